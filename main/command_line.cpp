@@ -1,0 +1,64 @@
+// Command-line parsing for the executable.
+#include "main/command_line.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+const char* CommandLineUsage() {
+    return "usage: kerbline [--disc DIR] [--save DIR] [--frames N] [--help]\n"
+           "  --disc DIR   game disc directory (default: the built sample disc)\n"
+           "  --save DIR   directory for save files (default: $XDG_DATA_HOME/kerbline)\n"
+           "  --frames N   stop after N frames\n"
+           "  --help       this text\n";
+}
+
+std::string DefaultSaveDirectory() {
+    const char* xdg = getenv("XDG_DATA_HOME");
+    if (xdg && *xdg) return std::string(xdg) + "/kerbline";
+    const char* home = getenv("HOME");
+    if (home && *home) return std::string(home) + "/.local/share/kerbline";
+    return "kerbline-save";
+}
+
+bool ParseCommandLine(int argc, const char* const* argv, const char* defaultDisc, CommandLine& out, std::string& error) {
+    out = CommandLine();
+    out.mDisc = defaultDisc ? defaultDisc : "";
+    out.mSave = DefaultSaveDirectory();
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        auto value = [&](const char* name) -> const char* {
+            if (i + 1 >= argc) {
+                error = std::string(name) + " needs a value";
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        if (!strcmp(arg, "--help") || !strcmp(arg, "-h")) {
+            out.mHelp = true;
+        } else if (!strcmp(arg, "--disc")) {
+            const char* v = value("--disc");
+            if (!v) return false;
+            out.mDisc = v;
+        } else if (!strcmp(arg, "--save")) {
+            const char* v = value("--save");
+            if (!v) return false;
+            out.mSave = v;
+        } else if (!strcmp(arg, "--frames")) {
+            const char* v = value("--frames");
+            if (!v) return false;
+            char* end = nullptr;
+            errno = 0;
+            long n = strtol(v, &end, 10);
+            if (errno || !*v || *end || n < 0) {
+                error = std::string("--frames: not a frame count: ") + v;
+                return false;
+            }
+            out.mFrames = n;
+        } else {
+            error = std::string("unknown argument: ") + arg;
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,47 @@
+// Command-line parsing: defaults, values and the errors a user can make.
+#include "main/command_line.h"
+
+#include <gtest/gtest.h>
+
+TEST(CommandLine, DefaultsAndValues) {
+    const char* argv[] = {"kerbline", "--disc", "/d", "--save", "/s", "--frames", "600"};
+    CommandLine cl;
+    std::string err;
+    ASSERT_TRUE(ParseCommandLine(7, argv, "/default", cl, err));
+    EXPECT_EQ(cl.mDisc, "/d");
+    EXPECT_EQ(cl.mSave, "/s");
+    EXPECT_EQ(cl.mFrames, 600);
+
+    const char* bare[] = {"kerbline"};
+    ASSERT_TRUE(ParseCommandLine(1, bare, "/default", cl, err));
+    EXPECT_EQ(cl.mDisc, "/default");
+    EXPECT_EQ(cl.mFrames, -1);
+    EXPECT_FALSE(cl.mSave.empty());
+}
+
+TEST(CommandLine, RejectsBadArguments) {
+    struct Case {
+        std::vector<const char*> argv;
+        const char* error;
+    } cases[] = {
+        {{"kerbline", "--frames"}, "--frames needs a value"},
+        {{"kerbline", "--frames", "x"}, "--frames: not a frame count: x"},
+        {{"kerbline", "--frames", "-3"}, "--frames: not a frame count: -3"},
+        {{"kerbline", "--bogus"}, "unknown argument: --bogus"},
+        {{"kerbline", "--disc"}, "--disc needs a value"},
+    };
+    for (const Case& c : cases) {
+        CommandLine cl;
+        std::string err;
+        EXPECT_FALSE(ParseCommandLine(static_cast<int>(c.argv.size()), c.argv.data(), "/d", cl, err));
+        EXPECT_EQ(err, c.error);
+    }
+}
+
+TEST(CommandLine, SaveDirectoryFollowsXdg) {
+    setenv("XDG_DATA_HOME", "/xdg", 1);
+    EXPECT_EQ(DefaultSaveDirectory(), "/xdg/kerbline");
+    unsetenv("XDG_DATA_HOME");
+    setenv("HOME", "/home/p", 1);
+    EXPECT_EQ(DefaultSaveDirectory(), "/home/p/.local/share/kerbline");
+}

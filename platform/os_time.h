@@ -1,0 +1,27 @@
+// The console's time base: a 64-bit counter at a quarter of the bus clock.
+// A virtual clock replaces the host clock for tests: time moves only when the
+// test advances it, and advance listeners (alarms) fire as it passes.
+#pragma once
+#include "platform/os_types.h"
+
+constexpr u32 OS_BUS_CLOCK = 243000000u; // Hz
+constexpr u32 OS_TIMER_CLOCK = OS_BUS_CLOCK / 4;
+
+constexpr OSTime OSSecondsToTicks(s64 s) { return s * OS_TIMER_CLOCK; }
+constexpr OSTime OSMillisecondsToTicks(s64 ms) { return ms * (OS_TIMER_CLOCK / 1000); }
+constexpr OSTime OSMicrosecondsToTicks(s64 us) { return us * OS_TIMER_CLOCK / 1000000; }
+
+OSTime OSGetTime();
+OSTick OSGetTick();
+
+// Switches between the host clock and the virtual clock. Entering virtual mode
+// sets the time to `start`.
+void PlatformClockUseVirtual(bool enable, OSTime start = 0);
+bool PlatformClockIsVirtual();
+// Advances the virtual clock; listeners run with the time reached. No effect in host mode.
+void PlatformClockAdvance(OSTime ticks);
+
+// Listeners are told each time the virtual clock moves (the alarm service hooks in here).
+typedef void (*PlatformClockListener)(OSTime now, void* user);
+void PlatformClockAddListener(PlatformClockListener listener, void* user);
+void PlatformClockRemoveListener(PlatformClockListener listener, void* user);

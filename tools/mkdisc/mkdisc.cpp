@@ -1,0 +1,37 @@
+// Builds the sample disc: the folder layout the game reads from, and the files
+// each subsystem's writers contribute. Usage: mkdisc OUTDIR
+#include "tools/common/byte_writer.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// Top-level disc folders the game opens files in.
+const char* const kDiscFolders[] = {
+    "GLOBAL", "FRONTEND", "TRACKS", "CARS", "LANGUAGES", "SOUND", "MOVIES", "SUBTITLES", "CREDITS", "MINI_MAPS", "MEMCARD",
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        fprintf(stderr, "usage: mkdisc OUTDIR\n");
+        return 2;
+    }
+    std::filesystem::path out(argv[1]);
+    std::error_code ec;
+    for (const char* folder : kDiscFolders) {
+        std::filesystem::create_directories(out / folder, ec);
+        if (ec) {
+            fprintf(stderr, "mkdisc: cannot create %s: %s\n", (out / folder).c_str(), ec.message().c_str());
+            return 1;
+        }
+    }
+    // A marker that names what built the disc, so a run can tell a sample disc.
+    std::string marker = "Kerbline sample disc\n";
+    if (!kltools::WriteFileBytes((out / "SAMPLE.TXT").string(), std::vector<uint8_t>(marker.begin(), marker.end())))
+        return 1;
+    return 0;
+}
