@@ -1,10 +1,23 @@
 // Builds the sample disc: the folder layout the game reads from, and the files
 // each subsystem's writers contribute. Usage: mkdisc OUTDIR
 #include "tools/common/byte_writer.h"
+#include "tools/mkdisc/disc_part.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
+
+namespace kltools {
+namespace {
+DiscPart* sFirst = nullptr;
+DiscPart* sLast = nullptr;
+} // namespace
+DiscPart::DiscPart(const char* name, DiscPartBuilder build) : mName(name), mBuild(build), mNext(nullptr) {
+    (sLast ? sLast->mNext : sFirst) = this;
+    sLast = this;
+}
+DiscPart* FirstDiscPart() { return sFirst; }
+} // namespace kltools
 
 namespace {
 
@@ -26,6 +39,12 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(out / folder, ec);
         if (ec) {
             fprintf(stderr, "mkdisc: cannot create %s: %s\n", (out / folder).c_str(), ec.message().c_str());
+            return 1;
+        }
+    }
+    for (kltools::DiscPart* part = kltools::FirstDiscPart(); part; part = part->mNext) {
+        if (!part->mBuild(out)) {
+            fprintf(stderr, "mkdisc: part %s failed\n", part->mName);
             return 1;
         }
     }
