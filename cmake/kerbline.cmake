@@ -64,6 +64,32 @@ function(kl_add_subsystem name)
   endif()
 endfunction()
 
+# kl_add_tests(name TESTS a_test.cpp ... DEPS lib ...): one GoogleTest binary
+# bin/<name>_test for a folder whose sources belong to a larger library.
+function(kl_add_tests name)
+  cmake_parse_arguments(A "" "" "TESTS;DEPS" ${ARGN})
+  set(test_bin ${name}_test)
+  add_executable(${test_bin} ${A_TESTS})
+  kl_executable_options(${test_bin})
+  kl_link_whole(${test_bin} PRIVATE ${A_DEPS})
+  target_link_libraries(${test_bin} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${test_bin} PRIVATE KL_SAMPLE_DISC="${KL_SAMPLE_DISC}"
+    KL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KL_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  gtest_discover_tests(${test_bin} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# kl_add_split_library(name DEPS ...): a static library whose sources are
+# added by its sub-folders with target_sources (cycles between parts of one
+# subsystem are then no concern of the linker).
+function(kl_add_split_library name)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  add_library(${name} STATIC)
+  kl_common_options(${name})
+  target_compile_options(${name} PRIVATE -fno-pie)
+  kl_link_whole(${name} PUBLIC ${A_DEPS})
+  target_link_libraries(${name} PUBLIC Threads::Threads)
+endfunction()
+
 # kl_add_tool(name SOURCES ... DEPS ...): a host program of tools/.
 function(kl_add_tool name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})

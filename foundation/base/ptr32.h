@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <type_traits>
 
+[[noreturn]] void Ptr32Refused(const volatile void* p);
+
 template <class T>
 class Ptr32 {
 public:
@@ -21,9 +23,7 @@ public:
     }
     // Stores p; an address that does not fit stops the program: the data would be corrupt.
     void Set(T* p) {
-        if (!TrySet(p))
-            OSPanic(__FILE__, __LINE__, "pointer slot: address %p does not fit in 32 bits",
-                    static_cast<const volatile void*>(p));
+        if (!TrySet(p)) Ptr32Refused(p);
     }
     T* Get() const { return reinterpret_cast<T*>(static_cast<uintptr_t>(mAddress)); }
 
