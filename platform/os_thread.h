@@ -33,6 +33,11 @@ struct OSThread {
     u8 mCreated;          // 1 for threads made by OSCreateThread, 0 for adopted host threads
     u8 mPad[2];
     u64 mHost;            // the host thread's id
+    // While started: the list the virtual clock checks, and what the thread waits for.
+    OSThread* mLiveNext;
+    OSThread* mLivePrev;
+    bool (*mWaitReady)(const void* wait);
+    const void* mWait;
 };
 
 // Creates a suspended thread. `stack` is the top of the caller's stack

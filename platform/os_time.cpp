@@ -1,5 +1,6 @@
 // Host and virtual time base.
 #include "platform/os_time.h"
+#include "platform/os_internal.h"
 
 #include <atomic>
 #include <chrono>
@@ -35,13 +36,13 @@ OSTick OSGetTick() { return static_cast<OSTick>(OSGetTime()); }
 void PlatformClockUseVirtual(bool enable, OSTime start) {
     sVirtualNow = start;
     sVirtual = enable;
+    PlatformOs::AlarmClockChanged();
 }
 
 bool PlatformClockIsVirtual() { return sVirtual; }
 
-void PlatformClockAdvance(OSTime ticks) {
-    if (!sVirtual) return;
-    OSTime now = sVirtualNow += ticks;
+namespace {
+void NotifyListeners(OSTime now) {
     Listener copy[kMaxListeners];
     int count;
     {
@@ -50,6 +51,28 @@ void PlatformClockAdvance(OSTime ticks) {
         for (int i = 0; i < count; ++i) copy[i] = sListeners[i];
     }
     for (int i = 0; i < count; ++i) copy[i].mFn(now, copy[i].mUser);
+}
+} // namespace
+
+// Steps through the alarms due on the way: before each step the started threads
+// run until they wait, so each alarm sees its own time and what it wakes runs
+// before the next one fires.
+void PlatformClockAdvance(OSTime ticks) {
+    if (!sVirtual) return;
+    const OSTime target = sVirtualNow + ticks;
+    for (;;) {
+        PlatformThreadsSettle();
+        OSTime due = PlatformOs::AlarmNextDue();
+        if (due > target) break;
+        if (due > sVirtualNow) {
+            sVirtualNow = due;
+            NotifyListeners(due);
+        }
+        PlatformOs::AlarmFireDue(sVirtualNow);
+    }
+    sVirtualNow = target;
+    NotifyListeners(target);
+    PlatformThreadsSettle();
 }
 
 void PlatformClockAddListener(PlatformClockListener listener, void* user) {

@@ -19,6 +19,8 @@ OSTick OSGetTick();
 void PlatformClockUseVirtual(bool enable, OSTime start = 0);
 bool PlatformClockIsVirtual();
 // Advances the virtual clock; listeners run with the time reached. No effect in host mode.
+// The advance steps through the alarms due on the way (each sees its own time),
+// and before each step lets started threads run until they wait (os_thread.h).
 void PlatformClockAdvance(OSTime ticks);
 
 // Listeners are told each time the virtual clock moves (the alarm service hooks in here).

@@ -1,0 +1,338 @@
+// Threads, queues, recursive mutexes and alarms, mostly on the virtual clock
+// so that every wake-up happens at a known tick.
+#include "platform/os_report.h"
+#include "platform/os_thread.h"
+#include "platform/os_time.h"
+
+#include <gtest/gtest.h>
+#include <atomic>
+#include <string>
+
+namespace {
+
+std::string sReported;
+void CaptureReport(const char* text) { sReported += text; }
+
+struct ReportCapture {
+    PlatformReportSink mOld;
+    ReportCapture() : mOld(PlatformSetReportSink(CaptureReport)) { sReported.clear(); }
+    ~ReportCapture() { PlatformSetReportSink(mOld); }
+};
+
+struct VirtualClock {
+    VirtualClock() { PlatformClockUseVirtual(true, 1000); }
+    ~VirtualClock() { PlatformClockUseVirtual(false); }
+};
+
+// A thread that runs `fn(arg)` and is waited for when the fixture ends.
+struct TestThread {
+    OSThread mThread;
+    u8 mStack[4096];
+    bool Start(OSThreadEntry fn, void* arg, s32 priority = 16) {
+        if (!OSCreateThread(&mThread, fn, arg, mStack + sizeof(mStack), sizeof(mStack), priority, OS_THREAD_ATTR_DETACH))
+            return false;
+        OSResumeThread(&mThread);
+        return true;
+    }
+    void Join() {
+        while (!OSIsThreadTerminated(&mThread)) OSYieldThread();
+    }
+};
+
+} // namespace
+
+TEST(OsMutex, IsRecursiveWithOwnerAndCount) {
+    OSMutex m;
+    OSInitMutex(&m);
+    OSLockMutex(&m);
+    EXPECT_TRUE(OSTryLockMutex(&m));
+    EXPECT_EQ(m.mCount, 2);
+    EXPECT_EQ(m.mThread, OSGetCurrentThread());
+
+    struct Probe {
+        OSMutex* mMutex;
+        bool mGot;
+    } probe{&m, true};
+    TestThread other;
+    ASSERT_TRUE(other.Start([](void* p) -> void* {
+        auto* pr = static_cast<Probe*>(p);
+        pr->mGot = OSTryLockMutex(pr->mMutex);
+        return nullptr;
+    }, &probe));
+    other.Join();
+    EXPECT_FALSE(probe.mGot);
+
+    EXPECT_TRUE(OSUnlockMutex(&m));
+    EXPECT_EQ(m.mCount, 1);
+    EXPECT_TRUE(OSUnlockMutex(&m));
+    EXPECT_EQ(m.mThread, nullptr);
+}
+
+TEST(OsMutex, BlockedLockerGetsTheMutexOnRelease) {
+    OSMutex m;
+    OSInitMutex(&m);
+    OSLockMutex(&m);
+    std::atomic<int> stage{0};
+    struct Ctx {
+        OSMutex* mMutex;
+        std::atomic<int>* mStage;
+    } ctx{&m, &stage};
+    TestThread other;
+    ASSERT_TRUE(other.Start([](void* p) -> void* {
+        auto* c = static_cast<Ctx*>(p);
+        c->mStage->store(1);
+        OSLockMutex(c->mMutex);
+        c->mStage->store(2);
+        OSUnlockMutex(c->mMutex);
+        return nullptr;
+    }, &ctx));
+    while (stage.load() == 0) OSYieldThread();
+    ASSERT_TRUE(PlatformThreadsSettle()); // the other thread now waits for the mutex
+    EXPECT_EQ(stage.load(), 1);
+    OSUnlockMutex(&m);
+    other.Join();
+    EXPECT_EQ(stage.load(), 2);
+}
+
+// An unlock that the caller has no right to make is reported and changes nothing.
+TEST(OsMutex, UnlockByNonOwnerOrWhenFreeIsRefused) {
+    ReportCapture capture;
+    OSMutex m;
+    OSInitMutex(&m);
+    EXPECT_FALSE(OSUnlockMutex(&m));
+    EXPECT_NE(sReported.find("not locked"), std::string::npos);
+
+    OSLockMutex(&m);
+    struct Ctx {
+        OSMutex* mMutex;
+        bool mResult;
+    } ctx{&m, true};
+    sReported.clear();
+    TestThread other;
+    ASSERT_TRUE(other.Start([](void* p) -> void* {
+        auto* c = static_cast<Ctx*>(p);
+        c->mResult = OSUnlockMutex(c->mMutex);
+        return nullptr;
+    }, &ctx));
+    other.Join();
+    EXPECT_FALSE(ctx.mResult);
+    EXPECT_NE(sReported.find("held by another thread"), std::string::npos);
+    EXPECT_EQ(m.mThread, OSGetCurrentThread());
+    EXPECT_EQ(m.mCount, 1);
+    EXPECT_TRUE(OSUnlockMutex(&m));
+}
+
+TEST(OsMessageQueue, KeepsOrderAndRefusesWhenFullOrEmpty) {
+    OSMessage slots[2];
+    OSMessageQueue q;
+    OSInitMessageQueue(&q, slots, 2);
+    OSMessage got = nullptr;
+    EXPECT_FALSE(OSReceiveMessage(&q, &got, OS_MESSAGE_NOBLOCK));
+    EXPECT_TRUE(OSSendMessage(&q, reinterpret_cast<OSMessage>(1), OS_MESSAGE_NOBLOCK));
+    EXPECT_TRUE(OSSendMessage(&q, reinterpret_cast<OSMessage>(2), OS_MESSAGE_NOBLOCK));
+    EXPECT_FALSE(OSSendMessage(&q, reinterpret_cast<OSMessage>(3), OS_MESSAGE_NOBLOCK));
+    ASSERT_TRUE(OSReceiveMessage(&q, &got, OS_MESSAGE_NOBLOCK));
+    EXPECT_EQ(got, reinterpret_cast<OSMessage>(1));
+    EXPECT_TRUE(OSSendMessage(&q, reinterpret_cast<OSMessage>(4), OS_MESSAGE_NOBLOCK)); // wraps round the array
+    ASSERT_TRUE(OSReceiveMessage(&q, &got, OS_MESSAGE_BLOCK));
+    EXPECT_EQ(got, reinterpret_cast<OSMessage>(2));
+    ASSERT_TRUE(OSReceiveMessage(&q, &got, OS_MESSAGE_BLOCK));
+    EXPECT_EQ(got, reinterpret_cast<OSMessage>(4));
+}
+
+TEST(OsThread, StartsOnlyWhenResumedAndReportsItsEnd) {
+    std::atomic<int> ran{0};
+    OSThread t;
+    u8 stack[1024];
+    ASSERT_TRUE(OSCreateThread(&t, [](void* p) -> void* {
+        static_cast<std::atomic<int>*>(p)->fetch_add(1);
+        return reinterpret_cast<void*>(77);
+    }, &ran, stack + sizeof(stack), sizeof(stack), 10, OS_THREAD_ATTR_DETACH));
+    EXPECT_TRUE(PlatformThreadsSettle());
+    EXPECT_EQ(ran.load(), 0);
+    EXPECT_FALSE(OSIsThreadTerminated(&t));
+    EXPECT_EQ(OSResumeThread(&t), 1);
+    while (!OSIsThreadTerminated(&t)) OSYieldThread();
+    EXPECT_EQ(ran.load(), 1);
+    EXPECT_EQ(t.mResult, reinterpret_cast<void*>(77));
+
+    OSThread zeroed{};
+    EXPECT_TRUE(OSIsThreadTerminated(&zeroed));
+}
+
+TEST(OsThread, PrioritiesOutsideTheRangeAreRefused) {
+    struct Case {
+        s32 mPriority;
+        bool mAccepted;
+    } cases[] = {{-1, false}, {0, true}, {31, true}, {32, false}};
+    for (const Case& c : cases) {
+        OSThread t;
+        u8 stack[256];
+        bool made = OSCreateThread(&t, [](void*) -> void* { return nullptr; }, nullptr, stack + sizeof(stack),
+                                   sizeof(stack), c.mPriority, 0);
+        EXPECT_EQ(made, c.mAccepted) << c.mPriority;
+        if (made) {
+            EXPECT_EQ(OSGetThreadPriority(&t), c.mPriority);
+            EXPECT_FALSE(OSSetThreadPriority(&t, 40));
+            EXPECT_TRUE(OSSetThreadPriority(&t, 5));
+            EXPECT_EQ(OSGetThreadPriority(&t), 5);
+            OSCancelThread(&t);
+            EXPECT_TRUE(OSIsThreadTerminated(&t));
+        }
+    }
+}
+
+// A cancelled thread never runs the code after the wait it was cancelled in.
+TEST(OsThread, CancelStopsAWaitingThreadAndASuspendedOne) {
+    OSMessage slot;
+    OSMessageQueue q;
+    OSInitMessageQueue(&q, &slot, 1);
+    struct Ctx {
+        OSMessageQueue* mQueue;
+        std::atomic<int> mStage{0};
+    } ctx{&q};
+    TestThread waiter;
+    ASSERT_TRUE(waiter.Start([](void* p) -> void* {
+        auto* c = static_cast<Ctx*>(p);
+        c->mStage = 1;
+        OSReceiveMessage(c->mQueue, nullptr, OS_MESSAGE_BLOCK);
+        c->mStage = 2;
+        return nullptr;
+    }, &ctx));
+    while (ctx.mStage.load() == 0) OSYieldThread();
+    ASSERT_TRUE(PlatformThreadsSettle());
+    OSCancelThread(&waiter.mThread);
+    EXPECT_TRUE(OSIsThreadTerminated(&waiter.mThread));
+    EXPECT_EQ(ctx.mStage.load(), 1);
+
+    OSThread suspended;
+    u8 stack[256];
+    ASSERT_TRUE(OSCreateThread(&suspended, [](void* p) -> void* {
+        static_cast<Ctx*>(p)->mStage = 9;
+        return nullptr;
+    }, &ctx, stack + sizeof(stack), sizeof(stack), 16, 0));
+    OSCancelThread(&suspended);
+    EXPECT_TRUE(OSIsThreadTerminated(&suspended));
+    EXPECT_EQ(OSResumeThread(&suspended), 0);
+    EXPECT_TRUE(PlatformThreadsSettle());
+    EXPECT_EQ(ctx.mStage.load(), 1);
+}
+
+TEST(OsThread, SelfCancelDoesNotReturn) {
+    std::atomic<int> stage{0};
+    TestThread t;
+    ASSERT_TRUE(t.Start([](void* p) -> void* {
+        auto* s = static_cast<std::atomic<int>*>(p);
+        *s = 1;
+        OSCancelThread(OSGetCurrentThread());
+        *s = 2;
+        return nullptr;
+    }, &stage));
+    t.Join();
+    EXPECT_EQ(stage.load(), 1);
+}
+
+namespace {
+struct AlarmLog {
+    OSTime mTimes[256];
+    int mCount = 0;
+};
+void LogAlarm(OSAlarm* a, OSContext*) {
+    auto* log = static_cast<AlarmLog*>(OSGetAlarmUserData(a));
+    if (log->mCount < 256) log->mTimes[log->mCount] = OSGetTime();
+    ++log->mCount;
+}
+} // namespace
+
+TEST(OsAlarm, OneShotFiresAtItsTickOnTheVirtualClock) {
+    VirtualClock clock;
+    AlarmLog log;
+    OSAlarm a;
+    OSCreateAlarm(&a);
+    OSSetAlarmUserData(&a, &log);
+    OSSetAlarm(&a, 500, LogAlarm);
+    PlatformClockAdvance(499);
+    EXPECT_EQ(log.mCount, 0);
+    PlatformClockAdvance(10);
+    ASSERT_EQ(log.mCount, 1);
+    EXPECT_EQ(log.mTimes[0], 1500); // seen at its own time, not at the end of the advance
+    EXPECT_EQ(OSGetTime(), 1509);
+    PlatformClockAdvance(10000);
+    EXPECT_EQ(log.mCount, 1);
+
+    OSSetAlarm(&a, 100, LogAlarm);
+    OSCancelAlarm(&a);
+    PlatformClockAdvance(1000);
+    EXPECT_EQ(log.mCount, 1);
+}
+
+TEST(OsAlarm, PeriodicAlarmFiresOncePerPeriodFromOnePeriodAfterNow) {
+    VirtualClock clock;
+    AlarmLog log;
+    OSAlarm a;
+    OSCreateAlarm(&a);
+    OSSetAlarmUserData(&a, &log);
+    const OSTime period = OS_TIMER_CLOCK / 100;
+    OSSetPeriodicAlarm(&a, OSGetTime(), period, LogAlarm);
+    PlatformClockAdvance(OSSecondsToTicks(1));
+    EXPECT_EQ(log.mCount, 100);
+    EXPECT_EQ(log.mTimes[0], 1000 + period);
+    EXPECT_EQ(log.mTimes[99], 1000 + 100 * period);
+    OSCancelAlarm(&a);
+    PlatformClockAdvance(OSSecondsToTicks(1));
+    EXPECT_EQ(log.mCount, 100);
+
+    ReportCapture capture;
+    OSSetPeriodicAlarm(&a, OSGetTime(), 0, LogAlarm);
+    EXPECT_NE(sReported.find("refused"), std::string::npos);
+    PlatformClockAdvance(OSSecondsToTicks(1));
+    EXPECT_EQ(log.mCount, 100);
+}
+
+// A thread that sleeps on an alarm it sets itself: one long advance gives it
+// every wake-up on the way, because the clock waits for it before each step.
+TEST(OsAlarm, VirtualAdvanceWaitsForThreadsBetweenSteps) {
+    VirtualClock clock;
+    struct Ctx {
+        std::atomic<int> mWakes{0};
+    } ctx;
+    TestThread sleeper;
+    ASSERT_TRUE(sleeper.Start([](void* p) -> void* {
+        auto* c = static_cast<Ctx*>(p);
+        OSMessage slot;
+        OSMessageQueue q;
+        OSInitMessageQueue(&q, &slot, 1);
+        OSAlarm a;
+        OSCreateAlarm(&a);
+        OSSetAlarmUserData(&a, &q);
+        for (int i = 0; i < 10; ++i) {
+            OSSetAlarm(&a, OSMillisecondsToTicks(10), [](OSAlarm* al, OSContext*) {
+                OSSendMessage(static_cast<OSMessageQueue*>(OSGetAlarmUserData(al)), nullptr, OS_MESSAGE_NOBLOCK);
+            });
+            OSReceiveMessage(&q, nullptr, OS_MESSAGE_BLOCK);
+            ++c->mWakes;
+        }
+        return nullptr;
+    }, &ctx));
+    PlatformClockAdvance(OSMillisecondsToTicks(95));
+    EXPECT_EQ(ctx.mWakes.load(), 9);
+    PlatformClockAdvance(OSMillisecondsToTicks(5));
+    EXPECT_EQ(ctx.mWakes.load(), 10);
+    sleeper.Join();
+}
+
+TEST(OsAlarm, HostClockFiresFromTheTimerThread) {
+    PlatformClockUseVirtual(false);
+    OSMessage slot;
+    OSMessageQueue q;
+    OSInitMessageQueue(&q, &slot, 1);
+    OSAlarm a;
+    OSCreateAlarm(&a);
+    OSSetAlarmUserData(&a, &q);
+    OSTime start = OSGetTime();
+    OSSetAlarm(&a, OSMillisecondsToTicks(2), [](OSAlarm* al, OSContext*) {
+        OSSendMessage(static_cast<OSMessageQueue*>(OSGetAlarmUserData(al)), nullptr, OS_MESSAGE_NOBLOCK);
+    });
+    ASSERT_TRUE(OSReceiveMessage(&q, nullptr, OS_MESSAGE_BLOCK));
+    EXPECT_GE(OSGetTime() - start, OSMillisecondsToTicks(2));
+}
