@@ -1,6 +1,7 @@
 // UTL::Vector growth and element moves, FixedVector's inline storage and its
 // limit, CircularQueue's overwrite of the oldest element.
 #include "foundation/utl/circular_queue.h"
+#include "foundation/utl/fast_vector.h"
 #include "foundation/utl/vector.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +134,18 @@ TEST(FixedVectorDeathTest, AppendingToAFullVectorStops) {
     v.push_back(1);
     v.push_back(2);
     EXPECT_DEATH(v.push_back(3), "no room for another 4-byte element \\(capacity 2\\)");
+}
+
+TEST(FastVector, StorageComesFromAndReturnsToTheSmallBlockAllocator) {
+    UTL::FastVector<unsigned, 16> v;
+    for (unsigned i = 0; i < 5; ++i) v.push_back(i);
+    EXPECT_EQ(v.capacity(), 5u); // grows like a plain vector: 1, 2, 3, 5
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(v.begin()) % 16, 0u);
+    const int sizeClass = FastMem::ClassOf(5 * sizeof(unsigned));
+    const int freeBefore = gFastMem.CountFree(sizeClass);
+    v.clear(); // gives back 20 bytes: one more free slot of their class
+    EXPECT_EQ(gFastMem.CountFree(sizeClass), freeBefore + 1);
+    EXPECT_EQ(v.capacity(), 0u);
 }
 
 TEST(CircularQueue, OverwritesTheOldestWhenFull) {
