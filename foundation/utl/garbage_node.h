@@ -2,6 +2,7 @@
 // deleted by the next Collect(); deleting it directly withdraws it, so it is
 // never deleted twice.
 #pragma once
+#include "foundation/utl/registry_cast.h"
 #include "foundation/utl/vector.h"
 
 #include <cstdint>
@@ -78,16 +79,16 @@ public:
 
     void ReleaseGC() {
         mReleased = true;
-        _mCollector._Release(static_cast<T*>(this));
+        _mCollector._Release(Detail::RegisteredObject<T>(this));
     }
     bool IsReleased() const { return mReleased; }
     static void Collect() { _mCollector.Collect(); }
 
 protected:
-    GarbageNode() : mReleased(false) { _mCollector._Add(static_cast<T*>(this)); }
+    GarbageNode() : mReleased(false) { _mCollector._Add(Detail::RegisteredObject<T>(this)); }
     GarbageNode(const GarbageNode&) : GarbageNode() {}
     GarbageNode& operator=(const GarbageNode&) { return *this; }
-    ~GarbageNode() { _mCollector._Remove(static_cast<T*>(this)); }
+    ~GarbageNode() { _mCollector._Remove(Detail::RegisteredObject<T>(this)); }
 
 private:
     bool mReleased;

@@ -2,6 +2,7 @@
 // be found again by it; a handle whose object has gone finds nothing, so its
 // users simply do nothing.
 #pragma once
+#include "foundation/utl/registry_cast.h"
 #include "foundation/utl/vector.h"
 
 #include <cstdint>
@@ -54,7 +55,7 @@ public:
 
 protected:
     Instanceable() : mHandle(++_mHNext) {
-        _KeyedNode node = {mHandle, static_cast<T*>(this)};
+        _KeyedNode node = {mHandle, Detail::RegisteredObject<T>(this)};
         _mList.push_back(node);
     }
     // A copy is a new object with a handle of its own.

@@ -3,6 +3,7 @@
 // explicitly. The tables are fixed vectors inside static objects, so
 // registering never allocates; an (N+1)-th entry stops the program.
 #pragma once
+#include "foundation/utl/registry_cast.h"
 #include "foundation/utl/vector.h"
 
 namespace UTL {
@@ -41,9 +42,7 @@ protected:
     ~Listable() { Unlist(); }
 
 private:
-    // The pointer to the whole object, computed from the base address alone:
-    // during the base constructor the rest of T does not exist yet.
-    T* Self() { return static_cast<T*>(this); }
+    T* Self() { return Detail::RegisteredObject<T>(this); }
 };
 
 template <class T, unsigned N>
@@ -97,7 +96,7 @@ protected:
     ~ListableSet() {}
 
 private:
-    T* Self() { return static_cast<T*>(this); }
+    T* Self() { return Detail::RegisteredObject<T>(this); }
 };
 
 template <class T, unsigned N, class Enum, unsigned M>
