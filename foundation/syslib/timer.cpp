@@ -1,0 +1,116 @@
+// The timer thread and its periodic alarm.
+#include "foundation/syslib/timer.h"
+
+#include "platform/os_thread.h"
+#include "platform/os_time.h"
+
+namespace ToviSystem {
+std::atomic<u32> ticks{0};
+std::atomic<u32> libticks{0};
+std::atomic<u32> vblticks{0};
+int TIMERhz = 100;
+TimerSubscriber tmrsub[8];
+TimerSubscriber vbltmrsub[8];
+int TimesInited = 0;
+} // namespace ToviSystem
+
+SYSTEMexitfunction exitfunctions[kSystemExitCount];
+
+namespace {
+
+using namespace ToviSystem;
+
+constexpr int kTimerThreadStack = 4096;
+constexpr s32 kTimerThreadPriority = 4;
+constexpr int kTimerQueueSize = 32;
+
+OSThread sTimerThread;
+alignas(16) u8 sTimerStack[kTimerThreadStack];
+OSMessage sTimerMessages[kTimerQueueSize];
+OSMessageQueue TimerThreadMsgQ;
+OSAlarm sTimerAlarm;
+bool sTimerRunning = false;
+
+void TickHandler() {
+    ticks.fetch_add(1, std::memory_order_relaxed);
+    libticks.fetch_add(1, std::memory_order_relaxed);
+    for (TimerSubscriber fn : tmrsub) {
+        if (fn) fn();
+    }
+}
+
+void VblHandler() {
+    vblticks.fetch_add(1, std::memory_order_relaxed);
+    for (TimerSubscriber fn : vbltmrsub) {
+        if (fn) fn();
+    }
+}
+
+void* TimerThreadFunc(void*) {
+    for (;;) {
+        OSMessage msg;
+        OSReceiveMessage(&TimerThreadMsgQ, &msg, OS_MESSAGE_BLOCK);
+        u32 m = static_cast<u32>(reinterpret_cast<uintptr_t>(msg));
+        if (m == TIMERMSG_STOP) return nullptr;
+        if (m == TIMERMSG_TICK) TickHandler();
+        else if (m == TIMERMSG_VBL) VblHandler();
+    }
+}
+
+void AlarmHandler(OSAlarm*, OSContext*) { ttMsg(TIMERMSG_TICK); }
+
+} // namespace
+
+void ttInit() {
+    if (TimesInited == 0) {
+        // A thread stopped by ttKill may still be on its way out; its record is reused here.
+        while (!OSIsThreadTerminated(&sTimerThread)) OSYieldThread();
+        OSCreateThread(&sTimerThread, TimerThreadFunc, nullptr, sTimerStack + kTimerThreadStack, kTimerThreadStack,
+                       kTimerThreadPriority, OS_THREAD_ATTR_DETACH);
+        OSInitMessageQueue(&TimerThreadMsgQ, sTimerMessages, kTimerQueueSize);
+        OSResumeThread(&sTimerThread);
+    }
+    ++TimesInited;
+}
+
+void ttKill() {
+    if (TimesInited <= 0) return;
+    if (--TimesInited == 0) ttMsg(TIMERMSG_STOP);
+}
+
+void ttMsg(TIMERMSG m) {
+    OSSendMessage(&TimerThreadMsgQ, reinterpret_cast<OSMessage>(static_cast<uintptr_t>(m)), OS_MESSAGE_NOBLOCK);
+}
+
+int TIMER_init(int hz) {
+    if (sTimerRunning) return TIMERhz;
+    TIMERhz = hz ? hz : 100;
+    const OSTime period = static_cast<OSTime>(static_cast<float>(OS_BUS_CLOCK / 4) * (1.0 / static_cast<float>(TIMERhz)));
+    ttInit();
+    OSCreateAlarm(&sTimerAlarm);
+    OSSetPeriodicAlarm(&sTimerAlarm, OSGetTime(), period, AlarmHandler);
+    sTimerRunning = true;
+    SYSTEM_addexit(TIMER_restore);
+    return TIMERhz;
+}
+
+void TIMER_restore() {
+    if (!sTimerRunning) return;
+    sTimerRunning = false;
+    OSCancelAlarm(&sTimerAlarm);
+    ttKill();
+}
+
+u32 TIMER_gettick() { return ticks.load(std::memory_order_relaxed); }
+
+void SYSTEM_addexit(SYSTEMexitfunction fn) {
+    for (SYSTEMexitfunction f : exitfunctions) {
+        if (f == fn) return;
+    }
+    for (SYSTEMexitfunction& f : exitfunctions) {
+        if (!f) {
+            f = fn;
+            return;
+        }
+    }
+}
