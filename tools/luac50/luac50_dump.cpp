@@ -9,12 +9,6 @@ namespace luac50 {
 
 namespace {
 
-constexpr char kSignature[] = "\x1bLua";
-constexpr uint8_t kVersion = 0x50;
-constexpr uint8_t kLittleEndian = 1;
-// The loader reads this back in its own number type to check the format.
-constexpr float kTestNumber = static_cast<float>(3.14159265358979323846E7);
-
 // size_t is 4 bytes in the chunk; a null string (a nested function sharing
 // its parent's source) is a size of 0, any other string counts its zero.
 void DumpString(kltools::ByteWriter& w, const std::string* s) {
@@ -65,18 +59,18 @@ void DumpFunction(kltools::ByteWriter& w, const Proto& f, const std::string* par
 
 std::vector<uint8_t> DumpChunk(const Proto& main) {
     kltools::ByteWriter w(kltools::Endian::Little);
-    w.Raw(kSignature, 4);
-    w.U8(kVersion);
-    w.U8(kLittleEndian);
-    w.U8(4);  // int
-    w.U8(4);  // size_t
-    w.U8(4);  // Instruction
-    w.U8(kSizeOp);
-    w.U8(kSizeA);
-    w.U8(kSizeB);
-    w.U8(kSizeC);
-    w.U8(4);  // lua_Number
-    w.F32(kTestNumber);
+    w.Raw(luavm::kChunkSignature, luavm::kChunkSignatureSize);
+    w.U8(luavm::kChunkVersion);
+    w.U8(luavm::kChunkLittleEndian);
+    w.U8(luavm::kChunkSizeInt);
+    w.U8(luavm::kChunkSizeSizeT);
+    w.U8(luavm::kChunkSizeInstruction);
+    w.U8(luavm::kSizeOp);
+    w.U8(luavm::kSizeA);
+    w.U8(luavm::kSizeB);
+    w.U8(luavm::kSizeC);
+    w.U8(luavm::kChunkSizeNumber);
+    w.F32(luavm::kChunkTestNumber);
     DumpFunction(w, main, nullptr);
     return w.Take();
 }

@@ -9,31 +9,27 @@
 #include <string_view>
 #include <vector>
 
+#include "luavm/chunk_format.h"
+
 namespace luac50 {
 
-// ---- Instruction set (5.0 order and layout) ----
-// Until the VM publishes its chunk-format header these values are the
-// compiler's copy; they are fixed by the 5.0 chunk format, not chosen here.
-enum OpCode : uint8_t {
-    OP_MOVE, OP_LOADK, OP_LOADBOOL, OP_LOADNIL, OP_GETUPVAL, OP_GETGLOBAL, OP_GETTABLE,
-    OP_SETGLOBAL, OP_SETUPVAL, OP_SETTABLE, OP_NEWTABLE, OP_SELF,
-    OP_ADD, OP_SUB, OP_MUL, OP_DIV, OP_POW, OP_UNM, OP_NOT, OP_CONCAT,
-    OP_JMP, OP_EQ, OP_LT, OP_LE, OP_TEST, OP_CALL, OP_TAILCALL, OP_RETURN,
-    OP_FORLOOP, OP_TFORLOOP, OP_TFORPREP, OP_SETLIST, OP_SETLISTO, OP_CLOSE, OP_CLOSURE,
-    kNumOpcodes
-};
-static_assert(OP_CLOSURE == 34);
+// ---- Instruction set ----
+// The encoding is the VM's (luavm/chunk_format.h); these are int-typed views
+// of it for the code generator's register and jump arithmetic.
+#define KL_LUAC50_USE_OPCODE(name) using luavm::OP_##name;
+KL_LUA_OPCODES(KL_LUAC50_USE_OPCODE)
+#undef KL_LUAC50_USE_OPCODE
+using luavm::OpCode;
+constexpr int kNumOpcodes = luavm::kNumOpCodes;
 
-constexpr int kSizeOp = 6, kSizeA = 8, kSizeB = 9, kSizeC = 9, kSizeBx = kSizeB + kSizeC;
-constexpr int kPosC = kSizeOp, kPosB = kPosC + kSizeC, kPosA = kPosB + kSizeB, kPosBx = kPosC;
-static_assert(kPosA + kSizeA == 32);
-constexpr int kMaxArgA = (1 << kSizeA) - 1;
-constexpr int kMaxArgB = (1 << kSizeB) - 1;
-constexpr int kMaxArgC = (1 << kSizeC) - 1;
-constexpr int kMaxArgBx = (1 << kSizeBx) - 1;
-constexpr int kMaxArgSBx = kMaxArgBx >> 1;
-constexpr int kMaxStack = 250;       // registers; an RK operand >= this names a constant
-constexpr int kFieldsPerFlush = 32;  // list items stored by one SETLIST
+constexpr int kMaxArgA = int(luavm::kMaxArgA);
+constexpr int kMaxArgB = int(luavm::kMaxArgB);
+constexpr int kMaxArgC = int(luavm::kMaxArgC);
+constexpr int kMaxArgBx = int(luavm::kMaxArgBx);
+constexpr int kMaxArgSBx = int(luavm::kMaxArgSBx);
+constexpr int kMaxStack = int(luavm::kRkConstant);  // registers; an RK operand >= this names a constant
+static_assert(luavm::kMaxFrameSize == luavm::kRkConstant);
+constexpr int kFieldsPerFlush = int(luavm::kFieldsPerFlush);
 constexpr int kNoReg = kMaxArgA;     // TEST target still to be chosen
 constexpr int kNoJump = -1;          // end of a jump list
 constexpr int kMultRet = -1;
@@ -44,25 +40,25 @@ constexpr int kMaxUpvalues = 32;
 constexpr int kMaxParams = 100;
 constexpr int kMaxParserLevel = 200;
 
-constexpr uint32_t Mask(int size, int pos) { return ((1u << size) - 1u) << pos; }
-
 constexpr uint32_t CreateABC(OpCode o, int a, int b, int c) {
-    return uint32_t(o) | (uint32_t(a) << kPosA) | (uint32_t(b) << kPosB) | (uint32_t(c) << kPosC);
+    return luavm::EncodeABC(o, uint32_t(a) & luavm::kMaxArgA, uint32_t(b), uint32_t(c));
 }
 constexpr uint32_t CreateABx(OpCode o, int a, int bx) {
-    return uint32_t(o) | (uint32_t(a) << kPosA) | (uint32_t(bx) << kPosBx);
+    return luavm::EncodeABx(o, uint32_t(a) & luavm::kMaxArgA, uint32_t(bx));
 }
-constexpr OpCode GetOpCode(uint32_t i) { return OpCode(i & Mask(kSizeOp, 0)); }
-constexpr int GetArgA(uint32_t i) { return int((i >> kPosA) & Mask(kSizeA, 0)); }
-constexpr int GetArgB(uint32_t i) { return int((i >> kPosB) & Mask(kSizeB, 0)); }
-constexpr int GetArgC(uint32_t i) { return int((i >> kPosC) & Mask(kSizeC, 0)); }
-constexpr int GetArgBx(uint32_t i) { return int((i >> kPosBx) & Mask(kSizeBx, 0)); }
-constexpr int GetArgSBx(uint32_t i) { return GetArgBx(i) - kMaxArgSBx; }
-inline void SetOpCode(uint32_t& i, OpCode o) { i = (i & ~Mask(kSizeOp, 0)) | uint32_t(o); }
-inline void SetArgA(uint32_t& i, int v) { i = (i & ~Mask(kSizeA, kPosA)) | ((uint32_t(v) << kPosA) & Mask(kSizeA, kPosA)); }
-inline void SetArgB(uint32_t& i, int v) { i = (i & ~Mask(kSizeB, kPosB)) | ((uint32_t(v) << kPosB) & Mask(kSizeB, kPosB)); }
-inline void SetArgC(uint32_t& i, int v) { i = (i & ~Mask(kSizeC, kPosC)) | ((uint32_t(v) << kPosC) & Mask(kSizeC, kPosC)); }
-inline void SetArgBx(uint32_t& i, int v) { i = (i & ~Mask(kSizeBx, kPosBx)) | ((uint32_t(v) << kPosBx) & Mask(kSizeBx, kPosBx)); }
+constexpr OpCode GetOpCode(uint32_t i) { return luavm::GetOp(i); }
+constexpr int GetArgA(uint32_t i) { return int(luavm::GetA(i)); }
+constexpr int GetArgB(uint32_t i) { return int(luavm::GetB(i)); }
+constexpr int GetArgC(uint32_t i) { return int(luavm::GetC(i)); }
+constexpr int GetArgBx(uint32_t i) { return int(luavm::GetBx(i)); }
+constexpr int GetArgSBx(uint32_t i) { return int(luavm::GetSBx(i)); }
+inline void SetOpCode(uint32_t& i, OpCode o) {
+    i = luavm::EncodeABC(o, luavm::GetA(i), luavm::GetB(i), luavm::GetC(i));
+}
+inline void SetArgA(uint32_t& i, int v) { i = luavm::EncodeABC(GetOpCode(i), uint32_t(v) & luavm::kMaxArgA, luavm::GetB(i), luavm::GetC(i)); }
+inline void SetArgB(uint32_t& i, int v) { i = luavm::EncodeABC(GetOpCode(i), luavm::GetA(i), uint32_t(v), luavm::GetC(i)); }
+inline void SetArgC(uint32_t& i, int v) { i = luavm::EncodeABC(GetOpCode(i), luavm::GetA(i), luavm::GetB(i), uint32_t(v)); }
+inline void SetArgBx(uint32_t& i, int v) { i = luavm::EncodeABx(GetOpCode(i), luavm::GetA(i), uint32_t(v)); }
 inline void SetArgSBx(uint32_t& i, int v) { SetArgBx(i, v + kMaxArgSBx); }
 
 // Instructions that test and are always followed by a JMP.
@@ -71,10 +67,12 @@ constexpr bool IsTestMode(OpCode o) {
 }
 
 // ---- Prototype tree, as the chunk carries it ----
-enum ConstantType : uint8_t { kConstNil = 0, kConstNumber = 3, kConstString = 4 };
+using luavm::kConstNil;
+using luavm::kConstNumber;
+using luavm::kConstString;
 
 struct Constant {
-    ConstantType mType = kConstNil;
+    uint8_t mType = kConstNil;  // kConstNil, kConstNumber or kConstString
     float mNumber = 0.0f;
     std::string mString;
 };

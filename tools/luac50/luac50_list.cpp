@@ -6,15 +6,6 @@ namespace luac50 {
 
 namespace {
 
-const char* const kOpNames[] = {
-    "MOVE", "LOADK", "LOADBOOL", "LOADNIL", "GETUPVAL", "GETGLOBAL", "GETTABLE",
-    "SETGLOBAL", "SETUPVAL", "SETTABLE", "NEWTABLE", "SELF",
-    "ADD", "SUB", "MUL", "DIV", "POW", "UNM", "NOT", "CONCAT",
-    "JMP", "EQ", "LT", "LE", "TEST", "CALL", "TAILCALL", "RETURN",
-    "FORLOOP", "TFORLOOP", "TFORPREP", "SETLIST", "SETLISTO", "CLOSE", "CLOSURE",
-};
-static_assert(sizeof(kOpNames) / sizeof(kOpNames[0]) == kNumOpcodes);
-
 std::string Rk(int x) {
     return x >= kMaxStack ? "k" + std::to_string(x - kMaxStack) : std::to_string(x);
 }
@@ -24,7 +15,7 @@ std::string Rk(int x) {
 std::string ListInstruction(uint32_t i) {
     OpCode op = GetOpCode(i);
     if (op >= kNumOpcodes) return "?" + std::to_string(int(op));
-    std::string text = kOpNames[op];
+    std::string text = luavm::OpCodeName(op);
     std::string a = std::to_string(GetArgA(i));
     std::string b = std::to_string(GetArgB(i));
     std::string c = std::to_string(GetArgC(i));
