@@ -1,0 +1,52 @@
+// The registry keeps the definitions sorted as they register and lays them out
+// in implicit-tree order for EventSys::BTree::Search when first looked up.
+#include "sim/events/event_registry.h"
+
+#include "platform/os_report.h"
+
+namespace EventSys::Registry {
+namespace {
+
+// Constant-initialised: definitions register from static constructors.
+const EventDefinition* sSorted[kMaxEvents];
+u32 sCount;
+bool sTreeBuilt;
+
+u32 gEventKeyOrderTable[kMaxEvents];
+const EventDefinition* gEventDefs[kMaxEvents];
+
+void FillTree(u32 node, u32& next) {
+    if (node >= sCount) return;
+    FillTree(2 * node + 1, next);
+    gEventKeyOrderTable[node] = sSorted[next]->mKey;
+    gEventDefs[node] = sSorted[next];
+    ++next;
+    FillTree(2 * node + 2, next);
+}
+
+} // namespace
+
+void Register(const EventDefinition* definition) {
+    u32 i = 0;
+    while (i < sCount && sSorted[i]->mKey < definition->mKey) ++i;
+    if (i < sCount && sSorted[i]->mKey == definition->mKey)
+        OSPanic(__FILE__, __LINE__, "event registry: %s and %s share the key 0x%08X", sSorted[i]->mName,
+                definition->mName, definition->mKey);
+    if (sCount == kMaxEvents) OSPanic(__FILE__, __LINE__, "event registry: more than %u events", kMaxEvents);
+    for (u32 j = sCount; j > i; --j) sSorted[j] = sSorted[j - 1];
+    sSorted[i] = definition;
+    ++sCount;
+    sTreeBuilt = false;
+}
+
+const EventDefinition* LookupEvent(Hash32 key) {
+    if (!sTreeBuilt) {
+        u32 next = 0;
+        FillTree(0, next);
+        sTreeBuilt = true;
+    }
+    u32 i = BTree::Search(sCount, gEventKeyOrderTable, key.GetValue());
+    return i < sCount ? gEventDefs[i] : nullptr;
+}
+
+} // namespace EventSys::Registry
