@@ -1,6 +1,7 @@
 // bMalloc and bFree over the pool table, and the table's administration:
 // numbers, reservations, overrides, placement inversion, queries.
 #include "foundation/memory/heap.h"
+#include "foundation/base/bprintf.h"
 #include "foundation/memory/heap_internal.h"
 #include "platform/os_report.h"
 
@@ -79,13 +80,13 @@ void TraceName(char* dst, size_t size, const char* name, int line) {
 } // namespace
 
 void HeapPrint(const char* fmt, ...) {
-    // The release-print channel is off in this system; formatting still runs so
-    // the calls are checked, and a switch here is the one place to enable it.
+    if (!EnableReleasePrintf) return; // the channel is off in this system: skip the formatting too
     char text[256];
     va_list args;
     va_start(args, fmt);
     vsnprintf(text, sizeof(text), fmt, args);
     va_end(args);
+    bReleasePrintf("%s", text);
 }
 
 void HeapFormat(char* dst, size_t size, const char* fmt, ...) {

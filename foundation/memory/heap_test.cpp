@@ -57,8 +57,7 @@ TEST_F(HeapStartUp, FirstAllocationMakesMainAndSecondArenaPoolsAndTempPoolIsTwo)
 }
 
 TEST_F(HeapStartUp, SecondArenaPoolIsCappedAndAlignedTo32) {
-    PlatformArenaConfig config;
-    config.mMem1Size = kTestMem1Size;
+    PlatformArenaConfig config = TestArenaConfig();
     config.mMem2Size = 64u << 20;
     ASSERT_TRUE(PlatformArenaInit(config));
     OSSetMEM2ArenaLo(static_cast<u8*>(OSGetMEM2ArenaLo()) + 8); // raised to the next 32

@@ -10,14 +10,22 @@
 constexpr u32 kTestMem1Size = 4u << 20;
 constexpr u32 kTestMem2Size = 2u << 20;
 
+// Placed above the first 1 GB after the executable, where the kernel may start
+// the randomised brk heap of a non-PIE program, and below ASan's shadow.
+inline PlatformArenaConfig TestArenaConfig() {
+    PlatformArenaConfig config;
+    config.mMem1Base = 0x50000000;
+    config.mMem1Size = kTestMem1Size;
+    config.mMem2Base = 0x60000000;
+    config.mMem2Size = kTestMem2Size;
+    return config;
+}
+
 class HeapFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         bMemoryResetForTests();
-        PlatformArenaConfig config;
-        config.mMem1Size = kTestMem1Size;
-        config.mMem2Size = kTestMem2Size;
-        ASSERT_TRUE(PlatformArenaInit(config));
+        ASSERT_TRUE(PlatformArenaInit(TestArenaConfig()));
     }
     void TearDown() override { bMemoryResetForTests(); }
 };

@@ -5,7 +5,7 @@
 #include "foundation/memory/heap.h"
 #include "foundation/memory/heap_internal.h"
 #include "platform/os_report.h"
-#include "platform/os_time.h"
+#include "foundation/base/ticker.h"
 
 #include <cstring>
 
@@ -46,7 +46,7 @@ void LinkFreeBefore(FreeBlock* b, FreeBlock* before) {
 } // namespace
 
 u8 MemoryPool::FillByte(u8 pattern) const {
-    return bMemoryRandomFillPattern ? static_cast<u8>(OSGetTick()) : pattern;
+    return bMemoryRandomFillPattern ? static_cast<u8>(bGetTicker()) : pattern;
 }
 
 bool MemoryPool::Contains(const void* p) const {
@@ -72,7 +72,7 @@ void MemoryPool::Init(void* base, int size, const char* name) {
     mLastFreeRanges = 0;
     mDebugFill = 1;
     mDebugTrace = 1;
-    OSInitMutex(&mMutex);
+    mMutex.Create();
     mName = name;
     mBase = base;
     mInitialSize = size;
@@ -86,6 +86,7 @@ void MemoryPool::Close() {
         OSPanic(__FILE__, __LINE__, "closing memory pool \"%s\" with %d allocations left", mName, mNumAllocations);
     }
     Unlock();
+    mMutex.Destroy();
 }
 
 void MemoryPool::AddMemory(void* p, int size) {

@@ -4,8 +4,8 @@
 // both lie below 4 GB (arenas and static data), so a MemoryPool must live in
 // static storage too (the heap keeps all 32 of them in one table).
 #pragma once
+#include "foundation/base/bmutex.h"
 #include "foundation/base/ptr32.h"
-#include "platform/os_thread.h"
 #include "platform/os_types.h"
 
 #include <cstddef>
@@ -76,8 +76,8 @@ public:
     void LinkAllocation(AllocationHeader* header);
     void UnlinkAllocation(AllocationHeader* header);
 
-    void Lock() { OSLockMutex(&mMutex); }
-    void Unlock() { OSUnlockMutex(&mMutex); }
+    void Lock() { mMutex.Lock(); }
+    void Unlock() { mMutex.Unlock(); }
     u8 FillByte(u8 pattern) const;
 
     const char* GetName() const { return mName; }
@@ -111,7 +111,7 @@ private:
     int mFreeSize;
     int mLeastFreeSize;
     int mLastFreeRanges;          // for the defragmentation log
-    OSMutex mMutex;               // recursive: public entries and inner routines both take it
+    bMutex mMutex;                // recursive: public entries and inner routines both take it
 
     friend void MaybePrintDefragLog(MemoryPool* pool, int poolNumber);
 };
