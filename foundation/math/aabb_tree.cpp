@@ -1,0 +1,46 @@
+// Point queries of the in-place bounding-box tree.
+#include "foundation/math/aabb_tree.h"
+
+namespace {
+
+float Abs(float v) { return v < 0.0f ? -v : v; }
+
+} // namespace
+
+bool vAABB::Contains(float x, float y, float z) const {
+    return Abs(x - mCentre[0]) < mHalfSize[0] && Abs(y - mCentre[1]) < mHalfSize[1] &&
+           Abs(z - mCentre[2]) < mHalfSize[2];
+}
+
+int vAABB::GetNumItems() const {
+    if (mCount > 0) return 0;
+    const int n = -mCount;
+    return n > kMaxIndices ? kMaxIndices : n;
+}
+
+vAABB* vAABBTree::QueryLeaf(float x, float y, float z) {
+    vAABB* root = mNodes.Get();
+    if (!root || mNumNodes <= 0) return nullptr;
+    if (!root->Contains(x, y, z)) return nullptr;
+    if (root->IsLeaf()) return root;
+    return QueryLeafHelper(root, x, y, z);
+}
+
+vAABB* vAABBTree::QueryLeafHelper(vAABB* node, float x, float y, float z, int depth) {
+    // Loaded data is not trusted: a child link must name a node of the array,
+    // a node has at most ten links, and a cycle of links ends at the depth limit.
+    if (depth > kMaxDepth) return nullptr;
+    vAABB* nodes = mNodes.Get();
+    const int count = node->mCount < vAABB::kMaxIndices ? node->mCount : vAABB::kMaxIndices;
+    for (int i = 0; i < count; ++i) {
+        const int index = node->mIndices[i];
+        if (index < 0 || index >= mNumNodes) continue;
+        vAABB* child = &nodes[index];
+        if (!child->Contains(x, y, z)) continue;
+        if (child->IsLeaf()) return child;
+        if (vAABB* leaf = QueryLeafHelper(child, x, y, z, depth + 1)) return leaf;
+    }
+    return nullptr;
+}
+
+void vAABBTree::SwapEndian() {}
