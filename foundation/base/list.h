@@ -96,12 +96,20 @@ public:
     void MergeSort(bListInOrder inOrder);
 };
 
+// A node as its element type. The node may be a list's sentinel, which is no T:
+// the pointer then only serves comparisons with EndOfList(), so the sanitizer's
+// dynamic-type check (which would read a vtable pointer that is not there) is off.
+template <class T>
+__attribute__((no_sanitize("vptr"))) inline T* bNodeAs(bNode* n) {
+    return static_cast<T*>(n);
+}
+
 // The element base of a bTList<T>. Destroying a node does not unlink it.
 template <class T>
 class bTNode : public bNode {
 public:
-    T* GetNext() const { return static_cast<T*>(mNext); }
-    T* GetPrev() const { return static_cast<T*>(mPrev); }
+    T* GetNext() const { return bNodeAs<T>(mNext); }
+    T* GetPrev() const { return bNodeAs<T>(mPrev); }
 };
 
 // A typed bList that owns its elements: the destructor removes every element
@@ -116,15 +124,15 @@ public:
         while (!IsEmpty()) delete static_cast<T*>(bList::RemoveHead());
     }
 
-    T* GetHead() const { return static_cast<T*>(mNext); }
-    T* GetTail() const { return static_cast<T*>(mPrev); }
-    T* EndOfList() { return static_cast<T*>(static_cast<bNode*>(this)); }
+    T* GetHead() const { return bNodeAs<T>(mNext); }
+    T* GetTail() const { return bNodeAs<T>(mPrev); }
+    T* EndOfList() { return bNodeAs<T>(this); }
     T* AddHead(T* e) { return static_cast<T*>(bList::AddHead(e)); }
     T* AddTail(T* e) { return static_cast<T*>(bList::AddTail(e)); }
     T* Remove(T* e) { return static_cast<T*>(e->bNode::Remove()); }
     T* RemoveHead() { return static_cast<T*>(bList::RemoveHead()); }
     T* RemoveTail() { return static_cast<T*>(bList::RemoveTail()); }
-    T* GetNode(int i) { return static_cast<T*>(bList::GetNode(i)); }
+    T* GetNode(int i) { return bNodeAs<T>(bList::GetNode(i)); }
     int TraversebList(const T* e) const { return bList::TraversebList(e); }
     T* GetNextCircular(T* e) { return static_cast<T*>(bList::GetNextCircular(e)); }
     T* GetPrevCircular(T* e) { return static_cast<T*>(bList::GetPrevCircular(e)); }

@@ -15,8 +15,8 @@ public:
 
     void* GetObject() const { return mObject; }
     void SetObject(void* object) { mObject = object; }
-    bPNode* GetNext() const { return static_cast<bPNode*>(mNext); }
-    bPNode* GetPrev() const { return static_cast<bPNode*>(mPrev); }
+    bPNode* GetNext() const { return bNodeAs<bPNode>(mNext); }
+    bPNode* GetPrev() const { return bNodeAs<bPNode>(mPrev); }
 
     // A node from bPNodeSlotPool (made with 256 slots when there is none).
     static void* Malloc();
@@ -46,9 +46,9 @@ public:
         while (bNode* n = bList::RemoveHead()) delete static_cast<bPNode*>(n);
     }
 
-    bPNode* GetHead() const { return static_cast<bPNode*>(mNext); }
-    bPNode* GetTail() const { return static_cast<bPNode*>(mPrev); }
-    bPNode* EndOfList() { return static_cast<bPNode*>(static_cast<bNode*>(this)); }
+    bPNode* GetHead() const { return bNodeAs<bPNode>(mNext); }
+    bPNode* GetTail() const { return bNodeAs<bPNode>(mPrev); }
+    bPNode* EndOfList() { return bNodeAs<bPNode>(this); }
     static T* GetObject(const bPNode* node) { return static_cast<T*>(node->GetObject()); }
 
     bPNode* AddHead(T* object) { return static_cast<bPNode*>(bList::AddHead(new bPNode(object))); }
