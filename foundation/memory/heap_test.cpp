@@ -3,13 +3,17 @@
 #include "foundation/memory/heap.h"
 #include "foundation/memory/heap_test_support.h"
 #include "foundation/memory/memory_pool.h"
+#include "foundation/base/bprintf.h"
 #include "platform/os_arena.h"
+#include "platform/os_report.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <cstdio>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -533,6 +537,55 @@ TEST_F(HeapDeathTest, ClosingAPoolWithLiveBlocksStops) {
     TestPool pool = MakeTestPool(1024, "Busy");
     bMalloc(10, pool.mNumber);
     EXPECT_DEATH(bCloseMemoryPool(pool.mNumber), "\"Busy\" with 1 allocations");
+}
+
+} // namespace
+
+namespace {
+
+std::string sReported;
+void Capture(const char* text) { sReported += text; }
+
+// With the release-print channel on, the listing and the defragmentation log.
+TEST_F(HeapLayout, ListingShowsBlocksAndGapsInAddressOrder) {
+    TestPool pool = MakeTestPool(1024, "List");
+    const int low = pool.mNumber | BMALLOC_LOW_END | kAlign4;
+    u8* a = static_cast<u8*>(bMalloc(16, low)); // 36 bytes each, back to back
+    u8* b = static_cast<u8*>(bMalloc(16, low));
+    u8* c = static_cast<u8*>(bMalloc(16, low));
+    u8* top = static_cast<u8*>(bMalloc(100, pool.mNumber)); // listed first, then sorted away
+    const bool oldEnable = EnableReleasePrintf;
+    EnableReleasePrintf = true;
+    PlatformReportSink oldSink = PlatformSetReportSink(Capture);
+    sReported.clear();
+    bMemoryPrintDefragLog = pool.mNumber;
+    bFree(b); // two free ranges now: the log lists the pool
+
+    char expect[1024];
+    snprintf(expect, sizeof(expect),
+             "\nMemoryPool: \"List\"\n"
+             "AllocationNumber Address      Size    Debug Text (& Line)\n"
+             "=========================================================\n"
+             "        0        0x%08x      36   \n"
+             "     *************** FREE        36   **************\n"
+             "        0        0x%08x      36   \n"
+             "     *************** FREE       784   **************\n"
+             "        0        0x%08x     132   \n",
+             static_cast<u32>(Addr(a - 20)), static_cast<u32>(Addr(c - 20)), static_cast<u32>(Addr(top - 20)));
+    EXPECT_EQ(sReported, expect);
+
+    sReported.clear();
+    bFree(bMalloc(40, pool.mNumber)); // the number of free ranges is as before: no listing
+    EXPECT_EQ(sReported, "");
+    bMemoryPrintDefragLogSuperVerbose = true;
+    bFree(bMalloc(40, pool.mNumber));
+    EXPECT_NE(sReported.find("MemoryPool: \"List\""), std::string::npos);
+
+    PlatformSetReportSink(oldSink);
+    EnableReleasePrintf = oldEnable;
+    bFree(a);
+    bFree(c);
+    bFree(top);
 }
 
 } // namespace
