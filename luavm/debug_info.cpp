@@ -207,7 +207,7 @@ void PushWhere(lua_State* L, CallInfo* ci) {
         char id[kIdSize];
         const Proto* p = FrameProto(ci);
         ChunkId(id, p->mSource ? StrData(p->mSource) : "?", kIdSize);
-        PushFString(L, "%s:%d:", id, line);
+        PushFString(L, "%s:%d: ", id, line);
         return;
     }
     PushFString(L, "");

@@ -35,7 +35,7 @@ void luaL_checkstack(lua_State* L, int sz, const char* msg);
 void luaL_checktype(lua_State* L, int narg, int t);
 void luaL_checkany(lua_State* L, int narg);
 
-// Pushes "chunk:line:" of the function at that call level (1: the caller
+// Pushes "chunk:line: " of the function at that call level (1: the caller
 // of the running C function), or "" when it has no line.
 void luaL_where(lua_State* L, int lvl);
 int luaL_error(lua_State* L, const char* fmt, ...);

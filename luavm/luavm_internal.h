@@ -393,7 +393,7 @@ int CurrentLine(lua_State* L, CallInfo* ci);
 // The name and kind ("global", "local", "method", "field", "upvalue") of the
 // function called by the frame above ci, or null.
 const char* CalledFunctionName(lua_State* L, CallInfo* ci, const char** name);
-// Pushes "chunk:line:" of the Lua frame ci, or "" when ci has no line.
+// Pushes "chunk:line: " of the Lua frame ci, or "" when ci has no line.
 void PushWhere(lua_State* L, CallInfo* ci);
 
 // ---- execute.cpp ----
