@@ -1,0 +1,73 @@
+// Accepting and releasing the front end's chunks; the four loader pairs fill
+// their slots of the walker's fallback table at start-up.
+#include "fe/engine/fe_chunk_loaders.h"
+
+#include "foundation/files/chunk_loader.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Each kind's chunks, newest last. Loading happens at start-up and on front-end
+// transitions, never per frame.
+std::vector<const bChunk*>& Held(FEChunkKind kind) {
+    static std::vector<const bChunk*> sHeld[4];
+    return sHeld[static_cast<int>(kind)];
+}
+
+int Accept(FEChunkKind kind, bChunk* chunk) {
+    Held(kind).push_back(chunk);
+    return 1;
+}
+
+// Returns 1 for a chunk of the kind, held or not: an unload of an id this
+// loader owns is always handled here.
+int Release(FEChunkKind kind, bChunk* chunk) {
+    std::vector<const bChunk*>& held = Held(kind);
+    auto it = std::find(held.begin(), held.end(), chunk);
+    if (it != held.end()) held.erase(it);
+    return 1;
+}
+
+bool IsPackage(const bChunk* chunk) {
+    return chunk->GetID() == ChunkIds::kFEngPackage || chunk->GetID() == ChunkIds::kFEngPackageB;
+}
+
+bChunkFallback sFontSlot(kFallbackFEngFont, LoaderFEngFont, UnloaderFEngFont);
+bChunkFallback sLanguageSlot(kFallbackLanguage, Localize::LoaderLanguage, Localize::UnloaderLanguage);
+bChunkFallback sHistogramSlot(kFallbackLanguageHistogram, Localize::LoaderLanguageHistogram,
+                              Localize::UnloaderLanguageHistogram);
+bChunkFallback sPackageSlot(kFallbackFEngPackage, LoaderFEngPackage, UnloaderFEngPackage);
+
+} // namespace
+
+int LoaderFEngFont(bChunk* chunk) { return chunk->GetID() == ChunkIds::kFEngFont ? Accept(FEChunkKind::Font, chunk) : 0; }
+int UnloaderFEngFont(bChunk* chunk) {
+    return chunk->GetID() == ChunkIds::kFEngFont ? Release(FEChunkKind::Font, chunk) : 0;
+}
+int LoaderFEngPackage(bChunk* chunk) { return IsPackage(chunk) ? Accept(FEChunkKind::Package, chunk) : 0; }
+int UnloaderFEngPackage(bChunk* chunk) { return IsPackage(chunk) ? Release(FEChunkKind::Package, chunk) : 0; }
+
+namespace Localize {
+int LoaderLanguage(bChunk* chunk) {
+    return chunk->GetID() == ChunkIds::kLanguage ? Accept(FEChunkKind::Language, chunk) : 0;
+}
+int UnloaderLanguage(bChunk* chunk) {
+    return chunk->GetID() == ChunkIds::kLanguage ? Release(FEChunkKind::Language, chunk) : 0;
+}
+int LoaderLanguageHistogram(bChunk* chunk) {
+    return chunk->GetID() == ChunkIds::kLanguageHistogram ? Accept(FEChunkKind::LanguageHistogram, chunk) : 0;
+}
+int UnloaderLanguageHistogram(bChunk* chunk) {
+    return chunk->GetID() == ChunkIds::kLanguageHistogram ? Release(FEChunkKind::LanguageHistogram, chunk) : 0;
+}
+} // namespace Localize
+
+int FEChunksHeld(FEChunkKind kind) { return static_cast<int>(Held(kind).size()); }
+
+const bChunk* FEChunkHeld(FEChunkKind kind, int newest) {
+    const std::vector<const bChunk*>& held = Held(kind);
+    if (newest < 0 || newest >= static_cast<int>(held.size())) return nullptr;
+    return held[held.size() - 1 - static_cast<size_t>(newest)];
+}
