@@ -3,6 +3,7 @@
 // and the stops for corrupt bundles.
 #include "foundation/files/chunk_loader.h"
 #include "foundation/files/chunk_walk.h"
+#include "foundation/files/embedded_bundle.h"
 #include "tools/chunks/chunk_writer.h"
 
 #include <gtest/gtest.h>
@@ -357,4 +358,15 @@ TEST_F(ChunkWalkDeathTest, TooManyMoveRangesStops) {
     LoadChunks(chunks, static_cast<int>(bundle.size()), "ranges.bun");
     EXPECT_DEATH(MoveChunks(reinterpret_cast<bChunk*>(target.data()), chunks, static_cast<int>(bundle.size()), "ranges.bun"),
                  "ranges\\.bun @0x808: more than 257 chunk ranges to move");
+}
+
+TEST_F(ChunkWalk, EmbeddedBundleLoadsAfterItsAlignmentMove) {
+    // As the start-up does: move it up to the next 128-byte boundary of its own storage.
+    uintptr_t at = reinterpret_cast<uintptr_t>(bin_globala_bun);
+    unsigned char* aligned = bin_globala_bun + ((128 - at % 128) % 128);
+    std::memmove(aligned, bin_globala_bun, static_cast<size_t>(bin_globala_bun_size));
+    bChunk* chunks = reinterpret_cast<bChunk*>(aligned);
+    EXPECT_EQ(bChunkDetectOrder(chunks, static_cast<uint32_t>(bin_globala_bun_size), nullptr), bChunkOrder::Platform);
+    LoadChunks(chunks, bin_globala_bun_size, kEmbeddedGlobalAName);
+    UnloadChunks(chunks, bin_globala_bun_size, kEmbeddedGlobalAName);
 }
