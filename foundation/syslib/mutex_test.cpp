@@ -105,6 +105,16 @@ TEST(UqMutex, DestroyingALockedMutexIsReported) {
     EXPECT_EQ(sAssertions, std::vector<std::string>{"mMutexData.mMutex.count == 0"});
 }
 
+TEST(UqMutex, LockingAtTheCountLimitIsReportedAndCarriesOn) {
+    AssertionHook hook;
+    Uq::Thread::Mutex m;
+    for (int i = 0; i < 100000; ++i) m.Lock(kForever);
+    EXPECT_TRUE(sAssertions.empty());
+    EXPECT_EQ(m.Lock(kForever), 100001);
+    EXPECT_EQ(sAssertions, std::vector<std::string>{"mMutexData.mMutex.count < 100000"});
+    while (m.GetLockCount() > 0) m.Unlock();
+}
+
 TEST(UqMutex, InitAndAssertionPrintWithoutAHook) {
     Uq::Thread::Mutex later(nullptr, false);
     EXPECT_EQ(later.Init(nullptr), 0);

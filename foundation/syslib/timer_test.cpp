@@ -6,6 +6,7 @@
 #include "platform/os_time.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -52,6 +53,38 @@ TEST(SyslibTimer, RunsAtItsRateOnTheVirtualClock) {
     TIMER_restore();
     TIMER_restore(); // stopped already: nothing
     PlatformClockAdvance(0);
+}
+
+namespace {
+SIGNAL sGate;
+std::atomic<int> sBlockOnce{0};
+void BlockingSubscriber() {
+    if (sBlockOnce.exchange(0)) SIGNAL_wait(&sGate);
+}
+} // namespace
+
+// The timer thread is held inside a tick subscriber while 40 more ticks are
+// posted: the queue keeps 32 of them and drops the rest.
+TEST(SyslibTimer, AFullQueueDropsTicks) {
+    VirtualClock clock;
+    SIGNAL_create(&sGate);
+    sBlockOnce = 1;
+    ToviSystem::tmrsub[0] = BlockingSubscriber;
+    ttInit();
+    const u32 t0 = TIMER_gettick();
+    const u32 v0 = ToviSystem::vblticks;
+    ttMsg(TIMERMSG_TICK);
+    PlatformClockAdvance(0); // the timer thread now waits in the subscriber
+    for (int i = 0; i < 40; ++i) ttMsg(TIMERMSG_TICK);
+    SIGNAL_set(&sGate);
+    PlatformClockAdvance(0);
+    EXPECT_EQ(TIMER_gettick() - t0, 1u + 32u);
+    ttMsg(TIMERMSG_VBL);
+    PlatformClockAdvance(0);
+    EXPECT_EQ(ToviSystem::vblticks - v0, 1u);
+    ttKill();
+    PlatformClockAdvance(0);
+    ToviSystem::tmrsub[0] = nullptr;
 }
 
 namespace {
