@@ -57,6 +57,10 @@ void Lexer::Fail(const std::string& message, const std::string& near) {
     if (mFailed) return;
     mFailed = true;
     mError = mDisplayName + ":" + std::to_string(mLineNumber) + ": " + message + " near '" + near + "'";
+    // From here on the parser sees only the end, so no rule can loop on the bad token.
+    mCurrent = TokenInfo();
+    mAhead = TokenInfo();
+    mAhead.mToken = TK_EOS + 1;
 }
 
 void Lexer::SyntaxError(const std::string& message) {
