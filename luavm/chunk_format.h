@@ -22,7 +22,7 @@ inline constexpr uint8_t kChunkSizeInstruction = 4;
 inline constexpr uint8_t kChunkSizeNumber = 4;
 // Read as a 4-byte float: 31415926.535... rounds to 31415926.0f.
 inline constexpr float kChunkTestNumber = 3.14159265358979323846e7f;
-inline constexpr int kChunkHeaderSize = 4 + 1 + 1 + 4 + 4 + 1 + 4;  // 19 bytes
+inline constexpr int kChunkHeaderSize = 4 + 1 + 1 + 3 + 4 + 1 + 4;  // 18 bytes
 
 // Byte offsets of the one-byte header fields (for writers and refusal tests).
 inline constexpr int kHeaderVersionAt = 4;
@@ -36,6 +36,7 @@ inline constexpr int kHeaderSizeBAt = 11;
 inline constexpr int kHeaderSizeCAt = 12;
 inline constexpr int kHeaderSizeNumberAt = 13;
 inline constexpr int kHeaderTestNumberAt = 14;
+static_assert(kHeaderTestNumberAt + kChunkSizeNumber == kChunkHeaderSize);
 
 // ---- Function record (recursive), after the header ------------------------
 //   source: string            line defined: int

@@ -211,6 +211,8 @@ HookLog sLog;
 void* RecordingResize(lua_State*, void* block, uint32_t oldsize, uint32_t newsize, LuaAllocType tag) {
     if (tag < 1 || tag > LUA_ALLOC_NODE) sLog.mBadTag = true;
     sLog.mTagsSeen |= 1u << (tag & 31);
+    sLog.mTags.push_back(tag);
+    if (newsize > sLog.mLargestRequest) sLog.mLargestRequest = newsize;
     int64_t request = sLog.mRequests++;
     if (sLog.mFailFrom >= 0 && request >= sLog.mFailFrom) return nullptr;
     void* p = std::realloc(block, newsize);

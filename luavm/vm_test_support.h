@@ -71,6 +71,8 @@ struct HookLog {
     int64_t mFailFrom = -1;  // request number (0-based) from which resizes fail; -1 never
     uint32_t mTagsSeen = 0;  // bit t set when tag t was used
     bool mBadTag = false;
+    std::vector<int> mTags;  // tag of every resize request, in order
+    uint32_t mLargestRequest = 0;
 };
 HookLog& Hooks();
 void InstallRecordingHooks();  // resets the log
