@@ -5,9 +5,9 @@
 #include "platform/os_types.h"
 
 struct PlatformArenaConfig {
-    u32 mMem1Base = 0x20000000; // below ASan's shadow and far above the executable
+    u32 mMem1Base = 0x50000000; // above where the brk heap of a non-PIE program can start (up to 1 GB past the executable), below ASan's shadow
     u32 mMem1Size = 24 * 1024 * 1024;
-    u32 mMem2Base = 0x30000000;
+    u32 mMem2Base = 0x60000000;
     u32 mMem2Size = 64 * 1024 * 1024;
 };
 
