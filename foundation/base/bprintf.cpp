@@ -151,7 +151,7 @@ void FormatInteger(Out& out, Spec spec, char type, Size size, va_list& args) {
     const char* digitSet = (type == 'x') ? "0123456789abcdef" : "0123456789ABCDEF";
 
     // A negative value that fits in w hexadecimal digits prints in exactly w.
-    if (base == 16 && spec.mWidth > 0 && 4 * spec.mWidth < 64) {
+    if (base == 16 && spec.mWidth > 0 && spec.mWidth < 16) { // 16 digits already show all 64 bits
         int bits = 4 * spec.mWidth;
         if ((extended >> bits) == -1) value &= (u64(1) << bits) - 1;
     }
@@ -250,8 +250,7 @@ void FormatDouble(Out& out, Spec spec, char type, double value) {
     const u32 high = static_cast<u32>(bits >> 32);
     if (((high >> 20) & 0x7FF) == 0x7FF) {
         const char* text = high == 0xFFF00000u ? "-1.#INF" : "1.#QNAN";
-        Spec asString = spec;
-        Emit(out, asString, "", 0, text, static_cast<int>(std::strlen(text)));
+        Emit(out, spec, "", 0, text, static_cast<int>(std::strlen(text)));
         return;
     }
     if (spec.mPrecision < 0) spec.mPrecision = 3;

@@ -148,6 +148,7 @@ TEST(BPrintf, HugePrecisionIsCut) {
     EXPECT_EQ(bSNPrintf(big, sizeof(big), "%.100000f", 1.0), 514);
     EXPECT_EQ(bSNPrintf(big, sizeof(big), "%.100000z", 0x10000), 514);
     EXPECT_EQ(bSNPrintf(big, 64, "%999999999d", 1), 63);
+    EXPECT_EQ(bSNPrintf(big, 64, "%999999999x", 1), 63); // the hexadecimal width rule must not overflow
     EXPECT_EQ(bSNPrintf(big, sizeof(big), "%.100000s", "abc"), 3);
 }
 
