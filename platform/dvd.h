@@ -1,0 +1,90 @@
+// The console's disc calls over the host disc directory (platform/host_disc.h):
+// path to entry number, open by entry, prioritised asynchronous reads with a
+// completion callback, and the drive status. The disc is read-only.
+// Transfers must follow the drive's rules: the memory address and the length
+// a multiple of 32 bytes, the disc offset a multiple of 4; anything else stops.
+#pragma once
+#include "platform/os_thread.h"
+#include "platform/os_types.h"
+
+// Drive states reported by DVDGetDriveStatus (our names, the drive's numbers).
+constexpr s32 kDvdDriveFatal = -1;
+constexpr s32 kDvdDriveReady = 0;     // idle, the last command ended
+constexpr s32 kDvdDriveBusy = 1;      // a command is running
+constexpr s32 kDvdDriveNoDisc = 4;
+constexpr s32 kDvdDriveCoverOpen = 5;
+constexpr s32 kDvdDriveWrongDisc = 6;
+constexpr s32 kDvdDrivePausing = 8;
+constexpr s32 kDvdDriveRetry = 11;
+
+struct DVDFileInfo;
+// result: the bytes transferred, or -1 when the transfer failed.
+typedef void (*DVDCallback)(s32 result, DVDFileInfo* fileInfo);
+
+// One transfer in flight per file record (the console keeps its command block
+// inside the file record too). Fields belong to the platform.
+struct DVDCommandBlock {
+    void* mAddress;
+    s32 mLength;
+    s32 mOffset;
+    s32 mPriority;
+    DVDCallback mCallback;
+    s32 mState;        // 0 idle, 1 queued or held, 2 completing
+    u64 mSerial;       // submission order
+    OSAlarm mAlarm;    // delivers the completion when a latency is set
+    DVDCommandBlock* mNextHeld;
+};
+
+struct DVDFileInfo {
+    DVDCommandBlock mBlock;
+    s32 mEntry;      // -1 when closed
+    u32 mLength;     // file length in bytes
+    s32 mHostFile;   // the host's descriptor, read-only
+    void* mUser;     // free for the caller
+};
+
+// The entry number of a disc path ("\" or "/" separated, any case, a leading
+// separator for the disc root), or -1 when there is no such entry. Paths that
+// would leave the disc ("..", device prefixes, links out of the tree) are
+// refused with a report and give -1.
+s32 DVDConvertPathToEntrynum(const char* path);
+// Opens a file entry read-only. False for an unknown entry or a directory.
+bool DVDFastOpen(s32 entrynum, DVDFileInfo* fileInfo);
+bool DVDClose(DVDFileInfo* fileInfo);
+// Starts a read of length bytes at offset into address; callback runs when it
+// ends ("interrupt context": it must not block). Bytes past the end of the
+// file read as zeros, as the disc's last sector does. Priority 0 is the most urgent.
+// False when the file is not open or a transfer is already in flight on it.
+bool DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* address, s32 length, s32 offset, DVDCallback callback, s32 priority);
+s32 DVDGetDriveStatus();
+
+// Test mode: transfers complete synchronously inside DVDReadAsyncPrio (no
+// drive thread), every transfer is logged, and latency, completion order and
+// the drive status can be injected. Turning it on or off clears the log,
+// counters and injections.
+void PlatformDvdSetTestMode(bool on);
+bool PlatformDvdIsTestMode();
+// Each completion arrives `ticks` of the time base after its submission (an alarm:
+// under the virtual clock, when the clock is advanced). 0: at once.
+void PlatformDvdSetLatency(OSTime ticks);
+// While on, completions are kept back until released, in any order the test picks.
+void PlatformDvdHoldCompletions(bool hold);
+int PlatformDvdHeldCompletions();
+// Delivers the index-th held completion (0 = the oldest still held). False when there is none.
+bool PlatformDvdReleaseCompletion(int index);
+// The next `polls` calls of DVDGetDriveStatus report status (-1: until set again);
+// after them the drive reports ready.
+void PlatformDvdSetDriveStatus(s32 status, int polls = -1);
+int PlatformDvdStatusPolls(); // calls of DVDGetDriveStatus since test mode was set
+
+struct PlatformDvdTransfer {
+    s32 mEntry;
+    s32 mOffset;
+    s32 mLength;
+    s32 mPriority;
+    u64 mAddress;
+};
+int PlatformDvdTransferCount();
+PlatformDvdTransfer PlatformDvdGetTransfer(int index);
+void PlatformDvdClearTransfers();
+int PlatformDvdOpenCount(); // successful DVDFastOpen calls in test mode

@@ -1,0 +1,245 @@
+// The disc calls over a host directory: name resolution that never leaves the
+// disc, reads that follow the drive's alignment rules, and the test mode's
+// injected latency, completion order and drive status; the written-files directory.
+#include "platform/dvd.h"
+#include "platform/host_disc.h"
+#include "platform/host_files.h"
+#include "platform/os_report.h"
+#include "platform/os_time.h"
+
+#include <gtest/gtest.h>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string sReport;
+void Capture(const char* text) { sReport += text; }
+
+struct ReportCapture {
+    PlatformReportSink mOld;
+    ReportCapture() : mOld(PlatformSetReportSink(Capture)) { sReport.clear(); }
+    ~ReportCapture() { PlatformSetReportSink(mOld); }
+};
+
+void WriteFile(const fs::path& p, const std::string& bytes) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::string Pattern(size_t n) {
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>(i * 7 + 3);
+    return s;
+}
+
+class DiscFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mDir = fs::temp_directory_path() / ("kl_dvd_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(mDir);
+        fs::create_directories(mDir / "disc");
+        WriteFile(mDir / "disc" / "GLOBAL" / "Attributes.bin", Pattern(1000));
+        WriteFile(mDir / "disc" / "Sub" / "Dir" / "File.TXT", "hello");
+        char err[256];
+        ASSERT_TRUE(PlatformDiscSetRoot((mDir / "disc").c_str(), err, sizeof(err))) << err;
+        PlatformDvdSetTestMode(true);
+    }
+    void TearDown() override {
+        PlatformDvdSetTestMode(false);
+        fs::remove_all(mDir);
+    }
+    fs::path mDir;
+};
+
+struct Done {
+    int mCount = 0;
+    s32 mResult = 0;
+    std::vector<DVDFileInfo*> mOrder;
+};
+Done sDone;
+void OnDone(s32 result, DVDFileInfo* fi) {
+    ++sDone.mCount;
+    sDone.mResult = result;
+    sDone.mOrder.push_back(fi);
+}
+
+alignas(32) u8 sBuffer[2048];
+
+} // namespace
+
+TEST_F(DiscFixture, NamesResolveInsideTheDiscWhateverTheirCaseAndSeparators) {
+    s32 attributes = DVDConvertPathToEntrynum("GLOBAL/Attributes.bin");
+    ASSERT_GE(attributes, 0);
+    fs::create_directory_symlink("/", mDir / "disc" / "Escape");
+    struct Case {
+        const char* mPath;
+        bool mSameAsAttributes;
+        bool mFound;
+        const char* mReport; // null: nothing is reported
+    } cases[] = {
+        {"GLOBAL\\ATTRIBUTES.BIN", true, true, nullptr},
+        {"/global/attributes.bin", true, true, nullptr},
+        {"\\GLOBAL\\\\Attributes.BIN", true, true, nullptr},
+        {"./GLOBAL/./attributes.bin", true, true, nullptr},
+        {"SUB\\DIR\\FILE.txt", false, true, nullptr},
+        {"GLOBAL\\MISSING.BIN", false, false, nullptr},
+        {"GLOBAL\\..\\GLOBAL\\ATTRIBUTES.BIN", false, false, "\"..\""},
+        {"..\\..\\etc\\passwd", false, false, "\"..\""},
+        {"dvd:GLOBAL\\ATTRIBUTES.BIN", false, false, "device prefix"},
+        {"Escape/etc/passwd", false, false, "outside"},
+    };
+    for (const Case& c : cases) {
+        ReportCapture capture;
+        s32 entry = DVDConvertPathToEntrynum(c.mPath);
+        EXPECT_EQ(entry >= 0, c.mFound) << c.mPath;
+        if (c.mSameAsAttributes) {
+            EXPECT_EQ(entry, attributes) << c.mPath;
+        }
+        if (c.mReport) {
+            EXPECT_NE(sReport.find(c.mReport), std::string::npos) << c.mPath << ": " << sReport;
+        } else {
+            EXPECT_EQ(sReport, "") << c.mPath;
+        }
+    }
+    // A directory has an entry but cannot be opened as a file.
+    DVDFileInfo fi;
+    EXPECT_FALSE(DVDFastOpen(DVDConvertPathToEntrynum("GLOBAL"), &fi));
+    EXPECT_FALSE(DVDFastOpen(12345, &fi));
+}
+
+TEST_F(DiscFixture, ReadsDeliverFileBytesAndZerosPastTheEnd) {
+    DVDFileInfo fi;
+    ASSERT_TRUE(DVDFastOpen(DVDConvertPathToEntrynum("GLOBAL\\ATTRIBUTES.BIN"), &fi));
+    EXPECT_EQ(fi.mLength, 1000u);
+    std::string expect = Pattern(1000);
+    sDone = Done();
+    std::memset(sBuffer, 0xFF, sizeof(sBuffer));
+    ASSERT_TRUE(DVDReadAsyncPrio(&fi, sBuffer, 64, 960, OnDone, 2));
+    ASSERT_EQ(sDone.mCount, 1); // synchronous in test mode
+    EXPECT_EQ(sDone.mResult, 64);
+    EXPECT_EQ(std::memcmp(sBuffer, expect.data() + 960, 40), 0);
+    for (int i = 40; i < 64; ++i) EXPECT_EQ(sBuffer[i], 0) << i;
+    ASSERT_EQ(PlatformDvdTransferCount(), 1);
+    PlatformDvdTransfer t = PlatformDvdGetTransfer(0);
+    EXPECT_EQ(t.mOffset, 960);
+    EXPECT_EQ(t.mLength, 64);
+    EXPECT_EQ(t.mPriority, 2);
+    EXPECT_EQ(PlatformDvdOpenCount(), 1);
+    EXPECT_TRUE(DVDClose(&fi));
+    EXPECT_FALSE(DVDReadAsyncPrio(&fi, sBuffer, 32, 0, OnDone, 2)); // closed
+}
+
+TEST_F(DiscFixture, TransfersThatBreakTheDriveRulesStop) {
+    DVDFileInfo fi;
+    ASSERT_TRUE(DVDFastOpen(DVDConvertPathToEntrynum("GLOBAL\\ATTRIBUTES.BIN"), &fi));
+    EXPECT_DEATH(DVDReadAsyncPrio(&fi, sBuffer + 8, 32, 0, OnDone, 2), "not 32-byte aligned");
+    EXPECT_DEATH(DVDReadAsyncPrio(&fi, sBuffer, 40, 0, OnDone, 2), "multiple of 32");
+    EXPECT_DEATH(DVDReadAsyncPrio(&fi, sBuffer, 32, 6, OnDone, 2), "multiple of 4");
+    DVDClose(&fi);
+}
+
+TEST_F(DiscFixture, HeldCompletionsArriveInTheOrderTheTestReleasesThem) {
+    DVDFileInfo a, b;
+    ASSERT_TRUE(DVDFastOpen(DVDConvertPathToEntrynum("GLOBAL\\ATTRIBUTES.BIN"), &a));
+    ASSERT_TRUE(DVDFastOpen(DVDConvertPathToEntrynum("SUB\\DIR\\FILE.TXT"), &b));
+    alignas(32) static u8 second[32];
+    sDone = Done();
+    PlatformDvdHoldCompletions(true);
+    ASSERT_TRUE(DVDReadAsyncPrio(&a, sBuffer, 32, 0, OnDone, 2));
+    EXPECT_FALSE(DVDReadAsyncPrio(&a, sBuffer, 32, 0, OnDone, 2)); // one transfer per file record
+    ASSERT_TRUE(DVDReadAsyncPrio(&b, second, 32, 0, OnDone, 2));
+    EXPECT_EQ(PlatformDvdHeldCompletions(), 2);
+    EXPECT_EQ(sDone.mCount, 0);
+    EXPECT_TRUE(PlatformDvdReleaseCompletion(1)); // the later one first
+    EXPECT_TRUE(PlatformDvdReleaseCompletion(0));
+    EXPECT_FALSE(PlatformDvdReleaseCompletion(0));
+    ASSERT_EQ(sDone.mOrder.size(), 2u);
+    EXPECT_EQ(sDone.mOrder[0], &b);
+    EXPECT_EQ(sDone.mOrder[1], &a);
+    EXPECT_EQ(std::memcmp(second, "hello", 5), 0);
+    DVDClose(&a);
+    DVDClose(&b);
+}
+
+TEST_F(DiscFixture, LatencyDelaysTheCompletionOnTheTimeBase) {
+    PlatformClockUseVirtual(true, 0);
+    DVDFileInfo fi;
+    ASSERT_TRUE(DVDFastOpen(DVDConvertPathToEntrynum("GLOBAL\\ATTRIBUTES.BIN"), &fi));
+    sDone = Done();
+    PlatformDvdSetLatency(OSMillisecondsToTicks(5));
+    ASSERT_TRUE(DVDReadAsyncPrio(&fi, sBuffer, 32, 0, OnDone, 2));
+    PlatformClockAdvance(OSMillisecondsToTicks(4));
+    EXPECT_EQ(sDone.mCount, 0);
+    PlatformClockAdvance(OSMillisecondsToTicks(1));
+    EXPECT_EQ(sDone.mCount, 1);
+    PlatformClockUseVirtual(false);
+    DVDClose(&fi);
+}
+
+TEST_F(DiscFixture, InjectedDriveStatusLastsForTheGivenPolls) {
+    PlatformDvdSetDriveStatus(kDvdDriveCoverOpen, 2);
+    EXPECT_EQ(DVDGetDriveStatus(), kDvdDriveCoverOpen);
+    EXPECT_EQ(DVDGetDriveStatus(), kDvdDriveCoverOpen);
+    EXPECT_EQ(DVDGetDriveStatus(), kDvdDriveReady);
+    PlatformDvdSetDriveStatus(kDvdDriveNoDisc);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(DVDGetDriveStatus(), kDvdDriveNoDisc);
+    PlatformDvdSetDriveStatus(kDvdDriveReady);
+    EXPECT_EQ(DVDGetDriveStatus(), kDvdDriveReady);
+    EXPECT_EQ(PlatformDvdStatusPolls(), 9);
+}
+
+TEST_F(DiscFixture, OutsideTestModeTheDriveThreadCompletesReads) {
+    PlatformDvdSetTestMode(false);
+    DVDFileInfo fi;
+    ASSERT_TRUE(DVDFastOpen(DVDConvertPathToEntrynum("GLOBAL\\ATTRIBUTES.BIN"), &fi));
+    OSMessage slots[4];
+    static OSMessageQueue queue;
+    OSInitMessageQueue(&queue, slots, 4);
+    ASSERT_TRUE(DVDReadAsyncPrio(&fi, sBuffer, 1024, 0, [](s32 result, DVDFileInfo*) {
+        OSSendMessage(&queue, reinterpret_cast<OSMessage>(static_cast<intptr_t>(result)), OS_MESSAGE_BLOCK);
+    }, 2));
+    OSMessage m;
+    ASSERT_TRUE(OSReceiveMessage(&queue, &m, OS_MESSAGE_BLOCK));
+    EXPECT_EQ(reinterpret_cast<intptr_t>(m), 1024);
+    EXPECT_EQ(std::memcmp(sBuffer, Pattern(1000).data(), 1000), 0);
+    EXPECT_EQ(DVDGetDriveStatus(), kDvdDriveReady);
+    DVDClose(&fi);
+}
+
+TEST_F(DiscFixture, WrittenFilesGoToTheirOwnDirectoryNeverIntoTheDisc) {
+    char err[256];
+    fs::create_directories(mDir / "disc" / "Out");
+    EXPECT_FALSE(PlatformHostFilesSetRoot((mDir / "disc" / "Out").c_str(), err, sizeof(err)));
+    EXPECT_NE(std::string(err).find("read-only"), std::string::npos) << err;
+    EXPECT_FALSE(PlatformHostFilesSetRoot((mDir / "missing").c_str(), err, sizeof(err)));
+    fs::create_directories(mDir / "out" / "Logs");
+    ASSERT_TRUE(PlatformHostFilesSetRoot((mDir / "out").c_str(), err, sizeof(err))) << err;
+
+    EXPECT_EQ(PlatformHostFileOpen("LOGS\\run.txt", kHostFileRead), -1); // missing: not created for reading
+    s32 h = PlatformHostFileOpen("LOGS\\run.txt", kHostFileCreate);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(PlatformHostFileWrite(h, 0, "abc", 3), 3);
+    EXPECT_EQ(PlatformHostFileWrite(h, 3, "de", 2), 2);
+    EXPECT_EQ(PlatformHostFileSize(h), 5);
+    PlatformHostFileClose(h);
+    h = PlatformHostFileOpen("logs/RUN.TXT", kHostFileTruncate); // the same file, emptied
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(PlatformHostFileSize(h), 0);
+    PlatformHostFileClose(h);
+    EXPECT_TRUE(fs::exists(mDir / "out" / "Logs" / "run.txt"));
+
+    const char* refused[] = {"..\\disc\\GLOBAL\\Attributes.bin", "C:\\autoexec.bat", "Logs/../../x"};
+    for (const char* name : refused) {
+        ReportCapture capture;
+        EXPECT_EQ(PlatformHostFileOpen(name, kHostFileTruncate), -1) << name;
+        EXPECT_NE(sReport.find("refused"), std::string::npos) << name;
+    }
+    EXPECT_EQ(fs::file_size(mDir / "disc" / "GLOBAL" / "Attributes.bin"), 1000u);
+}

@@ -1,0 +1,25 @@
+// Writable host files: debug output and logs the game writes (appends, dumps).
+// They live in a host directory of their own, never inside the disc, which
+// stays read-only. Names are console-style ("\" or "/", any case) and are
+// resolved inside that directory; names that would leave it are refused.
+#pragma once
+#include <cstddef>
+#include "platform/os_types.h"
+
+// Makes dir (an existing, writable directory outside the disc root) the place
+// for written files. On failure writes one line naming the path and the fault.
+bool PlatformHostFilesSetRoot(const char* dir, char* error, size_t errorSize);
+const char* PlatformHostFilesGetRoot(); // "" until set
+
+// Open modes, the file system's numbers for them.
+constexpr int kHostFileRead = 1;           // an existing file, read only
+constexpr int kHostFileWriteExisting = 0;  // an existing file, for writing (appends)
+constexpr int kHostFileCreate = 2;         // created when missing, for writing
+constexpr int kHostFileTruncate = 6;       // created or emptied, for writing
+
+// A handle (0 or more), or -1 when the file cannot be opened: missing, no
+// directory set (reported), or the name is refused (reported).
+s32 PlatformHostFileOpen(const char* name, int mode);
+s32 PlatformHostFileWrite(s32 handle, u32 offset, const void* data, u32 size); // bytes written, -1 on error
+s64 PlatformHostFileSize(s32 handle); // -1 for a bad handle
+void PlatformHostFileClose(s32 handle);
