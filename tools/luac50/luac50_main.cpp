@@ -47,7 +47,10 @@ int main(int argc, char** argv) {
     if (sourcePath.empty() || (outPath.empty() && !list)) return Usage();
 
     std::vector<uint8_t> bytes;
-    if (!kltools::ReadFileBytes(sourcePath, bytes)) return 1;
+    if (!kltools::ReadFileBytes(sourcePath, bytes)) {
+        std::fprintf(stderr, "luac50: cannot read %s\n", sourcePath.c_str());
+        return 1;
+    }
     std::string source(bytes.begin(), bytes.end());
     // A first line starting with '#' (an interpreter line) is not Lua; its
     // newline stays so that line numbers hold.

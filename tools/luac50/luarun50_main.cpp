@@ -65,6 +65,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<uint8_t> chunk;
-    if (!kltools::ReadFileBytes(argv[1], chunk)) return 1;
+    if (!kltools::ReadFileBytes(argv[1], chunk)) {
+        std::fprintf(stderr, "luarun50: cannot read %s\n", argv[1]);
+        return 1;
+    }
     return Run(chunk, argv[1]);
 }
