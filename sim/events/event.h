@@ -5,8 +5,8 @@
 // destructor (run), both or neither.
 #pragma once
 #include "platform/os_types.h"
-#include "sim/events/event_keys.h"
 
+#include <cstring>
 #include <type_traits>
 
 namespace EventSys {
@@ -30,11 +30,29 @@ public:
 struct DynamicData; // the firing context of events fired from data (the event sequencer's)
 
 // The stored record of one event: its name key, then its field values packed
-// in the order of its definition's fields.
+// in the order of its definition's fields, each as many bytes as it is wide.
+// Records keep no alignment, so this is a byte record read by copying out.
 struct StaticData {
-    u32 mEventKey;
-    const u8* GetFields() const { return reinterpret_cast<const u8*>(this) + sizeof(u32); }
+    u8 mEventKey[4];
+
+    u32 GetEventKey() const { return Read<u32>(0); }
+    const u8* GetFields() const { return mEventKey + sizeof mEventKey; }
+    // The field value `offset` bytes into the fields.
+    template <class T>
+    T ReadField(u32 offset) const {
+        return Read<T>(sizeof mEventKey + offset);
+    }
+
+private:
+    template <class T>
+    T Read(u32 at) const {
+        static_assert(std::is_trivially_copyable_v<T>);
+        T value;
+        std::memcpy(&value, mEventKey + at, sizeof value);
+        return value;
+    }
 };
+static_assert(alignof(StaticData) == 1);
 
 // The base of every event. Events are never deleted: the queue runs the
 // destructor in place and reuses the memory.

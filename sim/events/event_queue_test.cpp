@@ -286,14 +286,15 @@ TEST_F(EventQueues, AnEmbeddedBlockThatDoesNotFitIsLeftOutOfItsEvent) {
 
 namespace {
 
-// An action that leaves its memory scrambled: once the destructor has run,
-// nothing in the event's storage may be read.
+// An action that leaves its storage scrambled (all but the table pointer, which
+// the base destructor still needs): once the destructor has run, nothing in the
+// event's storage may be read, its size included.
 class EScrambles : public Event {
 public:
     EScrambles() : Event(sizeof(EScrambles)) {}
     ~EScrambles() override {
         sLog.push_back("scrambles");
-        std::memset(static_cast<void*>(this), 0xA5, sizeof(EScrambles));
+        std::memset(reinterpret_cast<u8*>(this) + sizeof(void*), 0xA5, sizeof(EScrambles) - sizeof(void*));
     }
     const char* GetEventName() const override { return "EScrambles"; }
 };
@@ -338,9 +339,7 @@ public:
     static Event* Fire(const EventSys::StaticData* record, const EventSys::DynamicData*) {
         void* at = Allocate(sizeof(EFired), 0);
         if (at == nullptr) return nullptr;
-        u32 value;
-        std::memcpy(&value, record->GetFields(), sizeof value);
-        return new (at) EFired(value);
+        return new (at) EFired(record->ReadField<u32>(0));
     }
 
 private:

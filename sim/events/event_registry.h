@@ -2,6 +2,7 @@
 // name's key when a stored event record is fired or resolved.
 #pragma once
 #include "sim/events/event.h"
+#include "sim/events/event_keys.h"
 
 namespace EventSys {
 

@@ -174,9 +174,7 @@ int Flush(int queue) {
 }
 
 void FireEvent(const StaticData* record, const DynamicData* context, bool report) {
-    u32 key; // records inside event lists keep no alignment
-    std::memcpy(&key, record, sizeof key);
-    const EventDefinition* definition = Registry::LookupEvent(Hash32(key));
+    const EventDefinition* definition = Registry::LookupEvent(Hash32(record->GetEventKey()));
     if (definition == nullptr || definition->mFire == nullptr) return;
     Event* event = definition->mFire(record, context);
     if (event != nullptr && report) event->Print();
