@@ -129,7 +129,9 @@ int JLZCompress(unsigned char* src, int n, unsigned char* dst) {
             kindFlag = 0;
         }
         afterItem(1, kindFlag);
-        for (int i = 0; i < bestLength; ++i) pool.Update(src, pos++);
+        // The last two positions have no three bytes to hash: they can start no match anyway.
+        for (int i = 0; i < bestLength; ++i, ++pos)
+            if (n - pos >= 3) pool.Update(src, pos);
     }
     while (pos < n) {
         dst[out++] = src[pos++];

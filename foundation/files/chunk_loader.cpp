@@ -4,6 +4,8 @@
 
 #include "foundation/base/name_hash.h"
 
+#include <cstring>
+
 bChunkLoader* bChunkLoader::sLoaderTable[bChunkLoader::kNumBuckets];
 unsigned char bChunkLoader::sNumLoaders[bChunkLoader::kNumBuckets];
 
@@ -76,8 +78,10 @@ int LoaderStub(bChunk* chunk) {
 namespace {
 
 int CallChunkFunction(bChunk* chunk, bool load) {
-    if (chunk->GetID() == ChunkIds::kPad) return 1;
-    if (bChunkLoader* entry = bChunkLoader::FindLoader(chunk->GetID())) {
+    uint32_t id;
+    std::memcpy(&id, chunk, sizeof id); // the walker itself does not rely on aligned headers
+    if (id == ChunkIds::kPad) return 1;
+    if (bChunkLoader* entry = bChunkLoader::FindLoader(id)) {
         bChunkLoaderFunction fn = load ? entry->GetLoadFunction() : entry->GetUnloadFunction();
         return fn ? fn(chunk) : 0;
     }

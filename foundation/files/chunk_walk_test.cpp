@@ -54,12 +54,12 @@ uint32_t Word(const std::vector<uint8_t>& b, size_t at) {
     return v;
 }
 
-// [A(4 bytes), Box[B(3 bytes), B(0 bytes)]]
+// [A(4 bytes), Box[B(4 bytes), B(0 bytes)]]
 std::vector<uint8_t> NestedBundle(Endian e) {
     ChunkWriter w(e);
     w.Chunk(kTestA, Payload(4, 0xAA));
     w.Begin(kTestBox);
-    w.Chunk(kTestB, Payload(3, 0xBB));
+    w.Chunk(kTestB, Payload(4, 0xBB));
     w.Chunk(kTestB, nullptr, 0);
     w.End();
     return w.Take();
@@ -80,11 +80,11 @@ TEST_F(ChunkWalk, LoadsEitherByteOrderAndSwapsOnlyOnce) {
         EXPECT_EQ(Word(bundle, 0), kTestA);
         EXPECT_EQ(Word(bundle, 4), 4u);
         EXPECT_EQ(Word(bundle, 12), kTestBox);
-        EXPECT_EQ(Word(bundle, 16), 8u + 3u + 8u);
+        EXPECT_EQ(Word(bundle, 16), 8u + 4u + 8u);
         EXPECT_EQ(Word(bundle, 20), kTestB);
-        EXPECT_EQ(Word(bundle, 24), 3u);
-        EXPECT_EQ(Word(bundle, 31), kTestB);
-        EXPECT_EQ(Word(bundle, 35), 0u);
+        EXPECT_EQ(Word(bundle, 24), 4u);
+        EXPECT_EQ(Word(bundle, 32), kTestB);
+        EXPECT_EQ(Word(bundle, 36), 0u);
         // Loading again (as after a move) does not swap back.
         std::vector<uint8_t> before = bundle;
         LoadChunks(reinterpret_cast<bChunk*>(bundle.data()), static_cast<int>(bundle.size()), "nested.bun");
@@ -124,13 +124,13 @@ TEST_F(ChunkWalk, ContainerIdAndPlainIdFindTheSameEntry) {
 
 TEST_F(ChunkWalk, PadAndStubChunksNeedNoLoader) {
     ChunkWriter w;
-    w.Chunk(kTestA, Payload(1, 1));
-    w.Pad(5);
-    w.Chunk(ChunkIds::kStubA, Payload(2, 0));
-    w.Chunk(ChunkIds::kStubB, Payload(2, 0));
+    w.Chunk(kTestA, Payload(4, 1));
+    w.Pad(8);
+    w.Chunk(ChunkIds::kStubA, Payload(4, 0));
+    w.Chunk(ChunkIds::kStubB, Payload(4, 0));
     w.Chunk(ChunkIds::kStubC, nullptr, 0);
     w.Pad(0);
-    w.Chunk(kTestB, Payload(1, 1));
+    w.Chunk(kTestB, Payload(4, 1));
     std::vector<uint8_t> bundle = w.Take();
     bChunk* chunks = reinterpret_cast<bChunk*>(bundle.data());
     LoadChunks(chunks, static_cast<int>(bundle.size()), "pads.bun");
@@ -172,8 +172,8 @@ TEST_F(ChunkWalk, FallbackTableIsTriedInOrderAfterTheRegistry) {
 TEST_F(ChunkWalk, HundredChunksUnloadInReverse) {
     ChunkWriter w;
     for (int i = 0; i < 100; ++i) {
-        uint8_t tag = static_cast<uint8_t>(i);
-        w.Chunk(kTestA, &tag, 1);
+        uint8_t tag[4] = {static_cast<uint8_t>(i), 0, 0, 0};
+        w.Chunk(kTestA, tag, 4);
     }
     std::vector<uint8_t> bundle = w.Take();
     bChunk* chunks = reinterpret_cast<bChunk*>(bundle.data());
@@ -282,7 +282,7 @@ TEST_F(ChunkWalk, OrderDetectionChecksNestedRanges) {
     auto nestedDeep = [](int depth) {
         ChunkWriter w;
         for (int i = 0; i < depth - 1; ++i) w.Begin(kTestBox);
-        w.Chunk(kTestA, Payload(1, 0));
+        w.Chunk(kTestA, Payload(4, 0));
         for (int i = 0; i < depth - 1; ++i) w.End();
         return w.Take();
     };
@@ -325,7 +325,7 @@ TEST_F(ChunkWalkDeathTest, CorruptBundlesStopNamingTheBundle) {
     unknown.Chunk(kTestA, Payload(4, 0));
     unknown.Chunk(0x00099999, Payload(4, 0));
     const Case cases[] = {
-        {{1, 0, 0, 0, 9, 0, 0, 0, 0}, "broken\\.bun @0x0: chunk sizes chain to the end of the bundle in neither byte order"},
+        {{1, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0}, "broken\\.bun @0x0: chunk sizes chain to the end of the bundle in neither byte order"},
         {badChild, "broken\\.bun @0x14: chunk size runs past the end of its container"},
         {unknown.Take(), "broken\\.bun @0xC: no loader handles chunk 0x00099999"},
     };
