@@ -7,6 +7,11 @@ function(kl_common_options target)
   # Runs must replay exactly: no fused multiply-add contraction, no fast-math.
   target_compile_options(${target} PRIVATE -ffp-contract=off -fno-fast-math)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  if(KL_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Coverage on every library, so the fuzzers are guided through the code they reach.
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+  endif()
   if(KL_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)

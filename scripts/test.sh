@@ -22,6 +22,9 @@ if command -v clang++ >/dev/null 2>&1; then
   echo "== fuzz targets (bounded runs)"
   cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKL_BENCH=OFF -DKL_FUZZ=ON \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-  cmake --build build/fuzz -j "$jobs"
+  fuzzers=$(ninja -C build/fuzz -t targets all | sed -n 's/^\(fuzz_[A-Za-z0-9_]*\): .*/\1/p' | sort -u)
+  if [ -n "$fuzzers" ]; then
+    cmake --build build/fuzz -j "$jobs" --target $fuzzers
+  fi
   bash scripts/run_fuzzers.sh build/fuzz
 fi
