@@ -22,7 +22,8 @@ if command -v clang++ >/dev/null 2>&1; then
   echo "== fuzz targets (bounded runs)"
   cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKL_BENCH=OFF -DKL_FUZZ=ON \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-  fuzzers=$(ninja -C build/fuzz -t targets all | sed -n 's/^\(fuzz_[A-Za-z0-9_]*\): .*/\1/p' | sort -u)
+  # The fuzz targets and their seed corpora only; the tests ran in the builds above.
+  fuzzers=$(ninja -C build/fuzz -t targets all | sed -n 's/^\(fuzz_[A-Za-z0-9_]*\|[A-Za-z0-9_]*_fuzz_seed_corpus\): .*/\1/p' | sort -u)
   if [ -n "$fuzzers" ]; then
     cmake --build build/fuzz -j "$jobs" --target $fuzzers
   fi
