@@ -1,0 +1,73 @@
+// Simulation ticks per second with 1,000 trivial tasks spread over the 18
+// slots (the system's own four included), frames of one tick and of eight.
+#include "foundation/memory/fast_mem.h"
+#include "sim/events/event.h"
+#include "sim/sim/activity.h"
+#include "sim/sim/sim_system.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+class FastMemEventAllocator : public EventSys::IAllocator {
+public:
+    void* Alloc(u32 size, const char* name) override { return size == 0 ? nullptr : gFastMem.Alloc(size, name); }
+    void Free(void* block, u32 size, const char* name) override {
+        if (block != nullptr) gFastMem.Free(block, size, name);
+    }
+};
+FastMemEventAllocator sAllocator;
+
+// Always running, at full speed.
+class BenchActivity : public Sim::Activity, public Sim::IStateManager {
+public:
+    BenchActivity() : Sim::Activity(1), Sim::IStateManager(this) {}
+    Sim::State OnManageState(Sim::State) override { return Sim::kStateRunning; }
+    bool ShouldPauseInput() override { return false; }
+    static Sim::IActivity* Construct(Sim::Param) { return new BenchActivity; }
+};
+const Sim::ActivityFactory::Prototype sPrototype(UCrc32("SimBenchActivity"), &BenchActivity::Construct);
+
+struct Trivial : Sim::ITaskable {
+    bool OnTask(HSIMTASK, float time) override {
+        mSum += time;
+        return true;
+    }
+    float mSum = 0.0f;
+};
+Trivial sOwner;
+
+void StartSimulation() {
+    static bool queues = false;
+    if (!queues) {
+        EventSys::InitParameters p;
+        p.mAllocator = &sAllocator;
+        p.mBufferSizes[0] = p.mBufferSizes[1] = 16384;
+        EventSys::Init(&p);
+        EventSys::SetQueueDependancy(1, 0);
+        queues = true;
+    }
+    Sim::Init(UCrc32("SimBenchActivity"), false);
+    for (int i = 0; SimTask::Count() < Sim::kMaxTasks; ++i)
+        Sim::AddTask(i % Sim::kTaskSlots, 1.0f, &sOwner, 0.0f, Sim::kTaskEveryTick);
+}
+
+void BM_SimTicks(benchmark::State& state) {
+    const int ticksPerFrame = int(state.range(0));
+    StartSimulation();
+    const float step = float(ticksPerFrame) * Sim::kTickStep + 0.001f;
+    for (auto _ : state) {
+        Sim::QueueEvents(step);
+        EventSys::Flush(1);
+        EventSys::Flush(0);
+    }
+    benchmark::DoNotOptimize(sOwner.mSum);
+    state.SetItemsProcessed(state.iterations() * ticksPerFrame);
+    state.counters["tasks"] = double(SimTask::Count());
+    Sim::Shutdown();
+}
+BENCHMARK(BM_SimTicks)->Arg(1)->Arg(8);
+
+} // namespace
+
+BENCHMARK_MAIN();
