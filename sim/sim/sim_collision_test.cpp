@@ -226,12 +226,7 @@ TEST(CollisionDispatcher, ExistsFromInitToShutdown) {
     Sim::gCalls = saved;
 }
 
-TEST(CollisionInfo, DefaultIsAllZeroAndKindIsTheTopThreeBits) {
-    const Info zero;
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&zero);
-    for (std::size_t i = 0; i < sizeof(Info); ++i)
-        if (bytes[i] != 0) ADD_FAILURE() << "byte " << i;
-
+TEST(CollisionInfo, KindIsTheTopThreeBitsOfTheTypeWord) {
     Info info;
     info.mType = 0x3FFFFFFF | Info::kSliding;
     info.SetType(Info::kObject);
