@@ -54,6 +54,7 @@ void ResolveData(const Pipe::Group* group, const Pipe::Data* entry) {
 }
 
 bool IsResolving() { return sResolving; }
+u32 ResolvingDelta() { return sDelta; }
 
 bool Resolver::StartGroup(const Pipe::Group* group) {
     sResolving = true;

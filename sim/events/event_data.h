@@ -61,6 +61,8 @@ void ResolveData(const Pipe::Group* group, const Pipe::Data* entry);
 u32 ResolveTagReferences(const Pipe::Group* group, u32 delta);
 // True only while a group's entries are being resolved.
 bool IsResolving();
+// The delta of the resolution under way (0: stored tag words become addresses).
+u32 ResolvingDelta();
 
 // Registers a resolver before main(), from the file that defines it.
 struct DataTagResolverRegistration {

@@ -1,5 +1,7 @@
-// Inside sim/events only: the queue records and the kept allocator.
+// Inside sim/events only: the queue records, the kept allocator and the
+// vectors whose storage comes from it.
 #pragma once
+#include "foundation/utl/vector.h"
 #include "sim/events/event.h"
 
 namespace EventSys::Internal {
@@ -22,5 +24,24 @@ struct Queue {
 
 extern Queue* Queues[kQueueCount]; // null before Init
 extern IAllocator* Allocator;       // the allocator given to Init
+
+// A vector whose storage comes from the event allocator under `name` (a
+// static text). Plain-record elements, as every UTL::Vector.
+template <class T>
+class EventVector : public UTL::Vector<T> {
+public:
+    using typename UTL::Vector<T>::size_type;
+    explicit EventVector(const char* name) : mName(name) {}
+    ~EventVector() override { this->clear(); }
+
+protected:
+    T* AllocVectorSpace(size_type count, unsigned) override {
+        return static_cast<T*>(Alloc(count * sizeof(T), mName));
+    }
+    void FreeVectorSpace(T* data, size_type count) override { Free(data, count * sizeof(T), mName); }
+
+private:
+    const char* mName;
+};
 
 } // namespace EventSys::Internal

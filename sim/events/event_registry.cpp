@@ -4,6 +4,8 @@
 
 #include "platform/os_report.h"
 
+#include <cstring>
+
 namespace EventSys::Registry {
 namespace {
 
@@ -33,6 +35,12 @@ void Register(const EventDefinition* definition) {
         OSPanic(__FILE__, __LINE__, "event registry: %s and %s share the key 0x%08X", sSorted[i]->mName,
                 definition->mName, definition->mKey);
     if (sCount == kMaxEvents) OSPanic(__FILE__, __LINE__, "event registry: more than %u events", kMaxEvents);
+    // Stored records are checked and walked with these sizes: they must agree.
+    u64 size = 4;
+    for (u32 f = 0; f < definition->mFieldCount; ++f) size += definition->mFields[f].mSize;
+    if (size != definition->mRecordSize)
+        OSPanic(__FILE__, __LINE__, "event registry: %s records %u bytes, its fields make %llu", definition->mName,
+                definition->mRecordSize, static_cast<unsigned long long>(size));
     for (u32 j = sCount; j > i; --j) sSorted[j] = sSorted[j - 1];
     sSorted[i] = definition;
     ++sCount;
@@ -49,4 +57,10 @@ const EventDefinition* LookupEvent(Hash32 key) {
     return i < sCount ? gEventDefs[i] : nullptr;
 }
 
+u32 GetCount() { return sCount; }
+
+const EventDefinition* GetDefinition(u32 i) { return i < sCount ? sSorted[i] : nullptr; }
+
 } // namespace EventSys::Registry
+
+u32 GetEmbeddedObjectSize(const char* text) { return text == nullptr ? 0 : u32(std::strlen(text) + 1); }

@@ -19,6 +19,24 @@ inline constexpr u32 kEventFireable = 1u << 0;       // can be fired from stored
 inline constexpr u32 kEventScriptable = 1u << 1;     // scripts may fire it
 inline constexpr u32 kEventHasReferences = 1u << 2;  // some fields are tag references
 inline constexpr u16 kFieldKindReference = 1u << 1;
+inline constexpr u16 kFieldKindEmbedded = 1u << 0; // with kFieldKindReference: the text is also copied behind the event
+
+// Type keys of the field descriptions (Hash32 values of the type names).
+namespace FieldType {
+inline constexpr u32 kF32 = 0x9A98B235u;
+inline constexpr u32 kI32 = 0xCB6E83A7u;
+inline constexpr u32 kU32 = 0x570A3A9Du;    // a flag or an enumeration
+inline constexpr u32 kHash32 = 0x91D0A144u; // a name key
+inline constexpr u32 kText = 0xADFEFC2Cu;   // a tag reference to a text of the loaded data
+inline constexpr u32 kI8 = 0x837E34EEu;
+inline constexpr u32 kU8 = 0x25EC65C7u;
+inline constexpr u32 kI16 = 0x9647A9CAu;
+inline constexpr u32 kU16 = 0x65346453u;
+inline constexpr u32 kF64 = 0x49FE54C6u;
+inline constexpr u32 kI64 = 0x0C6C765Bu;
+inline constexpr u32 kU64 = 0xBCBC0BF0u;
+inline constexpr u32 kHash64 = 0x63E5073Au;
+} // namespace FieldType
 
 // Allocates the event in its queue and constructs it from the record; null
 // when the queue had no room.
@@ -40,10 +58,14 @@ namespace Registry {
 inline constexpr u32 kMaxEvents = 256; // the catalogue has 226 classes
 
 // Adds a definition; called before main() by EventRegistration. A second
-// definition with the same key, or more than kMaxEvents, stops the program.
+// definition with the same key, more than kMaxEvents, or a record size that
+// is not 4 plus the field sizes stops the program.
 void Register(const EventDefinition* definition);
 // The definition of the key, or null.
 const EventDefinition* LookupEvent(Hash32 key);
+// The registered definitions, in ascending key order.
+u32 GetCount();
+const EventDefinition* GetDefinition(u32 i); // null at or past GetCount()
 
 } // namespace Registry
 
@@ -53,3 +75,7 @@ struct EventRegistration {
 };
 
 } // namespace EventSys
+
+// The bytes an event copies to embed a text (EventSys::Event::EmbedField):
+// its length plus 1, or 0 for null.
+u32 GetEmbeddedObjectSize(const char* text);
