@@ -4,9 +4,7 @@
 #include "foundation/files/memory_file_format.h"
 
 #include "foundation/base/name_hash.h"
-#include "foundation/base/shared_string_pool.h"
-#include "foundation/syslib/file_system_test_support.h"
-#include "platform/host_files.h"
+#include "foundation/files/file_layer_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -14,38 +12,7 @@ using namespace kltest;
 
 namespace {
 
-class BFile : public FileSystemFixture {
-protected:
-    void SetUp() override {
-        FileSystemFixture::SetUp();
-        if (gSharedStringPool.IsInitialized()) gSharedStringPool.Close();
-        gSharedStringPool.Init(kSharedStringPoolSize);
-        ASSERT_EQ(ToviFile::AddDevice(&mDriver, 0), 2);
-        mWritten = mDisc.parent_path() / (mDisc.filename().string() + "_written");
-        fs::remove_all(mWritten);
-        fs::create_directories(mWritten);
-        char err[256];
-        ASSERT_TRUE(PlatformHostFilesSetRoot(mWritten.c_str(), err, sizeof(err))) << err;
-    }
-    void TearDown() override {
-        bFileSystemResetForTests();
-        gSharedStringPool.Close();
-        FileSystemFixture::TearDown();
-        fs::remove_all(mWritten);
-    }
-    // Services the file layer until pred holds (or a few seconds have passed).
-    template <class Pred>
-    bool ServiceUntil(Pred pred) {
-        for (int i = 0; i < 3000 && !pred(); ++i) {
-            bServiceFileSystem();
-            if (!pred()) THREAD_yield(1);
-        }
-        return pred();
-    }
-
-    TestDriver mDriver{"test:"};
-    fs::path mWritten;
-};
+class BFile : public FileLayerFixture {};
 
 struct Flag {
     int mCalls = 0;
