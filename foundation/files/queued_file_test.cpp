@@ -202,8 +202,9 @@ TEST_F(QueuedFiles, MissingShortAndEmptyRequestsComplete) {
     // The second form passes extra, the one-argument form only the parameter.
     sDone.clear();
     static int sOneArgument = 0;
+    static int sSeven = 7;
     AddQueuedFile2(buffer, "SHORT", 0, 10, Record, const_cast<char*>("two"), buffer, nullptr);
-    AddQueuedFile(buffer, "SHORT", 0, 10, [](void* p) { sOneArgument = *static_cast<int*>(p); }, new int(7), nullptr);
+    AddQueuedFile(buffer, "SHORT", 0, 10, [](void* p) { sOneArgument = *static_cast<int*>(p); }, &sSeven, nullptr);
     ASSERT_TRUE(ServiceUntilIdle());
     ASSERT_EQ(sDone.size(), 1u);
     EXPECT_EQ(sDone[0].mExtra, buffer);
