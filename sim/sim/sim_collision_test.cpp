@@ -181,6 +181,9 @@ public:
     Simable() : UCOM::Object(1), ISimable(this) {}
     const UMath::Vector3& GetPosition() const override { return UMath::Vector3::kZero; }
     IRigidBody* GetRigidBody() override { return nullptr; }
+    void GetLinearVelocity(UMath::Vector3& v) const override { v = UMath::Vector3::kZero; }
+    void GetAngularVelocity(UMath::Vector3& v) const override { v = UMath::Vector3::kZero; }
+    bool IsRigidBodySimple() const override { return false; }
     void Kill() override {}
 };
 
