@@ -371,6 +371,22 @@ TEST_F(QueuedFiles, AReplayThatQueuesAnotherFileEnds) {
     PlatformHostIOUseMemory(false);
 }
 
+TEST_F(QueuedFiles, LongNamesKeepTheirFileInFlightAndTheLastNameBufferBounded) {
+    ToviFile::SetSearchPath("test:");
+    std::string name(150, 'L');
+    mDriver.AddFile(name, Pattern(5000));
+    EnableQueuedFileBundle = 0;
+    char a[100], b[100];
+    AddQueuedFile(a, name.c_str(), 0, 100, Record, const_cast<char*>("a"), nullptr);
+    AddQueuedFile(b, name.c_str(), 4000, 100, Record, const_cast<char*>("b"), nullptr);
+    ServiceQueuedFiles();
+    EXPECT_EQ(QueuedFileNumReadsInProgress, 2); // one file, both in flight
+    EXPECT_EQ(std::string(LastQueuedFilename), name.substr(0, kLastQueuedFilenameSize - 1));
+    ASSERT_TRUE(ServiceUntilIdle());
+    ASSERT_EQ(sDone.size(), 2u);
+    EXPECT_EQ(std::memcmp(b, Pattern(5000).data() + 4000, 100), 0);
+}
+
 TEST(LoadingMonitor, RequestsSetAndClearBitsAndTenClearsAll) {
     LoadingMonitor::Initialize();
     EXPECT_EQ(LoadingMonitor::IsLoading(), 0);
