@@ -4,6 +4,7 @@
 #include "foundation/memory/fast_mem.h"
 #include "foundation/ucom/ucom.h"
 #include "foundation/utl/instanceable.h"
+#include "physics/rigid_body.h"
 #include "physics/simable.h"
 #include "sim/sim/sim_calls.h"
 
@@ -124,3 +125,12 @@ void Respond(const Info& info) {
 }
 
 } // namespace Sim::Collision
+
+IRigidBody* SimCollisionMap::GetRB(unsigned slot) const { return RigidBody::Get(slot); }
+IRigidBody* SimCollisionMap::GetSRB(unsigned slot) const { return SimpleRigidBody::Get(slot); }
+
+IRigidBody* SimCollisionMap::GetOrderedBody(int index) const {
+    if (index < 0) return nullptr;
+    const unsigned i = unsigned(index);
+    return i < kRigidBodies ? GetRB(i) : GetSRB(i - kRigidBodies);
+}

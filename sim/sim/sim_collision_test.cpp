@@ -2,6 +2,7 @@
 // patterns, the table's limit and registration through an object's ISimable.
 #include "sim/sim/sim_collision.h"
 
+#include "physics/rigid_body.h"
 #include "physics/simable.h"
 #include "sim/sim/sim_calls.h"
 #include "sim/sim/sim_system.h"
@@ -227,6 +228,30 @@ TEST(CollisionDispatcher, ExistsFromInitToShutdown) {
     Sim::Shutdown();
     EXPECT_EQ(CDispatcher::Get(), nullptr);
     Sim::gCalls = saved;
+}
+
+class Body : public UCOM::Object, public IRigidBody {
+public:
+    Body() : UCOM::Object(1), IRigidBody(this) {}
+    const UMath::Vector3& GetPosition() const override { return UMath::Vector3::kZero; }
+    void SetPosition(const UMath::Vector3&) override {}
+};
+
+TEST(SimCollisionMap, OrderedBodiesNumberTheRigidBodiesThenTheSimpleOnes) {
+    Body rigid, simple;
+    RigidBody::mMaps[3] = &rigid;
+    SimpleRigidBody::mMaps[5] = &simple;
+    SimpleRigidBody::mMaps[95] = &simple;
+    const SimCollisionMap map;
+    struct Case {
+        int index;
+        IRigidBody* body;
+    };
+    const Case cases[] = {{3, &rigid}, {63, nullptr}, {64 + 5, &simple}, {64 + 95, &simple}, {64 + 96, nullptr},
+                          {-1, nullptr}, {5, nullptr}};
+    for (const Case& c : cases) EXPECT_EQ(map.GetOrderedBody(c.index), c.body) << c.index;
+    RigidBody::mMaps[3] = nullptr;
+    SimpleRigidBody::mMaps[5] = SimpleRigidBody::mMaps[95] = nullptr;
 }
 
 TEST(CollisionInfo, KindIsTheTopThreeBitsOfTheTypeWord) {
