@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,8 @@ std::string Pattern(size_t n) {
 class DiscFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        mDir = fs::temp_directory_path() / ("kl_dvd_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+        // A name of its own: the same test may run at once in another build directory.
+        mDir = fs::temp_directory_path() / ("kl_dvd_" + std::to_string(std::random_device()()) + "_" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(mDir);
         fs::create_directories(mDir / "disc");

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -193,7 +194,9 @@ protected:
         ASSERT_TRUE(PlatformArenaInit(TestArenaConfig()));
         THREAD_init();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        mDisc = fs::temp_directory_path() / (std::string("kl_fs_") + info->test_suite_name() + "_" + info->name());
+        // A name of its own: the same test may run at once in another build directory.
+        mDisc = fs::temp_directory_path() / (std::string("kl_fs_") + info->test_suite_name() + "_" + info->name() + "_" +
+                                             std::to_string(std::random_device()()));
         fs::remove_all(mDisc);
         fs::create_directories(mDisc);
         char err[256];
