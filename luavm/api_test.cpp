@@ -99,6 +99,20 @@ TEST_F(Api, TypesAndConversions) {
     EXPECT_EQ(lua_strlen(L, -1), 3u);
 }
 
+TEST_F(Api, NumbersAsText) {
+    // Whole numbers take a fast path; every value must read as "%.14g" gives it.
+    const float kValues[] = {0.0f,      -0.0f,     1.0f,       -7.0f,         16777216.0f, 123456789012.0f,
+                             1e13f,     9.9e13f,   1e14f,      -1e14f,        1e20f,       0.1f,
+                             -2.5f,     1.0f / 3,  3.4e38f,    1.0e-38f,      2147483648.0f, -2147483904.0f};
+    for (float v : kValues) {
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "%.14g", static_cast<double>(v));
+        lua_pushnumber(L, v);
+        EXPECT_STREQ(lua_tostring(L, -1), expected) << v;
+        lua_pop(L, 1);
+    }
+}
+
 TEST_F(Api, UserdataLength) {
     lua_newuserdata(L, 4);
     lua_newuserdata(L, 17);

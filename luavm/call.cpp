@@ -149,22 +149,6 @@ bool PreCall(lua_State* L, StkId func, int nresults) {
     return false;
 }
 
-bool PosCall(lua_State* L, StkId firstResult) {
-    CallInfo* ci = L->mCi;
-    StkId res = ci->mFunc;
-    int wanted = ci->mNResults;
-    L->mCi = ci - 1;
-    L->mBase = L->mCi->mBase;
-    int i = wanted;
-    while (i != 0 && firstResult < L->mTop) {
-        *res++ = *firstResult++;
-        --i;
-    }
-    while (i-- > 0) SetNil(res++);
-    L->mTop = res;
-    return wanted != LUA_MULTRET;
-}
-
 void Call(lua_State* L, StkId func, int nresults) {
     if (++L->mNCcalls >= kMaxCCalls) {
         if (L->mNCcalls == kMaxCCalls) {

@@ -158,7 +158,7 @@ inline const TValue* FastGet(Table* h, const TValue* key) {
 // Finishes the running frame with the values from ra to the top; true when
 // that frame was started from C (Execute returns).
 inline bool FinishFrame(lua_State* L, StkId ra, StkId base) {
-    if (L->mOpenUpval) CloseUpvals(L, base);
+    if (L->mOpenUpval && L->mOpenUpval->mV >= base) CloseUpvals(L, base);
     bool enteredFromC = L->mCi->mEnteredFromC;
     bool fixed = PosCall(L, ra);
     if (enteredFromC) return true;
@@ -307,6 +307,12 @@ void Concat(lua_State* L, int total, int last) {
     } while (total > 1);
 }
 
+#if defined(__GNUC__)
+#define KL_LIKELY(x) __builtin_expect(!!(x), 1)
+#else
+#define KL_LIKELY(x) (x)
+#endif
+
 // Operand access for the running frame.
 #define KL_RB() (base + GetB(i))
 #define KL_RKB() (GetB(i) < kRkConstant ? base + GetB(i) : k + (GetB(i) - kRkConstant))
@@ -322,6 +328,44 @@ void Concat(lua_State* L, int total, int last) {
     }
 
 void Execute(lua_State* L) {
+    // Each instruction ends by dispatching the next one itself (threaded
+    // code where the compiler offers label addresses: one indirect jump per
+    // instruction kind predicts far better than one shared jump).
+#if defined(__GNUC__)
+    static void* const kDispatch[64] = {
+#define KL_LUA_OPCODE_LABEL(name) &&op_##name,
+        KL_LUA_OPCODES(KL_LUA_OPCODE_LABEL)
+#undef KL_LUA_OPCODE_LABEL
+#define KL_BAD4 &&op_bad, &&op_bad, &&op_bad, &&op_bad
+        KL_BAD4, KL_BAD4, KL_BAD4, KL_BAD4, KL_BAD4, KL_BAD4, KL_BAD4, &&op_bad,
+#undef KL_BAD4
+    };
+    static_assert(kNumOpCodes + 29 == 64);
+#define KL_CASE(name) op_##name:
+#define KL_NEXT()                     \
+    do {                              \
+        i = *pc++;                    \
+        ra = base + GetA(i);          \
+        goto* kDispatch[GetOp(i)];    \
+    } while (0)
+#define KL_DISPATCH_START() KL_NEXT();
+#define KL_DEFAULT() op_bad:
+#define KL_DISPATCH_END()
+#else
+#define KL_CASE(name) case OP_##name:
+#define KL_NEXT() continue
+#define KL_DISPATCH_START() \
+    for (;;) {              \
+        i = *pc++;          \
+        ra = base + GetA(i); \
+        switch (GetOp(i)) {
+#define KL_DEFAULT() default:
+#define KL_DISPATCH_END() \
+    }                     \
+    }
+#endif
+    Instruction i;
+    StkId ra;
     CallInfo* ci;
     LClosure* cl;
     StkId base;
@@ -333,40 +377,37 @@ reentry:
     base = L->mBase;
     k = cl->mP->mK;
     pc = ci->mSavedPc;
-    for (;;) {
-        const Instruction i = *pc++;
-        StkId ra = base + GetA(i);
-        switch (GetOp(i)) {
-            case OP_MOVE:
+    KL_DISPATCH_START();
+            KL_CASE(MOVE)
                 *ra = base[GetB(i)];
-                continue;
-            case OP_LOADK:
+                KL_NEXT();
+            KL_CASE(LOADK)
                 *ra = k[GetBx(i)];
-                continue;
-            case OP_LOADBOOL:
+                KL_NEXT();
+            KL_CASE(LOADBOOL)
                 SetBool(ra, static_cast<int>(GetB(i)));
                 if (GetC(i)) ++pc;
-                continue;
-            case OP_LOADNIL:
+                KL_NEXT();
+            KL_CASE(LOADNIL)
                 for (StkId p = ra, last = base + GetB(i); p <= last; ++p) SetNil(p);
-                continue;
-            case OP_GETUPVAL:
+                KL_NEXT();
+            KL_CASE(GETUPVAL)
                 *ra = *cl->mUpvals[GetB(i)]->mV;
-                continue;
-            case OP_GETGLOBAL: {
+                KL_NEXT();
+            KL_CASE(GETGLOBAL) {
                 const TValue* key = k + GetBx(i);
                 Table* env = cl->mEnv;
                 const TValue* v = TableGetStr(env, key->mV.mStr);
                 if (!IsNil(v) || FastTmInline(L, env->mMetatable, TM_INDEX) == nullptr) {
                     *ra = *v;
-                    continue;
+                    KL_NEXT();
                 }
                 TValue g;
                 SetTable(&g, env);
                 KL_PROTECT(GetTable(L, &g, key, ra));
-                continue;
+                KL_NEXT();
             }
-            case OP_GETTABLE: {
+            KL_CASE(GETTABLE) {
                 StkId rb = KL_RB();
                 const TValue* rc = KL_RKC();
                 if (IsTable(rb)) {
@@ -374,48 +415,48 @@ reentry:
                     const TValue* v = FastGet(h, rc);
                     if (!IsNil(v) || FastTmInline(L, h->mMetatable, TM_INDEX) == nullptr) {
                         *ra = *v;
-                        continue;
+                        KL_NEXT();
                     }
                 }
                 KL_PROTECT(GetTable(L, rb, rc, ra));
-                continue;
+                KL_NEXT();
             }
-            case OP_SETGLOBAL: {
+            KL_CASE(SETGLOBAL) {
                 const TValue* key = k + GetBx(i);
                 Table* env = cl->mEnv;
                 TValue* slot = const_cast<TValue*>(TableGetStr(env, key->mV.mStr));
                 if (!IsNil(slot)) {
                     *slot = *ra;
-                    continue;
+                    KL_NEXT();
                 }
                 TValue g;
                 SetTable(&g, env);
                 KL_PROTECT(SetTable(L, &g, key, ra));
-                continue;
+                KL_NEXT();
             }
-            case OP_SETUPVAL:
+            KL_CASE(SETUPVAL)
                 *cl->mUpvals[GetB(i)]->mV = *ra;
-                continue;
-            case OP_SETTABLE: {
+                KL_NEXT();
+            KL_CASE(SETTABLE) {
                 const TValue* rb = KL_RKB();
                 const TValue* rc = KL_RKC();
                 if (IsTable(ra)) {
                     TValue* slot = const_cast<TValue*>(FastGet(ra->mV.mTable, rb));
                     if (!IsNil(slot)) {
                         *slot = *rc;
-                        continue;
+                        KL_NEXT();
                     }
                 }
                 KL_PROTECT(SetTable(L, ra, rb, rc));
-                continue;
+                KL_NEXT();
             }
-            case OP_NEWTABLE: {
+            KL_CASE(NEWTABLE) {
                 int narray = TableSizeHint(GetB(i));
                 int lognode = static_cast<int>(GetC(i));
                 KL_PROTECT(SetTable(base + GetA(i), TableNew(L, narray, lognode)));
-                continue;
+                KL_NEXT();
             }
-            case OP_SELF: {
+            KL_CASE(SELF) {
                 StkId rb = KL_RB();
                 const TValue* rc = KL_RKC();
                 ra[1] = *rb;
@@ -424,56 +465,56 @@ reentry:
                     const TValue* v = FastGet(h, rc);
                     if (!IsNil(v) || FastTmInline(L, h->mMetatable, TM_INDEX) == nullptr) {
                         *ra = *v;
-                        continue;
+                        KL_NEXT();
                     }
                 }
                 KL_PROTECT(GetTable(L, ra + 1, rc, ra));
-                continue;
+                KL_NEXT();
             }
-            case OP_ADD: {
+            KL_CASE(ADD) {
                 const TValue* rb = KL_RKB();
                 const TValue* rc = KL_RKC();
-                if (IsNumber(rb) && IsNumber(rc)) {
+                if (KL_LIKELY(IsNumber(rb) && IsNumber(rc))) {
                     SetNumber(ra, rb->mV.mNum + rc->mV.mNum);
                 } else {
                     KL_PROTECT(Arith(L, ra, rb, rc, TM_ADD));
                 }
-                continue;
+                KL_NEXT();
             }
-            case OP_SUB: {
+            KL_CASE(SUB) {
                 const TValue* rb = KL_RKB();
                 const TValue* rc = KL_RKC();
-                if (IsNumber(rb) && IsNumber(rc)) {
+                if (KL_LIKELY(IsNumber(rb) && IsNumber(rc))) {
                     SetNumber(ra, rb->mV.mNum - rc->mV.mNum);
                 } else {
                     KL_PROTECT(Arith(L, ra, rb, rc, TM_SUB));
                 }
-                continue;
+                KL_NEXT();
             }
-            case OP_MUL: {
+            KL_CASE(MUL) {
                 const TValue* rb = KL_RKB();
                 const TValue* rc = KL_RKC();
-                if (IsNumber(rb) && IsNumber(rc)) {
+                if (KL_LIKELY(IsNumber(rb) && IsNumber(rc))) {
                     SetNumber(ra, rb->mV.mNum * rc->mV.mNum);
                 } else {
                     KL_PROTECT(Arith(L, ra, rb, rc, TM_MUL));
                 }
-                continue;
+                KL_NEXT();
             }
-            case OP_DIV: {
+            KL_CASE(DIV) {
                 const TValue* rb = KL_RKB();
                 const TValue* rc = KL_RKC();
-                if (IsNumber(rb) && IsNumber(rc)) {
+                if (KL_LIKELY(IsNumber(rb) && IsNumber(rc))) {
                     SetNumber(ra, rb->mV.mNum / rc->mV.mNum);
                 } else {
                     KL_PROTECT(Arith(L, ra, rb, rc, TM_DIV));
                 }
-                continue;
+                KL_NEXT();
             }
-            case OP_POW:
+            KL_CASE(POW)
                 KL_PROTECT(Arith(L, ra, KL_RKB(), KL_RKC(), TM_POW));
-                continue;
-            case OP_UNM: {
+                KL_NEXT();
+            KL_CASE(UNM) {
                 StkId rb = KL_RB();
                 TValue temp;
                 const TValue* n = ToNumber(rb, &temp);
@@ -483,22 +524,22 @@ reentry:
                     SetNil(&temp);
                     KL_PROTECT(if (!CallBinTm(L, rb, &temp, ra, TM_UNM)) ArithError(L, rb, &temp));
                 }
-                continue;
+                KL_NEXT();
             }
-            case OP_NOT:
+            KL_CASE(NOT)
                 SetBool(ra, IsFalse(KL_RB()));
-                continue;
-            case OP_CONCAT: {
+                KL_NEXT();
+            KL_CASE(CONCAT) {
                 int b = static_cast<int>(GetB(i));
                 int c = static_cast<int>(GetC(i));
                 KL_PROTECT(Concat(L, c - b + 1, c));
                 base[GetA(i)] = base[b];
-                continue;
+                KL_NEXT();
             }
-            case OP_JMP:
+            KL_CASE(JMP)
                 pc += GetSBx(i);
-                continue;
-            case OP_EQ: {
+                KL_NEXT();
+            KL_CASE(EQ) {
                 const TValue* rb = KL_RKB();
                 const TValue* rc = KL_RKC();
                 bool eq;
@@ -516,13 +557,13 @@ reentry:
                 } else {
                     ++pc;
                 }
-                continue;
+                KL_NEXT();
             }
-            case OP_LT: {
+            KL_CASE(LT) {
                 const TValue* rb = KL_RKB();
                 const TValue* rc = KL_RKC();
                 bool lt;
-                if (IsNumber(rb) && IsNumber(rc)) {
+                if (KL_LIKELY(IsNumber(rb) && IsNumber(rc))) {
                     lt = rb->mV.mNum < rc->mV.mNum;
                 } else {
                     KL_PROTECT(lt = LessThan(L, rb, rc));
@@ -532,13 +573,13 @@ reentry:
                 } else {
                     ++pc;
                 }
-                continue;
+                KL_NEXT();
             }
-            case OP_LE: {
+            KL_CASE(LE) {
                 const TValue* rb = KL_RKB();
                 const TValue* rc = KL_RKC();
                 bool le;
-                if (IsNumber(rb) && IsNumber(rc)) {
+                if (KL_LIKELY(IsNumber(rb) && IsNumber(rc))) {
                     le = rb->mV.mNum <= rc->mV.mNum;
                 } else {
                     KL_PROTECT(le = LessEqual(L, rb, rc));
@@ -548,9 +589,9 @@ reentry:
                 } else {
                     ++pc;
                 }
-                continue;
+                KL_NEXT();
             }
-            case OP_TEST: {
+            KL_CASE(TEST) {
                 StkId rb = KL_RB();
                 if (static_cast<uint32_t>(IsFalse(rb)) == GetC(i)) {
                     ++pc;
@@ -558,9 +599,9 @@ reentry:
                     *ra = *rb;
                     pc += GetSBx(*pc) + 1;
                 }
-                continue;
+                KL_NEXT();
             }
-            case OP_CALL: {
+            KL_CASE(CALL) {
                 int b = static_cast<int>(GetB(i));
                 int nresults = static_cast<int>(GetC(i)) - 1;
                 ci->mSavedPc = pc;
@@ -569,13 +610,41 @@ reentry:
                 } else if (L->mTop <= ra) {
                     RunError(L, "bad code: open call without values");
                 }
+                if (KL_LIKELY(IsFunction(ra))) {
+                    // A Lua function with fixed parameters, room on the stack and
+                    // a free call record: its frame is set up here and run at once.
+                    LClosure* callee = &ra->mV.mClosure->l;
+                    if (!callee->mIsC && !callee->mP->mIsVararg && L->mCi != L->mEndCi &&
+                        L->mStackLast - L->mTop > callee->mP->mMaxStackSize) {
+                        Proto* p = callee->mP;
+                        StkId nbase = ra + 1;
+                        if (L->mTop > nbase + p->mNumParams) L->mTop = nbase + p->mNumParams;
+                        CallInfo* nci = ++L->mCi;
+                        nci->mFunc = ra;
+                        nci->mBase = nbase;
+                        nci->mTop = nbase + p->mMaxStackSize;
+                        nci->mSavedPc = p->mCode;
+                        nci->mNResults = nresults;
+                        nci->mTailCalls = 0;
+                        nci->mEnteredFromC = false;
+                        for (StkId st = L->mTop; st < nci->mTop; ++st) SetNil(st);
+                        L->mTop = nci->mTop;
+                        L->mBase = nbase;
+                        ci = nci;
+                        cl = callee;
+                        base = nbase;
+                        k = p->mK;
+                        pc = p->mCode;
+                        KL_NEXT();
+                    }
+                }
                 if (PreCall(L, ra, nresults)) goto reentry;  // a Lua function: run its frame here
                 base = L->mBase;
                 ci = L->mCi;
                 if (nresults >= 0) L->mTop = ci->mTop;
-                continue;
+                KL_NEXT();
             }
-            case OP_TAILCALL: {
+            KL_CASE(TAILCALL) {
                 int b = static_cast<int>(GetB(i));
                 ci->mSavedPc = pc;
                 if (b != 0) {
@@ -605,7 +674,7 @@ reentry:
                 if (FinishFrame(L, base + GetA(i), base)) return;
                 goto reentry;
             }
-            case OP_RETURN: {
+            KL_CASE(RETURN) {
                 int b = static_cast<int>(GetB(i));
                 if (b != 0) {
                     L->mTop = ra + b - 1;
@@ -616,8 +685,8 @@ reentry:
                 if (FinishFrame(L, ra, base)) return;
                 goto reentry;
             }
-            case OP_FORLOOP: {
-                if (!(IsNumber(ra) && IsNumber(ra + 1) && IsNumber(ra + 2))) {
+            KL_CASE(FORLOOP) {
+                if (!KL_LIKELY(IsNumber(ra) && IsNumber(ra + 1) && IsNumber(ra + 2))) {
                     ci->mSavedPc = pc;
                     ForLoopCoerce(L, ra);
                 }
@@ -628,9 +697,9 @@ reentry:
                     pc += GetSBx(i);
                     ra->mV.mNum = idx;
                 }
-                continue;
+                KL_NEXT();
             }
-            case OP_TFORLOOP: {
+            KL_CASE(TFORLOOP) {
                 int nvar = static_cast<int>(GetC(i)) + 1;
                 ci->mSavedPc = pc;
                 // The call goes above the frame: generator, state, control.
@@ -656,9 +725,9 @@ reentry:
                 } else {
                     pc += GetSBx(*pc) + 1;
                 }
-                continue;
+                KL_NEXT();
             }
-            case OP_TFORPREP:
+            KL_CASE(TFORPREP)
                 if (IsTable(ra)) {
                     // for k, v in t: the global `next' walks the table
                     ra[1] = *ra;
@@ -668,9 +737,9 @@ reentry:
                     *ra = *TableGetStr(L->mGt.mV.mTable, name);
                 }
                 pc += GetSBx(i);
-                continue;
-            case OP_SETLIST:
-            case OP_SETLISTO: {
+                KL_NEXT();
+            KL_CASE(SETLIST)
+            KL_CASE(SETLISTO) {
                 ci->mSavedPc = pc;
                 if (!IsTable(ra)) RunError(L, "bad code: list stored into a non-table");
                 int bc = static_cast<int>(GetBx(i));
@@ -685,12 +754,12 @@ reentry:
                 bc &= ~static_cast<int>(kFieldsPerFlush - 1);
                 Table* h = ra->mV.mTable;
                 for (; n > 0; --n) *TableSetNum(L, h, bc + n) = ra[n];
-                continue;
+                KL_NEXT();
             }
-            case OP_CLOSE:
+            KL_CASE(CLOSE)
                 CloseUpvals(L, ra);
-                continue;
-            case OP_CLOSURE: {
+                KL_NEXT();
+            KL_CASE(CLOSURE) {
                 Proto* p = cl->mP->mP[GetBx(i)];
                 int nup = p->mNumUps;
                 ci->mSavedPc = pc;
@@ -704,18 +773,23 @@ reentry:
                     }
                 }
                 SetClosure(ra, ncl);
-                continue;
+                KL_NEXT();
             }
-            default:
+            KL_DEFAULT()
                 ci->mSavedPc = pc;
                 RunError(L, "bad code: opcode %d", static_cast<int>(GetOp(i)));
-        }
-    }
+    KL_DISPATCH_END();
 }
 
+#undef KL_CASE
+#undef KL_NEXT
+#undef KL_DISPATCH_START
+#undef KL_DEFAULT
+#undef KL_DISPATCH_END
 #undef KL_RB
 #undef KL_RKB
 #undef KL_RKC
 #undef KL_PROTECT
+#undef KL_LIKELY
 
 }  // namespace luavm

@@ -379,7 +379,21 @@ void ReallocCi(lua_State* L, int newsize);
 bool PreCall(lua_State* L, StkId func, int nresults);
 // Ends the current frame: moves its results (from firstResult to top) to the
 // function slot, padded or cut to the wanted count. True when the count was fixed.
-bool PosCall(lua_State* L, StkId firstResult);
+inline bool PosCall(lua_State* L, StkId firstResult) {
+    CallInfo* ci = L->mCi;
+    StkId res = ci->mFunc;
+    int wanted = ci->mNResults;
+    L->mCi = ci - 1;
+    L->mBase = L->mCi->mBase;
+    int i = wanted;
+    while (i != 0 && firstResult < L->mTop) {
+        *res++ = *firstResult++;
+        --i;
+    }
+    while (i-- > 0) SetNil(res++);
+    L->mTop = res;
+    return wanted != LUA_MULTRET;
+}
 void Call(lua_State* L, StkId func, int nresults);
 
 // ---- debug_info.cpp ----

@@ -1,6 +1,7 @@
 // Conversions between numbers and text, raw equality, type names, chunk names
 // for messages and the small formatter the VM builds its messages with.
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,25 @@ int StrToNumber(const char* s, lua_Number* result) {
 }
 
 int NumberToText(lua_Number n, char* buf) {
+    // Whole numbers of up to 14 digits print as plain digits under "%.14g":
+    // written directly, they cost a fraction of the formatter.
+    if (n > -1e14f && n < 1e14f && !(n == 0 && std::signbit(n))) {
+        int64_t whole = static_cast<int64_t>(n);
+        if (static_cast<lua_Number>(whole) == n) {
+            char digits[24];
+            int count = 0;
+            uint64_t u = whole < 0 ? static_cast<uint64_t>(-whole) : static_cast<uint64_t>(whole);
+            do {
+                digits[count++] = static_cast<char>('0' + u % 10);
+                u /= 10;
+            } while (u != 0);
+            int len = 0;
+            if (whole < 0) buf[len++] = '-';
+            while (count > 0) buf[len++] = digits[--count];
+            buf[len] = '\0';
+            return len;
+        }
+    }
     int len = std::snprintf(buf, 32, LUA_NUMBER_FMT, static_cast<double>(n));
     return len < 0 ? 0 : (len > 31 ? 31 : len);
 }
