@@ -18,6 +18,11 @@ public:
     virtual const UMath::Vector3& GetPosition() const = 0;
     // Null for an object without a rigid body.
     virtual IRigidBody* GetRigidBody() = 0;
+    // Simulation axes, metres (radians) per second.
+    virtual void GetLinearVelocity(UMath::Vector3& velocity) const = 0;
+    virtual void GetAngularVelocity(UMath::Vector3& velocity) const = 0;
+    // Whether the object moves as a simple body (props, fragments).
+    virtual bool IsRigidBodySimple() const = 0;
     // Releases the object: it is handed to the physics-object collector and
     // deleted at a later garbage pass.
     virtual void Kill() = 0;

@@ -46,8 +46,11 @@ std::string Probe::NameOf(IAttachable* a) {
 class Body : public UCOM::Object, public ISimable, public IRigidBody, public IAttachable {
 public:
     Body() : UCOM::Object(3), ISimable(this), IRigidBody(this), IAttachable(this), mAttachments(this) {}
-    const UMath::Vector3& GetPosition() const override { return mPosition; }
+    const UMath::Vector3& GetPosition() const override { return mPosition; } // both interfaces
     IRigidBody* GetRigidBody() override { return mHasBody ? this : nullptr; }
+    void GetLinearVelocity(UMath::Vector3& v) const override { v = UMath::Vector3::kZero; }
+    void GetAngularVelocity(UMath::Vector3& v) const override { v = UMath::Vector3::kZero; }
+    bool IsRigidBodySimple() const override { return false; }
     void Kill() override {}
     void SetPosition(const UMath::Vector3& p) override { mPosition = p; }
     bool Attach(UCOM::IUnknown* o) override { return mAttachments.Attach(o); }

@@ -129,12 +129,14 @@ inline std::vector<std::string> CallsStartingWith(const std::string& prefix) {
 }
 
 // Fresh queues, an empty call table and no simulation before each test; the
-// simulation is shut down after it.
+// simulation is shut down after it and the calls installed by the linked
+// subsystems come back.
 class SimFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         if (Sim::Exists()) Sim::Shutdown();
         StartEvents();
+        mInstalledCalls = Sim::gCalls;
         Sim::gCalls = Sim::Calls{};
         gCallLog.clear();
         gTop = TopControl{};
@@ -142,8 +144,10 @@ protected:
     void TearDown() override {
         Sim::Shutdown();
         EventSys::ClearQueues(-1);
-        Sim::gCalls = Sim::Calls{};
+        Sim::gCalls = mInstalledCalls;
     }
+
+    Sim::Calls mInstalledCalls;
 
     // Starts a simulation whose top activity is the test's.
     static void StartSim() { Sim::Init(UCrc32(kTopActivityName), false); }

@@ -1,0 +1,20 @@
+// The AI calls of the simulation's tasks: target tracking in the rigid-body
+// task and the pad input of human drivers in the world update.
+#include "ai/ai_input.h"
+
+#include "sim/sim/sim_calls.h"
+
+// No AI target exists until the AI drivers are built.
+void AITarget::TrackAll() {}
+
+namespace {
+void FetchPlayerInput() {
+    for (IInputPlayer* player : IInputPlayer::GetList()) player->FetchInput();
+}
+
+const bool sInstalled = [] {
+    Sim::gCalls.mTrackAITargets = &AITarget::TrackAll;
+    Sim::gCalls.mFetchPlayerInput = &FetchPlayerInput;
+    return true;
+}();
+} // namespace

@@ -1,0 +1,32 @@
+// The AI drivers' side of driving input: human-driven cars read their pad once
+// a tick (input players), and a car's input can be cleared when input pauses.
+#pragma once
+#include "foundation/ucom/ucom.h"
+#include "foundation/utl/listable.h"
+
+// Implemented by the human driver's AI (AIVehicleHuman).
+class IInputPlayer : public UCOM::IUnknown, public UTL::Listable<IInputPlayer, 6> {
+public:
+    static const char* _IIDName() { return "IInputPlayer"; }
+    explicit IInputPlayer(UCOM::Object* owner) : UCOM::IUnknown(owner, &_IIDName) {}
+    ~IInputPlayer() override {}
+
+    // Reads the pad of a human-driven car and turns it into driving input.
+    virtual void FetchInput() = 0;
+};
+
+// A car's driving input.
+class IInput : public UCOM::IUnknown {
+public:
+    static const char* _IIDName() { return "IInput"; }
+    explicit IInput(UCOM::Object* owner) : UCOM::IUnknown(owner, &_IIDName) {}
+    ~IInput() override {}
+
+    // Clears the car's driving input and flushes its action queue.
+    virtual void ClearInput() = 0;
+};
+
+namespace AITarget {
+// Updates the tracking of every AI target.
+void TrackAll();
+} // namespace AITarget

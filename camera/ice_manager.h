@@ -1,0 +1,32 @@
+// The camera-track engine: authored camera tracks played through a camera
+// mover, advanced at the start of every simulation frame.
+#pragma once
+
+class ICECameraMover {
+public:
+    virtual ~ICECameraMover() {}
+    // The mover's frame-begin update.
+    virtual void UpdateFrameBegin(float time);
+};
+
+class ICEManager {
+public:
+    void Init() { mInitialized = true; }
+    bool IsInitialized() const { return mInitialized; }
+    // Advances the track by time unless paused.
+    void Update(float time);
+
+    ICECameraMover* GetCameraMover() const { return mCameraMover; }
+    void SetCameraMover(ICECameraMover* mover) { mCameraMover = mover; }
+    bool IsPaused() const { return mPaused; }
+    void SetPaused(bool paused) { mPaused = paused; }
+    float GetTrackTime() const { return mTrackTime; }
+
+private:
+    ICECameraMover* mCameraMover = nullptr; // not owned; null when no track plays
+    bool mPaused = false;
+    float mTrackTime = 0.0f; // seconds the track has advanced
+    bool mInitialized = false;
+};
+
+extern ICEManager TheICEManager;

@@ -1,0 +1,18 @@
+// The world's simulation subsystems, started and stopped in the order the
+// simulation settings name them: "World", "WRoadNetwork", "WRaceLine" and
+// "SceneryModel" (whose start and stop are both ResetScenery).
+#pragma once
+
+void World_Init();
+void World_Shutdown();
+void ResetScenery();
+
+namespace WRoadNetwork {
+void Init();
+void Shutdown();
+} // namespace WRoadNetwork
+
+namespace WRaceLine {
+void Init();
+void Shutdown();
+} // namespace WRaceLine
