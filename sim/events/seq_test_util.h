@@ -8,14 +8,37 @@
 #include "sim/events/events_test_util.h"
 #include "tools/common/byte_writer.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace SeqTest {
 
-inline EventsTest::RecordingAllocator& Allocator() {
-    static EventsTest::RecordingAllocator sAllocator; // static data: outlives every start
+// Event memory from the C heap (nothing the sequencer allocates must lie
+// low), counting what is live so tests can see that engines give theirs back.
+class CountingAllocator : public EventSys::IAllocator {
+public:
+    void* Alloc(u32 size, const char*) override {
+        if (size == 0) return nullptr;
+        ++mAllocs;
+        ++mLive;
+        mBytes += size;
+        return std::malloc(size);
+    }
+    void Free(void* block, u32 size, const char*) override {
+        if (block == nullptr) return;
+        --mLive;
+        mBytes -= size;
+        std::free(block);
+    }
+    long mAllocs = 0; // ever
+    long mLive = 0;
+    long mBytes = 0;
+};
+
+inline CountingAllocator& Allocator() {
+    static CountingAllocator sAllocator; // static data: outlives every start
     return sAllocator;
 }
 
