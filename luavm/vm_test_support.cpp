@@ -215,7 +215,16 @@ void* RecordingResize(lua_State*, void* block, uint32_t oldsize, uint32_t newsiz
     if (newsize > sLog.mLargestRequest) sLog.mLargestRequest = newsize;
     int64_t request = sLog.mRequests++;
     if (sLog.mFailFrom >= 0 && request >= sLog.mFailFrom) return nullptr;
-    void* p = std::realloc(block, newsize);
+    void* p;
+    if (sLog.mAlwaysMove) {
+        p = std::malloc(newsize);
+        if (p && block) {
+            std::memcpy(p, block, oldsize < newsize ? oldsize : newsize);
+            std::free(block);
+        }
+    } else {
+        p = std::realloc(block, newsize);
+    }
     if (p) sLog.mLiveBytes += static_cast<int64_t>(newsize) - static_cast<int64_t>(oldsize);
     return p;
 }

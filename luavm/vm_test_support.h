@@ -73,6 +73,7 @@ struct HookLog {
     bool mBadTag = false;
     std::vector<int> mTags;  // tag of every resize request, in order
     uint32_t mLargestRequest = 0;
+    bool mAlwaysMove = false;  // every resize returns a new block (stale pointers show under ASan)
 };
 HookLog& Hooks();
 void InstallRecordingHooks();  // resets the log
