@@ -6,11 +6,16 @@
 #include <cstring>
 
 const char* CommandLineUsage() {
-    return "usage: kerbline [--disc DIR] [--save DIR] [--frames N] [--help]\n"
-           "  --disc DIR   game disc directory (default: the built sample disc)\n"
-           "  --save DIR   directory for save files (default: $XDG_DATA_HOME/kerbline)\n"
-           "  --frames N   stop after N frames\n"
-           "  --help       this text\n";
+    return "usage: kerbline [--disc DIR] [--save DIR] [--frames N] [--capture FILE] [--replay FILE]\n"
+           "                [--wall-clock] [--help]\n"
+           "  --disc DIR      game disc directory (default: the built sample disc)\n"
+           "  --save DIR      directory for save files (default: $XDG_DATA_HOME/kerbline)\n"
+           "  --frames N      stop after N frames\n"
+           "  --capture FILE  record the run's input log into FILE (a bare name goes to the save\n"
+           "                  directory); at exit it is also saved as ReplayJoylog.jlg beside it\n"
+           "  --replay FILE   replay the input log FILE; the run ends with the log\n"
+           "  --wall-clock    pace frames by the wall clock (default: one video field per frame)\n"
+           "  --help          this text\n";
 }
 
 std::string DefaultSaveDirectory() {
@@ -55,10 +60,29 @@ bool ParseCommandLine(int argc, const char* const* argv, const char* defaultDisc
                 return false;
             }
             out.mFrames = n;
+        } else if (!strcmp(arg, "--capture") || !strcmp(arg, "--replay")) {
+            const char* v = value(arg);
+            if (!v) return false;
+            if (!*v) {
+                error = std::string(arg) + " needs a file name";
+                return false;
+            }
+            (arg[2] == 'c' ? out.mCapture : out.mReplay) = v;
+        } else if (!strcmp(arg, "--wall-clock")) {
+            out.mWallClock = true;
         } else {
             error = std::string("unknown argument: ") + arg;
             return false;
         }
     }
+    if (!out.mCapture.empty() && out.mCapture == out.mReplay) {
+        error = "--capture and --replay name the same file: " + out.mCapture;
+        return false;
+    }
     return true;
+}
+
+std::string InputLogPath(const std::string& saveDirectory, const std::string& file) {
+    if (file.find('/') != std::string::npos) return file;
+    return saveDirectory + "/" + file;
 }

@@ -7,6 +7,9 @@ struct CommandLine {
     std::string mDisc;      // disc root directory
     std::string mSave;      // save directory
     long mFrames = -1;      // frames to run, -1 = until the game exits
+    std::string mCapture;   // input log to capture into, "" = none
+    std::string mReplay;    // input log to replay, "" = none
+    bool mWallClock = false; // pace frames by the wall clock instead of one video field each
     bool mHelp = false;
 };
 
@@ -14,4 +17,6 @@ struct CommandLine {
 bool ParseCommandLine(int argc, const char* const* argv, const char* defaultDisc, CommandLine& out, std::string& error);
 // The default save directory: $XDG_DATA_HOME/kerbline, else $HOME/.local/share/kerbline.
 std::string DefaultSaveDirectory();
+// An input-log path as given, or a bare file name placed in the save directory.
+std::string InputLogPath(const std::string& saveDirectory, const std::string& file);
 const char* CommandLineUsage();

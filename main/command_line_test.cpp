@@ -17,6 +17,21 @@ TEST(CommandLine, DefaultsAndValues) {
     EXPECT_EQ(cl.mDisc, "/default");
     EXPECT_EQ(cl.mFrames, -1);
     EXPECT_FALSE(cl.mSave.empty());
+    EXPECT_TRUE(cl.mCapture.empty());
+    EXPECT_TRUE(cl.mReplay.empty());
+    EXPECT_FALSE(cl.mWallClock);
+
+    const char* logs[] = {"kerbline", "--capture", "run.jlg", "--replay", "/tmp/old.jlg", "--wall-clock"};
+    ASSERT_TRUE(ParseCommandLine(6, logs, "/default", cl, err));
+    EXPECT_EQ(cl.mCapture, "run.jlg");
+    EXPECT_EQ(cl.mReplay, "/tmp/old.jlg");
+    EXPECT_TRUE(cl.mWallClock);
+}
+
+TEST(CommandLine, InputLogsGoToTheSaveDirectoryUnlessAPathIsGiven) {
+    EXPECT_EQ(InputLogPath("/s", "run.jlg"), "/s/run.jlg");
+    EXPECT_EQ(InputLogPath("/s", "./run.jlg"), "./run.jlg");
+    EXPECT_EQ(InputLogPath("/s", "/tmp/run.jlg"), "/tmp/run.jlg");
 }
 
 TEST(CommandLine, RejectsBadArguments) {
@@ -29,6 +44,9 @@ TEST(CommandLine, RejectsBadArguments) {
         {{"kerbline", "--frames", "-3"}, "--frames: not a frame count: -3"},
         {{"kerbline", "--bogus"}, "unknown argument: --bogus"},
         {{"kerbline", "--disc"}, "--disc needs a value"},
+        {{"kerbline", "--capture"}, "--capture needs a value"},
+        {{"kerbline", "--replay", ""}, "--replay needs a file name"},
+        {{"kerbline", "--capture", "a.jlg", "--replay", "a.jlg"}, "--capture and --replay name the same file: a.jlg"},
     };
     for (const Case& c : cases) {
         CommandLine cl;

@@ -1,6 +1,13 @@
-// kerbline: sets up the platform over the chosen disc and runs the game.
+// kerbline: sets up the platform over the chosen disc, switches the input log
+// on as the command line asks, runs the game and reports how the run went.
+#include "foundation/math/bmath.h"
 #include "main/command_line.h"
+#include "main/joylog/joylog.h"
+#include "main/main_loop.h"
+#include "main/real_time.h"
 #include "platform/host_disc.h"
+#include "platform/host_files.h"
+#include "platform/host_io.h"
 #include "platform/os_arena.h"
 #include "platform/os_report.h"
 
@@ -9,6 +16,25 @@
 #ifndef KL_SAMPLE_DISC
 #define KL_SAMPLE_DISC "disc"
 #endif
+
+namespace {
+
+std::string Directory(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The input log: a replay first, so that a capture can refuse to overwrite it.
+bool StartInputLog(const CommandLine& cl, std::string& capture, std::string& saved) {
+    if (!cl.mReplay.empty() && !Joylog::StartReplaying(InputLogPath(cl.mSave, cl.mReplay).c_str())) return false;
+    if (cl.mCapture.empty()) return true;
+    capture = InputLogPath(cl.mSave, cl.mCapture);
+    saved = Directory(capture) + "/" + Joylog::kReplayFileName;
+    return Joylog::StartCapturing(capture.c_str(), saved.c_str());
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     CommandLine cl;
@@ -30,11 +56,50 @@ int main(int argc, char** argv) {
         fprintf(stderr, "kerbline: cannot map the memory arenas\n");
         return 1;
     }
+    char filesError[512];
+    bool writable = PlatformHostFilesSetRoot(cl.mSave.c_str(), filesError, sizeof(filesError));
+    std::string capture, saved;
+    if (!StartInputLog(cl, capture, saved)) {
+        fprintf(stderr, "kerbline: the input log cannot be used (see above)\n");
+        return 2;
+    }
+    SetFramePacing(cl.mWallClock ? FramePacing::kWallClock : FramePacing::kVideoField);
+
     OSReport("disc: %s\n", PlatformDiscGetRoot());
-    OSReport("save: %s\n", cl.mSave.c_str());
+    OSReport("save: %s%s\n", cl.mSave.c_str(), writable ? "" : " (not writable: nothing is saved)");
     OSReport("MEM1 arena: %p-%p (%u bytes)\n", OSGetArenaLo(), OSGetArenaHi(),
              static_cast<unsigned>(static_cast<char*>(OSGetArenaHi()) - static_cast<char*>(OSGetArenaLo())));
     OSReport("MEM2 arena: %p-%p (%u bytes)\n", OSGetMEM2ArenaLo(), OSGetMEM2ArenaHi(),
              static_cast<unsigned>(static_cast<char*>(OSGetMEM2ArenaHi()) - static_cast<char*>(OSGetMEM2ArenaLo())));
-    return 0;
+
+    bool replaying = Joylog::IsReplaying();
+    RunGame(argc, argv, cl.mFrames, replaying);
+
+    int status = 0;
+    if (Joylog::IsCapturing()) {
+        bool ok = Joylog::Save();
+        Joylog::StopCapturing();
+        OSReport("capture: %s (%lld bytes), saved as %s%s\n", capture.c_str(),
+                 static_cast<long long>(PlatformHostIOSize(capture.c_str())), saved.c_str(), ok ? "" : " FAILED");
+        if (!ok) status = 1;
+    } else if (!cl.mCapture.empty()) {
+        OSReport("capture: %s ended early (see above)\n", capture.c_str());
+        status = 1;
+    }
+    char time[32];
+    RealTimer.PrintToString(time, 0);
+    OSReport("frames: %ld; wall-clock time: %d ticks (%s); loop counter: %d; seed: 0x%08x\n", GetFramesRun(),
+             RealTimer.GetPackedTime(), time, RealLoopCounter, bDefaultSeed);
+    if (replaying) {
+        if (Joylog::IsReplaying()) {
+            OSReport("replay: stopped after %ld frames, in step\n", GetFramesRun());
+        } else if (Joylog::ReplayRanToEnd()) {
+            OSReport("replay: ran to its end after %ld frames\n", GetFramesRun());
+        } else {
+            OSReport("replay: ended after %ld frames: %s\n", GetFramesRun(), Joylog::GetReplayEndReason());
+            status = 1;
+        }
+    }
+    fflush(stdout);
+    return status;
 }

@@ -289,15 +289,18 @@ const char* GetReplayEndReason() { return sReplayEndReason; }
 bool ReplayRanToEnd() { return sReplayRanToEnd; }
 
 void AbandonReplay(const char* format, ...) {
-    if (!IsReplaying()) return;
+    // A replay that has just used up its data can still be found out of step by its last values.
+    if (!IsReplaying() && !sReplayRanToEnd) return;
     va_list args;
     va_start(args, format);
     bVSNPrintf(sReplayEndReason, sizeof(sReplayEndReason), format, args);
     va_end(args);
     OSReport("%s; the replay ends\n", sReplayEndReason);
     sReplayRanToEnd = false;
-    pReplayingBuffer->SkipToEnd();
-    StopReplaying();
+    if (IsReplaying()) {
+        pReplayingBuffer->SkipToEnd();
+        StopReplaying();
+    }
 }
 
 // Capture errors end the capture: a log with a gap would replay out of step.

@@ -126,7 +126,8 @@ void StopCapturing();                  // writes out what is buffered, then stop
 // ("ran to its end" for a complete replay).
 const char* GetReplayEndReason();
 bool ReplayRanToEnd();                 // the replay ended because its data was used up, in step
-// Ends the replay with a report of why (a lost step or refused input).
+// Ends the replay with a report of why (a lost step or refused input); also
+// marks a replay that has just run out of data as out of step.
 void AbandonReplay(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 void AddData(unsigned value, int bits, JoylogChannel channel); // never for channel 9

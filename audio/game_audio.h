@@ -1,0 +1,34 @@
+// Game audio as start-up and the frame reach it: the sound switches, the
+// sound-data manager and the audio system singleton. No sound library runs
+// yet: an update only counts and keeps its step.
+#pragma once
+
+// 32-bit switches, 1 at start; recorded into or replayed from the input log's header.
+extern int IsSoundEnabled;
+extern int IsAudioStreamingEnabled;
+extern int IsSpeechEnabled;
+extern int IsNISAudioEnabled;
+extern int DisableSoundUpdate; // development switch: Update does nothing
+
+class UqXSound {
+public:
+    virtual ~UqXSound() = default;
+
+    // All game audio for one frame; nothing when sound is disabled or dt < 0.
+    void Update(float dt);
+    bool AreResourceLoadsPending() const { return false; }
+    void CloseSound() {}
+
+    int GetUpdates() const { return mUpdates; }
+    float GetLastStep() const { return mLastStep; }
+
+private:
+    int mUpdates = 0;
+    float mLastStep = 0.0f;
+};
+
+extern UqXSound* g_pUqXSound; // null until the sound driver is set up
+
+void InitAEMSMgr();          // the sound-data manager
+bool IsAEMSMgrInitialized();
+void InitializeSoundDriver(); // the audio system (g_pUqXSound) and the driver

@@ -1,0 +1,18 @@
+// Localisation as start-up and the clocks use it. Until the language tables
+// and their formats are read, times are written in one fixed form.
+#pragma once
+
+namespace Localize {
+
+// Language memory pool, language textures, current language (none yet).
+void InitLocalization();
+bool IsLocalizationInitialized();
+
+// Format flags: 0x01 minus sign, 0x02 plus sign (the others shape the
+// language's pattern). Writes "h:mm:ss.ff" with the sign first, at most 32
+// characters with the end.
+void FormatTime(char* buffer, int hours, int minutes, int seconds, int hundredths, bool prefix, int flags);
+constexpr int kFormatTimeMinus = 0x01;
+constexpr int kFormatTimePlus = 0x02;
+
+} // namespace Localize

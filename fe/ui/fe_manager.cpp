@@ -1,0 +1,21 @@
+// The front-end manager's start-up and frame service.
+#include "fe/ui/fe_manager.h"
+
+namespace {
+FEManager sFEManager;
+bool sICEInitialized = false;
+} // namespace
+
+FEManager* FEManager::mInstance = nullptr;
+
+void FEManager::Init() {
+    if (!mInstance) mInstance = &sFEManager;
+}
+
+void FEManager::InitICE() { sICEInitialized = true; }
+bool FEManager::IsICEInitialized() { return sICEInitialized; }
+
+void FEManager::Update() { ++mUpdates; }
+void FEManager::Render() {}
+void FEManager::OnRefresh() {}
+void FEManager::OnPauseRequest(int, bool, int) {}

@@ -1,0 +1,26 @@
+// The root of the front end as start-up and the frame reach it. No screen or
+// flow runs yet: the manager counts its updates and keeps its start mode.
+#pragma once
+
+class FEManager {
+public:
+    static FEManager* mInstance; // made by Init
+
+    // Start-up: engine binding and memory pool (the instance). Once.
+    static void Init();
+    // The front end's camera takes.
+    static void InitICE();
+    static bool IsICEInitialized();
+
+    void Update(); // every full and reduced frame
+    void Render();
+    void OnRefresh();
+    // Asks the front end to open its pause flow where pausing is allowed; no flow runs yet.
+    void OnPauseRequest(int reason, bool flag, int value);
+
+    int GetUpdates() const { return mUpdates; }
+    int mStartMode = 0; // 1 is tested by the game flow
+
+private:
+    int mUpdates = 0;
+};

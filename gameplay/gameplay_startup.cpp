@@ -1,0 +1,32 @@
+// The gameplay singletons made at start-up.
+#include "gameplay/gameplay_startup.h"
+
+namespace {
+GManager sManager;
+GRaceDatabase sRaceDatabase;
+GKerblineGame sGame;
+GInfractionManager sInfractions;
+GCareer sCareer;
+} // namespace
+
+GManagerBase* GManagerBase::mObj = nullptr;
+GManager* GManager::mObj = nullptr;
+
+void GManager::Init(const char* vaultPack) {
+    if (mObj) return;
+    sManager.mVaultPack = vaultPack;
+    mObj = &sManager;
+    GManagerBase::mObj = &sManager;
+}
+
+GRaceDatabase* GRaceDatabase::mObj = nullptr;
+void GRaceDatabase::Init() { mObj = &sRaceDatabase; }
+
+GKerblineGame* GKerblineGame::mObj = nullptr;
+void GKerblineGame::Init() { mObj = &sGame; }
+
+GInfractionManager* GInfractionManager::mObj = nullptr;
+void GInfractionManager::Init() { mObj = &sInfractions; }
+
+GCareer* GCareer::mObj = nullptr;
+void GCareer::Init() { mObj = &sCareer; }

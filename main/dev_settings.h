@@ -1,0 +1,36 @@
+// Development settings of start-up, the frame loop and the race started
+// without the front end: plain globals with their defaults, never read from a
+// file. The input log records the ones its header lists (joylog_header.h); a
+// replay may set those and no others.
+#pragma once
+
+// The frame loop.
+extern int ExitTheGameFlag;                     // non-zero ends the outer loop; main then returns 0
+constexpr float Tweak_MinimumRealTimeStep = 0.25f; // ms: shorter steps start no frame
+extern int Tweak_LockSimStep;                   // 0 off, else the simulation step is n/60 s
+extern bool LOCK_TO_30;                         // the simulation step is 1/60 s (after Tweak_LockSimStep)
+extern bool Tweak_FullRiredMode;                // the simulation step is 1/6 s (applied last); no drawing
+extern bool Tweak_DisplayFrameInFullRiredMode;  // ... unless this is set
+extern int gFramesToSkip;                       // coming frames whose drawing is skipped
+extern bool SkipFEAutoRaceTest;                 // every wall-clock step is 1/15 s
+extern unsigned char gDebugEventStrings;        // the event sequencer keeps its strings
+
+// Starting a race without the front end.
+extern int SkipFE;
+extern int SkipFETrackNumber;
+extern bool AIControlPlayerCar;
+extern int SkipFENumPlayerCars;
+extern int SkipFENumAICars;
+extern int SkipFENumLaps;
+extern bool SkipFEPracticeMode;
+extern int SkipFERaceType;
+extern int SkipFEMaxCops;
+extern bool SkipFEHelicopter;
+extern float SkipFETrafficDensity;
+extern float SkipFETrafficOncoming;
+extern int SkipFEDifficulty;
+extern bool SkipFEBootFlow;
+
+// Memory and movies.
+extern int EmergencySaveMemory; // the streaming pool gives up 512 KB
+extern int SkipMovies;          // movies are not played; they report completion at once

@@ -1,0 +1,4 @@
+// Unloading of the front-end vault.
+#include "main/flow/vault_loading.h"
+
+void UnloadFrontEndVault() {}

@@ -1,0 +1,172 @@
+// Header, seed, checksum and save services of the input log.
+#include "main/joylog/joylog_services.h"
+
+#include "audio/game_audio.h"
+#include "fe/engine/fe_services.h"
+#include "foundation/base/bprintf.h"
+#include "foundation/base/bstring.h"
+#include "foundation/base/ticker.h"
+#include "foundation/math/bmath.h"
+#include "main/dev_settings.h"
+#include "main/flow/game_flow.h"
+#include "main/joylog/joylog.h"
+#include "main/real_time.h"
+#include "platform/os_report.h"
+#include "save/save_startup.h"
+
+const char kJoylogBuildString[] = "REVOLUTION"
+                                  " Release"
+                                  "Opt";
+
+namespace {
+
+// Prints the text a replay recorded on the printed-text channel, line by line.
+void PrintRecordedText(const char* fileName) {
+    static JoylogBuffer sScan; // a window of its own: the replay's position stays at the start
+    if (!sScan.OpenReplay(fileName)) return;
+    constexpr int kLine = 510;
+    char line[kLine + 1];
+    int length = 0;
+    JoylogEntry e;
+    while (sScan.NextEntry(e)) {
+        if (e.mChannel != JOYLOG_CHANNEL_PRINTF) continue;
+        char c = static_cast<char>(e.mValue);
+        if (c == 0) continue; // the end of one printed text
+        line[length++] = c;
+        if (c == '\n' || length == kLine) {
+            line[length] = 0;
+            OSReport("%s", line);
+            length = 0;
+        }
+    }
+    if (length) {
+        line[length] = 0;
+        OSReport("%s\n", line);
+    }
+}
+
+template <class T>
+void ConfigInt(T& setting) {
+    setting = static_cast<T>(Joylog::AddOrGetData(static_cast<int>(setting), 32, JOYLOG_CHANNEL_CONFIG));
+}
+
+void ConfigBool(bool& setting) {
+    setting = Joylog::AddOrGetData(setting ? 1u : 0u, 32, JOYLOG_CHANNEL_CONFIG) != 0;
+}
+
+void ConfigFloat(float& setting) { setting = Joylog::AddOrGetData(setting, JOYLOG_CHANNEL_CONFIG); }
+
+// No vehicle list exists before the vehicle objects do: the sum is then 0.
+unsigned VehicleSum() { return 0; }
+
+} // namespace
+
+void JoylogConfigItems() {
+    ConfigInt(SkipFE);
+    ConfigInt(SkipFETrackNumber);
+    ConfigBool(AIControlPlayerCar);
+    ConfigInt(SkipFENumPlayerCars);
+    ConfigInt(SkipFENumAICars);
+    ConfigInt(SkipFENumLaps);
+    ConfigBool(SkipFEPracticeMode);
+    ConfigInt(SkipFERaceType);
+    ConfigInt(SkipFEMaxCops);
+    ConfigBool(SkipFEHelicopter);
+    ConfigFloat(SkipFETrafficDensity);
+    ConfigFloat(SkipFETrafficOncoming);
+    ConfigInt(SkipFEDifficulty);
+    ConfigBool(SkipFEBootFlow);
+    ConfigInt(IsSoundEnabled);
+    ConfigInt(IsAudioStreamingEnabled);
+    ConfigInt(IsSpeechEnabled);
+    ConfigInt(IsNISAudioEnabled);
+    ConfigInt(SkipMovies);
+    ConfigInt(IsMemcardEnabled);
+    ConfigInt(SkipMovies);
+    ConfigBool(UnlockAllThings);
+    ConfigInt(EmergencySaveMemory);
+}
+
+void WriteJoylogFileHeader() {
+    if (Joylog::IsCapturing()) {
+        char build[64];
+        bSafeStrCpy(build, kJoylogBuildString, sizeof build);
+        Joylog::AddOrGetData(build, sizeof build, JOYLOG_CHANNEL_STRING);
+    } else if (Joylog::IsReplaying()) {
+        char build[64] = "";
+        if (!Joylog::AddOrGetData(build, sizeof build, JOYLOG_CHANNEL_STRING) ||
+            (!Joylog::IsReplaying() && !Joylog::ReplayRanToEnd())) {
+            OSReport("Joylog: no build string at the start of the replay; it is not an input log of this program\n");
+        } else {
+            OSReport("Joylog Build Version: %s\n", build);
+            if (bStrICmp(build, kJoylogBuildString) != 0) {
+                OSReport("ERROR:  Joylog captured with %s, you're running %s\n", build, kJoylogBuildString);
+                OSPanic(__FILE__, __LINE__, "Joylog captured with %s, you're running %s", build, kJoylogBuildString);
+            }
+        }
+    }
+    OSReport("Build Type: %s\n", kJoylogBuildString);
+    if (Joylog::IsReplaying() || Joylog::IsCapturing()) JoylogConfigItems();
+}
+
+void InitJoylog() {
+    if (Joylog::IsCapturing()) {
+        bSetUserPutStringFunction(&Joylog::JoylogPutStringFunction);
+    } else if (Joylog::IsReplaying()) {
+        PrintRecordedText(Joylog::pReplayingBuffer->GetFileName());
+    }
+    WriteJoylogFileHeader();
+}
+
+void SeedRandomNumber() {
+    unsigned seed;
+    if (Joylog::IsReplaying()) {
+        seed = Joylog::GetData(32, JOYLOG_CHANNEL_RANDOM);
+        Joylog::AddData(seed, 32, JOYLOG_CHANNEL_RANDOM);
+    } else {
+        seed = bGetTicker() + 0x12345678u;
+        Joylog::AddData(seed, 32, JOYLOG_CHANNEL_RANDOM);
+    }
+    bSetRandomSeed(seed, &bDefaultSeed);
+}
+
+JoylogChecksum ComputeJoylogChecksum() {
+    JoylogChecksum c;
+    c.mVehicleSum = VehicleSum() & 0xFFFF;
+    c.mFrontEnd = FEngGetActiveScreensChecksum() & 0xFFFF;
+    c.mSeed = TheGameFlowManager.GetState() == GAMEFLOW_STATE_RACING ? 0 : (bDefaultSeed & 0xFFFF);
+    c.mLoop = static_cast<unsigned>(RealLoopCounter) & 0xFFFF;
+    return c;
+}
+
+void VerifyJoylogChecksum() {
+    if (!Joylog::IsCapturing() && !Joylog::IsReplaying()) return;
+    // A replay that is captured again records what it replays, so the new log replays too.
+    bDefaultSeed = Joylog::AddOrGetData(bDefaultSeed, 32, JOYLOG_CHANNEL_RANDOM);
+    JoylogChecksum now = ComputeJoylogChecksum();
+    const unsigned values[4] = {now.mVehicleSum, now.mFrontEnd, now.mSeed, now.mLoop};
+    if (Joylog::IsReplaying()) {
+        static const char* const kNames[4] = {"vehicle sum", "front-end checksum", "seed", "loop counter"};
+        unsigned recorded[4];
+        int read = 0;
+        while (read < 4 && Joylog::IsReplaying()) recorded[read++] = Joylog::GetData(16, JOYLOG_CHANNEL_CHECKSUM);
+        // A replay that ended on a lost step has reported why; compare what was read in step.
+        if (!Joylog::IsReplaying() && !Joylog::ReplayRanToEnd()) read = 0;
+        for (int i = 0; i < read; ++i) {
+            if (recorded[i] != values[i]) {
+                Joylog::AbandonReplay("input log: checksum differs at frame %d: %s recorded 0x%04x, now 0x%04x",
+                                      RealLoopCounter, kNames[i], recorded[i], values[i]);
+                break;
+            }
+        }
+    }
+    if (Joylog::IsCapturing()) {
+        for (unsigned v : values) Joylog::AddData(v, 16, JOYLOG_CHANNEL_CHECKSUM);
+    }
+}
+
+void ServiceJoylog() {
+    if (!Joylog::SaveJoylog) return;
+    Joylog::Save();
+    Joylog::SaveJoylog = false;
+}

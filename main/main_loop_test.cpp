@@ -1,0 +1,497 @@
+// Start-up and the frames: the order of every call against the published
+// order, what a reduced frame leaves out, the outer loop's pacing, the
+// simulation step under the development locks, skipped drawing, code reclaim,
+// no allocation per frame, and the input log through whole frames (capture,
+// save, replay; loss of step by checksum; the recorded settings).
+#include "main/main_loop.h"
+
+#include "audio/game_audio.h"
+#include "data/dal_manager.h"
+#include "fe/engine/fe_services.h"
+#include "fe/ui/fe_manager.h"
+#include "fe/ui/system_screens.h"
+#include "foundation/base/ticker.h"
+#include "foundation/math/bmath.h"
+#include "foundation/memory/heap.h"
+#include "main/dev_settings.h"
+#include "main/flow/game_flow.h"
+#include "main/joylog/joylog.h"
+#include "main/joylog/joylog_services.h"
+#include "main/main_step.h"
+#include "main/real_time.h"
+#include "platform/host_io.h"
+#include "platform/os_arena.h"
+#include "platform/os_report.h"
+#include "platform/os_time.h"
+#include "render/render_startup.h"
+#include "save/save_startup.h"
+#include "sim/sim/sim_test_support.h"
+
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> sSteps;
+void Record(const char* step) { sSteps.emplace_back(step); }
+
+std::vector<std::string> sStartupSteps;
+std::vector<std::string> sFirstFrameSteps;
+bool sRunOnceCodeListedAfterStartup = false;
+bool sRunOnceCodeListedAfterFirstFrame = true;
+int sVideoModeAfterStartup = -1;
+
+std::string sReport;
+void CaptureReport(const char* text) { sReport += text; }
+
+class MainEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        ASSERT_TRUE(PlatformArenaInit());
+        SetMainStepListener(Record);
+        InitializeEverything(0, nullptr);
+        sStartupSteps = sSteps;
+        sVideoModeAfterStartup = GetVideoMode();
+        sRunOnceCodeListedAfterStartup = gCodeSpaceToRecycle != nullptr;
+        sSteps.clear();
+        MainLoop(16 << 16);
+        sFirstFrameSteps = sSteps;
+        sRunOnceCodeListedAfterFirstFrame = gCodeSpaceToRecycle != nullptr;
+        SetMainStepListener(nullptr);
+    }
+};
+const auto* const sEnvironment = ::testing::AddGlobalTestEnvironment(new MainEnvironment);
+
+// Steps of one call, with the listener on.
+template <class F>
+std::vector<std::string> StepsOf(F run) {
+    sSteps.clear();
+    MainStepListener old = SetMainStepListener(Record);
+    run();
+    SetMainStepListener(old);
+    return sSteps;
+}
+
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Settings, time and the input log back to a normal run after each test.
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mOldSink = PlatformSetReportSink(CaptureReport);
+        sReport.clear();
+        SetFramePacing(FramePacing::kVideoField);
+        CurrentVideoMode = 0; // as start-up left it
+    }
+    void TearDown() override {
+        Joylog::StopCapturing();
+        Joylog::StopReplaying();
+        PlatformHostIOUseMemory(false);
+        Tweak_LockSimStep = 0;
+        LOCK_TO_30 = false;
+        Tweak_FullRiredMode = false;
+        Tweak_DisplayFrameInFullRiredMode = false;
+        gFramesToSkip = 0;
+        TheGameFlowManager.SetState(GAMEFLOW_STATE_NONE);
+        SetFramePacing(FramePacing::kWallClock);
+        PlatformSetReportSink(mOldSink);
+        if (Sim::Exists()) Sim::Shutdown();
+    }
+    PlatformReportSink mOldSink = nullptr;
+};
+
+const std::vector<std::string> kStartupSteps = {
+    // memory
+    "bReserveMemoryPool(7)", "bReserveMemoryPool(8)", "bMemoryCreateTempHeapPool(24576)", "bInitTicker(60000.0f)",
+    "bInitSharedStringPool(40960)", "AttribAlloc::Init()",
+    // platform
+    "InitPlatform()", "FirstBreakpoint()",
+    // sound data, action names, renderer
+    "InitAEMSMgr()", "ActionInit()", "ClearXenonEmitters()", "Render::Init()",
+    // the wrist-strap screen
+    "WiiStrapScreen::mObj = &sStrapScreen",
+    // damage, tracing, controllers, data access, pointer lists
+    "DamagePublic::Init()", "bMemoryTracing = true", "WiiLowLevelControllerInit()", "gTheDALManager.Init()",
+    "bMathTimingTest()", "bPListInit(6144)",
+    // advertising, input log, seed, queued files ... front-end packages
+    "DynamicAds::Create()", "InitJoylog()", "SeedRandomNumber()", "InitQueuedFiles()", "emEventManagerInit()",
+    "eMathInit()", "CarPartDB.Init()", "EmitterSystem::Init()", "DynamicSurface::Init()", "InitResourceLoader()",
+    "InitializeSoundDriver()", "FEPackageManager::Init()",
+    // the built-in bundle, the front-end manager (no ZQF\ZDIR.BIN on this disc: no pack-file driver)
+    "LoadGlobalAChunks()", "FEManager::Init()",
+    "LoadUniqueBootTextures()", "LoadingMonitor::Initialize()", "Localize::InitLocalization()",
+    // the event system between quarter-size frame buffers
+    "eAllocateFrameMallocBuffers(eGetDesiredFrameMallocBufferSize(false) / 4, 0x40)", "InitEventSystem()",
+    "eFreeFrameMallocBuffers()",
+    "LoadGlobalChunks()",
+    // input
+    "IOModule::GetIOModule()->Initialize()", "cFEngJoyInput::mInstance = &sJoyInput",
+    "IOModule::GetIOModule()->EnableUpdating(true)",
+    // the Home-button menu
+    "WiiHomeMenu::mObj = &sHomeMenu", "WiiHomeMenu::mObj->Lockout(1)",
+    "WiiHomeMenu::mObj->SetWallpaper(\"WII_WALLPAPER\", 3.0f)", "BootLoadingScreen(0)",
+    "CarInfo_InitResourceCost()", "UserProfile::Init()", "FE::Career::FECareer::CreateInstance()", "BootLoadingScreen(0)",
+    "UnlockSystem::Init()", "WWorld::Init()", "UnloadFrontEndVault()", "GManager::Init(\"GLOBAL\\\\GAMEPLAY.BIN\")",
+    "BootLoadingScreen(0)",
+    "GRaceDatabase::Init()", "DetectMacroPause(before, \"GRaceDatabase::Init()\")", "BootLoadingScreen(0)",
+    "GManagerBase::mObj->InitializeVaultStreaming()", "GKerblineGame::Init()", "BootLoadingScreen(0)",
+    "GInfractionManager::Init()", "GCareer::Init()", "WRaceLineManager::Init()", "Props::Init()", "InitCarRender()",
+    "InitStandardModels()", "InitCarLoader()", "InitVehicleDamage()", "DebugVehicleSelection::Init()",
+    "DebugWorld::Init()", "InitAnimCtrls()", "InitWorldModels()", "InitWorldAnims()", "InitSpaceNodes()",
+    "TheICEManager.Init()", "ICE::User::Init()", "FEManager::InitICE()", "Physics::Info::Init()",
+    "BootLoadingScreen(0)",
+    "ReclaimCodeSpaceForFastMem(gGlobalConstructors, 32)", "BootLoadingScreen(0)",
+    "TweakerServiceProfiler(true, 0)",
+};
+
+const std::vector<std::string> kFrameHead = {
+    "MainLoopBreakpoint()", "PrepareRealTimestep(seconds)", "bSyncTaskRun()", "IOModule::GetIOModule()->Update()",
+    "WiiHomeMenu::mObj->Update()",
+};
+const std::vector<std::string> kNoSimUpdates = {
+    "QueueUpdate<EAnimUpdate>(RealTimeElapsed)", "QueueUpdate<ERenderUpdate>(RealTimeElapsed)",
+    "QueueUpdate<ECameraUpdate>(RealTimeElapsed)",
+};
+const std::vector<std::string> kFrameServices = {
+    "EventSys::Flush(1)", "Attrib::Database::CollectGarbage()", "ServicePlatform()", "ServiceJoylog()",
+    "TheGameFlowManager.Service()", "TheGameFlowManager.CheckForDemoDiscTimeout()", "emProcessAllEvents()",
+};
+const std::vector<std::string> kFrameTail = {
+    "FEManager::mInstance->Update()", "EventSys::Flush(0)", "g_pUqXSound->Update(RealTimeElapsed)",
+    "ServiceResourceLoading()", "RenderConn::UpdateLoading()", "TheTrackStreamer.ServiceNonGameState()",
+    "HandleTrackStreamerLoadingBar()", "TickOverTimeOfday()",
+};
+const std::vector<std::string> kDisplay = {"Main_DisplayFrame()"};
+const std::vector<std::string> kFrameEnd = {
+    "DamagePublic::Update()", "Sim::CaptureProfile()", "VerifyJoylogChecksum()", "AdvanceWorldTime()",
+    "MaybePrintUnusedTextures()", "WiiHomeMenu::mObj->MaybeEnterModalLoop()", "AdvanceRealTime()",
+    "ReclaimCodeSpaceForFastMem(gCodeSpaceToRecycle, 32)",
+};
+
+std::vector<std::string> FullFrame(bool sim, bool world, bool display, bool pause) {
+    std::vector<std::string> s = Concat(kFrameHead, sim ? std::vector<std::string>{"Sim::QueueEvents(step)"} : kNoSimUpdates);
+    s = Concat(s, kFrameServices);
+    if (world) s.push_back("World_Service()");
+    s = Concat(s, kFrameTail);
+    if (display) s = Concat(s, kDisplay);
+    s.push_back("DamagePublic::Update()");
+    if (pause) s.push_back("DALPauseStates::PauseOnEndOfRender()");
+    s.insert(s.end(), kFrameEnd.begin() + 1, kFrameEnd.end());
+    return s;
+}
+
+} // namespace
+
+TEST(Startup, RunsItsStepsInTheGivenOrder) {
+    EXPECT_EQ(sStartupSteps, kStartupSteps);
+    // What the steps leave behind.
+    ASSERT_NE(WiiHomeMenu::mObj, nullptr);
+    EXPECT_EQ(WiiHomeMenu::mObj->GetLockout() & 1u, 1u);
+    EXPECT_STREQ(WiiHomeMenu::mObj->GetWallpaper(), "WII_WALLPAPER");
+    EXPECT_FLOAT_EQ(WiiHomeMenu::mObj->GetWallpaperValue(), 3.0f);
+    EXPECT_NE(WiiStrapScreen::mObj, nullptr); // without SkipFE the front end's loading shows it
+    EXPECT_NE(g_pUqXSound, nullptr);
+    EXPECT_NE(FEManager::mInstance, nullptr);
+    EXPECT_NE(cFEngJoyInput::mInstance, nullptr);
+    EXPECT_EQ(sVideoModeAfterStartup, 0); // the renderer's start-up set the display to the build region's 50 Hz
+    EXPECT_EQ(eGetDisplaySystem(), 0);
+    EXPECT_EQ(eGetCurrentFrameMallocBufferSize(), 0u); // the quarter-size buffers were freed again
+    EXPECT_NE(UserProfile::mObj, nullptr);
+}
+
+TEST(Startup, RunOnceCodeIsHandedOverAtTheEndOfTheFirstFrame) {
+    EXPECT_TRUE(sRunOnceCodeListedAfterStartup);
+    EXPECT_FALSE(sRunOnceCodeListedAfterFirstFrame);
+    EXPECT_EQ(sFirstFrameSteps, FullFrame(false, false, true, false));
+}
+
+TEST_F(FrameTest, AFullFrameCallsEverythingInOrder) {
+    struct Case {
+        const char* what;
+        GameFlowState state;
+        bool fullRired, displayInFullRired, pause;
+        bool world, display;
+    } cases[] = {
+        {"plain frame", GAMEFLOW_STATE_NONE, false, false, false, false, true},
+        {"front end running: the world is serviced", GAMEFLOW_STATE_IN_FRONTEND, false, false, false, true, true},
+        {"full-rired: no drawing", GAMEFLOW_STATE_NONE, true, false, false, false, false},
+        {"full-rired with drawing", GAMEFLOW_STATE_NONE, true, true, false, false, true},
+        {"a pause request waits for the end of the frame", GAMEFLOW_STATE_LOADING_FRONTEND, false, false, true, false, true},
+    };
+    for (const Case& c : cases) {
+        TheGameFlowManager.SetState(c.state);
+        Tweak_FullRiredMode = c.fullRired;
+        Tweak_DisplayFrameInFullRiredMode = c.displayInFullRired;
+        if (c.pause) DALPauseStates::RequestPause(false);
+        EXPECT_EQ(StepsOf([] { MainLoop(16 << 16); }), FullFrame(false, c.world, c.display, c.pause)) << c.what;
+        if (c.pause) {
+            EXPECT_TRUE(DALPauseStates::mPaused);
+            DALPauseStates::RequestUnPause();
+            MainLoop(16 << 16);
+        }
+    }
+}
+
+TEST_F(FrameTest, AReducedFrameLeavesOutTheSimulationQueuesChecksumAndWorld) {
+    const std::vector<std::string> expected = {
+        "PrepareRealTimestep(d / 1000.0f)", "Sim::Suspend()", "ServiceResourceLoading()",
+        "IOModule::GetIOModule()->Update()", "FEManager::mInstance->Update()", "WiiHomeMenu::mObj->Update()",
+        "TheTrackStreamer.ServiceGameState()", "TheTrackStreamer.ServiceNonGameState()",
+        "g_pUqXSound->Update(RealTimeElapsed)", "eDisplayFrame()", "AdvanceRealTime()",
+    };
+    gFramesToSkip = 3; // reduced frames draw every time
+    int drawn = eGetFrameCounter();
+    EXPECT_EQ(StepsOf([] { MiniMainLoop(); }), expected);
+    EXPECT_EQ(eGetFrameCounter(), drawn + 1);
+    EXPECT_EQ(gFramesToSkip, 3);
+
+    // Paced by the wall clock, reduced frames lie at least 8 ms apart.
+    SetFramePacing(FramePacing::kWallClock);
+    MiniMainLoop();
+    unsigned before = bGetTicker();
+    MiniMainLoop();
+    EXPECT_GE(bGetTickerDifference(before), 7.5f);
+    EXPECT_GE(RealTimeElapsedQuantized, 28); // 8 ms at 1/3600 s, less the carried remainder
+}
+
+TEST_F(FrameTest, TheStrapScreenRunsReducedFramesUntilItIsDismissed) {
+    static WiiStrapScreen screen;
+    screen = WiiStrapScreen();
+    screen.mShowing = true;
+    WiiStrapScreen* old = WiiStrapScreen::mObj;
+    WiiStrapScreen::mObj = &screen;
+    static int frames;
+    frames = 0;
+    MainStepListener previous = SetMainStepListener([](const char* step) {
+        if (std::string(step) == "EventSys::Flush(1)") ADD_FAILURE() << "a reduced frame flushed an event queue";
+        if (std::string(step) == "eDisplayFrame()" && ++frames == 3) WiiStrapScreen::mObj->ReportInput();
+    });
+    ShowStrapScreenUntilDone();
+    SetMainStepListener(previous);
+    EXPECT_EQ(frames, 3);
+    EXPECT_EQ(WiiStrapScreen::mObj, nullptr);
+    EXPECT_TRUE(screen.mFinished);
+    WiiStrapScreen::mObj = old;
+}
+
+TEST_F(FrameTest, DrawingSkipsCountedFramesAndCountsDrawnTime) {
+    gFramesToSkip = 2;
+    int drawn = eGetFrameCounter();
+    float hack = HackTime;
+    Main_DisplayFrame();
+    Main_DisplayFrame();
+    EXPECT_EQ(eGetFrameCounter(), drawn);
+    EXPECT_EQ(gFramesToSkip, 0);
+    Main_DisplayFrame();
+    EXPECT_EQ(eGetFrameCounter(), drawn + 1);
+    EXPECT_FLOAT_EQ(HackTime, hack + 0.01666f);
+}
+
+TEST_F(FrameTest, TheOuterLoopIgnoresShortStepsAndClampsLongOnes) {
+    SetFramePacing(FramePacing::kWallClock);
+    PlatformClockUseVirtual(true, OSSecondsToTicks(1000));
+    unsigned mark = bGetTicker();
+    PlatformClockAdvance(OSMicrosecondsToTicks(100));
+    EXPECT_EQ(OuterLoopPass(mark), 0); // 0.1 ms: no frame, the mark stays
+    PlatformClockAdvance(OSMicrosecondsToTicks(150));
+    EXPECT_EQ(OuterLoopPass(mark), 0); // 0.25 ms: still none
+    PlatformClockAdvance(OSMicrosecondsToTicks(50));
+    int elapsed = OuterLoopPass(mark); // 0.3 ms measured from the same mark
+    EXPECT_NEAR(elapsed / 65536.0f, 0.3f, 0.001f);
+    EXPECT_EQ(mark, bGetTicker());
+    PlatformClockAdvance(OSSecondsToTicks(33));
+    EXPECT_EQ(OuterLoopPass(mark), static_cast<int>(32000.0f * 65536.0f));
+    EXPECT_EQ(RealTimeElapsedQuantized, 288); // the step cap of 50 Hz limits what the frame sees
+    PlatformClockUseVirtual(false);
+
+    // With no display each frame is one video field.
+    SetFramePacing(FramePacing::kVideoField);
+    EXPECT_EQ(OuterLoopPass(mark), 20 << 16);
+    EXPECT_EQ(RealTimeElapsedQuantized, 72);
+}
+
+TEST_F(FrameTest, TheSimulationStepFollowsTheLocksWhileSoundKeepsTheWallClock) {
+    SimTest::gTop = SimTest::TopControl();
+    Sim::Init(UCrc32(SimTest::kTopActivityName), false);
+    ASSERT_TRUE(Sim::Exists());
+    struct Case {
+        int lock;
+        bool lockTo30, fullRired;
+        float simSeconds;
+    } cases[] = {
+        {2, false, false, 2.0f / 60.0f},
+        {2, true, false, 1.0f / 60.0f},
+        {0, false, true, 8.0f / 60.0f}, // 1/6 s, at most 8 ticks of a frame
+    };
+    for (const Case& c : cases) {
+        Tweak_LockSimStep = c.lock;
+        LOCK_TO_30 = c.lockTo30;
+        Tweak_FullRiredMode = c.fullRired;
+        float before = Sim::GetTime();
+        std::vector<std::string> steps = StepsOf([] { MainLoop(1 << 16); }); // 1 ms of wall-clock time
+        EXPECT_NEAR(Sim::GetTime() - before, c.simSeconds, 1e-5f) << c.lock;
+        EXPECT_FLOAT_EQ(g_pUqXSound->GetLastStep(), RealTimeElapsed);
+        EXPECT_LT(RealTimeElapsed, 0.002f);
+        EXPECT_EQ(steps[5], "Sim::QueueEvents(step)");
+        EXPECT_NE(std::find(steps.begin(), steps.end(), "World_Service()"), steps.end()); // a simulation exists
+    }
+}
+
+TEST_F(FrameTest, FramesAllocateNothing) {
+    MainLoop(16 << 16);
+    int before = bMemoryGetAllocationNumber();
+    for (int i = 0; i < 100; ++i) MainLoop(16 << 16);
+    EXPECT_EQ(bMemoryGetAllocationNumber(), before);
+}
+
+namespace {
+
+struct FrameRecord {
+    int q;
+    int timer;
+    int loop;
+    bool operator==(const FrameRecord&) const = default;
+};
+
+std::vector<FrameRecord> RunFrames(int count, int seed) {
+    std::vector<FrameRecord> out;
+    for (int i = 0; i < count; ++i) {
+        int ms = 3 + (i * seed) % 41; // uneven steps, some above the 60 Hz cap
+        MainLoop(ms << 16);
+        out.push_back({RealTimeElapsedQuantized, RealTimer.GetPackedTime(), RealLoopCounter});
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(FrameTest, ACapturedRunReplaysItsStepsAndValues) {
+    PlatformHostIOUseMemory(true);
+    ResetTimeForTests();
+    CurrentVideoMode = 1;
+    ASSERT_TRUE(Joylog::StartCapturing("cap.jlg", "rep.jlg"));
+    WriteJoylogFileHeader();
+    SeedRandomNumber();
+    std::vector<FrameRecord> captured = RunFrames(100, 7);
+    unsigned seed = bDefaultSeed;
+    ASSERT_TRUE(Joylog::Save());
+    Joylog::StopCapturing();
+
+    ResetTimeForTests();
+    CurrentVideoMode = 1;
+    bDefaultSeed = 1;
+    ASSERT_TRUE(Joylog::StartReplaying("rep.jlg"));
+    InitJoylog();
+    SeedRandomNumber();
+    std::vector<FrameRecord> replayed = RunFrames(100, 13); // other measurements: the log decides
+    EXPECT_EQ(replayed, captured);
+    EXPECT_EQ(bDefaultSeed, seed);
+    EXPECT_FALSE(Joylog::IsReplaying());
+    EXPECT_TRUE(Joylog::ReplayRanToEnd()) << Joylog::GetReplayEndReason();
+    EXPECT_EQ(sReport.find("differs"), std::string::npos) << sReport;
+}
+
+TEST_F(FrameTest, AChecksumDifferenceEndsTheReplayWithAMessage) {
+    PlatformHostIOUseMemory(true);
+    ResetTimeForTests();
+    ASSERT_TRUE(Joylog::StartCapturing("cap.jlg", "rep.jlg"));
+    WriteJoylogFileHeader();
+    SeedRandomNumber();
+    RunFrames(10, 3);
+    Joylog::Save();
+    Joylog::StopCapturing();
+
+    ResetTimeForTests();
+    ASSERT_TRUE(Joylog::StartReplaying("rep.jlg"));
+    InitJoylog();
+    SeedRandomNumber();
+    RunFrames(4, 3);
+    ASSERT_TRUE(Joylog::IsReplaying());
+    RealLoopCounter += 1; // the run has drifted from the capture
+    MainLoop(16 << 16);
+    EXPECT_FALSE(Joylog::IsReplaying());
+    EXPECT_FALSE(Joylog::ReplayRanToEnd());
+    EXPECT_NE(sReport.find("checksum differs at frame 5: loop counter recorded 0x0004, now 0x0005"), std::string::npos)
+        << sReport;
+    // Play goes on live.
+    MainLoop(16 << 16);
+}
+
+TEST_F(FrameTest, NeitherCaptureNorReplayTakesNoChecksumButStillSeeds) {
+    PlatformHostIOUseMemory(true);
+    bDefaultSeed = 77;
+    VerifyJoylogChecksum();
+    EXPECT_EQ(bDefaultSeed, 77u);
+    SeedRandomNumber();
+    EXPECT_NE(bDefaultSeed, 77u);
+}
+
+TEST_F(FrameTest, AReplaySetsTheRecordedSettingsAndNoOthers) {
+    PlatformHostIOUseMemory(true);
+    SkipFENumLaps = 5;
+    SkipFETrafficOncoming = 0.25f;
+    UnlockAllThings = true;
+    ASSERT_TRUE(Joylog::StartCapturing("cap.jlg", "rep.jlg"));
+    WriteJoylogFileHeader();
+    Joylog::StopCapturing();
+    EXPECT_EQ(PlatformHostIOSize("cap.jlg"), 2 + 6 * 5 + kJoylogConfigItems * 5); // build string, 23 settings
+
+    SkipFENumLaps = 2;
+    SkipFETrafficOncoming = 0.5f;
+    UnlockAllThings = false;
+    Tweak_LockSimStep = 3; // not recorded: a replay leaves it
+    ASSERT_TRUE(Joylog::StartReplaying("cap.jlg"));
+    WriteJoylogFileHeader();
+    EXPECT_EQ(SkipFENumLaps, 5);
+    EXPECT_FLOAT_EQ(SkipFETrafficOncoming, 0.25f);
+    EXPECT_TRUE(UnlockAllThings);
+    EXPECT_EQ(Tweak_LockSimStep, 3);
+    EXPECT_NE(sReport.find("Joylog Build Version: REVOLUTION ReleaseOpt"), std::string::npos) << sReport;
+
+    // A 24th setting is no setting: the replay loses step at it.
+    std::vector<u8> bytes(static_cast<size_t>(PlatformHostIOSize("cap.jlg")));
+    PlatformHostIORead("cap.jlg", 0, bytes.data(), static_cast<u32>(bytes.size()));
+    const u8 extra[] = {0x41, 9, 0, 0, 0, 0x4A, 1, 2, 3, 4};
+    bytes.insert(bytes.end(), extra, extra + sizeof extra);
+    PlatformHostIOTruncate("bad.jlg");
+    PlatformHostIOAppend("bad.jlg", bytes.data(), static_cast<u32>(bytes.size()));
+    sReport.clear();
+    ASSERT_TRUE(Joylog::StartReplaying("bad.jlg"));
+    WriteJoylogFileHeader();
+    SeedRandomNumber();
+    EXPECT_FALSE(Joylog::IsReplaying());
+    EXPECT_NE(sReport.find("expected JOYLOG_CHANNEL_RANDOM, found JOYLOG_CHANNEL_CONFIG"), std::string::npos) << sReport;
+    Tweak_LockSimStep = 0;
+}
+
+TEST_F(FrameTest, ForeignOrOtherBuildsLogsAreRefused) {
+    PlatformHostIOUseMemory(true);
+    const u8 foreign[] = {'P', 'K', 3, 4, 0x14, 0, 0, 0};
+    PlatformHostIOTruncate("zip.jlg");
+    PlatformHostIOAppend("zip.jlg", foreign, sizeof foreign);
+    ASSERT_TRUE(Joylog::StartReplaying("zip.jlg"));
+    InitJoylog();
+    EXPECT_FALSE(Joylog::IsReplaying());
+    EXPECT_NE(sReport.find("zip.jlg @0x0: value wider than 4 bytes (not an input log)"), std::string::npos) << sReport;
+}
+
+namespace {
+void ReplayAnotherBuild() {
+    PlatformHostIOUseMemory(true);
+    // "XBOX": length 4, one group.
+    const u8 log[] = {0x1E, 4, 0x4E, 'X', 'B', 'O', 'X'};
+    PlatformHostIOAppend("x.jlg", log, sizeof log);
+    Joylog::StartReplaying("x.jlg");
+    WriteJoylogFileHeader();
+}
+} // namespace
+
+TEST(FrameDeathTest, AReplayOfAnotherBuildStopsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(ReplayAnotherBuild(), "Joylog captured with XBOX, you're running REVOLUTION ReleaseOpt");
+}

@@ -1,0 +1,49 @@
+// Platform start-up.
+#include "main/platform/platform_startup.h"
+
+#include "foundation/memory/allocator.h"
+#include "foundation/memory/heap.h"
+#include "foundation/syslib/file_system.h"
+#include "foundation/syslib/synctask.h"
+#include "foundation/syslib/thread.h"
+#include "foundation/syslib/timer.h"
+#include "main/disc_error.h"
+#include "main/real_time.h"
+#include "platform/os_arena.h"
+#include "render/render_startup.h"
+
+void* arenaLo = nullptr;
+volatile bool PowerButtonPressed = false;
+
+// The console's EURGB60 setting; this host has no system configuration, so it is off.
+static bool bEURGB60 = false;
+
+// The renderer's start-up sets up the display through this.
+static const bool sDisplayInstalled = (Render::SetDisplaySystemInit(&InitDisplaySystem), true);
+
+void InitPlatform() {
+    arenaLo = OSGetArenaLo();
+    bMemoryInit();
+    THREAD_init();
+    TIMER_init(100);
+    // The file system with 32 handles and 64 queued operations, on the game's heap.
+    FILESYSOPTS opts;
+    opts.mSize = kFileSysOptsSize;
+    FILE_getopts(&opts);
+    opts.mAllocator = gMemoryAllocator;
+    opts.mNumHandles = 32;
+    opts.mNumOperations = 64;
+    FILE_setopts(&opts);
+    FILE_init(nullptr, 0);
+    SYNCTASK_add(DVDErrorTask, 2, 0, nullptr);
+}
+
+void InitDisplaySystem() {
+    int mode = bEURGB60 ? 1 : GetBuildRegionVideoMode();
+    SetVideoMode(mode);
+    eSetDisplaySystem(mode);
+}
+
+void PowerCallback() { PowerButtonPressed = true; }
+void EnableInterrupts() {}
+void ServicePlatform() {}

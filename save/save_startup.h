@@ -1,0 +1,27 @@
+// Saved data as start-up reaches it: the profile, career save-data and unlock
+// singletons and the switches the input log's header records. No save file is
+// read yet.
+#pragma once
+
+extern int IsMemcardEnabled;  // the memory-card switch (recorded in the input log's header)
+extern bool UnlockAllThings;  // every unlock counts as unlocked (recorded in the input log's header)
+
+class UserProfile {
+public:
+    static UserProfile* mObj; // the first user profile; made by Init
+    static void Init();
+};
+
+namespace FE::Career {
+class FECareer {
+public:
+    static FECareer* mObj;
+    static void CreateInstance();
+};
+} // namespace FE::Career
+
+class UnlockSystem {
+public:
+    static UnlockSystem* mObj;
+    static void Init();
+};

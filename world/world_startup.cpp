@@ -1,0 +1,26 @@
+// Start-up and frame calls of the world.
+#include "world/world_startup.h"
+
+namespace {
+WWorld sWorld;
+int sServices = 0;
+} // namespace
+
+void emEventManagerInit() {}
+void emProcessAllEvents() {}
+
+void DynamicSurface::Init() {}
+
+WWorld* WWorld::fgWorld = nullptr;
+void WWorld::Init() { fgWorld = &sWorld; }
+void WWorld::Close() { fgWorld = nullptr; }
+
+void WRaceLineManager::Init() {}
+void Props::Init() {}
+void DebugVehicleSelection::Init() {}
+void DebugWorld::Init() {}
+
+void World_Service() { ++sServices; }
+int GetWorldServiceCount() { return sServices; }
+
+void TickOverTimeOfday() {}

@@ -1,0 +1,38 @@
+// The world as start-up and the frame reach it: the track event manager, the
+// collision world, surfaces, racing lines, props, the development tools, the
+// per-frame world service and the time of day. No track is loaded yet, so the
+// services find nothing to do.
+#pragma once
+
+void emEventManagerInit();
+void emProcessAllEvents(); // the queued track events
+
+namespace DynamicSurface {
+void Init();
+}
+
+class WWorld {
+public:
+    static WWorld* fgWorld; // the collision world; null until Init
+    static void Init();     // also the world and simulation surface tables
+    static void Close();
+};
+
+namespace WRaceLineManager {
+void Init();
+}
+namespace Props {
+void Init();
+}
+namespace DebugVehicleSelection {
+void Init();
+}
+namespace DebugWorld {
+void Init();
+}
+
+// Per frame: in-game streaming, scene-node updates, the gameplay manager's world notification.
+void World_Service();
+int GetWorldServiceCount();
+// Advances the time of day a step when the race time crosses the next step boundary.
+void TickOverTimeOfday();
