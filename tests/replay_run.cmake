@@ -1,0 +1,65 @@
+# kerbline --capture then --replay: the replay reproduces the captured run's
+# frames, wall-clock time, loop counter and seed, from the capture and from its
+# saved copy; a foreign or truncated log is refused with a message (status 1).
+set(dir ${WORK}/replay_run)
+file(REMOVE_RECURSE ${dir})
+file(MAKE_DIRECTORY ${dir})
+
+function(run out_rc out_text)
+  execute_process(COMMAND ${KERBLINE} --save ${dir} ${ARGN}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+  set(${out_rc} ${rc} PARENT_SCOPE)
+  set(${out_text} "${out}${err}" PARENT_SCOPE)
+endfunction()
+
+function(summary text out)
+  string(REGEX MATCH "frames: [0-9]+; wall-clock time: [^\n]*" line "${text}")
+  if(NOT line)
+    message(FATAL_ERROR "no summary line in:\n${text}")
+  endif()
+  set(${out} "${line}" PARENT_SCOPE)
+endfunction()
+
+# Paced by the wall clock, so the steps differ from run to run: only the log can repeat them.
+run(rc text --wall-clock --capture ${dir}/run.jlg --frames 100)
+if(NOT rc EQUAL 0 OR NOT text MATCHES "capture: ${dir}/run.jlg \\([0-9]+ bytes\\), saved as ${dir}/ReplayJoylog.jlg")
+  message(FATAL_ERROR "capture failed (${rc}):\n${text}")
+endif()
+summary("${text}" captured)
+if(NOT captured MATCHES "^frames: 100;")
+  message(FATAL_ERROR "capture ran ${captured}")
+endif()
+
+foreach(log run.jlg ReplayJoylog.jlg)
+  run(rc text --replay ${dir}/${log})
+  summary("${text}" replayed)
+  if(NOT rc EQUAL 0 OR NOT text MATCHES "replay: ran to its end after 100 frames")
+    message(FATAL_ERROR "replay of ${log} failed (${rc}):\n${text}")
+  endif()
+  if(NOT replayed STREQUAL captured)
+    message(FATAL_ERROR "replay of ${log} differs:\n captured: ${captured}\n replayed: ${replayed}")
+  endif()
+endforeach()
+
+file(WRITE ${dir}/foreign.jlg "PK: this is no input log")
+run(rc text --replay ${dir}/foreign.jlg)
+if(NOT rc EQUAL 1 OR NOT text MATCHES "foreign.jlg @0x0: [^\n]*not an input log" OR NOT text MATCHES "replay: ended after 0 frames")
+  message(FATAL_ERROR "a foreign log was not refused (${rc}):\n${text}")
+endif()
+
+# The last checksum entry cut in half: the log is refused before the replay
+# starts (the start-up scan of its printed text walks every entry), never read past its end.
+file(SIZE ${dir}/run.jlg size)
+math(EXPR keep "${size} - 2")
+execute_process(COMMAND head -c ${keep} ${dir}/run.jlg OUTPUT_FILE ${dir}/cut.jlg RESULT_VARIABLE rc)
+run(rc text --replay ${dir}/cut.jlg)
+if(NOT rc EQUAL 1 OR NOT text MATCHES "cut.jlg @0x[0-9a-f]+: entry runs past the end of the file" OR
+   NOT text MATCHES "replay: ended after 0 frames")
+  message(FATAL_ERROR "a truncated log was not refused (${rc}):\n${text}")
+endif()
+
+# A missing log is refused before the game starts.
+run(rc text --replay ${dir}/none.jlg)
+if(NOT rc EQUAL 2 OR NOT text MATCHES "cannot open ${dir}/none.jlg")
+  message(FATAL_ERROR "a missing log was not refused (${rc}):\n${text}")
+endif()
