@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace AttribTest {
@@ -172,13 +173,48 @@ protected:
     IAttribAllocator* mPrevious = nullptr;
 };
 
+// Loads vault `name` of a pack copied to low memory (data part copied too,
+// as the start-up does). The pack image stays alive with the object.
+struct LoadedPack {
+    LowBytes mImage;
+    void* mData = nullptr;
+    Attrib::Vault* mVault = nullptr;
+    std::string mName;
+
+    bool mCopied = true;
+
+    LoadedPack(const std::vector<uint8_t>& pack, const char* name, bool copyData = true)
+        : mImage(pack), mName(name), mCopied(copyData) {
+        mVault = Attrib::InitializeSingleAttributeVault(mImage.Data(), mImage.Size(), name, &mData, 0, copyData,
+                                                        "GLOBAL\\ATTRIBUTES.BIN");
+    }
+    ~LoadedPack() { Unload(); }
+
+    // The owner's unload order: clean the database vault, deinitialise,
+    // collect, release, remove the part records, collect, shrink, free the copy.
+    void Unload(Attrib::Vault* databaseVault = nullptr) {
+        if (mVault == nullptr) return;
+        Attrib::Vault* v = mVault;
+        mVault = nullptr;
+        (databaseVault ? databaseVault : v)->Clean();
+        v->Deinitialize();
+        Attrib::Database::CollectGarbage();
+        v->Release();
+        RemoveDepFile((mName + ".bin").c_str());
+        Attrib::RemoveVault((mName + ".vlt").c_str());
+        Attrib::Database::CollectGarbage();
+        if (mData && mCopied) bFree(mData);
+        mData = nullptr;
+    }
+};
+
 // Type names and sizes most fixtures use.
 inline constexpr const char kFloat[] = "float";
 inline constexpr const char kInt[] = "int";
 inline constexpr const char kRefSpecName[] = "Attrib::RefSpec";
-inline constexpr Attrib::Key kFloatType = stringhash32(kFloat);
-inline constexpr Attrib::Key kIntType = stringhash32(kInt);
-inline constexpr Attrib::Key kRefSpecType = stringhash32(kRefSpecName);
+inline constexpr Attrib::Key kFloatType = stringhash32("float");
+inline constexpr Attrib::Key kIntType = stringhash32("int");
+inline constexpr Attrib::Key kRefSpecType = stringhash32("Attrib::RefSpec");
 
 inline Attrib::Definition Def(Attrib::Key key, Attrib::Key type, u16 offset, u16 size, u8 flags, u16 maxCount = 0) {
     Attrib::Definition d{};

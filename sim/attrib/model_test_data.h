@@ -34,10 +34,17 @@ inline std::vector<uint8_t> CarLayout(float base, std::vector<float> arr, int hi
     return w.Take();
 }
 
-inline kltools::BuiltVault BuildCarVault(const char* name = "db") {
-    using namespace Attrib;
+// A vault that makes the database with the types the car class uses.
+inline kltools::BuiltVault BuildTypesVault(const char* name) {
     kltools::VaultWriter v(name);
     v.AddDatabase(4, {{kFloat, 4}, {kInt, 4}, {kRefSpecName, 12}});
+    return v.Build();
+}
+
+inline kltools::BuiltVault BuildCarVault(const char* name = "db", bool withDatabase = true) {
+    using namespace Attrib;
+    kltools::VaultWriter v(name);
+    if (withDatabase) v.AddDatabase(4, {{kFloat, 4}, {kInt, 4}, {kRefSpecName, 12}});
     kltools::AttribClassSpec car;
     car.mKey = kCarClass;
     for (unsigned i = 0; i < 9; ++i) car.mDefinitions.push_back(Def(FieldKey(i), kFloatType, u16(4 * i), 4, kDefInLayout));

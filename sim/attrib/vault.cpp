@@ -173,15 +173,17 @@ const u32* Vault::GetDependencyList(unsigned& count) const {
 
 bool Vault::IsAssetDependency(unsigned i) const { return i + 1 < mNumDependencies && mKeys[i + 1] != 0; }
 
-void Vault::ResolveDependency(unsigned i, void* data, unsigned size, u8 flags) {
-    if (i + 1 >= mNumDependencies || mBlocks[i + 1].IsSet()) return;
+bool Vault::ResolveDependency(unsigned i, void* data, unsigned size, u8 flags) {
+    if (i + 1 >= mNumDependencies || mBlocks[i + 1].IsSet()) return false;
     if (size > kVaultBlockMaxSize) {
         // The block's size word has 24 bits: such a part cannot be addressed.
         Fail(nullptr, "dependency %u of %u bytes exceeds %u bytes", i + 1, size, kVaultBlockMaxSize);
-        return;
+        return false;
     }
     mBlocks[i + 1] = Block{data, (u32(flags) << 24) | size};
-    if (mBlocks[i + 1].IsSet()) ++mNumResolved;
+    if (!mBlocks[i + 1].IsSet()) return false;
+    ++mNumResolved;
+    return true;
 }
 
 unsigned Vault::CountExportInstances(u32 type) const {
@@ -371,8 +373,8 @@ Vault* AddVault(const char* name, void* description, unsigned size, unsigned* co
         unsigned n = 0;
         const u32 depKey = vault->GetDependencyList(n)[i - 1];
         if (DepFileRecord* dep = FindDepFile(depKey)) {
-            ++dep->mRefCount;
-            vault->ResolveDependency(i - 1, dep->mData, dep->mSize, 1);
+            // Counted only when the vault holds it, so that its release lowers it again.
+            if (vault->ResolveDependency(i - 1, dep->mData, dep->mSize, 1)) ++dep->mRefCount;
         } else {
             vault->ResolveDependency(i - 1, nullptr, 0, 0);
         }

@@ -34,7 +34,7 @@ public:
 
     const u32* GetDependencyList(unsigned& count) const; // keys of dependencies 1..n-1
     bool IsAssetDependency(unsigned i) const;
-    void ResolveDependency(unsigned i, void* data, unsigned size, u8 flags);
+    bool ResolveDependency(unsigned i, void* data, unsigned size, u8 flags); // true when block i + 1 was set
     unsigned CountExportInstances(u32 type) const;
     unsigned GetNumDependencies() const { return mNumDependencies; }
     unsigned GetNumResolved() const { return mNumResolved; }

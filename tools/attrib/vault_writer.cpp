@@ -225,10 +225,11 @@ BuiltVault VaultWriter::Build() const {
 
     out.mDepChunkOffset = uint32_t(d.Size());
     d.U32(Attrib::kVaultTagDepN);
-    d.U32(8 + 4 + 8);
-    d.U32(2);
+    d.U32(uint32_t(8 + 4 + 4 * (2 + mExtraDependencies.size())));
+    d.U32(uint32_t(2 + mExtraDependencies.size()));
     d.U32(stringhash32((mName + ".vlt").c_str()));
     d.U32(stringhash32((mName + ".bin").c_str()));
+    for (const std::string& dep : mExtraDependencies) d.U32(stringhash32(dep.c_str()));
 
     // The load data, 16-aligned, inside DatN.
     ByteWriter dat;
@@ -293,6 +294,7 @@ BuiltVault VaultWriter::Build() const {
             PutRecord(d, f);
         }
     }
+    for (const Attrib::PointerFixup& f : mExtraFixups) PutRecord(d, f);
     PutRecord(d, Zeroed<Attrib::PointerFixup>()); // the end record
     d.Patch32(ptrSizeAt, uint32_t(d.Size() - (ptrSizeAt - 4)));
     out.mDescription = d.Take();

@@ -107,6 +107,10 @@ public:
     uint32_t AddData(const void* bytes, size_t size, size_t alignment = 4);
     uint32_t AddString(std::string_view text);
     void SetVersion(uint32_t a, uint32_t b) { mVersion[0] = a, mVersion[1] = b; }
+    // A further DepN entry (the key of name; "" gives key 0); block 2 is the first.
+    void AddDependency(const std::string& name) { mExtraDependencies.push_back(name); }
+    // Fix-up records written after the generated ones, before the end record.
+    void AddFixup(const Attrib::PointerFixup& f) { mExtraFixups.push_back(f); }
 
     BuiltVault Build() const;
 
@@ -121,6 +125,8 @@ private:
     std::vector<uint8_t> mData;
     std::vector<std::pair<uint32_t, uint32_t>> mDataPointers; // slot in data -> data offset
     std::vector<PendingExport> mExports;
+    std::vector<std::string> mExtraDependencies;
+    std::vector<Attrib::PointerFixup> mExtraFixups;
     uint32_t mVersion[2] = {1, 0};
 };
 

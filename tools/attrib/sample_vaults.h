@@ -1,0 +1,15 @@
+// The attribute content of the sample disc and of the vault fuzz seeds: the
+// "db" vault that makes the database, with the type table and a table_data
+// class holding a default table and one sample table.
+#pragma once
+#include "tools/attrib/vault_writer.h"
+
+namespace kltools {
+
+inline constexpr const char kSampleTableName[] = "sample_table"; // 0, 0.5, 1 over [0, 1]
+
+BuiltVault BuildSampleDatabaseVault();
+// The pack "GLOBAL\ATTRIBUTES.BIN": the "db" vault alone.
+std::vector<uint8_t> BuildSampleAttributePack();
+
+} // namespace kltools
