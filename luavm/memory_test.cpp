@@ -38,10 +38,14 @@ TEST_F(Memory, EachKindOfBlockCarriesItsTag) {
     EXPECT_EQ(std::set<int>(Hooks().mTags.begin(), Hooks().mTags.end()),
               (std::set<int>{LUA_ALLOC_STATE, LUA_ALLOC_GLOBALSTATE, LUA_ALLOC_TOBJECT, LUA_ALLOC_CALLINFO,
                              LUA_ALLOC_GCOBJECTPTR, LUA_ALLOC_CHAR, LUA_ALLOC_TABLE}));
-    // The state block is the first request, the shared state the second.
-    ASSERT_GE(Hooks().mTags.size(), 2u);
+    // The state block is the first request, the shared state the second, both
+    // made before a state exists; every later request comes with the state.
+    ASSERT_GE(Hooks().mTags.size(), 3u);
     EXPECT_EQ(Hooks().mTags[0], LUA_ALLOC_STATE);
     EXPECT_EQ(Hooks().mTags[1], LUA_ALLOC_GLOBALSTATE);
+    EXPECT_FALSE(Hooks().mWithState[0]);
+    EXPECT_FALSE(Hooks().mWithState[1]);
+    for (size_t i = 2; i < Hooks().mWithState.size(); ++i) EXPECT_TRUE(Hooks().mWithState[i]) << i;
 
     std::string out;
     BindPrint(L, &out);

@@ -208,10 +208,11 @@ int Assert(lua_State* L) {
 // ---- recording hooks ----
 HookLog sLog;
 
-void* RecordingResize(lua_State*, void* block, uint32_t oldsize, uint32_t newsize, LuaAllocType tag) {
+void* RecordingResize(lua_State* L, void* block, uint32_t oldsize, uint32_t newsize, LuaAllocType tag) {
     if (tag < 1 || tag > LUA_ALLOC_NODE) sLog.mBadTag = true;
     sLog.mTagsSeen |= 1u << (tag & 31);
     sLog.mTags.push_back(tag);
+    sLog.mWithState.push_back(L != nullptr);
     if (newsize > sLog.mLargestRequest) sLog.mLargestRequest = newsize;
     int64_t request = sLog.mRequests++;
     if (sLog.mFailFrom >= 0 && request >= sLog.mFailFrom) return nullptr;

@@ -72,6 +72,7 @@ struct HookLog {
     uint32_t mTagsSeen = 0;  // bit t set when tag t was used
     bool mBadTag = false;
     std::vector<int> mTags;  // tag of every resize request, in order
+    std::vector<bool> mWithState;  // whether each request came with a state
     uint32_t mLargestRequest = 0;
     bool mAlwaysMove = false;  // every resize returns a new block (stale pointers show under ASan)
 };
