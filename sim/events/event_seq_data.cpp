@@ -8,9 +8,11 @@
 
 #include "sim/events/event.h"
 #include "sim/events/event_data.h"
+#include "sim/events/event_internal.h"
 #include "sim/events/event_registry.h"
 #include "sim/events/event_seq_internal.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -66,6 +68,84 @@ bool CheckPayload(const Pipe::Data* entry, u64 size, const char* what) {
         return Fail(entry, "%s %08X: %llu bytes needed, the payload has %u", what, entry->GetTag(),
                     static_cast<unsigned long long>(size), entry->GetPayloadSize());
     if (Address(payload) % 4 != 0) return Fail(payload, "%s %08X: payload is not 4-byte aligned", what, entry->GetTag());
+    return true;
+}
+
+namespace {
+
+struct Region {
+    uintptr_t mBegin;
+    uintptr_t mEnd;
+    bool mWritten;
+};
+using RegionList = EventSys::Internal::EventVector<Region>;
+
+bool IsWrittenType(u32 type) {
+    return type == kTypeEngine || type == kTypeSystem || type == kTypeState || type == kTypeAction ||
+           type == kTypeStimulusFilter;
+}
+
+void Add(RegionList& regions, const void* at, u64 size, bool written) {
+    if (size == 0) return;
+    regions.push_back(Region{Address(at), Address(at) + uintptr_t(size), written});
+}
+
+// The regions of one stored event list: its head and entries, and each record
+// that lies in the block (the rest is refused by the list's resolver).
+void AddEventList(RegionList& regions, const Pipe::Data* entry) {
+    const auto* list = static_cast<const EventList*>(entry->GetPayload());
+    if (list == nullptr || entry->GetPayloadSize() < sizeof(EventList) || Address(list) % 4 != 0) {
+        // Refused by the list's resolver; its bytes are only read until then.
+        Add(regions, list, entry->GetPayloadSize(), false);
+        return;
+    }
+    const u64 count = std::min<u64>(list->mCount, (entry->GetPayloadSize() - sizeof(EventList)) / sizeof(EventListEntry));
+    Add(regions, list, sizeof(EventList) + count * sizeof(EventListEntry), false);
+    for (u32 i = 0; i < count; ++i) {
+        const EventListEntry& e = list->GetEntries()[i];
+        const void* record = reinterpret_cast<const void*>(Address(&e) + e.mRecordOffset);
+        if (!InBlock(record, 4)) continue;
+        u32 key;
+        std::memcpy(&key, record, sizeof key);
+        const EventDefinition* definition = Registry::LookupEvent(Hash32(key));
+        if (definition == nullptr || !InBlock(record, definition->mRecordSize)) {
+            Add(regions, record, 4, false);
+            continue;
+        }
+        Add(regions, record, definition->mRecordSize, (definition->mFlags & kEventHasReferences) != 0);
+    }
+}
+
+void AddGroup(RegionList& regions, const Pipe::Group* group) {
+    Add(regions, group->GetArray(), (u64(group->GetChildCount()) + group->GetDataCount()) * Pipe::kRecordSize, false);
+    for (u32 i = 0; i < group->GetChildCount(); ++i) AddGroup(regions, group->GetChild(i));
+    for (const Pipe::Data* d = group->DataBegin(); d != group->DataEnd(); ++d) {
+        const u32 type = d->GetType();
+        if (d->IsIndexed() && type == kTypeEventList)
+            AddEventList(regions, d);
+        else
+            Add(regions, d->GetPayload(), d->GetPayloadSize(), d->IsIndexed() && IsWrittenType(type));
+    }
+}
+
+} // namespace
+
+bool CheckRegions(const Pipe::Group* root) {
+    RegionList regions("EventSequencer::CheckRegions");
+    Add(regions, root, sizeof(Pipe::Group), false);
+    AddGroup(regions, root);
+    std::sort(regions.begin(), regions.end(), [](const Region& a, const Region& b) { return a.mBegin < b.mBegin; });
+    // In start order, a region overlaps an earlier one exactly when it starts
+    // before that one's end.
+    uintptr_t end = 0;
+    uintptr_t writtenEnd = 0;
+    for (const Region& r : regions) {
+        if ((r.mWritten && r.mBegin < end) || r.mBegin < writtenEnd)
+            return Fail(reinterpret_cast<const void*>(r.mBegin),
+                        "a region that resolution writes overlaps another record of the block");
+        end = std::max(end, r.mEnd);
+        if (r.mWritten) writtenEnd = std::max(writtenEnd, r.mEnd);
+    }
     return true;
 }
 

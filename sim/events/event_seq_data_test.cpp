@@ -299,6 +299,35 @@ TEST_F(SequenceData, ABlockWithAFaultyRecordRegistersNothing) {
              return b;
          },
          nullptr, "stimulus filter 73660000: operation 0 (code 3) takes 2 values, the stack holds 0"},
+        {"two states sharing one payload",
+         [] {
+             EventSeqBuilder b;
+             sTag = b.AddState({});
+             b.AddState({});
+             return b;
+         },
+         [&](std::vector<u8>& bytes, const kltools::EventBlockLayout& layout, const EventSeqBuilder& b) {
+             const size_t first = entryOf(b, sTag);
+             patchWord(bytes, layout.mEntryOffsets[first] + 12,
+                       u32(layout.mPayloadOffsets[first + 1] - layout.mEntryOffsets[first]));
+         },
+         "a region that resolution writes overlaps another record of the block"},
+        {"an event record inside a filter",
+         [] {
+             EventSeqBuilder b;
+             sTag = b.AddEventList({{kTextDefinition.mKey, SeqTest::U32Bytes({0})}});
+             b.AddFilter({{0, 1, 0, 1, {}}}, {2}, {1});
+             return b;
+         },
+         [&](std::vector<u8>& bytes, const kltools::EventBlockLayout& layout, const EventSeqBuilder& b) {
+             // Records lie after their entries; this one moves onto the filter, where
+             // resolving its text field would write an address.
+             const size_t entry = layout.mPayloadOffsets[entryOf(b, sTag)] + 16;
+             const size_t filter = layout.mPayloadOffsets[entryOf(b, kltools::EventBlockIndexedTag("sf", 0))];
+             patchWord(bytes, filter, kTextDefinition.mKey);
+             patchWord(bytes, entry + 8, u32(filter - entry));
+         },
+         "a region that resolution writes overlaps another record of the block"},
         {"a misaligned state payload",
          [] {
              EventSeqBuilder b;

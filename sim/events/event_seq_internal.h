@@ -35,6 +35,14 @@ inline constexpr u32 kAnyTarget = 0; // any entry, or the group
 inline constexpr u32 kTextTarget = 1; // an entry whose payload holds a terminated text
 // (any other value: an indexed entry of that type with a 4-byte-aligned payload)
 
+// Resolution writes addresses into the payloads of sequence records and into
+// the stored event records that have reference fields. Those written regions
+// must overlap nothing else of the block (record arrays, other payloads,
+// texts, other records), or one resolution would change what another has
+// already checked. False after a fault. Run on a prepared block before it is
+// resolved, inside a scope.
+bool CheckRegions(const Pipe::Group* root);
+
 // Resolves the 4-byte reference field at `field` (any alignment) and checks
 // its target; a tag no entry carries resolves to 0 (none). False after a fault.
 bool ResolveReference(void* field, const Pipe::Group* group, u32 target, const char* what);

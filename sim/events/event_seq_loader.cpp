@@ -91,7 +91,7 @@ bool RegisterBlock(void* data, u32 size, u32* count, EventSys::Pipe::BlockFault*
     if (group == nullptr) return false;
     {
         EventSys::Data::SeqCheck::Scope check(data, size);
-        EventSys::Data::ResolveTagReferences(group, 0);
+        if (EventSys::Data::SeqCheck::CheckRegions(group)) EventSys::Data::ResolveTagReferences(group, 0);
         if (check.Failed()) {
             if (fault != nullptr) *fault = check.Fault();
             return false;

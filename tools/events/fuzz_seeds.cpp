@@ -1,14 +1,42 @@
-// Writes seed blocks for the event-block fuzz target: a sorted group with
-// indexed entries and references, and a small nested tree.
+// Writes seed blocks for the event-block fuzz target (a sorted group with
+// indexed entries and references, and a small nested tree) and, given a
+// second folder, for the event-sequence fuzz target (a door engine with a
+// timed transition, a queue of stimuli, a looping action and a filter).
+#include "foundation/base/name_hash.h"
 #include "tools/common/byte_writer.h"
 #include "tools/events/event_block_writer.h"
+#include "tools/events/event_seq_writer.h"
 
 #include <cstdio>
 #include <string>
 
+namespace {
+
+std::vector<uint8_t> SequenceSeed() {
+    using namespace kltools;
+    auto key = [](const char* name) { return stringhash32(name); };
+    EventSeqBuilder b;
+    const uint32_t list = b.AddEventList({{key("ESomeEvent"), {1, 0, 0, 0}}});
+    const uint32_t opening =
+        b.AddAction(2.0f, {{key("start"), list}, {key("end"), list}}, {{0.0f, list}, {1.0f, list}, {2.0f, 0}});
+    const uint32_t resting = b.AddAction(1.0f, {{key("pause"), list}}, {{0.0f, list}, {0.5f, list}});
+    const uint32_t filter = b.AddFilter({{0, 7, 0, 1, {}}, {0xBF50744Eu, 8, 1, 1, {0x4E, 0x74, 0x50, 0xBF}}},
+                                        {2, 1, 16, 1, 2, 18}, {8, 0x40A00000u, key("late"), 7}); // time > 5 ? late : stimulus
+    const uint32_t closed = b.AddState({{key("open"), key("opened"), opening}, {key("late"), key("opened"), 0}}, 0,
+                                       EventSys::Data::kActionOwn, filter);
+    const uint32_t opened = b.AddState({{key("close"), key("closed"), opening}}, resting,
+                                       EventSys::Data::kActionOwn | EventSys::Data::kActionLoops);
+    const uint32_t system =
+        b.AddSystem(key("closed"), key("closed"), {{key("closed"), closed}, {key("opened"), opened}});
+    b.AddEngine("Door", {{key("main"), system}, {key("other"), system}});
+    return b.Block();
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s SEED_DIR\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s SEED_DIR [SEQUENCE_SEED_DIR]\n", argv[0]);
         return 2;
     }
     using namespace kltools;
@@ -35,5 +63,6 @@ int main(int argc, char** argv) {
     const std::string dir = argv[1];
     bool ok = WriteFileBytes(dir + "/sorted.blk", WriteEventBlock(sorted)) &&
               WriteFileBytes(dir + "/tree.blk", WriteEventBlock(tree));
+    if (argc == 3) ok = ok && WriteFileBytes(std::string(argv[2]) + "/door.blk", SequenceSeed());
     return ok ? 0 : 1;
 }
