@@ -1,20 +1,10 @@
-// Reading the simulation settings. The attribute database is not part of the
-// build yet; until it is, the collection counts as missing (a missing
-// collection is never an error) and no simulation subsystem is named.
+// Opening and releasing the simulation settings.
 #include "sim/sim/sim_settings.h"
 
 namespace Sim::Internal {
 
-void Settings::Open() {
-    mOpen = true;
-    mSubSystems = nullptr;
-    mNumSubSystems = 0;
-}
+void Settings::Open() { mInstance.Change(Attrib::FindCollection(kSimSettingsClassKey, Attrib::kDefaultCollectionKey)); }
 
-void Settings::Release() {
-    mOpen = false;
-    mSubSystems = nullptr;
-    mNumSubSystems = 0;
-}
+void Settings::Release() { mInstance.Change(static_cast<const Attrib::Collection*>(nullptr)); }
 
 } // namespace Sim::Internal

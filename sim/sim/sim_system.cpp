@@ -28,22 +28,10 @@ Sim::SubSystem::SubSystem(const char* name, Function start, Function stop)
     mHead = this;
 }
 
-void Sim::SubSystem::StartAll(const u32* keys, unsigned count) {
-    for (unsigned i = 0; i < count; ++i)
-        for (SubSystem* s = mHead; s != nullptr; s = s->mNext)
-            if (s->mKey == keys[i] && s->mStart != nullptr) {
-                s->mStart();
-                break;
-            }
-}
-
-void Sim::SubSystem::StopAll(const u32* keys, unsigned count) {
-    for (unsigned i = count; i-- > 0;)
-        for (SubSystem* s = mHead; s != nullptr; s = s->mNext)
-            if (s->mKey == keys[i] && s->mStop != nullptr) {
-                s->mStop();
-                break;
-            }
+const Sim::SubSystem* Sim::SubSystem::Find(u32 key, bool start) {
+    for (const SubSystem* s = mHead; s != nullptr; s = s->mNext)
+        if (s->mKey == key && (start ? s->mStart : s->mStop) != nullptr) return s;
+    return nullptr;
 }
 
 // SimSystem
@@ -53,7 +41,7 @@ void SimSystem::operator delete(void* p, std::size_t size) { gFastMem.Free(p, un
 
 SimSystem::SimSystem() : UCOM::Object(0) {
     mSettings.Open();
-    Sim::SubSystem::StartAll(mSettings.GetSubSystems(), mSettings.GetNumSubSystems());
+    Sim::SubSystem::StartAll(mSettings.GetSubSystems());
     mRigidBodiesTask = AddTask(1, 1.0f, this, 0.0f, Sim::kTaskEveryTick);
     Sim::ProfileTask(mRigidBodiesTask, "RigidBodies");
     mWorldTriggersTask = AddTask(0, 1.0f, this, 0.0f, Sim::kTaskEveryTick);
@@ -76,7 +64,7 @@ SimSystem::~SimSystem() {
     CollectGarbage();
     Sim::Internal::SweepAllGarbage();
     SimTask::DeleteAll();
-    Sim::SubSystem::StopAll(mSettings.GetSubSystems(), mSettings.GetNumSubSystems());
+    Sim::SubSystem::StopAll(mSettings.GetSubSystems());
     mSettings.Release();
 }
 

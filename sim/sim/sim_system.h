@@ -60,10 +60,21 @@ public:
     SubSystem& operator=(const SubSystem&) = delete;
 
     // For each key in order, the start function of the first record with that
-    // key and a start function; keys without one are skipped.
-    static void StartAll(const u32* keys, unsigned count);
+    // key and a start function; keys without one are skipped. Keys: anything
+    // with size() and operator[] giving u32 keys.
+    template <class Keys>
+    static void StartAll(const Keys& keys) {
+        for (unsigned i = 0; i < keys.size(); ++i)
+            if (const SubSystem* s = Find(keys[i], true)) s->mStart();
+    }
     // The same with the stop functions, in reverse key order.
-    static void StopAll(const u32* keys, unsigned count);
+    template <class Keys>
+    static void StopAll(const Keys& keys) {
+        for (unsigned i = keys.size(); i-- > 0;)
+            if (const SubSystem* s = Find(keys[i], false)) s->mStop();
+    }
+    // The first record with the key and a start (stop) function, or null.
+    static const SubSystem* Find(u32 key, bool start);
 
     Function mStart;
     Function mStop;

@@ -189,13 +189,13 @@ const Sim::SubSystem sBetaStopOnly("SimTestBeta", nullptr, [] { sSubSystemLog.pu
 const Sim::SubSystem sGamma("SimTestGamma", [] { sSubSystemLog.push_back("start gamma"); }, nullptr);
 
 TEST(SimSubSystems, StartInKeyOrderAndStopInReverse) {
-    const u32 keys[] = {stringhash32("SimTestBeta"), stringhash32("NotASubSystem"), stringhash32("SimTestAlpha"),
-                        stringhash32("SimTestGamma")};
+    const std::vector<u32> keys = {stringhash32("SimTestBeta"), stringhash32("NotASubSystem"),
+                                   stringhash32("SimTestAlpha"), stringhash32("SimTestGamma")};
     sSubSystemLog.clear();
-    Sim::SubSystem::StartAll(keys, 4);
+    Sim::SubSystem::StartAll(keys);
     EXPECT_EQ(sSubSystemLog, (Log{"start beta", "start alpha", "start gamma"}));
     sSubSystemLog.clear();
-    Sim::SubSystem::StopAll(keys, 4);
+    Sim::SubSystem::StopAll(keys);
     EXPECT_EQ(sSubSystemLog, (Log{"stop alpha", "stop beta again"}));
 }
 
