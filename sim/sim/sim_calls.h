@@ -82,4 +82,10 @@ struct Calls {
 // Constant-initialised, so installers may write it from static constructors.
 extern constinit Calls gCalls;
 
+// Calls an entry of the table; nothing when it is empty.
+template <class F, class... A>
+void Call(F f, A... args) {
+    if (f != nullptr) f(args...);
+}
+
 } // namespace Sim

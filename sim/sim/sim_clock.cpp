@@ -6,12 +6,8 @@
 
 namespace {
 
-template <class F, class... A>
-void Call(F f, A... a) {
-    if (f != nullptr) f(a...);
-}
-
 using EventSys::kQueueGeneral;
+using Sim::Call;
 using EventSys::kQueueSimFrame;
 using Sim::Internal::Frame;
 using Sim::Internal::QueueEvent;

@@ -10,11 +10,7 @@
 
 namespace {
 const char kSystemName[] = "SimSystem";
-
-template <class F, class... A>
-void Call(F f, A... a) {
-    if (f != nullptr) f(a...);
-}
+using Sim::Call;
 
 // Render space (x, y, z) to simulation space (-y, z, x) and back.
 UMath::Vector3 RenderToSim(const UMath::Vector3& r) { return UMath::Vector3{-r.y, r.z, r.x}; }
