@@ -24,6 +24,7 @@ bool TrackStreamer::HasStreamingPosition(int index) const {
 void TrackStreamer::ServiceGameState() {}
 void TrackStreamer::ServiceNonGameState() {}
 void TrackStreamer::BlockUntilLoadingComplete() {}
+bool TrackStreamer::CheckLoadingBar() const { return false; }
 
 namespace {
 const bool sInstalled = [] {

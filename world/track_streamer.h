@@ -30,6 +30,8 @@ public:
     void ServiceNonGameState();
     // Waits until the sections needed at the positions are loaded.
     void BlockUntilLoadingComplete();
+    // Whether the loading bar should show: sections are streaming in.
+    bool CheckLoadingBar() const;
 
 private:
     bVector3 mPositions[kMaxStreamingPositions] = {};
