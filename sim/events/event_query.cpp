@@ -2,13 +2,12 @@
 #include "sim/events/event_query.h"
 
 #include "sim/events/event_keys.h"
+#include "sim/sim/sim_system.h"
 
 #include <cstring>
 
 namespace EventSys::Query {
 namespace {
-
-TimeSource sTimeSource;
 
 constexpr unsigned kNumQueries = 1;
 const u32 gQueryKeyOrderTable[kNumQueries] = {kQSimTime};
@@ -50,14 +49,12 @@ void ByteSwapStaticData(const void* parameters) {
 
 bool QSimTime(UCOM::IUnknown*, UCOM::IUnknown*, const void*, unsigned count, void* out) {
     if (count == 0) return false; // no room for the value
-    const float time = sTimeSource ? sTimeSource() : 0.0f;
+    const float time = Sim::GetTime();
     std::memcpy(out, &time, sizeof time);
     return true;
 }
 
 void QSimTime_Resolver(const void*, const Pipe::Group*) {}
 void QSimTime_ByteSwapper(const void*) {}
-
-void SetTimeSource(TimeSource source) { sTimeSource = source; }
 
 } // namespace EventSys::Query

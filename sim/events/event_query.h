@@ -29,15 +29,10 @@ QueryFunction LookupQueryFunc(unsigned key);
 void ResolveStaticData(const void* parameters, const Pipe::Group* group);
 void ByteSwapStaticData(const void* parameters);
 
-// Writes the simulation time (seconds) to the first output value.
+// Writes the simulation time (Sim::GetTime, seconds) to the first output value.
 bool QSimTime(UCOM::IUnknown* contextOwner, UCOM::IUnknown* stimulusOwner, const void* parameters, unsigned count,
               void* out);
 void QSimTime_Resolver(const void* parameters, const Pipe::Group* group);
 void QSimTime_ByteSwapper(const void* parameters);
-
-// Where QSimTime reads the simulation time: the simulation installs its clock
-// when it is linked in. Without one the time reads as 0.
-using TimeSource = float (*)();
-void SetTimeSource(TimeSource source);
 
 } // namespace EventSys::Query

@@ -5,6 +5,7 @@
 
 #include "foundation/memory/fast_mem.h"
 #include "sim/events/sequencer_internal.h"
+#include "sim/sim/sim_calls.h"
 
 #include <algorithm>
 #include <new>
@@ -61,8 +62,11 @@ Internal::InstanceNode* FindNode(unsigned handle) {
     return (at != map->end() && at->mHandle == handle) ? at : nullptr;
 }
 
-// Starts the sequencer when the event system starts.
+// Started by the event system; set and advanced by the simulation (its clock
+// at start, every tick's step).
 [[maybe_unused]] const bool sStart = (EventSys::SetSequencerStart(&Init), true);
+[[maybe_unused]] const bool sClocked =
+    (Sim::gCalls.mResetSequencer = &Reset, Sim::gCalls.mUpdateSequencer = &UpdateDelta, true);
 
 } // namespace
 

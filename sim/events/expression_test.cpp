@@ -7,6 +7,7 @@
 #include "sim/events/event_seq_internal.h"
 #include "sim/events/seq_test_util.h"
 #include "sim/events/stimulus_filter.h"
+#include "sim/sim/sim_system.h"
 #include "tools/events/event_seq_writer.h"
 
 #include <gtest/gtest.h>
@@ -164,7 +165,8 @@ TEST_F(Expressions, QueriesAreFoundByKey) {
     EXPECT_EQ(EventSys::Query::LookupQueryFunc(EventSys::Query::kQSimTime), &EventSys::Query::QSimTime);
     EXPECT_EQ(EventSys::Query::LookupQueryFunc(0x12345678u), nullptr);
 
-    EventSys::Query::SetTimeSource([] { return 42.5f; });
+    const float saved = Sim::Internal::mTime;
+    Sim::Internal::mTime = 42.5f;
     float out[2] = {0.0f, 7.0f};
     const u32 block = EventSys::Query::kQSimTime;
     EXPECT_TRUE(EventSys::Query::Invoke(EventSys::Query::kQSimTime, nullptr, nullptr, &block, 2, out));
@@ -173,7 +175,7 @@ TEST_F(Expressions, QueriesAreFoundByKey) {
     out[0] = 1.0f;
     EXPECT_FALSE(EventSys::Query::Invoke(0x12345678u, nullptr, nullptr, &block, 1, out));
     EXPECT_EQ(out[0], 1.0f);
-    EventSys::Query::SetTimeSource(nullptr);
+    Sim::Internal::mTime = saved;
 }
 
 namespace {
@@ -257,13 +259,12 @@ TEST_F(Expressions, QSimTimeReadsTheTimeWhenTheFilterRuns) {
                                    {EventSys::Query::kQSimTime, kTimeVar, 1, 1, SeqTest::U32Bytes({EventSys::Query::kQSimTime})}},
                                   {2, 1, 16, 1, 1, 18}, {kTimeVar, Bits(5.0f), late, early});
     ASSERT_NE(f.mFilter, nullptr) << f.mFault.mText;
-    static float sNow;
-    EventSys::Query::SetTimeSource([] { return sNow; });
-    sNow = 3.0f;
+    const float saved = Sim::Internal::mTime;
+    Sim::Internal::mTime = 3.0f;
     EXPECT_EQ(Filtered(f.mFilter, 1), early);
-    sNow = 7.0f;
+    Sim::Internal::mTime = 7.0f;
     EXPECT_EQ(Filtered(f.mFilter, 1), late);
-    EventSys::Query::SetTimeSource(nullptr);
+    Sim::Internal::mTime = saved;
 }
 
 TEST_F(Expressions, AFilterThatWouldLeaveItsArraysIsRefusedWhenResolved) {
