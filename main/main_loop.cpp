@@ -404,14 +404,18 @@ int OuterLoopPass(unsigned& mark) {
     return elapsed;
 }
 
-int RunGame(int argc, char** argv, long frames, bool stopWhenReplayEnds) {
-    KL_MAIN_STEP(InitializeEverything(argc, argv));
+void StartFirstGameFlowStep() {
     if (ResourceFile* boot = FindResourceFile("GLOBAL\\UNIQUEBOOTTEXTURES.BIN")) UnloadResourceFile(boot);
     if (SkipFE) {
         KL_MAIN_STEP(RaceStarter::StartSkipFERace());
     } else {
         KL_MAIN_STEP(TheGameFlowManager.LoadFrontend());
     }
+}
+
+int RunGame(int argc, char** argv, long frames, bool stopWhenReplayEnds) {
+    KL_MAIN_STEP(InitializeEverything(argc, argv));
+    StartFirstGameFlowStep();
     RealTimeFramesElapsed = 1;
     unsigned mark = bGetTicker();
     sFramesRun = 0;

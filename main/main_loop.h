@@ -47,6 +47,10 @@ float GetVideoFieldMs(); // by the current video mode
 int OuterLoopPass(unsigned& mark);
 constexpr float kMaxFrameMs = 32000.0f;
 
+// After start-up: unloads the boot textures, then starts the race of the
+// development settings (SkipFE) or schedules the front end's loading.
+void StartFirstGameFlowStep();
+
 // The whole program after the command line: start-up, the first game-flow
 // step, then frames until ExitTheGameFlag is set. frames >= 0 sets the flag
 // after that many frames; stopWhenReplayEnds sets it once a replay has ended.

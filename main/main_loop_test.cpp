@@ -15,6 +15,7 @@
 #include "foundation/memory/heap.h"
 #include "main/dev_settings.h"
 #include "main/flow/game_flow.h"
+#include "main/flow/race_starter.h"
 #include "main/joylog/joylog.h"
 #include "main/joylog/joylog_services.h"
 #include "main/main_step.h"
@@ -277,6 +278,23 @@ TEST_F(FrameTest, TheStrapScreenRunsReducedFramesUntilItIsDismissed) {
     EXPECT_EQ(WiiStrapScreen::mObj, nullptr);
     EXPECT_TRUE(screen.mFinished);
     WiiStrapScreen::mObj = old;
+}
+
+TEST_F(FrameTest, SkipFEStartsTheRaceInsteadOfTheFrontEnd) {
+    int races = RaceStarter::GetSkipFERaceRequests();
+    SkipFE = 1;
+    StartFirstGameFlowStep();
+    SkipFE = 0;
+    EXPECT_EQ(RaceStarter::GetSkipFERaceRequests(), races + 1);
+    EXPECT_FALSE(TheGameFlowManager.IsPending());
+
+    StartFirstGameFlowStep();
+    EXPECT_EQ(RaceStarter::GetSkipFERaceRequests(), races + 1);
+    ASSERT_TRUE(TheGameFlowManager.IsPending());
+    EXPECT_STREQ(TheGameFlowManager.GetPendingName(), "LoadingFrontEnd");
+    EXPECT_EQ(StepsOf([] { TheGameFlowManager.Service(); }), std::vector<std::string>{});
+    EXPECT_EQ(TheGameFlowManager.GetState(), GAMEFLOW_STATE_LOADING_FRONTEND);
+    EXPECT_FALSE(TheGameFlowManager.IsPending());
 }
 
 TEST_F(FrameTest, DrawingSkipsCountedFramesAndCountsDrawnTime) {
