@@ -1,10 +1,13 @@
 // The game-flow manager's step chain and the front end's first step.
 #include "main/flow/game_flow.h"
 
+#include "data/dal_manager.h"
 #include "fe/ui/fe_manager.h"
 #include "fe/ui/system_screens.h"
 #include "main/flow/global_loading.h"
 #include "main/main_loop.h"
+#include "sim/sim/sim_system.h"
+#include "world/track_streamer.h"
 
 GameFlowManager TheGameFlowManager;
 
@@ -36,7 +39,21 @@ void GameFlowManager::LoadFrontend() {
 
 void BeginGameFlowLoadingFrontEnd(int) { TheGameFlowManager.SetState(GAMEFLOW_STATE_LOADING_FRONTEND); }
 
-// The streaming loading bar is raised only while the player is outside the
-// loaded area and sections are loading; no track sections stream yet, so it
-// never goes up.
-void HandleTrackStreamerLoadingBar() {}
+namespace {
+bool sLoadingBarUp = false;
+}
+
+// The bar's package ("trackStreamerLoading.fng", pushed without control) waits
+// for the front-end engine's package stack; the pause requests go out now.
+void HandleTrackStreamerLoadingBar() {
+    if (!sLoadingBarUp) {
+        if (Sim::GetState() == Sim::kStateRunning && !TheGameFlowManager.IsInFrontend() &&
+            TheTrackStreamer.CheckLoadingBar()) {
+            sLoadingBarUp = true;
+            DALPauseStates::RequestPause(false);
+        }
+    } else if (!TheTrackStreamer.CheckLoadingBar()) {
+        sLoadingBarUp = false;
+        DALPauseStates::RequestUnPause();
+    }
+}

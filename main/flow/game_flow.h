@@ -50,5 +50,6 @@ extern GameFlowManager TheGameFlowManager;
 // The first step of the front end's loading chain: the state says the front end is loading.
 void BeginGameFlowLoadingFrontEnd(int);
 
-// Every frame: raises and lowers the streaming loading bar while a race runs.
+// Every frame: raises the streaming loading bar (with a pause request) while a
+// running simulation outside the front end waits for sections, lowers it after.
 void HandleTrackStreamerLoadingBar();
