@@ -246,6 +246,10 @@ private:
             vault.Fail(d, "class load data of %u bytes is too small or misaligned", size);
             return false;
         }
+        if (d->mKey == 0) {
+            vault.Fail(d, "class key 0 names no class");
+            return false;
+        }
         const Definition* defs = d->mDefinitions.Get();
         if (d->mNumDefinitions > 0xFFFF ||
             (d->mNumDefinitions != 0 && (!Aligned4(defs) || !vault.HoldsRange(defs, u64(d->mNumDefinitions) * 16, false)))) {
@@ -264,7 +268,18 @@ private:
             return false;
         }
         for (u32 i = 0; i < d->mNumDefinitions; ++i) {
+            // Values are made and copied with the definition's size, and handled with the type's.
             const Definition& def = defs[i];
+            const u32 typeSize = TypeDescOf(def.mType).mSize;
+            if (typeSize != 0 && def.mSize != typeSize) {
+                vault.Fail(&def, "field 0x%08x of %u bytes differs from its type's %u", def.mKey, def.mSize, typeSize);
+                return false;
+            }
+            // A field lives in one place: the class table would take a static one for a layout field.
+            if (def.IsStatic() && def.InLayout()) {
+                vault.Fail(&def, "field 0x%08x is flagged both static and in the layout", def.mKey);
+                return false;
+            }
             if (!def.InLayout() || def.IsStatic()) continue;
             const bool wordAligned = def.IsArray() || Internal::HandlerOfKey(def.mType) != nullptr;
             if (u64(def.mOffset) + DefinitionExtent(def) > d->mLayoutSize || (wordAligned && (def.mOffset & 3) != 0)) {
@@ -372,19 +387,21 @@ private:
 
     // An array header of typeKey at p, with room inside [p, limit) when limit
     // is given (a layout block) or inside the vault's data otherwise.
-    static bool CheckArray(Vault& vault, const void* p, const u8* limit, u32 typeKey, const char* where, u32 key) {
+    // field: where the array is referred to from, named in a fault.
+    static bool CheckArray(Vault& vault, const void* p, const u8* limit, u32 typeKey, const char* where, u32 key,
+                           const void* field) {
         const TypeDesc& desc = TypeDescOf(typeKey);
         const Array* a = static_cast<const Array*>(p);
         const bool headerFits = limit ? static_cast<const u8*>(p) + sizeof(Array) <= limit
                                       : vault.HoldsRange(p, sizeof(Array), false);
         if (p == nullptr || !Aligned4(p) || !headerFits) {
-            vault.Fail(p, "array of %s attribute 0x%08x lies outside its memory", where, key);
+            vault.Fail(field, "array of %s attribute 0x%08x lies outside its memory", where, key);
             return false;
         }
         const u64 extent = ArrayExtent(*a);
         const bool fits = limit ? u64(limit - static_cast<const u8*>(p)) >= extent : vault.HoldsRange(p, extent, false);
         if (extent == 0 || !fits || a->GetElementSize() != desc.mSize) {
-            vault.Fail(p, "array of %s attribute 0x%08x (capacity %u, count %u, element %u bytes) is malformed", where,
+            vault.Fail(field, "array of %s attribute 0x%08x (capacity %u, count %u, element %u bytes) is malformed", where,
                        key, a->GetCapacity(), a->GetCount(), a->GetElementSize());
             return false;
         }
@@ -414,6 +431,10 @@ private:
                        d->mNumTypes, d->mNumEntries, size);
             return false;
         }
+        if (d->mKey == 0) {
+            vault.Fail(d, "collection key 0 names no collection");
+            return false;
+        }
         if (d->mTableSlots > HashMap::kMaxSlots) {
             vault.Fail(&d->mTableSlots, "table of %u slots exceeds %u", d->mTableSlots, HashMap::kMaxSlots);
             return false;
@@ -435,7 +456,7 @@ private:
                 if (!def.InLayout() || def.IsStatic()) continue;
                 const u8* field = layout + def.mOffset;
                 if (def.IsArray()) {
-                    if (!CheckArray(vault, field, layout + layoutSize, def.mType, "layout", def.mKey)) return false;
+                    if (!CheckArray(vault, field, layout + layoutSize, def.mType, "layout", def.mKey, field)) return false;
                 } else if (!HandledClean(Internal::HandlerOfKey(def.mType), false, field)) {
                     vault.Fail(field, "layout field 0x%08x holds a cached reference", def.mKey);
                     return false;
@@ -482,7 +503,7 @@ private:
                 return false;
             }
             const u8* p = layout + offset;
-            if (isArray) return CheckArray(vault, p, layout + layoutSize, typeKey, "entry", e.mKey);
+            if (isArray) return CheckArray(vault, p, layout + layoutSize, typeKey, "entry", e.mKey, &e);
             if (!HandledClean(h, false, p)) {
                 vault.Fail(p, "entry 0x%08x holds a cached reference", e.mKey);
                 return false;
@@ -492,7 +513,7 @@ private:
         Ptr32<const void> slot;
         slot.SetRaw(e.mValue);
         const void* p = slot.Get();
-        if (isArray) return CheckArray(vault, p, nullptr, typeKey, "entry", e.mKey);
+        if (isArray) return CheckArray(vault, p, nullptr, typeKey, "entry", e.mKey, &e);
         if (!vault.HoldsRange(p, desc.mSize ? desc.mSize : 1, false) || (desc.mSize >= 4 && !Aligned4(p))) {
             vault.Fail(&e, "value of entry 0x%08x lies outside the vault's data", e.mKey);
             return false;

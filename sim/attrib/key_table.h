@@ -58,9 +58,11 @@ public:
     }
     const Node& GetNode(unsigned i) const { return mTable[i]; }
 
-    // False when the key is already held (the table is left unchanged), or
-    // when the table is at its largest and full.
+    // False when the key is already held (the table is left unchanged), for
+    // key 0 (an empty slot's key: it could never be found), or when the table
+    // is at its largest and full.
     bool Add(Key key, T* value) {
+        if (key == Key(0)) return false;
         if (mNumEntries == mTableSize) {
             if (FindIndex(key) != mTableSize) return false;
             if (mTableSize >= kMaxSlots) return false;

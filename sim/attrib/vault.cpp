@@ -46,9 +46,15 @@ Vault::Vault(ExportManager* manager, u32 assetKey, void* description, unsigned s
       mExpChunk(nullptr), mExpChunkSize(0), mBlocks(nullptr), mKeys(nullptr), mNumDependencies(0), mNumResolved(0),
       mNumExportEntries(0), mNumExported(0), mNumExports(0), mInitialized(false), mDeinitialized(false),
       mFailed(false), mName{} {
-    (void)assetKey;
     bSNPrintf(mName, int(sizeof mName), "%s", name ? name : "vault");
     if (!WalkChunks(mDescription, size)) return;
+    // The description part is released under its first dependency key: it
+    // must be the part's own, or its file record would never be let go.
+    if (ReadU32(mDepChunk + 4) != assetKey) {
+        Fail(mDepChunk + 4, "first dependency 0x%08x is not the key 0x%08x of %s", ReadU32(mDepChunk + 4), assetKey,
+             mName);
+        return;
+    }
     for (unsigned i = 0; i < mNumExportEntries; ++i) {
         const u32 type = ReadU32(mExpChunk + 4 + 16 * i + 4);
         IExportPolicy* policy = mManager->GetExportPolicy(type);
@@ -84,7 +90,7 @@ void Vault::Fail(const void* at, const char* fmt, ...) {
     const unsigned blocks = mNumDependencies + mNumExported;
     const uintptr_t a = reinterpret_cast<uintptr_t>(at);
     const uintptr_t desc = reinterpret_cast<uintptr_t>(mDescription);
-    if (at && a >= desc && a < desc + mDescriptionSize) {
+    if (at && a >= desc && a <= desc + mDescriptionSize) {
         bSNPrintf(where, int(sizeof where), "%s @0x%x", mName, unsigned(a - desc));
     } else {
         for (unsigned i = 1; mBlocks && i < blocks && i < mNumDependencies; ++i) {
@@ -101,7 +107,7 @@ void Vault::Fail(const void* at, const char* fmt, ...) {
 
 bool Vault::WalkChunks(u8* start, unsigned size) {
     if ((reinterpret_cast<uintptr_t>(start) & 3) != 0 || size > kVaultBlockMaxSize) {
-        Fail(nullptr, "description part of %u bytes is misaligned or exceeds %u bytes", size, kVaultBlockMaxSize);
+        Fail(start, "description part of %u bytes is misaligned or exceeds %u bytes", size, kVaultBlockMaxSize);
         return false;
     }
     unsigned at = 0;
@@ -151,7 +157,7 @@ bool Vault::WalkChunks(u8* start, unsigned size) {
         at += chunkSize;
     }
     if (mDepChunk == nullptr) {
-        Fail(nullptr, "no DepN chunk");
+        Fail(start, "no DepN chunk");
         return false;
     }
     return true;
@@ -177,7 +183,8 @@ bool Vault::ResolveDependency(unsigned i, void* data, unsigned size, u8 flags) {
     if (i + 1 >= mNumDependencies || mBlocks[i + 1].IsSet()) return false;
     if (size > kVaultBlockMaxSize) {
         // The block's size word has 24 bits: such a part cannot be addressed.
-        Fail(nullptr, "dependency %u of %u bytes exceeds %u bytes", i + 1, size, kVaultBlockMaxSize);
+        Fail(mDepChunk ? mDepChunk + 4 + 4 * (i + 1) : nullptr, "dependency %u of %u bytes exceeds %u bytes", i + 1,
+             size, kVaultBlockMaxSize);
         return false;
     }
     mBlocks[i + 1] = Block{data, (u32(flags) << 24) | size};
