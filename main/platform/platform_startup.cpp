@@ -3,6 +3,7 @@
 
 #include "foundation/memory/allocator.h"
 #include "foundation/memory/heap.h"
+#include "foundation/syslib/async_file.h"
 #include "foundation/syslib/file_system.h"
 #include "foundation/syslib/synctask.h"
 #include "foundation/syslib/thread.h"
@@ -35,6 +36,7 @@ void InitPlatform() {
     opts.mNumOperations = 64;
     FILE_setopts(&opts);
     FILE_init(nullptr, 0);
+    ASYNCFILE_init(16, 0); // the whole-file loader, 16 slots
     SYNCTASK_add(DVDErrorTask, 2, 0, nullptr);
 }
 
