@@ -8,12 +8,13 @@
 
 // A chunk: little-endian id and size; the size counts this header and stays
 // below 2^24. While a chunk waits in a tap, the size's top byte holds the tap
-// number (STREAM_get clears it).
-struct STREAMCHUNKHDR {
+// number (STREAM_get clears it). Chunks lie wherever the data puts them, so
+// the record is packed: its fields may be read at any address.
+struct __attribute__((packed)) STREAMCHUNKHDR {
     u32 mId;
     u32 mSize;
 };
-static_assert(sizeof(STREAMCHUNKHDR) == 8);
+static_assert(sizeof(STREAMCHUNKHDR) == 8 && alignof(STREAMCHUNKHDR) == 1);
 
 constexpr u32 kStreamWrapMarker = 0xFFFFFFFF;   // written by the reader: continue at the ring start
 constexpr u32 kStreamReleasedChunk = 0xFFFFFFFE; // written by the reader: released or dropped
