@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -187,6 +188,11 @@ TEST_F(Modify, UniqueKeysSkipKeysTheClassUses) {
     EXPECT_EQ(Instance::GUKeyInternal(kCarClass, "base"), StringHash32(text));
     taken->Release();
     Database::CollectGarbage();
+    // Base names beyond 66 characters are cut, never written past the text buffer.
+    const std::string longBase(200, 'b');
+    const Key cut = Instance::GUKeyInternal(kCarClass, longBase.c_str());
+    std::snprintf(text, sizeof text, "%08x", value + 3);
+    EXPECT_EQ(cut, StringHash32((std::string(66, 'b') + "_" + text).c_str()));
 }
 
 TEST_F(Modify, ByteCopiedReferencesHoldTheirOwnReference) {

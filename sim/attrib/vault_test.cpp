@@ -4,6 +4,7 @@
 #include "sim/attrib/model_test_data.h"
 #include "sim/attrib/gen_table_data.h"
 #include "tools/attrib/sample_vaults.h"
+#include "tools/common/byte_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -285,7 +286,26 @@ TEST_F(Vaults, MalformedPacksAreRefusedWithTheirOffset) {
     EXPECT_NE(std::string(GetVaultLoadFault()).find("longer than 67"), std::string::npos);
 }
 
+TEST_F(Vaults, ALayoutLargerThanTheDefaultAreaIsRefused) {
+    kltools::VaultWriter w("db");
+    w.AddDatabase(1, {{kFloat, 4}});
+    kltools::AttribClassSpec big;
+    big.mKey = StringHash32("big");
+    big.mLayoutSize = kDefaultDataAreaSize + 16;
+    w.AddClass(big);
+    LoadedPack pack(kltools::WriteVaultPack({w.Build()}), "db");
+    EXPECT_EQ(pack.mVault, nullptr);
+    EXPECT_NE(std::string(GetVaultLoadFault()).find("layout of 1384 bytes exceeds the default area of 1368"),
+              std::string::npos)
+        << GetVaultLoadFault();
+}
+
 TEST_F(Vaults, TheSampleDiscPackLoads) {
+    // The file mkdisc wrote is the writer's pack, byte for byte.
+    std::vector<uint8_t> onDisc;
+    if (kltools::ReadFileBytes(std::string(KL_SAMPLE_DISC) + "/GLOBAL/ATTRIBUTES.BIN", onDisc)) {
+        EXPECT_EQ(onDisc, kltools::BuildSampleAttributePack());
+    }
     LoadedPack pack(kltools::BuildSampleAttributePack(), "db");
     ASSERT_NE(pack.mVault, nullptr) << GetVaultLoadFault();
     EXPECT_FLOAT_EQ(TableValue(0.5f, StringHash32(kltools::kSampleTableName)), 0.75f);
