@@ -397,6 +397,8 @@ public:
     void* GetAttributePointer(Key key, unsigned index) const;
     bool Contains(Key key) const;
     AttributeIterator Iterator() const { return AttributeIterator(mCollection); }
+    // Points the layout pointer at the default area when it is null, or when
+    // the bound collection's layout block is smaller than size bytes.
     void SetDefaultLayout(unsigned size);
 
     void Change(const Collection* collection);

@@ -35,16 +35,33 @@ public:
     Accessor(const Collection* collection, u32 value) : Instance(collection, value) { SetDefaultLayout(sizeof(Layout)); }
     Accessor(const RefSpec& ref, u32 value) : Instance(ref, value) { SetDefaultLayout(sizeof(Layout)); }
     Accessor(const Accessor& other) = default;
-    Accessor& operator=(const Accessor& other) = default;
+    // Every rebinding ends by checking the layout pointer against the record.
+    Accessor& operator=(const Accessor& other) {
+        Instance::operator=(other);
+        SetDefaultLayout(sizeof(Layout));
+        return *this;
+    }
 
     bool Modify(Key collectionKey, unsigned reserve) {
         const bool done = ModifyInternal(kClassKey, collectionKey, reserve);
         SetDefaultLayout(sizeof(Layout));
         return done;
     }
+    void Unmodify() {
+        Instance::Unmodify();
+        SetDefaultLayout(sizeof(Layout));
+    }
     Key GenerateUniqueKey(const char* baseName) const { return GUKeyInternal(kClassKey, baseName); }
     void Change(const RefSpec& ref) {
         Instance::Change(ref);
+        SetDefaultLayout(sizeof(Layout));
+    }
+    void Change(const Collection* collection) {
+        Instance::Change(collection);
+        SetDefaultLayout(sizeof(Layout));
+    }
+    void ChangeWithDefault(const RefSpec& ref) {
+        Instance::ChangeWithDefault(ref);
         SetDefaultLayout(sizeof(Layout));
     }
 

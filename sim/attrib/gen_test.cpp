@@ -5,6 +5,7 @@
 #include "sim/attrib/gen_table_data.h"
 #include "sim/attrib/model_test_data.h"
 #include "sim/attrib/tweak.h"
+#include "tools/attrib/sample_vaults.h"
 #include "tools/common/byte_writer.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,30 @@ TEST_F(Accessors, LayoutFieldsByOffsetAndKeyedMembers) {
         mine.Change(RefSpec(kCarClass, kMissing));
         EXPECT_EQ(mine.f(3), 0.0f);
     }
+}
+
+// A reference in data may name a collection of another class: an accessor
+// bound to it through the reference reads zeros from the default area rather
+// than past that collection's smaller block, and makes no private copy of it.
+TEST_F(Accessors, AnAccessorBoundToAnotherClassReadsZeros) {
+    Load({kltools::BuildSampleDatabaseVault()}); // makes the database and class table_data
+    LoadedPack cars(kltools::WriteVaultPack({BuildCarVault("cars", false)}), "cars");
+    ASSERT_NE(cars.mVault, nullptr) << GetVaultLoadFault();
+    {
+        Gen::table_data wrong(RefSpec(kCarClass, kRoot), 0);
+        EXPECT_TRUE(wrong.IsValid());
+        EXPECT_EQ(wrong.GetLayoutPointer(), DefaultDataArea);
+        EXPECT_EQ(wrong.MaxValue(), 0.0f);
+        EXPECT_EQ(wrong.Num_data(), 0u);
+        // A private copy into table_data of a car collection would take the wrong block.
+        EXPECT_FALSE(wrong.Modify(wrong.GenerateUniqueKey("wrong"), 0));
+        wrong.Change(FindCollection(kCarClass, kChild));
+        EXPECT_EQ(wrong.GetLayoutPointer(), DefaultDataArea);
+        const car right(RefSpec(kCarClass, kRoot), 0);
+        EXPECT_NE(right.GetLayoutPointer(), DefaultDataArea);
+        EXPECT_EQ(right.f(0), 1.0f);
+    }
+    cars.Unload(mPack->mVault);
 }
 
 TEST_F(Accessors, GenericAccessorCountsSharedAttributes) {

@@ -69,8 +69,11 @@ void* Instance::GetAttributePointer(Key key, unsigned index) const {
 
 bool Instance::Contains(Key key) const { return mCollection != nullptr && mCollection->Contains(key); }
 
-void Instance::SetDefaultLayout(unsigned) {
-    if (mLayoutPtr == nullptr) mLayoutPtr = const_cast<u8*>(DefaultDataArea);
+void Instance::SetDefaultLayout(unsigned size) {
+    // A block smaller than the reader's record (a collection of another class)
+    // would be read past its end: such a reader sees the default area too.
+    const bool tooSmall = mCollection != nullptr && mCollection->GetClass()->GetLayoutSize() < size;
+    if (mLayoutPtr == nullptr || tooSmall) mLayoutPtr = const_cast<u8*>(DefaultDataArea);
 }
 
 void Instance::Change(const Collection* collection) {
@@ -92,8 +95,10 @@ bool Instance::ModifyInternal(Key classKey, Key collectionKey, unsigned reserve)
     const Database* db = Database::Get();
     Class* cls = db ? db->GetClass(classKey) : nullptr;
     if (cls == nullptr && mCollection != nullptr) cls = mCollection->GetClass();
-    // Without a class there is nothing to copy into.
+    // Without a class there is nothing to copy into; a copy into another class
+    // would take a layout block of the wrong size from its parent.
     if (cls == nullptr || cls->GetCollection(collectionKey) != nullptr) return false;
+    if (mCollection != nullptr && mCollection->GetClass() != cls) return false;
     const unsigned own = mCollection ? mCollection->GetTable().Size() : 0;
     Collection* copy = new Collection(cls, mCollection, collectionKey, reserve + own);
     Collection* previous = mCollection;
