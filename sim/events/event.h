@@ -134,7 +134,8 @@ namespace Data {
 struct EventList;
 }
 namespace Internal {
-// Fires every event of a stored event list in order.
+// Fires every event of a stored event list in order. The list's offsets are
+// trusted: lists come from sequence blocks, whose registration checked them.
 void FireEventList(const Data::EventList* list, const DynamicData* context, bool report);
 
 // Memory of the event system's allocator; the size is passed back on release.

@@ -43,6 +43,7 @@ Scope::Scope(const void* begin, u32 size) {
 }
 Scope::~Scope() { sCheck.mOpen = false; }
 bool Scope::Failed() const { return sCheck.mFailed; }
+bool IsOpen() { return sCheck.mOpen; }
 const Pipe::BlockFault& Scope::Fault() const { return sCheck.mFault; }
 
 bool Fail(const void* at, const char* format, ...) {
@@ -227,6 +228,7 @@ void ResolveRefs(const Pipe::Data* entry, const Pipe::Group* group, u64 at, u32 
 } // namespace
 
 void EventSeqEngineResolver(const Pipe::Data* entry, const Pipe::Group* group) {
+    if (!SeqCheck::IsOpen()) return;
     if (!SeqCheck::CheckPayload(entry, sizeof(EventSeqEngineHead), "engine")) return;
     const auto* engine = static_cast<const EventSeqEngine*>(entry->GetPayload());
     const u32 n = engine->mNumSystems;
@@ -237,6 +239,7 @@ void EventSeqEngineResolver(const Pipe::Data* entry, const Pipe::Group* group) {
 }
 
 void EventSeqSystemResolver(const Pipe::Data* entry, const Pipe::Group* group) {
+    if (!SeqCheck::IsOpen()) return;
     if (!SeqCheck::CheckPayload(entry, sizeof(EventSeqSystemHead), "system")) return;
     const u32 n = static_cast<const EventSeqSystem*>(entry->GetPayload())->mNumStates;
     if (!SeqCheck::CheckPayload(entry, EventSeqSystemSize(n), "system")) return;
@@ -244,6 +247,7 @@ void EventSeqSystemResolver(const Pipe::Data* entry, const Pipe::Group* group) {
 }
 
 void EventSeqStateResolver(const Pipe::Data* entry, const Pipe::Group* group) {
+    if (!SeqCheck::IsOpen()) return;
     if (!SeqCheck::CheckPayload(entry, sizeof(EventSeqStateHead), "state")) return;
     const u32 n = static_cast<const EventSeqState*>(entry->GetPayload())->mNumResponses;
     if (!SeqCheck::CheckPayload(entry, EventSeqStateSize(n), "state")) return;
@@ -260,6 +264,7 @@ void EventSeqStateResolver(const Pipe::Data* entry, const Pipe::Group* group) {
 }
 
 void EventSeqActionResolver(const Pipe::Data* entry, const Pipe::Group* group) {
+    if (!SeqCheck::IsOpen()) return;
     if (!SeqCheck::CheckPayload(entry, sizeof(EventSeqActionHead), "action")) return;
     const auto* action = static_cast<const EventSeqAction*>(entry->GetPayload());
     const u32 t = action->mNumTags;
@@ -287,6 +292,7 @@ void ResolveRecordFields(const EventDefinition& definition, u8* record, const Pi
 } // namespace
 
 void EventListResolver(const Pipe::Data* entry, const Pipe::Group* group) {
+    if (!SeqCheck::IsOpen()) return;
     if (!SeqCheck::CheckPayload(entry, sizeof(EventList), "event list")) return;
     const auto* list = static_cast<const EventList*>(entry->GetPayload());
     const u64 count = list->mCount;

@@ -93,7 +93,8 @@ public:
 // system: the states; state: the filter, the entry action and each response's
 // action; action: its t + m event lists; event list: every event record lies
 // in the block with the key its entry lists, and the reference fields of
-// records whose definition has kEventHasReferences are resolved.
+// records whose definition has kEventHasReferences are resolved. They act
+// only while a block is being registered (EventSequencer::RegisterEngines).
 void EventSeqEngineResolver(const Pipe::Data* entry, const Pipe::Group* group);
 void EventSeqSystemResolver(const Pipe::Data* entry, const Pipe::Group* group);
 void EventSeqStateResolver(const Pipe::Data* entry, const Pipe::Group* group);

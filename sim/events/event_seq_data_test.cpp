@@ -4,6 +4,7 @@
 
 #include "foundation/files/chunk_loader.h"
 #include "platform/os_report.h"
+#include "sim/events/event_data.h"
 #include "sim/events/event_sequencer.h"
 #include "sim/events/seq_test_util.h"
 #include "tools/events/event_seq_writer.h"
@@ -115,6 +116,19 @@ TEST_F(SequenceData, AContainerChunkRegistersTheEnginesOfEveryBlockAndUnloadingU
     bChunk* other = Chunk([](kltools::ChunkWriter& w) { w.Chunk(0x0003B812u, std::vector<u8>(32, 0)); });
     EXPECT_EQ(LoaderEventSequence(other), 0);
     EXPECT_EQ(UnloaderEventSequence(other), 0);
+}
+
+TEST_F(SequenceData, ASequenceBlockResolvedOutsideRegistrationStaysAsStored) {
+    u32 size = 0;
+    u8* block = Block(OneEngine("Door"), &size);
+    auto* group = EventSys::Pipe::Group::Deserialize(block, size, true, 0);
+    ASSERT_NE(group, nullptr);
+    EventSys::Data::ResolveTagReferences(group, 0);
+    const EventSys::Pipe::Data* engine = group->DataLocateTag(kltools::EventBlockIndexedTag("eE", 0));
+    ASSERT_NE(engine, group->DataEnd());
+    u32 name;
+    std::memcpy(&name, engine->GetPayload(), 4);
+    EXPECT_EQ(name, kltools::EventBlockIndexedTag("St", 0)); // still the tag word
 }
 
 TEST_F(SequenceData, TheBlockRegisteredLastOwnsASharedName) {

@@ -19,6 +19,11 @@ public:
     const Pipe::BlockFault& Fault() const; // offset from the block's start
 };
 
+// Whether a scope is open. The sequence resolvers act only inside one: a
+// sequence block is resolved by registration, which checks its layout first
+// (CheckRegions); resolved any other way it is left as stored.
+bool IsOpen();
+
 // Records a fault at `at` (an address in the block) unless one is recorded.
 // Without a scope nothing is recorded. Always returns false.
 bool Fail(const void* at, const char* format, ...) __attribute__((format(printf, 2, 3)));

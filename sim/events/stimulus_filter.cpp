@@ -59,6 +59,7 @@ bool ValidateStimulusFilter(const StimulusFilter* filter, u32 size, Pipe::BlockF
 }
 
 void StimulusFilterResolver(const Pipe::Data* entry, const Pipe::Group* group) {
+    if (!SeqCheck::IsOpen()) return;
     const auto* filter = static_cast<const StimulusFilter*>(entry->GetPayload());
     Pipe::BlockFault fault;
     if (filter == nullptr || !ValidateStimulusFilter(filter, entry->GetPayloadSize(), &fault)) {

@@ -28,7 +28,8 @@ static_assert(sizeof(StimulusFilter) == sizeof(StimulusFilterHead));
 bool ValidateStimulusFilter(const StimulusFilter* filter, u32 size, Pipe::BlockFault* fault);
 
 // The resolver of filter entries: checks the filter (a refused one fails the
-// block being registered) and resolves each query's parameter block.
+// block being registered) and resolves each query's parameter block. Acts
+// only while a block is being registered.
 void StimulusFilterResolver(const Pipe::Data* entry, const Pipe::Group* group);
 
 } // namespace EventSys::Data
