@@ -57,6 +57,23 @@ TEST_F(Modify, ModifyTwiceMakesOnePrivateCopy) {
     EXPECT_EQ(mClass->GetNumCollections(), before);
 }
 
+TEST_F(Modify, SetParentMovesTheChainButNeverMakesACycle) {
+    Instance in(FindCollection(kCarClass, kRoot));
+    ASSERT_TRUE(in.Modify(in.GenerateUniqueKey("root"), 0));
+    in.SetParent(kChild);
+    EXPECT_EQ(in.GetParent(), kChild);
+    EXPECT_EQ(in.Get(kGrip).Get<float>(0), 0.5f); // now inherited through child
+    Collection* copy = const_cast<Collection*>(in.GetConstCollection());
+    Collection* below = new Collection(mClass, copy, Instance::GUKeyInternal(kCarClass, "below"), 0);
+    Instance holder(below);
+    below->Release(); // held by the instance
+    // The copy under its own child, or under itself: refused, the parent stays.
+    copy->SetParent(below->GetKey());
+    in.SetParent(in.GetCollection());
+    EXPECT_EQ(in.GetParent(), kChild);
+    EXPECT_FALSE(in.Get(kMissing).IsValid()); // and a lookup still ends
+}
+
 TEST_F(Modify, ModifyWithAKeyInUseLeavesTheInstanceShared) {
     Instance in(FindCollection(kCarClass, kRoot));
     EXPECT_FALSE(in.Modify(kChild, 0));
