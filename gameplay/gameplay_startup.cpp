@@ -30,3 +30,9 @@ void GInfractionManager::Init() { mObj = &sInfractions; }
 
 GCareer* GCareer::mObj = nullptr;
 void GCareer::Init() { mObj = &sCareer; }
+
+namespace {
+int sMessageAdapterMode = 0;
+}
+void GIMessageAdapter::Set(int mode) { sMessageAdapterMode = mode; }
+int GIMessageAdapter::Get() { return sMessageAdapterMode; }

@@ -51,3 +51,9 @@ public:
     static GCareer* mObj;
     static void Init();
 };
+
+// The message adapters' mode: 1 offline (a race started without the front end).
+namespace GIMessageAdapter {
+void Set(int mode);
+int Get();
+} // namespace GIMessageAdapter

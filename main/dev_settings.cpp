@@ -24,6 +24,16 @@ float SkipFETrafficDensity = 0.0f;
 float SkipFETrafficOncoming = 0.5f;
 int SkipFEDifficulty = 1;
 bool SkipFEBootFlow = false;
+int SkipFETrackDirection = 0;
+bool SkipFEPoint2Point = false;
+bool SkipFEDamageEnabled = true;
+bool SkipFESlotcarRace = false;
+int SkipFEControllerConfig1 = -1;
+int SkipFEControllerConfig2 = -1;
+int SkipFEPovType1 = 3;
+int SkipFEForever = 0;
+float SkipFEOverrideStartPosition[3] = {0.0f, 0.0f, 0.0f};
+int RunPrecullingTool = 0;
 
 int EmergencySaveMemory = 0;
 int SkipMovies = 0;

@@ -30,6 +30,16 @@ extern float SkipFETrafficDensity;
 extern float SkipFETrafficOncoming;
 extern int SkipFEDifficulty;
 extern bool SkipFEBootFlow;
+extern int SkipFETrackDirection;
+extern bool SkipFEPoint2Point;
+extern bool SkipFEDamageEnabled;
+extern bool SkipFESlotcarRace;
+extern int SkipFEControllerConfig1; // -1: leave player 0's configuration alone
+extern int SkipFEControllerConfig2; // -1: leave player 1's configuration alone
+extern int SkipFEPovType1;
+extern int SkipFEForever;           // leaving a race keeps SkipFE set
+extern float SkipFEOverrideStartPosition[3]; // render coordinates; length 0: the world's own start
+extern int RunPrecullingTool;       // halves the car pool, grows the streaming share by 1 MB
 
 // Memory and movies.
 extern int EmergencySaveMemory; // the streaming pool gives up 512 KB

@@ -426,5 +426,6 @@ int RunGame(int argc, char** argv, long frames, bool stopWhenReplayEnds) {
         if (frames >= 0 && sFramesRun >= frames) ExitTheGameFlag = 1;
         if (stopWhenReplayEnds && !Joylog::IsReplaying()) ExitTheGameFlag = 1;
     }
+    KL_MAIN_STEP(UnloadRegionsForExit());
     return 0;
 }

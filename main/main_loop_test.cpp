@@ -201,7 +201,8 @@ TEST(Startup, RunsItsStepsInTheGivenOrder) {
     EXPECT_NE(cFEngJoyInput::mInstance, nullptr);
     EXPECT_EQ(sVideoModeAfterStartup, 0); // the renderer's start-up set the display to the build region's 50 Hz
     EXPECT_EQ(eGetDisplaySystem(), 0);
-    EXPECT_EQ(eGetCurrentFrameMallocBufferSize(), 0u); // the quarter-size buffers were freed again
+    // The quarter-size buffers were freed again; the global loading made the full ones in the streaming pool.
+    EXPECT_EQ(eGetCurrentFrameMallocBufferSize(), eGetDesiredFrameMallocBufferSize(false));
     EXPECT_NE(UserProfile::mObj, nullptr);
 }
 
@@ -281,19 +282,16 @@ TEST_F(FrameTest, TheStrapScreenRunsReducedFramesUntilItIsDismissed) {
 }
 
 TEST_F(FrameTest, SkipFEStartsTheRaceInsteadOfTheFrontEnd) {
-    int races = RaceStarter::GetSkipFERaceRequests();
     SkipFE = 1;
     StartFirstGameFlowStep();
     SkipFE = 0;
-    EXPECT_EQ(RaceStarter::GetSkipFERaceRequests(), races + 1);
-    EXPECT_FALSE(TheGameFlowManager.IsPending());
+    ASSERT_TRUE(TheGameFlowManager.IsPending());
+    EXPECT_STREQ(TheGameFlowManager.GetPendingName(), "LoadingRegion"); // from no region: straight to the race
 
     StartFirstGameFlowStep();
-    EXPECT_EQ(RaceStarter::GetSkipFERaceRequests(), races + 1);
     ASSERT_TRUE(TheGameFlowManager.IsPending());
     EXPECT_STREQ(TheGameFlowManager.GetPendingName(), "LoadingFrontEnd");
-    EXPECT_EQ(StepsOf([] { TheGameFlowManager.Service(); }), std::vector<std::string>{});
-    EXPECT_EQ(TheGameFlowManager.GetState(), GAMEFLOW_STATE_LOADING_FRONTEND);
+    TheGameFlowManager.SetSingleFunction(nullptr, 0, nullptr); // the loading chains are the game flow's tests
     EXPECT_FALSE(TheGameFlowManager.IsPending());
 }
 

@@ -7,7 +7,17 @@ namespace Localize {
 
 namespace {
 bool sInitialized = false;
+bool sFrontEnd = false;
+bool sInGame = false;
 }
+
+void LoadLanguageResources(int, int frontEnd, int inGame, int) {
+    sFrontEnd = frontEnd != 0;
+    sInGame = inGame != 0;
+}
+void CloseFELanguageMemoryPool() {}
+bool AreFELanguageResourcesLoaded() { return sFrontEnd; }
+bool AreInGameLanguageResourcesLoaded() { return sInGame; }
 
 void InitLocalization() { sInitialized = true; }
 bool IsLocalizationInitialized() { return sInitialized; }

@@ -12,6 +12,13 @@ bool IsLocalizationInitialized();
 // language's pattern). Writes "h:mm:ss.ff" with the sign first, at most 32
 // characters with the end.
 void FormatTime(char* buffer, int hours, int minutes, int seconds, int hundredths, bool prefix, int flags);
+// Which string sets are resident: (1, 1, 0, 0) the front end's, (1, 0, 1, 0)
+// the race's, (1, 0, 0, 0) neither. No language table is read yet.
+void LoadLanguageResources(int common, int frontEnd, int inGame, int extra);
+void CloseFELanguageMemoryPool();
+bool AreFELanguageResourcesLoaded();
+bool AreInGameLanguageResourcesLoaded();
+
 constexpr int kFormatTimeMinus = 0x01;
 constexpr int kFormatTimePlus = 0x02;
 

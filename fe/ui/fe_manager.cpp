@@ -4,6 +4,7 @@
 namespace {
 FEManager sFEManager;
 bool sICEInitialized = false;
+int sJoystickPorts[4] = {0, -1, -1, -1};
 } // namespace
 
 FEManager* FEManager::mInstance = nullptr;
@@ -19,3 +20,8 @@ void FEManager::Update() { ++mUpdates; }
 void FEManager::Render() {}
 void FEManager::OnRefresh() {}
 void FEManager::OnPauseRequest(int, bool, int) {}
+
+void FEManager::SetPlayersJoystickPort(int player, int port) {
+    if (player >= 0 && player < 4) sJoystickPorts[player] = port;
+}
+int FEManager::GetPlayersJoystickPort(int player) { return player >= 0 && player < 4 ? sJoystickPorts[player] : -1; }

@@ -21,6 +21,19 @@ public:
     int GetUpdates() const { return mUpdates; }
     int mStartMode = 0; // 1 is tested by the game flow
 
+    // The front end's flows start and stop with its region.
+    void StartFE() { mRunning = true; }
+    void StopFE() { mRunning = false; }
+    bool IsRunning() const { return mRunning; }
+    // Game mode 0 is the career; no flow sets a mode yet.
+    bool IsGameMode(int mode) const { return mGameMode == mode; }
+    int mGameMode = -1;
+
+    // Controller port of each of the four players, -1 for none.
+    static void SetPlayersJoystickPort(int player, int port);
+    static int GetPlayersJoystickPort(int player);
+
 private:
     int mUpdates = 0;
+    bool mRunning = false;
 };

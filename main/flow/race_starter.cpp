@@ -1,9 +1,91 @@
-// The race started from the development settings.
+// Race parameter defaults and the direct race starts.
 #include "main/flow/race_starter.h"
 
+#include "data/dal_manager.h"
+#include "fe/ui/fe_manager.h"
+#include "gameplay/gameplay_startup.h"
+#include "main/dev_settings.h"
+#include "main/flow/game_flow.h"
+
+#include <cstring>
+
+RaceParameters TheRaceParameters;
+
 namespace {
-int sRequests = 0;
+constexpr int kDalControllerConfig = 5037;
+constexpr int kDalCurrentCamera = 5038;
+constexpr int kDalCareerCarHandle = 6002;
+
+void StartRaceRegion() {
+    if (TheGameFlowManager.GetState() == GAMEFLOW_STATE_IN_FRONTEND)
+        TheGameFlowManager.UnloadFrontend();
+    else
+        TheGameFlowManager.LoadTrack();
+}
+} // namespace
+
+void RaceParameters::InitWithDefaults() {
+    std::memset(this, 0, sizeof *this);
+    mTrackNumber = 7000;
+    mInt08 = 3;
+    mTrafficOncoming = 0.5f;
+    mNumLaps = 2;
+    mNumPlayerCars = 1;
+    mNumAICars = 7;
+    mCounts[0] = 7;
+    mCounts[1] = 8;
+    mDamageEnabled = 1;
+    mInt34 = 1;
+    mFlag40 = 1;
+    mScale4C = 1.0f;
+    mInt54 = 1;
+    mScales[0] = mScales[1] = 1.0f;
+    mIndices[0] = mIndices[1] = -1;
 }
 
-void RaceStarter::StartSkipFERace() { ++sRequests; }
-int RaceStarter::GetSkipFERaceRequests() { return sRequests; }
+int GetPlayerCameraFromPOVType(int povType) { return povType; }
+
+void RaceStarter::StartSkipFERace() {
+    if (SkipFE) {
+        FEManager::SetPlayersJoystickPort(0, 0);
+        for (int player = 1; player < 4; ++player)
+            FEManager::SetPlayersJoystickPort(player, SkipFENumPlayerCars > player ? player : -1);
+        GIMessageAdapter::Set(1);
+    }
+    RaceParameters& p = TheRaceParameters;
+    p.mTrackNumber = SkipFETrackNumber;
+    p.mTrackDirection = SkipFETrackDirection;
+    p.mTrafficOncoming = SkipFETrafficOncoming;
+    p.mRaceType = SkipFERaceType;
+    p.mPoint2Point = SkipFEPoint2Point;
+    p.mNumLaps = SkipFENumLaps;
+    p.mNumPlayerCars = SkipFENumPlayerCars;
+    p.mNumAICars = SkipFENumAICars;
+    p.mCounts[0] = static_cast<uint8_t>(SkipFENumAICars + 1);
+    p.mCounts[1] = static_cast<uint8_t>(SkipFENumAICars + 2);
+    p.mDamageEnabled = SkipFEDamageEnabled;
+    p.mPracticeMode = SkipFEPracticeMode;
+    p.mSlotcarRace = SkipFESlotcarRace;
+    p.mMaxCops = SkipFEMaxCops;
+    p.mDifficulty = SkipFEDifficulty;
+    p.mDifficulty2 = SkipFEDifficulty;
+
+    if (SkipFEControllerConfig1 != -1) gTheDALManager.SetInt(kDalControllerConfig, SkipFEControllerConfig1, 0);
+    if (SkipFEControllerConfig2 != -1) gTheDALManager.SetInt(kDalControllerConfig, SkipFEControllerConfig2, 1);
+    const int camera = GetPlayerCameraFromPOVType(SkipFEPovType1);
+    gTheDALManager.SetInt(kDalCurrentCamera, camera, 0);
+    gTheDALManager.SetInt(kDalCurrentCamera, camera, 1);
+
+    p.mScales[0] = p.mScales[1] = 1.0f;
+    p.mInt70 = 0;
+    StartRaceRegion();
+}
+
+// The career car's name goes to the data layer once the player car database
+// exists; until then only the start mode and the region change happen.
+void RaceStarter::StartCareerFreeRoam(int mode) {
+    if (FEManager::mInstance) FEManager::mInstance->mStartMode = mode;
+    int handle = 0;
+    gTheDALManager.GetInt(kDalCareerCarHandle, handle);
+    StartRaceRegion();
+}

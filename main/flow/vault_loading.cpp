@@ -1,4 +1,210 @@
-// Unloading of the front-end vault.
+// Loading and unloading of the front-end, cars and database vaults, and the
+// front-end vault's chunk loader.
 #include "main/flow/vault_loading.h"
 
-void UnloadFrontEndVault() {}
+#include "foundation/files/bfile.h"
+#include "foundation/files/chunk_format.h"
+#include "foundation/files/chunk_loader.h"
+#include "foundation/files/queued_file.h"
+#include "foundation/memory/fast_mem.h"
+#include "foundation/memory/heap.h"
+#include "platform/os_report.h"
+#include "sim/attrib/attrib.h"
+#include "sim/attrib/database.h"
+#include "sim/attrib/dep_files.h"
+#include "sim/attrib/vault.h"
+#include "world/region_services.h"
+
+Attrib::Vault* gDatabaseVault = nullptr;
+
+namespace {
+
+constexpr int kStreamingPool = 7;
+constexpr unsigned kHighSmallBlock = 1024;
+const char* const kFrontEndClasses[2] = {"frontend", "fecameras"};
+
+Attrib::Vault* sFrontEndVault = nullptr;
+void* sFrontEndVaultData = nullptr;
+bool sFrontEndVaultHigh = false;
+FEVaultLoadCallback sFeVaultLoadedCallback = nullptr;
+bool sAsyncInProgress = false;
+bool sAsyncAllocHigh = false;
+bool sAsyncUseStreamingPool = false;
+void* sAsyncBuffer = nullptr;
+int sAsyncSize = 0;
+unsigned sCollectionCounts[2] = {0, 0};
+unsigned sReserved[2] = {0, 0};
+
+Attrib::Vault* sCarsVault = nullptr;
+void* sCarsVaultData = nullptr;
+
+HighAttribAlloc sHighAlloc;
+
+void Report(int created) {
+    if (sFeVaultLoadedCallback) sFeVaultLoadedCallback(created);
+}
+
+Attrib::Class* FrontEndClass(int i) {
+    Attrib::Database* db = Attrib::Database::Get();
+    return db ? db->GetClass(Attrib::StringToKey(kFrontEndClasses[i])) : nullptr;
+}
+
+void LoadFrontEndVaultFileCallback(void*) {
+    sAsyncInProgress = false;
+    CreateFrontEndVault(sAsyncBuffer, sAsyncSize, sAsyncAllocHigh, sAsyncUseStreamingPool, false);
+}
+
+} // namespace
+
+void* HighAttribAlloc::Allocate(unsigned size, const char* name) {
+    if (size <= kHighSmallBlock) return gFastMem.Alloc(size ? size : 1, name);
+    return bMalloc(int(size), BMALLOC_LOW_END);
+}
+
+void HighAttribAlloc::Free(void* block, unsigned size, const char* name) {
+    if (!block) return;
+    if (size <= kHighSmallBlock)
+        gFastMem.Free(block, size ? size : 1, name);
+    else
+        bFree(block);
+}
+
+unsigned HighAttribAlloc::AmountFree() { return unsigned(bCountFreeMemory(0)); }
+
+FEVaultLoadCallback SetFEVaultLoadCallback(FEVaultLoadCallback callback) {
+    FEVaultLoadCallback previous = sFeVaultLoadedCallback;
+    sFeVaultLoadedCallback = callback;
+    return previous;
+}
+
+void LoadFrontEndVault(bool allocHigh, bool useStreamingPool, bool asynchronous) {
+    if (sFrontEndVault || sAsyncInProgress) {
+        Report(0);
+        return;
+    }
+    int flags = bMallocAlignFlags(64);
+    if (allocHigh) flags |= BMALLOC_LOW_END;
+    int size = bFileSize(kFrontEndVaultFile);
+    if (useStreamingPool) {
+        TrackStreamerRegion::MakeSpaceInPool(kFrontEndVaultFileTSSize, true, 1);
+        flags = (flags & ~BMALLOC_LOW_END) | kStreamingPool;
+    }
+    if (size <= 0) {
+        OSReport("%s: the front-end vault is missing\n", kFrontEndVaultFile);
+        Report(0);
+        return;
+    }
+    if (asynchronous) {
+        void* buffer = bMalloc(size, flags);
+        if (!buffer) {
+            Report(0);
+            return;
+        }
+        sAsyncInProgress = true;
+        sAsyncAllocHigh = allocHigh;
+        sAsyncUseStreamingPool = useStreamingPool;
+        sAsyncBuffer = buffer;
+        sAsyncSize = size;
+        QueuedFileParams params;
+        params.mPriority = 0;
+        AddQueuedFile(buffer, kFrontEndVaultFile, 0, size, &LoadFrontEndVaultFileCallback, nullptr, &params);
+        return;
+    }
+    void* image = bGetFile(kFrontEndVaultFile, &size, flags);
+    CreateFrontEndVault(image, size, allocHigh, useStreamingPool, false);
+}
+
+void CreateFrontEndVault(void* image, int imageSize, bool allocHigh, bool useStreamingPool, bool fromChunk) {
+    int copyFlags = allocHigh ? BMALLOC_LOW_END : 0;
+    if (useStreamingPool) {
+        copyFlags = kStreamingPool;
+        TrackStreamerRegion::MakeSpaceInPool(kFrontEndVaultAttribTSSize, true, 1);
+    }
+    sFrontEndVaultHigh = allocHigh;
+    IAttribAllocator* previous = nullptr;
+    if (allocHigh) {
+        Attrib::Database::CollectGarbage();
+        previous = AttribAlloc::OverrideAllocator(&sHighAlloc);
+    }
+    for (int i = 0; i < 2; ++i) {
+        sReserved[i] = 0;
+        if (sCollectionCounts[i] == 0) continue;
+        if (Attrib::Class* cls = FrontEndClass(i)) {
+            sReserved[i] = FrontEndVaultPresize(sCollectionCounts[i]);
+            cls->Reserve(sReserved[i]);
+        }
+    }
+    void* data = nullptr;
+    sFrontEndVault = image ? Attrib::InitializeSingleAttributeVault(image, unsigned(imageSize), "frontend", &data,
+                                                                    copyFlags, !fromChunk, kFrontEndVaultFile)
+                           : nullptr;
+    sFrontEndVaultData = sFrontEndVault && !fromChunk ? data : nullptr;
+    if (image && !sFrontEndVault) OSReport("%s: the front-end vault was refused: %s\n", kFrontEndVaultFile, Attrib::GetVaultLoadFault());
+    for (int i = 0; i < 2; ++i) {
+        Attrib::Class* cls = FrontEndClass(i);
+        sCollectionCounts[i] = cls ? cls->GetNumCollections() : 0;
+    }
+    if (allocHigh) {
+        Attrib::Database::CollectGarbage();
+        AttribAlloc::OverrideAllocator(previous);
+    }
+    if (!fromChunk && image) bFree(image);
+    Report(sFrontEndVault ? 1 : 0);
+}
+
+void UnloadFrontEndVault() {
+    if (!sFrontEndVault) return;
+    IAttribAllocator* previous = nullptr;
+    const bool high = sFrontEndVaultHigh;
+    if (high) {
+        Attrib::Database::CollectGarbage();
+        previous = AttribAlloc::OverrideAllocator(&sHighAlloc);
+    }
+    if (gDatabaseVault) gDatabaseVault->Clean();
+    sFrontEndVault->Deinitialize();
+    Attrib::Database::CollectGarbage();
+    sFrontEndVault->Release(Attrib::StringToAssetID("frontend.vlt"));
+    sFrontEndVault = nullptr;
+    RemoveDepFile("frontend.bin");
+    Attrib::RemoveVault("frontend.vlt");
+    Attrib::Database::CollectGarbage();
+    for (int i = 0; i < 2; ++i)
+        if (Attrib::Class* cls = FrontEndClass(i)) cls->Reserve(0);
+    if (sFrontEndVaultData) {
+        bFree(sFrontEndVaultData);
+        sFrontEndVaultData = nullptr;
+    }
+    if (high) {
+        Attrib::Database::CollectGarbage();
+        AttribAlloc::OverrideAllocator(previous);
+    }
+    sFrontEndVaultHigh = false;
+}
+
+void LoadCarsVault() {
+    if (sCarsVault) return;
+    int size = 0;
+    void* image = bGetFile(kCarsVaultFile, &size, 0x1040);
+    if (!image) return; // no cars vault on this disc
+    sCarsVault = Attrib::InitializeSingleAttributeVault(image, unsigned(size), "cars", &sCarsVaultData, 0, true, kCarsVaultFile);
+    if (!sCarsVault) OSReport("%s: the cars vault was refused: %s\n", kCarsVaultFile, Attrib::GetVaultLoadFault());
+    bFree(image);
+}
+
+Attrib::Vault* GetFrontEndVault() { return sFrontEndVault; }
+void* GetFrontEndVaultData() { return sFrontEndVaultData; }
+unsigned GetFrontEndVaultCollectionCount(int cls) { return cls >= 0 && cls < 2 ? sCollectionCounts[cls] : 0; }
+unsigned GetFrontEndVaultReserved(int cls) { return cls >= 0 && cls < 2 ? sReserved[cls] : 0; }
+
+namespace {
+
+int FEVaultLoader(bChunk* chunk) {
+    if (chunk && chunk->GetID() == kChunkFEVault)
+        CreateFrontEndVault(chunk->GetData(), int(chunk->GetSize()), true, false, true);
+    return 1;
+}
+int FEVaultUnLoader(bChunk*) { return 1; }
+
+bChunkLoader gFEVaultChunkLoader(kChunkFEVault, &FEVaultLoader, &FEVaultUnLoader);
+
+} // namespace

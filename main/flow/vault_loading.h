@@ -1,6 +1,44 @@
-// Attribute vaults as start-up reaches them: the front-end vault is unloaded
-// again once the start-up no longer needs it. It is not loaded yet (that comes
-// with the global loading), so there is nothing to unload.
+// The attribute vaults the game manages itself: the global database vault,
+// the cars vault and the front-end vault (loaded each time the front end is
+// entered, from a file or from a bundle chunk), and the temporary allocator
+// that keeps the front-end vault's objects at the top of memory.
 #pragma once
+#include "sim/attrib/attrib_alloc.h"
 
+namespace Attrib {
+class Vault;
+}
+
+// Up to 1,024 bytes from gFastMem, larger blocks from the top of the main pool.
+class HighAttribAlloc : public IAttribAllocator {
+public:
+    void* Allocate(unsigned size, const char* name) override;
+    void Free(void* block, unsigned size, const char* name) override;
+    unsigned AmountFree() override;
+    void Dump() override {}
+};
+
+extern Attrib::Vault* gDatabaseVault; // "db", loaded once by the global loading
+
+constexpr const char kFrontEndVaultFile[] = "GLOBAL\\FE_ATTRIB.BIN";
+constexpr const char kCarsVaultFile[] = "GLOBAL\\cars_vault.BIN";
+constexpr int kFrontEndVaultFileTSSize = 307200;   // room made in the streaming pool for the file image
+constexpr int kFrontEndVaultAttribTSSize = 409600; // ... and for the vault's own allocations
+constexpr unsigned kChunkFEVault = 0x3B701;
+
+typedef void (*FEVaultLoadCallback)(int created);
+// The callback gets 1 when the vault was created, 0 when a request found nothing to do or failed.
+FEVaultLoadCallback SetFEVaultLoadCallback(FEVaultLoadCallback callback);
+void LoadFrontEndVault(bool allocHigh, bool useStreamingPool, bool asynchronous);
+void CreateFrontEndVault(void* image, int imageSize, bool allocHigh, bool useStreamingPool, bool fromChunk);
 void UnloadFrontEndVault();
+void LoadCarsVault();
+
+Attrib::Vault* GetFrontEndVault();
+void* GetFrontEndVaultData(); // the copied data part; null when the vault came from a chunk
+// The collection counts of "frontend" (0) and "fecameras" (1) after the last
+// load, and the room each reserved before it (0 on a first load).
+unsigned GetFrontEndVaultCollectionCount(int cls);
+unsigned GetFrontEndVaultReserved(int cls);
+// count x 240 / 160: one and a half times, rounded down.
+constexpr unsigned FrontEndVaultPresize(unsigned count) { return count * 240 / 160; }

@@ -1,0 +1,267 @@
+// Loading and unloading a race region: the region loader's sub-steps (in-game
+// bundles, track bundle, in-game sound), the track loader, the world and the
+// top activity, and leaving a race back to the front end or into the same region.
+#include "main/flow/game_flow.h"
+
+#include "audio/game_audio.h"
+#include "audio/sound_banks.h"
+#include "cars/car_loader.h"
+#include "fe/engine/localize.h"
+#include "fe/ingame/loading_screen.h"
+#include "fe/ui/fe_manager.h"
+#include "fe/ui/system_screens.h"
+#include "foundation/base/bmutex.h"
+#include "foundation/base/bprintf.h"
+#include "foundation/base/bstring.h"
+#include "foundation/base/name_hash.h"
+#include "foundation/files/bfile.h"
+#include "foundation/files/memory_file_format.h"
+#include "foundation/files/queued_file.h"
+#include "foundation/math/bmath.h"
+#include "foundation/memory/heap.h"
+#include "foundation/memory/slot_pool.h"
+#include "main/dev_settings.h"
+#include "main/flow/global_loading.h"
+#include "main/flow/race_starter.h"
+#include "main/flow/resource_file.h"
+#include "main/joylog/joylog.h"
+#include "platform/os_report.h"
+#include "sim/sim/sim_system.h"
+#include "world/region_services.h"
+#include "world/world_startup.h"
+
+RegionLoader TheRegionLoader;
+TrackLoader TheTrackLoader;
+void* InGameMemoryFile = nullptr;
+
+namespace {
+constexpr char kInGameMemoryFile[] = "Global\\InGameMemoryFile.bin";
+constexpr int kTrackNameSize = 32; // the region loader's file-name buffers
+constexpr int kNoPreculling = 7071;
+constexpr const char kPlatformName[] = "REVOLUTION";
+} // namespace
+
+bool GetTODFilename(int timeOfDay, const char* name, char* out, int outSize) {
+    if (outSize <= 0) return false;
+    const bool fits = bStrLen(name) < outSize;
+    bSafeStrCpy(out, name, outSize);
+    if (!NeedsSeperateTODStreamingFile(kPlatformName)) return fits;
+    const char* ext = bStrChr(name, '.');
+    char* dot = bStrChr(out, '.');
+    if (!ext || !dot) return fits;
+    *dot = '\0';
+    char built[256];
+    bSNPrintf(built, int(sizeof built), "%s%s%s", out, GetTimeOfDaySuffix(timeOfDay), ext);
+    bSafeStrCpy(out, built, outSize);
+    return fits && bStrLen(built) < outSize;
+}
+
+void BuildTrackFilename(const char* pattern, char* out, int outSize) {
+    const TrackInfo* info = TrackInfo::LoadedTrackInfo;
+    if (!info)
+        OSPanic(__FILE__, __LINE__, "track %d: no record in the track table, so its files (%s) cannot be named",
+                TheRaceParameters.mTrackNumber, pattern);
+    const int length = info->GetRegionNameLength();
+    if (length < 0)
+        OSPanic(__FILE__, __LINE__, "track %d: its directory name is not terminated within %u bytes",
+                info->GetTrackNumber(), TrackInfo::kRegionNameMax);
+    char name[256];
+    const int n = bSNPrintf(name, int(sizeof name), pattern, info->GetRegionName());
+    if (n < 0 || n >= int(sizeof name) || !GetTODFilename(GetCurrentTimeOfDay(), name, out, outSize))
+        OSPanic(__FILE__, __LINE__, "track %d: the file name built from \"%s\" with \"%.*s\" exceeds %d characters",
+                info->GetTrackNumber(), pattern, length, info->GetRegionName(), outSize - 1);
+}
+
+// Loading a region.
+
+void BeginGameFlowLoadRegion(int) { TheRegionLoader.BeginLoading(); }
+
+void RegionLoader::BeginLoading() {
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_LOADING_REGION);
+    TrackInfo::LoadedTrackInfo = TrackInfo::GetTrackInfo(TheRaceParameters.mTrackNumber);
+    SetLeakDetector();
+    CheckForHolesInMemory();
+
+    const int size = GetQueuedFileSize(kInGameMemoryFile);
+    if (size > 0) {
+        InGameMemoryFile = bMalloc(size, 0x1040);
+        QueuedFileParams params;
+        params.mPriority = 0;
+        AddQueuedFile(InGameMemoryFile, kInGameMemoryFile, 0, size, &LoadMemoryFileCallback, InGameMemoryFile, &params);
+    }
+    WWorld::Init();
+    const bool split = IsRaceSplitScreen();
+    ReconfigureMemory(split);
+    TheCarLoader.SetLoadingMode(2, split);
+
+    mSubStep = 0;
+    LoadHandler(this);
+
+    char sky[32];
+    bSNPrintf(sky, int(sizeof sky), "sdtrack%d", TheRaceParameters.mTrackNumber);
+    SunAndSky::Set(sky);
+    eSetVisualTreatmentTrack(sky);
+    PrecullerMode = TheRaceParameters.mTrackNumber != kNoPreculling ? 1 : 0;
+}
+
+void RegionLoader::LoadHandler(void* self) {
+    RegionLoader* r = static_cast<RegionLoader*>(self);
+    ++r->mSubStep;
+    TheGameFlowManager.ClearWaitingForCallback();
+    TheGameFlowManager.SetWaitingForCallback("RegionLoader::LoadHandler", r->mSubStep);
+    switch (r->mSubStep) {
+    case 1:
+        Localize::LoadLanguageResources(1, 0, 1, 0);
+        r->mInGameA = CreateResourceFile("Global\\InGameA.bun", 3, 0);
+        r->mInGameA->SetAllocationParams(0x2000, "Global\\InGameA.bun");
+        r->mInGameA->BeginLoading(nullptr, nullptr);
+        // Files complete in creation order: the callback runs once both bundles are in.
+        r->mInGameB = CreateResourceFile("GLOBAL\\INGAMEB.LZC", 3, 9);
+        r->mInGameB->BeginLoading(&LoadHandler, r);
+        r->mInGameB->ChangeFilenameForHotChunking("GLOBAL\\INGAMEB.BUN");
+        break;
+    case 2: {
+        char file[kTrackNameSize];
+        BuildTrackFilename("TRACKS\\%s.BUN", file, int(sizeof file));
+        // A race cannot start without its track bundle.
+        if (!bFileExists(file)) OSPanic(__FILE__, __LINE__, "%s: the track bundle is missing", file);
+        r->mTrack = CreateResourceFile(file, 4, 1);
+        r->mTrack->BeginLoading(&LoadHandler, r);
+        break;
+    }
+    case 3:
+        LoadAemsInGame(&LoadHandler, r);
+        break;
+    case 4:
+        LoadHandler(r);
+        break;
+    case 5:
+        TheGameFlowManager.ClearWaitingForCallback();
+        r->FinishedLoading();
+        break;
+    default:
+        break;
+    }
+}
+
+void RegionLoader::FinishedLoading() {
+    char file[kTrackNameSize];
+    BuildTrackFilename("TRACKS\\STREAM%s.BUN", file, int(sizeof file));
+    TrackStreamerRegion::InitRegion(file, IsRaceSplitScreen());
+    TheGameFlowManager.SetSingleFunction(&BeginGameFlowLoadTrack, 0, "BeginGameFlowLoadTrack");
+}
+
+void BeginGameFlowLoadTrack(int) { TheTrackLoader.BeginLoading(); }
+
+void TrackLoader::BeginLoading() {
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_LOADING_TRACK);
+    mSubStep = 0;
+    TrackInfo::LoadedTrackInfo = TrackInfo::GetTrackInfo(TheRaceParameters.mTrackNumber);
+    LoadHandler();
+}
+
+void TrackLoader::LoadHandler() {
+    ++mSubStep; // 1
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_LOADING_TRACK);
+    ++mSubStep; // 2
+    ++mSubStep; // 3
+    TheGameFlowManager.ClearWaitingForCallback();
+    TheGameFlowManager.SetSingleFunction(&BeginWorldLoad, 0, "BeginWorldLoad");
+}
+
+void TrackLoader::InitTopologyAndSceneryGroups() { ::InitTopologyAndSceneryGroups(); }
+void TrackLoader::CloseTopologyAndSceneryGroups() { ::CloseTopologyAndSceneryGroups(); }
+
+void BeginWorldLoad(int) {
+    if (SkipFE) PopBootLoadingScreen("BeginWorldLoad");
+    TrackLoader::InitTopologyAndSceneryGroups();
+    WorldConn::InitServices();
+    Props::RemoveExclusions(0xFFFF);
+    DisableSoundUpdate = 0;
+    new World();
+    const char* activity = "QuickGame";
+    if (!SkipFE && FEManager::mInstance && FEManager::mInstance->IsGameMode(0)) activity = "CareerGame";
+    Sim::Init(UCrc32(stringhash32(activity)), false);
+    if (Sim::GetNumCameras() == 2) Props::AddExclusions(1);
+    TheGameFlowManager.SetSingleFunction(&WaitForSimulation, 0, "WaitForSimulation");
+    if (WiiHomeMenu::mObj) WiiHomeMenu::mObj->CancelLockout(1);
+}
+
+void WaitForSimulation(int) {
+    if (Sim::GetState() <= 1) {
+        TheGameFlowManager.SetSingleFunction(&WaitForSimulation, 0, "WaitForSimulation");
+        return;
+    }
+    TheGameFlowManager.SetSingleFunction(&FinishedGameLoading, 0, "FinishedGameLoading");
+}
+
+void FinishedGameLoading(int) {
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
+    while (TheCarLoader.IsLoadingInProgress()) {
+        bThreadYield(8);
+        ServiceResourceLoading();
+    }
+    if (InGameMemoryFile) {
+        RemoveMemoryFile(InGameMemoryFile);
+        bFree(InGameMemoryFile);
+        InGameMemoryFile = nullptr;
+    }
+    TheCarLoader.DefragmentPool();
+    TheDemoDiscManager.ResumePlayTimer();
+    for (int i = 0; i < IHud::kMaxHuds; ++i)
+        if (IHud* hud = IHud::Get(i)) hud->JoyEnable();
+}
+
+// Leaving a race.
+
+void TrackLoader::Unload() {
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_UNLOADING_TRACK);
+    Sim::Shutdown();
+    delete pCurrentWorld;
+    TheCarLoader.UnloadEverything();
+    CloseTopologyAndSceneryGroups();
+    if (g_pUqXSound) g_pUqXSound->CloseSound();
+    WorldConn::RestoreServices();
+    TheSlotPoolManager.CleanupExpandedSlotPools();
+    bWaitUntilAsyncDone(nullptr);
+    if (!SkipFEForever) SkipFE = 0;
+    bDefaultSeed = Joylog::AddOrGetData(static_cast<unsigned>(bDefaultSeed), 32, JOYLOG_CHANNEL_RANDOM);
+}
+
+void RegionLoader::Unload() {
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_UNLOADING_REGION);
+    TrackStreamerRegion::CloseRegion();
+    WWorld::Close();
+    UnloadAemsInGame();
+    UnloadResourceFile(mTrack);
+    UnloadResourceFile(mInGameB);
+    UnloadResourceFile(mInGameA);
+    mTrack = mInGameB = mInGameA = nullptr;
+    FEngHud::ClearHudElements();
+    TrackStreamerRegion::MakeSpaceInPool(1, true, 1);
+    Localize::LoadLanguageResources(1, 0, 0, 0);
+    TrackInfo::LoadedTrackInfo = TrackInfo::GetTrackInfo(0);
+    TheSlotPoolManager.CleanupExpandedSlotPools();
+    bFileFlushCachedFiles();
+}
+
+void BeginGameFlowUnloadTrack(int next) {
+    TheTrackLoader.Unload();
+    TheRegionLoader.Unload();
+    if (next == 0) TheGameFlowManager.LoadFrontend();
+    else if (next == 1) TheGameFlowManager.LoadTrack();
+}
+
+void UnloadRegionsForExit() {
+    GameFlowState s = TheGameFlowManager.GetState();
+    if (s == GAMEFLOW_STATE_RACING) {
+        BeginGameFlowUnloadTrack(2);
+        OSReport("game flow: race region unloaded\n");
+    }
+}
+
+// Scenery groups.
+
+void EnableBarrierSceneryGroup(const char* name, bool flag) { EnableSceneryGroup(bStringHash(name), flag); }
+void InitTopologyAndSceneryGroups() { EnableBarrierSceneryGroup("SCENERY_GROUP_DOOR", false); }
+void CloseTopologyAndSceneryGroups() { DisableAllSceneryGroups(0); }
