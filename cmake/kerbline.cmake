@@ -1,6 +1,12 @@
 # Build helpers shared by every subsystem folder.
 
 set(KL_WARNINGS -Wall -Wextra)
+# GCC 12's flow-based warnings misfire at -O2 on libstdc++'s own vector and
+# string code (inlined copies it cannot prove in range); out-of-bounds accesses
+# are caught by the sanitizer build instead. Debug builds keep every warning.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND KL_WARNINGS $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread -Wno-array-bounds>)
+endif()
 
 function(kl_common_options target)
   target_compile_options(${target} PRIVATE ${KL_WARNINGS})
