@@ -35,7 +35,7 @@ enum Flags : unsigned {
 
 enum class Size { kDefault, kShort, kLong64 };
 
-struct Spec {
+struct Conversion {
     unsigned mFlags = 0;
     int mWidth = 0;
     bool mWidthGiven = false;
@@ -85,10 +85,10 @@ void StuffRepeat(Out& out, char c, int n) {
 
 // Stores prefix and body padded to the width: spaces before the sign, zeros
 // between sign and digits with '0', spaces after with '-'.
-void Emit(Out& out, const Spec& spec, const char* prefix, int prefixLen, const char* body, int bodyLen) {
-    int pad = spec.mWidth - prefixLen - bodyLen;
-    bool left = spec.mFlags & kLeft;
-    bool zero = (spec.mFlags & kZero) && !left;
+void Emit(Out& out, const Conversion& conv, const char* prefix, int prefixLen, const char* body, int bodyLen) {
+    int pad = conv.mWidth - prefixLen - bodyLen;
+    bool left = conv.mFlags & kLeft;
+    bool zero = (conv.mFlags & kZero) && !left;
     if (!left && !zero) StuffRepeat(out, ' ', pad);
     _stuff_str(out, prefix, prefixLen);
     if (zero) StuffRepeat(out, '0', pad);
@@ -96,15 +96,15 @@ void Emit(Out& out, const Spec& spec, const char* prefix, int prefixLen, const c
     if (left) StuffRepeat(out, ' ', pad);
 }
 
-int SignPrefix(const Spec& spec, bool negative, char* prefix) {
+int SignPrefix(const Conversion& conv, bool negative, char* prefix) {
     if (negative) prefix[0] = '-';
-    else if (spec.mFlags & kPlus) prefix[0] = '+';
-    else if (spec.mFlags & kSpace) prefix[0] = ' ';
+    else if (conv.mFlags & kPlus) prefix[0] = '+';
+    else if (conv.mFlags & kSpace) prefix[0] = ' ';
     else return 0;
     return 1;
 }
 
-bool Grouping(const Spec& spec) { return (spec.mFlags & kGroup) && g_locale.mGroupSize > 0; }
+bool Grouping(const Conversion& conv) { return (conv.mFlags & kGroup) && g_locale.mGroupSize > 0; }
 
 // Adds one to the last digit of buf[0..len), carrying through '9's and over
 // points and separators; a carry out of the first digit adds a leading '1'.
@@ -122,7 +122,7 @@ int RoundUp(char* buf, int len) {
     return len + 1;
 }
 
-void FormatInteger(Out& out, Spec spec, char type, Size size, va_list& args) {
+void FormatInteger(Out& out, Conversion conv, char type, Size size, va_list& args) {
     const bool isSigned = type == 'd' || type == 'i';
     u64 value;
     s64 extended; // the argument sign-extended from its width
@@ -151,18 +151,18 @@ void FormatInteger(Out& out, Spec spec, char type, Size size, va_list& args) {
     const char* digitSet = (type == 'x') ? "0123456789abcdef" : "0123456789ABCDEF";
 
     // A negative value that fits in w hexadecimal digits prints in exactly w.
-    if (base == 16 && spec.mWidth > 0 && spec.mWidth < 16) { // 16 digits already show all 64 bits
-        int bits = 4 * spec.mWidth;
+    if (base == 16 && conv.mWidth > 0 && conv.mWidth < 16) { // 16 digits already show all 64 bits
+        int bits = 4 * conv.mWidth;
         if ((extended >> bits) == -1) value &= (u64(1) << bits) - 1;
     }
 
     const bool nonZero = value != 0;
     int precision = 1;
-    if (spec.mPrecision >= 0) {
-        precision = spec.mPrecision;
-        spec.mFlags &= ~kZero;
+    if (conv.mPrecision >= 0) {
+        precision = conv.mPrecision;
+        conv.mFlags &= ~kZero;
     }
-    const bool group = Grouping(spec);
+    const bool group = Grouping(conv);
 
     char buf[kConvBuffer];
     int pos = kConvBuffer;
@@ -174,25 +174,25 @@ void FormatInteger(Out& out, Spec spec, char type, Size size, va_list& args) {
         ++digits;
         --precision;
     }
-    if (type == 'o' && (spec.mFlags & kAlternate) && (pos == kConvBuffer || buf[pos] != '0')) buf[--pos] = '0';
+    if (type == 'o' && (conv.mFlags & kAlternate) && (pos == kConvBuffer || buf[pos] != '0')) buf[--pos] = '0';
 
     char prefix[2];
     int prefixLen = 0;
     if (isSigned) {
-        prefixLen = SignPrefix(spec, negative, prefix);
-    } else if ((spec.mFlags & kAlternate) && nonZero && (type == 'x' || type == 'X')) {
+        prefixLen = SignPrefix(conv, negative, prefix);
+    } else if ((conv.mFlags & kAlternate) && nonZero && (type == 'x' || type == 'X')) {
         prefix[0] = '0';
         prefix[1] = (type == 'x') ? 'x' : 'X';
         prefixLen = 2;
     }
-    Emit(out, spec, prefix, prefixLen, buf + pos, kConvBuffer - pos);
+    Emit(out, conv, prefix, prefixLen, buf + pos, kConvBuffer - pos);
 }
 
 // Builds fixed or exponent notation of a non-negative finite value into buf.
-int BuildFloat(char* buf, double v, const Spec& spec, char type) {
+int BuildFloat(char* buf, double v, const Conversion& conv, char type) {
     const bool exponentForm = type != 'f';
-    const bool group = Grouping(spec) && !exponentForm;
-    const char point = (spec.mFlags & kGroup) ? g_locale.mDecimalPoint : '.';
+    const bool group = Grouping(conv) && !exponentForm;
+    const char point = (conv.mFlags & kGroup) ? g_locale.mDecimalPoint : '.';
     int exponent = 0;
     if (exponentForm && v != 0.0) {
         while (v >= 10.0) {
@@ -223,8 +223,8 @@ int BuildFloat(char* buf, double v, const Spec& spec, char type) {
     }
     if (v < 0.0) v = 0.0;
 
-    if (spec.mPrecision != 0 || (spec.mFlags & kAlternate)) buf[len++] = point;
-    for (int i = 0; i < spec.mPrecision; ++i) {
+    if (conv.mPrecision != 0 || (conv.mFlags & kAlternate)) buf[len++] = point;
+    for (int i = 0; i < conv.mPrecision; ++i) {
         v *= 10.0;
         int d = static_cast<int>(v);
         d = d < 0 ? 0 : (d > 9 ? 9 : d);
@@ -244,32 +244,32 @@ int BuildFloat(char* buf, double v, const Spec& spec, char type) {
     return len;
 }
 
-void FormatDouble(Out& out, Spec spec, char type, double value) {
+void FormatDouble(Out& out, Conversion conv, char type, double value) {
     u64 bits;
     std::memcpy(&bits, &value, sizeof(bits));
     const u32 high = static_cast<u32>(bits >> 32);
     if (((high >> 20) & 0x7FF) == 0x7FF) {
         const char* text = high == 0xFFF00000u ? "-1.#INF" : "1.#QNAN";
-        Emit(out, spec, "", 0, text, static_cast<int>(std::strlen(text)));
+        Emit(out, conv, "", 0, text, static_cast<int>(std::strlen(text)));
         return;
     }
-    if (spec.mPrecision < 0) spec.mPrecision = 3;
-    if (spec.mPrecision > kMaxPrecision) spec.mPrecision = kMaxPrecision;
+    if (conv.mPrecision < 0) conv.mPrecision = 3;
+    if (conv.mPrecision > kMaxPrecision) conv.mPrecision = kMaxPrecision;
     const bool negative = value < 0.0;
     if (negative) value = -value;
     char buf[kConvBuffer];
-    int len = BuildFloat(buf, value, spec, type);
+    int len = BuildFloat(buf, value, conv, type);
     char prefix[1];
-    int prefixLen = SignPrefix(spec, negative, prefix);
-    Emit(out, spec, prefix, prefixLen, buf, len);
+    int prefixLen = SignPrefix(conv, negative, prefix);
+    Emit(out, conv, prefix, prefixLen, buf, len);
 }
 
-void FormatFixed16(Out& out, Spec spec, s32 value) {
+void FormatFixed16(Out& out, Conversion conv, s32 value) {
     const bool negative = value < 0;
     const u32 magnitude = negative ? 0u - static_cast<u32>(value) : static_cast<u32>(value);
     u32 whole = magnitude >> 16;
     u32 fraction = magnitude & 0xFFFFu;
-    int precision = spec.mPrecision < 0 ? 2 : (spec.mPrecision > kMaxPrecision ? kMaxPrecision : spec.mPrecision);
+    int precision = conv.mPrecision < 0 ? 2 : (conv.mPrecision > kMaxPrecision ? kMaxPrecision : conv.mPrecision);
 
     char buf[kConvBuffer];
     char digits[8];
@@ -289,19 +289,19 @@ void FormatFixed16(Out& out, Spec spec, s32 value) {
     if (((fraction * 10) >> 16) >= 5) len = RoundUp(buf, len);
 
     char prefix[1];
-    int prefixLen = SignPrefix(spec, negative, prefix);
-    Emit(out, spec, prefix, prefixLen, buf, len);
+    int prefixLen = SignPrefix(conv, negative, prefix);
+    Emit(out, conv, prefix, prefixLen, buf, len);
 }
 
-void FormatVector(Out& out, const Spec& spec, int count, const float* v) {
+void FormatVector(Out& out, const Conversion& conv, int count, const float* v) {
     if (!v) {
         _stuff_str(out, "(null)", 6);
         return;
     }
-    Spec component;
-    component.mWidth = spec.mWidth;
-    component.mPrecision = spec.mPrecision;
-    if (!spec.mWidthGiven && spec.mPrecision < 0) {
+    Conversion component;
+    component.mWidth = conv.mWidth;
+    component.mPrecision = conv.mPrecision;
+    if (!conv.mWidthGiven && conv.mPrecision < 0) {
         component.mWidth = 8;
         component.mPrecision = 2;
     }
@@ -313,15 +313,15 @@ void FormatVector(Out& out, const Spec& spec, int count, const float* v) {
     _stuff_char(out, ']');
 }
 
-void FormatString(Out& out, const Spec& spec, const char* s) {
+void FormatString(Out& out, const Conversion& conv, const char* s) {
     if (!s) s = "(null)";
     int len = 0;
-    if (spec.mPrecision >= 0) {
-        while (len < spec.mPrecision && s[len]) ++len; // s need not be terminated within the precision
+    if (conv.mPrecision >= 0) {
+        while (len < conv.mPrecision && s[len]) ++len; // s need not be terminated within the precision
     } else {
         len = static_cast<int>(std::strlen(s));
     }
-    Emit(out, spec, "", 0, s, len);
+    Emit(out, conv, "", 0, s, len);
 }
 
 int ReadNumber(const char*& p) {
@@ -353,40 +353,40 @@ int _bOutput(bOutputInfo* info, const char* fmt, va_list argsIn) {
             _stuff_char(out, *p++);
             continue;
         }
-        Spec spec;
+        Conversion conv;
         for (;; ++p) {
-            if (*p == '-') spec.mFlags |= kLeft;
-            else if (*p == '+') spec.mFlags |= kPlus;
-            else if (*p == ' ') spec.mFlags |= kSpace;
-            else if (*p == '#') spec.mFlags |= kAlternate;
-            else if (*p == '0') spec.mFlags |= kZero;
-            else if (*p == '$') spec.mFlags |= kGroup;
+            if (*p == '-') conv.mFlags |= kLeft;
+            else if (*p == '+') conv.mFlags |= kPlus;
+            else if (*p == ' ') conv.mFlags |= kSpace;
+            else if (*p == '#') conv.mFlags |= kAlternate;
+            else if (*p == '0') conv.mFlags |= kZero;
+            else if (*p == '$') conv.mFlags |= kGroup;
             else break;
         }
         if (*p == '*') {
             ++p;
             int w = va_arg(args, int);
             if (w < 0) {
-                spec.mFlags |= kLeft;
+                conv.mFlags |= kLeft;
                 w = w == INT_MIN ? INT_MAX : -w;
             }
-            spec.mWidth = w;
-            spec.mWidthGiven = true;
+            conv.mWidth = w;
+            conv.mWidthGiven = true;
         } else if (*p >= '1' && *p <= '9') {
-            spec.mWidth = ReadNumber(p);
-            spec.mWidthGiven = true;
+            conv.mWidth = ReadNumber(p);
+            conv.mWidthGiven = true;
         }
         if (*p == '.') {
             ++p;
             if (*p == '*') {
                 ++p;
                 int prec = va_arg(args, int);
-                spec.mPrecision = prec < 0 ? -1 : prec;
+                conv.mPrecision = prec < 0 ? -1 : prec;
             } else {
-                spec.mPrecision = ReadNumber(p);
+                conv.mPrecision = ReadNumber(p);
             }
         }
-        if (spec.mPrecision > kMaxPrecision) spec.mPrecision = kMaxPrecision;
+        if (conv.mPrecision > kMaxPrecision) conv.mPrecision = kMaxPrecision;
         Size size = Size::kDefault;
         for (;;) {
             if (*p == 'h') {
@@ -406,37 +406,37 @@ int _bOutput(bOutputInfo* info, const char* fmt, va_list argsIn) {
         ++p;
         switch (type) {
         case 'd': case 'i': case 'u': case 'o': case 'x': case 'X': case 'b':
-            FormatInteger(out, spec, type, size, args);
+            FormatInteger(out, conv, type, size, args);
             break;
         case 'p': {
             // Eight digits; a host address above 4 GB keeps its high digits.
             uintptr_t address = reinterpret_cast<uintptr_t>(va_arg(args, void*));
-            const bool alt = (spec.mFlags & kAlternate) && address != 0;
-            spec.mFlags &= ~kZero; // the precision of 8 cancels '0'
+            const bool alt = (conv.mFlags & kAlternate) && address != 0;
+            conv.mFlags &= ~kZero; // the precision of 8 cancels '0'
             char buf[24];
             int pos = sizeof(buf);
             for (int digits = 0; digits < 8 || address; ++digits, address >>= 4) buf[--pos] = "0123456789ABCDEF"[address & 0xF];
-            Emit(out, spec, alt ? "0X" : "", alt ? 2 : 0, buf + pos, static_cast<int>(sizeof(buf)) - pos);
+            Emit(out, conv, alt ? "0X" : "", alt ? 2 : 0, buf + pos, static_cast<int>(sizeof(buf)) - pos);
             break;
         }
         case 'c': {
             char c = static_cast<char>(va_arg(args, int));
-            Emit(out, spec, "", 0, &c, 1);
+            Emit(out, conv, "", 0, &c, 1);
             break;
         }
         case 's':
-            FormatString(out, spec, va_arg(args, const char*));
+            FormatString(out, conv, va_arg(args, const char*));
             break;
         case 'f': case 'e': case 'E': case 'g': case 'G':
-            FormatDouble(out, spec, type, va_arg(args, double));
+            FormatDouble(out, conv, type, va_arg(args, double));
             break;
         case 'z':
-            FormatFixed16(out, spec, va_arg(args, s32));
+            FormatFixed16(out, conv, va_arg(args, s32));
             break;
         case 'v':
             if (*p >= '2' && *p <= '4') {
                 int count = *p++ - '0';
-                FormatVector(out, spec, count, va_arg(args, const float*));
+                FormatVector(out, conv, count, va_arg(args, const float*));
             } else {
                 _stuff_char(out, type);
             }

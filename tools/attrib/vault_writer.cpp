@@ -144,56 +144,56 @@ void VaultWriter::AddDatabase(uint32_t numClasses, const std::vector<AttribTypeS
     AddRawExport(0, stringhash32(Attrib::kDatabaseLoadDataName), w.Take(), pointers);
 }
 
-void VaultWriter::AddClass(const AttribClassSpec& spec) {
-    std::vector<Attrib::Definition> defs = spec.mDefinitions;
+void VaultWriter::AddClass(const AttribClassSpec& desc) {
+    std::vector<Attrib::Definition> defs = desc.mDefinitions;
     std::sort(defs.begin(), defs.end(), [](const Attrib::Definition& a, const Attrib::Definition& b) { return a.mKey < b.mKey; });
     ByteWriter dw;
     for (Attrib::Definition d : defs) PutRecord(dw, d);
     const uint32_t defsAt = AddData(dw.Data(), dw.Size(), 16);
     uint32_t staticAt = 0;
-    if (!spec.mStaticRecord.empty()) staticAt = AddData(spec.mStaticRecord.data(), spec.mStaticRecord.size(), 16);
+    if (!desc.mStaticRecord.empty()) staticAt = AddData(desc.mStaticRecord.data(), desc.mStaticRecord.size(), 16);
     unsigned keyed = 0;
     for (const Attrib::Definition& d : defs)
         if ((d.mFlags & Attrib::kDefInLayout) && !(d.mFlags & Attrib::kDefLayoutUnkeyed)) ++keyed;
 
     auto c = Zeroed<Attrib::ClassLoadData>();
-    c.mKey = spec.mKey;
-    c.mNumCollections = spec.mCollectionSlots;
+    c.mKey = desc.mKey;
+    c.mNumCollections = desc.mCollectionSlots;
     c.mNumDefinitions = uint32_t(defs.size());
-    c.mStaticSize = uint32_t(spec.mStaticRecord.size());
-    c.mLayoutSize = spec.mLayoutSize;
-    c.mTableRotation = spec.mTableRotation;
-    c.mTableSlots = spec.mTableSlots ? spec.mTableSlots : uint16_t(keyed ? keyed : 1);
+    c.mStaticSize = uint32_t(desc.mStaticRecord.size());
+    c.mLayoutSize = desc.mLayoutSize;
+    c.mTableRotation = desc.mTableRotation;
+    c.mTableSlots = desc.mTableSlots ? desc.mTableSlots : uint16_t(keyed ? keyed : 1);
     ByteWriter w;
     PutRecord(w, c);
     std::vector<std::pair<uint32_t, uint32_t>> pointers;
     if (!defs.empty()) pointers.push_back({offsetof(Attrib::ClassLoadData, mDefinitions), defsAt});
-    if (!spec.mStaticRecord.empty()) pointers.push_back({offsetof(Attrib::ClassLoadData, mStaticData), staticAt});
-    AddRawExport(spec.mKey, stringhash32(Attrib::kClassLoadDataName), w.Take(), pointers);
+    if (!desc.mStaticRecord.empty()) pointers.push_back({offsetof(Attrib::ClassLoadData, mStaticData), staticAt});
+    AddRawExport(desc.mKey, stringhash32(Attrib::kClassLoadDataName), w.Take(), pointers);
 }
 
-void VaultWriter::AddCollection(const AttribCollectionSpec& spec) {
+void VaultWriter::AddCollection(const AttribCollectionSpec& desc) {
     std::vector<uint32_t> types;
-    for (const AttribEntrySpec& e : spec.mEntries)
+    for (const AttribEntrySpec& e : desc.mEntries)
         if (std::find(types.begin(), types.end(), e.mType) == types.end()) types.push_back(e.mType);
 
     uint32_t layoutAt = 0;
-    if (!spec.mLayout.empty()) layoutAt = AddData(spec.mLayout.data(), spec.mLayout.size(), 16);
+    if (!desc.mLayout.empty()) layoutAt = AddData(desc.mLayout.data(), desc.mLayout.size(), 16);
 
     auto c = Zeroed<Attrib::CollectionLoadData>();
-    c.mKey = spec.mKey;
-    c.mClass = spec.mClass;
-    c.mParent = spec.mParent;
-    c.mTableSlots = spec.mTableSlots ? spec.mTableSlots : uint32_t(spec.mEntries.size());
-    c.mTableRotation = spec.mTableRotation;
-    c.mNumEntries = uint32_t(spec.mEntries.size());
+    c.mKey = desc.mKey;
+    c.mClass = desc.mClass;
+    c.mParent = desc.mParent;
+    c.mTableSlots = desc.mTableSlots ? desc.mTableSlots : uint32_t(desc.mEntries.size());
+    c.mTableRotation = desc.mTableRotation;
+    c.mNumEntries = uint32_t(desc.mEntries.size());
     c.mNumTypes = uint16_t(types.size());
     ByteWriter w;
     PutRecord(w, c);
     for (uint32_t t : types) w.U32(t);
     std::vector<std::pair<uint32_t, uint32_t>> pointers;
-    if (!spec.mLayout.empty()) pointers.push_back({offsetof(Attrib::CollectionLoadData, mLayout), layoutAt});
-    for (const AttribEntrySpec& e : spec.mEntries) {
+    if (!desc.mLayout.empty()) pointers.push_back({offsetof(Attrib::CollectionLoadData, mLayout), layoutAt});
+    for (const AttribEntrySpec& e : desc.mEntries) {
         const uint32_t wordAt = uint32_t(w.Size()) + offsetof(Attrib::CollectionEntry, mValue);
         auto entry = Zeroed<Attrib::CollectionEntry>();
         entry.mKey = e.mKey;
@@ -208,7 +208,7 @@ void VaultWriter::AddCollection(const AttribCollectionSpec& spec) {
         }
         PutRecord(w, entry);
     }
-    AddRawExport(spec.mKey, stringhash32(Attrib::kCollectionLoadDataName), w.Take(), pointers);
+    AddRawExport(desc.mKey, stringhash32(Attrib::kCollectionLoadDataName), w.Take(), pointers);
 }
 
 BuiltVault VaultWriter::Build() const {

@@ -98,8 +98,8 @@ public:
     explicit VaultWriter(std::string name) : mName(std::move(name)) {}
 
     void AddDatabase(uint32_t numClasses, const std::vector<AttribTypeSpec>& types);
-    void AddClass(const AttribClassSpec& spec);
-    void AddCollection(const AttribCollectionSpec& spec);
+    void AddClass(const AttribClassSpec& desc);
+    void AddCollection(const AttribCollectionSpec& desc);
     // An export with given load data; pointers lists slots in it -> data-part offsets.
     void AddRawExport(uint32_t key, uint32_t type, std::vector<uint8_t> loadData,
                       std::vector<std::pair<uint32_t, uint32_t>> pointers = {});
