@@ -7,7 +7,7 @@
 
 const char* CommandLineUsage() {
     return "usage: kerbline [--disc DIR] [--save DIR] [--frames N] [--capture FILE] [--replay FILE]\n"
-           "                [--wall-clock] [--help]\n"
+           "                [--wall-clock] [--skip-fe] [--help]\n"
            "  --disc DIR      game disc directory (default: the built sample disc)\n"
            "  --save DIR      directory for save files (default: $XDG_DATA_HOME/kerbline)\n"
            "  --frames N      stop after N frames\n"
@@ -15,6 +15,7 @@ const char* CommandLineUsage() {
            "                  directory); at exit it is also saved as ReplayJoylog.jlg beside it\n"
            "  --replay FILE   replay the input log FILE; the run ends with the log\n"
            "  --wall-clock    pace frames by the wall clock (default: one video field per frame)\n"
+           "  --skip-fe       start a race on the development track (SkipFE) instead of the front end\n"
            "  --help          this text\n";
 }
 
@@ -70,6 +71,8 @@ bool ParseCommandLine(int argc, const char* const* argv, const char* defaultDisc
             (arg[2] == 'c' ? out.mCapture : out.mReplay) = v;
         } else if (!strcmp(arg, "--wall-clock")) {
             out.mWallClock = true;
+        } else if (!strcmp(arg, "--skip-fe")) {
+            out.mSkipFE = true;
         } else {
             error = std::string("unknown argument: ") + arg;
             return false;

@@ -10,6 +10,7 @@ struct CommandLine {
     std::string mCapture;   // input log to capture into, "" = none
     std::string mReplay;    // input log to replay, "" = none
     bool mWallClock = false; // pace frames by the wall clock instead of one video field each
+    bool mSkipFE = false;    // start a race from the development settings instead of the front end
     bool mHelp = false;
 };
 

@@ -20,12 +20,14 @@ TEST(CommandLine, DefaultsAndValues) {
     EXPECT_TRUE(cl.mCapture.empty());
     EXPECT_TRUE(cl.mReplay.empty());
     EXPECT_FALSE(cl.mWallClock);
+    EXPECT_FALSE(cl.mSkipFE);
 
-    const char* logs[] = {"kerbline", "--capture", "run.jlg", "--replay", "/tmp/old.jlg", "--wall-clock"};
-    ASSERT_TRUE(ParseCommandLine(6, logs, "/default", cl, err));
+    const char* logs[] = {"kerbline", "--capture", "run.jlg", "--replay", "/tmp/old.jlg", "--wall-clock", "--skip-fe"};
+    ASSERT_TRUE(ParseCommandLine(7, logs, "/default", cl, err));
     EXPECT_EQ(cl.mCapture, "run.jlg");
     EXPECT_EQ(cl.mReplay, "/tmp/old.jlg");
     EXPECT_TRUE(cl.mWallClock);
+    EXPECT_TRUE(cl.mSkipFE);
 }
 
 TEST(CommandLine, InputLogsGoToTheSaveDirectoryUnlessAPathIsGiven) {

@@ -2,6 +2,7 @@
 // on as the command line asks, runs the game and reports how the run went.
 #include "foundation/math/bmath.h"
 #include "main/command_line.h"
+#include "main/dev_settings.h"
 #include "main/joylog/joylog.h"
 #include "main/main_loop.h"
 #include "main/real_time.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     SetFramePacing(cl.mWallClock ? FramePacing::kWallClock : FramePacing::kVideoField);
+    if (cl.mSkipFE) SkipFE = 1;
 
     OSReport("disc: %s\n", PlatformDiscGetRoot());
     OSReport("save: %s%s\n", cl.mSave.c_str(), writable ? "" : " (not writable: nothing is saved)");

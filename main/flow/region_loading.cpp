@@ -20,6 +20,7 @@
 #include "foundation/math/bmath.h"
 #include "foundation/memory/heap.h"
 #include "foundation/memory/slot_pool.h"
+#include "foundation/syslib/file_system.h"
 #include "main/dev_settings.h"
 #include "main/flow/global_loading.h"
 #include "main/flow/race_starter.h"
@@ -256,6 +257,10 @@ void UnloadRegionsForExit() {
     GameFlowState s = TheGameFlowManager.GetState();
     if (s == GAMEFLOW_STATE_RACING) {
         BeginGameFlowUnloadTrack(2);
+        // The unload closed the cached read handles without waiting; an
+        // operation queued behind those closes returns once they are done, so
+        // that none completes while the program's statics are destroyed.
+        FILESYS_existssync(kInGameMemoryFile, kFileReadPriority);
         OSReport("game flow: race region unloaded\n");
     }
 }

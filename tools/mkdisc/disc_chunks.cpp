@@ -1,14 +1,18 @@
 // Sample-disc part: the global bundle the start-up loads ("GLOBAL\GLOBALB.LZC",
-// a compressed block holding a bundle of one pad chunk).
+// a compressed block holding a pad chunk and the track table).
 #include "tools/chunks/embedded_bundles.h"
 #include "tools/codec/lz_writer.h"
 #include "tools/common/byte_writer.h"
 #include "tools/mkdisc/disc_part.h"
+#include "tools/mkdisc/disc_regions.h"
 
 namespace {
 
 bool BuildChunkFiles(const std::filesystem::path& root) {
-    std::vector<uint8_t> block = kltools::LZCompressBytes(kltools::BuildGlobalBBundle());
+    std::vector<uint8_t> bundle = kltools::BuildGlobalBBundle();
+    std::vector<uint8_t> tracks = kltools::BuildTrackTableChunk(); // the game flow names track files by it
+    bundle.insert(bundle.end(), tracks.begin(), tracks.end());
+    std::vector<uint8_t> block = kltools::LZCompressBytes(bundle);
     if (block.empty()) return false;
     return kltools::WriteFileBytes((root / "GLOBAL" / "GLOBALB.LZC").string(), block);
 }

@@ -1,0 +1,90 @@
+// Sample-disc part: what the game flow loads for the front end and a race:
+// the front-end bundles and vault, the boot textures, the in-game bundles
+// (one of them compressed) and, per track, its bundle and streaming region.
+// All are small well-formed bundles of pad chunks; the track bundles also
+// carry a colour cube and a collision pack, so that their loaders run.
+#include "tools/mkdisc/disc_regions.h"
+
+#include "foundation/base/name_hash.h"
+#include "sim/attrib/attrib_format.h"
+#include "tools/attrib/vault_writer.h"
+#include "tools/chunks/chunk_writer.h"
+#include "tools/codec/lz_writer.h"
+#include "tools/common/byte_writer.h"
+#include "tools/mkdisc/disc_part.h"
+#include "world/region_services.h"
+
+#include <cstring>
+#include <string>
+
+namespace kltools {
+
+const SampleTrack kSampleTracks[3] = {{6500, "L6R_FE"}, {6000, "L6R"}, {7000, "L7R"}};
+
+std::vector<uint8_t> BuildTrackTableChunk() {
+    ChunkWriter w;
+    w.Begin(kChunkTrackInfo);
+    for (const SampleTrack& t : kSampleTracks) {
+        std::vector<uint8_t> record(TrackInfo::kRecordSize, 0);
+        std::memcpy(record.data() + TrackInfo::kRegionNameOffset, t.mDirectory, std::strlen(t.mDirectory));
+        record[TrackInfo::kTrackNumberOffset] = uint8_t(t.mNumber & 0xFF);
+        record[TrackInfo::kTrackNumberOffset + 1] = uint8_t(t.mNumber >> 8);
+        w.Out().Raw(record);
+    }
+    w.End();
+    return w.Take();
+}
+
+namespace {
+
+std::vector<uint8_t> PadBundle(size_t bytes = 24) {
+    ChunkWriter w;
+    w.Pad(bytes);
+    return w.Take();
+}
+
+std::vector<uint8_t> TrackBundle() {
+    ChunkWriter w;
+    w.Pad(8);
+    w.Chunk(0x17006, std::vector<uint8_t>(16, 0)); // colour cube
+    w.Chunk(0x3B801, std::vector<uint8_t>(16, 0)); // world collision pack
+    return w.Take();
+}
+
+// The front-end vault: its own two classes, with one collection each.
+std::vector<uint8_t> FrontEndVaultPack() {
+    VaultWriter v("frontend");
+    for (const char* name : {"frontend", "fecameras"}) {
+        AttribClassSpec cls;
+        cls.mKey = stringhash32(name);
+        v.AddClass(cls);
+        AttribCollectionSpec c;
+        c.mKey = stringhash32("default");
+        c.mClass = cls.mKey;
+        v.AddCollection(c);
+    }
+    return WriteVaultPack({v.Build()});
+}
+
+bool Write(const std::filesystem::path& root, const char* dir, const std::string& name, const std::vector<uint8_t>& bytes) {
+    return WriteFileBytes((root / dir / name).string(), bytes);
+}
+
+bool BuildRegionFiles(const std::filesystem::path& root) {
+    bool ok = Write(root, "FRONTEND", "FRONTB1.BUN", PadBundle()) && Write(root, "FRONTEND", "FRONTB2.BUN", PadBundle()) &&
+              Write(root, "GLOBAL", "FE_ATTRIB.BIN", FrontEndVaultPack()) &&
+              Write(root, "GLOBAL", "UNIQUEBOOTTEXTURES.BIN", PadBundle()) &&
+              Write(root, "GLOBAL", "InGameA.bun", PadBundle()) &&
+              Write(root, "GLOBAL", "INGAMEB.LZC", LZCompressBytes(PadBundle(40)));
+    for (const SampleTrack& t : kSampleTracks) {
+        ok = ok && Write(root, "TRACKS", std::string(t.mDirectory) + ".BUN", TrackBundle()) &&
+             Write(root, "TRACKS", std::string("STREAM") + t.mDirectory + ".BUN", PadBundle());
+    }
+    return ok;
+}
+
+} // namespace
+
+KL_DISC_PART("regions", BuildRegionFiles);
+
+} // namespace kltools
