@@ -57,19 +57,37 @@ void LoadFrontEndVaultFileCallback(void*) {
 } // namespace
 
 void* HighAttribAlloc::Allocate(unsigned size, const char* name) {
+    if (mBase) return mBase->Allocate(size, name);
     if (size <= kHighSmallBlock) return gFastMem.Alloc(size ? size : 1, name);
     return bMalloc(int(size), BMALLOC_LOW_END);
 }
 
 void HighAttribAlloc::Free(void* block, unsigned size, const char* name) {
     if (!block) return;
+    if (mBase) {
+        mBase->Free(block, size, name);
+        return;
+    }
     if (size <= kHighSmallBlock)
         gFastMem.Free(block, size ? size : 1, name);
     else
         bFree(block);
 }
 
-unsigned HighAttribAlloc::AmountFree() { return unsigned(bCountFreeMemory(0)); }
+unsigned HighAttribAlloc::AmountFree() { return mBase ? mBase->AmountFree() : unsigned(bCountFreeMemory(0)); }
+
+namespace {
+IAttribAllocator* InstallHighAllocator() {
+    Attrib::Database::CollectGarbage();
+    sHighAlloc.mBase = AttribAlloc::mAllocator;
+    return AttribAlloc::OverrideAllocator(&sHighAlloc);
+}
+void RemoveHighAllocator(IAttribAllocator* previous) {
+    Attrib::Database::CollectGarbage();
+    AttribAlloc::OverrideAllocator(previous);
+    sHighAlloc.mBase = nullptr;
+}
+} // namespace
 
 FEVaultLoadCallback SetFEVaultLoadCallback(FEVaultLoadCallback callback) {
     FEVaultLoadCallback previous = sFeVaultLoadedCallback;
@@ -120,12 +138,9 @@ void CreateFrontEndVault(void* image, int imageSize, bool allocHigh, bool useStr
         copyFlags = kStreamingPool;
         TrackStreamerRegion::MakeSpaceInPool(kFrontEndVaultAttribTSSize, true, 1);
     }
-    sFrontEndVaultHigh = allocHigh;
-    IAttribAllocator* previous = nullptr;
-    if (allocHigh) {
-        Attrib::Database::CollectGarbage();
-        previous = AttribAlloc::OverrideAllocator(&sHighAlloc);
-    }
+    // The two classes outlive the vault: their tables are rebuilt with the
+    // normal allocator, before the temporary high one is installed, so that
+    // whichever allocator is current when they are freed made them.
     for (int i = 0; i < 2; ++i) {
         sReserved[i] = 0;
         if (sCollectionCounts[i] == 0) continue;
@@ -134,6 +149,9 @@ void CreateFrontEndVault(void* image, int imageSize, bool allocHigh, bool useStr
             cls->Reserve(sReserved[i]);
         }
     }
+    sFrontEndVaultHigh = allocHigh;
+    IAttribAllocator* previous = nullptr;
+    if (allocHigh) previous = InstallHighAllocator();
     void* data = nullptr;
     sFrontEndVault = image ? Attrib::InitializeSingleAttributeVault(image, unsigned(imageSize), "frontend", &data,
                                                                     copyFlags, !fromChunk, kFrontEndVaultFile)
@@ -144,10 +162,7 @@ void CreateFrontEndVault(void* image, int imageSize, bool allocHigh, bool useStr
         Attrib::Class* cls = FrontEndClass(i);
         sCollectionCounts[i] = cls ? cls->GetNumCollections() : 0;
     }
-    if (allocHigh) {
-        Attrib::Database::CollectGarbage();
-        AttribAlloc::OverrideAllocator(previous);
-    }
+    if (allocHigh) RemoveHighAllocator(previous);
     if (!fromChunk && image) bFree(image);
     Report(sFrontEndVault ? 1 : 0);
 }
@@ -156,10 +171,7 @@ void UnloadFrontEndVault() {
     if (!sFrontEndVault) return;
     IAttribAllocator* previous = nullptr;
     const bool high = sFrontEndVaultHigh;
-    if (high) {
-        Attrib::Database::CollectGarbage();
-        previous = AttribAlloc::OverrideAllocator(&sHighAlloc);
-    }
+    if (high) previous = InstallHighAllocator();
     if (gDatabaseVault) gDatabaseVault->Clean();
     sFrontEndVault->Deinitialize();
     Attrib::Database::CollectGarbage();
@@ -168,16 +180,14 @@ void UnloadFrontEndVault() {
     RemoveDepFile("frontend.bin");
     Attrib::RemoveVault("frontend.vlt");
     Attrib::Database::CollectGarbage();
-    for (int i = 0; i < 2; ++i)
-        if (Attrib::Class* cls = FrontEndClass(i)) cls->Reserve(0);
     if (sFrontEndVaultData) {
         bFree(sFrontEndVaultData);
         sFrontEndVaultData = nullptr;
     }
-    if (high) {
-        Attrib::Database::CollectGarbage();
-        AttribAlloc::OverrideAllocator(previous);
-    }
+    if (high) RemoveHighAllocator(previous);
+    // Their pre-sized room goes with the normal allocator that made it (see CreateFrontEndVault).
+    for (int i = 0; i < 2; ++i)
+        if (Attrib::Class* cls = FrontEndClass(i)) cls->Reserve(0);
     sFrontEndVaultHigh = false;
 }
 
@@ -208,3 +218,8 @@ int FEVaultUnLoader(bChunk*) { return 1; }
 bChunkLoader gFEVaultChunkLoader(kChunkFEVault, &FEVaultLoader, &FEVaultUnLoader);
 
 } // namespace
+
+void FrontEndVaultResetForTests() {
+    sCollectionCounts[0] = sCollectionCounts[1] = 0;
+    sReserved[0] = sReserved[1] = 0;
+}

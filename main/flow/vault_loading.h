@@ -10,8 +10,13 @@ class Vault;
 }
 
 // Up to 1,024 bytes from gFastMem, larger blocks from the top of the main pool.
+// While it stands in for another allocator, the long-lived tables of the
+// database's classes grow and shrink under it: a block one allocator made and
+// the other frees would corrupt both. So while it replaces an allocator it
+// passes every request on to it, and places blocks itself only when none was current.
 class HighAttribAlloc : public IAttribAllocator {
 public:
+    IAttribAllocator* mBase = nullptr; // the allocator it replaces; null: none
     void* Allocate(unsigned size, const char* name) override;
     void Free(void* block, unsigned size, const char* name) override;
     unsigned AmountFree() override;
@@ -42,3 +47,6 @@ unsigned GetFrontEndVaultCollectionCount(int cls);
 unsigned GetFrontEndVaultReserved(int cls);
 // count x 240 / 160: one and a half times, rounded down.
 constexpr unsigned FrontEndVaultPresize(unsigned count) { return count * 240 / 160; }
+
+// Tests only: forgets the counts of the previous load (the vault must be unloaded).
+void FrontEndVaultResetForTests();

@@ -1,0 +1,195 @@
+// Resource files: completion one per service in creation order whatever order
+// the reads finish in, compressed files read into the top of the main pool and
+// decompressed into MEM2, chunks handed to their loaders and back to the
+// unloaders, lookups, delayed callbacks.
+#include "main/flow/resource_file.h"
+
+#include "foundation/files/chunk_loader.h"
+#include "foundation/files/file_layer_test_support.h"
+#include "foundation/memory/heap.h"
+#include "tools/chunks/chunk_writer.h"
+#include "tools/codec/lz_writer.h"
+
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace kltest;
+
+namespace {
+
+constexpr unsigned kTestChunk = 0x00AB0001;
+std::vector<std::string> sChunkLog;
+
+int LoadTestChunk(bChunk* c) {
+    sChunkLog.push_back("load " + std::string(reinterpret_cast<const char*>(c->GetData())));
+    return 1;
+}
+int UnloadTestChunk(bChunk* c) {
+    sChunkLog.push_back("unload " + std::string(reinterpret_cast<const char*>(c->GetData())));
+    return 1;
+}
+
+// A bundle of chunks carrying the given texts (each padded to 8 bytes).
+std::string Bundle(const std::vector<std::string>& texts, bool colourCube = false) {
+    kltools::ChunkWriter w;
+    for (const std::string& t : texts) {
+        std::vector<uint8_t> payload(8, 0);
+        std::copy(t.begin(), t.end(), payload.begin());
+        w.Chunk(kTestChunk, payload);
+    }
+    if (colourCube) w.Chunk(0x17006, std::vector<uint8_t>(8, 0));
+    std::vector<uint8_t> b = w.Take();
+    return std::string(b.begin(), b.end());
+}
+
+std::vector<std::string> sCompleted;
+void Completed(void* tag) { sCompleted.push_back(static_cast<const char*>(tag)); }
+
+class ResourceFiles : public FileLayerFixture {
+protected:
+    void SetUp() override {
+        FileLayerFixture::SetUp();
+        ToviFile::SetSearchPath("test:");
+        InitQueuedFiles();
+        ResourceLoaderResetForTests();
+        InitResourceLoader();
+        sChunkLog.clear();
+        sCompleted.clear();
+    }
+    void TearDown() override {
+        ResourceLoaderResetForTests();
+        FileLayerFixture::TearDown();
+    }
+    void FinishTransfers() {
+        for (int i = 0; i < 3000 && IsQueuedFileBusy(); ++i) {
+            ServiceQueuedFiles();
+            if (IsQueuedFileBusy()) THREAD_yield(1);
+        }
+        ASSERT_FALSE(IsQueuedFileBusy());
+    }
+    bChunkLoader mLoader{kTestChunk, &LoadTestChunk, &UnloadTestChunk};
+};
+
+} // namespace
+
+TEST_F(ResourceFiles, ReadsFinishingInReverseCompleteInCreationOrderOnePerService) {
+    const char* names[] = {"A.BUN", "B.BUN", "C.BUN"};
+    for (const char* n : names) mDriver.AddFile(n, Bundle({n}));
+    // Rising priorities: the last file is read first, the first one last.
+    ResourceFile* files[3];
+    for (int i = 0; i < 3; ++i) {
+        files[i] = CreateResourceFile(names[i], 2, 0, i + 1);
+        files[i]->BeginLoading(&Completed, const_cast<char*>(names[i]));
+    }
+    EXPECT_EQ(NumResourcesBeingLoaded, 3);
+    FinishTransfers();
+    std::vector<TestDriver::ReadCall> reads = mDriver.Reads();
+    ASSERT_EQ(reads.size(), 3u);
+    EXPECT_EQ(reads[0].mFile, "C.BUN");
+    EXPECT_EQ(reads[2].mFile, "A.BUN");
+    EXPECT_TRUE(sCompleted.empty());
+
+    for (int service = 1; service <= 3; ++service) {
+        ServiceResourceLoading();
+        ASSERT_EQ(int(sCompleted.size()), service);
+        EXPECT_EQ(sCompleted.back(), names[service - 1]);
+    }
+    EXPECT_EQ(sChunkLog, (std::vector<std::string>{"load A.BUN", "load B.BUN", "load C.BUN"}));
+    EXPECT_TRUE(IsResourceLoadingComplete());
+    for (ResourceFile* f : files) UnloadResourceFile(f);
+}
+
+TEST_F(ResourceFiles, ACompressedMem2FileIsReadAtTheTopOfTheMainPoolAndDecompressedIntoMem2) {
+    std::string bundle = Bundle({"packed", "second"});
+    kltools::Bytes block = kltools::LZCompressBytes(kltools::Bytes(bundle.begin(), bundle.end()));
+    mDriver.AddFile("G.LZC", std::string(block.begin(), block.end()));
+
+    // Blocks at the two ends of the main pool: an ordinary one, and one asked
+    // for with 0x40, the flag the system calls "top of pool".
+    void* ordinary = bMalloc(64, 0);
+    void* top = bMalloc(64, BMALLOC_LOW_END);
+    ResourceFile* f = CreateResourceFile("G.LZC", kResourceTypeMem2, kResourceFlagCompressed);
+    EXPECT_EQ(f->GetSize(), int(block.size()));
+    f->BeginLoading(nullptr, nullptr);
+    void* temporary = f->GetBuffer();
+    ASSERT_NE(temporary, nullptr);
+    EXPECT_EQ(bGetMallocPool(temporary), 0);
+    auto distance = [](void* a, void* b) { return std::labs(static_cast<char*>(a) - static_cast<char*>(b)); };
+    EXPECT_LT(distance(temporary, top), 65536L); // at the end the other 0x40 block went to
+    EXPECT_GT(distance(temporary, ordinary), 1048576L);
+    bFree(ordinary);
+    bFree(top);
+
+    FinishTransfers();
+    ServiceResourceLoading();
+    ASSERT_TRUE(f->IsComplete());
+    EXPECT_EQ(f->GetSize(), int(bundle.size()));
+    EXPECT_EQ(bGetMallocPool(f->GetBuffer()), bMemoryGetPoolRevMEM2());
+    EXPECT_EQ(sChunkLog, (std::vector<std::string>{"load packed", "load second"}));
+    UnloadResourceFile(f);
+    EXPECT_EQ(sChunkLog.back(), "unload packed"); // in exact reverse order
+}
+
+TEST_F(ResourceFiles, ChunksComeBackThroughTheUnloadersWhenTheFileIsUnloaded) {
+    mDriver.AddFile("T.BUN", Bundle({"one", "two"}, true)); // a colour cube too: both tables accept it
+    ResourceFile* f = LoadResourceFile("T.BUN", 4, 1, nullptr, nullptr);
+    UnloadResourceFile(f); // services until it is complete first
+    EXPECT_EQ(sChunkLog, (std::vector<std::string>{"load one", "load two", "unload two", "unload one"}));
+    EXPECT_EQ(FindResourceFile("T.BUN"), nullptr);
+}
+
+TEST_F(ResourceFiles, MissingShortAndFreedFilesCompleteWithTheirCallbacks) {
+    mDriver.AddFile("SHORT.BUN", "1234567"); // below 8 bytes: loads as empty
+    mDriver.AddFile("FREED.BUN", Bundle({"kept"}));
+    struct Case {
+        const char* mName;
+        int mFlags;
+    } cases[] = {{"MISSING.BUN", 0}, {"SHORT.BUN", 0}, {"FREED.BUN", kResourceFlagFreeAfterLoad}};
+    for (const Case& c : cases) {
+        ResourceFile* f = LoadResourceFile(c.mName, 2, c.mFlags, &Completed, const_cast<char*>(c.mName));
+        for (int i = 0; i < 3000 && !f->IsComplete(); ++i) ServiceResourceLoading();
+        ASSERT_TRUE(f->IsComplete()) << c.mName;
+        EXPECT_EQ(f->GetBuffer(), nullptr) << c.mName;
+        EXPECT_EQ(f->GetSize(), 0) << c.mName;
+    }
+    EXPECT_EQ(sCompleted, (std::vector<std::string>{"MISSING.BUN", "SHORT.BUN", "FREED.BUN"}));
+    EXPECT_EQ(sChunkLog, std::vector<std::string>{"load kept"});
+}
+
+TEST_F(ResourceFiles, LookupsIgnoreCaseAndFindTheNewestFile) {
+    ResourceFile* older = CreateResourceFile("Global\\InGameA.bun", 3, 0);
+    ResourceFile* newer = CreateResourceFile("GLOBAL\\INGAMEA.BUN", 3, 0);
+    CreateResourceFile("OTHER.BUN", 5, 0);
+    EXPECT_EQ(FindResourceFile("global\\ingamea.BUN"), newer);
+    EXPECT_EQ(FindResourceFile(3), newer);
+    EXPECT_EQ(FindResourceFile(9), nullptr);
+    newer->ChangeFilenameForHotChunking("GLOBAL\\INGAMEB.BUN");
+    EXPECT_EQ(FindResourceFile("GLOBAL\\INGAMEA.BUN"), older);
+    EXPECT_STREQ(GetChunkName(0x80000000u), "BCHUNK_NULL");
+    EXPECT_STREQ(GetChunkName(0x3B801), "BCHUNK_0x0003B801");
+}
+
+namespace {
+std::string sDelayed;
+void Later(void*) { sDelayed += "later "; }
+void First(void*) {
+    sDelayed += "first ";
+    SetDelayedResourceCallback(&Later, nullptr, true);  // the next service
+    SetDelayedResourceCallback(&Completed, const_cast<char*>("same pass"), false);
+}
+} // namespace
+
+TEST_F(ResourceFiles, ANonRecursiveCallbackQueuedInADelayedCallbackRunsAtTheNextService) {
+    sDelayed.clear();
+    SetDelayedResourceCallback(&First, nullptr, true); // outside a pass: the main list
+    EXPECT_FALSE(IsResourceLoadingComplete());
+    ServiceResourceLoading();
+    EXPECT_EQ(sDelayed, "first ");
+    EXPECT_EQ(sCompleted, std::vector<std::string>{"same pass"});
+    EXPECT_FALSE(IsResourceLoadingComplete());
+    ServiceResourceLoading();
+    EXPECT_EQ(sDelayed, "first later ");
+    EXPECT_TRUE(IsResourceLoadingComplete());
+}
