@@ -1,0 +1,134 @@
+// The game flow on the sample disc, through whole frames: the state traces of
+// loading the front end, starting a race from it, leaving the race, restarting
+// it and unloading everything; and the stops the region loader makes when the
+// track's files cannot be named or the track bundle is missing.
+#include "main/flow/game_flow.h"
+
+#include "fe/ui/fe_manager.h"
+#include "foundation/base/bmutex.h"
+#include "main/dev_settings.h"
+#include "main/flow/race_starter.h"
+#include "main/flow/resource_file.h"
+#include "main/main_loop.h"
+#include "platform/host_disc.h"
+#include "platform/os_arena.h"
+#include "sim/sim/sim_system.h"
+#include "world/region_services.h"
+
+#include <gtest/gtest.h>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The transitions (the track loader sets state 5 a second time, which changes nothing).
+std::vector<int> sStates;
+int sLast = -1;
+void RecordState(GameFlowState s) {
+    if (int(s) != sLast) sStates.push_back(int(s));
+    sLast = int(s);
+}
+
+class FlowEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        char err[512];
+        ASSERT_TRUE(PlatformDiscSetRoot(KL_FLOW_DISC, err, sizeof(err))) << err;
+        ASSERT_TRUE(PlatformArenaInit());
+        InitializeEverything(0, nullptr);
+        GameFlowManager::SetStateListener(&RecordState);
+    }
+};
+const auto* const sEnvironment = ::testing::AddGlobalTestEnvironment(new FlowEnvironment);
+
+// Runs frames until the flow settles in `state` with nothing pending or awaited
+// (the disc's reads take real time); the states set meanwhile.
+std::vector<int> RunUntil(GameFlowState state, int maxFrames = 20000) {
+    sStates.clear();
+    for (int frame = 0; frame < maxFrames; ++frame) {
+        MainLoop(16 << 16);
+        if (TheGameFlowManager.GetState() == state && !TheGameFlowManager.IsPending() && !TheGameFlowManager.IsWaiting())
+            return sStates;
+        bThreadYield(0);
+    }
+    ADD_FAILURE() << "the flow did not reach state " << state << "; pending " << TheGameFlowManager.GetPendingName()
+                  << ", awaiting " << (TheGameFlowManager.GetAwaitedName() ? TheGameFlowManager.GetAwaitedName() : "-");
+    return sStates;
+}
+
+} // namespace
+
+TEST(GameFlowTrace, FrontEndRaceLeaveRestartAndUnloadFollowTheStatesInOrder) {
+    TheGameFlowManager.LoadFrontend();
+    EXPECT_EQ(RunUntil(GAMEFLOW_STATE_IN_FRONTEND), (std::vector<int>{1, 3}));
+    EXPECT_TRUE(Sim::Exists());
+    EXPECT_TRUE(FEManager::mInstance->IsRunning());
+    EXPECT_EQ(TrackInfo::GetLoadedTrackNumber(), 6500);
+    EXPECT_NE(FindResourceFile("TRACKS\\L6R_FE.BUN"), nullptr);
+
+    RaceStarter::StartSkipFERace(); // from the front end: through unloading it
+    EXPECT_EQ(RunUntil(GAMEFLOW_STATE_RACING), (std::vector<int>{2, 4, 5, 6}));
+    EXPECT_EQ(TrackInfo::GetLoadedTrackNumber(), SkipFETrackNumber);
+    EXPECT_EQ(FindResourceFile(2), nullptr); // every front-end file is gone
+    EXPECT_NE(FindResourceFile("TRACKS\\L6R.BUN"), nullptr);
+    EXPECT_NE(FindResourceFile("GLOBAL\\INGAMEB.BUN"), nullptr); // renamed after it was started
+    EXPECT_STREQ(TrackStreamerRegion::GetRegionName(), "TRACKS\\STREAML6R.BUN");
+
+    sStates.clear();
+    TheGameFlowManager.UnloadTrack(); // the unloading runs at once, then the front end loads
+    EXPECT_EQ(sStates, (std::vector<int>{7, 8}));
+    EXPECT_EQ(RunUntil(GAMEFLOW_STATE_IN_FRONTEND), (std::vector<int>{1, 3}));
+    EXPECT_EQ(TheRaceParameters.mTrackNumber, 7000); // defaults again when the front end loads
+
+    RaceStarter::StartSkipFERace();
+    EXPECT_EQ(RunUntil(GAMEFLOW_STATE_RACING), (std::vector<int>{2, 4, 5, 6}));
+    sStates.clear();
+    TheGameFlowManager.ReloadTrack();
+    EXPECT_EQ(sStates, (std::vector<int>{7, 8}));
+    EXPECT_EQ(RunUntil(GAMEFLOW_STATE_RACING), (std::vector<int>{4, 5, 6}));
+
+    sStates.clear();
+    BeginGameFlowUnloadTrack(2); // everything goes, nothing is scheduled
+    EXPECT_EQ(sStates, (std::vector<int>{7, 8}));
+    EXPECT_FALSE(TheGameFlowManager.IsPending());
+    EXPECT_FALSE(Sim::Exists());
+    EXPECT_EQ(FindResourceFile("TRACKS\\L6R.BUN"), nullptr);
+    EXPECT_EQ(FindResourceFile("Global\\InGameA.bun"), nullptr);
+}
+
+TEST(GameFlowTrace, OnThisPlatformTheTimeOfDayLeavesFileNamesUnchanged) {
+    char out[32];
+    EXPECT_TRUE(GetTODFilename(1, "TRACKS\\STREAML6R.BUN", out, sizeof out));
+    EXPECT_STREQ(out, "TRACKS\\STREAML6R.BUN");
+    EXPECT_FALSE(GetTODFilename(1, "TRACKS\\STREAMA_VERY_LONG_TRACK_NAME.BUN", out, sizeof out)); // cut, and said so
+    EXPECT_EQ(std::strlen(out), sizeof out - 1);
+}
+
+namespace {
+TrackInfo sFake;
+void LoadTrackNamed(const char* name, int nameBytes) {
+    std::memset(&sFake, 0, sizeof sFake);
+    std::memset(sFake.mBytes + TrackInfo::kRegionNameOffset, 'A', size_t(nameBytes));
+    if (name) std::memcpy(sFake.mBytes + TrackInfo::kRegionNameOffset, name, std::strlen(name) + 1);
+    sFake.mBytes[TrackInfo::kTrackNumberOffset] = 0x39; // 1337
+    sFake.mBytes[TrackInfo::kTrackNumberOffset + 1] = 0x05;
+    TrackInfo::LoadedTrackInfo = &sFake;
+    TheRegionLoader.mSubStep = 1; // the next sub-step opens the track bundle
+    RegionLoader::LoadHandler(&TheRegionLoader);
+}
+} // namespace
+
+TEST(GameFlowTraceDeathTest, TheRegionLoaderStopsWhenTheTrackBundleCannotBeNamedOrFound) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(LoadTrackNamed("NOSUCH", 0), "TRACKS\\\\NOSUCH\\.BUN: the track bundle is missing");
+    EXPECT_DEATH(LoadTrackNamed(nullptr, int(TrackInfo::kRegionNameMax)), "track 1337: its directory name is not terminated");
+    // 22 characters of name leave "TRACKS\...BUN" one past the 31 the buffer holds.
+    EXPECT_DEATH(LoadTrackNamed("ABCDEFGHIJKLMNOPQRSTUV", 0), "track 1337: the file name built from .* exceeds 31 characters");
+    EXPECT_DEATH(
+        {
+            TrackInfo::LoadedTrackInfo = nullptr;
+            TheRegionLoader.mSubStep = 1;
+            RegionLoader::LoadHandler(&TheRegionLoader);
+        },
+        "no record in the track table");
+}
