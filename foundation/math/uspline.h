@@ -53,8 +53,8 @@ private:
     void Evaluate(const UMath::Matrix4& basis, float t, UMath::Vector4& out) const;
 
     UMath::Matrix4 mControl; // rows 0-3: the control points
-    UMath::Vector4 mStart = {0.0f, 0.0f, 0.0f, 1.0f};
-    UMath::Vector4 mEnd = {0.0f, 0.0f, 0.0f, 1.0f};
+    [[maybe_unused]] UMath::Vector4 mStart = {0.0f, 0.0f, 0.0f, 1.0f}; // kept in the record; no evaluation reads it
+    [[maybe_unused]] UMath::Vector4 mEnd = {0.0f, 0.0f, 0.0f, 1.0f};
     int mType = kDefault;
     bList mEntries;
     int mNumEntries = 0;

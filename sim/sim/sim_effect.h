@@ -56,7 +56,7 @@ public:
 
 private:
     UMath::Vector3 mPosition{};
-    float mPad = 0.0f;
+    [[maybe_unused]] float mPad = 0.0f; // keeps the direction 16-byte aligned as in the packet
     UMath::Vector3 mDirection{};
     HSIMSERVICE mService = nullptr; // null while not playing
     u32 mOwnerWorldID;
