@@ -43,13 +43,13 @@ const auto* const sEnvironment = ::testing::AddGlobalTestEnvironment(new FlowEnv
 
 // Runs frames until the flow settles in `state` with nothing pending or awaited
 // (the disc's reads take real time); the states set meanwhile.
-std::vector<int> RunUntil(GameFlowState state, int maxFrames = 20000) {
+std::vector<int> RunUntil(GameFlowState state, int maxFrames = 10000) {
     sStates.clear();
     for (int frame = 0; frame < maxFrames; ++frame) {
         MainLoop(16 << 16);
         if (TheGameFlowManager.GetState() == state && !TheGameFlowManager.IsPending() && !TheGameFlowManager.IsWaiting())
             return sStates;
-        bThreadYield(0);
+        bThreadYield(1);
     }
     ADD_FAILURE() << "the flow did not reach state " << state << "; pending " << TheGameFlowManager.GetPendingName()
                   << ", awaiting " << (TheGameFlowManager.GetAwaitedName() ? TheGameFlowManager.GetAwaitedName() : "-");

@@ -149,7 +149,10 @@ TEST_F(ResourceFiles, MissingShortAndFreedFilesCompleteWithTheirCallbacks) {
     } cases[] = {{"MISSING.BUN", 0}, {"SHORT.BUN", 0}, {"FREED.BUN", kResourceFlagFreeAfterLoad}};
     for (const Case& c : cases) {
         ResourceFile* f = LoadResourceFile(c.mName, 2, c.mFlags, &Completed, const_cast<char*>(c.mName));
-        for (int i = 0; i < 3000 && !f->IsComplete(); ++i) ServiceResourceLoading();
+        for (int i = 0; i < 3000 && !f->IsComplete(); ++i) {
+            ServiceResourceLoading();
+            if (!f->IsComplete()) THREAD_yield(1);
+        }
         ASSERT_TRUE(f->IsComplete()) << c.mName;
         EXPECT_EQ(f->GetBuffer(), nullptr) << c.mName;
         EXPECT_EQ(f->GetSize(), 0) << c.mName;
