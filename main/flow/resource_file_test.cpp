@@ -196,3 +196,23 @@ TEST_F(ResourceFiles, ANonRecursiveCallbackQueuedInADelayedCallbackRunsAtTheNext
     EXPECT_EQ(sDelayed, "first later ");
     EXPECT_TRUE(IsResourceLoadingComplete());
 }
+
+using ResourceFilesDeathTest = ResourceFiles;
+
+// A bundle named by the data that is damaged stops the program with its name.
+TEST_F(ResourceFilesDeathTest, ADamagedFileStopsWithItsName) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::string bundle = Bundle({"packed"});
+    kltools::Bytes block = kltools::LZCompressBytes(kltools::Bytes(bundle.begin(), bundle.end()));
+    for (size_t i = sizeof(LZHeader); i < block.size(); ++i) block[i] = 0xFF; // the stream, not the header
+    mDriver.AddFile("BAD.LZC", std::string(block.begin(), block.end()));
+    mDriver.AddFile("BAD.BUN", std::string("\x01\x00\x00\x00\xFF\xFF\x00\x00", 8)); // a size past the end
+    struct Case {
+        const char* mName;
+        int mFlags;
+        const char* mMessage;
+    } cases[] = {{"BAD.LZC", kResourceFlagCompressed, "BAD\\.LZC @0x[0-9A-F]+: compressed block cannot be decoded"},
+                 {"BAD.BUN", 0, "BAD\\.BUN"}};
+    for (const Case& c : cases)
+        EXPECT_DEATH(UnloadResourceFile(LoadResourceFile(c.mName, 2, c.mFlags, nullptr, nullptr)), c.mMessage) << c.mName;
+}
