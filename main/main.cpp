@@ -1,6 +1,7 @@
 // kerbline: sets up the platform over the chosen disc, switches the input log
 // on as the command line asks, runs the game and reports how the run went.
 #include "foundation/math/bmath.h"
+#include "foundation/syslib/timer.h"
 #include "main/command_line.h"
 #include "main/dev_settings.h"
 #include "main/joylog/joylog.h"
@@ -103,5 +104,8 @@ int main(int argc, char** argv) {
         }
     }
     fflush(stdout);
+    // Reads may still be in flight (a run can end mid-load): stop the device
+    // workers and the timer before the statics they use are destroyed.
+    SYSTEM_runexits();
     return status;
 }

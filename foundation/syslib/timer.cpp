@@ -103,6 +103,14 @@ void TIMER_restore() {
 
 u32 TIMER_gettick() { return ticks.load(std::memory_order_relaxed); }
 
+void SYSTEM_runexits() {
+    for (int i = kSystemExitCount - 1; i >= 0; --i) {
+        SYSTEMexitfunction fn = exitfunctions[i];
+        exitfunctions[i] = nullptr;
+        if (fn) fn();
+    }
+}
+
 void SYSTEM_addexit(SYSTEMexitfunction fn) {
     for (SYSTEMexitfunction f : exitfunctions) {
         if (f == fn) return;

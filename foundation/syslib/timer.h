@@ -33,8 +33,13 @@ void ttInit(); // counted: the first call starts the timer thread
 void ttKill(); // the last call stops it
 void ttMsg(TIMERMSG m); // dropped when 32 messages are pending
 
-// Adds fn unless already there; a full list (64) ignores it. Nothing runs the list.
+// Adds fn unless already there; a full list (64) ignores it. The console never
+// runs the list; the host runs it once when the program ends.
 typedef void (*SYSTEMexitfunction)();
 constexpr int kSystemExitCount = 64;
 extern SYSTEMexitfunction exitfunctions[kSystemExitCount];
 void SYSTEM_addexit(SYSTEMexitfunction fn);
+// Runs the exit functions, last added first, and empties the list. The host
+// calls it before main returns, so that no worker thread (file devices, timer)
+// still runs while the program's statics are destroyed.
+void SYSTEM_runexits();
