@@ -37,10 +37,10 @@ kltools::BuiltVault FrontEndVault(unsigned frontend, unsigned cameras) {
     unsigned counts[] = {frontend, cameras};
     for (int c = 0; c < 2; ++c)
         for (unsigned i = 0; i < counts[c]; ++i) {
-            kltools::AttribCollectionSpec spec;
-            spec.mKey = stringhash32(classes[c]) + 1 + i;
-            spec.mClass = stringhash32(classes[c]);
-            v.AddCollection(spec);
+            kltools::AttribCollectionSpec desc;
+            desc.mKey = stringhash32(classes[c]) + 1 + i;
+            desc.mClass = stringhash32(classes[c]);
+            v.AddCollection(desc);
         }
     return v.Build();
 }
