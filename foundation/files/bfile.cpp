@@ -233,6 +233,18 @@ void bFile::ReadAsync(void* buffer, int size, void (*callback)(void*), void* par
     bFileMutex.Unlock();
 }
 
+// Under bFileMutex: hands a finished read to the main thread's completed list
+// and closes the extra handle a read opened when another had opened the file first.
+static void DeliverReadEntry(bFileCallbackEntry* entry) {
+    bFile::PendingCallbackList.Remove(entry);
+    bFile::CompletedCallbackList.AddTail(entry);
+    if (entry->mExtraHandle) {
+        int close = FILESYS_close(entry->mExtraHandle, kFileReadPriority, nullptr);
+        FILESYS_callbackop(close, AsyncCloseFileCallback);
+        entry->mExtraHandle = nullptr;
+    }
+}
+
 void bFile::CallbackFunctionOpen(int op, int, void* user) {
     auto* entry = static_cast<bFileCallbackEntry*>(user);
     auto* h = reinterpret_cast<FILESYSHANDLE*>(FILESYS_completeop64(op));
@@ -248,13 +260,7 @@ void bFile::CallbackFunctionOpen(int op, int, void* user) {
         FILESYS_callbackop(read, CallbackFunctionRead);
     }
     if (read == 0) {
-        PendingCallbackList.Remove(entry);
-        CompletedCallbackList.AddTail(entry);
-        if (entry->mExtraHandle) {
-            int close = FILESYS_close(entry->mExtraHandle, kFileReadPriority, nullptr);
-            FILESYS_callbackop(close, AsyncCloseFileCallback);
-            entry->mExtraHandle = nullptr;
-        }
+        DeliverReadEntry(entry);
     }
     bFileMutex.Unlock();
 }
@@ -263,13 +269,7 @@ void bFile::CallbackFunctionRead(int op, int, void* user) {
     auto* entry = static_cast<bFileCallbackEntry*>(user);
     bFileMutex.Lock();
     FILESYS_completeop(op);
-    PendingCallbackList.Remove(entry);
-    CompletedCallbackList.AddTail(entry);
-    if (entry->mExtraHandle) {
-        int close = FILESYS_close(entry->mExtraHandle, kFileReadPriority, nullptr);
-        FILESYS_callbackop(close, AsyncCloseFileCallback);
-        entry->mExtraHandle = nullptr;
-    }
+    DeliverReadEntry(entry);
     bFileMutex.Unlock();
 }
 
