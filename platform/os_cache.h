@@ -1,8 +1,18 @@
 // The console's data-cache range calls. The host's caches are coherent with
-// every reader of memory, so both are empty; callers keep them where the
-// console needs them (data handed to the graphics hardware).
+// every reader of memory; callers keep the calls where the console needs them
+// (data handed to the graphics hardware). A store or flush tells the graphics
+// layer, whose texture cache holds decoded copies of CPU memory.
 #pragma once
 #include "platform/os_types.h"
 
-inline void DCStoreRange(void* /*start*/, u32 /*size*/) {}
+// Set by the graphics layer while it runs; null otherwise.
+typedef void (*OSCacheStoreHook)(const void* start, u32 size);
+inline OSCacheStoreHook gOSCacheStoreHook = nullptr;
+
+inline void DCStoreRange(void* start, u32 size) {
+    if (gOSCacheStoreHook) gOSCacheStoreHook(start, size);
+}
+inline void DCFlushRange(void* start, u32 size) {
+    if (gOSCacheStoreHook) gOSCacheStoreHook(start, size);
+}
 inline void DCInvalidateRange(void* /*start*/, u32 /*size*/) {}
