@@ -19,13 +19,14 @@ namespace {
 
 constexpr u32 kMaxPrograms = 256;
 constexpr u32 kMaxTextures = 256;
-constexpr u32 kMaxVertices = 65535;
+constexpr u32 kMaxVertices = 65535;      // a primitive's most
+constexpr u32 kRingVertices = 4 * 65536; // the vertex ring: 18 MiB
 constexpr GLenum kMaxAnisotropy = 0x84FE; // texture parameter of anisotropic filtering
 
 struct Program {
     GxProgramKey mKey;
     GLuint mName;
-    u32 mUploaded; // state generation last uploaded
+    u32 mUploaded, mUploadedMtx; // generations last uploaded
     GLint mPosMtx, mNrmMtx, mProj, mNdcShift, mTexMtx, mPostMtx, mAmb, mMat, mLightPos, mLightDir, mLightColor, mLightA,
         mLightK, mTexSize, mRegs, mKonst, mAlphaRef, mIndMtx, mZBias;
 };
@@ -36,7 +37,8 @@ struct Texture {
     GLuint mName;
     bool mValid;
     u32 mLastUse;
-    u32 mBytes; // image bytes read from memory, all levels
+    u32 mBytes;  // image bytes read from memory, all levels
+    u32 mSerial; // changes whenever the entry is filled again
     // Sampling parameters last set on the GL texture.
     u8 mWrapS, mWrapT, mMin, mMag, mAniso;
     f32 mMinLod, mMaxLod, mBias;
@@ -93,15 +95,25 @@ struct GxGlExecutor::Impl final : GxStreamSink {
     u32 mEfbWidth = 0, mEfbHeight = 0;
     GLuint mFbo = 0, mColor = 0, mDepth = 0, mVao = 0, mVbo = 0, mQuadIbo = 0;
     bool mReady = false, mAniso = false;
-    u32 mGen = 1;       // bumps on every state change
-    u32 mAppliedGen = 0; // GL fixed-function state last applied
-    u32 mKeyGen = 0;     // generation of mProgram's key
+    // Generations: mGen bumps on every state change (uniforms), mFixedGen on
+    // those GL's fixed state follows, mShapeGen on those the program key reads.
+    // mMtxGen on position and normal matrices alone (they change per model).
+    u32 mGen = 1, mFixedGen = 1, mShapeGen = 1, mMtxGen = 1;
+    u32 mAppliedGen = 0; // mFixedGen last applied to GL
+    u32 mKeyGen = 0;     // mShapeGen of mProgram's key
+    u32 mRingOffset = 0; // next free vertex of the vertex ring
     Program* mProgram = nullptr;
     Program mPrograms[kMaxPrograms];
     u32 mProgramCount = 0, mCompiled = 0;
     Texture mTextures[kMaxTextures];
-    u32 mUse = 0, mUploads = 0;
+    u32 mUse = 0, mUploads = 0, mSerial = 0;
     Tlut mTluts[GX_MAX_TLUT];
+    // What each texture unit holds, so an unchanged map is not looked up again.
+    struct Bound {
+        GXTexObj mObj;
+        const Texture* mTexture;
+        u32 mSerial, mTlutGen;
+    } mBound[GX_MAX_TEXMAP] = {};
     u32 mRefusals = 0;
     std::vector<GxVertex> mVertices;
     std::vector<u8> mPixels;
@@ -116,12 +128,12 @@ struct GxGlExecutor::Impl final : GxStreamSink {
     bool Compile(Program& p, char* error, u32 errorSize);
     void Upload(Program& p);
     void BindTextures();
-    GLuint TextureFor(const GXTexObj& obj);
+    Texture* TextureFor(const GXTexObj& obj);
 
     void OnDraw(const GxState& state, const GxDraw& draw) override;
     void OnLoadTlut(u32 slot, const GXTlutObj& tlut) override;
     void OnInvalidateTextures(const void* start, u32 size) override;
-    void OnState(GxOp, const GxState&) override { ++mGen; }
+    void OnState(GxOp op, const GxState&) override;
     void OnRefused(const char* what) override {
         ++mRefusals;
         OSReport("GX: refused: %s\n", what);
@@ -157,7 +169,7 @@ bool GxGlExecutor::Impl::Init(u32 w, u32 h, char* error, u32 errorSize) {
     glBindVertexArray(mVao);
     glGenBuffers(1, &mVbo);
     glBindBuffer(GL_ARRAY_BUFFER, mVbo);
-    glBufferData(GL_ARRAY_BUFFER, kMaxVertices * sizeof(GxVertex), nullptr, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, kRingVertices * sizeof(GxVertex), nullptr, GL_STREAM_DRAW);
     const struct {
         GLint count;
         size_t offset;
@@ -322,16 +334,16 @@ bool GxGlExecutor::Impl::Compile(Program& p, char* error, u32 errorSize) {
     glUseProgram(n);
     const GLint units[8] = {0, 1, 2, 3, 4, 5, 6, 7};
     glUniform1iv(glGetUniformLocation(n, "uTex"), 8, units);
-    p.mUploaded = 0;
+    p.mUploaded = p.mUploadedMtx = 0;
     return true;
 }
 
 
 Program* GxGlExecutor::Impl::SelectProgram() {
-    if (mProgram && mKeyGen == mGen) return mProgram;
+    if (mProgram && mKeyGen == mShapeGen) return mProgram;
     GxProgramKey key;
     GxBuildProgramKey(mState, key);
-    mKeyGen = mGen;
+    mKeyGen = mShapeGen;
     if (mProgram && std::memcmp(&mProgram->mKey, &key, sizeof(key)) == 0) return mProgram;
     for (u32 i = 0; i < mProgramCount; ++i) {
         if (std::memcmp(&mPrograms[i].mKey, &key, sizeof(key)) == 0) return mProgram = &mPrograms[i];
@@ -357,13 +369,16 @@ Program* GxGlExecutor::Impl::SelectProgram() {
 }
 
 void GxGlExecutor::Impl::Upload(Program& p) {
+    const GxState& s = mState;
+    if (p.mUploadedMtx != mMtxGen) {
+        p.mUploadedMtx = mMtxGen;
+        f32 m[16];
+        To44(s.mPosMtx[s.mCurrentMtx], m);
+        glUniformMatrix4fv(p.mPosMtx, 1, GL_TRUE, m);
+        glUniformMatrix3fv(p.mNrmMtx, 1, GL_TRUE, &s.mNrmMtx[s.mCurrentMtx][0][0]);
+    }
     if (p.mUploaded == mGen) return;
     p.mUploaded = mGen;
-    const GxState& s = mState;
-    f32 m[16];
-    To44(s.mPosMtx[s.mCurrentMtx], m);
-    glUniformMatrix4fv(p.mPosMtx, 1, GL_TRUE, m);
-    glUniformMatrix3fv(p.mNrmMtx, 1, GL_TRUE, &s.mNrmMtx[s.mCurrentMtx][0][0]);
     glUniformMatrix4fv(p.mProj, 1, GL_TRUE, &s.mProjection[0][0]);
     const f32* v = s.mViewport;
     const f32 fx = v[0] - std::floor(v[0]), fy = v[1] - std::floor(v[1]);
@@ -431,7 +446,7 @@ void GxGlExecutor::Impl::Upload(Program& p) {
     glUniform1i(p.mZBias, static_cast<GLint>(s.mZTexBias & 0xFFFFFF));
 }
 
-GLuint GxGlExecutor::Impl::TextureFor(const GXTexObj& o) {
+Texture* GxGlExecutor::Impl::TextureFor(const GXTexObj& o) {
     const bool indexed = GxTexIsIndexed(o.mFormat);
     const u32 tlut = indexed ? (o.mTlut < GX_MAX_TLUT ? o.mTlut : 0) : 0;
     const u32 tlutGen = indexed ? mTluts[tlut].mGen : 0;
@@ -463,7 +478,7 @@ GLuint GxGlExecutor::Impl::TextureFor(const GXTexObj& o) {
             glBindTexture(GL_TEXTURE_2D, t.mName);
         }
         t = Texture{o.mImage, o.mFormat, o.mWidth, o.mHeight, levels, tlut, tlutGen, t.mName, true, t.mLastUse,
-                    GxTexMipChainSize(o.mFormat, o.mWidth, o.mHeight, levels), 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, -1, -1, -1};
+                    GxTexMipChainSize(o.mFormat, o.mWidth, o.mHeight, levels), ++mSerial, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, -1, -1, -1};
         const u8* src = static_cast<const u8*>(o.mImage);
         u32 w = o.mWidth, h = o.mHeight;
         for (u32 level = 0; level < levels; ++level) {
@@ -498,17 +513,29 @@ GLuint GxGlExecutor::Impl::TextureFor(const GXTexObj& o) {
         t.mWrapS = o.mWrapS, t.mWrapT = o.mWrapT, t.mMin = minF, t.mMag = magF, t.mAniso = o.mMaxAniso;
         t.mMinLod = o.mMinLod, t.mMaxLod = o.mMaxLod, t.mBias = o.mLodBias;
     }
-    return t.mName;
+    return &t;
 }
 
 void GxGlExecutor::Impl::BindTextures() {
     for (u32 m = 0; m < GX_MAX_TEXMAP; ++m) {
-        glActiveTexture(GL_TEXTURE0 + m);
+        Bound& b = mBound[m];
         if (!mState.mTexMapLoaded[m]) {
+            if (!b.mTexture) continue;
+            glActiveTexture(GL_TEXTURE0 + m);
             glBindTexture(GL_TEXTURE_2D, 0);
+            b.mTexture = nullptr;
             continue;
         }
-        TextureFor(mState.mTexMaps[m]);
+        const GXTexObj& o = mState.mTexMaps[m];
+        const u32 tlutGen = GxTexIsIndexed(o.mFormat) ? mTluts[o.mTlut < GX_MAX_TLUT ? o.mTlut : 0].mGen : 0;
+        if (b.mTexture && b.mTexture->mValid && b.mTexture->mSerial == b.mSerial && b.mTlutGen == tlutGen &&
+            std::memcmp(&b.mObj, &o, sizeof(o)) == 0)
+            continue;
+        glActiveTexture(GL_TEXTURE0 + m);
+        b.mTexture = TextureFor(o);
+        b.mSerial = b.mTexture->mSerial;
+        b.mObj = o;
+        b.mTlutGen = tlutGen;
     }
 }
 
@@ -526,20 +553,27 @@ void GxGlExecutor::Impl::OnDraw(const GxState& s, const GxDraw& d) {
     }
     Program* p = SelectProgram();
     if (!p) return;
-    if (mAppliedGen != mGen) {
+    if (mAppliedGen != mFixedGen) {
         ApplyFixedState();
-        mAppliedGen = mGen;
+        mAppliedGen = mFixedGen;
     }
     glUseProgram(p->mName);
     Upload(*p);
     BindTextures();
     for (u32 i = 0; i < d.mCount; ++i) GxDecodeVertex(s, d, i, mVertices[i]);
-    glBufferData(GL_ARRAY_BUFFER, kMaxVertices * sizeof(GxVertex), nullptr, GL_STREAM_DRAW); // a fresh store: no wait
-    glBufferSubData(GL_ARRAY_BUFFER, 0, d.mCount * sizeof(GxVertex), mVertices.data());
+    // Vertices go into a ring; when it is full a fresh store replaces it, so
+    // no write waits for a draw still reading.
+    if (mRingOffset + d.mCount > kRingVertices) {
+        glBufferData(GL_ARRAY_BUFFER, kRingVertices * sizeof(GxVertex), nullptr, GL_STREAM_DRAW);
+        mRingOffset = 0;
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, mRingOffset * sizeof(GxVertex), d.mCount * sizeof(GxVertex), mVertices.data());
+    const GLint first = static_cast<GLint>(mRingOffset);
+    mRingOffset += d.mCount;
     if (d.mPrim == GX_QUADS) {
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.mCount / 4 * 6), GL_UNSIGNED_INT, nullptr);
+        glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(d.mCount / 4 * 6), GL_UNSIGNED_INT, nullptr, first);
     } else {
-        glDrawArrays(mode, 0, static_cast<GLsizei>(d.mCount));
+        glDrawArrays(mode, first, static_cast<GLsizei>(d.mCount));
     }
 }
 
@@ -565,6 +599,43 @@ void GxGlExecutor::Impl::OnInvalidateTextures(const void* start, u32 size) {
     }
 }
 
+void GxGlExecutor::Impl::OnState(GxOp op, const GxState&) {
+    if (op == GxOp::PosMtx || op == GxOp::NrmMtx || op == GxOp::CurrentMtx) {
+        ++mMtxGen;
+        return;
+    }
+    ++mGen;
+    switch (op) {
+    case GxOp::Viewport:
+    case GxOp::Scissor:
+    case GxOp::CullMode:
+    case GxOp::BlendMode:
+    case GxOp::ZMode:
+    case GxOp::ColorUpdate:
+    case GxOp::AlphaUpdate: ++mFixedGen; break;
+    case GxOp::PixelFmt: ++mFixedGen, ++mShapeGen; break;
+    case GxOp::NumTevStages:
+    case GxOp::TevOrder:
+    case GxOp::TevColorIn:
+    case GxOp::TevAlphaIn:
+    case GxOp::TevColorOp:
+    case GxOp::TevAlphaOp:
+    case GxOp::TevKSel:
+    case GxOp::TevSwapMode:
+    case GxOp::TevSwapTable:
+    case GxOp::NumIndStages:
+    case GxOp::IndTexOrder:
+    case GxOp::TevIndirect:
+    case GxOp::NumTexGens:
+    case GxOp::TexCoordGen:
+    case GxOp::NumChans:
+    case GxOp::ChanCtrl:
+    case GxOp::AlphaCompare:
+    case GxOp::ZTexture: ++mShapeGen; break;
+    default: break;
+    }
+}
+
 GxGlExecutor::GxGlExecutor(GxGlContext& context) : mImpl(std::make_unique<Impl>(context)) {}
 
 GxGlExecutor::~GxGlExecutor() {
@@ -578,7 +649,8 @@ bool GxGlExecutor::Init(u32 efbWidth, u32 efbHeight, char* error, u32 errorSize)
 void GxGlExecutor::Reset(u32 efbWidth, u32 efbHeight) {
     Impl& m = *mImpl;
     GxStateReset(m.mState, efbWidth < m.mEfbWidth ? efbWidth : m.mEfbWidth, efbHeight < m.mEfbHeight ? efbHeight : m.mEfbHeight);
-    ++m.mGen;
+    ++m.mGen, ++m.mFixedGen, ++m.mShapeGen, ++m.mMtxGen;
+    for (auto& b : m.mBound) b.mTexture = nullptr;
     m.OnInvalidateTextures(nullptr, 0);
 }
 
@@ -603,7 +675,7 @@ void GxGlExecutor::ClearEfb(GXColor color, u32 depth) {
     glClearColor(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
     glClearDepth((depth & 0xFFFFFF) / 16777215.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    m.mAppliedGen = 0; // masks and scissor are set again before the next draw
+    ++m.mFixedGen; // masks and scissor are set again before the next draw
 }
 
 void GxGlExecutor::ReadColor(u32 x, u32 y, u32 width, u32 height, u8* rgba) {
