@@ -89,7 +89,9 @@ GxEglHeadless::~GxEglHeadless() {
     eglMakeCurrent(mDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (mSurface) eglDestroySurface(mDisplay, mSurface);
     if (mContext) eglDestroyContext(mDisplay, mContext);
-    eglTerminate(mDisplay);
+    // The display is not terminated: EGL displays are shared by the whole
+    // process (a later Create gets the same one back), and terminating unloads
+    // the driver, whose allocations then look leaked to LeakSanitizer.
 }
 
 bool GxEglHeadless::MakeCurrent() {

@@ -408,6 +408,92 @@ TEST_F(GxPixelTest, LightZeroLightsFacingNormalsToMaterialTurnedAwayToAmbient) {
     ExpectRgb(Pixel(12, 4), 50, 50, 31, "turned away: material x ambient");
 }
 
+// An 8x4 I8 ramp on map 1 (or 0): texel x holds 30 x.
+void LoadRamp(GXTexMapID map) {
+    alignas(32) static u8 ramp[32];
+    for (u32 i = 0; i < 32; ++i) ramp[i] = static_cast<u8>(30 * (i % 8));
+    static GXTexObj tex;
+    GXInitTexObj(&tex, ramp, 8, 4, GX_TF_I8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+    GXInitTexObjLOD(&tex, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    GXLoadTexObj(&tex, map);
+}
+
+TEST_F(GxPixelTest, IndirectStageReplacesTheCoordinateWithMatrixOffsets) {
+    // Map 0: every texel (r, g, b, a) = (7, 1, 6, 2); offsets read (s, t, u) = (a, b, g).
+    alignas(32) static u8 offsets[64];
+    u8 rgba[16 * 4];
+    for (u32 i = 0; i < 16; ++i) rgba[4 * i] = 7, rgba[4 * i + 1] = 1, rgba[4 * i + 2] = 6, rgba[4 * i + 3] = 2;
+    ASSERT_EQ(GxEncodeTexture(GX_TF_RGBA8, 4, 4, rgba, offsets, sizeof(offsets)), 64u);
+    GXTexObj ind;
+    GXInitTexObj(&ind, offsets, 4, 4, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+    GXInitTexObjLOD(&ind, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    GXLoadTexObj(&ind, GX_TEXMAP0);
+    LoadRamp(GX_TEXMAP1);
+    struct Case {
+        const char* name;
+        f32 m[2][3];
+        int expect;
+    } cases[] = {
+        {"s from alpha", {{0.5f, 0, 0}, {0, 0, 0}}, 60},   // texel 2
+        {"s from green", {{0, 0, 0.5f}, {0, 0, 0}}, 30},   // texel 1
+        {"s from blue", {{0, 0.5f, 0}, {0, 0, 0}}, 180},   // texel 6
+    };
+    for (const Case& c : cases) {
+        GXSetNumTexGens(2);
+        GXSetTexCoordGen(GX_TEXCOORD1, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+        GXSetNumIndStages(1);
+        GXSetIndTexOrder(GX_INDTEXSTAGE0, GX_TEXCOORD0, GX_TEXMAP0);
+        GXSetIndTexMtx(GX_ITM_0, c.m, 1); // scale 2: (0.5 x 2) = one texel a unit
+        TextureOnly();
+        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD1, GX_TEXMAP1, GX_COLOR_NULL);
+        GXSetTevIndirect(GX_TEVSTAGE0, GX_INDTEXSTAGE0, GX_ITF_8, GX_ITB_NONE, GX_ITM_0, GX_ITW_0, GX_ITW_0, GX_FALSE,
+                         GX_FALSE, GX_ITBA_OFF);
+        Quad(0, 0, 8, 8, 0, 0xFFFFFFFF);
+        EXPECT_NEAR(Pixel(5, 5).r, c.expect, 1) << c.name;
+    }
+    GXSetNumIndStages(0);
+    GXSetTevDirect(GX_TEVSTAGE0);
+}
+
+TEST_F(GxPixelTest, TexGenFromNormalAndPositionWithNormaliseAndPostTransform) {
+    LoadRamp(GX_TEXMAP0);
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_NRM, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT5, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT5, GX_VA_NRM, GX_NRM_XYZ, GX_F32, 0);
+    // Post-transform: s = x / 2 + 1/2, t = y / 2 + 1/2 (a sphere map's shape).
+    Mtx post = {{0.5f, 0, 0, 0.5f}, {0, 0.5f, 0, 0.5f}, {0, 0, 0, 1}};
+    GXLoadTexMtxImm(post, GX_PTTEXMTX0, GX_MTX3x4);
+    // Position: s = x / 64, q = 1.
+    Mtx byPos = {{1.0f / 64, 0, 0, 0}, {0, 0, 0, 0.5f}, {0, 0, 0, 1}};
+    GXLoadTexMtxImm(byPos, GX_TEXMTX1, GX_MTX3x4);
+    TextureOnly();
+    struct Case {
+        const char* name;
+        GXTexGenSrc src;
+        u32 mtx;
+        GXBool normalize;
+        u32 postMtx;
+        u32 x;
+        int expect;
+    } cases[] = {
+        // Normal (1.2, 0, 1.6): normalised s = 0.8 -> texel 6; as it is s = 1.1, clamped -> texel 7.
+        {"normal, normalised", GX_TG_NRM, GX_IDENTITY, GX_TRUE, GX_PTTEXMTX0, 4, 180},
+        {"normal, not normalised", GX_TG_NRM, GX_IDENTITY, GX_FALSE, GX_PTTEXMTX0, 4, 210},
+        // Pixel centre 44.5 / 64 x 8 = texel 5.
+        {"position", GX_TG_POS, GX_TEXMTX1, GX_FALSE, GX_PTIDENTITY, 44, 150},
+    };
+    for (const Case& c : cases) {
+        GXSetTexCoordGen2(GX_TEXCOORD0, GX_TG_MTX3x4, c.src, c.mtx, c.normalize, c.postMtx);
+        GXBegin(GX_QUADS, GX_VTXFMT5, 4);
+        const f32 corners[4][2] = {{0, 0}, {64, 0}, {64, 8}, {0, 8}};
+        for (const auto& p : corners) GXPosition3f32(p[0], p[1], 0), GXNormal3f32(1.2f, 0, 1.6f);
+        GXEnd();
+        EXPECT_NEAR(Pixel(c.x, 4).r, c.expect, 1) << c.name;
+    }
+}
+
 TEST_F(GxPixelTest, RepeatedSetUpCompilesNoSecondProgram) {
     auto setUp = [] {
         GXSetNumTevStages(2);
