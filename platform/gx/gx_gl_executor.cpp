@@ -197,7 +197,7 @@ bool GxGlExecutor::Impl::Init(u32 w, u32 h, char* error, u32 errorSize) {
     }
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glFrontFace(GL_CCW);
+    glFrontFace(GL_CW); // clockwise as seen on the screen faces front
     mVertices.resize(kMaxVertices);
     mPixels.reserve(1024 * 1024 * 4);
     mSource[0].reserve(16384);

@@ -164,6 +164,31 @@ TEST_F(GxPixelTest, DepthCompareOrdersLequalAndAlways) {
     EXPECT_NEAR(Depth(4, 4), 0.75 * 0xFFFFFF, 2.0);
 }
 
+TEST_F(GxPixelTest, PerspectiveDepthAndFaceCulling) {
+    // 90 degrees, near 1, far 100: a point at depth 2 has clip depth
+    // (2/99 - 100/99) / 2 = -0.4949..., stored as 1 - 0.4949... = 0.50505.
+    Mtx44 persp;
+    C_MTXPerspective(persp, 90.0f, 640.0f / 480.0f, 1.0f, 100.0f);
+    GXSetProjection(persp, GX_PERSPECTIVE);
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    const f32 corners[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}}; // clockwise on the screen
+    for (const auto& c : corners) GXPosition3f32(c[0], c[1], -2), GXColor1u32(0xFFFFFFFF), GXTexCoord2f32(0, 0);
+    GXEnd();
+    EXPECT_EQ(Pixel(320, 240).r, 255);
+    EXPECT_EQ(Pixel(100, 240).r, 0) << "outside the quad's half-width of 640/4 pixels";
+    EXPECT_NEAR(Depth(320, 240), 0.50505 * 0xFFFFFF, 64);
+    // Clockwise on the screen faces front: culling back keeps it, culling front drops it.
+    Mtx44 ortho;
+    C_MTXOrtho(ortho, 0, 480, 0, 640, 0, 1);
+    GXSetProjection(ortho, GX_ORTHOGRAPHIC);
+    GXSetCullMode(GX_CULL_BACK);
+    Quad(0, 0, 4, 4, 0, 0x00FF00FF);
+    GXSetCullMode(GX_CULL_FRONT);
+    Quad(4, 0, 8, 4, 0, 0x00FF00FF);
+    EXPECT_EQ(Pixel(1, 1).g, 255);
+    EXPECT_EQ(Pixel(5, 1).g, 0);
+}
+
 TEST_F(GxPixelTest, SourceAlphaBlendsWhiteHalfOverBlack) {
     GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR);
     Quad(0, 0, 4, 4, 0, 0xFFFFFF80);
