@@ -1,7 +1,8 @@
 // Every message kind's class, expanded from the catalogue: the record (the
 // header, then f + each field in catalogue order), the constructor taking the
 // fields in that order, a getter per field, and the kind's definition with,
-// for the scriptable kinds, its public fields and Deliver.
+// for the scriptable kinds, its public fields and Deliver. The members are
+// public: some senders fill a record field by field.
 #pragma once
 #include "messages/message.h"
 #include "messages/message_catalogue.h"
@@ -32,7 +33,7 @@
     __VA_OPT__(static constexpr Verude::PublicField PublicFields[] = {                             \
                    KL_MESSAGE_FIELDS_EACH(KL_MSG_PUBLIC_FIELD, Name, __VA_ARGS__)};)               \
     static constexpr Verude::MessageDefinition MessageDefinition{                                  \
-        kKind,         #Name, Verude::kMessageDeliverable, &Deliver, FieldTypes::kCount,           \
+        kKind, #Name, Verude::kMessageDeliverable, &Deliver, FieldTypes::kCount,                   \
         Verude::PublicFieldsOrNull(__VA_OPT__(PublicFields)), FieldTypes::kStatic.mSize};
 // Unscripted kinds: kind and name only, so their messages can be named.
 #define KL_MSG_DEFINITION_Unscripted(Name, ...)                                                    \
