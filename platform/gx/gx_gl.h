@@ -52,6 +52,10 @@ class GxGlExecutor final : public GxBackend {
     void ReadColor(u32 x, u32 y, u32 width, u32 height, u8* rgba);
     void ReadDepth(u32 x, u32 y, u32 width, u32 height, u32* depth);
 
+    // Code that draws with GL on the same context between flushes (copies,
+    // presentation) calls this after, so GL state is set again in full.
+    void ForgetGlState();
+
     u32 ProgramsCompiled() const;
     u32 TexturesUploaded() const;
     u32 Refusals() const; // refused commands, blocks and lists since Init

@@ -195,9 +195,6 @@ bool GxGlExecutor::Impl::Init(u32 w, u32 h, char* error, u32 errorSize) {
         if (std::strcmp(e, "GL_EXT_texture_filter_anisotropic") == 0 || std::strcmp(e, "GL_ARB_texture_filter_anisotropic") == 0)
             mAniso = true;
     }
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glFrontFace(GL_CW); // clockwise as seen on the screen faces front
     mVertices.resize(kMaxVertices);
     mPixels.reserve(1024 * 1024 * 4);
     mSource[0].reserve(16384);
@@ -236,6 +233,8 @@ void GxGlExecutor::Impl::ApplyFixedState() {
     glEnable(GL_SCISSOR_TEST);
     glScissor(s.mScissor[0], static_cast<GLint>(mEfbHeight) - static_cast<GLint>(s.mScissor[1] + s.mScissor[3]),
               s.mScissor[2], s.mScissor[3]);
+    glFrontFace(GL_CW); // clockwise as seen on the screen faces front
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (s.mCullMode == GX_CULL_NONE) {
         glDisable(GL_CULL_FACE);
     } else {
@@ -682,6 +681,7 @@ void GxGlExecutor::ReadColor(u32 x, u32 y, u32 width, u32 height, u8* rgba) {
     Impl& m = *mImpl;
     if (!m.mReady || !m.mContext.MakeCurrent()) return;
     glBindFramebuffer(GL_FRAMEBUFFER, m.mFbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
     for (u32 row = 0; row < height; ++row)
         glReadPixels(x, m.mEfbHeight - 1 - (y + row), width, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba + size_t(row) * width * 4);
 }
@@ -690,11 +690,18 @@ void GxGlExecutor::ReadDepth(u32 x, u32 y, u32 width, u32 height, u32* depth) {
     Impl& m = *mImpl;
     if (!m.mReady || !m.mContext.MakeCurrent()) return;
     glBindFramebuffer(GL_FRAMEBUFFER, m.mFbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
     for (u32 row = 0; row < height; ++row) {
         u32* out = depth + size_t(row) * width;
         glReadPixels(x, m.mEfbHeight - 1 - (y + row), width, 1, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, out);
         for (u32 i = 0; i < width; ++i) out[i] >>= 8; // 32-bit normalised to 24 bits
     }
+}
+
+void GxGlExecutor::ForgetGlState() {
+    Impl& m = *mImpl;
+    ++m.mFixedGen;
+    for (auto& b : m.mBound) b.mTexture = nullptr;
 }
 
 u32 GxGlExecutor::ProgramsCompiled() const { return mImpl->mCompiled; }
