@@ -14,14 +14,14 @@
 
 namespace {
 
-// One audio frame in the pacing unit: samples x 65,536, since a step of
-// t ms (16.16) is t x 32 such units.
-constexpr u64 kFrameUnits = u64{AX_FRAME_SAMPLES} << 16;
 constexpr u32 kWavHeaderSize = 44;
 
 AudioSinkKind sSink = AudioSinkKind::kNull;
 bool sOpen = false;
+// Time handed over but not yet rendered, in samples x sPerSecond (so that
+// steps in any unit carry exactly).
 u64 sCarry = 0;
+u64 sPerSecond = 1;
 std::atomic<u64> sFrames{0};
 FILE* sWav = nullptr;
 const char* sWavPath = "";
@@ -75,6 +75,7 @@ void AxDevice::CountFrame() { sFrames.fetch_add(1, std::memory_order_relaxed); }
 bool PlatformAudioOpen(AudioSinkKind kind, const char* wavPath, char* error, size_t errorSize) {
     PlatformAudioClose();
     sCarry = 0;
+    sPerSecond = 1;
     sFrames = 0;
     sSink = AudioSinkKind::kNull;
     if (kind == AudioSinkKind::kWavFile) {
@@ -103,12 +104,17 @@ bool PlatformAudioOpen(AudioSinkKind kind, const char* wavPath, char* error, siz
 
 AudioSinkKind PlatformAudioGetSink() { return sSink; }
 
-void PlatformAudioAdvance(s32 elapsedMs) {
-    if (!sOpen || sSink == AudioSinkKind::kSdl || elapsedMs <= 0) return;
-    sCarry += u64(elapsedMs) * (AX_SAMPLE_RATE / 1000);
+void PlatformAudioAdvance(s64 step, s64 perSecond) {
+    if (!sOpen || sSink == AudioSinkKind::kSdl || step <= 0 || perSecond <= 0) return;
+    if (u64(perSecond) != sPerSecond) {
+        sCarry = sCarry * u64(perSecond) / sPerSecond;
+        sPerSecond = u64(perSecond);
+    }
+    sCarry += u64(step) * AX_SAMPLE_RATE;
+    const u64 frameUnits = u64{AX_FRAME_SAMPLES} * sPerSecond;
     s16 frame[AX_FRAME_SAMPLES * 2];
-    while (sCarry >= kFrameUnits) {
-        sCarry -= kFrameUnits;
+    while (sCarry >= frameUnits) {
+        sCarry -= frameUnits;
         AXRenderFrame(frame);
         AxDevice::CountFrame();
         PlatformWaitWokenThreads();

@@ -16,9 +16,10 @@ enum class AudioSinkKind { kNull, kWavFile, kSdl };
 // the fault in `error`, when the file cannot be created.
 bool PlatformAudioOpen(AudioSinkKind kind, const char* wavPath, char* error, size_t errorSize);
 AudioSinkKind PlatformAudioGetSink();
-// Main-loop pacing: the frame's step in ms, 16.16 fixed point (the main loop's
-// own measure). Does nothing while a device pulls frames.
-void PlatformAudioAdvance(s32 elapsedMs);
+// Main-loop pacing: the frame's step, `step` / `perSecond` s (the main loop
+// hands over its step in whole 1/3,600 s). Does nothing while a device pulls
+// frames.
+void PlatformAudioAdvance(s64 step, s64 perSecond);
 // Stops the output; a WAV file gets its final sizes. Returns false, after a
 // report, when the file could not be completed.
 bool PlatformAudioClose();

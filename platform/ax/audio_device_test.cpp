@@ -53,7 +53,7 @@ struct Mixer {
     }
 };
 
-std::vector<u8> RunToWav(const char* name, int frames, s32 stepMs, Mixer* mixer) {
+std::vector<u8> RunToWav(const char* name, int frames, s64 step, s64 perSecond, Mixer* mixer) {
     std::string path = TempPath(name);
     char error[256];
     EXPECT_TRUE(PlatformAudioOpen(AudioSinkKind::kWavFile, path.c_str(), error, sizeof(error))) << error;
@@ -62,7 +62,7 @@ std::vector<u8> RunToWav(const char* name, int frames, s32 stepMs, Mixer* mixer)
         AXRegisterAuxACallback(Mixer::Callback, mixer);
         AXSetAuxAReturnVolume(0xFFFF);
     }
-    for (int f = 0; f < frames; ++f) PlatformAudioAdvance(stepMs);
+    for (int f = 0; f < frames; ++f) PlatformAudioAdvance(step, perSecond);
     EXPECT_TRUE(PlatformAudioClose());
     AXQuit();
     std::vector<u8> bytes = ReadFile(path);
@@ -74,16 +74,18 @@ TEST(AudioDevice, WavFilesHoldWholeFramesOfTheSteps) {
     ASSERT_TRUE(PlatformArenaInit());
     struct Case {
         int mFrames;
-        float mStepMs;
+        s64 mStep, mPerSecond;
         u32 mAudioFrames;
     } cases[] = {
-        {600, 20.0f, 4000},        // 12.0 s at 50 Hz
-        {600, 1000.0f / 60, 3333}, // 60 Hz: the remainder carries, 9.99998 s
-        {1, 2.0f, 0},              // less than a frame: nothing yet
-        {3, 1.0f, 1},              // 96 samples complete in the third ms
+        {600, 72, 3600, 4000}, // 12.0 s at 50 Hz, in the main loop's 1/3,600 s
+        {600, 60, 3600, 3333}, // 10 s at 60 Hz: 3,333 1/3 frames, the third carried
+        {1, 60, 3600, 5},      // 533 1/3 samples: 5 frames, 53 1/3 samples carried
+        {9, 60, 3600, 50},     // 4,800 samples: the carried parts add up to whole frames
+        {1, 2, 1000, 0},       // less than a frame: nothing yet
+        {3, 1, 1000, 1},       // 96 samples complete in the third ms
     };
     for (const Case& c : cases) {
-        std::vector<u8> w = RunToWav("ax_case.wav", c.mFrames, static_cast<s32>(c.mStepMs * 65536.0f), nullptr);
+        std::vector<u8> w = RunToWav("ax_case.wav", c.mFrames, c.mStep, c.mPerSecond, nullptr);
         ASSERT_GE(w.size(), 44u);
         EXPECT_EQ(std::string(w.begin(), w.begin() + 4), "RIFF");
         EXPECT_EQ(std::string(w.begin() + 8, w.begin() + 16), "WAVEfmt ");
@@ -91,7 +93,7 @@ TEST(AudioDevice, WavFilesHoldWholeFramesOfTheSteps) {
         EXPECT_EQ(w[22], 2);  // channels
         EXPECT_EQ(w[34], 16); // bits
         u32 data = c.mAudioFrames * AX_FRAME_SAMPLES * 4;
-        EXPECT_EQ(Le32(w, 40), data) << c.mStepMs;
+        EXPECT_EQ(Le32(w, 40), data) << c.mFrames << " x " << c.mStep << "/" << c.mPerSecond;
         EXPECT_EQ(Le32(w, 4), 36 + data);
         ASSERT_EQ(w.size(), 44 + data);
         for (size_t i = 44; i < w.size(); ++i) ASSERT_EQ(w[i], 0) << i; // no voices: silence
@@ -107,7 +109,7 @@ TEST(AudioDevice, WokenThreadsFinishBeforeTheNextFrameSoRunsRepeat) {
         ASSERT_TRUE(OSCreateThread(&m.mThread, Mixer::Run, &m, m.mStack + sizeof(m.mStack), sizeof(m.mStack), 1, 0));
         OSResumeThread(&m.mThread);
         ASSERT_TRUE(PlatformThreadsSettle());
-        run = RunToWav("ax_mixer.wav", 50, 20 * 65536, &m);
+        run = RunToWav("ax_mixer.wav", 50, 72, 3600, &m);
         OSCancelThread(&m.mThread);
         ASSERT_EQ(run.size(), 44u + 333 * 384);
         // Frame n hands back what the thread made after frame n - 1: 7 x n.
@@ -124,7 +126,7 @@ TEST(AudioDevice, AnUnwritableFileIsRefusedByName) {
     EXPECT_FALSE(PlatformAudioOpen(AudioSinkKind::kWavFile, "/nonexistent-dir/out.wav", error, sizeof(error)));
     EXPECT_NE(std::string(error).find("/nonexistent-dir/out.wav"), std::string::npos) << error;
     EXPECT_EQ(PlatformAudioGetSink(), AudioSinkKind::kNull);
-    PlatformAudioAdvance(20 * 65536); // a refused open leaves nothing to write to
+    PlatformAudioAdvance(72, 3600); // a refused open leaves nothing to write to
     EXPECT_TRUE(PlatformAudioClose());
 }
 
