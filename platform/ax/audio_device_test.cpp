@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -119,6 +122,20 @@ TEST(AudioDevice, WokenThreadsFinishBeforeTheNextFrameSoRunsRepeat) {
         }
     }
     EXPECT_EQ(runs[0], runs[1]);
+}
+
+TEST(AudioDevice, ADevicePullsFramesItselfAndIgnoresTheMainLoop) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1); // SDL's silent driver: plays in real time, to nothing
+    char error[256] = "";
+    ASSERT_TRUE(PlatformAudioOpen(AudioSinkKind::kSdl, nullptr, error, sizeof(error)));
+    ASSERT_EQ(PlatformAudioGetSink(), AudioSinkKind::kSdl);
+    for (int i = 0; i < 400 && PlatformAudioFramesRendered() < 20; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_GE(PlatformAudioFramesRendered(), 20u);
+    EXPECT_TRUE(PlatformAudioClose());
+    u64 frames = PlatformAudioFramesRendered();
+    PlatformAudioAdvance(3600, 3600); // closed: no frames from the main loop either
+    EXPECT_EQ(PlatformAudioFramesRendered(), frames);
 }
 
 TEST(AudioDevice, AnUnwritableFileIsRefusedByName) {
