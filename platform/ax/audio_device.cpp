@@ -79,7 +79,12 @@ bool PlatformAudioOpen(AudioSinkKind kind, const char* wavPath, char* error, siz
     sFrames = 0;
     sSink = AudioSinkKind::kNull;
     if (kind == AudioSinkKind::kWavFile) {
-        snprintf(sWavPathStore, sizeof(sWavPathStore), "%s", wavPath ? wavPath : "");
+        // A path too long to keep is refused, never cut to another file's name.
+        if (!wavPath || strlen(wavPath) >= sizeof(sWavPathStore)) {
+            snprintf(error, errorSize, "%.200s...: the audio file's path is too long", wavPath ? wavPath : "");
+            return false;
+        }
+        snprintf(sWavPathStore, sizeof(sWavPathStore), "%s", wavPath);
         sWavPath = sWavPathStore;
         sWav = fopen(sWavPath, "wb");
         u8 header[kWavHeaderSize];

@@ -138,13 +138,17 @@ TEST(AudioDevice, ADevicePullsFramesItselfAndIgnoresTheMainLoop) {
     EXPECT_EQ(PlatformAudioFramesRendered(), frames);
 }
 
-TEST(AudioDevice, AnUnwritableFileIsRefusedByName) {
+TEST(AudioDevice, UnusableFilesAreRefusedByName) {
     char error[256] = "";
     EXPECT_FALSE(PlatformAudioOpen(AudioSinkKind::kWavFile, "/nonexistent-dir/out.wav", error, sizeof(error)));
     EXPECT_NE(std::string(error).find("/nonexistent-dir/out.wav"), std::string::npos) << error;
     EXPECT_EQ(PlatformAudioGetSink(), AudioSinkKind::kNull);
     PlatformAudioAdvance(72, 3600); // a refused open leaves nothing to write to
     EXPECT_TRUE(PlatformAudioClose());
+    // A path longer than the device keeps is refused whole, not cut short.
+    std::string longPath = TempPath("") + std::string(1100, 'a') + ".wav";
+    EXPECT_FALSE(PlatformAudioOpen(AudioSinkKind::kWavFile, longPath.c_str(), error, sizeof(error)));
+    EXPECT_NE(std::string(error).find("path is too long"), std::string::npos) << error;
 }
 
 } // namespace
