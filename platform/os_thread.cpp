@@ -383,7 +383,7 @@ bool OSDisableInterrupts() {
     OSThread* self = Current();
     Guard lock(State().mLock);
     if (State().mInterruptOwner == self) return false;
-    WaitUntil(lock, self, [self] { return State().mInterruptOwner == nullptr; });
+    WaitUntil(lock, self, [] { return State().mInterruptOwner == nullptr; });
     State().mInterruptOwner = self;
     return true;
 }
