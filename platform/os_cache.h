@@ -1,7 +1,8 @@
-// The console's data-cache range calls. The host's caches are coherent with
+// The console's cache range calls. The host's caches are coherent with
 // every reader of memory; callers keep the calls where the console needs them
-// (data handed to the graphics hardware). A store or flush tells the graphics
-// layer, whose texture cache holds decoded copies of CPU memory.
+// (data handed to the graphics hardware or the audio DSP). A store or flush
+// tells the graphics layer, whose texture cache holds decoded copies of CPU
+// memory; the others are empty.
 #pragma once
 #include "platform/os_types.h"
 
@@ -16,3 +17,4 @@ inline void DCFlushRange(void* start, u32 size) {
     if (gOSCacheStoreHook) gOSCacheStoreHook(start, size);
 }
 inline void DCInvalidateRange(void* /*start*/, u32 /*size*/) {}
+inline void ICInvalidateRange(void* /*start*/, u32 /*size*/) {}

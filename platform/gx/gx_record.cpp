@@ -1,8 +1,10 @@
 // The graphics calls' front end: each call becomes a command in the caller's
 // FIFO (or, for vertices, in the display list being recorded); GXFlush hands
 // the FIFO to the back end. Nothing here allocates.
+#include <atomic>
 #include <bit>
 #include <cstring>
+#include <thread>
 
 #include "platform/gx/gx_backend.h"
 #include "platform/gx/gx_internal.h"
@@ -13,6 +15,10 @@ namespace {
 
 GxWriter sW;
 GxBackend* sBackend = nullptr;
+// The FIFO belongs to the thread that called GXInit; a cache store on any
+// other thread only marks every image stale at the next flush.
+std::thread::id sOwner;
+std::atomic<bool> sForeignStore{false};
 
 constexpr u32 kMinFifo = 64 * 1024;
 
@@ -82,7 +88,13 @@ void WriteValue(T v) {
     Write(&v, sizeof(v));
 }
 
-void StoreHook(const void* start, u32 size) { Emit(GxOp::InvalidateRange, Lo(start), Hi(start), size); }
+void StoreHook(const void* start, u32 size) {
+    if (std::this_thread::get_id() != sOwner) {
+        sForeignStore.store(true, std::memory_order_release);
+        return;
+    }
+    Emit(GxOp::InvalidateRange, Lo(start), Hi(start), size);
+}
 
 } // namespace
 
@@ -104,13 +116,19 @@ GXFifoObj* GXInit(void* base, u32 size) {
     sW.mEfbHeight = 528;
     GxLayoutReset(sW.mLayout);
     if (sBackend) sBackend->Reset(sW.mEfbWidth, sW.mEfbHeight);
+    sOwner = std::this_thread::get_id();
     gOSCacheStoreHook = StoreHook;
     return &sW.mFifo;
 }
 
 void GXFlush() {
     GXFifoObj& f = sW.mFifo;
-    if (sW.mInBegin || f.mWrite == 0) return;
+    if (sW.mInBegin) return;
+    if (sForeignStore.exchange(false, std::memory_order_acquire) && sBackend) {
+        const u8 invalidateAll[2] = {static_cast<u8>(GxOp::InvalidateTexAll), 0};
+        sBackend->Execute(invalidateAll, sizeof(invalidateAll));
+    }
+    if (f.mWrite == 0) return;
     if (sBackend) sBackend->Execute(f.mBase, f.mWrite);
     f.mWrite = 0;
 }
