@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/gx/gx.h"
@@ -218,6 +219,12 @@ TEST_F(GxStreamTest, CacheStoresAndInvalidationReachTheBackEnd) {
     GXInvalidateTexAll();
     GXFlush();
     EXPECT_EQ(mRecorder.TextureInvalidations(), 3u);
+    // A store on another thread never writes the FIFO; it stales every image at the next flush.
+    mRecorder.Clear();
+    std::thread([] { DCStoreRange(image, sizeof(image)); }).join();
+    EXPECT_EQ(mRecorder.TextureInvalidations(), 0u);
+    GXFlush();
+    EXPECT_EQ(mRecorder.TextureInvalidations(), 1u);
 }
 
 TEST(GxSetUp, RenderModesAndScale) {
