@@ -8,7 +8,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs=${KL_JOBS:-$(nproc)}
-asan_dir=build/asan
+asan_dir=build/ci-asan
 release_dir=build/release
 fuzz_dir=build/fuzz
 
@@ -76,7 +76,16 @@ build_fuzzers() {
 }
 
 stage setup bash scripts/setup.sh || exit 1
-stage "sanitizer build" build_tree "$asan_dir" -DCMAKE_BUILD_TYPE=Debug -DKL_SANITIZE=ON -DKL_BENCH=OFF || exit 1
+# The sanitizer build uses clang where it is installed: it compiles the
+# instrumented tests in about half GCC's time (GCC's warnings come from the
+# Release build). Line tables are all the sanitizers' reports need.
+sanitizer_compiler=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
+if command -v clang++ >/dev/null 2>&1; then
+  sanitizer_compiler=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only)
+fi
+stage "sanitizer build" build_tree "$asan_dir" -DCMAKE_BUILD_TYPE=Debug -DKL_SANITIZE=ON -DKL_BENCH=OFF \
+  "${sanitizer_compiler[@]}" || exit 1
 stage "sanitizer tests" run_ctest
 stage "release build" build_tree "$release_dir" -DCMAKE_BUILD_TYPE=Release -DKL_BENCH=ON -DKL_TESTS=OFF
 if command -v clang++ >/dev/null 2>&1; then
