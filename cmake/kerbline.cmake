@@ -2,11 +2,13 @@
 
 # Build speed. Compiles go through ccache when it is installed; its cache lives
 # in the user's cache directory (~/.cache/ccache unless CCACHE_DIR says
-# otherwise), so a later build on the same machine reuses it. The GoogleTest
-# header is precompiled once and shared by every test binary, and binaries link
-# with lld when it is there: both pay most in the sanitizer build.
+# otherwise), so a later build on the same machine reuses it. With clang the
+# GoogleTest header is precompiled once and shared by every test binary, and
+# binaries link with lld when it is there.
 option(KL_CCACHE "Compile through ccache when it is installed" ON)
-option(KL_TEST_PCH "Precompile the GoogleTest header for the test binaries" ON)
+# Measured: the shared header saves about a fifth of a sanitized test file's
+# compile with clang and nothing with GCC 12, so it is used with clang only.
+option(KL_TEST_PCH "Precompile the GoogleTest header for the test binaries (clang)" ON)
 option(KL_LLD "Link with lld when it is installed" ON)
 option(KL_TESTS "Build and register the test binaries (OFF: the programs only)" ON)
 if(KL_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
@@ -191,7 +193,7 @@ function(kl_test_binary test_bin)
   if(NOT KL_TESTS)
     return()
   endif()
-  if(KL_TEST_PCH)
+  if(KL_TEST_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     # One precompiled GoogleTest header for every test binary: it costs more to
     # parse than most test files do. Made with exactly the test binaries' options.
     if(NOT TARGET kl_test_pch)
