@@ -42,7 +42,7 @@ summary() {
   done
   printf '  %-22s %6ss\n' total "$total"
   local count
-  count=$(sed -n 's/.* tests failed out of \([0-9]*\).*/\1/p' <<<"$ctest_summary")
+  count=$(sed -n 's/.* tests\? failed out of \([0-9]*\).*/\1/p' <<<"$ctest_summary")
   echo "  tests run: ${count:-none}"
   # ctest's own closing line last, as it was printed.
   [ -n "$ctest_summary" ] && echo "$ctest_summary"
