@@ -14,7 +14,7 @@ option(KL_TESTS "Build and register the test binaries (OFF: the programs only)" 
 if(KL_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   find_program(KL_CCACHE_PROGRAM ccache)
   if(KL_CCACHE_PROGRAM)
-    # Precompiled headers are cacheable only with these two relaxed.
+    # ccache caches compiles that use a precompiled header only with these relaxed.
     set(kl_launcher env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${KL_CCACHE_PROGRAM})
     set(CMAKE_C_COMPILER_LAUNCHER ${kl_launcher})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${kl_launcher})
@@ -194,18 +194,16 @@ function(kl_test_binary test_bin)
     return()
   endif()
   if(KL_TEST_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    # One precompiled GoogleTest header for every test binary: it costs more to
-    # parse than most test files do. Made with exactly the test binaries' options.
+    # One precompiled GoogleTest header for every test binary, made with exactly
+    # the test binaries' options.
     if(NOT TARGET kl_test_pch)
       file(WRITE ${CMAKE_BINARY_DIR}/kl_test_pch.cpp "// The precompiled GoogleTest header is made from this file.\n")
       add_library(kl_test_pch OBJECT ${CMAKE_BINARY_DIR}/kl_test_pch.cpp)
       kl_executable_options(kl_test_pch)
       target_link_libraries(kl_test_pch PRIVATE GTest::gtest)
       target_precompile_headers(kl_test_pch PRIVATE <gtest/gtest.h>)
-      if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-        # Without a timestamp in it, ccache can cache the header and its users.
-        target_compile_options(kl_test_pch PRIVATE -Xclang -fno-pch-timestamp)
-      endif()
+      # Without a timestamp in it, ccache can cache the header and its users.
+      target_compile_options(kl_test_pch PRIVATE -Xclang -fno-pch-timestamp)
     endif()
     target_precompile_headers(${test_bin} REUSE_FROM kl_test_pch)
   endif()
