@@ -1,10 +1,10 @@
 // kerbline: sets up the platform over the chosen disc, switches the input log
 // on as the command line asks, runs the game and reports how the run went.
+#include "foundation/joylog/joylog.h"
 #include "foundation/math/bmath.h"
 #include "foundation/syslib/timer.h"
 #include "main/command_line.h"
 #include "main/dev_settings.h"
-#include "main/joylog/joylog.h"
 #include "main/main_loop.h"
 #include "main/real_time.h"
 #include "platform/host_disc.h"

@@ -3,7 +3,7 @@
 // preparation and advance, and the Timer value type.
 #include "main/real_time.h"
 
-#include "main/joylog/joylog.h"
+#include "foundation/joylog/joylog.h"
 #include "platform/host_io.h"
 
 #include <gtest/gtest.h>

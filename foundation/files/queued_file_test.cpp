@@ -7,7 +7,7 @@
 #include "foundation/codec/compressed_block.h"
 #include "foundation/files/file_layer_test_support.h"
 #include "foundation/files/loading_monitor.h"
-#include "main/joylog/joylog.h"
+#include "foundation/joylog/joylog.h"
 #include "platform/host_io.h"
 #include "platform/os_time.h"
 

@@ -1,6 +1,6 @@
 // The input log's entries, its buffered writer and reader, and the calls every
 // logged value goes through.
-#include "main/joylog/joylog.h"
+#include "foundation/joylog/joylog.h"
 
 #include "foundation/base/bmutex.h"
 #include "foundation/base/bprintf.h"

@@ -1,7 +1,7 @@
 // The input log's core: entry bytes, texts, replay skipping and ending,
 // loss of step, refusal of bad logs and of texts that do not fit, the 16 KB
 // windows in both directions and the saved copy.
-#include "main/joylog/joylog.h"
+#include "foundation/joylog/joylog.h"
 
 #include "platform/host_io.h"
 #include "platform/os_report.h"
