@@ -1,17 +1,22 @@
 // kerbline: sets up the platform over the chosen disc, switches the input log
 // on as the command line asks, runs the game and reports how the run went.
+#include "foundation/base/setting_registry.h"
 #include "foundation/joylog/joylog.h"
 #include "foundation/math/bmath.h"
 #include "foundation/syslib/timer.h"
 #include "main/command_line.h"
 #include "main/dev_settings.h"
+#include "main/joylog/joylog_services.h"
 #include "main/main_loop.h"
 #include "main/real_time.h"
+#include "platform/dvd.h"
 #include "platform/host_disc.h"
 #include "platform/host_files.h"
 #include "platform/host_io.h"
 #include "platform/os_arena.h"
 #include "platform/os_report.h"
+#include "platform/os_thread.h"
+#include "platform/os_time.h"
 
 #include <cstdio>
 
@@ -42,7 +47,7 @@ int main(int argc, char** argv) {
     CommandLine cl;
     std::string error;
     if (!ParseCommandLine(argc, argv, KL_SAMPLE_DISC, cl, error)) {
-        fprintf(stderr, "kerbline: %s\n%s", error.c_str(), CommandLineUsage());
+        fprintf(stderr, "kerbline: %s (--help lists the options)\n", error.c_str());
         return 2;
     }
     if (cl.mHelp) {
@@ -63,10 +68,28 @@ int main(int argc, char** argv) {
     std::string capture, saved;
     if (!StartInputLog(cl, capture, saved)) {
         fprintf(stderr, "kerbline: the input log cannot be used (see above)\n");
-        return 2;
+        // A log that exists but was refused (damaged, incomplete) ends as a failed replay.
+        bool refused = !cl.mReplay.empty() && PlatformHostIOSize(InputLogPath(cl.mSave, cl.mReplay).c_str()) >= 0;
+        return refused ? 1 : 2;
     }
-    SetFramePacing(cl.mWallClock ? FramePacing::kWallClock : FramePacing::kVideoField);
     if (cl.mSkipFE) SkipFE = 1;
+    for (const std::string& set : cl.mSets) {
+        char why[256];
+        if (!SetSettingByAssignment(set.c_str(), why, sizeof why)) {
+            fprintf(stderr, "kerbline: --set %s: %s\n", set.c_str(), why);
+            return 2;
+        }
+    }
+    PlatformStopAborts(cl.mAbortOnStop);
+    // Headless runs repeat: frames, disc reads and the seed all follow the
+    // virtual clock, which moves one video field per frame.
+    SetFramePacing(cl.mWallClock ? FramePacing::kWallClock : FramePacing::kVideoField);
+    if (!cl.mWallClock) {
+        PlatformClockUseVirtual(true, 0);
+        PlatformClockSetDriver(OSGetCurrentThread());
+        PlatformDvdModelTiming(true);
+    }
+    if (!cl.mWallClock || cl.mSeedGiven) UseFixedRandomSeed(true, cl.mSeedGiven ? cl.mSeed : kFixedRandomSeed);
 
     OSReport("disc: %s\n", PlatformDiscGetRoot());
     OSReport("save: %s%s\n", cl.mSave.c_str(), writable ? "" : " (not writable: nothing is saved)");
@@ -91,8 +114,8 @@ int main(int argc, char** argv) {
     }
     char time[32];
     RealTimer.PrintToString(time, 0);
-    OSReport("frames: %ld; wall-clock time: %d ticks (%s); loop counter: %d; seed: 0x%08x\n", GetFramesRun(),
-             RealTimer.GetPackedTime(), time, RealLoopCounter, bDefaultSeed);
+    OSReport("frames: %ld; wall-clock time: %d ticks (%s); loop counter: %d; seed: 0x%08x; state: 0x%08x\n",
+             GetFramesRun(), RealTimer.GetPackedTime(), time, RealLoopCounter, bDefaultSeed, GetFinalStateChecksum());
     if (replaying) {
         if (Joylog::IsReplaying()) {
             OSReport("replay: stopped after %ld frames, in step\n", GetFramesRun());

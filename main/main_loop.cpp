@@ -37,6 +37,7 @@
 #include "main/platform/platform_startup.h"
 #include "main/real_time.h"
 #include "physics/physics_startup.h"
+#include "platform/os_time.h"
 #include "render/render_startup.h"
 #include "save/save_startup.h"
 #include "sim/attrib/attrib_alloc.h"
@@ -66,6 +67,7 @@ namespace {
 FramePacing sPacing = FramePacing::kWallClock;
 unsigned sMiniMark = 0;
 long sFramesRun = 0;
+unsigned sFinalStateChecksum = 0;
 unsigned sStartupEndTicks = 0;
 unsigned sFrameStartMark = 0;
 unsigned sFrameEndMark = 0;
@@ -107,6 +109,10 @@ private:
     bool mClosed = false;
 };
 
+// A frame paced by the video field lasts one field of the virtual clock (a
+// headless run), so the disc's modelled reads finish by frames, not host time.
+void AdvanceVirtualClock(float ms) { PlatformClockAdvance(OSMicrosecondsToTicks(static_cast<s64>(ms * 1000.0f + 0.5f))); }
+
 template <class E>
 void QueueUpdate(float time) {
     void* at = EventSys::Event::Allocate(sizeof(E), EventSys::kQueueGeneral);
@@ -142,6 +148,7 @@ void SetFramePacing(FramePacing pacing) { sPacing = pacing; }
 FramePacing GetFramePacing() { return sPacing; }
 float GetVideoFieldMs() { return GetVideoMode() == 0 ? 20.0f : 1000.0f / 60.0f; }
 long GetFramesRun() { return sFramesRun; }
+unsigned GetFinalStateChecksum() { return sFinalStateChecksum; }
 
 void InitEventSystem() {
     EventSys::InitParameters p;
@@ -336,6 +343,7 @@ void MiniMainLoop() {
     float d;
     if (sPacing == FramePacing::kVideoField) {
         d = GetVideoFieldMs(); // at least the 8 ms of a mini frame, without waiting
+        AdvanceVirtualClock(d);
     } else {
         d = bGetTickerDifference(sMiniMark);
         while (d < 8.0f) {
@@ -384,11 +392,13 @@ void Main_DisplayFrame() {
 }
 
 int OuterLoopPass(unsigned& mark) {
-    unsigned t = bGetTicker();
-    float ms;
+    float ms = 0.0f;
     if (sPacing == FramePacing::kVideoField) {
         ms = GetVideoFieldMs();
-    } else {
+        AdvanceVirtualClock(ms);
+    }
+    unsigned t = bGetTicker();
+    if (sPacing != FramePacing::kVideoField) {
         ms = bGetTickerDifference(mark, t);
         if (t != mark && ms <= 0.0f) { // the ticker went backwards
             mark = t;
@@ -426,6 +436,7 @@ int RunGame(int argc, char** argv, long frames, bool stopWhenReplayEnds) {
         if (frames >= 0 && sFramesRun >= frames) ExitTheGameFlag = 1;
         if (stopWhenReplayEnds && !Joylog::IsReplaying()) ExitTheGameFlag = 1;
     }
+    sFinalStateChecksum = ComputeStateChecksum();
     KL_MAIN_STEP(UnloadRegionsForExit());
     return 0;
 }

@@ -80,6 +80,9 @@ ResourceFile::ResourceFile(const char* name, int type, int flags, int priority, 
     mAllocName = bAllocateSharedString(name);
     int size = bFileSize(name);
     mSize = size < 8 ? 0 : size;
+    // The game carries on without the file; say which one it lacks.
+    if (size < 0) OSReport("warning: %s is missing; nothing is loaded from it\n", name);
+    else if (size < 8) OSReport("warning: %s holds %d bytes, too few for a bundle; nothing is loaded from it\n", name, size);
     if (mSize != 0 && sizeOverride != 0) mSize = sizeOverride;
 }
 
