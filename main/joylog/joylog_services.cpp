@@ -105,7 +105,9 @@ void WriteJoylogFileHeader() {
             OSReport("Joylog Build Version: %s\n", build);
             if (bStrICmp(build, kJoylogBuildString) != 0) {
                 OSReport("ERROR:  Joylog captured with %s, you're running %s\n", build, kJoylogBuildString);
-                OSPanic(__FILE__, __LINE__, "Joylog captured with %s, you're running %s", build, kJoylogBuildString);
+                OSPanic(__FILE__, __LINE__, "%s: Joylog captured with %s, you're running %s",
+                        Joylog::pReplayingBuffer ? Joylog::pReplayingBuffer->GetFileName() : "input log", build,
+                        kJoylogBuildString);
             }
         }
     }
