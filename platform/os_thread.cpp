@@ -396,6 +396,8 @@ void OSWakeupThread(OSThreadQueue* queue) {
         t = next;
     }
     State().mWake.notify_all();
+    lock.unlock();
+    TakeTurns(Current());
 }
 
 bool PlatformWaitWokenThreads() {
@@ -433,6 +435,8 @@ bool OSEnableInterrupts() {
     if (State().mInterruptOwner != self) return true;
     State().mInterruptOwner = nullptr;
     State().mWake.notify_all();
+    lock.unlock();
+    TakeTurns(self);
     return false;
 }
 
