@@ -36,6 +36,14 @@ TEST(CommandLine, DefaultsAndValues) {
     EXPECT_EQ(cl.mReplay, "/tmp/old.jlg");
     EXPECT_TRUE(cl.mWallClock);
     EXPECT_TRUE(cl.mSkipFE);
+
+    const char* dev[] = {"kerbline", "--seed", "0xffffffff", "--set", "SkipFENumAICars=5", "--set", "SkipFE=1",
+                         "--abort-on-stop"};
+    ASSERT_TRUE(ParseCommandLine(8, dev, "/default", cl, err));
+    EXPECT_TRUE(cl.mSeedGiven);
+    EXPECT_EQ(cl.mSeed, 0xFFFFFFFFu);
+    EXPECT_EQ(cl.mSets, (std::vector<std::string>{"SkipFENumAICars=5", "SkipFE=1"}));
+    EXPECT_TRUE(cl.mAbortOnStop);
 }
 
 TEST(CommandLine, InputLogsGoToTheSaveDirectoryUnlessAPathIsGiven) {
@@ -59,6 +67,9 @@ TEST(CommandLine, RejectsBadArguments) {
         {{"kerbline", "--audio-out"}, "--audio-out needs a value"},
         {{"kerbline", "--audio-out", ""}, "--audio-out needs a file name"},
         {{"kerbline", "--capture", "a.jlg", "--replay", "a.jlg"}, "--capture and --replay name the same file: a.jlg"},
+        {{"kerbline", "--seed", "0x100000000"}, "--seed: not a 32-bit seed: 0x100000000"},
+        {{"kerbline", "--seed", "-1"}, "--seed: not a 32-bit seed: -1"},
+        {{"kerbline", "--set"}, "--set needs a value"},
     };
     for (const Case& c : cases) {
         CommandLine cl;

@@ -17,6 +17,7 @@
 #include "foundation/files/bfile.h"
 #include "foundation/files/loading_monitor.h"
 #include "foundation/files/queued_file.h"
+#include "foundation/joylog/joylog.h"
 #include "foundation/math/bmath.h"
 #include "foundation/math/noise.h"
 #include "foundation/memory/fast_mem.h"
@@ -31,13 +32,13 @@
 #include "main/flow/vault_loading.h"
 #include "main/input/controllers.h"
 #include "main/input/io_module.h"
-#include "main/joylog/joylog.h"
 #include "main/joylog/joylog_services.h"
 #include "main/main_step.h"
 #include "main/platform/platform_startup.h"
 #include "main/real_time.h"
 #include "physics/physics_startup.h"
 #include "platform/ax/audio_device.h"
+#include "platform/os_time.h"
 #include "render/render_startup.h"
 #include "save/save_startup.h"
 #include "sim/attrib/attrib_alloc.h"
@@ -67,6 +68,7 @@ namespace {
 FramePacing sPacing = FramePacing::kWallClock;
 unsigned sMiniMark = 0;
 long sFramesRun = 0;
+unsigned sFinalStateChecksum = 0;
 unsigned sStartupEndTicks = 0;
 unsigned sFrameStartMark = 0;
 unsigned sFrameEndMark = 0;
@@ -108,6 +110,10 @@ private:
     bool mClosed = false;
 };
 
+// A frame paced by the video field lasts one field of the virtual clock (a
+// headless run), so the disc's modelled reads finish by frames, not host time.
+void AdvanceVirtualClock(float ms) { PlatformClockAdvance(OSMicrosecondsToTicks(static_cast<s64>(ms * 1000.0f + 0.5f))); }
+
 template <class E>
 void QueueUpdate(float time) {
     void* at = EventSys::Event::Allocate(sizeof(E), EventSys::kQueueGeneral);
@@ -143,6 +149,7 @@ void SetFramePacing(FramePacing pacing) { sPacing = pacing; }
 FramePacing GetFramePacing() { return sPacing; }
 float GetVideoFieldMs() { return GetVideoMode() == 0 ? 20.0f : 1000.0f / 60.0f; }
 long GetFramesRun() { return sFramesRun; }
+unsigned GetFinalStateChecksum() { return sFinalStateChecksum; }
 
 void InitEventSystem() {
     EventSys::InitParameters p;
@@ -337,6 +344,7 @@ void MiniMainLoop() {
     float d;
     if (sPacing == FramePacing::kVideoField) {
         d = GetVideoFieldMs(); // at least the 8 ms of a mini frame, without waiting
+        AdvanceVirtualClock(d);
     } else {
         d = bGetTickerDifference(sMiniMark);
         while (d < 8.0f) {
@@ -385,11 +393,13 @@ void Main_DisplayFrame() {
 }
 
 int OuterLoopPass(unsigned& mark) {
-    unsigned t = bGetTicker();
-    float ms;
+    float ms = 0.0f;
     if (sPacing == FramePacing::kVideoField) {
         ms = GetVideoFieldMs();
-    } else {
+        AdvanceVirtualClock(ms);
+    }
+    unsigned t = bGetTicker();
+    if (sPacing != FramePacing::kVideoField) {
         ms = bGetTickerDifference(mark, t);
         if (t != mark && ms <= 0.0f) { // the ticker went backwards
             mark = t;
@@ -429,6 +439,7 @@ int RunGame(int argc, char** argv, long frames, bool stopWhenReplayEnds) {
         if (frames >= 0 && sFramesRun >= frames) ExitTheGameFlag = 1;
         if (stopWhenReplayEnds && !Joylog::IsReplaying()) ExitTheGameFlag = 1;
     }
+    sFinalStateChecksum = ComputeStateChecksum();
     KL_MAIN_STEP(UnloadRegionsForExit());
     return 0;
 }

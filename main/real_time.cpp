@@ -2,8 +2,8 @@
 #include "main/real_time.h"
 
 #include "fe/engine/localize.h"
+#include "foundation/joylog/joylog.h"
 #include "main/dev_settings.h"
-#include "main/joylog/joylog.h"
 #include "sim/sim/sim_calls.h"
 #include "sim/sim/sim_system.h"
 

@@ -8,10 +8,10 @@
 #include "foundation/base/shared_string_pool.h"
 #include "foundation/codec/compressed_block.h"
 #include "foundation/files/bfile.h"
+#include "foundation/joylog/joylog.h"
 #include "foundation/memory/heap.h"
 #include "foundation/memory/slot_pool.h"
 #include "foundation/syslib/mem.h"
-#include "main/joylog/joylog.h"
 #include "platform/os_report.h"
 
 int QueuedFileDefaultPriority = 5;

@@ -121,14 +121,14 @@ void LoadTrackNamed(const char* name, int nameBytes) {
 TEST(GameFlowTraceDeathTest, TheRegionLoaderStopsWhenTheTrackBundleCannotBeNamedOrFound) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(LoadTrackNamed("NOSUCH", 0), "TRACKS\\\\NOSUCH\\.BUN: the track bundle is missing");
-    EXPECT_DEATH(LoadTrackNamed(nullptr, int(TrackInfo::kRegionNameMax)), "track 1337: its directory name is not terminated");
+    EXPECT_DEATH(LoadTrackNamed(nullptr, int(TrackInfo::kRegionNameMax)), "GLOBALB.LZC: track 1337: its region name is not terminated .* so its file TRACKS\\\\<region>\\.BUN cannot");
     // 22 characters of name leave "TRACKS\...BUN" one past the 31 the buffer holds.
-    EXPECT_DEATH(LoadTrackNamed("ABCDEFGHIJKLMNOPQRSTUV", 0), "track 1337: the file name built from .* exceeds 31 characters");
+    EXPECT_DEATH(LoadTrackNamed("ABCDEFGHIJKLMNOPQRSTUV", 0), "track 1337: the file name TRACKS\\\\<region>\\.BUN built with region \"ABCDEFGHIJKLMNOPQRSTUV\" exceeds 31 characters");
     EXPECT_DEATH(
         {
             TrackInfo::LoadedTrackInfo = nullptr;
             TheRegionLoader.mSubStep = 1;
             RegionLoader::LoadHandler(&TheRegionLoader);
         },
-        "no record in the track table");
+        "GLOBALB.LZC: the track table has no record of track [0-9]+, so its file TRACKS\\\\<region>\\.BUN cannot be named");
 }

@@ -6,6 +6,7 @@
 #include "gameplay/gameplay_startup.h"
 #include "main/dev_settings.h"
 #include "main/flow/game_flow.h"
+#include "platform/os_report.h"
 
 #include <cstring>
 
@@ -78,6 +79,8 @@ void RaceStarter::StartSkipFERace() {
 
     p.mScales[0] = p.mScales[1] = 1.0f;
     p.mInt70 = 0;
+    OSReport("race starter: track %d, %d laps, %d player car(s), %d AI car(s)%s\n", p.mTrackNumber, p.mNumLaps,
+             p.mNumPlayerCars, p.mNumAICars, AIControlPlayerCar ? ", the AI drives the player car" : "");
     StartRaceRegion();
 }
 

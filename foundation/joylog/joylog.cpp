@@ -1,10 +1,11 @@
 // The input log's entries, its buffered writer and reader, and the calls every
 // logged value goes through.
-#include "main/joylog/joylog.h"
+#include "foundation/joylog/joylog.h"
 
 #include "foundation/base/bmutex.h"
 #include "foundation/base/bprintf.h"
 #include "foundation/base/bstring.h"
+#include "foundation/base/name_hash.h"
 #include "foundation/base/ticker.h"
 #include "platform/host_io.h"
 #include "platform/os_report.h"
@@ -97,6 +98,16 @@ JoylogEntryFault JoylogDecodeEntry(const u8* data, int size, int pos, JoylogEntr
     return JoylogEntryFault::kNone;
 }
 
+unsigned JoylogCrcUpdate(unsigned crc, const u8* data, int size) {
+    for (int i = 0; i < size; ++i) crc = (crc << 8) ^ bCrcTable[((crc >> 24) ^ data[i]) & 0xFFu];
+    return crc;
+}
+
+void JoylogEncodeTrailer(u8 out[kJoylogTrailerSize], unsigned crc) {
+    int at = JoylogEncodeEntry(out, kJoylogChecksumMark, 4, JOYLOG_CHANNEL_NONE);
+    JoylogEncodeEntry(out + at, ~crc, 4, JOYLOG_CHANNEL_NONE);
+}
+
 int JoylogEncodeEntry(u8* out, unsigned value, int bytes, int channel) {
     out[0] = static_cast<u8>((bytes << 4) | (channel & 0x0F));
     for (int i = 0; i < bytes; ++i) out[1 + i] = static_cast<u8>(value >> (8 * i));
@@ -117,6 +128,7 @@ static bool StoreName(char* dst, const char* name, const char* what) {
 bool JoylogBuffer::OpenCapture(const char* fileName) {
     if (!StoreName(mFileName, fileName, "capture")) return false;
     mPosition = mBytesBuffered = mValidEnd = mBufferStart = mFileSize = 0;
+    mCrc = kJoylogCrcStart;
     return PlatformHostIOTruncate(mFileName);
 }
 
@@ -132,14 +144,50 @@ bool JoylogBuffer::OpenReplay(const char* fileName) {
         OSReport("input log: %s: %lld bytes is more than a log can address\n", mFileName, static_cast<long long>(size));
         return false;
     }
-    mFileSize = static_cast<int>(size);
+    // The whole file is checked before anything in it is used.
+    const int body = static_cast<int>(size) - kJoylogTrailerSize;
+    if (body < 0) {
+        OSReport("input log: %s: %lld bytes, too short for its checksum (not a complete input log)\n", mFileName,
+                 static_cast<long long>(size));
+        return false;
+    }
+    unsigned crc = kJoylogCrcStart;
+    for (int at = 0; at < body;) {
+        int want = body - at < kDataSize ? body - at : kDataSize;
+        s32 got = PlatformHostIORead(mFileName, static_cast<u64>(at), mData, static_cast<u32>(want));
+        if (got != want) {
+            OSReport("input log: %s @0x%x: cannot be read\n", mFileName, at);
+            return false;
+        }
+        crc = JoylogCrcUpdate(crc, mData, want);
+        at += want;
+    }
+    u8 stored[kJoylogTrailerSize];
+    u8 expected[kJoylogTrailerSize];
+    JoylogEncodeTrailer(expected, crc);
+    if (PlatformHostIORead(mFileName, static_cast<u64>(body), stored, kJoylogTrailerSize) != kJoylogTrailerSize) {
+        OSReport("input log: %s @0x%x: cannot be read\n", mFileName, body);
+        return false;
+    }
+    if (memcmp(stored, expected, 5) != 0) {
+        OSReport("input log: %s @0x%x: no checksum at its end (not a complete input log)\n", mFileName, body);
+        return false;
+    }
+    if (memcmp(stored + 5, expected + 5, 5) != 0) {
+        OSReport("input log: %s: checksum differs (the file was changed or damaged); refused\n", mFileName);
+        return false;
+    }
+    mFileSize = body;
     return true;
 }
 
 bool JoylogBuffer::AddData(unsigned value, int bits, int channel) {
     int n = JoylogBytesForBits(bits);
     Throttle(n);
-    mPosition += JoylogEncodeEntry(mData + (mPosition - mBufferStart), value, n, channel);
+    u8* entry = mData + (mPosition - mBufferStart);
+    int length = JoylogEncodeEntry(entry, value, n, channel);
+    mCrc = JoylogCrcUpdate(mCrc, entry, length);
+    mPosition += length;
     mBytesBuffered = mPosition - mBufferStart;
     mFileSize = mPosition;
     if (kDataSize - mBytesBuffered < kRefillMargin) return Flush();
@@ -151,6 +199,13 @@ bool JoylogBuffer::Flush() {
     mBufferStart = mPosition;
     mBytesBuffered = 0;
     return ok;
+}
+
+bool JoylogBuffer::Finish() {
+    if (!Flush()) return false;
+    u8 trailer[kJoylogTrailerSize];
+    JoylogEncodeTrailer(trailer, mCrc);
+    return PlatformHostIOAppend(mFileName, trailer, kJoylogTrailerSize);
 }
 
 bool JoylogBuffer::EnsureWindow() {
@@ -280,7 +335,8 @@ void StopReplaying() {
 }
 
 void StopCapturing() {
-    if (pCapturingBuffer) pCapturingBuffer->Flush();
+    if (pCapturingBuffer && !pCapturingBuffer->Finish())
+        OSReport("input log: %s: cannot be written; the capture is incomplete\n", pCapturingBuffer->GetFileName());
     CapturingFlag = false;
     pCapturingBuffer = nullptr;
 }
@@ -435,14 +491,17 @@ bool Save() {
     }
     if (!PlatformHostIOTruncate(sSaveFileName)) return false;
     u8 piece[4096];
-    for (u64 at = 0;;) {
-        s32 n = PlatformHostIORead(b.GetFileName(), at, piece, sizeof piece);
-        if (n < 0) return false;
-        if (n == 0) break;
+    const u64 size = static_cast<u64>(b.GetFileSize());
+    for (u64 at = 0; at < size;) {
+        u32 want = size - at < sizeof piece ? static_cast<u32>(size - at) : static_cast<u32>(sizeof piece);
+        s32 n = PlatformHostIORead(b.GetFileName(), at, piece, want);
+        if (n <= 0) return false;
         if (!PlatformHostIOAppend(sSaveFileName, piece, static_cast<u32>(n))) return false;
         at += static_cast<u64>(n);
     }
-    return true;
+    u8 trailer[kJoylogTrailerSize];
+    JoylogEncodeTrailer(trailer, b.GetCrc());
+    return PlatformHostIOAppend(sSaveFileName, trailer, kJoylogTrailerSize);
 }
 
 bool JoylogPutStringFunction(char, const char* text) {

@@ -50,6 +50,18 @@ JoylogEntryFault JoylogDecodeEntry(const u8* data, int size, int pos, JoylogEntr
 int JoylogEncodeEntry(u8* out, unsigned value, int bytes, int channel);
 constexpr int JoylogBytesForBits(int bits) { return bits <= 0 ? 0 : (bits > 32 ? 4 : (bits + 7) / 8); }
 
+// A finished log ends in a checksum: two 4-byte entries on channel 0 (never
+// used for values), the mark, then a CRC-32 of every byte before them. A
+// replay refuses a log whose checksum is missing or differs before it reads
+// anything, so a changed byte anywhere (the build string too) is caught.
+constexpr unsigned kJoylogChecksumMark = 0x4B43534Au; // "JSCK" in file order
+constexpr int kJoylogTrailerSize = 10;
+// Running CRC-32 (polynomial 0x04C11DB7, from 0xFFFFFFFF) over log bytes.
+unsigned JoylogCrcUpdate(unsigned crc, const u8* data, int size);
+constexpr unsigned kJoylogCrcStart = 0xFFFFFFFFu;
+// The trailer of a log whose bytes so far have the running CRC crc.
+void JoylogEncodeTrailer(u8 out[kJoylogTrailerSize], unsigned crc);
+
 // A buffered window of one log file: appended to while capturing, read in
 // 16 KB windows while replaying. Offsets are absolute file offsets.
 class JoylogBuffer {
@@ -61,8 +73,10 @@ public:
     // Capture: names the file and empties it. False, after a report, when the
     // name does not fit or the file cannot be created.
     bool OpenCapture(const char* fileName);
-    // Replay: names the file and takes its size. False, after a report, when
-    // it cannot be opened or is too large for the log's 32-bit offsets.
+    // Replay: names the file, checks its checksum and takes its size without
+    // the checksum. False, after a report naming the file, when it cannot be
+    // opened, is too large for the log's 32-bit offsets, or its checksum is
+    // missing or differs.
     bool OpenReplay(const char* fileName);
 
     // Capture: records one entry (only the low bytes of value are kept).
@@ -70,6 +84,10 @@ public:
     bool AddData(unsigned value, int bits, int channel);
     // Capture: appends the buffered bytes to the file.
     bool Flush();
+    // Capture: the running CRC of every byte recorded so far.
+    unsigned GetCrc() const { return mCrc; }
+    // Capture: flushes, then appends the checksum trailer; the log is then complete.
+    bool Finish();
 
     // Replay: the next value-carrying entry, skipping skip-on-replay entries.
     // A channel other than `expected`, or a truncated or foreign entry, is
@@ -94,7 +112,8 @@ private:
     int mBytesBuffered = 0; // capture: bytes between the buffer start and the position
     int mValidEnd = 0;      // replay: offset after the last byte held
     int mBufferStart = 0;   // offset of mData[0]
-    int mFileSize = 0;      // replay: the file's size; capture: bytes written so far
+    int mFileSize = 0;      // replay: the file's size less its trailer; capture: bytes written so far
+    unsigned mCrc = kJoylogCrcStart; // capture: of the bytes recorded so far
     char mFileName[kNameSize] = {};
     u8 mData[kDataSize];
 };
@@ -121,7 +140,7 @@ bool StartCapturing(const char* captureFile = kCaptureFileName, const char* save
 // Replay replayFile. False, after a report, when it cannot be opened.
 bool StartReplaying(const char* replayFile = kReplayFileName);
 void StopReplaying();                  // clears the flag and forgets the buffer
-void StopCapturing();                  // writes out what is buffered, then stops
+void StopCapturing();                  // writes out what is buffered and the checksum, then stops
 // Why the last replay ended: "" while one runs or none ran, else the report
 // ("ran to its end" for a complete replay).
 const char* GetReplayEndReason();
@@ -146,7 +165,8 @@ bool AddOrGetData(char* text, int bufferSize, JoylogChannel channel);
 bool AddOrGetData(u16* text, int bufferChars, JoylogChannel channel);
 
 // While not replaying: writes out the capture buffer and copies the capture
-// file to the save file in 4,096-byte pieces (created or replaced).
+// file to the save file in 4,096-byte pieces (created or replaced), ending
+// the copy with its checksum.
 bool Save();
 
 // Print hook for the base library: records printed text on channel 11 while

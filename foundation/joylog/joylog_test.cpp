@@ -1,7 +1,7 @@
 // The input log's core: entry bytes, texts, replay skipping and ending,
 // loss of step, refusal of bad logs and of texts that do not fit, the 16 KB
 // windows in both directions and the saved copy.
-#include "main/joylog/joylog.h"
+#include "foundation/joylog/joylog.h"
 
 #include "platform/host_io.h"
 #include "platform/os_report.h"
@@ -23,9 +23,28 @@ std::vector<u8> FileBytes(const char* name) {
     return bytes;
 }
 
+// A log of these entries, ended by its checksum as a capture ends.
 void WriteBytes(const char* name, const std::vector<u8>& bytes) {
     PlatformHostIOTruncate(name);
     PlatformHostIOAppend(name, bytes.data(), static_cast<u32>(bytes.size()));
+    u8 trailer[kJoylogTrailerSize];
+    JoylogEncodeTrailer(trailer, JoylogCrcUpdate(kJoylogCrcStart, bytes.data(), static_cast<int>(bytes.size())));
+    PlatformHostIOAppend(name, trailer, kJoylogTrailerSize);
+}
+
+// The entries of a finished log: its bytes without the checksum, which must match them.
+std::vector<u8> Entries(std::vector<u8> bytes) {
+    if (bytes.empty()) return bytes; // a capture that ended before anything was recorded
+    if (bytes.size() < kJoylogTrailerSize) {
+        ADD_FAILURE() << "no checksum: " << bytes.size() << " bytes";
+        return bytes;
+    }
+    std::vector<u8> stored(bytes.end() - kJoylogTrailerSize, bytes.end());
+    bytes.resize(bytes.size() - kJoylogTrailerSize);
+    u8 trailer[kJoylogTrailerSize];
+    JoylogEncodeTrailer(trailer, JoylogCrcUpdate(kJoylogCrcStart, bytes.data(), static_cast<int>(bytes.size())));
+    EXPECT_EQ(stored, std::vector<u8>(trailer, trailer + kJoylogTrailerSize));
+    return bytes;
 }
 
 class JoylogTest : public ::testing::Test {
@@ -47,7 +66,7 @@ protected:
         EXPECT_TRUE(Joylog::StartCapturing("cap.jlg", "rep.jlg"));
         record();
         Joylog::StopCapturing();
-        return FileBytes("cap.jlg");
+        return Entries(FileBytes("cap.jlg"));
     }
     PlatformReportSink mOldSink = nullptr;
 };
@@ -162,6 +181,46 @@ TEST_F(JoylogTest, TruncatedOrForeignLogsAreRefusedWithoutReadingPastTheEnd) {
     EXPECT_NE(sReport.find("cannot open none.jlg"), std::string::npos) << sReport;
 }
 
+TEST_F(JoylogTest, AnyChangedByteOrAMissingChecksumIsRefusedBeforeAnythingIsRead) {
+    // A header as the game writes it: the build string, then a setting.
+    std::vector<u8> log = Captured([] {
+        char build[64] = "REVOLUTION ReleaseOpt";
+        Joylog::AddOrGetData(build, sizeof build, JOYLOG_CHANNEL_STRING);
+        Joylog::AddData(5, 32, JOYLOG_CHANNEL_CONFIG);
+    });
+    WriteBytes("rep.jlg", log);
+    const std::vector<u8> good = FileBytes("rep.jlg");
+    ASSERT_TRUE(Joylog::StartReplaying("rep.jlg"));
+    Joylog::StopReplaying();
+    for (size_t at = 0; at < good.size(); ++at) {
+        for (u8 flip : {u8(0x01), u8(0x80), u8(0xFF)}) {
+            std::vector<u8> bad = good;
+            bad[at] ^= flip;
+            PlatformHostIOTruncate("bad.jlg");
+            PlatformHostIOAppend("bad.jlg", bad.data(), static_cast<u32>(bad.size()));
+            sReport.clear();
+            EXPECT_FALSE(Joylog::StartReplaying("bad.jlg")) << at << " ^ " << int(flip);
+            EXPECT_NE(sReport.find("input log: bad.jlg"), std::string::npos) << sReport;
+        }
+    }
+    struct Case {
+        std::vector<u8> bytes;
+        const char* report;
+    } cases[] = {
+        {{}, "bad.jlg: 0 bytes, too short for its checksum"},
+        {{0x23, 0x34, 0x12}, "bad.jlg: 3 bytes, too short for its checksum"},
+        {std::vector<u8>(good.begin(), good.end() - kJoylogTrailerSize), "no checksum at its end"}, // a capture cut short
+        {std::vector<u8>(good.begin(), good.end() - 1), "no checksum at its end"},
+    };
+    for (const Case& c : cases) {
+        PlatformHostIOTruncate("bad.jlg");
+        PlatformHostIOAppend("bad.jlg", c.bytes.data(), static_cast<u32>(c.bytes.size()));
+        sReport.clear();
+        EXPECT_FALSE(Joylog::StartReplaying("bad.jlg"));
+        EXPECT_NE(sReport.find(c.report), std::string::npos) << sReport;
+    }
+}
+
 TEST_F(JoylogTest, TextsThatDoNotFitTheirBufferAreRefused) {
     // Recorded "abcde" needs 8 + 1 bytes.
     const std::vector<u8> abcde = {0x1E, 0x05, 0x4E, 0x61, 0x62, 0x63, 0x64, 0x4E, 0x65, 0x00, 0x00, 0x00, 0x23, 0x01, 0x00};
@@ -228,12 +287,12 @@ TEST_F(JoylogTest, SaveCopiesTheCaptureForTheNextReplay) {
     ASSERT_TRUE(Joylog::StartCapturing("cap.jlg", "rep.jlg"));
     for (unsigned i = 0; i < 5000; ++i) Joylog::AddData(i, 16, JOYLOG_CHANNEL_TIMESTEP);
     ASSERT_TRUE(Joylog::Save());
-    EXPECT_EQ(FileBytes("rep.jlg"), FileBytes("cap.jlg"));
-    EXPECT_EQ(FileBytes("rep.jlg").size(), 5000u * 3);
+    EXPECT_EQ(Entries(FileBytes("rep.jlg")), FileBytes("cap.jlg")); // the copy is complete, the capture goes on
+    EXPECT_EQ(FileBytes("rep.jlg").size(), 5000u * 3 + kJoylogTrailerSize);
     // The capture goes on after a save; a second save replaces the copy.
     Joylog::AddData(1, 8, JOYLOG_CHANNEL_TIMESTEP);
     ASSERT_TRUE(Joylog::Save());
-    EXPECT_EQ(FileBytes("rep.jlg").size(), 5000u * 3 + 2);
+    EXPECT_EQ(FileBytes("rep.jlg").size(), 5000u * 3 + 2 + kJoylogTrailerSize);
     // A capture may not overwrite the file it replays, nor its own copy.
     Joylog::StopCapturing();
     ASSERT_TRUE(Joylog::StartReplaying("rep.jlg"));
