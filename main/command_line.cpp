@@ -7,7 +7,7 @@
 
 const char* CommandLineUsage() {
     return "usage: kerbline [--disc DIR] [--save DIR] [--frames N] [--capture FILE] [--replay FILE]\n"
-           "                [--wall-clock] [--skip-fe] [--help]\n"
+           "                [--wall-clock] [--skip-fe] [--pad-script FILE] [--trace-input] [--help]\n"
            "  --disc DIR      game disc directory (default: the built sample disc)\n"
            "  --save DIR      directory for save files (default: $XDG_DATA_HOME/kerbline)\n"
            "  --frames N      stop after N frames\n"
@@ -16,6 +16,8 @@ const char* CommandLineUsage() {
            "  --replay FILE   replay the input log FILE; the run ends with the log\n"
            "  --wall-clock    pace frames by the wall clock (default: one video field per frame)\n"
            "  --skip-fe       start a race on the development track (SkipFE) instead of the front end\n"
+           "  --pad-script FILE  drive the controllers from a pad script instead of the host's\n"
+           "  --trace-input   print every action an action queue accepts\n"
            "  --help          this text\n";
 }
 
@@ -73,6 +75,12 @@ bool ParseCommandLine(int argc, const char* const* argv, const char* defaultDisc
             out.mWallClock = true;
         } else if (!strcmp(arg, "--skip-fe")) {
             out.mSkipFE = true;
+        } else if (!strcmp(arg, "--pad-script")) {
+            const char* v = value(arg);
+            if (!v) return false;
+            out.mPadScript = v;
+        } else if (!strcmp(arg, "--trace-input")) {
+            out.mTraceInput = true;
         } else {
             error = std::string("unknown argument: ") + arg;
             return false;

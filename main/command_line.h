@@ -11,6 +11,8 @@ struct CommandLine {
     std::string mReplay;    // input log to replay, "" = none
     bool mWallClock = false; // pace frames by the wall clock instead of one video field each
     bool mSkipFE = false;    // start a race from the development settings instead of the front end
+    std::string mPadScript;  // pad script driving the controllers, "" = the host's controllers
+    bool mTraceInput = false; // print every action a queue accepts
     bool mHelp = false;
 };
 

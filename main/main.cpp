@@ -2,6 +2,7 @@
 // on as the command line asks, runs the game and reports how the run went.
 #include "foundation/math/bmath.h"
 #include "foundation/syslib/timer.h"
+#include "input/action_queue.h"
 #include "main/command_line.h"
 #include "main/dev_settings.h"
 #include "main/joylog/joylog.h"
@@ -12,6 +13,7 @@
 #include "platform/host_io.h"
 #include "platform/os_arena.h"
 #include "platform/os_report.h"
+#include "platform/pad/pad_host.h"
 
 #include <cstdio>
 
@@ -34,6 +36,27 @@ bool StartInputLog(const CommandLine& cl, std::string& capture, std::string& sav
     capture = InputLogPath(cl.mSave, cl.mCapture);
     saved = Directory(capture) + "/" + Joylog::kReplayFileName;
     return Joylog::StartCapturing(capture.c_str(), saved.c_str());
+}
+
+// The controllers: none while replaying (the log holds every action), else the
+// pad script or the host's controllers and keyboard.
+bool StartPads(const CommandLine& cl) {
+    if (Joylog::IsReplaying()) {
+        PlatformPadUseNone();
+        return true;
+    }
+    if (cl.mPadScript.empty()) {
+        if (!PlatformPadUseHost()) OSReport("pads: SDL has no controller support here; no controller is read\n");
+        return true;
+    }
+    PadScript script;
+    std::string error;
+    if (!LoadPadScript(cl.mPadScript.c_str(), script, error)) {
+        fprintf(stderr, "kerbline: %s\n", error.c_str());
+        return false;
+    }
+    PlatformPadUseScript(script);
+    return true;
 }
 
 } // namespace
@@ -65,6 +88,8 @@ int main(int argc, char** argv) {
         fprintf(stderr, "kerbline: the input log cannot be used (see above)\n");
         return 2;
     }
+    if (!StartPads(cl)) return 2;
+    ActionQueue::sTraceAccepted = cl.mTraceInput;
     SetFramePacing(cl.mWallClock ? FramePacing::kWallClock : FramePacing::kVideoField);
     if (cl.mSkipFE) SkipFE = 1;
 
@@ -107,5 +132,6 @@ int main(int argc, char** argv) {
     // Reads may still be in flight (a run can end mid-load): stop the device
     // workers and the timer before the statics they use are destroyed.
     SYSTEM_runexits();
+    PlatformPadShutdown();
     return status;
 }

@@ -1,6 +1,8 @@
 // The wrist-strap screen and the Home-button menu.
 #include "fe/ui/system_screens.h"
 
+#include "input/input_calls.h"
+
 WiiStrapScreen* WiiStrapScreen::mObj = nullptr;
 WiiHomeMenu* WiiHomeMenu::mObj = nullptr;
 
@@ -24,3 +26,17 @@ void WiiHomeMenu::SetWallpaper(const char* name, float value) {
 }
 
 void WiiHomeMenu::ReportInput() {}
+
+namespace {
+// The remote device asks whether the menu shows and tells both screens of input.
+const bool sInstalled = [] {
+    Input::gCalls.mHomeMenuVisible = [] { return WiiHomeMenu::mObj != nullptr && WiiHomeMenu::mObj->mOpen; };
+    Input::gCalls.mHomeMenuReportInput = [](int, const KPADStatus*) {
+        if (WiiHomeMenu::mObj) WiiHomeMenu::mObj->ReportInput();
+    };
+    Input::gCalls.mStrapScreenReportInput = [](int, const KPADStatus*) {
+        if (WiiStrapScreen::mObj && WiiStrapScreen::mObj->mShowing) WiiStrapScreen::mObj->ReportInput();
+    };
+    return true;
+}();
+} // namespace
