@@ -13,7 +13,7 @@
 #include <cmath>
 #include <cstring>
 
-int ActionQueue::sJoylogFrame = 0;
+int ActionQueue::sJoylogFrame = -1;
 bool ActionQueue::sTraceAccepted = false;
 
 namespace {

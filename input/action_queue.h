@@ -125,5 +125,5 @@ private:
     int mLastActionTime = 0;  // wall-clock time (1/4000 s) of the last accepted action
     int mActivationTime = 0;  // wall-clock time it last became active, 0 while inactive
 
-    static int sJoylogFrame;
+    static int sJoylogFrame; // input frames begun, less one: the first is frame 0 (a pad script's frame 0)
 };
