@@ -2,6 +2,7 @@
 #include "fe/ui/system_screens.h"
 
 #include "input/input_calls.h"
+#include "platform/pad/kpad.h"
 
 WiiStrapScreen* WiiStrapScreen::mObj = nullptr;
 WiiHomeMenu* WiiHomeMenu::mObj = nullptr;
@@ -34,7 +35,9 @@ const bool sInstalled = [] {
     Input::gCalls.mHomeMenuReportInput = [](int, const KPADStatus*) {
         if (WiiHomeMenu::mObj) WiiHomeMenu::mObj->ReportInput();
     };
-    Input::gCalls.mStrapScreenReportInput = [](int, const KPADStatus*) {
+    // The strap screen closes on a press of a connected remote, not on every sample.
+    Input::gCalls.mStrapScreenReportInput = [](int, const KPADStatus* sample) {
+        if (!sample || sample->mError != KPAD_READ_ERR_NONE || sample->mTrigger == 0) return;
         if (WiiStrapScreen::mObj && WiiStrapScreen::mObj->mShowing) WiiStrapScreen::mObj->ReportInput();
     };
     return true;
