@@ -24,7 +24,7 @@ struct Channel {
 std::mutex sLibrary;                  // held by every call into the library
 std::atomic<bool> sHeldForTest{false};
 Channel sChannels[WPAD_MAX_CONTROLLERS];
-PadBackEnd sBackEnd = PadBackEnd::kNone;
+std::atomic<PadBackEnd> sBackEnd{PadBackEnd::kNone}; // read by the sampling alarm's thread
 PadScript sScript;
 size_t sScriptNext = 0;
 int sFrame = 0;
