@@ -5,7 +5,6 @@
 
 #include "input/input_device.h"
 #include "input/input_test_support.h"
-#include "main/joylog/joylog.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +51,12 @@ protected:
     void SetUp() override {
         InputTest::Fixture::SetUp();
         ActionInit();
-        Load({{"chord",
+        Load({{"names",
+               {{"GAMEACTION_GAS", "RC_A", 0, 0.1f, 0.2f}, {"GAMEACTION_BRAKE", "RC_B+", 1},
+                {"GAMEACTION_NOS", "+RC_B", 1}, {"GAMEACTION_RESET", "RC_B+RC_NOPE", 3, 0.7f},
+                {"GAMEACTION_JUMP", "", 1}, {"GAMEACTION_JUMP", "RC_TILT_L", 2}},
+               3},
+              {"chord",
                {{"GAMEACTION_SHIFTDOWN", "RC_B+RC_TILT_L", 1}, {"GAMEACTION_NOS", "RC_B", 1},
                 {"GAMEACTION_STEERLEFT", "NC_L", 0}, {"GAMEACTION_STEERLEFT", "RC_ROLL_L", 0},
                 {"FRONTENDACTION_ACCEPT", "RC_A", 1}, {"FRONTENDACTION_CANCEL", "RC_MISSING", 1}}}});
@@ -132,6 +136,43 @@ TEST_F(ActionQueueTest, AButtonHeldThroughAFlushGivesNoPress) {
     EXPECT_FALSE(Has(Step(q, {}), FRONTENDACTION_ACCEPT));
     EXPECT_TRUE(Step(q, {{"RC_A", 0.0f}}).empty());
     EXPECT_EQ(Step(q, {{"RC_A", 1.0f}}), (Actions{{FRONTENDACTION_ACCEPT, 1.0f}}));
+}
+
+TEST_F(ActionQueueTest, RecordsReadBackAsWrittenAndOddNamesMapAsStated) {
+    Attrib::Gen::controller config(stringhash32("names"), 0);
+    ASSERT_TRUE(config.IsValid());
+    EXPECT_EQ(config.RequiredDeviceMask(), 3u);
+    EXPECT_EQ(Attrib::Gen::controller(stringhash32("chord"), 0).RequiredDeviceMask(), 0u);
+    const Attrib::Key reset = Attrib::StringToKey("GAMEACTION_RESET");
+    ASSERT_EQ(config.NumInputs(reset), 1u);
+    ControllerDataRecord r;
+    ASSERT_TRUE(config.Input(reset, 0, r));
+    EXPECT_STREQ(r.mInputName.GetString(), "RC_B+RC_NOPE");
+    EXPECT_EQ(r.mInputName.GetHash(), stringhash32("RC_B+RC_NOPE"));
+    EXPECT_EQ(r.mType, 3u);
+    EXPECT_EQ(r.mP1, 0.7f);
+    EXPECT_FALSE(config.Input(reset, 1, r));
+
+    // A trailing or leading plus is no chord (and names no scalar); a chord whose
+    // driving input is missing acts on its held input; an empty name is skipped.
+    ActionQueue q(0, stringhash32("names"), "test", false);
+    ASSERT_NE(q.GetMapping(), nullptr);
+    struct Want {
+        int mAction, mType, mScalar, mSecond;
+        float mP1, mP2;
+    } want[] = {{GAMEACTION_GAS, 0, 4, -1, 0.1f, 0.2f}, {GAMEACTION_RESET, 3, 0, -1, 0.7f, 0.0f},
+                {GAMEACTION_JUMP, 2, 1, -1, 0.0f, 0.0f}};
+    const std::vector<InputMapEntry>& got = q.GetMapping()->Entries();
+    ASSERT_EQ(got.size(), std::size(want));
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].mAction, want[i].mAction) << i;
+        EXPECT_EQ(got[i].mType, want[i].mType) << i;
+        EXPECT_EQ(got[i].mScalar, want[i].mScalar) << i;
+        EXPECT_EQ(got[i].mSecondScalar, want[i].mSecond) << i;
+        EXPECT_EQ(got[i].mP1, want[i].mP1) << i;
+        EXPECT_EQ(got[i].mP2, want[i].mP2) << i;
+        EXPECT_EQ(got[i].mPrevious, -1.0f) << i;
+    }
 }
 
 TEST_F(ActionQueueTest, AMappingSkipsInputsTheDeviceLacks) {
