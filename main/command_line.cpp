@@ -10,7 +10,7 @@
 const char* CommandLineUsage() {
     return "usage: kerbline [--disc DIR] [--save DIR] [--frames N] [--capture FILE] [--replay FILE]\n"
            "                [--audio-out FILE.wav] [--wall-clock] [--skip-fe] [--seed N] [--set NAME=VALUE]...\n"
-           "                [--abort-on-stop] [--help]\n"
+           "                [--abort-on-stop] [--pad-script FILE] [--trace-input] [--help]\n"
            "  --disc DIR      game disc directory (default: the built sample disc)\n"
            "  --save DIR      directory for save files (default: $XDG_DATA_HOME/kerbline)\n"
            "  --frames N      stop after N frames\n"
@@ -26,6 +26,8 @@ const char* CommandLineUsage() {
            "  --seed N        the random seed (default 0x12345678)\n"
            "  --set NAME=VALUE  set a development setting by name (e.g. SkipFENumAICars=5)\n"
            "  --abort-on-stop the system's stop aborts (a core for a debugger) instead of exiting with 3\n"
+           "  --pad-script FILE  drive the controllers from a pad script instead of the host's\n"
+           "  --trace-input   print every action an action queue accepts\n"
            "  --help          this text\n";
 }
 
@@ -132,6 +134,12 @@ bool ParseCommandLine(int argc, const char* const* argv, const char* defaultDisc
             out.mSets.push_back(v);
         } else if (!strcmp(arg, "--abort-on-stop")) {
             out.mAbortOnStop = true;
+        } else if (!strcmp(arg, "--pad-script")) {
+            const char* v = value(arg);
+            if (!v) return false;
+            out.mPadScript = v;
+        } else if (!strcmp(arg, "--trace-input")) {
+            out.mTraceInput = true;
         } else {
             error = std::string("unknown argument: ") + arg;
             return false;

@@ -17,6 +17,8 @@ struct CommandLine {
     unsigned mSeed = 0;
     std::vector<std::string> mSets; // --set NAME=VALUE, in order (checked when applied)
     bool mAbortOnStop = false;      // the system's stop aborts (for a debugger) instead of exiting
+    std::string mPadScript;  // pad script driving the controllers, "" = the host's controllers
+    bool mTraceInput = false; // print every action a queue accepts
     bool mHelp = false;
 };
 

@@ -64,6 +64,7 @@ TEST(CommandLine, RejectsBadArguments) {
         {{"kerbline", "--disc"}, "--disc needs a value"},
         {{"kerbline", "--capture"}, "--capture needs a value"},
         {{"kerbline", "--replay", ""}, "--replay needs a file name"},
+        {{"kerbline", "--pad-script"}, "--pad-script needs a value"},
         {{"kerbline", "--audio-out"}, "--audio-out needs a value"},
         {{"kerbline", "--audio-out", ""}, "--audio-out needs a file name"},
         {{"kerbline", "--capture", "a.jlg", "--replay", "a.jlg"}, "--capture and --replay name the same file: a.jlg"},

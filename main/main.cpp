@@ -4,6 +4,7 @@
 #include "foundation/joylog/joylog.h"
 #include "foundation/math/bmath.h"
 #include "foundation/syslib/timer.h"
+#include "input/action_queue.h"
 #include "main/command_line.h"
 #include "main/dev_settings.h"
 #include "main/joylog/joylog_services.h"
@@ -18,6 +19,7 @@
 #include "platform/os_report.h"
 #include "platform/os_thread.h"
 #include "platform/os_time.h"
+#include "platform/pad/pad_host.h"
 
 #include <cstdio>
 
@@ -40,6 +42,27 @@ bool StartInputLog(const CommandLine& cl, std::string& capture, std::string& sav
     capture = InputLogPath(cl.mSave, cl.mCapture);
     saved = Directory(capture) + "/" + Joylog::kReplayFileName;
     return Joylog::StartCapturing(capture.c_str(), saved.c_str());
+}
+
+// The controllers: none while replaying (the log holds every action), else the
+// pad script or the host's controllers and keyboard.
+bool StartPads(const CommandLine& cl) {
+    if (Joylog::IsReplaying()) {
+        PlatformPadUseNone();
+        return true;
+    }
+    if (cl.mPadScript.empty()) {
+        if (!PlatformPadUseHost()) OSReport("pads: SDL has no controller support here; no controller is read\n");
+        return true;
+    }
+    PadScript script;
+    std::string error;
+    if (!LoadPadScript(cl.mPadScript.c_str(), script, error)) {
+        fprintf(stderr, "kerbline: %s\n", error.c_str());
+        return false;
+    }
+    PlatformPadUseScript(script);
+    return true;
 }
 
 } // namespace
@@ -90,6 +113,8 @@ int main(int argc, char** argv) {
         }
     }
     PlatformStopAborts(cl.mAbortOnStop);
+    if (!StartPads(cl)) return 2;
+    ActionQueue::sTraceAccepted = cl.mTraceInput;
     // Headless runs repeat: frames, disc reads and the seed all follow the
     // virtual clock, which moves one video field per frame.
     SetFramePacing(cl.mWallClock ? FramePacing::kWallClock : FramePacing::kVideoField);
@@ -156,5 +181,6 @@ int main(int argc, char** argv) {
     // Reads may still be in flight (a run can end mid-load): stop the device
     // workers and the timer before the statics they use are destroyed.
     SYSTEM_runexits();
+    PlatformPadShutdown();
     return status;
 }

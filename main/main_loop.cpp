@@ -30,8 +30,9 @@
 #include "main/flow/race_starter.h"
 #include "main/flow/resource_file.h"
 #include "main/flow/vault_loading.h"
-#include "main/input/controllers.h"
-#include "main/input/io_module.h"
+#include "input/controllers.h"
+#include "input/input_calls.h"
+#include "input/io_module.h"
 #include "main/joylog/joylog_services.h"
 #include "main/main_step.h"
 #include "main/platform/platform_startup.h"
@@ -52,6 +53,14 @@
 #include <new>
 
 MainStepListener gMainStepListener = nullptr;
+
+namespace {
+// Action queues stamp actions and activations with the wall-clock time.
+const bool sInputClockInstalled = [] {
+    Input::gCalls.mRealTime = [] { return RealTimer.GetPackedTime(); };
+    return true;
+}();
+} // namespace
 
 MainStepListener SetMainStepListener(MainStepListener listener) {
     MainStepListener previous = gMainStepListener;

@@ -1,6 +1,6 @@
 // Force-feedback wave segments: before the start, inside, past the end, and
 // a span that does not move forward.
-#include "main/input/ffb_wave_record.h"
+#include "input/ffb_wave_record.h"
 
 #include <gtest/gtest.h>
 
