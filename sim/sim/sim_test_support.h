@@ -4,6 +4,7 @@
 #pragma once
 #include "foundation/memory/fast_mem.h"
 #include "sim/events/event.h"
+#include "sim/events/event_allocator.h"
 #include "sim/sim/activity.h"
 #include "sim/sim/entity.h"
 #include "sim/iface/ai_calls.h"
@@ -24,22 +25,8 @@
 
 namespace SimTest {
 
-class FastMemEventAllocator : public EventSys::IAllocator {
-public:
-    void* Alloc(u32 size, const char* name) override { return size == 0 ? nullptr : gFastMem.Alloc(size, name); }
-    void Free(void* block, u32 size, const char* name) override {
-        if (block != nullptr) gFastMem.Free(block, size, name);
-    }
-};
-
-inline void StartEvents(u32 queue0 = 16384, u32 queue1 = 16384) {
-    static FastMemEventAllocator sAllocator; // outlives every start: the next one frees through it
-    EventSys::InitParameters p;
-    p.mAllocator = &sAllocator;
-    p.mBufferSizes[0] = queue0;
-    p.mBufferSizes[1] = queue1;
-    EventSys::Init(&p);
-    EventSys::SetQueueDependancy(1, 0);
+inline void StartEvents(u32 queue0 = kEventBufferSizes[0], u32 queue1 = kEventBufferSizes[1]) {
+    EventSys::Start(EventSys::DefaultParameters(queue0, queue1));
 }
 
 // What the top activity reports; tests set these before a tick runs.
