@@ -62,8 +62,8 @@ void Decompress(QueuedFile* q) {
     if (s.Ok() && s.mSize == static_cast<unsigned>(q->mParams.mUncompressedSize)) {
         q->mStatus = QUEUED_FILE_ARRIVED;
     } else {
-        OSReport("%s @0x%X: compressed block of %d bytes: %s\n", q->mName, static_cast<unsigned>(q->mOffset + s.mOffset),
-                 q->mSize, s.Ok() ? "decodes to fewer bytes than the request's uncompressed size" : s.mFault);
+        OSReport("%s @0x%X: compressed block of %d bytes: %s\n", q->mName, static_cast<unsigned>(q->mOffset + s.mFault.mOffset),
+                 q->mSize, s.Ok() ? "decodes to fewer bytes than the request's uncompressed size" : s.mFault.mText);
         q->mStatus = QUEUED_FILE_FAILED;
     }
     bFree(q->mCompressedData);
