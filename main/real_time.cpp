@@ -32,7 +32,7 @@ float AccumulatedWorldTimeSeconds = 0.0f;
 
 RealTimestepProblem gRealTimestepProblem;
 
-// The simulation frame's world update hands its step over through the simulation's call table.
+// The simulation frame's world update hands its step over through the main hook table.
 static const bool sWorldStepInstalled = (Sim::gMainCalls.mPrepareWorldTimestep = &PrepareWorldTimestep, true);
 
 static bool Implausible(float seconds) { return !(seconds >= 0.0f && seconds <= 86400.0f); }

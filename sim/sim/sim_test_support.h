@@ -172,7 +172,7 @@ inline std::vector<std::string> CallsStartingWith(const std::string& prefix) {
     return out;
 }
 
-// Fresh queues, an empty call table and no simulation before each test; the
+// Fresh queues, empty hook tables and no simulation before each test; the
 // simulation is shut down after it and the calls installed by the linked
 // subsystems come back.
 class SimFixture : public ::testing::Test {
