@@ -4,8 +4,8 @@
 
 #include "sim/iface/rigid_body.h"
 #include "sim/iface/simable.h"
-#include "sim/sim/sim_test_support.h"
 #include "sim/sim/sim_system.h"
+#include "sim/sim/sim_test_support.h"
 
 #include <gtest/gtest.h>
 
