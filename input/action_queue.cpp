@@ -8,7 +8,7 @@
 #include "input/io_module.h"
 #include "foundation/joylog/joylog.h"
 #include "platform/os_report.h"
-#include "sim/sim/sim_calls.h"
+#include "sim/iface/main_calls.h"
 
 #include <cmath>
 #include <cstring>
@@ -280,7 +280,7 @@ void ActionQueue::EndJoylogFrame() {
 namespace {
 // The simulation pauses and resumes every queue with itself.
 const bool sInstalled = [] {
-    Sim::gCalls.mSwitchActionQueues = [](bool pause) {
+    Sim::gMainCalls.mSwitchActionQueues = [](bool pause) {
         for (ActionQueue* q : ActionQueue::GetList()) q->Enable(!pause);
     };
     return true;
