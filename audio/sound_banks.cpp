@@ -61,6 +61,9 @@ void InGameBankRead(void*, int status, void*) {
         OSReport("%s: no free sound bank slot; the race runs without it\n", kInGameSoundBank);
         sInGame.mHandle = -1;
         FreeInGameBank();
+    } else {
+        OSReport("game audio: %s loaded as sound bank %d (%d patches)\n", kInGameSoundBank, sInGame.mHandle,
+                 BankPatchCount(static_cast<BANKVER5*>(sInGame.mData)));
     }
     Finish();
 }
