@@ -5,6 +5,8 @@
 #include "platform/os_types.h"
 #include "sndlib/bank/bank_format.h"
 
+#include <cstdint>
+
 struct SNDPLAYOPTS;
 
 // One read of the tag stream. The reader never passes mEnd.
@@ -113,3 +115,39 @@ constexpr int kBankLoadPriority = 100;
 
 // Tests: forgets the load and the played-key counter.
 void SNDBANKI_resetfortests();
+
+// Sample description records, for streams, the packet player and SNDBANK_patchinfo.
+struct SNDSAMPLEFORMAT {
+    u16 mSampleRate;
+    u8 mChannels;
+    u8 mCodec;
+};
+struct SNDSAMPLEATTR {
+    s16 mDetune;
+    u8 mPriority;
+    u8 mVolume;
+    u8 mPan;
+    u8 mSampleFlags;
+    u8 mBendRange;
+    u8 mAttribute;
+    u16 mRenderMask;
+    u16 mAzimuth[6];
+    void* mCodecState[6]; // copies in the library heap, made by SNDI_patchtohdr; freed by SNDI_freeattr
+    u16 mCodecStateLength[6];
+    const u8* mUserData[kMaxUserData];
+    u32 mUserDataLength[kMaxUserData];
+};
+// In memory only: the offsets may become absolute addresses, so they are native-width.
+struct SNDSAMPLEDESC {
+    s32 mSampleCount;
+    intptr_t mOffset[6];
+};
+void SND_attrsetdef(SNDSAMPLEATTR* attr);
+// Decodes a patch of `size` bytes (PT or GSTR) into the three records: 0, or
+// -1 when its tags run past `size`, -6 when a codec state copy finds no room.
+// `base` is the bank's (or stream header's) first byte, for channel offsets.
+int SNDI_patchtohdr(const void* base, const void* patch, u32 size, SNDSAMPLEFORMAT* fmt, SNDSAMPLEATTR* attr,
+                    SNDSAMPLEDESC* desc, u8* isgeneric);
+void SNDI_freeattr(SNDSAMPLEATTR* attr); // the codec state copies
+// -8 for a bad bank or missing patch; else 0 with the records filled.
+int SNDBANK_patchinfo(int handle, int patch, SNDSAMPLEFORMAT* fmt, SNDSAMPLEATTR* attr, SNDSAMPLEDESC* desc);

@@ -3,6 +3,7 @@
 #include "foundation/syslib/file_system_test_support.h"
 #include "sndlib/bank/snd_bank.h"
 #include "sndlib/platform/snd_platform.h"
+#include "sndlib/system/snd_mem.h"
 #include "sndlib/system/snd_system.h"
 #include "sndlib/voice/chanpub.h"
 #include "sndlib/voice/snd_voice.h"
@@ -366,4 +367,60 @@ TEST_F(SndBankLoad, MissingShortAndDamagedFilesFailAndFreeTheSlot) {
     SNDBANK_asyncload("SOUND\\BAD.BNK", 0, work, sizeof(work), noMemory);
     EXPECT_EQ(Run(), -6);
     EXPECT_EQ(SNDBANK_asyncload("..\\x.bnk", 0, work, sizeof(work), Alloc), -1);
+}
+
+TEST_F(SndBankTable, PatchesDecodeIntoSampleFormatAttributesAndDescription) {
+    std::vector<uint8_t> bytes = BuildSampleSoundBank();
+    Placed p(bytes);
+    int bank;
+    ASSERT_EQ(SNDbankadd(&bank, p.Bank()), 8);
+    SNDSAMPLEFORMAT fmt;
+    SNDSAMPLEATTR attr;
+    SNDSAMPLEDESC desc;
+    ASSERT_EQ(SNDBANK_patchinfo(bank, 1, &fmt, &attr, &desc), 0);
+    EXPECT_EQ(fmt.mSampleRate, 32000);
+    EXPECT_EQ(fmt.mChannels, 1);
+    EXPECT_EQ(fmt.mCodec, kCodecPcm16);
+    EXPECT_EQ(desc.mSampleCount, kBeepSamples);
+    EXPECT_EQ(attr.mRenderMask, 0x4);
+    SNDTAGINFO cursor;
+    SNDIPATCHHEADER h;
+    SNDBANKI_patchcursor(p.Bank(), 1, &cursor);
+    SNDI_parsetimbre(&cursor, &h);
+    EXPECT_EQ(desc.mOffset[0], reinterpret_cast<intptr_t>(p.Bank()) + h.mChannelOffset[0]) << "software voices: absolute";
+    ASSERT_EQ(SNDBANK_patchinfo(bank, 0, &fmt, &attr, &desc), 0);
+    EXPECT_EQ(fmt.mCodec, kCodecDspAdpcm);
+    EXPECT_LT(desc.mOffset[0], static_cast<intptr_t>(bytes.size())) << "hardware voices: from the bank's start";
+    EXPECT_EQ(SNDBANK_patchinfo(bank, 3, &fmt, &attr, &desc), -8);
+
+    // Codec state is copied into the library heap and given back.
+    SoundTimbreSpec t = Pcm(4, 0, 127);
+    t.mExtraTags.push_back({kTagCodecState[0], {9, 8, 7}});
+    std::vector<uint8_t> one = WriteSoundBank({{{t}}});
+    Placed q(one);
+    const u8* patch = BankPatchEntry(q.Bank(), 0) + BankPatchOffset(q.Bank(), 0);
+    int before = SNDMEMI_header()->mCount;
+    u8 generic = 9;
+    ASSERT_EQ(SNDI_patchtohdr(q.Bank(), patch, static_cast<u32>(one.data() + one.size() - patch), &fmt, &attr, &desc,
+                              &generic),
+              0);
+    EXPECT_EQ(generic, 0);
+    ASSERT_NE(attr.mCodecState[0], nullptr);
+    EXPECT_EQ(attr.mCodecStateLength[0], 3);
+    EXPECT_EQ(static_cast<u8*>(attr.mCodecState[0])[2], 7);
+    SNDI_freeattr(&attr);
+    EXPECT_EQ(SNDMEMI_header()->mCount, before);
+    EXPECT_EQ(SNDI_patchtohdr(q.Bank(), patch, 7, &fmt, &attr, &desc, &generic), -1) << "tags cut by the size";
+
+    std::vector<uint8_t> gstr = {'G', 'S', 'T', 'R', 0, 0, 0, 0};
+    AppendValueTag(gstr, kTagChannels, 2, 1);
+    AppendValueTag(gstr, kTagSampleCount, 1000, 4);
+    gstr.push_back(kTagEnd);
+    ASSERT_EQ(SNDI_patchtohdr(nullptr, gstr.data(), static_cast<u32>(gstr.size()), &fmt, &attr, &desc, &generic), 0);
+    EXPECT_EQ(generic, 1);
+    EXPECT_EQ(fmt.mChannels, 2);
+    EXPECT_EQ(fmt.mSampleRate, 48000);
+    EXPECT_EQ(fmt.mCodec, kCodecXaAdpcm);
+    EXPECT_EQ(attr.mRenderMask, 0x4);
+    EXPECT_EQ(desc.mSampleCount, 1000);
 }
