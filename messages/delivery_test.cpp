@@ -3,7 +3,7 @@
 // destroy handlers while a delivery walks their list.
 #include "messages/message.h"
 
-#include "messages/hub_messages.h"
+#include "messages/message_kinds.h"
 #include "messages/messages_test_util.h"
 #include "messages/postman.h"
 

@@ -3,7 +3,7 @@
 // and its tags, a full port table and the listing.
 #include "messages/handler.h"
 
-#include "messages/hub_messages.h"
+#include "messages/message_kinds.h"
 #include "messages/messages_test_util.h"
 
 #include "foundation/base/bprintf.h"

@@ -1,55 +1,13 @@
-// Message definitions: one constant record per kind (name, public fields,
-// static delivery), collected in a registry searched by kind.
+// The registry of message definitions: every kind's constant definition,
+// searched by kind in a key tree laid out at compile time.
 #pragma once
-#include "messages/message.h"
+#include "messages/message_definition.h"
 #include "sim/events/event_keys.h"
 
 #include <algorithm>
 #include <array>
 
-namespace Verude {
-
-// The block a kind's Deliver builds its message from: word 0 (unread), the
-// port key, then the public fields from byte 8 at their natural alignment.
-struct StaticData {
-    u32 mWord0;
-    u32 mPort;
-
-    const u8* GetFields() const { return reinterpret_cast<const u8*>(this) + 8; }
-};
-static_assert(sizeof(StaticData) == 8);
-
-struct PublicField {
-    u32 mTypeKey; // fixed per declared field type
-    u32 mNameKey; // stringhash32 of the field's member name (f + the name)
-    u32 mSize;    // bytes
-};
-
-typedef void (*DeliverFunction)(const StaticData* data, bool queued);
-
-inline constexpr u32 kMessageDeliverable = 3; // flags of every kind with a Deliver
-
-struct MessageDefinition {
-    u32 mKind;
-    const char* mName;            // the class name
-    u32 mFlags;                   // kMessageDeliverable or 0
-    DeliverFunction mDeliver;     // null for the kinds without one
-    u32 mPublicFieldCount;
-    const PublicField* mPublicFields; // null when there are none
-    u32 mStaticSize;              // bytes of the static block; 0 without Deliver
-};
-
-// Sends (queued false) or queues on queue 0 (true) a message to the port of
-// the block: the common tail of every kind's Deliver.
-inline void DeliverMessage(Message& message, const StaticData* data, bool queued) {
-    const EventSys::Hash32 port(data->mPort);
-    if (queued)
-        message.Enqueue(port, 0);
-    else
-        message.Send(port);
-}
-
-namespace Registry {
+namespace Verude::Registry {
 
 // The definition of a kind, or null (0 and unknown kinds).
 const MessageDefinition* LookupMessage(EventSys::Hash32 kind);
@@ -93,5 +51,4 @@ constexpr KeyTree<N> BuildKeyTree(std::array<const MessageDefinition*, N> defs) 
     return tree;
 }
 
-} // namespace Registry
-} // namespace Verude
+} // namespace Verude::Registry
