@@ -1,5 +1,5 @@
 // Fuzz target: the bank check on any bytes, then, for banks it accepts, every
-// timbre of every patch decoded as a play would.
+// timbre of every patch decoded as a play would, and each patch's description.
 #include "sndlib/bank/snd_bank.h"
 
 #include <cstdint>
@@ -19,6 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             SNDIPATCHHEADER h;
             while (SNDI_parsetimbre(&cursor, &h) == 1) {
             }
+            const u8* patch = BankPatchEntry(bank, p) + BankPatchOffset(bank, p);
+            SNDSAMPLEFORMAT fmt;
+            SNDSAMPLEATTR attr;
+            SNDSAMPLEDESC desc;
+            if (SNDI_patchtohdr(bank, patch, static_cast<u32>(block + size - patch), &fmt, &attr, &desc, nullptr) == 0)
+                SNDI_freeattr(&attr);
         }
     }
     std::free(block);

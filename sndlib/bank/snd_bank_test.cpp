@@ -33,7 +33,7 @@ void StartLibrary() {
 // A bank copied to the end of its own allocation, so any read past it trips the sanitizer.
 struct Placed {
     explicit Placed(const std::vector<uint8_t>& bytes) : mBlock(new u8[bytes.size() ? bytes.size() : 1]) {
-        std::memcpy(mBlock.get(), bytes.data(), bytes.size());
+        if (!bytes.empty()) std::memcpy(mBlock.get(), bytes.data(), bytes.size());
     }
     BANKVER5* Bank() { return reinterpret_cast<BANKVER5*>(mBlock.get()); }
     std::unique_ptr<u8[]> mBlock;
