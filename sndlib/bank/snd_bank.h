@@ -105,8 +105,8 @@ int SNDBANK_asyncloadmemdone();
 
 // Loads the bank at `offset` in `file` into memory from `alloc`, in chunks of
 // (worksize - 436) / 4 through four buffers in `work`: the reserved handle, or
-// a negative code (-18 while another load runs, -9 no slot, -1 a work buffer
-// too small). The bank is checked before it is registered.
+// a negative code (-18 while another load runs, -9 no slot, -13 no room in
+// the client tables, -1 a work buffer too small or a name outside the disc). The bank is checked before it is registered.
 int SNDBANK_asyncload(const char* file, int offset, void* work, int worksize, void* (*alloc)(int size));
 int SNDBANK_asyncdone(); // 0 while loading; else the last error, or 1 after a success
 const SNDBANKFAULT* SNDBANK_asyncfault(); // the refused bank's fault, or null

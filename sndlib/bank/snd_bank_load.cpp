@@ -152,15 +152,17 @@ void SizeKnown(SNDBANKLOAD* l) {
         return;
     }
     l->mTotal = l->mRemaining = static_cast<u32>(total);
-    SNDSYS_entercritical();
-    iSNDserverremoveclient(Service);
-    l->mRegistered = 0;
-    SNDSYS_leavecritical();
+    // Joins the 100 Hz list before leaving the server list, so that a full
+    // table leaves the load served (and aborting) where it is.
     if (SNDSYS_add100hzclient(Service) != 0) {
         Fail(l, kSndErrQueueFull);
         return;
     }
     l->mOn100Hz = 1;
+    SNDSYS_entercritical();
+    iSNDserverremoveclient(Service);
+    l->mRegistered = 0;
+    SNDSYS_leavecritical();
 }
 
 void Report(const char* what) {
@@ -264,6 +266,9 @@ int SNDBANK_asyncload(const char* file, int offset, void* work, int worksize, vo
         OSReport("sound bank %s: refused: %s\n", file, fault);
         return kSndErrArg;
     }
+    // The service must be able to run, or an open in flight could never be collected.
+    if (sndgs.mNumServerClients >= kSndClientSlots || sndgs.mNum100HzClients >= kSndClientSlots)
+        return kSndErrQueueFull;
     int slot = SNDBANKI_reserveslot();
     if (slot < 0) return slot;
     auto* l = static_cast<SNDBANKLOAD*>(work);
@@ -286,10 +291,9 @@ int SNDBANK_asyncload(const char* file, int offset, void* work, int worksize, vo
     sndbas.mLoad = l;
     sndbas.mError = 0;
     SNDSYS_entercritical();
-    int r = iSNDserveraddclient(Service);
+    iSNDserveraddclient(Service); // room was checked above
     SNDSYS_leavecritical();
-    if (r == 0) l->mRegistered = 1;
-    else Fail(l, kSndErrQueueFull);
+    l->mRegistered = 1;
     Service();
     return slot;
 }

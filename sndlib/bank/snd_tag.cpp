@@ -66,7 +66,7 @@ int SNDI_gettag(SNDTAGINFO* t) {
 }
 
 int SNDI_parsetimbre(SNDTAGINFO* cursor, SNDIPATCHHEADER* h) {
-    static TagValues t; // decoding runs inside the library's critical section
+    TagValues t; // about 4 KB of stack: decoding may run outside the critical section (bank checks)
     std::memset(t.mSeen, 0, sizeof(t.mSeen));
     std::memset(h, 0, sizeof(*h));
     h->mTimbreStart = cursor->mPos;
