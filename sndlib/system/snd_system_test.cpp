@@ -279,3 +279,25 @@ TEST_F(SndSystem, CriticalSectionNestsAndVariableTimerClientsMayLeave) {
     EXPECT_EQ(b.mRuns, 1);
     EXPECT_EQ(gVariableTimerList.mHead, nullptr);
 }
+
+TEST_F(SndSystem, EffectsProcessorsComeFromTheLibraryHeapAndOnlyValidOnesAreReleased) {
+    ASSERT_EQ(Start(), 0);
+    int records = SNDMEMI_header()->mCount;
+    Snd::GlobalFxProcessor* fx = nullptr;
+    ASSERT_EQ(Snd::GlobalFxProcessor::CreateInstance(Snd::kDeviceSoftware, 0, &fx), 0);
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ(fx->mMagic, Snd::GlobalFxProcessor::kMagic);
+    EXPECT_EQ(fx->mResetFlag, 1);
+    EXPECT_EQ(fx->mParams[5], 1.0f);
+    int preset = 0;
+    fx->SetCustom(&preset);
+    EXPECT_EQ(fx->mResetFlag, 0);
+    fx->mMagic = 0x12345678; // not a processor: left untouched
+    fx->Release();
+    EXPECT_EQ(fx->mResetFlag, 0);
+    EXPECT_NE(SNDMEMI_header()->mCount, records);
+    fx->mMagic = Snd::GlobalFxProcessor::kMagicAlt;
+    fx->Release();
+    EXPECT_EQ(SNDMEMI_header()->mCount, records);
+    EXPECT_EQ(SNDPROFILE_outputlatency(), -15);
+}
