@@ -4,6 +4,7 @@
 // track's files cannot be named or the track bundle is missing.
 #include "main/flow/game_flow.h"
 
+#include "audio/sound_banks.h"
 #include "fe/ui/fe_manager.h"
 #include "foundation/base/bmutex.h"
 #include "main/dev_settings.h"
@@ -13,6 +14,7 @@
 #include "platform/host_disc.h"
 #include "platform/os_arena.h"
 #include "sim/sim/sim_system.h"
+#include "sndlib/bank/snd_bank.h"
 #include "world/region_services.h"
 
 #include <gtest/gtest.h>
@@ -73,10 +75,12 @@ TEST(GameFlowTrace, FrontEndRaceLeaveRestartAndUnloadFollowTheStatesInOrder) {
     EXPECT_NE(FindResourceFile("TRACKS\\L6R.BUN"), nullptr);
     EXPECT_NE(FindResourceFile("GLOBAL\\INGAMEB.BUN"), nullptr); // renamed after it was started
     EXPECT_STREQ(TrackStreamerRegion::GetRegionName(), "TRACKS\\STREAML6R.BUN");
+    EXPECT_EQ(SNDBANKI_valid(GetInGameSoundBankHandle()), 0) << "the sample bank is registered before the race";
 
     sStates.clear();
     TheGameFlowManager.UnloadTrack(); // the unloading runs at once, then the front end loads
     EXPECT_EQ(sStates, (std::vector<int>{7, 8}));
+    EXPECT_EQ(GetInGameSoundBankHandle(), -1);
     EXPECT_EQ(RunUntil(GAMEFLOW_STATE_IN_FRONTEND), (std::vector<int>{1, 3}));
     EXPECT_EQ(TheRaceParameters.mTrackNumber, 7000); // defaults again when the front end loads
 
