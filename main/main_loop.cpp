@@ -42,6 +42,7 @@
 #include "sim/attrib/attrib_alloc.h"
 #include "sim/attrib/database.h"
 #include "sim/events/event.h"
+#include "sim/events/event_allocator.h"
 #include "sim/sim/sim_events.h"
 #include "sim/sim/sim_system.h"
 #include "world/track_streamer.h"
@@ -73,17 +74,6 @@ unsigned sRenderStartMark = 0;
 unsigned sRenderEndMark = 0;
 bool sDumpProfileMarks = false; // the one-frame request for a dump of the profiling marks
 
-// The event system's allocator: small blocks from gFastMem.
-class EventAllocator : public EventSys::IAllocator {
-public:
-    void* Alloc(u32 size, const char* name) override { return size ? gFastMem.Alloc(size, name) : nullptr; }
-    void Free(void* block, u32 size, const char* name) override {
-        if (block) gFastMem.Free(block, size, name);
-    }
-};
-EventAllocator TheEventAllocator;
-
-constexpr u32 kEventBufferSizes[EventSys::kQueueCount] = {16384, 16384};
 constexpr int kEventSequencerCapacity = 442;
 
 // A scope that records the code from where it opens to where it closes as one
@@ -144,15 +134,11 @@ float GetVideoFieldMs() { return GetVideoMode() == 0 ? 20.0f : 1000.0f / 60.0f; 
 long GetFramesRun() { return sFramesRun; }
 
 void InitEventSystem() {
-    EventSys::InitParameters p;
-    p.mAllocator = &TheEventAllocator;
-    p.mBufferSizes[0] = kEventBufferSizes[0];
-    p.mBufferSizes[1] = kEventBufferSizes[1];
+    EventSys::InitParameters p = EventSys::DefaultParameters();
     p.mSequencerCapacity = kEventSequencerCapacity;
     p.mStartMessages = true;
     p.mSequencerStringsOff = gDebugEventStrings == 0;
-    EventSys::Init(&p);
-    EventSys::SetQueueDependancy(1, 0);
+    EventSys::Start(p);
 }
 
 void InitializeEverything(int, char**) {

@@ -5,6 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+python3 scripts/check_layering.py
 jobs=$(nproc)
 
 echo "== debug build and tests"

@@ -108,10 +108,9 @@ namespace {
 TrackInfo sFake;
 void LoadTrackNamed(const char* name, int nameBytes) {
     std::memset(&sFake, 0, sizeof sFake);
-    std::memset(sFake.mBytes + TrackInfo::kRegionNameOffset, 'A', size_t(nameBytes));
-    if (name) std::memcpy(sFake.mBytes + TrackInfo::kRegionNameOffset, name, std::strlen(name) + 1);
-    sFake.mBytes[TrackInfo::kTrackNumberOffset] = 0x39; // 1337
-    sFake.mBytes[TrackInfo::kTrackNumberOffset + 1] = 0x05;
+    std::memset(sFake.mRegionName, 'A', size_t(nameBytes));
+    if (name) std::memcpy(sFake.mRegionName, name, std::strlen(name) + 1);
+    sFake.mTrackNumber = 1337;
     TrackInfo::LoadedTrackInfo = &sFake;
     TheRegionLoader.mSubStep = 1; // the next sub-step opens the track bundle
     RegionLoader::LoadHandler(&TheRegionLoader);

@@ -27,7 +27,7 @@ void StartRaceRegion() {
 void RaceParameters::InitWithDefaults() {
     std::memset(this, 0, sizeof *this);
     mTrackNumber = 7000;
-    mInt08 = 3;
+    mUnnamedInt1 = 3;
     mTrafficOncoming = 0.5f;
     mNumLaps = 2;
     mNumPlayerCars = 1;
@@ -35,10 +35,10 @@ void RaceParameters::InitWithDefaults() {
     mCounts[0] = 7;
     mCounts[1] = 8;
     mDamageEnabled = 1;
-    mInt34 = 1;
-    mFlag40 = 1;
-    mScale4C = 1.0f;
-    mInt54 = 1;
+    mUnnamedInt2 = 1;
+    mUnnamedFlag1 = 1;
+    mUnnamedScale = 1.0f;
+    mUnnamedInt4 = 1;
     mScales[0] = mScales[1] = 1.0f;
     mIndices[0] = mIndices[1] = -1;
 }
@@ -77,7 +77,7 @@ void RaceStarter::StartSkipFERace() {
     gTheDALManager.SetInt(kDalCurrentCamera, camera, 1);
 
     p.mScales[0] = p.mScales[1] = 1.0f;
-    p.mInt70 = 0;
+    p.mIntAfterIndices = 0;
     StartRaceRegion();
 }
 

@@ -158,8 +158,8 @@ void ResourceFile::LoadResourceIfFileTransferFinished() {
                 LZStatus s = LZDecompressChecked(static_cast<unsigned char*>(packed), unsigned(packedSize),
                                                  static_cast<unsigned char*>(mBuffer), unsigned(mSize));
                 if (!s.Ok())
-                    OSPanic(__FILE__, __LINE__, "%s @0x%X: compressed block cannot be decoded: %s", mFilename, s.mOffset,
-                            s.mFault);
+                    OSPanic(__FILE__, __LINE__, "%s @0x%X: compressed block cannot be decoded: %s", mFilename,
+                            unsigned(s.mFault.mOffset), s.mFault.mText);
             }
             bFree(packed);
         }

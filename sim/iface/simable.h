@@ -5,7 +5,7 @@
 #include "foundation/math/umath.h"
 #include "foundation/ucom/ucom.h"
 #include "foundation/utl/instanceable.h"
-#include "sim/sim/sim_handles.h"
+#include "sim/iface/sim_handles.h"
 
 class IRigidBody;
 
