@@ -11,6 +11,7 @@
 #include "main/flow/game_flow.h"
 #include "main/joylog/joylog.h"
 #include "main/real_time.h"
+#include "physics/rigid_body.h"
 #include "platform/os_report.h"
 #include "save/save_startup.h"
 
@@ -56,8 +57,9 @@ void ConfigBool(bool& setting) {
 
 void ConfigFloat(float& setting) { setting = Joylog::AddOrGetData(setting, JOYLOG_CHANNEL_CONFIG); }
 
-// No vehicle list exists before the vehicle objects do: the sum is then 0.
-unsigned VehicleSum() { return 0; }
+// The bits of every live rigid body's pose and velocities, so that a replay
+// that moves any body differently stops at the first frame it does.
+unsigned VehicleSum() { return RigidBody::FoldStates(0); }
 
 } // namespace
 
