@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -82,6 +83,30 @@ protected:
         if (b == nullptr) return nullptr;
         mBodies.emplace_back(static_cast<RigidBody*>(b));
         return mBodies.back().get();
+    }
+
+    // A car pushed off-centre and a spinning prop over uneven steps, as a
+    // captured run's are; the folded states after each step. nudgeAt: the
+    // step before which the prop is moved by a micrometre (-1: never).
+    std::vector<unsigned> RunAndFold(int nudgeAt) {
+        BodySpec car;
+        car.velocity = Vector3{12.0f, 3.0f, -4.0f};
+        car.spin = Vector3{0.4f, 1.3f, -0.2f};
+        RigidBody* a = Body(car, kltools::kSampleCarSpecsName, 1);
+        BodySpec prop;
+        prop.mass = 40.0f;
+        prop.inertia = Vector3{2.0f, 3.0f, 1.0f};
+        prop.spin = Vector3{5.0f, 0.0f, 2.0f};
+        RigidBody* b = Body(prop);
+        std::vector<unsigned> folds;
+        for (int i = 0; i < 300; ++i) {
+            if (i == nudgeAt) b->ModifyXPos(1.0e-6f);
+            a->ResolveForce(Vector3{0.0f, 0.0f, 2000.0f}, Vector3{0.5f, 10.0f, 1.0f});
+            RigidBody::Update(float(1 + (i * 7) % 5) / 120.0f);
+            folds.push_back(RigidBody::FoldStates(0));
+        }
+        mBodies.clear();
+        return folds;
     }
 
     std::unique_ptr<AttribTest::LoadedPack> mPack;
@@ -316,3 +341,12 @@ TEST_F(RigidBodies, FoldedStatesTellBodiesApart) {
 }
 
 } // namespace
+
+TEST_F(RigidBodies, RepeatedStepsFoldToTheSameStatesBitForBit) {
+    const std::vector<unsigned> captured = RunAndFold(-1);
+    EXPECT_EQ(RunAndFold(-1), captured);
+    // A micrometre is seen at once.
+    const std::vector<unsigned> drifted = RunAndFold(100);
+    EXPECT_TRUE(std::equal(captured.begin(), captured.begin() + 100, drifted.begin()));
+    EXPECT_NE(captured[100], drifted[100]);
+}
