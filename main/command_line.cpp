@@ -7,14 +7,17 @@
 
 const char* CommandLineUsage() {
     return "usage: kerbline [--disc DIR] [--save DIR] [--frames N] [--capture FILE] [--replay FILE]\n"
-           "                [--wall-clock] [--skip-fe] [--help]\n"
+           "                [--audio-out FILE.wav] [--wall-clock] [--skip-fe] [--help]\n"
            "  --disc DIR      game disc directory (default: the built sample disc)\n"
            "  --save DIR      directory for save files (default: $XDG_DATA_HOME/kerbline)\n"
            "  --frames N      stop after N frames\n"
            "  --capture FILE  record the run's input log into FILE (a bare name goes to the save\n"
            "                  directory); at exit it is also saved as ReplayJoylog.jlg beside it\n"
            "  --replay FILE   replay the input log FILE; the run ends with the log\n"
-           "  --wall-clock    pace frames by the wall clock (default: one video field per frame)\n"
+           "  --audio-out FILE  write the sound into the WAV file FILE (32 kHz stereo; the run's\n"
+           "                  steps pace it, so it repeats exactly)\n"
+           "  --wall-clock    pace frames by the wall clock (default: one video field per frame);\n"
+           "                  without --audio-out the sound plays on the audio device\n"
            "  --skip-fe       start a race on the development track (SkipFE) instead of the front end\n"
            "  --help          this text\n";
 }
@@ -69,6 +72,14 @@ bool ParseCommandLine(int argc, const char* const* argv, const char* defaultDisc
                 return false;
             }
             (arg[2] == 'c' ? out.mCapture : out.mReplay) = v;
+        } else if (!strcmp(arg, "--audio-out")) {
+            const char* v = value(arg);
+            if (!v) return false;
+            if (!*v) {
+                error = "--audio-out needs a file name";
+                return false;
+            }
+            out.mAudioOut = v;
         } else if (!strcmp(arg, "--wall-clock")) {
             out.mWallClock = true;
         } else if (!strcmp(arg, "--skip-fe")) {

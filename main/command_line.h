@@ -9,6 +9,7 @@ struct CommandLine {
     long mFrames = -1;      // frames to run, -1 = until the game exits
     std::string mCapture;   // input log to capture into, "" = none
     std::string mReplay;    // input log to replay, "" = none
+    std::string mAudioOut;  // WAV file the sound goes to, "" = none (see audio_device.h)
     bool mWallClock = false; // pace frames by the wall clock instead of one video field each
     bool mSkipFE = false;    // start a race from the development settings instead of the front end
     bool mHelp = false;

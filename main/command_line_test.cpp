@@ -19,11 +19,14 @@ TEST(CommandLine, DefaultsAndValues) {
     EXPECT_FALSE(cl.mSave.empty());
     EXPECT_TRUE(cl.mCapture.empty());
     EXPECT_TRUE(cl.mReplay.empty());
+    EXPECT_TRUE(cl.mAudioOut.empty());
     EXPECT_FALSE(cl.mWallClock);
     EXPECT_FALSE(cl.mSkipFE);
 
-    const char* logs[] = {"kerbline", "--capture", "run.jlg", "--replay", "/tmp/old.jlg", "--wall-clock", "--skip-fe"};
-    ASSERT_TRUE(ParseCommandLine(7, logs, "/default", cl, err));
+    const char* logs[] = {"kerbline", "--capture", "run.jlg", "--replay", "/tmp/old.jlg", "--wall-clock", "--skip-fe",
+                          "--audio-out", "a.wav"};
+    ASSERT_TRUE(ParseCommandLine(9, logs, "/default", cl, err));
+    EXPECT_EQ(cl.mAudioOut, "a.wav");
     EXPECT_EQ(cl.mCapture, "run.jlg");
     EXPECT_EQ(cl.mReplay, "/tmp/old.jlg");
     EXPECT_TRUE(cl.mWallClock);
@@ -48,6 +51,8 @@ TEST(CommandLine, RejectsBadArguments) {
         {{"kerbline", "--disc"}, "--disc needs a value"},
         {{"kerbline", "--capture"}, "--capture needs a value"},
         {{"kerbline", "--replay", ""}, "--replay needs a file name"},
+        {{"kerbline", "--audio-out"}, "--audio-out needs a value"},
+        {{"kerbline", "--audio-out", ""}, "--audio-out needs a file name"},
         {{"kerbline", "--capture", "a.jlg", "--replay", "a.jlg"}, "--capture and --replay name the same file: a.jlg"},
     };
     for (const Case& c : cases) {

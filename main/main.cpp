@@ -7,6 +7,7 @@
 #include "main/joylog/joylog.h"
 #include "main/main_loop.h"
 #include "main/real_time.h"
+#include "platform/ax/audio_device.h"
 #include "platform/host_disc.h"
 #include "platform/host_files.h"
 #include "platform/host_io.h"
@@ -66,6 +67,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     SetFramePacing(cl.mWallClock ? FramePacing::kWallClock : FramePacing::kVideoField);
+    // Sound: into the file when asked, else on the device in wall-clock runs, else nowhere.
+    AudioSinkKind sink = !cl.mAudioOut.empty() ? AudioSinkKind::kWavFile
+                         : cl.mWallClock       ? AudioSinkKind::kSdl
+                                               : AudioSinkKind::kNull;
+    char audioError[1100];
+    if (!PlatformAudioOpen(sink, cl.mAudioOut.c_str(), audioError, sizeof(audioError))) {
+        fprintf(stderr, "kerbline: %s\n", audioError);
+        return 2;
+    }
     if (cl.mSkipFE) SkipFE = 1;
 
     OSReport("disc: %s\n", PlatformDiscGetRoot());
@@ -89,6 +99,10 @@ int main(int argc, char** argv) {
         OSReport("capture: %s ended early (see above)\n", capture.c_str());
         status = 1;
     }
+    u64 audioFrames = PlatformAudioFramesRendered();
+    if (!PlatformAudioClose()) status = 1;
+    if (!cl.mAudioOut.empty())
+        OSReport("audio: %s (%llu frames)\n", cl.mAudioOut.c_str(), static_cast<unsigned long long>(audioFrames));
     char time[32];
     RealTimer.PrintToString(time, 0);
     OSReport("frames: %ld; wall-clock time: %d ticks (%s); loop counter: %d; seed: 0x%08x\n", GetFramesRun(),

@@ -37,6 +37,7 @@
 #include "main/platform/platform_startup.h"
 #include "main/real_time.h"
 #include "physics/physics_startup.h"
+#include "platform/ax/audio_device.h"
 #include "render/render_startup.h"
 #include "save/save_startup.h"
 #include "sim/attrib/attrib_alloc.h"
@@ -408,6 +409,8 @@ int RunGame(int argc, char** argv, long frames, bool stopWhenReplayEnds) {
     if (frames == 0 || (stopWhenReplayEnds && !Joylog::IsReplaying())) ExitTheGameFlag = 1;
     while (!ExitTheGameFlag) {
         if (OuterLoopPass(mark) == 0) continue;
+        // The frame's step, as the input log has it, paces the sound (audio_device.h).
+        PlatformAudioAdvance(RealTimeElapsedQuantized, 3600);
         ++sFramesRun;
         if (frames >= 0 && sFramesRun >= frames) ExitTheGameFlag = 1;
         if (stopWhenReplayEnds && !Joylog::IsReplaying()) ExitTheGameFlag = 1;

@@ -2,6 +2,7 @@
 // Each console thread is a detached host thread that waits at a start gate
 // until resumed; waits go through one host lock and condition variable, which
 // also lets the virtual clock see when every started thread is waiting.
+#include "platform/os_interrupt.h"
 #include "platform/os_internal.h"
 #include "platform/os_report.h"
 
@@ -18,6 +19,13 @@ struct Shared {
     std::condition_variable mWake;
     std::condition_variable mSettled; // a started thread began to wait or ended
     OSThread* mLive = nullptr;        // started threads that have not ended
+    OSThread* mSleeping = nullptr;    // threads asleep on any thread queue
+    // Created threads woken by OSWakeupThread since PlatformWaitWokenThreads last ran.
+    static constexpr int kMaxWoken = 32;
+    OSThread* mWoken[kMaxWoken] = {};
+    int mWokenCount = 0;
+    // The interrupt lock: the thread that has interrupts disabled, or null.
+    OSThread* mInterruptOwner = nullptr;
 };
 // Never destroyed: detached host threads may still wait on it while the process exits.
 Shared& State() {
@@ -34,6 +42,7 @@ std::condition_variable& Wake() { return State().mWake; }
 namespace {
 
 using PlatformOs::State;
+using PlatformOs::Shared;
 typedef std::unique_lock<std::mutex> Guard;
 
 thread_local OSThread* tCurrent = nullptr; // set for threads made by OSCreateThread
@@ -103,11 +112,22 @@ void WaitUntil(Guard& lock, OSThread* self, const Ready& ready) {
     CheckCancel(lock, self);
 }
 
+void UnlinkSleeper(OSThread* t) {
+    if (t->mSleepPrev) t->mSleepPrev->mSleepNext = t->mSleepNext;
+    else if (State().mSleeping == t) State().mSleeping = t->mSleepNext;
+    if (t->mSleepNext) t->mSleepNext->mSleepPrev = t->mSleepPrev;
+    t->mSleepNext = t->mSleepPrev = nullptr;
+    if (t->mSleepingOn) --const_cast<OSThreadQueue*>(t->mSleepingOn)->mSleepers;
+    t->mSleepingOn = nullptr;
+}
+
 // Marks the thread ended on every way out of its entry, cancellation included.
 struct EndGuard {
     OSThread* mThread;
     ~EndGuard() {
         Guard lock(State().mLock);
+        if (mThread->mSleepingOn) UnlinkSleeper(mThread); // cancelled while asleep
+        if (State().mInterruptOwner == mThread) State().mInterruptOwner = nullptr;
         if (mThread->mState != OS_THREAD_STATE_SUSPENDED) RemoveLive(mThread);
         mThread->mState = OS_THREAD_STATE_TERMINATED;
         State().mWake.notify_all();
@@ -302,6 +322,89 @@ bool OSUnlockMutex(OSMutex* mutex) {
         if (mutex->mWaiters) State().mWake.notify_all();
     }
     return true;
+}
+
+void OSInitThreadQueue(OSThreadQueue* queue) {
+    Guard lock(State().mLock);
+    queue->mSleepers = 0;
+    queue->mWakes = 0;
+}
+
+void OSSleepThread(OSThreadQueue* queue) {
+    OSThread* self = Current();
+    Guard lock(State().mLock);
+    CheckCancel(lock, self);
+    self->mSleepingOn = queue;
+    self->mSleepPrev = nullptr;
+    self->mSleepNext = State().mSleeping;
+    if (self->mSleepNext) self->mSleepNext->mSleepPrev = self;
+    State().mSleeping = self;
+    ++queue->mSleepers;
+    WaitUntil(lock, self, [self] { return self->mSleepingOn == nullptr; });
+}
+
+void OSWakeupThread(OSThreadQueue* queue) {
+    Guard lock(State().mLock);
+    if (queue->mSleepers == 0) return;
+    ++queue->mWakes;
+    for (OSThread* t = State().mSleeping; t;) {
+        OSThread* next = t->mSleepNext;
+        if (t->mSleepingOn == queue) {
+            UnlinkSleeper(t);
+            Shared& s = State();
+            if (t->mCreated && s.mWokenCount < Shared::kMaxWoken) s.mWoken[s.mWokenCount++] = t;
+        }
+        t = next;
+    }
+    State().mWake.notify_all();
+}
+
+bool PlatformWaitWokenThreads() {
+    Guard lock(State().mLock);
+    Shared& s = State();
+    auto settled = [&s] {
+        for (int i = 0; i < s.mWokenCount; ++i) {
+            const OSThread* t = s.mWoken[i];
+            if (t->mState == OS_THREAD_STATE_TERMINATED || t->mState == OS_THREAD_STATE_SUSPENDED) continue;
+            if (t->mState != OS_THREAD_STATE_WAITING || t->mCancelRequested || t->mWaitReady(t->mWait)) return false;
+        }
+        return true;
+    };
+    bool ok = s.mSettled.wait_for(lock, std::chrono::seconds(5), settled);
+    s.mWokenCount = 0;
+    if (!ok) {
+        lock.unlock();
+        OSReport("platform: woken threads still running after 5 s; going on\n");
+    }
+    return ok;
+}
+
+bool OSDisableInterrupts() {
+    OSThread* self = Current();
+    Guard lock(State().mLock);
+    if (State().mInterruptOwner == self) return false;
+    WaitUntil(lock, self, [] { return State().mInterruptOwner == nullptr; });
+    State().mInterruptOwner = self;
+    return true;
+}
+
+bool OSEnableInterrupts() {
+    OSThread* self = Current();
+    Guard lock(State().mLock);
+    if (State().mInterruptOwner != self) return true;
+    State().mInterruptOwner = nullptr;
+    State().mWake.notify_all();
+    return false;
+}
+
+bool OSRestoreInterrupts(bool level) {
+    return level ? OSEnableInterrupts() : OSDisableInterrupts();
+}
+
+bool PlatformInterruptsDisabled() {
+    OSThread* self = Current();
+    Guard lock(State().mLock);
+    return State().mInterruptOwner == self;
 }
 
 bool PlatformThreadsSettle() {

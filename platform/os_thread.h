@@ -38,6 +38,11 @@ struct OSThread {
     OSThread* mLivePrev;
     bool (*mWaitReady)(const void* wait);
     const void* mWait;
+    // While asleep on a thread queue: the queue (null once woken) and the
+    // links of the list of every sleeping thread.
+    const struct OSThreadQueue* mSleepingOn;
+    OSThread* mSleepNext;
+    OSThread* mSleepPrev;
 };
 
 // Creates a suspended thread. `stack` is the top of the caller's stack
@@ -93,6 +98,20 @@ bool OSTryLockMutex(OSMutex* mutex);
 // owner or the mutex is not locked.
 bool OSUnlockMutex(OSMutex* mutex);
 
+// Thread queues: threads sleep on a queue until another thread (or an
+// interrupt handler) wakes every sleeper at once. A wake with no sleeper is
+// lost; nothing is counted.
+struct OSThreadQueue {
+    u32 mSleepers; // threads asleep on the queue now
+    u32 mWakes;    // wakes that found a sleeper
+};
+
+void OSInitThreadQueue(OSThreadQueue* queue);
+// Blocks the caller until the queue is woken; a cancellation point, so
+// OSCancelThread ends a thread asleep here.
+void OSSleepThread(OSThreadQueue* queue);
+void OSWakeupThread(OSThreadQueue* queue);
+
 // Alarms: one-shot or periodic callbacks on the time base. Handlers run in
 // "interrupt context": keep them short and non-blocking (post a message, set a
 // signal). Under the virtual clock they run on the thread advancing it; under
@@ -124,3 +143,8 @@ void* OSGetAlarmUserData(const OSAlarm* alarm);
 // (the virtual clock does this before each step). Returns false, after a report,
 // when they have not settled within a few seconds of real time.
 bool PlatformThreadsSettle();
+// Deterministic pacing: waits until every thread made by OSCreateThread that
+// OSWakeupThread woke since the last call waits again (asleep, blocked or
+// ended), then forgets them. Returns false, after a report, when they have
+// not within a few seconds of real time.
+bool PlatformWaitWokenThreads();

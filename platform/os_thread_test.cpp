@@ -1,5 +1,6 @@
 // Threads, queues, recursive mutexes and alarms, mostly on the virtual clock
 // so that every wake-up happens at a known tick.
+#include "platform/os_interrupt.h"
 #include "platform/os_report.h"
 #include "platform/os_thread.h"
 #include "platform/os_time.h"
@@ -216,6 +217,72 @@ TEST(OsThread, CancelStopsAWaitingThreadAndASuspendedOne) {
     EXPECT_EQ(OSResumeThread(&suspended), 0);
     EXPECT_TRUE(PlatformThreadsSettle());
     EXPECT_EQ(ctx.mStage.load(), 1);
+}
+
+TEST(OsThreadQueue, WakesEverySleeperOnceAndLosesWakesWithNone) {
+    OSThreadQueue q;
+    OSInitThreadQueue(&q);
+    OSWakeupThread(&q); // nobody asleep: lost
+    EXPECT_EQ(q.mWakes, 0u);
+    struct Ctx {
+        OSThreadQueue* mQueue;
+        std::atomic<int> mWakes{0};
+    } ctx{&q};
+    auto sleeper = [](void* p) -> void* {
+        auto* c = static_cast<Ctx*>(p);
+        for (;;) {
+            OSSleepThread(c->mQueue);
+            ++c->mWakes;
+        }
+    };
+    TestThread a, b;
+    ASSERT_TRUE(a.Start(sleeper, &ctx));
+    ASSERT_TRUE(b.Start(sleeper, &ctx));
+    ASSERT_TRUE(PlatformThreadsSettle());
+    EXPECT_EQ(ctx.mWakes.load(), 0); // the early wake did not carry over
+    EXPECT_EQ(q.mSleepers, 2u);
+    for (int i = 1; i <= 3; ++i) {
+        OSWakeupThread(&q);
+        ASSERT_TRUE(PlatformWaitWokenThreads()); // both asleep again before this returns
+        EXPECT_EQ(ctx.mWakes.load(), 2 * i);
+    }
+    // Cancelling a sleeper ends it and takes it off the queue.
+    OSCancelThread(&a.mThread);
+    EXPECT_TRUE(OSIsThreadTerminated(&a.mThread));
+    EXPECT_EQ(q.mSleepers, 1u);
+    OSWakeupThread(&q);
+    ASSERT_TRUE(PlatformWaitWokenThreads());
+    EXPECT_EQ(ctx.mWakes.load(), 7);
+    OSCancelThread(&b.mThread);
+    EXPECT_EQ(q.mSleepers, 0u);
+}
+
+TEST(OsInterrupts, OneLockSwitchedPerThread) {
+    EXPECT_TRUE(OSDisableInterrupts());  // were enabled
+    EXPECT_FALSE(OSDisableInterrupts()); // already disabled: nothing more taken
+    EXPECT_TRUE(PlatformInterruptsDisabled());
+
+    std::atomic<int> stage{0};
+    TestThread other;
+    ASSERT_TRUE(other.Start([](void* p) -> void* {
+        auto* st = static_cast<std::atomic<int>*>(p);
+        bool level = OSDisableInterrupts();
+        *st = 1;
+        OSRestoreInterrupts(level);
+        return nullptr;
+    }, &stage));
+    ASSERT_TRUE(PlatformThreadsSettle());
+    EXPECT_EQ(stage.load(), 0); // blocked while this thread holds the lock
+
+    // A handler re-enabling interrupts for a while lets the other thread in, then takes the lock back.
+    EXPECT_FALSE(OSEnableInterrupts());
+    other.Join();
+    EXPECT_EQ(stage.load(), 1);
+    EXPECT_FALSE(PlatformInterruptsDisabled());
+    EXPECT_TRUE(OSRestoreInterrupts(false));
+    EXPECT_TRUE(PlatformInterruptsDisabled());
+    EXPECT_FALSE(OSRestoreInterrupts(true));
+    EXPECT_FALSE(PlatformInterruptsDisabled());
 }
 
 TEST(OsThread, SelfCancelDoesNotReturn) {
