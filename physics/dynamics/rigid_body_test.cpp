@@ -58,7 +58,6 @@ class RigidBodies : public AttribTest::Fixture {
 protected:
     void SetUp() override {
         Fixture::SetUp();
-        mExpectNoLeaks = false; // the accessors of live bodies hold references until teardown
         mPack = std::make_unique<AttribTest::LoadedPack>(kltools::BuildSampleAttributePack(), "db");
         ASSERT_NE(mPack->mVault, nullptr);
     }
