@@ -401,7 +401,7 @@ TEST_F(SndBankTable, PatchesDecodeIntoSampleFormatAttributesAndDescription) {
     const u8* patch = BankPatchEntry(q.Bank(), 0) + BankPatchOffset(q.Bank(), 0);
     int before = SNDMEMI_header()->mCount;
     u8 generic = 9;
-    ASSERT_EQ(SNDI_patchtohdr(q.Bank(), patch, static_cast<u32>(one.data() + one.size() - patch), &fmt, &attr, &desc,
+    ASSERT_EQ(SNDI_patchtohdr(q.Bank(), patch, static_cast<u32>(reinterpret_cast<const u8*>(q.Bank()) + one.size() - patch), &fmt, &attr, &desc,
                               &generic),
               0);
     EXPECT_EQ(generic, 0);
