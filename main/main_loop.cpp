@@ -435,6 +435,10 @@ int RunGame(int argc, char** argv, long frames, bool stopWhenReplayEnds) {
         if (stopWhenReplayEnds && !Joylog::IsReplaying()) ExitTheGameFlag = 1;
     }
     sFinalStateChecksum = ComputeStateChecksum();
+    // The log ends with the last frame: a replay stops there and unloads live,
+    // so values the exit's unloading draws must not be recorded.
+    Joylog::HoldCapture(true);
     KL_MAIN_STEP(UnloadRegionsForExit());
+    Joylog::HoldCapture(false);
     return 0;
 }

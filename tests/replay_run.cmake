@@ -41,6 +41,19 @@ foreach(log run.jlg ReplayJoylog.jlg)
   endif()
 endforeach()
 
+# A race that is still loaded when the capture ends: the exit unloads it, and
+# the replay still ends with the captured frames, in step.
+run(rc text --skip-fe --capture ${dir}/race.jlg --frames 600)
+summary("${text}" captured)
+if(NOT rc EQUAL 0 OR NOT text MATCHES "game flow: FinishedGameLoading")
+  message(FATAL_ERROR "race capture failed (${rc}):\n${text}")
+endif()
+run(rc text --replay ${dir}/race.jlg)
+summary("${text}" replayed)
+if(NOT rc EQUAL 0 OR NOT text MATCHES "replay: ran to its end after 600 frames" OR NOT replayed STREQUAL captured)
+  message(FATAL_ERROR "race replay failed (${rc}):\n captured: ${captured}\n${text}")
+endif()
+
 file(WRITE ${dir}/foreign.jlg "PK: this is no input log")
 run(rc text --replay ${dir}/foreign.jlg)
 if(NOT rc EQUAL 1 OR NOT text MATCHES "foreign.jlg @0x[0-9a-f]+: no checksum at its end \\(not a complete input log\\)")

@@ -289,6 +289,10 @@ JoylogBuffer* pReplayingBuffer = nullptr;
 bool SaveJoylog = false;
 
 bool IsCapturing() { return CapturingFlag && pCapturingBuffer; }
+// A held capture stays open but records nothing (see HoldCapture).
+static bool sCaptureHeld = false;
+static bool IsRecording() { return IsCapturing() && !sCaptureHeld; }
+void HoldCapture(bool hold) { sCaptureHeld = hold; }
 bool IsReplaying() { return ReplayingFlag && pReplayingBuffer; }
 
 bool StartCapturing(const char* captureFile, const char* saveFile) {
@@ -367,7 +371,7 @@ static void CaptureFailed(const char* why) {
 }
 
 void AddData(unsigned value, int bits, JoylogChannel channel) {
-    if (!IsCapturing() || channel == JOYLOG_CHANNEL_MEMORY_CARD) return;
+    if (!IsRecording() || channel == JOYLOG_CHANNEL_MEMORY_CARD) return;
     if (!pCapturingBuffer->AddData(value, bits, channel)) CaptureFailed("the file cannot be written");
 }
 
@@ -434,7 +438,7 @@ bool AddOrGetData(char* text, int bufferSize, JoylogChannel channel) {
         replayed[groups * 4] = 0;
         memcpy(text, replayed, static_cast<size_t>(groups * 4 + 1));
     }
-    if (IsCapturing()) {
+    if (IsRecording()) {
         const char* end = static_cast<const char*>(memchr(text, 0, static_cast<size_t>(bufferSize)));
         int length = end ? static_cast<int>(end - text) : bufferSize;
         if (!end || length > kMaxNarrowText) {
@@ -468,7 +472,7 @@ bool AddOrGetData(u16* text, int bufferChars, JoylogChannel channel) {
         for (int i = 0; i < length; ++i) text[i] = static_cast<u16>(GetData(16, channel));
         text[length] = 0;
     }
-    if (IsCapturing()) {
+    if (IsRecording()) {
         int length = 0;
         while (length < bufferChars && text[length]) ++length;
         if (length == bufferChars || length > kMaxWideText) {
@@ -505,7 +509,7 @@ bool Save() {
 }
 
 bool JoylogPutStringFunction(char, const char* text) {
-    if (!text || !bIsMainThread() || !IsCapturing()) return false;
+    if (!text || !bIsMainThread() || !IsRecording()) return false;
     int length = bStrLen(text);
     sPrintedCharacters += length;
     if (sPrintedCharacters >= kMaxPrintedCharacters) return false;

@@ -141,6 +141,9 @@ bool StartCapturing(const char* captureFile = kCaptureFileName, const char* save
 bool StartReplaying(const char* replayFile = kReplayFileName);
 void StopReplaying();                  // clears the flag and forgets the buffer
 void StopCapturing();                  // writes out what is buffered and the checksum, then stops
+// While held, an open capture records nothing: work after the last frame (the
+// exit's unloading) is no part of the run, and a replay ends with the frames.
+void HoldCapture(bool hold);
 // Why the last replay ended: "" while one runs or none ran, else the report
 // ("ran to its end" for a complete replay).
 const char* GetReplayEndReason();
