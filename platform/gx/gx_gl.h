@@ -56,6 +56,13 @@ class GxGlExecutor final : public GxBackend {
     // presentation) calls this after, so GL state is set again in full.
     void ForgetGlState();
 
+    // The GPU-side image of a copy's destination (texture copy or XFB): its
+    // GL texture (0: no copy went there) and size. Line 0 is row 0.
+    u32 CopyTexture(const void* dest, u32* width, u32* height) const;
+    // Reads that image back (tests, screenshots): false when no copy of that
+    // size went to dest.
+    bool ReadCopy(const void* dest, u32 width, u32 height, u8* rgba);
+
     u32 ProgramsCompiled() const;
     u32 TexturesUploaded() const;
     u32 Refusals() const; // refused commands, blocks and lists since Init
