@@ -7,7 +7,8 @@
 
 const char* CommandLineUsage() {
     return "usage: kerbline [--disc DIR] [--save DIR] [--frames N] [--capture FILE] [--replay FILE]\n"
-           "                [--audio-out FILE.wav] [--wall-clock] [--skip-fe] [--help]\n"
+           "                [--audio-out FILE.wav] [--wall-clock] [--skip-fe] [--headless]\n"
+           "                [--screenshot-every N DIR] [--help]\n"
            "  --disc DIR      game disc directory (default: the built sample disc)\n"
            "  --save DIR      directory for save files (default: $XDG_DATA_HOME/kerbline)\n"
            "  --frames N      stop after N frames\n"
@@ -19,6 +20,9 @@ const char* CommandLineUsage() {
            "  --wall-clock    pace frames by the wall clock (default: one video field per frame);\n"
            "                  without --audio-out the sound plays on the audio device\n"
            "  --skip-fe       start a race on the development track (SkipFE) instead of the front end\n"
+           "  --headless      draw off-screen (EGL), with no window\n"
+           "  --screenshot-every N DIR  write every N-th shown frame as DIR/frame_NNNNNN.png\n"
+           "                  (DIR is created when missing)\n"
            "  --help          this text\n";
 }
 
@@ -84,6 +88,21 @@ bool ParseCommandLine(int argc, const char* const* argv, const char* defaultDisc
             out.mWallClock = true;
         } else if (!strcmp(arg, "--skip-fe")) {
             out.mSkipFE = true;
+        } else if (!strcmp(arg, "--headless")) {
+            out.mHeadless = true;
+        } else if (!strcmp(arg, "--screenshot-every")) {
+            const char* n = value(arg);
+            const char* dir = n ? value(arg) : nullptr;
+            if (!dir) return false;
+            char* end = nullptr;
+            errno = 0;
+            const long every = strtol(n, &end, 10);
+            if (errno || !*n || *end || every <= 0 || !*dir) {
+                error = std::string("--screenshot-every needs a frame count above 0 and a directory: ") + n + " " + dir;
+                return false;
+            }
+            out.mScreenshotEvery = every;
+            out.mScreenshotDir = dir;
         } else {
             error = std::string("unknown argument: ") + arg;
             return false;

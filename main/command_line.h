@@ -12,6 +12,9 @@ struct CommandLine {
     std::string mAudioOut;  // WAV file the sound goes to, "" = none (see audio_device.h)
     bool mWallClock = false; // pace frames by the wall clock instead of one video field each
     bool mSkipFE = false;    // start a race from the development settings instead of the front end
+    bool mHeadless = false;  // draw off-screen (EGL) instead of in a window
+    long mScreenshotEvery = 0; // write every N-th presented frame into mScreenshotDir, 0 = none
+    std::string mScreenshotDir;
     bool mHelp = false;
 };
 

@@ -31,6 +31,12 @@ TEST(CommandLine, DefaultsAndValues) {
     EXPECT_EQ(cl.mReplay, "/tmp/old.jlg");
     EXPECT_TRUE(cl.mWallClock);
     EXPECT_TRUE(cl.mSkipFE);
+
+    const char* shots[] = {"kerbline", "--headless", "--screenshot-every", "10", "out/shots"};
+    ASSERT_TRUE(ParseCommandLine(5, shots, "/default", cl, err));
+    EXPECT_TRUE(cl.mHeadless);
+    EXPECT_EQ(cl.mScreenshotEvery, 10);
+    EXPECT_EQ(cl.mScreenshotDir, "out/shots");
 }
 
 TEST(CommandLine, InputLogsGoToTheSaveDirectoryUnlessAPathIsGiven) {
@@ -53,6 +59,9 @@ TEST(CommandLine, RejectsBadArguments) {
         {{"kerbline", "--replay", ""}, "--replay needs a file name"},
         {{"kerbline", "--audio-out"}, "--audio-out needs a value"},
         {{"kerbline", "--audio-out", ""}, "--audio-out needs a file name"},
+        {{"kerbline", "--screenshot-every", "10"}, "--screenshot-every needs a value"},
+        {{"kerbline", "--screenshot-every", "0", "d"}, "--screenshot-every needs a frame count above 0 and a directory: 0 d"},
+        {{"kerbline", "--screenshot-every", "5", ""}, "--screenshot-every needs a frame count above 0 and a directory: 5 "},
         {{"kerbline", "--capture", "a.jlg", "--replay", "a.jlg"}, "--capture and --replay name the same file: a.jlg"},
     };
     for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 #include "main/main_loop.h"
 #include "main/real_time.h"
 #include "platform/ax/audio_device.h"
+#include "platform/gx/gx_display.h"
 #include "platform/host_disc.h"
 #include "platform/host_files.h"
 #include "platform/host_io.h"
@@ -77,6 +78,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (cl.mSkipFE) SkipFE = 1;
+    // The display: headless on EGL (the window is not built yet, so only these
+    // options open one). It never changes the run's steps: pacing stays as set.
+    if (cl.mHeadless || cl.mScreenshotEvery > 0) {
+        GxDisplayOptions display;
+        display.mScreenshotEvery = static_cast<u32>(cl.mScreenshotEvery);
+        display.mScreenshotDir = cl.mScreenshotDir;
+        char displayError[700];
+        if (!GxDisplayOpen(display, displayError, sizeof(displayError))) {
+            fprintf(stderr, "kerbline: %s\n", displayError);
+            return 2;
+        }
+    }
 
     OSReport("disc: %s\n", PlatformDiscGetRoot());
     OSReport("save: %s%s\n", cl.mSave.c_str(), writable ? "" : " (not writable: nothing is saved)");
@@ -116,6 +129,10 @@ int main(int argc, char** argv) {
             OSReport("replay: ended after %ld frames: %s\n", GetFramesRun(), Joylog::GetReplayEndReason());
             status = 1;
         }
+    }
+    if (GxDisplayIsOpen()) {
+        OSReport("display: %u frames shown, %u screenshots\n", GxDisplayFramesPresented(), GxDisplayScreenshotsWritten());
+        GxDisplayClose();
     }
     fflush(stdout);
     // Reads may still be in flight (a run can end mid-load): stop the device
