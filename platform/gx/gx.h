@@ -95,6 +95,12 @@ void GxTestHoldDrawSync(bool hold);
 bool GxDrawDoneReached(); // the last GXSetDrawDone has been passed
 
 
+// Pixel counters: pixels entering the pipeline's top (rasterised) and leaving
+// it (passed the depth test), counted from GXClearPixMetric; the other
+// counters of the console read 0. Reading flushes.
+void GXClearPixMetric();
+void GXReadPixMetric(u32* topIn, u32* topOut, u32* bottomIn, u32* bottomOut, u32* clearIn, u32* copyClocks);
+
 // ---- render state
 enum GXPixelFmt : u32 { GX_PF_RGB8_Z24 = 0, GX_PF_RGBA6_Z24 = 1, GX_PF_RGB565_Z16 = 2 };
 enum GXZFmt16 : u32 { GX_ZC_LINEAR = 0, GX_ZC_NEAR = 1, GX_ZC_MID = 2, GX_ZC_FAR = 3 };

@@ -45,6 +45,7 @@ class GxGlExecutor final : public GxBackend {
     void Reset(u32 efbWidth, u32 efbHeight) override;
     void Execute(const u8* stream, u32 size) override;
     u16 DrawSyncToken() const override;
+    void PixMetrics(u32& topIn, u32& topOut) override;
 
     // Fills the whole EFB (colour and 24-bit depth), as a copy with clear does.
     void ClearEfb(GXColor color, u32 depth);

@@ -207,6 +207,16 @@ struct GxGlExecutor::Impl final : GxStreamSink {
         u32 mSerial, mTlutGen;
     } mBound[GX_MAX_TEXMAP] = {};
     u32 mRefusals = 0;
+    // Pixel counters: after a clear, each draw also runs under two sample
+    // queries, one with the depth test as set (leaving) and one more pass
+    // with the test and all writes off (entering).
+    bool mCounting = false;
+    GLuint mQueries[2] = {0, 0};
+    u64 mPixIn = 0, mPixOut = 0;
+    void OnClearPixMetric() override {
+        mCounting = true;
+        mPixIn = mPixOut = 0;
+    }
     CopyTarget mCopies[kMaxCopyTargets] = {};
     u32 mCopyUse = 0;
     GLuint mCopyProgram = 0, mCopyFbo = 0;
@@ -325,6 +335,7 @@ void GxGlExecutor::Impl::Destroy() {
     }
     if (mCopyProgram) glDeleteProgram(mCopyProgram);
     if (mCopyFbo) glDeleteFramebuffers(1, &mCopyFbo);
+    if (mQueries[0]) glDeleteQueries(2, mQueries);
     const GLuint buffers[2] = {mVbo, mQuadIbo};
     glDeleteBuffers(2, buffers);
     glDeleteVertexArrays(1, &mVao);
@@ -690,11 +701,35 @@ void GxGlExecutor::Impl::OnDraw(const GxState& s, const GxDraw& d) {
     glBufferSubData(GL_ARRAY_BUFFER, mRingOffset * sizeof(GxVertex), d.mCount * sizeof(GxVertex), mVertices.data());
     const GLint first = static_cast<GLint>(mRingOffset);
     mRingOffset += d.mCount;
-    if (d.mPrim == GX_QUADS) {
-        glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(d.mCount / 4 * 6), GL_UNSIGNED_INT, nullptr, first);
-    } else {
-        glDrawArrays(mode, first, static_cast<GLsizei>(d.mCount));
+    auto issue = [&] {
+        if (d.mPrim == GX_QUADS) {
+            glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(d.mCount / 4 * 6), GL_UNSIGNED_INT, nullptr, first);
+        } else {
+            glDrawArrays(mode, first, static_cast<GLsizei>(d.mCount));
+        }
+    };
+    if (!mCounting) {
+        issue();
+        return;
     }
+    if (!mQueries[0]) glGenQueries(2, mQueries);
+    glBeginQuery(GL_SAMPLES_PASSED, mQueries[1]);
+    issue();
+    glEndQuery(GL_SAMPLES_PASSED);
+    // The entering count: the same pixels with nothing tested or written.
+    // The alpha test's discards still drop some; the console counts before it.
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_DEPTH_TEST);
+    glBeginQuery(GL_SAMPLES_PASSED, mQueries[0]);
+    issue();
+    glEndQuery(GL_SAMPLES_PASSED);
+    GLuint in = 0, out = 0;
+    glGetQueryObjectuiv(mQueries[0], GL_QUERY_RESULT, &in);
+    glGetQueryObjectuiv(mQueries[1], GL_QUERY_RESULT, &out);
+    mPixIn += in;
+    mPixOut += out;
+    ApplyFixedState(); // the masks and depth test as the state has them
 }
 
 void GxGlExecutor::Impl::OnLoadTlut(u32 slot, const GXTlutObj& tlut) {
@@ -939,6 +974,11 @@ void GxGlExecutor::Execute(const u8* stream, u32 size) {
 }
 
 u16 GxGlExecutor::DrawSyncToken() const { return mImpl->mState.mDrawSync; }
+
+void GxGlExecutor::PixMetrics(u32& topIn, u32& topOut) {
+    topIn = static_cast<u32>(mImpl->mPixIn);
+    topOut = static_cast<u32>(mImpl->mPixOut);
+}
 
 void GxGlExecutor::ClearEfb(GXColor color, u32 depth) {
     Impl& m = *mImpl;

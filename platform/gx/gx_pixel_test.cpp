@@ -768,3 +768,15 @@ TEST_F(GxPixelTest, DisplayCopyScalesLinesByTheYScale) {
     for (u32 line = 0; line < 8; ++line) EXPECT_EQ(out[line * 8], 40 * (line / 2 + 1)) << "line " << line;
     ExpectRgb(Pixel(1, 3), 0, 0, 0, "cleared to the default copy clear colour");
 }
+
+TEST_F(GxPixelTest, PixelCountersCountRasterisedAndDepthPassedPixels) {
+    Quad(300, 300, 305, 310, 0.0f, 0xFF0000FF); // nearer, over the square's left half
+    GXClearPixMetric();
+    Quad(300, 300, 310, 310, -0.5f, 0x00FF00FF);
+    u32 in = 0, out = 0;
+    GXReadPixMetric(&in, &out, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(in, 100u);
+    EXPECT_EQ(out, 50u);
+    ExpectRgb(Pixel(302, 305), 255, 0, 0, "the nearer quad stays");
+    ExpectRgb(Pixel(307, 305), 0, 255, 0, "the square's right half");
+}

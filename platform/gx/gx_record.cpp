@@ -264,6 +264,19 @@ void GXSetCopyFilter(GXBool, const u8[12][2], GXBool vf, const u8 vfilter[7]) {
 }
 void GXPixModeSync() {}
 
+void GXClearPixMetric() { Emit(GxOp::ClearPixMetric); }
+void GXReadPixMetric(u32* topIn, u32* topOut, u32* bottomIn, u32* bottomOut, u32* clearIn, u32* copyClocks) {
+    GXFlush();
+    u32 in = 0, out = 0;
+    if (sBackend) sBackend->PixMetrics(in, out);
+    if (topIn) *topIn = in;
+    if (topOut) *topOut = out;
+    if (bottomIn) *bottomIn = out;
+    if (bottomOut) *bottomOut = out;
+    if (clearIn) *clearIn = 0;
+    if (copyClocks) *copyClocks = 0;
+}
+
 // ---- render state
 
 void GXSetViewport(f32 left, f32 top, f32 width, f32 height, f32 nearZ, f32 farZ) {

@@ -25,7 +25,7 @@ constexpr u8 kOpWords[] = {
     1,  3, 8, 8,                                                                 // NumIndStages .. TevIndirect
     1,  6, 1, 7, 2, 2, 1 + sizeof(GXLightObj) / 4,                               // NumTexGens .. Light
     3,  1,                                                                       // CallDisplayList, DrawSync
-    2,  4, 4, 3, 4, 2, 1, 3, 3,                                                  // CopyClear .. CopyDisp
+    2,  4, 4, 3, 4, 2, 1, 3, 3, 0,                                               // CopyClear .. ClearPixMetric
 };
 static_assert(sizeof(kOpWords) == static_cast<u32>(GxOp::kEnd) - static_cast<u32>(GxOp::kFirst) - 1);
 
@@ -515,6 +515,7 @@ bool GxRunStream(GxState& s, const u8* data, u32 size, GxStreamSink& sink) {
         case GxOp::InvalidateRange: sink.OnInvalidateTextures(Ptr(w[0], w[1]), w[2]); break;
         case GxOp::CopyTex:
         case GxOp::CopyDisp: sink.OnCopy(s, Ptr(w[0], w[1]), w[2] != 0, gop == GxOp::CopyDisp); break;
+        case GxOp::ClearPixMetric: sink.OnClearPixMetric(); break;
         default:
             r.Apply(gop, w);
             sink.OnState(gop, s);

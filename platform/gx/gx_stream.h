@@ -67,7 +67,8 @@
     X(DispCopyDst)            \
     X(DispCopyYScale)         \
     X(CopyFilter)             \
-    X(CopyDisp)
+    X(CopyDisp)               \
+    X(ClearPixMetric)
 
 enum class GxOp : u8 {
     kFirst = 0x08,
@@ -208,6 +209,8 @@ class GxStreamSink {
     // memory at dest, with the copy state of state; clear: the source
     // rectangle is cleared afterwards.
     virtual void OnCopy(const GxState& /*state*/, const void* /*dest*/, bool /*clear*/, bool /*display*/) {}
+    // The pixel counters restart from zero.
+    virtual void OnClearPixMetric() {}
     // A refused command or block, with the reason.
     virtual void OnRefused(const char* what) = 0;
 };
