@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 const char* CommandLineUsage() {
     return "usage: kerbline [--disc DIR] [--save DIR] [--frames N] [--capture FILE] [--replay FILE]\n"
@@ -32,6 +34,29 @@ std::string DefaultSaveDirectory() {
     const char* home = getenv("HOME");
     if (home && *home) return std::string(home) + "/.local/share/kerbline";
     return "kerbline-save";
+}
+
+bool MakeSaveDirectory(const std::string& dir, std::string& error) {
+    namespace fs = std::filesystem;
+    if (dir.empty()) {
+        error = "save: no directory given";
+        return false;
+    }
+    std::error_code ec;
+    if (fs::is_directory(dir, ec)) return true;
+    // One level at a time, so that only the levels made here get the owner-only mode.
+    fs::path made;
+    for (const fs::path& part : fs::path(dir)) {
+        made /= part;
+        if (part.empty() || fs::is_directory(made, ec)) continue;
+        if (!fs::create_directory(made, ec)) {
+            if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
+            error = "save: " + dir + ": cannot make " + made.string() + ": " + ec.message();
+            return false;
+        }
+        fs::permissions(made, fs::perms::owner_all, fs::perm_options::replace, ec);
+    }
+    return true;
 }
 
 bool ParseCommandLine(int argc, const char* const* argv, const char* defaultDisc, CommandLine& out, std::string& error) {

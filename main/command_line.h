@@ -22,6 +22,11 @@ struct CommandLine {
 bool ParseCommandLine(int argc, const char* const* argv, const char* defaultDisc, CommandLine& out, std::string& error);
 // The default save directory: $XDG_DATA_HOME/kerbline, else $HOME/.local/share/kerbline.
 std::string DefaultSaveDirectory();
+// Makes the save directory when it is missing, with any missing parents (a new
+// user may have no ~/.local/share yet); the levels it makes are the user's
+// alone, as a data directory should be. False, with one line naming the
+// directory and the fault in `error`, only when it cannot be made.
+bool MakeSaveDirectory(const std::string& dir, std::string& error);
 // An input-log path as given, or a bare file name placed in the save directory.
 std::string InputLogPath(const std::string& saveDirectory, const std::string& file);
 const char* CommandLineUsage();

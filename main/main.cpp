@@ -60,11 +60,19 @@ int main(int argc, char** argv) {
         fprintf(stderr, "kerbline: cannot map the memory arenas\n");
         return 1;
     }
+    // A first run makes the default save directory; a directory named with
+    // --save must exist already, so a mistyped name makes no stray folder.
+    std::string saveError;
+    bool writable = cl.mSave != DefaultSaveDirectory() || MakeSaveDirectory(cl.mSave, saveError);
     char filesError[512];
-    bool writable = PlatformHostFilesSetRoot(cl.mSave.c_str(), filesError, sizeof(filesError));
+    if (writable && !PlatformHostFilesSetRoot(cl.mSave.c_str(), filesError, sizeof(filesError))) {
+        writable = false;
+        saveError = filesError;
+    }
     std::string capture, saved;
     if (!StartInputLog(cl, capture, saved)) {
-        fprintf(stderr, "kerbline: the input log cannot be used (see above)\n");
+        fprintf(stderr, "kerbline: the input log cannot be used (see above)%s%s\n", writable ? "" : "; ",
+                saveError.c_str());
         return 2;
     }
     SetFramePacing(cl.mWallClock ? FramePacing::kWallClock : FramePacing::kVideoField);
@@ -92,7 +100,11 @@ int main(int argc, char** argv) {
     }
 
     OSReport("disc: %s\n", PlatformDiscGetRoot());
-    OSReport("save: %s%s\n", cl.mSave.c_str(), writable ? "" : " (not writable: nothing is saved)");
+    if (writable) {
+        OSReport("save: %s\n", cl.mSave.c_str());
+    } else {
+        OSReport("save: %s (not writable: nothing is saved; %s)\n", cl.mSave.c_str(), saveError.c_str());
+    }
     OSReport("MEM1 arena: %p-%p (%u bytes)\n", OSGetArenaLo(), OSGetArenaHi(),
              static_cast<unsigned>(static_cast<char*>(OSGetArenaHi()) - static_cast<char*>(OSGetArenaLo())));
     OSReport("MEM2 arena: %p-%p (%u bytes)\n", OSGetMEM2ArenaLo(), OSGetMEM2ArenaHi(),
