@@ -30,10 +30,11 @@ endif()
 
 # The fuzz build's instrumentation, in one place: coverage and sanitizers on
 # every library (so the fuzzers are guided through the code they reach), and
-# the fuzzer's own runtime on the fuzz targets.
-set(KL_FUZZ_COMPILE_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+# the fuzzer's own runtime on the fuzz targets. Every sanitizer finding is
+# fatal, so a fuzz run fails on undefined behaviour too.
+set(KL_FUZZ_COMPILE_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
 set(KL_FUZZ_LINK_FLAGS -fsanitize=address,undefined)
-set(KL_FUZZ_TARGET_FLAGS -fsanitize=fuzzer,address,undefined)
+set(KL_FUZZ_TARGET_FLAGS -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all)
 
 set(KL_WARNINGS -Wall -Wextra)
 # GCC 12's flow-based warnings misfire at -O2 on libstdc++'s own vector and

@@ -9,7 +9,8 @@
 
 const char* CommandLineUsage() {
     return "usage: kerbline [--disc DIR] [--save DIR] [--frames N] [--capture FILE] [--replay FILE]\n"
-           "                [--audio-out FILE.wav] [--wall-clock] [--skip-fe] [--headless]\n"
+           "                [--audio-out FILE.wav] [--wall-clock] [--skip-fe] [--seed N] [--set NAME=VALUE]...\n"
+           "                [--abort-on-stop] [--pad-script FILE] [--trace-input] [--headless]\n"
            "                [--screenshot-every N DIR] [--help]\n"
            "  --disc DIR      game disc directory (default: the built sample disc)\n"
            "  --save DIR      directory for save files (default: $XDG_DATA_HOME/kerbline)\n"
@@ -19,9 +20,15 @@ const char* CommandLineUsage() {
            "  --replay FILE   replay the input log FILE; the run ends with the log\n"
            "  --audio-out FILE  write the sound into the WAV file FILE (32 kHz stereo; the run's\n"
            "                  steps pace it, so it repeats exactly)\n"
-           "  --wall-clock    pace frames by the wall clock (default: one video field per frame);\n"
-           "                  without --audio-out the sound plays on the audio device\n"
+           "  --wall-clock    pace frames and disc reads by the wall clock, seed from the time (default:\n"
+           "                  one video field per frame, modelled disc timing, a fixed seed: runs\n"
+           "                  repeat); without --audio-out the sound plays on the audio device\n"
            "  --skip-fe       start a race on the development track (SkipFE) instead of the front end\n"
+           "  --seed N        the random seed (default 0x12345678)\n"
+           "  --set NAME=VALUE  set a development setting by name (e.g. SkipFENumAICars=5)\n"
+           "  --abort-on-stop the system's stop aborts (a core for a debugger) instead of exiting with 3\n"
+           "  --pad-script FILE  drive the controllers from a pad script instead of the host's\n"
+           "  --trace-input   print every action an action queue accepts\n"
            "  --headless      draw off-screen (EGL), with no window\n"
            "  --screenshot-every N DIR  write every N-th shown frame as DIR/frame_NNNNNN.png\n"
            "                  (DIR is created when missing)\n"
@@ -113,6 +120,30 @@ bool ParseCommandLine(int argc, const char* const* argv, const char* defaultDisc
             out.mWallClock = true;
         } else if (!strcmp(arg, "--skip-fe")) {
             out.mSkipFE = true;
+        } else if (!strcmp(arg, "--seed")) {
+            const char* v = value("--seed");
+            if (!v) return false;
+            char* end = nullptr;
+            errno = 0;
+            unsigned long long n = strtoull(v, &end, 0);
+            if (errno || !*v || *end || *v == '-' || n > 0xFFFFFFFFull) {
+                error = std::string("--seed: not a 32-bit seed: ") + v;
+                return false;
+            }
+            out.mSeedGiven = true;
+            out.mSeed = static_cast<unsigned>(n);
+        } else if (!strcmp(arg, "--set")) {
+            const char* v = value("--set");
+            if (!v) return false;
+            out.mSets.push_back(v);
+        } else if (!strcmp(arg, "--abort-on-stop")) {
+            out.mAbortOnStop = true;
+        } else if (!strcmp(arg, "--pad-script")) {
+            const char* v = value(arg);
+            if (!v) return false;
+            out.mPadScript = v;
+        } else if (!strcmp(arg, "--trace-input")) {
+            out.mTraceInput = true;
         } else if (!strcmp(arg, "--headless")) {
             out.mHeadless = true;
         } else if (!strcmp(arg, "--screenshot-every")) {

@@ -2,6 +2,7 @@
 // frames to run. Parsing is separate from main() so tests can drive it.
 #pragma once
 #include <string>
+#include <vector>
 
 struct CommandLine {
     std::string mDisc;      // disc root directory
@@ -12,6 +13,12 @@ struct CommandLine {
     std::string mAudioOut;  // WAV file the sound goes to, "" = none (see audio_device.h)
     bool mWallClock = false; // pace frames by the wall clock instead of one video field each
     bool mSkipFE = false;    // start a race from the development settings instead of the front end
+    bool mSeedGiven = false; // mSeed replaces the fixed (or, with --wall-clock, time-based) seed
+    unsigned mSeed = 0;
+    std::vector<std::string> mSets; // --set NAME=VALUE, in order (checked when applied)
+    bool mAbortOnStop = false;      // the system's stop aborts (for a debugger) instead of exiting
+    std::string mPadScript;  // pad script driving the controllers, "" = the host's controllers
+    bool mTraceInput = false; // print every action a queue accepts
     bool mHeadless = false;  // draw off-screen (EGL) instead of in a window
     long mScreenshotEvery = 0; // write every N-th presented frame into mScreenshotDir, 0 = none
     std::string mScreenshotDir;

@@ -37,6 +37,14 @@ TEST(CommandLine, DefaultsAndValues) {
     EXPECT_TRUE(cl.mWallClock);
     EXPECT_TRUE(cl.mSkipFE);
 
+    const char* dev[] = {"kerbline", "--seed", "0xffffffff", "--set", "SkipFENumAICars=5", "--set", "SkipFE=1",
+                         "--abort-on-stop"};
+    ASSERT_TRUE(ParseCommandLine(8, dev, "/default", cl, err));
+    EXPECT_TRUE(cl.mSeedGiven);
+    EXPECT_EQ(cl.mSeed, 0xFFFFFFFFu);
+    EXPECT_EQ(cl.mSets, (std::vector<std::string>{"SkipFENumAICars=5", "SkipFE=1"}));
+    EXPECT_TRUE(cl.mAbortOnStop);
+
     const char* shots[] = {"kerbline", "--headless", "--screenshot-every", "10", "out/shots"};
     ASSERT_TRUE(ParseCommandLine(5, shots, "/default", cl, err));
     EXPECT_TRUE(cl.mHeadless);
@@ -62,12 +70,16 @@ TEST(CommandLine, RejectsBadArguments) {
         {{"kerbline", "--disc"}, "--disc needs a value"},
         {{"kerbline", "--capture"}, "--capture needs a value"},
         {{"kerbline", "--replay", ""}, "--replay needs a file name"},
+        {{"kerbline", "--pad-script"}, "--pad-script needs a value"},
         {{"kerbline", "--audio-out"}, "--audio-out needs a value"},
         {{"kerbline", "--audio-out", ""}, "--audio-out needs a file name"},
         {{"kerbline", "--screenshot-every", "10"}, "--screenshot-every needs a value"},
         {{"kerbline", "--screenshot-every", "0", "d"}, "--screenshot-every needs a frame count above 0 and a directory: 0 d"},
         {{"kerbline", "--screenshot-every", "5", ""}, "--screenshot-every needs a frame count above 0 and a directory: 5 "},
         {{"kerbline", "--capture", "a.jlg", "--replay", "a.jlg"}, "--capture and --replay name the same file: a.jlg"},
+        {{"kerbline", "--seed", "0x100000000"}, "--seed: not a 32-bit seed: 0x100000000"},
+        {{"kerbline", "--seed", "-1"}, "--seed: not a 32-bit seed: -1"},
+        {{"kerbline", "--set"}, "--set needs a value"},
     };
     for (const Case& c : cases) {
         CommandLine cl;

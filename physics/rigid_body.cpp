@@ -1,20 +1,30 @@
-// The rigid-body tick as the simulation's rigid-body task calls it.
+// The simple-body tables and the rigid-body calls the simulation's rigid-body
+// task makes, installed in its physics hook table.
 #include "physics/rigid_body.h"
 
-#include "sim/sim/sim_calls.h"
+#include "sim/attrib/gen_accessor.h"
+#include "sim/iface/physics_calls.h"
 
-void RigidBody::PushSP() {}
-void RigidBody::Update(float) {}
-void RigidBody::PopSP() {}
+constinit unsigned SimpleRigidBody::mCount = 0;
+constinit IRigidBody* SimpleRigidBody::mMaps[SimpleRigidBody::kMaxBodies] = {};
 
 void SimpleRigidBody::Update(float) {}
 
 namespace {
+// A rigidbodyspecs collection whose block is smaller than the layout is refused at load.
+const Attrib::Gen::LayoutRequirement sSpecsLayout(Attrib::Gen::kRigidBodySpecsClass,
+                                                  sizeof(Attrib::Gen::RigidBodySpecsLayout));
+
 const bool sInstalled = [] {
-    Sim::gCalls.mUpdateSimpleRigidBodies = &SimpleRigidBody::Update;
-    Sim::gCalls.mPushRigidBodies = &RigidBody::PushSP;
-    Sim::gCalls.mUpdateRigidBodies = &RigidBody::Update;
-    Sim::gCalls.mPopRigidBodies = &RigidBody::PopSP;
+    Sim::PhysicsCalls& c = Sim::gPhysicsCalls;
+    c.mUpdateSimpleRigidBodies = &SimpleRigidBody::Update;
+    c.mPushRigidBodies = &RigidBody::PushSP;
+    c.mUpdateRigidBodies = &RigidBody::Update;
+    c.mPopRigidBodies = &RigidBody::PopSP;
+    c.mCountRigidBodies = [] { return RigidBody::mCount; };
+    c.mGetRigidBody = &RigidBody::Get;
+    c.mCountSimpleRigidBodies = [] { return SimpleRigidBody::mCount; };
+    c.mGetSimpleRigidBody = &SimpleRigidBody::Get;
     return true;
 }();
 } // namespace

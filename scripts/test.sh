@@ -76,6 +76,7 @@ build_fuzzers() {
 }
 
 stage setup bash scripts/setup.sh || exit 1
+stage layering python3 scripts/check_layering.py || exit 1
 # The sanitizer build uses clang where it is installed: it compiles the
 # instrumented tests in about half GCC's time (GCC's warnings come from the
 # Release build). Line tables are all the sanitizers' reports need.
