@@ -10,7 +10,8 @@
 const char* CommandLineUsage() {
     return "usage: kerbline [--disc DIR] [--save DIR] [--frames N] [--capture FILE] [--replay FILE]\n"
            "                [--audio-out FILE.wav] [--wall-clock] [--skip-fe] [--seed N] [--set NAME=VALUE]...\n"
-           "                [--abort-on-stop] [--pad-script FILE] [--trace-input] [--help]\n"
+           "                [--abort-on-stop] [--pad-script FILE] [--trace-input] [--headless]\n"
+           "                [--screenshot-every N DIR] [--help]\n"
            "  --disc DIR      game disc directory (default: the built sample disc)\n"
            "  --save DIR      directory for save files (default: $XDG_DATA_HOME/kerbline)\n"
            "  --frames N      stop after N frames\n"
@@ -28,6 +29,9 @@ const char* CommandLineUsage() {
            "  --abort-on-stop the system's stop aborts (a core for a debugger) instead of exiting with 3\n"
            "  --pad-script FILE  drive the controllers from a pad script instead of the host's\n"
            "  --trace-input   print every action an action queue accepts\n"
+           "  --headless      draw off-screen (EGL), with no window\n"
+           "  --screenshot-every N DIR  write every N-th shown frame as DIR/frame_NNNNNN.png\n"
+           "                  (DIR is created when missing)\n"
            "  --help          this text\n";
 }
 
@@ -140,6 +144,21 @@ bool ParseCommandLine(int argc, const char* const* argv, const char* defaultDisc
             out.mPadScript = v;
         } else if (!strcmp(arg, "--trace-input")) {
             out.mTraceInput = true;
+        } else if (!strcmp(arg, "--headless")) {
+            out.mHeadless = true;
+        } else if (!strcmp(arg, "--screenshot-every")) {
+            const char* n = value(arg);
+            const char* dir = n ? value(arg) : nullptr;
+            if (!dir) return false;
+            char* end = nullptr;
+            errno = 0;
+            const long every = strtol(n, &end, 10);
+            if (errno || !*n || *end || every <= 0 || !*dir) {
+                error = std::string("--screenshot-every needs a frame count above 0 and a directory: ") + n + " " + dir;
+                return false;
+            }
+            out.mScreenshotEvery = every;
+            out.mScreenshotDir = dir;
         } else {
             error = std::string("unknown argument: ") + arg;
             return false;

@@ -19,6 +19,9 @@ struct CommandLine {
     bool mAbortOnStop = false;      // the system's stop aborts (for a debugger) instead of exiting
     std::string mPadScript;  // pad script driving the controllers, "" = the host's controllers
     bool mTraceInput = false; // print every action a queue accepts
+    bool mHeadless = false;  // draw off-screen (EGL) instead of in a window
+    long mScreenshotEvery = 0; // write every N-th presented frame into mScreenshotDir, 0 = none
+    std::string mScreenshotDir;
     bool mHelp = false;
 };
 

@@ -44,6 +44,12 @@ TEST(CommandLine, DefaultsAndValues) {
     EXPECT_EQ(cl.mSeed, 0xFFFFFFFFu);
     EXPECT_EQ(cl.mSets, (std::vector<std::string>{"SkipFENumAICars=5", "SkipFE=1"}));
     EXPECT_TRUE(cl.mAbortOnStop);
+
+    const char* shots[] = {"kerbline", "--headless", "--screenshot-every", "10", "out/shots"};
+    ASSERT_TRUE(ParseCommandLine(5, shots, "/default", cl, err));
+    EXPECT_TRUE(cl.mHeadless);
+    EXPECT_EQ(cl.mScreenshotEvery, 10);
+    EXPECT_EQ(cl.mScreenshotDir, "out/shots");
 }
 
 TEST(CommandLine, InputLogsGoToTheSaveDirectoryUnlessAPathIsGiven) {
@@ -67,6 +73,9 @@ TEST(CommandLine, RejectsBadArguments) {
         {{"kerbline", "--pad-script"}, "--pad-script needs a value"},
         {{"kerbline", "--audio-out"}, "--audio-out needs a value"},
         {{"kerbline", "--audio-out", ""}, "--audio-out needs a file name"},
+        {{"kerbline", "--screenshot-every", "10"}, "--screenshot-every needs a value"},
+        {{"kerbline", "--screenshot-every", "0", "d"}, "--screenshot-every needs a frame count above 0 and a directory: 0 d"},
+        {{"kerbline", "--screenshot-every", "5", ""}, "--screenshot-every needs a frame count above 0 and a directory: 5 "},
         {{"kerbline", "--capture", "a.jlg", "--replay", "a.jlg"}, "--capture and --replay name the same file: a.jlg"},
         {{"kerbline", "--seed", "0x100000000"}, "--seed: not a 32-bit seed: 0x100000000"},
         {{"kerbline", "--seed", "-1"}, "--seed: not a 32-bit seed: -1"},

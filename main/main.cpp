@@ -12,6 +12,7 @@
 #include "main/real_time.h"
 #include "platform/ax/audio_device.h"
 #include "platform/dvd.h"
+#include "platform/gx/gx_display.h"
 #include "platform/host_disc.h"
 #include "platform/host_files.h"
 #include "platform/host_io.h"
@@ -133,6 +134,18 @@ int main(int argc, char** argv) {
         fprintf(stderr, "kerbline: %s\n", audioError);
         return 2;
     }
+    // The display: headless on EGL (the window is not built yet, so only these
+    // options open one). It never changes the run's steps: pacing stays as set.
+    if (cl.mHeadless || cl.mScreenshotEvery > 0) {
+        GxDisplayOptions display;
+        display.mScreenshotEvery = static_cast<u32>(cl.mScreenshotEvery);
+        display.mScreenshotDir = cl.mScreenshotDir;
+        char displayError[700];
+        if (!GxDisplayOpen(display, displayError, sizeof(displayError))) {
+            fprintf(stderr, "kerbline: %s\n", displayError);
+            return 2;
+        }
+    }
 
     OSReport("disc: %s\n", PlatformDiscGetRoot());
     if (writable) {
@@ -176,6 +189,10 @@ int main(int argc, char** argv) {
             OSReport("replay: ended after %ld frames: %s\n", GetFramesRun(), Joylog::GetReplayEndReason());
             status = 1;
         }
+    }
+    if (GxDisplayIsOpen()) {
+        OSReport("display: %u frames shown, %u screenshots\n", GxDisplayFramesPresented(), GxDisplayScreenshotsWritten());
+        GxDisplayClose();
     }
     fflush(stdout);
     // Reads may still be in flight (a run can end mid-load): stop the device

@@ -39,6 +39,7 @@
 #include "main/real_time.h"
 #include "physics/physics_startup.h"
 #include "platform/ax/audio_device.h"
+#include "platform/gx/gx_display.h"
 #include "platform/os_time.h"
 #include "render/render_startup.h"
 #include "save/save_startup.h"
@@ -382,6 +383,7 @@ void Main_DisplayFrame() {
     sFrameEndMark = bGetTicker();
     sRenderStartMark = bGetTicker();
     eDisplayFrame();
+    GxDisplayAdvanceFrame();
     sRenderEndMark = bGetTicker();
     HackTime += 0.01666f;
     EnableInterrupts();

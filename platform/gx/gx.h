@@ -74,8 +74,32 @@ void GXFlush();
 void GXSetMisc(GXMiscToken token, u32 value);
 // The vertical scale that stretches efbHeight lines to xfbHeight.
 f32 GXGetYScaleFactor(u16 efbHeight, u16 xfbHeight);
+// Draw-sync tokens: the last token the pipeline has passed reads back, and
+// the callback (if any) hears each one as it is passed.
+typedef void (*GXDrawSyncCallback)(u16 token);
+typedef void (*GXDrawDoneCallback)();
 void GXSetDrawSync(u16 token);
 u16 GXReadDrawSync();
+GXDrawSyncCallback GXSetDrawSyncCallback(GXDrawSyncCallback cb);
+// Draw done: GXSetDrawDone marks the end of what was sent (and flushes);
+// GXWaitDrawDone waits until the pipeline passed it; GXDrawDone does both.
+// The callback hears each draw done as it is reached.
+void GXSetDrawDone();
+void GXWaitDrawDone();
+void GXDrawDone();
+GXDrawDoneCallback GXSetDrawDoneCallback(GXDrawDoneCallback cb);
+// Test control: while held, draw dones and tokens sent are not reached;
+// releasing reaches them in order (callbacks included).
+void GxTestHoldDrawDone(bool hold);
+void GxTestHoldDrawSync(bool hold);
+bool GxDrawDoneReached(); // the last GXSetDrawDone has been passed
+
+
+// Pixel counters: pixels entering the pipeline's top (rasterised) and leaving
+// it (passed the depth test), counted from GXClearPixMetric; the other
+// counters of the console read 0. Reading flushes.
+void GXClearPixMetric();
+void GXReadPixMetric(u32* topIn, u32* topOut, u32* bottomIn, u32* bottomOut, u32* clearIn, u32* copyClocks);
 
 // ---- render state
 enum GXPixelFmt : u32 { GX_PF_RGB8_Z24 = 0, GX_PF_RGBA6_Z24 = 1, GX_PF_RGB565_Z16 = 2 };
@@ -305,6 +329,33 @@ void GXInvalidateTexAll();
 // The last stage's texel gives the pixel's depth (fmt Z8, Z16 or Z24X8):
 // replaced, or added to the rasterised depth; bias in 24-bit depth units.
 void GXSetZTexture(GXZTexOp op, GXTexFmt fmt, u32 bias);
+
+// ---- copies out of the EFB
+enum GXGamma : u32 { GX_GM_1_0 = 0, GX_GM_1_7 = 1, GX_GM_2_2 = 2 };
+// Clear values of copies made with clear (depth: 24 bits).
+void GXSetCopyClear(GXColor color, u32 z);
+// Texture copies: the EFB rectangle, then the destination's size, format and
+// whether it is box-filtered 2 x 2 into half that size. Formats: RGB565,
+// RGB5A3, RGBA8, I8, R8 (colour), Z16, Z24X8 (depth).
+void GXSetTexCopySrc(u16 left, u16 top, u16 width, u16 height);
+void GXSetTexCopyDst(u16 width, u16 height, GXTexFmt format, GXBool halfSize);
+// The copy's result is the GPU-side texture of dest: a texture object over
+// dest draws it. No copy is ever read back into dest's memory.
+void GXCopyTex(void* dest, GXBool clear);
+// Display copies into an XFB: the EFB rectangle, the XFB's width and lines,
+// the vertical scale (returns the lines it gives) and the gamma (1.0 only).
+void GXSetDispCopySrc(u16 left, u16 top, u16 width, u16 height);
+void GXSetDispCopyDst(u16 width, u16 height);
+u32 GXSetDispCopyYScale(f32 scale);
+void GXSetDispCopyGamma(GXGamma gamma);
+void GXCopyDisp(void* dest, GXBool clear);
+// The vertical filter of every copy: 7 coefficients in 1/64, the first two
+// weigh the line above, the middle three the line, the last two the line
+// below. Off, a copy passes lines unfiltered. Anti-aliasing and its sample
+// pattern are taken and ignored (the EFB has one sample a pixel).
+void GXSetCopyFilter(GXBool aa, const u8 samplePattern[12][2], GXBool vf, const u8 vfilter[7]);
+// Waits until copies have left the pixel pipeline (copies here finish at once).
+void GXPixModeSync();
 
 // ---- texture environment
 enum GXTevStageID : u32 {

@@ -13,6 +13,11 @@ class GxBackend {
     virtual void Execute(const u8* stream, u32 size) = 0;
     // The last draw-sync token the back end has passed.
     virtual u16 DrawSyncToken() const = 0;
+    // Pixels that entered and left the pipeline's top (the depth test) since
+    // the stream's last pixel-metric clear; zero where the back end counts none.
+    virtual void PixMetrics(u32& topIn, u32& topOut) {
+        topIn = topOut = 0;
+    }
 };
 
 // Installs the back end for every later flush (null: none). The caller owns it.

@@ -45,6 +45,7 @@ class GxGlExecutor final : public GxBackend {
     void Reset(u32 efbWidth, u32 efbHeight) override;
     void Execute(const u8* stream, u32 size) override;
     u16 DrawSyncToken() const override;
+    void PixMetrics(u32& topIn, u32& topOut) override;
 
     // Fills the whole EFB (colour and 24-bit depth), as a copy with clear does.
     void ClearEfb(GXColor color, u32 depth);
@@ -55,6 +56,13 @@ class GxGlExecutor final : public GxBackend {
     // Code that draws with GL on the same context between flushes (copies,
     // presentation) calls this after, so GL state is set again in full.
     void ForgetGlState();
+
+    // The GPU-side image of a copy's destination (texture copy or XFB): its
+    // GL texture (0: no copy went there) and size. Line 0 is row 0.
+    u32 CopyTexture(const void* dest, u32* width, u32* height) const;
+    // Reads that image back (tests, screenshots): false when no copy of that
+    // size went to dest.
+    bool ReadCopy(const void* dest, u32 width, u32 height, u8* rgba);
 
     u32 ProgramsCompiled() const;
     u32 TexturesUploaded() const;

@@ -44,6 +44,98 @@ struct Texture {
     f32 mMinLod, mMaxLod, mBias;
 };
 
+// The GPU-side image of a copy's destination memory (a texture copy or an
+// XFB). Texture objects over that memory sample it instead of the memory.
+struct CopyTarget {
+    const void* mDest;
+    u32 mWidth, mHeight, mFormat;
+    bool mDisplay;
+    GLuint mName;
+    u32 mLastUse;
+};
+constexpr u32 kMaxCopyTargets = 64;
+
+// Copies are drawn by one program over the destination: each destination
+// texel fetches its EFB texels (two by two when halving), filters lines
+// vertically in 1/64 and writes the format's quantised values as the texture
+// reads them back (depth as high..low bytes).
+const char* const kCopyVertex = R"(#version 330 core
+void main() {
+    vec2 p = vec2((gl_VertexID & 1) != 0 ? 3.0 : -1.0, (gl_VertexID & 2) != 0 ? 3.0 : -1.0);
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+const char* const kCopyFragment = R"(#version 330 core
+uniform sampler2D uColor;
+uniform sampler2D uDepth;
+uniform ivec4 uSrc;      // x, y, width, height, EFB lines from the top
+uniform ivec2 uDst;      // destination width, height
+uniform int uHalf;
+uniform int uFormat;     // 0 colour as is, else the texture format
+uniform int uEfbHeight;
+uniform ivec3 uFilter;   // weights of the lines above, at, below (1/64); 0,64,0 off
+out vec4 oColor;
+
+ivec4 Efb(int x, int y) {
+    x = clamp(x, uSrc.x, uSrc.x + uSrc.z - 1);
+    y = clamp(y, uSrc.y, uSrc.y + uSrc.w - 1);
+    return ivec4(texelFetch(uColor, ivec2(x, uEfbHeight - 1 - y), 0) * 255.0 + 0.5);
+}
+int EfbDepth(int x, int y) {
+    return int(texelFetch(uDepth, ivec2(x, uEfbHeight - 1 - y), 0).r * 16777215.0 + 0.5);
+}
+ivec4 Filtered(int x, int y) {
+    ivec4 m = Efb(x, y);
+    ivec3 c = (uFilter.x * Efb(x, y - 1).rgb + uFilter.y * m.rgb + uFilter.z * Efb(x, y + 1).rgb) >> 6;
+    return ivec4(min(c, ivec3(255)), m.a);
+}
+void main() {
+    ivec2 d = ivec2(gl_FragCoord.xy); // destination texel, line 0 at the top
+    int step = uHalf != 0 ? 2 : 1;
+    int x = uSrc.x + d.x * step;
+    // Lines scale from the source height to the destination's (display copies).
+    int y = uSrc.y + (uHalf != 0 ? d.y * 2 : (d.y * 2 + 1) * (uSrc.w) / (2 * uDst.y));
+    bool depth = uFormat == 0x13 || uFormat == 0x16;
+    ivec4 c;
+    int z;
+    if (depth) {
+        z = uHalf != 0 ? (EfbDepth(x, y) + EfbDepth(x + 1, y) + EfbDepth(x, y + 1) + EfbDepth(x + 1, y + 1)) / 4
+                       : EfbDepth(x, y);
+    } else if (uHalf != 0) {
+        c = (Filtered(x, y) + Filtered(x + 1, y) + Filtered(x, y + 1) + Filtered(x + 1, y + 1) + 2) / 4;
+    } else {
+        c = Filtered(x, y);
+    }
+    ivec4 o;
+    if (uFormat == 0x13) {
+        int z16 = z >> 8;
+        o = ivec4(0, z16 >> 8, z16 & 255, 255);
+    } else if (uFormat == 0x16) {
+        o = ivec4(z >> 16, (z >> 8) & 255, z & 255, 255);
+    } else if (uFormat == 0x4) {          // RGB565
+        ivec3 q = c.rgb >> ivec3(3, 2, 3);
+        o = ivec4((q.r << 3) | (q.r >> 2), (q.g << 2) | (q.g >> 4), (q.b << 3) | (q.b >> 2), 255);
+    } else if (uFormat == 0x5) {          // RGB5A3: opaque 555, else 4443
+        if (c.a >= 224) {
+            ivec3 q = c.rgb >> 3;
+            o = ivec4((q << 3) | (q >> 2), 255);
+        } else {
+            ivec3 q = c.rgb >> 4;
+            int a = c.a >> 5;
+            o = ivec4(q * 17, (a << 5) | (a << 2) | (a >> 1));
+        }
+    } else if (uFormat == 0x1) {          // I8: luma, full range, so grey stays grey
+        int i = (299 * c.r + 587 * c.g + 114 * c.b + 500) / 1000;
+        o = ivec4(i);
+    } else if (uFormat == 0x28) {         // R8 reads as intensity
+        o = ivec4(c.r);
+    } else {
+        o = c;
+    }
+    oColor = vec4(o) / 255.0;
+}
+)";
+
 struct Tlut {
     u16 mEntries[256];
     u32 mCount, mFormat, mGen;
@@ -115,6 +207,20 @@ struct GxGlExecutor::Impl final : GxStreamSink {
         u32 mSerial, mTlutGen;
     } mBound[GX_MAX_TEXMAP] = {};
     u32 mRefusals = 0;
+    // Pixel counters: after a clear, each draw also runs under two sample
+    // queries, one with the depth test as set (leaving) and one more pass
+    // with the test and all writes off (entering).
+    bool mCounting = false;
+    GLuint mQueries[2] = {0, 0};
+    u64 mPixIn = 0, mPixOut = 0;
+    void OnClearPixMetric() override {
+        mCounting = true;
+        mPixIn = mPixOut = 0;
+    }
+    CopyTarget mCopies[kMaxCopyTargets] = {};
+    u32 mCopyUse = 0;
+    GLuint mCopyProgram = 0, mCopyFbo = 0;
+    GLint mCopySrc = -1, mCopyDst = -1, mCopyHalf = -1, mCopyFormat = -1, mCopyEfbHeight = -1, mCopyFilter = -1;
     std::vector<GxVertex> mVertices;
     std::vector<u8> mPixels;
     std::string mSource[2];
@@ -134,6 +240,14 @@ struct GxGlExecutor::Impl final : GxStreamSink {
     void OnLoadTlut(u32 slot, const GXTlutObj& tlut) override;
     void OnInvalidateTextures(const void* start, u32 size) override;
     void OnState(GxOp op, const GxState&) override;
+    void OnCopy(const GxState& state, const void* dest, bool clear, bool display) override;
+    bool InitCopies(char* error, u32 errorSize);
+    const CopyTarget* FindCopy(const void* dest) const {
+        for (const CopyTarget& c : mCopies) {
+            if (c.mDest && c.mDest == dest) return &c;
+        }
+        return nullptr;
+    }
     void OnRefused(const char* what) override {
         ++mRefusals;
         OSReport("GX: refused: %s\n", what);
@@ -199,6 +313,7 @@ bool GxGlExecutor::Impl::Init(u32 w, u32 h, char* error, u32 errorSize) {
     mPixels.reserve(1024 * 1024 * 4);
     mSource[0].reserve(16384);
     mSource[1].reserve(16384);
+    if (!InitCopies(error, errorSize)) return false;
     GxStateReset(mState, w, h);
     const GLenum err = glGetError();
     if (err != GL_NO_ERROR) {
@@ -215,6 +330,12 @@ void GxGlExecutor::Impl::Destroy() {
     for (Texture& t : mTextures) {
         if (t.mName) glDeleteTextures(1, &t.mName);
     }
+    for (CopyTarget& c : mCopies) {
+        if (c.mName) glDeleteTextures(1, &c.mName);
+    }
+    if (mCopyProgram) glDeleteProgram(mCopyProgram);
+    if (mCopyFbo) glDeleteFramebuffers(1, &mCopyFbo);
+    if (mQueries[0]) glDeleteQueries(2, mQueries);
     const GLuint buffers[2] = {mVbo, mQuadIbo};
     glDeleteBuffers(2, buffers);
     glDeleteVertexArrays(1, &mVao);
@@ -526,6 +647,17 @@ void GxGlExecutor::Impl::BindTextures() {
             continue;
         }
         const GXTexObj& o = mState.mTexMaps[m];
+        if (const CopyTarget* c = FindCopy(o.mImage)) {
+            // A copy's texture: bound for each draw (its sampling set each time).
+            glActiveTexture(GL_TEXTURE0 + m);
+            glBindTexture(GL_TEXTURE_2D, c->mName);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, Wrap(o.mWrapS));
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, Wrap(o.mWrapT));
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, o.mMinFilter == GX_NEAR ? GL_NEAREST : GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, o.mMagFilter == GX_NEAR ? GL_NEAREST : GL_LINEAR);
+            b.mTexture = nullptr;
+            continue;
+        }
         const u32 tlutGen = GxTexIsIndexed(o.mFormat) ? mTluts[o.mTlut < GX_MAX_TLUT ? o.mTlut : 0].mGen : 0;
         if (b.mTexture && b.mTexture->mValid && b.mTexture->mSerial == b.mSerial && b.mTlutGen == tlutGen &&
             std::memcmp(&b.mObj, &o, sizeof(o)) == 0)
@@ -569,11 +701,35 @@ void GxGlExecutor::Impl::OnDraw(const GxState& s, const GxDraw& d) {
     glBufferSubData(GL_ARRAY_BUFFER, mRingOffset * sizeof(GxVertex), d.mCount * sizeof(GxVertex), mVertices.data());
     const GLint first = static_cast<GLint>(mRingOffset);
     mRingOffset += d.mCount;
-    if (d.mPrim == GX_QUADS) {
-        glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(d.mCount / 4 * 6), GL_UNSIGNED_INT, nullptr, first);
-    } else {
-        glDrawArrays(mode, first, static_cast<GLsizei>(d.mCount));
+    auto issue = [&] {
+        if (d.mPrim == GX_QUADS) {
+            glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(d.mCount / 4 * 6), GL_UNSIGNED_INT, nullptr, first);
+        } else {
+            glDrawArrays(mode, first, static_cast<GLsizei>(d.mCount));
+        }
+    };
+    if (!mCounting) {
+        issue();
+        return;
     }
+    if (!mQueries[0]) glGenQueries(2, mQueries);
+    glBeginQuery(GL_SAMPLES_PASSED, mQueries[1]);
+    issue();
+    glEndQuery(GL_SAMPLES_PASSED);
+    // The entering count: the same pixels with nothing tested or written.
+    // The alpha test's discards still drop some; the console counts before it.
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_DEPTH_TEST);
+    glBeginQuery(GL_SAMPLES_PASSED, mQueries[0]);
+    issue();
+    glEndQuery(GL_SAMPLES_PASSED);
+    GLuint in = 0, out = 0;
+    glGetQueryObjectuiv(mQueries[0], GL_QUERY_RESULT, &in);
+    glGetQueryObjectuiv(mQueries[1], GL_QUERY_RESULT, &out);
+    mPixIn += in;
+    mPixOut += out;
+    ApplyFixedState(); // the masks and depth test as the state has them
 }
 
 void GxGlExecutor::Impl::OnLoadTlut(u32 slot, const GXTlutObj& tlut) {
@@ -635,6 +791,161 @@ void GxGlExecutor::Impl::OnState(GxOp op, const GxState&) {
     }
 }
 
+bool GxGlExecutor::Impl::InitCopies(char* error, u32 errorSize) {
+    const char* src[2] = {kCopyVertex, kCopyFragment};
+    const GLenum types[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
+    mCopyProgram = glCreateProgram();
+    for (int i = 0; i < 2; ++i) {
+        const GLuint sh = glCreateShader(types[i]);
+        glShaderSource(sh, 1, &src[i], nullptr);
+        glCompileShader(sh);
+        GLint ok = 0;
+        glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            char log[512] = {};
+            glGetShaderInfoLog(sh, sizeof(log), nullptr, log);
+            std::snprintf(error, errorSize, "GX: the copy shader does not compile: %s", log);
+            glDeleteShader(sh);
+            return false;
+        }
+        glAttachShader(mCopyProgram, sh);
+        glDeleteShader(sh);
+    }
+    glLinkProgram(mCopyProgram);
+    GLint ok = 0;
+    glGetProgramiv(mCopyProgram, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        std::snprintf(error, errorSize, "GX: the copy program does not link");
+        return false;
+    }
+    const GLuint p = mCopyProgram;
+    mCopySrc = glGetUniformLocation(p, "uSrc");
+    mCopyDst = glGetUniformLocation(p, "uDst");
+    mCopyHalf = glGetUniformLocation(p, "uHalf");
+    mCopyFormat = glGetUniformLocation(p, "uFormat");
+    mCopyEfbHeight = glGetUniformLocation(p, "uEfbHeight");
+    mCopyFilter = glGetUniformLocation(p, "uFilter");
+    glUseProgram(p);
+    glUniform1i(glGetUniformLocation(p, "uColor"), 0);
+    glUniform1i(glGetUniformLocation(p, "uDepth"), 1);
+    glUseProgram(0);
+    glGenFramebuffers(1, &mCopyFbo);
+    return true;
+}
+
+void GxGlExecutor::Impl::OnCopy(const GxState& s, const void* dest, bool clear, bool display) {
+    if (!dest) {
+        OnRefused("a copy to no memory");
+        return;
+    }
+    const u32* src = display ? s.mDispCopySrc : s.mTexCopySrc;
+    u32 sx = src[0], sy = src[1], sw = src[2], sh = src[3];
+    if (sx >= mEfbWidth || sy >= mEfbHeight || sw == 0 || sh == 0) {
+        OnRefused("a copy from outside the EFB");
+        return;
+    }
+    if (sw > mEfbWidth - sx) sw = mEfbWidth - sx;
+    if (sh > mEfbHeight - sy) sh = mEfbHeight - sy;
+    const bool half = !display && s.mTexCopyHalf;
+    u32 format = display ? u32(GX_TF_RGBA8) : s.mTexCopyFmt;
+    switch (format) {
+    case GX_TF_RGB565:
+    case GX_TF_RGB5A3:
+    case GX_TF_RGBA8:
+    case GX_TF_I8:
+    case GX_TF_R8:
+    case GX_TF_Z16:
+    case GX_TF_Z24X8: break;
+    default: OnRefused("a texture copy of a format copies cannot write"); return;
+    }
+    u32 dw, dh;
+    if (display) {
+        dw = s.mDispCopyDst[0] < sw ? s.mDispCopyDst[0] : sw;
+        const f32 lines = static_cast<f32>(sh) * s.mDispYScale + 0.5f;
+        dh = lines < 1.0f ? 1 : lines > 1024.0f ? 1024 : static_cast<u32>(lines);
+    } else {
+        dw = half ? s.mTexCopyDst[0] / 2 : s.mTexCopyDst[0];
+        dh = half ? s.mTexCopyDst[1] / 2 : s.mTexCopyDst[1];
+        const u32 fitW = half ? sw / 2 : sw, fitH = half ? sh / 2 : sh;
+        if (dw > fitW) dw = fitW;
+        if (dh > fitH) dh = fitH;
+    }
+    if (dw == 0 || dh == 0) {
+        OnRefused("a copy to an empty destination");
+        return;
+    }
+    // The destination's texture: the one already over that memory, else the
+    // least recently used slot.
+    CopyTarget* t = nullptr;
+    CopyTarget* victim = &mCopies[0];
+    for (CopyTarget& c : mCopies) {
+        if (c.mDest == dest) {
+            t = &c;
+            break;
+        }
+        if (!c.mDest && victim->mDest) victim = &c;
+        else if (!c.mDest == !victim->mDest && c.mLastUse < victim->mLastUse) victim = &c;
+    }
+    if (!t) {
+        t = victim;
+        t->mDest = dest;
+        t->mWidth = t->mHeight = 0;
+    }
+    t->mLastUse = ++mCopyUse;
+    t->mDisplay = display;
+    t->mFormat = format;
+    if (!t->mName) glGenTextures(1, &t->mName);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, t->mName);
+    if (t->mWidth != dw || t->mHeight != dh) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, dw, dh, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        t->mWidth = dw, t->mHeight = dh;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, mCopyFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->mName, 0);
+    glViewport(0, 0, dw, dh);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_COLOR_LOGIC_OP);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glUseProgram(mCopyProgram);
+    glUniform4i(mCopySrc, sx, sy, sw, sh);
+    glUniform2i(mCopyDst, dw, dh);
+    glUniform1i(mCopyHalf, half ? 1 : 0);
+    glUniform1i(mCopyFormat, (display || format == GX_TF_RGBA8) ? 0 : static_cast<GLint>(format));
+    glUniform1i(mCopyEfbHeight, static_cast<GLint>(mEfbHeight));
+    const u8* f = s.mCopyFilter;
+    if (s.mCopyFilterOn) glUniform3i(mCopyFilter, f[0] + f[1], f[2] + f[3] + f[4], f[5] + f[6]);
+    else glUniform3i(mCopyFilter, 0, 64, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, mColor);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, mDepth);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, mFbo);
+    if (clear) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(sx, mEfbHeight - sy - sh, sw, sh);
+        glDepthMask(GL_TRUE);
+        glClearColor(s.mCopyClear[0] / 255.0f, s.mCopyClear[1] / 255.0f, s.mCopyClear[2] / 255.0f, s.mCopyClear[3] / 255.0f);
+        glClearDepth(s.mCopyClearZ / 16777215.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    // GL state and texture bindings are set again before the next draw.
+    ++mFixedGen;
+    mProgram = nullptr;
+    mKeyGen = 0;
+    for (auto& b : mBound) b.mTexture = nullptr;
+}
+
 GxGlExecutor::GxGlExecutor(GxGlContext& context) : mImpl(std::make_unique<Impl>(context)) {}
 
 GxGlExecutor::~GxGlExecutor() {
@@ -663,6 +974,11 @@ void GxGlExecutor::Execute(const u8* stream, u32 size) {
 }
 
 u16 GxGlExecutor::DrawSyncToken() const { return mImpl->mState.mDrawSync; }
+
+void GxGlExecutor::PixMetrics(u32& topIn, u32& topOut) {
+    topIn = static_cast<u32>(mImpl->mPixIn);
+    topOut = static_cast<u32>(mImpl->mPixOut);
+}
 
 void GxGlExecutor::ClearEfb(GXColor color, u32 depth) {
     Impl& m = *mImpl;
@@ -709,3 +1025,23 @@ u32 GxGlExecutor::TexturesUploaded() const { return mImpl->mUploads; }
 u32 GxGlExecutor::Refusals() const { return mImpl->mRefusals; }
 u32 GxGlExecutor::EfbFramebuffer() const { return mImpl->mFbo; }
 u32 GxGlExecutor::EfbColorTexture() const { return mImpl->mColor; }
+
+u32 GxGlExecutor::CopyTexture(const void* dest, u32* width, u32* height) const {
+    const CopyTarget* c = mImpl->FindCopy(dest);
+    if (!c) return 0;
+    if (width) *width = c->mWidth;
+    if (height) *height = c->mHeight;
+    return c->mName;
+}
+
+bool GxGlExecutor::ReadCopy(const void* dest, u32 width, u32 height, u8* rgba) {
+    Impl& m = *mImpl;
+    const CopyTarget* c = m.FindCopy(dest);
+    if (!c || c->mWidth != width || c->mHeight != height || !m.mContext.MakeCurrent()) return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, m.mCopyFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, c->mName, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba); // row 0 is line 0
+    glBindFramebuffer(GL_FRAMEBUFFER, m.mFbo);
+    return true;
+}

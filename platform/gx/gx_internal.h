@@ -12,5 +12,6 @@ struct GxWriter {
     u32 mBeginAt, mBeginExpect; // open GXBegin: where its vertices start, bytes due
     bool mInBegin, mDropping;
     u32 mEfbWidth, mEfbHeight;
+    u32 mDispSrcHeight; // for the lines GXSetDispCopyYScale answers
 };
 GxWriter& GxGetWriter();

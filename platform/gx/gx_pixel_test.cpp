@@ -571,3 +571,212 @@ TEST_F(GxPixelTest, CpuEditsReachTheGpuAtStoreOrInvalidate) {
 }
 
 } // namespace
+
+// ---- copies out of the EFB
+
+// One-pixel quads: colour rgba at (x, y).
+void Dot(u32 x, u32 y, u32 rgba) {
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    const f32 x0 = static_cast<f32>(x), y0 = static_cast<f32>(y);
+    GXPosition3f32(x0, y0, 0), GXColor1u32(rgba), GXTexCoord2f32(0, 0);
+    GXPosition3f32(x0 + 1, y0, 0), GXColor1u32(rgba), GXTexCoord2f32(1, 0);
+    GXPosition3f32(x0 + 1, y0 + 1, 0), GXColor1u32(rgba), GXTexCoord2f32(1, 1);
+    GXPosition3f32(x0, y0 + 1, 0), GXColor1u32(rgba), GXTexCoord2f32(0, 1);
+    GXEnd();
+}
+
+TEST_F(GxPixelTest, HalfSizeCopyAveragesEachTwoByTwoBlockAndDrawsAsItsMemory) {
+    // Four 2x2 blocks of a 4x4 square; block k's pixels are v, v+4, v+8, v+12
+    // in red (mean v+6) and flat in green and blue.
+    const u32 base[4] = {10, 60, 110, 160};
+    const u32 flat[4][2] = {{200, 0}, {0, 200}, {50, 50}, {255, 255}};
+    for (u32 k = 0; k < 4; ++k) {
+        const u32 bx = (k & 1) * 2, by = (k >> 1) * 2;
+        for (u32 i = 0; i < 4; ++i)
+            Dot(bx + (i & 1), by + (i >> 1), (base[k] + 4 * i) << 24 | flat[k][0] << 16 | flat[k][1] << 8 | 0xFF);
+    }
+    alignas(32) static u8 dest[2 * 2 * 4];
+    GXSetTexCopySrc(0, 0, 4, 4);
+    GXSetTexCopyDst(4, 4, GX_TF_RGBA8, GX_TRUE);
+    GXCopyTex(dest, GX_FALSE);
+    GXPixModeSync();
+    GXFlush();
+    u8 out[16];
+    ASSERT_TRUE(sExecutor->ReadCopy(dest, 2, 2, out));
+    for (u32 k = 0; k < 4; ++k) {
+        EXPECT_EQ(out[4 * k], base[k] + 6) << "block " << k;
+        EXPECT_EQ(out[4 * k + 1], flat[k][0]) << "block " << k;
+        EXPECT_EQ(out[4 * k + 2], flat[k][1]) << "block " << k;
+        EXPECT_EQ(out[4 * k + 3], 255) << "block " << k;
+    }
+    // A texture over that memory samples the copy, not the (untouched) memory.
+    GXTexObj tex;
+    GXInitTexObj(&tex, dest, 2, 2, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+    GXInitTexObjLOD(&tex, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    GXLoadTexObj(&tex, GX_TEXMAP0);
+    TextureOnly();
+    Quad(100, 100, 104, 104, 0, 0xFFFFFFFF);
+    ExpectRgb(Pixel(102, 100), 66, 0, 200, "top-right block, drawn");
+    ExpectRgb(Pixel(101, 103), 116, 50, 50, "bottom-left block, drawn");
+    for (u8 b : dest) EXPECT_EQ(b, 0);
+}
+
+TEST_F(GxPixelTest, CopyWithClearClearsOnlyItsRectangleToTheClearColourAndDepth) {
+    sExecutor->ClearEfb(GXColor{40, 50, 60, 255}, 0x00AAAA);
+    alignas(32) static u8 dest[8 * 8 * 4];
+    GXSetCopyClear(GXColor{1, 2, 3, 255}, 0x123456);
+    GXSetTexCopySrc(10, 20, 8, 8);
+    GXSetTexCopyDst(8, 8, GX_TF_RGBA8, GX_FALSE);
+    GXCopyTex(dest, GX_TRUE);
+    GXFlush();
+    u8 out[8 * 8 * 4];
+    ASSERT_TRUE(sExecutor->ReadCopy(dest, 8, 8, out));
+    EXPECT_EQ(out[0], 40) << "the copy holds the EFB before the clear";
+    const struct {
+        u32 x, y;
+        bool cleared;
+    } points[] = {{10, 20, true}, {17, 27, true}, {9, 20, false}, {18, 27, false}, {10, 19, false}, {17, 28, false}};
+    for (const auto& p : points) {
+        const Rgba c = Pixel(p.x, p.y);
+        if (p.cleared) {
+            ExpectRgb(c, 1, 2, 3, "inside");
+            EXPECT_EQ(Depth(p.x, p.y), 0x123456u) << p.x << "," << p.y;
+        } else {
+            ExpectRgb(c, 40, 50, 60, "outside");
+            EXPECT_EQ(Depth(p.x, p.y), 0x00AAAAu) << p.x << "," << p.y;
+        }
+    }
+}
+
+TEST_F(GxPixelTest, TextureCopyFormatsQuantiseAsTheTextureReadsThem) {
+    const struct {
+        GXColor efb;
+        GXTexFmt format;
+        u8 r, g, b, a;
+        const char* what;
+    } cases[] = {
+        {{90, 90, 90, 255}, GX_TF_I8, 90, 90, 90, 90, "I8 of grey is that grey"},
+        {{255, 0, 0, 255}, GX_TF_I8, 76, 76, 76, 76, "I8 of red: its luma"},
+        {{77, 1, 2, 200}, GX_TF_R8, 77, 77, 77, 77, "R8: red as intensity"},
+        {{255, 130, 7, 10}, GX_TF_RGB565, 255, 130, 0, 255, "RGB565: 5-6-5 bits, opaque"},
+        {{100, 200, 50, 255}, GX_TF_RGB5A3, 99, 206, 49, 255, "RGB5A3 opaque: 5 bits"},
+        {{100, 200, 50, 96}, GX_TF_RGB5A3, 102, 204, 51, 109, "RGB5A3 translucent: 4-4-4-3 bits"},
+        {{12, 34, 56, 78}, GX_TF_RGBA8, 12, 34, 56, 78, "RGBA8 as it is"},
+    };
+    alignas(32) static u8 dest[4 * 4 * 4];
+    for (const auto& c : cases) {
+        sExecutor->ClearEfb(c.efb, 0xFFFFFF);
+        GXSetTexCopySrc(0, 0, 4, 4);
+        GXSetTexCopyDst(4, 4, c.format, GX_FALSE);
+        GXCopyTex(dest, GX_FALSE);
+        GXFlush();
+        u8 out[4 * 4 * 4];
+        ASSERT_TRUE(sExecutor->ReadCopy(dest, 4, 4, out)) << c.what;
+        EXPECT_EQ(out[20], c.r) << c.what;
+        EXPECT_EQ(out[21], c.g) << c.what;
+        EXPECT_EQ(out[22], c.b) << c.what;
+        EXPECT_EQ(out[23], c.a) << c.what;
+    }
+}
+
+TEST_F(GxPixelTest, DepthCopiesHoldTheDepthBytesAndDrawThemThroughTheTev) {
+    GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+    Quad(0, 0, 8, 8, -0.25f, 0xFFFFFFFF);
+    const u32 d = Depth(2, 2);
+    ASSERT_NEAR(d, 0x400000, 2);
+    alignas(32) static u8 z16[8 * 8 * 2], z24[8 * 8 * 4];
+    GXSetTexCopySrc(0, 0, 8, 8);
+    GXSetTexCopyDst(8, 8, GX_TF_Z16, GX_FALSE);
+    GXCopyTex(z16, GX_FALSE);
+    GXSetTexCopyDst(8, 8, GX_TF_Z24X8, GX_FALSE);
+    GXCopyTex(z24, GX_FALSE);
+    GXFlush();
+    u8 out[8 * 8 * 4];
+    ASSERT_TRUE(sExecutor->ReadCopy(z16, 8, 8, out));
+    EXPECT_EQ(out[1], (d >> 16) & 0xFF);
+    EXPECT_EQ(out[2], (d >> 8) & 0xFF);
+    ASSERT_TRUE(sExecutor->ReadCopy(z24, 8, 8, out));
+    EXPECT_EQ(out[0], (d >> 16) & 0xFF);
+    EXPECT_EQ(out[1], (d >> 8) & 0xFF);
+    EXPECT_EQ(out[2], d & 0xFF);
+    // Drawn as a Z16 texture: the high byte in green, the low byte in blue.
+    GXTexObj tex;
+    GXInitTexObj(&tex, z16, 8, 8, GX_TF_Z16, GX_CLAMP, GX_CLAMP, GX_FALSE);
+    GXInitTexObjLOD(&tex, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    GXLoadTexObj(&tex, GX_TEXMAP0);
+    TextureOnly();
+    GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+    Quad(200, 200, 208, 208, 0, 0xFFFFFFFF);
+    const Rgba p = Pixel(203, 203);
+    EXPECT_EQ(p.g, static_cast<int>((d >> 16) & 0xFF));
+    EXPECT_EQ(p.b, static_cast<int>((d >> 8) & 0xFF));
+}
+
+TEST_F(GxPixelTest, CopyFilterWeighsTheLinesAboveAtAndBelow) {
+    // A one-line white stripe on line 20, black around it.
+    for (u32 x = 0; x < 4; ++x) Dot(x, 20, 0xFFFFFFFF);
+    const u8 spread[7] = {8, 8, 10, 12, 10, 8, 8};
+    GXSetCopyFilter(GX_FALSE, nullptr, GX_TRUE, spread);
+    alignas(32) static u8 dest[4 * 8 * 4];
+    GXSetTexCopySrc(0, 16, 4, 8);
+    GXSetTexCopyDst(4, 8, GX_TF_RGBA8, GX_FALSE);
+    GXCopyTex(dest, GX_FALSE);
+    GXFlush();
+    u8 out[4 * 8 * 4];
+    ASSERT_TRUE(sExecutor->ReadCopy(dest, 4, 8, out));
+    // Lines 16..23: 255 x 16/64 above and below the stripe, 255 x 32/64 on it.
+    const u8 expect[8] = {0, 0, 0, 63, 127, 63, 0, 0};
+    for (u32 line = 0; line < 8; ++line) EXPECT_EQ(out[line * 16 + 4], expect[line]) << "line " << 16 + line;
+
+    // The environment-map filter (sum 92) brightens a flat 100 by 92/64, in a
+    // display copy too; off, the copy is the EFB as it is.
+    sExecutor->ClearEfb(GXColor{100, 100, 100, 255}, 0xFFFFFF);
+    const u8 bright[7] = {12, 12, 14, 16, 14, 12, 12};
+    alignas(32) static u8 xfb[16 * 16 * 4];
+    GXSetCopyFilter(GX_FALSE, nullptr, GX_TRUE, bright);
+    GXSetDispCopySrc(0, 0, 16, 16);
+    GXSetDispCopyDst(16, 16);
+    GXSetDispCopyYScale(1.0f);
+    GXCopyDisp(xfb, GX_FALSE);
+    GXFlush();
+    u8 shown[16 * 16 * 4];
+    ASSERT_TRUE(sExecutor->ReadCopy(xfb, 16, 16, shown));
+    EXPECT_EQ(shown[8 * 64 + 8 * 4], 143);
+    GXSetCopyFilter(GX_FALSE, nullptr, GX_FALSE, bright);
+    GXCopyDisp(xfb, GX_FALSE);
+    GXFlush();
+    ASSERT_TRUE(sExecutor->ReadCopy(xfb, 16, 16, shown));
+    EXPECT_EQ(shown[8 * 64 + 8 * 4], 100);
+}
+
+TEST_F(GxPixelTest, DisplayCopyScalesLinesByTheYScale) {
+    for (u32 y = 0; y < 4; ++y) {
+        for (u32 x = 0; x < 2; ++x) Dot(x, y, (40 * (y + 1)) << 24 | 0xFF);
+    }
+    GXSetDispCopySrc(0, 0, 2, 4);
+    GXSetDispCopyDst(2, 8);
+    EXPECT_EQ(GXSetDispCopyYScale(GXGetYScaleFactor(4, 8)), 8u);
+    alignas(32) static u8 xfb[2 * 8 * 4];
+    GXCopyDisp(xfb, GX_TRUE);
+    GXFlush();
+    u32 w = 0, h = 0;
+    EXPECT_NE(sExecutor->CopyTexture(xfb, &w, &h), 0u);
+    EXPECT_EQ(w, 2u);
+    EXPECT_EQ(h, 8u);
+    u8 out[2 * 8 * 4];
+    ASSERT_TRUE(sExecutor->ReadCopy(xfb, 2, 8, out));
+    for (u32 line = 0; line < 8; ++line) EXPECT_EQ(out[line * 8], 40 * (line / 2 + 1)) << "line " << line;
+    ExpectRgb(Pixel(1, 3), 0, 0, 0, "cleared to the default copy clear colour");
+}
+
+TEST_F(GxPixelTest, PixelCountersCountRasterisedAndDepthPassedPixels) {
+    Quad(300, 300, 305, 310, 0.0f, 0xFF0000FF); // nearer, over the square's left half
+    GXClearPixMetric();
+    Quad(300, 300, 310, 310, -0.5f, 0x00FF00FF);
+    u32 in = 0, out = 0;
+    GXReadPixMetric(&in, &out, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(in, 100u);
+    EXPECT_EQ(out, 50u);
+    ExpectRgb(Pixel(302, 305), 255, 0, 0, "the nearer quad stays");
+    ExpectRgb(Pixel(307, 305), 0, 255, 0, "the square's right half");
+}

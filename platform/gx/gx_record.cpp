@@ -2,6 +2,8 @@
 // FIFO (or, for vertices, in the display list being recorded); GXFlush hands
 // the FIFO to the back end. Nothing here allocates.
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <bit>
 #include <cstring>
 #include <thread>
@@ -114,6 +116,7 @@ GXFifoObj* GXInit(void* base, u32 size) {
     // The largest EFB of the render modes: 640 x 528.
     sW.mEfbWidth = 640;
     sW.mEfbHeight = 528;
+    sW.mDispSrcHeight = 528;
     GxLayoutReset(sW.mLayout);
     if (sBackend) sBackend->Reset(sW.mEfbWidth, sW.mEfbHeight);
     sOwner = std::this_thread::get_id();
@@ -140,8 +143,139 @@ f32 GXGetYScaleFactor(u16 efbHeight, u16 xfbHeight) {
     return static_cast<f32>(xfbHeight) / static_cast<f32>(efbHeight);
 }
 
-void GXSetDrawSync(u16 token) { Emit(GxOp::DrawSync, token); }
-u16 GXReadDrawSync() { return sBackend ? sBackend->DrawSyncToken() : 0; }
+// ---- sync: the back end runs each stream when it is flushed, so a token or
+// draw done is passed at the flush that sends it, unless the test holds it.
+namespace {
+GXDrawSyncCallback sSyncCb = nullptr;
+GXDrawDoneCallback sDoneCb = nullptr;
+std::mutex sSyncMutex;
+std::condition_variable sSyncWake;
+bool sHoldDone = false, sHoldSync = false;
+bool sDonePending = false, sDoneReached = true;
+u16 sToken = 0;
+u16 sHeldTokens[64];
+u32 sHeldCount = 0;
+
+void PassToken(u16 token) {
+    {
+        std::lock_guard<std::mutex> lock(sSyncMutex);
+        sToken = token;
+    }
+    if (sSyncCb) sSyncCb(token);
+}
+void ReachDone() {
+    {
+        std::lock_guard<std::mutex> lock(sSyncMutex);
+        sDonePending = false;
+        sDoneReached = true;
+    }
+    sSyncWake.notify_all();
+    if (sDoneCb) sDoneCb();
+}
+} // namespace
+
+void GXSetDrawSync(u16 token) {
+    Emit(GxOp::DrawSync, token);
+    GXFlush();
+    if (sHoldSync) {
+        if (sHeldCount < 64) sHeldTokens[sHeldCount++] = token;
+        else sHeldTokens[63] = token; // a full queue keeps the newest last
+        return;
+    }
+    PassToken(token);
+}
+u16 GXReadDrawSync() {
+    std::lock_guard<std::mutex> lock(sSyncMutex);
+    return sToken;
+}
+GXDrawSyncCallback GXSetDrawSyncCallback(GXDrawSyncCallback cb) {
+    GXDrawSyncCallback old = sSyncCb;
+    sSyncCb = cb;
+    return old;
+}
+void GXSetDrawDone() {
+    GXFlush();
+    {
+        std::lock_guard<std::mutex> lock(sSyncMutex);
+        sDonePending = true;
+        sDoneReached = false;
+    }
+    if (!sHoldDone) ReachDone();
+}
+void GXWaitDrawDone() {
+    std::unique_lock<std::mutex> lock(sSyncMutex);
+    sSyncWake.wait(lock, [] { return sDoneReached; });
+}
+void GXDrawDone() {
+    GXSetDrawDone();
+    GXWaitDrawDone();
+}
+GXDrawDoneCallback GXSetDrawDoneCallback(GXDrawDoneCallback cb) {
+    GXDrawDoneCallback old = sDoneCb;
+    sDoneCb = cb;
+    return old;
+}
+void GxTestHoldDrawDone(bool hold) {
+    sHoldDone = hold;
+    bool pending;
+    {
+        std::lock_guard<std::mutex> lock(sSyncMutex);
+        pending = sDonePending;
+    }
+    if (!hold && pending) ReachDone();
+}
+void GxTestHoldDrawSync(bool hold) {
+    sHoldSync = hold;
+    if (hold) return;
+    for (u32 i = 0; i < sHeldCount; ++i) PassToken(sHeldTokens[i]);
+    sHeldCount = 0;
+}
+bool GxDrawDoneReached() {
+    std::lock_guard<std::mutex> lock(sSyncMutex);
+    return sDoneReached;
+}
+
+// ---- copies
+
+void GXSetCopyClear(GXColor color, u32 z) { Emit(GxOp::CopyClear, PackColor(color), z & 0xFFFFFF); }
+void GXSetTexCopySrc(u16 left, u16 top, u16 width, u16 height) { Emit(GxOp::TexCopySrc, left, top, width, height); }
+void GXSetTexCopyDst(u16 width, u16 height, GXTexFmt format, GXBool halfSize) {
+    Emit(GxOp::TexCopyDst, width, height, format, halfSize ? 1 : 0);
+}
+void GXCopyTex(void* dest, GXBool clear) { Emit(GxOp::CopyTex, Lo(dest), Hi(dest), clear ? 1 : 0); }
+void GXSetDispCopySrc(u16 left, u16 top, u16 width, u16 height) {
+    sW.mDispSrcHeight = height;
+    Emit(GxOp::DispCopySrc, left, top, width, height);
+}
+void GXSetDispCopyDst(u16 width, u16 height) { Emit(GxOp::DispCopyDst, width, height); }
+u32 GXSetDispCopyYScale(f32 scale) {
+    if (!(scale > 0.0f)) scale = 1.0f;
+    Emit(GxOp::DispCopyYScale, F(scale));
+    return static_cast<u32>(sW.mDispSrcHeight * scale + 0.5f);
+}
+void GXSetDispCopyGamma(GXGamma gamma) {
+    if (gamma != GX_GM_1_0) OSReport("GX: display gamma %u is not built; 1.0 is used\n", gamma);
+}
+void GXCopyDisp(void* dest, GXBool clear) { Emit(GxOp::CopyDisp, Lo(dest), Hi(dest), clear ? 1 : 0); }
+void GXSetCopyFilter(GXBool, const u8[12][2], GXBool vf, const u8 vfilter[7]) {
+    u32 packed[2] = {0, 0};
+    for (u32 i = 0; i < 7; ++i) packed[i / 4] |= u32(vfilter ? vfilter[i] : 0) << (8 * (i % 4));
+    Emit(GxOp::CopyFilter, vf && vfilter ? 1 : 0, packed[0], packed[1]);
+}
+void GXPixModeSync() {}
+
+void GXClearPixMetric() { Emit(GxOp::ClearPixMetric); }
+void GXReadPixMetric(u32* topIn, u32* topOut, u32* bottomIn, u32* bottomOut, u32* clearIn, u32* copyClocks) {
+    GXFlush();
+    u32 in = 0, out = 0;
+    if (sBackend) sBackend->PixMetrics(in, out);
+    if (topIn) *topIn = in;
+    if (topOut) *topOut = out;
+    if (bottomIn) *bottomIn = out;
+    if (bottomOut) *bottomOut = out;
+    if (clearIn) *clearIn = 0;
+    if (copyClocks) *copyClocks = 0;
+}
 
 // ---- render state
 

@@ -25,6 +25,7 @@ constexpr u8 kOpWords[] = {
     1,  3, 8, 8,                                                                 // NumIndStages .. TevIndirect
     1,  6, 1, 7, 2, 2, 1 + sizeof(GXLightObj) / 4,                               // NumTexGens .. Light
     3,  1,                                                                       // CallDisplayList, DrawSync
+    2,  4, 4, 3, 4, 2, 1, 3, 3, 0,                                               // CopyClear .. ClearPixMetric
 };
 static_assert(sizeof(kOpWords) == static_cast<u32>(GxOp::kEnd) - static_cast<u32>(GxOp::kFirst) - 1);
 
@@ -374,6 +375,23 @@ void Reader::Apply(GxOp op, const u32* w) {
         if (w[0] < 8) std::memcpy(&s.mLights[w[0]], w + 1, sizeof(GXLightObj));
         break;
     case GxOp::DrawSync: s.mDrawSync = w[0]; break;
+    case GxOp::CopyClear:
+        Unpack(w[0], s.mCopyClear);
+        s.mCopyClearZ = w[1] & 0xFFFFFF;
+        break;
+    case GxOp::TexCopySrc: std::memcpy(s.mTexCopySrc, w, sizeof(s.mTexCopySrc)); break;
+    case GxOp::TexCopyDst:
+        s.mTexCopyDst[0] = w[0], s.mTexCopyDst[1] = w[1];
+        s.mTexCopyFmt = static_cast<u8>(w[2]);
+        s.mTexCopyHalf = w[3] ? 1 : 0;
+        break;
+    case GxOp::DispCopySrc: std::memcpy(s.mDispCopySrc, w, sizeof(s.mDispCopySrc)); break;
+    case GxOp::DispCopyDst: s.mDispCopyDst[0] = w[0], s.mDispCopyDst[1] = w[1]; break;
+    case GxOp::DispCopyYScale: std::memcpy(&s.mDispYScale, w, 4); break;
+    case GxOp::CopyFilter:
+        s.mCopyFilterOn = w[0] ? 1 : 0;
+        for (u32 i = 0; i < 7; ++i) s.mCopyFilter[i] = static_cast<u8>(w[1 + i / 4] >> (8 * (i % 4)));
+        break;
     default: break;
     }
 }
@@ -425,6 +443,11 @@ void GxStateReset(GxState& s, u32 efbWidth, u32 efbHeight) {
     s.mZEnable = s.mZUpdate = 1;
     s.mZFunc = GX_LEQUAL;
     s.mZBeforeTex = 1;
+    s.mCopyClear[3] = 255;
+    s.mCopyClearZ = 0xFFFFFF;
+    s.mDispCopySrc[2] = s.mDispCopyDst[0] = efbWidth;
+    s.mDispCopySrc[3] = s.mDispCopyDst[1] = efbHeight;
+    s.mDispYScale = 1.0f;
     s.mColorUpdate = s.mAlphaUpdate = s.mDither = 1;
     for (int i = 0; i < 4; ++i) s.mProjection[i][i] = 1.0f;
     for (int m = 0; m < 10; ++m) {
@@ -490,6 +513,9 @@ bool GxRunStream(GxState& s, const u8* data, u32 size, GxStreamSink& sink) {
         }
         case GxOp::InvalidateTexAll: sink.OnInvalidateTextures(nullptr, 0); break;
         case GxOp::InvalidateRange: sink.OnInvalidateTextures(Ptr(w[0], w[1]), w[2]); break;
+        case GxOp::CopyTex:
+        case GxOp::CopyDisp: sink.OnCopy(s, Ptr(w[0], w[1]), w[2] != 0, gop == GxOp::CopyDisp); break;
+        case GxOp::ClearPixMetric: sink.OnClearPixMetric(); break;
         default:
             r.Apply(gop, w);
             sink.OnState(gop, s);

@@ -58,7 +58,17 @@
     X(ChanMatColor)           \
     X(Light)                  \
     X(CallDisplayList)        \
-    X(DrawSync)
+    X(DrawSync)               \
+    X(CopyClear)              \
+    X(TexCopySrc)             \
+    X(TexCopyDst)             \
+    X(CopyTex)                \
+    X(DispCopySrc)            \
+    X(DispCopyDst)            \
+    X(DispCopyYScale)         \
+    X(CopyFilter)             \
+    X(CopyDisp)               \
+    X(ClearPixMetric)
 
 enum class GxOp : u8 {
     kFirst = 0x08,
@@ -155,6 +165,20 @@ struct GxState {
     GXLightObj mLights[8];
 
     u16 mDrawSync;
+
+    // Copies out of the EFB: clear values, texture-copy and display-copy
+    // rectangles (x, y, width, height), destination sizes and the vertical
+    // filter (7 coefficients in 1/64: lines above, the line itself, below).
+    u8 mCopyClear[4];
+    u32 mCopyClearZ;
+    u32 mTexCopySrc[4];
+    u32 mTexCopyDst[2];
+    u8 mTexCopyFmt, mTexCopyHalf;
+    u32 mDispCopySrc[4];
+    u32 mDispCopyDst[2];
+    f32 mDispYScale;
+    u8 mCopyFilterOn;
+    u8 mCopyFilter[7];
 };
 
 // The state GXInit leaves: viewport and scissor over efbWidth x efbHeight,
@@ -181,6 +205,12 @@ class GxStreamSink {
     virtual void OnInvalidateTextures(const void* start, u32 size) = 0;
     // Every command that changed state, after it was applied.
     virtual void OnState(GxOp /*op*/, const GxState& /*state*/) {}
+    // A copy of the EFB (texture copy, or display copy into an XFB) into the
+    // memory at dest, with the copy state of state; clear: the source
+    // rectangle is cleared afterwards.
+    virtual void OnCopy(const GxState& /*state*/, const void* /*dest*/, bool /*clear*/, bool /*display*/) {}
+    // The pixel counters restart from zero.
+    virtual void OnClearPixMetric() {}
     // A refused command or block, with the reason.
     virtual void OnRefused(const char* what) = 0;
 };

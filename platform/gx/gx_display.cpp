@@ -1,0 +1,148 @@
+// The headless display: frame buffers live in memory the process owns (the
+// copies into them are GPU-side), the retrace is virtual, and screenshots
+// read the shown XFB back. Buffers are made at open; a frame allocates nothing.
+#include "platform/gx/gx_display.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "platform/gx/gx.h"
+#include "platform/gx/gx_gl.h"
+#include "platform/gx/gx_png.h"
+#include "platform/gx/vi.h"
+#include "platform/os_report.h"
+
+namespace {
+
+constexpr u32 kFifoSize = 512 * 1024;
+constexpr u32 kXfbBytes = 640 * 576 * 2; // the largest XFB, two bytes a pixel
+alignas(32) u8 sFifo[kFifoSize];
+alignas(32) u8 sXfb[2][kXfbBytes];
+
+struct Screenshots final : ViPresenter {
+    GxGlExecutor* mExecutor = nullptr;
+    u32 mEvery = 0;
+    std::string mDir;
+    std::vector<u8> mPixels;
+    std::string mPath;
+    u32 mPresented = 0, mWritten = 0;
+    bool mFailed = false;
+
+    void Present(const void* xfb, u32 width, u32 lines, u32) override {
+        ++mPresented;
+        if (mEvery == 0 || mPresented % mEvery != 0 || mFailed) return;
+        mPixels.resize(size_t(width) * lines * 4);
+        // Blanked, or nothing copied yet: the video shows black.
+        if (!xfb || !mExecutor->ReadCopy(xfb, width, lines, mPixels.data())) std::memset(mPixels.data(), 0, mPixels.size());
+        char name[32];
+        std::snprintf(name, sizeof(name), "/frame_%06u.png", mPresented);
+        mPath = mDir;
+        mPath += name;
+        char error[600];
+        if (!GxWritePng(mPath.c_str(), mPixels.data(), width, lines, error, sizeof(error))) {
+            OSReport("screenshots: %s; no more are written\n", error);
+            mFailed = true;
+            return;
+        }
+        ++mWritten;
+    }
+};
+
+struct Display {
+    std::unique_ptr<GxEglHeadless> mContext;
+    std::unique_ptr<GxGlExecutor> mExecutor;
+    u32 mCurrent = 0;
+    bool mFirst = true;
+    Screenshots mShots;
+};
+Display* sDisplay = nullptr;
+
+const GXRenderModeObj& Mode() { return GXNtsc480IntDf; }
+
+bool PrepareDirectory(const std::string& dir, char* error, u32 errorSize) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        std::snprintf(error, errorSize, "screenshot directory %s cannot be made (%s)", dir.c_str(),
+                      ec ? ec.message().c_str() : "not a directory");
+        return false;
+    }
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+        std::snprintf(error, errorSize, "screenshot directory %s is not writable", dir.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool GxDisplayOpen(const GxDisplayOptions& options, char* error, u32 errorSize) {
+    if (sDisplay) return true;
+    if (options.mScreenshotEvery > 0 && !PrepareDirectory(options.mScreenshotDir, error, errorSize)) return false;
+    auto d = std::make_unique<Display>();
+    d->mContext = GxEglHeadless::Create(error, errorSize);
+    if (!d->mContext) return false;
+    d->mExecutor = std::make_unique<GxGlExecutor>(*d->mContext);
+    const GXRenderModeObj& mode = Mode();
+    if (!d->mExecutor->Init(640, 528, error, errorSize)) return false;
+    GxSetBackend(d->mExecutor.get());
+    if (!GXInit(sFifo, kFifoSize)) {
+        std::snprintf(error, errorSize, "the graphics FIFO cannot be set up");
+        GxSetBackend(nullptr);
+        return false;
+    }
+    GXSetCopyClear(GXColor{0, 0, 0, 255}, 0xFFFFFF);
+    GXSetDispCopySrc(0, 0, mode.fbWidth, mode.efbHeight);
+    GXSetDispCopyDst(mode.fbWidth, mode.xfbHeight);
+    GXSetDispCopyYScale(GXGetYScaleFactor(mode.efbHeight, mode.xfbHeight));
+    GXSetCopyFilter(mode.aa, mode.sample_pattern, GX_TRUE, mode.vfilter);
+    GXFlush();
+    VIInit();
+    VIConfigure(&mode);
+    d->mShots.mExecutor = d->mExecutor.get();
+    d->mShots.mEvery = options.mScreenshotEvery;
+    d->mShots.mDir = options.mScreenshotDir;
+    d->mShots.mPixels.reserve(size_t(mode.fbWidth) * mode.xfbHeight * 4);
+    ViSetPresenter(&d->mShots);
+    OSReport("display: headless, %s\n", d->mContext->Describe());
+    sDisplay = d.release();
+    return true;
+}
+
+bool GxDisplayIsOpen() { return sDisplay != nullptr; }
+
+void GxDisplayAdvanceFrame() {
+    Display* d = sDisplay;
+    if (!d) return;
+    void* xfb = sXfb[d->mCurrent];
+    GXCopyDisp(xfb, GX_TRUE);
+    GXFlush();
+    VISetNextFrameBuffer(xfb);
+    if (d->mFirst) {
+        VISetBlack(false);
+        d->mFirst = false;
+    }
+    VIFlush();
+    VIWaitForRetrace();
+    d->mCurrent ^= 1;
+}
+
+u32 GxDisplayFramesPresented() { return sDisplay ? sDisplay->mShots.mPresented : 0; }
+u32 GxDisplayScreenshotsWritten() { return sDisplay ? sDisplay->mShots.mWritten : 0; }
+
+void GxDisplayClose() {
+    if (!sDisplay) return;
+    ViSetPresenter(nullptr);
+    GxSetBackend(nullptr);
+    delete sDisplay;
+    sDisplay = nullptr;
+}

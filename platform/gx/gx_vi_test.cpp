@@ -1,0 +1,126 @@
+// The video interface's frame-buffer switching and blanking, and the draw-done
+// and draw-sync notifications under the test control. No GL needed.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/gx/gx.h"
+#include "platform/gx/vi.h"
+
+namespace {
+
+struct Shown {
+    const void* mXfb;
+    u32 mWidth, mLines, mCount;
+};
+struct RecordingPresenter final : ViPresenter {
+    std::vector<Shown> mShown;
+    void Present(const void* xfb, u32 width, u32 lines, u32 count) override { mShown.push_back({xfb, width, lines, count}); }
+};
+
+class ViTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        VIInit();
+        VIConfigure(&GXNtsc480IntDf);
+        ViSetPresenter(&mPresenter);
+    }
+    void TearDown() override { ViSetPresenter(nullptr); }
+    RecordingPresenter mPresenter;
+};
+
+alignas(32) u8 gXfbA[32], gXfbB[32];
+
+TEST_F(ViTest, RetraceShowsTheLastBufferFlushedBeforeIt) {
+    VISetBlack(false);
+    VISetNextFrameBuffer(gXfbA);
+    VIFlush();
+    VISetNextFrameBuffer(gXfbB);
+    VIFlush();
+    EXPECT_EQ(VIGetCurrentFrameBuffer(), nullptr); // nothing switches before the retrace
+    VIWaitForRetrace();
+    EXPECT_EQ(VIGetCurrentFrameBuffer(), gXfbB);
+    // Set but not flushed: the retrace keeps showing B.
+    VISetNextFrameBuffer(gXfbA);
+    VIWaitForRetrace();
+    EXPECT_EQ(VIGetCurrentFrameBuffer(), gXfbB);
+    VIFlush();
+    VIWaitForRetrace();
+    EXPECT_EQ(VIGetCurrentFrameBuffer(), gXfbA);
+    ASSERT_EQ(mPresenter.mShown.size(), 3u);
+    EXPECT_EQ(mPresenter.mShown[0].mXfb, gXfbB);
+    EXPECT_EQ(mPresenter.mShown[1].mXfb, gXfbB);
+    EXPECT_EQ(mPresenter.mShown[2].mXfb, gXfbA);
+    EXPECT_EQ(mPresenter.mShown[2].mWidth, 640u);
+    EXPECT_EQ(mPresenter.mShown[2].mLines, 480u);
+    EXPECT_EQ(mPresenter.mShown[2].mCount, 3u);
+    EXPECT_EQ(VIGetRetraceCount(), 3u);
+}
+
+TEST_F(ViTest, BlankedOutputPresentsBlackUntilUnblankIsFlushed) {
+    VISetNextFrameBuffer(gXfbA);
+    VIFlush();
+    VIWaitForRetrace(); // VIInit leaves the video black
+    VISetBlack(false);
+    VIWaitForRetrace(); // not flushed yet
+    VIFlush();
+    VIWaitForRetrace();
+    VISetBlack(true);
+    VIFlush();
+    VIWaitForRetrace();
+    ASSERT_EQ(mPresenter.mShown.size(), 4u);
+    EXPECT_EQ(mPresenter.mShown[0].mXfb, nullptr);
+    EXPECT_EQ(mPresenter.mShown[1].mXfb, nullptr);
+    EXPECT_EQ(mPresenter.mShown[2].mXfb, gXfbA);
+    EXPECT_EQ(mPresenter.mShown[3].mXfb, nullptr);
+    EXPECT_EQ(VIGetCurrentFrameBuffer(), gXfbA); // blanking hides it, never drops it
+}
+
+u32 gPre = 0, gPost = 0;
+TEST_F(ViTest, RetraceCallbacksHearEachRetraceInOrder) {
+    VISetPreRetraceCallback([](u32 n) { gPre = n * 10 + (gPost == n - 1 ? 1 : 0); });
+    VISetPostRetraceCallback([](u32 n) { gPost = n; });
+    VIWaitForRetrace();
+    VIWaitForRetrace();
+    VISetPreRetraceCallback(nullptr);
+    VISetPostRetraceCallback(nullptr);
+    EXPECT_EQ(gPre, 21u); // pre of retrace 2 came after post of retrace 1
+    EXPECT_EQ(gPost, 2u);
+}
+
+alignas(32) u8 gFifo[64 * 1024];
+u32 gDone = 0;
+std::vector<u16> gTokens;
+
+TEST(GxSyncTest, HeldDrawDoneAndTokensStayUnreachedUntilReleased) {
+    ASSERT_NE(GXInit(gFifo, sizeof(gFifo)), nullptr);
+    GXSetDrawDoneCallback([] { ++gDone; });
+    GXSetDrawSyncCallback([](u16 t) { gTokens.push_back(t); });
+    GXSetDrawSync(1);
+    EXPECT_EQ(GXReadDrawSync(), 1);
+
+    GxTestHoldDrawDone(true);
+    GxTestHoldDrawSync(true);
+    GXSetDrawSync(7);
+    GXSetDrawSync(8);
+    GXSetDrawDone();
+    EXPECT_FALSE(GxDrawDoneReached());
+    EXPECT_EQ(gDone, 0u);
+    EXPECT_EQ(GXReadDrawSync(), 1);
+    EXPECT_EQ(gTokens, std::vector<u16>{1});
+
+    GxTestHoldDrawSync(false);
+    EXPECT_EQ(GXReadDrawSync(), 8);
+    EXPECT_EQ(gTokens, (std::vector<u16>{1, 7, 8}));
+    EXPECT_FALSE(GxDrawDoneReached()); // tokens and draw done are held apart
+    GxTestHoldDrawDone(false);
+    EXPECT_TRUE(GxDrawDoneReached());
+    EXPECT_EQ(gDone, 1u);
+
+    GXDrawDone(); // not held: reached at once, never blocks
+    EXPECT_EQ(gDone, 2u);
+    GXSetDrawDoneCallback(nullptr);
+    GXSetDrawSyncCallback(nullptr);
+}
+
+} // namespace
