@@ -39,6 +39,11 @@ public:
         mNext->mPrev = node;
         mNext = node;
     }
+    void Remove(T* item) { item->mNode.Remove(); }
+    void MoveToFront(T* item) {
+        item->mNode.Remove();
+        AddHead(item);
+    }
     T* First() const { return Item(mNext.Get()); }
     T* Next(const T* item) const { return Item(item->mNode.mNext.Get()); }
 
