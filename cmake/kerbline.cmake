@@ -112,11 +112,13 @@ function(kl_finalize_links)
   endforeach()
 endfunction()
 
-# kl_add_subsystem(name SOURCES a.cpp ... DEPS lib ... TESTS a_test.cpp ... TEST_DEPS lib ...)
+# kl_add_subsystem(name SOURCES a.cpp ... DEPS lib ... TESTS a_test.cpp ... TEST_DEPS lib ...
+#                  TEST_ENVIRONMENT VAR=value)
 # Makes one static library, linked whole into its users so that self-registering
 # statics survive, and one GoogleTest binary bin/<name>_test for the folder.
+# TEST_ENVIRONMENT: one variable set for every test of the folder.
 function(kl_add_subsystem name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS;TESTS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "TEST_ENVIRONMENT" "SOURCES;DEPS;TESTS;TEST_DEPS" ${ARGN})
   if(A_SOURCES)
     add_library(${name} STATIC ${A_SOURCES})
     kl_common_options(${name})
@@ -136,7 +138,12 @@ function(kl_add_subsystem name)
     target_link_libraries(${test_bin} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
     target_compile_definitions(${test_bin} PRIVATE KL_SAMPLE_DISC="${KL_SAMPLE_DISC}"
       KL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KL_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
-    gtest_discover_tests(${test_bin} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+    if(A_TEST_ENVIRONMENT)
+      gtest_discover_tests(${test_bin} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "${A_TEST_ENVIRONMENT}")
+    else()
+      gtest_discover_tests(${test_bin} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+    endif()
   endif()
 endfunction()
 

@@ -55,4 +55,67 @@ TEST(Mtx44, TransposeInPlace) {
     ExpectNear(m, expect, 0.0f);
 }
 
+
+// Projects a view-space point: clip = m x (v, 1), then divided by w.
+void Project(const Mtx44 m, const float (&v)[3], float out[3]) {
+    float c[4];
+    for (int r = 0; r < 4; ++r) c[r] = m[r][0] * v[0] + m[r][1] * v[1] + m[r][2] * v[2] + m[r][3];
+    for (int i = 0; i < 3; ++i) out[i] = c[i] / c[3];
+}
+
+TEST(Mtx44, ProjectionsMapTheirBoxOntoTheClipRange) {
+    Mtx44 persp, ortho;
+    C_MTXPerspective(persp, 90.0f, 2.0f, 1.0f, 100.0f);
+    C_MTXOrtho(ortho, 0.0f, 480.0f, 0.0f, 640.0f, 0.0f, 1.0f);
+    struct Case {
+        const Mtx44* m;
+        float in[3];
+        float out[3];
+    } cases[] = {
+        {&persp, {0, 0, -1}, {0, 0, -1}},      // near plane reaches clip depth -1
+        {&persp, {0, 0, -100}, {0, 0, 0}},     // far plane reaches 0
+        {&persp, {2, 1, -1}, {1, 1, -1}},      // 90 degrees: the corner at unit depth, aspect 2
+        {&ortho, {0, 0, 0}, {-1, 1, -1}},      // top-left of the screen space
+        {&ortho, {640, 480, -1}, {1, -1, 0}},  // bottom-right, far
+        {&ortho, {320, 240, -0.5f}, {0, 0, -0.5f}},
+    };
+    for (const Case& c : cases) {
+        float out[3];
+        Project(*c.m, c.in, out);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(out[i], c.out[i], 1e-5f) << c.in[0] << "," << c.in[1] << "," << c.in[2];
+    }
+    Mtx44 copy;
+    PSMTX44Identity(copy);
+    PSMTX44Copy(persp, copy);
+    ExpectNear(copy, persp, 0.0f);
+}
+
+TEST(Mtx, LookAtPutsTheTargetOnTheViewAxis) {
+    const Vec eye{1, 2, 3}, up{0, 1, 0}, target{1, 2, -7};
+    Mtx m;
+    C_MTXLookAt(m, &eye, &up, &target);
+    Vec p = target;
+    PSMTXMultVec(m, &p, &p);
+    EXPECT_NEAR(p.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(p.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(p.z, -10.0f, 1e-5f);
+    const Vec above{1, 3, 3};
+    PSMTXMultVec(m, &above, &p);
+    EXPECT_NEAR(p.y, 1.0f, 1e-5f);
+}
+
+TEST(Mtx, LightProjectionsGiveScaledAndShiftedCoordinates) {
+    Mtx persp, frustum;
+    C_MTXLightPerspective(persp, 90.0f, 1.0f, 0.5f, -0.5f, 0.5f, 0.5f);
+    C_MTXLightFrustum(frustum, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 0.5f, -0.5f, 0.5f, 0.5f);
+    for (const MtxPtr m : {MtxPtr(persp), MtxPtr(frustum)}) {
+        // The frustum edge (1, 1) at depth 2 projects to the texture corner (1, 0).
+        const Vec v{2, 2, -2};
+        Vec stq;
+        PSMTXMultVec(m, &v, &stq);
+        EXPECT_NEAR(stq.x / stq.z, 1.0f, 1e-5f);
+        EXPECT_NEAR(stq.y / stq.z, 0.0f, 1e-5f);
+    }
+}
+
 } // namespace

@@ -1,0 +1,70 @@
+// The GL back end: runs the command stream on OpenGL 3.3 core into an
+// off-screen EFB (colour RGBA8, depth 24 bits). The context it draws with is
+// a seam: the headless EGL one here (tests, benchmarks), a window's later.
+// This header names no GL or EGL type, so any folder may include it.
+#pragma once
+#include <memory>
+
+#include "platform/gx/gx.h"
+#include "platform/gx/gx_backend.h"
+
+// A GL 3.3 core context the executor can make current on the calling thread.
+class GxGlContext {
+  public:
+    virtual ~GxGlContext() = default;
+    virtual bool MakeCurrent() = 0;
+    virtual const char* Describe() const = 0; // renderer and version, for logs
+};
+
+// A context without any window: EGL's surfaceless platform, else a 1x1
+// pbuffer on the default display. Mesa's software renderer is enough.
+class GxEglHeadless final : public GxGlContext {
+  public:
+    // Null when no context could be made; error then says why.
+    static std::unique_ptr<GxEglHeadless> Create(char* error, u32 errorSize);
+    ~GxEglHeadless() override;
+    bool MakeCurrent() override;
+    const char* Describe() const override { return mDescription; }
+
+  private:
+    GxEglHeadless() = default;
+    void* mDisplay = nullptr;
+    void* mContext = nullptr;
+    void* mSurface = nullptr; // null on the surfaceless platform
+    char mDescription[128] = {};
+};
+
+class GxGlExecutor final : public GxBackend {
+  public:
+    // The context must outlive the executor and be current while it runs.
+    explicit GxGlExecutor(GxGlContext& context);
+    ~GxGlExecutor() override;
+    // Creates the EFB, buffers and caches; false (with the reason) on failure.
+    bool Init(u32 efbWidth, u32 efbHeight, char* error, u32 errorSize);
+
+    void Reset(u32 efbWidth, u32 efbHeight) override;
+    void Execute(const u8* stream, u32 size) override;
+    u16 DrawSyncToken() const override;
+
+    // Fills the whole EFB (colour and 24-bit depth), as a copy with clear does.
+    void ClearEfb(GXColor color, u32 depth);
+    // EFB read-back, origin top-left: rgba 4 bytes a pixel; depth 24-bit values.
+    void ReadColor(u32 x, u32 y, u32 width, u32 height, u8* rgba);
+    void ReadDepth(u32 x, u32 y, u32 width, u32 height, u32* depth);
+
+    // Code that draws with GL on the same context between flushes (copies,
+    // presentation) calls this after, so GL state is set again in full.
+    void ForgetGlState();
+
+    u32 ProgramsCompiled() const;
+    u32 TexturesUploaded() const;
+    u32 Refusals() const; // refused commands, blocks and lists since Init
+    // For the presentation and copy code: the EFB's framebuffer and colour texture.
+    u32 EfbFramebuffer() const;
+    u32 EfbColorTexture() const;
+
+    struct Impl;
+
+  private:
+    std::unique_ptr<Impl> mImpl;
+};

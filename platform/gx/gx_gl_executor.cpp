@@ -1,0 +1,711 @@
+// The GL executor: runs the command stream into its own state record, and for
+// each checked draw sets GL state, picks (or compiles once) the program of
+// the shading set-up, binds decoded textures and draws the decoded vertices.
+// Buffers and caches are made at Init; a frame allocates nothing.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/gx/gx_gl.h"
+#include "platform/gx/gx_gl_internal.h"
+#include "platform/gx/gx_texture_codec.h"
+#include "platform/os_report.h"
+
+namespace {
+
+constexpr u32 kMaxPrograms = 256;
+constexpr u32 kMaxTextures = 256;
+constexpr u32 kMaxVertices = 65535;      // a primitive's most
+constexpr u32 kRingVertices = 4 * 65536; // the vertex ring: 18 MiB
+constexpr GLenum kMaxAnisotropy = 0x84FE; // texture parameter of anisotropic filtering
+
+struct Program {
+    GxProgramKey mKey;
+    GLuint mName;
+    u32 mUploaded, mUploadedMtx; // generations last uploaded
+    GLint mPosMtx, mNrmMtx, mProj, mNdcShift, mTexMtx, mPostMtx, mAmb, mMat, mLightPos, mLightDir, mLightColor, mLightA,
+        mLightK, mTexSize, mRegs, mKonst, mAlphaRef, mIndMtx, mZBias;
+};
+
+struct Texture {
+    const void* mImage;
+    u32 mFormat, mWidth, mHeight, mLevels, mTlut, mTlutGen;
+    GLuint mName;
+    bool mValid;
+    u32 mLastUse;
+    u32 mBytes;  // image bytes read from memory, all levels
+    u32 mSerial; // changes whenever the entry is filled again
+    // Sampling parameters last set on the GL texture.
+    u8 mWrapS, mWrapT, mMin, mMag, mAniso;
+    f32 mMinLod, mMaxLod, mBias;
+};
+
+struct Tlut {
+    u16 mEntries[256];
+    u32 mCount, mFormat, mGen;
+};
+
+GLenum Factor(u32 f, bool src) {
+    switch (f) {
+    case GX_BL_ZERO: return GL_ZERO;
+    case GX_BL_ONE: return GL_ONE;
+    case GX_BL_SRCCLR: return src ? GL_DST_COLOR : GL_SRC_COLOR; // as a source factor it names the destination
+    case GX_BL_INVSRCCLR: return src ? GL_ONE_MINUS_DST_COLOR : GL_ONE_MINUS_SRC_COLOR;
+    case GX_BL_SRCALPHA: return GL_SRC_ALPHA;
+    case GX_BL_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case GX_BL_DSTALPHA: return GL_DST_ALPHA;
+    default: return GL_ONE_MINUS_DST_ALPHA;
+    }
+}
+
+const GLenum kLogicOps[16] = {GL_CLEAR,  GL_AND,    GL_AND_REVERSE, GL_COPY,          GL_AND_INVERTED, GL_NOOP,
+                              GL_XOR,    GL_OR,     GL_NOR,         GL_EQUIV,         GL_INVERT,       GL_OR_REVERSE,
+                              GL_COPY_INVERTED, GL_OR_INVERTED, GL_NAND, GL_SET};
+
+GLenum MinFilter(u32 f, bool mip) {
+    if (!mip) return (f == GX_NEAR || f == GX_NEAR_MIP_NEAR || f == GX_NEAR_MIP_LIN) ? GL_NEAREST : GL_LINEAR;
+    switch (f) {
+    case GX_NEAR: return GL_NEAREST;
+    case GX_LINEAR: return GL_LINEAR;
+    case GX_NEAR_MIP_NEAR: return GL_NEAREST_MIPMAP_NEAREST;
+    case GX_LIN_MIP_NEAR: return GL_LINEAR_MIPMAP_NEAREST;
+    case GX_NEAR_MIP_LIN: return GL_NEAREST_MIPMAP_LINEAR;
+    default: return GL_LINEAR_MIPMAP_LINEAR;
+    }
+}
+
+GLenum Wrap(u32 w) { return w == GX_REPEAT ? GL_REPEAT : w == GX_MIRROR ? GL_MIRRORED_REPEAT : GL_CLAMP_TO_EDGE; }
+
+// A 3x4 row-major matrix as a 4x4 with (0, 0, 0, 1) below.
+void To44(const f32 m[3][4], f32 out[16]) {
+    std::memcpy(out, m, 12 * sizeof(f32));
+    out[12] = out[13] = out[14] = 0.0f;
+    out[15] = 1.0f;
+}
+
+} // namespace
+
+struct GxGlExecutor::Impl final : GxStreamSink {
+    GxGlContext& mContext;
+    GxState mState{};
+    u32 mEfbWidth = 0, mEfbHeight = 0;
+    GLuint mFbo = 0, mColor = 0, mDepth = 0, mVao = 0, mVbo = 0, mQuadIbo = 0;
+    bool mReady = false, mAniso = false;
+    // Generations: mGen bumps on every state change (uniforms), mFixedGen on
+    // those GL's fixed state follows, mShapeGen on those the program key reads.
+    // mMtxGen on position and normal matrices alone (they change per model).
+    u32 mGen = 1, mFixedGen = 1, mShapeGen = 1, mMtxGen = 1;
+    u32 mAppliedGen = 0; // mFixedGen last applied to GL
+    u32 mKeyGen = 0;     // mShapeGen of mProgram's key
+    u32 mRingOffset = 0; // next free vertex of the vertex ring
+    Program* mProgram = nullptr;
+    Program mPrograms[kMaxPrograms];
+    u32 mProgramCount = 0, mCompiled = 0;
+    Texture mTextures[kMaxTextures];
+    u32 mUse = 0, mUploads = 0, mSerial = 0;
+    Tlut mTluts[GX_MAX_TLUT];
+    // What each texture unit holds, so an unchanged map is not looked up again.
+    struct Bound {
+        GXTexObj mObj;
+        const Texture* mTexture;
+        u32 mSerial, mTlutGen;
+    } mBound[GX_MAX_TEXMAP] = {};
+    u32 mRefusals = 0;
+    std::vector<GxVertex> mVertices;
+    std::vector<u8> mPixels;
+    std::string mSource[2];
+
+    explicit Impl(GxGlContext& c) : mContext(c) {}
+
+    bool Init(u32 w, u32 h, char* error, u32 errorSize);
+    void Destroy();
+    void ApplyFixedState();
+    Program* SelectProgram();
+    bool Compile(Program& p, char* error, u32 errorSize);
+    void Upload(Program& p);
+    void BindTextures();
+    Texture* TextureFor(const GXTexObj& obj);
+
+    void OnDraw(const GxState& state, const GxDraw& draw) override;
+    void OnLoadTlut(u32 slot, const GXTlutObj& tlut) override;
+    void OnInvalidateTextures(const void* start, u32 size) override;
+    void OnState(GxOp op, const GxState&) override;
+    void OnRefused(const char* what) override {
+        ++mRefusals;
+        OSReport("GX: refused: %s\n", what);
+    }
+};
+
+bool GxGlExecutor::Impl::Init(u32 w, u32 h, char* error, u32 errorSize) {
+    if (!mContext.MakeCurrent()) {
+        std::snprintf(error, errorSize, "GX: the GL context cannot be made current");
+        return false;
+    }
+    mEfbWidth = w;
+    mEfbHeight = h;
+    glGenTextures(1, &mColor);
+    glBindTexture(GL_TEXTURE_2D, mColor);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGenTextures(1, &mDepth);
+    glBindTexture(GL_TEXTURE_2D, mDepth);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGenFramebuffers(1, &mFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, mFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mColor, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, mDepth, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        std::snprintf(error, errorSize, "GX: the %ux%u EFB framebuffer is incomplete", w, h);
+        return false;
+    }
+    glGenVertexArrays(1, &mVao);
+    glBindVertexArray(mVao);
+    glGenBuffers(1, &mVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, mVbo);
+    glBufferData(GL_ARRAY_BUFFER, kRingVertices * sizeof(GxVertex), nullptr, GL_STREAM_DRAW);
+    const struct {
+        GLint count;
+        size_t offset;
+    } attrs[] = {{3, offsetof(GxVertex, mPos)},    {3, offsetof(GxVertex, mNrm)},    {4, offsetof(GxVertex, mClr[0])},
+                 {4, offsetof(GxVertex, mClr[1])}, {2, offsetof(GxVertex, mTex[0])}, {2, offsetof(GxVertex, mTex[1])}};
+    for (GLuint i = 0; i < 6; ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, attrs[i].count, GL_FLOAT, GL_FALSE, sizeof(GxVertex), reinterpret_cast<void*>(attrs[i].offset));
+    }
+    // Quads become two triangles each: 0 1 2, 0 2 3.
+    std::vector<u32> quad((kMaxVertices / 4) * 6);
+    for (u32 q = 0; q < kMaxVertices / 4; ++q) {
+        const u32 b = q * 4, at = q * 6;
+        quad[at] = b, quad[at + 1] = b + 1, quad[at + 2] = b + 2, quad[at + 3] = b, quad[at + 4] = b + 2, quad[at + 5] = b + 3;
+    }
+    glGenBuffers(1, &mQuadIbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mQuadIbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, quad.size() * sizeof(u32), quad.data(), GL_STATIC_DRAW);
+    GLint extensions = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
+    for (GLint i = 0; i < extensions; ++i) {
+        const char* e = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, i));
+        if (std::strcmp(e, "GL_EXT_texture_filter_anisotropic") == 0 || std::strcmp(e, "GL_ARB_texture_filter_anisotropic") == 0)
+            mAniso = true;
+    }
+    mVertices.resize(kMaxVertices);
+    mPixels.reserve(1024 * 1024 * 4);
+    mSource[0].reserve(16384);
+    mSource[1].reserve(16384);
+    GxStateReset(mState, w, h);
+    const GLenum err = glGetError();
+    if (err != GL_NO_ERROR) {
+        std::snprintf(error, errorSize, "GX: GL error 0x%x while setting up", err);
+        return false;
+    }
+    mReady = true;
+    return true;
+}
+
+void GxGlExecutor::Impl::Destroy() {
+    if (!mContext.MakeCurrent()) return;
+    for (u32 i = 0; i < mProgramCount; ++i) glDeleteProgram(mPrograms[i].mName);
+    for (Texture& t : mTextures) {
+        if (t.mName) glDeleteTextures(1, &t.mName);
+    }
+    const GLuint buffers[2] = {mVbo, mQuadIbo};
+    glDeleteBuffers(2, buffers);
+    glDeleteVertexArrays(1, &mVao);
+    glDeleteFramebuffers(1, &mFbo);
+    const GLuint textures[2] = {mColor, mDepth};
+    glDeleteTextures(2, textures);
+}
+
+void GxGlExecutor::Impl::ApplyFixedState() {
+    const GxState& s = mState;
+    const f32* v = s.mViewport;
+    const f32 left = std::floor(v[0]), top = std::floor(v[1]);
+    glViewport(static_cast<GLint>(left), static_cast<GLint>(mEfbHeight - top - v[3]), static_cast<GLsizei>(v[2]),
+               static_cast<GLsizei>(v[3]));
+    glDepthRange(v[4], v[5]);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(s.mScissor[0], static_cast<GLint>(mEfbHeight) - static_cast<GLint>(s.mScissor[1] + s.mScissor[3]),
+              s.mScissor[2], s.mScissor[3]);
+    glFrontFace(GL_CW); // clockwise as seen on the screen faces front
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (s.mCullMode == GX_CULL_NONE) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        glEnable(GL_CULL_FACE);
+        glCullFace(s.mCullMode == GX_CULL_FRONT ? GL_FRONT : s.mCullMode == GX_CULL_BACK ? GL_BACK : GL_FRONT_AND_BACK);
+    }
+    glDisable(GL_COLOR_LOGIC_OP);
+    glDisable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    if (s.mBlendMode == GX_BM_BLEND) {
+        glEnable(GL_BLEND);
+        glBlendFunc(Factor(s.mBlendSrc, true), Factor(s.mBlendDst, false));
+    } else if (s.mBlendMode == GX_BM_SUBTRACT) {
+        glEnable(GL_BLEND);
+        glBlendEquation(GL_FUNC_REVERSE_SUBTRACT);
+        glBlendFunc(GL_ONE, GL_ONE);
+    } else if (s.mBlendMode == GX_BM_LOGIC) {
+        glEnable(GL_COLOR_LOGIC_OP);
+        glLogicOp(kLogicOps[s.mLogicOp & 15]);
+    }
+    // Formats without alpha keep the EFB's alpha as cleared.
+    const bool alphaStored = s.mPixelFmt == GX_PF_RGBA6_Z24;
+    const GLboolean c = s.mColorUpdate ? GL_TRUE : GL_FALSE;
+    glColorMask(c, c, c, (s.mAlphaUpdate && alphaStored) ? GL_TRUE : GL_FALSE);
+    // With the compare off the hardware may still write depth: test ALWAYS.
+    if (!s.mZEnable && !s.mZUpdate) {
+        glDisable(GL_DEPTH_TEST);
+    } else {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(s.mZEnable ? GL_NEVER + (s.mZFunc & 7) : GL_ALWAYS);
+    }
+    glDepthMask(s.mZUpdate ? GL_TRUE : GL_FALSE);
+}
+
+bool GxGlExecutor::Impl::Compile(Program& p, char* error, u32 errorSize) {
+    GxWriteVertexShader(p.mKey, mSource[0]);
+    GxWriteFragmentShader(p.mKey, mSource[1]);
+    const GLenum types[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
+    GLuint shaders[2] = {0, 0};
+    p.mName = glCreateProgram();
+    bool ok = true;
+    for (int i = 0; i < 2 && ok; ++i) {
+        shaders[i] = glCreateShader(types[i]);
+        const char* src = mSource[i].c_str();
+        glShaderSource(shaders[i], 1, &src, nullptr);
+        glCompileShader(shaders[i]);
+        GLint status = 0;
+        glGetShaderiv(shaders[i], GL_COMPILE_STATUS, &status);
+        if (!status) {
+            char log[512] = {};
+            glGetShaderInfoLog(shaders[i], sizeof(log), nullptr, log);
+            std::snprintf(error, errorSize, "%s shader: %s", i ? "fragment" : "vertex", log);
+            ok = false;
+        }
+        glAttachShader(p.mName, shaders[i]);
+    }
+    if (ok) {
+        glLinkProgram(p.mName);
+        GLint status = 0;
+        glGetProgramiv(p.mName, GL_LINK_STATUS, &status);
+        if (!status) {
+            char log[512] = {};
+            glGetProgramInfoLog(p.mName, sizeof(log), nullptr, log);
+            std::snprintf(error, errorSize, "link: %s", log);
+            ok = false;
+        }
+    }
+    for (GLuint s : shaders) {
+        if (s) glDeleteShader(s);
+    }
+    if (!ok) {
+        glDeleteProgram(p.mName);
+        p.mName = 0;
+        return false;
+    }
+    const GLuint n = p.mName;
+    p.mPosMtx = glGetUniformLocation(n, "uPosMtx");
+    p.mNrmMtx = glGetUniformLocation(n, "uNrmMtx");
+    p.mProj = glGetUniformLocation(n, "uProj");
+    p.mNdcShift = glGetUniformLocation(n, "uNdcShift");
+    p.mTexMtx = glGetUniformLocation(n, "uTexMtx");
+    p.mPostMtx = glGetUniformLocation(n, "uPostMtx");
+    p.mAmb = glGetUniformLocation(n, "uAmb");
+    p.mMat = glGetUniformLocation(n, "uMat");
+    p.mLightPos = glGetUniformLocation(n, "uLightPos");
+    p.mLightDir = glGetUniformLocation(n, "uLightDir");
+    p.mLightColor = glGetUniformLocation(n, "uLightColor");
+    p.mLightA = glGetUniformLocation(n, "uLightA");
+    p.mLightK = glGetUniformLocation(n, "uLightK");
+    p.mTexSize = glGetUniformLocation(n, "uTexSize");
+    p.mRegs = glGetUniformLocation(n, "uRegs");
+    p.mKonst = glGetUniformLocation(n, "uKonst");
+    p.mAlphaRef = glGetUniformLocation(n, "uAlphaRef");
+    p.mIndMtx = glGetUniformLocation(n, "uIndMtx");
+    p.mZBias = glGetUniformLocation(n, "uZBias");
+    glUseProgram(n);
+    const GLint units[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+    glUniform1iv(glGetUniformLocation(n, "uTex"), 8, units);
+    p.mUploaded = p.mUploadedMtx = 0;
+    return true;
+}
+
+
+Program* GxGlExecutor::Impl::SelectProgram() {
+    if (mProgram && mKeyGen == mShapeGen) return mProgram;
+    GxProgramKey key;
+    GxBuildProgramKey(mState, key);
+    mKeyGen = mShapeGen;
+    if (mProgram && std::memcmp(&mProgram->mKey, &key, sizeof(key)) == 0) return mProgram;
+    for (u32 i = 0; i < mProgramCount; ++i) {
+        if (std::memcmp(&mPrograms[i].mKey, &key, sizeof(key)) == 0) return mProgram = &mPrograms[i];
+    }
+    if (mProgramCount == kMaxPrograms) {
+        OSReport("GX: more than %u shading set-ups; the oldest is replaced\n", kMaxPrograms);
+        glDeleteProgram(mPrograms[0].mName);
+        std::memmove(&mPrograms[0], &mPrograms[1], sizeof(Program) * (kMaxPrograms - 1));
+        --mProgramCount;
+    }
+    Program& p = mPrograms[mProgramCount];
+    p.mKey = key;
+    char error[640];
+    if (!Compile(p, error, sizeof(error))) {
+        OSReport("GX: a shading set-up does not compile: %s\n", error);
+        ++mRefusals;
+        mProgram = nullptr;
+        return nullptr;
+    }
+    ++mProgramCount;
+    ++mCompiled;
+    return mProgram = &p;
+}
+
+void GxGlExecutor::Impl::Upload(Program& p) {
+    const GxState& s = mState;
+    if (p.mUploadedMtx != mMtxGen) {
+        p.mUploadedMtx = mMtxGen;
+        f32 m[16];
+        To44(s.mPosMtx[s.mCurrentMtx], m);
+        glUniformMatrix4fv(p.mPosMtx, 1, GL_TRUE, m);
+        glUniformMatrix3fv(p.mNrmMtx, 1, GL_TRUE, &s.mNrmMtx[s.mCurrentMtx][0][0]);
+    }
+    if (p.mUploaded == mGen) return;
+    p.mUploaded = mGen;
+    glUniformMatrix4fv(p.mProj, 1, GL_TRUE, &s.mProjection[0][0]);
+    const f32* v = s.mViewport;
+    const f32 fx = v[0] - std::floor(v[0]), fy = v[1] - std::floor(v[1]);
+    glUniform2f(p.mNdcShift, v[2] > 0 ? 2.0f * fx / v[2] : 0.0f, v[3] > 0 ? -2.0f * fy / v[3] : 0.0f);
+    f32 tex[8][16], post[8][16];
+    for (u32 i = 0; i < 8; ++i) {
+        const GxTexGen& g = s.mTexGen[i];
+        static const f32 kIdentity[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+        const bool texSlot = g.mMtx >= GX_TEXMTX0 && g.mMtx < GX_IDENTITY && (g.mMtx - GX_TEXMTX0) % 3 == 0;
+        To44(texSlot ? s.mTexMtx[(g.mMtx - GX_TEXMTX0) / 3] : kIdentity, tex[i]);
+        const bool postSlot = g.mPostMtx >= GX_PTTEXMTX0 && g.mPostMtx < GX_PTIDENTITY && (g.mPostMtx - GX_PTTEXMTX0) % 3 == 0;
+        To44(postSlot ? s.mPostMtx[(g.mPostMtx - GX_PTTEXMTX0) / 3] : kIdentity, post[i]);
+    }
+    glUniformMatrix4fv(p.mTexMtx, 8, GL_TRUE, &tex[0][0]);
+    glUniformMatrix4fv(p.mPostMtx, 8, GL_TRUE, &post[0][0]);
+    f32 amb[8], mat[8], pos[24], dir[24], color[32], a[24], k[24];
+    for (int c = 0; c < 2; ++c) {
+        for (int i = 0; i < 4; ++i) {
+            amb[4 * c + i] = s.mChanAmb[c][i] / 255.0f;
+            mat[4 * c + i] = s.mChanMat[c][i] / 255.0f;
+        }
+    }
+    for (int l = 0; l < 8; ++l) {
+        const GXLightObj& o = s.mLights[l];
+        for (int i = 0; i < 3; ++i) {
+            pos[3 * l + i] = o.mPos[i];
+            dir[3 * l + i] = o.mDir[i];
+            a[3 * l + i] = o.mA[i];
+            k[3 * l + i] = o.mK[i];
+        }
+        color[4 * l] = o.mColor.r / 255.0f;
+        color[4 * l + 1] = o.mColor.g / 255.0f;
+        color[4 * l + 2] = o.mColor.b / 255.0f;
+        color[4 * l + 3] = o.mColor.a / 255.0f;
+    }
+    glUniform4fv(p.mAmb, 2, amb);
+    glUniform4fv(p.mMat, 2, mat);
+    glUniform3fv(p.mLightPos, 8, pos);
+    glUniform3fv(p.mLightDir, 8, dir);
+    glUniform4fv(p.mLightColor, 8, color);
+    glUniform3fv(p.mLightA, 8, a);
+    glUniform3fv(p.mLightK, 8, k);
+    f32 sizes[16];
+    for (int i = 0; i < 8; ++i) {
+        sizes[2 * i] = s.mTexMapLoaded[i] ? s.mTexMaps[i].mWidth : 1.0f;
+        sizes[2 * i + 1] = s.mTexMapLoaded[i] ? s.mTexMaps[i].mHeight : 1.0f;
+    }
+    glUniform2fv(p.mTexSize, 8, sizes);
+    GLint regs[16], konst[16];
+    for (int r = 0; r < 4; ++r) {
+        for (int i = 0; i < 4; ++i) {
+            regs[4 * r + i] = s.mTevRegs[r][i];
+            konst[4 * r + i] = s.mKColors[r][i];
+        }
+    }
+    glUniform4iv(p.mRegs, 4, regs);
+    glUniform4iv(p.mKonst, 4, konst);
+    glUniform2i(p.mAlphaRef, s.mAlphaRef0, s.mAlphaRef1);
+    f32 ind[18];
+    for (int mi = 0; mi < 3; ++mi) {
+        const f32 scale = std::ldexp(1.0f, s.mIndScaleExp[mi]);
+        for (int i = 0; i < 6; ++i) ind[6 * mi + i] = s.mIndMtx[mi][i / 3][i % 3] * scale;
+    }
+    glUniform3fv(p.mIndMtx, 6, ind);
+    glUniform1i(p.mZBias, static_cast<GLint>(s.mZTexBias & 0xFFFFFF));
+}
+
+Texture* GxGlExecutor::Impl::TextureFor(const GXTexObj& o) {
+    const bool indexed = GxTexIsIndexed(o.mFormat);
+    const u32 tlut = indexed ? (o.mTlut < GX_MAX_TLUT ? o.mTlut : 0) : 0;
+    const u32 tlutGen = indexed ? mTluts[tlut].mGen : 0;
+    u32 levels = 1;
+    if (o.mMipmap) {
+        const u32 largest = o.mWidth > o.mHeight ? o.mWidth : o.mHeight;
+        u32 most = 1;
+        while ((1u << most) <= largest) ++most;
+        const f32 maxLod = o.mMaxLod < 0.0f ? 0.0f : o.mMaxLod;
+        levels = static_cast<u32>(maxLod) + 1 < most ? static_cast<u32>(maxLod) + 1 : most;
+    }
+    Texture* hit = nullptr;
+    Texture* victim = &mTextures[0];
+    for (Texture& t : mTextures) {
+        if (t.mValid && t.mImage == o.mImage && t.mFormat == o.mFormat && t.mWidth == o.mWidth && t.mHeight == o.mHeight &&
+            t.mLevels == levels && t.mTlut == tlut && t.mTlutGen == tlutGen) {
+            hit = &t;
+            break;
+        }
+        if (!t.mValid && victim->mValid) victim = &t;
+        else if (t.mValid == victim->mValid && t.mLastUse < victim->mLastUse) victim = &t;
+    }
+    Texture& t = hit ? *hit : *victim;
+    t.mLastUse = ++mUse;
+    glBindTexture(GL_TEXTURE_2D, t.mName);
+    if (!hit) {
+        if (!t.mName) {
+            glGenTextures(1, &t.mName);
+            glBindTexture(GL_TEXTURE_2D, t.mName);
+        }
+        t = Texture{o.mImage, o.mFormat, o.mWidth, o.mHeight, levels, tlut, tlutGen, t.mName, true, t.mLastUse,
+                    GxTexMipChainSize(o.mFormat, o.mWidth, o.mHeight, levels), ++mSerial, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, -1, -1, -1};
+        const u8* src = static_cast<const u8*>(o.mImage);
+        u32 w = o.mWidth, h = o.mHeight;
+        for (u32 level = 0; level < levels; ++level) {
+            const u32 bytes = GxTexImageSize(o.mFormat, w, h);
+            mPixels.resize(size_t(w) * h * 4);
+            if (!src || !GxDecodeTexture(o.mFormat, w, h, src, bytes, mTluts[tlut].mEntries, mTluts[tlut].mCount,
+                                         mTluts[tlut].mFormat, mPixels.data())) {
+                OSReport("GX: texture %ux%u of format 0x%x cannot be decoded\n", w, h, o.mFormat);
+                std::memset(mPixels.data(), 0, mPixels.size());
+            }
+            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, mPixels.data());
+            if (src) src += bytes;
+            w = w > 1 ? w / 2 : 1;
+            h = h > 1 ? h / 2 : 1;
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
+        ++mUploads;
+    }
+    const bool mip = levels > 1;
+    const u8 minF = static_cast<u8>(MinFilter(o.mMinFilter, mip) & 0xFF), magF = o.mMagFilter == GX_NEAR ? 0 : 1;
+    if (t.mWrapS != o.mWrapS || t.mWrapT != o.mWrapT || t.mMin != minF || t.mMag != magF || t.mAniso != o.mMaxAniso ||
+        t.mMinLod != o.mMinLod || t.mMaxLod != o.mMaxLod || t.mBias != o.mLodBias) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, Wrap(o.mWrapS));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, Wrap(o.mWrapT));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, MinFilter(o.mMinFilter, mip));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, o.mMagFilter == GX_NEAR ? GL_NEAREST : GL_LINEAR);
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_LOD, o.mMinLod);
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_LOD, o.mMaxLod);
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, o.mLodBias);
+        if (mAniso) glTexParameterf(GL_TEXTURE_2D, kMaxAnisotropy, static_cast<f32>(1u << (o.mMaxAniso & 3)));
+        t.mWrapS = o.mWrapS, t.mWrapT = o.mWrapT, t.mMin = minF, t.mMag = magF, t.mAniso = o.mMaxAniso;
+        t.mMinLod = o.mMinLod, t.mMaxLod = o.mMaxLod, t.mBias = o.mLodBias;
+    }
+    return &t;
+}
+
+void GxGlExecutor::Impl::BindTextures() {
+    for (u32 m = 0; m < GX_MAX_TEXMAP; ++m) {
+        Bound& b = mBound[m];
+        if (!mState.mTexMapLoaded[m]) {
+            if (!b.mTexture) continue;
+            glActiveTexture(GL_TEXTURE0 + m);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            b.mTexture = nullptr;
+            continue;
+        }
+        const GXTexObj& o = mState.mTexMaps[m];
+        const u32 tlutGen = GxTexIsIndexed(o.mFormat) ? mTluts[o.mTlut < GX_MAX_TLUT ? o.mTlut : 0].mGen : 0;
+        if (b.mTexture && b.mTexture->mValid && b.mTexture->mSerial == b.mSerial && b.mTlutGen == tlutGen &&
+            std::memcmp(&b.mObj, &o, sizeof(o)) == 0)
+            continue;
+        glActiveTexture(GL_TEXTURE0 + m);
+        b.mTexture = TextureFor(o);
+        b.mSerial = b.mTexture->mSerial;
+        b.mObj = o;
+        b.mTlutGen = tlutGen;
+    }
+}
+
+void GxGlExecutor::Impl::OnDraw(const GxState& s, const GxDraw& d) {
+    if (d.mCount == 0) return;
+    GLenum mode;
+    switch (d.mPrim) {
+    case GX_QUADS: mode = GL_TRIANGLES; break;
+    case GX_TRIANGLES: mode = GL_TRIANGLES; break;
+    case GX_TRIANGLESTRIP: mode = GL_TRIANGLE_STRIP; break;
+    case GX_TRIANGLEFAN: mode = GL_TRIANGLE_FAN; break;
+    case GX_LINES: mode = GL_LINES; break;
+    case GX_LINESTRIP: mode = GL_LINE_STRIP; break;
+    default: mode = GL_POINTS; break;
+    }
+    Program* p = SelectProgram();
+    if (!p) return;
+    if (mAppliedGen != mFixedGen) {
+        ApplyFixedState();
+        mAppliedGen = mFixedGen;
+    }
+    glUseProgram(p->mName);
+    Upload(*p);
+    BindTextures();
+    for (u32 i = 0; i < d.mCount; ++i) GxDecodeVertex(s, d, i, mVertices[i]);
+    // Vertices go into a ring; when it is full a fresh store replaces it, so
+    // no write waits for a draw still reading.
+    if (mRingOffset + d.mCount > kRingVertices) {
+        glBufferData(GL_ARRAY_BUFFER, kRingVertices * sizeof(GxVertex), nullptr, GL_STREAM_DRAW);
+        mRingOffset = 0;
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, mRingOffset * sizeof(GxVertex), d.mCount * sizeof(GxVertex), mVertices.data());
+    const GLint first = static_cast<GLint>(mRingOffset);
+    mRingOffset += d.mCount;
+    if (d.mPrim == GX_QUADS) {
+        glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(d.mCount / 4 * 6), GL_UNSIGNED_INT, nullptr, first);
+    } else {
+        glDrawArrays(mode, first, static_cast<GLsizei>(d.mCount));
+    }
+}
+
+void GxGlExecutor::Impl::OnLoadTlut(u32 slot, const GXTlutObj& tlut) {
+    if (slot >= GX_MAX_TLUT) {
+        OnRefused("palette slot past the last");
+        return;
+    }
+    Tlut& t = mTluts[slot];
+    t.mCount = tlut.mEntries > 256 ? 256 : tlut.mEntries;
+    t.mFormat = tlut.mFormat;
+    if (tlut.mData) std::memcpy(t.mEntries, tlut.mData, t.mCount * sizeof(u16));
+    else t.mCount = 0;
+    ++t.mGen;
+}
+
+void GxGlExecutor::Impl::OnInvalidateTextures(const void* start, u32 size) {
+    const u8* lo = static_cast<const u8*>(start);
+    for (Texture& t : mTextures) {
+        if (!t.mValid) continue;
+        const u8* image = static_cast<const u8*>(t.mImage);
+        if (size == 0 || (image < lo + size && lo < image + t.mBytes)) t.mValid = false;
+    }
+}
+
+void GxGlExecutor::Impl::OnState(GxOp op, const GxState&) {
+    if (op == GxOp::PosMtx || op == GxOp::NrmMtx || op == GxOp::CurrentMtx) {
+        ++mMtxGen;
+        return;
+    }
+    ++mGen;
+    switch (op) {
+    case GxOp::Viewport:
+    case GxOp::Scissor:
+    case GxOp::CullMode:
+    case GxOp::BlendMode:
+    case GxOp::ZMode:
+    case GxOp::ColorUpdate:
+    case GxOp::AlphaUpdate: ++mFixedGen; break;
+    case GxOp::PixelFmt: ++mFixedGen, ++mShapeGen; break;
+    case GxOp::NumTevStages:
+    case GxOp::TevOrder:
+    case GxOp::TevColorIn:
+    case GxOp::TevAlphaIn:
+    case GxOp::TevColorOp:
+    case GxOp::TevAlphaOp:
+    case GxOp::TevKSel:
+    case GxOp::TevSwapMode:
+    case GxOp::TevSwapTable:
+    case GxOp::NumIndStages:
+    case GxOp::IndTexOrder:
+    case GxOp::TevIndirect:
+    case GxOp::NumTexGens:
+    case GxOp::TexCoordGen:
+    case GxOp::NumChans:
+    case GxOp::ChanCtrl:
+    case GxOp::AlphaCompare:
+    case GxOp::ZTexture: ++mShapeGen; break;
+    default: break;
+    }
+}
+
+GxGlExecutor::GxGlExecutor(GxGlContext& context) : mImpl(std::make_unique<Impl>(context)) {}
+
+GxGlExecutor::~GxGlExecutor() {
+    if (mImpl->mReady) mImpl->Destroy();
+}
+
+bool GxGlExecutor::Init(u32 efbWidth, u32 efbHeight, char* error, u32 errorSize) {
+    return mImpl->Init(efbWidth, efbHeight, error, errorSize);
+}
+
+void GxGlExecutor::Reset(u32 efbWidth, u32 efbHeight) {
+    Impl& m = *mImpl;
+    GxStateReset(m.mState, efbWidth < m.mEfbWidth ? efbWidth : m.mEfbWidth, efbHeight < m.mEfbHeight ? efbHeight : m.mEfbHeight);
+    ++m.mGen, ++m.mFixedGen, ++m.mShapeGen, ++m.mMtxGen;
+    for (auto& b : m.mBound) b.mTexture = nullptr;
+    m.OnInvalidateTextures(nullptr, 0);
+}
+
+void GxGlExecutor::Execute(const u8* stream, u32 size) {
+    Impl& m = *mImpl;
+    if (!m.mReady || !m.mContext.MakeCurrent()) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, m.mFbo);
+    glBindVertexArray(m.mVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.mVbo);
+    GxRunStream(m.mState, stream, size, m);
+}
+
+u16 GxGlExecutor::DrawSyncToken() const { return mImpl->mState.mDrawSync; }
+
+void GxGlExecutor::ClearEfb(GXColor color, u32 depth) {
+    Impl& m = *mImpl;
+    if (!m.mReady || !m.mContext.MakeCurrent()) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, m.mFbo);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glClearColor(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
+    glClearDepth((depth & 0xFFFFFF) / 16777215.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ++m.mFixedGen; // masks and scissor are set again before the next draw
+}
+
+void GxGlExecutor::ReadColor(u32 x, u32 y, u32 width, u32 height, u8* rgba) {
+    Impl& m = *mImpl;
+    if (!m.mReady || !m.mContext.MakeCurrent()) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, m.mFbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    for (u32 row = 0; row < height; ++row)
+        glReadPixels(x, m.mEfbHeight - 1 - (y + row), width, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba + size_t(row) * width * 4);
+}
+
+void GxGlExecutor::ReadDepth(u32 x, u32 y, u32 width, u32 height, u32* depth) {
+    Impl& m = *mImpl;
+    if (!m.mReady || !m.mContext.MakeCurrent()) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, m.mFbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    for (u32 row = 0; row < height; ++row) {
+        u32* out = depth + size_t(row) * width;
+        glReadPixels(x, m.mEfbHeight - 1 - (y + row), width, 1, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, out);
+        for (u32 i = 0; i < width; ++i) out[i] >>= 8; // 32-bit normalised to 24 bits
+    }
+}
+
+void GxGlExecutor::ForgetGlState() {
+    Impl& m = *mImpl;
+    ++m.mFixedGen;
+    for (auto& b : m.mBound) b.mTexture = nullptr;
+}
+
+u32 GxGlExecutor::ProgramsCompiled() const { return mImpl->mCompiled; }
+u32 GxGlExecutor::TexturesUploaded() const { return mImpl->mUploads; }
+u32 GxGlExecutor::Refusals() const { return mImpl->mRefusals; }
+u32 GxGlExecutor::EfbFramebuffer() const { return mImpl->mFbo; }
+u32 GxGlExecutor::EfbColorTexture() const { return mImpl->mColor; }

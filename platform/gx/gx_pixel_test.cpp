@@ -1,0 +1,573 @@
+// Pixels drawn by the GL executor on a headless context, checked against
+// values worked out by hand (within 1): coverage, depth order, blending, the
+// alpha test, texture-environment set-ups, textures, indexed geometry through
+// display lists, lighting, and the program cache.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/gx/gx.h"
+#include "platform/gx/gx_gl.h"
+#include "platform/gx/gx_texture_codec.h"
+#include "platform/os_cache.h"
+
+namespace {
+
+constexpr u32 kFifoSize = 512 * 1024;
+alignas(32) u8 gFifo[kFifoSize];
+
+struct Rgba {
+    int r, g, b, a;
+};
+
+class GxPixelTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+        char error[256] = {};
+        sContext = GxEglHeadless::Create(error, sizeof(error));
+        if (!sContext) {
+            sError = error;
+            return;
+        }
+        sExecutor = std::make_unique<GxGlExecutor>(*sContext);
+        if (!sExecutor->Init(640, 528, error, sizeof(error))) {
+            sError = error;
+            sExecutor.reset();
+        }
+    }
+    static void TearDownTestSuite() {
+        GxSetBackend(nullptr);
+        sExecutor.reset();
+        sContext.reset();
+    }
+
+    void SetUp() override {
+        if (!sExecutor) {
+            // CI has Mesa: no context there is a failure, never a quiet pass.
+            if (std::getenv("CI")) FAIL() << "no headless GL context: " << sError;
+            GTEST_SKIP() << "SKIPPED: no headless GL context (" << sError << ")";
+        }
+        GxSetBackend(sExecutor.get());
+        ASSERT_NE(GXInit(gFifo, kFifoSize), nullptr);
+        sExecutor->ClearEfb(GXColor{0, 0, 0, 255}, 0xFFFFFF);
+        // Screen space: 640 x 480 pixels, origin top-left, depth 0 (near) to -1 (far).
+        Mtx44 ortho;
+        C_MTXOrtho(ortho, 0, 480, 0, 640, 0, 1);
+        GXSetProjection(ortho, GX_ORTHOGRAPHIC);
+        GXSetViewport(0, 0, 640, 480, 0, 1);
+        GXSetScissor(0, 0, 640, 480);
+        Mtx id = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+        GXLoadPosMtxImm(id, GX_PNMTX0);
+        GXLoadNrmMtxImm(id, GX_PNMTX0);
+        GXSetCurrentMtx(GX_PNMTX0);
+        GXClearVtxDesc();
+        GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+        GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+        GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+        GXSetNumChans(1);
+        GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
+        GXSetNumTexGens(1);
+        GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+        VertexColour();
+    }
+
+    void TearDown() override { GxSetBackend(nullptr); }
+
+    // One stage: colour and alpha from the vertex.
+    static void VertexColour() {
+        GXSetNumTevStages(1);
+        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+        GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_RASC);
+        GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_RASA);
+        GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+        GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+    }
+    // One stage: the texture of map 0 as it is.
+    static void TextureOnly() {
+        GXSetNumTevStages(1);
+        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL);
+        GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_TEXC);
+        GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_TEXA);
+        GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+        GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+    }
+
+    // A quad over pixels [x0, x1) x [y0, y1) at view depth z (0 near .. -1 far),
+    // texture coordinates s0..s1, t0..t1.
+    static void Quad(f32 x0, f32 y0, f32 x1, f32 y1, f32 z, u32 rgba, f32 s0 = 0, f32 t0 = 0, f32 s1 = 1, f32 t1 = 1) {
+        GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+        GXPosition3f32(x0, y0, z), GXColor1u32(rgba), GXTexCoord2f32(s0, t0);
+        GXPosition3f32(x1, y0, z), GXColor1u32(rgba), GXTexCoord2f32(s1, t0);
+        GXPosition3f32(x1, y1, z), GXColor1u32(rgba), GXTexCoord2f32(s1, t1);
+        GXPosition3f32(x0, y1, z), GXColor1u32(rgba), GXTexCoord2f32(s0, t1);
+        GXEnd();
+    }
+
+    static Rgba Pixel(u32 x, u32 y) {
+        GXFlush();
+        u8 p[4];
+        sExecutor->ReadColor(x, y, 1, 1, p);
+        return Rgba{p[0], p[1], p[2], p[3]};
+    }
+    static u32 Depth(u32 x, u32 y) {
+        GXFlush();
+        u32 d = 0;
+        sExecutor->ReadDepth(x, y, 1, 1, &d);
+        return d;
+    }
+
+    static void ExpectRgb(const Rgba& p, int r, int g, int b, const char* what) {
+        EXPECT_NEAR(p.r, r, 1) << what;
+        EXPECT_NEAR(p.g, g, 1) << what;
+        EXPECT_NEAR(p.b, b, 1) << what;
+    }
+
+    static std::unique_ptr<GxEglHeadless> sContext;
+    static std::unique_ptr<GxGlExecutor> sExecutor;
+    static std::string sError;
+};
+
+std::unique_ptr<GxEglHeadless> GxPixelTest::sContext;
+std::unique_ptr<GxGlExecutor> GxPixelTest::sExecutor;
+std::string GxPixelTest::sError;
+
+TEST_F(GxPixelTest, QuadCoversExactlyItsPixelRectangle) {
+    Quad(10, 20, 30, 25, 0, 0xFFFFFFFF);
+    u8 rows[40 * 12 * 4];
+    GXFlush();
+    sExecutor->ReadColor(0, 16, 40, 12, rows);
+    for (u32 y = 0; y < 12; ++y) {
+        for (u32 x = 0; x < 40; ++x) {
+            const bool inside = x >= 10 && x < 30 && y + 16 >= 20 && y + 16 < 25;
+            EXPECT_EQ(rows[4 * (y * 40 + x)], inside ? 255 : 0) << "pixel " << x << "," << y + 16;
+        }
+    }
+}
+
+TEST_F(GxPixelTest, DepthCompareOrdersLequalAndAlways) {
+    // Near red first; a farther green quad fails LEQUAL but draws with ALWAYS.
+    Quad(0, 0, 8, 8, -0.25f, 0xFF0000FF);
+    Quad(0, 0, 8, 8, -0.75f, 0x00FF00FF);
+    ExpectRgb(Pixel(4, 4), 255, 0, 0, "farther quad behind LEQUAL");
+    Quad(0, 0, 8, 8, -0.25f, 0x0000FFFF);
+    ExpectRgb(Pixel(4, 4), 0, 0, 255, "equal depth passes LEQUAL");
+    GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+    Quad(0, 0, 8, 8, -0.75f, 0x00FF00FF);
+    ExpectRgb(Pixel(4, 4), 0, 255, 0, "ALWAYS draws the farther quad");
+    EXPECT_NEAR(Depth(4, 4), 0.75 * 0xFFFFFF, 2.0);
+}
+
+TEST_F(GxPixelTest, PerspectiveDepthAndFaceCulling) {
+    // 90 degrees, near 1, far 100: a point at depth 2 has clip depth
+    // (2/99 - 100/99) / 2 = -0.4949..., stored as 1 - 0.4949... = 0.50505.
+    Mtx44 persp;
+    C_MTXPerspective(persp, 90.0f, 640.0f / 480.0f, 1.0f, 100.0f);
+    GXSetProjection(persp, GX_PERSPECTIVE);
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    const f32 corners[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}}; // clockwise on the screen
+    for (const auto& c : corners) GXPosition3f32(c[0], c[1], -2), GXColor1u32(0xFFFFFFFF), GXTexCoord2f32(0, 0);
+    GXEnd();
+    EXPECT_EQ(Pixel(320, 240).r, 255);
+    EXPECT_EQ(Pixel(100, 240).r, 0) << "outside the quad's half-width of 640/4 pixels";
+    EXPECT_NEAR(Depth(320, 240), 0.50505 * 0xFFFFFF, 64);
+    // Clockwise on the screen faces front: culling back keeps it, culling front drops it.
+    Mtx44 ortho;
+    C_MTXOrtho(ortho, 0, 480, 0, 640, 0, 1);
+    GXSetProjection(ortho, GX_ORTHOGRAPHIC);
+    GXSetCullMode(GX_CULL_BACK);
+    Quad(0, 0, 4, 4, 0, 0x00FF00FF);
+    GXSetCullMode(GX_CULL_FRONT);
+    Quad(4, 0, 8, 4, 0, 0x00FF00FF);
+    EXPECT_EQ(Pixel(1, 1).g, 255);
+    EXPECT_EQ(Pixel(5, 1).g, 0);
+}
+
+TEST_F(GxPixelTest, SourceAlphaBlendsWhiteHalfOverBlack) {
+    GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR);
+    Quad(0, 0, 4, 4, 0, 0xFFFFFF80);
+    ExpectRgb(Pixel(1, 1), 128, 128, 128, "white at alpha 128 over black");
+}
+
+TEST_F(GxPixelTest, AlphaCompareGreaterThan40DropsFortyKeepsFortyOne) {
+    GXSetAlphaCompare(GX_GREATER, 40, GX_AOP_AND, GX_ALWAYS, 0);
+    Quad(0, 0, 4, 4, 0, 0xFFFFFF28);  // alpha 40
+    Quad(4, 0, 8, 4, 0, 0xFFFFFF29);  // alpha 41
+    EXPECT_EQ(Pixel(1, 1).r, 0);
+    EXPECT_EQ(Pixel(5, 1).r, 255);
+    // Two tests joined by AND: 41 passes > 40 but fails < 41.
+    GXSetAlphaCompare(GX_GREATER, 40, GX_AOP_AND, GX_LESS, 41);
+    Quad(8, 0, 12, 4, 0, 0xFFFFFF29);
+    EXPECT_EQ(Pixel(9, 1).r, 0);
+}
+
+struct TevCase {
+    const char* name;
+    void (*setup)();
+    u32 vertex;       // RGBA
+    u8 texel;         // I8 value of the texture
+    int r, g, b, a;   // expected, -1: not checked
+};
+
+void Stage(u32 s, GXTexCoordID coord, GXTexMapID map, GXChannelID chan, GXTevColorArg a, GXTevColorArg b, GXTevColorArg c,
+           GXTevColorArg d, GXTevAlphaArg aa, GXTevAlphaArg ab, GXTevAlphaArg ac, GXTevAlphaArg ad,
+           GXTevScale scale = GX_CS_SCALE_1, GXTevRegID out = GX_TEVPREV) {
+    const GXTevStageID st = static_cast<GXTevStageID>(s);
+    GXSetTevOrder(st, coord, map, chan);
+    GXSetTevColorIn(st, a, b, c, d);
+    GXSetTevAlphaIn(st, aa, ab, ac, ad);
+    GXSetTevColorOp(st, GX_TEV_ADD, GX_TB_ZERO, scale, GX_TRUE, out);
+    GXSetTevAlphaOp(st, GX_TEV_ADD, GX_TB_ZERO, scale, GX_TRUE, out);
+}
+
+const TevCase kTevCases[] = {
+    // Every lerp takes c in 0..256 (255 counts as 256) and rounds: (a (256 - c) + b c + 128) / 256.
+    // Modulate: REG0 = 2 x vertex (the vertex colour arrives halved), then REG0 x texture.
+    {"modulate", [] {
+         GXSetNumTevStages(2);
+         Stage(0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_RASC, GX_CA_ZERO,
+               GX_CA_ZERO, GX_CA_ZERO, GX_CA_RASA, GX_CS_SCALE_2, GX_TEVREG0);
+         Stage(1, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL, GX_CC_ZERO, GX_CC_C0, GX_CC_TEXC, GX_CC_ZERO, GX_CA_ZERO, GX_CA_A0,
+               GX_CA_TEXA, GX_CA_ZERO);
+     },
+     0x40206040, 200, 101, 50, 151, 101},
+    // Intensity clip: t, t x t, then 2 x (t x t)^2, alpha 0. t = 192: 145, then 2 x 83 = 166.
+    {"intensity clip", [] {
+         GXSetNumTevStages(3);
+         Stage(0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_TEXC, GX_CA_ZERO,
+               GX_CA_ZERO, GX_CA_ZERO, GX_CA_TEXA);
+         Stage(1, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR_NULL, GX_CC_ZERO, GX_CC_CPREV, GX_CC_CPREV, GX_CC_ZERO,
+               GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV);
+         Stage(2, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR_NULL, GX_CC_ZERO, GX_CC_CPREV, GX_CC_CPREV, GX_CC_ZERO,
+               GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CS_SCALE_2);
+     },
+     0xFFFFFFFF, 192, 166, 166, 166, 0},
+    // K0 lerp: lerp(vertex, K0, texture): (10, 20, 30) towards K0 = (250, 120, 0) by 129/256.
+    {"konst lerp", [] {
+         GXSetTevKColor(GX_KCOLOR0, GXColor{250, 120, 0, 255});
+         GXSetTevKColorSel(GX_TEVSTAGE0, GX_TEV_KCSEL_K0);
+         GXSetNumTevStages(1);
+         Stage(0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0, GX_CC_RASC, GX_CC_KONST, GX_CC_TEXC, GX_CC_ZERO, GX_CA_ZERO,
+               GX_CA_ZERO, GX_CA_ZERO, GX_CA_RASA);
+     },
+     0x0A141EFF, 128, 131, 70, 15, 255},
+    // Subtract with bias: d - a (c = 0 picks a) - 0.5: 200 - 40 - 128 = 32 etc.; clamped at 0.
+    {"subtract with bias", [] {
+         GXSetNumTevStages(1);
+         GXSetTevColor(GX_TEVREG1, GXColor{40, 10, 250, 0});
+         Stage(0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL, GX_CC_C1, GX_CC_ZERO, GX_CC_ZERO, GX_CC_TEXC, GX_CA_ZERO, GX_CA_ZERO,
+               GX_CA_ZERO, GX_CA_TEXA);
+         GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_SUB, GX_TB_SUBHALF, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+     },
+     0xFFFFFFFF, 200, 32, 62, 0, 200},
+    // Swap table 1 takes the rasterised colour as (blue, red, green).
+    {"swap table", [] {
+         GXSetTevSwapModeTable(GX_TEV_SWAP1, GX_CH_BLUE, GX_CH_RED, GX_CH_GREEN, GX_CH_ALPHA);
+         GXSetNumTevStages(1);
+         Stage(0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_RASC, GX_CA_ZERO,
+               GX_CA_ZERO, GX_CA_ZERO, GX_CA_RASA);
+         GXSetTevSwapMode(GX_TEVSTAGE0, GX_TEV_SWAP1, GX_TEV_SWAP0);
+     },
+     0x102030FF, 0, 0x30, 0x10, 0x20, 255},
+};
+
+TEST_F(GxPixelTest, TevSetUpsComputeFromTheirInputs) {
+    for (const TevCase& c : kTevCases) {
+        alignas(32) u8 image[32];
+        std::memset(image, c.texel, sizeof(image)); // an 8x4 I8 tile of one value
+        GXTexObj tex;
+        GXInitTexObj(&tex, image, 8, 4, GX_TF_I8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+        GXInitTexObjLOD(&tex, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+        GXLoadTexObj(&tex, GX_TEXMAP0);
+        GXInvalidateTexAll();
+        c.setup();
+        // Alpha is written only by the formats that store it.
+        GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+        sExecutor->ClearEfb(GXColor{0, 0, 0, 255}, 0xFFFFFF);
+        Quad(0, 0, 8, 8, 0, c.vertex);
+        const Rgba p = Pixel(4, 4);
+        // Six bits a channel: within 4 of the exact value.
+        EXPECT_NEAR(p.r, c.r, 4) << c.name;
+        EXPECT_NEAR(p.g, c.g, 4) << c.name;
+        EXPECT_NEAR(p.b, c.b, 4) << c.name;
+        if (c.a >= 0) {
+            EXPECT_NEAR(p.a, c.a, 4) << c.name;
+        }
+        // The same at eight bits without alpha.
+        GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
+        Quad(0, 0, 8, 8, 0, c.vertex);
+        ExpectRgb(Pixel(4, 4), c.r, c.g, c.b, c.name);
+    }
+}
+
+TEST_F(GxPixelTest, PalettedTextureDrawsThroughItsSlot) {
+    // C8 8x4 tile: index = x; palette RGB5A3 opaque entries 0..7: red ramp 0, 4, ..., 28 (5 bits).
+    alignas(32) u8 image[32];
+    for (u32 i = 0; i < 32; ++i) image[i] = static_cast<u8>(i % 8);
+    alignas(32) u16 palette[256] = {};
+    for (u32 i = 0; i < 8; ++i) palette[i] = static_cast<u16>(0x8000 | (i * 4) << 10);
+    GXTlutObj tlut;
+    GXInitTlutObj(&tlut, palette, GX_TL_RGB5A3, 256);
+    GXLoadTlut(&tlut, 3);
+    GXTexObj tex;
+    GXInitTexObjCI(&tex, image, 8, 4, GX_TF_C8, GX_CLAMP, GX_CLAMP, GX_FALSE, 3);
+    GXInitTexObjLOD(&tex, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    GXLoadTexObj(&tex, GX_TEXMAP0);
+    TextureOnly();
+    Quad(0, 0, 8, 4, 0, 0xFFFFFFFF);
+    for (u32 x = 0; x < 8; ++x) {
+        const u32 r5 = x * 4;
+        EXPECT_NEAR(Pixel(x, 1).r, static_cast<int>(r5 << 3 | r5 >> 2), 1) << "texel " << x;
+    }
+    // A new palette in the slot reaches the texture without a new texture object.
+    for (u32 i = 0; i < 8; ++i) palette[i] = 0x8000 | 0x1F;
+    GXLoadTlut(&tlut, 3);
+    Quad(0, 0, 8, 4, 0, 0xFFFFFFFF);
+    ExpectRgb(Pixel(5, 1), 0, 0, 255, "reloaded palette");
+}
+
+TEST_F(GxPixelTest, RepeatWrapsAndClampHoldsTheEdge) {
+    // 8x4 I8: columns 0-3 dark (16), 4-7 bright (240).
+    alignas(32) u8 image[32];
+    for (u32 i = 0; i < 32; ++i) image[i] = (i % 8) < 4 ? 16 : 240;
+    for (GXTexWrapMode wrap : {GX_REPEAT, GX_CLAMP}) {
+        GXTexObj tex;
+        GXInitTexObj(&tex, image, 8, 4, GX_TF_I8, wrap, wrap, GX_FALSE);
+        GXInitTexObjLOD(&tex, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+        GXLoadTexObj(&tex, GX_TEXMAP0);
+        TextureOnly();
+        // s from 0 to 2 over 16 pixels: the second half repeats, or holds texel 7.
+        Quad(0, 0, 16, 4, 0, 0xFFFFFFFF, 0, 0, 2, 1);
+        const bool repeat = wrap == GX_REPEAT;
+        EXPECT_NEAR(Pixel(9, 1).r, repeat ? 16 : 240, 1) << (repeat ? "repeat" : "clamp");
+        EXPECT_NEAR(Pixel(2, 1).r, 16, 1);
+        EXPECT_NEAR(Pixel(6, 1).r, 240, 1);
+    }
+}
+
+TEST_F(GxPixelTest, DepthTextureReplacesDepth) {
+    // Z24X8 4x4: every texel 0x345678.
+    alignas(32) u8 image[64];
+    std::vector<u32> depth(16, 0x345678);
+    ASSERT_EQ(GxEncodeDepth(GX_TF_Z24X8, 4, 4, depth.data(), image, sizeof(image)), 64u);
+    GXTexObj tex;
+    GXInitTexObj(&tex, image, 4, 4, GX_TF_Z24X8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+    GXInitTexObjLOD(&tex, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    GXLoadTexObj(&tex, GX_TEXMAP0);
+    TextureOnly();
+    GXSetZCompLoc(GX_FALSE);
+    GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+    GXSetZTexture(GX_ZT_REPLACE, GX_TF_Z24X8, 0);
+    Quad(0, 0, 4, 4, -0.5f, 0xFFFFFFFF);
+    EXPECT_NEAR(Depth(1, 1), 0x345678, 1);
+    GXSetZTexture(GX_ZT_DISABLE, GX_TF_Z24X8, 0);
+    Quad(0, 0, 4, 4, -0.5f, 0xFFFFFFFF);
+    EXPECT_NEAR(Depth(1, 1), 0x7FFFFF, 2);
+}
+
+TEST_F(GxPixelTest, IndexedFixedPointDisplayListHitsTheSamePixelsAsFloats) {
+    // Immediate f32 quad over [3, 11) x [5, 9), red.
+    Quad(3, 5, 11, 9, 0, 0xFF0000FF);
+    u8 expect[16 * 16 * 4], got[16 * 16 * 4];
+    GXFlush();
+    sExecutor->ReadColor(0, 0, 16, 16, expect);
+    sExecutor->ClearEfb(GXColor{0, 0, 0, 255}, 0xFFFFFF);
+    // The same corners as s16 with 11 fraction bits, indexed by 16-bit indices.
+    alignas(32) static s16 positions[4][3] = {{3 << 11, 5 << 11, 0}, {11 << 11, 5 << 11, 0}, {11 << 11, 9 << 11, 0}, {3 << 11, 9 << 11, 0}};
+    alignas(32) static u8 colors[4] = {0xFF, 0, 0, 0xFF};
+    DCStoreRange(positions, sizeof(positions));
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_INDEX16);
+    GXSetVtxDesc(GX_VA_CLR0, GX_INDEX8);
+    GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_POS, GX_POS_XYZ, GX_S16, 11);
+    GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+    GXSetArray(GX_VA_POS, positions, 6, sizeof(positions));
+    GXSetArray(GX_VA_CLR0, colors, 4, sizeof(colors));
+    alignas(32) static u8 list[64];
+    GXBeginDisplayList(list, sizeof(list));
+    GXBegin(GX_QUADS, GX_VTXFMT2, 4);
+    for (u16 i = 0; i < 4; ++i) GXPosition1x16(i), GXColor1x8(0);
+    GXEnd();
+    const u32 size = GXEndDisplayList();
+    ASSERT_EQ(size, 32u);
+    GXCallDisplayList(list, size);
+    GXFlush();
+    sExecutor->ReadColor(0, 0, 16, 16, got);
+    EXPECT_EQ(std::memcmp(expect, got, sizeof(got)), 0);
+    EXPECT_EQ(got[4 * (6 * 16 + 4)], 255);
+}
+
+TEST_F(GxPixelTest, LightZeroLightsFacingNormalsToMaterialTurnedAwayToAmbient) {
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_NRM, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT4, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT4, GX_VA_NRM, GX_NRM_XYZ, GX_F32, 0);
+    GXLightObj light;
+    GXInitLightPos(&light, 0, 0, 10000);
+    GXInitLightDir(&light, 0, 0, -1);
+    GXInitLightColor(&light, GXColor{255, 255, 255, 255});
+    GXInitLightAttn(&light, 1, 0, 0, 1, 0, 0);
+    GXLoadLightObjImm(&light, GX_LIGHT0);
+    GXSetChanCtrl(GX_COLOR0, GX_TRUE, GX_SRC_REG, GX_SRC_REG, GX_LIGHT0, GX_DF_CLAMP, GX_AF_NONE);
+    GXSetChanCtrl(GX_ALPHA0, GX_FALSE, GX_SRC_REG, GX_SRC_REG, 0, GX_DF_NONE, GX_AF_NONE);
+    GXSetChanAmbColor(GX_COLOR0A0, GXColor{64, 128, 32, 255});
+    GXSetChanMatColor(GX_COLOR0A0, GXColor{200, 100, 250, 255});
+    VertexColour();
+    auto quad = [](f32 x, f32 nz) {
+        GXBegin(GX_QUADS, GX_VTXFMT4, 4);
+        const f32 corners[4][2] = {{x, 0}, {x + 8, 0}, {x + 8, 8}, {x, 8}};
+        for (const auto& c : corners) GXPosition3f32(c[0], c[1], 0), GXNormal3f32(0, 0, nz);
+        GXEnd();
+    };
+    quad(0, 1);   // faces the light
+    quad(8, -1);  // turned away
+    ExpectRgb(Pixel(4, 4), 200, 100, 250, "facing: material");
+    // material x ambient: 200 x 64 / 255, 100 x 128 / 255, 250 x 32 / 255.
+    ExpectRgb(Pixel(12, 4), 50, 50, 31, "turned away: material x ambient");
+}
+
+// An 8x4 I8 ramp on map 1 (or 0): texel x holds 30 x.
+void LoadRamp(GXTexMapID map) {
+    alignas(32) static u8 ramp[32];
+    for (u32 i = 0; i < 32; ++i) ramp[i] = static_cast<u8>(30 * (i % 8));
+    static GXTexObj tex;
+    GXInitTexObj(&tex, ramp, 8, 4, GX_TF_I8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+    GXInitTexObjLOD(&tex, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    GXLoadTexObj(&tex, map);
+}
+
+TEST_F(GxPixelTest, IndirectStageReplacesTheCoordinateWithMatrixOffsets) {
+    // Map 0: every texel (r, g, b, a) = (7, 1, 6, 2); offsets read (s, t, u) = (a, b, g).
+    alignas(32) static u8 offsets[64];
+    u8 rgba[16 * 4];
+    for (u32 i = 0; i < 16; ++i) rgba[4 * i] = 7, rgba[4 * i + 1] = 1, rgba[4 * i + 2] = 6, rgba[4 * i + 3] = 2;
+    ASSERT_EQ(GxEncodeTexture(GX_TF_RGBA8, 4, 4, rgba, offsets, sizeof(offsets)), 64u);
+    GXTexObj ind;
+    GXInitTexObj(&ind, offsets, 4, 4, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+    GXInitTexObjLOD(&ind, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    GXLoadTexObj(&ind, GX_TEXMAP0);
+    LoadRamp(GX_TEXMAP1);
+    struct Case {
+        const char* name;
+        f32 m[2][3];
+        int expect;
+    } cases[] = {
+        {"s from alpha", {{0.5f, 0, 0}, {0, 0, 0}}, 60},   // texel 2
+        {"s from green", {{0, 0, 0.5f}, {0, 0, 0}}, 30},   // texel 1
+        {"s from blue", {{0, 0.5f, 0}, {0, 0, 0}}, 180},   // texel 6
+    };
+    for (const Case& c : cases) {
+        GXSetNumTexGens(2);
+        GXSetTexCoordGen(GX_TEXCOORD1, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+        GXSetNumIndStages(1);
+        GXSetIndTexOrder(GX_INDTEXSTAGE0, GX_TEXCOORD0, GX_TEXMAP0);
+        GXSetIndTexMtx(GX_ITM_0, c.m, 1); // scale 2: (0.5 x 2) = one texel a unit
+        TextureOnly();
+        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD1, GX_TEXMAP1, GX_COLOR_NULL);
+        GXSetTevIndirect(GX_TEVSTAGE0, GX_INDTEXSTAGE0, GX_ITF_8, GX_ITB_NONE, GX_ITM_0, GX_ITW_0, GX_ITW_0, GX_FALSE,
+                         GX_FALSE, GX_ITBA_OFF);
+        Quad(0, 0, 8, 8, 0, 0xFFFFFFFF);
+        EXPECT_NEAR(Pixel(5, 5).r, c.expect, 1) << c.name;
+    }
+    GXSetNumIndStages(0);
+    GXSetTevDirect(GX_TEVSTAGE0);
+}
+
+TEST_F(GxPixelTest, TexGenFromNormalAndPositionWithNormaliseAndPostTransform) {
+    LoadRamp(GX_TEXMAP0);
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_NRM, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT5, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT5, GX_VA_NRM, GX_NRM_XYZ, GX_F32, 0);
+    // Post-transform: s = x / 2 + 1/2, t = y / 2 + 1/2 (a sphere map's shape).
+    Mtx post = {{0.5f, 0, 0, 0.5f}, {0, 0.5f, 0, 0.5f}, {0, 0, 0, 1}};
+    GXLoadTexMtxImm(post, GX_PTTEXMTX0, GX_MTX3x4);
+    // Position: s = x / 64, q = 1.
+    Mtx byPos = {{1.0f / 64, 0, 0, 0}, {0, 0, 0, 0.5f}, {0, 0, 0, 1}};
+    GXLoadTexMtxImm(byPos, GX_TEXMTX1, GX_MTX3x4);
+    TextureOnly();
+    struct Case {
+        const char* name;
+        GXTexGenSrc src;
+        u32 mtx;
+        GXBool normalize;
+        u32 postMtx;
+        u32 x;
+        int expect;
+    } cases[] = {
+        // Normal (1.2, 0, 1.6): normalised s = 0.8 -> texel 6; as it is s = 1.1, clamped -> texel 7.
+        {"normal, normalised", GX_TG_NRM, GX_IDENTITY, GX_TRUE, GX_PTTEXMTX0, 4, 180},
+        {"normal, not normalised", GX_TG_NRM, GX_IDENTITY, GX_FALSE, GX_PTTEXMTX0, 4, 210},
+        // Pixel centre 44.5 / 64 x 8 = texel 5.
+        {"position", GX_TG_POS, GX_TEXMTX1, GX_FALSE, GX_PTIDENTITY, 44, 150},
+    };
+    for (const Case& c : cases) {
+        GXSetTexCoordGen2(GX_TEXCOORD0, GX_TG_MTX3x4, c.src, c.mtx, c.normalize, c.postMtx);
+        GXBegin(GX_QUADS, GX_VTXFMT5, 4);
+        const f32 corners[4][2] = {{0, 0}, {64, 0}, {64, 8}, {0, 8}};
+        for (const auto& p : corners) GXPosition3f32(p[0], p[1], 0), GXNormal3f32(1.2f, 0, 1.6f);
+        GXEnd();
+        EXPECT_NEAR(Pixel(c.x, 4).r, c.expect, 1) << c.name;
+    }
+}
+
+TEST_F(GxPixelTest, RepeatedSetUpCompilesNoSecondProgram) {
+    auto setUp = [] {
+        GXSetNumTevStages(2);
+        Stage(0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_RASC, GX_CA_ZERO,
+              GX_CA_ZERO, GX_CA_ZERO, GX_CA_RASA, GX_CS_SCALE_2, GX_TEVREG1);
+        Stage(1, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_C1, GX_CA_ZERO,
+              GX_CA_ZERO, GX_CA_ZERO, GX_CA_A1);
+    };
+    setUp();
+    Quad(0, 0, 4, 4, 0, 0x204060FF);
+    GXFlush();
+    const u32 compiled = sExecutor->ProgramsCompiled();
+    VertexColour();
+    Quad(0, 0, 4, 4, 0, 0x204060FF);
+    GXFlush();
+    EXPECT_LE(sExecutor->ProgramsCompiled(), compiled + 1);
+    const u32 afterBoth = sExecutor->ProgramsCompiled();
+    for (int i = 0; i < 3; ++i) {
+        setUp();
+        GXSetTevColor(GX_TEVREG0, GXColor{static_cast<u8>(i), 0, 0, 0}); // a uniform, not a new program
+        Quad(0, 0, 4, 4, 0, 0x204060FF);
+        VertexColour();
+        Quad(0, 0, 4, 4, 0, 0x204060FF);
+    }
+    GXFlush();
+    EXPECT_EQ(sExecutor->ProgramsCompiled(), afterBoth);
+    ExpectRgb(Pixel(1, 1), 0x20, 0x40, 0x60, "last set-up drawn");
+}
+
+TEST_F(GxPixelTest, CpuEditsReachTheGpuAtStoreOrInvalidate) {
+    alignas(32) static u8 image[32];
+    std::memset(image, 50, sizeof(image));
+    GXTexObj tex;
+    GXInitTexObj(&tex, image, 8, 4, GX_TF_I8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+    GXInitTexObjLOD(&tex, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    GXLoadTexObj(&tex, GX_TEXMAP0);
+    TextureOnly();
+    Quad(0, 0, 4, 4, 0, 0xFFFFFFFF);
+    EXPECT_NEAR(Pixel(1, 1).r, 50, 1);
+    std::memset(image, 150, sizeof(image));
+    Quad(0, 0, 4, 4, 0, 0xFFFFFFFF);
+    EXPECT_NEAR(Pixel(1, 1).r, 50, 1) << "the cached copy is used until the CPU's edit is stored";
+    DCStoreRange(image, sizeof(image));
+    Quad(0, 0, 4, 4, 0, 0xFFFFFFFF);
+    EXPECT_NEAR(Pixel(1, 1).r, 150, 1);
+    std::memset(image, 220, sizeof(image));
+    GXInvalidateTexAll();
+    Quad(0, 0, 4, 4, 0, 0xFFFFFFFF);
+    EXPECT_NEAR(Pixel(1, 1).r, 220, 1);
+}
+
+} // namespace
