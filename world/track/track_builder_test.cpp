@@ -8,12 +8,14 @@
 #include "foundation/math/coord_sys.h"
 #include "platform/os_report.h"
 #include "tools/track/dev_track.h"
+#include "world/track/loaded_bundle_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 namespace {
@@ -26,21 +28,14 @@ protected:
         ChunkWriter w;
         std::string error;
         ASSERT_TRUE(AppendDevelopmentTrack(w, &mBuilt, &error)) << error;
-        std::vector<uint8_t> bytes = w.Take();
-        mMemory.resize((bytes.size() + 15) / 16);
-        std::memcpy(mMemory.data(), bytes.data(), bytes.size());
-        mSize = int(bytes.size());
-        LoadChunks(Chunks(), mSize, "TRACKS\\L6R.BUN");
+        mBundle = std::make_unique<LoadedBundle>(w.Take(), "TRACKS\\L6R.BUN");
 
         std::ifstream in(DevelopmentCircuitPath());
         std::stringstream text;
         text << in.rdbuf();
         ASSERT_TRUE(ParseCircuit(text.str(), &mPoints, &error)) << error;
     }
-    void TearDown() override {
-        if (mSize) UnloadChunks(Chunks(), mSize, "TRACKS\\L6R.BUN");
-    }
-    bChunk* Chunks() { return reinterpret_cast<bChunk*>(mMemory.data()); }
+    void TearDown() override { mBundle.reset(); }
 
     bVector3 RenderAt(int i, float t) const {
         const CircuitPoint& a = mPoints[size_t(i) % mPoints.size()];
@@ -53,8 +48,7 @@ protected:
 
     BuiltTrack mBuilt;
     std::vector<CircuitPoint> mPoints;
-    std::vector<bVector4> mMemory;
-    int mSize = 0;
+    std::unique_ptr<LoadedBundle> mBundle;
 };
 
 TEST_F(DevelopmentTrack, CentrelinePointsFallInTheSectionTheyWereCutInto) {

@@ -3,6 +3,7 @@
 #include "foundation/base/name_hash.h"
 #include "foundation/files/chunk_walk.h"
 #include "platform/os_report.h"
+#include "world/track/loaded_bundle_test_support.h"
 #include "tools/track/track_data_writer.h"
 
 #include <gtest/gtest.h>
@@ -21,22 +22,6 @@ using kltools::ZoneSpec;
 std::string gReports;
 void Capture(const char* text) { gReports += text; }
 
-// A bundle loaded in place from 16-byte aligned memory, unloaded when it goes.
-class LoadedBundle {
-public:
-    explicit LoadedBundle(const std::vector<uint8_t>& bytes) : mMemory((bytes.size() + 15) / 16) {
-        std::memcpy(mMemory.data(), bytes.data(), bytes.size());
-        mSize = int(bytes.size());
-        LoadChunks(Chunks(), mSize, "TRACKS\\TEST.BUN");
-    }
-    ~LoadedBundle() { UnloadChunks(Chunks(), mSize, "TRACKS\\TEST.BUN"); }
-    bChunk* Chunks() { return reinterpret_cast<bChunk*>(mMemory.data()); }
-    uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(mMemory.data()); }
-
-private:
-    std::vector<bVector4> mMemory;
-    int mSize;
-};
 
 ZoneSpec Square(u32 kind, float cx, float cy, float half, u32 tag = 0) {
     ZoneSpec z;

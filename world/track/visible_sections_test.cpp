@@ -3,6 +3,7 @@
 #include "foundation/base/name_hash.h"
 #include "foundation/files/chunk_walk.h"
 #include "platform/os_report.h"
+#include "world/track/loaded_bundle_test_support.h"
 #include "tools/track/visible_section_writer.h"
 
 #include <gtest/gtest.h>
@@ -19,19 +20,6 @@ using namespace kltools;
 std::string gReports;
 void Capture(const char* text) { gReports += text; }
 
-class LoadedBundle {
-public:
-    explicit LoadedBundle(const std::vector<uint8_t>& bytes) : mMemory((bytes.size() + 15) / 16), mSize(int(bytes.size())) {
-        std::memcpy(mMemory.data(), bytes.data(), bytes.size());
-        LoadChunks(Chunks(), mSize, "TRACKS\\TEST.BUN");
-    }
-    ~LoadedBundle() { UnloadChunks(Chunks(), mSize, "TRACKS\\TEST.BUN"); }
-    bChunk* Chunks() { return reinterpret_cast<bChunk*>(mMemory.data()); }
-
-private:
-    std::vector<bVector4> mMemory;
-    int mSize;
-};
 
 std::vector<bVector2> Rect(float x0, float y0, float x1, float y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
 
