@@ -2,7 +2,7 @@
 // task and the pad input of human drivers in the world update.
 #include "ai/ai_input.h"
 
-#include "sim/sim/sim_calls.h"
+#include "sim/iface/ai_calls.h"
 
 // No AI target exists until the AI drivers are built.
 void AITarget::TrackAll() {}
@@ -13,8 +13,8 @@ void FetchPlayerInput() {
 }
 
 const bool sInstalled = [] {
-    Sim::gCalls.mTrackAITargets = &AITarget::TrackAll;
-    Sim::gCalls.mFetchPlayerInput = &FetchPlayerInput;
+    Sim::gAICalls.mTrackAITargets = &AITarget::TrackAll;
+    Sim::gAICalls.mFetchPlayerInput = &FetchPlayerInput;
     return true;
 }();
 } // namespace

@@ -17,7 +17,7 @@ public:
 class AIInput : public SimTest::SimFixture {};
 
 TEST_F(AIInput, EveryInputPlayerReadsItsPadOnEveryTick) {
-    Sim::gCalls = mInstalledCalls;
+    mInstalledCalls.Restore();
     StartSim();
     Driver one, two;
     Frame(3 * Sim::kTickStep + 0.001f);

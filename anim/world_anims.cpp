@@ -2,7 +2,7 @@
 // crowd is loaded yet, so the updates have nothing to advance.
 #include "anim/world_anims.h"
 
-#include "sim/sim/sim_calls.h"
+#include "sim/iface/anim_calls.h"
 
 CrowdManager TheCrowdManager;
 
@@ -11,8 +11,8 @@ void CrowdManager::UpdateCamera(float) {}
 
 namespace {
 const bool sInstalled = [] {
-    Sim::gCalls.mUpdateWorldAnims = &UpdateWorldAnims;
-    Sim::gCalls.mUpdateCrowds = [](float time) { TheCrowdManager.UpdateCamera(time); };
+    Sim::gAnimCalls.mUpdateWorldAnims = &UpdateWorldAnims;
+    Sim::gAnimCalls.mUpdateCrowds = [](float time) { TheCrowdManager.UpdateCamera(time); };
     return true;
 }();
 } // namespace

@@ -1,6 +1,7 @@
 // Event queue throughput: small events queued and flushed, and a full frame of
 // the simulation's shape (8 ticks of 18 task events, then five updates).
 #include "sim/events/event.h"
+#include "sim/events/event_allocator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -8,34 +9,13 @@
 
 namespace {
 
-// Serves the two queues from static memory.
-class BenchAllocator : public EventSys::IAllocator {
-public:
-    void* Alloc(u32 size, const char*) override {
-        mUsed = (mUsed + 15) / 16 * 16;
-        if (mUsed + size > sizeof mArena) return nullptr;
-        void* block = mArena + mUsed;
-        mUsed += size;
-        return block;
-    }
-    void Free(void*, u32, const char*) override {}
-
-private:
-    alignas(16) u8 mArena[64 * 1024];
-    u32 mUsed = 0;
-};
-BenchAllocator sAllocator;
 int sWork;
 
 void StartQueues() {
     static bool started = false;
     if (started) return;
     started = true;
-    EventSys::InitParameters p;
-    p.mAllocator = &sAllocator;
-    p.mBufferSizes[0] = p.mBufferSizes[1] = 16384;
-    EventSys::Init(&p);
-    EventSys::SetQueueDependancy(1, 0);
+    EventSys::Start(EventSys::DefaultParameters());
 }
 
 template <class E, class... Args>

@@ -3,20 +3,13 @@
 #include "messages/handler.h"
 #include "messages/message_system.h"
 #include "sim/events/event.h"
+#include "sim/events/event_allocator.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <vector>
 
 namespace {
-
-class MallocAllocator : public EventSys::IAllocator {
-public:
-    void* Alloc(u32 size, const char*) override { return std::malloc(size); }
-    void Free(void* block, u32, const char*) override { std::free(block); }
-};
-MallocAllocator sAllocator;
 
 struct MBenchTick : Verude::Message {
     static constexpr u32 kKind = 0x7E57C0DE;
@@ -35,12 +28,9 @@ void Start() {
     static bool started = false;
     if (started) return;
     started = true;
-    EventSys::InitParameters p;
-    p.mAllocator = &sAllocator;
-    p.mBufferSizes[0] = p.mBufferSizes[1] = 16384;
+    EventSys::InitParameters p = EventSys::DefaultParameters();
     p.mStartMessages = true;
-    EventSys::Init(&p);
-    EventSys::SetQueueDependancy(1, 0);
+    EventSys::Start(p);
 }
 
 // Handlers on one pair, removed again when the benchmark ends.

@@ -1,22 +1,13 @@
 // Simulation ticks per second with 1,000 trivial tasks spread over the 18
 // slots (the system's own four included), frames of one tick and of eight.
-#include "foundation/memory/fast_mem.h"
 #include "sim/events/event.h"
+#include "sim/events/event_allocator.h"
 #include "sim/sim/activity.h"
 #include "sim/sim/sim_system.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
-
-class FastMemEventAllocator : public EventSys::IAllocator {
-public:
-    void* Alloc(u32 size, const char* name) override { return size == 0 ? nullptr : gFastMem.Alloc(size, name); }
-    void Free(void* block, u32 size, const char* name) override {
-        if (block != nullptr) gFastMem.Free(block, size, name);
-    }
-};
-FastMemEventAllocator sAllocator;
 
 // Always running, at full speed.
 class BenchActivity : public Sim::Activity, public Sim::IStateManager {
@@ -40,11 +31,7 @@ Trivial sOwner;
 void StartSimulation() {
     static bool queues = false;
     if (!queues) {
-        EventSys::InitParameters p;
-        p.mAllocator = &sAllocator;
-        p.mBufferSizes[0] = p.mBufferSizes[1] = 16384;
-        EventSys::Init(&p);
-        EventSys::SetQueueDependancy(1, 0);
+        EventSys::Start(EventSys::DefaultParameters());
         queues = true;
     }
     Sim::Init(UCrc32("SimBenchActivity"), false);

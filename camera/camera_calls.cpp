@@ -6,7 +6,8 @@
 
 #include "foundation/math/umath.h"
 #include "render/view.h"
-#include "sim/sim/sim_calls.h"
+#include "sim/iface/camera_calls.h"
+#include "sim/iface/render_calls.h"
 #include "sim/sim/sim_system.h"
 
 ICEManager TheICEManager;
@@ -42,8 +43,8 @@ void UpdateCameraTrack(float time) {
 }
 
 const bool sInstalled = [] {
-    Sim::Calls& c = Sim::gCalls;
-    c.mGetViewCamera = &GetViewCamera;
+    Sim::CameraCalls& c = Sim::gCameraCalls;
+    Sim::gRenderCalls.mGetViewCamera = &GetViewCamera;
     c.mUpdateCameraTrack = &UpdateCameraTrack;
     c.mUpdateCameraAI = &CameraAI::Update;
     c.mUpdateCameras = &Camera::UpdateAll;

@@ -25,7 +25,7 @@ class CameraCalls : public SimTest::SimFixture {
 protected:
     void SetUp() override {
         SimFixture::SetUp();
-        Sim::gCalls = mInstalledCalls;
+        mInstalledCalls.Restore();
         StartSim();
     }
 };

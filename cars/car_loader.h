@@ -22,5 +22,8 @@ private:
 };
 
 extern CarLoader TheCarLoader;
+// The loader's pool number; -1 while there is none. Queued files hear of it
+// through SetQueuedFileCarLoaderPool.
+extern int CarLoaderMemoryPoolNumber;
 
 void InitializeCarSlotIDNamesTable();

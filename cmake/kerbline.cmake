@@ -1,5 +1,41 @@
 # Build helpers shared by every subsystem folder.
 
+# Build speed. Compiles go through ccache when it is installed; its cache lives
+# in the user's cache directory (~/.cache/ccache unless CCACHE_DIR says
+# otherwise), so a later build on the same machine reuses it. With clang the
+# GoogleTest header is precompiled once and shared by every test binary, and
+# binaries link with lld when it is there.
+option(KL_CCACHE "Compile through ccache when it is installed" ON)
+# Measured: the shared header saves about a fifth of a sanitized test file's
+# compile with clang and nothing with GCC 12, so it is used with clang only.
+option(KL_TEST_PCH "Precompile the GoogleTest header for the test binaries (clang)" ON)
+option(KL_LLD "Link with lld when it is installed" ON)
+option(KL_TESTS "Build and register the test binaries (OFF: the programs only)" ON)
+if(KL_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  find_program(KL_CCACHE_PROGRAM ccache)
+  if(KL_CCACHE_PROGRAM)
+    # ccache caches compiles that use a precompiled header only with these relaxed.
+    set(kl_launcher env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${KL_CCACHE_PROGRAM})
+    set(CMAKE_C_COMPILER_LAUNCHER ${kl_launcher})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${kl_launcher})
+  endif()
+endif()
+if(KL_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld KL_HAVE_LLD)
+  if(KL_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
+# The fuzz build's instrumentation, in one place: coverage and sanitizers on
+# every library (so the fuzzers are guided through the code they reach), and
+# the fuzzer's own runtime on the fuzz targets. Every sanitizer finding is
+# fatal, so a fuzz run fails on undefined behaviour too.
+set(KL_FUZZ_COMPILE_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+set(KL_FUZZ_LINK_FLAGS -fsanitize=address,undefined)
+set(KL_FUZZ_TARGET_FLAGS -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all)
+
 set(KL_WARNINGS -Wall -Wextra)
 # GCC 12's flow-based warnings misfire at -O2 on libstdc++'s own vector and
 # string code (inlined copies it cannot prove in range); out-of-bounds accesses
@@ -14,12 +50,12 @@ function(kl_common_options target)
   target_compile_options(${target} PRIVATE -ffp-contract=off -fno-fast-math)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   if(KL_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    # Coverage on every library, so the fuzzers are guided through the code they reach.
-    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
-    target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+    target_compile_options(${target} PRIVATE ${KL_FUZZ_COMPILE_FLAGS})
+    target_link_options(${target} PUBLIC ${KL_FUZZ_LINK_FLAGS})
   endif()
   if(KL_SANITIZE)
-    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    # -O1 keeps the sanitized tests fast without losing useful stack traces.
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O1> -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
   endif()
 endfunction()
@@ -131,19 +167,10 @@ function(kl_add_subsystem name)
     kl_link_whole(${name} INTERFACE ${A_DEPS})
   endif()
   if(A_TESTS)
-    set(test_bin ${name}_test)
-    add_executable(${test_bin} ${A_TESTS})
-    kl_executable_options(${test_bin})
-    kl_link_whole(${test_bin} PRIVATE ${name} ${A_TEST_DEPS})
-    target_link_libraries(${test_bin} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
-    target_compile_definitions(${test_bin} PRIVATE KL_SAMPLE_DISC="${KL_SAMPLE_DISC}"
-      KL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KL_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
-    if(A_TEST_ENVIRONMENT)
-      gtest_discover_tests(${test_bin} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "${A_TEST_ENVIRONMENT}")
-    else()
-      gtest_discover_tests(${test_bin} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
-    endif()
+    # Read by kl_test_binary (a function sees its caller's variables).
+    set(KL_TEST_ENV "${A_TEST_ENVIRONMENT}")
+    kl_test_binary(${name}_test ${A_TESTS})
+    kl_link_whole(${name}_test PRIVATE ${name} ${A_TEST_DEPS})
   endif()
 endfunction()
 
@@ -151,14 +178,47 @@ endfunction()
 # bin/<name>_test for a folder whose sources belong to a larger library.
 function(kl_add_tests name)
   cmake_parse_arguments(A "" "" "TESTS;DEPS" ${ARGN})
-  set(test_bin ${name}_test)
-  add_executable(${test_bin} ${A_TESTS})
+  set(KL_TEST_ENV "")
+  kl_test_binary(${name}_test ${A_TESTS})
+  kl_link_whole(${name}_test PRIVATE ${A_DEPS})
+endfunction()
+
+# kl_test_binary(bin sources...): the part every GoogleTest binary shares.
+# With KL_TESTS off (a tree for the programs only) the binary is still defined,
+# so folders may add to it, but left out of 'all' and out of ctest.
+function(kl_test_binary test_bin)
+  set(exclude "")
+  if(NOT KL_TESTS)
+    set(exclude EXCLUDE_FROM_ALL)
+  endif()
+  add_executable(${test_bin} ${exclude} ${ARGN})
   kl_executable_options(${test_bin})
-  kl_link_whole(${test_bin} PRIVATE ${A_DEPS})
   target_link_libraries(${test_bin} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${test_bin} PRIVATE KL_SAMPLE_DISC="${KL_SAMPLE_DISC}"
     KL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KL_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
-  gtest_discover_tests(${test_bin} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  if(NOT KL_TESTS)
+    return()
+  endif()
+  if(KL_TEST_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # One precompiled GoogleTest header for every test binary, made with exactly
+    # the test binaries' options.
+    if(NOT TARGET kl_test_pch)
+      file(WRITE ${CMAKE_BINARY_DIR}/kl_test_pch.cpp "// The precompiled GoogleTest header is made from this file.\n")
+      add_library(kl_test_pch OBJECT ${CMAKE_BINARY_DIR}/kl_test_pch.cpp)
+      kl_executable_options(kl_test_pch)
+      target_link_libraries(kl_test_pch PRIVATE GTest::gtest)
+      target_precompile_headers(kl_test_pch PRIVATE <gtest/gtest.h>)
+      # Without a timestamp in it, ccache can cache the header and its users.
+      target_compile_options(kl_test_pch PRIVATE -Xclang -fno-pch-timestamp)
+    endif()
+    target_precompile_headers(${test_bin} REUSE_FROM kl_test_pch)
+  endif()
+  if(KL_TEST_ENV)
+    gtest_discover_tests(${test_bin} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "${KL_TEST_ENV}")
+  else()
+    gtest_discover_tests(${test_bin} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # kl_add_split_library(name DEPS ...): a static library whose sources are
@@ -198,7 +258,7 @@ function(kl_add_fuzzer name)
   endif()
   add_executable(${name} ${A_SOURCES})
   kl_executable_options(${name})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_compile_options(${name} PRIVATE ${KL_FUZZ_TARGET_FLAGS})
+  target_link_options(${name} PRIVATE ${KL_FUZZ_TARGET_FLAGS})
   kl_link_whole(${name} PRIVATE ${A_DEPS})
 endfunction()

@@ -4,10 +4,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 const char* CommandLineUsage() {
     return "usage: kerbline [--disc DIR] [--save DIR] [--frames N] [--capture FILE] [--replay FILE]\n"
-           "                [--audio-out FILE.wav] [--wall-clock] [--skip-fe] [--help]\n"
+           "                [--audio-out FILE.wav] [--wall-clock] [--skip-fe] [--seed N] [--set NAME=VALUE]...\n"
+           "                [--abort-on-stop] [--pad-script FILE] [--trace-input] [--help]\n"
            "  --disc DIR      game disc directory (default: the built sample disc)\n"
            "  --save DIR      directory for save files (default: $XDG_DATA_HOME/kerbline)\n"
            "  --frames N      stop after N frames\n"
@@ -16,9 +19,15 @@ const char* CommandLineUsage() {
            "  --replay FILE   replay the input log FILE; the run ends with the log\n"
            "  --audio-out FILE  write the sound into the WAV file FILE (32 kHz stereo; the run's\n"
            "                  steps pace it, so it repeats exactly)\n"
-           "  --wall-clock    pace frames by the wall clock (default: one video field per frame);\n"
-           "                  without --audio-out the sound plays on the audio device\n"
+           "  --wall-clock    pace frames and disc reads by the wall clock, seed from the time (default:\n"
+           "                  one video field per frame, modelled disc timing, a fixed seed: runs\n"
+           "                  repeat); without --audio-out the sound plays on the audio device\n"
            "  --skip-fe       start a race on the development track (SkipFE) instead of the front end\n"
+           "  --seed N        the random seed (default 0x12345678)\n"
+           "  --set NAME=VALUE  set a development setting by name (e.g. SkipFENumAICars=5)\n"
+           "  --abort-on-stop the system's stop aborts (a core for a debugger) instead of exiting with 3\n"
+           "  --pad-script FILE  drive the controllers from a pad script instead of the host's\n"
+           "  --trace-input   print every action an action queue accepts\n"
            "  --help          this text\n";
 }
 
@@ -28,6 +37,29 @@ std::string DefaultSaveDirectory() {
     const char* home = getenv("HOME");
     if (home && *home) return std::string(home) + "/.local/share/kerbline";
     return "kerbline-save";
+}
+
+bool MakeSaveDirectory(const std::string& dir, std::string& error) {
+    namespace fs = std::filesystem;
+    if (dir.empty()) {
+        error = "save: no directory given";
+        return false;
+    }
+    std::error_code ec;
+    if (fs::is_directory(dir, ec)) return true;
+    // One level at a time, so that only the levels made here get the owner-only mode.
+    fs::path made;
+    for (const fs::path& part : fs::path(dir)) {
+        made /= part;
+        if (part.empty() || fs::is_directory(made, ec)) continue;
+        if (!fs::create_directory(made, ec)) {
+            if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
+            error = "save: " + dir + ": cannot make " + made.string() + ": " + ec.message();
+            return false;
+        }
+        fs::permissions(made, fs::perms::owner_all, fs::perm_options::replace, ec);
+    }
+    return true;
 }
 
 bool ParseCommandLine(int argc, const char* const* argv, const char* defaultDisc, CommandLine& out, std::string& error) {
@@ -84,6 +116,30 @@ bool ParseCommandLine(int argc, const char* const* argv, const char* defaultDisc
             out.mWallClock = true;
         } else if (!strcmp(arg, "--skip-fe")) {
             out.mSkipFE = true;
+        } else if (!strcmp(arg, "--seed")) {
+            const char* v = value("--seed");
+            if (!v) return false;
+            char* end = nullptr;
+            errno = 0;
+            unsigned long long n = strtoull(v, &end, 0);
+            if (errno || !*v || *end || *v == '-' || n > 0xFFFFFFFFull) {
+                error = std::string("--seed: not a 32-bit seed: ") + v;
+                return false;
+            }
+            out.mSeedGiven = true;
+            out.mSeed = static_cast<unsigned>(n);
+        } else if (!strcmp(arg, "--set")) {
+            const char* v = value("--set");
+            if (!v) return false;
+            out.mSets.push_back(v);
+        } else if (!strcmp(arg, "--abort-on-stop")) {
+            out.mAbortOnStop = true;
+        } else if (!strcmp(arg, "--pad-script")) {
+            const char* v = value(arg);
+            if (!v) return false;
+            out.mPadScript = v;
+        } else if (!strcmp(arg, "--trace-input")) {
+            out.mTraceInput = true;
         } else {
             error = std::string("unknown argument: ") + arg;
             return false;

@@ -2,6 +2,7 @@
 // frames to run. Parsing is separate from main() so tests can drive it.
 #pragma once
 #include <string>
+#include <vector>
 
 struct CommandLine {
     std::string mDisc;      // disc root directory
@@ -12,6 +13,12 @@ struct CommandLine {
     std::string mAudioOut;  // WAV file the sound goes to, "" = none (see audio_device.h)
     bool mWallClock = false; // pace frames by the wall clock instead of one video field each
     bool mSkipFE = false;    // start a race from the development settings instead of the front end
+    bool mSeedGiven = false; // mSeed replaces the fixed (or, with --wall-clock, time-based) seed
+    unsigned mSeed = 0;
+    std::vector<std::string> mSets; // --set NAME=VALUE, in order (checked when applied)
+    bool mAbortOnStop = false;      // the system's stop aborts (for a debugger) instead of exiting
+    std::string mPadScript;  // pad script driving the controllers, "" = the host's controllers
+    bool mTraceInput = false; // print every action a queue accepts
     bool mHelp = false;
 };
 
@@ -19,6 +26,11 @@ struct CommandLine {
 bool ParseCommandLine(int argc, const char* const* argv, const char* defaultDisc, CommandLine& out, std::string& error);
 // The default save directory: $XDG_DATA_HOME/kerbline, else $HOME/.local/share/kerbline.
 std::string DefaultSaveDirectory();
+// Makes the save directory when it is missing, with any missing parents (a new
+// user may have no ~/.local/share yet); the levels it makes are the user's
+// alone, as a data directory should be. False, with one line naming the
+// directory and the fault in `error`, only when it cannot be made.
+bool MakeSaveDirectory(const std::string& dir, std::string& error);
 // An input-log path as given, or a bare file name placed in the save directory.
 std::string InputLogPath(const std::string& saveDirectory, const std::string& file);
 const char* CommandLineUsage();

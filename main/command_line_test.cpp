@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
 TEST(CommandLine, DefaultsAndValues) {
     const char* argv[] = {"kerbline", "--disc", "/d", "--save", "/s", "--frames", "600"};
     CommandLine cl;
@@ -31,6 +36,14 @@ TEST(CommandLine, DefaultsAndValues) {
     EXPECT_EQ(cl.mReplay, "/tmp/old.jlg");
     EXPECT_TRUE(cl.mWallClock);
     EXPECT_TRUE(cl.mSkipFE);
+
+    const char* dev[] = {"kerbline", "--seed", "0xffffffff", "--set", "SkipFENumAICars=5", "--set", "SkipFE=1",
+                         "--abort-on-stop"};
+    ASSERT_TRUE(ParseCommandLine(8, dev, "/default", cl, err));
+    EXPECT_TRUE(cl.mSeedGiven);
+    EXPECT_EQ(cl.mSeed, 0xFFFFFFFFu);
+    EXPECT_EQ(cl.mSets, (std::vector<std::string>{"SkipFENumAICars=5", "SkipFE=1"}));
+    EXPECT_TRUE(cl.mAbortOnStop);
 }
 
 TEST(CommandLine, InputLogsGoToTheSaveDirectoryUnlessAPathIsGiven) {
@@ -51,9 +64,13 @@ TEST(CommandLine, RejectsBadArguments) {
         {{"kerbline", "--disc"}, "--disc needs a value"},
         {{"kerbline", "--capture"}, "--capture needs a value"},
         {{"kerbline", "--replay", ""}, "--replay needs a file name"},
+        {{"kerbline", "--pad-script"}, "--pad-script needs a value"},
         {{"kerbline", "--audio-out"}, "--audio-out needs a value"},
         {{"kerbline", "--audio-out", ""}, "--audio-out needs a file name"},
         {{"kerbline", "--capture", "a.jlg", "--replay", "a.jlg"}, "--capture and --replay name the same file: a.jlg"},
+        {{"kerbline", "--seed", "0x100000000"}, "--seed: not a 32-bit seed: 0x100000000"},
+        {{"kerbline", "--seed", "-1"}, "--seed: not a 32-bit seed: -1"},
+        {{"kerbline", "--set"}, "--set needs a value"},
     };
     for (const Case& c : cases) {
         CommandLine cl;
@@ -69,4 +86,46 @@ TEST(CommandLine, SaveDirectoryFollowsXdg) {
     unsetenv("XDG_DATA_HOME");
     setenv("HOME", "/home/p", 1);
     EXPECT_EQ(DefaultSaveDirectory(), "/home/p/.local/share/kerbline");
+}
+
+// A first run: the save directory and its missing parents are made, owner-only;
+// an existing one is left as it is; only a path that cannot be a directory fails.
+TEST(CommandLine, MakeSaveDirectory) {
+    namespace fs = std::filesystem;
+    fs::path root = fs::path(KL_BIN_DIR) / "save_directory_test";
+    fs::remove_all(root);
+    fs::create_directories(root / "existing");
+    fs::permissions(root / "existing", fs::perms::all, fs::perm_options::replace);
+    { std::ofstream(root / "file") << "x"; }
+
+    std::string err;
+    fs::path fresh = root / "home" / ".local" / "share" / "kerbline";
+    ASSERT_TRUE(MakeSaveDirectory(fresh.string(), err)) << err;
+    for (const fs::path& level : {root / "home", root / "home" / ".local", fresh}) {
+        ASSERT_TRUE(fs::is_directory(level)) << level;
+        EXPECT_EQ(fs::status(level).permissions(), fs::perms::owner_all) << level;
+    }
+    { std::ofstream(fresh / "first.jlg") << "log"; }
+    EXPECT_TRUE(fs::exists(fresh / "first.jlg"));
+    EXPECT_TRUE(MakeSaveDirectory(fresh.string(), err)) << err; // a second run
+    EXPECT_TRUE(MakeSaveDirectory((root / "existing/").string(), err)) << err;
+    EXPECT_EQ(fs::status(root / "existing").permissions(), fs::perms::all); // not the user's to narrow
+
+    struct Case {
+        fs::path dir;
+        const char* fault;
+    } cases[] = {
+        {root / "file", "cannot make"},
+        {root / "file" / "kerbline", "cannot make"},
+        {"", "no directory given"},
+    };
+    for (const Case& c : cases) {
+        err.clear();
+        EXPECT_FALSE(MakeSaveDirectory(c.dir.string(), err)) << c.dir;
+        EXPECT_NE(err.find(c.fault), std::string::npos) << err;
+        if (!c.dir.empty()) {
+            EXPECT_NE(err.find(c.dir.string()), std::string::npos) << err;
+        }
+    }
+    fs::remove_all(root);
 }

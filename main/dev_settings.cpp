@@ -1,6 +1,8 @@
 // The development settings' defaults.
 #include "main/dev_settings.h"
 
+#include "foundation/base/setting_registry.h"
+
 int ExitTheGameFlag = 0;
 int Tweak_LockSimStep = 0;
 bool LOCK_TO_30 = false;
@@ -37,3 +39,38 @@ int RunPrecullingTool = 0;
 
 int EmergencySaveMemory = 0;
 int SkipMovies = 0;
+
+// By name for the command line's --set. Ranges: what the loop and the race
+// starter can use (cars: the starter's eight grid places; laps: 1..99).
+static SettingRegistration sDevSettings[] = {
+    {"Tweak_LockSimStep", Tweak_LockSimStep, 0, 60},
+    {"LOCK_TO_30", LOCK_TO_30},
+    {"Tweak_FullRiredMode", Tweak_FullRiredMode},
+    {"Tweak_DisplayFrameInFullRiredMode", Tweak_DisplayFrameInFullRiredMode},
+    {"SkipFEAutoRaceTest", SkipFEAutoRaceTest},
+    {"SkipFE", SkipFE, 0, 1},
+    {"SkipFETrackNumber", SkipFETrackNumber, 0, 65535},
+    {"AIControlPlayerCar", AIControlPlayerCar},
+    {"SkipFENumPlayerCars", SkipFENumPlayerCars, 1, 4},
+    {"SkipFENumAICars", SkipFENumAICars, 0, 7},
+    {"SkipFENumLaps", SkipFENumLaps, 1, 99},
+    {"SkipFEPracticeMode", SkipFEPracticeMode},
+    {"SkipFERaceType", SkipFERaceType, 0, 31},
+    {"SkipFEMaxCops", SkipFEMaxCops, 0, 16},
+    {"SkipFEHelicopter", SkipFEHelicopter},
+    {"SkipFETrafficDensity", SkipFETrafficDensity, 0.0f, 1.0f},
+    {"SkipFETrafficOncoming", SkipFETrafficOncoming, 0.0f, 1.0f},
+    {"SkipFEDifficulty", SkipFEDifficulty, 0, 2},
+    {"SkipFEBootFlow", SkipFEBootFlow},
+    {"SkipFETrackDirection", SkipFETrackDirection, 0, 1},
+    {"SkipFEPoint2Point", SkipFEPoint2Point},
+    {"SkipFEDamageEnabled", SkipFEDamageEnabled},
+    {"SkipFESlotcarRace", SkipFESlotcarRace},
+    {"SkipFEControllerConfig1", SkipFEControllerConfig1, -1, 15},
+    {"SkipFEControllerConfig2", SkipFEControllerConfig2, -1, 15},
+    {"SkipFEPovType1", SkipFEPovType1, 0, 7},
+    {"SkipFEForever", SkipFEForever, 0, 1},
+    {"RunPrecullingTool", RunPrecullingTool, 0, 1},
+    {"EmergencySaveMemory", EmergencySaveMemory, 0, 1},
+    {"SkipMovies", SkipMovies, 0, 1},
+};

@@ -1,7 +1,8 @@
 // Development settings of start-up, the frame loop and the race started
 // without the front end: plain globals with their defaults, never read from a
-// file. The input log records the ones its header lists (joylog_header.h); a
-// replay may set those and no others.
+// file; each is registered by name (foundation/base/setting_registry.h) for
+// the command line's --set. The input log records the ones its header lists
+// (joylog_services.h); a replay may set those and no others.
 #pragma once
 
 // The frame loop.

@@ -1,18 +1,25 @@
 // kerbline: sets up the platform over the chosen disc, switches the input log
 // on as the command line asks, runs the game and reports how the run went.
+#include "foundation/base/setting_registry.h"
+#include "foundation/joylog/joylog.h"
 #include "foundation/math/bmath.h"
 #include "foundation/syslib/timer.h"
+#include "input/action_queue.h"
 #include "main/command_line.h"
 #include "main/dev_settings.h"
-#include "main/joylog/joylog.h"
+#include "main/joylog/joylog_services.h"
 #include "main/main_loop.h"
 #include "main/real_time.h"
 #include "platform/ax/audio_device.h"
+#include "platform/dvd.h"
 #include "platform/host_disc.h"
 #include "platform/host_files.h"
 #include "platform/host_io.h"
 #include "platform/os_arena.h"
 #include "platform/os_report.h"
+#include "platform/os_thread.h"
+#include "platform/os_time.h"
+#include "platform/pad/pad_host.h"
 
 #include <cstdio>
 
@@ -37,13 +44,34 @@ bool StartInputLog(const CommandLine& cl, std::string& capture, std::string& sav
     return Joylog::StartCapturing(capture.c_str(), saved.c_str());
 }
 
+// The controllers: none while replaying (the log holds every action), else the
+// pad script or the host's controllers and keyboard.
+bool StartPads(const CommandLine& cl) {
+    if (Joylog::IsReplaying()) {
+        PlatformPadUseNone();
+        return true;
+    }
+    if (cl.mPadScript.empty()) {
+        if (!PlatformPadUseHost()) OSReport("pads: SDL has no controller support here; no controller is read\n");
+        return true;
+    }
+    PadScript script;
+    std::string error;
+    if (!LoadPadScript(cl.mPadScript.c_str(), script, error)) {
+        fprintf(stderr, "kerbline: %s\n", error.c_str());
+        return false;
+    }
+    PlatformPadUseScript(script);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     CommandLine cl;
     std::string error;
     if (!ParseCommandLine(argc, argv, KL_SAMPLE_DISC, cl, error)) {
-        fprintf(stderr, "kerbline: %s\n%s", error.c_str(), CommandLineUsage());
+        fprintf(stderr, "kerbline: %s (--help lists the options)\n", error.c_str());
         return 2;
     }
     if (cl.mHelp) {
@@ -59,14 +87,43 @@ int main(int argc, char** argv) {
         fprintf(stderr, "kerbline: cannot map the memory arenas\n");
         return 1;
     }
+    // A first run makes the default save directory; a directory named with
+    // --save must exist already, so a mistyped name makes no stray folder.
+    std::string saveError;
+    bool writable = cl.mSave != DefaultSaveDirectory() || MakeSaveDirectory(cl.mSave, saveError);
     char filesError[512];
-    bool writable = PlatformHostFilesSetRoot(cl.mSave.c_str(), filesError, sizeof(filesError));
+    if (writable && !PlatformHostFilesSetRoot(cl.mSave.c_str(), filesError, sizeof(filesError))) {
+        writable = false;
+        saveError = filesError;
+    }
     std::string capture, saved;
     if (!StartInputLog(cl, capture, saved)) {
-        fprintf(stderr, "kerbline: the input log cannot be used (see above)\n");
-        return 2;
+        fprintf(stderr, "kerbline: the input log cannot be used (see above)%s%s\n", writable ? "" : "; ",
+                saveError.c_str());
+        // A log that exists but was refused (damaged, incomplete) ends as a failed replay.
+        bool refused = !cl.mReplay.empty() && PlatformHostIOSize(InputLogPath(cl.mSave, cl.mReplay).c_str()) >= 0;
+        return refused ? 1 : 2;
     }
+    if (cl.mSkipFE) SkipFE = 1;
+    for (const std::string& set : cl.mSets) {
+        char why[256];
+        if (!SetSettingByAssignment(set.c_str(), why, sizeof why)) {
+            fprintf(stderr, "kerbline: --set %s: %s\n", set.c_str(), why);
+            return 2;
+        }
+    }
+    PlatformStopAborts(cl.mAbortOnStop);
+    if (!StartPads(cl)) return 2;
+    ActionQueue::sTraceAccepted = cl.mTraceInput;
+    // Headless runs repeat: frames, disc reads and the seed all follow the
+    // virtual clock, which moves one video field per frame.
     SetFramePacing(cl.mWallClock ? FramePacing::kWallClock : FramePacing::kVideoField);
+    if (!cl.mWallClock) {
+        PlatformClockUseVirtual(true, 0);
+        PlatformClockSetDriver(OSGetCurrentThread());
+        PlatformDvdModelTiming(true);
+    }
+    if (!cl.mWallClock || cl.mSeedGiven) UseFixedRandomSeed(true, cl.mSeedGiven ? cl.mSeed : kFixedRandomSeed);
     // Sound: into the file when asked, else on the device in wall-clock runs, else nowhere.
     AudioSinkKind sink = !cl.mAudioOut.empty() ? AudioSinkKind::kWavFile
                          : cl.mWallClock       ? AudioSinkKind::kSdl
@@ -76,10 +133,13 @@ int main(int argc, char** argv) {
         fprintf(stderr, "kerbline: %s\n", audioError);
         return 2;
     }
-    if (cl.mSkipFE) SkipFE = 1;
 
     OSReport("disc: %s\n", PlatformDiscGetRoot());
-    OSReport("save: %s%s\n", cl.mSave.c_str(), writable ? "" : " (not writable: nothing is saved)");
+    if (writable) {
+        OSReport("save: %s\n", cl.mSave.c_str());
+    } else {
+        OSReport("save: %s (not writable: nothing is saved; %s)\n", cl.mSave.c_str(), saveError.c_str());
+    }
     OSReport("MEM1 arena: %p-%p (%u bytes)\n", OSGetArenaLo(), OSGetArenaHi(),
              static_cast<unsigned>(static_cast<char*>(OSGetArenaHi()) - static_cast<char*>(OSGetArenaLo())));
     OSReport("MEM2 arena: %p-%p (%u bytes)\n", OSGetMEM2ArenaLo(), OSGetMEM2ArenaHi(),
@@ -105,8 +165,8 @@ int main(int argc, char** argv) {
         OSReport("audio: %s (%llu frames)\n", cl.mAudioOut.c_str(), static_cast<unsigned long long>(audioFrames));
     char time[32];
     RealTimer.PrintToString(time, 0);
-    OSReport("frames: %ld; wall-clock time: %d ticks (%s); loop counter: %d; seed: 0x%08x\n", GetFramesRun(),
-             RealTimer.GetPackedTime(), time, RealLoopCounter, bDefaultSeed);
+    OSReport("frames: %ld; wall-clock time: %d ticks (%s); loop counter: %d; seed: 0x%08x; state: 0x%08x\n",
+             GetFramesRun(), RealTimer.GetPackedTime(), time, RealLoopCounter, bDefaultSeed, GetFinalStateChecksum());
     if (replaying) {
         if (Joylog::IsReplaying()) {
             OSReport("replay: stopped after %ld frames, in step\n", GetFramesRun());
@@ -121,5 +181,6 @@ int main(int argc, char** argv) {
     // Reads may still be in flight (a run can end mid-load): stop the device
     // workers and the timer before the statics they use are destroyed.
     SYSTEM_runexits();
+    PlatformPadShutdown();
     return status;
 }

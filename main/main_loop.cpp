@@ -17,6 +17,7 @@
 #include "foundation/files/bfile.h"
 #include "foundation/files/loading_monitor.h"
 #include "foundation/files/queued_file.h"
+#include "foundation/joylog/joylog.h"
 #include "foundation/math/bmath.h"
 #include "foundation/math/noise.h"
 #include "foundation/memory/fast_mem.h"
@@ -29,20 +30,22 @@
 #include "main/flow/race_starter.h"
 #include "main/flow/resource_file.h"
 #include "main/flow/vault_loading.h"
-#include "main/input/controllers.h"
-#include "main/input/io_module.h"
-#include "main/joylog/joylog.h"
+#include "input/controllers.h"
+#include "input/input_calls.h"
+#include "input/io_module.h"
 #include "main/joylog/joylog_services.h"
 #include "main/main_step.h"
 #include "main/platform/platform_startup.h"
 #include "main/real_time.h"
 #include "physics/physics_startup.h"
 #include "platform/ax/audio_device.h"
+#include "platform/os_time.h"
 #include "render/render_startup.h"
 #include "save/save_startup.h"
 #include "sim/attrib/attrib_alloc.h"
 #include "sim/attrib/database.h"
 #include "sim/events/event.h"
+#include "sim/events/event_allocator.h"
 #include "sim/sim/sim_events.h"
 #include "sim/sim/sim_system.h"
 #include "world/track_streamer.h"
@@ -51,6 +54,14 @@
 #include <new>
 
 MainStepListener gMainStepListener = nullptr;
+
+namespace {
+// Action queues stamp actions and activations with the wall-clock time.
+const bool sInputClockInstalled = [] {
+    Input::gCalls.mRealTime = [] { return RealTimer.GetPackedTime(); };
+    return true;
+}();
+} // namespace
 
 MainStepListener SetMainStepListener(MainStepListener listener) {
     MainStepListener previous = gMainStepListener;
@@ -67,6 +78,7 @@ namespace {
 FramePacing sPacing = FramePacing::kWallClock;
 unsigned sMiniMark = 0;
 long sFramesRun = 0;
+unsigned sFinalStateChecksum = 0;
 unsigned sStartupEndTicks = 0;
 unsigned sFrameStartMark = 0;
 unsigned sFrameEndMark = 0;
@@ -74,17 +86,6 @@ unsigned sRenderStartMark = 0;
 unsigned sRenderEndMark = 0;
 bool sDumpProfileMarks = false; // the one-frame request for a dump of the profiling marks
 
-// The event system's allocator: small blocks from gFastMem.
-class EventAllocator : public EventSys::IAllocator {
-public:
-    void* Alloc(u32 size, const char* name) override { return size ? gFastMem.Alloc(size, name) : nullptr; }
-    void Free(void* block, u32 size, const char* name) override {
-        if (block) gFastMem.Free(block, size, name);
-    }
-};
-EventAllocator TheEventAllocator;
-
-constexpr u32 kEventBufferSizes[EventSys::kQueueCount] = {16384, 16384};
 constexpr int kEventSequencerCapacity = 442;
 
 // A scope that records the code from where it opens to where it closes as one
@@ -107,6 +108,10 @@ private:
     InstructionRange mRange = {};
     bool mClosed = false;
 };
+
+// A frame paced by the video field lasts one field of the virtual clock (a
+// headless run), so the disc's modelled reads finish by frames, not host time.
+void AdvanceVirtualClock(float ms) { PlatformClockAdvance(OSMicrosecondsToTicks(static_cast<s64>(ms * 1000.0f + 0.5f))); }
 
 template <class E>
 void QueueUpdate(float time) {
@@ -143,17 +148,14 @@ void SetFramePacing(FramePacing pacing) { sPacing = pacing; }
 FramePacing GetFramePacing() { return sPacing; }
 float GetVideoFieldMs() { return GetVideoMode() == 0 ? 20.0f : 1000.0f / 60.0f; }
 long GetFramesRun() { return sFramesRun; }
+unsigned GetFinalStateChecksum() { return sFinalStateChecksum; }
 
 void InitEventSystem() {
-    EventSys::InitParameters p;
-    p.mAllocator = &TheEventAllocator;
-    p.mBufferSizes[0] = kEventBufferSizes[0];
-    p.mBufferSizes[1] = kEventBufferSizes[1];
+    EventSys::InitParameters p = EventSys::DefaultParameters();
     p.mSequencerCapacity = kEventSequencerCapacity;
     p.mStartMessages = true;
     p.mSequencerStringsOff = gDebugEventStrings == 0;
-    EventSys::Init(&p);
-    EventSys::SetQueueDependancy(1, 0);
+    EventSys::Start(p);
 }
 
 void InitializeEverything(int, char**) {
@@ -337,6 +339,7 @@ void MiniMainLoop() {
     float d;
     if (sPacing == FramePacing::kVideoField) {
         d = GetVideoFieldMs(); // at least the 8 ms of a mini frame, without waiting
+        AdvanceVirtualClock(d);
     } else {
         d = bGetTickerDifference(sMiniMark);
         while (d < 8.0f) {
@@ -385,11 +388,13 @@ void Main_DisplayFrame() {
 }
 
 int OuterLoopPass(unsigned& mark) {
-    unsigned t = bGetTicker();
-    float ms;
+    float ms = 0.0f;
     if (sPacing == FramePacing::kVideoField) {
         ms = GetVideoFieldMs();
-    } else {
+        AdvanceVirtualClock(ms);
+    }
+    unsigned t = bGetTicker();
+    if (sPacing != FramePacing::kVideoField) {
         ms = bGetTickerDifference(mark, t);
         if (t != mark && ms <= 0.0f) { // the ticker went backwards
             mark = t;
@@ -429,6 +434,7 @@ int RunGame(int argc, char** argv, long frames, bool stopWhenReplayEnds) {
         if (frames >= 0 && sFramesRun >= frames) ExitTheGameFlag = 1;
         if (stopWhenReplayEnds && !Joylog::IsReplaying()) ExitTheGameFlag = 1;
     }
+    sFinalStateChecksum = ComputeStateChecksum();
     KL_MAIN_STEP(UnloadRegionsForExit());
     return 0;
 }

@@ -57,3 +57,6 @@ void StartFirstGameFlowStep();
 // Returns 0.
 int RunGame(int argc, char** argv, long frames, bool stopWhenReplayEnds);
 long GetFramesRun();
+// The state checksum (ComputeStateChecksum) taken after the last frame, before
+// the regions are unloaded for the exit.
+unsigned GetFinalStateChecksum();

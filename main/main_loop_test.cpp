@@ -11,12 +11,12 @@
 #include "fe/ui/fe_manager.h"
 #include "fe/ui/system_screens.h"
 #include "foundation/base/ticker.h"
+#include "foundation/joylog/joylog.h"
 #include "foundation/math/bmath.h"
 #include "foundation/memory/heap.h"
 #include "main/dev_settings.h"
 #include "main/flow/game_flow.h"
 #include "main/flow/race_starter.h"
-#include "main/joylog/joylog.h"
 #include "main/joylog/joylog_services.h"
 #include "main/main_step.h"
 #include "main/real_time.h"
@@ -438,6 +438,17 @@ TEST_F(FrameTest, AChecksumDifferenceEndsTheReplayWithAMessage) {
     MainLoop(16 << 16);
 }
 
+namespace {
+// An input log of these entries, ended by its checksum as a capture ends.
+void WriteLog(const char* name, const u8* bytes, size_t size) {
+    PlatformHostIOTruncate(name);
+    PlatformHostIOAppend(name, bytes, static_cast<u32>(size));
+    u8 trailer[kJoylogTrailerSize];
+    JoylogEncodeTrailer(trailer, JoylogCrcUpdate(kJoylogCrcStart, bytes, static_cast<int>(size)));
+    PlatformHostIOAppend(name, trailer, kJoylogTrailerSize);
+}
+} // namespace
+
 TEST_F(FrameTest, NeitherCaptureNorReplayTakesNoChecksumButStillSeeds) {
     PlatformHostIOUseMemory(true);
     bDefaultSeed = 77;
@@ -455,7 +466,8 @@ TEST_F(FrameTest, AReplaySetsTheRecordedSettingsAndNoOthers) {
     ASSERT_TRUE(Joylog::StartCapturing("cap.jlg", "rep.jlg"));
     WriteJoylogFileHeader();
     Joylog::StopCapturing();
-    EXPECT_EQ(PlatformHostIOSize("cap.jlg"), 2 + 6 * 5 + kJoylogConfigItems * 5); // build string, 23 settings
+    // The build string, 23 settings and the checksum.
+    EXPECT_EQ(PlatformHostIOSize("cap.jlg"), 2 + 6 * 5 + kJoylogConfigItems * 5 + kJoylogTrailerSize);
 
     SkipFENumLaps = 2;
     SkipFETrafficOncoming = 0.5f;
@@ -470,12 +482,11 @@ TEST_F(FrameTest, AReplaySetsTheRecordedSettingsAndNoOthers) {
     EXPECT_NE(sReport.find("Joylog Build Version: REVOLUTION ReleaseOpt"), std::string::npos) << sReport;
 
     // A 24th setting is no setting: the replay loses step at it.
-    std::vector<u8> bytes(static_cast<size_t>(PlatformHostIOSize("cap.jlg")));
+    std::vector<u8> bytes(static_cast<size_t>(PlatformHostIOSize("cap.jlg")) - kJoylogTrailerSize);
     PlatformHostIORead("cap.jlg", 0, bytes.data(), static_cast<u32>(bytes.size()));
     const u8 extra[] = {0x41, 9, 0, 0, 0, 0x4A, 1, 2, 3, 4};
     bytes.insert(bytes.end(), extra, extra + sizeof extra);
-    PlatformHostIOTruncate("bad.jlg");
-    PlatformHostIOAppend("bad.jlg", bytes.data(), static_cast<u32>(bytes.size()));
+    WriteLog("bad.jlg", bytes.data(), bytes.size());
     sReport.clear();
     ASSERT_TRUE(Joylog::StartReplaying("bad.jlg"));
     WriteJoylogFileHeader();
@@ -490,6 +501,10 @@ TEST_F(FrameTest, ForeignOrOtherBuildsLogsAreRefused) {
     const u8 foreign[] = {'P', 'K', 3, 4, 0x14, 0, 0, 0};
     PlatformHostIOTruncate("zip.jlg");
     PlatformHostIOAppend("zip.jlg", foreign, sizeof foreign);
+    EXPECT_FALSE(Joylog::StartReplaying("zip.jlg"));
+    EXPECT_NE(sReport.find("zip.jlg: 8 bytes, too short for its checksum"), std::string::npos) << sReport;
+    // With a checksum that matches, its entries are still refused.
+    WriteLog("zip.jlg", foreign, sizeof foreign);
     ASSERT_TRUE(Joylog::StartReplaying("zip.jlg"));
     InitJoylog();
     EXPECT_FALSE(Joylog::IsReplaying());
@@ -501,7 +516,7 @@ void ReplayAnotherBuild() {
     PlatformHostIOUseMemory(true);
     // "XBOX": length 4, one group.
     const u8 log[] = {0x1E, 4, 0x4E, 'X', 'B', 'O', 'X'};
-    PlatformHostIOAppend("x.jlg", log, sizeof log);
+    WriteLog("x.jlg", log, sizeof log);
     Joylog::StartReplaying("x.jlg");
     WriteJoylogFileHeader();
 }

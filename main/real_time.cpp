@@ -2,9 +2,9 @@
 #include "main/real_time.h"
 
 #include "fe/engine/localize.h"
+#include "foundation/joylog/joylog.h"
 #include "main/dev_settings.h"
-#include "main/joylog/joylog.h"
-#include "sim/sim/sim_calls.h"
+#include "sim/iface/main_calls.h"
 #include "sim/sim/sim_system.h"
 
 float RealTimeElapsed = 2.0f / 30.0f;
@@ -32,8 +32,8 @@ float AccumulatedWorldTimeSeconds = 0.0f;
 
 RealTimestepProblem gRealTimestepProblem;
 
-// The simulation frame's world update hands its step over through the simulation's call table.
-static const bool sWorldStepInstalled = (Sim::gCalls.mPrepareWorldTimestep = &PrepareWorldTimestep, true);
+// The simulation frame's world update hands its step over through the main hook table.
+static const bool sWorldStepInstalled = (Sim::gMainCalls.mPrepareWorldTimestep = &PrepareWorldTimestep, true);
 
 static bool Implausible(float seconds) { return !(seconds >= 0.0f && seconds <= 86400.0f); }
 

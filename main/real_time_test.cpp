@@ -3,7 +3,7 @@
 // preparation and advance, and the Timer value type.
 #include "main/real_time.h"
 
-#include "main/joylog/joylog.h"
+#include "foundation/joylog/joylog.h"
 #include "platform/host_io.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +84,8 @@ TEST_F(RealTimeTest, CapturedStepsAndLoopCountersReplayInPlaceOfTheMeasuredOnes)
     PrepareRealTimestep(0.0101f);
     Joylog::StopCapturing();
     std::vector<u8> bytes(8);
-    ASSERT_EQ(PlatformHostIORead("t.jlg", 0, bytes.data(), 8), 6);
+    ASSERT_EQ(PlatformHostIOSize("t.jlg"), 6 + kJoylogTrailerSize);
+    ASSERT_EQ(PlatformHostIORead("t.jlg", 0, bytes.data(), 6), 6);
     EXPECT_EQ(std::vector<u8>(bytes.begin(), bytes.begin() + 6), (std::vector<u8>{0x23, 36, 0, 0x25, 0x45, 0x23}));
 
     // Replayed: the recorded step replaces the measurement, the cap and the remainder.

@@ -6,7 +6,7 @@
 #include "foundation/math/umath.h"
 #include "foundation/utl/instanceable.h"
 #include "platform/os_types.h"
-#include "sim/sim/sim_handles.h"
+#include "sim/iface/sim_handles.h"
 
 #include <cstring>
 

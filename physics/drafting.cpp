@@ -1,10 +1,10 @@
 // The drafting tick. No car drafts until the chassis exist, so a tick does nothing.
 #include "physics/drafting.h"
 
-#include "sim/sim/sim_calls.h"
+#include "sim/iface/physics_calls.h"
 
 void UpdateDrafters(float) {}
 
 namespace {
-const bool sInstalled = (Sim::gCalls.mUpdateDrafters = &UpdateDrafters, true);
+const bool sInstalled = (Sim::gPhysicsCalls.mUpdateDrafters = &UpdateDrafters, true);
 }

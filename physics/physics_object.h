@@ -3,7 +3,7 @@
 // physics-object collector at the next garbage pass.
 #pragma once
 #include "foundation/utl/garbage_node.h"
-#include "physics/simable.h"
+#include "sim/iface/simable.h"
 #include "sim/sim/sim_object.h"
 
 class PhysicsObject : public Sim::Object, public UTL::GarbageNode<PhysicsObject, 160>, public ISimable {

@@ -1,6 +1,7 @@
 // Physics objects in the simulation's deferred deletion, and the rigid-body
 // calls this library installs in the simulation.
 #include "physics/physics_object.h"
+#include "physics/rigid_body.h"
 
 #include "sim/sim/sim_test_support.h"
 
@@ -65,9 +66,15 @@ TEST_F(PhysicsObjects, TheFinalSweepDeletesThemAfterActivitiesAndEntities) {
 }
 
 TEST(PhysicsCalls, AreInstalledWhenTheLibraryIsLinked) {
-    EXPECT_NE(Sim::gCalls.mUpdateRigidBodies, nullptr);
-    EXPECT_NE(Sim::gCalls.mUpdateSimpleRigidBodies, nullptr);
-    EXPECT_NE(Sim::gCalls.mUpdateDrafters, nullptr);
+    EXPECT_NE(Sim::gPhysicsCalls.mUpdateRigidBodies, nullptr);
+    EXPECT_NE(Sim::gPhysicsCalls.mUpdateSimpleRigidBodies, nullptr);
+    EXPECT_NE(Sim::gPhysicsCalls.mUpdateDrafters, nullptr);
+    // The body tables are this library's; the core reads them only through the table.
+    ASSERT_NE(Sim::gPhysicsCalls.mGetRigidBody, nullptr);
+    EXPECT_EQ(Sim::gPhysicsCalls.mGetRigidBody(RigidBody::kMaxBodies), nullptr);
+    EXPECT_EQ(Sim::gPhysicsCalls.mGetSimpleRigidBody(SimpleRigidBody::kMaxBodies), nullptr);
+    EXPECT_EQ(Sim::gPhysicsCalls.mCountRigidBodies(), RigidBody::mCount);
+    EXPECT_EQ(Sim::gPhysicsCalls.mCountSimpleRigidBodies(), SimpleRigidBody::mCount);
 }
 
 } // namespace

@@ -34,6 +34,9 @@ struct Drive {
     std::condition_variable mWork;
     bool mThreadStarted = false;
     int mInFlight = 0;
+    // Modelled timing: the transfer the drive is serving, null when idle.
+    bool mModelled = false;
+    DVDCommandBlock* mActive = nullptr;
 
     // Test mode.
     bool mTest = false;
@@ -117,6 +120,34 @@ void DriveThread() {
 }
 
 void LatencyAlarm(OSAlarm* alarm, OSContext*) { Deliver(static_cast<DVDCommandBlock*>(OSGetAlarmUserData(alarm))); }
+
+void ModelledDone(OSAlarm* alarm, OSContext*);
+
+// Modelled timing: starts the most urgent queued transfer when the drive is idle.
+void StartNextModelled(Drive& d, Guard& lock) {
+    if (d.mActive || d.mQueue.empty()) return;
+    DVDCommandBlock* block = d.mQueue.front();
+    d.mQueue.erase(d.mQueue.begin());
+    block->mState = 2;
+    d.mActive = block;
+    OSTime ticks = PlatformDvdModelTicks(block->mLength);
+    lock.unlock();
+    OSCreateAlarm(&block->mAlarm);
+    OSSetAlarmUserData(&block->mAlarm, block);
+    OSSetAlarm(&block->mAlarm, ticks, ModelledDone);
+    lock.lock();
+}
+
+void ModelledDone(OSAlarm* alarm, OSContext*) {
+    Drive& d = TheDrive();
+    {
+        Guard lock(d.mLock);
+        d.mActive = nullptr;
+    }
+    Deliver(static_cast<DVDCommandBlock*>(OSGetAlarmUserData(alarm)));
+    Guard lock(d.mLock);
+    StartNextModelled(d, lock);
+}
 
 } // namespace
 
@@ -210,6 +241,10 @@ bool DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* address, s32 length, s32 offs
         auto at = d.mQueue.begin();
         while (at != d.mQueue.end() && (*at)->mPriority <= priority) ++at;
         d.mQueue.insert(at, block);
+        if (d.mModelled) {
+            StartNextModelled(d, lock);
+            return true;
+        }
         if (!d.mThreadStarted) {
             d.mThreadStarted = true;
             std::thread(DriveThread).detach();
@@ -243,6 +278,18 @@ s32 DVDGetDriveStatus() {
     if (d.mStatusPolls == 0) return kDvdDriveReady;
     if (d.mStatusPolls > 0) --d.mStatusPolls;
     return d.mStatus;
+}
+
+void PlatformDvdModelTiming(bool on) {
+    Drive& d = TheDrive();
+    Guard lock(d.mLock);
+    d.mModelled = on;
+}
+
+bool PlatformDvdIsModelTiming() {
+    Drive& d = TheDrive();
+    Guard lock(d.mLock);
+    return d.mModelled;
 }
 
 void PlatformDvdSetTestMode(bool on) {

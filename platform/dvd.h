@@ -5,6 +5,7 @@
 // a multiple of 32 bytes, the disc offset a multiple of 4; anything else stops.
 #pragma once
 #include "platform/os_thread.h"
+#include "platform/os_time.h"
 #include "platform/os_types.h"
 
 // Drive states reported by DVDGetDriveStatus (our names, the drive's numbers).
@@ -57,6 +58,19 @@ bool DVDClose(DVDFileInfo* fileInfo);
 // False when the file is not open or a transfer is already in flight on it.
 bool DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* address, s32 length, s32 offset, DVDCallback callback, s32 priority);
 s32 DVDGetDriveStatus();
+
+// Modelled timing (headless runs): the drive serves one transfer at a time in
+// priority order, each taking a fixed seek plus its bytes at a fixed rate of
+// the time base, and completes it by an alarm. Under the virtual clock a
+// run's completions then depend only on what was read, never on the host.
+// Off: the host's drive thread completes reads as fast as the host reads.
+constexpr OSTime kDvdModelSeekTicks = OSMillisecondsToTicks(2);
+constexpr s64 kDvdModelBytesPerSecond = 8 * 1024 * 1024;
+void PlatformDvdModelTiming(bool on);
+bool PlatformDvdIsModelTiming();
+constexpr OSTime PlatformDvdModelTicks(s32 length) {
+    return kDvdModelSeekTicks + static_cast<OSTime>(length) * OS_TIMER_CLOCK / kDvdModelBytesPerSecond;
+}
 
 // Test mode: transfers complete synchronously inside DVDReadAsyncPrio (no
 // drive thread), every transfer is logged, and latency, completion order and

@@ -215,6 +215,50 @@ TEST_F(DiscFixture, OutsideTestModeTheDriveThreadCompletesReads) {
     DVDClose(&fi);
 }
 
+// Modelled timing: one transfer at a time, the most urgent queued one next,
+// each done a seek plus its bytes at the stated rate after it started.
+TEST_F(DiscFixture, ModelledTimingServesOneTransferAtATimeInPriorityOrder) {
+    PlatformDvdSetTestMode(false);
+    PlatformClockUseVirtual(true, 0);
+    PlatformDvdModelTiming(true);
+    struct Done {
+        int mFile;
+        OSTime mAt;
+    };
+    static std::vector<Done> sDone;
+    sDone.clear();
+    DVDFileInfo files[4];
+    const s32 entry = DVDConvertPathToEntrynum("GLOBAL\\ATTRIBUTES.BIN");
+    for (DVDFileInfo& f : files) ASSERT_TRUE(DVDFastOpen(entry, &f));
+    auto done = [](s32 result, DVDFileInfo* fi) {
+        EXPECT_GT(result, 0);
+        sDone.push_back({static_cast<int>(reinterpret_cast<intptr_t>(fi->mUser)), OSGetTime()});
+    };
+    alignas(32) static u8 sBuffers[4][1024];
+    const s32 lengths[4] = {1024, 32, 64, 96};
+    const s32 priorities[4] = {2, 3, 1, 0};
+    for (int i = 0; i < 4; ++i) {
+        files[i].mUser = reinterpret_cast<void*>(static_cast<intptr_t>(i));
+        ASSERT_TRUE(DVDReadAsyncPrio(&files[i], sBuffers[i], lengths[i], 0, done, priorities[i]));
+    }
+    EXPECT_EQ(DVDGetDriveStatus(), kDvdDriveBusy);
+    PlatformClockAdvance(OSSecondsToTicks(1));
+    // The first started at once; the others wait for it, then go most urgent first.
+    ASSERT_EQ(sDone.size(), 4u);
+    const int order[4] = {0, 3, 2, 1};
+    OSTime at = 0;
+    for (int i = 0; i < 4; ++i) {
+        at += PlatformDvdModelTicks(lengths[order[i]]);
+        EXPECT_EQ(sDone[i].mFile, order[i]) << i;
+        EXPECT_EQ(sDone[i].mAt, at) << i;
+    }
+    EXPECT_EQ(std::memcmp(sBuffers[0], Pattern(1000).data(), 1000), 0);
+    EXPECT_EQ(DVDGetDriveStatus(), kDvdDriveReady);
+    for (DVDFileInfo& f : files) DVDClose(&f);
+    PlatformDvdModelTiming(false);
+    PlatformClockUseVirtual(false);
+}
+
 TEST_F(DiscFixture, WrittenFilesGoToTheirOwnDirectoryNeverIntoTheDisc) {
     char err[256];
     fs::create_directories(mDir / "disc" / "Out");

@@ -109,6 +109,8 @@ void AlarmFireDue(OSTime now) {
     }
 }
 
+bool AlarmFiringOn(const OSThread* thread) { return sFiring && sFiringThread == thread; }
+
 void AlarmClockChanged() {
     Guard lock(Lock());
     HostTimerWake().notify_all();

@@ -17,5 +17,6 @@ std::condition_variable& Wake();
 OSTime AlarmNextDue();          // earliest pending alarm time, or INT64_MAX
 void AlarmFireDue(OSTime now);  // runs every alarm due at or before now
 void AlarmClockChanged();       // the clock switched between host and virtual
+bool AlarmFiringOn(const OSThread* thread); // an alarm handler runs on this thread now; Lock() held
 
 } // namespace PlatformOs

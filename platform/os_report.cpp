@@ -1,4 +1,5 @@
-// Host console output: stdout for reports, stderr and abort for a panic.
+// Host console output: stdout for reports; a panic prints to stderr and ends the
+// process with the stop status.
 #include "platform/os_report.h"
 
 #include <cstdio>
@@ -7,7 +8,10 @@
 namespace {
 PlatformStopHook sStopHook = nullptr;
 PlatformReportSink sReportSink = nullptr;
+bool sStopAborts = false;
 }
+
+void PlatformStopAborts(bool abort) { sStopAborts = abort; }
 
 PlatformStopHook PlatformSetStopHook(PlatformStopHook hook) {
     PlatformStopHook old = sStopHook;
@@ -45,8 +49,11 @@ void OSPanic(const char* file, int line, const char* fmt, ...) {
     va_start(args, fmt);
     vsnprintf(text, sizeof(text), fmt, args);
     va_end(args);
+    fflush(stdout);
     fprintf(stderr, "PANIC %s:%d: %s\n", file ? file : "?", line, text);
     fflush(stderr);
     if (sStopHook) sStopHook(text);
-    std::abort();
+    if (sStopAborts) std::abort();
+    // Other threads may still be inside the statics exit handlers would destroy.
+    std::_Exit(kPlatformStopExitStatus);
 }

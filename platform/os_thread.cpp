@@ -5,10 +5,12 @@
 #include "platform/os_interrupt.h"
 #include "platform/os_internal.h"
 #include "platform/os_report.h"
+#include "platform/os_time.h"
 
 #include <pthread.h>
 #include <sched.h>
 #include <chrono>
+#include <climits>
 #include <cstring>
 
 namespace PlatformOs {
@@ -101,6 +103,21 @@ template <class Ready>
 void WaitUntil(Guard& lock, OSThread* self, const Ready& ready) {
     CheckCancel(lock, self);
     if (ready()) return;
+    // The clock's driver cannot wait for the clock: it lets the other threads
+    // run, then moves the clock to the next alarm, until what it waits for holds.
+    while (PlatformClockIsDriver(self) && !PlatformOs::AlarmFiringOn(self)) {
+        lock.unlock();
+        PlatformThreadsSettle();
+        OSTime due = PlatformOs::AlarmNextDue();
+        lock.lock();
+        if (ready()) return;
+        if (due == INT64_MAX) break; // nothing can wake it: wait as any thread would
+        lock.unlock();
+        OSTime now = OSGetTime();
+        PlatformClockAdvance(due > now ? due - now : 0);
+        lock.lock();
+        if (ready()) return;
+    }
     self->mWaitReady = [](const void* r) { return (*static_cast<const Ready*>(r))(); };
     self->mWait = &ready;
     self->mState = OS_THREAD_STATE_WAITING;
@@ -152,6 +169,18 @@ void* Trampoline(void* p) {
 
 bool ValidPriority(s32 p) { return p >= OS_PRIORITY_MIN && p <= OS_PRIORITY_MAX; }
 
+// The clock's driver has woken a thread: let it run to its next wait before
+// the driver goes on. Not from inside an alarm handler: the woken thread may
+// need the alarm the handler belongs to, and the clock settles after it anyway.
+void TakeTurns(OSThread* self) {
+    if (!PlatformClockIsDriver(self)) return;
+    {
+        Guard lock(State().mLock);
+        if (PlatformOs::AlarmFiringOn(self)) return;
+    }
+    PlatformThreadsSettle();
+}
+
 } // namespace
 
 bool OSCreateThread(OSThread* thread, OSThreadEntry func, void* param, void* stack, u32 stackSize,
@@ -187,6 +216,8 @@ s32 OSResumeThread(OSThread* thread) {
     thread->mState = OS_THREAD_STATE_RUNNING;
     AddLive(thread);
     State().mWake.notify_all();
+    lock.unlock();
+    TakeTurns(Current());
     return 1;
 }
 
@@ -255,6 +286,8 @@ bool OSSendMessage(OSMessageQueue* mq, OSMessage msg, s32 flags) {
     mq->mMsgArray[(mq->mFirstIndex + mq->mUsedCount) % mq->mMsgCount] = msg;
     ++mq->mUsedCount;
     State().mWake.notify_all();
+    lock.unlock();
+    TakeTurns(self);
     return true;
 }
 
@@ -272,6 +305,8 @@ bool OSReceiveMessage(OSMessageQueue* mq, OSMessage* msg, s32 flags) {
     mq->mFirstIndex = (mq->mFirstIndex + 1) % mq->mMsgCount;
     --mq->mUsedCount;
     State().mWake.notify_all();
+    lock.unlock();
+    TakeTurns(self);
     return true;
 }
 
@@ -319,7 +354,11 @@ bool OSUnlockMutex(OSMutex* mutex) {
     }
     if (--mutex->mCount == 0) {
         mutex->mThread = nullptr;
-        if (mutex->mWaiters) State().mWake.notify_all();
+        if (mutex->mWaiters) {
+            State().mWake.notify_all();
+            lock.unlock();
+            TakeTurns(self);
+        }
     }
     return true;
 }
@@ -357,6 +396,8 @@ void OSWakeupThread(OSThreadQueue* queue) {
         t = next;
     }
     State().mWake.notify_all();
+    lock.unlock();
+    TakeTurns(Current());
 }
 
 bool PlatformWaitWokenThreads() {
@@ -394,6 +435,8 @@ bool OSEnableInterrupts() {
     if (State().mInterruptOwner != self) return true;
     State().mInterruptOwner = nullptr;
     State().mWake.notify_all();
+    lock.unlock();
+    TakeTurns(self);
     return false;
 }
 

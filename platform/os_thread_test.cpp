@@ -403,3 +403,47 @@ TEST(OsAlarm, HostClockFiresFromTheTimerThread) {
     ASSERT_TRUE(OSReceiveMessage(&q, nullptr, OS_MESSAGE_BLOCK));
     EXPECT_GE(OSGetTime() - start, OSMillisecondsToTicks(2));
 }
+
+// The clock's driver and the started threads take turns: what the driver
+// wakes has run to its next wait when the call returns, and a driver that
+// waits moves the clock to the alarm that ends its wait.
+TEST(OsClockDriver, WokenThreadsRunBeforeTheDriverGoesOnAndItsWaitsMoveTheClock) {
+    VirtualClock clock;
+    PlatformClockSetDriver(OSGetCurrentThread());
+    struct Ctx {
+        OSMessage mSlots[4];
+        OSMessageQueue mWork;
+        int mDone = 0; // written by the worker, read by the driver only between turns
+    } ctx;
+    OSInitMessageQueue(&ctx.mWork, ctx.mSlots, 4);
+    TestThread worker;
+    ASSERT_TRUE(worker.Start([](void* p) -> void* {
+        auto* c = static_cast<Ctx*>(p);
+        for (;;) {
+            OSMessage m;
+            OSReceiveMessage(&c->mWork, &m, OS_MESSAGE_BLOCK);
+            if (!m) return nullptr;
+            ++c->mDone;
+        }
+    }, &ctx));
+    for (int i = 1; i <= 50; ++i) {
+        OSSendMessage(&ctx.mWork, reinterpret_cast<OSMessage>(1), OS_MESSAGE_BLOCK);
+        ASSERT_EQ(ctx.mDone, i);
+    }
+    OSSendMessage(&ctx.mWork, nullptr, OS_MESSAGE_BLOCK);
+    worker.Join();
+
+    // A wait for an alarm 10 ms away returns with the clock at it.
+    OSMessage slot;
+    static OSMessageQueue sWake;
+    OSInitMessageQueue(&sWake, &slot, 1);
+    OSAlarm alarm;
+    OSCreateAlarm(&alarm);
+    const OSTime start = OSGetTime();
+    OSSetAlarm(&alarm, OSMillisecondsToTicks(10), [](OSAlarm*, OSContext*) {
+        OSSendMessage(&sWake, nullptr, OS_MESSAGE_NOBLOCK);
+    });
+    EXPECT_TRUE(OSReceiveMessage(&sWake, nullptr, OS_MESSAGE_BLOCK));
+    EXPECT_EQ(OSGetTime(), start + OSMillisecondsToTicks(10));
+    PlatformClockSetDriver(nullptr);
+}

@@ -19,6 +19,7 @@ constexpr int kMaxListeners = 16;
 Listener sListeners[kMaxListeners];
 int sListenerCount = 0;
 std::mutex sListenerLock;
+std::atomic<const OSThread*> sDriver{nullptr};
 
 OSTime HostNow() {
     using namespace std::chrono;
@@ -40,6 +41,9 @@ void PlatformClockUseVirtual(bool enable, OSTime start) {
 }
 
 bool PlatformClockIsVirtual() { return sVirtual; }
+
+void PlatformClockSetDriver(OSThread* thread) { sDriver = thread; }
+bool PlatformClockIsDriver(const OSThread* thread) { return sVirtual && thread && sDriver.load() == thread; }
 
 namespace {
 void NotifyListeners(OSTime now) {

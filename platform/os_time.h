@@ -4,6 +4,8 @@
 #pragma once
 #include "platform/os_types.h"
 
+struct OSThread;
+
 constexpr u32 OS_BUS_CLOCK = 243000000u; // Hz
 constexpr u32 OS_TIMER_CLOCK = OS_BUS_CLOCK / 4;
 
@@ -22,6 +24,14 @@ bool PlatformClockIsVirtual();
 // The advance steps through the alarms due on the way (each sees its own time),
 // and before each step lets started threads run until they wait (os_thread.h).
 void PlatformClockAdvance(OSTime ticks);
+
+// The thread that drives the virtual clock (the program's main thread in a
+// headless run). Its sleeps advance the clock instead of waiting, and each
+// time it wakes a started thread (a message, a mutex handed on, a resume) it
+// waits until every started thread waits again: threads then take turns, so
+// a run's steps do not depend on the host's scheduling. Null: no driver.
+void PlatformClockSetDriver(OSThread* thread);
+bool PlatformClockIsDriver(const OSThread* thread); // false when the clock is not virtual
 
 // Listeners are told each time the virtual clock moves (the alarm service hooks in here).
 typedef void (*PlatformClockListener)(OSTime now, void* user);

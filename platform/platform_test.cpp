@@ -5,6 +5,7 @@
 #include "platform/os_time.h"
 
 #include <gtest/gtest.h>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 
@@ -67,8 +68,16 @@ TEST(PlatformClock, VirtualClockMovesOnlyWhenAdvanced) {
     EXPECT_GE(OSGetTime(), a);
 }
 
-TEST(PlatformReportDeathTest, PanicStopsWithItsMessage) {
-    EXPECT_DEATH(OSPanic("here.cpp", 12, "heap %s exhausted", "Main Pool"), "here.cpp:12: heap Main Pool exhausted");
+TEST(PlatformReportDeathTest, PanicStopsWithItsMessageAndTheStopStatus) {
+    EXPECT_EXIT(OSPanic("here.cpp", 12, "heap %s exhausted", "Main Pool"),
+                ::testing::ExitedWithCode(kPlatformStopExitStatus), "here.cpp:12: heap Main Pool exhausted");
+    // For a debugger the stop can abort instead.
+    EXPECT_EXIT(
+        {
+            PlatformStopAborts(true);
+            OSPanic("here.cpp", 13, "stop");
+        },
+        ::testing::KilledBySignal(SIGABRT), "here.cpp:13: stop");
 }
 
 TEST(PlatformDisc, RootMustBeAReadableDirectory) {

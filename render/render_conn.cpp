@@ -2,7 +2,7 @@
 #include "render/render_conn.h"
 
 #include "render/view.h"
-#include "sim/sim/sim_calls.h"
+#include "sim/iface/render_calls.h"
 
 // Not constinit: GCC 12 leaves an array of self-linked list heads zero under
 // constinit, so the table is built by its constructors before main.
@@ -11,5 +11,5 @@ View View::sViews[View::kNumViews];
 void RenderConn::UpdateServices(float) {}
 
 namespace {
-const bool sInstalled = (Sim::gCalls.mUpdateRenderConns = &RenderConn::UpdateServices, true);
+const bool sInstalled = (Sim::gRenderCalls.mUpdateRenderConns = &RenderConn::UpdateServices, true);
 }

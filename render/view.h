@@ -4,7 +4,7 @@
 #pragma once
 #include "foundation/base/list.h"
 #include "platform/os_types.h"
-#include "render/view_id.h"
+#include "sim/iface/view_id.h"
 
 class Camera;
 

@@ -1,8 +1,12 @@
 // The save-data singletons and switches.
 #include "save/save_startup.h"
 
+#include "foundation/base/setting_registry.h"
+
 int IsMemcardEnabled = 1;
 bool UnlockAllThings = false;
+static SettingRegistration sMemcardSetting("IsMemcardEnabled", IsMemcardEnabled, 0, 1);
+static SettingRegistration sUnlockSetting("UnlockAllThings", UnlockAllThings);
 
 namespace {
 UserProfile sProfile;

@@ -1,16 +1,38 @@
 #!/usr/bin/env bash
 # Runs every fuzz target in BUILD/bin on its seed corpus, a fixed number of runs
-# from a fixed seed so that a run repeats exactly (bounded in time as well).
+# from a fixed seed so that a run repeats exactly. The whole stage has one time
+# budget however many targets there are: as many targets run at once as there
+# are cores, and each gets its share of the budget as a time limit.
 # A crash fails the run and leaves the input in BUILD/fuzz_artifacts/.
+#   KL_FUZZ_BUDGET  seconds for all targets together (default 600)
+#   KL_FUZZ_RUNS    runs per target (default 100000)
+#   KL_FUZZ_JOBS    targets at once (default: the number of cores)
 set -uo pipefail
 build=${1:-build/fuzz}
 runs=${KL_FUZZ_RUNS:-100000}
-seconds=${KL_FUZZ_SECONDS:-60}
+budget=${KL_FUZZ_BUDGET:-600}
+jobs=${KL_FUZZ_JOBS:-$(nproc)}
 shopt -s nullglob
-mkdir -p "$build/fuzz_artifacts"
-ran=0
-failed=0
-for f in "$build"/bin/fuzz_*; do
+artifacts="$build/fuzz_artifacts"
+mkdir -p "$artifacts"
+rm -f "$artifacts"/*.failed
+
+targets=("$build"/bin/fuzz_*)
+count=${#targets[@]}
+if [ "$count" -eq 0 ]; then
+  echo "no fuzz targets in $build/bin"
+  exit 0
+fi
+[ "$jobs" -ge 1 ] || jobs=1
+# Targets run in rounds of `jobs`; each round gets an equal part of the budget.
+rounds=$(((count + jobs - 1) / jobs))
+seconds=$((budget / rounds))
+[ "$seconds" -ge 1 ] || seconds=1
+echo "fuzz: $count targets, $jobs at once, $runs runs or ${seconds}s each (budget ${budget}s)"
+
+run_one() {
+  local f=$1 build=$2 runs=$3 seconds=$4
+  local name corpus seeds log
   name=$(basename "$f")
   corpus="$build/fuzz_corpus/$name"
   rm -rf "$corpus"
@@ -18,16 +40,23 @@ for f in "$build"/bin/fuzz_*; do
   seeds="$build/fuzz_seeds/$name"
   [ -d "$seeds" ] || seeds=""
   log="$build/fuzz_artifacts/$name.log"
-  echo "-- $name ($runs runs, at most ${seconds}s)"
   if "$f" -seed=1 -runs="$runs" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 \
-       -artifact_prefix="$build/fuzz_artifacts/$name-" "$corpus" $seeds > "$log" 2>&1; then
-    grep -E '^(Done|stat::number_of_executed_units)' "$log" | head -n 2
+       -artifact_prefix="$build/fuzz_artifacts/$name-" "$corpus" $seeds >"$log" 2>&1; then
+    echo "-- $name: $(grep -E '^Done' "$log" | head -n 1)"
   else
-    echo "FAILED: $name (input and log in $build/fuzz_artifacts/)"
-    tail -n 40 "$log"
-    failed=$((failed + 1))
+    echo "-- $name: FAILED"
+    : >"$build/fuzz_artifacts/$name.failed"
   fi
-  ran=$((ran + 1))
+}
+export -f run_one
+printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {} "$build" "$runs" "$seconds"
+
+failed=0
+for marker in "$artifacts"/*.failed; do
+  name=$(basename "$marker" .failed)
+  echo "FAILED: $name (input and log in $artifacts/)"
+  tail -n 40 "$artifacts/$name.log"
+  failed=$((failed + 1))
 done
-echo "fuzz targets run: $ran, failed: $failed"
+echo "fuzz targets run: $count, failed: $failed"
 [ "$failed" -eq 0 ]

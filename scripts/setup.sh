@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, where they are missing.
 set -euo pipefail
-pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev lua5.1 libsdl2-dev
-  libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0 libgles-dev)
+pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev lld ccache googletest libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
+  libsdl2-dev libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0 libgles-dev python3)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

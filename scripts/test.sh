@@ -1,31 +1,95 @@
 #!/usr/bin/env bash
-# Set up, then build and run every test: once in a debug build, once under
-# AddressSanitizer + UndefinedBehaviorSanitizer. Benchmarks and fuzz targets
-# are built (fuzz targets run briefly when clang is present).
-set -euo pipefail
+# Set up, then build once under AddressSanitizer + UndefinedBehaviorSanitizer
+# and run every test there; build the programs (kerbline, the tools, the
+# benchmarks) in the Release tree the run command uses, without their tests;
+# run the fuzz targets for one bounded time when clang is present. Ends with the
+# seconds each stage took and the number of tests run; exits non-zero when a
+# stage failed (a failing test does not stop the later builds).
+set -uo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-jobs=$(nproc)
+jobs=${KL_JOBS:-$(nproc)}
+asan_dir=build/ci-asan
+release_dir=build/release
+fuzz_dir=build/fuzz
 
-echo "== debug build and tests"
-cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKL_BENCH=ON
-cmake --build build/debug -j "$jobs"
-ctest --test-dir build/debug -j "$jobs" --output-on-failure --timeout 300
+stage_names=()
+stage_seconds=()
+stage_results=()
+failed=0
+ctest_summary=""
 
-echo "== sanitizer build and tests"
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKL_BENCH=OFF -DKL_SANITIZE=ON
-cmake --build build/asan -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 600
+# stage NAME COMMAND...: runs one stage, timing it.
+stage() {
+  local name=$1
+  shift
+  echo "== $name"
+  local start=$SECONDS
+  "$@"
+  local rc=$?
+  stage_names+=("$name")
+  stage_seconds+=($((SECONDS - start)))
+  if [ "$rc" -eq 0 ]; then stage_results+=(ok); else stage_results+=("FAILED ($rc)"); failed=1; fi
+  return "$rc"
+}
 
+summary() {
+  echo
+  echo "== timings (${jobs} jobs)"
+  local i total=0
+  for i in "${!stage_names[@]}"; do
+    printf '  %-22s %6ss  %s\n' "${stage_names[$i]}" "${stage_seconds[$i]}" "${stage_results[$i]}"
+    total=$((total + stage_seconds[i]))
+  done
+  printf '  %-22s %6ss\n' total "$total"
+  local count
+  count=$(sed -n 's/.* tests\? failed out of \([0-9]*\).*/\1/p' <<<"$ctest_summary")
+  echo "  tests run: ${count:-none}"
+  # ctest's own closing line last, as it was printed.
+  [ -n "$ctest_summary" ] && echo "$ctest_summary"
+}
+trap summary EXIT
+
+run_ctest() {
+  local log=$asan_dir/ctest.log
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir "$asan_dir" -j "$jobs" --output-on-failure --timeout 600 2>&1 | tee "$log"
+  local rc=${PIPESTATUS[0]}
+  ctest_summary=$(grep -E 'tests passed, [0-9]+ tests? failed out of' "$log" | tail -n 1)
+  [ -n "$ctest_summary" ] || rc=1
+  return "$rc"
+}
+
+build_tree() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null && cmake --build "$dir" -j "$jobs"
+}
+
+# The fuzz targets and their seed corpora only: the tests ran above.
+build_fuzzers() {
+  cmake -S . -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKL_BENCH=OFF -DKL_FUZZ=ON -DKL_TESTS=OFF \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null || return
+  local fuzzers
+  fuzzers=$(ninja -C "$fuzz_dir" -t targets all |
+    sed -n 's/^\(fuzz_[A-Za-z0-9_]*\|[A-Za-z0-9_]*_fuzz_seed_corpus\): .*/\1/p' | sort -u)
+  [ -z "$fuzzers" ] || cmake --build "$fuzz_dir" -j "$jobs" --target $fuzzers
+}
+
+stage setup bash scripts/setup.sh || exit 1
+stage layering python3 scripts/check_layering.py || exit 1
+# The sanitizer build uses clang where it is installed: it compiles the
+# instrumented tests in about half GCC's time (GCC's warnings come from the
+# Release build). Line tables are all the sanitizers' reports need.
+sanitizer_compiler=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
 if command -v clang++ >/dev/null 2>&1; then
-  echo "== fuzz targets (bounded runs)"
-  cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKL_BENCH=OFF -DKL_FUZZ=ON \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-  # The fuzz targets and their seed corpora only; the tests ran in the builds above.
-  fuzzers=$(ninja -C build/fuzz -t targets all | sed -n 's/^\(fuzz_[A-Za-z0-9_]*\|[A-Za-z0-9_]*_fuzz_seed_corpus\): .*/\1/p' | sort -u)
-  if [ -n "$fuzzers" ]; then
-    cmake --build build/fuzz -j "$jobs" --target $fuzzers
-  fi
-  bash scripts/run_fuzzers.sh build/fuzz
+  sanitizer_compiler=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only)
 fi
+stage "sanitizer build" build_tree "$asan_dir" -DCMAKE_BUILD_TYPE=Debug -DKL_SANITIZE=ON -DKL_BENCH=OFF \
+  "${sanitizer_compiler[@]}" || exit 1
+stage "sanitizer tests" run_ctest
+stage "release build" build_tree "$release_dir" -DCMAKE_BUILD_TYPE=Release -DKL_BENCH=ON -DKL_TESTS=OFF
+if command -v clang++ >/dev/null 2>&1; then
+  stage "fuzz build" build_fuzzers && stage fuzz bash scripts/run_fuzzers.sh "$fuzz_dir"
+fi
+exit "$failed"

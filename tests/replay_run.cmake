@@ -43,19 +43,26 @@ endforeach()
 
 file(WRITE ${dir}/foreign.jlg "PK: this is no input log")
 run(rc text --replay ${dir}/foreign.jlg)
-if(NOT rc EQUAL 1 OR NOT text MATCHES "foreign.jlg @0x0: [^\n]*not an input log" OR NOT text MATCHES "replay: ended after 0 frames")
+if(NOT rc EQUAL 1 OR NOT text MATCHES "foreign.jlg @0x[0-9a-f]+: no checksum at its end \\(not a complete input log\\)")
   message(FATAL_ERROR "a foreign log was not refused (${rc}):\n${text}")
 endif()
 
-# The last checksum entry cut in half: the log is refused before the replay
-# starts (the start-up scan of its printed text walks every entry), never read past its end.
+# Cut short, or one byte of the build string changed: refused before anything in it is read.
 file(SIZE ${dir}/run.jlg size)
 math(EXPR keep "${size} - 2")
 execute_process(COMMAND head -c ${keep} ${dir}/run.jlg OUTPUT_FILE ${dir}/cut.jlg RESULT_VARIABLE rc)
 run(rc text --replay ${dir}/cut.jlg)
-if(NOT rc EQUAL 1 OR NOT text MATCHES "cut.jlg @0x[0-9a-f]+: entry runs past the end of the file" OR
-   NOT text MATCHES "replay: ended after 0 frames")
+if(NOT rc EQUAL 1 OR NOT text MATCHES "cut.jlg @0x[0-9a-f]+: no checksum at its end" OR text MATCHES "PANIC")
   message(FATAL_ERROR "a truncated log was not refused (${rc}):\n${text}")
+endif()
+file(READ ${dir}/run.jlg hex HEX)
+string(SUBSTRING "${hex}" 0 8 head)
+string(SUBSTRING "${hex}" 10 -1 tail)
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "\\\\x\\1" escaped "${head}58${tail}")
+execute_process(COMMAND printf "${escaped}" OUTPUT_FILE ${dir}/flipped.jlg RESULT_VARIABLE rc)
+run(rc text --replay ${dir}/flipped.jlg)
+if(NOT rc EQUAL 1 OR NOT text MATCHES "flipped.jlg: checksum differs" OR text MATCHES "PANIC|Build Version")
+  message(FATAL_ERROR "a changed build string was not refused (${rc}):\n${text}")
 endif()
 
 # A missing log is refused before the game starts.

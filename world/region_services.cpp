@@ -106,9 +106,36 @@ void InitMemoryPool(int size) {
 
 int GetMemoryPoolSize() { return sPoolSize; }
 
+// The region's sections are top-level chunks; their headers must chain to the
+// file's end. Only the headers are read (a region file on a disc is large).
+void CheckRegionChunks(const char* streamFile) {
+    bFile* f = bOpen(streamFile, BFILE_OPEN_READ, 0);
+    const uint32_t size = uint32_t(bFileSize(f));
+    if (size == 0) OSReport("warning: %s: the track's streaming region is empty; no sections stream\n", streamFile);
+    for (uint32_t at = 0; at < size;) {
+        if (size - at < sizeof(bChunk)) {
+            OSReport("warning: %s @0x%X: %u bytes left, too few for a chunk header; the streaming region is "
+                     "damaged and no sections stream\n", streamFile, at, size - at);
+            break;
+        }
+        bChunk header;
+        bSeek(f, int(at), 0);
+        bRead(f, &header, int(sizeof header));
+        if (header.GetSize() > size - at - sizeof(bChunk)) {
+            OSReport("warning: %s @0x%X: chunk 0x%08X of %u bytes runs past the end of the file (%u bytes); the "
+                     "streaming region is damaged and no sections stream\n",
+                     streamFile, at, header.GetID(), header.GetSize(), size);
+            break;
+        }
+        at += sizeof(bChunk) + header.GetSize();
+    }
+    bClose(f);
+}
+
 void InitRegion(const char* streamFile, bool) {
     // A region without its stream file has no sections to stream; the race can still run.
-    if (!bFileExists(streamFile)) OSReport("%s: the track's streaming region is missing\n", streamFile);
+    if (!bFileExists(streamFile)) OSReport("warning: %s: the track's streaming region is missing\n", streamFile);
+    else CheckRegionChunks(streamFile);
     bSafeStrCpy(sRegion, streamFile, int(sizeof sRegion));
 }
 

@@ -4,34 +4,12 @@
 // packs and the streaming region and pool of the track streamer. Least forms:
 // they keep the state the flow and its tests read.
 #pragma once
+#include "world/track_info_format.h"
 
 #include <cstdint>
 
 struct bChunk;
 
-// One 408-byte record of the track table, used in place in its chunk.
-struct TrackInfo {
-    static constexpr unsigned kRecordSize = 408;
-    static constexpr unsigned kRegionNameOffset = 128; // the directory name of the track's files
-    static constexpr unsigned kRegionNameMax = 224 - kRegionNameOffset;
-    static constexpr unsigned kTrackNumberOffset = 274; // u16
-
-    unsigned char mBytes[kRecordSize];
-
-    int GetTrackNumber() const { return mBytes[kTrackNumberOffset] | (mBytes[kTrackNumberOffset + 1] << 8); }
-    // The region name and its length within its field; -1 when it is not terminated there.
-    const char* GetRegionName() const { return reinterpret_cast<const char*>(mBytes + kRegionNameOffset); }
-    int GetRegionNameLength() const;
-
-    // The first record with that number; null for 0 or an unknown number.
-    static TrackInfo* GetTrackInfo(int number);
-    static int GetLoadedTrackNumber();
-    static TrackInfo* LoadedTrackInfo;
-    static TrackInfo* TrackInfoTable;
-    static int NumTrackInfo;
-};
-static_assert(sizeof(TrackInfo) == TrackInfo::kRecordSize);
-constexpr unsigned kChunkTrackInfo = 0x34201;
 
 class World {
 public:

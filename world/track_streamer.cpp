@@ -2,7 +2,7 @@
 // steps have nothing to do and loading is always complete.
 #include "world/track_streamer.h"
 
-#include "sim/sim/sim_calls.h"
+#include "sim/iface/world_calls.h"
 
 WGridMaker* WGridMaker::fgGridMaker = nullptr;
 TrackStreamer TheTrackStreamer;
@@ -28,7 +28,7 @@ bool TrackStreamer::CheckLoadingBar() const { return false; }
 
 namespace {
 const bool sInstalled = [] {
-    Sim::Calls& c = Sim::gCalls;
+    Sim::WorldCalls& c = Sim::gWorldCalls;
     c.mSetGridStart = [](const UMath::Vector3& position) {
         if (WGridMaker::fgGridMaker != nullptr) WGridMaker::fgGridMaker->SetStartPos(position);
     };

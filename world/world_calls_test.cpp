@@ -14,7 +14,7 @@ namespace {
 class WorldCalls : public SimTest::SimFixture {};
 
 TEST_F(WorldCalls, TheStreamingPositionReachesTheTrackStreamerInRenderSpace) {
-    Sim::gCalls = mInstalledCalls; // this library's calls
+    mInstalledCalls.Restore(); // this library's calls
     WGridMaker grid;
     WGridMaker::fgGridMaker = &grid;
     StartSim();

@@ -2,7 +2,7 @@
 // so an update has nothing to test.
 #include "world/world_triggers.h"
 
-#include "sim/sim/sim_calls.h"
+#include "sim/iface/world_calls.h"
 
 WTriggerManager* WTriggerManager::fgTriggerManager = nullptr;
 
@@ -12,10 +12,10 @@ void WGridManagedDynamicElem::UpdateElems() {}
 
 namespace {
 const bool sInstalled = [] {
-    Sim::gCalls.mUpdateTriggers = [](float step) {
+    Sim::gWorldCalls.mUpdateTriggers = [](float step) {
         if (WTriggerManager::fgTriggerManager != nullptr) WTriggerManager::fgTriggerManager->Update(step);
     };
-    Sim::gCalls.mUpdateGridElems = &WGridManagedDynamicElem::UpdateElems;
+    Sim::gWorldCalls.mUpdateGridElems = &WGridManagedDynamicElem::UpdateElems;
     return true;
 }();
 } // namespace

@@ -1,15 +1,15 @@
 // The world's frame updates. No world connection or animated prop exists yet.
 #include "world/world_update.h"
 
-#include "sim/sim/sim_calls.h"
+#include "sim/iface/world_calls.h"
 
 void WorldConn::UpdateServices(float) {}
 void Props::Pose() {}
 
 namespace {
 const bool sInstalled = [] {
-    Sim::gCalls.mUpdateWorldConns = &WorldConn::UpdateServices;
-    Sim::gCalls.mPoseProps = &Props::Pose;
+    Sim::gWorldCalls.mUpdateWorldConns = &WorldConn::UpdateServices;
+    Sim::gWorldCalls.mPoseProps = &Props::Pose;
     return true;
 }();
 } // namespace

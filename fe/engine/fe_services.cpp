@@ -10,7 +10,17 @@ bool FEPackageManager::IsInitialized() { return sPackageManagerInitialized; }
 
 cFEngJoyInput* cFEngJoyInput::mInstance = nullptr;
 
-void cFEngJoyInput::HandleJoy() { ++mHandled; }
+cFEngJoyInput::cFEngJoyInput()
+    : mQueue0(0, Attrib::StringToKey("fe"), "fe", false), mQueue1(1, Attrib::StringToKey("fe"), "fe", false) {}
+
+void cFEngJoyInput::HandleJoy() {
+    ++mHandled;
+    for (int port = 0; port < kPorts; ++port) {
+        ActionQueue& q = GetQueue(port);
+        if (!q.IsEnabled()) continue;
+        for (; !q.IsEmpty(); q.PopAction()) ++mActions;
+    }
+}
 
 unsigned FEngGetActiveScreensChecksum() { return 0; }
 

@@ -1,8 +1,9 @@
 // The front-end engine's services that start-up and the frame call: the
 // resident package manager, the front end's pad reader and the checksum of
-// the active screens. No package runs yet, so the pad reader has no pads to
-// move and the checksum covers no screens.
+// the active screens. No package runs yet, so the pad reader drains its
+// queues into no pad state and the checksum covers no screens.
 #pragma once
+#include "input/action_queue.h"
 
 namespace FEPackageManager {
 void Init();
@@ -10,16 +11,25 @@ bool IsInitialized();
 } // namespace FEPackageManager
 
 // The front end's pad reader (single instance, created at start-up).
+// It owns the "fe" queues of ports 0 and 1 (configuration "fe", unplugging not watched).
 class cFEngJoyInput {
 public:
     static cFEngJoyInput* mInstance;
+    static constexpr int kPorts = 2;
+
+    cFEngJoyInput();
 
     // Moves queued pad actions of the enabled ports into the engine's pad state.
     void HandleJoy();
     int GetHandledFrames() const { return mHandled; }
+    int GetHandledActions() const { return mActions; }
+    ActionQueue& GetQueue(int port) { return port == 0 ? mQueue0 : mQueue1; }
 
 private:
+    ActionQueue mQueue0;
+    ActionQueue mQueue1;
     int mHandled = 0;
+    int mActions = 0; // actions taken from the queues
 };
 
 // Over the active screens: 0 while none is active.

@@ -1,6 +1,8 @@
 // The front-end manager's start-up and frame service.
 #include "fe/ui/fe_manager.h"
 
+#include "fe/engine/fe_services.h"
+
 namespace {
 FEManager sFEManager;
 bool sICEInitialized = false;
@@ -16,7 +18,10 @@ void FEManager::Init() {
 void FEManager::InitICE() { sICEInitialized = true; }
 bool FEManager::IsICEInitialized() { return sICEInitialized; }
 
-void FEManager::Update() { ++mUpdates; }
+void FEManager::Update() {
+    ++mUpdates;
+    if (cFEngJoyInput::mInstance) cFEngJoyInput::mInstance->HandleJoy();
+}
 void FEManager::Render() {}
 void FEManager::OnRefresh() {}
 void FEManager::OnPauseRequest(int, bool, int) {}

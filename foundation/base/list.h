@@ -98,9 +98,10 @@ public:
 
 // A node as its element type. The node may be a list's sentinel, which is no T:
 // the pointer then only serves comparisons with EndOfList(), so the sanitizer's
-// dynamic-type check (which would read a vtable pointer that is not there) is off.
+// dynamic-type check (which would read a vtable pointer that is not there) and
+// its object-size check (the sentinel is smaller than a T) are off.
 template <class T>
-__attribute__((no_sanitize("vptr"))) inline T* bNodeAs(bNode* n) {
+__attribute__((no_sanitize("vptr", "object-size"))) inline T* bNodeAs(bNode* n) {
     return static_cast<T*>(n);
 }
 

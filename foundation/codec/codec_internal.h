@@ -9,8 +9,7 @@ namespace LZDetail {
 
 inline LZStatus Fault(size_t offset, const char* what) {
     LZStatus s;
-    s.mOffset = static_cast<unsigned>(offset);
-    s.mFault = what;
+    s.mFault.Set(offset, "%s", what);
     return s;
 }
 inline LZStatus Done(unsigned size) {

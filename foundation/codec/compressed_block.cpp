@@ -158,12 +158,12 @@ bool DecompressInPlace(void* areaStart, int size, int, bool swap) {
         std::memcpy(&h, area + blockOffset, sizeof h);
         LZStatus s = LZDecompressChecked(area + blockOffset + sizeof(CIPHeader), h.mNextOffset - sizeof(CIPHeader),
                                          area + h.mDestination, static_cast<unsigned>(areaSize - h.mDestination));
-        if (!s.Ok()) return InPlaceFault(blockOffset + sizeof(CIPHeader) + s.mOffset, s.mFault);
+        if (!s.Ok()) return InPlaceFault(blockOffset + sizeof(CIPHeader) + s.mFault.mOffset, s.mFault.mText);
         at = h.mLink;
     }
     LZStatus s = LZDecompressChecked(copy.get() + sizeof(CIPHeader), last.mHeader.mNextOffset - sizeof(CIPHeader),
                                      area + last.mHeader.mDestination,
                                      static_cast<unsigned>(areaSize - last.mHeader.mDestination));
-    if (!s.Ok()) return InPlaceFault(last.mOffset + sizeof(CIPHeader) + s.mOffset, s.mFault);
+    if (!s.Ok()) return InPlaceFault(last.mOffset + sizeof(CIPHeader) + s.mFault.mOffset, s.mFault.mText);
     return true;
 }

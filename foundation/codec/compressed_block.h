@@ -4,6 +4,7 @@
 // uncompressed size and never read past the block; a stream that would is a
 // failure (0), not a partial success.
 #pragma once
+#include "foundation/base/data_fault.h"
 #include "foundation/codec/lz_format.h"
 
 // The room a compressor may need: 2n + 24.
@@ -39,9 +40,8 @@ bool DecompressInPlace(void* area, int size, int unused, bool swap);
 // The result of a bounded decode: bytes produced, or where and why it failed.
 struct LZStatus {
     unsigned mSize = 0;
-    unsigned mOffset = 0;          // byte offset in the block of the fault
-    const char* mFault = nullptr;  // null on success
-    bool Ok() const { return mFault == nullptr; }
+    DataFault mFault; // offset: bytes into the block; no fault on success
+    bool Ok() const { return !mFault.Failed(); }
 };
 // Decodes a block of blockSize bytes (header in host order) into dstSize bytes.
 LZStatus LZDecompressChecked(const unsigned char* block, unsigned blockSize, unsigned char* dst, unsigned dstSize);

@@ -96,7 +96,7 @@ TEST(CompressedBlock, RoundTripsFollowingTheCodecChoice) {
         for (const Bytes* block : {&chosen, &jdlz, &huff}) {
             if (block->empty()) continue;
             LZStatus s;
-            EXPECT_EQ(Decode(*block, &s), c.mData) << c.mName << ": " << (s.mFault ? s.mFault : "");
+            EXPECT_EQ(Decode(*block, &s), c.mData) << c.mName << ": " << s.mFault.mText;
             // The unbounded entry point agrees.
             Bytes out(c.mData.size() + 1);
             Bytes copy = *block;
@@ -155,7 +155,7 @@ TEST(CompressedBlock, HandMadeStreamsDecode) {
     };
     for (const Case& c : cases) {
         LZStatus s;
-        EXPECT_EQ(Decode(c.mBlock, &s), c.mExpect) << c.mName << ": " << (s.mFault ? s.mFault : "");
+        EXPECT_EQ(Decode(c.mBlock, &s), c.mExpect) << c.mName << ": " << s.mFault.mText;
         Bytes copy = c.mBlock, out(c.mExpect.size());
         EXPECT_EQ(LZDecompress(copy.data(), out.data()), static_cast<int>(c.mExpect.size())) << c.mName;
     }
@@ -201,7 +201,7 @@ TEST(CompressedBlock, CorruptBlocksFailCleanly) {
         Bytes out(c.mDstSize + 64, 0xEE);
         LZStatus s = LZDecompressChecked(c.mBlock.data(), static_cast<unsigned>(c.mBlock.size()), out.data(), c.mDstSize);
         ASSERT_FALSE(s.Ok()) << c.mName;
-        EXPECT_STREQ(s.mFault, c.mFault) << c.mName;
+        EXPECT_STREQ(s.mFault.mText, c.mFault) << c.mName;
         for (size_t i = c.mDstSize; i < out.size(); ++i) ASSERT_EQ(out[i], 0xEE) << c.mName << ": wrote past the destination";
     }
 }

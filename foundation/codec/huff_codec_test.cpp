@@ -107,7 +107,7 @@ TEST(HuffCodec, HandMadeStreamsDecode) {
     for (const Case& c : cases) {
         Bytes out;
         LZStatus s = DecodeStream(c.mStream, out);
-        EXPECT_TRUE(s.Ok()) << c.mName << ": " << (s.mFault ? s.mFault : "");
+        EXPECT_TRUE(s.Ok()) << c.mName << ": " << s.mFault.mText;
         EXPECT_EQ(out, c.mExpect) << c.mName;
     }
 }
@@ -137,7 +137,7 @@ TEST(HuffCodec, CoderChoosesItsClue) {
     EXPECT_EQ(t[5], 0x33);
     Bytes out;
     LZStatus st = DecodeStream(t, out, static_cast<unsigned>(all.size()));
-    EXPECT_TRUE(st.Ok()) << (st.mFault ? st.mFault : "");
+    EXPECT_TRUE(st.Ok()) << st.mFault.mText;
     EXPECT_EQ(out, all);
 }
 
@@ -162,7 +162,7 @@ TEST(HuffCodec, RoundTripsEdgeInputs) {
         ASSERT_FALSE(s.empty()) << in.size();
         Bytes out;
         LZStatus st = DecodeStream(s, out, static_cast<unsigned>(in.size()));
-        EXPECT_TRUE(st.Ok()) << in.size() << ": " << (st.mFault ? st.mFault : "");
+        EXPECT_TRUE(st.Ok()) << in.size() << ": " << st.mFault.mText;
         EXPECT_EQ(out, in) << in.size();
     }
     // 30,002 equal bytes: one plain byte, a run of 30,000 (the clue and a count), one plain byte.
@@ -204,6 +204,6 @@ TEST(HuffCodec, CorruptStreamsFail) {
         Bytes out;
         LZStatus s = DecodeStream(c.mStream, out, c.mCapacity);
         ASSERT_FALSE(s.Ok()) << c.mName;
-        EXPECT_STREQ(s.mFault, c.mFault) << c.mName;
+        EXPECT_STREQ(s.mFault.mText, c.mFault) << c.mName;
     }
 }

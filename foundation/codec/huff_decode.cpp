@@ -230,7 +230,7 @@ LZStatus LZDetail::HuffBlockDecode(const unsigned char* block, unsigned blockSiz
     if (h.mUncompressedSize > dstSize) return Fault(8, "uncompressed size exceeds the destination");
     LZStatus s = HuffDecodeChecked(block + sizeof(LZHeader), h.mCompressedSize, dst, h.mUncompressedSize);
     if (!s.Ok()) {
-        s.mOffset += sizeof(LZHeader);
+        s.mFault.mOffset += sizeof(LZHeader);
         return s;
     }
     if (s.mSize != h.mUncompressedSize) return Fault(8, "Huffman stream size differs from the block header");

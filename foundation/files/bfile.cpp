@@ -5,11 +5,11 @@
 
 #include "foundation/base/bstring.h"
 #include "foundation/base/shared_string_pool.h"
+#include "foundation/files/disc_error.h"
 #include "foundation/memory/heap.h"
 #include "foundation/syslib/file_system.h"
 #include "foundation/syslib/mem.h"
 #include "foundation/syslib/synctask.h"
-#include "main/disc_error.h"
 #include "platform/host_files.h"
 #include "platform/os_report.h"
 

@@ -6,8 +6,10 @@
 #include <cstdint>
 
 // Bundles on disc are little-endian; the walker swaps headers of a bundle that
-// chains only when read the other way (see EndianSwapChunksIfNeeded).
-struct bChunk {
+// chains only when read the other way (see EndianSwapChunksIfNeeded). Packed:
+// a chunk follows an odd-sized one at any address, so a header is read safely
+// at any alignment.
+struct __attribute__((packed)) bChunk {
     uint32_t mID;   // bit 31 set: container, the payload is again a sequence of chunks
     uint32_t mSize; // payload bytes, not counting this 8-byte header
 
@@ -25,7 +27,7 @@ struct bChunk {
 
     static constexpr uint32_t kContainerBit = 0x80000000u;
 };
-static_assert(sizeof(bChunk) == 8 && offsetof(bChunk, mSize) == 4);
+static_assert(sizeof(bChunk) == 8 && offsetof(bChunk, mSize) == 4 && alignof(bChunk) == 1);
 
 namespace ChunkIds {
 constexpr uint32_t kPad = 0; // payload ignored by loading and unloading

@@ -52,22 +52,22 @@ bool ChainsExactly(const unsigned char* base, uint32_t size, bool swapped, uint3
 
 // Checks that the children of [begin, end) chain exactly within it, and nest
 // no deeper than kChunkMaxNesting. `base` is the bundle start, for offsets.
-bool CheckRange(const unsigned char* base, uint64_t begin, uint64_t end, int depth, bool swapped, bChunkFault* fault) {
+bool CheckRange(const unsigned char* base, uint64_t begin, uint64_t end, int depth, bool swapped, DataFault* fault) {
     uint64_t off = begin;
     while (off < end) {
         if (end - off < sizeof(bChunk)) {
-            *fault = {static_cast<uint32_t>(off), "chunk header runs past the end of its container"};
+            fault->Set(off, "chunk header runs past the end of its container");
             return false;
         }
         uint32_t id = ReadWord(base + off, swapped);
         uint64_t next = off + sizeof(bChunk) + ReadWord(base + off + 4, swapped);
         if (next > end) {
-            *fault = {static_cast<uint32_t>(off), "chunk size runs past the end of its container"};
+            fault->Set(off, "chunk size runs past the end of its container");
             return false;
         }
         if (id & bChunk::kContainerBit) {
             if (next > off + sizeof(bChunk) && depth >= kChunkMaxNesting) {
-                *fault = {static_cast<uint32_t>(off), "containers nest deeper than 10 levels"};
+                fault->Set(off, "containers nest deeper than 10 levels");
                 return false;
             }
             if (!CheckRange(base, off + sizeof(bChunk), next, depth + 1, swapped, fault)) return false;
@@ -89,12 +89,16 @@ void SwapRange(unsigned char* p, unsigned char* end) {
     }
 }
 
-[[noreturn]] void StopOnFault(const char* name, const bChunkFault& fault) {
-    OSPanic(__FILE__, __LINE__, "%s @0x%X: %s", BundleName(name), fault.mOffset, fault.mWhat);
+[[noreturn]] void StopOnFault(const char* name, const DataFault& fault) {
+    OSPanic(__FILE__, __LINE__, "%s @0x%X: %s", BundleName(name), unsigned(fault.mOffset), fault.mText);
 }
 
 uint32_t CheckedSize(int size, const char* name) {
-    if (size < 0) StopOnFault(name, {0, "negative bundle size"});
+    if (size < 0) {
+        DataFault fault;
+        fault.Set(0, "negative bundle size");
+        StopOnFault(name, fault);
+    }
     return static_cast<uint32_t>(size);
 }
 
@@ -102,10 +106,10 @@ uint32_t CheckedSize(int size, const char* name) {
 
 void bChunkSetRendererHooks(const bChunkRendererHooks& hooks) { sHooks = hooks; }
 
-bChunkOrder bChunkDetectOrder(const void* chunks, uint32_t size, bChunkFault* fault) {
-    bChunkFault local;
+bChunkOrder bChunkDetectOrder(const void* chunks, uint32_t size, DataFault* fault) {
+    DataFault local;
     if (!fault) fault = &local;
-    *fault = bChunkFault();
+    *fault = DataFault();
     if (size == 0) return bChunkOrder::Empty;
     const unsigned char* base = static_cast<const unsigned char*>(chunks);
     uint32_t nativeFail = 0, swappedFail = 0;
@@ -115,12 +119,12 @@ bChunkOrder bChunkDetectOrder(const void* chunks, uint32_t size, bChunkFault* fa
     if (ChainsExactly(base, size, true, &swappedFail)) {
         return CheckRange(base, 0, size, 1, true, fault) ? bChunkOrder::Swapped : bChunkOrder::Corrupt;
     }
-    *fault = {nativeFail, "chunk sizes chain to the end of the bundle in neither byte order"};
+    fault->Set(nativeFail, "chunk sizes chain to the end of the bundle in neither byte order");
     return bChunkOrder::Corrupt;
 }
 
 void EndianSwapChunksIfNeeded(bChunk* chunks, int size, const char* name) {
-    bChunkFault fault;
+    DataFault fault;
     switch (bChunkDetectOrder(chunks, CheckedSize(size, name), &fault)) {
     case bChunkOrder::Empty:
     case bChunkOrder::Platform: return;
@@ -137,7 +141,7 @@ void EndianSwapChunkHeadersRecursive(bChunk* begin, bChunk* end, const char* nam
     unsigned char* b = reinterpret_cast<unsigned char*>(begin);
     unsigned char* e = reinterpret_cast<unsigned char*>(end);
     if (e <= b) return;
-    bChunkFault fault;
+    DataFault fault;
     if (!CheckRange(b, 0, static_cast<uint64_t>(e - b), 1, true, &fault)) StopOnFault(name, fault);
     SwapRange(b, e);
 }

@@ -2,6 +2,7 @@
 // detection, header swaps, the walk that hands top-level chunks to their
 // loaders, and relocation range by range.
 #pragma once
+#include "foundation/base/data_fault.h"
 #include "foundation/files/chunk_format.h"
 
 #include <cstdint>
@@ -20,19 +21,13 @@ struct bChunkRendererHooks {
 };
 void bChunkSetRendererHooks(const bChunkRendererHooks& hooks);
 
-// A fault found in a bundle: where and what. Fatal callers stop with it.
-struct bChunkFault {
-    uint32_t mOffset = 0; // byte offset from the bundle's start
-    const char* mWhat = nullptr;
-    bool Failed() const { return mWhat != nullptr; }
-};
 
 enum class bChunkOrder { Empty, Platform, Swapped, Corrupt };
 
 // Finds the order in which the top-level sizes chain exactly to the end, and
 // checks that every nested container lies within its parent and that nesting
 // stays within kChunkMaxNesting. Reads only; never stops the program.
-bChunkOrder bChunkDetectOrder(const void* chunks, uint32_t size, bChunkFault* fault);
+bChunkOrder bChunkDetectOrder(const void* chunks, uint32_t size, DataFault* fault); // fault: offset from the bundle start
 
 // Calls visit(chunk, depth) for every chunk of a platform-order bundle that
 // bChunkDetectOrder accepted, parents before children (depth 1 = top level).

@@ -300,7 +300,7 @@ TEST_F(ChunkWalk, OrderDetectionChecksNestedRanges) {
         {"short header", {1, 0, 0, 0, 0}, bChunkOrder::Corrupt},
     };
     for (const Case& c : cases) {
-        bChunkFault fault;
+        DataFault fault;
         EXPECT_EQ(bChunkDetectOrder(c.mBytes.data(), static_cast<uint32_t>(c.mBytes.size()), &fault), c.mOrder) << c.mWhat;
         EXPECT_EQ(fault.Failed(), c.mOrder == bChunkOrder::Corrupt) << c.mWhat;
     }

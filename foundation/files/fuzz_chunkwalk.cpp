@@ -14,7 +14,7 @@ alignas(16) unsigned char sTree[1 << 16];
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<unsigned char> bundle(data, data + size);
-    bChunkFault fault;
+    DataFault fault;
     bChunkOrder order = bChunkDetectOrder(bundle.data(), static_cast<uint32_t>(size), &fault);
     if (order == bChunkOrder::Swapped)
         EndianSwapChunkHeadersRecursive(reinterpret_cast<bChunk*>(bundle.data()), static_cast<int>(size), "fuzz");
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::memcpy(sTree, data, size);
         unsigned treeSize = static_cast<unsigned>(size);
         const void* base = sTree;
-        UGroupFault groupFault;
+        DataFault groupFault;
         UGroup::Deserialize(1, &treeSize, &base, 0, &groupFault);
     }
     return 0;

@@ -3,15 +3,14 @@
 // the decoding of compressed requests when their bytes arrive.
 #include "foundation/files/queued_file.h"
 
-#include "cars/car_loader_pool.h"
 #include "foundation/base/bstring.h"
 #include "foundation/base/shared_string_pool.h"
 #include "foundation/codec/compressed_block.h"
 #include "foundation/files/bfile.h"
+#include "foundation/joylog/joylog.h"
 #include "foundation/memory/heap.h"
 #include "foundation/memory/slot_pool.h"
 #include "foundation/syslib/mem.h"
-#include "main/joylog/joylog.h"
 #include "platform/os_report.h"
 
 int QueuedFileDefaultPriority = 5;
@@ -23,6 +22,7 @@ int QueuedFileMinPriority = 0;
 int QueuedFileMinPriorityTimeoutCounter = 0;
 int EnableQueuedFileBundle = 1;
 int QueuedFileJoylogEnabled = 1;
+static int sCarLoaderPool = -1;
 QueuedFile* QueuedFile::DecompressionTable[32];
 int QueuedFile::DecompressionTableBot = 0;
 int QueuedFile::DecompressionTableTop = 0;
@@ -62,8 +62,8 @@ void Decompress(QueuedFile* q) {
     if (s.Ok() && s.mSize == static_cast<unsigned>(q->mParams.mUncompressedSize)) {
         q->mStatus = QUEUED_FILE_ARRIVED;
     } else {
-        OSReport("%s @0x%X: compressed block of %d bytes: %s\n", q->mName, static_cast<unsigned>(q->mOffset + s.mOffset),
-                 q->mSize, s.Ok() ? "decodes to fewer bytes than the request's uncompressed size" : s.mFault);
+        OSReport("%s @0x%X: compressed block of %d bytes: %s\n", q->mName, static_cast<unsigned>(q->mOffset + s.mFault.mOffset),
+                 q->mSize, s.Ok() ? "decodes to fewer bytes than the request's uncompressed size" : s.mFault.mText);
         q->mStatus = QUEUED_FILE_FAILED;
     }
     bFree(q->mCompressedData);
@@ -260,8 +260,8 @@ bool QueuedFileBundle::TestAddQueuedFile(QueuedFile* q) {
     if (span - current - q->mSize > kMaxGap) return false;
     int pool = 0;
     bool fits = static_cast<s64>(bLargestMalloc(0)) - 65536 >= 2 * span;
-    if (!fits && bStrNICmp(q->mName, "CARS\\", 5) == 0 && CarLoaderMemoryPoolNumber >= 0) {
-        pool = CarLoaderMemoryPoolNumber;
+    if (!fits && bStrNICmp(q->mName, "CARS\\", 5) == 0 && sCarLoaderPool >= 0) {
+        pool = sCarLoaderPool;
         fits = bLargestMalloc(pool) >= span;
     }
     if (QueuedFileJoylogEnabled) {
@@ -390,6 +390,8 @@ void BlockWhileQueuedFileBusy() {
 int GetQueuedFileSize(const char* name) { return bFileSize(name); }
 
 void SetQueuedFileMinPriority(int priority) { QueuedFileMinPriority = priority; }
+
+void SetQueuedFileCarLoaderPool(int poolNumber) { sCarLoaderPool = poolNumber; }
 
 void QueuedFileResetForTests() {
     WaitingQueuedFileList.InitList();

@@ -110,6 +110,10 @@ bool IsQueuedFileBusy();
 void BlockWhileQueuedFileBusy();
 int GetQueuedFileSize(const char* name);
 void SetQueuedFileMinPriority(int priority);
+// The car loader's memory pool (a pooled-heap pool number; -1: none, the
+// start state). Bundles of files under "CARS\\" may be placed there when pool
+// 0 is short. The car loader sets it whenever it makes or closes its pool.
+void SetQueuedFileCarLoaderPool(int poolNumber);
 
 // Tests only: forgets every request and the slot pool before the heap is reset.
 void QueuedFileResetForTests();

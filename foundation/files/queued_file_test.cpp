@@ -7,7 +7,7 @@
 #include "foundation/codec/compressed_block.h"
 #include "foundation/files/file_layer_test_support.h"
 #include "foundation/files/loading_monitor.h"
-#include "main/joylog/joylog.h"
+#include "foundation/joylog/joylog.h"
 #include "platform/host_io.h"
 #include "platform/os_time.h"
 
@@ -294,7 +294,7 @@ TEST_F(QueuedFiles, SpeechBanksBypassTheQueueAndTheInputLog) {
     EXPECT_EQ(sDone[0].mStatus, 0);
     EXPECT_EQ(std::memcmp(buffer, Pattern(500).data() + 100, 100), 0);
     Joylog::StopCapturing();
-    EXPECT_EQ(PlatformHostIOSize("cap.jlg"), 0); // nothing recorded
+    EXPECT_EQ(PlatformHostIOSize("cap.jlg"), kJoylogTrailerSize); // nothing recorded but the checksum
     sDone.clear();
     AddQueuedFile(buffer, "Sound\\Speech\\paspeech_fr.big", 0, 10, Record, const_cast<char*>("missing"), nullptr);
     ASSERT_EQ(sDone.size(), 1u);

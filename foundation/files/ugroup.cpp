@@ -18,12 +18,9 @@ constexpr int kMaxDepth = 64; // real trees are a few levels deep; deeper is a l
 struct Resolver {
     const UGroupResolverData& mR;
     uint64_t mBudget; // records that may still be visited: a tree has at most image / 16
-    UGroupFault mFault;
+    DataFault mFault;
 
-    bool Fail(uint64_t position, const char* what) {
-        if (!mFault.mWhat) mFault = {position, what};
-        return false;
-    }
+    bool Fail(uint64_t position, const char* what) { return mFault.SetFirst(position, "%s", what); }
     // The virtual position of an address inside one of the pieces.
     bool PositionOf(const void* p, uint64_t* position) const {
         uintptr_t a = reinterpret_cast<uintptr_t>(p);
@@ -223,18 +220,18 @@ void UGroup::ProcessBreadthFirst(Processor& processor) const {
     processor.EndGroup(this);
 }
 
-UGroup* UGroup::Deserialize(unsigned count, const unsigned* sizes, const void** bases, unsigned delta, UGroupFault* fault) {
-    UGroupFault local;
+UGroup* UGroup::Deserialize(unsigned count, const unsigned* sizes, const void** bases, unsigned delta, DataFault* fault) {
+    DataFault local;
     if (!fault) fault = &local;
-    *fault = UGroupFault();
+    *fault = DataFault();
     if (count == 0 || sizes[0] < kRecordSize || reinterpret_cast<uintptr_t>(bases[0]) % 4) {
-        *fault = {0, "no room for the root group"};
+        fault->Set(0, "no room for the root group");
         return nullptr;
     }
     UGroupResolverData data{count, sizes, bases, delta};
     uint64_t total = 0;
     for (unsigned i = 0; i < count; ++i) total += sizes[i];
-    Resolver r{data, total / kRecordSize, UGroupFault()};
+    Resolver r{data, total / kRecordSize, DataFault()};
     UGroup* root = const_cast<UGroup*>(static_cast<const UGroup*>(bases[0]));
     if (!r.Group(root, 1)) {
         *fault = r.mFault;
@@ -287,10 +284,10 @@ UGroup* UGroupResolveChunkTree(bChunk* chunk, const char* name) {
         unsigned delta = resolved ? own - header->mResolvedAddress.Raw() : 0;
         unsigned size = header->mSize;
         const void* base = rootAt;
-        UGroupFault fault;
+        DataFault fault;
         if (!UGroup::Deserialize(1, &size, &base, delta, &fault)) {
             OSReport("%s: chunk 0x%08X tree @0x%llX: %s\n", label, chunk->GetID(),
-                     static_cast<unsigned long long>(fault.mPosition), fault.mWhat);
+                     static_cast<unsigned long long>(fault.mOffset), fault.mText);
             return nullptr;
         }
         header->mResolvedAddress.SetRaw(own);

@@ -3,6 +3,7 @@
 // 32-bit addresses once after loading; lookups by tag, sorting, a processor
 // walk, and the tag resolvers that patch references inside world data.
 #pragma once
+#include "foundation/base/data_fault.h"
 #include "foundation/base/ptr32.h"
 #include "foundation/files/chunk_format.h"
 #include "foundation/files/ugroup_format.h"
@@ -23,12 +24,6 @@ struct UData {
     const void* GetDataConst() const;
 };
 
-// A fault found while resolving a tree: the virtual position (bytes from the
-// start of the tree's image) of the record, and what is wrong.
-struct UGroupFault {
-    uint64_t mPosition = 0;
-    const char* mWhat = nullptr;
-};
 
 struct UGroupResolverData {
     unsigned mCount;             // memory pieces forming one virtual image; the first holds the groups
@@ -82,9 +77,11 @@ struct UGroup {
     void ProcessBreadthFirst(Processor& processor) const;
 
     // Resolves the tree whose root lies at bases[0]; returns the root, or null
-    // (with the fault) when a location falls outside the pieces.
+    // (with the fault) when a location falls outside the pieces. The fault's
+    // offset is the record's virtual position: bytes from the start of the
+    // tree's image.
     static UGroup* Deserialize(unsigned count, const unsigned* sizes, const void** bases, unsigned delta,
-                               UGroupFault* fault = nullptr);
+                               DataFault* fault = nullptr);
 };
 static_assert(sizeof(UGroup) == 16 && offsetof(UGroup, mLocation) == 12);
 static_assert(sizeof(UData) == 16 && offsetof(UData, mLocation) == 12);

@@ -25,7 +25,7 @@ UGroup* Place(const std::vector<uint8_t>& image, size_t at = 0) {
     return reinterpret_cast<UGroup*>(sMemory + at);
 }
 
-UGroup* Resolve(const std::vector<uint8_t>& image, size_t at = 0, unsigned delta = 0, UGroupFault* fault = nullptr) {
+UGroup* Resolve(const std::vector<uint8_t>& image, size_t at = 0, unsigned delta = 0, DataFault* fault = nullptr) {
     if (!delta) Place(image, at);
     unsigned size = static_cast<unsigned>(image.size());
     const void* base = sMemory + at;
@@ -202,9 +202,9 @@ TEST(UGroup, LocationsOutsideTheTreeFail) {
     for (const Case& c : cases) {
         std::vector<uint8_t> bad = good;
         std::memcpy(bad.data() + c.mAt, &c.mValue, 4);
-        UGroupFault fault;
+        DataFault fault;
         EXPECT_EQ(Resolve(bad, 0, 0, &fault), nullptr) << c.mName;
-        EXPECT_STREQ(fault.mWhat, c.mFault) << c.mName;
+        EXPECT_STREQ(fault.mText, c.mFault) << c.mName;
     }
 }
 

@@ -2,7 +2,10 @@
 #include "foundation/math/bvector.h"
 
 #include "foundation/math/bmath.h"
+#include "foundation/math/umath.h"
 #include "platform/mtx.h"
+
+#include <cstring>
 
 float bLength(const bVector2* a) { return bSqrt(a->x * a->x + a->y * a->y); }
 float bLength(const bVector3* a) { return bSqrt(a->x * a->x + a->y * a->y + a->z * a->z); }
@@ -137,33 +140,14 @@ void bQuaternion::GetMatrix(bMatrix4& m) const {
     m.v3 = bVector4(0.0f, 0.0f, 0.0f, 1.0f);
 }
 
+// The simulation maths' routine does the work: both matrices are four rows of
+// four floats, and both quaternions x, y, z, w.
 void bMatrixToQuaternion(bQuaternion& q, const bMatrix4& m) {
-    const float(*r)[4] = m.Rows();
-    const float trace = r[0][0] + r[1][1] + r[2][2];
-    if (trace > 0.0f) {
-        const float s = bSqrt(trace + 1.0f);
-        const float f = 0.5f / s;
-        q.w = 0.5f * s;
-        q.x = (r[1][2] - r[2][1]) * f;
-        q.y = (r[2][0] - r[0][2]) * f;
-        q.z = (r[0][1] - r[1][0]) * f;
-        return;
-    }
-    int i = 0;
-    if (r[1][1] > r[0][0]) i = 1;
-    if (r[2][2] > r[i][i]) i = 2;
-    const int j = (i + 1) % 3;
-    const int k = (j + 1) % 3;
-    const float s = bSqrt(r[i][i] - r[j][j] - r[k][k] + 1.0f);
-    const float f = s != 0.0f ? 0.5f / s : 0.0f;
-    float v[3];
-    v[i] = 0.5f * s;
-    q.w = (r[j][k] - r[k][j]) * f;
-    v[j] = (r[i][j] + r[j][i]) * f;
-    v[k] = (r[i][k] + r[k][i]) * f;
-    q.x = v[0];
-    q.y = v[1];
-    q.z = v[2];
+    UMath::Matrix4 rows;
+    std::memcpy(&rows, &m, sizeof rows);
+    UMath::Vector4 r;
+    UMath::fpu::Matrix4ToQuaternion(rows, r);
+    q = bQuaternion(r.x, r.y, r.z, r.w);
 }
 
 bBoundBox3D::bBoundBox3D() { bInitializeBoundingBox(&mMin, &mMax); }

@@ -122,10 +122,9 @@ namespace {
 TrackInfo sFake;
 void LoadTrackNamed(const char* name, int nameBytes) {
     std::memset(&sFake, 0, sizeof sFake);
-    std::memset(sFake.mBytes + TrackInfo::kRegionNameOffset, 'A', size_t(nameBytes));
-    if (name) std::memcpy(sFake.mBytes + TrackInfo::kRegionNameOffset, name, std::strlen(name) + 1);
-    sFake.mBytes[TrackInfo::kTrackNumberOffset] = 0x39; // 1337
-    sFake.mBytes[TrackInfo::kTrackNumberOffset + 1] = 0x05;
+    std::memset(sFake.mRegionName, 'A', size_t(nameBytes));
+    if (name) std::memcpy(sFake.mRegionName, name, std::strlen(name) + 1);
+    sFake.mTrackNumber = 1337;
     TrackInfo::LoadedTrackInfo = &sFake;
     TheRegionLoader.mSubStep = 1; // the next sub-step opens the track bundle
     RegionLoader::LoadHandler(&TheRegionLoader);
@@ -135,14 +134,14 @@ void LoadTrackNamed(const char* name, int nameBytes) {
 TEST(GameFlowTraceDeathTest, TheRegionLoaderStopsWhenTheTrackBundleCannotBeNamedOrFound) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(LoadTrackNamed("NOSUCH", 0), "TRACKS\\\\NOSUCH\\.BUN: the track bundle is missing");
-    EXPECT_DEATH(LoadTrackNamed(nullptr, int(TrackInfo::kRegionNameMax)), "track 1337: its directory name is not terminated");
+    EXPECT_DEATH(LoadTrackNamed(nullptr, int(TrackInfo::kRegionNameMax)), "GLOBALB.LZC: track 1337: its region name is not terminated .* so its file TRACKS\\\\<region>\\.BUN cannot");
     // 22 characters of name leave "TRACKS\...BUN" one past the 31 the buffer holds.
-    EXPECT_DEATH(LoadTrackNamed("ABCDEFGHIJKLMNOPQRSTUV", 0), "track 1337: the file name built from .* exceeds 31 characters");
+    EXPECT_DEATH(LoadTrackNamed("ABCDEFGHIJKLMNOPQRSTUV", 0), "track 1337: the file name TRACKS\\\\<region>\\.BUN built with region \"ABCDEFGHIJKLMNOPQRSTUV\" exceeds 31 characters");
     EXPECT_DEATH(
         {
             TrackInfo::LoadedTrackInfo = nullptr;
             TheRegionLoader.mSubStep = 1;
             RegionLoader::LoadHandler(&TheRegionLoader);
         },
-        "no record in the track table");
+        "GLOBALB.LZC: the track table has no record of track [0-9]+, so its file TRACKS\\\\<region>\\.BUN cannot be named");
 }

@@ -6,6 +6,7 @@
 #include "gameplay/gameplay_startup.h"
 #include "main/dev_settings.h"
 #include "main/flow/game_flow.h"
+#include "platform/os_report.h"
 
 #include <cstring>
 
@@ -27,7 +28,7 @@ void StartRaceRegion() {
 void RaceParameters::InitWithDefaults() {
     std::memset(this, 0, sizeof *this);
     mTrackNumber = 7000;
-    mInt08 = 3;
+    mUnnamedInt1 = 3;
     mTrafficOncoming = 0.5f;
     mNumLaps = 2;
     mNumPlayerCars = 1;
@@ -35,10 +36,10 @@ void RaceParameters::InitWithDefaults() {
     mCounts[0] = 7;
     mCounts[1] = 8;
     mDamageEnabled = 1;
-    mInt34 = 1;
-    mFlag40 = 1;
-    mScale4C = 1.0f;
-    mInt54 = 1;
+    mUnnamedInt2 = 1;
+    mUnnamedFlag1 = 1;
+    mUnnamedScale = 1.0f;
+    mUnnamedInt4 = 1;
     mScales[0] = mScales[1] = 1.0f;
     mIndices[0] = mIndices[1] = -1;
 }
@@ -77,7 +78,9 @@ void RaceStarter::StartSkipFERace() {
     gTheDALManager.SetInt(kDalCurrentCamera, camera, 1);
 
     p.mScales[0] = p.mScales[1] = 1.0f;
-    p.mInt70 = 0;
+    p.mIntAfterIndices = 0;
+    OSReport("race starter: track %d, %d laps, %d player car(s), %d AI car(s)%s\n", p.mTrackNumber, p.mNumLaps,
+             p.mNumPlayerCars, p.mNumAICars, AIControlPlayerCar ? ", the AI drives the player car" : "");
     StartRaceRegion();
 }
 

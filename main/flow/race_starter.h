@@ -2,46 +2,59 @@
 // first), their defaults, and the two direct ways of starting a race: from
 // the development settings and career free roam from the front end.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
-// Fields in their order and widths; the unnamed ones belong to the race and
-// world code that reads them and only get their defaults here.
+// Fields in their order and widths. The unnamed ones belong to the race and
+// world code that reads them and only get their defaults here; they take
+// their names when that code lands.
 struct RaceParameters {
-    int mTrackNumber;
+    int mTrackNumber;       // the race region to load: its TrackRegion plus 1000
     int mTrackDirection;
-    int mInt08;
+    int mUnnamedInt1;       // 3 by default
     float mTrafficOncoming;
     uint8_t mNoEasterEggClear[2]; // both clear: leaving a race clears the non-persistent easter eggs
     int mRaceType;
     int mPoint2Point;
-    float mFloat18;
+    float mUnnamedFloat;
     int mNumLaps;
     int mNumPlayerCars;
     int mNumAICars;
-    int mInt28[2];
-    uint8_t mCounts[2];
+    int mUnnamedInts1[2];
+    uint8_t mCounts[2];     // the number of AI cars plus 1 and plus 2
     uint8_t mDamageEnabled;
-    int mInt34;
-    int mInt38;
-    uint8_t mFlags3C[4];
-    uint8_t mFlag40;
+    int mUnnamedInt2;       // 1 by default
+    int mUnnamedInt3;
+    uint8_t mUnnamedFlags[4];
+    uint8_t mUnnamedFlag1;  // 1 by default
     uint8_t mPracticeMode;
     uint8_t mSlotcarRace;
     int mMaxCops;
     int mDifficulty;
-    float mScale4C;
-    int mDifficulty2;
-    int mInt54;
+    float mUnnamedScale;    // 1.0 by default
+    int mDifficulty2;       // the second difficulty
+    int mUnnamedInt4;       // 1 by default
     float mScales[2];
-    int mInt60[2];
-    int mIndices[2];
-    int mInt70;
-    int mInt74;
-    uint8_t mFlag78;
+    int mUnnamedInts2[2];
+    int mIndices[2];        // -1 by default
+    int mIntAfterIndices;   // cleared again by the development race start
+    int mUnnamedInt5;
+    uint8_t mUnnamedFlag2;
 
     // Zeroes the record, then sets the defaults.
     void InitWithDefaults();
 };
+static_assert(offsetof(RaceParameters, mTrafficOncoming) == 0x0C && offsetof(RaceParameters, mNoEasterEggClear) == 0x10 &&
+              offsetof(RaceParameters, mRaceType) == 0x14 && offsetof(RaceParameters, mUnnamedFloat) == 0x1C &&
+              offsetof(RaceParameters, mNumLaps) == 0x20 && offsetof(RaceParameters, mNumAICars) == 0x28 &&
+              offsetof(RaceParameters, mUnnamedInts1) == 0x2C && offsetof(RaceParameters, mCounts) == 0x34 &&
+              offsetof(RaceParameters, mDamageEnabled) == 0x36 && offsetof(RaceParameters, mUnnamedInt2) == 0x38 &&
+              offsetof(RaceParameters, mUnnamedFlags) == 0x40 && offsetof(RaceParameters, mUnnamedFlag1) == 0x44 &&
+              offsetof(RaceParameters, mSlotcarRace) == 0x46 && offsetof(RaceParameters, mMaxCops) == 0x48 &&
+              offsetof(RaceParameters, mUnnamedScale) == 0x50 && offsetof(RaceParameters, mDifficulty2) == 0x54 &&
+              offsetof(RaceParameters, mScales) == 0x5C && offsetof(RaceParameters, mUnnamedInts2) == 0x64 &&
+              offsetof(RaceParameters, mIndices) == 0x6C && offsetof(RaceParameters, mIntAfterIndices) == 0x74 &&
+              offsetof(RaceParameters, mUnnamedFlag2) == 0x7C && sizeof(RaceParameters) == 0x80);
 
 extern RaceParameters TheRaceParameters;
 

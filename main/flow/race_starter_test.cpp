@@ -18,17 +18,17 @@ TEST(RaceParameters, DefaultsAfterInitWithDefaults) {
     EXPECT_EQ(p.mNumPlayerCars, 1);
     EXPECT_EQ(p.mNumAICars, 7);
     EXPECT_EQ(p.mTrackDirection, 0);
-    EXPECT_EQ(p.mInt08, 3);
+    EXPECT_EQ(p.mUnnamedInt1, 3);
     EXPECT_FLOAT_EQ(p.mTrafficOncoming, 0.5f);
     EXPECT_EQ(p.mCounts[0], 7);
     EXPECT_EQ(p.mCounts[1], 8);
     EXPECT_EQ(p.mDamageEnabled, 1);
-    EXPECT_EQ(p.mFlag40, 1);
-    EXPECT_FLOAT_EQ(p.mScale4C, 1.0f);
+    EXPECT_EQ(p.mUnnamedFlag1, 1);
+    EXPECT_FLOAT_EQ(p.mUnnamedScale, 1.0f);
     EXPECT_FLOAT_EQ(p.mScales[1], 1.0f);
     EXPECT_EQ(p.mIndices[0], -1);
     EXPECT_EQ(p.mIndices[1], -1);
-    EXPECT_EQ(p.mNoEasterEggClear[0] | p.mNoEasterEggClear[1] | p.mPracticeMode | p.mFlag78, 0);
+    EXPECT_EQ(p.mNoEasterEggClear[0] | p.mNoEasterEggClear[1] | p.mPracticeMode | p.mUnnamedFlag2, 0);
     EXPECT_EQ(p.mMaxCops, 0);
 }
 

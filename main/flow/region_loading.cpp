@@ -17,6 +17,7 @@
 #include "foundation/files/bfile.h"
 #include "foundation/files/memory_file_format.h"
 #include "foundation/files/queued_file.h"
+#include "foundation/joylog/joylog.h"
 #include "foundation/math/bmath.h"
 #include "foundation/memory/heap.h"
 #include "foundation/memory/slot_pool.h"
@@ -25,11 +26,12 @@
 #include "main/flow/global_loading.h"
 #include "main/flow/race_starter.h"
 #include "main/flow/resource_file.h"
-#include "main/joylog/joylog.h"
 #include "platform/os_report.h"
 #include "sim/sim/sim_system.h"
 #include "world/region_services.h"
 #include "world/world_startup.h"
+
+#include <cstring>
 
 RegionLoader TheRegionLoader;
 TrackLoader TheTrackLoader;
@@ -57,20 +59,35 @@ bool GetTODFilename(int timeOfDay, const char* name, char* out, int outSize) {
     return fits && bStrLen(built) < outSize;
 }
 
+// The track table comes with the global bundle: a track it cannot name is that file's fault.
+constexpr const char* kTrackTableFile = "GLOBAL\\GLOBALB.LZC";
+
+// A track file's pattern with its region left open, for messages written before a name exists.
+void DescribeTrackPattern(const char* pattern, char* out, int outSize) {
+    const char* at = strstr(pattern, "%s");
+    if (!at) {
+        bSafeStrCpy(out, pattern, outSize);
+        return;
+    }
+    bSNPrintf(out, outSize, "%.*s<region>%s", int(at - pattern), pattern, at + 2);
+}
+
 void BuildTrackFilename(const char* pattern, char* out, int outSize) {
     const TrackInfo* info = TrackInfo::LoadedTrackInfo;
+    char kind[64];
+    DescribeTrackPattern(pattern, kind, int(sizeof kind));
     if (!info)
-        OSPanic(__FILE__, __LINE__, "track %d: no record in the track table, so its files (%s) cannot be named",
-                TheRaceParameters.mTrackNumber, pattern);
+        OSPanic(__FILE__, __LINE__, "%s: the track table has no record of track %d, so its file %s cannot be named",
+                kTrackTableFile, TheRaceParameters.mTrackNumber, kind);
     const int length = info->GetRegionNameLength();
     if (length < 0)
-        OSPanic(__FILE__, __LINE__, "track %d: its directory name is not terminated within %u bytes",
-                info->GetTrackNumber(), TrackInfo::kRegionNameMax);
+        OSPanic(__FILE__, __LINE__, "%s: track %d: its region name is not terminated within %u bytes, so its file %s "
+                "cannot be named", kTrackTableFile, info->GetTrackNumber(), TrackInfo::kRegionNameMax, kind);
     char name[256];
     const int n = bSNPrintf(name, int(sizeof name), pattern, info->GetRegionName());
     if (n < 0 || n >= int(sizeof name) || !GetTODFilename(GetCurrentTimeOfDay(), name, out, outSize))
-        OSPanic(__FILE__, __LINE__, "track %d: the file name built from \"%s\" with \"%.*s\" exceeds %d characters",
-                info->GetTrackNumber(), pattern, length, info->GetRegionName(), outSize - 1);
+        OSPanic(__FILE__, __LINE__, "%s: track %d: the file name %s built with region \"%.*s\" exceeds %d characters",
+                kTrackTableFile, info->GetTrackNumber(), kind, length, info->GetRegionName(), outSize - 1);
 }
 
 // Loading a region.

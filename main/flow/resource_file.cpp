@@ -16,6 +16,8 @@
 #include "platform/os_report.h"
 #include "world/region_services.h"
 
+#include <algorithm>
+
 bList ResourceFileList;
 int NumResourcesBeingLoaded = 0;
 int CurrentlyHotChunking = 0;
@@ -77,9 +79,13 @@ void ResourceFile::operator delete(void* p) {
 ResourceFile::ResourceFile(const char* name, int type, int flags, int priority, int sizeOverride)
     : mType(type), mFlags(flags), mPriority(priority), mSizeOverride(sizeOverride) {
     mFilename = bAllocateSharedString(name);
+    mReadName = bAllocateSharedString(name);
     mAllocName = bAllocateSharedString(name);
     int size = bFileSize(name);
     mSize = size < 8 ? 0 : size;
+    // The game carries on without the file; say which one it lacks.
+    if (size < 0) OSReport("warning: %s is missing; nothing is loaded from it\n", name);
+    else if (size < 8) OSReport("warning: %s holds %d bytes, too few for a bundle; nothing is loaded from it\n", name, size);
     if (mSize != 0 && sizeOverride != 0) mSize = sizeOverride;
 }
 
@@ -89,6 +95,7 @@ ResourceFile::~ResourceFile() {
         FreeMemory();
     }
     bFreeSharedString(mFilename);
+    bFreeSharedString(mReadName);
     bFreeSharedString(mAllocName);
 }
 
@@ -145,12 +152,20 @@ void ResourceFile::BeginLoading(ResourceFileCallback callback, void* param) {
 
 void ResourceFile::LoadResourceIfFileTransferFinished() {
     if (mLoaded || mTransfersInFlight > 0) return;
+    // Offsets in messages about the chunks are of the decompressed bundle when there is one.
+    char decompressed[300];
+    const char* dataName = mReadName;
     if ((mFlags & kResourceFlagCompressed) && mBuffer && mSize >= int(sizeof(LZHeader))) {
         LZHeader* header = static_cast<LZHeader*>(mBuffer);
         LZByteSwapHeader(header);
         if (LZValidHeader(header)) {
             void* packed = mBuffer;
             int packedSize = mSize;
+            // The size comes from the file: it must be one the memory can give.
+            const int largest = std::max(bLargestMalloc(bMemoryGetPoolRevMEM2()), bLargestMalloc(0));
+            if (header->mUncompressedSize > unsigned(largest))
+                OSPanic(__FILE__, __LINE__, "%s @0x8: compressed block claims %u bytes uncompressed, more than the %d "
+                        "the memory can give", mReadName, header->mUncompressedSize, largest);
             mSize = int(header->mUncompressedSize);
             mBuffer = nullptr;
             if (mSize != 0) {
@@ -158,16 +173,18 @@ void ResourceFile::LoadResourceIfFileTransferFinished() {
                 LZStatus s = LZDecompressChecked(static_cast<unsigned char*>(packed), unsigned(packedSize),
                                                  static_cast<unsigned char*>(mBuffer), unsigned(mSize));
                 if (!s.Ok())
-                    OSPanic(__FILE__, __LINE__, "%s @0x%X: compressed block cannot be decoded: %s", mFilename, s.mOffset,
-                            s.mFault);
+                    OSPanic(__FILE__, __LINE__, "%s @0x%X: compressed block cannot be decoded: %s", mReadName,
+                            unsigned(s.mFault.mOffset), s.mFault.mText);
             }
             bFree(packed);
+            bSNPrintf(decompressed, int(sizeof decompressed), "%s (decompressed)", mReadName);
+            dataName = decompressed;
         }
     }
     // Bundles are little-endian like the host: the swap keeps its detection and finds nothing to do.
-    if (mBuffer) EndianSwapChunksIfNeeded(static_cast<bChunk*>(mBuffer), mSize, mFilename);
+    if (mBuffer) EndianSwapChunksIfNeeded(static_cast<bChunk*>(mBuffer), mSize, dataName);
     bChunk* chunks = static_cast<bChunk*>(mBuffer);
-    LoadTempPermChunks(&chunks, &mSize, mAllocFlags, mFilename);
+    LoadTempPermChunks(&chunks, &mSize, mAllocFlags, dataName);
     mBuffer = chunks;
     mLoaded = 1;
     if (!mFinished) CleanupLoadedResource();

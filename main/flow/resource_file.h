@@ -62,7 +62,8 @@ private:
     int mFlags;
     int mPriority;
     int mSizeOverride;
-    const char* mFilename = nullptr;  // shared string
+    const char* mFilename = nullptr;  // shared string; the hot-chunking name once changed
+    const char* mReadName = nullptr;  // shared string: the file read, for messages about its data
     const char* mAllocName = nullptr; // shared string
     int mAllocFlags = kResourceDefaultAllocFlags;
     int mTransfersInFlight = 0;

@@ -6,10 +6,11 @@
 #include "foundation/base/bprintf.h"
 #include "foundation/base/bstring.h"
 #include "foundation/base/ticker.h"
+#include "foundation/joylog/joylog.h"
 #include "foundation/math/bmath.h"
 #include "main/dev_settings.h"
 #include "main/flow/game_flow.h"
-#include "main/joylog/joylog.h"
+#include "main/flow/resource_file.h"
 #include "main/real_time.h"
 #include "platform/os_report.h"
 #include "save/save_startup.h"
@@ -56,6 +57,9 @@ void ConfigBool(bool& setting) {
 
 void ConfigFloat(float& setting) { setting = Joylog::AddOrGetData(setting, JOYLOG_CHANNEL_CONFIG); }
 
+bool sFixedSeed = false;
+unsigned sSeed = kFixedRandomSeed;
+
 // No vehicle list exists before the vehicle objects do: the sum is then 0.
 unsigned VehicleSum() { return 0; }
 
@@ -101,7 +105,9 @@ void WriteJoylogFileHeader() {
             OSReport("Joylog Build Version: %s\n", build);
             if (bStrICmp(build, kJoylogBuildString) != 0) {
                 OSReport("ERROR:  Joylog captured with %s, you're running %s\n", build, kJoylogBuildString);
-                OSPanic(__FILE__, __LINE__, "Joylog captured with %s, you're running %s", build, kJoylogBuildString);
+                OSPanic(__FILE__, __LINE__, "%s: Joylog captured with %s, you're running %s",
+                        Joylog::pReplayingBuffer ? Joylog::pReplayingBuffer->GetFileName() : "input log", build,
+                        kJoylogBuildString);
             }
         }
     }
@@ -118,13 +124,18 @@ void InitJoylog() {
     WriteJoylogFileHeader();
 }
 
+void UseFixedRandomSeed(bool fixed, unsigned seed) {
+    sFixedSeed = fixed;
+    sSeed = seed;
+}
+
 void SeedRandomNumber() {
     unsigned seed;
     if (Joylog::IsReplaying()) {
         seed = Joylog::GetData(32, JOYLOG_CHANNEL_RANDOM);
         Joylog::AddData(seed, 32, JOYLOG_CHANNEL_RANDOM);
     } else {
-        seed = bGetTicker() + 0x12345678u;
+        seed = sFixedSeed ? sSeed : bGetTicker() + 0x12345678u;
         Joylog::AddData(seed, 32, JOYLOG_CHANNEL_RANDOM);
     }
     bSetRandomSeed(seed, &bDefaultSeed);
@@ -163,6 +174,37 @@ void VerifyJoylogChecksum() {
     if (Joylog::IsCapturing()) {
         for (unsigned v : values) Joylog::AddData(v, 16, JOYLOG_CHANNEL_CHECKSUM);
     }
+}
+
+namespace {
+unsigned Crc(unsigned crc, const void* data, int size) {
+    return JoylogCrcUpdate(crc, static_cast<const u8*>(data), size);
+}
+unsigned CrcWord(unsigned crc, unsigned value) {
+    u8 bytes[4] = {u8(value), u8(value >> 8), u8(value >> 16), u8(value >> 24)};
+    return Crc(crc, bytes, 4);
+}
+} // namespace
+
+unsigned ComputeStateChecksum() {
+    JoylogChecksum frame = ComputeJoylogChecksum();
+    unsigned crc = kJoylogCrcStart;
+    const unsigned counters[] = {frame.mVehicleSum, frame.mFrontEnd, frame.mSeed, frame.mLoop, bDefaultSeed,
+                                 static_cast<unsigned>(TheGameFlowManager.GetState()),
+                                 static_cast<unsigned>(RealLoopCounter),
+                                 static_cast<unsigned>(RealTimer.GetPackedTime()),
+                                 static_cast<unsigned>(NumResourcesBeingLoaded)};
+    for (unsigned v : counters) crc = CrcWord(crc, v);
+    for (ResourceFile* f = static_cast<ResourceFile*>(ResourceFileList.GetHead());
+         f != static_cast<const bNode*>(ResourceFileList.EndOfList()); f = f->GetNext()) {
+        const char* name = f->GetFilename() ? f->GetFilename() : "";
+        crc = Crc(crc, name, bStrLen(name));
+        crc = CrcWord(crc, static_cast<unsigned>(f->GetFlags()));
+        crc = CrcWord(crc, static_cast<unsigned>(f->GetSize()));
+        crc = CrcWord(crc, f->IsComplete() ? 1u : 0u);
+        if (f->IsComplete() && f->GetBuffer() && f->GetSize() > 0) crc = Crc(crc, f->GetBuffer(), f->GetSize());
+    }
+    return ~crc;
 }
 
 void ServiceJoylog() {

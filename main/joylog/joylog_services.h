@@ -17,8 +17,13 @@ void WriteJoylogFileHeader();
 void JoylogConfigItems();
 constexpr int kJoylogConfigItems = 23;
 
-// Start-up: the base library's random seed from the ticker (recorded), or from the replay.
+// Start-up: the base library's random seed (recorded), from the replay, else
+// the fixed seed when one is chosen, else from the ticker.
 void SeedRandomNumber();
+// The seed a run starts from when not replaying: fixed (headless runs, so
+// that they repeat) or, with fixed false, the ticker's as on the console.
+constexpr unsigned kFixedRandomSeed = 0x12345678u; // the ticker's seed at time 0
+void UseFixedRandomSeed(bool fixed, unsigned seed = kFixedRandomSeed);
 // Every full frame after drawing, only while capturing or replaying: the seed
 // and four 16-bit checksums; a replayed checksum that differs ends the replay.
 void VerifyJoylogChecksum();
@@ -33,3 +38,9 @@ struct JoylogChecksum {
     unsigned mLoop;
 };
 JoylogChecksum ComputeJoylogChecksum();
+
+// The state a run ends in, for the summary line: the frame checksum, the
+// game flow's state, the clocks and counters, and every resource file the
+// game holds (name, flags, size, whether loaded, and its bytes). Two runs
+// that loaded the same things the same way give the same value.
+unsigned ComputeStateChecksum();

@@ -1,6 +1,7 @@
 // Platform start-up.
 #include "main/platform/platform_startup.h"
 
+#include "foundation/files/disc_error.h"
 #include "foundation/memory/allocator.h"
 #include "foundation/memory/heap.h"
 #include "foundation/syslib/async_file.h"
@@ -8,7 +9,6 @@
 #include "foundation/syslib/synctask.h"
 #include "foundation/syslib/thread.h"
 #include "foundation/syslib/timer.h"
-#include "main/disc_error.h"
 #include "main/real_time.h"
 #include "platform/os_arena.h"
 #include "render/render_startup.h"

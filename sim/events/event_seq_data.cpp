@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 namespace EventSys::Data {
@@ -27,7 +26,7 @@ struct State {
     bool mFailed = false;
     const u8* mBegin = nullptr;
     const u8* mEnd = nullptr;
-    Pipe::BlockFault mFault;
+    DataFault mFault;
 };
 State sCheck;
 
@@ -44,16 +43,15 @@ Scope::Scope(const void* begin, u32 size) {
 Scope::~Scope() { sCheck.mOpen = false; }
 bool Scope::Failed() const { return sCheck.mFailed; }
 bool IsOpen() { return sCheck.mOpen; }
-const Pipe::BlockFault& Scope::Fault() const { return sCheck.mFault; }
+const DataFault& Scope::Fault() const { return sCheck.mFault; }
 
 bool Fail(const void* at, const char* format, ...) {
     if (!sCheck.mOpen || sCheck.mFailed) return false;
     sCheck.mFailed = true;
     const bool inside = Address(at) >= Address(sCheck.mBegin) && Address(at) < Address(sCheck.mEnd);
-    sCheck.mFault.mOffset = inside ? u32(Address(at) - Address(sCheck.mBegin)) : 0;
     va_list args;
     va_start(args, format);
-    std::vsnprintf(sCheck.mFault.mText, sizeof sCheck.mFault.mText, format, args);
+    sCheck.mFault.SetV(inside ? Address(at) - Address(sCheck.mBegin) : 0, format, args);
     va_end(args);
     return false;
 }

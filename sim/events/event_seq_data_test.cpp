@@ -176,7 +176,7 @@ TEST_F(SequenceData, TextFieldsOfStoredEventsResolveToTheirTexts) {
     const u32 text = b.AddText("hello");
     b = EngineFiring(b, {{kTextDefinition.mKey, SeqTest::U32Bytes({text})}});
     u32 size = 0;
-    EventSys::Pipe::BlockFault fault;
+    DataFault fault;
     u8* block = Block(b, &size);
     ASSERT_EQ(EventSequencer::RegisterEngines(block, size, &fault), 1u) << fault.mText;
     sTexts.clear();
@@ -363,7 +363,7 @@ TEST_F(SequenceData, ABlockWithAFaultyRecordRegistersNothing) {
         kltools::EventBlockLayout layout;
         std::vector<u8> bytes = b.Block(&layout);
         if (c.patch) c.patch(bytes, layout, b);
-        EventSys::Pipe::BlockFault fault;
+        DataFault fault;
         const u32 n = EventSequencer::RegisterEngines(SeqTest::LowMemory::Copy(bytes), u32(bytes.size()), &fault);
         if (c.fault == nullptr) {
             EXPECT_EQ(n, 1u) << fault.mText;

@@ -16,7 +16,7 @@ public:
     Scope& operator=(const Scope&) = delete;
 
     bool Failed() const;
-    const Pipe::BlockFault& Fault() const; // offset from the block's start
+    const DataFault& Fault() const; // offset from the block's start
 };
 
 // Whether a scope is open. The sequence resolvers act only inside one: a

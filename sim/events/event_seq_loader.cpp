@@ -12,8 +12,6 @@
 #include "sim/events/sequencer_internal.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 namespace EventSequencer {
@@ -70,21 +68,12 @@ u32 RegisterFromGroup(const Group* group) {
     return n;
 }
 
-__attribute__((format(printf, 2, 3))) void SetFault(EventSys::Pipe::BlockFault* fault, const char* format, ...) {
-    if (fault == nullptr) return;
-    fault->mOffset = 0;
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(fault->mText, sizeof fault->mText, format, args);
-    va_end(args);
-}
-
 // Prepares, resolves and checks the block, then registers its engines.
 // False (nothing registered) when the block is refused.
-bool RegisterBlock(void* data, u32 size, u32* count, EventSys::Pipe::BlockFault* fault) {
+bool RegisterBlock(void* data, u32 size, u32* count, DataFault* fault) {
     *count = 0;
     if (gSequencer.mEngineData == nullptr) {
-        SetFault(fault, "the event sequencer is not started");
+        SetDataFault(fault, 0, "the event sequencer is not started");
         return false;
     }
     Group* group = Group::Deserialize(data, size, true, 0, fault);
@@ -143,7 +132,7 @@ void LoadBlock(u8* payload, u32 size, const Where& where) {
         return;
     }
     header->PlatformEndianSwap();
-    EventSys::Pipe::BlockFault fault;
+    DataFault fault;
     u32 count = 0;
     if (!RegisterBlock(block, blockSize, &count, &fault)) {
         header->mFlags |= kHeaderRefused;
@@ -190,7 +179,7 @@ bChunkLoader bChunkLoaderEventSequenceTemp(EventSys::Data::kChunkEventSequenceBl
 
 } // namespace
 
-u32 RegisterEngines(void* data, u32 size, EventSys::Pipe::BlockFault* fault) {
+u32 RegisterEngines(void* data, u32 size, DataFault* fault) {
     u32 count = 0;
     RegisterBlock(data, size, &count, fault);
     return count;

@@ -66,7 +66,7 @@ Internal::InstanceNode* FindNode(unsigned handle) {
 // at start, every tick's step).
 [[maybe_unused]] const bool sStart = (EventSys::SetSequencerStart(&Init), true);
 [[maybe_unused]] const bool sClocked =
-    (Sim::gCalls.mResetSequencer = &Reset, Sim::gCalls.mUpdateSequencer = &UpdateDelta, true);
+    (Sim::gPartCalls.mResetSequencer = &Reset, Sim::gPartCalls.mUpdateSequencer = &UpdateDelta, true);
 
 } // namespace
 

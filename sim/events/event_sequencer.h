@@ -226,7 +226,7 @@ u32 GetNumEngines();
 // block: it is prepared and resolved here). Every record is checked on the
 // way; a block with any fault registers nothing and returns 0, with the fault
 // (offset from data) filled in. Otherwise returns the number of engine entries.
-u32 RegisterEngines(void* data, u32 size, EventSys::Pipe::BlockFault* fault = nullptr);
+u32 RegisterEngines(void* data, u32 size, DataFault* fault = nullptr);
 // Registers the engines of a block registered and unregistered before (not
 // prepared again).
 u32 RegisterPreparedEngines(const void* data);

@@ -55,7 +55,7 @@ protected:
 
     static void Register(const EventSeqBuilder& b) {
         std::vector<u8> bytes = b.Block();
-        EventSys::Pipe::BlockFault fault;
+        DataFault fault;
         ASSERT_GT(EventSequencer::RegisterEngines(SeqTest::LowMemory::Copy(bytes), u32(bytes.size()), &fault), 0u)
             << fault.mText;
     }

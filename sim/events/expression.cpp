@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 #include <new>
 
 namespace EventSys::Internal {
@@ -168,16 +166,6 @@ ExprValType EvaluateExpression(const Data::Expression* expression, ExprLookup lo
 namespace EventSys::Data {
 namespace {
 
-__attribute__((format(printf, 3, 4))) bool Refuse(Pipe::BlockFault* fault, u32 offset, const char* format, ...) {
-    if (fault == nullptr) return false;
-    fault->mOffset = offset;
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(fault->mText, sizeof fault->mText, format, args);
-    va_end(args);
-    return false;
-}
-
 // Values an operation takes from the stack and operand words it consumes.
 struct OpShape {
     u32 mTakes;
@@ -204,13 +192,13 @@ OpShape ShapeOf(u8 code) {
 
 } // namespace
 
-bool ValidateExpression(const Expression* expression, u32 size, Pipe::BlockFault* fault) {
+bool ValidateExpression(const Expression* expression, u32 size, DataFault* fault) {
     if (size < sizeof(ExpressionHead))
-        return Refuse(fault, 0, "expression of %u bytes is shorter than its 8-byte head", size);
-    if (reinterpret_cast<uintptr_t>(expression) % 4 != 0) return Refuse(fault, 0, "expression is not 4-byte aligned");
+        return SetDataFault(fault, 0, "expression of %u bytes is shorter than its 8-byte head", size);
+    if (reinterpret_cast<uintptr_t>(expression) % 4 != 0) return SetDataFault(fault, 0, "expression is not 4-byte aligned");
     const u64 needed = ExpressionSize(expression->mNumOps, expression->mNumOperands);
     if (needed > size)
-        return Refuse(fault, 0, "expression of %u operations and %u operands needs %llu bytes, has %u",
+        return SetDataFault(fault, 0, "expression of %u operations and %u operands needs %llu bytes, has %u",
                       expression->mNumOps, expression->mNumOperands, static_cast<unsigned long long>(needed), size);
     const u8* codes = expression->GetCodes();
     const u32 codesAt = u32(sizeof(ExpressionHead) + 4 * u64(expression->mNumOperands));
@@ -219,17 +207,17 @@ bool ValidateExpression(const Expression* expression, u32 size, Pipe::BlockFault
     for (u32 i = 0; i < expression->mNumOps; ++i) {
         const OpShape shape = ShapeOf(codes[i]);
         if (depth < shape.mTakes)
-            return Refuse(fault, codesAt + i, "operation %u (code %u) takes %u values, the stack holds %u", i, codes[i],
+            return SetDataFault(fault, codesAt + i, "operation %u (code %u) takes %u values, the stack holds %u", i, codes[i],
                           shape.mTakes, depth);
         if (operands + shape.mOperands > expression->mNumOperands)
-            return Refuse(fault, codesAt + i, "operation %u (code %u) reads past the %u operand words", i, codes[i],
+            return SetDataFault(fault, codesAt + i, "operation %u (code %u) reads past the %u operand words", i, codes[i],
                           expression->mNumOperands);
         operands += shape.mOperands;
         depth = depth - shape.mTakes + shape.mLeaves;
         if (depth > kExprStackSize)
-            return Refuse(fault, codesAt + i, "operation %u pushes past the %u-value stack", i, kExprStackSize);
+            return SetDataFault(fault, codesAt + i, "operation %u pushes past the %u-value stack", i, kExprStackSize);
     }
-    if (depth == 0) return Refuse(fault, codesAt, "expression leaves no value");
+    if (depth == 0) return SetDataFault(fault, codesAt, "expression leaves no value");
     return true;
 }
 

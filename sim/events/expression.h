@@ -80,7 +80,7 @@ static_assert(sizeof(Expression) == sizeof(ExpressionHead));
 // more values than the stack holds, the stack never passes 128 values, and a
 // value is left at the end. On a refusal the fault gives the offset from the
 // expression's start. The expression must be 4-byte aligned.
-bool ValidateExpression(const Expression* expression, u32 size, Pipe::BlockFault* fault);
+bool ValidateExpression(const Expression* expression, u32 size, DataFault* fault);
 
 } // namespace EventSys::Data
 

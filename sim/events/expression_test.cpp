@@ -37,7 +37,7 @@ protected:
     // Checks, then runs, an expression without variables.
     static ExprValType Run(const std::vector<u8>& codes, const std::vector<u32>& operands) {
         const Expression* e = Make(codes, operands);
-        EventSys::Pipe::BlockFault fault;
+        DataFault fault;
         EXPECT_TRUE(EventSys::Data::ValidateExpression(e, u32(EventSys::Data::ExpressionSize(codes.size(), operands.size())), &fault))
             << fault.mText;
         return EventSys::Internal::EvaluateExpression(e, nullptr, nullptr, nullptr);
@@ -150,7 +150,7 @@ TEST_F(Expressions, AnExpressionThatWouldLeaveItsArraysIsRefused) {
     for (const Case& c : cases) {
         const Expression* e = Make(c.codes, c.operands);
         const u32 size = u32(EventSys::Data::ExpressionSize(c.codes.size(), c.operands.size()) + c.sizeChange);
-        EventSys::Pipe::BlockFault fault;
+        DataFault fault;
         const bool ok = EventSys::Data::ValidateExpression(e, size, &fault);
         EXPECT_EQ(ok, c.fault == nullptr) << c.what << ": " << fault.mText;
         if (c.fault) {
@@ -185,7 +185,7 @@ using Builder = kltools::EventSeqBuilder;
 // A filter entry resolved in a block of its own; null when refused.
 struct FilterBlock {
     const EventSys::Data::StimulusFilter* mFilter = nullptr;
-    EventSys::Pipe::BlockFault mFault;
+    DataFault mFault;
 };
 
 FilterBlock ResolveFilter(const std::vector<Builder::Variable>& variables, const std::vector<u8>& codes,

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     alignas(16) static u8 sBlock[1 << 16]; // static data lies below 4 GB
     if (size > sizeof sBlock) return 0;
     std::memcpy(sBlock, data, size);
-    EventSys::Pipe::BlockFault fault;
+    DataFault fault;
     EventSys::Pipe::Group* root = EventSys::Pipe::Group::Deserialize(sBlock, u32(size), true, 0, &fault);
     if (root == nullptr) return 0;
 

@@ -3,28 +3,18 @@
 // accepted, engines made from it driven with its own stimuli and tags over
 // time, released, and the block unregistered.
 #include "sim/events/event.h"
+#include "sim/events/event_allocator.h"
 #include "sim/events/event_sequencer.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 namespace {
 
-class HeapAllocator : public EventSys::IAllocator {
-public:
-    void* Alloc(u32 size, const char*) override { return size ? std::malloc(size) : nullptr; }
-    void Free(void* block, u32, const char*) override { std::free(block); }
-};
-
 void Start() {
-    static HeapAllocator sAllocator;
-    EventSys::InitParameters p;
-    p.mAllocator = &sAllocator;
-    p.mBufferSizes[0] = 16384;
-    p.mBufferSizes[1] = 16384;
+    const EventSys::InitParameters p = EventSys::DefaultParameters();
     EventSys::Init(&p);
 }
 

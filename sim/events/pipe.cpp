@@ -5,7 +5,6 @@
 
 #include <cstdarg>
 #include <cstdint>
-#include <cstdio>
 
 namespace EventSys::Pipe {
 namespace {
@@ -14,7 +13,7 @@ uintptr_t Address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
 class Preparer {
 public:
-    Preparer(const GroupResolverData& where, BlockFault* fault) : mWhere(where), mFault(fault) {}
+    Preparer(const GroupResolverData& where, DataFault* fault) : mWhere(where), mFault(fault) {}
 
     bool CheckSegments() {
         if (mWhere.mCount == 0 || mWhere.mSizes == nullptr || mWhere.mBases == nullptr)
@@ -119,17 +118,16 @@ private:
 
     __attribute__((format(printf, 3, 4))) bool Fail(const void* record, const char* format, ...) {
         if (mFault == nullptr) return false;
-        s64 at = record ? RecordOffset(record) : 0;
-        mFault->mOffset = static_cast<u32>(at);
+        const s64 at = record ? RecordOffset(record) : 0;
         va_list args;
         va_start(args, format);
-        std::vsnprintf(mFault->mText, sizeof mFault->mText, format, args);
+        mFault->SetV(static_cast<u32>(at), format, args);
         va_end(args);
         return false;
     }
 
     const GroupResolverData& mWhere;
-    BlockFault* mFault;
+    DataFault* mFault;
 };
 
 } // namespace
@@ -157,23 +155,23 @@ u32 SearchTagArray(const TagStruct*& pos, u32 count, u32 tag) {
     return lo < count ? at(lo)->mTag : 0;
 }
 
-bool Data::ResolveOffsets(const GroupResolverData& where, BlockFault* fault) {
+bool Data::ResolveOffsets(const GroupResolverData& where, DataFault* fault) {
     Preparer preparer(where, fault);
     return preparer.CheckSegments() && preparer.PrepareData(*this);
 }
 
-bool Group::ResolveOffsets(const GroupResolverData& where, BlockFault* fault) {
+bool Group::ResolveOffsets(const GroupResolverData& where, DataFault* fault) {
     Preparer preparer(where, fault);
     return preparer.CheckSegments() && preparer.PrepareGroup(*this, 0);
 }
 
-Group* Group::Deserialize(void* data, u32 size, bool resolve, u32 delta, BlockFault* fault) {
+Group* Group::Deserialize(void* data, u32 size, bool resolve, u32 delta, DataFault* fault) {
     if (!resolve || data == nullptr) return static_cast<Group*>(data);
     void* const bases[1] = {data};
     return Deserialize(1, &size, bases, delta, fault);
 }
 
-Group* Group::Deserialize(u32 count, const u32* sizes, void* const* bases, u32 delta, BlockFault* fault) {
+Group* Group::Deserialize(u32 count, const u32* sizes, void* const* bases, u32 delta, DataFault* fault) {
     GroupResolverData where{count, sizes, bases, delta};
     Preparer preparer(where, fault);
     if (!preparer.CheckSegments()) return nullptr;

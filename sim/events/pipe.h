@@ -2,6 +2,7 @@
 // entry records, prepared once in place (offsets become addresses, checked
 // against the block), then searched by tag and walked with a processor.
 #pragma once
+#include "foundation/base/data_fault.h"
 #include "sim/events/pipe_format.h"
 
 namespace EventSys::Pipe {
@@ -15,11 +16,6 @@ struct GroupResolverData {
     u32 mDelta;          // 0: locations are relative (a stored block); else added to addresses
 };
 
-// Why a block was refused. mOffset is the faulty record's offset from mBases[0].
-struct BlockFault {
-    u32 mOffset = 0;
-    char mText[128] = {};
-};
 
 // Sequence blocks are a root group with its entries, rarely a level or two of
 // children; the limit keeps the recursive walks bounded on hostile data.
@@ -44,7 +40,7 @@ public:
 
     // Prepares this entry; false (with the fault filled in) when its payload
     // does not lie inside the block.
-    bool ResolveOffsets(const GroupResolverData& where, BlockFault* fault = nullptr);
+    bool ResolveOffsets(const GroupResolverData& where, DataFault* fault = nullptr);
 };
 static_assert(sizeof(Data) == kRecordSize);
 
@@ -68,12 +64,12 @@ public:
     // than kMaxGroupDepth, an address above 4 GB. A refused block is left
     // partly prepared and must not be used. Without resolve it only returns
     // the group of a block prepared earlier.
-    static Group* Deserialize(void* data, u32 size, bool resolve, u32 delta, BlockFault* fault = nullptr);
+    static Group* Deserialize(void* data, u32 size, bool resolve, u32 delta, DataFault* fault = nullptr);
     // The same over a block made of several segments.
     static Group* Deserialize(u32 count, const u32* sizes, void* const* bases, u32 delta,
-                              BlockFault* fault = nullptr);
+                              DataFault* fault = nullptr);
     // Prepares this group, its children and its entries.
-    bool ResolveOffsets(const GroupResolverData& where, BlockFault* fault = nullptr);
+    bool ResolveOffsets(const GroupResolverData& where, DataFault* fault = nullptr);
 
     u32 GetTag() const { return mTag; }
     u32 GetChildCount() const { return mInfo & kGroupChildMask; }

@@ -94,7 +94,7 @@ TEST(EventBlock, PreparesATreeInPlace) {
     std::vector<u8> bytes = WriteEventBlock(root);
     u8* memory = EventsTest::BlockMemory(bytes);
 
-    EventSys::Pipe::BlockFault fault;
+    DataFault fault;
     Group* group = Group::Deserialize(memory, u32(bytes.size()), true, 0, &fault);
     ASSERT_NE(group, nullptr) << fault.mText;
     EXPECT_EQ(group, reinterpret_cast<Group*>(memory));
@@ -145,7 +145,7 @@ TEST(EventBlock, BadBlocksAreRefusedWithTheRecordAndTheFault) {
         std::vector<u8> bytes = WriteEventBlock(SmallTree());
         if (c.patchAt != 0xFFFFFFFFu) Put32(bytes, c.patchAt, c.value);
         u8* memory = EventsTest::BlockMemory(bytes);
-        BlockFault fault;
+        DataFault fault;
         u32 size = c.size ? c.size : u32(bytes.size());
         EXPECT_EQ(Group::Deserialize(memory, size, true, 0, &fault), nullptr);
         EXPECT_EQ(fault.mOffset, c.faultOffset);
@@ -156,7 +156,7 @@ TEST(EventBlock, BadBlocksAreRefusedWithTheRecordAndTheFault) {
 TEST(EventBlock, ABlockIsPreparedOnceAndSharedArraysAreRefused) {
     std::vector<u8> bytes = WriteEventBlock(SmallTree());
     u8* memory = EventsTest::BlockMemory(bytes);
-    BlockFault fault;
+    DataFault fault;
     ASSERT_NE(Group::Deserialize(memory, u32(bytes.size()), true, 0, &fault), nullptr);
     EXPECT_EQ(Group::Deserialize(memory, u32(bytes.size()), true, 0, &fault), nullptr);
     EXPECT_NE(std::string(fault.mText).find("met twice"), std::string::npos) << fault.mText;
@@ -187,7 +187,7 @@ TEST(EventBlock, NestingDeeperThanTheLimitAndMisalignedBlocksAreRefused) {
         }
         return WriteEventBlock(g);
     };
-    BlockFault fault;
+    DataFault fault;
     std::vector<u8> deepest = chain(kMaxGroupDepth);
     EXPECT_NE(Group::Deserialize(EventsTest::BlockMemory(deepest), u32(deepest.size()), true, 0, &fault), nullptr)
         << fault.mText;
@@ -214,7 +214,7 @@ TEST(EventBlock, SegmentsContinueTheBlockAndARecordMayNotStraddleThem) {
         std::memset(first + c.split, 0xEE, bytes.size() - c.split);
         const u32 sizes[2] = {c.split, u32(bytes.size()) - c.split};
         void* const bases[2] = {first, second};
-        BlockFault fault;
+        DataFault fault;
         Group* root = Group::Deserialize(2, sizes, bases, 0, &fault);
         ASSERT_EQ(root != nullptr, c.ok) << fault.mText;
         if (!c.ok) continue;
@@ -249,7 +249,7 @@ TEST(EventBlock, ADeltaMovesAPreparedBlock) {
     EXPECT_EQ(Group::Deserialize(to, size, true, delta + 0x100), nullptr);
     std::memcpy(to, from, bytes.size());
     reinterpret_cast<Group*>(to)->mArray.SetRaw(0);
-    BlockFault fault;
+    DataFault fault;
     EXPECT_EQ(Group::Deserialize(to, size, true, delta, &fault), nullptr);
     EXPECT_NE(std::string(fault.mText).find("no array"), std::string::npos) << fault.mText;
 }

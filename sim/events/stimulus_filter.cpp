@@ -6,39 +6,27 @@
 #include "sim/events/event_query.h"
 #include "sim/events/event_seq_internal.h"
 
-#include <cstdarg>
-#include <cstdio>
 
 namespace EventSys::Data {
 namespace {
-
-__attribute__((format(printf, 3, 4))) bool Refuse(Pipe::BlockFault* fault, u32 offset, const char* format, ...) {
-    if (fault == nullptr) return false;
-    fault->mOffset = offset;
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(fault->mText, sizeof fault->mText, format, args);
-    va_end(args);
-    return false;
-}
 
 const DataTagResolverRegistration sFilterResolver(kTypeStimulusFilter, &StimulusFilterResolver);
 
 } // namespace
 
-bool ValidateStimulusFilter(const StimulusFilter* filter, u32 size, Pipe::BlockFault* fault) {
+bool ValidateStimulusFilter(const StimulusFilter* filter, u32 size, DataFault* fault) {
     if (size < sizeof(StimulusFilterHead))
-        return Refuse(fault, 0, "stimulus filter of %u bytes is shorter than its 16-byte head", size);
-    if (reinterpret_cast<uintptr_t>(filter) % 4 != 0) return Refuse(fault, 0, "stimulus filter is not 4-byte aligned");
+        return SetDataFault(fault, 0, "stimulus filter of %u bytes is shorter than its 16-byte head", size);
+    if (reinterpret_cast<uintptr_t>(filter) % 4 != 0) return SetDataFault(fault, 0, "stimulus filter is not 4-byte aligned");
     const u64 expressionAt = sizeof(StimulusFilterHead) + u64(filter->mNumVariables) * sizeof(QueryDesc);
     if (expressionAt > size)
-        return Refuse(fault, 0, "%u filter variables need %llu bytes, the filter has %u", filter->mNumVariables,
+        return SetDataFault(fault, 0, "%u filter variables need %llu bytes, the filter has %u", filter->mNumVariables,
                       static_cast<unsigned long long>(expressionAt), size);
     if (filter->mExpressionSize > size - expressionAt)
-        return Refuse(fault, 8, "expression of %u bytes runs past the filter's %u", filter->mExpressionSize, size);
-    Pipe::BlockFault inner;
+        return SetDataFault(fault, 8, "expression of %u bytes runs past the filter's %u", filter->mExpressionSize, size);
+    DataFault inner;
     if (!ValidateExpression(filter->GetExpression(), filter->mExpressionSize, &inner))
-        return Refuse(fault, u32(expressionAt + inner.mOffset), "%s", inner.mText);
+        return SetDataFault(fault, u32(expressionAt + inner.mOffset), "%s", inner.mText);
 
     const u64 staticAt = expressionAt + filter->mExpressionSize;
     for (u32 i = 0; i < filter->mNumVariables; ++i) {
@@ -47,12 +35,12 @@ bool ValidateStimulusFilter(const StimulusFilter* filter, u32 size, Pipe::BlockF
         // The stimulus (query 0) is always stored at the first value, so every variable needs room for one.
         const u64 values = v.mNumValues != 0 ? v.mNumValues : 1;
         if (v.mFirstValue > kFilterValueCount || values > kFilterValueCount - v.mFirstValue)
-            return Refuse(fault, at, "variable %u: values %u..%llu lie outside the %u-value array", i, v.mFirstValue,
+            return SetDataFault(fault, at, "variable %u: values %u..%llu lie outside the %u-value array", i, v.mFirstValue,
                           static_cast<unsigned long long>(v.mFirstValue + values - 1), kFilterValueCount);
         if (v.mQueryKey == 0) continue;
         const u64 parameters = staticAt + v.mStaticOffset;
         if (parameters > size || size - parameters < 4)
-            return Refuse(fault, at, "variable %u: parameter block at filter offset %llu lies outside the filter's %u bytes",
+            return SetDataFault(fault, at, "variable %u: parameter block at filter offset %llu lies outside the filter's %u bytes",
                           i, static_cast<unsigned long long>(parameters), size);
     }
     return true;
@@ -61,7 +49,7 @@ bool ValidateStimulusFilter(const StimulusFilter* filter, u32 size, Pipe::BlockF
 void StimulusFilterResolver(const Pipe::Data* entry, const Pipe::Group* group) {
     if (!SeqCheck::IsOpen()) return;
     const auto* filter = static_cast<const StimulusFilter*>(entry->GetPayload());
-    Pipe::BlockFault fault;
+    DataFault fault;
     if (filter == nullptr || !ValidateStimulusFilter(filter, entry->GetPayloadSize(), &fault)) {
         const u8* at = filter ? reinterpret_cast<const u8*>(filter) + fault.mOffset : nullptr;
         SeqCheck::Fail(at ? at : static_cast<const void*>(entry), "stimulus filter %08X: %s", entry->GetTag(),

@@ -25,7 +25,7 @@ static_assert(sizeof(StimulusFilter) == sizeof(StimulusFilterHead));
 // the expression and each query's parameter block lie inside it, every
 // variable's values lie inside the 64-value array, and the expression passes
 // ValidateExpression. On a refusal the fault's offset is from the payload start.
-bool ValidateStimulusFilter(const StimulusFilter* filter, u32 size, Pipe::BlockFault* fault);
+bool ValidateStimulusFilter(const StimulusFilter* filter, u32 size, DataFault* fault);
 
 // The resolver of filter entries: checks the filter (a refused one fails the
 // block being registered) and resolves each query's parameter block. Acts

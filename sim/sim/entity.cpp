@@ -2,8 +2,8 @@
 #include "sim/sim/entity.h"
 
 #include "foundation/math/umath.h"
-#include "physics/rigid_body.h"
-#include "physics/simable.h"
+#include "sim/iface/rigid_body.h"
+#include "sim/iface/simable.h"
 #include "sim/sim/garbage.h"
 
 namespace Sim {

@@ -1,6 +1,6 @@
-// The table of calls into the subsystems above the simulation core.
+// The table of calls into the simulation's self-starting parts.
 #include "sim/sim/sim_calls.h"
 
 namespace Sim {
-constinit Calls gCalls;
+constinit PartCalls gPartCalls;
 } // namespace Sim

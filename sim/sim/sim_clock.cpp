@@ -1,6 +1,12 @@
 // The clock: wall-clock time banked into fixed ticks, and the chain of frame
 // events that runs them. Nothing here allocates: frames, ticks and tasks are
 // events in the fixed buffer of queue 1.
+#include "sim/iface/anim_calls.h"
+#include "sim/iface/audio_calls.h"
+#include "sim/iface/camera_calls.h"
+#include "sim/iface/main_calls.h"
+#include "sim/iface/render_calls.h"
+#include "sim/iface/world_calls.h"
 #include "sim/sim/sim_calls.h"
 #include "sim/sim/sim_events.h"
 
@@ -82,7 +88,7 @@ void EndFrame(const Frame& frame) { mLastFrameTime = frame.mSimTime; }
 
 ESimFrameBegin::~ESimFrameBegin() {
     if (mFrame.mPrevFrameTime > 0.0f) {
-        Call(Sim::gCalls.mUpdateCameraTrack, mFrame.mPrevFrameTime);
+        Call(Sim::gCameraCalls.mUpdateCameraTrack, mFrame.mPrevFrameTime);
         QueueEvent<EAnimUpdate>(kQueueGeneral, mFrame.mPrevFrameTime);
     }
     Sim::Internal::BeginFrame(mFrame);
@@ -122,25 +128,25 @@ ESimFrameEnd::~ESimFrameEnd() {
 }
 
 EWorldUpdate::~EWorldUpdate() {
-    Call(Sim::gCalls.mPrepareWorldTimestep, mTime);
-    Call(Sim::gCalls.mUpdateWorldConns, mTime);
+    Call(Sim::gMainCalls.mPrepareWorldTimestep, mTime);
+    Call(Sim::gWorldCalls.mUpdateWorldConns, mTime);
 }
 
 ESoundUpdate::~ESoundUpdate() {
-    Call(Sim::gCalls.mUpdateSoundConns, mTime);
-    Call(Sim::gCalls.mFireAudioWorldTest);
+    Call(Sim::gAudioCalls.mUpdateSoundConns, mTime);
+    Call(Sim::gAudioCalls.mFireAudioWorldTest);
 }
 
-ERenderUpdate::~ERenderUpdate() { Call(Sim::gCalls.mUpdateRenderConns, mTime); }
+ERenderUpdate::~ERenderUpdate() { Call(Sim::gRenderCalls.mUpdateRenderConns, mTime); }
 
 ECameraUpdate::~ECameraUpdate() {
-    Call(Sim::gCalls.mUpdateCameraAI, mTime);
-    Call(Sim::gCalls.mUpdateCameras, mTime);
+    Call(Sim::gCameraCalls.mUpdateCameraAI, mTime);
+    Call(Sim::gCameraCalls.mUpdateCameras, mTime);
 }
 
-ECrowdUpdate::~ECrowdUpdate() { Call(Sim::gCalls.mUpdateCrowds, mTime); }
+ECrowdUpdate::~ECrowdUpdate() { Call(Sim::gAnimCalls.mUpdateCrowds, mTime); }
 
 EAnimUpdate::~EAnimUpdate() {
-    Call(Sim::gCalls.mUpdateWorldAnims, mTime);
-    Call(Sim::gCalls.mPoseProps);
+    Call(Sim::gAnimCalls.mUpdateWorldAnims, mTime);
+    Call(Sim::gWorldCalls.mPoseProps);
 }

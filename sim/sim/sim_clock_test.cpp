@@ -93,8 +93,8 @@ std::vector<float> sWorldTimes, sCameraTimes;
 TEST_F(Clock, SpeedScalesSimulatedTimeButNotWallClockTime) {
     sWorldTimes.clear();
     sCameraTimes.clear();
-    Sim::gCalls.mUpdateWorldConns = [](float t) { sWorldTimes.push_back(t); };
-    Sim::gCalls.mUpdateCameras = [](float t) { sCameraTimes.push_back(t); };
+    Sim::gWorldCalls.mUpdateWorldConns = [](float t) { sWorldTimes.push_back(t); };
+    Sim::gCameraCalls.mUpdateCameras = [](float t) { sCameraTimes.push_back(t); };
     SimTest::gTop.mSpeed = 0.5f;
     StartSim();
     Recorder recorder;
@@ -117,8 +117,8 @@ TEST_F(Clock, SpeedScalesSimulatedTimeButNotWallClockTime) {
 TEST_F(Clock, AStepOfAMillionthOrLessIsAStoppedTick) {
     sWorldTimes.clear();
     sCameraTimes.clear();
-    Sim::gCalls.mUpdateWorldConns = [](float t) { sWorldTimes.push_back(t); };
-    Sim::gCalls.mUpdateCameras = [](float t) { sCameraTimes.push_back(t); };
+    Sim::gWorldCalls.mUpdateWorldConns = [](float t) { sWorldTimes.push_back(t); };
+    Sim::gCameraCalls.mUpdateCameras = [](float t) { sCameraTimes.push_back(t); };
     SimTest::gTop.mSpeed = 0.00006f; // a step of 1.0e-6 s
     StartSim();
     Recorder recorder;
@@ -139,8 +139,8 @@ std::vector<float> sTrackTimes, sAnimTimes;
 TEST_F(Clock, TheFirstTickOfAFrameHandsOnThePreviousFrameTime) {
     sTrackTimes.clear();
     sAnimTimes.clear();
-    Sim::gCalls.mUpdateCameraTrack = [](float t) { sTrackTimes.push_back(t); };
-    Sim::gCalls.mUpdateWorldAnims = [](float t) { sAnimTimes.push_back(t); };
+    Sim::gCameraCalls.mUpdateCameraTrack = [](float t) { sTrackTimes.push_back(t); };
+    Sim::gAnimCalls.mUpdateWorldAnims = [](float t) { sAnimTimes.push_back(t); };
     StartSim();
     Recorder perFrame, perTick;
     Sim::AddTask(3, 1.0f, &perFrame, 0.0f, Sim::kTaskOnceAFrame);
@@ -196,7 +196,7 @@ TEST_F(Clock, AnEventThatFindsNoRoomEndsTheFrame) {
     for (int slot = 0; slot < Sim::kTaskSlots; ++slot) owners.emplace_back(slot);
     for (SlotRecorder& owner : owners) Sim::AddTask(owner.mSlot, 1.0f, &owner, 0.0f, Sim::kTaskEveryTick);
     sWorldTimes.clear();
-    Sim::gCalls.mUpdateWorldConns = [](float t) { sWorldTimes.push_back(t); };
+    Sim::gWorldCalls.mUpdateWorldConns = [](float t) { sWorldTimes.push_back(t); };
 
     Frame(2 * kTickStep);
     EXPECT_EQ(sRanSlots.size(), 18u + 10u);

@@ -4,8 +4,9 @@
 #include "foundation/memory/fast_mem.h"
 #include "foundation/ucom/ucom.h"
 #include "foundation/utl/instanceable.h"
-#include "physics/rigid_body.h"
-#include "physics/simable.h"
+#include "sim/iface/physics_calls.h"
+#include "sim/iface/rigid_body.h"
+#include "sim/iface/simable.h"
 #include "sim/sim/sim_calls.h"
 
 namespace Sim::Internal {
@@ -20,8 +21,8 @@ bool Matches(const CDispatcher::Node& node, Collision::IListener* listener, HSIM
            (participant == nullptr || node.mParticipant == participant);
 }
 
-const bool sInstalled = (gCalls.mCreateCollisionDispatcher = &CreateCollisionDispatcher,
-                         gCalls.mDestroyCollisionDispatcher = &DestroyCollisionDispatcher, true);
+const bool sInstalled = (gPartCalls.mCreateCollisionDispatcher = &CreateCollisionDispatcher,
+                         gPartCalls.mDestroyCollisionDispatcher = &DestroyCollisionDispatcher, true);
 } // namespace
 
 void* CDispatcher::operator new(std::size_t size) { return gFastMem.Alloc(unsigned(size), kDispatcherName); }
@@ -126,8 +127,12 @@ void Respond(const Info& info) {
 
 } // namespace Sim::Collision
 
-IRigidBody* SimCollisionMap::GetRB(unsigned slot) const { return RigidBody::Get(slot); }
-IRigidBody* SimCollisionMap::GetSRB(unsigned slot) const { return SimpleRigidBody::Get(slot); }
+IRigidBody* SimCollisionMap::GetRB(unsigned slot) const {
+    return Sim::CallOr<IRigidBody*>(nullptr, Sim::gPhysicsCalls.mGetRigidBody, slot);
+}
+IRigidBody* SimCollisionMap::GetSRB(unsigned slot) const {
+    return Sim::CallOr<IRigidBody*>(nullptr, Sim::gPhysicsCalls.mGetSimpleRigidBody, slot);
+}
 
 IRigidBody* SimCollisionMap::GetOrderedBody(int index) const {
     if (index < 0) return nullptr;

@@ -7,7 +7,7 @@
 #include "foundation/utl/singleton.h"
 #include "foundation/utl/fast_vector.h"
 #include "platform/os_types.h"
-#include "sim/sim/sim_handles.h"
+#include "sim/iface/sim_handles.h"
 
 #include <cstddef>
 

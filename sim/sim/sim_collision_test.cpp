@@ -2,10 +2,10 @@
 // patterns, the table's limit and registration through an object's ISimable.
 #include "sim/sim/sim_collision.h"
 
-#include "physics/rigid_body.h"
-#include "physics/simable.h"
-#include "sim/sim/sim_calls.h"
+#include "sim/iface/rigid_body.h"
+#include "sim/iface/simable.h"
 #include "sim/sim/sim_system.h"
+#include "sim/sim/sim_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -219,15 +219,14 @@ TEST(CollisionDispatcher, ExistsFromInitToShutdown) {
     Sim::Collision::Respond(Record(Info::kGround, 1, 0));
     EXPECT_TRUE(gHeard.empty());
 
-    const Sim::Calls saved = Sim::gCalls;
-    Sim::gCalls = Sim::Calls{};
-    Sim::gCalls.mCreateCollisionDispatcher = saved.mCreateCollisionDispatcher;
-    Sim::gCalls.mDestroyCollisionDispatcher = saved.mDestroyCollisionDispatcher;
+    const SimTest::InstalledCalls saved = SimTest::InstalledCalls::Take();
+    Sim::gPartCalls.mCreateCollisionDispatcher = saved.mParts.mCreateCollisionDispatcher;
+    Sim::gPartCalls.mDestroyCollisionDispatcher = saved.mParts.mDestroyCollisionDispatcher;
     Sim::Init(UCrc32("NoSuchActivity"), false);
     EXPECT_NE(CDispatcher::Get(), nullptr);
     Sim::Shutdown();
     EXPECT_EQ(CDispatcher::Get(), nullptr);
-    Sim::gCalls = saved;
+    saved.Restore();
 }
 
 class Body : public UCOM::Object, public IRigidBody {
@@ -237,11 +236,18 @@ public:
     void SetPosition(const UMath::Vector3&) override {}
 };
 
+// Body tables as physics keeps them: 64 complex and 96 simple entries.
+IRigidBody* sRigidBodies[64];
+IRigidBody* sSimpleBodies[96];
+
 TEST(SimCollisionMap, OrderedBodiesNumberTheRigidBodiesThenTheSimpleOnes) {
+    const SimTest::InstalledCalls saved = SimTest::InstalledCalls::Take();
+    Sim::gPhysicsCalls.mGetRigidBody = [](unsigned i) { return i < 64 ? sRigidBodies[i] : nullptr; };
+    Sim::gPhysicsCalls.mGetSimpleRigidBody = [](unsigned i) { return i < 96 ? sSimpleBodies[i] : nullptr; };
     Body rigid, simple;
-    RigidBody::mMaps[3] = &rigid;
-    SimpleRigidBody::mMaps[5] = &simple;
-    SimpleRigidBody::mMaps[95] = &simple;
+    sRigidBodies[3] = &rigid;
+    sSimpleBodies[5] = &simple;
+    sSimpleBodies[95] = &simple;
     const SimCollisionMap map;
     struct Case {
         int index;
@@ -250,8 +256,11 @@ TEST(SimCollisionMap, OrderedBodiesNumberTheRigidBodiesThenTheSimpleOnes) {
     const Case cases[] = {{3, &rigid}, {63, nullptr}, {64 + 5, &simple}, {64 + 95, &simple}, {64 + 96, nullptr},
                           {-1, nullptr}, {5, nullptr}};
     for (const Case& c : cases) EXPECT_EQ(map.GetOrderedBody(c.index), c.body) << c.index;
-    RigidBody::mMaps[3] = nullptr;
-    SimpleRigidBody::mMaps[5] = SimpleRigidBody::mMaps[95] = nullptr;
+    sRigidBodies[3] = nullptr;
+    sSimpleBodies[5] = sSimpleBodies[95] = nullptr;
+    saved.Restore();
+    // Without physics linked there are no bodies.
+    EXPECT_EQ(map.GetOrderedBody(3), nullptr);
 }
 
 TEST(CollisionInfo, KindIsTheTopThreeBitsOfTheTypeWord) {

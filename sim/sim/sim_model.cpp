@@ -2,8 +2,8 @@
 // drawing, effects, its sequencer and its collector family.
 #include "sim/sim/sim_model.h"
 
-#include "physics/collision_bounds_format.h"
-#include "physics/simable.h"
+#include "sim/iface/collision_bounds_format.h"
+#include "sim/iface/simable.h"
 #include "sim/sim/garbage.h"
 #include "sim/sim/sim_calls.h"
 #include "sim/sim/sim_system.h"
@@ -11,7 +11,7 @@
 namespace Sim {
 namespace {
 const Internal::GarbageFamilyRegistration<Model, 442> sFamily(Internal::kGarbageModels);
-const bool sInstalled = (gCalls.mProcessModels = &Model::ProcessFrame, true);
+const bool sInstalled = (gPartCalls.mProcessModels = &Model::ProcessFrame, true);
 
 IModel* TopOf(IModel* model) {
     IModel* top = model;

@@ -3,9 +3,9 @@
 // dynamic data, and the once-a-frame update.
 #include "sim/sim/sim_model.h"
 
-#include "physics/collision_bounds_format.h"
-#include "physics/simable.h"
 #include "sim/events/seq_test_util.h"
+#include "sim/iface/collision_bounds_format.h"
+#include "sim/iface/simable.h"
 #include "sim/sim/sim_service.h"
 #include "sim/sim/sim_world_packets.h"
 #include "tools/events/event_seq_writer.h"

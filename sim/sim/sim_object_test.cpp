@@ -2,8 +2,8 @@
 // mutual attachment, entities and their simulated object.
 #include "sim/sim/sim_test_support.h"
 
-#include "physics/rigid_body.h"
-#include "physics/simable.h"
+#include "sim/iface/rigid_body.h"
+#include "sim/iface/simable.h"
 
 #include <gtest/gtest.h>
 

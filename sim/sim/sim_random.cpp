@@ -13,7 +13,7 @@ struct Holder {
     ~Holder() { delete mRandom; }
 };
 
-const bool sInstalled = (Sim::gCalls.mResetRandom = [] { Sim::GetRandom()->Reset(); }, true);
+const bool sInstalled = (Sim::gPartCalls.mResetRandom = [] { Sim::GetRandom()->Reset(); }, true);
 } // namespace
 
 void* SimRandom::operator new(std::size_t size) { return gFastMem.Alloc(unsigned(size), kRandomName); }

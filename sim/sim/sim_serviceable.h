@@ -1,7 +1,7 @@
 // The owner side of a service: the simulation object asked to fill the packet
 // of a connection that the render, sound or world side holds.
 #pragma once
-#include "sim/sim/sim_handles.h"
+#include "sim/iface/sim_handles.h"
 
 namespace Sim {
 

@@ -1,10 +1,11 @@
 // Making room for new rigid and simple bodies by disposing of sleeping props.
 #include "sim/sim/sim_spawn.h"
 
-#include "physics/collision_body.h"
-#include "physics/disposable.h"
-#include "physics/rigid_body.h"
-#include "physics/simable.h"
+#include "sim/iface/collision_body.h"
+#include "sim/iface/disposable.h"
+#include "sim/iface/physics_calls.h"
+#include "sim/iface/rigid_body.h"
+#include "sim/iface/simable.h"
 
 namespace Sim {
 namespace {
@@ -18,11 +19,14 @@ ISimable* Removable(const IDisposable* disposable) {
     return body != nullptr && body->IsSleeping() ? simable : nullptr;
 }
 
+unsigned RigidBodies() { return CallOr(0u, gPhysicsCalls.mCountRigidBodies); }
+unsigned SimpleRigidBodies() { return CallOr(0u, gPhysicsCalls.mCountSimpleRigidBodies); }
+
 } // namespace
 
 bool CanSpawnRigidBody(const UMath::Vector3& position, bool important) {
     const unsigned limit = important ? kRigidBodyLimitImportant : kRigidBodyLimit;
-    if (RigidBody::mCount > limit) {
+    if (RigidBodies() > limit) {
         ISimable* farthest = nullptr;
         float farthestDistance = 0.0f; // a candidate must lie strictly farther
         for (IDisposable* disposable : UTL::Listable<IDisposable, 160>::GetList()) {
@@ -37,12 +41,12 @@ bool CanSpawnRigidBody(const UMath::Vector3& position, bool important) {
         }
         if (farthest != nullptr) farthest->Kill();
     }
-    return RigidBody::mCount < limit;
+    return RigidBodies() < limit;
 }
 
 bool CanSpawnSimpleRigidBody(const UMath::Vector3&, bool important) {
     const unsigned limit = important ? kSimpleBodyLimitImportant : kSimpleBodyLimit;
-    const unsigned count = SimpleRigidBody::mCount;
+    const unsigned count = SimpleRigidBodies();
     if (count >= kSimpleBodyLimit) {
         // Only objects that are not required may go, as for the rigid bodies.
         // Killed objects stay listed until a later garbage pass.
@@ -55,7 +59,7 @@ bool CanSpawnSimpleRigidBody(const UMath::Vector3&, bool important) {
             --toKill;
         }
     }
-    return SimpleRigidBody::mCount < limit;
+    return SimpleRigidBodies() < limit;
 }
 
 } // namespace Sim

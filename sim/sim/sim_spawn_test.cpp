@@ -2,10 +2,11 @@
 // requests, and which disposable props are killed to make room.
 #include "sim/sim/sim_spawn.h"
 
-#include "physics/collision_body.h"
-#include "physics/disposable.h"
-#include "physics/rigid_body.h"
-#include "physics/simable.h"
+#include "sim/iface/collision_body.h"
+#include "sim/iface/disposable.h"
+#include "sim/iface/rigid_body.h"
+#include "sim/iface/simable.h"
+#include "sim/sim/sim_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -49,14 +50,13 @@ public:
 
 class SpawnTest : public ::testing::Test {
 protected:
+    // The body counts come from these, as physics would report them.
     void SetUp() override {
-        mRigid = RigidBody::mCount;
-        mSimple = SimpleRigidBody::mCount;
+        mInstalled = SimTest::InstalledCalls::Take();
+        Sim::gPhysicsCalls.mCountRigidBodies = [] { return sRigidCount; };
+        Sim::gPhysicsCalls.mCountSimpleRigidBodies = [] { return sSimpleCount; };
     }
-    void TearDown() override {
-        RigidBody::mCount = mRigid;
-        SimpleRigidBody::mCount = mSimple;
-    }
+    void TearDown() override { mInstalled.Restore(); }
 
     std::vector<std::string> Killed() const {
         std::vector<std::string> out;
@@ -73,7 +73,8 @@ protected:
     }
 
     std::vector<std::unique_ptr<Prop>> mProps;
-    unsigned mRigid = 0, mSimple = 0;
+    SimTest::InstalledCalls mInstalled;
+    static inline unsigned sRigidCount = 0, sSimpleCount = 0;
 };
 
 TEST_F(SpawnTest, RigidBodyLimitsAndTheFarthestSleepingDisposable) {
@@ -102,7 +103,7 @@ TEST_F(SpawnTest, RigidBodyLimitsAndTheFarthestSleepingDisposable) {
     };
     for (const Case& c : cases) {
         ClearKills();
-        RigidBody::mCount = c.count;
+        sRigidCount = c.count;
         EXPECT_EQ(Sim::CanSpawnRigidBody(at, c.important), c.admitted) << c.count << " important " << c.important;
         EXPECT_EQ(Killed(), c.killed) << c.count << " important " << c.important;
     }
@@ -111,7 +112,7 @@ TEST_F(SpawnTest, RigidBodyLimitsAndTheFarthestSleepingDisposable) {
 TEST_F(SpawnTest, RigidBodyAboveTheLimitWithNothingDisposable) {
     Add("required", 40, true, true, false);
     Add("awake", 30, false, false, false);
-    RigidBody::mCount = 60;
+    sRigidCount = 60;
     EXPECT_FALSE(Sim::CanSpawnRigidBody(UMath::Vector3{0, 0, 0}, false));
     EXPECT_TRUE(Killed().empty());
 }
@@ -142,7 +143,7 @@ TEST_F(SpawnTest, SimpleBodyLimitsDisposeOfSleepingPropsThatAreNotRequired) {
     };
     for (const Case& c : cases) {
         ClearKills();
-        SimpleRigidBody::mCount = c.count;
+        sSimpleCount = c.count;
         EXPECT_EQ(Sim::CanSpawnSimpleRigidBody(UMath::Vector3{0, 0, 0}, c.important), c.admitted) << c.count;
         EXPECT_EQ(Killed(), c.killed) << c.count;
     }

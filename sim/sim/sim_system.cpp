@@ -3,7 +3,12 @@
 #include "sim/sim/sim_system.h"
 
 #include "foundation/memory/fast_mem.h"
-#include "render/view_id.h"
+#include "sim/iface/ai_calls.h"
+#include "sim/iface/main_calls.h"
+#include "sim/iface/physics_calls.h"
+#include "sim/iface/render_calls.h"
+#include "sim/iface/view_id.h"
+#include "sim/iface/world_calls.h"
 #include "sim/sim/activity.h"
 #include "sim/sim/garbage.h"
 #include "sim/sim/sim_calls.h"
@@ -65,30 +70,30 @@ SimSystem::~SimSystem() {
 }
 
 bool SimSystem::OnTask(HSIMTASK task, float time) {
-    const Sim::Calls& c = Sim::gCalls;
+    const Sim::PhysicsCalls& physics = Sim::gPhysicsCalls;
     if (task == mRigidBodiesTask) {
         FetchCameras();
-        Call(c.mUpdateSimpleRigidBodies, time);
-        Call(c.mPushRigidBodies);
-        Call(c.mUpdateRigidBodies, time);
-        Call(c.mPopRigidBodies);
-        Call(c.mTrackAITargets);
-        Call(c.mUpdateDrafters, time);
+        Call(physics.mUpdateSimpleRigidBodies, time);
+        Call(physics.mPushRigidBodies);
+        Call(physics.mUpdateRigidBodies, time);
+        Call(physics.mPopRigidBodies);
+        Call(Sim::gAICalls.mTrackAITargets);
+        Call(physics.mUpdateDrafters, time);
         return true;
     }
     if (task == mWorldTriggersTask) {
-        Call(c.mUpdateTriggers, time);
-        Call(c.mUpdateGridElems);
+        Call(Sim::gWorldCalls.mUpdateTriggers, time);
+        Call(Sim::gWorldCalls.mUpdateGridElems);
         return true;
     }
     if (task == mWorldUpdateTask) {
-        Call(c.mUpdateSequencer, time);
-        Call(c.mFetchPlayerInput);
-        Call(c.mUpdateSurfaces);
+        Call(Sim::gPartCalls.mUpdateSequencer, time);
+        Call(Sim::gAICalls.mFetchPlayerInput);
+        Call(Sim::gPartCalls.mUpdateSurfaces);
         return true;
     }
     if (task == mModelUpdateTask) {
-        Call(c.mProcessModels, time);
+        Call(Sim::gPartCalls.mProcessModels, time);
         return true;
     }
     return false;
@@ -118,7 +123,7 @@ float SimSystem::UpdateState() {
 void SimSystem::PauseInput(bool pause) {
     if (mInputPaused == pause) return;
     mInputPaused = pause;
-    const Sim::Calls& c = Sim::gCalls;
+    const Sim::MainCalls& c = Sim::gMainCalls;
     if (pause) Call(c.mPauseFeedback);
     Call(c.mSwitchActionQueues, pause);
     Call(c.mClearPlayerInput);
@@ -127,7 +132,7 @@ void SimSystem::PauseInput(bool pause) {
 void SimSystem::FetchCameras() {
     mCameras[0] = UMath::Vector4{0.0f, 0.0f, 0.0f, 0.0f};
     mCameraAnchors[0] = mCameraAnchors[1] = 0;
-    auto (*view)(int, UMath::Vector3&, u32&) = Sim::gCalls.mGetViewCamera;
+    auto (*view)(int, UMath::Vector3&, u32&) = Sim::gRenderCalls.mGetViewCamera;
     UMath::Vector3 position;
     u32 anchor = 0;
     if (view != nullptr && view(EVIEW_PLAYER1, position, anchor)) {
@@ -175,12 +180,12 @@ namespace Sim {
 
 void Init(UCrc32 activity, bool userMode) {
     Internal::InitTimers();
-    Call(gCalls.mCreateCollisionDispatcher);
+    Call(gPartCalls.mCreateCollisionDispatcher);
     Internal::mUserMode = userMode;
-    Call(gCalls.mResetRandom);
+    Call(gPartCalls.mResetRandom);
     Internal::mSystem = new SimSystem();
     Internal::mSystem->Start(activity);
-    Call(gCalls.mResetSequencer, Internal::mTime);
+    Call(gPartCalls.mResetSequencer, Internal::mTime);
 }
 
 void Shutdown() {
@@ -188,8 +193,8 @@ void Shutdown() {
         delete Internal::mSystem;
         Internal::mSystem = nullptr;
     }
-    Call(gCalls.mResetRandom);
-    Call(gCalls.mDestroyCollisionDispatcher);
+    Call(gPartCalls.mResetRandom);
+    Call(gPartCalls.mDestroyCollisionDispatcher);
     Internal::mTime = 0.0f;
 }
 
@@ -205,8 +210,8 @@ void Suspend() {
 
 bool IsInputEnabled() { return Internal::mSystem != nullptr && !Internal::mSystem->IsInputPaused(); }
 
-int GetNumUsers() { return gCalls.mCountLocalPlayers != nullptr ? gCalls.mCountLocalPlayers() : 0; }
-int GetNumCameras() { return gCalls.mCountPlayerViews != nullptr ? gCalls.mCountPlayerViews() : 0; }
+int GetNumUsers() { return CallOr(0, gMainCalls.mCountLocalPlayers); }
+int GetNumCameras() { return CallOr(0, gMainCalls.mCountPlayerViews); }
 
 float DistanceToCamera(const UMath::Vector3& position) {
     return Internal::mSystem != nullptr ? Internal::mSystem->DistanceToCamera(position) : 0.0f;
@@ -214,19 +219,19 @@ float DistanceToCamera(const UMath::Vector3& position) {
 
 void SetStream(const UMath::Vector3& position, bool block) {
     if (Internal::mSystem == nullptr) return;
-    Call(gCalls.mSetGridStart, position);
+    Call(gWorldCalls.mSetGridStart, position);
     const UMath::Vector3 render = SimToRender(position);
-    Call(gCalls.mClearStreamingPositions);
-    Call(gCalls.mSetStreamingPosition, 0, render);
+    Call(gWorldCalls.mClearStreamingPositions);
+    Call(gWorldCalls.mSetStreamingPosition, 0, render);
     if (block) {
         Internal::mSystem->PauseInput(true); // until the next tick's state update
-        Call(gCalls.mServiceNonGameState);
-        Call(gCalls.mBlockUntilLoadingComplete);
-        Call(gCalls.mSetStreamingPosition, 0, render);
-        Call(gCalls.mServiceGameState);
+        Call(gWorldCalls.mServiceNonGameState);
+        Call(gWorldCalls.mBlockUntilLoadingComplete);
+        Call(gWorldCalls.mSetStreamingPosition, 0, render);
+        Call(gWorldCalls.mServiceGameState);
     } else {
-        Call(gCalls.mServiceGameState);
-        Call(gCalls.mServiceNonGameState);
+        Call(gWorldCalls.mServiceGameState);
+        Call(gWorldCalls.mServiceNonGameState);
     }
 }
 

@@ -3,7 +3,7 @@
 // the simulation subsystems, and frames that allocate nothing.
 #include "sim/sim/sim_test_support.h"
 
-#include "render/view_id.h"
+#include "sim/iface/view_id.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +97,7 @@ bool GetViewCamera(int view, UMath::Vector3& position, u32& anchor) {
 }
 
 TEST_F(System, PlayerCamerasComeFromTheViewsInSimulationSpace) {
-    Sim::gCalls.mGetViewCamera = &GetViewCamera;
+    Sim::gRenderCalls.mGetViewCamera = &GetViewCamera;
     StartSim();
     const SimSystem& system = *Sim::Internal::mSystem;
 
@@ -150,11 +150,11 @@ UMath::Vector3 sGridStart, sStreamPosition;
 
 TEST_F(System, TheStreamingPositionMovesWithOrWithoutBlocking) {
     SimTest::RecordAllCalls();
-    Sim::gCalls.mSetGridStart = [](const UMath::Vector3& p) {
+    Sim::gWorldCalls.mSetGridStart = [](const UMath::Vector3& p) {
         sGridStart = p;
         SimTest::Log("SetGridStart");
     };
-    Sim::gCalls.mSetStreamingPosition = [](int index, const UMath::Vector3& p) {
+    Sim::gWorldCalls.mSetStreamingPosition = [](int index, const UMath::Vector3& p) {
         EXPECT_EQ(index, 0);
         sStreamPosition = p;
         SimTest::Log("SetStreamingPosition");

@@ -5,7 +5,7 @@
 #pragma once
 #include "foundation/utl/countable.h"
 #include "platform/os_types.h"
-#include "sim/sim/sim_handles.h"
+#include "sim/iface/sim_handles.h"
 
 #include <cstddef>
 

@@ -4,8 +4,17 @@
 #pragma once
 #include "foundation/memory/fast_mem.h"
 #include "sim/events/event.h"
+#include "sim/events/event_allocator.h"
 #include "sim/sim/activity.h"
 #include "sim/sim/entity.h"
+#include "sim/iface/ai_calls.h"
+#include "sim/iface/anim_calls.h"
+#include "sim/iface/audio_calls.h"
+#include "sim/iface/camera_calls.h"
+#include "sim/iface/main_calls.h"
+#include "sim/iface/physics_calls.h"
+#include "sim/iface/render_calls.h"
+#include "sim/iface/world_calls.h"
 #include "sim/sim/sim_calls.h"
 #include "sim/sim/sim_system.h"
 
@@ -16,22 +25,8 @@
 
 namespace SimTest {
 
-class FastMemEventAllocator : public EventSys::IAllocator {
-public:
-    void* Alloc(u32 size, const char* name) override { return size == 0 ? nullptr : gFastMem.Alloc(size, name); }
-    void Free(void* block, u32 size, const char* name) override {
-        if (block != nullptr) gFastMem.Free(block, size, name);
-    }
-};
-
-inline void StartEvents(u32 queue0 = 16384, u32 queue1 = 16384) {
-    static FastMemEventAllocator sAllocator; // outlives every start: the next one frees through it
-    EventSys::InitParameters p;
-    p.mAllocator = &sAllocator;
-    p.mBufferSizes[0] = queue0;
-    p.mBufferSizes[1] = queue1;
-    EventSys::Init(&p);
-    EventSys::SetQueueDependancy(1, 0);
+inline void StartEvents(u32 queue0 = kEventBufferSizes[0], u32 queue1 = kEventBufferSizes[1]) {
+    EventSys::Start(EventSys::DefaultParameters(queue0, queue1));
 }
 
 // What the top activity reports; tests set these before a tick runs.
@@ -73,9 +68,50 @@ inline std::vector<std::string> gCallLog;
 inline void Log(const char* name) { gCallLog.emplace_back(name); }
 inline void Log(const char* name, float value) { gCallLog.emplace_back(std::string(name) + " " + std::to_string(value)); }
 
-// Installs a recorder in every entry of the call table.
+// Every hook table the simulation calls through, as the linked subsystems
+// installed them. Take() keeps them and empties the tables; Restore() puts
+// them back.
+struct InstalledCalls {
+    Sim::PartCalls mParts;
+    Sim::PhysicsCalls mPhysics;
+    Sim::AICalls mAI;
+    Sim::WorldCalls mWorld;
+    Sim::RenderCalls mRender;
+    Sim::CameraCalls mCamera;
+    Sim::AnimCalls mAnim;
+    Sim::AudioCalls mAudio;
+    Sim::MainCalls mMain;
+
+    static InstalledCalls Take() {
+        InstalledCalls c{Sim::gPartCalls, Sim::gPhysicsCalls, Sim::gAICalls, Sim::gWorldCalls, Sim::gRenderCalls,
+                         Sim::gCameraCalls, Sim::gAnimCalls, Sim::gAudioCalls, Sim::gMainCalls};
+        Sim::gPartCalls = {};
+        Sim::gPhysicsCalls = {};
+        Sim::gAICalls = {};
+        Sim::gWorldCalls = {};
+        Sim::gRenderCalls = {};
+        Sim::gCameraCalls = {};
+        Sim::gAnimCalls = {};
+        Sim::gAudioCalls = {};
+        Sim::gMainCalls = {};
+        return c;
+    }
+    void Restore() const {
+        Sim::gPartCalls = mParts;
+        Sim::gPhysicsCalls = mPhysics;
+        Sim::gAICalls = mAI;
+        Sim::gWorldCalls = mWorld;
+        Sim::gRenderCalls = mRender;
+        Sim::gCameraCalls = mCamera;
+        Sim::gAnimCalls = mAnim;
+        Sim::gAudioCalls = mAudio;
+        Sim::gMainCalls = mMain;
+    }
+};
+
+// Installs a recorder in every entry of the hook tables.
 inline void RecordAllCalls() {
-    Sim::Calls& c = Sim::gCalls;
+    Sim::PartCalls& c = Sim::gPartCalls;
     c.mCreateCollisionDispatcher = [] { Log("CreateCollisionDispatcher"); };
     c.mDestroyCollisionDispatcher = [] { Log("DestroyCollisionDispatcher"); };
     c.mResetRandom = [] { Log("ResetRandom"); };
@@ -83,41 +119,49 @@ inline void RecordAllCalls() {
     c.mUpdateSequencer = [](float t) { Log("UpdateSequencer", t); };
     c.mUpdateSurfaces = [] { Log("UpdateSurfaces"); };
     c.mProcessModels = [](float t) { Log("ProcessModels", t); };
-    c.mUpdateSimpleRigidBodies = [](float t) { Log("UpdateSimpleRigidBodies", t); };
-    c.mPushRigidBodies = [] { Log("PushRigidBodies"); };
-    c.mUpdateRigidBodies = [](float t) { Log("UpdateRigidBodies", t); };
-    c.mPopRigidBodies = [] { Log("PopRigidBodies"); };
-    c.mUpdateDrafters = [](float t) { Log("UpdateDrafters", t); };
-    c.mTrackAITargets = [] { Log("TrackAITargets"); };
-    c.mFetchPlayerInput = [] { Log("FetchPlayerInput"); };
-    c.mUpdateTriggers = [](float t) { Log("UpdateTriggers", t); };
-    c.mUpdateGridElems = [] { Log("UpdateGridElems"); };
-    c.mUpdateWorldConns = [](float t) { Log("UpdateWorldConns", t); };
-    c.mPoseProps = [] { Log("PoseProps"); };
-    c.mSetGridStart = [](const UMath::Vector3&) { Log("SetGridStart"); };
-    c.mClearStreamingPositions = [] { Log("ClearStreamingPositions"); };
-    c.mSetStreamingPosition = [](int, const UMath::Vector3&) { Log("SetStreamingPosition"); };
-    c.mServiceGameState = [] { Log("ServiceGameState"); };
-    c.mServiceNonGameState = [] { Log("ServiceNonGameState"); };
-    c.mBlockUntilLoadingComplete = [] { Log("BlockUntilLoadingComplete"); };
-    c.mUpdateRenderConns = [](float t) { Log("UpdateRenderConns", t); };
-    c.mGetViewCamera = [](int, UMath::Vector3&, u32&) {
+    Sim::PhysicsCalls& physics = Sim::gPhysicsCalls;
+    physics.mUpdateSimpleRigidBodies = [](float t) { Log("UpdateSimpleRigidBodies", t); };
+    physics.mPushRigidBodies = [] { Log("PushRigidBodies"); };
+    physics.mUpdateRigidBodies = [](float t) { Log("UpdateRigidBodies", t); };
+    physics.mPopRigidBodies = [] { Log("PopRigidBodies"); };
+    physics.mUpdateDrafters = [](float t) { Log("UpdateDrafters", t); };
+    Sim::AICalls& ai = Sim::gAICalls;
+    ai.mTrackAITargets = [] { Log("TrackAITargets"); };
+    ai.mFetchPlayerInput = [] { Log("FetchPlayerInput"); };
+    Sim::WorldCalls& world = Sim::gWorldCalls;
+    world.mUpdateTriggers = [](float t) { Log("UpdateTriggers", t); };
+    world.mUpdateGridElems = [] { Log("UpdateGridElems"); };
+    world.mUpdateWorldConns = [](float t) { Log("UpdateWorldConns", t); };
+    world.mPoseProps = [] { Log("PoseProps"); };
+    world.mSetGridStart = [](const UMath::Vector3&) { Log("SetGridStart"); };
+    world.mClearStreamingPositions = [] { Log("ClearStreamingPositions"); };
+    world.mSetStreamingPosition = [](int, const UMath::Vector3&) { Log("SetStreamingPosition"); };
+    world.mServiceGameState = [] { Log("ServiceGameState"); };
+    world.mServiceNonGameState = [] { Log("ServiceNonGameState"); };
+    world.mBlockUntilLoadingComplete = [] { Log("BlockUntilLoadingComplete"); };
+    Sim::RenderCalls& render = Sim::gRenderCalls;
+    render.mUpdateRenderConns = [](float t) { Log("UpdateRenderConns", t); };
+    render.mGetViewCamera = [](int, UMath::Vector3&, u32&) {
         Log("GetViewCamera");
         return false;
     };
-    c.mUpdateCameraTrack = [](float t) { Log("UpdateCameraTrack", t); };
-    c.mUpdateCameraAI = [](float t) { Log("UpdateCameraAI", t); };
-    c.mUpdateCameras = [](float t) { Log("UpdateCameras", t); };
-    c.mUpdateWorldAnims = [](float t) { Log("UpdateWorldAnims", t); };
-    c.mUpdateCrowds = [](float t) { Log("UpdateCrowds", t); };
-    c.mUpdateSoundConns = [](float t) { Log("UpdateSoundConns", t); };
-    c.mFireAudioWorldTest = [] { Log("FireAudioWorldTest"); };
-    c.mPrepareWorldTimestep = [](float t) { Log("PrepareWorldTimestep", t); };
-    c.mCountLocalPlayers = [] { return 0; };
-    c.mCountPlayerViews = [] { return 0; };
-    c.mPauseFeedback = [] { Log("PauseFeedback"); };
-    c.mSwitchActionQueues = [](bool pause) { Log(pause ? "SwitchActionQueues pause" : "SwitchActionQueues resume"); };
-    c.mClearPlayerInput = [] { Log("ClearPlayerInput"); };
+    Sim::CameraCalls& camera = Sim::gCameraCalls;
+    camera.mUpdateCameraTrack = [](float t) { Log("UpdateCameraTrack", t); };
+    camera.mUpdateCameraAI = [](float t) { Log("UpdateCameraAI", t); };
+    camera.mUpdateCameras = [](float t) { Log("UpdateCameras", t); };
+    Sim::AnimCalls& anim = Sim::gAnimCalls;
+    anim.mUpdateWorldAnims = [](float t) { Log("UpdateWorldAnims", t); };
+    anim.mUpdateCrowds = [](float t) { Log("UpdateCrowds", t); };
+    Sim::AudioCalls& audio = Sim::gAudioCalls;
+    audio.mUpdateSoundConns = [](float t) { Log("UpdateSoundConns", t); };
+    audio.mFireAudioWorldTest = [] { Log("FireAudioWorldTest"); };
+    Sim::MainCalls& main = Sim::gMainCalls;
+    main.mPrepareWorldTimestep = [](float t) { Log("PrepareWorldTimestep", t); };
+    main.mCountLocalPlayers = [] { return 0; };
+    main.mCountPlayerViews = [] { return 0; };
+    main.mPauseFeedback = [] { Log("PauseFeedback"); };
+    main.mSwitchActionQueues = [](bool pause) { Log(pause ? "SwitchActionQueues pause" : "SwitchActionQueues resume"); };
+    main.mClearPlayerInput = [] { Log("ClearPlayerInput"); };
 }
 
 // The calls of the log whose name starts with prefix, in order.
@@ -128,7 +172,7 @@ inline std::vector<std::string> CallsStartingWith(const std::string& prefix) {
     return out;
 }
 
-// Fresh queues, an empty call table and no simulation before each test; the
+// Fresh queues, empty hook tables and no simulation before each test; the
 // simulation is shut down after it and the calls installed by the linked
 // subsystems come back.
 class SimFixture : public ::testing::Test {
@@ -136,18 +180,17 @@ protected:
     void SetUp() override {
         if (Sim::Exists()) Sim::Shutdown();
         StartEvents();
-        mInstalledCalls = Sim::gCalls;
-        Sim::gCalls = Sim::Calls{};
+        mInstalledCalls = InstalledCalls::Take();
         gCallLog.clear();
         gTop = TopControl{};
     }
     void TearDown() override {
         Sim::Shutdown();
         EventSys::ClearQueues(-1);
-        Sim::gCalls = mInstalledCalls;
+        mInstalledCalls.Restore();
     }
 
-    Sim::Calls mInstalledCalls;
+    InstalledCalls mInstalledCalls;
 
     // Starts a simulation whose top activity is the test's.
     static void StartSim() { Sim::Init(UCrc32(kTopActivityName), false); }

@@ -2,7 +2,7 @@
 #include "sim/sim/sim_random.h"
 #include "sim/sim/sim_util.h"
 
-#include "sim/sim/sim_calls.h"
+#include "sim/sim/sim_test_support.h"
 #include "sim/sim/sim_system.h"
 
 #include <gtest/gtest.h>
@@ -29,15 +29,14 @@ TEST(SimRandom, ResetRestartsTheSameSequenceAfter39WarmUpDraws) {
 TEST(SimRandom, EverySimulationStartsFromTheSameState) {
     SimRandom* r = Sim::GetRandom();
     for (int i = 0; i < 10; ++i) r->Generate();
-    const Sim::Calls saved = Sim::gCalls;
-    Sim::gCalls = Sim::Calls{};
-    Sim::gCalls.mResetRandom = saved.mResetRandom; // installed by the generator's file
+    const SimTest::InstalledCalls saved = SimTest::InstalledCalls::Take();
+    Sim::gPartCalls.mResetRandom = saved.mParts.mResetRandom; // installed by the generator's file
     Sim::Init(UCrc32("NoSuchActivity"), false);
     EXPECT_EQ(r->GetDraws(), 39u);
     r->Generate();
     Sim::Shutdown();
     EXPECT_EQ(r->GetDraws(), 39u);
-    Sim::gCalls = saved;
+    saved.Restore();
 }
 
 TEST(UtilGenerateMatrix, RowsFollowTheForwardVector) {

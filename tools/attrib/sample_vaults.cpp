@@ -32,7 +32,8 @@ std::vector<uint8_t> TableLayout(const std::vector<float>& values, float lo, flo
 
 BuiltVault BuildSampleDatabaseVault() {
     VaultWriter v("db");
-    v.AddDatabase(8, {{"float", 4}, {"int", 4}, {"bool", 1}, {"Attrib::RefSpec", 12}, {"Attrib::StringKey", 8}});
+    v.AddDatabase(8, {{"float", 4}, {"int", 4}, {"bool", 1}, {"Attrib::RefSpec", 12}, {"Attrib::StringKey", 8},
+                        {"ControllerDataRecord", 20}});
     AttribClassSpec table;
     table.mKey = stringhash32("table_data");
     table.mDefinitions.push_back(Field("Values", "float", 0, 4, Attrib::kDefInLayout | Attrib::kDefArray, 100));
@@ -54,6 +55,7 @@ BuiltVault BuildSampleDatabaseVault() {
     sample.mParent = fallback.mKey;
     sample.mLayout = TableLayout({0.0f, 0.5f, 1.0f}, 0.0f, 1.0f);
     v.AddCollection(sample);
+    AddSampleControllers(v);
     return v.Build();
 }
 

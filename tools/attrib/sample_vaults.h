@@ -1,12 +1,31 @@
 // The attribute content of the sample disc and of the vault fuzz seeds: the
 // "db" vault that makes the database, with the type table and a table_data
-// class holding a default table and one sample table.
+// class holding a default table and one sample table, and the controller
+// configurations of the front end and of driving.
 #pragma once
 #include "tools/attrib/vault_writer.h"
 
 namespace kltools {
 
 inline constexpr const char kSampleTableName[] = "sample_table"; // 0, 0.5, 1 over [0, 1]
+
+// Controller configurations (class "controller").
+inline constexpr const char kSampleFrontEndConfig[] = "fe";
+inline constexpr const char kSampleRemoteConfig[] = "driving_remote";
+inline constexpr const char kSampleNunchukConfig[] = "driving_nunchuk"; // requires the nunchuk (mask 3)
+inline constexpr const char kSampleWheelConfig[] = "driving_wheel";
+
+struct ControllerInputSpec {
+    std::string mAction; // ActionID name
+    std::string mInput;  // device scalar name, or "HELD+DRIVING"
+    uint32_t mType = 0;  // 0 analog, 1 press, 2 release, 3/4 at threshold p1
+    float mP1 = 0.0f;
+    float mP2 = 0.0f;
+};
+AttribClassSpec ControllerClassSpec();
+AttribCollectionSpec ControllerCollectionSpec(const char* name, const std::vector<ControllerInputSpec>& inputs,
+                                              uint32_t requiredDeviceMask);
+void AddSampleControllers(VaultWriter& v);
 
 BuiltVault BuildSampleDatabaseVault();
 // The pack "GLOBAL\ATTRIBUTES.BIN": the "db" vault alone.

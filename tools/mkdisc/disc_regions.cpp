@@ -13,8 +13,9 @@
 #include "tools/common/byte_writer.h"
 #include "tools/mkdisc/disc_part.h"
 #include "tools/track/dev_track.h"
-#include "world/region_services.h"
+#include "world/track_info_format.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,15 +24,27 @@ namespace kltools {
 
 const SampleTrack kSampleTracks[3] = {{6500, "L6R_FE"}, {6000, "L6R"}, {7000, "L7R"}};
 
+namespace {
+// Writes the fields of a track record as they stand.
+struct TrackInfoPut {
+    ByteWriter& mW;
+    void operator()(uint16_t& v) { mW.U16(v); }
+    template <size_t N>
+    void operator()(char (&s)[N]) { mW.Raw(s, N); }
+    template <size_t N>
+    void operator()(uint8_t (&b)[N]) { mW.Raw(b, N); }
+};
+} // namespace
+
 std::vector<uint8_t> BuildTrackTableChunk() {
     ChunkWriter w;
     w.Begin(kChunkTrackInfo);
+    TrackInfoPut put{w.Out()};
     for (const SampleTrack& t : kSampleTracks) {
-        std::vector<uint8_t> record(TrackInfo::kRecordSize, 0);
-        std::memcpy(record.data() + TrackInfo::kRegionNameOffset, t.mDirectory, std::strlen(t.mDirectory));
-        record[TrackInfo::kTrackNumberOffset] = uint8_t(t.mNumber & 0xFF);
-        record[TrackInfo::kTrackNumberOffset + 1] = uint8_t(t.mNumber >> 8);
-        w.Out().Raw(record);
+        TrackInfo record{};
+        std::memcpy(record.mRegionName, t.mDirectory, std::min(std::strlen(t.mDirectory), sizeof record.mRegionName - 1));
+        record.mTrackNumber = uint16_t(t.mNumber);
+        Fields(put, record);
     }
     w.End();
     return w.Take();

@@ -1,0 +1,44 @@
+// Development settings by name: each setting registers, where it is defined,
+// its name, type and range, so the command line (or a tool) can set any of
+// them without knowing which subsystem reads it. Registration runs in static
+// initialisers; setting by name is for start-up, before the game reads them.
+#pragma once
+
+enum class SettingType : unsigned char { kBool, kInt, kFloat };
+
+class SettingRegistration {
+public:
+    SettingRegistration(const char* name, bool& value);
+    SettingRegistration(const char* name, int& value, int min, int max);
+    SettingRegistration(const char* name, float& value, float min, float max);
+    SettingRegistration(const SettingRegistration&) = delete;
+    SettingRegistration& operator=(const SettingRegistration&) = delete;
+
+    const char* Name() const { return mName; }
+    SettingType Type() const { return mType; }
+    const SettingRegistration* Next() const { return mNext; }
+    // Sets the value from text (bool: 0/1/true/false; int: decimal or 0x hex;
+    // float: a finite number), inside the range. False, value unchanged, on a
+    // bad text or a value out of range; error then holds why (no name, no newline).
+    bool SetFromText(const char* text, char* error, int errorSize) const;
+    // The current value as text.
+    void Format(char* out, int size) const;
+
+private:
+    void Link();
+
+    const char* mName;
+    SettingType mType;
+    void* mValue; // the setting's own storage; never owned
+    double mMin;  // inclusive range; bools 0..1
+    double mMax;
+    SettingRegistration* mNext = nullptr;
+};
+
+// The first registered setting (then Next()), or null.
+const SettingRegistration* FirstSetting();
+// The setting of that exact name, or null.
+const SettingRegistration* FindSetting(const char* name);
+// "NAME=VALUE": sets the named setting. False on a missing '=', an unknown
+// name or a bad value, with one line (no newline) in error naming the fault.
+bool SetSettingByAssignment(const char* assignment, char* error, int errorSize);

@@ -1,0 +1,70 @@
+// Setting development settings by name: each type's texts and ranges, and the
+// refusals (unknown name, no '=', bad text, out of range) leaving the value alone.
+#include "foundation/base/setting_registry.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+bool sFlag = false;
+int sCount = 3;
+float sShare = 0.5f;
+SettingRegistration sFlagSetting("TestRegistryFlag", sFlag);
+SettingRegistration sCountSetting("TestRegistryCount", sCount, -2, 7);
+SettingRegistration sShareSetting("TestRegistryShare", sShare, 0.0f, 1.0f);
+
+TEST(SettingRegistry, SetsByNameInsideTheRangeAndRefusesTheRest) {
+    struct Case {
+        const char* assignment;
+        bool ok;
+        const char* value; // of the named setting afterwards ("" when no setting is named)
+        const char* error; // part of the refusal
+    } cases[] = {
+        {"TestRegistryFlag=1", true, "1", ""},
+        {"TestRegistryFlag=false", true, "0", ""},
+        {"TestRegistryFlag=2", false, "0", "takes 0 or 1"},
+        {"TestRegistryCount=7", true, "7", ""},
+        {"TestRegistryCount=-2", true, "-2", ""},
+        {"TestRegistryCount=0x5", true, "5", ""},
+        {"TestRegistryCount=8", false, "5", "8 is outside its range -2..7"},
+        {"TestRegistryCount=abc", false, "5", "TestRegistryCount takes an integer -2..7, not \"abc\""},
+        {"TestRegistryCount=", false, "5", "takes an integer"},
+        {"TestRegistryCount=3x", false, "5", "takes an integer"},
+        {"TestRegistryCount=99999999999999999999", false, "5", "takes an integer"},
+        {"TestRegistryShare=0.25", true, "0.25", ""},
+        {"TestRegistryShare=1.5", false, "0.25", "outside its range 0..1"},
+        {"TestRegistryShare=nan", false, "0.25", "takes a number"},
+        {"TestRegistryShare=inf", false, "0.25", "takes a number"},
+        {"NoSuchSetting=1", false, "", "no development setting is called NoSuchSetting"},
+        {"testregistrycount=1", false, "", "no development setting is called testregistrycount"},
+        {"TestRegistryCount", false, "", "is not NAME=VALUE"},
+        {"=1", false, "", "is not NAME=VALUE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.assignment);
+        char error[256] = "";
+        EXPECT_EQ(SetSettingByAssignment(c.assignment, error, sizeof error), c.ok);
+        EXPECT_NE(std::string(error).find(c.error), std::string::npos) << error;
+        if (!*c.value) continue;
+        std::string name(c.assignment, std::string(c.assignment).find('='));
+        const SettingRegistration* s = FindSetting(name.c_str());
+        ASSERT_NE(s, nullptr);
+        char value[32];
+        s->Format(value, sizeof value);
+        EXPECT_STREQ(value, c.value);
+    }
+}
+
+TEST(SettingRegistry, ListsInNameOrder) {
+    std::string previous;
+    int ours = 0;
+    for (const SettingRegistration* s = FirstSetting(); s; s = s->Next()) {
+        EXPECT_LT(previous, s->Name());
+        previous = s->Name();
+        ours += std::string(s->Name()).rfind("TestRegistry", 0) == 0;
+    }
+    EXPECT_EQ(ours, 3);
+}
+
+} // namespace

@@ -1,0 +1,55 @@
+// Pad scripts: a text file of per-frame controller states that replaces the
+// host's controllers, so a run sees the same presses on the same frames.
+//
+//   # comments and blank lines are ignored
+//   FRAME PORT ITEM...
+//   12 0 buttons=A+B acc=0,-1,0.5
+//   40 0 attach=nunchuk stick=0.5,0 ncacc=0,-1,0
+//   90 1 unplug
+//
+// A line changes the port's state from its frame on; what it does not name
+// stays as it was. Frames never go back. A port is plugged in from its first
+// line until `unplug` (`plug` puts it back). Items: buttons=NAME+NAME... or
+// buttons=none (A B 1 2 PLUS MINUS HOME UP DOWN LEFT RIGHT C Z); acc=X,Y,Z and
+// ncacc=X,Y,Z in g (-8..8); stick=X,Y (-1..1); attach=none|nunchuk|classic;
+// error=N (a transient read error -16..-2, or 0 to end it); plug; unplug.
+#pragma once
+#include "platform/os_types.h"
+
+#include <string>
+#include <vector>
+
+struct PadScriptState {
+    bool mPlugged = false;
+    u32 mHold = 0;
+    float mAcc[3] = {0.0f, -1.0f, 0.0f};
+    float mStick[2] = {0.0f, 0.0f};
+    float mNcAcc[3] = {0.0f, -1.0f, 0.0f};
+    u8 mAttach = 0; // WPAD_DEV_*
+    s8 mError = 0;  // transient read error while not 0
+};
+
+// One line: the fields it sets (bits of kSet*) and their values.
+struct PadScriptLine {
+    static constexpr u32 kSetButtons = 1, kSetAcc = 2, kSetStick = 4, kSetNcAcc = 8, kSetAttach = 16,
+                         kSetError = 32, kSetPlugged = 64;
+    int mFrame = 0;
+    int mPort = 0;
+    u32 mSet = 0;
+    PadScriptState mValues;
+    int mSourceLine = 0;
+};
+
+struct PadScript {
+    std::string mName;                // the file, for messages
+    std::vector<PadScriptLine> mLines; // in frame order
+
+    // Applies every line of `frame` to the four port states.
+    void Apply(int frame, PadScriptState (&ports)[4], size_t& next) const;
+};
+
+// Reads a script from text. False with "NAME:LINE: fault" in error on a
+// malformed or out-of-range line; script is then left empty.
+bool ParsePadScript(const char* text, size_t size, const char* name, PadScript& script, std::string& error);
+// Reads a script file; a file that cannot be read is named in the error.
+bool LoadPadScript(const char* path, PadScript& script, std::string& error);

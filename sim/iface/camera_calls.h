@@ -1,0 +1,18 @@
+// The calls the simulation core makes into the cameras once a frame.
+// Installed by the cameras from statics in their files; an entry left empty is skipped.
+#pragma once
+#include "sim/iface/hook_call.h"
+
+namespace Sim {
+
+struct CameraCalls {
+    // ICEManager::Update on TheICEManager, then ICECameraMover::UpdateFrameBegin on its mover.
+    void (*mUpdateCameraTrack)(float time) = nullptr;
+    void (*mUpdateCameraAI)(float time) = nullptr; // CameraAI::Update
+    void (*mUpdateCameras)(float time) = nullptr;  // Camera::UpdateAll
+};
+
+// Constant-initialised, so installers may write it from static constructors.
+inline constinit CameraCalls gCameraCalls;
+
+} // namespace Sim

@@ -1,0 +1,25 @@
+// The calls the simulation core makes into the renderer: the render
+// connections once a frame and the cameras of the player views. Installed from
+// statics above the core; an entry left empty is skipped.
+#pragma once
+#include "platform/os_types.h"
+#include "sim/iface/hook_call.h"
+
+namespace UMath {
+struct Vector3;
+}
+
+namespace Sim {
+
+struct RenderCalls {
+    void (*mUpdateRenderConns)(float time) = nullptr; // RenderConn::UpdateServices
+    // The first camera mover of a view (View::sViews[view], an EVIEW_ID): its
+    // camera's render-space position and the first word of its anchor (0
+    // without one). False when the view has no camera mover.
+    bool (*mGetViewCamera)(int view, UMath::Vector3& renderPosition, u32& anchor) = nullptr;
+};
+
+// Constant-initialised, so installers may write it from static constructors.
+inline constinit RenderCalls gRenderCalls;
+
+} // namespace Sim

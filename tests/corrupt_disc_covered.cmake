@@ -1,0 +1,13 @@
+# Every file of the sample disc has its corrupt-disc test: -DDISC=dir -DFILES=a,b,...
+string(REPLACE "," ";" FILES "${FILES}")
+file(GLOB_RECURSE found RELATIVE ${DISC} ${DISC}/*)
+set(missing "")
+foreach(f ${found})
+  list(FIND FILES "${f}" at)
+  if(at EQUAL -1)
+    list(APPEND missing ${f})
+  endif()
+endforeach()
+if(missing)
+  message(FATAL_ERROR "sample disc files without a corrupt-disc test (add them to tests/CMakeLists.txt): ${missing}")
+endif()
