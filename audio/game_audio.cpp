@@ -1,5 +1,10 @@
-// The sound switches and the audio system singleton.
+// The sound switches, the audio system singleton and the sound library's
+// set-up at start-up.
 #include "audio/game_audio.h"
+#include "foundation/memory/heap.h"
+#include "platform/os_report.h"
+#include "sndlib/platform/snd_platform.h"
+#include "sndlib/system/snd_system.h"
 
 #include "foundation/base/setting_registry.h"
 
@@ -20,12 +25,50 @@ UqXSound* g_pUqXSound = nullptr;
 namespace {
 UqXSound sAudioSystem;
 bool sAEMSMgr = false;
+
+constexpr int kSndHeapSize = 409600;
+constexpr int kSndHardwareHeapSize = 1280;
+constexpr float kSndHeapThreshold = 0.9f;
+
+// The library's two heap blocks; owned here for the program's life.
+void* sSndHeap = nullptr;
+void* sSndHardwareHeap = nullptr;
+
+// Starts the sound library in the game's order of set-up calls. False when it
+// cannot start; the game then runs without sound.
+bool StartSoundLibrary() {
+    if (!sSndHeap) sSndHeap = bMallocNamed(kSndHeapSize, "SND Heap", __LINE__, bMallocAlignFlags(32));
+    if (!sSndHardwareHeap)
+        sSndHardwareHeap = bMallocNamed(kSndHardwareHeapSize, "SND HARDWARE heap(wii)", __LINE__, bMallocAlignFlags(32));
+    if (!sSndHeap || !sSndHardwareHeap) return false;
+    Snd::System::VectorToTovi6();
+    Snd::System::SetMaxBanks(32);
+    Snd::System::SetMaxStreams(10);
+    Snd::System::SetOutputSampleRate(Snd::kDeviceSoftware, kSndOutputRate);
+    Snd::System::SetOutputMode(Snd::kOutputStereo); // no console sound setting here: stereo
+    Snd::Memory::SetHeap(Snd::kDeviceSoftware, sSndHeap, kSndHeapSize);
+    Snd::Memory::SetHeapThreshold(Snd::kDeviceSoftware, kSndHeapThreshold);
+    Snd::System::SetVoices(Snd::kDeviceSoftware, 16);
+    Snd::System::SetVoices(Snd::kDeviceHardware, 64);
+    Snd::Memory::SetHeap(Snd::kDeviceHardware, sSndHardwareHeap, kSndHardwareHeapSize);
+    int r = Snd::System::Init(0);
+    if (r != 0) OSReport("sound: the sound library did not start (%d); running without sound\n", r);
+    return r == 0;
+}
+
 } // namespace
 
 void UqXSound::Update(float dt) {
     if (!IsSoundEnabled || dt < 0.0f || DisableSoundUpdate) return;
     ++mUpdates;
     mLastStep = dt;
+    SNDSYS_service();
+    // The driver's clocks follow the frame's time (from the input log), so a
+    // replay serves the library's clients on the same frames.
+    mClockSamples += static_cast<double>(dt) * kSndOutputRate;
+    int samples = static_cast<int>(mClockSamples);
+    mClockSamples -= samples;
+    SNDPLATFORM_advanceclock(samples);
 }
 
 void InitAEMSMgr() { sAEMSMgr = true; }
@@ -33,4 +76,6 @@ bool IsAEMSMgrInitialized() { return sAEMSMgr; }
 
 void InitializeSoundDriver() {
     if (!g_pUqXSound) g_pUqXSound = &sAudioSystem;
+    if (!IsSoundEnabled || Snd::System::IsInited()) return;
+    if (!StartSoundLibrary()) IsSoundEnabled = 0;
 }

@@ -1,6 +1,6 @@
 // Game audio as start-up and the frame reach it: the sound switches, the
-// sound-data manager and the audio system singleton. No sound library runs
-// yet: an update only counts and keeps its step.
+// sound-data manager and the audio system singleton. The driver's start-up
+// configures and starts the sound library; an update serves it.
 #pragma once
 
 // 32-bit switches, 1 at start; recorded into or replayed from the input log's header.
@@ -25,10 +25,13 @@ public:
 private:
     int mUpdates = 0;
     float mLastStep = 0.0f;
+    double mClockSamples = 0.0; // output samples not yet given to the library's clocks
 };
 
 extern UqXSound* g_pUqXSound; // null until the sound driver is set up
 
 void InitAEMSMgr();          // the sound-data manager
 bool IsAEMSMgrInitialized();
-void InitializeSoundDriver(); // the audio system (g_pUqXSound) and the driver
+// The audio system (g_pUqXSound) and the sound library; a library that cannot
+// start clears IsSoundEnabled.
+void InitializeSoundDriver();

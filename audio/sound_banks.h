@@ -1,5 +1,6 @@
 // Sound data as the game flow loads it: the front-end and in-game sound banks.
-// No sound library runs yet: a load completes at once and calls back.
+// The in-game load reads the sample bank and registers it with the sound
+// library before it calls back; the front-end load still completes at once.
 #pragma once
 
 typedef void (*SoundLoadCallback)(void* param);
@@ -11,3 +12,7 @@ void UnloadAemsInGame();
 void InitializeSoundLoad();
 bool AreAemsFrontEndLoaded();
 bool AreAemsInGameLoaded();
+
+// The in-game sample bank on the disc, and its library handle (-1 when not registered).
+constexpr const char* kInGameSoundBank = "SOUND\\INGAME.BNK";
+int GetInGameSoundBankHandle();

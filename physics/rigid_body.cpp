@@ -1,20 +1,20 @@
-// The body tables and the rigid-body tick as the simulation's rigid-body task calls it.
+// The simple-body tables and the rigid-body calls the simulation's rigid-body
+// task makes, installed in its physics hook table.
 #include "physics/rigid_body.h"
 
+#include "sim/attrib/gen_accessor.h"
 #include "sim/iface/physics_calls.h"
 
-constinit unsigned RigidBody::mCount = 0;
-constinit IRigidBody* RigidBody::mMaps[RigidBody::kMaxBodies] = {};
 constinit unsigned SimpleRigidBody::mCount = 0;
 constinit IRigidBody* SimpleRigidBody::mMaps[SimpleRigidBody::kMaxBodies] = {};
-
-void RigidBody::PushSP() {}
-void RigidBody::Update(float) {}
-void RigidBody::PopSP() {}
 
 void SimpleRigidBody::Update(float) {}
 
 namespace {
+// A rigidbodyspecs collection whose block is smaller than the layout is refused at load.
+const Attrib::Gen::LayoutRequirement sSpecsLayout(Attrib::Gen::kRigidBodySpecsClass,
+                                                  sizeof(Attrib::Gen::RigidBodySpecsLayout));
+
 const bool sInstalled = [] {
     Sim::PhysicsCalls& c = Sim::gPhysicsCalls;
     c.mUpdateSimpleRigidBodies = &SimpleRigidBody::Update;

@@ -82,7 +82,7 @@ class Tree:
                     if s.get("TESTS"):
                         test_decls.append((base, s.get("TEST_DEPS", [])))
                 elif cmd == "add_library":
-                    sources = [a for a in s[""][1:] if a.endswith(SOURCE_EXT)]
+                    sources = [a for a in s[""][1:] + s.get("STATIC", []) + s.get("OBJECT", []) if a.endswith(SOURCE_EXT)]
                     if sources:
                         dirs = {os.path.dirname(os.path.join(base, a)).replace(os.sep, "/") for a in sources}
                         self.home[name] = os.path.commonpath(sorted(dirs)).replace(os.sep, "/")

@@ -4,6 +4,7 @@
 // track's files cannot be named or the track bundle is missing.
 #include "main/flow/game_flow.h"
 
+#include "audio/sound_banks.h"
 #include "fe/ui/fe_manager.h"
 #include "foundation/base/bmutex.h"
 #include "foundation/base/name_hash.h"
@@ -14,6 +15,7 @@
 #include "platform/host_disc.h"
 #include "platform/os_arena.h"
 #include "sim/sim/sim_system.h"
+#include "sndlib/bank/snd_bank.h"
 #include "world/region_services.h"
 #include "world/track/track_data.h"
 #include "world/track/visible_sections.h"
@@ -81,10 +83,12 @@ TEST(GameFlowTrace, FrontEndRaceLeaveRestartAndUnloadFollowTheStatesInOrder) {
     EXPECT_EQ(GetNumTrackPositionMarkers(SkipFETrackNumber, bStringHash("SkipFEStartPosition")), 1);
     EXPECT_NE(GetTrackPositionMarker("SkipFEStartPosition", 0), nullptr);
     EXPECT_GT(TheTrackPathManager.GetNumZones(), 0);
+    EXPECT_EQ(SNDBANKI_valid(GetInGameSoundBankHandle()), 0) << "the sample bank is registered before the race";
 
     sStates.clear();
     TheGameFlowManager.UnloadTrack(); // the unloading runs at once, then the front end loads
     EXPECT_EQ(sStates, (std::vector<int>{7, 8}));
+    EXPECT_EQ(GetInGameSoundBankHandle(), -1);
     EXPECT_EQ(RunUntil(GAMEFLOW_STATE_IN_FRONTEND), (std::vector<int>{1, 3}));
     EXPECT_EQ(TheRaceParameters.mTrackNumber, 7000); // defaults again when the front end loads
 

@@ -12,6 +12,7 @@
 #include "main/flow/game_flow.h"
 #include "main/flow/resource_file.h"
 #include "main/real_time.h"
+#include "physics/rigid_body.h"
 #include "platform/os_report.h"
 #include "save/save_startup.h"
 
@@ -60,8 +61,9 @@ void ConfigFloat(float& setting) { setting = Joylog::AddOrGetData(setting, JOYLO
 bool sFixedSeed = false;
 unsigned sSeed = kFixedRandomSeed;
 
-// No vehicle list exists before the vehicle objects do: the sum is then 0.
-unsigned VehicleSum() { return 0; }
+// The bits of every live rigid body's pose and velocities, so that a replay
+// that moves any body differently stops at the first frame it does.
+unsigned VehicleSum() { return RigidBody::FoldStates(0); }
 
 } // namespace
 

@@ -5,9 +5,14 @@
 #include "foundation/math/umath.h"
 #include "foundation/ucom/ucom.h"
 #include "foundation/utl/instanceable.h"
+#include "platform/os_types.h"
 #include "sim/iface/sim_handles.h"
 
 class IRigidBody;
+class WWorldPos;
+namespace Attrib {
+class Instance;
+}
 
 class ISimable : public UCOM::IUnknown, public UTL::Instanceable<HSIMABLE, ISimable, 160> {
 public:
@@ -26,4 +31,13 @@ public:
     // Releases the object: it is handed to the physics-object collector and
     // deleted at a later garbage pass.
     virtual void Kill() = 0;
+
+    // What the rigid bodies ask of their owner; an object that is none of
+    // these kinds keeps the answers below.
+    virtual u32 GetSimableType() const { return 0; } // 1 vehicle, 2 smackable, 3 explosion
+    virtual u32 GetWorldID() const { return 0; }
+    // The object's attributes, or null.
+    virtual const Attrib::Instance* GetAttributes() const { return nullptr; }
+    // The object's cached ground query, or null.
+    virtual WWorldPos* GetWPos() { return nullptr; }
 };

@@ -1,7 +1,10 @@
 // Sample attribute vaults.
 #include "tools/attrib/sample_vaults.h"
 
+#include "physics/dynamics/rigidbodyspecs_format.h"
 #include "tools/common/byte_writer.h"
+
+#include <cstring>
 
 namespace kltools {
 
@@ -28,12 +31,78 @@ std::vector<uint8_t> TableLayout(const std::vector<float>& values, float lo, flo
     return w.Take();
 }
 
+// A rigidbodyspecs layout block: the layout record written as it is read, its
+// friction pairs as in-place arrays of two.
+std::vector<uint8_t> SpecsLayout(const Attrib::Gen::RigidBodySpecsLayout& specs, float wall[2], float object[2],
+                                 float ground[2]) {
+    std::vector<uint8_t> block(sizeof specs);
+    std::memcpy(block.data(), &specs, sizeof specs);
+    auto pair = [&](size_t offset, const float values[2]) {
+        const std::vector<uint8_t> bytes = ArrayBytes(0, 4, 2, FloatBytes({values[0], values[1]}));
+        std::memcpy(block.data() + offset, bytes.data(), bytes.size());
+    };
+    pair(offsetof(Attrib::Gen::RigidBodySpecsLayout, WALL_FRICTION), wall);
+    pair(offsetof(Attrib::Gen::RigidBodySpecsLayout, OBJ_FRICTION), object);
+    pair(offsetof(Attrib::Gen::RigidBodySpecsLayout, GROUND_FRICTION), ground);
+    return block;
+}
+
+void AddRigidBodySpecs(VaultWriter& v) {
+    using Attrib::Gen::RigidBodySpecsLayout;
+    AttribClassSpec specs;
+    specs.mKey = Attrib::Gen::kRigidBodySpecsClass;
+    for (const Attrib::Gen::RigidBodySpecsField& f : Attrib::Gen::kRigidBodySpecsFields) {
+        const uint8_t flags = Attrib::kDefInLayout | (f.mArrayCapacity ? Attrib::kDefArray : 0);
+        specs.mDefinitions.push_back(Field(f.mName, f.mType, f.mOffset, f.mSize, flags, f.mArrayCapacity));
+    }
+    specs.mLayoutSize = sizeof(RigidBodySpecsLayout);
+    v.AddClass(specs);
+
+    // The layout record holds in-place arrays, which only the attribute
+    // system constructs: the blocks are filled as zeroed bytes.
+    alignas(RigidBodySpecsLayout) uint8_t baseBytes[sizeof(RigidBodySpecsLayout)] = {};
+    alignas(RigidBodySpecsLayout) uint8_t carBytes[sizeof(RigidBodySpecsLayout)] = {};
+    RigidBodySpecsLayout& base = *reinterpret_cast<RigidBodySpecsLayout*>(baseBytes);
+    RigidBodySpecsLayout& car = *reinterpret_cast<RigidBodySpecsLayout*>(carBytes);
+
+    // Any body without a collection of its own: unit scales, no drag, a box.
+    base.WORLD_MOMENT_SCALE = base.OBJ_MOMENT_SCALE = base.GROUND_MOMENT_SCALE = UMath::Vector3{1.0f, 1.0f, 1.0f};
+    base.GRAVITY = -9.81f;
+    base.SLEEP_SPEED = 0.1f;
+    float wall[2] = {0.5f, 0.4f}, object[2] = {0.5f, 0.4f}, ground[2] = {1.0f, 0.8f};
+    AttribCollectionSpec fallback;
+    fallback.mKey = stringhash32("default");
+    fallback.mClass = specs.mKey;
+    fallback.mLayout = SpecsLayout(base, wall, object, ground);
+    v.AddCollection(fallback);
+
+    // A 1,300-kg road car: drag of about 0.3 over its frontal area, the
+    // centre of gravity low and a little forward, little bounce.
+    std::memcpy(carBytes, baseBytes, sizeof carBytes);
+    car.LINEAR_DRAG = UMath::Vector3{0.9f, 1.1f, 0.3f};
+    car.ANGULAR_DRAG = UMath::Vector3{0.6f, 0.6f, 0.6f};
+    car.WORLD_RESTITUTION = UMath::Vector3{0.1f, 0.05f, 0.1f};
+    car.OBJ_RESTITUTION = UMath::Vector3{0.2f, 0.1f, 0.2f};
+    car.GROUND_MOMENT_SCALE = UMath::Vector3{1.5f, 1.0f, 1.5f};
+    car.OBJ_COLLISION_MASS_SCALE = 1.0f;
+    car.BOX_MARGIN = UMath::Vector3{0.02f, 0.02f, 0.02f};
+    car.CG = UMath::Vector3{0.0f, -0.15f, 0.1f};
+    car.SLEEP_SPEED = 0.25f;
+    float carWall[2] = {0.6f, 0.45f}, carObject[2] = {0.5f, 0.35f}, carGround[2] = {1.1f, 0.9f};
+    AttribCollectionSpec sample;
+    sample.mKey = stringhash32(kSampleCarSpecsName);
+    sample.mClass = specs.mKey;
+    sample.mParent = fallback.mKey;
+    sample.mLayout = SpecsLayout(car, carWall, carObject, carGround);
+    v.AddCollection(sample);
+}
+
 } // namespace
 
 BuiltVault BuildSampleDatabaseVault() {
     VaultWriter v("db");
     v.AddDatabase(8, {{"float", 4}, {"int", 4}, {"bool", 1}, {"Attrib::RefSpec", 12}, {"Attrib::StringKey", 8},
-                        {"ControllerDataRecord", 20}});
+                        {"ControllerDataRecord", 20}, {"UMath::Vector3", 12}, {"UCrc32", 4}});
     AttribClassSpec table;
     table.mKey = stringhash32("table_data");
     table.mDefinitions.push_back(Field("Values", "float", 0, 4, Attrib::kDefInLayout | Attrib::kDefArray, 100));
@@ -56,6 +125,7 @@ BuiltVault BuildSampleDatabaseVault() {
     sample.mLayout = TableLayout({0.0f, 0.5f, 1.0f}, 0.0f, 1.0f);
     v.AddCollection(sample);
     AddSampleControllers(v);
+    AddRigidBodySpecs(v);
     return v.Build();
 }
 

@@ -1,0 +1,40 @@
+// What a body offers the collision bounds of its model: the bounds node it was
+// built with, and the entry points through which the bounds add primitives
+// and ground-probe meshes to it.
+#pragma once
+#include "foundation/base/name_hash.h"
+#include "foundation/math/umath.h"
+#include "foundation/ucom/ucom.h"
+#include "platform/os_types.h"
+
+namespace CollisionGeometry {
+
+struct Bounds;
+
+// Flags of a bounds entry.
+enum BoundFlags : u16 {
+    kBoundDisabled = 0x01,
+    kBoundWorld = 0x02,
+    kBoundObjects = 0x04,
+    kBoundGroundProbes = 0x08,
+    kBoundBox = 0x40,
+    kBoundSphere = 0x80,
+};
+
+class IBoundable : public UCOM::IUnknown {
+public:
+    static const char* _IIDName() { return "IBoundable"; }
+    explicit IBoundable(UCOM::Object* owner) : UCOM::IUnknown(owner, &_IIDName) {}
+    ~IBoundable() override {}
+
+    virtual const Bounds* GetGeometryNode() const = 0; // may be null
+    // False when the flags use no pass or name no kind.
+    virtual bool AddCollisionPrimitive(UCrc32 name, const UMath::Vector3& halfExtents, float radius,
+                                       const UMath::Vector3& offset, UCrc32 surface,
+                                       const UMath::Vector4& orientation, u16 boundFlags) = 0;
+    // vertices: count points in body coordinates; shared ones must outlive the body.
+    virtual bool AddCollisionMesh(UCrc32 name, const UMath::Vector4* vertices, unsigned count, UCrc32 surface,
+                                  u16 boundFlags, bool shareVertices) = 0;
+};
+
+} // namespace CollisionGeometry

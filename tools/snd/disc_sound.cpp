@@ -1,0 +1,14 @@
+// The sample disc's sound: the in-game sample bank under SOUND\.
+#include "tools/common/byte_writer.h"
+#include "tools/mkdisc/disc_part.h"
+#include "tools/snd/sound_bank_writer.h"
+
+namespace {
+
+bool BuildSound(const std::filesystem::path& root) {
+    return kltools::WriteFileBytes((root / "SOUND" / "INGAME.BNK").string(), kltools::BuildSampleSoundBank());
+}
+
+} // namespace
+
+KL_DISC_PART("sound", BuildSound);
