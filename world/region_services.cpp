@@ -9,7 +9,9 @@
 #include "foundation/files/chunk_loader.h"
 #include "foundation/memory/heap.h"
 #include "platform/os_report.h"
+#include "world/track/ts_memory_pool.h"
 
+#include <cstdint>
 #include <cstring>
 
 TrackInfo* TrackInfo::LoadedTrackInfo = nullptr;
@@ -91,13 +93,14 @@ void DisableAllSceneryGroups(int) {}
 
 namespace TrackStreamerRegion {
 
-constexpr int kStreamingPool = 7;
+constexpr int kStreamingPool = kTrackStreamingPoolNumber;
 
 void InitMemoryPool(int size) {
     if (sPoolSize != 0) return;
     size = (size + 127) & ~127;
     void* block = bMalloc(size, bMemoryGetPoolRevMEM2() | bMallocAlignFlags(128));
-    bInitMemoryPool(kStreamingPool, block, size, "Track streaming pool");
+    // Lives for the rest of the run: pool 7's heap calls land in it from now on.
+    new TSMemoryPool(u32(reinterpret_cast<uintptr_t>(block)), size, "Track Streaming", kTrackStreamingPoolNumber);
     sPoolSize = size;
 }
 

@@ -7,6 +7,7 @@
 #include "audio/sound_banks.h"
 #include "fe/ui/fe_manager.h"
 #include "foundation/base/bmutex.h"
+#include "foundation/base/name_hash.h"
 #include "main/dev_settings.h"
 #include "main/flow/race_starter.h"
 #include "main/flow/resource_file.h"
@@ -16,6 +17,8 @@
 #include "sim/sim/sim_system.h"
 #include "sndlib/bank/snd_bank.h"
 #include "world/region_services.h"
+#include "world/track/track_data.h"
+#include "world/track/visible_sections.h"
 
 #include <gtest/gtest.h>
 #include <cstring>
@@ -75,6 +78,11 @@ TEST(GameFlowTrace, FrontEndRaceLeaveRestartAndUnloadFollowTheStatesInOrder) {
     EXPECT_NE(FindResourceFile("TRACKS\\L6R.BUN"), nullptr);
     EXPECT_NE(FindResourceFile("GLOBAL\\INGAMEB.BUN"), nullptr); // renamed after it was started
     EXPECT_STREQ(TrackStreamerRegion::GetRegionName(), "TRACKS\\STREAML6R.BUN");
+    // The development track's tables came with its bundle.
+    EXPECT_NE(TheVisibleSectionManager.FindDrivableSection(101), nullptr);
+    EXPECT_EQ(GetNumTrackPositionMarkers(SkipFETrackNumber, bStringHash("SkipFEStartPosition")), 1);
+    EXPECT_NE(GetTrackPositionMarker("SkipFEStartPosition", 0), nullptr);
+    EXPECT_GT(TheTrackPathManager.GetNumZones(), 0);
     EXPECT_EQ(SNDBANKI_valid(GetInGameSoundBankHandle()), 0) << "the sample bank is registered before the race";
 
     sStates.clear();
@@ -98,6 +106,12 @@ TEST(GameFlowTrace, FrontEndRaceLeaveRestartAndUnloadFollowTheStatesInOrder) {
     EXPECT_FALSE(Sim::Exists());
     EXPECT_EQ(FindResourceFile("TRACKS\\L6R.BUN"), nullptr);
     EXPECT_EQ(FindResourceFile("Global\\InGameA.bun"), nullptr);
+    // and its tables went with it.
+    EXPECT_EQ(TheVisibleSectionManager.FindDrivableSection(101), nullptr);
+    EXPECT_EQ(GetNumTrackPositionMarkers(0, bStringHash("SkipFEStartPosition")), 0);
+    EXPECT_EQ(TheTrackPathManager.GetNumZones(), 0);
+    EXPECT_EQ(TheTrackPathManager.GetNumBarriers(), 0);
+    EXPECT_EQ(GetNumTrackOBBs(), 0);
 }
 
 TEST(GameFlowTrace, OnThisPlatformTheTimeOfDayLeavesFileNamesUnchanged) {

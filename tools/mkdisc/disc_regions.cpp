@@ -12,9 +12,11 @@
 #include "tools/codec/lz_writer.h"
 #include "tools/common/byte_writer.h"
 #include "tools/mkdisc/disc_part.h"
+#include "tools/track/dev_track.h"
 #include "world/track_info_format.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -56,12 +58,22 @@ std::vector<uint8_t> PadBundle(size_t bytes = 24) {
     return w.Take();
 }
 
-std::vector<uint8_t> TrackBundle() {
+// The development track also carries the circuit the track builder makes.
+bool TrackBundle(int number, std::vector<uint8_t>* out) {
     ChunkWriter w;
     w.Pad(8);
     w.Chunk(0x17006, std::vector<uint8_t>(16, 0)); // colour cube
     w.Chunk(0x3B801, std::vector<uint8_t>(16, 0)); // world collision pack
-    return w.Take();
+    if (number == 6000) {
+        BuiltTrack built;
+        std::string error;
+        if (!AppendDevelopmentTrack(w, &built, &error)) {
+            fprintf(stderr, "mkdisc: %s\n", error.c_str());
+            return false;
+        }
+    }
+    *out = w.Take();
+    return true;
 }
 
 // The front-end vault: its own two classes, with one collection each.
@@ -90,7 +102,8 @@ bool BuildRegionFiles(const std::filesystem::path& root) {
               Write(root, "GLOBAL", "InGameA.bun", PadBundle()) &&
               Write(root, "GLOBAL", "INGAMEB.LZC", LZCompressBytes(PadBundle(40)));
     for (const SampleTrack& t : kSampleTracks) {
-        ok = ok && Write(root, "TRACKS", std::string(t.mDirectory) + ".BUN", TrackBundle()) &&
+        std::vector<uint8_t> bundle;
+        ok = ok && TrackBundle(t.mNumber, &bundle) && Write(root, "TRACKS", std::string(t.mDirectory) + ".BUN", bundle) &&
              Write(root, "TRACKS", std::string("STREAM") + t.mDirectory + ".BUN", PadBundle());
     }
     return ok;

@@ -1,0 +1,29 @@
+// The development track: the description beside this file, built with the defaults.
+#include "tools/track/dev_track.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace kltools {
+
+const char* DevelopmentCircuitPath() { return KL_TRACK_SOURCE_DIR "/dev_circuit.txt"; }
+
+bool AppendDevelopmentTrack(ChunkWriter& w, BuiltTrack* built, std::string* error) {
+    std::ifstream in(DevelopmentCircuitPath());
+    if (!in) {
+        *error = std::string(DevelopmentCircuitPath()) + ": cannot be read";
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<CircuitPoint> points;
+    std::string fault;
+    if (!ParseCircuit(text.str(), &points, &fault) || !BuildCircuit(points, TrackBuildOptions{}, built, &fault)) {
+        *error = std::string(DevelopmentCircuitPath()) + ": " + fault;
+        return false;
+    }
+    WriteBuiltTrack(w, *built);
+    return true;
+}
+
+} // namespace kltools

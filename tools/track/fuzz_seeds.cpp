@@ -1,0 +1,42 @@
+// Writes seeds for the track-chunk fuzz target: each table chunk of the
+// development track, as one kind byte and the chunk's payload.
+#include "tools/track/dev_track.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s SEED_DIR\n", argv[0]);
+        return 2;
+    }
+    kltools::ChunkWriter w;
+    kltools::BuiltTrack built;
+    std::string error;
+    if (!kltools::AppendDevelopmentTrack(w, &built, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    kltools::WriteVisibleSectionOverlay(w, "Scene", {{true, 101, 150}, {false, 102, 101}});
+    const std::vector<uint8_t> bundle = w.Take();
+    // The kind bytes the target maps to chunk ids, in its order.
+    const uint32_t ids[] = {0x80034150, 0x80034147, 0x00034146, 0x62A653A0, 0x0003414D, 0x00034158};
+    int written = 0;
+    for (size_t at = 0; at + 8 <= bundle.size();) {
+        uint32_t id, size;
+        std::memcpy(&id, &bundle[at], 4);
+        std::memcpy(&size, &bundle[at + 4], 4);
+        for (uint8_t kind = 0; kind < 6; ++kind) {
+            if (ids[kind] != id) continue;
+            const std::string path = std::string(argv[1]) + "/chunk" + std::to_string(written++) + ".bin";
+            FILE* f = std::fopen(path.c_str(), "wb");
+            if (!f) return 1;
+            std::fwrite(&kind, 1, 1, f);
+            std::fwrite(&bundle[at + 8], 1, size, f);
+            std::fclose(f);
+        }
+        at += 8 + size;
+    }
+    return written > 0 ? 0 : 1;
+}

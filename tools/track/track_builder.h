@@ -1,0 +1,52 @@
+// The track builder: turns a text description of a closed circuit into the
+// development track bundle's tables (drivable sections cut along the
+// centreline, their visible lists, streaming zones, barriers, markers and
+// boxes). The description is in simulation space; the data is written in
+// render space, converted with the runtime's CoordSys.
+#pragma once
+#include "tools/track/track_data_writer.h"
+#include "tools/track/visible_section_writer.h"
+
+#include <string>
+#include <vector>
+
+namespace kltools {
+
+struct CircuitPoint {
+    float mX, mZ;     // simulation space, metres
+    float mHeight;    // above the ground plane (simulation y)
+    float mWidth;     // road width
+    float mBanking;   // degrees
+};
+
+struct TrackBuildOptions {
+    int mTrackNumber = 6000;
+    int mNumSections = 8; // A1 upward
+    float mOutlineMargin = 2.0f;  // metres beyond the road edge still inside a section
+    float mBarrierMargin = 3.0f;  // metres beyond the road edge
+    int mGridSlots = 8;
+    std::string mBarrierGroup = "BARRIER_CIRCUIT";
+};
+
+struct BuiltTrack {
+    VisibleSectionsSpec mVisible;
+    std::vector<ZoneSpec> mZones;
+    std::vector<BarrierSpec> mBarriers;
+    std::vector<MarkerSpec> mMarkers;
+    std::vector<TrackOBB> mBoxes;
+    std::vector<int> mSegmentSection; // the section each centreline segment (point i to i + 1) was cut into
+};
+
+// "point x z height width banking" lines; '#' starts a comment. Returns false
+// with "line N: fault" in error.
+bool ParseCircuit(const std::string& text, std::vector<CircuitPoint>* out, std::string* error);
+bool BuildCircuit(const std::vector<CircuitPoint>& points, const TrackBuildOptions& options, BuiltTrack* out,
+                  std::string* error);
+void WriteBuiltTrack(ChunkWriter& w, const BuiltTrack& track);
+
+// Names of the markers the builder writes.
+constexpr const char* kGridMarkerName = "StartGrid";
+constexpr const char* kSkipFEStartMarkerName = "SkipFEStartPosition";
+constexpr const char* kRespawnMarkerName = "Respawn";
+
+} // namespace kltools
