@@ -14,6 +14,7 @@
 #include "foundation/joylog/joylog.h"
 #include "foundation/math/bmath.h"
 #include "foundation/memory/heap.h"
+#include "foundation/syslib/timer.h"
 #include "main/dev_settings.h"
 #include "main/flow/game_flow.h"
 #include "main/flow/race_starter.h"
@@ -62,6 +63,9 @@ public:
         sRunOnceCodeListedAfterFirstFrame = gCodeSpaceToRecycle != nullptr;
         SetMainStepListener(nullptr);
     }
+    // As the program does before it returns: reads may still be in flight, and
+    // the file-device workers must stop before the statics they use are gone.
+    void TearDown() override { SYSTEM_runexits(); }
 };
 const auto* const sEnvironment = ::testing::AddGlobalTestEnvironment(new MainEnvironment);
 

@@ -8,6 +8,7 @@
 #include "fe/ui/fe_manager.h"
 #include "foundation/base/bmutex.h"
 #include "foundation/base/name_hash.h"
+#include "foundation/syslib/timer.h"
 #include "main/dev_settings.h"
 #include "main/flow/race_starter.h"
 #include "main/flow/resource_file.h"
@@ -43,6 +44,9 @@ public:
         InitializeEverything(0, nullptr);
         GameFlowManager::SetStateListener(&RecordState);
     }
+    // As the program does before it returns: reads may still be in flight, and
+    // the file-device workers must stop before the statics they use are gone.
+    void TearDown() override { SYSTEM_runexits(); }
 };
 const auto* const sEnvironment = ::testing::AddGlobalTestEnvironment(new FlowEnvironment);
 
