@@ -155,10 +155,18 @@ void PostLoadFixup() {
     if (!PostLoadFixupDisabled && sHooks.mFixUpTables) sHooks.mFixUpTables();
 }
 
+namespace {
+const char* sLoadingBundleName = ""; // the bundle LoadChunks is walking; loads may nest
+} // namespace
+
+const char* bChunkLoadingBundleName() { return sLoadingBundleName; }
+
 void LoadChunks(bChunk* chunks, int size, const char* name) {
     uint32_t n = CheckedSize(size, name);
     if (n == 0) return;
     EndianSwapChunksIfNeeded(chunks, size, name);
+    const char* outer = sLoadingBundleName;
+    sLoadingBundleName = BundleName(name);
     unsigned char* base = reinterpret_cast<unsigned char*>(chunks);
     for (unsigned char* p = base; p < base + n; p += sizeof(bChunk) + ReadWord(p + 4, false)) {
         bChunk* chunk = reinterpret_cast<bChunk*>(p);
@@ -167,6 +175,7 @@ void LoadChunks(bChunk* chunks, int size, const char* name) {
                     static_cast<unsigned>(p - base), ReadWord(p, false));
         }
     }
+    sLoadingBundleName = outer;
     PostLoadFixup();
     DCStoreRange(chunks, n);
 }

@@ -50,6 +50,9 @@ void EndianSwapChunkHeadersRecursive(bChunk* begin, bChunk* end, const char* nam
 // Hands every top-level chunk to its loader, in order; a chunk nothing handles
 // stops the program. The name only labels the bundle in messages.
 void LoadChunks(bChunk* chunks, int size, const char* name);
+// The name of the bundle LoadChunks is handing to its loaders ("" outside a
+// load), so that a loader refusing a chunk can name the file it came from.
+const char* bChunkLoadingBundleName();
 // Hands the top-level chunks back in exact reverse order.
 void UnloadChunks(bChunk* chunks, int size, const char* name);
 // 0 at once for a null bundle or size 0; otherwise loads in place and returns 0.

@@ -5,6 +5,7 @@
 
 #include "foundation/base/name_hash.h"
 #include "foundation/files/chunk_loader.h"
+#include "foundation/files/chunk_walk.h"
 #include "platform/os_report.h"
 
 #include <cstdint>
@@ -15,7 +16,7 @@ TrackPathManager TheTrackPathManager;
 namespace {
 
 void Refuse(u32 id, u32 offset, const char* fault) {
-    OSReport("track chunk 0x%08X @0x%X: %s; chunk refused\n", id, offset, fault);
+    OSReport("%s: track chunk 0x%08X @0x%X: %s; chunk refused\n", bChunkLoadingBundleName(), id, offset, fault);
 }
 
 // Boxes and markers start on a 16-byte boundary counted from the payload: the

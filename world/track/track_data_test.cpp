@@ -214,6 +214,7 @@ TEST(TrackData, CorruptChunksAreRefused) {
         LoadedBundle bundle(c.bundle);
         EXPECT_NE(gReports.find(c.fault), std::string::npos) << c.what << ": " << gReports;
         EXPECT_NE(gReports.find("@0x"), std::string::npos) << c.what;
+        EXPECT_NE(gReports.find("TRACKS\\TEST.BUN: "), std::string::npos) << c.what << ": names the file";
         EXPECT_EQ(TheTrackPathManager.GetNumZones(), 0) << c.what;
         EXPECT_EQ(TheTrackPathManager.FindZone(nullptr, TRACK_PATH_ZONE_STREAMER_PREDICTION, nullptr), nullptr);
         EXPECT_EQ(TheTrackPathManager.GetNumBarriers(), 0) << c.what;

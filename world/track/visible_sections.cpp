@@ -4,6 +4,7 @@
 
 #include "foundation/base/bstring.h"
 #include "foundation/files/chunk_loader.h"
+#include "foundation/files/chunk_walk.h"
 #include "platform/os_report.h"
 
 #include <cmath>
@@ -23,7 +24,8 @@ const VisibleGroupInfo kVisibleGroupInfoTable[5] = {
     {"BARRIER_", 1}, {"BARRIERS_", 1}, {"PLAYER_BARRIERS_", 1}, {"SCENERY_GROUP_", 1}, {"FREE_ROAM", 0}};
 
 bool Refuse(u32 id, u32 offset, const char* fault) {
-    OSReport("visible sections chunk 0x%08X @0x%X: %s; chunk refused\n", id, offset, fault);
+    OSReport("%s: visible sections chunk 0x%08X @0x%X: %s; chunk refused\n", bChunkLoadingBundleName(), id, offset,
+             fault);
     return false;
 }
 
