@@ -270,6 +270,12 @@ private:
         for (u32 i = 0; i < d->mNumDefinitions; ++i) {
             // Values are made and copied with the definition's size, and handled with the type's.
             const Definition& def = defs[i];
+            // Lookups search the definitions by key: a repeated or out-of-order
+            // key would find another field than the class table points at.
+            if (i > 0 && def.mKey <= defs[i - 1].mKey) {
+                vault.Fail(&def, "field 0x%08x of class 0x%08x is not in ascending key order", def.mKey, d->mKey);
+                return false;
+            }
             const u32 typeSize = TypeDescOf(def.mType).mSize;
             if (typeSize != 0 && def.mSize != typeSize) {
                 vault.Fail(&def, "field 0x%08x of %u bytes differs from its type's %u", def.mKey, def.mSize, typeSize);

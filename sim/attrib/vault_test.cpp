@@ -300,6 +300,23 @@ TEST_F(Vaults, ALayoutLargerThanTheDefaultAreaIsRefused) {
         << GetVaultLoadFault();
 }
 
+TEST_F(Vaults, AClassWithARepeatedFieldKeyIsRefused) {
+    // Lookups search definitions by key: the second "speed" (outside the
+    // layout, far too large) would be found for the layout field's entry.
+    kltools::VaultWriter w("db");
+    w.AddDatabase(1, {{kFloat, 4}});
+    kltools::AttribClassSpec dup;
+    dup.mKey = StringHash32("dup");
+    dup.mLayoutSize = 16;
+    dup.mDefinitions.push_back(Def(StringHash32("speed"), kFloatType, 0, 4, kDefInLayout));
+    dup.mDefinitions.push_back(Def(StringHash32("speed"), 0, 60000, 6000, 0));
+    w.AddClass(dup);
+    LoadedPack pack(kltools::WriteVaultPack({w.Build()}), "db");
+    EXPECT_EQ(pack.mVault, nullptr);
+    EXPECT_NE(std::string(GetVaultLoadFault()).find("is not in ascending key order"), std::string::npos)
+        << GetVaultLoadFault();
+}
+
 TEST_F(Vaults, TheSampleDiscPackLoads) {
     // The file mkdisc wrote is the writer's pack, byte for byte.
     std::vector<uint8_t> onDisc;
