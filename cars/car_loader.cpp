@@ -31,4 +31,3 @@ void CarLoader::SetMemoryPoolSize(int size) {
 
 void CarLoader::SetLoadingMode(int mode, bool) { mMode = mode; }
 
-void InitializeCarSlotIDNamesTable() {}

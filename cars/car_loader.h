@@ -2,6 +2,7 @@
 // streaming pool), its loading mode and unloading. No car model loads yet, so
 // nothing is ever in flight.
 #pragma once
+#include "cars/data/car_slots.h"
 
 class CarLoader {
 public:
@@ -26,4 +27,3 @@ extern CarLoader TheCarLoader;
 // through SetQueuedFileCarLoaderPool.
 extern int CarLoaderMemoryPoolNumber;
 
-void InitializeCarSlotIDNamesTable();

@@ -1,8 +1,6 @@
 // Start-up of the car subsystem.
 #include "cars/car_startup.h"
 
-CarPartDatabase CarPartDB;
-
 namespace {
 unsigned sDone = 0;
 }

@@ -2,17 +2,7 @@
 // car rendering, standard models, the car loader and vehicle damage. Nothing
 // is loaded yet; each reports whether it was started.
 #pragma once
-
-class CarPartDatabase {
-public:
-    void Init() { mInitialized = true; }
-    bool IsInitialized() const { return mInitialized; }
-
-private:
-    bool mInitialized = false;
-};
-
-extern CarPartDatabase CarPartDB;
+#include "cars/data/car_part_db.h"
 
 void CarInfo_InitResourceCost();
 void InitCarRender();

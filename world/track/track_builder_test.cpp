@@ -8,7 +8,7 @@
 #include "foundation/math/coord_sys.h"
 #include "platform/os_report.h"
 #include "tools/track/dev_track.h"
-#include "world/track/loaded_bundle_test_support.h"
+#include "foundation/files/loaded_bundle_test_support.h"
 
 #include <gtest/gtest.h>
 

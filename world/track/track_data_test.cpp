@@ -3,7 +3,7 @@
 #include "foundation/base/name_hash.h"
 #include "foundation/files/chunk_walk.h"
 #include "platform/os_report.h"
-#include "world/track/loaded_bundle_test_support.h"
+#include "foundation/files/loaded_bundle_test_support.h"
 #include "tools/track/track_data_writer.h"
 
 #include <gtest/gtest.h>
