@@ -111,18 +111,20 @@ void Curve::Clean() {
 
 void Curve::Clone(const Curve& other) {
     if (this == &other) return;
-    // Taken before Clean: other may share this curve's arrays.
-    Curve source;
-    source.CopyFields(other);
-    source.mOwnsArrays = 0;
+    // The new tables first: other may share this curve's arrays, which Clean frees.
+    Table x, y, y2;
+    CopyTable(x, other.X, kArrayNames[0]);
+    CopyTable(y, other.Y, kArrayNames[1]);
+    CopyTable(y2, other.Y2, kArrayNames[2]);
+    const float minX = other.mMinX, maxX = other.mMaxX, minY = other.mMinY, maxY = other.mMaxY;
     Clean();
-    mMinX = source.mMinX;
-    mMaxX = source.mMaxX;
-    mMinY = source.mMinY;
-    mMaxY = source.mMaxY;
-    CopyTable(X, source.X, kArrayNames[0]);
-    CopyTable(Y, source.Y, kArrayNames[1]);
-    CopyTable(Y2, source.Y2, kArrayNames[2]);
+    mMinX = minX;
+    mMaxX = maxX;
+    mMinY = minY;
+    mMaxY = maxY;
+    X = x;
+    Y = y;
+    Y2 = y2;
     mOwnsArrays = 1;
 }
 

@@ -140,6 +140,17 @@ TEST(Curve, OwnedArraysAreFreedOnceWhateverIsCopied) {
         }
         EXPECT_EQ(FreeSlots(12), freed + 6) << "each copy frees its own three arrays, once";
     }
+    {
+        // Cloning from a byte copy that still shares this curve's arrays.
+        Curve a;
+        a.Clone(three.curve);
+        alignas(Curve) unsigned char raw[sizeof(Curve)];
+        std::memcpy(raw, static_cast<const void*>(&a), sizeof(Curve));
+        a.Clone(*reinterpret_cast<const Curve*>(raw));
+        EXPECT_EQ(a.X.mArray.Get()[0], 0.0f);
+        EXPECT_EQ(a.X.mArray.Get()[1], 0.5f);
+        EXPECT_EQ(a.GetValue(0.25f), three.curve.GetValue(0.25f));
+    }
 }
 
 TEST(Curve, TypeHandlerDeepCopiesAndReleasesOnce) {
