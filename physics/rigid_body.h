@@ -178,14 +178,15 @@ public:
     const UMath::Vector4& GetOrientation() const override { return mState->mOrientation; }
     const UMath::Matrix4& GetRotation() const override { return mState->mMatrix; }
     const UMath::Matrix4& GetMatrix4() const { return mState->mMatrix; }
+    void GetMatrix4(UMath::Matrix4& matrix) const override { matrix = mState->mMatrix; }
     const UMath::Vector3& GetPrincipalInertia() const override { return mState->mInertia; }
     const UMath::Vector3& GetInertiaTensor() const { return mState->mInertia; }
     const UMath::Vector3& GetCenterOfGravity() const override { return mCOG; }
-    const UMath::Vector3& GetDimension() const { return mDimension; }
+    const UMath::Vector3& GetDimension() const override { return mDimension; }
     const UMath::Vector3& GetForce() const { return mState->mForce; }
     const UMath::Vector3& GetTorque() const { return mState->mTorque; }
     const UMath::Vector4& GetGroundNormal() const { return mGroundPlane; }
-    WCollider* GetWCollider() const { return mCollider; }
+    WCollider* GetWCollider() const override { return mCollider; }
     const CollisionGeometry::Bounds* GetGeometryNode() const override { return mBounds; }
     float GetGravity() const { return mSpecs.GetLayout().GRAVITY; }
     const UMath::Vector3& GetWorldMomentScale() const { return mSpecs.GetLayout().WORLD_MOMENT_SCALE; }

@@ -48,6 +48,7 @@ public:
     bool OnValidFace() const { return mFound; }
     u32 GetSurface() const { return mSurface; }
     float GetTolerance() const { return mTolerance; }
+    void SetTolerance(float tolerance) { mTolerance = tolerance; }
 
 private:
     float mTolerance; // metres above and below the point

@@ -9,8 +9,6 @@ int sServices = 0;
 void emEventManagerInit() {}
 void emProcessAllEvents() {}
 
-void DynamicSurface::Init() {}
-
 WWorld* WWorld::fgWorld = nullptr;
 void WWorld::Init() { fgWorld = &sWorld; }
 void WWorld::Close() { fgWorld = nullptr; }

@@ -3,13 +3,10 @@
 // per-frame world service and the time of day. No track is loaded yet, so the
 // services find nothing to do.
 #pragma once
+#include "world/dynamic_surface.h"
 
 void emEventManagerInit();
 void emProcessAllEvents(); // the queued track events
-
-namespace DynamicSurface {
-void Init();
-}
 
 class WWorld {
 public:

@@ -234,6 +234,11 @@ public:
     Body() : UCOM::Object(1), IRigidBody(this) {}
     const UMath::Vector3& GetPosition() const override { return UMath::Vector3::kZero; }
     void SetPosition(const UMath::Vector3&) override {}
+    const UMath::Vector3& GetLinearVelocity() const override { return UMath::Vector3::kZero; }
+    const UMath::Vector3& GetAngularVelocity() const override { return UMath::Vector3::kZero; }
+    void GetMatrix4(UMath::Matrix4&) const override {}
+    const UMath::Vector3& GetDimension() const override { return UMath::Vector3::kZero; }
+    WCollider* GetWCollider() const override { return nullptr; }
 };
 
 // Body tables as physics keeps them: 64 complex and 96 simple entries.

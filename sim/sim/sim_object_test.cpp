@@ -53,6 +53,11 @@ public:
     bool IsRigidBodySimple() const override { return false; }
     void Kill() override {}
     void SetPosition(const UMath::Vector3& p) override { mPosition = p; }
+    const UMath::Vector3& GetLinearVelocity() const override { return UMath::Vector3::kZero; }
+    const UMath::Vector3& GetAngularVelocity() const override { return UMath::Vector3::kZero; }
+    void GetMatrix4(UMath::Matrix4&) const override {}
+    const UMath::Vector3& GetDimension() const override { return UMath::Vector3::kZero; }
+    WCollider* GetWCollider() const override { return nullptr; }
     bool Attach(UCOM::IUnknown* o) override { return mAttachments.Attach(o); }
     bool Detach(UCOM::IUnknown* o) override { return mAttachments.Detach(o); }
     bool IsAttached(const UCOM::IUnknown* o) const override { return mAttachments.IsAttached(o); }

@@ -34,6 +34,11 @@ public:
 
     const UMath::Vector3& GetPosition() const override { return mPosition; }
     void SetPosition(const UMath::Vector3& p) override { mPosition = p; }
+    const UMath::Vector3& GetLinearVelocity() const override { return UMath::Vector3::kZero; }
+    const UMath::Vector3& GetAngularVelocity() const override { return UMath::Vector3::kZero; }
+    void GetMatrix4(UMath::Matrix4&) const override {}
+    const UMath::Vector3& GetDimension() const override { return UMath::Vector3::kZero; }
+    WCollider* GetWCollider() const override { return nullptr; }
     IRigidBody* GetRigidBody() override { return this; }
     void GetLinearVelocity(UMath::Vector3& v) const override { v = UMath::Vector3::kZero; }
     void GetAngularVelocity(UMath::Vector3& v) const override { v = UMath::Vector3::kZero; }

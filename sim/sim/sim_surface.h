@@ -5,10 +5,15 @@
 #include "foundation/base/name_hash.h"
 #include "sim/attrib/attrib.h"
 
+#include <cstring>
+
 class SimSurface : public Attrib::Instance {
 public:
     static constexpr Attrib::Key kClassKey = 0xFB111FEFu; // "simsurface"
     static constexpr unsigned kLayoutSize = 248;          // bytes of the class's fixed layout
+    // Seconds a wheel stays on this surface before another may replace it
+    // (a float of the fixed layout).
+    static constexpr unsigned kSurfaceHoldTimeOffset = 240;
 
     // The null surface ("null" of the class); unbound until InitSystem runs.
     static SimSurface kNull;
@@ -27,6 +32,12 @@ public:
     static void UpdateSystem(); // every tick; nothing to do
     // The class's collection of the key, or "unknown" when there is none.
     static const Attrib::Collection* Lookup(const UCrc32& key);
+
+    float SurfaceHoldTime() const {
+        float t;
+        std::memcpy(&t, static_cast<const u8*>(GetLayoutPointer()) + kSurfaceHoldTimeOffset, sizeof t);
+        return t;
+    }
 
     // True when other's collection is this one's or one of its ancestors;
     // false when either side has no collection.

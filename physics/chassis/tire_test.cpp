@@ -1,0 +1,177 @@
+// The tyre: the torque-to-slip curve, grip without load, brake control, the
+// patch without reference load and the slow-slide limit.
+#include "physics/chassis/tire.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using Physics::Core::Tire;
+using Physics::Core::TirePatch;
+
+// Plausible per-axle constants of a road tyre.
+TirePatch::State RoadPatch() {
+    TirePatch::State p;
+    TirePatch::InitState(p);
+    p.mMass = 1300.0f;
+    p.mReferenceLoad = 3.0f; // a patch some 15 cm long
+    p.mPatchWidth = 0.225f;
+    p.mPressure = 2.0f;
+    p.mRelaxation = 0.1f;
+    p.mCorneringBase = 8.0f;
+    p.mCorneringSlope = 1.0f;
+    p.mCorneringLoad = 10.0f;
+    p.mLongStiffness = 3.0f;
+    p.mCurveCubic = 0.1f;
+    p.mCurveQuad = 0.3f;
+    p.mCurveQuadDen = 0.5f;
+    p.mCurveLinearDen = 0.2f;
+    p.mGripLoss = 0.1f;
+    return p;
+}
+
+Tire::State Rolling(float speed) {
+    Tire::State s;
+    Tire::InitState(s);
+    s.mGroundNormal = {0.0f, 1.0f, 0.0f};
+    s.mHeading = {0.0f, 0.0f, 1.0f};
+    s.mLateral = {1.0f, 0.0f, 0.0f};
+    s.mVelocity = {0.0f, 0.0f, speed};
+    s.mRadius = 0.32f;
+    s.mAngularVelocity = speed / s.mRadius;
+    s.mLoad = 3200.0f;
+    s.mSurfaceGrip = 1.0f;
+    s.mGrip = 1.1f;
+    s.mSlipCurveShape = 0.3f;
+    s.mDT = 1.0f / 60.0f;
+    s.mMass = 1300.0f;
+    s.mSpeed = speed;
+    s.mBrakeTorque = 6000.0f;
+    s.mClutchEngaged = true;
+    s.mGear = 4;
+    return s;
+}
+
+TEST(TirePatch, SlipRatioFromTorqueRatio) {
+    for (float p : {-1.0f, 0.0f, 0.3f, 0.5f, 2.0f}) {
+        EXPECT_EQ(TirePatch::GetSlipRatioFromTorqueRatio(1.0f, p, 0.15f, 1.0f), 0.15f) << "p " << p;
+        EXPECT_EQ(TirePatch::GetSlipRatioFromTorqueRatio(-1.0f, p, 0.15f, 1.0f), -0.15f) << "p " << p;
+        EXPECT_EQ(TirePatch::GetSlipRatioFromTorqueRatio(0.0f, p, 0.15f, 1.0f), 0.0f) << "p " << p;
+    }
+    // Beyond the knee the slip climbs towards, and stays below, 1.
+    float last = 0.15f;
+    for (float r : {1.5f, 2.0f, 3.0f, 10.0f}) {
+        const float y = TirePatch::GetSlipRatioFromTorqueRatio(r, 0.3f, 0.15f, 1.0f);
+        EXPECT_GT(y, last) << r;
+        EXPECT_LE(y, 0.999999f) << r;
+        last = y;
+    }
+    EXPECT_EQ(Tire::ComputeTorqueRatio(-10.0f, 1.0f), -3.0f);
+    EXPECT_EQ(Tire::ComputeTorqueRatio(2.0f, 4.0f), 0.5f);
+}
+
+TEST(TirePatch, NoReferenceLoadNoForce) {
+    TirePatch::State p = RoadPatch();
+    p.mSlipAngle = 0.1f;
+    p.mSlipRatio = 0.1f;
+    p.mLoad = 3000.0f;
+    p.mGrip = 1.0f;
+    p.mSurfaceGrip = 1.0f;
+    p.mCarried = 0.5f;
+    TirePatch::Result r;
+    TirePatch::Compute(p, r);
+    EXPECT_NE(r.mLongForce, 0.0f);
+    EXPECT_NE(r.mLatForce, 0.0f);
+    p.mReferenceLoad = 0.0f;
+    TirePatch::Compute(p, r);
+    EXPECT_EQ(r.mLongForce, 0.0f);
+    EXPECT_EQ(r.mLatForce, 0.0f);
+    EXPECT_EQ(r.mCarried, 0.0f);
+}
+
+TEST(TirePatch, ASlowSlideStopsAtAQuarterOfTheCarPerTick) {
+    TirePatch::State p = RoadPatch();
+    p.mSlipAngle = 0.6f;
+    p.mLoad = 5000.0f;
+    p.mGrip = 1.2f;
+    p.mSurfaceGrip = 1.0f;
+    p.mLateralSpeed = 0.2f;
+    TirePatch::Result free;
+    TirePatch::Compute(p, free); // dT 0: no limit
+    const float limit = 0.25f * 1300.0f * 0.2f * 60.0f;
+    ASSERT_GT(-free.mLatForce, limit) << "the fixture must slide harder than the limit";
+    for (float v : {0.2f, -0.2f}) {
+        p.mLateralSpeed = v;
+        p.mDT = 1.0f / 60.0f;
+        TirePatch::Result r;
+        TirePatch::Compute(p, r);
+        EXPECT_FLOAT_EQ(r.mLatForce, -limit) << "v " << v; // the force keeps its direction
+    }
+    p.mLateralSpeed = 0.6f; // fast enough to slide freely
+    TirePatch::Result fast;
+    TirePatch::Compute(p, fast);
+    EXPECT_EQ(fast.mLatForce, free.mLatForce);
+}
+
+TEST(Tire, WithoutLoadTheTyreTransmitsNothing) {
+    Tire::State s = Rolling(15.0f);
+    s.mLoad = 0.0f;
+    s.mDriveTorque = 800.0f;
+    s.mGas = 1.0f;
+    Tire::Result r;
+    Tire::Compute(s, RoadPatch(), r, nullptr);
+    EXPECT_EQ(r.mMaxTorque, 1e-6f);
+    EXPECT_EQ(r.mLongForce, 0.0f);
+    EXPECT_EQ(r.mLatForce, 0.0f);
+
+    s.mLoad = -1.0f; // in the air: the drive spins the wheel up
+    s.mBrakeInput = 0.5f;
+    TirePatch::State used;
+    Tire::Compute(s, RoadPatch(), r, &used);
+    EXPECT_FLOAT_EQ(r.mAngularVelocity, s.mAngularVelocity + 80.0f * s.mDT);
+    EXPECT_EQ(r.mBrakeTorque, -3000.0f);
+    EXPECT_EQ(r.mLongForce, 0.0f);
+}
+
+TEST(Tire, BrakeControlLimitsLightBraking) {
+    struct Case {
+        float input;
+        float lowest; // of the brake torque ratio; below -3 means no limit
+    } cases[] = {
+        {0.35f, -0.35f},
+        {0.5f, -(0.35f + 0.65f * (0.15f / 0.64f))},
+        {0.99f, -10.0f},
+        {1.0f, -10.0f},
+    };
+    for (const Case& c : cases) {
+        Tire::State s = Rolling(25.0f);
+        s.mBrakeInput = c.input;
+        s.mBrake = c.input;
+        Tire::Result r;
+        Tire::Compute(s, RoadPatch(), r, nullptr);
+        if (c.lowest > -3.0f) {
+            EXPECT_GE(r.mTorqueRatio, c.lowest - 1e-5f) << c.input;
+            EXPECT_LE(r.mTorqueRatio, c.lowest + 0.02f) << c.input << ": the limit is reached, not undercut";
+        } else {
+            EXPECT_LT(r.mTorqueRatio, -1.0f) << c.input << ": full braking passes";
+        }
+        EXPECT_LT(r.mBrakeTorque, 0.0f);
+    }
+}
+
+TEST(Tire, RollingFreelyKeepsItsSpinAndRepeatsExactly) {
+    Tire::State s = Rolling(20.0f);
+    Tire::Result a, b;
+    Tire::Compute(s, RoadPatch(), a, nullptr);
+    Tire::Compute(s, RoadPatch(), b, nullptr);
+    EXPECT_FLOAT_EQ(a.mAngularVelocity, s.mAngularVelocity);
+    EXPECT_NEAR(a.mSlipRatio, 0.0f, 1e-4f);
+    EXPECT_EQ(0, std::memcmp(&a, &b, sizeof a));
+    Tire::State fresh;
+    Tire::InitState(fresh);
+    EXPECT_EQ(fresh.mGear, 1);
+}
+
+} // namespace
