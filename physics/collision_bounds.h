@@ -6,6 +6,7 @@
 #include "foundation/math/umath.h"
 #include "foundation/ucom/ucom.h"
 #include "platform/os_types.h"
+#include "sim/iface/collision_bounds_format.h"
 
 namespace CollisionGeometry {
 
@@ -35,6 +36,35 @@ public:
     // vertices: count points in body coordinates; shared ones must outlive the body.
     virtual bool AddCollisionMesh(UCrc32 name, const UMath::Vector4* vertices, unsigned count, UCrc32 surface,
                                   u16 boundFlags, bool shareVertices) = 0;
+};
+
+// A point cloud of a bounds pack: ground-probe vertices in body coordinates.
+struct PCloud {
+    const UMath::Vector4* mVertices;
+    unsigned mCount;
+};
+
+// The nodes of one model part's bounds, in place: node 0 is the root; a
+// node's children are mNumChildren nodes from its first-child index.
+class Collection {
+public:
+    Collection(const Bounds* nodes, unsigned count, const PCloud* clouds, unsigned cloudCount)
+        : mNodes(nodes), mCount(count), mClouds(clouds), mCloudCount(cloudCount) {}
+
+    // Adds the primitives of the node's children (when recurse) or, when none
+    // of them adds anything, of the node itself, with surface for nodes that
+    // name none; whether anything was added. Child indices outside the
+    // collection are skipped.
+    bool AddTo(IBoundable* boundable, const Bounds* bounds, UCrc32 surface, bool recurse) const;
+    const Bounds* GetChild(const Bounds* bounds, UCrc32 name) const; // null when none is named so
+
+private:
+    bool AddNode(IBoundable* boundable, const Bounds& node, UCrc32 surface) const;
+
+    const Bounds* mNodes; // not owned
+    unsigned mCount;
+    const PCloud* mClouds; // not owned
+    unsigned mCloudCount;
 };
 
 } // namespace CollisionGeometry

@@ -2,6 +2,7 @@
 // calls this library installs in the simulation.
 #include "physics/physics_object.h"
 #include "physics/rigid_body.h"
+#include "physics/simple_rigid_body.h"
 
 #include "sim/sim/sim_test_support.h"
 

@@ -1,14 +1,10 @@
-// The simple-body tables and the rigid-body calls the simulation's rigid-body
+// The rigid-body calls the simulation's rigid-body
 // task makes, installed in its physics hook table.
 #include "physics/rigid_body.h"
+#include "physics/simple_rigid_body.h"
 
 #include "sim/attrib/gen_accessor.h"
 #include "sim/iface/physics_calls.h"
-
-constinit unsigned SimpleRigidBody::mCount = 0;
-constinit IRigidBody* SimpleRigidBody::mMaps[SimpleRigidBody::kMaxBodies] = {};
-
-void SimpleRigidBody::Update(float) {}
 
 namespace {
 // A rigidbodyspecs collection whose block is smaller than the layout is refused at load.

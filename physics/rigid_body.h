@@ -10,14 +10,30 @@
 #include "physics/dynamics/collision_geometry.h"
 #include "physics/dynamics/collision_response.h"
 #include "physics/dynamics/rigidbodyspecs_format.h"
+#include "physics/dynamics/sap_grid.h"
 #include "physics/rigid_body_params.h"
 #include "sim/attrib/gen_accessor.h"
 #include "sim/iface/collision_body.h"
 #include "sim/iface/rigid_body.h"
+#include "sim/sim/sim_collision.h"
+#include "world/world_collision.h"
 
 #include <cstddef>
 
+class SimSurface;
 class WCollider;
+
+// One ground contact of the corner probes.
+struct CollisionPacket {
+    UMath::Vector3 mPoint;   // relative to the body position, world axes
+    UCrc32 mBodySurface;     // of the probing primitive or mesh
+    UMath::Vector3 mNormal;  // ground normal
+    float mDepth;            // below the ground face, metres; the sort key
+    UMath::Vector3 mLocal;   // body coordinates
+    UCrc32 mGroundSurface;
+
+    bool operator<(const CollisionPacket& other) const { return mDepth > other.mDepth; } // deepest first
+};
 
 namespace Attrib::Gen {
 class rigidbodyspecs : public Accessor<kRigidBodySpecsClass, RigidBodySpecsLayout> {
@@ -36,13 +52,11 @@ public:
     ~IDynamicsEntity() override {}
 };
 
-// A collision primitive's handle: unique for the run, never reused.
-using HCOLPRIM = u32;
-
 class RigidBody : public Behavior,
                   public IRigidBody,
                   public ICollisionBody,
                   public IDynamicsEntity,
+                  public WCollisionMgr::ICollisionHandler,
                   public CollisionGeometry::IBoundable {
 public:
     static constexpr unsigned kMaxBodies = 64;
@@ -165,110 +179,124 @@ public:
     void OnTaskSimulate(float) override {}
 
     // State access.
-    ISimable* GetOwner() const { return Behavior::GetOwner(); }
-    bool IsSimple() const { return false; }
-    unsigned GetIndex() const { return mState->mSlot; }
-    u32 GetSimableType() const { return mSimableType; }
-    float GetRadius() const { return mState->mRadius; }
+    ISimable* GetOwner() const override { return Behavior::GetOwner(); }
+    virtual void OnDebugDraw() {}
+    bool IsSimple() const override { return false; }
+    unsigned GetIndex() const override { return mState->mSlot; }
+    u32 GetSimableType() const override { return mSimableType; }
+    float GetRadius() const override { return mState->mRadius; }
     float GetMass() const override { return mState->mMass; }
-    float GetOOMass() const { return mState->mOOMass; }
+    float GetOOMass() const override { return mState->mOOMass; }
     const UMath::Vector3& GetPosition() const override { return mState->mPosition; }
     const UMath::Vector3& GetLinearVelocity() const override { return mState->mLinearVelocity; }
     const UMath::Vector3& GetAngularVelocity() const override { return mState->mAngularVelocity; }
     const UMath::Vector4& GetOrientation() const override { return mState->mOrientation; }
     const UMath::Matrix4& GetRotation() const override { return mState->mMatrix; }
-    const UMath::Matrix4& GetMatrix4() const { return mState->mMatrix; }
-    void GetMatrix4(UMath::Matrix4& matrix) const override { matrix = mState->mMatrix; }
+    const UMath::Matrix4& GetMatrix4() const override { return mState->mMatrix; }
+    void GetMatrix4(UMath::Matrix4& out) const override { out = mState->mMatrix; }
     const UMath::Vector3& GetPrincipalInertia() const override { return mState->mInertia; }
-    const UMath::Vector3& GetInertiaTensor() const { return mState->mInertia; }
+    const UMath::Vector3& GetInertiaTensor() const override { return mState->mInertia; }
     const UMath::Vector3& GetCenterOfGravity() const override { return mCOG; }
     const UMath::Vector3& GetDimension() const override { return mDimension; }
-    const UMath::Vector3& GetForce() const { return mState->mForce; }
-    const UMath::Vector3& GetTorque() const { return mState->mTorque; }
-    const UMath::Vector4& GetGroundNormal() const { return mGroundPlane; }
+    void GetDimension(UMath::Vector3& out) const override { out = mDimension; }
+    const UMath::Vector3& GetForce() const override { return mState->mForce; }
+    const UMath::Vector3& GetTorque() const override { return mState->mTorque; }
+    const UMath::Vector4& GetGroundNormal() const override { return mGroundPlane; }
     WCollider* GetWCollider() const override { return mCollider; }
     const CollisionGeometry::Bounds* GetGeometryNode() const override { return mBounds; }
-    float GetGravity() const { return mSpecs.GetLayout().GRAVITY; }
-    const UMath::Vector3& GetWorldMomentScale() const { return mSpecs.GetLayout().WORLD_MOMENT_SCALE; }
-    const UMath::Vector3& GetGroundMomentScale() const { return mSpecs.GetLayout().GROUND_MOMENT_SCALE; }
+    float GetGravity() const override { return mSpecs.GetLayout().GRAVITY; }
+    const UMath::Vector3& GetWorldMomentScale() const override { return mSpecs.GetLayout().WORLD_MOMENT_SCALE; }
+    const UMath::Vector3& GetGroundMomentScale() const override { return mSpecs.GetLayout().GROUND_MOMENT_SCALE; }
     const Attrib::Gen::rigidbodyspecs& GetSpecs() const { return mSpecs; }
-    const UMath::Vector3& GetForwardVector() const;
-    const UMath::Vector3& GetRightVector() const;
-    const UMath::Vector3& GetUpVector() const;
-    float GetRired() const;   // speed, m/s
-    float GetRiredXZ() const; // speed over the ground plane
-    u32 GetTriggerFlags() const;
-    void GetPointVelocity(const UMath::Vector3& point, UMath::Vector3& out) const;
-    void ConvertLocalToWorld(UMath::Vector3& v, bool isPoint) const;
-    void ConvertWorldToLocal(UMath::Vector3& v, bool isPoint) const;
-    float GetOrientToGround() const;
+    const UMath::Vector3& GetForwardVector() const override;
+    const UMath::Vector3& GetRightVector() const override;
+    const UMath::Vector3& GetUpVector() const override;
+    void GetForwardVector(UMath::Vector3& out) const override { out = GetForwardVector(); }
+    void GetRightVector(UMath::Vector3& out) const override { out = GetRightVector(); }
+    void GetUpVector(UMath::Vector3& out) const override { out = GetUpVector(); }
+    float GetRired() const override;   // speed, m/s
+    float GetRiredXZ() const override; // speed over the ground plane
+    u32 GetTriggerFlags() const override;
+    void GetPointVelocity(const UMath::Vector3& point, UMath::Vector3& out) const override;
+    void ConvertLocalToWorld(UMath::Vector3& v, bool isPoint) const override;
+    void ConvertWorldToLocal(UMath::Vector3& v, bool isPoint) const override;
+    float GetOrientToGround() const override;
     u32 GetFlags() const { return mState->mFlags; }
     u8 GetModelState() const { return mState->mModelState; }
+    float GetAttachmentStrength() const { return mAttachmentStrength; }
 
     void SetPosition(const UMath::Vector3& position) override { mState->mPosition = position; }
     void SetLinearVelocity(const UMath::Vector3& v) override { mState->mLinearVelocity = v; }
     void SetAngularVelocity(const UMath::Vector3& w) override { mState->mAngularVelocity = w; }
-    void SetInertiaTensor(const UMath::Vector3& inertia) { mState->mInertia = inertia; }
-    void SetForce(const UMath::Vector3& force) { mState->mForce = force; }
-    void SetTorque(const UMath::Vector3& torque) { mState->mTorque = torque; }
-    void SetRadius(float radius) { mState->mRadius = radius; }
-    void SetCenterOfGravity(const UMath::Vector3& cg) { mCOG = cg; }
-    void ModifyXPos(float d) { mState->mPosition.x += d; }
-    void ModifyYPos(float d) { mState->mPosition.y += d; }
-    void ModifyZPos(float d) { mState->mPosition.z += d; }
+    void SetInertiaTensor(const UMath::Vector3& inertia) override { mState->mInertia = inertia; }
+    void SetForce(const UMath::Vector3& force) override { mState->mForce = force; }
+    void SetTorque(const UMath::Vector3& torque) override { mState->mTorque = torque; }
+    void SetRadius(float radius) override { mState->mRadius = radius; }
+    void SetCenterOfGravity(const UMath::Vector3& cg) override { mCOG = cg; }
+    void ModifyXPos(float d) override { mState->mPosition.x += d; }
+    void ModifyYPos(float d) override { mState->mPosition.y += d; }
+    void ModifyZPos(float d) override { mState->mPosition.z += d; }
     // Ignored unless mass is positive and differs; scales the inertia with it.
-    void SetMass(float mass);
+    void SetMass(float mass) override;
     void SetOrientation(const UMath::Vector4& q) override;
-    virtual void SetOrientation(const UMath::Matrix4& m);
+    void SetOrientation(const UMath::Matrix4& m) override;
     void SetRotation(const UMath::Matrix4& m) override;
 
     // Forces: ignored for a body that is not modelled; otherwise they wake
     // and disturb it.
-    void Resolve(const UMath::Vector3& force, const UMath::Vector3& torque);
-    void ResolveForce(const UMath::Vector3& force);
-    void ResolveTorque(const UMath::Vector3& torque);
-    void ResolveForce(const UMath::Vector3& force, const UMath::Vector3& point);
-    void ResolveTorque(const UMath::Vector3& force, const UMath::Vector3& point);
-    void Accelerate(const UMath::Vector3& acceleration, float dt);
-    void Damp(float f);
-    virtual void PlaceObject(const UMath::Matrix4& orientation, const UMath::Vector3& position);
+    void Resolve(const UMath::Vector3& force, const UMath::Vector3& torque) override;
+    void ResolveForce(const UMath::Vector3& force) override;
+    void ResolveTorque(const UMath::Vector3& torque) override;
+    void ResolveForce(const UMath::Vector3& force, const UMath::Vector3& point) override;
+    void ResolveTorque(const UMath::Vector3& force, const UMath::Vector3& point) override;
+    void Accelerate(const UMath::Vector3& acceleration, float dt) override;
+    void Damp(float f) override;
+    void PlaceObject(const UMath::Matrix4& orientation, const UMath::Vector3& position) override;
 
     // Modes and switches.
-    bool IsIntegrating() const { return (mState->mFlags & kIntegrationDisabled) == 0; }
-    void DisableIntegration();
-    void EnableIntegration();
-    bool IsActive() const { return (mState->mFlags & kInactive) == 0; }
-    void SetActive(bool active);
-    bool IsModeling() const { return mState->mModelState != kNotModelled; }
-    void DisableModeling() { mState->mModelState = kNotModelled; }
-    void EnableModeling();
+    bool IsIntegrating() const override { return (mState->mFlags & kIntegrationDisabled) == 0; }
+    void DisableIntegration() override;
+    void EnableIntegration() override;
+    bool IsActive() const override { return (mState->mFlags & kInactive) == 0; }
+    void SetActive(bool active) override;
+    bool IsModeling() const override { return mState->mModelState != kNotModelled; }
+    void DisableModeling() override { mState->mModelState = kNotModelled; }
+    void EnableModeling() override;
     bool IsSleeping() const override { return mState->mModelState == kAsleep; }
-    bool IsTriggering() const { return (mState->mFlags & kTriggeringDisabled) == 0; }
-    void DisableTriggering() { mState->mFlags |= kTriggeringDisabled; }
-    void EnableTriggering() { mState->mFlags &= ~u32(kTriggeringDisabled); }
-    void SetAnimating(bool animating) { SetFlag(kAnimating, animating); }
-    void SetAnchored(bool anchored) { SetFlag(kAnchored, anchored); }
-    bool IsAnchored() const { return (mState->mFlags & kAnchored) != 0; }
-    void AttachedToWorld(bool attached, float strength);
-    bool IsAttachedToWorld() const { return (mState->mFlags & kAttachedToWorld) != 0; }
+    bool IsTriggering() const override { return (mState->mFlags & kTriggeringDisabled) == 0; }
+    void DisableTriggering() override { mState->mFlags |= kTriggeringDisabled; }
+    void EnableTriggering() override { mState->mFlags &= ~u32(kTriggeringDisabled); }
+    void SetAnimating(bool animating) override { SetFlag(kAnimating, animating); }
+    void SetAnchored(bool anchored) override { SetFlag(kAnchored, anchored); }
+    bool IsAnchored() const override { return (mState->mFlags & kAnchored) != 0; }
+    void AttachedToWorld(bool attached, float strength) override;
+    bool IsAttachedToWorld() const override { return (mState->mFlags & kAttachedToWorld) != 0; }
     bool IsImmobile() const override;
+    // An attached body breaks free: its owner's sequencer hears of it.
     void Detach();
-    void SetWorldCollisionMask(u32 mask);
-    bool HasHadCollision() const { return (mState->mFlags & (kWorldCollision | kObjectCollision | kGroundCollision)) != 0; }
-    bool HasHadWorldCollision() const { return (mState->mFlags & kWorldCollision) != 0; }
-    bool HasHadObjectCollision() const { return (mState->mFlags & kObjectCollision) != 0; }
-    bool HasHadGroundCollision() const { return (mState->mFlags & kGroundCollision) != 0; }
-    virtual bool IsInGroundContact() const { return mState->mContacts != 0; }
-    virtual unsigned GetNumContactPoints() const { return mState->mContacts; }
+    void SetWorldCollisionMask(u32 mask) override;
+    bool HasHadCollision() const override {
+        return (mState->mFlags & (kWorldCollision | kObjectCollision | kGroundCollision)) != 0;
+    }
+    bool HasHadWorldCollision() const override { return (mState->mFlags & kWorldCollision) != 0; }
+    bool HasHadObjectCollision() const override { return (mState->mFlags & kObjectCollision) != 0; }
+    bool HasHadGroundCollision() const override { return (mState->mFlags & kGroundCollision) != 0; }
+    bool IsInGroundContact() const override { return mState->mContacts != 0; }
+    unsigned GetNumContactPoints() const override { return mState->mContacts; }
     void SetNumContactPoints(unsigned n) { mState->mContacts = u8(n > 16 ? 16 : n); }
-    virtual bool IsTumbling() const { return false; }
+    bool IsTumbling() const override { return false; }
 
+    virtual bool DoPenetration(const RigidBody& other) const;
+    virtual bool ShouldSleep() const;
+    virtual float ResolveWorldCollision(const UMath::Vector3& normal, const UMath::Vector3& point,
+                                        Sim::Collision::Info* record, UCrc32 bodySurface, UCrc32 worldSurface,
+                                        const UMath::Vector3& push);
     virtual bool CanCollideWith(const RigidBody& other) const;
+    virtual bool CanCollideWithWorld() const;
     virtual bool CanCollideWithGround() const;
     virtual bool CanCollideWithObjects() const;
-    virtual bool CanCollideWithWorld() const;
-    virtual bool ShouldSleep() const;
-    virtual bool DoPenetration() const { return true; }
+    bool OnWCollide(const WCollisionMgr::WorldCollisionInfo& info, const UMath::Vector3& point,
+                    void* primitive) override;
 
     // Primitives.
     bool AddCollisionPrimitive(UCrc32 name, const UMath::Vector3& halfExtents, float radius,
@@ -279,20 +307,30 @@ public:
     bool AddCollisionBox(const UMath::Vector3& halfExtents, const UMath::Vector3& offset, UCrc32 surface,
                          const UMath::Vector4& orientation, u32 flags, UCrc32 name);
     bool AddCollisionSphere(float radius, const UMath::Vector3& offset, UCrc32 surface, u32 flags, UCrc32 name);
-    void EnableCollisionGeometries(UCrc32 name, bool enable);
+    void EnableCollisionGeometries(UCrc32 name, bool enable) override;
     // False, leaving the centre of gravity at zero, when no object primitive weighs.
-    bool DistributeMass();
-    // Calls callback(handle, userData) in list order until it returns false;
-    // returns the number of calls.
-    unsigned EnumPrimitiveHandles(bool (*callback)(HCOLPRIM, void*), void* userData) const;
-    // False for a handle this body does not hold. Each out argument may be null.
+    bool DistributeMass() override;
+    unsigned EnumPrimitiveHandles(bool (*callback)(HCOLPRIM, void*), void* userData) const override;
     bool GetPrimitive(HCOLPRIM handle, UMath::Matrix4* orientation, UCrc32* name, UMath::Vector3* halfExtents,
-                      Sim::Collision::Shape* shape) const;
-    void BeginModifyPrimitives() { mState->mFlags |= kModifyingPrimitives; }
-    bool ModifyPrimitive(HCOLPRIM handle, const UMath::Matrix4* orientation, const UMath::Vector3* halfExtents);
-    void EndModifyPrimitives();
+                      Sim::Collision::Shape* shape) const override;
+    void BeginModifyPrimitives() override { mState->mFlags |= kModifyingPrimitives; }
+    bool ModifyPrimitive(HCOLPRIM handle, const UMath::Matrix4* orientation,
+                         const UMath::Vector3* halfExtents) override;
+    void EndModifyPrimitives() override;
     const PrimList& GetPrimitives() const { return mPrimitives; }
     const MeshList& GetMeshes() const { return mMeshes; }
+
+    // Pairs and the world.
+    static void OnObjectOverlap(RigidBody& a, RigidBody& b, float dt);
+    static bool ResolveObjectCollision(RigidBody& a, RigidBody& b, const Dynamics::Collision::Geometry& geometryA,
+                                       const Dynamics::Collision::Geometry& geometryB, const Primitive& primitiveA,
+                                       const Primitive& primitiveB, const UMath::Vector3& normal,
+                                       UMath::Vector3& point, float depth, bool pointOnA);
+    // Pushes a and b apart by depth along normal (towards a); false when
+    // depth is too small or both are immobile.
+    static bool Separate(RigidBody& a, bool immobileA, RigidBody& b, bool immobileB, const UMath::Vector3& normal,
+                         UMath::Vector3& point, float depth, bool pointOnA);
+    const SAP::Grid<RigidBody>* GetGridEntry() const { return mGridNode; }
 
     static unsigned mCount;                // bodies that exist
     static IRigidBody* mMaps[kMaxBodies];  // by slot; null for a free one
@@ -305,8 +343,27 @@ protected:
     virtual void DoIntegration(float dt);
     virtual void OnBeginFrame(float dt);
     virtual void OnEndFrame(float dt);
+    virtual void ModifyCollision(const RigidBody& other, const Dynamics::Collision::Plane& plane,
+                                 Dynamics::Collision::Moment& moment);
+    virtual void ModifyCollision(const SimSurface& surface, const Dynamics::Collision::Plane& plane,
+                                 Dynamics::Collision::Moment& moment);
+    virtual void ModifyGroundCollision(const SimSurface&, unsigned, const Dynamics::Collision::Plane&,
+                                       Dynamics::Collision::Moment&) {}
+    virtual void ModifyGroundPostCollision(const SimSurface&, unsigned, const Dynamics::Collision::Plane&,
+                                           Dynamics::Collision::Moment&) {}
     void DoDrag();
     void UpdateCollider();
+    void DoWorldCollisions(float dt);
+    void DoObbCollision(float dt);
+    void DoBarrierCollision(float dt);
+    void DoInstanceCollision(float dt);
+    void DoInstanceCollision2d(float dt);
+    void DoInstanceCollision3d(float dt);
+    bool ResolveWorldOBBCollision(const UMath::Vector3& normal, const UMath::Vector3& point,
+                                  Sim::Collision::Info& record, const Dynamics::Collision::Geometry& object,
+                                  const UMath::Vector3& objectVelocity, UCrc32 objectSurface, UCrc32 primitiveSurface);
+    void ResolveGroundCollision(const CollisionPacket* packets, unsigned count);
+    void UpdateGrid(unsigned& countX, unsigned& countZ);
 
 private:
     void SetFlag(u32 flag, bool on) {
@@ -319,6 +376,12 @@ private:
     void CreateGeometries();
     void FreeGeometries();
     void RefreshWorldPosition();
+    void MoveBy(const UMath::Vector3& delta);
+    // The restitution of a contact along normal: the normal in body axes
+    // scaled by the per-axis restitution, as a length.
+    float Restitution(const UMath::Vector3& normal, const UMath::Vector3& perAxis) const;
+    void FillRecord(Sim::Collision::Info& record, const UMath::Vector3& point, const UMath::Vector3& normal,
+                    const Dynamics::Collision::Moment& moment, const UMath::Vector3& velocityBefore) const;
 
     State* mState;                                 // from the pool; released by the destructor
     Attrib::Gen::rigidbodyspecs mSpecs;
@@ -328,22 +391,10 @@ private:
     WCollider* mCollider = nullptr;                // shared; one reference held
     UMath::Vector3 mCOG;                           // body coordinates
     const CollisionGeometry::Bounds* mBounds;      // may be null; not owned
+    SAP::Grid<RigidBody>* mGridNode = nullptr;     // the entry of this body's slot, or null
     u32 mWorldCollisionMask;
     u32 mSimableType;
     float mAttachmentStrength = 0.0f;
     PrimList mPrimitives;
     MeshList mMeshes;
-};
-
-// The simple bodies (props and fragments), at most 96, found by index.
-class SimpleRigidBody {
-public:
-    static constexpr unsigned kMaxBodies = 96;
-
-    // Null past the table or for a free entry.
-    static IRigidBody* Get(unsigned index) { return index < kMaxBodies ? mMaps[index] : nullptr; }
-    static void Update(float step);
-
-    static unsigned mCount;
-    static IRigidBody* mMaps[kMaxBodies];
 };

@@ -1,5 +1,6 @@
 // Colliders in a fixed table keyed by world id, and the ground query. No world
-// collision pack exists yet, so refreshing finds nothing.
+// collision pack is read yet: the lists and the ground come from the
+// installed source, and without one refreshing finds nothing.
 #include "world/world_collider.h"
 
 namespace {
@@ -32,7 +33,7 @@ void WCollider::Destroy(WCollider* collider) {
 
 void WCollider::Clear(WCollider* collider) {
     if (collider == nullptr) return;
-    collider->mInstances = collider->mObjects = collider->mBarriers = 0;
+    collider->mInstanceList.mCount = collider->mObjectList.mCount = collider->mBarrierList.mCount = 0;
     collider->mRegion.w = -1.0f;
 }
 
@@ -44,9 +45,14 @@ void WCollider::Refresh(const UMath::Vector3& position, float radius, bool force
     if (!force && slack >= 0.0f && dx * dx + dy * dy + dz * dz <= slack * slack) return;
     // The region is cached at twice the body's reach so that small moves keep it.
     mRegion = UMath::Vector4{position.x, position.y, position.z, radius * 2.0f};
-    mInstances = mObjects = mBarriers = 0;
+    mInstanceList.mCount = mObjectList.mCount = mBarrierList.mCount = 0;
+    if (WCollisionSource* source = WCollisionSource::Get())
+        source->Gather(position, mRegion.w, mMask, mObjectList, mBarrierList, mInstanceList);
 }
 
-void WWorldPos::Update(const UMath::Vector3&, UMath::Vector4&, bool, const WCollider*, bool) {
-    mFound = false;
+void WWorldPos::Update(const UMath::Vector3& point, UMath::Vector4& plane, bool, const WCollider*, bool keepSurface) {
+    WCollisionSource* source = WCollisionSource::Get();
+    u32 surface = 0;
+    mFound = source != nullptr && source->FindGround(point, mTolerance, plane, surface);
+    if (mFound && !keepSurface) mSurface = surface;
 }

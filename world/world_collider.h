@@ -1,10 +1,12 @@
 // The world-collision side a moving body keeps: its collider (cached lists of
 // the collision instances, world objects and barriers around it, shared per
 // world id) and its cached ground query. Until world collision data is loaded
-// the lists stay empty and no ground is found.
+// the lists stay empty and no ground is found, unless a stand-in source is
+// installed (world_collision.h).
 #pragma once
 #include "foundation/math/umath.h"
 #include "platform/os_types.h"
+#include "world/world_collision.h"
 
 class WCollider {
 public:
@@ -21,7 +23,10 @@ public:
     void SetWorldCollisionMask(u32 mask) { mMask = mask; }
     u32 GetWorldCollisionMask() const { return mMask; }
     u32 GetWorldId() const { return mWorldId; }
-    unsigned NumObjects() const { return mInstances + mObjects + mBarriers; }
+    unsigned NumObjects() const { return mInstanceList.mCount + mObjectList.mCount + mBarrierList.mCount; }
+    const WCollisionObjectList& GetObjects() const { return mObjectList; }
+    const WCollisionBarrierList& GetBarriers() const { return mBarrierList; }
+    const WCollisionInstanceList& GetInstances() const { return mInstanceList; }
 
     static constexpr unsigned kMaxColliders = 160;
 
@@ -31,7 +36,9 @@ private:
     u32 mKind = 0;
     u32 mMask = 0;
     unsigned mRefs = 0;
-    unsigned mInstances = 0, mObjects = 0, mBarriers = 0; // cached list lengths
+    WCollisionObjectList mObjectList;
+    WCollisionBarrierList mBarrierList;
+    WCollisionInstanceList mInstanceList;
     UMath::Vector4 mRegion{0.0f, 0.0f, 0.0f, -1.0f};     // centre and radius of the cached region
 };
 

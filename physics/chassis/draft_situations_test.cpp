@@ -1,6 +1,7 @@
 // A car's side of drafting over the drafting pass: the value earned behind a
 // car, its linger after leaving the cone, the drafted value of the car ahead,
 // records of cars that have gone, and the drafting push.
+#include "sim/sim/body_test_stubs.h"
 #include "physics/chassis/draft_situations.h"
 
 #include "physics/chassis/draft_zone.h"
@@ -20,10 +21,10 @@ namespace {
 using UMath::Vector3;
 
 // A car that drafts the way a chassis does: its zone, its situations.
-class DraftingCar : public UCOM::Object, public ISimable, public IRigidBody, public IDrafter {
+class DraftingCar : public UCOM::Object, public ISimable, public SimTest::RigidBodyStub, public IDrafter {
 public:
     DraftingCar(Vector3 position, Vector3 velocity)
-        : UCOM::Object(3), ISimable(this), IRigidBody(this), IDrafter(this), mPosition(position), mVelocity(velocity) {
+        : UCOM::Object(3), ISimable(this), SimTest::RigidBodyStub(this), IDrafter(this), mPosition(position), mVelocity(velocity) {
         AddToList(DRAFTABLE_ALL);
     }
     const Vector3& GetPosition() const override { return mPosition; }

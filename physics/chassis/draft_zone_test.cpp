@@ -1,5 +1,6 @@
 // Drafting: cone bounds and soft walls, the zone trailing a car, the order of
 // the per-tick pass, and the wind's gusts.
+#include "sim/sim/body_test_stubs.h"
 #include "physics/chassis/draft_zone.h"
 
 #include "physics/drafting.h"
@@ -92,9 +93,9 @@ TEST(Cone, MeasuresAndSoftWalls) {
 }
 
 // A car as the zone sees it: a simable with a body.
-class Car : public UCOM::Object, public ISimable, public IRigidBody {
+class Car : public UCOM::Object, public ISimable, public SimTest::RigidBodyStub {
 public:
-    Car() : UCOM::Object(2), ISimable(this), IRigidBody(this) {}
+    Car() : UCOM::Object(2), ISimable(this), SimTest::RigidBodyStub(this) {}
     const Vector3& GetPosition() const override { return mPosition; }
     void SetPosition(const Vector3& p) override { mPosition = p; }
     IRigidBody* GetRigidBody() override { return this; }

@@ -1,5 +1,6 @@
 // Wheels: the height tolerance of the ground search, the surface hold and its
 // count-down, dynamic patches, reset and the wheel's point velocity.
+#include "sim/sim/body_test_stubs.h"
 #include "physics/chassis/wheel.h"
 
 #include "sim/attrib/database.h"
@@ -15,9 +16,9 @@ namespace {
 
 using Attrib::Collection;
 
-class Body : public UCOM::Object, public IRigidBody {
+class Body : public UCOM::Object, public SimTest::RigidBodyStub {
 public:
-    Body() : UCOM::Object(1), IRigidBody(this) {}
+    Body() : UCOM::Object(1), SimTest::RigidBodyStub(this) {}
     const UMath::Vector3& GetPosition() const override { return mPosition; }
     void SetPosition(const UMath::Vector3& p) override { mPosition = p; }
     const UMath::Vector3& GetLinearVelocity() const override { return mLinear; }

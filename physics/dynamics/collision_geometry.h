@@ -4,10 +4,8 @@
 #pragma once
 #include "foundation/math/umath.h"
 #include "platform/os_types.h"
+#include "sim/iface/collision_shape.h"
 
-namespace Sim::Collision {
-enum Shape : u32 { kNone = 0, kBox = 1, kSphere = 2 };
-} // namespace Sim::Collision
 
 namespace Dynamics::Collision {
 

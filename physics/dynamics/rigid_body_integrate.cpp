@@ -1,4 +1,4 @@
-// The rigid-body step of one body: integration (semi-implicit Euler about the
+// One body's part of the step: integration (semi-implicit Euler about the
 // centre of gravity), gravity, air drag and falling asleep.
 #include "foundation/math/bmath.h"
 #include "physics/dynamics/rigid_body_internal.h"
@@ -72,13 +72,13 @@ void RigidBody::OnBeginFrame(float dt) {
     if (!IsAttachedToWorld() && IsIntegrating()) s.mForce.y += s.mMass * mSpecs.GetLayout().GRAVITY;
 }
 
-void RigidBody::OnEndFrame(float) {
+void RigidBody::OnEndFrame(float dt) {
     State& s = *mState;
     if (s.mModelState == kAwake) {
         ++mCountAwake;
         UpdateCollider();
         s.mFlags &= ~u32(kWorldCollision);
-        // The world pass runs once a world collision pack fills the collider.
+        if (!WCollider::IsEmpty(mCollider)) DoWorldCollisions(dt);
         if (IsIntegrating()) {
             ++mCountIntegrating;
             DoDrag();
@@ -119,23 +119,3 @@ bool RigidBody::ShouldSleep() const {
     const float fastest = s.mRadius * Length(s.mAngularVelocity) + Length(s.mLinearVelocity);
     return fastest < mSpecs.GetLayout().SLEEP_SPEED && GetNumContactPoints() > 2;
 }
-
-void RigidBody::Update(float dt) {
-    using RigidBodyInternal::gActive;
-    using RigidBodyInternal::gActiveCount;
-    // Copied first: a body may leave the list during its own frame calls.
-    RigidBody* bodies[kMaxBodies];
-    const unsigned n = gActiveCount;
-    for (unsigned i = 0; i < n; ++i) bodies[i] = gActive[i];
-    for (unsigned i = 0; i < n; ++i) bodies[i]->OnBeginFrame(dt);
-    // The broad phase finds overlapping pairs once bodies keep grid entries.
-    mCountAwake = mCountIntegrating = 0;
-    for (unsigned i = 0; i < n; ++i) bodies[i]->OnEndFrame(dt);
-}
-
-namespace {
-bool sInStep = false;
-}
-
-void RigidBody::PushSP() { sInStep = true; }
-void RigidBody::PopSP() { sInStep = false; }

@@ -150,8 +150,9 @@ bool RigidBody::AddCollisionSphere(float radius, const Vector3& offset, UCrc32 s
 void RigidBody::CreateGeometries() {
     const Attrib::Gen::RigidBodySpecsLayout& specs = mSpecs.GetLayout();
     const UCrc32 surface(specs.DEFAULT_SURFACE);
-    // Bounds nodes add their primitives once bounds packs are read; until then
-    // every body takes its default shape.
+    if (mBounds != nullptr && mBounds->mCollection.Get() != nullptr &&
+        mBounds->mCollection->AddTo(static_cast<CollisionGeometry::IBoundable*>(this), mBounds, surface, true))
+        return;
     const Vector3 zero{0.0f, 0.0f, 0.0f};
     if (specs.DEFAULT_SHAPE == Attrib::Gen::kSphereShape) {
         const float radius = UMath::fpu::Max(mDimension.x, UMath::fpu::Max(mDimension.y, mDimension.z));

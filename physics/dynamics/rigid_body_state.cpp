@@ -2,8 +2,11 @@
 // state accessors, forces, and the modes and switches of a body.
 #include "foundation/math/bmath.h"
 #include "foundation/memory/fast_mem.h"
+#include "physics/dynamics/articulation.h"
 #include "physics/dynamics/rigid_body_internal.h"
+#include "sim/events/event_sequencer.h"
 #include "sim/iface/simable.h"
+#include "sim/sim/sim_system.h"
 #include "world/world_collider.h"
 
 #include <cstring>
@@ -20,6 +23,9 @@ unsigned RigidBody::mCountAwake = 0;
 unsigned RigidBody::mCountIntegrating = 0;
 
 namespace {
+
+// Posted to the owner's sequencer when an attached body breaks free.
+constexpr u32 kDetachStimulus = 0xC91B90D9;
 
 RigidBody::State sStates[RigidBody::kMaxBodies];
 bool sStateUsed[RigidBody::kMaxBodies];
@@ -124,6 +130,7 @@ RigidBody::RigidBody(const BehaviorParams& params, const RBComplexParams& record
     s.mRadius = Length(record.mDimension);
 
     SetOrientation(record.mOrientation);
+    mGridNode = RigidBodyInternal::AddGrid(s.mSlot, this, s.mPosition, s.mRadius);
 
     const Attrib::Gen::RigidBodySpecsLayout& specs = mSpecs.GetLayout();
     mCOG = specs.CG;
@@ -143,10 +150,12 @@ RigidBody::RigidBody(const BehaviorParams& params, const RBComplexParams& record
 }
 
 RigidBody::~RigidBody() {
+    RigidBodyInternal::RemoveGrid(mGridNode);
     --mCount;
     mMaps[mState->mSlot] = nullptr;
     WCollider::Destroy(mCollider);
     FreeGeometries();
+    Dynamics::Articulation::Release(static_cast<Dynamics::IEntity*>(this));
     if (IsActive()) RigidBodyInternal::Unlink(this);
     ReleaseState(mState);
 }
@@ -330,8 +339,14 @@ void RigidBody::EnableIntegration() {
 void RigidBody::SetActive(bool active) {
     if (active == IsActive()) return;
     SetFlag(kInactive, !active);
-    if (active) RigidBodyInternal::Link(this);
-    else RigidBodyInternal::Unlink(this);
+    if (active) {
+        RigidBodyInternal::Link(this);
+        mGridNode = RigidBodyInternal::AddGrid(mState->mSlot, this, mState->mPosition, mState->mRadius);
+    } else {
+        RigidBodyInternal::Unlink(this);
+        RigidBodyInternal::RemoveGrid(mGridNode);
+        mGridNode = nullptr;
+    }
 }
 
 void RigidBody::EnableModeling() {
@@ -351,7 +366,12 @@ void RigidBody::AttachedToWorld(bool attached, float strength) {
 
 bool RigidBody::IsImmobile() const { return mSpecs.GetLayout().IMMOBILE != 0 || IsAttachedToWorld(); }
 
-void RigidBody::Detach() { mState->mFlags &= ~u32(kAttachedToWorld); }
+void RigidBody::Detach() {
+    if (!IsAttachedToWorld()) return;
+    mState->mFlags &= ~u32(kAttachedToWorld);
+    if (EventSequencer::Engine* sequencer = GetOwner()->GetEventSequencer())
+        sequencer->ProcessStimulus(EventSys::Hash32(kDetachStimulus), Sim::GetTime(), nullptr, EventSequencer::QUEUE_ALLOW);
+}
 
 void RigidBody::SetWorldCollisionMask(u32 mask) {
     if (mask == mWorldCollisionMask) return;
@@ -362,9 +382,6 @@ void RigidBody::SetWorldCollisionMask(u32 mask) {
     UpdateCollider();
 }
 
-void RigidBody::UpdateCollider() {
-    if (mCollider != nullptr) mCollider->Refresh(mState->mPosition, mPrimitives.mRadius, false);
-}
 
 bool RigidBody::CanCollideWith(const RigidBody& other) const {
     return !((mState->mFlags & kAnimating) && (other.mState->mFlags & kAnimating));

@@ -70,7 +70,8 @@ protected:
 
     Behavior* Make(const BodySpec& spec, const char* specs = "default", u32 type = 2, u32 recordType = 0) {
         mOwners.push_back(std::make_unique<Owner>(specs, type));
-        const Vector3 position{0.0f, 10.0f, 0.0f};
+        // Apart, so that the broad phase never pairs two bodies of a test.
+        const Vector3 position{20.0f * float(mBodies.size()), 10.0f, 0.0f};
         RBComplexParams record(position, spec.velocity, spec.spin, Matrix4::kIdentity, spec.mass, spec.inertia,
                                spec.dimension, nullptr, spec.startActive, 0);
         BehaviorParams params{mOwners.back().get(), BEHAVIOR_MECHANIC_RIGIDBODY, 0,

@@ -10,6 +10,9 @@
 
 class IRigidBody;
 class WWorldPos;
+namespace EventSequencer {
+class Engine;
+}
 namespace Attrib {
 class Instance;
 }
@@ -40,4 +43,6 @@ public:
     virtual const Attrib::Instance* GetAttributes() const { return nullptr; }
     // The object's cached ground query, or null.
     virtual WWorldPos* GetWPos() { return nullptr; }
+    // The object's event sequencer, or null.
+    virtual EventSequencer::Engine* GetEventSequencer() { return nullptr; }
 };

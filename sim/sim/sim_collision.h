@@ -7,6 +7,7 @@
 #include "foundation/utl/singleton.h"
 #include "foundation/utl/fast_vector.h"
 #include "platform/os_types.h"
+#include "sim/iface/collision_shape.h"
 #include "sim/iface/sim_handles.h"
 
 #include <cstddef>
@@ -20,12 +21,6 @@ class IUnknown;
 class IRigidBody;
 
 namespace Sim::Collision {
-
-enum Shape : u32 {
-    kShapeNone = 0,
-    kShapeBox = 1,
-    kShapeSphere = 2,
-};
 
 // The collision record the rigid bodies fill, one per contact. A default one is
 // all zero; it is copied whole (the event carrying it holds a copy).

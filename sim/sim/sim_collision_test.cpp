@@ -1,6 +1,7 @@
 // Collision listeners: table order, both sides of an object collision, removal
 // patterns, the table's limit and registration through an object's ISimable.
 #include "sim/sim/sim_collision.h"
+#include "sim/sim/body_test_stubs.h"
 
 #include "sim/iface/rigid_body.h"
 #include "sim/iface/simable.h"
@@ -229,9 +230,9 @@ TEST(CollisionDispatcher, ExistsFromInitToShutdown) {
     saved.Restore();
 }
 
-class Body : public UCOM::Object, public IRigidBody {
+class Body : public UCOM::Object, public SimTest::RigidBodyStub {
 public:
-    Body() : UCOM::Object(1), IRigidBody(this) {}
+    Body() : UCOM::Object(1), SimTest::RigidBodyStub(this) {}
     const UMath::Vector3& GetPosition() const override { return UMath::Vector3::kZero; }
     void SetPosition(const UMath::Vector3&) override {}
     const UMath::Vector3& GetLinearVelocity() const override { return UMath::Vector3::kZero; }

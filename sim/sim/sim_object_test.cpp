@@ -1,6 +1,7 @@
 // Simulation objects: deferred deletion by the garbage pass, the final sweep,
 // mutual attachment, entities and their simulated object.
 #include "sim/sim/sim_test_support.h"
+#include "sim/sim/body_test_stubs.h"
 
 #include "sim/iface/rigid_body.h"
 #include "sim/iface/simable.h"
@@ -43,11 +44,13 @@ std::string Probe::NameOf(IAttachable* a) {
 }
 
 // A simulated object: an ISimable with a rigid body, attachable like the others.
-class Body : public UCOM::Object, public ISimable, public IRigidBody, public IAttachable {
+class Body : public UCOM::Object, public ISimable, public SimTest::RigidBodyStub, public IAttachable {
 public:
-    Body() : UCOM::Object(3), ISimable(this), IRigidBody(this), IAttachable(this), mAttachments(this) {}
+    Body() : UCOM::Object(3), ISimable(this), SimTest::RigidBodyStub(this), IAttachable(this), mAttachments(this) {}
     const UMath::Vector3& GetPosition() const override { return mPosition; } // both interfaces
     IRigidBody* GetRigidBody() override { return mHasBody ? this : nullptr; }
+    using SimTest::RigidBodyStub::GetLinearVelocity;
+    using SimTest::RigidBodyStub::GetAngularVelocity;
     void GetLinearVelocity(UMath::Vector3& v) const override { v = UMath::Vector3::kZero; }
     void GetAngularVelocity(UMath::Vector3& v) const override { v = UMath::Vector3::kZero; }
     bool IsRigidBodySimple() const override { return false; }

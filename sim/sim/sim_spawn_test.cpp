@@ -1,6 +1,7 @@
 // Rigid and simple body admission: the limits of ordinary and important
 // requests, and which disposable props are killed to make room.
 #include "sim/sim/sim_spawn.h"
+#include "sim/sim/body_test_stubs.h"
 
 #include "sim/iface/collision_body.h"
 #include "sim/iface/disposable.h"
@@ -18,16 +19,16 @@ namespace {
 
 // A prop with every interface the admission checks ask for; the collision body
 // can be left out.
-class Prop : public UCOM::Object, public ISimable, public IDisposable, public IRigidBody {
+class Prop : public UCOM::Object, public ISimable, public IDisposable, public SimTest::RigidBodyStub {
 public:
-    struct Body : ICollisionBody {
-        Body(UCOM::Object* owner, const bool& sleeping) : ICollisionBody(owner), mSleeping(sleeping) {}
+    struct Body : SimTest::CollisionBodyStub {
+        Body(UCOM::Object* owner, const bool& sleeping) : SimTest::CollisionBodyStub(owner), mSleeping(sleeping) {}
         bool IsSleeping() const override { return mSleeping; }
         const bool& mSleeping;
     };
 
     Prop(const char* name, float x, bool required, bool sleeping, bool simple, bool collisionBody = true)
-        : UCOM::Object(4), ISimable(this), IDisposable(this), IRigidBody(this), mName(name), mPosition{x, 0, 0},
+        : UCOM::Object(4), ISimable(this), IDisposable(this), SimTest::RigidBodyStub(this), mName(name), mPosition{x, 0, 0},
           mRequired(required), mSleeping(sleeping), mSimple(simple) {
         if (collisionBody) mBody = std::make_unique<Body>(this, mSleeping);
     }
@@ -40,6 +41,8 @@ public:
     const UMath::Vector3& GetDimension() const override { return UMath::Vector3::kZero; }
     WCollider* GetWCollider() const override { return nullptr; }
     IRigidBody* GetRigidBody() override { return this; }
+    using SimTest::RigidBodyStub::GetLinearVelocity;
+    using SimTest::RigidBodyStub::GetAngularVelocity;
     void GetLinearVelocity(UMath::Vector3& v) const override { v = UMath::Vector3::kZero; }
     void GetAngularVelocity(UMath::Vector3& v) const override { v = UMath::Vector3::kZero; }
     bool IsRigidBodySimple() const override { return mSimple; }

@@ -1,0 +1,349 @@
+// Bodies meeting each other and a stand-in world (flat ground at y = 0, a wall
+// at x = 20, one world box): broad phase, pairs, ground probes, simple bodies
+// and joints.
+#include "physics/dynamics/articulation.h"
+#include "physics/dynamics/rigid_body_internal.h"
+#include "physics/rigid_body.h"
+#include "physics/simple_rigid_body.h"
+
+#include "sim/attrib/attrib_test_support.h"
+#include "sim/iface/simable.h"
+#include "tools/attrib/sample_vaults.h"
+#include "world/world_collider.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using UMath::Matrix4;
+using UMath::Vector3;
+using UMath::Vector4;
+
+class FakeWorld : public WCollisionSource {
+public:
+    void Gather(const Vector3&, float, u32, WCollisionObjectList& objects, WCollisionBarrierList& barriers,
+                WCollisionInstanceList& instances) override {
+        if (mWithBox) objects.Add(&mBox);
+        if (mWithWall) barriers.Add(&mWall);
+        instances.Add(&mGround);
+    }
+    bool FindGround(const Vector3& point, float tolerance, Vector4& plane, u32& surface) override {
+        const float below = mGroundY - point.y;
+        if (below > tolerance || -below > tolerance) return false;
+        plane = Vector4{0.0f, 1.0f, 0.0f, below};
+        surface = 0;
+        return true;
+    }
+    bool Collide(const Dynamics::Collision::Geometry& g, const WCollisionBarrierList&,
+                 WCollisionMgr::ICollisionHandler* handler, void* userData, bool) override {
+        // The wall at x = 20 faces -x: how far the geometry reaches past it.
+        float reach = g.Centre.x;
+        for (const Vector4& e : g.Extent) reach += std::fabs(e.x);
+        if (g.Shape == Sim::Collision::kSphere) reach = g.Centre.x + g.HalfExtents.x;
+        const float inside = reach - 20.0f;
+        if (inside <= 0.0f) return false;
+        if (handler != nullptr) {
+            WCollisionMgr::WorldCollisionInfo info;
+            info.mNormal = Vector3{-1.0f, 0.0f, 0.0f};
+            info.mDist = inside;
+            handler->OnWCollide(info, Vector3{20.0f, g.Centre.y, g.Centre.z}, userData);
+        }
+        return true;
+    }
+    bool Collide(const Dynamics::Collision::Geometry&, const WCollisionInstanceList&, WCollisionMgr::ICollisionHandler*,
+                 void*) override {
+        return false;
+    }
+
+    float mGroundY = 0.0f;
+    bool mWithBox = false, mWithWall = false;
+    WCollisionObject mBox{Matrix4::kIdentity, {1.0f, 1.0f, 1.0f}, 0, {0.0f, 0.0f, 0.0f}, 0};
+    WCollisionBarrier mWall{{{20.0f, 0.0f, -100.0f, 5.0f}, {20.0f, 0.0f, 100.0f, 5.0f}}, 0};
+    WCollisionInstance mGround{{0.0f, 0.0f, 0.0f, 1000.0f}, 1};
+};
+
+class Owner : public UCOM::Object, public ISimable {
+public:
+    Owner(const char* specs, u32 type)
+        : UCOM::Object(4), ISimable(this), mType(type),
+          mAttributes(Attrib::FindCollection(Attrib::Gen::kRigidBodySpecsClass, stringhash32(specs))) {}
+    const Vector3& GetPosition() const override { return UMath::Vector3::kZero; }
+    IRigidBody* GetRigidBody() override { return nullptr; }
+    void GetLinearVelocity(Vector3& v) const override { v = UMath::Vector3::kZero; }
+    void GetAngularVelocity(Vector3& v) const override { v = UMath::Vector3::kZero; }
+    bool IsRigidBodySimple() const override { return false; }
+    void Kill() override {}
+    u32 GetSimableType() const override { return mType; }
+    const Attrib::Instance* GetAttributes() const override { return mAttributes.IsValid() ? &mAttributes : nullptr; }
+    WWorldPos* GetWPos() override { return &mWPos; }
+
+    u32 mType;
+    Attrib::Instance mAttributes;
+    WWorldPos mWPos;
+};
+
+struct Deleter {
+    void operator()(Behavior* b) const { delete b; }
+};
+
+class BodyCollisions : public AttribTest::Fixture {
+protected:
+    void SetUp() override {
+        Fixture::SetUp();
+        mPack = std::make_unique<AttribTest::LoadedPack>(kltools::BuildSampleAttributePack(), "db");
+        ASSERT_NE(mPack->mVault, nullptr);
+        WCollisionSource::Install(&mWorld);
+    }
+    void TearDown() override {
+        WCollisionSource::Install(nullptr);
+        mBodies.clear();
+        mSimple.clear();
+        mOwners.clear();
+        mPack.reset();
+        Fixture::TearDown();
+    }
+
+    RigidBody* Body(const Vector3& position, float mass = 1000.0f, u32 type = 2, const Vector3& half = {1, 1, 1},
+                    const char* specs = "default", const Vector3& velocity = {0, 0, 0}) {
+        mOwners.push_back(std::make_unique<Owner>(specs, type));
+        const Vector3 zero{0, 0, 0};
+        const Vector3 inertia{mass, mass, mass};
+        RBComplexParams record(position, velocity, zero, Matrix4::kIdentity, mass, inertia, half, nullptr, true, 0);
+        BehaviorParams params{mOwners.back().get(), BEHAVIOR_MECHANIC_RIGIDBODY, 0, {RBComplexParams::kType, &record}};
+        Behavior* b = RigidBody::Construct(params);
+        if (b == nullptr) return nullptr;
+        mBodies.emplace_back(static_cast<RigidBody*>(b));
+        return mBodies.back().get();
+    }
+    SimpleRigidBody* Simple(const Vector3& position, float radius, u32 type = 2, float mass = 5.0f,
+                            const Vector3& velocity = {0, 0, 0}) {
+        mOwners.push_back(std::make_unique<Owner>("default", type));
+        const Vector3 zero{0, 0, 0};
+        RBSimpleParams record(position, velocity, zero, Matrix4::kIdentity, radius, mass);
+        BehaviorParams params{mOwners.back().get(), BEHAVIOR_MECHANIC_RIGIDBODY, 0, {RBSimpleParams::kType, &record}};
+        Behavior* b = SimpleRigidBody::Construct(params);
+        if (b == nullptr) return nullptr;
+        mSimple.emplace_back(static_cast<SimpleRigidBody*>(b));
+        return mSimple.back().get();
+    }
+
+    // Pairs the broad phase reports for the bodies as they stand.
+    static unsigned CountPairs() {
+        unsigned countX = 0, countZ = 0, pairs = 0;
+        (void)countX;
+        (void)countZ;
+        SAP::Grid<RigidBody>::SortAll();
+        SAP::Grid<RigidBody>::Sweep(false, [&](RigidBody&, RigidBody&) { ++pairs; });
+        return pairs;
+    }
+
+    FakeWorld mWorld;
+    std::unique_ptr<AttribTest::LoadedPack> mPack;
+    std::vector<std::unique_ptr<Owner>> mOwners;
+    std::vector<std::unique_ptr<RigidBody, Deleter>> mBodies;
+    std::vector<std::unique_ptr<SimpleRigidBody, Deleter>> mSimple;
+};
+
+constexpr float kStep = 1.0f / 60.0f;
+
+TEST_F(BodyCollisions, BroadPhaseIntervals) {
+    struct Case {
+        Vector3 b;
+        bool paired;
+    };
+    // Unit boxes: the construction radius is |(1, 1, 1)| = sqrt 3 each.
+    const float r = std::sqrt(3.0f);
+    const Case cases[] = {
+        {{1.0f, 0.0f, 10.0f}, false},       // x overlaps, z apart
+        {{2 * r, 0.0f, 2 * r}, true},       // touching on both axes
+        {{2 * r + 0.01f, 0.0f, 0.0f}, false},
+    };
+    for (const Case& c : cases) {
+        RigidBody* a = Body({0, 50, 0});
+        RigidBody* b = Body({c.b.x, 50, c.b.z});
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(CountPairs(), c.paired ? 1u : 0u) << c.b.x << " " << c.b.z;
+        mBodies.clear();
+    }
+    // Three in a row, each overlapping only its neighbour.
+    Body({0, 50, 0});
+    Body({3, 50, 0});
+    Body({6, 50, 0});
+    EXPECT_EQ(CountPairs(), 2u);
+    // A body that stops being modelled loses its entry; a sleeping one keeps it.
+    mBodies[1]->DisableModeling();
+    RigidBody::Update(kStep);
+    EXPECT_EQ(mBodies[1]->GetGridEntry(), nullptr);
+    EXPECT_EQ(CountPairs(), 0u);
+    mBodies[1]->EnableModeling();
+    mBodies[0]->DisableIntegration();
+    RigidBody::Update(kStep);
+    EXPECT_NE(mBodies[1]->GetGridEntry(), nullptr);
+    // Slot 64 has no entry.
+    EXPECT_EQ(RigidBodyInternal::AddGrid(RigidBody::kMaxBodies, nullptr, Vector3{0, 0, 0}, 1.0f), nullptr);
+}
+
+TEST_F(BodyCollisions, SeparationSharesTheDepthByMass) {
+    // Different kinds: the lighter body moves three times as far.
+    RigidBody* heavy = Body({0, 50, 0}, 1500.0f, 1);
+    RigidBody* light = Body({1.9f, 50, 0}, 500.0f, 2);
+    Vector3 point{0.95f, 50, 0};
+    ASSERT_TRUE(RigidBody::Separate(*heavy, false, *light, false, Vector3{-1, 0, 0}, point, 0.1f, true));
+    EXPECT_NEAR(heavy->GetPosition().x, -0.025f, 1e-6f);
+    EXPECT_NEAR(light->GetPosition().x, 1.9f + 0.075f, 1e-6f);
+    EXPECT_FALSE(RigidBody::Separate(*heavy, true, *light, true, Vector3{-1, 0, 0}, point, 0.1f, true));
+    EXPECT_FALSE(RigidBody::Separate(*heavy, false, *light, false, Vector3{-1, 0, 0}, point, 0.0000005f, true));
+
+    // Two smackables: the one that moved in backs out the whole depth.
+    RigidBody* mover = Body({10, 50, 0}, 100.0f, 2, {1, 1, 1}, "default", {2, 0, 0});
+    RigidBody* still = Body({11.9f, 50, 0}, 100.0f, 2);
+    ASSERT_TRUE(RigidBody::Separate(*mover, false, *still, false, Vector3{-1, 0, 0}, point, 0.1f, true));
+    EXPECT_NEAR(mover->GetPosition().x, 9.9f, 1e-5f);
+    EXPECT_EQ(still->GetPosition().x, 11.9f);
+}
+
+TEST_F(BodyCollisions, PairsReactAndAnimatingBodiesPass) {
+    RigidBody* a = Body({0, 50, 0}, 1000.0f, 1, {1, 1, 1}, "default", {5, 0, 0});
+    RigidBody* b = Body({2.1f, 50, 0}, 1000.0f, 1, {1, 1, 1}, "default", {-5, 0, 0});
+    RigidBody::Update(kStep);
+    EXPECT_TRUE(a->HasHadObjectCollision());
+    EXPECT_LT(a->GetLinearVelocity().x, 5.0f);
+    EXPECT_GT(b->GetLinearVelocity().x, -5.0f);
+
+    RigidBody* c = Body({30, 50, 0}, 1000.0f, 1, {1, 1, 1}, "default", {5, 0, 0});
+    RigidBody* d = Body({32.1f, 50, 0}, 1000.0f, 1, {1, 1, 1}, "default", {-5, 0, 0});
+    c->SetAnimating(true);
+    d->SetAnimating(true);
+    RigidBody::Update(kStep);
+    EXPECT_FALSE(c->HasHadObjectCollision());
+    EXPECT_EQ(c->GetLinearVelocity().x, 5.0f);
+}
+
+TEST_F(BodyCollisions, BoxOnFlatGround) {
+    // The four lower corners 1 cm under the ground.
+    RigidBody* box = Body({0, 0.99f + 0.5f * kStep, 0}, 1000.0f, 2, {1, 1, 1}, "default", {0, -0.5f, 0});
+    RigidBody::Update(kStep);
+    EXPECT_EQ(box->GetNumContactPoints(), 4u);
+    EXPECT_TRUE(box->HasHadGroundCollision());
+    EXPECT_GT(box->GetLinearVelocity().y, -0.5f); // one corner's reaction
+    EXPECT_NEAR(box->GetPosition().y, 1.0f, 1e-4f); // lifted out by the deepest plane
+
+    // Well above: nothing within reach.
+    RigidBody* high = Body({10, 20, 0});
+    RigidBody::Update(kStep);
+    EXPECT_EQ(high->GetNumContactPoints(), 0u);
+
+    // Five boxes lying flat: 20 lower corners under the ground, 16 packets.
+    RigidBody* three = Body({30, 0.5f, 0});
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(three->AddCollisionPrimitive(UCrc32("part"), Vector3{1, 1, 1}, 1.0f, Vector3{0, 0, 0}, UCrc32(),
+                                                 Vector4::kIdentity, 0x40 | 0x08));
+    RigidBody::Update(kStep);
+    EXPECT_EQ(three->GetNumContactPoints(), 16u);
+}
+
+TEST_F(BodyCollisions, WallsOnlyForDisturbedBodies) {
+    mWorld.mWithWall = true;
+    // A prop never disturbed ignores the wall.
+    RigidBody* prop = Body({19.5f, 50, 0});
+    prop->AttachedToWorld(true, 0.0f);
+    RigidBody::Update(kStep);
+    EXPECT_FALSE(prop->HasHadWorldCollision());
+    // A car (always disturbed) pushing 5 cm in is pushed out and keeps the push.
+    RigidBody* car = Body({19.05f - 0.0f, 80, 0}, 1300.0f, 1);
+    car->SetLinearVelocity(Vector3{1, 0, 0});
+    RigidBody::Update(kStep);
+    EXPECT_TRUE(car->HasHadWorldCollision());
+    EXPECT_LE(car->GetPosition().x + 1.0f, 20.0001f);
+}
+
+TEST_F(BodyCollisions, SimpleBodies) {
+    SimpleRigidBody* still = Simple({0, 0, 0}, 0.1f, 2, 5.0f, {3, 0, 0});
+    SimpleRigidBody::Update(kStep);
+    EXPECT_EQ(still->GetPosition().x, 0.0f);
+    still->ResolveForce(Vector3{100, 0, 0});
+    EXPECT_EQ(still->GetLinearVelocity().x, 3.0f);
+    still->ModifyFlags(0, SimpleRigidBody::kLinearMotion);
+    SimpleRigidBody::Update(kStep);
+    EXPECT_FLOAT_EQ(still->GetPosition().x, 3.0f * kStep);
+
+    SimpleRigidBody* damped = Simple({50, 0, 0}, 0.1f, 2, 5.0f, {10, 0, 0});
+    damped->ModifyFlags(0, SimpleRigidBody::kDamping);
+    SimpleRigidBody::Update(kStep);
+    EXPECT_FLOAT_EQ(damped->GetLinearVelocity().x, 9.9f);
+
+    mSimple.clear();
+    struct Case {
+        float gap;
+        u32 typeB;
+        u16 flags;
+        bool overlaps;
+    };
+    const Case cases[] = {{0.45f, 2, 0, true}, {0.5f, 2, 0, false},
+                          {0.3f, 2, SimpleRigidBody::kNoSameType, false}, {0.3f, 1, SimpleRigidBody::kNoSameType, true}};
+    for (const Case& c : cases) {
+        SimpleRigidBody* a = Simple({0, 0, 0}, 0.1f, 2);
+        SimpleRigidBody* b = Simple({c.gap, 0, 0}, 0.1f, c.typeB);
+        a->ModifyFlags(0, c.flags);
+        SimpleRigidBody::Update(kStep);
+        EXPECT_EQ(a->GetCollisionMap()->Test(SimCollisionMap::kRigidBodies + b->GetIndex()), c.overlaps) << c.gap;
+        mSimple.clear();
+    }
+    SimpleRigidBody* placed = Simple({0, 0, 0}, 0.1f, 2, 5.0f, {1, 2, 3});
+    placed->SetAngularVelocity(Vector3{1, 1, 1});
+    placed->PlaceObject(Matrix4::kIdentity, Vector3{5, 5, 5});
+    EXPECT_EQ(placed->GetRired(), 0.0f);
+    EXPECT_EQ(placed->GetAngularVelocity().y, 0.0f);
+
+    // Refusals: a non-positive mass and a 97th body.
+    EXPECT_EQ(Simple({0, 0, 0}, 0.1f, 2, 0.0f), nullptr);
+    mSimple.clear();
+    for (unsigned i = 0; i < SimpleRigidBody::kMaxBodies; ++i) ASSERT_NE(Simple({float(i), 0, 0}, 0.1f), nullptr);
+    EXPECT_EQ(Simple({0, 0, 0}, 0.1f), nullptr);
+}
+
+TEST_F(BodyCollisions, Joints) {
+    using namespace Dynamics::Articulation;
+    RigidBody* a = Body({0, 50, 0});
+    RigidBody* b = Body({4, 50, 0});
+    auto* ea = static_cast<Dynamics::IEntity*>(a);
+    auto* eb = static_cast<Dynamics::IEntity*>(b);
+    const Dynamics::HJOINT first = Create(ea, Vector3{0, 0, 0}, eb, Vector3{0, 0, 0}, 0);
+    const Dynamics::HJOINT second = Create(ea, Vector3{0, 0, 0}, eb, Vector3{0, 0, 0}, 0);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(Find(first), nullptr);
+    Resolve();
+    // Equal masses meet half-way.
+    EXPECT_FLOAT_EQ(a->GetPosition().x, 2.0f);
+    EXPECT_FLOAT_EQ(b->GetPosition().x, 2.0f);
+
+    // Flag 1: the second stays, the first comes to it; 3: nothing moves.
+    a->SetPosition(Vector3{0, 50, 0});
+    b->SetPosition(Vector3{4, 50, 0});
+    Create(ea, Vector3{0, 0, 0}, eb, Vector3{0, 0, 0}, kSecondFixed);
+    Resolve();
+    EXPECT_EQ(b->GetPosition().x, 4.0f);
+    EXPECT_FLOAT_EQ(a->GetPosition().x, 4.0f);
+    a->SetPosition(Vector3{0, 50, 0});
+    Create(ea, Vector3{0, 0, 0}, eb, Vector3{0, 0, 0}, kFirstFixed | kSecondFixed);
+    Resolve();
+    EXPECT_EQ(a->GetPosition().x, 0.0f);
+
+    // Lever and fulcrum in opposite directions: a half turn, never a zero quaternion.
+    a->SetPosition(Vector3{0, 50, 0});
+    b->SetPosition(Vector3{-1, 50, 0});
+    Create(ea, Vector3{1, 0, 0}, eb, Vector3{0, 0, 0}, kSecondFixed);
+    Resolve();
+    const Vector4& q = a->GetOrientation();
+    EXPECT_NEAR(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w, 1.0f, 1e-5f);
+    EXPECT_NEAR(q.w, 0.0f, 1e-5f);
+    Release(ea);
+    EXPECT_FALSE(IsJoined(ea));
+}
+
+} // namespace
