@@ -1,6 +1,6 @@
 // One cinematic activity at a time: a second "NISActivity" is refused until
 // the first one has been deleted by the garbage pass.
-#include "anim/nis.h"
+#include "anim/nis_activity.h"
 
 #include "sim/sim/sim_test_support.h"
 

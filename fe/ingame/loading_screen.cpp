@@ -27,5 +27,22 @@ int IHud::GetCount() {
 }
 IHud* IHud::Get(int i) { return i >= 0 && i < kMaxHuds ? sHuds[i] : nullptr; }
 
+bool FEngHud::sShouldCreateHUD = true;
+
+FEngHud::FEngHud(int type, const char* name, IPlayer* player, int settingsIndex)
+    : mType(type), mPackage(name), mPlayer(player), mSettingsIndex(settingsIndex) {}
+FEngHud::~FEngHud() {}
+
+void FEngHud::Update(IPlayer*, float) { ++mUpdates; }
+
 void FEngHud::ClearHudElements() { ++sClears; }
 int FEngHud::GetClears() { return sClears; }
+
+const char* HudResourceManager::GetHudFengName(int type) {
+    // Placeholders until the HUD resources are read.
+    static const char* const kNames[] = {nullptr, "HUD_SingleRace.fng", "HUD_Drift.fng", "HUD_SplitRace1.fng",
+                                         "HUD_SplitRace2.fng", "HUD_SplitDrift1.fng", "HUD_SplitDrift2.fng"};
+    return type > 0 && type < int(sizeof kNames / sizeof kNames[0]) ? kNames[type] : nullptr;
+}
+
+const char* GetLoadingScreenPackageName() { return "LoadingScreen.fng"; }
