@@ -68,6 +68,7 @@ QuickGame::QuickGame(const Sim::Param&)
     // come with the world object and the race database; the streaming starts
     // at the start position until then.
     Sim::SetStream(mStartPosition, false);
+    OSReport("quick game: loading step 0\n");
 }
 
 QuickGame::~QuickGame() {
@@ -134,7 +135,8 @@ bool QuickGame::IsStateDone() const {
 }
 
 void QuickGame::OnBeginState() {
-    OSReport("quick game: loading step %d\n", mLoadingStep);
+    if (mLoadingStep <= kLastLoadingStep) OSReport("quick game: loading step %d\n", mLoadingStep);
+    else OSReport("quick game: running\n");
     switch (mLoadingStep) {
     case 1:
         // The debug cars come with the car objects; the players come first.
@@ -148,7 +150,6 @@ void QuickGame::OnBeginState() {
     default:
         break; // the audio and render commits have no listener yet
     }
-    if (mLoadingStep == kLastLoadingStep + 1) OSReport("quick game: running\n");
 }
 
 void QuickGame::CreateOpponents() {
