@@ -4,6 +4,13 @@
 #include "anim/nis_activity.h"
 
 #include "anim/anim_player.h"
+#include "data/dal_manager.h"
+#include "fe/engine/fe_services.h"
+#include "fe/ui/fe_manager.h"
+#include "gameplay/opponents.h"
+#include "gameplay/race_status.h"
+#include "messages/message_ports.h"
+#include "sim/iface/player.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/memory/fast_mem.h"
 #include "messages/message_kinds.h"
@@ -41,7 +48,7 @@ u32 CarKey(int n) {
     return stringhash32(key);
 }
 
-IVehicle* FirstPlayerVehicle() { return IVehicle::First(VEHICLE_ALL); }
+IVehicle* FirstPlayerVehicle() { return IVehicle::First(VEHICLE_PLAYERS); }
 
 bool SameVehicle(const IVehicle* a, const IVehicle* b) {
     if (a == nullptr || b == nullptr) return a == b;
@@ -131,8 +138,8 @@ bool NISActivity::IsNonSkippableNIS(u32, int type) { return type != NIS::kReplay
 bool NISActivity::IsMultiplayer() const { return Sim::GetNumUsers() > 1; }
 
 bool NISActivity::IsUnplugMessageAllowed() {
-    // The front end's game modes 8 and 16 come with its flows; until then no mode is active.
-    return false;
+    FEManager* fe = FEManager::mInstance;
+    return fe != nullptr && (fe->IsGameMode(8) || fe->IsGameMode(16));
 }
 
 void NISActivity::Load(int type, const char* name, int cameraTrack, bool playWhenLoaded) {
@@ -144,6 +151,10 @@ void NISActivity::Load(int type, const char* name, int cameraTrack, bool playWhe
         return;
     }
     std::strcpy(mName, name);
+    const bool loadingScreen = type == NIS::kCountdown || type == NIS::kIntro || type == NIS::kCareer ||
+                               type == NIS::kArrest || type == NIS::kOutro || type == NIS::kHUB;
+    // The loading screen itself is put up by its event once the in-race front end has one.
+    if (loadingScreen) cFEng::Get().ServiceFengOnly();
     if (type == NIS::kIntro || type == NIS::kArrest || type == NIS::kOutro || type == NIS::kCareer)
         AnimCarReplay::StopPlayback();
     mRaceIntro = false;
@@ -192,6 +203,7 @@ void NISActivity::Load(int type, const char* name, int cameraTrack, bool playWhe
     }
     if (type == NIS::kFinishCam) {
         MakeMomentScene(cameraTrack);
+        MMiscSound(2).Send(Verude::kPortSnd);
         return;
     }
     if (type == NIS::kPIP) {
@@ -304,9 +316,32 @@ void NISActivity::UpdateCarList(const HSIMABLE* handles, int count) {
     }
 }
 
+int AnimChooser_GetPlayersGroup() {
+    GRaceStatus* status = GRaceStatus::fObj;
+    IPlayer* player = IPlayer::First(PLAYER_LOCAL);
+    if (!status || !player || !player->GetSimable()) return 0;
+    for (int i = 0; i < status->GetRacerCount(); ++i) {
+        GRacerInfo* r = status->GetRacerInfoByIndex(i);
+        if (r && r->mSimable && UCOM::ComparePtr(r->mSimable, player->GetSimable())) return r->mGroup;
+    }
+    return 0;
+}
+
 void NISActivity::AddRaceCars(int type, const char*) {
-    // Racers come with the race runtime; until then the vehicle list supplies the cars.
-    (void)type;
+    const int playersGroup = AnimChooser_GetPlayersGroup();
+    int added = 0;
+    GRaceStatus* status = GRaceStatus::fObj;
+    if (status && status->GetRacerCount() > 0 && type != NIS::kHUB && type != NIS::kCareer) {
+        for (int i = 0; i < status->GetRacerCount(); ++i) {
+            GRacerInfo* r = status->GetRacerInfoByIndex(i);
+            if (!r || (r->mOpponent && r->mOpponent->IsHidden()) || r->mGroup + 1 < playersGroup) continue;
+            IVehicle* v = UCOM::QueryInterface<IVehicle>(r->mSimable);
+            if (!v || v->GetDriverClass() == 8) continue;
+            if (AddCar(CarKey(added + 1), v, false)) ++added;
+        }
+    }
+    if (added > 0) return;
+    // No racer to take: every car in the simulation, numbered by its place in the list.
     int n = 0;
     for (IVehicle* v : IVehicle::GetList(VEHICLE_ALL)) {
         ++n;

@@ -57,6 +57,9 @@ private:
     bMatrix4 mPlacement;
 };
 
+// The first local player's racer group; 0 without a race or a racer.
+int AnimChooser_GetPlayersGroup();
+
 // Made by the activity factory under the name "NISActivity".
 class NISActivity : public Sim::Activity, public INIS, public IVehicleCache {
 public:
@@ -174,7 +177,6 @@ private:
     u32 mSceneHash = 0;
     u32 mNameHash = 0;
     u32 mSceneKey = 0;
-    CAnimScene* mAnimScene = nullptr; // the anim player's; not owned
     int mAnimSceneID = 0;
     int mCameraTrack = 0;
     CarEntry mCars[kMaxCars] = {}; // sorted by key
@@ -189,7 +191,7 @@ private:
     bool mSoundStateSent = false;
     bool mRaceIntro = false;
     bool mNonSkippable = false;
-    char mEndNIS[20] = {};
+    [[maybe_unused]] char mEndNIS[20] = {}; // set by the runtime with mPlayEndNIS
     bool mPlayEndNIS = false;
     bool mSkipped = false;
     bool mDrawHud = false;

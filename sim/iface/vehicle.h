@@ -10,8 +10,9 @@ class ISimable;
 
 enum eVehicleList : unsigned {
     VEHICLE_ALL = 0,
+    VEHICLE_PLAYERS = 1, // the cars the local players drive
 };
-inline constexpr unsigned kVehicleListCount = 1;
+inline constexpr unsigned kVehicleListCount = 2;
 
 class IVehicle : public UCOM::IUnknown, public UTL::ListableSet<IVehicle, 10, eVehicleList, kVehicleListCount> {
 public:
