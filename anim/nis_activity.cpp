@@ -40,6 +40,11 @@ const char* const kRaceIntroScenes[] = {
 const char kAvatarNames[3][8] = {"PLAYER", "RIVAL", "POLE"};
 char sAvatarBuffer[8] = "CAR99";
 
+// The race-start record of a scene (class "nis_data_race_start", keyed like
+// the scene's own record): the race types its flag girl loops for.
+const char kRaceStartClass[] = "nis_data_race_start";
+constexpr u32 kRaceTypesKey = 0xF1031646; // "race_type", an array of ints
+
 constexpr float kMomentMaxScore = 75.0f; // a marker scoring this or more is too far for a world moment
 
 u32 CarKey(int n) {
@@ -393,6 +398,19 @@ void NISActivity::StartRaceCountdown(bool) {
     if (scene && scene->FlagGirlExists()) {
         mFlagGirl = true;
         CAnimPlayer::SetGlobalAnim(scene);
+        if (const Attrib::Collection* c = Attrib::FindCollection(Attrib::StringToKey(kRaceStartClass), mSceneKey)) {
+            const Attrib::Instance record(c);
+            const u32* layout = static_cast<const u32*>(record.GetLayoutPointer());
+            const bool secondFieldClear = layout == nullptr || layout[1] == 0;
+            const Attrib::Attribute types = record.Get(kRaceTypesKey);
+            for (unsigned i = 0; i < types.GetLength(); ++i) {
+                int type = 0;
+                if (types.Get<int>(i, type) && (type == 6 || type == 7) && secondFieldClear) {
+                    CAnimPlayer::SetFlagGirlLoop();
+                    break;
+                }
+            }
+        }
     }
     if (scene && !mSkipped) scene->UnBindToGame();
 }

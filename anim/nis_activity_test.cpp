@@ -9,10 +9,14 @@
 #include "gameplay/race_status.h"
 #include "messages/message_kinds.h"
 #include "messages/message_system.h"
+#include "sim/attrib/attrib_test_support.h"
 #include "sim/sim/sim_test_support.h"
+#include "tools/attrib/vault_writer.h"
+#include "tools/common/byte_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -252,6 +256,65 @@ TEST_F(Cinematics, TheUnplugMessageIsAllowedInFrontEndModes8And16Only) {
     }
     FEManager::mInstance->mGameMode = saved;
     nis->Release();
+}
+
+// Race-start records of the scene "IntroFlag": the race types its flag girl
+// loops for, and the record's second word.
+std::vector<uint8_t> RaceStartPack(const std::vector<int>& raceTypes, u32 secondWord) {
+    kltools::VaultWriter v("db");
+    v.AddDatabase(2, {{"int", 4}});
+    kltools::AttribClassSpec cls;
+    cls.mKey = Attrib::StringToKey("nis_data_race_start");
+    cls.mLayoutSize = 8;
+    cls.mTableSlots = 1;
+    v.AddClass(cls);
+    kltools::AttribCollectionSpec c;
+    c.mKey = Attrib::StringToKey("introflag");
+    c.mClass = cls.mKey;
+    kltools::ByteWriter layout;
+    layout.U32(0);
+    layout.U32(secondWord);
+    c.mLayout = layout.Take();
+    kltools::ByteWriter types;
+    for (int t : raceTypes) types.U32(u32(t));
+    c.mEntries.push_back(kltools::AttribEntrySpec::ArrayOf(0xF1031646, stringhash32("int"), 4, u16(raceTypes.size()), types.Take()));
+    v.AddCollection(c);
+    return kltools::WriteVaultPack({v.Build()});
+}
+
+TEST_F(Cinematics, TheFlagGirlLoopsForDriftRacesOfARecordWhoseSecondWordIsClear) {
+    StartSim();
+    AnimDirectory::AddScene("IntroFlag");
+    struct Case {
+        std::vector<int> mTypes;
+        u32 mSecond;
+        bool mRecord, mLoops;
+    } cases[] = {
+        {{1, 6}, 0, true, true}, {{7}, 0, true, true}, {{6}, 1, true, false}, {{1, 2}, 0, true, false}, {{6}, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        AttribTest::DestroyDatabase();
+        std::unique_ptr<AttribTest::LoadedPack> pack;
+        if (c.mRecord) {
+            pack = std::make_unique<AttribTest::LoadedPack>(RaceStartPack(c.mTypes, c.mSecond), "db");
+            ASSERT_NE(pack->mVault, nullptr) << Attrib::GetVaultLoadFault();
+        }
+        CAnimScene scene;
+        scene.mID = 9;
+        scene.mFlagGirl = true;
+        CAnimPlayer::Clear();
+        CAnimPlayer::AddAnimScene(&scene);
+        NISActivity* nis = Make();
+        nis->Load(NIS::kIntro, "IntroFlag", 0, true);
+        nis->SetAnimSceneID(9);
+        nis->StartRaceCountdown(false);
+        EXPECT_EQ(CAnimPlayer::IsFlagGirlLooping(), c.mLoops) << c.mTypes.size() << " types, second word " << c.mSecond;
+        EXPECT_FALSE(scene.IsBound()) << "the scene lets go of the game";
+        nis->Release();
+        Frame(Sim::kTickStep);
+        pack.reset();
+    }
+    AttribTest::DestroyDatabase();
 }
 
 } // namespace
