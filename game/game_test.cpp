@@ -10,6 +10,7 @@
 #include "game/fe_sim_activity.h"
 #include "game/local_player.h"
 #include "game/quick_game.h"
+#include "gameplay/gameplay_startup.h"
 #include "gameplay/opponents.h"
 #include "gameplay/race_status.h"
 #include "input/game_device.h"
@@ -131,9 +132,21 @@ TEST_F(GameFixture, QuickGameGatesTheSimulationAndInput) {
     EXPECT_TRUE(game->ShouldPauseInput());
     status.mModelsLoading = false;
 
-    TrackCopCameraMover_IdleSim = true;
-    EXPECT_FALSE(game->CanSimulate());
-    TrackCopCameraMover_IdleSim = false;
+    // Each hold on its own.
+    GManager::Init("GLOBAL\\GAMEPLAY.BIN");
+    struct Hold {
+        const char* mName;
+        bool* mFlag;
+    } holds[] = {{"cop camera idle", &TrackCopCameraMover_IdleSim},
+                 {"front-end movie", &FEAnyMovieScreen_sIsMoviePlaying},
+                 {"warp pending", &GManager::mObj->mWarpPending},
+                 {"paused", &DALPauseStates::mPaused}};
+    for (const Hold& h : holds) {
+        *h.mFlag = true;
+        EXPECT_FALSE(game->CanSimulate()) << h.mName;
+        *h.mFlag = false;
+        EXPECT_TRUE(game->CanSimulate()) << h.mName;
+    }
 
     Sim::IActivity* nis = Sim::ActivityFactory::CreateInstance(UCrc32("NISActivity"), Sim::Param());
     ASSERT_NE(nis, nullptr);
