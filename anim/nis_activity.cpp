@@ -258,33 +258,32 @@ IVehicle* NISActivity::GetCar(u32 key) const {
 }
 
 bool NISActivity::AddCar(u32 key, IVehicle* vehicle, bool created) {
+    CarEntry* old = FindEntry(key);
+    if (!old && mCarCount >= kMaxCars) return false;
+    if (vehicle == nullptr || !Attach(vehicle)) return false;
+    vehicle->SetAnimating(true);
+    vehicle->CommitBehaviorOverrides();
+    vehicle->SetRired(0.0f);
+    vehicle->GlareOn(7);
     // The old car under the key goes as RemoveCar would take it away, so no
     // car is left animating without a record, and a car made here dies.
-    if (CarEntry* old = FindEntry(key)) {
+    if (old) {
         NISCar* car = old->mCar;
-        if (IVehicle* v = car->mVehicle) {
+        if (IVehicle* v = car->mVehicle; v && !SameVehicle(v, vehicle)) {
             v->SetAnimating(false);
             if (car->mCreated)
                 if (ISimable* s = v->GetSimable()) s->Kill();
         }
-        *old = mCars[--mCarCount];
         delete car;
-        for (int i = 0; i + 1 < mCarCount; ++i) // keep the key order
-            for (int j = i + 1; j < mCarCount; ++j)
-                if (mCars[j].mKey < mCars[i].mKey) std::swap(mCars[i], mCars[j]);
-    }
-    if (mCarCount >= kMaxCars) return false;
-    if (vehicle != nullptr && !Attach(vehicle)) return false;
-    if (vehicle != nullptr) {
-        vehicle->SetAnimating(true);
-        vehicle->CommitBehaviorOverrides();
-        vehicle->SetRired(0.0f);
-        vehicle->GlareOn(7);
     }
     NISCar* car = new NISCar;
     car->mVehicle = vehicle;
     car->mCreated = created;
-    car->mPlayerCar = vehicle != nullptr && vehicle == FirstPlayerVehicle();
+    car->mPlayerCar = vehicle == FirstPlayerVehicle();
+    if (old) {
+        old->mCar = car;
+        return true;
+    }
     int at = mCarCount++;
     while (at > 0 && mCars[at - 1].mKey > key) {
         mCars[at] = mCars[at - 1];

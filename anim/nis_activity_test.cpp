@@ -210,6 +210,27 @@ TEST_F(Cinematics, ARaceIntroHidesTheOtherCarsAndTheFlagGirlHoldsTheCompletion) 
 }
 
 
+TEST_F(Cinematics, UpdateCarListSwapsTheVehicleOfAnExistingKeyAndAddsTheRest) {
+    StartSim();
+    FakeCar a, b, c;
+    NISActivity* nis = Make();
+    ASSERT_TRUE(nis->AddCar(stringhash32("car1"), static_cast<IVehicle*>(&a), true));
+    const HSIMABLE handles[] = {b.GetInstanceHandle(), c.GetInstanceHandle(), nullptr};
+    nis->UpdateCarList(handles, 3);
+    EXPECT_EQ(nis->GetGameCarCount(), 2) << "an unknown handle adds no car";
+    EXPECT_EQ(nis->GetCar(stringhash32("car1")), static_cast<IVehicle*>(&b));
+    EXPECT_EQ(nis->GetCar(stringhash32("car2")), static_cast<IVehicle*>(&c));
+    EXPECT_TRUE(a.mAnimating) << "a swap undoes nothing on the old vehicle";
+    EXPECT_FALSE(b.mAnimating) << "the swapped-in vehicle is not set up either";
+    EXPECT_TRUE(c.mAnimating);
+    EXPECT_EQ(nis->OnQueryVehicleCache(static_cast<IVehicle*>(&c), nullptr), 0);
+    EXPECT_EQ(nis->OnQueryVehicleCache(static_cast<IVehicle*>(&a), nullptr), 1);
+    nis->Release();
+    Frame(Sim::kTickStep);
+    EXPECT_EQ(a.mKills, 0) << "the record of car1 now holds b, which the cinematic did not make";
+    EXPECT_EQ(b.mKills, 1) << "car1's created flag stays with its record";
+}
+
 TEST_F(Cinematics, RaceCarsComeFromTheRacersOrElseFromTheVehicleList) {
     StartSim();
     FakeCar a, b, c;
