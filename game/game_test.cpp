@@ -6,6 +6,7 @@
 #include "camera/camera.h"
 #include "data/dal_manager.h"
 #include "fe/engine/fe_services.h"
+#include "fe/ingame/hud.h"
 #include "fe/ingame/loading_screen.h"
 #include "game/fe_sim_activity.h"
 #include "game/local_player.h"

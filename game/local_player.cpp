@@ -2,7 +2,7 @@
 // rumble from driving and from hits with the world.
 #include "game/local_player.h"
 
-#include "fe/ingame/loading_screen.h"
+#include "fe/ingame/hud.h"
 #include "foundation/files/loading_monitor.h"
 #include "gameplay/race_status.h"
 #include "input/feedback.h"
