@@ -27,6 +27,9 @@ private:
     float mTimeScale = 1.0f;
 };
 
+// Set while the cop camera idles the simulation (the race activity then holds it).
+extern bool TrackCopCameraMover_IdleSim;
+
 namespace CameraAI {
 // The simulation subsystem "CameraAI".
 void Init();

@@ -1,13 +1,14 @@
 // The race activities, the front end's activity and the local player, over
 // a fake car that offers the interfaces they ask of a car.
 #include "anim/anim_player.h"
-#include "anim/vehicle_test_support.h"
 #include "anim/nis_activity.h"
+#include "anim/vehicle_test_support.h"
 #include "camera/camera.h"
 #include "data/dal_manager.h"
 #include "fe/engine/fe_services.h"
 #include "fe/ingame/hud.h"
 #include "fe/ingame/loading_screen.h"
+#include "fe/ui/fe_manager.h"
 #include "game/fe_sim_activity.h"
 #include "game/local_player.h"
 #include "game/quick_game.h"
@@ -139,7 +140,7 @@ TEST_F(GameFixture, QuickGameGatesTheSimulationAndInput) {
         const char* mName;
         bool* mFlag;
     } holds[] = {{"cop camera idle", &TrackCopCameraMover_IdleSim},
-                 {"front-end movie", &FEAnyMovieScreen_sIsMoviePlaying},
+                 {"front-end movie", &FEAnyMovieScreen::sIsMoviePlaying},
                  {"warp pending", &GManager::mObj->mWarpPending},
                  {"paused", &DALPauseStates::mPaused}};
     for (const Hold& h : holds) {

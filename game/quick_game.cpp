@@ -1,7 +1,6 @@
 // The race activities' loading sequence, time scale and gates.
 #include "game/quick_game.h"
 
-#include "anim/nis_activity.h"
 #include "camera/camera.h"
 #include "data/dal_manager.h"
 #include "fe/engine/fe_services.h"
@@ -24,8 +23,6 @@
 #include <cstring>
 
 float Tweak_GameRired = 1.0f;
-bool TrackCopCameraMover_IdleSim = false;
-bool FEAnyMovieScreen_sIsMoviePlaying = false;
 
 namespace {
 
@@ -207,7 +204,7 @@ float QuickGame::OnManageTime(float dt, float scale) {
 }
 
 bool QuickGame::CanSimulate() const {
-    if (TrackCopCameraMover_IdleSim || FEAnyMovieScreen_sIsMoviePlaying) return false;
+    if (TrackCopCameraMover_IdleSim || FEAnyMovieScreen::sIsMoviePlaying) return false;
     if (INIS* nis = UTL::Singleton<INIS>::Get(); nis && (!nis->IsLoaded() || nis->InMovie())) return false;
     if (GRaceStatus::fObj && GRaceStatus::fObj->IsLoading()) return false;
     if (GManager::mObj && GManager::mObj->mWarpPending) return false;

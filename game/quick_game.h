@@ -10,8 +10,6 @@
 #include "sim/sim/sim_system.h"
 
 extern float Tweak_GameRired;             // 1: the activity picks the time scale; else this scale
-extern bool TrackCopCameraMover_IdleSim;  // the simulation idles under the cop camera
-extern bool FEAnyMovieScreen_sIsMoviePlaying;
 
 class QuickGame : public Sim::Activity,
                   public Sim::ITimeManager,
