@@ -19,6 +19,7 @@
 #include "sim/iface/vehicle.h"
 #include "sim/sim/sim_system.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -362,7 +363,12 @@ int NISActivity::OnQueryVehicleCache(const IVehicle* vehicle, const IVehicleCach
 
 const char* NISActivity::GetAvatarName(int i) const {
     if (i >= 0 && i < 3) return kAvatarNames[i];
-    std::snprintf(sAvatarBuffer, sizeof sAvatarBuffer, "CAR%d", i - 2);
+    // The slot is 8 bytes: a number too long for it is cut, as the shared buffer holds no more.
+    char text[16];
+    std::snprintf(text, sizeof text, "CAR%d", i - 2);
+    const size_t n = std::min(std::strlen(text), sizeof sAvatarBuffer - 1);
+    std::memcpy(sAvatarBuffer, text, n);
+    sAvatarBuffer[n] = '\0';
     return sAvatarBuffer;
 }
 
