@@ -1,13 +1,432 @@
-// The cinematic activity's life as an activity: one at a time, made by name.
-#include "anim/nis.h"
+// The cinematic activity's set-up side: construction, Load per type, the cars
+// taking part, avatars, start locations, moment scenes, the race-countdown
+// hand-over, Unload and the tear-down with its completion message.
+#include "anim/nis_activity.h"
 
-NISActivity::NISActivity(const Sim::Param&) : Sim::Activity(1), INIS(this) {}
+#include "anim/anim_player.h"
+#include "data/dal_manager.h"
+#include "fe/engine/fe_services.h"
+#include "fe/ui/fe_manager.h"
+#include "gameplay/opponents.h"
+#include "gameplay/race_status.h"
+#include "messages/message_ports.h"
+#include "sim/iface/player.h"
+#include "foundation/base/name_hash.h"
+#include "foundation/memory/fast_mem.h"
+#include "messages/message_kinds.h"
+#include "sim/attrib/attrib.h"
+#include "sim/iface/simable.h"
+#include "sim/iface/vehicle.h"
+#include "sim/sim/sim_system.h"
 
-NISActivity::~NISActivity() {}
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char kCarName[] = "NISCar";
+const char kSceneName[] = "ICEScene";
+
+// The race-intro scenes: destroying their activity hides the other racers.
+const char* const kRaceIntroScenes[] = {
+    "Intro03HDK1B", "Intro03HDK1B2", "Intro03HDS2B", "Intro03HDS2B2", "Intro04HDK1A", "Intro04HDK1A2",
+    "Intro04HDS2A", "Intro04HDS2A2", "Intro03SD",    "Intro03SD2",    "Intro04SD",    "Intro04SD2",
+    "IntroKing04HD", "IntroKing04SD",
+};
+
+// The avatar slots' fixed names, three 8-byte entries; later slots share one
+// buffer that each call overwrites.
+const char kAvatarNames[3][8] = {"PLAYER", "RIVAL", "POLE"};
+char sAvatarBuffer[8] = "CAR99";
+
+// The race-start record of a scene (class "nis_data_race_start", keyed like
+// the scene's own record): the race types its flag girl loops for.
+const char kRaceStartClass[] = "nis_data_race_start";
+constexpr u32 kRaceTypesKey = 0xF1031646; // "race_type", an array of ints
+
+constexpr float kMomentMaxScore = 75.0f; // a marker scoring this or more is too far for a world moment
+
+u32 CarKey(int n) {
+    char key[16];
+    std::snprintf(key, sizeof key, "car%d", n);
+    return stringhash32(key);
+}
+
+IVehicle* FirstPlayerVehicle() { return IVehicle::First(VEHICLE_PLAYERS); }
+
+bool SameVehicle(const IVehicle* a, const IVehicle* b) {
+    if (a == nullptr || b == nullptr) return a == b;
+    return UCOM::ComparePtr(a, b);
+}
+
+// Copies at most size - 1 characters; a null or empty text clears.
+void CopyName(char* out, int size, const char* text) {
+    out[0] = '\0';
+    if (text == nullptr || text[0] == '\0') return;
+    std::strncpy(out, text, size - 1);
+    out[size - 1] = '\0';
+}
+
+bMatrix4 IdentityMatrix() {
+    bMatrix4 m;
+    m.v0 = bVector4(1, 0, 0, 0);
+    m.v1 = bVector4(0, 1, 0, 0);
+    m.v2 = bVector4(0, 0, 1, 0);
+    m.v3 = bVector4(0, 0, 0, 1);
+    return m;
+}
+
+} // namespace
+
+void* NISCar::operator new(std::size_t size) { return gFastMem.Alloc(unsigned(size), kCarName); }
+void NISCar::operator delete(void* p, std::size_t size) { gFastMem.Free(p, unsigned(size), kCarName); }
+
+CAnimMomentScene::CAnimMomentScene(u32 sceneHash, int cameraTrack, const bMatrix4& orientation,
+                                   const bMatrix4& placement)
+    : mSceneHash(sceneHash), mCameraTrack(cameraTrack), mOrientation(orientation), mPlacement(placement) {}
+void* CAnimMomentScene::operator new(std::size_t size) { return gFastMem.Alloc(unsigned(size), kSceneName); }
+void CAnimMomentScene::operator delete(void* p, std::size_t size) { gFastMem.Free(p, unsigned(size), kSceneName); }
+
+NISActivity::NISActivity(const Sim::Param&) : Sim::Activity(3), INIS(this), mInputQueue(true) {
+    using namespace Verude;
+    mHandlers[0] = Handler::Create<MNotifyMovieFinished>(this, &NISActivity::OnMovieComplete, kPortGameplay, 0);
+    mHandlers[1] = Handler::Create<MNotifyExitMatchup>(this, &NISActivity::OnMatchupScreenComplete, kPortGameplay, 0);
+    mHandlers[2] = Handler::Create<MNotifyMatchupEntered>(this, &NISActivity::OnMatchupScreenEntered, kPortGameplay, 0);
+    mHandlers[3] = Handler::Create<MNotifyHudLoaded>(this, &NISActivity::OnHudLoaded, kPortGameplay, 0);
+    mTask = AddTask(11, 1.0f, 0.0f, Sim::TaskMode(0));
+    Sim::ProfileTask(mTask, "NIS");
+}
+
+NISActivity::~NISActivity() {
+    for (Verude::HHANDLER& h : mHandlers) {
+        Verude::Handler::Destroy(h);
+        h = nullptr;
+    }
+    RemoveTask(mTask);
+    mTask = nullptr;
+    Unload();
+    for (int i = 0; i < mCarCount; ++i) {
+        NISCar* car = mCars[i].mCar;
+        if (IVehicle* v = car->mVehicle) {
+            if (car->mCreated) {
+                v->SetDriverClass(5);
+                if (ISimable* s = v->GetSimable()) s->Kill();
+            }
+            if (mRaceIntro && !car->mPlayerCar) {
+                if (IRBVehicle* rb = UCOM::QueryInterface<IRBVehicle>(v)) rb->EnableObjectCollisions(false);
+                if (IRenderable* r = UCOM::QueryInterface<IRenderable>(v)) r->HideModel();
+            }
+            v->SetAnimating(false);
+        }
+        delete car;
+    }
+    mCarCount = 0;
+    delete mMomentScene;
+    mMomentScene = nullptr;
+    if (mPlayEndNIS) {
+        // The end cinematic is the runtime's to start.
+    } else if (mFlagGirl) {
+        mFlagGirl = false;
+    } else {
+        MNISComplete(nullptr, mType).Enqueue(Verude::kPortGameplay, 0);
+    }
+}
 
 Sim::IActivity* NISActivity::Construct(Sim::Param param) {
     if (UTL::Singleton<INIS>::mInstance != nullptr) return nullptr;
     return new NISActivity(param);
+}
+
+bool NISActivity::IsNonSkippableNIS(u32, int type) { return type != NIS::kReplay; }
+
+bool NISActivity::IsMultiplayer() const { return Sim::GetNumUsers() > 1; }
+
+bool NISActivity::IsUnplugMessageAllowed() {
+    FEManager* fe = FEManager::mInstance;
+    return fe != nullptr && (fe->IsGameMode(8) || fe->IsGameMode(16));
+}
+
+void NISActivity::Load(int type, const char* name, int cameraTrack, bool playWhenLoaded) {
+    // A name that does not fit is refused whole rather than cut to another scene's name.
+    if (name == nullptr || std::strlen(name) >= sizeof mName) {
+        mName[0] = '\0';
+        mType = type;
+        mState = kStateDone;
+        return;
+    }
+    std::strcpy(mName, name);
+    const bool loadingScreen = type == NIS::kCountdown || type == NIS::kIntro || type == NIS::kCareer ||
+                               type == NIS::kArrest || type == NIS::kOutro || type == NIS::kHUB;
+    // The loading screen itself is put up by its event once the in-race front end has one.
+    if (loadingScreen) cFEng::Get().ServiceFengOnly();
+    if (type == NIS::kIntro || type == NIS::kArrest || type == NIS::kOutro || type == NIS::kCareer)
+        AnimCarReplay::StopPlayback();
+    mRaceIntro = false;
+    for (const char* intro : kRaceIntroScenes)
+        if (std::strcmp(name, intro) == 0) mRaceIntro = true;
+
+    mType = type;
+    mSceneHash = bStringHash(name);
+    mStreamQueued = false;
+    SetDrawHud(false);
+
+    CAnimPlayer::ResetGlobalAnims();
+    char lower[kNameSize];
+    for (int i = 0;; ++i) {
+        lower[i] = char(std::tolower(static_cast<unsigned char>(name[i])));
+        if (name[i] == '\0') break;
+    }
+    mSceneKey = Attrib::StringToKey(lower);
+    mNonSkippable = IsNonSkippableNIS(mSceneKey, type);
+
+    if (AnimCfg_DisableAnimations || (IsMultiplayer() && !IsMultiplayerCapableNIS(type)) ||
+        !AnimDirectory::DoesNISExist(name)) {
+        mState = kStateDone;
+        return;
+    }
+    if (type == NIS::kMoment && !Tweak_EnableNISMomements) {
+        mState = kStateDone;
+        return;
+    }
+    if (type == NIS::kArrest || type == NIS::kMoment || type == NIS::kHUB) {
+        int index = 0;
+        float score = 0.0f;
+        const u16 heading = u16(int(360.0f * 65536.0f * mOriginAngle) / 360);
+        if (CAnimMarker* marker = CAnimCandidateData::GetClosestMarker(mSceneHash, mOrigin, index, score, heading)) {
+            StartLocationInRenderCoords(marker->mPosition, marker->mHeading);
+            if (type == NIS::kMoment) {
+                if (score < kMomentMaxScore) MakeMomentScene(cameraTrack);
+                else mState = kStateDone;
+                return;
+            }
+        }
+    }
+    if (type == NIS::kReplay) {
+        AnimCarReplay::StopRecording();
+        AnimCarReplay::StartPlayback();
+    }
+    if (type == NIS::kFinishCam) {
+        MakeMomentScene(cameraTrack);
+        MMiscSound(2).Send(Verude::kPortSnd);
+        return;
+    }
+    if (type == NIS::kPIP) {
+        MakeMomentScene(cameraTrack);
+        SetDrawHud(true);
+        return;
+    }
+    mPlayWhenLoaded = playWhenLoaded;
+    mHasPreMovie = mPreMovie[0] != '\0';
+    mIsIntro = type == NIS::kIntro;
+    if ((type == NIS::kArrest || type == NIS::kOutro) && !mHasPreMovie) mSoundStateSent = true;
+    mNameHash = stringhash32(name);
+    mCameraTrack = cameraTrack;
+    mState = kStatePreloading;
+}
+
+void NISActivity::MakeMomentScene(int cameraTrack) {
+    mState = kStatePlaying;
+    delete mMomentScene;
+    const bMatrix4 identity = IdentityMatrix();
+    mMomentScene = new CAnimMomentScene(bStringHash(mName), cameraTrack, identity, identity);
+}
+
+void NISActivity::StartPlayingNow() {
+    if (IsLoaded()) mPlayWhenLoaded = true;
+}
+
+void NISActivity::SetPreMovie(const char* name) { CopyName(mPreMovie, sizeof mPreMovie, name); }
+void NISActivity::SetPostMovie(const char* name) { CopyName(mPostMovie, sizeof mPostMovie, name); }
+
+ICEScene* NISActivity::GetScene() const { return mMomentScene; }
+
+CAnimScene* NISActivity::GetAnimScene() const {
+    if (!IsLoaded() || mAnimSceneID == 0) return nullptr;
+    return CAnimPlayer::FindAnimScene(mAnimSceneID);
+}
+
+NISActivity::CarEntry* NISActivity::FindEntry(u32 key) {
+    for (int i = 0; i < mCarCount; ++i)
+        if (mCars[i].mKey == key) return &mCars[i];
+    return nullptr;
+}
+
+IVehicle* NISActivity::GetCar(u32 key) const {
+    CarEntry* e = const_cast<NISActivity*>(this)->FindEntry(key);
+    return e ? e->mCar->mVehicle : nullptr;
+}
+
+bool NISActivity::AddCar(u32 key, IVehicle* vehicle, bool created) {
+    CarEntry* old = FindEntry(key);
+    if (!old && mCarCount >= kMaxCars) return false;
+    if (vehicle == nullptr || !Attach(vehicle)) return false;
+    vehicle->SetAnimating(true);
+    vehicle->CommitBehaviorOverrides();
+    vehicle->SetRired(0.0f);
+    vehicle->GlareOn(7);
+    // The old car under the key goes as RemoveCar would take it away, so no
+    // car is left animating without a record, and a car made here dies.
+    if (old) {
+        NISCar* car = old->mCar;
+        if (IVehicle* v = car->mVehicle; v && !SameVehicle(v, vehicle)) {
+            v->SetAnimating(false);
+            if (car->mCreated)
+                if (ISimable* s = v->GetSimable()) s->Kill();
+        }
+        delete car;
+    }
+    NISCar* car = new NISCar;
+    car->mVehicle = vehicle;
+    car->mCreated = created;
+    car->mPlayerCar = vehicle == FirstPlayerVehicle();
+    if (old) {
+        old->mCar = car;
+        return true;
+    }
+    int at = mCarCount++;
+    while (at > 0 && mCars[at - 1].mKey > key) {
+        mCars[at] = mCars[at - 1];
+        --at;
+    }
+    mCars[at] = CarEntry{key, car};
+    return true;
+}
+
+void NISActivity::RemoveCar(const IVehicle* vehicle) {
+    for (int i = 0; i < mCarCount; ++i) {
+        NISCar* car = mCars[i].mCar;
+        if (!SameVehicle(car->mVehicle, vehicle)) continue;
+        for (int j = i; j + 1 < mCarCount; ++j) mCars[j] = mCars[j + 1];
+        --mCarCount;
+        if (car->mVehicle) car->mVehicle->SetAnimating(false);
+        delete car;
+        return;
+    }
+}
+
+void NISActivity::OnDetached(IAttachable* other) {
+    if (IVehicle* v = UCOM::QueryInterface<IVehicle>(other)) RemoveCar(v);
+    Sim::Activity::OnDetached(other);
+}
+
+void NISActivity::UpdateCarList(const HSIMABLE* handles, int count) {
+    for (int i = 0; i < count; ++i) {
+        ISimable* simable = handles ? ISimable::FindInstance(handles[i]) : nullptr;
+        IVehicle* vehicle = UCOM::QueryInterface<IVehicle>(simable);
+        const u32 key = CarKey(i + 1);
+        if (CarEntry* e = FindEntry(key)) e->mCar->mVehicle = vehicle;
+        else AddCar(key, vehicle, false);
+    }
+}
+
+int AnimChooser_GetPlayersGroup() {
+    GRaceStatus* status = GRaceStatus::fObj;
+    IPlayer* player = IPlayer::First(PLAYER_LOCAL);
+    if (!status || !player || !player->GetSimable()) return 0;
+    for (int i = 0; i < status->GetRacerCount(); ++i) {
+        GRacerInfo* r = status->GetRacerInfoByIndex(i);
+        if (r && r->mSimable && UCOM::ComparePtr(r->mSimable, player->GetSimable())) return r->mGroup;
+    }
+    return 0;
+}
+
+void NISActivity::AddRaceCars(int type, const char*) {
+    const int playersGroup = AnimChooser_GetPlayersGroup();
+    int added = 0;
+    GRaceStatus* status = GRaceStatus::fObj;
+    if (status && status->GetRacerCount() > 0 && type != NIS::kHUB && type != NIS::kCareer) {
+        for (int i = 0; i < status->GetRacerCount(); ++i) {
+            GRacerInfo* r = status->GetRacerInfoByIndex(i);
+            if (!r || (r->mOpponent && r->mOpponent->IsHidden()) || r->mGroup + 1 < playersGroup) continue;
+            IVehicle* v = UCOM::QueryInterface<IVehicle>(r->mSimable);
+            if (!v || v->GetDriverClass() == 8) continue;
+            if (AddCar(CarKey(added + 1), v, false)) ++added;
+        }
+    }
+    if (added > 0) return;
+    // No racer to take: every car in the simulation, numbered by its place in the list.
+    int n = 0;
+    for (IVehicle* v : IVehicle::GetList(VEHICLE_ALL)) {
+        ++n;
+        if (v->GetDriverClass() == 8) continue;
+        AddCar(CarKey(n), v, false);
+    }
+}
+
+int NISActivity::OnQueryVehicleCache(const IVehicle* vehicle, const IVehicleCache*) const {
+    for (int i = 0; i < mCarCount; ++i)
+        if (SameVehicle(mCars[i].mCar->mVehicle, vehicle)) return 0;
+    return 1;
+}
+
+const char* NISActivity::GetAvatarName(int i) const {
+    if (i >= 0 && i < 3) return kAvatarNames[i];
+    // The slot is 8 bytes: a number too long for it is cut, as the shared buffer holds no more.
+    char text[16];
+    std::snprintf(text, sizeof text, "CAR%d", i - 2);
+    const size_t n = std::min(std::strlen(text), sizeof sAvatarBuffer - 1);
+    std::memcpy(sAvatarBuffer, text, n);
+    sAvatarBuffer[n] = '\0';
+    return sAvatarBuffer;
+}
+
+void NISActivity::GetAvatarMatrix(int, UMath::Matrix4&, bool) const {
+    // The car's render connection supplies the matrix once cars are drawn; until then out stays.
+}
+
+void NISActivity::StartLocation(const UMath::Vector3& position, float angle) {
+    mStartLocation = position;
+    mOrigin = bVector3(position.z, -position.x, position.y);
+    mOriginAngle = angle;
+    CAnimLocator::SetAnimOriginPosition(mOrigin, u16(int(65536.0f * angle)));
+}
+
+void NISActivity::StartLocationInRenderCoords(const bVector3& origin, u16 angle) {
+    mOrigin = origin;
+    mStartLocation = UMath::Vector3{-origin.y, origin.z, origin.x};
+    mOriginAngle = float(angle) / 65536.0f;
+    CAnimLocator::SetAnimOriginPosition(origin, angle);
+}
+
+const UMath::Vector3& NISActivity::GetStartCameraLocation() {
+    // No camera track gives an eye position yet, so the camera starts at the scene.
+    if (mLoadingUpdates == 0) mStartCameraLocation = mStartLocation;
+    return mStartCameraLocation;
+}
+
+void NISActivity::StartRaceCountdown(bool) {
+    MNISFlagGirlStart().Enqueue(Verude::kPortGameplay, 0);
+    mState = kStateDone;
+    CAnimScene* scene = GetAnimScene();
+    if (scene && scene->FlagGirlExists()) {
+        mFlagGirl = true;
+        CAnimPlayer::SetGlobalAnim(scene);
+        if (const Attrib::Collection* c = Attrib::FindCollection(Attrib::StringToKey(kRaceStartClass), mSceneKey)) {
+            const Attrib::Instance record(c);
+            const u32* layout = static_cast<const u32*>(record.GetLayoutPointer());
+            const bool secondFieldClear = layout == nullptr || layout[1] == 0;
+            const Attrib::Attribute types = record.Get(kRaceTypesKey);
+            for (unsigned i = 0; i < types.GetLength(); ++i) {
+                int type = 0;
+                if (types.Get<int>(i, type) && (type == 6 || type == 7) && secondFieldClear) {
+                    CAnimPlayer::SetFlagGirlLoop();
+                    break;
+                }
+            }
+        }
+    }
+    if (scene && !mSkipped) scene->UnBindToGame();
+}
+
+void NISActivity::Unload() {
+    if (!mFlagGirl) {
+        if (mAnimSceneID != 0) CAnimPlayer::Stop(mAnimSceneID, true);
+        if (mSceneHash != 0) CAnimPlayer::Unload(mSceneHash);
+        mAnimSceneID = 0;
+        mSceneHash = 0;
+    }
 }
 
 namespace {

@@ -1,16 +1,49 @@
-// One cinematic activity at a time: a second "NISActivity" is refused until
-// the first one has been deleted by the garbage pass.
-#include "anim/nis.h"
-
+// The cinematic activity's set-up: one at a time; Load by type, markers and
+// players; avatars, movie names and skipping; the cars taking part and what
+// the tear-down does to them; the completion message and the flag girl.
+#include "anim/anim_player.h"
+#include "anim/nis_activity.h"
+#include "anim/vehicle_test_support.h"
+#include "fe/ui/fe_manager.h"
+#include "gameplay/opponents.h"
+#include "gameplay/race_status.h"
+#include "messages/message_kinds.h"
+#include "messages/message_system.h"
+#include "sim/attrib/attrib_test_support.h"
 #include "sim/sim/sim_test_support.h"
+#include "tools/attrib/vault_writer.h"
+#include "tools/common/byte_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace {
 
-class NISActivities : public SimTest::SimFixture {};
+using AnimTest::FakeCar;
 
-TEST_F(NISActivities, ASecondCinematicIsRefusedWhileOneExists) {
+class Cinematics : public SimTest::SimFixture {
+protected:
+    void SetUp() override {
+        SimTest::SimFixture::SetUp();
+        Verude::Init();
+        sUsers = 1;
+        Sim::gMainCalls.mCountLocalPlayers = [] { return sUsers; };
+        AnimDirectory::Clear();
+        CAnimCandidateData::Clear();
+        CAnimPlayer::Clear();
+        Tweak_EnableNISMomements = true;
+    }
+    NISActivity* Make() {
+        Sim::ActivityFactory::CreateInstance(UCrc32("NISActivity"), Sim::Param());
+        return static_cast<NISActivity*>(UTL::Singleton<INIS>::Get());
+    }
+    static inline int sUsers = 1;
+};
+
+TEST_F(Cinematics, ASecondCinematicIsRefusedWhileOneExists) {
     StartSim();
     Sim::IActivity* first = Sim::ActivityFactory::CreateInstance(UCrc32("NISActivity"), Sim::Param());
     ASSERT_NE(first, nullptr);
@@ -25,6 +58,284 @@ TEST_F(NISActivities, ASecondCinematicIsRefusedWhileOneExists) {
     EXPECT_NE(next, nullptr);
     Sim::Shutdown(); // the sweep deletes it
     EXPECT_EQ(UTL::Singleton<INIS>::mInstance, nullptr);
+}
+
+
+TEST_F(Cinematics, LoadByTypeMarkersAndPlayers) {
+    StartSim();
+    AnimDirectory::AddScene("MomentA");
+    const u32 hash = bStringHash("MomentA");
+    struct Case {
+        int mType;
+        float mMarkerDistance; // < 0: no marker
+        bool mMoments;
+        int mState;
+    } cases[] = {
+        {NIS::kMoment, 74.9f, true, 6}, {NIS::kMoment, 75.0f, true, 8}, {NIS::kMoment, -1.0f, true, 1},
+        {NIS::kMoment, 10.0f, false, 8}, {NIS::kPIP, -1.0f, true, 6},    {NIS::kIntro, -1.0f, true, 1},
+    };
+    for (const Case& c : cases) {
+        CAnimCandidateData::Clear();
+        if (c.mMarkerDistance >= 0.0f) CAnimCandidateData::AddMarker(hash, CAnimMarker{bVector3(c.mMarkerDistance, 0, 0), 0});
+        Tweak_EnableNISMomements = c.mMoments;
+        NISActivity* nis = Make();
+        ASSERT_NE(nis, nullptr);
+        nis->Load(c.mType, "MomentA", 0, true);
+        EXPECT_EQ(nis->GetState(), c.mState) << "type " << c.mType << " at " << c.mMarkerDistance;
+        EXPECT_EQ(nis->GetScene() != nullptr, c.mState == 6);
+        if (c.mType == NIS::kPIP) EXPECT_TRUE(nis->GetDrawHud());
+        nis->Release();
+        Frame(Sim::kTickStep);
+    }
+}
+
+TEST_F(Cinematics, TwoPlayersRefuseTheFinishCameraAndTheReplayOnly) {
+    sUsers = 2;
+    StartSim();
+    ASSERT_EQ(Sim::GetNumUsers(), 2);
+    AnimDirectory::AddScene("Scene");
+    for (int type : {NIS::kFinishCam, NIS::kReplay, NIS::kIntro, NIS::kArrest}) {
+        NISActivity* nis = Make();
+        nis->Load(type, "Scene", 0, true);
+        EXPECT_EQ(nis->GetState(), type == NIS::kFinishCam || type == NIS::kReplay ? 8 : 1) << type;
+        nis->Release();
+        Frame(Sim::kTickStep);
+    }
+}
+
+TEST_F(Cinematics, AvatarsMoviesNamesAndSkipping) {
+    StartSim();
+    NISActivity* nis = Make();
+    FakeCar a, b;
+    ASSERT_TRUE(nis->AddCar(stringhash32("car1"), static_cast<IVehicle*>(&a), false));
+    ASSERT_TRUE(nis->AddCar(stringhash32("car2"), static_cast<IVehicle*>(&b), false));
+    EXPECT_EQ(nis->GetAvatarCount(), 5);
+    EXPECT_STREQ(nis->GetAvatarName(0), "PLAYER");
+    EXPECT_STREQ(nis->GetAvatarName(2), "POLE");
+    EXPECT_STREQ(nis->GetAvatarName(5), "CAR3");
+    UMath::Matrix4 m = UMath::Matrix4::kIdentity;
+    m.v3.x = 7.0f;
+    nis->GetAvatarMatrix(7, m, true);
+    EXPECT_EQ(m.v3.x, 7.0f);
+
+    const std::string longName(100, 'm');
+    nis->SetPreMovie(longName.c_str());
+    EXPECT_EQ(std::string(nis->GetPreMovie()), longName.substr(0, 63));
+    nis->SetPreMovie("");
+    EXPECT_STREQ(nis->GetPreMovie(), "");
+    nis->SetPreMovie("x");
+    nis->SetPreMovie(nullptr);
+    EXPECT_STREQ(nis->GetPreMovie(), "");
+
+    AnimDirectory::AddScene("Scene");
+    nis->Load(NIS::kIntro, "Scene", 0, true);
+    EXPECT_TRUE(nis->IsNonSkippable());
+    nis->Load(NIS::kIntro, "Scene", 0, true);
+    EXPECT_TRUE(nis->IsNonSkippable()) << "a second Load answers as the first";
+    nis->Load(NIS::kReplay, "Scene", 0, true);
+    EXPECT_FALSE(nis->IsNonSkippable());
+
+    const std::string tooLong(32, 'S');
+    nis->Load(NIS::kIntro, tooLong.c_str(), 0, true);
+    EXPECT_EQ(nis->GetState(), 8) << "a scene name over 31 characters is refused";
+    nis->RemoveCar(static_cast<IVehicle*>(&a));
+    nis->RemoveCar(static_cast<IVehicle*>(&b));
+    nis->Release();
+}
+
+TEST_F(Cinematics, AddCarOnAnExistingKeyLetsTheOldCarGo) {
+    StartSim();
+    NISActivity* nis = Make();
+    FakeCar made, next;
+    ASSERT_TRUE(nis->AddCar(stringhash32("car1"), static_cast<IVehicle*>(&made), true));
+    EXPECT_TRUE(made.mAnimating);
+    ASSERT_TRUE(nis->AddCar(stringhash32("car1"), static_cast<IVehicle*>(&next), false));
+    EXPECT_FALSE(made.mAnimating);
+    EXPECT_EQ(made.mKills, 1) << "a car the cinematic made dies with its record";
+    EXPECT_EQ(nis->GetGameCarCount(), 1);
+    EXPECT_EQ(nis->GetCar(stringhash32("car1")), static_cast<IVehicle*>(&next));
+    nis->RemoveCar(static_cast<IVehicle*>(&next));
+    nis->Release();
+}
+
+TEST_F(Cinematics, ARaceIntroHidesTheOtherCarsAndTheFlagGirlHoldsTheCompletion) {
+    StartSim();
+    std::vector<std::string> completions;
+    struct Listener {
+        std::vector<std::string>* mLog;
+        void On(const MNISComplete& m) { mLog->push_back("complete " + std::to_string(m.GetSceneType())); }
+    } listener{&completions};
+    Verude::HHANDLER h = Verude::Handler::Create<MNISComplete>(&listener, &Listener::On, Verude::kPortGameplay, 0);
+
+    FakeCar* player = new FakeCar(true);
+    FakeCar* rival = new FakeCar;
+    FakeCar* hidden = new FakeCar;
+    hidden->mDriverClass = 8;
+    AnimDirectory::AddScene("Intro03SD");
+    NISActivity* nis = Make();
+    nis->AddRaceCars(NIS::kIntro, "Intro03SD");
+    EXPECT_EQ(nis->GetGameCarCount(), 2);
+    EXPECT_EQ(nis->GetCar(stringhash32("car2")), static_cast<IVehicle*>(rival));
+    EXPECT_EQ(nis->GetCar(stringhash32("car3")), nullptr) << "driver class 8 is skipped but uses up its number";
+    nis->Load(NIS::kIntro, "Intro03SD", 0, true);
+    EXPECT_TRUE(nis->IsRaceIntro());
+    nis->Release();
+    Frame(Sim::kTickStep);
+    EXPECT_FALSE(player->mHidden);
+    EXPECT_TRUE(player->mObjectCollisions);
+    EXPECT_TRUE(rival->mHidden);
+    EXPECT_FALSE(rival->mObjectCollisions);
+    EXPECT_FALSE(rival->mAnimating);
+    EXPECT_EQ(completions, std::vector<std::string>{"complete 1"});
+
+    completions.clear();
+    CAnimScene scene;
+    scene.mID = 4;
+    scene.mFlagGirl = true;
+    CAnimPlayer::AddAnimScene(&scene);
+    nis = Make();
+    nis->Load(NIS::kIntro, "Intro03SD", 0, true);
+    nis->SetAnimSceneID(4);
+    nis->StartRaceCountdown(false);
+    EXPECT_TRUE(nis->IsFlagGirlRunning());
+    EXPECT_EQ(nis->GetState(), 8);
+    EXPECT_EQ(CAnimPlayer::GetGlobalAnim(), &scene);
+    nis->Release();
+    Frame(Sim::kTickStep);
+    EXPECT_TRUE(completions.empty());
+    Verude::Handler::Destroy(h);
+    delete player;
+    delete rival;
+    delete hidden;
+}
+
+
+TEST_F(Cinematics, UpdateCarListSwapsTheVehicleOfAnExistingKeyAndAddsTheRest) {
+    StartSim();
+    FakeCar a, b, c;
+    NISActivity* nis = Make();
+    ASSERT_TRUE(nis->AddCar(stringhash32("car1"), static_cast<IVehicle*>(&a), true));
+    const HSIMABLE handles[] = {b.GetInstanceHandle(), c.GetInstanceHandle(), nullptr};
+    nis->UpdateCarList(handles, 3);
+    EXPECT_EQ(nis->GetGameCarCount(), 2) << "an unknown handle adds no car";
+    EXPECT_EQ(nis->GetCar(stringhash32("car1")), static_cast<IVehicle*>(&b));
+    EXPECT_EQ(nis->GetCar(stringhash32("car2")), static_cast<IVehicle*>(&c));
+    EXPECT_TRUE(a.mAnimating) << "a swap undoes nothing on the old vehicle";
+    EXPECT_FALSE(b.mAnimating) << "the swapped-in vehicle is not set up either";
+    EXPECT_TRUE(c.mAnimating);
+    EXPECT_EQ(nis->OnQueryVehicleCache(static_cast<IVehicle*>(&c), nullptr), 0);
+    EXPECT_EQ(nis->OnQueryVehicleCache(static_cast<IVehicle*>(&a), nullptr), 1);
+    nis->Release();
+    Frame(Sim::kTickStep);
+    EXPECT_EQ(a.mKills, 0) << "the record of car1 now holds b, which the cinematic did not make";
+    EXPECT_EQ(b.mKills, 1) << "car1's created flag stays with its record";
+}
+
+TEST_F(Cinematics, RaceCarsComeFromTheRacersOrElseFromTheVehicleList) {
+    StartSim();
+    FakeCar a, b, c;
+    GRaceStatus status;
+    GOpponent* hidden = GOpponentManager::Get().CreateLocalHumanOpponent("hidden", 1);
+    hidden->SetHidden(true);
+    status.AddRacer(GRacerInfo{static_cast<ISimable*>(&a), hidden, 0});
+    status.AddRacer(GRacerInfo{static_cast<ISimable*>(&c), nullptr, 0});
+    NISActivity* nis = Make();
+    nis->AddRaceCars(NIS::kIntro, "x");
+    EXPECT_EQ(nis->GetGameCarCount(), 1);
+    EXPECT_EQ(nis->GetCar(stringhash32("car1")), static_cast<IVehicle*>(&c)) << "racers are numbered as they are added";
+    nis->Release();
+    Frame(Sim::kTickStep);
+
+    c.mDriverClass = 8;
+    nis = Make();
+    nis->AddRaceCars(NIS::kIntro, "x"); // every racer skipped: the vehicle list, numbered by position
+    EXPECT_EQ(nis->GetGameCarCount(), 2);
+    EXPECT_EQ(nis->GetCar(stringhash32("car1")), static_cast<IVehicle*>(&a));
+    EXPECT_EQ(nis->GetCar(stringhash32("car2")), static_cast<IVehicle*>(&b));
+    EXPECT_EQ(nis->GetCar(stringhash32("car3")), nullptr);
+    nis->Release();
+    Frame(Sim::kTickStep);
+
+    c.mDriverClass = 0;
+    nis = Make();
+    nis->AddRaceCars(NIS::kHUB, "x"); // a hub scene takes no racers
+    EXPECT_EQ(nis->GetGameCarCount(), 3);
+    nis->Release();
+    Frame(Sim::kTickStep);
+    GOpponentManager::Get().RemoveAllOpponents();
+}
+
+TEST_F(Cinematics, TheUnplugMessageIsAllowedInFrontEndModes8And16Only) {
+    StartSim();
+    FEManager::Init();
+    NISActivity* nis = Make();
+    const int saved = FEManager::mInstance->mGameMode;
+    for (int mode : {0, 8, 16, 3}) {
+        FEManager::mInstance->mGameMode = mode;
+        EXPECT_EQ(nis->IsUnplugMessageAllowed(), mode == 8 || mode == 16) << mode;
+        EXPECT_EQ(IsUnplugErrorAllowedByAll(), mode == 8 || mode == 16) << mode;
+    }
+    FEManager::mInstance->mGameMode = saved;
+    nis->Release();
+}
+
+// Race-start records of the scene "IntroFlag": the race types its flag girl
+// loops for, and the record's second word.
+std::vector<uint8_t> RaceStartPack(const std::vector<int>& raceTypes, u32 secondWord) {
+    kltools::VaultWriter v("db");
+    v.AddDatabase(2, {{"int", 4}});
+    kltools::AttribClassSpec cls;
+    cls.mKey = Attrib::StringToKey("nis_data_race_start");
+    cls.mLayoutSize = 8;
+    cls.mTableSlots = 1;
+    v.AddClass(cls);
+    kltools::AttribCollectionSpec c;
+    c.mKey = Attrib::StringToKey("introflag");
+    c.mClass = cls.mKey;
+    kltools::ByteWriter layout;
+    layout.U32(0);
+    layout.U32(secondWord);
+    c.mLayout = layout.Take();
+    kltools::ByteWriter types;
+    for (int t : raceTypes) types.U32(u32(t));
+    c.mEntries.push_back(kltools::AttribEntrySpec::ArrayOf(0xF1031646, stringhash32("int"), 4, u16(raceTypes.size()), types.Take()));
+    v.AddCollection(c);
+    return kltools::WriteVaultPack({v.Build()});
+}
+
+TEST_F(Cinematics, TheFlagGirlLoopsForDriftRacesOfARecordWhoseSecondWordIsClear) {
+    StartSim();
+    AnimDirectory::AddScene("IntroFlag");
+    struct Case {
+        std::vector<int> mTypes;
+        u32 mSecond;
+        bool mRecord, mLoops;
+    } cases[] = {
+        {{1, 6}, 0, true, true}, {{7}, 0, true, true}, {{6}, 1, true, false}, {{1, 2}, 0, true, false}, {{6}, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        AttribTest::DestroyDatabase();
+        std::unique_ptr<AttribTest::LoadedPack> pack;
+        if (c.mRecord) {
+            pack = std::make_unique<AttribTest::LoadedPack>(RaceStartPack(c.mTypes, c.mSecond), "db");
+            ASSERT_NE(pack->mVault, nullptr) << Attrib::GetVaultLoadFault();
+        }
+        CAnimScene scene;
+        scene.mID = 9;
+        scene.mFlagGirl = true;
+        CAnimPlayer::Clear();
+        CAnimPlayer::AddAnimScene(&scene);
+        NISActivity* nis = Make();
+        nis->Load(NIS::kIntro, "IntroFlag", 0, true);
+        nis->SetAnimSceneID(9);
+        nis->StartRaceCountdown(false);
+        EXPECT_EQ(CAnimPlayer::IsFlagGirlLooping(), c.mLoops) << c.mTypes.size() << " types, second word " << c.mSecond;
+        EXPECT_FALSE(scene.IsBound()) << "the scene lets go of the game";
+        nis->Release();
+        Frame(Sim::kTickStep);
+        pack.reset();
+    }
+    AttribTest::DestroyDatabase();
 }
 
 } // namespace

@@ -13,13 +13,22 @@ public:
     void SetFadeColor(float red, float green, float blue, float alpha) { mFade = bVector4(red, green, blue, alpha); }
     const bVector4& GetFadeColor() const { return mFade; }
 
+    // The time scale the camera asks the simulation for: 1 normal, below 1
+    // slow motion (a replay or a slow-motion camera mode).
+    float GetTimeScale() const { return mTimeScale; }
+    void SetTimeScale(float scale) { mTimeScale = scale; }
+
     // Updates every camera mover and camera shaker.
     static void UpdateAll(float time);
 
 private:
     bVector3 mPosition{0.0f, 0.0f, 0.0f};
     bVector4 mFade{0.0f, 0.0f, 0.0f, 0.0f};
+    float mTimeScale = 1.0f;
 };
+
+// Set while the cop camera idles the simulation (the race activity then holds it).
+extern bool TrackCopCameraMover_IdleSim;
 
 namespace CameraAI {
 // The simulation subsystem "CameraAI".

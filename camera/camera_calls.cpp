@@ -10,6 +10,8 @@
 #include "sim/iface/render_calls.h"
 #include "sim/sim/sim_system.h"
 
+bool TrackCopCameraMover_IdleSim = false;
+
 ICEManager TheICEManager;
 
 void ICECameraMover::UpdateFrameBegin(float) {}

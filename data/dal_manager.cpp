@@ -3,13 +3,53 @@
 
 DALManager gTheDALManager;
 
-bool DALManager::GetInt(int, int&, int, int, int) const { return false; }
-bool DALManager::SetInt(int, int, int, int, int) { return false; }
+bool DALManager::GetInt(int id, int& value, int, int, int) const {
+    const Served* s = FindServed(id);
+    if (!s) return false;
+    value = s->mValue;
+    return true;
+}
+
+bool DALManager::SetInt(int id, int value, int, int, int) {
+    Served* s = FindServed(id);
+    if (!s) return false;
+    s->mValue = value;
+    return true;
+}
+
+bool DALManager::ServeInt(int id, int value) {
+    if (Served* s = FindServed(id)) {
+        s->mValue = value;
+        return true;
+    }
+    if (mServedCount >= kMaxServed) return false;
+    mServed[mServedCount++] = Served{id, value};
+    return true;
+}
+
+void DALManager::Unserve(int id) {
+    for (int i = 0; i < mServedCount; ++i)
+        if (mServed[i].mID == id) {
+            mServed[i] = mServed[--mServedCount];
+            return;
+        }
+}
+
+DALManager::Served* DALManager::FindServed(int id) {
+    for (int i = 0; i < mServedCount; ++i)
+        if (mServed[i].mID == id) return &mServed[i];
+    return nullptr;
+}
+
+const DALManager::Served* DALManager::FindServed(int id) const {
+    return const_cast<DALManager*>(this)->FindServed(id);
+}
 
 namespace DALPauseStates {
 
 bool mPauseOnEndOfRender = false;
 bool mPaused = false;
+bool mbOnlinePause = false;
 
 namespace {
 int sRequests = 0;

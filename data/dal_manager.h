@@ -1,6 +1,7 @@
-// The data-access layer as start-up and the frame reach it. No data interface
-// is registered yet, so every read by id is unanswered (false) and the caller
-// keeps its own value.
+// The data-access layer as start-up, the frame and the race activities reach
+// it. No data interface is registered yet: only ids given a value with
+// ServeInt answer, every other read is unanswered (false) and the caller keeps
+// its own value.
 #pragma once
 
 class DALManager {
@@ -13,8 +14,24 @@ public:
     bool GetInt(int id, int& value, int a = -1, int b = -1, int c = -1) const;
     bool SetInt(int id, int value, int a = -1, int b = -1, int c = -1);
 
+    // Until Unserve, GetInt(id) answers value whatever the selectors, and
+    // SetInt(id) changes it. At most kMaxServed ids; false beyond.
+    static constexpr int kMaxServed = 16;
+    bool ServeInt(int id, int value);
+    void Unserve(int id);
+    void UnserveAll() { mServedCount = 0; }
+
 private:
+    struct Served {
+        int mID;
+        int mValue;
+    };
+    Served* FindServed(int id);
+    const Served* FindServed(int id) const;
+
     bool mReady = false;
+    Served mServed[kMaxServed] = {};
+    int mServedCount = 0;
 };
 
 extern DALManager gTheDALManager;
@@ -29,4 +46,7 @@ void RequestUnPause();
 // Applies the requests made during the frame; called after drawing when the flag is set.
 void PauseOnEndOfRender();
 int GetPauseRequests();
+// Whether the game is paused (the requests applied at the end of the last frame).
+inline bool ShouldPause() { return mPaused; }
+extern bool mbOnlinePause; // never set: the game has no online play
 } // namespace DALPauseStates

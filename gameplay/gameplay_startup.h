@@ -24,6 +24,11 @@ public:
     static void Init(const char* vaultPack);
     const char* GetVaultPackName() const { return mVaultPack; }
 
+    // A race start waiting for its time (the value), and a warp of the players waiting to happen.
+    bool mPendingStart = false;
+    float mPendingStartTime = 0.0f;
+    bool mWarpPending = false;
+
 private:
     const char* mVaultPack = nullptr; // the constant name given to Init
 };

@@ -2,14 +2,24 @@
 // singletons and the switches the input log's header records. No save file is
 // read yet.
 #pragma once
+#include "save/player_settings.h"
 
 extern int IsMemcardEnabled;  // the memory-card switch (recorded in the input log's header)
 extern bool UnlockAllThings;  // every unlock counts as unlocked (recorded in the input log's header)
 
 class UserProfile {
 public:
+    static constexpr int kMaxPlayerSettings = 2;
     static UserProfile* mObj; // the first user profile; made by Init
     static void Init();
+
+    // Null outside 0..kMaxPlayerSettings-1.
+    PlayerSettings* GetPlayerSettings(int index) {
+        return index >= 0 && index < kMaxPlayerSettings ? &mPlayerSettings[index] : nullptr;
+    }
+
+private:
+    PlayerSettings mPlayerSettings[kMaxPlayerSettings];
 };
 
 namespace FE::Career {

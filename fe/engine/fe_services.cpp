@@ -1,6 +1,8 @@
 // Start-up and per-frame services of the front-end engine.
 #include "fe/engine/fe_services.h"
 
+#include <cstring>
+
 namespace {
 bool sPackageManagerInitialized = false;
 }
@@ -25,3 +27,12 @@ void cFEngJoyInput::HandleJoy() {
 unsigned FEngGetActiveScreensChecksum() { return 0; }
 
 void DetectMacroPause(unsigned, const char*) {}
+
+cFEng& cFEng::Get() {
+    static cFEng sEngine;
+    return sEngine;
+}
+
+bool cFEng::IsPackageInControl(const char* name) const {
+    return name != nullptr && mInControl != nullptr && std::strcmp(name, mInControl) == 0;
+}

@@ -32,6 +32,23 @@ private:
     int mActions = 0; // actions taken from the queues
 };
 
+// The front-end engine as the race activities reach it. No package runs yet:
+// the engine only keeps which package, if any, holds the controls.
+class cFEng {
+public:
+    static cFEng& Get();
+    // Case-sensitive; false for a null name or while no package holds the controls.
+    bool IsPackageInControl(const char* name) const;
+    // name: a constant package name, or null for none.
+    void SetPackageInControl(const char* name) { mInControl = name; }
+    void ServiceFengOnly() { ++mServices; }
+    int GetServices() const { return mServices; }
+
+private:
+    const char* mInControl = nullptr; // not owned
+    int mServices = 0;
+};
+
 // Over the active screens: 0 while none is active.
 unsigned FEngGetActiveScreensChecksum();
 

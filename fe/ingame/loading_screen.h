@@ -1,5 +1,5 @@
-// The in-race front end as the game flow reaches it: the loading screen's
-// two flags, the HUDs registered for input, clearing HUD elements.
+// The loading screen as the game flow and the race activities reach it: its
+// two flags and the package it is drawn from.
 #pragma once
 
 class LoadingScreenBase {
@@ -9,18 +9,5 @@ public:
     static bool mAllowLoadingScreenToExit;
 };
 
-// Every HUD registers itself in a class-wide list of at most 2.
-class IHud {
-public:
-    static constexpr int kMaxHuds = 2;
-    IHud();
-    virtual ~IHud();
-    virtual void JoyEnable() = 0;
-    static int GetCount();
-    static IHud* Get(int i);
-};
-
-namespace FEngHud {
-void ClearHudElements();
-int GetClears();
-} // namespace FEngHud
+// The package of the loading screen the race shows.
+const char* GetLoadingScreenPackageName();

@@ -3,6 +3,8 @@
 
 #include "fe/engine/fe_services.h"
 
+bool FEAnyMovieScreen::sIsMoviePlaying = false;
+
 namespace {
 FEManager sFEManager;
 bool sICEInitialized = false;

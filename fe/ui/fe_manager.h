@@ -37,3 +37,9 @@ private:
     int mUpdates = 0;
     bool mRunning = false;
 };
+
+// Movie screens of the front end: whether one is playing a movie now.
+class FEAnyMovieScreen {
+public:
+    static bool sIsMoviePlaying;
+};

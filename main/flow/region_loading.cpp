@@ -7,6 +7,7 @@
 #include "audio/sound_banks.h"
 #include "cars/car_loader.h"
 #include "fe/engine/localize.h"
+#include "fe/ingame/hud.h"
 #include "fe/ingame/loading_screen.h"
 #include "fe/ui/fe_manager.h"
 #include "fe/ui/system_screens.h"

@@ -1,0 +1,76 @@
+// The animation runtime as the cinematic activity's set-up reaches it: the
+// scene directory, the markers scenes are placed at, the anim player's scenes
+// and global animations, the scene origin, the car-pose replay and the
+// switches. No anim bank is read yet: the directory and the markers hold what
+// is registered with them, and the player plays no scene on its own.
+#pragma once
+#include "foundation/math/bvector.h"
+#include "platform/os_types.h"
+
+extern bool Tweak_EnableNISMomements;   // world-moment cinematics may play
+extern bool AnimCfg_DisableAnimations;  // every cinematic is refused
+
+namespace AnimDirectory {
+inline constexpr int kMaxScenes = 32;
+// Case-sensitive; a null name does not exist.
+bool DoesNISExist(const char* name);
+// name: a constant, not copied. False when the directory is full.
+bool AddScene(const char* name);
+void Clear();
+} // namespace AnimDirectory
+
+struct CAnimMarker {
+    bVector3 mPosition; // render coordinates
+    u16 mHeading;       // 65536 per turn
+};
+
+namespace CAnimCandidateData {
+inline constexpr int kMaxMarkers = 16;
+// The marker of the scene closest to origin (score: distance + 25 x the
+// heading difference in turns), or null when the scene has none.
+CAnimMarker* GetClosestMarker(u32 sceneHash, const bVector3& origin, int& index, float& score, u16 heading);
+bool AddMarker(u32 sceneHash, const CAnimMarker& marker);
+void Clear();
+} // namespace CAnimCandidateData
+
+// A scene the anim player plays.
+class CAnimScene {
+public:
+    bool FlagGirlExists() const { return mFlagGirl; }
+    void UnBindToGame() { mBound = false; }
+    bool IsBound() const { return mBound; }
+
+    int mID = 0;
+    bool mFlagGirl = false; // the race-start scene has a flag girl
+    bool mBound = true;
+};
+
+namespace CAnimPlayer {
+inline constexpr int kMaxScenes = 4;
+void ResetGlobalAnims();
+void SetGlobalAnim(CAnimScene* scene);
+CAnimScene* GetGlobalAnim();
+void SetFlagGirlLoop();
+bool IsFlagGirlLooping();
+// Null for id 0 or an unknown id.
+CAnimScene* FindAnimScene(int id);
+// The scene is not owned; false when the table is full.
+bool AddAnimScene(CAnimScene* scene);
+void Stop(int id, bool immediately);
+void Unload(u32 sceneHash);
+void Clear();
+} // namespace CAnimPlayer
+
+namespace CAnimLocator {
+void SetAnimOriginPosition(const bVector3& origin, u16 angle);
+const bVector3& GetAnimOriginPosition();
+u16 GetAnimOriginAngle();
+} // namespace CAnimLocator
+
+namespace AnimCarReplay {
+void StopPlayback();
+void StopRecording();
+void StartPlayback();
+bool IsPlaying();
+bool IsRecording();
+} // namespace AnimCarReplay

@@ -1,0 +1,201 @@
+// The in-game cinematic activity: at most one lives at a time and is the INIS
+// singleton. This side sets a cinematic up (Load per type, the cars taking
+// part, avatars, start locations, moment scenes, the race-countdown hand-over)
+// and tears it down; the runtime plays it on the same fields.
+#pragma once
+#include "foundation/math/bvector.h"
+#include "foundation/math/umath.h"
+#include "input/action_queue.h"
+#include "messages/handler.h"
+#include "messages/message_kinds.h"
+#include "sim/iface/ice_scene.h"
+#include "sim/iface/nis.h"
+#include "sim/iface/vehicle_cache.h"
+#include "sim/sim/activity.h"
+
+class IVehicle;
+
+// A car taking part (gFastMem).
+struct NISCar {
+    IVehicle* mVehicle = nullptr; // not owned; null once the car is gone
+    bool mCreated = false;        // the activity made the car and kills it at the end
+    bool mPlayerCar = false;      // the first vehicle of the players' list when added
+
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size);
+};
+
+// A cinematic played on the camera-track engine alone (gFastMem, "ICEScene").
+class CAnimMomentScene : public ICEScene {
+public:
+    CAnimMomentScene(u32 sceneHash, int cameraTrack, const bMatrix4& orientation, const bMatrix4& placement);
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size);
+
+    u32 GetSceneHash() const override { return mSceneHash; }
+    int GetCameraTrackNumber() const override { return mCameraTrack; }
+    void HandleCameraFinished() override {}
+    bool IsControllingCamera() const override { return true; }
+    bool IsCameraFixingElevation() const override { return false; }
+    float GetTimeTotalLength() const override { return mTotalLength; }
+    float GetTimeElapsed() const override { return mElapsed; }
+    void SetTime(float) override {}
+    bool Pause() override { return true; }
+    bool UnPause() override { return true; }
+    bool IsPlaying() const override { return true; }
+    bool IsPaused() const override { return false; }
+    bool IsQueueing() const override { return false; }
+    const bMatrix4& GetOrientation() const override { return mOrientation; }
+    const bVector4& GetPosition() const override { return mPlacement.v3; }
+
+private:
+    u32 mSceneHash;
+    int mCameraTrack;
+    float mElapsed = 0.0f;
+    float mTotalLength = 1.0f; // seconds; the camera track's length once tracks are read
+    bMatrix4 mOrientation;
+    bMatrix4 mPlacement;
+};
+
+// The first local player's racer group; 0 without a race or a racer.
+int AnimChooser_GetPlayersGroup();
+
+// Made by the activity factory under the name "NISActivity".
+class NISActivity : public Sim::Activity, public INIS, public IVehicleCache {
+public:
+    static constexpr int kNameSize = 32;
+    static constexpr int kMovieNameSize = 64;
+    static constexpr int kMaxCars = 12;
+
+    enum State : int {
+        kStateNone = 0,
+        kStatePreloading = 1,
+        kStateLoading = 2,
+        kStateLoaded = 3,
+        kStatePreMovie = 4,
+        kStateMatchUp = 5,
+        kStatePlaying = 6,
+        kStatePostMovie = 7,
+        kStateDone = 8,
+    };
+
+    explicit NISActivity(const Sim::Param& param);
+    ~NISActivity() override;
+
+    // Null while a cinematic exists, so only one cinematic activity lives at a time.
+    static Sim::IActivity* Construct(Sim::Param param);
+
+    // INIS
+    void AddRaceCars(int type, const char* name) override;
+    IVehicle* GetCar(u32 key) const override;
+    void StartLocation(const UMath::Vector3& position, float angle) override;
+    void StartLocationInRenderCoords(const bVector3& origin, u16 angle) override;
+    const UMath::Vector3& GetStartLocation() const override { return mStartLocation; }
+    const UMath::Vector3& GetStartCameraLocation() override;
+    void SetPreMovie(const char* name) override;
+    void SetPostMovie(const char* name) override;
+    int GetType() const override { return mType; }
+    void Load(int type, const char* name, int cameraTrack, bool playWhenLoaded) override;
+    void SkipOverNIS() override {}
+    bool HasSkipped() const override { return mSkipped; }
+    void Pause() override {}
+    void UnPause() override {}
+    bool IsLoaded() const override { return mState > kStateLoading; }
+    bool IsPlaying() const override { return mState == kStatePlaying; }
+    bool GetDrawHud() const override { return mDrawHud; }
+    void SetDrawHud(bool draw) override { mDrawHud = draw; }
+    bool InMovie() const override { return mState == kStatePreMovie || mState == kStatePostMovie; }
+    bool InPreRaceMatchUp() const override { return mState == kStateMatchUp; }
+    void ServiceLoads() override {}
+    ICEScene* GetScene() const override;
+    CAnimScene* GetAnimScene() const override;
+    u32 GetSceneKey() const override { return mSceneKey; }
+    void Release() override { Sim::Activity::Release(); }
+    void UpdateCarList(const HSIMABLE* handles, int count) override;
+    void StartEvents() override {}
+    void FireEventTag(const char*) override {}
+    void ResetEvents() override {}
+    void StartPlayingNow() override;
+    bool IsWorldMomement() const override { return mType == NIS::kMoment; }
+    bool IsUnplugMessageAllowed() override;
+    void StartRaceCountdown(bool unused) override;
+    bool UseNISAudio() const override { return mUseNISAudio; }
+    int GetGameCarCount() const override { return mCarCount; }
+    void Unload() override;
+    int GetAvatarCount() const override { return mCarCount + 3; }
+    const char* GetAvatarName(int i) const override;
+    void GetAvatarMatrix(int i, UMath::Matrix4& out, bool useRenderMatrix) const override;
+
+    // IVehicleCache
+    const char* GetCacheName() const override { return "NISActivity"; }
+    int OnQueryVehicleCache(const IVehicle* vehicle, const IVehicleCache* cache) const override;
+    void OnRemovedVehicleCache(const IVehicle*) override {}
+
+    void OnDetached(IAttachable* other) override;
+
+    // false: the car is not taken (refused attach, full table).
+    bool AddCar(u32 key, IVehicle* vehicle, bool created);
+    void RemoveCar(const IVehicle* vehicle);
+    bool IsMultiplayer() const;
+    static bool IsMultiplayerCapableNIS(int type) { return type != NIS::kFinishCam && type != NIS::kReplay; }
+    // Not skippable unless the type is the replay; the scene key plays no part.
+    static bool IsNonSkippableNIS(u32 sceneKey, int type);
+    bool LoadOverlayTextures() { return true; }
+
+    int GetState() const { return mState; }
+    const char* GetName() const { return mName; }
+    const char* GetPreMovie() const { return mPreMovie; }
+    bool IsRaceIntro() const { return mRaceIntro; }
+    bool IsNonSkippable() const { return mNonSkippable; }
+    bool IsFlagGirlRunning() const { return mFlagGirl; }
+    bool GetPlayWhenLoaded() const { return mPlayWhenLoaded; }
+    // The runtime's: the playing scene's id with the anim player, 0 for none.
+    void SetAnimSceneID(int id) { mAnimSceneID = id; }
+
+private:
+    struct CarEntry {
+        u32 mKey;
+        NISCar* mCar; // owned
+    };
+    CarEntry* FindEntry(u32 key);
+    void MakeMomentScene(int cameraTrack);
+    void OnMovieComplete(const MNotifyMovieFinished&) {}
+    void OnMatchupScreenComplete(const MNotifyExitMatchup&) {}
+    void OnMatchupScreenEntered(const MNotifyMatchupEntered&) {}
+    void OnHudLoaded(const MNotifyHudLoaded&) {}
+
+    char mName[kNameSize] = {};
+    HSIMTASK mTask = nullptr;
+    ActionQueue mInputQueue;
+    int mState = kStateNone;
+    Verude::HHANDLER mHandlers[4] = {};
+    int mType = NIS::kIntro;
+    bVector3 mOrigin{0.0f, 0.0f, 0.0f}; // render coordinates
+    float mOriginAngle = 0.0f;          // a fraction of a turn
+    char mPreMovie[kMovieNameSize] = {};
+    char mPostMovie[kMovieNameSize] = {};
+    u32 mSceneHash = 0;
+    u32 mNameHash = 0;
+    u32 mSceneKey = 0;
+    int mAnimSceneID = 0;
+    int mCameraTrack = 0;
+    CarEntry mCars[kMaxCars] = {}; // sorted by key
+    int mCarCount = 0;
+    UMath::Vector3 mStartLocation{0.0f, 0.0f, 0.0f}; // simulation coordinates
+    UMath::Vector3 mStartCameraLocation{0.0f, 0.0f, 0.0f};
+    bool mPlayWhenLoaded = true;
+    bool mHasPreMovie = false;
+    bool mIsIntro = false;
+    int mLoadingUpdates = 0;
+    ICEScene* mMomentScene = nullptr; // owned
+    bool mSoundStateSent = false;
+    bool mRaceIntro = false;
+    bool mNonSkippable = false;
+    [[maybe_unused]] char mEndNIS[20] = {}; // set by the runtime with mPlayEndNIS
+    bool mPlayEndNIS = false;
+    bool mSkipped = false;
+    bool mDrawHud = false;
+    bool mStreamQueued = false;
+    bool mFlagGirl = false;
+    bool mUseNISAudio = true;
+};

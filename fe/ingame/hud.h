@@ -1,0 +1,60 @@
+// The players' in-race HUDs as the game flow and the players reach them: the
+// class-wide list the HUDs register in for input, a player's HUD by type and
+// the package each type is drawn from.
+#pragma once
+
+// Every HUD registers itself in a class-wide list of at most 2.
+class IHud {
+public:
+    static constexpr int kMaxHuds = 2;
+    IHud();
+    virtual ~IHud();
+    virtual void JoyEnable() = 0;
+    static int GetCount();
+    static IHud* Get(int i);
+};
+
+class IPlayer;
+
+// A player's in-race HUD. No HUD package runs yet: a HUD is initialised and
+// has its resources as soon as it is made, and never asks to be deleted.
+class FEngHud : public IHud {
+public:
+    // type: 1 single-player race, 2 single-player drift, 3/4 and 5/6 the same
+    // for the two split-screen players. name: a constant package name.
+    FEngHud(int type, const char* name, IPlayer* player, int settingsIndex);
+    ~FEngHud() override;
+
+    int GetHudType() const { return mType; }
+    const char* GetPackageName() const { return mPackage; }
+    IPlayer* GetPlayer() const { return mPlayer; }
+    int GetSettingsIndex() const { return mSettingsIndex; }
+    void Update(IPlayer* player, float dt);
+    int GetUpdates() const { return mUpdates; }
+    bool ShouldDeleteHUD() const { return mDelete; }
+    bool WasInitialized() const { return true; }
+    bool AreResourcesLoaded() const { return true; }
+    void JoyEnable() override { mJoyEnabled = true; }
+    bool IsJoyEnabled() const { return mJoyEnabled; }
+    void RequestDelete() { mDelete = true; }
+
+    // Set while the front end lets the race make HUDs.
+    static bool sShouldCreateHUD;
+    static void ClearHudElements();
+    static int GetClears();
+
+private:
+    int mType;
+    const char* mPackage; // not owned: a constant name
+    IPlayer* mPlayer;     // not owned
+    int mSettingsIndex;
+    int mUpdates = 0;
+    bool mDelete = false;
+    bool mJoyEnabled = false;
+};
+
+namespace HudResourceManager {
+// The package a HUD type is drawn from; null for a type without one.
+const char* GetHudFengName(int type);
+} // namespace HudResourceManager
+

@@ -1,0 +1,346 @@
+// The race activities, the front end's activity and the local player, over
+// a fake car that offers the interfaces they ask of a car.
+#include "anim/anim_player.h"
+#include "anim/nis_activity.h"
+#include "anim/vehicle_test_support.h"
+#include "camera/camera.h"
+#include "data/dal_manager.h"
+#include "fe/engine/fe_services.h"
+#include "fe/ingame/hud.h"
+#include "fe/ingame/loading_screen.h"
+#include "fe/ui/fe_manager.h"
+#include "game/fe_sim_activity.h"
+#include "game/local_player.h"
+#include "game/quick_game.h"
+#include "gameplay/gameplay_startup.h"
+#include "gameplay/opponents.h"
+#include "gameplay/race_status.h"
+#include "input/game_device.h"
+#include "input/input_test_support.h"
+#include "messages/message_kinds.h"
+#include "messages/message_system.h"
+#include "render/view.h"
+#include "save/save_startup.h"
+#include "sim/iface/simable.h"
+#include "sim/iface/vehicle.h"
+#include "sim/sim/attachable.h"
+#include "sim/sim/sim_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using AnimTest::FakeCar;
+
+// The linked subsystems' player counts stay installed: the activities read them.
+class GameFixture : public SimTest::SimFixture {
+protected:
+    void SetUp() override {
+        SimTest::SimFixture::SetUp();
+        Sim::gMainCalls = mInstalledCalls.mMain;
+        Verude::Init();
+        UserProfile::Init();
+        GOpponentManager::Get().RemoveAllOpponents();
+        gTheDALManager.UnserveAll();
+        QuickGame::sIsTrackLoading = [] { return sTrackLoading; };
+        sTrackLoading = false;
+        LoadingScreenBase::mAllowLoadingScreenToExit = true;
+        FEngHud::sShouldCreateHUD = true;
+        AnimDirectory::Clear();
+        CAnimCandidateData::Clear();
+        CAnimPlayer::Clear();
+        Tweak_EnableNISMomements = true;
+        View::sViews[EVIEW_PLAYER1].AttachCameraMover(&mMover);
+        mCamera.SetTimeScale(1.0f);
+    }
+    void TearDown() override {
+        View::sViews[EVIEW_PLAYER1].DetachCameraMover(&mMover);
+        cFEng::Get().SetPackageInControl(nullptr);
+        SimTest::SimFixture::TearDown();
+        gTheDALManager.UnserveAll();
+    }
+    static std::vector<LocalPlayer*> Players() {
+        std::vector<LocalPlayer*> out;
+        for (IPlayer* p : IPlayer::GetList(PLAYER_LOCAL)) out.push_back(static_cast<LocalPlayer*>(p));
+        return out;
+    }
+    static QuickGame* Game() {
+        return static_cast<QuickGame*>(UCOM::QueryInterface<Sim::IStateManager>(UTL::Singleton<IGameState>::Get()));
+    }
+    // Frames until the race runs or max frames pass.
+    static void RunToRunning(int max = 100) {
+        for (int i = 0; i < max && Sim::GetState() != Sim::kStateRunning; ++i) Frame(Sim::kTickStep);
+    }
+
+    static inline bool sTrackLoading = false;
+    Camera mCamera;
+    CameraMover mMover{&mCamera};
+};
+
+// ---- QuickGame ------------------------------------------------------------------
+
+TEST_F(GameFixture, QuickGameWaitsForStreamingThenLoadsInTenStepsAndMakesThePlayers) {
+    gTheDALManager.ServeInt(14026, 2);
+    sTrackLoading = true;
+    Sim::Init(UCrc32("QuickGame"), false);
+    for (int i = 0; i < 20; ++i) Frame(Sim::kTickStep);
+    ASSERT_NE(Game(), nullptr);
+    EXPECT_EQ(Game()->GetLoadingStep(), 0);
+    EXPECT_TRUE(Players().empty());
+
+    sTrackLoading = false;
+    LoadingScreenBase::mAllowLoadingScreenToExit = false; // step 9 holds
+    for (int i = 0; i < 30; ++i) Frame(Sim::kTickStep);
+    EXPECT_EQ(Game()->GetLoadingStep(), 9);
+    EXPECT_TRUE(LoadingScreenBase::mDoneLoading);
+    LoadingScreenBase::mAllowLoadingScreenToExit = true;
+    RunToRunning();
+    EXPECT_EQ(Game()->GetLoadingStep(), 11);
+    EXPECT_EQ(Sim::GetState(), Sim::kStateRunning);
+
+    std::vector<LocalPlayer*> players = Players();
+    ASSERT_EQ(players.size(), 2u);
+    EXPECT_EQ(players[0]->GetRenderPort(), 1);
+    EXPECT_EQ(players[1]->GetRenderPort(), -1);
+    EXPECT_EQ(players[0]->GetSettingsIndex(), 0);
+    EXPECT_EQ(players[1]->GetSettingsIndex(), 1);
+    ASSERT_EQ(GOpponentManager::Get().GetCount(), 2);
+    EXPECT_EQ(GOpponentManager::Get().GetOpponent(0)->GetPlayer(), players[0]);
+    EXPECT_EQ(GOpponentManager::Get().GetOpponent(1)->GetPlayer(), players[1]);
+    EXPECT_TRUE(GOpponentManager::Get().GetOpponent(1)->IsHuman());
+}
+
+TEST_F(GameFixture, QuickGameGatesTheSimulationAndInput) {
+    Sim::Init(UCrc32("CareerGame"), false);
+    RunToRunning();
+    QuickGame* game = Game();
+    ASSERT_NE(game, nullptr);
+    EXPECT_TRUE(game->CanSimulate());
+    EXPECT_FALSE(game->ShouldPauseInput());
+
+    cFEng::Get().SetPackageInControl(GetLoadingScreenPackageName());
+    EXPECT_TRUE(game->ShouldPauseInput()) << "a loading screen in control pauses input while the race runs";
+    EXPECT_TRUE(game->CanSimulate());
+    cFEng::Get().SetPackageInControl(nullptr);
+
+    GRaceStatus status;
+    status.mModelsLoading = true;
+    EXPECT_FALSE(game->CanSimulate());
+    Frame(Sim::kTickStep);
+    EXPECT_EQ(Sim::GetState(), 4);
+    EXPECT_TRUE(game->ShouldPauseInput());
+    status.mModelsLoading = false;
+
+    // Each hold on its own.
+    GManager::Init("GLOBAL\\GAMEPLAY.BIN");
+    struct Hold {
+        const char* mName;
+        bool* mFlag;
+    } holds[] = {{"cop camera idle", &TrackCopCameraMover_IdleSim},
+                 {"front-end movie", &FEAnyMovieScreen::sIsMoviePlaying},
+                 {"warp pending", &GManager::mObj->mWarpPending},
+                 {"paused", &DALPauseStates::mPaused}};
+    for (const Hold& h : holds) {
+        *h.mFlag = true;
+        EXPECT_FALSE(game->CanSimulate()) << h.mName;
+        *h.mFlag = false;
+        EXPECT_TRUE(game->CanSimulate()) << h.mName;
+    }
+
+    Sim::IActivity* nis = Sim::ActivityFactory::CreateInstance(UCrc32("NISActivity"), Sim::Param());
+    ASSERT_NE(nis, nullptr);
+    EXPECT_FALSE(game->CanSimulate()) << "a cinematic that is not loaded holds the race";
+    static_cast<NISActivity*>(UTL::Singleton<INIS>::Get())->Load(NIS::kIntro, "NoSuchScene", 0, true);
+    EXPECT_TRUE(game->CanSimulate()) << "a refused cinematic counts as loaded";
+    Frame(Sim::kTickStep);
+    EXPECT_TRUE(game->ShouldPauseInput()) << "a cinematic that hides the HUD pauses input";
+    nis->Release();
+}
+
+TEST_F(GameFixture, GameBreakerSlowsTimeAndACinematicSnapsItBack) {
+    Sim::Init(UCrc32("QuickGame"), false);
+    RunToRunning();
+    QuickGame* game = Game();
+    std::vector<LocalPlayer*> players = Players();
+    ASSERT_EQ(players.size(), 1u);
+    FakeCar* car = new FakeCar;
+    car->mSpeed = 20.0f; // 44.7 mph
+    ASSERT_TRUE(players[0]->Attach(static_cast<ISimable*>(car)));
+    ASSERT_TRUE(players[0]->ToggleGameBreaker());
+
+    float scale = 1.0f, t = 0.0f;
+    while (scale > 0.25f && t < 1.0f) {
+        scale = game->OnManageTime(Sim::kTickStep, scale);
+        t += Sim::kTickStep;
+    }
+    EXPECT_EQ(scale, 0.25f);
+    EXPECT_NEAR(t, 0.375f, 0.02f);
+    EXPECT_TRUE(game->InGameBreaker());
+
+    ASSERT_TRUE(players[0]->ToggleGameBreaker()); // off: back at 0.5 per second
+    scale = game->OnManageTime(1.0f, scale);
+    EXPECT_FLOAT_EQ(scale, 0.75f);
+    scale = game->OnManageTime(1.0f, scale);
+    EXPECT_FLOAT_EQ(scale, 1.0f);
+
+    mCamera.SetTimeScale(0.001f);
+    EXPECT_FLOAT_EQ(game->OnManageTime(Sim::kTickStep, 1.0f), 0.01f);
+    mCamera.SetTimeScale(1.0f);
+
+    ASSERT_TRUE(players[0]->ToggleGameBreaker());
+    game->OnManageTime(0.1f, 1.0f);
+    Sim::IActivity* nis = Sim::ActivityFactory::CreateInstance(UCrc32("NISActivity"), Sim::Param());
+    EXPECT_FLOAT_EQ(game->OnManageTime(Sim::kTickStep, 0.3f), 1.0f);
+    nis->Release();
+    players[0]->Detach(static_cast<ISimable*>(car));
+    delete car;
+}
+
+TEST_F(GameFixture, FESimActivityMakesOnePlayerAndFollowsASlowCameraAtOnce) {
+    Sim::Init(UCrc32("FESimActivity"), false);
+    for (int i = 0; i < 3; ++i) Frame(Sim::kTickStep);
+    ASSERT_NE(FESimActivity::sFESimActivity, nullptr);
+    std::vector<LocalPlayer*> players = Players();
+    ASSERT_EQ(players.size(), 1u);
+    EXPECT_EQ(players[0]->GetRenderPort(), 1);
+    EXPECT_EQ(players[0]->GetSettingsIndex(), 0);
+    FESimActivity* fe = FESimActivity::sFESimActivity;
+    struct Case {
+        float mCamera, mScale;
+    } cases[] = {{0.3f, 0.3f}, {0.001f, 0.01f}, {1.0f, 1.0f}, {2.0f, 1.0f}};
+    for (const Case& c : cases) {
+        mCamera.SetTimeScale(c.mCamera);
+        EXPECT_FLOAT_EQ(fe->OnManageTime(Sim::kTickStep, 1.0f), c.mScale) << c.mCamera;
+    }
+    EXPECT_FALSE(fe->ShouldPauseInput());
+    fe->UnloadSimCar(); // no car: nothing happens
+}
+
+// ---- LocalPlayer ----------------------------------------------------------------
+
+TEST_F(GameFixture, TwoUsersGetNoGameBreakerAndSplitScreenHuds) {
+    GRaceStatus status;
+    GRaceParameters params;
+    status.SetRaceParameters(&params);
+    gTheDALManager.ServeInt(14026, 2);
+    struct Case {
+        int mVariant, mFirst, mSecond;
+    } cases[] = {{1, 3, 4}, {9, 3, 4}, {6, 5, 6}, {7, 5, 6}, {0, 0, 0}, {11, 0, 0}};
+    for (const Case& c : cases) {
+        params.mRaceVariant = c.mVariant;
+        Sim::Init(UCrc32("QuickGame"), false);
+        RunToRunning();
+        std::vector<LocalPlayer*> players = Players();
+        ASSERT_EQ(players.size(), 2u);
+        EXPECT_EQ(players[0]->GetHud() ? players[0]->GetHud()->GetHudType() : 0, c.mFirst) << c.mVariant;
+        EXPECT_EQ(players[1]->GetHud() ? players[1]->GetHud()->GetHudType() : 0, c.mSecond) << c.mVariant;
+        FakeCar* car = new FakeCar;
+        car->mSpeed = 40.0f;
+        players[0]->Attach(static_cast<ISimable*>(car));
+        EXPECT_FALSE(players[0]->CanDoGameBreaker());
+        EXPECT_FALSE(players[0]->ToggleGameBreaker());
+        players[0]->Detach(static_cast<ISimable*>(car));
+        delete car;
+        Sim::Shutdown();
+    }
+}
+
+TEST_F(GameFixture, TheChargeStaysWithinZeroAndOneAndABrokenModifierLeavesIt) {
+    Sim::Init(UCrc32("QuickGame"), false);
+    RunToRunning();
+    LocalPlayer* p = Players().at(0);
+    FakeCar* car = new FakeCar;
+    car->mSpeed = 50.0f; // 112 mph: recharging
+    p->Attach(static_cast<ISimable*>(car));
+    p->ChargeGameBreaker(5.0f);
+    EXPECT_EQ(p->GetGameBreakerCharge(), 1.0f);
+    p->ChargeGameBreaker(-5.0f);
+    EXPECT_EQ(p->GetGameBreakerCharge(), 0.0f);
+    for (int i = 0; i < 10; ++i) p->DoGameBreaker(10.0f, 10.0f);
+    EXPECT_EQ(p->GetGameBreakerCharge(), 1.0f);
+    ASSERT_TRUE(p->ToggleGameBreaker());
+    p->DoGameBreaker(100.0f, 100.0f);
+    EXPECT_EQ(p->GetGameBreakerCharge(), 0.0f);
+    EXPECT_FALSE(p->InGameBreaker()) << "an empty charge ends the slow motion";
+
+    p->ResetGameBreaker(false);
+    p->ChargeGameBreaker(0.5f);
+    p->SetGameBreakerModifier(2.0f); // recharging would divide by zero
+    p->DoGameBreaker(1.0f, 1.0f);
+    EXPECT_EQ(p->GetGameBreakerCharge(), 0.5f);
+    p->SetGameBreakerModifier(0.0f); // draining would divide by zero
+    ASSERT_TRUE(p->ToggleGameBreaker());
+    p->DoGameBreaker(1.0f, 1.0f);
+    EXPECT_EQ(p->GetGameBreakerCharge(), 0.5f);
+    p->Detach(static_cast<ISimable*>(car));
+    delete car;
+}
+
+class PlayerRumble : public GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        mInput.Load({});
+        mInput.Script("0 0 buttons=none\n");
+        mInput.Run(1);
+    }
+    void TearDown() override {
+        bForceRumbleOn = false;
+        Sim::Shutdown(); // the players let go of the devices' rumble first
+        mInput.Down();
+        GameFixture::TearDown();
+    }
+    struct Input : InputTest::Fixture {
+        void TestBody() override {}
+        void Run(int f) { RunTo(f); }
+        void Down() { TearDown(); }
+        using InputTest::Fixture::Load;
+        using InputTest::Fixture::Script;
+    } mInput;
+};
+
+TEST_F(PlayerRumble, WorldHitsAboveTheStoredSpeedRumbleCarHitsAndSlowHitsDoNot) {
+    Sim::Init(UCrc32("QuickGame"), false);
+    RunToRunning();
+    LocalPlayer* p = Players().at(0);
+    EXPECT_EQ(p->GetControllerPort(), 0);
+    EXPECT_EQ(p->GetRenderPort(), 1);
+    GameDevice* device = static_cast<GameDevice*>(IOModule::GetIOModule()->GetDevice(0));
+    ASSERT_NE(device, nullptr);
+    FakeCar* car = new FakeCar;
+    p->Attach(static_cast<ISimable*>(car));
+    struct Case {
+        float mStoredSpeed;
+        Sim::Collision::Info::Kind mKind;
+        bool mForce, mRumbleSetting, mRumbles;
+    } cases[] = {
+        {10.0f, Sim::Collision::Info::kWorld, false, true, true},
+        {10.0f, Sim::Collision::Info::kGround, false, true, true},
+        {2.0f, Sim::Collision::Info::kWorld, false, true, false},  // below 2.24 m/s
+        {10.0f, Sim::Collision::Info::kObject, false, true, false}, // another car
+        {10.0f, Sim::Collision::Info::kWorld, false, false, false}, // rumble off in the settings
+        {10.0f, Sim::Collision::Info::kWorld, true, false, true},
+    };
+    for (const Case& c : cases) {
+        device->ResetEffects();
+        device->ResumeEffects();
+        bForceRumbleOn = c.mForce;
+        p->GetSettings()->SetRumbleOn(c.mRumbleSetting);
+        car->mVelocity = UMath::Vector3{c.mStoredSpeed, 0, 0};
+        p->DoFFB();
+        car->mVelocity = UMath::Vector3{0, 0, 0}; // stopped by the hit
+        Sim::Collision::Info info;
+        info.SetType(c.mKind);
+        info.mObjA = car->GetInstanceHandle();
+        p->OnCollision(info);
+        EXPECT_EQ(device->IsVibrating(), c.mRumbles) << c.mStoredSpeed << " kind " << int(c.mKind);
+    }
+    p->GetSettings()->SetRumbleOn(true);
+    p->Detach(static_cast<ISimable*>(car));
+    delete car;
+}
+
+} // namespace

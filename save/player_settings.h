@@ -1,0 +1,18 @@
+// A player's settings record in the user profile (76 bytes each, one per
+// split-screen player). Only the rumble option is read so far; the rest of
+// the record is kept as it stands.
+#pragma once
+#include "platform/os_types.h"
+
+#include <cstddef>
+
+struct PlayerSettings {
+    static constexpr int kRumbleOffset = 29;
+
+    u8 mBytes[76] = {};
+
+    PlayerSettings() { mBytes[kRumbleOffset] = 1; } // a new profile rumbles
+    bool IsRumbleOn() const { return mBytes[kRumbleOffset] != 0; }
+    void SetRumbleOn(bool on) { mBytes[kRumbleOffset] = on ? 1 : 0; }
+};
+static_assert(sizeof(PlayerSettings) == 76);

@@ -1,0 +1,81 @@
+// A quick race on the sample disc, started as --skip-fe starts it: once the
+// race activity runs, its frames leave every memory pool and the small-block
+// allocator exactly as they were, and the one local player it made keeps its
+// ports and opponent record.
+#include "foundation/memory/fast_mem.h"
+#include "foundation/memory/heap.h"
+#include "foundation/memory/memory_pool.h"
+#include "foundation/syslib/timer.h"
+#include "game/local_player.h"
+#include "game/quick_game.h"
+#include "gameplay/opponents.h"
+#include "main/dev_settings.h"
+#include "main/flow/game_flow.h"
+#include "main/flow/race_starter.h"
+#include "main/main_loop.h"
+#include "platform/host_disc.h"
+#include "platform/os_arena.h"
+#include "sim/iface/game_state.h"
+#include "sim/sim/sim_system.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct Counters {
+    std::vector<int> mPoolAllocations;
+    std::vector<int> mFree;
+    unsigned mCarved = 0;
+    const u8* mBlock = nullptr;
+    bool operator==(const Counters&) const = default;
+};
+
+Counters Take() {
+    Counters c;
+    for (int i = 0; i < BMALLOC_MAX_POOLS; ++i) {
+        MemoryPool* pool = bGetMemoryPool(i);
+        c.mPoolAllocations.push_back(pool ? pool->GetNumAllocations() : -1);
+    }
+    for (int k = 0; k < FastMem::kNumClasses; ++k) c.mFree.push_back(gFastMem.CountFree(k));
+    c.mCarved = gFastMem.GetCarved();
+    c.mBlock = gFastMem.GetCurrentBlock();
+    return c;
+}
+
+QuickGame* RunningGame() {
+    IGameState* state = UTL::Singleton<IGameState>::Get();
+    QuickGame* game = static_cast<QuickGame*>(state);
+    return game && game->GetLoadingStep() > QuickGame::kLastLoadingStep ? game : nullptr;
+}
+
+} // namespace
+
+TEST(RaceFrames, ARunningQuickRaceAllocatesNothingFor600Frames) {
+    char err[512];
+    ASSERT_TRUE(PlatformDiscSetRoot(KL_RACE_DISC, err, sizeof(err))) << err;
+    ASSERT_TRUE(PlatformArenaInit());
+    SkipFE = 1;
+    InitializeEverything(0, nullptr);
+    RaceStarter::StartSkipFERace();
+    int frame = 0;
+    for (; frame < 5000 && !(RunningGame() && TheGameFlowManager.GetState() == GAMEFLOW_STATE_RACING); ++frame) {
+        MainLoop(16 << 16);
+        bThreadYield(1);
+    }
+    ASSERT_NE(RunningGame(), nullptr) << "the quick race did not run within " << frame << " frames";
+    ASSERT_EQ(IPlayer::Count(PLAYER_LOCAL), 1u);
+    IPlayer* player = IPlayer::First(PLAYER_LOCAL);
+    EXPECT_EQ(player->GetControllerPort(), 0);
+    EXPECT_EQ(player->GetRenderPort(), 1);
+    EXPECT_EQ(player->GetSettingsIndex(), 0);
+    EXPECT_NE(GOpponentManager::Get().FindByPlayer(player), nullptr);
+
+    for (int i = 0; i < 60; ++i) MainLoop(16 << 16); // warm
+    const Counters before = Take();
+    for (int i = 0; i < 600; ++i) MainLoop(16 << 16);
+    EXPECT_EQ(Sim::GetState(), Sim::kStateRunning);
+    EXPECT_TRUE(Take() == before) << "the race's frames allocated";
+    SYSTEM_runexits();
+}
