@@ -13,6 +13,7 @@
 #include "sim/iface/simable.h"
 
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 class GRuntimeInstance;

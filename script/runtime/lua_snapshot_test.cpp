@@ -29,7 +29,9 @@ TEST(ScriptSnapshot, CompressesWhereTheWorstCaseFits) {
         EXPECT_EQ(r.mCompressionRequests, c.mRequests) << c.mUsed;
         EXPECT_EQ(r.IsSnapshotCompressed(), c.mCompressed) << c.mUsed;
         EXPECT_EQ(r.GetSnapshotUsed(), c.mUsed);
-        if (!c.mCompressed) EXPECT_EQ(r.GetSnapshotBytes(), c.mUsed);
+        if (!c.mCompressed) {
+            EXPECT_EQ(r.GetSnapshotBytes(), c.mUsed);
+        }
 
         // The restored bytes are those of the snapshot, wherever it was made.
         std::memset(r.GetPoolStart(), 0xEE, kPool);
