@@ -41,6 +41,9 @@ void LuaPostOffice::Shutdown() {
     fObj = nullptr;
 }
 
+void* LuaPostOffice::operator new(std::size_t size) { return bMalloc(int(size), 0); }
+void LuaPostOffice::operator delete(void* p) { bFree(p); }
+
 LuaPostOffice::LuaPostOffice() {
     BindMessagesToLua(mHandlers);
     for (Verude::HHANDLER h : mHandlers) Verude::Handler::SetIDFilter(h, false);

@@ -6,6 +6,7 @@
 #include "messages/message_system.h"
 #include "platform/os_types.h"
 
+#include <cstddef>
 #include <map>
 #include <vector>
 
@@ -55,6 +56,9 @@ public:
     // messages of any id.
     LuaPostOffice();
     ~LuaPostOffice();
+    // The object comes from the main pool, as the runtime does.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p);
     LuaPostOffice(const LuaPostOffice&) = delete;
     LuaPostOffice& operator=(const LuaPostOffice&) = delete;
 
