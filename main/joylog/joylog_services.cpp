@@ -15,6 +15,7 @@
 #include "physics/rigid_body.h"
 #include "platform/os_report.h"
 #include "save/save_startup.h"
+#include "script/runtime/lua_runtime.h"
 
 const char kJoylogBuildString[] = "REVOLUTION"
                                   " Release"
@@ -197,6 +198,8 @@ unsigned ComputeStateChecksum() {
                                  static_cast<unsigned>(RealTimer.GetPackedTime()),
                                  static_cast<unsigned>(NumResourcesBeingLoaded)};
     for (unsigned v : counters) crc = CrcWord(crc, v);
+    // The script heap only grows between resets, so its level follows what the scripts did.
+    if (LuaRuntimeBase::mObj != nullptr) crc = CrcWord(crc, LuaRuntimeBase::mObj->GetUsed());
     for (ResourceFile* f = static_cast<ResourceFile*>(ResourceFileList.GetHead());
          f != static_cast<const bNode*>(ResourceFileList.EndOfList()); f = f->GetNext()) {
         const char* name = f->GetFilename() ? f->GetFilename() : "";
