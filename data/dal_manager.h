@@ -1,6 +1,7 @@
 // The data-access layer as start-up and the frame reach it. No data interface
-// is registered yet, so every read by id is unanswered (false) and the caller
-// keeps its own value.
+// is registered yet: only the few options the renderer reads are answered (off
+// until set); any other read by id is unanswered (false) and the caller keeps
+// its own value.
 #pragma once
 
 class DALManager {

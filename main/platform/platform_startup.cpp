@@ -16,9 +16,6 @@
 void* arenaLo = nullptr;
 volatile bool PowerButtonPressed = false;
 
-// The console's EURGB60 setting; this host has no system configuration, so it is off.
-static bool bEURGB60 = false;
-
 // The renderer's start-up sets up the display through this.
 static const bool sDisplayInstalled = (Render::SetDisplaySystemInit(&InitDisplaySystem), true);
 
