@@ -20,6 +20,9 @@ void PreDisplay();
 void PostDisplay();
 void SetWindowReflectionID(View*, int);
 float GetScrollTime(); // seconds of wall-clock time in the front end, else of world time
+// Player 1's police cars of the last frame, and the light modifier their flashing lights give (0.25..1).
+extern int NumCopsActiveView, NumCopsActiveTotal, NumCopsActiveCherry;
+extern float RenderModifier;
 } // namespace Render
 
 bool eInitEngine();

@@ -366,11 +366,19 @@ void eDisplayFrame() {
 
 int eGetFrameCounter() { return eFrameCounter; }
 
+int Render::NumCopsActiveView = 0, Render::NumCopsActiveTotal = 0, Render::NumCopsActiveCherry = 0;
+float Render::RenderModifier = 1.0f;
+
 void Render::PreDisplay() {
+    // The player cars' render state, the sun's flare and the light flares' parameters join here.
     if (gRenderHooks.mTickScreenEffects) gRenderHooks.mTickScreenEffects();
     View& p1 = V(EVIEW_PLAYER1);
-    (void)p1.mNumCopsInView;
+    NumCopsActiveView = p1.mNumCopsInView;
+    NumCopsActiveTotal = p1.mNumCopsTotal;
+    NumCopsActiveCherry = p1.mNumCopsCherry;
     p1.mNumCopsInView = p1.mNumCopsTotal = p1.mNumCopsCherry = 0;
+    RenderModifier = 1.0f - 0.2f * float(NumCopsActiveCherry);
+    if (RenderModifier < 0.25f) RenderModifier = 0.25f;
 }
 
 void Render::PostDisplay() {

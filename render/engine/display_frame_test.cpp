@@ -110,6 +110,27 @@ TEST_F(DisplayFrame, OnePlayerRacePasses) {
     };
     EXPECT_EQ(TraceFrame(6), expected);
     EXPECT_EQ(roadSpecSunInView[0], 1);
+    // The next frame's display copy clears the EFB to player 1's target colour.
+    Get().mRecorder.Clear();
+    eDisplayFrame();
+    GXFlush();
+    ASSERT_EQ(Get().mRecorder.mDisplayCopies.size(), 1u);
+    const u8* want = eGetRenderTarget(1)->mClearColour;
+    const u8* got = Get().mRecorder.mDisplayCopies[0].mClear;
+    EXPECT_EQ((std::vector<int>{got[0], got[1], got[2], got[3]}), (std::vector<int>{want[0], want[1], want[2], want[3]}));
+    EXPECT_EQ(want[3], 255);
+}
+
+TEST_F(DisplayFrame, PoliceCountersArePublishedAndCleared) {
+    View::sViews[EVIEW_PLAYER1].mNumCopsCherry = 5;
+    View::sViews[EVIEW_PLAYER1].mNumCopsInView = 2;
+    eDisplayFrame();
+    EXPECT_EQ(Render::NumCopsActiveCherry, 5);
+    EXPECT_EQ(Render::NumCopsActiveView, 2);
+    EXPECT_EQ(Render::RenderModifier, 0.25f);
+    eDisplayFrame();
+    EXPECT_EQ(Render::NumCopsActiveCherry, 0);
+    EXPECT_EQ(Render::RenderModifier, 1.0f);
 }
 
 TEST_F(DisplayFrame, SplitScreenDrawsBothHalvesWithoutTheScreenWideEffects) {
