@@ -1,13 +1,11 @@
-// The camera calls of the simulation: the camera track at a frame's start, the
-// camera update of every frame, and the player views' camera positions. No
-// camera director, mover update or shaker exists yet.
+// The camera calls of the simulation: the camera track at a frame's start and
+// the camera update of every frame. Until the camera directors exist, player
+// 1's view follows a car with the least mover.
 #include "camera/camera.h"
+#include "camera/camera_mover.h"
 #include "camera/ice_manager.h"
 
-#include "foundation/math/umath.h"
-#include "render/view.h"
 #include "sim/iface/camera_calls.h"
-#include "sim/iface/render_calls.h"
 #include "sim/sim/sim_system.h"
 
 bool TrackCopCameraMover_IdleSim = false;
@@ -20,24 +18,31 @@ void ICEManager::Update(float time) {
     if (!mPaused) mTrackTime += time;
 }
 
-void Camera::UpdateAll(float) {}
+namespace {
+// Made with the simulation, when the renderer has made player 1's camera.
+FollowCarCameraMover* sPlayer1Mover = nullptr;
+constexpr int kPlayer1View = 1; // EVIEW_PLAYER1
+} // namespace
 
-void CameraAI::Init() {}
-void CameraAI::Shutdown() {}
+void Camera::UpdateAll(float time) {
+    if (sPlayer1Mover) sPlayer1Mover->Update(time);
+}
+
+void CameraAI::Init() {
+    if (sPlayer1Mover || !Player1Camera) return;
+    sPlayer1Mover = new FollowCarCameraMover(kPlayer1View, Player1Camera);
+    sPlayer1Mover->Enable();
+    sPlayer1Mover->Update(0.0f);
+}
+
+void CameraAI::Shutdown() {
+    delete sPlayer1Mover; // disables it
+    sPlayer1Mover = nullptr;
+}
+
 void CameraAI::Update(float) {}
 
 namespace {
-
-bool GetViewCamera(int view, UMath::Vector3& position, u32& anchor) {
-    if (view < 0 || view >= View::kNumViews) return false;
-    CameraMover* mover = View::sViews[view].GetCameraMover();
-    if (mover == nullptr || mover->GetCamera() == nullptr) return false;
-    const bVector3& p = mover->GetCamera()->GetPosition();
-    position = UMath::Vector3{p.x, p.y, p.z};
-    const CameraAnchor* a = mover->GetAnchor();
-    anchor = a != nullptr ? a->mID : 0;
-    return true;
-}
 
 void UpdateCameraTrack(float time) {
     TheICEManager.Update(time);
@@ -46,7 +51,6 @@ void UpdateCameraTrack(float time) {
 
 const bool sInstalled = [] {
     Sim::CameraCalls& c = Sim::gCameraCalls;
-    Sim::gRenderCalls.mGetViewCamera = &GetViewCamera;
     c.mUpdateCameraTrack = &UpdateCameraTrack;
     c.mUpdateCameraAI = &CameraAI::Update;
     c.mUpdateCameras = &Camera::UpdateAll;

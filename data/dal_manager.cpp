@@ -3,17 +3,45 @@
 
 DALManager gTheDALManager;
 
-bool DALManager::GetInt(int id, int& value, int, int, int) const {
-    const Served* s = FindServed(id);
-    if (!s) return false;
-    value = s->mValue;
+namespace {
+
+// The options the renderer reads, until the option records serve them: the
+// widescreen option, whether the event is split screen, the best-line option
+// of players 0 and 1, and names above cars. All off.
+constexpr int kDalWidescreen = 5065, kDalSplitScreen = 3035, kDalBestLine = 5045, kDalNamesAboveCars = 5051;
+int sWidescreen = 0, sSplitScreen = 0, sBestLine[2] = {0, 0}, sNamesAboveCars = 0;
+
+int* Slot(int id, int a) {
+    switch (id) {
+    case kDalWidescreen: return &sWidescreen;
+    case kDalSplitScreen: return &sSplitScreen;
+    case kDalBestLine: return a == 0 || a == 1 ? &sBestLine[a] : nullptr;
+    case kDalNamesAboveCars: return &sNamesAboveCars;
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+bool DALManager::GetInt(int id, int& value, int a, int, int) const {
+    if (const Served* s = FindServed(id)) {
+        value = s->mValue;
+        return true;
+    }
+    const int* slot = Slot(id, a);
+    if (!slot) return false;
+    value = *slot;
     return true;
 }
 
-bool DALManager::SetInt(int id, int value, int, int, int) {
-    Served* s = FindServed(id);
-    if (!s) return false;
-    s->mValue = value;
+bool DALManager::SetInt(int id, int value, int a, int, int) {
+    if (Served* s = FindServed(id)) {
+        s->mValue = value;
+        return true;
+    }
+    int* slot = Slot(id, a);
+    if (!slot) return false;
+    *slot = value;
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The data-access layer as start-up, the frame and the race activities reach
 // it. No data interface is registered yet: only ids given a value with
-// ServeInt answer, every other read is unanswered (false) and the caller keeps
+// ServeInt and the few options the renderer reads (off until set) answer;
+// every other read is unanswered (false) and the caller keeps
 // its own value.
 #pragma once
 

@@ -39,7 +39,7 @@
 #include "main/real_time.h"
 #include "physics/physics_startup.h"
 #include "platform/ax/audio_device.h"
-#include "platform/gx/gx_display.h"
+#include "platform/gx/vi.h"
 #include "platform/os_time.h"
 #include "render/render_startup.h"
 #include "save/save_startup.h"
@@ -383,7 +383,8 @@ void Main_DisplayFrame() {
     sFrameEndMark = bGetTicker();
     sRenderStartMark = bGetTicker();
     eDisplayFrame();
-    GxDisplayAdvanceFrame();
+    // The frame's video field ends: the video shows what the frame flipped to.
+    VIWaitForRetrace();
     sRenderEndMark = bGetTicker();
     HackTime += 0.01666f;
     EnableInterrupts();

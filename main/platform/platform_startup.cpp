@@ -4,6 +4,7 @@
 #include "foundation/files/disc_error.h"
 #include "foundation/memory/allocator.h"
 #include "foundation/memory/heap.h"
+#include "foundation/memory/lazy_static_buffers.h"
 #include "foundation/syslib/async_file.h"
 #include "foundation/syslib/file_system.h"
 #include "foundation/syslib/synctask.h"
@@ -15,9 +16,6 @@
 
 void* arenaLo = nullptr;
 volatile bool PowerButtonPressed = false;
-
-// The console's EURGB60 setting; this host has no system configuration, so it is off.
-static bool bEURGB60 = false;
 
 // The renderer's start-up sets up the display through this.
 static const bool sDisplayInstalled = (Render::SetDisplaySystemInit(&InitDisplaySystem), true);
@@ -38,6 +36,7 @@ void InitPlatform() {
     FILE_init(nullptr, 0);
     ASYNCFILE_init(16, 0); // the whole-file loader, 16 slots
     SYNCTASK_add(DVDErrorTask, 2, 0, nullptr);
+    sLazyStaticBuffers.Allocate();
 }
 
 void InitDisplaySystem() {

@@ -1,0 +1,37 @@
+// What the display frame asks of the subsystems above the renderer: the game
+// flow, the main loop, the movie player, the world's scenery and screen
+// effects, and the front end's screens. Filled by the program's wiring (main/)
+// or by tests; an empty entry is skipped or answers the stated default.
+#pragma once
+
+class View;
+
+struct RenderHooks {
+    int (*mGameFlowState)() = nullptr;     // GameFlowManager state: 3 front end, 6 racing; 0 when empty
+    int (*mVideoMode)() = nullptr;         // GetVideoMode; the recorded mode when empty
+    int (*mFrameLoopCounter)() = nullptr;  // FrameLoopCounter; 0 when empty
+    unsigned (*mWallClockTimer)() = nullptr; // WallClockTimer in 1/4000 s; 0 when empty
+    unsigned (*mWorldTimer)() = nullptr;     // WorldTimer in 1/4000 s; 0 when empty
+    bool (*mIsMoviePlaying)() = nullptr;   // MoviePlayer::IsMoviePlaying; false when empty
+    bool (*mStrapScreenUp)() = nullptr;    // WiiStrapScreen::mObj exists and shows; false when empty
+    void (*mRenderFrontEnd)() = nullptr;   // FEManager::Render on FEManager::mInstance
+    bool (*mHomeMenuExists)() = nullptr;   // WiiHomeMenu::mObj; false when empty
+    void (*mRenderHomeMenu)() = nullptr;   // WiiHomeMenu::Render
+    void (*mInitAnimEngine)() = nullptr;   // InitZqfAnimEngine
+    void (*mUpdateAnimTime)(float dt) = nullptr;                 // CAnimPlayer::UpdateTime on TheAnimPlayer
+    void (*mSetupSceneryCullInfo)(View* view, int flags) = nullptr; // GrandSceneryCullInfo::SetupSceneryCullInfo
+    void (*mDoCulling)() = nullptr;                              // GrandSceneryCullInfo::DoCulling
+    void (*mStuffScenery)(View* view, int flags) = nullptr;      // GrandSceneryCullInfo::StuffScenery
+    void (*mRenderVisibleZones)(View* view) = nullptr;
+    void (*mRenderGpsArrows)(View* view) = nullptr;
+    void (*mDynamicSurfaceUpdate)(float dt) = nullptr;           // DynamicSurface::Update
+    // The screen-effect databases of the views.
+    void (*mTickScreenEffects)() = nullptr;                      // TickSFX
+    void (*mUpdateAllScreenEffects)() = nullptr;                 // UpdateAllScreenEFX
+    bool (*mQueryFlushAccumulationBuffer)() = nullptr;           // false when empty
+    void (*mAccumulationBufferFlushed)() = nullptr;
+    bool (*mScreenEffectActive)(View* view, int type) = nullptr; // false when empty
+};
+
+// Constant-initialised, so installers may write it from static constructors.
+inline constinit RenderHooks gRenderHooks;

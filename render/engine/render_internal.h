@@ -1,0 +1,73 @@
+// Inside the renderer's engine: the frame buffers, the pass trace, and the
+// draws of the passes whose own code is not built yet (each a named step that
+// does nothing but mark the trace).
+#pragma once
+#include "platform/os_types.h"
+
+class View;
+
+// ---- the two XFBs (one allocation) and the one the next display copy writes
+void SetFrameBuffers(void* first, void* second);
+void* FrameBuffer(int index);
+void* CurrentFrameBuffer();
+void SetCurrentFrameBuffer(int index);
+// x 0, y 12, frame-buffer width, EFB height - 24.
+void SetDefaultScissor();
+// The next field of a field-rendered frame: the one after the current retrace's.
+u32 NextField();
+
+// ---- the pass trace: each pass step and the view it ran for, while enabled
+struct eTraceStep {
+    const char* mStep; // a constant text
+    int mView;         // -1 for none
+    int mValue;        // what the step is told beyond the view (a blend alpha, a pass); 0 otherwise
+};
+constexpr int kMaxTraceSteps = 512;
+void eTrace(const char* step, int view = -1, int value = 0);
+void eTraceEnable(bool on); // on: starts an empty trace
+int eTraceCount();
+const eTraceStep* eTraceSteps();
+
+// ---- start-up of the parts not built yet
+void eInitModelsTexturesSolids();
+void eInitCaptureAndDrawStartup();
+void eInitLightFlarePool();
+
+// ---- draws and effects of the passes not built yet
+void eRenderSky(View* view);
+void eFlushBuckets(View* view);
+void eCapture(const char* what, int view);
+void RenderClans(View* view);
+void RenderBestLine(View* view);
+void RenderWorldModels(View* view, int flags);
+void eRenderWorldLightFlares(View* view, int flags);
+void eRenderLightFlarePool(View* view);
+void RenderVehicleFlares(View* view, int a, int b);
+void RenderCars(View* view, int a, int b);
+void RenderFrontEndCars(View* view, int a, int b);
+void RenderEmitters(View* view, int flags);
+void RenderLightStreaks(View* view);
+void RenderSprites(View* view);
+void RenderFEFlares(View* view, int flags);
+void eMotionBlurEffect(View* view);
+void eRenderBloomQuads(View* view);
+void eAntiAliasBlend(View* view, u8 alpha);
+void eRenderHorizonFog(View* view);
+void eRenderSun(View* view);
+void eRenderSmoke(View* view);
+void eFEBlurEffect(View* view);
+void eRenderFrontEndOverlay(View* view);
+void eFadeToColor();
+void eDisplayLetterBoxes();
+bool EmitterHasGeometryParticles();
+// The sun's visible direction (unit, render space), its visibility 0..1 and
+// colours (0..1, ambient unclamped). Until the sun and sky exist: a fixed sun
+// the tests may move.
+void eSunState(float direction[3], float& visibility, float sunColour[3], float ambient[3]);
+struct eSunStandIn {
+    float mDirection[3];
+    float mVisibility;
+    float mColour[3];
+    float mAmbient[3];
+};
+extern eSunStandIn eSun;
