@@ -53,11 +53,11 @@ protected:
         CAnimCandidateData::Clear();
         CAnimPlayer::Clear();
         Tweak_EnableNISMomements = true;
-        View::sViews[EVIEW_PLAYER1].AttachCameraMover(&mMover);
+        View::sViews[EVIEW_PLAYER1].AttachGameCameraMover(&mMover);
         mCamera.SetTimeScale(1.0f);
     }
     void TearDown() override {
-        View::sViews[EVIEW_PLAYER1].DetachCameraMover(&mMover);
+        View::sViews[EVIEW_PLAYER1].UnattachGameCameraMover(&mMover);
         cFEng::Get().SetPackageInControl(nullptr);
         SimTest::SimFixture::TearDown();
         gTheDALManager.UnserveAll();
