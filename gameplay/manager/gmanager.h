@@ -1,0 +1,151 @@
+// The gameplay manager: GManagerBase holds the generic machinery (the
+// instance map through which runtime instances find each other, the object
+// state store, the key-reduction shift) and GManager the steps of this game.
+// One manager exists for the whole run, reached through GManagerBase::mObj.
+#pragma once
+#include "foundation/base/ptr32.h"
+#include "gameplay/manager/object_state_map.h"
+#include "sim/attrib/attrib.h"
+
+class GRuntimeInstance;
+
+class GManagerBase {
+public:
+    static GManagerBase* mObj; // null until start-up creates the manager
+
+    static constexpr unsigned kObjectStateCapacity = 16384;
+    static constexpr unsigned kMinInstanceMapSize = 256;
+
+    GManagerBase() = default;
+    virtual ~GManagerBase();
+    GManagerBase(const GManagerBase&) = delete;
+    GManagerBase& operator=(const GManagerBase&) = delete;
+
+    // Looks up the gameplay class, allocates the state store and resets the
+    // gameplay data.
+    virtual void InitializeInternalData();
+    // Empties both state maps.
+    virtual void ResetAllGameplayData();
+
+    // Buffers for streaming transient gameplay vaults.
+    void InitializeVaultStreaming() { mVaultStreaming = true; }
+    bool IsVaultStreamingInitialized() const { return mVaultStreaming; }
+
+    Attrib::Class* GetGameplayClass() const { return mGameplayClass; }
+    bool GetInGameplay() const { return mInGameplay; }
+
+    // ---- Key reduction --------------------------------------------------------
+    // Chooses the shift over the gameplay class's definition keys and the
+    // stripped name keys of its collections.
+    void FindKeyReductionShifts();
+    // The largest shift (32 - bits down to 0) at which bits shift..shift+bits-1
+    // tell every key apart; 0 for fewer than 2 keys or when none does. Sorts keys.
+    static unsigned FindUniqueKeyShift(u32* keys, unsigned count, unsigned bits);
+    unsigned GetKeyShift() const { return mKeyShift; }
+    void SetKeyShift(unsigned shift) { mKeyShift = shift; }
+    u32 ReduceKey(u32 key) const { return mKeyShift >= 32 ? 0 : key >> mKeyShift; }
+    // The key of the text after its last '/' or '\'.
+    static u32 GetStrippedNameKey(const char* text);
+
+    // ---- Instance map ------------------------------------------------------------
+    // The map size for a total object count: 256, doubled while below 1.5 x total.
+    static unsigned InstanceMapSizeFor(unsigned totalObjects);
+    // Sizes the map for these totals and allocates it (zero-filled).
+    void CreateInstanceMap(unsigned totalObjects, unsigned totalCollections);
+    void ReleaseInstanceMap();
+    unsigned GetInstanceMapSize() const { return mMapSize; }
+    unsigned GetLongestProbeRun() const { return mLongestProbe; }
+    void ResetLongestProbeRun() { mLongestProbe = 0; }
+    // False when the map is full or the instance lies above 4 GB.
+    bool RegisterInstance(GRuntimeInstance* instance);
+    void UnregisterInstance(GRuntimeInstance* instance);
+    // The live instance whose collection key is key, or null.
+    GRuntimeInstance* FindInstance(u32 key) const;
+
+    // ---- Connections ----------------------------------------------------------------
+    void ConnectRuntimeInstances();
+    void ConnectInstanceReferences(GRuntimeInstance* instance, const Attrib::Collection* collection);
+    void ConnectChildren(GRuntimeInstance* instance);
+    bool AreChildrenLoaded(const GRuntimeInstance* instance) const;
+
+    // ---- Object state store -----------------------------------------------------------
+    void AllocateObjectStateStorage();
+    void ReleaseObjectStateStorage();
+    // The data of a block of size bytes under key (persistent blocks zero-filled),
+    // or null when the store cannot hold it even compacted.
+    void* AllocObjectStateBlock(u32 key, unsigned size, bool persistent);
+    void* GetObjectStateBlock(u32 key);
+    void ClearObjectStateBlock(u32 key);
+    void ClearAllSessionData();
+    void DefragObjectStateStorage();
+    // Copies every persistent block (header, data, padding) to cursor, which
+    // advances; false when one would end past start + size.
+    bool SavePersistentStateBlocks(u8*& cursor, const u8* start, unsigned size, unsigned& count) const;
+    // Reads count blocks from cursor, never past end: a block that does not fit
+    // the store is skipped; a header or block running past end is refused (false,
+    // cursor left at it).
+    bool LoadPersistentStateBlocks(const u8*& cursor, const u8* end, unsigned count);
+    unsigned GetObjectStateUsed() const { return mStateTop - mStateBase; }
+    unsigned GetNumPersistentBlocks() const { return mPersistent.Size(); }
+    unsigned GetNumSessionBlocks() const { return mSession.Size(); }
+
+    // The per-block record of the state store.
+    struct ObjectStateBlockHeader {
+        u32 mKey;  // the full key
+        u32 mSize; // data bytes
+    };
+    static_assert(sizeof(ObjectStateBlockHeader) == 8);
+    static u64 OccupiedSize(u64 size) { return (size + 8 + 15) & ~u64(15); }
+
+protected:
+    // Zero-filled memory of the general heap, below 4 GB; freed with bFree.
+    virtual void* AllocateInstanceMap(unsigned bytes) = 0;
+    virtual void* AllocateObjectStateBuffer(unsigned bytes) = 0;
+
+    bool mInGameplay = false;
+
+private:
+    struct InstanceMapEntry {
+        u32 mKey;                           // the full collection key; 0 when free
+        Ptr32<GRuntimeInstance> mInstance;  // null when free
+    };
+    static_assert(sizeof(InstanceMapEntry) == 8);
+
+    ObjectStateBlockHeader* HeaderAt(u32 offset) const {
+        return reinterpret_cast<ObjectStateBlockHeader*>(mStateBase + offset);
+    }
+
+    bool mVaultStreaming = false;
+    Attrib::Class* mGameplayClass = nullptr; // of the attribute database; not owned
+
+    // Instance map.
+    unsigned mKeyShift = 0;
+    unsigned mTotalObjects = 0;
+    unsigned mTotalCollections = 0;
+    unsigned mMapSize = 0;
+    unsigned mMapMask = 0;
+    unsigned mLongestProbe = 0;
+    InstanceMapEntry* mMap = nullptr; // owned (bFree)
+
+    // Object state store.
+    u8* mStateBase = nullptr; // owned (bFree)
+    u8* mStateTop = nullptr;
+    unsigned mStateCapacity = 0;
+    ObjectStateMap mPersistent;
+    ObjectStateMap mSession;
+};
+
+class GManager : public GManagerBase {
+public:
+    static GManager* mObj;
+    // Creates the manager over the gameplay vault pack (a disc name). Once.
+    static void Init(const char* vaultPack);
+    const char* GetVaultPackName() const { return mVaultPack; }
+
+protected:
+    void* AllocateInstanceMap(unsigned bytes) override;
+    void* AllocateObjectStateBuffer(unsigned bytes) override;
+
+private:
+    const char* mVaultPack = nullptr; // the constant name given to Init
+};
