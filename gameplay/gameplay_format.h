@@ -23,6 +23,9 @@ inline constexpr u32 kCharacterTemplateKey = stringhash32("character");
 inline constexpr u32 kMarkerTemplateKey = stringhash32("marker");
 inline constexpr u32 kTrackLayoutTemplateKey = stringhash32("track_layout");
 
+inline constexpr u32 kMapTemplateKey = 0xE04CBEBBu;     // maps: collections derived from it
+inline constexpr u32 kMapRegionKey = 0xD6535474u;       // "MapRegion": array of 12-byte regions
+
 inline constexpr u32 kChildrenKey = 0x916E0E78u;         // "Children": GCollectionKey array
 inline constexpr u32 kTemplateBindingKey = stringhash32("TemplateBinding"); // byte, TemplateBinding
 inline constexpr u32 kAutoStartKey = stringhash32("AutoStart");             // bool
@@ -32,6 +35,8 @@ inline constexpr u32 kDebugActivityKey = stringhash32("DebugActivity");     // b
 // Type names of the database type table that gameplay data relies on.
 inline constexpr const char kCollectionKeyTypeName[] = "GCollectionKey"; // u32 collection key
 inline constexpr const char kByteTypeName[] = "u8";
+inline constexpr const char kMapRegionTypeName[] = "MapRegion"; // 12 bytes
+inline constexpr unsigned kMapRegionSize = 12;
 
 // The kind a collection's runtime object is built as (the TemplateBinding
 // attribute); 0: none.

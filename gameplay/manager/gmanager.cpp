@@ -27,7 +27,10 @@ void GManagerBase::ResetAllGameplayData() {
     mPersistent.Clear();
     mSession.Clear();
     mStateTop = mStateBase;
+    ResetTimers();
 }
+
+void GManagerBase::Update(float seconds) { UpdateTimers(seconds); }
 
 namespace {
 void* ZeroedHeapBlock(unsigned bytes) {

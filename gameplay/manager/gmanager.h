@@ -5,6 +5,7 @@
 #pragma once
 #include "foundation/base/ptr32.h"
 #include "gameplay/manager/object_state_map.h"
+#include "gameplay/objects/gameplay_timers.h"
 #include "sim/attrib/attrib.h"
 
 class GRuntimeInstance;
@@ -24,8 +25,10 @@ public:
     // Looks up the gameplay class, allocates the state store and resets the
     // gameplay data.
     virtual void InitializeInternalData();
-    // Empties both state maps.
+    // Empties both state maps and resets the timers.
     virtual void ResetAllGameplayData();
+    // Once a tick while gameplay runs: the timers.
+    virtual void Update(float seconds);
 
     // Buffers for streaming transient gameplay vaults.
     void InitializeVaultStreaming() { mVaultStreaming = true; }
@@ -33,6 +36,20 @@ public:
 
     Attrib::Class* GetGameplayClass() const { return mGameplayClass; }
     bool GetInGameplay() const { return mInGameplay; }
+
+    // ---- Gameplay timers (names compared by bStringHash) -------------------------
+    static constexpr unsigned kNumTimers = 8;
+    // Restarts the timer of that name with the interval, or starts the first
+    // idle one under it; false when all eight run under other names.
+    bool SetTimer(const char* name, float seconds);
+    void KillTimer(const char* name);
+    // Interval less elapsed of the running timer of that name; false when none.
+    bool GetTimerTimeRemaining(const char* name, float* out) const;
+    void ResetTimers();
+    void UpdateTimers(float seconds);
+    void SaveTimerInfo(SavedTimerInfo (&records)[kNumTimers]) const;
+    void LoadTimerInfo(const SavedTimerInfo (&records)[kNumTimers]);
+    const GEventTimer& GetTimer(unsigned i) const { return mTimers[i]; }
 
     // ---- Key reduction --------------------------------------------------------
     // Chooses the shift over the gameplay class's definition keys and the
@@ -133,6 +150,8 @@ private:
     unsigned mStateCapacity = 0;
     ObjectStateMap mPersistent;
     ObjectStateMap mSession;
+
+    GEventTimer mTimers[kNumTimers];
 };
 
 class GManager : public GManagerBase {

@@ -49,7 +49,8 @@ std::vector<uint8_t> KeyBytes(const std::vector<uint32_t>& keys) {
 std::vector<AttribTypeSpec> GameplayTypes() {
     return {{"float", 4},         {"int", 4},           {"bool", 1},          {"Attrib::RefSpec", 12},
             {"Attrib::StringKey", 8}, {"UMath::Vector3", 12}, {"UCrc32", 4},    {"char*", 4},
-            {Gameplay::kByteTypeName, 1}, {Gameplay::kCollectionKeyTypeName, 4}};
+            {Gameplay::kByteTypeName, 1}, {Gameplay::kCollectionKeyTypeName, 4},
+            {Gameplay::kMapRegionTypeName, Gameplay::kMapRegionSize}};
 }
 
 AttribClassSpec GameplayClassSpec(const std::vector<GameplayAttributeDef>& extra) {
@@ -70,6 +71,8 @@ AttribClassSpec GameplayClassSpec(const std::vector<GameplayAttributeDef>& extra
         Def(Gameplay::kAutoStartKey, kBoolType, 0, 1, 0),
         Def(Gameplay::kFreeRoamOnlyKey, kBoolType, 0, 1, 0),
         Def(Gameplay::kDebugActivityKey, kBoolType, 0, 1, 0),
+        Def(Gameplay::kMapRegionKey, stringhash32(Gameplay::kMapRegionTypeName), 0, Gameplay::kMapRegionSize,
+            Attrib::kDefArray),
     };
     for (const GameplayAttributeDef& a : extra) c.mDefinitions.push_back(DefOf(a));
     return c;
@@ -128,6 +131,13 @@ void AddGameplayCollection(VaultWriter& v, const GameplayCollectionSpec& spec) {
     }
     for (const auto& [attribute, value] : spec.mBools)
         c.mEntries.push_back(AttribEntrySpec::Inline(stringhash32(attribute.c_str()), kBoolType, value ? 1 : 0));
+    if (!spec.mRegions.empty()) {
+        std::vector<float> values;
+        for (const auto& r : spec.mRegions) values.insert(values.end(), r.begin(), r.end());
+        c.mEntries.push_back(AttribEntrySpec::ArrayOf(Gameplay::kMapRegionKey, stringhash32(Gameplay::kMapRegionTypeName),
+                                                      Gameplay::kMapRegionSize, uint16_t(spec.mRegions.size()),
+                                                      FloatBytes(values)));
+    }
     v.AddCollection(c);
 }
 

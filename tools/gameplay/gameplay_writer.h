@@ -7,6 +7,7 @@
 #include "gameplay/gameplay_format.h"
 #include "tools/attrib/vault_writer.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@ struct GameplayCollectionSpec {
     };
     std::vector<Reference> mReferences;
     std::vector<std::pair<std::string, bool>> mBools; // AutoStart, FreeRoamOnly, DebugActivity, ...
+    std::vector<std::array<float, 3>> mRegions;       // MapRegion elements (12 bytes each)
 
     uint32_t Key() const;
 };
