@@ -11,6 +11,7 @@ GManagerBase* GManagerBase::mObj = nullptr;
 GManager* GManager::mObj = nullptr;
 
 GManagerBase::~GManagerBase() {
+    DestroyVaults();
     ReleaseInstanceMap();
     ReleaseObjectStateStorage();
     if (mObj == this) mObj = nullptr;

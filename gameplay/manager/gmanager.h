@@ -9,6 +9,8 @@
 #include "sim/attrib/attrib.h"
 
 class GRuntimeInstance;
+class GVault;
+struct DataFault;
 
 class GManagerBase {
 public:
@@ -36,6 +38,26 @@ public:
 
     Attrib::Class* GetGameplayClass() const { return mGameplayClass; }
     bool GetInGameplay() const { return mInGameplay; }
+
+    // ---- The vault pack ---------------------------------------------------------------
+    // Checks a pack image: the header, every entry's name (a terminated text
+    // inside the names block) and parts (their rounded sizes inside the image).
+    static bool CheckVaultPackImage(const u8* image, unsigned size, DataFault& fault);
+    // The image inside a compressed twin (an LZ block whose decoded size must be
+    // its header's), from the pooled heap; null on a fault.
+    static u8* DecompressVaultPack(const u8* file, unsigned fileSize, unsigned* imageSize, DataFault& fault);
+    // Checks the image and builds one GVault per entry, in pack order, over a
+    // copy of the names. False, after reporting "FILE @0xOFFSET: fault", when
+    // the image is refused (GetVaultPackFault).
+    bool BuildVaultTable(const u8* image, unsigned size, const char* fileName);
+    void DestroyVaults();
+    static const char* GetVaultPackFault();
+    unsigned GetNumVaults() const { return mNumVaults; }
+    GVault* GetVault(unsigned i) const;
+    // Bisection over the names (the pack is sorted by bStrCmp); null when missing.
+    GVault* FindVault(const char* name) const;
+    // The first loaded vault that is the source of the collection; null when none.
+    GVault* FindVaultContaining(u32 collectionKey) const;
 
     // ---- Gameplay timers (names compared by bStringHash) -------------------------
     static constexpr unsigned kNumTimers = 8;
@@ -133,6 +155,9 @@ private:
     }
 
     bool mVaultStreaming = false;
+    unsigned mNumVaults = 0;
+    GVault* mVaults = nullptr; // owned (bFree after destruction)
+    char* mVaultNames = nullptr; // owned copy of the pack's names block
     Attrib::Class* mGameplayClass = nullptr; // of the attribute database; not owned
 
     // Instance map.

@@ -1,22 +1,48 @@
-// One vault of the gameplay pack as the manager keeps it. So far what the
-// object blocks need: the loaded attribute vault and the object storage that
-// holds the vault's runtime instances while gameplay runs.
+// One vault of the gameplay pack as the manager keeps it: where its parts lie
+// in the pack, its flags (lock, resident, slot class), the loaded attribute
+// vault, and the object storage that holds its runtime instances while
+// gameplay runs.
 #pragma once
 #include "platform/os_types.h"
 
 namespace Attrib {
 class Vault;
+struct VaultPackEntry;
 }
 class GObjectBlock;
 
 class GVault {
 public:
+    // Flags.
+    static constexpr u32 kFlagLocked = 1;
+    static constexpr u32 kFlagResident = 2;
+    static constexpr u32 kSlotRaceBin = 4; // slot 0
+    static constexpr u32 kSlot3 = 8;
+    static constexpr u32 kSlot2 = 16;
+    static constexpr u32 kSlot1 = 32;
+
     explicit GVault(const char* name = "") : mName(name) {}
+    // From a checked pack entry; sizes rounded up to 16 as they are read.
+    GVault(const Attrib::VaultPackEntry& entry, const char* name);
     ~GVault();
     GVault(const GVault&) = delete;
     GVault& operator=(const GVault&) = delete;
 
     const char* GetName() const { return mName; }
+    u32 GetDataOffset() const { return mDataOffset; }
+    u32 GetDataSize() const { return mDataSize; }
+    u32 GetLoadDataOffset() const { return mLoadDataOffset; }
+    u32 GetLoadDataSize() const { return mLoadDataSize; }
+    bool IsResident() const { return (mFlags & kFlagResident) != 0; }
+    bool IsTransient() const { return !IsResident(); }
+    void AddFlag(u32 flag) { mFlags |= flag; }
+    bool IsFlagSet(u32 flags) const { return (mFlags & flags) != 0; }
+    void LockVault() { mFlags |= kFlagLocked; }
+    void UnlockVault() { mFlags &= ~kFlagLocked; }
+    bool IsLocked() const { return (mFlags & kFlagLocked) != 0; }
+    bool ValidateFlags() const { return mFlags != 0; }
+    // 3 for flag 8, 2 for 16, 1 for 32, 0 for 4; -1 without a slot class.
+    int GetSlot() const;
     Attrib::Vault* GetAttribVault() const { return mAttribVault; }
     bool IsLoaded() const { return mAttribVault != nullptr; }
     // The attribute vault once loaded; null when unloaded.
@@ -39,7 +65,12 @@ public:
 
 private:
     Attrib::Vault* mAttribVault = nullptr; // null while not loaded
-    const char* mName;                     // not owned
+    const char* mName;                     // in the manager's copy of the names; not owned
+    u32 mFlags = 0;
+    u32 mDataOffset = 0;                   // from the start of the pack
+    u32 mDataSize = 0;                     // rounded up to 16
+    u32 mLoadDataOffset = 0;               // the description part
+    u32 mLoadDataSize = 0;
     unsigned mObjectStorageSize = 0;
     unsigned mObjectCount = 0;
     GObjectBlock* mObjectBlock = nullptr;  // in the storage, while objects exist

@@ -1,7 +1,10 @@
 // Gameplay collections and vaults written over the attribute vault writer.
 #include "tools/gameplay/gameplay_writer.h"
 
+#include "tools/codec/lz_writer.h"
 #include "tools/common/byte_writer.h"
+
+#include <algorithm>
 
 #include <cstring>
 
@@ -148,5 +151,13 @@ BuiltVault BuildGameplayVault(const GameplayVaultSpec& spec) {
     for (const GameplayCollectionSpec& c : spec.mCollections) AddGameplayCollection(v, c);
     return v.Build();
 }
+
+std::vector<uint8_t> BuildGameplayPack(std::vector<BuiltVault> vaults) {
+    // bStrCmp compares the bytes as unsigned, as std::string does.
+    std::stable_sort(vaults.begin(), vaults.end(), [](const BuiltVault& a, const BuiltVault& b) { return a.mName < b.mName; });
+    return WriteVaultPack(vaults);
+}
+
+std::vector<uint8_t> CompressGameplayPack(const std::vector<uint8_t>& pack) { return LZCompressBytes(pack); }
 
 } // namespace kltools

@@ -66,4 +66,9 @@ struct GameplayVaultSpec {
 };
 BuiltVault BuildGameplayVault(const GameplayVaultSpec& spec);
 
+// The pack "GLOBAL\GAMEPLAY.BIN": the vaults sorted by name (bStrCmp order),
+// each part padded to 16 bytes; LZ-compressed, its ".LZC" twin.
+std::vector<uint8_t> BuildGameplayPack(std::vector<BuiltVault> vaults);
+std::vector<uint8_t> CompressGameplayPack(const std::vector<uint8_t>& pack);
+
 } // namespace kltools
