@@ -75,6 +75,7 @@ protected:
         unsigned mSize = 0;
         ~VaultSlot() {
             mVault.DestroyGameplayObjects();
+            mVault.SetAttribVault(nullptr); // the pack's to unload
             if (mStorage) bFree(mStorage);
         }
     };

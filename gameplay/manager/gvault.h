@@ -10,6 +10,8 @@ class Vault;
 struct VaultPackEntry;
 }
 class GObjectBlock;
+class IAttribAllocator;
+class BlockLoadingAttribAllocator;
 
 class GVault {
 public:
@@ -57,6 +59,36 @@ public:
     unsigned GetObjectStorageSize() const { return mObjectStorageSize; }
     unsigned GetObjectCount() const { return mObjectCount; }
 
+    // ---- Loading ------------------------------------------------------------------
+    // The resident vault: its data part copied out of the pack image, its
+    // description part used in place. False when the attribute database refuses it.
+    bool LoadResident(u8* image);
+    // Measures a transient vault: adds it from the image with the allocator
+    // (a LoggingAttribAllocator placed in the pooled heap, owned from now on)
+    // installed and keeps what it allocated beyond allocatedBytesBefore.
+    bool PreloadTransient(u8* image, IAttribAllocator* allocator, unsigned allocatedBytesBefore = 0);
+    // Tests: the measured attribute bytes.
+    void SetAttribBytes(unsigned bytes) { mAttribBytes = bytes; }
+    // Loads a transient vault from its slot buffer (data part, then the
+    // attribute block, then the object storage) and the shared description
+    // buffer. A vault that needs more attribute memory than it was measured
+    // with is unloaded again and refused with a message.
+    bool InitTransient(u8* slotBuffer, u8* descriptionBuffer);
+    // The three unload steps, in order; each does nothing when not needed.
+    void UnloadDereference();
+    void UnloadCollections();
+    void UnloadDevault();
+    void Unload();
+    // Data part, attribute bytes and object storage: the slot a transient vault needs.
+    unsigned GetFootprint() const { return mObjectStorageSize + mDataSize + mAttribBytes; }
+    unsigned GetAttribBytes() const { return mAttribBytes; }
+    unsigned GetCollectionCount() const { return mCollectionCount; }
+    // Object storage sizing (start-up): one instance more of padded bytes.
+    void AddObjectStorage(unsigned bytes) { mObjectStorageSize += bytes, ++mObjectCount; }
+    // Rounds the storage to 16 and adds the block header room; a resident
+    // vault gets its storage from the pooled heap now.
+    void FinalizePreloading();
+
     // Builds the block at the start of the storage; false when the vault is
     // not loaded, has no storage or its instances do not fit.
     bool CreateGameplayObjects();
@@ -70,9 +102,20 @@ private:
     u32 mDataOffset = 0;                   // from the start of the pack
     u32 mDataSize = 0;                     // rounded up to 16
     u32 mLoadDataOffset = 0;               // the description part
-    u32 mLoadDataSize = 0;
+    u32 mLoadDataSize = 0;                 // rounded up to 16
+    // The parts' own sizes, as the attribute database is given them: it
+    // refuses the padding after a description part's last chunk.
+    u32 mDataBytes = 0;
+    u32 mLoadDataBytes = 0;
+    u8* mResidentData = nullptr;           // the resident vault's data copy; owned
+    IAttribAllocator* mAllocator = nullptr; // for a transient vault; owned
+    unsigned mAttribBytes = 0;             // what adding the vault allocated, measured at start-up
+    u8* mAttribBlock = nullptr;            // inside the slot buffer
     unsigned mObjectStorageSize = 0;
     unsigned mObjectCount = 0;
+    unsigned mCollectionCount = 0;
     GObjectBlock* mObjectBlock = nullptr;  // in the storage, while objects exist
     void* mObjectStorage = nullptr;
+    bool mOwnsObjectStorage = false;       // the resident vault's, from the pooled heap
+    u32 mAssetID = 0;                      // of the ".vlt" name
 };

@@ -140,7 +140,10 @@ GObjectBlock::~GObjectBlock() {
 
 // ---- GVault ------------------------------------------------------------------
 
-GVault::~GVault() { DestroyGameplayObjects(); }
+GVault::~GVault() {
+    if (IsLoaded() || mAllocator != nullptr || mResidentData != nullptr) Unload();
+    else DestroyGameplayObjects();
+}
 
 bool GVault::CreateGameplayObjects() {
     if (mObjectBlock != nullptr) return true;

@@ -27,7 +27,8 @@ u64 Round16(u64 n) { return (n + 15) & ~u64(15); }
 
 GVault::GVault(const Attrib::VaultPackEntry& entry, const char* name)
     : mName(name), mDataOffset(entry.mDataOffset), mDataSize(u32(Round16(entry.mDataSize))),
-      mLoadDataOffset(entry.mDescOffset), mLoadDataSize(u32(Round16(entry.mDescSize))) {}
+      mLoadDataOffset(entry.mDescOffset), mLoadDataSize(u32(Round16(entry.mDescSize))), mDataBytes(entry.mDataSize),
+      mLoadDataBytes(entry.mDescSize) {}
 
 int GVault::GetSlot() const {
     if (mFlags & kSlot3) return 3;
