@@ -52,6 +52,7 @@ unsigned GatherFrom(const Attrib::Gen::gameplay& root, AttribKeyList& list, u32 
 } // namespace
 
 void GManagerBase::ConnectRuntimeInstances() {
+    ++mConnectionPasses;
     for (unsigned i = 0; i < mMapSize; ++i) {
         GRuntimeInstance* instance = mMap[i].mInstance.Get();
         if (instance == nullptr) continue;

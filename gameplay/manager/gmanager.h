@@ -103,6 +103,7 @@ public:
 
     // ---- Connections ----------------------------------------------------------------
     void ConnectRuntimeInstances();
+    unsigned GetConnectionPassCount() const { return mConnectionPasses; } // since creation
     void ConnectInstanceReferences(GRuntimeInstance* instance, const Attrib::Collection* collection);
     void ConnectChildren(GRuntimeInstance* instance);
     bool AreChildrenLoaded(const GRuntimeInstance* instance) const;
@@ -143,6 +144,10 @@ protected:
 
     bool mInGameplay = false;
 
+public:
+    // Tests and the begin of gameplay: sets the in-gameplay flag.
+    void SetInGameplay(bool on) { mInGameplay = on; }
+
 private:
     struct InstanceMapEntry {
         u32 mKey;                           // the full collection key; 0 when free
@@ -168,6 +173,7 @@ private:
     unsigned mMapMask = 0;
     unsigned mLongestProbe = 0;
     InstanceMapEntry* mMap = nullptr; // owned (bFree)
+    unsigned mConnectionPasses = 0;
 
     // Object state store.
     u8* mStateBase = nullptr; // owned (bFree)
@@ -182,14 +188,52 @@ private:
 class GManager : public GManagerBase {
 public:
     static GManager* mObj;
+    static constexpr unsigned kNumSlots = 4;
+
     // Creates the manager over the gameplay vault pack (a disc name). Once.
     static void Init(const char* vaultPack);
     const char* GetVaultPackName() const { return mVaultPack; }
+    ~GManager() override;
+
+    // ---- Slots of transient vaults --------------------------------------------------
+    // Gives slot i a buffer of size bytes (from the pooled heap) and the shared
+    // description buffer its size; start-up sizes them from the race database.
+    void AllocateSlot(unsigned slot, unsigned size);
+    void AllocateDescriptionBuffer(unsigned size);
+    void ReleaseStreamingBuffers();
+    // Where transient vault parts are read from: the pack file on disc, or a
+    // pack image in memory (tests, and while start-up holds the image).
+    void SetPackImage(const u8* image) { mPackImage = image; }
+    // Loads one transient vault into its slot, evicting the slot's vault;
+    // connects the instances when gameplay runs and connect is set.
+    bool LoadVaultSync(GVault* vault, bool connect);
+    // Loads the given vaults not loaded yet (null entries skipped), then
+    // connects once when any was loaded during gameplay.
+    void LoadSyncTransient(GVault** vaults, unsigned count);
+    // Unloads the slots of the mask's classes (32, 16, 8, 4 -> slots 1, 2, 3,
+    // 0) unless their vault is locked or among the given vaults.
+    void UnloadTransientVaults(GVault** vaults, unsigned count, u32 slotClassMask);
+    // False when the slot is empty or its vault locked.
+    bool UnloadSlot(unsigned slot);
+    GVault* GetSlotVault(unsigned slot) const { return slot < kNumSlots ? mSlots[slot].mVault : nullptr; }
+    u8* GetAvailableVaultBuffer(GVault* vault);
 
 protected:
     void* AllocateInstanceMap(unsigned bytes) override;
     void* AllocateObjectStateBuffer(unsigned bytes) override;
+    // Reads the vault's data part into data and its description part into description.
+    virtual bool ReadVaultData(GVault* vault, u8* data, u8* description);
 
 private:
+    struct Slot {
+        unsigned mSize = 0;
+        u8* mBuffer = nullptr;  // owned (bFree)
+        GVault* mVault = nullptr;
+    };
+
     const char* mVaultPack = nullptr; // the constant name given to Init
+    Slot mSlots[kNumSlots];
+    u8* mDescriptionBuffer = nullptr; // owned (bFree)
+    unsigned mDescriptionSize = 0;
+    const u8* mPackImage = nullptr;   // not owned
 };

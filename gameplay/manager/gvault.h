@@ -109,6 +109,7 @@ private:
     u32 mLoadDataBytes = 0;
     u8* mResidentData = nullptr;           // the resident vault's data copy; owned
     IAttribAllocator* mAllocator = nullptr; // for a transient vault; owned
+    bool mAllocatorIsBlock = false;         // the block allocator (small-block allocator) or a measuring one
     unsigned mAttribBytes = 0;             // what adding the vault allocated, measured at start-up
     u8* mAttribBlock = nullptr;            // inside the slot buffer
     unsigned mObjectStorageSize = 0;

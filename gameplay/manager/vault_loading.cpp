@@ -2,6 +2,7 @@
 // the resident vault once, transient vaults measured at start-up and loaded
 // later into their slot buffer with a block allocator of the measured size.
 #include "foundation/base/bprintf.h"
+#include "foundation/memory/fast_mem.h"
 #include "foundation/memory/heap.h"
 #include "gameplay/manager/gvault.h"
 #include "gameplay/manager/object_block.h"
@@ -39,10 +40,13 @@ struct WithAllocator {
     }
 };
 
-void DestroyAllocator(IAttribAllocator* a) {
+// Transient loads take the block allocator from the small-block allocator,
+// the measuring ones (start-up) come from the pooled heap.
+void DestroyAllocator(IAttribAllocator* a, bool fromFastMem) {
     if (a == nullptr) return;
     a->~IAttribAllocator();
-    bFree(a);
+    if (fromFastMem) gFastMem.Free(a, sizeof(BlockLoadingAttribAllocator), "BlockLoadingAttribAllocator");
+    else bFree(a);
 }
 
 } // namespace
@@ -94,10 +98,11 @@ bool GVault::InitTransient(u8* slotBuffer, u8* descriptionBuffer) {
     const PartNames names(mName);
     mAttribBlock = slotBuffer + mDataSize;
     mObjectStorage = mAttribBlock + mAttribBytes;
-    DestroyAllocator(mAllocator);
-    auto* block = new (bMalloc(int(sizeof(BlockLoadingAttribAllocator)), 0))
+    DestroyAllocator(mAllocator, mAllocatorIsBlock);
+    auto* block = new (gFastMem.Alloc(sizeof(BlockLoadingAttribAllocator), "BlockLoadingAttribAllocator"))
         BlockLoadingAttribAllocator(mAttribBlock, mAttribBytes);
     mAllocator = block;
+    mAllocatorIsBlock = true;
     {
         WithAllocator with(block);
         AddDepFile(names.mBin, slotBuffer, mDataBytes);
@@ -146,8 +151,9 @@ void GVault::UnloadDevault() {
         Attrib::Database::CollectGarbage();
     }
     if (!IsResident()) {
-        DestroyAllocator(mAllocator);
+        DestroyAllocator(mAllocator, mAllocatorIsBlock);
         mAllocator = nullptr;
+        mAllocatorIsBlock = false;
     }
     if (mResidentData) bFree(mResidentData);
     mResidentData = nullptr;

@@ -101,7 +101,7 @@ TEST_F(VaultLoading, MeasuredUnloadedAndLoadedIntoItsSlot) {
     const unsigned attribBefore = mAlloc.mAllocations;
     ASSERT_TRUE(mRace->InitTransient(mSlot, mDescription));
     EXPECT_EQ(mAlloc.mAllocations, attribBefore) << "the attribute memory is the slot's";
-    EXPECT_EQ(bGetMemoryPool(0)->GetNumAllocations(), heapBefore + 1) << "only the block allocator object";
+    EXPECT_EQ(bGetMemoryPool(0)->GetNumAllocations(), heapBefore) << "nothing from the general heap";
     const Attrib::Collection* x2 = Attrib::FindCollection(Gameplay::kClassKey, K("x2"));
     ASSERT_NE(x2, nullptr);
     EXPECT_EQ(mManager->FindVaultContaining(K("x2")), mRace);
