@@ -10,6 +10,7 @@
 
 class GRuntimeInstance;
 class GVault;
+class IAttribAllocator;
 struct DataFault;
 
 class GManagerBase {
@@ -32,8 +33,9 @@ public:
     // Once a tick while gameplay runs: the timers.
     virtual void Update(float seconds);
 
-    // Buffers for streaming transient gameplay vaults.
-    void InitializeVaultStreaming() { mVaultStreaming = true; }
+    // Buffers for streaming transient gameplay vaults; the second half of
+    // start-up once a vault table exists.
+    void InitializeVaultStreaming();
     bool IsVaultStreamingInitialized() const { return mVaultStreaming; }
 
     Attrib::Class* GetGameplayClass() const { return mGameplayClass; }
@@ -58,6 +60,21 @@ public:
     GVault* FindVault(const char* name) const;
     // The first loaded vault that is the source of the collection; null when none.
     GVault* FindVaultContaining(u32 collectionKey) const;
+
+    // ---- Start-up ---------------------------------------------------------------------
+    // From the decompressed pack image (kept until InitializeVaultStreaming):
+    // the vault table, the resident vault "gpcore", every transient vault
+    // measured, the object storage computed and the key shift chosen. False
+    // when the image is refused or has no "gpcore".
+    bool InitializeVaultsFromImage(u8* image, unsigned size, const char* fileName);
+    // Every gameplay collection that is no template and has a TemplateBinding
+    // adds its kind's padded size and 8 bytes per connection to its vault.
+    void CalculateVaultStorage();
+    // The map sized for the resident vault and three transient vaults' worth
+    // of the largest counts, then every transient vault dropped again.
+    void FinishVaultStreaming();
+    // The padded object size of a TemplateBinding code; 0 for none.
+    static unsigned PaddedSizeOfBinding(u8 binding);
 
     // ---- Gameplay timers (names compared by bStringHash) -------------------------
     static constexpr unsigned kNumTimers = 8;
@@ -141,6 +158,13 @@ protected:
     // Zero-filled memory of the general heap, below 4 GB; freed with bFree.
     virtual void* AllocateInstanceMap(unsigned bytes) = 0;
     virtual void* AllocateObjectStateBuffer(unsigned bytes) = 0;
+    // A fresh measuring allocator for one transient vault (placed in the
+    // pooled heap; the vault owns it); null when none can be made.
+    virtual IAttribAllocator* GetVaultAllocator() { return nullptr; }
+    virtual void AfterUnloadTransientVaults() {}
+    virtual void AllocateStreamingBuffers() {}
+    virtual unsigned GetMaxTransientVaults() const { return 3; }
+    u8* mStartupImage = nullptr; // the pack image during start-up; not owned
 
     bool mInGameplay = false;
 
@@ -217,8 +241,14 @@ public:
     bool UnloadSlot(unsigned slot);
     GVault* GetSlotVault(unsigned slot) const { return slot < kNumSlots ? mSlots[slot].mVault : nullptr; }
     u8* GetAvailableVaultBuffer(GVault* vault);
+    // The slots sized for the vaults flagged with each slot class (flags set by
+    // the race database; tests flag vaults themselves), the description buffer
+    // for the largest transient description.
+    void AllocateStreamingBuffers() override;
 
 protected:
+    IAttribAllocator* GetVaultAllocator() override;
+    void AfterUnloadTransientVaults() override;
     void* AllocateInstanceMap(unsigned bytes) override;
     void* AllocateObjectStateBuffer(unsigned bytes) override;
     // Reads the vault's data part into data and its description part into description.
@@ -236,4 +266,6 @@ private:
     u8* mDescriptionBuffer = nullptr; // owned (bFree)
     unsigned mDescriptionSize = 0;
     const u8* mPackImage = nullptr;   // not owned
+    int mTempPool = -1;               // "GManager Temp", start-up only
+    void* mTempPoolMemory = nullptr;  // owned (bFree)
 };

@@ -140,9 +140,8 @@ void GVault::UnloadCollections() {
 }
 
 void GVault::UnloadDevault() {
-    if (mAttribVault == nullptr) return;
-    const PartNames names(mName);
-    {
+    if (mAttribVault != nullptr) {
+        const PartNames names(mName);
         WithAllocator with(IsResident() ? nullptr : mAllocator);
         mAttribVault->Release(mAssetID);
         mAttribVault = nullptr;
@@ -150,6 +149,8 @@ void GVault::UnloadDevault() {
         Attrib::RemoveVault(names.mVlt);
         Attrib::Database::CollectGarbage();
     }
+    // A transient vault's allocator goes with it, loaded or not (a vault the
+    // database refused while being measured still holds one).
     if (!IsResident()) {
         DestroyAllocator(mAllocator, mAllocatorIsBlock);
         mAllocator = nullptr;
