@@ -55,7 +55,7 @@ void GRepeatingTimer::SetInterval(float seconds) {
 
 void GRepeatingTimer::SetName(const char* name) {
     std::memset(mName, 0, sizeof mName);
-    if (name) std::strncpy(mName, name, kMaxNameLength);
+    for (unsigned i = 0; name && i < kMaxNameLength && name[i] != '\0'; ++i) mName[i] = name[i];
     mNameHash = bStringHash(mName);
 }
 
