@@ -9,9 +9,6 @@ GInfractionManager sInfractions;
 GCareer sCareer;
 } // namespace
 
-GManagerBase* GManagerBase::mObj = nullptr;
-GManager* GManager::mObj = nullptr;
-
 void GManager::Init(const char* vaultPack) {
     if (mObj) return;
     sManager.mVaultPack = vaultPack;

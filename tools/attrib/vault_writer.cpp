@@ -179,6 +179,8 @@ void VaultWriter::AddCollection(const AttribCollectionSpec& desc) {
 
     uint32_t layoutAt = 0;
     if (!desc.mLayout.empty()) layoutAt = AddData(desc.mLayout.data(), desc.mLayout.size(), 16);
+    for (const auto& [slot, target] : desc.mLayoutPointers)
+        if (!desc.mLayout.empty() && slot + 4 <= desc.mLayout.size()) mDataPointers.push_back({layoutAt + slot, target});
 
     auto c = Zeroed<Attrib::CollectionLoadData>();
     c.mKey = desc.mKey;

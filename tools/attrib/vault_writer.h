@@ -75,6 +75,8 @@ struct AttribCollectionSpec {
     uint32_t mTableSlots = 0;                      // 0: as many as entries
     uint32_t mTableRotation = 0;
     std::vector<uint8_t> mLayout;                  // empty: no layout block
+    // 4-byte slots in mLayout -> data-part offsets they must address (AddString, AddData).
+    std::vector<std::pair<uint32_t, uint32_t>> mLayoutPointers;
     std::vector<AttribEntrySpec> mEntries;
 };
 

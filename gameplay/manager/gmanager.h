@@ -1,0 +1,276 @@
+// The gameplay manager: GManagerBase holds the generic machinery (the
+// instance map through which runtime instances find each other, the object
+// state store, the key-reduction shift) and GManager the steps of this game.
+// One manager exists for the whole run, reached through GManagerBase::mObj.
+#pragma once
+#include "foundation/base/ptr32.h"
+#include "gameplay/manager/object_state_map.h"
+#include "gameplay/objects/gameplay_timers.h"
+#include "sim/attrib/attrib.h"
+
+class GRuntimeInstance;
+class GVault;
+class IAttribAllocator;
+struct DataFault;
+
+class GManagerBase {
+public:
+    static GManagerBase* mObj; // null until start-up creates the manager
+
+    static constexpr unsigned kObjectStateCapacity = 16384;
+    static constexpr unsigned kMinInstanceMapSize = 256;
+
+    GManagerBase() = default;
+    virtual ~GManagerBase();
+    GManagerBase(const GManagerBase&) = delete;
+    GManagerBase& operator=(const GManagerBase&) = delete;
+
+    // Looks up the gameplay class, allocates the state store and resets the
+    // gameplay data.
+    virtual void InitializeInternalData();
+    // Empties both state maps and resets the timers.
+    virtual void ResetAllGameplayData();
+    // Once a tick while gameplay runs: the timers.
+    virtual void Update(float seconds);
+
+    // Buffers for streaming transient gameplay vaults; the second half of
+    // start-up once a vault table exists.
+    void InitializeVaultStreaming();
+    bool IsVaultStreamingInitialized() const { return mVaultStreaming; }
+
+    Attrib::Class* GetGameplayClass() const { return mGameplayClass; }
+    bool GetInGameplay() const { return mInGameplay; }
+
+    // ---- The vault pack ---------------------------------------------------------------
+    // Checks a pack image: the header, every entry's name (a terminated text
+    // inside the names block) and parts (their rounded sizes inside the image).
+    static bool CheckVaultPackImage(const u8* image, unsigned size, DataFault& fault);
+    // The image inside a compressed twin (an LZ block whose decoded size must be
+    // its header's), from the pooled heap; null on a fault.
+    static u8* DecompressVaultPack(const u8* file, unsigned fileSize, unsigned* imageSize, DataFault& fault);
+    // Checks the image and builds one GVault per entry, in pack order, over a
+    // copy of the names. False, after reporting "FILE @0xOFFSET: fault", when
+    // the image is refused (GetVaultPackFault).
+    bool BuildVaultTable(const u8* image, unsigned size, const char* fileName);
+    void DestroyVaults();
+    static const char* GetVaultPackFault();
+    unsigned GetNumVaults() const { return mNumVaults; }
+    GVault* GetVault(unsigned i) const;
+    // Bisection over the names (the pack is sorted by bStrCmp); null when missing.
+    GVault* FindVault(const char* name) const;
+    // The first loaded vault that is the source of the collection; null when none.
+    GVault* FindVaultContaining(u32 collectionKey) const;
+
+    // ---- Start-up ---------------------------------------------------------------------
+    // From the decompressed pack image (kept until InitializeVaultStreaming):
+    // the vault table, the resident vault "gpcore", every transient vault
+    // measured, the object storage computed and the key shift chosen. False
+    // when the image is refused or has no "gpcore".
+    bool InitializeVaultsFromImage(u8* image, unsigned size, const char* fileName);
+    // Every gameplay collection that is no template and has a TemplateBinding
+    // adds its kind's padded size and 8 bytes per connection to its vault.
+    void CalculateVaultStorage();
+    // The map sized for the resident vault and three transient vaults' worth
+    // of the largest counts, then every transient vault dropped again.
+    void FinishVaultStreaming();
+    // The padded object size of a TemplateBinding code; 0 for none.
+    static unsigned PaddedSizeOfBinding(u8 binding);
+
+    // ---- Gameplay timers (names compared by bStringHash) -------------------------
+    static constexpr unsigned kNumTimers = 8;
+    // Restarts the timer of that name with the interval, or starts the first
+    // idle one under it; false when all eight run under other names.
+    bool SetTimer(const char* name, float seconds);
+    void KillTimer(const char* name);
+    // Interval less elapsed of the running timer of that name; false when none.
+    bool GetTimerTimeRemaining(const char* name, float* out) const;
+    void ResetTimers();
+    void UpdateTimers(float seconds);
+    void SaveTimerInfo(SavedTimerInfo (&records)[kNumTimers]) const;
+    void LoadTimerInfo(const SavedTimerInfo (&records)[kNumTimers]);
+    const GEventTimer& GetTimer(unsigned i) const { return mTimers[i]; }
+
+    // ---- Key reduction --------------------------------------------------------
+    // Chooses the shift over the gameplay class's definition keys and the
+    // stripped name keys of its collections.
+    void FindKeyReductionShifts();
+    // The largest shift (32 - bits down to 0) at which bits shift..shift+bits-1
+    // tell every key apart; 0 for fewer than 2 keys or when none does. Sorts keys.
+    static unsigned FindUniqueKeyShift(u32* keys, unsigned count, unsigned bits);
+    unsigned GetKeyShift() const { return mKeyShift; }
+    void SetKeyShift(unsigned shift) { mKeyShift = shift; }
+    u32 ReduceKey(u32 key) const { return mKeyShift >= 32 ? 0 : key >> mKeyShift; }
+    // The key of the text after its last '/' or '\'.
+    static u32 GetStrippedNameKey(const char* text);
+
+    // ---- Instance map ------------------------------------------------------------
+    // The map size for a total object count: 256, doubled while below 1.5 x total.
+    static unsigned InstanceMapSizeFor(unsigned totalObjects);
+    // Sizes the map for these totals and allocates it (zero-filled).
+    void CreateInstanceMap(unsigned totalObjects, unsigned totalCollections);
+    void ReleaseInstanceMap();
+    unsigned GetInstanceMapSize() const { return mMapSize; }
+    unsigned GetLongestProbeRun() const { return mLongestProbe; }
+    void ResetLongestProbeRun() { mLongestProbe = 0; }
+    // False when the map is full or the instance lies above 4 GB.
+    bool RegisterInstance(GRuntimeInstance* instance);
+    void UnregisterInstance(GRuntimeInstance* instance);
+    // The live instance whose collection key is key, or null.
+    GRuntimeInstance* FindInstance(u32 key) const;
+
+    // ---- Connections ----------------------------------------------------------------
+    void ConnectRuntimeInstances();
+    unsigned GetConnectionPassCount() const { return mConnectionPasses; } // since creation
+    void ConnectInstanceReferences(GRuntimeInstance* instance, const Attrib::Collection* collection);
+    void ConnectChildren(GRuntimeInstance* instance);
+    bool AreChildrenLoaded(const GRuntimeInstance* instance) const;
+
+    // ---- Object state store -----------------------------------------------------------
+    void AllocateObjectStateStorage();
+    void ReleaseObjectStateStorage();
+    // The data of a block of size bytes under key (persistent blocks zero-filled),
+    // or null when the store cannot hold it even compacted.
+    void* AllocObjectStateBlock(u32 key, unsigned size, bool persistent);
+    void* GetObjectStateBlock(u32 key);
+    void ClearObjectStateBlock(u32 key);
+    void ClearAllSessionData();
+    void DefragObjectStateStorage();
+    // Copies every persistent block (header, data, padding) to cursor, which
+    // advances; false when one would end past start + size.
+    bool SavePersistentStateBlocks(u8*& cursor, const u8* start, unsigned size, unsigned& count) const;
+    // Reads count blocks from cursor, never past end: a block that does not fit
+    // the store is skipped; a header or block running past end is refused (false,
+    // cursor left at it).
+    bool LoadPersistentStateBlocks(const u8*& cursor, const u8* end, unsigned count);
+    unsigned GetObjectStateUsed() const { return mStateTop - mStateBase; }
+    unsigned GetNumPersistentBlocks() const { return mPersistent.Size(); }
+    unsigned GetNumSessionBlocks() const { return mSession.Size(); }
+
+    // The per-block record of the state store.
+    struct ObjectStateBlockHeader {
+        u32 mKey;  // the full key
+        u32 mSize; // data bytes
+    };
+    static_assert(sizeof(ObjectStateBlockHeader) == 8);
+    static u64 OccupiedSize(u64 size) { return (size + 8 + 15) & ~u64(15); }
+
+protected:
+    // Zero-filled memory of the general heap, below 4 GB; freed with bFree.
+    virtual void* AllocateInstanceMap(unsigned bytes) = 0;
+    virtual void* AllocateObjectStateBuffer(unsigned bytes) = 0;
+    // A fresh measuring allocator for one transient vault (placed in the
+    // pooled heap; the vault owns it); null when none can be made.
+    virtual IAttribAllocator* GetVaultAllocator() { return nullptr; }
+    virtual void AfterUnloadTransientVaults() {}
+    virtual void AllocateStreamingBuffers() {}
+    virtual unsigned GetMaxTransientVaults() const { return 3; }
+    u8* mStartupImage = nullptr; // the pack image during start-up; not owned
+
+    bool mInGameplay = false;
+
+public:
+    // Tests and the begin of gameplay: sets the in-gameplay flag.
+    void SetInGameplay(bool on) { mInGameplay = on; }
+
+private:
+    struct InstanceMapEntry {
+        u32 mKey;                           // the full collection key; 0 when free
+        Ptr32<GRuntimeInstance> mInstance;  // null when free
+    };
+    static_assert(sizeof(InstanceMapEntry) == 8);
+
+    ObjectStateBlockHeader* HeaderAt(u32 offset) const {
+        return reinterpret_cast<ObjectStateBlockHeader*>(mStateBase + offset);
+    }
+
+    bool mVaultStreaming = false;
+    unsigned mNumVaults = 0;
+    GVault* mVaults = nullptr; // owned (bFree after destruction)
+    char* mVaultNames = nullptr; // owned copy of the pack's names block
+    Attrib::Class* mGameplayClass = nullptr; // of the attribute database; not owned
+
+    // Instance map.
+    unsigned mKeyShift = 0;
+    unsigned mTotalObjects = 0;
+    unsigned mTotalCollections = 0;
+    unsigned mMapSize = 0;
+    unsigned mMapMask = 0;
+    unsigned mLongestProbe = 0;
+    InstanceMapEntry* mMap = nullptr; // owned (bFree)
+    unsigned mConnectionPasses = 0;
+
+    // Object state store.
+    u8* mStateBase = nullptr; // owned (bFree)
+    u8* mStateTop = nullptr;
+    unsigned mStateCapacity = 0;
+    ObjectStateMap mPersistent;
+    ObjectStateMap mSession;
+
+    GEventTimer mTimers[kNumTimers];
+};
+
+class GManager : public GManagerBase {
+public:
+    static GManager* mObj;
+    static constexpr unsigned kNumSlots = 4;
+
+    // Creates the manager over the gameplay vault pack (a disc name). Once.
+    static void Init(const char* vaultPack);
+    const char* GetVaultPackName() const { return mVaultPack; }
+    ~GManager() override;
+
+    // A race start waiting for its time (the value), and a warp of the players waiting to happen.
+    bool mPendingStart = false;
+    float mPendingStartTime = 0.0f;
+    bool mWarpPending = false;
+
+    // ---- Slots of transient vaults --------------------------------------------------
+    // Gives slot i a buffer of size bytes (from the pooled heap) and the shared
+    // description buffer its size; start-up sizes them from the race database.
+    void AllocateSlot(unsigned slot, unsigned size);
+    void AllocateDescriptionBuffer(unsigned size);
+    void ReleaseStreamingBuffers();
+    // Where transient vault parts are read from: the pack file on disc, or a
+    // pack image in memory (tests, and while start-up holds the image).
+    void SetPackImage(const u8* image) { mPackImage = image; }
+    // Loads one transient vault into its slot, evicting the slot's vault;
+    // connects the instances when gameplay runs and connect is set.
+    bool LoadVaultSync(GVault* vault, bool connect);
+    // Loads the given vaults not loaded yet (null entries skipped), then
+    // connects once when any was loaded during gameplay.
+    void LoadSyncTransient(GVault** vaults, unsigned count);
+    // Unloads the slots of the mask's classes (32, 16, 8, 4 -> slots 1, 2, 3,
+    // 0) unless their vault is locked or among the given vaults.
+    void UnloadTransientVaults(GVault** vaults, unsigned count, u32 slotClassMask);
+    // False when the slot is empty or its vault locked.
+    bool UnloadSlot(unsigned slot);
+    GVault* GetSlotVault(unsigned slot) const { return slot < kNumSlots ? mSlots[slot].mVault : nullptr; }
+    u8* GetAvailableVaultBuffer(GVault* vault);
+    // The slots sized for the vaults flagged with each slot class (flags set by
+    // the race database; tests flag vaults themselves), the description buffer
+    // for the largest transient description.
+    void AllocateStreamingBuffers() override;
+
+protected:
+    IAttribAllocator* GetVaultAllocator() override;
+    void AfterUnloadTransientVaults() override;
+    void* AllocateInstanceMap(unsigned bytes) override;
+    void* AllocateObjectStateBuffer(unsigned bytes) override;
+    // Reads the vault's data part into data and its description part into description.
+    virtual bool ReadVaultData(GVault* vault, u8* data, u8* description);
+
+private:
+    struct Slot {
+        unsigned mSize = 0;
+        u8* mBuffer = nullptr;  // owned (bFree)
+        GVault* mVault = nullptr;
+    };
+
+    const char* mVaultPack = nullptr; // the constant name given to Init
+    Slot mSlots[kNumSlots];
+    u8* mDescriptionBuffer = nullptr; // owned (bFree)
+    unsigned mDescriptionSize = 0;
+    const u8* mPackImage = nullptr;   // not owned
+    int mTempPool = -1;               // "GManager Temp", start-up only
+    void* mTempPoolMemory = nullptr;  // owned (bFree)
+};

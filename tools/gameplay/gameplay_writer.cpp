@@ -1,0 +1,163 @@
+// Gameplay collections and vaults written over the attribute vault writer.
+#include "tools/gameplay/gameplay_writer.h"
+
+#include "tools/codec/lz_writer.h"
+#include "tools/common/byte_writer.h"
+
+#include <algorithm>
+
+#include <cstring>
+
+namespace kltools {
+
+namespace {
+
+constexpr uint32_t kCollectionKeyType = stringhash32(Gameplay::kCollectionKeyTypeName);
+constexpr uint32_t kByteType = stringhash32(Gameplay::kByteTypeName);
+constexpr uint32_t kBoolType = stringhash32("bool");
+constexpr uint32_t kFloatType = stringhash32("float");
+constexpr uint32_t kTextType = stringhash32("char*");
+
+Attrib::Definition Def(uint32_t key, uint32_t type, uint16_t offset, uint16_t size, uint8_t flags) {
+    Attrib::Definition d{};
+    d.mKey = key;
+    d.mType = type;
+    d.mOffset = offset;
+    d.mSize = size;
+    d.mFlags = flags;
+    return d;
+}
+
+Attrib::Definition DefOf(const GameplayAttributeDef& a) {
+    using Kind = GameplayAttributeDef::Kind;
+    const uint32_t key = stringhash32(a.mName.c_str());
+    switch (a.mKind) {
+    case Kind::Reference: return Def(key, kCollectionKeyType, 0, 4, 0);
+    case Kind::ReferenceArray: return Def(key, kCollectionKeyType, 0, 4, Attrib::kDefArray);
+    case Kind::Bool: return Def(key, kBoolType, 0, 1, 0);
+    case Kind::Byte: return Def(key, kByteType, 0, 1, 0);
+    case Kind::Float: return Def(key, kFloatType, 0, 4, 0);
+    }
+    return Def(key, kCollectionKeyType, 0, 4, 0);
+}
+
+std::vector<uint8_t> KeyBytes(const std::vector<uint32_t>& keys) {
+    ByteWriter w;
+    for (uint32_t k : keys) w.U32(k);
+    return w.Take();
+}
+
+} // namespace
+
+std::vector<AttribTypeSpec> GameplayTypes() {
+    return {{"float", 4},         {"int", 4},           {"bool", 1},          {"Attrib::RefSpec", 12},
+            {"Attrib::StringKey", 8}, {"UMath::Vector3", 12}, {"UCrc32", 4},    {"char*", 4},
+            {Gameplay::kByteTypeName, 1}, {Gameplay::kCollectionKeyTypeName, 4},
+            {Gameplay::kMapRegionTypeName, Gameplay::kMapRegionSize}};
+}
+
+AttribClassSpec GameplayClassSpec(const std::vector<GameplayAttributeDef>& extra) {
+    using Gameplay::Layout;
+    constexpr uint8_t kLayoutField = Attrib::kDefInLayout | Attrib::kDefLayoutUnkeyed;
+    AttribClassSpec c;
+    c.mKey = Gameplay::kClassKey;
+    c.mCollectionSlots = 64;
+    c.mLayoutSize = Gameplay::kLayoutSize;
+    c.mDefinitions = {
+        Def(stringhash32("ShortName"), kTextType, offsetof(Layout, mShortName), 4, kLayoutField),
+        Def(stringhash32("CollectionName"), kTextType, offsetof(Layout, mCollectionName), 4, kLayoutField),
+        Def(stringhash32("Position"), stringhash32("UMath::Vector3"), offsetof(Layout, mPosition), 12, kLayoutField),
+        Def(stringhash32("Template"), kByteType, offsetof(Layout, mIsTemplate), 1, kLayoutField),
+        Def(stringhash32("Rotation"), kFloatType, offsetof(Layout, mRotation), 4, kLayoutField),
+        Def(Gameplay::kChildrenKey, kCollectionKeyType, 0, 4, Attrib::kDefArray),
+        Def(Gameplay::kTemplateBindingKey, kByteType, 0, 1, 0),
+        Def(Gameplay::kAutoStartKey, kBoolType, 0, 1, 0),
+        Def(Gameplay::kFreeRoamOnlyKey, kBoolType, 0, 1, 0),
+        Def(Gameplay::kDebugActivityKey, kBoolType, 0, 1, 0),
+        Def(Gameplay::kMapRegionKey, stringhash32(Gameplay::kMapRegionTypeName), 0, Gameplay::kMapRegionSize,
+            Attrib::kDefArray),
+    };
+    for (const GameplayAttributeDef& a : extra) c.mDefinitions.push_back(DefOf(a));
+    return c;
+}
+
+uint32_t GameplayCollectionSpec::Key() const { return mKey ? mKey : stringhash32(mName.c_str()); }
+
+std::vector<GameplayCollectionSpec> GameplayTemplateSpecs() {
+    const std::pair<const char*, uint32_t> kinds[] = {
+        {"activity", Gameplay::kActivityTemplateKey},       {"messagehandler", Gameplay::kHandlerTemplateKey},
+        {"state", Gameplay::kStateTemplateKey},             {"character", Gameplay::kCharacterTemplateKey},
+        {"marker", Gameplay::kMarkerTemplateKey},           {"trigger", Gameplay::kTriggerTemplateKey},
+        {"track_layout", Gameplay::kTrackLayoutTemplateKey},
+    };
+    std::vector<GameplayCollectionSpec> out;
+    for (const auto& [name, key] : kinds) {
+        GameplayCollectionSpec t;
+        t.mKey = key;
+        t.mName = name;
+        t.mIsTemplate = true;
+        out.push_back(t);
+    }
+    return out;
+}
+
+void AddGameplayCollection(VaultWriter& v, const GameplayCollectionSpec& spec) {
+    AttribCollectionSpec c;
+    c.mKey = spec.Key();
+    c.mClass = Gameplay::kClassKey;
+    c.mParent = spec.mParent;
+
+    Gameplay::Layout layout;
+    std::memset(static_cast<void*>(&layout), 0, sizeof layout);
+    std::memcpy(layout.mPosition, spec.mPosition, sizeof layout.mPosition);
+    layout.mIsTemplate = spec.mIsTemplate ? 1 : 0;
+    layout.mRotation = spec.mRotation;
+    c.mLayout.resize(sizeof layout);
+    std::memcpy(c.mLayout.data(), &layout, sizeof layout);
+    const std::string& name = spec.mCollectionName.empty() ? spec.mName : spec.mCollectionName;
+    c.mLayoutPointers.push_back({uint32_t(offsetof(Gameplay::Layout, mCollectionName)), v.AddString(name)});
+    if (!spec.mShortName.empty())
+        c.mLayoutPointers.push_back({uint32_t(offsetof(Gameplay::Layout, mShortName)), v.AddString(spec.mShortName)});
+
+    if (spec.mBinding != Gameplay::TemplateBinding::None)
+        c.mEntries.push_back(AttribEntrySpec::Inline(Gameplay::kTemplateBindingKey, kByteType, uint32_t(spec.mBinding)));
+    if (!spec.mChildren.empty())
+        c.mEntries.push_back(AttribEntrySpec::ArrayOf(Gameplay::kChildrenKey, kCollectionKeyType, 4,
+                                                      uint16_t(spec.mChildren.size()), KeyBytes(spec.mChildren)));
+    for (const GameplayCollectionSpec::Reference& r : spec.mReferences) {
+        const uint32_t key = stringhash32(r.mAttribute.c_str());
+        if (r.mArray)
+            c.mEntries.push_back(AttribEntrySpec::ArrayOf(key, kCollectionKeyType, 4, uint16_t(r.mTargets.size()),
+                                                          KeyBytes(r.mTargets)));
+        else
+            c.mEntries.push_back(AttribEntrySpec::Inline(key, kCollectionKeyType, r.mTargets.empty() ? 0 : r.mTargets[0]));
+    }
+    for (const auto& [attribute, value] : spec.mBools)
+        c.mEntries.push_back(AttribEntrySpec::Inline(stringhash32(attribute.c_str()), kBoolType, value ? 1 : 0));
+    if (!spec.mRegions.empty()) {
+        std::vector<float> values;
+        for (const auto& r : spec.mRegions) values.insert(values.end(), r.begin(), r.end());
+        c.mEntries.push_back(AttribEntrySpec::ArrayOf(Gameplay::kMapRegionKey, stringhash32(Gameplay::kMapRegionTypeName),
+                                                      Gameplay::kMapRegionSize, uint16_t(spec.mRegions.size()),
+                                                      FloatBytes(values)));
+    }
+    v.AddCollection(c);
+}
+
+BuiltVault BuildGameplayVault(const GameplayVaultSpec& spec) {
+    VaultWriter v(spec.mName);
+    if (spec.mWithDatabase) v.AddDatabase(8, GameplayTypes());
+    if (spec.mWithClass) v.AddClass(GameplayClassSpec(spec.mExtraDefinitions));
+    for (const GameplayCollectionSpec& c : spec.mCollections) AddGameplayCollection(v, c);
+    return v.Build();
+}
+
+std::vector<uint8_t> BuildGameplayPack(std::vector<BuiltVault> vaults) {
+    // bStrCmp compares the bytes as unsigned, as std::string does.
+    std::stable_sort(vaults.begin(), vaults.end(), [](const BuiltVault& a, const BuiltVault& b) { return a.mName < b.mName; });
+    return WriteVaultPack(vaults);
+}
+
+std::vector<uint8_t> CompressGameplayPack(const std::vector<uint8_t>& pack) { return LZCompressBytes(pack); }
+
+} // namespace kltools

@@ -1,0 +1,74 @@
+// Builds collections of the attribute class "gameplay" and the vaults that
+// carry them, over the attribute vault writer: the class with its fixed layout
+// and attribute definitions, the template collections, and instances with
+// their placement, TemplateBinding, Children and GCollectionKey references.
+// Layouts and keys come from gameplay/gameplay_format.h.
+#pragma once
+#include "gameplay/gameplay_format.h"
+#include "tools/attrib/vault_writer.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace kltools {
+
+// The type table a database vault needs for gameplay data (the sample
+// database's types and the gameplay ones).
+std::vector<AttribTypeSpec> GameplayTypes();
+
+// An attribute of the gameplay class beyond the ones the runtime reads.
+struct GameplayAttributeDef {
+    std::string mName;
+    enum class Kind { Reference, ReferenceArray, Bool, Byte, Float } mKind = Kind::Reference;
+};
+// The gameplay class: the fixed layout, Children, TemplateBinding, the
+// activity flags and the extra definitions.
+AttribClassSpec GameplayClassSpec(const std::vector<GameplayAttributeDef>& extra = {});
+
+struct GameplayCollectionSpec {
+    uint32_t mKey = 0;                 // 0: stringhash32(mName)
+    std::string mName;
+    std::string mCollectionName;       // the layout's collection name; "" = mName
+    std::string mShortName;            // "" = none
+    uint32_t mParent = 0;              // collection key, 0 = none
+    bool mIsTemplate = false;
+    float mPosition[3] = {0.0f, 0.0f, 0.0f}; // render axes
+    float mRotation = 0.0f;            // degrees
+    Gameplay::TemplateBinding mBinding = Gameplay::TemplateBinding::None;
+    std::vector<uint32_t> mChildren;   // collection keys; empty = no Children attribute
+    struct Reference {
+        std::string mAttribute;        // a Reference or ReferenceArray definition
+        std::vector<uint32_t> mTargets; // one for a scalar
+        bool mArray = false;
+    };
+    std::vector<Reference> mReferences;
+    std::vector<std::pair<std::string, bool>> mBools; // AutoStart, FreeRoamOnly, DebugActivity, ...
+    std::vector<std::array<float, 3>> mRegions;       // MapRegion elements (12 bytes each)
+
+    uint32_t Key() const;
+};
+
+// One template collection per kind (activity, messagehandler, state,
+// character, marker, trigger, track_layout), flagged as templates.
+std::vector<GameplayCollectionSpec> GameplayTemplateSpecs();
+
+void AddGameplayCollection(VaultWriter& v, const GameplayCollectionSpec& spec);
+
+// A vault of gameplay collections: with a database and the class when both
+// are asked for (the resident vault of a test or of the pack).
+struct GameplayVaultSpec {
+    std::string mName;
+    bool mWithDatabase = false;
+    bool mWithClass = false;
+    std::vector<GameplayAttributeDef> mExtraDefinitions; // with the class
+    std::vector<GameplayCollectionSpec> mCollections;
+};
+BuiltVault BuildGameplayVault(const GameplayVaultSpec& spec);
+
+// The pack "GLOBAL\GAMEPLAY.BIN": the vaults sorted by name (bStrCmp order),
+// each part padded to 16 bytes; LZ-compressed, its ".LZC" twin.
+std::vector<uint8_t> BuildGameplayPack(std::vector<BuiltVault> vaults);
+std::vector<uint8_t> CompressGameplayPack(const std::vector<uint8_t>& pack);
+
+} // namespace kltools
