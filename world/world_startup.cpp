@@ -3,13 +3,13 @@
 
 namespace {
 WWorld sWorld;
-int sServices = 0;
 } // namespace
 
 void emEventManagerInit() {}
 void emProcessAllEvents() {}
 
 void DynamicSurface::Init() {}
+void DynamicSurface::Reset() {}
 
 WWorld* WWorld::fgWorld = nullptr;
 void WWorld::Init() { fgWorld = &sWorld; }
@@ -19,8 +19,5 @@ void WRaceLineManager::Init() {}
 void Props::Init() {}
 void DebugVehicleSelection::Init() {}
 void DebugWorld::Init() {}
-
-void World_Service() { ++sServices; }
-int GetWorldServiceCount() { return sServices; }
 
 void TickOverTimeOfday() {}

@@ -29,7 +29,9 @@
 #include "platform/os_report.h"
 #include "sim/sim/sim_system.h"
 #include "world/region_services.h"
+#include "world/world_object.h"
 #include "world/world_startup.h"
+#include "world/track/track_streamer.h"
 
 #include <cstring>
 
@@ -165,7 +167,7 @@ void RegionLoader::LoadHandler(void* self) {
 void RegionLoader::FinishedLoading() {
     char file[kTrackNameSize];
     BuildTrackFilename("TRACKS\\STREAM%s.BUN", file, int(sizeof file));
-    TrackStreamerRegion::InitRegion(file, IsRaceSplitScreen());
+    TheTrackStreamer.InitRegion(file, IsRaceSplitScreen());
     TheGameFlowManager.SetSingleFunction(&BeginGameFlowLoadTrack, 0, "BeginGameFlowLoadTrack");
 }
 
@@ -248,7 +250,7 @@ void TrackLoader::Unload() {
 
 void RegionLoader::Unload() {
     TheGameFlowManager.SetState(GAMEFLOW_STATE_UNLOADING_REGION);
-    TrackStreamerRegion::CloseRegion();
+    TheTrackStreamer.CloseRegion();
     WWorld::Close();
     UnloadAemsInGame();
     UnloadResourceFile(mTrack);
@@ -256,7 +258,7 @@ void RegionLoader::Unload() {
     UnloadResourceFile(mInGameA);
     mTrack = mInGameB = mInGameA = nullptr;
     FEngHud::ClearHudElements();
-    TrackStreamerRegion::MakeSpaceInPool(1, true, 1);
+    TheTrackStreamer.MakeSpaceInPool(1, true, TrackStreamer::DEFRAG_COMPACT_DOWN);
     Localize::LoadLanguageResources(1, 0, 0, 0);
     TrackInfo::LoadedTrackInfo = TrackInfo::GetTrackInfo(0);
     TheSlotPoolManager.CleanupExpandedSlotPools();
