@@ -149,6 +149,8 @@ TEST(GameFlowTraceDeathTest, TheRegionLoaderStopsWhenTheTrackBundleCannotBeNamed
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(LoadTrackNamed("NOSUCH", 0), "TRACKS\\\\NOSUCH\\.BUN: the track bundle is missing");
     EXPECT_DEATH(LoadTrackNamed(nullptr, int(TrackInfo::kRegionNameMax)), "GLOBALB.LZC: track 1337: its region name is not terminated .* so its file TRACKS\\\\<region>\\.BUN cannot");
+    EXPECT_DEATH(LoadTrackNamed("..\\SAVE", 0), "track 1337: its region name \"\\.\\.\\\\SAVE\" holds '\\.' \\(only letters, digits and '_' name a file\\)");
+    EXPECT_DEATH(LoadTrackNamed("", 0), "track 1337: its region name is empty");
     // 22 characters of name leave "TRACKS\...BUN" one past the 31 the buffer holds.
     EXPECT_DEATH(LoadTrackNamed("ABCDEFGHIJKLMNOPQRSTUV", 0), "track 1337: the file name TRACKS\\\\<region>\\.BUN built with region \"ABCDEFGHIJKLMNOPQRSTUV\" exceeds 31 characters");
     EXPECT_DEATH(

@@ -85,6 +85,17 @@ void BuildTrackFilename(const char* pattern, char* out, int outSize) {
     if (length < 0)
         OSPanic(__FILE__, __LINE__, "%s: track %d: its region name is not terminated within %u bytes, so its file %s "
                 "cannot be named", kTrackTableFile, info->GetTrackNumber(), TrackInfo::kRegionNameMax, kind);
+    // The name becomes part of a path: only letters, digits and '_' keep it a plain file name under TRACKS.
+    for (int i = 0; i < length; ++i) {
+        const char c = info->GetRegionName()[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
+            OSPanic(__FILE__, __LINE__, "%s: track %d: its region name \"%.*s\" holds '%c' (only letters, digits and '_' "
+                    "name a file), so its file %s cannot be named", kTrackTableFile, info->GetTrackNumber(), length,
+                    info->GetRegionName(), c, kind);
+    }
+    if (length == 0)
+        OSPanic(__FILE__, __LINE__, "%s: track %d: its region name is empty, so its file %s cannot be named", kTrackTableFile,
+                info->GetTrackNumber(), kind);
     char name[256];
     const int n = bSNPrintf(name, int(sizeof name), pattern, info->GetRegionName());
     if (n < 0 || n >= int(sizeof name) || !GetTODFilename(GetCurrentTimeOfDay(), name, out, outSize))
