@@ -3,7 +3,6 @@
 #include "world/world_object.h"
 
 #include "foundation/base/bstring.h"
-#include "foundation/base/name_hash.h"
 #include "foundation/math/bmath.h"
 #include "foundation/math/coord_sys.h"
 #include "foundation/memory/heap.h"
