@@ -1,6 +1,7 @@
 // Track streaming: sections loaded and activated per second while a position
-// drives round the development circuit, against a raw read of the same bytes
-// from the same stream file; the ratio of the two rates is reported in one run.
+// drives round the development circuit, against a raw host read of the same
+// number of bytes from the same stream file; the ratio of the two rates is
+// reported in one run.
 #include "foundation/base/shared_string_pool.h"
 #include "foundation/files/bfile.h"
 #include "foundation/files/chunk_walk.h"
@@ -108,17 +109,17 @@ void BM_StreamTheCircuitAgainstARawRead(benchmark::State& state) {
         }
         for (int k = 0; k < TheTrackStreamer.GetNumSections(); ++k) loadedBytes += TheTrackStreamer.GetSection(k)->mCompressedSize;
         auto t1 = std::chrono::steady_clock::now();
-        // The raw read: the stream file's bytes, once per section activated, straight from the file.
-        bFile* f = bOpen("TRACKS\\STREAMB.BUN", BFILE_OPEN_READ, 0);
+        // The raw read: as many bytes from the same stream file on the host, in
+        // one plain read per pass over the file: no queue, no policy, no chunks.
         const double perSection = loadedBytes / TheTrackStreamer.GetNumSections();
         double left = perSection * activated;
-        while (left > 0) {
-            const int chunk = int(std::min<double>(left, double(region.mStreamFile.size())));
-            bSeek(f, 0, 0);
-            bRead(f, raw, chunk);
-            left -= chunk;
+        while (left >= 1.0) { // a fraction of a byte is no read
+            const std::streamsize chunk = std::streamsize(std::min<double>(left, double(region.mStreamFile.size())));
+            std::ifstream file(disc / "TRACKS" / "STREAMB.BUN", std::ios::binary);
+            file.read(static_cast<char*>(raw), chunk);
+            benchmark::DoNotOptimize(raw);
+            left -= double(chunk);
         }
-        bClose(f);
         auto t2 = std::chrono::steady_clock::now();
         streamSeconds += std::chrono::duration<double>(t1 - t0).count();
         rawSeconds += std::chrono::duration<double>(t2 - t1).count();
