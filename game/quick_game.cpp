@@ -18,7 +18,8 @@
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
 #include "sim/sim/entity.h"
-#include "world/track_streamer.h"
+#include "world/track/track_streamer.h"
+#include "world/world_object.h"
 
 #include <cstring>
 
@@ -62,10 +63,14 @@ QuickGame::QuickGame(const Sim::Param&)
     : Sim::Activity(5), Sim::ITimeManager(this), Sim::IStateManager(this), IGameState(this) {
     mTask = AddTask(11, 1.0f, 0.0f, Sim::kTaskEveryTick);
     Sim::ProfileTask(mTask, "QuickGame");
-    // The world's debug start location and the race database's start-up race
-    // come with the world object and the race database; the streaming starts
-    // at the start position until then.
-    Sim::SetStream(mStartPosition, false);
+    // The world's debug start location (the race database's start-up race
+    // comes with the race database); the track streams in around it before
+    // the first tick, so the sections there are active when the race begins.
+    World_DEBUGStartLocation(mStartPosition, mStartDirection);
+    OSReport("race start: (%.2f, %.2f, %.2f) facing (%.3f, %.3f, %.3f)\n", mStartPosition.x, mStartPosition.y,
+             mStartPosition.z, mStartDirection.x, mStartDirection.y, mStartDirection.z);
+    Sim::SetStream(mStartPosition, true);
+    OSReport("race start: %d track sections active around it\n", TheTrackStreamer.GetNumSectionsActivated());
     OSReport("quick game: loading step 0\n");
 }
 

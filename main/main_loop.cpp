@@ -49,7 +49,8 @@
 #include "sim/events/event_allocator.h"
 #include "sim/sim/sim_events.h"
 #include "sim/sim/sim_system.h"
-#include "world/track_streamer.h"
+#include "world/track/track_streamer.h"
+#include "world/world_object.h"
 #include "world/world_startup.h"
 
 #include <new>

@@ -1,8 +1,7 @@
 // The world as the game flow reaches it when regions load and unload: the
-// track table (from the track bundle's chunk 0x34201), the world object, the
-// world connections, prop exclusions, scenery groups, time of day, collision
-// packs and the streaming region and pool of the track streamer. Least forms:
-// they keep the state the flow and its tests read.
+// track table (from the track bundle's chunk 0x34201), the world connections,
+// prop exclusions, scenery groups, time of day and collision packs. Least
+// forms: they keep the state the flow and its tests read.
 #pragma once
 #include "world/track_info_format.h"
 
@@ -10,14 +9,6 @@
 
 struct bChunk;
 
-
-class World {
-public:
-    World();  // becomes the current world
-    ~World(); // clears the current world
-    static int GetWorldsMade();
-};
-extern World* pCurrentWorld;
 
 namespace WorldConn {
 void InitServices();
@@ -29,6 +20,9 @@ namespace Props {
 void RemoveExclusions(unsigned mask);
 void AddExclusions(unsigned mask);
 unsigned GetExclusions();
+void RestoreScenery();
+void ResetTimers();
+int GetRestoreCount(); // scenery restores so far
 } // namespace Props
 
 class WCollisionAssets {
@@ -51,20 +45,6 @@ const char* GetTimeOfDaySuffix(int timeOfDay);
 void EnableSceneryGroup(unsigned hash, bool flag);
 void DisableAllSceneryGroups(int flag);
 
-// The track streamer's region and pool (the section streaming itself comes
-// with the world's streaming code).
-namespace TrackStreamerRegion {
-// The streaming pool (number 7) of size bytes rounded up to 128, in the second arena.
-void InitMemoryPool(int size);
-int GetMemoryPoolSize();
-// Opens the region's stream bundle by name; a missing stream file is reported by name.
-void InitRegion(const char* streamFile, bool splitScreen);
-void CloseRegion();
-const char* GetRegionName(); // "" when none is open
-bool MakeSpaceInPool(int size, bool jettison, int defragMode);
-bool IsLoading();
-void WaitForCurrentLoadingToComplete();
-} // namespace TrackStreamerRegion
 
 namespace SunAndSky {
 void Set(const char* name);

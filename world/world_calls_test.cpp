@@ -1,6 +1,7 @@
 // The world calls of the simulation: the streaming position reaches the track
 // streamer in render space, and the world's subsystems are registered.
-#include "world/track_streamer.h"
+#include "world/grid_maker.h"
+#include "world/track/track_streamer.h"
 #include "world/world_subsystems.h"
 
 #include "sim/sim/sim_test_support.h"
@@ -23,7 +24,7 @@ TEST_F(WorldCalls, TheStreamingPositionReachesTheTrackStreamerInRenderSpace) {
     EXPECT_EQ(grid.GetStartPos().y, 2.0f);
     ASSERT_TRUE(TheTrackStreamer.HasStreamingPosition(0));
     EXPECT_FALSE(TheTrackStreamer.HasStreamingPosition(1));
-    const bVector3& p = TheTrackStreamer.GetStreamingPosition(0);
+    const bVector3& p = TheTrackStreamer.GetStreamingPositionEntry(0).mPosition;
     EXPECT_EQ(p.x, 3.0f);
     EXPECT_EQ(p.y, -1.0f);
     EXPECT_EQ(p.z, 2.0f);

@@ -3,7 +3,6 @@
 
 namespace {
 WWorld sWorld;
-int sServices = 0;
 } // namespace
 
 void emEventManagerInit() {}
@@ -17,8 +16,5 @@ void WRaceLineManager::Init() {}
 void Props::Init() {}
 void DebugVehicleSelection::Init() {}
 void DebugWorld::Init() {}
-
-void World_Service() { ++sServices; }
-int GetWorldServiceCount() { return sServices; }
 
 void TickOverTimeOfday() {}

@@ -1,6 +1,6 @@
-// The world as start-up and the frame reach it: the track event manager, the
-// collision world, surfaces, racing lines, props, the development tools, the
-// per-frame world service and the time of day. No track is loaded yet, so the
+// The world as start-up reaches it: the track event manager, the collision
+// world, surfaces, racing lines, props, the development tools and the time of
+// day (the per-frame world service is the world object's). No track is loaded yet, so the
 // services find nothing to do.
 #pragma once
 #include "world/dynamic_surface.h"
@@ -28,8 +28,5 @@ namespace DebugWorld {
 void Init();
 }
 
-// Per frame: in-game streaming, scene-node updates, the gameplay manager's world notification.
-void World_Service();
-int GetWorldServiceCount();
 // Advances the time of day a step when the race time crosses the next step boundary.
 void TickOverTimeOfday();

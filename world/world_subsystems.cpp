@@ -1,12 +1,11 @@
-// The world's simulation subsystem records. The world, its road network,
-// racing lines and scenery are not built yet, so starting and stopping them
-// has nothing to do.
+// The world's simulation subsystem records. The road network, racing lines
+// and scenery are not built yet, so starting and stopping them has nothing to
+// do; the world's own start and stop are the world object's.
 #include "world/world_subsystems.h"
+#include "world/world_object.h"
 
 #include "sim/sim/sim_system.h"
 
-void World_Init() {}
-void World_Shutdown() {}
 void ResetScenery() {}
 void WRoadNetwork::Init() {}
 void WRoadNetwork::Shutdown() {}

@@ -3,8 +3,6 @@
 // "SceneryModel" (whose start and stop are both ResetScenery).
 #pragma once
 
-void World_Init();
-void World_Shutdown();
 void ResetScenery();
 
 namespace WRoadNetwork {

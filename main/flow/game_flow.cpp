@@ -25,7 +25,8 @@
 #include "render/render_startup.h"
 #include "sim/sim/sim_system.h"
 #include "world/region_services.h"
-#include "world/track_streamer.h"
+#include "world/track/track_streamer.h"
+#include "world/world_object.h"
 #include "world/world_startup.h"
 
 GameFlowManager TheGameFlowManager;
@@ -147,7 +148,7 @@ void BeginGameFlowLoadingFrontEnd(int) {
     ReconfigureMemory(false);
     Localize::LoadLanguageResources(1, 1, 0, 0);
     TheGameFlowManager.SetWaitingForCallback("GameFlowLoadingFrontEndPart1", 0);
-    TrackStreamerRegion::MakeSpaceInPool(0x7FFFFFFF, true, 2);
+    TheTrackStreamer.MakeSpaceInPool(0x7FFFFFFF, true, TrackStreamer::DEFRAG_COMPACT_UP);
     LoadFrontEndBundle("FRONTEND\\FRONTB1.BUN", &GameFlowLoadingFrontEndPart1);
 }
 
@@ -174,7 +175,7 @@ void LoadFrontEndRegion() {
     LoadResourceFile("TRACKS\\L6R_FE.BUN", 2, 1, nullptr, nullptr);
     MiniMainLoopUntilLoaded();
     TrackInfo::LoadedTrackInfo = TrackInfo::GetTrackInfo(kFrontEndTrack);
-    TrackStreamerRegion::InitRegion("TRACKS\\STREAML6R_FE.BUN", false);
+    TheTrackStreamer.InitRegion("TRACKS\\STREAML6R_FE.BUN", false);
     MiniMainLoopUntilLoaded();
     InitTopologyAndSceneryGroups();
     WorldConn::InitServices();
@@ -208,7 +209,7 @@ void GameFlowLoadingFrontEndPart5(int) {
 
 void DelayWaitForLoadingScreen(int) {
     const bool garageNotReady = FeGarageMain::spInstance && !FeGarageMain::spInstance->mReady;
-    if (TrackStreamerRegion::IsLoading() || garageNotReady || !LoadingScreenBase::mAllowLoadingScreenToExit) {
+    if (TheTrackStreamer.IsLoadingInProgress() || garageNotReady || !LoadingScreenBase::mAllowLoadingScreenToExit) {
         TheGameFlowManager.SetSingleFunction(&DelayWaitForLoadingScreen, 0, "DelayWaitForLoadingScreen");
         return;
     }
@@ -228,7 +229,7 @@ void BeginGameFlowUnloadingFrontEnd(int) {
     GarageCarLoader::Destroy();
     TheCarLoader.UnloadEverything();
     if (IsQueuedFileBusy()) BlockWhileQueuedFileBusy();
-    TrackStreamerRegion::CloseRegion();
+    TheTrackStreamer.CloseRegion();
     WWorld::Close();
     Sim::Shutdown();
     delete pCurrentWorld;

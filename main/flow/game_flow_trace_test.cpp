@@ -18,6 +18,7 @@
 #include "sim/sim/sim_system.h"
 #include "sndlib/bank/snd_bank.h"
 #include "world/region_services.h"
+#include "world/track/track_streamer.h"
 #include "world/track/track_data.h"
 #include "world/track/visible_sections.h"
 
@@ -81,13 +82,18 @@ TEST(GameFlowTrace, FrontEndRaceLeaveRestartAndUnloadFollowTheStatesInOrder) {
     EXPECT_EQ(FindResourceFile(2), nullptr); // every front-end file is gone
     EXPECT_NE(FindResourceFile("TRACKS\\L6R.BUN"), nullptr);
     EXPECT_NE(FindResourceFile("GLOBAL\\INGAMEB.BUN"), nullptr); // renamed after it was started
-    EXPECT_STREQ(TrackStreamerRegion::GetRegionName(), "TRACKS\\STREAML6R.BUN");
+    EXPECT_STREQ(TheTrackStreamer.GetRegionFileName(), "TRACKS\\STREAML6R.BUN");
     // The development track's tables came with its bundle.
     EXPECT_NE(TheVisibleSectionManager.FindDrivableSection(101), nullptr);
     EXPECT_EQ(GetNumTrackPositionMarkers(SkipFETrackNumber, bStringHash("SkipFEStartPosition")), 1);
     EXPECT_NE(GetTrackPositionMarker("SkipFEStartPosition", 0), nullptr);
     EXPECT_GT(TheTrackPathManager.GetNumZones(), 0);
     EXPECT_EQ(SNDBANKI_valid(GetInGameSoundBankHandle()), 0) << "the sample bank is registered before the race";
+    // The race starts at the head of the straight, with the sections around it active before the first tick.
+    for (int n : {101, 102, 108, 111, 112, 118, 2400, 2500, 2600})
+        EXPECT_EQ(TheTrackStreamer.FindSection(n)->mStatus, SECTION_ACTIVATED) << n;
+    EXPECT_EQ(TheTrackStreamer.FindSection(105)->mStatus, SECTION_UNLOADED);
+    EXPECT_FALSE(TheTrackStreamer.IsLoadingInProgress());
 
     sStates.clear();
     TheGameFlowManager.UnloadTrack(); // the unloading runs at once, then the front end loads
@@ -143,6 +149,8 @@ TEST(GameFlowTraceDeathTest, TheRegionLoaderStopsWhenTheTrackBundleCannotBeNamed
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(LoadTrackNamed("NOSUCH", 0), "TRACKS\\\\NOSUCH\\.BUN: the track bundle is missing");
     EXPECT_DEATH(LoadTrackNamed(nullptr, int(TrackInfo::kRegionNameMax)), "GLOBALB.LZC: track 1337: its region name is not terminated .* so its file TRACKS\\\\<region>\\.BUN cannot");
+    EXPECT_DEATH(LoadTrackNamed("..\\SAVE", 0), "track 1337: its region name \"\\.\\.\\\\SAVE\" holds '\\.' \\(only letters, digits and '_' name a file\\)");
+    EXPECT_DEATH(LoadTrackNamed("", 0), "track 1337: its region name is empty");
     // 22 characters of name leave "TRACKS\...BUN" one past the 31 the buffer holds.
     EXPECT_DEATH(LoadTrackNamed("ABCDEFGHIJKLMNOPQRSTUV", 0), "track 1337: the file name TRACKS\\\\<region>\\.BUN built with region \"ABCDEFGHIJKLMNOPQRSTUV\" exceeds 31 characters");
     EXPECT_DEATH(

@@ -24,6 +24,7 @@
 #include "render/render_startup.h"
 #include "sim/attrib/vault.h"
 #include "world/region_services.h"
+#include "world/track/track_streamer.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -107,7 +108,7 @@ void LoadGlobalChunks() {
 
     const int carPool = CalculateCarLoaderPoolSize(false);
     const int frameBuffers = int(eGetDesiredFrameMallocBufferSize(false));
-    TrackStreamerRegion::InitMemoryPool(frameBuffers + CalculateTrackStreamerPoolSize() + carPool);
+    TheTrackStreamer.InitMemoryPool(frameBuffers + CalculateTrackStreamerPoolSize() + carPool);
     eAllocateFrameMallocBuffers(unsigned(frameBuffers), 7);
     TheCarLoader.SetMemoryPoolSize(carPool);
 

@@ -30,7 +30,9 @@
 #include "platform/os_report.h"
 #include "sim/sim/sim_system.h"
 #include "world/region_services.h"
+#include "world/world_object.h"
 #include "world/world_startup.h"
+#include "world/track/track_streamer.h"
 
 #include <cstring>
 
@@ -84,6 +86,17 @@ void BuildTrackFilename(const char* pattern, char* out, int outSize) {
     if (length < 0)
         OSPanic(__FILE__, __LINE__, "%s: track %d: its region name is not terminated within %u bytes, so its file %s "
                 "cannot be named", kTrackTableFile, info->GetTrackNumber(), TrackInfo::kRegionNameMax, kind);
+    // The name becomes part of a path: only letters, digits and '_' keep it a plain file name under TRACKS.
+    for (int i = 0; i < length; ++i) {
+        const char c = info->GetRegionName()[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
+            OSPanic(__FILE__, __LINE__, "%s: track %d: its region name \"%.*s\" holds '%c' (only letters, digits and '_' "
+                    "name a file), so its file %s cannot be named", kTrackTableFile, info->GetTrackNumber(), length,
+                    info->GetRegionName(), c, kind);
+    }
+    if (length == 0)
+        OSPanic(__FILE__, __LINE__, "%s: track %d: its region name is empty, so its file %s cannot be named", kTrackTableFile,
+                info->GetTrackNumber(), kind);
     char name[256];
     const int n = bSNPrintf(name, int(sizeof name), pattern, info->GetRegionName());
     if (n < 0 || n >= int(sizeof name) || !GetTODFilename(GetCurrentTimeOfDay(), name, out, outSize))
@@ -166,7 +179,7 @@ void RegionLoader::LoadHandler(void* self) {
 void RegionLoader::FinishedLoading() {
     char file[kTrackNameSize];
     BuildTrackFilename("TRACKS\\STREAM%s.BUN", file, int(sizeof file));
-    TrackStreamerRegion::InitRegion(file, IsRaceSplitScreen());
+    TheTrackStreamer.InitRegion(file, IsRaceSplitScreen());
     TheGameFlowManager.SetSingleFunction(&BeginGameFlowLoadTrack, 0, "BeginGameFlowLoadTrack");
 }
 
@@ -249,7 +262,7 @@ void TrackLoader::Unload() {
 
 void RegionLoader::Unload() {
     TheGameFlowManager.SetState(GAMEFLOW_STATE_UNLOADING_REGION);
-    TrackStreamerRegion::CloseRegion();
+    TheTrackStreamer.CloseRegion();
     WWorld::Close();
     UnloadAemsInGame();
     UnloadResourceFile(mTrack);
@@ -257,7 +270,7 @@ void RegionLoader::Unload() {
     UnloadResourceFile(mInGameA);
     mTrack = mInGameB = mInGameA = nullptr;
     FEngHud::ClearHudElements();
-    TrackStreamerRegion::MakeSpaceInPool(1, true, 1);
+    TheTrackStreamer.MakeSpaceInPool(1, true, TrackStreamer::DEFRAG_COMPACT_DOWN);
     Localize::LoadLanguageResources(1, 0, 0, 0);
     TrackInfo::LoadedTrackInfo = TrackInfo::GetTrackInfo(0);
     TheSlotPoolManager.CleanupExpandedSlotPools();

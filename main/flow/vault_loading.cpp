@@ -14,6 +14,7 @@
 #include "sim/attrib/dep_files.h"
 #include "sim/attrib/vault.h"
 #include "world/region_services.h"
+#include "world/track/track_streamer.h"
 
 Attrib::Vault* gDatabaseVault = nullptr;
 
@@ -104,7 +105,7 @@ void LoadFrontEndVault(bool allocHigh, bool useStreamingPool, bool asynchronous)
     if (allocHigh) flags |= BMALLOC_LOW_END;
     int size = bFileSize(kFrontEndVaultFile);
     if (useStreamingPool) {
-        TrackStreamerRegion::MakeSpaceInPool(kFrontEndVaultFileTSSize, true, 1);
+        TheTrackStreamer.MakeSpaceInPool(kFrontEndVaultFileTSSize, true, TrackStreamer::DEFRAG_COMPACT_DOWN);
         flags = (flags & ~BMALLOC_LOW_END) | kStreamingPool;
     }
     if (size <= 0) {
@@ -136,7 +137,7 @@ void CreateFrontEndVault(void* image, int imageSize, bool allocHigh, bool useStr
     int copyFlags = allocHigh ? BMALLOC_LOW_END : 0;
     if (useStreamingPool) {
         copyFlags = kStreamingPool;
-        TrackStreamerRegion::MakeSpaceInPool(kFrontEndVaultAttribTSSize, true, 1);
+        TheTrackStreamer.MakeSpaceInPool(kFrontEndVaultAttribTSSize, true, TrackStreamer::DEFRAG_COMPACT_DOWN);
     }
     // The two classes outlive the vault: their tables are rebuilt with the
     // normal allocator, before the temporary high one is installed, so that

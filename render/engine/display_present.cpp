@@ -7,6 +7,7 @@
 #include "render/engine/render_hooks.h"
 #include "render/engine/render_internal.h"
 #include "render/engine/render_target.h"
+#include "render/render_sync.h"
 
 u32 eMAX_ITERATIONS = 50331648;
 bool bESyncError = false, bHangDiagnose = false, bStallWorkaround = false, bDLSaveContext = false;
@@ -113,6 +114,8 @@ void eEndScene() {
 }
 
 void eWaitUntilRenderingDone() {
+    if (WaitUntilRenderingDoneDisabled) return;
+    NoteRenderingWait();
     GXSetDrawSync(__sync_token);
     while (GXReadDrawSync() != __sync_token) {
     }

@@ -13,6 +13,7 @@
 #include "tools/common/byte_writer.h"
 #include "tools/mkdisc/disc_part.h"
 #include "tools/track/dev_track.h"
+#include "tools/track/track_streamer_writer.h"
 #include "world/track_info_format.h"
 
 #include <algorithm>
@@ -59,7 +60,9 @@ std::vector<uint8_t> PadBundle(size_t bytes = 24) {
 }
 
 // The development track also carries the circuit the track builder makes.
-bool TrackBundle(int number, std::vector<uint8_t>* out) {
+// Its stream file holds every section the builder made; other tracks stream nothing.
+bool TrackBundle(int number, std::vector<uint8_t>* out, std::vector<uint8_t>* stream) {
+    *stream = PadBundle();
     ChunkWriter w;
     w.Pad(8);
     w.Chunk(0x17006, std::vector<uint8_t>(16, 0)); // colour cube
@@ -71,6 +74,10 @@ bool TrackBundle(int number, std::vector<uint8_t>* out) {
             fprintf(stderr, "mkdisc: %s\n", error.c_str());
             return false;
         }
+        const StreamRegionSpec spec = DevelopmentStreamRegion(built);
+        StreamRegion region = BuildStreamRegion(spec);
+        WriteStreamRegionChunks(w, spec, region);
+        *stream = std::move(region.mStreamFile);
     }
     *out = w.Take();
     return true;
@@ -102,9 +109,9 @@ bool BuildRegionFiles(const std::filesystem::path& root) {
               Write(root, "GLOBAL", "InGameA.bun", PadBundle()) &&
               Write(root, "GLOBAL", "INGAMEB.LZC", LZCompressBytes(PadBundle(40)));
     for (const SampleTrack& t : kSampleTracks) {
-        std::vector<uint8_t> bundle;
-        ok = ok && TrackBundle(t.mNumber, &bundle) && Write(root, "TRACKS", std::string(t.mDirectory) + ".BUN", bundle) &&
-             Write(root, "TRACKS", std::string("STREAM") + t.mDirectory + ".BUN", PadBundle());
+        std::vector<uint8_t> bundle, stream;
+        ok = ok && TrackBundle(t.mNumber, &bundle, &stream) && Write(root, "TRACKS", std::string(t.mDirectory) + ".BUN", bundle) &&
+             Write(root, "TRACKS", std::string("STREAM") + t.mDirectory + ".BUN", stream);
     }
     return ok;
 }

@@ -1,6 +1,7 @@
 // Writes seeds for the track-chunk fuzz target: each table chunk of the
 // development track, as one kind byte and the chunk's payload.
 #include "tools/track/dev_track.h"
+#include "tools/track/track_streamer_writer.h"
 
 #include <cstdio>
 #include <cstring>
@@ -38,5 +39,30 @@ int main(int argc, char** argv) {
         }
         at += 8 + size;
     }
+    // The streamer's kind: the development region's table and disc bundles.
+    const kltools::StreamRegionSpec spec = kltools::DevelopmentStreamRegion(built);
+    const kltools::StreamRegion region = kltools::BuildStreamRegion(spec);
+    kltools::ChunkWriter s;
+    kltools::WriteStreamRegionChunks(s, spec, region);
+    const std::vector<uint8_t> chunks = s.Take();
+    std::vector<uint8_t> table, bundles;
+    for (size_t at = 0; at + 8 <= chunks.size();) {
+        uint32_t id, size;
+        std::memcpy(&id, &chunks[at], 4);
+        std::memcpy(&size, &chunks[at + 4], 4);
+        if (id == 0x34110) table.assign(chunks.begin() + long(at + 8), chunks.begin() + long(at + 8 + size));
+        if (id == 0x34113) bundles.assign(chunks.begin() + long(at + 8), chunks.begin() + long(at + 8 + size));
+        at += 8 + size;
+    }
+    const std::string path = std::string(argv[1]) + "/streamer.bin";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return 1;
+    const uint8_t kind = 6;
+    const uint32_t tableBytes = uint32_t(table.size());
+    std::fwrite(&kind, 1, 1, f);
+    std::fwrite(&tableBytes, 4, 1, f);
+    std::fwrite(table.data(), 1, table.size(), f);
+    std::fwrite(bundles.data(), 1, bundles.size(), f);
+    std::fclose(f);
     return written > 0 ? 0 : 1;
 }

@@ -90,7 +90,6 @@ bool BuildCircuit(const std::vector<CircuitPoint>& points, const TrackBuildOptio
     const int lod = 10;
     out->mVisible.mLODOffset = lod;
     out->mSegmentSection.assign(size_t(n), 0);
-    LoadingSpec loading;
     for (int k = 0; k < sections; ++k) {
         const int first = k * n / sections;
         const int last = (k + 1) * n / sections; // shared with the next section; n wraps to 0
@@ -115,7 +114,8 @@ bool BuildCircuit(const std::vector<CircuitPoint>& points, const TrackBuildOptio
         std::sort(visible.begin(), visible.end());
         visible.erase(std::unique(visible.begin(), visible.end()), visible.end());
         out->mVisible.mDrivable.push_back({number, visible, 0});
-        loading.mDrivable.push_back(number);
+        // A loading group of its own per section: the streamer loads what the section sees.
+        out->mVisible.mLoading.push_back({{number}, {}});
 
         ZoneSpec zone;
         zone.mKind = TRACK_PATH_ZONE_STREAMER_PREDICTION;
@@ -144,7 +144,6 @@ bool BuildCircuit(const std::vector<CircuitPoint>& points, const TrackBuildOptio
         box.mHalfExtents = bVector3(10.0f, points[size_t(mid % n)].mWidth * 0.5f, 3.0f);
         out->mBoxes.push_back(box);
     }
-    out->mVisible.mLoading.push_back(loading);
 
     for (int i = 0; i < n; ++i)
         for (float side : {1.0f, -1.0f})

@@ -68,7 +68,9 @@ TEST_F(DevelopmentTrack, CentrelinePointsFallInTheSectionTheyWereCutInto) {
     EXPECT_NEAR(length, 2000.0f, 40.0f);
     for (int s = 101; s <= 108; ++s) {
         EXPECT_NE(TheVisibleSectionManager.FindDrivableSection(s), nullptr) << s;
-        EXPECT_EQ(TheVisibleSectionManager.FindLoadingSection(s), TheVisibleSectionManager.FindLoadingSection(101));
+        LoadingSection* group = TheVisibleSectionManager.FindLoadingSection(s);
+        ASSERT_NE(group, nullptr) << s;
+        EXPECT_EQ(group->mNumDrivableSections, 1);
     }
     // Each streaming zone names the sections ahead of the one it covers.
     const bVector3 start = RenderAt(0, 0.5f);

@@ -64,6 +64,7 @@ public:
     void DebugPrint() const {}
 
     int GetPoolNumber() const { return mPoolNumber; }
+    const char* GetName() const { return mName; }
     u32 GetBase() const { return mBase; }
     int GetSize() const { return mSize; }
     int GetNumSpareNodes() const { return mNumSpare; }

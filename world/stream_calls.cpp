@@ -1,30 +1,11 @@
-// The streaming positions. No track sections exist to load yet, so the service
-// steps have nothing to do and loading is always complete.
-#include "world/track_streamer.h"
+// The simulation's calls into the track streamer (streaming position and
+// services) and the streamer's call into the collision grid's start position.
+#include "world/grid_maker.h"
 
 #include "sim/iface/world_calls.h"
+#include "world/track/track_streamer.h"
 
 WGridMaker* WGridMaker::fgGridMaker = nullptr;
-TrackStreamer TheTrackStreamer;
-
-void TrackStreamer::ClearStreamingPositions() {
-    for (bool& set : mSet) set = false;
-}
-
-void TrackStreamer::SetStreamingPosition(int index, const bVector3* position) {
-    if (index < 0 || index >= kMaxStreamingPositions || position == nullptr) return;
-    mPositions[index] = *position;
-    mSet[index] = true;
-}
-
-bool TrackStreamer::HasStreamingPosition(int index) const {
-    return index >= 0 && index < kMaxStreamingPositions && mSet[index];
-}
-
-void TrackStreamer::ServiceGameState() {}
-void TrackStreamer::ServiceNonGameState() {}
-void TrackStreamer::BlockUntilLoadingComplete() {}
-bool TrackStreamer::CheckLoadingBar() const { return false; }
 
 namespace {
 const bool sInstalled = [] {
@@ -40,6 +21,9 @@ const bool sInstalled = [] {
     c.mServiceGameState = [] { TheTrackStreamer.ServiceGameState(); };
     c.mServiceNonGameState = [] { TheTrackStreamer.ServiceNonGameState(); };
     c.mBlockUntilLoadingComplete = [] { TheTrackStreamer.BlockUntilLoadingComplete(); };
+    gTrackStreamerHooks.SetGridStartPos = [](const bVector3& p) {
+        if (WGridMaker::fgGridMaker != nullptr) WGridMaker::fgGridMaker->SetStartPos(UMath::Vector3{p.x, p.y, p.z});
+    };
     return true;
 }();
 } // namespace

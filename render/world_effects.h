@@ -1,0 +1,19 @@
+// The renderer's world effects as the world object starts and stops them and
+// the streamer reports track loading: the sky's loading notice, skid marks,
+// the clans of world models and the rain base. Counted until they draw.
+#pragma once
+
+void NotifySkyLoader(); // track loading finished
+int GetNumSkyNotices();
+
+void InitClans();
+void CloseClans();
+bool AreClansOpen();
+
+namespace SkidSet {
+void InitSkids(int count);
+void CloseSkids();
+int GetNumSkidSets(); // 0 when closed
+} // namespace SkidSet
+
+void SetRainBase();

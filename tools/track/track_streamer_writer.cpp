@@ -1,0 +1,191 @@
+// Lays out the stream file and writes the streamer's chunks with the runtime's records.
+#include "tools/track/track_streamer_writer.h"
+
+#include "tools/codec/lz_writer.h"
+#include "tools/track/track_builder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <type_traits>
+
+namespace kltools {
+
+namespace {
+
+constexpr size_t kUnit = TrackStreamerData::kBundleOffsetUnit;
+
+// Writes each field of a record in file order.
+struct FieldWriter {
+    ByteWriter& mOut;
+    template <class T>
+    void operator()(T& v) {
+        if constexpr (std::is_array_v<T>) {
+            mOut.Raw(&v, sizeof v);
+        } else if constexpr (std::is_floating_point_v<T>) {
+            mOut.F32(v);
+        } else if constexpr (sizeof(T) == 1) {
+            mOut.U8(uint8_t(v));
+        } else if constexpr (sizeof(T) == 2) {
+            mOut.U16(uint16_t(v));
+        } else {
+            mOut.U32(uint32_t(v));
+        }
+    }
+};
+
+size_t RoundUnit(size_t n) { return (n + kUnit - 1) / kUnit * kUnit; }
+
+void SectionName(char (&out)[8], int number) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%c%d", number / 100 + 0x40, number % 100);
+    std::memset(out, 0, sizeof out);
+    std::memcpy(out, buf, std::min(sizeof out, std::strlen(buf)));
+}
+
+} // namespace
+
+std::vector<uint8_t> SectionChunks(int number, int size) {
+    ChunkWriter w;
+    // Two pad chunks, so the section is more than one chunk; the first carries the number.
+    const size_t first = 8;
+    w.Begin(0);
+    w.Out().U32(uint32_t(number));
+    w.Out().U32(0);
+    w.End();
+    const size_t rest = size_t(size) - (8 + first);
+    w.Pad(rest >= 8 ? rest - 8 : 0);
+    return w.Take();
+}
+
+StreamRegion BuildStreamRegion(const StreamRegionSpec& spec) {
+    StreamRegion out;
+    auto find = [&](int number) -> size_t {
+        for (size_t i = 0; i < spec.mSections.size(); ++i)
+            if (spec.mSections[i].mNumber == number) return i;
+        return spec.mSections.size();
+    };
+    out.mTable.resize(spec.mSections.size());
+    std::vector<bool> placed(spec.mSections.size(), false);
+    for (size_t i = 0; i < spec.mSections.size(); ++i) {
+        const StreamSectionSpec& s = spec.mSections[i];
+        TrackStreamingSection& t = out.mTable[i];
+        std::memset(&t, 0, sizeof t);
+        SectionName(t.mName, s.mNumber);
+        t.mSectionNumber = s16(s.mNumber);
+        t.mFileSlot = s.mFileSlot;
+        t.mSize = s.mSize;
+        t.mCompressedSize = s.mSize;
+        t.mBaseLoadingPriority = s.mBasePriority;
+        t.mCentre = s.mCentre;
+    }
+    std::vector<uint8_t>& file = out.mStreamFile;
+    for (const std::vector<int>& bundle : spec.mDiscBundles) {
+        file.resize(RoundUnit(file.size()), 0);
+        for (int number : bundle) {
+            const size_t i = find(number);
+            file.resize(RoundUnit(file.size()), 0);
+            out.mTable[i].mFileOffset = u32(file.size());
+            const std::vector<uint8_t> data = SectionChunks(number, spec.mSections[i].mSize);
+            file.insert(file.end(), data.begin(), data.end());
+            placed[i] = true;
+        }
+    }
+    for (size_t i = 0; i < spec.mSections.size(); ++i) {
+        if (placed[i]) continue;
+        const StreamSectionSpec& s = spec.mSections[i];
+        file.resize(RoundUnit(file.size()), 0);
+        out.mTable[i].mFileOffset = u32(file.size());
+        std::vector<uint8_t> data = SectionChunks(s.mNumber, s.mSize);
+        if (s.mCompressed) data = LZCompressBytes(data);
+        out.mTable[i].mCompressedSize = s32(data.size());
+        file.insert(file.end(), data.begin(), data.end());
+    }
+    return out;
+}
+
+void WriteStreamRegionChunks(ChunkWriter& w, const StreamRegionSpec& spec, const StreamRegion& region) {
+    w.Begin(TrackStreamerData::kChunkSections);
+    for (TrackStreamingSection t : region.mTable) {
+        FieldWriter f{w.Out()};
+        Fields(f, t);
+        w.Out().Fill(0, TrackStreamerData::kSectionRecordSize - offsetof(TrackStreamingSection, mLastNeededTimestamp));
+    }
+    w.End();
+    w.Begin(TrackStreamerData::kChunkInfo);
+    w.Out().U32(0);
+    w.Out().U32(0);
+    w.End();
+    w.Begin(TrackStreamerData::kChunkBarriers);
+    for (const bVector2& p : spec.mBarrierLines) {
+        w.Out().F32(p.x);
+        w.Out().F32(p.y);
+    }
+    w.End();
+    if (spec.mDiscBundles.empty()) return;
+    w.Begin(TrackStreamerData::kChunkDiscBundles);
+    for (const std::vector<int>& members : spec.mDiscBundles) {
+        auto entry = [&](int number) -> const TrackStreamingSection& {
+            for (const TrackStreamingSection& t : region.mTable)
+                if (t.mSectionNumber == number) return t;
+            return region.mTable.front();
+        };
+        const u32 start = entry(members.front()).mFileOffset;
+        const TrackStreamingSection& last = entry(members.back());
+        DiscBundleSection b;
+        std::memset(&b, 0, sizeof b);
+        b.mFileOffset = start;
+        b.mFileSize = last.mFileOffset + u32(last.mSize) - start;
+        std::snprintf(b.mName, sizeof b.mName, "Bundle%d", members.front());
+        b.mNumMembers = s8(members.size());
+        FieldWriter f{w.Out()};
+        Fields(f, b);
+        for (int number : members) {
+            DiscBundleMember m;
+            m.mSectionNumber = s16(number);
+            m.mOffset = s16((entry(number).mFileOffset - start) / kUnit);
+            Fields(f, m);
+            w.Out().U32(0); // the section pointer, filled by the loader
+        }
+    }
+    w.End();
+}
+
+StreamRegionSpec DevelopmentStreamRegion(const BuiltTrack& track) {
+    StreamRegionSpec spec;
+    const int lod = track.mVisible.mLODOffset;
+    for (const BoundarySpec& b : track.mVisible.mBoundaries) {
+        bVector2 centre(0, 0);
+        for (const bVector2& p : b.mOutline) {
+            centre.x += p.x / float(b.mOutline.size());
+            centre.y += p.y / float(b.mOutline.size());
+        }
+        const int k = b.mSection % 100;
+        StreamSectionSpec drivable;
+        drivable.mNumber = b.mSection;
+        drivable.mSize = 40960 + 4096 * k;
+        drivable.mCentre = centre;
+        spec.mSections.push_back(drivable);
+        StreamSectionSpec detail = drivable;
+        detail.mNumber = b.mSection + lod;
+        detail.mSize = 12288 + 1024 * k;
+        detail.mBasePriority = 10;
+        detail.mCompressed = k == 3; // one section of the region is stored compressed
+        spec.mSections.push_back(detail);
+    }
+    for (int fixed : {2400, 2500, 2600}) {
+        StreamSectionSpec s;
+        s.mNumber = fixed;
+        s.mSize = 8192;
+        spec.mSections.push_back(s);
+    }
+    if (track.mVisible.mBoundaries.size() >= 2)
+        spec.mDiscBundles.push_back({track.mVisible.mBoundaries[0].mSection + 1, track.mVisible.mBoundaries[0].mSection + 2});
+    for (size_t i = 0; i < track.mBarriers.size() && i < 4; ++i) {
+        spec.mBarrierLines.push_back(track.mBarriers[i].mStart);
+        spec.mBarrierLines.push_back(track.mBarriers[i].mEnd);
+    }
+    return spec;
+}
+
+} // namespace kltools
