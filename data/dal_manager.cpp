@@ -3,8 +3,41 @@
 
 DALManager gTheDALManager;
 
-bool DALManager::GetInt(int, int&, int, int, int) const { return false; }
-bool DALManager::SetInt(int, int, int, int, int) { return false; }
+bool DALManager::GetInt(int id, int& value, int, int, int) const {
+    for (const Served& s : mServed)
+        if (s.mUsed && s.mId == id) {
+            value = s.mValue;
+            return true;
+        }
+    return false;
+}
+
+bool DALManager::SetInt(int id, int value, int, int, int) {
+    for (Served& s : mServed)
+        if (s.mUsed && s.mId == id) {
+            s.mValue = value;
+            return true;
+        }
+    return false;
+}
+
+void DALManager::ServeInt(int id, int value) {
+    for (Served& s : mServed)
+        if (s.mUsed && s.mId == id) {
+            s.mValue = value;
+            return;
+        }
+    for (Served& s : mServed)
+        if (!s.mUsed) {
+            s = Served{id, value, true};
+            return;
+        }
+}
+
+void DALManager::StopServing(int id) {
+    for (Served& s : mServed)
+        if (s.mUsed && s.mId == id) s = Served{};
+}
 
 namespace DALPauseStates {
 

@@ -13,8 +13,19 @@ public:
     bool GetInt(int id, int& value, int a = -1, int b = -1, int c = -1) const;
     bool SetInt(int id, int value, int a = -1, int b = -1, int c = -1);
 
+    // Until the layers behind an id exist, the id can be served by a plain
+    // value (at most 16 ids): reads give it, writes replace it.
+    void ServeInt(int id, int value);
+    void StopServing(int id);
+
 private:
     bool mReady = false;
+    struct Served {
+        int mId = 0;
+        int mValue = 0;
+        bool mUsed = false;
+    };
+    Served mServed[16];
 };
 
 extern DALManager gTheDALManager;

@@ -53,3 +53,18 @@ int eGetFrameCounter() { return sFrameCounter; }
 void RenderConn::UpdateLoading() {}
 
 void MaybePrintUnusedTextures() {}
+
+namespace {
+int sScenes = 0;
+bool sInScene = false;
+} // namespace
+
+void eSetOrthographicMatrixToHW() {}
+void vsVtxAttrFmt(int) {}
+void InitGXlite() {}
+void eBeginScene() { sInScene = true; }
+void eEndScene() {
+    if (sInScene) ++sScenes;
+    sInScene = false;
+}
+int eGetScenesDrawn() { return sScenes; }

@@ -38,3 +38,14 @@ void UpdateLoading(); // advances the loading of vehicle render connections
 }
 
 void MaybePrintUnusedTextures(); // development report; nothing to report
+
+// The pieces of a 2-D frame (the disc-error screen draws one): orthographic
+// matrices, vertex format, the basic 2-D graphics state (the engine's
+// __InitGXlite: a name C++ reserves, so spelled without the underscores) and
+// the scene bracket. Nothing is drawn yet: scenes are counted.
+void eSetOrthographicMatrixToHW();
+void vsVtxAttrFmt(int format);
+void InitGXlite();
+void eBeginScene();
+void eEndScene();
+int eGetScenesDrawn(); // scenes begun and ended

@@ -32,6 +32,10 @@ public:
     void BlockUntilLoadingComplete();
     // Whether the loading bar should show: sections are streaming in.
     bool CheckLoadingBar() const;
+    // Non-zero while the streamer is in a loading phase; the user allocations
+    // of its streaming pool (none: no section streams yet).
+    int mLoadingPhase = 0;
+    int GetUserAllocationsInPool() const { return 0; }
 
 private:
     bVector3 mPositions[kMaxStreamingPositions] = {};
