@@ -9,6 +9,7 @@
 #include <time.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/os_power.h"
 #include "platform/pad/pad_host.h"
@@ -31,6 +32,15 @@ SDL_Window* AsWindow(void* w) { return static_cast<SDL_Window*>(w); }
 std::unique_ptr<GxWindow> GxWindow::Create(char* error, u32 errorSize) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::snprintf(error, errorSize, "no display (%s)", SDL_GetError());
+        return nullptr;
+    }
+    // SDL falls back on drivers that show nothing to anyone: without a real
+    // display the run is headless, on its repeatable clock.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+        std::strcmp(driver, "evdev") == 0) {
+        std::snprintf(error, errorSize, "no display (SDL has only its %s video driver)", driver ? driver : "no");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
     std::unique_ptr<GxWindow> w(new GxWindow());
