@@ -33,8 +33,8 @@ const char* LeaveName(PlatformLeave how) {
 
 // False only when a test's hook keeps the program running.
 bool RunLeaveHook(PlatformLeave how) {
-    if (sLeaveHook && !sLeaveHook(how)) return false;
     OSReport("system: %s\n", LeaveName(how));
+    if (sLeaveHook && !sLeaveHook(how)) return false;
     fflush(stdout);
     fflush(stderr);
     return true;

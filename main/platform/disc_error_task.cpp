@@ -237,8 +237,13 @@ void RunDVDErrorTask() {
     if (InDVDErrorTask) return;
     InDVDErrorTask = true;
     for (int pass = 0;; ++pass) {
-        IOModule::GetIOModule()->Update();
-        if (cFEngJoyInput::mInstance) cFEngJoyInput::mInstance->HandleJoy();
+        // Input is the frame's own until the screen takes over: the task also
+        // runs at sync-task times, which follow the wall clock, and input read
+        // there would not come back at the same point of a replay.
+        if (pass > 0 || g_discErrorOccured) {
+            IOModule::GetIOModule()->Update();
+            if (cFEngJoyInput::mInstance) cFEngJoyInput::mInstance->HandleJoy();
+        }
         if (MemcardBusy()) {
             // A press while saving is carried out once the card is idle.
             if (OSGetResetButtonState()) {
