@@ -190,8 +190,12 @@ int main(int argc, char** argv) {
     display.mWindow = !cl.mHeadless;
     char displayError[700];
     if (!GxDisplayOpen(display, displayError, sizeof(displayError))) {
-        fprintf(stderr, "kerbline: %s\n", displayError);
-        return 2;
+        // Asked for off-screen drawing or screenshots: without them the run is not what was asked.
+        if (cl.mHeadless || cl.mScreenshotEvery > 0) {
+            fprintf(stderr, "kerbline: %s\n", displayError);
+            return 2;
+        }
+        OSReport("display: none (%s); nothing is drawn\n", displayError);
     }
     const bool wallClock = cl.mWallClock || GxDisplayIsWindowed();
     // Headless runs repeat: frames, disc reads and the seed all follow the

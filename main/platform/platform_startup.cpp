@@ -22,6 +22,7 @@
 #include "platform/gx/vi.h"
 #include "platform/os_arena.h"
 #include "platform/os_fastcast.h"
+#include "platform/os_interrupt.h"
 #include "platform/os_power.h"
 #include "platform/os_thread.h"
 #include "platform/pad/kpad.h"
@@ -100,12 +101,14 @@ void InitPlatform() {
 
 void InitDisplaySystem() {
     int mode = bEURGB60 ? 1 : GetBuildRegionVideoMode();
+    // The video interface answers with the build region's format: 50 Hz PAL, or EURGB60.
+    ViSetTvFormat(mode == 0 ? VI_PAL : VI_EURGB60);
     SetVideoMode(mode);
     eSetDisplaySystem(mode);
 }
 
 void PowerCallback() { PowerButtonPressed = true; }
-void EnableInterrupts() {}
+void EnableInterrupts() { OSEnableInterrupts(); }
 void ServicePlatform() {}
 void FinishedRenderingFEngLayer() {}
 

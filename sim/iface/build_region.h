@@ -28,7 +28,8 @@ constexpr bool IsPal() { return true; }
 constexpr bool ShowLanguageSelect() { return false; } // the language follows the console
 
 // Installed by localisation; null reads as English.
-inline constinit int (*gCurrentLanguage)() = nullptr;
+using LanguageSource = int (*)();
+inline constinit LanguageSource gCurrentLanguage = nullptr;
 inline int CurrentLanguage() { return gCurrentLanguage ? gCurrentLanguage() : kEnglish; }
 
 // The languages this build offers: French and German.
