@@ -79,3 +79,17 @@ void InitializeSoundDriver() {
     if (!IsSoundEnabled || Snd::System::IsInited()) return;
     if (!StartSoundLibrary()) IsSoundEnabled = 0;
 }
+
+namespace {
+unsigned sSoundControlStates = 0;
+}
+
+void SoundPause(bool, int) {}
+
+void SetSoundControlState(bool on, int state, const char*) {
+    if (state < 0 || state > 31) return;
+    if (on) sSoundControlStates |= 1u << state;
+    else sSoundControlStates &= ~(1u << state);
+}
+
+bool IsSoundControlStateOn(int state) { return state >= 0 && state <= 31 && (sSoundControlStates >> state) & 1u; }

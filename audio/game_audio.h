@@ -17,13 +17,15 @@ public:
     // All game audio for one frame; nothing when sound is disabled or dt < 0.
     void Update(float dt);
     bool AreResourceLoadsPending() const { return false; }
-    void CloseSound() {}
+    void CloseSound() { ++mCloses; }
+    int GetCloses() const { return mCloses; }
 
     int GetUpdates() const { return mUpdates; }
     float GetLastStep() const { return mLastStep; }
 
 private:
     int mUpdates = 0;
+    int mCloses = 0;
     float mLastStep = 0.0f;
     double mClockSamples = 0.0; // output samples not yet given to the library's clocks
 };
@@ -35,3 +37,9 @@ bool IsAEMSMgrInitialized();
 // The audio system (g_pUqXSound) and the sound library; a library that cannot
 // start clears IsSoundEnabled.
 void InitializeSoundDriver();
+
+// Pausing sound: nothing in this program. Sound control states switch one
+// state (0..31) on or off; the label is for reports.
+void SoundPause(bool pause, int reason);
+void SetSoundControlState(bool on, int state, const char* label);
+bool IsSoundControlStateOn(int state);

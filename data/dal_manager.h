@@ -20,6 +20,7 @@ public:
     static constexpr int kMaxServed = 16;
     bool ServeInt(int id, int value);
     void Unserve(int id);
+    void StopServing(int id) { Unserve(id); }
     void UnserveAll() { mServedCount = 0; }
 
 private:

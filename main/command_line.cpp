@@ -20,19 +20,21 @@ const char* CommandLineUsage() {
            "  --replay FILE   replay the input log FILE; the run ends with the log\n"
            "  --audio-out FILE  write the sound into the WAV file FILE (32 kHz stereo; the run's\n"
            "                  steps pace it, so it repeats exactly)\n"
-           "  --wall-clock    pace frames and disc reads by the wall clock, seed from the time (default:\n"
-           "                  one video field per frame, modelled disc timing, a fixed seed: runs\n"
-           "                  repeat); without --audio-out the sound plays on the audio device\n"
+           "  --wall-clock    pace frames and disc reads by the wall clock, seed from the time, as a\n"
+           "                  window does (headless default: one video field per frame, modelled disc\n"
+           "                  timing, a fixed seed: runs repeat); without --audio-out the sound plays\n"
+           "                  on the audio device\n"
            "  --skip-fe       start a race on the development track (SkipFE) instead of the front end\n"
            "  --seed N        the random seed (default 0x12345678)\n"
            "  --set NAME=VALUE  set a development setting by name (e.g. SkipFENumAICars=5)\n"
            "  --abort-on-stop the system's stop aborts (a core for a debugger) instead of exiting with 3\n"
            "  --pad-script FILE  drive the controllers from a pad script instead of the host's\n"
            "  --trace-input   print every action an action queue accepts\n"
-           "  --headless      draw off-screen (EGL), with no window\n"
+           "  --headless      draw off-screen (EGL), with no window (also where there is no display)\n"
            "  --screenshot-every N DIR  write every N-th shown frame as DIR/frame_NNNNNN.png\n"
            "                  (DIR is created when missing)\n"
-           "  --help          this text\n";
+           "  --help          this text\n"
+           "SIGINT, SIGTERM and closing the window are the console's power button; F12 is its reset.\n";
 }
 
 std::string DefaultSaveDirectory() {

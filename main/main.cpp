@@ -17,6 +17,7 @@
 #include "platform/host_files.h"
 #include "platform/host_io.h"
 #include "platform/os_arena.h"
+#include "platform/os_power.h"
 #include "platform/os_report.h"
 #include "platform/os_thread.h"
 #include "platform/os_time.h"
@@ -66,6 +67,68 @@ bool StartPads(const CommandLine& cl) {
     return true;
 }
 
+// What the end of a run reports and closes, whether the game returned or the
+// system left (power, reset, return to the menu).
+struct RunEnd {
+    const CommandLine* mCommandLine = nullptr;
+    std::string mCapture, mSaved;
+    bool mReplaying = false;
+    bool mFinished = false;
+};
+RunEnd sRun;
+
+int FinishRun() {
+    if (sRun.mFinished) return 0;
+    sRun.mFinished = true;
+    const CommandLine& cl = *sRun.mCommandLine;
+    int status = 0;
+    if (Joylog::IsCapturing()) {
+        bool ok = Joylog::Save();
+        Joylog::StopCapturing();
+        OSReport("capture: %s (%lld bytes), saved as %s%s\n", sRun.mCapture.c_str(),
+                 static_cast<long long>(PlatformHostIOSize(sRun.mCapture.c_str())), sRun.mSaved.c_str(), ok ? "" : " FAILED");
+        if (!ok) status = 1;
+    } else if (!cl.mCapture.empty()) {
+        OSReport("capture: %s ended early (see above)\n", sRun.mCapture.c_str());
+        status = 1;
+    }
+    u64 audioFrames = PlatformAudioFramesRendered();
+    if (!PlatformAudioClose()) status = 1;
+    if (!cl.mAudioOut.empty())
+        OSReport("audio: %s (%llu frames)\n", cl.mAudioOut.c_str(), static_cast<unsigned long long>(audioFrames));
+    char time[32];
+    RealTimer.PrintToString(time, 0);
+    OSReport("frames: %ld; wall-clock time: %d ticks (%s); loop counter: %d; seed: 0x%08x; state: 0x%08x\n",
+             GetFramesRun(), RealTimer.GetPackedTime(), time, RealLoopCounter, bDefaultSeed, GetFinalStateChecksum());
+    if (sRun.mReplaying) {
+        if (Joylog::IsReplaying()) {
+            OSReport("replay: stopped after %ld frames, in step\n", GetFramesRun());
+        } else if (Joylog::ReplayRanToEnd()) {
+            OSReport("replay: ran to its end after %ld frames\n", GetFramesRun());
+        } else {
+            OSReport("replay: ended after %ld frames: %s\n", GetFramesRun(), Joylog::GetReplayEndReason());
+            status = 1;
+        }
+    }
+    if (GxDisplayIsOpen()) {
+        OSReport("display: %u frames shown, %u screenshots\n", GxDisplayFramesPresented(), GxDisplayScreenshotsWritten());
+        GxDisplayClose();
+    }
+    fflush(stdout);
+    // Reads may still be in flight (a run can end mid-load): stop the device
+    // workers and the timer before the statics they use are destroyed.
+    SYSTEM_runexits();
+    PlatformPadShutdown();
+    return status;
+}
+
+// The system leaves from inside a frame: the run ends as a finished one does.
+// The status stays 0, as the console's ways out have no failure to report.
+bool LeaveRun(PlatformLeave) {
+    FinishRun();
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -84,6 +147,8 @@ int main(int argc, char** argv) {
         fprintf(stderr, "kerbline: %s\n", discError);
         return 2;
     }
+    PlatformInstallPowerSignals();
+    PlatformSetRestartArguments(argc, argv);
     if (!PlatformArenaInit()) {
         fprintf(stderr, "kerbline: cannot map the memory arenas\n");
         return 1;
@@ -116,35 +181,40 @@ int main(int argc, char** argv) {
     PlatformStopAborts(cl.mAbortOnStop);
     if (!StartPads(cl)) return 2;
     ActionQueue::sTraceAccepted = cl.mTraceInput;
+    // The display: a window unless --headless asks for none; where no window
+    // can be made it says so and runs headless. Only a window changes the run:
+    // it is paced by the wall clock, as --wall-clock paces one.
+    GxDisplayOptions display;
+    display.mScreenshotEvery = static_cast<u32>(cl.mScreenshotEvery);
+    display.mScreenshotDir = cl.mScreenshotDir;
+    display.mWindow = !cl.mHeadless;
+    char displayError[700];
+    if (!GxDisplayOpen(display, displayError, sizeof(displayError))) {
+        // Asked for off-screen drawing or screenshots: without them the run is not what was asked.
+        if (cl.mHeadless || cl.mScreenshotEvery > 0) {
+            fprintf(stderr, "kerbline: %s\n", displayError);
+            return 2;
+        }
+        OSReport("display: none (%s); nothing is drawn\n", displayError);
+    }
+    const bool wallClock = cl.mWallClock || GxDisplayIsWindowed();
     // Headless runs repeat: frames, disc reads and the seed all follow the
     // virtual clock, which moves one video field per frame.
-    SetFramePacing(cl.mWallClock ? FramePacing::kWallClock : FramePacing::kVideoField);
-    if (!cl.mWallClock) {
+    SetFramePacing(wallClock ? FramePacing::kWallClock : FramePacing::kVideoField);
+    if (!wallClock) {
         PlatformClockUseVirtual(true, 0);
         PlatformClockSetDriver(OSGetCurrentThread());
         PlatformDvdModelTiming(true);
     }
-    if (!cl.mWallClock || cl.mSeedGiven) UseFixedRandomSeed(true, cl.mSeedGiven ? cl.mSeed : kFixedRandomSeed);
+    if (!wallClock || cl.mSeedGiven) UseFixedRandomSeed(true, cl.mSeedGiven ? cl.mSeed : kFixedRandomSeed);
     // Sound: into the file when asked, else on the device in wall-clock runs, else nowhere.
     AudioSinkKind sink = !cl.mAudioOut.empty() ? AudioSinkKind::kWavFile
-                         : cl.mWallClock       ? AudioSinkKind::kSdl
+                         : wallClock           ? AudioSinkKind::kSdl
                                                : AudioSinkKind::kNull;
     char audioError[1100];
     if (!PlatformAudioOpen(sink, cl.mAudioOut.c_str(), audioError, sizeof(audioError))) {
         fprintf(stderr, "kerbline: %s\n", audioError);
         return 2;
-    }
-    // The display: headless on EGL (the window is not built yet, so only these
-    // options open one). It never changes the run's steps: pacing stays as set.
-    if (cl.mHeadless || cl.mScreenshotEvery > 0) {
-        GxDisplayOptions display;
-        display.mScreenshotEvery = static_cast<u32>(cl.mScreenshotEvery);
-        display.mScreenshotDir = cl.mScreenshotDir;
-        char displayError[700];
-        if (!GxDisplayOpen(display, displayError, sizeof(displayError))) {
-            fprintf(stderr, "kerbline: %s\n", displayError);
-            return 2;
-        }
     }
 
     OSReport("disc: %s\n", PlatformDiscGetRoot());
@@ -158,46 +228,11 @@ int main(int argc, char** argv) {
     OSReport("MEM2 arena: %p-%p (%u bytes)\n", OSGetMEM2ArenaLo(), OSGetMEM2ArenaHi(),
              static_cast<unsigned>(static_cast<char*>(OSGetMEM2ArenaHi()) - static_cast<char*>(OSGetMEM2ArenaLo())));
 
-    bool replaying = Joylog::IsReplaying();
-    RunGame(argc, argv, cl.mFrames, replaying);
-
-    int status = 0;
-    if (Joylog::IsCapturing()) {
-        bool ok = Joylog::Save();
-        Joylog::StopCapturing();
-        OSReport("capture: %s (%lld bytes), saved as %s%s\n", capture.c_str(),
-                 static_cast<long long>(PlatformHostIOSize(capture.c_str())), saved.c_str(), ok ? "" : " FAILED");
-        if (!ok) status = 1;
-    } else if (!cl.mCapture.empty()) {
-        OSReport("capture: %s ended early (see above)\n", capture.c_str());
-        status = 1;
-    }
-    u64 audioFrames = PlatformAudioFramesRendered();
-    if (!PlatformAudioClose()) status = 1;
-    if (!cl.mAudioOut.empty())
-        OSReport("audio: %s (%llu frames)\n", cl.mAudioOut.c_str(), static_cast<unsigned long long>(audioFrames));
-    char time[32];
-    RealTimer.PrintToString(time, 0);
-    OSReport("frames: %ld; wall-clock time: %d ticks (%s); loop counter: %d; seed: 0x%08x; state: 0x%08x\n",
-             GetFramesRun(), RealTimer.GetPackedTime(), time, RealLoopCounter, bDefaultSeed, GetFinalStateChecksum());
-    if (replaying) {
-        if (Joylog::IsReplaying()) {
-            OSReport("replay: stopped after %ld frames, in step\n", GetFramesRun());
-        } else if (Joylog::ReplayRanToEnd()) {
-            OSReport("replay: ran to its end after %ld frames\n", GetFramesRun());
-        } else {
-            OSReport("replay: ended after %ld frames: %s\n", GetFramesRun(), Joylog::GetReplayEndReason());
-            status = 1;
-        }
-    }
-    if (GxDisplayIsOpen()) {
-        OSReport("display: %u frames shown, %u screenshots\n", GxDisplayFramesPresented(), GxDisplayScreenshotsWritten());
-        GxDisplayClose();
-    }
-    fflush(stdout);
-    // Reads may still be in flight (a run can end mid-load): stop the device
-    // workers and the timer before the statics they use are destroyed.
-    SYSTEM_runexits();
-    PlatformPadShutdown();
-    return status;
+    sRun.mCommandLine = &cl;
+    sRun.mCapture = capture;
+    sRun.mSaved = saved;
+    sRun.mReplaying = Joylog::IsReplaying();
+    PlatformSetLeaveHook(&LeaveRun);
+    RunGame(argc, argv, cl.mFrames, sRun.mReplaying);
+    return FinishRun();
 }

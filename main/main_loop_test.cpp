@@ -114,8 +114,16 @@ const std::vector<std::string> kStartupSteps = {
     // memory
     "bReserveMemoryPool(7)", "bReserveMemoryPool(8)", "bMemoryCreateTempHeapPool(24576)", "bInitTicker(60000.0f)",
     "bInitSharedStringPool(40960)", "AttribAlloc::Init()",
-    // platform
-    "InitPlatform()", "FirstBreakpoint()",
+    // platform: configuration, base library, OS, disc, video and pad, the arena
+    // and heap, threads and the 100 Hz timer, the disc id, the file system, the
+    // whole-file loader, the disc-error task, auto-fatal off, the quantisation
+    // registers, static buffers, the power callback
+    "InitPlatform()", "SCInit()", "bBaseLibraryInit()", "OSInit()", "DVDInit()", "VIInit()", "PADInit()",
+    "arenaLo = OSGetArenaLo()", "bMemoryInit()", "THREAD_init()", "TIMER_init(100)",
+    "g_GC_Disk_GameName = FirstWord(DVDGetCurrentDiskID()->mGameName)", "FILE_getopts(&opts)", "FILE_setopts(&opts)",
+    "FILE_init(nullptr, 0)", "ASYNCFILE_init(16, 0)", "InstallDVDErrorTask()", "DVDSetAutoFatalMessaging(false)",
+    "SetQuantisationRegisters()", "sLazyStaticBuffers.Allocate()", "OSSetPowerCallback(PowerCallback)",
+    "FirstBreakpoint()",
     // sound data, action names, renderer
     "InitAEMSMgr()", "ActionInit()", "ClearXenonEmitters()", "Render::Init()",
     // the wrist-strap screen

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -45,6 +46,7 @@ struct Drive {
     std::vector<DVDCommandBlock*> mHeld;
     s32 mStatus = kDvdDriveReady;
     int mStatusPolls = 0; // -1: until changed
+    std::vector<std::pair<s32, int>> mStatusQueue; // states that follow, with their polls
     int mPolls = 0;
     int mOpens = 0;
     std::vector<PlatformDvdTransfer> mTransfers;
@@ -273,8 +275,19 @@ bool DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* address, s32 length, s32 offs
 s32 DVDGetDriveStatus() {
     Drive& d = TheDrive();
     Guard lock(d.mLock);
-    if (!d.mTest) return d.mInFlight > 0 ? kDvdDriveBusy : kDvdDriveReady;
+    if (!d.mTest) {
+        // A disc directory that went away (unmounted, removed) is a drive without its disc.
+        const char* root = PlatformDiscGetRoot();
+        struct stat st;
+        if (*root && (::stat(root, &st) != 0 || !S_ISDIR(st.st_mode))) return kDvdDriveNoDisc;
+        return d.mInFlight > 0 ? kDvdDriveBusy : kDvdDriveReady;
+    }
     ++d.mPolls;
+    while (d.mStatusPolls == 0 && !d.mStatusQueue.empty()) {
+        d.mStatus = d.mStatusQueue.front().first;
+        d.mStatusPolls = d.mStatusQueue.front().second;
+        d.mStatusQueue.erase(d.mStatusQueue.begin());
+    }
     if (d.mStatusPolls == 0) return kDvdDriveReady;
     if (d.mStatusPolls > 0) --d.mStatusPolls;
     return d.mStatus;
@@ -301,6 +314,7 @@ void PlatformDvdSetTestMode(bool on) {
     d.mHeld.clear();
     d.mStatus = kDvdDriveReady;
     d.mStatusPolls = 0;
+    d.mStatusQueue.clear();
     d.mPolls = 0;
     d.mOpens = 0;
     d.mTransfers.clear();
@@ -348,6 +362,13 @@ void PlatformDvdSetDriveStatus(s32 status, int polls) {
     Guard lock(d.mLock);
     d.mStatus = status;
     d.mStatusPolls = polls < 0 ? -1 : polls;
+    d.mStatusQueue.clear();
+}
+
+void PlatformDvdQueueDriveStatus(s32 status, int polls) {
+    Drive& d = TheDrive();
+    Guard lock(d.mLock);
+    d.mStatusQueue.emplace_back(status, polls < 0 ? -1 : polls);
 }
 
 int PlatformDvdStatusPolls() {
@@ -380,3 +401,22 @@ int PlatformDvdOpenCount() {
     Guard lock(d.mLock);
     return d.mOpens;
 }
+
+namespace {
+DVDDiskID sDiskID = {{'R', 'K', 'B', 'P'}, {'0', '1'}, 0, 0};
+bool sAutoFatal = true;
+int sDiskChecks = 0;
+} // namespace
+
+void DVDInit() {}
+DVDDiskID* DVDGetCurrentDiskID() { return &sDiskID; }
+void DVDSetAutoFatalMessaging(bool on) { sAutoFatal = on; }
+bool DVDGetAutoFatalMessaging() { return sAutoFatal; }
+
+bool DVDCheckDiskAsync(DVDCommandBlock*, void (*callback)(s32, DVDCommandBlock*)) {
+    ++sDiskChecks;
+    // The host's disc is the one it was started with: the check ends at once.
+    if (callback) callback(1, nullptr);
+    return true;
+}
+int PlatformDvdDiskChecks() { return sDiskChecks; }

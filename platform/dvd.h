@@ -57,7 +57,24 @@ bool DVDClose(DVDFileInfo* fileInfo);
 // file read as zeros, as the disc's last sector does. Priority 0 is the most urgent.
 // False when the file is not open or a transfer is already in flight on it.
 bool DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* address, s32 length, s32 offset, DVDCallback callback, s32 priority);
+// A disc directory that has gone away reads as no disc (kDvdDriveNoDisc).
 s32 DVDGetDriveStatus();
+
+// The disc's identity: its game name first (four characters).
+struct DVDDiskID {
+    char mGameName[4];
+    char mCompany[2];
+    u8 mDiskNumber;
+    u8 mGameVersion;
+};
+void DVDInit(); // the drive needs no start-up on the host
+DVDDiskID* DVDGetCurrentDiskID();
+// Off: the game shows its own screen for a fatal drive error.
+void DVDSetAutoFatalMessaging(bool on);
+bool DVDGetAutoFatalMessaging();
+// Asks the drive to check the disc again; the host's check ends at once.
+bool DVDCheckDiskAsync(DVDCommandBlock* block, void (*callback)(s32 result, DVDCommandBlock* block));
+int PlatformDvdDiskChecks(); // calls of DVDCheckDiskAsync
 
 // Modelled timing (headless runs): the drive serves one transfer at a time in
 // priority order, each taking a fixed seek plus its bytes at a fixed rate of
@@ -89,6 +106,9 @@ bool PlatformDvdReleaseCompletion(int index);
 // The next `polls` calls of DVDGetDriveStatus report status (-1: until set again);
 // after them the drive reports ready.
 void PlatformDvdSetDriveStatus(s32 status, int polls = -1);
+// Appends a state for `polls` calls (-1: until set again) after the ones set
+// or queued before it, so a test scripts a sequence (cover open, busy, ready).
+void PlatformDvdQueueDriveStatus(s32 status, int polls);
 int PlatformDvdStatusPolls(); // calls of DVDGetDriveStatus since test mode was set
 
 struct PlatformDvdTransfer {

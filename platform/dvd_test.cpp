@@ -197,6 +197,25 @@ TEST_F(DiscFixture, InjectedDriveStatusLastsForTheGivenPolls) {
     EXPECT_EQ(PlatformDvdStatusPolls(), 9);
 }
 
+TEST_F(DiscFixture, QueuedDriveStatesFollowEachOther) {
+    PlatformDvdSetDriveStatus(kDvdDriveCoverOpen, 1);
+    PlatformDvdQueueDriveStatus(kDvdDriveBusy, 2);
+    PlatformDvdQueueDriveStatus(kDvdDriveRetry, 1);
+    const s32 expect[] = {kDvdDriveCoverOpen, kDvdDriveBusy, kDvdDriveBusy, kDvdDriveRetry, kDvdDriveReady};
+    for (s32 e : expect) EXPECT_EQ(DVDGetDriveStatus(), e);
+}
+
+TEST_F(DiscFixture, ADiscDirectoryThatGoesAwayReadsAsNoDisc) {
+    PlatformDvdSetTestMode(false);
+    EXPECT_EQ(DVDGetDriveStatus(), kDvdDriveReady);
+    const std::filesystem::path moved = mDir / "away";
+    std::filesystem::rename(mDir / "disc", moved);
+    EXPECT_EQ(DVDGetDriveStatus(), kDvdDriveNoDisc);
+    std::filesystem::rename(moved, mDir / "disc");
+    EXPECT_EQ(DVDGetDriveStatus(), kDvdDriveReady);
+    PlatformDvdSetTestMode(true);
+}
+
 TEST_F(DiscFixture, OutsideTestModeTheDriveThreadCompletesReads) {
     PlatformDvdSetTestMode(false);
     DVDFileInfo fi;

@@ -157,3 +157,5 @@ u32 OSCheckHeap(OSHeapHandle heap) {
     for (OsBlock* b = sHeaps[heap].mFree; b; b = b->mNext) total += b->mSize;
     return total;
 }
+
+void OSInit() {}

@@ -17,6 +17,10 @@ bool PlatformArenaInit(const PlatformArenaConfig& config = PlatformArenaConfig()
 bool PlatformArenaIsMapped();
 const PlatformArenaConfig& PlatformArenaGetConfig();
 
+// The OS start-up: on the host the arenas are mapped before it (PlatformArenaInit)
+// and nothing else needs starting.
+void OSInit();
+
 void* OSGetArenaLo();
 void* OSGetArenaHi();
 void OSSetArenaLo(void* newLo);

@@ -1,6 +1,7 @@
-// The arena mappings, the virtual clock and the panic hook.
+// The arena mappings, the virtual clock, the panic hook and the restart.
 #include "platform/host_disc.h"
 #include "platform/os_arena.h"
+#include "platform/os_power.h"
 #include "platform/os_report.h"
 #include "platform/os_time.h"
 
@@ -8,6 +9,10 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 TEST(PlatformArena, MapsBothArenasBelow4GB) {
     PlatformArenaConfig cfg;
@@ -86,4 +91,27 @@ TEST(PlatformDisc, RootMustBeAReadableDirectory) {
     EXPECT_NE(strstr(err, "/nonexistent/disc"), nullptr);
     EXPECT_TRUE(PlatformDiscSetRoot("/", err, sizeof(err)));
     EXPECT_STREQ(PlatformDiscGetRoot(), "/");
+}
+
+// A restart runs the program again with the arguments it was given: here this
+// test binary, asked only to write its (empty) test list, which shows the exec.
+TEST(PlatformLeave, RestartRunsTheProgramAgainWithItsArguments) {
+    const std::string listing = (std::filesystem::temp_directory_path() / ("kl_restart_" + std::to_string(getpid()) + ".json")).string();
+    std::filesystem::remove(listing);
+    const std::string output = "--gtest_output=json:" + listing;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        static std::string a0 = "platform_test", a1 = "--gtest_filter=NoTestHasThisName", a2 = output;
+        static char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
+        PlatformSetRestartArguments(3, argv);
+        OSRestart(0);
+        _exit(3); // not reached
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(std::filesystem::exists(listing)) << "the program ran again";
+    std::filesystem::remove(listing);
 }

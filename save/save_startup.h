@@ -35,3 +35,10 @@ public:
     static UnlockSystem* mObj;
     static void Init();
 };
+
+// The memory-card flow: null while none runs; its state is -1 when idle.
+class FEMemcardStateManager {
+public:
+    static inline FEMemcardStateManager* sInstance = nullptr;
+    int mState = -1;
+};

@@ -28,11 +28,6 @@ unsigned FEngGetActiveScreensChecksum() { return 0; }
 
 void DetectMacroPause(unsigned, const char*) {}
 
-cFEng& cFEng::Get() {
-    static cFEng sEngine;
-    return sEngine;
-}
-
 bool cFEng::IsPackageInControl(const char* name) const {
     return name != nullptr && mInControl != nullptr && std::strcmp(name, mInControl) == 0;
 }

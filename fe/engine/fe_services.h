@@ -3,6 +3,7 @@
 // the active screens. No package runs yet, so the pad reader drains its
 // queues into no pad state and the checksum covers no screens.
 #pragma once
+#include "fe/engine/fe_engine.h"
 #include "input/action_queue.h"
 
 namespace FEPackageManager {
@@ -30,23 +31,6 @@ private:
     ActionQueue mQueue1;
     int mHandled = 0;
     int mActions = 0; // actions taken from the queues
-};
-
-// The front-end engine as the race activities reach it. No package runs yet:
-// the engine only keeps which package, if any, holds the controls.
-class cFEng {
-public:
-    static cFEng& Get();
-    // Case-sensitive; false for a null name or while no package holds the controls.
-    bool IsPackageInControl(const char* name) const;
-    // name: a constant package name, or null for none.
-    void SetPackageInControl(const char* name) { mInControl = name; }
-    void ServiceFengOnly() { ++mServices; }
-    int GetServices() const { return mServices; }
-
-private:
-    const char* mInControl = nullptr; // not owned
-    int mServices = 0;
 };
 
 // Over the active screens: 0 while none is active.

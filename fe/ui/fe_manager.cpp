@@ -24,9 +24,16 @@ void FEManager::Update() {
     ++mUpdates;
     if (cFEngJoyInput::mInstance) cFEngJoyInput::mInstance->HandleJoy();
 }
-void FEManager::Render() {}
-void FEManager::OnRefresh() {}
-void FEManager::OnPauseRequest(int, bool, int) {}
+void FEManager::Render() { ++mRenders; }
+void FEManager::OnRefresh() { ++mRefreshes; }
+void FEManager::OnPauseRequest(int reason, bool flag, int value) {
+    ++mPauseRequests;
+    mLastPauseRequest = PauseRequest{reason, flag, value};
+}
+
+int FEStateManager::sMoviesCompleted = 0;
+void FEStateManager::OnMovieComplete() { ++sMoviesCompleted; }
+
 
 void FEManager::SetPlayersJoystickPort(int player, int port) {
     if (player >= 0 && player < 4) sJoystickPorts[player] = port;

@@ -19,6 +19,16 @@ public:
     void OnPauseRequest(int reason, bool flag, int value);
 
     int GetUpdates() const { return mUpdates; }
+    // What the front end was asked, for tests.
+    struct PauseRequest {
+        int mReason;
+        bool mFlag;
+        int mValue;
+    };
+    int GetPauseRequests() const { return mPauseRequests; }
+    PauseRequest GetLastPauseRequest() const { return mLastPauseRequest; }
+    int GetRefreshes() const { return mRefreshes; }
+    int GetRenders() const { return mRenders; }
     int mStartMode = 0; // 1 is tested by the game flow
 
     // The front end's flows start and stop with its region.
@@ -35,6 +45,8 @@ public:
 
 private:
     int mUpdates = 0;
+    int mPauseRequests = 0, mRefreshes = 0, mRenders = 0;
+    PauseRequest mLastPauseRequest = {-1, false, 0};
     bool mRunning = false;
 };
 
@@ -43,3 +55,9 @@ class FEAnyMovieScreen {
 public:
     static bool sIsMoviePlaying;
 };
+// The front end's flow as the platform tells it of movies.
+namespace FEStateManager {
+void OnMovieComplete(); // a movie has ended
+extern int sMoviesCompleted;
+} // namespace FEStateManager
+

@@ -4,7 +4,7 @@
 #include "platform/dvd.h"
 #include "platform/os_report.h"
 
-void (*gDiscErrorScreen)(s32 driveStatus) = nullptr;
+void (*gDiscErrorTask)() = nullptr;
 bool gDiscErrorReported = false;
 
 bool DiscDriveCanRead(s32 status) {
@@ -12,13 +12,13 @@ bool DiscDriveCanRead(s32 status) {
 }
 
 void DVDErrorTask(void*, int) {
+    if (gDiscErrorTask) {
+        gDiscErrorTask();
+        return;
+    }
     s32 status = DVDGetDriveStatus();
     if (DiscDriveCanRead(status)) {
         gDiscErrorReported = false;
-        return;
-    }
-    if (gDiscErrorScreen) {
-        gDiscErrorScreen(status);
         return;
     }
     if (!gDiscErrorReported) {

@@ -13,6 +13,7 @@ public:
     void Allocate();
     // Null until allocated (or when the heap had no room).
     void* Get(int index) const { return index >= 0 && index < kCount ? mBuffers[index] : nullptr; }
+    bool IsAllocated() const { return mBuffers[0] != nullptr; }
 
 private:
     void* mBuffers[kCount] = {}; // owned for the program's life

@@ -71,6 +71,9 @@ enum GXMiscToken : u32 { GX_MT_NULL = 0, GX_MT_XF_FLUSH = 1, GX_MT_DL_SAVE_CONTE
 GXFifoObj* GXInit(void* base, u32 size);
 // Runs everything recorded so far on the back end.
 void GXFlush();
+// Drops the commands written since the last flush (shutdown: the frame in
+// progress is abandoned).
+void GXAbortFrame();
 void GXSetMisc(GXMiscToken token, u32 value);
 // The vertical scale that stretches efbHeight lines to xfbHeight.
 f32 GXGetYScaleFactor(u16 efbHeight, u16 xfbHeight);

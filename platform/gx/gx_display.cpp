@@ -1,6 +1,7 @@
-// The headless display: frame buffers live in memory the process owns (the
-// copies into them are GPU-side), the retrace is virtual, and screenshots
-// read the shown XFB back. Buffers are made at open; a frame allocates nothing.
+// The display: frame buffers live in memory the process owns (the copies
+// into them are GPU-side), and screenshots read the shown XFB back. Headless
+// the retrace is virtual; in a window it waits for the field rate and the
+// window shows the XFB. Buffers are made at open; a frame allocates nothing.
 #include "platform/gx/gx_display.h"
 
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include "platform/gx/gx.h"
 #include "platform/gx/gx_gl.h"
 #include "platform/gx/gx_png.h"
+#include "platform/gx/gx_window.h"
 #include "platform/gx/vi.h"
 #include "platform/os_report.h"
 
@@ -56,12 +58,27 @@ struct Screenshots final : ViPresenter {
     }
 };
 
+// What a retrace shows goes to the window (when there is one), then to the screenshots.
+struct Presenters final : ViPresenter {
+    GxWindow* mWindow = nullptr;
+    Screenshots* mShots = nullptr;
+    void Present(const void* xfb, u32 width, u32 lines, u32 retraceCount) override {
+        if (mWindow) mWindow->Present(xfb, width, lines, retraceCount);
+        mShots->Present(xfb, width, lines, retraceCount);
+    }
+    void WaitRetrace() override {
+        if (mWindow) mWindow->WaitRetrace();
+    }
+};
+
 struct Display {
-    std::unique_ptr<GxEglHeadless> mContext;
+    std::unique_ptr<GxWindow> mWindow;
+    std::unique_ptr<GxEglHeadless> mHeadless;
     std::unique_ptr<GxGlExecutor> mExecutor;
     u32 mCurrent = 0;
     bool mFirst = true;
     Screenshots mShots;
+    Presenters mPresenters;
 };
 Display* sDisplay = nullptr;
 
@@ -89,9 +106,19 @@ bool GxDisplayOpen(const GxDisplayOptions& options, char* error, u32 errorSize) 
     if (sDisplay) return true;
     if (options.mScreenshotEvery > 0 && !PrepareDirectory(options.mScreenshotDir, error, errorSize)) return false;
     auto d = std::make_unique<Display>();
-    d->mContext = GxEglHeadless::Create(error, errorSize);
-    if (!d->mContext) return false;
-    d->mExecutor = std::make_unique<GxGlExecutor>(*d->mContext);
+    GxGlContext* context = nullptr;
+    if (options.mWindow) {
+        char why[300];
+        d->mWindow = GxWindow::Create(why, sizeof(why));
+        if (d->mWindow) context = d->mWindow.get();
+        else OSReport("display: %s; running headless\n", why);
+    }
+    if (!context) {
+        d->mHeadless = GxEglHeadless::Create(error, errorSize);
+        if (!d->mHeadless) return false;
+        context = d->mHeadless.get();
+    }
+    d->mExecutor = std::make_unique<GxGlExecutor>(*context);
     const GXRenderModeObj& mode = Mode();
     if (!d->mExecutor->Init(640, 528, error, errorSize)) return false;
     GxSetBackend(d->mExecutor.get());
@@ -112,13 +139,17 @@ bool GxDisplayOpen(const GxDisplayOptions& options, char* error, u32 errorSize) 
     d->mShots.mEvery = options.mScreenshotEvery;
     d->mShots.mDir = options.mScreenshotDir;
     d->mShots.mPixels.reserve(size_t(mode.fbWidth) * mode.xfbHeight * 4);
-    ViSetPresenter(&d->mShots);
-    OSReport("display: headless, %s\n", d->mContext->Describe());
+    d->mPresenters.mShots = &d->mShots;
+    if (d->mWindow) d->mWindow->SetExecutor(d->mExecutor.get());
+    d->mPresenters.mWindow = d->mWindow.get();
+    ViSetPresenter(&d->mPresenters);
+    OSReport("display: %s, %s\n", d->mWindow ? "window" : "headless", context->Describe());
     sDisplay = d.release();
     return true;
 }
 
 bool GxDisplayIsOpen() { return sDisplay != nullptr; }
+bool GxDisplayIsWindowed() { return sDisplay && sDisplay->mWindow; }
 
 void GxDisplayAdvanceFrame() {
     Display* d = sDisplay;
@@ -143,6 +174,8 @@ void GxDisplayClose() {
     if (!sDisplay) return;
     ViSetPresenter(nullptr);
     GxSetBackend(nullptr);
+    // The executor's GL objects go while its context still exists.
+    sDisplay->mExecutor.reset();
     delete sDisplay;
     sDisplay = nullptr;
 }

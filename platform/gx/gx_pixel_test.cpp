@@ -712,6 +712,58 @@ TEST_F(GxPixelTest, DepthCopiesHoldTheDepthBytesAndDrawThemThroughTheTev) {
     EXPECT_EQ(p.b, static_cast<int>((d >> 8) & 0xFF));
 }
 
+TEST_F(GxPixelTest, DepthCopyReadsBackThroughAnIndirectStage) {
+    // A depth whose 16-bit copy has two different bytes: 0.3 of the range.
+    GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+    Quad(0, 0, 8, 8, -0.3f, 0xFFFFFFFF);
+    const u32 d = Depth(2, 2);
+    ASSERT_NEAR(d, 0x4CCCCC, 2);
+    alignas(32) static u8 z16[8 * 8 * 2];
+    GXSetTexCopySrc(0, 0, 8, 8);
+    GXSetTexCopyDst(8, 8, GX_TF_Z16, GX_FALSE);
+    GXCopyTex(z16, GX_FALSE);
+    GXTexObj ind;
+    GXInitTexObj(&ind, z16, 8, 8, GX_TF_Z16, GX_CLAMP, GX_CLAMP, GX_FALSE);
+    GXInitTexObjLOD(&ind, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    GXLoadTexObj(&ind, GX_TEXMAP0);
+    // Map 1: a 256-texel I8 ramp, texel x holding x, so the offset shows as the colour.
+    alignas(32) static u8 ramp[256 * 4];
+    u8 grey[256 * 4 * 4];
+    for (u32 i = 0; i < 256 * 4; ++i) std::memset(grey + 4 * i, static_cast<int>(i % 256), 4);
+    ASSERT_EQ(GxEncodeTexture(GX_TF_I8, 256, 4, grey, ramp, sizeof(ramp)), sizeof(ramp));
+    GXTexObj tex;
+    GXInitTexObj(&tex, ramp, 256, 4, GX_TF_I8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+    GXInitTexObjLOD(&tex, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    GXLoadTexObj(&tex, GX_TEXMAP1);
+    // The depth texel reads (s, t, u) = (alpha, low byte, high byte).
+    struct Case {
+        const char* name;
+        f32 m[2][3];
+        int expect;
+    } cases[] = {
+        {"high byte", {{0, 0, 0.5f}, {0, 0, 0}}, static_cast<int>((d >> 16) & 0xFF)},
+        {"low byte", {{0, 0.5f, 0}, {0, 0, 0}}, static_cast<int>((d >> 8) & 0xFF)},
+    };
+    GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+    for (const Case& c : cases) {
+        GXSetNumTexGens(2);
+        GXSetTexCoordGen(GX_TEXCOORD1, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+        GXSetNumIndStages(1);
+        GXSetIndTexOrder(GX_INDTEXSTAGE0, GX_TEXCOORD0, GX_TEXMAP0);
+        GXSetIndTexMtx(GX_ITM_0, c.m, 1); // scale 2: one texel a unit
+        TextureOnly();
+        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD1, GX_TEXMAP1, GX_COLOR_NULL);
+        // The stage's coordinate stays at the ramp's first texel centre; the offset moves it along.
+        GXSetTevIndirect(GX_TEVSTAGE0, GX_INDTEXSTAGE0, GX_ITF_8, GX_ITB_NONE, GX_ITM_0, GX_ITW_OFF, GX_ITW_OFF, GX_FALSE,
+                         GX_FALSE, GX_ITBA_OFF);
+        const f32 s = 0.5f / 256, t = 0.5f / 4;
+        Quad(200, 200, 208, 208, 0, 0xFFFFFFFF, s, t, s, t);
+        EXPECT_EQ(Pixel(203, 203).r, c.expect) << c.name;
+    }
+    GXSetNumIndStages(0);
+    GXSetTevDirect(GX_TEVSTAGE0);
+}
+
 TEST_F(GxPixelTest, CopyFilterWeighsTheLinesAboveAtAndBelow) {
     // A one-line white stripe on line 20, black around it.
     for (u32 x = 0; x < 4; ++x) Dot(x, 20, 0xFFFFFFFF);

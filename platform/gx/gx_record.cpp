@@ -136,6 +136,13 @@ void GXFlush() {
     f.mWrite = 0;
 }
 
+void GXAbortFrame() {
+    // What was written but not flushed never reaches the back end; a begun
+    // primitive ends with it.
+    sW.mFifo.mWrite = 0;
+    sW.mInBegin = false;
+}
+
 void GXSetMisc(GXMiscToken token, u32 value) { Emit(GxOp::Misc, token, value); }
 
 f32 GXGetYScaleFactor(u16 efbHeight, u16 xfbHeight) {

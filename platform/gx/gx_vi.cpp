@@ -2,6 +2,10 @@
 // the next retrace, where the presenter is shown the current frame buffer.
 #include "platform/gx/vi.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
 namespace {
 struct Vi {
     void* mCurrent = nullptr;
@@ -16,6 +20,7 @@ struct Vi {
 ViPresenter* sPresenter = nullptr;
 u32 sTvFormat = VI_NTSC;
 u8 sAspect = SC_ASPECT_RATIO_4x3;
+s32 sLanguage = -1;
 } // namespace
 
 void VIInit() {
@@ -85,3 +90,35 @@ u8 SCGetProgressiveMode() { return 0; }
 u8 SCGetEuRgb60Mode() { return 0; }
 u8 SCGetAspectRatio() { return sAspect; }
 void ScSetAspectRatio(u8 aspect) { sAspect = aspect == SC_ASPECT_RATIO_16x9 ? SC_ASPECT_RATIO_16x9 : SC_ASPECT_RATIO_4x3; }
+
+u8 ScLanguageFromLocale(const char* locale) {
+    if (!locale || std::strlen(locale) < 2) return SC_LANG_ENGLISH;
+    struct Code {
+        const char* mCode;
+        u8 mLanguage;
+    };
+    static constexpr Code kCodes[] = {{"ja", SC_LANG_JAPANESE}, {"en", SC_LANG_ENGLISH}, {"de", SC_LANG_GERMAN},
+                                      {"fr", SC_LANG_FRENCH},   {"es", SC_LANG_SPANISH}, {"it", SC_LANG_ITALIAN},
+                                      {"nl", SC_LANG_DUTCH},    {"ko", SC_LANG_KOREAN}};
+    if (std::strncmp(locale, "zh", 2) == 0) {
+        // Traditional script where the locale names it or a region that writes it.
+        const bool traditional = std::strstr(locale, "Hant") || std::strstr(locale, "_TW") || std::strstr(locale, "_HK") ||
+                                 std::strstr(locale, "_MO");
+        return traditional ? SC_LANG_TRAD_CHINESE : SC_LANG_SIMP_CHINESE;
+    }
+    for (const Code& c : kCodes)
+        if (std::strncmp(locale, c.mCode, 2) == 0 && (locale[2] == '\0' || locale[2] == '_' || locale[2] == '.' || locale[2] == '@'))
+            return c.mLanguage;
+    return SC_LANG_ENGLISH;
+}
+
+u8 SCGetLanguage() {
+    if (sLanguage >= 0) return static_cast<u8>(sLanguage);
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* v = std::getenv(name);
+        if (v && *v) return ScLanguageFromLocale(v);
+    }
+    return SC_LANG_ENGLISH;
+}
+
+void ScSetLanguage(s32 language) { sLanguage = language >= 0 && language <= SC_LANG_KOREAN ? language : -1; }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/gx/gx.h"
+#include "platform/gx/gx_window.h"
 #include "platform/gx/vi.h"
 
 namespace {
@@ -121,6 +122,28 @@ TEST(GxSyncTest, HeldDrawDoneAndTokensStayUnreachedUntilReleased) {
     EXPECT_EQ(gDone, 2u);
     GXSetDrawDoneCallback(nullptr);
     GXSetDrawSyncCallback(nullptr);
+}
+
+TEST(GxWindowTest, TheShownFrameKeepsItsAspectInAnyWindow) {
+    struct Case {
+        int w, h;
+        u8 aspect;
+        GxWindow::Rect r;
+    } cases[] = {
+        {640, 480, SC_ASPECT_RATIO_4x3, {0, 0, 640, 480}},
+        {1920, 1080, SC_ASPECT_RATIO_4x3, {240, 0, 1440, 1080}},  // bars left and right
+        {1920, 1080, SC_ASPECT_RATIO_16x9, {0, 0, 1920, 1080}},
+        {640, 480, SC_ASPECT_RATIO_16x9, {0, 60, 640, 360}},      // bars above and below
+        {800, 1000, SC_ASPECT_RATIO_4x3, {0, 200, 800, 600}},
+        {0, 480, SC_ASPECT_RATIO_4x3, {0, 0, 0, 0}},              // minimised
+    };
+    for (const Case& c : cases) {
+        const GxWindow::Rect r = GxWindow::Letterbox(c.w, c.h, c.aspect);
+        EXPECT_EQ(r.mX, c.r.mX) << c.w << "x" << c.h;
+        EXPECT_EQ(r.mY, c.r.mY) << c.w << "x" << c.h;
+        EXPECT_EQ(r.mWidth, c.r.mWidth) << c.w << "x" << c.h;
+        EXPECT_EQ(r.mHeight, c.r.mHeight) << c.w << "x" << c.h;
+    }
 }
 
 } // namespace

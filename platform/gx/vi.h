@@ -46,3 +46,13 @@ u8 SCGetProgressiveMode(); // off
 u8 SCGetEuRgb60Mode(); // off
 u8 SCGetAspectRatio();
 void ScSetAspectRatio(u8 aspect); // host setting, 4:3 until set
+// The console language: 0 Japanese, 1 English, 2 German, 3 French, 4 Spanish,
+// 5 Italian, 6 Dutch, 7 and 8 Chinese, 9 Korean. The host's locale (LC_ALL,
+// LC_MESSAGES, LANG, in that order) decides it; English for any other.
+enum SCLanguage : u8 {
+    SC_LANG_JAPANESE = 0, SC_LANG_ENGLISH = 1, SC_LANG_GERMAN = 2, SC_LANG_FRENCH = 3, SC_LANG_SPANISH = 4,
+    SC_LANG_ITALIAN = 5, SC_LANG_DUTCH = 6, SC_LANG_SIMP_CHINESE = 7, SC_LANG_TRAD_CHINESE = 8, SC_LANG_KOREAN = 9,
+};
+u8 SCGetLanguage();
+u8 ScLanguageFromLocale(const char* locale); // "fr_FR.UTF-8" -> French; null or unknown -> English
+void ScSetLanguage(s32 language);            // test setting; -1: the locale again

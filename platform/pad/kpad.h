@@ -115,3 +115,10 @@ bool WPADIsLibraryActive();
 // The time base the remote samples are stamped with: the console time under
 // the host back ends, the script's frame time under a pad script.
 OSTime WPADGetSampleTime();
+
+// GameCube controller ports: the host has none, so the library starts and its
+// motors are commanded without effect (the commands are counted).
+constexpr u32 PAD_MOTOR_STOP_HARD = 2;
+void PADInit();
+void PADControlAllMotors(const u32* commands); // four commands, one a port
+int PlatformPadAllMotorCommands();

@@ -1,6 +1,7 @@
 // The remote libraries over the chosen back end: one state per port written
 // once per frame, samples made from it on every read, the library lock that
 // the sampling alarm checks, and the script back end's frame clock.
+#include "platform/os_power.h"
 #include "platform/os_report.h"
 #include "platform/os_time.h"
 #include "platform/pad/kpad.h"
@@ -133,6 +134,7 @@ void PlatformPadFrame() {
     case PadBackEnd::kNone: return;
     case PadBackEnd::kHost:
         PadSdlFrame(ports);
+        PlatformSetResetButton(ports[0].mReset);
         TakeStates(ports);
         ++sFrame;
         return;
@@ -140,6 +142,7 @@ void PlatformPadFrame() {
     }
     for (int i = 0; i < WPAD_MAX_CONTROLLERS; ++i) ports[i] = sChannels[i].mState;
     sScript.Apply(sFrame, ports, sScriptNext);
+    PlatformSetResetButton(ports[0].mReset || ports[1].mReset || ports[2].mReset || ports[3].mReset);
     TakeStates(ports);
     const OSTime frameStart = kPadScriptFrameTicks * (sFrame + 1);
     for (int call = 0; call < 3; ++call) {
@@ -251,3 +254,10 @@ bool WPADIsLibraryActive() {
 }
 
 OSTime WPADGetSampleTime() { return sBackEnd == PadBackEnd::kScript ? sScriptTime.load() : OSGetTime(); }
+
+namespace {
+int sAllMotorCommands = 0;
+}
+void PADInit() {}
+void PADControlAllMotors(const u32*) { ++sAllMotorCommands; }
+int PlatformPadAllMotorCommands() { return sAllMotorCommands; }

@@ -114,6 +114,12 @@ const char* ParseItem(const std::string& item, PadScriptLine& line) {
         else return "attach must be none, nunchuk or classic";
         return nullptr;
     }
+    if (key == "reset") {
+        line.mSet |= PadScriptLine::kSetReset;
+        if (value != "down" && value != "up") return "reset must be down or up";
+        v.mReset = value == "down";
+        return nullptr;
+    }
     if (key == "error") {
         line.mSet |= PadScriptLine::kSetError;
         long code = 0;
@@ -140,6 +146,7 @@ void PadScript::Apply(int frame, PadScriptState (&ports)[4], size_t& next) const
         if (line.mSet & PadScriptLine::kSetNcAcc) memcpy(s.mNcAcc, v.mNcAcc, sizeof(s.mNcAcc));
         if (line.mSet & PadScriptLine::kSetAttach) s.mAttach = v.mAttach;
         if (line.mSet & PadScriptLine::kSetError) s.mError = v.mError;
+        if (line.mSet & PadScriptLine::kSetReset) s.mReset = v.mReset;
     }
 }
 

@@ -12,7 +12,8 @@
 // line until `unplug` (`plug` puts it back). Items: buttons=NAME+NAME... or
 // buttons=none (A B 1 2 PLUS MINUS HOME UP DOWN LEFT RIGHT C Z); acc=X,Y,Z and
 // ncacc=X,Y,Z in g (-8..8); stick=X,Y (-1..1); attach=none|nunchuk|classic;
-// error=N (a transient read error -16..-2, or 0 to end it); plug; unplug.
+// error=N (a transient read error -16..-2, or 0 to end it); plug; unplug;
+// reset=down|up (the console's reset button, on whichever port's line).
 #pragma once
 #include "platform/os_types.h"
 
@@ -27,12 +28,13 @@ struct PadScriptState {
     float mNcAcc[3] = {0.0f, -1.0f, 0.0f};
     u8 mAttach = 0; // WPAD_DEV_*
     s8 mError = 0;  // transient read error while not 0
+    bool mReset = false; // the console's reset button is held
 };
 
 // One line: the fields it sets (bits of kSet*) and their values.
 struct PadScriptLine {
     static constexpr u32 kSetButtons = 1, kSetAcc = 2, kSetStick = 4, kSetNcAcc = 8, kSetAttach = 16,
-                         kSetError = 32, kSetPlugged = 64;
+                         kSetError = 32, kSetPlugged = 64, kSetReset = 128;
     int mFrame = 0;
     int mPort = 0;
     u32 mSet = 0;

@@ -2,6 +2,7 @@
 // keyboard on port 0, both turned into a remote with a nunchuk. The keyboard's
 // state follows the key events taken here, so pushed events count as presses.
 //   Keyboard: arrows or WASD tilt the remote (an eighth of a turn), Return A,
+//   F12 the console's reset button,
 //   Backspace B, 1 and 2, = or keypad + PLUS, - or keypad - MINUS, Escape or
 //   Home HOME, keypad 8/2/4/6 the cross, IJKL the nunchuk stick, C and Z.
 //   Controller: A B, X 1, Y 2, Start PLUS, Back MINUS, Guide HOME, the cross,
@@ -9,6 +10,7 @@
 //   nunchuk stick, the right stick tilts the remote.
 #include "platform/pad/kpad.h"
 #include "platform/pad/pad_internal.h"
+#include "platform/os_power.h"
 
 #include <SDL.h>
 
@@ -100,6 +102,7 @@ void FromController(SDL_GameController* c, PadScriptState& s) {
 void FromKeyboard(PadScriptState& s) {
     s.mPlugged = true;
     s.mAttach = WPAD_DEV_NUNCHUK;
+    s.mReset = sKeys[SDL_SCANCODE_F12];
     for (const KeyButton& k : kKeyButtons)
         if (sKeys[k.mKey]) s.mHold |= k.mMask;
     float left = float(Key(SDL_SCANCODE_LEFT, SDL_SCANCODE_A)) - float(Key(SDL_SCANCODE_RIGHT, SDL_SCANCODE_D));
@@ -143,6 +146,11 @@ void PadSdlFrame(PadScriptState (&ports)[4]) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
+        // The window shares the queue: closing it is the power button.
+        case SDL_QUIT: PlatformPressPowerButton(); break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) PlatformPressPowerButton();
+            break;
         case SDL_CONTROLLERDEVICEADDED: Open(e.cdevice.which); break;
         case SDL_CONTROLLERDEVICEREMOVED: Close(e.cdevice.which); break;
         case SDL_KEYDOWN:

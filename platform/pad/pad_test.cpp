@@ -1,6 +1,7 @@
 // Pad scripts (reading, refusals, frame by frame application) and the host
 // back end: pushed SDL key events and a virtual SDL controller give the same
 // samples as the equivalent script lines.
+#include "platform/os_power.h"
 #include "platform/pad/kpad.h"
 #include "platform/pad/pad_host.h"
 
@@ -35,6 +36,7 @@ TEST(PadScript, RefusesMalformedAndOutOfRangeLinesNamingFileAndLine) {
         {"0 0 buttons=A+Q\n", "t.pad:1: bad button list: buttons=A+Q"},
         {"0 0 buttons=A+\n", "t.pad:1: bad button list"},
         {"0 0 acc=0,9,0\n", "t.pad:1: acc needs X,Y,Z in -8..8"},
+        {"0 0 reset=held\n", "t.pad:1: reset must be down or up"},
         {"0 0 acc=0,1\n", "t.pad:1: acc needs X,Y,Z"},
         {"0 0 acc=0,1,2,3\n", "t.pad:1: acc needs X,Y,Z"},
         {"0 0 acc=nan,0,0\n", "t.pad:1: acc needs X,Y,Z"},
@@ -217,3 +219,51 @@ TEST(PadLibrary, ProbeDisconnectAndErrorsFollowThePortState) {
 }
 
 } // namespace
+
+namespace {
+int sPowerPresses = 0;
+void CountPower() { ++sPowerPresses; }
+} // namespace
+
+TEST(PadScript, TheResetButtonFollowsItsLinesOnAnyPort) {
+    PlatformPadUseScript(Parse("1 2 reset=down\n3 2 reset=up\n"));
+    PlatformPadFrame(); // frame 0
+    EXPECT_FALSE(OSGetResetButtonState());
+    PlatformPadFrame();
+    EXPECT_TRUE(OSGetResetButtonState());
+    PlatformPadFrame();
+    EXPECT_TRUE(OSGetResetButtonState());
+    PlatformPadFrame();
+    EXPECT_FALSE(OSGetResetButtonState());
+    PlatformPadShutdown();
+}
+
+TEST_F(HostPads, F12IsTheResetButtonAndAQuitEventThePowerButton) {
+    Key(SDL_SCANCODE_F12, true);
+    Sample();
+    EXPECT_TRUE(OSGetResetButtonState());
+    Key(SDL_SCANCODE_F12, false);
+    Sample();
+    EXPECT_FALSE(OSGetResetButtonState());
+    // Closing the window: SDL's quit event reaches the pad layer's queue.
+    const OSPowerCallback old = OSSetPowerCallback(CountPower);
+    sPowerPresses = 0;
+    SDL_Event quit = {};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    Sample();
+    EXPECT_EQ(sPowerPresses, 1);
+    OSSetPowerCallback(old);
+}
+
+TEST(PowerButton, APressBeforeAnyCallbackIsDeliveredWhenOneIsSet) {
+    const OSPowerCallback old = OSSetPowerCallback(nullptr);
+    sPowerPresses = 0;
+    PlatformPressPowerButton();
+    EXPECT_EQ(sPowerPresses, 0);
+    OSSetPowerCallback(CountPower);
+    EXPECT_EQ(sPowerPresses, 1);
+    PlatformPressPowerButton();
+    EXPECT_EQ(sPowerPresses, 2);
+    OSSetPowerCallback(old);
+}

@@ -67,6 +67,11 @@ extern u8 roadSpecSunInView[2];
 extern float Player1SunScreenPos[2];
 
 // ---- presenting and waiting
+// The 2-D frame's set-up (the disc-error screen draws one): screen-space
+// projection and the vertex format of its quads. Nothing 2-D draws yet, so
+// neither changes the graphics state.
+void eSetOrthographicMatrixToHW();
+void vsVtxAttrFmt(int format);
 void eBeginScene();
 void eEndScene();
 void eWaitUntilRenderingDone();

@@ -51,3 +51,6 @@ void eFixUpTables() {
 }
 
 TextureInfo* eGetOtherGlimmorTexture(u32) { return nullptr; }
+
+void eSetOrthographicMatrixToHW() {}
+void vsVtxAttrFmt(int) {}

@@ -1,0 +1,354 @@
+// The platform layer after start-up (the main tests' environment ran it): what
+// start-up leaves behind, the build region and languages, the disc-error
+// screen through scripted drive states, and the reset, power and menu exits
+// (watched through the leave hook, which keeps the test running).
+#include "main/platform/platform_startup.h"
+
+#include "audio/game_audio.h"
+#include "data/dal_manager.h"
+#include "fe/engine/fe_engine.h"
+#include "fe/ui/fe_manager.h"
+#include "foundation/memory/lazy_static_buffers.h"
+#include "fe/ui/system_screens.h"
+#include "foundation/files/disc_error.h"
+#include "foundation/syslib/file_system.h"
+#include "foundation/syslib/synctask.h"
+#include "input/kpad_status_queue.h"
+#include "main/platform/disc_error_task.h"
+#include "movie/movie_player.h"
+#include "platform/dvd.h"
+#include "platform/gx/vi.h"
+#include "platform/os_fastcast.h"
+#include "platform/os_power.h"
+#include "platform/pad/kpad.h"
+#include "platform/pad/pad_host.h"
+#include "save/save_startup.h"
+#include "sim/iface/build_region.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::u16string Text() { return cFEng::mInstance->GetErrorText(); }
+std::u16string Message(int language, int message) { return DiscErrorMessage(language, message); }
+
+std::vector<PlatformLeave> sLeaves;
+bool KeepRunning(PlatformLeave how) {
+    sLeaves.push_back(how);
+    return false;
+}
+
+// What each pass that shows an error shows.
+std::vector<std::u16string> sShown;
+void RecordPass(int) { sShown.push_back(Text()); }
+void NoWait() {}
+
+class DiscErrorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PlatformDvdSetTestMode(true);
+        DiscErrorResetForTests();
+        cFEng::mInstance->ResetForTests();
+        sShown.clear();
+        sLeaves.clear();
+        gDiscErrorPassHook = RecordPass;
+        gDiscErrorFieldWait = NoWait;
+        mOldLeave = PlatformSetLeaveHook(KeepRunning);
+        ScSetLanguage(SC_LANG_ENGLISH);
+        PlatformSetResetButton(false);
+        if (WiiHomeMenu::mObj) WiiHomeMenu::mObj->mReturnToMenu = WiiHomeMenu::mObj->mReset = false;
+    }
+    void TearDown() override {
+        PlatformDvdSetTestMode(false);
+        gDiscErrorPassHook = nullptr;
+        PlatformSetLeaveHook(mOldLeave);
+        ScSetLanguage(-1);
+        PlatformSetResetButton(false);
+        gTheDALManager.StopServing(19012);
+        gTheDALManager.StopServing(19014);
+        gTheDALManager.StopServing(19015);
+        FEMemcardStateManager::sInstance = nullptr;
+        if (WiiHomeMenu::mObj) WiiHomeMenu::mObj->mReturnToMenu = WiiHomeMenu::mObj->mReset = false;
+        DiscErrorResetForTests();
+        KPADStatusQueue::Init(); // an exit path shut it down
+    }
+    PlatformLeaveHook mOldLeave = nullptr;
+};
+
+} // namespace
+
+TEST(PlatformStartup, LeavesTheServicesSetUpAsListed) {
+    FILESYSOPTS opts;
+    opts.mSize = kFileSysOptsSize;
+    FILE_getopts(&opts);
+    EXPECT_EQ(opts.mNumHandles, 32u);
+    EXPECT_EQ(opts.mNumOperations, 64u);
+    bool task = false;
+    for (const SYNCTASKslot& s : systemtasksubs) task |= s.mFunction == &DVDErrorTask && s.mPeriod == 2;
+    EXPECT_TRUE(task);
+    EXPECT_EQ(gDiscErrorTask, &RunDVDErrorTask);
+    EXPECT_FALSE(DVDGetAutoFatalMessaging());
+    EXPECT_TRUE(sLazyStaticBuffers.IsAllocated());
+    EXPECT_EQ(g_GC_Disk_GameName, 0x50424B52u); // "RKBP" as a little-endian word
+    const OSPowerCallback cb = OSSetPowerCallback(PowerCallback);
+    EXPECT_EQ(cb, &PowerCallback);
+}
+
+TEST(PlatformStartup, QuantisationRegistersAndTheirDequantisation) {
+    EXPECT_EQ(OSGetGQR(2), 0x00040004u);
+    EXPECT_EQ(OSGetGQR(3), 0x00050005u);
+    EXPECT_EQ(OSGetGQR(4), 0x00060006u);
+    EXPECT_EQ(OSGetGQR(5), 0x0B070B07u);
+    EXPECT_EQ(OSGetGQR(6), 0x07040704u);
+    EXPECT_EQ(OSGetGQR(7), 0x06060606u);
+    EXPECT_EQ(PSQDequantizeS16(2048, 5), 1.0f);
+    EXPECT_EQ(PSQDequantizeU8(255, 6), 1.9921875f);
+    EXPECT_EQ(PSQDequantizeS8(-64, 7), -1.0f);
+    const s16 packed[3] = {-4096, 1024, 32767};
+    f32 out[3];
+    PSQDequantizeN(packed, 3, 5, out);
+    EXPECT_EQ(out[0], -2.0f);
+    EXPECT_EQ(out[1], 0.5f);
+    EXPECT_EQ(out[2], 32767.0f / 2048.0f);
+}
+
+TEST(BuildRegionTest, FrenchConsolePlaysFrenchEveryOtherGerman) {
+    struct Case {
+        u8 console;
+        int game;
+    } cases[] = {{SC_LANG_FRENCH, 1}, {SC_LANG_ENGLISH, 2}, {SC_LANG_GERMAN, 2}, {SC_LANG_ITALIAN, 2},
+                 {SC_LANG_DUTCH, 2},  {SC_LANG_JAPANESE, 2}};
+    for (const Case& c : cases) {
+        ScSetLanguage(c.console);
+        EXPECT_EQ(GC_GetOSLanguage(), c.game) << "console language " << int(c.console);
+    }
+    ScSetLanguage(-1);
+    // An English console plays German, and German shows no subtitles.
+    EXPECT_FALSE(BuildRegion::ShouldShowSubtitlesFor(BuildRegion::GameLanguageFor(SC_LANG_ENGLISH)));
+    EXPECT_TRUE(BuildRegion::ShouldShowSubtitlesFor(BuildRegion::kEnglish));
+    EXPECT_FALSE(BuildRegion::IsLanguageValid(0));
+    EXPECT_TRUE(BuildRegion::IsLanguageValid(1));
+    EXPECT_TRUE(BuildRegion::IsLanguageValid(2));
+    EXPECT_STREQ(BuildRegion::GetAbbreviation(), "EU");
+    EXPECT_TRUE(BuildRegion::IsPal());
+}
+
+TEST(BuildRegionTest, IsoCodesExistOnlyForTheListedLanguages) {
+    EXPECT_STREQ(BuildRegion::LanguageISOCodeOf(0), "en");
+    EXPECT_STREQ(BuildRegion::CountryISOCodeOf(0), "GB");
+    EXPECT_STREQ(BuildRegion::LanguageISOCodeOf(6), "sv");
+    EXPECT_STREQ(BuildRegion::CountryISOCodeOf(6), "SE");
+    EXPECT_STREQ(BuildRegion::CountryISOCodeOf(18), "FI");
+    for (int language : {8, 9, 14, 16, 19, -1}) {
+        EXPECT_EQ(BuildRegion::LanguageISOCodeOf(language), nullptr) << language;
+        EXPECT_EQ(BuildRegion::CountryISOCodeOf(language), nullptr) << language;
+    }
+}
+
+TEST_F(DiscErrorTest, ScriptedDriveStatesShowTheirMessages) {
+    const int language = GC_GetOSLanguage(); // an English console plays German
+    ASSERT_EQ(language, 2);
+    struct Case {
+        s32 status;
+        int message;
+    } cases[] = {{kDvdDriveCoverOpen, 0}, {kDvdDriveNoDisc, 1}, {kDvdDriveWrongDisc, 2}, {kDvdDriveRetry, 3}};
+    for (const Case& c : cases) {
+        sShown.clear();
+        PlatformDvdSetDriveStatus(c.status, 3);
+        DVDErrorTask(nullptr, 0);
+        ASSERT_EQ(sShown.size(), 3u) << c.status;
+        EXPECT_EQ(sShown.front(), Message(language, c.message)) << c.status;
+        EXPECT_EQ(g_discErrorFrames > 0, true);
+        EXPECT_FALSE(g_discErrorOccured) << "cleared once the drive is idle";
+        EXPECT_EQ(cFEng::mInstance->GetErrorPackage(), "") << "popped once the drive is idle";
+    }
+    EXPECT_EQ(Message(0, 0), u"Please insert the^Kerbline^Game Disc.");
+    EXPECT_EQ(Message(0, 5), u"Loading...");
+    // Every language has its six messages; "Loading..." forms end in the three dots that step.
+    for (int l = 0; l < kDiscErrorLanguages; ++l) {
+        for (int m = 0; m < kDiscErrorMessages; ++m) EXPECT_FALSE(Message(l, m).empty()) << l << " " << m;
+        const std::u16string loading = Message(l, 5);
+        EXPECT_EQ(loading.substr(loading.size() - 3), u"...") << l;
+    }
+}
+
+TEST_F(DiscErrorTest, CoverOpenPausesSoundThenLoadingDotsStepUntilIdle) {
+    ScSetLanguage(SC_LANG_FRENCH);
+    FEManager& fe = *FEManager::mInstance;
+    const int pauses = fe.GetPauseRequests();
+    // Cover open for 2 polls, then the disc spins up (busy) for 200, then idle.
+    PlatformDvdSetDriveStatus(kDvdDriveCoverOpen, 2);
+    PlatformDvdQueueDriveStatus(kDvdDriveBusy, 200);
+    static bool sPausedWhileShown;
+    static int sPort;
+    sPausedWhileShown = false;
+    sPort = -2;
+    gDiscErrorPassHook = [](int pass) {
+        sShown.push_back(Text());
+        if (pass == 0) sPausedWhileShown = IsSoundControlStateOn(16), sPort = cFEng::mInstance->GetErrorPort();
+    };
+    DVDErrorTask(nullptr, 0);
+    ASSERT_EQ(sShown.size(), 202u);
+    EXPECT_TRUE(sPausedWhileShown);
+    EXPECT_EQ(sPort, FEManager::GetPlayersJoystickPort(0)) << "pushed for the first player's port";
+    EXPECT_EQ(sShown[0], Message(1, 0)) << "in the console's language";
+    EXPECT_EQ(sShown[1], Message(1, 0));
+    // "Chargement..." with 3 dots hidden for passes 0..63, then 2, 1 and 0 for 64 each.
+    const std::u16string loading = Message(1, 5);
+    auto hidden = [&](int n) { return loading.substr(0, loading.size() - size_t(n)) + std::u16string(size_t(n), u' '); };
+    EXPECT_EQ(sShown[2], hidden(3));
+    EXPECT_EQ(sShown[63], hidden(3));
+    EXPECT_EQ(sShown[64], hidden(2));
+    EXPECT_EQ(sShown[127], hidden(2));
+    EXPECT_EQ(sShown[128], hidden(1));
+    EXPECT_EQ(sShown[192], hidden(0));
+    EXPECT_EQ(sShown[201], hidden(0));
+    EXPECT_FALSE(IsSoundControlStateOn(16)) << "sound resumes";
+    EXPECT_EQ(fe.GetPauseRequests(), pauses + 1) << "the race opens its pause menu";
+    EXPECT_EQ(fe.GetLastPauseRequest().mReason, 0);
+    EXPECT_FALSE(fe.GetLastPauseRequest().mFlag);
+    EXPECT_EQ(fe.GetLastPauseRequest().mValue, 0);
+    EXPECT_EQ(cFEng::mInstance->GetErrorPackage(), "");
+}
+
+TEST_F(DiscErrorTest, AMovieIsShutDownWhenTheDiscCanBeReadAgain) {
+    MoviePlayer::PlatformSetMoviePlaying(true);
+    const int shutdowns = MoviePlayer::GetShutdowns(), completed = FEStateManager::sMoviesCompleted;
+    PlatformDvdSetDriveStatus(kDvdDriveNoDisc, 2);
+    DVDErrorTask(nullptr, 0);
+    EXPECT_FALSE(MoviePlayer::IsMoviePlaying());
+    EXPECT_EQ(MoviePlayer::GetShutdowns(), shutdowns + 1);
+    EXPECT_EQ(FEStateManager::sMoviesCompleted, completed + 1);
+}
+
+TEST_F(DiscErrorTest, NoScreenOverMemoryCardWork) {
+    FEMemcardStateManager flow;
+    flow.mState = 3;
+    FEMemcardStateManager::sInstance = &flow;
+    PlatformDvdSetDriveStatus(kDvdDriveCoverOpen, 5);
+    for (int i = 0; i < 5; ++i) DVDErrorTask(nullptr, 0);
+    EXPECT_TRUE(sShown.empty());
+    EXPECT_EQ(cFEng::mInstance->GetPushes(), 0);
+    // Busy card (data-access id 19012): the task only tells the card layer (19015 = 16).
+    FEMemcardStateManager::sInstance = nullptr;
+    gTheDALManager.ServeInt(19012, 1);
+    gTheDALManager.ServeInt(19015, 0);
+    PlatformDvdSetDriveStatus(kDvdDriveCoverOpen, 5);
+    DVDErrorTask(nullptr, 0);
+    EXPECT_TRUE(sShown.empty());
+    int shown = 0;
+    EXPECT_TRUE(gTheDALManager.GetInt(19015, shown));
+    EXPECT_EQ(shown, 16);
+}
+
+TEST_F(DiscErrorTest, FatalShowsMessageFourAndOnlyThePowerButtonEndsIt) {
+    PlatformDvdSetDriveStatus(kDvdDriveFatal, -1);
+    gDiscErrorPassHook = [](int pass) {
+        sShown.push_back(Text());
+        if (pass == 300) PlatformPressPowerButton();
+    };
+    // The test's way out of the loop once the leave was asked for (the console never comes back).
+    PlatformSetLeaveHook([](PlatformLeave how) {
+        sLeaves.push_back(how);
+        PlatformDvdSetDriveStatus(kDvdDriveReady, -1);
+        PowerButtonPressed = false;
+        return false;
+    });
+    DVDErrorTask(nullptr, 0);
+    ASSERT_EQ(sLeaves.size(), 1u);
+    EXPECT_EQ(sLeaves[0], PlatformLeave::kShutdown);
+    ASSERT_GE(sShown.size(), 302u);
+    for (size_t i = 0; i < 302; ++i) ASSERT_EQ(sShown[i], Message(2, 4)) << "pass " << i;
+}
+
+TEST_F(DiscErrorTest, ResetActsOnReleaseAndWaitsForASave) {
+    PlatformSetResetButton(true);
+    DVDErrorTask(nullptr, 0);
+    EXPECT_TRUE(sLeaves.empty()) << "held: nothing yet";
+    PlatformSetResetButton(false);
+    DVDErrorTask(nullptr, 0);
+    ASSERT_EQ(sLeaves.size(), 1u);
+    EXPECT_EQ(sLeaves[0], PlatformLeave::kRestart);
+
+    // Pressed and released while the card is busy: remembered, then carried out.
+    sLeaves.clear();
+    gTheDALManager.ServeInt(19012, 1);
+    PlatformSetResetButton(true);
+    DVDErrorTask(nullptr, 0);
+    PlatformSetResetButton(false);
+    for (int i = 0; i < 3; ++i) DVDErrorTask(nullptr, 0);
+    EXPECT_TRUE(sLeaves.empty()) << "the save is still running";
+    gTheDALManager.ServeInt(19012, 0);
+    DVDErrorTask(nullptr, 0);
+    ASSERT_EQ(sLeaves.size(), 1u);
+    EXPECT_EQ(sLeaves[0], PlatformLeave::kRestart);
+}
+
+TEST_F(DiscErrorTest, ResetAfterTheDiscWentMissingReturnsToTheMenu) {
+    PlatformDvdSetDriveStatus(kDvdDriveNoDisc, -1);
+    gDiscErrorPassHook = [](int pass) {
+        if (pass == 2) PlatformSetResetButton(true);
+        if (pass == 3) PlatformSetResetButton(false);
+    };
+    PlatformSetLeaveHook([](PlatformLeave how) {
+        sLeaves.push_back(how);
+        PlatformDvdSetDriveStatus(kDvdDriveReady, -1);
+        return false;
+    });
+    DVDErrorTask(nullptr, 0);
+    ASSERT_EQ(sLeaves.size(), 1u);
+    EXPECT_EQ(sLeaves[0], PlatformLeave::kReturnToMenu);
+}
+
+TEST_F(DiscErrorTest, HomeMenuChoicesAndTheirExitsPrepareForShutdown) {
+    ASSERT_NE(WiiHomeMenu::mObj, nullptr);
+    ASSERT_NE(g_pUqXSound, nullptr);
+    const PadBackEnd backEnd = PlatformPadGetBackEnd();
+    PlatformPadUseScript(PadScript()); // the back end that logs motor commands
+    struct Case {
+        bool toMenu, reset, power;
+        PlatformLeave leave;
+    } cases[] = {{true, false, false, PlatformLeave::kReturnToMenu},
+                 {false, true, false, PlatformLeave::kRestart},
+                 {false, false, true, PlatformLeave::kShutdown}};
+    for (const Case& c : cases) {
+        sLeaves.clear();
+        PlatformPadClearMotorLog();
+        for (s32 ch = 0; ch < 4; ++ch) WPADControlMotor(ch, WPAD_MOTOR_RUMBLE);
+        const int closes = g_pUqXSound->GetCloses();
+        WiiHomeMenu::mObj->mReturnToMenu = c.toMenu;
+        WiiHomeMenu::mObj->mReset = c.reset;
+        if (c.power) PlatformPressPowerButton();
+        DVDErrorTask(nullptr, 0);
+        ASSERT_EQ(sLeaves.size(), 1u);
+        EXPECT_EQ(sLeaves[0], c.leave);
+        EXPECT_EQ(g_pUqXSound->GetCloses(), closes + 1) << "sound closed";
+        const PadMotorCommand* log = nullptr;
+        const int n = PlatformPadMotorLog(&log);
+        ASSERT_EQ(n, 8);
+        for (s32 ch = 0; ch < 4; ++ch) {
+            EXPECT_EQ(log[4 + ch].mChannel, ch);
+            EXPECT_EQ(log[4 + ch].mCommand, WPAD_MOTOR_STOP);
+        }
+        EXPECT_TRUE(AbortBootRetraceCallback);
+        WiiHomeMenu::mObj->mReturnToMenu = WiiHomeMenu::mObj->mReset = false;
+        PowerButtonPressed = false;
+        KPADStatusQueue::Init();
+    }
+    if (backEnd == PadBackEnd::kNone) PlatformPadUseNone();
+}
+
+TEST(PlatformLanguage, HostLocaleGivesTheConsoleLanguage) {
+    struct Case {
+        const char* locale;
+        u8 language;
+    } cases[] = {{"fr_FR.UTF-8", SC_LANG_FRENCH}, {"de_DE", SC_LANG_GERMAN},  {"en_GB.UTF-8", SC_LANG_ENGLISH},
+                 {"it", SC_LANG_ITALIAN},         {"nl_BE@euro", SC_LANG_DUTCH}, {"es_ES", SC_LANG_SPANISH},
+                 {"ja_JP.eucJP", SC_LANG_JAPANESE}, {"ko_KR", SC_LANG_KOREAN}, {"zh_TW", SC_LANG_TRAD_CHINESE},
+                 {"zh_CN.UTF-8", SC_LANG_SIMP_CHINESE}, {"C", SC_LANG_ENGLISH}, {"POSIX", SC_LANG_ENGLISH},
+                 {"sv_SE", SC_LANG_ENGLISH}, {"french", SC_LANG_ENGLISH}, {nullptr, SC_LANG_ENGLISH}};
+    for (const Case& c : cases) EXPECT_EQ(ScLanguageFromLocale(c.locale), c.language) << (c.locale ? c.locale : "null");
+}

@@ -1,0 +1,16 @@
+#include "movie/movie_player.h"
+
+namespace MoviePlayer {
+namespace {
+bool sPlaying = false;
+int sShutdowns = 0;
+} // namespace
+
+bool IsMoviePlaying() { return sPlaying; }
+void Shutdown() {
+    sPlaying = false;
+    ++sShutdowns;
+}
+void PlatformSetMoviePlaying(bool playing) { sPlaying = playing; }
+int GetShutdowns() { return sShutdowns; }
+} // namespace MoviePlayer

@@ -1,0 +1,11 @@
+// The movie player as the platform layer reaches it: the disc-error screen
+// shuts a playing movie down when the disc can be read again.
+#pragma once
+
+namespace MoviePlayer {
+bool IsMoviePlaying(); // a movie is loaded and playing
+void Shutdown();       // shuts the current movie down
+// Test support: a movie counts as playing until shut down.
+void PlatformSetMoviePlaying(bool playing);
+int GetShutdowns();
+} // namespace MoviePlayer
