@@ -10,7 +10,7 @@
 const char* CommandLineUsage() {
     return "usage: kerbline [--disc DIR] [--save DIR] [--frames N] [--capture FILE] [--replay FILE]\n"
            "                [--audio-out FILE.wav] [--wall-clock] [--skip-fe] [--seed N] [--set NAME=VALUE]...\n"
-           "                [--abort-on-stop] [--pad-script FILE] [--trace-input] [--headless]\n"
+           "                [--abort-on-stop] [--pad-script FILE] [--trace-input] [--headless] [--no-display]\n"
            "                [--screenshot-every N DIR] [--help]\n"
            "  --disc DIR      game disc directory (default: the built sample disc)\n"
            "  --save DIR      directory for save files (default: $XDG_DATA_HOME/kerbline)\n"
@@ -31,6 +31,7 @@ const char* CommandLineUsage() {
            "  --pad-script FILE  drive the controllers from a pad script instead of the host's\n"
            "  --trace-input   print every action an action queue accepts\n"
            "  --headless      draw off-screen (EGL), with no window (also where there is no display)\n"
+           "  --no-display    draw nothing (the simulation runs as it does headless)\n"
            "  --screenshot-every N DIR  write every N-th shown frame as DIR/frame_NNNNNN.png\n"
            "                  (DIR is created when missing)\n"
            "  --help          this text\n"
@@ -148,6 +149,8 @@ bool ParseCommandLine(int argc, const char* const* argv, const char* defaultDisc
             out.mTraceInput = true;
         } else if (!strcmp(arg, "--headless")) {
             out.mHeadless = true;
+        } else if (!strcmp(arg, "--no-display")) {
+            out.mNoDisplay = true;
         } else if (!strcmp(arg, "--screenshot-every")) {
             const char* n = value(arg);
             const char* dir = n ? value(arg) : nullptr;
@@ -165,6 +168,10 @@ bool ParseCommandLine(int argc, const char* const* argv, const char* defaultDisc
             error = std::string("unknown argument: ") + arg;
             return false;
         }
+    }
+    if (out.mNoDisplay && (out.mHeadless || out.mScreenshotEvery > 0)) {
+        error = "--no-display draws nothing: it cannot go with --headless or --screenshot-every";
+        return false;
     }
     if (!out.mCapture.empty() && out.mCapture == out.mReplay) {
         error = "--capture and --replay name the same file: " + out.mCapture;

@@ -50,6 +50,11 @@ TEST(CommandLine, DefaultsAndValues) {
     EXPECT_TRUE(cl.mHeadless);
     EXPECT_EQ(cl.mScreenshotEvery, 10);
     EXPECT_EQ(cl.mScreenshotDir, "out/shots");
+
+    const char* none[] = {"kerbline", "--no-display"};
+    CommandLine quiet;
+    ASSERT_TRUE(ParseCommandLine(2, none, "/default", quiet, err));
+    EXPECT_TRUE(quiet.mNoDisplay);
 }
 
 TEST(CommandLine, InputLogsGoToTheSaveDirectoryUnlessAPathIsGiven) {
@@ -67,6 +72,7 @@ TEST(CommandLine, RejectsBadArguments) {
         {{"kerbline", "--frames", "x"}, "--frames: not a frame count: x"},
         {{"kerbline", "--frames", "-3"}, "--frames: not a frame count: -3"},
         {{"kerbline", "--bogus"}, "unknown argument: --bogus"},
+        {{"kerbline", "--no-display", "--headless"}, "--no-display draws nothing: it cannot go with --headless or --screenshot-every"},
         {{"kerbline", "--disc"}, "--disc needs a value"},
         {{"kerbline", "--capture"}, "--capture needs a value"},
         {{"kerbline", "--replay", ""}, "--replay needs a file name"},

@@ -189,7 +189,9 @@ int main(int argc, char** argv) {
     display.mScreenshotDir = cl.mScreenshotDir;
     display.mWindow = !cl.mHeadless;
     char displayError[700];
-    if (!GxDisplayOpen(display, displayError, sizeof(displayError))) {
+    if (cl.mNoDisplay) {
+        OSReport("display: none (--no-display); nothing is drawn\n");
+    } else if (!GxDisplayOpen(display, displayError, sizeof(displayError))) {
         // Asked for off-screen drawing or screenshots: without them the run is not what was asked.
         if (cl.mHeadless || cl.mScreenshotEvery > 0) {
             fprintf(stderr, "kerbline: %s\n", displayError);

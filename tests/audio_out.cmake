@@ -5,7 +5,7 @@ set(dir ${WORK}/audio_out)
 file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir})
 foreach(n 1 2)
-  execute_process(COMMAND ${KERBLINE} --save ${dir} --frames 600 --audio-out ${dir}/a${n}.wav
+  execute_process(COMMAND ${KERBLINE} --no-display --save ${dir} --frames 600 --audio-out ${dir}/a${n}.wav
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
   if(NOT rc EQUAL 0 OR NOT out MATCHES "audio: ${dir}/a${n}.wav \\(4000 frames\\)")
     message(FATAL_ERROR "run ${n} failed (${rc}):\n${out}${err}")

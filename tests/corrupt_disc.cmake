@@ -58,7 +58,7 @@ foreach(variant empty cut flip removed)
     if(path STREQUAL "skip-fe")
       list(APPEND args --skip-fe)
     endif()
-    execute_process(COMMAND ${KERBLINE} ${args}
+    execute_process(COMMAND ${KERBLINE} --no-display ${args}
       RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${RUN_TIMEOUT})
     set(text "${out}${err}")
     string(TOUPPER "${text}" upperText)

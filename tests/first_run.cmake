@@ -10,7 +10,7 @@ foreach(env "XDG_DATA_HOME=${dir}/data" "XDG_DATA_HOME=")
   else()
     set(save ${dir}/data/kerbline)
   endif()
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env HOME=${dir}/home ${env} ${KERBLINE} --frames 600 --capture first.jlg
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env HOME=${dir}/home ${env} ${KERBLINE} --no-display --frames 600 --capture first.jlg
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
   if(NOT rc EQUAL 0 OR NOT "${out}" MATCHES "save: ${save}\n" OR NOT EXISTS ${save}/first.jlg OR NOT EXISTS ${save}/ReplayJoylog.jlg)
     message(FATAL_ERROR "first run with ${env} (${rc}) left no log in ${save}:\n${out}${err}")
@@ -19,7 +19,7 @@ endforeach()
 
 # A save directory that cannot be made is reported, and the run goes on without saving.
 file(WRITE ${dir}/blocked "")
-execute_process(COMMAND ${CMAKE_COMMAND} -E env HOME=${dir}/home XDG_DATA_HOME=${dir}/blocked ${KERBLINE} --frames 10
+execute_process(COMMAND ${CMAKE_COMMAND} -E env HOME=${dir}/home XDG_DATA_HOME=${dir}/blocked ${KERBLINE} --no-display --frames 10
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
 if(NOT rc EQUAL 0 OR NOT "${out}" MATCHES "save: ${dir}/blocked/kerbline \\(not writable: nothing is saved; save: [^\n]*cannot make")
   message(FATAL_ERROR "an unmakeable save directory (${rc}):\n${out}${err}")

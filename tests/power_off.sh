@@ -7,7 +7,7 @@ kerbline=$1
 work=$2/power_off
 rm -rf "$work"
 mkdir -p "$work"
-"$kerbline" --save "$work" --frames 1000000 >"$work/out.log" 2>&1 &
+"$kerbline" --no-display --save "$work" --frames 1000000 >"$work/out.log" 2>&1 &
 pid=$!
 # Mid-run: once the front end has started loading.
 for _ in $(seq 1 600); do

@@ -3,7 +3,7 @@
 # -DKERBLINE=exe -DWORK=dir -DFRAMES=n [-DEXTRA=args]
 separate_arguments(extra UNIX_COMMAND "${EXTRA}")
 foreach(run 1 2)
-  execute_process(COMMAND ${KERBLINE} --save ${WORK}/repeat_save --frames ${FRAMES} ${extra}
+  execute_process(COMMAND ${KERBLINE} --no-display --save ${WORK}/repeat_save --frames ${FRAMES} ${extra}
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
   string(REGEX MATCH "frames: [0-9]+; wall-clock time: [^\n]*" line "${out}")
   if(NOT rc EQUAL 0 OR NOT line)

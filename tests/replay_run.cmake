@@ -6,7 +6,7 @@ file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir})
 
 function(run out_rc out_text)
-  execute_process(COMMAND ${KERBLINE} --save ${dir} ${ARGN}
+  execute_process(COMMAND ${KERBLINE} --no-display --save ${dir} ${ARGN}
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
   set(${out_rc} ${rc} PARENT_SCOPE)
   set(${out_text} "${out}${err}" PARENT_SCOPE)
