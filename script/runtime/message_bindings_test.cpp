@@ -231,6 +231,13 @@ TEST_F(MessageBindings, TextsTravelInTheQueueEntryNotTheScriptHeap) {
     const char* message = reinterpret_cast<const char*>(sReceived[0].mMessage);
     EXPECT_GE(sReceived[0].mTextAddress, message + sizeof(MNotifyTimer));
     EXPECT_LT(sReceived[0].mTextAddress, message + 64);
+
+    // A text longer than the queue's room arrives as no text, never as the script's own.
+    sReceived.clear();
+    Post("local s = 'x' for i = 1, 15 do s = s .. s end MNotifyTimer('Gameplay', s)");
+    ASSERT_EQ(sReceived.size(), 1u);
+    EXPECT_EQ(sReceived[0].mTextAddress, nullptr);
+    EXPECT_EQ(sReceived[0].mTable.count("Name"), 0u);
 }
 
 TEST_F(MessageBindings, TablesHoldEveryFieldAScriptCanUse) {
