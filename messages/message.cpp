@@ -4,6 +4,9 @@
 #include "messages/message_system.h"
 #include "messages/postman.h"
 
+#include "foundation/base/ptr32.h"
+
+#include <cstring>
 #include <new>
 
 namespace Verude {
@@ -24,6 +27,27 @@ void Message::Enqueue(EventSys::Hash32 port, int queue) {
     EPostman* postman = new (at) EPostman;
     // Without room for the copy the postman stays behind as an empty event.
     postman->Carry(queue, *this);
+}
+
+void Message::EnqueueCopyingTexts(EventSys::Hash32 port, int queue, const u32* textOffsets, unsigned count) {
+    mPort = port.GetValue();
+    void* at = EventSys::Event::Allocate(sizeof(EPostman), queue);
+    if (at == nullptr) return;
+    EPostman* postman = new (at) EPostman;
+    if (!postman->Carry(queue, *this)) return;
+    // The copy is the queue's memory until the postman runs.
+    u8* copy = reinterpret_cast<u8*>(const_cast<Message*>(postman->GetMessage()));
+    for (unsigned i = 0; i < count; ++i) {
+        if (textOffsets[i] + sizeof(Ptr32<const char>) > mSize) continue;
+        Ptr32<const char> slot;
+        std::memcpy(&slot, copy + textOffsets[i], sizeof slot);
+        const char* text = slot.Get();
+        if (text == nullptr) continue;
+        const void* kept = postman->EmbedField(queue, text, u32(std::strlen(text) + 1));
+        // Never leave the copy pointing at the sender's text.
+        if (kept == nullptr || !slot.TrySet(static_cast<const char*>(kept))) slot.SetRaw(0);
+        std::memcpy(copy + textOffsets[i], &slot, sizeof slot);
+    }
 }
 
 } // namespace Verude

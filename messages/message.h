@@ -24,6 +24,12 @@ public:
     // event that sends the copy when the queue runs it. Dropped silently when
     // the queue has no room.
     void Enqueue(EventSys::Hash32 port, int queue);
+    // Enqueue, and also copies the text that each listed text field points to
+    // into the same queue entry, pointing the copy's field at it: a sender
+    // whose texts may be gone by the flush (script strings) queues this way.
+    // `textOffsets` are byte offsets of Ptr32<const char> fields in the record.
+    // A text without room in the queue arrives as a null text.
+    void EnqueueCopyingTexts(EventSys::Hash32 port, int queue, const u32* textOffsets, unsigned count);
 
     u32 GetKind() const { return mKind; }
     EventSys::Hash32 GetPort() const { return EventSys::Hash32(mPort); }

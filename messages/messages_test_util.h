@@ -100,7 +100,7 @@ class MessageSystemTest : public ::testing::Test {
 protected:
     void SetUp() override {
         EventSys::InitParameters p;
-        p.mAllocator = &Allocator();
+        p.mAllocator = QueueAllocator();
         p.mBufferSizes[0] = 16384;
         p.mBufferSizes[1] = 16384;
         p.mStartMessages = true;
@@ -115,6 +115,10 @@ protected:
         EXPECT_EQ(Verude::System::mObj->GetTable().Count(), 0u);
         EXPECT_TRUE(Verude::System::mObj->GetPortKeyMap().empty());
     }
+
+    // Where the queues' buffers come from; tests whose queued records keep
+    // 4-byte addresses into the queue need memory below 4 GB.
+    virtual EventSys::IAllocator* QueueAllocator() { return &Allocator(); }
 
     u32 mHandlersBefore = 0;
 };

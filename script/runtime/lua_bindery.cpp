@@ -95,13 +95,17 @@ void PushWordBox(lua_State* L, u32 word, const char* metatable) {
 }
 
 bool ReadBoxWord(lua_State* L, int idx, const char* metatable, u32* word) {
-    if (lua_type(L, idx) != LUA_TUSERDATA || lua_userdatalen(L, idx) < sizeof *word) return false;
+    return ReadBoxBytes(L, idx, metatable, word, sizeof *word);
+}
+
+bool ReadBoxBytes(lua_State* L, int idx, const char* metatable, void* out, u32 size) {
+    if (lua_type(L, idx) != LUA_TUSERDATA || lua_userdatalen(L, idx) < size) return false;
     if (!lua_getmetatable(L, idx)) return false;
     luaL_getmetatable(L, metatable);
     const bool expected = lua_rawequal(L, -1, -2) != 0;
     lua_pop(L, 2);
     if (!expected) return false;
-    std::memcpy(word, lua_touserdata(L, idx), sizeof *word);
+    std::memcpy(out, lua_touserdata(L, idx), size);
     return true;
 }
 

@@ -72,6 +72,9 @@ void PushWordBox(lua_State* L, u32 word, const char* metatable);
 // The box's word, when the value at idx is a userdata of at least 4 bytes
 // whose metatable is the one registered as `metatable`; else false.
 bool ReadBoxWord(lua_State* L, int idx, const char* metatable, u32* word);
+// The first `size` bytes of a userdata at idx of at least that size whose
+// metatable is the one registered as `metatable`; else false, `out` untouched.
+bool ReadBoxBytes(lua_State* L, int idx, const char* metatable, void* out, u32 size);
 
 // The metatable name of an object class handed to scripts; specialised per class.
 template <class T>

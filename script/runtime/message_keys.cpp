@@ -1,35 +1,42 @@
-// The key table of the script-visible message kinds and their handler
-// registration. The per-kind posting functions, table builders and delivery
-// functions are generated from the message catalogue; until they exist the
-// built-in table is empty and no handler is registered.
+// The search of the key table of the script-visible message kinds. The table
+// itself, the per-kind functions and their handler registration are expanded
+// from the message catalogue (message_bindings.cpp).
 #include "script/runtime/message_keys.h"
 
 namespace {
 
-const GMessageKey* sRows = nullptr;
+const GMessageKey* sRows = nullptr; // null: the built-in table
 u32 sCount = 0;
 
 } // namespace
 
 const GMessageKey* FindMessageKey(u32 key) {
-    u32 low = 0;
-    u32 high = sCount;
-    while (low < high) {
-        const u32 mid = low + (high - low) / 2;
-        if (sRows[mid].mKey == key) return &sRows[mid];
-        if (sRows[mid].mKey < key)
-            low = mid + 1;
-        else
-            high = mid;
-    }
-    return nullptr;
+    if (sRows == nullptr) return Script::SearchMessageKeys(Script::BuiltInMessageKeys(), Script::kScriptableMessageCount, key, nullptr);
+    return Script::SearchMessageKeys(sRows, sCount, key, nullptr);
 }
 
-void BindMessagesToLua(VerudeHandlerVector&) {}
-
 namespace Script {
+
 void SetMessageKeyTable(const GMessageKey* rows, u32 count) {
     sRows = rows;
     sCount = rows != nullptr ? count : 0;
 }
+
+const GMessageKey* SearchMessageKeys(const GMessageKey* rows, u32 count, u32 key, u32* comparisons) {
+    const GMessageKey* first = rows;
+    u32 left = count;
+    while (left > 0) {
+        const u32 half = left / 2;
+        if (comparisons != nullptr) ++*comparisons;
+        if (first[half].mKey < key) {
+            first += half + 1;
+            left -= half + 1;
+        } else {
+            left = half;
+        }
+    }
+    if (first == rows + count || first->mKey != key) return nullptr;
+    return first;
+}
+
 } // namespace Script

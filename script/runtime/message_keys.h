@@ -25,4 +25,13 @@ namespace Script {
 // The table FindMessageKey searches: rows sorted by ascending key. Null puts
 // back the built-in table. Tests install small tables of their own.
 void SetMessageKeyTable(const GMessageKey* rows, u32 count);
+
+// The number of scriptable kinds, and the built-in key table (that many rows,
+// ascending keys, one per scriptable kind of the message catalogue).
+inline constexpr u32 kScriptableMessageCount = 150;
+const GMessageKey* BuiltInMessageKeys();
+// FindMessageKey's search over any sorted table: a lower bound by halving,
+// then one test for equality. Counts the ordering comparisons into
+// *comparisons when that is not null.
+const GMessageKey* SearchMessageKeys(const GMessageKey* rows, u32 count, u32 key, u32* comparisons);
 } // namespace Script
