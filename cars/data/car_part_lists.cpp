@@ -1,7 +1,7 @@
 // A car's part lists from the attribute database: its car record names a
 // car_parts record whose attributes are the slot entries, each a list of
 // car_part records; handles are built from those and the part packs.
-#include "cars/data/car_attrib_format.h"
+#include "cars/data/car_attrib_internal.h"
 #include "cars/data/car_part_db.h"
 
 #include "foundation/base/bprintf.h"
@@ -12,25 +12,11 @@
 
 namespace {
 
-// The car record of a type; null for a type without a name or record.
-const Attrib::Collection* CarRecord(int type) {
-    const char* name = GetCarTypeName(type);
-    if (name == nullptr) return nullptr;
-    return Attrib::FindCollection(CarAttrib::kCarClass, Attrib::StringToLowerCaseKey(name));
-}
-
-// The collection a stored reference of a record names, resolved without
-// caching so that nothing is held on the vault's data.
-const Attrib::Collection* Referenced(const Attrib::Collection* record, u32 attribute, u32 classKey) {
-    if (record == nullptr) return nullptr;
-    Attrib::Instance in(record);
-    const auto* ref = static_cast<const Attrib::RefSpec*>(in.GetAttributePointer(attribute, 0));
-    if (ref == nullptr || ref->GetCollectionKey() == 0) return nullptr;
-    return Attrib::FindCollection(classKey, ref->GetCollectionKey());
-}
+using CarAttrib::CarRecordOf;
+using CarAttrib::ReferencedBy;
 
 const Attrib::Collection* SlotList(int type) {
-    return Referenced(CarRecord(type), CarAttrib::kCarParts, CarAttrib::kCarPartsClass);
+    return ReferencedBy(CarRecordOf(type), CarAttrib::kCarParts, CarAttrib::kCarPartsClass);
 }
 
 // Calls fn(entryIndex, entry) for each slot entry of the car's list in
@@ -94,6 +80,30 @@ struct PartRecord {
 bool FirstIsIndexed(const CCarSlotEntry& e) { return PartRecord(PartKeyAt(e, 0)).IsIndexed(); }
 
 } // namespace
+
+namespace CarAttrib {
+
+const Attrib::Collection* CarRecordOf(int type) {
+    const char* name = GetCarTypeName(type);
+    if (name == nullptr) return nullptr;
+    return Attrib::FindCollection(kCarClass, Attrib::StringToLowerCaseKey(name));
+}
+
+const Attrib::Collection* ReferencedBy(const Attrib::Collection* record, u32 attribute, u32 classKey) {
+    if (record == nullptr) return nullptr;
+    Attrib::Instance in(record);
+    const auto* ref = static_cast<const Attrib::RefSpec*>(in.GetAttributePointer(attribute, 0));
+    if (ref == nullptr || ref->GetCollectionKey() == 0) return nullptr;
+    return Attrib::FindCollection(classKey, ref->GetCollectionKey());
+}
+
+bool ReadCarPart(u32 collectionKey, CarPartLayout& out) {
+    const PartRecord rec(collectionKey);
+    out = rec.mLayout;
+    return rec.mCollection != nullptr;
+}
+
+} // namespace CarAttrib
 
 const Attrib::Collection* CarPartDatabase::FindPartAttributes(u32& out, int type, int slot,
                                                                u32 previousCollection) {
@@ -248,9 +258,10 @@ int CarPartDatabase::GetSlotIndex(int type, int slot) {
 
 int CarPartDatabase::GetNumCarBodyKits(int type, KIT_TYPE kind) {
     if (unsigned(kind) > KIT_TYPE_WIDEBODY) return 0;
-    const Attrib::Collection* kits = Referenced(CarRecord(type), CarAttrib::kCarKits, CarAttrib::kCarKitsClass);
+    const Attrib::Collection* kits = ReferencedBy(CarRecordOf(type), CarAttrib::kCarKits, CarAttrib::kCarKitsClass);
     if (kits == nullptr) return 0;
-    return int(Attrib::Instance(kits).Get(CarAttrib::kKitArrays[kind]).GetLength());
+    const Attrib::Instance in(kits); // outlives the attribute, which refers to it
+    return int(in.Get(CarAttrib::kKitArrays[kind]).GetLength());
 }
 
 int CarPartDatabase::GetNumCarKits(int type, int slot, unsigned partIndex) {

@@ -69,9 +69,9 @@ kltools::BuiltVault CarVault() {
     CarAttribSpec car;
     car.mCarTypeName = "SAMPLE";
     car.mSlots = {{"BODY", {"sample_body", "sample_body_x"}}, {"SPOILER", {"generic_wing"}}, {"EXHAUST", {"exhaust_any"}}};
-    car.mNumKits[KIT_TYPE_BASE] = 1;
-    car.mNumKits[KIT_TYPE_WIDEBODY] = 2;
-    return kltools::BuildCarAttribVault(parts, {car});
+    car.mKits[KIT_TYPE_BASE] = {"base0"};
+    car.mKits[KIT_TYPE_WIDEBODY] = {"wide0", "wide1"};
+    return kltools::BuildCarAttribVault(parts, {}, {car});
 }
 
 } // namespace

@@ -25,20 +25,32 @@ struct CarSlotListSpec {
     std::vector<std::string> mParts; // car_part collection names; an unknown name is written as given
 };
 
+// A car_kit record: (slot name, car_part collection name) entries.
+struct CarKitSpec {
+    std::string mKey;
+    std::vector<std::pair<std::string, std::string>> mParts;
+};
+
 struct CarAttribSpec {
     std::string mCarTypeName;             // keyed lower-cased, as the runtime looks it up
     std::vector<CarSlotListSpec> mSlots;  // in iteration order
-    uint32_t mNumKits[4] = {0, 0, 0, 0};  // references in base, stock, autosculpt, widebody kit arrays
+    std::vector<std::string> mKits[4];    // car_kit names of the base, stock, autosculpt, widebody kit arrays
+    std::vector<int8_t> mAutosculptArt;   // art index of each autosculpt kit
+    std::vector<int8_t> mWidebodyArt;
 };
 
 // The types the records use, for VaultWriter::AddDatabase.
 std::vector<AttribTypeSpec> CarAttribTypes();
-inline constexpr uint32_t kCarAttribClassCount = 5;
-// The classes and collections: parts first, then one car, car_parts and
-// car_kits record per car, and one car_art record named "art".
+inline constexpr uint32_t kCarAttribClassCount = 7;
+// The classes and collections: parts and kits first, then one car,
+// car_parts, car_kits and car_art record per car, one car_art record named
+// "art" (what parts with geometry reference) and the tuning slider list
+// holding references to the given slider keys.
 void AddCarAttribRecords(VaultWriter& v, const std::vector<CarPartAttribSpec>& parts,
-                         const std::vector<CarAttribSpec>& cars);
+                         const std::vector<CarKitSpec>& kits, const std::vector<CarAttribSpec>& cars,
+                         const std::vector<uint32_t>& sliders);
 // A vault holding only those records.
-BuiltVault BuildCarAttribVault(const std::vector<CarPartAttribSpec>& parts, const std::vector<CarAttribSpec>& cars);
+BuiltVault BuildCarAttribVault(const std::vector<CarPartAttribSpec>& parts, const std::vector<CarKitSpec>& kits,
+                               const std::vector<CarAttribSpec>& cars, const std::vector<uint32_t>& sliders = {});
 
 } // namespace kltools
