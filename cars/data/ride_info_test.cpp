@@ -182,3 +182,48 @@ TEST_F(RideInfoTest, KitsArtIndicesAndTuning) {
     EXPECT_NE(copy.GetPart(CARSLOTID_BODY), nullptr);
     EXPECT_EQ(copy.GetTuning(Attrib::RefSpec(kSlider)).mValue, 0.25f);
 }
+
+TEST_F(RideInfoTest, LodRangesByUseAndSpecialSlots) {
+    const struct {
+        int mType;
+        int mUsage;
+        CARPART_LOD mMin, mMax, mAltMin, mAltMax;
+    } ranges[] = {
+        {kSampleType, 0, CARPART_LOD_A, CARPART_LOD_A, CARPART_LOD_A, CARPART_LOD_A},
+        {kSampleType, 2, CARPART_LOD_A, CARPART_LOD_D, CARPART_LOD_A, CARPART_LOD_D},
+        {kSampleType, 3, CARPART_LOD_B, CARPART_LOD_D, CARPART_LOD_B, CARPART_LOD_D},
+        {kSampleType, 6, CARPART_LOD_A, CARPART_LOD_A, CARPART_LOD_B, CARPART_LOD_D},
+    };
+    for (const auto& c : ranges) {
+        RideInfo ride;
+        ride.Init(c.mType, c.mUsage, 0, 0, 0, nullptr);
+        EXPECT_EQ(ride.mMinLod, c.mMin) << c.mUsage;
+        EXPECT_EQ(ride.mMaxLod, c.mMax) << c.mUsage;
+        EXPECT_EQ(ride.mMinAltLod, c.mAltMin) << c.mUsage;
+        EXPECT_EQ(ride.mMaxAltLod, c.mAltMax) << c.mUsage;
+    }
+
+    RideInfo ride(kSampleType, 0, 0, 0, nullptr);
+    const struct {
+        int mSlot;
+        u8 mMode;
+        bool mPreferLow;
+        bool mSpecial;
+        CARPART_LOD mMin, mMax;
+    } special[] = {
+        {CARSLOTID_SPOILER, 0, false, true, CARPART_LOD_A, CARPART_LOD_A},
+        {CARSLOTID_DAMAGE0_REARLEFT, 0, false, true, CARPART_LOD_A, CARPART_LOD_A},
+        {CARSLOTID_DRIVER, 0, false, true, CARPART_LOD_B, CARPART_LOD_B},
+        {CARSLOTID_DRIVER, 0, true, true, CARPART_LOD_A, CARPART_LOD_B},
+        {CARSLOTID_INTERIOR, 1, false, true, CARPART_LOD_A, CARPART_LOD_B},
+        {CARSLOTID_SEAT_LEFT, 2, true, true, CARPART_LOD_A, CARPART_LOD_A},
+        {CARSLOTID_BODY, 0, false, false, CARPART_LOD_E, CARPART_LOD_E},
+    };
+    for (const auto& c : special) {
+        ride.mLodMode = c.mMode;
+        CARPART_LOD lo = CARPART_LOD_E, hi = CARPART_LOD_E;
+        EXPECT_EQ(ride.GetSpecialLODRangeForCarSlot(c.mSlot, &lo, &hi, c.mPreferLow, 0, false), c.mSpecial) << c.mSlot;
+        EXPECT_EQ(lo, c.mMin) << c.mSlot;
+        EXPECT_EQ(hi, c.mMax) << c.mSlot;
+    }
+}
