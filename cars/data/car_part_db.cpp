@@ -10,6 +10,7 @@
 #include "foundation/files/chunk_loader.h"
 #include "foundation/files/chunk_walk.h"
 #include "platform/os_report.h"
+#include "sim/attrib/attrib.h"
 
 #include <cstdarg>
 #include <cstdint>
@@ -455,10 +456,10 @@ DBCarPart* CarPartDatabase::GetCarPart(const char*, int type, int slot, u32 part
                 if (rec.GetCarTypeNameHash() != hash || rec.GetPartID() != partId) continue;
                 if (partNameHash != 0 && rec.GetPartNameHash() != partNameHash) continue;
                 if (upgradeLevel != -1 && rec.GetUpgradeLevel() != upgradeLevel) continue;
-                // The record itself is updated: callers keep copies. The
-                // car_part collection comes with the attribute side of the slot lists.
+                // The record itself is updated: callers keep copies.
+                u32 unused;
                 rec.mKit = 0;
-                rec.mCollection = 0;
+                rec.mCollection = Attrib::GetCollectionKey(FindPartAttributes(unused, type, slot, 0));
                 rec.mValid = 1;
                 return &rec;
             }

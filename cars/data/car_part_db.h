@@ -6,6 +6,12 @@
 #include "cars/data/car_slots.h"
 
 struct bChunk;
+namespace Attrib {
+class Collection;
+}
+
+// The kit lists of a car_kits record.
+enum KIT_TYPE : int { KIT_TYPE_BASE = 0, KIT_TYPE_STOCK = 1, KIT_TYPE_AUTOSCULPT = 2, KIT_TYPE_WIDEBODY = 3 };
 
 // A part handle: the layout of a pack's part record, so the database hands
 // out copies of its records. Attribute reads go to the master pack.
@@ -79,6 +85,29 @@ public:
         return GetCarPart(label, type, slot, partNameHash, after, upgradeLevel);
     }
 
+    // ---- The car's slot lists, read from its car and car_parts records ----
+    // The next part of the car's list for the slot after `previous` (the first
+    // when null) in the kit (-1: the part's first kit). False when there is none
+    // or `previous` names a record that no longer exists; whether a database
+    // part was found shows in out's valid flag.
+    bool GetCarPart(DBCarPart& out, const char* label, int type, int slot, int kit, DBCarPart* previous);
+    bool GetCarPart(DBCarPart& out, const char* label, int type, int slot, int kit, u32 previousCollection);
+    // The handle of the car_part record with that collection key; false for slot -1 or no record.
+    bool GetCarPart(DBCarPart& out, const char* label, int type, u32 partKey, int kit, int slot);
+    // The database part of that name hash, tagged with the car_part record and kit.
+    bool GetCarPartByNameHash(DBCarPart& out, const char* label, int type, u32 partKey, int slot, int kit,
+                              u32 partNameHash);
+    // The next car_part collection of the car's list for the slot after
+    // previousCollection (the first when 0); null when none. out is set to 0.
+    const Attrib::Collection* FindPartAttributes(u32& out, int type, int slot, u32 previousCollection);
+    bool FindPartIndex(const DBCarPart& part, int type, unsigned& entryIndex, unsigned& partIndex, unsigned& kit);
+    bool GetPartByIndex(DBCarPart& out, int type, unsigned entryIndex, unsigned partIndex, unsigned kit, int slot);
+    int FindPartIndexInSlot(int type, int slot, u32 partNameHash);
+    int GetNumCarParts(int type, int slot, u32 partNameHash, int upgradeLevel);
+    int GetSlotIndex(int type, int slot);
+    int GetNumCarBodyKits(int type, KIT_TYPE kind);
+    int GetNumCarKits(int type, int slot, unsigned partIndex);
+
     // Loaded packs in load order; the last is the master pack.
     CarPartPack* GetFirstPack() const { return mFirst; }
     CarPartPack* GetMasterPack() const { return mMaster; }
@@ -92,6 +121,8 @@ public:
 
 private:
     void Renumber();
+    // Fills out from a car_part record (found or not); false when the record is missing.
+    bool LookupHandle(DBCarPart& out, const char* label, int type, u32 partKey, int kit, int slot);
 
     bool mInitialized = false;
     CarPartPack* mFirst = nullptr;

@@ -1,0 +1,68 @@
+// The attribute-database records of a car's part lists: the class and
+// attribute keys, the slot entry of a car_parts record and the fixed part of
+// a car_part record, shared by the lookups and the tools' vault writer.
+#pragma once
+#include "foundation/base/name_hash.h"
+#include "foundation/base/ptr32.h"
+#include "platform/os_types.h"
+
+#include <cstddef>
+
+namespace Attrib {
+class RefSpec;
+}
+
+namespace CarAttrib {
+
+// Class keys.
+inline constexpr u32 kCarClass = stringhash32("car");
+inline constexpr u32 kCarPartsClass = stringhash32("car_parts");
+inline constexpr u32 kCarPartClass = 0x201CBC7Eu;
+inline constexpr u32 kCarKitsClass = stringhash32("car_kits");
+inline constexpr u32 kCarArtClass = stringhash32("car_art");
+
+// Attributes of a car record: references to its slot list, kit lists and art map.
+inline constexpr u32 kCarParts = stringhash32("car_parts");
+inline constexpr u32 kCarKits = stringhash32("car_kits");
+inline constexpr u32 kCarArt = stringhash32("car_art");
+inline constexpr u32 kStockPaint = stringhash32("stockPaint");
+// Attributes of a car_part record beyond its fixed part.
+inline constexpr u32 kArt = stringhash32("art");
+inline constexpr u32 kPhysics = 0x6B868DDFu;
+inline constexpr u32 kAudio = 0xDC74F6BDu;
+// The kit arrays of a car_kits record, by KIT_TYPE.
+inline constexpr u32 kKitArrays[4] = {stringhash32("base_kit"), stringhash32("stock_kit"),
+                                      stringhash32("autosculpt_kit"), stringhash32("widebody_kit")};
+
+inline constexpr char kSlotEntryTypeName[] = "CCarSlotEntry";
+inline constexpr u32 kSlotEntryType = stringhash32(kSlotEntryTypeName);
+
+} // namespace CarAttrib
+
+// Part kinds of a car_part record; any other value is a part of the car's own type.
+enum CarPartKind : u32 {
+    kCarPartUniversal = 1,        // shared by every car
+    kCarPartIndexed = 2,          // its n-th choice is the n-th database part of the slot
+    kCarPartUniversalNoArt = 3,   // universal, looked up even without art
+};
+
+// One attribute of a car_parts record: the car_part references of one slot.
+struct CCarSlotEntry {
+    Ptr32<const Attrib::RefSpec> mParts; // array of mNumParts 12-byte references
+    u32 mNumParts;
+    Ptr32<const char> mSlotName;         // a car slot name
+};
+static_assert(sizeof(CCarSlotEntry) == 12 && offsetof(CCarSlotEntry, mNumParts) == 4 &&
+              offsetof(CCarSlotEntry, mSlotName) == 8);
+
+// The fixed part of a car_part record.
+struct CarPartLayout {
+    Ptr32<const char> mBaseName;   // null or "" for a part of the car's own type
+    Ptr32<const char> mNameSuffix;
+    u32 mKind;                     // CarPartKind
+    u32 mFirstKit;
+    u32 mLastKit;
+    u32 mUnused[3];
+};
+static_assert(sizeof(CarPartLayout) == 32 && offsetof(CarPartLayout, mKind) == 8 &&
+              offsetof(CarPartLayout, mFirstKit) == 12 && offsetof(CarPartLayout, mLastKit) == 16);

@@ -1,0 +1,116 @@
+// A car as built: its car type, the part in each of the 165 slots with the
+// rules between slots and kits, the LOD ranges it is drawn with, and its
+// tuning slider values. Paints, vinyl and decal layers and the body sculpt
+// are kept by their own owners.
+#pragma once
+#include "cars/data/car_part_db.h"
+
+namespace Attrib {
+class RefSpec;
+}
+
+enum CARPART_LOD : int { CARPART_LOD_A = 0, CARPART_LOD_B, CARPART_LOD_C, CARPART_LOD_D, CARPART_LOD_E };
+// How a car is used: 0 and 1 the garage and front-end views, 2, 6 and others in the world.
+typedef int CarRenderUsage;
+class IAttachmentSystem;
+
+namespace Physics::Upgrades {
+// One tuning slider's record; mValue is the slider value.
+struct Tuning {
+    float mMin = 0.0f;
+    float mMax = 0.0f;
+    float mValue = 0.0f;
+};
+static_assert(sizeof(Tuning) == 12);
+} // namespace Physics::Upgrades
+
+// The collection key of the slider list and of the slider driven by the sculpt.
+inline constexpr u32 kTuningSliderListKey = 0x20C0A1F4u;
+inline constexpr u32 kSculptSliderKey = 0xBBADA6D1u;
+inline constexpr int kNumTuningSliders = 32;
+
+// The slider's position in the slider list; -1 when it is not there.
+int GetArrayIndexForSlider(const Attrib::RefSpec& slider);
+
+class RideInfo {
+public:
+    RideInfo() { Init(-1, 0, 0, 0, 0, nullptr); }
+    RideInfo(int type, int, int a, int b, IAttachmentSystem* attach) { Init(type, 0, a, b, 0, attach); }
+    RideInfo(const RideInfo& other, bool copyCustomPaint) { Copy(other, copyCustomPaint); }
+    RideInfo(const RideInfo& other) { Copy(other, true); }
+    RideInfo& operator=(const RideInfo& other) {
+        if (this != &other) Copy(other, true);
+        return *this;
+    }
+
+    void Init(int type, CarRenderUsage usage, int, int, int skinClass, IAttachmentSystem* attach);
+    void Copy(const RideInfo& other, bool copyCustomPaint);
+
+    int Type() const { return mType; }
+    // Null when the slot is empty or not a slot.
+    DBCarPart* GetPart(int slot);
+    const DBCarPart* GetPart(int slot) const;
+    // Installs without rules; null or an empty part empties the slot.
+    void SetCarPart(int slot, const DBCarPart* part);
+    // Installs with the rules between slots (foreign types, zero-damage pieces).
+    void SetPart(int slot, const DBCarPart* part, bool updateEnabled);
+    void UpdatePartsEnabled();
+    bool IsPartEnabled(int slot) const { return slot >= 0 && slot < CarInfo::kNumSlots && mPartsEnabled[slot] != 0; }
+    void SetPreviewPart(const DBCarPart* part) { mPreviewPart = part; }
+    const DBCarPart* GetPreviewPart() const { return mPreviewPart; }
+    bool IsPartValidForSlot(int slot, const DBCarPart* part) const;
+    static bool IsPartUniversal(const DBCarPart* part);
+    void SetZeroDamageOverride(bool on) { mZeroDamageOverride = on ? 1 : 0; }
+
+    void SetStockParts();
+    bool CreateRideForKit(KIT_TYPE kind, unsigned kitIndex, bool keepUniversal);
+    int GetArtIndexForKit(KIT_TYPE kind, unsigned kitIndex) const;
+    bool GetSpecialLODRangeForCarSlot(int slot, CARPART_LOD* min, CARPART_LOD* max, bool preferLow, int, bool) const;
+
+    u32 GetCompositeSkinNameHash() const { return mCompositeSkinHash; }
+    void SetCompositeSkinNameHash(u32 hash);
+    void SetCompositeWheelNameHash(u32 hash, unsigned index) {
+        if (index < 2) mCompositeWheelHash[index] = hash;
+    }
+    void SetCompositeNameHash(int n, bool);
+    u32 GetCompositeWheelNameHash(unsigned index) const { return index < 2 ? mCompositeWheelHash[index] : 0; }
+    u32 GetPreRasterizedLiveryNameHash() const;
+
+    void EmptyTuning();
+    void SetTuning(int index, float value);
+    void SetTuning(const Attrib::RefSpec& slider, float value);
+    Physics::Upgrades::Tuning GetTuning(const Attrib::RefSpec& slider);
+
+    bool PartsChanged() const { return mPartsChanged != 0; }
+    void ClearPartsChanged() { mPartsChanged = 0; }
+    float RideHeight() const { return mRideHeight; }
+    KIT_TYPE LastKitType() const { return mLastKitType; }
+    unsigned LastKitIndex() const { return mLastKitIndex; }
+
+    CARPART_LOD mMinLod = CARPART_LOD_A, mMaxLod = CARPART_LOD_A;
+    CARPART_LOD mMinAltLod = CARPART_LOD_A, mMaxAltLod = CARPART_LOD_A;
+    u8 mLodMode = 0; // 0 normal, 1 all LODs visible, 2 forced lowest
+
+private:
+    void InstallZeroDamagePieces(int slot, const DBCarPart* part);
+    void SetPiece(int pieceSlot, const char* prefix, const char* piece);
+
+    int mType = -1;                 // 0 or -1: none
+    u8 mReserved = 0;
+    u8 mSkinClass = 0;
+    u8 mZeroDamageOverride = 0;
+    bool mInitialised = false;
+    u32 mCompositeSkinHash = 0;
+    u32 mCompositeWheelHash[2] = {0, 0};
+    DBCarPart mParts[CarInfo::kNumSlots];
+    u8 mPartsEnabled[CarInfo::kNumSlots] = {};
+    const DBCarPart* mPreviewPart = nullptr; // set by the garage; not owned
+    CarRenderUsage mUsage = 0;
+    float mRideHeight = 0.5f;       // 0..1
+    IAttachmentSystem* mAttach = nullptr; // shared, not owned
+    u8 mPartsChanged = 0;
+    KIT_TYPE mLastKitType = KIT_TYPE_BASE;
+    unsigned mLastKitIndex = 0;
+    int mBlueprintType = 0;
+    Physics::Upgrades::Tuning mTuning[kNumTuningSliders];
+};

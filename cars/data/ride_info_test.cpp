@@ -1,0 +1,229 @@
+#include "cars/data/ride_info.h"
+
+#include "foundation/base/name_hash.h"
+#include "foundation/files/loaded_bundle_test_support.h"
+#include "sim/attrib/attrib_test_support.h"
+#include "tools/cars/car_attrib_writer.h"
+#include "tools/cars/car_info_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using kltools::CarPartPackSpec;
+using kltools::ChunkWriter;
+
+const u32 kSample = bStringHash("SAMPLE");
+const u32 kShared = bStringHash("SHARED");
+const u32 kSelector = bStringHash("PART_NAME_SELECTOR");
+const u32 kPieces = bStringHash("PART_NAME_OFFSETS");
+const u32 kPartId = bStringHash("PARTID_UPGRADE_GROUP");
+const u32 kMorphs = bStringHash("MORPHTARGET_NUM");
+constexpr u32 kKitNumber = 0x796C0CB0u;
+constexpr int kSampleType = 1;
+constexpr u32 kSlider = 0x111u;
+
+std::vector<uint8_t> CarInfoBundle() {
+    ChunkWriter w;
+    kltools::WriteCarTypesChunk(w, {{"SHARED", "sharedcar", 0xABCD0002u, 0, 0, 0, 0, false},
+                                    {"SAMPLE", "samplecar", 0xABCD0001u, 1, 0, 0, 0, false}});
+    std::vector<std::vector<uint32_t>> lists(CarInfo::kNumSlots);
+    for (int s : {CARSLOTID_BODY, CARSLOTID_BUMPER_FRONT, CARSLOTID_DAMAGE0_FRONT, CARSLOTID_BRAKE_CALIPER_FRONT})
+        lists[s] = {CarInfo::kOwnType, kShared};
+    kltools::WriteSlotTypesChunk(w, lists, {});
+
+    CarPartPackSpec p;
+    const u16 kit00 = p.mStrings.Add("KIT00"), kit03 = p.mStrings.Add("KIT03");
+    p.mCarTypeNameHashes = {kSample, kShared};
+    auto part = [&](u8 type, int id, u16 kit, const char* name, int morphs, int kitNumber) {
+        const u16 n = p.mStrings.Add(name);
+        p.mParts.push_back({type, 0, 0,
+                            {{kPartId, kltools::PartIdUpgradeGroup(id, 0, 0)},
+                             {kSelector, 0},
+                             {kPieces, kltools::TwoPieces(kit, n)},
+                             {kMorphs, u32(morphs)},
+                             {kKitNumber, u32(kitNumber)}}});
+    };
+    part(0, CARPARTID_BODY, kit00, "BODY", 0, 0);
+    part(0, CARPARTID_BUMPER_FRONT, kit00, "BUMPER_FRONT", 2, 3);
+    part(0, CARPARTID_DAMAGE0_FRONT, kit03, "DAMAGE0_FRONT", 2, 3);
+    part(0, CARPARTID_DAMAGE0_FRONT, kit00, "DAMAGE0_FRONT", 0, 0); // what a plain body would bring
+    part(0, CARPARTID_BRAKE, kit00, "BRAKE", 0, 0);
+    part(1, CARPARTID_BODY, kit00, "BODY", 0, 0);
+    kltools::WritePartPackChunk(w, p);
+    return w.Take();
+}
+
+kltools::BuiltVault CarVault() {
+    kltools::CarAttribSpec car;
+    car.mCarTypeName = "SAMPLE";
+    car.mSlots = {{"BODY", {"sample_body"}}, {"BUMPER_FRONT", {"sample_bumper"}}};
+    car.mKits[KIT_TYPE_BASE] = {"base0"};
+    car.mKits[KIT_TYPE_AUTOSCULPT] = {"sculpt0", "sculpt1"};
+    car.mAutosculptArt = {2, 5};
+    return kltools::BuildCarAttribVault(
+        {{"sample_body", "", "BODY", 0, 0, 0, true}, {"sample_bumper", "", "BUMPER_FRONT", 0, 0, 0, true}},
+        {{"base0", {{"BODY", "sample_body"}, {"BUMPER_FRONT", "sample_bumper"}, {"NO_SUCH_SLOT", "sample_body"}}}},
+        {car}, {kSlider, kSculptSliderKey});
+}
+
+} // namespace
+
+class RideInfoTest : public AttribTest::Fixture {
+protected:
+    void SetUp() override {
+        AttribTest::Fixture::SetUp();
+        mBundle = std::make_unique<LoadedBundle>(CarInfoBundle(), "GLOBAL\\GLOBALB.BUN");
+        mVault = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({CarVault()}), "db");
+    }
+    void TearDown() override {
+        mVault.reset();
+        mBundle.reset();
+        AttribTest::Fixture::TearDown();
+    }
+    DBCarPart Part(int type, int slot, const char* name) {
+        const DBCarPart* p = CarPartDB.GetFirstCarPart("test", type, slot, bStringHash(name), -1);
+        EXPECT_NE(p, nullptr) << name;
+        return p ? *p : DBCarPart();
+    }
+    std::unique_ptr<LoadedBundle> mBundle;
+    std::unique_ptr<AttribTest::LoadedPack> mVault;
+};
+
+TEST_F(RideInfoTest, ZeroDamagePiecesFollowTheirOwners) {
+    ASSERT_NE(mVault->mVault, nullptr) << Attrib::GetVaultLoadFault();
+    RideInfo ride(kSampleType, 0, 0, 0, nullptr);
+    const DBCarPart bumper = Part(kSampleType, CARSLOTID_BUMPER_FRONT, "SAMPLE_KIT00_BUMPER_FRONT");
+    ride.SetPart(CARSLOTID_BUMPER_FRONT, &bumper, true);
+    ASSERT_NE(ride.GetPart(CARSLOTID_DAMAGE0_FRONT), nullptr);
+    EXPECT_EQ(ride.GetPart(CARSLOTID_DAMAGE0_FRONT)->GetPartNameHash(), bStringHash("SAMPLE_KIT03_DAMAGE0_FRONT"));
+    EXPECT_TRUE(ride.IsPartValidForSlot(CARSLOTID_DAMAGE0_FRONT, ride.GetPart(CARSLOTID_DAMAGE0_FRONT)));
+
+    // A new body leaves the bumper's piece: its owner morphs.
+    const DBCarPart body = Part(kSampleType, CARSLOTID_BODY, "SAMPLE_KIT00_BODY");
+    ride.SetPart(CARSLOTID_BODY, &body, true);
+    ASSERT_NE(ride.GetPart(CARSLOTID_BODY), nullptr);
+    ASSERT_NE(ride.GetPart(CARSLOTID_DAMAGE0_FRONT), nullptr);
+    EXPECT_EQ(ride.GetPart(CARSLOTID_DAMAGE0_FRONT)->GetPartNameHash(), bStringHash("SAMPLE_KIT03_DAMAGE0_FRONT"));
+
+    // Without a morphing bumper the body brings the piece; no body, no piece.
+    RideInfo plain(kSampleType, 0, 0, 0, nullptr);
+    plain.SetPart(CARSLOTID_BODY, &body, true);
+    ASSERT_NE(plain.GetPart(CARSLOTID_DAMAGE0_FRONT), nullptr);
+    EXPECT_EQ(plain.GetPart(CARSLOTID_DAMAGE0_FRONT)->GetPartNameHash(), bStringHash("SAMPLE_KIT00_DAMAGE0_FRONT"));
+    EXPECT_TRUE(plain.IsPartValidForSlot(CARSLOTID_DAMAGE0_FRONT, plain.GetPart(CARSLOTID_DAMAGE0_FRONT)));
+    EXPECT_FALSE(plain.IsPartValidForSlot(CARSLOTID_DAMAGE0_FRONT, ride.GetPart(CARSLOTID_DAMAGE0_FRONT)));
+    plain.SetPart(CARSLOTID_BODY, nullptr, true);
+    EXPECT_EQ(plain.GetPart(CARSLOTID_DAMAGE0_FRONT), nullptr);
+    EXPECT_EQ(plain.GetPart(CARSLOTID_BODY), nullptr);
+
+    // Slot 45 is inert; a body of another car type empties BODY.
+    ride.ClearPartsChanged();
+    ride.SetPart(45, &body, true);
+    EXPECT_EQ(ride.GetPart(45), nullptr);
+    EXPECT_FALSE(ride.PartsChanged());
+    DBCarPart foreign = Part(0, CARSLOTID_BODY, "SHARED_KIT00_BODY");
+    foreign.mCollection = stringhash32("sample_body"); // tagged as every raw search result is
+    ride.SetPart(CARSLOTID_BODY, &foreign, true);
+    EXPECT_EQ(ride.GetPart(CARSLOTID_BODY), nullptr);
+
+    // Previewing a brake hides the front wheel; another preview hides nothing.
+    const DBCarPart brake = Part(kSampleType, CARSLOTID_BRAKE_CALIPER_FRONT, "SAMPLE_KIT00_BRAKE");
+    ride.SetPreviewPart(&brake);
+    ride.UpdatePartsEnabled();
+    EXPECT_FALSE(ride.IsPartEnabled(CARSLOTID_WHEEL_FRONT));
+    EXPECT_TRUE(ride.IsPartEnabled(CARSLOTID_WHEEL_REAR));
+    ride.SetPreviewPart(&body);
+    ride.UpdatePartsEnabled();
+    EXPECT_TRUE(ride.IsPartEnabled(CARSLOTID_WHEEL_FRONT));
+}
+
+TEST_F(RideInfoTest, KitsArtIndicesAndTuning) {
+    ASSERT_NE(mVault->mVault, nullptr) << Attrib::GetVaultLoadFault();
+    RideInfo ride(kSampleType, 0, 0, 0, nullptr);
+    const struct {
+        int mKind;
+        unsigned mIndex;
+        int mArt;
+    } art[] = {{KIT_TYPE_BASE, 0, 0}, {KIT_TYPE_AUTOSCULPT, 1, 5}, {KIT_TYPE_AUTOSCULPT, 2, -1},
+               {KIT_TYPE_WIDEBODY, 0, -1}, {7, 0, -1}};
+    for (const auto& c : art) EXPECT_EQ(ride.GetArtIndexForKit(KIT_TYPE(c.mKind), c.mIndex), c.mArt) << c.mKind;
+    EXPECT_EQ(RideInfo(0, 0, 0, 0, nullptr).GetArtIndexForKit(KIT_TYPE_BASE, 0), -1);
+
+    // The base kit installs its parts (and the bumper's zero-damage piece).
+    ASSERT_TRUE(ride.CreateRideForKit(KIT_TYPE_BASE, 0, false));
+    ASSERT_NE(ride.GetPart(CARSLOTID_BODY), nullptr);
+    EXPECT_EQ(ride.GetPart(CARSLOTID_BODY)->mCollection, stringhash32("sample_body"));
+    ASSERT_NE(ride.GetPart(CARSLOTID_BUMPER_FRONT), nullptr);
+    ASSERT_NE(ride.GetPart(CARSLOTID_DAMAGE0_FRONT), nullptr);
+    EXPECT_EQ(ride.LastKitType(), KIT_TYPE_BASE);
+    EXPECT_FALSE(ride.CreateRideForKit(KIT_TYPE_STOCK, 0, false)); // no stock kit listed
+    EXPECT_FALSE(ride.CreateRideForKit(KIT_TYPE_AUTOSCULPT, 0, false)); // its car_kit record is missing
+    EXPECT_FALSE(RideInfo(0, 0, 0, 0, nullptr).CreateRideForKit(KIT_TYPE_BASE, 0, false));
+
+    // Tuning by slider: a slider the list lacks is ignored, not written over slider 0.
+    ride.SetTuning(Attrib::RefSpec(kSlider), 0.25f);
+    ride.SetTuning(Attrib::RefSpec(0x999u), 0.75f);
+    ride.SetTuning(40, 1.0f);
+    ride.SetTuning(-1, 1.0f);
+    EXPECT_EQ(ride.GetTuning(Attrib::RefSpec(kSlider)).mValue, 0.25f);
+    EXPECT_EQ(ride.GetTuning(Attrib::RefSpec(0x999u)).mValue, 0.0f);
+    EXPECT_EQ(GetArrayIndexForSlider(Attrib::RefSpec(0x999u)), -1);
+    // The sculpt-driven slider: set values are ignored, and no sculpted part reads 0.
+    ride.SetTuning(1, 0.5f);
+    ride.SetTuning(Attrib::RefSpec(kSculptSliderKey), 0.9f);
+    EXPECT_EQ(ride.GetTuning(Attrib::RefSpec(kSculptSliderKey)).mValue, 0.0f);
+
+    // Copies are deep.
+    RideInfo copy(ride, true);
+    ride.SetPart(CARSLOTID_BODY, nullptr, true);
+    EXPECT_NE(copy.GetPart(CARSLOTID_BODY), nullptr);
+    EXPECT_EQ(copy.GetTuning(Attrib::RefSpec(kSlider)).mValue, 0.25f);
+}
+
+TEST_F(RideInfoTest, LodRangesByUseAndSpecialSlots) {
+    const struct {
+        int mType;
+        int mUsage;
+        CARPART_LOD mMin, mMax, mAltMin, mAltMax;
+    } ranges[] = {
+        {kSampleType, 0, CARPART_LOD_A, CARPART_LOD_A, CARPART_LOD_A, CARPART_LOD_A},
+        {kSampleType, 2, CARPART_LOD_A, CARPART_LOD_D, CARPART_LOD_A, CARPART_LOD_D},
+        {kSampleType, 3, CARPART_LOD_B, CARPART_LOD_D, CARPART_LOD_B, CARPART_LOD_D},
+        {kSampleType, 6, CARPART_LOD_A, CARPART_LOD_A, CARPART_LOD_B, CARPART_LOD_D},
+    };
+    for (const auto& c : ranges) {
+        RideInfo ride;
+        ride.Init(c.mType, c.mUsage, 0, 0, 0, nullptr);
+        EXPECT_EQ(ride.mMinLod, c.mMin) << c.mUsage;
+        EXPECT_EQ(ride.mMaxLod, c.mMax) << c.mUsage;
+        EXPECT_EQ(ride.mMinAltLod, c.mAltMin) << c.mUsage;
+        EXPECT_EQ(ride.mMaxAltLod, c.mAltMax) << c.mUsage;
+    }
+
+    RideInfo ride(kSampleType, 0, 0, 0, nullptr);
+    const struct {
+        int mSlot;
+        u8 mMode;
+        bool mPreferLow;
+        bool mSpecial;
+        CARPART_LOD mMin, mMax;
+    } special[] = {
+        {CARSLOTID_SPOILER, 0, false, true, CARPART_LOD_A, CARPART_LOD_A},
+        {CARSLOTID_DAMAGE0_REARLEFT, 0, false, true, CARPART_LOD_A, CARPART_LOD_A},
+        {CARSLOTID_DRIVER, 0, false, true, CARPART_LOD_B, CARPART_LOD_B},
+        {CARSLOTID_DRIVER, 0, true, true, CARPART_LOD_A, CARPART_LOD_B},
+        {CARSLOTID_INTERIOR, 1, false, true, CARPART_LOD_A, CARPART_LOD_B},
+        {CARSLOTID_SEAT_LEFT, 2, true, true, CARPART_LOD_A, CARPART_LOD_A},
+        {CARSLOTID_BODY, 0, false, false, CARPART_LOD_E, CARPART_LOD_E},
+    };
+    for (const auto& c : special) {
+        ride.mLodMode = c.mMode;
+        CARPART_LOD lo = CARPART_LOD_E, hi = CARPART_LOD_E;
+        EXPECT_EQ(ride.GetSpecialLODRangeForCarSlot(c.mSlot, &lo, &hi, c.mPreferLow, 0, false), c.mSpecial) << c.mSlot;
+        EXPECT_EQ(lo, c.mMin) << c.mSlot;
+        EXPECT_EQ(hi, c.mMax) << c.mSlot;
+    }
+}

@@ -1,0 +1,207 @@
+// Car part lists as attribute records, for tests and the sample disc.
+#include "tools/cars/car_attrib_writer.h"
+
+#include <cstring>
+
+namespace kltools {
+namespace {
+
+constexpr uint32_t kRefType = stringhash32("Attrib::RefSpec");
+constexpr uint32_t kTextType = stringhash32("char*");
+constexpr uint32_t kIntType = stringhash32("int");
+constexpr uint32_t kArtKey = stringhash32("art");
+
+uint32_t LowerKey(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return stringhash32(s.c_str());
+}
+
+Attrib::Definition Def(uint32_t key, uint32_t type, uint16_t offset, uint16_t size, uint8_t flags) {
+    Attrib::Definition d{};
+    d.mKey = key, d.mType = type, d.mOffset = offset, d.mSize = size, d.mFlags = flags;
+    return d;
+}
+
+void PutRef(std::vector<uint8_t>& out, size_t at, uint32_t classKey, uint32_t collectionKey) {
+    std::memcpy(out.data() + at, &classKey, 4);
+    std::memcpy(out.data() + at + 4, &collectionKey, 4);
+}
+
+AttribEntrySpec Ref(uint32_t key, uint32_t classKey, uint32_t collectionKey) {
+    std::vector<uint8_t> b(12, 0);
+    PutRef(b, 0, classKey, collectionKey);
+    return AttribEntrySpec::Value(key, kRefType, b);
+}
+
+void AddClass(VaultWriter& v, uint32_t key, std::vector<Attrib::Definition> defs, uint32_t layoutSize = 0) {
+    AttribClassSpec c;
+    c.mKey = key;
+    c.mDefinitions = std::move(defs);
+    c.mLayoutSize = layoutSize;
+    c.mTableSlots = 4;
+    v.AddClass(c);
+}
+
+} // namespace
+
+std::vector<AttribTypeSpec> CarAttribTypes() {
+    return {{"int", 4},   {"char*", 4}, {"Attrib::RefSpec", 12}, {CarAttrib::kSlotEntryTypeName, 12},
+            {"char", 1}, {"CCarKitSlotEntry", 16}};
+}
+
+void AddCarAttribRecords(VaultWriter& v, const std::vector<CarPartAttribSpec>& parts,
+                         const std::vector<CarKitSpec>& kitRecords, const std::vector<CarAttribSpec>& cars,
+                         const std::vector<uint32_t>& sliders) {
+    using namespace CarAttrib;
+    constexpr uint8_t kUnkeyed = Attrib::kDefLayoutUnkeyed;
+    AddClass(v, kCarPartClass,
+             {Def(kArtKey, kRefType, 0, 12, 0), Def(stringhash32("base_name"), kTextType, 0, 4, kUnkeyed),
+              Def(stringhash32("name_suffix"), kTextType, 4, 4, kUnkeyed),
+              Def(stringhash32("kind"), kIntType, 8, 4, kUnkeyed), Def(stringhash32("first_kit"), kIntType, 12, 4, kUnkeyed),
+              Def(stringhash32("last_kit"), kIntType, 16, 4, kUnkeyed)},
+             sizeof(CarPartLayout));
+    constexpr uint32_t kByteType = stringhash32("char");
+    AddClass(v, kCarArtClass,
+             {Def(stringhash32("autosculpt_art_to_kit"), kByteType, 0, 1, Attrib::kDefArray),
+              Def(stringhash32("widebody_art_to_kit"), kByteType, 0, 1, Attrib::kDefArray)});
+    constexpr uint32_t kKitEntryType = stringhash32("CCarKitSlotEntry");
+    constexpr uint32_t kCarKitClass = stringhash32("car_kit");
+    AddClass(v, kCarKitClass, {Def(stringhash32("part"), kKitEntryType, 0, 16, Attrib::kDefArray)});
+    constexpr uint32_t kSliderListClass = stringhash32("physics_tuning_slider_list");
+    AddClass(v, kSliderListClass, {Def(stringhash32("sliders"), kRefType, 0, 12, Attrib::kDefArray)});
+    std::vector<Attrib::Definition> slotDefs;
+    for (const CarAttribSpec& car : cars)
+        for (const CarSlotListSpec& s : car.mSlots) {
+            const uint32_t k = stringhash32(s.mSlotName.c_str());
+            bool known = false;
+            for (const auto& d : slotDefs) known = known || d.mKey == k;
+            if (!known) slotDefs.push_back(Def(k, kSlotEntryType, 0, 12, 0));
+        }
+    AddClass(v, kCarPartsClass, slotDefs);
+    std::vector<Attrib::Definition> kitDefs;
+    for (uint32_t k : kKitArrays) kitDefs.push_back(Def(k, kRefType, 0, 12, Attrib::kDefArray));
+    AddClass(v, kCarKitsClass, kitDefs);
+    AddClass(v, kCarClass,
+             {Def(kCarParts, kRefType, 0, 12, 0), Def(kCarKits, kRefType, 0, 12, 0), Def(kCarArt, kRefType, 0, 12, 0)});
+
+    AttribCollectionSpec art;
+    art.mKey = stringhash32("art");
+    art.mClass = kCarArtClass;
+    v.AddCollection(art);
+
+    for (const CarPartAttribSpec& p : parts) {
+        AttribCollectionSpec c;
+        c.mKey = stringhash32(p.mKey.c_str());
+        c.mClass = kCarPartClass;
+        c.mLayout.assign(sizeof(CarPartLayout), 0);
+        std::memcpy(c.mLayout.data() + offsetof(CarPartLayout, mKind), &p.mKind, 4);
+        std::memcpy(c.mLayout.data() + offsetof(CarPartLayout, mFirstKit), &p.mFirstKit, 4);
+        std::memcpy(c.mLayout.data() + offsetof(CarPartLayout, mLastKit), &p.mLastKit, 4);
+        if (!p.mBaseName.empty()) c.mLayoutPointers.push_back({0, v.AddString(p.mBaseName)});
+        c.mLayoutPointers.push_back({4, v.AddString(p.mSuffix)});
+        if (p.mArt) c.mEntries.push_back(Ref(kArtKey, kCarArtClass, art.mKey));
+        v.AddCollection(c);
+    }
+
+    for (const CarKitSpec& k : kitRecords) {
+        AttribCollectionSpec c;
+        c.mKey = stringhash32(k.mKey.c_str());
+        c.mClass = kCarKitClass;
+        // The array, then the slot names; the writer links the name slots.
+        const uint16_t n = uint16_t(k.mParts.size());
+        std::vector<uint8_t> elements(16 * n, 0);
+        for (size_t i = 0; i < n; ++i) PutRef(elements, 16 * i, kCarPartClass, stringhash32(k.mParts[i].second.c_str()));
+        std::vector<uint8_t> bytes = ArrayBytes(0, 16, n, elements);
+        const uint32_t header = uint32_t(bytes.size() - elements.size());
+        std::vector<std::pair<uint32_t, uint32_t>> links;
+        for (size_t i = 0; i < n; ++i) {
+            links.push_back({uint32_t(header + 16 * i + 12), uint32_t(bytes.size())});
+            bytes.insert(bytes.end(), k.mParts[i].first.begin(), k.mParts[i].first.end());
+            bytes.push_back(0);
+        }
+        AttribEntrySpec e = AttribEntrySpec::Value(stringhash32("part"), kKitEntryType, bytes);
+        e.mFlags = Attrib::kEntryArray;
+        e.mPointers = links;
+        c.mEntries.push_back(e);
+        v.AddCollection(c);
+    }
+
+    if (!sliders.empty()) {
+        AttribCollectionSpec list;
+        list.mKey = 0x20C0A1F4u;
+        list.mClass = kSliderListClass;
+        std::vector<uint8_t> refs(12 * sliders.size(), 0);
+        for (size_t i = 0; i < sliders.size(); ++i) PutRef(refs, 12 * i, 0, sliders[i]);
+        list.mEntries.push_back(AttribEntrySpec::ArrayOf(stringhash32("sliders"), kRefType, 12,
+                                                         uint16_t(sliders.size()), refs));
+        v.AddCollection(list);
+    }
+
+    for (const CarAttribSpec& car : cars) {
+        const uint32_t key = LowerKey(car.mCarTypeName);
+        AttribCollectionSpec list;
+        list.mKey = key;
+        list.mClass = kCarPartsClass;
+        for (const CarSlotListSpec& s : car.mSlots) {
+            // The entry, then its references, then the slot name; the writer links the slots.
+            const uint32_t refsAt = 12, nameAt = uint32_t(refsAt + 12 * s.mParts.size());
+            std::vector<uint8_t> b(nameAt + s.mSlotName.size() + 1, 0);
+            const uint32_t n = uint32_t(s.mParts.size());
+            std::memcpy(b.data() + 4, &n, 4);
+            for (size_t i = 0; i < s.mParts.size(); ++i)
+                PutRef(b, refsAt + 12 * i, kCarPartClass, stringhash32(s.mParts[i].c_str()));
+            std::memcpy(b.data() + nameAt, s.mSlotName.c_str(), s.mSlotName.size());
+            AttribEntrySpec e = AttribEntrySpec::Value(stringhash32(s.mSlotName.c_str()), kSlotEntryType, b);
+            if (n > 0) e.mPointers.push_back({0, refsAt});
+            e.mPointers.push_back({8, nameAt});
+            list.mEntries.push_back(e);
+        }
+        v.AddCollection(list);
+
+        AttribCollectionSpec kits;
+        kits.mKey = key;
+        kits.mClass = kCarKitsClass;
+        for (int k = 0; k < 4; ++k) {
+            if (car.mKits[k].empty()) continue;
+            std::vector<uint8_t> refs(12 * car.mKits[k].size(), 0);
+            for (size_t i = 0; i < car.mKits[k].size(); ++i)
+                PutRef(refs, 12 * i, kCarKitClass, stringhash32(car.mKits[k][i].c_str()));
+            kits.mEntries.push_back(
+                AttribEntrySpec::ArrayOf(kKitArrays[k], kRefType, 12, uint16_t(car.mKits[k].size()), refs));
+        }
+        v.AddCollection(kits);
+
+        AttribCollectionSpec artMap;
+        artMap.mKey = key;
+        artMap.mClass = kCarArtClass;
+        auto bytes = [](const std::vector<int8_t>& a) { return std::vector<uint8_t>(a.begin(), a.end()); };
+        if (!car.mAutosculptArt.empty())
+            artMap.mEntries.push_back(AttribEntrySpec::ArrayOf(stringhash32("autosculpt_art_to_kit"), kByteType, 1,
+                                                               uint16_t(car.mAutosculptArt.size()),
+                                                               bytes(car.mAutosculptArt)));
+        if (!car.mWidebodyArt.empty())
+            artMap.mEntries.push_back(AttribEntrySpec::ArrayOf(stringhash32("widebody_art_to_kit"), kByteType, 1,
+                                                               uint16_t(car.mWidebodyArt.size()),
+                                                               bytes(car.mWidebodyArt)));
+        v.AddCollection(artMap);
+
+        AttribCollectionSpec rec;
+        rec.mKey = key;
+        rec.mClass = kCarClass;
+        rec.mEntries.push_back(Ref(kCarParts, kCarPartsClass, key));
+        rec.mEntries.push_back(Ref(kCarKits, kCarKitsClass, key));
+        rec.mEntries.push_back(Ref(kCarArt, kCarArtClass, key));
+        v.AddCollection(rec);
+    }
+}
+
+BuiltVault BuildCarAttribVault(const std::vector<CarPartAttribSpec>& parts, const std::vector<CarKitSpec>& kits,
+                               const std::vector<CarAttribSpec>& cars, const std::vector<uint32_t>& sliders) {
+    VaultWriter v("db");
+    v.AddDatabase(kCarAttribClassCount, CarAttribTypes());
+    AddCarAttribRecords(v, parts, kits, cars, sliders);
+    return v.Build();
+}
+
+} // namespace kltools

@@ -1,0 +1,56 @@
+// Writes a car's part lists into an attribute vault: car, car_parts, car_part
+// and car_kits classes and collections, over the runtime's record layouts.
+#pragma once
+#include "cars/data/car_attrib_format.h"
+#include "tools/attrib/vault_writer.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kltools {
+
+struct CarPartAttribSpec {
+    std::string mKey;      // collection name
+    std::string mBaseName; // "" for a part of the car's own type
+    std::string mSuffix;
+    uint32_t mKind = 0;    // CarPartKind
+    uint32_t mFirstKit = 0;
+    uint32_t mLastKit = 0;
+    bool mArt = false;     // has an art reference (to a car_art record of that name)
+};
+
+struct CarSlotListSpec {
+    std::string mSlotName;
+    std::vector<std::string> mParts; // car_part collection names; an unknown name is written as given
+};
+
+// A car_kit record: (slot name, car_part collection name) entries.
+struct CarKitSpec {
+    std::string mKey;
+    std::vector<std::pair<std::string, std::string>> mParts;
+};
+
+struct CarAttribSpec {
+    std::string mCarTypeName;             // keyed lower-cased, as the runtime looks it up
+    std::vector<CarSlotListSpec> mSlots;  // in iteration order
+    std::vector<std::string> mKits[4];    // car_kit names of the base, stock, autosculpt, widebody kit arrays
+    std::vector<int8_t> mAutosculptArt;   // art index of each autosculpt kit
+    std::vector<int8_t> mWidebodyArt;
+};
+
+// The types the records use, for VaultWriter::AddDatabase.
+std::vector<AttribTypeSpec> CarAttribTypes();
+inline constexpr uint32_t kCarAttribClassCount = 7;
+// The classes and collections: parts and kits first, then one car,
+// car_parts, car_kits and car_art record per car, one car_art record named
+// "art" (what parts with geometry reference) and the tuning slider list
+// holding references to the given slider keys.
+void AddCarAttribRecords(VaultWriter& v, const std::vector<CarPartAttribSpec>& parts,
+                         const std::vector<CarKitSpec>& kits, const std::vector<CarAttribSpec>& cars,
+                         const std::vector<uint32_t>& sliders);
+// A vault holding only those records.
+BuiltVault BuildCarAttribVault(const std::vector<CarPartAttribSpec>& parts, const std::vector<CarKitSpec>& kits,
+                               const std::vector<CarAttribSpec>& cars, const std::vector<uint32_t>& sliders = {});
+
+} // namespace kltools
