@@ -8,9 +8,11 @@
 
 #include "sim/attrib/attrib_test_support.h"
 #include "sim/events/event_allocator.h"
+#include "sim/events/seq_test_util.h"
 #include "sim/iface/simable.h"
 #include "sim/sim/sim_collision.h"
 #include "tools/attrib/sample_vaults.h"
+#include "tools/events/event_seq_writer.h"
 #include "world/world_collider.h"
 
 #include <gtest/gtest.h>
@@ -82,8 +84,10 @@ public:
     u32 GetSimableType() const override { return mType; }
     const Attrib::Instance* GetAttributes() const override { return mAttributes.IsValid() ? &mAttributes : nullptr; }
     WWorldPos* GetWPos() override { return &mWPos; }
+    EventSequencer::Engine* GetEventSequencer() override { return mSequencer; }
 
     u32 mType;
+    EventSequencer::Engine* mSequencer = nullptr; // not owned
     Attrib::Instance mAttributes;
     WWorldPos mWPos;
 };
@@ -472,6 +476,40 @@ TEST_F(BodyCollisions, Joints) {
     EXPECT_NEAR(q.w, 0.0f, 1e-5f);
     Release(ea);
     EXPECT_FALSE(IsJoined(ea));
+}
+
+TEST_F(BodyCollisions, BreakingFreeTellsTheOwnersSequencer) {
+    // The owner's sequence sits in "held" until the detach stimulus moves it
+    // to "loose".
+    SeqTest::Start();
+    SeqTest::LowMemory::Reset();
+    EventSequencer::Reset(0.0f);
+    constexpr u32 kDetached = 0xC91B90D9;
+    const u32 held = stringhash32("held"), loose = stringhash32("loose");
+    kltools::EventSeqBuilder b;
+    const u32 heldState = b.AddState({{kDetached, loose, 0}});
+    const u32 looseState = b.AddState({});
+    b.AddEngine("Bin", {{stringhash32("main"), b.AddSystem(held, held, {{held, heldState}, {loose, looseState}})}});
+    const std::vector<u8> bytes = b.Block();
+    ASSERT_GT(EventSequencer::RegisterEngines(SeqTest::LowMemory::Copy(bytes), u32(bytes.size())), 0u);
+
+    struct Case {
+        bool attached;
+        u32 state;
+    };
+    for (const Case c : {Case{true, loose}, Case{false, held}}) {
+        SCOPED_TRACE(c.attached);
+        RigidBody* bin = Body({0, 50, 0}, kltools::kSampleBinMass);
+        EventSequencer::Engine* engine = EventSequencer::Create(nullptr, EventSys::Hash32("Bin"), 0.0f, 1.0f);
+        ASSERT_NE(engine, nullptr);
+        mOwners.back()->mSequencer = engine;
+        bin->AttachedToWorld(c.attached, 100.0f);
+        bin->ResolveForce(Vector3{0, 0, 1}); // a push frees a held body
+        EXPECT_FALSE(bin->IsAttachedToWorld());
+        EXPECT_EQ(engine->FindSystem(EventSys::Hash32("main"))->GetStateKey(), c.state);
+        mBodies.clear();
+        engine->Release();
+    }
 }
 
 // The arm's direction in the frame's XZ plane, radians from Z towards X.
