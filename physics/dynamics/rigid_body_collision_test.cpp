@@ -274,6 +274,16 @@ TEST_F(BodyCollisions, BoxOnFlatGround) {
                                                  Vector4::kIdentity, 0x40 | 0x08));
     RigidBody::Update(kStep);
     EXPECT_EQ(three->GetNumContactPoints(), 16u);
+
+    // A probe mesh of 24 vertices under the ground after the box's 4 corners:
+    // the packets still stop at 16.
+    Vector4 vertices[24];
+    for (unsigned i = 0; i < 24; ++i)
+        vertices[i] = Vector4{-0.9f + 0.3f * float(i % 6), -1.0f, -0.9f + 0.6f * float(i / 6), 1.0f};
+    RigidBody* meshed = Body({60, 0.99f, 0});
+    ASSERT_TRUE(meshed->AddCollisionMesh(UCrc32("skirt"), vertices, 24, UCrc32(), 0x08, true));
+    RigidBody::Update(kStep);
+    EXPECT_EQ(meshed->GetNumContactPoints(), 16u);
 }
 
 TEST_F(BodyCollisions, WallsOnlyForDisturbedBodies) {
@@ -341,11 +351,12 @@ TEST_F(BodyCollisions, AttachedBodyHoldsBelowItsStrength) {
         RunEvents();
         const Sim::Collision::Info* hit = mHeard.Find(Sim::Collision::Info::kObject);
         ASSERT_NE(hit, nullptr);
+        using Info = Sim::Collision::Info;
         const bool binFirst = hit->mObjA == bin->GetOwner()->GetInstanceHandle();
-        const u32 immobile = binFirst ? Sim::Collision::Info::kObjAImmobile : Sim::Collision::Info::kObjBImmobile;
-        const u32 freed = binFirst ? Sim::Collision::Info::kObjAAttachedFreed : Sim::Collision::Info::kObjBAttachedFreed;
-        const u32 moverFlags = binFirst ? Sim::Collision::Info::kObjBImmobile | Sim::Collision::Info::kObjBAttachedFreed
-                                        : Sim::Collision::Info::kObjAImmobile | Sim::Collision::Info::kObjAAttachedFreed;
+        const u32 immobile = binFirst ? Info::kObjAImmobile : Info::kObjBImmobile;
+        const u32 freed = binFirst ? Info::kObjAAttachedFreed : Info::kObjBAttachedFreed;
+        const u32 moverFlags = binFirst ? Info::kObjBImmobile | Info::kObjBAttachedFreed
+                                        : Info::kObjAImmobile | Info::kObjAAttachedFreed;
         EXPECT_EQ((hit->mType & immobile) != 0, c.holds);
         EXPECT_EQ((hit->mType & freed) != 0, !c.holds);
         EXPECT_EQ(hit->mType & moverFlags, 0u);
