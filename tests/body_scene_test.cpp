@@ -60,7 +60,7 @@ TEST(BodyScene, CarsCrashComeToRestAndReplayExactly) {
     EXPECT_EQ(kind[0], 0u);
     EXPECT_EQ(kind[1] % 2, 0u);
     EXPECT_EQ(first.mEventsRun, kind[1] / 2 + kind[2] + kind[3]);
-    EXPECT_EQ(first.mHeard.mStrangers, 0u);
+    EXPECT_EQ(first.mHeard.mMisnamed, 0u);
 
     const Outcome again = Drive(900);
     EXPECT_EQ(again.mHashes, first.mHashes);

@@ -88,7 +88,8 @@ bool FlatWorld::Collide(const Dynamics::Collision::Geometry&, const WCollisionIn
 void ContactCounter::OnCollision(const Sim::Collision::Info& info) {
     const unsigned kind = info.Type();
     ++mByKind[kind < 4 ? kind : 0];
-    if (ISimable::FindInstance(info.mObjA) == nullptr) ++mStrangers;
+    const bool pair = info.mObjB != nullptr && info.mObjB != info.mObjA;
+    if (info.mObjA == nullptr || pair != (kind == Sim::Collision::Info::kObject)) ++mMisnamed;
 }
 
 // ---- Owners ------------------------------------------------------------------

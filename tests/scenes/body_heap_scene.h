@@ -35,7 +35,7 @@ private:
 struct ContactCounter : Sim::Collision::IListener {
     void OnCollision(const Sim::Collision::Info& info) override;
     unsigned mByKind[4] = {};   // index: the record's kind (0 none, 1 object, 2 world, 3 ground)
-    unsigned mStrangers = 0;    // records naming an object not of the scene
+    unsigned mMisnamed = 0;     // object records not naming two objects, world and ground ones naming a second
     unsigned Total() const { return mByKind[0] + mByKind[1] + mByKind[2] + mByKind[3]; }
 };
 
