@@ -7,8 +7,12 @@
 #include "physics/simple_rigid_body.h"
 
 #include "sim/attrib/attrib_test_support.h"
+#include "sim/events/event_allocator.h"
+#include "sim/events/seq_test_util.h"
 #include "sim/iface/simable.h"
+#include "sim/sim/sim_collision.h"
 #include "tools/attrib/sample_vaults.h"
+#include "tools/events/event_seq_writer.h"
 #include "world/world_collider.h"
 
 #include <gtest/gtest.h>
@@ -80,14 +84,28 @@ public:
     u32 GetSimableType() const override { return mType; }
     const Attrib::Instance* GetAttributes() const override { return mAttributes.IsValid() ? &mAttributes : nullptr; }
     WWorldPos* GetWPos() override { return &mWPos; }
+    EventSequencer::Engine* GetEventSequencer() override { return mSequencer; }
 
     u32 mType;
+    EventSequencer::Engine* mSequencer = nullptr; // not owned
     Attrib::Instance mAttributes;
     WWorldPos mWPos;
 };
 
 struct Deleter {
     void operator()(Behavior* b) const { delete b; }
+};
+
+// Every record that reached an owner's collision listeners.
+struct Heard : Sim::Collision::IListener {
+    void OnCollision(const Sim::Collision::Info& info) override { mRecords.push_back(info); }
+    // The first record of `kind`, or null.
+    const Sim::Collision::Info* Find(Sim::Collision::Info::Kind kind) const {
+        for (const Sim::Collision::Info& r : mRecords)
+            if (r.Type() == kind) return &r;
+        return nullptr;
+    }
+    std::vector<Sim::Collision::Info> mRecords;
 };
 
 class BodyCollisions : public AttribTest::Fixture {
@@ -97,8 +115,12 @@ protected:
         mPack = std::make_unique<AttribTest::LoadedPack>(kltools::BuildSampleAttributePack(), "db");
         ASSERT_NE(mPack->mVault, nullptr);
         WCollisionSource::Install(&mWorld);
+        EventSys::Start(EventSys::DefaultParameters());
+        Sim::Internal::CreateCollisionDispatcher();
     }
     void TearDown() override {
+        EventSys::ClearQueues(-1);
+        Sim::Internal::DestroyCollisionDispatcher();
         WCollisionSource::Install(nullptr);
         mBodies.clear();
         mSimple.clear();
@@ -131,6 +153,12 @@ protected:
         return mSimple.back().get();
     }
 
+    // The records the body's owner hears once queue 0 has run.
+    void Listen(const RigidBody* body) {
+        Sim::Collision::AddListener(&mHeard, body->GetOwner()->GetInstanceHandle(), "test");
+    }
+    void RunEvents() { EventSys::Flush(EventSys::kQueueGeneral); }
+
     // Pairs the broad phase reports for the bodies as they stand.
     static unsigned CountPairs() {
         unsigned countX = 0, countZ = 0, pairs = 0;
@@ -142,6 +170,7 @@ protected:
     }
 
     FakeWorld mWorld;
+    Heard mHeard;
     std::unique_ptr<AttribTest::LoadedPack> mPack;
     std::vector<std::unique_ptr<Owner>> mOwners;
     std::vector<std::unique_ptr<RigidBody, Deleter>> mBodies;
@@ -245,6 +274,16 @@ TEST_F(BodyCollisions, BoxOnFlatGround) {
                                                  Vector4::kIdentity, 0x40 | 0x08));
     RigidBody::Update(kStep);
     EXPECT_EQ(three->GetNumContactPoints(), 16u);
+
+    // A probe mesh of 24 vertices under the ground after the box's 4 corners:
+    // the packets still stop at 16.
+    Vector4 vertices[24];
+    for (unsigned i = 0; i < 24; ++i)
+        vertices[i] = Vector4{-0.9f + 0.3f * float(i % 6), -1.0f, -0.9f + 0.6f * float(i / 6), 1.0f};
+    RigidBody* meshed = Body({60, 0.99f, 0});
+    ASSERT_TRUE(meshed->AddCollisionMesh(UCrc32("skirt"), vertices, 24, UCrc32(), 0x08, true));
+    RigidBody::Update(kStep);
+    EXPECT_EQ(meshed->GetNumContactPoints(), 16u);
 }
 
 TEST_F(BodyCollisions, WallsOnlyForDisturbedBodies) {
@@ -260,6 +299,110 @@ TEST_F(BodyCollisions, WallsOnlyForDisturbedBodies) {
     RigidBody::Update(kStep);
     EXPECT_TRUE(car->HasHadWorldCollision());
     EXPECT_LE(car->GetPosition().x + 1.0f, 20.0001f);
+}
+
+TEST_F(BodyCollisions, WallPushComesOutOfTheVelocityAndBack) {
+    // A bin shoved into the wall, 5 cm in once this step has moved it. The
+    // reaction sees 1 m/s plus the 5 cm push, bounces that back with the
+    // bin's wall restitution of 0.2, then the push is added back:
+    // -(0.2 x 1.05 + 0.05). Leaving the push in the velocity would give
+    // -0.25; never adding it back, -0.21.
+    mWorld.mWithWall = true;
+    const float half[3] = {kltools::kSampleBinHalfExtents[0], kltools::kSampleBinHalfExtents[1],
+                           kltools::kSampleBinHalfExtents[2]};
+    const float start = 20.0f - half[0] + 0.05f - 1.0f * kStep;
+    RigidBody* bin = Body({start, 80, 0}, kltools::kSampleBinMass, 2, {half[0], half[1], half[2]},
+                          kltools::kSampleBinSpecsName, {1, 0, 0});
+    ASSERT_NE(bin, nullptr);
+    bin->ResolveForce(Vector3{0, 0, 0}); // disturbed: it now meets walls
+    Listen(bin);
+    RigidBody::Update(kStep);
+    RunEvents();
+    EXPECT_TRUE(bin->HasHadWorldCollision());
+    EXPECT_NEAR(bin->GetPosition().x, 20.0f - half[0], 1e-4f);
+    EXPECT_NEAR(bin->GetLinearVelocity().x, -(0.2f * 1.05f + 0.05f), 1e-3f);
+    const Sim::Collision::Info* wall = mHeard.Find(Sim::Collision::Info::kWorld);
+    ASSERT_NE(wall, nullptr);
+    EXPECT_EQ(wall->mObjA, bin->GetOwner()->GetInstanceHandle());
+    EXPECT_EQ(wall->mNormal.x, -1.0f);
+    EXPECT_GT(wall->mImpulse, 0.0f);
+}
+
+TEST_F(BodyCollisions, AttachedBodyHoldsBelowItsStrength) {
+    // A 1,000-kg body strikes a bin held with strength 5,000: at 2 m/s the
+    // blow (about 2,000) leaves it in place; at 10 m/s (about 10,000) it
+    // breaks free, takes the blow and is detached.
+    struct Case {
+        float speed;
+        bool holds;
+    };
+    for (const Case c : {Case{2.0f, true}, Case{10.0f, false}}) {
+        SCOPED_TRACE(c.speed);
+        const float* half = kltools::kSampleBinHalfExtents;
+        RigidBody* bin = Body({1.25f + c.speed * kStep, 50, 0}, kltools::kSampleBinMass, 2,
+                              {half[0], half[1], half[2]}, kltools::kSampleBinSpecsName);
+        RigidBody* mover = Body({0, 50, 0}, 1000.0f, 1, {1, 1, 1}, "default", {c.speed, 0, 0});
+        ASSERT_NE(bin, nullptr);
+        ASSERT_NE(mover, nullptr);
+        bin->AttachedToWorld(true, 5000.0f);
+        Listen(bin);
+        const Vector3 where = bin->GetPosition();
+        RigidBody::Update(kStep);
+        RunEvents();
+        const Sim::Collision::Info* hit = mHeard.Find(Sim::Collision::Info::kObject);
+        ASSERT_NE(hit, nullptr);
+        using Info = Sim::Collision::Info;
+        const bool binFirst = hit->mObjA == bin->GetOwner()->GetInstanceHandle();
+        const u32 immobile = binFirst ? Info::kObjAImmobile : Info::kObjBImmobile;
+        const u32 freed = binFirst ? Info::kObjAAttachedFreed : Info::kObjBAttachedFreed;
+        const u32 moverFlags = binFirst ? Info::kObjBImmobile | Info::kObjBAttachedFreed
+                                        : Info::kObjAImmobile | Info::kObjAAttachedFreed;
+        EXPECT_EQ((hit->mType & immobile) != 0, c.holds);
+        EXPECT_EQ((hit->mType & freed) != 0, !c.holds);
+        EXPECT_EQ(hit->mType & moverFlags, 0u);
+        EXPECT_EQ(bin->IsAttachedToWorld(), c.holds);
+        if (c.holds) {
+            EXPECT_EQ(bin->GetPosition().x, where.x);
+            EXPECT_EQ(bin->GetLinearVelocity().x, 0.0f);
+            EXPECT_LT(mover->GetLinearVelocity().x, c.speed);
+        } else {
+            EXPECT_GT(bin->GetLinearVelocity().x, c.speed);
+            // Free from then on: it flies on and falls.
+            const Vector3 after = bin->GetPosition();
+            RigidBody::Update(kStep);
+            RigidBody::Update(kStep);
+            EXPECT_GT(bin->GetPosition().x, after.x);
+            EXPECT_LT(bin->GetPosition().y, after.y);
+        }
+        Sim::Collision::RemoveListener(&mHeard);
+        mHeard.mRecords.clear();
+        mBodies.clear();
+    }
+}
+
+TEST_F(BodyCollisions, FastFallStillFindsTheGround) {
+    // A unit box whose lower corners end the step 1.5 m under the ground:
+    // beyond the reach of its own height (1 m) but within the 1 m it fell
+    // this step at 60 m/s. At rest in the same place it finds nothing.
+    struct Case {
+        float startY, speed;
+        unsigned contacts;
+    };
+    const Case cases[] = {{-0.5f + 60.0f * kStep, -60.0f, 4u}, {-0.5f, 0.0f, 0u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speed);
+        RigidBody* box = Body({0, c.startY, 0}, 1000.0f, 2, {1, 1, 1}, "default", {0, c.speed, 0});
+        Listen(box);
+        RigidBody::Update(kStep);
+        RunEvents();
+        EXPECT_EQ(box->GetNumContactPoints(), c.contacts);
+        EXPECT_EQ(box->HasHadGroundCollision(), c.contacts > 0);
+        EXPECT_EQ(mHeard.Find(Sim::Collision::Info::kGround) != nullptr, c.contacts > 0);
+        if (c.contacts > 0) EXPECT_GT(box->GetLinearVelocity().y, c.speed);
+        Sim::Collision::RemoveListener(&mHeard);
+        mHeard.mRecords.clear();
+        mBodies.clear();
+    }
 }
 
 TEST_F(BodyCollisions, SimpleBodies) {
@@ -344,6 +487,89 @@ TEST_F(BodyCollisions, Joints) {
     EXPECT_NEAR(q.w, 0.0f, 1e-5f);
     Release(ea);
     EXPECT_FALSE(IsJoined(ea));
+}
+
+TEST_F(BodyCollisions, BreakingFreeTellsTheOwnersSequencer) {
+    // The owner's sequence sits in "held" until the detach stimulus moves it
+    // to "loose".
+    SeqTest::Start();
+    SeqTest::LowMemory::Reset();
+    EventSequencer::Reset(0.0f);
+    constexpr u32 kDetached = 0xC91B90D9;
+    const u32 held = stringhash32("held"), loose = stringhash32("loose");
+    kltools::EventSeqBuilder b;
+    const u32 heldState = b.AddState({{kDetached, loose, 0}});
+    const u32 looseState = b.AddState({});
+    b.AddEngine("Bin", {{stringhash32("main"), b.AddSystem(held, held, {{held, heldState}, {loose, looseState}})}});
+    const std::vector<u8> bytes = b.Block();
+    ASSERT_GT(EventSequencer::RegisterEngines(SeqTest::LowMemory::Copy(bytes), u32(bytes.size())), 0u);
+
+    struct Case {
+        bool attached;
+        u32 state;
+    };
+    for (const Case c : {Case{true, loose}, Case{false, held}}) {
+        SCOPED_TRACE(c.attached);
+        RigidBody* bin = Body({0, 50, 0}, kltools::kSampleBinMass);
+        EventSequencer::Engine* engine = EventSequencer::Create(nullptr, EventSys::Hash32("Bin"), 0.0f, 1.0f);
+        ASSERT_NE(engine, nullptr);
+        mOwners.back()->mSequencer = engine;
+        bin->AttachedToWorld(c.attached, 100.0f);
+        bin->ResolveForce(Vector3{0, 0, 1}); // a push frees a held body
+        EXPECT_FALSE(bin->IsAttachedToWorld());
+        EXPECT_EQ(engine->FindSystem(EventSys::Hash32("main"))->GetStateKey(), c.state);
+        mBodies.clear();
+        engine->Release();
+    }
+}
+
+// The arm's direction in the frame's XZ plane, radians from Z towards X.
+float Swing(const RigidBody& arm) {
+    const Vector4& z = arm.GetMatrix4().v2;
+    return std::atan2(z.x, z.z);
+}
+
+Matrix4 Yaw(float radians) {
+    Matrix4 m = Matrix4::kIdentity;
+    m.v0 = Vector4{std::cos(radians), 0, -std::sin(radians), 0};
+    m.v2 = Vector4{std::sin(radians), 0, std::cos(radians), 0};
+    return m;
+}
+
+TEST_F(BodyCollisions, JointLimitTurnsTheArmBack) {
+    using namespace Dynamics::Articulation;
+    constexpr float kPi = 3.14159265358979f;
+    const float limit = 30.0f * kPi / 180.0f, swung = 40.0f * kPi / 180.0f;
+    // Reference fixed: the arm alone turns back by 40 - 30 degrees and loses
+    // its outward spin about the frame's Y axis.
+    RigidBody* hub = Body({0, 50, 0});
+    RigidBody* arm = Body({0, 50, 0});
+    arm->SetOrientation(Yaw(swung));
+    arm->SetAngularVelocity(Vector3{0, 1, 0});
+    auto* eh = static_cast<Dynamics::IEntity*>(hub);
+    auto* ea = static_cast<Dynamics::IEntity*>(arm);
+    const Dynamics::HJOINT pin = Create(eh, Vector3{0, 0, 0}, ea, Vector3{0, 0, 0}, kFirstFixed);
+    Constrain(pin, eh, Matrix4::kIdentity, 30.0f, 30.0f, Vector3{0, 0, 1}, kPlanar);
+    Resolve();
+    EXPECT_NEAR(Swing(*arm), limit, 1e-4f);
+    EXPECT_NEAR(Swing(*hub), 0.0f, 1e-6f);
+    EXPECT_EQ(arm->GetAngularVelocity().y, 0.0f);
+    // Within the limits nothing turns.
+    arm->SetOrientation(Yaw(-20.0f * kPi / 180.0f));
+    Resolve();
+    EXPECT_NEAR(Swing(*arm), -20.0f * kPi / 180.0f, 1e-5f);
+
+    // Both free and of equal mass: each takes half the correction, so the
+    // arm ends exactly at the limit measured from the turned reference.
+    Release(eh);
+    hub->SetOrientation(Matrix4::kIdentity);
+    arm->SetOrientation(Yaw(swung));
+    arm->SetAngularVelocity(Vector3{0, 0, 0});
+    const Dynamics::HJOINT free = Create(eh, Vector3{0, 0, 0}, ea, Vector3{0, 0, 0}, 0);
+    Constrain(free, eh, Matrix4::kIdentity, 30.0f, 30.0f, Vector3{0, 0, 1}, kPlanar);
+    Resolve();
+    EXPECT_NEAR(Swing(*arm) - Swing(*hub), limit, 1e-4f);
+    EXPECT_NEAR(Swing(*hub), 5.0f * kPi / 180.0f, 1e-4f);
 }
 
 } // namespace

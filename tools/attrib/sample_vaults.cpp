@@ -95,6 +95,27 @@ void AddRigidBodySpecs(VaultWriter& v) {
     sample.mParent = fallback.mKey;
     sample.mLayout = SpecsLayout(car, carWall, carObject, carGround);
     v.AddCollection(sample);
+
+    // A 50-kg street bin (its mass comes with the body, not the specs): free
+    // to be knocked about, a livelier bounce than a car's, a light moment so
+    // hits spin it, and quick to settle once it stops.
+    alignas(RigidBodySpecsLayout) uint8_t binBytes[sizeof(RigidBodySpecsLayout)] = {};
+    std::memcpy(binBytes, baseBytes, sizeof binBytes);
+    RigidBodySpecsLayout& bin = *reinterpret_cast<RigidBodySpecsLayout*>(binBytes);
+    bin.WORLD_RESTITUTION = UMath::Vector3{0.2f, 0.2f, 0.2f};
+    bin.OBJ_RESTITUTION = UMath::Vector3{0.4f, 0.3f, 0.4f};
+    bin.GROUND_RESTITUTION = UMath::Vector3{0.1f, 0.1f, 0.1f};
+    bin.OBJ_MOMENT_SCALE = UMath::Vector3{0.8f, 0.8f, 0.8f};
+    bin.LINEAR_DRAG = UMath::Vector3{0.8f, 0.8f, 0.8f};
+    bin.ANGULAR_DRAG = UMath::Vector3{0.4f, 0.4f, 0.4f};
+    bin.SLEEP_SPEED = 0.2f;
+    float binWall[2] = {0.4f, 0.3f}, binObject[2] = {0.4f, 0.3f}, binGround[2] = {0.7f, 0.5f};
+    AttribCollectionSpec prop;
+    prop.mKey = stringhash32(kSampleBinSpecsName);
+    prop.mClass = specs.mKey;
+    prop.mParent = fallback.mKey;
+    prop.mLayout = SpecsLayout(bin, binWall, binObject, binGround);
+    v.AddCollection(prop);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // "db" vault that makes the database, with the type table and a table_data
 // class holding a default table and one sample table, the controller
 // configurations of the front end and of driving, and the rigidbodyspecs
-// class with its default and the sample car's collection.
+// class with its default, the sample car's and a prop's (a bin) collection.
 #pragma once
 #include "tools/attrib/vault_writer.h"
 
@@ -11,6 +11,11 @@ namespace kltools {
 inline constexpr const char kSampleTableName[] = "sample_table"; // 0, 0.5, 1 over [0, 1]
 // The rigidbodyspecs collection of the sample car (beside "default").
 inline constexpr const char kSampleCarSpecsName[] = "samplecar";
+// The rigidbodyspecs collection of a prop: a street bin of kSampleBinMass kg
+// and kSampleBinHalfExtents (m) that cars knock about.
+inline constexpr const char kSampleBinSpecsName[] = "samplebin";
+inline constexpr float kSampleBinMass = 50.0f;
+inline constexpr float kSampleBinHalfExtents[3] = {0.3f, 0.5f, 0.3f};
 
 // Controller configurations (class "controller").
 inline constexpr const char kSampleFrontEndConfig[] = "fe";
