@@ -184,9 +184,10 @@ void RigidBody::Reset() {
 
 // ---- State access ------------------------------------------------------------
 
-const Vector3& RigidBody::GetForwardVector() const { return reinterpret_cast<const Vector3&>(mState->mMatrix.v2); }
-const Vector3& RigidBody::GetRightVector() const { return reinterpret_cast<const Vector3&>(mState->mMatrix.v0); }
-const Vector3& RigidBody::GetUpVector() const { return reinterpret_cast<const Vector3&>(mState->mMatrix.v1); }
+// The rows' first three floats, in place: callers keep the reference.
+const Vector3& RigidBody::GetForwardVector() const { return *reinterpret_cast<const Vector3*>(&mState->mMatrix.v2.x); }
+const Vector3& RigidBody::GetRightVector() const { return *reinterpret_cast<const Vector3*>(&mState->mMatrix.v0.x); }
+const Vector3& RigidBody::GetUpVector() const { return *reinterpret_cast<const Vector3*>(&mState->mMatrix.v1.x); }
 float RigidBody::GetRired() const { return Length(mState->mLinearVelocity); }
 float RigidBody::GetRiredXZ() const {
     const Vector3& v = mState->mLinearVelocity;
