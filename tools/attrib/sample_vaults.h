@@ -11,6 +11,7 @@ namespace kltools {
 inline constexpr const char kSampleTableName[] = "sample_table"; // 0, 0.5, 1 over [0, 1]
 // The rigidbodyspecs collection of the sample car (beside "default").
 inline constexpr const char kSampleCarSpecsName[] = "samplecar";
+inline constexpr const char kSampleReactionsName[] = "samplecar_reactions"; // collisionreactions
 
 // Controller configurations (class "controller").
 inline constexpr const char kSampleFrontEndConfig[] = "fe";
