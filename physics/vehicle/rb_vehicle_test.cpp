@@ -365,6 +365,20 @@ TEST_F(VehicleBodies, GhostTouchesOnlyTheWorld) {
     EXPECT_TRUE(ghost->CanCollideWithGround());
 }
 
+TEST_F(VehicleBodies, CollisionFilters) {
+    RBVehicle* a = Make({0, 50, 0});
+    RBVehicle* b = Make({0, 50, 10});
+    RBVehicle* shy = Make({0, 50, 20}, 1500.0f, false, 0x20); // no vehicle collisions
+    EXPECT_TRUE(a->CanCollideWith(*b));
+    EXPECT_FALSE(shy->CanCollideWith(*a));
+    // Two cars that name no owner are not parts of one object.
+    b->DisableIntegration();
+    EXPECT_TRUE(a->CanCollideWith(*b));
+    a->EnableObjectCollisions(false);
+    EXPECT_FALSE(a->AreObjectCollisionsEnabled());
+    EXPECT_FALSE(a->CanCollideWith(*b));
+}
+
 TEST_F(VehicleBodies, ChassisRules) {
     RBVehicle* a = Make({0, 50, 0}, 1500.0f, true);
     TestChassis& chassis = *OwnerOf(a).mChassis;
