@@ -2,6 +2,7 @@
 #include "tools/attrib/sample_vaults.h"
 
 #include "physics/dynamics/rigidbodyspecs_format.h"
+#include "physics/damage/physicsdamage_format.h"
 #include "physics/vehicle/collisionreactions_format.h"
 #include "tools/common/byte_writer.h"
 
@@ -133,6 +134,28 @@ void AddCollisionReactions(VaultWriter& v) {
     v.AddCollection(sample);
 }
 
+// The handling penalty of the two damage levels: more drag, less downforce.
+void AddPhysicsDamage(VaultWriter& v) {
+    using Attrib::Gen::PhysicsDamageLayout;
+    AttribClassSpec damage;
+    damage.mKey = Attrib::Gen::kPhysicsDamageClass;
+    for (const Attrib::Gen::PhysicsDamageField& f : Attrib::Gen::kPhysicsDamageFields)
+        damage.mDefinitions.push_back(Field(f.mName, "float", f.mOffset, 4, Attrib::kDefInLayout));
+    damage.mLayoutSize = sizeof(PhysicsDamageLayout);
+    v.AddClass(damage);
+    auto add = [&](uint32_t key, float drag, float downforce) {
+        const PhysicsDamageLayout level{0.0f, drag, downforce};
+        AttribCollectionSpec c;
+        c.mKey = key;
+        c.mClass = damage.mKey;
+        c.mLayout.resize(sizeof level);
+        std::memcpy(c.mLayout.data(), &level, sizeof level);
+        v.AddCollection(c);
+    };
+    add(Attrib::Gen::kDamageLevel1, 1.1f, 0.9f);
+    add(Attrib::Gen::kDamageLevel2, 1.25f, 0.75f);
+}
+
 } // namespace
 
 BuiltVault BuildSampleDatabaseVault() {
@@ -163,6 +186,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddSampleControllers(v);
     AddRigidBodySpecs(v);
     AddCollisionReactions(v);
+    AddPhysicsDamage(v);
     return v.Build();
 }
 
