@@ -138,7 +138,8 @@ protected:
     }
     static Moment MomentOf(const RBVehicle* body) { return Moment(static_cast<const Dynamics::IEntity*>(body)); }
     const Attrib::Collection* SampleReactions() const {
-        return Attrib::FindCollection(Attrib::Gen::kCollisionReactionsClass, stringhash32(kltools::kSampleReactionsName));
+        return Attrib::FindCollection(Attrib::Gen::kCollisionReactionsClass,
+                                      stringhash32(kltools::kSampleReactionsName));
     }
 
     EmptyWorld mWorld;
@@ -188,8 +189,8 @@ TEST_F(VehicleBodies, ReactionsByPlaceOfContact) {
     a->SetReactions(3, SampleReactions());
     ASSERT_EQ(a->GetReactions(3), SampleReactions());
     EXPECT_EQ(a->GetReactions(10), nullptr);
-    const Attrib::Gen::CollisionReactionsLayout& r =
-        *static_cast<const Attrib::Gen::CollisionReactionsLayout*>(Attrib::Gen::collisionreactions(SampleReactions(), 0).GetLayoutPointer());
+    const Attrib::Gen::collisionreactions bound(SampleReactions(), 0);
+    const Attrib::Gen::CollisionReactionsLayout& r = bound.GetLayout();
     const float c80 = std::cos(80.0f * 3.14159265f / 180.0f), s80 = std::sin(80.0f * 3.14159265f / 180.0f);
     const Plane ahead{{0, 50, 1.5f}, {s80, 0, c80}, {0.5f, 0.4f}};
     const Plane behind{{0, 50, -1.5f}, {0, 0, 1}, {0.5f, 0.4f}};

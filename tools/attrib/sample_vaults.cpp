@@ -161,7 +161,8 @@ void AddPhysicsDamage(VaultWriter& v) {
 BuiltVault BuildSampleDatabaseVault() {
     VaultWriter v("db");
     v.AddDatabase(8, {{"float", 4}, {"int", 4}, {"bool", 1}, {"Attrib::RefSpec", 12}, {"Attrib::StringKey", 8},
-                        {"ControllerDataRecord", 20}, {"UMath::Vector3", 12}, {"UCrc32", 4}, {"CollisionReaction", 24}});
+                        {"ControllerDataRecord", 20}, {"UMath::Vector3", 12}, {"UCrc32", 4},
+                        {"CollisionReaction", 24}});
     AttribClassSpec table;
     table.mKey = stringhash32("table_data");
     table.mDefinitions.push_back(Field("Values", "float", 0, 4, Attrib::kDefInLayout | Attrib::kDefArray, 100));
