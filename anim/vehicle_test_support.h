@@ -46,6 +46,14 @@ public:
     void Deactivate() override {}
     // IRBVehicle, IRenderable
     void EnableObjectCollisions(bool on) override { mObjectCollisions = on; }
+    bool AreObjectCollisionsEnabled() const override { return mObjectCollisions; }
+    void SetTargetPosition(const UMath::Vector3&) override {}
+    void SetCollisionMass(float) override {}
+    void SetCollisionCOG(const UMath::Vector3&) override {}
+    void SetInvulnerability(eInvulnerablitiy, float) override {}
+    eInvulnerablitiy GetInvulnerability() const override { return INVULNERABLE_NONE; }
+    void SetReactions(int, const Attrib::Collection*) override {}
+    const Attrib::Collection* GetReactions(int) const override { return nullptr; }
     bool IsRenderable() const override { return true; }
     void HideModel() override { mHidden = true; }
     // IAttachable

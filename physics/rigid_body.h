@@ -339,6 +339,11 @@ public:
 
 protected:
     RigidBody(const BehaviorParams& params, const RBComplexParams& record, State* state);
+    // For the makers of derived bodies: a pool state and the record when the
+    // parameters can make a body (as Construct checks them), else null. A
+    // state not handed to a constructor goes back through AbandonConstruct.
+    static State* BeginConstruct(const BehaviorParams& params, const RBComplexParams*& record);
+    static void AbandonConstruct(State* state);
 
     virtual void DoIntegration(float dt);
     virtual void OnBeginFrame(float dt);

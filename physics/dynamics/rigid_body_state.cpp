@@ -90,18 +90,30 @@ int RigidBody::AssignSlot() {
 void* RigidBody::operator new(std::size_t size) noexcept { return gFastMem.Alloc(unsigned(size), "RigidBody"); }
 void RigidBody::operator delete(void* p, std::size_t size) { gFastMem.Free(p, unsigned(size), "RigidBody"); }
 
-Behavior* RigidBody::Construct(const BehaviorParams& params) {
+RigidBody::State* RigidBody::BeginConstruct(const BehaviorParams& params, const RBComplexParams*& record) {
     // The record must be the one this maker reads, and the body must have a
     // mass to divide by; all 64 bodies at once is the most the pool holds.
+    record = nullptr;
     if (params.mParams.mType != RBComplexParams::kType || params.mParams.mRecord == nullptr) return nullptr;
     if (params.mOwner == nullptr) return nullptr;
-    const RBComplexParams& record = *static_cast<const RBComplexParams*>(params.mParams.mRecord);
-    if (!(record.mMass > 0.0f)) return nullptr;
+    const RBComplexParams* r = static_cast<const RBComplexParams*>(params.mParams.mRecord);
+    if (!(r->mMass > 0.0f)) return nullptr;
     if (AssignSlot() < 0) return nullptr;
     State* state = TakeState();
+    if (state != nullptr) record = r;
+    return state;
+}
+
+void RigidBody::AbandonConstruct(State* state) {
+    if (state != nullptr) ReleaseState(state);
+}
+
+Behavior* RigidBody::Construct(const BehaviorParams& params) {
+    const RBComplexParams* record = nullptr;
+    State* state = BeginConstruct(params, record);
     if (state == nullptr) return nullptr;
-    RigidBody* body = new RigidBody(params, record, state);
-    if (body == nullptr) ReleaseState(state);
+    RigidBody* body = new RigidBody(params, *record, state);
+    if (body == nullptr) AbandonConstruct(state);
     return body;
 }
 

@@ -39,6 +39,9 @@ public:
     // these kinds keeps the answers below.
     virtual u32 GetSimableType() const { return 0; } // 1 vehicle, 2 smackable, 3 explosion
     virtual u32 GetWorldID() const { return 0; }
+    virtual bool IsPlayer() const { return false; } // a local player drives it
+    // The object that owns this one (a tractor for its trailer), or null.
+    virtual HSIMABLE GetOwnerHandle() const { return nullptr; }
     // The object's attributes, or null.
     virtual const Attrib::Instance* GetAttributes() const { return nullptr; }
     // The object's cached ground query, or null.

@@ -4,9 +4,14 @@
 // parts of a car's body, model and sound that they switch.
 #pragma once
 #include "foundation/ucom/ucom.h"
+#include "foundation/math/umath.h"
 #include "foundation/utl/listable.h"
+#include "platform/os_types.h"
 
 class ISimable;
+namespace Attrib {
+class Collection;
+}
 
 enum eVehicleList : unsigned {
     VEHICLE_ALL = 0,
@@ -36,13 +41,39 @@ public:
     virtual void Deactivate() = 0;
 };
 
-// The car's rigid body as the race code switches it.
+// Why a car's body refuses object contacts for a while: 0 solid; 1 after a
+// manual reset and 2 after an automatic one (2.0 s each); 4 after the AI hands
+// the car back from simple to full physics (1.0 s).
+enum eInvulnerablitiy : u32 {
+    INVULNERABLE_NONE = 0,
+    INVULNERABLE_FROM_MANUAL_RESET = 1,
+    INVULNERABLE_FROM_RESET = 2,
+    INVULNERABLE_FROM_PHYSICS_SWITCH = 4,
+};
+
+inline constexpr int kDriverClassCount = 10; // DriverClass 0..9
+inline constexpr int kDriverClassPolice = 2;
+inline constexpr int kDriverClassTrailer = 4;
+
+// The car's rigid body as the AI, the race code, the reset and the draw
+// behaviours switch it.
 class IRBVehicle : public UCOM::IUnknown {
 public:
     static const char* _IIDName() { return "IRBVehicle"; }
     explicit IRBVehicle(UCOM::Object* owner) : UCOM::IUnknown(owner, &_IIDName) {}
     ~IRBVehicle() override {}
+    // Applied once, after the body's next integration.
+    virtual void SetTargetPosition(const UMath::Vector3& position) = 0;
+    virtual void SetCollisionMass(float mass) = 0;                 // kg; 0 switches the override off
+    virtual void SetCollisionCOG(const UMath::Vector3& offset) = 0; // body axes, metres
     virtual void EnableObjectCollisions(bool on) = 0;
+    virtual bool AreObjectCollisionsEnabled() const = 0;
+    virtual void SetInvulnerability(eInvulnerablitiy mode, float time) = 0; // seconds
+    virtual eInvulnerablitiy GetInvulnerability() const = 0;
+    // The collisionreactions collection used against cars of a driver class;
+    // null unbinds it. Classes outside 0..9 are ignored (and answer null).
+    virtual void SetReactions(int driverClass, const Attrib::Collection* reactions) = 0;
+    virtual const Attrib::Collection* GetReactions(int driverClass) const = 0;
 };
 
 // The car's model.

@@ -2,6 +2,8 @@
 #include "tools/attrib/sample_vaults.h"
 
 #include "physics/dynamics/rigidbodyspecs_format.h"
+#include "physics/damage/physicsdamage_format.h"
+#include "physics/vehicle/collisionreactions_format.h"
 #include "tools/common/byte_writer.h"
 
 #include <cstring>
@@ -118,12 +120,70 @@ void AddRigidBodySpecs(VaultWriter& v) {
     v.AddCollection(prop);
 }
 
+// The reactions of the sample car: each record differs, so that a test can
+// tell which one a contact chose.
+void AddCollisionReactions(VaultWriter& v) {
+    using Attrib::Gen::CollisionReaction;
+    using Attrib::Gen::CollisionReactionsLayout;
+    AttribClassSpec reactions;
+    reactions.mKey = Attrib::Gen::kCollisionReactionsClass;
+    for (const Attrib::Gen::CollisionReactionsField& f : Attrib::Gen::kCollisionReactionsFields)
+        reactions.mDefinitions.push_back(
+            Field(f.mName, "CollisionReaction", f.mOffset, sizeof(CollisionReaction), Attrib::kDefInLayout));
+    reactions.mLayoutSize = sizeof(CollisionReactionsLayout);
+    v.AddClass(reactions);
+
+    CollisionReactionsLayout none{};
+    AttribCollectionSpec fallback;
+    fallback.mKey = stringhash32("default");
+    fallback.mClass = reactions.mKey;
+    fallback.mLayout.resize(sizeof none);
+    std::memcpy(fallback.mLayout.data(), &none, sizeof none);
+    v.AddCollection(fallback);
+
+    CollisionReactionsLayout car{};
+    car.RearSide = CollisionReaction{0.1f, 0.05f, -0.1f, 1.0f, {}};
+    car.Rear = CollisionReaction{0.2f, 0.0f, -0.2f, 1.5f, {}};
+    car.FrontSide = CollisionReaction{0.3f, 0.1f, 0.1f, 0.0f, {}};
+    car.Front = CollisionReaction{0.4f, 0.2f, 0.2f, 2.0f, {}};
+    AttribCollectionSpec sample;
+    sample.mKey = stringhash32(kSampleReactionsName);
+    sample.mClass = reactions.mKey;
+    sample.mParent = fallback.mKey;
+    sample.mLayout.resize(sizeof car);
+    std::memcpy(sample.mLayout.data(), &car, sizeof car);
+    v.AddCollection(sample);
+}
+
+// The handling penalty of the two damage levels: more drag, less downforce.
+void AddPhysicsDamage(VaultWriter& v) {
+    using Attrib::Gen::PhysicsDamageLayout;
+    AttribClassSpec damage;
+    damage.mKey = Attrib::Gen::kPhysicsDamageClass;
+    for (const Attrib::Gen::PhysicsDamageField& f : Attrib::Gen::kPhysicsDamageFields)
+        damage.mDefinitions.push_back(Field(f.mName, "float", f.mOffset, 4, Attrib::kDefInLayout));
+    damage.mLayoutSize = sizeof(PhysicsDamageLayout);
+    v.AddClass(damage);
+    auto add = [&](uint32_t key, float drag, float downforce) {
+        const PhysicsDamageLayout level{0.0f, drag, downforce};
+        AttribCollectionSpec c;
+        c.mKey = key;
+        c.mClass = damage.mKey;
+        c.mLayout.resize(sizeof level);
+        std::memcpy(c.mLayout.data(), &level, sizeof level);
+        v.AddCollection(c);
+    };
+    add(Attrib::Gen::kDamageLevel1, 1.1f, 0.9f);
+    add(Attrib::Gen::kDamageLevel2, 1.25f, 0.75f);
+}
+
 } // namespace
 
 BuiltVault BuildSampleDatabaseVault() {
     VaultWriter v("db");
     v.AddDatabase(8, {{"float", 4}, {"int", 4}, {"bool", 1}, {"Attrib::RefSpec", 12}, {"Attrib::StringKey", 8},
-                        {"ControllerDataRecord", 20}, {"UMath::Vector3", 12}, {"UCrc32", 4}});
+                        {"ControllerDataRecord", 20}, {"UMath::Vector3", 12}, {"UCrc32", 4},
+                        {"CollisionReaction", 24}});
     AttribClassSpec table;
     table.mKey = stringhash32("table_data");
     table.mDefinitions.push_back(Field("Values", "float", 0, 4, Attrib::kDefInLayout | Attrib::kDefArray, 100));
@@ -147,6 +207,8 @@ BuiltVault BuildSampleDatabaseVault() {
     v.AddCollection(sample);
     AddSampleControllers(v);
     AddRigidBodySpecs(v);
+    AddCollisionReactions(v);
+    AddPhysicsDamage(v);
     return v.Build();
 }
 

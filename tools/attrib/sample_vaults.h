@@ -16,6 +16,7 @@ inline constexpr const char kSampleCarSpecsName[] = "samplecar";
 inline constexpr const char kSampleBinSpecsName[] = "samplebin";
 inline constexpr float kSampleBinMass = 50.0f;
 inline constexpr float kSampleBinHalfExtents[3] = {0.3f, 0.5f, 0.3f};
+inline constexpr const char kSampleReactionsName[] = "samplecar_reactions"; // collisionreactions
 
 // Controller configurations (class "controller").
 inline constexpr const char kSampleFrontEndConfig[] = "fe";

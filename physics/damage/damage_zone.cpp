@@ -1,0 +1,58 @@
+// Zone classification and the stimulus plan of one impact.
+#include "physics/damage/damage_zone.h"
+
+namespace DamageZone {
+
+namespace {
+
+constexpr const char* kSystemNames[DZ_MAX] = {"DZ_FRONT",  "DZ_REAR",   "DZ_LEFT",  "DZ_RIGHT", "DZ_LFRONT",
+                                              "DZ_RFRONT", "DZ_LREAR",  "DZ_RREAR", "DZ_TOP",   "DZ_BOTTOM"};
+constexpr u32 kImpactKeys[kStimulusLevels] = {0x4867478Bu, 0xC6C065C5u, 0x5B5EEF00u, 0xA0021482u,
+                                              0x8F96F68Bu, 0x5BD74B1Bu, 0x89B3FB50u};
+constexpr u32 kDamageKeys[kStimulusLevels] = {0x5E6906CDu, 0xD26DA825u, 0xC2E881EFu, 0x69F4A3BAu,
+                                              0x72F7C774u, 0x79C5AA6Au, 0x95D2A082u};
+// Impacts never raise a zone this high; only the destroyed look sets it.
+constexpr unsigned kDestroyedLevel = 6;
+
+} // namespace
+
+const char* GetSystemName(ID zone) { return zone < DZ_MAX ? kSystemNames[zone] : nullptr; }
+u32 GetImpactStimulus(unsigned i) { return i < kStimulusLevels ? kImpactKeys[i] : 0u; }
+u32 GetDamageStimulus(unsigned i) { return i < kStimulusLevels ? kDamageKeys[i] : 0u; }
+
+ID Classify(const UMath::Vector3& p, const UMath::Vector3& n, const UMath::Vector3& d) {
+    const bool right = p.x > 0.5f * d.x && n.x < -0.8f;
+    const bool left = p.x < -0.5f * d.x && n.x > 0.8f;
+    if (p.z > 0.5f * d.z) return right ? DZ_RFRONT : left ? DZ_LFRONT : DZ_FRONT;
+    if (p.z < -0.5f * d.z) return right ? DZ_RREAR : left ? DZ_LREAR : DZ_REAR;
+    if (p.y > 0.5f * d.y && n.y < -0.8f) return DZ_TOP;
+    if (p.y < -0.5f * d.y && n.y > 0.8f) return DZ_BOTTOM;
+    return p.x > 0.0f ? DZ_RIGHT : DZ_LEFT;
+}
+
+Severity Grade(float severity) {
+    // Truncation toward zero; a negative or NaN severity does nothing.
+    if (!(severity > 0.0f)) return Severity{0, 0};
+    const unsigned whole = severity >= 6.0f ? 6u : unsigned(severity);
+    return Severity{whole, whole > 2 ? 2u : whole};
+}
+
+Plan PlanImpact(const Other& other, Severity severity, unsigned currentLevel, bool canDamageVisuals) {
+    Plan plan;
+    plan.mNewLevel = currentLevel;
+    plan.mKeys[plan.mCount++] = kStimulusCollision;
+    if (other.mVehicle) {
+        plan.mKeys[plan.mCount++] = kStimulusCollisionVehicle;
+        if (other.mCop) plan.mKeys[plan.mCount++] = kStimulusCollisionCop;
+        if (other.mPlayer) plan.mKeys[plan.mCount++] = kStimulusCollisionPlayer;
+    }
+    const unsigned impacts = severity.mImpacts > 6 ? 6 : severity.mImpacts;
+    for (unsigned i = 0; i < impacts; ++i) plan.mKeys[plan.mCount++] = GetImpactStimulus(i);
+    const unsigned level = severity.mLevel > 2 ? 2 : severity.mLevel;
+    if (level == 0 || !canDamageVisuals || currentLevel >= kDestroyedLevel || level <= currentLevel) return plan;
+    for (unsigned i = currentLevel; i < level; ++i) plan.mKeys[plan.mCount++] = GetDamageStimulus(i);
+    plan.mNewLevel = level;
+    return plan;
+}
+
+} // namespace DamageZone

@@ -1,0 +1,15 @@
+// IChassis: a car's chassis as the vehicle bodies and behaviours read it (its
+// wheels and which of them carry the car). The chassis behaviour implements it;
+// a car may have none.
+#pragma once
+#include "foundation/ucom/ucom.h"
+
+class IChassis : public UCOM::IUnknown {
+public:
+    static const char* _IIDName() { return "IChassis"; }
+    explicit IChassis(UCOM::Object* owner) : UCOM::IUnknown(owner, &_IIDName) {}
+    ~IChassis() override {}
+
+    virtual unsigned GetNumWheels() const = 0;
+    virtual unsigned GetNumWheelsOnGround() const = 0;
+};
