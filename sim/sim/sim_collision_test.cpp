@@ -23,7 +23,7 @@ HSIMABLE H(uintptr_t key) { return reinterpret_cast<HSIMABLE>(key); }
 // Every call, as "listener@participant-of-the-record-side".
 std::vector<std::string> gHeard;
 
-class Listener : public Sim::Collision::IListener {
+class Listener final : public Sim::Collision::IListener {
 public:
     explicit Listener(const char* name) : mName(name) {}
     void OnCollision(const Info& info) override {

@@ -34,6 +34,7 @@ class Player : public Sim::Entity {
 public:
     explicit Player(const char* name) : mName(name) { sNames[this] = name; }
     ~Player() override { sEvents.push_back(mName + " deleted"); }
+    using Sim::Entity::SetPosition;
     void SetPosition(const UMath::Vector3&) override {}
     std::string mName;
 };
