@@ -214,8 +214,21 @@ public:
     static GManager* mObj;
     static constexpr unsigned kNumSlots = 4;
 
-    // Creates the manager over the gameplay vault pack (a disc name). Once.
+    // vaultPack: the pack's disc name (kept, not copied); tests make their own managers.
+    explicit GManager(const char* vaultPack = nullptr) : mVaultPack(vaultPack) {}
+
+    // Creates the manager over the gameplay vault pack (a disc name), reads the
+    // pack and sets up its vaults (InitializeVaults). Once.
     static void Init(const char* vaultPack);
+    // The decompressed image of the pack's ".LZC" twin (the first ".BIN" of the
+    // name replaced, any case), from the pooled heap; null after reporting
+    // "FILE: fault" when the twin is missing or refused. *size gets its size.
+    u8* LoadVaultPackImage(unsigned* size) const;
+    // Start-up over the pack on disc: the image, then the vaults from it
+    // (InitializeVaultsFromImage). The image stays with the manager (the
+    // resident vault's description is used in place). False, after a report,
+    // when there is no usable pack: the game then runs without gameplay vaults.
+    bool InitializeVaults();
     const char* GetVaultPackName() const { return mVaultPack; }
     ~GManager() override;
 
@@ -271,6 +284,7 @@ private:
     u8* mDescriptionBuffer = nullptr; // owned (bFree)
     unsigned mDescriptionSize = 0;
     const u8* mPackImage = nullptr;   // not owned
+    u8* mLoadedImage = nullptr;       // owned (bFree): the image InitializeVaults read
     int mTempPool = -1;               // "GManager Temp", start-up only
     void* mTempPoolMemory = nullptr;  // owned (bFree)
 };
