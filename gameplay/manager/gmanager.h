@@ -13,6 +13,11 @@ class GVault;
 class IAttribAllocator;
 struct DataFault;
 
+// Development settings (--set) read when activities start: with SkipFE set,
+// world activities start only while DebugStartWorldActivities is set.
+extern bool DebugStartWorldActivities;   // true
+extern bool SkipFEEnableDebugActivity;   // false
+
 class GManagerBase {
 public:
     static GManagerBase* mObj; // null until start-up creates the manager
@@ -32,6 +37,16 @@ public:
     virtual void ResetAllGameplayData();
     // Once a tick while gameplay runs: the timers.
     virtual void Update(float seconds);
+
+    // ---- Gameplay sessions ----------------------------------------------------------
+    // The gameplay objects of every loaded vault made and connected, the
+    // activities started, MEnteringGameplay enqueued to "Gameplay", the
+    // in-gameplay flag set.
+    virtual void BeginGameplay();
+    // The objects of every loaded vault destroyed, the session state cleared,
+    // the longest probe run reset, the in-gameplay flag cleared.
+    virtual void EndGameplay();
+    virtual void StartActivities() {}
 
     // Buffers for streaming transient gameplay vaults; the second half of
     // start-up once a vault table exists.
@@ -237,6 +252,27 @@ public:
     float mPendingStartTime = 0.0f;
     bool mWarpPending = false;
 
+    // ---- Gameplay sessions ----------------------------------------------------------
+    static constexpr unsigned kMaxRestartActivities = 32;
+    static constexpr unsigned kMaxRestartCallbacks = 8;
+    typedef void (*RestartCallback)();
+    // Base begin, then the restart callbacks in list order (the list then empty).
+    void BeginGameplay() override;
+    // World activities unless the development settings say otherwise (a
+    // startup race comes with the race database).
+    void StartActivities() override;
+    // Every live activity whose AutoStart is set, except FreeRoamOnly ones
+    // outside free roam and DebugActivity ones; one in the restart list always.
+    // The restart list is emptied afterwards.
+    void StartWorldActivities(bool freeRoam);
+    // False when the list is full.
+    bool AddRestartActivity(u32 collectionKey);
+    void RemoveRestartActivity(u32 collectionKey); // the first equal entry
+    unsigned GetNumRestartActivities() const { return mNumRestartActivities; }
+    bool AddRestartCallback(RestartCallback callback);
+    void ClearRestartCallbacks() { mNumRestartCallbacks = 0; }
+    unsigned GetNumRestartCallbacks() const { return mNumRestartCallbacks; }
+
     // ---- Slots of transient vaults --------------------------------------------------
     // Gives slot i a buffer of size bytes (from the pooled heap) and the shared
     // description buffer its size; start-up sizes them from the race database.
@@ -280,6 +316,10 @@ private:
     };
 
     const char* mVaultPack = nullptr; // the constant name given to Init
+    u32 mRestartActivities[kMaxRestartActivities] = {};
+    unsigned mNumRestartActivities = 0;
+    RestartCallback mRestartCallbacks[kMaxRestartCallbacks] = {};
+    unsigned mNumRestartCallbacks = 0;
     Slot mSlots[kNumSlots];
     u8* mDescriptionBuffer = nullptr; // owned (bFree)
     unsigned mDescriptionSize = 0;
