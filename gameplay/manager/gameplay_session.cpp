@@ -5,6 +5,7 @@
 #include "gameplay/manager/gvault.h"
 #include "gameplay/objects/activities.h"
 #include "messages/message_kinds.h"
+#include "platform/os_report.h"
 
 #include <cstdlib>
 
@@ -45,12 +46,18 @@ void GManagerBase::EndGameplay() {
 
 void GManager::BeginGameplay() {
     GManagerBase::BeginGameplay();
+    OSReport("gameplay: begun over %u vaults\n", GetNumVaults());
     // A callback may add another; that one waits for the next session.
     const unsigned n = mNumRestartCallbacks;
     mNumRestartCallbacks = 0;
     RestartCallback callbacks[kMaxRestartCallbacks];
     for (unsigned i = 0; i < n; ++i) callbacks[i] = mRestartCallbacks[i];
     for (unsigned i = 0; i < n; ++i) callbacks[i]();
+}
+
+void GManager::EndGameplay() {
+    GManagerBase::EndGameplay();
+    OSReport("gameplay: ended\n");
 }
 
 void GManager::StartActivities() {

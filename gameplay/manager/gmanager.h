@@ -258,6 +258,7 @@ public:
     typedef void (*RestartCallback)();
     // Base begin, then the restart callbacks in list order (the list then empty).
     void BeginGameplay() override;
+    void EndGameplay() override;
     // World activities unless the development settings say otherwise (a
     // startup race comes with the race database).
     void StartActivities() override;
