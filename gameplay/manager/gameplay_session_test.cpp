@@ -4,6 +4,10 @@
 #include "gameplay/objects/activities.h"
 
 #include "foundation/base/setting_registry.h"
+#include "messages/handler.h"
+#include "messages/message_kinds.h"
+#include "messages/message_system.h"
+#include "sim/sim/sim_test_support.h"
 
 namespace {
 
@@ -109,6 +113,26 @@ TEST_F(GameplaySession, ARaceWithoutTheFrontEndStartsWorldActivitiesOnlyWhenTheS
     mManager->BeginGameplay();
     EXPECT_EQ(Runs("auto"), 1u) << "the default";
     sSkipFE = 0;
+}
+
+int sEntered = 0;
+int sEnteredAtCallback = -1;
+void OnEntered(const MEnteringGameplay&) { ++sEntered; }
+void NoteEntered() { sEnteredAtCallback = sEntered; }
+
+TEST_F(GameplaySession, EnteringGameplayIsQueuedOnceAndDeliveredAfterTheCallbacks) {
+    SimTest::StartEvents();
+    Verude::Init();
+    Verude::HHANDLER h = Verude::Handler::Create<MEnteringGameplay>(&OnEntered, Verude::kPortGameplay, 0);
+    sEntered = 0;
+    sEnteredAtCallback = -1;
+    mManager->AddRestartCallback(&NoteEntered);
+    mManager->BeginGameplay();
+    EXPECT_EQ(sEnteredAtCallback, 0) << "queued, not delivered re-entrantly";
+    EventSys::Flush(0);
+    EXPECT_EQ(sEntered, 1);
+    Verude::Handler::Destroy(h);
+    EventSys::ClearQueues(-1);
 }
 
 bool sSawGameplay = false;

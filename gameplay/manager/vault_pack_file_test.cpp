@@ -46,7 +46,11 @@ protected:
         gSharedStringPool.Close();
         kltest::fs::remove_all(sDisc);
     }
-    static void DiscFile(const std::string& name, const std::string& bytes) { kltest::WriteHostFile(sDisc / name, bytes); }
+    // Written anew: a handle an earlier read left open would show the old bytes.
+    static void DiscFile(const std::string& name, const std::string& bytes) {
+        bFileFlushCachedFiles();
+        kltest::WriteHostFile(sDisc / name, bytes);
+    }
 
     void SetUp() override {
         AttribTest::DestroyDatabase();
@@ -142,8 +146,10 @@ TEST_F(VaultPackFile, AMissingOrDamagedTwinLeavesNoVaults) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mWhat);
         if (c.mTwin) DiscFile("GLOBAL/GAMEPLAY.LZC", *c.mTwin);
-        else kltest::fs::remove(sDisc / "GLOBAL/GAMEPLAY.LZC");
-        bFileFlushCachedFiles(); // the earlier case's twin stays open otherwise
+        else {
+            bFileFlushCachedFiles();
+            kltest::fs::remove(sDisc / "GLOBAL/GAMEPLAY.LZC");
+        }
         GManager& m = Manager();
         kltest::ReportCapture report;
         EXPECT_FALSE(m.InitializeVaults());
