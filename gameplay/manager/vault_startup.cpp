@@ -48,6 +48,11 @@ bool GManagerBase::InitializeVaultsFromImage(u8* image, unsigned size, const cha
         const Attrib::Database* db = Attrib::Database::Get();
         mGameplayClass = db ? db->GetClass(Gameplay::kClassKey) : nullptr;
     }
+    // Room for every collection of every vault at once, made before any
+    // measuring allocator is installed: a table grown during a measurement
+    // would be counted to that vault and live in the temporary pool.
+    constexpr unsigned kTemporaryClassNodes = 16384;
+    if (mGameplayClass) mGameplayClass->SetTableBuffer(nullptr, Attrib::Class::GetTableNodeSize() * kTemporaryClassNodes);
     for (unsigned i = 0; i < mNumVaults; ++i) {
         GVault& v = mVaults[i];
         if (&v == core) continue;
@@ -104,6 +109,11 @@ void GManagerBase::FinishVaultStreaming() {
     for (unsigned i = 0; i < mNumVaults; ++i)
         if (mVaults[i].IsTransient()) mVaults[i].Unload();
     AfterUnloadTransientVaults();
+    // The final table: half again the collections the resident and the
+    // largest transient vaults can bring (refused, keeping the temporary one,
+    // should that be too small for what is loaded).
+    if (mGameplayClass)
+        mGameplayClass->SetTableBuffer(nullptr, Attrib::Class::GetTableNodeSize() * unsigned(1.5f * float(collections)));
     mStartupImage = nullptr;
 }
 
