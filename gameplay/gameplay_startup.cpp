@@ -1,8 +1,14 @@
 // The gameplay singletons made at start-up.
 #include "gameplay/gameplay_startup.h"
 
+#include "gameplay/objects/map_regions.h"
+
+#include <new>
+
 namespace {
-GManager sManager;
+// The manager lives for the whole run and is never destroyed: at exit its
+// vaults would be unloaded into an attribute database already torn down.
+alignas(GManager) unsigned char sManagerStorage[sizeof(GManager)];
 GRaceDatabase sRaceDatabase;
 GKerblineGame sGame;
 GInfractionManager sInfractions;
@@ -11,9 +17,12 @@ GCareer sCareer;
 
 void GManager::Init(const char* vaultPack) {
     if (mObj) return;
-    sManager.mVaultPack = vaultPack;
-    mObj = &sManager;
-    GManagerBase::mObj = &sManager;
+    GManager* manager = new (sManagerStorage) GManager(vaultPack);
+    mObj = manager;
+    GManagerBase::mObj = manager;
+    manager->InitializeInternalData();
+    manager->InitializeVaults();
+    GMapManager::Init();
 }
 
 GRaceDatabase* GRaceDatabase::mObj = nullptr;

@@ -1,7 +1,6 @@
 // Gameplay as start-up reaches it: the gameplay manager over its vault pack
 // (gameplay/manager/gmanager.h) and the singletons of the race database, the
-// game-mode root, infractions and the career. The gameplay vault is not read
-// yet: the manager keeps the pack's name and the streaming flag.
+// game-mode root, infractions and the career.
 #pragma once
 #include "gameplay/manager/gmanager.h"
 

@@ -13,6 +13,11 @@ class GVault;
 class IAttribAllocator;
 struct DataFault;
 
+// Development settings (--set) read when activities start: with SkipFE set,
+// world activities start only while DebugStartWorldActivities is set.
+extern bool DebugStartWorldActivities;   // true
+extern bool SkipFEEnableDebugActivity;   // false
+
 class GManagerBase {
 public:
     static GManagerBase* mObj; // null until start-up creates the manager
@@ -32,6 +37,16 @@ public:
     virtual void ResetAllGameplayData();
     // Once a tick while gameplay runs: the timers.
     virtual void Update(float seconds);
+
+    // ---- Gameplay sessions ----------------------------------------------------------
+    // The gameplay objects of every loaded vault made and connected, the
+    // activities started, MEnteringGameplay enqueued to "Gameplay", the
+    // in-gameplay flag set.
+    virtual void BeginGameplay();
+    // The objects of every loaded vault destroyed, the session state cleared,
+    // the longest probe run reset, the in-gameplay flag cleared.
+    virtual void EndGameplay();
+    virtual void StartActivities() {}
 
     // Buffers for streaming transient gameplay vaults; the second half of
     // start-up once a vault table exists.
@@ -214,8 +229,21 @@ public:
     static GManager* mObj;
     static constexpr unsigned kNumSlots = 4;
 
-    // Creates the manager over the gameplay vault pack (a disc name). Once.
+    // vaultPack: the pack's disc name (kept, not copied); tests make their own managers.
+    explicit GManager(const char* vaultPack = nullptr) : mVaultPack(vaultPack) {}
+
+    // Creates the manager over the gameplay vault pack (a disc name), reads the
+    // pack and sets up its vaults (InitializeVaults). Once.
     static void Init(const char* vaultPack);
+    // The decompressed image of the pack's ".LZC" twin (the first ".BIN" of the
+    // name replaced, any case), from the pooled heap; null after reporting
+    // "FILE: fault" when the twin is missing or refused. *size gets its size.
+    u8* LoadVaultPackImage(unsigned* size) const;
+    // Start-up over the pack on disc: the image, then the vaults from it
+    // (InitializeVaultsFromImage). The image stays with the manager (the
+    // resident vault's description is used in place). False, after a report,
+    // when there is no usable pack: the game then runs without gameplay vaults.
+    bool InitializeVaults();
     const char* GetVaultPackName() const { return mVaultPack; }
     ~GManager() override;
 
@@ -223,6 +251,28 @@ public:
     bool mPendingStart = false;
     float mPendingStartTime = 0.0f;
     bool mWarpPending = false;
+
+    // ---- Gameplay sessions ----------------------------------------------------------
+    static constexpr unsigned kMaxRestartActivities = 32;
+    static constexpr unsigned kMaxRestartCallbacks = 8;
+    typedef void (*RestartCallback)();
+    // Base begin, then the restart callbacks in list order (the list then empty).
+    void BeginGameplay() override;
+    void EndGameplay() override;
+    // World activities unless the development settings say otherwise (a
+    // startup race comes with the race database).
+    void StartActivities() override;
+    // Every live activity whose AutoStart is set, except FreeRoamOnly ones
+    // outside free roam and DebugActivity ones; one in the restart list always.
+    // The restart list is emptied afterwards.
+    void StartWorldActivities(bool freeRoam);
+    // False when the list is full.
+    bool AddRestartActivity(u32 collectionKey);
+    void RemoveRestartActivity(u32 collectionKey); // the first equal entry
+    unsigned GetNumRestartActivities() const { return mNumRestartActivities; }
+    bool AddRestartCallback(RestartCallback callback);
+    void ClearRestartCallbacks() { mNumRestartCallbacks = 0; }
+    unsigned GetNumRestartCallbacks() const { return mNumRestartCallbacks; }
 
     // ---- Slots of transient vaults --------------------------------------------------
     // Gives slot i a buffer of size bytes (from the pooled heap) and the shared
@@ -267,10 +317,15 @@ private:
     };
 
     const char* mVaultPack = nullptr; // the constant name given to Init
+    u32 mRestartActivities[kMaxRestartActivities] = {};
+    unsigned mNumRestartActivities = 0;
+    RestartCallback mRestartCallbacks[kMaxRestartCallbacks] = {};
+    unsigned mNumRestartCallbacks = 0;
     Slot mSlots[kNumSlots];
     u8* mDescriptionBuffer = nullptr; // owned (bFree)
     unsigned mDescriptionSize = 0;
     const u8* mPackImage = nullptr;   // not owned
+    u8* mLoadedImage = nullptr;       // owned (bFree): the image InitializeVaults read
     int mTempPool = -1;               // "GManager Temp", start-up only
     void* mTempPoolMemory = nullptr;  // owned (bFree)
 };

@@ -9,7 +9,12 @@
 
 #include <cstring>
 
-GManager::~GManager() { ReleaseStreamingBuffers(); }
+GManager::~GManager() {
+    ReleaseStreamingBuffers();
+    // The vaults first: the resident one was added in place from the image.
+    DestroyVaults();
+    if (mLoadedImage) bFree(mLoadedImage);
+}
 
 void GManager::AllocateSlot(unsigned slot, unsigned size) {
     if (slot >= kNumSlots) return;

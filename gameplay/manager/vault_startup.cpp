@@ -2,6 +2,9 @@
 // vault, every transient vault measured once with its own allocator, the
 // object storage each vault needs, then the instance map sized for them and
 // the transient vaults dropped until races ask for them.
+#include "foundation/base/bstring.h"
+#include "foundation/base/data_fault.h"
+#include "foundation/files/bfile.h"
 #include "foundation/memory/heap.h"
 #include "gameplay/manager/gmanager.h"
 #include "gameplay/manager/gvault.h"
@@ -14,6 +17,7 @@
 #include "sim/attrib/database.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 unsigned GManagerBase::PaddedSizeOfBinding(u8 binding) {
@@ -44,6 +48,11 @@ bool GManagerBase::InitializeVaultsFromImage(u8* image, unsigned size, const cha
         const Attrib::Database* db = Attrib::Database::Get();
         mGameplayClass = db ? db->GetClass(Gameplay::kClassKey) : nullptr;
     }
+    // Room for every collection of every vault at once, made before any
+    // measuring allocator is installed: a table grown during a measurement
+    // would be counted to that vault and live in the temporary pool.
+    constexpr unsigned kTemporaryClassNodes = 16384;
+    if (mGameplayClass) mGameplayClass->SetTableBuffer(nullptr, Attrib::Class::GetTableNodeSize() * kTemporaryClassNodes);
     for (unsigned i = 0; i < mNumVaults; ++i) {
         GVault& v = mVaults[i];
         if (&v == core) continue;
@@ -100,6 +109,11 @@ void GManagerBase::FinishVaultStreaming() {
     for (unsigned i = 0; i < mNumVaults; ++i)
         if (mVaults[i].IsTransient()) mVaults[i].Unload();
     AfterUnloadTransientVaults();
+    // The final table: half again the collections the resident and the
+    // largest transient vaults can bring (refused, keeping the temporary one,
+    // should that be too small for what is loaded).
+    if (mGameplayClass)
+        mGameplayClass->SetTableBuffer(nullptr, Attrib::Class::GetTableNodeSize() * unsigned(1.5f * float(collections)));
     mStartupImage = nullptr;
 }
 
@@ -140,4 +154,36 @@ void GManager::AllocateStreamingBuffers() {
     for (unsigned i = 0; i < GetNumVaults(); ++i)
         if (GetVault(i)->IsTransient()) description = std::max(description, GetVault(i)->GetLoadDataSize());
     AllocateDescriptionBuffer(description);
+}
+
+u8* GManager::LoadVaultPackImage(unsigned* size) const {
+    *size = 0;
+    char name[128];
+    bStrNCpy(name, mVaultPack ? mVaultPack : "", int(sizeof name));
+    name[sizeof name - 1] = '\0';
+    if (char* bin = bStrIStr(name, ".BIN")) std::memcpy(bin, ".LZC", 4);
+    int fileSize = 0;
+    u8* file = static_cast<u8*>(bGetFile(name, &fileSize, 0));
+    if (file == nullptr) {
+        OSReport("%s: the gameplay pack is missing\n", name);
+        return nullptr;
+    }
+    DataFault fault;
+    u8* image = DecompressVaultPack(file, unsigned(fileSize), size, fault);
+    bFree(file);
+    if (image == nullptr) OSReport("%s @0x%x: %s\n", name, unsigned(fault.mOffset), fault.mText);
+    return image;
+}
+
+bool GManager::InitializeVaults() {
+    if (mLoadedImage != nullptr) return true;
+    unsigned size = 0;
+    u8* image = LoadVaultPackImage(&size);
+    if (image == nullptr) return false;
+    if (!InitializeVaultsFromImage(image, size, mVaultPack)) {
+        bFree(image);
+        return false;
+    }
+    mLoadedImage = image;
+    return true;
 }

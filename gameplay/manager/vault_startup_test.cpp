@@ -51,6 +51,7 @@ TEST_F(VaultStartup, MeasuresEveryVaultThenStreamsThem) {
     EXPECT_EQ(r->GetCollectionCount(), 3u);
     EXPECT_GT(r->GetAttribBytes(), 0u);
     EXPECT_TRUE(r->IsLoaded()) << "measured, until streaming starts";
+    EXPECT_EQ(mManager->GetGameplayClass()->GetCollectionTable().Slots(), 16384u) << "room for every vault at once";
     EXPECT_GE(c->GetObjectStorageSize(), GObjectBlock::MeasureStorage(c));
     EXPECT_GE(r->GetObjectStorageSize(), GObjectBlock::MeasureStorage(r));
 
@@ -59,6 +60,8 @@ TEST_F(VaultStartup, MeasuresEveryVaultThenStreamsThem) {
     EXPECT_FALSE(r->IsLoaded());
     EXPECT_EQ(Attrib::FindCollection(Gameplay::kClassKey, K("r1")), nullptr);
     EXPECT_EQ(mManager->GetInstanceMapSize(), 256u);
+    // The resident vault's 9 collections and four times the transient one's 3.
+    EXPECT_EQ(mManager->GetGameplayClass()->GetCollectionTable().Slots(), unsigned(1.5f * (9 + 4 * 3)));
 
     ASSERT_TRUE(c->CreateGameplayObjects());
     mManager->SetPackImage(mImage.Data());

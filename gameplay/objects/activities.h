@@ -9,6 +9,14 @@ public:
     static constexpr GameplayObjType kType = kGameplayObjType_Activity;
     explicit GActivity(Attrib::Key collectionKey) : GRuntimeInstance(collectionKey, kType) {}
     GameplayObjType GetType() const override { return kType; }
+
+    // Starts the activity. What it then runs (its states and handlers) comes
+    // with the script runtime; until then starting is counted.
+    void Run() { ++mRunCount; }
+    unsigned GetRunCount() const { return mRunCount; }
+
+private:
+    unsigned mRunCount = 0;
 };
 
 class GState : public GRuntimeInstance {

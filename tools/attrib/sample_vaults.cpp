@@ -1,6 +1,7 @@
 // Sample attribute vaults.
 #include "tools/attrib/sample_vaults.h"
 
+#include "gameplay/gameplay_format.h"
 #include "physics/dynamics/rigidbodyspecs_format.h"
 #include "physics/damage/physicsdamage_format.h"
 #include "physics/vehicle/collisionreactions_format.h"
@@ -183,7 +184,10 @@ BuiltVault BuildSampleDatabaseVault() {
     VaultWriter v("db");
     v.AddDatabase(8, {{"float", 4}, {"int", 4}, {"bool", 1}, {"Attrib::RefSpec", 12}, {"Attrib::StringKey", 8},
                         {"ControllerDataRecord", 20}, {"UMath::Vector3", 12}, {"UCrc32", 4},
-                        {"CollisionReaction", 24}});
+                        {"CollisionReaction", 24},
+                        // The types of the gameplay class, which the gameplay pack brings.
+                        {"char*", 4}, {Gameplay::kByteTypeName, 1}, {Gameplay::kCollectionKeyTypeName, 4},
+                        {Gameplay::kMapRegionTypeName, Gameplay::kMapRegionSize}});
     AttribClassSpec table;
     table.mKey = stringhash32("table_data");
     table.mDefinitions.push_back(Field("Values", "float", 0, 4, Attrib::kDefInLayout | Attrib::kDefArray, 100));

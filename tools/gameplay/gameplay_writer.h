@@ -71,4 +71,10 @@ BuiltVault BuildGameplayVault(const GameplayVaultSpec& spec);
 std::vector<uint8_t> BuildGameplayPack(std::vector<BuiltVault> vaults);
 std::vector<uint8_t> CompressGameplayPack(const std::vector<uint8_t>& pack);
 
+// The sample disc's pack (uncompressed): "gpcore" (class, templates, the race,
+// race_bin and race_track parents, a free-roam activity) and a race-bin, race,
+// track and region vault of the sample track. Its vaults expect the types of
+// the sample attribute database.
+std::vector<uint8_t> BuildSampleGameplayPack();
+
 } // namespace kltools

@@ -1,0 +1,161 @@
+// Gameplay sessions over a pack image: which activities start, the restart
+// list and callbacks, and what the end of gameplay leaves.
+#include "gameplay/gameplay_test_support.h"
+#include "gameplay/objects/activities.h"
+
+#include "foundation/base/setting_registry.h"
+#include "messages/handler.h"
+#include "messages/message_kinds.h"
+#include "messages/message_system.h"
+#include "sim/sim/sim_test_support.h"
+
+namespace {
+
+using namespace GameplayTest;
+
+class GameplaySession : public AttribTest::Fixture {
+protected:
+    void SetUp() override {
+        AttribTest::Fixture::SetUp();
+        kltools::GameplayVaultSpec core;
+        core.mName = "gpcore";
+        core.mWithDatabase = core.mWithClass = true;
+        core.mCollections = kltools::GameplayTemplateSpecs();
+        const struct {
+            const char* mName;
+            std::vector<std::pair<std::string, bool>> mBools;
+        } activities[] = {
+            {"auto", {{"AutoStart", true}}},
+            {"freeroam", {{"AutoStart", true}, {"FreeRoamOnly", true}}},
+            {"debug", {{"AutoStart", true}, {"DebugActivity", true}}},
+            {"debug_restart", {{"DebugActivity", true}}},
+            {"restart", {}},
+            {"idle", {{"AutoStart", false}}},
+        };
+        for (const auto& a : activities) {
+            GameplayCollectionSpec c = Instance(a.mName, Gameplay::kActivityTemplateKey, TemplateBinding::Activity);
+            c.mBools = a.mBools;
+            core.mCollections.push_back(c);
+        }
+        mImage.Assign(kltools::BuildGameplayPack({kltools::BuildGameplayVault(core)}));
+        mManager = std::make_unique<GManager>();
+        GManagerBase::mObj = mManager.get();
+        mManager->InitializeInternalData();
+        ASSERT_TRUE(mManager->InitializeVaultsFromImage(mImage.Data(), mImage.Size(), "GLOBAL\\GAMEPLAY.BIN"));
+        mManager->InitializeVaultStreaming();
+    }
+    void TearDown() override {
+        if (mManager) {
+            if (mManager->GetInGameplay()) mManager->EndGameplay();
+            mManager->DestroyVaults();
+            mManager.reset();
+        }
+        AttribTest::Fixture::TearDown();
+    }
+    unsigned Runs(const char* name) const {
+        GActivity* a = GRuntimeInstance::FindObject<GActivity>(K(name));
+        return a ? a->GetRunCount() : ~0u;
+    }
+
+    AttribTest::LowBytes mImage;
+    std::unique_ptr<GManager> mManager;
+};
+
+TEST_F(GameplaySession, FreeRoamStartsAutoStartActivitiesAndTheRestartListOnce) {
+    ASSERT_TRUE(mManager->AddRestartActivity(K("restart")));
+    ASSERT_TRUE(mManager->AddRestartActivity(K("debug_restart")));
+    mManager->BeginGameplay();
+    ASSERT_TRUE(mManager->GetInGameplay());
+    EXPECT_EQ(Runs("auto"), 1u);
+    EXPECT_EQ(Runs("freeroam"), 1u) << "no startup race: free roam";
+    EXPECT_EQ(Runs("debug"), 0u);
+    EXPECT_EQ(Runs("debug_restart"), 0u) << "a debug activity never starts, listed or not";
+    EXPECT_EQ(Runs("restart"), 1u);
+    EXPECT_EQ(Runs("idle"), 0u);
+    EXPECT_EQ(mManager->GetNumRestartActivities(), 0u);
+
+    mManager->EndGameplay();
+    EXPECT_FALSE(mManager->GetInGameplay());
+    EXPECT_EQ(GRuntimeInstance::FindObject<GActivity>(K("auto")), nullptr) << "objects go with the session";
+    mManager->BeginGameplay();
+    EXPECT_EQ(Runs("restart"), 0u) << "the list was used up";
+    EXPECT_EQ(Runs("auto"), 1u);
+
+    // Outside free roam a free-roam activity stays.
+    mManager->AddRestartActivity(K("restart"));
+    mManager->StartWorldActivities(false);
+    EXPECT_EQ(Runs("freeroam"), 1u);
+    EXPECT_EQ(Runs("auto"), 2u);
+    EXPECT_EQ(Runs("restart"), 1u);
+}
+
+TEST_F(GameplaySession, TheRestartListDropsOneEntryAndFillsUp) {
+    mManager->AddRestartActivity(K("restart"));
+    mManager->AddRestartActivity(K("restart"));
+    mManager->RemoveRestartActivity(K("restart"));
+    EXPECT_EQ(mManager->GetNumRestartActivities(), 1u);
+    while (mManager->GetNumRestartActivities() < GManager::kMaxRestartActivities)
+        ASSERT_TRUE(mManager->AddRestartActivity(K("idle")));
+    EXPECT_FALSE(mManager->AddRestartActivity(K("auto")));
+}
+
+// Start-up registers SkipFE; this binary has no start-up, so the test does.
+int sSkipFE = 0;
+SettingRegistration sSkipFERegistration("SkipFE", sSkipFE, 0, 1);
+
+TEST_F(GameplaySession, ARaceWithoutTheFrontEndStartsWorldActivitiesOnlyWhenTheSettingSaysSo) {
+    sSkipFE = 1;
+    DebugStartWorldActivities = false;
+    mManager->BeginGameplay();
+    EXPECT_EQ(Runs("auto"), 0u);
+    mManager->EndGameplay();
+    DebugStartWorldActivities = true;
+    mManager->BeginGameplay();
+    EXPECT_EQ(Runs("auto"), 1u) << "the default";
+    sSkipFE = 0;
+}
+
+int sEntered = 0;
+int sEnteredAtCallback = -1;
+void OnEntered(const MEnteringGameplay&) { ++sEntered; }
+void NoteEntered() { sEnteredAtCallback = sEntered; }
+
+TEST_F(GameplaySession, EnteringGameplayIsQueuedOnceAndDeliveredAfterTheCallbacks) {
+    SimTest::StartEvents();
+    Verude::Init();
+    Verude::HHANDLER h = Verude::Handler::Create<MEnteringGameplay>(&OnEntered, Verude::kPortGameplay, 0);
+    sEntered = 0;
+    sEnteredAtCallback = -1;
+    mManager->AddRestartCallback(&NoteEntered);
+    mManager->BeginGameplay();
+    EXPECT_EQ(sEnteredAtCallback, 0) << "queued, not delivered re-entrantly";
+    EventSys::Flush(0);
+    EXPECT_EQ(sEntered, 1);
+    Verude::Handler::Destroy(h);
+    EventSys::ClearQueues(-1);
+}
+
+bool sSawGameplay = false;
+std::vector<int> sCallbackOrder;
+void First() {
+    sSawGameplay = GManagerBase::mObj->GetInGameplay() &&
+                   GRuntimeInstance::FindObject<GActivity>(K("auto"))->GetRunCount() == 1;
+    sCallbackOrder.push_back(1);
+}
+void Second() {
+    sCallbackOrder.push_back(2);
+    static_cast<GManager*>(GManagerBase::mObj)->AddRestartCallback(&First); // for the next session
+}
+
+TEST_F(GameplaySession, RestartCallbacksRunAfterTheActivitiesInListOrderOnce) {
+    sSawGameplay = false;
+    sCallbackOrder.clear();
+    mManager->AddRestartCallback(&First);
+    mManager->AddRestartCallback(&Second);
+    mManager->BeginGameplay();
+    EXPECT_TRUE(sSawGameplay) << "after the activities started and the flag was set";
+    EXPECT_EQ(sCallbackOrder, (std::vector<int>{1, 2}));
+    EXPECT_EQ(mManager->GetNumRestartCallbacks(), 1u) << "one added by a callback waits for the next begin";
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+// Start-up over the gameplay pack on disc: the sample disc's pack read through
+// its compressed twin, its vaults set up, and a transient vault read back from
+// the pack file itself; a missing or damaged twin leaves the game without vaults.
+#include "foundation/base/shared_string_pool.h"
+#include "foundation/files/bfile.h"
+#include "foundation/syslib/file_system_test_support.h"
+#include "gameplay/manager/gmanager.h"
+#include "gameplay/manager/gvault.h"
+#include "sim/attrib/attrib_test_support.h"
+#include "tools/attrib/sample_vaults.h"
+#include "tools/gameplay/gameplay_writer.h"
+
+#include <memory>
+
+namespace {
+
+constexpr char kPack[] = "GLOBAL\\GAMEPLAY.BIN";
+
+// The attribute registries keep their storage in the pooled heap from test to
+// test, so the heap is kept as the other suites left it and only the file
+// system over a disc of its own is set up, once for the suite.
+class VaultPackFile : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!PlatformArenaIsMapped()) ASSERT_TRUE(PlatformArenaInit(TestArenaConfig()));
+        THREAD_init();
+        sDisc = kltest::fs::temp_directory_path() / ("kl_gameplay_pack_" + std::to_string(std::random_device()()));
+        kltest::fs::create_directories(sDisc / "GLOBAL");
+        char err[256];
+        ASSERT_TRUE(PlatformDiscSetRoot(sDisc.c_str(), err, sizeof(err))) << err;
+        PlatformDvdSetTestMode(true);
+        FILESYSOPTS o;
+        o.mSize = kFileSysOptsSize;
+        FILE_getopts(&o);
+        o.mAllocator = gMemoryAllocator;
+        o.mNumHandles = 32;
+        o.mNumOperations = 64;
+        FILE_setopts(&o);
+        ASSERT_EQ(FILE_init(nullptr, 0), 1);
+        if (!gSharedStringPool.IsInitialized()) gSharedStringPool.Init(kSharedStringPoolSize);
+    }
+    static void TearDownTestSuite() {
+        bFileSystemResetForTests();
+        FILE_restore();
+        PlatformDvdSetTestMode(false);
+        gSharedStringPool.Close();
+        kltest::fs::remove_all(sDisc);
+    }
+    // Written anew: a handle an earlier read left open would show the old bytes.
+    static void DiscFile(const std::string& name, const std::string& bytes) {
+        bFileFlushCachedFiles();
+        kltest::WriteHostFile(sDisc / name, bytes);
+    }
+
+    void SetUp() override {
+        AttribTest::DestroyDatabase();
+        mPrevious = AttribAlloc::OverrideAllocator(&mAlloc);
+        // The attribute database the game has before the gameplay pack is read.
+        mDatabase = std::make_unique<AttribTest::LoadedPack>(kltools::BuildSampleAttributePack(), "db");
+        ASSERT_NE(mDatabase->mVault, nullptr) << Attrib::GetVaultLoadFault();
+        mPackBytes = kltools::BuildSampleGameplayPack();
+        DiscFile("GLOBAL/GAMEPLAY.BIN", std::string(mPackBytes.begin(), mPackBytes.end()));
+        const std::vector<uint8_t> twin = kltools::CompressGameplayPack(mPackBytes);
+        mTwin.assign(twin.begin(), twin.end());
+    }
+    void TearDown() override {
+        if (mManager) {
+            for (unsigned i = 0; i < mManager->GetNumVaults(); ++i) mManager->GetVault(i)->DestroyGameplayObjects();
+            mManager.reset();
+        }
+        mDatabase.reset();
+        AttribTest::DestroyDatabase();
+        AttribAlloc::OverrideAllocator(mPrevious);
+        EXPECT_EQ(mAlloc.LiveBlocks(), 0u) << mAlloc.LiveBytes() << " attribute bytes still held";
+    }
+    GManager& Manager() {
+        mManager = std::make_unique<GManager>(kPack);
+        GManagerBase::mObj = mManager.get();
+        mManager->InitializeInternalData();
+        return *mManager;
+    }
+
+    AttribTest::CountingAllocator mAlloc;
+    IAttribAllocator* mPrevious = nullptr;
+    std::unique_ptr<AttribTest::LoadedPack> mDatabase;
+    std::vector<uint8_t> mPackBytes;
+    std::string mTwin;
+    std::unique_ptr<GManager> mManager;
+    static inline kltest::fs::path sDisc;
+};
+
+TEST_F(VaultPackFile, TheSamplePackIsReadThroughItsTwinAndStreamsFromThePackFile) {
+    DiscFile("GLOBAL/GAMEPLAY.LZC", mTwin);
+    GManager& m = Manager();
+    ASSERT_TRUE(m.InitializeVaults()) << GManagerBase::GetVaultPackFault();
+    ASSERT_EQ(m.GetNumVaults(), 5u);
+    for (const char* name : {"bin_sample", "gpcore", "race_sample", "region_l6r", "track_l6r"})
+        EXPECT_NE(m.FindVault(name), nullptr) << name;
+    GVault* core = m.FindVault("gpcore");
+    GVault* region = m.FindVault("region_l6r");
+    EXPECT_TRUE(core->IsResident());
+    EXPECT_EQ(core->GetObjectCount(), 1u) << "the free-roam activity";
+    EXPECT_EQ(region->GetObjectCount(), 2u);
+    EXPECT_EQ(m.FindVault("bin_sample")->GetObjectCount(), 0u) << "race-database collections have no binding";
+    EXPECT_NE(m.GetGameplayClass(), nullptr);
+
+    region->AddFlag(GVault::kSlot3);
+    m.InitializeVaultStreaming();
+    EXPECT_FALSE(region->IsLoaded());
+    const u32 start = stringhash32("region_l6r_start");
+    EXPECT_EQ(Attrib::FindCollection(Gameplay::kClassKey, start), nullptr);
+
+    // No image any more: the vault's parts come from GAMEPLAY.BIN on the disc.
+    ASSERT_TRUE(core->CreateGameplayObjects());
+    m.SetInGameplay(true);
+    GVault* batch[] = {region};
+    m.LoadSyncTransient(batch, 1);
+    ASSERT_TRUE(region->IsLoaded());
+    EXPECT_EQ(m.GetSlotVault(3), region);
+    EXPECT_NE(m.FindInstance(start), nullptr);
+    m.UnloadTransientVaults(nullptr, 0, GVault::kSlot3);
+    EXPECT_FALSE(region->IsLoaded());
+}
+
+TEST_F(VaultPackFile, AMissingOrDamagedTwinLeavesNoVaults) {
+    std::string badId = mTwin;
+    badId[0] ^= 0x5A;
+    std::string wrongSize = mTwin;
+    wrongSize[8] = char(wrongSize[8] + 1); // the header's decompressed size
+    std::string damagedImage;              // a twin whose image is no pack
+    {
+        std::vector<uint8_t> junk(mPackBytes.size(), 0xEE);
+        const std::vector<uint8_t> twin = kltools::CompressGameplayPack(junk);
+        damagedImage.assign(twin.begin(), twin.end());
+    }
+    const std::string cut = mTwin.substr(0, mTwin.size() / 2);
+    const struct {
+        const char* mWhat;
+        const std::string* mTwin; // null: no twin on the disc
+        const char* mReport;      // the start of what is reported
+    } cases[] = {{"missing", nullptr, "GLOBAL\\GAMEPLAY.LZC: "},
+                 {"bad id", &badId, "GLOBAL\\GAMEPLAY.LZC @0x0: "},
+                 {"wrong size", &wrongSize, "GLOBAL\\GAMEPLAY.LZC @0x"},
+                 {"cut", &cut, "GLOBAL\\GAMEPLAY.LZC @0x"},
+                 {"no pack inside", &damagedImage, "GLOBAL\\GAMEPLAY.BIN @0x4: "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        if (c.mTwin) DiscFile("GLOBAL/GAMEPLAY.LZC", *c.mTwin);
+        else {
+            bFileFlushCachedFiles();
+            kltest::fs::remove(sDisc / "GLOBAL/GAMEPLAY.LZC");
+        }
+        GManager& m = Manager();
+        kltest::ReportCapture report;
+        EXPECT_FALSE(m.InitializeVaults());
+        EXPECT_EQ(report.Get().rfind(c.mReport, 0), 0u) << report.Get();
+        EXPECT_EQ(m.GetNumVaults(), 0u);
+        m.InitializeVaultStreaming(); // start-up goes on without vaults
+        EXPECT_TRUE(m.IsVaultStreamingInitialized());
+        mManager.reset();
+    }
+}
+
+} // namespace
