@@ -9,6 +9,7 @@
 #include "foundation/files/chunk_loader.h"
 #include "foundation/files/chunk_walk.h"
 #include "foundation/memory/slot_pool.h"
+#include "render/assets/texture_plat.h"
 #include "render/engine/display.h"
 #include "platform/os_report.h"
 
@@ -395,7 +396,10 @@ int TexturePack::AssignTextureData(u8* data, u32 dataOffset, u32 dataSize) {
                 OSReport("%s: texture \"%.35s\" palette runs past its pack's data; left unloaded\n", mFileName, t->mName);
             }
         }
-        if (touched && t->mImageData) ++setUp;
+        if (touched && t->mImageData) {
+            TextureInfoPlatInterface::Init(t);
+            ++setUp;
+        }
     }
     eDirtyTextures = 1;
     return setUp;

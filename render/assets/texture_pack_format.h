@@ -54,13 +54,38 @@ struct TextureIndexEntry {
 };
 static_assert(sizeof(TextureIndexEntry) == 8);
 
+// What set-up chose for one palette object and one texture object: the
+// device objects themselves are made from these when the texture is selected,
+// so that no host pointer lives in data.
+struct TexturePaletteSetup {
+    u8 mValid;
+    u8 mFormat;        // GXTlutFmt
+    u16 mEntries;      // 16 or 256
+    u32 mDataOffset;   // from the palette bytes: the second of two palettes starts half-way
+    u32 mUnused;
+};
+struct TextureObjectSetup {
+    u8 mValid;
+    u8 mWrapS, mWrapT; // GXTexWrapMode
+    u8 mMipmap;
+    u8 mMinFilter, mMagFilter; // GXTexFilter
+    u8 mEdgeLod, mBiasClamp;
+    u8 mMaxAniso;   // GXAnisotropy
+    u8 mPalettised;
+    u8 mUnused[2];
+    f32 mMinLod, mMaxLod, mLodBias;
+    u32 mTlut;      // palette slot
+    u32 mUnused2;
+};
+static_assert(sizeof(TexturePaletteSetup) == 12 && sizeof(TextureObjectSetup) == 32);
+
 // The host's own parameter record, the size and place of the console's: no
 // device objects live in data, only what set-up needs to choose them.
 struct TextureInfoPlatInfo {
     u8 mUnused[8];
-    u8 mPaletteObjects[24]; // two 12-byte palette set-ups, filled by set-up
-    u8 mTextureObjects[64]; // two 32-byte texture set-ups, filled by set-up
-    u32 mWord96;            // cleared on set-up
+    TexturePaletteSetup mPalette[2]; // filled by set-up
+    TextureObjectSetup mTexture[2];  // filled by set-up
+    u32 mWord96;                     // cleared on set-up
     u32 mFormat;            // bits 0-27 texture format, 28-30 swap modes 3, 2, 1, bit 31 IA8 palette
 
     static constexpr u32 kFormatMask = 0x0FFFFFFFu;
@@ -75,8 +100,8 @@ struct TextureInfoPlatInfo {
         return 0;
     }
 };
-static_assert(sizeof(TextureInfoPlatInfo) == 104 && offsetof(TextureInfoPlatInfo, mPaletteObjects) == 8 &&
-              offsetof(TextureInfoPlatInfo, mTextureObjects) == 32 && offsetof(TextureInfoPlatInfo, mFormat) == 100);
+static_assert(sizeof(TextureInfoPlatInfo) == 104 && offsetof(TextureInfoPlatInfo, mPalette) == 8 &&
+              offsetof(TextureInfoPlatInfo, mTexture) == 32 && offsetof(TextureInfoPlatInfo, mFormat) == 100);
 
 struct TextureInfo {
     Ptr32<TextureInfoPlatInfo> mPlatInfo;

@@ -94,6 +94,7 @@ TEST_F(TexturePacks, TexturesAreFoundByHashWithTheirBytesInPlace) {
         if (!d.mPalette.empty()) EXPECT_EQ(std::memcmp(t->mPaletteData.Get(), d.mPalette.data(), d.mPalette.size()), 0);
         ASSERT_NE(t->mPlatInfo.Get(), nullptr);
         EXPECT_EQ(t->mPlatInfo->GetTexFormat(), d.mFormat);
+        EXPECT_EQ(t->mPlatInfo->mTexture[0].mValid, 1); // set up when its bytes arrived
         EXPECT_EQ(t->mUsed, 1);
         EXPECT_STREQ(t->mPack->GetName(), "SAMPLE");
     }

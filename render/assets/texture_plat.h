@@ -5,6 +5,9 @@
 #include "render/assets/texture_pack_format.h"
 
 namespace TextureInfoPlatInterface {
+// Clears the set-up, flushes the bytes and chooses the texture's objects.
+void Init(TextureInfo* info);
+void SetPlatInfo(TextureInfo* info, TextureInfoPlatInfo* record);
 u32 Convert16To32(u16 rgb5a3);
 u16 Convert32To16(u32 abgr);
 u8* LockImage(TextureInfo* info);
@@ -15,3 +18,12 @@ void UnlockImage(TextureInfo* info);
 u32* LockPalette(TextureInfo* info);
 void UnlockPalette(TextureInfo* info, u32* colours);
 } // namespace TextureInfoPlatInterface
+
+// Chooses the palette and texture objects of a texture (false without a record).
+bool SetImage(TextureInfoPlatInfo* record, const TextureInfo* info, bool unfiltered);
+bool HasClut(const TextureInfoPlatInfo* record);
+// Selects a texture into a texture map; false when it already is there.
+bool eSetTexture(TextureInfo* info, int map);
+const u8* eGetTexMapSwapCode();
+void eResetChannelSwaps();
+void eClearCachedTextureState();
