@@ -11,6 +11,7 @@
 #include "foundation/memory/slot_pool.h"
 #include "render/assets/texture_plat.h"
 #include "render/engine/display.h"
+#include "platform/gx/gx_texture_codec.h"
 #include "platform/os_report.h"
 
 #include <cstring>
@@ -115,6 +116,28 @@ struct HeaderParts {
 
 bool Aligned4(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 3) == 0; }
 
+// The graphics processor reads as many bytes as the texture's size and
+// format take, whatever its record says it has: a record that claims more
+// texels than bytes, or a palette smaller than its format's, is refused.
+bool CheckTexels(const TextureInfo* t, const TextureInfoPlatInfo& plat, u32 at, DataFault* fault) {
+    if (t->mImageSize == 0) return true;
+    const u32 format = plat.GetTexFormat();
+    if (t->mWidth < 1 || t->mHeight < 1 || t->mWidth > 1024 || t->mHeight > 1024)
+        return fault->Set(at + 40, "texture \"%.35s\" is %dx%d texels", t->mName, t->mWidth, t->mHeight);
+    const u32 levels = t->mNumMipMapLevels > 1 ? u32(t->mNumMipMapLevels) : 1u;
+    const u32 need = GxTexMipChainSize(format, u32(t->mWidth), u32(t->mHeight), levels);
+    if (need == 0) return fault->Set(at + 12, "texture \"%.35s\" has unknown format %u", t->mName, format);
+    if (need > t->mImageSize)
+        return fault->Set(at + 28, "texture \"%.35s\" needs %u image bytes, has %u", t->mName, need, t->mImageSize);
+    u32 palette = 0;
+    if (t->mPaletteKind == kTwoPaletteMark) palette = 1024;
+    else if (GxTexIsIndexed(format)) palette = format == 8 ? 32 : 512;
+    if (palette > t->mPaletteSize || (palette != 0 && t->mPaletteOffset == kNoPalette))
+        return fault->Set(at + 32, "texture \"%.35s\" needs %u palette bytes, has %u", t->mName, palette,
+                          t->mPaletteOffset == kNoPalette ? 0u : t->mPaletteSize);
+    return true;
+}
+
 bool CheckHeaderContainer(const bChunk* hc, u32 hcOffset, DataFault* fault, HeaderParts* parts) {
     HeaderParts found;
     const bChunk* records = nullptr;
@@ -179,6 +202,10 @@ bool CheckHeaderContainer(const bChunk* hc, u32 hcOffset, DataFault* fault, Head
             bool listed = false;
             for (u32 k = 0; k < found.mNumIndex && !listed; ++k) listed = found.mIndex[k].mNameHash == hash;
             if (!listed) return fault->Set(at + 12, "texture record %u hash 0x%08X is not in the index", i, hash);
+            if (found.mPlatInfo) {
+                const TextureInfo* t = reinterpret_cast<const TextureInfo*>(data + pos);
+                if (!CheckTexels(t, found.mPlatInfo[i], at, fault)) return false;
+            }
             pos += TextureInfo::StoredSize(u32(n));
         }
         found.mRecords = data;

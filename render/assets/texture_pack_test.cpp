@@ -271,6 +271,19 @@ TEST_F(TexturePacks, CorruptPacksAreRefusedNamingFileAndOffset) {
          "not terminated", kChunkTextures, 8 + 89},
         {"record not in the index", [](Children& h, Children&) { Put32(Find(h, kChunkTextures)->mPayload, 12, 0x1234567); },
          "not in the index", kChunkTextures, 8 + 12},
+        {"image smaller than its texels", [](Children& h, Children&) { Put32(Find(h, kChunkTextures)->mPayload, 28, 16); },
+         "image bytes, has 16", kChunkTextures, 8 + 28},
+        {"texel size out of range", [](Children& h, Children&) { Find(h, kChunkTextures)->mPayload[41] = 0x80; },
+         "texels", kChunkTextures, 8 + 40},
+        {"unknown format",
+         [](Children& h, Children&) { Put32(Find(h, kChunkPlatInfo)->mPayload, 100, 0x0FFFFFF0); }, "unknown format",
+         kChunkTextures, 8 + 12},
+        {"palette smaller than its format's",
+         [](Children& h, Children&) {
+             auto& p = Find(h, kChunkPlatInfo)->mPayload;
+             for (size_t at = 100; at < p.size(); at += 104) Put32(p, at, 9); // every texture C8
+         },
+         "palette bytes", 0, 0},
         {"parameter record count", [](Children& h, Children&) { Find(h, kChunkPlatInfo)->mPayload.resize(208); },
          "2 parameter records for 3 textures", kChunkHeaderContainer, 0},
         {"parameter records not whole", [](Children& h, Children&) { Find(h, kChunkPlatInfo)->mPayload.resize(300); },
