@@ -326,7 +326,63 @@ TexturePack::TexturePack(TexturePackHeader* header, int numTextures, const char*
     TexturePackList.AddHead(this);
 }
 
-TexturePack::~TexturePack() { TexturePackList.Remove(this); }
+TexturePack::~TexturePack() {
+    TexturePackList.Remove(this);
+    // Handles left bound (their texture's data was never unassigned) are not
+    // deleted: they belong to their holders. They wait for the texture again.
+    while (!mHandles.IsEmpty()) {
+        eTexture* h = bNodeAs<eTexture>(mHandles.GetHead());
+        h->Unlink();
+        h->mInfo = nullptr;
+        eTexture::UnloadedTextureList.AddTail(h);
+    }
+}
+
+bList eTexture::UnloadedTextureList;
+bList eTexture::UserCreatedTextureList;
+
+eTexture& eTexture::operator=(TextureInfo* info) {
+    SetNameHash(info ? info->mNameHash : 0, info);
+    return *this;
+}
+
+void eTexture::Resolve(TextureInfo* hint) {
+    Unlink();
+    mInfo = hint ? hint : ::GetTextureInfo(mNameHash, false, false);
+    if (!mInfo) UnloadedTextureList.AddTail(this);
+    else if (!mInfo->mPack) UserCreatedTextureList.AddTail(this);
+    else mInfo->mPack->mHandles.AddTail(this);
+}
+
+void eTexture::SetNameHash(u32 hash, TextureInfo* hint) {
+    if (hash == mNameHash && (hash != 0 || !IsLinked())) return;
+    Unlink();
+    mNameHash = hash;
+    mInfo = nullptr;
+    if (hash != 0) Resolve(hint);
+}
+
+void eTexture::NotifyTexturePackLoading(TexturePack* pack, TextureInfo* info) {
+    for (bNode* n = UnloadedTextureList.GetHead(); n != UnloadedTextureList.EndOfList();) {
+        eTexture* h = bNodeAs<eTexture>(n);
+        n = n->GetNext();
+        TextureInfo* t = info ? (info->mNameHash == h->mNameHash ? info : nullptr) : pack->GetLoadedTexture(h->mNameHash);
+        if (t && t->mImageData) h->Resolve(t);
+    }
+}
+
+void eTexture::NotifyTexturePackUnloading(TexturePack* pack, TextureInfo* info) {
+    for (bNode* n = pack->mHandles.GetHead(); n != pack->mHandles.EndOfList();) {
+        eTexture* h = bNodeAs<eTexture>(n);
+        n = n->GetNext();
+        if (!info || h->mInfo == info) h->Resolve(nullptr);
+    }
+}
+
+void eNotifyTextureLoading(TexturePack* pack, TextureInfo* info, bool loading) {
+    if (loading) eTexture::NotifyTexturePackLoading(pack, info);
+    else eTexture::NotifyTexturePackUnloading(pack, info);
+}
 
 TextureIndexEntry* TexturePack::GetTextureIndexEntry(u32 hash) const {
     TextureIndexEntry* index = mHeader->mIndex.Get();
@@ -398,6 +454,7 @@ void TexturePack::UnattachTextureInfo(TextureInfo* info, TextureIndexEntry* entr
 int TexturePack::AssignTextureData(u8* data, u32 dataOffset, u32 dataSize) {
     const u64 end = u64(dataOffset) + dataSize;
     int setUp = 0;
+    TextureInfo* last = nullptr;
     TextureIndexEntry* index = mHeader->mIndex.Get();
     for (int i = 0; i < mNumTextures; ++i) {
         TextureInfo* t = index[i].mInfo.Get();
@@ -426,8 +483,10 @@ int TexturePack::AssignTextureData(u8* data, u32 dataOffset, u32 dataSize) {
         if (touched && t->mImageData) {
             TextureInfoPlatInterface::Init(t);
             ++setUp;
+            last = t;
         }
     }
+    eNotifyTextureLoading(this, setUp == 1 ? last : nullptr, true);
     eDirtyTextures = 1;
     return setUp;
 }
@@ -442,6 +501,7 @@ void TexturePack::UnAssignTextureData(u32 dataOffset, u32 dataSize) {
         if (t->mPaletteOffset != kNoPalette && t->mPaletteOffset >= dataOffset && t->mPaletteOffset < end)
             t->mPaletteData.SetRaw(0);
     }
+    eNotifyTextureLoading(this, nullptr, false);
     eDirtyTextures = 1;
 }
 

@@ -7,6 +7,40 @@
 #include "foundation/files/chunk_format.h"
 #include "render/assets/texture_pack_format.h"
 
+// A texture handle: follows its texture by name hash as packs come and go.
+// It sits on one list at most: its texture's pack's, the list of textures
+// made at run time, or the list of handles whose texture is not loaded.
+class eTexture : public bTNode<eTexture> {
+public:
+    eTexture() : mNameHash(0), mInfo(nullptr) {}
+    explicit eTexture(TextureInfo* info) : eTexture() { *this = info; }
+    ~eTexture() { Unlink(); }
+    eTexture(const eTexture&) = delete;
+    eTexture& operator=(const eTexture&) = delete;
+    eTexture& operator=(TextureInfo* info);
+    void SetNameHash(u32 hash, TextureInfo* hint);
+    u32 GetNameHash() const { return mNameHash; }
+    TextureInfo* GetTextureInfo() const { return mInfo; }
+    bool IsLinked() const { return mNext != this; }
+
+    // Handles waiting for textures the pack now holds take them (only the
+    // given texture's, when one is given); handles of leaving textures look again.
+    static void NotifyTexturePackLoading(TexturePack* pack, TextureInfo* info);
+    static void NotifyTexturePackUnloading(TexturePack* pack, TextureInfo* info);
+    static bList UnloadedTextureList;
+    static bList UserCreatedTextureList;
+
+private:
+    friend class TexturePack;
+    void Unlink() {
+        Remove();
+        mNext = mPrev = this;
+    }
+    void Resolve(TextureInfo* hint);
+    u32 mNameHash;
+    TextureInfo* mInfo;
+};
+
 class TexturePack : public bTNode<TexturePack> {
 public:
     static constexpr int kMaxPacks = 128;
@@ -45,7 +79,13 @@ private:
     TexturePackHeader* mHeader;
     int mNumTextures;
     u32 mDataSize = 0;
+
+public:
+    bList mHandles; // eTexture handles bound to this pack's textures
 };
+
+// Handles (then, once solids exist, the solids) learn of textures arriving or leaving.
+void eNotifyTextureLoading(TexturePack* pack, TextureInfo* info, bool loading);
 
 extern bTList<TexturePack> TexturePackList; // most recently successful lookup first
 extern TextureInfo* DefaultTextureInfo;

@@ -344,3 +344,44 @@ TEST_F(TexturePacks, TheUnusedChunkIdIsTakenAndIgnored) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TexturePacks, HandlesWaitThenConnectAndFollowTheirTexture) {
+    eTexture road, kerb;
+    road.SetNameHash(bStringHash("ROAD"), nullptr);
+    EXPECT_EQ(road.GetTextureInfo(), nullptr);
+    EXPECT_TRUE(road.IsLinked()); // waiting
+    TexturePackDesc desc = SamplePack();
+    kltools::ChunkWriter header, data;
+    header.Begin(kChunkPack);
+    kltools::WriteTexturePackHeader(header, desc);
+    header.End();
+    kltools::WriteTexturePackData(data, desc);
+    {
+        Bundle h(header.Take(), "HEADER.BUN");
+        kerb.SetNameHash(bStringHash("KERB"), nullptr); // attached but without data: still waits
+        EXPECT_EQ(road.GetTextureInfo(), nullptr);
+        EXPECT_EQ(kerb.GetTextureInfo(), nullptr);
+    }
+    {
+        Bundle d(data.Take(), "DATA.BUN");
+        kltools::ChunkWriter again;
+        again.Begin(kChunkPack);
+        kltools::WriteTexturePackHeader(again, desc);
+        again.End();
+        Bundle h(again.Take(), "HEADER.BUN");
+        ASSERT_NE(road.GetTextureInfo(), nullptr);
+        EXPECT_STREQ(road.GetTextureInfo()->mName, "ROAD");
+        EXPECT_STREQ(kerb.GetTextureInfo()->mName, "KERB");
+        road.SetNameHash(0, nullptr);
+        EXPECT_FALSE(road.IsLinked());
+        road.SetNameHash(bStringHash("ROAD"), nullptr);
+        EXPECT_NE(road.GetTextureInfo(), nullptr);
+    }
+    EXPECT_EQ(road.GetTextureInfo(), nullptr);
+    EXPECT_EQ(kerb.GetTextureInfo(), nullptr);
+    EXPECT_TRUE(kerb.IsLinked());
+}
+
+} // namespace
