@@ -23,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                      StreamPackData::kTextureEntryTable, 228, &table, &count, &fault))
         return 0;
     volatile u32 sink = 0;
-    for (u32 i = 0; i < count; ++i) sink = sink + data[table[i].mFileOffset + table[i].mStoredSize - 1] * (table[i].mStoredSize != 0);
+    for (u32 i = 0; i < count; ++i)
+        if (table[i].mStoredSize != 0) sink = sink + data[table[i].mFileOffset + table[i].mStoredSize - 1];
     return 0;
 }

@@ -299,6 +299,9 @@ TexturePackHeader* LoadHeaderContainer(const HeaderParts& parts) {
     h->mSwapped = 1;
     h->mPack.Set(pack);
     h->mIndex.Set(parts.mIndex);
+    // The index's texture slots are runtime state: whatever the file holds
+    // there must not pass for an attached texture.
+    for (u32 i = 0; i < parts.mNumIndex; ++i) parts.mIndex[i].mInfo.SetRaw(0);
     if (parts.mRecords) pack->AttachTextureTable(parts.mRecords, parts.mPlatInfo, int(parts.mNumIndex));
     return h;
 }

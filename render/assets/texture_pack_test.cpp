@@ -332,6 +332,26 @@ TEST_F(TexturePacks, CorruptPacksAreRefusedNamingFileAndOffset) {
     }
 }
 
+TEST_F(TexturePacks, IndexSlotsFromTheFileAreNotTakenForTextures) {
+    // An index without records, its texture slots holding garbage.
+    TexturePackDesc desc = SamplePack();
+    const std::vector<uint8_t> good = kltools::TexturePackBundle(desc);
+    const uint32_t hcAt = OffsetOf(good, kChunkHeaderContainer), dcAt = OffsetOf(good, kChunkDataContainer);
+    uint32_t hcSize, dcSize;
+    std::memcpy(&hcSize, &good[hcAt + 4], 4);
+    std::memcpy(&dcSize, &good[dcAt + 4], 4);
+    Children header = Split({good.begin() + hcAt, good.begin() + hcAt + 8 + hcSize});
+    const Children data = Split({good.begin() + dcAt, good.begin() + dcAt + 8 + dcSize});
+    std::erase_if(header, [](const Child& c) { return c.mId == kChunkTextures || c.mId == kChunkPlatInfo; });
+    auto& index = Find(header, kChunkIndex)->mPayload;
+    for (size_t at = 4; at < index.size(); at += 8) Put32(index, at, 4);
+    {
+        Bundle b(Rebuild(header, data));
+        ASSERT_FALSE(TexturePackList.IsEmpty());
+        EXPECT_EQ(GetTextureInfo(bStringHash("ROAD"), false, true), nullptr);
+    }
+}
+
 TEST_F(TexturePacks, TheUnusedChunkIdIsTakenAndIgnored) {
     kltools::ChunkWriter w;
     uint8_t payload[16] = {1, 2, 3};
