@@ -157,17 +157,24 @@ void PostLoadFixup() {
 
 namespace {
 const char* sLoadingBundleName = ""; // the bundle LoadChunks is walking; loads may nest
+const unsigned char* sLoadingBundleStart = nullptr;
 } // namespace
 
 const char* bChunkLoadingBundleName() { return sLoadingBundleName; }
+unsigned bChunkLoadingBundleOffset(const void* p) {
+    const auto* q = static_cast<const unsigned char*>(p);
+    return sLoadingBundleStart && q >= sLoadingBundleStart ? unsigned(q - sLoadingBundleStart) : 0u;
+}
 
 void LoadChunks(bChunk* chunks, int size, const char* name) {
     uint32_t n = CheckedSize(size, name);
     if (n == 0) return;
     EndianSwapChunksIfNeeded(chunks, size, name);
     const char* outer = sLoadingBundleName;
+    const unsigned char* outerStart = sLoadingBundleStart;
     sLoadingBundleName = BundleName(name);
     unsigned char* base = reinterpret_cast<unsigned char*>(chunks);
+    sLoadingBundleStart = base;
     for (unsigned char* p = base; p < base + n; p += sizeof(bChunk) + ReadWord(p + 4, false)) {
         bChunk* chunk = reinterpret_cast<bChunk*>(p);
         if (!CallChunkLoader(chunk)) {
@@ -176,6 +183,7 @@ void LoadChunks(bChunk* chunks, int size, const char* name) {
         }
     }
     sLoadingBundleName = outer;
+    sLoadingBundleStart = outerStart;
     PostLoadFixup();
     DCStoreRange(chunks, n);
 }

@@ -53,6 +53,8 @@ void LoadChunks(bChunk* chunks, int size, const char* name);
 // The name of the bundle LoadChunks is handing to its loaders ("" outside a
 // load), so that a loader refusing a chunk can name the file it came from.
 const char* bChunkLoadingBundleName();
+// The offset of p from the start of that bundle (0 outside a load), for the same messages.
+unsigned bChunkLoadingBundleOffset(const void* p);
 // Hands the top-level chunks back in exact reverse order.
 void UnloadChunks(bChunk* chunks, int size, const char* name);
 // 0 at once for a null bundle or size 0; otherwise loads in place and returns 0.

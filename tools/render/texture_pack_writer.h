@@ -1,0 +1,46 @@
+// Builds texture pack chunks (0xB3300000) for tests and the sample disc from
+// plain texture descriptions, through the loader's own record layouts.
+#pragma once
+#include "render/assets/texture_pack_format.h"
+#include "tools/chunks/chunk_writer.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kltools {
+
+struct TextureDesc {
+    std::string mName; // the hash is bStringHash of it, unless mNameHash is set
+    uint32_t mNameHash = 0;
+    uint32_t mClassHash = 0;
+    uint32_t mFormat = 4;    // GX texture format; bits 28-31 of the format word go in mFormatFlags
+    uint32_t mFormatFlags = 0;
+    int16_t mWidth = 8, mHeight = 8;
+    int8_t mMipLevels = 1;
+    uint8_t mWrapBits = 0;
+    uint8_t mPaletteKind = 0;
+    std::vector<uint8_t> mImage;
+    std::vector<uint8_t> mPalette; // empty: none
+
+    uint32_t Hash() const;
+};
+
+struct TexturePackDesc {
+    std::string mName = "PACK";
+    std::string mFileName = "PACK.BIN";
+    uint32_t mDataKey = 0x1234;
+    bool mParameterRecords = true;
+    std::vector<TextureDesc> mTextures;
+};
+
+// The header container alone (0xB3310000) and the data container alone
+// (0xB3320000); the pack chunk holds both. Image and palette bytes sit at
+// 32-byte steps within the data, which starts 128-byte aligned from the
+// start of the bundle being written.
+void WriteTexturePackHeader(ChunkWriter& w, const TexturePackDesc& pack);
+void WriteTexturePackData(ChunkWriter& w, const TexturePackDesc& pack);
+void WriteTexturePack(ChunkWriter& w, const TexturePackDesc& pack);
+std::vector<uint8_t> TexturePackBundle(const TexturePackDesc& pack);
+
+} // namespace kltools
