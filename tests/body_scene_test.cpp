@@ -4,7 +4,7 @@
 // bodies steps without allocating.
 #include "tests/scenes/body_heap_scene.h"
 
-#include "foundation/memory/fast_mem.h"
+#include "foundation/memory/allocation_counters_test_support.h"
 #include "foundation/memory/heap.h"
 #include "foundation/memory/memory_pool.h"
 
@@ -68,26 +68,6 @@ TEST(BodyScene, CarsCrashComeToRestAndReplayExactly) {
     EXPECT_EQ(again.mEventsRun, first.mEventsRun);
 }
 
-struct Counters {
-    std::vector<int> mPoolAllocations;
-    std::vector<int> mFree;
-    unsigned mCarved = 0;
-    const u8* mBlock = nullptr;
-    bool operator==(const Counters&) const = default;
-};
-
-Counters Take() {
-    Counters c;
-    for (int i = 0; i < BMALLOC_MAX_POOLS; ++i) {
-        MemoryPool* pool = bGetMemoryPool(i);
-        c.mPoolAllocations.push_back(pool ? pool->GetNumAllocations() : -1);
-    }
-    for (int k = 0; k < FastMem::kNumClasses; ++k) c.mFree.push_back(gFastMem.CountFree(k));
-    c.mCarved = gFastMem.GetCarved();
-    c.mBlock = gFastMem.GetCurrentBlock();
-    return c;
-}
-
 TEST(BodyScene, AFullHeapStepsWithoutAllocating) {
     // The benchmark's heap: 6 cars and 58 bins fill the 64 complex bodies,
     // with 42 simple props over them.
@@ -97,9 +77,9 @@ TEST(BodyScene, AFullHeapStepsWithoutAllocating) {
     BodyHeapScene scene(options);
     ASSERT_EQ(scene.NumBodies(), RigidBody::kMaxBodies);
     scene.Step();
-    const Counters before = Take();
+    const AllocationCounters before = TakeAllocationCounters();
     for (int i = 0; i < 600; ++i) scene.Step();
-    EXPECT_EQ(Take(), before);
+    EXPECT_EQ(TakeAllocationCounters(), before);
     EXPECT_GT(scene.Heard().mByKind[1], 0u);
 }
 

@@ -2,7 +2,7 @@
 // race activity runs, its frames leave every memory pool and the small-block
 // allocator exactly as they were, and the one local player it made keeps its
 // ports and opponent record.
-#include "foundation/memory/fast_mem.h"
+#include "foundation/memory/allocation_counters_test_support.h"
 #include "foundation/memory/heap.h"
 #include "foundation/memory/memory_pool.h"
 #include "foundation/syslib/timer.h"
@@ -23,26 +23,6 @@
 #include <vector>
 
 namespace {
-
-struct Counters {
-    std::vector<int> mPoolAllocations;
-    std::vector<int> mFree;
-    unsigned mCarved = 0;
-    const u8* mBlock = nullptr;
-    bool operator==(const Counters&) const = default;
-};
-
-Counters Take() {
-    Counters c;
-    for (int i = 0; i < BMALLOC_MAX_POOLS; ++i) {
-        MemoryPool* pool = bGetMemoryPool(i);
-        c.mPoolAllocations.push_back(pool ? pool->GetNumAllocations() : -1);
-    }
-    for (int k = 0; k < FastMem::kNumClasses; ++k) c.mFree.push_back(gFastMem.CountFree(k));
-    c.mCarved = gFastMem.GetCarved();
-    c.mBlock = gFastMem.GetCurrentBlock();
-    return c;
-}
 
 QuickGame* RunningGame() {
     IGameState* state = UTL::Singleton<IGameState>::Get();
@@ -73,9 +53,9 @@ TEST(RaceFrames, ARunningQuickRaceAllocatesNothingFor600Frames) {
     EXPECT_NE(GOpponentManager::Get().FindByPlayer(player), nullptr);
 
     for (int i = 0; i < 60; ++i) MainLoop(16 << 16); // warm
-    const Counters before = Take();
+    const AllocationCounters before = TakeAllocationCounters();
     for (int i = 0; i < 600; ++i) MainLoop(16 << 16);
     EXPECT_EQ(Sim::GetState(), Sim::kStateRunning);
-    EXPECT_TRUE(Take() == before) << "the race's frames allocated";
+    EXPECT_TRUE(TakeAllocationCounters() == before) << "the race's frames allocated";
     SYSTEM_runexits();
 }

@@ -47,21 +47,6 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> bundle = w.Take();
     const uint32_t ids[] = {CarInfo::kChunkCarTypes, CarInfo::kChunkSlotTypes, CarInfo::kChunkSlotAnimHookups,
                             CarInfo::kChunkSlotHide, CarInfo::kChunkPartPack};
-    int written = 0;
-    for (size_t at = 0; at + 8 <= bundle.size();) {
-        uint32_t id, size;
-        std::memcpy(&id, &bundle[at], 4);
-        std::memcpy(&size, &bundle[at + 4], 4);
-        for (uint8_t kind = 0; kind < 5; ++kind) {
-            if (ids[kind] != id) continue;
-            const std::string path = std::string(argv[1]) + "/chunk" + std::to_string(written++) + ".bin";
-            FILE* f = std::fopen(path.c_str(), "wb");
-            if (!f) return 1;
-            std::fwrite(&kind, 1, 1, f);
-            std::fwrite(&bundle[at + 8], 1, size, f);
-            std::fclose(f);
-        }
-        at += 8 + size;
-    }
+    const int written = WriteChunkFuzzSeeds(bundle, ids, 5, argv[1]);
     return written == 3 ? 0 : 1;
 }

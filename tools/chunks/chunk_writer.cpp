@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace kltools {
 
@@ -49,6 +51,27 @@ std::vector<uint8_t> ChunkWriter::Take() {
         abort();
     }
     return mOut.Take();
+}
+
+int WriteChunkFuzzSeeds(const std::vector<uint8_t>& bundle, const uint32_t* ids, int numIds, const char* dir) {
+    int written = 0;
+    for (size_t at = 0; at + 8 <= bundle.size();) {
+        uint32_t id, size;
+        std::memcpy(&id, &bundle[at], 4);
+        std::memcpy(&size, &bundle[at + 4], 4);
+        if (size > bundle.size() - at - 8) return -1;
+        for (int kind = 0; kind < numIds; ++kind) {
+            if (ids[kind] != id) continue;
+            const std::string path = std::string(dir) + "/chunk" + std::to_string(written++) + ".bin";
+            FILE* f = std::fopen(path.c_str(), "wb");
+            if (!f) return -1;
+            const uint8_t k = uint8_t(kind);
+            const bool ok = std::fwrite(&k, 1, 1, f) == 1 && std::fwrite(&bundle[at + 8], 1, size, f) == size;
+            if (std::fclose(f) != 0 || !ok) return -1;
+        }
+        at += 8 + size;
+    }
+    return written;
 }
 
 } // namespace kltools

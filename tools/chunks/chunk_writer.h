@@ -36,4 +36,9 @@ private:
     std::vector<size_t> mOpen; // offsets of the size fields of open chunks
 };
 
+// Seeds of a fuzz target that takes one kind byte and a chunk payload: each
+// top-level chunk of `bundle` whose id is ids[kind] becomes DIR/chunkN.bin.
+// Returns the number written, or -1 when a file cannot be written.
+int WriteChunkFuzzSeeds(const std::vector<uint8_t>& bundle, const uint32_t* ids, int numIds, const char* dir);
+
 } // namespace kltools

@@ -23,22 +23,8 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> bundle = w.Take();
     // The kind bytes the target maps to chunk ids, in its order.
     const uint32_t ids[] = {0x80034150, 0x80034147, 0x00034146, 0x62A653A0, 0x0003414D, 0x00034158};
-    int written = 0;
-    for (size_t at = 0; at + 8 <= bundle.size();) {
-        uint32_t id, size;
-        std::memcpy(&id, &bundle[at], 4);
-        std::memcpy(&size, &bundle[at + 4], 4);
-        for (uint8_t kind = 0; kind < 6; ++kind) {
-            if (ids[kind] != id) continue;
-            const std::string path = std::string(argv[1]) + "/chunk" + std::to_string(written++) + ".bin";
-            FILE* f = std::fopen(path.c_str(), "wb");
-            if (!f) return 1;
-            std::fwrite(&kind, 1, 1, f);
-            std::fwrite(&bundle[at + 8], 1, size, f);
-            std::fclose(f);
-        }
-        at += 8 + size;
-    }
+    int written = kltools::WriteChunkFuzzSeeds(bundle, ids, 6, argv[1]);
+    if (written < 0) return 1;
     // The streamer's kind: the development region's table and disc bundles.
     const kltools::StreamRegionSpec spec = kltools::DevelopmentStreamRegion(built);
     const kltools::StreamRegion region = kltools::BuildStreamRegion(spec);
