@@ -181,7 +181,7 @@ TEST_F(Clock, AFrameQueuedBeforeShutdownEndsWithoutEffect) {
 // frame loses its last task events, the next tick and the frame's end.
 TEST_F(Clock, AnEventThatFindsNoRoomEndsTheFrame) {
     static std::vector<int> sRanSlots;
-    struct SlotRecorder : Sim::ITaskable {
+    struct SlotRecorder final : Sim::ITaskable {
         explicit SlotRecorder(int slot) : mSlot(slot) {}
         bool OnTask(HSIMTASK, float) override {
             sRanSlots.push_back(mSlot);
