@@ -5,6 +5,7 @@
 #include "physics/dynamics/rigidbodyspecs_format.h"
 #include "physics/damage/physicsdamage_format.h"
 #include "physics/vehicle/collisionreactions_format.h"
+#include "tools/attrib/vehicle_writer.h"
 #include "tools/common/byte_writer.h"
 
 #include <cstring>
@@ -182,7 +183,7 @@ void AddPhysicsDamage(VaultWriter& v) {
 
 BuiltVault BuildSampleDatabaseVault() {
     VaultWriter v("db");
-    v.AddDatabase(8, {{"float", 4}, {"int", 4}, {"bool", 1}, {"Attrib::RefSpec", 12}, {"Attrib::StringKey", 8},
+    v.AddDatabase(10, {{"float", 4}, {"int", 4}, {"bool", 1}, {"Attrib::RefSpec", 12}, {"Attrib::StringKey", 8},
                         {"ControllerDataRecord", 20}, {"UMath::Vector3", 12}, {"UCrc32", 4},
                         {"CollisionReaction", 24},
                         // The types of the gameplay class, which the gameplay pack brings.
@@ -213,6 +214,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddRigidBodySpecs(v);
     AddCollisionReactions(v);
     AddPhysicsDamage(v);
+    AddSampleVehicles(v);
     return v.Build();
 }
 

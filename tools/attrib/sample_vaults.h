@@ -2,7 +2,8 @@
 // "db" vault that makes the database, with the type table and a table_data
 // class holding a default table and one sample table, the controller
 // configurations of the front end and of driving, and the rigidbodyspecs
-// class with its default, the sample car's and a prop's (a bin) collection.
+// class with its default, the sample car's and a prop's (a bin) collection,
+// and the sample car's pvehicle and vehicle collections.
 #pragma once
 #include "tools/attrib/vault_writer.h"
 

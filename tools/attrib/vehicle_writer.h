@@ -1,0 +1,44 @@
+// Writes a car's pvehicle and vehicle collections over the runtime's layouts:
+// the pvehicle collection keyed attributes only (class, behaviour order,
+// mechanic signatures, the vehicle reference), the vehicle collection its
+// fixed block plus keyed arrays.
+#pragma once
+#include "physics/vehicle/vehicle_format.h"
+#include "tools/attrib/vault_writer.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kltools {
+
+// The pvehicle and vehicle collection of the sample car ("samplecar" in both
+// classes): a 1,300-kg road coupé, 2.6 m wheelbase, 225/45 R17 tyres.
+inline constexpr const char kSampleCarName[] = "samplecar";
+
+struct PVehicleSpec {
+    std::string mName;                                           // collection name
+    std::string mClass = "CAR";                                  // VehicleClass name
+    std::vector<std::string> mBehaviorOrder;                     // mechanic names
+    std::vector<std::pair<std::string, std::string>> mMechanics; // mechanic name, behaviour class name
+    std::string mVehicle;                                        // vehicle collection name
+};
+
+struct VehicleSpec {
+    std::string mName;
+    // Zeroed bytes of a VehicleLayout (the torque curve left empty).
+    std::vector<uint8_t> mLayout;
+    std::vector<float> mGearRatios;
+    std::vector<float> mGearEfficiencies;
+};
+
+// The two classes (keyed pvehicle, vehicle with its 652-byte block).
+void AddVehicleClasses(VaultWriter& v);
+AttribCollectionSpec PVehicleCollectionSpec(const PVehicleSpec& spec);
+AttribCollectionSpec VehicleCollectionSpec(const VehicleSpec& spec);
+// The classes, the vehicle "default" collection and the sample car's pair.
+void AddSampleVehicles(VaultWriter& v);
+VehicleSpec SampleVehicleSpec();
+PVehicleSpec SamplePVehicleSpec();
+
+} // namespace kltools
