@@ -1,5 +1,6 @@
 #include "world/collision/collision_pack.h"
 
+#include "foundation/syslib/file_system_test_support.h"
 #include "tools/chunks/chunk_writer.h"
 #include "tools/track/collision_pack_writer.h"
 
@@ -196,4 +197,16 @@ TEST(CollisionPack, CorruptPacksAreRefusedNamingTheOffset) {
         EXPECT_EQ(std::string(f.mText).rfind(c.mFault, 0), 0u) << c.mName << ": " << f.mText;
         EXPECT_EQ(out.mInstances, nullptr) << c.mName;
     }
+}
+
+TEST(CollisionPack, LoaderReportNamesFileChunkAndOffset) {
+    kltools::CollisionPackSpec pack = SamplePack();
+    pack.mPackNumber = kMaxPacks;
+    bChunk* chunk = Place(Bundle(pack));
+    kltest::ReportCapture reports;
+    WCollisionPackTree tree;
+    EXPECT_FALSE(LoadCollisionPackChunk(chunk, "TRACKS/STREAML2RA.BUN", tree));
+    EXPECT_EQ(reports.Get(),
+              "TRACKS/STREAML2RA.BUN: collision pack chunk 0x0003B801 refused @0x4: pack number 2700 is not below 2700\n");
+    EXPECT_EQ(tree.mInstances, nullptr);
 }
