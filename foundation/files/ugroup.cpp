@@ -280,17 +280,18 @@ UGroup* UGroupResolveChunkTree(bChunk* chunk, DataFault& fault) {
     }
     UGroup* root = reinterpret_cast<UGroup*>(rootAt);
     uint32_t own = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(header));
-    if (header->mResolvedAddress.Raw() != own || !resolved) {
-        unsigned delta = resolved ? own - header->mResolvedAddress.Raw() : 0;
-        unsigned size = header->mSize;
-        const void* base = rootAt;
-        if (!UGroup::Deserialize(1, &size, &base, delta, &fault)) {
-            fault.mOffset += headerOffset + kHeaderSize;
-            return nullptr;
-        }
-        header->mResolvedAddress.SetRaw(own);
-        header->mFlags |= kHeaderResolved;
+    // A header that says "resolved here" is walked too, with no distance: the
+    // walk then only checks the addresses (and resolves any offsets left), so a
+    // file that claims to be resolved at its load address is not trusted blindly.
+    unsigned delta = resolved ? own - header->mResolvedAddress.Raw() : 0;
+    unsigned size = header->mSize;
+    const void* base = rootAt;
+    if (!UGroup::Deserialize(1, &size, &base, delta, &fault)) {
+        fault.mOffset += headerOffset + kHeaderSize;
+        return nullptr;
     }
+    header->mResolvedAddress.SetRaw(own);
+    header->mFlags |= kHeaderResolved;
     return root;
 }
 

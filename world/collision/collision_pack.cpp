@@ -21,6 +21,17 @@ struct TreeBounds {
     }
 };
 
+bool Overlap(const void* a, uint64_t aSize, const void* b, uint64_t bSize) {
+    uintptr_t x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
+    return x < y + bSize && y < x + aSize;
+}
+
+uint64_t ArrayBytes(const UGroup* g) { return (uint64_t(g->GroupCount()) + g->DataCount()) * UGroupFormat::kRecordSize; }
+
+uint64_t ArticleBytes(const Article* a) {
+    return sizeof(Article) + uint64_t(a->mStripSectionSize) + a->mBarrierSectionSize + 4u * a->mSurfaceCount;
+}
+
 bool CheckArray(const TreeBounds& b, const UData* entry, uint32_t recordSize, const char* what, DataFault& fault) {
     const void* data = entry->GetDataConst();
     if (reinterpret_cast<uintptr_t>(data) % 4)
@@ -37,8 +48,12 @@ bool CheckArticle(const TreeBounds& b, const UData* entry, DataFault& fault) {
     if (!b.Holds(a, sizeof(Article))) return fault.Set(b.At(entry), "article %u header runs past the tree", number);
     const Article* art = reinterpret_cast<const Article*>(a);
     uint64_t at = b.At(a);
-    uint64_t whole = sizeof(Article) + uint64_t(art->mStripSectionSize) + art->mBarrierSectionSize + 4u * art->mSurfaceCount;
+    uint64_t whole = ArticleBytes(art);
     if (!b.Holds(a, whole)) return fault.Set(at, "article %u of %llu bytes runs past the tree", number, (unsigned long long)whole);
+    // The barriers and the surface table after the sections hold floats and words.
+    if (art->mStripSectionSize % 4 || art->mBarrierSectionSize % 4)
+        return fault.Set(at + offsetof(Article, mStripSectionSize), "article %u: section sizes %u and %u are not multiples of 4",
+                         number, art->mStripSectionSize, art->mBarrierSectionSize);
     if (art->mStripCount * uint64_t(sizeof(StripSphere)) > art->mStripSectionSize)
         return fault.Set(at + offsetof(Article, mStripCount), "article %u: %u strips do not fit its strip section", number,
                          art->mStripCount);
@@ -99,6 +114,20 @@ bool ReadCollisionPack(bChunk* chunk, WCollisionPackTree& out, DataFault& fault)
     if (haveCo && !CheckArray(b, co, sizeof(Object), "object", fault)) return false;
     for (const UData* d = arti->DataBegin(); d != arti->DataEnd(); ++d) {
         if ((d->mTag & 0xFFFF0000u) == kTagArticleBase && !CheckArticle(b, d, fault)) return false;
+    }
+    // Instances are written at run time (article pointers, query stamps): they
+    // must not share bytes with the records or articles read after the checks.
+    if (haveCi && ci->mCount) {
+        const void* inst = ci->GetDataConst();
+        uint64_t bytes = uint64_t(ci->mCount) * sizeof(Instance);
+        bool shared = Overlap(inst, bytes, root, UGroupFormat::kRecordSize) || Overlap(inst, bytes, root->GetArray(), ArrayBytes(root)) ||
+                      Overlap(inst, bytes, arti->GetArray(), ArrayBytes(arti));
+        for (const UData* d = arti->DataBegin(); !shared && d != arti->DataEnd(); ++d) {
+            if ((d->mTag & 0xFFFF0000u) != kTagArticleBase) continue;
+            const Article* a = static_cast<const Article*>(d->GetDataConst());
+            shared = Overlap(inst, bytes, a, ArticleBytes(a));
+        }
+        if (shared) return fault.Set(b.At(ci), "instance array shares bytes with the pack's records or articles");
     }
     out.mHeader = header;
     out.mArti = arti;
