@@ -259,14 +259,15 @@ void UDataGroupEncodeTag(unsigned tag, bool indexed, char* buffer) {
 
 void bChunkCarpHeader::PlatformEndianSwap() {}
 
-UGroup* UGroupResolveChunkTree(bChunk* chunk, const char* name) {
+UGroup* UGroupResolveChunkTree(bChunk* chunk, DataFault& fault) {
+    fault = DataFault();
     unsigned char* payload = chunk->GetData();
     unsigned char* end = payload + chunk->GetSize();
     uintptr_t aligned = (reinterpret_cast<uintptr_t>(payload) + 15) & ~uintptr_t(15);
     unsigned char* at = reinterpret_cast<unsigned char*>(aligned);
-    const char* label = name ? name : "(unnamed bundle)";
+    uint64_t headerOffset = static_cast<uint64_t>(at - payload);
     if (at + kHeaderSize > end) {
-        OSReport("%s: chunk 0x%08X has no room for its tree header\n", label, chunk->GetID());
+        fault.Set(0, "no room for the tree header");
         return nullptr;
     }
     bChunkCarpHeader* header = reinterpret_cast<bChunkCarpHeader*>(at);
@@ -274,24 +275,31 @@ UGroup* UGroupResolveChunkTree(bChunk* chunk, const char* name) {
     if (!resolved) header->PlatformEndianSwap();
     unsigned char* rootAt = at + kHeaderSize;
     if (header->mSize > static_cast<uint64_t>(end - rootAt)) {
-        OSReport("%s: chunk 0x%08X tree of %u bytes runs past the chunk's %u bytes\n", label, chunk->GetID(), header->mSize,
-                 chunk->GetSize());
+        fault.Set(headerOffset, "tree of %u bytes runs past the chunk's %u bytes", header->mSize, chunk->GetSize());
         return nullptr;
     }
     UGroup* root = reinterpret_cast<UGroup*>(rootAt);
     uint32_t own = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(header));
-    if (header->mResolvedAddress.Raw() != own || !resolved) {
-        unsigned delta = resolved ? own - header->mResolvedAddress.Raw() : 0;
-        unsigned size = header->mSize;
-        const void* base = rootAt;
-        DataFault fault;
-        if (!UGroup::Deserialize(1, &size, &base, delta, &fault)) {
-            OSReport("%s: chunk 0x%08X tree @0x%llX: %s\n", label, chunk->GetID(),
-                     static_cast<unsigned long long>(fault.mOffset), fault.mText);
-            return nullptr;
-        }
-        header->mResolvedAddress.SetRaw(own);
-        header->mFlags |= kHeaderResolved;
+    // A header that says "resolved here" is walked too, with no distance: the
+    // walk then only checks the addresses (and resolves any offsets left), so a
+    // file that claims to be resolved at its load address is not trusted blindly.
+    unsigned delta = resolved ? own - header->mResolvedAddress.Raw() : 0;
+    unsigned size = header->mSize;
+    const void* base = rootAt;
+    if (!UGroup::Deserialize(1, &size, &base, delta, &fault)) {
+        fault.mOffset += headerOffset + kHeaderSize;
+        return nullptr;
     }
+    header->mResolvedAddress.SetRaw(own);
+    header->mFlags |= kHeaderResolved;
+    return root;
+}
+
+UGroup* UGroupResolveChunkTree(bChunk* chunk, const char* name) {
+    DataFault fault;
+    UGroup* root = UGroupResolveChunkTree(chunk, fault);
+    if (!root)
+        OSReport("%s: chunk 0x%08X tree @0x%llX: %s\n", name ? name : "(unnamed bundle)", chunk->GetID(),
+                 static_cast<unsigned long long>(fault.mOffset), fault.mText);
     return root;
 }

@@ -115,6 +115,9 @@ static_assert(sizeof(bChunkCarpHeader) == 16);
 // a move) and returns the root; null after an OSReport naming the bundle and
 // the fault when the tree does not fit its chunk.
 UGroup* UGroupResolveChunkTree(bChunk* chunk, const char* name);
+// The same with the fault in place of the report; its offset is bytes from
+// the start of the chunk's payload.
+UGroup* UGroupResolveChunkTree(bChunk* chunk, DataFault& fault);
 
 namespace CARP {
 typedef void (*TagResolverFunction)(const UData*, const UGroup*, const void*);

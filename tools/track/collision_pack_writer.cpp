@@ -1,0 +1,118 @@
+#include "tools/track/collision_pack_writer.h"
+
+#include "tools/chunks/ugroup_writer.h"
+
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+using namespace WCollisionPackFormat;
+
+namespace kltools {
+
+namespace {
+
+template <class T>
+void Append(std::vector<uint8_t>& out, const T& value) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(&value);
+    out.insert(out.end(), p, p + sizeof(T));
+}
+
+int16_t Quantise(float metres) {
+    long v = std::lround(metres / kStripUnit);
+    if (v < -32768 || v > 32767) throw std::out_of_range("strip vertex too far from its sphere's centre");
+    return static_cast<int16_t>(v);
+}
+
+uint16_t Checked16(size_t v, const char* what) {
+    if (v > 0xFFFF) throw std::out_of_range(what);
+    return static_cast<uint16_t>(v);
+}
+
+} // namespace
+
+std::vector<uint8_t> WriteCollisionArticle(const CollisionArticleSpec& article) {
+    std::vector<uint8_t> spheres, strips;
+    size_t sphereBytes = article.mStrips.size() * sizeof(StripSphere);
+    for (const CollisionStripSpec& s : article.mStrips) {
+        if (s.mVertices.size() < kMinStripVertices || s.mFaceSurfaces.size() != s.mVertices.size() - 2)
+            throw std::out_of_range("a strip needs 3 vertices and one surface per face");
+        StripSphere sphere{};
+        std::memcpy(sphere.mCentre, s.mCentre.data(), sizeof sphere.mCentre);
+        float r2 = 0.0f;
+        for (const auto& v : s.mVertices) {
+            float dx = v[0] - s.mCentre[0], dy = v[1] - s.mCentre[1], dz = v[2] - s.mCentre[2];
+            r2 = std::fmax(r2, dx * dx + dy * dy + dz * dz);
+        }
+        sphere.mRadius = Checked16(static_cast<size_t>(std::ceil(std::sqrt(r2) / kSphereRadiusUnit)), "strip sphere too large");
+        sphere.mStripOffset = Checked16(sphereBytes + strips.size(), "strip section too large");
+        Append(spheres, sphere);
+        for (size_t i = 0; i < s.mVertices.size(); ++i) {
+            const auto& v = s.mVertices[i];
+            StripVertex out{Quantise(v[0] - s.mCentre[0]), Quantise(v[1] - s.mCentre[1]), Quantise(v[2] - s.mCentre[2]), 0};
+            out.mWord = i == 0 ? Checked16(s.mVertices.size(), "strip too long") : i == 1 ? s.mFlags : s.mFaceSurfaces[i - 2];
+            Append(strips, out);
+        }
+    }
+    Article head{};
+    head.mStripCount = Checked16(article.mStrips.size(), "too many strips");
+    head.mStripSectionSize = Checked16(spheres.size() + strips.size(), "strip section too large");
+    head.mBarrierCount = Checked16(article.mBarriers.size(), "too many barriers");
+    head.mBarrierSectionSize = Checked16(article.mBarriers.size() * sizeof(Barrier), "barrier section too large");
+    if (article.mSurfaceKeys.size() > 0xFF) throw std::out_of_range("too many surfaces");
+    head.mSurfaceCount = static_cast<uint8_t>(article.mSurfaceKeys.size());
+    std::vector<uint8_t> out;
+    Append(out, head);
+    out.insert(out.end(), spheres.begin(), spheres.end());
+    out.insert(out.end(), strips.begin(), strips.end());
+    for (const Barrier& b : article.mBarriers) Append(out, b);
+    for (uint32_t key : article.mSurfaceKeys) Append(out, key);
+    return out;
+}
+
+std::vector<uint8_t> WriteCollisionPackPayload(const CollisionPackSpec& pack) {
+    UGroupSpec arti;
+    arti.mTag = kTagArti;
+    auto records = [](auto const& v) {
+        std::vector<uint8_t> bytes(v.size() * sizeof(v[0]));
+        if (!v.empty()) std::memcpy(bytes.data(), v.data(), bytes.size());
+        return bytes;
+    };
+    if (pack.mWriteInstances) {
+        UDataSpec d;
+        d.mTag = kTagInstances;
+        d.mCount = static_cast<uint32_t>(pack.mInstances.size());
+        d.mBytes = records(pack.mInstances);
+        arti.mData.push_back(d);
+    }
+    if (pack.mWriteObjects) {
+        UDataSpec d;
+        d.mTag = kTagObjects;
+        d.mCount = static_cast<uint32_t>(pack.mObjects.size());
+        d.mBytes = records(pack.mObjects);
+        arti.mData.push_back(d);
+    }
+    for (const CollisionArticleSpec& a : pack.mArticles) {
+        UDataSpec d;
+        d.mTag = ArticleTag(a.mNumber);
+        d.mCount = 1;
+        d.mBytes = WriteCollisionArticle(a);
+        arti.mData.push_back(d);
+    }
+    UGroupSpec root;
+    root.mTag = UGroupFormat::Tag("Coll");
+    root.mGroups.push_back(arti);
+    std::vector<uint8_t> tree = WriteUGroupTree(root);
+    uint32_t header[4] = {static_cast<uint32_t>(tree.size()), pack.mPackNumber, 0, 0};
+    std::vector<uint8_t> out(sizeof header);
+    std::memcpy(out.data(), header, sizeof header);
+    out.insert(out.end(), tree.begin(), tree.end());
+    return out;
+}
+
+void WriteCollisionPackChunk(ChunkWriter& out, const CollisionPackSpec& pack) {
+    out.AlignNextPayload(16);
+    out.Chunk(kChunkCollisionPack, WriteCollisionPackPayload(pack));
+}
+
+} // namespace kltools

@@ -1,0 +1,46 @@
+// Writes world collision pack chunks from plain descriptions: articles of
+// triangle strips (vertices quantised to the stored 1/128 m steps about each
+// strip's sphere) and barriers, instances and objects as stored, all in one
+// 'Arti' group under the pack's root. Used by tests and the sample disc.
+#pragma once
+#include "tools/chunks/chunk_writer.h"
+#include "world/collision/collision_pack_format.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace kltools {
+
+struct CollisionStripSpec {
+    std::array<float, 3> mCentre{};             // instance space
+    std::vector<std::array<float, 3>> mVertices; // instance space; at least 3
+    uint16_t mFlags = 0;
+    std::vector<uint16_t> mFaceSurfaces; // one per face (vertices - 2): surface index | face flags << 8
+};
+
+struct CollisionArticleSpec {
+    uint16_t mNumber = 0;
+    std::vector<CollisionStripSpec> mStrips;
+    std::vector<WCollisionPackFormat::Barrier> mBarriers;
+    std::vector<uint32_t> mSurfaceKeys;
+};
+
+struct CollisionPackSpec {
+    uint32_t mPackNumber = 0;
+    bool mWriteInstances = true; // false: no 'ci' entry at all
+    bool mWriteObjects = true;   // false: no 'co' entry at all
+    std::vector<WCollisionPackFormat::Instance> mInstances;
+    std::vector<WCollisionPackFormat::Object> mObjects;
+    std::vector<CollisionArticleSpec> mArticles;
+};
+
+// An article's bytes. Strip spheres get the smallest radius holding the strip;
+// throws std::out_of_range when a vertex or a section leaves the stored ranges.
+std::vector<uint8_t> WriteCollisionArticle(const CollisionArticleSpec& article);
+// The chunk payload: the 16-byte header then the tree; the payload must start
+// on a 16-byte boundary (WriteCollisionPackChunk sees to it).
+std::vector<uint8_t> WriteCollisionPackPayload(const CollisionPackSpec& pack);
+void WriteCollisionPackChunk(ChunkWriter& out, const CollisionPackSpec& pack);
+
+} // namespace kltools
