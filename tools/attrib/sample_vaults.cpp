@@ -186,23 +186,22 @@ void AddSampleCars(VaultWriter& v) {
     const std::vector<CarPartAttribSpec> parts = {
         {"samplecar_body", "", "BODY", 0, 0, 0, true},
         {"samplecar_widebody_body", "", "BODY", 0, 1, 1, true},
-        {"samplecar_bumper_front", "", "BUMPER_FRONT", 0, 0, 0, true},
-        {"samplecar_bumper_rear", "", "BUMPER_REAR", 0, 0, 0, true},
+        {"samplecar_bumper_front", "", "BUMPER_FRONT", 0, 0, 1, true},
+        {"samplecar_bumper_rear", "", "BUMPER_REAR", 0, 0, 1, true},
         {"samplecar_wheel", "", "WHEEL", 0, 0, 0, true},
         {"samplecar_wheel_rear", "", "WHEEL_REAR", 0, 0, 0, true},
         {"othercar_body", "", "BODY", 0, 0, 0, true},
     };
-    auto kit = [](const char* key, const char* body) {
-        return CarKitSpec{key,
-                          {{"BODY", body},
-                           {"BUMPER_FRONT", "samplecar_bumper_front"},
-                           {"BUMPER_REAR", "samplecar_bumper_rear"},
-                           {"WHEEL_FRONT", "samplecar_wheel"},
-                           {"WHEEL_REAR", "samplecar_wheel_rear"}}};
-    };
-    const std::vector<CarKitSpec> kits = {kit(kSampleCarKit0, "samplecar_body"),
-                                          kit(kSampleCarWideBodyKit, "samplecar_widebody_body"),
-                                          {kSecondCarKit0, {{"BODY", "othercar_body"}}}};
+    const std::vector<std::pair<std::string, std::string>> bumpers = {{"BUMPER_FRONT", "samplecar_bumper_front"},
+                                                                      {"BUMPER_REAR", "samplecar_bumper_rear"}};
+    CarKitSpec kit0{kSampleCarKit0, {{"BODY", "samplecar_body"}}};
+    kit0.mParts.insert(kit0.mParts.end(), bumpers.begin(), bumpers.end());
+    kit0.mParts.push_back({"WHEEL_FRONT", "samplecar_wheel"});
+    kit0.mParts.push_back({"WHEEL_REAR", "samplecar_wheel_rear"});
+    // The wide body brings its own bumpers (its art, kit 1) and keeps the wheels.
+    CarKitSpec wide{kSampleCarWideBodyKit, {{"BODY", "samplecar_widebody_body"}}};
+    wide.mParts.insert(wide.mParts.end(), bumpers.begin(), bumpers.end());
+    const std::vector<CarKitSpec> kits = {kit0, wide, {kSecondCarKit0, {{"BODY", "othercar_body"}}}};
     CarAttribSpec sample;
     sample.mCarTypeName = kSampleCarTypeName;
     sample.mSlots = {{"BODY", {"samplecar_body", "samplecar_widebody_body"}},

@@ -32,6 +32,8 @@ void WriteSampleCarInfoChunks(ChunkWriter& w) {
     part(0, CARPARTID_BODY, kit01, "BODY"); // the wide body
     part(0, CARPARTID_BUMPER_FRONT, kit00, "BUMPER_FRONT");
     part(0, CARPARTID_BUMPER_REAR, kit00, "BUMPER_REAR");
+    part(0, CARPARTID_BUMPER_FRONT, kit01, "BUMPER_FRONT"); // the wide body's
+    part(0, CARPARTID_BUMPER_REAR, kit01, "BUMPER_REAR");
     part(0, CARPARTID_WHEEL, kit00, "WHEEL");
     part(0, CARPARTID_WHEEL_REAR, kit00, "WHEEL_REAR");
     part(1, CARPARTID_BODY, kit00, "BODY");
