@@ -4,7 +4,7 @@
 #include "foundation/files/loaded_bundle_test_support.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "tools/attrib/sample_vaults.h"
-#include "tools/cars/car_attrib_writer.h"
+#include "tools/attrib/car_attrib_writer.h"
 #include "tools/cars/car_info_writer.h"
 #include "tools/cars/sample_cars.h"
 

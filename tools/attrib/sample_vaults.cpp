@@ -5,7 +5,7 @@
 #include "physics/dynamics/rigidbodyspecs_format.h"
 #include "physics/damage/physicsdamage_format.h"
 #include "physics/vehicle/collisionreactions_format.h"
-#include "tools/cars/car_attrib_writer.h"
+#include "tools/attrib/car_attrib_writer.h"
 #include "tools/common/byte_writer.h"
 
 #include <cstring>
