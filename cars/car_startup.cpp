@@ -1,6 +1,11 @@
 // Start-up of the car subsystem.
 #include "cars/car_startup.h"
 
+#include "cars/data/ride_info.h"
+#include "platform/os_report.h"
+
+#include <cstring>
+
 namespace {
 unsigned sDone = 0;
 }
@@ -12,3 +17,19 @@ void InitCarLoader() { sDone |= 8; }
 void InitVehicleDamage() { sDone |= 16; }
 
 unsigned CarStartupDone() { return sDone; }
+
+int ReportStockRide(const char* carTypeName) {
+    int type = -1;
+    for (int i = 0; i < GetNumCarTypes() && type < 0; ++i)
+        if (std::strcmp(GetCarTypeName(i), carTypeName) == 0) type = i;
+    int installed = -1;
+    if (type >= 0) {
+        RideInfo ride(type, 0, 0, 0, nullptr);
+        ride.SetStockParts();
+        installed = 0;
+        for (int slot = 0; slot < CARSLOTID_NUM; ++slot) installed += ride.GetPart(slot) != nullptr;
+    }
+    OSReport("car part database: %d car types, %d parts in %d packs; %s stock ride: %d parts\n", GetNumCarTypes(),
+             CarPartDB.GetNumParts(), CarPartDB.GetNumPacks(), carTypeName, installed);
+    return installed;
+}

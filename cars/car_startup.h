@@ -10,5 +10,11 @@ void InitStandardModels();
 void InitCarLoader();
 void InitVehicleDamage();
 
+// Builds the stock ride of the named car type from the car part database as
+// the global chunks and the attribute database left it, and reports the
+// database's size and the ride's installed parts. Returns the number of parts
+// installed, -1 when no such type is loaded.
+int ReportStockRide(const char* carTypeName);
+
 // Bit per start-up call above, in that order (for checks of start-up).
 unsigned CarStartupDone();

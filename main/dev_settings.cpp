@@ -14,6 +14,7 @@ unsigned char gDebugEventStrings = 0;
 
 int SkipFE = 0;
 int SkipFETrackNumber = 6000;
+const char* SkipFEPlayerCar = "SAMPLECAR";
 bool AIControlPlayerCar = false;
 int SkipFENumPlayerCars = 1;
 int SkipFENumAICars = 0;

@@ -19,6 +19,7 @@ extern unsigned char gDebugEventStrings;        // the event sequencer keeps its
 // Starting a race without the front end.
 extern int SkipFE;
 extern int SkipFETrackNumber;
+extern const char* SkipFEPlayerCar; // car type name of the player's car
 extern bool AIControlPlayerCar;
 extern int SkipFENumPlayerCars;
 extern int SkipFENumAICars;

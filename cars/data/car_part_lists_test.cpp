@@ -4,7 +4,7 @@
 #include "foundation/base/name_hash.h"
 #include "foundation/files/loaded_bundle_test_support.h"
 #include "sim/attrib/attrib_test_support.h"
-#include "tools/cars/car_attrib_writer.h"
+#include "tools/attrib/car_attrib_writer.h"
 #include "tools/cars/car_info_writer.h"
 
 #include <gtest/gtest.h>

@@ -3,12 +3,15 @@
 #include "foundation/base/name_hash.h"
 #include "foundation/files/loaded_bundle_test_support.h"
 #include "sim/attrib/attrib_test_support.h"
-#include "tools/cars/car_attrib_writer.h"
+#include "tools/attrib/sample_vaults.h"
+#include "tools/attrib/car_attrib_writer.h"
 #include "tools/cars/car_info_writer.h"
+#include "tools/cars/sample_cars.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -226,4 +229,40 @@ TEST_F(RideInfoTest, LodRangesByUseAndSpecialSlots) {
         EXPECT_EQ(lo, c.mMin) << c.mSlot;
         EXPECT_EQ(hi, c.mMax) << c.mSlot;
     }
+}
+
+// The sample disc's cars as it writes them: the stock ride and the wide body.
+class SampleDiscCars : public AttribTest::Fixture {};
+
+TEST_F(SampleDiscCars, StockRideAndWideBody) {
+    ChunkWriter w;
+    kltools::WriteSampleCarInfoChunks(w);
+    LoadedBundle bundle(w.Take(), "GLOBAL\\GLOBALB.BUN");
+    AttribTest::LoadedPack vault(kltools::BuildSampleAttributePack(), "db");
+    ASSERT_NE(vault.mVault, nullptr) << Attrib::GetVaultLoadFault();
+    int type = -1;
+    for (int i = 0; i < GetNumCarTypes(); ++i)
+        if (std::string(GetCarTypeName(i)) == kltools::kSampleCarTypeName) type = i;
+    ASSERT_GT(type, 0);
+    RideInfo ride(type, 0, 0, 0, nullptr);
+    ride.SetStockParts();
+    const struct {
+        int mSlot;
+        const char* mName;
+    } stock[] = {{CARSLOTID_BODY, "SAMPLECAR_KIT00_BODY"},
+                 {CARSLOTID_BUMPER_FRONT, "SAMPLECAR_KIT00_BUMPER_FRONT"},
+                 {CARSLOTID_BUMPER_REAR, "SAMPLECAR_KIT00_BUMPER_REAR"},
+                 {CARSLOTID_WHEEL_FRONT, "SAMPLECAR_KIT00_WHEEL"},
+                 {CARSLOTID_WHEEL_REAR, "SAMPLECAR_KIT00_WHEEL_REAR"}};
+    for (const auto& c : stock) {
+        ASSERT_NE(ride.GetPart(c.mSlot), nullptr) << c.mName;
+        EXPECT_EQ(ride.GetPart(c.mSlot)->GetPartNameHash(), bStringHash(c.mName));
+    }
+    EXPECT_EQ(CarPartDB.GetNumCarBodyKits(type, KIT_TYPE_WIDEBODY), 1);
+    ASSERT_TRUE(ride.CreateRideForKit(KIT_TYPE_WIDEBODY, 0, false));
+    ASSERT_NE(ride.GetPart(CARSLOTID_BODY), nullptr);
+    EXPECT_EQ(ride.GetPart(CARSLOTID_BODY)->GetPartNameHash(), bStringHash("SAMPLECAR_KIT01_BODY"));
+    ASSERT_NE(ride.GetPart(CARSLOTID_BUMPER_FRONT), nullptr);
+    EXPECT_EQ(ride.GetPart(CARSLOTID_BUMPER_FRONT)->GetPartNameHash(), bStringHash("SAMPLECAR_KIT01_BUMPER_FRONT"));
+    EXPECT_NE(ride.GetPart(CARSLOTID_WHEEL_REAR), nullptr); // not in the kit: kept
 }

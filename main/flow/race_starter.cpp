@@ -1,6 +1,7 @@
 // Race parameter defaults and the direct race starts.
 #include "main/flow/race_starter.h"
 
+#include "cars/car_startup.h"
 #include "data/dal_manager.h"
 #include "fe/ui/fe_manager.h"
 #include "gameplay/gameplay_startup.h"
@@ -81,6 +82,9 @@ void RaceStarter::StartSkipFERace() {
     p.mIntAfterIndices = 0;
     OSReport("race starter: track %d, %d laps, %d player car(s), %d AI car(s)%s\n", p.mTrackNumber, p.mNumLaps,
              p.mNumPlayerCars, p.mNumAICars, AIControlPlayerCar ? ", the AI drives the player car" : "");
+    // The player's car as built from the part database; nothing drives from
+    // it yet, but a disc without its parts shows here.
+    ReportStockRide(SkipFEPlayerCar);
     StartRaceRegion();
 }
 

@@ -17,7 +17,7 @@ namespace {
 using namespace Attrib;
 using namespace AttribTest;
 
-// An accessor written to the pattern, for the test class "car".
+// An accessor written to the pattern, for the test class "test_car".
 struct CarLayout {
     float mF[9];
     Array mArr;
@@ -26,7 +26,7 @@ struct CarLayout {
 };
 static_assert(sizeof(CarLayout) == kCarLayoutSize);
 
-class car : public Gen::Accessor<stringhash32("car"), CarLayout> {
+class car : public Gen::Accessor<kCarClass, CarLayout> {
 public:
     using Accessor::Accessor;
     car(Key collectionKey, u32 value) : Accessor(collectionKey, value) {}

@@ -8,7 +8,8 @@
 
 namespace AttribTest {
 
-inline constexpr Attrib::Key kCarClass = stringhash32("car");
+// Not "car": the sample database, which some tests load beside it, has that class.
+inline constexpr Attrib::Key kCarClass = stringhash32("test_car");
 inline constexpr Attrib::Key kRoot = stringhash32("root");
 inline constexpr Attrib::Key kChild = stringhash32("child");
 inline constexpr Attrib::Key kGrandchild = stringhash32("grandchild");

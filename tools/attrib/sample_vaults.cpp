@@ -6,6 +6,7 @@
 #include "physics/damage/physicsdamage_format.h"
 #include "physics/vehicle/collisionreactions_format.h"
 #include "tools/attrib/vehicle_writer.h"
+#include "tools/attrib/car_attrib_writer.h"
 #include "tools/common/byte_writer.h"
 
 #include <cstring>
@@ -179,16 +180,60 @@ void AddPhysicsDamage(VaultWriter& v) {
     add(Attrib::Gen::kDamageLevel2, 1.25f, 0.75f);
 }
 
+// The part lists and kits of the sample car types. Every part has art: its
+// car-info record (the global bundle's part pack) is named from the car
+// type, the kit and the suffix.
+void AddSampleCars(VaultWriter& v) {
+    const std::vector<CarPartAttribSpec> parts = {
+        {"samplecar_body", "", "BODY", 0, 0, 0, true},
+        {"samplecar_widebody_body", "", "BODY", 0, 1, 1, true},
+        {"samplecar_bumper_front", "", "BUMPER_FRONT", 0, 0, 1, true},
+        {"samplecar_bumper_rear", "", "BUMPER_REAR", 0, 0, 1, true},
+        {"samplecar_wheel", "", "WHEEL", 0, 0, 0, true},
+        {"samplecar_wheel_rear", "", "WHEEL_REAR", 0, 0, 0, true},
+        {"othercar_body", "", "BODY", 0, 0, 0, true},
+    };
+    const std::vector<std::pair<std::string, std::string>> bumpers = {{"BUMPER_FRONT", "samplecar_bumper_front"},
+                                                                      {"BUMPER_REAR", "samplecar_bumper_rear"}};
+    CarKitSpec kit0{kSampleCarKit0, {{"BODY", "samplecar_body"}}};
+    kit0.mParts.insert(kit0.mParts.end(), bumpers.begin(), bumpers.end());
+    kit0.mParts.push_back({"WHEEL_FRONT", "samplecar_wheel"});
+    kit0.mParts.push_back({"WHEEL_REAR", "samplecar_wheel_rear"});
+    // The wide body brings its own bumpers (its art, kit 1) and keeps the wheels.
+    CarKitSpec wide{kSampleCarWideBodyKit, {{"BODY", "samplecar_widebody_body"}}};
+    wide.mParts.insert(wide.mParts.end(), bumpers.begin(), bumpers.end());
+    const std::vector<CarKitSpec> kits = {kit0, wide, {kSecondCarKit0, {{"BODY", "othercar_body"}}}};
+    CarAttribSpec sample;
+    sample.mCarTypeName = kSampleCarTypeName;
+    sample.mSlots = {{"BODY", {"samplecar_body", "samplecar_widebody_body"}},
+                     {"BUMPER_FRONT", {"samplecar_bumper_front"}},
+                     {"BUMPER_REAR", {"samplecar_bumper_rear"}},
+                     {"WHEEL_FRONT", {"samplecar_wheel"}},
+                     {"WHEEL_REAR", {"samplecar_wheel_rear"}}};
+    sample.mKits[0] = {kSampleCarKit0}; // base
+    sample.mKits[1] = {kSampleCarKit0}; // stock
+    sample.mKits[3] = {kSampleCarWideBodyKit};
+    sample.mWidebodyArt = {1};
+    CarAttribSpec second;
+    second.mCarTypeName = kSecondCarTypeName;
+    second.mSlots = {{"BODY", {"othercar_body"}}};
+    second.mKits[0] = {kSecondCarKit0};
+    second.mKits[1] = {kSecondCarKit0};
+    AddCarAttribRecords(v, parts, kits, {sample, second}, {});
+}
+
 } // namespace
 
 BuiltVault BuildSampleDatabaseVault() {
     VaultWriter v("db");
-    v.AddDatabase(10, {{"float", 4}, {"int", 4}, {"bool", 1}, {"Attrib::RefSpec", 12}, {"Attrib::StringKey", 8},
+    v.AddDatabase(10 + kCarAttribClassCount, {{"float", 4}, {"int", 4}, {"bool", 1}, {"Attrib::RefSpec", 12}, {"Attrib::StringKey", 8},
                         {"ControllerDataRecord", 20}, {"UMath::Vector3", 12}, {"UCrc32", 4},
                         {"CollisionReaction", 24},
                         // The types of the gameplay class, which the gameplay pack brings.
                         {"char*", 4}, {Gameplay::kByteTypeName, 1}, {Gameplay::kCollectionKeyTypeName, 4},
-                        {Gameplay::kMapRegionTypeName, Gameplay::kMapRegionSize}});
+                        {Gameplay::kMapRegionTypeName, Gameplay::kMapRegionSize},
+                        // The car part lists' own.
+                        {CarAttrib::kSlotEntryTypeName, 12}, {"char", 1}, {"CCarKitSlotEntry", 16}});
     AttribClassSpec table;
     table.mKey = stringhash32("table_data");
     table.mDefinitions.push_back(Field("Values", "float", 0, 4, Attrib::kDefInLayout | Attrib::kDefArray, 100));
@@ -215,6 +260,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddCollisionReactions(v);
     AddPhysicsDamage(v);
     AddSampleVehicles(v);
+    AddSampleCars(v);
     return v.Build();
 }
 

@@ -19,6 +19,16 @@ inline constexpr float kSampleBinMass = 50.0f;
 inline constexpr float kSampleBinHalfExtents[3] = {0.3f, 0.5f, 0.3f};
 inline constexpr const char kSampleReactionsName[] = "samplecar_reactions"; // collisionreactions
 
+// The car types of the sample disc: the sample car (its rigidbodyspecs name,
+// upper-cased) and a second type. The attribute pack holds their part lists
+// and kits, the global bundle their car-info chunks.
+inline constexpr const char kSampleCarTypeName[] = "SAMPLECAR";
+inline constexpr const char kSecondCarTypeName[] = "OTHERCAR";
+// The sample car's kits: kit 0 (body, bumpers, wheels) and a wide body (kit 1).
+inline constexpr const char kSampleCarKit0[] = "samplecar_kit00";
+inline constexpr const char kSampleCarWideBodyKit[] = "samplecar_widebody";
+inline constexpr const char kSecondCarKit0[] = "othercar_kit00";
+
 // Controller configurations (class "controller").
 inline constexpr const char kSampleFrontEndConfig[] = "fe";
 inline constexpr const char kSampleRemoteConfig[] = "driving_remote";

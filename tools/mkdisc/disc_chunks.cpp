@@ -1,5 +1,8 @@
 // Sample-disc part: the global bundle the start-up loads ("GLOBAL\GLOBALB.LZC",
-// a compressed block holding a pad chunk and the track table).
+// a compressed block holding a pad chunk, the sample car-info chunks and the
+// track table).
+#include "tools/cars/sample_cars.h"
+#include "tools/chunks/chunk_writer.h"
 #include "tools/chunks/embedded_bundles.h"
 #include "tools/codec/lz_writer.h"
 #include "tools/common/byte_writer.h"
@@ -10,6 +13,12 @@ namespace {
 
 bool BuildChunkFiles(const std::filesystem::path& root) {
     std::vector<uint8_t> bundle = kltools::BuildGlobalBBundle();
+    // The car types' payload is padded from the bundle's start, so the car
+    // chunks are written after the pad chunk in one writer.
+    kltools::ChunkWriter cars;
+    cars.Out().Raw(bundle);
+    kltools::WriteSampleCarInfoChunks(cars);
+    bundle = cars.Take();
     std::vector<uint8_t> tracks = kltools::BuildTrackTableChunk(); // the game flow names track files by it
     bundle.insert(bundle.end(), tracks.begin(), tracks.end());
     std::vector<uint8_t> block = kltools::LZCompressBytes(bundle);

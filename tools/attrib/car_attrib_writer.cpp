@@ -1,5 +1,5 @@
 // Car part lists as attribute records, for tests and the sample disc.
-#include "tools/cars/car_attrib_writer.h"
+#include "tools/attrib/car_attrib_writer.h"
 
 #include <cstring>
 

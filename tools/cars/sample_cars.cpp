@@ -1,0 +1,43 @@
+// Sample car-info chunks.
+#include "tools/cars/sample_cars.h"
+
+#include "cars/data/car_slots.h"
+#include "foundation/base/name_hash.h"
+#include "tools/attrib/sample_vaults.h"
+#include "tools/cars/car_info_writer.h"
+
+namespace kltools {
+
+void WriteSampleCarInfoChunks(ChunkWriter& w) {
+    const uint32_t sample = bStringHash(kSampleCarTypeName), second = bStringHash(kSecondCarTypeName);
+    // The type key matches the vehicle side's rigidbodyspecs name.
+    // Type 0 reads as no type in places, so the sample car is type 1.
+    WriteCarTypesChunk(w, {{kSecondCarTypeName, "othercar", stringhash32("othercar"), 0, 0, 0, 0, false},
+                           {kSampleCarTypeName, kSampleCarSpecsName, stringhash32(kSampleCarSpecsName), 1, 0, 0, 0, false}});
+    // Every slot takes the car's own parts.
+    WriteSlotTypesChunk(w, std::vector<std::vector<uint32_t>>(CarInfo::kNumSlots, std::vector<uint32_t>{CarInfo::kOwnType}),
+                        {});
+
+    CarPartPackSpec p;
+    p.mCarTypeNameHashes = {sample, second};
+    const uint16_t kit00 = p.mStrings.Add("KIT00"), kit01 = p.mStrings.Add("KIT01");
+    auto part = [&](uint8_t type, int id, uint16_t kit, const char* name) {
+        const uint16_t n = p.mStrings.Add(name);
+        p.mParts.push_back({type, 0, 0,
+                            {{bStringHash("PARTID_UPGRADE_GROUP"), PartIdUpgradeGroup(id, 0, 0)},
+                             {bStringHash("PART_NAME_SELECTOR"), 0},
+                             {bStringHash("PART_NAME_OFFSETS"), TwoPieces(kit, n)}}});
+    };
+    part(0, CARPARTID_BODY, kit00, "BODY");
+    part(0, CARPARTID_BODY, kit01, "BODY"); // the wide body
+    part(0, CARPARTID_BUMPER_FRONT, kit00, "BUMPER_FRONT");
+    part(0, CARPARTID_BUMPER_REAR, kit00, "BUMPER_REAR");
+    part(0, CARPARTID_BUMPER_FRONT, kit01, "BUMPER_FRONT"); // the wide body's
+    part(0, CARPARTID_BUMPER_REAR, kit01, "BUMPER_REAR");
+    part(0, CARPARTID_WHEEL, kit00, "WHEEL");
+    part(0, CARPARTID_WHEEL_REAR, kit00, "WHEEL_REAR");
+    part(1, CARPARTID_BODY, kit00, "BODY");
+    WritePartPackChunk(w, p);
+}
+
+} // namespace kltools
