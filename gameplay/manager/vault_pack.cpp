@@ -83,12 +83,19 @@ u8* GManagerBase::DecompressVaultPack(const u8* file, unsigned fileSize, unsigne
         fault.Set(0, "not a compressed block (id 0x%08x, version %u)", h.mID, h.mVersion);
         return nullptr;
     }
+    // The size comes from the file: one the heap cannot give is a damaged
+    // header, refused here rather than stopping the program for memory.
+    const int imageFlags = bMallocAlignFlags(64) | BMALLOC_LOW_END;
+    const unsigned largest = unsigned(bLargestMalloc(imageFlags));
+    if (h.mUncompressedSize > largest || fileSize > largest) {
+        fault.Set(8, "uncompressed size %u exceeds the largest free block of %u bytes", h.mUncompressedSize, largest);
+        return nullptr;
+    }
     // The host copy of the header, for the decoder that reads it in host order.
     u8* block = static_cast<u8*>(bMalloc(int(fileSize), BMALLOC_LOW_END));
     std::memcpy(block, file, fileSize);
     std::memcpy(block, &h, sizeof h);
-    u8* image = static_cast<u8*>(bMalloc(int(h.mUncompressedSize ? h.mUncompressedSize : 16),
-                                         bMallocAlignFlags(64) | BMALLOC_LOW_END));
+    u8* image = static_cast<u8*>(bMalloc(int(h.mUncompressedSize ? h.mUncompressedSize : 16), imageFlags));
     const LZStatus status = LZDecompressChecked(block, fileSize, image, h.mUncompressedSize);
     bFree(block);
     if (!status.Ok() || status.mSize != h.mUncompressedSize) {

@@ -73,10 +73,14 @@ TEST(VaultPack, TheCompressedTwinHoldsTheSameImage) {
     std::memcpy(&n, longer.data() + 8, 4);
     n += 64;
     std::memcpy(longer.data() + 8, &n, 4);
+    std::vector<uint8_t> huge = twin; // more than the heap holds: a damaged header, not a stop for memory
+    const uint32_t hugeSize = 0x7FFFFFF0u;
+    std::memcpy(huge.data() + 8, &hugeSize, 4);
     Case cases[] = {
         {"cut header", std::vector<uint8_t>(twin.begin(), twin.begin() + 10), "shorter than its 16-byte header"},
         {"bad id", badId, "not a compressed block"},
         {"size other than the header's", longer, ""},
+        {"size beyond the heap", huge, "exceeds the largest free block"},
         {"cut stream", std::vector<uint8_t>(twin.begin(), twin.begin() + twin.size() / 2), ""},
     };
     for (Case& c : cases) {
