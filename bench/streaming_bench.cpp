@@ -80,9 +80,9 @@ void BM_StreamTheCircuitAgainstARawRead(benchmark::State& state) {
     kltools::BuiltTrack built;
     std::string error;
     kltools::AppendDevelopmentTrack(w, &built, &error);
-    const kltools::StreamRegionSpec spec = kltools::DevelopmentStreamRegion(built);
-    const kltools::StreamRegion region = kltools::BuildStreamRegion(spec);
-    kltools::WriteStreamRegionChunks(w, spec, region);
+    const kltools::StreamRegionSpec desc = kltools::DevelopmentStreamRegion(built);
+    const kltools::StreamRegion region = kltools::BuildStreamRegion(desc);
+    kltools::WriteStreamRegionChunks(w, desc, region);
     std::ofstream(disc / "TRACKS" / "STREAMB.BUN", std::ios::binary)
         .write(reinterpret_cast<const char*>(region.mStreamFile.data()), std::streamsize(region.mStreamFile.size()));
     const std::vector<uint8_t> bundle = w.Take();

@@ -95,9 +95,9 @@ CarPartPackSpec SamplePack() {
     return p;
 }
 
-std::vector<uint8_t> Pack(const CarPartPackSpec& spec) {
+std::vector<uint8_t> Pack(const CarPartPackSpec& desc) {
     ChunkWriter w;
-    kltools::WritePartPackChunk(w, spec);
+    kltools::WritePartPackChunk(w, desc);
     return w.Take();
 }
 

@@ -68,18 +68,18 @@ protected:
         Fixture::TearDown();
     }
 
-    Behavior* Make(const BodySpec& spec, const char* specs = "default", u32 type = 2, u32 recordType = 0) {
+    Behavior* Make(const BodySpec& desc, const char* specs = "default", u32 type = 2, u32 recordType = 0) {
         mOwners.push_back(std::make_unique<Owner>(specs, type));
         // Apart, so that the broad phase never pairs two bodies of a test.
         const Vector3 position{20.0f * float(mBodies.size()), 10.0f, 0.0f};
-        RBComplexParams record(position, spec.velocity, spec.spin, Matrix4::kIdentity, spec.mass, spec.inertia,
-                               spec.dimension, nullptr, spec.startActive, 0);
+        RBComplexParams record(position, desc.velocity, desc.spin, Matrix4::kIdentity, desc.mass, desc.inertia,
+                               desc.dimension, nullptr, desc.startActive, 0);
         BehaviorParams params{mOwners.back().get(), BEHAVIOR_MECHANIC_RIGIDBODY, 0,
                               {recordType ? recordType : RBComplexParams::kType, &record}};
         return RigidBody::Construct(params);
     }
-    RigidBody* Body(const BodySpec& spec = {}, const char* specs = "default", u32 type = 2) {
-        Behavior* b = Make(spec, specs, type);
+    RigidBody* Body(const BodySpec& desc = {}, const char* specs = "default", u32 type = 2) {
+        Behavior* b = Make(desc, specs, type);
         if (b == nullptr) return nullptr;
         mBodies.emplace_back(static_cast<RigidBody*>(b));
         return mBodies.back().get();
@@ -145,9 +145,9 @@ TEST_F(RigidBodies, PositionAdvancesByTheUnclampedVelocity) {
 }
 
 TEST_F(RigidBodies, ZeroInertiaAxesNeverTurnAndMassScalesInertia) {
-    BodySpec spec;
-    spec.inertia = Vector3{0.0f, 5.0f, 0.0f};
-    RigidBody* body = Body(spec);
+    BodySpec desc;
+    desc.inertia = Vector3{0.0f, 5.0f, 0.0f};
+    RigidBody* body = Body(desc);
     RigidBody::Update(kStep);
     body->SetTorque(Vector3{7.0f, 7.0f, 7.0f});
     RigidBody::Update(kStep);
@@ -210,9 +210,9 @@ TEST_F(RigidBodies, DragMatchesHandValues) {
 TEST_F(RigidBodies, SleepNeedsThreeContactsBelowTheSleepSpeed) {
     for (unsigned contacts : {3u, 2u}) {
         SCOPED_TRACE(contacts);
-        BodySpec spec;
-        spec.velocity = Vector3{0.09f, 0.0f, 0.0f}; // the default sleep speed is 0.1
-        RigidBody* body = Body(spec);
+        BodySpec desc;
+        desc.velocity = Vector3{0.09f, 0.0f, 0.0f}; // the default sleep speed is 0.1
+        RigidBody* body = Body(desc);
         body->AttachedToWorld(true, 0.0f); // no gravity to speed it up
         body->SetNumContactPoints(contacts);
         RigidBody::Update(kStep);
@@ -279,9 +279,9 @@ TEST_F(RigidBodies, SpherePrimitivesAndBoundFlags) {
     Attrib::Gen::RigidBodySpecsLayout& layout =
         *static_cast<Attrib::Gen::RigidBodySpecsLayout*>(specs->GetLayout());
     layout.DEFAULT_SHAPE = Attrib::Gen::kSphereShape;
-    BodySpec spec;
-    spec.dimension = Vector3{1.0f, 2.0f, 0.5f};
-    RigidBody* ball = Body(spec);
+    BodySpec desc;
+    desc.dimension = Vector3{1.0f, 2.0f, 0.5f};
+    RigidBody* ball = Body(desc);
     layout.DEFAULT_SHAPE = 0;
     ASSERT_EQ(ball->GetPrimitives().mCount, 1u);
     const RigidBody::Primitive& sphere = *ball->GetPrimitives().mItems[0];

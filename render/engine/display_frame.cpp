@@ -110,8 +110,8 @@ void SunColours() {
 
 void SpecularSky(const FrameState& f) {
     for (int p = 0; p < 2; ++p) {
-        View& spec = V(EVIEW_PLAYER1_SPECULAR + p);
-        if (!Drawable(spec)) continue;
+        View& specularView = V(EVIEW_PLAYER1_SPECULAR + p);
+        if (!Drawable(specularView)) continue;
         float dir[3], visibility, sun[3], ambient[3];
         eSunState(dir, visibility, sun, ambient);
         const Camera* cam = V(EVIEW_PLAYER1 + p).mCamera;
@@ -121,12 +121,12 @@ void SpecularSky(const FrameState& f) {
             roadSpecSunInView[p] = 0;
             continue;
         }
-        eSetCurrentRenderTarget(spec.mRenderTarget);
-        LoadProjection(spec);
-        if (EnableSky) eRenderSky(&spec);
-        eFlushBuckets(&spec);
-        eCapture("specular", spec.mID);
-        eTrace("specular sky", spec.mID);
+        eSetCurrentRenderTarget(specularView.mRenderTarget);
+        LoadProjection(specularView);
+        if (EnableSky) eRenderSky(&specularView);
+        eFlushBuckets(&specularView);
+        eCapture("specular", specularView.mID);
+        eTrace("specular sky", specularView.mID);
         roadSpecSunInView[p] = 1;
         std::memcpy(KColorWorldSpecular, SunColor, 3);
     }

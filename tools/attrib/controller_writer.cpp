@@ -19,11 +19,11 @@ AttribClassSpec ControllerClassSpec() {
 
 AttribCollectionSpec ControllerCollectionSpec(const char* name, const std::vector<ControllerInputSpec>& inputs,
                                               uint32_t requiredDeviceMask) {
-    AttribCollectionSpec spec;
-    spec.mKey = stringhash32(name);
-    spec.mClass = Attrib::Gen::controller::ClassKey();
+    AttribCollectionSpec desc;
+    desc.mKey = stringhash32(name);
+    desc.mClass = Attrib::Gen::controller::ClassKey();
     if (requiredDeviceMask)
-        spec.mEntries.push_back(AttribEntrySpec::Inline(Attrib::Gen::controller::kRequiredDeviceMaskKey,
+        desc.mEntries.push_back(AttribEntrySpec::Inline(Attrib::Gen::controller::kRequiredDeviceMaskKey,
                                                         stringhash32("int"), requiredDeviceMask));
     // Inputs of one action form one array, in the order given.
     std::vector<std::string> actions;
@@ -55,9 +55,9 @@ AttribCollectionSpec ControllerCollectionSpec(const char* name, const std::vecto
             while (e.mBytes.size() % 4) e.mBytes.push_back(0);
             e.mPointers.push_back({kHeader + uint32_t(i) * kSize + 4, text});
         }
-        spec.mEntries.push_back(std::move(e));
+        desc.mEntries.push_back(std::move(e));
     }
-    return spec;
+    return desc;
 }
 
 void AddSampleControllers(VaultWriter& v) {

@@ -61,20 +61,20 @@ void AddVehicleClasses(VaultWriter& v) {
     v.AddClass(c);
 }
 
-AttribCollectionSpec PVehicleCollectionSpec(const PVehicleSpec& spec) {
+AttribCollectionSpec PVehicleCollectionSpec(const PVehicleSpec& desc) {
     AttribCollectionSpec c;
-    c.mKey = stringhash32(spec.mName.c_str());
+    c.mKey = stringhash32(desc.mName.c_str());
     c.mClass = Attrib::Gen::kPVehicleClass;
     c.mEntries.push_back(AttribEntrySpec::Inline(Attrib::Gen::PVehicleKeys::CLASS, stringhash32("UCrc32"),
-                                                 stringhash32(spec.mClass.c_str())));
-    if (!spec.mBehaviorOrder.empty())
-        c.mEntries.push_back(StringKeyArray(Attrib::Gen::PVehicleKeys::BEHAVIOR_ORDER, spec.mBehaviorOrder));
-    for (const auto& [mechanic, signature] : spec.mMechanics)
+                                                 stringhash32(desc.mClass.c_str())));
+    if (!desc.mBehaviorOrder.empty())
+        c.mEntries.push_back(StringKeyArray(Attrib::Gen::PVehicleKeys::BEHAVIOR_ORDER, desc.mBehaviorOrder));
+    for (const auto& [mechanic, signature] : desc.mMechanics)
         c.mEntries.push_back(StringKeyEntry(stringhash32(mechanic.c_str()), signature));
-    if (!spec.mVehicle.empty()) {
+    if (!desc.mVehicle.empty()) {
         ByteWriter w;
         w.U32(Attrib::Gen::kVehicleClass);
-        w.U32(stringhash32(spec.mVehicle.c_str()));
+        w.U32(stringhash32(desc.mVehicle.c_str()));
         w.U32(0);
         c.mEntries.push_back(AttribEntrySpec::ArrayOf(Attrib::Gen::PVehicleKeys::vehicle, kRefType,
                                                       sizeof(Attrib::RefSpec), 1, w.Take()));
@@ -82,16 +82,16 @@ AttribCollectionSpec PVehicleCollectionSpec(const PVehicleSpec& spec) {
     return c;
 }
 
-AttribCollectionSpec VehicleCollectionSpec(const VehicleSpec& spec) {
+AttribCollectionSpec VehicleCollectionSpec(const VehicleSpec& desc) {
     AttribCollectionSpec c;
-    c.mKey = stringhash32(spec.mName.c_str());
+    c.mKey = stringhash32(desc.mName.c_str());
     c.mClass = Attrib::Gen::kVehicleClass;
-    c.mLayout = spec.mLayout;
+    c.mLayout = desc.mLayout;
     c.mLayout.resize(sizeof(Attrib::Gen::VehicleLayout));
-    if (!spec.mGearRatios.empty())
-        c.mEntries.push_back(FloatArray(Attrib::Gen::VehicleKeys::GEAR_RATIO, spec.mGearRatios));
-    if (!spec.mGearEfficiencies.empty())
-        c.mEntries.push_back(FloatArray(Attrib::Gen::VehicleKeys::GEAR_EFFICIENCY, spec.mGearEfficiencies));
+    if (!desc.mGearRatios.empty())
+        c.mEntries.push_back(FloatArray(Attrib::Gen::VehicleKeys::GEAR_RATIO, desc.mGearRatios));
+    if (!desc.mGearEfficiencies.empty())
+        c.mEntries.push_back(FloatArray(Attrib::Gen::VehicleKeys::GEAR_EFFICIENCY, desc.mGearEfficiencies));
     return c;
 }
 

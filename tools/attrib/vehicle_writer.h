@@ -34,8 +34,8 @@ struct VehicleSpec {
 
 // The two classes (keyed pvehicle, vehicle with its 652-byte block).
 void AddVehicleClasses(VaultWriter& v);
-AttribCollectionSpec PVehicleCollectionSpec(const PVehicleSpec& spec);
-AttribCollectionSpec VehicleCollectionSpec(const VehicleSpec& spec);
+AttribCollectionSpec PVehicleCollectionSpec(const PVehicleSpec& desc);
+AttribCollectionSpec VehicleCollectionSpec(const VehicleSpec& desc);
 // The classes, the vehicle "default" collection and the sample car's pair.
 void AddSampleVehicles(VaultWriter& v);
 VehicleSpec SampleVehicleSpec();

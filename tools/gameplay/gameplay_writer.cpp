@@ -101,30 +101,30 @@ std::vector<GameplayCollectionSpec> GameplayTemplateSpecs() {
     return out;
 }
 
-void AddGameplayCollection(VaultWriter& v, const GameplayCollectionSpec& spec) {
+void AddGameplayCollection(VaultWriter& v, const GameplayCollectionSpec& desc) {
     AttribCollectionSpec c;
-    c.mKey = spec.Key();
+    c.mKey = desc.Key();
     c.mClass = Gameplay::kClassKey;
-    c.mParent = spec.mParent;
+    c.mParent = desc.mParent;
 
     Gameplay::Layout layout;
     std::memset(static_cast<void*>(&layout), 0, sizeof layout);
-    std::memcpy(layout.mPosition, spec.mPosition, sizeof layout.mPosition);
-    layout.mIsTemplate = spec.mIsTemplate ? 1 : 0;
-    layout.mRotation = spec.mRotation;
+    std::memcpy(layout.mPosition, desc.mPosition, sizeof layout.mPosition);
+    layout.mIsTemplate = desc.mIsTemplate ? 1 : 0;
+    layout.mRotation = desc.mRotation;
     c.mLayout.resize(sizeof layout);
     std::memcpy(c.mLayout.data(), &layout, sizeof layout);
-    const std::string& name = spec.mCollectionName.empty() ? spec.mName : spec.mCollectionName;
+    const std::string& name = desc.mCollectionName.empty() ? desc.mName : desc.mCollectionName;
     c.mLayoutPointers.push_back({uint32_t(offsetof(Gameplay::Layout, mCollectionName)), v.AddString(name)});
-    if (!spec.mShortName.empty())
-        c.mLayoutPointers.push_back({uint32_t(offsetof(Gameplay::Layout, mShortName)), v.AddString(spec.mShortName)});
+    if (!desc.mShortName.empty())
+        c.mLayoutPointers.push_back({uint32_t(offsetof(Gameplay::Layout, mShortName)), v.AddString(desc.mShortName)});
 
-    if (spec.mBinding != Gameplay::TemplateBinding::None)
-        c.mEntries.push_back(AttribEntrySpec::Inline(Gameplay::kTemplateBindingKey, kByteType, uint32_t(spec.mBinding)));
-    if (!spec.mChildren.empty())
+    if (desc.mBinding != Gameplay::TemplateBinding::None)
+        c.mEntries.push_back(AttribEntrySpec::Inline(Gameplay::kTemplateBindingKey, kByteType, uint32_t(desc.mBinding)));
+    if (!desc.mChildren.empty())
         c.mEntries.push_back(AttribEntrySpec::ArrayOf(Gameplay::kChildrenKey, kCollectionKeyType, 4,
-                                                      uint16_t(spec.mChildren.size()), KeyBytes(spec.mChildren)));
-    for (const GameplayCollectionSpec::Reference& r : spec.mReferences) {
+                                                      uint16_t(desc.mChildren.size()), KeyBytes(desc.mChildren)));
+    for (const GameplayCollectionSpec::Reference& r : desc.mReferences) {
         const uint32_t key = stringhash32(r.mAttribute.c_str());
         if (r.mArray)
             c.mEntries.push_back(AttribEntrySpec::ArrayOf(key, kCollectionKeyType, 4, uint16_t(r.mTargets.size()),
@@ -132,23 +132,23 @@ void AddGameplayCollection(VaultWriter& v, const GameplayCollectionSpec& spec) {
         else
             c.mEntries.push_back(AttribEntrySpec::Inline(key, kCollectionKeyType, r.mTargets.empty() ? 0 : r.mTargets[0]));
     }
-    for (const auto& [attribute, value] : spec.mBools)
+    for (const auto& [attribute, value] : desc.mBools)
         c.mEntries.push_back(AttribEntrySpec::Inline(stringhash32(attribute.c_str()), kBoolType, value ? 1 : 0));
-    if (!spec.mRegions.empty()) {
+    if (!desc.mRegions.empty()) {
         std::vector<float> values;
-        for (const auto& r : spec.mRegions) values.insert(values.end(), r.begin(), r.end());
+        for (const auto& r : desc.mRegions) values.insert(values.end(), r.begin(), r.end());
         c.mEntries.push_back(AttribEntrySpec::ArrayOf(Gameplay::kMapRegionKey, stringhash32(Gameplay::kMapRegionTypeName),
-                                                      Gameplay::kMapRegionSize, uint16_t(spec.mRegions.size()),
+                                                      Gameplay::kMapRegionSize, uint16_t(desc.mRegions.size()),
                                                       FloatBytes(values)));
     }
     v.AddCollection(c);
 }
 
-BuiltVault BuildGameplayVault(const GameplayVaultSpec& spec) {
-    VaultWriter v(spec.mName);
-    if (spec.mWithDatabase) v.AddDatabase(8, GameplayTypes());
-    if (spec.mWithClass) v.AddClass(GameplayClassSpec(spec.mExtraDefinitions));
-    for (const GameplayCollectionSpec& c : spec.mCollections) AddGameplayCollection(v, c);
+BuiltVault BuildGameplayVault(const GameplayVaultSpec& desc) {
+    VaultWriter v(desc.mName);
+    if (desc.mWithDatabase) v.AddDatabase(8, GameplayTypes());
+    if (desc.mWithClass) v.AddClass(GameplayClassSpec(desc.mExtraDefinitions));
+    for (const GameplayCollectionSpec& c : desc.mCollections) AddGameplayCollection(v, c);
     return v.Build();
 }
 

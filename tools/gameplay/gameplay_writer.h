@@ -53,7 +53,7 @@ struct GameplayCollectionSpec {
 // character, marker, trigger, track_layout), flagged as templates.
 std::vector<GameplayCollectionSpec> GameplayTemplateSpecs();
 
-void AddGameplayCollection(VaultWriter& v, const GameplayCollectionSpec& spec);
+void AddGameplayCollection(VaultWriter& v, const GameplayCollectionSpec& desc);
 
 // A vault of gameplay collections: with a database and the class when both
 // are asked for (the resident vault of a test or of the pack).
@@ -64,7 +64,7 @@ struct GameplayVaultSpec {
     std::vector<GameplayAttributeDef> mExtraDefinitions; // with the class
     std::vector<GameplayCollectionSpec> mCollections;
 };
-BuiltVault BuildGameplayVault(const GameplayVaultSpec& spec);
+BuiltVault BuildGameplayVault(const GameplayVaultSpec& desc);
 
 // The pack "GLOBAL\GAMEPLAY.BIN": the vaults sorted by name (bStrCmp order),
 // each part padded to 16 bytes; LZ-compressed, its ".LZC" twin.

@@ -74,9 +74,9 @@ bool TrackBundle(int number, std::vector<uint8_t>* out, std::vector<uint8_t>* st
             fprintf(stderr, "mkdisc: %s\n", error.c_str());
             return false;
         }
-        const StreamRegionSpec spec = DevelopmentStreamRegion(built);
-        StreamRegion region = BuildStreamRegion(spec);
-        WriteStreamRegionChunks(w, spec, region);
+        const StreamRegionSpec desc = DevelopmentStreamRegion(built);
+        StreamRegion region = BuildStreamRegion(desc);
+        WriteStreamRegionChunks(w, desc, region);
         *stream = std::move(region.mStreamFile);
     }
     *out = w.Take();

@@ -26,10 +26,10 @@ int main(int argc, char** argv) {
     int written = kltools::WriteChunkFuzzSeeds(bundle, ids, 6, argv[1]);
     if (written < 0) return 1;
     // The streamer's kind: the development region's table and disc bundles.
-    const kltools::StreamRegionSpec spec = kltools::DevelopmentStreamRegion(built);
-    const kltools::StreamRegion region = kltools::BuildStreamRegion(spec);
+    const kltools::StreamRegionSpec desc = kltools::DevelopmentStreamRegion(built);
+    const kltools::StreamRegion region = kltools::BuildStreamRegion(desc);
     kltools::ChunkWriter s;
-    kltools::WriteStreamRegionChunks(s, spec, region);
+    kltools::WriteStreamRegionChunks(s, desc, region);
     const std::vector<uint8_t> chunks = s.Take();
     std::vector<uint8_t> table, bundles;
     for (size_t at = 0; at + 8 <= chunks.size();) {

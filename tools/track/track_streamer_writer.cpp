@@ -58,17 +58,17 @@ std::vector<uint8_t> SectionChunks(int number, int size) {
     return w.Take();
 }
 
-StreamRegion BuildStreamRegion(const StreamRegionSpec& spec) {
+StreamRegion BuildStreamRegion(const StreamRegionSpec& desc) {
     StreamRegion out;
     auto find = [&](int number) -> size_t {
-        for (size_t i = 0; i < spec.mSections.size(); ++i)
-            if (spec.mSections[i].mNumber == number) return i;
-        return spec.mSections.size();
+        for (size_t i = 0; i < desc.mSections.size(); ++i)
+            if (desc.mSections[i].mNumber == number) return i;
+        return desc.mSections.size();
     };
-    out.mTable.resize(spec.mSections.size());
-    std::vector<bool> placed(spec.mSections.size(), false);
-    for (size_t i = 0; i < spec.mSections.size(); ++i) {
-        const StreamSectionSpec& s = spec.mSections[i];
+    out.mTable.resize(desc.mSections.size());
+    std::vector<bool> placed(desc.mSections.size(), false);
+    for (size_t i = 0; i < desc.mSections.size(); ++i) {
+        const StreamSectionSpec& s = desc.mSections[i];
         TrackStreamingSection& t = out.mTable[i];
         std::memset(&t, 0, sizeof t);
         SectionName(t.mName, s.mNumber);
@@ -80,20 +80,20 @@ StreamRegion BuildStreamRegion(const StreamRegionSpec& spec) {
         t.mCentre = s.mCentre;
     }
     std::vector<uint8_t>& file = out.mStreamFile;
-    for (const std::vector<int>& bundle : spec.mDiscBundles) {
+    for (const std::vector<int>& bundle : desc.mDiscBundles) {
         file.resize(RoundUnit(file.size()), 0);
         for (int number : bundle) {
             const size_t i = find(number);
             file.resize(RoundUnit(file.size()), 0);
             out.mTable[i].mFileOffset = u32(file.size());
-            const std::vector<uint8_t> data = SectionChunks(number, spec.mSections[i].mSize);
+            const std::vector<uint8_t> data = SectionChunks(number, desc.mSections[i].mSize);
             file.insert(file.end(), data.begin(), data.end());
             placed[i] = true;
         }
     }
-    for (size_t i = 0; i < spec.mSections.size(); ++i) {
+    for (size_t i = 0; i < desc.mSections.size(); ++i) {
         if (placed[i]) continue;
-        const StreamSectionSpec& s = spec.mSections[i];
+        const StreamSectionSpec& s = desc.mSections[i];
         file.resize(RoundUnit(file.size()), 0);
         out.mTable[i].mFileOffset = u32(file.size());
         std::vector<uint8_t> data = SectionChunks(s.mNumber, s.mSize);
@@ -104,7 +104,7 @@ StreamRegion BuildStreamRegion(const StreamRegionSpec& spec) {
     return out;
 }
 
-void WriteStreamRegionChunks(ChunkWriter& w, const StreamRegionSpec& spec, const StreamRegion& region) {
+void WriteStreamRegionChunks(ChunkWriter& w, const StreamRegionSpec& desc, const StreamRegion& region) {
     w.Begin(TrackStreamerData::kChunkSections);
     for (TrackStreamingSection t : region.mTable) {
         FieldWriter f{w.Out()};
@@ -117,14 +117,14 @@ void WriteStreamRegionChunks(ChunkWriter& w, const StreamRegionSpec& spec, const
     w.Out().U32(0);
     w.End();
     w.Begin(TrackStreamerData::kChunkBarriers);
-    for (const bVector2& p : spec.mBarrierLines) {
+    for (const bVector2& p : desc.mBarrierLines) {
         w.Out().F32(p.x);
         w.Out().F32(p.y);
     }
     w.End();
-    if (spec.mDiscBundles.empty()) return;
+    if (desc.mDiscBundles.empty()) return;
     w.Begin(TrackStreamerData::kChunkDiscBundles);
-    for (const std::vector<int>& members : spec.mDiscBundles) {
+    for (const std::vector<int>& members : desc.mDiscBundles) {
         auto entry = [&](int number) -> const TrackStreamingSection& {
             for (const TrackStreamingSection& t : region.mTable)
                 if (t.mSectionNumber == number) return t;
@@ -152,7 +152,7 @@ void WriteStreamRegionChunks(ChunkWriter& w, const StreamRegionSpec& spec, const
 }
 
 StreamRegionSpec DevelopmentStreamRegion(const BuiltTrack& track) {
-    StreamRegionSpec spec;
+    StreamRegionSpec desc;
     const int lod = track.mVisible.mLODOffset;
     for (const BoundarySpec& b : track.mVisible.mBoundaries) {
         bVector2 centre(0, 0);
@@ -165,27 +165,27 @@ StreamRegionSpec DevelopmentStreamRegion(const BuiltTrack& track) {
         drivable.mNumber = b.mSection;
         drivable.mSize = 40960 + 4096 * k;
         drivable.mCentre = centre;
-        spec.mSections.push_back(drivable);
+        desc.mSections.push_back(drivable);
         StreamSectionSpec detail = drivable;
         detail.mNumber = b.mSection + lod;
         detail.mSize = 12288 + 1024 * k;
         detail.mBasePriority = 10;
         detail.mCompressed = k == 3; // one section of the region is stored compressed
-        spec.mSections.push_back(detail);
+        desc.mSections.push_back(detail);
     }
     for (int fixed : {2400, 2500, 2600}) {
         StreamSectionSpec s;
         s.mNumber = fixed;
         s.mSize = 8192;
-        spec.mSections.push_back(s);
+        desc.mSections.push_back(s);
     }
     if (track.mVisible.mBoundaries.size() >= 2)
-        spec.mDiscBundles.push_back({track.mVisible.mBoundaries[0].mSection + 1, track.mVisible.mBoundaries[0].mSection + 2});
+        desc.mDiscBundles.push_back({track.mVisible.mBoundaries[0].mSection + 1, track.mVisible.mBoundaries[0].mSection + 2});
     for (size_t i = 0; i < track.mBarriers.size() && i < 4; ++i) {
-        spec.mBarrierLines.push_back(track.mBarriers[i].mStart);
-        spec.mBarrierLines.push_back(track.mBarriers[i].mEnd);
+        desc.mBarrierLines.push_back(track.mBarriers[i].mStart);
+        desc.mBarrierLines.push_back(track.mBarriers[i].mEnd);
     }
-    return spec;
+    return desc;
 }
 
 } // namespace kltools

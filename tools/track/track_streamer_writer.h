@@ -38,9 +38,9 @@ struct StreamRegion {
 std::vector<uint8_t> SectionChunks(int number, int size);
 // Lays the sections out in the stream file (bundle members first, back to back
 // on 128-byte boundaries) and returns the table and the file.
-StreamRegion BuildStreamRegion(const StreamRegionSpec& spec);
+StreamRegion BuildStreamRegion(const StreamRegionSpec& desc);
 // The track bundle's streamer chunks for a built region.
-void WriteStreamRegionChunks(ChunkWriter& w, const StreamRegionSpec& spec, const StreamRegion& region);
+void WriteStreamRegionChunks(ChunkWriter& w, const StreamRegionSpec& desc, const StreamRegion& region);
 // The development track's region: its drivable and detail sections, the fixed
 // sections, a disc bundle of two neighbours and one compressed section.
 StreamRegionSpec DevelopmentStreamRegion(const BuiltTrack& track);

@@ -16,67 +16,67 @@ void Append(std::vector<uint8_t>& out, const T& v) {
 
 } // namespace
 
-std::vector<uint8_t> BoundaryRecord(const BoundarySpec& spec) {
+std::vector<uint8_t> BoundaryRecord(const BoundarySpec& desc) {
     VisibleSectionBoundary b;
     std::memset(&b, 0, sizeof b);
-    b.mSectionNumber = s16(spec.mSection);
-    b.mNumPoints = s8(spec.mOutline.size());
+    b.mSectionNumber = s16(desc.mSection);
+    b.mNumPoints = s8(desc.mOutline.size());
     for (int i = 0; i < 2; ++i) {
-        b.mDepthSection[i] = s16(spec.mDepthSection[i]);
-        b.mDepthName[i] = spec.mDepthName[i];
+        b.mDepthSection[i] = s16(desc.mDepthSection[i]);
+        b.mDepthName[i] = desc.mDepthName[i];
     }
-    if (!spec.mOutline.empty()) {
-        b.mBBoxMin = b.mBBoxMax = spec.mOutline[0];
-        for (const bVector2& p : spec.mOutline) {
+    if (!desc.mOutline.empty()) {
+        b.mBBoxMin = b.mBBoxMax = desc.mOutline[0];
+        for (const bVector2& p : desc.mOutline) {
             b.mBBoxMin = bVector2(std::min(b.mBBoxMin.x, p.x), std::min(b.mBBoxMin.y, p.y));
             b.mBBoxMax = bVector2(std::max(b.mBBoxMax.x, p.x), std::max(b.mBBoxMax.y, p.y));
         }
     }
     std::vector<uint8_t> out;
     Append(out, b);
-    for (const bVector2& p : spec.mOutline) Append(out, p);
+    for (const bVector2& p : desc.mOutline) Append(out, p);
     return out;
 }
 
-std::vector<uint8_t> DrivableRecord(const DrivableSpec& spec) {
-    const int capacity = spec.mCapacity ? spec.mCapacity : int((spec.mVisible.size() + 1) & ~size_t(1));
+std::vector<uint8_t> DrivableRecord(const DrivableSpec& desc) {
+    const int capacity = desc.mCapacity ? desc.mCapacity : int((desc.mVisible.size() + 1) & ~size_t(1));
     std::vector<uint8_t> out(size_t(DrivableScenerySection::RecordSize(capacity)), 0);
     DrivableScenerySection d;
     std::memset(&d, 0, sizeof d);
-    d.mSectionNumber = s16(spec.mSection);
-    d.mMostVisibleSections = s8(spec.mVisible.size());
+    d.mSectionNumber = s16(desc.mSection);
+    d.mMostVisibleSections = s8(desc.mVisible.size());
     d.mMaxVisibleSections = s8(capacity);
-    d.mNumVisibleSections = s16(spec.mVisible.size());
+    d.mNumVisibleSections = s16(desc.mVisible.size());
     std::memcpy(out.data(), &d, 18);
-    for (size_t i = 0; i < spec.mVisible.size() && int(i) < capacity; ++i) {
-        const s16 v = s16(spec.mVisible[i]);
+    for (size_t i = 0; i < desc.mVisible.size() && int(i) < capacity; ++i) {
+        const s16 v = s16(desc.mVisible[i]);
         std::memcpy(out.data() + 18 + 2 * i, &v, 2);
     }
     return out;
 }
 
-void WriteVisibleSections(ChunkWriter& w, const VisibleSectionsSpec& spec) {
+void WriteVisibleSections(ChunkWriter& w, const VisibleSectionsSpec& desc) {
     w.AlignNextPayload(VisibleSectionData::kElevPolyAlignment);
     w.Begin(VisibleSectionData::kChunkContainer);
 
     w.Begin(VisibleSectionData::kChunkRegionHeader);
-    w.Out().U32(u32(spec.mLODOffset));
-    w.Out().U32(u32(spec.mDrivable.size()));
-    for (const DrivableSpec& d : spec.mDrivable) w.Out().S16(s16(d.mSection));
+    w.Out().U32(u32(desc.mLODOffset));
+    w.Out().U32(u32(desc.mDrivable.size()));
+    for (const DrivableSpec& d : desc.mDrivable) w.Out().S16(s16(d.mSection));
     while (w.Out().Size() % 4 != 0) w.Out().U8(0);
     w.End();
 
     w.Begin(VisibleSectionData::kChunkBoundaries);
-    for (const BoundarySpec& b : spec.mBoundaries) w.Out().Raw(BoundaryRecord(b));
+    for (const BoundarySpec& b : desc.mBoundaries) w.Out().Raw(BoundaryRecord(b));
     w.End();
 
     w.Begin(VisibleSectionData::kChunkDrivableSections);
-    for (const DrivableSpec& d : spec.mDrivable) w.Out().Raw(DrivableRecord(d));
+    for (const DrivableSpec& d : desc.mDrivable) w.Out().Raw(DrivableRecord(d));
     w.End();
 
-    if (!spec.mLoading.empty()) {
+    if (!desc.mLoading.empty()) {
         w.Begin(VisibleSectionData::kChunkLoadingSections);
-        for (const LoadingSpec& l : spec.mLoading) {
+        for (const LoadingSpec& l : desc.mLoading) {
             LoadingSection r;
             std::memset(&r, 0, sizeof r);
             r.mNumDrivableSections = s16(std::min<size_t>(l.mDrivable.size(), VisibleSectionData::kMaxLoadingDrivable));
@@ -88,11 +88,11 @@ void WriteVisibleSections(ChunkWriter& w, const VisibleSectionsSpec& spec) {
         w.End();
     }
 
-    if (!spec.mElevPolys.empty()) {
+    if (!desc.mElevPolys.empty()) {
         w.Begin(VisibleSectionData::kChunkElevPolys);
         // The triangles start on the first 16-byte boundary of the payload.
         while (w.Out().Size() % VisibleSectionData::kElevPolyAlignment != 0) w.Out().U8(0);
-        for (const ElevPolySpec& e : spec.mElevPolys) {
+        for (const ElevPolySpec& e : desc.mElevPolys) {
             VisibleSectionBoundary::ElevPoly r;
             std::memset(&r, 0, sizeof r);
             r.mDepthName = e.mDepthName;

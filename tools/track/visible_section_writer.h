@@ -49,7 +49,7 @@ struct OverlayEntrySpec {
 std::vector<uint8_t> BoundaryRecord(const BoundarySpec& b);
 std::vector<uint8_t> DrivableRecord(const DrivableSpec& d);
 // The container, its payload 4-byte aligned from the bundle's start (a pad chunk goes before when needed).
-void WriteVisibleSections(ChunkWriter& w, const VisibleSectionsSpec& spec);
+void WriteVisibleSections(ChunkWriter& w, const VisibleSectionsSpec& desc);
 void WriteVisibleSectionOverlay(ChunkWriter& w, const std::string& name, const std::vector<OverlayEntrySpec>& entries);
 
 } // namespace kltools

@@ -22,16 +22,16 @@ protected:
     // n sections side by side, each seeing only itself, of the given sizes.
     void LoadRow(const std::vector<int>& sizes, std::vector<int> extra = {}) {
         mVisible = {};
-        StreamRegionSpec spec;
+        StreamRegionSpec desc;
         for (size_t i = 0; i < sizes.size(); ++i) {
             const int n = 101 + int(i);
             const float x = 20.0f * float(i);
             mVisible.mBoundaries.push_back({n, Rect(x, 0, x + 10, 10)});
             mVisible.mDrivable.push_back({n, {n}});
-            spec.mSections.push_back({n, sizes[i], false, 0, {x + 5, 5}});
+            desc.mSections.push_back({n, sizes[i], false, 0, {x + 5, 5}});
         }
-        for (int n : extra) spec.mSections.push_back({n, 1024, false, 0, {0, 0}});
-        LoadRegion(&mVisible, spec);
+        for (int n : extra) desc.mSections.push_back({n, 1024, false, 0, {0, 0}});
+        LoadRegion(&mVisible, desc);
     }
     static void Visit(int i) {
         Place(0, 20.0f * float(i) + 5, 5);

@@ -192,11 +192,11 @@ TEST_F(TrackStreamerTest, TwoDeactivationsInOneRenderFrameCostOneWait) {
 
 TEST_F(TrackStreamerTest, AtSpeedZeroTheBasePriorityAloneOrdersTheReads) {
     mVisible = Squares();
-    StreamRegionSpec spec = SpecFor(mVisible, 4096);
-    spec.mSections.push_back({2400, 1024, false, 30, {0, 0}});
-    spec.mSections.push_back({2500, 1024, false, 10, {0, 0}});
-    spec.mSections.push_back({2600, 1024, false, 20, {0, 0}});
-    LoadRegion(&mVisible, spec);
+    StreamRegionSpec desc = SpecFor(mVisible, 4096);
+    desc.mSections.push_back({2400, 1024, false, 30, {0, 0}});
+    desc.mSections.push_back({2500, 1024, false, 10, {0, 0}});
+    desc.mSections.push_back({2600, 1024, false, 20, {0, 0}});
+    LoadRegion(&mVisible, desc);
     Place(0, 5000, 5000); // no zone: only the fixed sections
     TheTrackStreamer.HandleZoneSwitching();
     for (int n : {2400, 2500, 2600}) EXPECT_EQ(Section(n)->mLoadingPriority, Section(n)->mBaseLoadingPriority);
@@ -210,8 +210,8 @@ TEST_F(TrackStreamerTest, PriorityAndBacklogMatchHandComputedCases) {
     VisibleSectionsSpec v;
     v.mBoundaries = {{101, Rect(-5, -5, 5, 5)}, {102, Rect(250, -5, 260, 5)}, {103, Rect(25, 250, 35, 260)}, {104, Rect(40, -5, 50, 5)}};
     v.mDrivable = {{101, {101, 102, 103, 104}}};
-    StreamRegionSpec spec = SpecFor(v, 102400);
-    LoadRegion(&v, spec);
+    StreamRegionSpec desc = SpecFor(v, 102400);
+    LoadRegion(&v, desc);
     // From (0, 0) at 30 m/s along x the point a second ahead is (30, 0), s = 0.5.
     TrackStreamer::StreamingPositionEntry e{};
     e.mVelocity = bVector3(30, 0, 0);
@@ -281,11 +281,11 @@ TEST_F(TrackStreamerTest, ADamagedTableOrBundleIsRefusedNamingItsOffset) {
     };
     for (const Case& c : cases) {
         mVisible = Squares();
-        StreamRegionSpec spec = SpecFor(mVisible, 4096);
-        spec.mDiscBundles = {{101, 102}};
-        const StreamRegion region = BuildStreamRegion(spec);
+        StreamRegionSpec desc = SpecFor(mVisible, 4096);
+        desc.mDiscBundles = {{101, 102}};
+        const StreamRegion region = BuildStreamRegion(desc);
         ChunkWriter w;
-        WriteStreamRegionChunks(w, spec, region);
+        WriteStreamRegionChunks(w, desc, region);
         std::vector<uint8_t> bytes = w.Take();
         // Split into the table and bundle payloads, damage, and reassemble.
         std::vector<uint8_t> table, info, barriers, bundles;
@@ -311,9 +311,9 @@ TEST_F(TrackStreamerTest, ADamagedTableOrBundleIsRefusedNamingItsOffset) {
 TEST_F(TrackStreamerTest, SectionsOutsideTheStreamFileOrInSlotZeroGoWithoutMemory) {
     ReportCapture reports;
     mVisible = Squares();
-    StreamRegionSpec spec = SpecFor(mVisible, 4096, {2400, 2500, 2600});
-    spec.mSections[1].mFileSlot = 0; // 102
-    LoadRegion(&mVisible, spec);
+    StreamRegionSpec desc = SpecFor(mVisible, 4096, {2400, 2500, 2600});
+    desc.mSections[1].mFileSlot = 0; // 102
+    LoadRegion(&mVisible, desc);
     std::vector<uint8_t> cut = mRegion.mStreamFile;
     cut.resize(Section(2600)->mFileOffset + 100); // the last section runs past the end
     WriteStreamFile(cut);
@@ -338,14 +338,14 @@ TEST_F(TrackStreamerTest, FullTablesRefuseAnOverflowAndCountIt) {
     // 300 sections all wanted at once: the list keeps 256.
     VisibleSectionsSpec v;
     v.mBoundaries = {{101, Rect(0, 0, 10, 10)}};
-    StreamRegionSpec spec;
+    StreamRegionSpec desc;
     std::vector<short> numbers;
     for (int i = 0; i < 300; ++i) {
         const int n = 1100 + (i / 90) * 100 + i % 90; // K0.. and on
-        spec.mSections.push_back({n, 64, false, 0, {0, 0}});
+        desc.mSections.push_back({n, 64, false, 0, {0, 0}});
         numbers.push_back(short(n));
     }
-    LoadRegion(&v, spec);
+    LoadRegion(&v, desc);
     EXPECT_FALSE(TheTrackStreamer.AddCurrentStreamingSections(numbers.data(), int(numbers.size()), 0));
     EXPECT_EQ(TheTrackStreamer.GetNumCurrentSections(), TrackStreamer::kMaxCurrentSections);
     EXPECT_EQ(TheTrackStreamer.GetNumRefusedWanted(), 300 - TrackStreamer::kMaxCurrentSections);

@@ -48,12 +48,12 @@ protected:
     }
 
     // Loads the visible sections and the streamer's chunks and opens the region.
-    void LoadRegion(const VisibleSectionsSpec* visible, const kltools::StreamRegionSpec& spec, kltools::ChunkWriter* extra = nullptr) {
+    void LoadRegion(const VisibleSectionsSpec* visible, const kltools::StreamRegionSpec& desc, kltools::ChunkWriter* extra = nullptr) {
         kltools::ChunkWriter local;
         kltools::ChunkWriter& w = extra ? *extra : local;
         if (visible) kltools::WriteVisibleSections(w, *visible);
-        mRegion = kltools::BuildStreamRegion(spec);
-        kltools::WriteStreamRegionChunks(w, spec, mRegion);
+        mRegion = kltools::BuildStreamRegion(desc);
+        kltools::WriteStreamRegionChunks(w, desc, mRegion);
         WriteStreamFile(mRegion.mStreamFile);
         mBundle = std::make_unique<LoadedBundle>(w.Take(), "TRACKS\\TEST.BUN");
         TheTrackStreamer.InitRegion(kStreamFile, false);
@@ -93,10 +93,10 @@ protected:
 
 // Sections of size bytes each (fixed sections 1 KB), centred on their outlines.
 inline kltools::StreamRegionSpec SpecFor(const VisibleSectionsSpec& v, int size, std::vector<int> extra = {}) {
-    kltools::StreamRegionSpec spec;
-    for (const kltools::BoundarySpec& b : v.mBoundaries) spec.mSections.push_back({b.mSection, size, false, 0, Centre(b.mOutline)});
-    for (int n : extra) spec.mSections.push_back({n, 1024, false, 0, {0, 0}});
-    return spec;
+    kltools::StreamRegionSpec desc;
+    for (const kltools::BoundarySpec& b : v.mBoundaries) desc.mSections.push_back({b.mSection, size, false, 0, Centre(b.mOutline)});
+    for (int n : extra) desc.mSections.push_back({n, 1024, false, 0, {0, 0}});
+    return desc;
 }
 
 } // namespace kltest
