@@ -7,12 +7,7 @@ set(dir ${WORK}/race_pad_script_run)
 file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir})
 
-function(run out_rc out_text)
-  execute_process(COMMAND ${KERBLINE} --no-display --save ${dir} ${ARGN}
-    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
-  set(${out_rc} ${rc} PARENT_SCOPE)
-  set(${out_text} "${out}${err}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/kerbline_run.cmake)
 
 function(presses text out)
   string(REGEX MATCHALL "input: frame [0-9]+ port 0 queue [a-z]+ [A-Z0-9_]+ 1.000" lines "${text}")

@@ -5,12 +5,7 @@ set(dir ${WORK}/replay_run)
 file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir})
 
-function(run out_rc out_text)
-  execute_process(COMMAND ${KERBLINE} --no-display --save ${dir} ${ARGN}
-    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
-  set(${out_rc} ${rc} PARENT_SCOPE)
-  set(${out_text} "${out}${err}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/kerbline_run.cmake)
 
 function(summary text out)
   string(REGEX MATCH "frames: [0-9]+; wall-clock time: [^\n]*" line "${text}")
