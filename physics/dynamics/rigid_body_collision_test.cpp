@@ -130,11 +130,11 @@ protected:
     }
 
     RigidBody* Body(const Vector3& position, float mass = 1000.0f, u32 type = 2, const Vector3& half = {1, 1, 1},
-                    const char* specs = "default", const Vector3& velocity = {0, 0, 0}) {
+                    const char* specs = "default", const Vector3& velocity = {0, 0, 0}, bool awake = true) {
         mOwners.push_back(std::make_unique<Owner>(specs, type));
         const Vector3 zero{0, 0, 0};
         const Vector3 inertia{mass, mass, mass};
-        RBComplexParams record(position, velocity, zero, Matrix4::kIdentity, mass, inertia, half, nullptr, true, 0);
+        RBComplexParams record(position, velocity, zero, Matrix4::kIdentity, mass, inertia, half, nullptr, awake, 0);
         BehaviorParams params{mOwners.back().get(), BEHAVIOR_MECHANIC_RIGIDBODY, 0, {RBComplexParams::kType, &record}};
         Behavior* b = RigidBody::Construct(params);
         if (b == nullptr) return nullptr;
@@ -213,6 +213,34 @@ TEST_F(BodyCollisions, BroadPhaseIntervals) {
     mBodies[0]->DisableIntegration();
     RigidBody::Update(kStep);
     EXPECT_NE(mBodies[1]->GetGridEntry(), nullptr);
+    mBodies.clear();
+    // A sleeping body keeps its entry: one built asleep between two awake ones
+    // still pairs with both, and stays asleep through the step.
+    Body({0, 50, 0});
+    RigidBody* asleep = Body({3, 50, 0}, 1000.0f, 2, {1, 1, 1}, "default", {0, 0, 0}, false);
+    Body({6, 50, 0});
+    ASSERT_TRUE(asleep->IsSleeping());
+    RigidBody::Update(kStep);
+    EXPECT_TRUE(asleep->IsSleeping());
+    EXPECT_NE(asleep->GetGridEntry(), nullptr);
+    EXPECT_EQ(CountPairs(), 2u);
+    mBodies.clear();
+    // A kind of body barred from object collisions (the specs byte) loses its
+    // entry at the next step and gets it back once allowed again.
+    Attrib::Collection* binSpecs =
+        Attrib::FindCollection(Attrib::Gen::kRigidBodySpecsClass, stringhash32(kltools::kSampleBinSpecsName));
+    ASSERT_NE(binSpecs, nullptr);
+    auto& binLayout = *static_cast<Attrib::Gen::RigidBodySpecsLayout*>(binSpecs->GetLayout());
+    Body({0, 50, 0});
+    RigidBody* barred = Body({3, 50, 0}, 50.0f, 2, {1, 1, 1}, kltools::kSampleBinSpecsName);
+    binLayout.NO_OBJ_COLLISIONS = 1;
+    RigidBody::Update(kStep);
+    EXPECT_EQ(barred->GetGridEntry(), nullptr);
+    EXPECT_EQ(CountPairs(), 0u);
+    binLayout.NO_OBJ_COLLISIONS = 0;
+    RigidBody::Update(kStep);
+    EXPECT_NE(barred->GetGridEntry(), nullptr);
+    EXPECT_EQ(CountPairs(), 1u);
     // Slot 64 has no entry.
     EXPECT_EQ(RigidBodyInternal::AddGrid(RigidBody::kMaxBodies, nullptr, Vector3{0, 0, 0}, 1.0f), nullptr);
 }
