@@ -493,17 +493,21 @@ TEST_F(BodyCollisions, Joints) {
     EXPECT_FLOAT_EQ(a->GetPosition().x, 2.0f);
     EXPECT_FLOAT_EQ(b->GetPosition().x, 2.0f);
 
-    // Flag 1: the second stays, the first comes to it; 3: nothing moves.
-    a->SetPosition(Vector3{0, 50, 0});
-    b->SetPosition(Vector3{4, 50, 0});
-    Create(ea, Vector3{0, 0, 0}, eb, Vector3{0, 0, 0}, kSecondFixed);
-    Resolve();
-    EXPECT_EQ(b->GetPosition().x, 4.0f);
-    EXPECT_FLOAT_EQ(a->GetPosition().x, 4.0f);
-    a->SetPosition(Vector3{0, 50, 0});
-    Create(ea, Vector3{0, 0, 0}, eb, Vector3{0, 0, 0}, kFirstFixed | kSecondFixed);
-    Resolve();
-    EXPECT_EQ(a->GetPosition().x, 0.0f);
+    // Flag 1: the second stays, the first comes to it; 2: the reverse; 3: nothing moves.
+    struct FlagCase {
+        unsigned flags;
+        float a, b; // where the two end along x
+    };
+    const FlagCase flagCases[] = {{kSecondFixed, 4.0f, 4.0f}, {kFirstFixed, 0.0f, 0.0f},
+                                  {kFirstFixed | kSecondFixed, 0.0f, 4.0f}};
+    for (const FlagCase& c : flagCases) {
+        a->SetPosition(Vector3{0, 50, 0});
+        b->SetPosition(Vector3{4, 50, 0});
+        Create(ea, Vector3{0, 0, 0}, eb, Vector3{0, 0, 0}, eJointFlags(c.flags));
+        Resolve();
+        EXPECT_FLOAT_EQ(a->GetPosition().x, c.a) << "flags " << c.flags;
+        EXPECT_FLOAT_EQ(b->GetPosition().x, c.b) << "flags " << c.flags;
+    }
 
     // Lever and fulcrum in opposite directions: a half turn, never a zero quaternion.
     a->SetPosition(Vector3{0, 50, 0});
