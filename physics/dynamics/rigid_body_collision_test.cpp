@@ -314,6 +314,44 @@ TEST_F(BodyCollisions, BoxOnFlatGround) {
     EXPECT_EQ(meshed->GetNumContactPoints(), 16u);
 }
 
+TEST_F(BodyCollisions, TiltedBoxReactsAtItsDeepestCorner) {
+    // Tilted so that the deepest corner is neither the first nor the last one probed.
+    RigidBody* box = Body({0, 10, 0}, 1000.0f, 2, {1.0f, 0.5f, 0.8f}, "default", {0, -0.5f, 0});
+    const float s = std::sin(0.05f);
+    const Vector3 axis{0.6f, 0.0f, -0.8f};
+    box->SetOrientation(Vector4{axis.x * s, axis.y * s, axis.z * s, std::cos(0.05f)});
+    Vector3 lowest{0, 0, 0};
+    float depth = 1e9f;
+    for (float x : {-1.0f, 1.0f})
+        for (float z : {-0.8f, 0.8f}) {
+            Vector3 corner{x, -0.5f, z};
+            box->ConvertLocalToWorld(corner, true);
+            if (corner.y - 10.0f < depth) {
+                depth = corner.y - 10.0f;
+                lowest = Vector3{x, -0.5f, z};
+            }
+        }
+    ASSERT_LT(depth, -0.5f);
+    // The lowest corner ends 15 cm under the ground after the step's fall,
+    // deep enough for more than one corner to be under it, at different depths.
+    box->SetPosition(Vector3{0, -depth - 0.15f + 0.5f * kStep, 0});
+    Listen(box);
+    RigidBody::Update(kStep);
+    RunEvents();
+    EXPECT_GE(box->GetNumContactPoints(), 2u);
+    const Sim::Collision::Info* ground = mHeard.Find(Sim::Collision::Info::kGround);
+    ASSERT_NE(ground, nullptr);
+    EXPECT_NEAR(ground->mArmA.x, lowest.x, 1e-5f);
+    EXPECT_NEAR(ground->mArmA.y, lowest.y, 1e-5f);
+    EXPECT_NEAR(ground->mArmA.z, lowest.z, 1e-5f);
+    // Probed first and last are (-1, -1, 1) and (-1, -1, -1).
+    EXPECT_EQ(lowest.x, 1.0f) << "the deepest corner is probed first or last";
+    // Lifted by the deepest plane: that corner now touches the ground.
+    Vector3 corner = lowest;
+    box->ConvertLocalToWorld(corner, true);
+    EXPECT_NEAR(corner.y, 0.0f, 1e-4f);
+}
+
 TEST_F(BodyCollisions, WallsOnlyForDisturbedBodies) {
     mWorld.mWithWall = true;
     // A prop never disturbed ignores the wall.
