@@ -1,7 +1,8 @@
 // Rigid-body ticks on a full heap: the 6 sample cars and 58 bins (the whole
 // pool of 64 complex bodies) with 42 simple props, on flat ground with one
 // barrier. Each iteration builds the heap and times 600 ticks of 1/60 s;
-// the counter gives the time per tick.
+// the counter gives the time per tick. Ticks are timed in thread CPU time,
+// so that other work on a shared machine does not count.
 //
 // For scale, Bullet steps the same 64 boxes (read back from a freshly built
 // heap: sizes, masses, places, velocities) against the same ground and
@@ -11,7 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 
 #if KL_HAVE_BULLET
 #include <btBulletDynamicsCommon.h>
@@ -23,6 +24,12 @@
 namespace {
 
 constexpr int kTicks = 600;
+
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 Scenes::BodyHeapOptions HeapOptions(unsigned simple) {
     Scenes::BodyHeapOptions options;
@@ -43,11 +50,11 @@ void BM_BodyHeap600Ticks(benchmark::State& state) {
     for (auto _ : state) {
         // Timed by hand: building and tearing down the heap is not a tick.
         Scenes::BodyHeapScene scene(options);
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadSeconds();
         for (int i = 0; i < kTicks; ++i) scene.Step();
-        const auto end = std::chrono::steady_clock::now();
+        const double end = ThreadSeconds();
         benchmark::DoNotOptimize(scene.Hash());
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        state.SetIterationTime(end - start);
     }
     TickCounter(state);
 }
@@ -143,12 +150,12 @@ void BM_BulletHeap600Ticks(benchmark::State& state) {
     unsigned sleeping = 0;
     for (auto _ : state) {
         BulletHeap heap(boxes, state.range(0) != 0);
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadSeconds();
         for (int i = 0; i < kTicks; ++i) heap.Step();
-        const auto end = std::chrono::steady_clock::now();
+        const double end = ThreadSeconds();
         benchmark::DoNotOptimize(heap.Height(0));
         sleeping = heap.Sleeping();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        state.SetIterationTime(end - start);
     }
     TickCounter(state);
     state.counters["asleep"] = double(sleeping);
