@@ -464,7 +464,9 @@ TEST_F(BodyCollisions, FastFallStillFindsTheGround) {
         EXPECT_EQ(box->GetNumContactPoints(), c.contacts);
         EXPECT_EQ(box->HasHadGroundCollision(), c.contacts > 0);
         EXPECT_EQ(mHeard.Find(Sim::Collision::Info::kGround) != nullptr, c.contacts > 0);
-        if (c.contacts > 0) EXPECT_GT(box->GetLinearVelocity().y, c.speed);
+        if (c.contacts > 0) {
+            EXPECT_GT(box->GetLinearVelocity().y, c.speed);
+        }
         Sim::Collision::RemoveListener(&mHeard);
         mHeard.mRecords.clear();
         mBodies.clear();
