@@ -2,7 +2,8 @@
 # Installs the Debian packages the build needs, where they are missing.
 set -euo pipefail
 pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev lld ccache googletest libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
-  libsdl2-dev libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0 libgles-dev python3 libpng-dev xvfb xauth)
+  libsdl2-dev libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0 libgles-dev python3 libpng-dev xvfb xauth
+  libbullet-dev) # the physics benchmark's yardstick only
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

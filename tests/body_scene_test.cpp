@@ -10,7 +10,33 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <vector>
+
+// Every plain heap allocation of this binary is counted, so that the step is
+// also seen not to reach past the game's own allocators.
+namespace {
+std::atomic<unsigned long> gPlainAllocations{0};
+}
+void* operator new(std::size_t size) {
+    ++gPlainAllocations;
+    if (void* p = std::malloc(size != 0 ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    ++gPlainAllocations;
+    return std::malloc(size != 0 ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return ::operator new(size, tag); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -78,7 +104,10 @@ TEST(BodyScene, AFullHeapStepsWithoutAllocating) {
     ASSERT_EQ(scene.NumBodies(), RigidBody::kMaxBodies);
     scene.Step();
     const AllocationCounters before = TakeAllocationCounters();
+    const unsigned long plainBefore = gPlainAllocations;
     for (int i = 0; i < 600; ++i) scene.Step();
+    const unsigned long plainAfter = gPlainAllocations;
+    EXPECT_EQ(plainAfter, plainBefore);
     EXPECT_EQ(TakeAllocationCounters(), before);
     EXPECT_GT(scene.Heard().mByKind[1], 0u);
 }

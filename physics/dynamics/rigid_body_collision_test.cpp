@@ -130,11 +130,11 @@ protected:
     }
 
     RigidBody* Body(const Vector3& position, float mass = 1000.0f, u32 type = 2, const Vector3& half = {1, 1, 1},
-                    const char* specs = "default", const Vector3& velocity = {0, 0, 0}) {
+                    const char* specs = "default", const Vector3& velocity = {0, 0, 0}, bool awake = true) {
         mOwners.push_back(std::make_unique<Owner>(specs, type));
         const Vector3 zero{0, 0, 0};
         const Vector3 inertia{mass, mass, mass};
-        RBComplexParams record(position, velocity, zero, Matrix4::kIdentity, mass, inertia, half, nullptr, true, 0);
+        RBComplexParams record(position, velocity, zero, Matrix4::kIdentity, mass, inertia, half, nullptr, awake, 0);
         BehaviorParams params{mOwners.back().get(), BEHAVIOR_MECHANIC_RIGIDBODY, 0, {RBComplexParams::kType, &record}};
         Behavior* b = RigidBody::Construct(params);
         if (b == nullptr) return nullptr;
@@ -213,6 +213,34 @@ TEST_F(BodyCollisions, BroadPhaseIntervals) {
     mBodies[0]->DisableIntegration();
     RigidBody::Update(kStep);
     EXPECT_NE(mBodies[1]->GetGridEntry(), nullptr);
+    mBodies.clear();
+    // A sleeping body keeps its entry: one built asleep between two awake ones
+    // still pairs with both, and stays asleep through the step.
+    Body({0, 50, 0});
+    RigidBody* asleep = Body({3, 50, 0}, 1000.0f, 2, {1, 1, 1}, "default", {0, 0, 0}, false);
+    Body({6, 50, 0});
+    ASSERT_TRUE(asleep->IsSleeping());
+    RigidBody::Update(kStep);
+    EXPECT_TRUE(asleep->IsSleeping());
+    EXPECT_NE(asleep->GetGridEntry(), nullptr);
+    EXPECT_EQ(CountPairs(), 2u);
+    mBodies.clear();
+    // A kind of body barred from object collisions (the specs byte) loses its
+    // entry at the next step and gets it back once allowed again.
+    Attrib::Collection* binSpecs =
+        Attrib::FindCollection(Attrib::Gen::kRigidBodySpecsClass, stringhash32(kltools::kSampleBinSpecsName));
+    ASSERT_NE(binSpecs, nullptr);
+    auto& binLayout = *static_cast<Attrib::Gen::RigidBodySpecsLayout*>(binSpecs->GetLayout());
+    Body({0, 50, 0});
+    RigidBody* barred = Body({3, 50, 0}, 50.0f, 2, {1, 1, 1}, kltools::kSampleBinSpecsName);
+    binLayout.NO_OBJ_COLLISIONS = 1;
+    RigidBody::Update(kStep);
+    EXPECT_EQ(barred->GetGridEntry(), nullptr);
+    EXPECT_EQ(CountPairs(), 0u);
+    binLayout.NO_OBJ_COLLISIONS = 0;
+    RigidBody::Update(kStep);
+    EXPECT_NE(barred->GetGridEntry(), nullptr);
+    EXPECT_EQ(CountPairs(), 1u);
     // Slot 64 has no entry.
     EXPECT_EQ(RigidBodyInternal::AddGrid(RigidBody::kMaxBodies, nullptr, Vector3{0, 0, 0}, 1.0f), nullptr);
 }
@@ -284,6 +312,44 @@ TEST_F(BodyCollisions, BoxOnFlatGround) {
     ASSERT_TRUE(meshed->AddCollisionMesh(UCrc32("skirt"), vertices, 24, UCrc32(), 0x08, true));
     RigidBody::Update(kStep);
     EXPECT_EQ(meshed->GetNumContactPoints(), 16u);
+}
+
+TEST_F(BodyCollisions, TiltedBoxReactsAtItsDeepestCorner) {
+    // Tilted so that the deepest corner is neither the first nor the last one probed.
+    RigidBody* box = Body({0, 10, 0}, 1000.0f, 2, {1.0f, 0.5f, 0.8f}, "default", {0, -0.5f, 0});
+    const float s = std::sin(0.05f);
+    const Vector3 axis{0.6f, 0.0f, -0.8f};
+    box->SetOrientation(Vector4{axis.x * s, axis.y * s, axis.z * s, std::cos(0.05f)});
+    Vector3 lowest{0, 0, 0};
+    float depth = 1e9f;
+    for (float x : {-1.0f, 1.0f})
+        for (float z : {-0.8f, 0.8f}) {
+            Vector3 corner{x, -0.5f, z};
+            box->ConvertLocalToWorld(corner, true);
+            if (corner.y - 10.0f < depth) {
+                depth = corner.y - 10.0f;
+                lowest = Vector3{x, -0.5f, z};
+            }
+        }
+    ASSERT_LT(depth, -0.5f);
+    // The lowest corner ends 15 cm under the ground after the step's fall,
+    // deep enough for more than one corner to be under it, at different depths.
+    box->SetPosition(Vector3{0, -depth - 0.15f + 0.5f * kStep, 0});
+    Listen(box);
+    RigidBody::Update(kStep);
+    RunEvents();
+    EXPECT_GE(box->GetNumContactPoints(), 2u);
+    const Sim::Collision::Info* ground = mHeard.Find(Sim::Collision::Info::kGround);
+    ASSERT_NE(ground, nullptr);
+    EXPECT_NEAR(ground->mArmA.x, lowest.x, 1e-5f);
+    EXPECT_NEAR(ground->mArmA.y, lowest.y, 1e-5f);
+    EXPECT_NEAR(ground->mArmA.z, lowest.z, 1e-5f);
+    // Probed first and last are (-1, -1, 1) and (-1, -1, -1).
+    EXPECT_EQ(lowest.x, 1.0f) << "the deepest corner is probed first or last";
+    // Lifted by the deepest plane: that corner now touches the ground.
+    Vector3 corner = lowest;
+    box->ConvertLocalToWorld(corner, true);
+    EXPECT_NEAR(corner.y, 0.0f, 1e-4f);
 }
 
 TEST_F(BodyCollisions, WallsOnlyForDisturbedBodies) {
@@ -398,7 +464,9 @@ TEST_F(BodyCollisions, FastFallStillFindsTheGround) {
         EXPECT_EQ(box->GetNumContactPoints(), c.contacts);
         EXPECT_EQ(box->HasHadGroundCollision(), c.contacts > 0);
         EXPECT_EQ(mHeard.Find(Sim::Collision::Info::kGround) != nullptr, c.contacts > 0);
-        if (c.contacts > 0) EXPECT_GT(box->GetLinearVelocity().y, c.speed);
+        if (c.contacts > 0) {
+            EXPECT_GT(box->GetLinearVelocity().y, c.speed);
+        }
         Sim::Collision::RemoveListener(&mHeard);
         mHeard.mRecords.clear();
         mBodies.clear();
@@ -465,17 +533,21 @@ TEST_F(BodyCollisions, Joints) {
     EXPECT_FLOAT_EQ(a->GetPosition().x, 2.0f);
     EXPECT_FLOAT_EQ(b->GetPosition().x, 2.0f);
 
-    // Flag 1: the second stays, the first comes to it; 3: nothing moves.
-    a->SetPosition(Vector3{0, 50, 0});
-    b->SetPosition(Vector3{4, 50, 0});
-    Create(ea, Vector3{0, 0, 0}, eb, Vector3{0, 0, 0}, kSecondFixed);
-    Resolve();
-    EXPECT_EQ(b->GetPosition().x, 4.0f);
-    EXPECT_FLOAT_EQ(a->GetPosition().x, 4.0f);
-    a->SetPosition(Vector3{0, 50, 0});
-    Create(ea, Vector3{0, 0, 0}, eb, Vector3{0, 0, 0}, kFirstFixed | kSecondFixed);
-    Resolve();
-    EXPECT_EQ(a->GetPosition().x, 0.0f);
+    // Flag 1: the second stays, the first comes to it; 2: the reverse; 3: nothing moves.
+    struct FlagCase {
+        unsigned flags;
+        float a, b; // where the two end along x
+    };
+    const FlagCase flagCases[] = {{kSecondFixed, 4.0f, 4.0f}, {kFirstFixed, 0.0f, 0.0f},
+                                  {kFirstFixed | kSecondFixed, 0.0f, 4.0f}};
+    for (const FlagCase& c : flagCases) {
+        a->SetPosition(Vector3{0, 50, 0});
+        b->SetPosition(Vector3{4, 50, 0});
+        Create(ea, Vector3{0, 0, 0}, eb, Vector3{0, 0, 0}, eJointFlags(c.flags));
+        Resolve();
+        EXPECT_FLOAT_EQ(a->GetPosition().x, c.a) << "flags " << c.flags;
+        EXPECT_FLOAT_EQ(b->GetPosition().x, c.b) << "flags " << c.flags;
+    }
 
     // Lever and fulcrum in opposite directions: a half turn, never a zero quaternion.
     a->SetPosition(Vector3{0, 50, 0});

@@ -7,7 +7,6 @@
 #include "sim/sim/sim_surface.h"
 #include "world/world_collider.h"
 
-#include <algorithm>
 
 using Dynamics::Collision::Geometry;
 using Dynamics::Collision::Moment;
@@ -27,6 +26,17 @@ bool WorldPrimitive(const RigidBody::Primitive& p) {
 }
 
 Vector3 Xyz(const Vector4& v) { return Vector3{v.x, v.y, v.z}; }
+
+// Deepest first, equal depths kept in probe order. Sorted in place: the
+// library's stable sort takes a buffer from the heap on every ground pass.
+void SortDeepestFirst(CollisionPacket* packets, unsigned count) {
+    for (unsigned i = 1; i < count; ++i) {
+        const CollisionPacket packet = packets[i];
+        unsigned j = i;
+        for (; j > 0 && packet < packets[j - 1]; --j) packets[j] = packets[j - 1];
+        packets[j] = packet;
+    }
+}
 
 } // namespace
 
@@ -278,7 +288,7 @@ void RigidBody::DoInstanceCollision2d(float dt) {
     }
     s.mContacts = u8(count);
     if (count == 0) return;
-    if (count > 1) std::stable_sort(packets, packets + count);
+    SortDeepestFirst(packets, count);
     ResolveGroundCollision(packets, count);
     if (deepest.w > 0.0f) MoveBy(Xyz(deepest) * deepest.w);
 }

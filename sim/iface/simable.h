@@ -48,4 +48,6 @@ public:
     virtual WWorldPos* GetWPos() { return nullptr; }
     // The object's event sequencer, or null.
     virtual EventSequencer::Engine* GetEventSequencer() { return nullptr; }
+    // Whoever set the object in motion (an ICause), or null for no one.
+    virtual HCAUSE GetCausality() const { return nullptr; }
 };

@@ -9,7 +9,8 @@
 class ECollision : public EventSys::Event {
 public:
     explicit ECollision(const Sim::Collision::Info& info) : Event(sizeof(ECollision)), mInfo(info) {}
-    // Runs it: the listeners of both objects hear the record, unless the first is gone.
+    // Runs it: the listeners of both objects hear the record, unless the first is
+    // gone; then the cause of an object collision is told (see the .cpp).
     ~ECollision() override;
     const char* GetEventName() const override;
     static const EventSys::EventDefinition EventDefinition;

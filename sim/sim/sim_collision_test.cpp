@@ -1,7 +1,11 @@
 // Collision listeners: table order, both sides of an object collision, removal
-// patterns, the table's limit and registration through an object's ISimable.
+// patterns, the table's limit and registration through an object's ISimable;
+// the collision event and the cause it tells.
 #include "sim/sim/sim_collision.h"
 #include "sim/sim/body_test_stubs.h"
+
+#include "sim/iface/cause.h"
+#include "sim/sim/collision_event.h"
 
 #include "sim/iface/rigid_body.h"
 #include "sim/iface/simable.h"
@@ -187,6 +191,8 @@ public:
     void GetAngularVelocity(UMath::Vector3& v) const override { v = UMath::Vector3::kZero; }
     bool IsRigidBodySimple() const override { return false; }
     void Kill() override {}
+    HCAUSE GetCausality() const override { return mCause; }
+    HCAUSE mCause = nullptr;
 };
 
 class Plain : public UCOM::Object, public UCOM::IUnknown {
@@ -211,6 +217,82 @@ TEST_F(CollisionTest, ObjectsAreListenedToThroughTheirSimable) {
     EXPECT_EQ(CDispatcher::Get()->Count(), 1u);
     Sim::Collision::RemoveListener(&l, static_cast<const UCOM::IUnknown*>(&car));
     EXPECT_EQ(CDispatcher::Get()->Count(), 0u);
+}
+
+// Every call, as "caused/other" by the objects' tags.
+class Cause final : public UCOM::Object, public ICause {
+public:
+    Cause() : UCOM::Object(1), ICause(this) {}
+    void OnCausedCollision(const Info& info, ISimable* caused, ISimable* other) override {
+        mCalls.push_back(std::to_string(UTL::HandleToKey(caused->GetInstanceHandle())) + "/" +
+                         std::to_string(UTL::HandleToKey(other->GetInstanceHandle())));
+        mKind = info.Type();
+    }
+    void OnCausedExplosion(IExplosion*, ISimable*) override {}
+    std::vector<std::string> mCalls;
+    u32 mKind = 0;
+};
+
+TEST_F(CollisionTest, ObjectCollisionTellsTheOnlyCauseOfItsTwoObjects) {
+    Simable prop, car;
+    Cause cause, otherCause;
+    HCAUSE gone = nullptr;
+    {
+        Cause left;
+        gone = left.GetInstanceHandle();
+    }
+    const std::string propFirst = std::to_string(UTL::HandleToKey(prop.GetInstanceHandle())) + "/" +
+                                  std::to_string(UTL::HandleToKey(car.GetInstanceHandle()));
+    Listener heard("heard");
+    Sim::Collision::AddListener(&heard, prop.GetInstanceHandle(), "heard");
+    struct Case {
+        const char* what;
+        HCAUSE propCause, carCause;
+        Info::Kind kind;
+        bool propIsA;
+        bool told;
+    };
+    const Case cases[] = {
+        {"the prop's cause, prop first", cause.GetInstanceHandle(), nullptr, Info::kObject, true, true},
+        {"the prop's cause, prop second", cause.GetInstanceHandle(), nullptr, Info::kObject, false, true},
+        {"both have causes", cause.GetInstanceHandle(), otherCause.GetInstanceHandle(), Info::kObject, true, false},
+        {"neither has one", nullptr, nullptr, Info::kObject, true, false},
+        {"the cause has gone", gone, nullptr, Info::kObject, true, false},
+        {"not a collision of two objects", cause.GetInstanceHandle(), nullptr, Info::kWorld, true, false},
+    };
+    for (const Case& c : cases) {
+        gHeard.clear();
+        cause.mCalls.clear();
+        otherCause.mCalls.clear();
+        prop.mCause = c.propCause;
+        car.mCause = c.carCause;
+        Info info = c.propIsA ? Record(c.kind, UTL::HandleToKey(prop.GetInstanceHandle()),
+                                       UTL::HandleToKey(car.GetInstanceHandle()))
+                              : Record(c.kind, UTL::HandleToKey(car.GetInstanceHandle()),
+                                       UTL::HandleToKey(prop.GetInstanceHandle()));
+        { ECollision run(info); } // an event acts when it is run, in its destructor
+        EXPECT_EQ(gHeard.size(), 1u) << c.what;                   // the listeners hear it first either way
+        EXPECT_TRUE(otherCause.mCalls.empty()) << c.what;
+        if (!c.told) {
+            EXPECT_TRUE(cause.mCalls.empty()) << c.what;
+            continue;
+        }
+        // The object with the cause comes first, whichever side of the record it was.
+        EXPECT_EQ(cause.mCalls, std::vector<std::string>{propFirst}) << c.what;
+        EXPECT_EQ(cause.mKind, u32(Info::kObject));
+    }
+
+    // The second object gone: the first object's listeners still hear, no cause is told.
+    gHeard.clear();
+    cause.mCalls.clear();
+    prop.mCause = cause.GetInstanceHandle();
+    { ECollision run(Record(Info::kObject, UTL::HandleToKey(prop.GetInstanceHandle()), 0x7FFFFFF0u)); }
+    EXPECT_EQ(gHeard.size(), 1u);
+    EXPECT_TRUE(cause.mCalls.empty());
+    // The first object gone: nothing at all.
+    { ECollision run(Record(Info::kObject, 0x7FFFFFF0u, UTL::HandleToKey(prop.GetInstanceHandle()))); }
+    EXPECT_EQ(gHeard.size(), 1u);
+    EXPECT_TRUE(cause.mCalls.empty());
 }
 
 TEST(CollisionDispatcher, ExistsFromInitToShutdown) {
