@@ -4,11 +4,14 @@
 #include "foundation/base/name_hash.h"
 #include "foundation/files/loaded_bundle_test_support.h"
 #include "sim/attrib/attrib_test_support.h"
+#include "sim/attrib/vault.h"
 #include "tools/attrib/car_attrib_writer.h"
 #include "tools/cars/car_info_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -205,4 +208,56 @@ TEST_F(CarPartLists, IndicesCountsAndKits) {
                 {kSampleType, 7, 0},             {0, KIT_TYPE_BASE, 0}};
     for (const auto& c : kits)
         EXPECT_EQ(CarPartDB.GetNumCarBodyKits(c.mType, KIT_TYPE(c.mKind)), c.mCount) << c.mType << " " << c.mKind;
+}
+
+// A slot entry's reference count and slot name come from the vault: a count
+// reaching past the vault's data, or a name pointer outside it, refuses the
+// pack naming the fault instead of letting the lookups read past the array.
+class CarPartListsLoad : public AttribTest::Fixture {};
+
+TEST_F(CarPartListsLoad, CorruptSlotEntryRefusesThePack) {
+    enum Fault { kHugeCount, kCountJustPastTheData, kUnterminatedName };
+    const struct {
+        Fault mFault;
+        const char* mText;
+    } cases[] = {{kHugeCount, "part references lie outside"},
+                 {kCountJustPastTheData, "part references lie outside"},
+                 {kUnterminatedName, "name is not a string"}};
+    for (const auto& c : cases) {
+        kltools::BuiltVault v = CarVault();
+        // The SPOILER entry: the 12-byte entry, its one reference, then its name.
+        const char name[] = "SPOILER";
+        auto at = std::search(v.mData.begin(), v.mData.end(), name, name + sizeof(name));
+        ASSERT_NE(at, v.mData.end());
+        const size_t entry = size_t(at - v.mData.begin()) - 24;
+        u32 count = 0;
+        std::memcpy(&count, &v.mData[entry + 4], 4);
+        ASSERT_EQ(count, 1u);
+        if (c.mFault == kUnterminatedName) {
+            // Point the name's fix-up at the data part's last byte, made non-NUL.
+            bool moved = false;
+            u16 base = 0;
+            for (size_t f = v.mPtrChunkOffset + 8; f + sizeof(Attrib::PointerFixup) <= v.mDescription.size();
+                 f += sizeof(Attrib::PointerFixup)) {
+                Attrib::PointerFixup fix;
+                std::memcpy(&fix, &v.mDescription[f], sizeof fix);
+                if (fix.mKind == Attrib::kFixupBase) base = fix.mBlock;
+                if (fix.mKind != Attrib::kFixupPointer || base != u16(kltools::VaultPart::Data) ||
+                    fix.mOffset != entry + 8)
+                    continue;
+                fix.mValue = u32(v.mData.size() - 1);
+                std::memcpy(&v.mDescription[f], &fix, sizeof fix);
+                moved = true;
+            }
+            ASSERT_TRUE(moved);
+            v.mData.back() = 'X';
+        } else {
+            const u32 value = c.mFault == kHugeCount ? 0x10000000u : u32((v.mData.size() - entry - 12) / 12 + 1);
+            std::memcpy(&v.mData[entry + 4], &value, 4);
+        }
+        AttribTest::LoadedPack pack(kltools::WriteVaultPack({v}), "db");
+        EXPECT_EQ(pack.mVault, nullptr) << c.mText;
+        EXPECT_NE(std::strstr(Attrib::GetVaultLoadFault(), c.mText), nullptr) << Attrib::GetVaultLoadFault();
+        EXPECT_NE(std::strstr(Attrib::GetVaultLoadFault(), "GLOBAL\\ATTRIBUTES.BIN"), nullptr);
+    }
 }
