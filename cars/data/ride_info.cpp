@@ -338,6 +338,16 @@ u32 RideInfo::GetPreRasterizedLiveryNameHash() const {
     return bStringHash(text);
 }
 
+u32 RideInfo::GetSkinNameHash() const {
+    if (HasPreRasterizedLivery()) return GetPreRasterizedLiveryNameHash();
+    return GetNumRasterizationLayers() == 0 ? 0 : mCompositeSkinHash;
+}
+
+int RideInfo::GetNumRasterizationLayers() const {
+    if (HasPreRasterizedLivery()) return 0;
+    return GetPart(CARSLOTID_VECTORVINYL) != nullptr ? 1 : 0;
+}
+
 void RideInfo::EmptyTuning() {
     for (Physics::Upgrades::Tuning& t : mTuning) t = {};
 }

@@ -75,6 +75,14 @@ public:
     void SetCompositeNameHash(int n, bool);
     u32 GetCompositeWheelNameHash(unsigned index) const { return index < 2 ? mCompositeWheelHash[index] : 0; }
     u32 GetPreRasterizedLiveryNameHash() const;
+    // The skin texture the car is drawn with: the livery's when it has one,
+    // else the composite skin while anything is composed onto it, else 0.
+    u32 GetSkinNameHash() const;
+    // A LIVERY part replaces the composed skin with its own texture.
+    bool HasPreRasterizedLivery() const { return GetPart(CARSLOTID_LIVERY) != nullptr; }
+    // The layers composition draws onto the skin. A full-car VECTORVINYL part
+    // is one; the ride keeps no vinyl or decal layers of its own yet.
+    int GetNumRasterizationLayers() const;
 
     void EmptyTuning();
     void SetTuning(int index, float value);
