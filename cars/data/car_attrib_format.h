@@ -34,10 +34,19 @@ inline constexpr u32 kAudio = 0xDC74F6BDu;
 inline constexpr u32 kKitArrays[4] = {stringhash32("base_kit"), stringhash32("stock_kit"),
                                       stringhash32("autosculpt_kit"), stringhash32("widebody_kit")};
 
+// The tuning slider list: its class, its one collection and its array of
+// slider references; the slider the body sculpt drives.
+inline constexpr u32 kSliderListClass = stringhash32("physics_tuning_slider_list");
+inline constexpr u32 kSliders = stringhash32("sliders");
+
 inline constexpr char kSlotEntryTypeName[] = "CCarSlotEntry";
 inline constexpr u32 kSlotEntryType = stringhash32(kSlotEntryTypeName);
 
 } // namespace CarAttrib
+
+// The collection key of the slider list and of the slider driven by the sculpt.
+inline constexpr u32 kTuningSliderListKey = 0x20C0A1F4u;
+inline constexpr u32 kSculptSliderKey = 0xBBADA6D1u;
 
 // Part kinds of a car_part record; any other value is a part of the car's own type.
 enum CarPartKind : u32 {

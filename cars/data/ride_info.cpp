@@ -18,8 +18,8 @@ constexpr u32 kKitNumber = 0x796C0CB0u; // KITNUMBER
 constexpr u32 kBrandName = 0xEBB03E66u;
 constexpr u32 kCarKitClass = stringhash32("car_kit");
 constexpr u32 kKitPart = stringhash32("part");
-constexpr u32 kSliderListClass = stringhash32("physics_tuning_slider_list");
-constexpr u32 kSliders = stringhash32("sliders");
+using CarAttrib::kSliderListClass;
+using CarAttrib::kSliders;
 constexpr u32 kArtToKit[2] = {stringhash32("autosculpt_art_to_kit"), stringhash32("widebody_art_to_kit")};
 
 // A car_kit record's part entry.

@@ -3,6 +3,7 @@
 // tuning slider values. Paints, vinyl and decal layers and the body sculpt
 // are kept by their own owners.
 #pragma once
+#include "cars/data/car_attrib_format.h"
 #include "cars/data/car_part_db.h"
 
 namespace Attrib {
@@ -24,9 +25,6 @@ struct Tuning {
 static_assert(sizeof(Tuning) == 12);
 } // namespace Physics::Upgrades
 
-// The collection key of the slider list and of the slider driven by the sculpt.
-inline constexpr u32 kTuningSliderListKey = 0x20C0A1F4u;
-inline constexpr u32 kSculptSliderKey = 0xBBADA6D1u;
 inline constexpr int kNumTuningSliders = 32;
 
 // The slider's position in the slider list; -1 when it is not there.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -253,11 +254,29 @@ TEST_F(SampleDiscCars, StockRideAndWideBody) {
                  {CARSLOTID_BUMPER_FRONT, "SAMPLECAR_KIT00_BUMPER_FRONT"},
                  {CARSLOTID_BUMPER_REAR, "SAMPLECAR_KIT00_BUMPER_REAR"},
                  {CARSLOTID_WHEEL_FRONT, "SAMPLECAR_KIT00_WHEEL"},
-                 {CARSLOTID_WHEEL_REAR, "SAMPLECAR_KIT00_WHEEL_REAR"}};
+                 {CARSLOTID_WHEEL_REAR, "SAMPLECAR_KIT00_WHEEL_REAR"},
+                 {CARSLOTID_BRAKE_CALIPER_FRONT, "SAMPLECAR_KIT00_BRAKE"},
+                 {CARSLOTID_BRAKE_CALIPER_REAR, "SAMPLECAR_KIT00_BRAKE"},
+                 {CARSLOTID_HEADLIGHT_LEFT, "SAMPLECAR_KIT00_HEADLIGHT_LEFT"},
+                 {CARSLOTID_HEADLIGHT_RIGHT, "SAMPLECAR_KIT00_HEADLIGHT_RIGHT"},
+                 {CARSLOTID_BRAKELIGHT_LEFT, "SAMPLECAR_KIT00_BRAKELIGHT_LEFT"},
+                 {CARSLOTID_BRAKELIGHT_RIGHT, "SAMPLECAR_KIT00_BRAKELIGHT_RIGHT"},
+                 {CARSLOTID_SEAT_LEFT, "SAMPLECAR_KIT00_SEAT"}};
     for (const auto& c : stock) {
         ASSERT_NE(ride.GetPart(c.mSlot), nullptr) << c.mName;
         EXPECT_EQ(ride.GetPart(c.mSlot)->GetPartNameHash(), bStringHash(c.mName));
     }
+    int filled = 0;
+    for (int s = 0; s < CarInfo::kNumSlots; ++s) filled += ride.GetPart(s) != nullptr;
+    EXPECT_EQ(filled, int(std::size(stock)));
+
+    // The sample slider list: the sculpt's slider last, a value kept per slider.
+    EXPECT_EQ(GetArrayIndexForSlider(Attrib::RefSpec(kSculptSliderKey)), 3);
+    const Attrib::RefSpec brakes(stringhash32(kltools::kSampleSliderBrakes));
+    EXPECT_EQ(GetArrayIndexForSlider(brakes), 1);
+    ride.SetTuning(brakes, 0.25f);
+    EXPECT_EQ(ride.GetTuning(brakes).mValue, 0.25f);
+    EXPECT_EQ(ride.GetTuning(Attrib::RefSpec(stringhash32(kltools::kSampleSliderHandling))).mValue, 0.0f);
     EXPECT_EQ(CarPartDB.GetNumCarBodyKits(type, KIT_TYPE_WIDEBODY), 1);
     ASSERT_TRUE(ride.CreateRideForKit(KIT_TYPE_WIDEBODY, 0, false));
     ASSERT_NE(ride.GetPart(CARSLOTID_BODY), nullptr);
