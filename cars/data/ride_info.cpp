@@ -63,6 +63,16 @@ int GetArrayIndexForSlider(const Attrib::RefSpec& slider) {
     return -1;
 }
 
+int CarGuysForceLODS = 0;
+int CarGuysSeeAllLODS = 0;
+int ForceCarLOD = -1;
+
+namespace {
+bool ForcingCarLod() { return CarGuysForceLODS != 0 && ForceCarLOD != -1; }
+// A debug value: kept inside the LOD range so the ranges stay valid.
+CARPART_LOD ForcedCarLod() { return CARPART_LOD(ForceCarLOD < 0 ? 0 : ForceCarLOD > 4 ? 4 : ForceCarLOD); }
+} // namespace
+
 void RideInfo::Init(int type, CarRenderUsage usage, int, int, int skinClass, IAttachmentSystem* attach) {
     EmptyTuning();
     if (!mInitialised) mZeroDamageOverride = 0;
@@ -78,8 +88,17 @@ void RideInfo::Init(int type, CarRenderUsage usage, int, int, int skinClass, IAt
     mLodMode = 0;
     mBlueprintType = 0;
     CARPART_LOD lo = CARPART_LOD_B, hi = CARPART_LOD_D;
-    if (usage == 0 || usage == 1) lo = hi = CARPART_LOD_A;
-    else if (usage == 2) lo = CARPART_LOD_A;
+    if (usage == 0 || usage == 1) {
+        lo = hi = CARPART_LOD_A;
+        if (ForcingCarLod()) {
+            lo = hi = ForcedCarLod();
+        } else if (CarGuysSeeAllLODS) {
+            hi = CARPART_LOD_D;
+            mLodMode = 1;
+        }
+    } else if (usage == 2) {
+        lo = CARPART_LOD_A;
+    }
     mMinLod = mMinAltLod = lo;
     mMaxLod = mMaxAltLod = hi;
     const CarTypeInfo* info = GetCarTypeInfo(type);
@@ -236,6 +255,11 @@ bool RideInfo::IsPartValidForSlot(int slot, const DBCarPart* part) const {
 
 bool RideInfo::GetSpecialLODRangeForCarSlot(int slot, CARPART_LOD* min, CARPART_LOD* max, bool preferLow, int,
                                             bool) const {
+    if (ForcingCarLod()) {
+        if (min) *min = mMinLod;
+        if (max) *max = mMaxLod;
+        return true;
+    }
     CARPART_LOD lo, hi;
     switch (slot) {
     case CARSLOTID_DAMAGE0_FRONT:

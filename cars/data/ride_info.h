@@ -27,6 +27,13 @@ static_assert(sizeof(Tuning) == 12);
 
 inline constexpr int kNumTuningSliders = 32;
 
+// Debug switches for the garage and front-end views: with CarGuysForceLODS
+// set and ForceCarLOD not -1 every range is that LOD; with CarGuysSeeAllLODS
+// the ranges are 0..3. Start values 0, 0, -1.
+extern int CarGuysForceLODS;
+extern int CarGuysSeeAllLODS;
+extern int ForceCarLOD;
+
 // The slider's position in the slider list; -1 when it is not there.
 int GetArrayIndexForSlider(const Attrib::RefSpec& slider);
 

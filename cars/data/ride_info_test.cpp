@@ -192,20 +192,41 @@ TEST_F(RideInfoTest, LodRangesByUseAndSpecialSlots) {
         int mType;
         int mUsage;
         CARPART_LOD mMin, mMax, mAltMin, mAltMax;
+        int mForce = 0, mForceLod = -1, mSeeAll = 0; // the debug switches
+        u8 mLodMode = 0;
     } ranges[] = {
         {kSampleType, 0, CARPART_LOD_A, CARPART_LOD_A, CARPART_LOD_A, CARPART_LOD_A},
         {kSampleType, 2, CARPART_LOD_A, CARPART_LOD_D, CARPART_LOD_A, CARPART_LOD_D},
         {kSampleType, 3, CARPART_LOD_B, CARPART_LOD_D, CARPART_LOD_B, CARPART_LOD_D},
         {kSampleType, 6, CARPART_LOD_A, CARPART_LOD_A, CARPART_LOD_B, CARPART_LOD_D},
+        // Forcing a LOD sets every range of a front-end car; switched on without a LOD it does nothing.
+        {kSampleType, 1, CARPART_LOD_C, CARPART_LOD_C, CARPART_LOD_C, CARPART_LOD_C, 1, 2, 1},
+        {kSampleType, 0, CARPART_LOD_A, CARPART_LOD_A, CARPART_LOD_A, CARPART_LOD_A, 1, -1},
+        {kSampleType, 0, CARPART_LOD_A, CARPART_LOD_D, CARPART_LOD_A, CARPART_LOD_D, 0, 2, 1, 1},
+        {kSampleType, 3, CARPART_LOD_B, CARPART_LOD_D, CARPART_LOD_B, CARPART_LOD_D, 1, 2, 1},
     };
     for (const auto& c : ranges) {
+        CarGuysForceLODS = c.mForce;
+        ForceCarLOD = c.mForceLod;
+        CarGuysSeeAllLODS = c.mSeeAll;
         RideInfo ride;
         ride.Init(c.mType, c.mUsage, 0, 0, 0, nullptr);
         EXPECT_EQ(ride.mMinLod, c.mMin) << c.mUsage;
         EXPECT_EQ(ride.mMaxLod, c.mMax) << c.mUsage;
         EXPECT_EQ(ride.mMinAltLod, c.mAltMin) << c.mUsage;
         EXPECT_EQ(ride.mMaxAltLod, c.mAltMax) << c.mUsage;
+        EXPECT_EQ(ride.mLodMode, c.mLodMode) << c.mUsage;
+        if (c.mForce && c.mForceLod != -1) {
+            // A forced LOD also overrides the special ranges with the main one.
+            CARPART_LOD lo = CARPART_LOD_E, hi = CARPART_LOD_E;
+            EXPECT_TRUE(ride.GetSpecialLODRangeForCarSlot(CARSLOTID_DRIVER, &lo, &hi, false, 0, false));
+            EXPECT_EQ(lo, ride.mMinLod);
+            EXPECT_EQ(hi, ride.mMaxLod);
+        }
     }
+    CarGuysForceLODS = 0;
+    ForceCarLOD = -1;
+    CarGuysSeeAllLODS = 0;
 
     RideInfo ride(kSampleType, 0, 0, 0, nullptr);
     const struct {
