@@ -41,6 +41,8 @@ inline constexpr u32 kSliders = stringhash32("sliders");
 
 inline constexpr char kSlotEntryTypeName[] = "CCarSlotEntry";
 inline constexpr u32 kSlotEntryType = stringhash32(kSlotEntryTypeName);
+inline constexpr char kKitEntryTypeName[] = "CCarKitSlotEntry";
+inline constexpr u32 kKitEntryType = stringhash32(kKitEntryTypeName);
 
 } // namespace CarAttrib
 
@@ -63,6 +65,16 @@ struct CCarSlotEntry {
 };
 static_assert(sizeof(CCarSlotEntry) == 12 && offsetof(CCarSlotEntry, mNumParts) == 4 &&
               offsetof(CCarSlotEntry, mSlotName) == 8);
+
+// One part entry of a car_kit record: a reference to a car_part record and
+// the slot it goes in.
+struct CCarKitSlotEntry {
+    u32 mPartClass;
+    u32 mPartKey;   // the car_part record
+    u32 mCache;     // the reference's cache: never read here
+    Ptr32<const char> mSlotName;
+};
+static_assert(sizeof(CCarKitSlotEntry) == 16 && offsetof(CCarKitSlotEntry, mSlotName) == 12);
 
 // The fixed part of a car_part record.
 struct CarPartLayout {

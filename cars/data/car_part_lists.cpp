@@ -45,8 +45,25 @@ bool SlotEntryUsable(Attrib::Vault& vault, const void* record) {
     return true;
 }
 
+// A kit entry's slot name is compared as text: it must end inside the vault's data.
+bool KitEntryUsable(Attrib::Vault& vault, const void* record) {
+    if (!vault.HoldsRange(record, sizeof(CCarKitSlotEntry), false)) {
+        vault.Fail(record, "kit entry lies outside the vault's data");
+        return false;
+    }
+    const auto* e = static_cast<const CCarKitSlotEntry*>(record);
+    const char* name = e->mSlotName.Get();
+    if (name != nullptr && !vault.HoldsString(name, false)) {
+        vault.Fail(&e->mSlotName, "kit entry's slot name is not a string inside the vault's data");
+        return false;
+    }
+    return true;
+}
+
 // Installed before any attribute pack can load.
-[[maybe_unused]] const bool sSlotEntryCheckInstalled = Attrib::SetRecordLoadCheck(CarAttrib::kSlotEntryType, SlotEntryUsable);
+[[maybe_unused]] const bool sRecordChecksInstalled =
+    Attrib::SetRecordLoadCheck(CarAttrib::kSlotEntryType, SlotEntryUsable) &&
+    Attrib::SetRecordLoadCheck(CarAttrib::kKitEntryType, KitEntryUsable);
 
 using CarAttrib::CarRecordOf;
 using CarAttrib::ReferencedBy;

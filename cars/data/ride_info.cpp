@@ -22,15 +22,6 @@ using CarAttrib::kSliderListClass;
 using CarAttrib::kSliders;
 constexpr u32 kArtToKit[2] = {stringhash32("autosculpt_art_to_kit"), stringhash32("widebody_art_to_kit")};
 
-// A car_kit record's part entry.
-struct CCarKitSlotEntry {
-    u32 mPartClass;
-    u32 mPartKey;   // the car_part record
-    u32 mCache;     // the reference's cache: never read here
-    Ptr32<const char> mSlotName;
-};
-static_assert(sizeof(CCarKitSlotEntry) == 16 && offsetof(CCarKitSlotEntry, mSlotName) == 12);
-
 bool HasMorphTargets(const DBCarPart* p) {
     return p != nullptr && p->IsValid() && s8(p->GetAppliedAttributeIParam(kMorphTargets, 0)) >= 1;
 }

@@ -47,7 +47,7 @@ void AddClass(VaultWriter& v, uint32_t key, std::vector<Attrib::Definition> defs
 
 std::vector<AttribTypeSpec> CarAttribTypes() {
     return {{"int", 4},   {"char*", 4}, {"Attrib::RefSpec", 12}, {CarAttrib::kSlotEntryTypeName, 12},
-            {"char", 1}, {"CCarKitSlotEntry", 16}};
+            {"char", 1}, {CarAttrib::kKitEntryTypeName, 16}};
 }
 
 void AddCarAttribRecords(VaultWriter& v, const std::vector<CarPartAttribSpec>& parts,
@@ -65,7 +65,6 @@ void AddCarAttribRecords(VaultWriter& v, const std::vector<CarPartAttribSpec>& p
     AddClass(v, kCarArtClass,
              {Def(stringhash32("autosculpt_art_to_kit"), kByteType, 0, 1, Attrib::kDefArray),
               Def(stringhash32("widebody_art_to_kit"), kByteType, 0, 1, Attrib::kDefArray)});
-    constexpr uint32_t kKitEntryType = stringhash32("CCarKitSlotEntry");
     constexpr uint32_t kCarKitClass = stringhash32("car_kit");
     AddClass(v, kCarKitClass, {Def(stringhash32("part"), kKitEntryType, 0, 16, Attrib::kDefArray)});
     AddClass(v, kSliderListClass, {Def(kSliders, kRefType, 0, 12, Attrib::kDefArray)});
