@@ -7,6 +7,7 @@
 #include "foundation/base/bprintf.h"
 #include "foundation/base/name_hash.h"
 #include "sim/attrib/attrib.h"
+#include "sim/attrib/database.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -53,6 +54,18 @@ int GetArrayIndexForSlider(const Attrib::RefSpec& slider) {
     }
     return -1;
 }
+
+namespace {
+// The key of slider i of the slider list; 0 when there is none.
+u32 SliderKeyAt(unsigned i) {
+    const Attrib::Collection* list = Attrib::FindCollection(kSliderListClass, kTuningSliderListKey);
+    if (list == nullptr) return 0;
+    const Attrib::Instance in(list);
+    const Attrib::Attribute a = in.Get(kSliders);
+    const auto* ref = i < a.GetLength() ? static_cast<const Attrib::RefSpec*>(a.GetElementPointer(i)) : nullptr;
+    return ref ? ref->GetCollectionKey() : 0;
+}
+} // namespace
 
 int CarGuysForceLODS = 0;
 int CarGuysSeeAllLODS = 0;
@@ -391,4 +404,49 @@ Physics::Upgrades::Tuning RideInfo::GetTuning(const Attrib::RefSpec& slider) {
     }
     if (index < 0 || index >= kNumTuningSliders) return {};
     return mTuning[index];
+}
+
+void RideInfo::GetTuningSliders(Physics::Upgrades::TuningMap& out) {
+    namespace Up = Refactor::Physics::Upgrades;
+    out = Up::GetTuningMapFromUpgradeParts(Up::GetUpgradePartsFromRideInfo(*this));
+    for (unsigned i = 0; i < unsigned(kNumTuningSliders); ++i) {
+        const u32 key = SliderKeyAt(i);
+        if (key == 0) break;
+        out[key].mValue = GetTuning(Attrib::RefSpec(key)).mValue;
+    }
+}
+
+namespace {
+// Sets "vehicle" entry 0 of a private pvehicle copy.
+void SetVehicleEntry(Attrib::Gen::pvehicle& vehicle, const Attrib::RefSpec& record) {
+    Attrib::TAttrib<Attrib::RefSpec> entries = vehicle.GetOrClone<Attrib::RefSpec>(Attrib::Gen::PVehicleKeys::vehicle);
+    entries.Set(0, record);
+}
+} // namespace
+
+bool RideInfo::WriteTo(Attrib::Gen::pvehicle& vehicle, bool tune) {
+    namespace Up = Refactor::Physics::Upgrades;
+    // Never write into the vault's own record.
+    if (!vehicle.IsDynamic() && !vehicle.Modify(vehicle.GenerateUniqueKey("PhysicsFromRideInfo"), 0)) return false;
+    const Up::UpgradeParts parts = Up::GetUpgradePartsFromRideInfo(*this);
+    const Up::UpgradeMap upgrades = Up::GetUpgradeMapFromUpgradeParts(parts, mBlueprintType == 2 ? Tweak_ExtraUpgradeBias : 0.0f);
+    Physics::Upgrades::TuningMap tuning;
+    GetTuningSliders(tuning);
+    int low = 1, high = 2;
+    Up::GetBlendingExtrema(mBlueprintType, low, high);
+    const unsigned entries = vehicle.Num_vehicle();
+    if (high < 0 || unsigned(high) >= entries || low < 0 || unsigned(low) >= entries) return entries > 0;
+    const Attrib::Gen::vehicle lowEnd(vehicle.vehicle(unsigned(low)), 0), highEnd(vehicle.vehicle(unsigned(high)), 0);
+    const Attrib::RefSpec built = Up::Upgrade(lowEnd, highEnd, upgrades);
+    SetVehicleEntry(vehicle, built);
+    Attrib::Gen::vehicle result(built, 0);
+    Up::UpdateReferences(result, *this);
+    Up::ModifyValues(result, *this);
+    if (tune) {
+        const Attrib::RefSpec tuned = Up::Tune(result, tuning);
+        if (Tweak_PrintVehicleConstruction) Up::CompareWithHighEnd(Attrib::Gen::vehicle(tuned, 0), highEnd);
+        SetVehicleEntry(vehicle, tuned);
+    }
+    Attrib::Database::CollectGarbage();
+    return true;
 }

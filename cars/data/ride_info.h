@@ -5,6 +5,7 @@
 #pragma once
 #include "cars/data/car_attrib_format.h"
 #include "cars/data/car_part_db.h"
+#include "physics/chassis/upgrades.h"
 
 namespace Attrib {
 class RefSpec;
@@ -15,15 +16,6 @@ enum CARPART_LOD : int { CARPART_LOD_A = 0, CARPART_LOD_B, CARPART_LOD_C, CARPAR
 typedef int CarRenderUsage;
 class IAttachmentSystem;
 
-namespace Physics::Upgrades {
-// One tuning slider's record; mValue is the slider value.
-struct Tuning {
-    float mMin = 0.0f;
-    float mMax = 0.0f;
-    float mValue = 0.0f;
-};
-static_assert(sizeof(Tuning) == 12);
-} // namespace Physics::Upgrades
 
 inline constexpr int kNumTuningSliders = 32;
 
@@ -93,6 +85,19 @@ public:
     void SetTuning(int index, float value);
     void SetTuning(const Attrib::RefSpec& slider, float value);
     Physics::Upgrades::Tuning GetTuning(const Attrib::RefSpec& slider);
+    // The tuning map of the ride's upgrade parts, with the ride's own values
+    // for the first 32 sliders of the slider list.
+    void GetTuningSliders(Physics::Upgrades::TuningMap& out);
+    // Turns the ride into the physics record: the vehicle instance becomes a
+    // private copy (false when none can be made) whose "vehicle" entry 0 is
+    // the blend of the blueprint type's two entries, upgraded and, with tune,
+    // tuned by the ride. A record without those entries is left as it is
+    // (true when it has any entry).
+    bool WriteTo(Attrib::Gen::pvehicle& vehicle, bool tune);
+    void SetBlueprintType(int type) { mBlueprintType = type; }
+    int GetBlueprintType() const { return mBlueprintType; }
+    void SetRandomPaint() {}
+    void DumpForPreset(const unsigned long&) {}
 
     bool PartsChanged() const { return mPartsChanged != 0; }
     void ClearPartsChanged() { mPartsChanged = 0; }

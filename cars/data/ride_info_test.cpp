@@ -306,3 +306,51 @@ TEST_F(SampleDiscCars, StockRideAndWideBody) {
     EXPECT_EQ(ride.GetPart(CARSLOTID_BUMPER_FRONT)->GetPartNameHash(), bStringHash("SAMPLECAR_KIT01_BUMPER_FRONT"));
     EXPECT_NE(ride.GetPart(CARSLOTID_WHEEL_REAR), nullptr); // not in the kit: kept
 }
+
+// The ride's sliders over the sample slider list, and the physics record made
+// from the ride: always a private copy, entry 0 the blend's low end while no
+// part counts as an upgrade, the vault's own record untouched.
+TEST_F(SampleDiscCars, TuningSlidersAndPhysicsRecord) {
+    ChunkWriter w;
+    kltools::WriteSampleCarInfoChunks(w);
+    LoadedBundle bundle(w.Take(), "GLOBAL\\GLOBALB.BUN");
+    AttribTest::LoadedPack vault(kltools::BuildSampleAttributePack(), "db");
+    ASSERT_NE(vault.mVault, nullptr) << Attrib::GetVaultLoadFault();
+    RideInfo ride(1, 0, 0, 0, nullptr);
+    ride.SetStockParts();
+    const u32 brakes = stringhash32(kltools::kSampleSliderBrakes);
+    ride.SetTuning(Attrib::RefSpec(brakes), 0.25f);
+    Physics::Upgrades::TuningMap sliders;
+    ride.GetTuningSliders(sliders);
+    EXPECT_EQ(sliders.size(), 4u);
+    EXPECT_EQ(sliders[brakes].mValue, 0.25f);
+    EXPECT_EQ(sliders[kSculptSliderKey].mValue, 0.0f);
+
+    using Attrib::Gen::PVehicleKeys::vehicle;
+    const u32 car = stringhash32(kltools::kSampleCarSpecsName);
+    {
+        Attrib::Gen::pvehicle pv(car, 0);
+        ASSERT_NE(pv.GetConstCollection(), nullptr);
+        const u32 stock = pv.vehicle(0).GetCollectionKey();
+        ASSERT_EQ(pv.Num_vehicle(), 1u);
+        EXPECT_TRUE(ride.WriteTo(pv, true)) << "one entry: nothing to blend, the record has one";
+        EXPECT_TRUE(pv.IsDynamic());
+        EXPECT_EQ(pv.vehicle(0).GetCollectionKey(), stock);
+    }
+    {
+        Attrib::Gen::pvehicle pv(car, 0);
+        ASSERT_TRUE(pv.Modify(pv.GenerateUniqueKey("three ends"), 0));
+        Attrib::TAttrib<Attrib::RefSpec> ends = pv.GetOrClone<Attrib::RefSpec>(vehicle);
+        ASSERT_TRUE(ends.SetLength(3));
+        // Low end 1, high end 2.
+        const u32 keys[3] = {car, stringhash32("default"), car};
+        for (unsigned i = 0; i < 3; ++i) ends.Set(i, Attrib::RefSpec(Attrib::Gen::kVehicleClass, keys[i]));
+        ASSERT_EQ(pv.Num_vehicle(), 3u);
+        EXPECT_TRUE(ride.WriteTo(pv, true));
+        EXPECT_EQ(pv.vehicle(0).GetCollectionKey(), keys[1]);
+        EXPECT_EQ(pv.vehicle(2).GetCollectionKey(), keys[2]);
+    }
+    Attrib::Gen::pvehicle fresh(car, 0);
+    EXPECT_FALSE(fresh.IsDynamic());
+    EXPECT_EQ(fresh.Num_vehicle(), 1u);
+}
