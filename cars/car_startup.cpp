@@ -1,6 +1,7 @@
 // Start-up of the car subsystem.
 #include "cars/car_startup.h"
 
+#include "cars/car_loader.h"
 #include "cars/data/ride_info.h"
 #include "cars/loading/car_texture_inventory.h"
 #include "platform/os_report.h"
@@ -14,7 +15,10 @@ unsigned sDone = 0;
 void CarInfo_InitResourceCost() { sDone |= 1; }
 void InitCarRender() { sDone |= 2; }
 void InitStandardModels() { sDone |= 4; }
-void InitCarLoader() { sDone |= 8; }
+void InitCarLoader() {
+    InitCarLoaderPools();
+    sDone |= 8;
+}
 void InitVehicleDamage() { sDone |= 16; }
 
 unsigned CarStartupDone() { return sDone; }
