@@ -307,7 +307,7 @@ bool CarLoader::AllocateSkinLayers(const u32* hashes, int n, LoadedSkinLayer** o
     for (int i = 0; i < n; ++i) {
         if (hashes[i] == 0) continue;
         LoadedSkinLayer* layer = nullptr;
-        for (LoadedSkinLayer* l = mSkinLayers.GetHead(); l != mSkinLayers.EndOfList(); l = l->GetNext())
+        for (LoadedSkinLayer* l = mSkinLayers.GetHead(); l != mSkinLayers.EndOfList() && !layer; l = l->GetNext())
             if (l->mTextureHash == hashes[i]) layer = l;
         if (layer == nullptr) {
             layer = new LoadedSkinLayer;
