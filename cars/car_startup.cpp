@@ -1,7 +1,7 @@
 // Start-up of the car subsystem.
 #include "cars/car_startup.h"
 
-#include "cars/car_loader.h"
+#include "cars/loading/car_loader.h"
 #include "cars/data/ride_info.h"
 #include "cars/loading/car_texture_inventory.h"
 #include "platform/os_report.h"

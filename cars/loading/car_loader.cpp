@@ -2,7 +2,7 @@
 // cars with their holds, the packs and skin textures they share by name or
 // hash with counts, eviction of cached cars oldest first, and the per-car
 // memory budgets.
-#include "cars/car_loader.h"
+#include "cars/loading/car_loader.h"
 
 #include "cars/data/car_part_db.h"
 #include "cars/loading/car_texture_inventory.h"

@@ -1,4 +1,4 @@
-#include "cars/car_loader.h"
+#include "cars/loading/car_loader.h"
 
 #include "cars/data/car_part_db.h"
 #include "foundation/base/name_hash.h"
