@@ -12,7 +12,8 @@ void InitVehicleDamage();
 
 // Builds the stock ride of the named car type from the car part database as
 // the global chunks and the attribute database left it, and reports the
-// database's size and the ride's installed parts. Returns the number of parts
+// database's size, the ride's installed parts and the textures it keeps
+// (the texture inventory of a car in a race). Returns the number of parts
 // installed, -1 when no such type is loaded.
 int ReportStockRide(const char* carTypeName);
 

@@ -34,10 +34,21 @@ inline constexpr u32 kAudio = 0xDC74F6BDu;
 inline constexpr u32 kKitArrays[4] = {stringhash32("base_kit"), stringhash32("stock_kit"),
                                       stringhash32("autosculpt_kit"), stringhash32("widebody_kit")};
 
+// The tuning slider list: its class, its one collection and its array of
+// slider references; the slider the body sculpt drives.
+inline constexpr u32 kSliderListClass = stringhash32("physics_tuning_slider_list");
+inline constexpr u32 kSliders = stringhash32("sliders");
+
 inline constexpr char kSlotEntryTypeName[] = "CCarSlotEntry";
 inline constexpr u32 kSlotEntryType = stringhash32(kSlotEntryTypeName);
+inline constexpr char kKitEntryTypeName[] = "CCarKitSlotEntry";
+inline constexpr u32 kKitEntryType = stringhash32(kKitEntryTypeName);
 
 } // namespace CarAttrib
+
+// The collection key of the slider list and of the slider driven by the sculpt.
+inline constexpr u32 kTuningSliderListKey = 0x20C0A1F4u;
+inline constexpr u32 kSculptSliderKey = 0xBBADA6D1u;
 
 // Part kinds of a car_part record; any other value is a part of the car's own type.
 enum CarPartKind : u32 {
@@ -54,6 +65,16 @@ struct CCarSlotEntry {
 };
 static_assert(sizeof(CCarSlotEntry) == 12 && offsetof(CCarSlotEntry, mNumParts) == 4 &&
               offsetof(CCarSlotEntry, mSlotName) == 8);
+
+// One part entry of a car_kit record: a reference to a car_part record and
+// the slot it goes in.
+struct CCarKitSlotEntry {
+    u32 mPartClass;
+    u32 mPartKey;   // the car_part record
+    u32 mCache;     // the reference's cache: never read here
+    Ptr32<const char> mSlotName;
+};
+static_assert(sizeof(CCarKitSlotEntry) == 16 && offsetof(CCarKitSlotEntry, mSlotName) == 12);
 
 // The fixed part of a car_part record.
 struct CarPartLayout {

@@ -7,10 +7,63 @@
 #include "foundation/base/bprintf.h"
 #include "foundation/base/name_hash.h"
 #include "sim/attrib/attrib.h"
+#include "sim/attrib/export_policy.h"
+#include "sim/attrib/vault.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
+
+// A slot entry's count and pointers come from the vault: the references it
+// counts and its slot name must lie in the vault's data before anything
+// walks them, and the references must hold no cached collection.
+bool SlotEntryUsable(Attrib::Vault& vault, const void* record) {
+    if (!vault.HoldsRange(record, sizeof(CCarSlotEntry), false)) {
+        vault.Fail(record, "slot entry lies outside the vault's data");
+        return false;
+    }
+    const auto* e = static_cast<const CCarSlotEntry*>(record);
+    const Attrib::RefSpec* parts = e->mParts.Get();
+    const u64 bytes = u64(e->mNumParts) * sizeof(Attrib::RefSpec);
+    if (e->mNumParts != 0 &&
+        (parts == nullptr || (reinterpret_cast<uintptr_t>(parts) & 3) != 0 || !vault.HoldsRange(parts, bytes, false))) {
+        vault.Fail(&e->mNumParts, "slot entry's %u part references lie outside the vault's data", e->mNumParts);
+        return false;
+    }
+    for (u32 i = 0; i < e->mNumParts; ++i) {
+        if (parts[i].GetCachedCollection() != nullptr) {
+            vault.Fail(&parts[i], "slot entry's part reference %u holds a cached collection", i);
+            return false;
+        }
+    }
+    const char* name = e->mSlotName.Get();
+    if (name != nullptr && !vault.HoldsString(name, false)) {
+        vault.Fail(&e->mSlotName, "slot entry's name is not a string inside the vault's data");
+        return false;
+    }
+    return true;
+}
+
+// A kit entry's slot name is compared as text: it must end inside the vault's data.
+bool KitEntryUsable(Attrib::Vault& vault, const void* record) {
+    if (!vault.HoldsRange(record, sizeof(CCarKitSlotEntry), false)) {
+        vault.Fail(record, "kit entry lies outside the vault's data");
+        return false;
+    }
+    const auto* e = static_cast<const CCarKitSlotEntry*>(record);
+    const char* name = e->mSlotName.Get();
+    if (name != nullptr && !vault.HoldsString(name, false)) {
+        vault.Fail(&e->mSlotName, "kit entry's slot name is not a string inside the vault's data");
+        return false;
+    }
+    return true;
+}
+
+// Installed before any attribute pack can load.
+[[maybe_unused]] const bool sRecordChecksInstalled =
+    Attrib::SetRecordLoadCheck(CarAttrib::kSlotEntryType, SlotEntryUsable) &&
+    Attrib::SetRecordLoadCheck(CarAttrib::kKitEntryType, KitEntryUsable);
 
 using CarAttrib::CarRecordOf;
 using CarAttrib::ReferencedBy;

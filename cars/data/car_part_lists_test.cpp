@@ -4,11 +4,14 @@
 #include "foundation/base/name_hash.h"
 #include "foundation/files/loaded_bundle_test_support.h"
 #include "sim/attrib/attrib_test_support.h"
+#include "sim/attrib/vault.h"
 #include "tools/attrib/car_attrib_writer.h"
 #include "tools/cars/car_info_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -59,7 +62,7 @@ std::vector<uint8_t> CarInfoBundle() {
     return w.Take();
 }
 
-kltools::BuiltVault CarVault() {
+kltools::BuiltVault CarVault(bool withKit = false) {
     std::vector<CarPartAttribSpec> parts = {
         {"sample_body", "", "BODY", 0, 0, 1, true},
         {"sample_body_x", "", "BODY_X", 0, 0, 0, false}, // no geometry of its own
@@ -71,7 +74,9 @@ kltools::BuiltVault CarVault() {
     car.mSlots = {{"BODY", {"sample_body", "sample_body_x"}}, {"SPOILER", {"generic_wing"}}, {"EXHAUST", {"exhaust_any"}}};
     car.mKits[KIT_TYPE_BASE] = {"base0"};
     car.mKits[KIT_TYPE_WIDEBODY] = {"wide0", "wide1"};
-    return kltools::BuildCarAttribVault(parts, {}, {car});
+    std::vector<kltools::CarKitSpec> kits;
+    if (withKit) kits.push_back({"base0", {{"SEAT_LEFT", "sample_body"}}});
+    return kltools::BuildCarAttribVault(parts, kits, {car});
 }
 
 } // namespace
@@ -205,4 +210,69 @@ TEST_F(CarPartLists, IndicesCountsAndKits) {
                 {kSampleType, 7, 0},             {0, KIT_TYPE_BASE, 0}};
     for (const auto& c : kits)
         EXPECT_EQ(CarPartDB.GetNumCarBodyKits(c.mType, KIT_TYPE(c.mKind)), c.mCount) << c.mType << " " << c.mKind;
+}
+
+// A slot entry's reference count and slot name come from the vault: a count
+// reaching past the vault's data, or a name pointer outside it, refuses the
+// pack naming the fault instead of letting the lookups read past the array.
+class CarPartListsLoad : public AttribTest::Fixture {};
+
+// Points every data fix-up aimed at the string at the data part's last byte,
+// made non-NUL: the string then runs off the end. Returns how many moved.
+static int UnterminateString(kltools::BuiltVault& v, const char* text) {
+    auto at = std::search(v.mData.begin(), v.mData.end(), text, text + std::strlen(text) + 1);
+    if (at == v.mData.end()) return 0;
+    const u32 target = u32(at - v.mData.begin());
+    int moved = 0;
+    u16 base = 0;
+    for (size_t f = v.mPtrChunkOffset + 8; f + sizeof(Attrib::PointerFixup) <= v.mDescription.size();
+         f += sizeof(Attrib::PointerFixup)) {
+        Attrib::PointerFixup fix;
+        std::memcpy(&fix, &v.mDescription[f], sizeof fix);
+        if (fix.mKind == Attrib::kFixupBase) base = fix.mBlock;
+        if (fix.mKind != Attrib::kFixupPointer || base != u16(kltools::VaultPart::Data) || fix.mValue != target) continue;
+        fix.mValue = u32(v.mData.size() - 1);
+        std::memcpy(&v.mDescription[f], &fix, sizeof fix);
+        ++moved;
+    }
+    v.mData.back() = 'X';
+    return moved;
+}
+
+TEST_F(CarPartListsLoad, CorruptSlotAndKitEntriesRefuseThePack) {
+    enum Fault { kHugeCount, kCountJustPastTheData, kUnterminatedSlotName, kUnterminatedKitSlotName };
+    const struct {
+        Fault mFault;
+        const char* mText;
+    } cases[] = {{kHugeCount, "part references lie outside"},
+                 {kCountJustPastTheData, "part references lie outside"},
+                 {kUnterminatedSlotName, "slot entry's name is not a string"},
+                 {kUnterminatedKitSlotName, "kit entry's slot name is not a string"}};
+    {
+        AttribTest::LoadedPack clean(kltools::WriteVaultPack({CarVault(true)}), "db");
+        ASSERT_NE(clean.mVault, nullptr) << Attrib::GetVaultLoadFault();
+    }
+    for (const auto& c : cases) {
+        kltools::BuiltVault v = CarVault(true);
+        // The SPOILER entry: the 12-byte entry, its one reference, then its name.
+        const char name[] = "SPOILER";
+        auto at = std::search(v.mData.begin(), v.mData.end(), name, name + sizeof(name));
+        ASSERT_NE(at, v.mData.end());
+        const size_t entry = size_t(at - v.mData.begin()) - 24;
+        u32 count = 0;
+        std::memcpy(&count, &v.mData[entry + 4], 4);
+        ASSERT_EQ(count, 1u);
+        if (c.mFault == kUnterminatedSlotName) {
+            ASSERT_EQ(UnterminateString(v, "SPOILER"), 1);
+        } else if (c.mFault == kUnterminatedKitSlotName) {
+            ASSERT_EQ(UnterminateString(v, "SEAT_LEFT"), 1);
+        } else {
+            const u32 value = c.mFault == kHugeCount ? 0x10000000u : u32((v.mData.size() - entry - 12) / 12 + 1);
+            std::memcpy(&v.mData[entry + 4], &value, 4);
+        }
+        AttribTest::LoadedPack pack(kltools::WriteVaultPack({v}), "db");
+        EXPECT_EQ(pack.mVault, nullptr) << c.mText;
+        EXPECT_NE(std::strstr(Attrib::GetVaultLoadFault(), c.mText), nullptr) << Attrib::GetVaultLoadFault();
+        EXPECT_NE(std::strstr(Attrib::GetVaultLoadFault(), "GLOBAL\\ATTRIBUTES.BIN"), nullptr);
+    }
 }

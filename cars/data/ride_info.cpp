@@ -7,6 +7,7 @@
 #include "foundation/base/bprintf.h"
 #include "foundation/base/name_hash.h"
 #include "sim/attrib/attrib.h"
+#include "sim/attrib/database.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -18,18 +19,9 @@ constexpr u32 kKitNumber = 0x796C0CB0u; // KITNUMBER
 constexpr u32 kBrandName = 0xEBB03E66u;
 constexpr u32 kCarKitClass = stringhash32("car_kit");
 constexpr u32 kKitPart = stringhash32("part");
-constexpr u32 kSliderListClass = stringhash32("physics_tuning_slider_list");
-constexpr u32 kSliders = stringhash32("sliders");
+using CarAttrib::kSliderListClass;
+using CarAttrib::kSliders;
 constexpr u32 kArtToKit[2] = {stringhash32("autosculpt_art_to_kit"), stringhash32("widebody_art_to_kit")};
-
-// A car_kit record's part entry.
-struct CCarKitSlotEntry {
-    u32 mPartClass;
-    u32 mPartKey;   // the car_part record
-    u32 mCache;     // the reference's cache: never read here
-    Ptr32<const char> mSlotName;
-};
-static_assert(sizeof(CCarKitSlotEntry) == 16 && offsetof(CCarKitSlotEntry, mSlotName) == 12);
 
 bool HasMorphTargets(const DBCarPart* p) {
     return p != nullptr && p->IsValid() && s8(p->GetAppliedAttributeIParam(kMorphTargets, 0)) >= 1;
@@ -63,6 +55,28 @@ int GetArrayIndexForSlider(const Attrib::RefSpec& slider) {
     return -1;
 }
 
+namespace {
+// The key of slider i of the slider list; 0 when there is none.
+u32 SliderKeyAt(unsigned i) {
+    const Attrib::Collection* list = Attrib::FindCollection(kSliderListClass, kTuningSliderListKey);
+    if (list == nullptr) return 0;
+    const Attrib::Instance in(list);
+    const Attrib::Attribute a = in.Get(kSliders);
+    const auto* ref = i < a.GetLength() ? static_cast<const Attrib::RefSpec*>(a.GetElementPointer(i)) : nullptr;
+    return ref ? ref->GetCollectionKey() : 0;
+}
+} // namespace
+
+int CarGuysForceLODS = 0;
+int CarGuysSeeAllLODS = 0;
+int ForceCarLOD = -1;
+
+namespace {
+bool ForcingCarLod() { return CarGuysForceLODS != 0 && ForceCarLOD != -1; }
+// A debug value: kept inside the LOD range so the ranges stay valid.
+CARPART_LOD ForcedCarLod() { return CARPART_LOD(ForceCarLOD < 0 ? 0 : ForceCarLOD > 4 ? 4 : ForceCarLOD); }
+} // namespace
+
 void RideInfo::Init(int type, CarRenderUsage usage, int, int, int skinClass, IAttachmentSystem* attach) {
     EmptyTuning();
     if (!mInitialised) mZeroDamageOverride = 0;
@@ -78,8 +92,17 @@ void RideInfo::Init(int type, CarRenderUsage usage, int, int, int skinClass, IAt
     mLodMode = 0;
     mBlueprintType = 0;
     CARPART_LOD lo = CARPART_LOD_B, hi = CARPART_LOD_D;
-    if (usage == 0 || usage == 1) lo = hi = CARPART_LOD_A;
-    else if (usage == 2) lo = CARPART_LOD_A;
+    if (usage == 0 || usage == 1) {
+        lo = hi = CARPART_LOD_A;
+        if (ForcingCarLod()) {
+            lo = hi = ForcedCarLod();
+        } else if (CarGuysSeeAllLODS) {
+            hi = CARPART_LOD_D;
+            mLodMode = 1;
+        }
+    } else if (usage == 2) {
+        lo = CARPART_LOD_A;
+    }
     mMinLod = mMinAltLod = lo;
     mMaxLod = mMaxAltLod = hi;
     const CarTypeInfo* info = GetCarTypeInfo(type);
@@ -236,6 +259,11 @@ bool RideInfo::IsPartValidForSlot(int slot, const DBCarPart* part) const {
 
 bool RideInfo::GetSpecialLODRangeForCarSlot(int slot, CARPART_LOD* min, CARPART_LOD* max, bool preferLow, int,
                                             bool) const {
+    if (ForcingCarLod()) {
+        if (min) *min = mMinLod;
+        if (max) *max = mMaxLod;
+        return true;
+    }
     CARPART_LOD lo, hi;
     switch (slot) {
     case CARSLOTID_DAMAGE0_FRONT:
@@ -338,6 +366,16 @@ u32 RideInfo::GetPreRasterizedLiveryNameHash() const {
     return bStringHash(text);
 }
 
+u32 RideInfo::GetSkinNameHash() const {
+    if (HasPreRasterizedLivery()) return GetPreRasterizedLiveryNameHash();
+    return GetNumRasterizationLayers() == 0 ? 0 : mCompositeSkinHash;
+}
+
+int RideInfo::GetNumRasterizationLayers() const {
+    if (HasPreRasterizedLivery()) return 0;
+    return GetPart(CARSLOTID_VECTORVINYL) != nullptr ? 1 : 0;
+}
+
 void RideInfo::EmptyTuning() {
     for (Physics::Upgrades::Tuning& t : mTuning) t = {};
 }
@@ -366,4 +404,49 @@ Physics::Upgrades::Tuning RideInfo::GetTuning(const Attrib::RefSpec& slider) {
     }
     if (index < 0 || index >= kNumTuningSliders) return {};
     return mTuning[index];
+}
+
+void RideInfo::GetTuningSliders(Physics::Upgrades::TuningMap& out) {
+    namespace Up = Refactor::Physics::Upgrades;
+    out = Up::GetTuningMapFromUpgradeParts(Up::GetUpgradePartsFromRideInfo(*this));
+    for (unsigned i = 0; i < unsigned(kNumTuningSliders); ++i) {
+        const u32 key = SliderKeyAt(i);
+        if (key == 0) break;
+        out[key].mValue = GetTuning(Attrib::RefSpec(key)).mValue;
+    }
+}
+
+namespace {
+// Sets "vehicle" entry 0 of a private pvehicle copy.
+void SetVehicleEntry(Attrib::Gen::pvehicle& vehicle, const Attrib::RefSpec& record) {
+    Attrib::TAttrib<Attrib::RefSpec> entries = vehicle.GetOrClone<Attrib::RefSpec>(Attrib::Gen::PVehicleKeys::vehicle);
+    entries.Set(0, record);
+}
+} // namespace
+
+bool RideInfo::WriteTo(Attrib::Gen::pvehicle& vehicle, bool tune) {
+    namespace Up = Refactor::Physics::Upgrades;
+    // Never write into the vault's own record.
+    if (!vehicle.IsDynamic() && !vehicle.Modify(vehicle.GenerateUniqueKey("PhysicsFromRideInfo"), 0)) return false;
+    const Up::UpgradeParts parts = Up::GetUpgradePartsFromRideInfo(*this);
+    const Up::UpgradeMap upgrades = Up::GetUpgradeMapFromUpgradeParts(parts, mBlueprintType == 2 ? Tweak_ExtraUpgradeBias : 0.0f);
+    Physics::Upgrades::TuningMap tuning;
+    GetTuningSliders(tuning);
+    int low = 1, high = 2;
+    Up::GetBlendingExtrema(mBlueprintType, low, high);
+    const unsigned entries = vehicle.Num_vehicle();
+    if (high < 0 || unsigned(high) >= entries || low < 0 || unsigned(low) >= entries) return entries > 0;
+    const Attrib::Gen::vehicle lowEnd(vehicle.vehicle(unsigned(low)), 0), highEnd(vehicle.vehicle(unsigned(high)), 0);
+    const Attrib::RefSpec built = Up::Upgrade(lowEnd, highEnd, upgrades);
+    SetVehicleEntry(vehicle, built);
+    Attrib::Gen::vehicle result(built, 0);
+    Up::UpdateReferences(result, *this);
+    Up::ModifyValues(result, *this);
+    if (tune) {
+        const Attrib::RefSpec tuned = Up::Tune(result, tuning);
+        if (Tweak_PrintVehicleConstruction) Up::CompareWithHighEnd(Attrib::Gen::vehicle(tuned, 0), highEnd);
+        SetVehicleEntry(vehicle, tuned);
+    }
+    Attrib::Database::CollectGarbage();
+    return true;
 }

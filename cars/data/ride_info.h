@@ -3,7 +3,9 @@
 // tuning slider values. Paints, vinyl and decal layers and the body sculpt
 // are kept by their own owners.
 #pragma once
+#include "cars/data/car_attrib_format.h"
 #include "cars/data/car_part_db.h"
+#include "physics/chassis/upgrades.h"
 
 namespace Attrib {
 class RefSpec;
@@ -14,20 +16,15 @@ enum CARPART_LOD : int { CARPART_LOD_A = 0, CARPART_LOD_B, CARPART_LOD_C, CARPAR
 typedef int CarRenderUsage;
 class IAttachmentSystem;
 
-namespace Physics::Upgrades {
-// One tuning slider's record; mValue is the slider value.
-struct Tuning {
-    float mMin = 0.0f;
-    float mMax = 0.0f;
-    float mValue = 0.0f;
-};
-static_assert(sizeof(Tuning) == 12);
-} // namespace Physics::Upgrades
 
-// The collection key of the slider list and of the slider driven by the sculpt.
-inline constexpr u32 kTuningSliderListKey = 0x20C0A1F4u;
-inline constexpr u32 kSculptSliderKey = 0xBBADA6D1u;
 inline constexpr int kNumTuningSliders = 32;
+
+// Debug switches for the garage and front-end views: with CarGuysForceLODS
+// set and ForceCarLOD not -1 every range is that LOD; with CarGuysSeeAllLODS
+// the ranges are 0..3. Start values 0, 0, -1.
+extern int CarGuysForceLODS;
+extern int CarGuysSeeAllLODS;
+extern int ForceCarLOD;
 
 // The slider's position in the slider list; -1 when it is not there.
 int GetArrayIndexForSlider(const Attrib::RefSpec& slider);
@@ -75,11 +72,32 @@ public:
     void SetCompositeNameHash(int n, bool);
     u32 GetCompositeWheelNameHash(unsigned index) const { return index < 2 ? mCompositeWheelHash[index] : 0; }
     u32 GetPreRasterizedLiveryNameHash() const;
+    // The skin texture the car is drawn with: the livery's when it has one,
+    // else the composite skin while anything is composed onto it, else 0.
+    u32 GetSkinNameHash() const;
+    // A LIVERY part replaces the composed skin with its own texture.
+    bool HasPreRasterizedLivery() const { return GetPart(CARSLOTID_LIVERY) != nullptr; }
+    // The layers composition draws onto the skin. A full-car VECTORVINYL part
+    // is one; the ride keeps no vinyl or decal layers of its own yet.
+    int GetNumRasterizationLayers() const;
 
     void EmptyTuning();
     void SetTuning(int index, float value);
     void SetTuning(const Attrib::RefSpec& slider, float value);
     Physics::Upgrades::Tuning GetTuning(const Attrib::RefSpec& slider);
+    // The tuning map of the ride's upgrade parts, with the ride's own values
+    // for the first 32 sliders of the slider list.
+    void GetTuningSliders(Physics::Upgrades::TuningMap& out);
+    // Turns the ride into the physics record: the vehicle instance becomes a
+    // private copy (false when none can be made) whose "vehicle" entry 0 is
+    // the blend of the blueprint type's two entries, upgraded and, with tune,
+    // tuned by the ride. A record without those entries is left as it is
+    // (true when it has any entry).
+    bool WriteTo(Attrib::Gen::pvehicle& vehicle, bool tune);
+    void SetBlueprintType(int type) { mBlueprintType = type; }
+    int GetBlueprintType() const { return mBlueprintType; }
+    void SetRandomPaint() {}
+    void DumpForPreset(const unsigned long&) {}
 
     bool PartsChanged() const { return mPartsChanged != 0; }
     void ClearPartsChanged() { mPartsChanged = 0; }

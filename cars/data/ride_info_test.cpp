@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -191,20 +192,41 @@ TEST_F(RideInfoTest, LodRangesByUseAndSpecialSlots) {
         int mType;
         int mUsage;
         CARPART_LOD mMin, mMax, mAltMin, mAltMax;
+        int mForce = 0, mForceLod = -1, mSeeAll = 0; // the debug switches
+        u8 mLodMode = 0;
     } ranges[] = {
         {kSampleType, 0, CARPART_LOD_A, CARPART_LOD_A, CARPART_LOD_A, CARPART_LOD_A},
         {kSampleType, 2, CARPART_LOD_A, CARPART_LOD_D, CARPART_LOD_A, CARPART_LOD_D},
         {kSampleType, 3, CARPART_LOD_B, CARPART_LOD_D, CARPART_LOD_B, CARPART_LOD_D},
         {kSampleType, 6, CARPART_LOD_A, CARPART_LOD_A, CARPART_LOD_B, CARPART_LOD_D},
+        // Forcing a LOD sets every range of a front-end car; switched on without a LOD it does nothing.
+        {kSampleType, 1, CARPART_LOD_C, CARPART_LOD_C, CARPART_LOD_C, CARPART_LOD_C, 1, 2, 1},
+        {kSampleType, 0, CARPART_LOD_A, CARPART_LOD_A, CARPART_LOD_A, CARPART_LOD_A, 1, -1},
+        {kSampleType, 0, CARPART_LOD_A, CARPART_LOD_D, CARPART_LOD_A, CARPART_LOD_D, 0, 2, 1, 1},
+        {kSampleType, 3, CARPART_LOD_B, CARPART_LOD_D, CARPART_LOD_B, CARPART_LOD_D, 1, 2, 1},
     };
     for (const auto& c : ranges) {
+        CarGuysForceLODS = c.mForce;
+        ForceCarLOD = c.mForceLod;
+        CarGuysSeeAllLODS = c.mSeeAll;
         RideInfo ride;
         ride.Init(c.mType, c.mUsage, 0, 0, 0, nullptr);
         EXPECT_EQ(ride.mMinLod, c.mMin) << c.mUsage;
         EXPECT_EQ(ride.mMaxLod, c.mMax) << c.mUsage;
         EXPECT_EQ(ride.mMinAltLod, c.mAltMin) << c.mUsage;
         EXPECT_EQ(ride.mMaxAltLod, c.mAltMax) << c.mUsage;
+        EXPECT_EQ(ride.mLodMode, c.mLodMode) << c.mUsage;
+        if (c.mForce && c.mForceLod != -1) {
+            // A forced LOD also overrides the special ranges with the main one.
+            CARPART_LOD lo = CARPART_LOD_E, hi = CARPART_LOD_E;
+            EXPECT_TRUE(ride.GetSpecialLODRangeForCarSlot(CARSLOTID_DRIVER, &lo, &hi, false, 0, false));
+            EXPECT_EQ(lo, ride.mMinLod);
+            EXPECT_EQ(hi, ride.mMaxLod);
+        }
     }
+    CarGuysForceLODS = 0;
+    ForceCarLOD = -1;
+    CarGuysSeeAllLODS = 0;
 
     RideInfo ride(kSampleType, 0, 0, 0, nullptr);
     const struct {
@@ -253,11 +275,29 @@ TEST_F(SampleDiscCars, StockRideAndWideBody) {
                  {CARSLOTID_BUMPER_FRONT, "SAMPLECAR_KIT00_BUMPER_FRONT"},
                  {CARSLOTID_BUMPER_REAR, "SAMPLECAR_KIT00_BUMPER_REAR"},
                  {CARSLOTID_WHEEL_FRONT, "SAMPLECAR_KIT00_WHEEL"},
-                 {CARSLOTID_WHEEL_REAR, "SAMPLECAR_KIT00_WHEEL_REAR"}};
+                 {CARSLOTID_WHEEL_REAR, "SAMPLECAR_KIT00_WHEEL_REAR"},
+                 {CARSLOTID_BRAKE_CALIPER_FRONT, "SAMPLECAR_KIT00_BRAKE"},
+                 {CARSLOTID_BRAKE_CALIPER_REAR, "SAMPLECAR_KIT00_BRAKE"},
+                 {CARSLOTID_HEADLIGHT_LEFT, "SAMPLECAR_KIT00_HEADLIGHT_LEFT"},
+                 {CARSLOTID_HEADLIGHT_RIGHT, "SAMPLECAR_KIT00_HEADLIGHT_RIGHT"},
+                 {CARSLOTID_BRAKELIGHT_LEFT, "SAMPLECAR_KIT00_BRAKELIGHT_LEFT"},
+                 {CARSLOTID_BRAKELIGHT_RIGHT, "SAMPLECAR_KIT00_BRAKELIGHT_RIGHT"},
+                 {CARSLOTID_SEAT_LEFT, "SAMPLECAR_KIT00_SEAT"}};
     for (const auto& c : stock) {
         ASSERT_NE(ride.GetPart(c.mSlot), nullptr) << c.mName;
         EXPECT_EQ(ride.GetPart(c.mSlot)->GetPartNameHash(), bStringHash(c.mName));
     }
+    int filled = 0;
+    for (int s = 0; s < CarInfo::kNumSlots; ++s) filled += ride.GetPart(s) != nullptr;
+    EXPECT_EQ(filled, int(std::size(stock)));
+
+    // The sample slider list: the sculpt's slider last, a value kept per slider.
+    EXPECT_EQ(GetArrayIndexForSlider(Attrib::RefSpec(kSculptSliderKey)), 3);
+    const Attrib::RefSpec brakes(stringhash32(kltools::kSampleSliderBrakes));
+    EXPECT_EQ(GetArrayIndexForSlider(brakes), 1);
+    ride.SetTuning(brakes, 0.25f);
+    EXPECT_EQ(ride.GetTuning(brakes).mValue, 0.25f);
+    EXPECT_EQ(ride.GetTuning(Attrib::RefSpec(stringhash32(kltools::kSampleSliderHandling))).mValue, 0.0f);
     EXPECT_EQ(CarPartDB.GetNumCarBodyKits(type, KIT_TYPE_WIDEBODY), 1);
     ASSERT_TRUE(ride.CreateRideForKit(KIT_TYPE_WIDEBODY, 0, false));
     ASSERT_NE(ride.GetPart(CARSLOTID_BODY), nullptr);
@@ -265,4 +305,52 @@ TEST_F(SampleDiscCars, StockRideAndWideBody) {
     ASSERT_NE(ride.GetPart(CARSLOTID_BUMPER_FRONT), nullptr);
     EXPECT_EQ(ride.GetPart(CARSLOTID_BUMPER_FRONT)->GetPartNameHash(), bStringHash("SAMPLECAR_KIT01_BUMPER_FRONT"));
     EXPECT_NE(ride.GetPart(CARSLOTID_WHEEL_REAR), nullptr); // not in the kit: kept
+}
+
+// The ride's sliders over the sample slider list, and the physics record made
+// from the ride: always a private copy, entry 0 the blend's low end while no
+// part counts as an upgrade, the vault's own record untouched.
+TEST_F(SampleDiscCars, TuningSlidersAndPhysicsRecord) {
+    ChunkWriter w;
+    kltools::WriteSampleCarInfoChunks(w);
+    LoadedBundle bundle(w.Take(), "GLOBAL\\GLOBALB.BUN");
+    AttribTest::LoadedPack vault(kltools::BuildSampleAttributePack(), "db");
+    ASSERT_NE(vault.mVault, nullptr) << Attrib::GetVaultLoadFault();
+    RideInfo ride(1, 0, 0, 0, nullptr);
+    ride.SetStockParts();
+    const u32 brakes = stringhash32(kltools::kSampleSliderBrakes);
+    ride.SetTuning(Attrib::RefSpec(brakes), 0.25f);
+    Physics::Upgrades::TuningMap sliders;
+    ride.GetTuningSliders(sliders);
+    EXPECT_EQ(sliders.size(), 4u);
+    EXPECT_EQ(sliders[brakes].mValue, 0.25f);
+    EXPECT_EQ(sliders[kSculptSliderKey].mValue, 0.0f);
+
+    using Attrib::Gen::PVehicleKeys::vehicle;
+    const u32 car = stringhash32(kltools::kSampleCarSpecsName);
+    {
+        Attrib::Gen::pvehicle pv(car, 0);
+        ASSERT_NE(pv.GetConstCollection(), nullptr);
+        const u32 stock = pv.vehicle(0).GetCollectionKey();
+        ASSERT_EQ(pv.Num_vehicle(), 1u);
+        EXPECT_TRUE(ride.WriteTo(pv, true)) << "one entry: nothing to blend, the record has one";
+        EXPECT_TRUE(pv.IsDynamic());
+        EXPECT_EQ(pv.vehicle(0).GetCollectionKey(), stock);
+    }
+    {
+        Attrib::Gen::pvehicle pv(car, 0);
+        ASSERT_TRUE(pv.Modify(pv.GenerateUniqueKey("three ends"), 0));
+        Attrib::TAttrib<Attrib::RefSpec> ends = pv.GetOrClone<Attrib::RefSpec>(vehicle);
+        ASSERT_TRUE(ends.SetLength(3));
+        // Low end 1, high end 2.
+        const u32 keys[3] = {car, stringhash32("default"), car};
+        for (unsigned i = 0; i < 3; ++i) ends.Set(i, Attrib::RefSpec(Attrib::Gen::kVehicleClass, keys[i]));
+        ASSERT_EQ(pv.Num_vehicle(), 3u);
+        EXPECT_TRUE(ride.WriteTo(pv, true));
+        EXPECT_EQ(pv.vehicle(0).GetCollectionKey(), keys[1]);
+        EXPECT_EQ(pv.vehicle(2).GetCollectionKey(), keys[2]);
+    }
+    Attrib::Gen::pvehicle fresh(car, 0);
+    EXPECT_FALSE(fresh.IsDynamic());
+    EXPECT_EQ(fresh.Num_vehicle(), 1u);
 }

@@ -3,7 +3,7 @@
 #include "main/flow/game_flow.h"
 
 #include "audio/sound_banks.h"
-#include "cars/car_loader.h"
+#include "cars/loading/car_loader.h"
 #include "data/dal_manager.h"
 #include "fe/engine/localize.h"
 #include "fe/garage/garage_main.h"

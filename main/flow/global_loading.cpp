@@ -3,7 +3,7 @@
 
 #include "audio/game_audio.h"
 #include "audio/sound_banks.h"
-#include "cars/car_loader.h"
+#include "cars/loading/car_loader.h"
 #include "fe/ui/fe_manager.h"
 #include "fe/ui/system_screens.h"
 #include "foundation/base/bprintf.h"

@@ -5,7 +5,7 @@
 
 #include "audio/game_audio.h"
 #include "audio/sound_banks.h"
-#include "cars/car_loader.h"
+#include "cars/loading/car_loader.h"
 #include "fe/engine/localize.h"
 #include "fe/ingame/hud.h"
 #include "fe/ingame/loading_screen.h"

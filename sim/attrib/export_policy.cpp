@@ -62,6 +62,21 @@ void ExportManager::PrepareToDeinitialize(Vault* vault) const {
 
 namespace {
 
+struct RecordCheckEntry {
+    u32 mTypeKey;
+    RecordLoadCheck mCheck;
+};
+// Filled by static installers before any vault loads; read while loading.
+RecordCheckEntry sRecordChecks[kMaxRecordLoadChecks];
+
+// Runs the record check of typeKey on a value, if the type has one.
+bool RecordUsable(Vault& vault, u32 typeKey, const void* value) {
+    if (value == nullptr) return true;
+    for (const RecordCheckEntry& c : sRecordChecks)
+        if (c.mCheck != nullptr && c.mTypeKey == typeKey) return c.mCheck(vault, value);
+    return true;
+}
+
 bool Aligned4(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 3) == 0; }
 
 // Walks every class of the database; f(class).
@@ -426,6 +441,7 @@ private:
                 vault.Fail(e, "element %u of attribute 0x%08x holds a cached reference", i, key);
                 return false;
             }
+            if (!RecordUsable(vault, typeKey, e)) return false;
         }
         return true;
     }
@@ -465,6 +481,8 @@ private:
                     if (!CheckArray(vault, field, layout + layoutSize, def.mType, "layout", def.mKey, field)) return false;
                 } else if (!HandledClean(Internal::HandlerOfKey(def.mType), false, field)) {
                     vault.Fail(field, "layout field 0x%08x holds a cached reference", def.mKey);
+                    return false;
+                } else if (!RecordUsable(vault, def.mType, field)) {
                     return false;
                 }
             }
@@ -514,7 +532,7 @@ private:
                 vault.Fail(p, "entry 0x%08x holds a cached reference", e.mKey);
                 return false;
             }
-            return true;
+            return RecordUsable(vault, typeKey, p);
         }
         Ptr32<const void> slot;
         slot.SetRaw(e.mValue);
@@ -528,11 +546,26 @@ private:
             vault.Fail(p, "entry 0x%08x holds a cached reference", e.mKey);
             return false;
         }
-        return true;
+        return RecordUsable(vault, typeKey, p);
     }
 };
 
 } // namespace
+
+bool SetRecordLoadCheck(u32 typeKey, RecordLoadCheck check) {
+    RecordCheckEntry* free = nullptr;
+    for (RecordCheckEntry& c : sRecordChecks) {
+        if (c.mCheck != nullptr && c.mTypeKey == typeKey) {
+            c.mCheck = check;
+            return true;
+        }
+        if (c.mCheck == nullptr && free == nullptr) free = &c;
+    }
+    if (check == nullptr) return true;
+    if (free == nullptr) return false;
+    *free = {typeKey, check};
+    return true;
+}
 
 ExportManager* Database::GetExportPolicies() {
     // Made once, on first use, and kept for the whole run.

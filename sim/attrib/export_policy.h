@@ -51,6 +51,16 @@ private:
     unsigned mCount;
 };
 
+// A load check for a plain record type whose layout only its owner knows
+// (such as a count and a pointer into the vault's data): run on every value
+// and array element of that type in a loaded collection. It fails the vault
+// itself (Vault::Fail) and returns false when the record cannot be used safely.
+using RecordLoadCheck = bool (*)(Vault& vault, const void* record);
+inline constexpr unsigned kMaxRecordLoadChecks = 8;
+// Installs (or, with a null check, removes) the check of a record type;
+// false when all kMaxRecordLoadChecks places are taken.
+bool SetRecordLoadCheck(u32 typeKey, RecordLoadCheck check);
+
 // The export type keys, from the load-data type names.
 u32 DatabaseLoadDataType();
 u32 ClassLoadDataType();

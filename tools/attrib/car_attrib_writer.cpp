@@ -47,7 +47,7 @@ void AddClass(VaultWriter& v, uint32_t key, std::vector<Attrib::Definition> defs
 
 std::vector<AttribTypeSpec> CarAttribTypes() {
     return {{"int", 4},   {"char*", 4}, {"Attrib::RefSpec", 12}, {CarAttrib::kSlotEntryTypeName, 12},
-            {"char", 1}, {"CCarKitSlotEntry", 16}};
+            {"char", 1}, {CarAttrib::kKitEntryTypeName, 16}};
 }
 
 void AddCarAttribRecords(VaultWriter& v, const std::vector<CarPartAttribSpec>& parts,
@@ -65,11 +65,9 @@ void AddCarAttribRecords(VaultWriter& v, const std::vector<CarPartAttribSpec>& p
     AddClass(v, kCarArtClass,
              {Def(stringhash32("autosculpt_art_to_kit"), kByteType, 0, 1, Attrib::kDefArray),
               Def(stringhash32("widebody_art_to_kit"), kByteType, 0, 1, Attrib::kDefArray)});
-    constexpr uint32_t kKitEntryType = stringhash32("CCarKitSlotEntry");
     constexpr uint32_t kCarKitClass = stringhash32("car_kit");
     AddClass(v, kCarKitClass, {Def(stringhash32("part"), kKitEntryType, 0, 16, Attrib::kDefArray)});
-    constexpr uint32_t kSliderListClass = stringhash32("physics_tuning_slider_list");
-    AddClass(v, kSliderListClass, {Def(stringhash32("sliders"), kRefType, 0, 12, Attrib::kDefArray)});
+    AddClass(v, kSliderListClass, {Def(kSliders, kRefType, 0, 12, Attrib::kDefArray)});
     std::vector<Attrib::Definition> slotDefs;
     for (const CarAttribSpec& car : cars)
         for (const CarSlotListSpec& s : car.mSlots) {
@@ -129,11 +127,11 @@ void AddCarAttribRecords(VaultWriter& v, const std::vector<CarPartAttribSpec>& p
 
     if (!sliders.empty()) {
         AttribCollectionSpec list;
-        list.mKey = 0x20C0A1F4u;
+        list.mKey = kTuningSliderListKey;
         list.mClass = kSliderListClass;
         std::vector<uint8_t> refs(12 * sliders.size(), 0);
         for (size_t i = 0; i < sliders.size(); ++i) PutRef(refs, 12 * i, 0, sliders[i]);
-        list.mEntries.push_back(AttribEntrySpec::ArrayOf(stringhash32("sliders"), kRefType, 12,
+        list.mEntries.push_back(AttribEntrySpec::ArrayOf(kSliders, kRefType, 12,
                                                          uint16_t(sliders.size()), refs));
         v.AddCollection(list);
     }

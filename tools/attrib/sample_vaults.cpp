@@ -191,15 +191,31 @@ void AddSampleCars(VaultWriter& v) {
         {"samplecar_bumper_rear", "", "BUMPER_REAR", 0, 0, 1, true},
         {"samplecar_wheel", "", "WHEEL", 0, 0, 0, true},
         {"samplecar_wheel_rear", "", "WHEEL_REAR", 0, 0, 0, true},
+        {"samplecar_brake", "", "BRAKE", 0, 0, 0, true},
+        {"samplecar_headlight_left", "", "HEADLIGHT_LEFT", 0, 0, 0, true},
+        {"samplecar_headlight_right", "", "HEADLIGHT_RIGHT", 0, 0, 0, true},
+        {"samplecar_brakelight_left", "", "BRAKELIGHT_LEFT", 0, 0, 0, true},
+        {"samplecar_brakelight_right", "", "BRAKELIGHT_RIGHT", 0, 0, 0, true},
+        {"samplecar_seat", "", "SEAT", 0, 0, 0, true},
         {"othercar_body", "", "BODY", 0, 0, 0, true},
     };
+    // Slots beyond the body's that kit 0 fills and the wide body keeps.
+    const std::vector<std::pair<std::string, std::string>> fittings = {
+        {"WHEEL_FRONT", "samplecar_wheel"},
+        {"WHEEL_REAR", "samplecar_wheel_rear"},
+        {"BRAKE_CALIPER_FRONT", "samplecar_brake"},
+        {"BRAKE_CALIPER_REAR", "samplecar_brake"},
+        {"HEADLIGHT_LEFT", "samplecar_headlight_left"},
+        {"HEADLIGHT_RIGHT", "samplecar_headlight_right"},
+        {"BRAKELIGHT_LEFT", "samplecar_brakelight_left"},
+        {"BRAKELIGHT_RIGHT", "samplecar_brakelight_right"},
+        {"SEAT_LEFT", "samplecar_seat"}};
     const std::vector<std::pair<std::string, std::string>> bumpers = {{"BUMPER_FRONT", "samplecar_bumper_front"},
                                                                       {"BUMPER_REAR", "samplecar_bumper_rear"}};
     CarKitSpec kit0{kSampleCarKit0, {{"BODY", "samplecar_body"}}};
     kit0.mParts.insert(kit0.mParts.end(), bumpers.begin(), bumpers.end());
-    kit0.mParts.push_back({"WHEEL_FRONT", "samplecar_wheel"});
-    kit0.mParts.push_back({"WHEEL_REAR", "samplecar_wheel_rear"});
-    // The wide body brings its own bumpers (its art, kit 1) and keeps the wheels.
+    kit0.mParts.insert(kit0.mParts.end(), fittings.begin(), fittings.end());
+    // The wide body brings its own bumpers (its art, kit 1) and keeps the wheels and the rest.
     CarKitSpec wide{kSampleCarWideBodyKit, {{"BODY", "samplecar_widebody_body"}}};
     wide.mParts.insert(wide.mParts.end(), bumpers.begin(), bumpers.end());
     const std::vector<CarKitSpec> kits = {kit0, wide, {kSecondCarKit0, {{"BODY", "othercar_body"}}}};
@@ -207,9 +223,8 @@ void AddSampleCars(VaultWriter& v) {
     sample.mCarTypeName = kSampleCarTypeName;
     sample.mSlots = {{"BODY", {"samplecar_body", "samplecar_widebody_body"}},
                      {"BUMPER_FRONT", {"samplecar_bumper_front"}},
-                     {"BUMPER_REAR", {"samplecar_bumper_rear"}},
-                     {"WHEEL_FRONT", {"samplecar_wheel"}},
-                     {"WHEEL_REAR", {"samplecar_wheel_rear"}}};
+                     {"BUMPER_REAR", {"samplecar_bumper_rear"}}};
+    for (const auto& [slot, part] : fittings) sample.mSlots.push_back({slot, {part}});
     sample.mKits[0] = {kSampleCarKit0}; // base
     sample.mKits[1] = {kSampleCarKit0}; // stock
     sample.mKits[3] = {kSampleCarWideBodyKit};
@@ -219,7 +234,11 @@ void AddSampleCars(VaultWriter& v) {
     second.mSlots = {{"BODY", {"othercar_body"}}};
     second.mKits[0] = {kSecondCarKit0};
     second.mKits[1] = {kSecondCarKit0};
-    AddCarAttribRecords(v, parts, kits, {sample, second}, {});
+    // The tuning sliders, in the order rides keep their values; the last is
+    // the one the body sculpt drives.
+    const std::vector<uint32_t> sliders = {stringhash32(kSampleSliderHandling), stringhash32(kSampleSliderBrakes),
+                                           stringhash32(kSampleSliderRideHeight), kSculptSliderKey};
+    AddCarAttribRecords(v, parts, kits, {sample, second}, sliders);
 }
 
 } // namespace

@@ -28,6 +28,10 @@ inline constexpr const char kSecondCarTypeName[] = "OTHERCAR";
 inline constexpr const char kSampleCarKit0[] = "samplecar_kit00";
 inline constexpr const char kSampleCarWideBodyKit[] = "samplecar_widebody";
 inline constexpr const char kSecondCarKit0[] = "othercar_kit00";
+// Tuning slider collections the sample slider list names (beside the sculpt's).
+inline constexpr const char kSampleSliderHandling[] = "tuning_handling";
+inline constexpr const char kSampleSliderBrakes[] = "tuning_brakes";
+inline constexpr const char kSampleSliderRideHeight[] = "tuning_ride_height";
 
 // Controller configurations (class "controller").
 inline constexpr const char kSampleFrontEndConfig[] = "fe";

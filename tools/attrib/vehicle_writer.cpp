@@ -53,6 +53,14 @@ void AddVehicleClasses(VaultWriter& v) {
     AttribClassSpec p;
     p.mKey = Attrib::Gen::kPVehicleClass;
     p.mTableSlots = 1;
+    // The vehicle references are defined so that a private copy can take its own
+    // (the physics record built from a car as built replaces entry 0).
+    Attrib::Definition vehicles{};
+    vehicles.mKey = Attrib::Gen::PVehicleKeys::vehicle;
+    vehicles.mType = stringhash32("Attrib::RefSpec");
+    vehicles.mSize = 12;
+    vehicles.mFlags = Attrib::kDefArray;
+    p.mDefinitions.push_back(vehicles);
     v.AddClass(p);
     AttribClassSpec c;
     c.mKey = Attrib::Gen::kVehicleClass;

@@ -36,6 +36,12 @@ void WriteSampleCarInfoChunks(ChunkWriter& w) {
     part(0, CARPARTID_BUMPER_REAR, kit01, "BUMPER_REAR");
     part(0, CARPARTID_WHEEL, kit00, "WHEEL");
     part(0, CARPARTID_WHEEL_REAR, kit00, "WHEEL_REAR");
+    part(0, CARPARTID_BRAKE, kit00, "BRAKE"); // front and rear calipers
+    part(0, CARPARTID_HEADLIGHT_LEFT, kit00, "HEADLIGHT_LEFT");
+    part(0, CARPARTID_HEADLIGHT_RIGHT, kit00, "HEADLIGHT_RIGHT");
+    part(0, CARPARTID_BRAKELIGHT_LEFT, kit00, "BRAKELIGHT_LEFT");
+    part(0, CARPARTID_BRAKELIGHT_RIGHT, kit00, "BRAKELIGHT_RIGHT");
+    part(0, CARPARTID_SEAT, kit00, "SEAT");
     part(1, CARPARTID_BODY, kit00, "BODY");
     WritePartPackChunk(w, p);
 }

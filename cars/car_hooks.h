@@ -1,0 +1,15 @@
+// What the car subsystem asks of the program above it: the game flow's state.
+// Filled by the program's wiring (main/) or by tests; an empty entry answers
+// the stated default.
+#pragma once
+
+struct CarHooks {
+    int (*mGameFlowState)() = nullptr; // GameFlowManager state: 3 front end, 6 racing; 0 when empty
+};
+
+inline constexpr int kCarGameFlowRacing = 6;
+
+// Constant-initialised, so installers may write it from static constructors.
+inline constinit CarHooks gCarHooks;
+
+inline int CarGameFlowState() { return gCarHooks.mGameFlowState ? gCarHooks.mGameFlowState() : 0; }

@@ -1,0 +1,186 @@
+// The car loader: the car pool (carved from the track-streaming pool), the
+// requested cars and the geometry packs, texture packs and skin textures
+// they share by name or hash with counts, the loading mode, and the memory
+// budgets cars are planned with. Requests, holds, sharing and eviction are
+// here; the loading steps wait for the stream-pack loader, so a requested
+// car starts loading but never completes yet.
+#pragma once
+#include "cars/data/ride_info.h"
+#include "foundation/base/list.h"
+#include "platform/os_types.h"
+
+struct CarTypeInfo;
+
+enum CarLoadState : u8 { LOAD_STATE_NONE = 0, LOAD_STATE_LOADING = 1, LOAD_STATE_LOADED = 2, LOAD_STATE_DROPPED = 3 };
+
+inline constexpr int kCarFileNameLength = 64; // "CARS\<type>\TEXTURES.BIN" with a 15-character type fits
+
+// A car type's geometry file, shared by the cars of that type.
+struct LoadedSolidPack : bTNode<LoadedSolidPack> {
+    char mName[kCarFileNameLength];
+    s16 mRefCount = 0;
+    u8 mLoadState = LOAD_STATE_NONE;
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* p);
+};
+
+// A car type's texture file, shared by the cars of that type.
+struct LoadedTexturePack : bTNode<LoadedTexturePack> {
+    char mName[kCarFileNameLength];
+    s16 mRefCount = 0;
+    u8 mLoadState = LOAD_STATE_NONE; // loaded from the start when the file is missing or empty
+    int mHeaderSpace = 32768;        // bytes made free in the car pool before its header loads
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* p);
+};
+
+// One streamed texture used by skins.
+struct LoadedSkinLayer : bTNode<LoadedSkinLayer> {
+    u32 mTextureHash = 0;
+    s16 mRefCount = 0;
+    u8 mLoadState = LOAD_STATE_NONE;
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* p);
+};
+
+inline constexpr int kMaxSkinLayers = 113;
+
+// What one requested car draws with; the ride is the record's copy.
+struct LoadedCar {
+    u32 mCarType = 0;             // the car type's key
+    RideInfo* mRideInfo = nullptr;
+    bool mFrontEnd = false;
+    u8 mPermanentState = LOAD_STATE_NONE;
+    u8 mTemporaryState = LOAD_STATE_NONE; // also LOAD_STATE_DROPPED once used and unloaded: done
+    LoadedSolidPack* mSolidPack = nullptr;
+    bool IsLoaded() const {
+        return mPermanentState == LOAD_STATE_LOADED &&
+               (mTemporaryState == LOAD_STATE_LOADED || mTemporaryState == LOAD_STATE_DROPPED);
+    }
+};
+
+// One requested car's skin; layer arrays hold shared records, null past the last.
+struct LoadedSkin {
+    RideInfo* mRideInfo = nullptr;
+    bool mFrontEnd = false;
+    u8 mPermanentState = LOAD_STATE_NONE, mTemporaryState = LOAD_STATE_NONE, mVinylState = LOAD_STATE_NONE;
+    u8 mComposited = 0, mRasterized = 0;
+    LoadedTexturePack* mTexturePack = nullptr;
+    int mNumPermanentLayers = 0;
+    LoadedSkinLayer* mPermanentLayers[kMaxSkinLayers] = {};
+    int mNumTemporaryLayers = 0;
+    LoadedSkinLayer* mTemporaryLayers[kMaxSkinLayers] = {};
+    // The car's permanent or temporary texture hashes (the texture inventory); the count.
+    int GetTextureHashes(u32* out, int max, bool permanent) const;
+    bool IsLoaded() const {
+        return mPermanentState == LOAD_STATE_LOADED && mTemporaryState == LOAD_STATE_LOADED &&
+               mVinylState == LOAD_STATE_LOADED && mComposited && mRasterized;
+    }
+};
+
+// One requested car.
+struct LoadedRideInfo : bTNode<LoadedRideInfo> {
+    int mAllocationCount = 0; // client holds; 0 = only cached
+    int mLoadState = 0;       // 0 not started, 1 loading, 2 complete
+    RideInfo mRideInfo;       // the client's ride as it was when requested
+    const CarTypeInfo* mCarTypeInfo = nullptr;
+    LoadedCar mCar;
+    LoadedSkin mSkin;
+    int mID = 0;
+    static int sNextID; // from 0, one per record
+
+    bool IsComplete() const { return mCar.IsLoaded() && mSkin.IsLoaded(); }
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* p);
+};
+
+class CarLoader {
+public:
+    enum eLoadingMode : int {
+        LOADING_MODE_FRONTEND = 0,
+        LOADING_MODE_TEMPORARIES_IN_TRACK_POOL = 1,
+        LOADING_MODE_INGAME = 2,
+    };
+    enum eLoadingState : int { CARLOADER_IDLE = 0, CARLOADER_LOADING = 1, CARLOADER_CALLBACK_PENDING = 2 };
+    static constexpr int kMaxRideInfos = 12;
+
+    // A pool of bytes from pool 7 (0: none). Cached cars go first; while any
+    // car is held the old pool stays as it is.
+    void SetMemoryPoolSize(int bytes);
+    int GetMemoryPoolSize() const { return mPoolSize; }
+    // reducedBudget is recorded only: it changes nothing in how cars load.
+    void SetLoadingMode(int mode, int reducedBudget);
+    int GetLoadingMode() const { return mLoadingMode; }
+    bool IsFrontEnd() const { return mFrontEnd; }
+
+    // Requests the car (a copy of the ride is taken) and returns its id; -1
+    // when it cannot be requested (no car type, no texture file, no record
+    // free after evicting cached cars), with a message.
+    int Load(const RideInfo* ride);
+    // Releases one hold; a car left unheld that never started loading goes at once.
+    void Unload(int id);
+    bool IsLoaded(int id) const;
+    void BeginLoading(void (*callback)(void*), void* param);
+    bool IsLoadingInProgress() const { return mLoadingState != CARLOADER_IDLE; }
+    // Releases one hold on every car and unloads what is neither held nor complete.
+    void UnloadEverything();
+    // Unloads cached cars, oldest first, while at least keep are cached.
+    void UnloadUnallocatedRideInfos(int keep);
+    void DefragmentPool() {}
+    void LoadStreamingHeaders() {}
+
+    int GetNumRideInfos() const { return mNumRideInfos; }
+    int GetNumAllocatedRideInfos() const { return mNumAllocatedRideInfos; }
+    const LoadedRideInfo* FindLoadedRideInfo(int id) const;
+    const bTList<LoadedSolidPack>& SolidPacks() const { return mSolidPacks; }
+    const bTList<LoadedTexturePack>& TexturePacks() const { return mTexturePacks; }
+    const bTList<LoadedSkinLayer>& SkinLayers() const { return mSkinLayers; }
+    const bTList<LoadedRideInfo>& RideInfos() const { return mRideInfos; }
+
+private:
+    LoadedRideInfo* FindRideInfo(int id) const;
+    LoadedRideInfo* AllocateRideInfo(const RideInfo& ride, const CarTypeInfo* type);
+    bool UnallocateRideInfo(LoadedRideInfo* r);
+    bool UnloadRideInfo(LoadedRideInfo* r, bool keepIfComplete);
+    bool RemoveSomethingFromCarMemoryPool(bool allowDefragment, bool allowSkinDrop);
+    LoadedSolidPack* AllocateSolidPack(const char* name);
+    LoadedTexturePack* AllocateTexturePack(const char* name, int headerSpace);
+    bool AllocateSkinLayers(const u32* hashes, int n, LoadedSkinLayer** out, int fillTo);
+    void UnallocateSkinLayers(LoadedSkinLayer** layers, int& n);
+    void UnloadSolidPack(LoadedSolidPack* pack);
+    void UnloadTexturePack(LoadedTexturePack* pack);
+    void ServiceLoading();
+
+    void (*mUserCallback)(void*) = nullptr;
+    void* mUserParam = nullptr;
+    int mLoadingMode = LOADING_MODE_FRONTEND;
+    bool mFrontEnd = true; // exactly when the mode is the front end's
+    int mReducedBudget = 0;
+    int mLoadingState = CARLOADER_IDLE;
+    int mNumRideInfos = 0;
+    int mNumAllocatedRideInfos = 0;
+    int mNumUnloadsSinceDefragment = 0;
+    bTList<LoadedSolidPack> mSolidPacks;
+    bTList<LoadedTexturePack> mTexturePacks;
+    bTList<LoadedSkinLayer> mSkinLayers;
+    bTList<LoadedRideInfo> mRideInfos; // oldest first
+    void* mPoolBuffer = nullptr;       // owned, from pool 7
+    int mPoolSize = 0;
+};
+
+extern CarLoader TheCarLoader;
+// The loader's pool number; -1 while there is none. Queued files hear of it
+// through SetQueuedFileCarLoaderPool.
+extern int CarLoaderMemoryPoolNumber;
+
+// Creates the loader's record pools (once; later calls do nothing).
+void InitCarLoaderPools();
+// Forgets the record pools without freeing them: for tests whose heap was reset under them.
+void CarLoaderPoolsResetForTests();
+
+// The car pool's size in bytes.
+int CarInfo_GetResourcePool();
+// The memory budget of one car in bytes, from the memory class of the car
+// type with key carType ("Player" for the player's car, else "RacingLite" for
+// a lite one); 0 when the class is not in the table. spare has no effect.
+int CarInfo_GetResourceCost(u32 carType, bool player, bool spare, bool lite);
