@@ -223,14 +223,15 @@ TEST_F(GameFixture, FESimActivityMakesOnePlayerAndFollowsASlowCameraAtOnce) {
 
 TEST_F(GameFixture, TwoUsersGetNoGameBreakerAndSplitScreenHuds) {
     GRaceStatus status;
-    GRaceParameters params;
+    GRaceIndexData index{};
+    GRaceParameters params(0, &index); // no collection: the index record is the race
     status.SetRaceParameters(&params);
     gTheDALManager.ServeInt(14026, 2);
     struct Case {
         int mVariant, mFirst, mSecond;
     } cases[] = {{1, 3, 4}, {9, 3, 4}, {6, 5, 6}, {7, 5, 6}, {0, 0, 0}, {11, 0, 0}};
     for (const Case& c : cases) {
-        params.mRaceVariant = c.mVariant;
+        index.mRaceType = s8(GRace::TypeFromVariant(c.mVariant, 0));
         Sim::Init(UCrc32("QuickGame"), false);
         RunToRunning();
         std::vector<LocalPlayer*> players = Players();

@@ -10,6 +10,12 @@
 
 class GRuntimeInstance;
 class GVault;
+class GRaceBin;
+class GRaceParameters;
+class GRaceCustom;
+namespace UMath {
+struct Vector3;
+}
 class IAttribAllocator;
 struct DataFault;
 
@@ -39,6 +45,7 @@ public:
     virtual void Update(float seconds);
 
     // ---- Gameplay sessions ----------------------------------------------------------
+    virtual void PreBeginGameplay() {}
     // The gameplay objects of every loaded vault made and connected, the
     // activities started, MEnteringGameplay enqueued to "Gameplay", the
     // in-gameplay flag set.
@@ -47,6 +54,14 @@ public:
     // the longest probe run reset, the in-gameplay flag cleared.
     virtual void EndGameplay();
     virtual void StartActivities() {}
+    virtual void PreConnectRuntimeInstances() {}
+    virtual void PostStartActivities() {}
+    virtual void PreDestroyGameplayObjects() {}
+    virtual void PreClearSessionData() {}
+    virtual void PostClearSessionData() {}
+    // A vault came in or is about to go (the race database follows its races).
+    virtual void NotifyVaultLoaded(GVault*) {}
+    virtual void NotifyVaultUnloading(GVault*) {}
 
     // Buffers for streaming transient gameplay vaults; the second half of
     // start-up once a vault table exists.
@@ -224,6 +239,20 @@ private:
     GEventTimer mTimers[kNumTimers];
 };
 
+// What a warp asks of the world and the players' cars; installed by the game
+// above gameplay (an empty entry is skipped, a missing loading test reads as
+// loaded).
+struct GWarpCalls {
+    void (*mEnableZoneSwitching)() = nullptr;     // TrackStreamer::EnableZoneSwitching
+    bool (*mIsLoadingInProgress)() = nullptr;     // TrackStreamer::IsLoadingInProgress
+    // The first local player's car set on the ground there, facing there, then
+    // deactivated (activate false) or activated; false without a car.
+    bool (*mPlacePlayerCar)(const UMath::Vector3& position, const UMath::Vector3& direction, bool activate) = nullptr;
+    void (*mRestoreProps)() = nullptr;            // World_RestoreProps
+    void (*mDisengageGPS)() = nullptr;            // GPS_Disengage
+};
+extern constinit GWarpCalls gWarpCalls;
+
 class GManager : public GManagerBase {
 public:
     static GManager* mObj;
@@ -252,6 +281,29 @@ public:
     float mPendingStartTime = 0.0f;
     bool mWarpPending = false;
 
+    // ---- Races from inside the world ---------------------------------------------
+    // The race (by event hash) the next PreBeginGameplay makes the startup race; 0 none.
+    void SetStartupRaceHash(u32 hash) { mStartupRaceHash = hash; }
+    u32 GetStartupRaceHash() const { return mStartupRaceHash; }
+    // The startup race (by hash) copied into a custom race and made the
+    // startup race in the career context; the hash cleared in any case.
+    void PreBeginGameplay() override;
+    void StartRaceFromInGame(u32 raceHash);
+    // The race's vaults loaded, then its activity reset and run; nothing
+    // without the race or its activity.
+    void StartRaceActivityFromInGame(GRaceParameters* race);
+    void RefreshBindings() { ConnectRuntimeInstances(); }
+
+    // ---- Warp to a marker ------------------------------------------------------------
+    // Moves the streaming focus and the first local player's car to the marker
+    // and holds the warp pending until the world has streamed; false (nothing
+    // changed) without race status, while racing, with a warp pending, or for
+    // a key no instance has.
+    bool WarpToMarker(u32 markerKey, bool restoreProps);
+    // Each world service: completes a pending warp once streaming has finished.
+    void NotifyWorldService();
+    bool IsWarpPending() const { return mWarpPending; }
+
     // ---- Gameplay sessions ----------------------------------------------------------
     static constexpr unsigned kMaxRestartActivities = 32;
     static constexpr unsigned kMaxRestartCallbacks = 8;
@@ -259,9 +311,17 @@ public:
     // Base begin, then the restart callbacks in list order (the list then empty).
     void BeginGameplay() override;
     void EndGameplay() override;
-    // World activities unless the development settings say otherwise (a
-    // startup race comes with the race database).
+    // The startup race's activity, world activities unless its context is not
+    // the career's or the development settings say otherwise, the race bin's,
+    // and the debug activities when asked for.
     void StartActivities() override;
+    // Nothing in this game: bins start through their world activities.
+    void StartBinActivity(GRaceBin*) {}
+    // Every activity whose DebugActivity is set.
+    void StartDebugActivities();
+    void PostClearSessionData() override;
+    void NotifyVaultLoaded(GVault* vault) override;
+    void NotifyVaultUnloading(GVault* vault) override;
     // Every live activity whose AutoStart is set, except FreeRoamOnly ones
     // outside free roam and DebugActivity ones; one in the restart list always.
     // The restart list is emptied afterwards.
@@ -295,6 +355,7 @@ public:
     // False when the slot is empty or its vault locked.
     bool UnloadSlot(unsigned slot);
     GVault* GetSlotVault(unsigned slot) const { return slot < kNumSlots ? mSlots[slot].mVault : nullptr; }
+    unsigned GetSlotSize(unsigned slot) const { return slot < kNumSlots ? mSlots[slot].mSize : 0; }
     u8* GetAvailableVaultBuffer(GVault* vault);
     // The slots sized for the vaults flagged with each slot class (flags set by
     // the race database; tests flag vaults themselves), the description buffer
@@ -317,6 +378,9 @@ private:
     };
 
     const char* mVaultPack = nullptr; // the constant name given to Init
+    u32 mStartupRaceHash = 0;
+    bool mWarpRestoreProps = false;
+    u32 mWarpTarget = 0;
     u32 mRestartActivities[kMaxRestartActivities] = {};
     unsigned mNumRestartActivities = 0;
     RestartCallback mRestartCallbacks[kMaxRestartCallbacks] = {};

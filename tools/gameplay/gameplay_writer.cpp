@@ -17,6 +17,8 @@ constexpr uint32_t kByteType = stringhash32(Gameplay::kByteTypeName);
 constexpr uint32_t kBoolType = stringhash32("bool");
 constexpr uint32_t kFloatType = stringhash32("float");
 constexpr uint32_t kTextType = stringhash32("char*");
+constexpr uint32_t kIntType = stringhash32("int");
+constexpr uint32_t kShortType = stringhash32(Gameplay::kShortTypeName);
 
 Attrib::Definition Def(uint32_t key, uint32_t type, uint16_t offset, uint16_t size, uint8_t flags) {
     Attrib::Definition d{};
@@ -37,6 +39,10 @@ Attrib::Definition DefOf(const GameplayAttributeDef& a) {
     case Kind::Bool: return Def(key, kBoolType, 0, 1, 0);
     case Kind::Byte: return Def(key, kByteType, 0, 1, 0);
     case Kind::Float: return Def(key, kFloatType, 0, 4, 0);
+    case Kind::Int: return Def(key, kIntType, 0, 4, 0);
+    case Kind::Text: return Def(key, kTextType, 0, 4, 0);
+    case Kind::TextArray: return Def(key, kTextType, 0, 4, Attrib::kDefArray);
+    case Kind::ShortArray: return Def(key, kShortType, 0, 2, Attrib::kDefArray);
     }
     return Def(key, kCollectionKeyType, 0, 4, 0);
 }
@@ -53,7 +59,21 @@ std::vector<AttribTypeSpec> GameplayTypes() {
     return {{"float", 4},         {"int", 4},           {"bool", 1},          {"Attrib::RefSpec", 12},
             {"Attrib::StringKey", 8}, {"UMath::Vector3", 12}, {"UCrc32", 4},    {"char*", 4},
             {Gameplay::kByteTypeName, 1}, {Gameplay::kCollectionKeyTypeName, 4},
-            {Gameplay::kMapRegionTypeName, Gameplay::kMapRegionSize}};
+            {Gameplay::kMapRegionTypeName, Gameplay::kMapRegionSize}, {Gameplay::kShortTypeName, 2}};
+}
+
+std::vector<GameplayAttributeDef> GameplayRaceDefinitions() {
+    using K = GameplayAttributeDef::Kind;
+    return {{"gameplayvault", K::Text},      {"TrackLayout", K::Reference},   {"EventID", K::Text},
+            {"CashValue", K::Float},         {"RivalBestTime", K::Float},     {"NumLaps", K::Int},
+            {"NumHeats", K::Int},            {"TrackRecord", K::Float},       {"LocalizationTag", K::Int},
+            {"Variant", K::Int},             {"HandicapMode", K::Int},        {"TrackLength", K::Float},
+            {"PlayerCarType", K::Text},      {"racestart", K::Reference},     {"racefinish", K::Reference},
+            {"Checkpoint", K::ReferenceArray}, {"Barriers", K::ShortArray},   {"BarriersExtra", K::TextArray},
+            {"EnableSelectionSet", K::TextArray}, {"SectorSelectionSet", K::TextArray},
+            {"IsLoopingRace", K::Bool},      {"BossRace", K::Bool},           {"AvailableQR", K::Bool},
+            {"DifficultyLevel", K::Int},     {"TimeLimit", K::Float},         {"BinIndex", K::Int},
+            {"Opponents", K::ReferenceArray}};
 }
 
 AttribClassSpec GameplayClassSpec(const std::vector<GameplayAttributeDef>& extra) {
@@ -134,6 +154,29 @@ void AddGameplayCollection(VaultWriter& v, const GameplayCollectionSpec& desc) {
     }
     for (const auto& [attribute, value] : desc.mBools)
         c.mEntries.push_back(AttribEntrySpec::Inline(stringhash32(attribute.c_str()), kBoolType, value ? 1 : 0));
+    for (const auto& [attribute, value] : desc.mInts)
+        c.mEntries.push_back(AttribEntrySpec::Inline(stringhash32(attribute.c_str()), kIntType, uint32_t(value)));
+    for (const auto& [attribute, value] : desc.mFloats)
+        c.mEntries.push_back(AttribEntrySpec::Float(stringhash32(attribute.c_str()), kFloatType, value));
+    for (const auto& [attribute, value] : desc.mTexts)
+        c.mEntries.push_back(AttribEntrySpec::Text(stringhash32(attribute.c_str()), kTextType, value));
+    for (const auto& [attribute, values] : desc.mShortArrays) {
+        ByteWriter w;
+        for (int16_t b : values) w.U16(uint16_t(b));
+        c.mEntries.push_back(AttribEntrySpec::ArrayOf(stringhash32(attribute.c_str()), kShortType, 2,
+                                                      uint16_t(values.size()), w.Take()));
+    }
+    for (const auto& [attribute, values] : desc.mTextArrays) {
+        // The element slots point at the texts stored after them.
+        AttribEntrySpec e = AttribEntrySpec::ArrayOf(stringhash32(attribute.c_str()), kTextType, 4,
+                                                     uint16_t(values.size()), std::vector<uint8_t>(4 * values.size(), 0));
+        for (size_t i = 0; i < values.size(); ++i) {
+            e.mPointers.push_back({uint32_t(8 + 4 * i), uint32_t(e.mBytes.size())});
+            e.mBytes.insert(e.mBytes.end(), values[i].begin(), values[i].end());
+            e.mBytes.push_back(0);
+        }
+        c.mEntries.push_back(e);
+    }
     if (!desc.mRegions.empty()) {
         std::vector<float> values;
         for (const auto& r : desc.mRegions) values.insert(values.end(), r.begin(), r.end());
