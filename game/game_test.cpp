@@ -225,7 +225,6 @@ TEST_F(GameFixture, TwoUsersGetNoGameBreakerAndSplitScreenHuds) {
     GRaceStatus status;
     GRaceIndexData index{};
     GRaceParameters params(0, &index); // no collection: the index record is the race
-    status.SetRaceParameters(&params);
     gTheDALManager.ServeInt(14026, 2);
     struct Case {
         int mVariant, mFirst, mSecond;
@@ -236,6 +235,9 @@ TEST_F(GameFixture, TwoUsersGetNoGameBreakerAndSplitScreenHuds) {
         RunToRunning();
         std::vector<LocalPlayer*> players = Players();
         ASSERT_EQ(players.size(), 2u);
+        // Gameplay begins roaming; the race is set afterwards, and the HUDs follow it.
+        status.SetRaceParameters(&params);
+        for (LocalPlayer* p : players) p->ResetHudType();
         EXPECT_EQ(players[0]->GetHud() ? players[0]->GetHud()->GetHudType() : 0, c.mFirst) << c.mVariant;
         EXPECT_EQ(players[1]->GetHud() ? players[1]->GetHud()->GetHudType() : 0, c.mSecond) << c.mVariant;
         FakeCar* car = new FakeCar;
