@@ -13,6 +13,7 @@ class GVault;
 class GRaceBin;
 class GRaceParameters;
 class GRaceCustom;
+class GIcon;
 namespace UMath {
 struct Vector3;
 }
@@ -23,6 +24,8 @@ struct DataFault;
 // world activities start only while DebugStartWorldActivities is set.
 extern bool DebugStartWorldActivities;   // true
 extern bool SkipFEEnableDebugActivity;   // false
+// Development setting: every gameplay icon shown whatever gameplay allows.
+extern bool TWEAK_ShowAllGameplayIcons;  // false
 
 class GManagerBase {
 public:
@@ -294,6 +297,45 @@ public:
     void StartRaceActivityFromInGame(GRaceParameters* race);
     void RefreshBindings() { ConnectRuntimeInstances(); }
 
+    // ---- Icons ----------------------------------------------------------------------------
+    static constexpr unsigned kMaxIcons = 256;
+    // The visibility flags per icon class.
+    enum IconClass : unsigned {
+        kIconClass_TrackMarkers = 0,
+        kIconClass_HidingSpots = 1,
+        kIconClass_EngageEvents = 2,  // copies of the availability flags
+        kIconClass_MenuGates = 3,
+        kIconClass_EngageEvents2 = 4,
+        kIconClass_SpeedRace = 5,
+        kIconClass_CheckpointRace = 6,
+        kIconClass_AllowEngageEvents = 7,
+        kIconClass_AllowEngageSafehouse = 8,
+        kIconClass_AllowMenuGates = 9,
+        kIconClass_Count = 10,
+    };
+    // Null when 256 icons exist. Heading in degrees.
+    GIcon* AllocIcon(u8 type, const UMath::Vector3& position, bool disposable, float headingDegrees);
+    void FreeIcon(GIcon* icon);
+    // The array stays split into the visible icons first and the rest.
+    void FreeIconAt(unsigned index);
+    void FreeDisposableIcons(u8 type);
+    void FreeAllIcons();
+    void UnspawnAllIcons();
+    bool GetIsIconVisible(const GIcon* icon) const;
+    unsigned GetNumIcons() const { return mNumIcons; }
+    unsigned GetNumVisibleIcons() const { return mNumVisibleIcons; }
+    GIcon* GetIconAt(unsigned i) const { return i < mNumIcons ? mIcons[i] : nullptr; }
+    bool GetIconClassVisible(IconClass c) const { return mIconClassVisible[c] != 0; }
+    void SetIconClassVisible(IconClass c, bool on) { mIconClassVisible[c] = on ? 1 : 0; }
+    // The three availability flags follow whether race status roams.
+    void UpdateTriggerAvailability();
+    // Which icons show this tick, by class; the visible ones moved to the front.
+    void UpdateIconVisibility();
+    void PostStartActivities() override;
+    void PreClearSessionData() override;
+    // The timers, then the icons' availability and visibility.
+    void Update(float seconds) override;
+
     // ---- Warp to a marker ------------------------------------------------------------
     // Moves the streaming focus and the first local player's car to the marker
     // and holds the warp pending until the world has streamed; false (nothing
@@ -379,6 +421,10 @@ private:
 
     const char* mVaultPack = nullptr; // the constant name given to Init
     u32 mStartupRaceHash = 0;
+    GIcon* mIcons[kMaxIcons] = {};
+    unsigned mNumIcons = 0;
+    unsigned mNumVisibleIcons = 0;
+    u8 mIconClassVisible[kIconClass_Count] = {};
     bool mWarpRestoreProps = false;
     u32 mWarpTarget = 0;
     u32 mRestartActivities[kMaxRestartActivities] = {};

@@ -10,6 +10,7 @@
 #include <cstring>
 
 GManager::~GManager() {
+    FreeAllIcons();
     ReleaseStreamingBuffers();
     // The vaults first: the resident one was added in place from the image.
     DestroyVaults();

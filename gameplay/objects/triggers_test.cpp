@@ -1,0 +1,253 @@
+// Triggers built from their collections: shapes, kinds with their icons, the
+// reports of cars inside, and the activities that hold them active; the icon
+// registry's visible prefix and classes.
+#include "gameplay/gameplay_test_support.h"
+#include "gameplay/objects/activities.h"
+#include "gameplay/objects/icons.h"
+#include "gameplay/objects/triggers.h"
+#include "gameplay/race_status.h"
+
+#include "messages/handler.h"
+#include "messages/message_kinds.h"
+#include "messages/message_system.h"
+#include "sim/sim/sim_test_support.h"
+
+#include <cmath>
+
+namespace {
+
+using namespace GameplayTest;
+
+// The trigger templates the kinds derive from.
+constexpr u32 kKindTemplates[9] = {0xF05931ABu, 0x73049919u, 0x4698966Bu, 0x326427BBu, 0xB05871D3u,
+                                   0x45E28759u, 0xE8A74DDCu, 0x76720F56u, 0xA3E939E9u};
+
+class TriggerTest : public Fixture {
+protected:
+    void SetUp() override {
+        Fixture::SetUp();
+        kltools::GameplayVaultSpec core;
+        core.mName = "gpcore";
+        core.mWithDatabase = core.mWithClass = true;
+        core.mExtraDefinitions = {{"Radius", kltools::GameplayAttributeDef::Kind::Float},
+                                  {"Width", kltools::GameplayAttributeDef::Kind::Float},
+                                  {"Exit", kltools::GameplayAttributeDef::Kind::Byte},
+                                  {"Targets", kltools::GameplayAttributeDef::Kind::ReferenceArray}};
+        core.mCollections = kltools::GameplayTemplateSpecs();
+        for (unsigned i = 0; i < 9; ++i) {
+            GameplayCollectionSpec t;
+            t.mKey = kKindTemplates[i];
+            t.mName = "kind" + std::to_string(i);
+            t.mParent = Gameplay::kTriggerTemplateKey;
+            t.mIsTemplate = true;
+            core.mCollections.push_back(t);
+            core.mCollections.push_back(Instance(("k" + std::to_string(i)).c_str(), kKindTemplates[i], TemplateBinding::Trigger));
+        }
+        GameplayCollectionSpec sphere = Instance("sphere", Gameplay::kTriggerTemplateKey, TemplateBinding::Trigger);
+        sphere.mFloats = {{"Radius", 5.0f}};
+        GameplayCollectionSpec line = Instance("line", Gameplay::kTriggerTemplateKey, TemplateBinding::Trigger);
+        line.mFloats = {{"Width", 8.0f}};
+        line.mRotation = 90.0f;
+        GameplayCollectionSpec plain = Instance("plain", Gameplay::kTriggerTemplateKey, TemplateBinding::Trigger);
+        GameplayCollectionSpec act = Instance("act", Gameplay::kActivityTemplateKey, TemplateBinding::Activity);
+        act.mReferences = {{"Targets", {K("sphere"), K("line")}, true}};
+        core.mCollections.insert(core.mCollections.end(), {sphere, line, plain, act});
+        Load({kltools::BuildGameplayVault(core)}, {"gpcore"});
+        GManager::mObj = &mManager;
+        ASSERT_TRUE(Vault(0).CreateGameplayObjects());
+        mManager.ConnectRuntimeInstances();
+    }
+    void TearDown() override {
+        mVaults.clear(); // the triggers free their icons into the manager
+        mManager.FreeAllIcons();
+        GManager::mObj = nullptr;
+        Fixture::TearDown();
+    }
+    static GTrigger* T(const char* name) { return GRuntimeInstance::FindObject<GTrigger>(K(name)); }
+};
+
+TEST_F(TriggerTest, ShapesSizesAndDirections) {
+    GTrigger* sphere = T("sphere");
+    ASSERT_NE(sphere, nullptr);
+    EXPECT_EQ(sphere->GetShape(), GTrigger::kShapeSphere);
+    EXPECT_FLOAT_EQ(sphere->GetDimensions().x, 10.0f);
+    EXPECT_FLOAT_EQ(sphere->GetDimensions().y, 10.0f);
+    EXPECT_FLOAT_EQ(sphere->GetDimensions().z, 10.0f);
+    EXPECT_FLOAT_EQ(sphere->GetBoundingRadius(), 5.0f);
+    EXPECT_EQ(sphere->GetWorldTrigger().mFlags >> 28, 1u);
+    EXPECT_EQ(sphere->GetWorldTrigger().mFlags & 0xFFFFFFu, GTrigger::kWorldBodyClasses) << "made disabled";
+
+    GTrigger* line = T("line");
+    EXPECT_EQ(line->GetShape(), GTrigger::kShapeBox);
+    EXPECT_FLOAT_EQ(line->GetDimensions().x, 8.0f);
+    EXPECT_FLOAT_EQ(line->GetDimensions().y, 50.0f);
+    EXPECT_FLOAT_EQ(line->GetDimensions().z, 1.0f);
+    EXPECT_FLOAT_EQ(line->GetBoundingRadius(), std::sqrt(16.25f));
+    UMath::Matrix4 turn;
+    UMath::Vector3 expected;
+    UMath::fpu::MultYRot(UMath::Matrix4::kIdentity, -0.25f, turn);
+    UMath::fpu::Rotate(UMath::Vector3{0.0f, 0.0f, 1.0f}, turn, expected);
+    EXPECT_FLOAT_EQ(line->GetDirection().x, expected.x);
+    EXPECT_FLOAT_EQ(line->GetDirection().z, expected.z);
+    const u32* event = static_cast<const u32*>(line->GetWorldTrigger().mEvent.Get());
+    EXPECT_EQ(event[0], GTrigger::kEventKind);
+    EXPECT_EQ(event[1], K("line"));
+}
+
+TEST_F(TriggerTest, EachKindGetsItsFlagsAndIcon) {
+    const struct {
+        u16 mFlags;
+        int mIcon; // -1 none
+        u32 mColour;
+        const char* mTexture;
+    } kinds[9] = {
+        {0x200, -1, 0, nullptr},
+        {0x2000, 11, 0xFF00A0C6u, "MINIMAP_ICON_CAR_LOT"},
+        {0x4000, 12, 0xFFF0C000u, "MINIMAP_ICON_CHOP_SHOP"},
+        {0x8000, 10, 0xFF66BA44u, "SAFEHOUSE_ICON"},
+        {0x100, 16, 0xFFF29010u, "MINIMAP_ICON_SPEEDTRAP"},
+        {0x400, -1, 0, nullptr},
+        {0x400, -1, 0, nullptr},
+        {0x810, 18, 0xFFF29010u, "MINIMAP_ICON_CHECKPOINT"},
+        {0x1000, -1, 0, nullptr},
+    };
+    for (unsigned i = 0; i < 9; ++i) {
+        GTrigger* t = T(("k" + std::to_string(i)).c_str());
+        ASSERT_NE(t, nullptr) << i;
+        EXPECT_EQ(t->GetFlags() & 0xFFF0, kinds[i].mFlags) << i;
+        if (kinds[i].mIcon < 0) {
+            EXPECT_EQ(t->GetIcon(), nullptr) << i;
+            continue;
+        }
+        ASSERT_NE(t->GetIcon(), nullptr) << i;
+        EXPECT_EQ(t->GetIcon()->GetType(), kinds[i].mIcon) << i;
+        EXPECT_EQ(t->GetIcon()->mColour, kinds[i].mColour) << i;
+        EXPECT_EQ(t->GetIcon()->mTextureHash, bStringHash(kinds[i].mTexture)) << i;
+    }
+    EXPECT_TRUE(T("k4")->GetIcon()->IsFlagSet(GIcon::kFlag_ShowAtSpawn)) << "a race speed trap shows at its spawn";
+    EXPECT_EQ(mManager.GetNumIcons(), 5u);
+}
+
+int sEnter = 0, sInside = 0, sExit = 0;
+void OnEnter(const MTriggerEnter&) { ++sEnter; }
+void OnInside(const MTriggerInside&) { ++sInside; }
+void OnExit(const MTriggerExit&) { ++sExit; }
+
+TEST_F(TriggerTest, ReportsOfACarInsideAndLeaving) {
+    SimTest::StartEvents();
+    Verude::Init();
+    Verude::HHANDLER h[3] = {Verude::Handler::Create<MTriggerEnter>(&OnEnter, Verude::kPortGameplay, 0),
+                             Verude::Handler::Create<MTriggerInside>(&OnInside, Verude::kPortGameplay, 0),
+                             Verude::Handler::Create<MTriggerExit>(&OnExit, Verude::kPortGameplay, 0)};
+    sEnter = sInside = sExit = 0;
+    GTrigger* t = T("plain");
+    HSIMABLE car = reinterpret_cast<HSIMABLE>(0x10);
+    t->NotifySimableTrigger(car, GTrigger::kReportInside);
+    t->NotifySimableTrigger(car, GTrigger::kReportInside);
+    EventSys::Flush(0);
+    EXPECT_EQ(sEnter, 1);
+    EXPECT_EQ(sInside, 2) << "a second report for one car is only an inside";
+    EXPECT_TRUE(t->IsInside(car));
+    t->NotifySimableTrigger(car, GTrigger::kReportLeft);
+    EventSys::Flush(0);
+    EXPECT_EQ(sExit, 0) << "no exit attribute: nothing told";
+    EXPECT_FALSE(t->IsAnythingInside()) << "but the list follows";
+    t->NotifySimableTrigger(nullptr, GTrigger::kReportInside);
+    EventSys::Flush(0);
+    EXPECT_EQ(sInside, 2);
+    for (auto x : h) Verude::Handler::Destroy(x);
+    EventSys::ClearQueues(-1);
+}
+
+std::vector<const GWorldTriggerRecord*> sWorld;
+
+TEST_F(TriggerTest, ActivitiesHoldTheirTriggersActive) {
+    sWorld.clear();
+    gTriggerWorldCalls.mAddTrigger = [](GWorldTriggerRecord* r) { sWorld.push_back(r); };
+    gTriggerWorldCalls.mRemoveTrigger = [](GWorldTriggerRecord* r) { std::erase(sWorld, r); };
+    GActivity* act = GRuntimeInstance::FindObject<GActivity>(K("act"));
+    GTrigger* sphere = T("sphere");
+    act->Run();
+    act->Run(); // once running, again changes nothing
+    EXPECT_EQ(sphere->GetActivationCount(), 1);
+    EXPECT_TRUE(sphere->IsEnabled());
+    EXPECT_TRUE(T("line")->IsInWorld());
+    EXPECT_EQ(sWorld.size(), 2u);
+    EXPECT_TRUE(sphere->GetWorldTrigger().mFlags & GTrigger::kWorldEnabled);
+    act->Suspend();
+    EXPECT_EQ(sphere->GetActivationCount(), 0);
+    EXPECT_FALSE(sphere->IsEnabled());
+    EXPECT_TRUE(sWorld.empty());
+
+    // Lowering a count already at 0 disables the trigger.
+    sphere->Enable(true);
+    sphere->RemoveActivationReference();
+    EXPECT_FALSE(sphere->IsEnabled());
+    EXPECT_EQ(sphere->GetActivationCount(), 0);
+    gTriggerWorldCalls = GTriggerWorldCalls();
+}
+
+TEST_F(TriggerTest, FreeingAVisibleIconKeepsTheVisiblePrefix) {
+    mManager.FreeAllIcons();
+    GIcon* icons[6];
+    for (unsigned i = 0; i < 6; ++i) {
+        icons[i] = mManager.AllocIcon(GIcon::kType_Safehouse, UMath::Vector3{float(i), 0, 0}, false, 90.0f);
+        if (i % 2 == 0) icons[i]->SetFlag(GIcon::kFlag_AlwaysShown);
+        icons[i]->Spawn();
+    }
+    EXPECT_EQ(icons[0]->GetHeading(), 16384u);
+    mManager.UpdateIconVisibility();
+    ASSERT_EQ(mManager.GetNumVisibleIcons(), 3u);
+    mManager.FreeIcon(icons[2]);
+    ASSERT_EQ(mManager.GetNumVisibleIcons(), 2u);
+    ASSERT_EQ(mManager.GetNumIcons(), 5u);
+    for (unsigned i = 0; i < 2; ++i) EXPECT_TRUE(mManager.GetIconAt(i)->IsFlagSet(GIcon::kFlag_AlwaysShown)) << i;
+    for (unsigned i = 2; i < 5; ++i) EXPECT_FALSE(mManager.GetIconAt(i)->IsFlagSet(GIcon::kFlag_AlwaysShown)) << i;
+    EXPECT_TRUE(mManager.GetIsIconVisible(icons[4]));
+    EXPECT_FALSE(mManager.GetIsIconVisible(icons[1]));
+    mManager.FreeIcon(icons[5]); // an invisible one
+    EXPECT_EQ(mManager.GetNumVisibleIcons(), 2u);
+    EXPECT_EQ(mManager.GetNumIcons(), 4u);
+}
+
+TEST_F(TriggerTest, IconClassesFollowGameplay) {
+    mManager.FreeAllIcons();
+    GIcon* safehouse = mManager.AllocIcon(GIcon::kType_Safehouse, UMath::Vector3{}, false, 0.0f);
+    GIcon* trap = mManager.AllocIcon(GIcon::kType_SpeedTrapRace, UMath::Vector3{}, false, 0.0f);
+    for (GIcon* i : {safehouse, trap}) {
+        i->SetFlag(GIcon::kFlag_Shown);
+        i->Spawn();
+    }
+    mManager.UpdateTriggerAvailability();
+    mManager.UpdateIconVisibility();
+    EXPECT_EQ(mManager.GetNumVisibleIcons(), 0u) << "no race status: nothing is allowed";
+
+    GRaceStatus status;
+    mManager.UpdateTriggerAvailability();
+    mManager.UpdateIconVisibility();
+    EXPECT_TRUE(mManager.GetIsIconVisible(safehouse)) << "roaming allows the safehouse";
+    EXPECT_TRUE(safehouse->IsEnabled());
+    EXPECT_FALSE(mManager.GetIsIconVisible(trap));
+
+    // A speed race (code 3..5) while racing shows the race speed traps.
+    GRaceIndexData index{};
+    GRaceParameters race(0, &index); // fills the record
+    index.mRaceType = 4;
+    status.SetRaceParameters(&race);
+    mManager.UpdateTriggerAvailability();
+    mManager.UpdateIconVisibility();
+    EXPECT_TRUE(mManager.GetIsIconVisible(trap));
+    EXPECT_FALSE(mManager.GetIsIconVisible(safehouse));
+    EXPECT_FALSE(safehouse->IsEnabled());
+    index.mRaceType = 6;
+    mManager.UpdateIconVisibility();
+    EXPECT_FALSE(mManager.GetIsIconVisible(trap));
+
+    TWEAK_ShowAllGameplayIcons = true;
+    mManager.UpdateIconVisibility();
+    TWEAK_ShowAllGameplayIcons = false;
+    EXPECT_EQ(mManager.GetNumVisibleIcons(), 2u);
+    status.SetRaceParameters(nullptr);
+}
+
+} // namespace
