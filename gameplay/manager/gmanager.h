@@ -14,6 +14,8 @@ class GRaceBin;
 class GRaceParameters;
 class GRaceCustom;
 class GIcon;
+struct GMilestone;
+struct GRiredTrap;
 namespace UMath {
 struct Vector3;
 }
@@ -336,6 +338,24 @@ public:
     // The timers, then the icons' availability and visibility.
     void Update(float seconds) override;
 
+    // The base's, then the milestones and speed traps.
+    void ResetAllGameplayData() override;
+
+    // ---- Milestones and speed traps ------------------------------------------------------
+    // One record per collection under "milestones" / "speedtraps" deriving from
+    // the milestone / speedtrap template; milestones unlocked and sorted.
+    void AllocateMilestones();
+    void ReleaseMilestones();
+    void ResetMilestones();
+    void AllocateRiredTraps();
+    void ReleaseRiredTraps();
+    void ResetRiredTraps();
+    unsigned GetNumMilestones() const { return mNumMilestones; }
+    const GMilestone* GetMilestone(unsigned i) const; // null outside the array
+    unsigned GetNumRiredTraps() const { return mNumRiredTraps; }
+    const GRiredTrap* GetRiredTrap(unsigned i) const;
+    bool GetIsBiggerValueBetter(u32 statisticKey) const;
+
     // ---- Warp to a marker ------------------------------------------------------------
     // Moves the streaming focus and the first local player's car to the marker
     // and holds the warp pending until the world has streamed; false (nothing
@@ -425,6 +445,10 @@ private:
     unsigned mNumIcons = 0;
     unsigned mNumVisibleIcons = 0;
     u8 mIconClassVisible[kIconClass_Count] = {};
+    GMilestone* mMilestones = nullptr; // owned (bFree)
+    unsigned mNumMilestones = 0;
+    GRiredTrap* mRiredTraps = nullptr; // owned (bFree)
+    unsigned mNumRiredTraps = 0;
     bool mWarpRestoreProps = false;
     u32 mWarpTarget = 0;
     u32 mRestartActivities[kMaxRestartActivities] = {};

@@ -200,5 +200,7 @@ bool GManager::InitializeVaults() {
         return false;
     }
     mLoadedImage = image;
+    AllocateMilestones();
+    AllocateRiredTraps();
     return true;
 }

@@ -4,6 +4,7 @@
 #include "gameplay/gameplay_test_support.h"
 #include "gameplay/objects/activities.h"
 #include "gameplay/objects/icons.h"
+#include "gameplay/objects/milestones.h"
 #include "gameplay/objects/triggers.h"
 #include "gameplay/race_status.h"
 
@@ -248,6 +249,72 @@ TEST_F(TriggerTest, IconClassesFollowGameplay) {
     TWEAK_ShowAllGameplayIcons = false;
     EXPECT_EQ(mManager.GetNumVisibleIcons(), 2u);
     status.SetRaceParameters(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+using namespace GameplayTest;
+
+class MilestoneTest : public Fixture {};
+
+TEST_F(MilestoneTest, MilestonesSortByNameThenLargerGoalAndTrapsReadMetresPerSecond) {
+    using Kind = kltools::GameplayAttributeDef::Kind;
+    kltools::GameplayVaultSpec core;
+    core.mName = "gpcore";
+    core.mWithDatabase = core.mWithClass = true;
+    core.mExtraDefinitions = {{"MilestoneName", Kind::Text}, {"GoalEasy", Kind::Float}, {"BinIndex", Kind::Int},
+                              {"0xC3710777", Kind::Float}};
+    core.mCollections = kltools::GameplayTemplateSpecs();
+    for (const char* t : {"milestone", "speedtrap"}) {
+        GameplayCollectionSpec c;
+        c.mName = t;
+        c.mIsTemplate = true;
+        core.mCollections.push_back(c);
+    }
+    const struct {
+        const char* mKey;
+        const char* mName;
+        float mGoal;
+    } milestones[] = {{"m1", "drift", 10.0f}, {"m2", "bounty", 5.0f}, {"m3", "drift", 30.0f}, {"m4", "drift", 30.5f}};
+    GameplayCollectionSpec root = Instance("milestones", 0, TemplateBinding::None);
+    for (const auto& m : milestones) {
+        GameplayCollectionSpec c = Instance(m.mKey, K("milestone"), TemplateBinding::None);
+        c.mTexts = {{"MilestoneName", m.mName}};
+        c.mFloats = {{"GoalEasy", m.mGoal}};
+        c.mInts = {{"BinIndex", 3}};
+        core.mCollections.push_back(c);
+        root.mChildren.push_back(K(m.mKey));
+    }
+    GameplayCollectionSpec traps = Instance("speedtraps", 0, TemplateBinding::None);
+    GameplayCollectionSpec trap = Instance("trap1", K("speedtrap"), TemplateBinding::None);
+    trap.mFloats = {{"0xC3710777", 100.0f}};
+    traps.mChildren = {K("trap1")};
+    core.mCollections.insert(core.mCollections.end(), {root, traps, trap});
+    Load({kltools::BuildGameplayVault(core)}, {"gpcore"});
+    GManager::mObj = &mManager;
+    mManager.AllocateMilestones();
+    mManager.AllocateRiredTraps();
+
+    ASSERT_EQ(mManager.GetNumMilestones(), 4u);
+    const u32 drift = Attrib::StringToKey("drift");
+    // The drift ones in goal order, larger first (30 and 30.5 are closer than 1: kept as gathered).
+    std::vector<float> driftGoals;
+    for (unsigned i = 0; i < 4; ++i) {
+        const GMilestone* m = mManager.GetMilestone(i);
+        EXPECT_EQ(m->mState, GMilestone::kStateUnlocked);
+        EXPECT_EQ(m->mBinIndex, 3);
+        if (m->mNameKey == drift) driftGoals.push_back(m->mGoal);
+        if (i > 0) EXPECT_LE(mManager.GetMilestone(i - 1)->mNameKey, m->mNameKey) << "name keys ascending";
+    }
+    EXPECT_EQ(driftGoals, (std::vector<float>{30.0f, 30.5f, 10.0f}));
+    ASSERT_EQ(mManager.GetNumRiredTraps(), 1u);
+    EXPECT_NEAR(mManager.GetRiredTrap(0)->mThreshold, 27.778f, 1e-3f);
+    EXPECT_EQ(mManager.GetRiredTrap(0)->mCollectionKey, K("trap1"));
+    mManager.ReleaseMilestones();
+    mManager.ReleaseRiredTraps();
+    GManager::mObj = nullptr;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include <cstring>
+#include <string>
 
 namespace kltools {
 
@@ -30,9 +31,15 @@ Attrib::Definition Def(uint32_t key, uint32_t type, uint16_t offset, uint16_t si
     return d;
 }
 
+// An attribute's key: a printed key "0x........" as it stands, else the hash of the name.
+uint32_t AttributeKey(const std::string& name) {
+    if (name.size() == 10 && name[0] == '0' && name[1] == 'x') return uint32_t(std::stoul(name.substr(2), nullptr, 16));
+    return stringhash32(name.c_str());
+}
+
 Attrib::Definition DefOf(const GameplayAttributeDef& a) {
     using Kind = GameplayAttributeDef::Kind;
-    const uint32_t key = stringhash32(a.mName.c_str());
+    const uint32_t key = AttributeKey(a.mName);
     switch (a.mKind) {
     case Kind::Reference: return Def(key, kCollectionKeyType, 0, 4, 0);
     case Kind::ReferenceArray: return Def(key, kCollectionKeyType, 0, 4, Attrib::kDefArray);
@@ -145,7 +152,7 @@ void AddGameplayCollection(VaultWriter& v, const GameplayCollectionSpec& desc) {
         c.mEntries.push_back(AttribEntrySpec::ArrayOf(Gameplay::kChildrenKey, kCollectionKeyType, 4,
                                                       uint16_t(desc.mChildren.size()), KeyBytes(desc.mChildren)));
     for (const GameplayCollectionSpec::Reference& r : desc.mReferences) {
-        const uint32_t key = stringhash32(r.mAttribute.c_str());
+        const uint32_t key = AttributeKey(r.mAttribute);
         if (r.mArray)
             c.mEntries.push_back(AttribEntrySpec::ArrayOf(key, kCollectionKeyType, 4, uint16_t(r.mTargets.size()),
                                                           KeyBytes(r.mTargets)));
@@ -153,22 +160,22 @@ void AddGameplayCollection(VaultWriter& v, const GameplayCollectionSpec& desc) {
             c.mEntries.push_back(AttribEntrySpec::Inline(key, kCollectionKeyType, r.mTargets.empty() ? 0 : r.mTargets[0]));
     }
     for (const auto& [attribute, value] : desc.mBools)
-        c.mEntries.push_back(AttribEntrySpec::Inline(stringhash32(attribute.c_str()), kBoolType, value ? 1 : 0));
+        c.mEntries.push_back(AttribEntrySpec::Inline(AttributeKey(attribute), kBoolType, value ? 1 : 0));
     for (const auto& [attribute, value] : desc.mInts)
-        c.mEntries.push_back(AttribEntrySpec::Inline(stringhash32(attribute.c_str()), kIntType, uint32_t(value)));
+        c.mEntries.push_back(AttribEntrySpec::Inline(AttributeKey(attribute), kIntType, uint32_t(value)));
     for (const auto& [attribute, value] : desc.mFloats)
-        c.mEntries.push_back(AttribEntrySpec::Float(stringhash32(attribute.c_str()), kFloatType, value));
+        c.mEntries.push_back(AttribEntrySpec::Float(AttributeKey(attribute), kFloatType, value));
     for (const auto& [attribute, value] : desc.mTexts)
-        c.mEntries.push_back(AttribEntrySpec::Text(stringhash32(attribute.c_str()), kTextType, value));
+        c.mEntries.push_back(AttribEntrySpec::Text(AttributeKey(attribute), kTextType, value));
     for (const auto& [attribute, values] : desc.mShortArrays) {
         ByteWriter w;
         for (int16_t b : values) w.U16(uint16_t(b));
-        c.mEntries.push_back(AttribEntrySpec::ArrayOf(stringhash32(attribute.c_str()), kShortType, 2,
+        c.mEntries.push_back(AttribEntrySpec::ArrayOf(AttributeKey(attribute), kShortType, 2,
                                                       uint16_t(values.size()), w.Take()));
     }
     for (const auto& [attribute, values] : desc.mTextArrays) {
         // The element slots point at the texts stored after them.
-        AttribEntrySpec e = AttribEntrySpec::ArrayOf(stringhash32(attribute.c_str()), kTextType, 4,
+        AttribEntrySpec e = AttribEntrySpec::ArrayOf(AttributeKey(attribute), kTextType, 4,
                                                      uint16_t(values.size()), std::vector<uint8_t>(4 * values.size(), 0));
         for (size_t i = 0; i < values.size(); ++i) {
             e.mPointers.push_back({uint32_t(8 + 4 * i), uint32_t(e.mBytes.size())});

@@ -19,7 +19,7 @@ std::vector<AttribTypeSpec> GameplayTypes();
 
 // An attribute of the gameplay class beyond the ones the runtime reads.
 struct GameplayAttributeDef {
-    std::string mName;
+    std::string mName;  // its key is stringhash32 of it, or the printed key "0x........"
     enum class Kind { Reference, ReferenceArray, Bool, Byte, Float, Int, Text, TextArray, ShortArray } mKind = Kind::Reference;
 };
 // The attributes races, race bins, tracks and track layouts carry.
@@ -47,7 +47,8 @@ struct GameplayCollectionSpec {
     std::vector<Reference> mReferences;
     std::vector<std::pair<std::string, bool>> mBools; // AutoStart, FreeRoamOnly, DebugActivity, ...
     std::vector<std::array<float, 3>> mRegions;       // MapRegion elements (12 bytes each)
-    // Values of Int, Float, Text, TextArray and ShortArray definitions.
+    // Values of Int, Float, Text, TextArray and ShortArray definitions (names
+    // as GameplayAttributeDef::mName).
     std::vector<std::pair<std::string, int32_t>> mInts;
     std::vector<std::pair<std::string, float>> mFloats;
     std::vector<std::pair<std::string, std::string>> mTexts;
