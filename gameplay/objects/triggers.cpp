@@ -199,3 +199,10 @@ void GTrigger::NotifySimableTrigger(HSIMABLE simable, int code) {
     }
     MTriggerInside(GetCollection(), simable).Enqueue(Verude::kPortGameplay, 0);
 }
+
+void GTrigger::NotifyFromWorld(u32 collectionKey, HSIMABLE simable, int code) {
+    if (!simable || !GManagerBase::mObj) return;
+    GRuntimeInstance* instance = GManagerBase::mObj->FindInstance(collectionKey);
+    if (instance && instance->GetType() == kGameplayObjType_Trigger)
+        static_cast<GTrigger*>(instance)->NotifySimableTrigger(simable, code);
+}

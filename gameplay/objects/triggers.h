@@ -107,6 +107,9 @@ public:
     // The world's report for a car: inside (1) or left (2). Enter and exit
     // (when the trigger asks for it) are told once, inside every time.
     void NotifySimableTrigger(HSIMABLE simable, int code);
+    // The world's trigger event for a gameplay trigger: the live trigger with
+    // that key told; nothing for a null car or a key naming no trigger.
+    static void NotifyFromWorld(u32 collectionKey, HSIMABLE simable, int code);
 
 private:
     GWorldTriggerRecord mWorld;

@@ -154,8 +154,12 @@ TEST_F(TriggerTest, ReportsOfACarInsideAndLeaving) {
     EXPECT_EQ(sExit, 0) << "no exit attribute: nothing told";
     EXPECT_FALSE(t->IsAnythingInside()) << "but the list follows";
     t->NotifySimableTrigger(nullptr, GTrigger::kReportInside);
+    GTrigger::NotifyFromWorld(K("act"), car, GTrigger::kReportInside); // an activity, no trigger
     EventSys::Flush(0);
     EXPECT_EQ(sInside, 2);
+    GTrigger::NotifyFromWorld(K("plain"), car, GTrigger::kReportInside); // the world's event
+    EventSys::Flush(0);
+    EXPECT_EQ(sEnter, 2);
     for (auto x : h) Verude::Handler::Destroy(x);
     EventSys::ClearQueues(-1);
 }

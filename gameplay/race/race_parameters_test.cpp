@@ -202,6 +202,25 @@ TEST_F(RaceDatabaseTest, RacesFlagTheirVaultsAndTheSlotsAreSizedForThem) {
     EXPECT_EQ(mManager->GetSlotVault(0), nullptr);
 }
 
+TEST_F(RaceDatabaseTest, EnsureLoadedBringsInTheRaceVaultsOnly) {
+    StartDatabase();
+    mManager->InitializeVaultStreaming();
+    GRaceParameters* a = mDatabase->GetRaceFromKey(K("race_a"));
+    EXPECT_FALSE(a->IsLoaded());
+    const unsigned passes = mManager->GetConnectionPassCount();
+    a->EnsureLoaded();
+    EXPECT_TRUE(a->IsLoaded());
+    EXPECT_EQ(mManager->GetSlotVault(1), V("region_a"));
+    EXPECT_EQ(mManager->GetSlotVault(2), V("race_a"));
+    EXPECT_EQ(mManager->GetSlotVault(3), V("track_a"));
+    EXPECT_FALSE(V("bin_a")->IsLoaded());
+    EXPECT_EQ(mManager->GetConnectionPassCount(), passes) << "outside gameplay nothing connects";
+    // The layout reads through the loaded vaults now that the race keeps an accessor.
+    EXPECT_EQ(a->GetNumCheckpoints(), 2u);
+    a->BlockUntilLoaded(); // already in: nothing unloads
+    EXPECT_EQ(mManager->GetSlotVault(2), V("race_a"));
+}
+
 TEST_F(RaceDatabaseTest, LayoutReadsWithoutIndex) {
     StartDatabase();
     GRaceParameters a(K("race_a"), nullptr); // every vault still loaded from its measuring
