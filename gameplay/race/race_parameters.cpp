@@ -379,6 +379,27 @@ unsigned GRaceParameters::GetCheckpointIndex(const GRuntimeInstance* instance) {
     return 0;
 }
 
+unsigned GRaceParameters::GetNumBarrierExemptions() {
+    EnsureLoaded();
+    return mAccessor ? mAccessor->Count(RaceKeys::kBarrierExemptions) : 0;
+}
+
+unsigned GRaceParameters::GetNumShortcuts() {
+    return Attrib::Gen::gameplay(GetTrackLayout(), 0).Count(RaceKeys::kShortcuts);
+}
+
+GMarker* GRaceParameters::GetShortcut(unsigned index) {
+    const Attrib::Gen::gameplay layoutObj(GetTrackLayout(), 0);
+    if (index >= layoutObj.Count(RaceKeys::kShortcuts)) return nullptr;
+    return GRuntimeInstance::FindObject<GMarker>(layoutObj.Value<u32>(RaceKeys::kShortcuts, index));
+}
+
+GMarker* GRaceParameters::GetBarrierExemption(unsigned index) {
+    EnsureLoaded();
+    if (!mAccessor || index >= mAccessor->Count(RaceKeys::kBarrierExemptions)) return nullptr;
+    return GRuntimeInstance::FindObject<GMarker>(mAccessor->Value<u32>(RaceKeys::kBarrierExemptions, index));
+}
+
 unsigned GRaceParameters::GetBarrierCount() {
     const Attrib::Gen::gameplay layoutObj(mIndex ? mIndex->mTrackLayout : Attr<u32>(RaceKeys::kTrackLayout), 0);
     return layoutObj.Count(RaceKeys::kBarriers) + layoutObj.Count(RaceKeys::kBarriersExtra);

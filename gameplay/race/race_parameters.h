@@ -156,6 +156,22 @@ public:
     bool GetUsePresetRide() { return GetFlag(kRaceFlag_UsePresetRide); }
     bool GetIsDDayRace() { return GetFlag(kRaceFlag_DDayRace); }
     bool GetIsBossRace() { return GetFlag(kRaceFlag_BossRace); }
+    bool GetInitiallyUnlockedQuickRace() { return GetFlag(kRaceFlag_AvailableQR); }
+    bool GetInitiallyUnlockedOnline() { return GetFlag(kRaceFlag_AvailableOnline); }
+    bool GetInitiallyUnlockedChallenge() { return GetFlag(kRaceFlag_InitiallyUnlocked); }
+    bool GetIsTutorialRace() { return GetFlag(kRaceFlag_TutorialRace); }
+    bool GetIsPursuitRace() { return GetFlag(kRaceFlag_PursuitRace); }
+    bool GetIsOnlineOnlyRace() { return GetFlag(kRaceFlag_OnlineOnly); }
+    bool GetRankPlayersByPoints() { return GetFlag(kRaceFlag_RankByPoints); }
+    bool GetRankPlayersByDistance() { return GetFlag(kRaceFlag_RankByDistance); }
+    bool GetCopsEnabled() { return GetFlag(kRaceFlag_CopsInRace); }
+    bool GetScriptedCopsInRace() { return GetFlag(kRaceFlag_ScriptedCops); }
+    bool GetNeverInQuickRace() { return GetFlag(kRaceFlag_NeverInQuickRace); }
+    bool GetIsChallengeSeriesRace() { return GetFlag(kRaceFlag_ChallengeSeriesRace); }
+    bool GetIsSpecialEditionRace() { return GetFlag(kRaceFlag_SpecialEdition); }
+    bool GetIsRaceWarsRace() { return GetFlag(kRaceFlag_RaceWarsRace); }
+    bool GetIsPracticeMode() { return GetFlag(kRaceFlag_IsPracticeMode); }
+    bool GetIsSlotcarRace() { return GetFlag(kRaceFlag_IsSlotcarRace); }
 
     // ---- Values read from the attributes (the vaults loaded first) ---------------
     int GetHandicapMode();       // a stored 2 reads as 0
@@ -165,6 +181,29 @@ public:
     float GetStartTime();
     float GetTargetTime();
     int GetNumOpponents();
+    bool GetNoPostRaceScreen() { return Loaded<bool>(stringhash32("NoPostRaceScreen")); }
+    float GetInitialPlayerRired() { return Loaded<float>(stringhash32("InitialPlayerRired")); }
+    int GetKnockoutsPerLap() { return Loaded<s32>(stringhash32("KnockoutsPerLap")); }
+    bool GetCatchUp() { return Loaded<bool>(stringhash32("CatchUp")); }
+    int GetCatchUpSkill() { return Loaded<s32>(stringhash32("CatchUpSkill")); }
+    int GetCatchUpSpread() { return Loaded<s32>(stringhash32("CatchUpSpread")); }
+    float GetCatchUpIntegral() { return Loaded<float>(stringhash32("CatchUpIntegral")); }
+    float GetCatchUpDerivative() { return Loaded<float>(stringhash32("CatchUpDerivative")); }
+    bool GetCheckpointsVisible() { return Loaded<bool>(stringhash32("CheckpointsVisible")); }
+    int GetTrafficPattern() { return Loaded<s32>(stringhash32("TrafficPattern")); }
+    int GetTrafficDensity() { return Loaded<s32>(stringhash32("TrafficLevel")); }
+    int GetForcePlayerAtGridPosition() { return Loaded<s32>(stringhash32("ForcePlayerAtGridPosition")); }
+    int GetWheelsAllowedOffTrack() { return Loaded<s32>(0x1388CC5Au); }
+    float GetPointsPerSecond() { return Loaded<float>(stringhash32("PointsPerSecond")); }
+    float GetSectorDominationPoints() { return Loaded<float>(stringhash32("DominationPoints")); }
+    bool GetIsFinalKingRace() { return Loaded<bool>(0x22B910A8u); }
+    bool GetIsPinkSlipRace() { return Loaded<bool>(stringhash32("IsPinkSlipRace")); }
+    bool GetHeadsupStart() { return Loaded<bool>(stringhash32("HeadsupStart")); }
+    int GetPerformanceMatchOverrideMaxPercent() { return Loaded<s32>(0xCDD89C94u); }
+    int GetPerformanceMatchOverrideMinPercent() { return Loaded<s32>(0x33A6E282u); }
+    int GetEventStyle() { return Loaded<s32>(stringhash32("EventStyle")); }
+    int GetBehaviour() { return Loaded<s32>(stringhash32("RaceBehaviour")); }
+    int GetTutorialMovie() { return Loaded<s32>(stringhash32("TutorialMovie")); }
 
     // ---- Codes ------------------------------------------------------------------------
     static int GetRaceVariant(GRace::Type type);
@@ -185,6 +224,10 @@ public:
     void GetFinishDirection(UMath::Vector3& out);
     // The instance's place among the checkpoints, then the finish; 0 when none.
     unsigned GetCheckpointIndex(const GRuntimeInstance* instance);
+    unsigned GetNumBarrierExemptions();
+    unsigned GetNumShortcuts();
+    GMarker* GetShortcut(unsigned index);        // the marker element i of the layout's "Shortcuts" names
+    GMarker* GetBarrierExemption(unsigned index); // the marker element i of the race's "BarrierExemptions" names
     unsigned GetBarrierCount();
     // "BARRIER_SPLINE_%d" of a numbered barrier's magnitude, or an extra barrier's
     // name without its leading '*'; false (out empty) outside the list.
@@ -220,6 +263,12 @@ protected:
     template <class T>
     T Attr(u32 key, unsigned element = 0) const {
         return mAccessor ? mAccessor->Value<T>(key, element) : T();
+    }
+    // The race's own attribute, its vaults loaded first.
+    template <class T>
+    T Loaded(u32 key, unsigned element = 0) {
+        EnsureLoaded();
+        return Attr<T>(key, element);
     }
     bool RawFlag(u32 flag) const;
     float LayoutTrackLength() const;

@@ -66,13 +66,13 @@ protected:
             core.mCollections.push_back(c);
         }
         GameplayCollectionSpec a = Instance("race_a", K("race"), TemplateBinding::Activity);
-        a.mInts = {{"Variant", 6}, {"HandicapMode", 1}, {"NumLaps", 3}, {"LocalizationTag", 11}};
+        a.mInts = {{"Variant", 6}, {"HandicapMode", 1}, {"NumLaps", 3}, {"LocalizationTag", 11}, {"DifficultyLevel", 67}};
         a.mFloats = {{"CashValue", 12345.0f}, {"RivalBestTime", 65.432f}};
         a.mTexts = {{"gameplayvault", "race_a"}, {"EventID", "E1234567890"}};
         a.mReferences = {{"TrackLayout", {K("layout_a")}, false}};
         a.mBools = {{"IsLoopingRace", true}};
         GameplayCollectionSpec b = Instance("race_b", K("race"), TemplateBinding::Activity);
-        b.mInts = {{"Variant", 6}, {"HandicapMode", 2}};
+        b.mInts = {{"Variant", 6}, {"HandicapMode", 2}, {"DifficultyLevel", 33}};
         b.mTexts = {{"EventID", "B"}};
         GameplayCollectionSpec c = Instance("race_c", K("race_b"), TemplateBinding::None); // a race by ancestry
         c.mInts = {{"Variant", 6}, {"HandicapMode", 3}};
@@ -227,6 +227,7 @@ TEST_F(RaceDatabaseTest, LayoutReadsWithoutIndex) {
     EXPECT_FLOAT_EQ(a.GetRaceLengthMeters(), 6000.0f) << "2,000 m looping, 3 laps";
     EXPECT_EQ(a.GetLocalizationTag(), 8);
     EXPECT_EQ(a.GetRaceType(), 17);
+    EXPECT_EQ(a.GetDifficulty(), GRace::kRaceDifficulty_Hard) << "above 66";
     ASSERT_EQ(a.GetNumCheckpoints(), 2u);
     EXPECT_EQ(a.GetBarrierCount(), 4u);
     struct Case {
@@ -255,6 +256,8 @@ TEST_F(RaceDatabaseTest, LayoutReadsWithoutIndex) {
     a.GetFinishPosition(p);
     EXPECT_FLOAT_EQ(p.x, 0.0f);
     GRaceParameters none(K("race_b"), nullptr); // no layout
+    EXPECT_EQ(none.GetDifficulty(), GRace::kRaceDifficulty_Easy) << "33 and below";
+    EXPECT_EQ(none.GetHandicapMode(), 0) << "a stored 2 reads as 0";
     none.GetStartPosition(p);
     EXPECT_FLOAT_EQ(p.x + p.y + p.z, 0.0f);
     EXPECT_FALSE(none.HasFinishLine());
