@@ -131,6 +131,9 @@ TEST_F(VaultPackFile, TheSamplePackIsReadThroughItsTwinAndStreamsFromThePackFile
     EXPECT_NE(m.FindInstance(start), nullptr);
     EXPECT_NE(race->GetActivity(), nullptr);
     EXPECT_EQ(race->GetCheckpointIndex(race->GetFinishTrigger()), 4u);
+    EXPECT_TRUE(race->GetFinishTrigger()->GetFlags() & GTrigger::kFlagRaceLine);
+    EXPECT_EQ(m.GetNumIcons(), 4u) << "one per checkpoint";
+    EXPECT_FALSE(race->GetCheckpoint(0)->IsEnabled());
     UMath::Vector3 p;
     race->GetCheckpointPosition(1, p);
     EXPECT_NEAR(p.x, 190.99f, 1e-3f) << "at the apex of the first half circle";

@@ -3,6 +3,8 @@
 // each slot class for the sample track.
 #include "tools/gameplay/gameplay_writer.h"
 
+#include <utility>
+
 namespace kltools {
 
 namespace {
@@ -46,8 +48,19 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
     core.mCollections = GameplayTemplateSpecs();
     for (const char* parent : {"race", "race_bin", "race_track"}) core.mCollections.push_back(Parent(parent));
     core.mCollections[core.mCollections.size() - 3].mParent = Gameplay::kActivityTemplateKey; // races run as activities
+    // The trigger kinds of a circuit: its checkpoints and its start-finish line.
+    constexpr uint32_t kCheckpointTemplate = 0x76720F56u, kRaceLineTemplate = 0x45E28759u;
+    for (const auto& [name, key] : {std::pair{"checkpoint", kCheckpointTemplate}, std::pair{"raceline", kRaceLineTemplate}}) {
+        GameplayCollectionSpec t = Parent(name);
+        t.mKey = key;
+        t.mParent = Gameplay::kTriggerTemplateKey;
+        core.mCollections.push_back(t);
+    }
+    core.mExtraDefinitions.push_back({"StartLine", GameplayAttributeDef::Kind::Reference});
     GameplayCollectionSpec freeRoam = Child("freeroam", Gameplay::kActivityTemplateKey, TemplateBinding::Activity);
     freeRoam.mBools = {{"AutoStart", true}, {"FreeRoamOnly", true}};
+    // The world activity watches the circuit's start-finish line.
+    freeRoam.mReferences = {{"StartLine", {stringhash32("region_l6r_finish")}, false}};
     core.mCollections.push_back(freeRoam);
 
     // The bin holds its races; each race names its own vault and its layout.
@@ -79,7 +92,7 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
     // straight, a checkpoint on each straight and at each half circle's apex.
     GameplayVaultSpec region;
     region.mName = "region_l6r";
-    const uint32_t trigger = Gameplay::kTriggerTemplateKey;
+    const uint32_t checkpoint = kCheckpointTemplate;
     GameplayCollectionSpec layout = Child("track_l6r_layout", Gameplay::kTrackLayoutTemplateKey, TemplateBinding::TrackLayout);
     layout.mFloats = {{"TrackLength", 2000.0f}};
     layout.mTexts = {{"gameplayvault", "track_l6r"}};
@@ -93,11 +106,11 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
     region.mCollections = {
         layout,
         OnCircuit("region_l6r_start", Gameplay::kMarkerTemplateKey, TemplateBinding::Marker, 0.0f, 0.0f, 20.0f, 0.0f),
-        OnCircuit("region_l6r_finish", trigger, TemplateBinding::Trigger, 0.0f, 0.0f, 50.0f, 0.0f),
-        OnCircuit("region_l6r_cp1", trigger, TemplateBinding::Trigger, 0.0f, 0.0f, 300.0f, 0.0f),
-        OnCircuit("region_l6r_cp2", trigger, TemplateBinding::Trigger, 190.99f, 0.0f, 590.99f, 270.0f),
-        OnCircuit("region_l6r_cp3", trigger, TemplateBinding::Trigger, 381.97f, 8.0f, 200.0f, 180.0f),
-        OnCircuit("region_l6r_cp4", trigger, TemplateBinding::Trigger, 190.99f, 0.0f, -190.99f, 90.0f),
+        OnCircuit("region_l6r_finish", kRaceLineTemplate, TemplateBinding::Trigger, 0.0f, 0.0f, 50.0f, 0.0f),
+        OnCircuit("region_l6r_cp1", checkpoint, TemplateBinding::Trigger, 0.0f, 0.0f, 300.0f, 0.0f),
+        OnCircuit("region_l6r_cp2", checkpoint, TemplateBinding::Trigger, 190.99f, 0.0f, 590.99f, 270.0f),
+        OnCircuit("region_l6r_cp3", checkpoint, TemplateBinding::Trigger, 381.97f, 8.0f, 200.0f, 180.0f),
+        OnCircuit("region_l6r_cp4", checkpoint, TemplateBinding::Trigger, 190.99f, 0.0f, -190.99f, 90.0f),
     };
 
     return BuildGameplayPack({BuildGameplayVault(core), BuildGameplayVault(bin), BuildGameplayVault(race),
