@@ -4,6 +4,7 @@
 #include "gameplay/manager/gmanager.h"
 #include "gameplay/manager/gvault.h"
 #include "gameplay/objects/activities.h"
+#include "gameplay/objects/icons.h"
 #include "gameplay/objects/triggers.h"
 #include "gameplay/race/race_database.h"
 #include "gameplay/race_status.h"
@@ -68,6 +69,7 @@ void GManager::PreBeginGameplay() {
 }
 
 void GManager::PostClearSessionData() {
+    Sim::Call(gIconWorldCalls.mRemoveSectionActivateCallback, &GManager::NotifyCollisionPackLoaded);
     if (GRaceDatabase* db = GRaceDatabase::mObj) db->ClearStartupRace();
 }
 

@@ -329,6 +329,12 @@ public:
     GIcon* GetIconAt(unsigned i) const { return i < mNumIcons ? mIcons[i] : nullptr; }
     bool GetIconClassVisible(IconClass c) const { return mIconClassVisible[c] != 0; }
     void SetIconClassVisible(IconClass c, bool on) { mIconClassVisible[c] = on ? 1 : 0; }
+    // Section streaming: icons of a section spawned when it activates (no
+    // cinematic playing), unspawned when it goes; then the triggers are told.
+    static void NotifyCollisionPackLoaded(int section, bool loaded);
+    void SpawnSectionIcons(int section);
+    void UnspawnSectionIcons(int section);
+    void SpawnAllLoadedSectionIcons();
     // The three availability flags follow whether race status roams.
     void UpdateTriggerAvailability();
     // Which icons show this tick, by class; the visible ones moved to the front.

@@ -5,6 +5,7 @@
 #include "gameplay/manager/gmanager.h"
 #include "gameplay/objects/icons.h"
 #include "gameplay/race_status.h"
+#include "sim/iface/hook_call.h"
 #include "sim/iface/nis.h"
 
 #include <new>
@@ -14,12 +15,22 @@ namespace {
 SettingRegistration sShowAllIcons("TWEAK_ShowAllGameplayIcons", TWEAK_ShowAllGameplayIcons);
 } // namespace
 
+constinit GIconWorldCalls gIconWorldCalls;
+
 // ---- GIcon ---------------------------------------------------------------------------------
 
 int GIcon::sNumSpawned = 0;
 
 GIcon::GIcon(u8 type, const UMath::Vector3& position, float headingDegrees)
     : mType(type), mHeading(u16(int(65536.0f * headingDegrees / 360.0f))), mPosition(position) {}
+
+void GIcon::FindSection() {
+    if (mSection >= 0 || !gIconWorldCalls.mFindDrivableSection) return;
+    const int section = gIconWorldCalls.mFindDrivableSection(mPosition.x, mPosition.y);
+    if (section < 0) return;
+    mSection = s16(section);
+    mCombinedSection = s16(Sim::CallOr(-1, gIconWorldCalls.mGetCombinedSectionNumber, section));
+}
 
 void GIcon::Spawn() {
     if (!IsFlagSet(kFlag_Spawned)) ++sNumSpawned;
@@ -144,8 +155,61 @@ void GManager::UpdateIconVisibility() {
     }
 }
 
+namespace {
+
+bool CinematicPlaying() { return UTL::Singleton<INIS>::Get() && UTL::Singleton<INIS>::Get()->IsPlaying(); }
+
+// The race-type rules of spawning: race speed traps in a speed race and
+// checkpoints in a checkpoint race are kept disabled.
+void ApplyRaceTypeRules(GIcon* icon) {
+    const GRaceStatus* status = GRaceStatus::fObj;
+    GRaceParameters* race = status ? status->GetRaceParameters() : nullptr;
+    const int code = race ? race->GetRaceType() : -1;
+    if (code >= 3 && code <= 5 && icon->GetType() == GIcon::kType_SpeedTrapRace && icon->IsEnabled()) icon->Disable();
+    if (code == 35 && icon->GetType() == GIcon::kType_Checkpoint && icon->IsEnabled()) icon->Disable();
+}
+
+} // namespace
+
+void GManager::NotifyCollisionPackLoaded(int section, bool loaded) {
+    GManager* m = GManager::mObj;
+    if (!m) return;
+    if (loaded && !CinematicPlaying()) m->SpawnSectionIcons(section);
+    else if (!loaded) m->UnspawnSectionIcons(section);
+}
+
+void GManager::SpawnSectionIcons(int section) {
+    for (unsigned i = 0; i < mNumIcons; ++i) {
+        GIcon* icon = mIcons[i];
+        icon->FindSection();
+        if (!icon->IsInSection(section)) continue;
+        ApplyRaceTypeRules(icon);
+        icon->Spawn();
+    }
+}
+
+void GManager::UnspawnSectionIcons(int section) {
+    for (unsigned i = 0; i < mNumIcons; ++i)
+        if (mIcons[i]->IsInSection(section)) mIcons[i]->Unspawn();
+}
+
+void GManager::SpawnAllLoadedSectionIcons() {
+    if (CinematicPlaying() || !gIconWorldCalls.mIsSectionActivated) return;
+    for (unsigned i = 0; i < mNumIcons; ++i) {
+        GIcon* icon = mIcons[i];
+        icon->FindSection();
+        if (icon->GetSectionNumber() < 0) continue;
+        ApplyRaceTypeRules(icon);
+        if (gIconWorldCalls.mIsSectionActivated(icon->GetSectionNumber()) ||
+            (icon->GetCombinedSectionNumber() >= 0 && gIconWorldCalls.mIsSectionActivated(icon->GetCombinedSectionNumber())))
+            icon->Spawn();
+    }
+}
+
 void GManager::PostStartActivities() {
+    Sim::Call(gIconWorldCalls.mAddSectionActivateCallback, &GManager::NotifyCollisionPackLoaded);
     for (unsigned c = 0; c < 7; ++c) mIconClassVisible[c] = 0;
+    SpawnAllLoadedSectionIcons();
 }
 
 void GManager::PreClearSessionData() { UnspawnAllIcons(); }

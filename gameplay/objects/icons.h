@@ -45,6 +45,9 @@ public:
     s16 GetSectionNumber() const { return mSection; }
     s16 GetCombinedSectionNumber() const { return mCombinedSection; }
     void SetSectionNumbers(s16 section, s16 combined) { mSection = section, mCombinedSection = combined; }
+    // Only while the section is unknown: the drivable section under the icon.
+    void FindSection();
+    bool IsInSection(int section) const { return section >= 0 && (mSection == section || mCombinedSection == section); }
     u32 mColour = 0;      // ARGB
     u32 mTextureHash = 0; // bStringHash of its minimap texture
 
@@ -64,3 +67,18 @@ private:
     u16 mHeading;
     UMath::Vector3 mPosition;
 };
+
+// What icons ask of the track streamer and the visible sections; installed by
+// the game above gameplay. Without them no section is known and nothing spawns
+// by section.
+struct GIconWorldCalls {
+    void (*mAddSectionActivateCallback)(void (*fn)(int section, bool activated)) = nullptr;
+    void (*mRemoveSectionActivateCallback)(void (*fn)(int section, bool activated)) = nullptr;
+    // The drivable section under a world point (x, y), -1 when none or the
+    // section data is not loaded.
+    int (*mFindDrivableSection)(float x, float y) = nullptr;
+    int (*mGetCombinedSectionNumber)(int section) = nullptr;
+    // The streamer holds the section activated.
+    bool (*mIsSectionActivated)(int section) = nullptr;
+};
+extern constinit GIconWorldCalls gIconWorldCalls;

@@ -322,3 +322,60 @@ TEST_F(MilestoneTest, MilestonesSortByNameThenLargerGoalAndTrapsReadMetresPerSec
 }
 
 } // namespace
+
+namespace {
+
+using namespace GameplayTest;
+
+class IconSectionTest : public Fixture {
+protected:
+    void SetUp() override {
+        Fixture::SetUp();
+        kltools::GameplayVaultSpec core;
+        core.mName = "gpcore";
+        core.mWithDatabase = core.mWithClass = true;
+        core.mCollections = kltools::GameplayTemplateSpecs();
+        Load({kltools::BuildGameplayVault(core)}, {"gpcore"});
+        GManager::mObj = &mManager;
+        // Two sections side by side: x below 100 is section 1 (combined 11), else 2; only 1 is active.
+        gIconWorldCalls.mFindDrivableSection = [](float x, float) { return x < 100.0f ? 1 : 2; };
+        gIconWorldCalls.mGetCombinedSectionNumber = [](int s) { return s == 1 ? 11 : -1; };
+        gIconWorldCalls.mIsSectionActivated = [](int s) { return s == 1; };
+    }
+    void TearDown() override {
+        gIconWorldCalls = GIconWorldCalls();
+        mManager.FreeAllIcons();
+        GManager::mObj = nullptr;
+        Fixture::TearDown();
+    }
+};
+
+TEST_F(IconSectionTest, IconsSpawnWithTheirSectionsAndRaceSpeedTrapsStayDisabled) {
+    GIcon* near = mManager.AllocIcon(GIcon::kType_Safehouse, UMath::Vector3{10, 0, 0}, false, 0.0f);
+    GIcon* far = mManager.AllocIcon(GIcon::kType_Safehouse, UMath::Vector3{200, 0, 0}, false, 0.0f);
+    mManager.SpawnAllLoadedSectionIcons();
+    EXPECT_TRUE(near->IsFlagSet(GIcon::kFlag_Spawned));
+    EXPECT_EQ(near->GetCombinedSectionNumber(), 11);
+    EXPECT_FALSE(far->IsFlagSet(GIcon::kFlag_Spawned)) << "its section is not active";
+    GManager::NotifyCollisionPackLoaded(2, true);
+    EXPECT_TRUE(far->IsFlagSet(GIcon::kFlag_Spawned));
+    GManager::NotifyCollisionPackLoaded(11, false); // by the combined number
+    EXPECT_FALSE(near->IsFlagSet(GIcon::kFlag_Spawned));
+
+    // In a speed race an enabled race speed trap is disabled before it spawns.
+    GRaceStatus status;
+    GRaceIndexData index{};
+    GRaceParameters race(0, &index);
+    index.mRaceType = 3;
+    status.SetRaceParameters(&race);
+    GIcon* trap = mManager.AllocIcon(GIcon::kType_SpeedTrapRace, UMath::Vector3{20, 0, 0}, false, 0.0f);
+    trap->Spawn();
+    trap->Enable();
+    ASSERT_TRUE(trap->IsEnabled());
+    GManager::NotifyCollisionPackLoaded(1, true);
+    EXPECT_FALSE(trap->IsEnabled());
+    EXPECT_TRUE(trap->IsFlagSet(GIcon::kFlag_Spawned));
+    status.SetRaceParameters(nullptr);
+}
+
+} // namespace

@@ -3,12 +3,14 @@
 // wall-clock frame, world time and the SkipFE start settings; the world
 // service's call into gameplay and what a gameplay warp asks of the world.
 #include "gameplay/manager/gmanager.h"
+#include "gameplay/objects/icons.h"
 #include "main/dev_settings.h"
 #include "main/flow/game_flow.h"
 #include "main/flow/resource_file.h"
 #include "main/real_time.h"
 #include "sim/iface/player.h"
 #include "world/track/track_streamer.h"
+#include "world/track/visible_sections.h"
 #include "world/world_object.h"
 
 namespace {
@@ -44,6 +46,21 @@ const bool sInstalled = [] {
         if (players.size() == 0 || !players[0]->GetSimable()) return false;
         players[0]->SetPosition(position);
         return true;
+    };
+
+    // Gameplay icons follow the streamed sections.
+    GIconWorldCalls& i = gIconWorldCalls;
+    i.mAddSectionActivateCallback = [](void (*fn)(int, bool)) { TheTrackStreamer.AddSectionActivateCallback(fn); };
+    i.mRemoveSectionActivateCallback = [](void (*fn)(int, bool)) { TheTrackStreamer.RemoveSectionActivateCallback(fn); };
+    i.mFindDrivableSection = [](float x, float y) {
+        const bVector3 point(x, y, -999.0f);
+        const DrivableScenerySection* d = TheVisibleSectionManager.FindDrivableSection(&point);
+        return d ? int(d->mSectionNumber) : -1;
+    };
+    i.mGetCombinedSectionNumber = [](int section) { return TheTrackStreamer.GetCombinedSectionNumber(section); };
+    i.mIsSectionActivated = [](int section) {
+        const TrackStreamingSection* s = TheTrackStreamer.FindSection(section);
+        return s != nullptr && s->mStatus == 4;
     };
     return true;
 }();
