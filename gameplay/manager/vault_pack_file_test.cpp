@@ -66,6 +66,7 @@ protected:
         mTwin.assign(twin.begin(), twin.end());
     }
     void TearDown() override {
+        if (GManager::mObj == mManager.get()) GManager::mObj = nullptr;
         if (mManager) {
             for (unsigned i = 0; i < mManager->GetNumVaults(); ++i) mManager->GetVault(i)->DestroyGameplayObjects();
             mManager.reset();
