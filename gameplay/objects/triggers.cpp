@@ -81,18 +81,19 @@ GTrigger::GTrigger(Attrib::Key collectionKey) : GRuntimeInstance(collectionKey, 
         size = UMath::Vector3{width, kLineLength, 1.0f};
         radius = std::sqrt(width * width / 4.0f + 0.25f);
     }
-    mWorld.mAxisX[0] = x.x, mWorld.mAxisX[1] = x.y, mWorld.mAxisX[2] = x.z, mWorld.mAxisX[3] = size.x;
+    mWorld.mAxisX[0] = x.x, mWorld.mAxisX[1] = x.y, mWorld.mAxisX[2] = x.z;
+    mWorld.mSizeX = size.x;
     mWorld.mAxisZ[0] = mDirection.x, mWorld.mAxisZ[1] = mDirection.y, mWorld.mAxisZ[2] = mDirection.z;
-    mWorld.mAxisZ[3] = size.z;
-    mWorld.mHeight = size.y;
+    mWorld.mSizeZ = size.z;
+    mWorld.mSizeY = size.y;
     mWorld.mFlags = kWorldBodyClasses | (Value<u8>(kOneShotKey) ? kWorldOneShot : 0) | shape << 24 | 1u << 28;
     mEventData[0] = kEventKind;
     mEventData[1] = collectionKey;
     mWorld.mEvent = mEventData;
-    mWorld.mField = 0;
-    mWorld.mPad = 0;
-    mWorld.mPosition[0] = mPosition.x, mWorld.mPosition[1] = mPosition.y, mWorld.mPosition[2] = mPosition.z;
-    mWorld.mPosition[3] = radius;
+    mWorld.mStamp = 0;
+    mWorld.mSpare = 0;
+    mWorld.mCentre[0] = mPosition.x, mWorld.mCentre[1] = mPosition.y, mWorld.mCentre[2] = mPosition.z;
+    mWorld.mRadius = radius;
     mSendExit = Value<u8>(kSendExitKey) != 0;
 
     for (const TriggerKind& k : kKinds) {

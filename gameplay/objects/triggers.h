@@ -1,6 +1,7 @@
 // Triggers, markers and track layouts as runtime instances: the placement read
-// from the fixed layout once at construction. The trigger's world volume and
-// icons come with the trigger code.
+// from the fixed layout once at construction. A trigger also carries its world
+// volume (registered while an activity references it), its kind and icon, and
+// the list of cars inside it.
 #pragma once
 #include "gameplay/objects/runtime_instance.h"
 #include "sim/iface/sim_handles.h"
@@ -26,20 +27,25 @@ private:
 class GIcon;
 class ISimable;
 
-// The trigger's record as the world collision assets test it: the X and Z
-// axes with the X and Z sizes in their fourth elements, the flags (the shape
-// in bits 24-27), the Y size, the event data and the position with the
-// bounding radius in the fourth element.
+// The trigger's record as the world collision assets test it, laid out as the
+// world's trigger volume (a 4x4 matrix of floats holding the x axis, the z
+// axis and the centre, the packed fields in the other slots): the X and Z
+// sizes after their axes, the flags (shape in bits 24-27), the Y size, the
+// event data, a query stamp, and the bounding radius after the centre.
 struct GWorldTriggerRecord {
-    float mAxisX[4];
-    float mAxisZ[4];
+    float mAxisX[3];
+    float mSizeX;
     u32 mFlags;
-    float mHeight;
+    float mSizeY;
     Ptr32<void> mEvent;
-    u16 mField;
-    u16 mPad;
-    float mPosition[4];
+    u16 mStamp;
+    u16 mSpare;
+    float mAxisZ[3];
+    float mSizeZ;
+    float mCentre[3];
+    float mRadius;
 };
+static_assert(sizeof(GWorldTriggerRecord) == 64);
 
 // What triggers ask of the world; installed by the game above gameplay (an
 // empty entry is skipped: the trigger then is never tested by the world).
@@ -86,8 +92,8 @@ public:
     const GWorldTriggerRecord& GetWorldTrigger() const { return mWorld; }
     u32 GetShape() const { return (mWorld.mFlags >> 24) & 0xF; }
     // X, Y, Z sizes in simulation axes.
-    UMath::Vector3 GetDimensions() const { return UMath::Vector3{mWorld.mAxisX[3], mWorld.mHeight, mWorld.mAxisZ[3]}; }
-    float GetBoundingRadius() const { return mWorld.mPosition[3]; }
+    UMath::Vector3 GetDimensions() const { return UMath::Vector3{mWorld.mSizeX, mWorld.mSizeY, mWorld.mSizeZ}; }
+    float GetBoundingRadius() const { return mWorld.mRadius; }
     GIcon* GetIcon() const { return mIcon; }
     bool IsEnabled() const { return mEnabled != 0; }
     bool IsInWorld() const { return mRegistered != 0; }
