@@ -362,6 +362,25 @@ public:
     const GRiredTrap* GetRiredTrap(unsigned i) const;
     bool GetIsBiggerValueBetter(u32 statisticKey) const;
 
+    // Milestone tracking: a current and best value per named statistic.
+    struct MilestoneTypeInfo {
+        u32 mKey;
+        float mCurrent;
+        float mBest;  // -1: none yet
+        u32 mFlags;   // bit 0: a bigger value is better
+    };
+    static constexpr unsigned kMaxTrackedStatistics = 32;
+    // Nothing for a statistic without an entry; a new best is told as MNotifyMilestoneProgress.
+    void TrackValue(const char* name, float value);
+    void IncValue(const char* name);
+    // Entries exist only where something adds them; false when full.
+    bool AddTrackedStatistic(const char* name, bool biggerIsBetter);
+    void ResetMilestoneTrackingInfo() { mNumTracked = 0; }
+    const MilestoneTypeInfo* FindTrackedStatistic(u32 key) const;
+
+    // Event-start triggers that lead to an activity are kept off with their icons hidden.
+    void RefreshEngageTriggerIcons();
+
     // ---- Warp to a marker ------------------------------------------------------------
     // Moves the streaming focus and the first local player's car to the marker
     // and holds the warp pending until the world has streamed; false (nothing
@@ -451,6 +470,8 @@ private:
     unsigned mNumIcons = 0;
     unsigned mNumVisibleIcons = 0;
     u8 mIconClassVisible[kIconClass_Count] = {};
+    MilestoneTypeInfo mTracked[kMaxTrackedStatistics] = {};
+    unsigned mNumTracked = 0;
     GMilestone* mMilestones = nullptr; // owned (bFree)
     unsigned mNumMilestones = 0;
     GRiredTrap* mRiredTraps = nullptr; // owned (bFree)

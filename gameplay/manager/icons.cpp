@@ -4,6 +4,7 @@
 #include "foundation/memory/fast_mem.h"
 #include "gameplay/manager/gmanager.h"
 #include "gameplay/objects/icons.h"
+#include "gameplay/objects/triggers.h"
 #include "gameplay/race_status.h"
 #include "sim/iface/hook_call.h"
 #include "sim/iface/nis.h"
@@ -206,9 +207,20 @@ void GManager::SpawnAllLoadedSectionIcons() {
     }
 }
 
+void GManager::RefreshEngageTriggerIcons() {
+    constexpr u32 kTargetActivityKey = stringhash32("TargetActivity");
+    for (GObjectIterator<GTrigger> it(GTrigger::kFlagEventStart); it.IsValid(); it.Advance()) {
+        GTrigger* t = it.GetInstance();
+        if (t->Value<u32>(kTargetActivityKey) == 0) continue;
+        if (t->IsEnabled()) t->Enable(false);
+        t->HideIcon();
+    }
+}
+
 void GManager::PostStartActivities() {
     Sim::Call(gIconWorldCalls.mAddSectionActivateCallback, &GManager::NotifyCollisionPackLoaded);
     for (unsigned c = 0; c < 7; ++c) mIconClassVisible[c] = 0;
+    RefreshEngageTriggerIcons();
     SpawnAllLoadedSectionIcons();
 }
 

@@ -5,6 +5,7 @@
 #include "gameplay/gen_gameplay.h"
 #include "gameplay/manager/gmanager.h"
 #include "gameplay/manager/object_block.h"
+#include "messages/message_kinds.h"
 
 #include <algorithm>
 
@@ -130,12 +131,46 @@ const GRiredTrap* GManager::GetRiredTrap(unsigned i) const { return i < mNumRire
 
 void GManager::ResetAllGameplayData() {
     GManagerBase::ResetAllGameplayData();
+    ResetMilestoneTrackingInfo();
     ResetMilestones();
     ResetRiredTraps();
 }
 
-bool GManager::GetIsBiggerValueBetter(u32) const {
-    // No operation of this game enters statistics into the tracking map, so
-    // no statistic has an entry that could say so.
-    return false;
+bool GManager::GetIsBiggerValueBetter(u32 statisticKey) const {
+    const MilestoneTypeInfo* info = FindTrackedStatistic(statisticKey);
+    return info && (info->mFlags & 1) != 0;
+}
+
+const GManager::MilestoneTypeInfo* GManager::FindTrackedStatistic(u32 key) const {
+    for (unsigned i = 0; i < mNumTracked; ++i)
+        if (mTracked[i].mKey == key) return &mTracked[i];
+    return nullptr;
+}
+
+bool GManager::AddTrackedStatistic(const char* name, bool biggerIsBetter) {
+    if (!name) return false;
+    const u32 key = Attrib::StringToKey(name);
+    if (FindTrackedStatistic(key)) return true;
+    if (mNumTracked >= kMaxTrackedStatistics) return false;
+    mTracked[mNumTracked++] = MilestoneTypeInfo{key, 0.0f, -1.0f, biggerIsBetter ? 1u : 0u};
+    return true;
+}
+
+void GManager::TrackValue(const char* name, float value) {
+    if (!name) return;
+    auto* info = const_cast<MilestoneTypeInfo*>(FindTrackedStatistic(Attrib::StringToKey(name)));
+    if (!info) return;
+    info->mCurrent = value;
+    const bool bigger = (info->mFlags & 1) != 0;
+    if (info->mBest == -1.0f || (bigger ? value > info->mBest : value < info->mBest)) {
+        info->mBest = value;
+        MNotifyMilestoneProgress(name, value).Enqueue(Verude::kPortGameplay, 0);
+    }
+}
+
+void GManager::IncValue(const char* name) {
+    if (!name) return;
+    const MilestoneTypeInfo* info = FindTrackedStatistic(Attrib::StringToKey(name));
+    if (!info) return;
+    TrackValue(name, info->mCurrent == -1.0f ? 1.0f : info->mCurrent + 1.0f);
 }

@@ -379,3 +379,40 @@ TEST_F(IconSectionTest, IconsSpawnWithTheirSectionsAndRaceSpeedTrapsStayDisabled
 }
 
 } // namespace
+
+namespace {
+
+float sBest = 0.0f;
+int sProgress = 0;
+void OnProgress(const MNotifyMilestoneProgress& m) {
+    ++sProgress;
+    sBest = m.GetValueReached();
+}
+
+TEST(MilestoneTracking, ANewBestIsToldOnlyForTrackedStatistics) {
+    SimTest::StartEvents();
+    Verude::Init();
+    Verude::HHANDLER h = Verude::Handler::Create<MNotifyMilestoneProgress>(&OnProgress, Verude::kPortGameplay, 0);
+    sProgress = 0;
+    GManager m;
+    m.TrackValue("speedtrap_rired", 40.0f); // no entry: nothing
+    ASSERT_TRUE(m.AddTrackedStatistic("speedtrap_rired", true));
+    ASSERT_TRUE(m.AddTrackedStatistic("lap_time", false));
+    EXPECT_TRUE(m.GetIsBiggerValueBetter(Attrib::StringToKey("speedtrap_rired")));
+    EXPECT_FALSE(m.GetIsBiggerValueBetter(Attrib::StringToKey("lap_time")));
+    m.TrackValue("speedtrap_rired", 40.0f);
+    m.TrackValue("speedtrap_rired", 30.0f); // not better
+    m.TrackValue("lap_time", 70.0f);
+    m.TrackValue("lap_time", 65.0f); // smaller is better
+    m.IncValue("speedtrap_rired");   // 31, not better than 40
+    EventSys::Flush(0);
+    EXPECT_EQ(sProgress, 3);
+    EXPECT_FLOAT_EQ(sBest, 65.0f);
+    EXPECT_FLOAT_EQ(m.FindTrackedStatistic(Attrib::StringToKey("speedtrap_rired"))->mCurrent, 31.0f);
+    m.ResetMilestoneTrackingInfo();
+    EXPECT_EQ(m.FindTrackedStatistic(Attrib::StringToKey("lap_time")), nullptr);
+    Verude::Handler::Destroy(h);
+    EventSys::ClearQueues(-1);
+}
+
+} // namespace
