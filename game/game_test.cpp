@@ -223,18 +223,21 @@ TEST_F(GameFixture, FESimActivityMakesOnePlayerAndFollowsASlowCameraAtOnce) {
 
 TEST_F(GameFixture, TwoUsersGetNoGameBreakerAndSplitScreenHuds) {
     GRaceStatus status;
-    GRaceParameters params;
-    status.SetRaceParameters(&params);
+    GRaceIndexData index{};
+    GRaceParameters params(0, &index); // no collection: the index record is the race
     gTheDALManager.ServeInt(14026, 2);
     struct Case {
         int mVariant, mFirst, mSecond;
     } cases[] = {{1, 3, 4}, {9, 3, 4}, {6, 5, 6}, {7, 5, 6}, {0, 0, 0}, {11, 0, 0}};
     for (const Case& c : cases) {
-        params.mRaceVariant = c.mVariant;
+        index.mRaceType = s8(GRace::TypeFromVariant(c.mVariant, 0));
         Sim::Init(UCrc32("QuickGame"), false);
         RunToRunning();
         std::vector<LocalPlayer*> players = Players();
         ASSERT_EQ(players.size(), 2u);
+        // Gameplay begins roaming; the race is set afterwards, and the HUDs follow it.
+        status.SetRaceParameters(&params);
+        for (LocalPlayer* p : players) p->ResetHudType();
         EXPECT_EQ(players[0]->GetHud() ? players[0]->GetHud()->GetHudType() : 0, c.mFirst) << c.mVariant;
         EXPECT_EQ(players[1]->GetHud() ? players[1]->GetHud()->GetHudType() : 0, c.mSecond) << c.mVariant;
         FakeCar* car = new FakeCar;

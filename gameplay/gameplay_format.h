@@ -36,6 +36,7 @@ inline constexpr u32 kDebugActivityKey = stringhash32("DebugActivity");     // b
 inline constexpr const char kCollectionKeyTypeName[] = "GCollectionKey"; // u32 collection key
 inline constexpr const char kByteTypeName[] = "u8";
 inline constexpr const char kMapRegionTypeName[] = "MapRegion"; // 12 bytes
+inline constexpr const char kShortTypeName[] = "s16";           // numbered barriers
 inline constexpr unsigned kMapRegionSize = 12;
 
 // The kind a collection's runtime object is built as (the TemplateBinding

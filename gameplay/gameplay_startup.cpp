@@ -9,7 +9,6 @@ namespace {
 // The manager lives for the whole run and is never destroyed: at exit its
 // vaults would be unloaded into an attribute database already torn down.
 alignas(GManager) unsigned char sManagerStorage[sizeof(GManager)];
-GRaceDatabase sRaceDatabase;
 GKerblineGame sGame;
 GInfractionManager sInfractions;
 GCareer sCareer;
@@ -24,9 +23,6 @@ void GManager::Init(const char* vaultPack) {
     manager->InitializeVaults();
     GMapManager::Init();
 }
-
-GRaceDatabase* GRaceDatabase::mObj = nullptr;
-void GRaceDatabase::Init() { mObj = &sRaceDatabase; }
 
 GKerblineGame* GKerblineGame::mObj = nullptr;
 void GKerblineGame::Init() { mObj = &sGame; }

@@ -3,12 +3,7 @@
 // game-mode root, infractions and the career.
 #pragma once
 #include "gameplay/manager/gmanager.h"
-
-class GRaceDatabase {
-public:
-    static GRaceDatabase* mObj;
-    static void Init();
-};
+#include "gameplay/race/race_database.h"
 
 class GKerblineGame {
 public:

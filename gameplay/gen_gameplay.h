@@ -28,6 +28,16 @@ public:
     bool AutoStart() const { return Ref<bool>(Gameplay::kAutoStartKey); }
     bool FreeRoamOnly() const { return Ref<bool>(Gameplay::kFreeRoamOnlyKey); }
     bool DebugActivity() const { return Ref<bool>(Gameplay::kDebugActivityKey); }
+
+    // Keyed attributes read by key (races, bins, layouts): element index, the
+    // zero default when missing.
+    template <class T>
+    T Value(Key key, unsigned index = 0) const {
+        return static_cast<T>(Ref<T>(key, index));
+    }
+    // A text attribute's element; null when missing.
+    const char* Text(Key key, unsigned index = 0) const { return Ref<const char*>(key, index).Get(); }
+    unsigned Count(Key key) const { return NumOf(key); }
 };
 
 } // namespace Attrib::Gen

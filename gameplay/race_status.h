@@ -3,16 +3,11 @@
 // records and groups, and the loading flags. GRaceStatus::fObj is null
 // outside a race; nothing makes one until the race runtime comes.
 #pragma once
+#include "gameplay/race/race_parameters.h"
 
 class ISimable;
 class GOpponent;
-
-class GRaceParameters {
-public:
-    // The race type's variant: 1-5 and 8-10 grip, drag and speed races, 6 and 7 drift; 0 none.
-    int GetRaceVariant() const { return mRaceVariant; }
-    int mRaceVariant = 0;
-};
+class GRaceBin;
 
 struct GRacerInfo {
     ISimable* mSimable = nullptr;  // not owned; null while the racer has no car
@@ -47,6 +42,16 @@ public:
     int GetRaceContext() const { return mRaceContext; }
     // Free roaming: no race is being run.
     bool IsFreeRoaming() const { return mRaceParameters == nullptr; }
+    // Racing ends: no current race, the career context. (The race runtime adds
+    // the rest of the hand-over to roaming.)
+    void SetRoaming() {
+        mRaceParameters = nullptr;
+        mRaceContext = GRace::kRaceContext_Career;
+    }
+    void SetRaceContext(int context) { mRaceContext = context; }
+    // The race bin the player is in; null for none.
+    GRaceBin* GetCurrentBin() const { return mCurrentBin; }
+    void SetCurrentBin(GRaceBin* bin) { mCurrentBin = bin; }
 
     bool mAudioLoading = false;
     bool mModelsLoading = false;
@@ -56,4 +61,5 @@ private:
     GRacerInfo mRacers[kMaxRacers] = {};
     int mRacerCount = 0;
     GRaceParameters* mRaceParameters = nullptr; // not owned
+    GRaceBin* mCurrentBin = nullptr;             // the race database's
 };

@@ -7,6 +7,7 @@
 #include "messages/handler.h"
 #include "messages/message_kinds.h"
 #include "messages/message_system.h"
+#include "script/runtime/lua_runtime.h"
 #include "sim/sim/sim_test_support.h"
 
 #include <algorithm>
@@ -20,8 +21,11 @@ std::vector<std::string> sLog;
 // The manager's session steps, recorded in place of the real ones.
 class RecordingManager : public GManager {
 public:
-    void BeginGameplay() override { sLog.push_back("begin"); }
-    void EndGameplay() override { sLog.push_back("end"); }
+    // Each step notes whether the script runtime exists at that moment.
+    static std::string Scripts() { return LuaRuntimeBase::mObj ? " scripts" : ""; }
+    void PreBeginGameplay() override { sLog.push_back("pre" + Scripts()); }
+    void BeginGameplay() override { sLog.push_back("begin" + Scripts()); }
+    void EndGameplay() override { sLog.push_back("end" + Scripts()); }
     void Update(float seconds) override { sLog.push_back("update " + std::to_string(seconds)); }
 
 protected:
@@ -61,9 +65,11 @@ TEST_F(GameplayActivityTest, BeginsTicksAndEndsGameplay) {
     StartSim();
     Sim::IActivity* activity = Sim::ActivityFactory::CreateInstance(UCrc32("GameplayActivity"), Sim::Param());
     ASSERT_NE(activity, nullptr);
-    EXPECT_EQ(sLog, (std::vector<std::string>{"begin"})) << "gameplay begins with the activity";
+    EXPECT_EQ(sLog, (std::vector<std::string>{"pre", "begin scripts"}))
+        << "gameplay begins with the activity, the script runtime made between";
     ASSERT_NE(static_cast<GameplayActivity*>(activity)->GetTask(), nullptr);
 
+    sLog.erase(sLog.begin());
     for (int i = 0; i < 10 && sLog.size() < 2; ++i) Frame(Sim::kTickStep); // until the simulation runs
     ASSERT_EQ(sLog.size(), 3u);
     EXPECT_EQ(sLog[1], "update " + std::to_string(Sim::kTickStep));
@@ -74,8 +80,9 @@ TEST_F(GameplayActivityTest, BeginsTicksAndEndsGameplay) {
     activity->Release();
     Frame(Sim::kTickStep); // the sweep deletes it
     ASSERT_FALSE(sLog.empty());
-    EXPECT_EQ(sLog.back(), "end");
-    EXPECT_EQ(std::count(sLog.begin(), sLog.end(), "begin"), 1);
+    EXPECT_EQ(sLog.back(), "end scripts") << "gameplay ends before the script runtime goes";
+    EXPECT_EQ(LuaRuntimeBase::mObj, nullptr);
+    EXPECT_EQ(std::count(sLog.begin(), sLog.end(), "begin scripts"), 1);
 }
 
 } // namespace

@@ -4,7 +4,13 @@
 #include "gameplay/manager/gmanager.h"
 #include "gameplay/manager/gvault.h"
 #include "gameplay/objects/activities.h"
+#include "gameplay/objects/icons.h"
+#include "gameplay/objects/triggers.h"
+#include "gameplay/race/race_database.h"
+#include "gameplay/race_status.h"
 #include "messages/message_kinds.h"
+#include "sim/iface/hook_call.h"
+#include "sim/sim/sim_system.h"
 #include "platform/os_report.h"
 
 #include <cstdlib>
@@ -30,18 +36,49 @@ int SkipFESetting() {
 void GManagerBase::BeginGameplay() {
     for (unsigned i = 0; i < mNumVaults; ++i)
         if (mVaults[i].IsLoaded()) mVaults[i].CreateGameplayObjects();
+    PreConnectRuntimeInstances();
     ConnectRuntimeInstances();
     StartActivities();
+    PostStartActivities();
     MEnteringGameplay().Enqueue(Verude::kPortGameplay, 0);
     mInGameplay = true;
 }
 
 void GManagerBase::EndGameplay() {
+    PreDestroyGameplayObjects();
     for (unsigned i = 0; i < mNumVaults; ++i)
         if (mVaults[i].IsLoaded()) mVaults[i].DestroyGameplayObjects();
+    PreClearSessionData();
     ClearAllSessionData();
+    PostClearSessionData();
     ResetLongestProbeRun();
     mInGameplay = false;
+}
+
+void GManager::PreBeginGameplay() {
+    if (mStartupRaceHash == 0) return;
+    if (GRaceDatabase* db = GRaceDatabase::mObj) {
+        GRaceCustom* custom = db->AllocCustomRace(db->GetRaceFromHash(mStartupRaceHash));
+        // A hash naming no race makes no custom race: then there is no startup race.
+        if (custom) {
+            db->SetStartupRace(custom, GRace::kRaceContext_Career);
+            db->FreeCustomRace(custom);
+        }
+    }
+    mStartupRaceHash = 0;
+}
+
+void GManager::PostClearSessionData() {
+    Sim::Call(gIconWorldCalls.mRemoveSectionActivateCallback, &GManager::NotifyCollisionPackLoaded);
+    if (GRaceDatabase* db = GRaceDatabase::mObj) db->ClearStartupRace();
+}
+
+void GManager::NotifyVaultLoaded(GVault* vault) {
+    if (GRaceDatabase* db = GRaceDatabase::mObj) db->NotifyVaultLoaded(vault);
+}
+
+void GManager::NotifyVaultUnloading(GVault* vault) {
+    if (GRaceDatabase* db = GRaceDatabase::mObj) db->NotifyVaultUnloading(vault);
 }
 
 void GManager::BeginGameplay() {
@@ -53,6 +90,8 @@ void GManager::BeginGameplay() {
     RestartCallback callbacks[kMaxRestartCallbacks];
     for (unsigned i = 0; i < n; ++i) callbacks[i] = mRestartCallbacks[i];
     for (unsigned i = 0; i < n; ++i) callbacks[i]();
+    const GRaceDatabase* db = GRaceDatabase::mObj;
+    if ((!db || !db->GetStartupRace()) && GRaceStatus::fObj) GRaceStatus::fObj->SetRoaming();
 }
 
 void GManager::EndGameplay() {
@@ -61,11 +100,82 @@ void GManager::EndGameplay() {
 }
 
 void GManager::StartActivities() {
-    // No startup race exists until the race database holds races: free roam.
-    const bool startWorld = SkipFESetting() != 0 ? DebugStartWorldActivities : true;
-    if (startWorld) StartWorldActivities(true);
-    // The debug activities are started by the script runtime's debug tools,
-    // which this game does not have: SkipFEEnableDebugActivity starts nothing yet.
+    bool startWorld = SkipFESetting() != 0 ? DebugStartWorldActivities : true;
+    GRaceDatabase* db = GRaceDatabase::mObj;
+    GRaceCustom* startup = db ? db->GetStartupRace() : nullptr;
+    GRaceStatus* status = GRaceStatus::fObj;
+    GRaceBin* bin = status ? status->GetCurrentBin() : nullptr;
+    bool binMismatch = false;
+    if (startup) {
+        if (GActivity* a = startup->GetActivity()) a->Run();
+        if (status) status->SetRaceContext(db->GetStartupRaceContext());
+        if (db->GetStartupRaceContext() != GRace::kRaceContext_Career) startWorld = false;
+        // The bin a startup race belongs to is the one its parent collection names.
+        if (bin && startup->GetIndex() && startup->GetIndex()->mParentCollectionKey != bin->GetCollectionKey())
+            binMismatch = true;
+    }
+    if (startWorld) {
+        StartWorldActivities(startup == nullptr);
+        if (!binMismatch) StartBinActivity(bin);
+    }
+    if (SkipFEEnableDebugActivity) StartDebugActivities();
+}
+
+void GManager::StartDebugActivities() {
+    for (GObjectIterator<GActivity> it(0xFFFFFFFFu); it.IsValid(); it.Advance())
+        if (it.GetInstance()->DebugActivity()) it.GetInstance()->Run();
+}
+
+void GManager::StartRaceFromInGame(u32 raceHash) {
+    GRaceDatabase* db = GRaceDatabase::mObj;
+    StartRaceActivityFromInGame(db ? db->GetRaceFromHash(raceHash) : nullptr);
+}
+
+void GManager::StartRaceActivityFromInGame(GRaceParameters* race) {
+    if (!race) return;
+    race->BlockUntilLoaded();
+    if (GActivity* a = GRuntimeInstance::FindObject<GActivity>(race->GetCollectionKey())) a->Run();
+}
+
+// ---- Warp to a marker ---------------------------------------------------------------
+
+constinit GWarpCalls gWarpCalls;
+
+bool GManager::WarpToMarker(u32 markerKey, bool restoreProps) {
+    const GRaceStatus* status = GRaceStatus::fObj;
+    if (!status || !status->IsFreeRoaming() || mWarpPending) return false;
+    const GRuntimeInstance* target = FindInstance(markerKey);
+    if (!target) return false;
+    UMath::Vector3 position, direction;
+    GetGameplayPlacement(*target, position, direction);
+    Sim::Call(gWarpCalls.mEnableZoneSwitching);
+    Sim::SetStream(position, false);
+    if (gWarpCalls.mPlacePlayerCar) gWarpCalls.mPlacePlayerCar(position, direction, false);
+    mWarpTarget = markerKey;
+    mWarpRestoreProps = restoreProps;
+    mWarpPending = true;
+    return true;
+}
+
+void GManager::NotifyWorldService() {
+    if (!mWarpPending) return;
+    if (gWarpCalls.mIsLoadingInProgress && gWarpCalls.mIsLoadingInProgress()) return;
+    if (mWarpTarget != 0) {
+        if (const GRuntimeInstance* target = FindInstance(mWarpTarget); target && gWarpCalls.mPlacePlayerCar) {
+            UMath::Vector3 position, direction;
+            GetGameplayPlacement(*target, position, direction);
+            gWarpCalls.mPlacePlayerCar(position, direction, true);
+        }
+        mWarpTarget = 0;
+        if (mWarpRestoreProps) {
+            Sim::Call(gWarpCalls.mRestoreProps);
+            Sim::Call(gWarpCalls.mDisengageGPS);
+        }
+    }
+    // A warp that restored the props ends here too: a pending flag nothing
+    // clears would hold the simulation and the cameras for good.
+    mWarpPending = false;
+    mWarpRestoreProps = false;
 }
 
 void GManager::StartWorldActivities(bool freeRoam) {

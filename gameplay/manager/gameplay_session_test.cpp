@@ -2,6 +2,7 @@
 // list and callbacks, and what the end of gameplay leaves.
 #include "gameplay/gameplay_test_support.h"
 #include "gameplay/objects/activities.h"
+#include "gameplay/race_status.h"
 
 #include "foundation/base/setting_registry.h"
 #include "messages/handler.h"
@@ -32,6 +33,9 @@ protected:
             {"restart", {}},
             {"idle", {{"AutoStart", false}}},
         };
+        GameplayCollectionSpec gate = Instance("gate", Gameplay::kMarkerTemplateKey, TemplateBinding::Marker);
+        gate.mPosition[0] = 5.0f, gate.mPosition[1] = 6.0f, gate.mPosition[2] = 7.0f;
+        core.mCollections.push_back(gate);
         for (const auto& a : activities) {
             GameplayCollectionSpec c = Instance(a.mName, Gameplay::kActivityTemplateKey, TemplateBinding::Activity);
             c.mBools = a.mBools;
@@ -156,6 +160,78 @@ TEST_F(GameplaySession, RestartCallbacksRunAfterTheActivitiesInListOrderOnce) {
     EXPECT_TRUE(sSawGameplay) << "after the activities started and the flag was set";
     EXPECT_EQ(sCallbackOrder, (std::vector<int>{1, 2}));
     EXPECT_EQ(mManager->GetNumRestartCallbacks(), 1u) << "one added by a callback waits for the next begin";
+}
+
+TEST_F(GameplaySession, DebugActivitiesStartOnlyWhenAskedFor) {
+    SkipFEEnableDebugActivity = true;
+    mManager->BeginGameplay();
+    SkipFEEnableDebugActivity = false;
+    EXPECT_EQ(Runs("debug"), 1u);
+    EXPECT_EQ(Runs("debug_restart"), 1u);
+    EXPECT_EQ(Runs("idle"), 0u);
+}
+
+// The world and the player's car as a warp sees them.
+struct WarpWorld {
+    static inline bool sLoading = false;
+    static inline std::vector<std::string> sCalls;
+    static inline UMath::Vector3 sPlaced{};
+    static void Install(bool withCar) {
+        sCalls.clear();
+        sLoading = false;
+        gWarpCalls.mEnableZoneSwitching = [] { sCalls.push_back("zones"); };
+        gWarpCalls.mIsLoadingInProgress = [] { return sLoading; };
+        gWarpCalls.mPlacePlayerCar = withCar ? +[](const UMath::Vector3& p, const UMath::Vector3&, bool activate) {
+            sPlaced = p;
+            sCalls.push_back(activate ? "place+activate" : "place+deactivate");
+            return true;
+        } : nullptr;
+        gWarpCalls.mRestoreProps = [] { sCalls.push_back("props"); };
+        gWarpCalls.mDisengageGPS = [] { sCalls.push_back("gps"); };
+    }
+    ~WarpWorld() { gWarpCalls = GWarpCalls(); }
+};
+
+TEST_F(GameplaySession, ASecondWarpWaitsForTheWorldToCompleteTheFirst) {
+    WarpWorld world;
+    WarpWorld::Install(true);
+    mManager->BeginGameplay();
+    EXPECT_FALSE(mManager->WarpToMarker(K("gate"), false)) << "no race status";
+    GRaceStatus status;
+    EXPECT_FALSE(mManager->WarpToMarker(K("nowhere"), false));
+    EXPECT_TRUE(WarpWorld::sCalls.empty()) << "a refused warp changes nothing";
+    ASSERT_TRUE(mManager->WarpToMarker(K("gate"), false));
+    EXPECT_TRUE(mManager->IsWarpPending());
+    EXPECT_EQ(WarpWorld::sCalls, (std::vector<std::string>{"zones", "place+deactivate"}));
+    EXPECT_FLOAT_EQ(WarpWorld::sPlaced.x, -6.0f) << "render axes turned into the simulation's";
+    EXPECT_FALSE(mManager->WarpToMarker(K("gate"), false)) << "one warp at a time";
+
+    WarpWorld::sLoading = true;
+    mManager->NotifyWorldService();
+    EXPECT_TRUE(mManager->IsWarpPending()) << "still streaming";
+    WarpWorld::sLoading = false;
+    mManager->NotifyWorldService();
+    EXPECT_FALSE(mManager->IsWarpPending());
+    EXPECT_EQ(WarpWorld::sCalls.back(), "place+activate");
+    EXPECT_TRUE(mManager->WarpToMarker(K("gate"), false)) << "the next one may go";
+    mManager->NotifyWorldService();
+
+    // Restoring the props ends the warp too (else the pending flag would hold the game).
+    WarpWorld::sCalls.clear();
+    ASSERT_TRUE(mManager->WarpToMarker(K("gate"), true));
+    mManager->NotifyWorldService();
+    EXPECT_EQ(WarpWorld::sCalls, (std::vector<std::string>{"zones", "place+deactivate", "place+activate", "props", "gps"}));
+    EXPECT_FALSE(mManager->IsWarpPending());
+
+    // Without a car the warp still completes; while racing none starts.
+    WarpWorld::Install(false);
+    ASSERT_TRUE(mManager->WarpToMarker(K("gate"), false));
+    mManager->NotifyWorldService();
+    EXPECT_FALSE(mManager->IsWarpPending());
+    GRaceIndexData index{};
+    GRaceParameters race(0, &index);
+    status.SetRaceParameters(&race);
+    EXPECT_FALSE(mManager->WarpToMarker(K("gate"), false));
 }
 
 } // namespace

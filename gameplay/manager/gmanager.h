@@ -10,6 +10,15 @@
 
 class GRuntimeInstance;
 class GVault;
+class GRaceBin;
+class GRaceParameters;
+class GRaceCustom;
+class GIcon;
+struct GMilestone;
+struct GRiredTrap;
+namespace UMath {
+struct Vector3;
+}
 class IAttribAllocator;
 struct DataFault;
 
@@ -17,6 +26,8 @@ struct DataFault;
 // world activities start only while DebugStartWorldActivities is set.
 extern bool DebugStartWorldActivities;   // true
 extern bool SkipFEEnableDebugActivity;   // false
+// Development setting: every gameplay icon shown whatever gameplay allows.
+extern bool TWEAK_ShowAllGameplayIcons;  // false
 
 class GManagerBase {
 public:
@@ -39,6 +50,7 @@ public:
     virtual void Update(float seconds);
 
     // ---- Gameplay sessions ----------------------------------------------------------
+    virtual void PreBeginGameplay() {}
     // The gameplay objects of every loaded vault made and connected, the
     // activities started, MEnteringGameplay enqueued to "Gameplay", the
     // in-gameplay flag set.
@@ -47,6 +59,14 @@ public:
     // the longest probe run reset, the in-gameplay flag cleared.
     virtual void EndGameplay();
     virtual void StartActivities() {}
+    virtual void PreConnectRuntimeInstances() {}
+    virtual void PostStartActivities() {}
+    virtual void PreDestroyGameplayObjects() {}
+    virtual void PreClearSessionData() {}
+    virtual void PostClearSessionData() {}
+    // A vault came in or is about to go (the race database follows its races).
+    virtual void NotifyVaultLoaded(GVault*) {}
+    virtual void NotifyVaultUnloading(GVault*) {}
 
     // Buffers for streaming transient gameplay vaults; the second half of
     // start-up once a vault table exists.
@@ -224,6 +244,20 @@ private:
     GEventTimer mTimers[kNumTimers];
 };
 
+// What a warp asks of the world and the players' cars; installed by the game
+// above gameplay (an empty entry is skipped, a missing loading test reads as
+// loaded).
+struct GWarpCalls {
+    void (*mEnableZoneSwitching)() = nullptr;     // TrackStreamer::EnableZoneSwitching
+    bool (*mIsLoadingInProgress)() = nullptr;     // TrackStreamer::IsLoadingInProgress
+    // The first local player's car set on the ground there, facing there, then
+    // deactivated (activate false) or activated; false without a car.
+    bool (*mPlacePlayerCar)(const UMath::Vector3& position, const UMath::Vector3& direction, bool activate) = nullptr;
+    void (*mRestoreProps)() = nullptr;            // World_RestoreProps
+    void (*mDisengageGPS)() = nullptr;            // GPS_Disengage
+};
+extern constinit GWarpCalls gWarpCalls;
+
 class GManager : public GManagerBase {
 public:
     static GManager* mObj;
@@ -252,6 +286,111 @@ public:
     float mPendingStartTime = 0.0f;
     bool mWarpPending = false;
 
+    // ---- Races from inside the world ---------------------------------------------
+    // The race (by event hash) the next PreBeginGameplay makes the startup race; 0 none.
+    void SetStartupRaceHash(u32 hash) { mStartupRaceHash = hash; }
+    u32 GetStartupRaceHash() const { return mStartupRaceHash; }
+    // The startup race (by hash) copied into a custom race and made the
+    // startup race in the career context; the hash cleared in any case.
+    void PreBeginGameplay() override;
+    void StartRaceFromInGame(u32 raceHash);
+    // The race's vaults loaded, then its activity reset and run; nothing
+    // without the race or its activity.
+    void StartRaceActivityFromInGame(GRaceParameters* race);
+    void RefreshBindings() { ConnectRuntimeInstances(); }
+
+    // ---- Icons ----------------------------------------------------------------------------
+    static constexpr unsigned kMaxIcons = 256;
+    // The visibility flags per icon class.
+    enum IconClass : unsigned {
+        kIconClass_TrackMarkers = 0,
+        kIconClass_HidingSpots = 1,
+        kIconClass_EngageEvents = 2,  // copies of the availability flags
+        kIconClass_MenuGates = 3,
+        kIconClass_EngageEvents2 = 4,
+        kIconClass_SpeedRace = 5,
+        kIconClass_CheckpointRace = 6,
+        kIconClass_AllowEngageEvents = 7,
+        kIconClass_AllowEngageSafehouse = 8,
+        kIconClass_AllowMenuGates = 9,
+        kIconClass_Count = 10,
+    };
+    // Null when 256 icons exist. Heading in degrees.
+    GIcon* AllocIcon(u8 type, const UMath::Vector3& position, bool disposable, float headingDegrees);
+    void FreeIcon(GIcon* icon);
+    // The array stays split into the visible icons first and the rest.
+    void FreeIconAt(unsigned index);
+    void FreeDisposableIcons(u8 type);
+    void FreeAllIcons();
+    void UnspawnAllIcons();
+    bool GetIsIconVisible(const GIcon* icon) const;
+    unsigned GetNumIcons() const { return mNumIcons; }
+    unsigned GetNumVisibleIcons() const { return mNumVisibleIcons; }
+    GIcon* GetIconAt(unsigned i) const { return i < mNumIcons ? mIcons[i] : nullptr; }
+    bool GetIconClassVisible(IconClass c) const { return mIconClassVisible[c] != 0; }
+    void SetIconClassVisible(IconClass c, bool on) { mIconClassVisible[c] = on ? 1 : 0; }
+    // Section streaming: icons of a section spawned when it activates (no
+    // cinematic playing), unspawned when it goes; then the triggers are told.
+    static void NotifyCollisionPackLoaded(int section, bool loaded);
+    void SpawnSectionIcons(int section);
+    void UnspawnSectionIcons(int section);
+    void SpawnAllLoadedSectionIcons();
+    // The three availability flags follow whether race status roams.
+    void UpdateTriggerAvailability();
+    // Which icons show this tick, by class; the visible ones moved to the front.
+    void UpdateIconVisibility();
+    void PostStartActivities() override;
+    void PreClearSessionData() override;
+    // The timers, then the icons' availability and visibility.
+    void Update(float seconds) override;
+
+    // The base's, then the milestones and speed traps.
+    void ResetAllGameplayData() override;
+
+    // ---- Milestones and speed traps ------------------------------------------------------
+    // One record per collection under "milestones" / "speedtraps" deriving from
+    // the milestone / speedtrap template; milestones unlocked and sorted.
+    void AllocateMilestones();
+    void ReleaseMilestones();
+    void ResetMilestones();
+    void AllocateRiredTraps();
+    void ReleaseRiredTraps();
+    void ResetRiredTraps();
+    unsigned GetNumMilestones() const { return mNumMilestones; }
+    const GMilestone* GetMilestone(unsigned i) const; // null outside the array
+    unsigned GetNumRiredTraps() const { return mNumRiredTraps; }
+    const GRiredTrap* GetRiredTrap(unsigned i) const;
+    bool GetIsBiggerValueBetter(u32 statisticKey) const;
+
+    // Milestone tracking: a current and best value per named statistic.
+    struct MilestoneTypeInfo {
+        u32 mKey;
+        float mCurrent;
+        float mBest;  // -1: none yet
+        u32 mFlags;   // bit 0: a bigger value is better
+    };
+    static constexpr unsigned kMaxTrackedStatistics = 32;
+    // Nothing for a statistic without an entry; a new best is told as MNotifyMilestoneProgress.
+    void TrackValue(const char* name, float value);
+    void IncValue(const char* name);
+    // Entries exist only where something adds them; false when full.
+    bool AddTrackedStatistic(const char* name, bool biggerIsBetter);
+    void ResetMilestoneTrackingInfo() { mNumTracked = 0; }
+    const MilestoneTypeInfo* FindTrackedStatistic(u32 key) const;
+
+    // Event-start triggers that lead to an activity are kept off with their icons hidden.
+    void RefreshEngageTriggerIcons();
+
+    // ---- Warp to a marker ------------------------------------------------------------
+    // Moves the streaming focus and the first local player's car to the marker
+    // and holds the warp pending until the world has streamed; false (nothing
+    // changed) without race status, while racing, with a warp pending, or for
+    // a key no instance has.
+    bool WarpToMarker(u32 markerKey, bool restoreProps);
+    // Each world service: completes a pending warp once streaming has finished.
+    void NotifyWorldService();
+    bool IsWarpPending() const { return mWarpPending; }
+
     // ---- Gameplay sessions ----------------------------------------------------------
     static constexpr unsigned kMaxRestartActivities = 32;
     static constexpr unsigned kMaxRestartCallbacks = 8;
@@ -259,9 +398,17 @@ public:
     // Base begin, then the restart callbacks in list order (the list then empty).
     void BeginGameplay() override;
     void EndGameplay() override;
-    // World activities unless the development settings say otherwise (a
-    // startup race comes with the race database).
+    // The startup race's activity, world activities unless its context is not
+    // the career's or the development settings say otherwise, the race bin's,
+    // and the debug activities when asked for.
     void StartActivities() override;
+    // Nothing in this game: bins start through their world activities.
+    void StartBinActivity(GRaceBin*) {}
+    // Every activity whose DebugActivity is set.
+    void StartDebugActivities();
+    void PostClearSessionData() override;
+    void NotifyVaultLoaded(GVault* vault) override;
+    void NotifyVaultUnloading(GVault* vault) override;
     // Every live activity whose AutoStart is set, except FreeRoamOnly ones
     // outside free roam and DebugActivity ones; one in the restart list always.
     // The restart list is emptied afterwards.
@@ -295,6 +442,7 @@ public:
     // False when the slot is empty or its vault locked.
     bool UnloadSlot(unsigned slot);
     GVault* GetSlotVault(unsigned slot) const { return slot < kNumSlots ? mSlots[slot].mVault : nullptr; }
+    unsigned GetSlotSize(unsigned slot) const { return slot < kNumSlots ? mSlots[slot].mSize : 0; }
     u8* GetAvailableVaultBuffer(GVault* vault);
     // The slots sized for the vaults flagged with each slot class (flags set by
     // the race database; tests flag vaults themselves), the description buffer
@@ -317,6 +465,19 @@ private:
     };
 
     const char* mVaultPack = nullptr; // the constant name given to Init
+    u32 mStartupRaceHash = 0;
+    GIcon* mIcons[kMaxIcons] = {};
+    unsigned mNumIcons = 0;
+    unsigned mNumVisibleIcons = 0;
+    u8 mIconClassVisible[kIconClass_Count] = {};
+    MilestoneTypeInfo mTracked[kMaxTrackedStatistics] = {};
+    unsigned mNumTracked = 0;
+    GMilestone* mMilestones = nullptr; // owned (bFree)
+    unsigned mNumMilestones = 0;
+    GRiredTrap* mRiredTraps = nullptr; // owned (bFree)
+    unsigned mNumRiredTraps = 0;
+    bool mWarpRestoreProps = false;
+    u32 mWarpTarget = 0;
     u32 mRestartActivities[kMaxRestartActivities] = {};
     unsigned mNumRestartActivities = 0;
     RestartCallback mRestartCallbacks[kMaxRestartCallbacks] = {};

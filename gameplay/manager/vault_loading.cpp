@@ -4,6 +4,7 @@
 #include "foundation/base/bprintf.h"
 #include "foundation/memory/fast_mem.h"
 #include "foundation/memory/heap.h"
+#include "gameplay/manager/gmanager.h"
 #include "gameplay/manager/gvault.h"
 #include "gameplay/manager/object_block.h"
 #include "gameplay/manager/vault_allocators.h"
@@ -116,10 +117,13 @@ bool GVault::InitTransient(u8* slotBuffer, u8* descriptionBuffer) {
         UnloadCollections();
         UnloadDevault();
     }
+    if (mAttribVault != nullptr && GManagerBase::mObj) GManagerBase::mObj->NotifyVaultLoaded(this);
     return mAttribVault != nullptr;
 }
 
 void GVault::UnloadDereference() {
+    // Whatever holds the vault's collections lets go before they are released.
+    if (IsLoaded() && GManagerBase::mObj) GManagerBase::mObj->NotifyVaultUnloading(this);
     {
         WithAllocator with(IsResident() ? nullptr : mAllocator);
         DestroyGameplayObjects();

@@ -6,6 +6,8 @@
 #include "foundation/syslib/file_system_test_support.h"
 #include "gameplay/manager/gmanager.h"
 #include "gameplay/manager/gvault.h"
+#include "gameplay/objects/triggers.h"
+#include "gameplay/race/race_database.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "tools/attrib/sample_vaults.h"
 #include "tools/gameplay/gameplay_writer.h"
@@ -64,6 +66,7 @@ protected:
         mTwin.assign(twin.begin(), twin.end());
     }
     void TearDown() override {
+        if (GManager::mObj == mManager.get()) GManager::mObj = nullptr;
         if (mManager) {
             for (unsigned i = 0; i < mManager->GetNumVaults(); ++i) mManager->GetVault(i)->DestroyGameplayObjects();
             mManager.reset();
@@ -100,26 +103,48 @@ TEST_F(VaultPackFile, TheSamplePackIsReadThroughItsTwinAndStreamsFromThePackFile
     GVault* region = m.FindVault("region_l6r");
     EXPECT_TRUE(core->IsResident());
     EXPECT_EQ(core->GetObjectCount(), 1u) << "the free-roam activity";
-    EXPECT_EQ(region->GetObjectCount(), 2u);
-    EXPECT_EQ(m.FindVault("bin_sample")->GetObjectCount(), 0u) << "race-database collections have no binding";
+    EXPECT_EQ(region->GetObjectCount(), 7u) << "the layout, its start, finish and four checkpoints";
+    EXPECT_EQ(m.FindVault("bin_sample")->GetObjectCount(), 1u) << "the race, run as an activity";
     EXPECT_NE(m.GetGameplayClass(), nullptr);
 
-    region->AddFlag(GVault::kSlot3);
+    // The race database flags what the races need; the slots are sized for it.
+    GManager::mObj = &m;
+    GRaceDatabase db;
+    GRaceDatabase::mObj = &db;
+    ASSERT_EQ(db.GetStaticRaceCount(), 1u);
+    GRaceParameters* race = db.GetRaceParameters(0);
+    EXPECT_EQ(race->GetRaceType(), 6) << "a grip circuit";
+    EXPECT_FLOAT_EQ(race->GetRaceLengthMeters(), 4000.0f) << "two laps of 2,000 m";
     m.InitializeVaultStreaming();
     EXPECT_FALSE(region->IsLoaded());
     const u32 start = stringhash32("region_l6r_start");
     EXPECT_EQ(Attrib::FindCollection(Gameplay::kClassKey, start), nullptr);
+    for (unsigned s = 0; s < GManager::kNumSlots; ++s) EXPECT_GT(m.GetSlotSize(s), 0u) << s;
 
-    // No image any more: the vault's parts come from GAMEPLAY.BIN on the disc.
+    // No image any more: the race's four vaults come from GAMEPLAY.BIN on the disc.
     ASSERT_TRUE(core->CreateGameplayObjects());
     m.SetInGameplay(true);
-    GVault* batch[] = {region};
-    m.LoadSyncTransient(batch, 1);
-    ASSERT_TRUE(region->IsLoaded());
-    EXPECT_EQ(m.GetSlotVault(3), region);
+    race->BlockUntilLoaded();
+    EXPECT_EQ(m.GetSlotVault(0), m.FindVault("bin_sample"));
+    EXPECT_EQ(m.GetSlotVault(1), region);
+    EXPECT_EQ(m.GetSlotVault(2), m.FindVault("race_sample"));
+    EXPECT_EQ(m.GetSlotVault(3), m.FindVault("track_l6r"));
     EXPECT_NE(m.FindInstance(start), nullptr);
-    m.UnloadTransientVaults(nullptr, 0, GVault::kSlot3);
+    EXPECT_NE(race->GetActivity(), nullptr);
+    EXPECT_EQ(race->GetCheckpointIndex(race->GetFinishTrigger()), 4u);
+    EXPECT_TRUE(race->GetFinishTrigger()->GetFlags() & GTrigger::kFlagRaceLine);
+    EXPECT_EQ(m.GetNumIcons(), 4u) << "one per checkpoint";
+    EXPECT_FALSE(race->GetCheckpoint(0)->IsEnabled());
+    UMath::Vector3 p;
+    race->GetCheckpointPosition(1, p);
+    EXPECT_NEAR(p.x, 190.99f, 1e-3f) << "at the apex of the first half circle";
+    EXPECT_NEAR(p.z, 590.99f, 1e-3f);
+    m.UnloadTransientVaults(nullptr, 0, GVault::kSlot3 | GVault::kSlot2 | GVault::kSlot1 | GVault::kSlotRaceBin);
     EXPECT_FALSE(region->IsLoaded());
+    EXPECT_EQ(race->GetGameplayObj(), nullptr) << "the race let go of its collection with its parent vault";
+    for (unsigned i = 0; i < m.GetNumVaults(); ++i) m.GetVault(i)->DestroyGameplayObjects();
+    m.SetInGameplay(false);
+    GManager::mObj = nullptr;
 }
 
 TEST_F(VaultPackFile, AMissingOrDamagedTwinLeavesNoVaults) {

@@ -10,6 +10,9 @@
 #include <cstring>
 
 GManager::~GManager() {
+    ReleaseRiredTraps();
+    ReleaseMilestones();
+    FreeAllIcons();
     ReleaseStreamingBuffers();
     // The vaults first: the resident one was added in place from the image.
     DestroyVaults();

@@ -13,6 +13,7 @@
 #include "gameplay/objects/activities.h"
 #include "gameplay/objects/characters.h"
 #include "gameplay/objects/triggers.h"
+#include "gameplay/race/race_database.h"
 #include "platform/os_report.h"
 #include "sim/attrib/database.h"
 
@@ -140,17 +141,31 @@ void GManager::AfterUnloadTransientVaults() {
 }
 
 void GManager::AllocateStreamingBuffers() {
-    const u32 classes[kNumSlots] = {GVault::kSlotRaceBin, GVault::kSlot1, GVault::kSlot2, GVault::kSlot3};
-    unsigned description = 0;
-    for (unsigned s = 0; s < kNumSlots; ++s) {
-        unsigned largest = 0;
-        for (unsigned i = 0; i < GetNumVaults(); ++i) {
-            const GVault* v = GetVault(i);
-            if (v->IsTransient() && v->GetSlot() == int(s) && v->IsFlagSet(classes[s]))
-                largest = std::max(largest, v->GetFootprint());
+    unsigned largest[kNumSlots] = {};
+    if (const GRaceDatabase* db = GRaceDatabase::mObj) {
+        // The slots hold what the races and bins can ask for at once.
+        for (unsigned b = 0; b < db->GetBinCount(); ++b)
+            if (const GVault* v = db->GetBin(b)->GetChildVault(); v && v->IsTransient())
+                largest[0] = std::max(largest[0], v->GetFootprint());
+        for (unsigned r = 0; r < db->GetRaceCount(); ++r) {
+            const GRaceParameters* race = db->GetRaceParameters(r);
+            const GVault* bySlot[kNumSlots] = {nullptr, race->GetRegionVault(), race->GetRaceVault(),
+                                               race->GetTrackVault()};
+            for (unsigned s = 1; s < kNumSlots; ++s)
+                if (bySlot[s] && bySlot[s]->IsTransient()) largest[s] = std::max(largest[s], bySlot[s]->GetFootprint());
         }
-        AllocateSlot(s, largest);
+    } else {
+        // Without races (tests), the slot-class flags the vaults carry.
+        const u32 classes[kNumSlots] = {GVault::kSlotRaceBin, GVault::kSlot1, GVault::kSlot2, GVault::kSlot3};
+        for (unsigned s = 0; s < kNumSlots; ++s)
+            for (unsigned i = 0; i < GetNumVaults(); ++i) {
+                const GVault* v = GetVault(i);
+                if (v->IsTransient() && v->GetSlot() == int(s) && v->IsFlagSet(classes[s]))
+                    largest[s] = std::max(largest[s], v->GetFootprint());
+            }
     }
+    for (unsigned s = 0; s < kNumSlots; ++s) AllocateSlot(s, largest[s]);
+    unsigned description = 0;
     for (unsigned i = 0; i < GetNumVaults(); ++i)
         if (GetVault(i)->IsTransient()) description = std::max(description, GetVault(i)->GetLoadDataSize());
     AllocateDescriptionBuffer(description);
@@ -185,5 +200,7 @@ bool GManager::InitializeVaults() {
         return false;
     }
     mLoadedImage = image;
+    AllocateMilestones();
+    AllocateRiredTraps();
     return true;
 }

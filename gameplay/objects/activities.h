@@ -10,13 +10,23 @@ public:
     explicit GActivity(Attrib::Key collectionKey) : GRuntimeInstance(collectionKey, kType) {}
     GameplayObjType GetType() const override { return kType; }
 
-    // Starts the activity. What it then runs (its states and handlers) comes
-    // with the script runtime; until then starting is counted.
-    void Run() { ++mRunCount; }
+    // Starts the activity: the triggers it references become active. What it
+    // then runs (its states and handlers) comes with the script runtime; until
+    // then every start asked for is counted.
+    void Run();
+    // Stops it: its triggers are released.
+    void Suspend();
+    bool IsRunning() const { return mRunning; }
     unsigned GetRunCount() const { return mRunCount; }
+
+    // Raises (or lowers) the activation of every trigger the instance connects
+    // to, descending into connected instances flagged to be walked and into
+    // its children.
+    static void ActivateReferencedTriggers(bool activate, GRuntimeInstance* instance);
 
 private:
     unsigned mRunCount = 0;
+    bool mRunning = false;
 };
 
 class GState : public GRuntimeInstance {

@@ -81,6 +81,11 @@ public:
     template <class T>
     static T* FindObject(Attrib::Key collectionKey);
 
+protected:
+    // The kind's own flag bits (0x10 and up).
+    void AddFlags(u16 flags) { mFlags = u16(mFlags | flags); }
+    void ClearFlags(u16 flags) { mFlags = u16(mFlags & ~flags); }
+
 private:
     void AddToTypeList(GameplayObjType kind);
     void RemoveFromTypeList();

@@ -1,11 +1,16 @@
 // The world's calls into the game flow and the main loop: resource servicing
 // and delayed callbacks for the track streamer, the racing state, the
-// wall-clock frame, world time and the SkipFE start settings.
+// wall-clock frame, world time and the SkipFE start settings; the world
+// service's call into gameplay and what a gameplay warp asks of the world.
+#include "gameplay/manager/gmanager.h"
+#include "gameplay/objects/icons.h"
 #include "main/dev_settings.h"
 #include "main/flow/game_flow.h"
 #include "main/flow/resource_file.h"
 #include "main/real_time.h"
+#include "sim/iface/player.h"
 #include "world/track/track_streamer.h"
+#include "world/track/visible_sections.h"
 #include "world/world_object.h"
 
 namespace {
@@ -24,6 +29,38 @@ const bool sInstalled = [] {
     w.GetSkipFEOverrideStartPosition = [](UMath::Vector3& render) {
         render = UMath::Vector3{SkipFEOverrideStartPosition[0], SkipFEOverrideStartPosition[1], SkipFEOverrideStartPosition[2]};
         return true;
+    };
+    w.NotifyGameplayWorldService = [] {
+        if (GManager::mObj) GManager::mObj->NotifyWorldService();
+    };
+
+    // A warp to a marker: streaming, props and the first local player's car.
+    GWarpCalls& g = gWarpCalls;
+    g.mEnableZoneSwitching = [] { TheTrackStreamer.EnableZoneSwitching(); };
+    g.mIsLoadingInProgress = [] { return TheTrackStreamer.IsLoadingInProgress(); };
+    g.mRestoreProps = &World_RestoreProps;
+    // The car interfaces offer no placing on the ground facing a direction
+    // yet: the player's car is moved there.
+    g.mPlacePlayerCar = [](const UMath::Vector3& position, const UMath::Vector3&, bool) {
+        const auto& players = IPlayer::GetList(PLAYER_LOCAL);
+        if (players.size() == 0 || !players[0]->GetSimable()) return false;
+        players[0]->SetPosition(position);
+        return true;
+    };
+
+    // Gameplay icons follow the streamed sections.
+    GIconWorldCalls& i = gIconWorldCalls;
+    i.mAddSectionActivateCallback = [](void (*fn)(int, bool)) { TheTrackStreamer.AddSectionActivateCallback(fn); };
+    i.mRemoveSectionActivateCallback = [](void (*fn)(int, bool)) { TheTrackStreamer.RemoveSectionActivateCallback(fn); };
+    i.mFindDrivableSection = [](float x, float y) {
+        const bVector3 point(x, y, -999.0f);
+        const DrivableScenerySection* d = TheVisibleSectionManager.FindDrivableSection(&point);
+        return d ? int(d->mSectionNumber) : -1;
+    };
+    i.mGetCombinedSectionNumber = [](int section) { return TheTrackStreamer.GetCombinedSectionNumber(section); };
+    i.mIsSectionActivated = [](int section) {
+        const TrackStreamingSection* s = TheTrackStreamer.FindSection(section);
+        return s != nullptr && s->mStatus == 4;
     };
     return true;
 }();

@@ -252,7 +252,8 @@ BuiltVault BuildSampleDatabaseVault() {
                         {"char*", 4}, {Gameplay::kByteTypeName, 1}, {Gameplay::kCollectionKeyTypeName, 4},
                         {Gameplay::kMapRegionTypeName, Gameplay::kMapRegionSize},
                         // The car part lists' own.
-                        {CarAttrib::kSlotEntryTypeName, 12}, {"char", 1}, {"CCarKitSlotEntry", 16}});
+                        {CarAttrib::kSlotEntryTypeName, 12}, {"char", 1}, {"CCarKitSlotEntry", 16},
+                        {Gameplay::kShortTypeName, 2}}); // the gameplay pack's numbered barriers
     AttribClassSpec table;
     table.mKey = stringhash32("table_data");
     table.mDefinitions.push_back(Field("Values", "float", 0, 4, Attrib::kDefInLayout | Attrib::kDefArray, 100));

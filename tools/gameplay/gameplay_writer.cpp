@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include <cstring>
+#include <string>
 
 namespace kltools {
 
@@ -17,6 +18,8 @@ constexpr uint32_t kByteType = stringhash32(Gameplay::kByteTypeName);
 constexpr uint32_t kBoolType = stringhash32("bool");
 constexpr uint32_t kFloatType = stringhash32("float");
 constexpr uint32_t kTextType = stringhash32("char*");
+constexpr uint32_t kIntType = stringhash32("int");
+constexpr uint32_t kShortType = stringhash32(Gameplay::kShortTypeName);
 
 Attrib::Definition Def(uint32_t key, uint32_t type, uint16_t offset, uint16_t size, uint8_t flags) {
     Attrib::Definition d{};
@@ -28,15 +31,25 @@ Attrib::Definition Def(uint32_t key, uint32_t type, uint16_t offset, uint16_t si
     return d;
 }
 
+// An attribute's key: a printed key "0x........" as it stands, else the hash of the name.
+uint32_t AttributeKey(const std::string& name) {
+    if (name.size() == 10 && name[0] == '0' && name[1] == 'x') return uint32_t(std::stoul(name.substr(2), nullptr, 16));
+    return stringhash32(name.c_str());
+}
+
 Attrib::Definition DefOf(const GameplayAttributeDef& a) {
     using Kind = GameplayAttributeDef::Kind;
-    const uint32_t key = stringhash32(a.mName.c_str());
+    const uint32_t key = AttributeKey(a.mName);
     switch (a.mKind) {
     case Kind::Reference: return Def(key, kCollectionKeyType, 0, 4, 0);
     case Kind::ReferenceArray: return Def(key, kCollectionKeyType, 0, 4, Attrib::kDefArray);
     case Kind::Bool: return Def(key, kBoolType, 0, 1, 0);
     case Kind::Byte: return Def(key, kByteType, 0, 1, 0);
     case Kind::Float: return Def(key, kFloatType, 0, 4, 0);
+    case Kind::Int: return Def(key, kIntType, 0, 4, 0);
+    case Kind::Text: return Def(key, kTextType, 0, 4, 0);
+    case Kind::TextArray: return Def(key, kTextType, 0, 4, Attrib::kDefArray);
+    case Kind::ShortArray: return Def(key, kShortType, 0, 2, Attrib::kDefArray);
     }
     return Def(key, kCollectionKeyType, 0, 4, 0);
 }
@@ -53,7 +66,21 @@ std::vector<AttribTypeSpec> GameplayTypes() {
     return {{"float", 4},         {"int", 4},           {"bool", 1},          {"Attrib::RefSpec", 12},
             {"Attrib::StringKey", 8}, {"UMath::Vector3", 12}, {"UCrc32", 4},    {"char*", 4},
             {Gameplay::kByteTypeName, 1}, {Gameplay::kCollectionKeyTypeName, 4},
-            {Gameplay::kMapRegionTypeName, Gameplay::kMapRegionSize}};
+            {Gameplay::kMapRegionTypeName, Gameplay::kMapRegionSize}, {Gameplay::kShortTypeName, 2}};
+}
+
+std::vector<GameplayAttributeDef> GameplayRaceDefinitions() {
+    using K = GameplayAttributeDef::Kind;
+    return {{"gameplayvault", K::Text},      {"TrackLayout", K::Reference},   {"EventID", K::Text},
+            {"CashValue", K::Float},         {"RivalBestTime", K::Float},     {"NumLaps", K::Int},
+            {"NumHeats", K::Int},            {"TrackRecord", K::Float},       {"LocalizationTag", K::Int},
+            {"Variant", K::Int},             {"HandicapMode", K::Int},        {"TrackLength", K::Float},
+            {"PlayerCarType", K::Text},      {"racestart", K::Reference},     {"racefinish", K::Reference},
+            {"Checkpoint", K::ReferenceArray}, {"Barriers", K::ShortArray},   {"BarriersExtra", K::TextArray},
+            {"EnableSelectionSet", K::TextArray}, {"SectorSelectionSet", K::TextArray},
+            {"IsLoopingRace", K::Bool},      {"BossRace", K::Bool},           {"AvailableQR", K::Bool},
+            {"DifficultyLevel", K::Int},     {"TimeLimit", K::Float},         {"BinIndex", K::Int},
+            {"Opponents", K::ReferenceArray}};
 }
 
 AttribClassSpec GameplayClassSpec(const std::vector<GameplayAttributeDef>& extra) {
@@ -125,7 +152,7 @@ void AddGameplayCollection(VaultWriter& v, const GameplayCollectionSpec& desc) {
         c.mEntries.push_back(AttribEntrySpec::ArrayOf(Gameplay::kChildrenKey, kCollectionKeyType, 4,
                                                       uint16_t(desc.mChildren.size()), KeyBytes(desc.mChildren)));
     for (const GameplayCollectionSpec::Reference& r : desc.mReferences) {
-        const uint32_t key = stringhash32(r.mAttribute.c_str());
+        const uint32_t key = AttributeKey(r.mAttribute);
         if (r.mArray)
             c.mEntries.push_back(AttribEntrySpec::ArrayOf(key, kCollectionKeyType, 4, uint16_t(r.mTargets.size()),
                                                           KeyBytes(r.mTargets)));
@@ -133,7 +160,30 @@ void AddGameplayCollection(VaultWriter& v, const GameplayCollectionSpec& desc) {
             c.mEntries.push_back(AttribEntrySpec::Inline(key, kCollectionKeyType, r.mTargets.empty() ? 0 : r.mTargets[0]));
     }
     for (const auto& [attribute, value] : desc.mBools)
-        c.mEntries.push_back(AttribEntrySpec::Inline(stringhash32(attribute.c_str()), kBoolType, value ? 1 : 0));
+        c.mEntries.push_back(AttribEntrySpec::Inline(AttributeKey(attribute), kBoolType, value ? 1 : 0));
+    for (const auto& [attribute, value] : desc.mInts)
+        c.mEntries.push_back(AttribEntrySpec::Inline(AttributeKey(attribute), kIntType, uint32_t(value)));
+    for (const auto& [attribute, value] : desc.mFloats)
+        c.mEntries.push_back(AttribEntrySpec::Float(AttributeKey(attribute), kFloatType, value));
+    for (const auto& [attribute, value] : desc.mTexts)
+        c.mEntries.push_back(AttribEntrySpec::Text(AttributeKey(attribute), kTextType, value));
+    for (const auto& [attribute, values] : desc.mShortArrays) {
+        ByteWriter w;
+        for (int16_t b : values) w.U16(uint16_t(b));
+        c.mEntries.push_back(AttribEntrySpec::ArrayOf(AttributeKey(attribute), kShortType, 2,
+                                                      uint16_t(values.size()), w.Take()));
+    }
+    for (const auto& [attribute, values] : desc.mTextArrays) {
+        // The element slots point at the texts stored after them.
+        AttribEntrySpec e = AttribEntrySpec::ArrayOf(AttributeKey(attribute), kTextType, 4,
+                                                     uint16_t(values.size()), std::vector<uint8_t>(4 * values.size(), 0));
+        for (size_t i = 0; i < values.size(); ++i) {
+            e.mPointers.push_back({uint32_t(8 + 4 * i), uint32_t(e.mBytes.size())});
+            e.mBytes.insert(e.mBytes.end(), values[i].begin(), values[i].end());
+            e.mBytes.push_back(0);
+        }
+        c.mEntries.push_back(e);
+    }
     if (!desc.mRegions.empty()) {
         std::vector<float> values;
         for (const auto& r : desc.mRegions) values.insert(values.end(), r.begin(), r.end());

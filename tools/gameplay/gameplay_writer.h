@@ -19,9 +19,11 @@ std::vector<AttribTypeSpec> GameplayTypes();
 
 // An attribute of the gameplay class beyond the ones the runtime reads.
 struct GameplayAttributeDef {
-    std::string mName;
-    enum class Kind { Reference, ReferenceArray, Bool, Byte, Float } mKind = Kind::Reference;
+    std::string mName;  // its key is stringhash32 of it, or the printed key "0x........"
+    enum class Kind { Reference, ReferenceArray, Bool, Byte, Float, Int, Text, TextArray, ShortArray } mKind = Kind::Reference;
 };
+// The attributes races, race bins, tracks and track layouts carry.
+std::vector<GameplayAttributeDef> GameplayRaceDefinitions();
 // The gameplay class: the fixed layout, Children, TemplateBinding, the
 // activity flags and the extra definitions.
 AttribClassSpec GameplayClassSpec(const std::vector<GameplayAttributeDef>& extra = {});
@@ -45,6 +47,13 @@ struct GameplayCollectionSpec {
     std::vector<Reference> mReferences;
     std::vector<std::pair<std::string, bool>> mBools; // AutoStart, FreeRoamOnly, DebugActivity, ...
     std::vector<std::array<float, 3>> mRegions;       // MapRegion elements (12 bytes each)
+    // Values of Int, Float, Text, TextArray and ShortArray definitions (names
+    // as GameplayAttributeDef::mName).
+    std::vector<std::pair<std::string, int32_t>> mInts;
+    std::vector<std::pair<std::string, float>> mFloats;
+    std::vector<std::pair<std::string, std::string>> mTexts;
+    std::vector<std::pair<std::string, std::vector<std::string>>> mTextArrays;
+    std::vector<std::pair<std::string, std::vector<int16_t>>> mShortArrays;
 
     uint32_t Key() const;
 };

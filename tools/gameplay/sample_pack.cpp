@@ -3,6 +3,8 @@
 // each slot class for the sample track.
 #include "tools/gameplay/gameplay_writer.h"
 
+#include <utility>
+
 namespace kltools {
 
 namespace {
@@ -22,6 +24,19 @@ GameplayCollectionSpec Child(const char* name, uint32_t parent, Gameplay::Templa
     return c;
 }
 
+// A trigger or marker of the sample circuit (tools/track/dev_circuit.txt) at a
+// simulation-space point (x right, z forward, y up), stored in render axes;
+// facing the way the road runs there.
+GameplayCollectionSpec OnCircuit(const char* name, uint32_t parent, Gameplay::TemplateBinding binding, float x, float y,
+                                 float z, float rotation) {
+    GameplayCollectionSpec c = Child(name, parent, binding);
+    c.mPosition[0] = z;
+    c.mPosition[1] = -x;
+    c.mPosition[2] = y;
+    c.mRotation = rotation;
+    return c;
+}
+
 } // namespace
 
 std::vector<uint8_t> BuildSampleGameplayPack() {
@@ -29,33 +44,74 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
     GameplayVaultSpec core;
     core.mName = "gpcore";
     core.mWithClass = true; // the database comes from the attribute pack
+    core.mExtraDefinitions = GameplayRaceDefinitions();
     core.mCollections = GameplayTemplateSpecs();
     for (const char* parent : {"race", "race_bin", "race_track"}) core.mCollections.push_back(Parent(parent));
+    core.mCollections[core.mCollections.size() - 3].mParent = Gameplay::kActivityTemplateKey; // races run as activities
+    // The trigger kinds of a circuit: its checkpoints and its start-finish line.
+    constexpr uint32_t kCheckpointTemplate = 0x76720F56u, kRaceLineTemplate = 0x45E28759u;
+    for (const auto& [name, key] : {std::pair{"checkpoint", kCheckpointTemplate}, std::pair{"raceline", kRaceLineTemplate}}) {
+        GameplayCollectionSpec t = Parent(name);
+        t.mKey = key;
+        t.mParent = Gameplay::kTriggerTemplateKey;
+        core.mCollections.push_back(t);
+    }
+    core.mExtraDefinitions.push_back({"StartLine", GameplayAttributeDef::Kind::Reference});
     GameplayCollectionSpec freeRoam = Child("freeroam", Gameplay::kActivityTemplateKey, TemplateBinding::Activity);
     freeRoam.mBools = {{"AutoStart", true}, {"FreeRoamOnly", true}};
+    // The world activity watches the circuit's start-finish line.
+    freeRoam.mReferences = {{"StartLine", {stringhash32("region_l6r_finish")}, false}};
     core.mCollections.push_back(freeRoam);
 
+    // The bin holds its races; each race names its own vault and its layout.
     GameplayVaultSpec bin;
     bin.mName = "bin_sample";
-    bin.mCollections = {Child("bin_sample", stringhash32("race_bin"), TemplateBinding::None)};
+    GameplayCollectionSpec binRoot = Child("bin_sample", stringhash32("race_bin"), TemplateBinding::None);
+    binRoot.mTexts = {{"gameplayvault", "bin_sample"}};
+    binRoot.mInts = {{"BinIndex", 1}};
+    binRoot.mChildren = {stringhash32("race_sample")};
+    GameplayCollectionSpec grip = Child("race_sample", stringhash32("race"), TemplateBinding::Activity);
+    grip.mInts = {{"Variant", 3}, {"NumLaps", 2}};
+    grip.mBools = {{"IsLoopingRace", true}};
+    grip.mTexts = {{"gameplayvault", "race_sample"}, {"EventID", "1.1.1"}};
+    grip.mReferences = {{"TrackLayout", {stringhash32("track_l6r_layout")}, false}};
+    bin.mCollections = {binRoot, grip};
 
     GameplayVaultSpec race;
     race.mName = "race_sample";
-    GameplayCollectionSpec raceRoot = Child("race_sample", stringhash32("race"), TemplateBinding::None);
-    race.mCollections = {raceRoot,
-                         Child("race_sample_activity", Gameplay::kActivityTemplateKey, TemplateBinding::Activity)};
+    race.mCollections = {Child("race_sample_activity", Gameplay::kActivityTemplateKey, TemplateBinding::Activity)};
 
     GameplayVaultSpec track;
     track.mName = "track_l6r";
-    track.mCollections = {Child("track_l6r", stringhash32("race_track"), TemplateBinding::None),
-                          Child("track_l6r_layout", Gameplay::kTrackLayoutTemplateKey, TemplateBinding::TrackLayout)};
+    GameplayCollectionSpec trackRoot = Child("track_l6r", stringhash32("race_track"), TemplateBinding::None);
+    trackRoot.mTexts = {{"gameplayvault", "track_l6r"}};
+    track.mCollections = {trackRoot, OnCircuit("track_l6r_grid", Gameplay::kMarkerTemplateKey, TemplateBinding::Marker,
+                                               0.0f, 0.0f, 10.0f, 0.0f)};
 
+    // The circuit: a 2,000 m loop; the start-finish line 50 m up the first
+    // straight, a checkpoint on each straight and at each half circle's apex.
     GameplayVaultSpec region;
     region.mName = "region_l6r";
-    GameplayCollectionSpec start = Child("region_l6r_start", Gameplay::kMarkerTemplateKey, TemplateBinding::Marker);
-    start.mPosition[0] = 10.0f;
-    region.mCollections = {start,
-                           Child("region_l6r_finish", Gameplay::kTriggerTemplateKey, TemplateBinding::Trigger)};
+    const uint32_t checkpoint = kCheckpointTemplate;
+    GameplayCollectionSpec layout = Child("track_l6r_layout", Gameplay::kTrackLayoutTemplateKey, TemplateBinding::TrackLayout);
+    layout.mFloats = {{"TrackLength", 2000.0f}};
+    layout.mTexts = {{"gameplayvault", "track_l6r"}};
+    layout.mReferences = {{"racestart", {stringhash32("region_l6r_start")}, false},
+                          {"racefinish", {stringhash32("region_l6r_finish")}, false},
+                          {"Checkpoint",
+                           {stringhash32("region_l6r_cp1"), stringhash32("region_l6r_cp2"), stringhash32("region_l6r_cp3"),
+                            stringhash32("region_l6r_cp4")},
+                           true}};
+    layout.mShortArrays = {{"Barriers", {1, -2}}};
+    region.mCollections = {
+        layout,
+        OnCircuit("region_l6r_start", Gameplay::kMarkerTemplateKey, TemplateBinding::Marker, 0.0f, 0.0f, 20.0f, 0.0f),
+        OnCircuit("region_l6r_finish", kRaceLineTemplate, TemplateBinding::Trigger, 0.0f, 0.0f, 50.0f, 0.0f),
+        OnCircuit("region_l6r_cp1", checkpoint, TemplateBinding::Trigger, 0.0f, 0.0f, 300.0f, 0.0f),
+        OnCircuit("region_l6r_cp2", checkpoint, TemplateBinding::Trigger, 190.99f, 0.0f, 590.99f, 270.0f),
+        OnCircuit("region_l6r_cp3", checkpoint, TemplateBinding::Trigger, 381.97f, 8.0f, 200.0f, 180.0f),
+        OnCircuit("region_l6r_cp4", checkpoint, TemplateBinding::Trigger, 190.99f, 0.0f, -190.99f, 90.0f),
+    };
 
     return BuildGameplayPack({BuildGameplayVault(core), BuildGameplayVault(bin), BuildGameplayVault(race),
                               BuildGameplayVault(track), BuildGameplayVault(region)});

@@ -1,0 +1,239 @@
+// The race database: races, bins and custom races over the gameplay class.
+#include "gameplay/race/race_database.h"
+
+#include "foundation/files/bfile.h"
+#include "foundation/memory/heap.h"
+#include "gameplay/manager/gmanager.h"
+#include "gameplay/manager/gvault.h"
+#include "sim/attrib/database.h"
+
+#include <new>
+
+namespace {
+
+constexpr u32 kRaceKey = stringhash32("race");
+constexpr u32 kRaceBinKey = stringhash32("race_bin");
+constexpr u32 kRaceTrackKey = stringhash32("race_track");
+
+u32 DirectParent(const Attrib::Gen::gameplay& c) { return c.IsValid() ? c.GetParent() : 0; }
+
+void ServiceFiles() { bServiceFileSystem(); }
+
+} // namespace
+
+// ---- GRaceCustom and GRaceBin ---------------------------------------------------------
+
+GRaceCustom::GRaceCustom(const GRaceParameters& source) : GRaceParameters(source.GetCollectionKey(), nullptr) {
+    GenerateIndex(&mOwnIndex);
+    mOwnIndex.mFlags |= kRaceFlag_CustomRace;
+    mIndex = &mOwnIndex;
+}
+
+GRaceBin::GRaceBin(u32 collectionKey) : mKey(collectionKey) {
+    const Attrib::Gen::gameplay bin(collectionKey, 0);
+    mBinNumber = bin.Value<s32>(RaceKeys::kBinIndex);
+    const char* vault = bin.Text(RaceKeys::kGameplayVault);
+    if (GManagerBase* m = GManagerBase::mObj; m && vault && vault[0]) mChildVault = m->FindVault(vault);
+    if (bin.Num_Children() != 0 && mChildVault) SetRaceBinFlag(mChildVault);
+}
+
+void GRaceBin::SetRaceBinFlag(GVault* vault) {
+    if (vault) vault->AddFlag(GVault::kSlotRaceBin);
+}
+
+// ---- The database -------------------------------------------------------------------
+
+GRaceDatabase* GRaceDatabase::mObj = nullptr;
+
+void GRaceDatabase::Init() {
+    if (mObj) return;
+    // Lives for the run, as the manager whose vaults its races point at.
+    mObj = new GRaceDatabase();
+}
+
+GRaceDatabase::GRaceDatabase() {
+    Attrib::Database* db = Attrib::Database::Get();
+    mClass = db ? db->GetClass(Gameplay::kClassKey) : nullptr;
+    ServiceFiles();
+    BuildBinList();
+    ServiceFiles();
+    BuildRaceList();
+    ServiceFiles();
+    BuildTrackList();
+    ServiceFiles();
+}
+
+GRaceDatabase::~GRaceDatabase() {
+    if (mObj == this) mObj = nullptr;
+    mStartupRace = nullptr;
+    for (GRaceCustom*& c : mCustom) {
+        delete c;
+        c = nullptr;
+    }
+    for (unsigned i = 0; i < mStaticCount; ++i) mRaces[i].~GRaceParameters();
+    if (mRaces) bFree(mRaces);
+    if (mIndex) bFree(mIndex);
+    delete[] mBins;
+}
+
+bool GRaceDatabase::CollectionIsRaceActivity(const Attrib::Gen::gameplay& c) {
+    if (!c.IsValid() || c.IsTemplate()) return false;
+    const Attrib::Collection* p = Attrib::GetCollectionParent(c.GetConstCollection());
+    // A bounded walk: a parent chain never holds more collections than the class.
+    for (unsigned guard = 0; p && guard < 4096; ++guard, p = Attrib::GetCollectionParent(p))
+        if (Attrib::GetCollectionKey(p) == kRaceKey) return true;
+    return false;
+}
+bool GRaceDatabase::CollectionIsRaceBin(const Attrib::Gen::gameplay& c) { return DirectParent(c) == kRaceBinKey; }
+bool GRaceDatabase::CollectionIsRaceTrack(const Attrib::Gen::gameplay& c) { return DirectParent(c) == kRaceTrackKey; }
+bool GRaceDatabase::CollectionIsTrackLayout(const Attrib::Gen::gameplay& c) {
+    return DirectParent(c) == Gameplay::kTrackLayoutTemplateKey;
+}
+
+void GRaceDatabase::BuildBinList() {
+    if (!mClass) return;
+    unsigned n = 0;
+    for (Attrib::Key k = mClass->GetFirstCollection(); k != 0; k = mClass->GetNextCollection(k))
+        if (CollectionIsRaceBin(Attrib::Gen::gameplay(k, 0))) ++n;
+    if (n == 0) return;
+    mBins = static_cast<GRaceBin*>(::operator new[](sizeof(GRaceBin) * n));
+    for (Attrib::Key k = mClass->GetFirstCollection(); k != 0 && mBinCount < n; k = mClass->GetNextCollection(k))
+        if (CollectionIsRaceBin(Attrib::Gen::gameplay(k, 0))) new (&mBins[mBinCount++]) GRaceBin(k);
+}
+
+void GRaceDatabase::BuildRaceList() {
+    if (!mClass) return;
+    unsigned n = 0;
+    for (Attrib::Key k = mClass->GetFirstCollection(); k != 0; k = mClass->GetNextCollection(k))
+        if (CollectionIsRaceActivity(Attrib::Gen::gameplay(k, 0))) ++n;
+    if (n == 0) return;
+    mIndex = static_cast<GRaceIndexData*>(bMalloc(int(sizeof(GRaceIndexData) * n), 0));
+    mRaces = static_cast<GRaceParameters*>(bMalloc(int(sizeof(GRaceParameters) * n), 0));
+    for (Attrib::Key k = mClass->GetFirstCollection(); k != 0 && mStaticCount < n; k = mClass->GetNextCollection(k)) {
+        ServiceFiles();
+        if (!CollectionIsRaceActivity(Attrib::Gen::gameplay(k, 0))) continue;
+        new (&mRaces[mStaticCount]) GRaceParameters(k, &mIndex[mStaticCount]);
+        ++mStaticCount;
+    }
+    for (unsigned i = 0; i < mStaticCount; ++i) {
+        const u32 layout = mRaces[i].GetTrackLayout();
+        if (mLayoutTags.count(layout)) continue;
+        const Attrib::Gen::gameplay layoutObj(layout, 0);
+        if (layoutObj.IsValid()) mLayoutTags[layout] = layoutObj.Value<s32>(RaceKeys::kLocalizationTag);
+    }
+}
+
+void GRaceDatabase::BuildTrackList() {
+    GManagerBase* m = GManagerBase::mObj;
+    if (!mClass || !m) return;
+    for (Attrib::Key k = mClass->GetFirstCollection(); k != 0; k = mClass->GetNextCollection(k)) {
+        const Attrib::Gen::gameplay c(k, 0);
+        const bool layout = CollectionIsTrackLayout(c);
+        if (!layout && !CollectionIsRaceTrack(c)) continue;
+        const char* name = c.Text(RaceKeys::kGameplayVault);
+        GVault* v = name && name[0] ? m->FindVault(name) : nullptr;
+        if (v && v->IsTransient()) v->AddFlag(layout ? GVault::kSlot3 : GVault::kSlot1);
+    }
+}
+
+GRaceParameters* GRaceDatabase::GetRaceParameters(unsigned position) const {
+    if (position < mStaticCount) return &mRaces[position];
+    position -= mStaticCount;
+    return position < mCustomCount ? mCustom[position] : nullptr;
+}
+
+GRaceParameters* GRaceDatabase::GetRaceFromKey(u32 collectionKey) const {
+    for (unsigned i = 0; i < GetRaceCount(); ++i)
+        if (GRaceParameters* r = GetRaceParameters(i); r->GetCollectionKey() == collectionKey) return r;
+    return nullptr;
+}
+
+GRaceParameters* GRaceDatabase::GetRaceFromHash(u32 eventHash) const {
+    for (unsigned i = 0; i < GetRaceCount(); ++i)
+        if (GRaceParameters* r = GetRaceParameters(i); r->GetEventHash() == eventHash) return r;
+    return nullptr;
+}
+
+GRaceCustom* GRaceDatabase::GetCustomRaceFromHash(u32 eventHash) const {
+    for (unsigned i = 0; i < mCustomCount; ++i)
+        if (mCustom[i]->GetEventHash() == eventHash) return mCustom[i];
+    return nullptr;
+}
+
+GRaceBin* GRaceDatabase::GetBinNumber(int number) const {
+    for (unsigned i = 0; i < mBinCount; ++i)
+        if (mBins[i].GetBinNumber() == number) return &mBins[i];
+    return nullptr;
+}
+
+int GRaceDatabase::GetLocTagForTrackLayout(u32 layoutKey) const {
+    const auto it = mLayoutTags.find(layoutKey);
+    return it == mLayoutTags.end() ? -1 : it->second;
+}
+
+void GRaceDatabase::NotifyVaultUnloading(GVault* vault) {
+    for (unsigned i = 0; i < GetRaceCount(); ++i)
+        if (GRaceParameters* r = GetRaceParameters(i); r->GetParentVault() == vault) r->NotifyParentVaultUnloading();
+    if (mStartupRace && mStartupRace->GetParentVault() == vault) ClearStartupRace();
+}
+
+void GRaceDatabase::NotifyVaultLoaded(GVault* vault) {
+    for (unsigned i = 0; i < GetRaceCount(); ++i) {
+        GRaceParameters* r = GetRaceParameters(i);
+        if (r->GetParentVault() == vault || r->GetTrackVault() == vault || r->GetRegionVault() == vault)
+            r->NotifyParentVaultLoaded();
+    }
+}
+
+GRaceCustom* GRaceDatabase::AllocCustomRace(GRaceParameters* race) {
+    if (!race || mCustomCount >= kMaxCustomRaces) return nullptr;
+    race->BlockUntilLoaded();
+    GRaceCustom* custom = new GRaceCustom(*race);
+    mCustom[mCustomCount++] = custom;
+    return custom;
+}
+
+void GRaceDatabase::DestroyCustomRace(GRaceCustom* custom) {
+    if (!custom) return;
+    if (custom == mStartupRace) mStartupRace = nullptr;
+    for (unsigned i = 0; i < mCustomCount; ++i) {
+        if (mCustom[i] != custom) continue;
+        mCustom[i] = mCustom[mCustomCount - 1];
+        mCustom[--mCustomCount] = nullptr;
+        break;
+    }
+    delete custom;
+}
+
+void GRaceDatabase::FreeCustomRace(GRaceCustom* custom) {
+    if (!custom) return;
+    if (custom == mStartupRace) custom->SetFreed(true);
+    else DestroyCustomRace(custom);
+}
+
+void GRaceDatabase::FreeCustomRaces() {
+    for (unsigned i = 0; i < mCustomCount;) {
+        if (mCustom[i]->IsFreed()) {
+            ++i;
+            continue;
+        }
+        GRaceCustom* c = mCustom[i];
+        if (c == mStartupRace) mStartupRace = nullptr, mStartupContext = 0;
+        delete c;
+        mCustom[i] = mCustom[mCustomCount - 1];
+        mCustom[--mCustomCount] = nullptr; // slot i is examined again
+    }
+}
+
+void GRaceDatabase::ClearStartupRace() {
+    GRaceCustom* old = mStartupRace;
+    mStartupRace = nullptr;
+    mStartupContext = 0;
+    if (old && old->IsFreed()) DestroyCustomRace(old);
+}
+
+void GRaceDatabase::SetStartupRace(GRaceCustom* custom, GRace::Context context) {
+    ClearStartupRace();
+    mStartupRace = custom;
+    mStartupContext = context;
+}
