@@ -3,6 +3,7 @@
 // arrive. A refused pack is reported with the bundle's name and the offset of
 // the fault and skipped; the game draws the default texture in its place.
 #include "render/assets/texture_pack.h"
+#include "render/assets/texture_internal.h"
 
 #include "foundation/base/bstring.h"
 #include "foundation/base/name_hash.h"
@@ -649,4 +650,34 @@ bool CheckTexturePackChunk(const bChunk* pack, DataFault* fault) {
         }
         return true;
     });
+}
+
+TexturePackHeader* LoadTextureHeaderContainer(bChunk* container, DataFault* fault) {
+    if (container->GetID() != kChunkHeaderContainer)
+        return SetDataFault(fault, 0, "header chunk 0x%08X is no texture pack header", container->GetID()), nullptr;
+    HeaderParts parts;
+    if (!CheckHeaderContainer(container, 0, fault, &parts)) return nullptr;
+    TexturePackHeader* h = LoadHeaderContainer(parts);
+    if (!h) fault->Set(0, "all %d texture packs in use", TexturePack::kMaxPacks);
+    return h;
+}
+
+void UnloadTextureHeaderContainer(TexturePackHeader* header) {
+    TexturePack* pack = header->mPack.Get();
+    if (!pack) return;
+    if (pack->GetDataSize() != 0) pack->UnAssignTextureData(0, pack->GetDataSize());
+    TextureIndexEntry* index = header->mIndex.Get();
+    for (int i = 0; i < pack->GetNumTextures(); ++i)
+        if (TextureInfo* t = index[i].mInfo.Get()) pack->UnattachTextureInfo(t, &index[i]);
+    delete pack;
+    header->mPack.SetRaw(0);
+}
+
+bool CheckTextureTexels(const TextureInfo* t, const TextureInfoPlatInfo& plat, u32 at, DataFault* fault) {
+    return CheckTexels(t, plat, at, fault);
+}
+
+void eTexturesResetForTests() {
+    TexturePackSlotPool = nullptr; // its memory goes with the heap reset
+    DefaultTextureInfo = nullptr;
 }

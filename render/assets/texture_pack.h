@@ -104,3 +104,5 @@ int LoaderTexturePack(bChunk* chunk);
 int UnloaderTexturePack(bChunk* chunk);
 // Data containers loaded but not yet claimed by a header (for tests).
 int CountWaitingTextureData();
+// Tests only, with no pack loaded: forgets the pack pool before the heap is reset.
+void eTexturesResetForTests();

@@ -1,6 +1,9 @@
 #include "tools/render/texture_pack_writer.h"
 
 #include "foundation/base/name_hash.h"
+#include "render/assets/stream_pack_format.h"
+#include "tools/codec/lz_writer.h"
+#include "tools/render/stream_pack_writer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -39,6 +42,38 @@ std::vector<Placed> Place(const TexturePackDesc& pack, uint32_t* dataSize) {
     return out;
 }
 
+TextureInfo Record(const Placed& p, uint32_t* nameLength) {
+    const TextureDesc& d = *p.mDesc;
+    TextureInfo t;
+    std::memset(&t, 0, sizeof(t));
+    t.mNameHash = d.Hash();
+    t.mClassNameHash = d.mClassHash;
+    t.mImageOffset = p.mImageOffset;
+    t.mPaletteOffset = p.mPaletteOffset;
+    t.mImageSize = t.mFlushSize = uint32_t(d.mImage.size());
+    t.mPaletteSize = uint32_t(d.mPalette.size());
+    t.mWidth = d.mWidth;
+    t.mHeight = d.mHeight;
+    t.mPaletteKind = d.mPaletteKind;
+    t.mNumMipMapLevels = d.mMipLevels;
+    t.mWrapBits = d.mWrapBits;
+    // The name field is padded so that the next record stays 4-byte aligned.
+    uint32_t n = uint32_t(d.mName.size()) + 1;
+    while ((TextureInfo::kStoredFixedSize + n) % 4 != 0) ++n;
+    if (n > sizeof(t.mName)) throw std::runtime_error("texture name too long: " + d.mName);
+    t.mNameLength = int8_t(n);
+    std::memcpy(t.mName, d.mName.data(), d.mName.size());
+    *nameLength = n;
+    return t;
+}
+
+TextureInfoPlatInfo PlatRecord(const Placed& p) {
+    TextureInfoPlatInfo r;
+    std::memset(&r, 0, sizeof(r));
+    r.mFormat = (p.mDesc->mFormat & TextureInfoPlatInfo::kFormatMask) | p.mDesc->mFormatFlags;
+    return r;
+}
+
 } // namespace
 
 void WriteTexturePackHeader(ChunkWriter& w, const TexturePackDesc& pack) {
@@ -62,26 +97,8 @@ void WriteTexturePackHeader(ChunkWriter& w, const TexturePackDesc& pack) {
 
     w.Begin(kChunkTextures);
     for (const Placed& p : placed) {
-        const TextureDesc& d = *p.mDesc;
-        TextureInfo t;
-        std::memset(&t, 0, sizeof(t));
-        t.mNameHash = d.Hash();
-        t.mClassNameHash = d.mClassHash;
-        t.mImageOffset = p.mImageOffset;
-        t.mPaletteOffset = p.mPaletteOffset;
-        t.mImageSize = t.mFlushSize = uint32_t(d.mImage.size());
-        t.mPaletteSize = uint32_t(d.mPalette.size());
-        t.mWidth = d.mWidth;
-        t.mHeight = d.mHeight;
-        t.mPaletteKind = d.mPaletteKind;
-        t.mNumMipMapLevels = d.mMipLevels;
-        t.mWrapBits = d.mWrapBits;
-        // The name field is padded so that the next record stays 4-byte aligned.
-        uint32_t n = uint32_t(d.mName.size()) + 1;
-        while ((TextureInfo::kStoredFixedSize + n) % 4 != 0) ++n;
-        if (n > sizeof(t.mName)) throw std::runtime_error("texture name too long: " + d.mName);
-        t.mNameLength = int8_t(n);
-        std::memcpy(t.mName, d.mName.data(), d.mName.size());
+        uint32_t n;
+        TextureInfo t = Record(p, &n);
         w.Out().Raw(&t, TextureInfo::StoredSize(n));
     }
     w.End();
@@ -89,9 +106,7 @@ void WriteTexturePackHeader(ChunkWriter& w, const TexturePackDesc& pack) {
     if (pack.mParameterRecords) {
         w.Begin(kChunkPlatInfo);
         for (const Placed& p : placed) {
-            TextureInfoPlatInfo r;
-            std::memset(&r, 0, sizeof(r));
-            r.mFormat = (p.mDesc->mFormat & TextureInfoPlatInfo::kFormatMask) | p.mDesc->mFormatFlags;
+            TextureInfoPlatInfo r = PlatRecord(p);
             w.Out().Raw(&r, sizeof(r));
         }
         w.End();
@@ -133,6 +148,57 @@ std::vector<uint8_t> TexturePackBundle(const TexturePackDesc& pack) {
     ChunkWriter w;
     WriteTexturePack(w, pack);
     return w.Take();
+}
+
+std::vector<uint8_t> TextureStreamPackFile(const TexturePackDesc& pack, uint32_t fillerSize) {
+    uint32_t dataSize;
+    std::vector<Placed> placed = Place(pack, &dataSize);
+    StreamPackDesc sp;
+    sp.mHeaderId = kChunkHeaderContainer;
+    sp.mTableId = StreamPackData::kTextureEntryTable;
+    sp.mFillerSize = fillerSize;
+    TexturePackHeader h;
+    std::memset(&h, 0, sizeof(h));
+    std::strncpy(h.mName, pack.mName.c_str(), sizeof(h.mName) - 1);
+    std::strncpy(h.mFileName, pack.mFileName.c_str(), sizeof(h.mFileName) - 1);
+    h.mDataKey = pack.mDataKey;
+    const uint8_t* hb = reinterpret_cast<const uint8_t*>(&h);
+    sp.mChildren.push_back({kChunkHeader, std::vector<uint8_t>(hb, hb + sizeof(h))});
+    std::vector<uint8_t> index;
+    for (const Placed& p : placed) {
+        const uint32_t words[2] = {p.mDesc->Hash(), 0};
+        const uint8_t* wb = reinterpret_cast<const uint8_t*>(words);
+        index.insert(index.end(), wb, wb + 8);
+    }
+    sp.mChildren.push_back({kChunkIndex, index});
+    for (const Placed& p : placed) {
+        const TextureDesc& d = *p.mDesc;
+        std::vector<uint8_t> bytes(d.mImage);
+        if (!d.mPalette.empty()) {
+            bytes.resize(p.mPaletteOffset - p.mImageOffset, 0);
+            bytes.insert(bytes.end(), d.mPalette.begin(), d.mPalette.end());
+        }
+        bytes.resize(Align(uint32_t(bytes.size()), 32), 0);
+        uint32_t n;
+        TextureInfo t = Record(p, &n);
+        TextureInfoPlatInfo r = PlatRecord(p);
+        const uint8_t* tb = reinterpret_cast<const uint8_t*>(&t);
+        const uint8_t* rb = reinterpret_cast<const uint8_t*>(&r);
+        bytes.insert(bytes.end(), tb, tb + sizeof(t));
+        bytes.insert(bytes.end(), rb, rb + sizeof(r));
+        StreamPackEntryDesc e{d.Hash(), bytes, 0, d.mStreamFlags};
+        if (d.mStreamFlags & eStreamingEntry::kCompressedInPlace) {
+            e.mStored = BuildInPlaceArea(bytes, 4096);
+            if (e.mStored.empty() || e.mStored.size() > bytes.size())
+                throw std::runtime_error("texture does not compress in place: " + d.mName);
+            e.mLoadedSize = uint32_t(bytes.size());
+        } else if (d.mStreamFlags & eStreamingEntry::kCompressed) {
+            e.mStored = JdlzBlock(bytes);
+            e.mLoadedSize = uint32_t(bytes.size());
+        }
+        sp.mEntries.push_back(std::move(e));
+    }
+    return StreamPackFile(sp);
 }
 
 } // namespace kltools

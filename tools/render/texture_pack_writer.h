@@ -22,6 +22,9 @@ struct TextureDesc {
     uint8_t mPaletteKind = 0;
     std::vector<uint8_t> mImage;
     std::vector<uint8_t> mPalette; // empty: none
+    // In a texture stream pack: how the entry is stored (0 plain,
+    // eStreamingEntry::kCompressed a JDLZ block, kCompressedInPlace an in-place area).
+    uint8_t mStreamFlags = 0;
 
     uint32_t Hash() const;
 };
@@ -42,5 +45,11 @@ void WriteTexturePackHeader(ChunkWriter& w, const TexturePackDesc& pack);
 void WriteTexturePackData(ChunkWriter& w, const TexturePackDesc& pack);
 void WriteTexturePack(ChunkWriter& w, const TexturePackDesc& pack);
 std::vector<uint8_t> TexturePackBundle(const TexturePackDesc& pack);
+
+// A texture stream pack file: the header container (pack header, index,
+// entry table) and one entry per texture: its image bytes, its palette at a
+// 32-byte step, then its 124-byte record and 104-byte parameter record.
+// Image offsets are distinct across the pack, as the loader requires.
+std::vector<uint8_t> TextureStreamPackFile(const TexturePackDesc& pack, uint32_t fillerSize = 0);
 
 } // namespace kltools
