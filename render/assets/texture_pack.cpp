@@ -9,9 +9,11 @@
 #include "foundation/base/name_hash.h"
 #include "foundation/files/chunk_loader.h"
 #include "foundation/files/chunk_walk.h"
+#include "foundation/memory/heap.h"
 #include "foundation/memory/slot_pool.h"
 #include "render/assets/texture_plat.h"
 #include "render/engine/display.h"
+#include "render/engine/render_target.h"
 #include "platform/gx/gx_texture_codec.h"
 #include "platform/os_report.h"
 
@@ -619,8 +621,33 @@ TextureInfo* GetTextureInfo(u32 nameHash, bool defaultAllowed, bool includeUnloa
             }
         }
     }
+    if (nameHash != 0) {
+        for (int i = 0; i < kNumRenderTargets; ++i) {
+            TextureInfo* t = RenderTargets[i].mTexture;
+            if (t && t->mNameHash == nameHash) return t;
+        }
+        if (TextureInfo* t = eGetOtherGlimmorTexture(nameHash)) return t;
+    }
     if (!defaultAllowed) return nullptr;
     return DefaultTextureInfo ? DefaultTextureInfo : BuiltInDefault();
+}
+
+// A run-time texture: its record and parameter record in one heap block
+// (the record's pointer slot needs both below 4 GB).
+TextureInfo* eCreateTextureInfo() {
+    struct Made {
+        TextureInfo mInfo;
+        TextureInfoPlatInfo mPlat;
+    };
+    Made* m = static_cast<Made*>(bMalloc(int(sizeof(Made)), 0x40));
+    std::memset(m, 0, sizeof(Made));
+    m->mInfo.mPlatInfo.Set(&m->mPlat);
+    m->mInfo.mPaletteOffset = kNoPalette;
+    return &m->mInfo;
+}
+
+void eDestroyTextureInfo(TextureInfo* info) {
+    if (info) bFree(info);
 }
 
 const char* eGetTextureName(u32 nameHash) {

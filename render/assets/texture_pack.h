@@ -93,6 +93,10 @@ extern TextureInfo* DefaultTextureInfo;
 void eInitTextures();
 TextureInfo* GetTextureInfo(u32 nameHash, bool defaultAllowed, bool includeUnloaded);
 const char* eGetTextureName(u32 nameHash);
+// A texture made at run time, with its parameter record, cleared (no palette,
+// no pack); eDestroyTextureInfo frees both.
+TextureInfo* eCreateTextureInfo();
+void eDestroyTextureInfo(TextureInfo* info);
 
 // Checks a texture pack chunk (0xB3300000) before anything is attached: the
 // header container's records against their chunks, the index order and every

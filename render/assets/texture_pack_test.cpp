@@ -405,3 +405,56 @@ TEST_F(TexturePacks, HandlesWaitThenConnectAndFollowTheirTexture) {
 }
 
 } // namespace
+
+namespace {
+
+std::vector<uint8_t> PcaChunk(kltools::ChunkWriter& w, u32 hash, u16 records, size_t headerSize) {
+    PcaWeightsHeader h;
+    std::memset(&h, 0, sizeof(h));
+    h.mTextureHash = hash;
+    h.mNumRecords = records;
+    std::vector<uint8_t> bytes(headerSize, 0);
+    std::memcpy(bytes.data(), &h, std::min(headerSize, sizeof(h)));
+    w.Begin(kChunkPcaWeights);
+    w.AlignNextPayload(16);
+    w.Chunk(kChunkPcaHeader, bytes);
+    w.AlignNextPayload(16);
+    w.Chunk(kChunkPcaData0, std::vector<uint8_t>(64, 5));
+    w.End();
+    return bytes;
+}
+
+TEST_F(TexturePacks, PcaWeightsAttachToTheirTextureAndLeaveWithTheirBundle) {
+    kltools::ChunkWriter w;
+    kltools::WriteTexturePack(w, SamplePack());
+    PcaChunk(w, bStringHash("ROAD"), 2, 128);
+    PcaChunk(w, bStringHash("KERB"), 2, 128);  // has a palette: ignored
+    PcaChunk(w, bStringHash("GRASS_LONG_NAME"), 10, 128); // 16 + 120 bytes of records: refused
+    {
+        Bundle b(w.Take());
+        TextureInfo* road = GetTextureInfo(bStringHash("ROAD"), false, false);
+        ASSERT_NE(road, nullptr);
+        const PcaWeightsHeader* h = reinterpret_cast<const PcaWeightsHeader*>(road->mPaletteData.Get());
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(h->mTextureHash, bStringHash("ROAD"));
+        ASSERT_NE(h->mData0.Get(), nullptr);
+        EXPECT_EQ(h->mData0.Get()[0], 5);
+        EXPECT_EQ(h->mData1.Get(), nullptr);
+        TextureInfo* kerb = GetTextureInfo(bStringHash("KERB"), false, false);
+        EXPECT_NE(reinterpret_cast<const u32*>(kerb->mPaletteData.Get())[0], bStringHash("KERB"));
+        EXPECT_NE(gReports.find("it has a palette"), std::string::npos) << gReports;
+        EXPECT_NE(gReports.find("PCA weights refused: PCA header's 10 records run past its chunk"), std::string::npos) << gReports;
+    }
+    EXPECT_TRUE(TexturePackList.IsEmpty());
+}
+
+TEST(TextureInfos, ARunTimeTextureHasItsOwnParameterRecord) {
+    TextureInfo* t = eCreateTextureInfo();
+    ASSERT_NE(t->mPlatInfo.Get(), nullptr);
+    EXPECT_EQ(reinterpret_cast<u8*>(t->mPlatInfo.Get()), reinterpret_cast<u8*>(t) + sizeof(TextureInfo));
+    EXPECT_EQ(t->mPack.Get(), nullptr);
+    EXPECT_FALSE(t->HasPalette());
+    eDestroyTextureInfo(t);
+}
+
+} // namespace

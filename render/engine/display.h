@@ -107,6 +107,11 @@ void* ScanHashTableKey8(u8 key, void* table, int count, int keyOffset, unsigned 
 extern int eDirtySolids, eDirtyTextures, eDirtyAnimations;
 void eFixUpTables();
 struct TextureInfo;
+// The engine's fixed textures, found again by each table fix-up; null while absent.
+extern TextureInfo* pTextureInfoWhite;       // "WHITE": letterboxes and fades
+extern TextureInfo* pRoadDetailTexture;      // "ROADDETAILNOISE"
+extern TextureInfo* pCarbonFiberTileTexture; // "CARBONFIBRE_TILE"
+void eFixUpTablesPlat();
 TextureInfo* eGetOtherGlimmorTexture(u32 nameHash); // nothing fills the table: null
 
 void ClearXenonEmitters();

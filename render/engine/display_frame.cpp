@@ -8,6 +8,7 @@
 #include "camera/camera.h"
 #include "foundation/base/ticker.h"
 #include "platform/mtx.h"
+#include "render/assets/mipmap_tuner.h"
 #include "render/engine/display.h"
 #include "render/engine/frame_memory.h"
 #include "render/engine/render_hooks.h"
@@ -296,6 +297,7 @@ void eDisplayFrame() {
         ++eFrameCounter;
         return;
     }
+    MipMapTuner::Get().Update();
     const int state = gRenderHooks.mGameFlowState ? gRenderHooks.mGameFlowState() : 0;
     FrameState f;
     f.mMovie = gRenderHooks.mIsMoviePlaying && gRenderHooks.mIsMoviePlaying();

@@ -4,6 +4,9 @@
 
 #include "render/engine/display.h"
 
+#include "foundation/base/name_hash.h"
+#include "render/assets/texture_pack.h"
+
 int eDirtySolids = 0, eDirtyTextures = 0, eDirtyAnimations = 0;
 
 namespace {
@@ -45,9 +48,19 @@ void* ScanHashTableKey8(u8 key, void* table, int count, int keyOffset, unsigned 
 void eFixUpTables() {
     if (eDisableFixUpTables) return;
     if (!eDirtySolids && !eDirtyTextures) return;
-    // The fixed textures ("WHITE", "ROADDETAILNOISE", "CARBONFIBRE_TILE") and
-    // the carbon-fibre light material are looked up here once textures exist.
+    eFixUpTablesPlat();
     eDirtySolids = eDirtyTextures = eDirtyAnimations = 0;
+}
+
+TextureInfo* pTextureInfoWhite = nullptr;
+TextureInfo* pRoadDetailTexture = nullptr;
+TextureInfo* pCarbonFiberTileTexture = nullptr;
+
+// The carbon-fibre light material joins these once light materials load.
+void eFixUpTablesPlat() {
+    pTextureInfoWhite = GetTextureInfo(bStringHash("WHITE"), false, false);
+    pRoadDetailTexture = GetTextureInfo(bStringHash("ROADDETAILNOISE"), false, false);
+    pCarbonFiberTileTexture = GetTextureInfo(bStringHash("CARBONFIBRE_TILE"), false, false);
 }
 
 TextureInfo* eGetOtherGlimmorTexture(u32) { return nullptr; }

@@ -1,6 +1,8 @@
 // Entry points of the parts of the renderer that are not built yet: start-up
 // of models, textures, captures and flares, and the draws and effects of the
 // passes. Each does nothing, so a pass runs its order with nothing drawn.
+#include "render/assets/stream_pack.h"
+#include "render/assets/texture_pack.h"
 #include "render/engine/display.h"
 #include "render/engine/render_internal.h"
 
@@ -16,7 +18,11 @@ void eSunState(float direction[3], float& visibility, float sunColour[3], float 
     visibility = eSun.mVisibility;
 }
 
-void eInitModelsTexturesSolids() {}
+// Models and solids join once they exist; solids' start-up opens the stream packs.
+void eInitModelsTexturesSolids() {
+    eInitTextures();
+    InitStreamingPacks();
+}
 void eInitCaptureAndDrawStartup() {}
 void eInitLightFlarePool() {}
 
