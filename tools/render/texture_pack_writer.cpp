@@ -1,6 +1,7 @@
 #include "tools/render/texture_pack_writer.h"
 
 #include "foundation/base/name_hash.h"
+#include "platform/gx/gx_texture_codec.h"
 #include "render/assets/stream_pack_format.h"
 #include "tools/codec/lz_writer.h"
 #include "tools/render/stream_pack_writer.h"
@@ -14,6 +15,48 @@ namespace kltools {
 using namespace TexturePackData;
 
 uint32_t TextureDesc::Hash() const { return mNameHash ? mNameHash : bStringHash(mName.c_str()); }
+
+TextureDesc EncodedTexture(const std::string& name, uint32_t format, int16_t width, int16_t height,
+                           const std::vector<uint8_t>& rgba) {
+    TextureDesc d;
+    d.mName = name;
+    d.mFormat = format;
+    d.mWidth = width;
+    d.mHeight = height;
+    if (rgba.size() != size_t(width) * size_t(height) * 4) throw std::runtime_error("texel count mismatch: " + name);
+    d.mImage.resize(GxTexImageSize(format, uint32_t(width), uint32_t(height)));
+    if (d.mImage.empty()) throw std::runtime_error("format not in the codec: " + name);
+    uint32_t written;
+    if (format == 9) {
+        // Palette entries in RGB5A3, the record's palette format.
+        std::vector<uint32_t> colours;
+        std::vector<uint16_t> indices;
+        for (size_t i = 0; i < rgba.size(); i += 4) {
+            uint32_t c;
+            std::memcpy(&c, &rgba[i], 4);
+            auto it = std::find(colours.begin(), colours.end(), c);
+            if (it == colours.end()) {
+                if (colours.size() == 256) throw std::runtime_error("more than 256 colours: " + name);
+                colours.push_back(c);
+                it = colours.end() - 1;
+            }
+            indices.push_back(uint16_t(it - colours.begin()));
+        }
+        d.mPalette.assign(512, 0);
+        for (size_t i = 0; i < colours.size(); ++i) {
+            const uint8_t* c = reinterpret_cast<const uint8_t*>(&colours[i]);
+            const uint16_t e = uint16_t(0x8000 | (c[0] >> 3) << 10 | (c[1] >> 3) << 5 | (c[2] >> 3));
+            std::memcpy(&d.mPalette[2 * i], &e, 2);
+        }
+        written = GxEncodeIndexed(format, uint32_t(width), uint32_t(height), indices.data(), d.mImage.data(),
+                                  uint32_t(d.mImage.size()));
+    } else {
+        written = GxEncodeTexture(format, uint32_t(width), uint32_t(height), rgba.data(), d.mImage.data(),
+                                  uint32_t(d.mImage.size()));
+    }
+    if (written == 0) throw std::runtime_error("texture not encodable: " + name);
+    return d;
+}
 
 namespace {
 

@@ -29,6 +29,12 @@ struct TextureDesc {
     uint32_t Hash() const;
 };
 
+// A texture of format (RGB565, RGB5A3, RGBA8, CMPR, I8, ..., or C8 with a
+// palette of its distinct colours, at most 256) encoded from RGBA8 texels
+// (r, g, b, a; rows top first) by the console's texel codec.
+TextureDesc EncodedTexture(const std::string& name, uint32_t format, int16_t width, int16_t height,
+                           const std::vector<uint8_t>& rgba);
+
 struct TexturePackDesc {
     std::string mName = "PACK";
     std::string mFileName = "PACK.BIN";
