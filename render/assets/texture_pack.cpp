@@ -3,6 +3,7 @@
 // arrive. A refused pack is reported with the bundle's name and the offset of
 // the fault and skipped; the game draws the default texture in its place.
 #include "render/assets/texture_pack.h"
+#include "render/assets/texture_anim.h"
 #include "render/assets/texture_internal.h"
 
 #include "foundation/base/bstring.h"
@@ -115,6 +116,7 @@ struct HeaderParts {
     u8* mRecords = nullptr;
     TextureInfoPlatInfo* mPlatInfo = nullptr;
     u32 mNumPlatInfo = 0;
+    bChunk* mAnimations = nullptr;
 };
 
 bool Aligned4(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 3) == 0; }
@@ -178,8 +180,11 @@ bool CheckHeaderContainer(const bChunk* hc, u32 hcOffset, DataFault* fault, Head
             found.mPlatInfo = reinterpret_cast<TextureInfoPlatInfo*>(data);
             found.mNumPlatInfo = size / sizeof(TextureInfoPlatInfo);
             return true;
+        case kChunkAnimations:
+            found.mAnimations = const_cast<bChunk*>(c.mChunk);
+            return true;
         default:
-            return true; // animations and anything else: not read here
+            return true;
         }
     });
     if (!ok) return false;
@@ -306,6 +311,7 @@ TexturePackHeader* LoadHeaderContainer(const HeaderParts& parts) {
     // there must not pass for an attached texture.
     for (u32 i = 0; i < parts.mNumIndex; ++i) parts.mIndex[i].mInfo.SetRaw(0);
     if (parts.mRecords) pack->AttachTextureTable(parts.mRecords, parts.mPlatInfo, int(parts.mNumIndex));
+    if (parts.mAnimations) LoadTextureAnimationChunks(parts.mAnimations, pack);
     return h;
 }
 
@@ -577,6 +583,7 @@ int LoaderTexturePack(bChunk* chunk) {
         TexturePack* pack = h->mPack.Get();
         pack->AssignTextureData(start, 0, size);
         pack->SetDataSize(size);
+        InitTextureAnimations(pack);
         sWaiting[i] = sWaiting[--sNumWaiting];
         break;
     }
@@ -599,6 +606,7 @@ int UnloaderTexturePack(bChunk* chunk) {
     if (!parts.mHeaderOk) return 1;
     TexturePack* pack = FindLivePack(parts.mHeader.mHeader);
     if (!pack) return 1;
+    if (parts.mHeader.mAnimations) UnloadTextureAnimationChunks(parts.mHeader.mAnimations);
     pack->UnAssignTextureData(0, pack->GetDataSize());
     if (parts.mHeader.mRecords) pack->UnattachTextureTable(parts.mHeader.mRecords, int(parts.mHeader.mNumIndex));
     delete pack;
@@ -692,6 +700,7 @@ TexturePackHeader* LoadTextureHeaderContainer(bChunk* container, DataFault* faul
 void UnloadTextureHeaderContainer(TexturePackHeader* header) {
     TexturePack* pack = header->mPack.Get();
     if (!pack) return;
+    UnloadTextureAnimationsOfPack(pack);
     if (pack->GetDataSize() != 0) pack->UnAssignTextureData(0, pack->GetDataSize());
     TextureIndexEntry* index = header->mIndex.Get();
     for (int i = 0; i < pack->GetNumTextures(); ++i)

@@ -9,6 +9,7 @@
 #include "foundation/base/ticker.h"
 #include "platform/mtx.h"
 #include "render/assets/mipmap_tuner.h"
+#include "render/assets/texture_anim.h"
 #include "render/engine/display.h"
 #include "render/engine/frame_memory.h"
 #include "render/engine/render_hooks.h"
@@ -384,6 +385,7 @@ void Render::PreDisplay() {
 }
 
 void Render::PostDisplay() {
+    UpdateTextureAnimations();
     if (gRenderHooks.mUpdateAllScreenEffects) gRenderHooks.mUpdateAllScreenEffects();
     if (gRenderHooks.mQueryFlushAccumulationBuffer && gRenderHooks.mQueryFlushAccumulationBuffer() &&
         gRenderHooks.mAccumulationBufferFlushed)

@@ -154,6 +154,27 @@ void WriteTexturePackHeader(ChunkWriter& w, const TexturePackDesc& pack) {
         }
         w.End();
     }
+    if (!pack.mAnimations.empty()) {
+        w.Begin(kChunkAnimations);
+        for (const TextureAnimDesc& a : pack.mAnimations) {
+            w.Begin(kChunkAnimation);
+            TextureAnim r;
+            std::memset(&r, 0, sizeof(r));
+            r.mNumFrames = a.mNumFrames >= 0 ? a.mNumFrames : int8_t(a.mFrames.size());
+            r.mFramesPerSecond = a.mFramesPerSecond;
+            r.mWallClock = a.mWallClock;
+            w.Chunk(0x33312001, &r, sizeof(r));
+            w.Begin(0x33312002);
+            for (const std::string& f : a.mFrames) {
+                w.Out().U32(bStringHash(f.c_str()));
+                w.Out().U32(0);
+                w.Out().U32(0);
+            }
+            w.End();
+            w.End();
+        }
+        w.End();
+    }
     w.End();
 }
 

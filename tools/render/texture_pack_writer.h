@@ -35,12 +35,21 @@ struct TextureDesc {
 TextureDesc EncodedTexture(const std::string& name, uint32_t format, int16_t width, int16_t height,
                            const std::vector<uint8_t>& rgba);
 
+// A flip-book over textures of the pack, by name.
+struct TextureAnimDesc {
+    std::vector<std::string> mFrames;
+    int8_t mFramesPerSecond = 10;
+    int8_t mWallClock = 0;
+    int8_t mNumFrames = -1; // -1: the number of frames named
+};
+
 struct TexturePackDesc {
     std::string mName = "PACK";
     std::string mFileName = "PACK.BIN";
     uint32_t mDataKey = 0x1234;
     bool mParameterRecords = true;
     std::vector<TextureDesc> mTextures;
+    std::vector<TextureAnimDesc> mAnimations; // an animation container in the header when any
 };
 
 // The header container alone (0xB3310000) and the data container alone
