@@ -20,6 +20,7 @@
 #include "foundation/memory/slot_pool.h"
 #include "platform/os_report.h"
 #include "render/assets/defrag_fixer.h"
+#include "render/assets/replacement_textures.h"
 #include "render/assets/stream_pack_header.h"
 #include "render/render_sync.h"
 
@@ -725,7 +726,7 @@ void GlobalStreamPackLoaderDefragmentAllocation(void* newAddress, void* oldAddre
     if (!StreamingTexturePackLoader.DefragmentAllocation(newAddress, oldAddress, size, MyOverlappedMemCpy))
         StreamingSolidPackLoader.DefragmentAllocation(newAddress, oldAddress, size, MyOverlappedMemCpy);
     ChunkMovementOffset = 0;
-    if (gStreamPackHooks.mFixupReplacementTextureTables) gStreamPackHooks.mFixupReplacementTextureTables();
+    eFixupReplacementTextureTables();
     if (gStreamPackHooks.mRefreshAllRenderInfo) gStreamPackHooks.mRefreshAllRenderInfo(0);
     gDefragFixer.Init();
 }

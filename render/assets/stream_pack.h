@@ -30,7 +30,6 @@ struct StreamPackHooks {
     void* (*mResourceRegionBuffer)(void* file) = nullptr;    // its buffer, for memory listings
     void (*mSetUserMemoryIsDefragmentable)(void* block, void (*move)(void* newAddress, void* oldAddress, int size)) = nullptr;
     void (*mSetUserMemoryIsLoaded)(void* block) = nullptr;
-    void (*mFixupReplacementTextureTables)() = nullptr; // after a relocation
     void (*mRefreshAllRenderInfo)(int) = nullptr;        // every car re-finds its solids and textures
 };
 inline constinit StreamPackHooks gStreamPackHooks;

@@ -5,6 +5,7 @@
 
 #include "foundation/files/chunk_format.h"
 #include "platform/os_report.h"
+#include "render/assets/replacement_textures.h"
 #include "render/assets/stream_pack_header.h"
 #include "render/assets/texture_internal.h"
 #include "render/assets/texture_pack.h"
@@ -98,6 +99,7 @@ void TextureUnloadedStreamingEntryCallback(bChunk* data, eStreamingEntry* entry,
     const u32 at = entry->mLoadedSize - kTextureStreamRecordsSize;
     TextureInfo* t = reinterpret_cast<TextureInfo*>(reinterpret_cast<u8*>(data) + at);
     if (t->mPack.Get() != tp) return; // refused on arrival: nothing was attached
+    eFixupReplacementTexturesAfterUnloading(t);
     tp->UnAssignTextureData(t->mImageOffset, BytesEnd(t) - t->mImageOffset);
     tp->UnattachTextureInfo(t, nullptr);
 }
