@@ -111,6 +111,7 @@ struct TextureInfo;
 extern TextureInfo* pTextureInfoWhite;       // "WHITE": letterboxes and fades
 extern TextureInfo* pRoadDetailTexture;      // "ROADDETAILNOISE"
 extern TextureInfo* pCarbonFiberTileTexture; // "CARBONFIBRE_TILE"
+extern struct eLightMaterialRecord* pCarbonFiberLightMaterial; // 0x721AFDDC, or the default
 void eFixUpTablesPlat();
 TextureInfo* eGetOtherGlimmorTexture(u32 nameHash); // nothing fills the table: null
 

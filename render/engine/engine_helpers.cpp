@@ -6,6 +6,7 @@
 
 #include "foundation/base/name_hash.h"
 #include "render/assets/texture_pack.h"
+#include "render/shading/light_material.h"
 
 int eDirtySolids = 0, eDirtyTextures = 0, eDirtyAnimations = 0;
 
@@ -55,9 +56,10 @@ void eFixUpTables() {
 TextureInfo* pTextureInfoWhite = nullptr;
 TextureInfo* pRoadDetailTexture = nullptr;
 TextureInfo* pCarbonFiberTileTexture = nullptr;
+eLightMaterialRecord* pCarbonFiberLightMaterial = nullptr;
 
-// The carbon-fibre light material joins these once light materials load.
 void eFixUpTablesPlat() {
+    pCarbonFiberLightMaterial = elGetLightMaterial(LightMaterialData::kCarbonFibreHash, 1);
     pTextureInfoWhite = GetTextureInfo(bStringHash("WHITE"), false, false);
     pRoadDetailTexture = GetTextureInfo(bStringHash("ROADDETAILNOISE"), false, false);
     pCarbonFiberTileTexture = GetTextureInfo(bStringHash("CARBONFIBRE_TILE"), false, false);

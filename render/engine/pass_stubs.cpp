@@ -3,6 +3,7 @@
 // passes. Each does nothing, so a pass runs its order with nothing drawn.
 #include "render/assets/stream_pack.h"
 #include "render/assets/texture_pack.h"
+#include "render/shading/light_material.h"
 #include "render/engine/display.h"
 #include "render/engine/render_internal.h"
 
@@ -22,6 +23,7 @@ void eSunState(float direction[3], float& visibility, float sunColour[3], float 
 void eInitModelsTexturesSolids() {
     eInitTextures();
     InitStreamingPacks();
+    elInit();
 }
 void eInitCaptureAndDrawStartup() {}
 void eInitLightFlarePool() {}
