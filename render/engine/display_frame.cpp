@@ -10,6 +10,7 @@
 #include "platform/mtx.h"
 #include "render/assets/mipmap_tuner.h"
 #include "render/assets/texture_anim.h"
+#include "render/shading/hw_lighting.h"
 #include "render/engine/display.h"
 #include "render/engine/frame_memory.h"
 #include "render/engine/render_hooks.h"
@@ -299,6 +300,7 @@ void eDisplayFrame() {
         return;
     }
     MipMapTuner::Get().Update();
+    eLight_NoLighting(true); // each frame starts unlit, the lighting cache valid
     const int state = gRenderHooks.mGameFlowState ? gRenderHooks.mGameFlowState() : 0;
     FrameState f;
     f.mMovie = gRenderHooks.mIsMoviePlaying && gRenderHooks.mIsMoviePlaying();

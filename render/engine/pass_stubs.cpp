@@ -10,6 +10,10 @@
 // High in the sky ahead along x, fully visible, white with a grey ambient.
 eSunStandIn eSun = {{0.6f, 0.0f, 0.8f}, 1.0f, {1.0f, 1.0f, 1.0f}, {0.5f, 0.5f, 0.5f}};
 
+bVector3 eGetSunPosition() {
+    return bVector3(eSun.mDirection[0] * 10000.0f, eSun.mDirection[1] * 10000.0f, eSun.mDirection[2] * 10000.0f);
+}
+
 void eSunState(float direction[3], float& visibility, float sunColour[3], float ambient[3]) {
     for (int c = 0; c < 3; ++c) {
         direction[c] = eSun.mDirection[c];
