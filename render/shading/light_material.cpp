@@ -53,12 +53,19 @@ u32 Pack(const float rgb[3], float a) {
     return u32(PackByte(rgb[0])) << 24 | u32(PackByte(rgb[1])) << 16 | u32(PackByte(rgb[2])) << 8 | PackByte(a);
 }
 float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-u8 RampByte(float t) { return u8(Clamp(255.0f * t, 0.0f, 255.0f)); }
+// Parameters come from files: NaN and out-of-range values must not reach a float-to-integer conversion.
+u8 RampByte(float t) {
+    const float x = 255.0f * t;
+    if (!(x > 0.0f)) return 0;
+    return x >= 255.0f ? 255 : u8(x);
+}
 
 } // namespace
 
 float elFastPower(float x, float factor, float offset) {
     const float bits = factor * float(std::bit_cast<u32>(x)) + offset;
+    if (!(bits > 0.0f)) return 0.0f;               // also NaN
+    if (bits >= 2139095040.0f) return std::bit_cast<float>(0x7F7FFFFFu); // the largest finite float
     return std::bit_cast<float>(u32(s32(bits)));
 }
 
