@@ -238,7 +238,10 @@ eStreamingPack* eStreamPackLoader::CreateStreamingPack(const char* fileName, eSt
     ++mNumPacks;
     void* firstRead = bMalloc(h->mFirstReadSize, kBlockAlign);
     AddQueuedFile2(firstRead, pack->mFileName, 0, h->mFirstReadSize, FirstReadDone, pack, firstRead, nullptr);
-    return pack;
+    // A read the queue could not take has failed already and taken the pack with it.
+    for (eStreamingPack* p = mPacks.GetHead(); p != mPacks.EndOfList(); p = p->GetNext())
+        if (p == pack) return pack;
+    return nullptr;
 }
 
 namespace {
@@ -403,6 +406,9 @@ void eStreamPackLoader::LoadStreamingEntry(const u32* hashes, int count, eStream
     table->mFallbackMemoryPoolNum = s8(fallbackMemoryPool);
     table->mCallback = callback;
     table->mParam = param;
+    // Held while the reads start: a read the queue fails at once completes
+    // inside AddQueuedFile2, and must not finish the request under the loop.
+    ++table->mReadsOutstanding;
     if (count > 0) {
         LoadEntryInfo* infos = static_cast<LoadEntryInfo*>(bMalloc(int(sizeof(LoadEntryInfo)) * count, 0));
         bTList<LoadEntryInfo> list;
@@ -411,9 +417,10 @@ void eStreamPackLoader::LoadStreamingEntry(const u32* hashes, int count, eStream
         ForgetEntries(&list);
         bFree(infos);
     }
-    if (table->mReadsOutstanding == 0) {
+    if (--table->mReadsOutstanding == 0) {
+        const int failures = table->mReadsFailed;
         *table = {};
-        CallLater(callback, param, 0);
+        CallLater(callback, param, failures);
     }
 }
 
