@@ -11,6 +11,7 @@
 #include "render/assets/stream_pack.h"
 #include "render/assets/texture_pack.h"
 #include "render/assets/texture_plat.h"
+#include "render/shading/light_material.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +168,19 @@ TEST_F(DiscTextures, TheTrackBundleCarriesItsSurfaceTextures) {
         EXPECT_EQ(t->HasPalette(), e.mFormat == 9) << e.mName;
     }
     UnloadChunks(pack, packSize, "TRACKS\\L6R.BUN");
+    // Its light materials: "DEFAULT" becomes the fallback while they are loaded.
+    elInit();
+    std::vector<bChunk*> materials;
+    for (bChunk* c = static_cast<bChunk*>(bundle); c < end; c = c->GetNext())
+        if (c->GetID() == LightMaterialData::kChunkLightMaterial) materials.push_back(c);
+    ASSERT_EQ(materials.size(), 2u);
+    for (bChunk* c : materials) LoadChunks(c, int(8 + c->GetSize()), "TRACKS\\L6R.BUN");
+    EXPECT_EQ(elGetDefaultLightMaterial()->mNameHash, LightMaterialData::kDefaultHash);
+    ASSERT_NE(elGetLightMaterial(bStringHash("ROAD"), 0), nullptr);
+    EXPECT_GT(elGetLightMaterial(bStringHash("ROAD"), 0)->mPlatInfo->mSpecularHighRGBA, 0u);
+    for (bChunk* c : materials) UnloadChunks(c, int(8 + c->GetSize()), "TRACKS\\L6R.BUN");
+    EXPECT_EQ(elGetDefaultLightMaterial()->mNameHash, 0u);
+    elResetForTests();
     bFree(bundle);
     EXPECT_EQ(GetTextureInfo(bStringHash("ROAD"), false, false), nullptr);
 }

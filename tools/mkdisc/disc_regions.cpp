@@ -69,6 +69,7 @@ bool TrackBundle(int number, std::vector<uint8_t>* out, std::vector<uint8_t>* st
     w.Chunk(0x3B801, std::vector<uint8_t>(16, 0)); // world collision pack
     if (number == 6000) {
         WriteTrackTextures(w);
+        WriteTrackLightMaterials(w);
         BuiltTrack built;
         std::string error;
         if (!AppendDevelopmentTrack(w, &built, &error)) {

@@ -22,5 +22,7 @@ class ChunkWriter;
 // current place, their data 128-byte aligned from the bundle's start.
 void WriteEngineTextures(ChunkWriter& w);
 void WriteTrackTextures(ChunkWriter& w);
+// The development track's light materials: "DEFAULT" and the road's.
+void WriteTrackLightMaterials(ChunkWriter& w);
 
 } // namespace kltools

@@ -1,12 +1,14 @@
 // Sample-disc part: textures. The engine's fixed textures for the in-game
-// bundle, the sample track's surface textures for its bundle (one of each
-// texel format the track uses), and "GLOBAL\DYNTEX.BIN", the stream pack of
-// dynamic and sky textures that global loading opens.
+// bundle, the sample track's surface textures and light materials for its
+// bundle (one texture of each texel format the track uses), and
+// "GLOBAL\DYNTEX.BIN", the stream pack of dynamic and sky textures that
+// global loading opens.
 #include "render/assets/stream_pack_format.h"
 #include "tools/chunks/chunk_writer.h"
 #include "tools/common/byte_writer.h"
 #include "tools/mkdisc/disc_part.h"
 #include "tools/mkdisc/disc_regions.h"
+#include "tools/render/light_material_writer.h"
 #include "tools/render/texture_pack_writer.h"
 
 #include <cstdio>
@@ -104,6 +106,21 @@ bool BuildTextureFiles(const std::filesystem::path& root) {
 
 void WriteEngineTextures(ChunkWriter& w) { WriteTexturePack(w, EngineTextures()); }
 void WriteTrackTextures(ChunkWriter& w) { WriteTexturePack(w, TrackTextures()); }
+
+void WriteTrackLightMaterials(ChunkWriter& w) {
+    // A matte default and a slightly glossy road: diffuse ramps to 1, a weak specular.
+    for (const char* name : {"DEFAULT", "ROAD"}) {
+        LightMaterialDesc m;
+        m.mName = name;
+        const bool road = name[0] == 'R';
+        m.Set(0x54, 1.0f).Set(0x58, 1.0f).Set(0x64, 0.4f).Set(0x74, 1.0f).Set(0x84, 1.0f).Set(0x88, 1.0f);
+        for (uint32_t c = 0; c < 3; ++c) m.Set(0x68 + 4 * c, 1.0f).Set(0x78 + 4 * c, 1.0f);
+        m.Set(0x8C, road ? 8.0f : 1.0f).Set(0x98, 0.0f).Set(0xA8, road ? 0.3f : 0.0f);
+        for (uint32_t c = 0; c < 3; ++c) m.Set(0xAC + 4 * c, 1.0f);
+        m.Set(0xE4, 1.0f).Set(0xE8, 1.0f).Set(0x110, 1.0f).Set(0x114, 1.0f);
+        WriteLightMaterial(w, m);
+    }
+}
 
 KL_DISC_PART("textures", BuildTextureFiles);
 
