@@ -19,8 +19,8 @@ MipMapTuner& MipMapTuner::Get() {
 void MipMapTuner::Update() {
     const Attrib::Collection* c = Attrib::FindCollection(kMipMapBiasClass, kMipMapBiasCollection);
     if (!c || !c->GetClass() || c->GetClass()->GetLayoutSize() < kNumBiases * sizeof(float)) return;
-    Attrib::Instance in(c);
-    const unsigned char* layout = static_cast<const unsigned char*>(in.GetLayoutPointer());
+    // The fixed layout read in place, once per frame: no instance bound, nothing counted or allocated.
+    const unsigned char* layout = static_cast<const unsigned char*>(c->GetLayout());
     if (!layout) return;
     for (int i = 0; i < kNumBiases; ++i) std::memcpy(&mBias[i], layout + kOffsets[i], sizeof(float));
 }
