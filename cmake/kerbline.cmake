@@ -177,8 +177,8 @@ endfunction()
 # kl_add_tests(name TESTS a_test.cpp ... DEPS lib ...): one GoogleTest binary
 # bin/<name>_test for a folder whose sources belong to a larger library.
 function(kl_add_tests name)
-  cmake_parse_arguments(A "" "" "TESTS;DEPS" ${ARGN})
-  set(KL_TEST_ENV "")
+  cmake_parse_arguments(A "" "TEST_ENVIRONMENT" "TESTS;DEPS" ${ARGN})
+  set(KL_TEST_ENV "${A_TEST_ENVIRONMENT}")
   kl_test_binary(${name}_test ${A_TESTS})
   kl_link_whole(${name}_test PRIVATE ${A_DEPS})
 endfunction()

@@ -1,10 +1,14 @@
 // The renderer's view of the program above it: the game flow, the main loop's
-// clocks and video mode, and the front end's screens.
+// clocks and video mode, the front end's screens, and for stream packs the
+// resource service and the track streamer's pool.
 #include "fe/ui/fe_manager.h"
 #include "fe/ui/system_screens.h"
 #include "main/flow/game_flow.h"
+#include "main/flow/resource_file.h"
 #include "main/real_time.h"
+#include "render/assets/stream_pack.h"
 #include "render/engine/render_hooks.h"
+#include "world/track/track_streamer.h"
 
 namespace {
 
@@ -20,6 +24,16 @@ const bool sInstalled = [] {
         if (FEManager::mInstance) FEManager::mInstance->Render();
     };
     h.mHomeMenuExists = [] { return WiiHomeMenu::mObj != nullptr; };
+
+    // Stream packs: delayed callbacks and servicing from the game flow, movable
+    // entry blocks in the track streamer's pool.
+    StreamPackHooks& s = gStreamPackHooks;
+    s.mSetDelayedResourceCallback = [](eStreamPackCallback fn, void* param) { SetDelayedResourceCallback(fn, param, false); };
+    s.mServiceResourceLoading = &ServiceResourceLoading;
+    s.mSetUserMemoryIsDefragmentable = [](void* block, void (*move)(void*, void*, int)) {
+        TheTrackStreamer.SetUserMemoryIsDefragmentable(block, move);
+    };
+    s.mSetUserMemoryIsLoaded = [](void* block) { TheTrackStreamer.SetUserMemoryIsLoaded(block); };
     return true;
 }();
 

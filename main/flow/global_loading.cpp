@@ -6,6 +6,7 @@
 #include "cars/loading/car_loader.h"
 #include "fe/ui/fe_manager.h"
 #include "fe/ui/system_screens.h"
+#include "foundation/base/bmutex.h"
 #include "foundation/base/bprintf.h"
 #include "foundation/base/bstring.h"
 #include "foundation/base/mem_ops.h"
@@ -21,6 +22,8 @@
 #include "main/flow/resource_file.h"
 #include "main/flow/vault_loading.h"
 #include "platform/os_report.h"
+#include "render/assets/stream_pack.h"
+#include "render/assets/texture_pack.h"
 #include "render/render_startup.h"
 #include "sim/attrib/vault.h"
 #include "world/region_services.h"
@@ -98,6 +101,25 @@ void LoadMemoryFileCallback(void* param, int status, void* extra) {
     AddMemoryFile(param, size, "memory file");
 }
 
+namespace {
+constexpr u32 kDynamicTexture = 0xAB0E817Du;
+void Done(void* done) { *static_cast<bool*>(done) = true; }
+} // namespace
+
+// The dynamic textures' pack stays open; the one texture the game needs at
+// once is read now if the pack's opening did not bring it.
+void LoadDynamicTextures() {
+    eLoadStreamingTexturePack("GLOBAL\\DYNTEX.BIN", nullptr, nullptr, 0);
+    eWaitForStreamingTexturePackLoading("GLOBAL\\DYNTEX.BIN");
+    if (GetTextureInfo(kDynamicTexture, false, false)) return;
+    bool done = false;
+    eLoadStreamingTexture(&kDynamicTexture, 1, Done, &done, 0, -1);
+    while (!done) {
+        ServiceResourceLoading();
+        if (!done) bThreadYield(1);
+    }
+}
+
 void LoadGlobalChunks() {
     InitializeCarSlotIDNamesTable();
 
@@ -133,7 +155,11 @@ void LoadGlobalChunks() {
     LoadCarsVault();
     WaitForResourceLoadingComplete();
 
+    LoadDynamicTextures();
+    WaitForResourceLoadingComplete();
+    Render::PostGlobalChunkInit();
     eDisplayFrame();
+    AllowCompressedStreamingTexturesInThisPoolNum = 7;
     InitializeSoundLoad();
     ReadBuildVersionScript();
     BlockWhileQueuedFileBusy();
@@ -144,6 +170,8 @@ void LoadGlobalChunks() {
         bFree(GlobalMemoryFile);
         GlobalMemoryFile = nullptr;
     }
+    eWaitForStreamingTexturePackLoading(nullptr);
+    eWaitForStreamingSolidPackLoading(nullptr);
     WaitForResourceLoadingComplete();
     FinishedLoadingGlobalSuccesful = 1;
     LoadFrontEndVault(true, false, false);

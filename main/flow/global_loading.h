@@ -10,6 +10,8 @@ void LoadGlobalAChunks();
 bool GlobalAChunksLoaded();
 void LoadEmbeddedChunks(void* chunks, int size, const char* name);
 void LoadUniqueBootTextures();
+// "GLOBAL\DYNTEX.BIN" opened and its texture 0xAB0E817D read (global loading, step 8).
+void LoadDynamicTextures();
 void LoadGlobalChunks();
 
 constexpr int kCarLoaderPoolSizesKB[2] = {13250, 5000}; // normal race and front end; split screen

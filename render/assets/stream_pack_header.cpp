@@ -59,6 +59,12 @@ bool CheckStreamPackHeaderRegion(const u8* region, const StreamPackHeaderPlace& 
                     return fault->Set(eat + 17, "entry 0x%08X has runtime state in the file", e.mNameHash);
                 if ((e.mFlags & eStreamingEntry::kStoredFlags) == 0 && e.mLoadedSize != e.mStoredSize)
                     return fault->Set(eat + 12, "entry 0x%08X is not compressed but changes size", e.mNameHash);
+                // In place, the stored bytes are read into a block of the loaded size.
+                if ((e.mFlags & eStreamingEntry::kCompressedInPlace) != 0 && e.mStoredSize > e.mLoadedSize)
+                    return fault->Set(eat + 8, "entry 0x%08X stores %u bytes to decompress in place into %u", e.mNameHash,
+                                      e.mStoredSize, e.mLoadedSize);
+                if ((e.mFlags & eStreamingEntry::kStoredFlags) == eStreamingEntry::kCompressed && e.mStoredSize < 16)
+                    return fault->Set(eat + 8, "compressed entry 0x%08X is shorter than its block header", e.mNameHash);
                 if (e.mLoadedSize < minLoadedSize)
                     return fault->Set(eat + 12, "entry 0x%08X of %u bytes is shorter than %u", e.mNameHash, e.mLoadedSize,
                                       minLoadedSize);

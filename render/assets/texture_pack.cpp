@@ -3,14 +3,18 @@
 // arrive. A refused pack is reported with the bundle's name and the offset of
 // the fault and skipped; the game draws the default texture in its place.
 #include "render/assets/texture_pack.h"
+#include "render/assets/texture_anim.h"
+#include "render/assets/texture_internal.h"
 
 #include "foundation/base/bstring.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/files/chunk_loader.h"
 #include "foundation/files/chunk_walk.h"
+#include "foundation/memory/heap.h"
 #include "foundation/memory/slot_pool.h"
 #include "render/assets/texture_plat.h"
 #include "render/engine/display.h"
+#include "render/engine/render_target.h"
 #include "platform/gx/gx_texture_codec.h"
 #include "platform/os_report.h"
 
@@ -112,6 +116,7 @@ struct HeaderParts {
     u8* mRecords = nullptr;
     TextureInfoPlatInfo* mPlatInfo = nullptr;
     u32 mNumPlatInfo = 0;
+    bChunk* mAnimations = nullptr;
 };
 
 bool Aligned4(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 3) == 0; }
@@ -175,8 +180,11 @@ bool CheckHeaderContainer(const bChunk* hc, u32 hcOffset, DataFault* fault, Head
             found.mPlatInfo = reinterpret_cast<TextureInfoPlatInfo*>(data);
             found.mNumPlatInfo = size / sizeof(TextureInfoPlatInfo);
             return true;
+        case kChunkAnimations:
+            found.mAnimations = const_cast<bChunk*>(c.mChunk);
+            return true;
         default:
-            return true; // animations and anything else: not read here
+            return true;
         }
     });
     if (!ok) return false;
@@ -303,6 +311,7 @@ TexturePackHeader* LoadHeaderContainer(const HeaderParts& parts) {
     // there must not pass for an attached texture.
     for (u32 i = 0; i < parts.mNumIndex; ++i) parts.mIndex[i].mInfo.SetRaw(0);
     if (parts.mRecords) pack->AttachTextureTable(parts.mRecords, parts.mPlatInfo, int(parts.mNumIndex));
+    if (parts.mAnimations) LoadTextureAnimationChunks(parts.mAnimations, pack);
     return h;
 }
 
@@ -574,6 +583,7 @@ int LoaderTexturePack(bChunk* chunk) {
         TexturePack* pack = h->mPack.Get();
         pack->AssignTextureData(start, 0, size);
         pack->SetDataSize(size);
+        InitTextureAnimations(pack);
         sWaiting[i] = sWaiting[--sNumWaiting];
         break;
     }
@@ -596,6 +606,7 @@ int UnloaderTexturePack(bChunk* chunk) {
     if (!parts.mHeaderOk) return 1;
     TexturePack* pack = FindLivePack(parts.mHeader.mHeader);
     if (!pack) return 1;
+    if (parts.mHeader.mAnimations) UnloadTextureAnimationChunks(parts.mHeader.mAnimations);
     pack->UnAssignTextureData(0, pack->GetDataSize());
     if (parts.mHeader.mRecords) pack->UnattachTextureTable(parts.mHeader.mRecords, int(parts.mHeader.mNumIndex));
     delete pack;
@@ -618,8 +629,33 @@ TextureInfo* GetTextureInfo(u32 nameHash, bool defaultAllowed, bool includeUnloa
             }
         }
     }
+    if (nameHash != 0) {
+        for (int i = 0; i < kNumRenderTargets; ++i) {
+            TextureInfo* t = RenderTargets[i].mTexture;
+            if (t && t->mNameHash == nameHash) return t;
+        }
+        if (TextureInfo* t = eGetOtherGlimmorTexture(nameHash)) return t;
+    }
     if (!defaultAllowed) return nullptr;
     return DefaultTextureInfo ? DefaultTextureInfo : BuiltInDefault();
+}
+
+// A run-time texture: its record and parameter record in one heap block
+// (the record's pointer slot needs both below 4 GB).
+TextureInfo* eCreateTextureInfo() {
+    struct Made {
+        TextureInfo mInfo;
+        TextureInfoPlatInfo mPlat;
+    };
+    Made* m = static_cast<Made*>(bMalloc(int(sizeof(Made)), 0x40));
+    std::memset(m, 0, sizeof(Made));
+    m->mInfo.mPlatInfo.Set(&m->mPlat);
+    m->mInfo.mPaletteOffset = kNoPalette;
+    return &m->mInfo;
+}
+
+void eDestroyTextureInfo(TextureInfo* info) {
+    if (info) bFree(info);
 }
 
 const char* eGetTextureName(u32 nameHash) {
@@ -649,4 +685,35 @@ bool CheckTexturePackChunk(const bChunk* pack, DataFault* fault) {
         }
         return true;
     });
+}
+
+TexturePackHeader* LoadTextureHeaderContainer(bChunk* container, DataFault* fault) {
+    if (container->GetID() != kChunkHeaderContainer)
+        return SetDataFault(fault, 0, "header chunk 0x%08X is no texture pack header", container->GetID()), nullptr;
+    HeaderParts parts;
+    if (!CheckHeaderContainer(container, 0, fault, &parts)) return nullptr;
+    TexturePackHeader* h = LoadHeaderContainer(parts);
+    if (!h) fault->Set(0, "all %d texture packs in use", TexturePack::kMaxPacks);
+    return h;
+}
+
+void UnloadTextureHeaderContainer(TexturePackHeader* header) {
+    TexturePack* pack = header->mPack.Get();
+    if (!pack) return;
+    UnloadTextureAnimationsOfPack(pack);
+    if (pack->GetDataSize() != 0) pack->UnAssignTextureData(0, pack->GetDataSize());
+    TextureIndexEntry* index = header->mIndex.Get();
+    for (int i = 0; i < pack->GetNumTextures(); ++i)
+        if (TextureInfo* t = index[i].mInfo.Get()) pack->UnattachTextureInfo(t, &index[i]);
+    delete pack;
+    header->mPack.SetRaw(0);
+}
+
+bool CheckTextureTexels(const TextureInfo* t, const TextureInfoPlatInfo& plat, u32 at, DataFault* fault) {
+    return CheckTexels(t, plat, at, fault);
+}
+
+void eTexturesResetForTests() {
+    TexturePackSlotPool = nullptr; // its memory goes with the heap reset
+    DefaultTextureInfo = nullptr;
 }

@@ -93,6 +93,10 @@ extern TextureInfo* DefaultTextureInfo;
 void eInitTextures();
 TextureInfo* GetTextureInfo(u32 nameHash, bool defaultAllowed, bool includeUnloaded);
 const char* eGetTextureName(u32 nameHash);
+// A texture made at run time, with its parameter record, cleared (no palette,
+// no pack); eDestroyTextureInfo frees both.
+TextureInfo* eCreateTextureInfo();
+void eDestroyTextureInfo(TextureInfo* info);
 
 // Checks a texture pack chunk (0xB3300000) before anything is attached: the
 // header container's records against their chunks, the index order and every
@@ -104,3 +108,5 @@ int LoaderTexturePack(bChunk* chunk);
 int UnloaderTexturePack(bChunk* chunk);
 // Data containers loaded but not yet claimed by a header (for tests).
 int CountWaitingTextureData();
+// Tests only, with no pack loaded: forgets the pack pool before the heap is reset.
+void eTexturesResetForTests();

@@ -20,12 +20,17 @@ constexpr u32 kChunkIndex = 0x33310002;        // TextureIndexEntry[size / 8], s
 constexpr u32 kChunkStreamEntries = 0x33310003; // stream packs only: 24-byte entries
 constexpr u32 kChunkTextures = 0x33310004;     // TextureInfo records stored without their tail
 constexpr u32 kChunkPlatInfo = 0x33310005;     // TextureInfoPlatInfo[0 or texture count]
-constexpr u32 kChunkAnimations = 0xB3312000;
+constexpr u32 kChunkAnimations = 0xB3312000;  // container of kChunkAnimation
+constexpr u32 kChunkAnimation = 0xB3312004;   // two chunks: the TextureAnim record, then its frame table
 constexpr u32 kChunkDataContainer = 0xB3320000;
 constexpr u32 kChunkDataHeader = 0x33320001; // the data container's children: only their order counts
 constexpr u32 kChunkData = 0x33320002;
 constexpr u32 kChunkUnused = 0xB0300100;       // registered with the pack loader; never loaded
 constexpr u32 kChunkTexturePage = 0x0003BD00;  // accepted, not used
+constexpr u32 kChunkPcaWeights = 0xB0300300;   // container: one texture's PCA data
+constexpr u32 kChunkPcaHeader = 0x30300301;    // PcaWeightsHeader, at its payload rounded up to 16
+constexpr u32 kChunkPcaData0 = 0x30300302;     // rounded to 16; its address goes in the header's word at 120
+constexpr u32 kChunkPcaData1 = 0x30300303;     // likewise, word at 124
 
 constexpr u32 kDataAlignment = 128; // image bytes start at the data chunk's payload rounded up to this
 constexpr u32 kNoPalette = 0xFFFFFFFFu;
@@ -148,6 +153,45 @@ static_assert(std::is_standard_layout_v<TextureInfo> && sizeof(TextureInfo) == 1
               offsetof(TextureInfo, mFilterBits) == 59 && offsetof(TextureInfo, mScrollTimeStep) == 62 &&
               offsetof(TextureInfo, mPack) == 76 && offsetof(TextureInfo, mNameLength) == 88 &&
               offsetof(TextureInfo, mName) == 89);
+
+// A flip-book animation over textures of one pack, used in place.
+struct TextureAnimFrame {
+    u32 mNameHash;
+    Ptr32<TextureInfo> mInfo;  // runtime: the frame's texture
+    Ptr32<void> mImageData;    // runtime: a slot {image, palette} captured from it
+};
+static_assert(sizeof(TextureAnimFrame) == 12);
+
+struct TextureAnim {
+    u32 mLinks[2]; // runtime: TextureAnimList
+    u8 mUnused8[16];
+    u32 mWord24;
+    s8 mNumFrames;
+    s8 mFramesPerSecond;
+    s8 mWallClock; // not 0: wall-clock time, else world time
+    u8 mUnused31;
+    u8 mSwapped;
+    u8 mValid;        // runtime: every frame's texture found
+    s8 mCurrentFrame; // runtime
+    u8 mUnused35;
+    Ptr32<TexturePack> mPack;       // runtime
+    Ptr32<TextureAnimFrame> mFrames; // runtime
+};
+static_assert(sizeof(TextureAnim) == 44 && offsetof(TextureAnim, mNumFrames) == 28 && offsetof(TextureAnim, mSwapped) == 32 &&
+              offsetof(TextureAnim, mPack) == 36 && offsetof(TextureAnim, mFrames) == 40);
+
+// The PCA header record: a texture's weights, attached as its palette address.
+struct PcaWeightsHeader {
+    u32 mTextureHash;
+    u16 mWord4, mWord6, mWord8;
+    u16 mNumRecords; // 12-byte records from offset 16, each led by a u16
+    u8 mUnused12[4];
+    u8 mRecords[104];  // the first records; more may follow past the two pointer slots' end
+    Ptr32<u8> mData0; // runtime: the 0x30300302 data
+    Ptr32<u8> mData1; // runtime: the 0x30300303 data
+};
+static_assert(sizeof(PcaWeightsHeader) == 128 && offsetof(PcaWeightsHeader, mNumRecords) == 10 &&
+              offsetof(PcaWeightsHeader, mData0) == 120 && offsetof(PcaWeightsHeader, mData1) == 124);
 
 // The first child of a data container.
 struct TextureDataHeader {

@@ -7,6 +7,7 @@
 #include "foundation/files/chunk_walk.h"
 #include "foundation/memory/heap.h"
 #include "platform/os_report.h"
+#include "render/assets/texture_anim.h"
 #include "tools/render/texture_pack_writer.h"
 
 #include <cstring>
@@ -402,6 +403,105 @@ TEST_F(TexturePacks, HandlesWaitThenConnectAndFollowTheirTexture) {
     EXPECT_EQ(road.GetTextureInfo(), nullptr);
     EXPECT_EQ(kerb.GetTextureInfo(), nullptr);
     EXPECT_TRUE(kerb.IsLinked());
+}
+
+} // namespace
+
+namespace {
+
+std::vector<uint8_t> PcaChunk(kltools::ChunkWriter& w, u32 hash, u16 records, size_t headerSize) {
+    PcaWeightsHeader h;
+    std::memset(&h, 0, sizeof(h));
+    h.mTextureHash = hash;
+    h.mNumRecords = records;
+    std::vector<uint8_t> bytes(headerSize, 0);
+    std::memcpy(bytes.data(), &h, std::min(headerSize, sizeof(h)));
+    w.Begin(kChunkPcaWeights);
+    w.AlignNextPayload(16);
+    w.Chunk(kChunkPcaHeader, bytes);
+    w.AlignNextPayload(16);
+    w.Chunk(kChunkPcaData0, std::vector<uint8_t>(64, 5));
+    w.End();
+    return bytes;
+}
+
+TEST_F(TexturePacks, PcaWeightsAttachToTheirTextureAndLeaveWithTheirBundle) {
+    kltools::ChunkWriter w;
+    kltools::WriteTexturePack(w, SamplePack());
+    PcaChunk(w, bStringHash("ROAD"), 2, 128);
+    PcaChunk(w, bStringHash("KERB"), 2, 128);  // has a palette: ignored
+    PcaChunk(w, bStringHash("GRASS_LONG_NAME"), 10, 128); // 16 + 120 bytes of records: refused
+    {
+        Bundle b(w.Take());
+        TextureInfo* road = GetTextureInfo(bStringHash("ROAD"), false, false);
+        ASSERT_NE(road, nullptr);
+        const PcaWeightsHeader* h = reinterpret_cast<const PcaWeightsHeader*>(road->mPaletteData.Get());
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(h->mTextureHash, bStringHash("ROAD"));
+        ASSERT_NE(h->mData0.Get(), nullptr);
+        EXPECT_EQ(h->mData0.Get()[0], 5);
+        EXPECT_EQ(h->mData1.Get(), nullptr);
+        TextureInfo* kerb = GetTextureInfo(bStringHash("KERB"), false, false);
+        EXPECT_NE(reinterpret_cast<const u32*>(kerb->mPaletteData.Get())[0], bStringHash("KERB"));
+        EXPECT_NE(gReports.find("it has a palette"), std::string::npos) << gReports;
+        EXPECT_NE(gReports.find("PCA weights refused: PCA header's 10 records run past its chunk"), std::string::npos) << gReports;
+    }
+    EXPECT_TRUE(TexturePackList.IsEmpty());
+}
+
+TEST(TextureInfos, ARunTimeTextureHasItsOwnParameterRecord) {
+    TextureInfo* t = eCreateTextureInfo();
+    ASSERT_NE(t->mPlatInfo.Get(), nullptr);
+    EXPECT_EQ(reinterpret_cast<u8*>(t->mPlatInfo.Get()), reinterpret_cast<u8*>(t) + sizeof(TextureInfo));
+    EXPECT_EQ(t->mPack.Get(), nullptr);
+    EXPECT_FALSE(t->HasPalette());
+    eDestroyTextureInfo(t);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TexturePacks, AFlipBookRotatesItsFramesImageData) {
+    TexturePackDesc p = SamplePack();
+    p.mTextures.clear();
+    for (int i = 0; i < 4; ++i)
+        p.mTextures.push_back(TextureDesc{.mName = "SIGN" + std::to_string(i), .mFormat = 4, .mImage = Bytes(128, uint8_t(i * 50))});
+    p.mAnimations.push_back({{"SIGN0", "SIGN1", "SIGN2", "SIGN3"}, 10, 0});
+    p.mAnimations.push_back({{"SIGN0"}, 10, 0, 0}); // no frames: refused
+    p.mAnimations.push_back({{"SIGN0", "MISSING"}, 10, 0}); // a frame absent: never plays
+    Bundle b(kltools::TexturePackBundle(p));
+    EXPECT_EQ(CountTextureAnimations(), 2);
+    EXPECT_NE(gReports.find("texture animation refused: animation has no frames"), std::string::npos) << gReports;
+    TextureInfo* sign[4];
+    u8* image[4];
+    for (int i = 0; i < 4; ++i) {
+        sign[i] = GetTextureInfo(bStringHash(("SIGN" + std::to_string(i)).c_str()), false, false);
+        ASSERT_NE(sign[i], nullptr);
+        image[i] = sign[i]->mImageData.Get();
+    }
+    struct Case {
+        float mTime;
+        int mFrame;
+    } cases[] = {{0.35f, 3}, {0.45f, 0}, {0.15f, 1}};
+    for (const Case& c : cases) {
+        UpdateTextureAnimationsAt(c.mTime, 0.0f, false);
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(sign[k]->mImageData.Get(), image[(c.mFrame + k) % 4]) << c.mTime << " " << k;
+    }
+    // The front end runs world-time animations on the wall clock.
+    UpdateTextureAnimationsAt(0.0f, 0.35f, true);
+    EXPECT_EQ(sign[0]->mImageData.Get(), image[3]);
+}
+
+TEST(TextureScroll, KindsGiveTheFractionOfTheirDistance) {
+    struct Case {
+        float mTime;
+        int mKind;
+        float mSpeed, mStep, mOffset;
+    } cases[] = {{3.0f, 1, 0.25f, 0.0f, 0.75f}, {1.2f, 2, 0.25f, 0.5f, 0.5f}, {5.0f, 0, 0.25f, 0.0f, 0.0f},
+                 {-1.5f, 1, 0.5f, 0.0f, -0.75f}, {1.2f, 2, 0.25f, 0.0f, 0.0f}};
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(GetTextureScroll(c.mTime, c.mKind, c.mSpeed, c.mStep), c.mOffset) << c.mTime << " kind " << c.mKind;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // display state and frame feature switches, presenting one frame late, and
 // the display frame that draws every active view through its fixed passes.
 #pragma once
+#include "foundation/math/bvector.h"
 #include "platform/gx/gx.h"
 #include "platform/os_types.h"
 
@@ -59,6 +60,8 @@ extern int EnableSky, bBestLineOn, EnableRainIn2P, PreFE_psReset, FastForwardEna
 extern int CurrentlyRenderingFENG;
 
 // ---- per-frame colours
+// Where the sun stands in world space (a far point along its direction).
+bVector3 eGetSunPosition();
 extern u8 SunColor[3], AmbientColor[3], SmokeAmbientColor[3], KColorWorldSpecular[3], WorldDarkenScale[3],
     WorldLightingMaxColor[3];
 extern const u8 SmokeBaseColor[4];
@@ -107,6 +110,12 @@ void* ScanHashTableKey8(u8 key, void* table, int count, int keyOffset, unsigned 
 extern int eDirtySolids, eDirtyTextures, eDirtyAnimations;
 void eFixUpTables();
 struct TextureInfo;
+// The engine's fixed textures, found again by each table fix-up; null while absent.
+extern TextureInfo* pTextureInfoWhite;       // "WHITE": letterboxes and fades
+extern TextureInfo* pRoadDetailTexture;      // "ROADDETAILNOISE"
+extern TextureInfo* pCarbonFiberTileTexture; // "CARBONFIBRE_TILE"
+extern struct eLightMaterialRecord* pCarbonFiberLightMaterial; // 0x721AFDDC, or the default
+void eFixUpTablesPlat();
 TextureInfo* eGetOtherGlimmorTexture(u32 nameHash); // nothing fills the table: null
 
 void ClearXenonEmitters();

@@ -8,6 +8,9 @@
 #include "camera/camera.h"
 #include "foundation/base/ticker.h"
 #include "platform/mtx.h"
+#include "render/assets/mipmap_tuner.h"
+#include "render/assets/texture_anim.h"
+#include "render/shading/hw_lighting.h"
 #include "render/engine/display.h"
 #include "render/engine/frame_memory.h"
 #include "render/engine/render_hooks.h"
@@ -296,6 +299,8 @@ void eDisplayFrame() {
         ++eFrameCounter;
         return;
     }
+    MipMapTuner::Get().Update();
+    eLight_NoLighting(true); // each frame starts unlit, the lighting cache valid
     const int state = gRenderHooks.mGameFlowState ? gRenderHooks.mGameFlowState() : 0;
     FrameState f;
     f.mMovie = gRenderHooks.mIsMoviePlaying && gRenderHooks.mIsMoviePlaying();
@@ -382,6 +387,7 @@ void Render::PreDisplay() {
 }
 
 void Render::PostDisplay() {
+    UpdateTextureAnimations();
     if (gRenderHooks.mUpdateAllScreenEffects) gRenderHooks.mUpdateAllScreenEffects();
     if (gRenderHooks.mQueryFlushAccumulationBuffer && gRenderHooks.mQueryFlushAccumulationBuffer() &&
         gRenderHooks.mAccumulationBufferFlushed)

@@ -4,6 +4,10 @@
 
 #include "render/engine/display.h"
 
+#include "foundation/base/name_hash.h"
+#include "render/assets/texture_pack.h"
+#include "render/shading/light_material.h"
+
 int eDirtySolids = 0, eDirtyTextures = 0, eDirtyAnimations = 0;
 
 namespace {
@@ -45,9 +49,20 @@ void* ScanHashTableKey8(u8 key, void* table, int count, int keyOffset, unsigned 
 void eFixUpTables() {
     if (eDisableFixUpTables) return;
     if (!eDirtySolids && !eDirtyTextures) return;
-    // The fixed textures ("WHITE", "ROADDETAILNOISE", "CARBONFIBRE_TILE") and
-    // the carbon-fibre light material are looked up here once textures exist.
+    eFixUpTablesPlat();
     eDirtySolids = eDirtyTextures = eDirtyAnimations = 0;
+}
+
+TextureInfo* pTextureInfoWhite = nullptr;
+TextureInfo* pRoadDetailTexture = nullptr;
+TextureInfo* pCarbonFiberTileTexture = nullptr;
+eLightMaterialRecord* pCarbonFiberLightMaterial = nullptr;
+
+void eFixUpTablesPlat() {
+    pCarbonFiberLightMaterial = elGetLightMaterial(LightMaterialData::kCarbonFibreHash, 1);
+    pTextureInfoWhite = GetTextureInfo(bStringHash("WHITE"), false, false);
+    pRoadDetailTexture = GetTextureInfo(bStringHash("ROADDETAILNOISE"), false, false);
+    pCarbonFiberTileTexture = GetTextureInfo(bStringHash("CARBONFIBRE_TILE"), false, false);
 }
 
 TextureInfo* eGetOtherGlimmorTexture(u32) { return nullptr; }

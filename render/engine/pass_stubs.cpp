@@ -1,11 +1,18 @@
 // Entry points of the parts of the renderer that are not built yet: start-up
 // of models, textures, captures and flares, and the draws and effects of the
 // passes. Each does nothing, so a pass runs its order with nothing drawn.
+#include "render/assets/stream_pack.h"
+#include "render/assets/texture_pack.h"
+#include "render/shading/light_material.h"
 #include "render/engine/display.h"
 #include "render/engine/render_internal.h"
 
 // High in the sky ahead along x, fully visible, white with a grey ambient.
 eSunStandIn eSun = {{0.6f, 0.0f, 0.8f}, 1.0f, {1.0f, 1.0f, 1.0f}, {0.5f, 0.5f, 0.5f}};
+
+bVector3 eGetSunPosition() {
+    return bVector3(eSun.mDirection[0] * 10000.0f, eSun.mDirection[1] * 10000.0f, eSun.mDirection[2] * 10000.0f);
+}
 
 void eSunState(float direction[3], float& visibility, float sunColour[3], float ambient[3]) {
     for (int c = 0; c < 3; ++c) {
@@ -16,7 +23,12 @@ void eSunState(float direction[3], float& visibility, float sunColour[3], float 
     visibility = eSun.mVisibility;
 }
 
-void eInitModelsTexturesSolids() {}
+// Models and solids join once they exist; solids' start-up opens the stream packs.
+void eInitModelsTexturesSolids() {
+    eInitTextures();
+    InitStreamingPacks();
+    elInit();
+}
 void eInitCaptureAndDrawStartup() {}
 void eInitLightFlarePool() {}
 

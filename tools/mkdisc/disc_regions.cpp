@@ -68,6 +68,8 @@ bool TrackBundle(int number, std::vector<uint8_t>* out, std::vector<uint8_t>* st
     w.Chunk(0x17006, std::vector<uint8_t>(16, 0)); // colour cube
     w.Chunk(0x3B801, std::vector<uint8_t>(16, 0)); // world collision pack
     if (number == 6000) {
+        WriteTrackTextures(w);
+        WriteTrackLightMaterials(w);
         BuiltTrack built;
         std::string error;
         if (!AppendDevelopmentTrack(w, &built, &error)) {
@@ -81,6 +83,13 @@ bool TrackBundle(int number, std::vector<uint8_t>* out, std::vector<uint8_t>* st
     }
     *out = w.Take();
     return true;
+}
+
+std::vector<uint8_t> InGameBundle() {
+    ChunkWriter w;
+    w.Pad(24);
+    WriteEngineTextures(w);
+    return w.Take();
 }
 
 // The front-end vault: its own two classes, with one collection each.
@@ -106,7 +115,7 @@ bool BuildRegionFiles(const std::filesystem::path& root) {
     bool ok = Write(root, "FRONTEND", "FRONTB1.BUN", PadBundle()) && Write(root, "FRONTEND", "FRONTB2.BUN", PadBundle()) &&
               Write(root, "GLOBAL", "FE_ATTRIB.BIN", FrontEndVaultPack()) &&
               Write(root, "GLOBAL", "UNIQUEBOOTTEXTURES.BIN", PadBundle()) &&
-              Write(root, "GLOBAL", "InGameA.bun", PadBundle()) &&
+              Write(root, "GLOBAL", "InGameA.bun", InGameBundle()) &&
               Write(root, "GLOBAL", "INGAMEB.LZC", LZCompressBytes(PadBundle(40)));
     for (const SampleTrack& t : kSampleTracks) {
         std::vector<uint8_t> bundle, stream;

@@ -16,4 +16,13 @@ extern const SampleTrack kSampleTracks[3];
 // A chunk 0x34201 of 408-byte track records (number at 274, directory name at 128).
 std::vector<uint8_t> BuildTrackTableChunk();
 
+class ChunkWriter;
+// Texture packs of the in-game bundle (the engine's fixed textures) and of
+// the development track's bundle (its surfaces); written at the writer's
+// current place, their data 128-byte aligned from the bundle's start.
+void WriteEngineTextures(ChunkWriter& w);
+void WriteTrackTextures(ChunkWriter& w);
+// The development track's light materials: "DEFAULT" and the road's.
+void WriteTrackLightMaterials(ChunkWriter& w);
+
 } // namespace kltools

@@ -1,5 +1,7 @@
-// Writes seed inputs for the texture-pack and stream-pack-header fuzz targets
-// into two directories, made with the same writers as the tests.
+// Writes seed inputs for the texture-pack, stream-pack-header and light
+// material fuzz targets into three directories, made with the same writers
+// as the tests.
+#include "tools/render/light_material_writer.h"
 #include "tools/render/stream_pack_writer.h"
 #include "tools/render/texture_pack_writer.h"
 
@@ -17,8 +19,8 @@ void Write(const std::string& path, const std::vector<uint8_t>& bytes, size_t sk
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: render_fuzz_seeds <texture-pack dir> <stream-pack dir>\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: render_fuzz_seeds <texture-pack dir> <stream-pack dir> <light-material dir>\n");
         return 1;
     }
     kltools::TexturePackDesc pack;
@@ -27,6 +29,9 @@ int main(int argc, char** argv) {
                        .mPalette = std::vector<uint8_t>(512, 2)}};
     // The fuzz target supplies the pack chunk's own header: seeds are its payload.
     Write(std::string(argv[1]) + "/pack0.bin", kltools::TexturePackBundle(pack), 8);
+    pack.mAnimations = {{{"ROAD", "KERB"}, 10, 0}};
+    Write(std::string(argv[1]) + "/pack2.bin", kltools::TexturePackBundle(pack), 8);
+    pack.mAnimations.clear();
     pack.mParameterRecords = false;
     Write(std::string(argv[1]) + "/pack1.bin", kltools::TexturePackBundle(pack), 8);
 
@@ -34,5 +39,15 @@ int main(int argc, char** argv) {
     stream.mChildren = {{0x33310001, std::vector<uint8_t>(124, 0)}};
     stream.mEntries = {{0x100, std::vector<uint8_t>(300, 1)}, {0x200, std::vector<uint8_t>(260, 2), 600, 1}};
     Write(std::string(argv[2]) + "/stream0.bin", kltools::StreamPackFile(stream));
+
+    // The light material target supplies the chunk header too.
+    for (const char* name : {"DEFAULT", "CARPAINT"}) {
+        kltools::ChunkWriter w;
+        kltools::LightMaterialDesc m;
+        m.mName = name;
+        m.Set(0x54, 1.0f).Set(0x58, 0.8f).Set(0xE4, 2.0f).Set(0xE8, 0.5f).Set(0x64, 1.0f).Set(0x68, 0.5f);
+        kltools::WriteLightMaterial(w, m);
+        Write(std::string(argv[3]) + "/" + name + ".bin", w.Take(), 8);
+    }
     return 0;
 }

@@ -22,8 +22,25 @@ struct TextureDesc {
     uint8_t mPaletteKind = 0;
     std::vector<uint8_t> mImage;
     std::vector<uint8_t> mPalette; // empty: none
+    // In a texture stream pack: how the entry is stored (0 plain,
+    // eStreamingEntry::kCompressed a JDLZ block, kCompressedInPlace an in-place area).
+    uint8_t mStreamFlags = 0;
 
     uint32_t Hash() const;
+};
+
+// A texture of format (RGB565, RGB5A3, RGBA8, CMPR, I8, ..., or C8 with a
+// palette of its distinct colours, at most 256) encoded from RGBA8 texels
+// (r, g, b, a; rows top first) by the console's texel codec.
+TextureDesc EncodedTexture(const std::string& name, uint32_t format, int16_t width, int16_t height,
+                           const std::vector<uint8_t>& rgba);
+
+// A flip-book over textures of the pack, by name.
+struct TextureAnimDesc {
+    std::vector<std::string> mFrames;
+    int8_t mFramesPerSecond = 10;
+    int8_t mWallClock = 0;
+    int8_t mNumFrames = -1; // -1: the number of frames named
 };
 
 struct TexturePackDesc {
@@ -32,6 +49,7 @@ struct TexturePackDesc {
     uint32_t mDataKey = 0x1234;
     bool mParameterRecords = true;
     std::vector<TextureDesc> mTextures;
+    std::vector<TextureAnimDesc> mAnimations; // an animation container in the header when any
 };
 
 // The header container alone (0xB3310000) and the data container alone
@@ -42,5 +60,11 @@ void WriteTexturePackHeader(ChunkWriter& w, const TexturePackDesc& pack);
 void WriteTexturePackData(ChunkWriter& w, const TexturePackDesc& pack);
 void WriteTexturePack(ChunkWriter& w, const TexturePackDesc& pack);
 std::vector<uint8_t> TexturePackBundle(const TexturePackDesc& pack);
+
+// A texture stream pack file: the header container (pack header, index,
+// entry table) and one entry per texture: its image bytes, its palette at a
+// 32-byte step, then its 124-byte record and 104-byte parameter record.
+// Image offsets are distinct across the pack, as the loader requires.
+std::vector<uint8_t> TextureStreamPackFile(const TexturePackDesc& pack, uint32_t fillerSize = 0);
 
 } // namespace kltools

@@ -1,0 +1,186 @@
+// The sample disc's textures: the dynamic textures' stream pack and the
+// development track's texture pack load from the files mkdisc wrote, and one
+// texture drawn on a quad on a headless GL context shows its texels.
+#include "foundation/base/name_hash.h"
+#include "foundation/files/chunk_walk.h"
+#include "foundation/files/file_layer_test_support.h"
+#include "foundation/memory/heap.h"
+#include "platform/gx/gx.h"
+#include "platform/gx/gx_gl.h"
+#include "platform/os_cache.h"
+#include "render/assets/stream_pack.h"
+#include "render/assets/texture_pack.h"
+#include "render/assets/texture_plat.h"
+#include "render/shading/light_material.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+using namespace kltest;
+
+namespace {
+
+std::string ReadDiscFile(const char* path) {
+    std::ifstream in(std::string(KL_SAMPLE_DISC) + "/" + path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+constexpr u32 kFifoSize = 512 * 1024;
+alignas(32) u8 gFifo[kFifoSize];
+
+class DiscTextures : public FileLayerFixture {
+protected:
+    void SetUp() override {
+        eTexturesResetForTests();
+        StreamPacksResetForTests();
+        FileLayerFixture::SetUp();
+        InitQueuedFiles();
+        ToviFile::SetSearchPath("test:");
+        InitStreamingPacks();
+    }
+    void TearDown() override {
+        StreamPacksResetForTests();
+        eTexturesResetForTests();
+        FileLayerFixture::TearDown();
+    }
+    void Settle() {
+        for (int i = 0; i < 3000 && (StreamingTexturePackLoader.IsLoading(nullptr) || IsQueuedFileBusy()); ++i) {
+            ServiceQueuedFiles();
+            THREAD_yield(1);
+        }
+    }
+};
+
+void Done(void* done) { *static_cast<bool*>(done) = true; }
+
+// The texture's texels read back from a 16 x 16 quad drawn with it alone.
+bool DrawAndRead(TextureInfo* t, std::vector<u8>* pixels, std::string* error) {
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    char err[256] = {};
+    std::unique_ptr<GxEglHeadless> context = GxEglHeadless::Create(err, sizeof(err));
+    if (!context) return *error = err, false;
+    GxGlExecutor executor(*context);
+    if (!executor.Init(640, 528, err, sizeof(err))) return *error = err, false;
+    GxSetBackend(&executor);
+    GXInit(gFifo, kFifoSize);
+    executor.ClearEfb(GXColor{0, 0, 0, 255}, 0xFFFFFF);
+    Mtx44 ortho;
+    C_MTXOrtho(ortho, 0, 480, 0, 640, 0, 1);
+    GXSetProjection(ortho, GX_ORTHOGRAPHIC);
+    GXSetViewport(0, 0, 640, 480, 0, 1);
+    GXSetScissor(0, 0, 640, 480);
+    Mtx id = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    GXLoadPosMtxImm(id, GX_PNMTX0);
+    GXSetCurrentMtx(GX_PNMTX0);
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+    GXSetNumChans(0);
+    GXSetNumTexGens(1);
+    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+    GXSetNumTevStages(1);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL);
+    GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_TEXC);
+    GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_TEXA);
+    GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+    GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+    eClearCachedTextureState();
+    eSetTexture(t, 0);
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    GXPosition3f32(0, 0, 0), GXTexCoord2f32(0, 0);
+    GXPosition3f32(16, 0, 0), GXTexCoord2f32(1, 0);
+    GXPosition3f32(16, 16, 0), GXTexCoord2f32(1, 1);
+    GXPosition3f32(0, 16, 0), GXTexCoord2f32(0, 1);
+    GXEnd();
+    GXFlush();
+    pixels->assign(16 * 16 * 4, 0);
+    executor.ReadColor(0, 0, 16, 16, pixels->data());
+    GxSetBackend(nullptr);
+    return true;
+}
+
+} // namespace
+
+TEST_F(DiscTextures, TheDynamicTexturesLoadAndOneDrawsItsTexels) {
+    const std::string dyntex = ReadDiscFile("GLOBAL/DYNTEX.BIN");
+    ASSERT_GT(dyntex.size(), 65u) << "no sample disc at " << KL_SAMPLE_DISC;
+    mDriver.AddFile("GLOBAL\\DYNTEX.BIN", dyntex);
+    ASSERT_TRUE(eLoadStreamingTexturePack("GLOBAL\\DYNTEX.BIN", nullptr, nullptr, 0));
+    Settle();
+    const u32 hashes[] = {0xAB0E817Du, bStringHash("SKY_CLOUDS"), bStringHash("SKY_HORIZON")};
+    bool done = false;
+    eLoadStreamingTexture(hashes, 3, Done, &done, 0, -1);
+    Settle();
+    ASSERT_TRUE(done);
+    ASSERT_EQ(eStreamPackLoader::GetCallbackFailures(), 0);
+    for (u32 h : hashes) EXPECT_NE(GetTextureInfo(h, false, false), nullptr) << std::hex << h;
+    TextureInfo* t = GetTextureInfo(0xAB0E817Du, false, false);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->mNameHash, 0xAB0E817Du); // a bare hash, carried as such
+
+    std::vector<u8> pixels;
+    std::string error;
+    if (!DrawAndRead(t, &pixels, &error)) {
+        if (std::getenv("CI")) FAIL() << "no headless GL context: " << error;
+        GTEST_SKIP() << "SKIPPED: no headless GL context (" << error << ")";
+    }
+    // The writer's gradient (x * 16, y * 16, 0x80) through RGB565.
+    for (int y : {0, 5, 15})
+        for (int x : {0, 7, 15}) {
+            const u8* p = &pixels[size_t((y * 16 + x) * 4)];
+            SCOPED_TRACE(testing::Message() << "texel " << x << "," << y);
+            EXPECT_NEAR(p[0], x * 16, 8);
+            EXPECT_NEAR(p[1], y * 16, 4);
+            EXPECT_NEAR(p[2], 0x80, 8);
+        }
+    eUnloadStreamingTexturePack("GLOBAL\\DYNTEX.BIN");
+}
+
+TEST_F(DiscTextures, TheTrackBundleCarriesItsSurfaceTextures) {
+    const std::string track = ReadDiscFile("TRACKS/L6R.BUN");
+    ASSERT_FALSE(track.empty());
+    void* bundle = bMalloc(int(track.size()), bMallocAlignFlags(128));
+    std::memcpy(bundle, track.data(), track.size());
+    // Only its texture pack: the other chunks' loaders live above the renderer.
+    bChunk* pack = static_cast<bChunk*>(bundle);
+    bChunk* end = reinterpret_cast<bChunk*>(static_cast<u8*>(bundle) + track.size());
+    while (pack < end && pack->GetID() != 0xB3300000u) pack = pack->GetNext();
+    ASSERT_LT(pack, end);
+    const int packSize = int(8 + pack->GetSize());
+    LoadChunks(pack, packSize, "TRACKS\\L6R.BUN");
+    struct Expect {
+        const char* mName;
+        u32 mFormat;
+    } expect[] = {{"ROAD", 4}, {"KERB", 14}, {"VERGE", 9}, {"GRASS", 6}};
+    for (const Expect& e : expect) {
+        TextureInfo* t = GetTextureInfo(bStringHash(e.mName), false, false);
+        ASSERT_NE(t, nullptr) << e.mName;
+        EXPECT_EQ(t->mPlatInfo->GetTexFormat(), e.mFormat) << e.mName;
+        EXPECT_EQ(t->HasPalette(), e.mFormat == 9) << e.mName;
+    }
+    UnloadChunks(pack, packSize, "TRACKS\\L6R.BUN");
+    // Its light materials: "DEFAULT" becomes the fallback while they are loaded.
+    elInit();
+    std::vector<bChunk*> materials;
+    for (bChunk* c = static_cast<bChunk*>(bundle); c < end; c = c->GetNext())
+        if (c->GetID() == LightMaterialData::kChunkLightMaterial) materials.push_back(c);
+    ASSERT_EQ(materials.size(), 2u);
+    for (bChunk* c : materials) LoadChunks(c, int(8 + c->GetSize()), "TRACKS\\L6R.BUN");
+    EXPECT_EQ(elGetDefaultLightMaterial()->mNameHash, LightMaterialData::kDefaultHash);
+    ASSERT_NE(elGetLightMaterial(bStringHash("ROAD"), 0), nullptr);
+    EXPECT_GT(elGetLightMaterial(bStringHash("ROAD"), 0)->mPlatInfo->mSpecularHighRGBA, 0u);
+    for (bChunk* c : materials) UnloadChunks(c, int(8 + c->GetSize()), "TRACKS\\L6R.BUN");
+    EXPECT_EQ(elGetDefaultLightMaterial()->mNameHash, 0u);
+    elResetForTests();
+    bFree(bundle);
+    EXPECT_EQ(GetTextureInfo(bStringHash("ROAD"), false, false), nullptr);
+}

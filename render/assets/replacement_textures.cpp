@@ -1,0 +1,78 @@
+#include "render/assets/replacement_textures.h"
+
+#include "render/assets/defrag_fixer.h"
+#include "render/assets/texture_pack.h"
+
+#include <cstring>
+
+namespace {
+bTList<eReplacementTextures> ReplacementTextureTables; // not owned: tables leave on destruction
+bool sApplied = false; // the one substitute table is in use
+} // namespace
+
+eSolidTextureEntry eReplacementTextures::msReplacementTable[kSubstituteRecords];
+
+eReplacementTextures::eReplacementTextures(Entry* entries, int count) : mEntries(entries), mNumEntries(count) {
+    std::memset(static_cast<void*>(entries), 0, sizeof(Entry) * size_t(count));
+    ReplacementTextureTables.AddTail(this);
+}
+
+eReplacementTextures::~eReplacementTextures() { ReplacementTextureTables.Remove(this); }
+
+void eReplacementTextures::SetNewNameHash(int i, u32 hash) {
+    if (mEntries[i].mNewNameHash == hash) return;
+    mEntries[i].mNewNameHash = hash;
+    mEntries[i].mInfo = nullptr;
+}
+
+void eReplacementTextures::Update() {
+    for (int i = 0; i < mNumEntries; ++i)
+        if (!mEntries[i].mInfo) mEntries[i].mInfo = GetTextureInfo(mEntries[i].mNewNameHash, true, false);
+}
+
+bool eReplacementTextures::Apply(Ptr32<eSolidTextureEntry>* tableField, int count) {
+    if (sApplied || mSavedTable || count < 0 || count > kSubstituteRecords) return false;
+    eSolidTextureEntry* table = tableField->Get();
+    for (int i = 0; i < count; ++i) {
+        const u32 h = table[i].mNameHash;
+        TextureInfo* t = table[i].mInfo.Get();
+        for (int e = 0; e < mNumEntries; ++e)
+            if (mEntries[e].mNewNameHash != 0 && mEntries[e].mOldNameHash == h) {
+                t = mEntries[e].mInfo;
+                break;
+            }
+        msReplacementTable[i].mNameHash = h;
+        msReplacementTable[i].mInfo.Set(t);
+    }
+    mSavedTable = table;
+    tableField->Set(msReplacementTable);
+    sApplied = true;
+    return true;
+}
+
+void eReplacementTextures::Restore(Ptr32<eSolidTextureEntry>* tableField) {
+    if (!mSavedTable) return;
+    tableField->Set(mSavedTable);
+    mSavedTable = nullptr;
+    sApplied = false;
+}
+
+void eReplacementTextures::Fix(const DefragFixer& fixer) {
+    for (int i = 0; i < mNumEntries; ++i)
+        if (mEntries[i].mInfo) mEntries[i].mInfo = fixer.Fix(mEntries[i].mInfo);
+}
+
+void eReplacementTextures::InvalidateTexture(const TextureInfo* info) {
+    for (int i = 0; i < mNumEntries; ++i)
+        if (mEntries[i].mInfo == info) mEntries[i].mInfo = nullptr;
+}
+
+void eFixupReplacementTextureTables() {
+    for (eReplacementTextures* t = ReplacementTextureTables.GetHead(); t != ReplacementTextureTables.EndOfList(); t = t->GetNext())
+        t->Fix(gDefragFixer);
+}
+
+void eFixupReplacementTexturesAfterUnloading(const TextureInfo* info) {
+    for (eReplacementTextures* t = ReplacementTextureTables.GetHead(); t != ReplacementTextureTables.EndOfList(); t = t->GetNext())
+        t->InvalidateTexture(info);
+}

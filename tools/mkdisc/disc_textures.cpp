@@ -1,0 +1,127 @@
+// Sample-disc part: textures. The engine's fixed textures for the in-game
+// bundle, the sample track's surface textures and light materials for its
+// bundle (one texture of each texel format the track uses), and
+// "GLOBAL\DYNTEX.BIN", the stream pack of dynamic and sky textures that
+// global loading opens.
+#include "render/assets/stream_pack_format.h"
+#include "tools/chunks/chunk_writer.h"
+#include "tools/common/byte_writer.h"
+#include "tools/mkdisc/disc_part.h"
+#include "tools/mkdisc/disc_regions.h"
+#include "tools/render/light_material_writer.h"
+#include "tools/render/texture_pack_writer.h"
+
+#include <cstdio>
+#include <functional>
+
+namespace kltools {
+
+namespace {
+
+// RGBA8 texels from a function of (x, y) giving r, g, b; alpha 255.
+std::vector<uint8_t> Texels(int w, int h, const std::function<uint32_t(int, int)>& rgb) {
+    std::vector<uint8_t> out;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t c = rgb(x, y);
+            out.insert(out.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 255});
+        }
+    return out;
+}
+
+uint32_t Noise(int x, int y) { return uint32_t(x * 7919 + y * 104729) * 2654435761u >> 24; }
+
+TexturePackDesc EngineTextures() {
+    TexturePackDesc p;
+    p.mName = "INGAME";
+    p.mFileName = "GLOBAL\\InGameA.bun";
+    p.mDataKey = 0x1A6A3E00;
+    p.mTextures.push_back(EncodedTexture("WHITE", 4, 8, 8, Texels(8, 8, [](int, int) { return 0xFFFFFFu; })));
+    p.mTextures.push_back(EncodedTexture("ROADDETAILNOISE", 4, 16, 16, Texels(16, 16, [](int x, int y) {
+                                             const uint32_t n = 96 + Noise(x, y) % 64;
+                                             return n << 16 | n << 8 | n;
+                                         })));
+    p.mTextures.push_back(EncodedTexture("CARBONFIBRE_TILE", 4, 8, 8, Texels(8, 8, [](int x, int y) {
+                                             return ((x / 2 + y / 2) % 2) ? 0x303030u : 0x101010u;
+                                         })));
+    // The default texture is looked up by its bare hash, which it carries.
+    TextureDesc fallback = EncodedTexture("DEFAULT_TEXTURE", 4, 8, 8, Texels(8, 8, [](int x, int y) {
+                                              return ((x + y) % 2) ? 0xFF00FFu : 0x000000u;
+                                          }));
+    fallback.mNameHash = 0x66994F4A;
+    p.mTextures.push_back(fallback);
+    return p;
+}
+
+TexturePackDesc TrackTextures() {
+    TexturePackDesc p;
+    p.mName = "L6R_TEXTURES";
+    p.mFileName = "TRACKS\\L6R.BUN";
+    p.mDataKey = 0x6000;
+    p.mTextures.push_back(EncodedTexture("ROAD", 4, 32, 32, Texels(32, 32, [](int x, int y) {
+                                             const uint32_t n = 48 + Noise(x, y) % 24;
+                                             return n << 16 | n << 8 | (n + 4);
+                                         })));
+    p.mTextures.push_back(EncodedTexture("KERB", 14, 16, 16, Texels(16, 16, [](int x, int) {
+                                             return (x / 4) % 2 ? 0xE02020u : 0xF0F0F0u;
+                                         })));
+    p.mTextures.push_back(EncodedTexture("VERGE", 9, 16, 16, Texels(16, 16, [](int x, int y) {
+                                             return (Noise(x, y) % 4) ? 0x6A5A30u : 0x4A6A28u;
+                                         })));
+    p.mTextures.push_back(EncodedTexture("GRASS", 6, 16, 16, Texels(16, 16, [](int x, int y) {
+                                             return uint32_t(40 + Noise(x, y) % 40) << 8 | 0x201010u;
+                                         })));
+    p.mTextures[0].mWrapBits = 3; // repeats along the road
+    return p;
+}
+
+TexturePackDesc DynamicTextures() {
+    TexturePackDesc p;
+    p.mName = "DYNTEX";
+    p.mFileName = "GLOBAL\\DYNTEX.BIN";
+    TextureDesc dyn = EncodedTexture("DYNAMIC_0XAB0E817D", 4, 16, 16, Texels(16, 16, [](int x, int y) {
+                                         return uint32_t(x * 16) << 16 | uint32_t(y * 16) << 8 | 0x80u;
+                                     }));
+    dyn.mNameHash = 0xAB0E817D;
+    p.mTextures.push_back(dyn);
+    TextureDesc sky = EncodedTexture("SKY_CLOUDS", 14, 32, 32, Texels(32, 32, [](int x, int y) {
+                                         const uint32_t n = 160 + Noise(x / 4, y / 4) % 96;
+                                         return n << 16 | n << 8 | 0xFFu;
+                                     }));
+    sky.mStreamFlags = eStreamingEntry::kCompressed;
+    p.mTextures.push_back(sky);
+    TextureDesc horizon = EncodedTexture("SKY_HORIZON", 4, 32, 16, Texels(32, 16, [](int, int y) {
+                                             return uint32_t(120 + y * 8) << 8 | 0x4060FFu;
+                                         }));
+    horizon.mStreamFlags = eStreamingEntry::kCompressedInPlace;
+    p.mTextures.push_back(horizon);
+    return p;
+}
+
+bool BuildTextureFiles(const std::filesystem::path& root) {
+    return WriteFileBytes((root / "GLOBAL" / "DYNTEX.BIN").string(), TextureStreamPackFile(DynamicTextures()));
+}
+
+} // namespace
+
+void WriteEngineTextures(ChunkWriter& w) { WriteTexturePack(w, EngineTextures()); }
+void WriteTrackTextures(ChunkWriter& w) { WriteTexturePack(w, TrackTextures()); }
+
+void WriteTrackLightMaterials(ChunkWriter& w) {
+    // A matte default and a slightly glossy road: diffuse ramps to 1, a weak specular.
+    for (const char* name : {"DEFAULT", "ROAD"}) {
+        LightMaterialDesc m;
+        m.mName = name;
+        const bool road = name[0] == 'R';
+        m.Set(0x54, 1.0f).Set(0x58, 1.0f).Set(0x64, 0.4f).Set(0x74, 1.0f).Set(0x84, 1.0f).Set(0x88, 1.0f);
+        for (uint32_t c = 0; c < 3; ++c) m.Set(0x68 + 4 * c, 1.0f).Set(0x78 + 4 * c, 1.0f);
+        m.Set(0x8C, road ? 8.0f : 1.0f).Set(0x98, 0.0f).Set(0xA8, road ? 0.3f : 0.0f);
+        for (uint32_t c = 0; c < 3; ++c) m.Set(0xAC + 4 * c, 1.0f);
+        m.Set(0xE4, 1.0f).Set(0xE8, 1.0f).Set(0x110, 1.0f).Set(0x114, 1.0f);
+        WriteLightMaterial(w, m);
+    }
+}
+
+KL_DISC_PART("textures", BuildTextureFiles);
+
+} // namespace kltools
