@@ -73,7 +73,8 @@ struct VehicleLayout {
     float RollCenter;
     float _unread7;
     float RED_LINE;                   // rpm
-    float _unread8[4];
+    float _unread8[3];
+    float MAX_RPM;                    // rpm, the manual box's rev limit
     float MASS;                       // kg
     float INDUCTION_GAIN_LOW;         // torque gain at idle
     float HIGH_HEIGHT_EDGE;           // percent of the rest ride height
@@ -119,7 +120,8 @@ static_assert(offsetof(VehicleLayout, WHEELBASE) == 0x1d8 && offsetof(VehicleLay
               offsetof(VehicleLayout, SLIP_CURVE_SHAPE) == 0x1e0 &&
               offsetof(VehicleLayout, SteeringAlignmentTorque) == 0x200 &&
               offsetof(VehicleLayout, DAMPER_FORCE_LIMIT) == 0x20c && offsetof(VehicleLayout, RollCenter) == 0x214 &&
-              offsetof(VehicleLayout, RED_LINE) == 0x21c && offsetof(VehicleLayout, MASS) == 0x230 &&
+              offsetof(VehicleLayout, RED_LINE) == 0x21c && offsetof(VehicleLayout, MAX_RPM) == 0x22c &&
+              offsetof(VehicleLayout, MASS) == 0x230 &&
               offsetof(VehicleLayout, INDUCTION_GAIN_LOW) == 0x234 &&
               offsetof(VehicleLayout, HIGH_HEIGHT_EDGE) == 0x238 && offsetof(VehicleLayout, IDLE_RPM) == 0x23c &&
               offsetof(VehicleLayout, INDUCTION_GAIN_REDLINE) == 0x240 &&

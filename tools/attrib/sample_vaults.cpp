@@ -255,6 +255,13 @@ BuiltVault BuildSampleDatabaseVault() {
     sample.mParent = fallback.mKey;
     sample.mLayout = TableLayout({0.0f, 0.5f, 1.0f}, 0.0f, 1.0f);
     v.AddCollection(sample);
+    // The sample car's launch weight shift: up to 3 % of the weight to the rear at full throttle.
+    AttribCollectionSpec launch;
+    launch.mKey = kLaunchWeightShiftTable;
+    launch.mClass = table.mKey;
+    launch.mParent = fallback.mKey;
+    launch.mLayout = TableLayout({0.0f, -1.5f, -3.0f}, 0.0f, 1.0f);
+    v.AddCollection(launch);
     AddSampleControllers(v);
     AddRigidBodySpecs(v);
     AddCollisionReactions(v);
