@@ -146,6 +146,12 @@ inline constexpr Key Mu0 = 0x696EB84Cu;           // axle pairs by speed band
 inline constexpr Key YAW_RIRED = 0xC2094707u;
 inline constexpr Key DAMPING_COMPRESSION = 0x4BC16211u;
 inline constexpr Key DAMPING_REBOUND = 0x54680830u;
+inline constexpr Key DRIVESHAFT_TORQUE_EFFECT = 0xF6A7A4DCu;
+inline constexpr Key DRIVESHAFT_TORQUE_MAX = 0x102CED16u;
+// Read by the chassis with no key of their own in the data description:
+// stored under their names' hashes.
+inline constexpr Key COG_HEIGHT = stringhash32("COG_HEIGHT");       // inch above the ground
+inline constexpr Key RENDER_MOTION = stringhash32("RENDER_MOTION");
 } // namespace VehicleKeys
 
 class vehicle : public Accessor<kVehicleClass, VehicleLayout> {
@@ -162,6 +168,11 @@ public:
     const AxlePair& TOE(unsigned i) const { return Ref<AxlePair>(VehicleKeys::TOE, i); }
     unsigned Num_Mu0() const { return NumOf(VehicleKeys::Mu0); }
     const AxlePair& Mu0(unsigned i) const { return Ref<AxlePair>(VehicleKeys::Mu0, i); }
+    // Single values; 0 when absent.
+    float DRIVESHAFT_TORQUE_EFFECT() const { return Ref<float>(VehicleKeys::DRIVESHAFT_TORQUE_EFFECT); }
+    float DRIVESHAFT_TORQUE_MAX() const { return Ref<float>(VehicleKeys::DRIVESHAFT_TORQUE_MAX); }
+    float COG_HEIGHT() const { return Ref<float>(VehicleKeys::COG_HEIGHT); }
+    float RENDER_MOTION() const { return Ref<float>(VehicleKeys::RENDER_MOTION); }
 };
 
 // Keyed attributes of "pvehicle".

@@ -114,6 +114,7 @@ AttribCollectionSpec VehicleCollectionSpec(const VehicleSpec& desc) {
         c.mEntries.push_back(FloatArray(Attrib::Gen::VehicleKeys::GEAR_EFFICIENCY, desc.mGearEfficiencies));
     if (!desc.mRiredLimiter.empty())
         c.mEntries.push_back(FloatArray(Attrib::Gen::VehicleKeys::RIRED_LIMITER, desc.mRiredLimiter));
+    for (const auto& [key, value] : desc.mFloats) c.mEntries.push_back(FloatArray(key, {value}));
     return c;
 }
 
@@ -215,6 +216,7 @@ VehicleSpec SampleVehicleSpec() {
     s.mGearRatios = {-3.3f, 0.0f, 2.8f, 1.85f, 1.35f, 1.08f, 0.92f, 0.8f}; // reverse, neutral, six forward
     s.mGearEfficiencies = {0.9f, 1.0f, 0.92f, 0.93f, 0.94f, 0.95f, 0.95f, 0.94f};
     s.mRiredLimiter = {150.0f, 155.0f};
+    s.mFloats = {{Attrib::Gen::VehicleKeys::COG_HEIGHT, 20.0f}, {Attrib::Gen::VehicleKeys::RENDER_MOTION, 1.0f}};
     return s;
 }
 

@@ -39,6 +39,7 @@ struct VehicleSpec {
     std::vector<float> mGearRatios;
     std::vector<float> mGearEfficiencies;
     std::vector<float> mRiredLimiter; // mph: where the limiter starts, where it has closed the throttle
+    std::vector<std::pair<uint32_t, float>> mFloats; // single keyed values (COG_HEIGHT, ...)
 };
 
 // The two classes (keyed pvehicle, vehicle with its 652-byte block).
