@@ -2,6 +2,7 @@
 // the drafting pass calls the IDrafter side between ticks.
 #include "physics/chassis/chassis.h"
 
+#include "foundation/base/setting_registry.h"
 #include "foundation/math/graph_table.h"
 #include "physics/chassis/aerodynamics.h"
 #include "physics/performance/vehicle_info.h"
@@ -20,6 +21,7 @@
 #include <cmath>
 
 bool Tweak_DisableAerodynamics = false;
+static SettingRegistration sDisableAerodynamics("Tweak_DisableAerodynamics", Tweak_DisableAerodynamics);
 
 namespace {
 

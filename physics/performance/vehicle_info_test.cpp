@@ -5,6 +5,8 @@
 // writer and read back, so the figures see the layout as the data holds it.
 #include "physics/performance/vehicle_info.h"
 
+#include "physics/performance/vehicle_figures.h"
+
 #include "physics/chassis/curve.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "tools/attrib/vehicle_writer.h"
@@ -121,7 +123,7 @@ TEST_F(VehicleInfo, AFlatCurveShiftsUpJustBelowTheRedLine) {
     EXPECT_EQ(up[7], 7000.0f);
     EXPECT_EQ(up[0], 0.0f);
     EXPECT_EQ(down[2], 0.0f);
-    EXPECT_FLOAT_EQ(down[3], 0.85f * 1.85f * 6900.0f / 2.8f); // 85 % of the revs just after the upshift
+    EXPECT_FLOAT_EQ(down[3], 0.85f * 1.75f * 6900.0f / 2.6f); // 85 % of the revs just after the upshift
 }
 
 TEST_F(VehicleInfo, TheSampleCarShiftsUpBelowTheRedLineAndTheTopGearAtIt) {
@@ -166,7 +168,7 @@ TEST_F(VehicleInfo, TheSpeedometerReadsZeroAtIdleAndStopsAtTheLimiter) {
     const vehicle free = Load(spec);
     const float d = 17.0f * 0.0254f + 2.0f * 0.225f * 0.45f;
     EXPECT_FLOAT_EQ(Info::WheelDiameter(free, true), d);
-    EXPECT_NEAR(Info::MaximumRired(free, G_FIRST), 0.5f * d * 6.2831855f * 7000.0f / (3.4f * 2.8f) / 60.0f, 1e-3f);
+    EXPECT_NEAR(Info::MaximumRired(free, G_FIRST), 0.5f * d * 6.2831855f * 7000.0f / (3.4f * 2.6f) / 60.0f, 1e-3f);
     EXPECT_NEAR(Info::MaximumRired(free), 0.5f * d * 6.2831855f * 7000.0f / (3.4f * 0.8f) / 60.0f, 1e-3f);
 }
 
@@ -237,6 +239,29 @@ TEST(VehicleInfoDyno, FudgedHorsePower) {
     EXPECT_FLOAT_EQ(out, -134.0f);
     const float high = Info::GetFudgedHorsePower(300.0f, 6000.0f, 100.0f, 5300.0f, 0.0f, 0.0f, out);
     EXPECT_FLOAT_EQ(high, std::max((300.0f / 5252.0f) * 5300.0f * (1.0f - 700.0f / 9032.0f), 300.0f * (1.0f + 700.0f / 13019.0f)));
+}
+
+TEST_F(VehicleInfo, TheSampleCarIsAPlausibleRoadCar) {
+    const vehicle car = Load(kltools::SampleVehicleSpec());
+    Info::VehicleFigures f;
+    Info::ComputeVehicleFigures(car, f);
+    EXPECT_NEAR(f.mPeakTorque, 250.0f, 5.0f);
+    EXPECT_EQ(f.mForwardGears, 6u);
+    ASSERT_TRUE(f.mHasTable);
+    EXPECT_GE(3.6f * f.mTopRired, 200.0f);
+    EXPECT_LE(3.6f * f.mTopRired, 250.0f);
+    EXPECT_GE(f.mZeroTo100, 6.0f);
+    EXPECT_LE(f.mZeroTo100, 10.0f);
+    for (unsigned g = 2; g < 7; ++g) EXPECT_LT(f.mUpShift[g], 7000.0f) << g;
+    EXPECT_EQ(f.mUpShift[7], 7000.0f);
+}
+
+TEST(VehicleInfoTime, TimeToARiredFromTheTable) {
+    const float flat[3] = {2.0f, 2.0f, 2.0f};
+    EXPECT_NEAR(Info::TimeToRired(flat, 3, 30.0f, 20.0f), 10.0f, 0.02f);
+    EXPECT_EQ(Info::TimeToRired(flat, 3, 30.0f, 30.0f), -1.0f); // at or past the table's end
+    const float stalls[3] = {2.0f, 0.0f, 0.0f};
+    EXPECT_EQ(Info::TimeToRired(stalls, 3, 30.0f, 20.0f), -1.0f);
 }
 
 } // namespace

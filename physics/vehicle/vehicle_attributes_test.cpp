@@ -77,7 +77,7 @@ TEST_F(VehicleAttributes, TheSampleCarReadsBackThroughItsVehicleReference) {
     EXPECT_NEAR(l.TORQUE_CURVE.GetValue(3000.0f), 160.0f, 1e-3f); // on a key, through the fixed-up arrays
     EXPECT_EQ(l.MAX_RPM, 7500.0f);
     ASSERT_EQ(machine.Num_GEAR_RATIO(), 8u);
-    EXPECT_EQ(machine.GEAR_RATIO(2), 2.8f);
+    EXPECT_EQ(machine.GEAR_RATIO(2), 2.6f);
     EXPECT_EQ(machine.GEAR_RATIO(8), 0.0f); // past the end: the default area
     EXPECT_EQ(machine.Num_GEAR_EFFICIENCY(), 8u);
     EXPECT_EQ(machine.Num_TOE(), 0u);

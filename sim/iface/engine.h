@@ -53,3 +53,22 @@ public:
 
     virtual bool IsBlown() const = 0;
 };
+
+// The engine's forced induction as the sound, the HUD and the dynometer read it.
+class IInductable : public UCOM::IUnknown {
+public:
+    static const char* _IIDName() { return "IInductable"; }
+    explicit IInductable(UCOM::Object* owner) : UCOM::IUnknown(owner, &_IIDName) {}
+    ~IInductable() override {}
+
+    virtual int GetInductionType() const = 0;
+    virtual float GetSpool() const = 0;      // 0..1
+    virtual float GetCurrentPSI() const = 0;
+    virtual float GetMaxPSI() const = 0;
+    virtual bool HasBlowoffValve() const = 0;
+    virtual bool HasBypassValve() const = 0;
+    virtual float GetRelativeTorqueGain() const = 0;
+    virtual float GetBypassPosition() const = 0;
+    virtual bool IsBlowoffOpened() const = 0;
+    virtual bool IsWastegateOpened() const = 0;
+};

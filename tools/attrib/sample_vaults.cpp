@@ -5,6 +5,7 @@
 #include "physics/dynamics/rigidbodyspecs_format.h"
 #include "physics/damage/physicsdamage_format.h"
 #include "physics/vehicle/collisionreactions_format.h"
+#include "tools/attrib/engine_writer.h"
 #include "tools/attrib/vehicle_writer.h"
 #include "tools/attrib/car_attrib_writer.h"
 #include "tools/common/byte_writer.h"
@@ -226,7 +227,7 @@ void AddSampleCars(VaultWriter& v) {
 
 BuiltVault BuildSampleDatabaseVault() {
     VaultWriter v("db");
-    v.AddDatabase(10 + kCarAttribClassCount, {{"float", 4}, {"int", 4}, {"bool", 1}, {"Attrib::RefSpec", 12}, {"Attrib::StringKey", 8},
+    v.AddDatabase(12 + kCarAttribClassCount, {{"float", 4}, {"int", 4}, {"bool", 1}, {"Attrib::RefSpec", 12}, {"Attrib::StringKey", 8},
                         {"ControllerDataRecord", 20}, {"UMath::Vector3", 12}, {"UCrc32", 4},
                         {"CollisionReaction", 24},
                         // The types of the gameplay class, which the gameplay pack brings.
@@ -267,6 +268,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddCollisionReactions(v);
     AddPhysicsDamage(v);
     AddSampleVehicles(v);
+    AddSampleEngine(v);
     AddSampleCars(v);
     return v.Build();
 }
