@@ -146,6 +146,8 @@ inline constexpr Key Mu0 = 0x696EB84Cu;           // axle pairs by speed band
 inline constexpr Key YAW_RIRED = 0xC2094707u;
 inline constexpr Key DAMPING_COMPRESSION = 0x4BC16211u;
 inline constexpr Key DAMPING_REBOUND = 0x54680830u;
+inline constexpr Key ENGINE_BRAKING = 0x82C55940u;         // fraction by engine speed
+inline constexpr Key NEUTRAL_ENGINE_BRAKING = 0xCF6D1E4Bu; // fraction
 inline constexpr Key DRIVESHAFT_TORQUE_EFFECT = 0xF6A7A4DCu;
 inline constexpr Key DRIVESHAFT_TORQUE_MAX = 0x102CED16u;
 // Read by the chassis with no key of their own in the data description:
@@ -168,7 +170,10 @@ public:
     const AxlePair& TOE(unsigned i) const { return Ref<AxlePair>(VehicleKeys::TOE, i); }
     unsigned Num_Mu0() const { return NumOf(VehicleKeys::Mu0); }
     const AxlePair& Mu0(unsigned i) const { return Ref<AxlePair>(VehicleKeys::Mu0, i); }
+    unsigned Num_ENGINE_BRAKING() const { return NumOf(VehicleKeys::ENGINE_BRAKING); }
+    float ENGINE_BRAKING(unsigned i) const { return Ref<float>(VehicleKeys::ENGINE_BRAKING, i); }
     // Single values; 0 when absent.
+    float NEUTRAL_ENGINE_BRAKING() const { return Ref<float>(VehicleKeys::NEUTRAL_ENGINE_BRAKING); }
     float DRIVESHAFT_TORQUE_EFFECT() const { return Ref<float>(VehicleKeys::DRIVESHAFT_TORQUE_EFFECT); }
     float DRIVESHAFT_TORQUE_MAX() const { return Ref<float>(VehicleKeys::DRIVESHAFT_TORQUE_MAX); }
     float COG_HEIGHT() const { return Ref<float>(VehicleKeys::COG_HEIGHT); }

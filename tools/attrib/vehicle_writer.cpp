@@ -115,6 +115,7 @@ AttribCollectionSpec VehicleCollectionSpec(const VehicleSpec& desc) {
     if (!desc.mRiredLimiter.empty())
         c.mEntries.push_back(FloatArray(Attrib::Gen::VehicleKeys::RIRED_LIMITER, desc.mRiredLimiter));
     for (const auto& [key, value] : desc.mFloats) c.mEntries.push_back(FloatArray(key, {value}));
+    for (const auto& [key, values] : desc.mFloatArrays) c.mEntries.push_back(FloatArray(key, values));
     return c;
 }
 
@@ -216,7 +217,11 @@ VehicleSpec SampleVehicleSpec() {
     s.mGearRatios = {-3.3f, 0.0f, 2.6f, 1.75f, 1.3f, 1.05f, 0.9f, 0.8f}; // reverse, neutral, six forward
     s.mGearEfficiencies = {0.9f, 1.0f, 0.92f, 0.93f, 0.94f, 0.95f, 0.95f, 0.94f};
     s.mRiredLimiter = {150.0f, 155.0f};
-    s.mFloats = {{Attrib::Gen::VehicleKeys::COG_HEIGHT, 20.0f}, {Attrib::Gen::VehicleKeys::RENDER_MOTION, 1.0f}};
+    s.mFloats = {{Attrib::Gen::VehicleKeys::COG_HEIGHT, 20.0f},
+                 {Attrib::Gen::VehicleKeys::RENDER_MOTION, 1.0f},
+                 {Attrib::Gen::VehicleKeys::NEUTRAL_ENGINE_BRAKING, 0.05f}};
+    // Engine braking by engine speed, idle to the maximum.
+    s.mFloatArrays = {{Attrib::Gen::VehicleKeys::ENGINE_BRAKING, {0.1f, 0.15f, 0.2f, 0.25f}}};
     return s;
 }
 

@@ -40,6 +40,7 @@ struct VehicleSpec {
     std::vector<float> mGearEfficiencies;
     std::vector<float> mRiredLimiter; // mph: where the limiter starts, where it has closed the throttle
     std::vector<std::pair<uint32_t, float>> mFloats; // single keyed values (COG_HEIGHT, ...)
+    std::vector<std::pair<uint32_t, std::vector<float>>> mFloatArrays; // keyed arrays (ENGINE_BRAKING, ...)
 };
 
 // The two classes (keyed pvehicle, vehicle with its 652-byte block).
