@@ -43,6 +43,25 @@ static_assert(sizeof(NosLayout) == 36 && offsetof(NosLayout, RECHARGE_TIME) == 2
               offsetof(NosLayout, NOS_DURATION) == 24 && offsetof(NosLayout, FLOW_RATE) == 28 &&
               offsetof(NosLayout, NUM_BOTTLES) == 32);
 
+inline constexpr Key kShiftTimingClass = 0x615FF3DEu;
+inline constexpr Key kPerfectShiftWindow = 0x221045B9u; // rpm per forward gear, element 0 first gear
+
+// The drag race's penalty for an upshift outside the perfect window.
+struct ShiftTimingLayout {
+    float EARLY_PENALTY; // s per rpm below the window
+    float MAX_PENALTY;   // s
+    float LATE_PENALTY;  // s per rpm above the window
+};
+static_assert(sizeof(ShiftTimingLayout) == 12);
+
+class shift_timing : public Accessor<kShiftTimingClass, ShiftTimingLayout> {
+public:
+    using Accessor::Accessor;
+    shift_timing() : Accessor(kDefaultCollectionKey, 0) {}
+    unsigned Num_PERFECT_SHIFT_WINDOW() const { return NumOf(kPerfectShiftWindow); }
+    float PERFECT_SHIFT_WINDOW(unsigned i) const { return Ref<float>(kPerfectShiftWindow, i); }
+};
+
 class forced_induction : public Accessor<kForcedInductionClass, ForcedInductionLayout> {
 public:
     using Accessor::Accessor;

@@ -32,9 +32,12 @@ static_assert(sizeof(AxlePair) == 8);
 // convert.
 struct VehicleLayout {
     float mHead[4];                   // only mHead[1] is read (the dynometer's h)
-    u8 _unread0[0x68 - 0x10];
+    Curve UPSHIFT_THROTTLE_CURVE;     // throttle by s since an upshift's clutch began to engage
+    Curve UPSHIFT_CLUTCH_CURVE;       // clutch release by s after an upshift
     Curve TORQUE_CURVE;               // ft·lbf by rpm
-    u8 _unread1[0xf8 - 0x94];
+    Curve DOWNSHIFT_THROTTLE_CURVE;   // throttle by s after a downshift
+    Curve DOWNSHIFT_CLUTCH_CURVE;     // clutch release by s after a downshift
+    u8 _unread1[0xf8 - 0xec];         // the forced_induction reference
     AxlePair TyrePatchWidth;          // tyre patch constants (unnamed in the data)
     AxlePair SUSPENSION_TRAVEL;       // inch
     AxlePair TRACK_WIDTH;             // metre
@@ -73,7 +76,9 @@ struct VehicleLayout {
     float RollCenter;
     float _unread7;
     float RED_LINE;                   // rpm
-    float _unread8[3];
+    float _unread8;
+    float UPSHIFT_GRIP_FIRST;         // traction every wheel needs for an automatic upshift from first
+    float UPSHIFT_GRIP;               // the same from the other gears
     float MAX_RPM;                    // rpm, the manual box's rev limit
     float MASS;                       // kg
     float INDUCTION_GAIN_LOW;         // torque gain at idle
@@ -88,7 +93,8 @@ struct VehicleLayout {
     float HANDBRAKE_TORQUE;           // ft·lbf, rear tyres only
     float _unread9[3];
     float DRAG_COEFFICIENT;
-    float _unread10[2];
+    float _unread10;
+    float LAUNCH_RELIEF;              // weakens the wheels' drag on the engine at a standing start
     float CASTER;                     // degrees
     float LIFT_COEFFICIENT;
     float LOW_HEIGHT_COEFFICIENT;
@@ -97,6 +103,10 @@ struct VehicleLayout {
     float SIDE_FORCE_CENTER;          // percent of the axle distance from the rear axle
 };
 static_assert(sizeof(VehicleLayout) == 652 && alignof(VehicleLayout) == 4);
+static_assert(offsetof(VehicleLayout, UPSHIFT_THROTTLE_CURVE) == 16 && offsetof(VehicleLayout, UPSHIFT_CLUTCH_CURVE) == 60 &&
+              offsetof(VehicleLayout, DOWNSHIFT_THROTTLE_CURVE) == 148 &&
+              offsetof(VehicleLayout, DOWNSHIFT_CLUTCH_CURVE) == 192 && offsetof(VehicleLayout, UPSHIFT_GRIP_FIRST) == 548 &&
+              offsetof(VehicleLayout, UPSHIFT_GRIP) == 552 && offsetof(VehicleLayout, LAUNCH_RELIEF) == 624);
 static_assert(offsetof(VehicleLayout, TORQUE_CURVE) == 0x68 && offsetof(VehicleLayout, TyrePatchWidth) == 0xf8 &&
               offsetof(VehicleLayout, SUSPENSION_TRAVEL) == 0x100 && offsetof(VehicleLayout, TRACK_WIDTH) == 0x108 &&
               offsetof(VehicleLayout, TyrePressureTerm) == 0x110 && offsetof(VehicleLayout, SWAY_BAR_RATE) == 0x118 &&

@@ -30,6 +30,20 @@ void AddEngineClasses(VaultWriter& v) {
     nos.mLayoutSize = sizeof(Attrib::Gen::NosLayout);
     nos.mTableSlots = 1;
     v.AddClass(nos);
+    AttribClassSpec timing;
+    timing.mKey = Attrib::Gen::kShiftTimingClass;
+    timing.mLayoutSize = sizeof(Attrib::Gen::ShiftTimingLayout);
+    timing.mTableSlots = 1;
+    v.AddClass(timing);
+}
+
+AttribCollectionSpec ShiftTimingCollectionSpec(const std::string& name, const Attrib::Gen::ShiftTimingLayout& l,
+                                               const std::vector<float>& window) {
+    AttribCollectionSpec c = BlockCollection(Attrib::Gen::kShiftTimingClass, name, l);
+    if (!window.empty())
+        c.mEntries.push_back(AttribEntrySpec::ArrayOf(Attrib::Gen::kPerfectShiftWindow, stringhash32("float"), 4,
+                                                      uint16_t(window.size()), FloatBytes(window)));
+    return c;
 }
 
 AttribCollectionSpec ForcedInductionCollectionSpec(const std::string& name, const Attrib::Gen::ForcedInductionLayout& l) {
@@ -68,6 +82,10 @@ void AddSampleEngine(VaultWriter& v) {
     v.AddCollection(NosCollectionSpec("default", Attrib::Gen::NosLayout{}));
     v.AddCollection(ForcedInductionCollectionSpec(kSampleCarName, SampleForcedInduction()));
     v.AddCollection(NosCollectionSpec(kSampleCarName, SampleNos()));
+    v.AddCollection(ShiftTimingCollectionSpec("default", Attrib::Gen::ShiftTimingLayout{}, {}));
+    // Up to half a second lost, a millisecond per 2 rpm off a 300-400 rpm window.
+    v.AddCollection(ShiftTimingCollectionSpec(kSampleCarName, {0.0005f, 0.5f, 0.0005f},
+                                              {400.0f, 380.0f, 360.0f, 340.0f, 320.0f, 300.0f}));
 }
 
 } // namespace kltools

@@ -227,7 +227,7 @@ void AddSampleCars(VaultWriter& v) {
 
 BuiltVault BuildSampleDatabaseVault() {
     VaultWriter v("db");
-    v.AddDatabase(12 + kCarAttribClassCount, {{"float", 4}, {"int", 4}, {"bool", 1}, {"Attrib::RefSpec", 12}, {"Attrib::StringKey", 8},
+    v.AddDatabase(13 + kCarAttribClassCount, {{"float", 4}, {"int", 4}, {"bool", 1}, {"Attrib::RefSpec", 12}, {"Attrib::StringKey", 8},
                         {"ControllerDataRecord", 20}, {"UMath::Vector3", 12}, {"UCrc32", 4},
                         {"CollisionReaction", 24},
                         // The types of the gameplay class, which the gameplay pack brings.

@@ -119,33 +119,38 @@ AttribCollectionSpec VehicleCollectionSpec(const VehicleSpec& desc) {
     return c;
 }
 
+namespace {
+// A curve into the block at offset: its 44 bytes, its arrays in the data part.
+void WriteCurve(VaultWriter& v, AttribCollectionSpec& c, uint32_t at, const CurveSpec& curve) {
+    const size_t n = std::min(curve.mX.size(), curve.mY.size());
+    if (n == 0 || at + sizeof(Curve) > c.mLayout.size()) return;
+    const float minX = curve.mX.front(), maxX = curve.mX.back();
+    const float minY = 0.0f, maxY = *std::max_element(curve.mY.begin(), curve.mY.begin() + long(n));
+    std::vector<float> x(n), y(n);
+    for (size_t i = 0; i < n; ++i) {
+        x[i] = maxX > minX ? (curve.mX[i] - minX) / (maxX - minX) : 0.0f;
+        y[i] = maxY > minY ? (curve.mY[i] - minY) / (maxY - minY) : 0.0f;
+    }
+    const std::vector<float> y2 = NaturalSplineY2(x, y);
+    // The ranges, three (slot, count) tables, owns 0.
+    ByteWriter w;
+    for (float f : {minX, maxX, minY, maxY}) w.F32(f);
+    for (int t = 0; t < 3; ++t) w.U32(0), w.U32(uint32_t(n));
+    w.U32(0);
+    const std::vector<uint8_t> head = w.Take();
+    static_assert(sizeof(Curve) == 44);
+    std::memcpy(c.mLayout.data() + at, head.data(), head.size());
+    const uint32_t arrays[3] = {v.AddData(x.data(), n * 4), v.AddData(y.data(), n * 4), v.AddData(y2.data(), n * 4)};
+    c.mLayoutPointers.push_back({at + uint32_t(offsetof(Curve, X)), arrays[0]});
+    c.mLayoutPointers.push_back({at + uint32_t(offsetof(Curve, Y)), arrays[1]});
+    c.mLayoutPointers.push_back({at + uint32_t(offsetof(Curve, Y2)), arrays[2]});
+}
+} // namespace
+
 void AddVehicleCollection(VaultWriter& v, const VehicleSpec& desc) {
     AttribCollectionSpec c = VehicleCollectionSpec(desc);
-    const CurveSpec& curve = desc.mTorqueCurve;
-    const size_t n = std::min(curve.mX.size(), curve.mY.size());
-    if (n > 0) {
-        const float minX = curve.mX.front(), maxX = curve.mX.back();
-        const float minY = 0.0f, maxY = *std::max_element(curve.mY.begin(), curve.mY.begin() + long(n));
-        std::vector<float> x(n), y(n);
-        for (size_t i = 0; i < n; ++i) {
-            x[i] = maxX > minX ? (curve.mX[i] - minX) / (maxX - minX) : 0.0f;
-            y[i] = maxY > minY ? (curve.mY[i] - minY) / (maxY - minY) : 0.0f;
-        }
-        const std::vector<float> y2 = NaturalSplineY2(x, y);
-        // The curve's 44 bytes: the ranges, three (slot, count) tables, owns 0.
-        ByteWriter w;
-        for (float f : {minX, maxX, minY, maxY}) w.F32(f);
-        for (int t = 0; t < 3; ++t) w.U32(0), w.U32(uint32_t(n));
-        w.U32(0);
-        const std::vector<uint8_t> head = w.Take();
-        static_assert(sizeof(Curve) == 44);
-        constexpr uint32_t at = offsetof(Attrib::Gen::VehicleLayout, TORQUE_CURVE);
-        std::memcpy(c.mLayout.data() + at, head.data(), head.size());
-        const uint32_t arrays[3] = {v.AddData(x.data(), n * 4), v.AddData(y.data(), n * 4), v.AddData(y2.data(), n * 4)};
-        c.mLayoutPointers.push_back({at + uint32_t(offsetof(Curve, X)), arrays[0]});
-        c.mLayoutPointers.push_back({at + uint32_t(offsetof(Curve, Y)), arrays[1]});
-        c.mLayoutPointers.push_back({at + uint32_t(offsetof(Curve, Y2)), arrays[2]});
-    }
+    WriteCurve(v, c, offsetof(Attrib::Gen::VehicleLayout, TORQUE_CURVE), desc.mTorqueCurve);
+    for (const auto& [at, curve] : desc.mCurves) WriteCurve(v, c, at, curve);
     v.AddCollection(c);
 }
 
@@ -190,6 +195,9 @@ VehicleSpec SampleVehicleSpec() {
     l.RollCenter = 0.1f;
     l.RED_LINE = 7000.0f;
     l.MAX_RPM = 7500.0f;
+    l.UPSHIFT_GRIP_FIRST = 0.6f;                       // traction every wheel needs to shift up automatically
+    l.UPSHIFT_GRIP = 0.7f;
+    l.LAUNCH_RELIEF = 0.5f;
     l.MASS = 1300.0f;
     l.INDUCTION_GAIN_LOW = 0.0f;
     l.HIGH_HEIGHT_EDGE = 120.0f;
@@ -217,6 +225,12 @@ VehicleSpec SampleVehicleSpec() {
     s.mGearRatios = {-3.3f, 0.0f, 2.6f, 1.75f, 1.3f, 1.05f, 0.9f, 0.8f}; // reverse, neutral, six forward
     s.mGearEfficiencies = {0.9f, 1.0f, 0.92f, 0.93f, 0.94f, 0.95f, 0.95f, 0.94f};
     s.mRiredLimiter = {150.0f, 155.0f};
+    // The clutch comes in over 0.3 s after an upshift, 0.25 s after a downshift,
+    // the throttle with it.
+    s.mCurves = {{offsetof(VehicleLayout, UPSHIFT_THROTTLE_CURVE), {{0.0f, 0.15f, 0.3f}, {0.0f, 0.5f, 1.0f}}},
+                 {offsetof(VehicleLayout, UPSHIFT_CLUTCH_CURVE), {{0.0f, 0.3f}, {1.0f, 0.0f}}},
+                 {offsetof(VehicleLayout, DOWNSHIFT_THROTTLE_CURVE), {{0.0f, 0.25f}, {0.6f, 1.0f}}},
+                 {offsetof(VehicleLayout, DOWNSHIFT_CLUTCH_CURVE), {{0.0f, 0.25f}, {1.0f, 0.0f}}}};
     s.mFloats = {{Attrib::Gen::VehicleKeys::COG_HEIGHT, 20.0f},
                  {Attrib::Gen::VehicleKeys::RENDER_MOTION, 1.0f},
                  {Attrib::Gen::VehicleKeys::NEUTRAL_ENGINE_BRAKING, 0.05f}};

@@ -36,6 +36,7 @@ struct VehicleSpec {
     // Bytes of a VehicleLayout; its torque curve is written from mTorqueCurve.
     std::vector<uint8_t> mLayout;
     CurveSpec mTorqueCurve; // empty: an empty curve
+    std::vector<std::pair<uint32_t, CurveSpec>> mCurves; // other curves of the block, by offset
     std::vector<float> mGearRatios;
     std::vector<float> mGearEfficiencies;
     std::vector<float> mRiredLimiter; // mph: where the limiter starts, where it has closed the throttle
