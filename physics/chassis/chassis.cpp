@@ -370,8 +370,8 @@ float Chassis::ComputeTractionScale(const State& s) {
 
 void Chassis::SetAttributes(const Attrib::Gen::pvehicle& attributes) {
     if (attributes.GetConstCollection() == nullptr || attributes.Num_vehicle() == 0) return;
-    const Attrib::Key key = attributes.vehicle(0).GetCollectionKey();
-    if (key != 0) mAttributes = vehicle(key, 0);
+    const vehicle named(attributes.vehicle(0).GetCollectionKey(), 0);
+    if (named.GetConstCollection() != nullptr) mAttributes = named;
 }
 
 float Chassis::GuessCompression(unsigned wheel, float load) const {
@@ -434,8 +434,11 @@ float Chassis::GetDriveshaftTorqueEffect() const {
     slip = std::max(slip, 0.0f);
     const float tolerated = GetToleratedSlip(worst);
     float e;
-    if (slip < tolerated) e = tolerated <= 1e-6f ? 0.0f : Clamp01(slip / tolerated);
-    else e = tolerated <= 1e-6f ? 1.0f : 1.0f - Clamp01((slip - tolerated) / tolerated);
+    // Rising to 1 at the tolerated slip, falling back to 0 at twice it; nothing
+    // for a wheel that tolerates no slip.
+    if (tolerated <= 1e-6f) e = 0.0f;
+    else if (slip < tolerated) e = Clamp01(slip / tolerated);
+    else e = 1.0f - Clamp01((slip - tolerated) / tolerated);
 
     const float speed = VehicleRired();
     const int gear = mTransmission ? int(mTransmission->GetGear()) : int(G_NEUTRAL);

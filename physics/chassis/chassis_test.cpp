@@ -466,6 +466,17 @@ TEST_F(ChassisBase, TheDriveshaftTwistsOnlyARearDriveCarUnderThrottle) {
     EXPECT_EQ(chassis.GetDriveshaftTorqueEffect(), 0.0f);
 }
 
+TEST_F(ChassisBase, NewAttributesTakeEffectOnlyWhenTheyNameACollection) {
+    Car car;
+    FourWheelChassis chassis(car);
+    const Attrib::Collection* before = chassis.GetAttributes().GetConstCollection();
+    chassis.SetAttributes(Attrib::Gen::pvehicle(stringhash32("nosuchcar"), 0));
+    EXPECT_EQ(chassis.GetAttributes().GetConstCollection(), before);
+    chassis.SetAttributes(car.mAttributes);
+    EXPECT_EQ(chassis.GetAttributes().GetConstCollection(), before);
+    EXPECT_EQ(chassis.GetBaseAttributes().GetConstCollection(), before);
+}
+
 constexpr float kTick = 1.0f / 60.0f;
 
 void Place(Car& car, FourWheelChassis& chassis, Vector3 at, Vector3 velocity) {
