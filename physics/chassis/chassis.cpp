@@ -56,18 +56,8 @@ I* Find(const UCOM::IUnknown* from) {
     return out;
 }
 
-// The owner's vehicle collection: what its pvehicle record refers to, the
-// pvehicle's own key when it refers to none, "default" without a record.
 vehicle ResolveVehicle(const ISimable* owner) {
-    const Attrib::Instance* record = owner ? owner->GetAttributes() : nullptr;
-    Attrib::Key key = Attrib::Gen::kDefaultVehicleCollection;
-    if (record != nullptr && record->GetConstCollection() != nullptr) {
-        const Attrib::Gen::pvehicle car(record->GetConstCollection(), 0);
-        key = car.Num_vehicle() > 0 ? car.vehicle(0).GetCollectionKey() : record->GetCollection();
-    }
-    vehicle v(key, 0);
-    if (v.GetConstCollection() == nullptr) v = vehicle(Attrib::Gen::kDefaultVehicleCollection, 0);
-    return v;
+    return Attrib::Gen::ResolveVehicle(owner ? owner->GetAttributes() : nullptr);
 }
 
 float Clamp01(float x) { return UMath::Clamp(x, 0.0f, 1.0f); }

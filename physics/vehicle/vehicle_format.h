@@ -26,6 +26,15 @@ struct AxlePair {
 };
 static_assert(sizeof(AxlePair) == 8);
 
+// A collection reference stored in a block: read by its keys only, so the
+// loaded data is never written to.
+struct RefWords {
+    u32 mClassKey;
+    u32 mCollectionKey;
+    u32 mCache; // zero in data files
+};
+static_assert(sizeof(RefWords) == 12);
+
 // Offsets are what the chassis, engine, aerodynamics and performance readers
 // expect; gaps hold values nothing here reads and are kept so those offsets
 // stay put. Units are the data's own (inches, lbf/in, ft·lbf, rpm): readers
@@ -37,7 +46,7 @@ struct VehicleLayout {
     Curve TORQUE_CURVE;               // ft·lbf by rpm
     Curve DOWNSHIFT_THROTTLE_CURVE;   // throttle by s after a downshift
     Curve DOWNSHIFT_CLUTCH_CURVE;     // clutch release by s after a downshift
-    u8 _unread1[0xf8 - 0xec];         // the forced_induction reference
+    RefWords FORCED_INDUCTION;        // the forced_induction collection
     AxlePair TyrePatchWidth;          // tyre patch constants (unnamed in the data)
     AxlePair SUSPENSION_TRAVEL;       // inch
     AxlePair TRACK_WIDTH;             // metre
@@ -106,7 +115,8 @@ static_assert(sizeof(VehicleLayout) == 652 && alignof(VehicleLayout) == 4);
 static_assert(offsetof(VehicleLayout, UPSHIFT_THROTTLE_CURVE) == 16 && offsetof(VehicleLayout, UPSHIFT_CLUTCH_CURVE) == 60 &&
               offsetof(VehicleLayout, DOWNSHIFT_THROTTLE_CURVE) == 148 &&
               offsetof(VehicleLayout, DOWNSHIFT_CLUTCH_CURVE) == 192 && offsetof(VehicleLayout, UPSHIFT_GRIP_FIRST) == 548 &&
-              offsetof(VehicleLayout, UPSHIFT_GRIP) == 552 && offsetof(VehicleLayout, LAUNCH_RELIEF) == 624);
+              offsetof(VehicleLayout, UPSHIFT_GRIP) == 552 && offsetof(VehicleLayout, LAUNCH_RELIEF) == 624 &&
+              offsetof(VehicleLayout, FORCED_INDUCTION) == 236);
 static_assert(offsetof(VehicleLayout, TORQUE_CURVE) == 0x68 && offsetof(VehicleLayout, TyrePatchWidth) == 0xf8 &&
               offsetof(VehicleLayout, SUSPENSION_TRAVEL) == 0x100 && offsetof(VehicleLayout, TRACK_WIDTH) == 0x108 &&
               offsetof(VehicleLayout, TyrePressureTerm) == 0x110 && offsetof(VehicleLayout, SWAY_BAR_RATE) == 0x118 &&
@@ -156,6 +166,8 @@ inline constexpr Key Mu0 = 0x696EB84Cu;           // axle pairs by speed band
 inline constexpr Key YAW_RIRED = 0xC2094707u;
 inline constexpr Key DAMPING_COMPRESSION = 0x4BC16211u;
 inline constexpr Key DAMPING_REBOUND = 0x54680830u;
+inline constexpr Key NOS = 0x40DFADC5u;          // reference to the nos collection
+inline constexpr Key SHIFT_TIMING = 0xCE9C352Bu; // reference to the shift_timing collection
 inline constexpr Key ENGINE_BRAKING = 0x82C55940u;         // fraction by engine speed
 inline constexpr Key NEUTRAL_ENGINE_BRAKING = 0xCF6D1E4Bu; // fraction
 inline constexpr Key DRIVESHAFT_TORQUE_EFFECT = 0xF6A7A4DCu;
@@ -182,6 +194,8 @@ public:
     const AxlePair& Mu0(unsigned i) const { return Ref<AxlePair>(VehicleKeys::Mu0, i); }
     unsigned Num_ENGINE_BRAKING() const { return NumOf(VehicleKeys::ENGINE_BRAKING); }
     float ENGINE_BRAKING(unsigned i) const { return Ref<float>(VehicleKeys::ENGINE_BRAKING, i); }
+    // The key of the collection a keyed reference names; 0 when absent.
+    Key RefKey(Key key) const { return Ref<RefSpec>(key).GetCollectionKey(); }
     // Single values; 0 when absent.
     float NEUTRAL_ENGINE_BRAKING() const { return Ref<float>(VehicleKeys::NEUTRAL_ENGINE_BRAKING); }
     float DRIVESHAFT_TORQUE_EFFECT() const { return Ref<float>(VehicleKeys::DRIVESHAFT_TORQUE_EFFECT); }
@@ -219,5 +233,10 @@ public:
         return UCrc32(unsigned(Ref<StringKey>(mechanic).GetHash()));
     }
 };
+
+// The vehicle collection of an object whose attributes are the pvehicle
+// record given: what its vehicle reference names, the record's own key when
+// it names none, "default" without a record or when the key finds nothing.
+vehicle ResolveVehicle(const Instance* pvehicleRecord);
 
 } // namespace Attrib::Gen

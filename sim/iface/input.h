@@ -16,4 +16,9 @@ public:
     virtual float GetControlSteering() const = 0;   // -1 left .. 1 right
     virtual float GetControlOverSteer() const = 0;
     virtual float GetControlHandBrake() const = 0;
+    // What the engine reads; drivers without these answer as a plain automatic car.
+    virtual bool GetControlNOS() const { return false; }
+    virtual float GetControlClutch() const { return 0.0f; } // 1 pressed
+    virtual bool IsAutomaticShift() const { return true; }
+    virtual bool IsManualClutch() const { return false; }
 };
