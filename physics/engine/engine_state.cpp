@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 float Tweak_EngineTemperatureBlow = 250.0f;
 static SettingRegistration sEngineTemperatureBlow("Tweak_EngineTemperatureBlow", Tweak_EngineTemperatureBlow, 200.0f,
@@ -93,7 +94,9 @@ float IdealDriveTorque(const float ideal[4], const float brake[4], float torqueS
     if (torqueSplit > 0.0f) s += 0.959f * k * (ideal[0] + ideal[1]) - (brake[0] + brake[1]);
     if (torqueSplit < 1.0f) s += 0.959f * k * (ideal[2] + ideal[3]) - (brake[2] + brake[3]);
     const float d = std::fabs(ratio) * efficiency;
-    return d > 0.0f ? s / d : 0.0f;
+    // Without a ratio (neutral) the wheels take nothing from the engine, so
+    // there is nothing to cap: no limit rather than a division by zero.
+    return d > 0.0f ? s / d : std::numeric_limits<float>::max();
 }
 
 } // namespace EngineRules

@@ -106,7 +106,7 @@ TEST(EngineTorques, BogKickAndTheTractionCap) {
     // Level 4 (0.8) on a rear-drive car: 0.8 x 0.959 of the wheels' ideal, back through ratio and efficiency.
     EXPECT_FLOAT_EQ(EngineRules::IdealDriveTorque(ideal, brake, 0.0f, 10.0f, 0.9f, 0.8f), 0.8f * 0.959f * 2000.0f / 9.0f);
     EXPECT_EQ(EngineRules::IdealDriveTorque(ideal, brake, 1.0f, 10.0f, 0.9f, 0.8f), 0.0f); // front drive: fronts idle
-    EXPECT_EQ(EngineRules::IdealDriveTorque(ideal, brake, 0.0f, 0.0f, 0.9f, 0.8f), 0.0f);
+    EXPECT_GT(EngineRules::IdealDriveTorque(ideal, brake, 0.0f, 0.0f, 0.9f, 0.8f), 1e30f); // no ratio: no cap
 }
 
 class EngineTorqueCurve : public AttribTest::Fixture {
