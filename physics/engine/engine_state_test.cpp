@@ -120,7 +120,7 @@ protected:
 
 TEST_F(EngineTorqueCurve, InductionNitrousAndTheCinematicScale) {
     kltools::VaultWriter w("db");
-    w.AddDatabase(2, {{"float", 4}});
+    w.AddDatabase(2, {{"float", 4}, {"Attrib::RefSpec", 12}});
     kltools::AddVehicleClasses(w);
     kltools::AddVehicleCollection(w, kltools::SampleVehicleSpec());
     mPack = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({w.Build()}), "db");

@@ -130,6 +130,14 @@ TEST_F(EngineTick, BuiltFromTheCarsRecord) {
     EXPECT_EQ(mEngine->GetNOSBoost(), 1.0f);
     EXPECT_EQ(mEngine->GetTractionControlLevel(), 2);
     EXPECT_EQ(mEngine->GetEngineTemperature(), 200.0f);
+    // The turbo, the bottles and the shift timing the record refers to.
+    EXPECT_TRUE(mEngine->GetNitrous().HasNOS());
+    EXPECT_EQ(mEngine->GetNitrous().GetNumStages(), 2);
+    EXPECT_EQ(mEngine->GetMaxPSI(), 8.0f);
+    Run(1);
+    EXPECT_EQ(mEngine->GetInductionType(), 1); // read from the collection every tick
+    EXPECT_GT(mEngine->GetShifting().GetPerfectShiftMaxRPM(G_FIRST) - mEngine->GetShifting().GetPerfectShiftMinRPM(G_FIRST),
+              399.0f);
     ITransmission* t = nullptr;
     EXPECT_TRUE(static_cast<ISimable&>(*mCar).QueryInterface(&t));
     EXPECT_EQ(t, static_cast<ITransmission*>(mEngine.get()));

@@ -34,7 +34,7 @@ protected:
     void Load(const ForcedInductionLayout& induction, const NosLayout& nos) {
         mPack.reset();
         kltools::VaultWriter w("db");
-        w.AddDatabase(4, {{"float", 4}});
+        w.AddDatabase(4, {{"float", 4}, {"Attrib::RefSpec", 12}});
         kltools::AddVehicleClasses(w);
         kltools::VehicleSpec car = kltools::SampleVehicleSpec();
         auto& l = *reinterpret_cast<Attrib::Gen::VehicleLayout*>(car.mLayout.data());

@@ -21,7 +21,7 @@ protected:
     void SetUp() override {
         Fixture::SetUp();
         kltools::VaultWriter w("db");
-        w.AddDatabase(5, {{"float", 4}});
+        w.AddDatabase(5, {{"float", 4}, {"Attrib::RefSpec", 12}});
         kltools::AddVehicleClasses(w);
         kltools::AddVehicleCollection(w, kltools::SampleVehicleSpec());
         kltools::AddEngineClasses(w);

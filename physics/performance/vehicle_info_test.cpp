@@ -38,7 +38,7 @@ protected:
     vehicle Load(const kltools::VehicleSpec& spec) {
         mPack.reset();
         kltools::VaultWriter w("db");
-        w.AddDatabase(2, {{"float", 4}});
+        w.AddDatabase(2, {{"float", 4}, {"Attrib::RefSpec", 12}});
         kltools::AddVehicleClasses(w);
         kltools::AddVehicleCollection(w, spec);
         mPack = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({w.Build()}), "db");

@@ -102,7 +102,7 @@ TEST_F(VehicleAttributes, MissingCollectionsReadZeros) {
 TEST_F(VehicleAttributes, AVehicleClassSmallerThanTheLayoutIsRefused) {
     EXPECT_EQ(Attrib::Gen::LayoutRequirement::For(Attrib::Gen::kVehicleClass), 652u);
     kltools::VaultWriter w("db");
-    w.AddDatabase(2, {{"float", 4}});
+    w.AddDatabase(2, {{"float", 4}, {"Attrib::RefSpec", 12}});
     kltools::AttribClassSpec c;
     c.mKey = Attrib::Gen::kVehicleClass;
     c.mLayoutSize = 648;

@@ -116,6 +116,17 @@ AttribCollectionSpec VehicleCollectionSpec(const VehicleSpec& desc) {
         c.mEntries.push_back(FloatArray(Attrib::Gen::VehicleKeys::RIRED_LIMITER, desc.mRiredLimiter));
     for (const auto& [key, value] : desc.mFloats) c.mEntries.push_back(FloatArray(key, {value}));
     for (const auto& [key, values] : desc.mFloatArrays) c.mEntries.push_back(FloatArray(key, values));
+    for (const auto& [key, target] : desc.mRefs) {
+        ByteWriter w;
+        w.U32(target.first);
+        w.U32(stringhash32(target.second.c_str()));
+        w.U32(0);
+        c.mEntries.push_back(AttribEntrySpec::ArrayOf(key, kRefType, sizeof(Attrib::RefSpec), 1, w.Take()));
+    }
+    if (!desc.mForcedInduction.empty()) {
+        Attrib::Gen::RefWords ref{0xFFA02101u, stringhash32(desc.mForcedInduction.c_str()), 0};
+        std::memcpy(c.mLayout.data() + offsetof(Attrib::Gen::VehicleLayout, FORCED_INDUCTION), &ref, sizeof ref);
+    }
     return c;
 }
 
@@ -234,6 +245,10 @@ VehicleSpec SampleVehicleSpec() {
     s.mFloats = {{Attrib::Gen::VehicleKeys::COG_HEIGHT, 20.0f},
                  {Attrib::Gen::VehicleKeys::RENDER_MOTION, 1.0f},
                  {Attrib::Gen::VehicleKeys::NEUTRAL_ENGINE_BRAKING, 0.05f}};
+    // The engine's turbo, nitrous and drag shift timing (tools/attrib/engine_writer).
+    s.mRefs = {{Attrib::Gen::VehicleKeys::NOS, {0xB1669F64u, kSampleCarName}},
+               {Attrib::Gen::VehicleKeys::SHIFT_TIMING, {0x615FF3DEu, kSampleCarName}}};
+    s.mForcedInduction = kSampleCarName;
     // Engine braking by engine speed, idle to the maximum.
     s.mFloatArrays = {{Attrib::Gen::VehicleKeys::ENGINE_BRAKING, {0.1f, 0.15f, 0.2f, 0.25f}}};
     return s;

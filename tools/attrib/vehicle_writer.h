@@ -42,6 +42,10 @@ struct VehicleSpec {
     std::vector<float> mRiredLimiter; // mph: where the limiter starts, where it has closed the throttle
     std::vector<std::pair<uint32_t, float>> mFloats; // single keyed values (COG_HEIGHT, ...)
     std::vector<std::pair<uint32_t, std::vector<float>>> mFloatArrays; // keyed arrays (ENGINE_BRAKING, ...)
+    // Keyed references: attribute key -> (class key, collection name).
+    std::vector<std::pair<uint32_t, std::pair<uint32_t, std::string>>> mRefs;
+    // The forced_induction collection the block refers to; empty: none.
+    std::string mForcedInduction;
 };
 
 // The two classes (keyed pvehicle, vehicle with its 652-byte block).
