@@ -130,6 +130,7 @@ ShiftContext Engine::Context() const {
     c.mDragStaging = IsDragStaging();
     c.mDriverStyle = mThrottleStyle;
     c.mRpm = mRPM;
+    c.mTransmissionOverride = mTransmissionOverride;
     if (mChassis != nullptr) {
         const float grip = GetGear() == G_FIRST ? mAttributes.GetLayout().UPSHIFT_GRIP_FIRST
                                                 : mAttributes.GetLayout().UPSHIFT_GRIP;
@@ -152,6 +153,35 @@ void Engine::SetTractionControlLevel(int level) {
     mTractionControlLevel = level;
     if (level == 0 && mChassis != nullptr)
         for (unsigned i = 0; i < 4; ++i) mChassis->SetWheelMaximumTorqueRatio(i, 0.0f);
+}
+
+float Engine::GetSpeedometer() const {
+    return Physics::Info::Speedometer(mAttributes, ToRpm(mWheelAV), GetGear());
+}
+
+float Engine::GetMaxSpeedometer() const {
+    if (mAttributes.Num_GEAR_RATIO() == 0) return 0.0f;
+    float top = Physics::Info::Speedometer(mAttributes, GetRedline(), GetTopGear());
+    const float start = mAttributes.RIRED_LIMITER(0) * 0.44703f;
+    if (start > 0.0f) top = std::min(top, start);
+    return top;
+}
+
+float Engine::GetMinHorsePower() const {
+    const float idle = GetMinRPM();
+    return Physics::Info::Torque(mAttributes.GetLayout().TORQUE_CURVE, idle) * idle / 5252.0f;
+}
+
+float Engine::GetHorsePower() const {
+    const float torque = EngineRules::EngineTorque(mAttributes, mRPM, mInduction.GetRelativeTorqueGain(),
+                                                   mNitrous.GetBoost(), mVehicle ? mVehicle->GetDriverClass() : 0,
+                                                   INIS::Exists() && GetGear() == G_NEUTRAL);
+    return 0.7376f * mThrottle * torque * mRPM / 5252.0f;
+}
+
+float Engine::GetPerfectLaunchRange(float& width) const {
+    const float boost = mChassis ? mChassis->GetDragBoost() : 0.0f;
+    return EngineRules::GetPerfectLaunchRange(GetGear(), boost, GetMinRPM(), GetRedline(), GetPeakTorqueRPM(), width);
 }
 
 void Engine::Sabotage(float seconds) { mDamage.Sabotage(seconds, Sim::GetTime()); }

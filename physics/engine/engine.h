@@ -48,6 +48,11 @@ public:
     int GetClutchState() const { return mShifting.GetClutch().mState; }
     float GetClutchGrind() const { return mShifting.GetClutchGrind(); }
     bool SportShift(GearID g); // ITiptronic
+    float GetSpeedometer() const;    // m/s
+    float GetMaxSpeedometer() const; // m/s: top gear at the red line, within the limiter
+    void SetTransmissionOverride(int o) { mTransmissionOverride = o; }
+    int GetTransmissionOverride() const { return mTransmissionOverride; }
+    float GetPerfectLaunchRange(float& width) const; // IRaceEngine
 
     // IEngine.
     float GetNOSBoost() const override { return mNitrous.GetBoost(); }
@@ -59,6 +64,9 @@ public:
     float GetMinRPM() const { return mAttributes.GetLayout().IDLE_RPM; }
     float GetPeakTorqueRPM() const { return mShifting.GetTable().mPeakTorqueRpm; }
     float GetTorqueRatio() const { return mTorqueRatio; }
+    float GetMaxHorsePower() const { return mShifting.GetTable().mPeakPower; }
+    float GetMinHorsePower() const;
+    float GetHorsePower() const;
     // Gear and engine speed for a car placed at speed (m/s).
     void MatchRired(float speed);
     const Nitrous& GetNitrous() const { return mNitrous; }
@@ -140,4 +148,5 @@ private:
     float mTorqueRatio = 0.0f;
     float mPerfectLaunchError = 0.0f;
     float mInertia = 0.0f;
+    int mTransmissionOverride = 0; // 1 suspends the automatic box
 };

@@ -138,6 +138,12 @@ TEST_F(EngineTick, BuiltFromTheCarsRecord) {
     EXPECT_EQ(mEngine->GetInductionType(), 1); // read from the collection every tick
     EXPECT_GT(mEngine->GetShifting().GetPerfectShiftMaxRPM(G_FIRST) - mEngine->GetShifting().GetPerfectShiftMinRPM(G_FIRST),
               399.0f);
+    EXPECT_NEAR(mEngine->GetMaxSpeedometer(), 150.0f * 0.44703f, 1e-3f); // the limiter's start
+    EXPECT_NEAR(mEngine->GetMaxHorsePower(), 201.0f, 2.0f);
+    float width = 0.0f;
+    const float lo = mEngine->GetPerfectLaunchRange(width);
+    EXPECT_GT(width, 0.0f);
+    EXPECT_LE(lo + width, 6500.0f);
     ITransmission* t = nullptr;
     EXPECT_TRUE(static_cast<ISimable&>(*mCar).QueryInterface(&t));
     EXPECT_EQ(t, static_cast<ITransmission*>(mEngine.get()));
