@@ -56,9 +56,8 @@ Engine::Engine(const BehaviorParams& params)
 
 Engine::~Engine() = default;
 
-void Engine::ReadCollections() {
-    const auto& l = mAttributes.GetLayout();
-    const Attrib::Key fi = l.FORCED_INDUCTION.mCollectionKey;
+void Engine::ReadBoost() {
+    const Attrib::Key fi = mAttributes.GetLayout().FORCED_INDUCTION.mCollectionKey;
     Attrib::Gen::forced_induction induction(fi ? fi : Attrib::kDefaultCollectionKey, 0);
     if (induction.GetConstCollection() == nullptr) induction = Attrib::Gen::forced_induction();
     mInduction.SetInduction(induction);
@@ -66,10 +65,39 @@ void Engine::ReadCollections() {
     Attrib::Gen::nos nos(nosKey ? nosKey : Attrib::kDefaultCollectionKey, 0);
     if (nos.GetConstCollection() == nullptr) nos = Attrib::Gen::nos();
     mNitrous.SetAttributes(nos);
+}
+
+void Engine::ReadCollections() {
+    ReadBoost();
     const Attrib::Key timingKey = mAttributes.RefKey(Attrib::Gen::VehicleKeys::SHIFT_TIMING);
     Attrib::Gen::shift_timing timing(timingKey ? timingKey : Attrib::kDefaultCollectionKey, 0);
     if (timing.GetConstCollection() == nullptr) timing = Attrib::Gen::shift_timing();
     mShifting.SetAttributes(mAttributes, timing);
+}
+
+void Engine::SetAttributes(const Attrib::Gen::pvehicle& attributes) {
+    if (attributes.GetConstCollection() != nullptr && attributes.Num_vehicle() > 0) {
+        const vehicle named(attributes.vehicle(0).GetCollectionKey(), 0);
+        if (named.GetConstCollection() != nullptr) mAttributes = named;
+    }
+    ReadBoost();
+}
+
+void Engine::AfterGearChange(GearID from) {
+    const GearID to = GetGear();
+    if (to == from) return;
+    if (to < from) mClocks[0] = 0.0f;
+    else mClocks[1] = 0.0f;
+    if (mThrottleStyle != 1) return;
+    const bool staging = mVehicle && mVehicle->IsStaging();
+    const bool manual = mInput && mInput->IsManualClutch();
+    if (from == G_NEUTRAL && to == G_FIRST && !manual && !staging) {
+        float width = 0.0f;
+        const float lo = GetPerfectLaunchRange(width);
+        mPerfectLaunchError = EngineRules::CalcPerfectLaunchError(mRPM, lo, width);
+    } else if (to > G_FIRST) {
+        mPerfectLaunchError = 0.0f;
+    }
 }
 
 void Engine::Reset() {
@@ -141,11 +169,19 @@ ShiftContext Engine::Context() const {
 }
 
 bool Engine::Shift(GearID g) {
-    mShifting.GetClutch().mUpshift = g > GetGear();
-    return mShifting.DoGearChange(Context(), g, false);
+    const GearID from = GetGear();
+    mShifting.GetClutch().mUpshift = g > from;
+    const bool done = mShifting.DoGearChange(Context(), g, false);
+    AfterGearChange(from);
+    return done;
 }
 
-bool Engine::SportShift(GearID g) { return mShifting.SportShift(Context(), g); }
+bool Engine::SportShift(GearID g) {
+    const GearID from = GetGear();
+    const bool done = mShifting.SportShift(Context(), g);
+    AfterGearChange(from);
+    return done;
+}
 
 bool Engine::DoClutchKick(float pedal) { return mKick.Update(mVehicle ? mVehicle->GetDriverStyle() : 0, pedal); }
 
@@ -332,7 +368,11 @@ void Engine::OnTaskSimulate(float dT) {
     throttle = mLimiter.Apply(mAttributes, GetGear(), AbsoluteRired(), throttle);
     const unsigned onGround = mChassis->GetNumWheelsOnGround();
     // Driver aids are not switched off in the air yet: the car's aid levels are not built.
-    if (onGround > 0) mShifting.DoShifting(Context(), dT);
+    if (onGround > 0) {
+        const GearID from = GetGear();
+        mShifting.DoShifting(Context(), dT);
+        AfterGearChange(from);
+    }
 
     GearID gear = GetGear();
     Clutch& clutch = mShifting.GetClutch();

@@ -77,6 +77,10 @@ public:
     float GetEngineAngularVelocity() const { return mAngularVelocity; } // rad/s
     float GetInertia() const { return mInertia; }
     bool UseRevLimiter() const;
+    // A new vehicle record (tuning, parts): the vehicle collection, nitrous and
+    // forced induction are read again; the shift timing, bottles and shift points stay.
+    void SetAttributes(const Attrib::Gen::pvehicle& attributes);
+    float GetClock(int i) const { return mClocks[i]; }
 
     // IInductable.
     int GetInductionType() const override { return mInduction.GetInductionType(); }
@@ -102,6 +106,9 @@ public:
 
 private:
     void ReadCollections();
+    void ReadBoost();
+    // What a change of gear from `from` restarts: a clock, and in drag the launch error.
+    void AfterGearChange(GearID from);
     ShiftContext Context() const;
     float DoThrottle(float dT);
     float VehicleRired() const;    // signed, m/s

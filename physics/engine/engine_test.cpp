@@ -236,6 +236,31 @@ TEST_F(EngineTick, AGearWithoutARatioFreezesTheEngine) {
     EXPECT_GT(mEngine->GetThrottle(), 0.0f); // the throttle still runs
 }
 
+TEST_F(EngineTick, GearChangesRestartTheirClocksAndADragLaunchIsRated) {
+    Run(10);
+    ASSERT_TRUE(mEngine->Shift(G_SECOND));
+    EXPECT_EQ(mEngine->GetClock(1), 0.0f); // the upshift clock
+    EXPECT_GT(mEngine->GetClock(0), 0.0f);
+    ASSERT_TRUE(mEngine->Shift(G_FIRST));
+    EXPECT_EQ(mEngine->GetClock(0), 0.0f);
+
+    mCar->mStyle = 1;
+    Run(1); // the drag throttle model takes over
+    ASSERT_TRUE(mEngine->Shift(G_NEUTRAL));
+    ASSERT_TRUE(mEngine->Shift(G_FIRST)); // at idle: far below the window
+    EXPECT_EQ(mEngine->GetPerfectLaunchError(), -1.0f);
+    ASSERT_TRUE(mEngine->Shift(G_SECOND));
+    EXPECT_EQ(mEngine->GetPerfectLaunchError(), 0.0f);
+}
+
+TEST_F(EngineTick, NewAttributesKeepTheShiftPoints) {
+    const float up = mEngine->GetShiftPoint(G_FIRST, G_SECOND);
+    mEngine->SetAttributes(Attrib::Gen::pvehicle(stringhash32("nosuchcar"), 0));
+    EXPECT_EQ(mEngine->GetAttributes().GetLayout().RED_LINE, 7000.0f);
+    EXPECT_TRUE(mEngine->GetNitrous().HasNOS());
+    EXPECT_EQ(mEngine->GetShiftPoint(G_FIRST, G_SECOND), up);
+}
+
 TEST_F(EngineTick, APlacedCarFindsItsGear) {
     mEngine->MatchRired(0.0f);
     EXPECT_EQ(mEngine->GetGear(), G_FIRST);
