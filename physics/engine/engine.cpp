@@ -110,6 +110,7 @@ void Engine::Reset() {
     Clutch& c = mShifting.GetClutch();
     c.mState = 0, c.mTimer = 0.0f, c.mPosition = 1.0f;
     mShifting.SetShiftPotential(0);
+    mShifting.ClearShift(false);
     mShifting.SetGear(G_FIRST);
     mNitrous.Reset();
     mClutchSpeedDifference = 0.0f;
@@ -225,6 +226,7 @@ void Engine::Sabotage(float seconds) { mDamage.Sabotage(seconds, Sim::GetTime())
 void Engine::MatchRired(float speed) {
     Reset();
     mAngularAcceleration = 0.0f;
+    mShifting.ClearShift(true);
     const int style = mVehicle ? mVehicle->GetDriverStyle() : 0;
     const GearID gear = EngineRules::GuessGear(mAttributes, mShifting.GetTable(), speed, style);
     mShifting.SetGear(gear);

@@ -268,7 +268,11 @@ TEST_F(EngineTick, APlacedCarFindsItsGear) {
     mEngine->MatchRired(0.0f);
     EXPECT_EQ(mEngine->GetGear(), G_NEUTRAL);
     mCar->mStyle = 0;
+    ASSERT_TRUE(mEngine->SportShift(G_SECOND));
+    EXPECT_GT(mEngine->GetShifting().GetShiftTimer(), 0.0f);
     mEngine->MatchRired(30.0f);
+    EXPECT_EQ(mEngine->GetShifting().GetShiftTimer(), 0.0f);
+    EXPECT_EQ(mEngine->GetShifting().GetAutoShiftHold(), 0.0f);
     EXPECT_GT(mEngine->GetGear(), G_FIRST);
     EXPECT_TRUE(mEngine->IsClutchEngaged());
     EXPECT_GT(mEngine->GetRPM(), 900.0f);

@@ -58,6 +58,12 @@ public:
     // 0 refused, 1 changed.
     int OnGearChange(const ShiftContext& c, GearID g);
     void SetClutchGrind(float x);
+    // A reset engine: no change in progress, no status; a placed car also loses the hold.
+    void ClearShift(bool hold) {
+        mShiftTimer = 0.0f;
+        mShiftStatus = 0;
+        if (hold) mHold = 0.0f;
+    }
 
     float GetShiftTimer() const { return mShiftTimer; }
     bool IsShiftingGear() const { return mShiftTimer > 0.0f; }
