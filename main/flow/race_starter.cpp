@@ -7,6 +7,7 @@
 #include "gameplay/gameplay_startup.h"
 #include "main/dev_settings.h"
 #include "main/flow/game_flow.h"
+#include "physics/performance/vehicle_figures.h"
 #include "platform/os_report.h"
 
 #include <cstring>
@@ -85,6 +86,7 @@ void RaceStarter::StartSkipFERace() {
     // The player's car as built from the part database; nothing drives from
     // it yet, but a disc without its parts shows here.
     ReportStockRide(SkipFEPlayerCar);
+    if (Tweak_PrintVehicleConstruction) Physics::Info::PrintVehicleConstruction(SkipFEPlayerCar);
     StartRaceRegion();
 }
 

@@ -72,6 +72,7 @@ public:
     const UMath::Vector3& Update(float dT, float carRired);
 
     const UMath::Vector3& GetVelocity() const { return mVelocity; }
+    float GetMaxStrength() const { return mHighest; } // m/s
 
 private:
     UMath::Vector3 mDirection{0.0f, 0.0f, 0.0f};

@@ -7,6 +7,7 @@
 #include "data/dal_manager.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "sim/iface/chassis.h"
+#include "sim/sim/body_test_stubs.h"
 #include "sim/iface/simable.h"
 #include "sim/sim/sim_surface.h"
 #include "sim/sim/sim_system.h"
@@ -45,9 +46,9 @@ public:
     }
 };
 
-class TestChassis : public IChassis {
+class TestChassis : public SimTest::ChassisStub {
 public:
-    explicit TestChassis(UCOM::Object* owner) : IChassis(owner) {}
+    explicit TestChassis(UCOM::Object* owner) : SimTest::ChassisStub(owner) {}
     unsigned GetNumWheels() const override { return mWheels; }
     unsigned GetNumWheelsOnGround() const override { return mOnGround; }
     unsigned mWheels = 4, mOnGround = 0;

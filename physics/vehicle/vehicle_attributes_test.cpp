@@ -74,9 +74,10 @@ TEST_F(VehicleAttributes, TheSampleCarReadsBackThroughItsVehicleReference) {
     EXPECT_EQ(l.BRAKE_TORQUE.At(0), 1100.0f); // front of the pair
     EXPECT_EQ(l.BRAKE_TORQUE.At(1), 700.0f);
     EXPECT_EQ(l.SIDE_FORCE_CENTER, 45.0f);    // the block's last field
-    EXPECT_EQ(l.TORQUE_CURVE.GetValue(3000.0f), 0.0f); // written empty
+    EXPECT_NEAR(l.TORQUE_CURVE.GetValue(3000.0f), 160.0f, 1e-3f); // on a key, through the fixed-up arrays
+    EXPECT_EQ(l.MAX_RPM, 7500.0f);
     ASSERT_EQ(machine.Num_GEAR_RATIO(), 8u);
-    EXPECT_EQ(machine.GEAR_RATIO(2), 3.6f);
+    EXPECT_EQ(machine.GEAR_RATIO(2), 2.6f);
     EXPECT_EQ(machine.GEAR_RATIO(8), 0.0f); // past the end: the default area
     EXPECT_EQ(machine.Num_GEAR_EFFICIENCY(), 8u);
     EXPECT_EQ(machine.Num_TOE(), 0u);
@@ -101,7 +102,7 @@ TEST_F(VehicleAttributes, MissingCollectionsReadZeros) {
 TEST_F(VehicleAttributes, AVehicleClassSmallerThanTheLayoutIsRefused) {
     EXPECT_EQ(Attrib::Gen::LayoutRequirement::For(Attrib::Gen::kVehicleClass), 652u);
     kltools::VaultWriter w("db");
-    w.AddDatabase(2, {{"float", 4}});
+    w.AddDatabase(2, {{"float", 4}, {"Attrib::RefSpec", 12}});
     kltools::AttribClassSpec c;
     c.mKey = Attrib::Gen::kVehicleClass;
     c.mLayoutSize = 648;

@@ -26,15 +26,27 @@ struct AxlePair {
 };
 static_assert(sizeof(AxlePair) == 8);
 
+// A collection reference stored in a block: read by its keys only, so the
+// loaded data is never written to.
+struct RefWords {
+    u32 mClassKey;
+    u32 mCollectionKey;
+    u32 mCache; // zero in data files
+};
+static_assert(sizeof(RefWords) == 12);
+
 // Offsets are what the chassis, engine, aerodynamics and performance readers
 // expect; gaps hold values nothing here reads and are kept so those offsets
 // stay put. Units are the data's own (inches, lbf/in, ft·lbf, rpm): readers
 // convert.
 struct VehicleLayout {
     float mHead[4];                   // only mHead[1] is read (the dynometer's h)
-    u8 _unread0[0x68 - 0x10];
+    Curve UPSHIFT_THROTTLE_CURVE;     // throttle by s since an upshift's clutch began to engage
+    Curve UPSHIFT_CLUTCH_CURVE;       // clutch release by s after an upshift
     Curve TORQUE_CURVE;               // ft·lbf by rpm
-    u8 _unread1[0xf8 - 0x94];
+    Curve DOWNSHIFT_THROTTLE_CURVE;   // throttle by s after a downshift
+    Curve DOWNSHIFT_CLUTCH_CURVE;     // clutch release by s after a downshift
+    RefWords FORCED_INDUCTION;        // the forced_induction collection
     AxlePair TyrePatchWidth;          // tyre patch constants (unnamed in the data)
     AxlePair SUSPENSION_TRAVEL;       // inch
     AxlePair TRACK_WIDTH;             // metre
@@ -73,7 +85,10 @@ struct VehicleLayout {
     float RollCenter;
     float _unread7;
     float RED_LINE;                   // rpm
-    float _unread8[4];
+    float _unread8;
+    float UPSHIFT_GRIP_FIRST;         // traction every wheel needs for an automatic upshift from first
+    float UPSHIFT_GRIP;               // the same from the other gears
+    float MAX_RPM;                    // rpm, the manual box's rev limit
     float MASS;                       // kg
     float INDUCTION_GAIN_LOW;         // torque gain at idle
     float HIGH_HEIGHT_EDGE;           // percent of the rest ride height
@@ -87,7 +102,8 @@ struct VehicleLayout {
     float HANDBRAKE_TORQUE;           // ft·lbf, rear tyres only
     float _unread9[3];
     float DRAG_COEFFICIENT;
-    float _unread10[2];
+    float _unread10;
+    float LAUNCH_RELIEF;              // weakens the wheels' drag on the engine at a standing start
     float CASTER;                     // degrees
     float LIFT_COEFFICIENT;
     float LOW_HEIGHT_COEFFICIENT;
@@ -96,6 +112,11 @@ struct VehicleLayout {
     float SIDE_FORCE_CENTER;          // percent of the axle distance from the rear axle
 };
 static_assert(sizeof(VehicleLayout) == 652 && alignof(VehicleLayout) == 4);
+static_assert(offsetof(VehicleLayout, UPSHIFT_THROTTLE_CURVE) == 16 && offsetof(VehicleLayout, UPSHIFT_CLUTCH_CURVE) == 60 &&
+              offsetof(VehicleLayout, DOWNSHIFT_THROTTLE_CURVE) == 148 &&
+              offsetof(VehicleLayout, DOWNSHIFT_CLUTCH_CURVE) == 192 && offsetof(VehicleLayout, UPSHIFT_GRIP_FIRST) == 548 &&
+              offsetof(VehicleLayout, UPSHIFT_GRIP) == 552 && offsetof(VehicleLayout, LAUNCH_RELIEF) == 624 &&
+              offsetof(VehicleLayout, FORCED_INDUCTION) == 236);
 static_assert(offsetof(VehicleLayout, TORQUE_CURVE) == 0x68 && offsetof(VehicleLayout, TyrePatchWidth) == 0xf8 &&
               offsetof(VehicleLayout, SUSPENSION_TRAVEL) == 0x100 && offsetof(VehicleLayout, TRACK_WIDTH) == 0x108 &&
               offsetof(VehicleLayout, TyrePressureTerm) == 0x110 && offsetof(VehicleLayout, SWAY_BAR_RATE) == 0x118 &&
@@ -119,7 +140,8 @@ static_assert(offsetof(VehicleLayout, WHEELBASE) == 0x1d8 && offsetof(VehicleLay
               offsetof(VehicleLayout, SLIP_CURVE_SHAPE) == 0x1e0 &&
               offsetof(VehicleLayout, SteeringAlignmentTorque) == 0x200 &&
               offsetof(VehicleLayout, DAMPER_FORCE_LIMIT) == 0x20c && offsetof(VehicleLayout, RollCenter) == 0x214 &&
-              offsetof(VehicleLayout, RED_LINE) == 0x21c && offsetof(VehicleLayout, MASS) == 0x230 &&
+              offsetof(VehicleLayout, RED_LINE) == 0x21c && offsetof(VehicleLayout, MAX_RPM) == 0x22c &&
+              offsetof(VehicleLayout, MASS) == 0x230 &&
               offsetof(VehicleLayout, INDUCTION_GAIN_LOW) == 0x234 &&
               offsetof(VehicleLayout, HIGH_HEIGHT_EDGE) == 0x238 && offsetof(VehicleLayout, IDLE_RPM) == 0x23c &&
               offsetof(VehicleLayout, INDUCTION_GAIN_REDLINE) == 0x240 &&
@@ -144,6 +166,16 @@ inline constexpr Key Mu0 = 0x696EB84Cu;           // axle pairs by speed band
 inline constexpr Key YAW_RIRED = 0xC2094707u;
 inline constexpr Key DAMPING_COMPRESSION = 0x4BC16211u;
 inline constexpr Key DAMPING_REBOUND = 0x54680830u;
+inline constexpr Key NOS = 0x40DFADC5u;          // reference to the nos collection
+inline constexpr Key SHIFT_TIMING = 0xCE9C352Bu; // reference to the shift_timing collection
+inline constexpr Key ENGINE_BRAKING = 0x82C55940u;         // fraction by engine speed
+inline constexpr Key NEUTRAL_ENGINE_BRAKING = 0xCF6D1E4Bu; // fraction
+inline constexpr Key DRIVESHAFT_TORQUE_EFFECT = 0xF6A7A4DCu;
+inline constexpr Key DRIVESHAFT_TORQUE_MAX = 0x102CED16u;
+// Read by the chassis with no key of their own in the data description:
+// stored under their names' hashes.
+inline constexpr Key COG_HEIGHT = stringhash32("COG_HEIGHT");       // inch above the ground
+inline constexpr Key RENDER_MOTION = stringhash32("RENDER_MOTION");
 } // namespace VehicleKeys
 
 class vehicle : public Accessor<kVehicleClass, VehicleLayout> {
@@ -160,6 +192,16 @@ public:
     const AxlePair& TOE(unsigned i) const { return Ref<AxlePair>(VehicleKeys::TOE, i); }
     unsigned Num_Mu0() const { return NumOf(VehicleKeys::Mu0); }
     const AxlePair& Mu0(unsigned i) const { return Ref<AxlePair>(VehicleKeys::Mu0, i); }
+    unsigned Num_ENGINE_BRAKING() const { return NumOf(VehicleKeys::ENGINE_BRAKING); }
+    float ENGINE_BRAKING(unsigned i) const { return Ref<float>(VehicleKeys::ENGINE_BRAKING, i); }
+    // The key of the collection a keyed reference names; 0 when absent.
+    Key RefKey(Key key) const { return Ref<RefSpec>(key).GetCollectionKey(); }
+    // Single values; 0 when absent.
+    float NEUTRAL_ENGINE_BRAKING() const { return Ref<float>(VehicleKeys::NEUTRAL_ENGINE_BRAKING); }
+    float DRIVESHAFT_TORQUE_EFFECT() const { return Ref<float>(VehicleKeys::DRIVESHAFT_TORQUE_EFFECT); }
+    float DRIVESHAFT_TORQUE_MAX() const { return Ref<float>(VehicleKeys::DRIVESHAFT_TORQUE_MAX); }
+    float COG_HEIGHT() const { return Ref<float>(VehicleKeys::COG_HEIGHT); }
+    float RENDER_MOTION() const { return Ref<float>(VehicleKeys::RENDER_MOTION); }
 };
 
 // Keyed attributes of "pvehicle".
@@ -191,5 +233,10 @@ public:
         return UCrc32(unsigned(Ref<StringKey>(mechanic).GetHash()));
     }
 };
+
+// The vehicle collection of an object whose attributes are the pvehicle
+// record given: what its vehicle reference names, the record's own key when
+// it names none, "default" without a record or when the key finds nothing.
+vehicle ResolveVehicle(const Instance* pvehicleRecord);
 
 } // namespace Attrib::Gen

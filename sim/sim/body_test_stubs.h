@@ -1,8 +1,10 @@
 // Test doubles of the body interfaces: every operation answers zero, false or
 // nothing, so that a test overrides only what it looks at.
 #pragma once
+#include "sim/iface/chassis.h"
 #include "sim/iface/collision_body.h"
 #include "sim/iface/rigid_body.h"
+#include "sim/sim/sim_surface.h"
 
 namespace SimTest {
 
@@ -109,6 +111,55 @@ public:
     void BeginModifyPrimitives() override {}
     bool ModifyPrimitive(HCOLPRIM, const UMath::Matrix4*, const UMath::Vector3*) override { return false; }
     void EndModifyPrimitives() override {}
+};
+
+// Every operation IChassis leaves to the chassis answers zero.
+class ChassisStub : public IChassis {
+public:
+    explicit ChassisStub(UCOM::Object* owner) : IChassis(owner) {}
+    float GetWheelTraction(unsigned /*wheel*/) const override { return 0.0f; }
+    float GetWheelSlipRatio(unsigned /*wheel*/) const override { return 0.0f; }
+    float GetDragBoost() const override { return 0.0f; }
+    unsigned GetNumWheels() const override { return 0; }
+    const UMath::Vector3& GetWheelPos(unsigned /*wheel*/) const override { return Zero<UMath::Vector3>(); }
+    const UMath::Vector3& GetWheelLocalPos(unsigned /*wheel*/) const override { return Zero<UMath::Vector3>(); }
+    UMath::Vector3 GetWheelCenterPos(unsigned /*wheel*/) const override { return UMath::Vector3{0.0f, 0.0f, 0.0f}; }
+    float GetWheelLoad(unsigned /*wheel*/) const override { return 0.0f; }
+    float GetWheelRoadHeight(unsigned /*wheel*/) const override { return 0.0f; }
+    bool IsWheelOnGround(unsigned /*wheel*/) const override { return false; }
+    float GetCompression(unsigned /*wheel*/) const override { return 0.0f; }
+    float GuessCompression(unsigned /*wheel*/, float /*load*/) const override { return 0.0f; }
+    float GetWheelSlip(unsigned /*wheel*/) const override { return 0.0f; }
+    float GetToleratedSlip(unsigned /*wheel*/) const override { return 0.0f; }
+    float GetWheelSkid(unsigned /*wheel*/) const override { return 0.0f; }
+    float GetWheelSlipAngle(unsigned /*wheel*/) const override { return 0.0f; }
+    const UMath::Vector4& GetWheelRoadNormal(unsigned /*wheel*/) const override { return Zero<UMath::Vector4>(); }
+    const SimSurface& GetWheelRoadSurface(unsigned /*wheel*/) const override { return Zero<SimSurface>(); }
+    const UMath::Vector3& GetWheelVelocity(unsigned /*wheel*/) const override { return Zero<UMath::Vector3>(); }
+    unsigned GetNumWheelsOnGround() const override { return 0; }
+    unsigned GetNumWheelsOnBand() const override { return 0; }
+    float GetWheelAngularVelocity(int /*wheel*/) const override { return 0.0f; }
+    void SetWheelAngularVelocity(int /*wheel*/, float /*value*/) override {}
+    float GetWheelSteer(unsigned /*wheel*/) const override { return 0.0f; }
+    bool CalculateFFBSteeringState(FFBSteeringState& /*out*/) override { return false; }
+    float GetSuspensionDigression(unsigned /*wheel*/) const override { return 0.0f; }
+    float GetWheelLateralForce(unsigned /*wheel*/) const override { return 0.0f; }
+    float CalculateUndersteerFactor() const override { return 0.0f; }
+    float CalculateOversteerFactor() const override { return 0.0f; }
+    float GetRideHeight(unsigned /*wheel*/) const override { return 0.0f; }
+    float GetWheelRadius(unsigned /*wheel*/) const override { return 0.0f; }
+    float GetMaxSteering() const override { return 0.0f; }
+    void MatchRired(float /*speed*/) override {}
+    float GetDriveshaftTorqueEffect() const override { return 0.0f; }
+    float GetRenderMotion() const override { return 0.0f; }
+    void SetWindCondition(float /*minimum*/, float /*maximum*/, float /*heading*/) override {}
+
+private:
+    template <class T>
+    static const T& Zero() {
+        static const T zero{};
+        return zero;
+    }
 };
 
 } // namespace SimTest

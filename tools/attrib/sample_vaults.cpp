@@ -5,6 +5,7 @@
 #include "physics/dynamics/rigidbodyspecs_format.h"
 #include "physics/damage/physicsdamage_format.h"
 #include "physics/vehicle/collisionreactions_format.h"
+#include "tools/attrib/engine_writer.h"
 #include "tools/attrib/vehicle_writer.h"
 #include "tools/attrib/car_attrib_writer.h"
 #include "tools/common/byte_writer.h"
@@ -245,7 +246,7 @@ void AddSampleCars(VaultWriter& v) {
 
 BuiltVault BuildSampleDatabaseVault() {
     VaultWriter v("db");
-    v.AddDatabase(10 + kCarAttribClassCount, {{"float", 4}, {"int", 4}, {"bool", 1}, {"Attrib::RefSpec", 12}, {"Attrib::StringKey", 8},
+    v.AddDatabase(13 + kCarAttribClassCount, {{"float", 4}, {"int", 4}, {"bool", 1}, {"Attrib::RefSpec", 12}, {"Attrib::StringKey", 8},
                         {"ControllerDataRecord", 20}, {"UMath::Vector3", 12}, {"UCrc32", 4},
                         {"CollisionReaction", 24},
                         // The types of the gameplay class, which the gameplay pack brings.
@@ -275,11 +276,19 @@ BuiltVault BuildSampleDatabaseVault() {
     sample.mParent = fallback.mKey;
     sample.mLayout = TableLayout({0.0f, 0.5f, 1.0f}, 0.0f, 1.0f);
     v.AddCollection(sample);
+    // The sample car's launch weight shift: up to 3 % of the weight to the rear at full throttle.
+    AttribCollectionSpec launch;
+    launch.mKey = kLaunchWeightShiftTable;
+    launch.mClass = table.mKey;
+    launch.mParent = fallback.mKey;
+    launch.mLayout = TableLayout({0.0f, -1.5f, -3.0f}, 0.0f, 1.0f);
+    v.AddCollection(launch);
     AddSampleControllers(v);
     AddRigidBodySpecs(v);
     AddCollisionReactions(v);
     AddPhysicsDamage(v);
     AddSampleVehicles(v);
+    AddSampleEngine(v);
     AddSampleCars(v);
     return v.Build();
 }

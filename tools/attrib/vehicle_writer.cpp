@@ -3,6 +3,8 @@
 
 #include "tools/common/byte_writer.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace kltools {
@@ -45,6 +47,24 @@ AttribEntrySpec StringKeyArray(uint32_t key, const std::vector<std::string>& tex
 
 AttribEntrySpec FloatArray(uint32_t key, const std::vector<float>& values) {
     return AttribEntrySpec::ArrayOf(key, stringhash32("float"), 4, uint16_t(values.size()), FloatBytes(values));
+}
+
+// Second derivatives of the natural cubic spline through (x, y) (zero at both
+// ends), what a loaded curve carries beside its keys.
+std::vector<float> NaturalSplineY2(const std::vector<float>& x, const std::vector<float>& y) {
+    const size_t n = x.size();
+    std::vector<float> y2(n, 0.0f), u(n, 0.0f);
+    for (size_t i = 1; i + 1 < n; ++i) {
+        const float sig = (x[i] - x[i - 1]) / (x[i + 1] - x[i - 1]);
+        const float p = sig * y2[i - 1] + 2.0f;
+        y2[i] = (sig - 1.0f) / p;
+        const float d = (y[i + 1] - y[i]) / (x[i + 1] - x[i]) - (y[i] - y[i - 1]) / (x[i] - x[i - 1]);
+        u[i] = (6.0f * d / (x[i + 1] - x[i - 1]) - sig * u[i - 1]) / p;
+    }
+    if (n > 1) y2[n - 1] = 0.0f;
+    for (size_t k = n - 1; k-- > 0;) y2[k] = y2[k] * y2[k + 1] + u[k];
+    if (n > 0) y2[0] = 0.0f;
+    return y2;
 }
 
 } // namespace
@@ -100,7 +120,57 @@ AttribCollectionSpec VehicleCollectionSpec(const VehicleSpec& desc) {
         c.mEntries.push_back(FloatArray(Attrib::Gen::VehicleKeys::GEAR_RATIO, desc.mGearRatios));
     if (!desc.mGearEfficiencies.empty())
         c.mEntries.push_back(FloatArray(Attrib::Gen::VehicleKeys::GEAR_EFFICIENCY, desc.mGearEfficiencies));
+    if (!desc.mRiredLimiter.empty())
+        c.mEntries.push_back(FloatArray(Attrib::Gen::VehicleKeys::RIRED_LIMITER, desc.mRiredLimiter));
+    for (const auto& [key, value] : desc.mFloats) c.mEntries.push_back(FloatArray(key, {value}));
+    for (const auto& [key, values] : desc.mFloatArrays) c.mEntries.push_back(FloatArray(key, values));
+    for (const auto& [key, target] : desc.mRefs) {
+        ByteWriter w;
+        w.U32(target.first);
+        w.U32(stringhash32(target.second.c_str()));
+        w.U32(0);
+        c.mEntries.push_back(AttribEntrySpec::ArrayOf(key, kRefType, sizeof(Attrib::RefSpec), 1, w.Take()));
+    }
+    if (!desc.mForcedInduction.empty()) {
+        Attrib::Gen::RefWords ref{0xFFA02101u, stringhash32(desc.mForcedInduction.c_str()), 0};
+        std::memcpy(c.mLayout.data() + offsetof(Attrib::Gen::VehicleLayout, FORCED_INDUCTION), &ref, sizeof ref);
+    }
     return c;
+}
+
+namespace {
+// A curve into the block at offset: its 44 bytes, its arrays in the data part.
+void WriteCurve(VaultWriter& v, AttribCollectionSpec& c, uint32_t at, const CurveSpec& curve) {
+    const size_t n = std::min(curve.mX.size(), curve.mY.size());
+    if (n == 0 || at + sizeof(Curve) > c.mLayout.size()) return;
+    const float minX = curve.mX.front(), maxX = curve.mX.back();
+    const float minY = 0.0f, maxY = *std::max_element(curve.mY.begin(), curve.mY.begin() + long(n));
+    std::vector<float> x(n), y(n);
+    for (size_t i = 0; i < n; ++i) {
+        x[i] = maxX > minX ? (curve.mX[i] - minX) / (maxX - minX) : 0.0f;
+        y[i] = maxY > minY ? (curve.mY[i] - minY) / (maxY - minY) : 0.0f;
+    }
+    const std::vector<float> y2 = NaturalSplineY2(x, y);
+    // The ranges, three (slot, count) tables, owns 0.
+    ByteWriter w;
+    for (float f : {minX, maxX, minY, maxY}) w.F32(f);
+    for (int t = 0; t < 3; ++t) w.U32(0), w.U32(uint32_t(n));
+    w.U32(0);
+    const std::vector<uint8_t> head = w.Take();
+    static_assert(sizeof(Curve) == 44);
+    std::memcpy(c.mLayout.data() + at, head.data(), head.size());
+    const uint32_t arrays[3] = {v.AddData(x.data(), n * 4), v.AddData(y.data(), n * 4), v.AddData(y2.data(), n * 4)};
+    c.mLayoutPointers.push_back({at + uint32_t(offsetof(Curve, X)), arrays[0]});
+    c.mLayoutPointers.push_back({at + uint32_t(offsetof(Curve, Y)), arrays[1]});
+    c.mLayoutPointers.push_back({at + uint32_t(offsetof(Curve, Y2)), arrays[2]});
+}
+} // namespace
+
+void AddVehicleCollection(VaultWriter& v, const VehicleSpec& desc) {
+    AttribCollectionSpec c = VehicleCollectionSpec(desc);
+    WriteCurve(v, c, offsetof(Attrib::Gen::VehicleLayout, TORQUE_CURVE), desc.mTorqueCurve);
+    for (const auto& [at, curve] : desc.mCurves) WriteCurve(v, c, at, curve);
+    v.AddCollection(c);
 }
 
 VehicleSpec SampleVehicleSpec() {
@@ -143,18 +213,22 @@ VehicleSpec SampleVehicleSpec() {
     l.DAMPER_FORCE_LIMIT = 3.0f;
     l.RollCenter = 0.1f;
     l.RED_LINE = 7000.0f;
+    l.MAX_RPM = 7500.0f;
+    l.UPSHIFT_GRIP_FIRST = 0.6f;                       // traction every wheel needs to shift up automatically
+    l.UPSHIFT_GRIP = 0.7f;
+    l.LAUNCH_RELIEF = 0.5f;
     l.MASS = 1300.0f;
     l.INDUCTION_GAIN_LOW = 0.0f;
     l.HIGH_HEIGHT_EDGE = 120.0f;
     l.IDLE_RPM = 900.0f;
     l.INDUCTION_GAIN_REDLINE = 0.0f;
     l.LOW_HEIGHT_EDGE = 80.0f;
-    l.FrontWeightBias = 0.53f;
+    l.FrontWeightBias = 53.0f;                        // percent on the front axle
     l.FRONT_AXLE_POSITION = 1.22f;                     // metres ahead of the centre
     l.ENGINE_INERTIA = 0.2f;
-    l.FINAL_DRIVE = 3.9f;
+    l.FINAL_DRIVE = 3.4f;
     l.HANDBRAKE_TORQUE = 600.0f;
-    l.DRAG_COEFFICIENT = 0.32f;
+    l.DRAG_COEFFICIENT = 0.4f;                     // N per (m/s)^2
     l.CASTER = 6.0f;
     l.LIFT_COEFFICIENT = -0.1f;
     l.LOW_HEIGHT_COEFFICIENT = 0.3f;
@@ -164,8 +238,27 @@ VehicleSpec SampleVehicleSpec() {
     VehicleSpec s;
     s.mName = kSampleCarName;
     s.mLayout.assign(bytes, bytes + sizeof bytes);
-    s.mGearRatios = {-3.3f, 0.0f, 3.6f, 2.1f, 1.45f, 1.1f, 0.9f, 0.75f}; // reverse, neutral, six forward
+    // About 250 N m (184 ft lbf) at 4,500 rpm.
+    s.mTorqueCurve.mX = {1000.0f, 2000.0f, 3000.0f, 4000.0f, 4500.0f, 5000.0f, 6000.0f, 7000.0f, 7500.0f};
+    s.mTorqueCurve.mY = {105.0f, 135.0f, 160.0f, 178.0f, 184.0f, 182.0f, 170.0f, 150.0f, 135.0f};
+    s.mGearRatios = {-3.3f, 0.0f, 2.6f, 1.75f, 1.3f, 1.05f, 0.9f, 0.8f}; // reverse, neutral, six forward
     s.mGearEfficiencies = {0.9f, 1.0f, 0.92f, 0.93f, 0.94f, 0.95f, 0.95f, 0.94f};
+    s.mRiredLimiter = {150.0f, 155.0f};
+    // The clutch comes in over 0.3 s after an upshift, 0.25 s after a downshift,
+    // the throttle with it.
+    s.mCurves = {{offsetof(VehicleLayout, UPSHIFT_THROTTLE_CURVE), {{0.0f, 0.15f, 0.3f}, {0.0f, 0.5f, 1.0f}}},
+                 {offsetof(VehicleLayout, UPSHIFT_CLUTCH_CURVE), {{0.0f, 0.3f}, {1.0f, 0.0f}}},
+                 {offsetof(VehicleLayout, DOWNSHIFT_THROTTLE_CURVE), {{0.0f, 0.25f}, {0.6f, 1.0f}}},
+                 {offsetof(VehicleLayout, DOWNSHIFT_CLUTCH_CURVE), {{0.0f, 0.25f}, {1.0f, 0.0f}}}};
+    s.mFloats = {{Attrib::Gen::VehicleKeys::COG_HEIGHT, 20.0f},
+                 {Attrib::Gen::VehicleKeys::RENDER_MOTION, 1.0f},
+                 {Attrib::Gen::VehicleKeys::NEUTRAL_ENGINE_BRAKING, 0.05f}};
+    // The engine's turbo, nitrous and drag shift timing (tools/attrib/engine_writer).
+    s.mRefs = {{Attrib::Gen::VehicleKeys::NOS, {0xB1669F64u, kSampleCarName}},
+               {Attrib::Gen::VehicleKeys::SHIFT_TIMING, {0x615FF3DEu, kSampleCarName}}};
+    s.mForcedInduction = kSampleCarName;
+    // Engine braking by engine speed, idle to the maximum.
+    s.mFloatArrays = {{Attrib::Gen::VehicleKeys::ENGINE_BRAKING, {0.1f, 0.15f, 0.2f, 0.25f}}};
     return s;
 }
 
@@ -189,8 +282,8 @@ void AddSampleVehicles(VaultWriter& v) {
     // What a car naming no vehicle collection drives on: zeros.
     VehicleSpec fallback;
     fallback.mName = "default";
-    v.AddCollection(VehicleCollectionSpec(fallback));
-    v.AddCollection(VehicleCollectionSpec(SampleVehicleSpec()));
+    AddVehicleCollection(v, fallback);
+    AddVehicleCollection(v, SampleVehicleSpec());
     v.AddCollection(PVehicleCollectionSpec(SamplePVehicleSpec()));
 }
 

@@ -24,20 +24,41 @@ struct PVehicleSpec {
     std::string mVehicle;                                        // vehicle collection name
 };
 
+// A curve by its keys in the data's own units; the writer normalises them and
+// adds the spline's second derivatives.
+struct CurveSpec {
+    std::vector<float> mX; // ascending
+    std::vector<float> mY;
+};
+
 struct VehicleSpec {
     std::string mName;
-    // Zeroed bytes of a VehicleLayout (the torque curve left empty).
+    // Bytes of a VehicleLayout; its torque curve is written from mTorqueCurve.
     std::vector<uint8_t> mLayout;
+    CurveSpec mTorqueCurve; // empty: an empty curve
+    std::vector<std::pair<uint32_t, CurveSpec>> mCurves; // other curves of the block, by offset
     std::vector<float> mGearRatios;
     std::vector<float> mGearEfficiencies;
+    std::vector<float> mRiredLimiter; // mph: where the limiter starts, where it has closed the throttle
+    std::vector<std::pair<uint32_t, float>> mFloats; // single keyed values (COG_HEIGHT, ...)
+    std::vector<std::pair<uint32_t, std::vector<float>>> mFloatArrays; // keyed arrays (ENGINE_BRAKING, ...)
+    // Keyed references: attribute key -> (class key, collection name).
+    std::vector<std::pair<uint32_t, std::pair<uint32_t, std::string>>> mRefs;
+    // The forced_induction collection the block refers to; empty: none.
+    std::string mForcedInduction;
 };
 
 // The two classes (keyed pvehicle, vehicle with its 652-byte block).
 void AddVehicleClasses(VaultWriter& v);
 AttribCollectionSpec PVehicleCollectionSpec(const PVehicleSpec& desc);
+// The torque curve's arrays go to v's data part, so the collection is added here.
+void AddVehicleCollection(VaultWriter& v, const VehicleSpec& desc);
 AttribCollectionSpec VehicleCollectionSpec(const VehicleSpec& desc);
 // The classes, the vehicle "default" collection and the sample car's pair.
 void AddSampleVehicles(VaultWriter& v);
+// The table_data collection the chassis adds to the front weight share of a
+// drag car launching in first gear, by throttle (percent).
+inline constexpr uint32_t kLaunchWeightShiftTable = 0xCBFFEC3Au;
 VehicleSpec SampleVehicleSpec();
 PVehicleSpec SamplePVehicleSpec();
 
