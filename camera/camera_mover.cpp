@@ -19,6 +19,7 @@
 #include "world/world_collider.h"
 
 #include <cmath>
+#include <cstring>
 
 bool (*CameraInternal::gInTunnel)(const View* view) = [](const View* view) { return view->AmIinATunnel(1); };
 
@@ -234,8 +235,9 @@ float CameraMover::AdjustHeightAroundCar(const bVector3* eye, const bVector3*, c
         body->GetMatrix4(sim);
         const UMath::Vector3& at = body->GetPosition();
         sim.v3 = UMath::Vector4{at.x, at.y, at.z, 1.0f};
-        bMatrix4 m, inverse;
-        CoordSys::SimToRender(m, *reinterpret_cast<const bMatrix4*>(&sim));
+        bMatrix4 simMatrix, m, inverse;
+        std::memcpy(&simMatrix, &sim, sizeof(simMatrix));
+        CoordSys::SimToRender(m, simMatrix);
         const UMath::Vector3& dims = body->GetDimension();
         // Render axes: length, width, height, each grown by the gap.
         const bVector3 e(dims.z + g, dims.x + g, dims.y + g);
