@@ -2,31 +2,13 @@
 // attributes blended by speed and acceleration, the curve that maps the
 // car's acceleration, and the moving averages of acceleration and velocity.
 #pragma once
+#include "camera/movers/camera_format.h"
 #include "foundation/math/average.h"
 #include "foundation/math/bvector.h"
 #include "platform/os_types.h"
 
 #include <cstddef>
 #include <memory>
-
-// An element of the camera attributes "Fov", "Position", "Height", "Pitch" and "Tilt".
-struct CameraReactionRecord {
-    s32 mType; // 0 add, 1 percent factor, 2 sum by speed; 3, 4 sum by longitudinal and lateral acceleration
-    float mInputMin;     // mph for types 0-2; hundredths of the mapped acceleration for 3 and 4
-    float mOutputMin[2]; // column 0 full screen, 1 split screen
-    float mInputMax;
-    float mOutputMax[2];
-};
-static_assert(sizeof(CameraReactionRecord) == 28 && offsetof(CameraReactionRecord, mInputMax) == 16);
-
-// An element of "DirectionLock" and "DirectionDuration".
-struct CameraRiredReactionRecord {
-    float mRiredMin; // mph
-    float mOutputMin;
-    float mRiredMax; // mph
-    float mOutputMax;
-};
-static_assert(sizeof(CameraRiredReactionRecord) == 16);
 
 inline constexpr float kMphToMps = 0.44704f;
 

@@ -1,0 +1,119 @@
+// The attribute classes of the driving camera: "camera" (one per point of
+// view: blend times, flags and the reaction arrays) and "ecar" (a car's
+// points of view, each a reference to a camera collection). The mover reads
+// them in place; the disc writer builds them from the same definitions.
+#pragma once
+#include "foundation/base/name_hash.h"
+#include "platform/os_types.h"
+
+#include <cstddef>
+
+// An element of the camera attributes "Fov", "Position", "Height", "Pitch" and "Tilt".
+struct CameraReactionRecord {
+    s32 mType; // 0 add, 1 percent factor, 2 sum by speed; 3, 4 sum by longitudinal and lateral acceleration
+    float mInputMin;     // mph for types 0-2; hundredths of the mapped acceleration for 3 and 4
+    float mOutputMin[2]; // column 0 full screen, 1 split screen
+    float mInputMax;
+    float mOutputMax[2];
+};
+static_assert(sizeof(CameraReactionRecord) == 28 && offsetof(CameraReactionRecord, mInputMax) == 16);
+
+// An element of "DirectionLock" and "DirectionDuration".
+struct CameraRiredReactionRecord {
+    float mRiredMin; // mph
+    float mOutputMin;
+    float mRiredMax; // mph
+    float mOutputMax;
+};
+static_assert(sizeof(CameraRiredReactionRecord) == 16);
+
+namespace Attrib::Gen {
+
+inline constexpr u32 kCameraClass = stringhash32("camera");
+inline constexpr u32 kECarClass = stringhash32("ecar");
+
+// The fields of the camera layout the driving camera reads; the rest is not read here.
+struct CameraLayout {
+    u8 _unread00[0x24];
+    float UpBlend;        // 0x24 seconds
+    bool Snap;            // 0x28 snap when switching to or from this camera
+    u8 _pad29[3];
+    float EyeBlend;       // 0x2C seconds
+    float LookBlend;      // 0x30 seconds
+    bool LookAhead;       // 0x34 the corner look-ahead is on
+    u8 _pad35[3];
+    float LateralOffset;  // 0x38 metres, to the right of the car
+    u8 _unread3C;
+    bool Hood;            // 0x3D a hood camera
+    bool KeepDriftHeight; // 0x3E
+    bool SecondInside;    // 0x3F a second inside camera
+    float FovBlend;       // 0x40 seconds
+    s8 VerticalDamping;   // 0x44 percent
+    u8 _pad45[3];
+};
+static_assert(sizeof(CameraLayout) == 0x48 && offsetof(CameraLayout, UpBlend) == 0x24 &&
+              offsetof(CameraLayout, Snap) == 0x28 && offsetof(CameraLayout, EyeBlend) == 0x2C &&
+              offsetof(CameraLayout, LookBlend) == 0x30 && offsetof(CameraLayout, LookAhead) == 0x34 &&
+              offsetof(CameraLayout, LateralOffset) == 0x38 && offsetof(CameraLayout, Hood) == 0x3D &&
+              offsetof(CameraLayout, KeepDriftHeight) == 0x3E && offsetof(CameraLayout, SecondInside) == 0x3F &&
+              offsetof(CameraLayout, FovBlend) == 0x40 && offsetof(CameraLayout, VerticalDamping) == 0x44);
+
+// The layout fields as the class defines them (the writer's definitions).
+struct CameraLayoutField {
+    const char* mName;
+    const char* mType;
+    u16 mOffset;
+    u16 mSize;
+};
+inline constexpr CameraLayoutField kCameraLayoutFields[] = {
+    {"UpBlend", "float", offsetof(CameraLayout, UpBlend), 4},
+    {"Snap", "bool", offsetof(CameraLayout, Snap), 1},
+    {"EyeBlend", "float", offsetof(CameraLayout, EyeBlend), 4},
+    {"LookBlend", "float", offsetof(CameraLayout, LookBlend), 4},
+    {"LookAhead", "bool", offsetof(CameraLayout, LookAhead), 1},
+    {"LateralOffset", "float", offsetof(CameraLayout, LateralOffset), 4},
+    {"Hood", "bool", offsetof(CameraLayout, Hood), 1},
+    {"KeepDriftHeight", "bool", offsetof(CameraLayout, KeepDriftHeight), 1},
+    {"SecondInside", "bool", offsetof(CameraLayout, SecondInside), 1},
+    {"FovBlend", "float", offsetof(CameraLayout, FovBlend), 4},
+    {"VerticalDamping", "char", offsetof(CameraLayout, VerticalDamping), 1},
+};
+
+inline constexpr const char kCameraReactionType[] = "CameraReactionRecord";
+inline constexpr const char kCameraRiredReactionType[] = "CameraRiredReactionRecord";
+
+namespace CameraKeys {
+// Arrays of CameraReactionRecord.
+inline constexpr u32 FOV = stringhash32("Fov");
+inline constexpr u32 POSITION = stringhash32("Position");
+inline constexpr u32 HEIGHT = stringhash32("Height");
+inline constexpr u32 PITCH = stringhash32("Pitch");
+inline constexpr u32 TILT = stringhash32("Tilt");
+// Arrays of CameraRiredReactionRecord.
+inline constexpr u32 DIRECTION_LOCK = stringhash32("DirectionLock");
+inline constexpr u32 DIRECTION_DURATION = stringhash32("DirectionDuration");
+inline constexpr u32 LOOK_YAW = 0x695FDC9Eu; // float, degrees; 0 when absent
+} // namespace CameraKeys
+
+// The ecar layout: its first field is the hood view's camera (12 bytes, a reference).
+struct ECarLayout {
+    u32 HoodClass;
+    u32 HoodCollection;
+    u32 HoodPointer; // filled when the reference is resolved
+};
+static_assert(sizeof(ECarLayout) == 12);
+
+// The ecar attributes holding each point of view's camera reference.
+namespace ECarKeys {
+inline constexpr u32 POV_BUMPER = 0x7EC95311u;       // 0
+inline constexpr u32 POV_OUTSIDE_CLOSE = 0x7C16918Bu; // 2
+inline constexpr u32 POV_OUTSIDE_FAR = 0xFF75EFD9u;  // 3
+inline constexpr u32 POV_4 = 0xF882A69Bu;
+inline constexpr u32 POV_5_SPLIT = 0x85B50860u; // in split-screen events
+inline constexpr u32 POV_5 = 0xF8E4CDD5u;
+inline constexpr u32 POV_6 = 0x0EFD238Fu;
+inline constexpr u32 POV_7 = 0xFBAB2C4Cu;
+inline constexpr u32 POV_OUTSIDE_TUNING = 0xF02EC178u; // 8
+} // namespace ECarKeys
+
+} // namespace Attrib::Gen

@@ -1,0 +1,143 @@
+// The camera and ecar classes and collections of the sample vault.
+#include "tools/attrib/camera_writer.h"
+
+#include "tools/common/byte_writer.h"
+
+#include <cstring>
+
+namespace kltools {
+
+namespace {
+
+using Attrib::Gen::CameraLayout;
+
+constexpr uint32_t kRefType = stringhash32("Attrib::RefSpec");
+constexpr uint32_t kDefault = stringhash32("default");
+
+template <class T>
+std::vector<uint8_t> Bytes(const T* items, size_t count) {
+    std::vector<uint8_t> out(sizeof(T) * count);
+    if (count) std::memcpy(out.data(), items, out.size());
+    return out;
+}
+
+// A reaction that is the same at every speed.
+CameraReactionRecord Constant(float value) { return {0, 0.0f, {value, value}, 0.0f, {value, value}}; }
+
+AttribEntrySpec Reactions(uint32_t key, const std::vector<CameraReactionRecord>& records) {
+    return AttribEntrySpec::ArrayOf(key, stringhash32(Attrib::Gen::kCameraReactionType), sizeof(CameraReactionRecord),
+                                    uint16_t(records.size()), Bytes(records.data(), records.size()));
+}
+
+AttribEntrySpec RiredReactions(uint32_t key, const std::vector<CameraRiredReactionRecord>& records) {
+    return AttribEntrySpec::ArrayOf(key, stringhash32(Attrib::Gen::kCameraRiredReactionType),
+                                    sizeof(CameraRiredReactionRecord), uint16_t(records.size()),
+                                    Bytes(records.data(), records.size()));
+}
+
+std::vector<uint8_t> RefBytes(uint32_t classKey, const char* collection) {
+    ByteWriter w;
+    w.U32(classKey);
+    w.U32(stringhash32(collection));
+    w.U32(0);
+    return w.Take();
+}
+
+struct PovSpec {
+    const char* mName;
+    float mDistance, mHeight, mPitch, mFov;
+    bool mHood, mSecondInside, mSnap;
+};
+
+AttribCollectionSpec CameraCollection(const PovSpec& pov) {
+    const SampleChaseCamera& c = kSampleChaseCamera;
+    CameraLayout layout{};
+    layout.UpBlend = c.mUpBlend;
+    layout.Snap = pov.mSnap;
+    layout.EyeBlend = c.mEyeBlend;
+    layout.LookBlend = c.mLookBlend;
+    layout.LookAhead = !pov.mHood && !pov.mSecondInside;
+    layout.LateralOffset = 0.0f;
+    layout.Hood = pov.mHood;
+    layout.SecondInside = pov.mSecondInside;
+    layout.FovBlend = c.mFovBlend;
+    layout.VerticalDamping = c.mVerticalDamping;
+    AttribCollectionSpec spec;
+    spec.mKey = stringhash32(pov.mName);
+    spec.mClass = Attrib::Gen::kCameraClass;
+    spec.mParent = kDefault;
+    spec.mLayout = Bytes(&layout, 1);
+    using namespace Attrib::Gen::CameraKeys;
+    spec.mEntries.push_back(Reactions(FOV, {Constant(pov.mFov)}));
+    spec.mEntries.push_back(Reactions(POSITION, {Constant(pov.mDistance)}));
+    spec.mEntries.push_back(Reactions(HEIGHT, {Constant(pov.mHeight)}));
+    spec.mEntries.push_back(Reactions(PITCH, {Constant(pov.mPitch)}));
+    spec.mEntries.push_back(RiredReactions(DIRECTION_LOCK, {{0.0f, 0.0f, c.mLockSpeed, 100.0f}}));
+    spec.mEntries.push_back(RiredReactions(DIRECTION_DURATION, {{0.0f, c.mDirectionBlend, 0.0f, c.mDirectionBlend}}));
+    return spec;
+}
+
+} // namespace
+
+void AddSampleCameras(VaultWriter& v) {
+    AttribClassSpec camera;
+    camera.mKey = Attrib::Gen::kCameraClass;
+    for (const Attrib::Gen::CameraLayoutField& f : Attrib::Gen::kCameraLayoutFields) {
+        Attrib::Definition d{};
+        d.mKey = stringhash32(f.mName);
+        d.mType = stringhash32(f.mType);
+        d.mOffset = f.mOffset;
+        d.mSize = f.mSize;
+        d.mFlags = Attrib::kDefInLayout;
+        camera.mDefinitions.push_back(d);
+    }
+    camera.mLayoutSize = sizeof(CameraLayout);
+    v.AddClass(camera);
+
+    // The default: zero blend times and no reactions.
+    AttribCollectionSpec fallback;
+    fallback.mKey = kDefault;
+    fallback.mClass = camera.mKey;
+    fallback.mLayout.resize(sizeof(CameraLayout));
+    v.AddCollection(fallback);
+
+    const SampleChaseCamera& c = kSampleChaseCamera;
+    const PovSpec povs[] = {
+        {kSampleBumperCamera, -1.8f, 0.6f, 0.0f, 80.0f, false, true, true},
+        {kSampleHoodCamera, -0.4f, 1.2f, 2.0f, 78.0f, true, false, true},
+        {kSampleCloseCamera, c.mDistance, c.mHeight, c.mPitch, c.mFov, false, false, false},
+        {kSampleFarCamera, 8.0f, 2.6f, 6.0f, 70.0f, false, false, false},
+    };
+    for (const PovSpec& p : povs) v.AddCollection(CameraCollection(p));
+
+    AttribClassSpec ecar;
+    ecar.mKey = Attrib::Gen::kECarClass;
+    Attrib::Definition hood{};
+    hood.mKey = stringhash32("HoodCamera");
+    hood.mType = kRefType;
+    hood.mOffset = 0;
+    hood.mSize = sizeof(Attrib::Gen::ECarLayout);
+    hood.mFlags = Attrib::kDefInLayout;
+    ecar.mDefinitions.push_back(hood);
+    ecar.mLayoutSize = sizeof(Attrib::Gen::ECarLayout);
+    v.AddClass(ecar);
+
+    AttribCollectionSpec ecarDefault;
+    ecarDefault.mKey = kDefault;
+    ecarDefault.mClass = ecar.mKey;
+    ecarDefault.mLayout.resize(sizeof(Attrib::Gen::ECarLayout));
+    v.AddCollection(ecarDefault);
+
+    AttribCollectionSpec car;
+    car.mKey = stringhash32(kSampleECarName);
+    car.mClass = ecar.mKey;
+    car.mParent = kDefault;
+    car.mLayout = RefBytes(Attrib::Gen::kCameraClass, kSampleHoodCamera);
+    using namespace Attrib::Gen::ECarKeys;
+    car.mEntries.push_back(AttribEntrySpec::Value(POV_BUMPER, kRefType, RefBytes(Attrib::Gen::kCameraClass, kSampleBumperCamera)));
+    car.mEntries.push_back(AttribEntrySpec::Value(POV_OUTSIDE_CLOSE, kRefType, RefBytes(Attrib::Gen::kCameraClass, kSampleCloseCamera)));
+    car.mEntries.push_back(AttribEntrySpec::Value(POV_OUTSIDE_FAR, kRefType, RefBytes(Attrib::Gen::kCameraClass, kSampleFarCamera)));
+    v.AddCollection(car);
+}
+
+} // namespace kltools

@@ -1,0 +1,38 @@
+// The driving camera's attribute classes in the sample vault: "camera" with a
+// default and the sample car's four points of view (bumper, hood, near and
+// far chase), and "ecar" with a default and the sample car's references to them.
+#pragma once
+#include "camera/movers/camera_format.h"
+#include "tools/attrib/vault_writer.h"
+
+namespace kltools {
+
+inline constexpr const char kSampleECarName[] = "samplecar"; // ecar
+inline constexpr const char kSampleBumperCamera[] = "samplecar_bumper";
+inline constexpr const char kSampleHoodCamera[] = "samplecar_hood";
+inline constexpr const char kSampleCloseCamera[] = "samplecar_close";
+inline constexpr const char kSampleFarCamera[] = "samplecar_far";
+
+// The near chase view's figures, which tests compare against.
+struct SampleChaseCamera {
+    float mDistance = 5.0f;  // metres behind the car (Position)
+    float mHeight = 1.8f;    // metres up (Height)
+    float mPitch = 8.0f;     // degrees down to the look point (Pitch)
+    float mFov = 75.0f;      // degrees (Fov)
+    float mEyeBlend = 0.25f; // seconds
+    float mLookBlend = 0.2f;
+    float mUpBlend = 0.3f;
+    float mFovBlend = 0.5f;
+    float mDirectionBlend = 0.3f; // seconds (DirectionDuration)
+    float mLockSpeed = 40.0f;     // mph at which the direction lock reaches 100%
+    s8 mVerticalDamping = 50;     // percent
+};
+inline constexpr SampleChaseCamera kSampleChaseCamera{};
+
+// The two record types the classes use, as the database lists them.
+inline constexpr uint32_t kCameraRecordTypeSizes[2] = {sizeof(CameraReactionRecord), sizeof(CameraRiredReactionRecord)};
+inline constexpr uint32_t kCameraAttribClassCount = 2;
+
+void AddSampleCameras(VaultWriter& v);
+
+} // namespace kltools
