@@ -117,3 +117,41 @@ inline constexpr u32 POV_OUTSIDE_TUNING = 0xF02EC178u; // 8
 } // namespace ECarKeys
 
 } // namespace Attrib::Gen
+
+namespace Attrib::Gen {
+
+// The behaviour classes a camera collection refers to (RefSpec keys in "camera").
+inline constexpr u32 kCameraNosClass = stringhash32("cameranos");
+inline constexpr u32 kCameraBrakingClass = stringhash32("camerabraking");
+namespace CameraKeys {
+inline constexpr u32 NOS = 0x77790508u;
+inline constexpr u32 BRAKING = 0x017D9064u;
+} // namespace CameraKeys
+
+struct CameraNosLayout {
+    u8 _unread00[4];
+    float RampOut;   // 0x04 seconds
+    float RampIn;    // 0x08 seconds
+    float MinSpeed;  // 0x0C mph
+    float PullBack;  // 0x10 metres the eye moves back at full weight
+    float FovAdd;    // 0x14 degrees
+    bool Enable;     // 0x18
+    u8 _pad19[3];
+};
+static_assert(sizeof(CameraNosLayout) == 0x1C && offsetof(CameraNosLayout, RampOut) == 0x04 &&
+              offsetof(CameraNosLayout, MinSpeed) == 0x0C && offsetof(CameraNosLayout, FovAdd) == 0x14 &&
+              offsetof(CameraNosLayout, Enable) == 0x18);
+
+struct CameraBrakingLayout {
+    u8 _unread00[4];
+    float MinSpeed;  // 0x04 mph
+    float LookDrop;  // 0x08 metres
+    float EyeRise;   // 0x0C metres
+    bool Enable;     // 0x10
+    u8 _pad11[3];
+    float Threshold; // 0x14 percent of deceleration
+};
+static_assert(sizeof(CameraBrakingLayout) == 0x18 && offsetof(CameraBrakingLayout, LookDrop) == 0x08 &&
+              offsetof(CameraBrakingLayout, Enable) == 0x10 && offsetof(CameraBrakingLayout, Threshold) == 0x14);
+
+} // namespace Attrib::Gen

@@ -47,6 +47,10 @@ float Tan(float degrees) { return std::tan(degrees * 0.017453292f); }
 DrivingCameraMover::DrivingCameraMover(int view, CameraAnchor* anchor, u32 carKey, int pov, bool blendIn)
     : CameraMover(view, CM_DRIVE_CUBIC), mAnchor(anchor),
       mCar(Attrib::kDefaultCollectionKey, 0), mCameraAttr(Attrib::kDefaultCollectionKey, 0) {
+    mBehaviors[0] = std::make_unique<DCNos>();
+    mBehaviors[1] = std::make_unique<DCBraking>();
+    mBehaviors[2] = std::make_unique<DCFocusPull>();
+    mBehaviors[3] = std::make_unique<DCVertigo>();
     SetECar(carKey);
     SetPovType(pov);
     mHoldTime = 0.5f;
@@ -118,6 +122,7 @@ void DrivingCameraMover::ResetState() {
     mLookCubic.Snap();
     if (Camera* camera = GetCamera()) camera->ClearVelocity();
     mHoldTime = 0.5f;
+    for (auto& b : mBehaviors) b->Reset();
 }
 
 float DrivingCameraMover::CalculateReactions(Attrib::Key name) const {
@@ -214,15 +219,17 @@ void DrivingCameraMover::Update(float dt) {
     if (mHoldTime <= 0.0f) UpdateAverages();
 
     using namespace Attrib::Gen::CameraKeys;
-    const float fovDegrees = CalculateReactions(FOV);
-    const float fov = static_cast<float>(bDegToAng(fovDegrees));
+    unsigned short fov = bDegToAng(CalculateReactions(FOV));
     bVector3 eye(-sy * CalculateReactions(POSITION), -sx * Layout().LateralOffset, CalculateReactions(HEIGHT));
     const float pitchTan = sy * Tan(CalculateReactions(PITCH));
     const float yawTan = sx * sy * Tan(mCameraAttr.LookYaw());
     bVector3 look = outside ? bVector3(0.0f, eye.y - yawTan * eye.x, eye.z + pitchTan * eye.x)
                             : bVector3(1.0f + eye.x, eye.y - yawTan, eye.z - pitchTan);
-    const bVector3 up(0.0f, sx * CalculateReactions(TILT) / 45.0f, 1.0f);
-    const float extra = 0.0f; // the behaviours are not built yet
+    bVector3 up(0.0f, sx * CalculateReactions(TILT) / 45.0f, 1.0f);
+    float extra = 0.0f;
+    const bVector3 accel = mAccelAverage.GetValue();
+    for (auto& b : mBehaviors)
+        b->Update(dt, outside, mLookBack, &mCameraAttr, mAnchor, &accel, &fov, &up, &eye, &look, &extra);
 
     const Attrib::Gen::CameraLayout& layout = Layout();
     mFovCubic.SetDuration(layout.FovBlend + extra);
@@ -230,7 +237,7 @@ void DrivingCameraMover::Update(float dt) {
     mEyeCubic.SetDuration(layout.EyeBlend + extra);
     mLookCubic.SetDuration(layout.LookBlend + extra);
     mDirectionCubic.SetDuration(CalculateRiredReaction(DIRECTION_DURATION) + extra);
-    mFovCubic.SetValDesired(fov);
+    mFovCubic.SetValDesired(static_cast<float>(fov));
     mUpCubic.SetValDesired(bNormalize(up));
     mEyeCubic.SetValDesired(eye);
     mLookCubic.SetValDesired(look);

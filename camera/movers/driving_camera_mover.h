@@ -5,9 +5,12 @@
 #pragma once
 #include "camera/camera_mover.h"
 #include "camera/movers/camera_format.h"
+#include "camera/movers/driving_behaviors.h"
 #include "camera/movers/driving_cubic.h"
 #include "camera/movers/driving_reactions.h"
 #include "sim/attrib/gen_accessor.h"
+
+#include <memory>
 
 namespace Attrib::Gen {
 class camera : public Accessor<kCameraClass, CameraLayout> {
@@ -22,6 +25,8 @@ public:
             if (const void* p = GetAttributePointer(key, i)) out[copied++] = *static_cast<const Record*>(p);
         return copied;
     }
+    // A reference attribute of the collection (a behaviour's class); null when absent.
+    const RefSpec* Ref(Key key) const { return static_cast<const RefSpec*>(GetAttributePointer(key, 0)); }
     float LookYaw() const {
         float degrees = 0.0f;
         return Read(CameraKeys::LOOK_YAW, degrees) ? degrees : 0.0f;
@@ -75,6 +80,8 @@ public:
     bool GetSnapNext() const { return mSnapNext; }
     const DC::Cubic3D& GetEyeCubic() const { return mEyeCubic; }
     const DC::Cubic3D& GetDirectionCubic() const { return mDirectionCubic; }
+    const DC::Cubic3D& GetLookCubic() const { return mLookCubic; }
+    const DC::Cubic1D& GetFovCubic() const { return mFovCubic; }
 
     // The reactions of the current camera collection.
     float CalculateReactions(Attrib::Key name) const;
@@ -110,4 +117,7 @@ private:
     unsigned mGroundTime = 0; // world timer ticks (1/4000 s) of the last ground contact
     Attrib::Gen::ecar mCar;
     Attrib::Gen::camera mCameraAttr;
+    // Run in this order; the gear-change, drift, dodge, look-ahead and impact behaviours are not built yet.
+    static constexpr int kNumBehaviors = 4;
+    std::unique_ptr<DCBehavior> mBehaviors[kNumBehaviors];
 };

@@ -74,12 +74,53 @@ AttribCollectionSpec CameraCollection(const PovSpec& pov) {
     spec.mEntries.push_back(Reactions(PITCH, {Constant(pov.mPitch)}));
     spec.mEntries.push_back(RiredReactions(DIRECTION_LOCK, {{0.0f, 0.0f, c.mLockSpeed, 100.0f}}));
     spec.mEntries.push_back(RiredReactions(DIRECTION_DURATION, {{0.0f, c.mDirectionBlend, 0.0f, c.mDirectionBlend}}));
+    if (!pov.mHood && !pov.mSecondInside) {
+        spec.mEntries.push_back(AttribEntrySpec::Value(NOS, kRefType, RefBytes(Attrib::Gen::kCameraNosClass, kSampleNos)));
+        spec.mEntries.push_back(
+            AttribEntrySpec::Value(BRAKING, kRefType, RefBytes(Attrib::Gen::kCameraBrakingClass, kSampleBraking)));
+    }
     return spec;
+}
+
+// A class read only by offset, with a default and one sample collection.
+template <class Layout>
+void AddBehaviorClass(VaultWriter& v, uint32_t classKey, const char* sampleName, const Layout& sample) {
+    AttribClassSpec c;
+    c.mKey = classKey;
+    c.mLayoutSize = sizeof(Layout);
+    v.AddClass(c);
+    AttribCollectionSpec fallback;
+    fallback.mKey = kDefault;
+    fallback.mClass = classKey;
+    fallback.mLayout.resize(sizeof(Layout)); // switched off
+    v.AddCollection(fallback);
+    AttribCollectionSpec spec;
+    spec.mKey = stringhash32(sampleName);
+    spec.mClass = classKey;
+    spec.mParent = kDefault;
+    spec.mLayout = Bytes(&sample, 1);
+    v.AddCollection(spec);
 }
 
 } // namespace
 
 void AddSampleCameras(VaultWriter& v) {
+    Attrib::Gen::CameraNosLayout nos{};
+    nos.RampOut = kSampleNosFigures.mRampOut;
+    nos.RampIn = kSampleNosFigures.mRampIn;
+    nos.MinSpeed = kSampleNosFigures.mMinSpeed;
+    nos.PullBack = kSampleNosFigures.mPullBack;
+    nos.FovAdd = kSampleNosFigures.mFovAdd;
+    nos.Enable = true;
+    AddBehaviorClass(v, Attrib::Gen::kCameraNosClass, kSampleNos, nos);
+    Attrib::Gen::CameraBrakingLayout braking{};
+    braking.MinSpeed = kSampleBrakingFigures.mMinSpeed;
+    braking.LookDrop = kSampleBrakingFigures.mLookDrop;
+    braking.EyeRise = kSampleBrakingFigures.mEyeRise;
+    braking.Enable = true;
+    braking.Threshold = kSampleBrakingFigures.mThreshold;
+    AddBehaviorClass(v, Attrib::Gen::kCameraBrakingClass, kSampleBraking, braking);
+
     AttribClassSpec camera;
     camera.mKey = Attrib::Gen::kCameraClass;
     for (const Attrib::Gen::CameraLayoutField& f : Attrib::Gen::kCameraLayoutFields) {

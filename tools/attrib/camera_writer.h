@@ -12,8 +12,25 @@ inline constexpr const char kSampleBumperCamera[] = "samplecar_bumper";
 inline constexpr const char kSampleHoodCamera[] = "samplecar_hood";
 inline constexpr const char kSampleCloseCamera[] = "samplecar_close";
 inline constexpr const char kSampleFarCamera[] = "samplecar_far";
+// The chase views' behaviour collections (cameranos, camerabraking); their defaults are switched off.
+inline constexpr const char kSampleNos[] = "samplecar_nos";
+inline constexpr const char kSampleBraking[] = "samplecar_braking";
 
 // The near chase view's figures, which tests compare against.
+struct SampleNos {
+    float mRampOut = 1.0f, mRampIn = 0.5f; // seconds
+    float mMinSpeed = 20.0f;               // mph
+    float mPullBack = 1.5f;                // metres
+    float mFovAdd = 10.0f;                 // degrees
+};
+inline constexpr SampleNos kSampleNosFigures{};
+struct SampleBraking {
+    float mMinSpeed = 15.0f; // mph
+    float mLookDrop = 0.3f, mEyeRise = 0.4f; // metres
+    float mThreshold = 10.0f; // percent
+};
+inline constexpr SampleBraking kSampleBrakingFigures{};
+
 struct SampleChaseCamera {
     float mDistance = 5.0f;  // metres behind the car (Position)
     float mHeight = 1.8f;    // metres up (Height)
@@ -31,7 +48,7 @@ inline constexpr SampleChaseCamera kSampleChaseCamera{};
 
 // The two record types the classes use, as the database lists them.
 inline constexpr uint32_t kCameraRecordTypeSizes[2] = {sizeof(CameraReactionRecord), sizeof(CameraRiredReactionRecord)};
-inline constexpr uint32_t kCameraAttribClassCount = 2;
+inline constexpr uint32_t kCameraAttribClassCount = 4; // camera, ecar, cameranos, camerabraking
 
 void AddSampleCameras(VaultWriter& v);
 

@@ -1,0 +1,130 @@
+// The nitrous and braking behaviours on the sample chase view's collections.
+#include "camera/movers/driving_behaviors.h"
+#include "camera/movers/driving_camera_mover.h"
+
+#include "foundation/math/bmath.h"
+#include "sim/attrib/attrib_test_support.h"
+#include "tools/attrib/camera_writer.h"
+#include "tools/attrib/sample_vaults.h"
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr float kStep = 0.05f;
+
+class Behaviors : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mPack = std::make_unique<AttribTest::LoadedPack>(kltools::BuildSampleAttributePack(), "db");
+        ASSERT_NE(mPack->mVault, nullptr);
+        mCamera = std::make_unique<Attrib::Gen::camera>(stringhash32(kltools::kSampleCloseCamera), 0);
+        mAnchor.mVelMag = 20.0f;
+    }
+    void TearDown() override {
+        mCamera.reset();
+        mPack.reset();
+    }
+    // One update from the base view: eye (-5, 0, 2), look (0, 0, 1), fov 0x3000.
+    void Run(DCBehavior& b, bool lookBack = false) {
+        mFov = 0x3000;
+        mEye = bVector3(-5.0f, 0.0f, 2.0f);
+        mLook = bVector3(0.0f, 0.0f, 1.0f);
+        bVector3 up(0.0f, 0.0f, 1.0f);
+        float extra = 0.0f;
+        b.Update(kStep, true, lookBack, mCamera.get(), &mAnchor, &mAccel, &mFov, &up, &mEye, &mLook, &extra);
+    }
+    float NosWeight() const { return (-5.0f - mEye.x) / kltools::kSampleNosFigures.mPullBack; }
+
+    std::unique_ptr<AttribTest::LoadedPack> mPack;
+    std::unique_ptr<Attrib::Gen::camera> mCamera;
+    CameraAnchor mAnchor;
+    bVector3 mAccel{0.0f, 0.0f, 0.0f};
+    unsigned short mFov = 0;
+    bVector3 mEye, mLook;
+};
+
+TEST_F(Behaviors, NitrousRampsInAboveItsSpeedAndOutFromFullWeight) {
+    DCNos nos;
+    mAnchor.mNosEngaged = true;
+    mAnchor.mVelMag = 5.0f; // below 20 mph: never starts
+    for (int i = 0; i < 20; ++i) Run(nos);
+    EXPECT_FALSE(nos.IsActive());
+    EXPECT_EQ(mEye.x, -5.0f);
+    EXPECT_EQ(mFov, 0x3000);
+
+    mAnchor.mVelMag = 20.0f;
+    Run(nos); // the first frame: the timer set, weight 0
+    EXPECT_TRUE(nos.IsActive());
+    EXPECT_NEAR(NosWeight(), 0.0f, 1e-6f);
+    for (int i = 0; i < 4; ++i) Run(nos);
+    EXPECT_NEAR(NosWeight(), 0.4f, 1e-4f); // 4 of 10 steps of the 0.5 s ramp
+    // Released half way in: the ramp out starts from full weight.
+    mAnchor.mNosEngaged = false;
+    Run(nos);
+    EXPECT_FALSE(nos.IsActive());
+    EXPECT_NEAR(NosWeight(), 1.0f, 1e-5f);
+    EXPECT_EQ(mFov, static_cast<unsigned short>(0x3000 + bDegToAng(kltools::kSampleNosFigures.mFovAdd)));
+    Run(nos);
+    EXPECT_NEAR(NosWeight(), 0.95f, 1e-4f); // 1 s ramp out
+    for (int i = 0; i < 30; ++i) Run(nos);
+    EXPECT_EQ(mEye.x, -5.0f);
+    nos.Reset();
+    EXPECT_EQ(nos.GetTimer(), 0.0f);
+}
+
+TEST_F(Behaviors, BrakingLiftsTheEyeAndDropsTheLookUntilTheBrakeIsReleased) {
+    const kltools::SampleBraking& want = kltools::kSampleBrakingFigures;
+    DCBraking braking;
+    mAnchor.mBraking = true;
+    mAccel = bVector3(-0.5f, 0.0f, 0.0f); // decelerating beyond the 10% threshold
+    Run(braking, true); // looking back: nothing starts
+    EXPECT_FALSE(braking.IsActive());
+    EXPECT_EQ(mEye.z, 2.0f);
+    const struct {
+        const char* mName;
+        bool mLookBack;
+        float mAccelX;
+        bool mBrake;
+        bool mOffset, mActiveAfter;
+    } steps[] = {
+        {"starts", false, -0.5f, true, true, true},
+        {"continues looking back", true, -0.5f, true, true, true},
+        {"continues without deceleration", false, 0.0f, true, true, true},
+        {"released: the last offset", false, 0.0f, false, true, false},
+        {"off", false, -0.5f, false, false, false},
+    };
+    for (const auto& s : steps) {
+        mAccel.x = s.mAccelX;
+        mAnchor.mBraking = s.mBrake;
+        Run(braking, s.mLookBack);
+        EXPECT_NEAR(mEye.z, s.mOffset ? 2.0f + want.mEyeRise : 2.0f, 1e-6f) << s.mName;
+        EXPECT_NEAR(mLook.z, s.mOffset ? 1.0f - want.mLookDrop : 1.0f, 1e-6f) << s.mName;
+        EXPECT_EQ(braking.IsActive(), s.mActiveAfter) << s.mName;
+    }
+    // Too slow, or not decelerating hard enough: nothing starts.
+    mAnchor.mBraking = true;
+    mAnchor.mVelMag = 5.0f;
+    Run(braking);
+    EXPECT_FALSE(braking.IsActive());
+    mAnchor.mVelMag = 20.0f;
+    mAccel.x = -0.05f;
+    Run(braking);
+    EXPECT_FALSE(braking.IsActive());
+}
+
+TEST_F(Behaviors, ACameraWithoutReferencesUsesTheSwitchedOffDefaults) {
+    mCamera = std::make_unique<Attrib::Gen::camera>(stringhash32(kltools::kSampleBumperCamera), 0);
+    DCNos nos;
+    DCBraking braking;
+    mAnchor.mNosEngaged = mAnchor.mBraking = true;
+    mAccel.x = -0.5f;
+    for (int i = 0; i < 5; ++i) Run(nos), Run(braking);
+    EXPECT_FALSE(nos.IsActive());
+    EXPECT_FALSE(braking.IsActive());
+    EXPECT_EQ(mEye.x, -5.0f);
+}
+
+} // namespace
