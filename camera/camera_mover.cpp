@@ -236,6 +236,7 @@ float CameraMover::AdjustHeightAroundCar(const bVector3* eye, const bVector3*, c
         const UMath::Vector3& at = body->GetPosition();
         sim.v3 = UMath::Vector4{at.x, at.y, at.z, 1.0f};
         bMatrix4 simMatrix, m, inverse;
+        static_assert(sizeof(simMatrix) == sizeof(sim));
         std::memcpy(&simMatrix, &sim, sizeof(simMatrix));
         CoordSys::SimToRender(m, simMatrix);
         const UMath::Vector3& dims = body->GetDimension();
