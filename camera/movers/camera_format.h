@@ -155,3 +155,23 @@ static_assert(sizeof(CameraBrakingLayout) == 0x18 && offsetof(CameraBrakingLayou
               offsetof(CameraBrakingLayout, Enable) == 0x10 && offsetof(CameraBrakingLayout, Threshold) == 0x14);
 
 } // namespace Attrib::Gen
+
+namespace Attrib::Gen {
+
+inline constexpr u32 kCameraDodgeClass = stringhash32("cameradodge");
+
+struct CameraDodgeLayout {
+    u8 _unread00[4];
+    bool Enable;           // 0x04
+    u8 _pad05[3];
+    float ClosingStart;    // 0x08 mph
+    float ClosingFull;     // 0x0C mph
+    float MinDistance;     // 0x10 metres
+    float MaxDistance;     // 0x14 metres
+    float FullDistance;    // 0x18 metres: full strength at or inside this distance
+};
+static_assert(sizeof(CameraDodgeLayout) == 0x1C && offsetof(CameraDodgeLayout, Enable) == 0x04 &&
+              offsetof(CameraDodgeLayout, ClosingStart) == 0x08 && offsetof(CameraDodgeLayout, MinDistance) == 0x10 &&
+              offsetof(CameraDodgeLayout, FullDistance) == 0x18);
+
+} // namespace Attrib::Gen

@@ -1,8 +1,13 @@
-// The nitrous and braking behaviours of the driving camera.
+// The nitrous, braking and dodge behaviours of the driving camera.
 #include "camera/movers/driving_behaviors.h"
 
 #include "camera/movers/driving_camera_mover.h"
+#include "ai/avoidable.h"
 #include "foundation/math/bmath.h"
+#include "foundation/math/coord_sys.h"
+#include "sim/iface/rigid_body.h"
+
+#include <cmath>
 
 namespace {
 
@@ -54,4 +59,33 @@ void DCBraking::Update(float, bool, bool lookBack, const Attrib::Gen::camera* ca
     eye->z += l.EyeRise;
     look->z -= l.LookDrop;
     if (!anchor->mBraking || anchor->mVelMag <= 0.1f || anchor->mWorldImpact >= 0.01f) mActive = false;
+}
+
+void DCDodgeCars::Update(float, bool, bool, const Attrib::Gen::camera*, const CameraAnchor* anchor, const bVector3*,
+                         unsigned short*, bVector3* up, bVector3*, bVector3*, float*) {
+    const Attrib::Gen::cameradodge dodge(Attrib::kDefaultCollectionKey, 0);
+    const Attrib::Gen::CameraDodgeLayout& l = dodge.GetLayout();
+    if (!l.Enable || !(anchor->mVelMag > 5.0f)) return;
+    const bVector3 heading = bNormalize(anchor->mVelocity);
+    const float min2 = l.MinDistance * l.MinDistance, max2 = l.MaxDistance * l.MaxDistance;
+    for (const AIAvoidable* a : TheAvoidables()) {
+        const IRigidBody* body = a->GetBody();
+        const UMath::Vector3& sp = body->GetPosition();
+        const UMath::Vector3& sv = body->GetLinearVelocity();
+        bVector3 p, v;
+        CoordSys::SimToRender(p, bVector3(sp.x, sp.y, sp.z));
+        CoordSys::SimToRender(v, bVector3(sv.x, sv.y, sv.z));
+        const bVector3 d = bSub(p, anchor->mGeomPos);
+        const float d2 = bDot(d, d);
+        if (!(d2 > min2 && d2 < max2)) continue; // strict bounds
+        const bVector3 n = bScale(d, 1.0f / std::sqrt(d2));
+        if (!(bDot(n, heading) > 0.5f)) continue;
+        const float w = bClamp(l.FullDistance * l.FullDistance / d2, 0.0f, 1.0f);
+        const bVector3 closing = bSub(anchor->mVelocity, v);
+        const float mph = bLength(&closing) * 2.2369363f;
+        const float range = l.ClosingFull - l.ClosingStart;
+        const float s = range > 0.0f ? bClamp((mph - l.ClosingStart) / range, 0.0f, 1.0f) : (mph >= l.ClosingFull ? 1.0f : 0.0f);
+        const float c = bLength(&v) > 0.0f ? std::fabs(bDot(heading, bNormalize(v))) : 0.0f;
+        *up = bAdd(*up, bScale(n, w * (s + c)));
+    }
 }

@@ -18,6 +18,10 @@ class camerabraking : public Accessor<kCameraBrakingClass, CameraBrakingLayout> 
 public:
     using Accessor::Accessor;
 };
+class cameradodge : public Accessor<kCameraDodgeClass, CameraDodgeLayout> {
+public:
+    using Accessor::Accessor;
+};
 } // namespace Attrib::Gen
 
 inline constexpr float kBehaviorMphToMps = 0.44703f;
@@ -56,6 +60,14 @@ public:
 
 private:
     bool mActive = false;
+};
+
+// Leans the up vector towards the avoidables close ahead; its class's "default" only.
+class DCDodgeCars : public DCBehavior {
+public:
+    void Update(float dt, bool outside, bool lookBack, const Attrib::Gen::camera* camera, const CameraAnchor* anchor,
+                const bVector3* accelAverage, unsigned short* fov, bVector3* up, bVector3* eye, bVector3* look,
+                float* extraDuration) override;
 };
 
 // Registered in their place in the list; neither changes anything.

@@ -2,7 +2,9 @@
 #include "camera/movers/driving_behaviors.h"
 #include "camera/movers/driving_camera_mover.h"
 
+#include "ai/avoidable.h"
 #include "foundation/math/bmath.h"
+#include "sim/sim/body_test_stubs.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "tools/attrib/camera_writer.h"
 #include "tools/attrib/sample_vaults.h"
@@ -125,6 +127,55 @@ TEST_F(Behaviors, ACameraWithoutReferencesUsesTheSwitchedOffDefaults) {
     EXPECT_FALSE(nos.IsActive());
     EXPECT_FALSE(braking.IsActive());
     EXPECT_EQ(mEye.x, -5.0f);
+}
+
+// A car at a render-space position, moving at a render-space velocity.
+class Other : public UCOM::Object, public SimTest::RigidBodyStub {
+public:
+    Other(const bVector3& at, const bVector3& velocity)
+        : UCOM::Object(1), SimTest::RigidBodyStub(this), mPosition(Sim(at)), mVelocity(Sim(velocity)), mAvoidable(this) {}
+    const UMath::Vector3& GetPosition() const override { return mPosition; }
+    const UMath::Vector3& GetLinearVelocity() const override { return mVelocity; }
+    // render (x, y, z) = simulation (z, -x, y)
+    static UMath::Vector3 Sim(const bVector3& r) { return UMath::Vector3{-r.y, r.z, r.x}; }
+    UMath::Vector3 mPosition, mVelocity;
+    AIAvoidable mAvoidable;
+};
+
+TEST_F(Behaviors, DodgeLeansTowardsCarsCloseAheadWithinStrictBounds) {
+    const kltools::SampleDodge& want = kltools::kSampleDodgeFigures;
+    mAnchor.mVelocity = bVector3(20.0f, 0.0f, 0.0f);
+    mAnchor.mVelMag = 20.0f;
+    DCDodgeCars dodge;
+    const struct {
+        const char* mName;
+        bVector3 mAt;
+        bool mLeans;
+    } cases[] = {
+        {"close ahead", bVector3(8.0f, 0.0f, 0.0f), true},
+        {"at the minimum distance", bVector3(want.mMinDistance, 0.0f, 0.0f), false},
+        {"at the maximum distance", bVector3(want.mMaxDistance, 0.0f, 0.0f), false},
+        {"behind", bVector3(-8.0f, 0.0f, 0.0f), false},
+        {"beside", bVector3(0.0f, 8.0f, 0.0f), false},
+    };
+    for (const auto& c : cases) {
+        Other car(c.mAt, bVector3(0.0f, 0.0f, 0.0f)); // standing: closing at 20 m/s = 44.7 mph, full
+        bVector3 up(0.0f, 0.0f, 1.0f), eye(0, 0, 0), look(0, 0, 0);
+        unsigned short fov = 0;
+        float extra = 0.0f;
+        dodge.Update(kStep, true, false, mCamera.get(), &mAnchor, &mAccel, &fov, &up, &eye, &look, &extra);
+        if (c.mLeans) EXPECT_NEAR(up.x, 1.0f, 1e-5f) << c.mName; // full strength at 8 m, full closing speed
+        else EXPECT_EQ(up.x, 0.0f) << c.mName;
+        EXPECT_EQ(up.z, 1.0f) << c.mName;
+    }
+    // Slow: nothing.
+    Other car(bVector3(8.0f, 0.0f, 0.0f), bVector3(0.0f, 0.0f, 0.0f));
+    mAnchor.mVelMag = 4.0f;
+    bVector3 up(0.0f, 0.0f, 1.0f), eye(0, 0, 0), look(0, 0, 0);
+    unsigned short fov = 0;
+    float extra = 0.0f;
+    dodge.Update(kStep, true, false, mCamera.get(), &mAnchor, &mAccel, &fov, &up, &eye, &look, &extra);
+    EXPECT_EQ(up.x, 0.0f);
 }
 
 } // namespace

@@ -51,6 +51,7 @@ DrivingCameraMover::DrivingCameraMover(int view, CameraAnchor* anchor, u32 carKe
     mBehaviors[1] = std::make_unique<DCBraking>();
     mBehaviors[2] = std::make_unique<DCFocusPull>();
     mBehaviors[3] = std::make_unique<DCVertigo>();
+    mBehaviors[4] = std::make_unique<DCDodgeCars>();
     SetECar(carKey);
     SetPovType(pov);
     mHoldTime = 0.5f;

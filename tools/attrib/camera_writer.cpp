@@ -121,6 +121,23 @@ void AddSampleCameras(VaultWriter& v) {
     braking.Threshold = kSampleBrakingFigures.mThreshold;
     AddBehaviorClass(v, Attrib::Gen::kCameraBrakingClass, kSampleBraking, braking);
 
+    AttribClassSpec dodgeClass;
+    dodgeClass.mKey = Attrib::Gen::kCameraDodgeClass;
+    dodgeClass.mLayoutSize = sizeof(Attrib::Gen::CameraDodgeLayout);
+    v.AddClass(dodgeClass);
+    Attrib::Gen::CameraDodgeLayout dodge{};
+    dodge.Enable = true;
+    dodge.ClosingStart = kSampleDodgeFigures.mClosingStart;
+    dodge.ClosingFull = kSampleDodgeFigures.mClosingFull;
+    dodge.MinDistance = kSampleDodgeFigures.mMinDistance;
+    dodge.MaxDistance = kSampleDodgeFigures.mMaxDistance;
+    dodge.FullDistance = kSampleDodgeFigures.mFullDistance;
+    AttribCollectionSpec dodgeDefault;
+    dodgeDefault.mKey = kDefault;
+    dodgeDefault.mClass = dodgeClass.mKey;
+    dodgeDefault.mLayout = Bytes(&dodge, 1);
+    v.AddCollection(dodgeDefault);
+
     AttribClassSpec camera;
     camera.mKey = Attrib::Gen::kCameraClass;
     for (const Attrib::Gen::CameraLayoutField& f : Attrib::Gen::kCameraLayoutFields) {

@@ -31,6 +31,13 @@ struct SampleBraking {
 };
 inline constexpr SampleBraking kSampleBrakingFigures{};
 
+// The dodge behaviour's "default" (the only collection it reads).
+struct SampleDodge {
+    float mClosingStart = 10.0f, mClosingFull = 40.0f; // mph
+    float mMinDistance = 2.0f, mMaxDistance = 30.0f, mFullDistance = 8.0f; // metres
+};
+inline constexpr SampleDodge kSampleDodgeFigures{};
+
 struct SampleChaseCamera {
     float mDistance = 5.0f;  // metres behind the car (Position)
     float mHeight = 1.8f;    // metres up (Height)
@@ -48,7 +55,7 @@ inline constexpr SampleChaseCamera kSampleChaseCamera{};
 
 // The two record types the classes use, as the database lists them.
 inline constexpr uint32_t kCameraRecordTypeSizes[2] = {sizeof(CameraReactionRecord), sizeof(CameraRiredReactionRecord)};
-inline constexpr uint32_t kCameraAttribClassCount = 4; // camera, ecar, cameranos, camerabraking
+inline constexpr uint32_t kCameraAttribClassCount = 5; // camera, ecar, cameranos, camerabraking, cameradodge
 
 void AddSampleCameras(VaultWriter& v);
 
