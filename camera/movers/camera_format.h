@@ -175,3 +175,25 @@ static_assert(sizeof(CameraDodgeLayout) == 0x1C && offsetof(CameraDodgeLayout, E
               offsetof(CameraDodgeLayout, FullDistance) == 0x18);
 
 } // namespace Attrib::Gen
+
+namespace Attrib::Gen {
+
+inline constexpr u32 kCameraGearChangeClass = stringhash32("cameragearchange");
+namespace CameraKeys {
+inline constexpr u32 GEAR_CHANGE = 0xA1CA6812u;
+} // namespace CameraKeys
+
+// Its offset curve (a Curve, 44 bytes, read in place) spans 0x00-0x2B; the
+// curve's largest key time (its x range end, at 0x04) is the effect's duration.
+struct CameraGearChangeLayout {
+    u8 OffsetCurve[0x2C];
+    u8 _unread2C[4];
+    float FadeOutSpeed; // 0x30 mph; 0 none
+    bool Enable;        // 0x34
+    u8 _pad35[3];
+};
+static_assert(sizeof(CameraGearChangeLayout) == 0x38 && offsetof(CameraGearChangeLayout, FadeOutSpeed) == 0x30 &&
+              offsetof(CameraGearChangeLayout, Enable) == 0x34);
+inline constexpr unsigned kCurveMaxXOffset = 0x04;
+
+} // namespace Attrib::Gen

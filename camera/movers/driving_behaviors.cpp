@@ -1,10 +1,11 @@
-// The nitrous, braking and dodge behaviours of the driving camera.
+// The nitrous, braking, gear-change and dodge behaviours of the driving camera.
 #include "camera/movers/driving_behaviors.h"
 
 #include "camera/movers/driving_camera_mover.h"
 #include "ai/avoidable.h"
 #include "foundation/math/bmath.h"
 #include "foundation/math/coord_sys.h"
+#include "physics/chassis/curve.h"
 #include "sim/iface/rigid_body.h"
 
 #include <cmath>
@@ -87,5 +88,23 @@ void DCDodgeCars::Update(float, bool, bool, const Attrib::Gen::camera*, const Ca
         const float s = range > 0.0f ? bClamp((mph - l.ClosingStart) / range, 0.0f, 1.0f) : (mph >= l.ClosingFull ? 1.0f : 0.0f);
         const float c = bLength(&v) > 0.0f ? std::fabs(bDot(heading, bNormalize(v))) : 0.0f;
         *up = bAdd(*up, bScale(n, w * (s + c)));
+    }
+}
+
+void DCGearChange::Update(float dt, bool, bool, const Attrib::Gen::camera* camera, const CameraAnchor* anchor,
+                          const bVector3*, unsigned short*, bVector3*, bVector3* eye, bVector3*, float*) {
+    const Attrib::Gen::cameragearchange gear = Bind<Attrib::Gen::cameragearchange>(camera, Attrib::Gen::CameraKeys::GEAR_CHANGE);
+    const Attrib::Gen::CameraGearChangeLayout& l = gear.GetLayout();
+    if (!l.Enable) return;
+    const Curve& curve = *reinterpret_cast<const Curve*>(l.OffsetCurve);
+    const float duration = curve.mMaxX;
+    if (mTimer > 0.0f) mTimer -= dt;
+    if (anchor->mBraking) mTimer = 0.0f;
+    if (mTimer > 0.0f) {
+        float v = curve.GetValue(duration - mTimer);
+        if (l.FadeOutSpeed > 0.0f) v *= 1.0f - bClamp(anchor->mVelMag / (l.FadeOutSpeed * kBehaviorMphToMps), 0.0f, 1.0f);
+        eye->x += v;
+    } else if (anchor->mVelMag > 10.0f && anchor->mGearChanged) {
+        mTimer = duration;
     }
 }

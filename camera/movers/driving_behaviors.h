@@ -18,6 +18,10 @@ class camerabraking : public Accessor<kCameraBrakingClass, CameraBrakingLayout> 
 public:
     using Accessor::Accessor;
 };
+class cameragearchange : public Accessor<kCameraGearChangeClass, CameraGearChangeLayout> {
+public:
+    using Accessor::Accessor;
+};
 class cameradodge : public Accessor<kCameraDodgeClass, CameraDodgeLayout> {
 public:
     using Accessor::Accessor;
@@ -60,6 +64,19 @@ public:
 
 private:
     bool mActive = false;
+};
+
+// Pushes the eye along a curve for a moment after a gear change above 10 m/s.
+class DCGearChange : public DCBehavior {
+public:
+    void Reset() override { mTimer = 0.0f; }
+    void Update(float dt, bool outside, bool lookBack, const Attrib::Gen::camera* camera, const CameraAnchor* anchor,
+                const bVector3* accelAverage, unsigned short* fov, bVector3* up, bVector3* eye, bVector3* look,
+                float* extraDuration) override;
+    float GetTimer() const { return mTimer; }
+
+private:
+    float mTimer = 0.0f;
 };
 
 // Leans the up vector towards the avoidables close ahead; its class's "default" only.

@@ -117,6 +117,33 @@ TEST_F(Behaviors, BrakingLiftsTheEyeAndDropsTheLookUntilTheBrakeIsReleased) {
     EXPECT_FALSE(braking.IsActive());
 }
 
+TEST_F(Behaviors, AGearChangeAboveTenMetresASecondPushesTheEyeAlongItsCurve) {
+    const kltools::SampleGearChange& want = kltools::kSampleGearChangeFigures;
+    DCGearChange gear;
+    mAnchor.mVelMag = 8.0f; // below 10 m/s: ignored
+    mAnchor.mGearChanged = true;
+    Run(gear);
+    Run(gear);
+    EXPECT_EQ(gear.GetTimer(), 0.0f);
+    EXPECT_EQ(mEye.x, -5.0f);
+
+    mAnchor.mVelMag = 12.0f;
+    Run(gear); // starts: no offset yet
+    EXPECT_FLOAT_EQ(gear.GetTimer(), want.mDuration);
+    EXPECT_EQ(mEye.x, -5.0f);
+    mAnchor.mGearChanged = false;
+    Run(gear); // 0.05 s in: a quarter of the way up the tent, faded by the speed
+    const float fade = 1.0f - 12.0f / (want.mFadeOutSpeed * kBehaviorMphToMps);
+    EXPECT_NEAR(mEye.x, -5.0f + 0.25f * want.mPeak * fade, 1e-4f);
+    for (int i = 0; i < 3; ++i) Run(gear);
+    EXPECT_NEAR(mEye.x, -5.0f + want.mPeak * fade, 1e-4f); // the peak, half way
+    // The brake ends it at once.
+    mAnchor.mBraking = true;
+    Run(gear);
+    EXPECT_EQ(gear.GetTimer(), 0.0f);
+    EXPECT_EQ(mEye.x, -5.0f);
+}
+
 TEST_F(Behaviors, ACameraWithoutReferencesUsesTheSwitchedOffDefaults) {
     mCamera = std::make_unique<Attrib::Gen::camera>(stringhash32(kltools::kSampleBumperCamera), 0);
     DCNos nos;

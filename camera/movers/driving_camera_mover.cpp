@@ -49,9 +49,10 @@ DrivingCameraMover::DrivingCameraMover(int view, CameraAnchor* anchor, u32 carKe
       mCar(Attrib::kDefaultCollectionKey, 0), mCameraAttr(Attrib::kDefaultCollectionKey, 0) {
     mBehaviors[0] = std::make_unique<DCNos>();
     mBehaviors[1] = std::make_unique<DCBraking>();
-    mBehaviors[2] = std::make_unique<DCFocusPull>();
-    mBehaviors[3] = std::make_unique<DCVertigo>();
-    mBehaviors[4] = std::make_unique<DCDodgeCars>();
+    mBehaviors[2] = std::make_unique<DCGearChange>();
+    mBehaviors[3] = std::make_unique<DCFocusPull>();
+    mBehaviors[4] = std::make_unique<DCVertigo>();
+    mBehaviors[5] = std::make_unique<DCDodgeCars>();
     SetECar(carKey);
     SetPovType(pov);
     mHoldTime = 0.5f;

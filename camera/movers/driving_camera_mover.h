@@ -117,7 +117,7 @@ private:
     unsigned mGroundTime = 0; // world timer ticks (1/4000 s) of the last ground contact
     Attrib::Gen::ecar mCar;
     Attrib::Gen::camera mCameraAttr;
-    // Run in this order; the gear-change, drift, look-ahead and impact behaviours are not built yet.
-    static constexpr int kNumBehaviors = 5;
+    // Run in this order; the drift, look-ahead and impact behaviours are not built yet.
+    static constexpr int kNumBehaviors = 6;
     std::unique_ptr<DCBehavior> mBehaviors[kNumBehaviors];
 };

@@ -78,6 +78,8 @@ AttribCollectionSpec CameraCollection(const PovSpec& pov) {
         spec.mEntries.push_back(AttribEntrySpec::Value(NOS, kRefType, RefBytes(Attrib::Gen::kCameraNosClass, kSampleNos)));
         spec.mEntries.push_back(
             AttribEntrySpec::Value(BRAKING, kRefType, RefBytes(Attrib::Gen::kCameraBrakingClass, kSampleBraking)));
+        spec.mEntries.push_back(AttribEntrySpec::Value(
+            GEAR_CHANGE, kRefType, RefBytes(Attrib::Gen::kCameraGearChangeClass, kSampleGearChange)));
     }
     return spec;
 }
@@ -120,6 +122,38 @@ void AddSampleCameras(VaultWriter& v) {
     braking.Enable = true;
     braking.Threshold = kSampleBrakingFigures.mThreshold;
     AddBehaviorClass(v, Attrib::Gen::kCameraBrakingClass, kSampleBraking, braking);
+
+    // The gear change's curve: three knots, flat second derivatives (straight segments).
+    const SampleGearChange& g = kSampleGearChangeFigures;
+    AttribClassSpec gearClass;
+    gearClass.mKey = Attrib::Gen::kCameraGearChangeClass;
+    gearClass.mLayoutSize = sizeof(Attrib::Gen::CameraGearChangeLayout);
+    v.AddClass(gearClass);
+    AttribCollectionSpec gearDefault;
+    gearDefault.mKey = kDefault;
+    gearDefault.mClass = gearClass.mKey;
+    gearDefault.mLayout.resize(sizeof(Attrib::Gen::CameraGearChangeLayout));
+    v.AddCollection(gearDefault);
+    const float knotsX[3] = {0.0f, 0.5f, 1.0f}, knotsY[3] = {0.0f, 1.0f, 0.0f}, knotsY2[3] = {0.0f, 0.0f, 0.0f};
+    ByteWriter w;
+    w.F32(0.0f);
+    w.F32(g.mDuration); // the curve's x range end: the duration
+    w.F32(0.0f);
+    w.F32(g.mPeak);
+    for (int table = 0; table < 3; ++table) w.U32(0), w.U32(3); // pointer slots fixed up below
+    w.U32(0); // loaded data owns the arrays
+    w.U32(0);
+    w.F32(g.mFadeOutSpeed);
+    w.U32(1); // enabled
+    AttribCollectionSpec gear;
+    gear.mKey = stringhash32(kSampleGearChange);
+    gear.mClass = gearClass.mKey;
+    gear.mParent = kDefault;
+    gear.mLayout = w.Take();
+    gear.mLayoutPointers.push_back({16, v.AddData(knotsX, sizeof knotsX)});
+    gear.mLayoutPointers.push_back({24, v.AddData(knotsY, sizeof knotsY)});
+    gear.mLayoutPointers.push_back({32, v.AddData(knotsY2, sizeof knotsY2)});
+    v.AddCollection(gear);
 
     AttribClassSpec dodgeClass;
     dodgeClass.mKey = Attrib::Gen::kCameraDodgeClass;

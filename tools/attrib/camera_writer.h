@@ -15,6 +15,7 @@ inline constexpr const char kSampleFarCamera[] = "samplecar_far";
 // The chase views' behaviour collections (cameranos, camerabraking); their defaults are switched off.
 inline constexpr const char kSampleNos[] = "samplecar_nos";
 inline constexpr const char kSampleBraking[] = "samplecar_braking";
+inline constexpr const char kSampleGearChange[] = "samplecar_gear"; // cameragearchange
 
 // The near chase view's figures, which tests compare against.
 struct SampleNos {
@@ -30,6 +31,13 @@ struct SampleBraking {
     float mThreshold = 10.0f; // percent
 };
 inline constexpr SampleBraking kSampleBrakingFigures{};
+
+// The gear change: the eye pushed forward along a tent over 0.4 s, up to
+// 0.6 m half way, faded out towards 100 mph.
+struct SampleGearChange {
+    float mDuration = 0.4f, mPeak = 0.6f, mFadeOutSpeed = 100.0f;
+};
+inline constexpr SampleGearChange kSampleGearChangeFigures{};
 
 // The dodge behaviour's "default" (the only collection it reads).
 struct SampleDodge {
@@ -55,7 +63,7 @@ inline constexpr SampleChaseCamera kSampleChaseCamera{};
 
 // The two record types the classes use, as the database lists them.
 inline constexpr uint32_t kCameraRecordTypeSizes[2] = {sizeof(CameraReactionRecord), sizeof(CameraRiredReactionRecord)};
-inline constexpr uint32_t kCameraAttribClassCount = 5; // camera, ecar, cameranos, camerabraking, cameradodge
+inline constexpr uint32_t kCameraAttribClassCount = 6; // camera, ecar and four behaviour classes
 
 void AddSampleCameras(VaultWriter& v);
 
