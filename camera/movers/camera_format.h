@@ -197,3 +197,26 @@ static_assert(sizeof(CameraGearChangeLayout) == 0x38 && offsetof(CameraGearChang
 inline constexpr unsigned kCurveMaxXOffset = 0x04;
 
 } // namespace Attrib::Gen
+
+namespace Attrib::Gen {
+
+inline constexpr u32 kCameraImpactClass = stringhash32("cameraimpact");
+namespace CameraKeys {
+inline constexpr u32 IMPACT = 0xF667285Fu;
+} // namespace CameraKeys
+
+// Two curves read in place (44 bytes each; each curve's x range end is its duration).
+struct CameraImpactLayout {
+    u8 HorizontalCurve[0x2C]; // 0x00 eye x by time
+    u8 VerticalCurve[0x2C];   // 0x2C eye z by time
+    u8 _unread58[4];
+    float MinSpeed;           // 0x5C mph
+    bool Enable;              // 0x60
+    u8 _pad61[3];
+    float Threshold;          // 0x64 strength 0..1 an impact must reach
+};
+static_assert(sizeof(CameraImpactLayout) == 0x68 && offsetof(CameraImpactLayout, VerticalCurve) == 0x2C &&
+              offsetof(CameraImpactLayout, MinSpeed) == 0x5C && offsetof(CameraImpactLayout, Enable) == 0x60 &&
+              offsetof(CameraImpactLayout, Threshold) == 0x64);
+
+} // namespace Attrib::Gen

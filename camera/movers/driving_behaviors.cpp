@@ -1,4 +1,4 @@
-// The nitrous, braking, gear-change and dodge behaviours of the driving camera.
+// The nitrous, braking, gear-change, impact and dodge behaviours of the driving camera.
 #include "camera/movers/driving_behaviors.h"
 
 #include "camera/movers/driving_camera_mover.h"
@@ -106,5 +106,53 @@ void DCGearChange::Update(float dt, bool, bool, const Attrib::Gen::camera* camer
         eye->x += v;
     } else if (anchor->mVelMag > 10.0f && anchor->mGearChanged) {
         mTimer = duration;
+    }
+}
+
+namespace {
+
+const Curve& CurveAt(const u8* bytes) { return *reinterpret_cast<const Curve*>(bytes); }
+
+// One channel of an impact: the offset while it runs, then the timer's count down.
+bool RunImpactChannel(const Curve& curve, float& strength, float& timer, float dt, float& offset) {
+    if (!(strength > 0.0f && timer > 0.0f)) return false;
+    offset += curve.GetValue(curve.mMaxX - timer) * strength;
+    timer -= dt;
+    if (timer <= 0.0f) timer = strength = 0.0f;
+    return true;
+}
+
+} // namespace
+
+void DCImpact::Update(float dt, bool, bool, const Attrib::Gen::camera* camera, const CameraAnchor* anchor, const bVector3*,
+                      unsigned short*, bVector3*, bVector3* eye, bVector3*, float* extraDuration) {
+    const Attrib::Gen::cameraimpact impact = Bind<Attrib::Gen::cameraimpact>(camera, Attrib::Gen::CameraKeys::IMPACT);
+    const Attrib::Gen::CameraImpactLayout& l = impact.GetLayout();
+    if (!l.Enable) return;
+    const Curve& horizontal = CurveAt(l.HorizontalCurve);
+    const Curve& vertical = CurveAt(l.VerticalCurve);
+    const bool fast = anchor->mVelMag > l.MinSpeed * kBehaviorMphToMps;
+    const float h = bClamp(bMax(std::fabs(anchor->mAccel.x), std::fabs(anchor->mAccel.y)) / 30.0f, 0.0f, 1.0f);
+    // Only a stronger hit restarts a running curve.
+    if (h >= l.Threshold && fast && (anchor->mWorldImpact > 0.0f || anchor->mObjectImpact > 0.0f) && h > mHorizontalStrength) {
+        mHorizontalStrength = h;
+        mHorizontalTimer = horizontal.mMaxX;
+    }
+    const float z = bClamp(-anchor->mAccel.z / 30.0f, 0.0f, 1.0f);
+    if (z >= l.Threshold && fast && anchor->mGroundImpact > 0.0f && z > mVerticalStrength) {
+        mVerticalStrength = z;
+        mVerticalTimer = vertical.mMaxX;
+    }
+    const bool sideways = RunImpactChannel(horizontal, mHorizontalStrength, mHorizontalTimer, dt, eye->x);
+    const bool up = RunImpactChannel(vertical, mVerticalStrength, mVerticalTimer, dt, eye->z);
+    if (sideways || up) {
+        mActive = true;
+    } else if (mActive) {
+        mCooldown = 0.5f;
+        mActive = false;
+    }
+    if (mCooldown > 0.0f) {
+        *extraDuration = bMax(*extraDuration, 0.25f * mCooldown / 0.5f);
+        mCooldown -= dt;
     }
 }

@@ -22,6 +22,10 @@ class cameragearchange : public Accessor<kCameraGearChangeClass, CameraGearChang
 public:
     using Accessor::Accessor;
 };
+class cameraimpact : public Accessor<kCameraImpactClass, CameraImpactLayout> {
+public:
+    using Accessor::Accessor;
+};
 class cameradodge : public Accessor<kCameraDodgeClass, CameraDodgeLayout> {
 public:
     using Accessor::Accessor;
@@ -77,6 +81,25 @@ public:
 
 private:
     float mTimer = 0.0f;
+};
+
+// Jolts the eye along a curve after a hard hit, sideways (x) and vertically
+// (z), then slows the blends for a moment.
+class DCImpact : public DCBehavior {
+public:
+    void Reset() override { *this = DCImpact(); }
+    void Update(float dt, bool outside, bool lookBack, const Attrib::Gen::camera* camera, const CameraAnchor* anchor,
+                const bVector3* accelAverage, unsigned short* fov, bVector3* up, bVector3* eye, bVector3* look,
+                float* extraDuration) override;
+    float GetHorizontalTimer() const { return mHorizontalTimer; }
+    float GetHorizontalStrength() const { return mHorizontalStrength; }
+    float GetCooldown() const { return mCooldown; }
+
+private:
+    float mHorizontalStrength = 0.0f, mVerticalStrength = 0.0f;
+    float mHorizontalTimer = 0.0f, mVerticalTimer = 0.0f;
+    float mCooldown = 0.0f; // seconds
+    bool mActive = false;
 };
 
 // Leans the up vector towards the avoidables close ahead; its class's "default" only.

@@ -144,6 +144,55 @@ TEST_F(Behaviors, AGearChangeAboveTenMetresASecondPushesTheEyeAlongItsCurve) {
     EXPECT_EQ(mEye.x, -5.0f);
 }
 
+TEST_F(Behaviors, AnImpactJoltsTheEyeOnlyAStrongerOneRestartsAndTheBlendsSlowAfter) {
+    const kltools::SampleImpact& want = kltools::kSampleImpactFigures;
+    DCImpact impact;
+    float extra = 0.0f;
+    auto Step = [&](const bVector3& accel) {
+        mAnchor.mAccel = accel;
+        mFov = 0;
+        mEye = bVector3(-5.0f, 0.0f, 2.0f);
+        bVector3 up(0.0f, 0.0f, 1.0f);
+        extra = 0.0f;
+        impact.Update(kStep, true, false, mCamera.get(), &mAnchor, &mAccel, &mFov, &up, &mEye, &mLook, &extra);
+    };
+    mAnchor.mWorldImpact = 1.0f;
+    Step(bVector3(0.0f, 6.0f, 0.0f)); // 0.2: below the threshold
+    EXPECT_EQ(impact.GetHorizontalTimer(), 0.0f);
+    Step(bVector3(-15.0f, 0.0f, 0.0f)); // 0.5: starts at the curve's start
+    EXPECT_FLOAT_EQ(impact.GetHorizontalStrength(), 0.5f);
+    EXPECT_EQ(mEye.x, -5.0f);
+    Step(bVector3(0.0f, 0.0f, 0.0f)); // 0.05 s in: a fifth of the way up
+    EXPECT_NEAR(mEye.x, -5.0f + 0.2f * want.mSidePeak * 0.5f, 1e-4f);
+    const float timer = impact.GetHorizontalTimer();
+    Step(bVector3(15.0f, 0.0f, 0.0f)); // the same strength: runs on
+    EXPECT_NEAR(impact.GetHorizontalTimer(), timer - kStep, 1e-6f);
+    Step(bVector3(0.0f, -24.0f, 0.0f)); // stronger: restarts
+    EXPECT_FLOAT_EQ(impact.GetHorizontalStrength(), 0.8f);
+    EXPECT_NEAR(impact.GetHorizontalTimer(), want.mSideDuration - kStep, 1e-6f);
+    for (int i = 0; i < 12; ++i) Step(bVector3(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(impact.GetHorizontalStrength(), 0.0f);
+    EXPECT_EQ(mEye.x, -5.0f);
+    EXPECT_GT(impact.GetCooldown(), 0.0f);
+    EXPECT_GT(extra, 0.0f);
+    EXPECT_LE(extra, 0.25f);
+
+    // Landing hard: the vertical channel, on eye z.
+    impact.Reset();
+    mAnchor.mWorldImpact = 0.0f;
+    mAnchor.mGroundImpact = 1.0f;
+    Step(bVector3(0.0f, 0.0f, -12.0f));
+    Step(bVector3(0.0f, 0.0f, 0.0f));
+    EXPECT_GT(mEye.z, 2.0f);
+    EXPECT_EQ(mEye.x, -5.0f);
+    // Too slow: nothing starts.
+    impact.Reset();
+    mAnchor.mVelMag = 2.0f;
+    Step(bVector3(0.0f, 0.0f, -30.0f));
+    Step(bVector3(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(mEye.z, 2.0f);
+}
+
 TEST_F(Behaviors, ACameraWithoutReferencesUsesTheSwitchedOffDefaults) {
     mCamera = std::make_unique<Attrib::Gen::camera>(stringhash32(kltools::kSampleBumperCamera), 0);
     DCNos nos;

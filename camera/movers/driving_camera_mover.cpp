@@ -53,6 +53,7 @@ DrivingCameraMover::DrivingCameraMover(int view, CameraAnchor* anchor, u32 carKe
     mBehaviors[3] = std::make_unique<DCFocusPull>();
     mBehaviors[4] = std::make_unique<DCVertigo>();
     mBehaviors[5] = std::make_unique<DCDodgeCars>();
+    mBehaviors[6] = std::make_unique<DCImpact>();
     SetECar(carKey);
     SetPovType(pov);
     mHoldTime = 0.5f;

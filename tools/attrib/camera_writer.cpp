@@ -80,8 +80,26 @@ AttribCollectionSpec CameraCollection(const PovSpec& pov) {
             AttribEntrySpec::Value(BRAKING, kRefType, RefBytes(Attrib::Gen::kCameraBrakingClass, kSampleBraking)));
         spec.mEntries.push_back(AttribEntrySpec::Value(
             GEAR_CHANGE, kRefType, RefBytes(Attrib::Gen::kCameraGearChangeClass, kSampleGearChange)));
+        spec.mEntries.push_back(
+            AttribEntrySpec::Value(IMPACT, kRefType, RefBytes(Attrib::Gen::kCameraImpactClass, kSampleImpact)));
     }
     return spec;
+}
+
+// A tent curve (0 at both ends, peak half way) at the writer's end, its three
+// tables' pointer slots recorded at base + 16, 24, 32.
+void TentCurve(VaultWriter& v, ByteWriter& w, std::vector<std::pair<uint32_t, uint32_t>>& pointers, uint32_t base,
+               float duration, float peak) {
+    static const float knotsX[3] = {0.0f, 0.5f, 1.0f}, knotsY[3] = {0.0f, 1.0f, 0.0f}, knotsY2[3] = {0.0f, 0.0f, 0.0f};
+    w.F32(0.0f);
+    w.F32(duration); // the curve's x range end: the duration
+    w.F32(0.0f);
+    w.F32(peak);
+    for (int table = 0; table < 3; ++table) w.U32(0), w.U32(3); // flat second derivatives: straight segments
+    w.U32(0); // loaded data owns the arrays
+    pointers.push_back({base + 16, v.AddData(knotsX, sizeof knotsX)});
+    pointers.push_back({base + 24, v.AddData(knotsY, sizeof knotsY)});
+    pointers.push_back({base + 32, v.AddData(knotsY2, sizeof knotsY2)});
 }
 
 // A class read only by offset, with a default and one sample collection.
@@ -134,26 +152,41 @@ void AddSampleCameras(VaultWriter& v) {
     gearDefault.mClass = gearClass.mKey;
     gearDefault.mLayout.resize(sizeof(Attrib::Gen::CameraGearChangeLayout));
     v.AddCollection(gearDefault);
-    const float knotsX[3] = {0.0f, 0.5f, 1.0f}, knotsY[3] = {0.0f, 1.0f, 0.0f}, knotsY2[3] = {0.0f, 0.0f, 0.0f};
     ByteWriter w;
-    w.F32(0.0f);
-    w.F32(g.mDuration); // the curve's x range end: the duration
-    w.F32(0.0f);
-    w.F32(g.mPeak);
-    for (int table = 0; table < 3; ++table) w.U32(0), w.U32(3); // pointer slots fixed up below
-    w.U32(0); // loaded data owns the arrays
+    AttribCollectionSpec gear;
+    TentCurve(v, w, gear.mLayoutPointers, 0, g.mDuration, g.mPeak);
     w.U32(0);
     w.F32(g.mFadeOutSpeed);
     w.U32(1); // enabled
-    AttribCollectionSpec gear;
     gear.mKey = stringhash32(kSampleGearChange);
     gear.mClass = gearClass.mKey;
     gear.mParent = kDefault;
     gear.mLayout = w.Take();
-    gear.mLayoutPointers.push_back({16, v.AddData(knotsX, sizeof knotsX)});
-    gear.mLayoutPointers.push_back({24, v.AddData(knotsY, sizeof knotsY)});
-    gear.mLayoutPointers.push_back({32, v.AddData(knotsY2, sizeof knotsY2)});
     v.AddCollection(gear);
+
+    const SampleImpact& im = kSampleImpactFigures;
+    AttribClassSpec impactClass;
+    impactClass.mKey = Attrib::Gen::kCameraImpactClass;
+    impactClass.mLayoutSize = sizeof(Attrib::Gen::CameraImpactLayout);
+    v.AddClass(impactClass);
+    AttribCollectionSpec impactDefault;
+    impactDefault.mKey = kDefault;
+    impactDefault.mClass = impactClass.mKey;
+    impactDefault.mLayout.resize(sizeof(Attrib::Gen::CameraImpactLayout));
+    v.AddCollection(impactDefault);
+    ByteWriter iw;
+    AttribCollectionSpec impact;
+    TentCurve(v, iw, impact.mLayoutPointers, 0, im.mSideDuration, im.mSidePeak);
+    TentCurve(v, iw, impact.mLayoutPointers, 0x2C, im.mUpDuration, im.mUpPeak);
+    iw.U32(0);
+    iw.F32(im.mMinSpeed);
+    iw.U32(1); // enabled
+    iw.F32(im.mThreshold);
+    impact.mKey = stringhash32(kSampleImpact);
+    impact.mClass = impactClass.mKey;
+    impact.mParent = kDefault;
+    impact.mLayout = iw.Take();
+    v.AddCollection(impact);
 
     AttribClassSpec dodgeClass;
     dodgeClass.mKey = Attrib::Gen::kCameraDodgeClass;

@@ -16,6 +16,7 @@ inline constexpr const char kSampleFarCamera[] = "samplecar_far";
 inline constexpr const char kSampleNos[] = "samplecar_nos";
 inline constexpr const char kSampleBraking[] = "samplecar_braking";
 inline constexpr const char kSampleGearChange[] = "samplecar_gear"; // cameragearchange
+inline constexpr const char kSampleImpact[] = "samplecar_impact";   // cameraimpact
 
 // The near chase view's figures, which tests compare against.
 struct SampleNos {
@@ -38,6 +39,14 @@ struct SampleGearChange {
     float mDuration = 0.4f, mPeak = 0.6f, mFadeOutSpeed = 100.0f;
 };
 inline constexpr SampleGearChange kSampleGearChangeFigures{};
+
+// The impact: tents of 0.5 s up to 1 m sideways and 0.3 s up to 0.5 m up,
+// for hits of at least 0.3 (a tenth of 30 m/s^2 is 0.1) above 10 mph.
+struct SampleImpact {
+    float mSideDuration = 0.5f, mSidePeak = 1.0f, mUpDuration = 0.3f, mUpPeak = 0.5f;
+    float mMinSpeed = 10.0f, mThreshold = 0.3f;
+};
+inline constexpr SampleImpact kSampleImpactFigures{};
 
 // The dodge behaviour's "default" (the only collection it reads).
 struct SampleDodge {
@@ -63,7 +72,7 @@ inline constexpr SampleChaseCamera kSampleChaseCamera{};
 
 // The two record types the classes use, as the database lists them.
 inline constexpr uint32_t kCameraRecordTypeSizes[2] = {sizeof(CameraReactionRecord), sizeof(CameraRiredReactionRecord)};
-inline constexpr uint32_t kCameraAttribClassCount = 6; // camera, ecar and four behaviour classes
+inline constexpr uint32_t kCameraAttribClassCount = 7; // camera, ecar and five behaviour classes
 
 void AddSampleCameras(VaultWriter& v);
 
