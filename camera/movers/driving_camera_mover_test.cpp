@@ -104,6 +104,31 @@ TEST_F(DrivingCamera, AtConstantSpeedTheChaseViewSettlesWhereItsCollectionPutsIt
     EXPECT_NEAR(mover->GetSmoothedRired(), 20.0f, 1e-2f);
 }
 
+TEST_F(DrivingCamera, NitrousAndBrakingMoveTheSettledViewByTheirCollections) {
+    Place(bVector3(0.0f, 0.0f, 0.0f));
+    auto mover = Make(POV_OUTSIDE_CLOSE);
+    Drive(*mover, 3.0f, 20.0f);
+    const kltools::SampleChaseCamera& chase = kltools::kSampleChaseCamera;
+    const u16 fov = mCamera.GetFieldOfView();
+    // Nitrous: after its ramp and the blends, the eye further back and the view wider.
+    mAnchor.mNosEngaged = true;
+    Drive(*mover, 1.5f, 20.0f);
+    EXPECT_NEAR(mCamera.GetPosition().x, mX - chase.mDistance - kltools::kSampleNosFigures.mPullBack, 2e-2f);
+    EXPECT_EQ(mCamera.GetFieldOfView(), static_cast<u16>(bDegToAng(chase.mFov + kltools::kSampleNosFigures.mFovAdd)));
+    mAnchor.mNosEngaged = false;
+    Drive(*mover, 2.0f, 20.0f);
+    EXPECT_EQ(mCamera.GetFieldOfView(), fov);
+    // Braking hard (the acceleration average decelerating): the eye rises.
+    mAnchor.mBraking = true;
+    for (float t = 0.0f; t < 1.0f; t += kStep) {
+        mX += 20.0f * kStep;
+        Place(bVector3(mX, 0.0f, 0.0f));
+        mAnchor.mAccel = bVector3(-30.0f, 0.0f, 0.0f);
+        mover->Update(kStep);
+    }
+    EXPECT_NEAR(mCamera.GetPosition().z, chase.mHeight + kltools::kSampleBrakingFigures.mEyeRise, 2e-2f);
+}
+
 TEST_F(DrivingCamera, WithNoPreviousFramesTheChaseViewFollowsTheCarsForward) {
     const bVector3 forward = bNormalize(bVector3(0.8f, 0.6f, 0.0f));
     Place(bVector3(3.0f, 4.0f, 0.0f), forward, bVector3(-0.6f, 0.8f, 0.0f), 0.0f);
