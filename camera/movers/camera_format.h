@@ -220,3 +220,47 @@ static_assert(sizeof(CameraImpactLayout) == 0x68 && offsetof(CameraImpactLayout,
               offsetof(CameraImpactLayout, Threshold) == 0x64);
 
 } // namespace Attrib::Gen
+
+namespace Attrib::Gen {
+
+inline constexpr u32 kCameraVibrationClass = stringhash32("cameravibration");
+namespace CameraKeys {
+inline constexpr u32 VIBRATION = 0x96A7F891u;
+inline constexpr u32 DRAG_BOOST_AMPLITUDE = 0x6386A466u; // float: amplitude added at full drag boost
+inline constexpr u32 DRAG_BOOST_FREQUENCY = 0xAAC44ECAu; // float: frequency factor
+} // namespace CameraKeys
+// The road surface's two factors (terrain amplitude, terrain frequency) of the vibration.
+inline constexpr u32 kSurfaceVibrationKey = 0xF0C9E498u;
+
+// Six curves by speed in mph (44 bytes each, read in place), an in-place
+// array of two floats (8-byte header) and the scalars.
+struct CameraVibrationLayout {
+    u8 TerrainAmplitude[0x2C];   // 0x00
+    u8 TerrainFrequency[0x2C];   // 0x2C
+    u8 SpeedAmplitude[0x2C];     // 0x58
+    u8 SpeedFrequency[0x2C];     // 0x84
+    u8 NoiseAmplitude[0x2C];     // 0xB0 position and rotation noise
+    u8 NoiseFrequency[0x2C];     // 0xDC
+    u8 _unread108[4];
+    u8 DamageMagnitudeHeader[8]; // 0x10C capacity, count, element size, type
+    float DamageMagnitude[2];    // 0x114 by damage level 1 and 2
+    float AmplitudeScale;        // 0x11C
+    float RevLimitAmplitude;     // 0x120 added near the red line
+    float RevLimitFrequency;     // 0x124 factor near the red line
+    float NosAmplitude;          // 0x128
+    float NosFrequency;          // 0x12C
+    bool Enable;                 // 0x130
+    u8 _pad131[7];
+    float BrakingAmplitude;      // 0x138
+    float BrakingFrequency;      // 0x13C
+    float AccelAmplitude;        // 0x140 added at full acceleration
+    float AccelFrequency;        // 0x144 approached at full acceleration
+};
+static_assert(sizeof(CameraVibrationLayout) == 0x148 && offsetof(CameraVibrationLayout, SpeedAmplitude) == 0x58 &&
+              offsetof(CameraVibrationLayout, NoiseFrequency) == 0xDC &&
+              offsetof(CameraVibrationLayout, DamageMagnitudeHeader) == 0x10C &&
+              offsetof(CameraVibrationLayout, AmplitudeScale) == 0x11C && offsetof(CameraVibrationLayout, Enable) == 0x130 &&
+              offsetof(CameraVibrationLayout, BrakingAmplitude) == 0x138 &&
+              offsetof(CameraVibrationLayout, AccelFrequency) == 0x144);
+
+} // namespace Attrib::Gen

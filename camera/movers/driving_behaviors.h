@@ -26,6 +26,10 @@ class cameraimpact : public Accessor<kCameraImpactClass, CameraImpactLayout> {
 public:
     using Accessor::Accessor;
 };
+class cameravibration : public Accessor<kCameraVibrationClass, CameraVibrationLayout> {
+public:
+    using Accessor::Accessor;
+};
 class cameradodge : public Accessor<kCameraDodgeClass, CameraDodgeLayout> {
 public:
     using Accessor::Accessor;

@@ -270,6 +270,7 @@ void DrivingCameraMover::Update(float dt) {
 
     if (mHoldTime <= 0.0f && Sim::GetState() != Sim::kStatePaused) {
         if (Tweak_CameraShakeEnable) ApplyCameraShake(GetViewID(), &view);
+        TerrainVelocityNoise(&view, camera);
         if (Tweak_DoMinGap && outside) {
             const bVector3 velocity = mVelocityAverage.GetValue();
             MinGapTopology(&view, &mAnchor->mGeomPos);

@@ -27,6 +27,11 @@ public:
     }
     // A reference attribute of the collection (a behaviour's class); null when absent.
     const RefSpec* Ref(Key key) const { return static_cast<const RefSpec*>(GetAttributePointer(key, 0)); }
+    // A float attribute; 0 when absent.
+    float Float(Key key) const {
+        float v = 0.0f;
+        return Read(key, v) ? v : 0.0f;
+    }
     float LookYaw() const {
         float degrees = 0.0f;
         return Read(CameraKeys::LOOK_YAW, degrees) ? degrees : 0.0f;
@@ -71,6 +76,8 @@ public:
     bool IsRenderCarPOV() const override { return IsOutsidePOV() || Layout().Hood; }
     bool IsLookBackPOV() const override { return mLookBack; }
     void ResetState() override;
+    // The speed and terrain vibration: sets the camera's noise and applies it to matrix.
+    void TerrainVelocityNoise(bMatrix4* matrix, Camera* camera) const;
 
     void SetSnapNext() { mSnapNext = true; }
     void SetECar(u32 key);

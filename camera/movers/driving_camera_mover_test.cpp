@@ -129,6 +129,36 @@ TEST_F(DrivingCamera, NitrousAndBrakingMoveTheSettledViewByTheirCollections) {
     EXPECT_NEAR(mCamera.GetPosition().z, chase.mHeight + kltools::kSampleBrakingFigures.mEyeRise, 2e-2f);
 }
 
+TEST_F(DrivingCamera, TheFarViewVibratesBySpeedNitrousAndBraking) {
+    const kltools::SampleVibration& want = kltools::kSampleVibrationFigures;
+    Place(bVector3(0.0f, 0.0f, 0.0f));
+    auto mover = Make(POV_OUTSIDE_FAR);
+    Drive(*mover, 1.0f, 1.0f); // 2.2 mph: below 5 mph no vibration
+    EXPECT_EQ(mCamera.GetNoiseMagnitude(), 0.0f);
+    EXPECT_EQ(mCamera.GetCurrentKey().mNoise1[0].mAmplitude.x, 0.0f);
+    const struct {
+        const char* mName;
+        bool mNos, mBrake;
+        float mAmplitude, mFrequency;
+    } cases[] = {
+        {"by speed", false, false, want.mSpeedAmplitude, want.mSpeedFrequency},
+        {"nitrous", true, false, want.mNosAmplitude, want.mNosFrequency},
+        {"braking wins", true, true, want.mBrakingAmplitude, want.mBrakingFrequency},
+    };
+    for (const auto& c : cases) {
+        mAnchor.mNosEngaged = c.mNos;
+        mAnchor.mBraking = c.mBrake;
+        Drive(*mover, 1.0f, 20.0f);
+        const CameraParams& k = mCamera.GetCurrentKey();
+        EXPECT_NEAR(k.mNoise1[0].mAmplitude.x, 0.03f * c.mAmplitude, 1e-5f) << c.mName;
+        EXPECT_NEAR(k.mNoise2[0].mAmplitude.x, 0.8f * c.mAmplitude, 1e-5f) << c.mName;
+        EXPECT_NEAR(k.mNoise1[0].mFrequency.y, 2.0f * c.mFrequency, 1e-4f) << c.mName;
+        EXPECT_EQ(k.mNoise1[1].mAmplitude.x, 0.0f) << c.mName; // the null surface: no terrain noise
+        EXPECT_NEAR(k.mNoise1[2].mAmplitude.z, 0.1f * want.mNoiseAmplitude, 1e-5f) << c.mName;
+        EXPECT_GT(mCamera.GetNoiseMagnitude(), 0.0f) << c.mName;
+    }
+}
+
 TEST_F(DrivingCamera, WithNoPreviousFramesTheChaseViewFollowsTheCarsForward) {
     const bVector3 forward = bNormalize(bVector3(0.8f, 0.6f, 0.0f));
     Place(bVector3(3.0f, 4.0f, 0.0f), forward, bVector3(-0.6f, 0.8f, 0.0f), 0.0f);

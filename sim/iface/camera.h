@@ -146,6 +146,15 @@ public:
         mCurrentKey.mNoise1[channel].mAmplitude = bVector3(v.x, v.y, 0.0f);
         mCurrentKey.mNoise2[channel].mAmplitude = bVector3(v.z, v.w, 0.0f);
     }
+    // Channel 2 of the translation set and of the rotation set, whole vectors (the driving camera's vibration).
+    void SetPositionNoise(const bVector3& frequency, const bVector3& amplitude) {
+        mCurrentKey.mNoise1[2].mFrequency = frequency;
+        mCurrentKey.mNoise1[2].mAmplitude = amplitude;
+    }
+    void SetRotationNoise(const bVector3& frequency, const bVector3& amplitude) {
+        mCurrentKey.mNoise2[2].mFrequency = frequency;
+        mCurrentKey.mNoise2[2].mAmplitude = amplitude;
+    }
     void ResetNoise() {
         for (int c = 0; c < 3; ++c) mCurrentKey.mNoise1[c] = mCurrentKey.mNoise2[c] = CameraParams::NoiseChannel();
         mCurrentKey.mSmoothedNoise1 = mCurrentKey.mSmoothedNoise2 = bVector3(0.0f, 0.0f, 0.0f);

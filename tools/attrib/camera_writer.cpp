@@ -47,6 +47,7 @@ struct PovSpec {
     const char* mName;
     float mDistance, mHeight, mPitch, mFov;
     bool mHood, mSecondInside, mSnap;
+    bool mVibration = false;
 };
 
 AttribCollectionSpec CameraCollection(const PovSpec& pov) {
@@ -83,14 +84,19 @@ AttribCollectionSpec CameraCollection(const PovSpec& pov) {
         spec.mEntries.push_back(
             AttribEntrySpec::Value(IMPACT, kRefType, RefBytes(Attrib::Gen::kCameraImpactClass, kSampleImpact)));
     }
+    if (pov.mVibration) {
+        spec.mEntries.push_back(
+            AttribEntrySpec::Value(VIBRATION, kRefType, RefBytes(Attrib::Gen::kCameraVibrationClass, kSampleVibration)));
+    }
     return spec;
 }
 
 // A tent curve (0 at both ends, peak half way) at the writer's end, its three
 // tables' pointer slots recorded at base + 16, 24, 32.
+constexpr float kTent[3] = {0.0f, 1.0f, 0.0f}, kFlat[3] = {1.0f, 1.0f, 1.0f};
 void TentCurve(VaultWriter& v, ByteWriter& w, std::vector<std::pair<uint32_t, uint32_t>>& pointers, uint32_t base,
-               float duration, float peak) {
-    static const float knotsX[3] = {0.0f, 0.5f, 1.0f}, knotsY[3] = {0.0f, 1.0f, 0.0f}, knotsY2[3] = {0.0f, 0.0f, 0.0f};
+               float duration, float peak, const float (&knotsY)[3] = kTent) {
+    static const float knotsX[3] = {0.0f, 0.5f, 1.0f}, knotsY2[3] = {0.0f, 0.0f, 0.0f};
     w.F32(0.0f);
     w.F32(duration); // the curve's x range end: the duration
     w.F32(0.0f);
@@ -98,7 +104,7 @@ void TentCurve(VaultWriter& v, ByteWriter& w, std::vector<std::pair<uint32_t, ui
     for (int table = 0; table < 3; ++table) w.U32(0), w.U32(3); // flat second derivatives: straight segments
     w.U32(0); // loaded data owns the arrays
     pointers.push_back({base + 16, v.AddData(knotsX, sizeof knotsX)});
-    pointers.push_back({base + 24, v.AddData(knotsY, sizeof knotsY)});
+    pointers.push_back({base + 24, v.AddData(knotsY, sizeof(float) * 3)});
     pointers.push_back({base + 32, v.AddData(knotsY2, sizeof knotsY2)});
 }
 
@@ -188,6 +194,41 @@ void AddSampleCameras(VaultWriter& v) {
     impact.mLayout = iw.Take();
     v.AddCollection(impact);
 
+    // The vibration: flat curves (the same at every speed), switched on.
+    const SampleVibration& vb = kSampleVibrationFigures;
+    AttribClassSpec vibrationClass;
+    vibrationClass.mKey = Attrib::Gen::kCameraVibrationClass;
+    vibrationClass.mLayoutSize = sizeof(Attrib::Gen::CameraVibrationLayout);
+    v.AddClass(vibrationClass);
+    AttribCollectionSpec vibrationDefault;
+    vibrationDefault.mKey = kDefault;
+    vibrationDefault.mClass = vibrationClass.mKey;
+    vibrationDefault.mLayout.resize(sizeof(Attrib::Gen::CameraVibrationLayout));
+    v.AddCollection(vibrationDefault);
+    ByteWriter vw;
+    AttribCollectionSpec vibration;
+    const float flats[6] = {vb.mTerrainAmplitude, vb.mTerrainFrequency, vb.mSpeedAmplitude,
+                            vb.mSpeedFrequency,   vb.mNoiseAmplitude,   vb.mNoiseFrequency};
+    for (int i = 0; i < 6; ++i) TentCurve(v, vw, vibration.mLayoutPointers, uint32_t(i * 0x2C), 200.0f, flats[i], kFlat);
+    vw.U32(0);
+    vw.Raw(ArrayBytes(0, 4, 2, FloatBytes({vb.mDamage[0], vb.mDamage[1]})));
+    vw.F32(vb.mAmplitudeScale);
+    vw.F32(vb.mRevLimitAmplitude);
+    vw.F32(vb.mRevLimitFrequency);
+    vw.F32(vb.mNosAmplitude);
+    vw.F32(vb.mNosFrequency);
+    vw.U32(1); // enabled
+    vw.U32(0);
+    vw.F32(vb.mBrakingAmplitude);
+    vw.F32(vb.mBrakingFrequency);
+    vw.F32(vb.mAccelAmplitude);
+    vw.F32(vb.mAccelFrequency);
+    vibration.mKey = stringhash32(kSampleVibration);
+    vibration.mClass = vibrationClass.mKey;
+    vibration.mParent = kDefault;
+    vibration.mLayout = vw.Take();
+    v.AddCollection(vibration);
+
     AttribClassSpec dodgeClass;
     dodgeClass.mKey = Attrib::Gen::kCameraDodgeClass;
     dodgeClass.mLayoutSize = sizeof(Attrib::Gen::CameraDodgeLayout);
@@ -231,7 +272,7 @@ void AddSampleCameras(VaultWriter& v) {
         {kSampleBumperCamera, -1.8f, 0.6f, 0.0f, 80.0f, false, true, true},
         {kSampleHoodCamera, -0.4f, 1.2f, 2.0f, 78.0f, true, false, true},
         {kSampleCloseCamera, c.mDistance, c.mHeight, c.mPitch, c.mFov, false, false, false},
-        {kSampleFarCamera, 8.0f, 2.6f, 6.0f, 70.0f, false, false, false},
+        {kSampleFarCamera, 8.0f, 2.6f, 6.0f, 70.0f, false, false, false, true},
     };
     for (const PovSpec& p : povs) v.AddCollection(CameraCollection(p));
 

@@ -17,6 +17,7 @@ inline constexpr const char kSampleNos[] = "samplecar_nos";
 inline constexpr const char kSampleBraking[] = "samplecar_braking";
 inline constexpr const char kSampleGearChange[] = "samplecar_gear"; // cameragearchange
 inline constexpr const char kSampleImpact[] = "samplecar_impact";   // cameraimpact
+inline constexpr const char kSampleVibration[] = "samplecar_vibration"; // cameravibration, of the far view only
 
 // The near chase view's figures, which tests compare against.
 struct SampleNos {
@@ -48,6 +49,17 @@ struct SampleImpact {
 };
 inline constexpr SampleImpact kSampleImpactFigures{};
 
+// The far view's vibration: every curve flat.
+struct SampleVibration {
+    float mTerrainAmplitude = 1.0f, mTerrainFrequency = 1.0f, mSpeedAmplitude = 1.0f, mSpeedFrequency = 1.0f;
+    float mNoiseAmplitude = 0.5f, mNoiseFrequency = 1.0f;
+    float mDamage[2] = {0.5f, 1.0f};
+    float mAmplitudeScale = 1.0f, mRevLimitAmplitude = 0.5f, mRevLimitFrequency = 1.5f;
+    float mNosAmplitude = 2.0f, mNosFrequency = 3.0f, mBrakingAmplitude = 0.2f, mBrakingFrequency = 0.5f;
+    float mAccelAmplitude = 0.3f, mAccelFrequency = 2.0f;
+};
+inline constexpr SampleVibration kSampleVibrationFigures{};
+
 // The dodge behaviour's "default" (the only collection it reads).
 struct SampleDodge {
     float mClosingStart = 10.0f, mClosingFull = 40.0f; // mph
@@ -72,7 +84,7 @@ inline constexpr SampleChaseCamera kSampleChaseCamera{};
 
 // The two record types the classes use, as the database lists them.
 inline constexpr uint32_t kCameraRecordTypeSizes[2] = {sizeof(CameraReactionRecord), sizeof(CameraRiredReactionRecord)};
-inline constexpr uint32_t kCameraAttribClassCount = 7; // camera, ecar and five behaviour classes
+inline constexpr uint32_t kCameraAttribClassCount = 8; // camera, ecar, five behaviour classes, cameravibration
 
 void AddSampleCameras(VaultWriter& v);
 
