@@ -159,6 +159,18 @@ TEST_F(DrivingCamera, TheFarViewVibratesBySpeedNitrousAndBraking) {
     }
 }
 
+TEST_F(DrivingCamera, ReversingKeepsTheChaseViewBehindTheCarsNose) {
+    // Facing +x but rolling backwards, the followed direction is the mirrored
+    // velocity: the camera stays behind the car instead of swinging round.
+    Place(bVector3(0.0f, 0.0f, 0.0f));
+    auto mover = Make(POV_OUTSIDE_CLOSE);
+    Drive(*mover, 3.0f, -10.0f);
+    EXPECT_GT(mover->GetSmoothedRired(), 9.0f);
+    EXPECT_NEAR(mover->GetDirectionCubic().GetVal().x, 1.0f, 1e-3f);
+    EXPECT_NEAR(mCamera.GetPosition().x, mX - kltools::kSampleChaseCamera.mDistance, 2e-2f);
+    EXPECT_GT(mCamera.GetDirection().x, 0.0f);
+}
+
 TEST_F(DrivingCamera, WithNoPreviousFramesTheChaseViewFollowsTheCarsForward) {
     const bVector3 forward = bNormalize(bVector3(0.8f, 0.6f, 0.0f));
     Place(bVector3(3.0f, 4.0f, 0.0f), forward, bVector3(-0.6f, 0.8f, 0.0f), 0.0f);
