@@ -17,8 +17,7 @@ void Start() {
     static bool sStarted = [] {
         gRenderHooks.mGameFlowState = [] { return sState; };
         Render::Init();
-        static CameraMover sMover(EVIEW_PLAYER1, Player1Camera);
-        sMover.Enable();
+        static CameraMover sMover(EVIEW_PLAYER1, CM_NONE_TYPE); // enables itself
         return true;
     }();
     (void)sStarted;

@@ -3,7 +3,10 @@
 // 1's view follows a car with the least mover.
 #include "camera/camera.h"
 #include "camera/camera_mover.h"
+#include "camera/camera_shakers.h"
 #include "camera/ice_manager.h"
+
+#include "render/engine/view.h"
 
 #include "sim/iface/camera_calls.h"
 #include "sim/sim/sim_system.h"
@@ -21,17 +24,16 @@ void ICEManager::Update(float time) {
 namespace {
 // Made with the simulation, when the renderer has made player 1's camera.
 FollowCarCameraMover* sPlayer1Mover = nullptr;
-constexpr int kPlayer1View = 1; // EVIEW_PLAYER1
 } // namespace
 
-void Camera::UpdateAll(float time) {
-    if (sPlayer1Mover) sPlayer1Mover->Update(time);
+void Camera::UpdateAll(float dt) {
+    UpdateCameraMovers(dt);
+    UpdateCameraShakers(dt);
 }
 
 void CameraAI::Init() {
-    if (sPlayer1Mover || !Player1Camera) return;
-    sPlayer1Mover = new FollowCarCameraMover(kPlayer1View, Player1Camera);
-    sPlayer1Mover->Enable();
+    if (sPlayer1Mover || !View::sViews[EVIEW_PLAYER1].mCamera) return;
+    sPlayer1Mover = new FollowCarCameraMover(EVIEW_PLAYER1); // enables itself
     sPlayer1Mover->Update(0.0f);
 }
 
@@ -54,6 +56,11 @@ const bool sInstalled = [] {
     c.mUpdateCameraTrack = &UpdateCameraTrack;
     c.mUpdateCameraAI = &CameraAI::Update;
     c.mUpdateCameras = &Camera::UpdateAll;
+    c.mUpdateCameraMovers = &UpdateCameraMovers;
+    c.mRestartRace = [] {
+        CameraMoverRestartRace();
+        ResetCameraShakers();
+    };
     return true;
 }();
 

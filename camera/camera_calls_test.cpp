@@ -1,9 +1,10 @@
-// The camera track advanced at the start of each frame, the least mover that
-// follows a car, and a mover's enable and disable through the views' table.
+// The camera track advanced at the start of each frame and the least mover
+// that follows a car.
 #include "camera/camera.h"
 #include "camera/camera_mover.h"
 #include "camera/ice_manager.h"
 
+#include "render/engine/view.h"
 #include "sim/sim/sim_test_support.h"
 
 #include <gtest/gtest.h>
@@ -41,48 +42,36 @@ TEST_F(CameraCalls, TheTrackAdvancesByThePreviousFrameUnlessPaused) {
 // A car at (10, 20, 1) heading along +y (and pitched up, which the camera ignores).
 TEST(FollowCarCameraMover, SitsBehindAndAboveLookingAlongTheHeading) {
     Camera camera;
+    View& view = View::sViews[EVIEW_PLAYER1];
+    Camera* const saved = view.mCamera;
+    view.mCamera = &camera;
     bMatrix4 car;
     car.v0 = bVector4(0.0f, 0.8f, 0.6f, 0.0f);
     car.v1 = bVector4(-1.0f, 0.0f, 0.0f, 0.0f);
     car.v2 = bVector4(0.0f, -0.6f, 0.8f, 0.0f);
     car.v3 = bVector4(10.0f, 20.0f, 1.0f, 1.0f);
-    FollowCarCameraMover mover(1, &camera);
-    mover.SetTarget(&car);
-    mover.Update(0.5f);
-    EXPECT_NEAR(camera.GetPosition().x, 10.0f, 1e-4f);
-    EXPECT_NEAR(camera.GetPosition().y, 14.0f, 1e-4f);
-    EXPECT_NEAR(camera.GetPosition().z, 3.0f, 1e-4f);
-    EXPECT_NEAR(camera.GetDirection().x, 0.0f, 1e-5f);
-    EXPECT_NEAR(camera.GetDirection().y, 1.0f, 1e-5f);
-    EXPECT_NEAR(camera.GetDirection().z, 0.0f, 1e-5f);
-    // The camera's first axis is to the right (world +x when heading +y), its second down.
-    const bMatrix4& m = camera.GetCameraMatrix();
-    EXPECT_NEAR(m.v0.x, 1.0f, 1e-5f);
-    EXPECT_NEAR(m.v2.y, -1.0f, 1e-5f);
-    // Moving on: the velocity is the eye's change over the step.
-    car.v3 = bVector4(10.0f, 21.0f, 1.0f, 1.0f);
-    mover.Update(0.5f);
-    EXPECT_NEAR(camera.GetVelocity().y, 2.0f, 1e-3f);
-}
-
-TEST(CameraMover, EnableAttachesToItsViewAndDisableDetaches) {
-    static int sAttached = 0, sModes = 0;
-    const CameraViewCalls saved = gCameraViewCalls;
-    gCameraViewCalls.mAttach = [](int view, CameraMover*) { sAttached += view; };
-    gCameraViewCalls.mDetach = [](int view, CameraMover*) { sAttached -= view; };
-    gCameraViewCalls.mUpdateViewMode = [] { ++sModes; };
-    Camera camera;
-    camera.SetNearZ(3.0f);
     {
-        CameraMover mover(2, &camera);
-        mover.Enable();
-        mover.Enable();
-        EXPECT_EQ(sAttached, 2);
-        EXPECT_EQ(camera.GetNearZ(), 0.5f);
-    } // destroyed while enabled: detached
-    EXPECT_EQ(sAttached, 0);
-    EXPECT_EQ(sModes, 2);
-    gCameraViewCalls = saved;
+        FollowCarCameraMover mover(EVIEW_PLAYER1);
+        EXPECT_EQ(view.GetGameCameraMover(), &mover);
+        mover.SetTarget(&car);
+        mover.Update(0.5f);
+        EXPECT_NEAR(camera.GetPosition().x, 10.0f, 1e-4f);
+        EXPECT_NEAR(camera.GetPosition().y, 14.0f, 1e-4f);
+        EXPECT_NEAR(camera.GetPosition().z, 3.0f, 1e-4f);
+        EXPECT_NEAR(camera.GetDirection().x, 0.0f, 1e-5f);
+        EXPECT_NEAR(camera.GetDirection().y, 1.0f, 1e-5f);
+        EXPECT_NEAR(camera.GetDirection().z, 0.0f, 1e-5f);
+        // The camera's first axis is to the right (world +x when heading +y), its second down.
+        const bMatrix4& m = camera.GetCameraMatrix();
+        EXPECT_NEAR(m.v0.x, 1.0f, 1e-5f);
+        EXPECT_NEAR(m.v2.y, -1.0f, 1e-5f);
+        // Moving on: the velocity is the eye's change over the step.
+        car.v3 = bVector4(10.0f, 21.0f, 1.0f, 1.0f);
+        mover.Update(0.5f);
+        EXPECT_NEAR(camera.GetVelocity().y, 2.0f, 1e-3f);
+    }
+    EXPECT_EQ(view.GetGameCameraMover(), nullptr);
+    view.mCamera = saved;
 }
 
 } // namespace

@@ -1,57 +1,76 @@
-// Camera movers: each places one camera every frame and, while enabled, is
-// attached to the view it moves the camera of. The renderer keeps the views;
-// the movers reach them through the table below, which it fills.
+// Camera movers: the base every concrete camera derives from. A mover ties
+// itself to a view and its camera, stacks on the view's mover list (the front
+// one is active) and offers the gap services that keep the eye out of walls,
+// the ground and other cars while the look point stays put on screen.
 #pragma once
-#include "foundation/base/list.h"
 #include "foundation/math/bvector.h"
 #include "platform/os_types.h"
+#include "sim/iface/camera.h"
+#include "world/world_collision.h"
 
-class Camera;
+class View;
+class WCollider;
+class IRigidBody;
 
-// What a camera follows; its first word is the followed object's world id.
-struct CameraAnchor {
-    u32 mID;
-    bool mNosEngaged = false;
-};
-
-// Not owned by its view: the camera code makes and deletes movers.
-class CameraMover : public bNode {
+class CameraMover : public ICameraMover, public WCollisionMgr::ICollisionHandler {
 public:
-    CameraMover(int view, Camera* camera) : mView(view), mCamera(camera) {}
-    explicit CameraMover(Camera* camera) : CameraMover(-1, camera) {}
-    virtual ~CameraMover();
-    CameraMover(const CameraMover&) = delete;
-    CameraMover& operator=(const CameraMover&) = delete;
+    // Enables itself on the view unless viewID is -1 (then it has no view and no camera).
+    CameraMover(int viewID, CameraMoverTypes type);
+    ~CameraMover() override;
 
-    Camera* GetCamera() const { return mCamera; }
-    int GetViewID() const { return mView; }
-    // Null when the mover follows nothing.
-    virtual CameraAnchor* GetAnchor() { return nullptr; }
-    // An outside (chase) camera unless a mover says otherwise.
-    virtual bool IsOutsidePOV() const { return true; }
-    virtual u16 GetPOVType() const { return 0; }
-    virtual void Update(float) {}
+    bool OnWCollide(const WCollisionMgr::WorldCollisionInfo&, const UMath::Vector3&, void*) override { return true; }
+    // Restores the camera's MoverState (unless frozen), attaches to the view
+    // and sets the near clip; Disable keeps the state and detaches.
+    void Enable() override;
+    void Disable() override;
+    bool IsEnabled() const { return mEnabled != 0; }
+    View* GetView() const { return mView; }
 
-    // Sets the camera's near clip to 0.5, attaches the mover to its view and
-    // recomputes the view mode; Disable detaches it and recomputes the mode.
-    void Enable();
-    void Disable();
-    bool IsEnabled() const { return mEnabled; }
+    // out = (0, 0, 1) turned by angle about normalise(to - from).
+    static void ComputeBankedUpVector(bVector3* out, const bVector3* from, const bVector3* to, unsigned short angle);
+    // Whether the world lies between a and b (simulation space); raise lifts both 0.5 first.
+    static bool IsSomethingInBetween(const UMath::Vector4& a, const UMath::Vector4& b, bool raise);
+
+    // Gap services; render space. The bool results say whether the eye moved.
+    bool EnforceMinGapToWalls(WCollider* collider, const bVector3* look, const bVector3* eye, bVector4* push);
+    bool AdjustHeightAroundTopology(bVector3* eye, const bVector3* look);
+    bool MinGapTopology(bMatrix4* view, const bVector3* look);
+    // The lift that clears the first avoidable body the eye is inside; 0 for none.
+    float AdjustHeightAroundCar(const bVector3* eye, const bVector3* = nullptr, const bVector3* = nullptr);
+    bool MinGapCars(bMatrix4* view, const bVector3* look, const bVector3* lookVelocity);
+    // Rebuilds view from eye so that look keeps the normalised screen position shift.
+    static void IsoProjectionMatrix(bMatrix4* view, const bVector3* eye, const bVector3* look, const bVector2* shift);
+
+    float GetWallGap() const { return mWallGap; }
+    float GetCarLift() const { return mCarLift; }
 
 private:
-    int mView;       // EVIEW_ID; -1 for none
-    Camera* mCamera; // not owned
-    bool mEnabled = false;
+    int mEnabled = 0;
+    View* mView = nullptr;         // null for view -1
+    s32 mSavedMoverState = 0;      // the camera's MoverState while disabled
+    WCollider* mCollider = nullptr; // shared by world id 0; null when every collider is taken
+    float mWallGap = 0.0f;          // smoothed push-in from walls
+    float mCarLift = 0.0f;          // smoothed lift above cars
+    float mCarLiftRaw = 0.0f;
+    bVector3 mLastRight{0.0f, 0.0f, 0.0f};
 };
 
-// The renderer's side of the movers; an empty entry is skipped.
-struct CameraViewCalls {
-    void (*mAttach)(int view, CameraMover* mover) = nullptr; // View::AttachGameCameraMover
-    void (*mDetach)(int view, CameraMover* mover) = nullptr; // View::UnattachGameCameraMover
-    void (*mUpdateViewMode)() = nullptr;                      // ViewMode::Update
-};
-// Constant-initialised, so installers may write it from static constructors.
-inline constinit CameraViewCalls gCameraViewCalls;
+bool DoesCameraTypeDisablePreculler(CameraMoverTypes type);
+// The active mover of every view, then the streaming prediction of the player cameras.
+void UpdateCameraMovers(float dt);
+// The director, then the player views' movers' ResetState.
+void CameraMoverRestartRace();
+
+namespace CameraAI {
+// The bodies a camera must not enter (cars and world props); at most kMaxAvoidables.
+constexpr int kMaxAvoidables = 32;
+void AddAvoidable(IRigidBody* body);
+void RemoveAvoidable(IRigidBody* body);
+int GetNumAvoidables();
+IRigidBody* GetAvoidable(int i);
+// Until the director exists: nothing to reset.
+void Reset();
+} // namespace CameraAI
 
 // Until the camera directors exist: holds its camera 6 m behind and 2 m above
 // a car, looking along the car's heading. The target is a render-space matrix
@@ -59,9 +78,9 @@ inline constinit CameraViewCalls gCameraViewCalls;
 // position; without one the origin stands in, heading along x.
 class FollowCarCameraMover : public CameraMover {
 public:
-    FollowCarCameraMover(int view, Camera* camera) : CameraMover(view, camera) {}
+    explicit FollowCarCameraMover(int view) : CameraMover(view, CM_DRIVE_CUBIC) {}
     void SetTarget(const bMatrix4* target) { mTarget = target; }
-    void Update(float time) override;
+    void Update(float dt) override;
 
     static constexpr float kBehind = 6.0f, kAbove = 2.0f;
 

@@ -54,7 +54,7 @@ protected:
         CAnimPlayer::Clear();
         Tweak_EnableNISMomements = true;
         View::sViews[EVIEW_PLAYER1].AttachGameCameraMover(&mMover);
-        mCamera.SetTimeScale(1.0f);
+        mCamera.SetSimTimeMultiplier(1.0f);
     }
     void TearDown() override {
         View::sViews[EVIEW_PLAYER1].UnattachGameCameraMover(&mMover);
@@ -76,8 +76,14 @@ protected:
     }
 
     static inline bool sTrackLoading = false;
+    // A mover of no view with a camera of its own, put on player 1's view by hand.
+    struct OwnCameraMover : ICameraMover {
+        explicit OwnCameraMover(Camera* camera) : ICameraMover(CM_NONE_TYPE, -1, camera) {}
+        void Enable() override {}
+        void Disable() override {}
+    };
     Camera mCamera;
-    CameraMover mMover{&mCamera};
+    OwnCameraMover mMover{&mCamera};
 };
 
 // ---- QuickGame ------------------------------------------------------------------
@@ -186,9 +192,9 @@ TEST_F(GameFixture, GameBreakerSlowsTimeAndACinematicSnapsItBack) {
     scale = game->OnManageTime(1.0f, scale);
     EXPECT_FLOAT_EQ(scale, 1.0f);
 
-    mCamera.SetTimeScale(0.001f);
+    mCamera.SetSimTimeMultiplier(0.001f);
     EXPECT_FLOAT_EQ(game->OnManageTime(Sim::kTickStep, 1.0f), 0.01f);
-    mCamera.SetTimeScale(1.0f);
+    mCamera.SetSimTimeMultiplier(1.0f);
 
     ASSERT_TRUE(players[0]->ToggleGameBreaker());
     game->OnManageTime(0.1f, 1.0f);
@@ -212,7 +218,7 @@ TEST_F(GameFixture, FESimActivityMakesOnePlayerAndFollowsASlowCameraAtOnce) {
         float mCamera, mScale;
     } cases[] = {{0.3f, 0.3f}, {0.001f, 0.01f}, {1.0f, 1.0f}, {2.0f, 1.0f}};
     for (const Case& c : cases) {
-        mCamera.SetTimeScale(c.mCamera);
+        mCamera.SetSimTimeMultiplier(c.mCamera);
         EXPECT_FLOAT_EQ(fe->OnManageTime(Sim::kTickStep, 1.0f), c.mScale) << c.mCamera;
     }
     EXPECT_FALSE(fe->ShouldPauseInput());

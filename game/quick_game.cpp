@@ -54,9 +54,9 @@ float Approach(float current, float target, float rate, float dt) {
 bool (*QuickGame::sIsTrackLoading)() = &TrackLoadingNow;
 
 float FirstViewTimeScale() {
-    CameraMover* mover = View::sViews[EVIEW_PLAYER1].GetGameCameraMover();
+    ICameraMover* mover = View::sViews[EVIEW_PLAYER1].GetGameCameraMover();
     Camera* camera = mover ? mover->GetCamera() : nullptr;
-    return camera ? camera->GetTimeScale() : 1.0f;
+    return camera ? camera->GetSimTimeMultiplier() : 1.0f;
 }
 
 QuickGame::QuickGame(const Sim::Param&)

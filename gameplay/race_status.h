@@ -55,6 +55,7 @@ public:
 
     bool mAudioLoading = false;
     bool mModelsLoading = false;
+    bool mNotifyLoadingFinishedPending = false; // the race script is yet to hear that loading finished
     int mRaceContext = 0;
 
 private:

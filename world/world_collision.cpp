@@ -36,3 +36,11 @@ bool WCollisionMgr::GetWorldHeightAtPointRigorous(const UMath::Vector3& point, f
     if (normal != nullptr) *normal = UMath::Vector3{plane.x, plane.y, plane.z};
     return true;
 }
+
+bool WCollisionMgr::CheckHitWorld(const UMath::Vector4 segment[2], WorldCollisionInfo& info, u32 kinds) const {
+    WCollisionSource* source = WCollisionSource::Get();
+    // A segment of no length hits nothing.
+    if (source == nullptr || (segment[0].x == segment[1].x && segment[0].y == segment[1].y && segment[0].z == segment[1].z))
+        return false;
+    return source->CheckHitWorld(segment, mMask, kinds, info);
+}

@@ -62,6 +62,7 @@ public:
         UMath::Vector3 mNormal{0.0f, 1.0f, 0.0f}; // unit, out of the world surface
         float mDist = 0.0f;                       // metres the geometry lies inside; > 0 when penetrating
         u32 mSurface = 0;                         // simsurface key of the hit
+        UMath::Vector3 mPoint{0.0f, 0.0f, 0.0f};  // where a segment query hit
         // The body's geometry and the world's, when the hit was a geometry test; null otherwise.
         const Dynamics::Collision::Geometry* mGeometries[2] = {nullptr, nullptr};
         bool HasGeometries() const { return mGeometries[0] != nullptr && mGeometries[1] != nullptr; }
@@ -87,6 +88,9 @@ public:
     static void BuildGeomFromWorldObb(const WCollisionObject& object, float dt, WObbGeometry& geometry,
                                       UMath::Vector3& velocity);
     bool GetWorldHeightAtPointRigorous(const UMath::Vector3& point, float& height, UMath::Vector3* normal) const;
+    // The first hit along the segment (its w unused) of the kinds asked for
+    // (1 faces, 2 barriers): point and normal (facing the segment's start) in info.
+    bool CheckHitWorld(const UMath::Vector4 segment[2], WorldCollisionInfo& info, u32 kinds) const;
 
     u32 GetMask() const { return mMask; }
     u32 GetMode() const { return mMode; }
@@ -112,6 +116,11 @@ public:
                          WCollisionMgr::ICollisionHandler* handler, void* userData, bool sphere) = 0;
     virtual bool Collide(const Dynamics::Collision::Geometry& geometry, const WCollisionInstanceList& instances,
                          WCollisionMgr::ICollisionHandler* handler, void* userData) = 0;
+    // A segment query; a source without segment tests hits nothing.
+    virtual bool CheckHitWorld(const UMath::Vector4* /*segment: 2 points*/, u32 /*mask*/, u32 /*kinds*/,
+                               WCollisionMgr::WorldCollisionInfo&) {
+        return false;
+    }
 
 protected:
     ~WCollisionSource() = default;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "camera/camera.h"
+#include "sim/iface/camera.h"
 #include "foundation/base/ticker.h"
 #include "platform/mtx.h"
 #include "render/assets/mipmap_tuner.h"

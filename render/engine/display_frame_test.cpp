@@ -8,13 +8,13 @@
 #include <thread>
 #include <vector>
 
-#include "camera/camera.h"
-#include "camera/camera_mover.h"
 #include "render/engine/frame_memory.h"
 #include "render/engine/render_internal.h"
 #include "render/engine/render_target.h"
 #include "render/engine/render_test_support.h"
 #include "render/engine/view.h"
+#include "render/engine/view_test_mover.h"
+#include "sim/iface/camera.h"
 
 #include <memory>
 
@@ -55,8 +55,8 @@ class DisplayFrame : public ::testing::Test {
 protected:
     void SetUp() override {
         Get();
-        mPlayer1Mover = std::make_unique<CameraMover>(EVIEW_PLAYER1, Player1Camera);
-        mPlayer2Mover = std::make_unique<CameraMover>(EVIEW_PLAYER2, Player2Camera);
+        mPlayer1Mover = std::make_unique<TestViewMover>(EVIEW_PLAYER1, Player1Camera);
+        mPlayer2Mover = std::make_unique<TestViewMover>(EVIEW_PLAYER2, Player2Camera);
         eSun = eSunStandIn{{0.6f, 0.0f, 0.8f}, 1.0f, {1.0f, 1.0f, 1.0f}, {0.5f, 0.5f, 0.5f}};
         // As start-up leaves player 2's specular view (a split screen before leaves it on).
         View::sViews[EVIEW_PLAYER2_SPECULAR].mActive = 0;
@@ -71,9 +71,9 @@ protected:
         Get().mStrap = false;
     }
     // Made once the engine has made the player cameras.
-    std::unique_ptr<CameraMover> mPlayer1Mover, mPlayer2Mover;
-    CameraMover& Player1() { return *mPlayer1Mover; }
-    CameraMover& Player2() { return *mPlayer2Mover; }
+    std::unique_ptr<TestViewMover> mPlayer1Mover, mPlayer2Mover;
+    TestViewMover& Player1() { return *mPlayer1Mover; }
+    TestViewMover& Player2() { return *mPlayer2Mover; }
 };
 
 TEST(DisplayStartUp, TheFirstScenePresentsNothingAndVideoUnblanksOnTheSecondFlip) {

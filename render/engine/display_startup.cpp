@@ -3,7 +3,7 @@
 // graphics state, and the display system. Nothing here is torn down.
 #include <cmath>
 
-#include "camera/camera.h"
+#include "sim/iface/camera.h"
 #include "foundation/base/ticker.h"
 #include "foundation/memory/heap.h"
 #include "foundation/memory/slot_pool.h"

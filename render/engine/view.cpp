@@ -5,7 +5,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "camera/camera.h"
+#include "sim/iface/camera.h"
 #include "foundation/math/umath.h"
 #include "platform/mtx.h"
 #include "render/engine/display.h"
@@ -29,6 +29,7 @@ int CurrentViewMode = 0;
 int RenderingViewMode = 0;
 int ViewMode::TweakerViewMode = 0;
 Camera* EnvMapCameras[6] = {};
+int DisablePrecullerCounter = 0;
 bMatrix4 Player1ReflectionProjection, Player2ReflectionProjection;
 bMatrix4 Player1SpecularProjection, Player2SpecularProjection;
 
@@ -39,7 +40,7 @@ constexpr float kTwoPi = 6.28318531f;
 View& V(int id) { return View::sViews[id]; }
 
 bool IsOutside(const View& view) {
-    CameraMover* m = view.GetGameCameraMover();
+    ICameraMover* m = view.GetGameCameraMover();
     return m == nullptr || m->IsOutsidePOV();
 }
 
@@ -79,7 +80,7 @@ eView::eView(int id) : mPlatInfo(eViewPlatInterface::GimmeMyViewPlatInfo(id)), m
 
 eView::~eView() {
     // Movers still attached are the view's at program end.
-    while (!mCameraMovers.IsEmpty()) delete static_cast<CameraMover*>(mCameraMovers.RemoveHead());
+    while (!mCameraMovers.IsEmpty()) delete static_cast<ICameraMover*>(mCameraMovers.RemoveHead());
 }
 
 View::View() : eView(static_cast<int>(this - sViews)) {}
@@ -382,24 +383,16 @@ namespace {
 
 bool GetViewCamera(int view, UMath::Vector3& position, u32& anchor) {
     if (view < 0 || view >= NUM_RENDER_VIEWS) return false;
-    CameraMover* mover = View::sViews[view].GetGameCameraMover();
+    ICameraMover* mover = View::sViews[view].GetGameCameraMover();
     if (mover == nullptr || mover->GetCamera() == nullptr) return false;
     const bVector3& p = mover->GetCamera()->GetPosition();
     position = UMath::Vector3{p.x, p.y, p.z};
-    const CameraAnchor* a = mover->GetAnchor();
-    anchor = a != nullptr ? a->mID : 0;
+    anchor = mover->GetAnchorID();
     return true;
 }
 
 const bool sInstalled = [] {
     Sim::gRenderCalls.mGetViewCamera = &GetViewCamera;
-    gCameraViewCalls.mAttach = [](int view, CameraMover* m) {
-        if (view >= 0 && view < NUM_RENDER_VIEWS) View::sViews[view].AttachGameCameraMover(m);
-    };
-    gCameraViewCalls.mDetach = [](int view, CameraMover* m) {
-        if (view >= 0 && view < NUM_RENDER_VIEWS) View::sViews[view].UnattachGameCameraMover(m);
-    };
-    gCameraViewCalls.mUpdateViewMode = &ViewMode::Update;
     return true;
 }();
 

@@ -3,13 +3,12 @@
 // player views out; the drawing code asks a view whether a box is visible and
 // how many pixels an object covers.
 #pragma once
-#include "camera/camera_mover.h"
 #include "foundation/base/list.h"
 #include "foundation/math/bvector.h"
 #include "platform/os_types.h"
+#include "sim/iface/camera.h"
 #include "sim/iface/view_id.h"
 
-class Camera;
 class Rain;
 class ScreenEffectDB;
 class FacePixelation;
@@ -87,13 +86,13 @@ public:
     static const char* const sViewNames[NUM_RENDER_VIEWS];
     static constexpr int kNumViews = NUM_RENDER_VIEWS;
 
-    void AttachGameCameraMover(CameraMover* mover) { mCameraMovers.AddHead(mover); }
-    void UnattachGameCameraMover(CameraMover* mover) { mCameraMovers.Remove(mover); }
+    void AttachGameCameraMover(ICameraMover* mover) { mCameraMovers.AddHead(mover); }
+    void UnattachGameCameraMover(ICameraMover* mover) { mCameraMovers.Remove(mover); }
     // The first mover, or null.
-    CameraMover* GetGameCameraMover() const {
-        return mCameraMovers.IsEmpty() ? nullptr : static_cast<CameraMover*>(mCameraMovers.GetHead());
+    ICameraMover* GetGameCameraMover() const {
+        return mCameraMovers.IsEmpty() ? nullptr : static_cast<ICameraMover*>(mCameraMovers.GetHead());
     }
-    CameraMover* GetCameraMover() const { return GetGameCameraMover(); }
+    ICameraMover* GetCameraMover() const { return GetGameCameraMover(); }
     bool HasMover() const { return !mCameraMovers.IsEmpty(); }
     // False without a rain object; either: in a tunnel or under cover, else the tunnel flag.
     bool AmIinATunnel(int either) const;
@@ -125,6 +124,8 @@ void MaybeChangeViewMode();
 
 void InitRenderTargetAndCameraObjects();
 void epInitViews();
+// While above zero the preculler is off (the debug and track-car cameras hold it).
+extern int DisablePrecullerCounter;
 // The cameras of the environment-map faces (views 41 to 46).
 extern Camera* EnvMapCameras[6];
 

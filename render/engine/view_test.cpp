@@ -3,11 +3,12 @@
 // simulation's camera query.
 #include <cmath>
 
-#include "camera/camera.h"
-#include "camera/camera_mover.h"
 #include "render/engine/render_target.h"
 #include "render/engine/render_test_support.h"
 #include "render/engine/view.h"
+#include "render/engine/view_test_mover.h"
+#include "render/shading/render_maths.h"
+#include "sim/iface/camera.h"
 #include "sim/iface/render_calls.h"
 #include "foundation/math/umath.h"
 
@@ -23,8 +24,8 @@ class Views : public ::testing::Test {
 protected:
     void SetUp() override {
         RenderTest::Get();
-        mPlayer1Mover = std::make_unique<CameraMover>(EVIEW_PLAYER1, Player1Camera);
-        mPlayer2Mover = std::make_unique<CameraMover>(EVIEW_PLAYER2, Player2Camera);
+        mPlayer1Mover = std::make_unique<TestViewMover>(EVIEW_PLAYER1, Player1Camera);
+        mPlayer2Mover = std::make_unique<TestViewMover>(EVIEW_PLAYER2, Player2Camera);
         Player1Camera->SetFieldOfView(0x3000);
         Player2Camera->SetFieldOfView(0x3000);
     }
@@ -33,9 +34,9 @@ protected:
         Player2().Disable();
     }
     // Made once the engine has made the player cameras.
-    std::unique_ptr<CameraMover> mPlayer1Mover, mPlayer2Mover;
-    CameraMover& Player1() { return *mPlayer1Mover; }
-    CameraMover& Player2() { return *mPlayer2Mover; }
+    std::unique_ptr<TestViewMover> mPlayer1Mover, mPlayer2Mover;
+    TestViewMover& Player1() { return *mPlayer1Mover; }
+    TestViewMover& Player2() { return *mPlayer2Mover; }
 };
 
 TEST_F(Views, TheTableHasItsNamesAndTargets) {
@@ -162,11 +163,14 @@ TEST_F(Frustum, ZSortBiasKeepsThePictureAndMovesTheDepth) {
 
 TEST_F(Views, TheSimulationFindsEachPlayerViewsFirstMover) {
     Camera near, far;
-    near.SetPosition(bVector3(1.0f, 2.0f, 3.0f));
-    far.SetPosition(bVector3(100.0f, 0.0f, 0.0f));
-    struct Anchored : CameraMover {
-        Anchored(Camera* c, CameraAnchor* a) : CameraMover(EVIEW_PLAYER1, c), mAnchor(a) {}
-        CameraAnchor* GetAnchor() override { return mAnchor; }
+    bMatrix4 at;
+    eCreateTranslationMatrix(&at, bVector3(-1.0f, -2.0f, -3.0f)); // the eye at (1, 2, 3)
+    near.SetCameraMatrix(at, 1.0f);
+    eCreateTranslationMatrix(&at, bVector3(-100.0f, 0.0f, 0.0f));
+    far.SetCameraMatrix(at, 1.0f);
+    struct Anchored : TestViewMover {
+        Anchored(Camera* c, CameraAnchor* a) : TestViewMover(EVIEW_PLAYER1, c), mAnchor(a) {}
+        CameraAnchor* GetAnchor() const override { return mAnchor; }
         CameraAnchor* mAnchor;
     };
     CameraAnchor anchor{0x1234};

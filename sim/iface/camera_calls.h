@@ -10,6 +10,9 @@ struct CameraCalls {
     void (*mUpdateCameraTrack)(float time) = nullptr;
     void (*mUpdateCameraAI)(float time) = nullptr; // CameraAI::Update
     void (*mUpdateCameras)(float time) = nullptr;  // Camera::UpdateAll
+    // UpdateCameraMovers alone: the front-end loading sequence runs it once.
+    void (*mUpdateCameraMovers)(float dt) = nullptr;
+    void (*mRestartRace)() = nullptr; // CameraMoverRestartRace, then ResetCameraShakers
 };
 
 // Constant-initialised, so installers may write it from static constructors.

@@ -20,6 +20,7 @@ class IActivity;
 typedef int State; // 3 running; the top activity gives the others (1 loading, 4 cannot simulate)
 inline constexpr State kStateNone = 0;
 inline constexpr State kStateRunning = 3;
+inline constexpr State kStatePaused = 4; // the game is paused
 
 // 1/60 s as the float 0.016666668; all clock arithmetic is single precision.
 inline constexpr float kTickStep = std::bit_cast<float>(0x3C888889u);

@@ -6,6 +6,7 @@
 #include "physics/damage/physicsdamage_format.h"
 #include "physics/vehicle/collisionreactions_format.h"
 #include "tools/attrib/engine_writer.h"
+#include "tools/attrib/camera_writer.h"
 #include "tools/attrib/vehicle_writer.h"
 #include "tools/attrib/car_attrib_writer.h"
 #include "tools/common/byte_writer.h"
@@ -246,7 +247,7 @@ void AddSampleCars(VaultWriter& v) {
 
 BuiltVault BuildSampleDatabaseVault() {
     VaultWriter v("db");
-    v.AddDatabase(13 + kCarAttribClassCount, {{"float", 4}, {"int", 4}, {"bool", 1}, {"Attrib::RefSpec", 12}, {"Attrib::StringKey", 8},
+    v.AddDatabase(13 + kCarAttribClassCount + kCameraAttribClassCount, {{"float", 4}, {"int", 4}, {"bool", 1}, {"Attrib::RefSpec", 12}, {"Attrib::StringKey", 8},
                         {"ControllerDataRecord", 20}, {"UMath::Vector3", 12}, {"UCrc32", 4},
                         {"CollisionReaction", 24},
                         // The types of the gameplay class, which the gameplay pack brings.
@@ -254,7 +255,10 @@ BuiltVault BuildSampleDatabaseVault() {
                         {Gameplay::kMapRegionTypeName, Gameplay::kMapRegionSize},
                         // The car part lists' own.
                         {CarAttrib::kSlotEntryTypeName, 12}, {"char", 1}, {"CCarKitSlotEntry", 16},
-                        {Gameplay::kShortTypeName, 2}}); // the gameplay pack's numbered barriers
+                        {Gameplay::kShortTypeName, 2}, // the gameplay pack's numbered barriers
+                        // The driving camera's reaction records.
+                        {Attrib::Gen::kCameraReactionType, kCameraRecordTypeSizes[0]},
+                        {Attrib::Gen::kCameraRiredReactionType, kCameraRecordTypeSizes[1]}});
     AttribClassSpec table;
     table.mKey = stringhash32("table_data");
     table.mDefinitions.push_back(Field("Values", "float", 0, 4, Attrib::kDefInLayout | Attrib::kDefArray, 100));
@@ -290,6 +294,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddSampleVehicles(v);
     AddSampleEngine(v);
     AddSampleCars(v);
+    AddSampleCameras(v);
     return v.Build();
 }
 
