@@ -63,12 +63,8 @@ void UqXSound::Update(float dt) {
     ++mUpdates;
     mLastStep = dt;
     SNDSYS_service();
-    // The driver's clocks follow the frame's time (from the input log), so a
-    // replay serves the library's clients on the same frames.
-    mClockSamples += static_cast<double>(dt) * kSndOutputRate;
-    int samples = static_cast<int>(mClockSamples);
-    mClockSamples -= samples;
-    SNDPLATFORM_advanceclock(samples);
+    // The library's clocks run on its driver thread, woken by the frames the
+    // audio device renders from the frame's step (from the input log).
 }
 
 void InitAEMSMgr() { sAEMSMgr = true; }
