@@ -22,47 +22,55 @@ SNDDRVMIXCHANNEL* Record(AXVPB* voice) {
     return r->mVoice == voice ? r : nullptr;
 }
 
-// The balance table: rows 0..32 front (left falls from equal to nothing),
-// 32..96 the right side handing its power to the surrounds (the far one 5 dB
-// down), 96..128 the rear; the left half mirrors the right.
+// The balance table. The fixed rows hold its shape; between them the front
+// (rows 0..32) and the rear (96..128) turn the angle of their pair linearly,
+// so power stays constant; the side rows 32..96 hand the right speaker's
+// power to the surrounds, the far one 5 dB below the near one. Rows 129..255
+// mirror rows 127..1 with the sides exchanged.
 struct Balances {
     u16 mRows[256][4];
-    Balances() {
-        const double kFull = 32767.0, kPi = 3.14159265358979;
-        const double far = 0.5623, nearS = 1.0 / std::sqrt(1.0 + far * far);
-        for (int r = 0; r <= 128; ++r) {
-            double L = 0, R = 0, LS = 0, RS = 0;
-            if (r <= 32) {
-                double t = (32 - r) / 32.0 * kPi / 4; // 0 at 32, pi/4 at 0
-                R = std::cos(t);
-                L = std::sin(t);
-            } else if (r <= 96) {
-                double t = (r - 32) / 64.0 * kPi / 2; // right lobe from 32 to 96
-                R = std::cos(t);
-                double s = std::sin(t);
-                RS = s * nearS;
-                LS = s * nearS * far;
-            } else {
-                double t = (r - 96) / 32.0; // rear: surround pair towards equal
-                double a = std::atan2(far, 1.0) + t * (kPi / 4 - std::atan2(far, 1.0));
-                RS = std::cos(a);
-                LS = std::sin(a);
-            }
-            u16 row[4] = {static_cast<u16>(std::lround(L * kFull)), static_cast<u16>(std::lround(R * kFull)),
-                          static_cast<u16>(std::lround(LS * kFull)), static_cast<u16>(std::lround(RS * kFull))};
-            std::memcpy(mRows[r], row, sizeof(row));
-            if (r > 0 && r < 128) {
-                u16 mirror[4] = {row[1], row[0], row[3], row[2]};
-                std::memcpy(mRows[256 - r], mirror, sizeof(mirror));
-            }
+    static constexpr u16 kFixed[][5] = {
+        {0, 23170, 23170, 0, 0},   {8, 19283, 26493, 0, 0},     {16, 14549, 29360, 0, 0},  {24, 8443, 31661, 0, 0},
+        {32, 0, 32767, 0, 0},      {64, 0, 23170, 11357, 20196}, {96, 0, 0, 16061, 28561},  {112, 0, 0, 20406, 25638},
+        {128, 0, 0, 23170, 23170},
+    };
+    void Set(int r, double l, double rt, double ls, double rs) {
+        u16 row[4] = {static_cast<u16>(std::lround(l)), static_cast<u16>(std::lround(rt)),
+                      static_cast<u16>(std::lround(ls)), static_cast<u16>(std::lround(rs))};
+        std::memcpy(mRows[r], row, sizeof(row));
+        if (r > 0 && r < 128) {
+            u16 mirror[4] = {row[1], row[0], row[3], row[2]};
+            std::memcpy(mRows[256 - r], mirror, sizeof(mirror));
         }
-        static const u16 kFixed[][5] = {
-            {0, 23170, 23170, 0, 0},        {8, 19283, 26493, 0, 0},        {16, 14549, 29360, 0, 0},
-            {24, 8443, 31661, 0, 0},        {32, 0, 32767, 0, 0},           {64, 0, 23170, 11357, 20196},
-            {96, 0, 0, 16061, 28561},       {112, 0, 0, 20406, 25638},      {128, 0, 0, 23170, 23170},
-            {160, 0, 0, 28561, 16061},      {192, 23170, 0, 20196, 11357},  {224, 32768, 0, 0, 0},
-        };
-        for (const auto& f : kFixed) std::memcpy(mRows[f[0]], f + 1, 4 * sizeof(u16));
+    }
+    // Turns the angle of the pair (a, b) of the fixed rows around r linearly.
+    void Pair(int from, int to, int a, int b, bool rear) {
+        const u16* f = nullptr;
+        const u16* t = nullptr;
+        for (const auto& k : kFixed) {
+            if (k[0] == from) f = k + 1;
+            if (k[0] == to) t = k + 1;
+        }
+        double af = std::atan2(f[a], f[b]), at = std::atan2(t[a], t[b]);
+        for (int r = from; r <= to; ++r) {
+            double x = af + (at - af) * (r - from) / (to - from);
+            double va = 32767.0 * std::sin(x), vb = 32767.0 * std::cos(x);
+            if (rear) Set(r, 0, 0, va, vb);
+            else Set(r, va, vb, 0, 0);
+        }
+    }
+    Balances() {
+        for (int k = 0; k + 1 < 5; ++k) Pair(kFixed[k][0], kFixed[k + 1][0], 0, 1, false);
+        const double far = 0.5623, nearS = 1.0 / std::sqrt(1.0 + far * far);
+        for (int r = 32; r <= 96; ++r) {
+            double t = (r - 32) / 64.0 * 1.5707963267948966;
+            double s = 32767.0 * std::sin(t);
+            Set(r, 0, 32767.0 * std::cos(t), s * nearS * far, s * nearS);
+        }
+        Pair(96, 112, 2, 3, true);
+        Pair(112, 128, 2, 3, true);
+        for (const auto& k : kFixed) Set(k[0], k[1], k[2], k[3], k[4]);
+        Set(224, 32768, 0, 0, 0); // the mirror of row 32 as it has always been: 32,768
     }
 };
 const Balances sBalances;
