@@ -26,7 +26,7 @@ alignas(64) u8 sHeap[256 * 1024];
 // Banks copied into MEM1, where the voice engine can reach them.
 u8* PlaceInArena(const std::vector<uint8_t>& bytes) {
     static u8* next = nullptr;
-    if (!next) next = static_cast<u8*>(OSGetArenaLo()) + 0x200000;
+    if (!next) next = static_cast<u8*>(OSGetMEM2ArenaHi()) - 0x400000; // no allocator hands it out
     u8* p = next;
     std::memcpy(p, bytes.data(), bytes.size());
     next += (bytes.size() + 63) & ~size_t{63};
