@@ -514,6 +514,18 @@ int SNDPLATFORM_getcurframe(int voice) {
     return adpcm ? (d * 7) >> 3 : d;
 }
 
+int SNDPLATFORM_filteradd(int voice, SNDFILTERDEF*) { return IsSoftware(voice) ? 0 : -7; }
+
+int SNDPLATFORM_packetplay(int player, int voice, int, int, int, const void*, const void*) {
+    if (voice < 0 || voice >= sndgs.mNumVoices || voice >= kSndDrvSlots) return kSndErrNotSupported;
+    snddrv.mSlots[voice].mPacketPlayer = static_cast<u8>(player);
+    if (!(V(voice).mRenderFlags & 0x4)) return kSndErrNotSupported;
+    return kSndErrNotSupported; // software voices wait for the software mixer
+}
+int SNDPLATFORM_packetoverhead() { return 0; }
+int SNDPLATFORM_packetplaycreate(int, void*) { return 0; }
+int SNDPLATFORM_packetplaydestroy(int) { return 0; }
+
 void Snd::Hal::SetVolInternal(int voice) {
     if (!IsHardware(voice)) return;
     const CHANPUB& v = V(voice);

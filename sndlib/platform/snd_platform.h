@@ -33,6 +33,14 @@ int SNDPLATFORM_lowpass(int voice, int cutoff);
 int SNDPLATFORM_highpass(int voice, int cutoff);
 int SNDPLATFORM_setfxlevel(int voice, int bus);
 int SNDPLATFORM_getcurframe(int voice);
+struct SNDFILTERDEF;
+int SNDPLATFORM_filteradd(int voice, SNDFILTERDEF* filter); // -7 but on software voices
+// Packet-fed voices play on the software device only: -15 for any other voice.
+int SNDPLATFORM_packetplay(int player, int voice, int timeMult, int lowPass, int highPass, const void* format,
+                           const void* attributes);
+int SNDPLATFORM_packetoverhead();                       // 0
+int SNDPLATFORM_packetplaycreate(int player, void* data); // 0
+int SNDPLATFORM_packetplaydestroy(int player);          // 0
 
 void SNDI_mutexalloc();
 void SNDI_mutexfree();
