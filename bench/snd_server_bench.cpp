@@ -60,8 +60,8 @@ void HundredHzServerSixtyFourVoices(benchmark::State& state) {
         SNDSYS_leavecritical();
     }
     state.counters["period_used"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) / 0.010, benchmark::Counter::kIsRate |
-                                                                                benchmark::Counter::kInvert);
+        benchmark::Counter(static_cast<double>(state.iterations()) * 0.010,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     SNDSYSI_resetfortests();
 }
 BENCHMARK(HundredHzServerSixtyFourVoices)->Unit(benchmark::kMicrosecond);
