@@ -6,8 +6,6 @@
 #include "camera/ice_manager.h"
 
 #include "sim/iface/camera_calls.h"
-#include "sim/iface/engine_audio.h"
-#include "foundation/math/coord_sys.h"
 #include "sim/sim/sim_system.h"
 
 bool TrackCopCameraMover_IdleSim = false;
@@ -51,21 +49,11 @@ void UpdateCameraTrack(float time) {
     if (ICECameraMover* mover = TheICEManager.GetCameraMover()) mover->UpdateFrameBegin(time);
 }
 
-// Game audio hears the cars from view 1's camera, in simulation space.
-bool Player1Listener(UMath::Vector3* position) {
-    if (!Player1Camera) return false;
-    bVector3 sim;
-    CoordSys::RenderToSim(sim, Player1Camera->GetPosition());
-    *position = UMath::Vector3{sim.x, sim.y, sim.z};
-    return true;
-}
-
 const bool sInstalled = [] {
     Sim::CameraCalls& c = Sim::gCameraCalls;
     c.mUpdateCameraTrack = &UpdateCameraTrack;
     c.mUpdateCameraAI = &CameraAI::Update;
     c.mUpdateCameras = &Camera::UpdateAll;
-    Sim::gEngineAudioCalls.mListenerPosition = &Player1Listener;
     return true;
 }();
 
