@@ -145,4 +145,37 @@ TEST(SFilter, EchoSplitterAndResampler) {
     SNDMEMI_restore();
 }
 
+TEST(SFilter, UnitPitchDeliversWithoutGapAndTheConverterClamps) {
+    Tone src;
+    RSFSTATE r;
+    SFILTER_rsfinit(&r);
+    r.mHdr.mIn1 = &src.mHdr;
+    std::vector<float> scratch(200), a(100), b(100);
+    ASSERT_EQ(r.mHdr.mProcess(&r.mHdr, 96, scratch.data(), a.data(), 0), 96);
+    ASSERT_EQ(r.mHdr.mProcess(&r.mHdr, 96, scratch.data(), b.data(), 0), 96);
+    EXPECT_EQ(src.mAsked, (std::vector<int>{100, 96})) << "four frames pulled ahead, once";
+    Tone ref;
+    std::vector<float> all(200);
+    Tone::Process(&ref.mHdr, 192, nullptr, all.data(), 0);
+    for (int i = 0; i < 96; ++i) {
+        ASSERT_EQ(a[i], all[i]) << i;
+        ASSERT_EQ(b[i], all[96 + i]) << i;
+    }
+
+    SRCSTATE in;
+    SFILTER_createSOURCE(&in);
+    const float values[4] = {40000.0f, -40000.0f, 12.9f, -12.9f};
+    SFILTER_initSOURCE(&in, values);
+    FT24_32STATE c;
+    SFILTER_ft24_32init(&c);
+    c.mHdr.mIn1 = &in.mHdr;
+    float tmp[4];
+    s32 out[4];
+    ASSERT_EQ(c.mHdr.mProcess(&c.mHdr, 4, tmp, reinterpret_cast<float*>(out), 0), 4);
+    EXPECT_EQ(out[0], 32767);
+    EXPECT_EQ(out[1], -32767);
+    EXPECT_EQ(out[2], 12);
+    EXPECT_EQ(out[3], -12);
+}
+
 } // namespace
