@@ -1,6 +1,7 @@
 // The sound switches, the audio system singleton and the sound library's
 // set-up at start-up.
 #include "audio/game_audio.h"
+#include "audio/engine_voices.h"
 #include "foundation/memory/heap.h"
 #include "platform/os_report.h"
 #include "sndlib/platform/snd_platform.h"
@@ -63,12 +64,9 @@ void UqXSound::Update(float dt) {
     ++mUpdates;
     mLastStep = dt;
     SNDSYS_service();
-    // The driver's clocks follow the frame's time (from the input log), so a
-    // replay serves the library's clients on the same frames.
-    mClockSamples += static_cast<double>(dt) * kSndOutputRate;
-    int samples = static_cast<int>(mClockSamples);
-    mClockSamples -= samples;
-    SNDPLATFORM_advanceclock(samples);
+    EngineVoices::Update();
+    // The library's clocks run on its driver thread, woken by the frames the
+    // audio device renders from the frame's step (from the input log).
 }
 
 void InitAEMSMgr() { sAEMSMgr = true; }

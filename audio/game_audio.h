@@ -27,7 +27,6 @@ private:
     int mUpdates = 0;
     int mCloses = 0;
     float mLastStep = 0.0f;
-    double mClockSamples = 0.0; // output samples not yet given to the library's clocks
 };
 
 extern UqXSound* g_pUqXSound; // null until the sound driver is set up

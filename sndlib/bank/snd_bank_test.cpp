@@ -62,6 +62,8 @@ int FakePlayTimbre(int bank, int patch, const BANKVER5*, const SNDPLAYOPTS*, int
         v.mBank = static_cast<s16>(bank);
         v.mPatch = static_cast<s16>(patch);
         v.mChannels = 1;
+        v.mMaster = -1; // a group master, as the voice part leaves it
+        v.mVoices[0] = static_cast<s16>(i);
         sStarted.push_back(v.mHandle);
         return v.mHandle;
     }

@@ -1,23 +1,279 @@
-// Stand-in platform of the sound library: the console's capabilities and the
-// driver's clock arithmetic, without voices or output.
+// The platform driver over our voice engine: start and stop, the driver
+// thread and the audio-frame callback, hardware voices and their controls.
 #include "sndlib/platform/snd_platform.h"
+#include "platform/ax/ai.h"
+#include "platform/os_interrupt.h"
 #include "platform/os_thread.h"
+#include "sndlib/bank/snd_bank.h"
+#include "sndlib/platform/snd_dspmixer.h"
+#include "sndlib/voice/chanpub.h"
+#include "sndlib/voice/snd_voice.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace {
-OSMutex sMutex;
+
+struct Driver {
+    SNDDRVSLOT mSlots[kSndDrvSlots];
+    float mVariableStep = 0.5f;
+    OSThread mThread;
+    alignas(16) u8 mStack[0x8000];
+    OSThreadQueue mQueue;
+    OSMutex mMutex;
+    s8 mSoftware = 0;
+    u8 mPending = 0;
+};
+Driver snddrv;
 bool sMutexReady = false;
-int sFailNextInit = 0;
-int sFrameSamples = 0;      // samples towards the next audio frame
-int sEveryThird = 0;        // audio frames since the last timer run
+bool sThreadRunning = false;
+std::atomic<bool> sQuit{false};
+std::atomic<int> everythird{0};
 float sVariableAccum = 0.0f;
-float sVariableStep = 0.5f; // variable ticks per timer run: 10 / period
+int sFailNextInit = 0;
+int sClockSamples = 0;
 int sNextFxHandle = 1;
 
 constexpr u16 kHardwareModes = 0x220;
 constexpr u16 kSoftwareModes = 0x24;
+
+int HardwareCount() { return sndgs.mApplied.mVoices[2]; }
+bool IsHardware(int voice) {
+    return voice >= 0 && voice < HardwareCount() && voice < sndgs.mNumVoices &&
+           (sndgs.mVoices[voice].mRenderFlags & 0x200);
+}
+bool IsSoftware(int voice) {
+    return voice >= HardwareCount() && voice < sndgs.mNumVoices && (sndgs.mVoices[voice].mRenderFlags & 0x4);
+}
+CHANPUB& V(int i) { return sndgs.mVoices[i]; }
+
+// The channel voice indices of the group at master `m`.
+int GroupVoices(int m, int* out) {
+    const CHANPUB& master = V(m);
+    int n = master.mChannels < 1 ? 1 : (master.mChannels > 6 ? 6 : master.mChannels);
+    int k = 0;
+    for (int c = 0; c < n; ++c) {
+        int i = c == 0 ? m : master.mVoices[c];
+        if (i >= 0 && i < sndgs.mNumVoices) out[k++] = i;
+    }
+    return k;
+}
+
+void ResetSlot(SNDDRVSLOT& s) {
+    std::memset(&s, 0, sizeof(s));
+    s.mStart = -1;
+    s.mPacketPlayer = 0xFF;
+    s.mFree = 1;
+}
+
+void* SNDDRV_thread(void*) {
+    for (;;) {
+        gMutexLockFn();
+        if (sQuit.load()) {
+            gMutexUnlockFn();
+            return nullptr;
+        }
+        if (sndgs.mPreMix) sndgs.mPreMix();
+        // Software voices are mixed here once the software mixer exists.
+        if (everythird.load() > 2) {
+            everythird.store(0);
+            SNDSYSI_timerservice(111);
+            sVariableAccum += snddrv.mVariableStep;
+            gVariableTimerTick = SNDI_ftoiround(sVariableAccum);
+            if (sVariableAccum > 30.0f) sVariableAccum -= 30.0f;
+            SNDSYSI_variabletimerservice();
+        }
+        if (sndgs.mPostMix) sndgs.mPostMix();
+        gMutexUnlockFn();
+        OSSleepThread(&snddrv.mQueue);
+    }
+}
+
+// Waits until the driver thread sleeps on its queue (or has ended, or waits
+// for the lock the caller holds), so that no audio frame's wake finds it
+// awake: every frame then gets exactly one pass.
+void WaitForSleep() {
+    bool callerHolds = snddrv.mMutex.mThread == OSGetCurrentThread();
+    for (long spin = 0; spin < 20000000 && !OSIsThreadTerminated(&snddrv.mThread); ++spin) {
+        if (snddrv.mThread.mSleepingOn == &snddrv.mQueue) return;
+        if (callerHolds && snddrv.mThread.mState == OS_THREAD_STATE_WAITING) return;
+        OSYieldThread();
+    }
+}
+
+// Ends the driver thread where it sleeps, never while it holds the library
+// lock, and without touching the lock holds of any other thread.
+void StopThread() {
+    if (!sThreadRunning) return;
+    sQuit.store(true);
+    WaitForSleep();
+    OSCancelThread(&snddrv.mThread);
+    sThreadRunning = false;
+    sQuit.store(false);
+}
+
+// Frees a slot's AX voice: mode 0 now; mode 2 (another channel of a dropped
+// voice) stopped now and given back at the next tick; mode 1 (the dropped
+// voice itself, which the engine has taken) forgotten.
+void SNDDRV_freeaxvoice(int slot, int mode) {
+    SNDDRVSLOT& s = snddrv.mSlots[slot];
+    if (s.mAx) SNDDRV_DSPMixerReleaseChannel(s.mAx);
+    s.mStart = -1;
+    if (slot < sndgs.mNumVoices && V(slot).mState != kVoiceFree) SNDVOICEI_free(slot);
+    if (mode == 0) {
+        if (s.mAx) AXFreeVoice(s.mAx);
+        s.mAx = nullptr;
+    } else if (mode == 2) {
+        if (!s.mFree && s.mAx) {
+            AXSetVoiceState(s.mAx, AX_PB_STATE_STOP);
+            // Held apart from mAx, so that a voice a new sound acquires on
+            // this slot before the tick is never the one given back.
+            if (s.mReleaseAx) AXFreeVoice(s.mReleaseAx);
+            else ++snddrv.mPending;
+            s.mReleaseAx = s.mAx;
+            s.mFreeNextFrame = 1;
+        }
+        s.mAx = nullptr;
+    } else {
+        s.mAx = nullptr;
+    }
+    s.mFree = 1;
+}
+
+void SNDDRV_freenextframe() {
+    for (int i = 0; snddrv.mPending > 0 && i < kSndDrvSlots; ++i) {
+        SNDDRVSLOT& s = snddrv.mSlots[i];
+        if (!s.mFreeNextFrame) continue;
+        if (s.mReleaseAx) AXFreeVoice(s.mReleaseAx);
+        s.mReleaseAx = nullptr;
+        s.mFreeNextFrame = 0;
+        --snddrv.mPending;
+    }
+}
+
+u32 AxPriority(int priority) {
+    if (priority == 101) return AX_PRIORITY_MAX;
+    int p = SNDI_ftoiround(priority * 0.3f);
+    if (p < 1) p = 1;
+    // Priorities above 101 would ask the engine for more than it has: its top.
+    if (p > static_cast<int>(AX_PRIORITY_MAX)) p = AX_PRIORITY_MAX;
+    return static_cast<u32>(p);
+}
+
+int SNDDRV_allocateaxvoice(int m) {
+    CHANPUB& master = V(m);
+    int input = static_cast<int>(258.0f * master.mGain * master.mDry);
+    int aux = static_cast<int>(32767.0f * master.mGain * master.mSends[0]);
+    int voices[6];
+    int n = GroupVoices(m, voices);
+    for (int i = 0; i < n; ++i) {
+        int c = voices[i];
+        SNDDRVSLOT& s = snddrv.mSlots[c];
+        AXVPB* ax = AXAcquireVoice(AxPriority(master.mPriority), SNDDRV_callbackdropvoice, static_cast<u32>(c));
+        if (!ax) {
+            s.mFree = 1;
+            for (int k = i - 1; k >= 0; --k) {
+                SNDDRVSLOT& o = snddrv.mSlots[voices[k]];
+                if (o.mAx) {
+                    SNDDRV_DSPMixerReleaseChannel(o.mAx);
+                    AXFreeVoice(o.mAx);
+                }
+                o.mAx = nullptr;
+                o.mFree = 1;
+            }
+            for (int k = 0; k < n; ++k)
+                if (V(voices[k]).mState != kVoiceFree) SNDVOICEI_free(voices[k]);
+            return 0;
+        }
+        s.mFree = 0;
+        s.mAx = ax;
+        SNDI_aztospkrvol(V(c).mAzimuth, s.mGains);
+        bool lfe = i >= 5;
+        SNDDRV_DSPMixerInitChannel(ax, 0, input, lfe ? 0 : aux, 0, 0, s.mGains, V(c).mAzimuth, lfe ? 1 : 0);
+    }
+    return 1;
+}
+
+u32 AdpcmNibbles(s32 frame) {
+    // Frames to a nibble address: 14 samples behind each 2-nibble header.
+    return static_cast<u32>(frame / 14) * 16 + 2 + static_cast<u32>(frame % 14);
+}
+
+int PlayHardware(SNDIPATCHHEADER* h, const void* base, int m) {
+    CHANPUB& master = V(m);
+    master.mSampleRate = h->mSampleRate;
+    master.mSampleCount = h->mSampleCount;
+    master.mChannels = static_cast<u8>(h->mChannels < 1 ? 1 : (h->mChannels > 6 ? 6 : h->mChannels));
+    if (h->mSampleCount <= 0) return kSndErrNoFree;
+    // A loop end of exactly 0 has no loop address behind it: it plays once.
+    bool loop = h->mLoopEnd > 0;
+    s32 loopStart = loop ? (h->mLoopStart < 0 ? 0 : h->mLoopStart) : 0;
+    s32 end = loop ? h->mLoopEnd : h->mSampleCount - 1;
+    if (end >= h->mSampleCount) end = h->mSampleCount - 1;
+    if (loopStart > end) loopStart = end;
+    u32 dsp = AXDspAddress(static_cast<const u8*>(base) + h->mChannelOffset[0]);
+    if (dsp == 0xFFFFFFFFu) return kSndErrNoFree; // sample data the engine cannot reach
+    if (h->mAddressSlot) BankPutBe(h->mAddressSlot, dsp, 4);
+    bool adpcm = h->mCodec == kCodecDspAdpcm;
+    if (!adpcm && h->mCodec != kCodecPcm16) return kSndErrNoFree;
+    u32 start = adpcm ? dsp * 2 : dsp / 2;
+    u32 stride = adpcm ? static_cast<u32>((h->mSampleCount + 13) / 14) * 16 : static_cast<u32>(h->mSampleCount);
+    snddrv.mSlots[m].mStart = static_cast<s32>(start);
+    if (!SNDDRV_allocateaxvoice(m)) {
+        snddrv.mSlots[m].mStart = -1;
+        return kSndErrNoFree;
+    }
+    int voices[6];
+    int n = GroupVoices(m, voices);
+    for (int i = 0; i < n; ++i) {
+        Snd::Hal::SetPan(voices[i]);
+        Snd::Hal::SetVol(voices[i]);
+        SNDPLATFORM_setfxlevel(voices[i], 0);
+    }
+    u32 ratio = static_cast<u32>(65536.0 * h->mSampleRate / kSndOutputRate);
+    ratio = static_cast<u32>(static_cast<u64>(ratio) * master.mPitch / 4096);
+    for (int i = 0; i < n; ++i) {
+        SNDDRVSLOT& s = snddrv.mSlots[voices[i]];
+        AXVPB* ax = s.mAx;
+        u32 first = start + static_cast<u32>(i) * stride;
+        AXPBADDR addr{};
+        addr.mLooping = loop ? 1 : 0;
+        if (adpcm) {
+            addr.mFormat = AX_PB_FORMAT_ADPCM;
+            addr.mCurrentAddress = first + 2;
+            addr.mLoopAddress = first + AdpcmNibbles(loopStart);
+            addr.mEndAddress = first + AdpcmNibbles(end);
+        } else {
+            addr.mFormat = AX_PB_FORMAT_PCM16;
+            addr.mCurrentAddress = first;
+            addr.mLoopAddress = first + static_cast<u32>(loopStart);
+            addr.mEndAddress = first + static_cast<u32>(end);
+        }
+        AXPBSRC src{};
+        src.mRatioHi = static_cast<u16>(ratio >> 16);
+        src.mRatioLo = static_cast<u16>(ratio);
+        AXAdpcmInfo info{};
+        if (adpcm && h->mAdpcmCoefs[i]) DspAdpcmLoadCoefBlock(h->mAdpcmCoefs[i], info);
+        if (!adpcm) info.mGain = 0x800;
+        AXSetVoiceSrcType(ax, AX_SRC_TYPE_LINEAR);
+        AXSetVoiceSrc(ax, &src);
+        AXSetVoiceAdpcm(ax, &info);
+        if (adpcm && loop && h->mAdpcmLoop[i]) {
+            AXAdpcmLoopInfo li{};
+            DspAdpcmLoadLoopBlock(h->mAdpcmLoop[i], li);
+            AXSetVoiceAdpcmLoop(ax, &li);
+        }
+        AXSetVoiceAddr(ax, &addr);
+        AXSetVoiceState(ax, AX_PB_STATE_RUN);
+        s.mPlaying = 1;
+        AXSetVoiceRmtOn(ax, 0);
+    }
+    return 0;
+}
+
 } // namespace
+
+SNDDRVSLOT* SNDDRV_slot(int voice) { return voice >= 0 && voice < kSndDrvSlots ? &snddrv.mSlots[voice] : nullptr; }
 
 int SNDPLATFORM_outputcaps() {
     SNDSYSOPTS& o = sndgs.mOpts;
@@ -69,23 +325,55 @@ int SNDPLATFORM_init(int) {
         sFailNextInit = 0;
         return code;
     }
-    float period = sndgs.mOpts.mSet.mVariableTimerMs;
+    SNDSYSSET& set = sndgs.mOpts.mSet;
+    SNDDRV_DSPMixerInit(set.mOutputChannels);
+    float period = set.mVariableTimerMs;
     if (period == -1.0f) period = 20.0f;
     if (period < 10.0f) period = 10.0f;
     if (period > 100.0f) period = 100.0f;
     gVariableTimerPeriod = period;
-    sVariableStep = 10.0f / period;
-    sFrameSamples = 0;
-    sEveryThird = 0;
+    snddrv.mVariableStep = 10.0f / period;
     sVariableAccum = 0.0f;
+    everythird.store(0);
+    sClockSamples = 0;
+    AIInit(nullptr);
+    AXInit();
+    AXSetCompressor(0);
+    if (set.mOutputChannels > 2) {
+        AXSetMode(AX_MODE_DPL2);
+        set.mOutputChannels = 4;
+    } else {
+        AXSetMode(AX_MODE_STEREO);
+    }
+    for (SNDDRVSLOT& s : snddrv.mSlots) ResetSlot(s);
+    snddrv.mPending = 0;
+    SNDI_mutexalloc();
+    sQuit.store(false);
+    OSInitThreadQueue(&snddrv.mQueue);
+    if (OSCreateThread(&snddrv.mThread, SNDDRV_thread, nullptr, snddrv.mStack + sizeof(snddrv.mStack),
+                       sizeof(snddrv.mStack), 1, OS_THREAD_ATTR_DETACH)) {
+        sThreadRunning = true;
+        OSResumeThread(&snddrv.mThread);
+        WaitForSleep();
+    }
+    AXRegisterAuxACallback(SNDDRV_audiocallback, nullptr);
+    AXSetAuxAReturnVolume(0xFFFF);
     sndgs.mEnabled = 1;
     return 0;
 }
 
-int SNDPLATFORM_restore(int) { return 0; }
+int SNDPLATFORM_restore(int) {
+    AXRegisterAuxACallback(nullptr, nullptr);
+    StopThread();
+    AXQuit();
+    AIReset();
+    for (SNDDRVSLOT& s : snddrv.mSlots) ResetSlot(s);
+    snddrv.mPending = 0;
+    return 0;
+}
 
 void SNDPLATFORM_getvoicerange(int flags, int* first, int* end) {
-    int hardware = sndgs.mApplied.mVoices[2];
+    int hardware = HardwareCount();
     if (flags & 0x200) {
         *first = 0;
         *end = hardware;
@@ -97,37 +385,195 @@ void SNDPLATFORM_getvoicerange(int flags, int* first, int* end) {
 
 int SNDPLATFORM_outputlatency() { return kSndErrNotSupported; }
 
-void iSNDserve() {}
+void SNDDRV_audiocallback(s32**, void*) {
+    // Called inside the engine's frame with its lock held; software mixing,
+    // when it exists, copies its last slice into the buffers here.
+    everythird.fetch_add(1);
+    OSWakeupThread(&snddrv.mQueue);
+}
+
+void SNDDRV_callbackdropvoice(AXVPB* ax) {
+    // A voice already on its way back: the engine took it first.
+    for (SNDDRVSLOT& s : snddrv.mSlots) {
+        if (s.mReleaseAx != ax) continue;
+        s.mReleaseAx = nullptr;
+        if (s.mFreeNextFrame) {
+            s.mFreeNextFrame = 0;
+            --snddrv.mPending;
+        }
+        return;
+    }
+    int c = static_cast<int>(ax->mUserContext);
+    if (c < 0 || c >= kSndDrvSlots || snddrv.mSlots[c].mAx != ax || c >= sndgs.mNumVoices) return;
+    int m = V(c).mMaster >= 0 ? V(c).mMaster : c;
+    int voices[6];
+    int n = GroupVoices(m, voices);
+    for (int k = 0; k < n; ++k) {
+        SNDDRVSLOT& s = snddrv.mSlots[voices[k]];
+        if (!s.mAx) continue;
+        SNDDRV_freeaxvoice(voices[k], voices[k] == c ? 1 : 2);
+        s.mPlaying = 0;
+    }
+    for (int k = 0; k < n; ++k)
+        if (V(voices[k]).mState != kVoiceFree) SNDVOICEI_free(voices[k]);
+}
+
+void iSNDserve() {
+    int hardware = HardwareCount();
+    for (int i = 0; i < hardware && i < kSndDrvSlots; ++i) {
+        SNDDRVSLOT& s = snddrv.mSlots[i];
+        if (!s.mAx || !s.mPlaying || s.mStart < 0) continue;
+        bool on = OSDisableInterrupts();
+        bool stopped = s.mAx->mState == AX_PB_STATE_STOP;
+        OSRestoreInterrupts(on);
+        if (!stopped || i >= sndgs.mNumVoices) continue;
+        int voices[6];
+        int n = GroupVoices(i, voices);
+        for (int k = 0; k < n; ++k) {
+            SNDDRVSLOT& o = snddrv.mSlots[voices[k]];
+            if (!o.mPlaying) continue;
+            SNDDRV_freeaxvoice(voices[k], 0);
+            o.mPlaying = 0;
+        }
+    }
+    SNDDRV_freenextframe();
+    SNDDRV_DSPMixerUpdate();
+}
+
+int SNDPLATFORM_playtimbre(SNDIPATCHHEADER* h, const void* base, int voice, int, int, int) {
+    if (voice < 0 || voice >= sndgs.mNumVoices || voice >= kSndDrvSlots) return kSndErrNoFree;
+    if (V(voice).mRenderFlags & 0x200) return PlayHardware(h, base, voice);
+    // Software voices are played by the software mixer, which is not here yet.
+    return kSndErrNoFree;
+}
+
+int SNDPLATFORM_stop(int voice) {
+    if (voice < 0 || voice >= sndgs.mNumVoices) return kSndErrHandle;
+    int voices[6];
+    int n = GroupVoices(voice, voices);
+    int r = 0;
+    if (IsHardware(voice)) {
+        for (int k = 0; k < n; ++k) {
+            SNDDRVSLOT& s = snddrv.mSlots[voices[k]];
+            if (!s.mAx) {
+                r = kSndErrHandle;
+                continue;
+            }
+            AXSetVoiceState(s.mAx, AX_PB_STATE_STOP);
+            if (s.mPlaying) {
+                SNDDRV_freeaxvoice(voices[k], 0);
+                s.mPlaying = 0;
+            }
+        }
+    }
+    // Whatever the device, the library's voices end with the stop.
+    for (int k = 0; k < n; ++k)
+        if (V(voices[k]).mState != kVoiceFree) SNDVOICEI_free(voices[k]);
+    return r;
+}
+
+int SNDPLATFORM_setpitch(int voice) {
+    if (!IsHardware(voice)) return 0;
+    const CHANPUB& v = V(voice);
+    u32 step = static_cast<u32>(v.mSampleRate) * 4096u / kSndOutputRate;
+    u32 ratio = static_cast<u32>((static_cast<u64>(step) * v.mPitch) >> 12);
+    int voices[6];
+    int n = GroupVoices(voice, voices);
+    for (int k = 0; k < n; ++k) {
+        AXVPB* ax = snddrv.mSlots[voices[k]].mAx;
+        if (!ax) return kSndErrHandle;
+        AXSetVoiceSrcRatio(ax, static_cast<float>(ratio) / 4096.0f);
+    }
+    return 0;
+}
+
+int SNDPLATFORM_timemult(int, int) { return 0; }
+int SNDPLATFORM_lowpass(int, int) { return 0; }
+int SNDPLATFORM_highpass(int, int) { return 0; }
+
+int SNDPLATFORM_setfxlevel(int voice, int bus) {
+    if (voice < 0 || voice >= sndgs.mNumVoices || bus < 0 || bus >= gMaxFxBuses) return kSndErrNotSupported;
+    const CHANPUB& v = V(voice);
+    float level = v.mGain * v.mSends[bus];
+    if (IsHardware(voice)) {
+        SNDDRV_DSPMixerSetAuxBus(snddrv.mSlots[voice].mAx, static_cast<int>(32767.0f * level), kMixAuxBusA);
+        return 0;
+    }
+    return IsSoftware(voice) ? 0 : kSndErrNotSupported;
+}
+
+int SNDPLATFORM_getcurframe(int voice) {
+    if (!IsHardware(voice)) return 0;
+    const SNDDRVSLOT& s = snddrv.mSlots[voice];
+    if (!s.mAx || s.mStart < 0) return 0;
+    bool on = OSDisableInterrupts();
+    u32 addr = s.mAx->mState == AX_PB_STATE_RUN ? s.mAx->mAddr.mCurrentAddress : s.mAx->mAddr.mEndAddress;
+    bool adpcm = s.mAx->mAddr.mFormat == AX_PB_FORMAT_ADPCM;
+    OSRestoreInterrupts(on);
+    s32 d = static_cast<s32>(addr - static_cast<u32>(s.mStart));
+    return adpcm ? (d * 7) >> 3 : d;
+}
+
+int SNDPLATFORM_filteradd(int voice, SNDFILTERDEF*) { return IsSoftware(voice) ? 0 : -7; }
+
+int SNDPLATFORM_packetplay(int player, int voice, int, int, int, const void*, const void*) {
+    if (voice < 0 || voice >= sndgs.mNumVoices || voice >= kSndDrvSlots) return kSndErrNotSupported;
+    snddrv.mSlots[voice].mPacketPlayer = static_cast<u8>(player);
+    if (!(V(voice).mRenderFlags & 0x4)) return kSndErrNotSupported;
+    return kSndErrNotSupported; // software voices wait for the software mixer
+}
+int SNDPLATFORM_packetoverhead() { return 0; }
+int SNDPLATFORM_packetplaycreate(int, void*) { return 0; }
+int SNDPLATFORM_packetplaydestroy(int) { return 0; }
+
+void Snd::Hal::SetVolInternal(int voice) {
+    if (!IsHardware(voice)) return;
+    const CHANPUB& v = V(voice);
+    SNDDRV_DSPMixerSetVol(snddrv.mSlots[voice].mAx, static_cast<int>(258.0f * v.mGain * v.mDry));
+}
+
+void Snd::Hal::SetDry(int voice) {
+    if (IsHardware(voice) || IsSoftware(voice)) SetVolInternal(voice);
+}
+
+void Snd::Hal::SetPan(int voice) {
+    if (voice < 0 || voice >= sndgs.mNumVoices || voice >= kSndDrvSlots) return;
+    const CHANPUB& v = V(voice);
+    SNDDRVSLOT& s = snddrv.mSlots[voice];
+    if (v.mLowFrequency) {
+        for (float& g : s.mGains) g = 0.0f;
+    } else if (gFoldDownTarget == 0) {
+        static const float kMono[6] = {0.7071068f, 0.7071068f, 0, 0, 0, 0};
+        std::memcpy(s.mGains, kMono, sizeof(kMono));
+    } else {
+        SNDI_aztospkrvol(v.mAzimuth, s.mGains);
+    }
+    if (IsHardware(voice)) SNDDRV_DSPMixerSetPan(s.mAx, s.mGains, v.mAzimuth, v.mLowFrequency);
+}
 
 void SNDI_mutexalloc() {
     if (sMutexReady) return;
-    OSInitMutex(&sMutex);
+    OSInitMutex(&snddrv.mMutex);
     sMutexReady = true;
 }
 void SNDI_mutexfree() {}
 void SNDI_mutexlock() {
     SNDI_mutexalloc(); // the lock may be taken before the first start
-    OSLockMutex(&sMutex);
+    OSLockMutex(&snddrv.mMutex);
 }
-void SNDI_mutexunlock() { OSUnlockMutex(&sMutex); }
+void SNDI_mutexunlock() { OSUnlockMutex(&snddrv.mMutex); }
 
 int Snd::Hal::SetCustomFx(GlobalFxProcessor*, void*) { return sNextFxHandle++; }
 int Snd::Hal::Reset(GlobalFxProcessor*) { return 0; }
 
 void SNDPLATFORM_advanceclock(int samples) {
     if (!sndgs.mEnabled || samples <= 0) return;
-    sFrameSamples += samples;
-    while (sFrameSamples >= kSndFrameSamples) {
-        sFrameSamples -= kSndFrameSamples;
-        if (++sEveryThird <= 2) continue;
-        sEveryThird = 0;
-        SNDSYS_entercritical();
-        SNDSYSI_timerservice(111);
-        sVariableAccum += sVariableStep;
-        gVariableTimerTick = SNDI_ftoiround(sVariableAccum);
-        if (sVariableAccum > 30.0f) sVariableAccum -= 30.0f;
-        SNDSYSI_variabletimerservice();
-        SNDSYS_leavecritical();
+    sClockSamples += samples;
+    s16 frame[AX_FRAME_SAMPLES * 2];
+    while (sClockSamples >= kSndFrameSamples) {
+        sClockSamples -= kSndFrameSamples;
+        AXRenderFrame(frame);
+        PlatformWaitWokenThreads();
     }
 }
 

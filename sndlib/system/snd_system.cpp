@@ -5,6 +5,7 @@
 #include "sndlib/platform/snd_platform.h"
 #include "sndlib/system/snd_mem.h"
 #include "sndlib/voice/chanpub.h"
+#include "sndlib/voice/snd_voice.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -113,7 +114,10 @@ void SNDSYS_leavecritical() {
 
 namespace {
 
-void BuildSpeakers() { gTotalOutputChannels = static_cast<u8>(sndgs.mOpts.mSet.mOutputChannels + sndgs.mOpts.mSet.mExtraChannels); }
+void BuildSpeakers() {
+    gTotalOutputChannels = static_cast<u8>(sndgs.mOpts.mSet.mOutputChannels + sndgs.mOpts.mSet.mExtraChannels);
+    SNDI_precalcaztospkrvol();
+}
 
 void FreeTables() {
     if (sndgs.mVoices) SNDMEMI_free(sndgs.mVoices);
@@ -209,6 +213,7 @@ int SNDSYS_restore() {
     if (sndgs.mSpareHooks[1]) sndgs.mSpareHooks[1]();
     if (sndgs.mStreamHook) sndgs.mStreamHook();
     if (sndgs.mSpareHooks[2]) sndgs.mSpareHooks[2]();
+    SNDI_freespkrtable();
     if (sndgs.mBankHook) sndgs.mBankHook(-1);
     SNDPLATFORM_restore(0);
     SNDSYS_entercritical();
@@ -313,7 +318,7 @@ void SNDSYSI_100hzserver() {
         fn();
         if (i < sndgs.mNum100HzClients && sndgs.m100HzClients[i] != fn) --i;
     }
-    // The per-voice pass (modulation, fades, envelopes) belongs to the voices.
+    SNDVOICEI_tick();
 }
 
 void SNDSYSI_variabletimerservice() {
@@ -355,6 +360,7 @@ void SNDSYSI_resetfortests() {
     sndgs = SNDGLOBALSTATE();
     sOptsRead = false;
     sVariableServed = -1;
+    SNDVOICEI_resetfortests();
     gOutputModeNext = {};
     for (int i = 0; i < 4; ++i) gVoicesNext[i] = gOutputSampleRateNext[i] = {};
     outputmode = Snd::kOutputSurround;

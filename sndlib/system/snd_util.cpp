@@ -133,12 +133,6 @@ int SNDI_getb(const void* p, int len) {
     return static_cast<int>(v << shift) >> shift; // sign from the top byte
 }
 
-int SNDI_pantoazimuth(int pan) {
-    pan = SNDI_clipint32(pan, 0, 127);
-    if (pan >= 64) return (pan - 64) * 0x3FFF / 63;
-    return 0x10000 - (64 - pan) * 0x4000 / 64;
-}
-
 void Snd::Util::MemCpy(void* dst, const void* src, unsigned long len) {
     if (dst == src || len == 0) return;
     std::memmove(dst, src, len);

@@ -20,13 +20,13 @@ inline constexpr const char kSampleImpact[] = "samplecar_impact";   // cameraimp
 inline constexpr const char kSampleVibration[] = "samplecar_vibration"; // cameravibration, of the far view only
 
 // The near chase view's figures, which tests compare against.
-struct SampleNos {
+struct SampleCameraNos {
     float mRampOut = 1.0f, mRampIn = 0.5f; // seconds
     float mMinSpeed = 20.0f;               // mph
     float mPullBack = 1.5f;                // metres
     float mFovAdd = 10.0f;                 // degrees
 };
-inline constexpr SampleNos kSampleNosFigures{};
+inline constexpr SampleCameraNos kSampleNosFigures{};
 struct SampleBraking {
     float mMinSpeed = 15.0f; // mph
     float mLookDrop = 0.3f, mEyeRise = 0.4f; // metres

@@ -1,10 +1,54 @@
-// snd_fuzz_seeds DIR: the seed corpus of the sound bank fuzz target, made by
-// the bank writer: the sample disc's bank, a two-timbre patch, long tags.
+// snd_fuzz_seeds DIR: the seed corpora of the sound fuzz targets, made by
+// our writers: for the bank target the sample disc's bank, a two-timbre
+// patch and long tags; for the decoders an encoded tone with a raw block (XA)
+// and framed speech data with a header and a raw patch.
 #include "tools/common/byte_writer.h"
 #include "tools/snd/sound_bank_writer.h"
+#include "tools/snd/sprel_writer.h"
+#include "tools/snd/xa_adpcm_encode.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
+
+namespace {
+
+// The decoder targets take a prefix of control bytes before the data.
+std::vector<uint8_t> XaSeed() {
+    std::vector<int16_t> pcm(28 * 8);
+    for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<int16_t>(9000 * std::sin(0.19 * double(i)));
+    std::vector<uint8_t> out = {0, static_cast<uint8_t>(28 * 9)};
+    std::vector<uint8_t> blocks = kltools::XaAdpcmEncode(pcm.data(), pcm.size());
+    std::vector<uint8_t> raw = kltools::XaRawBlock(100, -100, pcm.data());
+    out.insert(out.end(), blocks.begin(), blocks.end());
+    out.insert(out.end(), raw.begin(), raw.end());
+    return out;
+}
+
+std::vector<uint8_t> SprelSeed() {
+    kltools::SprelBitWriter w;
+    w.Byte(0xEE); // a patch after the first frame
+    kltools::SprelPutHeader(w, 1, 3, 2, 10);
+    int idx[12] = {5, 40, 20, 33, 3, 7, 9, 11, 13, 15, 17, 19};
+    kltools::SprelSubframe sub[4];
+    for (int k = 0; k < 4; ++k) {
+        sub[k].mLag = 40 * k;
+        sub[k].mPitchGain = 7;
+        sub[k].mFixedGain = 20;
+        sub[k].mZero = k & 1;
+        for (int i = 0; i < 54; ++i) sub[k].mValues.push_back((i % 5) - 2);
+    }
+    kltools::SprelPutFrame(w, idx, sub, true, true);
+    w.Be16(10);
+    w.Be16(3);
+    for (int16_t s : {500, -500, 700}) w.Be16(s);
+    w.Byte(0);
+    std::vector<uint8_t> out = {3, 0x01, 0xB0}; // version 1 with a header, 432 frames
+    out.insert(out.end(), w.Bytes().begin(), w.Bytes().end());
+    return out;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -25,7 +69,9 @@ int main(int argc, char** argv) {
     absent.mAbsent = true;
     bool ok = kltools::WriteFileBytes(dir + "sample", kltools::BuildSampleSoundBank()) &&
               kltools::WriteFileBytes(dir + "two_timbres", kltools::WriteSoundBank({{{low, high}}, absent})) &&
-              kltools::WriteFileBytes(dir + "one", kltools::WriteSoundBank({{{low}}}));
+              kltools::WriteFileBytes(dir + "one", kltools::WriteSoundBank({{{low}}})) &&
+              kltools::WriteFileBytes(std::string(argv[1]) + "/fuzz_xa_adpcm/tone_and_raw", XaSeed()) &&
+              kltools::WriteFileBytes(std::string(argv[1]) + "/fuzz_sprel/frame_and_patch", SprelSeed());
     if (!ok) fprintf(stderr, "snd_fuzz_seeds: cannot write under %s\n", argv[1]);
     return ok ? 0 : 1;
 }

@@ -1,0 +1,104 @@
+// Engine voices: started when a car appears (or its voice was lost), stopped
+// when it leaves the list, and given pitch and level every frame.
+#include "audio/engine_voices.h"
+#include "audio/sound_banks.h"
+#include "sim/iface/engine_audio.h"
+#include "sim/iface/simable.h"
+#include "sim/iface/vehicle.h"
+#include "sndlib/bank/snd_bank.h"
+#include "sndlib/system/snd_system.h"
+#include "sndlib/voice/snd_voice.h"
+
+#include <cmath>
+
+namespace {
+
+struct CarVoice {
+    const IVehicle* mCar = nullptr;
+    int mHandle = -1;
+    bool mSeen = false;
+};
+CarVoice sVoices[EngineVoices::kMaxCars];
+
+CarVoice* Find(const IVehicle* car) {
+    for (CarVoice& v : sVoices)
+        if (v.mCar == car) return &v;
+    return nullptr;
+}
+
+void Stop(CarVoice& v) {
+    if (v.mHandle >= 0) SNDstop(v.mHandle);
+    v = CarVoice{};
+}
+
+} // namespace
+
+int EngineVoices::PitchMultForRpm(float rpm) {
+    float m = 4096.0f * rpm / kToneRpm;
+    if (!(m >= 1.0f)) return 1; // also not-a-number
+    return m >= 65535.0f ? 65535 : static_cast<int>(m);
+}
+
+int EngineVoices::LevelForDistance(float metres) {
+    if (!(metres > kFullLevelMetres)) return 127;
+    return static_cast<int>(127.0f * kFullLevelMetres / metres);
+}
+
+int EngineVoices::HandleOf(const IVehicle* car) {
+    const CarVoice* v = Find(car);
+    return v ? v->mHandle : -1;
+}
+
+void EngineVoices::StopAll() {
+    if (!Snd::System::IsInited()) {
+        for (CarVoice& v : sVoices) v = CarVoice{};
+        return;
+    }
+    SNDSYS_entercritical();
+    for (CarVoice& v : sVoices) Stop(v);
+    SNDSYS_leavecritical();
+}
+
+void EngineVoices::Update() { Update(GetInGameSoundBankHandle()); }
+
+void EngineVoices::Update(int bank) {
+    const Sim::EngineAudioCalls& calls = Sim::gEngineAudioCalls;
+    if (!Snd::System::IsInited() || bank < 0 || !calls.mEngineRpm) {
+        StopAll();
+        return;
+    }
+    UMath::Vector3 listener{};
+    bool heard = calls.mListenerPosition && calls.mListenerPosition(&listener);
+    SNDSYS_entercritical();
+    for (CarVoice& v : sVoices) v.mSeen = false;
+    for (IVehicle* car : IVehicle::GetList(VEHICLE_ALL)) {
+        float rpm = calls.mEngineRpm(car);
+        if (rpm < 0.0f) continue;
+        CarVoice* v = Find(car);
+        if (!v) v = Find(nullptr);
+        if (!v) continue; // more cars than voices: the later ones stay silent
+        v->mCar = car;
+        v->mSeen = true;
+        if (v->mHandle < 0 || SNDover(v->mHandle)) {
+            SNDPLAYOPTS o;
+            SNDplaysetdef(&o);
+            o.mVolume = 0; // raised below, once its level is known
+            v->mHandle = SNDBANK_play(bank, kEnginePatch, &o);
+            if (v->mHandle < 0) continue;
+        }
+        SNDpitchmult(v->mHandle, PitchMultForRpm(rpm));
+        int level = 127;
+        if (heard) {
+            ISimable* body = car->GetSimable();
+            if (body) {
+                const UMath::Vector3& p = body->GetPosition();
+                float dx = p.x - listener.x, dy = p.y - listener.y, dz = p.z - listener.z;
+                level = LevelForDistance(std::sqrt(dx * dx + dy * dy + dz * dz));
+            }
+        }
+        SNDvol(v->mHandle, level);
+    }
+    for (CarVoice& v : sVoices)
+        if (v.mCar && !v.mSeen) Stop(v);
+    SNDSYS_leavecritical();
+}

@@ -1,0 +1,388 @@
+// Voices, the platform driver and the DSP mix channels, measured through the
+// voice engine's blocks and output: pitch, gain and panning arithmetic,
+// allocation and stealing, hardware voices started from bank data, the
+// driver's clocks and its handling of ends, stops and engine drops.
+#include "platform/ax/ax.h"
+#include "platform/os_arena.h"
+#include "sndlib/bank/snd_bank.h"
+#include "sndlib/platform/snd_dspmixer.h"
+#include "sndlib/platform/snd_platform.h"
+#include "sndlib/system/snd_system.h"
+#include "sndlib/voice/chanpub.h"
+#include "sndlib/voice/snd_voice.h"
+#include "tools/snd/sound_bank_writer.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+using namespace kltools;
+
+namespace {
+
+alignas(64) u8 sHeap[256 * 1024];
+
+// Banks copied into MEM1, where the voice engine can reach them.
+u8* PlaceInArena(const std::vector<uint8_t>& bytes) {
+    static u8* next = nullptr;
+    if (!next) next = static_cast<u8*>(OSGetMEM2ArenaHi()) - 0x400000; // no allocator hands it out
+    u8* p = next;
+    std::memcpy(p, bytes.data(), bytes.size());
+    next += (bytes.size() + 63) & ~size_t{63};
+    return p;
+}
+
+SoundTimbreSpec Pcm(int count, int loopStart = -1, int loopEnd = -1) {
+    SoundTimbreSpec t;
+    t.mSampleCount = count;
+    std::vector<int16_t> s(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) s[static_cast<size_t>(i)] = static_cast<int16_t>(8000 * std::sin(i * 0.3));
+    t.mSampleData = Pcm16Bytes(s);
+    t.mLoopStart = loopStart;
+    t.mLoopEnd = loopEnd;
+    return t;
+}
+
+class SndVoices : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(PlatformArenaInit());
+        SNDSYSI_resetfortests();
+        SNDBANKI_resetfortests();
+        Snd::System::SetVoices(Snd::kDeviceSoftware, 4);
+        Snd::System::SetVoices(Snd::kDeviceHardware, 8);
+        Snd::System::SetOutputMode(Snd::kOutputStereo);
+        Snd::Memory::SetHeap(Snd::kDeviceSoftware, sHeap, sizeof(sHeap));
+    }
+    void TearDown() override { SNDSYSI_resetfortests(); }
+    void Start(float timerMs = -1.0f) {
+        Snd::Memory::SetHeap(Snd::kDeviceSoftware, sHeap, sizeof(sHeap));
+        SNDSYSOPTS o;
+        SNDSYS_getopts(&o);
+        o.mSet.mVariableTimerMs = timerMs;
+        o.mSet.mOutputChannels = 2;
+        SNDSYS_setopts(&o);
+        ASSERT_EQ(Snd::System::Init(0), 0);
+    }
+    int AddBank(const std::vector<SoundPatchSpec>& patches) {
+        std::vector<uint8_t> bytes = WriteSoundBank(patches);
+        int handle = -1;
+        EXPECT_EQ(SNDbankadd(&handle, reinterpret_cast<BANKVER5*>(PlaceInArena(bytes))), 8);
+        return handle;
+    }
+    static CHANPUB& Voice(int handle) { return sndgs.mVoices[SNDVOICEI_get(handle)]; }
+    static AXVPB* Ax(int index) { return SNDDRV_slot(index)->mAx; }
+    // Ticks the 100 Hz server as the driver thread does, under the lock.
+    static void Tick(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            SNDSYS_entercritical();
+            SNDSYSI_100hzserver();
+            SNDSYS_leavecritical();
+        }
+    }
+};
+
+TEST(SndVoiceMaths, PitchGainAndSpeakerTables) {
+    EXPECT_EQ(iSNDdetunetolinear(0), 4096);
+    EXPECT_EQ(iSNDdetunetolinear(1200), 8192);
+    EXPECT_EQ(iSNDdetunetolinear(-1200), 2048);
+    EXPECT_NEAR(iSNDdetunetolinear(700), 4096 * std::pow(2.0, 7 / 12.0), 4096 * 0.006);
+    struct { int pan, azimuth; } rows[] = {{0, 0xC000}, {16, 0xC4E4}, {64, 0}, {96, 0x2DCB}, {127, 0x3FFF}};
+    for (auto r : rows) EXPECT_EQ(SNDI_pantoazimuth(r.pan), r.azimuth) << r.pan;
+    for (int p = 0; p < 128; ++p) {
+        double ref = 16384.0 * std::sin(1.5707963 * (p <= 64 ? (p - 64) / 64.0 : (p - 64) / 63.0));
+        EXPECT_NEAR(static_cast<s16>(SNDI_pantoazimuth(p)), ref, 7.0) << p;
+    }
+
+    gTotalOutputChannels = 2;
+    SNDI_precalcaztospkrvol();
+    float g[6];
+    SNDI_aztospkrvol(0, g);
+    EXPECT_FLOAT_EQ(g[0], g[1]) << "centred: equal on both sides";
+    EXPECT_NEAR(g[0] * g[0] + g[1] * g[1], 1.0, 0.01) << "and equal power";
+    SNDI_aztospkrvol(0x4000, g);
+    EXPECT_FLOAT_EQ(g[0], 1.0f) << "channel 0 is the right speaker";
+    EXPECT_FLOAT_EQ(g[1], 0.0f);
+    gTotalOutputChannels = 0;
+}
+
+TEST_F(SndVoices, GainFollowsVolumeFadeEnvelopeAndMaster) {
+    Start();
+    int h = 0;
+    int m = SNDVOICEI_alloc(1, 10, &h, 0, 8);
+    ASSERT_GE(m, 0);
+    CHANPUB& v = sndgs.mVoices[m];
+    v.mVolume = 127;
+    v.mFadeLevel = 1.0f;
+    v.mEnvLevel = 127 << 16;
+    gMasterVol = 0.5f;
+    iSNDcalcvol(m);
+    EXPECT_FLOAT_EQ(v.mGain, 0.5f);
+    gMasterVol = 1.0f;
+    EXPECT_EQ(SNDvol(h, 64), m);
+    EXPECT_FLOAT_EQ(v.mFadeLevel, 64 / 127.0f);
+    EXPECT_EQ(v.mFadeStep, 0.0f) << "no fade";
+    EXPECT_EQ(SNDCTRL_getprogvol(h), 64);
+}
+
+TEST_F(SndVoices, AllocationStealsOnlyWhatItMayAndChangesNothingOnFailure) {
+    Start();
+    int handles[8];
+    for (int i = 0; i < 7; ++i) ASSERT_EQ(SNDVOICEI_alloc(1, 50, &handles[i], 0, 8), i);
+    int h;
+    std::vector<u8> before(reinterpret_cast<u8*>(sndgs.mVoices), reinterpret_cast<u8*>(sndgs.mVoices + 8));
+    sndgs.mOpts.mSet.mStealEqual = 0;
+    EXPECT_EQ(SNDVOICEI_alloc(2, 40, &h, 0, 8), -9) << "one free voice, every other higher";
+    EXPECT_EQ(SNDVOICEI_alloc(2, 50, &h, 0, 8), -9) << "equal priority without the steal flag";
+    EXPECT_EQ(std::memcmp(before.data(), sndgs.mVoices, before.size()), 0) << "nothing changed";
+
+    sndgs.mOpts.mSet.mStealEqual = 1;
+    ++sndgs.mTicks;
+    int m = SNDVOICEI_alloc(2, 50, &h, 0, 8);
+    ASSERT_EQ(m, 0) << "the oldest equal-priority voice joins the free one";
+    EXPECT_EQ(SNDover(handles[0]), 1);
+    EXPECT_EQ(SNDover(handles[1]), 0);
+    EXPECT_EQ(sndgs.mVoices[0].mVoices[1], 7);
+    EXPECT_EQ(sndgs.mVoices[7].mMaster, 0);
+    EXPECT_EQ(sndgs.mVoices[7].mHandle, -1);
+    EXPECT_EQ(h & 0xFF, 0);
+    EXPECT_EQ(SNDstop(handles[0]), -8) << "a stale handle";
+
+    for (int i = 1; i < 7; ++i) sndgs.mVoices[i].mPriority = 101;
+    sndgs.mVoices[0].mPriority = 101;
+    sndgs.mVoices[7].mPriority = 101;
+    EXPECT_EQ(SNDVOICEI_alloc(1, 127, &h, 0, 8), -9) << "priority 101 and above is never stolen";
+}
+
+TEST_F(SndVoices, HardwareVoicesPlayAtTheirPitchAndPriority) {
+    Start();
+    SoundTimbreSpec low = Pcm(3200, 0, 3199);
+    low.mPriority = 101;
+    SoundTimbreSpec mid = low, one = low;
+    mid.mPriority = 50;
+    one.mPriority = 1;
+    int bank = AddBank({{{low}}, {{mid}}, {{one}}});
+    SNDPLAYOPTS o;
+    SNDplaysetdef(&o);
+    o.mKey = 72;
+    int h = SNDBANK_play(bank, 0, &o);
+    ASSERT_GE(h, 0);
+    CHANPUB& v = Voice(h);
+    EXPECT_EQ(v.mPitch, 8192) << "key 72 on root 60: an octave up";
+    AXVPB* ax = Ax(SNDVOICEI_get(h));
+    ASSERT_NE(ax, nullptr);
+    EXPECT_EQ(ax->mSrc.mRatioHi, 2);
+    EXPECT_EQ(ax->mSrc.mRatioLo, 0);
+    EXPECT_EQ(ax->mPriority, 31u);
+    EXPECT_EQ(ax->mState, AX_PB_STATE_RUN);
+    EXPECT_EQ(ax->mAddr.mLooping, 1);
+    o.mKey = 60;
+    EXPECT_EQ(Ax(SNDVOICEI_get(SNDBANK_play(bank, 1, &o)))->mPriority, 15u);
+    EXPECT_EQ(Ax(SNDVOICEI_get(SNDBANK_play(bank, 2, &o)))->mPriority, 1u);
+
+    EXPECT_EQ(SNDpitchmult(h, 2048), SNDVOICEI_get(h));
+    EXPECT_EQ(v.mPitch, 4096);
+    EXPECT_EQ(ax->mSrc.mRatioHi, 1);
+    EXPECT_EQ(SNDpitchmult(h, 2048), 0) << "the same multiplier again";
+    EXPECT_EQ(SNDtimeremaining(h), -7) << "a loop";
+    int index = SNDVOICEI_get(h);
+    EXPECT_EQ(SNDstop(h), index);
+    EXPECT_EQ(SNDover(h), 1);
+    EXPECT_EQ(SNDDRV_slot(index)->mAx, nullptr) << "its engine voice given back";
+}
+
+TEST_F(SndVoices, TwoTimbresBothInRangeShareAGroupKeyAndStopTogether) {
+    Start();
+    int bank = AddBank({{{Pcm(400, 0, 399), Pcm(400, 0, 399)}}});
+    int h = SNDBANK_play(bank, 0, nullptr);
+    ASSERT_GE(h, 0);
+    int other = -1;
+    for (int i = 0; i < 8; ++i)
+        if (sndgs.mVoices[i].mState == kVoicePlaying && sndgs.mVoices[i].mHandle != h) other = i;
+    ASSERT_GE(other, 0);
+    CHANPUB& leader = Voice(h);
+    EXPECT_NE(leader.mGroupKey, 0);
+    EXPECT_EQ(sndgs.mVoices[other].mGroupKey, leader.mGroupKey);
+    EXPECT_EQ(leader.mLeader, 1) << "the last started leads";
+    EXPECT_EQ(sndgs.mVoices[other].mLeader, 0);
+    SNDstop(h);
+    EXPECT_EQ(sndgs.mVoices[other].mState, kVoiceFree);
+    EXPECT_EQ(SNDover(h), 1);
+}
+
+TEST_F(SndVoices, ChannelsAddressesFramesAndLoops) {
+    Start();
+    SoundTimbreSpec adpcm;
+    adpcm.mCodec = kCodecDspAdpcm;
+    adpcm.mSampleCount = 30;
+    adpcm.mSampleData.assign(2 * 3 * 8, 0);
+    adpcm.mAdpcmCoefs.assign(kAdpcmCoefBytes, 0);
+    adpcm.mExtraTags.push_back({kTagChannels, {2}});
+    SoundTimbreSpec once = Pcm(200), loops = Pcm(200, 10, 150), zero = Pcm(200, 0, 0);
+    int bank = AddBank({{{adpcm}}, {{once}}, {{loops}}, {{zero}}});
+
+    int h = SNDBANK_play(bank, 0, nullptr);
+    ASSERT_GE(h, 0);
+    int m = SNDVOICEI_get(h);
+    AXVPB* first = Ax(m);
+    AXVPB* second = Ax(Voice(h).mVoices[1]);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(second->mAddr.mCurrentAddress - first->mAddr.mCurrentAddress, 48u) << "3 frames of 16 nibbles";
+    first->mAddr.mCurrentAddress = static_cast<u32>(SNDDRV_slot(m)->mStart) + 32;
+    EXPECT_EQ(SNDPLATFORM_getcurframe(m), 28);
+    SNDstop(h);
+
+    int p = SNDBANK_play(bank, 1, nullptr);
+    ASSERT_GE(p, 0);
+    m = SNDVOICEI_get(p);
+    EXPECT_EQ(Ax(m)->mAddr.mLooping, 0);
+    EXPECT_EQ(Ax(m)->mAddr.mEndAddress - Ax(m)->mAddr.mCurrentAddress, 199u) << "plays to the last frame";
+    Ax(m)->mAddr.mCurrentAddress = static_cast<u32>(SNDDRV_slot(m)->mStart) + 32;
+    EXPECT_EQ(SNDPLATFORM_getcurframe(m), 32);
+    Ax(m)->mAddr.mCurrentAddress = static_cast<u32>(SNDDRV_slot(m)->mStart);
+    EXPECT_EQ(SNDtimeremaining(p), 200 * 100 / 32000);
+    int l = SNDBANK_play(bank, 2, nullptr);
+    int z = SNDBANK_play(bank, 3, nullptr);
+    EXPECT_EQ(Ax(SNDVOICEI_get(l))->mAddr.mLooping, 1);
+    EXPECT_EQ(Ax(SNDVOICEI_get(z))->mAddr.mLooping, 0) << "a loop end of exactly 0 plays once";
+
+    SNDPLATFORM_advanceclock(96 * 12); // 384 samples: both one-shots end; four ticks serve them
+    EXPECT_EQ(SNDover(p), 1);
+    EXPECT_EQ(SNDover(z), 1);
+    EXPECT_EQ(SNDover(l), 0);
+}
+
+TEST_F(SndVoices, TimerPeriodsFadesAndEnvelopes) {
+    for (auto [setting, period] : {std::pair{-1.0f, 20.0f}, {5.0f, 10.0f}, {250.0f, 100.0f}}) {
+        SetUp();
+        Start(setting);
+        EXPECT_EQ(gVariableTimerPeriod, period) << setting;
+        SNDSYSI_resetfortests();
+    }
+    SetUp();
+    Start();
+    SoundTimbreSpec held = Pcm(400, 0, 399);
+    held.mEnvelope = {{2, 64}, {-1, 100}};
+    SoundTimbreSpec jumps = Pcm(400, 0, 399);
+    jumps.mEnvelope = {{0, 90}, {3, 30}, {0, 120}, {-1, 120}};
+    int bank = AddBank({{{held}}, {{jumps}}});
+    int h = SNDBANK_play(bank, 0, nullptr);
+    int j = SNDBANK_play(bank, 1, nullptr);
+    ASSERT_GE(h, 0);
+    ASSERT_GE(j, 0);
+    EXPECT_EQ(Voice(j).mEnvLevel, 90 << 16) << "a first segment of 0 ticks jumps at once";
+    Tick(3);
+    EXPECT_EQ(Voice(j).mEnvLevel, 120 << 16) << "so does a later one";
+    Tick(1000);
+    EXPECT_EQ(SNDover(h), 0) << "a segment of negative duration holds";
+    EXPECT_EQ(Voice(h).mEnvLevel, 64 << 16) << "at the level the first segment reached";
+
+    CHANPUB& v = Voice(h);
+    v.mFadeStep = -0.5f;
+    v.mFadeTarget = -1.0f;
+    Tick(2);
+    EXPECT_EQ(v.mFadeLevel, 0.0f);
+    EXPECT_EQ(SNDover(h), 0);
+    Tick(1);
+    EXPECT_EQ(SNDover(h), 1) << "stopped on the tick the fade fell below 0";
+}
+
+TEST_F(SndVoices, DspMixTargetsRampsAndTheFourChannelBalance) {
+    Start();
+    AXVPB* ax = AXAcquireVoice(10, nullptr, 0);
+    ASSERT_NE(ax, nullptr);
+    const float gains[6] = {0.5f, 1.0f, 0, 0, 0, 0};
+    SNDDRV_DSPMixerInitChannel(ax, 0, 16000, 0, 0, 0, gains, 0, 0);
+    SNDDRVMIXCHANNEL& c = __MIXChannel[ax->mIndex];
+    EXPECT_EQ(c.mLevel[AX_MIX_R][1], 16383);
+    EXPECT_EQ(c.mLevel[AX_MIX_L][1], 32767);
+    const float full[6] = {1.0f, 1.0f, 0, 0, 0, 0};
+    SNDDRV_DSPMixerSetPan(ax, full, 0, 0);
+    SNDDRV_DSPMixerUpdate(); // settle the pan
+    SNDDRV_DSPMixerUpdate();
+    SNDDRV_DSPMixerSetVol(ax, 32000);
+    SNDDRV_DSPMixerUpdate();
+    EXPECT_EQ(ax->mMix.mLevel[AX_MIX_L], 15999);
+    EXPECT_EQ(ax->mMix.mStep[AX_MIX_L], 166);
+    SNDDRV_DSPMixerUpdate();
+    EXPECT_EQ(ax->mMix.mLevel[AX_MIX_L], 31999);
+    EXPECT_EQ(ax->mMix.mStep[AX_MIX_L], 0);
+
+    SNDDRV_DSPMixerSetVol(ax, 16000);
+    SNDDRV_DSPMixerSetVol(ax, 8000);
+    EXPECT_EQ(c.mVolume, 16000) << "the first change made current at once";
+    SNDDRV_DSPMixerUpdate();
+    EXPECT_EQ(ax->mMix.mLevel[AX_MIX_L], 15999) << "ramping from the first change";
+    EXPECT_LT(ax->mMix.mStep[AX_MIX_L], 0);
+
+    SNDDRV_DSPMixerInit(4);
+    SNDDRV_DSPMixerInitChannel(ax, 0, 32000, 12000, 0, 0, gains, 0, 1);
+    for (int i : {AX_MIX_L, AX_MIX_R, AX_MIX_S, AX_MIX_AUXC_L}) EXPECT_EQ(ax->mMix.mLevel[i], 0) << i;
+    for (int i : {AX_MIX_AUXA_L, AX_MIX_AUXA_R, AX_MIX_AUXA_S, AX_MIX_AUXC_R}) EXPECT_EQ(ax->mMix.mLevel[i], 12000);
+    for (int r = 0; r < 256; ++r) {
+        const u16* row = SNDDRV_dolbypl2balances[r];
+        double power = 0;
+        for (int k = 0; k < 4; ++k) power += double(row[k]) * row[k];
+        EXPECT_NEAR(std::sqrt(power), 32767.0, 40.0) << r;
+        if (r > 0 && r != 224 && r != 32) {
+            const u16* m = SNDDRV_dolbypl2balances[(256 - r) & 255];
+            EXPECT_EQ(row[0], m[1]) << r;
+            EXPECT_EQ(row[2], m[3]) << r;
+        }
+    }
+    SNDDRV_DSPMixerInit(2);
+    AXFreeVoice(ax);
+}
+
+TEST_F(SndVoices, AnEngineDropEndsTheWholeVoiceAndSparesTheSlotsNextOwner) {
+    Start();
+    SoundTimbreSpec two = Pcm(400, 0, 399);
+    two.mPriority = 1;
+    two.mSampleData.resize(two.mSampleData.size() * 2);
+    two.mExtraTags.push_back({kTagChannels, {2}});
+    SoundTimbreSpec high = Pcm(400, 0, 399);
+    high.mPriority = 90;
+    int bank = AddBank({{{two}}, {{high}}});
+    int h = SNDBANK_play(bank, 0, nullptr);
+    ASSERT_GE(h, 0);
+    int m = SNDVOICEI_get(h);
+    int second = Voice(h).mVoices[1];
+    AXVPB* secondAx = Ax(second);
+    // Fill the engine with voices of higher priority until it takes one of ours.
+    std::vector<AXVPB*> taken;
+    while (SNDDRV_slot(m)->mAx && SNDDRV_slot(second)->mAx) {
+        AXVPB* v = AXAcquireVoice(20, nullptr, 0);
+        ASSERT_NE(v, nullptr);
+        taken.push_back(v);
+    }
+    EXPECT_EQ(SNDover(h), 1) << "every channel's voice freed at once";
+    EXPECT_EQ(sndgs.mVoices[second].mState, kVoiceFree);
+    ASSERT_NE(taken.back(), secondAx) << "the engine takes the voice acquired first";
+    {
+        EXPECT_EQ(secondAx->mState, AX_PB_STATE_STOP) << "the other channel is silent at once";
+        AXFreeVoice(taken.back()); // room for a new sound on the same slots
+        taken.pop_back();
+        int n = SNDBANK_play(bank, 1, nullptr);
+        ASSERT_GE(n, 0);
+        AXVPB* fresh = Ax(SNDVOICEI_get(n));
+        Tick(1);
+        EXPECT_EQ(secondAx->mPriority, 0u) << "given back at the tick";
+        EXPECT_NE(fresh->mPriority, 0u) << "the new sound's voice untouched";
+        EXPECT_EQ(SNDover(n), 0);
+    }
+    for (AXVPB* v : taken) AXFreeVoice(v);
+}
+
+TEST_F(SndVoices, ShutDownEndsTheDriverThreadWhileTheCallerHoldsTheLock) {
+    Start();
+    SNDSYS_entercritical();
+    EXPECT_GE(Snd::System::Restore(), 0);
+    EXPECT_EQ(sndgs.mCritDepth, 1) << "the caller's hold is left alone";
+    SNDSYS_leavecritical();
+    Start();
+    SNDPLATFORM_advanceclock(96 * 3);
+    EXPECT_EQ(sndgs.mTimerCalls, 1u) << "a fresh driver thread serves the clock";
+}
+
+} // namespace
