@@ -3,6 +3,7 @@
 #pragma once
 #include "foundation/ucom/ucom.h"
 #include "foundation/utl/listable.h"
+#include "sim/iface/input.h"
 
 // Implemented by the human driver's AI (AIVehicleHuman).
 class IInputPlayer : public UCOM::IUnknown, public UTL::Listable<IInputPlayer, 6> {
@@ -13,17 +14,6 @@ public:
 
     // Reads the pad of a human-driven car and turns it into driving input.
     virtual void FetchInput() = 0;
-};
-
-// A car's driving input.
-class IInput : public UCOM::IUnknown {
-public:
-    static const char* _IIDName() { return "IInput"; }
-    explicit IInput(UCOM::Object* owner) : UCOM::IUnknown(owner, &_IIDName) {}
-    ~IInput() override {}
-
-    // Clears the car's driving input and flushes its action queue.
-    virtual void ClearInput() = 0;
 };
 
 namespace AITarget {
