@@ -1,5 +1,7 @@
-// ICause: a registered cause of collisions and explosions (an AI perpetrator
-// car, at most 6 at once), told when what it caused reached a victim.
+// ICause: whoever sets objects in motion and wants to hear what they then hit
+// (the drivers of AI pursuit cars, the player). At most 6 are registered; an
+// object names its cause by handle (ISimable::GetCausality), so a cause that
+// has gone is simply not told.
 #pragma once
 #include "foundation/ucom/ucom.h"
 #include "foundation/utl/instanceable.h"
@@ -17,6 +19,8 @@ public:
     explicit ICause(UCOM::Object* owner) : UCOM::IUnknown(owner, &_IIDName) {}
     ~ICause() override {}
 
-    virtual void OnCausedCollision(const Sim::Collision::Info& info, ISimable* from, ISimable* to) = 0;
+    // A collision between two objects of which only `caused` carries this cause.
+    virtual void OnCausedCollision(const Sim::Collision::Info& info, ISimable* caused, ISimable* other) = 0;
+    // This cause's explosion reached `victim`.
     virtual void OnCausedExplosion(IExplosion* explosion, ISimable* victim) = 0;
 };
