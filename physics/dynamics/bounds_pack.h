@@ -56,6 +56,10 @@ public:
     // The collection of the exact key, or null.
     const Collection* Find(UCrc32 key) const;
     unsigned Count() const { return unsigned(mTable.size()); }
+    // The i-th registered collection, in key order; null past Count().
+    const Collection* GetCollection(unsigned i) const {
+        return i < mTable.size() ? &mCollections[mTable[i].mIndex] : nullptr;
+    }
 
 private:
     struct Entry {
