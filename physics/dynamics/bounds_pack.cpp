@@ -5,10 +5,12 @@
 
 #include "foundation/files/chunk_loader.h"
 #include "foundation/files/chunk_walk.h"
+#include "foundation/memory/heap.h"
 #include "platform/os_report.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 
 namespace CollisionGeometry {
 
@@ -42,16 +44,19 @@ BoundsPack::BoundsPack(bChunk* chunk) : mChunk(chunk) {
         at += sizeof(bChunk) + sub->GetSize();
     }
     mTable.reserve(subChunks);
-    mCollections.reserve(subChunks);
-    mClouds.reserve(subChunks);
     for (unsigned char* at = payload; at < end;) {
         bChunk* sub = reinterpret_cast<bChunk*>(at);
         if (!Register(sub->GetData(), sub->GetData() + sub->GetSize(), payload)) {
+            for (Entry& e : mTable) bFree(e.mCollection);
             mTable.clear();
             return;
         }
         at += sizeof(bChunk) + sub->GetSize();
     }
+}
+
+BoundsPack::~BoundsPack() {
+    for (Entry& e : mTable) bFree(e.mCollection);
 }
 
 // One collection in [at, end): checked whole before anything is written.
@@ -78,8 +83,13 @@ bool BoundsPack::Register(unsigned char* at, unsigned char* end, const unsigned 
     const u64 cloudsOffset = u64(reinterpret_cast<unsigned char*>(clouds) - payload);
     if (clouds->mNumClouds < 0)
         return mFault.Set(cloudsOffset, "collection 0x%08X: point-cloud count %d", key.GetValue(), clouds->mNumClouds);
+    // The view and its clouds in one block; the pack's size bounds the count.
+    const unsigned numClouds = unsigned(clouds->mNumClouds);
+    if (room(reinterpret_cast<unsigned char*>(clouds + 1)) / sizeof(PackCloudHeader) < numClouds)
+        return mFault.Set(cloudsOffset, "collection 0x%08X: %u point clouds do not fit its sub-chunk", key.GetValue(),
+                          numClouds);
     std::vector<PCloud> views;
-    views.reserve(unsigned(clouds->mNumClouds));
+    views.reserve(numClouds);
     unsigned char* cloudAt = reinterpret_cast<unsigned char*>(clouds + 1);
     for (s32 i = 0; i < clouds->mNumClouds; ++i) {
         PackCloudHeader* cloud = reinterpret_cast<PackCloudHeader*>(cloudAt);
@@ -112,19 +122,20 @@ bool BoundsPack::Register(unsigned char* at, unsigned char* end, const unsigned 
         cloud->mPoints.TrySet(view.mVertices);
         cloudAt += sizeof(PackCloudHeader) + u64(view.mCount) * sizeof(UMath::Vector4);
     }
-    mClouds.push_back(std::move(views));
-    const std::vector<PCloud>& kept = mClouds.back();
-    mCollections.emplace_back(nodes, unsigned(numBounds), kept.data(), unsigned(kept.size()));
-    Collection* view = &mCollections.back();
+    void* block = bMalloc(int(sizeof(Collection) + views.size() * sizeof(PCloud)), bMallocAlignFlags(16));
+    if (block == nullptr) return mFault.Set(offset, "collection 0x%08X: no memory for its view", key.GetValue());
+    PCloud* kept = reinterpret_cast<PCloud*>(static_cast<unsigned char*>(block) + sizeof(Collection));
+    for (size_t i = 0; i < views.size(); ++i) kept[i] = views[i];
+    Collection* view = new (block) Collection(nodes, unsigned(numBounds), kept, unsigned(views.size()));
     for (s32 i = 0; i < numBounds; ++i) nodes[i].mCollection.TrySet(view);
-    mTable.insert(slot, Entry{key, unsigned(mCollections.size() - 1)});
+    mTable.insert(slot, Entry{key, view});
     return true;
 }
 
 const Collection* BoundsPack::Find(UCrc32 key) const {
     const auto it = std::lower_bound(mTable.begin(), mTable.end(), key,
                                      [](const Entry& e, UCrc32 k) { return e.mKey < k; });
-    return it != mTable.end() && it->mKey == key ? &mCollections[it->mIndex] : nullptr;
+    return it != mTable.end() && it->mKey == key ? it->mCollection : nullptr;
 }
 
 Collections::~Collections() {}

@@ -47,6 +47,7 @@ public:
     // Registers the collections of the chunk's payload; Failed() with the
     // fault when a collection does not fit its sub-chunk or is inconsistent.
     explicit BoundsPack(bChunk* chunk);
+    ~BoundsPack();
     BoundsPack(const BoundsPack&) = delete;
     BoundsPack& operator=(const BoundsPack&) = delete;
 
@@ -58,21 +59,21 @@ public:
     unsigned Count() const { return unsigned(mTable.size()); }
     // The i-th registered collection, in key order; null past Count().
     const Collection* GetCollection(unsigned i) const {
-        return i < mTable.size() ? &mCollections[mTable[i].mIndex] : nullptr;
+        return i < mTable.size() ? mTable[i].mCollection : nullptr;
     }
 
 private:
     struct Entry {
         UCrc32 mKey;
-        unsigned mIndex; // into mCollections
+        Collection* mCollection; // owned: one heap block with its clouds
     };
     bool Register(unsigned char* at, unsigned char* end, const unsigned char* payload);
 
     bChunk* mChunk;
     DataFault mFault;
-    std::vector<Entry> mTable;                 // sorted by key; one entry per distinct key
-    std::vector<Collection> mCollections;      // views on the chunk's nodes
-    std::vector<std::vector<PCloud>> mClouds;  // per collection
+    // Sorted by key, one entry per distinct key. The views live in the game's
+    // heap, below 4 GB, because the nodes' owner slots point at them.
+    std::vector<Entry> mTable;
 };
 
 // Every registered pack, newest first.

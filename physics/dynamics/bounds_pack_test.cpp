@@ -85,6 +85,8 @@ TEST(BoundsPacks, TheFirstOfAKeyIsRegisteredAndTheNewestPackIsFound) {
     const Collection* car = Lookup(UCrc32("car"));
     ASSERT_NE(car, nullptr);
     EXPECT_EQ(car->NumBounds(), 3u);
+    // Bodies reach the view through the node's owner slot.
+    EXPECT_EQ(car->GetRoot()->mCollection.Get(), car);
     EXPECT_EQ(car->GetChild(car->GetRoot(), 1u)->mNameHash, UCrc32("SPOILER"));
     EXPECT_EQ(car->GetChild(car->GetRoot(), 2u), nullptr);
     EXPECT_EQ(car->GetBounds(UCrc32("HOOD")), car->GetChild(car->GetRoot(), 0u));
