@@ -4,6 +4,7 @@
 #include "physics/dynamics/bounds_pack.h"
 
 #include "foundation/files/chunk_loader.h"
+#include "platform/os_report.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,9 @@ TEST(BoundsPacks, APreparedPackLoadedAgainOnlyRelinks) {
     UnloaderBounds(pack.mChunk);
 }
 
+std::string sReported;
+void Capture(const char* text) { sReported += text; }
+
 // Each fault: what the message says and that nothing of the pack is registered.
 TEST(BoundsPacks, TruncatedOrInconsistentPacksAreRefused) {
     struct Case {
@@ -167,7 +171,12 @@ TEST(BoundsPacks, TruncatedOrInconsistentPacksAreRefused) {
         EXPECT_NE(std::string(direct.GetFault().mText).find(c.mMessage), std::string::npos)
             << c.mWhat << ": " << direct.GetFault().mText;
         EXPECT_EQ(direct.Count(), 0u) << c.mWhat;
+        sReported.clear();
+        const PlatformReportSink previous = PlatformSetReportSink(&Capture);
         EXPECT_EQ(LoaderBounds(broken.mChunk), 1) << c.mWhat;
+        PlatformSetReportSink(previous);
+        EXPECT_NE(sReported.find("bounds pack at offset"), std::string::npos) << sReported;
+        EXPECT_NE(sReported.find(c.mMessage), std::string::npos) << sReported;
         EXPECT_EQ(Lookup(UCrc32("car")), nullptr) << c.mWhat;
     }
 }
