@@ -3,8 +3,13 @@
 // trees that loop back or point past their nodes.
 #include "physics/vehicle/vehicle_collision_geometry.h"
 
+#include "physics/dynamics/bounds_pack.h"
+#include "tools/attrib/bounds_writer.h"
+#include "tools/attrib/vehicle_writer.h"
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -97,6 +102,32 @@ TEST(VehicleCollisionGeometry, LoopsAndStrayIndicesEnd) {
     VehicleCollisionGeometry::Prepare(off.data(), unsigned(off.size()), "off");
     g_FixCarCollisionVolumes = true;
     EXPECT_EQ(off[5].mFlags, 0x0001);
+}
+
+} // namespace
+
+namespace {
+
+// The sample car's pack as the writer makes it, registered and prepared in place.
+TEST(VehicleCollisionGeometry, TheSampleCarsPackIsPreparedInPlace) {
+    const std::vector<uint8_t> bytes = kltools::BoundsPackChunk({kltools::SampleCarBounds()});
+    std::vector<UMath::Vector4> storage(bytes.size() / 16 + 2);
+    // The payload at a 16-byte boundary, as the walker places it.
+    bChunk* chunk = reinterpret_cast<bChunk*>(reinterpret_cast<u8*>(storage.data()) + 8);
+    std::memcpy(chunk, bytes.data(), bytes.size());
+    ASSERT_EQ(CollisionGeometry::LoaderBounds(chunk), 1);
+    const CollisionGeometry::Collection* car = CollisionGeometry::Lookup(UCrc32(kltools::kSampleCarName));
+    ASSERT_NE(car, nullptr);
+    ASSERT_EQ(car->NumBounds(), 8u);
+    Bounds* nodes = const_cast<Bounds*>(car->GetRoot()); // loaded data, prepared where it lies
+    VehicleCollisionGeometry::Prepare(nodes, car->NumBounds(), kltools::kSampleCarName);
+    EXPECT_EQ(car->GetBounds(UCrc32("SPOILER"))->mFlags, 0x006E);
+    EXPECT_EQ(car->GetChild(car->GetBounds(UCrc32("HOOD")), 0u)->mFlags, 0x004E);
+    EXPECT_EQ(nodes[2].mFlags, 0x0046); // the cabin: CHASSIS_TOP
+    EXPECT_EQ(nodes[1].mFlags, 0x0046); // the lower body: CHASSIS
+    EXPECT_EQ(VehicleCollisionGeometry::RoleUses(13), 1u);
+    EXPECT_EQ(VehicleCollisionGeometry::RoleUses(12), 1u);
+    CollisionGeometry::UnloaderBounds(chunk);
 }
 
 } // namespace
