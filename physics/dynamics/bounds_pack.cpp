@@ -138,21 +138,26 @@ const Collection* BoundsPack::Find(UCrc32 key) const {
     return it != mTable.end() && it->mKey == key ? it->mCollection : nullptr;
 }
 
-Collections::~Collections() {}
+void Collections::Clear() {
+    while (!mList.IsEmpty()) delete At(mList.RemoveHead());
+}
 
 BoundsPack* Collections::Find(const bChunk* chunk) {
-    for (BoundsPack* p = mList.GetHead(); p != mList.EndOfList(); p = p->GetNext())
-        if (p->GetChunk() == chunk) return p;
+    for (bNode* n = mList.GetHead(); n != mList.EndOfList(); n = n->GetNext())
+        if (At(n)->GetChunk() == chunk) return At(n);
     return nullptr;
 }
 
 const Collection* Collections::Find(UCrc32 key) const {
-    for (BoundsPack* p = mList.GetHead(); p != mList.EndOfList(); p = p->GetNext())
-        if (const Collection* c = p->Find(key)) return c;
+    for (bNode* n = mList.GetHead(); n != mList.EndOfList(); n = n->GetNext())
+        if (const Collection* c = At(n)->Find(key)) return c;
     return nullptr;
 }
 
-void Collections::Remove(BoundsPack* pack) { delete mList.Remove(pack); }
+void Collections::Remove(BoundsPack* pack) {
+    mList.Remove(pack);
+    delete pack;
+}
 
 const Collection* Lookup(UCrc32 key) { return TheCollections.Find(key); }
 

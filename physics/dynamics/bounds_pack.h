@@ -79,7 +79,11 @@ private:
 // Every registered pack, newest first.
 class Collections {
 public:
-    ~Collections();
+    // Packs still registered when the program ends are left to it: their
+    // views live in the game's heap, which may be gone by then. Clear() is the
+    // shut-down's.
+    ~Collections() = default;
+    void Clear();
     void Add(BoundsPack* pack) { mList.AddHead(pack); }
     BoundsPack* Find(const bChunk* chunk);
     const Collection* Find(UCrc32 key) const;
@@ -87,7 +91,8 @@ public:
     unsigned Count() const { return unsigned(mList.CountElements()); }
 
 private:
-    mutable bTList<BoundsPack> mList;
+    mutable bList mList; // of BoundsPack, not owning
+    static BoundsPack* At(bNode* n) { return static_cast<BoundsPack*>(n); }
 };
 
 extern Collections TheCollections;

@@ -116,6 +116,11 @@ TEST(BoundsPacks, TheFirstOfAKeyIsRegisteredAndTheNewestPackIsFound) {
     ASSERT_EQ(UnloaderBounds(first.mChunk), 1);
     EXPECT_EQ(Lookup(UCrc32("car")), nullptr);
     EXPECT_EQ(UnloaderBounds(first.mChunk), 1); // gone already: still handled
+    // The shut-down empties the list.
+    ASSERT_EQ(LoaderBounds(first.mChunk), 1);
+    TheCollections.Clear();
+    EXPECT_EQ(TheCollections.Count(), 0u);
+    EXPECT_EQ(Lookup(UCrc32("prop")), nullptr);
     bChunk other{0x3B800u, 0};
     EXPECT_EQ(LoaderBounds(&other), 0);
     EXPECT_EQ(UnloaderBounds(&other), 0);
