@@ -1,10 +1,16 @@
 // Bounds packs registered from their chunk: the first of a key wins, lookups
-// find the newest pack, a prepared pack again only relinks, navigation, and
-// truncated or inconsistent packs refused with the offset of the fault.
+// find the newest pack, a prepared pack again only relinks, navigation,
+// truncated or inconsistent packs refused with the offset of the fault, and a
+// body built on a registered node.
 #include "physics/dynamics/bounds_pack.h"
 
 #include "foundation/files/chunk_loader.h"
+#include "physics/rigid_body.h"
 #include "platform/os_report.h"
+#include "sim/attrib/attrib_test_support.h"
+#include "sim/iface/simable.h"
+#include "tools/attrib/bounds_writer.h"
+#include "tools/attrib/sample_vaults.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +190,49 @@ TEST(BoundsPacks, TruncatedOrInconsistentPacksAreRefused) {
         EXPECT_NE(sReported.find(c.mMessage), std::string::npos) << sReported;
         EXPECT_EQ(Lookup(UCrc32("car")), nullptr) << c.mWhat;
     }
+}
+
+} // namespace
+
+
+namespace {
+
+class BodyOwner : public UCOM::Object, public ISimable {
+public:
+    BodyOwner() : UCOM::Object(6), ISimable(this) {}
+    const UMath::Vector3& GetPosition() const override { return UMath::Vector3::kZero; }
+    IRigidBody* GetRigidBody() override { return nullptr; }
+    void GetLinearVelocity(UMath::Vector3& v) const override { v = UMath::Vector3::kZero; }
+    void GetAngularVelocity(UMath::Vector3& v) const override { v = UMath::Vector3::kZero; }
+    bool IsRigidBodySimple() const override { return false; }
+    void Kill() override {}
+};
+
+class BoundsPackBodies : public AttribTest::Fixture {};
+
+// A body built on a registered node reaches the pack's view through the
+// node's owner slot and takes the node's children as its primitives.
+TEST_F(BoundsPackBodies, ABodyOnAPackNodeTakesItsChildren) {
+    AttribTest::LoadedPack attributes(kltools::BuildSampleAttributePack(), "db");
+    ASSERT_NE(attributes.mVault, nullptr);
+    const std::vector<uint8_t> bytes = kltools::BoundsPackChunk({kltools::SampleCarBounds()});
+    std::vector<UMath::Vector4> storage(bytes.size() / 16 + 2);
+    bChunk* chunk = reinterpret_cast<bChunk*>(reinterpret_cast<u8*>(storage.data()) + 8);
+    std::memcpy(chunk, bytes.data(), bytes.size());
+    ASSERT_EQ(LoaderBounds(chunk), 1);
+    const Collection* car = Lookup(UCrc32(stringhash32("samplecar")));
+    ASSERT_NE(car, nullptr);
+
+    BodyOwner owner;
+    const UMath::Vector3 position{0.0f, 5.0f, 0.0f}, zero{}, inertia{1000.0f, 1000.0f, 1000.0f},
+        dimension{0.9f, 0.7f, 2.25f};
+    RBComplexParams record(position, zero, zero, UMath::Matrix4::kIdentity, 1300.0f, inertia, dimension,
+                           car->GetRoot(), true, 0);
+    Behavior* body = RigidBody::Construct(BehaviorParams(&owner, BEHAVIOR_MECHANIC_RIGIDBODY, 0, record.mHeader));
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(static_cast<RigidBody*>(body)->GetPrimitives().mCount, 6u); // the root's six children
+    delete body;
+    UnloaderBounds(chunk);
 }
 
 } // namespace
