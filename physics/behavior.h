@@ -40,7 +40,7 @@ struct BehaviorParams {
     // What an object's LoadBehavior hands the factory.
     BehaviorParams(const Sim::Param& params, PhysicsObject* object, const UCrc32& signature, const UCrc32& mechanic);
     // A behaviour made outside a physics object (tools and body tests): the
-    // owner is only a simable, and the behaviour runs at priority 0.
+    // owner is only a simable, whose attributes still give the priority.
     BehaviorParams(ISimable* owner, UCrc32 mechanic, u32 signature, const Sim::Param& params)
         : mParams(params), mObject(nullptr), mSignature(signature), mMechanic(mechanic), mOwner(owner) {}
 
