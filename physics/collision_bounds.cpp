@@ -43,4 +43,23 @@ const Bounds* Collection::GetChild(const Bounds* bounds, UCrc32 name) const {
     return nullptr;
 }
 
+const Bounds* Collection::GetChild(const Bounds* bounds, unsigned i) const {
+    if (bounds == nullptr || bounds->mChildIndex < 0 || i >= bounds->mNumChildren) return nullptr;
+    const unsigned index = unsigned(bounds->mChildIndex) + i;
+    return index < mCount ? &mNodes[index] : nullptr;
+}
+
+const Bounds* Collection::GetBounds(UCrc32 name) const {
+    if (name == UCrc32::kNull) return nullptr;
+    for (unsigned i = 0; i < mCount; ++i)
+        if (mNodes[i].mNameHash == name) return &mNodes[i];
+    return nullptr;
+}
+
+const PCloud* Collection::GetPointCloud(const Bounds* bounds) const {
+    if (bounds == nullptr || mCloudCount == 0 || bounds->mPCloudIndex < 0) return nullptr;
+    const unsigned index = unsigned(bounds->mPCloudIndex);
+    return index < mCloudCount ? &mClouds[index] : nullptr;
+}
+
 } // namespace CollisionGeometry

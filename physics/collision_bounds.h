@@ -57,6 +57,17 @@ public:
     // collection are skipped.
     bool AddTo(IBoundable* boundable, const Bounds* bounds, UCrc32 surface, bool recurse) const;
     const Bounds* GetChild(const Bounds* bounds, UCrc32 name) const; // null when none is named so
+    // Node 0; null for an empty collection.
+    const Bounds* GetRoot() const { return mCount > 0 ? &mNodes[0] : nullptr; }
+    // The i-th child; null past the child count, for a node without children
+    // or past the collection.
+    const Bounds* GetChild(const Bounds* bounds, unsigned i) const;
+    // The first node named so; null for the null name or when none is.
+    const Bounds* GetBounds(UCrc32 name) const;
+    // The node's cloud; null without clouds, for a negative index or one past them.
+    const PCloud* GetPointCloud(const Bounds* bounds) const;
+    unsigned NumBounds() const { return mCount; }
+    unsigned NumClouds() const { return mCloudCount; }
 
 private:
     bool AddNode(IBoundable* boundable, const Bounds& node, UCrc32 surface) const;

@@ -62,6 +62,8 @@ public:
     static int AssignSlot(); // -1 when all are taken
 
     ~SimpleRigidBody() override;
+    // A fragment has no start state to go back to.
+    void Reset() override {}
     static void* operator new(std::size_t size) noexcept;
     static void operator delete(void* p, std::size_t size);
 

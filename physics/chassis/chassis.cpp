@@ -94,7 +94,8 @@ Chassis::~Chassis() {
     mSituations.Clear();
 }
 
-void Chassis::OnBehaviorChange(u32 mechanic) {
+void Chassis::OnBehaviorChange(const UCrc32& key) {
+    const u32 mechanic = key.GetValue();
     ISimable* owner = GetOwner();
     switch (mechanic) {
     case kMechanicEngine:

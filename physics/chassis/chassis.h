@@ -74,7 +74,7 @@ public:
     // Behaviour.
     void Reset() override = 0;
     void OnTaskSimulate(float) override {}
-    void OnBehaviorChange(u32 mechanic) override;
+    void OnBehaviorChange(const UCrc32& mechanic) override;
     virtual void OnDebugDraw() {}
     virtual void DoJumpStabilizer() {}
 

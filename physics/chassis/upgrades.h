@@ -3,6 +3,7 @@
 // records they drive. For now the least forms: a car counts no upgrade parts,
 // so every map is empty and an upgraded record is the low end unchanged.
 #pragma once
+#include "physics/performance/vehicle_figures.h"
 #include "physics/vehicle/vehicle_format.h"
 #include "platform/os_types.h"
 
@@ -52,6 +53,6 @@ void CompareWithHighEnd(const Attrib::Gen::vehicle& built, const Attrib::Gen::ve
 
 } // namespace Refactor::Physics::Upgrades
 
-// The extra upgrade bias of blueprint type 2 (1.08) and the construction printout switch (0).
+// The extra upgrade bias of blueprint type 2 (1.08). The construction printout
+// switch is the performance figures' own.
 extern float Tweak_ExtraUpgradeBias;
-extern int Tweak_PrintVehicleConstruction;

@@ -94,9 +94,9 @@ RigidBody::State* RigidBody::BeginConstruct(const BehaviorParams& params, const 
     // The record must be the one this maker reads, and the body must have a
     // mass to divide by; all 64 bodies at once is the most the pool holds.
     record = nullptr;
-    if (params.mParams.mType != RBComplexParams::kType || params.mParams.mRecord == nullptr) return nullptr;
+    if (params.mParams.mType != RBComplexParams::kType || params.mParams.mSource == nullptr) return nullptr;
     if (params.mOwner == nullptr) return nullptr;
-    const RBComplexParams* r = static_cast<const RBComplexParams*>(params.mParams.mRecord);
+    const RBComplexParams* r = static_cast<const RBComplexParams*>(params.mParams.mSource);
     if (!(r->mMass > 0.0f)) return nullptr;
     if (AssignSlot() < 0) return nullptr;
     State* state = TakeState();

@@ -50,9 +50,9 @@ void* SimpleRigidBody::operator new(std::size_t size) noexcept { return gFastMem
 void SimpleRigidBody::operator delete(void* p, std::size_t size) { gFastMem.Free(p, unsigned(size), "SimpleRigidBody"); }
 
 Behavior* SimpleRigidBody::Construct(const BehaviorParams& params) {
-    if (params.mParams.mType != RBSimpleParams::kType || params.mParams.mRecord == nullptr) return nullptr;
+    if (params.mParams.mType != RBSimpleParams::kType || params.mParams.mSource == nullptr) return nullptr;
     if (params.mOwner == nullptr) return nullptr;
-    const RBSimpleParams& record = *static_cast<const RBSimpleParams*>(params.mParams.mRecord);
+    const RBSimpleParams& record = *static_cast<const RBSimpleParams*>(params.mParams.mSource);
     // Forces divide by the mass; the pool holds 96.
     if (!(record.mMass > 0.0f) || AssignSlot() < 0) return nullptr;
     Volatile* state = nullptr;

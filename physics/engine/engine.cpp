@@ -119,7 +119,8 @@ void Engine::Reset() {
     mShifting.SetClutchGrind(0.0f);
 }
 
-void Engine::OnBehaviorChange(u32 mechanic) {
+void Engine::OnBehaviorChange(const UCrc32& key) {
+    const u32 mechanic = key.GetValue();
     if (mechanic == kMechanicAI) mInput = Find<IInput>(GetOwner());
     else if (mechanic == kMechanicSuspension) mChassis = Find<IChassis>(GetOwner());
 }

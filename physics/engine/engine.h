@@ -27,7 +27,7 @@ public:
     // Behaviour.
     void Reset() override;
     void OnTaskSimulate(float dT) override;
-    void OnBehaviorChange(u32 mechanic) override;
+    void OnBehaviorChange(const UCrc32& mechanic) override;
 
     // ITransmission.
     GearID GetGear() const override { return mShifting.GetGear(); }

@@ -111,7 +111,7 @@ void RBVehicle::OnTaskSimulate(float dt) {
     mRestTime = resting ? mRestTime + dt : 0.0f;
 }
 
-void RBVehicle::OnBehaviorChange(u32 mechanic) {
+void RBVehicle::OnBehaviorChange(const UCrc32& mechanic) {
     if (mechanic == BEHAVIOR_MECHANIC_SUSPENSION) mOwnerChassis = FindChassis(GetOwner());
 }
 

@@ -24,9 +24,6 @@ public:
 };
 } // namespace Attrib::Gen
 
-inline constexpr u32 BEHAVIOR_MECHANIC_SUSPENSION = stringhash32("BEHAVIOR_MECHANIC_SUSPENSION");
-inline constexpr u32 BEHAVIOR_MECHANIC_AI = stringhash32("BEHAVIOR_MECHANIC_AI");
-
 class RBVehicle : public RigidBody, public IRBVehicle {
 public:
     // Null when the parameters cannot make a body or the owner offers no
@@ -47,7 +44,7 @@ public:
 
     // Behaviour and body.
     void OnTaskSimulate(float dt) override;
-    void OnBehaviorChange(u32 mechanic) override;
+    void OnBehaviorChange(const UCrc32& mechanic) override;
     u32 GetTriggerFlags() const override;
     void PlaceObject(const UMath::Matrix4& orientation, const UMath::Vector3& position) override;
     bool IsTumbling() const override { return false; }

@@ -90,3 +90,40 @@ public:
 };
 
 } // namespace WorldConn
+
+namespace WorldConn {
+
+// Opens the world's connection to a physics object's body; the world then asks
+// for the body's pose each frame with Pkt_Body_Service.
+class Pkt_Body_Open : public Sim::Packet {
+public:
+    static constexpr UCrc32 kConnectionClass{"WorldBodyConn"};
+    static constexpr UCrc32 kType{"Pkt_Body_Open"};
+    // The service name a body's connection is opened under.
+    static constexpr UCrc32 kServiceKey{0x998C21C0u};
+
+    Pkt_Body_Open(const UMath::Matrix4& transform, u32 worldID) : mTransform(transform), mWorldID(worldID) {}
+
+    UCrc32 ConnectionClass() override { return kConnectionClass; }
+    u32 Type() override { return kType.GetValue(); }
+    u32 Size() override { return sizeof(*this); }
+
+    UMath::Matrix4 mTransform; // position in row 3
+    u32 mWorldID;
+};
+
+// Handed by a world body connection to its object's OnService; the object fills it.
+class Pkt_Body_Service : public Sim::Packet {
+public:
+    static constexpr UCrc32 kConnectionClass{"WorldBodyConn"};
+    static constexpr UCrc32 kType{"Pkt_Body_Service"};
+
+    UCrc32 ConnectionClass() override { return kConnectionClass; }
+    u32 Type() override { return kType.GetValue(); }
+    u32 Size() override { return sizeof(*this); }
+
+    UMath::Matrix4 mMatrix = UMath::Matrix4::kIdentity; // position in row 3
+    UMath::Vector3 mVelocity{};                         // world, m/s
+};
+
+} // namespace WorldConn

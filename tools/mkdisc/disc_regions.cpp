@@ -7,6 +7,7 @@
 
 #include "foundation/base/name_hash.h"
 #include "sim/attrib/attrib_format.h"
+#include "tools/attrib/bounds_writer.h"
 #include "tools/attrib/vault_writer.h"
 #include "tools/chunks/chunk_writer.h"
 #include "tools/codec/lz_writer.h"
@@ -85,13 +86,6 @@ bool TrackBundle(int number, std::vector<uint8_t>* out, std::vector<uint8_t>* st
     return true;
 }
 
-std::vector<uint8_t> InGameBundle() {
-    ChunkWriter w;
-    w.Pad(24);
-    WriteEngineTextures(w);
-    return w.Take();
-}
-
 // The front-end vault: its own two classes, with one collection each.
 std::vector<uint8_t> FrontEndVaultPack() {
     VaultWriter v("frontend");
@@ -111,11 +105,23 @@ bool Write(const std::filesystem::path& root, const char* dir, const std::string
     return WriteFileBytes((root / dir / name).string(), bytes);
 }
 
+// The race's global bundle: the engine's own textures, and the sample car's
+// collision bounds until the car loader brings each car's own (the bounds
+// pack's payload is 16-byte aligned).
+std::vector<uint8_t> InGameABundle() {
+    ChunkWriter w;
+    w.Pad(24);
+    WriteEngineTextures(w);
+    w.AlignNextPayload(16);
+    w.Chunk(CollisionGeometry::kChunkBoundsPack, BoundsPackPayload({SampleCarBounds()}));
+    return w.Take();
+}
+
 bool BuildRegionFiles(const std::filesystem::path& root) {
     bool ok = Write(root, "FRONTEND", "FRONTB1.BUN", PadBundle()) && Write(root, "FRONTEND", "FRONTB2.BUN", PadBundle()) &&
               Write(root, "GLOBAL", "FE_ATTRIB.BIN", FrontEndVaultPack()) &&
               Write(root, "GLOBAL", "UNIQUEBOOTTEXTURES.BIN", PadBundle()) &&
-              Write(root, "GLOBAL", "InGameA.bun", InGameBundle()) &&
+              Write(root, "GLOBAL", "InGameA.bun", InGameABundle()) &&
               Write(root, "GLOBAL", "INGAMEB.LZC", LZCompressBytes(PadBundle(40)));
     for (const SampleTrack& t : kSampleTracks) {
         std::vector<uint8_t> bundle, stream;

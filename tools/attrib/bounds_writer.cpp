@@ -1,0 +1,93 @@
+// The bounds pack writer.
+#include "tools/attrib/bounds_writer.h"
+
+#include "tools/attrib/vehicle_writer.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace kltools {
+
+namespace {
+
+void Put(std::vector<uint8_t>& out, const void* p, size_t n) {
+    const uint8_t* b = static_cast<const uint8_t*>(p);
+    out.insert(out.end(), b, b + n);
+}
+
+s16 Millimetres(float metres) { return s16(std::lround(metres * 1000.0f)); }
+
+CollisionGeometry::Bounds NodeRecord(const BoundsNodeSpec& n) {
+    CollisionGeometry::Bounds b{};
+    b.mOrientation = {0, 0, 0, 32767};
+    b.mPosition = {Millimetres(n.mPosition.x), Millimetres(n.mPosition.y), Millimetres(n.mPosition.z)};
+    b.mFlags = n.mFlags;
+    b.mHalfDimensions = {Millimetres(n.mHalfDimensions.x), Millimetres(n.mHalfDimensions.y),
+                         Millimetres(n.mHalfDimensions.z)};
+    b.mNumChildren = u8(n.mChildren);
+    b.mPCloudIndex = s8(n.mCloud);
+    b.mChildIndex = s16(n.mFirstChild);
+    b.mNameHash = n.mName.empty() ? UCrc32::kNull : UCrc32(stringhash32(n.mName.c_str()));
+    return b;
+}
+
+} // namespace
+
+std::vector<uint8_t> BoundsPackPayload(const std::vector<BoundsCollectionSpec>& collections) {
+    std::vector<uint8_t> payload;
+    for (const BoundsCollectionSpec& c : collections) {
+        std::vector<uint8_t> body;
+        // The collection starts at the next 16-byte boundary after the sub-chunk header.
+        const size_t dataStart = payload.size() + sizeof(bChunk);
+        body.resize(((dataStart + 15) & ~size_t(15)) - dataStart);
+        CollisionGeometry::PackCollectionHeader h{UCrc32(stringhash32(c.mName.c_str())), s32(c.mNodes.size()), 0, 0};
+        Put(body, &h, sizeof h);
+        for (const BoundsNodeSpec& n : c.mNodes) {
+            const CollisionGeometry::Bounds b = NodeRecord(n);
+            Put(body, &b, sizeof b);
+        }
+        CollisionGeometry::PackCloudsHeader clouds{s32(c.mClouds.size()), {}};
+        Put(body, &clouds, sizeof clouds);
+        for (const auto& points : c.mClouds) {
+            CollisionGeometry::PackCloudHeader cloud{};
+            cloud.mNumPoints = u32(points.size());
+            Put(body, &cloud, sizeof cloud);
+            Put(body, points.data(), points.size() * sizeof(UMath::Vector4));
+        }
+        const bChunk sub{0x3B901u, u32(body.size())};
+        Put(payload, &sub, sizeof sub);
+        Put(payload, body.data(), body.size());
+    }
+    return payload;
+}
+
+std::vector<uint8_t> BoundsPackChunk(const std::vector<BoundsCollectionSpec>& collections) {
+    const std::vector<uint8_t> payload = BoundsPackPayload(collections);
+    std::vector<uint8_t> out;
+    const bChunk header{CollisionGeometry::kChunkBoundsPack, u32(payload.size())};
+    Put(out, &header, sizeof header);
+    Put(out, payload.data(), payload.size());
+    return out;
+}
+
+BoundsCollectionSpec SampleCarBounds() {
+    using CollisionGeometry::kBoundBox;
+    using CollisionGeometry::kBoundObjects;
+    using CollisionGeometry::kBoundWorld;
+    const u16 solid = kBoundBox | kBoundWorld | kBoundObjects;
+    BoundsCollectionSpec c;
+    c.mName = kSampleCarName;
+    c.mNodes = {
+        {"", {0.0f, 0.55f, 0.0f}, {0.9f, 0.7f, 2.25f}, kBoundBox, 1, 6, -1},      // 0 root
+        {"", {0.0f, 0.45f, 0.0f}, {0.88f, 0.3f, 2.2f}, solid, -1, 0, -1},         // 1 lower body
+        {"", {0.0f, 0.95f, -0.2f}, {0.7f, 0.25f, 1.1f}, solid, -1, 0, -1},        // 2 cabin
+        {"HOOD", {0.0f, 0.8f, 1.5f}, {0.75f, 0.05f, 0.6f}, solid, 7, 1, -1},      // 3
+        {"BUMPER_FRONT", {0.0f, 0.4f, 2.2f}, {0.85f, 0.15f, 0.1f}, solid, -1, 0, -1},
+        {"BUMPER_REAR", {0.0f, 0.4f, -2.2f}, {0.85f, 0.15f, 0.1f}, solid, -1, 0, -1},
+        {"SPOILER", {0.0f, 1.05f, -2.0f}, {0.6f, 0.05f, 0.15f}, solid, -1, 0, -1}, // 6
+        {"", {0.0f, 0.0f, 0.0f}, {0.7f, 0.04f, 0.55f}, solid, -1, 0, -1},         // 7 under HOOD
+    };
+    return c;
+}
+
+} // namespace kltools

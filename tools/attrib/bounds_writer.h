@@ -1,0 +1,38 @@
+// Writes collision bounds packs (chunk 0x8003B900) over the runtime's pack
+// records: one sub-chunk per collection, each collection 16-byte aligned from
+// the payload start (the walker places payloads so), its nodes, then its
+// point clouds. The sample car's pack is here too.
+#pragma once
+#include "physics/dynamics/bounds_pack.h"
+
+#include <string>
+#include <vector>
+
+namespace kltools {
+
+struct BoundsNodeSpec {
+    std::string mName; // empty: unnamed
+    UMath::Vector3 mPosition{};      // metres, relative to the parent
+    UMath::Vector3 mHalfDimensions{}; // metres
+    u16 mFlags = CollisionGeometry::kBoundBox;
+    int mFirstChild = -1;
+    unsigned mChildren = 0;
+    int mCloud = -1;
+};
+
+struct BoundsCollectionSpec {
+    std::string mName;
+    std::vector<BoundsNodeSpec> mNodes; // node 0 is the root
+    std::vector<std::vector<UMath::Vector4>> mClouds;
+};
+
+// The payload of a pack chunk.
+std::vector<uint8_t> BoundsPackPayload(const std::vector<BoundsCollectionSpec>& collections);
+// The whole chunk: header and payload.
+std::vector<uint8_t> BoundsPackChunk(const std::vector<BoundsCollectionSpec>& collections);
+
+// The sample car's bounds ("samplecar"): the root, two unnamed body boxes,
+// HOOD with an unnamed child, the two bumpers and SPOILER.
+BoundsCollectionSpec SampleCarBounds();
+
+} // namespace kltools
