@@ -6,6 +6,8 @@
 #include "foundation/files/chunk_format.h"
 #include "foundation/files/chunk_loader.h"
 
+#include "world/world_startup.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -48,6 +50,30 @@ int UnloaderTrackInfo(bChunk* chunk) {
 }
 bChunkLoader sTrackInfoLoader(kChunkTrackInfo, &LoaderTrackInfo, &UnloaderTrackInfo);
 
+// The world map opens the collision world; a refused map leaves the grid unmade.
+int LoaderWorldMap(bChunk* chunk) {
+    if (chunk->GetID() != WCollisionPackFormat::kChunkWorldMap) return 0;
+    if (const UGroup* map = WCollisionAssets::LoadWorldMap(chunk)) WWorld::Open(map);
+    return 1;
+}
+int UnloaderWorldMap(bChunk* chunk) {
+    if (chunk->GetID() != WCollisionPackFormat::kChunkWorldMap) return 0;
+    WCollisionAssets::UnloadWorldMap(chunk);
+    return 1;
+}
+int LoaderIsland(bChunk* chunk) {
+    if (chunk->GetID() != WCollisionPackFormat::kChunkIsland) return 0;
+    WCollisionAssets::LoadIsland(chunk);
+    return 1;
+}
+int UnloaderIsland(bChunk* chunk) {
+    if (chunk->GetID() != WCollisionPackFormat::kChunkIsland) return 0;
+    WCollisionAssets::UnloadIsland(chunk);
+    return 1;
+}
+bChunkLoader sWorldMapLoader(WCollisionPackFormat::kChunkWorldMap, &LoaderWorldMap, &UnloaderWorldMap);
+bChunkLoader sIslandLoader(WCollisionPackFormat::kChunkIsland, &LoaderIsland, &UnloaderIsland);
+
 bool sWorldConnRunning = false;
 unsigned sExclusions = 0;
 int sSceneryRestores = 0;
@@ -65,9 +91,6 @@ void Props::RestoreScenery() { ++sSceneryRestores; }
 void Props::ResetTimers() {}
 int Props::GetRestoreCount() { return sSceneryRestores; }
 
-WCollisionAssets WCollisionAssets::sWCollisionAssets;
-void WCollisionAssets::LoadCollisionPack(bChunk*) { ++mLoaded; }
-void WCollisionAssets::UnLoadCollisionPack(bChunk*) { --mLoaded; }
 
 int GetCurrentTimeOfDay() { return 1; }
 bool NeedsSeperateTODStreamingFile(const char*) { return false; }

@@ -324,12 +324,14 @@ constexpr unsigned kChunkColourCube = 0x17006;
 
 int LoaderWCollisionPack(bChunk* chunk) {
     if (chunk->GetID() != kChunkWCollisionPack) return 0;
-    WCollisionAssets::sWCollisionAssets.LoadCollisionPack(chunk);
+    // A pack may stream in before any world map: the registry is made then.
+    if (WCollisionAssets::sWCollisionAssets == nullptr) WCollisionAssets::Init(nullptr, nullptr);
+    WCollisionAssets::sWCollisionAssets->LoadCollisionPack(chunk);
     return 1;
 }
 int UnloaderWCollisionPack(bChunk* chunk) {
     if (chunk->GetID() != kChunkWCollisionPack) return 0;
-    WCollisionAssets::sWCollisionAssets.UnLoadCollisionPack(chunk);
+    if (WCollisionAssets::sWCollisionAssets != nullptr) WCollisionAssets::sWCollisionAssets->UnLoadCollisionPack(chunk);
     return 1;
 }
 int LoaderColourCube(bChunk* chunk) { return chunk->GetID() == kChunkColourCube; }
