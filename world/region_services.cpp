@@ -50,30 +50,6 @@ int UnloaderTrackInfo(bChunk* chunk) {
 }
 bChunkLoader sTrackInfoLoader(kChunkTrackInfo, &LoaderTrackInfo, &UnloaderTrackInfo);
 
-// The world map opens the collision world; a refused map leaves the grid unmade.
-int LoaderWorldMap(bChunk* chunk) {
-    if (chunk->GetID() != WCollisionPackFormat::kChunkWorldMap) return 0;
-    if (const UGroup* map = WCollisionAssets::LoadWorldMap(chunk)) WWorld::Open(map);
-    return 1;
-}
-int UnloaderWorldMap(bChunk* chunk) {
-    if (chunk->GetID() != WCollisionPackFormat::kChunkWorldMap) return 0;
-    WCollisionAssets::UnloadWorldMap(chunk);
-    return 1;
-}
-int LoaderIsland(bChunk* chunk) {
-    if (chunk->GetID() != WCollisionPackFormat::kChunkIsland) return 0;
-    WCollisionAssets::LoadIsland(chunk);
-    return 1;
-}
-int UnloaderIsland(bChunk* chunk) {
-    if (chunk->GetID() != WCollisionPackFormat::kChunkIsland) return 0;
-    WCollisionAssets::UnloadIsland(chunk);
-    return 1;
-}
-bChunkLoader sWorldMapLoader(WCollisionPackFormat::kChunkWorldMap, &LoaderWorldMap, &UnloaderWorldMap);
-bChunkLoader sIslandLoader(WCollisionPackFormat::kChunkIsland, &LoaderIsland, &UnloaderIsland);
-
 bool sWorldConnRunning = false;
 unsigned sExclusions = 0;
 int sSceneryRestores = 0;

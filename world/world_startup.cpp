@@ -22,6 +22,11 @@ void WWorld::Open(const UGroup* map) {
     sWorld.mMap = map;
 }
 
+namespace {
+// The map chunk is read by the collision data's loader, which opens the world through this.
+const bool sOpens = (WCollisionAssets::gOnWorldMap = &WWorld::Open, true);
+} // namespace
+
 void WRaceLineManager::Init() {}
 void Props::Init() {}
 void DebugVehicleSelection::Init() {}

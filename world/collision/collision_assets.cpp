@@ -2,6 +2,7 @@
 // objects in an ordered map, triggers placed in the grid once it is ready.
 #include "world/collision/collision_assets.h"
 
+#include "foundation/files/chunk_loader.h"
 #include "platform/os_report.h"
 #include "sim/sim/sim_surface.h"
 #include "world/collision/world_grid.h"
@@ -393,3 +394,50 @@ bool WCollisionAssets::AddPackListener(PackListener listener) {
     mListeners[mListenerCount++] = listener;
     return true;
 }
+
+// ---- chunk loaders ----------------------------------------------------------------
+
+void (*WCollisionAssets::gOnWorldMap)(const UGroup* map) = nullptr;
+
+namespace {
+// The world map opens the collision world; a refused map leaves the grid unmade.
+int LoaderWorldMap(bChunk* chunk) {
+    if (chunk->GetID() != kChunkWorldMap) return 0;
+    if (const UGroup* map = WCollisionAssets::LoadWorldMap(chunk)) {
+        WCollisionAssets::Init(map, nullptr);
+        if (WCollisionAssets::gOnWorldMap) WCollisionAssets::gOnWorldMap(map);
+    }
+    return 1;
+}
+int UnloaderWorldMap(bChunk* chunk) {
+    if (chunk->GetID() != kChunkWorldMap) return 0;
+    WCollisionAssets::UnloadWorldMap(chunk);
+    return 1;
+}
+int LoaderIsland(bChunk* chunk) {
+    if (chunk->GetID() != kChunkIsland) return 0;
+    WCollisionAssets::LoadIsland(chunk);
+    return 1;
+}
+int UnloaderIsland(bChunk* chunk) {
+    if (chunk->GetID() != kChunkIsland) return 0;
+    WCollisionAssets::UnloadIsland(chunk);
+    return 1;
+}
+// Packs stream with the track sections.
+int LoaderWCollisionPack(bChunk* chunk) {
+    if (chunk->GetID() != kChunkCollisionPack) return 0;
+    // A pack may stream in before any world map: the registry is made then.
+    if (WCollisionAssets::sWCollisionAssets == nullptr) WCollisionAssets::Init(nullptr, nullptr);
+    WCollisionAssets::sWCollisionAssets->LoadCollisionPack(chunk);
+    return 1;
+}
+int UnloaderWCollisionPack(bChunk* chunk) {
+    if (chunk->GetID() != kChunkCollisionPack) return 0;
+    if (WCollisionAssets::sWCollisionAssets != nullptr) WCollisionAssets::sWCollisionAssets->UnLoadCollisionPack(chunk);
+    return 1;
+}
+bChunkLoader sWorldMapLoader(kChunkWorldMap, &LoaderWorldMap, &UnloaderWorldMap);
+bChunkLoader sIslandLoader(kChunkIsland, &LoaderIsland, &UnloaderIsland);
+bChunkFallback sWCollisionPackSlot(kFallbackWCollisionPack, &LoaderWCollisionPack, &UnloaderWCollisionPack);
+} // namespace

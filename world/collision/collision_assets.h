@@ -119,6 +119,8 @@ public:
     // The table has four listener slots; the game registers none, tests may.
     bool AddPackListener(PackListener listener);
 
+    // Called with the root of a world map the chunk loader opened (the world keeps it).
+    static void (*gOnWorldMap)(const UGroup* map);
     // Called when the world-wide exclusion pass changes what the colliders cache.
     static void (*gInvalidateColliders)();
 

@@ -8,13 +8,17 @@
 #include "world/collision/world_collider.h"
 #include "world/collision/world_grid.h"
 
+#include "foundation/files/chunk_loader.h"
 #include "tools/chunks/chunk_writer.h"
 #include "tools/track/collision_pack_writer.h"
+#include "tools/track/dev_track.h"
+#include "tools/track/track_collision.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace WCollisionPackFormat;
@@ -562,3 +566,88 @@ TEST_F(World, TheGroundCacheFindsTheFaceUnderAPoint) {
 }
 
 } // namespace
+
+// ---- the sample track ------------------------------------------------------------
+
+namespace {
+
+class SampleTrack : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::memset(SceneryGroupEnabledTable, 1, sizeof SceneryGroupEnabledTable);
+        kltools::ChunkWriter bundle;
+        std::string error;
+        ASSERT_TRUE(kltools::AppendDevelopmentTrack(bundle, &mBuilt, &error)) << error;
+        const kltools::TrackCollision collision = kltools::BuildTrackCollision(mBuilt);
+        kltools::ChunkWriter w;
+        kltools::WriteWorldMapChunk(w, collision.mMap);
+        kltools::WriteIslandChunk(w, collision.mIsland);
+        for (const kltools::CollisionPackSpec& p : collision.mPacks) kltools::WriteCollisionPackChunk(w, p);
+        const std::vector<uint8_t> bytes = w.Take();
+        ASSERT_LE(bytes.size(), sizeof sMemory);
+        for (bChunk* c : PlaceChunks(bytes, 0)) ASSERT_EQ(CallChunkLoader(c), 1);
+        ASSERT_NE(WCollisionAssets::sWCollisionAssets, nullptr);
+        ASSERT_TRUE(WGridMaker::GridInitializedAndPopulated());
+    }
+    void TearDown() override { WCollisionAssets::Shutdown(); }
+    kltools::BuiltTrack mBuilt;
+};
+
+float AngleDegrees(const Vector3& a, const kltools::RoadSample& b) {
+    const float la = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+    const float c = (a.x * b.mNX + a.y * b.mNY + a.z * b.mNZ) / la;
+    return std::acos(std::fmin(1.0f, c)) * 57.29578f;
+}
+
+} // namespace
+
+TEST_F(SampleTrack, HeightsAndNormalsFollowTheDescribedRoad) {
+    const std::vector<kltools::CircuitPoint>& points = mBuilt.mPoints;
+    const WCollisionMgr q(0, 3);
+    float worstHeight = 0.0f, worstAngle = 0.0f;
+    unsigned samples = 0;
+    for (int i = 0; i < int(points.size()); ++i) {
+        for (float u : {0.125f, 0.375f, 0.625f, 0.875f}) {
+            // Across: the verges, the kerbs and the four lanes, each in its middle.
+            const float half = 0.5f * (points[size_t(i)].mWidth +
+                                       (points[(size_t(i) + 1) % points.size()].mWidth - points[size_t(i)].mWidth) * u);
+            const float a = half - kltools::kKerbWidth;
+            for (float s : {-half - 1.5f, -half + 0.75f, -0.75f * a, -0.25f * a, 0.25f * a, 0.75f * a, half - 0.75f,
+                            half + 1.5f}) {
+                const kltools::RoadSample r = kltools::SampleRoad(points, i, u, s);
+                float h = 0.0f;
+                Vector3 n;
+                ASSERT_TRUE(q.GetWorldHeightAtPoint(Vector3{r.mX, r.mY + 1.0f, r.mZ}, h, &n))
+                    << "segment " << i << " u " << u << " s " << s;
+                worstHeight = std::fmax(worstHeight, std::fabs(h - r.mY));
+                worstAngle = std::fmax(worstAngle, AngleDegrees(n, r));
+                ++samples;
+            }
+        }
+    }
+    EXPECT_LT(worstHeight, 0.05f);
+    EXPECT_LT(worstAngle, 0.5f);
+    EXPECT_EQ(samples, points.size() * 32);
+}
+
+TEST_F(SampleTrack, BarriersLineBothEdgesAndTheSceneryWallIsExcluded) {
+    const std::vector<kltools::CircuitPoint>& points = mBuilt.mPoints;
+    const WCollisionMgr q(0, 3);
+    // Out across each edge half way along every third segment: the wall is met, facing the road.
+    for (int i = 0; i < int(points.size()); i += 3) {
+        for (float side : {1.0f, -1.0f}) {
+            const kltools::RoadSample c = kltools::SampleRoad(points, i, 0.5f, side * 5.0f);
+            const kltools::RoadSample out = kltools::SampleRoad(points, i, 0.5f, side * 30.0f);
+            const Vector4 seg[2] = {{c.mX, c.mY + 0.5f, c.mZ, 1}, {out.mX, c.mY + 0.5f, out.mZ, 1}};
+            WCollisionMgr::WorldCollisionInfo info;
+            ASSERT_TRUE(q.CheckHitWorld(seg, info, 2)) << "segment " << i << " side " << side;
+            const float toRoad = (c.mX - info.fCollidePt.x) * info.fNormal.x + (c.mZ - info.fCollidePt.z) * info.fNormal.z;
+            EXPECT_GT(toRoad, 0.0f);
+        }
+    }
+    const WCollisionPack* first = WCollisionAssets::sWCollisionAssets->Pack(unsigned(mBuilt.mSegmentSection[0]));
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->mInstanceCount, 2u);
+    EXPECT_EQ(first->Instance(1)->mSceneryGroup, kltools::kSceneryWallGroup);
+    EXPECT_EQ(first->Instance(1)->mFlags & kExclusionBits, kExclusionBits);
+}
