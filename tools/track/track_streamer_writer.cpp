@@ -173,8 +173,11 @@ StreamRegionSpec DevelopmentStreamRegion(const BuiltTrack& track) {
         drivable.mSize = 40960 + 4096 * k;
         drivable.mCentre = centre;
         drivable.mChunks = SectionCollisionChunks(collision, b.mSection);
+        // Room for the number chunk, the pack and a closing pad, in whole 4 KB steps.
+        drivable.mSize = std::max(drivable.mSize, int((drivable.mChunks.size() + 24 + 4095) / 4096 * 4096));
         desc.mSections.push_back(drivable);
         StreamSectionSpec detail = drivable;
+        detail.mChunks.clear(); // the collision streams with the drivable section only
         detail.mNumber = b.mSection + lod;
         detail.mSize = 12288 + 1024 * k;
         detail.mBasePriority = 10;
@@ -190,6 +193,7 @@ StreamRegionSpec DevelopmentStreamRegion(const BuiltTrack& track) {
             ChunkWriter w;
             WriteIslandChunk(w, collision.mIsland);
             s.mChunks = w.Take();
+            s.mSize = std::max(s.mSize, int((s.mChunks.size() + 24 + 4095) / 4096 * 4096));
         }
         desc.mSections.push_back(s);
     }

@@ -78,21 +78,35 @@ Ptr32<const Attrib::Collection>* SurfaceTable(const WCollisionArticle& a) {
     return reinterpret_cast<Ptr32<const Attrib::Collection>*>(p);
 }
 
-// Once per article: the stored keys become the surface collections.
+constexpr uint8_t kSurfacePointers = 1; // the table holds the collections
+constexpr uint8_t kSurfaceKeys = 2;     // the table keeps its keys, looked up on each read
+
+// Once per article: the stored keys become the surface collections. A
+// collection the 4-byte slots cannot hold (one made on a high heap) leaves
+// the article with its keys, looked up when read, so no slot holds a cut address.
 void ResolveArticle(const WCollisionArticle& a) {
     if (a.mResolved) return;
     Ptr32<const Attrib::Collection>* table = SurfaceTable(a);
-    for (unsigned i = 0; i < a.mSurfaceCount; ++i) {
-        const Attrib::Collection* c = SimSurface::Lookup(UCrc32(table[i].Raw()));
-        // A collection the 4-byte slot cannot hold reads as no surface.
-        if (!table[i].TrySet(c)) table[i].SetRaw(0);
-    }
-    const_cast<WCollisionArticle&>(a).mResolved = 1;
+    bool fits = true;
+    for (unsigned i = 0; i < a.mSurfaceCount; ++i)
+        fits = fits && Ptr32<const Attrib::Collection>::Fits(SimSurface::Lookup(UCrc32(table[i].Raw())));
+    if (fits)
+        for (unsigned i = 0; i < a.mSurfaceCount; ++i) table[i].Set(SimSurface::Lookup(UCrc32(table[i].Raw())));
+    const_cast<WCollisionArticle&>(a).mResolved = fits ? kSurfacePointers : kSurfaceKeys;
+}
+
+// Back to keys when the pack goes, so that loading the chunk again starts from keys.
+void UnresolveArticle(const WCollisionArticle& a) {
+    Ptr32<const Attrib::Collection>* table = SurfaceTable(a);
+    if (a.mResolved == kSurfacePointers)
+        for (unsigned i = 0; i < a.mSurfaceCount; ++i) table[i].SetRaw(table[i] ? table[i]->GetKey() : 0u);
+    const_cast<WCollisionArticle&>(a).mResolved = 0;
 }
 } // namespace
 
 const Attrib::Collection* WCollisionRecords::GetSurface(const WCollisionArticle& a, unsigned index) {
     if (!a.mResolved || index >= a.mSurfaceCount) return nullptr;
+    if (a.mResolved == kSurfaceKeys) return SimSurface::Lookup(UCrc32(SurfaceTable(a)[index].Raw()));
     return SurfaceTable(a)[index].Get();
 }
 
@@ -134,6 +148,8 @@ void WTrigger::UpdatePos(const UMath::Vector3& position, unsigned id) {
 }
 
 void WCollisionPack::DeInit() {
+    for (uint32_t i = 0; i < mInstanceCount; ++i)
+        if (const WCollisionArticle* a = mInstances[i].mArticlePtr.Get()) UnresolveArticle(*a);
     for (uint32_t i = 0; i < mInstanceCount; ++i) mInstances[i].mArticlePtr.SetRaw(0);
     *this = WCollisionPack();
 }
@@ -264,6 +280,9 @@ void WCollisionAssets::LoadCollisionPack(bChunk* chunk) {
     pack->mObjects = tree.mObjects;
     pack->mObjectCount = tree.mObjectCount;
     pack->mHeader = tree.mHeader;
+    // A resolved flag in the file is not trusted: its table holds keys until they are looked up here.
+    for (uint32_t i = 0; i < pack->mInstanceCount; ++i)
+        if (const WCollisionArticle* a = pack->mInstances[i].mArticlePtr.Get()) const_cast<WCollisionArticle*>(a)->mResolved = 0;
     for (uint32_t i = 0; i < pack->mInstanceCount; ++i)
         if (const WCollisionArticle* a = pack->mInstances[i].mArticlePtr.Get()) ResolveArticle(*a);
     mPacks[pack->mNumber] = pack;
