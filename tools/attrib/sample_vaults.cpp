@@ -5,6 +5,7 @@
 #include "physics/dynamics/rigidbodyspecs_format.h"
 #include "physics/damage/physicsdamage_format.h"
 #include "physics/vehicle/collisionreactions_format.h"
+#include "sim/sim/sim_surface.h"
 #include "tools/attrib/vehicle_writer.h"
 #include "tools/attrib/car_attrib_writer.h"
 #include "tools/common/byte_writer.h"
@@ -222,11 +223,32 @@ void AddSampleCars(VaultWriter& v) {
     AddCarAttribRecords(v, parts, kits, {sample, second}, {});
 }
 
+// The sample circuit's surfaces: the class's fixed layout with only the hold
+// time a wheel keeps a surface for set (asphalt longest, the kerb briefly).
+void AddSampleSurfaces(VaultWriter& v) {
+    AttribClassSpec surfaces;
+    surfaces.mKey = SimSurface::kClassKey;
+    surfaces.mLayoutSize = SimSurface::kLayoutSize;
+    v.AddClass(surfaces);
+    const struct {
+        const char* name;
+        float hold;
+    } made[] = {{kSampleSurfaceNames[0], 0.5f}, {kSampleSurfaceNames[1], 0.25f}, {kSampleSurfaceNames[2], 0.3f}};
+    for (const auto& m : made) {
+        AttribCollectionSpec c;
+        c.mKey = stringhash32(m.name);
+        c.mClass = surfaces.mKey;
+        c.mLayout.assign(SimSurface::kLayoutSize, 0);
+        std::memcpy(c.mLayout.data() + SimSurface::kSurfaceHoldTimeOffset, &m.hold, sizeof m.hold);
+        v.AddCollection(c);
+    }
+}
+
 } // namespace
 
 BuiltVault BuildSampleDatabaseVault() {
     VaultWriter v("db");
-    v.AddDatabase(10 + kCarAttribClassCount, {{"float", 4}, {"int", 4}, {"bool", 1}, {"Attrib::RefSpec", 12}, {"Attrib::StringKey", 8},
+    v.AddDatabase(11 + kCarAttribClassCount, {{"float", 4}, {"int", 4}, {"bool", 1}, {"Attrib::RefSpec", 12}, {"Attrib::StringKey", 8},
                         {"ControllerDataRecord", 20}, {"UMath::Vector3", 12}, {"UCrc32", 4},
                         {"CollisionReaction", 24},
                         // The types of the gameplay class, which the gameplay pack brings.
@@ -261,6 +283,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddPhysicsDamage(v);
     AddSampleVehicles(v);
     AddSampleCars(v);
+    AddSampleSurfaces(v);
     return v.Build();
 }
 
