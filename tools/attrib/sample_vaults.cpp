@@ -223,8 +223,9 @@ void AddSampleCars(VaultWriter& v) {
     AddCarAttribRecords(v, parts, kits, {sample, second}, {});
 }
 
-// The sample circuit's surfaces: the class's fixed layout with only the hold
-// time a wheel keeps a surface for set (asphalt longest, the kerb briefly).
+// The sample circuit's surfaces: the class's fixed layout with the friction
+// factors the bodies scale by and the hold time a wheel keeps a surface for
+// (asphalt longest, the kerb briefly); the rest of the layout zero.
 void AddSampleSurfaces(VaultWriter& v) {
     AttribClassSpec surfaces;
     surfaces.mKey = SimSurface::kClassKey;
@@ -232,14 +233,18 @@ void AddSampleSurfaces(VaultWriter& v) {
     v.AddClass(surfaces);
     const struct {
         const char* name;
-        float hold;
-    } made[] = {{kSampleSurfaceNames[0], 0.5f}, {kSampleSurfaceNames[1], 0.25f}, {kSampleSurfaceNames[2], 0.3f}};
+        float hold, ground;
+    } made[] = {{kSampleSurfaceNames[0], 0.5f, 1.0f}, {kSampleSurfaceNames[1], 0.25f, 0.95f},
+                {kSampleSurfaceNames[2], 0.3f, 0.7f}};
+    const float wall = 1.0f;
     for (const auto& m : made) {
         AttribCollectionSpec c;
         c.mKey = stringhash32(m.name);
         c.mClass = surfaces.mKey;
         c.mLayout.assign(SimSurface::kLayoutSize, 0);
         std::memcpy(c.mLayout.data() + SimSurface::kSurfaceHoldTimeOffset, &m.hold, sizeof m.hold);
+        std::memcpy(c.mLayout.data() + SimSurface::kGroundFrictionOffset, &m.ground, sizeof m.ground);
+        std::memcpy(c.mLayout.data() + SimSurface::kWallFrictionOffset, &wall, sizeof wall);
         v.AddCollection(c);
     }
 }
