@@ -236,11 +236,17 @@ bool WCollisionMgr::FindFaceInCInst(const Vector3& point, const WCollisionInstan
 
 bool WCollisionMgr::FindClosestFace(const WCollisionInstanceCacheList* instances, const Vector3& point,
                                     WCollisionTri& face) const {
-    WCollisionInstanceCacheList around;
     if (instances == nullptr) {
         if (!GridReady()) return false;
-        GetInstanceList(around, point, 0.5f);
-        instances = &around;
+        // One list for every whole-world search (queries run on the simulation thread only): no allocation per call.
+        static WCollisionInstanceCacheList sAround = [] {
+            WCollisionInstanceCacheList l;
+            l.reserve(64);
+            return l;
+        }();
+        sAround.clear();
+        GetInstanceList(sAround, point, 0.5f);
+        instances = &sAround;
     }
     float best = kFar;
     for (const WCollisionInstanceRecord* inst : *instances) {
@@ -497,8 +503,13 @@ bool WCollisionMgr::CheckHitWorld(const Vector4* segment, WorldCollisionInfo& in
         seg[1] = Vector4{a.x + d.x, a.y + d.y, a.z + d.z, seg[1].w};
     }
     const Vector3 mid = VAdd(a, VScale(d, 0.5f));
-    WCollisionInstanceCacheList instances;
-    instances.reserve(64);
+    static WCollisionInstanceCacheList sInstances = [] {
+        WCollisionInstanceCacheList l;
+        l.reserve(64);
+        return l;
+    }();
+    WCollisionInstanceCacheList& instances = sInstances;
+    instances.clear();
     GetInstanceList(instances, mid, length * 0.5f);
     WorldCollisionInfo barrier;
     if (kinds & 2u) {
