@@ -13,7 +13,6 @@
 #include "tools/common/byte_writer.h"
 #include "tools/mkdisc/disc_part.h"
 #include "tools/track/dev_track.h"
-#include "tools/track/track_collision.h"
 #include "tools/track/track_streamer_writer.h"
 #include "world/track_info_format.h"
 
@@ -74,8 +73,6 @@ bool TrackBundle(int number, std::vector<uint8_t>* out, std::vector<uint8_t>* st
             fprintf(stderr, "mkdisc: %s\n", error.c_str());
             return false;
         }
-        // The world map opens the collision world; the packs and the island stream with the sections.
-        WriteWorldMapChunk(w, BuildTrackCollision(built).mMap);
         const StreamRegionSpec desc = DevelopmentStreamRegion(built);
         StreamRegion region = BuildStreamRegion(desc);
         WriteStreamRegionChunks(w, desc, region);
