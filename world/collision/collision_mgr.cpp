@@ -551,18 +551,100 @@ void WCollisionMgr::ClosestCollisionInfo(const Vector4& start, const WorldCollis
 
 // ---- the bodies' calls -----------------------------------------------------------
 
+WGeometryOps gWGeometryOps;
+
 bool WCollisionMgr::Collide(const Dynamics::Collision::Geometry* geometry, const WCollisionBarrierList* barriers,
-                            ICollisionHandler* handler, void* userData, bool sphere) const {
-    WCollisionSource* source = WCollisionSource::Get();
-    if (source == nullptr || geometry == nullptr || barriers == nullptr || barriers->mCount == 0) return false;
-    return source->Collide(*geometry, *barriers, handler, userData, sphere);
+                            ICollisionHandler* handler, void* userData, bool frontSideOnly) const {
+    if (geometry == nullptr || barriers == nullptr || barriers->mCount == 0) return false;
+    if (WCollisionSource* source = WCollisionSource::Get())
+        return source->Collide(*geometry, *barriers, handler, userData, frontSideOnly);
+    const WGeometryOps& ops = gWGeometryOps;
+    if (ops.mMakeBox == nullptr || ops.mIntersect == nullptr) return false;
+    alignas(16) unsigned char box[WGeometryOps::kStorage];
+    alignas(16) unsigned char result[WGeometryOps::kStorage];
+    bool hit = false;
+    for (unsigned i = 0; i < barriers->mCount; ++i) {
+        const WCollisionBarrier& b = *barriers->mItems[i];
+        if (b.mFlags & mMask) continue;
+        const Vector4& p0 = b.mPoints[0];
+        const Vector4& p1 = b.mPoints[1];
+        const float dx = p1.x - p0.x, dz = p1.z - p0.z;
+        const float width = std::sqrt(dx * dx + dz * dz);
+        if (!(width > 0.0f)) continue;
+        // A flat box standing on the barrier: rows (up x normal, up, normal).
+        const Vector3 n{dz / width, 0.0f, -dx / width};
+        UMath::Matrix4 rows{{n.z, 0.0f, -n.x, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {n.x, 0.0f, n.z, 0.0f}, {0, 0, 0, 1}};
+        const Vector3 centre{(p0.x + p1.x) * 0.5f, (p0.y + p0.w) * 0.5f, (p0.z + p1.z) * 0.5f};
+        ops.mMakeBox(box, rows, centre, Vector3{width * 0.5f, (p0.w - p0.y) * 0.5f, 0.0f});
+        const auto* wall = reinterpret_cast<const Dynamics::Collision::Geometry*>(box);
+        Vector3 normal, point;
+        float depth = 0.0f;
+        bool onBody = false;
+        if (!ops.mIntersect(*geometry, *wall, result, normal, point, depth, onBody)) continue;
+        // A contact from behind pushes only at a two-sided barrier, and not when the caller asks for the front alone.
+        const bool twoSided = (b.mFlags & kBarrierTwoSided) != 0 && !frontSideOnly;
+        if (!(Dot3(normal, n) > 0.0f) && !twoSided) continue;
+        hit = true;
+        if (handler == nullptr) return true;
+        WorldCollisionInfo info;
+        info.fType = WorldCollisionInfo::kBarrier;
+        info.mNormal = normal;
+        info.mDist = depth;
+        info.mSurface = b.mSurface;
+        info.fNormal = Vector4{normal.x, normal.y, normal.z, -depth};
+        info.fCollidePt = Vector4{point.x, point.y, point.z, -depth};
+        info.mGeometries[0] = reinterpret_cast<const Dynamics::Collision::Geometry*>(result);
+        info.mGeometries[1] = wall;
+        const Vector3 at = onBody ? VAdd(point, VScale(normal, depth)) : point;
+        handler->OnWCollide(info, at, userData);
+    }
+    return hit;
 }
 
 bool WCollisionMgr::Collide(const Dynamics::Collision::Geometry* geometry, const WCollisionInstanceList* instances,
                             ICollisionHandler* handler, void* userData) const {
-    WCollisionSource* source = WCollisionSource::Get();
-    if (source == nullptr || geometry == nullptr || instances == nullptr || instances->mCount == 0) return false;
-    return source->Collide(*geometry, *instances, handler, userData);
+    if (geometry == nullptr || instances == nullptr || instances->mCount == 0) return false;
+    if (WCollisionSource* source = WCollisionSource::Get()) return source->Collide(*geometry, *instances, handler, userData);
+    if (gWGeometryOps.mBoxOf == nullptr) return false;
+    static WCollisionInstanceCacheList sList = [] {
+        WCollisionInstanceCacheList l;
+        l.reserve(WCollisionInstanceList::kMax);
+        return l;
+    }();
+    sList.clear();
+    for (unsigned i = 0; i < instances->mCount; ++i)
+        if (instances->mItems[i]->mRecord != nullptr) sList.push_back(instances->mItems[i]->mRecord);
+    if (sList.empty()) return false;
+    UMath::Matrix4 rows;
+    Vector3 centre, half;
+    gWGeometryOps.mBoxOf(*geometry, rows, centre, half);
+    // The four space diagonals, each from one corner to the opposite one.
+    static const float kDiagonals[4][3] = {{-1, -1, 1}, {-1, 1, 1}, {1, 1, 1}, {1, -1, 1}};
+    Vector3 push{0.0f, 0.0f, 0.0f};
+    bool hit = false;
+    for (const auto& c : kDiagonals) {
+        const Vector3 corner = VAdd(VAdd(VScale(Xyz(rows.v0), c[0] * half.x), VScale(Xyz(rows.v1), c[1] * half.y)),
+                                    VScale(Xyz(rows.v2), c[2] * half.z));
+        const Vector3 a = VAdd(VAdd(centre, corner), push), b = VSub(VAdd(centre, push), corner);
+        const Vector4 seg[2] = {{a.x, a.y, a.z, 1.0f}, {b.x, b.y, b.z, 1.0f}};
+        WorldCollisionInfo info;
+        if (!GetWorldNormal(&sList, nullptr, seg, info)) continue;
+        hit = true;
+        if (handler == nullptr) return true;
+        const Vector3 at = Xyz(info.fCollidePt);
+        const Vector3 p = DistSq(a, at) < DistSq(b, at) ? a : b;
+        Vector3 n = Xyz(info.fNormal);
+        float depth = -Dot3(VSub(p, at), n);
+        if (depth < 0.0f) {
+            n = VScale(n, -1.0f);
+            depth = -depth;
+        }
+        info.fNormal = Vector4{n.x, n.y, n.z, depth};
+        info.mNormal = n;
+        info.mDist = depth;
+        if (handler->OnWCollide(info, p, userData)) push = VAdd(push, VScale(n, depth));
+    }
+    return hit;
 }
 
 void WCollisionMgr::BuildGeomFromWorldObb(const WCollisionObject& object, float dt, WObbGeometry& geometry,

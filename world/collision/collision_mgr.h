@@ -189,6 +189,25 @@ private:
     u32 mMode;
 };
 
+// How a body's geometry meets a world box. The geometry is the physics'
+// (a layer above this one), which installs these at start-up; without them
+// the pushes against the loaded world find nothing.
+struct WGeometryOps {
+    static constexpr unsigned kStorage = 512; // bytes (16-aligned) a geometry is built in
+    // Builds a motionless box geometry: rows 0-2 its axes, its centre, its half extents.
+    void (*mMakeBox)(void* storage, const UMath::Matrix4& rows, const UMath::Vector3& centre,
+                     const UMath::Vector3& half) = nullptr;
+    // Intersects body with box into result (a copy of body); on contact: the unit normal towards the body,
+    // the contact point, the penetration depth (> 0) and whether the point moves with the body.
+    bool (*mIntersect)(const Dynamics::Collision::Geometry& body, const Dynamics::Collision::Geometry& box,
+                       void* result, UMath::Vector3& normal, UMath::Vector3& point, float& depth,
+                       bool& pointOnBody) = nullptr;
+    // A box geometry's axes, centre and half extents.
+    void (*mBoxOf)(const Dynamics::Collision::Geometry& geometry, UMath::Matrix4& rows, UMath::Vector3& centre,
+                   UMath::Vector3& half) = nullptr;
+};
+extern WGeometryOps gWGeometryOps;
+
 // A stand-in world for tests: while one is installed the bodies' lists,
 // ground and pushes come from it instead of the loaded packs.
 class WCollisionSource {
