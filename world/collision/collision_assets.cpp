@@ -307,6 +307,8 @@ void WCollisionAssets::UnLoadCollisionPack(bChunk* chunk) {
 const WCollisionInstanceRecord* WCollisionAssets::Instance(unsigned id) const {
     const unsigned number = id >> 16;
     if (number >= kMaxPacks || mPacks[number] == nullptr) return nullptr;
+    // The ids come from the island's cells, read from the disc: one past the pack's instances names nothing.
+    if ((id & 0xFFFFu) >= mPacks[number]->mInstanceCount) return nullptr;
     return mPacks[number]->Instance(static_cast<unsigned short>(id & 0xFFFFu));
 }
 
@@ -316,7 +318,8 @@ const WCollisionObjectRecord* WCollisionAssets::Object(unsigned id) const {
         auto it = mObjectMap.find(id);
         return it != mObjectMap.end() ? it->second : nullptr;
     }
-    return mPacks[0] != nullptr ? mPacks[0]->Object(static_cast<unsigned short>(id)) : nullptr;
+    if (mPacks[0] == nullptr || id >= mPacks[0]->mObjectCount) return nullptr;
+    return mPacks[0]->Object(static_cast<unsigned short>(id));
 }
 
 WCollisionObjectRecord* WCollisionAssets::CreateObject(const UMath::Vector3& halfExtents, const UMath::Matrix4& matrix,

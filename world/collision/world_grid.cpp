@@ -96,8 +96,8 @@ void WGrid::FindNodesBox(const UMath::Vector4* corners, WGridCellList& out) cons
     int r1 = TruncCell((corners[1].z - mOrigin.z) * mInvCellSize), c1 = TruncCell((corners[1].x - mOrigin.x) * mInvCellSize);
     if (r0 > r1) std::swap(r0, r1);
     if (c0 > c1) std::swap(c0, c1);
-    if (r1 - r0 > kMaxBoxSpan) r1 = r0;
-    if (c1 - c0 > kMaxBoxSpan) c1 = c0;
+    if (int64_t(r1) - r0 > kMaxBoxSpan) r1 = r0;
+    if (int64_t(c1) - c0 > kMaxBoxSpan) c1 = c0;
     RangeCheckROWCOL(r0, c0);
     RangeCheckROWCOL(r1, c1);
     for (int c = c0; c <= c1; ++c)
@@ -358,8 +358,8 @@ bool WGridMaker::SetMapGroup(const UGroup* map, DataFault& fault) {
     if (grd == cdat->DataEnd()) return fault.Set(uint64_t(reinterpret_cast<const unsigned char*>(cdat) - range.mBegin),
                                                  "the world map has no 'CGrd' descriptor");
     const GridDescriptor* g = static_cast<const GridDescriptor*>(grd->GetDataConst());
-    if (!range.Holds(g, sizeof *g)) return fault.Set(uint64_t(reinterpret_cast<const unsigned char*>(grd) - range.mBegin),
-                                                     "the grid descriptor runs past the map's tree");
+    if (reinterpret_cast<uintptr_t>(g) % 4 || !range.Holds(g, sizeof *g)) return fault.Set(uint64_t(reinterpret_cast<const unsigned char*>(grd) - range.mBegin),
+                                                     "the grid descriptor is misaligned or runs past the map's tree");
     const uint64_t at = uint64_t(reinterpret_cast<const unsigned char*>(g) - range.mBegin);
     // Cell indices are 16-bit in the island records.
     if (!(g->mCellSize > 0.0f) || !std::isfinite(g->mCellSize) || uint64_t(g->mRows) * g->mColumns > 0x10000u)
