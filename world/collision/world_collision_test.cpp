@@ -176,6 +176,9 @@ TEST_F(World, IdsNameInstancesAndObjectsOfLoadedPacks) {
     EXPECT_EQ(Assets().Object(5)->mId, 5u);
     EXPECT_EQ(Assets().Object(2700u << 16 | 5), nullptr);
     EXPECT_EQ(Assets().Object(0x8000), nullptr); // none made yet
+    // Ids a damaged island might list past the pack's records name nothing.
+    EXPECT_EQ(Assets().Instance(kNumInstances), nullptr);
+    EXPECT_EQ(Assets().Object(6), nullptr);
     const UMath::Matrix4 m{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {3, 4, 5, 1}};
     WCollisionObjectRecord* first = Assets().CreateObject({1, 2, 1}, m, false, nullptr);
     WCollisionObjectRecord* second = Assets().CreateObject({1, 2, 1}, m, false, nullptr);
