@@ -62,6 +62,7 @@ bVector3 ToRender(const UMath::Vector3& s) {
     CoordSys::SimToRender(r, bVector3(s.x, s.y, s.z));
     return r;
 }
+UMath::Vector3 Xyz(const UMath::Vector4& v) { return UMath::Vector3{v.x, v.y, v.z}; }
 
 // The eye of a world-to-view matrix.
 bVector3 EyeOf(const bMatrix4& view) {
@@ -170,7 +171,7 @@ bool CameraMover::EnforceMinGapToWalls(WCollider*, const bVector3* look, const b
         WCollisionMgr::WorldCollisionInfo info;
         hit = query.CheckHitWorld(segment, info, 2);
         if (!hit) continue;
-        const bVector3 h = ToRender(info.mPoint), n = ToRender(info.mNormal);
+        const bVector3 h = ToRender(Xyz(info.fCollidePt)), n = ToRender(Xyz(info.fNormal));
         const float k = 0.6f * (1.0f - std::fabs(bDot(u, n)));
         const float p = (1.0f + k) * (Length(bSub(*look, q)) - Length(bSub(*look, h)));
         if (p > gap) gap = p;

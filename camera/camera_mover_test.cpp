@@ -50,8 +50,9 @@ public:
         const float a = s[0].z - kWallX, b = s[1].z - kWallX;
         if (a * b >= 0.0f) return false;
         const float t = a / (a - b);
-        info.mPoint = Vector3{s[0].x + t * (s[1].x - s[0].x), s[0].y + t * (s[1].y - s[0].y), kWallX};
-        info.mNormal = Vector3{0.0f, 0.0f, a > 0.0f ? 1.0f : -1.0f};
+        info.fCollidePt = Vector4{s[0].x + t * (s[1].x - s[0].x), s[0].y + t * (s[1].y - s[0].y), kWallX, 1.0f};
+        info.fNormal = Vector4{0.0f, 0.0f, a > 0.0f ? 1.0f : -1.0f, 1.0f};
+        info.fType = WCollisionMgr::WorldCollisionInfo::kBarrier;
         return true;
     }
     int mQueries = 0;

@@ -113,3 +113,67 @@ TEST(BodyScene, AFullHeapStepsWithoutAllocating) {
 }
 
 } // namespace
+
+// On the sample circuit's own collision: a car's body dropped 1 m above the
+// road on the grid, in a banked turn and on the hill comes to rest on it.
+TEST(BodyScene, ACarDroppedOnTheSampleTrackComesToRestOnTheRoad) {
+    const WCollisionMgr query(0, 3);
+    struct Drop {
+        const char* where;
+        float x, z;
+    } drops[] = {{"the grid's first slot", -2.8f, 49.0f}, {"the first banked turn", 190.99f, 590.99f},
+                 {"the hill", 381.97f, 300.0f}};
+    for (const Drop& d : drops) {
+        BodyHeapOptions options;
+        options.mSampleTrack = true;
+        options.mDrops = {UMath::Vector3{d.x, 30.0f, d.z}};
+        BodyHeapScene scene(options);
+        float ground = 0.0f;
+        ASSERT_TRUE(query.GetWorldHeightAtPointRigorous(UMath::Vector3{d.x, 30.0f, d.z}, ground, nullptr)) << d.where;
+        // Placed 1 m above the road (its half height is 0.7 m).
+        RigidBody& body = const_cast<RigidBody&>(scene.Body(0));
+        body.SetPosition(UMath::Vector3{d.x, ground + 0.7f + 1.0f, d.z});
+        // Resting boxes rock on their corner probes: at rest is staying on the road, going nowhere.
+        float low = 1e9f, high = -1e9f;
+        for (unsigned i = 0; i < 300; ++i) {
+            scene.Step();
+            if (i < 240) continue;
+            const float y = scene.Body(0).GetPosition().y;
+            low = y < low ? y : low;
+            high = y > high ? y : high;
+        }
+        const UMath::Vector3& p = scene.Body(0).GetPosition();
+        EXPECT_NEAR(low, ground + 0.7f, 0.12f) << d.where;
+        EXPECT_NEAR(high, ground + 0.7f, 0.12f) << d.where;
+        EXPECT_NEAR(p.x, d.x, 0.5f) << d.where;
+        EXPECT_NEAR(p.z, d.z, 0.5f) << d.where;
+        EXPECT_GT(scene.Heard().mByKind[3], 0u) << d.where << ": ground contacts reach the listeners";
+    }
+}
+
+// The circuit's barriers face the road: a car thrown at the left wall from the
+// road stops at it; one thrown from behind it passes through to the road.
+TEST(BodyScene, TheSampleTracksBarriersStopCarsOnlyFromTheRoadSide) {
+    // The straight: x = 0, the road 14 m wide, the wall 3 m beyond its left edge (x = -10).
+    struct Throw {
+        const char* what;
+        float x, vx;
+        bool stopped;
+    } throws[] = {{"from the road", -6.0f, -20.0f, true}, {"from behind the wall", -13.0f, 20.0f, false}};
+    for (const Throw& t : throws) {
+        BodyHeapOptions options;
+        options.mSampleTrack = true;
+        options.mDrops = {UMath::Vector3{t.x, 0.75f, 125.0f}};
+        BodyHeapScene scene(options);
+        RigidBody& body = const_cast<RigidBody&>(scene.Body(0));
+        body.SetLinearVelocity(UMath::Vector3{t.vx, 0.0f, 0.0f});
+        for (unsigned i = 0; i < 30; ++i) scene.Step();
+        const float x = scene.Body(0).GetPosition().x;
+        if (t.stopped) {
+            EXPECT_GT(x, -10.0f) << t.what;
+            EXPECT_GT(scene.Heard().mByKind[2], 0u) << t.what << ": the wall contact reaches the listeners";
+        } else {
+            EXPECT_GT(x, -9.0f) << t.what << ": no push against the wall's normal";
+        }
+    }
+}

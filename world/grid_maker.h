@@ -1,15 +1,4 @@
-// The collision grid's maker as the streamer and the simulation reach it: the
-// start position the grid is built around (simulation space).
+// The collision grid's maker lives with the collision data; the streamer and
+// the simulation reach its start position through it.
 #pragma once
-#include "foundation/math/umath.h"
-
-class WGridMaker {
-public:
-    void SetStartPos(const UMath::Vector3& position) { mStartPos = position; }
-    const UMath::Vector3& GetStartPos() const { return mStartPos; }
-
-    static WGridMaker* fgGridMaker; // null until the world makes one
-
-private:
-    UMath::Vector3 mStartPos{0.0f, 0.0f, 0.0f};
-};
+#include "world/collision/world_grid.h"

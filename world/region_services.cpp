@@ -6,6 +6,8 @@
 #include "foundation/files/chunk_format.h"
 #include "foundation/files/chunk_loader.h"
 
+#include "world/world_startup.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -65,9 +67,6 @@ void Props::RestoreScenery() { ++sSceneryRestores; }
 void Props::ResetTimers() {}
 int Props::GetRestoreCount() { return sSceneryRestores; }
 
-WCollisionAssets WCollisionAssets::sWCollisionAssets;
-void WCollisionAssets::LoadCollisionPack(bChunk*) { ++mLoaded; }
-void WCollisionAssets::UnLoadCollisionPack(bChunk*) { --mLoaded; }
 
 int GetCurrentTimeOfDay() { return 1; }
 bool NeedsSeperateTODStreamingFile(const char*) { return false; }

@@ -1,8 +1,10 @@
 // The world as the game flow reaches it when regions load and unload: the
 // track table (from the track bundle's chunk 0x34201), the world connections,
-// prop exclusions, scenery groups, time of day and collision packs. Least
-// forms: they keep the state the flow and its tests read.
+// prop exclusions, scenery groups, time of day; the world map and grid
+// islands. Least forms apart from the collision: they keep the state the
+// flow and its tests read.
 #pragma once
+#include "world/collision/collision_assets.h"
 #include "world/track_info_format.h"
 
 #include <cstdint>
@@ -25,16 +27,8 @@ void ResetTimers();
 int GetRestoreCount(); // scenery restores so far
 } // namespace Props
 
-class WCollisionAssets {
-public:
-    void LoadCollisionPack(bChunk* chunk);
-    void UnLoadCollisionPack(bChunk* chunk);
-    int GetLoadedPacks() const { return mLoaded; }
-    static WCollisionAssets sWCollisionAssets;
-
-private:
-    int mLoaded = 0;
-};
+// The collision packs, the world map and the islands are the collision
+// registry's (world/collision); the map and island chunks load here.
 
 // Time of day: this platform never needs a separate streaming file per time of day.
 int GetCurrentTimeOfDay();

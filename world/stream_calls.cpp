@@ -5,7 +5,6 @@
 #include "sim/iface/world_calls.h"
 #include "world/track/track_streamer.h"
 
-WGridMaker* WGridMaker::fgGridMaker = nullptr;
 
 namespace {
 const bool sInstalled = [] {

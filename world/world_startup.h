@@ -3,6 +3,7 @@
 // day (the per-frame world service is the world object's). No track is loaded yet, so the
 // services find nothing to do.
 #pragma once
+#include "foundation/files/ugroup.h"
 #include "world/dynamic_surface.h"
 
 void emEventManagerInit();
@@ -13,6 +14,12 @@ public:
     static WWorld* fgWorld; // the collision world; null until Init
     static void Init();     // also the world and simulation surface tables
     static void Close();
+    // The world map opens the collision world (the registry and its grid).
+    static void Open(const UGroup* map);
+    const UGroup* GetMapGroup() const { return mMap; }
+
+private:
+    const UGroup* mMap = nullptr;
 };
 
 namespace WRaceLineManager {

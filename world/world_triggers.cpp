@@ -1,14 +1,14 @@
-// The trigger task's world calls. No trigger box or grid element is loaded yet,
-// so an update has nothing to test.
+// The trigger task's world calls. No trigger box is loaded yet, so an update
+// has nothing to test; the grid's moving elements follow their positions.
 #include "world/world_triggers.h"
 
 #include "sim/iface/world_calls.h"
+#include "world/collision/world_grid.h"
 
 WTriggerManager* WTriggerManager::fgTriggerManager = nullptr;
 
 void WTriggerManager::Update(float) {}
 
-void WGridManagedDynamicElem::UpdateElems() {}
 
 namespace {
 const bool sInstalled = [] {

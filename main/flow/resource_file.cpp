@@ -319,23 +319,11 @@ const char* GetChunkName(unsigned id) {
 // Chunk loaders of this layer.
 namespace {
 
-constexpr unsigned kChunkWCollisionPack = 0x3B801;
 constexpr unsigned kChunkColourCube = 0x17006;
 
-int LoaderWCollisionPack(bChunk* chunk) {
-    if (chunk->GetID() != kChunkWCollisionPack) return 0;
-    WCollisionAssets::sWCollisionAssets.LoadCollisionPack(chunk);
-    return 1;
-}
-int UnloaderWCollisionPack(bChunk* chunk) {
-    if (chunk->GetID() != kChunkWCollisionPack) return 0;
-    WCollisionAssets::sWCollisionAssets.UnLoadCollisionPack(chunk);
-    return 1;
-}
 int LoaderColourCube(bChunk* chunk) { return chunk->GetID() == kChunkColourCube; }
 int UnloaderColourCube(bChunk* chunk) { return chunk->GetID() == kChunkColourCube; }
 
-bChunkFallback sWCollisionPackSlot(kFallbackWCollisionPack, &LoaderWCollisionPack, &UnloaderWCollisionPack);
 bChunkFallback sColourCubeSlot(kFallbackColourCube, &LoaderColourCube, &UnloaderColourCube);
 
 } // namespace

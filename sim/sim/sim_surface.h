@@ -14,6 +14,9 @@ public:
     // Seconds a wheel stays on this surface before another may replace it
     // (a float of the fixed layout).
     static constexpr unsigned kSurfaceHoldTimeOffset = 240;
+    // Friction factors the rigid bodies scale their wall and ground friction by (floats of the fixed layout).
+    static constexpr unsigned kWallFrictionOffset = 208;
+    static constexpr unsigned kGroundFrictionOffset = 232;
 
     // The null surface ("null" of the class); unbound until InitSystem runs.
     static SimSurface kNull;

@@ -2,14 +2,20 @@
 // world they meet, and the tick that runs them.
 #include "tests/scenes/body_heap_scene.h"
 
+#include "foundation/files/chunk_loader.h"
 #include "foundation/memory/heap.h"
 #include "sim/attrib/vault.h"
 #include "sim/events/event_allocator.h"
 #include "sim/iface/simable.h"
 #include "tools/attrib/sample_vaults.h"
+#include "tools/chunks/chunk_writer.h"
+#include "tools/track/dev_track.h"
+#include "tools/track/track_collision.h"
+#include "world/collision/collision_assets.h"
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace Scenes {
 
@@ -31,6 +37,30 @@ void LoadSamplePack() {
     void* data = nullptr;
     sLoaded = Attrib::InitializeSingleAttributeVault(image, unsigned(pack.size()), "db", &data, 0, true,
                                                      "GLOBAL\\ATTRIBUTES.BIN") != nullptr;
+}
+
+// The development circuit's map, island and packs in one image below 4 GB,
+// each chunk handed to its loader as the streamer would.
+void* LoadSampleTrackCollision() {
+    kltools::ChunkWriter bundle;
+    kltools::BuiltTrack built;
+    std::string error;
+    if (!kltools::AppendDevelopmentTrack(bundle, &built, &error)) return nullptr;
+    const kltools::TrackCollision collision = kltools::BuildTrackCollision(built);
+    kltools::ChunkWriter w;
+    kltools::WriteWorldMapChunk(w, collision.mMap);
+    kltools::WriteIslandChunk(w, collision.mIsland);
+    for (const kltools::CollisionPackSpec& p : collision.mPacks) kltools::WriteCollisionPackChunk(w, p);
+    const std::vector<uint8_t> bytes = w.Take();
+    // The chunks' 16-byte payloads are laid out from a 16-byte boundary.
+    unsigned char* image = static_cast<unsigned char*>(bMalloc(int(bytes.size()), bMallocAlignFlags(16)));
+    std::memcpy(image, bytes.data(), bytes.size());
+    for (size_t at = 0; at < bytes.size();) {
+        bChunk* c = reinterpret_cast<bChunk*>(image + at);
+        CallChunkLoader(c);
+        at += 8 + c->GetSize();
+    }
+    return image;
 }
 
 // Principal moments of a solid box of half extents h.
@@ -123,11 +153,19 @@ BodyHeapScene::BodyHeapScene(const BodyHeapOptions& options) {
     LoadSamplePack();
     EventSys::Start(EventSys::DefaultParameters(options.mQueueBytes));
     Sim::Internal::CreateCollisionDispatcher();
-    WCollisionSource::Install(&mWorld);
+    mSampleTrack = options.mSampleTrack;
+    if (mSampleTrack) {
+        mTrackImage = LoadSampleTrackCollision();
+        const Vector3 car{2.2f, 0.7f, 0.9f};
+        for (const Vector3& at : options.mDrops)
+            AddBox(at, Vector3{0.0f, 0.0f, 0.0f}, 1300.0f, car, kltools::kSampleCarSpecsName, 1);
+    } else {
+        WCollisionSource::Install(&mWorld);
+    }
 
     // Three cars run at the barrier; three more, faster, run into their backs.
     const Vector3 car{2.2f, 0.7f, 0.9f};
-    for (unsigned i = 0; i < options.mCars; ++i) {
+    for (unsigned i = 0; i < (mSampleTrack ? 0u : options.mCars); ++i) {
         const bool front = i % 2 == 0;
         const float lane = float(int(i / 2) - 1) * 3.0f;
         AddBox(Vector3{front ? 6.0f : -4.0f, car.y, lane}, Vector3{front ? 17.0f : 22.0f, 0.0f, 0.1f * lane}, 1300.0f,
@@ -160,6 +198,10 @@ BodyHeapScene::~BodyHeapScene() {
     mBodies.clear();
     mOwners.clear();
     WCollisionSource::Install(nullptr);
+    if (mSampleTrack) {
+        WCollisionAssets::Shutdown();
+        bFree(mTrackImage);
+    }
     Sim::Internal::DestroyCollisionDispatcher();
 }
 

@@ -44,6 +44,11 @@ struct BodyHeapOptions {
     unsigned mBins = 0;        // 50-kg bins heaped in front of the barrier (complex bodies)
     unsigned mSimple = 0;      // loose simple props thrown over the heap
     u32 mQueueBytes = 1 << 20; // queue 0: room for every contact of a busy step
+    // On the sample circuit's collision (packs, map and island loaded as the
+    // game streams them) instead of the flat stand-in; mDrops places one car
+    // at rest at each point in place of the driven cars.
+    bool mSampleTrack = false;
+    std::vector<UMath::Vector3> mDrops;
 };
 
 class BodyHeapScene {
@@ -78,6 +83,8 @@ private:
                                float mass);
 
     FlatWorld mWorld;
+    bool mSampleTrack = false;
+    void* mTrackImage = nullptr;
     ContactCounter mHeard;
     unsigned mEventsRun = 0;
     std::vector<std::unique_ptr<Owner>> mOwners; // declared first: bodies go before their owners

@@ -7,6 +7,7 @@
 #include "physics/vehicle/collisionreactions_format.h"
 #include "tools/attrib/engine_writer.h"
 #include "tools/attrib/camera_writer.h"
+#include "sim/sim/sim_surface.h"
 #include "tools/attrib/vehicle_writer.h"
 #include "tools/attrib/car_attrib_writer.h"
 #include "tools/common/byte_writer.h"
@@ -243,11 +244,37 @@ void AddSampleCars(VaultWriter& v) {
     AddCarAttribRecords(v, parts, kits, {sample, second}, sliders);
 }
 
+// The sample circuit's surfaces: the class's fixed layout with the friction
+// factors the bodies scale by and the hold time a wheel keeps a surface for
+// (asphalt longest, the kerb briefly); the rest of the layout zero.
+void AddSampleSurfaces(VaultWriter& v) {
+    AttribClassSpec surfaces;
+    surfaces.mKey = SimSurface::kClassKey;
+    surfaces.mLayoutSize = SimSurface::kLayoutSize;
+    v.AddClass(surfaces);
+    const struct {
+        const char* name;
+        float hold, ground;
+    } made[] = {{kSampleSurfaceNames[0], 0.5f, 1.0f}, {kSampleSurfaceNames[1], 0.25f, 0.95f},
+                {kSampleSurfaceNames[2], 0.3f, 0.7f}};
+    const float wall = 1.0f;
+    for (const auto& m : made) {
+        AttribCollectionSpec c;
+        c.mKey = stringhash32(m.name);
+        c.mClass = surfaces.mKey;
+        c.mLayout.assign(SimSurface::kLayoutSize, 0);
+        std::memcpy(c.mLayout.data() + SimSurface::kSurfaceHoldTimeOffset, &m.hold, sizeof m.hold);
+        std::memcpy(c.mLayout.data() + SimSurface::kGroundFrictionOffset, &m.ground, sizeof m.ground);
+        std::memcpy(c.mLayout.data() + SimSurface::kWallFrictionOffset, &wall, sizeof wall);
+        v.AddCollection(c);
+    }
+}
+
 } // namespace
 
 BuiltVault BuildSampleDatabaseVault() {
     VaultWriter v("db");
-    v.AddDatabase(13 + kCarAttribClassCount + kCameraAttribClassCount, {{"float", 4}, {"int", 4}, {"bool", 1}, {"Attrib::RefSpec", 12}, {"Attrib::StringKey", 8},
+    v.AddDatabase(14 + kCarAttribClassCount + kCameraAttribClassCount, {{"float", 4}, {"int", 4}, {"bool", 1}, {"Attrib::RefSpec", 12}, {"Attrib::StringKey", 8},
                         {"ControllerDataRecord", 20}, {"UMath::Vector3", 12}, {"UCrc32", 4},
                         {"CollisionReaction", 24},
                         // The types of the gameplay class, which the gameplay pack brings.
@@ -295,6 +322,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddSampleEngine(v);
     AddSampleCars(v);
     AddSampleCameras(v);
+    AddSampleSurfaces(v);
     return v.Build();
 }
 

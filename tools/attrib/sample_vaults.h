@@ -51,6 +51,8 @@ AttribCollectionSpec ControllerCollectionSpec(const char* name, const std::vecto
                                               uint32_t requiredDeviceMask);
 void AddSampleControllers(VaultWriter& v);
 
+// The simsurface collections of the sample circuit (asphalt, kerb, grass), keyed by the names' hashes.
+inline constexpr const char* kSampleSurfaceNames[3] = {"asphalt", "kerb", "grass"};
 BuiltVault BuildSampleDatabaseVault();
 // The pack "GLOBAL\ATTRIBUTES.BIN": the "db" vault alone.
 std::vector<uint8_t> BuildSampleAttributePack();

@@ -67,7 +67,6 @@ bool TrackBundle(int number, std::vector<uint8_t>* out, std::vector<uint8_t>* st
     ChunkWriter w;
     w.Pad(8);
     w.Chunk(0x17006, std::vector<uint8_t>(16, 0)); // colour cube
-    w.Chunk(0x3B801, std::vector<uint8_t>(16, 0)); // world collision pack
     if (number == 6000) {
         WriteTrackTextures(w);
         WriteTrackLightMaterials(w);

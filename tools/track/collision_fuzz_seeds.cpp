@@ -1,7 +1,13 @@
 // Writes seeds for the world-collision fuzz target: collision packs as one
 // kind byte and the chunk's payload (a pack with a road strip, kerb and
-// barriers; one barrier-only; one without instances or objects).
+// barriers; one barrier-only; one without instances or objects), and the
+// sample circuit's map, island and packs as one bundle.
 #include "tools/track/collision_pack_writer.h"
+#include "tools/track/dev_track.h"
+#include "tools/track/track_collision.h"
+
+#include <string>
+#include <vector>
 
 #include <cstdio>
 
@@ -66,5 +72,22 @@ int main(int argc, char** argv) {
     pack.mWriteInstances = pack.mWriteObjects = false;
     kltools::WriteCollisionPackChunk(w, pack);
     const uint32_t ids[] = {kChunkCollisionPack};
-    return kltools::WriteChunkFuzzSeeds(w.Take(), ids, 1, argv[1]) < 0 ? 1 : 0;
+    if (kltools::WriteChunkFuzzSeeds(w.Take(), ids, 1, argv[1]) < 0) return 1;
+    // Kind 1: the sample circuit's map, island and first two packs as one bundle.
+    kltools::ChunkWriter track;
+    kltools::BuiltTrack built;
+    std::string error;
+    if (!kltools::AppendDevelopmentTrack(track, &built, &error)) return 1;
+    const kltools::TrackCollision collision = kltools::BuildTrackCollision(built);
+    kltools::ChunkWriter b;
+    kltools::WriteWorldMapChunk(b, collision.mMap);
+    kltools::WriteIslandChunk(b, collision.mIsland);
+    for (size_t i = 0; i < 2 && i < collision.mPacks.size(); ++i) kltools::WriteCollisionPackChunk(b, collision.mPacks[i]);
+    std::vector<uint8_t> seed(1, 1);
+    const std::vector<uint8_t> bytes = b.Take();
+    seed.insert(seed.end(), bytes.begin(), bytes.end());
+    FILE* f = std::fopen((std::string(argv[1]) + "/bundle0.bin").c_str(), "wb");
+    if (f == nullptr) return 1;
+    const bool ok = std::fwrite(seed.data(), 1, seed.size(), f) == seed.size();
+    return std::fclose(f) == 0 && ok ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include "tools/chunks/ugroup_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -113,6 +114,106 @@ std::vector<uint8_t> WriteCollisionPackPayload(const CollisionPackSpec& pack) {
 void WriteCollisionPackChunk(ChunkWriter& out, const CollisionPackSpec& pack) {
     out.AlignNextPayload(16);
     out.Chunk(kChunkCollisionPack, WriteCollisionPackPayload(pack));
+}
+
+namespace {
+std::vector<uint8_t> HeadedTree(const UGroupSpec& root, uint32_t ownerWord) {
+    std::vector<uint8_t> tree = WriteUGroupTree(root);
+    uint32_t header[4] = {static_cast<uint32_t>(tree.size()), ownerWord, 0, 0};
+    std::vector<uint8_t> out(sizeof header);
+    std::memcpy(out.data(), header, sizeof header);
+    out.insert(out.end(), tree.begin(), tree.end());
+    return out;
+}
+} // namespace
+
+std::vector<uint8_t> WriteGridNodes(const std::vector<GridNodeSpec>& nodes) {
+    std::vector<uint8_t> out;
+    for (const GridNodeSpec& n : nodes) {
+        GridNode head{};
+        head.mCell = n.mCell;
+        head.mIsland = n.mIsland;
+        size_t at = 0;
+        for (unsigned k = 0; k < kNumElemTypes; ++k) {
+            if (n.mIds[k].size() > 0xFF) throw std::out_of_range("more than 255 ids of one kind in a cell");
+            head.mCounts[k] = static_cast<uint8_t>(n.mIds[k].size());
+            head.mOffsets[k] = Checked16(at, "cell ids too long");
+            at += 4 * n.mIds[k].size();
+        }
+        Append(out, head);
+        for (unsigned k = 0; k < kNumElemTypes; ++k)
+            for (uint32_t id : n.mIds[k]) Append(out, id);
+    }
+    return out;
+}
+
+void WriteWorldMapChunk(ChunkWriter& out, const GridMapSpec& map) {
+    UGroupSpec cdat;
+    cdat.mTag = kTagCDat;
+    GridDescriptor g{};
+    g.mOrigin[0] = map.mOriginX;
+    g.mOrigin[2] = map.mOriginZ;
+    g.mCellSize = map.mCellSize;
+    g.mRows = map.mRows;
+    g.mColumns = map.mColumns;
+    UDataSpec grd;
+    grd.mTag = kTagCGrd;
+    grd.mCount = 1;
+    grd.mBytes.resize(sizeof g);
+    std::memcpy(grd.mBytes.data(), &g, sizeof g);
+    cdat.mData.push_back(grd);
+    for (size_t i = 0; i < map.mIslands.size(); ++i) {
+        UDataSpec d;
+        d.mTag = kTagIslandBase | static_cast<uint32_t>(i);
+        d.mCount = 1;
+        d.mBytes.resize(sizeof(GridIsland));
+        std::memcpy(d.mBytes.data(), &map.mIslands[i], sizeof(GridIsland));
+        cdat.mData.push_back(d);
+    }
+    UGroupSpec root;
+    root.mTag = UGroupFormat::Tag("WMap");
+    root.mGroups.push_back(cdat);
+    out.AlignNextPayload(16);
+    out.Chunk(kChunkWorldMap, HeadedTree(root, 0));
+}
+
+void WriteIslandChunk(ChunkWriter& out, const GridIslandChunkSpec& island) {
+    UGroupSpec arti;
+    arti.mTag = kTagArti;
+    UDataSpec d;
+    d.mTag = kTagCGcn;
+    d.mCount = static_cast<uint32_t>(island.mNodes.size());
+    d.mBytes = WriteGridNodes(island.mNodes);
+    arti.mData.push_back(d);
+    UGroupSpec root;
+    root.mTag = UGroupFormat::Tag("Isld");
+    root.mGroups.push_back(arti);
+    out.AlignNextPayload(16);
+    out.Chunk(kChunkIsland, HeadedTree(root, island.mIslandNumber));
+}
+
+void AddToGridCells(const GridMapSpec& map, uint16_t island, std::vector<GridNodeSpec>& nodes, uint32_t kind,
+                    uint32_t id, float x, float z, float radius) {
+    auto cell = [&](float v, float origin, uint32_t count) {
+        long c = static_cast<long>(std::floor((v - origin) / map.mCellSize));
+        return static_cast<uint32_t>(std::clamp<long>(c, 0, static_cast<long>(count) - 1));
+    };
+    const uint32_t c0 = cell(x - radius, map.mOriginX, map.mColumns), c1 = cell(x + radius, map.mOriginX, map.mColumns);
+    const uint32_t r0 = cell(z - radius, map.mOriginZ, map.mRows), r1 = cell(z + radius, map.mOriginZ, map.mRows);
+    for (uint32_t r = r0; r <= r1; ++r)
+        for (uint32_t c = c0; c <= c1; ++c) {
+            const uint16_t index = Checked16(r * map.mColumns + c, "cell index past 16 bits");
+            GridNodeSpec* n = nullptr;
+            for (GridNodeSpec& e : nodes)
+                if (e.mCell == index && e.mIsland == island) n = &e;
+            if (n == nullptr) {
+                nodes.push_back(GridNodeSpec{});
+                n = &nodes.back();
+                n->mCell = index;
+                n->mIsland = island;
+            }
+            n->mIds[kind].push_back(id);
+        }
 }
 
 } // namespace kltools

@@ -43,4 +43,28 @@ std::vector<uint8_t> WriteCollisionArticle(const CollisionArticleSpec& article);
 std::vector<uint8_t> WriteCollisionPackPayload(const CollisionPackSpec& pack);
 void WriteCollisionPackChunk(ChunkWriter& out, const CollisionPackSpec& pack);
 
+// The world map: the grid's layout and its islands (chunk 0x3B800, headed like a pack).
+struct GridMapSpec {
+    float mOriginX = 0.0f, mOriginZ = 0.0f;
+    float mCellSize = 1.0f;
+    uint32_t mRows = 0, mColumns = 0;
+    std::vector<WCollisionPackFormat::GridIsland> mIslands; // written as 'cl' + index
+};
+// One cell's ids by element kind.
+struct GridNodeSpec {
+    uint16_t mCell = 0; // row x map columns + column
+    uint16_t mIsland = 0;
+    std::array<std::vector<uint32_t>, WCollisionPackFormat::kNumElemTypes> mIds;
+};
+struct GridIslandChunkSpec {
+    uint32_t mIslandNumber = 0;
+    std::vector<GridNodeSpec> mNodes;
+};
+std::vector<uint8_t> WriteGridNodes(const std::vector<GridNodeSpec>& nodes);
+void WriteWorldMapChunk(ChunkWriter& out, const GridMapSpec& map);
+void WriteIslandChunk(ChunkWriter& out, const GridIslandChunkSpec& island);
+// Adds id (of kind) to every cell the x-z square of half size radius about (x, z) touches.
+void AddToGridCells(const GridMapSpec& map, uint16_t island, std::vector<GridNodeSpec>& nodes, uint32_t kind,
+                    uint32_t id, float x, float z, float radius);
+
 } // namespace kltools

@@ -1,6 +1,8 @@
 // The development track: the description beside this file, built with the defaults.
 #include "tools/track/dev_track.h"
 
+#include "tools/track/track_collision.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -23,6 +25,8 @@ bool AppendDevelopmentTrack(ChunkWriter& w, BuiltTrack* built, std::string* erro
         return false;
     }
     WriteBuiltTrack(w, *built);
+    // The world map opens the collision world; the packs and the island stream with the sections.
+    WriteWorldMapChunk(w, BuildTrackCollision(*built).mMap);
     return true;
 }
 

@@ -7,7 +7,8 @@ namespace kltools {
 
 // The description's path in the source tree.
 const char* DevelopmentCircuitPath();
-// Reads, builds and writes the development circuit; false with a message naming the file.
+// Reads, builds and writes the development circuit (its tables and its world
+// map); false with a message naming the file.
 bool AppendDevelopmentTrack(ChunkWriter& w, BuiltTrack* built, std::string* error);
 
 } // namespace kltools

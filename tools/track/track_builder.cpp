@@ -72,6 +72,7 @@ bool BuildCircuit(const std::vector<CircuitPoint>& points, const TrackBuildOptio
         return false;
     }
     *out = {};
+    out->mPoints = points;
     std::vector<Frame> frames(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) frames[size_t(i)].mCentre = ToRender(points[size_t(i)].mX, points[size_t(i)].mHeight, points[size_t(i)].mZ);
     for (int i = 0; i < n; ++i) {

@@ -35,6 +35,7 @@ struct BuiltTrack {
     std::vector<MarkerSpec> mMarkers;
     std::vector<TrackOBB> mBoxes;
     std::vector<int> mSegmentSection; // the section each centreline segment (point i to i + 1) was cut into
+    std::vector<CircuitPoint> mPoints; // the description built
 };
 
 // "point x z height width banking" lines; '#' starts a comment. Returns false

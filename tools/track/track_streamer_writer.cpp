@@ -3,10 +3,12 @@
 
 #include "tools/codec/lz_writer.h"
 #include "tools/track/track_builder.h"
+#include "tools/track/track_collision.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <type_traits>
 
 namespace kltools {
@@ -45,17 +47,21 @@ void SectionName(char (&out)[8], int number) {
 
 } // namespace
 
-std::vector<uint8_t> SectionChunks(int number, int size) {
+std::vector<uint8_t> SectionChunks(int number, int size, const std::vector<uint8_t>& chunks) {
     ChunkWriter w;
-    // Two pad chunks, so the section is more than one chunk; the first carries the number.
-    const size_t first = 8;
+    // A pad chunk carrying the number first, so the section is more than one chunk.
     w.Begin(0);
     w.Out().U32(uint32_t(number));
     w.Out().U32(0);
     w.End();
-    const size_t rest = size_t(size) - (8 + first);
-    w.Pad(rest >= 8 ? rest - 8 : 0);
-    return w.Take();
+    std::vector<uint8_t> out = w.Take();
+    out.insert(out.end(), chunks.begin(), chunks.end());
+    if (out.size() + 8 > size_t(size)) throw std::length_error("a section's chunks do not fit its size");
+    ChunkWriter pad;
+    pad.Pad(size_t(size) - out.size() - 8);
+    const std::vector<uint8_t> p = pad.Take();
+    out.insert(out.end(), p.begin(), p.end());
+    return out;
 }
 
 StreamRegion BuildStreamRegion(const StreamRegionSpec& desc) {
@@ -86,7 +92,7 @@ StreamRegion BuildStreamRegion(const StreamRegionSpec& desc) {
             const size_t i = find(number);
             file.resize(RoundUnit(file.size()), 0);
             out.mTable[i].mFileOffset = u32(file.size());
-            const std::vector<uint8_t> data = SectionChunks(number, desc.mSections[i].mSize);
+            const std::vector<uint8_t> data = SectionChunks(number, desc.mSections[i].mSize, desc.mSections[i].mChunks);
             file.insert(file.end(), data.begin(), data.end());
             placed[i] = true;
         }
@@ -96,7 +102,7 @@ StreamRegion BuildStreamRegion(const StreamRegionSpec& desc) {
         const StreamSectionSpec& s = desc.mSections[i];
         file.resize(RoundUnit(file.size()), 0);
         out.mTable[i].mFileOffset = u32(file.size());
-        std::vector<uint8_t> data = SectionChunks(s.mNumber, s.mSize);
+        std::vector<uint8_t> data = SectionChunks(s.mNumber, s.mSize, s.mChunks);
         if (s.mCompressed) data = LZCompressBytes(data);
         out.mTable[i].mCompressedSize = s32(data.size());
         file.insert(file.end(), data.begin(), data.end());
@@ -153,6 +159,7 @@ void WriteStreamRegionChunks(ChunkWriter& w, const StreamRegionSpec& desc, const
 
 StreamRegionSpec DevelopmentStreamRegion(const BuiltTrack& track) {
     StreamRegionSpec desc;
+    const TrackCollision collision = BuildTrackCollision(track);
     const int lod = track.mVisible.mLODOffset;
     for (const BoundarySpec& b : track.mVisible.mBoundaries) {
         bVector2 centre(0, 0);
@@ -165,8 +172,12 @@ StreamRegionSpec DevelopmentStreamRegion(const BuiltTrack& track) {
         drivable.mNumber = b.mSection;
         drivable.mSize = 40960 + 4096 * k;
         drivable.mCentre = centre;
+        drivable.mChunks = SectionCollisionChunks(collision, b.mSection);
+        // Room for the number chunk, the pack and a closing pad, in whole 4 KB steps.
+        drivable.mSize = std::max(drivable.mSize, int((drivable.mChunks.size() + 24 + 4095) / 4096 * 4096));
         desc.mSections.push_back(drivable);
         StreamSectionSpec detail = drivable;
+        detail.mChunks.clear(); // the collision streams with the drivable section only
         detail.mNumber = b.mSection + lod;
         detail.mSize = 12288 + 1024 * k;
         detail.mBasePriority = 10;
@@ -177,6 +188,13 @@ StreamRegionSpec DevelopmentStreamRegion(const BuiltTrack& track) {
         StreamSectionSpec s;
         s.mNumber = fixed;
         s.mSize = 8192;
+        if (fixed == 2400) {
+            // Every drivable section sees 2400: the grid island streams with it.
+            ChunkWriter w;
+            WriteIslandChunk(w, collision.mIsland);
+            s.mChunks = w.Take();
+            s.mSize = std::max(s.mSize, int((s.mChunks.size() + 24 + 4095) / 4096 * 4096));
+        }
         desc.mSections.push_back(s);
     }
     if (track.mVisible.mBoundaries.size() >= 2)

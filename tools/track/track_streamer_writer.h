@@ -21,6 +21,7 @@ struct StreamSectionSpec {
     int mBasePriority = 0;
     bVector2 mCentre = {0, 0}; // render space
     u32 mFileSlot = TrackStreamerData::kStreamFileSlot;
+    std::vector<uint8_t> mChunks{}; // the section's own chunks (after its number), padded out to mSize
 };
 
 struct StreamRegionSpec {
@@ -34,15 +35,17 @@ struct StreamRegion {
     std::vector<uint8_t> mStreamFile;
 };
 
-// The chunks a section's data holds: one bundle of pad chunks, size bytes in all.
-std::vector<uint8_t> SectionChunks(int number, int size);
+// The chunks a section's data holds: a chunk with its number, its own chunks,
+// then pad chunks, size bytes in all (more when its own chunks need it).
+std::vector<uint8_t> SectionChunks(int number, int size, const std::vector<uint8_t>& chunks = {});
 // Lays the sections out in the stream file (bundle members first, back to back
 // on 128-byte boundaries) and returns the table and the file.
 StreamRegion BuildStreamRegion(const StreamRegionSpec& desc);
 // The track bundle's streamer chunks for a built region.
 void WriteStreamRegionChunks(ChunkWriter& w, const StreamRegionSpec& desc, const StreamRegion& region);
-// The development track's region: its drivable and detail sections, the fixed
-// sections, a disc bundle of two neighbours and one compressed section.
+// The development track's region: its drivable and detail sections (the
+// drivable ones carry their collision packs), the fixed sections (2400 carries
+// the grid island), a disc bundle of two neighbours and one compressed section.
 StreamRegionSpec DevelopmentStreamRegion(const BuiltTrack& track);
 
 } // namespace kltools

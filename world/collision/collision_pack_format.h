@@ -102,4 +102,43 @@ struct Object {
 };
 static_assert(sizeof(Object) == 112 && offsetof(Object, mKind) == 32 && offsetof(Object, mFlags) == 34 &&
               offsetof(Object, mId) == 40 && offsetof(Object, mSurface) == 44 && offsetof(Object, mMatrix) == 48);
+// The world map (chunk 0x3B800, a tree of its own) and the grid islands
+// (chunk 0x3B802, headed like a pack): the cell layout and each cell's ids.
+constexpr uint32_t kTagCDat = UGroupFormat::Tag("CDat");
+constexpr uint32_t kTagCGrd = UGroupFormat::Tag("CGrd");
+constexpr uint32_t kTagIslandBase = 0x636C0000u; // 'c', 'l' and the island number
+constexpr uint32_t kTagIslandType = 0x636C2020u; // 'c', 'l', two spaces: the type the islands are counted by
+constexpr uint32_t kTagCGcn = UGroupFormat::Tag("CGcn");
+constexpr uint16_t kWholeMapIsland = 0xFFFF;
+
+struct GridDescriptor {
+    float mOrigin[4]; // x and z used
+    float mCellSize;
+    uint32_t mUnused;
+    uint32_t mRows;    // along z
+    uint32_t mColumns; // along x
+};
+static_assert(sizeof(GridDescriptor) == 32 && offsetof(GridDescriptor, mRows) == 24);
+
+struct GridIsland {
+    uint16_t mId;
+    uint16_t mFirstRow;
+    uint16_t mFirstColumn;
+    uint16_t mColumns;
+    uint16_t mRows;
+};
+static_assert(sizeof(GridIsland) == 10);
+
+// Element kinds of a cell.
+enum GridElemType : uint32_t { kElemInstance = 0, kElemTrigger = 1, kElemObject = 2, kElemRoadSegment = 3, kNumElemTypes = 4 };
+
+// A cell's record; 4 x the sum of the counts of u32 ids follow it.
+struct GridNode {
+    uint32_t mDynamic; // 0 in the file; the runtime keeps dynamic entries beside the records
+    uint16_t mCell;    // row x map columns + column
+    uint16_t mIsland;
+    uint8_t mCounts[kNumElemTypes];
+    uint16_t mOffsets[kNumElemTypes]; // bytes from the end of this head to each kind's ids
+};
+static_assert(sizeof(GridNode) == 20 && offsetof(GridNode, mOffsets) == 12);
 } // namespace WCollisionPackFormat

@@ -8,6 +8,7 @@
 #include "foundation/math/coord_sys.h"
 #include "render/render_startup.h"
 #include "render/render_sync.h"
+#include "world/collision/collision_mgr.h"
 #include "world/track/visible_sections.h"
 
 #include <gtest/gtest.h>
@@ -378,6 +379,10 @@ TEST_F(TrackStreamerTest, APositionDrivenRoundTheCircuitStreamsEverySectionInAnd
     TheTrackStreamer.AddSectionActivateCallback([](int s, bool on) {
         if (on) sActivated->insert(s);
     });
+    // The sections' collision comes and goes with them, over the grid the map and the island (2400) make.
+    std::set<int> packs;
+    bool grounded = false;
+    const WCollisionMgr query(0, 3);
     const int n = int(points.size());
     for (int lap = 0; lap < 2; ++lap)
         for (int i = 0; i < n; ++i)
@@ -396,7 +401,15 @@ TEST_F(TrackStreamerTest, APositionDrivenRoundTheCircuitStreamsEverySectionInAnd
                         unloaded.insert(TheTrackStreamer.GetSection(k)->mSectionNumber);
                 ASSERT_EQ(TheTrackStreamer.GetNumSectionsOutOfMemory(), 0);
                 ASSERT_EQ(TheTrackStreamer.GetNumJettisoned(), 0);
+                for (int s = 101; s <= 108; ++s)
+                    if (WCollisionAssets::sWCollisionAssets && WCollisionAssets::sWCollisionAssets->Pack(unsigned(s)))
+                        packs.insert(s);
+                float h = 0.0f;
+                const UMath::Vector3 at{a.mX + t * (b.mX - a.mX), a.mHeight + 1.0f, a.mZ + t * (b.mZ - a.mZ)};
+                grounded |= query.GetWorldHeightAtPoint(at, h, nullptr) && std::fabs(h - a.mHeight) < 3.0f;
             }
+    EXPECT_EQ(packs.size(), 8u) << "every drivable section's pack was registered while it was loaded";
+    EXPECT_TRUE(grounded) << "the road under the position was found";
     for (int s = 101; s <= 108; ++s) {
         EXPECT_EQ(activated.count(s), 1u) << s;
         EXPECT_EQ(activated.count(s + 10), 1u) << s + 10;

@@ -1,0 +1,266 @@
+// Builds the circuit's collision from its description: the road surface is
+// the centreline polyline with the point frames' left vectors, widths,
+// heights and bankings interpolated along each segment; it is cut into 2.5 m
+// slices so that the faces follow its twist in the banked turns.
+#include "tools/track/track_collision.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace WCollisionPackFormat;
+
+namespace kltools {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr int kSlices = 20;          // per 50 m segment
+constexpr float kVerge = 3.0f;       // grass beyond the road edge, out to the barriers
+constexpr float kCellSize = 64.0f;   // grid cells: a 1,000 m segment spans fewer than 20
+constexpr float kBarrierBelow = 1.0f, kBarrierAbove = 1.5f;
+
+struct Frame {
+    float mLeftX, mLeftZ; // unit, x-z
+    float mBankSign;      // +1: the left side is the outside (higher), -1 the right
+};
+
+std::vector<Frame> Frames(const std::vector<CircuitPoint>& p) {
+    const int n = int(p.size());
+    std::vector<Frame> f(static_cast<size_t>(n));
+    std::vector<float> turn(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const CircuitPoint& prev = p[size_t((i + n - 1) % n)];
+        const CircuitPoint& cur = p[size_t(i)];
+        const CircuitPoint& next = p[size_t((i + 1) % n)];
+        float tx = next.mX - prev.mX, tz = next.mZ - prev.mZ;
+        const float len = std::sqrt(tx * tx + tz * tz);
+        tx /= len, tz /= len;
+        // x to the right, z forward: left of a heading is (-z, x).
+        f[size_t(i)].mLeftX = -tz;
+        f[size_t(i)].mLeftZ = tx;
+        turn[size_t(i)] = (cur.mX - prev.mX) * (next.mZ - cur.mZ) - (cur.mZ - prev.mZ) * (next.mX - cur.mX);
+    }
+    for (int i = 0; i < n; ++i) {
+        // A straight point takes the turn it leads into (or comes out of).
+        float t = turn[size_t(i)];
+        for (int k = 1; k < n && std::fabs(t) < 1e-3f; ++k) t = turn[size_t((i + k) % n)];
+        // A right turn (negative) has its outside on the left.
+        f[size_t(i)].mBankSign = t < 0.0f ? 1.0f : -1.0f;
+    }
+    return f;
+}
+
+float Lerp(float a, float b, float u) { return a + (b - a) * u; }
+
+// Position on the described road (no normal).
+void RoadPoint(const std::vector<CircuitPoint>& p, const std::vector<Frame>& f, int i, float u, float s, float& x,
+               float& y, float& z) {
+    const int n = int(p.size());
+    const CircuitPoint& a = p[size_t(i % n)];
+    const CircuitPoint& b = p[size_t((i + 1) % n)];
+    const Frame& fa = f[size_t(i % n)];
+    const Frame& fb = f[size_t((i + 1) % n)];
+    float lx = Lerp(fa.mLeftX, fb.mLeftX, u), lz = Lerp(fa.mLeftZ, fb.mLeftZ, u);
+    const float len = std::sqrt(lx * lx + lz * lz);
+    lx /= len, lz /= len;
+    const float bank = Lerp(a.mBanking * fa.mBankSign, b.mBanking * fb.mBankSign, u) * kPi / 180.0f;
+    x = Lerp(a.mX, b.mX, u) + s * lx;
+    z = Lerp(a.mZ, b.mZ, u) + s * lz;
+    y = Lerp(a.mHeight, b.mHeight, u) + s * std::tan(bank);
+}
+
+float HalfWidth(const std::vector<CircuitPoint>& p, int i, float u) {
+    const int n = int(p.size());
+    return 0.5f * Lerp(p[size_t(i % n)].mWidth, p[size_t((i + 1) % n)].mWidth, u);
+}
+
+} // namespace
+
+RoadSample SampleRoad(const std::vector<CircuitPoint>& points, int segment, float u, float s) {
+    const std::vector<Frame> f = Frames(points);
+    RoadSample out{};
+    RoadPoint(points, f, segment, u, s, out.mX, out.mY, out.mZ);
+    // The normal from the surface's two directions (finite differences).
+    const float du = 0.002f, ds = 0.05f;
+    float ax, ay, az, bx, by, bz, cx, cy, cz, dx, dy, dz;
+    RoadPoint(points, f, segment, u - du, s, ax, ay, az);
+    RoadPoint(points, f, segment, u + du, s, bx, by, bz);
+    RoadPoint(points, f, segment, u, s - ds, cx, cy, cz);
+    RoadPoint(points, f, segment, u, s + ds, dx, dy, dz);
+    const float tx = bx - ax, ty = by - ay, tz = bz - az; // along
+    const float lx = dx - cx, ly = dy - cy, lz = dz - cz; // to the left
+    // along x left points up for a right-handed frame with x right, z forward.
+    float nx = ty * lz - tz * ly, ny = tz * lx - tx * lz, nz = tx * ly - ty * lx;
+    if (ny < 0.0f) nx = -nx, ny = -ny, nz = -nz;
+    const float len = std::sqrt(nx * nx + ny * ny + nz * nz);
+    out.mNX = nx / len, out.mNY = ny / len, out.mNZ = nz / len;
+    return out;
+}
+
+TrackCollision BuildTrackCollision(const BuiltTrack& built) {
+    TrackCollision out;
+    const std::vector<CircuitPoint>& points = built.mPoints;
+    const std::vector<Frame> frames = Frames(points);
+    const int n = int(points.size());
+    // The sections in order, with their segments.
+    std::vector<int> sections;
+    for (int i = 0; i < n; ++i)
+        if (std::find(sections.begin(), sections.end(), built.mSegmentSection[size_t(i)]) == sections.end())
+            sections.push_back(built.mSegmentSection[size_t(i)]);
+
+    float minX = 1e30f, minZ = 1e30f, maxX = -1e30f, maxZ = -1e30f;
+    struct Placed {
+        uint32_t mId;
+        float mX, mZ, mRadius;
+    };
+    std::vector<Placed> placed;
+    for (int section : sections) {
+        std::vector<int> segments;
+        for (int i = 0; i < n; ++i)
+            if (built.mSegmentSection[size_t(i)] == section) segments.push_back(i);
+        // World-space vertices of the section, kept to centre the instance on them.
+        struct Vertex {
+            float x, y, z;
+        };
+        std::vector<std::vector<Vertex>> strips;
+        std::vector<uint16_t> stripSurface;
+        std::vector<std::array<Vertex, 2>> walls;
+        for (int i : segments) {
+            // Across: grass, kerb, the asphalt in four lanes (so the faces follow a twisting road), kerb, grass.
+            constexpr int kBands = 8;
+            for (int band = 0; band < kBands; ++band) {
+                std::vector<Vertex> v;
+                for (int j = 0; j <= kSlices; ++j) {
+                    const float u = float(j) / kSlices;
+                    const float h = HalfWidth(points, i, u);
+                    const float a = h - kKerbWidth;
+                    const float cols[kBands + 1] = {-(h + kVerge), -h, -a, -0.5f * a, 0.0f, 0.5f * a, a, h, h + kVerge};
+                    for (int c = band; c <= band + 1; ++c) {
+                        Vertex p;
+                        RoadPoint(points, frames, i, u, cols[c], p.x, p.y, p.z);
+                        v.push_back(p);
+                    }
+                }
+                strips.push_back(v);
+                stripSurface.push_back(band == 0 || band == kBands - 1 ? 2 : band == 1 || band == kBands - 2 ? 1 : 0);
+            }
+            for (int j = 0; j < kSlices; ++j) {
+                const float u0 = float(j) / kSlices, u1 = float(j + 1) / kSlices;
+                for (float side : {1.0f, -1.0f}) {
+                    Vertex a, b;
+                    RoadPoint(points, frames, i, u0, side * (HalfWidth(points, i, u0) + kVerge), a.x, a.y, a.z);
+                    RoadPoint(points, frames, i, u1, side * (HalfWidth(points, i, u1) + kVerge), b.x, b.y, b.z);
+                    // Stored so that the normal faces the road: the left wall runs forward, the right one back.
+                    if (side > 0.0f) walls.push_back({a, b});
+                    else walls.push_back({b, a});
+                }
+            }
+        }
+        float cx = 0.0f, cz = 0.0f;
+        size_t count = 0;
+        for (const auto& s : strips)
+            for (const Vertex& v : s) cx += v.x, cz += v.z, ++count;
+        cx /= float(count), cz /= float(count);
+        float hx = 0.0f, hz = 0.0f, hy = 0.0f;
+        for (const auto& s : strips)
+            for (const Vertex& v : s) {
+                hx = std::max(hx, std::fabs(v.x - cx));
+                hz = std::max(hz, std::fabs(v.z - cz));
+                hy = std::max(hy, std::fabs(v.y));
+                minX = std::min(minX, v.x), maxX = std::max(maxX, v.x);
+                minZ = std::min(minZ, v.z), maxZ = std::max(maxZ, v.z);
+            }
+
+        CollisionArticleSpec article;
+        article.mNumber = 1;
+        article.mSurfaceKeys = {kSurfaceAsphalt, kSurfaceKerb, kSurfaceGrass};
+        for (size_t k = 0; k < strips.size(); ++k) {
+            CollisionStripSpec s;
+            float sx = 0, sy = 0, sz = 0;
+            for (const Vertex& v : strips[k]) sx += v.x - cx, sy += v.y, sz += v.z - cz;
+            const float m = float(strips[k].size());
+            // Centres on the vertex grid: a vertex shared by two strips is stored at one position, leaving no gap.
+            auto onGrid = [](float v) { return std::round(v / kStripUnit) * kStripUnit; };
+            s.mCentre = {onGrid(sx / m), onGrid(sy / m), onGrid(sz / m)};
+            for (const Vertex& v : strips[k]) s.mVertices.push_back({v.x - cx, v.y, v.z - cz});
+            s.mFlags = 2; // the faces of a strip wind both ways
+            s.mFaceSurfaces.assign(strips[k].size() - 2, stripSurface[k]);
+            article.mStrips.push_back(s);
+        }
+        for (const auto& w : walls) {
+            Barrier b{};
+            b.mP0[0] = w[0].x - cx, b.mP0[1] = std::min(w[0].y, w[1].y) - kBarrierBelow, b.mP0[2] = w[0].z - cz;
+            b.mP1[0] = w[1].x - cx, b.mP1[1] = std::max(w[0].y, w[1].y) + kBarrierAbove, b.mP1[2] = w[1].z - cz;
+            b.mSurface = 2;
+            b.mInvLength = 1.0f / std::hypot(w[1].x - w[0].x, w[1].z - w[0].z);
+            article.mBarriers.push_back(b);
+        }
+
+        CollisionPackSpec pack;
+        pack.mPackNumber = uint32_t(section);
+        Instance road{};
+        road.mRow0[0] = 1.0f;
+        road.mRow2[2] = 1.0f;
+        road.mTranslation[0] = -cx, road.mTranslation[2] = -cz;
+        road.mHalfX = hx + 1.0f, road.mHalfZ = hz + 1.0f, road.mHalfHeight = hy + 5.0f;
+        road.mRadiusXZ = std::hypot(road.mHalfX, road.mHalfZ);
+        road.mArticle = 1;
+        pack.mInstances.push_back(road);
+        pack.mArticles.push_back(article);
+        placed.push_back({uint32_t(section) << 16, cx, cz, road.mRadiusXZ});
+
+        if (section == sections.front()) {
+            // A wall of the scenery beside the first section, in a scenery group of its own.
+            const int i = segments.front();
+            float wx, wy, wz;
+            RoadPoint(points, frames, i, 0.5f, HalfWidth(points, i, 0.5f) + kVerge + 12.0f, wx, wy, wz);
+            CollisionArticleSpec wallArticle;
+            wallArticle.mNumber = 2;
+            wallArticle.mSurfaceKeys = {kSurfaceGrass};
+            Barrier b{};
+            b.mP0[0] = -5.0f, b.mP0[1] = -1.0f, b.mP1[0] = 5.0f, b.mP1[1] = 2.0f, b.mInvLength = 0.1f;
+            wallArticle.mBarriers.push_back(b);
+            Instance wall{};
+            wall.mRow0[0] = 1.0f;
+            wall.mRow2[2] = 1.0f;
+            wall.mTranslation[0] = -wx, wall.mTranslation[1] = -wy, wall.mTranslation[2] = -wz;
+            wall.mHalfX = 6.0f, wall.mHalfZ = 1.0f, wall.mHalfHeight = 3.0f;
+            wall.mRadiusXZ = std::hypot(6.0f, 1.0f);
+            wall.mArticle = 2;
+            wall.mSceneryGroup = kSceneryWallGroup;
+            pack.mInstances.push_back(wall);
+            pack.mArticles.push_back(wallArticle);
+            placed.push_back({(uint32_t(section) << 16) | 1u, wx, wz, wall.mRadiusXZ});
+        }
+        out.mPacks.push_back(pack);
+    }
+
+    GridMapSpec& map = out.mMap;
+    map.mCellSize = kCellSize;
+    map.mOriginX = std::floor(minX / kCellSize) * kCellSize - kCellSize;
+    map.mOriginZ = std::floor(minZ / kCellSize) * kCellSize - kCellSize;
+    map.mColumns = uint32_t(std::ceil((maxX - map.mOriginX) / kCellSize)) + 1;
+    map.mRows = uint32_t(std::ceil((maxZ - map.mOriginZ) / kCellSize)) + 1;
+    map.mIslands = {GridIsland{0, 0, 0, uint16_t(map.mColumns), uint16_t(map.mRows)}};
+    for (const Placed& p : placed) AddToGridCells(map, 0, out.mIsland.mNodes, kElemInstance, p.mId, p.mX, p.mZ, p.mRadius);
+    // Every cell has a record, so that moving things are listed anywhere on the map.
+    for (uint32_t c = 0; c < map.mRows * map.mColumns; ++c) {
+        bool have = false;
+        for (const GridNodeSpec& node : out.mIsland.mNodes) have |= node.mCell == c;
+        if (!have) {
+            GridNodeSpec node;
+            node.mCell = uint16_t(c);
+            out.mIsland.mNodes.push_back(node);
+        }
+    }
+    return out;
+}
+
+std::vector<uint8_t> SectionCollisionChunks(const TrackCollision& collision, int section) {
+    ChunkWriter w;
+    for (const CollisionPackSpec& p : collision.mPacks)
+        if (int(p.mPackNumber) == section) WriteCollisionPackChunk(w, p);
+    return w.Take();
+}
+
+} // namespace kltools

@@ -1,0 +1,144 @@
+// The registry of what the world collision queries look at: the streamed
+// collision packs by number, the boxes made at run time, and the trigger
+// boxes; ids hand out instances and objects; the scenery groups' exclusion
+// bits are kept on the instances and barriers. Also the record helpers the
+// queries share (matrices, positions, an article's parts).
+#pragma once
+#include "foundation/files/ugroup.h"
+#include "foundation/math/umath.h"
+#include "world/collision/collision_pack.h"
+#include "world/collision/collision_pack_format.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace Attrib {
+class Collection;
+}
+struct bChunk;
+
+using WCollisionInstanceRecord = WCollisionPackFormat::Instance;
+using WCollisionObjectRecord = WCollisionPackFormat::Object;
+using WCollisionArticle = WCollisionPackFormat::Article;
+using WCollisionStripSphere = WCollisionPackFormat::StripSphere;
+using WCollisionStripVertex = WCollisionPackFormat::StripVertex;
+using WCollisionBarrierRecord = WCollisionPackFormat::Barrier;
+
+namespace WCollisionRecords {
+// The 4x4 world-to-instance matrix (row 1 computed for a tilted instance).
+void MakeMatrix(const WCollisionInstanceRecord& inst, UMath::Matrix4& m, bool withTranslation);
+UMath::Vector3 CalcPosition(const WCollisionInstanceRecord& inst);
+float CalcSphericalRadius(const WCollisionInstanceRecord& inst);
+// World to instance space and back (the rotation rows are orthonormal).
+UMath::Vector3 ToLocal(const UMath::Matrix4& m, const UMath::Vector3& p);
+UMath::Vector3 ToWorld(const UMath::Matrix4& m, const UMath::Vector3& p);
+UMath::Vector3 RotateToWorld(const UMath::Matrix4& m, const UMath::Vector3& v);
+
+const WCollisionStripSphere* Spheres(const WCollisionArticle& a);
+const WCollisionStripVertex* Strip(const WCollisionArticle& a, const WCollisionStripSphere& s);
+const WCollisionBarrierRecord* Barriers(const WCollisionArticle& a);
+// The resolved surface collection of a surface-table entry (null when none).
+const Attrib::Collection* GetSurface(const WCollisionArticle& a, unsigned index);
+// The object's stored matrix with (base position, 1) or (0, 0, 0, 1) as its translation row.
+void MakeMatrix(const WCollisionObjectRecord& o, UMath::Matrix4& m, bool withPosition);
+} // namespace WCollisionRecords
+
+// A trigger box as the assets place it in the grid.
+struct WTrigger {
+    UMath::Vector4 mRow0{1.0f, 0.0f, 0.0f, 0.0f};
+    u32 mFlags = 0; // 0x100: owned by its creator; 0x1000: tilted
+    float mHeight = 0.0f;
+    UMath::Vector4 mRow2{0.0f, 0.0f, 1.0f, 0.0f};
+    UMath::Vector4 mPosition{0.0f, 0.0f, 0.0f, 1.0f}; // w: the radius the grid places it with
+    bool mPlaced = false;
+
+    static constexpr u32 kOwnedByCreator = 0x100;
+    static constexpr u32 kTilted = 0x1000;
+    void MakeMatrix(UMath::Matrix4& m, bool withPosition, bool lowerToBase) const;
+    // Moves the trigger's grid element (kind 1) from the old position to this one.
+    void UpdatePos(const UMath::Vector3& position, unsigned id);
+};
+
+struct WCollisionPack {
+    uint32_t mNumber = 0;
+    uint32_t mInstanceCount = 0;
+    WCollisionInstanceRecord* mInstances = nullptr;
+    uint32_t mObjectCount = 0;
+    WCollisionObjectRecord* mObjects = nullptr;
+    bChunkCarpHeader* mHeader = nullptr;
+
+    // Unchecked: the ids come from the grid built with the pack.
+    const WCollisionInstanceRecord* Instance(unsigned short index) const { return mInstances + index; }
+    const WCollisionObjectRecord* Object(unsigned short index) const { return mObjects + index; }
+    void DeInit();
+};
+
+class WCollisionAssets {
+public:
+    using PackListener = void (*)(unsigned packNumber, bool loaded);
+    static constexpr unsigned kMaxListeners = 4;
+    static constexpr unsigned kExclusionPassSlots = 1024; // the world-wide pass visits these slots only
+
+    static WCollisionAssets* sWCollisionAssets;
+
+    static void Init(const UGroup* map, const UData* triggerData);
+    static void Shutdown();
+    static void SetMapData(const UGroup* map);
+    static void SetIslandData(const UGroup* island, int islandNumber);
+    // The chunk loaders' steps for the world map (0x3B800) and the grid islands
+    // (0x3B802): the tree resolved and checked, the grid told. A refused chunk
+    // is reported naming it and the offset; the map's root is returned (null when refused).
+    static const UGroup* LoadWorldMap(bChunk* chunk);
+    static void UnloadWorldMap(bChunk* chunk);
+    static void LoadIsland(bChunk* chunk);
+    static void UnloadIsland(bChunk* chunk);
+    // Unless the same chunk is already registered, a refused pack is reported and not kept.
+    void LoadCollisionPack(bChunk* chunk);
+    void UnLoadCollisionPack(bChunk* chunk);
+
+    const WCollisionInstanceRecord* Instance(unsigned id) const;
+    const WCollisionObjectRecord* Object(unsigned id) const;
+    const WCollisionPack* Pack(unsigned number) const { return number < WCollisionPackFormat::kMaxPacks ? mPacks[number] : nullptr; }
+
+    WCollisionObjectRecord* CreateObject(const UMath::Vector3& halfExtents, const UMath::Matrix4& matrix, bool dynamic,
+                                         const Attrib::Collection* surface);
+    unsigned AddObject(WCollisionObjectRecord* object);
+    void DestroyObject(WCollisionObjectRecord* object);
+
+    void AddTrigger(WTrigger* trigger);
+    void RemoveTrigger(WTrigger* trigger);
+    static void AddWaitingTriggers();
+    unsigned NextInstanceId() const { return mNextInstanceId; } // managed instances: none are made
+    bool HasTrigger(const WTrigger* trigger) const { return mTriggerSet.count(const_cast<WTrigger*>(trigger)) != 0; }
+
+    static void SetExclusionFlags(WCollisionPack* pack);
+    void SetExclusionFlags();
+
+    // The table has four listener slots; the game registers none, tests may.
+    bool AddPackListener(PackListener listener);
+
+    // Called with the root of a world map the chunk loader opened (the world keeps it).
+    static void (*gOnWorldMap)(const UGroup* map);
+    // Called when the world-wide exclusion pass changes what the colliders cache.
+    static void (*gInvalidateColliders)();
+
+    ~WCollisionAssets();
+
+private:
+    WCollisionAssets();
+
+    std::map<unsigned, const WCollisionInstanceRecord*> mInstanceMap;
+    unsigned mNextInstanceId = WCollisionPackFormat::kFirstRunTimeId;
+    std::map<unsigned, WCollisionObjectRecord*> mObjectMap;
+    unsigned mNextObjectId = WCollisionPackFormat::kFirstRunTimeId;
+    unsigned mListenerCount = 0;
+    PackListener mListeners[kMaxListeners] = {};
+    std::set<WTrigger*> mTriggerSet;
+    std::vector<WTrigger*> mTriggerList;
+    WCollisionPack** mPacks; // kMaxPacks slots
+};
+
+// Scenery groups enabled for collision: a byte per group number.
+extern uint8_t SceneryGroupEnabledTable[0x10000];

@@ -1,0 +1,656 @@
+// The collision registry, the grid, the queries and the per-body cache over a
+// small world written by the tools: a 300 m map of 60 m cells, one island,
+// and pack 0 with a flat road square, a ramp, a barrier-only wall, a face the
+// point searches skip, a road in a scenery group, and an instance whose
+// article is missing.
+#include "world/collision/collision_assets.h"
+#include "world/collision/collision_mgr.h"
+#include "world/collision/world_collider.h"
+#include "world/collision/world_grid.h"
+
+#include "foundation/files/chunk_loader.h"
+#include "tools/chunks/chunk_writer.h"
+#include "tools/track/collision_pack_writer.h"
+#include "tools/track/dev_track.h"
+#include "tools/track/track_collision.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace WCollisionPackFormat;
+using UMath::Vector3;
+using UMath::Vector4;
+
+namespace {
+
+// Loaded data holds 32-bit addresses: a static block lies low in this program.
+alignas(16) unsigned char sMemory[256 * 1024];
+
+Instance Placed(float x, float y, float z, float halfX, float halfZ, uint16_t article, uint16_t group = 0) {
+    Instance i{};
+    i.mRow0[0] = 1.0f;
+    i.mRow2[2] = 1.0f;
+    i.mTranslation[0] = -x, i.mTranslation[1] = -y, i.mTranslation[2] = -z;
+    i.mHalfX = halfX, i.mHalfZ = halfZ, i.mHalfHeight = 5.0f;
+    i.mRadiusXZ = std::sqrt(halfX * halfX + halfZ * halfZ);
+    i.mArticle = article;
+    i.mSceneryGroup = group;
+    return i;
+}
+
+// A quad strip over [x0, x1] x [z0, z1] in instance space, heights y0 at x0 and y1 at x1.
+kltools::CollisionStripSpec Quad(float x0, float x1, float z0, float z1, float y0, float y1, uint16_t faceFlags = 0) {
+    kltools::CollisionStripSpec s;
+    s.mCentre = {(x0 + x1) * 0.5f, (y0 + y1) * 0.5f, (z0 + z1) * 0.5f};
+    s.mVertices = {{x0, y0, z0}, {x0, y0, z1}, {x1, y1, z0}, {x1, y1, z1}};
+    s.mFlags = 2; // either winding
+    const uint16_t w = uint16_t(faceFlags << 8);
+    s.mFaceSurfaces = {w, w};
+    return s;
+}
+
+Barrier Wall(float x0, float z0, float x1, float z1, float yBot, float yTop, uint8_t flags = 0) {
+    Barrier b{};
+    b.mP0[0] = x0, b.mP0[1] = yBot, b.mP0[2] = z0;
+    b.mP1[0] = x1, b.mP1[1] = yTop, b.mP1[2] = z1;
+    b.mFlags = flags;
+    b.mInvLength = 1.0f / std::sqrt((x1 - x0) * (x1 - x0) + (z1 - z0) * (z1 - z0));
+    return b;
+}
+
+enum : unsigned { kRoad = 0, kWallOnly = 1, kNoArticle = 2, kRamp = 3, kSkipped = 4, kGrouped = 5, kNumInstances = 6 };
+constexpr uint16_t kGroup = 7;
+
+kltools::CollisionPackSpec WorldPack(uint32_t number) {
+    kltools::CollisionPackSpec pack;
+    pack.mPackNumber = number;
+    kltools::CollisionArticleSpec road;
+    road.mNumber = 1;
+    road.mStrips = {Quad(-20, 20, -20, 20, 0, 0)};
+    road.mBarriers = {Wall(17, -20, 17, 20, -1, 2)};
+    road.mSurfaceKeys = {1u};
+    kltools::CollisionArticleSpec wall;
+    wall.mNumber = 2;
+    wall.mBarriers = {Wall(-5, 0, 5, 0, 0, 2)};
+    wall.mSurfaceKeys = {1u};
+    kltools::CollisionArticleSpec ramp;
+    ramp.mNumber = 3;
+    ramp.mStrips = {Quad(-10, 10, -10, 10, 0, 2)}; // rises 1 in 10 along x
+    ramp.mSurfaceKeys = {1u};
+    kltools::CollisionArticleSpec skipped;
+    skipped.mNumber = 4;
+    skipped.mStrips = {Quad(-5, 5, -5, 5, 0, 0, WCollisionTri::kSkipInPointSearch)};
+    skipped.mSurfaceKeys = {1u};
+    pack.mArticles = {road, wall, ramp, skipped};
+    pack.mInstances = {Placed(0, 0, 0, 20, 20, 1),          Placed(30, 0, -30, 5, 5, 2, 3),
+                       Placed(-30, 0, 30, 20, 20, 9),       Placed(30, 0, 0, 10, 10, 3),
+                       Placed(-35, 0, -35, 5, 5, 4),        Placed(-30, 0, 30, 10, 10, 1, kGroup)};
+    for (uint32_t i = 0; i < 6; ++i) {
+        Object o{};
+        o.mId = i;
+        o.mHalfExtents[0] = o.mHalfExtents[1] = o.mHalfExtents[2] = o.mHalfExtents[3] = 1.0f;
+        pack.mObjects.push_back(o);
+    }
+    return pack;
+}
+
+kltools::GridMapSpec WorldMap() {
+    kltools::GridMapSpec map;
+    map.mOriginX = map.mOriginZ = -150.0f;
+    map.mCellSize = 60.0f;
+    map.mRows = map.mColumns = 5;
+    map.mIslands = {GridIsland{0, 0, 0, 5, 5}};
+    return map;
+}
+
+kltools::GridIslandChunkSpec WorldIsland(const kltools::GridMapSpec& map, const kltools::CollisionPackSpec& pack) {
+    kltools::GridIslandChunkSpec island;
+    for (uint32_t i = 0; i < pack.mInstances.size(); ++i) {
+        const Instance& inst = pack.mInstances[i];
+        kltools::AddToGridCells(map, 0, island.mNodes, kElemInstance, i, -inst.mTranslation[0], -inst.mTranslation[2],
+                                inst.mRadiusXZ);
+    }
+    // Every other cell gets a record too, so that moving things can be listed anywhere.
+    for (uint16_t c = 0; c < 25; ++c) {
+        bool have = false;
+        for (const auto& n : island.mNodes) have |= n.mCell == c;
+        if (!have) island.mNodes.push_back(kltools::GridNodeSpec{c, 0, {}});
+    }
+    return island;
+}
+
+std::vector<bChunk*> PlaceChunks(const std::vector<uint8_t>& bundle, size_t at) {
+    std::memcpy(sMemory + at, bundle.data(), bundle.size());
+    std::vector<bChunk*> out;
+    for (size_t p = 0; p < bundle.size();) {
+        bChunk* c = reinterpret_cast<bChunk*>(sMemory + at + p);
+        if (c->GetID() != 0) out.push_back(c);
+        p += 8 + c->GetSize();
+    }
+    return out;
+}
+
+class World : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::memset(SceneryGroupEnabledTable, 1, sizeof SceneryGroupEnabledTable);
+        const kltools::GridMapSpec map = WorldMap();
+        const kltools::CollisionPackSpec pack = WorldPack(0);
+        kltools::ChunkWriter w;
+        kltools::WriteWorldMapChunk(w, map);
+        kltools::WriteIslandChunk(w, WorldIsland(map, pack));
+        kltools::WriteCollisionPackChunk(w, pack);
+        mChunks = PlaceChunks(w.Take(), 0);
+        ASSERT_EQ(mChunks.size(), 3u);
+        const UGroup* root = WCollisionAssets::LoadWorldMap(mChunks[0]);
+        ASSERT_NE(root, nullptr);
+        WCollisionAssets::Init(root, nullptr);
+        WCollisionAssets::LoadIsland(mChunks[1]);
+        Assets().LoadCollisionPack(mChunks[2]);
+        ASSERT_NE(Assets().Pack(0), nullptr);
+        ASSERT_TRUE(WGridMaker::GridInitializedAndPopulated());
+    }
+    void TearDown() override { WCollisionAssets::Shutdown(); }
+
+    static WCollisionAssets& Assets() { return *WCollisionAssets::sWCollisionAssets; }
+    static const Instance* Inst(unsigned i) { return Assets().Instance(i); }
+    std::vector<bChunk*> mChunks;
+};
+
+bool Listed(const WCollisionInstanceCacheList& list, const Instance* inst) {
+    for (const Instance* i : list)
+        if (i == inst) return true;
+    return false;
+}
+
+// ---- the registry -------------------------------------------------------------
+
+TEST_F(World, IdsNameInstancesAndObjectsOfLoadedPacks) {
+    EXPECT_EQ(Inst(kRoad)->mArticle, 1u);
+    EXPECT_EQ(Assets().Instance(1u << 16), nullptr); // pack 1 is not loaded
+    EXPECT_EQ(Assets().Instance(2700u << 16), nullptr);
+    EXPECT_EQ(Assets().Object(5)->mId, 5u);
+    EXPECT_EQ(Assets().Object(2700u << 16 | 5), nullptr);
+    EXPECT_EQ(Assets().Object(0x8000), nullptr); // none made yet
+    // Ids a damaged island might list past the pack's records name nothing.
+    EXPECT_EQ(Assets().Instance(kNumInstances), nullptr);
+    EXPECT_EQ(Assets().Object(6), nullptr);
+    const UMath::Matrix4 m{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {3, 4, 5, 1}};
+    WCollisionObjectRecord* first = Assets().CreateObject({1, 2, 1}, m, false, nullptr);
+    WCollisionObjectRecord* second = Assets().CreateObject({1, 2, 1}, m, false, nullptr);
+    EXPECT_EQ(first->mId, 0x8000u);
+    EXPECT_EQ(Assets().Object(0x8000), first);
+    EXPECT_EQ(second->mId, 0x8001u);
+    EXPECT_EQ(first->mBase[1], 2.0f); // lowered by the half height
+    EXPECT_EQ(first->mFlags, 0x40u);
+    Assets().DestroyObject(first);
+    EXPECT_EQ(Assets().Object(0x8000), nullptr);
+}
+
+TEST_F(World, AnInstanceWithoutArticleIsSkippedByEveryQuery) {
+    EXPECT_EQ(Inst(kNoArticle)->mArticlePtr.Get(), nullptr);
+    const WCollisionMgr q(0, 3);
+    WCollisionInstanceCacheList list;
+    q.GetInstanceList(list, Vector3{-30, 0, 30}, 5.0f);
+    EXPECT_FALSE(Listed(list, Inst(kNoArticle)));
+    EXPECT_TRUE(Listed(list, Inst(kGrouped)));
+    const Vector4 seg[2] = {{-30, 5, 30, 1}, {-30, -5, 30, 1}};
+    list.clear();
+    q.GetInstanceList(list, seg);
+    EXPECT_FALSE(Listed(list, Inst(kNoArticle)));
+}
+
+TEST_F(World, PackWithoutEntriesReportsNoneAndASecondLoadKeepsTheFirst) {
+    kltools::CollisionPackSpec empty = WorldPack(9);
+    empty.mWriteInstances = empty.mWriteObjects = false;
+    kltools::CollisionPackSpec again = WorldPack(0);
+    again.mInstances.resize(1);
+    kltools::ChunkWriter w;
+    kltools::WriteCollisionPackChunk(w, empty);
+    kltools::WriteCollisionPackChunk(w, again);
+    std::vector<bChunk*> more = PlaceChunks(w.Take(), 128 * 1024);
+    ASSERT_EQ(more.size(), 2u);
+    int loaded = 0, unloaded = 0;
+    static int* sLoaded;
+    static int* sUnloaded;
+    sLoaded = &loaded;
+    sUnloaded = &unloaded;
+    ASSERT_TRUE(Assets().AddPackListener([](unsigned, bool on) { ++*(on ? sLoaded : sUnloaded); }));
+    Assets().LoadCollisionPack(more[0]);
+    Assets().LoadCollisionPack(more[1]);
+    ASSERT_NE(Assets().Pack(9), nullptr);
+    EXPECT_EQ(Assets().Pack(9)->mInstanceCount, 0u);
+    EXPECT_EQ(Assets().Pack(9)->mObjectCount, 0u);
+    EXPECT_EQ(Assets().Pack(0)->mInstanceCount, unsigned(kNumInstances)); // the first pack 0 stays
+    EXPECT_EQ(loaded, 1);
+    Assets().UnLoadCollisionPack(more[1]); // not the registered chunk: nothing happens
+    EXPECT_NE(Assets().Pack(0), nullptr);
+    const Instance* road = Inst(kRoad);
+    Assets().UnLoadCollisionPack(mChunks[2]);
+    EXPECT_EQ(Assets().Pack(0), nullptr);
+    EXPECT_EQ(road->mArticlePtr.Get(), nullptr);
+    EXPECT_EQ(unloaded, 1);
+}
+
+TEST_F(World, ExclusionBitsFollowTheSceneryGroupRules) {
+    const Instance* road = Inst(kRoad);      // group 0, strips and a barrier
+    const Instance* wall = Inst(kWallOnly);  // group 3, barrier only
+    const Instance* grouped = Inst(kGrouped); // group 7, strips and a barrier
+    auto barrierFlags = [](const Instance* i) { return WCollisionRecords::Barriers(*i->mArticlePtr.Get())[0].mFlags; };
+    EXPECT_EQ(road->mFlags & kExclusionBits, 0);
+    EXPECT_EQ(wall->mFlags & kExclusionBits, kExclusionBits);
+    EXPECT_EQ(barrierFlags(wall), kExclusionBits);
+    EXPECT_EQ(grouped->mFlags & kExclusionBits, 0);
+    // Article 1 is shared by the road and the grouped road: the grouped one marks its barriers.
+    EXPECT_EQ(barrierFlags(grouped), kExclusionBits);
+}
+
+TEST_F(World, APackInSlot1024OrAboveIsNotRevisitedByTheWorldPass) {
+    kltools::CollisionPackSpec high = WorldPack(1500);
+    kltools::ChunkWriter w;
+    kltools::WriteCollisionPackChunk(w, high);
+    std::vector<bChunk*> more = PlaceChunks(w.Take(), 128 * 1024);
+    Assets().LoadCollisionPack(more[0]);
+    const WCollisionPack* pack = Assets().Pack(1500);
+    ASSERT_NE(pack, nullptr);
+    EXPECT_EQ(pack->Instance(kWallOnly)->mFlags & kExclusionBits, kExclusionBits); // applied at load
+    const_cast<Instance*>(pack->Instance(kWallOnly))->mFlags &= ~kExclusionBits;
+    const_cast<Instance*>(Inst(kWallOnly))->mFlags &= ~kExclusionBits;
+    Assets().SetExclusionFlags();
+    EXPECT_EQ(pack->Instance(kWallOnly)->mFlags & kExclusionBits, 0);
+    EXPECT_EQ(Inst(kWallOnly)->mFlags & kExclusionBits, kExclusionBits);
+}
+
+TEST_F(World, TriggersArePlacedWhenTheGridIsReadyAndRemovedSafely) {
+    WTrigger* owned = new WTrigger();
+    owned->mFlags = WTrigger::kOwnedByCreator;
+    owned->mPosition = Vector4{1, 0, 1, 1};
+    Assets().AddTrigger(owned);
+    WGridNode::iterator it(WGridMaker::Grid()->GetNode(2, 2), kElemTrigger);
+    const uint32_t* id = it.GetIndPtr();
+    ASSERT_NE(id, nullptr);
+    EXPECT_EQ(*id, unsigned(reinterpret_cast<uintptr_t>(owned)));
+    Assets().RemoveTrigger(owned);
+    EXPECT_FALSE(Assets().HasTrigger(owned));
+    WGridNode::iterator after(WGridMaker::Grid()->GetNode(2, 2), kElemTrigger);
+    EXPECT_EQ(after.GetIndPtr(), nullptr);
+    // Still alive: its creator owns it.
+    owned->mFlags = 0;
+    // Without a grid, removing touches no cell and still frees an unowned trigger.
+    WCollisionAssets::SetIslandData(nullptr, 0);
+    ASSERT_FALSE(WGridMaker::GridInitializedAndPopulated());
+    WTrigger* waiting = new WTrigger();
+    waiting->mFlags = WTrigger::kOwnedByCreator;
+    Assets().AddTrigger(waiting);
+    EXPECT_FALSE(waiting->mPlaced);
+    Assets().RemoveTrigger(waiting);
+    Assets().RemoveTrigger(owned);
+    delete waiting;
+}
+
+// ---- the grid ----------------------------------------------------------------
+
+std::vector<unsigned> Cells(const WGridCellList& l) { return std::vector<unsigned>(l.mCells, l.mCells + l.mCount); }
+
+TEST(WorldGrid, PointsOutsideMapToTheBorderAndBoxesAreCapped) {
+    const WGrid grid(Vector4{0, 0, 0, 0}, 1.0f, 40, 40);
+    int row, col;
+    grid.GetRowCol(Vector3{-5, 0, -3}, row, col);
+    EXPECT_EQ(row, 0);
+    EXPECT_EQ(col, 0);
+    grid.GetRowCol(Vector3{55, 0, 41}, row, col);
+    EXPECT_EQ(row, 39);
+    EXPECT_EQ(col, 39);
+    WGridCellList out;
+    const Vector4 tall[2] = {{5, 0, 2, 0}, {6.5f, 0, 30, 0}};
+    grid.FindNodesBox(tall, out);
+    EXPECT_EQ(Cells(out), (std::vector<unsigned>{2 * 40 + 5, 2 * 40 + 6})); // only the first row
+}
+
+TEST(WorldGrid, SegmentsListTheCellsTheyCross) {
+    const WGrid grid(Vector4{0, 0, 0, 0}, 1.0f, 10, 10);
+    struct Case {
+        const char* what;
+        Vector4 a, b;
+        std::vector<unsigned> cells;
+    };
+    const Case cases[] = {
+        {"within one cell", {0.2f, 0, 0.2f, 0}, {0.3f, 0, 0.3f, 0}, {0}},
+        {"side by side", {0.5f, 0, 0.5f, 0}, {1.5f, 0, 0.5f, 0}, {0, 1}},
+        {"corner-touching ends list the cell crossed", {0.9f, 0, 0.9f, 0}, {1.1f, 0, 1.15f, 0}, {0, 10, 11}},
+        {"both ends outside", {-5, 0, -5, 0}, {-1, 0, 20, 0}, {}},
+        {"one end outside is clipped 0.1 inside", {5.5f, 0, 5.5f, 0}, {15.5f, 0, 5.5f, 0}, {55, 56, 57, 58, 59}},
+        {"a diagonal", {0.5f, 0, 0.5f, 0}, {2.5f, 0, 1.7f, 0}, {0, 1, 11, 12}},
+    };
+    for (const Case& c : cases) {
+        WGridCellList out;
+        const Vector4 seg[2] = {c.a, c.b};
+        grid.FindNodes(seg, out);
+        EXPECT_EQ(Cells(out), c.cells) << c.what;
+    }
+    const WGrid big(Vector4{0, 0, 0, 0}, 1.0f, 200, 200);
+    WGridCellList out;
+    const Vector4 seg[2] = {{0.5f, 0, 0.5f, 0}, {150.5f, 0, 120.5f, 0}};
+    big.FindNodes(seg, out);
+    EXPECT_EQ(Cells(out), (std::vector<unsigned>{0, 200, 1, 201})) << "over 100 cells: the cells round the start";
+}
+
+TEST_F(World, MovingElementsAreListedOnlyInCellsWithRecordsAndNotTwice) {
+    WGrid& grid = *WGridMaker::Grid();
+    // Instance 0 is a static entry of cell (2, 2): a dynamic entry of the same id is not added there.
+    const Vector4 sphere{1, 0, 1, 0.5f};
+    grid.AddOrMoveDynamicElem(nullptr, &sphere, kElemInstance, kRoad);
+    EXPECT_TRUE(grid.GetNode(2, 2)->Dynamic().empty());
+    grid.AddOrMoveDynamicElem(nullptr, &sphere, kElemObject, 0x8000);
+    ASSERT_EQ(grid.GetNode(2, 2)->Dynamic().size(), 1u);
+    const Vector4 moved{61, 0, 1, 0.5f};
+    grid.AddOrMoveDynamicElem(&sphere, &moved, kElemObject, 0x8000);
+    EXPECT_TRUE(grid.GetNode(2, 2)->Dynamic().empty());
+    EXPECT_EQ(grid.GetNode(2, 3)->Dynamic().size(), 1u);
+    // Unloading an island other than the current one leaves the grid as it is.
+    WCollisionAssets::SetIslandData(nullptr, 4);
+    EXPECT_EQ(WGridMaker::Grid(), &grid);
+    EXPECT_TRUE(grid.IsPopulated());
+}
+
+TEST_F(World, AMovedDynamicObjectKeepsItsBaseLoweredByHalfItsHeight) {
+    UMath::Matrix4 m{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {1, 3, 1, 1}};
+    WCollisionObjectRecord* box = Assets().CreateObject({1, 2, 1}, m, true, nullptr);
+    WGridManagedDynamicElem::UpdateElems();
+    EXPECT_EQ(box->mBase[1], 1.0f);
+    box->mMatrix[12] = 12.0f; // moved one cell along x
+    WGridManagedDynamicElem::UpdateElems();
+    EXPECT_EQ(box->mBase[0], 12.0f);
+    EXPECT_EQ(box->mBase[1], 1.0f);
+    WCollisionObjectRecordList objects;
+    WCollisionMgr(0, 3).GetObjectList(objects, Vector3{12, 0, 1}, 1.0f);
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0], box);
+}
+
+// ---- the queries -------------------------------------------------------------
+
+TEST(WorldFaces, EdgesAreInsideAndNormalsAreUpwardAndCapped) {
+    WCollisionTri f;
+    f.fPt0 = {0, 0, 0};
+    f.fPt1 = {0, 0, 1};
+    f.fPt2 = {1, 0, 0};
+    EXPECT_TRUE(InTri(Vector3{0, 5, 0.5f}, f)); // on the edge v0-v1
+    EXPECT_TRUE(InTri(Vector3{0.5f, 5, 0.5f}, f)); // on the long edge
+    EXPECT_FALSE(InTri(Vector3{0.6f, 5, 0.6f}, f));
+    Vector3 n;
+    CalcCollisionFaceNormal(f, n);
+    EXPECT_EQ(n.y, 0.9999f);
+    f.fPt2 = {0, 0, 2}; // all on one line
+    CalcCollisionFaceNormal(f, n);
+    EXPECT_EQ(n.x, 0.0f);
+    EXPECT_EQ(n.y, 1.0f);
+    EXPECT_EQ(n.z, 0.0f);
+    EXPECT_EQ(NearPtLineT(Vector3{3, 3, 3}, Vector3{1, 1, 1}, Vector3{0, 0, 0}), 0.0f); // zero length
+}
+
+TEST_F(World, GroundHeightsAndNormalsOnFlatAndSlopedFaces) {
+    const WCollisionMgr q(0, 3);
+    float h = -1.0f;
+    Vector3 n;
+    ASSERT_TRUE(q.GetWorldHeightAtPoint(Vector3{3, 1, -4}, h, &n));
+    EXPECT_EQ(h, 0.0f);
+    EXPECT_EQ(n.y, 0.9999f);
+    ASSERT_TRUE(q.GetWorldHeightAtPoint(Vector3{35, 3, 2}, h, &n)); // ramp: 0 at x 20, 2 at x 40
+    EXPECT_NEAR(h, 1.5f, 1e-3f);
+    EXPECT_NEAR(n.x, -0.1f / std::sqrt(1.01f), 1e-3f);
+    EXPECT_FALSE(q.GetWorldHeightAtPoint(Vector3{3, -1, -4}, h, &n)) << "the face lies above";
+    // A disabled scenery group hides its road; group 0 is always seen.
+    EXPECT_TRUE(q.GetWorldHeightAtPoint(Vector3{-30, 1, 30}, h, nullptr));
+    SceneryGroupEnabledTable[kGroup] = 0;
+    EXPECT_FALSE(q.GetWorldHeightAtPoint(Vector3{-30, 1, 30}, h, nullptr));
+    SceneryGroupEnabledTable[0] = 0;
+    EXPECT_TRUE(q.GetWorldHeightAtPoint(Vector3{3, 1, -4}, h, nullptr));
+}
+
+TEST_F(World, RigorousHeightLooksUpTo1000mAboveAndOnly2mBelow) {
+    const WCollisionMgr q(0, 3);
+    struct Case {
+        Vector3 point;
+        bool found;
+    } cases[] = {
+        {{0, -999, 0}, true},    // the road far above
+        {{0, -1001, 0}, false},  // beyond the reach
+        {{-35, 1.5f, -35}, true},  // a face the quick search skips, 1.5 m below
+        {{-35, 2.5f, -35}, false}, // and 2.5 m below
+    };
+    for (const Case& c : cases) {
+        float h = -7.0f;
+        Vector3 n{0, 0, 0};
+        EXPECT_EQ(q.GetWorldHeightAtPointRigorous(c.point, h, &n), c.found) << c.point.x << " " << c.point.y;
+        if (c.found) {
+            EXPECT_NEAR(h, 0.0f, 1e-3f);
+            EXPECT_GT(n.y, 0.99f);
+        }
+    }
+}
+
+TEST_F(World, SegmentsHitTheNearerOfBarrierAndFace) {
+    const WCollisionMgr q(0, 3);
+    WCollisionMgr::WorldCollisionInfo info;
+    const Vector4 zero[2] = {{0, 1, 0, 1}, {0, 1, 0, 1}};
+    EXPECT_FALSE(q.CheckHitWorld(zero, info, 3));
+    const Vector4 tiny[2] = {{1, 0.008f, 2, 1}, {1, 0.003f, 2, 1}}; // 0.005 m, tested as 0.01 m
+    ASSERT_TRUE(q.CheckHitWorld(tiny, info, 3));
+    EXPECT_EQ(info.fType, WCollisionMgr::WorldCollisionInfo::kFace);
+    EXPECT_NEAR(info.fCollidePt.y, 0.0f, 1e-4f);
+    const Vector4 toWall[2] = {{12, 1, 0, 1}, {20, 0.6f, 0, 1}};
+    ASSERT_TRUE(q.CheckHitWorld(toWall, info, 3));
+    EXPECT_EQ(info.fType, WCollisionMgr::WorldCollisionInfo::kBarrier);
+    EXPECT_NEAR(info.fCollidePt.x, 17.0f, 1e-4f);
+    EXPECT_NEAR(info.fNormal.x, -1.0f, 1e-6f) << "turned to face the segment's start";
+    EXPECT_EQ(info.fCInst, Inst(kRoad));
+    const Vector4 toGround[2] = {{12, 0.3f, 0, 1}, {20, -0.5f, 0, 1}};
+    ASSERT_TRUE(q.CheckHitWorld(toGround, info, 3));
+    EXPECT_EQ(info.fType, WCollisionMgr::WorldCollisionInfo::kFace);
+    EXPECT_NEAR(info.fCollidePt.x, 15.0f, 1e-3f);
+    // Barriers only: the face is not looked at.
+    ASSERT_TRUE(q.CheckHitWorld(toGround, info, 2));
+    EXPECT_EQ(info.fType, WCollisionMgr::WorldCollisionInfo::kBarrier);
+}
+
+TEST_F(World, BarrierListsAreSortedNearestFirstAndMasked) {
+    WCollisionInstanceCacheList instances;
+    const WCollisionMgr q(0, 3);
+    q.GetInstanceList(instances, Vector3{16, 0, 0}, 3.0f);
+    WCollisionBarrierEntryList barriers;
+    q.GetBarrierList(barriers, instances, Vector3{16, 0.5f, 0}, 3.0f);
+    ASSERT_EQ(barriers.size(), 1u);
+    EXPECT_EQ(barriers[0].fDistSq, 1.0f);
+    barriers.clear();
+    q.GetBarrierList(barriers, instances, Vector3{30, 0.5f, -30}, 3.0f);
+    EXPECT_TRUE(barriers.empty()) << "not among the listed instances";
+    instances.clear();
+    q.GetInstanceList(instances, Vector3{30, 0.5f, -30}, 3.0f);
+    q.GetBarrierList(barriers, instances, Vector3{30, 0.5f, -30}, 3.0f);
+    EXPECT_EQ(barriers.size(), 1u);
+    barriers.clear();
+    WCollisionMgr(kExclusionBits, 3).GetBarrierList(barriers, instances, Vector3{30, 0.5f, -30}, 3.0f);
+    EXPECT_TRUE(barriers.empty());
+}
+
+TEST_F(World, TheQueryStampClearsEveryInstanceWhenItWraps) {
+    const WCollisionMgr q(0, 3);
+    WCollisionMgr::fIterCount = 0xFFFF;
+    const_cast<Instance*>(Inst(kRoad))->mStamp = 1; // what the stamp after wrapping would be
+    WCollisionInstanceCacheList list;
+    q.GetInstanceList(list, Vector3{0, 0, 0}, 1.0f);
+    EXPECT_TRUE(Listed(list, Inst(kRoad)));
+    EXPECT_EQ(WCollisionMgr::fIterCount, 1u);
+}
+
+// ---- the collider --------------------------------------------------------------
+
+TEST_F(World, CollidersAreSharedByNonZeroWorldId) {
+    WCollider* a = WCollider::Create(77, 1, WCollider::kListAll, 0);
+    WCollider* b = WCollider::Create(77, 1, WCollider::kListAll, 0);
+    EXPECT_EQ(a, b);
+    WCollider::Destroy(a);
+    EXPECT_EQ(WCollider::Get(77), b);
+    WCollider::Destroy(b);
+    EXPECT_EQ(WCollider::Get(77), nullptr);
+    WCollider* c = WCollider::Create(0, 1, WCollider::kListAll, 0);
+    WCollider* d = WCollider::Create(0, 1, WCollider::kListAll, 0);
+    EXPECT_NE(c, d);
+    EXPECT_EQ(WCollider::Get(0), nullptr);
+    WCollider::Destroy(c);
+    WCollider::Destroy(d);
+}
+
+TEST_F(World, ARefreshInsideTheRegionRebuildsOnlyObjects) {
+    WCollider* c = WCollider::Create(0, 1, WCollider::kListAll, 0);
+    c->Refresh(Vector3{16, 0.5f, 0}, 3.0f, false);
+    EXPECT_EQ(c->GetRebuilds(), 1u);
+    EXPECT_EQ(c->GetRegion().w, 1.1f * 3.0f);
+    EXPECT_FALSE(WCollider::IsEmpty(c));
+    EXPECT_EQ(c->GetBarriers().mCount, 1u);
+    EXPECT_TRUE(c->GetInstances().mCount >= 1u);
+    c->Refresh(Vector3{16.1f, 0.5f, 0}, 3.0f, false);
+    EXPECT_EQ(c->GetRebuilds(), 1u);
+    EXPECT_EQ(c->GetBarriers().mCount, 1u);
+    c->Refresh(Vector3{16.1f, 0.5f, 0}, 4.0f, false); // larger than the region
+    EXPECT_EQ(c->GetRebuilds(), 2u);
+    WCollider::Destroy(c);
+}
+
+TEST_F(World, PredictedRegionsLeadTheBodyAndResetAfterAJump) {
+    WCollider* c = WCollider::Create(0, 1, WCollider::kListAll, 0);
+    c->Refresh(Vector3{0, 1, 0}, 2.0f, true);
+    c->Refresh(Vector3{6.5f, 1, 0}, 2.0f, true); // a jump of 6.5 m
+    EXPECT_EQ(c->GetRegion().x, 6.5f);
+    EXPECT_EQ(c->GetRegion().w, 1.1f * 2.0f);
+    WCollider::Destroy(c);
+    Vector3 centre;
+    float radius = 0.0f;
+    WCollider::CalcNewRegionSizeFromRequested(true, Vector3{10, 0, 0}, 2.0f, Vector3{9, 0, 0}, 0.0f, Vector3{9, 0, 0},
+                                              centre, radius);
+    EXPECT_EQ(radius, 1.1f * 2.0f + 3.0f);
+    EXPECT_EQ(centre.x, 13.0f);
+    WCollider::CalcNewRegionSizeFromRequested(true, Vector3{10, 0, 0}, 8.0f, Vector3{5, 0, 0}, 0.0f, Vector3{6, 0, 0},
+                                              centre, radius);
+    EXPECT_EQ(radius, 8.0f) << "over 20 m: the requested radius";
+    EXPECT_EQ(centre.x, 25.0f);
+}
+
+TEST_F(World, WithoutAWorldMapEveryRefreshIsEmpty) {
+    WCollider* c = WCollider::Create(0, 1, WCollider::kListAll, 0);
+    WCollisionAssets::SetMapData(nullptr);
+    c->Refresh(Vector3{16, 0.5f, 0}, 3.0f, false);
+    EXPECT_TRUE(WCollider::IsEmpty(c));
+    EXPECT_EQ(c->NumObjects(), 0u);
+    WCollider::Destroy(c);
+}
+
+TEST_F(World, TheGroundCacheFindsTheFaceUnderAPoint) {
+    WCollider* c = WCollider::Create(0, 1, WCollider::kListAll, 0);
+    c->Refresh(Vector3{35, 1, 2}, 3.0f, false);
+    WWorldPos pos(1.0f);
+    Vector4 plane;
+    pos.Update(Vector3{35, 1.0f, 2}, plane, false, c, false);
+    ASSERT_TRUE(pos.OnValidFace());
+    EXPECT_NEAR(pos.HeightAtPoint(Vector3{35, 1, 2}), 1.5f, 1e-3f);
+    EXPECT_GT(plane.w, 0.0f) << "the point lies below the ramp";
+    pos.Update(Vector3{35, 2.5f, 2}, plane, true, c, false);
+    EXPECT_TRUE(pos.OnValidFace());
+    EXPECT_LT(plane.w, 0.0f);
+    pos.Update(Vector3{48, 1, 48}, plane, false, c, false); // nothing there
+    EXPECT_FALSE(pos.OnValidFace());
+    EXPECT_EQ(plane.w, -1.0f);
+    WCollider::Destroy(c);
+}
+
+} // namespace
+
+// ---- the sample track ------------------------------------------------------------
+
+namespace {
+
+class SampleTrack : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::memset(SceneryGroupEnabledTable, 1, sizeof SceneryGroupEnabledTable);
+        kltools::ChunkWriter bundle;
+        std::string error;
+        ASSERT_TRUE(kltools::AppendDevelopmentTrack(bundle, &mBuilt, &error)) << error;
+        const kltools::TrackCollision collision = kltools::BuildTrackCollision(mBuilt);
+        kltools::ChunkWriter w;
+        kltools::WriteWorldMapChunk(w, collision.mMap);
+        kltools::WriteIslandChunk(w, collision.mIsland);
+        for (const kltools::CollisionPackSpec& p : collision.mPacks) kltools::WriteCollisionPackChunk(w, p);
+        const std::vector<uint8_t> bytes = w.Take();
+        ASSERT_LE(bytes.size(), sizeof sMemory);
+        for (bChunk* c : PlaceChunks(bytes, 0)) ASSERT_EQ(CallChunkLoader(c), 1);
+        ASSERT_NE(WCollisionAssets::sWCollisionAssets, nullptr);
+        ASSERT_TRUE(WGridMaker::GridInitializedAndPopulated());
+    }
+    void TearDown() override { WCollisionAssets::Shutdown(); }
+    kltools::BuiltTrack mBuilt;
+};
+
+float AngleDegrees(const Vector3& a, const kltools::RoadSample& b) {
+    const float la = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+    const float c = (a.x * b.mNX + a.y * b.mNY + a.z * b.mNZ) / la;
+    return std::acos(std::fmin(1.0f, c)) * 57.29578f;
+}
+
+} // namespace
+
+TEST_F(SampleTrack, HeightsAndNormalsFollowTheDescribedRoad) {
+    const std::vector<kltools::CircuitPoint>& points = mBuilt.mPoints;
+    const WCollisionMgr q(0, 3);
+    float worstHeight = 0.0f, worstAngle = 0.0f;
+    unsigned samples = 0;
+    for (int i = 0; i < int(points.size()); ++i) {
+        for (float u : {0.125f, 0.375f, 0.625f, 0.875f}) {
+            // Across: the verges, the kerbs and the four lanes, each in its middle.
+            const float half = 0.5f * (points[size_t(i)].mWidth +
+                                       (points[(size_t(i) + 1) % points.size()].mWidth - points[size_t(i)].mWidth) * u);
+            const float a = half - kltools::kKerbWidth;
+            for (float s : {-half - 1.5f, -half + 0.75f, -0.75f * a, -0.25f * a, 0.25f * a, 0.75f * a, half - 0.75f,
+                            half + 1.5f}) {
+                const kltools::RoadSample r = kltools::SampleRoad(points, i, u, s);
+                float h = 0.0f;
+                Vector3 n;
+                ASSERT_TRUE(q.GetWorldHeightAtPoint(Vector3{r.mX, r.mY + 1.0f, r.mZ}, h, &n))
+                    << "segment " << i << " u " << u << " s " << s;
+                worstHeight = std::fmax(worstHeight, std::fabs(h - r.mY));
+                worstAngle = std::fmax(worstAngle, AngleDegrees(n, r));
+                ++samples;
+            }
+        }
+    }
+    EXPECT_LT(worstHeight, 0.05f);
+    EXPECT_LT(worstAngle, 0.5f);
+    EXPECT_EQ(samples, points.size() * 32);
+}
+
+TEST_F(SampleTrack, BarriersLineBothEdgesAndTheSceneryWallIsExcluded) {
+    const std::vector<kltools::CircuitPoint>& points = mBuilt.mPoints;
+    const WCollisionMgr q(0, 3);
+    // Out across each edge half way along every third segment: the wall is met, facing the road.
+    for (int i = 0; i < int(points.size()); i += 3) {
+        for (float side : {1.0f, -1.0f}) {
+            const kltools::RoadSample c = kltools::SampleRoad(points, i, 0.5f, side * 5.0f);
+            const kltools::RoadSample out = kltools::SampleRoad(points, i, 0.5f, side * 30.0f);
+            const Vector4 seg[2] = {{c.mX, c.mY + 0.5f, c.mZ, 1}, {out.mX, c.mY + 0.5f, out.mZ, 1}};
+            WCollisionMgr::WorldCollisionInfo info;
+            ASSERT_TRUE(q.CheckHitWorld(seg, info, 2)) << "segment " << i << " side " << side;
+            const float toRoad = (c.mX - info.fCollidePt.x) * info.fNormal.x + (c.mZ - info.fCollidePt.z) * info.fNormal.z;
+            EXPECT_GT(toRoad, 0.0f);
+        }
+    }
+    const WCollisionPack* first = WCollisionAssets::sWCollisionAssets->Pack(unsigned(mBuilt.mSegmentSection[0]));
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->mInstanceCount, 2u);
+    EXPECT_EQ(first->Instance(1)->mSceneryGroup, kltools::kSceneryWallGroup);
+    EXPECT_EQ(first->Instance(1)->mFlags & kExclusionBits, kExclusionBits);
+}
