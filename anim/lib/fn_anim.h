@@ -72,6 +72,9 @@ struct BoneMask {
 // Head of every animation's data in a loaded bank; fields big-endian as stored.
 struct AnimMemoryMap {
     u8 mBytes[4];
+    // The map and the type-specific layout behind it.
+    const u8* Bytes() const { return reinterpret_cast<const u8*>(this); }
+    u8* Bytes() { return reinterpret_cast<u8*>(this); }
     u16 GetType() const { return u16(mBytes[0] << 8 | mBytes[1]); }
     u16 GetTargetCheckSum() const { return u16(mBytes[2] << 8 | mBytes[3]); }
 };
