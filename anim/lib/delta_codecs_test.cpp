@@ -169,6 +169,12 @@ TEST_F(Codecs, KeysBlendsAndHoldingTheLastKey) {
         }
         std::vector<float> out = Eval(fn, 3.0f);
         ExpectNear(&out[2 * 12 + 4], d.mConstant[0].second.data(), 4, fast ? 2.0f / 4095 : 1e-4f, what + " constant");
+        if (fast) {
+            // On a key the fast codec gives its sum as it stands, not normalised.
+            float length = 0;
+            for (int c = 4; c < 8; ++c) length += out[12 + c] * out[12 + c];
+            EXPECT_NE(length, 1.0f);
+        }
         mPool->DeleteFnAnimAux(fn);
         mLoaders[0].reset();
     }

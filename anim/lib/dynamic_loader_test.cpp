@@ -69,8 +69,8 @@ TEST_F(Loader, TypedNamesAndLaterOfTwoEqualNames) {
 int sResolverCalls = 0;
 u32 sResolved[4];
 void* CountingResolver(const char* name, bool& found) {
-    ++sResolverCalls;
     found = std::string(name) == "fromResolver";
+    sResolverCalls += found ? 1 : 0;
     return found ? sResolved : nullptr;
 }
 
@@ -85,7 +85,7 @@ TEST_F(Loader, RelocationsAgainstOtherObjectsResolverAndItself) {
     u8* shared = aAt + a.GetLayout().mSectionOffset[aData] + 8;
 
     ElfObjectWriter b;
-    std::vector<u8> contents = Words({0xAABBCCDD, 0, 0, 0, 0, 0, 0x01020304});
+    std::vector<u8> contents = Words({0xAABBCCDD, 0, 0, 0, 0, 0, 0x01020304, 0});
     PatchLE(contents, 4, 4);   // addend of the first reference to "shared"
     PatchLE(contents, 8, 0);   // second reference
     PatchLE(contents, 12, 16); // reference to its own "local" plus 16
@@ -101,6 +101,10 @@ TEST_F(Loader, RelocationsAgainstOtherObjectsResolverAndItself) {
     b.AddReloc(bData, 16, resolved, UqGL4::kRelocWord32);
     b.AddReloc(bData, 20, resolved, UqGL4::kRelocWord32);
     b.AddReloc(bData, 24, local, 7); // any other type: converted only
+    int pooled = b.AddSymbol("fromPool", 0, 0);
+    b.AddReloc(bData, 28, pooled, UqGL4::kRelocWord32);
+    static u32 poolValue;
+    ASSERT_TRUE(DynamicLoader::gSymbolPool.AddSymbol("fromPool", &poolValue));
     std::vector<u8> bImage = b.Write();
     u8* bAt = PlaceAtEnd(bImage, 1);
     sResolverCalls = 0;
@@ -116,6 +120,8 @@ TEST_F(Loader, RelocationsAgainstOtherObjectsResolverAndItself) {
     EXPECT_EQ(ReadNative32(words + 20), Addr(sResolved) + 2);
     EXPECT_EQ(sResolverCalls, 1) << "an import is looked up once";
     EXPECT_EQ(ReadBE32(words + 24), 0x01020304u);
+    EXPECT_EQ(ReadNative32(words + 28), Addr(&poolValue)) << "the global symbol pool is asked last";
+    DynamicLoader::gSymbolPool.FreeMemory();
 
     DynamicLoader::Symbol imported = second.GetSymbol(sharedSym);
     EXPECT_FALSE(imported.mOwn);
