@@ -86,7 +86,9 @@ TEST_F(Pool, FactoryByTypeAndByMap) {
         }
         ASSERT_NE(fn, nullptr) << id;
         EXPECT_EQ(fn->GetType(), id);
-        if (id < 3 || id > 9) EXPECT_EQ(static_cast<FnAnimMemoryMap*>(fn)->GetAnimMemoryMap(), nullptr) << id;
+        if (id < 3 || id > 9) {
+            EXPECT_EQ(static_cast<FnAnimMemoryMap*>(fn)->GetAnimMemoryMap(), nullptr) << id;
+        }
         mPool->DeleteFnAnimAux(fn);
     }
 

@@ -188,7 +188,9 @@ TEST_F(Codecs, KeysBlendsAndHoldingTheLastKey) {
             std::vector<float> out = Eval(fn, float(k));
             for (const auto& t : fd.mAnimated) ExpectNear(&out[t.mOutput], t.mKeys[k].data(), int(comps), 2 * map.mStep, "F key");
             EXPECT_EQ(out[6 * 12 + 8], 1.5f);
-            if (comps == 1) EXPECT_EQ(out[6 * 12 + 9], -7.0f) << "one float per channel";
+            if (comps == 1) {
+                EXPECT_EQ(out[6 * 12 + 9], -7.0f) << "one float per channel";
+            }
         }
         std::vector<float> a = Eval(fn, 6.0f), b = Eval(fn, 7.0f), mid = Eval(fn, 6.25f);
         for (const auto& t : fd.mAnimated)
@@ -324,7 +326,9 @@ TEST_F(Codecs, LongKeysNormaliseAndConstantOnlyMaps) {
     out = Eval(still, 4.0f);
     for (int i = 0; i < kBones * 12; ++i) {
         const bool written = (i / 12 == 5 || i / 12 == 0) && i % 12 >= 4 && i % 12 < 8;
-        if (!written) EXPECT_EQ(out[i], -7.0f) << i;
+        if (!written) {
+            EXPECT_EQ(out[i], -7.0f) << i;
+        }
     }
     ExpectNear(&out[4], Pose(3, 3).data(), 4, 1e-4f, "constant bone 0");
     mPool->DeleteFnAnimAux(still);

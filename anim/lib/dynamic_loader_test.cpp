@@ -206,8 +206,12 @@ TEST_F(Loader, SymbolPoolDoublesAtItsCapacityAndKeepsEveryName) {
     static int values[600];
     for (int i = 0; i < 600; ++i) {
         ASSERT_TRUE(pool.AddSymbol(("sym" + std::to_string(i)).c_str(), &values[i]));
-        if (i == 254) EXPECT_EQ(pool.Capacity(), 256u);
-        if (i == 255) EXPECT_EQ(pool.Capacity(), 512u) << "the 256th entry doubles the table";
+        if (i == 254) {
+            EXPECT_EQ(pool.Capacity(), 256u);
+        }
+        if (i == 255) {
+            EXPECT_EQ(pool.Capacity(), 512u) << "the 256th entry doubles the table";
+        }
     }
     for (int i = 0; i < 600; ++i) {
         bool found = false;
@@ -294,7 +298,9 @@ TEST_F(Loader, EveryWordCorruptedAndEveryCut) {
             std::vector<u8> bad = good;
             PatchLE(bad, at, v);
             DynamicLoader loader(PlaceAtEnd(bad), unsigned(bad.size()), CountingResolver, "bad.o");
-            if (!loader.Loaded()) EXPECT_EQ(std::string(loader.Fault().mText).rfind("bad.o @0x", 0), 0u) << at;
+            if (!loader.Loaded()) {
+                EXPECT_EQ(std::string(loader.Fault().mText).rfind("bad.o @0x", 0), 0u) << at;
+            }
             for (int i = 0; i < loader.GetCount(); ++i) (void)std::strlen(loader.GetSymbol(i).mType);
         }
     }
