@@ -1,0 +1,57 @@
+// Name-keyed tables of the animation library: the symbol pool (name to value,
+// open addressing, doubling when full) and the constructor pool that maps a
+// data type name to the C++ constructor and destructor registered for it.
+#pragma once
+
+namespace UqGL4 {
+
+constexpr unsigned INIT_TABLE_SIZE = 256;
+
+unsigned elfhash(const char* name); // bucket 0..255
+
+class SymbolPool {
+public:
+    SymbolPool() = default;
+    SymbolPool(const SymbolPool&) = delete;
+    SymbolPool& operator=(const SymbolPool&) = delete;
+    ~SymbolPool() { FreeMemory(); }
+
+    // Copies the name. False when memory for the entry or the table is refused.
+    bool AddSymbol(const char* name, void* value);
+    void* Search(const char* name, bool& found) const;
+    void Empty();
+    void FreeMemory();
+
+    unsigned Count() const { return mCount; }
+    unsigned Capacity() const { return mCapacity; }
+
+private:
+    struct Entry;
+    bool Insert(Entry* entry);
+    unsigned Slot(const char* name) const;
+
+    unsigned mCount = 0;
+    unsigned mCapacity = INIT_TABLE_SIZE;
+    Entry** mSlots = nullptr; // owned; through the library's hooks
+};
+
+class DynamicLoader;
+using ConstructorFn = void (*)(void* object, DynamicLoader* loader, const char* name);
+using DestructorFn = void (*)(void* object);
+
+class ConstructorPool {
+public:
+    bool AddType(const char* type, ConstructorFn constructor, DestructorFn destructor);
+    ConstructorFn FindConstructor(const char* type) const;
+    DestructorFn FindDestructor(const char* type) const;
+    void FreeMemory() {
+        mConstructors.FreeMemory();
+        mDestructors.FreeMemory();
+    }
+
+private:
+    SymbolPool mConstructors;
+    SymbolPool mDestructors;
+};
+
+} // namespace UqGL4
