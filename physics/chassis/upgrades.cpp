@@ -3,7 +3,6 @@
 #include "physics/chassis/upgrades.h"
 
 float Tweak_ExtraUpgradeBias = 1.08f;
-int Tweak_PrintVehicleConstruction = 0;
 
 namespace Refactor::Physics::Upgrades {
 

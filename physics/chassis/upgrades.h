@@ -52,6 +52,7 @@ void CompareWithHighEnd(const Attrib::Gen::vehicle& built, const Attrib::Gen::ve
 
 } // namespace Refactor::Physics::Upgrades
 
-// The extra upgrade bias of blueprint type 2 (1.08) and the construction printout switch (0).
+// The extra upgrade bias of blueprint type 2 (1.08). The construction printout
+// switch is the performance figures' one (vehicle_figures.h).
 extern float Tweak_ExtraUpgradeBias;
-extern int Tweak_PrintVehicleConstruction;
+extern bool Tweak_PrintVehicleConstruction;
