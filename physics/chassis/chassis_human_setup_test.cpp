@@ -162,9 +162,38 @@ TEST_F(ChassisHumanSampleCar, WheelsSitOnTheTrackAndWheelbase) {
     // 225/45 R17: 17 in rim and two 101.25 mm sidewalls.
     EXPECT_NEAR(WheelRadius(v, 0), 0.5f * (17.0f * 0.0254f + 2.0f * 0.225f * 0.45f), 1e-3f);
 
+}
+
+TEST_F(ChassisHumanSampleCar, RacingModelSteersTheSampleCarThroughItsTables) {
+    const Attrib::Gen::vehicle v(Attrib::StringToKey(kltools::kSampleCarName), 0);
     SteeringTuning tuning;
     ReadSteeringTuning(v, tuning);
-    EXPECT_GE(tuning.mRearToe.mCount, 0);
+    EXPECT_EQ(tuning.mSteeringRange.mCount, 6);
+    EXPECT_EQ(tuning.mCounterSteerLimit, 15.0f);
+    EXPECT_EQ(tuning.mTankSlapperWindow, 0.5f);
+    EXPECT_EQ(tuning.mCounterSteerMax.At(50.0f), 1.3f);
+
+    SteeringRacing s;
+    s.SetLinks(nullptr, nullptr, &tuning);
+    HumanSteeringInputs in;
+    in.mMode = 0;
+    in.mSteering = 1.0f;
+    in.mRired = 20.0f;
+    in.mLocalVelocity = {0.0f, 0.0f, 20.0f};
+    in.mDeltaT = 1.0f / 60.0f;
+    const float lock = s.CalculateMaxSteering(in);
+    EXPECT_GT(lock, 0.0f);
+    EXPECT_LT(lock, 45.0f) << "the range narrows with speed";
+    const float target = tuning.mAISteeringRange.At(20.0f) * lock * 1.0f; // the input table gives 1 at full input
+    float prev = 0.0f;
+    for (int i = 0; i < 240; ++i) {
+        s.Update(in, in.mDeltaT);
+        const float step = s.GetSteeringAngle() - prev;
+        EXPECT_GE(step, -1e-5f);
+        EXPECT_LE(step, SteeringSettings::Tweak_MaxSteeringRired * in.mDeltaT + 1e-4f);
+        prev = s.GetSteeringAngle();
+    }
+    EXPECT_NEAR(prev, target, 1e-3f) << "reaches the speed-limited target";
 }
 
 } // namespace

@@ -12,7 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <cstddef>
 
 namespace SteeringSettings {
 bool SteeringLimitRired = true;
@@ -56,21 +56,7 @@ namespace {
 constexpr Attrib::Key kTableDataClass = 0xE1800567u;
 constexpr float kFullLock45 = 0.1250001f; // 45 degrees as a fraction of a turn
 
-namespace Keys {
-constexpr Attrib::Key STEERING_RANGE = 0x7CAFC471u;
-constexpr Attrib::Key AI_STEERING_RANGE = 0xFEF5CC35u;
-constexpr Attrib::Key COUNTERSTEER_MIN_STRENGTH = 0x6DA40C6Fu;
-constexpr Attrib::Key COUNTERSTEER_MED_STRENGTH = 0xBFEF9FB1u;
-constexpr Attrib::Key COUNTERSTEER_MAX_STRENGTH = 0x5084CCA7u;
-constexpr Attrib::Key COUNTERSTEER_OFF_GAS = 0xC3B9E855u;
-constexpr Attrib::Key STEERING_RIRED_SCALE = 0x46FC2274u;
-} // namespace Keys
-
-// Fixed-block members by their offsets in the vehicle block.
-constexpr unsigned kTankSlapperWindowOffset = 484;
-constexpr unsigned kSteeringRiredForceGainOffset = 512;
-constexpr unsigned kCounterSteerLimitOffset = 620;
-static_assert(kCounterSteerLimitOffset + sizeof(float) <= sizeof(Attrib::Gen::VehicleLayout));
+namespace Keys = Attrib::Gen::VehicleKeys;
 
 float Clamp(float x, float lo, float hi) { return std::min(std::max(x, lo), hi); }
 float Sign(float x) { return x > 0.0f ? 1.0f : -1.0f; }
@@ -79,12 +65,6 @@ void ReadBand(const Attrib::Gen::vehicle& v, Attrib::Key key, SteeringTuning::Ba
     const Attrib::Attribute a = v.Get(key);
     out.mCount = int(std::min<unsigned>(a.GetLength(), SteeringTuning::kMaxBands));
     for (int i = 0; i < out.mCount; ++i) out.mValues[i] = a.Get<float>(unsigned(i));
-}
-
-float LayoutFloat(const Attrib::Gen::vehicle& v, unsigned offset) {
-    float f;
-    std::memcpy(&f, reinterpret_cast<const u8*>(&v.GetLayout()) + offset, sizeof f);
-    return f;
 }
 
 void ReadCurve(Curve& out) {
@@ -138,9 +118,13 @@ void ReadSteeringTuning(const Attrib::Gen::vehicle& v, SteeringTuning& out) {
     ReadBand(v, Keys::STEERING_RIRED_SCALE, out.mSteeringRiredScale);
     out.mRearToe.mCount = int(std::min<unsigned>(v.Num_TOE(), SteeringTuning::kMaxBands));
     for (int i = 0; i < out.mRearToe.mCount; ++i) out.mRearToe.mValues[i] = v.TOE(unsigned(i)).Rear;
-    out.mTankSlapperWindow = LayoutFloat(v, kTankSlapperWindowOffset);
-    out.mSteeringRiredForceGain = LayoutFloat(v, kSteeringRiredForceGainOffset);
-    out.mCounterSteerLimit = LayoutFloat(v, kCounterSteerLimitOffset);
+    const Attrib::Gen::VehicleLayout& l = v.GetLayout();
+    out.mTankSlapperWindow = l.TANK_SLAPPER_WINDOW;
+    // The steering speed's force gain is the block's float at 512, the one
+    // the ratings know as the steering alignment torque.
+    static_assert(offsetof(Attrib::Gen::VehicleLayout, SteeringAlignmentTorque) == 512);
+    out.mSteeringRiredForceGain = l.SteeringAlignmentTorque;
+    out.mCounterSteerLimit = l.COUNTERSTEER_LIMIT;
 }
 
 // ---------------------------------------------------------------------------
