@@ -7,6 +7,7 @@
 #include "sim/attrib/gen_table_data.h"
 #include "sim/iface/collision_body.h"
 #include "sim/iface/rigid_body.h"
+#include "sim/sim/sim_collision.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,6 +82,12 @@ void ChassisHuman::SetAttributes(const Attrib::Gen::pvehicle& attributes) {
 
 void ChassisHuman::VerifySteeringType(int driverStyle) {
     if (ChassisHumanSetup::VerifySteeringType(mSteering, driverStyle)) WireSteering();
+}
+
+void ChassisHuman::OnCollision(const Sim::Collision::Info& info) {
+    const Sim::Collision::Info::Kind kind = info.Type();
+    if (mSteering && (kind == Sim::Collision::Info::kObject || kind == Sim::Collision::Info::kWorld))
+        mSteering->OnCollision(info);
 }
 
 unsigned ChassisHuman::GetNumWheelsOnGround() const {

@@ -22,6 +22,9 @@ public:
     void SetAttributes(const Attrib::Gen::pvehicle& attributes) override;
     // Replaces the steering model when the style's differs (0..3; others keep it).
     void VerifySteeringType(int driverStyle);
+    // Object and world hits reach the steering model; ground contacts do not.
+    // (Registering as the body's collision listener comes with the tick.)
+    void OnCollision(const Sim::Collision::Info& info);
 
     // IChassis.
     unsigned GetNumWheels() const override { return kNumberOfWheels; }

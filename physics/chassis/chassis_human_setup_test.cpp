@@ -194,6 +194,14 @@ TEST_F(ChassisHumanSampleCar, RacingModelSteersTheSampleCarThroughItsTables) {
         prev = s.GetSteeringAngle();
     }
     EXPECT_NEAR(prev, target, 1e-3f) << "reaches the speed-limited target";
+
+    // The disc has no steering curves: they are empty and read 0, so the
+    // remapped mode steers straight instead of reading missing data.
+    EXPECT_EQ(s.InputCurve().X.mCount, 0u);
+    EXPECT_EQ(s.InverseRemapCurve().X.mCount, 0u);
+    in.mMode = 2;
+    s.Update(in, in.mDeltaT);
+    EXPECT_EQ(s.GetSteeringAngle(), 0.0f);
 }
 
 } // namespace

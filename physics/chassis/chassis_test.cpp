@@ -4,6 +4,7 @@
 // drafting through the drafting pass.
 #include "physics/chassis/chassis.h"
 #include "physics/chassis/chassis_human.h"
+#include "sim/sim/sim_collision.h"
 
 #include "physics/drafting.h"
 #include "physics/performance/vehicle_info.h"
@@ -584,6 +585,15 @@ TEST_F(ChassisBase, PlayerChassisIsSetUpFromTheVehicleRecord) {
     EXPECT_EQ(chassis.GetSteeringModel()->GetSteeringType(), SteeringHuman::kDrift);
     chassis.VerifySteeringType(0);
     EXPECT_EQ(chassis.GetSteeringModel()->GetSteeringType(), SteeringHuman::kRacing);
+
+    Sim::Collision::Info hit;
+    hit.mImpulse = 25.0f;
+    hit.SetType(Sim::Collision::Info::kGround);
+    chassis.OnCollision(hit);
+    EXPECT_EQ(chassis.GetSteeringModel()->GetPostCollisionTimer(), 0.0f) << "ground contact";
+    hit.SetType(Sim::Collision::Info::kWorld);
+    chassis.OnCollision(hit);
+    EXPECT_FLOAT_EQ(chassis.GetSteeringModel()->GetPostCollisionTimer(), 0.5f);
 
     chassis.MatchRired(10.0f);
     EXPECT_FLOAT_EQ(chassis.GetWheelAngularVelocity(1), 10.0f / chassis.GetWheelRadius(1));
