@@ -3,8 +3,11 @@
 // level, the centre of gravity, aerodynamics and wind, and the car's side of
 // drafting through the drafting pass.
 #include "physics/chassis/chassis.h"
+#include "physics/chassis/chassis_human.h"
+#include "sim/sim/sim_collision.h"
 
 #include "physics/drafting.h"
+#include "physics/performance/vehicle_info.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "sim/iface/engine.h"
 #include "sim/iface/input.h"
@@ -534,6 +537,67 @@ TEST_F(ChassisBase, ASeventhChassisStaysOutOfTheDrafterList) {
     EXPECT_EQ(IDrafter::Count(DRAFTABLE_ALL), 5u);
     chassis.clear();
     EXPECT_EQ(IDrafter::Count(DRAFTABLE_ALL), 0u);
+}
+
+
+// The player chassis' set-up on the sample car.
+TEST_F(ChassisBase, PlayerChassisIsSetUpFromTheVehicleRecord) {
+    Car car;
+    ChassisHuman chassis(BehaviorParams{&car, 0x511ABD7Bu, 0, {0, nullptr}});
+    const auto& l = chassis.GetAttributes().GetLayout();
+    EXPECT_EQ(chassis.GetNumWheels(), 4u);
+    ASSERT_NE(chassis.GetSteeringModel(), nullptr);
+    EXPECT_EQ(chassis.GetSteeringModel()->GetSteeringType(), SteeringHuman::kRacing) << "racing at construction";
+    for (unsigned i = 0; i < 4; ++i) {
+        const UMath::Vector3 arm = chassis.GetWheelLocalPos(i);
+        const unsigned axle = i / 2;
+        const float half = 0.5f * (l.TRACK_WIDTH.At(axle) - 0.001f * l.TYRE_WIDTH.At(axle));
+        EXPECT_FLOAT_EQ(arm.x, i % 2 ? half : -half) << i;
+        EXPECT_FLOAT_EQ(arm.z, axle ? l.FRONT_AXLE_POSITION - l.WHEELBASE : l.FRONT_AXLE_POSITION) << i;
+        EXPECT_FLOAT_EQ(chassis.GetWheelRadius(i), 0.5f * Physics::Info::WheelDiameter(chassis.GetAttributes(), i < 2));
+        EXPECT_FLOAT_EQ(chassis.GetRideHeight(i), l.RIDE_HEIGHT.At(axle) * 0.0254f);
+        // The start-up guess passes a quarter of the mass, which the base reads
+        // as no downward load: the wheels find their compression on the ground.
+        EXPECT_EQ(chassis.GetCompression(i), 0.0f);
+        EXPECT_EQ(chassis.GetWheelSteer(i), 0.0f);
+    }
+    chassis.SetFrontSteerAngles(0.3f, 0.2f);
+    EXPECT_FLOAT_EQ(chassis.GetWheelSteer(0), 0.3f / 6.2831855f);
+    EXPECT_EQ(chassis.GetWheelSteer(2), 0.0f);
+    EXPECT_FLOAT_EQ(chassis.GetMaxSteering(), 45.0f / 360.0f);
+
+    chassis.SetStabilityManagementLevel(9);
+    EXPECT_EQ(chassis.GetStabilityManagementLevel(), 4);
+    chassis.SetStabilityManagementLevel(1);
+    EXPECT_EQ(chassis.GetStabilityManagementLevel(), 1);
+
+    // Tipped over and standing, but a wheel still touching: no static reset.
+    for (unsigned i = 0; i < 4; ++i) chassis.ForceCompression(i, 0.0f);
+    chassis.ForceCompression(3, 0.02f);
+    EXPECT_FALSE(chassis.IsStaticResetCondition());
+    EXPECT_EQ(chassis.GetNumWheelsOnGround(), 1u);
+    EXPECT_TRUE(chassis.IsWheelOnGround(3));
+
+    // The style picks the model; an unknown style keeps it.
+    chassis.VerifySteeringType(2);
+    EXPECT_EQ(chassis.GetSteeringModel()->GetSteeringType(), SteeringHuman::kDrift);
+    chassis.VerifySteeringType(7);
+    EXPECT_EQ(chassis.GetSteeringModel()->GetSteeringType(), SteeringHuman::kDrift);
+    chassis.VerifySteeringType(0);
+    EXPECT_EQ(chassis.GetSteeringModel()->GetSteeringType(), SteeringHuman::kRacing);
+
+    Sim::Collision::Info hit;
+    hit.mImpulse = 25.0f;
+    hit.SetType(Sim::Collision::Info::kGround);
+    chassis.OnCollision(hit);
+    EXPECT_EQ(chassis.GetSteeringModel()->GetPostCollisionTimer(), 0.0f) << "ground contact";
+    hit.SetType(Sim::Collision::Info::kWorld);
+    chassis.OnCollision(hit);
+    EXPECT_FLOAT_EQ(chassis.GetSteeringModel()->GetPostCollisionTimer(), 0.5f);
+
+    chassis.MatchRired(10.0f);
+    EXPECT_FLOAT_EQ(chassis.GetWheelAngularVelocity(1), 10.0f / chassis.GetWheelRadius(1));
+    EXPECT_FALSE(chassis.IsAntiBrakeLockOn());
 }
 
 } // namespace

@@ -77,7 +77,8 @@ struct VehicleLayout {
     float WHEELBASE;                  // metre
     float FRONT_DRIVE_FRACTION;       // 0 rear drive, 1 front drive
     float SLIP_CURVE_SHAPE;
-    float _unread4[7];
+    float TANK_SLAPPER_WINDOW;        // s: an opposite counter-steer inside it is a tank slapper
+    float _unread4[6];
     float SteeringAlignmentTorque;
     float _unread5[2];
     float DAMPER_FORCE_LIMIT;         // multiples of weight
@@ -102,7 +103,7 @@ struct VehicleLayout {
     float HANDBRAKE_TORQUE;           // ft·lbf, rear tyres only
     float _unread9[3];
     float DRAG_COEFFICIENT;
-    float _unread10;
+    float COUNTERSTEER_LIMIT;         // degrees, the least lock while counter-steering
     float LAUNCH_RELIEF;              // weakens the wheels' drag on the engine at a standing start
     float CASTER;                     // degrees
     float LIFT_COEFFICIENT;
@@ -138,6 +139,7 @@ static_assert(offsetof(VehicleLayout, TORQUE_CURVE) == 0x68 && offsetof(VehicleL
               offsetof(VehicleLayout, TyreCorneringBase) == 0x1d0);
 static_assert(offsetof(VehicleLayout, WHEELBASE) == 0x1d8 && offsetof(VehicleLayout, FRONT_DRIVE_FRACTION) == 0x1dc &&
               offsetof(VehicleLayout, SLIP_CURVE_SHAPE) == 0x1e0 &&
+              offsetof(VehicleLayout, TANK_SLAPPER_WINDOW) == 484 && offsetof(VehicleLayout, COUNTERSTEER_LIMIT) == 620 &&
               offsetof(VehicleLayout, SteeringAlignmentTorque) == 0x200 &&
               offsetof(VehicleLayout, DAMPER_FORCE_LIMIT) == 0x20c && offsetof(VehicleLayout, RollCenter) == 0x214 &&
               offsetof(VehicleLayout, RED_LINE) == 0x21c && offsetof(VehicleLayout, MAX_RPM) == 0x22c &&
@@ -172,6 +174,15 @@ inline constexpr Key ENGINE_BRAKING = 0x82C55940u;         // fraction by engine
 inline constexpr Key NEUTRAL_ENGINE_BRAKING = 0xCF6D1E4Bu; // fraction
 inline constexpr Key DRIVESHAFT_TORQUE_EFFECT = 0xF6A7A4DCu;
 inline constexpr Key DRIVESHAFT_TORQUE_MAX = 0x102CED16u;
+// The steering models' tuning, by 20 mph speed band (STEERING_RANGE over forward
+// speed 0..110 m/s).
+inline constexpr Key STEERING_RANGE = 0x7CAFC471u;            // lock as a fraction of 45 degrees
+inline constexpr Key AI_STEERING_RANGE = 0xFEF5CC35u;
+inline constexpr Key COUNTERSTEER_MIN_STRENGTH = 0x6DA40C6Fu;
+inline constexpr Key COUNTERSTEER_MED_STRENGTH = 0xBFEF9FB1u;
+inline constexpr Key COUNTERSTEER_MAX_STRENGTH = 0x5084CCA7u;
+inline constexpr Key COUNTERSTEER_OFF_GAS = 0xC3B9E855u;
+inline constexpr Key STEERING_RIRED_SCALE = 0x46FC2274u;
 // Read by the chassis with no key of their own in the data description:
 // stored under their names' hashes.
 inline constexpr Key COG_HEIGHT = stringhash32("COG_HEIGHT");       // inch above the ground

@@ -314,6 +314,26 @@ BuiltVault BuildSampleDatabaseVault() {
     launch.mParent = fallback.mKey;
     launch.mLayout = TableLayout({0.0f, -1.5f, -3.0f}, 0.0f, 1.0f);
     v.AddCollection(launch);
+    // The steering models' response tables (keys fixed by the runtime).
+    const struct {
+        uint32_t mKey;
+        std::vector<float> mValues;
+        float mLo, mHi;
+    } steering[] = {
+        {0x0986B59Fu, {0.0f, 0.35f, 0.7f, 1.0f}, 0.0f, 1.0f}, // racing and drag input response
+        {0xBBDAC07Bu, {0.0f, 0.3f, 0.65f, 1.0f}, 0.0f, 1.0f}, // speed-challenge input response
+        {0xFDA2CB68u, {0.0f, 0.5f, 1.0f}, 0.0f, 10.0f},       // by steering rate, per second
+        {0x9E236477u, {1.0f, 0.8f, 0.6f}, 0.0f, 1.0f},        // by the averaged input
+        {0x2C62FDCFu, {0.0f, 0.4f, 1.0f}, 0.0f, 1.0f},        // drift input response
+    };
+    for (const auto& t : steering) {
+        AttribCollectionSpec c;
+        c.mKey = t.mKey;
+        c.mClass = table.mKey;
+        c.mParent = fallback.mKey;
+        c.mLayout = TableLayout(t.mValues, t.mLo, t.mHi);
+        v.AddCollection(c);
+    }
     AddSampleControllers(v);
     AddRigidBodySpecs(v);
     AddCollisionReactions(v);

@@ -209,6 +209,7 @@ VehicleSpec SampleVehicleSpec() {
     l.WHEELBASE = 2.6f;
     l.FRONT_DRIVE_FRACTION = 0.0f;                     // rear drive
     l.SLIP_CURVE_SHAPE = 1.0f;
+    l.TANK_SLAPPER_WINDOW = 0.5f;                      // s
     l.SteeringAlignmentTorque = 1.0f;
     l.DAMPER_FORCE_LIMIT = 3.0f;
     l.RollCenter = 0.1f;
@@ -229,6 +230,7 @@ VehicleSpec SampleVehicleSpec() {
     l.FINAL_DRIVE = 3.4f;
     l.HANDBRAKE_TORQUE = 600.0f;
     l.DRAG_COEFFICIENT = 0.4f;                     // N per (m/s)^2
+    l.COUNTERSTEER_LIMIT = 15.0f;                  // degrees
     l.CASTER = 6.0f;
     l.LIFT_COEFFICIENT = -0.1f;
     l.LOW_HEIGHT_COEFFICIENT = 0.3f;
@@ -259,6 +261,16 @@ VehicleSpec SampleVehicleSpec() {
     s.mForcedInduction = kSampleCarName;
     // Engine braking by engine speed, idle to the maximum.
     s.mFloatArrays = {{Attrib::Gen::VehicleKeys::ENGINE_BRAKING, {0.1f, 0.15f, 0.2f, 0.25f}}};
+    // Steering: the full 45 degree lock standing, narrowing to 35 % of it at
+    // 110 m/s; counter-steering up to 1.3 times the slide.
+    namespace K = Attrib::Gen::VehicleKeys;
+    s.mFloatArrays.push_back({K::STEERING_RANGE, {1.0f, 0.85f, 0.65f, 0.5f, 0.4f, 0.35f}});
+    s.mFloatArrays.push_back({K::AI_STEERING_RANGE, {1.0f, 0.8f, 0.6f, 0.5f, 0.4f}});
+    s.mFloatArrays.push_back({K::COUNTERSTEER_MIN_STRENGTH, {0.6f}});
+    s.mFloatArrays.push_back({K::COUNTERSTEER_MED_STRENGTH, {1.0f}});
+    s.mFloatArrays.push_back({K::COUNTERSTEER_MAX_STRENGTH, {1.3f}});
+    s.mFloatArrays.push_back({K::COUNTERSTEER_OFF_GAS, {0.2f}});
+    s.mFloatArrays.push_back({K::STEERING_RIRED_SCALE, {1.0f, 0.9f, 0.8f, 0.7f}});
     return s;
 }
 

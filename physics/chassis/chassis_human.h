@@ -1,0 +1,115 @@
+// The player's full chassis, its set-up side: four wheels placed from the
+// vehicle record, their tyres and contact patches, the damping tables, the
+// driver aids' levels and the steering model the driver style picks. The
+// per-tick simulation is still to come: OnTaskSimulate does nothing yet.
+#pragma once
+#include "physics/chassis/chassis.h"
+#include "physics/chassis/chassis_human_setup.h"
+#include "physics/chassis/steering.h"
+#include "physics/chassis/tire.h"
+#include "physics/chassis/wheel.h"
+
+#include <memory>
+
+class ChassisHuman : public Chassis {
+public:
+    static constexpr unsigned kNumberOfWheels = 4;
+
+    explicit ChassisHuman(const BehaviorParams& params);
+    ~ChassisHuman() override;
+
+    void Reset() override;
+    void SetAttributes(const Attrib::Gen::pvehicle& attributes) override;
+    // Replaces the steering model when the style's differs (0..3; others keep it).
+    void VerifySteeringType(int driverStyle);
+    // Object and world hits reach the steering model; ground contacts do not.
+    // (Registering as the body's collision listener comes with the tick.)
+    void OnCollision(const Sim::Collision::Info& info);
+
+    // IChassis.
+    unsigned GetNumWheels() const override { return kNumberOfWheels; }
+    unsigned GetNumWheelsOnGround() const override;
+    unsigned GetNumWheelsOnBand() const override { return GetNumWheelsOnGround(); }
+    const UMath::Vector3& GetWheelPos(unsigned i) const override { return mWheels[i].GetPosition(); }
+    const UMath::Vector3& GetWheelLocalPos(unsigned i) const override { return mWheels[i].GetLocalArm(); }
+    const UMath::Vector3& GetWheelVelocity(unsigned i) const override { return mWheels[i].GetVelocity(); }
+    const UMath::Vector4& GetWheelRoadNormal(unsigned i) const override { return mWheels[i].GetNormal(); }
+    const SimSurface& GetWheelRoadSurface(unsigned i) const override { return mWheels[i].GetSurface(); }
+    float GetWheelRoadHeight(unsigned i) const override { return mWheels[i].GetNormal().w; }
+    UMath::Vector3 GetWheelCenterPos(unsigned i) const override;
+    float GetCompression(unsigned i) const override { return mWheels[i].GetCompression(); }
+    bool IsWheelOnGround(unsigned i) const override { return mWheels[i].GetCompression() > 0.0f; }
+    void ForceCompression(unsigned i, float c) override;
+    float GetWheelRadius(unsigned i) const override { return mTireStates[i].mRadius; }
+    float GetWheelLoad(unsigned i) const override { return mTireStates[i].mLoad; }
+    float GetWheelAngularVelocity(int i) const override { return mTireResults[i].mAngularVelocity; }
+    void SetWheelAngularVelocity(int i, float w) override { mTireStates[i].mAngularVelocity = w; }
+    void SetWheelMaxAngularVelocity(int i, float w) override { mTireStates[i].mMaxAngularVelocity = w; }
+    float GetWheelTorque(unsigned i) const override { return mTireResults[i].mLongForce * mTireStates[i].mRadius; }
+    float GetWheelBrakeTorque(unsigned i) const override { return mTireResults[i].mBrakeTorque; }
+    float GetWheelLateralForce(unsigned i) const override { return mTireResults[i].mLatForce; }
+    float GetWheelTorqueRatio(unsigned i) const override { return mTireResults[i].mTorqueRatio; }
+    float GetWheelIdealTorque(unsigned i) const override { return mTireResults[i].mMaxTorque; }
+    float GetWheelSlipRatio(unsigned i) const override { return mTireResults[i].mSlipRatio; }
+    float GetWheelSlip(unsigned i) const override { return mTireResults[i].mSlip; }
+    float GetWheelSkid(unsigned i) const override { return mTireResults[i].mSlip; }
+    float GetWheelSlipAngle(unsigned i) const override { return mTireResults[i].mSlipAngle / 6.2831855f; }
+    float GetWheelDynamicSlipAngle(unsigned i) const override { return mDynamicSlipAngle[i]; }
+    float GetWheelTraction(unsigned i) const override { return mTraction[i]; }
+    float GetWheelSteer(unsigned i) const override;
+    float GetToleratedSlip(unsigned) const override { return 0.5f; }
+    float GetWheelPeakLongForceSlipRatio(int) const override { return 0.15f; }
+    float GetWheelToleratedSlipRatio(int) const override { return 0.13f; }
+    float GetWheelEdgeOfControlSlipAngleHigh(int) const override { return 0.261795f; }
+    float GetWheelEdgeOfControlSlipAngleLow(int) const override { return 0.17453f; }
+    void SetWheelMaximumTorqueRatio(unsigned i, float r) override { mTireStates[i].mMaxTorqueRatio = r; }
+    void SetWheelRemoved(unsigned i, bool b) override { mWheelRemoved[i] = b; }
+    void SetClutchKickExtraTireSpin(float x) override;
+    float GetSuspensionDigression(unsigned) const override { return 0.0f; } // the suspension result comes with the tick
+    int GetSteeringType() const override { return mSteeringType; }
+    float GetMaxSteering() const override { return mSteering ? mSteering->GetMaxSteering() / 360.0f : 0.0f; }
+    bool CalculateFFBSteeringState(FFBSteeringState& out) override;
+    float GetStaticGripForRired(float v) const override;
+    bool IsStaticResetCondition() const override;
+    void MatchRired(float v) override;
+    float GetDragBoost() const override { return 0.0f; }
+    bool IsAntiBrakeLockOn() const override;
+    void SetStabilityManagementLevel(int l) override { mStabilityLevel = ChassisHumanSetup::ClampStabilityLevel(l, mStabilityCap); }
+    int GetStabilityManagementLevel() const override { return mStabilityLevel; }
+    void SetDriftAssistLevel(int l) override { mDriftAssistLevel = l; }
+    int GetDriftAssistLevel() const override { return mDriftAssistLevel; }
+    void SetRacelineAssistLevel(int l) override { mRacelineAssistLevel = l; }
+    int GetRacelineAssistLevel() const override { return mRacelineAssistLevel; }
+    bool IsRacelineAssistOn() const override { return mRacelineAssistLevel > 0; }
+    void SetBrakingAssistLevel(int l) override { mBrakingAssistLevel = l; }
+    int GetBrakingAssistLevel() const override { return mBrakingAssistLevel; }
+    bool IsBrakingAssistOn() const override { return mBrakingAssistLevel > 0; }
+
+    const SteeringHuman* GetSteeringModel() const { return mSteering.get(); }
+    const ChassisHumanSetup::DampingTables& GetDampingTables() const { return mDamping; }
+    const Physics::Core::TirePatch::State& GetPatchState(unsigned i) const { return mPatchStates[i]; }
+    void SetFrontSteerAngles(float left, float right) { mFrontSteer[0] = left, mFrontSteer[1] = right; }
+
+private:
+    void CreateTires();
+    void WireSteering();
+
+    SteeringTuning mTuning; // read from the vehicle record; the steering model's attribute link
+    std::unique_ptr<SteeringHuman> mSteering; // owned; racing at construction
+    int mStabilityLevel = 2;
+    int mStabilityCap = ChassisHumanSetup::kStabilityLevelCap;
+    int mDriftAssistLevel = 0;
+    int mRacelineAssistLevel = 0;
+    int mBrakingAssistLevel = 0;
+    float mFrontSteer[2] = {};  // rad, front left and right
+    int mSteeringType = 0;
+    Wheel mWheels[kNumberOfWheels];
+    Physics::Core::Tire::State mTireStates[kNumberOfWheels];
+    Physics::Core::TirePatch::State mPatchStates[kNumberOfWheels];
+    Physics::Core::Tire::Result mTireResults[kNumberOfWheels];
+    bool mWheelRemoved[kNumberOfWheels] = {};
+    float mTraction[kNumberOfWheels] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float mDynamicSlipAngle[kNumberOfWheels] = {};
+    Curve mThrottleSpinCurve;
+    ChassisHumanSetup::DampingTables mDamping{};
+};
