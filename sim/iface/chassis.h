@@ -12,4 +12,10 @@ public:
 
     virtual unsigned GetNumWheels() const = 0;
     virtual unsigned GetNumWheelsOnGround() const = 0;
+    // The wheel's suspension compression; 0.0 exactly when the wheel hangs free.
+    // A chassis that does not say reads as loaded.
+    virtual float GetCompression(unsigned wheel) const {
+        (void)wheel;
+        return 1.0f;
+    }
 };

@@ -39,6 +39,11 @@ public:
     virtual void SetDriverClass(int driverClass) = 0;
     virtual int GetDriverStyle() const = 0; // 2: drag
     virtual void Deactivate() = 0;
+    // Force-stop reasons the race holds on the car (1 stop, 4 coast), as a bit
+    // set; a car that cannot be held keeps none.
+    virtual void ForceStopOn(unsigned reasons) { (void)reasons; }
+    virtual void ForceStopOff(unsigned reasons) { (void)reasons; }
+    virtual unsigned GetForceStop() const { return 0; }
 };
 
 // Why a car's body refuses object contacts for a while: 0 solid; 1 after a
