@@ -5,6 +5,7 @@
 #include "gameplay/opponents.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
+#include "platform/os_report.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
 
@@ -109,6 +110,7 @@ void GRaceStatus::SetRoaming() {
     mIsLoading = false;
     for (int i = 0; i < mRacerCount; ++i) mRacers[i].EndForceStop();
     MNotifyRoamStarted().Enqueue(Verude::kPortGameplay, 0);
+    OSReport("race status: roaming\n");
 }
 
 void GRaceStatus::SetRaceParameters(GRaceParameters* parameters) {
