@@ -193,6 +193,43 @@ bool GRaceStatus::StateCheckFirst(int n) const {
     return count == 1;
 }
 
+bool GRaceStatus::StateCheckFirst(int n, int kind) const {
+    int count = 0;
+    for (int i = 0; i < mRacerCount; ++i)
+        if (Selected(mRacers[i], kind) && mRacers[i].GetState() >= n) ++count;
+    return count == 1;
+}
+
+void GRaceStatus::StateCatchupAll(int from, int to) {
+    for (int i = 0; i < mRacerCount; ++i)
+        if (mRacers[i].GetState() == from) mRacers[i].SetState(to);
+}
+
+bool GRaceStatus::StateRangeCheckAny(int low, int high, int kind) const {
+    for (int i = 0; i < mRacerCount; ++i)
+        if (Selected(mRacers[i], kind) && mRacers[i].GetState() >= low && mRacers[i].GetState() <= high) return true;
+    return false;
+}
+
+int GRaceStatus::GetAppropriatePerformanceType() const {
+    if (!HasCurrentRace()) return 36;
+    const int v = GetRaceVariant();
+    if (v == 1 || v == 2) return 40;
+    if (v == 6 || v == 7) return 38;
+    if (v >= 8 && v <= 10) return 37;
+    return 36;
+}
+
+int GRaceStatus::GetAppropriateBlueprintType() const {
+    if (!HasCurrentRace()) return 0;
+    switch (GRaceParameters::GetRaceMode(static_cast<GRace::Type>(mFigures.mType))) {
+    case 2: return 3;
+    case 3: return 2;
+    case 4: return 1;
+    default: return 0;
+    }
+}
+
 void GRaceStatus::RacerStateChanged(int oldState, int newState) {
     if (oldState == newState) return;
     if (!StateCheckAny(oldState)) MRaceStateExit(static_cast<unsigned>(oldState)).Enqueue(Verude::kPortGameplay, 0);

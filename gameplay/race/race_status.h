@@ -93,6 +93,10 @@ public:
     void SetRaceFigures(const GRaceFigures& figures) { mFigures = figures; }
     const GRaceFigures& GetRaceFigures() const { return mFigures; }
     int GetRaceType() const { return mFigures.mType; }
+    // The performance type the race variant rates cars by, and the blueprint
+    // type of the race mode.
+    int GetAppropriatePerformanceType() const;
+    int GetAppropriateBlueprintType() const;
     int GetRaceVariant() const { return GRaceParameters::GetRaceVariant(static_cast<GRace::Type>(mFigures.mType)); }
     GRaceRoute& GetRoute() { return mRoute; }
     const GRaceRoute& GetRoute() const { return mRoute; }
@@ -139,6 +143,9 @@ public:
     bool StateCheck(int n, int kind) const;
     bool StateCheckAny(int n, int kind) const;
     bool StateCheckFirst(int n) const;
+    bool StateCheckFirst(int n, int kind) const;
+    void StateCatchupAll(int from, int to);
+    bool StateRangeCheckAny(int low, int high, int kind) const;
     void RacerStateChanged(int oldState, int newState);
 
     // The tick and the rankings.

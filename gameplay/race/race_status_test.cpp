@@ -557,6 +557,19 @@ TEST_F(RaceStatusTest, RoamingEndsTheRaceAndTellsTheScripts) {
     EXPECT_NE(mStatus.ComputeChecksum(), before) << "the racers are in the checksum";
 }
 
+TEST_F(RaceStatusTest, PerformanceAndBlueprintTypesFollowTheRace) {
+    struct Case {
+        int mType, mPerformance, mBlueprint;
+    } cases[] = {{-1, 36, 0}, {0, 40, 3}, {6, 36, 0}, {12, 36, 0}, {16, 38, 2}, {19, 38, 2}, {23, 37, 1}, {29, 37, 1}};
+    for (const Case& k : cases) {
+        GRaceFigures f;
+        f.mType = k.mType;
+        mStatus.SetRaceFigures(f);
+        EXPECT_EQ(mStatus.GetAppropriatePerformanceType(), k.mPerformance) << k.mType;
+        EXPECT_EQ(mStatus.GetAppropriateBlueprintType(), k.mBlueprint) << k.mType;
+    }
+}
+
 TEST_F(RaceStatusTest, SixHundredTicksOfSixRacersAllocateNothing) {
     Race(6, 600.0f);
     FakeCar c[6];
