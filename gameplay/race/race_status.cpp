@@ -6,6 +6,7 @@
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
 #include "platform/os_report.h"
+#include "sim/iface/player.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
 
@@ -83,6 +84,38 @@ GRacerInfo* GRaceStatus::GetRaceLeader() {
     for (int i = 0; i < mRacerCount; ++i)
         if (mRacers[i].GetRanking() == 1 && !mRacers[i].IsKnockedOut()) return &mRacers[i];
     return mRacerCount > 0 ? &mRacers[0] : nullptr;
+}
+
+GRacerInfo* GRaceStatus::GetWinningPlayerInfo() {
+    for (IPlayer* player : IPlayer::GetList(PLAYER_ALL)) {
+        GRacerInfo* r = GetRacerInfo(player->GetSimable());
+        if (!r) continue;
+        const unsigned reason = r->GetFinishReason();
+        const bool forced = (reason & GRacerFinish::kForcedEnd) == GRacerFinish::kForcedEnd;
+        if ((reason & GRacerFinish::kFinished) && !forced && r->GetRanking() == 1) return r;
+    }
+    return nullptr;
+}
+
+bool GRaceStatus::GetPlayerWon() {
+    const GRacerInfo* r = GetWinningPlayerInfo();
+    const ISimable* car = r ? r->GetSimable() : nullptr;
+    return car && car->IsPlayer();
+}
+
+bool GRaceStatus::IsAudioLoading() const {
+    if (mAudioLoading) return true;
+    for (int i = 0; i < mRacerCount; ++i)
+        if (const IAudible* a = UCOM::QueryInterface<IAudible>(mRacers[i].GetSimable()); a && !a->IsAudible()) return true;
+    return false;
+}
+
+bool GRaceStatus::IsModelsLoading() const {
+    if (mModelsLoading) return true;
+    for (int i = 0; i < mRacerCount; ++i)
+        if (const IRenderable* m = UCOM::QueryInterface<IRenderable>(mRacers[i].GetSimable()); m && !m->IsRenderable())
+            return true;
+    return false;
 }
 
 int GRaceStatus::GetNumVisibleRacers() const {

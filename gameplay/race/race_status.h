@@ -75,6 +75,9 @@ public:
     GRacerInfo* GetRacerInfo(const ISimable* simable);
     GRacerInfo* GetRacerInfo(const GOpponent* opponent);
     GRacerInfo* GetRaceLeader();
+    // The first player's racer that finished first by completing the race; null for none.
+    GRacerInfo* GetWinningPlayerInfo();
+    bool GetPlayerWon();
     int GetNumVisibleRacers() const;
 
     // Modes.
@@ -132,9 +135,10 @@ public:
     float GetWeightedMeanCompletion() const { return mWeightedMeanCompletion; }
 
     // Loading.
-    bool IsLoading() const { return mAudioLoading || mModelsLoading; }
-    bool IsAudioLoading() const { return mAudioLoading; }
-    bool IsModelsLoading() const { return mModelsLoading; }
+    // Loading: the flags, or a racer's car whose sound or models are not ready.
+    bool IsLoading() const { return IsAudioLoading() || IsModelsLoading(); }
+    bool IsAudioLoading() const;
+    bool IsModelsLoading() const;
 
     // Racer states (kind 1 human racers, 2 computer racers, other none).
     void StateOverrideAll(int s);

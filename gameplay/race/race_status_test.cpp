@@ -31,7 +31,14 @@ const float kDt = 1.0f / 60.0f;
 class FakeCar : public Sim::Object, public ISimable, public IVehicle, public IChassis {
 public:
     explicit FakeCar(bool player = false)
-        : Sim::Object(8), ISimable(this), IVehicle(this), IChassis(this), mBody(this), mPlayer(player) {}
+        : Sim::Object(8), ISimable(this), IVehicle(this), IChassis(this), mBody(this), mModel(this), mPlayer(player) {}
+
+    struct Model : IRenderable {
+        explicit Model(UCOM::Object* owner) : IRenderable(owner) {}
+        bool IsRenderable() const override { return mReady; }
+        void HideModel() override {}
+        bool mReady = true;
+    };
 
     struct Body : SimTest::RigidBodyStub {
         explicit Body(FakeCar* car) : SimTest::RigidBodyStub(car), mCar(car) {}
@@ -74,6 +81,7 @@ public:
     float GetCompression(unsigned wheel) const override { return mCompression[wheel & 3]; }
 
     Body mBody;
+    Model mModel;
     bool mPlayer;
     UMath::Vector3 mPosition = {0.0f, 0.0f, 0.0f};
     UMath::Vector3 mForward = {0.0f, 0.0f, 1.0f};
@@ -568,6 +576,17 @@ TEST_F(RaceStatusTest, PerformanceAndBlueprintTypesFollowTheRace) {
         EXPECT_EQ(mStatus.GetAppropriatePerformanceType(), k.mPerformance) << k.mType;
         EXPECT_EQ(mStatus.GetAppropriateBlueprintType(), k.mBlueprint) << k.mType;
     }
+}
+
+TEST_F(RaceStatusTest, LoadingWaitsForEveryRacersModels) {
+    FakeCar a, b;
+    Add(a);
+    Add(b);
+    EXPECT_FALSE(mStatus.IsLoading());
+    b.mModel.mReady = false;
+    EXPECT_TRUE(mStatus.IsModelsLoading());
+    EXPECT_TRUE(mStatus.IsLoading());
+    EXPECT_FALSE(mStatus.IsAudioLoading()) << "a car without sound has nothing to load";
 }
 
 TEST_F(RaceStatusTest, SixHundredTicksOfSixRacersAllocateNothing) {
