@@ -6,6 +6,7 @@
 #include "messages/message_kinds.h"
 #include "sim/iface/simable.h"
 #include "sim/events/event.h"
+#include "sim/events/event_allocator.h"
 #include "sim/sim/body_test_stubs.h"
 #include "sim/sim/sim_object.h"
 #include "sim/sim/sim_system.h"
