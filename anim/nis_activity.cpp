@@ -327,7 +327,7 @@ int AnimChooser_GetPlayersGroup() {
     if (!status || !player || !player->GetSimable()) return 0;
     for (int i = 0; i < status->GetRacerCount(); ++i) {
         GRacerInfo* r = status->GetRacerInfoByIndex(i);
-        if (r && r->mSimable && UCOM::ComparePtr(r->mSimable, player->GetSimable())) return r->mGroup;
+        if (r && r->GetSimable() && UCOM::ComparePtr(r->GetSimable(), player->GetSimable())) return r->GetClassGroup();
     }
     return 0;
 }
@@ -339,8 +339,8 @@ void NISActivity::AddRaceCars(int type, const char*) {
     if (status && status->GetRacerCount() > 0 && type != NIS::kHUB && type != NIS::kCareer) {
         for (int i = 0; i < status->GetRacerCount(); ++i) {
             GRacerInfo* r = status->GetRacerInfoByIndex(i);
-            if (!r || (r->mOpponent && r->mOpponent->IsHidden()) || r->mGroup + 1 < playersGroup) continue;
-            IVehicle* v = UCOM::QueryInterface<IVehicle>(r->mSimable);
+            if (!r || (r->GetOpponent() && r->GetOpponent()->IsHidden()) || r->GetClassGroup() + 1 < playersGroup) continue;
+            IVehicle* v = UCOM::QueryInterface<IVehicle>(r->GetSimable());
             if (!v || v->GetDriverClass() == 8) continue;
             if (AddCar(CarKey(added + 1), v, false)) ++added;
         }

@@ -237,8 +237,8 @@ TEST_F(Cinematics, RaceCarsComeFromTheRacersOrElseFromTheVehicleList) {
     GRaceStatus status;
     GOpponent* hidden = GOpponentManager::Get().CreateLocalHumanOpponent("hidden", 1);
     hidden->SetHidden(true);
-    status.AddRacer(GRacerInfo{static_cast<ISimable*>(&a), hidden, 0});
-    status.AddRacer(GRacerInfo{static_cast<ISimable*>(&c), nullptr, 0});
+    status.AddSimablePlayer(&a)->SetOpponent(hidden);
+    status.AddSimablePlayer(&c);
     NISActivity* nis = Make();
     nis->AddRaceCars(NIS::kIntro, "x");
     EXPECT_EQ(nis->GetGameCarCount(), 1);

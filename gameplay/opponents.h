@@ -17,6 +17,10 @@ public:
     // The local player bound to a human opponent; null for none.
     IPlayer* GetPlayer() const { return mPlayer; }
     void BindPlayer(IPlayer* player) { mPlayer = player; }
+    // The racer index on the grid; kNotInGrid while not on it.
+    static constexpr int kNotInGrid = -1;
+    int GetGridNumber() const { return mGridNumber; }
+    void SetGridNumber(int number) { mGridNumber = number; }
 
 private:
     friend class GOpponentManager;
@@ -25,6 +29,7 @@ private:
     bool mHuman = false;
     bool mHidden = false;
     IPlayer* mPlayer = nullptr; // not owned
+    int mGridNumber = kNotInGrid;
 };
 
 class GOpponentManager {

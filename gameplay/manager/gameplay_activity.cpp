@@ -6,6 +6,7 @@
 #include "gameplay/gameplay_startup.h"
 #include "gameplay/objects/runtime_instance.h"
 #include "gameplay/opponents.h"
+#include "gameplay/race/race_status.h"
 #include "messages/message_kinds.h"
 #include "script/runtime/lua_bindery.h"
 #include "script/runtime/lua_post_office.h"
@@ -42,6 +43,7 @@ GameplayActivity::GameplayActivity(const Sim::Param&) : Sim::Activity(0) {
     Sim::ProfileTask(mTask, "GameplayActivity");
     GManager* m = GManager::mObj;
     if (m) m->PreBeginGameplay();
+    GRaceStatus::Init();
     // The host's VM objects are about twice their console size: so is the pool.
     InstallScriptCalls();
     LuaRuntime::Init(2 * LuaRuntimeBase::kDefaultPoolSize, 2 * LuaRuntimeBase::kDefaultResetMargin);
@@ -58,6 +60,7 @@ GameplayActivity::~GameplayActivity() {
     LuaBindery::Shutdown();
     LuaPostOffice::Shutdown();
     LuaRuntime::Shutdown();
+    GRaceStatus::Shutdown();
     GOpponentManager::Get().RemoveAllOpponents();
     RemoveTask(mTask);
     mTask = nullptr;

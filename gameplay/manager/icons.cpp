@@ -228,6 +228,7 @@ void GManager::PreClearSessionData() { UnspawnAllIcons(); }
 
 void GManager::Update(float seconds) {
     GManagerBase::Update(seconds);
+    if (GRaceStatus::fObj) GRaceStatus::fObj->Update(seconds);
     UpdateTriggerAvailability();
     UpdateIconVisibility();
 }

@@ -3,6 +3,7 @@
 
 #include "audio/game_audio.h"
 #include "fe/engine/fe_services.h"
+#include "gameplay/race/race_status.h"
 #include "foundation/base/bprintf.h"
 #include "foundation/base/bstring.h"
 #include "foundation/base/ticker.h"
@@ -150,6 +151,8 @@ JoylogChecksum ComputeJoylogChecksum() {
     c.mFrontEnd = FEngGetActiveScreensChecksum() & 0xFFFF;
     c.mSeed = TheGameFlowManager.GetState() == GAMEFLOW_STATE_RACING ? 0 : (bDefaultSeed & 0xFFFF);
     c.mLoop = static_cast<unsigned>(RealLoopCounter) & 0xFFFF;
+    // A replay whose race drifts (clock, states, completion, ranks, finishes) stops here.
+    c.mRaceStatus = GRaceStatus::fObj ? (GRaceStatus::fObj->ComputeChecksum() & 0xFFFF) : 0;
     return c;
 }
 
@@ -158,12 +161,13 @@ void VerifyJoylogChecksum() {
     // A replay that is captured again records what it replays, so the new log replays too.
     bDefaultSeed = Joylog::AddOrGetData(bDefaultSeed, 32, JOYLOG_CHANNEL_RANDOM);
     JoylogChecksum now = ComputeJoylogChecksum();
-    const unsigned values[4] = {now.mVehicleSum, now.mFrontEnd, now.mSeed, now.mLoop};
+    const unsigned values[kJoylogChecksums] = {now.mVehicleSum, now.mFrontEnd, now.mSeed, now.mLoop, now.mRaceStatus};
     if (Joylog::IsReplaying()) {
-        static const char* const kNames[4] = {"vehicle sum", "front-end checksum", "seed", "loop counter"};
-        unsigned recorded[4];
+        static const char* const kNames[kJoylogChecksums] = {"vehicle sum", "front-end checksum", "seed",
+                                                             "loop counter", "race status"};
+        unsigned recorded[kJoylogChecksums];
         int read = 0;
-        while (read < 4 && Joylog::IsReplaying()) recorded[read++] = Joylog::GetData(16, JOYLOG_CHANNEL_CHECKSUM);
+        while (read < kJoylogChecksums && Joylog::IsReplaying()) recorded[read++] = Joylog::GetData(16, JOYLOG_CHANNEL_CHECKSUM);
         // A replay that ended on a lost step has reported why; compare what was read in step.
         if (!Joylog::IsReplaying() && !Joylog::ReplayRanToEnd()) read = 0;
         for (int i = 0; i < read; ++i) {
@@ -192,7 +196,8 @@ unsigned CrcWord(unsigned crc, unsigned value) {
 unsigned ComputeStateChecksum() {
     JoylogChecksum frame = ComputeJoylogChecksum();
     unsigned crc = kJoylogCrcStart;
-    const unsigned counters[] = {frame.mVehicleSum, frame.mFrontEnd, frame.mSeed, frame.mLoop, bDefaultSeed,
+    const unsigned counters[] = {frame.mVehicleSum, frame.mFrontEnd, frame.mSeed, frame.mLoop, frame.mRaceStatus,
+                                 bDefaultSeed,
                                  static_cast<unsigned>(TheGameFlowManager.GetState()),
                                  static_cast<unsigned>(RealLoopCounter),
                                  static_cast<unsigned>(RealTimer.GetPackedTime()),

@@ -25,17 +25,19 @@ void SeedRandomNumber();
 constexpr unsigned kFixedRandomSeed = 0x12345678u; // the ticker's seed at time 0
 void UseFixedRandomSeed(bool fixed, unsigned seed = kFixedRandomSeed);
 // Every full frame after drawing, only while capturing or replaying: the seed
-// and four 16-bit checksums; a replayed checksum that differs ends the replay.
+// and five 16-bit checksums; a replayed checksum that differs ends the replay.
 void VerifyJoylogChecksum();
 // Every full frame: saves the capture when asked to (Joylog::SaveJoylog).
 void ServiceJoylog();
 
-// The four checksum values of this frame, in their recorded order.
+// The five checksum values of this frame, in their recorded order.
+inline constexpr int kJoylogChecksums = 5;
 struct JoylogChecksum {
     unsigned mVehicleSum;
     unsigned mFrontEnd;
     unsigned mSeed;
     unsigned mLoop;
+    unsigned mRaceStatus; // the race clock and racers; 0 without a race status
 };
 JoylogChecksum ComputeJoylogChecksum();
 

@@ -1,0 +1,397 @@
+// The race status: its life, the racer registry, the modes, the clock, the
+// per-tick update and the rankings.
+#include "gameplay/race/race_status.h"
+
+#include "gameplay/opponents.h"
+#include "messages/message_kinds.h"
+#include "messages/message_ports.h"
+#include "platform/os_report.h"
+#include "sim/iface/player.h"
+#include "sim/iface/simable.h"
+#include "sim/iface/vehicle.h"
+
+GRaceStatus* GRaceStatus::fObj = nullptr;
+
+namespace {
+// The instance Init made; one made elsewhere (a test's) is left to its maker.
+GRaceStatus* sOwned = nullptr;
+} // namespace
+
+void GRaceStatus::Init() {
+    if (!fObj) sOwned = new GRaceStatus();
+}
+
+void GRaceStatus::Shutdown() {
+    delete sOwned;
+    sOwned = nullptr;
+}
+
+GRaceStatus::GRaceStatus() {
+    fObj = this;
+    ResetRaceData();
+    ClearTimes();
+    InitRankingFuncs();
+}
+
+GRaceStatus::~GRaceStatus() {
+    if (fObj == this) fObj = nullptr;
+}
+
+void GRaceStatus::ResetRaceData() {
+    for (GRacerInfo& r : mRacers) r.Reset();
+}
+
+GRacerInfo* GRaceStatus::TakeRecord() {
+    // The array holds six; a seventh racer is refused rather than written past it.
+    if (mRacerCount >= kMaxRacers) return nullptr;
+    GRacerInfo* r = &mRacers[mRacerCount];
+    r->ClearAll();
+    r->SetIndex(mRacerCount);
+    ++mRacerCount;
+    return r;
+}
+
+GRacerInfo* GRaceStatus::AddRacer(GRuntimeInstance* instance) {
+    GRacerInfo* r = TakeRecord();
+    if (!r) return nullptr;
+    r->SetInstance(instance);
+    if (r->GetName()[0] == '\0' && !r->ChooseRacerName()) r->ChooseRandomName();
+    return r;
+}
+
+GRacerInfo* GRaceStatus::AddSimablePlayer(ISimable* simable) {
+    GRacerInfo* r = TakeRecord();
+    if (!r) return nullptr;
+    r->SetSimable(simable ? simable->GetInstanceHandle() : nullptr);
+    return r;
+}
+
+int GRaceStatus::GetRacerIndex(const ISimable* simable) const {
+    if (!simable) return -1;
+    for (int i = 0; i < mRacerCount; ++i)
+        if (UCOM::ComparePtr(mRacers[i].GetSimable(), simable)) return i;
+    return -1;
+}
+
+GRacerInfo* GRaceStatus::GetRacerInfo(const ISimable* simable) { return GetRacerInfo(GetRacerIndex(simable)); }
+
+GRacerInfo* GRaceStatus::GetRacerInfo(const GOpponent* opponent) {
+    if (!opponent || opponent->GetGridNumber() < 0) return nullptr;
+    return GetRacerInfo(opponent->GetGridNumber());
+}
+
+GRacerInfo* GRaceStatus::GetRaceLeader() {
+    for (int i = 0; i < mRacerCount; ++i)
+        if (mRacers[i].GetRanking() == 1 && !mRacers[i].IsKnockedOut()) return &mRacers[i];
+    return mRacerCount > 0 ? &mRacers[0] : nullptr;
+}
+
+GRacerInfo* GRaceStatus::GetWinningPlayerInfo() {
+    for (IPlayer* player : IPlayer::GetList(PLAYER_ALL)) {
+        GRacerInfo* r = GetRacerInfo(player->GetSimable());
+        if (!r) continue;
+        const unsigned reason = r->GetFinishReason();
+        const bool forced = (reason & GRacerFinish::kForcedEnd) == GRacerFinish::kForcedEnd;
+        if ((reason & GRacerFinish::kFinished) && !forced && r->GetRanking() == 1) return r;
+    }
+    return nullptr;
+}
+
+bool GRaceStatus::GetPlayerWon() {
+    const GRacerInfo* r = GetWinningPlayerInfo();
+    const ISimable* car = r ? r->GetSimable() : nullptr;
+    return car && car->IsPlayer();
+}
+
+bool GRaceStatus::IsAudioLoading() const {
+    if (mAudioLoading) return true;
+    for (int i = 0; i < mRacerCount; ++i)
+        if (const IAudible* a = UCOM::QueryInterface<IAudible>(mRacers[i].GetSimable()); a && !a->IsAudible()) return true;
+    return false;
+}
+
+bool GRaceStatus::IsModelsLoading() const {
+    if (mModelsLoading) return true;
+    for (int i = 0; i < mRacerCount; ++i)
+        if (const IRenderable* m = UCOM::QueryInterface<IRenderable>(mRacers[i].GetSimable()); m && !m->IsRenderable())
+            return true;
+    return false;
+}
+
+int GRaceStatus::GetNumVisibleRacers() const {
+    int n = 0;
+    for (int i = 0; i < mRacerCount; ++i) {
+        const IVehicle* v = UCOM::QueryInterface<IVehicle>(mRacers[i].GetSimable());
+        const GOpponent* o = mRacers[i].GetOpponent();
+        if ((!v || v->GetDriverClass() != 8) && (!o || !o->IsHidden())) ++n;
+    }
+    return n;
+}
+
+void GRaceStatus::SetRacing() {
+    mMode = kModeRacing;
+    ClearTimes();
+    mRestartAllowed = true;
+}
+
+void GRaceStatus::SetRoaming() {
+    mMode = kModeRoaming;
+    mRaceContext = GRace::kRaceContext_Career;
+    mRaceParameters = nullptr;
+    mFigures = GRaceFigures();
+    mRoute = GRaceRoute();
+    mIsLoading = false;
+    for (int i = 0; i < mRacerCount; ++i) mRacers[i].EndForceStop();
+    MNotifyRoamStarted().Enqueue(Verude::kPortGameplay, 0);
+    OSReport("race status: roaming\n");
+}
+
+void GRaceStatus::SetRaceParameters(GRaceParameters* parameters) {
+    mRaceParameters = parameters;
+    mFigures = GRaceFigures();
+    if (!parameters) return;
+    mFigures.mType = parameters->GetRaceType();
+    mFigures.mTimeLimit = parameters->GetTimeLimit();
+    mFigures.mStartTime = parameters->GetStartTime();
+    mFigures.mLooping = parameters->GetIsLoopingRace();
+    parameters->GetStartPosition(mFigures.mStartPosition);
+}
+
+void GRaceStatus::StartMasterTimer() {
+    if (mRaceClock.IsRunning()) return;
+    mRaceClock.Reset(HasCurrentRace() ? mFigures.mStartTime : 0.0f);
+    mRaceClock.Start();
+}
+
+float GRaceStatus::GetRaceTimeRemaining() const {
+    if (!HasCurrentRace()) return 0.0f;
+    const float limit = mFigures.mTimeLimit + mBonusTime;
+    if (limit <= 0.0f) return 0.0f;
+    const float left = limit - mRaceClock.GetTime();
+    return left > 0.0f ? left : 0.0f;
+}
+
+void GRaceStatus::AwardBonusTime(float seconds) {
+    const float remaining = GetRaceTimeRemaining();
+    for (int i = 0; i < mRacerCount; ++i) mRacers[i].NotifyTollboothCrossed(remaining);
+    mBonusTime += seconds;
+}
+
+void GRaceStatus::ClearTimes() {
+    mRaceClock.Stop();
+    mRaceClock.Reset(HasCurrentRace() ? mFigures.mStartTime : 0.0f);
+    mTimeExpired = false;
+    mBonusTime = 0.0f;
+    mTaskTime = 0.0f;
+    mSuddenDeath = false;
+    mLastSecond = 0;
+}
+
+namespace {
+bool Selected(const GRacerInfo& r, int kind) { return kind == 1 ? r.GetIsHuman() : (kind == 2 && !r.GetIsHuman()); }
+} // namespace
+
+void GRaceStatus::StateOverrideAll(int s) {
+    for (int i = 0; i < mRacerCount; ++i) mRacers[i].SetState(s);
+}
+
+bool GRaceStatus::StateCheckAll(int n) const {
+    for (int i = 0; i < mRacerCount; ++i)
+        if (mRacers[i].GetState() < n) return false;
+    return true;
+}
+
+bool GRaceStatus::StateCheckAny(int n) const {
+    for (int i = 0; i < mRacerCount; ++i)
+        if (mRacers[i].GetState() == n) return true;
+    return false;
+}
+
+bool GRaceStatus::StateCheck(int n, int kind) const {
+    for (int i = 0; i < mRacerCount; ++i)
+        if (Selected(mRacers[i], kind) && mRacers[i].GetState() < n) return false;
+    return true;
+}
+
+bool GRaceStatus::StateCheckAny(int n, int kind) const {
+    for (int i = 0; i < mRacerCount; ++i)
+        if (Selected(mRacers[i], kind) && mRacers[i].GetState() == n) return true;
+    return false;
+}
+
+bool GRaceStatus::StateCheckFirst(int n) const {
+    int count = 0;
+    for (int i = 0; i < mRacerCount; ++i)
+        if (mRacers[i].GetState() >= n) ++count;
+    return count == 1;
+}
+
+bool GRaceStatus::StateCheckFirst(int n, int kind) const {
+    int count = 0;
+    for (int i = 0; i < mRacerCount; ++i)
+        if (Selected(mRacers[i], kind) && mRacers[i].GetState() >= n) ++count;
+    return count == 1;
+}
+
+void GRaceStatus::StateCatchupAll(int from, int to) {
+    for (int i = 0; i < mRacerCount; ++i)
+        if (mRacers[i].GetState() == from) mRacers[i].SetState(to);
+}
+
+bool GRaceStatus::StateRangeCheckAny(int low, int high, int kind) const {
+    for (int i = 0; i < mRacerCount; ++i)
+        if (Selected(mRacers[i], kind) && mRacers[i].GetState() >= low && mRacers[i].GetState() <= high) return true;
+    return false;
+}
+
+int GRaceStatus::GetAppropriatePerformanceType() const {
+    if (!HasCurrentRace()) return 36;
+    const int v = GetRaceVariant();
+    if (v == 1 || v == 2) return 40;
+    if (v == 6 || v == 7) return 38;
+    if (v >= 8 && v <= 10) return 37;
+    return 36;
+}
+
+int GRaceStatus::GetAppropriateBlueprintType() const {
+    if (!HasCurrentRace()) return 0;
+    switch (GRaceParameters::GetRaceMode(static_cast<GRace::Type>(mFigures.mType))) {
+    case 2: return 3;
+    case 3: return 2;
+    case 4: return 1;
+    default: return 0;
+    }
+}
+
+void GRaceStatus::RacerStateChanged(int oldState, int newState) {
+    if (oldState == newState) return;
+    if (!StateCheckAny(oldState)) MRaceStateExit(static_cast<unsigned>(oldState)).Enqueue(Verude::kPortGameplay, 0);
+    if (StateCheckFirst(newState)) MRaceStateEnter(static_cast<unsigned>(newState)).Enqueue(Verude::kPortGameplay, 0);
+}
+
+void GRaceStatus::Update(float dt) {
+    const float elapsed = GetRaceTimeElapsed();
+    const int type = mFigures.mType;
+    if (mMultiplayerEvent && !mHurryUpRunning && type >= 16 && type <= 22 && elapsed - dt < 30.0f && elapsed >= 30.0f) {
+        MStartHurryUpTimer(30.0f).Enqueue(Verude::kPortGameplay, 0);
+        mHurryUpRunning = true;
+    }
+    if (mMode != kModeRacing || mRacerCount == 0) return;
+
+    int computers = 0;
+    for (int i = 0; i < mRacerCount; ++i)
+        if (!mRacers[i].GetIsHuman()) ++computers;
+    float weights = 0.0f, sum = 0.0f;
+    for (int i = 0; i < mRacerCount; ++i) {
+        GRacerInfo& r = mRacers[i];
+        r.Update(dt);
+        if (r.GetSimableHandle() == nullptr) continue;
+        const float w = r.GetIsHuman() ? static_cast<float>(computers > 1 ? computers : 1) : 1.0f;
+        weights += w;
+        sum += w * r.GetHudPctRaceComplete();
+    }
+    mWeightedMeanCompletion = sum / (weights > 1.0f ? weights : 1.0f);
+    CalculateRankings();
+    for (int i = 0; i < mRacerCount; ++i) mRacers[i].UpdateSplits();
+
+    const bool limited = HasCurrentRace() && mFigures.mTimeLimit > 0.0f;
+    const float remaining = GetRaceTimeRemaining();
+    MNotifyRaceTime(elapsed, limited, remaining).Enqueue(Verude::kPortGameplay, 0);
+    const int second = static_cast<int>(elapsed);
+    if (second > mLastSecond) {
+        mLastSecond = second;
+        MNotifyRaceTimeSecTick(elapsed).Enqueue(Verude::kPortGameplay, 0);
+    }
+    if (limited) {
+        if (mFigures.mChallenge && type != 35 && !mRaceClock.IsRunning()) mRaceClock.Start();
+        if (!mTimeExpired && GetRaceTimeRemaining() <= 0.0f) {
+            bool someoneRacing = false;
+            for (int i = 0; i < mRacerCount; ++i)
+                if (!mRacers[i].IsFinished()) someoneRacing = true;
+            if (someoneRacing) {
+                MNotifyRaceTimeExpired().Enqueue(Verude::kPortGameplay, 0);
+                mTimeExpired = true;
+            }
+            for (int i = 0; i < mRacerCount; ++i) {
+                GRacerInfo& r = mRacers[i];
+                if (r.IsFinished() || !r.GetIsHuman()) continue;
+                r.ForceStop();
+                MNotifyRacerFinished(r.GetSimableHandle(), static_cast<int>(GRacerFinish::kForcedEnd))
+                    .Enqueue(Verude::kPortGameplay, 0);
+            }
+        }
+    }
+}
+
+void GRaceStatus::InitRankingFuncs() {
+    mRankingFuncs[0] = DefaultRacerInFrontComp;
+    mRankingFuncs[1] = RaceTimeRacerInFrontComp;
+    mRankingFuncs[2] = RiredTrapRacerInFrontComp;
+    mRankingFuncs[3] = RaceTimeRacerInFrontComp;
+    mRankingFuncs[4] = DriftAndSectorShootoutRacerInFrontComp;
+    mRankingFuncs[5] = TimeAttackRacerInFrontComp;
+    mRankingFuncs[6] = RaceTimeRacerInFrontComp;
+    mRankingFuncs[7] = DragWheelieRacerInFrontComp;
+    mRankingFuncs[8] = DriftAndSectorShootoutRacerInFrontComp;
+    mRankingFuncs[9] = DriftAndSectorShootoutRacerInFrontComp;
+    mRankingFuncs[10] = DriftAndSectorShootoutRacerInFrontComp;
+}
+
+void GRaceStatus::CalculateRankings() {
+    if (!HasCurrentRace() || mMode != kModeRacing) return;
+    GRacerInfo* groups[2][kMaxRacers];
+    int sizes[2] = {0, 0};
+    for (int i = 0; i < mRacerCount; ++i) {
+        // Only groups 0 and 1 exist; any other number ranks with group 1.
+        const int g = mRacers[i].GetClassGroup() == 0 ? 0 : 1;
+        groups[g][sizes[g]++] = &mRacers[i];
+    }
+    const int variant = HasCurrentRace() ? GetRaceVariant() : 0;
+    const InFrontComp comp = variant >= 0 && variant <= 10 ? mRankingFuncs[variant] : mRankingFuncs[0];
+    for (int g = 0; g < 2; ++g) {
+        GRacerInfo** list = groups[g];
+        for (int k = sizes[g] - 1; k >= 1; --k)
+            for (int l = 0; l < k; ++l)
+                if (list[l]->IsBehind(*list[k], comp)) {
+                    GRacerInfo* t = list[l];
+                    list[l] = list[k];
+                    list[k] = t;
+                }
+        int humans = 0;
+        for (int p = 0; p < sizes[g]; ++p) {
+            list[p]->SetRanking(p + 1);
+            if (list[p]->GetIsHuman()) {
+                list[p]->SetAIRanking(0);
+                ++humans;
+            } else {
+                list[p]->SetAIRanking(p + 1 - humans);
+            }
+        }
+    }
+}
+
+void GRaceStatus::EndStopAll() {
+    for (int i = 0; i < mRacerCount; ++i) mRacers[i].EndForceStop();
+}
+
+unsigned GRaceStatus::ComputeChecksum() const {
+    auto mix = [](unsigned h, unsigned v) { return (h ^ v) * 16777619u; };
+    auto bits = [](float f) {
+        unsigned u;
+        static_assert(sizeof u == sizeof f);
+        __builtin_memcpy(&u, &f, sizeof u);
+        return u;
+    };
+    unsigned h = 2166136261u;
+    h = mix(h, static_cast<unsigned>(mMode));
+    h = mix(h, bits(mRaceClock.GetTime()));
+    h = mix(h, static_cast<unsigned>(mRacerCount));
+    for (int i = 0; i < mRacerCount; ++i) {
+        const GRacerInfo& r = mRacers[i];
+        h = mix(h, static_cast<unsigned>(r.GetState()));
+        h = mix(h, bits(r.GetHudPctRaceComplete()));
+        h = mix(h, static_cast<unsigned>(r.GetRanking()));
+        h = mix(h, r.GetFinishReason());
+    }
+    return h;
+}

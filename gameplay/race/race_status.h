@@ -1,0 +1,201 @@
+// GRaceStatus: the one runtime object of the race being driven. It registers
+// up to six racers, keeps the race clock and the racing or roaming mode, and
+// each tick updates every racer, ranks them by the race variant's rule and
+// tells "Gameplay" what happened. Between races it stays alive roaming.
+// GRaceStatus::fObj is null while no gameplay session has one.
+#pragma once
+#include "gameplay/objects/gameplay_timers.h"
+#include "gameplay/race/race_parameters.h"
+#include "gameplay/race/racer_info.h"
+
+class ISimable;
+class GOpponent;
+class GRaceBin;
+
+// The current race's figures the tick reads, taken once when the race is set
+// so that the tick reads no attributes.
+struct GRaceFigures {
+    int mType = -1; // GRace::Type code, -1 without a race
+    float mTimeLimit = 0.0f;
+    float mStartTime = 0.0f;
+    bool mLooping = false;
+    bool mChallenge = false;
+    UMath::Vector3 mStartPosition = {0.0f, 0.0f, 0.0f};
+};
+
+// The route as the completion reads it (the race route fills it when a race
+// starts; empty, completion stays 0).
+struct GRaceRoute {
+    static constexpr int kMaxSegments = 64;
+    int mSegmentCount = 0;
+    float mSegmentLengths[kMaxSegments] = {};
+    float mRaceLength = 0.0f;
+    float mFirstLapLength = 0.0f;
+    float mLapLength = 0.0f;
+    int mCheckpointCount = 0;
+};
+
+// What the race needs of the AI drivers for a racer's car: the distance left
+// to the next checkpoint along its path (< 0: none found). Installed by the AI;
+// empty, no distance is known and the completion holds.
+struct GRaceAICalls {
+    float (*mPathDistanceRemaining)(ISimable* car) = nullptr;
+    bool (*mIsFacingWrongWay)(ISimable* car) = nullptr;
+};
+inline constinit GRaceAICalls gRaceAICalls;
+
+class GRaceStatus {
+public:
+    static constexpr int kMaxRacers = 6;
+    static constexpr int kModeRoaming = 0;
+    static constexpr int kModeRacing = 1;
+    static GRaceStatus* fObj; // the one instance; null when none exists
+
+    static void Init();
+    static void Shutdown();
+
+    GRaceStatus();
+    virtual ~GRaceStatus();
+    GRaceStatus(const GRaceStatus&) = delete;
+    GRaceStatus& operator=(const GRaceStatus&) = delete;
+
+    const char* GetCacheName() const { return "GRaceStatus"; }
+    void ResetRaceData();
+
+    // Racer registry. A seventh racer is refused (null).
+    GRacerInfo* AddRacer(GRuntimeInstance* instance);
+    GRacerInfo* AddSimablePlayer(ISimable* simable);
+    void ClearRacers() { mRacerCount = 0; }
+    int GetRacerCount() const { return mRacerCount; }
+    int GetNumRacers() const { return mRacerCount; }
+    // Null outside 0..count-1.
+    GRacerInfo* GetRacerInfo(int index) { return index >= 0 && index < mRacerCount ? &mRacers[index] : nullptr; }
+    GRacerInfo* GetRacerInfoByIndex(int index) { return GetRacerInfo(index); }
+    int GetRacerIndex(const ISimable* simable) const;
+    GRacerInfo* GetRacerInfo(const ISimable* simable);
+    GRacerInfo* GetRacerInfo(const GOpponent* opponent);
+    GRacerInfo* GetRaceLeader();
+    // The first player's racer that finished first by completing the race; null for none.
+    GRacerInfo* GetWinningPlayerInfo();
+    bool GetPlayerWon();
+    int GetNumVisibleRacers() const;
+
+    // Modes.
+    bool IsRacing() const { return mMode == kModeRacing; }
+    int GetMode() const { return mMode; }
+    void SetRacing();
+    // Racing ends: no current race, the career context, MNotifyRoamStarted.
+    void SetRoaming();
+    // Free roaming: no race is being run.
+    bool IsFreeRoaming() const { return !HasCurrentRace(); }
+    bool HasCurrentRace() const { return mRaceParameters != nullptr || mFigures.mType >= 0; }
+    GRaceParameters* GetRaceParameters() const { return mRaceParameters; }
+    // Sets the current race and takes its figures.
+    void SetRaceParameters(GRaceParameters* parameters);
+    // The figures alone, for a race without parameters (tests and custom races).
+    void SetRaceFigures(const GRaceFigures& figures) { mFigures = figures; }
+    const GRaceFigures& GetRaceFigures() const { return mFigures; }
+    int GetRaceType() const { return mFigures.mType; }
+    // The performance type the race variant rates cars by, and the blueprint
+    // type of the race mode.
+    int GetAppropriatePerformanceType() const;
+    int GetAppropriateBlueprintType() const;
+    int GetRaceVariant() const { return GRaceParameters::GetRaceVariant(static_cast<GRace::Type>(mFigures.mType)); }
+    GRaceRoute& GetRoute() { return mRoute; }
+    const GRaceRoute& GetRoute() const { return mRoute; }
+    float GetRaceLength() const { return mRoute.mRaceLength; }
+    int GetRaceContext() const { return mRaceContext; }
+    void SetRaceContext(int context) { mRaceContext = context; }
+    GRaceBin* GetCurrentBin() const { return mCurrentBin; }
+    void SetCurrentBin(GRaceBin* bin) { mCurrentBin = bin; }
+    // Multiplayer events (the data-access answer 3037) are told by the front end.
+    void SetIsMultiplayerEvent(bool on) { mMultiplayerEvent = on; }
+    bool IsMultiplayerEvent() const { return mMultiplayerEvent; }
+
+    // Clock.
+    void StartMasterTimer();
+    void StopMasterTimer() { mRaceClock.Stop(); }
+    float GetRaceTimeElapsed() const { return HasCurrentRace() ? mRaceClock.GetTime() : 0.0f; }
+    float GetRaceTimeRemaining() const;
+    void AwardBonusTime(float seconds);
+    float GetBonusTime() const { return mBonusTime; }
+    void ClearTimes();
+    bool IsTimeExpired() const { return mTimeExpired; }
+
+    // Script flags.
+    void SetIsRestartAllowed(bool b) { mRestartAllowed = b; }
+    bool GetIsRestartAllowed() const { return mRestartAllowed; }
+    void SetHasBeenWon(bool b) { mHasBeenWon = b; }
+    void SetTaskTime(float t) { mTaskTime = t; }
+    void SetActivelyRacing(bool b) { mActivelyRacing = b; }
+    bool GetActivelyRacing() const { return mActivelyRacing; }
+    void EnterSuddenDeath() { mSuddenDeath = true; }
+    void SetIsLoading(bool b) { mIsLoading = b; }
+    void SetHandicap(float h) { mHandicap = h; }
+    float GetWeightedMeanCompletion() const { return mWeightedMeanCompletion; }
+
+    // Loading.
+    // Loading: the flags, or a racer's car whose sound or models are not ready.
+    bool IsLoading() const { return IsAudioLoading() || IsModelsLoading(); }
+    bool IsAudioLoading() const;
+    bool IsModelsLoading() const;
+
+    // Racer states (kind 1 human racers, 2 computer racers, other none).
+    void StateOverrideAll(int s);
+    bool StateCheckAll(int n) const;
+    bool StateCheckAny(int n) const;
+    bool StateCheck(int n, int kind) const;
+    bool StateCheckAny(int n, int kind) const;
+    bool StateCheckFirst(int n) const;
+    bool StateCheckFirst(int n, int kind) const;
+    void StateCatchupAll(int from, int to);
+    bool StateRangeCheckAny(int low, int high, int kind) const;
+    void RacerStateChanged(int oldState, int newState);
+
+    // The tick and the rankings.
+    void Update(float dt);
+    void CalculateRankings();
+    void EndStopAll();
+
+    // A fold of the race clock and every racer's state, completion, ranking and
+    // finish reason, for the input log's per-frame checksum.
+    unsigned ComputeChecksum() const;
+
+    bool mAudioLoading = false;
+    bool mModelsLoading = false;
+    bool mNotifyLoadingFinishedPending = false; // the race script is yet to hear that loading finished
+
+private:
+    typedef bool (*InFrontComp)(const GRacerInfo&, const GRacerInfo&);
+    void InitRankingFuncs();
+    GRacerInfo* TakeRecord();
+
+    GRacerInfo mRacers[kMaxRacers];
+    int mRacerCount = 0;
+    float mHandicap = 0.0f;
+    bool mIsLoading = false;
+    int mMode = kModeRacing;
+    int mRaceContext = GRace::kRaceContext_Career;
+    GRaceParameters* mRaceParameters = nullptr; // not owned
+    GRaceBin* mCurrentBin = nullptr;             // the race database's
+    GRaceFigures mFigures;
+    GRaceRoute mRoute;
+    GTimer mRaceClock;
+    float mBonusTime = 0.0f;
+    float mTaskTime = 0.0f;
+    bool mSuddenDeath = false;
+    bool mTimeExpired = false;
+    bool mActivelyRacing = false;
+    int mLastSecond = 0;
+    bool mHasBeenWon = false;
+    bool mRestartAllowed = true;
+    bool mMultiplayerEvent = false;
+    bool mHurryUpRunning = false;
+    float mWeightedMeanCompletion = 0.0f;
+    InFrontComp mRankingFuncs[11] = {};
+};
+
+namespace GRace {
+// How many seconds a is ahead of b; false when it cannot be estimated.
+bool EstimateTimeAhead(float& out, const GRacerInfo* a, const GRacerInfo* b);
+} // namespace GRace

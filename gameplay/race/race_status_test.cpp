@@ -1,0 +1,612 @@
+// The race status and its racers over scripted cars: completion, the clock and
+// its messages, the racer record, the per-tick figures and the rankings.
+#include "foundation/base/name_hash.h"
+#include "foundation/memory/allocation_counters_test_support.h"
+#include "gameplay/opponents.h"
+#include "gameplay/race/race_status.h"
+#include "messages/handler.h"
+#include "messages/message_kinds.h"
+#include "messages/message_system.h"
+#include "messages/message_ports.h"
+#include "sim/iface/chassis.h"
+#include "sim/iface/powertrain.h"
+#include "sim/iface/simable.h"
+#include "sim/iface/vehicle.h"
+#include "sim/sim/body_test_stubs.h"
+#include "sim/sim/sim_object.h"
+#include "sim/sim/sim_system.h"
+#include "sim/sim/sim_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+const float kDt = 1.0f / 60.0f;
+
+// A car as the race reads it, driven by the test.
+class FakeCar : public Sim::Object, public ISimable, public IVehicle, public SimTest::ChassisStub {
+public:
+    explicit FakeCar(bool player = false)
+        : Sim::Object(8), ISimable(this), IVehicle(this), SimTest::ChassisStub(this), mBody(this), mModel(this), mPlayer(player) {}
+
+    struct Model : IRenderable {
+        explicit Model(UCOM::Object* owner) : IRenderable(owner) {}
+        bool IsRenderable() const override { return mReady; }
+        void HideModel() override {}
+        bool mReady = true;
+    };
+
+    struct Body : SimTest::RigidBodyStub {
+        explicit Body(FakeCar* car) : SimTest::RigidBodyStub(car), mCar(car) {}
+        const UMath::Vector3& GetPosition() const override { return mCar->mPosition; }
+        float GetRired() const override { return mCar->mSpeed; }
+        void GetForwardVector(UMath::Vector3& out) const override { out = mCar->mForward; }
+        void GetUpVector(UMath::Vector3& out) const override { out = {0.0f, 1.0f, 0.0f}; }
+        FakeCar* mCar;
+    };
+
+    // ISimable
+    const UMath::Vector3& GetPosition() const override { return mPosition; }
+    IRigidBody* GetRigidBody() override { return &mBody; }
+    void GetLinearVelocity(UMath::Vector3& v) const override { v = {0.0f, 0.0f, mSpeed}; }
+    void GetAngularVelocity(UMath::Vector3& v) const override { v = {0.0f, 0.0f, 0.0f}; }
+    bool IsRigidBodySimple() const override { return false; }
+    void Kill() override {}
+    bool IsPlayer() const override { return mPlayer; }
+    // IVehicle
+    ISimable* GetSimable() const override { return const_cast<FakeCar*>(this); }
+    void SetAnimating(bool) override {}
+    bool IsAnimating() const override { return false; }
+    bool IsStaging() const override { return false; }
+    bool IsLoading() const override { return false; }
+    bool IsDestroyed() const override { return false; }
+    void CommitBehaviorOverrides() override {}
+    void SetRired(float) override {}
+    float GetSpeedometer() const override { return mSpeed; }
+    void GlareOn(unsigned) override {}
+    int GetDriverClass() const override { return 0; }
+    void SetDriverClass(int) override {}
+    int GetDriverStyle() const override { return 0; }
+    void Deactivate() override {}
+    void ForceStopOn(char r) override { mForceStop |= static_cast<unsigned>(r); }
+    void ForceStopOff(char r) override { mForceStop &= ~static_cast<unsigned>(r); }
+    char GetForceStop() override { return static_cast<char>(mForceStop); }
+    // IChassis
+    unsigned GetNumWheels() const override { return 4; }
+    unsigned GetNumWheelsOnGround() const override { return mWheelsOnGround; }
+    float GetCompression(unsigned wheel) const override { return mCompression[wheel & 3]; }
+
+    Body mBody;
+    Model mModel;
+    bool mPlayer;
+    UMath::Vector3 mPosition = {0.0f, 0.0f, 0.0f};
+    UMath::Vector3 mForward = {0.0f, 0.0f, 1.0f};
+    float mSpeed = 0.0f;
+    float mRemaining = -1.0f; // distance to the next checkpoint the AI reports; < 0 none
+    unsigned mForceStop = 0;
+    unsigned mWheelsOnGround = 4;
+    float mCompression[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+};
+
+// Every message of the kinds the race posts, by kind name, with its int argument.
+struct Posted {
+    u32 mKind;
+    int mValue;
+    bool mAdapter;
+};
+std::vector<Posted> sPosted;
+
+template <class M>
+void Record(const M&) {
+    sPosted.push_back({M::kKind, 0, false});
+}
+void RecordFinished(const MNotifyRacerFinished& m) { sPosted.push_back({MNotifyRacerFinished::kKind, m.GetReason(), false}); }
+void RecordAdapterFinished(const MNotifyRacerFinished& m) {
+    sPosted.push_back({MNotifyRacerFinished::kKind, m.GetReason(), true});
+}
+void RecordEnter(const MRaceStateEnter& m) { sPosted.push_back({MRaceStateEnter::kKind, int(m.GetState()), false}); }
+void RecordExit(const MRaceStateExit& m) { sPosted.push_back({MRaceStateExit::kKind, int(m.GetState()), false}); }
+
+class RaceStatusTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SimTest::StartEvents();
+        Verude::Init();
+        sPosted.clear();
+        Sim::Internal::mTime = 0.0f;
+        mHandlers = {Verude::Handler::Create<MNotifyRaceTimeExpired>(&Record<MNotifyRaceTimeExpired>, Verude::kPortGameplay, 0),
+                     Verude::Handler::Create<MNotifyRaceTimeSecTick>(&Record<MNotifyRaceTimeSecTick>, Verude::kPortGameplay, 0),
+                     Verude::Handler::Create<MStartHurryUpTimer>(&Record<MStartHurryUpTimer>, Verude::kPortGameplay, 0),
+                     Verude::Handler::Create<MNotifyVehicleDestroyed>(&Record<MNotifyVehicleDestroyed>, Verude::kPortGameplay, 0),
+                     Verude::Handler::Create<MWheelieStart>(&Record<MWheelieStart>, Verude::kPortGameplay, 0),
+                     Verude::Handler::Create<MNotifyRoamStarted>(&Record<MNotifyRoamStarted>, Verude::kPortGameplay, 0),
+                     Verude::Handler::Create<MNotifyRacerFinished>(&RecordFinished, Verude::kPortGameplay, 0),
+                     Verude::Handler::Create<MNotifyRacerFinished>(&RecordAdapterFinished, Verude::kPortAdapter, 0),
+                     Verude::Handler::Create<MRaceStateEnter>(&RecordEnter, Verude::kPortGameplay, 0),
+                     Verude::Handler::Create<MRaceStateExit>(&RecordExit, Verude::kPortGameplay, 0)};
+        gRaceAICalls.mPathDistanceRemaining = [](ISimable* car) { return static_cast<FakeCar*>(car)->mRemaining; };
+        GRacerInfo::ResetRandomNames();
+    }
+    void TearDown() override {
+        for (auto h : mHandlers) Verude::Handler::Destroy(h);
+        EventSys::ClearQueues(-1);
+        gRaceAICalls = GRaceAICalls();
+        Sim::Internal::mTime = 0.0f;
+    }
+    // A race of the type over one straight 1,000 m segment.
+    void Race(int type, float timeLimit = 0.0f) {
+        GRaceFigures f;
+        f.mType = type;
+        f.mTimeLimit = timeLimit;
+        mStatus.SetRaceFigures(f);
+        GRaceRoute& r = mStatus.GetRoute();
+        r.mSegmentCount = 1;
+        r.mSegmentLengths[0] = 1000.0f;
+        r.mRaceLength = r.mFirstLapLength = r.mLapLength = 1000.0f;
+    }
+    GRacerInfo* Add(FakeCar& car) { return mStatus.AddSimablePlayer(&car); }
+    // Sim time advances by dt, then the race status ticks.
+    void Tick(float dt = kDt) {
+        Sim::Internal::mTime += dt;
+        mStatus.Update(dt);
+        EventSys::Flush(0);
+    }
+    int Count(const char* kind, bool adapter = false) {
+        EventSys::Flush(0);
+        int n = 0;
+        for (const Posted& p : sPosted) n += p.mKind == stringhash32(kind) && p.mAdapter == adapter;
+        return n;
+    }
+    static void SetCompletion(FakeCar& car, float percent) { car.mRemaining = 1000.0f - 10.0f * percent; }
+
+    GRaceStatus mStatus;
+    std::vector<Verude::HHANDLER> mHandlers;
+};
+
+TEST_F(RaceStatusTest, WeightedCompletionCountsAHumanOncePerComputerRacer) {
+    Race(6);
+    FakeCar a, b;
+    Add(a);
+    Add(b);
+    SetCompletion(a, 20.0f);
+    SetCompletion(b, 60.0f);
+    Tick();
+    EXPECT_NEAR(mStatus.GetWeightedMeanCompletion(), 40.0f, 1e-3f) << "two computer racers: the plain mean";
+
+    GRaceStatus six;
+    six.SetRaceFigures(mStatus.GetRaceFigures());
+    six.GetRoute() = mStatus.GetRoute();
+    FakeCar human(true), c[5];
+    six.AddSimablePlayer(&human);
+    SetCompletion(human, 60.0f);
+    for (FakeCar& car : c) {
+        six.AddSimablePlayer(&car);
+        SetCompletion(car, 0.0f);
+    }
+    six.Update(kDt);
+    EXPECT_NEAR(six.GetWeightedMeanCompletion(), 5.0f * 60.0f / 10.0f, 1e-3f) << "the human counts five times";
+}
+
+TEST_F(RaceStatusTest, RegistryRefusesASeventhRacerAndIndexesOutsideTheCount) {
+    FakeCar c[7];
+    EXPECT_EQ(mStatus.GetRaceLeader(), nullptr);
+    for (int i = 0; i < 6; ++i) ASSERT_NE(Add(c[i]), nullptr) << i;
+    EXPECT_EQ(Add(c[6]), nullptr);
+    EXPECT_EQ(mStatus.AddRacer(nullptr), nullptr);
+    EXPECT_EQ(mStatus.GetRacerCount(), 6);
+    EXPECT_EQ(mStatus.GetRacerInfo(-1), nullptr);
+    EXPECT_EQ(mStatus.GetRacerInfo(6), nullptr);
+    EXPECT_EQ(mStatus.GetRacerIndex(&c[3]), 3);
+    EXPECT_EQ(mStatus.GetRacerIndex(&c[6]), -1);
+    EXPECT_EQ(mStatus.GetRaceLeader(), mStatus.GetRacerInfo(0)) << "nobody ranked 1: racer 0";
+    GOpponent* o = GOpponentManager::Get().CreateLocalHumanOpponent("o", 1);
+    mStatus.GetRacerInfo(2)->SetOpponent(o);
+    EXPECT_EQ(mStatus.GetRacerInfo(o), mStatus.GetRacerInfo(2)) << "by the opponent's grid number";
+    GOpponentManager::Get().RemoveAllOpponents();
+}
+
+TEST_F(RaceStatusTest, ATimeLimitWithBonusExpiresOnceAndStopsUnfinishedHumans) {
+    Race(6, 60.0f);
+    FakeCar human(true), computer;
+    Add(human);
+    Add(computer);
+    mStatus.AwardBonusTime(10.0f);
+    EXPECT_EQ(mStatus.GetRacerInfo(0)->GetTollboothCount(), 1);
+    mStatus.StartMasterTimer();
+    while (Sim::Internal::mTime + 0.25f < 69.9f) Tick(0.25f);
+    EXPECT_EQ(Count("MNotifyRaceTimeExpired"), 0);
+    EXPECT_EQ(Count("MNotifyRaceTimeSecTick"), 69) << "once per whole second, not per tick";
+    for (int i = 0; i < 8; ++i) Tick(0.25f);
+    EXPECT_EQ(Count("MNotifyRaceTimeExpired"), 1) << "once, though the condition holds on later ticks";
+    EXPECT_EQ(Count("MNotifyRacerFinished"), 1) << "only the human";
+    for (const Posted& p : sPosted)
+        if (p.mKind == MNotifyRacerFinished::kKind) EXPECT_EQ(p.mValue, 10);
+    EXPECT_EQ(human.mForceStop, 1u);
+    EXPECT_EQ(computer.mForceStop, 0u);
+    EXPECT_EQ(mStatus.GetRaceTimeRemaining(), 0.0f);
+}
+
+TEST_F(RaceStatusTest, AMultiplayerDragRaceStartsTheHurryUpOnTheTickItPasses30Seconds) {
+    Race(16);
+    mStatus.SetIsMultiplayerEvent(true);
+    FakeCar a;
+    Add(a);
+    mStatus.StartMasterTimer();
+    while (Sim::Internal::mTime + 0.3f < 30.0f) Tick(0.3f);
+    EXPECT_EQ(Count("MStartHurryUpTimer"), 0);
+    Tick(0.3f);
+    EXPECT_EQ(Count("MStartHurryUpTimer"), 1);
+    Tick(0.3f);
+    EXPECT_EQ(Count("MStartHurryUpTimer"), 1);
+}
+
+TEST_F(RaceStatusTest, StateMessagesWaitForTheLastLeaverAndTheFirstArrival) {
+    FakeCar c[3];
+    for (FakeCar& car : c) Add(car)->SetState(3);
+    sPosted.clear();
+    EventSys::ClearQueues(-1);
+    mStatus.GetRacerInfo(0)->SetState(4);
+    EXPECT_EQ(Count("MRaceStateExit"), 0) << "others still in 3";
+    EXPECT_EQ(Count("MRaceStateEnter"), 1);
+    mStatus.GetRacerInfo(1)->SetState(4);
+    EXPECT_EQ(Count("MRaceStateEnter"), 1) << "only the first racer reaching 4";
+    mStatus.GetRacerInfo(2)->SetState(4);
+    EXPECT_EQ(Count("MRaceStateExit"), 1) << "the last one left 3";
+}
+
+TEST_F(RaceStatusTest, RacerFinishAndResults) {
+    Race(6);
+    FakeCar a, b;
+    GRacerInfo* ra = Add(a);
+    GRacerInfo* rb = Add(b);
+    ra->SetFinishReason(GRacerFinish::kCourseCompleted);
+    ra->SetFinishReason(GRacerFinish::kKnockedOut);
+    EXPECT_EQ(ra->GetFinishReason(), 0x6u);
+    EXPECT_EQ(Count("MNotifyRacerFinished", true), 1) << "one, to the adapter";
+
+    GRacerInfo& c = *mStatus.GetRacerInfo(0);
+    c.ClearAll();
+    c.SetSimable(a.GetInstanceHandle());
+    c.FinishRace(GRacerFinish::kCourseCompleted);
+    EXPECT_EQ(c.GetHudPctRaceComplete(), 100.0f);
+    EXPECT_TRUE(c.GetAiControl());
+    EXPECT_EQ(a.mForceStop, 0u);
+
+    rb->StartRace();
+    Sim::Internal::mTime = 12.0f;
+    rb->FinishRace(GRacerFinish::kForcedEnd);
+    EXPECT_EQ(b.mForceStop, 1u);
+    EXPECT_EQ(rb->GetRaceResult(), 0.0f);
+    EXPECT_EQ(rb->GetRaceTime(), 0.0f);
+}
+
+TEST_F(RaceStatusTest, LapsCheckpointsTrapsAndTollbooths) {
+    FakeCar a;
+    GRacerInfo* r = Add(a);
+    r->GetLapTimer().Start();
+    Sim::Internal::mTime = 0.9f;
+    r->StartLap(2);
+    EXPECT_EQ(r->GetBestLapTime(), -1.0f) << "a lap under a second is none";
+    Sim::Internal::mTime = 2.4f;
+    r->StartLap(3);
+    EXPECT_FLOAT_EQ(r->GetBestLapTime(), 1.5f);
+    EXPECT_EQ(r->GetLapsCompleted(), 2);
+
+    r->StartCheckpoint(1);
+    EXPECT_EQ(r->GetCheckpointIndex(), 1);
+    r->StartCheckpoint(3);
+    EXPECT_EQ(r->GetCheckpointIndex(), 1) << "only the next checkpoint advances";
+
+    r->SetRanking(4);
+    r->NotifyRiredTrapTriggered(2, 40.0f);
+    r->SetRanking(2);
+    r->NotifyRiredTrapTriggered(2, 45.0f);
+    EXPECT_EQ(r->GetNumRiredTraps(), 1);
+    EXPECT_EQ(r->GetRiredTrapSpeed(2), 45.0f);
+    EXPECT_EQ(r->GetRiredTrapRanking(2), 2);
+    r->NotifyRiredTrapTriggered(16, 50.0f);
+    r->NotifyRiredTrapTriggered(-1, 50.0f);
+    EXPECT_EQ(r->GetNumRiredTraps(), 1) << "entries past the table are ignored";
+    for (int i = 0; i < 20; ++i) r->NotifyTollboothCrossed(1.0f);
+    EXPECT_EQ(r->GetTollboothCount(), 16);
+}
+
+TEST_F(RaceStatusTest, TimeAttackHudRankBeforeTheFirstLapIsZero) {
+    Race(12);
+    FakeCar a;
+    GRacerInfo* r = Add(a);
+    r->SetRanking(1);
+    EXPECT_EQ(r->GetHudRanking(), 0);
+    r->StartLap(2);
+    EXPECT_EQ(r->GetHudRanking(), 1);
+}
+
+TEST_F(RaceStatusTest, RandomNamesAreNumberedDebugRacersOneToFifteen) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 16; ++i) {
+        GRacerInfo r;
+        r.ChooseRandomName();
+        names.push_back(r.GetName());
+    }
+    EXPECT_EQ(names[0], "debug racer 1");
+    EXPECT_EQ(names[14], "debug racer 15");
+    EXPECT_EQ(names[15], "debug racer 1");
+}
+
+TEST_F(RaceStatusTest, AWreckedCarFinishesAtOnceForTheComputerAndAfterRestingForAHuman) {
+    Race(6);
+    FakeCar computer, human(true);
+    Add(computer)->TotalVehicle();
+    Tick();
+    EXPECT_EQ(Count("MNotifyRacerFinished"), 1);
+    EXPECT_EQ(sPosted[0].mValue, 0x2A);
+    EXPECT_EQ(Count("MNotifyVehicleDestroyed"), 1);
+    EXPECT_EQ(computer.mForceStop, 1u);
+
+    struct Case {
+        float mSpeed;
+        float mFinishesAt; // seconds after the wreck
+    } cases[] = {{0.0f, 5.0f}, {5.0f, 22.0f}};
+    for (const Case& k : cases) {
+        GRaceStatus s;
+        s.SetRaceFigures(mStatus.GetRaceFigures());
+        human.mSpeed = k.mSpeed;
+        GRacerInfo* r = s.AddSimablePlayer(&human);
+        Sim::Internal::mTime = 0.0f;
+        sPosted.clear();
+        r->TotalVehicle();
+        float finishedAt = -1.0f;
+        for (int i = 0; i < 30 * 10 && finishedAt < 0.0f; ++i) {
+            Sim::Internal::mTime += 0.1f;
+            s.Update(0.1f);
+            if (Count("MNotifyRacerFinished") > 0) finishedAt = Sim::Internal::mTime;
+        }
+        EXPECT_NEAR(finishedAt, k.mFinishesAt, 0.25f) << "speed " << k.mSpeed;
+    }
+}
+
+TEST_F(RaceStatusTest, DragFiguresAreRecordedOnce) {
+    Race(16);
+    FakeCar a;
+    GRacerInfo* r = Add(a);
+    r->StartRace();
+    r->SetState(GRacerInfo::kStateRacing);
+    const float mph = 0.44704f;
+    // Three ticks from 70, 160; 60; two ticks from 70, 160; 60; four ticks from 70, 160.
+    const float speeds[] = {80, 80, 80, 160, 60, 80, 80, 160, 60, 80, 80, 80, 80, 160};
+    float expected[] = {3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 4};
+    for (size_t i = 0; i < std::size(speeds); ++i) {
+        a.mSpeed = speeds[i] * mph;
+        Tick(1.0f);
+        if (speeds[i] == 160) EXPECT_FLOAT_EQ(r->GetDragFigure(GRacerInfo::k70To150), expected[i]) << i;
+    }
+
+    GRaceStatus s;
+    s.SetRaceFigures(mStatus.GetRaceFigures());
+    FakeCar b;
+    b.mSpeed = 50.0f;
+    GRacerInfo* q = s.AddSimablePlayer(&b);
+    Sim::Internal::mTime = 0.0f;
+    q->StartRace();
+    for (int i = 0; i < 12; ++i) {
+        Sim::Internal::mTime += 1.0f;
+        s.Update(1.0f);
+    }
+    EXPECT_FLOAT_EQ(q->GetDragFigure(GRacerInfo::kQuarterMile), 9.0f) << "402.34 m crossed on the ninth second";
+    EXPECT_FLOAT_EQ(q->GetDragFigure(GRacerInfo::kEighthMile), 5.0f);
+    EXPECT_FLOAT_EQ(q->GetDragFigure(GRacerInfo::kSixtyFoot), 1.0f);
+}
+
+TEST_F(RaceStatusTest, AWheelieNeedsPitchAboveOneDegreeAndBothFrontWheelsFree) {
+    Race(19);
+    const float deg = 3.14159265f / 180.0f;
+    struct Case {
+        float mPitch;
+        float mFront;
+        int mStarts;
+    } cases[] = {{1.1f, 0.0f, 1}, {0.9f, 0.0f, 0}, {1.1f, 0.2f, 0}};
+    for (const Case& k : cases) {
+        GRaceStatus s;
+        s.SetRaceFigures(mStatus.GetRaceFigures());
+        FakeCar a;
+        a.mForward = {0.0f, std::sin(k.mPitch * deg), std::cos(k.mPitch * deg)};
+        a.mCompression[0] = a.mCompression[1] = k.mFront;
+        GRacerInfo* r = s.AddSimablePlayer(&a);
+        r->SetState(GRacerInfo::kStateRacing);
+        sPosted.clear();
+        EventSys::ClearQueues(-1);
+        s.Update(kDt);
+        EXPECT_EQ(Count("MWheelieStart"), k.mStarts) << k.mPitch << " " << k.mFront;
+        a.mPosition = {0.0f, 0.0f, 3.0f};
+        s.Update(kDt);
+        EXPECT_FLOAT_EQ(r->GetWheelieDistance(), k.mStarts ? 3.0f : 0.0f);
+    }
+}
+
+TEST_F(RaceStatusTest, CompletionStaysInRangeAndHoldsAtZeroDistance) {
+    Race(6);
+    FakeCar a;
+    GRacerInfo* r = Add(a);
+    SetCompletion(a, 70.0f);
+    Tick();
+    EXPECT_NEAR(r->GetHudPctRaceComplete(), 70.0f, 1e-3f);
+    a.mRemaining = 0.0f;
+    Tick();
+    EXPECT_NEAR(r->GetHudPctRaceComplete(), 70.0f, 1e-3f) << "no distance: the completion holds";
+    mStatus.GetRoute().mSegmentLengths[0] = 1500.0f; // a segment longer than the race
+    a.mRemaining = 10.0f;
+    Tick();
+    EXPECT_EQ(r->GetHudPctRaceComplete(), 100.0f);
+    EXPECT_EQ(r->GetTimeAtPercent(100), r->GetRaceTime()) << "100 % lands in the last entry";
+    a.mRemaining = 5000.0f;
+    Tick();
+    EXPECT_EQ(r->GetHudPctRaceComplete(), 0.0f);
+    EXPECT_EQ(r->GetPctHighWaterMark(), 100.0f);
+}
+
+TEST_F(RaceStatusTest, TimeAheadByDistanceWhenCloseAndByRecordedTimesOtherwise) {
+    Race(6);
+    FakeCar a, b;
+    GRacerInfo* ra = Add(a);
+    GRacerInfo* rb = Add(b);
+    ra->StartRace();
+    rb->StartRace();
+    float out = -1.0f;
+    EXPECT_FALSE(GRace::EstimateTimeAhead(out, ra, rb)) << "at 0 %";
+    SetCompletion(a, 51.0f);
+    SetCompletion(b, 50.0f);
+    b.mSpeed = 20.0f;
+    Tick();
+    ASSERT_TRUE(GRace::EstimateTimeAhead(out, ra, rb));
+    EXPECT_NEAR(out, 10.0f / 30.0f, 1e-4f) << "10 m over at least 30 m/s";
+
+    GRaceStatus s;
+    s.SetRaceFigures(mStatus.GetRaceFigures());
+    s.GetRoute() = mStatus.GetRoute();
+    GRacerInfo* pa = s.AddSimablePlayer(&a);
+    GRacerInfo* pb = s.AddSimablePlayer(&b);
+    Sim::Internal::mTime = 0.0f;
+    pa->StartRace();
+    pb->StartRace();
+    SetCompletion(a, 50.0f);
+    SetCompletion(b, 40.0f);
+    Sim::Internal::mTime = 10.0f;
+    s.Update(kDt);
+    SetCompletion(a, 60.0f);
+    SetCompletion(b, 50.0f);
+    Sim::Internal::mTime = 14.0f;
+    s.Update(kDt);
+    ASSERT_TRUE(GRace::EstimateTimeAhead(out, pa, pb));
+    EXPECT_NEAR(out, 4.0f, 1e-4f) << "b reached 50 % four seconds after a";
+}
+
+TEST_F(RaceStatusTest, RankingsOnTheGridAndWhenFinished) {
+    Race(6);
+    FakeCar c[3];
+    c[0].mPosition = {10.0f, 0.0f, 0.0f};
+    c[1].mPosition = {0.0f, 0.0f, 5.0f};
+    c[2].mPosition = {3.0f, 7.0f, 4.0f}; // 5 m away over the ground
+    for (FakeCar& car : c) Add(car);
+    Tick();
+    EXPECT_EQ(mStatus.GetRacerInfo(2)->GetRanking(), 1) << "equal distance: the higher index first";
+    EXPECT_EQ(mStatus.GetRacerInfo(1)->GetRanking(), 2);
+    EXPECT_EQ(mStatus.GetRacerInfo(0)->GetRanking(), 3);
+
+    // A finished racer before one at 99 %; a forced end after everyone.
+    SetCompletion(c[0], 99.0f);
+    SetCompletion(c[1], 10.0f);
+    SetCompletion(c[2], 50.0f);
+    mStatus.GetRacerInfo(1)->SetFinishReason(GRacerFinish::kCourseCompleted);
+    mStatus.GetRacerInfo(2)->SetFinishReason(GRacerFinish::kForcedEnd);
+    Tick();
+    EXPECT_EQ(mStatus.GetRacerInfo(1)->GetRanking(), 1);
+    EXPECT_EQ(mStatus.GetRacerInfo(0)->GetRanking(), 2);
+    EXPECT_EQ(mStatus.GetRacerInfo(2)->GetRanking(), 3);
+}
+
+TEST_F(RaceStatusTest, TimeAttackRanksARacerWithoutALapBehind) {
+    Race(12);
+    FakeCar a, b;
+    GRacerInfo* ra = Add(a);
+    GRacerInfo* rb = Add(b);
+    SetCompletion(a, 80.0f);
+    SetCompletion(b, 20.0f);
+    rb->GetLapTimer().Start();
+    Sim::Internal::mTime = 30.0f;
+    rb->StartLap(2);
+    Tick();
+    EXPECT_EQ(rb->GetRanking(), 1);
+    EXPECT_EQ(ra->GetRanking(), 2);
+}
+
+TEST_F(RaceStatusTest, ClassGroupsAndComputerRanks) {
+    Race(6);
+    FakeCar c[6];
+    for (int i = 0; i < 6; ++i) {
+        Add(c[i])->SetClassGroup(i < 4 ? 0 : 1);
+        SetCompletion(c[i], 60.0f - 5.0f * i);
+    }
+    Tick();
+    const int ranks[6] = {1, 2, 3, 4, 1, 2};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(mStatus.GetRacerInfo(i)->GetRanking(), ranks[i]) << i;
+
+    GRaceStatus s;
+    s.SetRaceFigures(mStatus.GetRaceFigures());
+    s.GetRoute() = mStatus.GetRoute();
+    FakeCar human(true), d[3];
+    s.AddSimablePlayer(&d[0]);
+    s.AddSimablePlayer(&human);
+    s.AddSimablePlayer(&d[1]);
+    s.AddSimablePlayer(&d[2]);
+    SetCompletion(d[0], 50.0f);
+    SetCompletion(human, 40.0f);
+    SetCompletion(d[1], 30.0f);
+    SetCompletion(d[2], 20.0f);
+    s.Update(kDt);
+    EXPECT_EQ(s.GetRacerInfo(1)->GetRanking(), 2);
+    const int computerRanks[4] = {1, 0, 2, 3};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(s.GetRacerInfo(i)->GetAIRanking(), computerRanks[i]) << i;
+}
+
+TEST_F(RaceStatusTest, RoamingEndsTheRaceAndTellsTheScripts) {
+    Race(6);
+    mStatus.SetRoaming();
+    EXPECT_FALSE(mStatus.IsRacing());
+    EXPECT_TRUE(mStatus.IsFreeRoaming());
+    EXPECT_EQ(mStatus.GetRaceType(), -1);
+    EXPECT_EQ(Count("MNotifyRoamStarted"), 1);
+    const unsigned before = mStatus.ComputeChecksum();
+    FakeCar a;
+    Add(a);
+    EXPECT_NE(mStatus.ComputeChecksum(), before) << "the racers are in the checksum";
+}
+
+TEST_F(RaceStatusTest, PerformanceAndBlueprintTypesFollowTheRace) {
+    struct Case {
+        int mType, mPerformance, mBlueprint;
+    } cases[] = {{-1, 36, 0}, {0, 40, 3}, {6, 36, 0}, {12, 36, 0}, {16, 38, 2}, {19, 38, 2}, {23, 37, 1}, {29, 37, 1}};
+    for (const Case& k : cases) {
+        GRaceFigures f;
+        f.mType = k.mType;
+        mStatus.SetRaceFigures(f);
+        EXPECT_EQ(mStatus.GetAppropriatePerformanceType(), k.mPerformance) << k.mType;
+        EXPECT_EQ(mStatus.GetAppropriateBlueprintType(), k.mBlueprint) << k.mType;
+    }
+}
+
+TEST_F(RaceStatusTest, LoadingWaitsForEveryRacersModels) {
+    FakeCar a, b;
+    Add(a);
+    Add(b);
+    EXPECT_FALSE(mStatus.IsLoading());
+    b.mModel.mReady = false;
+    EXPECT_TRUE(mStatus.IsModelsLoading());
+    EXPECT_TRUE(mStatus.IsLoading());
+    EXPECT_FALSE(mStatus.IsAudioLoading()) << "a car without sound has nothing to load";
+}
+
+TEST_F(RaceStatusTest, SixHundredTicksOfSixRacersAllocateNothing) {
+    Race(6, 600.0f);
+    FakeCar c[6];
+    for (FakeCar& car : c) {
+        Add(car)->StartRace();
+        car.mSpeed = 40.0f;
+    }
+    mStatus.StartMasterTimer();
+    auto tick = [&] {
+        for (FakeCar& car : c) car.mRemaining = car.mRemaining > 1.0f ? car.mRemaining - 0.5f : 900.0f;
+        Tick();
+        EventSys::Flush(0);
+    };
+    tick();
+    const AllocationCounters before = TakeAllocationCounters();
+    sPosted.reserve(sPosted.size() + 600 * 4);
+    for (int i = 0; i < 600; ++i) tick();
+    EXPECT_TRUE(TakeAllocationCounters() == before);
+}
+
+} // namespace

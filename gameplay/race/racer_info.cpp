@@ -1,0 +1,387 @@
+// The racer record: clearing, the race progress calls, the finish, and the
+// comparison functions of the rankings.
+#include "gameplay/race/racer_info.h"
+
+#include "foundation/base/bstring.h"
+#include "gameplay/opponents.h"
+#include "gameplay/race/race_status.h"
+#include "messages/message_kinds.h"
+#include "messages/message_ports.h"
+#include "sim/iface/simable.h"
+#include "sim/iface/vehicle.h"
+
+#include <cstdio>
+#include <cstring>
+
+int GRacerInfo::sDebugNameCounter = 1;
+
+namespace {
+int CurrentType() { return GRaceStatus::fObj ? GRaceStatus::fObj->GetRaceType() : -1; }
+bool IsForced(unsigned reason) { return (reason & GRacerFinish::kForcedEnd) == GRacerFinish::kForcedEnd; }
+} // namespace
+
+void GRacerInfo::ClearAll() {
+    mOpponent = nullptr;
+    mSimable = nullptr;
+    mCharacter = nullptr;
+    mInstance = nullptr;
+    mIndex = -1;
+    mRanking = 0;
+    mRankingChange = 0;
+    mFlags = 0;
+    Reset();
+    mCareerValue = 0;
+    mName[0] = '\0';
+    mLabel[0] = '\0';
+    mHandicap = 0.0f;
+    mClassGroup = 0;
+    mFlags = 0;
+    mInWheelie = 0;
+    mWheelieEnded = 0;
+    mWheelieReference = {0.0f, 0.0f, 0.0f};
+    mAiControl = false;
+}
+
+void GRacerInfo::Reset() {
+    mState = 1;
+    mFlags &= kFlag_CountdownDisabled;
+    mFinishReason = 0;
+    mRanking = 0;
+    mAIRanking = 0;
+    mPoints = 0.0f;
+    mLapsCompleted = 0;
+    mCheckpointIndex = 0;
+    mRaceResult = 0.0f;
+    mTotalCheckpointSpeed = 0.0f;
+    mWheelieDistance = 0.0f;
+    mPctRaceComplete = 0.0f;
+    mPctLapComplete = 0.0f;
+    mPctHighWater = 0.0f;
+    mDistToNextCheck = 0.0f;
+    mDistDriven = 0.0f;
+    mWrongWayTime = 0.0f;
+    mAirtime = 0.0f;
+    mLongestAirtime = 0.0f;
+    mUpdatedTime = 0.0f;
+    mUpsideDownTime = 0.0f;
+    mTopSpeed = 0.0f;
+    mNOSUsed = 0.0f;
+    mBestLapTime = -1.0f;
+    mLastLapTime = -1.0f;
+    mRaceTimeAtLastCheckpoint = 0.0f;
+    mFinishSpeed = 0.0f;
+    mFinishedReversing = 0;
+    mDistFromStart = 0.0f;
+    for (float& f : mCheckpointSpeeds) f = 0.0f;
+    for (float& f : mTollboothTimes) f = 0.0f;
+    mTollboothCount = 0;
+    mNumTraps = 0;
+    for (int i = 0; i < kMaxTraps; ++i) {
+        mTrapSpeeds[i] = 0.0f;
+        mTrapRankings[i] = -1;
+    }
+    for (int i = 0; i < kSplits; ++i) {
+        mSplitTimes[i] = 0.0f;
+        mSplitRankings[i] = 0;
+    }
+    for (float& f : mDrag) f = 0.0f;
+    for (float& f : mTimeAtPercent) f = 0.0f;
+    m70To150Phase = 0;
+    m70To150Elapsed = 0.0f;
+    mInWheelie = 0;
+    mWheelieEnded = 0;
+    mCrashPosition = {0.0f, 0.0f, 0.0f};
+    mRaceTimer.Stop();
+    mRaceTimer.Reset(0.0f);
+    mLapTimer.Stop();
+    mLapTimer.Reset(0.0f);
+    mCheckpointTimer.Stop();
+    mCheckpointTimer.Reset(0.0f);
+    mTotalledTimer.Stop();
+    mTotalledTimer.Reset(0.0f);
+    mWreckTimer.Stop();
+    mWreckTimer.Reset(0.0f);
+    mSectorTimer.Stop();
+    mSectorTimer.Reset(0.0f);
+    mCallbackTimer.Reset();
+    mCallbackTimerKey = 0;
+    mDriftScoring.Reset();
+}
+
+void GRacerInfo::Elapsed(GCallbackTimer* timer) {
+    MNotifyRacerTimer(timer->GetName(), mSimable).Enqueue(Verude::kPortGameplay, 0);
+    timer->Stop();
+}
+
+ISimable* GRacerInfo::GetSimable() const { return ISimable::FindInstance(mSimable); }
+
+void GRacerInfo::SetOpponent(GOpponent* opponent) {
+    mOpponent = opponent;
+    if (opponent) opponent->SetGridNumber(mIndex);
+}
+
+void GRacerInfo::SetName(const char* name) {
+    std::snprintf(mName, sizeof mName, "%s", name ? name : "");
+}
+
+void GRacerInfo::SetIndex(int index) {
+    if (mOpponent) mOpponent->SetGridNumber(index);
+    mIndex = index;
+}
+
+bool GRacerInfo::GetIsHuman() const {
+    if (mOpponent) return mOpponent->IsHuman();
+    ISimable* car = GetSimable();
+    return car && car->IsPlayer();
+}
+
+bool GRacerInfo::ChooseRacerName() {
+    // Characters give no localised names yet, so no career racer is named by one.
+    return false;
+}
+
+void GRacerInfo::ChooseRandomName() {
+    // Without the localised name table every racer is a numbered debug racer;
+    // the numbers run 1..15 and start again.
+    std::snprintf(mName, sizeof mName, "debug racer %d", sDebugNameCounter);
+    sDebugNameCounter = sDebugNameCounter >= 15 ? 1 : sDebugNameCounter + 1;
+}
+
+void GRacerInfo::SetState(int state) {
+    if (state == mState) return;
+    const int old = mState;
+    MPlayerStateExit(mSimable, static_cast<unsigned>(old)).Enqueue(Verude::kPortGameplay, 0);
+    mState = state;
+    if (GRaceStatus::fObj) GRaceStatus::fObj->RacerStateChanged(old, state);
+    MPlayerStateEnter(mSimable, static_cast<unsigned>(state)).Enqueue(Verude::kPortGameplay, 0);
+}
+
+int GRacerInfo::GetHudRanking() const {
+    const GRaceStatus* status = GRaceStatus::fObj;
+    if (!status || !status->HasCurrentRace()) return mRanking;
+    const int variant = status->GetRaceVariant();
+    if (variant == 5 && mLapsCompleted == 0) return 0;
+    if (variant == 2 && mCheckpointIndex == 0) return 0;
+    return mRanking;
+}
+
+float GRacerInfo::GetTimeAtPercent(int percent) const {
+    if (percent < 0) percent = 0;
+    if (percent > kPercentEntries - 1) percent = kPercentEntries - 1;
+    return mTimeAtPercent[percent];
+}
+
+bool GRacerInfo::IsPctRaceCompleteBelowHighWaterMark() const {
+    const float length = GRaceStatus::fObj ? GRaceStatus::fObj->GetRaceLength() : 0.0f;
+    const float margin = length > 0.0f ? 100.0f * 1.0f / length : 0.2f;
+    float mark = mPctHighWater - margin;
+    if (mark < 0.0f) mark = 0.0f;
+    if (mark > 100.0f) mark = 100.0f;
+    return mPctRaceComplete < mark;
+}
+
+void GRacerInfo::StartRace() {
+    if (mFlags & kFlag_RaceStarted) return;
+    const GRaceStatus* status = GRaceStatus::fObj;
+    const float start = status && status->HasCurrentRace() ? status->GetRaceFigures().mStartTime : 0.0f;
+    mRaceTimer.Reset(start);
+    mRaceTimer.Start();
+    mLapTimer.Reset(start);
+    mLapTimer.Start();
+    StartLap(1);
+    mFlags |= kFlag_RaceStarted;
+}
+
+void GRacerInfo::StartLap(int lapsCompleted) {
+    mLapsCompleted = lapsCompleted - 1;
+    mCheckpointIndex = 0;
+    const float t = mLapTimer.GetTime();
+    if (t > 1.0f && !IsFinished()) {
+        mLastLapTime = t;
+        if (t < mBestLapTime || mBestLapTime < 1.0f) mBestLapTime = t;
+    }
+    mLapTimer.Reset(0.0f);
+    mLapTimer.Start();
+    StartCheckpoint(0);
+}
+
+void GRacerInfo::StartCheckpoint(int index) {
+    if (index == mCheckpointIndex + 1) mCheckpointIndex = index;
+    mCheckpointTimer.Reset(0.0f);
+    mCheckpointTimer.Start();
+    mRaceTimeAtLastCheckpoint = mRaceTimer.GetTime();
+    mDistToNextCheck = 0.0f;
+}
+
+void GRacerInfo::CheckpointReached(int index) { StartCheckpoint(index); }
+
+void GRacerInfo::SetFinishReason(unsigned reason) {
+    if (IsFinished()) return;
+    mFinishReason |= reason;
+    if (GRaceStatus::fObj) GRaceStatus::fObj->CalculateRankings();
+    MNotifyRacerFinished(mSimable, static_cast<int>(reason)).Enqueue(Verude::kPortAdapter, 0);
+}
+
+void GRacerInfo::FinishRace(unsigned reason) {
+    // The result zeroing by race kind comes with result resolution; the reason passes as given.
+    SetFinishReason(reason);
+    if (reason == GRacerFinish::kCourseCompleted) {
+        mPctRaceComplete = 100.0f;
+        EnableAiControl(true);
+    } else {
+        ForceStop();
+    }
+    StopTimers();
+    if (ISimable* car = GetSimable()) {
+        if (IVehicle* v = UCOM::QueryInterface<IVehicle>(car)) mFinishedReversing = v->GetSpeedometer() < 0.0f;
+        UMath::Vector3 velocity;
+        car->GetLinearVelocity(velocity);
+        mFinishSpeed = UMath::fpu::Length(velocity);
+    }
+    StoreRaceResults();
+}
+
+void GRacerInfo::StoreRaceResults() {
+    const int type = CurrentType();
+    if (IsForced(mFinishReason)) {
+        mRaceTimer.SetTime(0.0f);
+        mRaceResult = 0.0f;
+    } else if (type >= 19 && type <= 21) {
+        mRaceResult = mWheelieDistance;
+    } else if ((type >= 9 && type <= 11) || (type >= 23 && type <= 31)) {
+        mRaceResult = mPoints;
+    } else if (type >= 12 && type <= 14) {
+        mRaceResult = mBestLapTime;
+    } else if (type >= 3 && type <= 5) {
+        mRaceResult = mTotalCheckpointSpeed;
+    } else {
+        mRaceResult = mRaceTimer.GetTime();
+    }
+}
+
+void GRacerInfo::TotalVehicle() {
+    if (IsFinished()) return;
+    mFlags |= kFlag_Totalled;
+    if (ISimable* car = GetSimable()) mCrashPosition = car->GetPosition();
+    mTotalledTimer.Reset(0.0f);
+    mTotalledTimer.Start();
+    ForceStop();
+}
+
+bool GRacerInfo::IsBehind(const GRacerInfo& other, bool (*inFront)(const GRacerInfo&, const GRacerInfo&)) const {
+    const bool forced = IsForced(mFinishReason);
+    const bool otherForced = IsForced(other.mFinishReason);
+    if (forced && !otherForced) return true;
+    if (!forced && otherForced) return false;
+    if (forced && otherForced) return other.mPctRaceComplete > mPctRaceComplete;
+    return !inFront(*this, other);
+}
+
+void GRacerInfo::ForceStop() {
+    if (IVehicle* v = UCOM::QueryInterface<IVehicle>(GetSimable())) v->ForceStopOn(1);
+}
+
+void GRacerInfo::ForceCoast() {
+    if (IVehicle* v = UCOM::QueryInterface<IVehicle>(GetSimable())) v->ForceStopOn(4);
+}
+
+void GRacerInfo::EndForceStop() {
+    if (IVehicle* v = UCOM::QueryInterface<IVehicle>(GetSimable())) v->ForceStopOff(v->GetForceStop());
+}
+
+bool GRacerInfo::SetTimer(const char* name, float seconds) {
+    const u32 key = bStringHash(name);
+    if (mCallbackTimerKey == key && mCallbackTimerKey != 0) {
+        mCallbackTimer.Stop();
+        mCallbackTimer.SetInterval(seconds);
+        mCallbackTimer.Start();
+        return true;
+    }
+    if (mCallbackTimer.IsRunning()) return false;
+    mCallbackTimer.SetName(name);
+    mCallbackTimer.SetCallback(this);
+    mCallbackTimer.SetInterval(seconds);
+    mCallbackTimer.Start();
+    mCallbackTimerKey = key;
+    return true;
+}
+
+void GRacerInfo::KillTimer(const char* name) {
+    if (mCallbackTimerKey == bStringHash(name)) mCallbackTimer.Stop();
+}
+
+void GRacerInfo::StopTimers() {
+    mCallbackTimer.Reset();
+    mCallbackTimerKey = 0;
+    mRaceTimer.Stop();
+    mLapTimer.Stop();
+    mCheckpointTimer.Stop();
+    mSectorTimer.Stop();
+    mTotalledTimer.Stop();
+    mWreckTimer.Stop();
+}
+
+void GRacerInfo::NotifyRiredTrapTriggered(int trap, float speed) {
+    // Races with more traps than the table holds lose the extra ones rather than the record's neighbours.
+    if (trap < 0 || trap >= kMaxTraps) return;
+    if (mTrapSpeeds[trap] == 0.0f) ++mNumTraps;
+    mTrapSpeeds[trap] = speed;
+    mTrapRankings[trap] = mRanking;
+}
+
+void GRacerInfo::NotifyTollboothCrossed(float timeRemaining) {
+    if (mTollboothCount < 0 || mTollboothCount >= kMaxTollbooths) return;
+    mTollboothTimes[mTollboothCount++] = timeRemaining;
+}
+
+// The comparison functions.
+
+bool DefaultRacerInFrontComp(const GRacerInfo& a, const GRacerInfo& b) {
+    const float ca = a.GetHudPctRaceComplete(), cb = b.GetHudPctRaceComplete();
+    if (ca != 0.0f || cb != 0.0f) {
+        if (ca != cb) return ca > cb;
+    } else if (a.GetDistFromStart() != b.GetDistFromStart()) {
+        return a.GetDistFromStart() < b.GetDistFromStart();
+    }
+    return a.GetIndex() > b.GetIndex();
+}
+
+bool RaceTimeRacerInFrontComp(const GRacerInfo& a, const GRacerInfo& b) {
+    const unsigned timed = GRacerFinish::kFinished | GRacerFinish::kTimed;
+    const bool ta = (a.GetFinishReason() & timed) == timed, tb = (b.GetFinishReason() & timed) == timed;
+    if (ta && !tb) return true;
+    if (!ta && tb) return false;
+    if (ta && tb) return a.GetRaceTime() < b.GetRaceTime();
+    return DefaultRacerInFrontComp(a, b);
+}
+
+bool TimeAttackRacerInFrontComp(const GRacerInfo& a, const GRacerInfo& b) {
+    if (a.GetBestLapTime() == b.GetBestLapTime()) return RaceTimeRacerInFrontComp(a, b);
+    if (b.GetBestLapTime() <= 0.0f) return true;
+    if (a.GetBestLapTime() <= 0.0f) return false;
+    return a.GetBestLapTime() < b.GetBestLapTime();
+}
+
+namespace {
+float TrapSum(const GRacerInfo& r) {
+    float sum = 0.0f;
+    for (int i = 0; i < GRacerInfo::kMaxTraps; ++i) sum += r.GetRiredTrapSpeed(i);
+    return sum;
+}
+} // namespace
+
+bool RiredTrapRacerInFrontComp(const GRacerInfo& a, const GRacerInfo& b) {
+    const float sa = TrapSum(a), sb = TrapSum(b);
+    if (sa == sb) return RaceTimeRacerInFrontComp(a, b);
+    return sa > sb;
+}
+
+bool DragWheelieRacerInFrontComp(const GRacerInfo& a, const GRacerInfo& b) {
+    if (a.GetWheelieDistance() == b.GetWheelieDistance()) return RaceTimeRacerInFrontComp(a, b);
+    return a.GetWheelieDistance() > b.GetWheelieDistance();
+}
+
+bool DriftAndSectorShootoutRacerInFrontComp(const GRacerInfo& a, const GRacerInfo& b) {
+    if (a.GetPoints() == b.GetPoints()) return RaceTimeRacerInFrontComp(a, b);
+    return a.GetPoints() > b.GetPoints();
+}

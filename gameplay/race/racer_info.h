@@ -1,0 +1,265 @@
+// GRacerInfo: one racer of the race being driven: who it is (opponent, car,
+// name), where it stands (state, ranking, laps, checkpoint, completion), how it
+// is doing (times, splits, speeds, drag and wheelie figures) and why its race
+// ended (the finish-reason bits). The race status holds six inline and ticks
+// each; nothing here allocates.
+#pragma once
+#include "foundation/math/umath.h"
+#include "gameplay/objects/gameplay_timers.h"
+#include "platform/os_types.h"
+#include "sim/iface/sim_handles.h"
+
+class ISimable;
+class GOpponent;
+class GCharacter;
+class GRuntimeInstance;
+
+// Stands in for drift scoring until drift races come: it scores nothing.
+class DriftScoring {
+public:
+    void Reset() {}
+    void UpdateScore(float dt, bool wrongWay) {
+        (void)dt;
+        (void)wrongWay;
+    }
+    float GetCurrentTotalScoreScaled() const { return 0.0f; }
+};
+
+namespace GRacerFinish {
+inline constexpr unsigned kFinished = 0x2;
+inline constexpr unsigned kTimed = 0x4;   // finished with a time
+inline constexpr unsigned kForced = 0x8;  // time expired or ended by the game
+inline constexpr unsigned kCourseCompleted = 0x6;
+inline constexpr unsigned kForcedEnd = 0x0A;
+inline constexpr unsigned kKnockedOut = 0x1A;
+inline constexpr unsigned kTotalled = 0x2A;
+inline constexpr unsigned kDisconnected = 0x20A;
+} // namespace GRacerFinish
+
+class GRacerInfo : public GElapsedCallback {
+public:
+    static constexpr int kNameSize = 32;
+    static constexpr int kMaxTraps = 16;
+    static constexpr int kMaxTollbooths = 16;
+    static constexpr int kMaxCheckpointSpeeds = 16;
+    static constexpr int kPercentEntries = 100;
+    static constexpr int kSplits = 4;
+    static constexpr int kStateRacing = 8;
+
+    static constexpr unsigned kFlag_CountdownDisabled = 0x2;
+    static constexpr unsigned kFlag_Totalled = 0x4;
+    static constexpr unsigned kFlag_RaceStarted = 0x1000;
+
+    // Drag figures, each the race time it first happened (0 = not yet).
+    enum DragFigure { kZeroTo60, kZeroTo100, k70To150, kSixtyFoot, kQuarterMile, kEighthMile, kGearEngaged, kDragFigures };
+
+    GRacerInfo() { ClearAll(); }
+
+    // Empties the slot: no opponent, car or name, index -1, then Reset.
+    void ClearAll();
+    // Prepares the record for a race or heat; keeps who the racer is.
+    void Reset();
+    void Elapsed(GCallbackTimer* timer) override;
+
+    // The tick (see the per-tick update); the race status calls it in racing mode.
+    void Update(float dt);
+    void UpdatePctComplete();
+    float CalcDistToNextCheck(float raceDistance, int* segment) const;
+    void UpdateSplits();
+
+    // Identity.
+    ISimable* GetSimable() const; // null when the car no longer exists
+    HSIMABLE GetSimableHandle() const { return mSimable; }
+    void SetSimable(HSIMABLE simable) { mSimable = simable; }
+    GOpponent* GetOpponent() const { return mOpponent; }
+    void SetOpponent(GOpponent* opponent);
+    GCharacter* GetCharacter() const { return mCharacter; }
+    void SetCharacter(GCharacter* character) { mCharacter = character; }
+    GRuntimeInstance* GetInstance() const { return mInstance; }
+    void SetInstance(GRuntimeInstance* instance) { mInstance = instance; }
+    const char* GetName() const { return mName; }
+    void SetName(const char* name); // cut to 31 characters
+    int GetIndex() const { return mIndex; }
+    void SetIndex(int index);
+    bool GetIsHuman() const;
+    bool ChooseRacerName();
+    void ChooseRandomName();
+    static void ResetRandomNames() { sDebugNameCounter = 1; }
+
+    // State, ranking and progress.
+    int GetState() const { return mState; }
+    void SetState(int state);
+    unsigned GetFlags() const { return mFlags; }
+    void SetRanking(int r) {
+        mRankingChange = mRanking - r;
+        mRanking = r;
+    }
+    int GetRanking() const { return mRanking; }
+    int GetRankingChange() const { return mRankingChange; }
+    int GetHudRanking() const;
+    int GetAIRanking() const { return mAIRanking; }
+    void SetAIRanking(int r) { mAIRanking = r; }
+    int GetClassGroup() const { return mClassGroup; }
+    void SetClassGroup(int group) { mClassGroup = group; }
+    int GetLapsCompleted() const { return mLapsCompleted; }
+    int GetCheckpointIndex() const { return mCheckpointIndex; }
+    float GetHudPctRaceComplete() const { return mPctRaceComplete; }
+    float GetPctLapComplete() const { return mPctLapComplete; }
+    float GetPctHighWaterMark() const { return mPctHighWater; }
+    float GetDistToNextCheck() const { return mDistToNextCheck; }
+    float GetDistFromStart() const { return mDistFromStart; }
+    // The time-at-percent table; percent is held to 0..99.
+    float GetTimeAtPercent(int percent) const;
+    bool IsPctRaceCompleteBelowHighWaterMark() const;
+
+    // Laps and checkpoints.
+    void StartRace();
+    void StartLap(int lapsCompleted);
+    void StartCheckpoint(int index);
+    void CheckpointReached(int index);
+    float GetBestLapTime() const { return mBestLapTime; }
+    float GetLastLapTime() const { return mLastLapTime; }
+
+    // Finish.
+    unsigned GetFinishReason() const { return mFinishReason; }
+    bool IsFinished() const { return (mFinishReason & GRacerFinish::kFinished) != 0; }
+    bool IsKnockedOut() const { return (mFinishReason & GRacerFinish::kKnockedOut) == GRacerFinish::kKnockedOut; }
+    // Once finished the reason stays; the first one is posted to "Adapter".
+    void SetFinishReason(unsigned reason);
+    void FinishRace(unsigned reason);
+    void StoreRaceResults();
+    float GetRaceResult() const { return mRaceResult; }
+    void TotalVehicle();
+    bool IsBehind(const GRacerInfo& other, bool (*inFront)(const GRacerInfo&, const GRacerInfo&)) const;
+
+    // Car control; each does nothing without the car or the interface.
+    void ForceStop();
+    void ForceCoast();
+    void EndForceStop();
+    void EnableAiControl(bool on) { mAiControl = on; }
+    bool GetAiControl() const { return mAiControl; }
+
+    // Timers.
+    bool SetTimer(const char* name, float seconds);
+    void KillTimer(const char* name);
+    void ResetCallbackTimers() { mCallbackTimer.Reset(); }
+    void UpdateCallbackTimers(float dt) { mCallbackTimer.Update(dt); }
+    void StopTimers();
+    void ResetRaceTimer() { mRaceTimer.Reset(0.0f); }
+    float GetRaceTime() const { return mRaceTimer.GetTime(); }
+    GTimer& GetLapTimer() { return mLapTimer; }
+    GTimer& GetRaceTimer() { return mRaceTimer; }
+
+    // Statistics and scores.
+    void AddToPointTotal(float x) { mPoints = mPoints + x > 0.0f ? mPoints + x : 0.0f; }
+    void SetSectorPoints(float x) { mPoints = x; }
+    float GetPoints() const { return mPoints; }
+    void SetDistDriven(float x) { mDistDriven = x; }
+    float GetDistDriven() const { return mDistDriven; }
+    void SetHandicap(float x) { mHandicap += x; }
+    float GetHandicap() const { return mHandicap; }
+    // Traps and tollbooths outside the 16 entries are ignored.
+    void NotifyRiredTrapTriggered(int trap, float speed);
+    void NotifyTollboothCrossed(float timeRemaining);
+    int GetNumRiredTraps() const { return mNumTraps; }
+    float GetRiredTrapSpeed(int trap) const { return trap >= 0 && trap < kMaxTraps ? mTrapSpeeds[trap] : 0.0f; }
+    int GetRiredTrapRanking(int trap) const { return trap >= 0 && trap < kMaxTraps ? mTrapRankings[trap] : -1; }
+    int GetTollboothCount() const { return mTollboothCount; }
+    float GetTotalCheckpointRired() const { return mTotalCheckpointSpeed; }
+    void SetTotalCheckpointRired(float x) { mTotalCheckpointSpeed = x; }
+    float GetWheelieDistance() const { return mWheelieDistance; }
+    void SetWheelieDistance(float x) { mWheelieDistance = x; }
+    bool IsInWheelie() const { return mInWheelie != 0; }
+    float GetDragFigure(DragFigure f) const { return mDrag[f]; }
+    float GetTopSpeed() const { return mTopSpeed; }
+    float GetNOSUsed() const { return mNOSUsed; }
+    float GetAirtime() const { return mAirtime; }
+    float GetLongestAirtime() const { return mLongestAirtime; }
+    float GetWrongWayTime() const { return mWrongWayTime; }
+    float GetUpsideDownTime() const { return mUpsideDownTime; }
+    float GetUpdatedTime() const { return mUpdatedTime; }
+    float GetSplitTime(int i) const { return mSplitTimes[i]; }
+    int GetSplitRanking(int i) const { return mSplitRankings[i]; }
+    float GetFinishSpeed() const { return mFinishSpeed; }
+    bool GetFinishedReversing() const { return mFinishedReversing != 0; }
+    u32 GetCareerValue() const { return mCareerValue; }
+    void SetCareerValue(u32 v) { mCareerValue = v; }
+
+private:
+    float ReadSpeed(ISimable* car) const;
+
+    static int sDebugNameCounter;
+
+    int mState;
+    unsigned mFlags;
+    GOpponent* mOpponent;
+    HSIMABLE mSimable;
+    GCharacter* mCharacter;
+    GRuntimeInstance* mInstance;
+    char mName[kNameSize];
+    char mLabel[kNameSize];
+    int mIndex;
+    int mRanking;
+    int mRankingChange;
+    int mAIRanking;
+    unsigned mFinishReason;
+    float mPoints;
+    int mLapsCompleted;
+    float mTopSpeed;
+    float mBestLapTime;
+    float mLastLapTime;
+    float mNOSUsed;
+    float mCheckpointSpeeds[kMaxCheckpointSpeeds];
+    float mRaceResult;
+    float mTotalCheckpointSpeed;
+    float mWheelieDistance;
+    float mPctRaceComplete;
+    float mPctLapComplete;
+    float mPctHighWater;
+    int mCheckpointIndex;
+    float mTollboothTimes[kMaxTollbooths];
+    int mTollboothCount;
+    float mDistToNextCheck;
+    float mDistDriven;
+    float mWrongWayTime;
+    float mTimeAtPercent[kPercentEntries];
+    u8 mFinishedReversing;
+    u32 mCareerValue;
+    float mAirtime;
+    float mLongestAirtime;
+    float mRaceTimeAtLastCheckpoint;
+    float mUpdatedTime;
+    float mHandicap;
+    int mNumTraps;
+    float mTrapSpeeds[kMaxTraps];
+    int mTrapRankings[kMaxTraps];
+    float mFinishSpeed;
+    float mDrag[kDragFigures];
+    float mSplitTimes[kSplits];
+    int mSplitRankings[kSplits];
+    int mClassGroup;
+    float mUpsideDownTime;
+    float mDistFromStart;
+    GTimer mRaceTimer, mLapTimer, mCheckpointTimer, mTotalledTimer, mWreckTimer, mSectorTimer;
+    GCallbackTimer mCallbackTimer;
+    u32 mCallbackTimerKey;
+    int m70To150Phase;
+    float m70To150Elapsed;
+    u8 mInWheelie;
+    u8 mWheelieEnded;
+    UMath::Vector3 mWheelieReference;
+    UMath::Vector3 mCrashPosition;
+    DriftScoring mDriftScoring;
+    bool mAiControl;
+};
+
+// The comparison functions of the rankings: whether a is in front of b.
+bool DefaultRacerInFrontComp(const GRacerInfo& a, const GRacerInfo& b);
+bool RaceTimeRacerInFrontComp(const GRacerInfo& a, const GRacerInfo& b);
+bool TimeAttackRacerInFrontComp(const GRacerInfo& a, const GRacerInfo& b);
+bool RiredTrapRacerInFrontComp(const GRacerInfo& a, const GRacerInfo& b);
+bool DragWheelieRacerInFrontComp(const GRacerInfo& a, const GRacerInfo& b);
+bool DriftAndSectorShootoutRacerInFrontComp(const GRacerInfo& a, const GRacerInfo& b);
+
+// Whether the second wheelie of a race and later ones add distance.
+inline bool Tweak_DragWheelieOnlyCountFirstWheelie = false;
