@@ -1,11 +1,15 @@
 #include "camera/ice/ice_context.h"
+#include "camera/ice/ice_math.h"
 #include "camera/ice/ice_take.h"
 #include "foundation/memory/heap.h"
 #include "tools/ice/ice_writer.h"
+#include "tools/ice/sample_cameras.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 using namespace kltools;
@@ -194,6 +198,41 @@ TEST_F(IceSets, CorruptPayloadsAreRefusedNamingTheFault) {
         EXPECT_TRUE(fault.Failed()) << cut;
         ICEUnloadCameraSets(p.Root(), p.Size());
     }
+}
+
+TEST_F(IceSets, TheSampleDiscInGameBundleLoadsWhatTheWriterPutThere) {
+    std::ifstream in(std::string(KL_SAMPLE_DISC) + "/GLOBAL/InGameA.bun", std::ios::binary);
+    std::vector<uint8_t> bundle((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bundle.empty()) << "no sample disc at " << KL_SAMPLE_DISC;
+    std::vector<uint8_t> payload;
+    for (size_t at = 0; at + 8 <= bundle.size();) {
+        uint32_t id, size;
+        std::memcpy(&id, bundle.data() + at, 4);
+        std::memcpy(&size, bundle.data() + at + 4, 4);
+        ASSERT_LE(size, bundle.size() - at - 8);
+        if (id == kICECamerasChunkId) payload.assign(bundle.begin() + long(at + 8), bundle.begin() + long(at + 8 + size));
+        at += 8 + size;
+    }
+    ASSERT_FALSE(payload.empty());
+    Payload p(payload);
+    DataFault fault;
+    ASSERT_TRUE(ICELoadCameraSets(p.Root(), p.Size(), "GLOBAL\\InGameA.bun", &fault)) << fault.mText;
+    int contexts = 0;
+    for (ICEContext* c = TheICEContextManager.mHead; c; c = c->mNext) contexts += c->mNumGroups != 0;
+    EXPECT_EQ(contexts, 2);
+    for (const IceSetSpec& set : SampleIceSets()) {
+        ICEContext* c = TheICEContextManager.GetContextByChunkID(set.mContextChunkId);
+        ASSERT_NE(c, nullptr);
+        ASSERT_EQ(c->mNumGroups, int(set.mGroups.size())) << c->mName;
+        for (size_t i = 0; i < set.mGroups.size(); ++i) {
+            ICEGroup* g = c->GetCameraGroupByIndex(int(i));
+            EXPECT_EQ(g->mId, set.mGroups[i].mId);
+            ASSERT_EQ(g->mTakes.mCount, int(set.mGroups[i].mTakes.size()));
+            EXPECT_EQ(g->GetTake(0)->mLength, set.mGroups[i].mTakes[0].mLength);
+        }
+    }
+    EXPECT_EQ(TheICEContextManager.GetContextByID(ICEContextManager::kShakeContext)->mNumGroups, 5);
+    EXPECT_NE(TheICEContextManager.GetCameraGroup(kGeneric, ICE::StringHash(kSampleGenericCamera)), nullptr);
 }
 
 } // namespace

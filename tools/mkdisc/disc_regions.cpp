@@ -11,6 +11,7 @@
 #include "tools/chunks/chunk_writer.h"
 #include "tools/codec/lz_writer.h"
 #include "tools/common/byte_writer.h"
+#include "tools/ice/sample_cameras.h"
 #include "tools/mkdisc/disc_part.h"
 #include "tools/track/dev_track.h"
 #include "tools/track/track_streamer_writer.h"
@@ -89,6 +90,8 @@ std::vector<uint8_t> InGameBundle() {
     ChunkWriter w;
     w.Pad(24);
     WriteEngineTextures(w);
+    w.AlignNextPayload(16);
+    w.Chunk(kICECamerasChunkId, WriteIceSetPayload(SampleIceSets()));
     return w.Take();
 }
 
