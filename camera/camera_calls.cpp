@@ -4,6 +4,7 @@
 #include "camera/camera.h"
 #include "camera/camera_mover.h"
 #include "camera/camera_shakers.h"
+#include "camera/ice/ice_context.h"
 #include "camera/ice_manager.h"
 
 #include "render/engine/view.h"
@@ -16,6 +17,14 @@ bool TrackCopCameraMover_IdleSim = false;
 ICEManager TheICEManager;
 
 void ICECameraMover::UpdateFrameBegin(float) {}
+
+bool ICEManager::LoadICECameras(ICEChunk* root, uint32_t size, const char* file, DataFault* fault) {
+    bool ok = ICELoadCameraSets(root, size, file, fault);
+    if (mCameraMover) mCameraMover->RegisterShakeData();
+    return ok;
+}
+
+void ICEManager::UnloadICECameras(ICEChunk* root, uint32_t size) { ICEUnloadCameraSets(root, size); }
 
 void ICEManager::Update(float time) {
     if (!mPaused) mTrackTime += time;

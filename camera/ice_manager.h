@@ -1,12 +1,19 @@
 // The camera-track engine: authored camera tracks played through a camera
 // mover, advanced at the start of every simulation frame.
 #pragma once
+#include "foundation/base/data_fault.h"
+
+#include <cstdint>
+
+struct ICEChunk;
 
 class ICECameraMover {
 public:
     virtual ~ICECameraMover() {}
     // The mover's frame-begin update.
     virtual void UpdateFrameBegin(float time);
+    // Binds the shake takes again from the "Shake" context after a load.
+    virtual void RegisterShakeData() {}
 };
 
 class ICEManager {
@@ -21,6 +28,10 @@ public:
     bool IsPaused() const { return mPaused; }
     void SetPaused(bool paused) { mPaused = paused; }
     float GetTrackTime() const { return mTrackTime; }
+
+    // Loads a set chunk's payload (ICELoadCameraSets), then has the mover bind its shakes again.
+    bool LoadICECameras(ICEChunk* root, uint32_t size, const char* file, DataFault* fault = nullptr);
+    void UnloadICECameras(ICEChunk* root, uint32_t size);
 
 private:
     ICECameraMover* mCameraMover = nullptr; // not owned; null when no track plays

@@ -12,6 +12,7 @@
 #include "tools/chunks/chunk_writer.h"
 #include "tools/codec/lz_writer.h"
 #include "tools/common/byte_writer.h"
+#include "tools/ice/sample_cameras.h"
 #include "tools/mkdisc/disc_part.h"
 #include "tools/track/dev_track.h"
 #include "tools/track/track_streamer_writer.h"
@@ -104,13 +105,15 @@ bool Write(const std::filesystem::path& root, const char* dir, const std::string
     return WriteFileBytes((root / dir / name).string(), bytes);
 }
 
-// The race's global bundle: the engine's own textures, and the sample car's
-// collision bounds until the car loader brings each car's own (the bounds
-// pack's payload is 16-byte aligned).
+// The race's global bundle: the engine's own textures, the camera sets, and
+// the sample car's collision bounds until the car loader brings each car's own
+// (the camera sets' and the bounds pack's payloads are 16-byte aligned).
 std::vector<uint8_t> InGameABundle() {
     ChunkWriter w;
     w.Pad(24);
     WriteEngineTextures(w);
+    w.AlignNextPayload(16);
+    w.Chunk(kICECamerasChunkId, WriteIceSetPayload(SampleIceSets()));
     w.AlignNextPayload(16);
     w.Chunk(CollisionGeometry::kChunkBoundsPack, BoundsPackPayload({SampleCarBounds()}));
     return w.Take();
