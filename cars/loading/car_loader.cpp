@@ -600,12 +600,14 @@ int LoadedCar::GatherNormalSmoothHashes(const RideInfo* ride, u32* out, int max,
 
 LoadedRideInfo* CarLoader::AllocateRideInfo(const RideInfo& ride, const CarTypeInfo* type) {
     InitCarLoaderPools();
-    while (bIsSlotPoolFull(sRideInfoPool))
+    while (bIsSlotPoolFull(sRideInfoPool)) {
+        WaitUntilIdle(); // nothing is evicted under a step in flight
         if (!RemoveSomethingFromCarMemoryPool(true, true)) {
             OSReport("car loader: all %d car records are held; car %s is not loaded\n", kMaxRideInfos,
                      type->mCarTypeName);
             return nullptr;
         }
+    }
     LoadedRideInfo* r = new LoadedRideInfo;
     if (r == nullptr) return nullptr;
     r->mRideInfo = ride;
