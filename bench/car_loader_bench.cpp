@@ -91,10 +91,14 @@ void BM_CarFromAColdPoolAgainstARawRead(benchmark::State& state) {
         kltools::TexturePackDesc textures;
         textures.mName = "SAMPLECAR";
         textures.mFileName = "CARS\\SAMPLECAR\\TEXTURES.BIN";
-        for (int i = 0; i < t; ++i)
-            textures.mTextures.push_back(kltools::TextureDesc{.mName = "T" + std::to_string(i), .mNameHash = tex[i], .mFormat = 4,
-                                                              .mWidth = 64, .mHeight = 64,
-                                                              .mImage = std::vector<uint8_t>(8192, uint8_t(i))});
+        for (int i = 0; i < t; ++i) {
+            kltools::TextureDesc d;
+            d.mName = "T" + std::to_string(i);
+            d.mNameHash = tex[i];
+            d.mWidth = d.mHeight = 64; // RGB565: 8 KiB
+            d.mImage = std::vector<uint8_t>(8192, uint8_t(i));
+            textures.mTextures.push_back(d);
+        }
         const std::vector<uint8_t> texturesFile = kltools::TextureStreamPackFile(textures);
         Write(disc / "CARS" / "SAMPLECAR" / "TEXTURES.BIN", texturesFile);
         const double fileBytes = double(geometryFile.size() + texturesFile.size());

@@ -46,9 +46,12 @@ std::string TexturesFile(const std::vector<std::string>& names) {
     d.mName = "CARTEX";
     d.mFileName = "TEXTURES.BIN";
     uint8_t first = 1;
-    for (const std::string& n : names)
-        d.mTextures.push_back(kltools::TextureDesc{.mName = n, .mFormat = 4, .mWidth = 8, .mHeight = 8,
-                                                   .mImage = std::vector<uint8_t>(128, first++)});
+    for (const std::string& n : names) {
+        kltools::TextureDesc t;
+        t.mName = n;
+        t.mImage = std::vector<uint8_t>(128, first++); // 8x8 RGB565
+        d.mTextures.push_back(t);
+    }
     return AsString(kltools::TextureStreamPackFile(d));
 }
 
