@@ -1,10 +1,13 @@
-// What the car subsystem asks of the program above it: the game flow's state.
+// What the car subsystem asks of the program above it: the game flow's state
+// and room in the track streamer's pool.
 // Filled by the program's wiring (main/) or by tests; an empty entry answers
 // the stated default.
 #pragma once
 
 struct CarHooks {
     int (*mGameFlowState)() = nullptr; // GameFlowManager state: 3 front end, 6 racing; 0 when empty
+    // The track streamer makes a free block of bytes in its pool; false when empty or it cannot.
+    bool (*mTrackMakeSpaceInPool)(int bytes) = nullptr;
 };
 
 inline constexpr int kCarGameFlowRacing = 6;

@@ -1,14 +1,19 @@
 // The car loader: the car pool inside the track-streaming pool, the requested
 // cars with their holds, the packs and skin textures they share by name or
-// hash with counts, eviction of cached cars oldest first, and the per-car
-// memory budgets.
+// hash with counts, the one-step-at-a-time loading service, making room in
+// the car pool, and the per-car memory budgets.
 #include "cars/loading/car_loader.h"
 
+#include "cars/car_hooks.h"
 #include "cars/data/car_part_db.h"
+#include "foundation/syslib/thread.h"
+#include "render/assets/replacement_textures.h"
+#include "render/assets/stream_pack.h"
 #include "cars/loading/car_texture_inventory.h"
 #include "foundation/base/bprintf.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/files/bfile.h"
+#include "foundation/files/memory_file_format.h"
 #include "foundation/files/queued_file.h"
 #include "foundation/memory/heap.h"
 #include "foundation/memory/slot_pool.h"
@@ -21,10 +26,95 @@
 CarLoader TheCarLoader;
 int CarLoaderMemoryPoolNumber = -1;
 int LoadedRideInfo::sNextID = 0;
+bool gCarBeingSculpted = false;
+int Twk_AutosculptScreen = 0;
+
+const int AutoSculptRegionSlotList[kNumSculptRegions] = {
+    CARSLOTID_BUMPER_FRONT,      CARSLOTID_BUMPER_REAR,        CARSLOTID_SKIRT_LEFT,         CARSLOTID_SKIRT_RIGHT,
+    CARSLOTID_WHEEL_FRONT,       CARSLOTID_WHEEL_REAR,         CARSLOTID_DOOR_LEFT,          CARSLOTID_DOOR_RIGHT,
+    CARSLOTID_DOOR_REAR_LEFT,    CARSLOTID_DOOR_REAR_RIGHT,    CARSLOTID_FENDER_FRONT_LEFT,  CARSLOTID_FENDER_FRONT_RIGHT,
+    CARSLOTID_HOOD,              CARSLOTID_SPOILER,            CARSLOTID_ROOFSCOOP,          CARSLOTID_ROOF,
+    CARSLOTID_EXHAUST,           CARSLOTID_WINDOW_FRONT,       CARSLOTID_WINDOW_REAR,        CARSLOTID_WINDOW_FRONT_LEFT,
+    CARSLOTID_WINDOW_FRONT_RIGHT, CARSLOTID_WINDOW_REAR_LEFT,  CARSLOTID_WINDOW_REAR_RIGHT,  CARSLOTID_DOOR_LEFT,
+    CARSLOTID_DOOR_RIGHT,        CARSLOTID_INTERIOR,           CARSLOTID_BODY_DOORLINE,      CARSLOTID_DAMAGE0_FRONT,
+    CARSLOTID_DAMAGE0_REAR,      CARSLOTID_WINDTUNNEL_TYPE1,   CARSLOTID_WINDTUNNEL_TYPE2,   CARSLOTID_WINDTUNNEL_TYPE3,
+    CARSLOTID_WINDTUNNEL_TYPE4,  CARSLOTID_WINDTUNNEL_TYPE5,   CARSLOTID_WINDTUNNEL_TYPE6,   CARSLOTID_WINDTUNNEL_TYPE7,
+    CARSLOTID_WINDTUNNEL_TYPE8,  CARSLOTID_WINDTUNNEL_TYPE9,   CARSLOTID_WINDTUNNEL_TYPE10,  CARSLOTID_BUMPER_REAR_EXTRA,
+    CARSLOTID_BUMPER_FRONT_EXTRA,
+};
 
 namespace {
 
 constexpr int kStreamingPool = 7;
+constexpr int kCarAlign = bMallocAlignFlags(128);
+constexpr int kTrackRoomStep = 262144;
+
+// The loader whose step is outstanding: the bridges forward to it (the
+// program has one, tests make their own).
+CarLoader* sStepLoader = &TheCarLoader;
+
+void LoadedSolidPackCallbackBridge(void* p) { sStepLoader->LoadedSolidPackCallback(static_cast<LoadedSolidPack*>(p)); }
+void LoadedTexturePackCallbackBridge(void* p) {
+    sStepLoader->LoadedTexturePackCallback(static_cast<LoadedTexturePack*>(p));
+}
+void LoadedCarCallbackBridge(void* p) { sStepLoader->LoadedCarCallback(static_cast<LoadedCar*>(p)); }
+void LoadedSkinCallbackBridge(void* p) { sStepLoader->LoadedSkinCallback(static_cast<LoadedSkin*>(p)); }
+void CallUserCallbackBridge(void* p) { static_cast<CarLoader*>(p)->CallUserCallback(); }
+void WholeFileRead(void* p, int status, void*) {
+    LoadedSolidPack* pack = static_cast<LoadedSolidPack*>(p);
+    if (status != 0) OSReport("car loader: %s could not be read; its models are not found\n", pack->mName);
+    sStepLoader->LoadedSolidPackCallback(pack);
+}
+
+// A delayed resource callback: at the next resource service, never inside this one.
+void SetDelayed(void (*fn)(void*), void* param) {
+    if (gStreamPackHooks.mSetDelayedResourceCallback) gStreamPackHooks.mSetDelayedResourceCallback(fn, param);
+    else fn(param);
+}
+
+bool TrackMakeSpace(int bytes) { return gCarHooks.mTrackMakeSpaceInPool && gCarHooks.mTrackMakeSpaceInPool(bytes); }
+
+// Keeps the first occurrence of each hash, in order: a 4,096-bit filter
+// answers most of them without searching.
+int RemoveDuplicates(u32* list, int n) {
+    u8 seen[512] = {};
+    int kept = 0;
+    for (int i = 0; i < n; ++i) {
+        const u32 h = list[i];
+        u8& byte = seen[(h >> 3) & 511];
+        const u8 bit = u8(1u << (h & 7));
+        bool repeat = false;
+        if (byte & bit)
+            for (int k = 0; k < kept && !repeat; ++k) repeat = list[k] == h;
+        byte |= bit;
+        if (!repeat) list[kept++] = h;
+    }
+    return kept;
+}
+
+struct HashList {
+    u32* mList;
+    int mCount = 0;
+    int mMax;
+    explicit HashList(int max) : mList(static_cast<u32*>(bMalloc(max * int(sizeof(u32)), 0))), mMax(max) {}
+    ~HashList() { bFree(mList); }
+    void Add(u32 h) {
+        if (mCount < mMax) mList[mCount++] = h;
+    }
+};
+
+void LodRange(const RideInfo* ride, bool frontEnd, int* lo, int* hi) {
+    *lo = frontEnd ? ride->mMinAltLod : ride->mMinLod;
+    *hi = frontEnd ? ride->mMaxAltLod : ride->mMaxLod;
+}
+
+void NarrowForSlot(const RideInfo* ride, int slot, bool frontEnd, int* lo, int* hi) {
+    CARPART_LOD a, b;
+    if (ride->GetSpecialLODRangeForCarSlot(slot, &a, &b, false, 0, frontEnd)) {
+        *lo = a;
+        *hi = b;
+    }
+}
 
 struct CarMemoryInfo {
     const char* mName; // memory class
@@ -94,6 +184,7 @@ void CarLoader::SetMemoryPoolSize(int bytes) {
     }
     mPoolSize = 0;
     if (bytes <= 0) return;
+    TrackMakeSpace(bytes);
     mPoolBuffer = bMalloc(bytes, kStreamingPool | bMallocAlignFlags(128));
     CarLoaderMemoryPoolNumber = bGetFreeMemoryPoolNum();
     bInitMemoryPool(CarLoaderMemoryPoolNumber, mPoolBuffer, bytes, "Cars");
@@ -155,7 +246,7 @@ bool CarLoader::IsLoaded(int id) const {
 
 void CarLoader::BeginLoading(void (*callback)(void*), void* param) {
     if (mLoadingState == CARLOADER_CALLBACK_PENDING) {
-        mLoadingState = CARLOADER_LOADING;
+        mLoadingState = CARLOADER_LOADING; // the pending call runs the service instead of the user
         return;
     }
     if (mLoadingState != CARLOADER_IDLE) return; // a callback given while loading is not stored
@@ -166,9 +257,30 @@ void CarLoader::BeginLoading(void (*callback)(void*), void* param) {
     ServiceLoading();
 }
 
-// Keeps record slots free, then marks held cars as loading. Their first step
-// is the geometry pack, which needs the stream-pack loader: until that is
-// wired in, nothing starts, no car completes and the stored callback waits.
+void CarLoader::LoadingDoneCallback() {
+    mLoadingState = CARLOADER_IDLE;
+    ServiceLoading();
+}
+
+void CarLoader::CallUserCallback() {
+    if (mLoadingState == CARLOADER_LOADING) {
+        LoadingDoneCallback();
+        return;
+    }
+    mLoadingState = CARLOADER_IDLE;
+    void (*callback)(void*) = mUserCallback;
+    void* param = mUserParam;
+    mUserCallback = nullptr;
+    mUserParam = nullptr;
+    if (callback) callback(param);
+}
+
+bool CarLoader::SculptingKeepsMorphs(const LoadedRideInfo*) const {
+    return mLoadingMode == LOADING_MODE_FRONTEND && (gCarBeingSculpted || Twk_AutosculptScreen != 0);
+}
+
+// Walks the held cars oldest first and starts the first missing step of the
+// first car that has one; a completion runs the walk again.
 void CarLoader::ServiceLoading() {
     const int cached = mNumRideInfos - mNumAllocatedRideInfos;
     const int free = kMaxRideInfos - mNumRideInfos;
@@ -176,20 +288,326 @@ void CarLoader::ServiceLoading() {
         const int room = 6 - free < cached ? 6 - free : cached;
         UnloadUnallocatedRideInfos(cached - room);
     }
-    for (LoadedRideInfo* r = mRideInfos.GetHead(); r != mRideInfos.EndOfList(); r = r->GetNext())
-        if (r->mAllocationCount > 0 && !r->IsComplete()) r->mLoadState = 1;
+    const int oldPriority = QueuedFileDefaultPriority;
+    QueuedFileDefaultPriority = 4;
+    sStepLoader = this;
+    bool started = false;
+    for (LoadedRideInfo* r = mRideInfos.GetHead(); r != mRideInfos.EndOfList() && !started; r = r->GetNext()) {
+        if (r->mAllocationCount <= 0 || r->mLoadState == 2) continue;
+        r->mLoadState = 1;
+        LoadedCar& car = r->mCar;
+        LoadedSkin& skin = r->mSkin;
+        const u32 usage = r->mCarTypeInfo->mUsageType;
+        if (car.mSolidPack->mLoadState == LOAD_STATE_NONE) {
+            LoadSolidPack(car.mSolidPack, usage != 2);
+            started = mLoadingState == CARLOADER_LOADING;
+            if (started) break;
+        }
+        const bool keepMorphs = SculptingKeepsMorphs(r);
+        if (car.mTemporaryState == LOAD_STATE_NONE &&
+            !(mLoadingMode == LOADING_MODE_FRONTEND && car.mPermanentState != LOAD_STATE_NONE && !keepMorphs)) {
+            if ((started = LoadCar(&car, r->mCarTypeInfo, false))) break;
+        }
+        if (car.mPermanentState == LOAD_STATE_NONE) {
+            if ((started = LoadCar(&car, r->mCarTypeInfo, true))) break;
+        }
+        if (car.mTemporaryState == LOAD_STATE_LOADED) {
+            if (usage != 1 && usage != 2) PoseAndSmooth(r);
+            if (!keepMorphs) UnloadCar(&car, false);
+        }
+        if (skin.mPermanentState == LOAD_STATE_NONE) {
+            if (skin.mTexturePack->mLoadState == LOAD_STATE_NONE) {
+                if ((started = LoadTexturePack(skin.mTexturePack))) break;
+            }
+            if ((started = LoadSkinTextures(&skin, true))) break;
+        }
+        if (skin.mVinylState == LOAD_STATE_NONE) skin.mVinylState = LOAD_STATE_LOADED; // no vinyl layers yet
+        if (skin.mTemporaryState == LOAD_STATE_NONE) {
+            u32 hashes[128];
+            skin.mNumTemporaryLayers = skin.GetTextureHashes(hashes, kMaxSkinLayers, false);
+            if (!AllocateSkinLayers(hashes, skin.mNumTemporaryLayers, skin.mTemporaryLayers, skin.mNumTemporaryLayers))
+                OSReport("car loader: no skin texture record is free; car %s loads without some sources\n",
+                         r->mCarTypeInfo->mCarTypeName);
+            skin.mNumTemporaryLayers = 0;
+            while (skin.mNumTemporaryLayers < kMaxSkinLayers && skin.mTemporaryLayers[skin.mNumTemporaryLayers])
+                ++skin.mNumTemporaryLayers;
+            if ((started = LoadSkinTextures(&skin, false))) break;
+        }
+        // Composition and rasterisation come with the skin work; a car without
+        // vinyl layers needs neither.
+        if (!skin.mComposited) skin.mComposited = 1;
+        if (!skin.mRasterized) skin.mRasterized = 1;
+        if (mLoadingMode != LOADING_MODE_FRONTEND) UnloadSkinTemporaries(&skin, false);
+        r->mLoadState = 2;
+    }
+    QueuedFileDefaultPriority = oldPriority;
+    if (!started && mLoadingState == CARLOADER_IDLE && mUserCallback) {
+        mLoadingState = CARLOADER_CALLBACK_PENDING;
+        SetDelayed(CallUserCallbackBridge, this);
+    }
+}
+
+// ---- Loading steps ----
+
+void CarLoader::PoolsFor(bool permanent, int* pool, int* second, bool* trackRoom) const {
+    const int car = CarLoaderMemoryPoolNumber >= 0 ? CarLoaderMemoryPoolNumber : 0;
+    *second = -1;
+    *trackRoom = false;
+    switch (mLoadingMode) {
+    case LOADING_MODE_FRONTEND:
+    case LOADING_MODE_INGAME:
+        *pool = car;
+        if (!permanent) {
+            *second = kStreamingPool;
+            *trackRoom = true;
+        }
+        break;
+    case LOADING_MODE_TEMPORARIES_IN_TRACK_POOL:
+        *pool = permanent ? car : kStreamingPool;
+        *trackRoom = !permanent;
+        break;
+    default: *pool = 0; break;
+    }
+}
+
+void CarLoader::MakeListFit(bool solids, const u32* list, int n, int pool, int second, bool trackRoom) {
+    eStreamPackLoader& loader = solids ? StreamingSolidPackLoader : StreamingTexturePackLoader;
+    while (loader.TestLoadStreamingEntry(list, n, pool, second) != 0)
+        if (!RemoveSomethingFromCarMemoryPool(true, false)) break;
+    if (!trackRoom) return;
+    for (int k = 1; loader.TestLoadStreamingEntry(list, n, pool, second) != 0; ++k)
+        if (!TrackMakeSpace(k * kTrackRoomStep)) break;
+}
+
+void CarLoader::LoadSolidPack(LoadedSolidPack* pack, bool streamed) {
+    if (streamed) {
+        MakeSpaceInCarMemoryPool(49152, 0, true);
+        pack->mLoadState = LOAD_STATE_LOADING;
+        mLoadingState = CARLOADER_LOADING;
+        const int pool = CarLoaderMemoryPoolNumber >= 0 ? CarLoaderMemoryPoolNumber : 0;
+        const bool opening = eLoadStreamingSolidPack(pack->mName, LoadedSolidPackCallbackBridge, pack, pool);
+        pack->mStreamingPack = StreamingSolidPackLoader.GetLoadedStreamingPack(pack->mName);
+        if (!opening || pack->mStreamingPack == nullptr) {
+            // Refused at once: no callback comes, and its models are simply not found.
+            OSReport("car loader: %s is not a geometry pack; its models are not found\n", pack->mName);
+            pack->mStreamingPack = nullptr;
+            pack->mLoadState = LOAD_STATE_LOADED;
+            mLoadingState = CARLOADER_IDLE;
+        }
+        return;
+    }
+    // Loaded whole: the models live in the file itself.
+    const int size = bFileSize(pack->mName);
+    if (size <= 0) {
+        OSReport("car loader: %s is missing or empty; its models are not found\n", pack->mName);
+        pack->mLoadState = LOAD_STATE_LOADED;
+        return;
+    }
+    const bool room = CarLoaderMemoryPoolNumber >= 0 && MakeSpaceInCarMemoryPool(size, 0, false);
+    pack->mResourceFile = bMalloc(size, (room ? CarLoaderMemoryPoolNumber : 0) | kCarAlign);
+    pack->mLoadState = LOAD_STATE_LOADING;
+    mLoadingState = CARLOADER_LOADING;
+    AddQueuedFile(pack->mResourceFile, pack->mName, 0, size, WholeFileRead, pack, nullptr);
+}
+
+void CarLoader::LoadedSolidPackCallback(LoadedSolidPack* pack) {
+    if (eStreamPackLoader::GetCallbackFailures() < 0 && pack->mStreamingPack == nullptr && pack->mResourceFile == nullptr)
+        OSReport("car loader: %s was refused; its models are not found\n", pack->mName);
+    if (pack->mResourceFile == nullptr) pack->mStreamingPack = StreamingSolidPackLoader.GetLoadedStreamingPack(pack->mName);
+    pack->mLoadState = LOAD_STATE_LOADED;
+    LoadingDoneCallback();
+}
+
+bool CarLoader::LoadTexturePack(LoadedTexturePack* pack) {
+    MakeSpaceInCarMemoryPool(pack->mHeaderSpace, 0, true);
+    pack->mLoadState = LOAD_STATE_LOADING;
+    mLoadingState = CARLOADER_LOADING;
+    const int pool = CarLoaderMemoryPoolNumber >= 0 ? CarLoaderMemoryPoolNumber : 0;
+    const bool opening = eLoadStreamingTexturePack(pack->mName, LoadedTexturePackCallbackBridge, pack, pool);
+    pack->mStreamingPack = StreamingTexturePackLoader.GetLoadedStreamingPack(pack->mName);
+    if (!opening || pack->mStreamingPack == nullptr) {
+        // Refused at once, so no callback would ever come: count it loaded.
+        OSReport("car loader: %s is not a texture pack; its textures are not found\n", pack->mName);
+        pack->mStreamingPack = nullptr;
+        pack->mLoadState = LOAD_STATE_LOADED;
+        mLoadingState = CARLOADER_IDLE;
+        return false;
+    }
+    return true;
+}
+
+void CarLoader::LoadedTexturePackCallback(LoadedTexturePack* pack) {
+    pack->mStreamingPack = StreamingTexturePackLoader.GetLoadedStreamingPack(pack->mName);
+    if (pack->mStreamingPack == nullptr)
+        OSReport("car loader: %s was refused; its textures are not found\n", pack->mName);
+    pack->mLoadState = LOAD_STATE_LOADED;
+    LoadingDoneCallback();
+}
+
+bool CarLoader::LoadCar(LoadedCar* car, const CarTypeInfo* type, bool permanent) {
+    u8& state = permanent ? car->mPermanentState : car->mTemporaryState;
+    if (type->mUsageType == 2) {
+        state = LOAD_STATE_LOADED; // in the geometry file, loaded whole
+        return false;
+    }
+    HashList list(kMaxModelHashes);
+    list.mCount = car->GetModelHashes(list.mList, list.mMax, permanent, false);
+    int pool, second;
+    bool trackRoom;
+    PoolsFor(permanent, &pool, &second, &trackRoom);
+    MakeListFit(true, list.mList, list.mCount, pool, second, trackRoom);
+    state = LOAD_STATE_LOADING;
+    mLoadingState = CARLOADER_LOADING;
+    eLoadStreamingSolid(list.mList, list.mCount, LoadedCarCallbackBridge, car, pool, second);
+    return true;
+}
+
+void CarLoader::LoadedCarCallback(LoadedCar* car) {
+    if (car->mPermanentState == LOAD_STATE_LOADING) car->mPermanentState = LOAD_STATE_LOADED;
+    if (car->mTemporaryState == LOAD_STATE_LOADING) car->mTemporaryState = LOAD_STATE_LOADED;
+    LoadingDoneCallback();
+}
+
+bool CarLoader::LoadSkinTextures(LoadedSkin* skin, bool permanent) {
+    LoadedSkinLayer** layers = permanent ? skin->mPermanentLayers : skin->mTemporaryLayers;
+    const int n = permanent ? skin->mNumPermanentLayers : skin->mNumTemporaryLayers;
+    u8& state = permanent ? skin->mPermanentState : skin->mTemporaryState;
+    u32 list[kMaxSkinLayers];
+    int count = 0;
+    for (int i = 0; i < n; ++i)
+        if (layers[i] && layers[i]->mLoadState == LOAD_STATE_NONE) {
+            layers[i]->mLoadState = LOAD_STATE_LOADING;
+            list[count++] = layers[i]->mTextureHash;
+        }
+    if (count == 0) {
+        state = LOAD_STATE_LOADED;
+        return false;
+    }
+    state = LOAD_STATE_LOADING;
+    int pool, second;
+    bool trackRoom;
+    PoolsFor(permanent, &pool, &second, &trackRoom);
+    MakeListFit(false, list, count, pool, second, trackRoom);
+    mLoadingState = CARLOADER_LOADING;
+    eLoadStreamingTexture(list, count, LoadedSkinCallbackBridge, skin, pool, second);
+    return true;
+}
+
+void CarLoader::LoadedSkinCallback(LoadedSkin* skin) {
+    for (int set = 0; set < 2; ++set) {
+        u8& state = set == 0 ? skin->mPermanentState : skin->mTemporaryState;
+        if (state != LOAD_STATE_LOADING) continue;
+        state = LOAD_STATE_LOADED;
+        LoadedSkinLayer** layers = set == 0 ? skin->mPermanentLayers : skin->mTemporaryLayers;
+        const int n = set == 0 ? skin->mNumPermanentLayers : skin->mNumTemporaryLayers;
+        for (int i = 0; i < n; ++i)
+            if (layers[i] && layers[i]->mLoadState == LOAD_STATE_LOADING) layers[i]->mLoadState = LOAD_STATE_LOADED;
+    }
+    LoadingDoneCallback();
+}
+
+// Posing the sculpted body and smoothing normals across panels are the
+// sculpt work's (to come); the lists they would be given are gathered here.
+void CarLoader::PoseAndSmooth(LoadedRideInfo* r) {
+    int lo, hi;
+    LodRange(&r->mRideInfo, mFrontEnd, &lo, &hi);
+    HashList list(kMaxModelHashes);
+    for (int lod = hi; lod >= lo; --lod) {
+        list.mCount = r->mCar.GatherAutoSculptPoseHashes(list.mList, list.mMax, lod);
+        list.mCount = LoadedCar::GatherNormalSmoothHashes(&r->mRideInfo, list.mList, list.mMax, lod);
+    }
+}
+
+// ---- Hash lists ----
+
+int LoadedCar::GetModelHashes(u32* out, int max, bool permanent, bool onlyKnown) const {
+    int n = 0;
+    auto add = [&](u32 h) {
+        if (h == 0 || n >= max) return;
+        if (onlyKnown && StreamingSolidPackLoader.GetStreamingEntry(h) == nullptr) h = 0;
+        out[n++] = h;
+    };
+    const RideInfo* ride = mRideInfo;
+    int lo0, hi0;
+    LodRange(ride, mFrontEnd, &lo0, &hi0);
+    if (permanent) {
+        for (int slot = 0; slot <= 112; ++slot) {
+            const DBCarPart* part = ride->GetPart(slot);
+            if (part == nullptr) continue;
+            int lo = lo0, hi = hi0;
+            NarrowForSlot(ride, slot, mFrontEnd, &lo, &hi);
+            for (int lod = lo; lod <= hi; ++lod) add(part->GetModelNameHash(0, lod, 0));
+        }
+        auto damage = [&](int first, int last) {
+            for (int slot = first; slot <= last; ++slot) {
+                const DBCarPart* part = ride->GetPart(slot);
+                if (part == nullptr || !ride->IsPartValidForSlot(slot, part)) continue;
+                int lo, hi;
+                LodRange(ride, false, &lo, &hi);
+                NarrowForSlot(ride, slot, false, &lo, &hi);
+                for (int lod = lo; lod <= hi; ++lod)
+                    for (int i = 0; i < 12; ++i) add(part->GetModelNameHash(0, lod, i));
+            }
+        };
+        damage(CARSLOTID_DAMAGE0_FRONT, CARSLOTID_DAMAGE0_REARRIGHT);
+        damage(CARSLOTID_DAMAGE_BODY, CARSLOTID_DAMAGE_WINDOW_REAR_RIGHT);
+    } else {
+        for (int slot : AutoSculptRegionSlotList) {
+            const DBCarPart* part = ride->GetPart(slot);
+            if (part == nullptr) continue;
+            int lo = lo0, hi = hi0;
+            NarrowForSlot(ride, slot, mFrontEnd, &lo, &hi);
+            for (int lod = lo; lod <= hi; ++lod)
+                for (int i = 1; i < 12; ++i) add(part->GetModelNameHash(0, lod, i));
+        }
+    }
+    return RemoveDuplicates(out, n);
+}
+
+int LoadedCar::GatherAutoSculptPoseHashes(u32* out, int max, int lod) const {
+    int n = 0;
+    for (int slot : AutoSculptRegionSlotList) {
+        const DBCarPart* part = mRideInfo->GetPart(slot);
+        int lo = lod, hi = lod;
+        NarrowForSlot(mRideInfo, slot, mFrontEnd, &lo, &hi);
+        for (int i = 0; i < 12 && n < max; ++i) out[n++] = part ? part->GetModelNameHash(0, lo, i) : 0;
+    }
+    return n;
+}
+
+int LoadedCar::GatherNormalSmoothHashes(const RideInfo* ride, u32* out, int max, int lod) {
+    static const int kSlots[] = {
+        CARSLOTID_BADGING_BUMPER_SET_FRONT, CARSLOTID_BADGING_BUMPER_SET_REAR, CARSLOTID_BASE,
+        CARSLOTID_BODY,                     CARSLOTID_BRAKELIGHT_LEFT,         CARSLOTID_BRAKELIGHT_RIGHT,
+        CARSLOTID_BUMPER_FRONT,             CARSLOTID_BUMPER_FRONT_EXTRA,      CARSLOTID_BUMPER_REAR,
+        CARSLOTID_BUMPER_REAR_EXTRA,        CARSLOTID_DOOR_LEFT,               CARSLOTID_DOOR_RIGHT,
+        CARSLOTID_FENDER_FRONT_LEFT,        CARSLOTID_FENDER_FRONT_RIGHT,      CARSLOTID_HEADLIGHT_LEFT,
+        CARSLOTID_HEADLIGHT_RIGHT,          CARSLOTID_ROOF,                    CARSLOTID_ROOFSCOOP,
+        CARSLOTID_SIDE_MIRROR_LEFT,         CARSLOTID_SIDE_MIRROR_RIGHT,       CARSLOTID_SKIRT_LEFT,
+        CARSLOTID_SKIRT_RIGHT,              CARSLOTID_SPOILER,                 CARSLOTID_TRUNK,
+    };
+    int n = 0;
+    for (int slot : kSlots)
+        for (DBCarPart* p = CarPartDB.GetFirstCarPart(nullptr, ride->Type(), slot, 0, -1); p && n < max;
+             p = CarPartDB.GetNextCarPart(nullptr, p, ride->Type(), slot, 0, -1)) {
+            const u32 h = p->GetModelNameHash(0, lod, 0);
+            if (h != 0 && ride->IsPartValidForSlot(slot, p)) out[n++] = h;
+        }
+    return n;
 }
 
 // ---- Records ----
 
 LoadedRideInfo* CarLoader::AllocateRideInfo(const RideInfo& ride, const CarTypeInfo* type) {
     InitCarLoaderPools();
-    while (bIsSlotPoolFull(sRideInfoPool))
+    while (bIsSlotPoolFull(sRideInfoPool)) {
+        WaitUntilIdle(); // nothing is evicted under a step in flight
         if (!RemoveSomethingFromCarMemoryPool(true, true)) {
             OSReport("car loader: all %d car records are held; car %s is not loaded\n", kMaxRideInfos,
                      type->mCarTypeName);
             return nullptr;
         }
+    }
     LoadedRideInfo* r = new LoadedRideInfo;
     if (r == nullptr) return nullptr;
     r->mRideInfo = ride;
@@ -228,19 +646,11 @@ bool CarLoader::UnallocateRideInfo(LoadedRideInfo* r) {
 
 bool CarLoader::UnloadRideInfo(LoadedRideInfo* r, bool keepIfComplete) {
     if (r->mAllocationCount > 0) return false;
+    if (r->mSkin.IsLoaded()) UnloadSkinTemporaries(&r->mSkin, false);
     if (keepIfComplete && r->IsComplete()) return false;
-    UnallocateSkinLayers(r->mSkin.mTemporaryLayers, r->mSkin.mNumTemporaryLayers);
-    UnallocateSkinLayers(r->mSkin.mPermanentLayers, r->mSkin.mNumPermanentLayers);
-    if (LoadedTexturePack* t = r->mSkin.mTexturePack) {
-        --t->mRefCount;
-        UnloadTexturePack(t);
-        r->mSkin.mTexturePack = nullptr;
-    }
-    if (LoadedSolidPack* s = r->mCar.mSolidPack) {
-        --s->mRefCount;
-        UnloadSolidPack(s);
-        r->mCar.mSolidPack = nullptr;
-    }
+    UnloadSkin(&r->mSkin);
+    UnloadCar(&r->mCar, false);
+    UnloadCar(&r->mCar, true);
     mRideInfos.Remove(r);
     delete r;
     --mNumRideInfos;
@@ -248,17 +658,128 @@ bool CarLoader::UnloadRideInfo(LoadedRideInfo* r, bool keepIfComplete) {
     return true;
 }
 
-bool CarLoader::RemoveSomethingFromCarMemoryPool(bool allowDefragment, bool) {
+void CarLoader::UnloadCar(LoadedCar* car, bool permanent) {
+    u8& state = permanent ? car->mPermanentState : car->mTemporaryState;
+    const bool whole = car->mSolidPack && car->mSolidPack->mResourceFile;
+    if (state == LOAD_STATE_LOADED && !whole) {
+        HashList list(kMaxModelHashes);
+        list.mCount = car->GetModelHashes(list.mList, list.mMax, permanent, true);
+        eUnloadStreamingSolid(list.mList, list.mCount);
+    }
+    if (!permanent && state == LOAD_STATE_LOADED) state = LOAD_STATE_DROPPED;
+    if (permanent && car->mSolidPack) {
+        --car->mSolidPack->mRefCount;
+        UnloadSolidPack(car->mSolidPack);
+        car->mSolidPack = nullptr;
+    }
+}
+
+void CarLoader::UnloadSkin(LoadedSkin* skin) {
+    UnloadSkinTemporaries(skin, true);
+    UnloadSkinPerms(skin);
+    if (LoadedTexturePack* t = skin->mTexturePack) {
+        --t->mRefCount;
+        UnloadTexturePack(t);
+        skin->mTexturePack = nullptr;
+    }
+}
+
+// Releases the layers; those no car uses any more leave the stream-pack
+// loader (when they were loaded) and their records go.
+bool CarLoader::UnloadSkinLayers(LoadedSkinLayer** layers, int& n, bool permanent) {
+    for (int i = 0; i < n; ++i)
+        if (layers[i]) {
+            --layers[i]->mRefCount;
+            layers[i] = nullptr;
+        }
+    n = 0;
+    u32 list[450];
+    int count = 0;
+    for (LoadedSkinLayer* l = mSkinLayers.GetHead(); l != mSkinLayers.EndOfList();) {
+        LoadedSkinLayer* next = l->GetNext();
+        if (l->mRefCount <= 0) {
+            if (l->mLoadState == LOAD_STATE_LOADED && count < 450) list[count++] = l->mTextureHash;
+            mSkinLayers.Remove(l);
+            delete l;
+        }
+        l = next;
+    }
+    if (count > 0) eUnloadStreamingTexture(list, count);
+    (void)permanent; // the skin manager hears of it once skins are composed
+    return count > 0;
+}
+
+bool CarLoader::UnloadSkinTemporaries(LoadedSkin* skin, bool force) {
+    if (!force && !(skin->mTemporaryState == LOAD_STATE_LOADED && skin->mComposited)) return false;
+    return UnloadSkinLayers(skin->mTemporaryLayers, skin->mNumTemporaryLayers, false);
+}
+
+bool CarLoader::UnloadSkinPerms(LoadedSkin* skin) {
+    return UnloadSkinLayers(skin->mPermanentLayers, skin->mNumPermanentLayers, true);
+}
+
+void CarLoader::UnloadAllSkinTemporaries() {
+    for (LoadedRideInfo* r = mRideInfos.GetHead(); r != mRideInfos.EndOfList(); r = r->GetNext()) {
+        if (r->mSkin.IsLoaded()) UnloadSkinTemporaries(&r->mSkin, false);
+        else if (r->mAllocationCount == 0 && r->mSkin.mTemporaryState == LOAD_STATE_LOADED)
+            UnloadSkinTemporaries(&r->mSkin, true);
+    }
+}
+
+bool CarLoader::RemoveSomethingFromCarMemoryPool(bool allowDefragment, bool allowSkinDrop) {
     for (LoadedRideInfo* r = mRideInfos.GetHead(); r != mRideInfos.EndOfList(); r = r->GetNext())
         if (r->mAllocationCount == 0) return UnloadRideInfo(r, false);
-    // Skin temporaries, defragmentation and composited skins come with skin loading.
-    (void)allowDefragment;
+    if (!allowDefragment) return false;
+    UnloadAllSkinTemporaries();
+    if (mNumUnloadsSinceDefragment > 0 && DefragmentPool()) return true;
+    if (!allowSkinDrop) return false;
+    for (LoadedRideInfo* r = mRideInfos.GetHead(); r != mRideInfos.EndOfList(); r = r->GetNext())
+        if (r->mSkin.mPermanentState == LOAD_STATE_LOADED && UnloadSkinPerms(&r->mSkin)) {
+            // The state stays loaded: these textures are not brought back while the record lives.
+            eFixupReplacementTextureTables();
+            if (gStreamPackHooks.mRefreshAllRenderInfo) gStreamPackHooks.mRefreshAllRenderInfo(int(r->mCar.mCarType));
+            return true;
+        }
     return false;
+}
+
+bool CarLoader::MakeSpaceInCarMemoryPool(int largest, int total, bool packHeaders) {
+    if (CarLoaderMemoryPoolNumber < 0) return false;
+    if (total == 0) total = largest;
+    const int pool = CarLoaderMemoryPoolNumber;
+    auto shortOfRoom = [&] {
+        return bCountFreeMemory(pool) < total || bLargestMalloc(pool | kCarAlign) < largest;
+    };
+    while (shortOfRoom())
+        if (!RemoveSomethingFromCarMemoryPool(true, true)) break;
+    if (shortOfRoom()) return false;
+    (void)packHeaders; // moving pack headers out of the way needs the pool's compaction (to come)
+    return true;
+}
+
+bool CarLoader::MakeSpaceInPool(int bytes) {
+    WaitUntilIdle();
+    return MakeSpaceInCarMemoryPool(bytes, 0, false);
+}
+
+// Services resource loading until no step is outstanding (bounded: a step
+// that never completes is reported rather than waited on for ever).
+void CarLoader::WaitUntilIdle() {
+    for (int i = 0; mLoadingState == CARLOADER_LOADING; ++i) {
+        if (i == 20000) {
+            OSReport("car loader: a loading step did not complete; giving up waiting\n");
+            return;
+        }
+        if (gStreamPackHooks.mServiceResourceLoading) gStreamPackHooks.mServiceResourceLoading();
+        else ServiceQueuedFiles();
+        if (mLoadingState == CARLOADER_LOADING) THREAD_yield(1);
+    }
 }
 
 void CarLoader::UnloadEverything() {
     for (LoadedRideInfo* r = mRideInfos.GetHead(); r != mRideInfos.EndOfList(); r = r->GetNext())
         if (r->mAllocationCount > 0) UnallocateRideInfo(r);
+    WaitUntilIdle();
     for (LoadedRideInfo* r = mRideInfos.GetHead(); r != mRideInfos.EndOfList();) {
         LoadedRideInfo* next = r->GetNext();
         UnloadRideInfo(r, true);
@@ -325,32 +846,19 @@ bool CarLoader::AllocateSkinLayers(const u32* hashes, int n, LoadedSkinLayer** o
     return complete;
 }
 
-// Releases the layers and frees every layer record no car uses any more.
-void CarLoader::UnallocateSkinLayers(LoadedSkinLayer** layers, int& n) {
-    for (int i = 0; i < n; ++i)
-        if (layers[i]) {
-            --layers[i]->mRefCount;
-            layers[i] = nullptr;
-        }
-    n = 0;
-    for (LoadedSkinLayer* l = mSkinLayers.GetHead(); l != mSkinLayers.EndOfList();) {
-        LoadedSkinLayer* next = l->GetNext();
-        if (l->mRefCount <= 0) {
-            mSkinLayers.Remove(l);
-            delete l;
-        }
-        l = next;
-    }
-}
-
 void CarLoader::UnloadSolidPack(LoadedSolidPack* pack) {
     if (pack->mRefCount > 0) return;
+    if (pack->mLoadState == LOAD_STATE_LOADED) {
+        if (pack->mResourceFile) bFree(pack->mResourceFile);
+        else if (pack->mStreamingPack) eUnloadStreamingSolidPack(pack->mName);
+    }
     mSolidPacks.Remove(pack);
     delete pack;
 }
 
 void CarLoader::UnloadTexturePack(LoadedTexturePack* pack) {
     if (pack->mRefCount > 0) return;
+    if (pack->mLoadState == LOAD_STATE_LOADED && pack->mStreamingPack) eUnloadStreamingTexturePack(pack->mName);
     mTexturePacks.Remove(pack);
     delete pack;
 }
@@ -367,4 +875,57 @@ int CarInfo_GetResourceCost(u32 carType, bool player, bool, bool lite) {
     for (const CarMemoryInfo& m : CarMemoryInfoTable)
         if (bStringHash(m.mName) == key) return m.mCostKB * 1024;
     return 0;
+}
+
+// ---- Start-up headers ----
+
+namespace {
+
+const char* const CarStreamingTextureHeaderNames[] = {
+    "CARS\\TEXTURES.BIN",         "CARS\\SPOILER\\TEXTURES.BIN", "CARS\\EXHAUST\\TEXTURES.BIN",
+    "CARS\\SEAT\\TEXTURES.BIN",   "CARS\\GROUP01\\TEXTURES.BIN", "CARS\\GROUP02\\TEXTURES.BIN",
+    "CARS\\GROUP03\\TEXTURES.BIN", "CARS\\GROUP04\\TEXTURES.BIN", "CARS\\GROUP05\\TEXTURES.BIN",
+    "CARS\\GROUP06\\TEXTURES.BIN", "CARS\\GROUP07\\TEXTURES.BIN", "CARS\\GROUP08\\TEXTURES.BIN",
+    "CARS\\BRAKE\\TEXTURES.BIN",  "CARS\\BRAKEROTOR\\TEXTURES.BIN", "CARS\\VINYLS\\LIVERYTEXTURES.BIN",
+};
+const char* const CarStreamingSolidHeaderNames[] = {
+    "CARS\\GROUP01\\GEOMETRY.BIN", "CARS\\GROUP02\\GEOMETRY.BIN", "CARS\\GROUP03\\GEOMETRY.BIN",
+    "CARS\\GROUP04\\GEOMETRY.BIN", "CARS\\GROUP05\\GEOMETRY.BIN", "CARS\\GROUP06\\GEOMETRY.BIN",
+    "CARS\\GROUP07\\GEOMETRY.BIN", "CARS\\GROUP08\\GEOMETRY.BIN", "CARS\\BRAKE\\GEOMETRY.BIN",
+    "CARS\\BRAKEROTOR\\GEOMETRY.BIN", "CARS\\SPOILER\\GEOMETRY.BIN", "CARS\\ROOFSCOOP\\GEOMETRY.BIN",
+    "CARS\\EXHAUST\\GEOMETRY.BIN", "CARS\\SEAT\\GEOMETRY.BIN",
+};
+const char* const kCarHeadersMemoryFile = "Global\\CarHeadersMemoryFile.bin";
+
+void MemoryFileRead(void* p, int status, void*) { *static_cast<int*>(p) = status == 0 ? 1 : -1; }
+
+} // namespace
+
+void CarLoader::LoadStreamingHeaders() {
+    // Missing shared packs are skipped: their parts are simply not found.
+    for (const char* name : CarStreamingTextureHeaderNames)
+        if (bFileSize(name) > 0) eLoadStreamingTexturePack(name, nullptr, nullptr, 0);
+    // The memory file serves the geometry headers' first reads; it is used
+    // for these opens only and dropped before returning.
+    void* image = nullptr;
+    const int size = bFileSize(kCarHeadersMemoryFile);
+    if (size > 0) {
+        image = bMalloc(size, BMALLOC_LOW_END | bMallocAlignFlags(64));
+        int done = 0;
+        AddQueuedFile(image, kCarHeadersMemoryFile, 0, size, MemoryFileRead, &done, nullptr);
+        BlockWhileQueuedFileBusy();
+        if (done != 1 || !AddMemoryFile(image, size, kCarHeadersMemoryFile)) {
+            OSReport("car loader: %s is not used\n", kCarHeadersMemoryFile);
+            bFree(image);
+            image = nullptr;
+        }
+    }
+    for (const char* name : CarStreamingSolidHeaderNames)
+        if (bFileSize(name) > 0) eLoadStreamingSolidPack(name, nullptr, nullptr, 0);
+    eWaitForStreamingSolidPackLoading(nullptr);
+    eWaitForStreamingTexturePackLoading(nullptr);
+    if (image) {
+        RemoveMemoryFile(image);
+        bFree(image);
+    }
 }

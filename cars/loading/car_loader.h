@@ -1,15 +1,16 @@
 // The car loader: the car pool (carved from the track-streaming pool), the
 // requested cars and the geometry packs, texture packs and skin textures
 // they share by name or hash with counts, the loading mode, and the memory
-// budgets cars are planned with. Requests, holds, sharing and eviction are
-// here; the loading steps wait for the stream-pack loader, so a requested
-// car starts loading but never completes yet.
+// budgets cars are planned with. A car loads one asynchronous step at a
+// time through the stream-pack loader; room is made in the car pool by
+// evicting cached cars first, skin leftovers next and composited skins last.
 #pragma once
 #include "cars/data/ride_info.h"
 #include "foundation/base/list.h"
 #include "platform/os_types.h"
 
 struct CarTypeInfo;
+class eStreamingPack;
 
 enum CarLoadState : u8 { LOAD_STATE_NONE = 0, LOAD_STATE_LOADING = 1, LOAD_STATE_LOADED = 2, LOAD_STATE_DROPPED = 3 };
 
@@ -18,6 +19,8 @@ inline constexpr int kCarFileNameLength = 64; // "CARS\<type>\TEXTURES.BIN" with
 // A car type's geometry file, shared by the cars of that type.
 struct LoadedSolidPack : bTNode<LoadedSolidPack> {
     char mName[kCarFileNameLength];
+    eStreamingPack* mStreamingPack = nullptr; // when used as a stream pack
+    void* mResourceFile = nullptr;            // the whole file's bytes when loaded whole (owned)
     s16 mRefCount = 0;
     u8 mLoadState = LOAD_STATE_NONE;
     static void* operator new(size_t size) noexcept;
@@ -30,6 +33,7 @@ struct LoadedTexturePack : bTNode<LoadedTexturePack> {
     s16 mRefCount = 0;
     u8 mLoadState = LOAD_STATE_NONE; // loaded from the start when the file is missing or empty
     int mHeaderSpace = 32768;        // bytes made free in the car pool before its header loads
+    eStreamingPack* mStreamingPack = nullptr;
     static void* operator new(size_t size) noexcept;
     static void operator delete(void* p);
 };
@@ -44,6 +48,8 @@ struct LoadedSkinLayer : bTNode<LoadedSkinLayer> {
 };
 
 inline constexpr int kMaxSkinLayers = 113;
+inline constexpr int kMaxModelHashes = 1300;
+inline constexpr int kNumSculptRegions = 41;
 
 // What one requested car draws with; the ride is the record's copy.
 struct LoadedCar {
@@ -53,6 +59,13 @@ struct LoadedCar {
     u8 mPermanentState = LOAD_STATE_NONE;
     u8 mTemporaryState = LOAD_STATE_NONE; // also LOAD_STATE_DROPPED once used and unloaded: done
     LoadedSolidPack* mSolidPack = nullptr;
+    // The models of the permanent or temporary set, first occurrences in
+    // order; with onlyKnown a hash the solid loader has no entry for is 0.
+    int GetModelHashes(u32* out, int max, bool permanent, bool onlyKnown) const;
+    // 12 per sculpt region (zeros kept, so entry 12 r + i is region r's index i) at lod.
+    int GatherAutoSculptPoseHashes(u32* out, int max, int lod) const;
+    // Model 0 at lod of every part offered for the body-panel slots of the ride's type.
+    static int GatherNormalSmoothHashes(const RideInfo* ride, u32* out, int max, int lod);
     bool IsLoaded() const {
         return mPermanentState == LOAD_STATE_LOADED &&
                (mTemporaryState == LOAD_STATE_LOADED || mTemporaryState == LOAD_STATE_DROPPED);
@@ -70,6 +83,7 @@ struct LoadedSkin {
     LoadedSkinLayer* mPermanentLayers[kMaxSkinLayers] = {};
     int mNumTemporaryLayers = 0;
     LoadedSkinLayer* mTemporaryLayers[kMaxSkinLayers] = {};
+    int mNumVinylLayers = 0; // the ride keeps no vinyl layers yet
     // The car's permanent or temporary texture hashes (the texture inventory); the count.
     int GetTextureHashes(u32* out, int max, bool permanent) const;
     bool IsLoaded() const {
@@ -126,8 +140,22 @@ public:
     void UnloadEverything();
     // Unloads cached cars, oldest first, while at least keep are cached.
     void UnloadUnallocatedRideInfos(int keep);
-    void DefragmentPool() {}
-    void LoadStreamingHeaders() {}
+    // Compacting the car pool belongs to the skin work to come: nothing moves yet.
+    bool DefragmentPool() { return false; }
+    // Start-up: the shared car texture and geometry pack headers, the plates
+    // and the car-headers memory file (dropped again before returning).
+    void LoadStreamingHeaders();
+    // For other subsystems: waits for an outstanding step, then makes a free block of bytes in the car pool.
+    bool MakeSpaceInPool(int bytes);
+    int GetLoadingState() const { return mLoadingState; }
+
+    // Completion callbacks of the steps (through the bridges).
+    void LoadedSolidPackCallback(LoadedSolidPack* pack);
+    void LoadedTexturePackCallback(LoadedTexturePack* pack);
+    void LoadedCarCallback(LoadedCar* car);
+    void LoadedSkinCallback(LoadedSkin* skin);
+    void LoadingDoneCallback();
+    void CallUserCallback();
 
     int GetNumRideInfos() const { return mNumRideInfos; }
     int GetNumAllocatedRideInfos() const { return mNumAllocatedRideInfos; }
@@ -143,10 +171,25 @@ private:
     bool UnallocateRideInfo(LoadedRideInfo* r);
     bool UnloadRideInfo(LoadedRideInfo* r, bool keepIfComplete);
     bool RemoveSomethingFromCarMemoryPool(bool allowDefragment, bool allowSkinDrop);
+    bool MakeSpaceInCarMemoryPool(int largest, int total, bool packHeaders);
+    void WaitUntilIdle();
+    void LoadSolidPack(LoadedSolidPack* pack, bool streamed);
+    bool LoadTexturePack(LoadedTexturePack* pack);
+    bool LoadCar(LoadedCar* car, const CarTypeInfo* type, bool permanent);
+    bool LoadSkinTextures(LoadedSkin* skin, bool permanent);
+    void MakeListFit(bool solids, const u32* list, int n, int pool, int second, bool trackRoom);
+    void PoolsFor(bool permanent, int* pool, int* second, bool* trackRoom) const;
+    void PoseAndSmooth(LoadedRideInfo* r);
+    void UnloadCar(LoadedCar* car, bool permanent);
+    void UnloadSkin(LoadedSkin* skin);
+    bool UnloadSkinTemporaries(LoadedSkin* skin, bool force);
+    bool UnloadSkinPerms(LoadedSkin* skin);
+    bool UnloadSkinLayers(LoadedSkinLayer** layers, int& n, bool permanent);
+    void UnloadAllSkinTemporaries();
+    bool SculptingKeepsMorphs(const LoadedRideInfo* r) const;
     LoadedSolidPack* AllocateSolidPack(const char* name);
     LoadedTexturePack* AllocateTexturePack(const char* name, int headerSpace);
     bool AllocateSkinLayers(const u32* hashes, int n, LoadedSkinLayer** out, int fillTo);
-    void UnallocateSkinLayers(LoadedSkinLayer** layers, int& n);
     void UnloadSolidPack(LoadedSolidPack* pack);
     void UnloadTexturePack(LoadedTexturePack* pack);
     void ServiceLoading();
@@ -167,6 +210,13 @@ private:
     void* mPoolBuffer = nullptr;       // owned, from pool 7
     int mPoolSize = 0;
 };
+
+// Set by the garage while its body-sculpting screen is open; the debug
+// switch keeps the morph targets in the front end as well.
+extern bool gCarBeingSculpted;
+extern int Twk_AutosculptScreen;
+// The slot of each body-sculpt region.
+extern const int AutoSculptRegionSlotList[kNumSculptRegions];
 
 extern CarLoader TheCarLoader;
 // The loader's pool number; -1 while there is none. Queued files hear of it

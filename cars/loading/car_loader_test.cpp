@@ -1,11 +1,18 @@
 #include "cars/loading/car_loader.h"
 
+#include "cars/car_hooks.h"
 #include "cars/data/car_part_db.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/files/file_layer_test_support.h"
 #include "foundation/files/loaded_bundle_test_support.h"
 #include "foundation/memory/heap.h"
+#include "foundation/syslib/thread.h"
+#include "render/assets/stream_pack.h"
+#include "render/assets/texture_pack.h"
 #include "tools/cars/car_info_writer.h"
+#include "tools/cars/sample_cars.h"
+#include "tools/render/stream_pack_writer.h"
+#include "tools/render/texture_pack_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -23,17 +30,98 @@ std::vector<uint8_t> CarTypes() {
     return w.Take();
 }
 
+std::vector<std::pair<eStreamPackCallback, void*>> gDelayed;
+
+void RunDelayed() {
+    auto now = gDelayed;
+    gDelayed.clear();
+    for (auto& d : now) d.first(d.second);
+}
+
+std::string AsString(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
+
+// A texture stream pack of 8x8 textures with these names.
+std::string TexturesFile(const std::vector<std::string>& names) {
+    kltools::TexturePackDesc d;
+    d.mName = "CARTEX";
+    d.mFileName = "TEXTURES.BIN";
+    uint8_t first = 1;
+    for (const std::string& n : names) {
+        kltools::TextureDesc t;
+        t.mName = n;
+        t.mImage = std::vector<uint8_t>(128, first++); // 8x8 RGB565
+        d.mTextures.push_back(t);
+    }
+    return AsString(kltools::TextureStreamPackFile(d));
+}
+
+// A solid stream pack with one small entry per hash.
+std::string GeometryFile(const std::vector<u32>& hashes) {
+    kltools::StreamPackDesc d;
+    d.mHeaderId = 0x80134001;
+    d.mTableId = StreamPackData::kSolidEntryTable;
+    for (u32 h : hashes) d.mEntries.push_back(kltools::StreamPackEntryDesc{h, std::vector<uint8_t>(96, uint8_t(h)), 0, 0});
+    return AsString(kltools::StreamPackFile(d));
+}
+
 } // namespace
+
+// The loader over queued reads of a scriptable device and the real stream-pack
+// loader, with delayed callbacks run when the test services resource loading.
+class CarLoaderFixture : public kltest::FileLayerFixture {
+protected:
+    void SetUp() override {
+        eTexturesResetForTests();
+        StreamPacksResetForTests();
+        FileLayerFixture::SetUp();
+        CarLoaderPoolsResetForTests(); // the heap they lived in was reset
+        InitQueuedFiles();
+        ToviFile::SetSearchPath("test:");
+        InitStreamingPacks();
+        gDelayed.clear();
+        gStreamPackHooks.mSetDelayedResourceCallback = [](eStreamPackCallback fn, void* param) {
+            gDelayed.push_back({fn, param});
+        };
+        gStreamPackHooks.mServiceResourceLoading = [] {
+            ServiceQueuedFiles();
+            RunDelayed();
+            return 0;
+        };
+    }
+    void TearDown() override {
+        gStreamPackHooks = StreamPackHooks{};
+        gCarHooks = CarHooks{};
+        StreamPacksResetForTests();
+        eTexturesResetForTests();
+        CarLoaderPoolsResetForTests();
+        FileLayerFixture::TearDown();
+    }
+    // Services resource loading until the loader and the file queue are idle.
+    void Settle(CarLoader& loader) {
+        for (int i = 0; i < 5000; ++i) {
+            ServiceQueuedFiles();
+            RunDelayed();
+            if (loader.GetLoadingState() == CarLoader::CARLOADER_IDLE && !IsQueuedFileBusy() && gDelayed.empty()) return;
+            THREAD_yield(1);
+        }
+        ADD_FAILURE() << "the car loader did not settle";
+    }
+    std::vector<std::string> ReadFiles() {
+        std::vector<std::string> out;
+        for (const auto& r : mDriver.Reads()) out.push_back(r.mFile);
+        return out;
+    }
+};
 
 // Requests against a disc with the sample type's texture file (and an empty
 // one for a second type): holds, sharing by name and hash, eviction.
-class CarLoaderRequests : public kltest::FileLayerFixture {
+class CarLoaderRequests : public CarLoaderFixture {
 protected:
     void SetUp() override {
-        FileLayerFixture::SetUp();
-        CarLoaderPoolsResetForTests(); // the heap they lived in was reset
-        DiscFile("CARS/SAMPLE/TEXTURES.BIN", std::string(256, 'T'));
-        DiscFile("CARS/EMPTY/TEXTURES.BIN", "");
+        CarLoaderFixture::SetUp();
+        mDriver.AddFile("CARS\\SAMPLE\\TEXTURES.BIN", TexturesFile({"samplecar_SKIN1"}));
+        mDriver.AddFile("CARS\\SAMPLE\\GEOMETRY.BIN", GeometryFile({1u}));
+        mDriver.AddFile("CARS\\EMPTY\\TEXTURES.BIN", "");
         kltools::ChunkWriter w;
         kltools::WriteCarTypesChunk(w, {{"NOFILES", "nofiles", 0xB0u, 0, 0, 0, 0, false},
                                         {"SAMPLE", "samplecar", 0xB1u, 1, 0, 0, 0, false},
@@ -41,14 +129,14 @@ protected:
         mBundle = std::make_unique<LoadedBundle>(w.Take(), "GLOBAL\\GLOBALB.BUN");
     }
     void TearDown() override {
-        mLoader.UnloadEverything();
+        mLoader.UnloadEverything(); // complete cars stay cached
+        mLoader.UnloadUnallocatedRideInfos(0);
         EXPECT_EQ(mLoader.GetNumRideInfos(), 0);
         EXPECT_TRUE(mLoader.SolidPacks().IsEmpty());
         EXPECT_TRUE(mLoader.TexturePacks().IsEmpty());
         EXPECT_TRUE(mLoader.SkinLayers().IsEmpty());
         mBundle.reset();
-        CarLoaderPoolsResetForTests();
-        FileLayerFixture::TearDown();
+        CarLoaderFixture::TearDown();
     }
     int LoadType(int type) {
         RideInfo ride(type, 0, 0, 0, nullptr);
@@ -175,6 +263,8 @@ TEST_F(CarLoaderRequests, ServiceEvictsTheOldestCachedCars) {
     int ids[9];
     for (int& id : ids) ASSERT_GE(id = LoadType(1), 0);
     mLoader.BeginLoading(nullptr, nullptr);
+    Settle(mLoader);
+    for (int id : ids) EXPECT_TRUE(mLoader.IsLoaded(id)) << id;
     for (int i : {0, 2, 4, 6, 7}) mLoader.Unload(ids[i]);
     EXPECT_EQ(mLoader.GetNumRideInfos(), 9) << "started records stay cached";
     EXPECT_EQ(mLoader.GetNumAllocatedRideInfos(), 4);
@@ -209,4 +299,244 @@ TEST_F(CarLoaderRequests, PoolChangeWhileHeldKeepsTheOldPool) {
     EXPECT_EQ(CarLoaderMemoryPoolNumber, -1);
     bCloseMemoryPool(7);
     bFree(streaming);
+}
+
+// The sample car types with their part pack: a ride with a body and a front
+// bumper (a sculpt region, so it has morph targets), its geometry pack
+// holding every model it names and its texture pack its skin textures.
+class CarLoaderSteps : public CarLoaderFixture {
+protected:
+    void SetUp() override {
+        CarLoaderFixture::SetUp();
+        kltools::ChunkWriter w;
+        kltools::WriteSampleCarInfoChunks(w);
+        mBundle = std::make_unique<LoadedBundle>(w.Take(), "GLOBAL\\GLOBALB.BUN");
+        for (int i = 0; i < GetNumCarTypes(); ++i)
+            if (std::string(GetCarTypeName(i)) == "SAMPLECAR") mType = i;
+        ASSERT_GT(mType, 0);
+        mRide = RideInfo(mType, 0, 0, 0, nullptr);
+        for (int slot : {int(CARSLOTID_BODY), int(CARSLOTID_BUMPER_FRONT)}) {
+            DBCarPart* part = CarPartDB.GetFirstCarPart(nullptr, mType, slot, 0, -1);
+            ASSERT_NE(part, nullptr) << slot;
+            mRide.SetCarPart(slot, part);
+        }
+        LoadedCar probe;
+        probe.mRideInfo = &mRide;
+        std::vector<u32> hashes(kMaxModelHashes);
+        mPermanent.assign(hashes.begin(), hashes.begin() + probe.GetModelHashes(hashes.data(), kMaxModelHashes, true, false));
+        mTemporary.assign(hashes.begin(), hashes.begin() + probe.GetModelHashes(hashes.data(), kMaxModelHashes, false, false));
+        ASSERT_FALSE(mPermanent.empty());
+        ASSERT_FALSE(mTemporary.empty());
+        std::vector<u32> all = mPermanent;
+        all.insert(all.end(), mTemporary.begin(), mTemporary.end());
+        mGeometry = GeometryFile(all);
+        mDriver.AddFile("CARS\\SAMPLECAR\\GEOMETRY.BIN", mGeometry);
+        LoadedSkin skin;
+        skin.mRideInfo = &mRide;
+        u32 tex[128];
+        const int n = skin.GetTextureHashes(tex, kMaxSkinLayers, true);
+        ASSERT_GT(n, 0);
+        mSkinTextures.assign(tex, tex + n);
+        mTextures = TexturesFile({"samplecar_SKIN1"});
+        mDriver.AddFile("CARS\\SAMPLECAR\\TEXTURES.BIN", mTextures);
+        // Room for the car pool inside a streaming pool of our own.
+        mStreaming = bMalloc(kStreamingBytes, bMallocAlignFlags(128));
+        bInitMemoryPool(7, mStreaming, kStreamingBytes, "test streaming");
+        mLoader.SetMemoryPoolSize(kCarBytes);
+        ASSERT_GE(CarLoaderMemoryPoolNumber, 0);
+    }
+    void TearDown() override {
+        mLoader.UnloadEverything();
+        mLoader.UnloadUnallocatedRideInfos(0);
+        EXPECT_EQ(mLoader.GetNumRideInfos(), 0);
+        EXPECT_TRUE(mLoader.SolidPacks().IsEmpty());
+        EXPECT_TRUE(mLoader.TexturePacks().IsEmpty());
+        EXPECT_TRUE(mLoader.SkinLayers().IsEmpty());
+        EXPECT_EQ(StreamingSolidPackLoader.GetNumPacks(), 0);
+        EXPECT_EQ(StreamingTexturePackLoader.GetNumPacks(), 0);
+        mLoader.SetMemoryPoolSize(0);
+        bCloseMemoryPool(7);
+        bFree(mStreaming);
+        gCarBeingSculpted = false;
+        mBundle.reset();
+        CarLoaderFixture::TearDown();
+    }
+    int Loaded(u32 hash) {
+        eStreamingEntry* e = StreamingSolidPackLoader.GetStreamingEntry(hash);
+        return e ? e->mRefCount : -1;
+    }
+    static constexpr int kStreamingBytes = 2 << 20, kCarBytes = 512 << 10;
+    std::unique_ptr<LoadedBundle> mBundle;
+    int mType = -1;
+    RideInfo mRide;
+    std::vector<u32> mPermanent, mTemporary, mSkinTextures;
+    std::string mGeometry, mTextures;
+    void* mStreaming = nullptr;
+    CarLoader mLoader;
+};
+
+namespace {
+std::vector<std::string> gTrace;
+void UserCallback(void* p) { gTrace.push_back(static_cast<const char*>(p)); }
+} // namespace
+
+// One step at a time in order: the geometry header, the morph targets, the
+// base models, the texture header, the skin textures; the user's callback
+// once, after the car is complete, at the next resource service.
+TEST_F(CarLoaderSteps, StepsRunOneAtATimeInOrder) {
+    gTrace.clear();
+    mLoader.SetLoadingMode(CarLoader::LOADING_MODE_INGAME, 0);
+    const int id = mLoader.Load(&mRide);
+    ASSERT_GE(id, 0);
+    const size_t base = mDriver.Reads().size();
+    mLoader.BeginLoading(UserCallback, const_cast<char*>("user"));
+    EXPECT_EQ(mLoader.GetLoadingState(), CarLoader::CARLOADER_LOADING);
+    mLoader.BeginLoading(UserCallback, const_cast<char*>("second")); // not stored while loading
+    const LoadedRideInfo* r = mLoader.FindLoadedRideInfo(id);
+    std::vector<std::string> steps;
+    auto note = [&](const char* s) {
+        if (steps.empty() || steps.back() != s) steps.push_back(s);
+    };
+    for (int i = 0; i < 5000 && gTrace.empty(); ++i) {
+        // Never two steps at once: while one set loads, the ones after it have not started.
+        if (r->mCar.mSolidPack->mLoadState == LOAD_STATE_LOADING) note("geometry header");
+        else if (r->mCar.mTemporaryState == LOAD_STATE_LOADING) note("morph targets");
+        else if (r->mCar.mPermanentState == LOAD_STATE_LOADING) note("models");
+        else if (r->mSkin.mTexturePack->mLoadState == LOAD_STATE_LOADING) note("texture header");
+        else if (r->mSkin.mPermanentState == LOAD_STATE_LOADING) note("skin textures");
+        if (r->mCar.mTemporaryState == LOAD_STATE_LOADING) EXPECT_EQ(r->mCar.mPermanentState, LOAD_STATE_NONE);
+        if (r->mCar.mPermanentState == LOAD_STATE_LOADING) EXPECT_EQ(r->mSkin.mTexturePack->mLoadState, LOAD_STATE_NONE);
+        if (!gTrace.empty()) break;
+        EXPECT_FALSE(mLoader.IsLoaded(id) && mLoader.GetLoadingState() == CarLoader::CARLOADER_LOADING);
+        ServiceQueuedFiles();
+        RunDelayed();
+        THREAD_yield(1);
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"geometry header", "morph targets", "models", "texture header",
+                                               "skin textures"}));
+    ASSERT_EQ(gTrace, std::vector<std::string>{"user"});
+    EXPECT_TRUE(mLoader.IsLoaded(id));
+    EXPECT_EQ(mLoader.GetLoadingState(), CarLoader::CARLOADER_IDLE);
+    // The reads: the geometry pack's header and its models, then the texture pack's.
+    std::vector<std::string> files;
+    const auto reads = mDriver.Reads();
+    for (size_t i = base; i < reads.size(); ++i)
+        if (files.empty() || files.back() != reads[i].mFile) files.push_back(reads[i].mFile);
+    EXPECT_EQ(files, (std::vector<std::string>{"CARS\\SAMPLECAR\\GEOMETRY.BIN", "CARS\\SAMPLECAR\\TEXTURES.BIN"}));
+    for (u32 h : mPermanent) EXPECT_EQ(Loaded(h), 1) << std::hex << h;
+    // In a race the morph targets go once posed.
+    for (u32 h : mTemporary) EXPECT_EQ(Loaded(h), 0) << std::hex << h;
+    EXPECT_EQ(r->mCar.mTemporaryState, LOAD_STATE_DROPPED);
+    mLoader.Unload(id);
+    EXPECT_EQ(mLoader.GetNumRideInfos(), 1) << "a started car stays cached";
+}
+
+// The morph targets stay after posing only in the front end with the sculpt screen open.
+TEST_F(CarLoaderSteps, MorphTargetsStayOnlyWhileSculptingInTheFrontEnd) {
+    const struct {
+        int mMode;
+        bool mSculpting;
+        int mRefs;
+        u8 mState;
+    } cases[] = {{CarLoader::LOADING_MODE_FRONTEND, true, 1, LOAD_STATE_LOADED},
+                 {CarLoader::LOADING_MODE_FRONTEND, false, 0, LOAD_STATE_DROPPED},
+                 {CarLoader::LOADING_MODE_INGAME, true, 0, LOAD_STATE_DROPPED}};
+    for (const auto& c : cases) {
+        mLoader.SetLoadingMode(c.mMode, 0);
+        gCarBeingSculpted = c.mSculpting;
+        const int id = mLoader.Load(&mRide);
+        mLoader.BeginLoading(nullptr, nullptr);
+        Settle(mLoader);
+        ASSERT_TRUE(mLoader.IsLoaded(id)) << c.mMode << c.mSculpting;
+        EXPECT_EQ(mLoader.FindLoadedRideInfo(id)->mCar.mTemporaryState, c.mState) << c.mMode << c.mSculpting;
+        for (u32 h : mTemporary) EXPECT_EQ(Loaded(h), c.mRefs) << c.mMode << c.mSculpting;
+        mLoader.Unload(id);
+        mLoader.UnloadUnallocatedRideInfos(0);
+        EXPECT_EQ(StreamingSolidPackLoader.GetNumPacks(), 0);
+    }
+}
+
+// A usage-type-2 car reads its geometry file whole and streams no models.
+TEST_F(CarLoaderSteps, UsageTypeTwoLoadsItsGeometryWhole) {
+    CarTypeInfo* type = const_cast<CarTypeInfo*>(GetCarTypeInfo(mType));
+    const u32 usage = type->mUsageType;
+    type->mUsageType = 2;
+    const size_t base = mDriver.Reads().size();
+    const int id = mLoader.Load(&mRide);
+    mLoader.BeginLoading(nullptr, nullptr);
+    Settle(mLoader);
+    EXPECT_TRUE(mLoader.IsLoaded(id));
+    const LoadedSolidPack* pack = mLoader.SolidPacks().GetHead();
+    ASSERT_NE(pack->mResourceFile, nullptr);
+    EXPECT_EQ(pack->mStreamingPack, nullptr);
+    EXPECT_TRUE(bIsInMemoryPool(CarLoaderMemoryPoolNumber, pack->mResourceFile));
+    EXPECT_EQ(bGetMallocSize(pack->mResourceFile), bFileSize("CARS\\SAMPLECAR\\GEOMETRY.BIN"));
+    const auto reads = mDriver.Reads();
+    int geometryReads = 0;
+    for (size_t i = base; i < reads.size(); ++i) geometryReads += reads[i].mFile == "CARS\\SAMPLECAR\\GEOMETRY.BIN";
+    EXPECT_EQ(geometryReads, 1);
+    EXPECT_EQ(StreamingSolidPackLoader.GetNumPacks(), 0);
+    mLoader.Unload(id);
+    mLoader.UnloadUnallocatedRideInfos(0);
+    type->mUsageType = usage;
+}
+
+// Files the stream-pack loader refuses (cut short, damaged) count as loaded,
+// with a message naming them: the car completes without them, never hangs.
+TEST_F(CarLoaderSteps, RefusedCarFilesDoNotHang) {
+    const struct {
+        const char* mFile;
+        std::string mBytes;
+    } cases[] = {{"CARS\\SAMPLECAR\\TEXTURES.BIN", std::string(40, 'x')},
+                 {"CARS\\SAMPLECAR\\TEXTURES.BIN", std::string(4096, 'x')},
+                 {"CARS\\SAMPLECAR\\GEOMETRY.BIN", std::string(40, 'x')},
+                 {"CARS\\SAMPLECAR\\GEOMETRY.BIN", std::string(4096, 'x')}};
+    for (const auto& c : cases) {
+        mDriver.AddFile(c.mFile, c.mBytes);
+        kltest::ReportCapture reports;
+        const int id = mLoader.Load(&mRide);
+        ASSERT_GE(id, 0);
+        mLoader.BeginLoading(nullptr, nullptr);
+        Settle(mLoader);
+        EXPECT_TRUE(mLoader.IsLoaded(id)) << c.mFile << " " << c.mBytes.size();
+        EXPECT_NE(reports.Get().find(c.mFile), std::string::npos) << reports.Get();
+        mLoader.Unload(id);
+        mLoader.UnloadUnallocatedRideInfos(0);
+        mDriver.AddFile("CARS\\SAMPLECAR\\GEOMETRY.BIN", mGeometry);
+        mDriver.AddFile("CARS\\SAMPLECAR\\TEXTURES.BIN", mTextures);
+    }
+}
+
+namespace {
+CarLoader* gEvictLoader = nullptr;
+int gCachedAtSkinDrop = -1;
+} // namespace
+
+// Making more room than there is: the cached car goes first; skin textures of
+// held cars are dropped only after compaction could not help, and the car
+// stays complete (its textures are not brought back).
+TEST_F(CarLoaderSteps, MakingRoomEvictsCachedCarsBeforeDroppingSkins) {
+    mLoader.SetLoadingMode(CarLoader::LOADING_MODE_INGAME, 0);
+    const int cached = mLoader.Load(&mRide), held = mLoader.Load(&mRide);
+    mLoader.BeginLoading(nullptr, nullptr);
+    Settle(mLoader);
+    ASSERT_TRUE(mLoader.IsLoaded(cached));
+    ASSERT_TRUE(mLoader.IsLoaded(held));
+    mLoader.Unload(cached);
+    ASSERT_EQ(mLoader.GetNumRideInfos(), 2);
+    gEvictLoader = &mLoader;
+    gCachedAtSkinDrop = -1;
+    gStreamPackHooks.mRefreshAllRenderInfo = [](int) { gCachedAtSkinDrop = gEvictLoader->GetNumRideInfos(); };
+    EXPECT_TRUE(mLoader.MakeSpaceInPool(1024)) << "room enough: nothing goes";
+    EXPECT_EQ(mLoader.GetNumRideInfos(), 2);
+    EXPECT_FALSE(mLoader.MakeSpaceInPool(kCarBytes * 2));
+    EXPECT_EQ(gCachedAtSkinDrop, 1) << "the cached car went before the skin was dropped";
+    ASSERT_EQ(mLoader.GetNumRideInfos(), 1);
+    const LoadedRideInfo* r = mLoader.FindLoadedRideInfo(held);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->mSkin.mNumPermanentLayers, 0);
+    EXPECT_EQ(r->mSkin.mPermanentState, LOAD_STATE_LOADED);
+    EXPECT_TRUE(mLoader.IsLoaded(held));
+    EXPECT_EQ(StreamingTexturePackLoader.GetStreamingEntry(bStringHash("samplecar_SKIN1"))->mRefCount, 0);
+    mLoader.Unload(held);
 }

@@ -21,12 +21,22 @@ void WriteSampleCarInfoChunks(ChunkWriter& w) {
     CarPartPackSpec p;
     p.mCarTypeNameHashes = {sample, second};
     const uint16_t kit00 = p.mStrings.Add("KIT00"), kit01 = p.mStrings.Add("KIT01");
+    // Models are named "<TYPE>_<KIT>_<PART>_<LOD letter>" at LODs A to C; the
+    // bumpers carry sculpt morph targets ("..._T<n>_<letter>").
+    const uint16_t letters = p.mStrings.Add("ABCDE");
     auto part = [&](uint8_t type, int id, uint16_t kit, const char* name) {
         const uint16_t n = p.mStrings.Add(name);
         p.mParts.push_back({type, 0, 0,
                             {{bStringHash("PARTID_UPGRADE_GROUP"), PartIdUpgradeGroup(id, 0, 0)},
                              {bStringHash("PART_NAME_SELECTOR"), 0},
                              {bStringHash("PART_NAME_OFFSETS"), TwoPieces(kit, n)}}});
+        if (type != 0) return;
+        auto& a = p.mParts.back().mAttributes;
+        a.push_back({bStringHash("LOD_NAME_PREFIX_SELECTOR"), 0});
+        a.push_back({bStringHash("LOD_CHARACTERS_OFFSET"), letters});
+        a.push_back({bStringHash("LOD_BASE_NAME"), TwoPieces(kit, n)});
+        a.push_back({bStringHash("MAX_LOD"), 2});
+        if (id == CARPARTID_BUMPER_FRONT || id == CARPARTID_BUMPER_REAR) a.push_back({bStringHash("MORPHTARGET_NUM"), 10});
     };
     part(0, CARPARTID_BODY, kit00, "BODY");
     part(0, CARPARTID_BODY, kit01, "BODY"); // the wide body

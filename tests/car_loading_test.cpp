@@ -1,0 +1,135 @@
+// The sample disc's car files through the queued files and the stream-pack
+// loader: a race-mode request for the sample car, made as a car's render
+// connection makes it, completes with every model and skin texture the
+// ride names found, and unloading leaves the car pool as it was.
+#include "cars/data/car_part_db.h"
+#include "cars/loading/car_loader.h"
+#include "foundation/base/name_hash.h"
+#include "foundation/files/file_layer_test_support.h"
+#include "foundation/files/loaded_bundle_test_support.h"
+#include "foundation/memory/heap.h"
+#include "foundation/syslib/thread.h"
+#include "render/assets/stream_pack.h"
+#include "render/assets/texture_pack.h"
+#include "tools/attrib/sample_vaults.h"
+#include "tools/cars/sample_cars.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<std::pair<eStreamPackCallback, void*>> gDelayed;
+
+void RunDelayed() {
+    auto now = gDelayed;
+    gDelayed.clear();
+    for (auto& d : now) d.first(d.second);
+}
+
+class SampleDiscCarLoading : public kltest::FileLayerFixture {
+protected:
+    void SetUp() override {
+        eTexturesResetForTests();
+        StreamPacksResetForTests();
+        FileLayerFixture::SetUp();
+        CarLoaderPoolsResetForTests();
+        InitQueuedFiles();
+        ToviFile::SetSearchPath("test:");
+        InitStreamingPacks();
+        gStreamPackHooks.mSetDelayedResourceCallback = [](eStreamPackCallback fn, void* p) { gDelayed.push_back({fn, p}); };
+        gStreamPackHooks.mServiceResourceLoading = [] {
+            ServiceQueuedFiles();
+            RunDelayed();
+            return 0;
+        };
+        // Every car file of the disc, under the name the game opens it by.
+        const std::filesystem::path disc(KL_SAMPLE_DISC);
+        for (const auto& e : std::filesystem::recursive_directory_iterator(disc / "CARS")) {
+            if (!e.is_regular_file()) continue;
+            std::string rel = std::filesystem::relative(e.path(), disc).string();
+            for (char& c : rel)
+                if (c == '/') c = '\\';
+            std::ifstream in(e.path(), std::ios::binary);
+            mDriver.AddFile(rel, std::string(std::istreambuf_iterator<char>(in), {}));
+        }
+    }
+    void TearDown() override {
+        TheCarLoader.UnloadEverything(); // after a failed check too: no record outlives its pools
+        TheCarLoader.UnloadUnallocatedRideInfos(0);
+        gStreamPackHooks = StreamPackHooks{};
+        StreamPacksResetForTests();
+        eTexturesResetForTests();
+        CarLoaderPoolsResetForTests();
+        FileLayerFixture::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(SampleDiscCarLoading, ARaceRequestForTheSampleCarCompletesAndLeavesThePoolEmpty) {
+    kltools::ChunkWriter w;
+    kltools::WriteSampleCarInfoChunks(w); // the global bundle's car-info chunks
+    LoadedBundle bundle(w.Take(), "GLOBAL\\GLOBALB.BUN");
+    int type = -1;
+    for (int i = 0; i < GetNumCarTypes(); ++i)
+        if (std::string(GetCarTypeName(i)) == kltools::kSampleCarTypeName) type = i;
+    ASSERT_GT(type, 0);
+    RideInfo ride(type, 0, 0, 0, nullptr);
+    for (int slot : {CARSLOTID_BODY, CARSLOTID_BUMPER_FRONT, CARSLOTID_BUMPER_REAR, CARSLOTID_WHEEL_FRONT,
+                     CARSLOTID_WHEEL_REAR, CARSLOTID_HEADLIGHT_LEFT, CARSLOTID_BRAKELIGHT_LEFT, CARSLOTID_SEAT_LEFT})
+        if (DBCarPart* p = CarPartDB.GetFirstCarPart(nullptr, type, slot, 0, -1)) ride.SetCarPart(slot, p);
+
+    constexpr int kStreamingBytes = 2 << 20, kCarBytes = 512 << 10;
+    void* streaming = bMalloc(kStreamingBytes, bMallocAlignFlags(128));
+    bInitMemoryPool(7, streaming, kStreamingBytes, "test streaming");
+    CarLoader& loader = TheCarLoader;
+    loader.SetLoadingMode(CarLoader::LOADING_MODE_INGAME, 0);
+    loader.SetMemoryPoolSize(kCarBytes);
+    const int pool = CarLoaderMemoryPoolNumber;
+    ASSERT_GE(pool, 0);
+    const int freeAtStart = bCountFreeMemory(pool);
+
+    const int id = loader.Load(&ride);
+    ASSERT_GE(id, 0);
+    loader.BeginLoading(nullptr, nullptr);
+    for (int i = 0; i < 5000 && !loader.IsLoaded(id); ++i) {
+        ServiceQueuedFiles();
+        RunDelayed();
+        THREAD_yield(1);
+    }
+    ASSERT_TRUE(loader.IsLoaded(id));
+    const LoadedRideInfo* r = loader.FindLoadedRideInfo(id);
+    ASSERT_NE(r->mCar.mSolidPack->mStreamingPack, nullptr);
+    ASSERT_NE(r->mSkin.mTexturePack->mStreamingPack, nullptr);
+    // Every model of the ride is on the disc and loaded.
+    u32 models[kMaxModelHashes];
+    const int n = r->mCar.GetModelHashes(models, kMaxModelHashes, true, false);
+    ASSERT_GE(n, 8); // one or more LODs of each of the eight parts
+    for (int i = 0; i < n; ++i) {
+        const eStreamingEntry* e = StreamingSolidPackLoader.GetStreamingEntry(models[i]);
+        ASSERT_NE(e, nullptr) << std::hex << models[i];
+        EXPECT_EQ(e->mRefCount, 1) << std::hex << models[i];
+    }
+    // The body skin loaded into the car pool.
+    const eStreamingEntry* skin = StreamingTexturePackLoader.GetStreamingEntry(bStringHash("samplecar_SKIN1"));
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(skin->mRefCount, 1);
+    EXPECT_TRUE(bIsInMemoryPool(pool, eStreamPackLoader::GetEntryBlock(skin, nullptr)));
+
+    loader.Unload(id);
+    loader.UnloadEverything();
+    loader.UnloadUnallocatedRideInfos(0);
+    EXPECT_EQ(loader.GetNumRideInfos(), 0);
+    EXPECT_EQ(bCountFreeMemory(pool), freeAtStart) << "the car pool is empty again";
+    EXPECT_EQ(StreamingSolidPackLoader.GetNumPacks(), 0);
+    EXPECT_EQ(StreamingTexturePackLoader.GetNumPacks(), 0);
+    loader.SetMemoryPoolSize(0);
+    bCloseMemoryPool(7);
+    bFree(streaming);
+}

@@ -1,0 +1,122 @@
+// Sample-disc part: the car files. The sample car type's geometry pack (its
+// parts' models at every LOD they name, the bumpers' sculpt morph targets)
+// and texture pack (body skin in a saturated magenta the track never uses,
+// wheel, lights, glass, interior); the shared car packs loaded at start-up,
+// each small but well-formed; the plates; and "Global\CarHeadersMemoryFile.bin",
+// which carries the shared geometry packs' headers.
+#include "render/assets/stream_pack_format.h"
+#include "foundation/base/name_hash.h"
+#include "tools/attrib/sample_vaults.h"
+#include "tools/cars/memory_file_writer.h"
+#include "tools/common/byte_writer.h"
+#include "tools/mkdisc/disc_part.h"
+#include "tools/render/stream_pack_writer.h"
+#include "tools/render/texture_pack_writer.h"
+
+#include <string>
+#include <vector>
+
+namespace kltools {
+
+namespace {
+
+// An 8x8 RGB565 texture of one colour.
+TextureDesc Solid(const std::string& name, uint32_t rgb) {
+    std::vector<uint8_t> texels;
+    for (int i = 0; i < 64; ++i) texels.insert(texels.end(), {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), 255});
+    // Long names keep their hash; the record's name field holds what fits.
+    TextureDesc t = EncodedTexture(name.substr(0, 23), 4, 8, 8, texels);
+    t.mNameHash = bStringHash(name.c_str());
+    return t;
+}
+
+std::vector<uint8_t> Textures(const char* packName, const char* fileName, const std::vector<TextureDesc>& textures) {
+    TexturePackDesc p;
+    p.mName = packName;
+    p.mFileName = fileName;
+    p.mTextures = textures;
+    return TextureStreamPackFile(p);
+}
+
+std::vector<uint8_t> Geometry(const std::vector<std::string>& models) {
+    StreamPackDesc d;
+    d.mHeaderId = 0x80134001;
+    d.mTableId = StreamPackData::kSolidEntryTable;
+    for (const std::string& m : models) {
+        std::vector<uint8_t> bytes(64);
+        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(m[i % m.size()]);
+        d.mEntries.push_back(StreamPackEntryDesc{bStringHash(m.c_str()), bytes, 0, 0});
+    }
+    return StreamPackFile(d);
+}
+
+// The models the sample car's parts name: "<TYPE>_<KIT>_<PART>_<LOD>", LODs A to C,
+// the bumpers also "..._T0_<LOD>" to "..._T10_<LOD>".
+std::vector<std::string> SampleCarModels() {
+    std::vector<std::string> out;
+    const std::string type = kSampleCarTypeName;
+    const struct {
+        const char* mKit;
+        const char* mPart;
+        bool mMorphs;
+    } parts[] = {{"KIT00", "BODY", false},          {"KIT01", "BODY", false},          {"KIT00", "BUMPER_FRONT", true},
+                 {"KIT00", "BUMPER_REAR", true},    {"KIT01", "BUMPER_FRONT", true},   {"KIT01", "BUMPER_REAR", true},
+                 {"KIT00", "WHEEL", false},         {"KIT00", "WHEEL_REAR", false},    {"KIT00", "BRAKE", false},
+                 {"KIT00", "HEADLIGHT_LEFT", false}, {"KIT00", "HEADLIGHT_RIGHT", false}, {"KIT00", "BRAKELIGHT_LEFT", false},
+                 {"KIT00", "BRAKELIGHT_RIGHT", false}, {"KIT00", "SEAT", false}};
+    for (const auto& p : parts)
+        for (const char lod : {'A', 'B', 'C'}) {
+            const std::string stem = type + "_" + p.mKit + "_" + p.mPart;
+            out.push_back(stem + "_" + lod);
+            if (p.mMorphs)
+                for (int t = 0; t <= 10; ++t) out.push_back(stem + "_T" + std::to_string(t) + "_" + lod);
+        }
+    return out;
+}
+
+bool Write(const std::filesystem::path& root, const std::string& rel, const std::vector<uint8_t>& bytes) {
+    std::filesystem::create_directories((root / rel).parent_path());
+    return WriteFileBytes((root / rel).string(), bytes);
+}
+
+bool BuildCarFiles(const std::filesystem::path& root) {
+    const std::string base = kSampleCarSpecsName;
+    bool ok = Write(root, std::string("CARS/") + kSampleCarTypeName + "/GEOMETRY.BIN", Geometry(SampleCarModels()));
+    ok = ok && Write(root, std::string("CARS/") + kSampleCarTypeName + "/TEXTURES.BIN",
+                     Textures("SAMPLECAR_TEXTURES", "CARS\\SAMPLECAR\\TEXTURES.BIN",
+                              {Solid(base + "_SKIN1", 0xFF00FF), Solid(base + "_WHEEL", 0x202020),
+                               Solid(base + "_KIT00_HEADLIGHT_ON", 0xFFFFE0), Solid(base + "_KIT00_HEADLIGHT_GLASS_ON", 0xC0E0FF),
+                               Solid(base + "_KIT00_BRAKELIGHT_OFF", 0x800000),
+                               Solid(base + "_KIT00_BRAKELIGHT_GLASS_OFF", 0xA02020), Solid(base + "_INTERIOR", 0x303030)}));
+    // The shared texture packs, one texture each.
+    const char* const sharedTextures[] = {"", "SPOILER", "EXHAUST", "SEAT", "GROUP01", "GROUP02", "GROUP03", "GROUP04",
+                                          "GROUP05", "GROUP06", "GROUP07", "GROUP08", "BRAKE", "BRAKEROTOR", "VINYLS"};
+    for (const char* dir : sharedTextures) {
+        const std::string d = dir;
+        const std::string rel = d.empty() ? "CARS/TEXTURES.BIN" : d == "VINYLS" ? "CARS/VINYLS/LIVERYTEXTURES.BIN"
+                                                                                : "CARS/" + d + "/TEXTURES.BIN";
+        const std::string tex = (d.empty() ? std::string("CARS") : d) + "_SHARED";
+        ok = ok && Write(root, rel, Textures(tex.c_str(), rel.c_str(), {Solid(tex, 0x808080)}));
+    }
+    // The shared geometry packs (one brake, spoiler, exhaust and seat part), and the memory file of their headers.
+    const char* const sharedGeometry[] = {"GROUP01", "GROUP02", "GROUP03", "GROUP04", "GROUP05", "GROUP06", "GROUP07",
+                                          "GROUP08", "BRAKE",   "BRAKEROTOR", "SPOILER", "ROOFSCOOP", "EXHAUST", "SEAT"};
+    std::vector<MemoryFileSource> headers;
+    for (const char* dir : sharedGeometry) {
+        const std::string d = dir;
+        const std::vector<uint8_t> bytes = Geometry({d + "_SHARED_PART_A"});
+        ok = ok && Write(root, "CARS/" + d + "/GEOMETRY.BIN", bytes);
+        headers.push_back({"CARS\\" + d + "\\GEOMETRY.BIN", bytes, 32768});
+    }
+    ok = ok && Write(root, "CARS/PLATES/GEOMETRY.BIN", Geometry({"PLATE_A"}));
+    ok = ok && Write(root, "CARS/PLATES/TEXTURES.BIN",
+                     Textures("PLATES", "CARS\\PLATES\\TEXTURES.BIN", {Solid("PLATE_DEFAULT", 0xF0F0F0)}));
+    ok = ok && Write(root, "GLOBAL/CarHeadersMemoryFile.bin", MemoryFileImage(headers));
+    return ok;
+}
+
+} // namespace
+
+KL_DISC_PART("cars", BuildCarFiles);
+
+} // namespace kltools
