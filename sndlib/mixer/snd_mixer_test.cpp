@@ -1,0 +1,236 @@
+// The software mixer measured on its integer output: gain ramps, start
+// gains, de-click, clamping, pitch limit, stage order, and the RAM unpack
+// stages' deliveries.
+#include "sndlib/mixer/snd_mixer.h"
+#include "sndlib/codecs/xa_adpcm.h"
+#include "sndlib/system/snd_mem.h"
+#include "tools/snd/xa_adpcm_encode.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+alignas(64) u8 sHeap[256 * 1024];
+std::vector<int> sEnded;
+
+struct Mixer : ::testing::Test {
+    std::vector<s16> mConst = std::vector<s16>(64, 1000);
+    s32 mOut[2][kMixSlice]{};
+    s32* mOuts[2] = {mOut[0], mOut[1]};
+    void SetUp() override {
+        ASSERT_EQ(SNDMEMI_init(sHeap, sizeof(sHeap)), 1);
+        sEnded.clear();
+        MIXINITPARAMS p{32000, [](int v) { sEnded.push_back(v); }, 4, 2, 0};
+        ASSERT_EQ(MIX_create(&p), 0);
+    }
+    void TearDown() override {
+        MIX_destroy();
+        SNDMEMI_restore();
+    }
+    // A looped PCM voice of constant 1,000 at dry gain `g` on channel 0.
+    void Start(int voice, float g) {
+        ASSERT_EQ(MIX_playinit(voice, 7, 1, mConst.data(), nullptr, nullptr, 1, 64, 0, 63, 0, 0), 0);
+        SNDMIX_setdrygain(voice, 0, g);
+        MIX_play(voice);
+    }
+    void Slice() { MIX_audioslice(mOuts, kMixSlice); }
+};
+
+// A stage of the caller's that ignores its input and writes a fixed value.
+struct Fixed {
+    SFILTERHDR mHdr;
+    float mValue;
+};
+int FixedProcess(SFILTERHDR* h, int n, float*, float* out, int) {
+    for (int i = 0; i < n; ++i) out[i] = reinterpret_cast<Fixed*>(h)->mValue;
+    return n;
+}
+void FixedInit(SFILTERHDR* h, void* user, int) { reinterpret_cast<Fixed*>(h)->mValue = *static_cast<float*>(user); }
+
+TEST_F(Mixer, StartsAtItsGainsAndRampsAChangeOverSixteenFrames) {
+    Start(0, 1.0f);
+    Slice();
+    for (int i = 0; i < kMixSlice; ++i) ASSERT_EQ(mOut[0][i], 1000) << "no ramp at start, frame " << i;
+    for (int i = 0; i < kMixSlice; ++i) ASSERT_EQ(mOut[1][i], 0);
+    SNDMIX_setdrygain(0, 0, 0.5f);
+    Slice();
+    for (int k = 0; k < kMixRamp; ++k) {
+        float g = 1.0f + static_cast<float>(k + 1) * (-0.5f / 17.0f);
+        EXPECT_EQ(mOut[0][k], static_cast<s32>(1000.0f * g)) << k;
+    }
+    EXPECT_GT(mOut[0][15], 500);
+    for (int i = kMixRamp; i < kMixSlice; ++i) ASSERT_EQ(mOut[0][i], 500) << i;
+    Slice();
+    EXPECT_EQ(mOut[0][0], 500) << "settled";
+}
+
+TEST_F(Mixer, AStoppedVoiceFadesItsLastSampleOutInTheNextSlice) {
+    Start(1, 0.5f);
+    Slice();
+    MIX_stop(1);
+    Slice();
+    for (int k = 0; k < kMixRamp; ++k) EXPECT_EQ(mOut[0][k], static_cast<s32>(500.0f * static_cast<float>(16 - k) / 17.0f)) << k;
+    EXPECT_EQ(mOut[0][0], 470);
+    EXPECT_EQ(mOut[0][15], 29);
+    for (int i = kMixRamp; i < kMixSlice; ++i) ASSERT_EQ(mOut[0][i], 0);
+    Slice();
+    EXPECT_EQ(mOut[0][0], 0) << "the residual is used once";
+}
+
+TEST_F(Mixer, OutputIsTruncatedAndClampedSymmetrically) {
+    struct Case { float v; s32 want; } cases[] = {{-40000.0f, -32767}, {32767.9f, 32767}, {-32768.0f, -32767}, {-2.7f, -2}, {99.9f, 99}};
+    for (const Case& c : cases) {
+        Start(0, 1.0f);
+        float value = c.v;
+        SNDMIXFILTERDESC d{&value, sizeof(Fixed), 10, FixedInit, FixedProcess, nullptr};
+        ASSERT_EQ(MIX_filteradd(0, 0, &d), 0);
+        Slice();
+        EXPECT_EQ(mOut[0][50], c.want) << c.v;
+        MIX_stop(0);
+        Slice(); // the de-click residual passes
+    }
+}
+
+TEST_F(Mixer, PitchIsLimitedAndEqualKeysRunNearerTheMixer) {
+    Start(0, 1.0f);
+    ASSERT_EQ(MIX_setpitch(0, 0x50000), 0);
+    SNDMIXVOICE& v = sndmix.mVoice[0];
+    ASSERT_NE(v.mPitch, nullptr);
+    EXPECT_EQ(reinterpret_cast<RSFSTATE*>(v.mPitch)->mPitch, 0x40000u);
+    SFILTERHDR* pitch = v.mPitch;
+    MIX_setpitch(0, 0x8000);
+    EXPECT_EQ(v.mPitch, pitch) << "the stage stays";
+    float value = 3.0f;
+    SNDMIXFILTERDESC d{&value, sizeof(Fixed), 160, FixedInit, FixedProcess, nullptr};
+    ASSERT_EQ(MIX_filteradd(0, 0, &d), 0);
+    EXPECT_NE(v.mHead, pitch);
+    EXPECT_EQ(v.mHead->mIn1, pitch) << "the new stage pulls from the old one";
+    EXPECT_EQ(pitch->mIn1, v.mUnpack);
+    // Switching off filters a voice does not have changes nothing.
+    SFILTERHDR* head = v.mHead;
+    MIX_setlowpass(0, 1.0f);
+    MIX_sethighpass(0, 0);
+    EXPECT_EQ(v.mHead, head);
+    EXPECT_EQ(v.mLowPass, nullptr);
+    MIX_setlowpass(0, 0.5f);
+    EXPECT_EQ(v.mHead, v.mLowPass);
+    MIX_setlowpass(0, 1.0f);
+    EXPECT_EQ(v.mHead, head);
+}
+
+TEST_F(Mixer, VoicesWithoutASourceAreRefused) {
+    for (int codec : {16, 23, 99}) {
+        EXPECT_EQ(MIX_playinit(2, codec, 1, mConst.data(), nullptr, nullptr, 1, 64, 0, -1, 0, 0), -9) << codec;
+        EXPECT_EQ(sndmix.mVoice[2].mState, 0);
+        EXPECT_EQ(MIX_getframe(2), -1);
+    }
+    EXPECT_EQ(MIX_getframe(99), -1);
+}
+
+TEST_F(Mixer, ASampleThatEndsStopsItsVoiceAndReportsIt) {
+    std::vector<s16> pcm(100, 200);
+    ASSERT_EQ(MIX_playinit(3, 7, 1, pcm.data(), nullptr, nullptr, 1, 100, 0, -1, 0, 0), 0);
+    SNDMIX_setdrygain(3, 1, 1.0f);
+    MIX_play(3);
+    Slice();
+    EXPECT_EQ(MIX_getframe(3), 96);
+    Slice();
+    EXPECT_EQ(mOut[1][3], 200);
+    EXPECT_EQ(mOut[1][4], 0);
+    EXPECT_TRUE(sEnded.empty());
+    Slice();
+    EXPECT_EQ(sEnded, std::vector<int>{3});
+    EXPECT_EQ(sndmix.mVoice[3].mState, 0);
+}
+
+TEST_F(Mixer, TheHeapRunningOutIsReported) {
+    MIX_destroy();
+    SNDMEMI_restore();
+    alignas(64) static u8 tiny[1024];
+    ASSERT_EQ(SNDMEMI_init(tiny, sizeof(tiny)), 1);
+    MIXINITPARAMS p{32000, nullptr, 4, 2, 0};
+    EXPECT_EQ(MIX_create(&p), -6);
+    EXPECT_EQ(sndmix.mVoice, nullptr);
+    MIX_audioslice(mOuts, kMixSlice); // nothing to mix: harmless
+    SNDMEMI_restore();
+    ASSERT_EQ(SNDMEMI_init(sHeap, sizeof(sHeap)), 1);
+    MIXINITPARAMS q{32000, nullptr, 4, 2, 0};
+    ASSERT_EQ(MIX_create(&q), 0);
+}
+
+// Stage helpers: build one unpack stage in a local buffer and pull it.
+struct Stage {
+    alignas(16) u8 mState[512]{};
+    SFILTERHDR* mHdr = reinterpret_cast<SFILTERHDR*>(mState);
+    MIXGETFRAME mGet = nullptr;
+    float mScratch[512], mOut[512];
+    int Pull(int n) { return mHdr->mProcess(mHdr, n, mScratch, mOut, 0); }
+    ~Stage() {
+        if (mHdr->mDestroy) mHdr->mDestroy(mHdr);
+    }
+};
+
+TEST_F(Mixer, PcmOnceConvertsThenPadsThenEnds) {
+    std::vector<s16> pcm(100);
+    for (int i = 0; i < 100; ++i) pcm[i] = static_cast<s16>(i + 1);
+    Stage s;
+    UNPACKINITPARAMS p{pcm.data(), nullptr, 1, 100, 0, -1, 1, 0, 0, 0, &s.mGet};
+    SFILTER_unpackfinit(s.mHdr, &p);
+    EXPECT_EQ(s.Pull(96), 1);
+    EXPECT_EQ(s.mOut[95], 96.0f);
+    for (float& f : s.mOut) f = -1.0f;
+    EXPECT_EQ(s.Pull(96), 1);
+    EXPECT_EQ(s.mOut[0], 97.0f);
+    EXPECT_EQ(s.mOut[3], 100.0f);
+    for (int i = 4; i < 96; ++i) ASSERT_EQ(s.mOut[i], 0.0f) << i;
+    EXPECT_EQ(s.Pull(96), -1);
+}
+
+TEST_F(Mixer, PcmLoopReplaysItsLoop) {
+    std::vector<s16> pcm(30);
+    for (int i = 0; i < 30; ++i) pcm[i] = static_cast<s16>(i);
+    Stage s;
+    UNPACKINITPARAMS p{pcm.data(), nullptr, 1, 30, 10, 19, 1, 0, 0, 0, &s.mGet};
+    SFILTER_unpacklfinit(s.mHdr, &p);
+    EXPECT_EQ(s.Pull(45), 1);
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(s.mOut[i], float(i));
+    for (int i = 20; i < 45; ++i) ASSERT_EQ(s.mOut[i], float(10 + (i - 20) % 10)) << i;
+    EXPECT_EQ(s.mGet(s.mHdr), 15);
+}
+
+TEST_F(Mixer, XaLoopOfVersionTwoResumesAtTheLoopStart) {
+    std::vector<int16_t> pcm(84);
+    for (int i = 0; i < 84; ++i) pcm[i] = static_cast<int16_t>(3000 * std::sin(i * 0.37) + 40 * i);
+    std::vector<uint8_t> xa = kltools::XaAdpcmEncode(pcm.data(), pcm.size());
+    Stage ref;
+    UNPACKINITPARAMS r{xa.data(), nullptr, 1, 84, 0, -1, 1, 0, 0, 2, &ref.mGet};
+    SFILTER_unpackxafinit(ref.mHdr, &r);
+    ASSERT_EQ(ref.Pull(84), 84);
+    Stage s;
+    UNPACKINITPARAMS p{xa.data(), nullptr, 1, 84, 30, 59, 1, 0, 0, 2, &s.mGet};
+    SFILTER_unpackxalfinit(s.mHdr, &p);
+    ASSERT_EQ(s.Pull(60 + 30 + 30), 120);
+    for (int i = 0; i < 60; ++i) ASSERT_EQ(s.mOut[i], ref.mOut[i]) << i;
+    for (int j = 0; j < 30; ++j) {
+        ASSERT_EQ(s.mOut[60 + j], ref.mOut[30 + j]) << "second pass " << j;
+        ASSERT_EQ(s.mOut[90 + j], ref.mOut[30 + j]) << "third pass " << j;
+    }
+    EXPECT_EQ(s.mGet(s.mHdr), 60);
+}
+
+TEST_F(Mixer, XaOnceEndsAfterItsFrames) {
+    std::vector<int16_t> pcm(50, 1200);
+    std::vector<uint8_t> xa = kltools::XaAdpcmEncode(pcm.data(), pcm.size());
+    Stage s;
+    UNPACKINITPARAMS p{xa.data(), nullptr, 1, 50, 0, -1, 1, 0, 0, 3, &s.mGet};
+    SFILTER_unpackxafinit(s.mHdr, &p);
+    EXPECT_EQ(s.Pull(40), 40);
+    EXPECT_EQ(s.Pull(40), 40);
+    for (int i = 10; i < 40; ++i) ASSERT_EQ(s.mOut[i], 0.0f);
+    EXPECT_EQ(s.mGet(s.mHdr), 50);
+    EXPECT_EQ(s.Pull(40), -1);
+}
+
+} // namespace
