@@ -32,8 +32,10 @@ float* Aligned(void* raw, int minOffset) {
 void mixc(int count, const float* src, float* dst, float gain) {
     for (int i = 0; i < count; ++i) dst[i] += gain * src[i];
 }
+// Sample data keeps the disc's big-endian order.
 void decode16x87(int count, const s16* src, float* dst) {
-    for (int i = 0; i < count; ++i) dst[i] = static_cast<float>(src[i]);
+    const u8* b = reinterpret_cast<const u8*>(src);
+    for (int i = 0; i < count; ++i) dst[i] = static_cast<float>(static_cast<s16>((b[2 * i] << 8) | b[2 * i + 1]));
 }
 
 // Sample k of 16 scaled by current + (k + 1)(target - current) / 17.
@@ -331,7 +333,11 @@ int MIX_unpacksize(int codec, int kind, int loopEnd) {
 int SNDSYS_linkmaincpumixer() { return 0; }
 
 int MIX_create(const MIXINITPARAMS* p) {
-    FreeAll();
+    // Whatever an earlier mixer held belonged to a heap that may be gone:
+    // forgotten, never freed (MIX_destroy is the way to give it back).
+    sScratchRaw[0] = sScratchRaw[1] = nullptr;
+    for (void*& r : sAccumRaw) r = nullptr;
+    sVoicesRaw = sBusRaw = nullptr;
     SNDMIX fresh{};
     sndmix = fresh;
     sndmix.mRate = p->mRate;

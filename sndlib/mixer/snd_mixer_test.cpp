@@ -15,8 +15,14 @@ namespace {
 alignas(64) u8 sHeap[256 * 1024];
 std::vector<int> sEnded;
 
+// 16-bit samples as the disc holds them: big-endian.
+std::vector<s16> Be(std::vector<s16> v) {
+    for (s16& x : v) x = static_cast<s16>(static_cast<u16>(x) >> 8 | static_cast<u16>(x) << 8);
+    return v;
+}
+
 struct Mixer : ::testing::Test {
-    std::vector<s16> mConst = std::vector<s16>(64, 1000);
+    std::vector<s16> mConst = Be(std::vector<s16>(64, 1000));
     s32 mOut[2][kMixSlice]{};
     s32* mOuts[2] = {mOut[0], mOut[1]};
     void SetUp() override {
@@ -130,7 +136,7 @@ TEST_F(Mixer, VoicesWithoutASourceAreRefused) {
 }
 
 TEST_F(Mixer, ASampleThatEndsStopsItsVoiceAndReportsIt) {
-    std::vector<s16> pcm(100, 200);
+    std::vector<s16> pcm = Be(std::vector<s16>(100, 200));
     ASSERT_EQ(MIX_playinit(3, 7, 1, pcm.data(), nullptr, nullptr, 1, 100, 0, -1, 0, 0), 0);
     SNDMIX_setdrygain(3, 1, 1.0f);
     MIX_play(3);
@@ -175,6 +181,7 @@ struct Stage {
 TEST_F(Mixer, PcmOnceConvertsThenPadsThenEnds) {
     std::vector<s16> pcm(100);
     for (int i = 0; i < 100; ++i) pcm[i] = static_cast<s16>(i + 1);
+    pcm = Be(pcm);
     Stage s;
     UNPACKINITPARAMS p{pcm.data(), nullptr, 1, 100, 0, -1, 1, 0, 0, 0, &s.mGet};
     SFILTER_unpackfinit(s.mHdr, &p);
@@ -191,6 +198,7 @@ TEST_F(Mixer, PcmOnceConvertsThenPadsThenEnds) {
 TEST_F(Mixer, PcmLoopReplaysItsLoop) {
     std::vector<s16> pcm(30);
     for (int i = 0; i < 30; ++i) pcm[i] = static_cast<s16>(i);
+    pcm = Be(pcm);
     Stage s;
     UNPACKINITPARAMS p{pcm.data(), nullptr, 1, 30, 10, 19, 1, 0, 0, 0, &s.mGet};
     SFILTER_unpacklfinit(s.mHdr, &p);

@@ -4,6 +4,7 @@
 // driver's clocks and its handling of ends, stops and engine drops.
 #include "platform/ax/ax.h"
 #include "platform/os_arena.h"
+#include "platform/os_thread.h"
 #include "sndlib/bank/snd_bank.h"
 #include "sndlib/platform/snd_dspmixer.h"
 #include "sndlib/platform/snd_platform.h"
@@ -383,6 +384,50 @@ TEST_F(SndVoices, ShutDownEndsTheDriverThreadWhileTheCallerHoldsTheLock) {
     Start();
     SNDPLATFORM_advanceclock(96 * 3);
     EXPECT_EQ(sndgs.mTimerCalls, 1u) << "a fresh driver thread serves the clock";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SndVoices, ASoftwareVoiceReachesTheOutputAFrameLateAtItsGains) {
+    Start();
+    SoundTimbreSpec t;
+    t.mRenderMask = 0x4;
+    t.mSampleCount = 3200;
+    t.mLoopStart = 0;
+    t.mLoopEnd = 3199;
+    std::vector<int16_t> s(3200);
+    for (int i = 0; i < 3200; ++i) s[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(8000 * std::sin(2 * M_PI * i / 32.0)));
+    t.mSampleData = Pcm16Bytes(s);
+    int bank = AddBank({{{t}}});
+    SNDPLAYOPTS o;
+    SNDplaysetdef(&o);
+    int h = SNDBANK_play(bank, 0, &o);
+    ASSERT_GE(h, 0);
+    int index = SNDVOICEI_get(h);
+    CHANPUB& v = sndgs.mVoices[index];
+    ASSERT_TRUE(v.mRenderFlags & 0x4) << "the software device";
+    EXPECT_EQ(SNDDRV_slot(index)->mAx, nullptr);
+    std::vector<s16> out(40 * AX_FRAME_SAMPLES * 2);
+    for (int f = 0; f < 40; ++f) {
+        AXRenderFrame(out.data() + static_cast<size_t>(f) * AX_FRAME_SAMPLES * 2);
+        PlatformWaitWokenThreads();
+    }
+    for (u32 k = 0; k < AX_FRAME_SAMPLES * 2; ++k) ASSERT_EQ(out[k], 0) << "the first frame is mixed, not yet heard";
+    EXPECT_NE(out[AX_FRAME_SAMPLES * 2 + 8 * 2], 0) << "heard from the second frame";
+    // Level and pitch over frames 2..39: a 32-sample period at the voice's left gain.
+    double gain = v.mGain * v.mDry / 127.0 * SNDDRV_slot(index)->mGains[0] * (0x10000 / 65536.0);
+    int peak = 0, crossings = 0;
+    for (size_t k = 2 * AX_FRAME_SAMPLES; k + 1 < out.size() / 2; ++k) {
+        peak = std::max(peak, std::abs(int(out[k * 2])));
+        if ((out[k * 2] < 0) != (out[(k + 1) * 2] < 0)) ++crossings;
+    }
+    double seconds = (out.size() / 2 - 2 * AX_FRAME_SAMPLES) / 32000.0;
+    EXPECT_NEAR(crossings / 2.0 / seconds, 1000.0, 15.0);
+    EXPECT_NEAR(peak, 8000 * gain, 8000 * gain * 0.02 + 2);
+    EXPECT_GT(peak, 1000);
+    EXPECT_EQ(SNDstop(h), index);
 }
 
 } // namespace
