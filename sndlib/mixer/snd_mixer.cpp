@@ -1,6 +1,7 @@
 // The software mixer and its RAM unpack stages.
 #include "sndlib/mixer/snd_mixer.h"
 #include "sndlib/codecs/xa_adpcm.h"
+#include "sndlib/stream/snd_pktplay.h"
 #include "sndlib/system/snd_mem.h"
 #include "sndlib/system/snd_system.h"
 
@@ -188,6 +189,51 @@ int unpackxalf(SFILTERHDR* h, int n, float*, float* out, int) {
 int unpackgetframexalf(SFILTERHDR* h) { return reinterpret_cast<UNPACKXALFSTATE*>(h)->mPos; }
 void unpackxalfrestore(SFILTERHDR* h) { reinterpret_cast<UNPACKXALFSTATE*>(h)->mDec.~CUqXABLKDecf(); }
 
+// ---- 16-bit PCM from the packet player ----
+struct UNPACKPFSTATE {
+    SFILTERHDR mHdr;
+    int mVoice, mConvert;
+    int mPending;      // frames delivered by the previous call, reported at the next
+    const u8* mRead;   // null: the packet has no data for this channel (silence)
+    int mLeft;         // frames left in the current packet
+};
+
+int unpackpf(SFILTERHDR* h, int n, float*, float* out, int) {
+    auto* s = reinterpret_cast<UNPACKPFSTATE*>(h);
+    int channel = 0;
+    int player = sndmix.mPacketSource ? sndmix.mPacketSource(s->mVoice, &channel) : -1;
+    if (s->mPending > 0) SNDPKTPLAYI_freeframes(player, channel, s->mPending);
+    s->mPending = 0;
+    int done = 0;
+    while (done < n) {
+        if (s->mLeft <= 0) {
+            int frames = 0, continued = 0;
+            const void* d = SNDPKTPLAYI_get(player, channel, &frames, &continued);
+            if (!d) break;
+            s->mRead = d == reinterpret_cast<const void*>(intptr_t{-1}) ? nullptr : static_cast<const u8*>(d);
+            s->mLeft = frames;
+            continue;
+        }
+        int take = s->mLeft < n - done ? s->mLeft : n - done;
+        if (s->mConvert) {
+            if (s->mRead) sndmix.mDecode16(take, reinterpret_cast<const s16*>(s->mRead), out + done);
+            else std::memset(out + done, 0, sizeof(float) * static_cast<size_t>(take));
+        }
+        if (s->mRead) s->mRead += 2 * take;
+        s->mLeft -= take;
+        done += take;
+    }
+    if (done == 0) return 0;
+    for (int i = done; i < n; ++i) out[i] = 0.0f;
+    s->mPending = done;
+    return done;
+}
+
+void MIXI_initunpackpackets() {
+    sndmix.mUnpackInit[0][2] = SFILTER_unpackpfinit;
+    sndmix.mUnpackSize[0][2] = sizeof(UNPACKPFSTATE);
+}
+
 int CodecSlot(int codec) {
     switch (codec) {
     case 7: return 0;
@@ -280,6 +326,16 @@ void SFILTER_unpackfinit(SFILTERHDR* h, UNPACKINITPARAMS* p) {
     s->mPos = 0;
     s->mConvert = p->mConvert;
     if (p->mPosition) *p->mPosition = unpackfgetframe;
+}
+
+void SFILTER_unpackpfinit(SFILTERHDR* h, UNPACKINITPARAMS* p) {
+    auto* s = reinterpret_cast<UNPACKPFSTATE*>(h);
+    h->mProcess = unpackpf;
+    s->mVoice = p->mVoice;
+    s->mConvert = p->mConvert;
+    s->mPending = 0;
+    s->mRead = nullptr;
+    s->mLeft = 0;
 }
 
 void SFILTER_unpacklfinit(SFILTERHDR* h, UNPACKINITPARAMS* p) {
@@ -392,6 +448,7 @@ int MIX_create(const MIXINITPARAMS* p) {
     sndmix.mScratch2 = Aligned(sScratchRaw[1], 8);
     MIXI_initunpack16();
     MIXI_initunpackxa();
+    MIXI_initunpackpackets();
     MIX_reset();
     for (int c = 0; c < sndmix.mChannels; ++c) {
         SNDMIXCHANNEL& ch = sndmix.mChannel[c];

@@ -91,6 +91,9 @@ struct SNDMIX {
     SNDMIXVOICE* mVoice;
     void (*mMixc)(int count, const float* src, float* dst, float gain);
     void (*mDecode16)(int count, const s16* src, float* dst);
+    // The driver's answer to "which player and channel feed this mixer voice"
+    // (-1: none); packet stages ask it on every pull.
+    int (*mPacketSource)(int mixVoice, int* channel);
 };
 struct SNDFX {
     float** mWet; // one 96-float accumulator per bus in use
@@ -126,5 +129,6 @@ int MIX_unpacksize(int codec, int kind, int loopEnd);
 // Stage builders (also used directly by tests).
 void SFILTER_unpackfinit(SFILTERHDR* s, UNPACKINITPARAMS* p);
 void SFILTER_unpacklfinit(SFILTERHDR* s, UNPACKINITPARAMS* p);
+void SFILTER_unpackpfinit(SFILTERHDR* s, UNPACKINITPARAMS* p);
 void SFILTER_unpackxafinit(SFILTERHDR* s, UNPACKINITPARAMS* p);
 void SFILTER_unpackxalfinit(SFILTERHDR* s, UNPACKINITPARAMS* p);

@@ -3,6 +3,7 @@
 // stages' deliveries.
 #include "sndlib/mixer/snd_mixer.h"
 #include "sndlib/codecs/xa_adpcm.h"
+#include "sndlib/stream/snd_pktplay.h"
 #include "sndlib/system/snd_mem.h"
 #include "tools/snd/xa_adpcm_encode.h"
 
@@ -239,6 +240,39 @@ TEST_F(Mixer, XaOnceEndsAfterItsFrames) {
     for (int i = 10; i < 40; ++i) ASSERT_EQ(s.mOut[i], 0.0f);
     EXPECT_EQ(s.mGet(s.mHdr), 50);
     EXPECT_EQ(s.Pull(40), -1);
+}
+
+TEST_F(Mixer, APacketVoiceWaitsWhenStarvedAndZeroesWhatARunDryLeaves) {
+    SNDPKTPLAYI_resetfortests();
+    alignas(16) static u8 mem[1024];
+    static std::vector<int> played;
+    played.clear();
+    int player = SNDPKTPLAY_create(nullptr, [](int, int f, void*) { played.push_back(f); }, nullptr, mem, sizeof(mem));
+    ASSERT_EQ(player, 0);
+    SNDPKTPLAYI_setformat(player, 1, 32000, 7);
+    sndmix.mPacketSource = [](int, int* channel) { *channel = 0; return 0; };
+    Stage s;
+    UNPACKINITPARAMS p{nullptr, nullptr, 1, 0, -1, -1, 1, 0, 0, 0, &s.mGet};
+    SFILTER_unpackpfinit(s.mHdr, &p);
+    EXPECT_EQ(s.mGet, nullptr) << "packets have no position";
+    s.mOut[0] = 123.0f;
+    EXPECT_EQ(s.Pull(96), 0);
+    EXPECT_EQ(s.mOut[0], 123.0f) << "nothing written";
+    std::vector<s16> pcm(40);
+    for (int i = 0; i < 40; ++i) pcm[i] = static_cast<s16>(i + 1);
+    pcm = Be(pcm);
+    SNDPACKET pk{};
+    pk.mFramesFlag = 40 << 1;
+    pk.mData[0] = pcm.data();
+    ASSERT_EQ(SNDPKTPLAY_submit(player, &pk), 0);
+    for (float& f : s.mOut) f = -1.0f;
+    EXPECT_EQ(s.Pull(96), 40);
+    EXPECT_EQ(s.mOut[39], 40.0f);
+    for (int i = 40; i < 96; ++i) ASSERT_EQ(s.mOut[i], 0.0f);
+    EXPECT_EQ(s.Pull(96), 0);
+    SNDPKTPLAYI_flushcallbackdata();
+    EXPECT_EQ(played, std::vector<int>{40}) << "reported at the next pull";
+    SNDPKTPLAY_destroy(player);
 }
 
 } // namespace

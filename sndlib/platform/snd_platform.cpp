@@ -6,6 +6,7 @@
 #include "platform/os_thread.h"
 #include "sndlib/bank/snd_bank.h"
 #include "sndlib/mixer/snd_mixer.h"
+#include "sndlib/stream/snd_pktplay.h"
 #include "sndlib/platform/snd_dspmixer.h"
 #include "sndlib/voice/chanpub.h"
 #include "sndlib/voice/snd_voice.h"
@@ -80,6 +81,7 @@ void* SNDDRV_thread(void*) {
         }
         if (sndgs.mPreMix) sndgs.mPreMix();
         if (snddrv.mSoftware) MIX_audioslice(sSliceOut, kMixSlice);
+        SNDPKTPLAYI_flushcallbackdata();
         if (everythird.load() > 2) {
             everythird.store(0);
             SNDSYSI_timerservice(111);
@@ -282,6 +284,21 @@ u32 SoftwarePitch(const CHANPUB& v) {
     return static_cast<u32>((step * v.mPitch) >> 12);
 }
 
+// The player and channel that feed a mixer voice: its group's master slot
+// holds the player.
+int PacketSource(int mixVoice, int* channel) {
+    int voice = mixVoice + HardwareCount();
+    *channel = 0;
+    if (voice < 0 || voice >= sndgs.mNumVoices || voice >= kSndDrvSlots) return -1;
+    int m = V(voice).mMaster >= 0 ? V(voice).mMaster : voice;
+    int voices[6];
+    int n = GroupVoices(m, voices);
+    for (int k = 0; k < n; ++k)
+        if (voices[k] == voice) *channel = k;
+    u8 player = snddrv.mSlots[m].mPacketPlayer;
+    return player == 0xFF ? -1 : player;
+}
+
 int PlaySoftware(SNDIPATCHHEADER* h, const void* base, int m) {
     CHANPUB& master = V(m);
     master.mSampleRate = h->mSampleRate;
@@ -336,7 +353,10 @@ void SNDDRV_initmixer() {
     if (set.mVoices[0] <= 0) return;
     MIXINITPARAMS p{kSndOutputRate, SNDDRV_mixvoicefree, static_cast<u8>(set.mVoices[0]),
                     static_cast<u8>(set.mOutputChannels > 2 ? 4 : 2), 0};
-    if (SNDSYS_linkmaincpumixer() == 0 && MIX_create(&p) == 0) snddrv.mSoftware = 1;
+    if (SNDSYS_linkmaincpumixer() == 0 && MIX_create(&p) == 0) {
+        snddrv.mSoftware = 1;
+        sndmix.mPacketSource = PacketSource;
+    }
     std::memset(sSlice, 0, sizeof(sSlice));
 }
 
@@ -603,11 +623,31 @@ int SNDPLATFORM_getcurframe(int voice) {
 
 int SNDPLATFORM_filteradd(int voice, SNDFILTERDEF*) { return IsSoftware(voice) ? 0 : -7; }
 
-int SNDPLATFORM_packetplay(int player, int voice, int, int, int, const void*, const void*) {
+int SNDPLATFORM_packetplay(int player, int voice, int, int, int, const void* format, const void*) {
     if (voice < 0 || voice >= sndgs.mNumVoices || voice >= kSndDrvSlots) return kSndErrNotSupported;
     snddrv.mSlots[voice].mPacketPlayer = static_cast<u8>(player);
-    if (!(V(voice).mRenderFlags & 0x4)) return kSndErrNotSupported;
-    return kSndErrNotSupported; // software voices wait for the software mixer
+    if (!IsSoftware(voice) || !snddrv.mSoftware || !format) return kSndErrNotSupported;
+    const auto* f = static_cast<const SNDSAMPLEFORMAT*>(format);
+    CHANPUB& master = V(voice);
+    master.mSampleRate = f->mSampleRate;
+    int voices[6];
+    int n = GroupVoices(voice, voices);
+    for (int i = 0; i < n; ++i) {
+        int mi = voices[i] - HardwareCount();
+        int r = MIX_playinit(mi, f->mCodec, 0, nullptr, nullptr, nullptr, f->mChannels, 0, -1, -1, 0, i);
+        if (r == 0) r = MIX_setpitch(mi, SoftwarePitch(master));
+        if (r != 0) {
+            for (int k = 0; k <= i; ++k) MIX_stop(voices[k] - HardwareCount());
+            return kSndErrNoFree;
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        Snd::Hal::SetPan(voices[i]);
+        Snd::Hal::SetVol(voices[i]);
+        MIX_play(voices[i] - HardwareCount());
+        snddrv.mSlots[voices[i]].mPlaying = 1;
+    }
+    return 0;
 }
 int SNDPLATFORM_packetoverhead() { return 0; }
 int SNDPLATFORM_packetplaycreate(int, void*) { return 0; }
