@@ -670,3 +670,30 @@ float* MIX_getwetbuffer(int bus) {
     if (!sndfx.mWet || bus < 0 || bus >= gMaxFxBuses) return nullptr;
     return sndfx.mWet[bus];
 }
+
+int SNDI_stretchdetermineaction(int L, const u8** marks, const u8* marksEnd, float* error, float ratio) {
+    int mark = *marks < marksEnd ? **marks : 0;
+    int k = L / 2 + mark;
+    float fl = static_cast<float>(L);
+    if (ratio < 1.0f) {
+        float keep = *error + fl - ratio * fl;
+        float remove = *error + static_cast<float>(2 * L - k) - 2.0f * ratio * fl;
+        if (std::fabs(keep) < std::fabs(remove)) {
+            *error = keep;
+            *marks += 1;
+            return 0;
+        }
+        *error = remove;
+        *marks += 2;
+        return -k;
+    }
+    float insert = *error + fl + static_cast<float>(k) - ratio * fl;
+    float keep = *error + fl - ratio * fl;
+    *marks += 1;
+    if (std::fabs(insert) > std::fabs(keep)) {
+        *error = keep;
+        return 0;
+    }
+    *error = insert;
+    return k;
+}

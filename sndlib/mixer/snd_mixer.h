@@ -132,3 +132,9 @@ void SFILTER_unpacklfinit(SFILTERHDR* s, UNPACKINITPARAMS* p);
 void SFILTER_unpackpfinit(SFILTERHDR* s, UNPACKINITPARAMS* p);
 void SFILTER_unpackxafinit(SFILTERHDR* s, UNPACKINITPARAMS* p);
 void SFILTER_unpackxalfinit(SFILTERHDR* s, UNPACKINITPARAMS* p);
+
+// Time stretch: the action at the next segment of length L for a ratio
+// (1.0 unchanged, larger longer): 0 keep, -k remove k, +k insert k, where
+// k = L / 2 + the current mark. Advances *marks (two marks for a removal)
+// and updates *error. Marks past `marksEnd` read as 0.
+int SNDI_stretchdetermineaction(int L, const u8** marks, const u8* marksEnd, float* error, float ratio);

@@ -275,4 +275,27 @@ TEST_F(Mixer, APacketVoiceWaitsWhenStarvedAndZeroesWhatARunDryLeaves) {
     SNDPKTPLAY_destroy(player);
 }
 
+TEST(TimeStretch, ActionsFollowTheTimingError) {
+    const u8 marks[4] = {0, 0, 10, 0};
+    struct Case { float ratio; int want; float error; int advanced; } cases[] = {
+        {1.0f, 0, 0.0f, 1},       // keep: e_keep 0 against e_insert k
+        {2.0f, 100, -100.0f, 1},  // insert 100: -100 against -200
+        {0.75f, -100, 0.0f, 2},   // remove 100: e_remove 0 against e_keep 50
+        {0.9f, 0, 20.0f, 1},      // keep: 20 against -60
+    };
+    for (const Case& c : cases) {
+        const u8* at = marks;
+        float error = 0.0f;
+        EXPECT_EQ(SNDI_stretchdetermineaction(200, &at, marks + 4, &error, c.ratio), c.want) << c.ratio;
+        EXPECT_FLOAT_EQ(error, c.error) << c.ratio;
+        EXPECT_EQ(at - marks, c.advanced) << c.ratio;
+    }
+    const u8* at = marks + 2;
+    float error = 0.0f;
+    EXPECT_EQ(SNDI_stretchdetermineaction(200, &at, marks + 4, &error, 2.0f), 110) << "k = L / 2 + mark";
+    at = marks + 4;
+    EXPECT_EQ(SNDI_stretchdetermineaction(200, &at, marks + 4, &error, 2.0f), 100) << "past the marks: 0";
+}
+
 } // namespace
+
