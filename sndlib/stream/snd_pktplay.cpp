@@ -1,5 +1,8 @@
 // The packet player's ring, per-channel pulls and callback queue.
 #include "sndlib/stream/snd_pktplay.h"
+#include "sndlib/bank/snd_bank.h"
+#include "sndlib/platform/snd_platform.h"
+#include "sndlib/system/snd_util.h"
 #include "sndlib/system/snd_system.h"
 #include "sndlib/voice/chanpub.h"
 #include "sndlib/voice/snd_voice.h"
@@ -76,6 +79,98 @@ int SNDPKTPLAYI_setformat(int player, int channels, int rate, int codec) {
     p->mFramesSubmitted = p->mFramesOutstanding = p->mFramesConsumed = 0;
     p->mReportChannel = static_cast<u8>(p->mChannels - 1);
     return 0;
+}
+
+namespace {
+
+int StartOn(int player, SNDPKTPLAYER& p, const SNDSAMPLEFORMAT* f, const SNDSAMPLEATTR* a, const SNDPLAYOPTS* o, int mask) {
+    int first = 0, end = 0;
+    SNDPLATFORM_getvoicerange(mask, &first, &end);
+    int channels = Channels(p);
+    int handle = 0;
+    int m = SNDVOICEI_alloc(channels, 101, &handle, first, end);
+    if (m < 0) return m;
+    CHANPUB& master = sndgs.mVoices[m];
+    p.mReportChannel = static_cast<u8>(SNDPKTPLAYI_gethighchannel(m, channels));
+    master.mLoopEnd = -1;
+    master.mSampleCount = 0;
+    master.mSampleRate = f->mSampleRate;
+    master.mChannels = static_cast<u8>(channels);
+    master.mCodec = f->mCodec;
+    master.mBank = -1;
+    master.mPatch = -1;
+    master.mDetune = a->mDetune;
+    master.mPitchMult = o->mPitchMult;
+    master.mTimeMult = o->mTimeMult;
+    master.mBend = static_cast<s8>(o->mBend & 0x7F);
+    master.mBendRange = static_cast<s16>(a->mBendRange * 100);
+    master.mGroupKey = 0;
+    master.mBendCurve = nullptr;
+    master.mVolMod = nullptr;
+    master.mVolModLength = 0;
+    master.mPitchModLength = 0;
+    master.mLinearPitch = 0;
+    static const u16 kDefault[6][6] = {{0},
+                                       {0xE000, 0x2000},
+                                       {0},
+                                       {0xE000, 0x2000, 0xA000, 0x6000},
+                                       {0xE000, 0, 0x2000, 0xA000, 0x6000},
+                                       {0xE000, 0, 0x2000, 0xA000, 0x6000, 0}};
+    for (int c = 0; c < channels; ++c) {
+        CHANPUB& v = sndgs.mVoices[master.mVoices[c]];
+        master.mChannelAzimuth[c] = static_cast<s16>(a->mAzimuth[c] - kDefault[channels - 1][c]);
+        v.mRenderFlags = static_cast<u16>(mask);
+        v.mDry = static_cast<s8>(o->mDry & 0x7F);
+        v.mVolume = a->mVolume;
+        v.mFadeLevel = v.mFadeTarget = o->mVolume / 127.0f;
+        v.mFadeStep = 0.0f;
+        v.mEnvelope = nullptr; // held at 127 for ever
+        v.mEnvSegments = 0;
+        v.mEnvLevel = 127 << 16;
+        v.mEnvStep = 0;
+        v.mEnvTicks = 0x7FFFFFFF;
+        v.mSampleRate = master.mSampleRate;
+        v.mChannels = master.mChannels;
+        v.mCodec = master.mCodec;
+        v.mLowFrequency = c == 5 ? 1 : 0;
+        v.mWet = static_cast<u8>(o->mWet & 0x7F);
+        for (int b = 0; b < gMaxFxBuses; ++b) v.mSends[b] = v.mWet / 127.0f;
+    }
+    if (channels == 1) {
+        master.mAzimuth = static_cast<u16>(master.mChannelAzimuth[0] + o->mAzimuth);
+        master.mElevation = static_cast<s16>(SNDI_clipint32(o->mElevation, -0x4000, 0x4000));
+    } else {
+        Snd::Util::SetDefaultAzimuths(&master);
+    }
+    for (int c = 0; c < channels; ++c) iSNDcalcvol(master.mVoices[c]);
+    iSNDcalcpitch(m);
+    p.mVoice = handle;
+    if (SNDPLATFORM_packetplay(player, m, o->mTimeMult, o->mLowPass, o->mHighPass, f, a) < 0) {
+        p.mVoice = -1;
+        for (int c = channels - 1; c >= 0; --c)
+            if (sndgs.mVoices[master.mVoices[c]].mState != kVoiceFree) SNDVOICEI_free(master.mVoices[c]);
+        return kSndErrNoFree;
+    }
+    return handle;
+}
+
+} // namespace
+
+int SNDPKTPLAY_start(int player, const SNDSAMPLEFORMAT* format, const SNDSAMPLEATTR* attr, SNDPLAYOPTS* opts) {
+    SNDPKTPLAYER* p = P(player);
+    if (!p || !format || !attr || !opts) return kSndErrArg;
+    SNDI_checkplayopts(opts);
+    SNDSYS_entercritical();
+    SNDPKTPLAYI_setformat(player, format->mChannels, format->mSampleRate, format->mCodec);
+    for (int c = 0; c < kPktMaxChannels; ++c) p->mCodecState[c] = attr->mCodecState[c];
+    int r = kSndErrNoFree;
+    const SNDSYSSET& s = sndgs.mOpts.mSet;
+    for (int mode = 0; sndgs.mVoices && mode < s.mNumRenderModes && mode < 6 && r < 0; ++mode) {
+        int mask = SNDVOICEI_modemask(attr->mRenderMask, s.mRenderModes[mode]);
+        if (mask) r = StartOn(player, *p, format, attr, opts, mask);
+    }
+    SNDSYS_leavecritical();
+    return r;
 }
 
 int SNDPKTPLAY_submit(int player, const SNDPACKET* packet) {

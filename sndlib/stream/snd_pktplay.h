@@ -66,6 +66,11 @@ int SNDPKTPLAY_overhead(int packets);
 int SNDPKTPLAY_create(SNDPKTRELEASE release, SNDPKTFRAMES frames, void* user, void* mem, int memsize);
 // Records the format without starting voices; tests and the mixer use it.
 int SNDPKTPLAYI_setformat(int player, int channels, int rate, int codec);
+struct SNDSAMPLEFORMAT;
+struct SNDSAMPLEATTR;
+struct SNDPLAYOPTS;
+// The voice handle; -1 without a player, -9 with no voices in any render mode.
+int SNDPKTPLAY_start(int player, const SNDSAMPLEFORMAT* format, const SNDSAMPLEATTR* attr, SNDPLAYOPTS* opts);
 int SNDPKTPLAY_submit(int player, const SNDPACKET* packet);
 int SNDPKTPLAY_submitspace(int player);
 int SNDPKTPLAY_framesoutstanding(int player);

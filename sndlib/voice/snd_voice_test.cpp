@@ -8,6 +8,7 @@
 #include "sndlib/bank/snd_bank.h"
 #include "sndlib/platform/snd_dspmixer.h"
 #include "sndlib/platform/snd_platform.h"
+#include "sndlib/stream/snd_pktplay.h"
 #include "sndlib/system/snd_system.h"
 #include "sndlib/voice/chanpub.h"
 #include "sndlib/voice/snd_voice.h"
@@ -428,6 +429,53 @@ TEST_F(SndVoices, ASoftwareVoiceReachesTheOutputAFrameLateAtItsGains) {
     EXPECT_NEAR(peak, 8000 * gain, 8000 * gain * 0.02 + 2);
     EXPECT_GT(peak, 1000);
     EXPECT_EQ(SNDstop(h), index);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SndVoices, APacketPlayerPlaysItsPacketsOnTheSoftwareDevice) {
+    Start();
+    alignas(16) static u8 mem[2048];
+    static int played;
+    played = 0;
+    int player = SNDPKTPLAY_create(nullptr, [](int, int f, void*) { played += f; }, nullptr, mem, sizeof(mem));
+    ASSERT_GE(player, 0);
+    SNDSAMPLEFORMAT f{32000, 1, 7};
+    SNDSAMPLEATTR a;
+    SND_attrsetdef(&a);
+    a.mRenderMask = 0x4;
+    SNDPLAYOPTS o;
+    SNDplaysetdef(&o);
+    int h = SNDPKTPLAY_start(player, &f, &a, &o);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(SNDPKTPLAYI_voicetopackethandle(SNDVOICEI_get(h)), player);
+    std::vector<uint8_t> tone;
+    {
+        std::vector<int16_t> s(320);
+        for (int i = 0; i < 320; ++i) s[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(6000 * std::sin(2 * M_PI * i / 32.0)));
+        tone = Pcm16Bytes(s);
+    }
+    for (int i = 0; i < 4; ++i) {
+        SNDPACKET p{};
+        p.mFramesFlag = 320u << 1 | (i ? 1u : 0u);
+        p.mData[0] = tone.data();
+        EXPECT_EQ(SNDPKTPLAY_submit(player, &p), i);
+    }
+    std::vector<s16> out(20 * AX_FRAME_SAMPLES * 2);
+    for (int fr = 0; fr < 20; ++fr) {
+        AXRenderFrame(out.data() + static_cast<size_t>(fr) * AX_FRAME_SAMPLES * 2);
+        PlatformWaitWokenThreads();
+    }
+    int peak = 0;
+    for (size_t k = 2 * AX_FRAME_SAMPLES; k < 12 * AX_FRAME_SAMPLES; ++k) peak = std::max(peak, std::abs(int(out[k * 2])));
+    EXPECT_GT(peak, 1000) << "heard";
+    for (size_t k = 16 * AX_FRAME_SAMPLES; k < 20 * AX_FRAME_SAMPLES; ++k) ASSERT_EQ(out[k * 2], 0) << "ran dry: silent";
+    EXPECT_GE(played, 1000) << "played frames reported";
+    EXPECT_EQ(SNDPKTPLAY_stop(player), 0);
+    EXPECT_EQ(SNDover(h), 1);
+    SNDPKTPLAY_destroy(player);
 }
 
 } // namespace
