@@ -229,7 +229,60 @@ int unpackpf(SFILTERHDR* h, int n, float*, float* out, int) {
     return done;
 }
 
+// ---- XA ADPCM from the packet player ----
+struct UNPACKXAPFSTATE {
+    SFILTERHDR mHdr;
+    Snd::CUqXABLKDecf mDec;
+    int mVoice, mVersion, mPending;
+};
+
+int unpackxapf(SFILTERHDR* h, int n, float*, float* out, int) {
+    auto* s = reinterpret_cast<UNPACKXAPFSTATE*>(h);
+    int channel = 0;
+    int player = sndmix.mPacketSource ? sndmix.mPacketSource(s->mVoice, &channel) : -1;
+    if (s->mPending > 0) SNDPKTPLAYI_freeframes(player, channel, s->mPending);
+    s->mPending = 0;
+    int done = 0;
+    int fed = 0;
+    while (done < n) {
+        float* o = out + done;
+        int got = s->mDec.Decode(&o, n - done);
+        done += got;
+        if (got > 0) continue;
+        if (fed++ > 4) break; // packets that yield nothing: what is there is delivered
+        int frames = 0, continued = 0;
+        const void* d = SNDPKTPLAYI_get(player, channel, &frames, &continued);
+        if (!d) break;
+        if (d == reinterpret_cast<const void*>(intptr_t{-1})) continue;
+        const u8* b = static_cast<const u8*>(d);
+        if (s->mVersion < 3) { // the packet opens with its history, the most recent first
+            Snd::XAFSTATE hist{static_cast<float>(static_cast<s16>(b[0] << 8 | b[1])),
+                               static_cast<float>(static_cast<s16>(b[2] << 8 | b[3]))};
+            s->mDec.SetState(&hist);
+            b += 4;
+        }
+        s->mDec.Feed(b, frames * 4, frames);
+    }
+    if (done == 0) return 0;
+    for (int i = done; i < n; ++i) out[i] = 0.0f;
+    s->mPending = done;
+    return done;
+}
+void unpackxapfrestore(SFILTERHDR* h) { reinterpret_cast<UNPACKXAPFSTATE*>(h)->mDec.~CUqXABLKDecf(); }
+
+void xapfinit(SFILTERHDR* h, UNPACKINITPARAMS* p) {
+    auto* s = reinterpret_cast<UNPACKXAPFSTATE*>(h);
+    new (&s->mDec) Snd::CUqXABLKDecf();
+    h->mProcess = unpackxapf;
+    h->mDestroy = unpackxapfrestore;
+    s->mVoice = p->mVoice;
+    s->mVersion = p->mVersion;
+    s->mPending = 0;
+}
+
 void MIXI_initunpackpackets() {
+    sndmix.mUnpackInit[1][2] = xapfinit;
+    sndmix.mUnpackSize[1][2] = sizeof(UNPACKXAPFSTATE);
     sndmix.mUnpackInit[0][2] = SFILTER_unpackpfinit;
     sndmix.mUnpackSize[0][2] = sizeof(UNPACKPFSTATE);
 }
@@ -327,6 +380,8 @@ void SFILTER_unpackfinit(SFILTERHDR* h, UNPACKINITPARAMS* p) {
     s->mConvert = p->mConvert;
     if (p->mPosition) *p->mPosition = unpackfgetframe;
 }
+
+void SFILTER_unpackxapfinit(SFILTERHDR* h, UNPACKINITPARAMS* p) { xapfinit(h, p); }
 
 void SFILTER_unpackpfinit(SFILTERHDR* h, UNPACKINITPARAMS* p) {
     auto* s = reinterpret_cast<UNPACKPFSTATE*>(h);

@@ -130,6 +130,7 @@ int MIX_unpacksize(int codec, int kind, int loopEnd);
 void SFILTER_unpackfinit(SFILTERHDR* s, UNPACKINITPARAMS* p);
 void SFILTER_unpacklfinit(SFILTERHDR* s, UNPACKINITPARAMS* p);
 void SFILTER_unpackpfinit(SFILTERHDR* s, UNPACKINITPARAMS* p);
+void SFILTER_unpackxapfinit(SFILTERHDR* s, UNPACKINITPARAMS* p);
 void SFILTER_unpackxafinit(SFILTERHDR* s, UNPACKINITPARAMS* p);
 void SFILTER_unpackxalfinit(SFILTERHDR* s, UNPACKINITPARAMS* p);
 

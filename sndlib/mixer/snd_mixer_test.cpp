@@ -297,5 +297,36 @@ TEST(TimeStretch, ActionsFollowTheTimingError) {
     EXPECT_EQ(SNDI_stretchdetermineaction(200, &at, marks + 4, &error, 2.0f), 100) << "past the marks: 0";
 }
 
+TEST_F(Mixer, XaPacketsDecodeWithTheirHistoryBelowVersionThree) {
+    SNDPKTPLAYI_resetfortests();
+    alignas(16) static u8 mem[1024];
+    int player = SNDPKTPLAY_create(nullptr, nullptr, nullptr, mem, sizeof(mem));
+    SNDPKTPLAYI_setformat(player, 1, 32000, 10);
+    sndmix.mPacketSource = [](int, int* channel) { *channel = 0; return 0; };
+    std::vector<int16_t> pcm(56);
+    for (int i = 0; i < 56; ++i) pcm[i] = static_cast<int16_t>(2000 * std::sin(i * 0.5));
+    std::vector<uint8_t> xa = kltools::XaAdpcmEncode(pcm.data(), pcm.size());
+    Stage ref;
+    UNPACKINITPARAMS r{xa.data(), nullptr, 1, 56, 0, -1, 1, 0, 0, 3, &ref.mGet};
+    SFILTER_unpackxafinit(ref.mHdr, &r);
+    ref.Pull(56);
+    std::vector<uint8_t> withHistory = {0, 0, 0, 0};
+    withHistory.insert(withHistory.end(), xa.begin(), xa.end());
+    for (int version : {3, 2}) {
+        SNDPACKET pk{};
+        pk.mFramesFlag = 56 << 1;
+        pk.mData[0] = version == 3 ? xa.data() : withHistory.data();
+        ASSERT_GE(SNDPKTPLAY_submit(player, &pk), 0);
+        Stage s;
+        UNPACKINITPARAMS p{nullptr, nullptr, 1, 0, -1, -1, 1, 0, 0, static_cast<u8>(version), &s.mGet};
+        SFILTER_unpackxapfinit(s.mHdr, &p);
+        EXPECT_EQ(s.Pull(96), 56) << version;
+        for (int i = 0; i < 56; ++i) ASSERT_EQ(s.mOut[i], ref.mOut[i]) << version << " " << i;
+        for (int i = 56; i < 96; ++i) ASSERT_EQ(s.mOut[i], 0.0f);
+        EXPECT_EQ(s.Pull(96), 0) << "starved";
+    }
+    SNDPKTPLAY_destroy(player);
+}
+
 } // namespace
 
