@@ -1,5 +1,6 @@
 // The software mixer and its RAM unpack stages.
 #include "sndlib/mixer/snd_mixer.h"
+#include "sndlib/codecs/sprel.h"
 #include "sndlib/codecs/xa_adpcm.h"
 #include "sndlib/stream/snd_pktplay.h"
 #include "sndlib/system/snd_mem.h"
@@ -280,6 +281,83 @@ void xapfinit(SFILTERHDR* h, UNPACKINITPARAMS* p) {
     s->mPending = 0;
 }
 
+// ---- the speech codec in RAM ----
+struct UNPACKSPRELFSTATE {
+    SFILTERHDR mHdr;
+    Snd::CSprelBLKDecf mDec;
+    const u8* mLoop;
+    int mFrames, mPos, mLoopStart, mLoopEnd;
+};
+
+void SprelRestart(UNPACKSPRELFSTATE* s) {
+    Snd::SPRELFSTATE fresh{0, 0, 1}; // a stream header opens the data
+    s->mDec.SetState(&fresh, 0);
+}
+
+int unpacksprelf(SFILTERHDR* h, int n, float*, float* out, int) {
+    auto* s = reinterpret_cast<UNPACKSPRELFSTATE*>(h);
+    if (s->mPos >= s->mFrames) return -1;
+    float* o = out;
+    int got = s->mDec.Decode(&o, n);
+    for (int i = got; i < n; ++i) out[i] = 0.0f;
+    s->mPos += got;
+    if (got == 0) s->mPos = s->mFrames;
+    return 1;
+}
+
+int unpacksprellf(SFILTERHDR* h, int n, float*, float* out, int) {
+    auto* s = reinterpret_cast<UNPACKSPRELFSTATE*>(h);
+    int done = 0, dry = 0;
+    while (done < n) {
+        float* o = out + done;
+        int got = s->mDec.Decode(&o, n - done);
+        done += got;
+        s->mPos += got;
+        if (got > 0) {
+            dry = 0;
+            continue;
+        }
+        if (++dry > 2) break; // a loop that yields nothing: silence, never a hang
+        s->mPos = s->mLoopStart;
+        SprelRestart(s);
+        int frames = s->mLoopEnd - s->mLoopStart + 1;
+        s->mDec.Feed(s->mLoop, frames * 4, frames);
+    }
+    for (int i = done; i < n; ++i) out[i] = 0.0f;
+    return 1;
+}
+int unpackgetframesprel(SFILTERHDR* h) { return reinterpret_cast<UNPACKSPRELFSTATE*>(h)->mPos; }
+void unpacksprelrestore(SFILTERHDR* h) { reinterpret_cast<UNPACKSPRELFSTATE*>(h)->mDec.~CSprelBLKDecf(); }
+
+void SprelInit(SFILTERHDR* h, UNPACKINITPARAMS* p, bool looped) {
+    auto* s = reinterpret_cast<UNPACKSPRELFSTATE*>(h);
+    new (&s->mDec) Snd::CSprelBLKDecf();
+    h->mProcess = looped ? unpacksprellf : unpacksprelf;
+    h->mDestroy = unpacksprelrestore;
+    s->mFrames = p->mFrames;
+    s->mPos = 0;
+    s->mLoopEnd = p->mLoopEnd < p->mFrames ? p->mLoopEnd : p->mFrames - 1;
+    s->mLoopStart = p->mLoopStart < 0 ? 0 : (p->mLoopStart > s->mLoopEnd ? s->mLoopEnd : p->mLoopStart);
+    s->mLoop = static_cast<const u8*>(p->mLoop ? p->mLoop : p->mData);
+    SprelRestart(s);
+    s->mDec.SetCodecVersion(p->mVersion > 2 ? 1 : 0);
+    int first = looped ? s->mLoopStart : p->mFrames;
+    if (first > 0) s->mDec.Feed(p->mData, first * 4, first);
+    if (p->mPosition) *p->mPosition = unpackgetframesprel;
+}
+void sprelfinit(SFILTERHDR* h, UNPACKINITPARAMS* p) { SprelInit(h, p, false); }
+void sprellfinit(SFILTERHDR* h, UNPACKINITPARAMS* p) { SprelInit(h, p, true); }
+
+void MIXI_initunpacksprel() {
+    const int slots[2] = {2, 3};
+    for (int slot : slots) {
+        sndmix.mUnpackInit[slot][0] = sprelfinit;
+        sndmix.mUnpackSize[slot][0] = sizeof(UNPACKSPRELFSTATE);
+        sndmix.mUnpackInit[slot][1] = sprellfinit;
+        sndmix.mUnpackSize[slot][1] = sizeof(UNPACKSPRELFSTATE);
+    }
+}
+
 void MIXI_initunpackpackets() {
     sndmix.mUnpackInit[1][2] = xapfinit;
     sndmix.mUnpackSize[1][2] = sizeof(UNPACKXAPFSTATE);
@@ -503,6 +581,7 @@ int MIX_create(const MIXINITPARAMS* p) {
     sndmix.mScratch2 = Aligned(sScratchRaw[1], 8);
     MIXI_initunpack16();
     MIXI_initunpackxa();
+    MIXI_initunpacksprel();
     MIXI_initunpackpackets();
     MIX_reset();
     for (int c = 0; c < sndmix.mChannels; ++c) {

@@ -5,6 +5,7 @@
 #include "sndlib/codecs/xa_adpcm.h"
 #include "sndlib/stream/snd_pktplay.h"
 #include "sndlib/system/snd_mem.h"
+#include "tools/snd/sprel_writer.h"
 #include "tools/snd/xa_adpcm_encode.h"
 
 #include <gtest/gtest.h>
@@ -326,6 +327,31 @@ TEST_F(Mixer, XaPacketsDecodeWithTheirHistoryBelowVersionThree) {
         EXPECT_EQ(s.Pull(96), 0) << "starved";
     }
     SNDPKTPLAY_destroy(player);
+}
+
+TEST_F(Mixer, SpeechSamplesPlayFromTheirHeaderAndEnd) {
+    kltools::SprelBitWriter w;
+    kltools::SprelPutHeader(w, 0, 0, 0, 0);
+    for (int f = 0; f < 2; ++f) {
+        int idx[12] = {63};
+        kltools::SprelSubframe sub[4];
+        for (kltools::SprelSubframe& x : sub) {
+            x.mPitchGain = 15;
+            x.mValues.assign(108, 0);
+        }
+        kltools::SprelPutFrame(w, idx, sub, false, false);
+    }
+    std::vector<uint8_t> bytes = w.Bytes();
+    bytes.resize(864 * 4); // the stage reads within frames x 4 bytes
+    ASSERT_EQ(MIX_unpacksize(4, 1, -1), MIX_unpacksize(22, 1, -1));
+    ASSERT_EQ(MIX_playinit(0, 4, 1, bytes.data(), nullptr, nullptr, 1, 864, 0, -1, 3, 0), 0);
+    SNDMIX_setdrygain(0, 0, 1.0f);
+    MIX_play(0);
+    for (int i = 0; i < 9; ++i) Slice();
+    EXPECT_EQ(MIX_getframe(0), 864);
+    EXPECT_TRUE(sEnded.empty());
+    Slice();
+    EXPECT_EQ(sEnded, std::vector<int>{0});
 }
 
 } // namespace
