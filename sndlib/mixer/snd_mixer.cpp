@@ -348,6 +348,57 @@ void SprelInit(SFILTERHDR* h, UNPACKINITPARAMS* p, bool looped) {
 void sprelfinit(SFILTERHDR* h, UNPACKINITPARAMS* p) { SprelInit(h, p, false); }
 void sprellfinit(SFILTERHDR* h, UNPACKINITPARAMS* p) { SprelInit(h, p, true); }
 
+struct UNPACKSPRELPFSTATE {
+    SFILTERHDR mHdr;
+    Snd::CSprelBLKDecf mDec;
+    int mVoice, mVersion, mPending;
+};
+
+int unpacksprelpf(SFILTERHDR* h, int n, float*, float* out, int) {
+    auto* s = reinterpret_cast<UNPACKSPRELPFSTATE*>(h);
+    int channel = 0;
+    int player = sndmix.mPacketSource ? sndmix.mPacketSource(s->mVoice, &channel) : -1;
+    if (s->mPending > 0) SNDPKTPLAYI_freeframes(player, channel, s->mPending);
+    s->mPending = 0;
+    int done = 0, fed = 0;
+    while (done < n) {
+        float* o = out + done;
+        int got = s->mDec.Decode(&o, n - done);
+        done += got;
+        if (got > 0) continue;
+        if (fed++ > 4) break;
+        int frames = 0, continued = 0;
+        const void* d = SNDPKTPLAYI_get(player, channel, &frames, &continued);
+        if (!d) break;
+        if (d == reinterpret_cast<const void*>(intptr_t{-1})) continue;
+        Snd::SPRELFSTATE st;
+        s->mDec.GetState(&st);
+        if (!continued) { // a new stream request: it opens with a stream header
+            st.mHeader = 1;
+            if (s->mVersion > 2) st.mWaiting = 0;
+        } else {
+            st.mHeader = 0;
+        }
+        s->mDec.SetState(&st, 0);
+        s->mDec.SetCodecVersion(s->mVersion > 2 ? 1 : 0);
+        s->mDec.Feed(static_cast<const u8*>(d) + 1, frames * 4, frames);
+    }
+    if (done == 0) return 0;
+    for (int i = done; i < n; ++i) out[i] = 0.0f;
+    s->mPending = done;
+    return done;
+}
+void unpacksprelpfrestore(SFILTERHDR* h) { reinterpret_cast<UNPACKSPRELPFSTATE*>(h)->mDec.~CSprelBLKDecf(); }
+void sprelpfinit(SFILTERHDR* h, UNPACKINITPARAMS* p) {
+    auto* s = reinterpret_cast<UNPACKSPRELPFSTATE*>(h);
+    new (&s->mDec) Snd::CSprelBLKDecf();
+    h->mProcess = unpacksprelpf;
+    h->mDestroy = unpacksprelpfrestore;
+    s->mVoice = p->mVoice;
+    s->mVersion = p->mVersion;
+    s->mPending = 0;
+}
+
 void MIXI_initunpacksprel() {
     const int slots[2] = {2, 3};
     for (int slot : slots) {
@@ -355,6 +406,8 @@ void MIXI_initunpacksprel() {
         sndmix.mUnpackSize[slot][0] = sizeof(UNPACKSPRELFSTATE);
         sndmix.mUnpackInit[slot][1] = sprellfinit;
         sndmix.mUnpackSize[slot][1] = sizeof(UNPACKSPRELFSTATE);
+        sndmix.mUnpackInit[slot][2] = sprelpfinit;
+        sndmix.mUnpackSize[slot][2] = sizeof(UNPACKSPRELPFSTATE);
     }
 }
 

@@ -354,5 +354,43 @@ TEST_F(Mixer, SpeechSamplesPlayFromTheirHeaderAndEnd) {
     EXPECT_EQ(sEnded, std::vector<int>{0});
 }
 
+TEST_F(Mixer, SpeechPacketsPlayUntilTheRingRunsDryAndTheVoiceWaits) {
+    SNDPKTPLAYI_resetfortests();
+    alignas(16) static u8 mem[1024];
+    static int played;
+    played = 0;
+    int player = SNDPKTPLAY_create(nullptr, [](int, int f, void*) { played += f; }, nullptr, mem, sizeof(mem));
+    SNDPKTPLAYI_setformat(player, 1, 32000, 4);
+    sndmix.mPacketSource = [](int, int* channel) { *channel = 0; return 0; };
+    kltools::SprelBitWriter w;
+    kltools::SprelPutHeader(w, 0, 0, 0, 0);
+    for (int f = 0; f < 2; ++f) {
+        int idx[12] = {63};
+        kltools::SprelSubframe sub[4];
+        for (kltools::SprelSubframe& x : sub) {
+            x.mPitchGain = 15;
+            x.mValues.assign(108, 0);
+        }
+        kltools::SprelPutFrame(w, idx, sub, false, false);
+    }
+    std::vector<uint8_t> bytes = {0};
+    bytes.insert(bytes.end(), w.Bytes().begin(), w.Bytes().end());
+    bytes.resize(1 + 864 * 4);
+    SNDPACKET pk{};
+    pk.mFramesFlag = 864 << 1;
+    pk.mData[0] = bytes.data();
+    ASSERT_EQ(SNDPKTPLAY_submit(player, &pk), 0);
+    ASSERT_EQ(MIX_playinit(0, 4, 0, nullptr, nullptr, nullptr, 1, 0, -1, -1, 3, 0), 0);
+    SNDMIX_setdrygain(0, 0, 1.0f);
+    MIX_play(0);
+    for (int i = 0; i < 12; ++i) Slice();
+    SNDPKTPLAYI_flushcallbackdata();
+    EXPECT_EQ(played, 864);
+    EXPECT_TRUE(sEnded.empty()) << "a packet voice never ends by itself";
+    EXPECT_EQ(sndmix.mVoice[0].mState, 2);
+    MIX_stop(0);
+    SNDPKTPLAY_destroy(player);
+}
+
 } // namespace
 
