@@ -222,27 +222,29 @@ int Ft24_32(SFILTERHDR* h, int n, float* scratch, float* out, int) {
 
 } // namespace
 
+// In a chain each stage pulls from its upstream link (mIn1), the stage of the
+// next higher key; mOut1 points back toward the head.
 void SFILTER_add(SFILTERHDR** list, SFILTERHDR* f) {
     SFILTERHDR* prev = nullptr;
     SFILTERHDR* next = *list;
     while (next && next->mKey < f->mKey) {
         prev = next;
-        next = next->mOut1;
+        next = next->mIn1;
     }
-    f->mIn1 = prev;
-    f->mOut1 = next;
-    if (prev) prev->mOut1 = f;
+    f->mOut1 = prev;
+    f->mIn1 = next;
+    if (prev) prev->mIn1 = f;
     else *list = f;
-    if (next) next->mIn1 = f;
+    if (next) next->mOut1 = f;
 }
 
 void SFILTER_remove(SFILTERHDR** list, SFILTERHDR* f) {
     SFILTERHDR* at = *list;
-    while (at && at != f) at = at->mOut1;
+    while (at && at != f) at = at->mIn1;
     if (!at) return;
-    if (f->mIn1) f->mIn1->mOut1 = f->mOut1;
-    else *list = f->mOut1;
     if (f->mOut1) f->mOut1->mIn1 = f->mIn1;
+    else *list = f->mIn1;
+    if (f->mIn1) f->mIn1->mOut1 = f->mOut1;
     f->mIn1 = f->mOut1 = nullptr;
 }
 

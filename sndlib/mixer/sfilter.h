@@ -22,7 +22,8 @@ struct SFILTERHDR {
     u8 mChannel;  // in a graph: which output of mIn1 feeds it; in a chain: the channel index
 };
 
-// Chains: ascending order of key, the head the lowest; a new filter goes in
+// Chains: ascending order of key from the head (nearest the mixer), each
+// stage pulling from its mIn1; a new filter goes in
 // front of the first of equal or greater key.
 void SFILTER_add(SFILTERHDR** list, SFILTERHDR* filter);
 void SFILTER_remove(SFILTERHDR** list, SFILTERHDR* filter); // one not in the chain changes nothing

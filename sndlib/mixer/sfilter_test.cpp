@@ -51,12 +51,13 @@ TEST(SFilter, ChainsKeepKeyOrderAndGraphsRefuseTakenInputs) {
     SFILTER_add(&list, &b.mHdr);
     SFILTER_add(&list, &d.mHdr);
     std::vector<SFILTERHDR*> order;
-    for (SFILTERHDR* f = list; f; f = f->mOut1) order.push_back(f);
+    for (SFILTERHDR* f = list; f; f = f->mIn1) order.push_back(f);
     EXPECT_EQ(order, (std::vector<SFILTERHDR*>{&a.mHdr, &d.mHdr, &b.mHdr, &c.mHdr})) << "the new 160 before the old";
-    EXPECT_EQ(b.mHdr.mIn1, &d.mHdr);
+    EXPECT_EQ(b.mHdr.mOut1, &d.mHdr) << "links back toward the head";
+    EXPECT_EQ(d.mHdr.mIn1, &b.mHdr) << "pulls from the next higher key";
     SFILTER_remove(&list, &a.mHdr);
     EXPECT_EQ(list, &d.mHdr);
-    EXPECT_EQ(d.mHdr.mIn1, nullptr);
+    EXPECT_EQ(d.mHdr.mOut1, nullptr);
     AMPLFSTATE stray;
     SFILTER_createAMPLF(&stray);
     SFILTER_remove(&list, &stray.mHdr);

@@ -5,6 +5,8 @@
 #include "platform/os_interrupt.h"
 #include "platform/os_thread.h"
 #include "sndlib/bank/snd_bank.h"
+#include "sndlib/mixer/snd_mixer.h"
+#include "sndlib/stream/snd_pktplay.h"
 #include "sndlib/platform/snd_dspmixer.h"
 #include "sndlib/voice/chanpub.h"
 #include "sndlib/voice/snd_voice.h"
@@ -33,6 +35,10 @@ float sVariableAccum = 0.0f;
 int sFailNextInit = 0;
 int sClockSamples = 0;
 int sNextFxHandle = 1;
+// The software mixer's latest slice: mixed on the driver thread, copied into
+// the aux-A buffers by the next frame's callback (one frame late).
+s32 sSlice[4][kMixSlice];
+s32* sSliceOut[4] = {sSlice[0], sSlice[1], sSlice[2], sSlice[3]};
 
 constexpr u16 kHardwareModes = 0x220;
 constexpr u16 kSoftwareModes = 0x24;
@@ -74,7 +80,8 @@ void* SNDDRV_thread(void*) {
             return nullptr;
         }
         if (sndgs.mPreMix) sndgs.mPreMix();
-        // Software voices are mixed here once the software mixer exists.
+        if (snddrv.mSoftware) MIX_audioslice(sSliceOut, kMixSlice);
+        SNDPKTPLAYI_flushcallbackdata();
         if (everythird.load() > 2) {
             everythird.store(0);
             SNDSYSI_timerservice(111);
@@ -271,7 +278,92 @@ int PlayHardware(SNDIPATCHHEADER* h, const void* base, int m) {
     return 0;
 }
 
+// 16.16 step of a software voice: sample rate over the output rate, times the pitch.
+u32 SoftwarePitch(const CHANPUB& v) {
+    u64 step = (static_cast<u64>(v.mSampleRate) << 16) / kSndOutputRate;
+    return static_cast<u32>((step * v.mPitch) >> 12);
+}
+
+// The player and channel that feed a mixer voice: its group's master slot
+// holds the player.
+int PacketSource(int mixVoice, int* channel) {
+    int voice = mixVoice + HardwareCount();
+    *channel = 0;
+    if (voice < 0 || voice >= sndgs.mNumVoices || voice >= kSndDrvSlots) return -1;
+    int m = V(voice).mMaster >= 0 ? V(voice).mMaster : voice;
+    int voices[6];
+    int n = GroupVoices(m, voices);
+    for (int k = 0; k < n; ++k)
+        if (voices[k] == voice) *channel = k;
+    u8 player = snddrv.mSlots[m].mPacketPlayer;
+    return player == 0xFF ? -1 : player;
+}
+
+int PlaySoftware(SNDIPATCHHEADER* h, const void* base, int m) {
+    CHANPUB& master = V(m);
+    master.mSampleRate = h->mSampleRate;
+    master.mSampleCount = h->mSampleCount;
+    master.mChannels = static_cast<u8>(h->mChannels < 1 ? 1 : (h->mChannels > 6 ? 6 : h->mChannels));
+    if (h->mSampleCount <= 0) return kSndErrNoFree;
+    int voices[6];
+    int n = GroupVoices(m, voices);
+    const u8* bank = static_cast<const u8*>(base);
+    // XA loops of the later layout keep the loop in its own stretch of data.
+    for (int i = 0; i < n; ++i) {
+        int mi = voices[i] - HardwareCount();
+        const u8* loop = h->mSecondOffset[i] ? bank + h->mSecondOffset[i] : nullptr;
+        int r = MIX_playinit(mi, h->mCodec, 1, bank + h->mChannelOffset[i], loop, nullptr, 1, h->mSampleCount,
+                             h->mLoopStart, h->mLoopEnd, loop ? 3 : 2, i);
+        if (r == 0) r = MIX_setpitch(mi, SoftwarePitch(master));
+        if (r != 0) {
+            for (int k = 0; k <= i; ++k) MIX_stop(voices[k] - HardwareCount());
+            return kSndErrNoFree;
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        Snd::Hal::SetPan(voices[i]);
+        Snd::Hal::SetVol(voices[i]);
+        MIX_play(voices[i] - HardwareCount());
+        snddrv.mSlots[voices[i]].mPlaying = 1;
+    }
+    return 0;
+}
+
 } // namespace
+
+void SNDDRV_mixvoicefree(int mixVoice) {
+    int voice = mixVoice + HardwareCount();
+    if (voice < 0 || voice >= sndgs.mNumVoices || voice >= kSndDrvSlots) return;
+    snddrv.mSlots[voice].mPlaying = 0;
+    int m = V(voice).mMaster >= 0 ? V(voice).mMaster : voice;
+    if (V(m).mState == kVoiceFree) return;
+    int voices[6];
+    int n = GroupVoices(m, voices);
+    for (int k = 0; k < n; ++k) {
+        if (voices[k] != voice) MIX_stop(voices[k] - HardwareCount());
+        snddrv.mSlots[voices[k]].mPlaying = 0;
+    }
+    for (int k = 0; k < n; ++k)
+        if (V(voices[k]).mState != kVoiceFree) SNDVOICEI_free(voices[k]);
+}
+
+void SNDDRV_initmixer() {
+    SNDDRV_restoremixer();
+    const SNDSYSSET& set = sndgs.mOpts.mSet;
+    if (set.mVoices[0] <= 0) return;
+    MIXINITPARAMS p{kSndOutputRate, SNDDRV_mixvoicefree, static_cast<u8>(set.mVoices[0]),
+                    static_cast<u8>(set.mOutputChannels > 2 ? 4 : 2), 0};
+    if (SNDSYS_linkmaincpumixer() == 0 && MIX_create(&p) == 0) {
+        snddrv.mSoftware = 1;
+        sndmix.mPacketSource = PacketSource;
+    }
+    std::memset(sSlice, 0, sizeof(sSlice));
+}
+
+void SNDDRV_restoremixer() {
+    if (snddrv.mSoftware) MIX_destroy();
+    snddrv.mSoftware = 0;
+}
 
 SNDDRVSLOT* SNDDRV_slot(int voice) { return voice >= 0 && voice < kSndDrvSlots ? &snddrv.mSlots[voice] : nullptr; }
 
@@ -356,6 +448,7 @@ int SNDPLATFORM_init(int) {
         OSResumeThread(&snddrv.mThread);
         WaitForSleep();
     }
+    SNDDRV_initmixer();
     AXRegisterAuxACallback(SNDDRV_audiocallback, nullptr);
     AXSetAuxAReturnVolume(0xFFFF);
     sndgs.mEnabled = 1;
@@ -365,6 +458,7 @@ int SNDPLATFORM_init(int) {
 int SNDPLATFORM_restore(int) {
     AXRegisterAuxACallback(nullptr, nullptr);
     StopThread();
+    SNDDRV_restoremixer();
     AXQuit();
     AIReset();
     for (SNDDRVSLOT& s : snddrv.mSlots) ResetSlot(s);
@@ -385,9 +479,13 @@ void SNDPLATFORM_getvoicerange(int flags, int* first, int* end) {
 
 int SNDPLATFORM_outputlatency() { return kSndErrNotSupported; }
 
-void SNDDRV_audiocallback(s32**, void*) {
-    // Called inside the engine's frame with its lock held; software mixing,
-    // when it exists, copies its last slice into the buffers here.
+void SNDDRV_audiocallback(s32** buffers, void*) {
+    // Called inside the engine's frame with its lock held: the slice the
+    // driver thread mixed during the previous frame goes out now.
+    if (snddrv.mSoftware && buffers) {
+        for (int c = 0; c < 4 && c < sndmix.mChannels; ++c)
+            if (buffers[c]) std::memcpy(buffers[c], sSlice[c], sizeof(sSlice[c]));
+    }
     everythird.fetch_add(1);
     OSWakeupThread(&snddrv.mQueue);
 }
@@ -443,7 +541,7 @@ void iSNDserve() {
 int SNDPLATFORM_playtimbre(SNDIPATCHHEADER* h, const void* base, int voice, int, int, int) {
     if (voice < 0 || voice >= sndgs.mNumVoices || voice >= kSndDrvSlots) return kSndErrNoFree;
     if (V(voice).mRenderFlags & 0x200) return PlayHardware(h, base, voice);
-    // Software voices are played by the software mixer, which is not here yet.
+    if (IsSoftware(voice) && snddrv.mSoftware) return PlaySoftware(h, base, voice);
     return kSndErrNoFree;
 }
 
@@ -466,6 +564,8 @@ int SNDPLATFORM_stop(int voice) {
             }
         }
     }
+    if (IsSoftware(voice) && snddrv.mSoftware)
+        for (int k = 0; k < n; ++k) MIX_stop(voices[k] - HardwareCount());
     // Whatever the device, the library's voices end with the stop.
     for (int k = 0; k < n; ++k)
         if (V(voices[k]).mState != kVoiceFree) SNDVOICEI_free(voices[k]);
@@ -473,6 +573,12 @@ int SNDPLATFORM_stop(int voice) {
 }
 
 int SNDPLATFORM_setpitch(int voice) {
+    if (IsSoftware(voice) && snddrv.mSoftware) {
+        int voices[6];
+        int n = GroupVoices(voice, voices);
+        for (int k = 0; k < n; ++k) MIX_setpitch(voices[k] - HardwareCount(), SoftwarePitch(V(voice)));
+        return 0;
+    }
     if (!IsHardware(voice)) return 0;
     const CHANPUB& v = V(voice);
     u32 step = static_cast<u32>(v.mSampleRate) * 4096u / kSndOutputRate;
@@ -503,6 +609,7 @@ int SNDPLATFORM_setfxlevel(int voice, int bus) {
 }
 
 int SNDPLATFORM_getcurframe(int voice) {
+    if (IsSoftware(voice) && snddrv.mSoftware) return MIX_getframe(voice - HardwareCount());
     if (!IsHardware(voice)) return 0;
     const SNDDRVSLOT& s = snddrv.mSlots[voice];
     if (!s.mAx || s.mStart < 0) return 0;
@@ -516,17 +623,43 @@ int SNDPLATFORM_getcurframe(int voice) {
 
 int SNDPLATFORM_filteradd(int voice, SNDFILTERDEF*) { return IsSoftware(voice) ? 0 : -7; }
 
-int SNDPLATFORM_packetplay(int player, int voice, int, int, int, const void*, const void*) {
+int SNDPLATFORM_packetplay(int player, int voice, int, int, int, const void* format, const void*) {
     if (voice < 0 || voice >= sndgs.mNumVoices || voice >= kSndDrvSlots) return kSndErrNotSupported;
     snddrv.mSlots[voice].mPacketPlayer = static_cast<u8>(player);
-    if (!(V(voice).mRenderFlags & 0x4)) return kSndErrNotSupported;
-    return kSndErrNotSupported; // software voices wait for the software mixer
+    if (!IsSoftware(voice) || !snddrv.mSoftware || !format) return kSndErrNotSupported;
+    const auto* f = static_cast<const SNDSAMPLEFORMAT*>(format);
+    CHANPUB& master = V(voice);
+    master.mSampleRate = f->mSampleRate;
+    int voices[6];
+    int n = GroupVoices(voice, voices);
+    for (int i = 0; i < n; ++i) {
+        int mi = voices[i] - HardwareCount();
+        int r = MIX_playinit(mi, f->mCodec, 0, nullptr, nullptr, nullptr, f->mChannels, 0, -1, -1, 0, i);
+        if (r == 0) r = MIX_setpitch(mi, SoftwarePitch(master));
+        if (r != 0) {
+            for (int k = 0; k <= i; ++k) MIX_stop(voices[k] - HardwareCount());
+            return kSndErrNoFree;
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        Snd::Hal::SetPan(voices[i]);
+        Snd::Hal::SetVol(voices[i]);
+        MIX_play(voices[i] - HardwareCount());
+        snddrv.mSlots[voices[i]].mPlaying = 1;
+    }
+    return 0;
 }
 int SNDPLATFORM_packetoverhead() { return 0; }
 int SNDPLATFORM_packetplaycreate(int, void*) { return 0; }
 int SNDPLATFORM_packetplaydestroy(int) { return 0; }
 
 void Snd::Hal::SetVolInternal(int voice) {
+    if (IsSoftware(voice) && snddrv.mSoftware) {
+        const CHANPUB& v = V(voice);
+        const SNDDRVSLOT& s = snddrv.mSlots[voice];
+        for (int c = 0; c < sndmix.mChannels; ++c) SNDMIX_setdrygain(voice - HardwareCount(), c, v.mGain * static_cast<float>(v.mDry) / 127.0f * s.mGains[c]);
+        return;
+    }
     if (!IsHardware(voice)) return;
     const CHANPUB& v = V(voice);
     SNDDRV_DSPMixerSetVol(snddrv.mSlots[voice].mAx, static_cast<int>(258.0f * v.mGain * v.mDry));
@@ -549,6 +682,7 @@ void Snd::Hal::SetPan(int voice) {
         SNDI_aztospkrvol(v.mAzimuth, s.mGains);
     }
     if (IsHardware(voice)) SNDDRV_DSPMixerSetPan(s.mAx, s.mGains, v.mAzimuth, v.mLowFrequency);
+    else if (IsSoftware(voice)) SetVolInternal(voice);
 }
 
 void SNDI_mutexalloc() {

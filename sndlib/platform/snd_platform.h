@@ -68,6 +68,11 @@ struct SNDDRVSLOT {
 };
 constexpr int kSndDrvSlots = 128;
 SNDDRVSLOT* SNDDRV_slot(int voice); // null out of range
+// The software mixer beside the voice engine: made at start when the
+// software device has voices, fed from the driver thread.
+void SNDDRV_initmixer();
+void SNDDRV_restoremixer();
+void SNDDRV_mixvoicefree(int mixVoice); // the mixer ended this voice
 
 void SNDDRV_audiocallback(s32** buffers, void* context);
 void SNDDRV_callbackdropvoice(AXVPB* voice);

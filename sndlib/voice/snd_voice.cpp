@@ -378,6 +378,8 @@ int SNDBANKI_playtimbre(int bank, int patch, const BANKVER5* base, const SNDPLAY
     return kSndErrNoFree;
 }
 
+int SNDVOICEI_modemask(int request, int mode) { return ModeMask(request, mode); }
+
 int SNDover(int handle) { return SNDVOICEI_get(handle) < 0 ? 1 : 0; }
 
 int SNDstop(int handle) {

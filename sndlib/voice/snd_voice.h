@@ -34,6 +34,8 @@ int SNDBANKI_playtimbre(int bank, int patch, const BANKVER5* base, const SNDPLAY
 // *handle set, or -9 with nothing changed.
 int SNDVOICEI_alloc(int count, int priority, int* handle, int first, int last);
 void SNDVOICEI_free(int index);
+// The voice mask a render mode gives a request's render mask, or 0 when the mode does not suit.
+int SNDVOICEI_modemask(int request, int mode);
 int SNDVOICEI_get(int handle); // the master index, or -8
 // The per-voice part of a 100 Hz tick: modulation, fades and envelopes.
 void SNDVOICEI_tick();

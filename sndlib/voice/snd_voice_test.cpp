@@ -4,9 +4,11 @@
 // driver's clocks and its handling of ends, stops and engine drops.
 #include "platform/ax/ax.h"
 #include "platform/os_arena.h"
+#include "platform/os_thread.h"
 #include "sndlib/bank/snd_bank.h"
 #include "sndlib/platform/snd_dspmixer.h"
 #include "sndlib/platform/snd_platform.h"
+#include "sndlib/stream/snd_pktplay.h"
 #include "sndlib/system/snd_system.h"
 #include "sndlib/voice/chanpub.h"
 #include "sndlib/voice/snd_voice.h"
@@ -383,6 +385,97 @@ TEST_F(SndVoices, ShutDownEndsTheDriverThreadWhileTheCallerHoldsTheLock) {
     Start();
     SNDPLATFORM_advanceclock(96 * 3);
     EXPECT_EQ(sndgs.mTimerCalls, 1u) << "a fresh driver thread serves the clock";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SndVoices, ASoftwareVoiceReachesTheOutputAFrameLateAtItsGains) {
+    Start();
+    SoundTimbreSpec t;
+    t.mRenderMask = 0x4;
+    t.mSampleCount = 3200;
+    t.mLoopStart = 0;
+    t.mLoopEnd = 3199;
+    std::vector<int16_t> s(3200);
+    for (int i = 0; i < 3200; ++i) s[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(8000 * std::sin(2 * M_PI * i / 32.0)));
+    t.mSampleData = Pcm16Bytes(s);
+    int bank = AddBank({{{t}}});
+    SNDPLAYOPTS o;
+    SNDplaysetdef(&o);
+    int h = SNDBANK_play(bank, 0, &o);
+    ASSERT_GE(h, 0);
+    int index = SNDVOICEI_get(h);
+    CHANPUB& v = sndgs.mVoices[index];
+    ASSERT_TRUE(v.mRenderFlags & 0x4) << "the software device";
+    EXPECT_EQ(SNDDRV_slot(index)->mAx, nullptr);
+    std::vector<s16> out(40 * AX_FRAME_SAMPLES * 2);
+    for (int f = 0; f < 40; ++f) {
+        AXRenderFrame(out.data() + static_cast<size_t>(f) * AX_FRAME_SAMPLES * 2);
+        PlatformWaitWokenThreads();
+    }
+    for (u32 k = 0; k < AX_FRAME_SAMPLES * 2; ++k) ASSERT_EQ(out[k], 0) << "the first frame is mixed, not yet heard";
+    EXPECT_NE(out[AX_FRAME_SAMPLES * 2 + 8 * 2], 0) << "heard from the second frame";
+    // Level and pitch over frames 2..39: a 32-sample period at the voice's left gain.
+    double gain = v.mGain * v.mDry / 127.0 * SNDDRV_slot(index)->mGains[0] * (0x10000 / 65536.0);
+    int peak = 0, crossings = 0;
+    for (size_t k = 2 * AX_FRAME_SAMPLES; k + 1 < out.size() / 2; ++k) {
+        peak = std::max(peak, std::abs(int(out[k * 2])));
+        if ((out[k * 2] < 0) != (out[(k + 1) * 2] < 0)) ++crossings;
+    }
+    double seconds = (out.size() / 2 - 2 * AX_FRAME_SAMPLES) / 32000.0;
+    EXPECT_NEAR(crossings / 2.0 / seconds, 1000.0, 15.0);
+    EXPECT_NEAR(peak, 8000 * gain, 8000 * gain * 0.02 + 2);
+    EXPECT_GT(peak, 1000);
+    EXPECT_EQ(SNDstop(h), index);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SndVoices, APacketPlayerPlaysItsPacketsOnTheSoftwareDevice) {
+    Start();
+    alignas(16) static u8 mem[2048];
+    static int played;
+    played = 0;
+    int player = SNDPKTPLAY_create(nullptr, [](int, int f, void*) { played += f; }, nullptr, mem, sizeof(mem));
+    ASSERT_GE(player, 0);
+    SNDSAMPLEFORMAT f{32000, 1, 7};
+    SNDSAMPLEATTR a;
+    SND_attrsetdef(&a);
+    a.mRenderMask = 0x4;
+    SNDPLAYOPTS o;
+    SNDplaysetdef(&o);
+    int h = SNDPKTPLAY_start(player, &f, &a, &o);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(SNDPKTPLAYI_voicetopackethandle(SNDVOICEI_get(h)), player);
+    std::vector<uint8_t> tone;
+    {
+        std::vector<int16_t> s(320);
+        for (int i = 0; i < 320; ++i) s[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(6000 * std::sin(2 * M_PI * i / 32.0)));
+        tone = Pcm16Bytes(s);
+    }
+    for (int i = 0; i < 4; ++i) {
+        SNDPACKET p{};
+        p.mFramesFlag = 320u << 1 | (i ? 1u : 0u);
+        p.mData[0] = tone.data();
+        EXPECT_EQ(SNDPKTPLAY_submit(player, &p), i);
+    }
+    std::vector<s16> out(20 * AX_FRAME_SAMPLES * 2);
+    for (int fr = 0; fr < 20; ++fr) {
+        AXRenderFrame(out.data() + static_cast<size_t>(fr) * AX_FRAME_SAMPLES * 2);
+        PlatformWaitWokenThreads();
+    }
+    int peak = 0;
+    for (size_t k = 2 * AX_FRAME_SAMPLES; k < 12 * AX_FRAME_SAMPLES; ++k) peak = std::max(peak, std::abs(int(out[k * 2])));
+    EXPECT_GT(peak, 1000) << "heard";
+    for (size_t k = 16 * AX_FRAME_SAMPLES; k < 20 * AX_FRAME_SAMPLES; ++k) ASSERT_EQ(out[k * 2], 0) << "ran dry: silent";
+    EXPECT_GE(played, 1000) << "played frames reported";
+    EXPECT_EQ(SNDPKTPLAY_stop(player), 0);
+    EXPECT_EQ(SNDover(h), 1);
+    SNDPKTPLAY_destroy(player);
 }
 
 } // namespace
