@@ -6,7 +6,12 @@
 #include "camera/camera_shakers.h"
 #include "camera/ice/ice_context.h"
 #include "camera/ice_manager.h"
+#include "camera/ice/ice_take_format.h"
+#include "foundation/files/chunk_format.h"
+#include "foundation/files/chunk_loader.h"
+#include "foundation/files/chunk_walk.h"
 
+#include "platform/os_report.h"
 #include "render/engine/view.h"
 
 #include "sim/iface/camera_calls.h"
@@ -25,6 +30,29 @@ bool ICEManager::LoadICECameras(ICEChunk* root, uint32_t size, const char* file,
 }
 
 void ICEManager::UnloadICECameras(ICEChunk* root, uint32_t size) { ICEUnloadCameraSets(root, size); }
+
+namespace {
+
+// A bundle's camera sets join the camera-track contexts while it is loaded. A
+// damaged set is refused (the rest of the chunk still loads) and named.
+int LoaderICECameras(bChunk* chunk) {
+    if (chunk->GetID() != kICECamerasChunkId) return 0;
+    DataFault fault;
+    if (!TheICEManager.LoadICECameras(reinterpret_cast<ICEChunk*>(chunk->GetData()), chunk->GetSize(),
+                                      bChunkLoadingBundleName(), &fault))
+        OSReport("%s: camera sets refused: %s\n", bChunkLoadingBundleName(), fault.mText);
+    return 1;
+}
+
+int UnloaderICECameras(bChunk* chunk) {
+    if (chunk->GetID() != kICECamerasChunkId) return 0;
+    TheICEManager.UnloadICECameras(reinterpret_cast<ICEChunk*>(chunk->GetData()), chunk->GetSize());
+    return 1;
+}
+
+bChunkLoader sICECamerasLoader(kICECamerasChunkId, &LoaderICECameras, &UnloaderICECameras);
+
+} // namespace
 
 void ICEManager::Update(float time) {
     if (!mPaused) mTrackTime += time;
