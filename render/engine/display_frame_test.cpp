@@ -14,6 +14,7 @@
 #include "render/engine/render_test_support.h"
 #include "render/engine/view.h"
 #include "render/engine/view_test_mover.h"
+#include "render/shading/render_maths.h"
 #include "sim/iface/camera.h"
 
 #include <memory>
@@ -181,7 +182,13 @@ TEST_F(DisplayFrame, ViewsWithInactiveTargetsAndASunBehindAreSkipped) {
     };
     EXPECT_FALSE(has(TraceFrame(6), "specular sky"));
     eGetRenderTarget(6)->mActive = 1;
-    // The camera looks along x; the sun behind it, in the horizontal plane's dot product.
+    // The camera looks along x (set here: a test run on its own finds the
+    // start-up camera looking along z); the sun behind it, in the horizontal
+    // plane's dot product.
+    bMatrix4 look;
+    eCreateLookAtMatrix(&look, bVector3(0.0f, 0.0f, 0.0f), bVector3(1.0f, 0.0f, 0.0f), bVector3(0.0f, 0.0f, 1.0f));
+    Player1Camera->SetCameraMatrix(look, 0.0f);
+    ASSERT_NEAR(Player1Camera->GetDirection().x, 1.0f, 1e-6f);
     eSun.mDirection[0] = -0.25f, eSun.mDirection[1] = 0.0f, eSun.mDirection[2] = 0.97f;
     EXPECT_FALSE(has(TraceFrame(6), "specular sky"));
     EXPECT_EQ(roadSpecSunInView[0], 0);
