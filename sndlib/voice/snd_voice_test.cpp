@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 using namespace kltools;
@@ -541,6 +543,49 @@ TEST_F(SndVoices, AnAllPassPresetTurnsAnAuxImpulseIntoItsEchoes) {
     fx->Release();
     EXPECT_EQ(sndmix.mBusMode[0], 0);
     EXPECT_EQ(MIX_getwetbuffer(0), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Presets come and go while the frame thread renders and the hardware voice
+// keeps sending to aux A: the callback must never write into a freed bus
+// (the sanitizer run watches the accumulator's block).
+TEST_F(SndVoices, PresetsInstalledAndRemovedUnderRunningFramesNeverLeaveAFreedBus) {
+    Start();
+    SoundTimbreSpec t = Pcm(3200, 0, 3199);
+    int bank = AddBank({{{t}}});
+    SNDPLAYOPTS o;
+    SNDplaysetdef(&o);
+    o.mWet = 127;
+    ASSERT_GE(SNDBANK_play(bank, 0, &o), 0);
+    std::vector<uint8_t> preset = AllPassPreset(120, 3);
+    Snd::GlobalFxProcessor* fx = nullptr;
+    ASSERT_EQ(Snd::GlobalFxProcessor::CreateInstance(Snd::kDeviceSoftware, 0, &fx), 0);
+    std::atomic<bool> stop{false};
+    std::atomic<int> rendered{0};
+    std::thread frames([&] {
+        std::vector<s16> out(AX_FRAME_SAMPLES * 2);
+        while (!stop.load()) {
+            AXRenderFrame(out.data());
+            PlatformWaitWokenThreads();
+            rendered.fetch_add(1);
+        }
+    });
+    for (int i = 0; i < 300; ++i) {
+        int seen = rendered.load();
+        fx->SetCustom(preset.data());
+        ASSERT_NE(fx->mCustom, 0);
+        // At least one frame hears the bus; odd rounds remove it at once.
+        while (i % 2 == 0 && rendered.load() < seen + 2) std::this_thread::yield();
+        fx->Reset();
+        ASSERT_EQ(sndmix.mBusMode[0], 0);
+    }
+    while (rendered.load() < 50) std::this_thread::yield();
+    stop.store(true);
+    frames.join();
+    fx->Release();
 }
 
 } // namespace
