@@ -164,6 +164,21 @@ TEST_F(FxBus, RefusedPresetsChangeNothing) {
     EXPECT_EQ(MIX_initreverb(32000, 1, preset.data()), nullptr) << "no such bus";
 }
 
+TEST_F(FxBus, TheLargestPresetReachesEveryChannelThroughItsSplitterTree) {
+    Create(4);
+    std::vector<uint8_t> preset = BuildLargestFxPreset();
+    BUSNODE_INSTANCE* in = MIX_initreverb(32000, 0, preset.data());
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(in->mConfig, 4);
+    int heard[4] = {};
+    for (int slice = 0; slice < 40; ++slice) {
+        Slice(slice == 0 ? 8000.0f : 0.0f);
+        for (int c = 0; c < 4; ++c)
+            for (int k = 0; k < kMixSlice; ++k) heard[c] += mOut[c][k] != 0;
+    }
+    for (int c = 0; c < 4; ++c) EXPECT_GT(heard[c], 100) << "channel " << c;
+}
+
 TEST(FxPresetCheck, BadCountsAndOffsetsAreNamed) {
     std::vector<uint8_t> good = BuildLargestFxPreset();
     DataFault f;
