@@ -60,9 +60,11 @@ int SNDFX_mapchannel(int config, int channels, int output);
 // Bit k set: mixer channel k (0-based) receives a copy of what channel c gets.
 u32 SNDFX_copyto(int config, int channels, int c);
 
-// The new instance, or null when it cannot be allocated or the preset is
-// refused (no configuration up to the channel count, a connection out of
-// range or to a taken input, a cycle). Nothing changes on null.
+// The new instance, or null (nothing changed) when it cannot be allocated
+// or the preset is refused: no configuration up to the channel count, counts
+// out of bounds, a connection out of range, to a taken input or from a used
+// output, or a cycle. The preset has no size here: one read from a file is
+// checked with SNDFX_checkpreset before it is handed in.
 BUSNODE_INSTANCE* MIX_initreverb(u32 rate, int bus, const void* preset);
 void MIX_restorereverb(int bus, BUSNODE_INSTANCE* instance);
 void SNDMIXI_modlapifxadd(int frames);
