@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size) std::memcpy(block, data, size);
     DataFault fault;
     if (SNDFX_checkpreset(block, static_cast<u32>(size), &fault)) {
-        for (u8 channels : {u8{2}, u8{4}}) {
+        for (int pass = 0; pass < 2; ++pass) {
+            u8 channels = pass == 0 ? 2 : 4;
             if (SNDMEMI_init(sHeap, sizeof(sHeap)) != 1) break;
             MIXINITPARAMS p{32000, nullptr, 1, channels, 0};
             if (MIX_create(&p) == 0) {

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int kModuleSize[10] = {4, 8, 4, 4, 8, 8, 4, 8, 4, 4};
-
 u32 Be32(const u8* p) { return u32{p[0]} << 24 | u32{p[1]} << 16 | u32{p[2]} << 8 | p[3]; }
 int Be16s(const u8* p) { return static_cast<s16>(static_cast<u16>(p[0] << 8 | p[1])); }
 
@@ -260,8 +258,6 @@ bool BuildGraph(BUSNODE_INSTANCE* in, const View& v, int rate, int channels) {
 }
 
 } // namespace
-
-int SNDFX_modulesize(int type) { return type >= 0 && type < 10 ? kModuleSize[type] : 0; }
 
 int SNDFX_mapchannel(int config, int channels, int output) {
     if (config < 1 || config > kFxConfigs || channels < 1 || channels > kFxConfigs || output < 1 || output > config)

@@ -28,8 +28,12 @@ enum SndFxModule : u8 {
     kFxSplitter = 9,
 };
 
-// Record bytes of a module type (0 for an unknown type).
-int SNDFX_modulesize(int type);
+// Record bytes of a module type (0 for an unknown type); inline so the
+// preset writer shares it.
+constexpr int SNDFX_modulesize(int type) {
+    constexpr int kSize[10] = {4, 8, 4, 4, 8, 8, 4, 8, 4, 4};
+    return type >= 0 && type < 10 ? kSize[type] : 0;
+}
 
 // One installed preset.
 struct BUSNODE_INSTANCE {
