@@ -85,6 +85,20 @@ TEST_F(FxBus, ConfigurationOneOnTwoChannelsFeedsBoth) {
     EXPECT_EQ(mOut[1][10], -300);
 }
 
+TEST_F(FxBus, ASplittersTwoNibblesAreTwoOutputsOfOneSignal) {
+    Create(2);
+    Configs configs;
+    configs[1].mModules = {{kFxSource, 0, {}}, {kFxGain, 0, {512, 0, 0}}, {kFxSplitter, 0x21, {}}};
+    configs[1].mConnections = {{0, 1, 1, 1}, {1, 2, 1, 1}};
+    std::vector<uint8_t> preset = WriteFxPreset(configs);
+    ASSERT_NE(MIX_initreverb(32000, 0, preset.data()), nullptr);
+    for (int slice = 1; slice <= 3; ++slice) {
+        Slice(float(slice));
+        EXPECT_EQ(mOut[0][7], 2 * slice) << "output 1, slice " << slice;
+        EXPECT_EQ(mOut[1][7], 2 * slice) << "output 2 gets the kept copy of the same slice";
+    }
+}
+
 TEST_F(FxBus, StackedPresetsShareTheInputAndTheLastRemovalSwitchesTheBusOff) {
     Create(2);
     Configs a, b;
