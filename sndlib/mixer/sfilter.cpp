@@ -214,7 +214,8 @@ int Ft24_32(SFILTERHDR* h, int n, float* scratch, float* out, int) {
     s32* o = reinterpret_cast<s32*>(out);
     for (int i = 0; i < n; ++i) {
         float v = scratch[i];
-        s32 x = v >= 32767.0f ? 32767 : (v <= -32767.0f ? -32767 : static_cast<s32>(v));
+        // A filter set up from bad data can yield NaN; it reaches the output as silence.
+        s32 x = v >= 32767.0f ? 32767 : (v <= -32767.0f ? -32767 : (v == v ? static_cast<s32>(v) : 0));
         o[i] = x;
     }
     return n;

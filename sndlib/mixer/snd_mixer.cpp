@@ -1,5 +1,6 @@
 // The software mixer and its RAM unpack stages.
 #include "sndlib/mixer/snd_mixer.h"
+#include "sndlib/mixer/snd_fx.h"
 #include "sndlib/codecs/sprel.h"
 #include "sndlib/codecs/xa_adpcm.h"
 #include "sndlib/stream/snd_pktplay.h"
@@ -480,6 +481,7 @@ int volramp(SNDMIXVOICE& v) {
 }
 
 void FreeAll() {
+    if (sndfx.mWet) MIX_destroyFxglobals();
     for (void*& p : sScratchRaw) {
         if (p) SNDMEMI_free(p);
         p = nullptr;
@@ -580,6 +582,7 @@ int MIX_create(const MIXINITPARAMS* p) {
     sScratchRaw[0] = sScratchRaw[1] = nullptr;
     for (void*& r : sAccumRaw) r = nullptr;
     sVoicesRaw = sBusRaw = nullptr;
+    MIX_createFxglobals(0);
     SNDMIX fresh{};
     sndmix = fresh;
     sndmix.mRate = p->mRate;
@@ -588,8 +591,9 @@ int MIX_create(const MIXINITPARAMS* p) {
     sndmix.mChannels = p->mChannels > kMixMaxChannels ? kMixMaxChannels : p->mChannels;
     sndmix.mReserved = p->mReserved;
     int buses = gMaxFxBuses > 0 ? gMaxFxBuses : 0;
-    // The FX globals: bus modes, residuals and the wet accumulators in one block.
-    size_t busBytes = static_cast<size_t>(buses) * (sizeof(int) + sizeof(float) + sizeof(float*) + (kAccumBytes + 64));
+    // The FX globals: bus modes, residuals and the wet accumulator pointers in
+    // one block; a bus's accumulator comes with its first effect preset.
+    size_t busBytes = static_cast<size_t>(buses) * (sizeof(int) + sizeof(float) + sizeof(float*));
     bool ok = true;
     if (buses > 0) {
         sBusRaw = SNDMEMI_allocz(static_cast<int>(busBytes + 64));
@@ -600,10 +604,10 @@ int MIX_create(const MIXINITPARAMS* p) {
             sndmix.mBusMode = reinterpret_cast<int*>(b);
             sndmix.mBusResidual = reinterpret_cast<float*>(b + buses * sizeof(int));
             sndfx.mWet = reinterpret_cast<float**>(b + buses * (sizeof(int) + sizeof(float)) + 8 - (buses * (sizeof(int) + sizeof(float))) % 8);
-            u8* acc = reinterpret_cast<u8*>(sndfx.mWet + buses);
-            for (int i = 0; i < buses; ++i) sndfx.mWet[i] = Aligned(acc + i * (kAccumBytes + 64), 0);
+            for (int i = 0; i < buses; ++i) sndfx.mWet[i] = nullptr;
         }
     }
+    ok = ok && MIX_createFxglobals(buses);
     for (int i = 0; ok && i < 2; ++i) {
         sScratchRaw[i] = SNDMEMI_allocz(kScratchBytes + 72);
         ok = sScratchRaw[i] != nullptr;

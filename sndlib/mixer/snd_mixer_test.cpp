@@ -88,7 +88,7 @@ TEST_F(Mixer, AStoppedVoiceFadesItsLastSampleOutInTheNextSlice) {
 }
 
 TEST_F(Mixer, OutputIsTruncatedAndClampedSymmetrically) {
-    struct Case { float v; s32 want; } cases[] = {{-40000.0f, -32767}, {32767.9f, 32767}, {-32768.0f, -32767}, {-2.7f, -2}, {99.9f, 99}};
+    struct Case { float v; s32 want; } cases[] = {{-40000.0f, -32767}, {32767.9f, 32767}, {-32768.0f, -32767}, {-2.7f, -2}, {99.9f, 99}, {std::nanf(""), 0}};
     for (const Case& c : cases) {
         Start(0, 1.0f);
         float value = c.v;

@@ -5,6 +5,7 @@
 #include "platform/os_interrupt.h"
 #include "platform/os_thread.h"
 #include "sndlib/bank/snd_bank.h"
+#include "sndlib/mixer/snd_fx.h"
 #include "sndlib/mixer/snd_mixer.h"
 #include "sndlib/stream/snd_pktplay.h"
 #include "sndlib/platform/snd_dspmixer.h"
@@ -34,7 +35,15 @@ std::atomic<int> everythird{0};
 float sVariableAccum = 0.0f;
 int sFailNextInit = 0;
 int sClockSamples = 0;
-int sNextFxHandle = 1;
+// Installed effect presets by handle (handle = index + 1): the processor
+// keeps a 32-bit handle, the instance stays here.
+struct FxInstall {
+    Snd::GlobalFxProcessor* mProcessor;
+    int mBus;
+    BUSNODE_INSTANCE* mInstance;
+};
+constexpr int kFxInstalls = 32;
+FxInstall sFxInstalls[kFxInstalls];
 // The software mixer's latest slice: mixed on the driver thread, copied into
 // the aux-A buffers by the next frame's callback (one frame late).
 s32 sSlice[4][kMixSlice];
@@ -361,7 +370,8 @@ void SNDDRV_initmixer() {
 }
 
 void SNDDRV_restoremixer() {
-    if (snddrv.mSoftware) MIX_destroy();
+    if (snddrv.mSoftware) MIX_destroy(); // its presets go with it
+    for (FxInstall& f : sFxInstalls) f = FxInstall{};
     snddrv.mSoftware = 0;
 }
 
@@ -483,6 +493,15 @@ void SNDDRV_audiocallback(s32** buffers, void*) {
     // Called inside the engine's frame with its lock held: the slice the
     // driver thread mixed during the previous frame goes out now.
     if (snddrv.mSoftware && buffers) {
+        // Every FX bus hears what the hardware voices sent to aux A. The
+        // engine calls us with interrupts disabled, which orders these
+        // writes against a bus being switched off and its block freed.
+        if (buffers[0] && sndmix.mBusMode)
+            for (int b = 0; b < gMaxFxBuses; ++b) {
+                float* wet = sndmix.mBusMode[b] == 1 ? MIX_getwetbuffer(b) : nullptr;
+                if (!wet) continue;
+                for (int k = 0; k < kMixSlice; ++k) wet[k] = static_cast<float>(buffers[0][k]);
+            }
         for (int c = 0; c < 4 && c < sndmix.mChannels; ++c)
             if (buffers[c]) std::memcpy(buffers[c], sSlice[c], sizeof(sSlice[c]));
     }
@@ -697,8 +716,33 @@ void SNDI_mutexlock() {
 }
 void SNDI_mutexunlock() { OSUnlockMutex(&snddrv.mMutex); }
 
-int Snd::Hal::SetCustomFx(GlobalFxProcessor*, void*) { return sNextFxHandle++; }
-int Snd::Hal::Reset(GlobalFxProcessor*) { return 0; }
+int Snd::Hal::SetCustomFx(GlobalFxProcessor* processor, void* preset) {
+    if (!processor || !preset) return 0;
+    SNDSYS_entercritical();
+    int handle = 0;
+    for (int i = 0; i < kFxInstalls && snddrv.mSoftware; ++i) {
+        if (sFxInstalls[i].mInstance) continue;
+        BUSNODE_INSTANCE* in = MIX_initreverb(kSndOutputRate, processor->mBus, preset);
+        if (in) {
+            sFxInstalls[i] = FxInstall{processor, processor->mBus, in};
+            handle = i + 1;
+        }
+        break;
+    }
+    SNDSYS_leavecritical();
+    return handle;
+}
+
+int Snd::Hal::Reset(GlobalFxProcessor* processor) {
+    SNDSYS_entercritical();
+    int h = processor ? processor->mCustom : 0;
+    if (h >= 1 && h <= kFxInstalls && sFxInstalls[h - 1].mProcessor == processor && sFxInstalls[h - 1].mInstance) {
+        MIX_restorereverb(sFxInstalls[h - 1].mBus, sFxInstalls[h - 1].mInstance);
+        sFxInstalls[h - 1] = FxInstall{};
+    }
+    SNDSYS_leavecritical();
+    return 0;
+}
 
 void SNDPLATFORM_advanceclock(int samples) {
     if (!sndgs.mEnabled || samples <= 0) return;

@@ -289,8 +289,8 @@ TEST_F(SndSystem, EffectsProcessorsComeFromTheLibraryHeapAndOnlyValidOnesAreRele
     EXPECT_EQ(fx->mMagic, Snd::GlobalFxProcessor::kMagic);
     EXPECT_EQ(fx->mResetFlag, 1);
     EXPECT_EQ(fx->mParams[5], 1.0f);
-    int preset = 0;
-    fx->SetCustom(&preset);
+    u8 preset[56] = {}; // a preset without modules: refused, nothing installed
+    fx->SetCustom(preset);
     EXPECT_EQ(fx->mResetFlag, 0);
     fx->mMagic = 0x12345678; // not a processor: left untouched
     fx->Release();

@@ -12,11 +12,16 @@
 #include "sndlib/system/snd_system.h"
 #include "sndlib/voice/chanpub.h"
 #include "sndlib/voice/snd_voice.h"
+#include "sndlib/mixer/snd_fx.h"
+#include "sndlib/mixer/snd_mixer.h"
+#include "tools/snd/fx_preset_writer.h"
 #include "tools/snd/sound_bank_writer.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 using namespace kltools;
@@ -476,6 +481,111 @@ TEST_F(SndVoices, APacketPlayerPlaysItsPacketsOnTheSoftwareDevice) {
     EXPECT_EQ(SNDPKTPLAY_stop(player), 0);
     EXPECT_EQ(SNDover(h), 1);
     SNDPKTPLAY_destroy(player);
+}
+
+} // namespace
+
+// Effect presets on the FX bus, heard through the driver and the AX stand-in.
+namespace {
+
+using namespace kltools;
+
+std::vector<uint8_t> AllPassPreset(int16_t amount, int16_t delayMs) {
+    std::array<FxConfigSpec, kFxConfigs> configs;
+    configs[0].mModules = {{kFxSource, 0, {}}, {kFxAllPass, 1, {amount, delayMs, 0}}};
+    configs[0].mConnections = {{0, 1, 1, 1}};
+    return WriteFxPreset(configs);
+}
+
+TEST_F(SndVoices, AnAllPassPresetTurnsAnAuxImpulseIntoItsEchoes) {
+    Start();
+    SoundTimbreSpec t = Pcm(4000);
+    std::vector<int16_t> s(4000, 0);
+    s[10] = 16000;
+    t.mSampleData = Pcm16Bytes(s);
+    int bank = AddBank({{{t}}});
+    std::vector<uint8_t> preset = AllPassPreset(100, 16);
+    const double g = (100 / 2) / 127.0;
+    const int D = SNDI_findmult16(32000, 16);
+    Snd::GlobalFxProcessor* fx = nullptr;
+    ASSERT_EQ(Snd::GlobalFxProcessor::CreateInstance(Snd::kDeviceSoftware, 0, &fx), 0);
+    fx->SetCustom(preset.data());
+    ASSERT_NE(fx->mCustom, 0);
+    EXPECT_EQ(sndmix.mBusMode[0], 1);
+
+    SNDPLAYOPTS o;
+    SNDplaysetdef(&o);
+    o.mDry = 0;
+    o.mWet = 127;
+    int h = SNDBANK_play(bank, 0, &o);
+    ASSERT_GE(h, 0);
+    AXVPB* ax = Ax(SNDVOICEI_get(h));
+    ASSERT_NE(ax, nullptr);
+    int frames = (D + 300) / static_cast<int>(AX_FRAME_SAMPLES) + 2;
+    std::vector<s16> out(static_cast<size_t>(frames) * AX_FRAME_SAMPLES * 2);
+    for (int f = 0; f < frames; ++f) {
+        AXRenderFrame(out.data() + static_cast<size_t>(f) * AX_FRAME_SAMPLES * 2);
+        PlatformWaitWokenThreads();
+    }
+    // What the voice sent to aux A left: the impulse at the voice's volume and send.
+    double x = std::floor(std::floor(16000.0 * ax->mVe.mVolume / 32768.0) * ax->mMix.mLevel[AX_MIX_AUXA_L] / 32768.0);
+    ASSERT_GT(x, 1000.0);
+    // Sample 10 as the engine renders it (within its resampler's one-sample
+    // lag), a whole frame late: the mixer's output returns through aux A.
+    size_t t0 = 0;
+    while (t0 < out.size() / 2 && out[t0 * 2] == 0) ++t0;
+    EXPECT_NEAR(double(t0), AX_FRAME_SAMPLES + 10.0, 1.0);
+    for (size_t k = 0; k < out.size() / 2; ++k) {
+        double want = k == t0 ? -g * x : (k == t0 + static_cast<size_t>(D) ? (1 - g * g) * x : 0.0);
+        ASSERT_NEAR(out[k * 2], want, 1.0) << "left, sample " << k << " of D " << D;
+        ASSERT_EQ(out[k * 2 + 1], out[k * 2]) << "configuration 1 feeds both channels";
+    }
+    fx->Release();
+    EXPECT_EQ(sndmix.mBusMode[0], 0);
+    EXPECT_EQ(MIX_getwetbuffer(0), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Presets come and go while the frame thread renders and the hardware voice
+// keeps sending to aux A: the callback must never write into a freed bus
+// (the sanitizer run watches the accumulator's block).
+TEST_F(SndVoices, PresetsInstalledAndRemovedUnderRunningFramesNeverLeaveAFreedBus) {
+    Start();
+    SoundTimbreSpec t = Pcm(3200, 0, 3199);
+    int bank = AddBank({{{t}}});
+    SNDPLAYOPTS o;
+    SNDplaysetdef(&o);
+    o.mWet = 127;
+    ASSERT_GE(SNDBANK_play(bank, 0, &o), 0);
+    std::vector<uint8_t> preset = AllPassPreset(120, 3);
+    Snd::GlobalFxProcessor* fx = nullptr;
+    ASSERT_EQ(Snd::GlobalFxProcessor::CreateInstance(Snd::kDeviceSoftware, 0, &fx), 0);
+    std::atomic<bool> stop{false};
+    std::atomic<int> rendered{0};
+    std::thread frames([&] {
+        std::vector<s16> out(AX_FRAME_SAMPLES * 2);
+        while (!stop.load()) {
+            AXRenderFrame(out.data());
+            PlatformWaitWokenThreads();
+            rendered.fetch_add(1);
+        }
+    });
+    for (int i = 0; i < 300; ++i) {
+        int seen = rendered.load();
+        fx->SetCustom(preset.data());
+        ASSERT_NE(fx->mCustom, 0);
+        // At least one frame hears the bus; odd rounds remove it at once.
+        while (i % 2 == 0 && rendered.load() < seen + 2) std::this_thread::yield();
+        fx->Reset();
+        ASSERT_EQ(sndmix.mBusMode[0], 0);
+    }
+    while (rendered.load() < 50) std::this_thread::yield();
+    stop.store(true);
+    frames.join();
+    fx->Release();
 }
 
 } // namespace

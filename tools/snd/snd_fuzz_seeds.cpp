@@ -1,8 +1,10 @@
 // snd_fuzz_seeds DIR: the seed corpora of the sound fuzz targets, made by
 // our writers: for the bank target the sample disc's bank, a two-timbre
 // patch and long tags; for the decoders an encoded tone with a raw block (XA)
-// and framed speech data with a header and a raw patch.
+// and framed speech data with a header and a raw patch; for the effect
+// preset target the largest preset the writer makes.
 #include "tools/common/byte_writer.h"
+#include "tools/snd/fx_preset_writer.h"
 #include "tools/snd/sound_bank_writer.h"
 #include "tools/snd/sprel_writer.h"
 #include "tools/snd/xa_adpcm_encode.h"
@@ -71,7 +73,8 @@ int main(int argc, char** argv) {
               kltools::WriteFileBytes(dir + "two_timbres", kltools::WriteSoundBank({{{low, high}}, absent})) &&
               kltools::WriteFileBytes(dir + "one", kltools::WriteSoundBank({{{low}}})) &&
               kltools::WriteFileBytes(std::string(argv[1]) + "/fuzz_xa_adpcm/tone_and_raw", XaSeed()) &&
-              kltools::WriteFileBytes(std::string(argv[1]) + "/fuzz_sprel/frame_and_patch", SprelSeed());
+              kltools::WriteFileBytes(std::string(argv[1]) + "/fuzz_sprel/frame_and_patch", SprelSeed()) &&
+              kltools::WriteFileBytes(std::string(argv[1]) + "/fuzz_fxpreset/largest", kltools::BuildLargestFxPreset());
     if (!ok) fprintf(stderr, "snd_fuzz_seeds: cannot write under %s\n", argv[1]);
     return ok ? 0 : 1;
 }
