@@ -271,6 +271,32 @@ TEST_F(PathTest, EventsFinishLoopAndCompute) {
     EXPECT_EQ((std::vector<std::pair<int, int>>{{1, 3}, {2, 3}}), sReleases);
 }
 
+TEST_F(PathTest, QueueLimitsAndTimeOuts) {
+    WsdMap m = BaseMap();
+    WsdAction wait = WsdActionOf(0, 2, 0, 0, 1000u << 16);
+    m.mEvents.push_back({1, 0, false, 100, {wait}});
+    m.mEvents.push_back({2, 0, true, 0, {wait}});
+    // 200 actions: 2,420 bytes, so a second copy no longer fits the 4,096-byte pool.
+    m.mEvents.push_back({3, 0, false, 0, std::vector<WsdAction>(200, wait)});
+    std::vector<u8> map = WriteWsdMap(m);
+    ASSERT_EQ(Load(map), 0);
+    EXPECT_EQ(PATH_event(0xFFFFFFFFu, 2), -8); // disabled
+    ASSERT_EQ(PATH_event(0xFFFFFFFFu, 3), 0);
+    EXPECT_EQ(PATH_event(0xFFFFFFFFu, 3), -8);
+    for (int i = 0; i < 15; ++i) ASSERT_EQ(PATH_event(0xFFFFFFFFu, 1), 0) << i;
+    EXPECT_EQ(PATH_event(0xFFFFFFFFu, 1), -13);
+    Pass(101);
+    EXPECT_EQ(sReleases.size(), 15u);
+    for (auto [id, result] : sReleases) EXPECT_EQ((std::pair<int, int>{1, 1}), (std::pair<int, int>{id, result}));
+    PATHPROJECTVIEW v;
+    ASSERT_TRUE(PATHI_projectview(0, &v));
+    EXPECT_EQ(v.mQueueCount, 1);
+    EXPECT_EQ(PATH_clearallevents(0xFFFFFFFFu), 0);
+    ASSERT_TRUE(PATHI_projectview(0, &v));
+    EXPECT_EQ(v.mQueueCount, 0);
+    EXPECT_EQ((std::pair<int, int>{3, 2}), sReleases.back());
+}
+
 TEST_F(PathTest, LoopRepeatsItsBodyWhileTrue) {
     WsdMap m = BaseMap();
     // named 0 = 0; while (named0 < 3) { named0 += 1; callback } end
