@@ -388,6 +388,26 @@ TEST_F(PathTest, BranchesAndRoutesChooseTheNextSegment) {
     EXPECT_EQ((std::vector<int>{0, 3}), h->mPlays);
 }
 
+TEST_F(PathTest, EventNodesQueueTheirEventOnTheWay) {
+    WsdMap m = BaseMap();
+    m.mNodes[1].mKind = -3; // node 0 → event node 1 (event 5) → node 2
+    m.mNodes[1].mEventId = 5;
+    m.mNodes[1].mBranches = {{-128, 127, 2}};
+    m.mEvents.push_back({1, 0, false, 0, {PlayNode(0)}});
+    m.mEvents.push_back({5, 0, false, 0, {Callback(5, 6)}});
+    std::vector<u8> map = WriteWsdMap(m);
+    ASSERT_EQ(Load(map), 0);
+    Host* h = AddTrack();
+    PATH_event(0xFFFFFFFFu, 1);
+    Pass();
+    EXPECT_TRUE(sActions.empty());
+    h->mRemaining = 50;
+    Pass();
+    EXPECT_EQ((std::vector<int>{0, 2}), h->mPlays);
+    EXPECT_EQ((std::vector<int>{5, 6}), sActions);
+    EXPECT_EQ(PATHI_trackcurrentnode(kProject0 | kTrack0), 2);
+}
+
 TEST_F(PathTest, WaitForBeatResumesOnTheNextBeat) {
     WsdMap m = BaseMap();
     m.mEvents.push_back({1, 0, false, 0, {PlayNode(0)}});
