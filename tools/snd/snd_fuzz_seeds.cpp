@@ -2,11 +2,13 @@
 // our writers: for the bank target the sample disc's bank, a two-timbre
 // patch and long tags; for the decoders an encoded tone with a raw block (XA)
 // and framed speech data with a header and a raw patch; for the effect
-// preset target the largest preset the writer makes.
+// preset target the largest preset the writer makes; for the music map
+// loader a map using every node kind and most actions.
 #include "tools/common/byte_writer.h"
 #include "tools/snd/fx_preset_writer.h"
 #include "tools/snd/sound_bank_writer.h"
 #include "tools/snd/sprel_writer.h"
+#include "tools/snd/wsd_map_writer.h"
 #include "tools/snd/xa_adpcm_encode.h"
 
 #include <cmath>
@@ -50,6 +52,47 @@ std::vector<uint8_t> SprelSeed() {
     return out;
 }
 
+// A music map with every node kind, branches, a route set, named values and
+// events using conditions, a loop, waits, a beat wait, value actions and a node play.
+std::vector<uint8_t> MusicMapSeed() {
+    using namespace kltools;
+    WsdMap m;
+    m.mTrackCount = 2;
+    m.mSubBanks = 1;
+    m.mSegments = {{0, 1000}, {1000, 1000}};
+    WsdNode play;
+    play.mBranches = {{-128, 127, 1}};
+    play.mRouteSet = 1;
+    WsdNode marker;
+    marker.mKind = 0;
+    marker.mRandomMode = 1;
+    marker.mBranches = {{0, 3, 2}, {8, 10, 3}};
+    WsdNode loop;
+    loop.mKind = -1;
+    loop.mRepeat = 2;
+    loop.mBranches = {{0, 0, 4}, {1, 31, 0}};
+    WsdNode event;
+    event.mKind = -3;
+    event.mEventId = 2;
+    event.mBranches = {{-128, 127, 4}};
+    WsdNode second;
+    second.mKind = 2;
+    second.mTrack = 1;
+    second.mBranches = {{-128, 127, 0}};
+    m.mNodes = {play, marker, loop, event, second, play};
+    m.mRouteSets = {{{1, 2}, {2, 1}}};
+    m.mNamed = {{"level", 3}, {"mood_a", -1}};
+    m.mEvents.push_back({1, 2, false, 0,
+                         {WsdActionOf(3, 8, 1, 0, 5u << 16 | 1u << 8), WsdActionOf(1, 4, 0, 0, 0xFF00u),
+                          WsdCondition(3, 0, 4, 2, 0, 0, 6), WsdActionOf(0, 14, 2, 0, 1u << 16 | 1u),
+                          WsdActionOf(3, 3, 0, 0, 1u << 12), WsdCondition(0, 4, 0, 0, 0, 0, 0),
+                          WsdCondition(1, 1, 1, 1, 17, 0, 4), WsdActionOf(1, 2, 0, 1, 21u << 16),
+                          WsdCondition(1, 3, 0, 0, 0, 0, 0), WsdActionOf(0, 9, 0, 0, 2u << 8), WsdCondition(1, 4, 0, 0, 0, 0, 0),
+                          WsdActionOf(0, 13, 2, 0, 1u << 16 | 7u)}});
+    m.mEvents.push_back({2, -3, false, 500, {WsdActionOf(1, 15, 0, 0, 20u << 16 | 1u << 15), WsdActionOf(0, 2, 0, 0, 40u << 16)}});
+    return WriteWsdMap(m);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -74,7 +117,8 @@ int main(int argc, char** argv) {
               kltools::WriteFileBytes(dir + "one", kltools::WriteSoundBank({{{low}}})) &&
               kltools::WriteFileBytes(std::string(argv[1]) + "/fuzz_xa_adpcm/tone_and_raw", XaSeed()) &&
               kltools::WriteFileBytes(std::string(argv[1]) + "/fuzz_sprel/frame_and_patch", SprelSeed()) &&
-              kltools::WriteFileBytes(std::string(argv[1]) + "/fuzz_fxpreset/largest", kltools::BuildLargestFxPreset());
+              kltools::WriteFileBytes(std::string(argv[1]) + "/fuzz_fxpreset/largest", kltools::BuildLargestFxPreset()) &&
+              kltools::WriteFileBytes(std::string(argv[1]) + "/fuzz_path_map/every_kind", MusicMapSeed());
     if (!ok) fprintf(stderr, "snd_fuzz_seeds: cannot write under %s\n", argv[1]);
     return ok ? 0 : 1;
 }

@@ -1,0 +1,270 @@
+// Music map files become projects: the header and every section the engine
+// reads are checked once at load (offsets, counts, node, track, segment and
+// route indices), so the walk later reads the map in place without checks.
+#include "sndlib/music/path_internal.h"
+
+#include <cstdio>
+#include <new>
+#include <utility>
+
+using namespace PathMap;
+
+namespace {
+
+constexpr int kWaitForever = 0x7FFFFFFF;
+
+// Checks of one map; the first fault is the one reported.
+struct MapCheck {
+    const u8* mMap;
+    u32 mSize;
+    DataFault mFault;
+
+    bool Fits(u64 offset, u64 bytes) const { return offset <= mSize && bytes <= mSize - offset; }
+    bool Need(u64 offset, u64 bytes, const char* what) {
+        if (Fits(offset, bytes)) return true;
+        return mFault.SetFirst(offset, "%s of %llu bytes runs past the map's %u bytes", what,
+                               static_cast<unsigned long long>(bytes), mSize);
+    }
+    u32 Section(int s) const { return Be32(mMap + kOffSections + 4 * u32(s)); }
+};
+
+bool CheckNode(MapCheck& c, u32 at, int nodeCount, int trackCount, u32 routeEntries, u32 segments) {
+    if (!c.Need(at, kNodeSize, "node")) return false;
+    const u8* n = c.mMap + at;
+    if (!c.Need(at, kNodeSize + u64(kBranchSize) * u32(NodeBranchCount(n)), "node branches")) return false;
+    if (NodeTrack(n) >= kMaxTracks || NodeTrack(n) >= trackCount)
+        return c.mFault.SetFirst(at, "node track %d outside the map's %d tracks", NodeTrack(n), trackCount);
+    for (int b = 0; b < NodeBranchCount(n); ++b) {
+        int target = s16(Be16(NodeBranch(n, b) + 2));
+        if (target < -1 || target >= nodeCount)
+            return c.mFault.SetFirst(at + kNodeSize + kBranchSize * u32(b), "branch target %d outside %d nodes", target, nodeCount);
+    }
+    int partner = NodePartner(n);
+    if (partner != 0xFFFF && partner >= nodeCount)
+        return c.mFault.SetFirst(at + 8, "partner node %d outside %d nodes", partner, nodeCount);
+    if (NodeKind(n) > 0 && u32(NodeKind(n)) > segments)
+        return c.mFault.SetFirst(at, "segment %d outside the table's %u entries", NodeKind(n), segments);
+    int set = NodeRouteSet(n);
+    if (set > 0) {
+        if (u32(set) >= routeEntries)
+            return c.mFault.SetFirst(at + 4, "route set %d outside the route index", set);
+        u32 index = c.Section(kRouteIndex);
+        u32 first = Be32(c.mMap + index + 4 * u32(set - 1));
+        u32 last = Be32(c.mMap + index + 4 * u32(set));
+        if (first > last || !c.Fits(4 * u64(first), 4 * u64(last - first)))
+            return c.mFault.SetFirst(index + 4 * u32(set - 1), "route set %d records %u..%u outside the map", set, first, last);
+        for (u32 r = first; r < last; ++r) {
+            u32 rec = Be32(c.mMap + 4 * r);
+            if (int(rec >> 16) >= nodeCount || int(rec & 0xFFFF) >= nodeCount)
+                return c.mFault.SetFirst(4 * u64(r), "route %u→%u outside %d nodes", rec >> 16, rec & 0xFFFF, nodeCount);
+        }
+    }
+    return true;
+}
+
+bool CheckMap(MapCheck& c) {
+    if (!c.Need(0, kHeaderSize, "header")) return false;
+    const u8* m = c.mMap;
+    if (std::memcmp(m, kMagic, 4) != 0) return c.mFault.SetFirst(0, "not a music map (magic is not WSDx)");
+    if (m[kOffMajor] != kMajorVersion || m[kOffMinor] != kMinorVersion)
+        return c.mFault.SetFirst(kOffMajor, "map version %u.%u is not 5.3", m[kOffMajor], m[kOffMinor]);
+    if (m[kOffProject] >= kMaxProjects) return c.mFault.SetFirst(kOffProject, "project number %u above 3", m[kOffProject]);
+    int tracks = m[kOffTrackCount];
+    if (tracks > kMaxTracks) return c.mFault.SetFirst(kOffTrackCount, "track count %d above 24", tracks);
+    int events = m[kOffEventCount];
+    int named = m[kOffNamedCount];
+    int nodes = Be16(m + kOffNodeCount);
+    for (int s = 0; s < kSectionCount; ++s) {
+        if (c.Section(s) > c.mSize)
+            return c.mFault.SetFirst(kOffSections + 4 * u32(s), "section offset 0x%X past the map's %u bytes", c.Section(s), c.mSize);
+    }
+    if (!c.Need(c.Section(kNodeIndex), 2 * u64(nodes), "node index") ||
+        !c.Need(c.Section(kEventIndex), 2 * u64(events), "event index") ||
+        !c.Need(c.Section(kNamedValues), u64(kNamedValueSize) * u32(named), "named value table") ||
+        !c.Need(c.Section(kTrackInfoIndex), 4 * u64(tracks), "track info index"))
+        return false;
+    // Tables without a count: they run to the map's end (or the next checked use).
+    u32 segments = (c.mSize - c.Section(kSegmentTable)) / kSegmentSize;
+    u32 routeEntries = (c.mSize - c.Section(kRouteIndex)) / 4;
+    for (int e = 0; e < events; ++e) {
+        u32 at = 4 * u32(Be16(m + c.Section(kEventIndex) + 2 * u32(e)));
+        if (!c.Need(at, kEventHeaderSize, "event")) return false;
+        u32 actions = Be32(m + at + kEvIdCount) & 0xFF;
+        if (!c.Need(at, kEventHeaderSize + u64(kActionSize) * actions, "event actions")) return false;
+        if (kEventHeaderSize + kActionSize * actions > kPathPoolSize)
+            return c.mFault.SetFirst(at, "event of %u actions exceeds the event pool", actions);
+    }
+    for (int t = 0; t < tracks; ++t) {
+        u32 at = 4 * Be32(m + c.Section(kTrackInfoIndex) + 4 * u32(t));
+        if (!c.Need(at, kTrackInfoFixed, "track info")) return false;
+        if (!c.Need(at, kTrackInfoFixed + u64(kSubBankSize) * Be16(m + at + 4), "track sub-banks")) return false;
+    }
+    for (int n = 0; n < nodes; ++n) {
+        u32 at = 4 * u32(Be16(m + c.Section(kNodeIndex) + 2 * u32(n)));
+        if (!CheckNode(c, at, nodes, tracks, routeEntries, segments)) return false;
+    }
+    return true;
+}
+
+WAYSCORESTATE* Current() { return gPath.mCurrent; }
+
+} // namespace
+
+bool PATHI_selects(u32 selector, u32 idMask) {
+    u32 projects = selector & 0x0F000000;
+    if (projects && !(projects & idMask)) return false;
+    return selector < 0x10000000 || (selector & idMask & 0xF0000000);
+}
+
+int PATHI_nodecount() { return Current() ? Be16(Current()->mMap + kOffNodeCount) : 0; }
+
+const u8* PATHI_getnode(int n) {
+    WAYSCORESTATE* p = Current();
+    if (!p || n < 0 || n >= PATHI_nodecount()) return nullptr;
+    return p->mMap + 4 * u32(Be16(p->mMap + p->mSection[kNodeIndex] + 2 * u32(n)));
+}
+
+const u8* PATHI_gettrackinfo(int t) {
+    WAYSCORESTATE* p = Current();
+    if (!p || t < 0 || t >= p->mMap[kOffTrackCount]) return nullptr;
+    return p->mMap + 4 * Be32(p->mMap + p->mSection[kTrackInfoIndex] + 4 * u32(t));
+}
+
+u32 PATHI_sampleoffset(int n) {
+    const u8* node = PATHI_getnode(n);
+    if (!node || NodeKind(node) <= 0) return 0;
+    return Be32(Current()->mMap + Current()->mSection[kSegmentTable] + kSegmentSize * u32(NodeKind(node) - 1));
+}
+
+u32 PATHI_segmentlength(int n) {
+    const u8* node = PATHI_getnode(n);
+    if (!node || NodeKind(node) <= 0) return 0;
+    return Be32(Current()->mMap + Current()->mSection[kSegmentTable] + kSegmentSize * u32(NodeKind(node) - 1) + 4);
+}
+
+u8* PATHI_namedvalue(WAYSCORESTATE* p, int index) {
+    if (!p || index < 0 || index >= p->mMap[kOffNamedCount]) return nullptr;
+    return p->mMap + p->mSection[kNamedValues] + kNamedValueSize * u32(index) + kNamedNameSize;
+}
+
+s32 PATHI_readnamed(WAYSCORESTATE* p, int index) {
+    u8* v = PATHI_namedvalue(p, index);
+    return v ? s32(Be32(v)) : 0;
+}
+
+void PATHI_writenamed(WAYSCORESTATE* p, int index, s32 value) {
+    if (u8* v = PATHI_namedvalue(p, index)) SetBe32(v, u32(value));
+}
+
+int PATH_addmapfile(void* map, u32 size, const char* file, DataFault* fault) {
+    if (!gPath.mInitialised) {
+        int r = PATHI_init();
+        if (r == PATH_ERR_LOCK) return r;
+    }
+    if (!PATHI_lock("PATH_addmapfile", kWaitForever)) return PATH_ERR_LOCK;
+    MapCheck check{static_cast<const u8*>(map), map ? size : 0, {}};
+    int freeSlot = -1, instances = 0;
+    bool ok = CheckMap(check);
+    const u8* m = check.mMap;
+    for (int s = 0; ok && s < kMaxProjects; ++s) {
+        WAYSCORESTATE* p = gPath.mProjects[s];
+        if (!p) {
+            if (freeSlot < 0) freeSlot = s;
+            continue;
+        }
+        if (p->mMap[kOffProject] != m[kOffProject]) continue;
+        if (Be16(p->mMap + kOffIdentity) == Be16(m + kOffIdentity)) {
+            ok = check.mFault.SetFirst(kOffIdentity, "map identity %u of project %u already loaded", Be16(m + kOffIdentity), m[kOffProject]);
+        }
+        ++instances;
+    }
+    if (ok && freeSlot < 0) ok = check.mFault.SetFirst(0, "all four project slots are taken");
+    if (ok && instances >= 4) ok = check.mFault.SetFirst(kOffProject, "a fifth instance of project %u", m[kOffProject]);
+    void* mem = ok ? PATHI_memalloc(sizeof(WAYSCORESTATE)) : nullptr;
+    if (ok && !mem) ok = check.mFault.SetFirst(0, "no memory for the project");
+    int result = -1;
+    if (ok) {
+        WAYSCORESTATE* p = new (mem) WAYSCORESTATE();
+        p->mIdMask = (0x10000000u << instances) | (0x01000000u << m[kOffProject]);
+        p->mMap = static_cast<u8*>(map);
+        p->mMapSize = size;
+        for (int s = 0; s < kSectionCount; ++s) p->mSection[s] = check.Section(s);
+        p->mNormalPeriod = 50;
+        p->mTimerPeriod = 10;
+        gPath.mProjects[freeSlot] = p;
+        gPath.mCurrent = p;
+        result = m[kOffProject];
+    } else if (fault) {
+        *fault = check.mFault;
+        char text[DataFault::kTextSize];
+        std::snprintf(text, sizeof text, "%s", check.mFault.mText);
+        fault->Set(check.mFault.mOffset, "%s @0x%llX: %s", file ? file : "map",
+                   static_cast<unsigned long long>(check.mFault.mOffset), text);
+    }
+    PATHI_unlock();
+    return result;
+}
+
+void PATHI_sortprojects() {
+    for (int i = 1; i < kMaxProjects; ++i) {
+        for (int j = i; j > 0; --j) {
+            WAYSCORESTATE*& a = gPath.mProjects[j - 1];
+            WAYSCORESTATE*& b = gPath.mProjects[j];
+            u32 ma = a ? a->mIdMask : 0xFFFFFFFFu, mb = b ? b->mIdMask : 0xFFFFFFFFu;
+            if (ma <= mb) break;
+            std::swap(a, b);
+        }
+    }
+}
+
+int PATH_destroy(u32 selector) {
+    if (!PATHI_lock("PATH_destroy", kWaitForever)) return PATH_ERR_LOCK;
+    int removed = 0;
+    for (WAYSCORESTATE*& p : gPath.mProjects) {
+        if (!p || !PATHI_selects(selector, p->mIdMask)) continue;
+        gPath.mCurrent = p;
+        bool left = false;
+        for (int i = 0; i < kMaxTracks; ++i) {
+            if (!p->mTracks[i]) continue;
+            if (selector & (1u << i)) {
+                PATHI_destroytrack(p, i);
+                ++removed;
+            } else {
+                left = true;
+            }
+        }
+        if (left) continue;
+        while (p->mQueueCount > 0) PATHI_releaseevent(0, PATH_SUPERSEDED);
+        if (gPath.mCurrent == p) gPath.mCurrent = nullptr;
+        p->~WAYSCORESTATE();
+        PATHI_memfree(p);
+        p = nullptr;
+    }
+    PATHI_sortprojects();
+    PATHI_unlock();
+    return removed;
+}
+
+int PATH_setnamedvalue(u32 selector, const char* name, s32 value) {
+    if (!name) return PATH_ERR_BADARG;
+    if (!PATHI_lock("PATH_setnamedvalue", kWaitForever)) return PATH_ERR_LOCK;
+    char key[kNamedNameSize] = {};
+    for (u32 i = 0; i < kNamedNameSize && name[i]; ++i) {
+        char ch = name[i];
+        // Only letters fold: ORing every character with 0x20 would turn '_' into DEL.
+        key[i] = (ch >= 'A' && ch <= 'Z') ? char(ch | 0x20) : ch;
+    }
+    int result = PATH_ERR_BADARG;
+    for (WAYSCORESTATE* p : gPath.mProjects) {
+        if (!p || !PATHI_selects(selector, p->mIdMask)) continue;
+        const u8* table = p->mMap + p->mSection[kNamedValues];
+        for (int i = 0; i < p->mMap[kOffNamedCount]; ++i) {
+            const u8* rec = table + kNamedValueSize * u32(i);
+            if (rec[0] == 0 || std::memcmp(rec, key, kNamedNameSize) != 0) continue;
+            PATHI_writenamed(p, i, value);
+            result = 0;
+        }
+    }
+    PATHI_unlock();
+    return result;
+}
