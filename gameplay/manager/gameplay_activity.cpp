@@ -4,6 +4,7 @@
 #include "gameplay/manager/gameplay_activity.h"
 
 #include "gameplay/gameplay_startup.h"
+#include "gameplay/objects/activities.h"
 #include "gameplay/objects/runtime_instance.h"
 #include "gameplay/opponents.h"
 #include "gameplay/race/race_status.h"
@@ -34,6 +35,7 @@ void InstallScriptCalls() {
     if (!c.mInstanceKey) c.mInstanceKey = &InstanceKeyForScripts;
     if (!c.mSetTimer) c.mSetTimer = &SetTimerForScripts;
     if (!c.mKillTimer) c.mKillTimer = &KillTimerForScripts;
+    GActivity::InstallScriptCalls();
 }
 
 } // namespace
