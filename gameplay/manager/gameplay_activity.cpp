@@ -5,6 +5,7 @@
 
 #include "gameplay/gameplay_startup.h"
 #include "gameplay/objects/activities.h"
+#include "gameplay/objects/lua_attributes.h"
 #include "gameplay/objects/runtime_instance.h"
 #include "gameplay/opponents.h"
 #include "gameplay/race/race_status.h"
@@ -51,7 +52,9 @@ GameplayActivity::GameplayActivity(const Sim::Param&) : Sim::Activity(0) {
     LuaRuntime::Init(2 * LuaRuntimeBase::kDefaultPoolSize, 2 * LuaRuntimeBase::kDefaultResetMargin);
     LuaPostOffice::Init();
     LuaBindery::Init();
+    LuaAttributes::Init();
     LuaBindery::BindToGameCode(LuaRuntimeBase::mObj->GetState());
+    LuaAttributes::BindAccessors(LuaRuntimeBase::mObj->GetState());
     LuaRuntimeBase::mObj->TakeResetSnapshot();
     if (m) m->BeginGameplay();
 }
@@ -59,6 +62,7 @@ GameplayActivity::GameplayActivity(const Sim::Param&) : Sim::Activity(0) {
 GameplayActivity::~GameplayActivity() {
     if (GRaceDatabase* db = GRaceDatabase::mObj) db->FreeCustomRaces();
     if (GManager* m = GManager::mObj) m->EndGameplay();
+    LuaAttributes::Shutdown();
     LuaBindery::Shutdown();
     LuaPostOffice::Shutdown();
     LuaRuntime::Shutdown();

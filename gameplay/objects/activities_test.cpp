@@ -3,8 +3,10 @@
 // table, filters, and variables kept across heap resets and destruction.
 #include "gameplay/gameplay_test_support.h"
 #include "gameplay/objects/activities.h"
+#include "gameplay/objects/lua_attributes.h"
 
 #include "foundation/codec/compressed_block.h"
+#include "luavm/lauxlib.h"
 #include "luavm/lua.h"
 #include "messages/message_kinds.h"
 #include "messages/message_system.h"
@@ -74,6 +76,7 @@ protected:
         LuaPostOffice::Init();
         LuaBindery::Init();
         LuaBindery::BindToGameCode(L());
+        LuaAttributes::BindAccessors(L());
         LuaRuntimeBase::mObj->TakeResetSnapshot();
 
         kltools::GameplayVaultSpec core;
@@ -81,7 +84,9 @@ protected:
         core.mWithDatabase = core.mWithClass = true;
         core.mExtraDefinitions = {{"0xE4542E9B", Kind::Byte},  {"0xA0697302", Kind::Int}, {"0x918C796E", Kind::Int},
                                   {"0x857FE432", Kind::Int},   {"0x9E8910EF", Kind::Int}, {"0x0D038CFA", Kind::Byte},
-                                  {"FilterBlocks", Kind::BlobArray}, {"bytecode", Kind::Blob}};
+                                  {"FilterBlocks", Kind::BlobArray}, {"bytecode", Kind::Blob},
+                                  {"Speed", Kind::Float}, {"Names", Kind::TextArray}, {"Targets", Kind::ReferenceArray},
+                                  {"Blobby", Kind::Blob}};
         core.mCollections = kltools::GameplayTemplateSpecs();
         GameplayCollectionSpec act_t = Instance("act_t", Gameplay::kActivityTemplateKey, TemplateBinding::None);
         act_t.mIsTemplate = true;
@@ -89,6 +94,10 @@ protected:
         GameplayCollectionSpec act2 = Instance("act2", K("act_t"), TemplateBinding::Activity);
         GameplayCollectionSpec keep = Instance("keep", K("act_t"), TemplateBinding::Activity);
         keep.mBytes = {{"0xE4542E9B", 1}};
+        act.mFloats = {{"Speed", 2.5f}};
+        act.mTextArrays = {{"Names", {"one", "two", "three"}}};
+        act.mReferences = {{"Targets", {K("act2"), 0x1234u}, true}};
+        act.mBlobs = {{"Blobby", {1, 2, 3}}};
         core.mCollections.insert(core.mCollections.end(), {act_t, act, act2, keep});
         for (const char* s : {"initial", "next", "done"}) {
             GameplayCollectionSpec st = Instance((std::string("s_") + s).c_str(), Gameplay::kStateTemplateKey,
@@ -123,10 +132,12 @@ protected:
         ASSERT_TRUE(Vault(0).CreateGameplayObjects());
         mManager.ConnectRuntimeInstances();
         GHandler::sLookupQuery = &LookupFake;
+        LuaAttributes::Init(); // the type table of the loaded database
     }
     void TearDown() override {
         for (auto& s : mVaults) s->mVault.DestroyGameplayObjects();
         EventSys::ClearQueues(-1);
+        LuaAttributes::Shutdown();
         LuaBindery::Shutdown();
         LuaPostOffice::Shutdown();
         LuaRuntime::Shutdown();
@@ -245,6 +256,26 @@ TEST_F(ActivityTest, VariablesSurviveResetsAndPersistentOnesDestruction) {
     EXPECT_EQ(mManager.GetObjectStateBlockSize(K("keep")), 8u);
     EXPECT_EQ(block[5] & GActivity::kVarFlagDone, GActivity::kVarFlagDone);
     EXPECT_EQ(block[6] | block[7], 0);
+}
+
+TEST_F(ActivityTest, ScriptsReadAttributesArraysAndConnections) {
+    LuaAttributes::PushInstance(L(), A("act"));
+    lua_setglobal(L(), "box");
+    LuaAttributes::PushInstance(L(), A("act"));
+    lua_setglobal(L(), "same");
+    LuaAttributes::PushInstance(L(), A("act2"));
+    lua_setglobal(L(), "other");
+    const std::vector<uint8_t> chunk = Compile(
+        "local v = box.Names; r = ''; "
+        "local function s(x) if x == nil then return 'nil' elseif x == true then return 'true' elseif x == false then return 'false' "
+        "else return x end end; "
+        "r = r .. s(box.Speed) .. ',' .. s(v.Count) .. ',' .. s(v[1]) .. ',' .. s(v[0]) .. ',' .. s(v[-3]) .. ','"
+        " .. s(v[4]) .. ',' .. s(v[2.7]) .. ',' .. s(v['3']) .. ',' .. s(box.Nothing) .. ',' .. s(box.Blobby); "
+        "box.Speed = 5; r = r .. ',' .. s(box.Speed) .. ',' .. s(box.Targets[1] == other) .. ',' .. s(box.Targets[2])"
+        " .. ',' .. s(box == same) .. ',' .. s(box == other) .. ',' .. s(box.Names == same.Names)");
+    ASSERT_EQ(luaL_loadbuffer(L(), reinterpret_cast<const char*>(chunk.data()), chunk.size(), "test"), 0);
+    ASSERT_EQ(lua_pcall(L(), 0, 0, 0), 0) << lua_tostring(L(), -1);
+    EXPECT_EQ(Global("r"), "2.5,3,one,nil,nil,nil,two,three,nil,nil,2.5,true,nil,true,false,true");
 }
 
 } // namespace
