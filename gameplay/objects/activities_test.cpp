@@ -64,6 +64,22 @@ std::vector<uint8_t> Filter(u32 which) {
     return b;
 }
 
+// A handler whose chunk is exactly `bytes` long uncompressed, stored LZ-compressed.
+GameplayCollectionSpec BigHandler(const char* name, size_t bytes) {
+    GameplayCollectionSpec h = Handler(name, "s_next", K("act2"), Gameplay::kMStateEnter, "");
+    std::string pad(bytes / 2, 'x');
+    std::vector<uint8_t> chunk;
+    for (int i = 0; i < 8 && chunk.size() != bytes; ++i) {
+        chunk = Compile("function " + FunctionOf(name) + "(a, m, v) big = '" + pad + "' end");
+        pad.resize(pad.size() + bytes - chunk.size());
+    }
+    EXPECT_EQ(chunk.size(), bytes);
+    std::vector<uint8_t> packed(LZGetMaxCompressedSize(unsigned(chunk.size())));
+    packed.resize(LZCompress(chunk.data(), unsigned(chunk.size()), packed.data()));
+    h.mBlobs = {{"bytecode", packed}};
+    return h;
+}
+
 class ActivityTest : public Fixture {
 protected:
     void SetUp() override {
@@ -127,6 +143,8 @@ protected:
         GameplayCollectionSpec any = Handler("h_any", "s_next", K("act"), entering, "anyp = (anyp or 0) + 1");
         any.mBlobArrays = {{"FilterBlocks", {Filter(0), Filter(1)}}};
         core.mCollections.push_back(any);
+        core.mCollections.push_back(BigHandler("h_4096", 4096));
+        core.mCollections.push_back(BigHandler("h_4097", 4097));
         Load({kltools::BuildGameplayVault(core)}, {"gpcore"});
         mManager.AllocateObjectStateStorage();
         ASSERT_TRUE(Vault(0).CreateGameplayObjects());
@@ -256,6 +274,19 @@ TEST_F(ActivityTest, VariablesSurviveResetsAndPersistentOnesDestruction) {
     EXPECT_EQ(mManager.GetObjectStateBlockSize(K("keep")), 8u);
     EXPECT_EQ(block[5] & GActivity::kVarFlagDone, GActivity::kVarFlagDone);
     EXPECT_EQ(block[6] | block[7], 0);
+}
+
+TEST_F(ActivityTest, ChunksUpToAPageDecompressOnTheStack) {
+    for (auto [name, where] : {std::pair{"h_4096", 1}, std::pair{"h_4097", 2}}) {
+        GHandler* h = GRuntimeInstance::FindObject<GHandler>(K(name));
+        ASSERT_NE(h, nullptr);
+        EXPECT_TRUE(h->Attach(L())) << name;
+        EXPECT_EQ(GHandler::sLastChunkBuffer, where) << name;
+        h->Detach(L());
+        lua_getglobal(L(), FunctionOf(name).c_str());
+        EXPECT_TRUE(lua_isnil(L(), -1)) << "detaching takes the function away";
+        lua_pop(L(), 1);
+    }
 }
 
 TEST_F(ActivityTest, ScriptsReadAttributesArraysAndConnections) {
