@@ -387,11 +387,17 @@ bool GHandler::Attach(lua_State* L) {
     const GBlob blob = Value<GBlob>(Gameplay::kBytecodeKey);
     const u8* data = blob.mData.Get();
     if (!data || blob.mSize == 0) return false;
+    mAttached = RunChunk(L, data, blob.mSize);
+    if (!mAttached) OSReport("gameplay: handler %08X: chunk failed to run\n", GetCollection());
+    return mAttached;
+}
+
+bool GHandler::RunChunk(lua_State* L, const u8* data, u32 size) {
     const int top = lua_gettop(L);
     int status = 0;
     LZHeader header;
     bool compressed = false;
-    if (blob.mSize >= sizeof header) {
+    if (size >= sizeof header) {
         // Read from a copy: the stored blob is never changed.
         std::memcpy(&header, data, sizeof header);
         LZByteSwapHeader(&header);
@@ -399,6 +405,9 @@ bool GHandler::Attach(lua_State* L) {
     }
     if (compressed) {
         const u32 n = header.mUncompressedSize;
+        // The header is data: a claimed size no handler comes near is refused
+        // rather than allocated.
+        if (n > kMaxChunkBytes) return false;
         u8 stack[kStackChunkBytes];
         std::unique_ptr<u8[]> heap;
         u8* out = stack;
@@ -410,20 +419,15 @@ bool GHandler::Attach(lua_State* L) {
         }
         if (!out) return false;
         // Decoding is bounded by the blob and by the size it claims.
-        const LZStatus s = LZDecompressChecked(data, blob.mSize, out, n);
-        if (!s.Ok()) {
-            OSReport("gameplay: handler %08X: chunk does not decompress\n", GetCollection());
-            return false;
-        }
+        const LZStatus s = LZDecompressChecked(data, size, out, n);
+        if (!s.Ok()) return false;
         status = lua_dobuffer(L, reinterpret_cast<const char*>(out), s.mSize, "Handler");
     } else {
         sLastChunkBuffer = 0;
-        status = lua_dobuffer(L, reinterpret_cast<const char*>(data), blob.mSize, "Handler");
+        status = lua_dobuffer(L, reinterpret_cast<const char*>(data), size, "Handler");
     }
     lua_settop(L, top);
-    mAttached = status == 0;
-    if (!mAttached) OSReport("gameplay: handler %08X: chunk failed to run\n", GetCollection());
-    return mAttached;
+    return status == 0;
 }
 
 void GHandler::Detach(lua_State* L) {

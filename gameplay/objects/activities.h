@@ -114,6 +114,7 @@ public:
     static constexpr GameplayObjType kType = kGameplayObjType_Handler;
     // A chunk this large or smaller decompresses into a buffer on the stack.
     static constexpr u32 kStackChunkBytes = 4096;
+    static constexpr u32 kMaxChunkBytes = 1u << 20; // handler chunks are a few kilobytes
 
     explicit GHandler(Attrib::Key collectionKey) : GRuntimeInstance(collectionKey, kType) {}
     ~GHandler() override;
@@ -124,6 +125,8 @@ public:
     void HandleMessage(LuaMessageDeliveryInfo* delivery);
     // Runs the handler's chunk once per script heap; false when it did not run.
     bool Attach(lua_State* L);
+    // Runs a stored chunk, plain or LZ-compressed; false when it does not run.
+    static bool RunChunk(lua_State* L, const u8* data, u32 size);
     void Detach(lua_State* L);
     void NotifyBytecodeFlushed() { mAttached = false; }
     bool MessagePassesFilters(LuaMessageDeliveryInfo* delivery);
