@@ -37,6 +37,7 @@ inline constexpr const char kCollectionKeyTypeName[] = "GCollectionKey"; // u32 
 inline constexpr const char kByteTypeName[] = "u8";
 inline constexpr const char kMapRegionTypeName[] = "MapRegion"; // 12 bytes
 inline constexpr const char kShortTypeName[] = "s16";           // numbered barriers
+inline constexpr const char kBlobTypeName[] = "Blob";           // {u32 size, data pointer}: chunks, filters
 inline constexpr unsigned kMapRegionSize = 12;
 
 // The kind a collection's runtime object is built as (the TemplateBinding

@@ -4,6 +4,8 @@
 #include "gameplay/manager/gameplay_activity.h"
 
 #include "gameplay/gameplay_startup.h"
+#include "gameplay/objects/activities.h"
+#include "gameplay/objects/lua_attributes.h"
 #include "gameplay/objects/runtime_instance.h"
 #include "gameplay/opponents.h"
 #include "gameplay/race/race_status.h"
@@ -34,6 +36,7 @@ void InstallScriptCalls() {
     if (!c.mInstanceKey) c.mInstanceKey = &InstanceKeyForScripts;
     if (!c.mSetTimer) c.mSetTimer = &SetTimerForScripts;
     if (!c.mKillTimer) c.mKillTimer = &KillTimerForScripts;
+    GActivity::InstallScriptCalls();
 }
 
 } // namespace
@@ -49,7 +52,9 @@ GameplayActivity::GameplayActivity(const Sim::Param&) : Sim::Activity(0) {
     LuaRuntime::Init(2 * LuaRuntimeBase::kDefaultPoolSize, 2 * LuaRuntimeBase::kDefaultResetMargin);
     LuaPostOffice::Init();
     LuaBindery::Init();
+    LuaAttributes::Init();
     LuaBindery::BindToGameCode(LuaRuntimeBase::mObj->GetState());
+    LuaAttributes::BindAccessors(LuaRuntimeBase::mObj->GetState());
     LuaRuntimeBase::mObj->TakeResetSnapshot();
     if (m) m->BeginGameplay();
 }
@@ -57,6 +62,7 @@ GameplayActivity::GameplayActivity(const Sim::Param&) : Sim::Activity(0) {
 GameplayActivity::~GameplayActivity() {
     if (GRaceDatabase* db = GRaceDatabase::mObj) db->FreeCustomRaces();
     if (GManager* m = GManager::mObj) m->EndGameplay();
+    LuaAttributes::Shutdown();
     LuaBindery::Shutdown();
     LuaPostOffice::Shutdown();
     LuaRuntime::Shutdown();

@@ -167,6 +167,8 @@ public:
     // or null when the store cannot hold it even compacted.
     void* AllocObjectStateBlock(u32 key, unsigned size, bool persistent);
     void* GetObjectStateBlock(u32 key);
+    // The data bytes of the block under key; 0 when there is none.
+    unsigned GetObjectStateBlockSize(u32 key);
     void ClearObjectStateBlock(u32 key);
     void ClearAllSessionData();
     void DefragObjectStateStorage();

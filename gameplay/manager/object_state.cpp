@@ -96,6 +96,13 @@ void* GManagerBase::GetObjectStateBlock(u32 key) {
     return nullptr;
 }
 
+unsigned GManagerBase::GetObjectStateBlockSize(u32 key) {
+    const u32 reduced = ReduceKey(key);
+    for (ObjectStateMap* map : {&mSession, &mPersistent})
+        if (ObjectStateMap::Entry* e = map->Find(reduced)) return HeaderAt(e->mOffset)->mSize;
+    return 0;
+}
+
 void GManagerBase::ClearObjectStateBlock(u32 key) {
     const u32 reduced = ReduceKey(key);
     mPersistent.Erase(reduced);

@@ -89,6 +89,11 @@ bool GVault::PreloadTransient(u8* image, IAttribAllocator* allocator, unsigned a
 
 void GVault::FinalizePreloading() {
     mObjectStorageSize = ((mObjectStorageSize + 15u) & ~15u) + kObjectBlockHeaderRoom;
+    // The sum by binding misses instances of a kind's template that carry no
+    // binding, which the object block builds all the same: never less than
+    // the block's own measurement (the vault is loaded while this runs).
+    const unsigned measured = GObjectBlock::MeasureStorage(this);
+    if (measured > mObjectStorageSize) mObjectStorageSize = measured;
     if (!IsResident()) return;
     mObjectStorage = bMalloc(int(mObjectStorageSize), 0);
     mOwnsObjectStorage = true;

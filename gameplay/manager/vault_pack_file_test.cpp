@@ -102,7 +102,7 @@ TEST_F(VaultPackFile, TheSamplePackIsReadThroughItsTwinAndStreamsFromThePackFile
     GVault* core = m.FindVault("gpcore");
     GVault* region = m.FindVault("region_l6r");
     EXPECT_TRUE(core->IsResident());
-    EXPECT_EQ(core->GetObjectCount(), 1u) << "the free-roam activity";
+    EXPECT_EQ(core->GetObjectCount(), 3u) << "the free-roam activity, its state and its handler";
     EXPECT_EQ(region->GetObjectCount(), 7u) << "the layout, its start, finish and four checkpoints";
     EXPECT_EQ(m.FindVault("bin_sample")->GetObjectCount(), 1u) << "the race, run as an activity";
     EXPECT_NE(m.GetGameplayClass(), nullptr);

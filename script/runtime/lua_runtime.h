@@ -58,6 +58,24 @@ public:
     void BeginDelivery() { ++mDeliveryDepth; }
     void EndDelivery();
 
+    // Script table streams (the activities' saved variables). SerializeTable
+    // writes the table on the stack top into `out` (null: only measures) and
+    // returns the byte count, terminator included; the stack is kept. Keys
+    // and values of other types, a userdata over 255 bytes and a table
+    // already being written (a table holding itself) are skipped.
+    static u32 SerializeTable(lua_State* L, u8* out, bool allowPointers);
+    // Reads a stream of at most `length` bytes (saved data: every read is
+    // bounded, nesting too). On success the new table is on the stack top and
+    // the consumed count is returned; on failure the stack is as it was and 0.
+    static u32 DeserializeTable(lua_State* L, const u8* in, u32 length, bool allowPointers);
+    // Letters and "_" packed five bits a character; 0 when the text holds anything else.
+    static u32 PackIdentifier(const char* text, u8* out);
+    // Reads at most `length` packed bytes into `text` (room for `room`
+    // characters and the 0); the bytes consumed, 0 when the code never ends
+    // inside the input or the text outgrows its room.
+    static u32 UnpackIdentifier(const u8* in, u32 length, char* text, u32 room);
+    static void CopyUnalignedWord32(void* destination, const void* source);
+
     // The globals' "__index": resolves E..., M... and binder names on demand.
     static int HandleGlobalIndex(lua_State* L);
     // The panic function: dumps the stack; the VM then exits with status 1.

@@ -285,7 +285,8 @@ BuiltVault BuildSampleDatabaseVault() {
                         {Gameplay::kShortTypeName, 2}, // the gameplay pack's numbered barriers
                         // The driving camera's reaction records.
                         {Attrib::Gen::kCameraReactionType, kCameraRecordTypeSizes[0]},
-                        {Attrib::Gen::kCameraRiredReactionType, kCameraRecordTypeSizes[1]}});
+                        {Attrib::Gen::kCameraRiredReactionType, kCameraRecordTypeSizes[1]},
+                        {Gameplay::kBlobTypeName, 8}}); // the gameplay pack's handler chunks
     AttribClassSpec table;
     table.mKey = stringhash32("table_data");
     table.mDefinitions.push_back(Field("Values", "float", 0, 4, Attrib::kDefInLayout | Attrib::kDefArray, 100));

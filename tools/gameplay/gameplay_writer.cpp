@@ -20,6 +20,7 @@ constexpr uint32_t kFloatType = stringhash32("float");
 constexpr uint32_t kTextType = stringhash32("char*");
 constexpr uint32_t kIntType = stringhash32("int");
 constexpr uint32_t kShortType = stringhash32(Gameplay::kShortTypeName);
+constexpr uint32_t kBlobType = stringhash32(Gameplay::kBlobTypeName);
 
 Attrib::Definition Def(uint32_t key, uint32_t type, uint16_t offset, uint16_t size, uint8_t flags) {
     Attrib::Definition d{};
@@ -50,6 +51,8 @@ Attrib::Definition DefOf(const GameplayAttributeDef& a) {
     case Kind::Text: return Def(key, kTextType, 0, 4, 0);
     case Kind::TextArray: return Def(key, kTextType, 0, 4, Attrib::kDefArray);
     case Kind::ShortArray: return Def(key, kShortType, 0, 2, Attrib::kDefArray);
+    case Kind::Blob: return Def(key, kBlobType, 0, 8, 0);
+    case Kind::BlobArray: return Def(key, kBlobType, 0, 8, Attrib::kDefArray);
     }
     return Def(key, kCollectionKeyType, 0, 4, 0);
 }
@@ -66,7 +69,8 @@ std::vector<AttribTypeSpec> GameplayTypes() {
     return {{"float", 4},         {"int", 4},           {"bool", 1},          {"Attrib::RefSpec", 12},
             {"Attrib::StringKey", 8}, {"UMath::Vector3", 12}, {"UCrc32", 4},    {"char*", 4},
             {Gameplay::kByteTypeName, 1}, {Gameplay::kCollectionKeyTypeName, 4},
-            {Gameplay::kMapRegionTypeName, Gameplay::kMapRegionSize}, {Gameplay::kShortTypeName, 2}};
+            {Gameplay::kMapRegionTypeName, Gameplay::kMapRegionSize}, {Gameplay::kShortTypeName, 2},
+            {Gameplay::kBlobTypeName, 8}};
 }
 
 std::vector<GameplayAttributeDef> GameplayRaceDefinitions() {
@@ -181,6 +185,30 @@ void AddGameplayCollection(VaultWriter& v, const GameplayCollectionSpec& desc) {
             e.mPointers.push_back({uint32_t(8 + 4 * i), uint32_t(e.mBytes.size())});
             e.mBytes.insert(e.mBytes.end(), values[i].begin(), values[i].end());
             e.mBytes.push_back(0);
+        }
+        c.mEntries.push_back(e);
+    }
+    for (const auto& [attribute, value] : desc.mBytes)
+        c.mEntries.push_back(AttribEntrySpec::Inline(AttributeKey(attribute), kByteType, value));
+    for (const auto& [attribute, bytes] : desc.mBlobs) {
+        ByteWriter w;
+        w.U32(uint32_t(bytes.size()));
+        w.U32(0);
+        AttribEntrySpec e = AttribEntrySpec::Value(AttributeKey(attribute), kBlobType, w.Take());
+        e.mPointers.push_back({4, 8});
+        e.mBytes.insert(e.mBytes.end(), bytes.begin(), bytes.end());
+        c.mEntries.push_back(e);
+    }
+    for (const auto& [attribute, blobs] : desc.mBlobArrays) {
+        ByteWriter w;
+        for (const auto& b : blobs) {
+            w.U32(uint32_t(b.size()));
+            w.U32(0);
+        }
+        AttribEntrySpec e = AttribEntrySpec::ArrayOf(AttributeKey(attribute), kBlobType, 8, uint16_t(blobs.size()), w.Take());
+        for (size_t i = 0; i < blobs.size(); ++i) {
+            e.mPointers.push_back({uint32_t(8 + 8 * i + 4), uint32_t(e.mBytes.size())});
+            e.mBytes.insert(e.mBytes.end(), blobs[i].begin(), blobs[i].end());
         }
         c.mEntries.push_back(e);
     }

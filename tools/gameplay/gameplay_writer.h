@@ -20,7 +20,7 @@ std::vector<AttribTypeSpec> GameplayTypes();
 // An attribute of the gameplay class beyond the ones the runtime reads.
 struct GameplayAttributeDef {
     std::string mName;  // its key is stringhash32 of it, or the printed key "0x........"
-    enum class Kind { Reference, ReferenceArray, Bool, Byte, Float, Int, Text, TextArray, ShortArray } mKind = Kind::Reference;
+    enum class Kind { Reference, ReferenceArray, Bool, Byte, Float, Int, Text, TextArray, ShortArray, Blob, BlobArray } mKind = Kind::Reference;
 };
 // The attributes races, race bins, tracks and track layouts carry.
 std::vector<GameplayAttributeDef> GameplayRaceDefinitions();
@@ -54,6 +54,10 @@ struct GameplayCollectionSpec {
     std::vector<std::pair<std::string, std::string>> mTexts;
     std::vector<std::pair<std::string, std::vector<std::string>>> mTextArrays;
     std::vector<std::pair<std::string, std::vector<int16_t>>> mShortArrays;
+    // Blob and BlobArray values ({size, pointer} slots pointing at the bytes stored after them).
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> mBlobs;
+    std::vector<std::pair<std::string, std::vector<std::vector<uint8_t>>>> mBlobArrays;
+    std::vector<std::pair<std::string, uint8_t>> mBytes; // Byte definitions
 
     uint32_t Key() const;
 };

@@ -2,6 +2,10 @@
 // templates and the parents the race database derives from, and one vault of
 // each slot class for the sample track.
 #include "tools/gameplay/gameplay_writer.h"
+#include "tools/codec/lz_writer.h"
+#include "tools/luac50/luac50.h"
+
+#include <cstdio>
 
 #include <utility>
 
@@ -61,7 +65,35 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
     freeRoam.mBools = {{"AutoStart", true}, {"FreeRoamOnly", true}};
     // The world activity watches the circuit's start-finish line.
     freeRoam.mReferences = {{"StartLine", {stringhash32("region_l6r_finish")}, false}};
+    // Its script: one state and a handler of MEnteringGameplay that prints a
+    // line and counts the deliveries in a persistent variable.
+    freeRoam.mBytes = {{"0xE4542E9B", 1}};
     core.mCollections.push_back(freeRoam);
+    using K = GameplayAttributeDef::Kind;
+    for (const char* def : {"0xA0697302", "0x918C796E", "0x857FE432", "0x9E8910EF"})
+        core.mExtraDefinitions.push_back({def, K::Int});
+    core.mExtraDefinitions.push_back({"0xE4542E9B", K::Byte});
+    core.mExtraDefinitions.push_back({"0x0D038CFA", K::Byte});
+    core.mExtraDefinitions.push_back({"FilterBlocks", K::BlobArray});
+    core.mExtraDefinitions.push_back({"bytecode", K::Blob});
+    GameplayCollectionSpec initial = Child("freeroam_initial", Gameplay::kStateTemplateKey, TemplateBinding::State);
+    initial.mShortName = "initial";
+    initial.mInts = {{"0xA0697302", int32_t(Gameplay::kActivityTemplateKey)}};
+    core.mCollections.push_back(initial);
+    GameplayCollectionSpec handler = Child("freeroam_entering", Gameplay::kHandlerTemplateKey, TemplateBinding::Handler);
+    handler.mInts = {{"0x918C796E", int32_t(stringhash32("freeroam_initial"))},
+                     {"0x857FE432", int32_t(stringhash32("freeroam"))},
+                     {"0x9E8910EF", int32_t(stringhash32("MEnteringGameplay"))}};
+    char function[16];
+    std::snprintf(function, sizeof function, "h_%08X", handler.Key());
+    const std::string source = std::string("function ") + function +
+                               "(activity, message, vars) vars.deliveries = (vars.deliveries or 0) + 1; "
+                               "Debug.Print(\"world script: entering gameplay\") end";
+    std::vector<uint8_t> chunk;
+    std::string error;
+    if (!Luac50Compile(source, "=freeroam", chunk, error)) chunk.clear();
+    handler.mBlobs = {{"bytecode", LZCompressBytes(chunk)}};
+    core.mCollections.push_back(handler);
 
     // The bin holds its races; each race names its own vault and its layout.
     GameplayVaultSpec bin;
