@@ -3,6 +3,7 @@
 #include "anim/lib/anim_pool.h"
 
 #include "anim/lib/anim_bank.h"
+#include "anim/lib/channels.h"
 #include "anim/lib/delta_codecs.h"
 #include "anim/lib/dynamic_loader.h"
 #include "anim/lib/uqgl4_memory.h"
@@ -28,9 +29,6 @@ void* MemoryPoolManager::gSizeFreeList[kSizeClasses];
 FnAnimMemoryMap** MemoryPoolManager::gInPlace = nullptr;
 unsigned MemoryPoolManager::gInPlaceCount = 0;
 unsigned MemoryPoolManager::gInPlaceCapacity = 0;
-
-void AnimBank::Constructor(void*, UqGL4::DynamicLoader*, const char*) {}
-void AnimBank::Destructor(void*) {}
 
 namespace {
 
@@ -181,7 +179,8 @@ void MemoryPoolManager::DeleteFnAnimAux(FnAnim* fn) {
 bool MemoryPoolManager::InitAnimMemoryMapAux(AnimMemoryMap* map) {
     if (!map) return false;
     unsigned type = map->GetType();
-    if (!IsInPlaceType(type)) return true; // raw pose and compound preparation come with those channels
+    if (type == AnimTypeId::CompoundChannel) return FnCompoundChannel::InitAnimMemoryMap(map);
+    if (!IsInPlaceType(type)) return true; // raw pose preparation comes with that channel
     if (InPlaceObject(map)) return true;
     if (gInPlaceCount >= gInPlaceCapacity) return false;
     void* block = NewBlockByIdxAux(static_cast<unsigned short>(type));

@@ -112,6 +112,9 @@ public:
     virtual const PhaseChan* GetPhaseChan() { return nullptr; }
     virtual const AttributeBlock* GetAttributes() const { return nullptr; }
 
+    // The byte attribute of that id in GetAttributes' block; false without one.
+    bool GetAttribute(u16 id, unsigned char& out) const;
+
     AnimTypeId::Type GetType() const { return static_cast<AnimTypeId::Type>(mTypeId); }
 
     // Read by the delta codecs: walking back within a bin subtracts deltas.
@@ -134,6 +137,7 @@ protected:
     AnimMemoryMap* mMap = nullptr; // inside a loaded bank; never modified
 };
 
+// The channels of anim/lib/channels.h are complete there.
 // The least form of each class whose own behaviour belongs to a later part of
 // the library: the base behaviour and its type id. Composites (3-9) are built
 // by a client and never take a map.
@@ -152,12 +156,7 @@ KL_ANIM_LEAST_CLASS(FnPoseBlender, FnAnim, PoseBlender)
 KL_ANIM_LEAST_CLASS(FnPoseMirror, FnAnim, PoseMirror)
 KL_ANIM_LEAST_CLASS(FnRunBlender, FnAnim, RunBlender)
 KL_ANIM_LEAST_CLASS(FnTurnBlender, FnAnim, TurnBlender)
-KL_ANIM_LEAST_CLASS(FnDeltaLerpChan, FnAnimMemoryMap, DeltaLerpChan)
-KL_ANIM_LEAST_CLASS(FnDeltaQuatChan, FnAnimMemoryMap, DeltaQuatChan)
-KL_ANIM_LEAST_CLASS(FnKeyLerpChan, FnAnimMemoryMap, KeyLerpChan)
-KL_ANIM_LEAST_CLASS(FnKeyQuatChan, FnAnimMemoryMap, KeyQuatChan)
 KL_ANIM_LEAST_CLASS(FnPhaseChan, FnAnimMemoryMap, PhaseChan)
-KL_ANIM_LEAST_CLASS(FnCompoundChannel, FnAnimMemoryMap, CompoundChannel)
 KL_ANIM_LEAST_CLASS(FnRawStateChan, FnAnimMemoryMap, RawStateChan)
 KL_ANIM_LEAST_CLASS(FnStatelessQ, FnAnimMemoryMap, StatelessQ)
 KL_ANIM_LEAST_CLASS(FnStatelessF3, FnAnimMemoryMap, StatelessF3)
