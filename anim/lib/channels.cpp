@@ -6,6 +6,7 @@
 #include "anim/lib/delta_codec_format.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace UqGL4Anim {
@@ -285,8 +286,11 @@ bool FnCompoundChannel::InitSubChannels() {
     if (mChildren) return true;
     unsigned n = Count();
     if (n == 0 || !Pool()) return false;
-    mChildren = static_cast<FnAnim**>(Pool()->NewBlockAux(n * unsigned(sizeof(FnAnim*))));
-    if (!mChildren) return false;
+    // General blocks are 4-aligned; the pointer array takes the next 8-aligned address.
+    mChildBlock = Pool()->NewBlockAux(n * unsigned(sizeof(FnAnim*)) + 4);
+    if (!mChildBlock) return false;
+    uintptr_t at = (reinterpret_cast<uintptr_t>(mChildBlock) + 7) & ~uintptr_t(7);
+    mChildren = reinterpret_cast<FnAnim**>(at);
     for (unsigned i = n; i-- > 0;) {
         auto* sub = reinterpret_cast<AnimMemoryMap*>(const_cast<u8*>(Slot(mMap->Bytes() + kCompoundChildren + 4 * i)));
         mChildren[i] = Pool()->NewFnAnimAux(sub);
@@ -297,7 +301,8 @@ bool FnCompoundChannel::InitSubChannels() {
 void FnCompoundChannel::ReleaseSubChannels() {
     if (!mChildren || !Pool()) return;
     for (unsigned i = Count(); i-- > 0;) Pool()->DeleteFnAnimAux(mChildren[i]);
-    Pool()->DeleteBlockAux(mChildren);
+    Pool()->DeleteBlockAux(mChildBlock);
+    mChildBlock = nullptr;
     mChildren = nullptr;
 }
 

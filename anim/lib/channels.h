@@ -164,6 +164,7 @@ private:
     float Scale(float t) const { return mUseFps ? t * float(mFps) : t; }
 
     FnAnim** mChildren = nullptr;
+    void* mChildBlock = nullptr;
     u8 mUseFps = 0;
     u8 mFps = 0;
 };
