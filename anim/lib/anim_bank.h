@@ -70,6 +70,7 @@ public:
     UqGL4Anim::AnimBank* GetBank() const { return mBank; }
     UqGL4Anim::FnDefaultAnimBank* GetInterface() const { return mInterface; }
     const DataFault& Fault() const { return mFault; }
+    const UqGL4::DynamicLoader* GetLoader() const { return mLoader; }
 
     CAnimBank* mNext = nullptr;
     CAnimBank* mPrev = nullptr;
