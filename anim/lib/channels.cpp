@@ -405,3 +405,119 @@ void QuatTransformPoint(const float* q, const float* p, float* out) {
 }
 
 } // namespace UqGL4Anim
+
+// ---------------------------------------------------------------- sound events
+
+namespace UqGL4Anim {
+
+namespace {
+constexpr unsigned kCsisCount = 4, kCsisDictionary = 8, kCsisOffsets = 12, kCsisParams = 16, kCsisEvents = 20, kCsisEventSize = 8;
+constexpr unsigned kDictStarts = 4, kDictWidths = 8, kDictEntries = 12, kDictEntrySize = 12;
+} // namespace
+
+unsigned CsisEventChannel::Count() const { return BE32(mBytes + kCsisCount); }
+float CsisEventChannel::EventTime(unsigned i) const { return BEFloat(mBytes + kCsisEvents + i * kCsisEventSize + 4); }
+
+s32 CsisDictionary::GetEventParamStartValue(unsigned entry, unsigned parameter) const {
+    unsigned first = BE32(mBytes + kDictEntries + entry * kDictEntrySize + 8);
+    return s32(BE32(Slot(mBytes + kDictStarts) + 4 * (first + parameter)));
+}
+unsigned CsisDictionary::GetEventParamNumBits(unsigned entry, unsigned parameter) const {
+    unsigned first = BE32(mBytes + kDictEntries + entry * kDictEntrySize + 8);
+    return Slot(mBytes + kDictWidths)[first + parameter];
+}
+
+void CsisEventChannel::HandleEvent(unsigned i, float time, EventHandler** handlers, unsigned handlerCount, void* user) const {
+    const u8* ev = mBytes + kCsisEvents + i * kCsisEventSize;
+    unsigned entry = BE16(ev), offsetIndex = BE16(ev + 2);
+    const auto* dict = reinterpret_cast<const CsisDictionary*>(Slot(mBytes + kCsisDictionary));
+    const u8* e = dict->mBytes + kDictEntries + entry * kDictEntrySize;
+    unsigned handler = BE32(e);
+    CsisParams params;
+    params.mUser = user;
+    params.mCount = BE16(e + 4);
+    params.mExtra = BE16(e + 6);
+    if (params.mCount > kMaxCsisParams) return; // refused by the check; never past the buffer
+    const u8* bits = Slot(mBytes + kCsisParams) + BE16(Slot(mBytes + kCsisOffsets) + 2 * offsetIndex);
+    unsigned at = 0; // bit position, least significant bits first
+    for (unsigned k = 0; k < params.mCount; ++k) {
+        unsigned width = dict->GetEventParamNumBits(entry, k);
+        u32 field = 0;
+        for (unsigned b = 0; b < width; ++b, ++at) field |= u32((bits[at / 8] >> (at % 8)) & 1u) << b;
+        params.mValues[k] = s32(u32(dict->GetEventParamStartValue(entry, k)) + field);
+    }
+    if (handler < handlerCount && handlers && handlers[handler]) {
+        EventRecord record{handler, EventTime(i)};
+        handlers[handler]->HandleEvent(record, time, &params);
+    }
+}
+
+void CsisEventChannel::Eval(float p, float t, int& index, float& lastTime, EventHandler** handlers, unsigned handlerCount,
+                            void* user) const {
+    int n = int(Count());
+    if (n == 0) { // no events: nothing fires
+        index = 0;
+        lastTime = t;
+        return;
+    }
+    if (index < 0) index = 0;
+    if (index > n) index = n;
+    if (p < lastTime) {
+        int i = index < n ? index : n - 1;
+        while (i >= 0 && EventTime(unsigned(i)) > p) --i;
+        index = i + 1;
+    }
+    while (index < n && EventTime(unsigned(index)) <= p) ++index;
+    if (p == t) {
+        if (index > n - 1) index = n - 1;
+        while (index > 0 && EventTime(unsigned(index - 1)) >= t) --index;
+    } else if (t < p) {
+        for (; index < n; ++index) HandleEvent(unsigned(index), t, handlers, handlerCount, user);
+        index = 0;
+    }
+    for (; index < n && EventTime(unsigned(index)) <= t; ++index) HandleEvent(unsigned(index), t, handlers, handlerCount, user);
+    if (index > n - 1) index = n - 1;
+    lastTime = t;
+}
+
+bool CheckCsisEventChannel(const u8* channel, const u8* begin, const u8* end, DataFault& fault) {
+    auto inside = [&](const u8* p, u64 bytes) {
+        uintptr_t a = reinterpret_cast<uintptr_t>(p);
+        return p && a >= reinterpret_cast<uintptr_t>(begin) && a <= reinterpret_cast<uintptr_t>(end) &&
+               bytes <= u64(reinterpret_cast<uintptr_t>(end) - a);
+    };
+    auto off = static_cast<unsigned long long>(channel - begin);
+    auto bad = [&](const char* what) { return fault.Set(off, "sound events @0x%llx: %s", off, what); };
+    if (!inside(channel, kCsisEvents)) return bad("head outside its bank");
+    unsigned n = BE32(channel + kCsisCount);
+    if (!inside(channel, kCsisEvents + u64(n) * kCsisEventSize)) return bad("events outside its bank");
+    if (n == 0) return true;
+    const u8* dict = Slot(channel + kCsisDictionary);
+    const u8* offsets = Slot(channel + kCsisOffsets);
+    const u8* packed = Slot(channel + kCsisParams);
+    if (!inside(dict, kDictEntries)) return bad("dictionary outside its bank");
+    if (!offsets || !packed) return bad("no parameter tables");
+    const u8* starts = Slot(dict + kDictStarts);
+    const u8* widths = Slot(dict + kDictWidths);
+    for (unsigned i = 0; i < n; ++i) {
+        const u8* ev = channel + kCsisEvents + i * kCsisEventSize;
+        const u8* e = dict + kDictEntries + u64(BE16(ev)) * kDictEntrySize;
+        if (!inside(e, kDictEntrySize)) return bad("dictionary entry outside its bank");
+        unsigned count = BE16(e + 4);
+        u64 first = BE32(e + 8);
+        if (count > kMaxCsisParams) return bad("more parameters than an event can carry");
+        if (count == 0) continue;
+        if (!inside(starts, 4 * (first + count)) || !inside(widths, first + count)) return bad("parameter tables outside its bank");
+        u64 totalBits = 0;
+        for (unsigned k = 0; k < count; ++k) {
+            if (widths[first + k] > 32) return bad("parameter wider than 32 bits");
+            totalBits += widths[first + k];
+        }
+        const u8* o = offsets + 2 * u64(BE16(ev + 2));
+        if (!inside(o, 2)) return bad("parameter offset outside its bank");
+        if (!inside(packed + BE16(o), (totalBits + 7) / 8)) return bad("parameter bits outside its bank");
+    }
+    return true;
+}
+
+} // namespace UqGL4Anim

@@ -233,3 +233,110 @@ TEST_F(Channels, MapCheckRefusesWhatLiesOutside) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace UqGL4Anim;
+
+// A sound event channel laid out by hand in memory below 4 GB: events at the
+// given times, all on dictionary entry 0 (handler 1, two parameters of 3 and 6
+// bits starting at 10 and -5) with packed bits 5 and 33.
+struct CsisFixture {
+    alignas(4) u8 mBytes[512] = {};
+    unsigned mAt = 0;
+    u8* Take(unsigned n) {
+        u8* p = mBytes + mAt;
+        mAt += (n + 3) & ~3u;
+        return p;
+    }
+    static void BE16(u8* p, unsigned v) { p[0] = u8(v >> 8), p[1] = u8(v); }
+    static void BE32(u8* p, u32 v) { BE16(p, v >> 16), BE16(p + 2, v); }
+    static void Ptr(u8* p, const void* target) {
+        u32 a = u32(reinterpret_cast<uintptr_t>(target));
+        std::memcpy(p, &a, 4);
+    }
+    const CsisEventChannel* Build(std::vector<float> times, unsigned paramCount = 2) {
+        u8* starts = Take(8);
+        BE32(starts, 10);
+        BE32(starts + 4, u32(-5));
+        u8* widths = Take(4);
+        widths[0] = 3, widths[1] = 6;
+        u8* dict = Take(24);
+        Ptr(dict + 4, starts);
+        Ptr(dict + 8, widths);
+        BE32(dict + 12, 1);
+        BE16(dict + 16, paramCount);
+        BE16(dict + 18, 0xABCD);
+        BE32(dict + 20, 0);
+        u8* offsets = Take(2);
+        u8* packed = Take(2);
+        packed[0] = 0x0D, packed[1] = 0x01;
+        u8* ch = Take(20 + 8 * unsigned(times.size()));
+        BE32(ch + 4, u32(times.size()));
+        Ptr(ch + 8, dict);
+        Ptr(ch + 12, offsets);
+        Ptr(ch + 16, packed);
+        for (size_t i = 0; i < times.size(); ++i) {
+            u32 bits;
+            std::memcpy(&bits, &times[i], 4);
+            BE32(ch + 20 + 8 * i + 4, bits);
+        }
+        mChannel = ch;
+        return reinterpret_cast<const CsisEventChannel*>(ch);
+    }
+    u8* mChannel = nullptr;
+};
+CsisFixture gCsis[3]; // static: below 4 GB
+
+struct Recorder : EventHandler {
+    std::vector<float> mTimes;
+    CsisParams mLast{};
+    void HandleEvent(const EventRecord& e, float, void* context) override {
+        mTimes.push_back(e.mTime);
+        mLast = *static_cast<CsisParams*>(context);
+    }
+};
+
+TEST(CsisEvents, FireWhenCrossedAgainWhileTimeStandsStillAndOnWrap) {
+    const CsisEventChannel* ch = gCsis[0].Build({0.0f, 2.0f, 4.0f});
+    DataFault fault;
+    ASSERT_TRUE(CheckCsisEventChannel(gCsis[0].mChannel, gCsis[0].mBytes, gCsis[0].mBytes + sizeof gCsis[0].mBytes, fault)) << fault.mText;
+    Recorder rec;
+    EventHandler* handlers[2] = {nullptr, &rec};
+    int index = 0;
+    float last = 0;
+    int user = 0;
+    ch->Eval(0.5f, 2.0f, index, last, handlers, 2, &user);
+    EXPECT_EQ(rec.mTimes, std::vector<float>({2.0f}));
+    EXPECT_EQ(rec.mLast.mCount, 2);
+    EXPECT_EQ(rec.mLast.mExtra, 0xABCD);
+    EXPECT_EQ(rec.mLast.mUser, &user);
+    EXPECT_EQ(rec.mLast.mValues[0], 15); // 10 + 5
+    EXPECT_EQ(rec.mLast.mValues[1], 28); // -5 + 33
+    for (int i = 0; i < 3; ++i) ch->Eval(2.0f, 2.0f, index, last, handlers, 2, &user);
+    EXPECT_EQ(rec.mTimes, std::vector<float>({2.0f, 2.0f, 2.0f, 2.0f}));
+    rec.mTimes.clear();
+    ch->Eval(4.5f, 0.0f, index, last, handlers, 2, &user); // wrapped from the end to 0
+    EXPECT_EQ(rec.mTimes, std::vector<float>({0.0f}));
+    // A handler number outside the caller's table fires nothing.
+    rec.mTimes.clear();
+    ch->Eval(1.0f, 4.0f, index, last, handlers, 1, &user);
+    EXPECT_TRUE(rec.mTimes.empty());
+}
+
+TEST(CsisEvents, NoEventsFireNothingAndTooManyParametersAreRefused) {
+    const CsisEventChannel* none = gCsis[1].Build({});
+    Recorder rec;
+    EventHandler* handlers[2] = {nullptr, &rec};
+    int index = 0;
+    float last = 0;
+    none->Eval(0.0f, 10.0f, index, last, handlers, 2, nullptr);
+    none->Eval(10.0f, 10.0f, index, last, handlers, 2, nullptr);
+    EXPECT_TRUE(rec.mTimes.empty());
+    gCsis[2].Build({1.0f}, kMaxCsisParams + 1);
+    DataFault fault;
+    EXPECT_FALSE(CheckCsisEventChannel(gCsis[2].mChannel, gCsis[2].mBytes, gCsis[2].mBytes + sizeof gCsis[2].mBytes, fault));
+    EXPECT_NE(std::string(fault.mText).find("more parameters"), std::string::npos) << fault.mText;
+}
+
+} // namespace
