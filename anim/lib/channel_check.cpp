@@ -96,12 +96,25 @@ struct MapChecker {
         return true;
     }
 
+    bool PoseAnim() {
+        if (!Need(mMap, 16, "pose animation head")) return false;
+        unsigned n = BE16(mMap + 4);
+        if (n == 0) return true; // evaluates nothing
+        if (!Need(Slot(mMap + 8), n, "pose numbers") || !Need(Slot(mMap + 12), 2u * n, "key frames")) return false;
+        const u8* frames = Slot(mMap + 12);
+        for (unsigned k = 1; k < n; ++k)
+            if (BE16(frames + 2 * k) <= BE16(frames + 2 * (k - 1))) return Bad("key frame not after the one before:", BE16(frames + 2 * k));
+        return true;
+    }
+
     bool Map(const u8* map, int depth) {
         mMap = map;
         if (!Need(map, sizeof(AnimMemoryMap), "map head")) return false;
         unsigned type = BE16(map);
         if (type >= AnimTypeId::kCount) return Bad("unknown anim type", type);
-        if (IsInPlaceType(type)) return Need(map - InPlaceSlotSize(type), InPlaceSlotSize(type), "in-place object slot");
+        if (IsInPlaceType(type) && !Need(map - InPlaceSlotSize(type), InPlaceSlotSize(type), "in-place object slot")) return false;
+        if (type == AnimTypeId::PoseAnim) return PoseAnim();
+        if (IsInPlaceType(type)) return true;
         switch (type) {
         case AnimTypeId::DeltaLerpChan:
         case AnimTypeId::DeltaQuatChan: return Delta(type);
