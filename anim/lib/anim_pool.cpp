@@ -4,6 +4,7 @@
 
 #include "anim/lib/anim_bank.h"
 #include "anim/lib/channels.h"
+#include "anim/lib/raw_channels.h"
 #include "anim/lib/skeleton_pose.h"
 #include "anim/lib/delta_codecs.h"
 #include "anim/lib/dynamic_loader.h"

@@ -6,6 +6,7 @@
 #include "anim/lib/channels.h"
 #include "anim/lib/delta_codec_format.h"
 #include "anim/lib/delta_codecs.h"
+#include "anim/lib/raw_channels.h"
 
 #include <cstdint>
 
@@ -127,8 +128,13 @@ struct MapChecker {
         case AnimTypeId::DeltaF3:
         case AnimTypeId::DeltaF1:
             return CheckDeltaCodecMap(reinterpret_cast<const AnimMemoryMap*>(map), mBegin, mEnd, mOutputFloats, mFault);
+        case AnimTypeId::RawPoseChannel: return CheckRawPoseMap(map, mBegin, mEnd, mOutputFloats, mFault);
+        case AnimTypeId::RawEventChannel: return CheckRawEventMap(map, mBegin, mEnd, mFault);
+        case AnimTypeId::PhaseChan: return CheckPhaseMap(map, mBegin, mEnd, mFault);
+        case AnimTypeId::RawStateChan: return CheckRawStateMap(map, mBegin, mEnd, mFault);
+        case AnimTypeId::CsisEventChannel: return CheckCsisEventChannel(map, mBegin, mEnd, mFault);
         default:
-            // The other evaluators made from maps read nothing behind the head yet.
+            // Raw linear channels and the stateless channels read nothing behind the head yet.
             return true;
         }
     }

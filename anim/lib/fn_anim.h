@@ -138,7 +138,7 @@ protected:
 };
 
 // The channels of anim/lib/channels.h and the pose classes of
-// anim/lib/skeleton_pose.h are complete there.
+// anim/lib/skeleton_pose.h and anim/lib/raw_channels.h are complete there.
 // The least form of each class whose own behaviour belongs to a later part of
 // the library: the base behaviour and its type id. Composites (3-9) are built
 // by a client and never take a map.
@@ -147,18 +147,13 @@ protected:
     public:                                               \
         cls() : base(AnimTypeId::type) {}                 \
     };
-KL_ANIM_LEAST_CLASS(FnRawPoseChannel, FnAnimMemoryMap, RawPoseChannel)
-KL_ANIM_LEAST_CLASS(FnRawEventChannel, FnAnimMemoryMap, RawEventChannel)
 KL_ANIM_LEAST_CLASS(FnRawLinearChannel, FnAnimMemoryMap, RawLinearChannel)
 KL_ANIM_LEAST_CLASS(FnEventBlender, FnAnim, EventBlender)
 KL_ANIM_LEAST_CLASS(FnPoseBlender, FnAnim, PoseBlender)
 KL_ANIM_LEAST_CLASS(FnRunBlender, FnAnim, RunBlender)
 KL_ANIM_LEAST_CLASS(FnTurnBlender, FnAnim, TurnBlender)
-KL_ANIM_LEAST_CLASS(FnPhaseChan, FnAnimMemoryMap, PhaseChan)
-KL_ANIM_LEAST_CLASS(FnRawStateChan, FnAnimMemoryMap, RawStateChan)
 KL_ANIM_LEAST_CLASS(FnStatelessQ, FnAnimMemoryMap, StatelessQ)
 KL_ANIM_LEAST_CLASS(FnStatelessF3, FnAnimMemoryMap, StatelessF3)
-KL_ANIM_LEAST_CLASS(FnCsisEventChannel, FnAnimMemoryMap, CsisEventChannel)
 #undef KL_ANIM_LEAST_CLASS
 
 } // namespace UqGL4Anim
