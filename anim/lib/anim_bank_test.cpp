@@ -146,10 +146,8 @@ TEST_F(Banks, FactoryGivesCompoundsAndInPlaceObjectsWithoutWritingPointers) {
     ASSERT_NE(stateless, nullptr);
     EXPECT_EQ(stateless->GetType(), AnimTypeId::StatelessQ);
     EXPECT_EQ(bank->NewFnAnim(bank->GetAnimIndex("stateless")), stateless);
-    // The slot keeps a small pool index, not an address.
-    u32 slot = ReadNative32(reinterpret_cast<u8*>(bank->GetAnim(bank->GetAnimIndex("stateless"))) - 24);
-    EXPECT_GE(slot, 1u);
-    EXPECT_LT(slot, 256u);
+    // Nothing is written into the slot: the object lives in the pool.
+    EXPECT_EQ(ReadNative32(reinterpret_cast<u8*>(bank->GetAnim(bank->GetAnimIndex("stateless"))) - 24), 0u);
     FnAnim* compound = bank->NewFnAnim(bank->GetAnimIndex("compound"));
     ASSERT_NE(compound, nullptr);
     float out[1] = {};

@@ -151,11 +151,13 @@ FnAnim* MemoryPoolManager::NewFnAnimAux(AnimTypeId::Type type) {
 FnAnim* MemoryPoolManager::NewFnAnim(AnimTypeId::Type type) { return gMemoryManager ? gMemoryManager->NewFnAnimAux(type) : nullptr; }
 
 FnAnim* MemoryPoolManager::InPlaceObject(AnimMemoryMap* map) const {
-    u32 index;
-    std::memcpy(&index, reinterpret_cast<u8*>(map) - InPlaceSlotSize(map->GetType()), 4);
-    if (index == 0 || index > gInPlaceCount) return nullptr;
-    FnAnimMemoryMap* fn = gInPlace[index - 1];
-    return fn->GetAnimMemoryMap() == map ? fn : nullptr;
+    // Found by its map, not through the slot in front of it: bank bytes are never
+    // written, since a slot may overlap fields of another map that were checked.
+    for (unsigned i = 0; i < gInPlaceCount; ++i) {
+        FnAnimMemoryMap* fn = gInPlace[i];
+        if (fn->GetAnimMemoryMap() == map && fn->GetType() == map->GetType()) return fn;
+    }
+    return nullptr;
 }
 
 FnAnim* MemoryPoolManager::NewFnAnimAux(AnimMemoryMap* map) {
@@ -193,8 +195,6 @@ bool MemoryPoolManager::InitAnimMemoryMapAux(AnimMemoryMap* map) {
     else fn = new (block) FnPoseAnim();
     fn->SetAnimMemoryMap(map);
     gInPlace[gInPlaceCount++] = fn;
-    u32 index = gInPlaceCount;
-    std::memcpy(reinterpret_cast<u8*>(map) - InPlaceSlotSize(type), &index, 4);
     return true;
 }
 

@@ -48,8 +48,8 @@ struct AnimTypeId {
 static_assert(AnimTypeId::kCount == 26 && AnimTypeId::PoseAnim == 25);
 
 // Objects of these types live in front of their map in the bank's layout; here
-// that slot keeps the index of the pool object made for the map (no dispatch
-// pointer ever comes from a file).
+// they live in the pool, found by their map, and the slot is never written (no
+// dispatch pointer ever comes from a file or goes into one).
 constexpr bool IsInPlaceType(unsigned type) {
     return type == AnimTypeId::StatelessQ || type == AnimTypeId::StatelessF3 || type == AnimTypeId::PoseAnim;
 }
