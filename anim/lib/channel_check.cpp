@@ -129,12 +129,13 @@ struct MapChecker {
         case AnimTypeId::DeltaF1:
             return CheckDeltaCodecMap(reinterpret_cast<const AnimMemoryMap*>(map), mBegin, mEnd, mOutputFloats, mFault);
         case AnimTypeId::RawPoseChannel: return CheckRawPoseMap(map, mBegin, mEnd, mOutputFloats, mFault);
+        case AnimTypeId::RawLinearChannel: return CheckRawLinearMap(map, mBegin, mEnd, mOutputFloats, mFault);
         case AnimTypeId::RawEventChannel: return CheckRawEventMap(map, mBegin, mEnd, mFault);
         case AnimTypeId::PhaseChan: return CheckPhaseMap(map, mBegin, mEnd, mFault);
         case AnimTypeId::RawStateChan: return CheckRawStateMap(map, mBegin, mEnd, mFault);
         case AnimTypeId::CsisEventChannel: return CheckCsisEventChannel(map, mBegin, mEnd, mFault);
         default:
-            // Raw linear channels and the stateless channels read nothing behind the head yet.
+            // The stateless channels read nothing behind the head yet.
             return true;
         }
     }

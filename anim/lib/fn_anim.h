@@ -147,7 +147,6 @@ protected:
     public:                                               \
         cls() : base(AnimTypeId::type) {}                 \
     };
-KL_ANIM_LEAST_CLASS(FnRawLinearChannel, FnAnimMemoryMap, RawLinearChannel)
 KL_ANIM_LEAST_CLASS(FnEventBlender, FnAnim, EventBlender)
 KL_ANIM_LEAST_CLASS(FnPoseBlender, FnAnim, PoseBlender)
 KL_ANIM_LEAST_CLASS(FnRunBlender, FnAnim, RunBlender)

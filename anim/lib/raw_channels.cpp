@@ -132,6 +132,46 @@ bool FnRawPoseChannel::EvalSQT(float time, float* sqt, const BoneMask* mask) {
     return true;
 }
 
+// ---------------------------------------------------------------- raw linear
+
+namespace {
+constexpr unsigned kLinCount = 4, kLinFrames = 6, kLinOutputs = 8;
+unsigned LinFramesOffset(unsigned m) { return (kLinOutputs + 2 * m + 3) & ~3u; }
+} // namespace
+
+bool CheckRawLinearMap(const u8* m, const u8* begin, const u8* end, unsigned outputFloats, DataFault& fault) {
+    auto off = Off(m, begin);
+    if (!Inside(m, kLinOutputs, begin, end)) return fault.Set(off, "anim map @0x%llx: linear head outside its bank", off);
+    const unsigned count = BE16(m + kLinCount), frames = BE16(m + kLinFrames);
+    if (frames == 0) return fault.Set(off, "anim map @0x%llx: linear channel with no frames", off);
+    if (!Inside(m, LinFramesOffset(count) + 4 * u64(count) * frames, begin, end))
+        return fault.Set(off, "anim map @0x%llx: linear frames outside its bank", off);
+    for (unsigned i = 0; i < count; ++i)
+        if (BE16(m + kLinOutputs + 2 * i) >= outputFloats)
+            return fault.Set(off, "anim map @0x%llx: linear output %u outside the buffer", off, BE16(m + kLinOutputs + 2 * i));
+    return true;
+}
+
+bool FnRawLinearChannel::GetLength(float& length) const {
+    length = mMap ? float(BE16(mMap->Bytes() + kLinFrames)) : 0.0f;
+    return true;
+}
+
+void FnRawLinearChannel::Eval(float, float time, float* out) {
+    if (!mMap) return;
+    const u8* m = mMap->Bytes();
+    const unsigned count = BE16(m + kLinCount), frames = BE16(m + kLinFrames);
+    unsigned f;
+    float u;
+    RawFrame(time, frames, f, u);
+    const bool blend = u != 0.0f && mInterpolate;
+    const u8* a = m + LinFramesOffset(count) + 4 * f * count;
+    for (unsigned i = 0; i < count; ++i) {
+        float va = BEFloat(a + 4 * i);
+        out[BE16(m + kLinOutputs + 2 * i)] = blend ? va + u * (BEFloat(a + 4 * (count + i)) - va) : va;
+    }
+}
+
 // ---------------------------------------------------------------- events
 
 namespace {

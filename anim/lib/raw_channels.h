@@ -23,6 +23,7 @@ struct StateTest {
 
 // Checks of the maps below, called by CheckAnimMap (offsets from begin).
 bool CheckRawPoseMap(const u8* map, const u8* begin, const u8* end, unsigned outputFloats, DataFault& fault);
+bool CheckRawLinearMap(const u8* map, const u8* begin, const u8* end, unsigned outputFloats, DataFault& fault);
 bool CheckRawEventMap(const u8* map, const u8* begin, const u8* end, DataFault& fault);
 bool CheckPhaseMap(const u8* map, const u8* begin, const u8* end, DataFault& fault);
 bool CheckRawStateMap(const u8* map, const u8* begin, const u8* end, DataFault& fault);
@@ -32,6 +33,17 @@ public:
     FnRawPoseChannel() : FnAnimMemoryMap(AnimTypeId::RawPoseChannel) {}
     void Eval(float, float time, float* out) override { EvalSQT(time, out, nullptr); }
     bool EvalSQT(float time, float* sqt, const BoneMask* mask) override;
+    bool GetLength(float& length) const override;
+    void SetInterpolate(bool on) { mInterpolate = on; }
+
+private:
+    u8 mInterpolate = 1;
+};
+
+class FnRawLinearChannel : public FnAnimMemoryMap {
+public:
+    FnRawLinearChannel() : FnAnimMemoryMap(AnimTypeId::RawLinearChannel) {}
+    void Eval(float prevTime, float time, float* out) override;
     bool GetLength(float& length) const override;
     void SetInterpolate(bool on) { mInterpolate = on; }
 

@@ -115,6 +115,26 @@ TEST_F(RawChannels, RawPoseChoosesFramesAndBlends) {
     mPool->DeleteFnAnimAux(fn);
 }
 
+TEST_F(RawChannels, RawLinearBlendsItsFloats) {
+    Bytes m;
+    m.u16v(2).u16v(0).u16v(2).u16v(4).u16v(5).u16v(kMaxPoseFloats - 1);
+    for (int k = 0; k < 4; ++k) m.f(float(k)).f(10.0f * float(k));
+    Bytes wide;
+    wide.u16v(2).u16v(0).u16v(1).u16v(1).u16v(kMaxPoseFloats).u16v(0).f(0);
+    auto maps = Link({m.b, wide.b});
+    ASSERT_TRUE(Check(maps[0]));
+    EXPECT_FALSE(Check(maps[1]));
+    FnAnim* fn = mPool->NewFnAnimAux(maps[0]);
+    ASSERT_NE(fn, nullptr);
+    std::vector<float> out(kMaxPoseFloats, 0.0f);
+    fn->Eval(0.0f, 1.5f, out.data());
+    EXPECT_FLOAT_EQ(out[5], 1.5f);
+    EXPECT_FLOAT_EQ(out[kMaxPoseFloats - 1], 15.0f);
+    fn->Eval(0.0f, 7.0f, out.data());
+    EXPECT_FLOAT_EQ(out[5], 3.0f);
+    mPool->DeleteFnAnimAux(fn);
+}
+
 struct Recorder : EventHandler {
     std::vector<float> mTimes;
     void HandleEvent(const EventRecord& e, float, void*) override { mTimes.push_back(e.mTime); }
