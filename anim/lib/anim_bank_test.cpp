@@ -6,12 +6,16 @@
 #include "anim/lib/anim_lib_test_support.h"
 #include "anim/lib/anim_pool.h"
 #include "anim/lib/channel_format.h"
+#include "anim/lib/channels.h"
 #include "anim/lib/dynamic_loader.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/files/chunk_format.h"
 #include "tools/anim/anim_bank_writer.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 #include <string>
 #include <vector>
@@ -190,6 +194,50 @@ TEST_F(Banks, BankReachingOutsideItsObjectIsRefusedWithTheOffset) {
         mLoaded.clear();
         EXPECT_EQ(FirstLoadedAnimBank(), nullptr) << c.name;
         EXPECT_FALSE(AnimBankSlotPoolExists());
+    }
+}
+
+TEST_F(Banks, TheSampleDiscInGameBundleHoldsTheClipBank) {
+    std::ifstream in(std::string(KL_SAMPLE_DISC) + "/GLOBAL/InGameA.bun", std::ios::binary);
+    std::vector<uint8_t> bundle((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bundle.empty()) << "no sample disc at " << KL_SAMPLE_DISC;
+    alignas(16) static u8 chunkBytes[16 * 1024];
+    bool found = false;
+    for (size_t at = 0; at + 8 <= bundle.size();) {
+        uint32_t id, size;
+        std::memcpy(&id, bundle.data() + at, 4);
+        std::memcpy(&size, bundle.data() + at + 4, 4);
+        ASSERT_LE(size, bundle.size() - at - 8);
+        if (id == kChunkAnimBank) {
+            // Where the bundle put it relative to a 16-byte boundary.
+            size_t shift = at % 16;
+            ASSERT_LE(shift + 8 + size, sizeof chunkBytes);
+            std::memcpy(chunkBytes + shift, bundle.data() + at, 8 + size);
+            auto* chunk = reinterpret_cast<bChunk*>(chunkBytes + shift);
+            EXPECT_EQ(LoaderUqGLAnimations(chunk), 1);
+            mLoaded.push_back(chunk);
+            found = true;
+        }
+        at += 8 + size;
+    }
+    ASSERT_TRUE(found);
+    ASSERT_NE(FirstLoadedAnimBank(), nullptr) << "the clip bank was refused";
+    for (const char* clip : kltools::kSampleClips) {
+        AnimBank* bank = nullptr;
+        int index = -1;
+        ASSERT_TRUE(GetAnimFromBankByNamehash(bStringHash(clip), &bank, &index)) << clip;
+        AnimMemoryMap* map = bank->GetAnim(index);
+        FnAnim* fn = map->GetType() == AnimTypeId::CompoundChannel ? AnimBank::NewFnAnim(map)
+                                                                   : MemoryPoolManager::gMemoryManager->NewFnAnimAux(map);
+        ASSERT_NE(fn, nullptr) << clip;
+        std::vector<float> sqt(kMaxPoseFloats, 0.0f);
+        EXPECT_TRUE(fn->EvalSQT(5.0f, sqt.data(), nullptr)) << clip;
+        if (std::string(clip) == "door_open") {
+            fn->EvalSQT(40.0f, sqt.data(), nullptr);
+            EXPECT_NEAR(sqt[kSQTRotation + 1], 0.70710678f, 1e-4f);
+            EXPECT_NEAR(sqt[kSQTRotation + 3], 0.70710678f, 1e-4f);
+        }
+        MemoryPoolManager::gMemoryManager->DeleteFnAnimAux(fn);
     }
 }
 

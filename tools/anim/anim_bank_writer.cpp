@@ -173,4 +173,26 @@ std::vector<uint8_t> AnimBankWriter::Write(const std::string& symbol, uint32_t* 
     return w.Write();
 }
 
+std::vector<uint8_t> SampleClipBank() {
+    using UqGL4Anim::AnimTypeId;
+    AnimBankWriter w;
+    // Door: about y, closed, then 45 and 90 degrees (x y z w to within 1e-5).
+    uint32_t door = w.AddDeltaStream({{0, 0, 0}, {0, 1e-5f, 0}, {0, 0, 0}, {-0.25f, 1e-5f, 1.0f}}, 16,
+                                     {{0, 38268, 0, 17388}, {0, 32442, 0, 3323}});
+    w.AddAnim("door_open", w.AddKeyChan(AnimTypeId::KeyQuatChan, door, {20, 40}, {UqGL4Anim::kSQTRotation}));
+    // Flag: each of three bones' heights steps up and down over 8 frames.
+    std::vector<std::vector<uint16_t>> rows;
+    for (unsigned r = 0; r < 7; ++r) rows.push_back({uint16_t(r < 4 ? 2 : 0), uint16_t(r < 4 ? 0 : 2), 1});
+    uint32_t wave = w.AddDeltaStream({{0, 0.05f, 0}, {-0.1f, 0.05f, 0}, {-0.02f, 0.02f, 0}}, 8, rows);
+    uint32_t waveChan = w.AddDeltaChan(AnimTypeId::DeltaLerpChan, wave, 8, {12 + 9, 24 + 9, 36 + 9});
+    uint32_t attrs = w.AddAttributes({{1, 30u << 24}});
+    w.AddAnim("flag_wave", w.AddCompound(attrs, 8, {waveChan}));
+    // Idle: the root rises and falls over 16 frames.
+    std::vector<std::vector<uint16_t>> breath;
+    for (unsigned r = 0; r < 15; ++r) breath.push_back({uint16_t(r < 8 ? 3 : 0)});
+    uint32_t idle = w.AddDeltaStream({{-0.01f, 0.005f, 0}}, 16, breath);
+    w.AddAnim("idle_loop", w.AddDeltaChan(AnimTypeId::DeltaLerpChan, idle, 16, {UqGL4Anim::kSQTTranslation + 1}));
+    return w.Write("sample_clips");
+}
+
 } // namespace kltools

@@ -58,4 +58,10 @@ private:
     std::vector<std::pair<std::string, uint32_t>> mAnims;
 };
 
+// The sample disc's clip bank: "door_open" (a hinge rotation keyed over 40
+// frames), "flag_wave" (a compound of a per-frame wave and a sway at 30 fps)
+// and "idle_loop" (a breathing translation).
+std::vector<uint8_t> SampleClipBank();
+constexpr const char* kSampleClips[] = {"door_open", "flag_wave", "idle_loop"};
+
 } // namespace kltools
