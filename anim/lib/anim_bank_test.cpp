@@ -139,7 +139,7 @@ TEST_F(Banks, FactoryGivesCompoundsAndInPlaceObjectsWithoutWritingPointers) {
     AnimBankWriter w;
     uint32_t s = w.AddDeltaStream({DeltaValue{0, 1, 0}}, 8, {{1}, {1}});
     uint32_t d = w.AddDeltaChan(AnimTypeId::DeltaLerpChan, s, 3, {0});
-    uint32_t q = w.AddInPlaceMap(AnimTypeId::StatelessQ, {0, 0, 0, 0});
+    uint32_t q = w.AddInPlaceMap(AnimTypeId::StatelessQ, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0});
     uint32_t c = w.AddCompound(0, 3, {d, q});
     w.AddAnim("compound", c);
     w.AddAnim("stateless", q);
@@ -159,6 +159,56 @@ TEST_F(Banks, FactoryGivesCompoundsAndInPlaceObjectsWithoutWritingPointers) {
     EXPECT_FLOAT_EQ(out[0], 1.0f);
     MemoryPoolManager::gMemoryManager->DeleteFnAnimAux(compound);
     EXPECT_EQ(bank->NewFnAnim(bank->GetAnimIndex("missing")), nullptr);
+}
+
+TEST_F(Banks, StatelessRotationsEvaluateTheirChainedVectorsOnTheSameKey) {
+    auto be = [](std::vector<u8>& b, size_t at, u32 v, int bytes) {
+        for (int k = 0; k < bytes; ++k) b[at + size_t(k)] = u8(v >> (8 * (bytes - 1 - k)));
+    };
+    auto bef = [&](std::vector<u8>& b, size_t at, float f) {
+        u32 v;
+        std::memcpy(&v, &f, 4);
+        be(b, at, v, 4);
+    };
+    AnimBankWriter w;
+    uint32_t bones = w.AddRaw({2, 0, 0, 0});
+    uint32_t outputs = w.AddRaw({0, 2 * 12 + 8, 0, 0});
+    std::vector<u8> f3(4 + 20 + 32 + 12 - 4, 0); // body from offset 4
+    be(f3, 16 - 4, 2, 2);
+    f3[18 - 4] = 1;
+    bef(f3, 24 + 16 - 4, 0.5f), bef(f3, 24 + 20 - 4, 1.0f), bef(f3, 24 + 24 - 4, 2.0f);
+    const int triples[2][3] = {{2, 4, 6}, {4, 4, 4}};
+    for (int k = 0; k < 2; ++k)
+        for (int c = 0; c < 3; ++c) be(f3, 56 + 6 * k + 2 * c - 4, u32(triples[k][c]), 2);
+    uint32_t f3map = w.AddInPlaceMap(AnimTypeId::StatelessF3, f3);
+    w.SetPointer(f3map + 12, outputs);
+    std::vector<u8> q(24 + 16 - 4, 0);
+    be(q, 20 - 4, 2, 2);
+    q[22 - 4] = 1;
+    const u32 halves[2][4] = {{0, 0, 0, 0x7F00}, {0x7E00, 0, 0, 0x7E00}}; // (0, 0, 0, 1) and (0.5, 0, 0, 0.5)
+    for (int k = 0; k < 2; ++k)
+        for (int c = 0; c < 4; ++c) be(q, 24 + 8 * k + 2 * c - 4, halves[k][c], 2);
+    uint32_t qmap = w.AddInPlaceMap(AnimTypeId::StatelessQ, q);
+    w.SetPointer(qmap + 12, bones);
+    w.SetPointer(qmap + 16, f3map);
+    w.AddAnim("stateless", qmap);
+    Load(w.Write("bank"), 0);
+    AnimBank* bank = FirstLoadedAnimBank()->GetBank();
+    ASSERT_NE(bank, nullptr);
+    FnAnim* fn = bank->NewFnAnim(0);
+    ASSERT_NE(fn, nullptr);
+    std::vector<float> sqt(36, 0.0f);
+    ASSERT_TRUE(fn->EvalSQT(0.5f, sqt.data(), nullptr));
+    const float* r = sqt.data() + 24 + kSQTRotation;
+    EXPECT_FLOAT_EQ(r[0], 0.25f); // between keys: unnormalised
+    EXPECT_FLOAT_EQ(r[3], 0.75f);
+    const float* t = sqt.data() + 24 + kSQTTranslation;
+    EXPECT_FLOAT_EQ(t[0], 1.5f);
+    EXPECT_FLOAT_EQ(t[1], 4.0f);
+    EXPECT_FLOAT_EQ(t[2], 10.0f);
+    ASSERT_TRUE(fn->EvalSQT(1.0f, sqt.data(), nullptr)); // on a key: no blend
+    EXPECT_FLOAT_EQ(r[0], 0.5f);
+    EXPECT_FLOAT_EQ(t[2], 8.0f);
 }
 
 TEST_F(Banks, BankReachingOutsideItsObjectIsRefusedWithTheOffset) {

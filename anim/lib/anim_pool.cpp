@@ -195,6 +195,12 @@ bool MemoryPoolManager::InitAnimMemoryMapAux(AnimMemoryMap* map) {
     else fn = new (block) FnPoseAnim();
     fn->SetAnimMemoryMap(map);
     gInPlace[gInPlaceCount++] = fn;
+    // A stateless Q map's chained F3 map gets its own object (checked with the bank).
+    if (type == AnimTypeId::StatelessQ) {
+        u32 chain;
+        std::memcpy(&chain, map->Bytes() + 16, 4);
+        if (chain) return InitAnimMemoryMapAux(reinterpret_cast<AnimMemoryMap*>(static_cast<uintptr_t>(chain)));
+    }
     return true;
 }
 

@@ -115,7 +115,7 @@ struct MapChecker {
         if (type >= AnimTypeId::kCount) return Bad("unknown anim type", type);
         if (IsInPlaceType(type) && !Need(map - InPlaceSlotSize(type), InPlaceSlotSize(type), "in-place object slot")) return false;
         if (type == AnimTypeId::PoseAnim) return PoseAnim();
-        if (IsInPlaceType(type)) return true;
+        if (IsInPlaceType(type)) return CheckStatelessMap(map, mBegin, mEnd, mOutputFloats, mFault);
         switch (type) {
         case AnimTypeId::DeltaLerpChan:
         case AnimTypeId::DeltaQuatChan: return Delta(type);

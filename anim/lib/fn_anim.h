@@ -151,8 +151,6 @@ KL_ANIM_LEAST_CLASS(FnEventBlender, FnAnim, EventBlender)
 KL_ANIM_LEAST_CLASS(FnPoseBlender, FnAnim, PoseBlender)
 KL_ANIM_LEAST_CLASS(FnRunBlender, FnAnim, RunBlender)
 KL_ANIM_LEAST_CLASS(FnTurnBlender, FnAnim, TurnBlender)
-KL_ANIM_LEAST_CLASS(FnStatelessQ, FnAnimMemoryMap, StatelessQ)
-KL_ANIM_LEAST_CLASS(FnStatelessF3, FnAnimMemoryMap, StatelessF3)
 #undef KL_ANIM_LEAST_CLASS
 
 } // namespace UqGL4Anim

@@ -2,6 +2,7 @@
 #include "anim/lib/raw_channels.h"
 
 #include "anim/lib/delta_codec_format.h"
+#include "anim/lib/anim_pool.h"
 #include "anim/lib/delta_codecs.h"
 #include "platform/os_report.h"
 
@@ -169,6 +170,155 @@ void FnRawLinearChannel::Eval(float, float time, float* out) {
     for (unsigned i = 0; i < count; ++i) {
         float va = BEFloat(a + 4 * i);
         out[BE16(m + kLinOutputs + 2 * i)] = blend ? va + u * (BEFloat(a + 4 * (count + i)) - va) : va;
+    }
+}
+
+// ---------------------------------------------------------------- stateless
+
+namespace {
+constexpr unsigned kSlAttr = 4, kSlTimes = 8, kSlIndex = 12, kSlChain = 16, kSlQKeys = 20, kSlQA = 22, kSlQS = 23, kSlQData = 24;
+constexpr unsigned kSlFKeys = 16, kSlFA = 18, kSlFS = 19, kSlFDof = 24, kSlDofSize = 32;
+float HalfQ(const u8* p) {
+    u32 v = BE16(p), bits = (v & 0x8000u) << 16 | (v & 0x7FFFu) << 15;
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+bool TimesRise(const u8* times, unsigned keys) {
+    unsigned prev = 0;
+    for (unsigned k = 0; k + 1 < keys; ++k) {
+        unsigned f = BE16(times + 2 * k);
+        if (f <= prev) return false;
+        prev = f;
+    }
+    return true;
+}
+} // namespace
+
+bool CheckStatelessMap(const u8* m, const u8* begin, const u8* end, unsigned outputFloats, DataFault& fault, int depth) {
+    auto off = Off(m, begin);
+    const bool q = BE16(m) == AnimTypeId::StatelessQ;
+    if (!Inside(m, kSlQData, begin, end)) return fault.Set(off, "anim map @0x%llx: stateless head outside its bank", off);
+    const unsigned n = BE16(m + (q ? kSlQKeys : kSlFKeys)), a = m[q ? kSlQA : kSlFA], sc = m[q ? kSlQS : kSlFS];
+    if (n == 0) return fault.Set(off, "anim map @0x%llx: stateless channel with no keys", off);
+    const u8* times = DeltaFormat::Slot(m + kSlTimes);
+    if (times && (!Inside(times, 2u * (n - 1), begin, end) || !TimesRise(times, n)))
+        return fault.Set(off, "anim map @0x%llx: stateless key times outside its bank or not rising", off);
+    if (const u8* attrs = DeltaFormat::Slot(m + kSlAttr)) {
+        if (!Inside(attrs, 4, begin, end) || !Inside(attrs, 4 + 8 * u64(BE32(attrs)), begin, end))
+            return fault.Set(off, "anim map @0x%llx: attribute block outside its bank", off);
+    }
+    const u8* index = DeltaFormat::Slot(m + kSlIndex);
+    if (q) {
+        if (!Inside(m, kSlQData + 8 * (u64(a) * n + sc), begin, end) || (a + sc && !Inside(index, a + sc, begin, end)))
+            return fault.Set(off, "anim map @0x%llx: stateless rotations outside its bank", off);
+        if (outputFloats < kMaxPoseFloats) {
+            for (unsigned i = 0; i < a + sc; ++i)
+                if ((index[i] + 1u) * kSQTFloatsPerBone > outputFloats)
+                    return fault.Set(off, "anim map @0x%llx: bone %u outside the pose buffer", off, index[i]);
+        }
+        const u8* chain = DeltaFormat::Slot(m + kSlChain);
+        if (!chain) return true;
+        if (depth > 0 || !Inside(chain, 2, begin, end) || BE16(chain) != AnimTypeId::StatelessF3 ||
+            !Inside(chain - InPlaceSlotSize(AnimTypeId::StatelessF3), InPlaceSlotSize(AnimTypeId::StatelessF3), begin, end))
+            return fault.Set(off, "anim map @0x%llx: chained map is not a stateless F3 map in its bank", off);
+        return CheckStatelessMap(chain, begin, end, outputFloats, fault, depth + 1);
+    }
+    const u64 keysAt = kSlFDof + u64(kSlDofSize) * a, constAt = (keysAt + 6 * u64(a) * n + 3) & ~u64(3);
+    if (!Inside(m, constAt + 12 * u64(sc), begin, end) || (a + sc && !Inside(index, 2u * (a + sc), begin, end)))
+        return fault.Set(off, "anim map @0x%llx: stateless vectors outside its bank", off);
+    for (unsigned i = 0; i < a + sc; ++i)
+        if (BE16(index + 2 * i) + 3u > outputFloats)
+            return fault.Set(off, "anim map @0x%llx: output %u outside the pose buffer", off, BE16(index + 2 * i));
+    return true;
+}
+
+unsigned FnStatelessBase::Keys() const {
+    return mMap ? BE16(mMap->Bytes() + (GetType() == AnimTypeId::StatelessQ ? kSlQKeys : kSlFKeys)) : 0;
+}
+const u8* FnStatelessBase::KeyTimes() const { return mMap ? DeltaFormat::Slot(mMap->Bytes() + kSlTimes) : nullptr; }
+const AttributeBlock* FnStatelessBase::GetAttributes() const {
+    return mMap ? reinterpret_cast<const AttributeBlock*>(DeltaFormat::Slot(mMap->Bytes() + kSlAttr)) : nullptr;
+}
+
+bool FnStatelessBase::GetLength(float& length) const {
+    const unsigned n = Keys();
+    const u8* times = KeyTimes();
+    length = times && n >= 2 ? float(BE16(times + 2 * (n - 2)) + 1) : float(n);
+    return true;
+}
+
+void FnStatelessBase::UseFPS(bool on) {
+    mUseFps = on;
+    unsigned char fps = 0;
+    if (on && mFps == 0 && GetAttribute(kAttributeFrameRate, fps)) mFps = fps;
+}
+
+bool FnStatelessQ::EvalSQT(float time, float* sqt, const BoneMask* mask) {
+    if (!mMap || Keys() == 0) return false;
+    if (mUseFps) time *= float(mFps);
+    const u8* m = mMap->Bytes();
+    const unsigned n = Keys(), a = m[kSlQA], sc = m[kSlQS];
+    KeyPick pick = PickKey(time, int(n), KeyTimes(), mCachedKey);
+    mCachedKey = u16(pick.mKey);
+    mLastMask = mask;
+    const u8* bones = DeltaFormat::Slot(m + kSlIndex);
+    const u8* keys = m + kSlQData;
+    for (unsigned i = 0; i < a; ++i) {
+        if (mask && !mask->GetBone(bones[i])) continue;
+        float* r = sqt + bones[i] * kSQTFloatsPerBone + kSQTRotation;
+        const u8* ka = keys + 8 * (unsigned(pick.mKey) * a + i);
+        for (int c = 0; c < 4; ++c) {
+            float va = HalfQ(ka + 2 * c);
+            r[c] = pick.mInterpolate ? va + pick.mT * (HalfQ(ka + 8 * a + 2 * c) - va) : va;
+        }
+    }
+    for (unsigned i = 0; i < sc; ++i) {
+        if (mask && !mask->GetBone(bones[a + i])) continue;
+        float* r = sqt + bones[a + i] * kSQTFloatsPerBone + kSQTRotation;
+        for (int c = 0; c < 4; ++c) r[c] = HalfQ(keys + 8 * (a * n + i) + 2 * c);
+    }
+    if (const u8* chain = DeltaFormat::Slot(m + kSlChain)) {
+        auto* f3 = MemoryPoolManager::gMemoryManager
+                       ? MemoryPoolManager::gMemoryManager->NewFnAnimAux(reinterpret_cast<AnimMemoryMap*>(const_cast<u8*>(chain)))
+                       : nullptr;
+        if (f3 && f3->GetType() == AnimTypeId::StatelessF3)
+            static_cast<FnStatelessF3*>(f3)->EvalKey(unsigned(pick.mKey), pick.mT, pick.mInterpolate, sqt, mask);
+    }
+    return true;
+}
+
+bool FnStatelessF3::EvalSQT(float time, float* sqt, const BoneMask* mask) {
+    if (!mMap || Keys() == 0) return false;
+    if (mUseFps) time *= float(mFps);
+    KeyPick pick = PickKey(time, int(Keys()), KeyTimes(), mCachedKey);
+    EvalKey(unsigned(pick.mKey), pick.mT, pick.mInterpolate, sqt, mask);
+    return true;
+}
+
+void FnStatelessF3::EvalKey(unsigned key, float t, bool interpolate, float* sqt, const BoneMask* mask) {
+    const u8* m = mMap->Bytes();
+    const unsigned n = Keys(), a = m[kSlFA], sc = m[kSlFS];
+    if (key >= n) key = n - 1;
+    if (key + 1 >= n) interpolate = false;
+    mCachedKey = u16(key);
+    mLastMask = mask;
+    const u8* outputs = DeltaFormat::Slot(m + kSlIndex);
+    const u8* keys = m + kSlFDof + kSlDofSize * a;
+    const u8* consts = m + ((kSlFDof + kSlDofSize * a + 6 * a * n + 3) & ~3u);
+    for (unsigned i = 0; i < a + sc; ++i) {
+        unsigned o = BE16(outputs + 2 * i);
+        if (mask && !mask->GetBone(u8(o / kSQTFloatsPerBone))) continue;
+        for (int c = 0; c < 3; ++c) {
+            if (i >= a) {
+                sqt[o + c] = BEFloat(consts + 12 * (i - a) + 4 * c);
+                continue;
+            }
+            const float scale = BEFloat(m + kSlFDof + kSlDofSize * i + 16 + 4 * c);
+            const float va = float(s16(BE16(keys + 6 * (key * a + i) + 2 * c))) * scale;
+            const float vb = interpolate ? float(s16(BE16(keys + 6 * ((key + 1) * a + i) + 2 * c))) * scale : va;
+            sqt[o + c] = va + t * (vb - va) * (interpolate ? 1.0f : 0.0f);
+        }
     }
 }
 

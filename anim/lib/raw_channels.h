@@ -24,6 +24,7 @@ struct StateTest {
 // Checks of the maps below, called by CheckAnimMap (offsets from begin).
 bool CheckRawPoseMap(const u8* map, const u8* begin, const u8* end, unsigned outputFloats, DataFault& fault);
 bool CheckRawLinearMap(const u8* map, const u8* begin, const u8* end, unsigned outputFloats, DataFault& fault);
+bool CheckStatelessMap(const u8* map, const u8* begin, const u8* end, unsigned outputFloats, DataFault& fault, int depth = 0);
 bool CheckRawEventMap(const u8* map, const u8* begin, const u8* end, DataFault& fault);
 bool CheckPhaseMap(const u8* map, const u8* begin, const u8* end, DataFault& fault);
 bool CheckRawStateMap(const u8* map, const u8* begin, const u8* end, DataFault& fault);
@@ -49,6 +50,43 @@ public:
 
 private:
     u8 mInterpolate = 1;
+};
+
+// Keyed 16-bit rotations (22) and scaled 16-bit vectors (23) without deltas; the
+// objects live in the pool, found by their map. A StatelessQ's chained F3 map is
+// evaluated on the same key through its own pool object.
+class FnStatelessBase : public FnAnimMemoryMap {
+public:
+    using FnAnimMemoryMap::FnAnimMemoryMap;
+    void Eval(float, float time, float* out) override { EvalSQT(time, out, nullptr); }
+    bool GetLength(float& length) const override;
+    void UseFPS(bool on) override;
+    const AttributeBlock* GetAttributes() const override;
+    void SetAnimMemoryMap(AnimMemoryMap* map) override {
+        FnAnimMemoryMap::SetAnimMemoryMap(map);
+        mCachedKey = 0;
+    }
+
+protected:
+    unsigned Keys() const;
+    const u8* KeyTimes() const;
+    u16 mCachedKey = 0;
+    u8 mUseFps = 0;
+    u8 mFps = 0;
+    const BoneMask* mLastMask = nullptr;
+};
+
+class FnStatelessF3 : public FnStatelessBase {
+public:
+    FnStatelessF3() : FnStatelessBase(AnimTypeId::StatelessF3) {}
+    bool EvalSQT(float time, float* sqt, const BoneMask* mask) override;
+    void EvalKey(unsigned key, float t, bool interpolate, float* sqt, const BoneMask* mask);
+};
+
+class FnStatelessQ : public FnStatelessBase {
+public:
+    FnStatelessQ() : FnStatelessBase(AnimTypeId::StatelessQ) {}
+    bool EvalSQT(float time, float* sqt, const BoneMask* mask) override;
 };
 
 class FnRawEventChannel : public FnAnimMemoryMap {

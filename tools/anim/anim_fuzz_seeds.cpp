@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
         uint32_t dq = w.AddDeltaChan(AnimTypeId::DeltaQuatChan, s4, 4, {4});
         uint32_t k = w.AddKeyChan(AnimTypeId::KeyLerpChan, s4, {3, 9, 20}, {8, 9, 10, 20});
         uint32_t kq = w.AddKeyChan(AnimTypeId::KeyQuatChan, s4, {2, 5, 6}, {16});
-        uint32_t in = w.AddInPlaceMap(AnimTypeId::StatelessQ, {0, 0, 0, 0});
+        uint32_t in = w.AddInPlaceMap(AnimTypeId::StatelessQ, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0});
         uint32_t attrs = w.AddAttributes({{1, 30u << 24}});
         uint32_t c = w.AddCompound(attrs, 20, {d, k, in});
         w.AddAnim("delta", d);
