@@ -1,11 +1,29 @@
 // Start-up of the animation subsystem.
 #include "anim/anim_startup.h"
 
+#include "anim/lib/anim_bank.h"
+#include "anim/lib/anim_pool.h"
+#include "anim/lib/uqgl4_memory.h"
+#include "foundation/files/chunk_loader.h"
+#include "foundation/memory/heap.h"
+
 namespace {
 unsigned sDone = 0;
-}
 
-void InitAnimCtrls() { sDone |= 1; }
+// The library's memory comes from the game's heap (below 4 GB, as the loader needs).
+void* AnimMalloc(unsigned size, const char*) { return bMalloc(int(size), 0); }
+void AnimFree(void* p, unsigned) { bFree(p); }
+
+// Anim bank chunks of every bundle go to the animation library.
+bChunkLoader sAnimBankLoader(kChunkAnimBank, LoaderUqGLAnimations, UnloaderUqGLAnimations);
+} // namespace
+
+void InitAnimCtrls() {
+    UqGL4Internal::SetMallocOverride(AnimMalloc);
+    UqGL4Internal::SetFreeOverride(AnimFree);
+    UqGL4Anim::Initializer::InitInternal(UqGL4Anim::kGamePoolSize, true);
+    sDone |= 1;
+}
 void InitWorldAnims() { sDone |= 2; }
 void InitSpaceNodes() { sDone |= 4; }
 unsigned AnimStartupDone() { return sDone; }

@@ -3,6 +3,9 @@
 #include "anim/lib/anim_pool.h"
 
 #include "anim/lib/anim_bank.h"
+#include "anim/lib/channels.h"
+#include "anim/lib/raw_channels.h"
+#include "anim/lib/skeleton_pose.h"
 #include "anim/lib/delta_codecs.h"
 #include "anim/lib/dynamic_loader.h"
 #include "anim/lib/uqgl4_memory.h"
@@ -28,9 +31,6 @@ void* MemoryPoolManager::gSizeFreeList[kSizeClasses];
 FnAnimMemoryMap** MemoryPoolManager::gInPlace = nullptr;
 unsigned MemoryPoolManager::gInPlaceCount = 0;
 unsigned MemoryPoolManager::gInPlaceCapacity = 0;
-
-void AnimBank::Constructor(void*, UqGL4::DynamicLoader*, const char*) {}
-void AnimBank::Destructor(void*) {}
 
 namespace {
 
@@ -151,11 +151,13 @@ FnAnim* MemoryPoolManager::NewFnAnimAux(AnimTypeId::Type type) {
 FnAnim* MemoryPoolManager::NewFnAnim(AnimTypeId::Type type) { return gMemoryManager ? gMemoryManager->NewFnAnimAux(type) : nullptr; }
 
 FnAnim* MemoryPoolManager::InPlaceObject(AnimMemoryMap* map) const {
-    u32 index;
-    std::memcpy(&index, reinterpret_cast<u8*>(map) - InPlaceSlotSize(map->GetType()), 4);
-    if (index == 0 || index > gInPlaceCount) return nullptr;
-    FnAnimMemoryMap* fn = gInPlace[index - 1];
-    return fn->GetAnimMemoryMap() == map ? fn : nullptr;
+    // Found by its map, not through the slot in front of it: bank bytes are never
+    // written, since a slot may overlap fields of another map that were checked.
+    for (unsigned i = 0; i < gInPlaceCount; ++i) {
+        FnAnimMemoryMap* fn = gInPlace[i];
+        if (fn->GetAnimMemoryMap() == map && fn->GetType() == map->GetType()) return fn;
+    }
+    return nullptr;
 }
 
 FnAnim* MemoryPoolManager::NewFnAnimAux(AnimMemoryMap* map) {
@@ -181,7 +183,8 @@ void MemoryPoolManager::DeleteFnAnimAux(FnAnim* fn) {
 bool MemoryPoolManager::InitAnimMemoryMapAux(AnimMemoryMap* map) {
     if (!map) return false;
     unsigned type = map->GetType();
-    if (!IsInPlaceType(type)) return true; // raw pose and compound preparation come with those channels
+    if (type == AnimTypeId::CompoundChannel) return FnCompoundChannel::InitAnimMemoryMap(map);
+    if (!IsInPlaceType(type)) return true; // raw pose preparation comes with that channel
     if (InPlaceObject(map)) return true;
     if (gInPlaceCount >= gInPlaceCapacity) return false;
     void* block = NewBlockByIdxAux(static_cast<unsigned short>(type));
@@ -192,8 +195,12 @@ bool MemoryPoolManager::InitAnimMemoryMapAux(AnimMemoryMap* map) {
     else fn = new (block) FnPoseAnim();
     fn->SetAnimMemoryMap(map);
     gInPlace[gInPlaceCount++] = fn;
-    u32 index = gInPlaceCount;
-    std::memcpy(reinterpret_cast<u8*>(map) - InPlaceSlotSize(type), &index, 4);
+    // A stateless Q map's chained F3 map gets its own object (checked with the bank).
+    if (type == AnimTypeId::StatelessQ) {
+        u32 chain;
+        std::memcpy(&chain, map->Bytes() + 16, 4);
+        if (chain) return InitAnimMemoryMapAux(reinterpret_cast<AnimMemoryMap*>(static_cast<uintptr_t>(chain)));
+    }
     return true;
 }
 

@@ -29,7 +29,7 @@ public:
     // In-place types give the object their map was prepared with (null when it was not).
     virtual FnAnim* NewFnAnimAux(AnimMemoryMap* map);
     virtual void DeleteFnAnimAux(FnAnim* fn);
-    // The map must have the bytes of its in-place slot in front of it inside its bank.
+    // In-place types get their pool object, found later by the map (nothing is written into the bank).
     // False when a needed object does not fit in the pool.
     virtual bool InitAnimMemoryMapAux(AnimMemoryMap* map);
     virtual void ResetPoolAux();
@@ -50,7 +50,7 @@ private:
     static u8* gMemoryPoolFree;
     static void* gFreeList[AnimTypeId::kCount];
     static void* gSizeFreeList[kSizeClasses];
-    // The objects of in-place types, by the index their map's slot keeps (1-based).
+    // The objects of in-place types, each found by its map.
     static FnAnimMemoryMap** gInPlace;
     static unsigned gInPlaceCount;
     static unsigned gInPlaceCapacity;

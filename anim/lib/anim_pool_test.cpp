@@ -124,9 +124,8 @@ TEST_F(Pool, FactoryByTypeAndByMap) {
         EXPECT_EQ(mPool->NewFnAnimAux(m), inPlace) << "survives its delete";
         EXPECT_EQ(inPlace->GetType(), m->GetType());
     }
-    // A slot that holds another map's index does not give that map's object.
-    std::memcpy(bank + 8, reinterpret_cast<u8*>(pose) - 16, 4);
-    EXPECT_EQ(mPool->NewFnAnimAux(stateless), nullptr);
+    // The slots in front of the maps are never written: bank bytes stay as loaded.
+    for (unsigned i = 0; i < 4; ++i) EXPECT_EQ(bank[8 + i] | bank[64 + i], 0);
 }
 
 TEST_F(Pool, StartUpFailureIsReported) {

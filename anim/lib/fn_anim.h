@@ -48,8 +48,8 @@ struct AnimTypeId {
 static_assert(AnimTypeId::kCount == 26 && AnimTypeId::PoseAnim == 25);
 
 // Objects of these types live in front of their map in the bank's layout; here
-// that slot keeps the index of the pool object made for the map (no dispatch
-// pointer ever comes from a file).
+// they live in the pool, found by their map, and the slot is never written (no
+// dispatch pointer ever comes from a file or goes into one).
 constexpr bool IsInPlaceType(unsigned type) {
     return type == AnimTypeId::StatelessQ || type == AnimTypeId::StatelessF3 || type == AnimTypeId::PoseAnim;
 }
@@ -112,6 +112,9 @@ public:
     virtual const PhaseChan* GetPhaseChan() { return nullptr; }
     virtual const AttributeBlock* GetAttributes() const { return nullptr; }
 
+    // The byte attribute of that id in GetAttributes' block; false without one.
+    bool GetAttribute(u16 id, unsigned char& out) const;
+
     AnimTypeId::Type GetType() const { return static_cast<AnimTypeId::Type>(mTypeId); }
 
     // Read by the delta codecs: walking back within a bin subtracts deltas.
@@ -134,6 +137,8 @@ protected:
     AnimMemoryMap* mMap = nullptr; // inside a loaded bank; never modified
 };
 
+// The channels of anim/lib/channels.h and the pose classes of
+// anim/lib/skeleton_pose.h and anim/lib/raw_channels.h are complete there.
 // The least form of each class whose own behaviour belongs to a later part of
 // the library: the base behaviour and its type id. Composites (3-9) are built
 // by a client and never take a map.
@@ -142,27 +147,10 @@ protected:
     public:                                               \
         cls() : base(AnimTypeId::type) {}                 \
     };
-KL_ANIM_LEAST_CLASS(FnRawPoseChannel, FnAnimMemoryMap, RawPoseChannel)
-KL_ANIM_LEAST_CLASS(FnRawEventChannel, FnAnimMemoryMap, RawEventChannel)
-KL_ANIM_LEAST_CLASS(FnRawLinearChannel, FnAnimMemoryMap, RawLinearChannel)
-KL_ANIM_LEAST_CLASS(FnCycle, FnAnim, Cycle)
 KL_ANIM_LEAST_CLASS(FnEventBlender, FnAnim, EventBlender)
-KL_ANIM_LEAST_CLASS(FnGraft, FnAnim, Graft)
 KL_ANIM_LEAST_CLASS(FnPoseBlender, FnAnim, PoseBlender)
-KL_ANIM_LEAST_CLASS(FnPoseMirror, FnAnim, PoseMirror)
 KL_ANIM_LEAST_CLASS(FnRunBlender, FnAnim, RunBlender)
 KL_ANIM_LEAST_CLASS(FnTurnBlender, FnAnim, TurnBlender)
-KL_ANIM_LEAST_CLASS(FnDeltaLerpChan, FnAnimMemoryMap, DeltaLerpChan)
-KL_ANIM_LEAST_CLASS(FnDeltaQuatChan, FnAnimMemoryMap, DeltaQuatChan)
-KL_ANIM_LEAST_CLASS(FnKeyLerpChan, FnAnimMemoryMap, KeyLerpChan)
-KL_ANIM_LEAST_CLASS(FnKeyQuatChan, FnAnimMemoryMap, KeyQuatChan)
-KL_ANIM_LEAST_CLASS(FnPhaseChan, FnAnimMemoryMap, PhaseChan)
-KL_ANIM_LEAST_CLASS(FnCompoundChannel, FnAnimMemoryMap, CompoundChannel)
-KL_ANIM_LEAST_CLASS(FnRawStateChan, FnAnimMemoryMap, RawStateChan)
-KL_ANIM_LEAST_CLASS(FnStatelessQ, FnAnimMemoryMap, StatelessQ)
-KL_ANIM_LEAST_CLASS(FnStatelessF3, FnAnimMemoryMap, StatelessF3)
-KL_ANIM_LEAST_CLASS(FnCsisEventChannel, FnAnimMemoryMap, CsisEventChannel)
-KL_ANIM_LEAST_CLASS(FnPoseAnim, FnAnimMemoryMap, PoseAnim)
 #undef KL_ANIM_LEAST_CLASS
 
 } // namespace UqGL4Anim

@@ -1,6 +1,8 @@
 // Writes seed objects for the relocatable object loader's fuzz target, made
 // with the same writer as the tests.
 #include "anim/lib/elf_format.h"
+#include "tools/anim/anim_bank_writer.h"
+#include "anim/lib/fn_anim.h"
 #include "tools/anim/delta_codec_writer.h"
 #include "tools/anim/elf_object_writer.h"
 
@@ -20,8 +22,8 @@ void Write(const std::string& path, const std::vector<uint8_t>& bytes) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: anim_fuzz_seeds <loader dir> <codec dir>\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: anim_fuzz_seeds <loader dir> <codec dir> [<bank dir>]\n");
         return 1;
     }
     kltools::ElfObjectWriter w;
@@ -69,5 +71,27 @@ int main(int argc, char** argv) {
     codec("f3", 3, kltools::WriteDeltaF(f));
     f.mComponents = 1;
     codec("f1", 4, kltools::WriteDeltaF(f));
+    if (argc == 4) {
+        // Anim banks with a map of each kind the bank writer lays out.
+        using kltools::DeltaValue;
+        using namespace UqGL4Anim;
+        kltools::AnimBankWriter w;
+        uint32_t s4 = w.AddDeltaStream({DeltaValue{0, 1, 0}, DeltaValue{0, 0.5f, 1}, DeltaValue{0, 1, 2}, DeltaValue{0, 1, 3}}, 4,
+                                       {{1, 2, 3, 4}, {5, 6, 7, 8}, {1, 1, 1, 1}});
+        uint32_t d = w.AddDeltaChan(AnimTypeId::DeltaLerpChan, s4, 4, {0, 12, 24, 36});
+        uint32_t dq = w.AddDeltaChan(AnimTypeId::DeltaQuatChan, s4, 4, {4});
+        uint32_t k = w.AddKeyChan(AnimTypeId::KeyLerpChan, s4, {3, 9, 20}, {8, 9, 10, 20});
+        uint32_t kq = w.AddKeyChan(AnimTypeId::KeyQuatChan, s4, {2, 5, 6}, {16});
+        uint32_t in = w.AddInPlaceMap(AnimTypeId::StatelessQ, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0});
+        uint32_t attrs = w.AddAttributes({{1, 30u << 24}});
+        uint32_t c = w.AddCompound(attrs, 20, {d, k, in});
+        w.AddAnim("delta", d);
+        w.AddAnim("deltaq", dq);
+        w.AddAnim("key", k);
+        w.AddAnim("keyq", kq);
+        w.AddAnim("compound", c);
+        w.AddAnim("codec", w.AddCodecMap(kltools::WriteDeltaF(f)));
+        Write(std::string(argv[3]) + "/bank.o", w.Write("bank"));
+    }
     return 0;
 }

@@ -4,6 +4,8 @@
 // All are small well-formed bundles of pad chunks; the track bundles also
 // carry a colour cube and a collision pack, so that their loaders run.
 #include "tools/mkdisc/disc_regions.h"
+#include "anim/lib/anim_bank.h"
+#include "tools/anim/anim_bank_writer.h"
 
 #include "foundation/base/name_hash.h"
 #include "sim/attrib/attrib_format.h"
@@ -116,6 +118,8 @@ std::vector<uint8_t> InGameABundle() {
     w.Chunk(kICECamerasChunkId, WriteIceSetPayload(SampleIceSets()));
     w.AlignNextPayload(16);
     w.Chunk(CollisionGeometry::kChunkBoundsPack, BoundsPackPayload({SampleCarBounds()}));
+    w.AlignNextPayload(16);
+    w.Chunk(kChunkAnimBank, kltools::SampleClipBank());
     return w.Take();
 }
 
