@@ -3,6 +3,7 @@
 // cars; and room-making over live cars and their caches.
 #include "physics/vehicle/pvehicle.h"
 
+#include "data/dal_manager.h"
 #include "physics/dynamics/bounds_pack.h"
 #include "physics/rigid_body.h"
 #include "sim/attrib/attrib_test_support.h"
@@ -179,6 +180,37 @@ TEST_F(Cars, SixCarsAndOneMoreRemovesOne) {
     EXPECT_EQ(cache.mRemoved, 1);
     Sim::Shutdown();
     EXPECT_EQ(Count(VEHICLE_ALL), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Cars, GhostsEventsWithoutCollisionsAndOverrides) {
+    // A ghost gets the ghost body; an event without car collisions adds 0x20.
+    ASSERT_TRUE(gTheDALManager.ServeInt(PVehicleRules::kEventCollisionsDataId, 0));
+    PVehicle* ghost = Make(8);
+    gTheDALManager.Unserve(PVehicleRules::kEventCollisionsDataId);
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_EQ(ghost->GetRigidBodyFlags(), 0x60u);
+    EXPECT_EQ(ghost->FindBehavior(BEHAVIOR_MECHANIC_RIGIDBODY)->GetSignature(), UCrc32("RBGhost"));
+    EXPECT_EQ(ghost->LookupBehaviorSignature(BEHAVIOR_MECHANIC_AUDIO), UCrc32::kNull);
+    EXPECT_EQ(Count(VEHICLE_GHOSTS), 1u);
+
+    // Naming the class already loaded changes nothing; a new one reloads only that mechanic.
+    Behavior* body = ghost->FindBehavior(BEHAVIOR_MECHANIC_RIGIDBODY);
+    ghost->SetBehaviorOverride(BEHAVIOR_MECHANIC_RIGIDBODY, UCrc32("RBGhost"));
+    ghost->CommitBehaviorOverrides();
+    EXPECT_EQ(ghost->FindBehavior(BEHAVIOR_MECHANIC_RIGIDBODY), body);
+    ghost->SetBehaviorOverride(BEHAVIOR_MECHANIC_RIGIDBODY, UCrc32("RBVehicle"));
+    EXPECT_EQ(ghost->FindBehavior(BEHAVIOR_MECHANIC_RIGIDBODY), body); // not before the commit
+    ghost->CommitBehaviorOverrides();
+    ASSERT_NE(ghost->FindBehavior(BEHAVIOR_MECHANIC_RIGIDBODY), nullptr);
+    EXPECT_EQ(ghost->FindBehavior(BEHAVIOR_MECHANIC_RIGIDBODY)->GetSignature(), UCrc32("RBVehicle"));
+    EXPECT_EQ(RigidBody::mCount, 1u);
+    ghost->Kill();
+    Frame(Sim::kTickStep);
+    EXPECT_EQ(RigidBody::mCount, 0u);
 }
 
 } // namespace
