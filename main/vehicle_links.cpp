@@ -1,5 +1,6 @@
 // The physics cars' view of the car loader and of the race: what a car type
 // costs in the car pool, and the quick race's player car.
+#include "audio/game_audio.h"
 #include "cars/data/car_info_format.h"
 #include "cars/data/car_part_db.h"
 #include "cars/loading/car_loader.h"
@@ -56,6 +57,7 @@ void CreateCars(IVehicleCache* cache, const UMath::Vector3& start, const UMath::
     if (!SkipFECreatePlayerCar) return;
     const Attrib::Gen::pvehicle attributes(CollectionKeyOf(SkipFEPlayerCar), 0);
     const UMath::Vector3 position{start.x, start.y + 1.0f, start.z};
+    PVehicle::sSoundEnabled = IsSoundEnabled != 0;
     const VehicleParams params(0, attributes, direction, position, nullptr, cache, nullptr, 0);
     ISimable* car = PVehicle::Construct(params.mHeader);
     if (car == nullptr) {
