@@ -214,3 +214,29 @@ TEST_F(Cars, GhostsEventsWithoutCollisionsAndOverrides) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Cars, ASharedTypeCostsOnceAndReleasedCarsAreCleanedFirst) {
+    sPool = 150;
+    PVehicle* a = Make(3);
+    ASSERT_NE(a, nullptr);
+    // The second car of the shareable type needs no more bytes: no cache is needed.
+    PVehicle* b = Make(3);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(PVehicle::CountResources(), 100u);
+    PVehicle* more[4];
+    for (PVehicle*& car : more) {
+        car = Make(3);
+        ASSERT_NE(car, nullptr);
+    }
+    EXPECT_EQ(Count(VEHICLE_ALL), 6u);
+    // A released car still waiting for the collector is deleted before the count.
+    b->Kill();
+    PVehicle* c = Make(3);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(Count(VEHICLE_ALL), 6u);
+    Sim::Shutdown();
+}
+
+} // namespace
