@@ -142,8 +142,9 @@ void QuickGame::OnBeginState() {
     else OSReport("quick game: running\n");
     switch (mLoadingStep) {
     case 1:
-        // The debug cars come with the car objects; the players come first.
+        // The players come first, then their cars.
         CreateOpponents();
+        if (sCreateCars != nullptr) sCreateCars(this, mStartPosition, mStartDirection);
         break;
     case 4:
         for (const char* name : {"AvoidableManager", "AICopManager", "AITrafficManager", "AIParkedCarSpawner",

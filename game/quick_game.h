@@ -38,6 +38,11 @@ public:
     bool CanSimulate() const;
     int GetLoadingStep() const { return mLoadingStep; }
 
+    // Creates the race's cars at the start (installed by the program, which
+    // sees the car objects; null: no cars), with the game as their cache.
+    static inline void (*sCreateCars)(IVehicleCache* cache, const UMath::Vector3& position,
+                                      const UMath::Vector3& direction) = nullptr;
+
 private:
     bool IsStateDone() const;
     void OnBeginState();

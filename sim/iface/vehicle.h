@@ -27,11 +27,22 @@ namespace EventSys {
 struct DynamicData;
 }
 
+// The lists a car joins by its role (driver classes in brackets).
 enum eVehicleList : unsigned {
     VEHICLE_ALL = 0,
-    VEHICLE_PLAYERS = 1, // the cars the local players drive
+    VEHICLE_PLAYERS = 1, // the cars the local players drive (0, 6)
+    VEHICLE_AI = 2,      // (1, 2, 3)
+    VEHICLE_AIRACERS = 3,
+    VEHICLE_AICOPS = 4,
+    VEHICLE_AITRAFFIC = 5,
+    VEHICLE_RACERS = 6, // (0, 3, 6, 7)
+    VEHICLE_REMOTE = 7, // (6, 7)
+    VEHICLE_INACTIVE = 8,
+    VEHICLE_TRAILERS = 9,
+    VEHICLE_ACTIVERACERS = 10,
+    VEHICLE_GHOSTS = 11,
 };
-inline constexpr unsigned kVehicleListCount = 2;
+inline constexpr unsigned kVehicleListCount = 12;
 
 class IVehicle : public UCOM::IUnknown, public UTL::ListableSet<IVehicle, 10, eVehicleList, kVehicleListCount> {
 public:

@@ -1,0 +1,300 @@
+#include "physics/vehicle/pvehicle.h"
+
+#include "data/dal_manager.h"
+#include "physics/dynamics/bounds_pack.h"
+#include "physics/rigid_body_params.h"
+#include "physics/vehicle/vehicle_collision_geometry.h"
+#include "sim/iface/collision_bounds_format.h"
+#include "sim/iface/vehicle_cache.h"
+#include "sim/sim/sim_spawn.h"
+#include "sim/sim/sim_util.h"
+
+namespace {
+
+bTList<PVehicle> sInstances;
+const VehicleResourceOps* sOps = nullptr;
+
+// A spawn record that is not a VehicleParams is refused rather than read as one.
+const VehicleParams* ParamsOf(const Sim::Param& param) {
+    if (param.mType != VehicleParams::kType || param.mSource == nullptr) return nullptr;
+    return static_cast<const VehicleParams*>(param.mSource);
+}
+
+const Attrib::Gen::vehicle VehicleOf(const Attrib::Gen::pvehicle& attributes) {
+    return Attrib::Gen::ResolveVehicle(&attributes);
+}
+
+bool EventAllowsCollisions() {
+    int value = 1;
+    gTheDALManager.GetInt(PVehicleRules::kEventCollisionsDataId, value);
+    return value != 0;
+}
+
+// The ones loaded, in their order, and the ones reset after, in theirs.
+const UCrc32 kLoadOrder[] = {BEHAVIOR_MECHANIC_ENGINE, BEHAVIOR_MECHANIC_SUSPENSION, BEHAVIOR_MECHANIC_DAMAGE,
+                             BEHAVIOR_MECHANIC_DAMAGEPHYSICS, BEHAVIOR_MECHANIC_DRAW, BEHAVIOR_MECHANIC_AUDIO,
+                             BEHAVIOR_MECHANIC_AI, BEHAVIOR_MECHANIC_EFFECTS, BEHAVIOR_MECHANIC_RESET};
+const UCrc32 kResetOrder[] = {BEHAVIOR_MECHANIC_RIGIDBODY, BEHAVIOR_MECHANIC_SUSPENSION, BEHAVIOR_MECHANIC_ENGINE,
+                              BEHAVIOR_MECHANIC_DAMAGE, BEHAVIOR_MECHANIC_DAMAGEPHYSICS, BEHAVIOR_MECHANIC_EFFECTS,
+                              BEHAVIOR_MECHANIC_AI};
+
+} // namespace
+
+bTList<PVehicle>& PVehicle::Instances() { return sInstances; }
+
+void PVehicle::SetResourceOps(const VehicleResourceOps* ops) { sOps = ops; }
+
+PVehicle::Resource PVehicle::MakeResource(const Attrib::Gen::pvehicle& attributes, bool spooled, bool player,
+                                          bool lowRes) {
+    Resource r;
+    if (sOps == nullptr || sOps->mCarType == nullptr || sOps->mCost == nullptr) return r;
+    const int type = sOps->mCarType(attributes.GetCollection());
+    if (sOps->mValidType != nullptr && !sOps->mValidType(type)) return r;
+    r.mType = type;
+    r.mCost = sOps->mCost(type, player, false, lowRes);
+    if (r.mCost != 0) r.mFlags |= Resource::kValid;
+    if (spooled) r.mFlags |= Resource::kSpooled;
+    if (lowRes) r.mFlags |= Resource::kLowRes;
+    return r;
+}
+
+bool PVehicle::CanInstancesShareResourceCost(int carType) {
+    return sOps != nullptr && sOps->mCanShare != nullptr && sOps->mCanShare(carType);
+}
+
+unsigned PVehicle::CountResources() {
+    int counted[PVehicleRoom::kMaxCars * 2];
+    unsigned countedN = 0;
+    unsigned sum = 0;
+    for (PVehicle* car = sInstances.GetHead(); car != sInstances.EndOfList(); car = car->GetNext()) {
+        if (car->mUnmanaged) continue;
+        const int type = car->mResource.mType;
+        bool seen = false;
+        for (unsigned i = 0; i < countedN; ++i) seen = seen || counted[i] == type;
+        if (seen && CanInstancesShareResourceCost(type)) continue;
+        sum += car->mResource.mCost;
+        if (!seen && countedN < sizeof counted / sizeof counted[0]) counted[countedN++] = type;
+    }
+    return sum;
+}
+
+void PVehicle::CleanResources() {
+    for (PVehicle* car = sInstances.GetHead(); car != sInstances.EndOfList();) {
+        PVehicle* next = car->GetNext();
+        if (car->mKilled) delete car;
+        car = next;
+    }
+}
+
+bool PVehicle::MakeRoom(IVehicleCache* cache, const Resource* resources, unsigned count) {
+    CleanResources();
+    u64 requested = 0;
+    bool skinned = false;
+    for (unsigned i = 0; i < count; ++i) {
+        skinned = skinned || resources[i].IsSkinned();
+        bool shared = false;
+        for (PVehicle* car = sInstances.GetHead(); car != sInstances.EndOfList(); car = car->GetNext()) {
+            if (car->mUnmanaged || car->mResource.mType != resources[i].mType) continue;
+            shared = CanInstancesShareResourceCost(car->mResource.mType);
+            break;
+        }
+        if (!shared) requested += resources[i].mCost;
+    }
+    const u64 pool = sOps != nullptr && sOps->mPool != nullptr ? sOps->mPool(skinned) : ~u32(0);
+    const u64 inUse = CountResources();
+    const unsigned cars = IVehicle::Count(VEHICLE_ALL);
+    const u64 need = inUse + requested;
+    const u32 resourceShortfall = need > pool ? u32(need - pool) : 0;
+    const unsigned carShortfall =
+        cars + count > PVehicleRoom::kMaxCars ? cars + count - PVehicleRoom::kMaxCars : 0;
+    if (resourceShortfall == 0 && carShortfall == 0) return true;
+    if (cache == nullptr) return false;
+
+    PVehicleRoom::ManageNode nodes[PVehicleRoom::kMaxCars];
+    unsigned n = 0;
+    for (PVehicle* car = sInstances.GetHead(); car != sInstances.EndOfList() && n < PVehicleRoom::kMaxCars;
+         car = car->GetNext()) {
+        nodes[n].mCar = car;
+        nodes[n].mResource = car->mResource;
+        nodes[n].mRemovable = cache->OnQueryVehicleCache(car, cache) != 0 ? 1 : 0;
+        ++n;
+    }
+    for (unsigned i = 0; i < n; ++i) {
+        if (nodes[i].mRemovable == 0) continue;
+        for (IVehicleCache* other : IVehicleCache::GetList()) {
+            if (other == cache) continue;
+            if (other->OnQueryVehicleCache(static_cast<PVehicle*>(nodes[i].mCar), cache) == 0) {
+                nodes[i].mRemovable = 0;
+                break;
+            }
+        }
+    }
+    PVehicleRoom::ManageNode* taken[PVehicleRoom::kMaxCars];
+    unsigned takenCount = 0;
+    if (!PVehicleRoom::ChooseRemovals(nodes, n, resources, count, resourceShortfall, carShortfall,
+                                      &CanInstancesShareResourceCost, taken, &takenCount))
+        return false;
+    for (unsigned i = 0; i < takenCount; ++i) {
+        PVehicle* car = static_cast<PVehicle*>(taken[i]->mCar);
+        for (IVehicleCache* c : IVehicleCache::GetList()) c->OnRemovedVehicleCache(car);
+        delete car;
+    }
+    return true;
+}
+
+ISimable* PVehicle::Construct(Sim::Param param) {
+    const VehicleParams* vp = ParamsOf(param);
+    if (vp == nullptr) return nullptr;
+    const Attrib::Gen::pvehicle attributes(vp->mAttributes);
+    if (!attributes.IsValid()) return nullptr;
+    // Presets, rides and performance matching come with the car customisation data.
+    const CollisionGeometry::Collection* collection = CollisionGeometry::Lookup(UCrc32(attributes.GetCollection()));
+    if (collection == nullptr || collection->GetRoot() == nullptr) return nullptr;
+    // The pack's nodes live in its loaded chunk, which preparation marks in place.
+    auto* nodes = const_cast<CollisionGeometry::Bounds*>(collection->GetRoot());
+    VehicleCollisionGeometry::Prepare(nodes, collection->NumBounds(), "");
+
+    const bool unmanaged = (vp->mFlags & kVehicleParamUnmanaged) != 0;
+    Resource resource;
+    if (!unmanaged) {
+        resource = MakeResource(attributes, (vp->mFlags & kVehicleParamSpooled) != 0, vp->mDriverClass == 0,
+                                (vp->mFlags & kVehicleParamLowRes) != 0);
+        if (!resource.IsValid()) return nullptr;
+        // A trailer's resource joins the request once trailers are built.
+        if (!MakeRoom(vp->mCache, &resource, 1)) return nullptr;
+    }
+    if (!Sim::CanSpawnRigidBody(vp->mPosition, true)) return nullptr;
+    const char* cacheName = vp->mCache != nullptr ? vp->mCache->GetCacheName() : nullptr;
+    PVehicle* car = new PVehicle(vp->mDriverClass, attributes, vp->mDirection, vp->mPosition, nodes, resource,
+                                 cacheName, unmanaged);
+    if (car == nullptr) return nullptr;
+    return car;
+}
+
+PVehicle::PVehicle(int driverClass, const Attrib::Gen::pvehicle& attributes, const UMath::Vector3& direction,
+                   const UMath::Vector3& position, const CollisionGeometry::Bounds* bounds, const Resource& resource,
+                   const char* cacheName, bool unmanaged)
+    : PhysicsObject(attributes, 1, 0, 24), IVehicle(static_cast<Sim::Object*>(this)), mAttributes(attributes),
+      mDriverClass(driverClass), mBounds(bounds), mResource(unmanaged ? Resource{} : resource),
+      mCacheName(cacheName), mUnmanaged(unmanaged) {
+    sInstances.AddTail(this);
+    mVehicleClass = mAttributes.CLASS();
+    AddToList(VEHICLE_ALL);
+    UpdateListing();
+    mEffectsTask = Sim::Object::AddTask(10, PVehicleRules::EffectsTaskRate(driverClass), 0.0f, Sim::kTaskEveryTick);
+    Reset();
+    mGlare = 0;
+    const UMath::Matrix4 orientation = Util_GenerateMatrix(direction, nullptr);
+    SetOwnerObject(this);
+    LoadBehaviors(position, orientation);
+}
+
+PVehicle::~PVehicle() {
+    ReleaseBehaviors();
+    if (mEffectsTask != nullptr) RemoveTask(mEffectsTask);
+    mEffectsTask = nullptr;
+    sInstances.Remove(this);
+    IVehicle::UnList();
+}
+
+UCrc32 PVehicle::LookupBehaviorSignature(const UCrc32& mechanic) const {
+    PVehicleRules::SignatureContext c;
+    c.mAttributes = &mAttributes;
+    c.mDriverClass = mDriverClass;
+    c.mVehicleClass = mVehicleClass;
+    c.mUnmanaged = mUnmanaged;
+    c.mSoundEnabled = sSoundEnabled;
+    c.mAnimating = mAnimating;
+    c.mHasPlayer = IsPlayer();
+    auto it = mOverrides.find(mechanic.GetValue());
+    if (it != mOverrides.end()) {
+        c.mHasOverride = true;
+        c.mOverride = it->second;
+    }
+    return PVehicleRules::LookupBehaviorSignature(c, mechanic);
+}
+
+void PVehicle::LoadBehaviors(const UMath::Vector3& position, const UMath::Matrix4& orientation) {
+    if (mKilled || mBounds == nullptr) return;
+    UMath::Vector3 dimension;
+    mBounds->mHalfDimensions.Decompress(dimension);
+    const float mass = VehicleOf(mAttributes).GetLayout().MASS;
+    const UMath::Vector3 tensor = Util_GenerateCarTensor(mass, dimension.x, dimension.y, dimension.z,
+                                                         UMath::Vector3{1.0f, 1.0f, 1.0f});
+    mRigidBodyFlags = PVehicleRules::RigidBodyFlags(mDriverClass, EventAllowsCollisions());
+    const UMath::Vector3 zero{};
+    RBComplexParams rb(position, zero, zero, orientation, mass, tensor, dimension, mBounds, true, mRigidBodyFlags);
+    LoadBehavior(BEHAVIOR_MECHANIC_RIGIDBODY, LookupBehaviorSignature(BEHAVIOR_MECHANIC_RIGIDBODY), rb.mHeader);
+    // The damage attachment system comes with car damage's attachments.
+    for (const UCrc32& mechanic : kLoadOrder)
+        LoadBehavior(mechanic, LookupBehaviorSignature(mechanic), Sim::Param());
+    for (const UCrc32& mechanic : kResetOrder) ResetBehavior(mechanic);
+}
+
+void PVehicle::ReloadBehaviors() {
+    UMath::Matrix4 m;
+    GetTransform(m);
+    const UMath::Vector3 position = PhysicsObject::GetPosition();
+    LoadBehaviors(position, m);
+}
+
+void PVehicle::UpdateListing() {
+    const unsigned mask = PVehicleRules::ListMask(mDriverClass, mPhysicsMode != 0, mVehicleClass);
+    // Leave lists 1..11 but stay in list 0.
+    IVehicle::UnList();
+    AddToList(VEHICLE_ALL);
+    for (unsigned list = 1; list < PVehicleRules::kVehicleLists; ++list)
+        if ((mask & (1u << list)) != 0) AddToList(eVehicleList(list));
+}
+
+void PVehicle::Kill() {
+    mKilled = true;
+    PhysicsObject::Kill();
+    ReleaseBehavior(BEHAVIOR_MECHANIC_DRAW);
+    ReleaseBehavior(BEHAVIOR_MECHANIC_AUDIO);
+    mResource.mFlags &= ~Resource::kValid;
+}
+
+void PVehicle::OnBehaviorChange(const UCrc32& mechanic) { PhysicsObject::OnBehaviorChange(mechanic); }
+
+bool PVehicle::OnTask(HSIMTASK task, float dT) {
+    if (task == mEffectsTask) return true; // the lights come with the car's effects
+    return PhysicsObject::OnTask(task, dT);
+}
+
+void PVehicle::SetBehaviorOverride(UCrc32 mechanic, UCrc32 signature) {
+    const Behavior* current = FindBehavior(mechanic);
+    if (current != nullptr && current->GetSignature() == signature) return;
+    mOverrides[mechanic.GetValue()] = signature;
+    mOverridesChanged = true;
+}
+
+void PVehicle::RemoveBehaviorOverride(UCrc32 mechanic) {
+    if (mOverrides.erase(mechanic.GetValue()) != 0) mOverridesChanged = true;
+}
+
+void PVehicle::CommitBehaviorOverrides() {
+    if (!mOverridesChanged) return;
+    mOverridesChanged = false;
+    ReloadBehaviors();
+}
+
+void PVehicle::SetPhysicsMode(int mode) {
+    if (mode == mPhysicsMode) return;
+    mPhysicsMode = mode;
+    UpdateListing();
+}
+
+void PVehicle::SetDriverClass(int driverClass) {
+    if (driverClass == mDriverClass) return;
+    if (driverClass == 0) ReleaseBehavior(BEHAVIOR_MECHANIC_AUDIO);
+    mDriverClass = driverClass;
+    UpdateListing();
+    ReloadBehaviors();
+}
+
+void PVehicle::SetAnimating(bool animating) {
+    if (animating == mAnimating) return;
+    mOverrides.clear();
+    mAnimating = animating;
+}

@@ -1,0 +1,159 @@
+// PVehicle: a car in the simulation, a physics object that offers IVehicle
+// and loads one behaviour per mechanic, the class of each chosen by its
+// driver class, vehicle class and attributes. Cars are made through the
+// simulation-object factory under "PVehicle" from a VehicleParams record,
+// and make room for themselves within six cars and the car loader's pool.
+#pragma once
+#include "foundation/base/list.h"
+#include "physics/physics_object.h"
+#include "physics/vehicle/pvehicle_rules.h"
+#include "physics/vehicle/vehicle_format.h"
+#include "sim/iface/vehicle.h"
+
+#include <map>
+
+class IVehicleCache;
+class RideInfo;
+namespace Physics::Info {
+struct PerformanceMatching;
+}
+namespace CollisionGeometry {
+struct Bounds;
+}
+
+struct VehicleParams {
+    static constexpr u32 kType = stringhash32("VehicleParams");
+
+    VehicleParams(int driverClass, const Attrib::Gen::pvehicle& attributes, const UMath::Vector3& direction,
+                  const UMath::Vector3& position, const RideInfo* ride, IVehicleCache* cache,
+                  const Physics::Info::PerformanceMatching* match, u32 flags)
+        : mHeader{kType, this}, mDriverClass(driverClass), mAttributes(attributes), mDirection(direction),
+          mPosition(position), mRide(ride), mCache(cache), mMatch(match), mFlags(flags) {}
+
+    Sim::Param mHeader;
+    int mDriverClass;
+    Attrib::Gen::pvehicle mAttributes;
+    const UMath::Vector3& mDirection;
+    const UMath::Vector3& mPosition;
+    const RideInfo* mRide;
+    IVehicleCache* mCache;
+    const Physics::Info::PerformanceMatching* mMatch;
+    u32 mFlags;
+};
+
+// What the car loader knows about car types; installed by the loader at
+// start-up (physics/ sits below it). Without them no managed car is valid.
+struct VehicleResourceOps {
+    int (*mCarType)(u32 collectionKey) = nullptr; // the pvehicle collection's car type, 0 when none
+    u32 (*mCost)(int type, bool player, bool split, bool lowRes) = nullptr;
+    u32 (*mPool)(bool skinned) = nullptr;
+    bool (*mCanShare)(int type) = nullptr;
+    bool (*mValidType)(int type) = nullptr;
+};
+
+class PVehicle : public PhysicsObject, public IVehicle, public bTNode<PVehicle> {
+public:
+    using Resource = VehicleResource;
+
+    static constexpr u32 kFactoryKey = stringhash32("PVehicle");
+
+    static ISimable* Construct(Sim::Param params);
+
+    PVehicle(int driverClass, const Attrib::Gen::pvehicle& attributes, const UMath::Vector3& direction,
+             const UMath::Vector3& position, const CollisionGeometry::Bounds* bounds, const Resource& resource,
+             const char* cacheName, bool unmanaged);
+    ~PVehicle() override;
+
+    // Every car alive, in creation order.
+    static bTList<PVehicle>& Instances();
+
+    static void SetResourceOps(const VehicleResourceOps* ops);
+    static Resource MakeResource(const Attrib::Gen::pvehicle& attributes, bool spooled, bool player, bool lowRes);
+    static bool CanInstancesShareResourceCost(int carType);
+    static unsigned CountResources();
+    static void CleanResources();
+    static bool MakeRoom(IVehicleCache* cache, const Resource* resources, unsigned count);
+
+    // Read when an AUDIO behaviour would be chosen; the sound start-up clears it.
+    static inline bool sSoundEnabled = true;
+
+    UCrc32 LookupBehaviorSignature(const UCrc32& mechanic) const;
+    void LoadBehaviors(const UMath::Vector3& position, const UMath::Matrix4& orientation);
+    void ReloadBehaviors();
+    void UpdateListing();
+
+    const Attrib::Gen::pvehicle& GetVehicleAttributes() const { return mAttributes; }
+    const Resource& GetResource() const { return mResource; }
+    bool IsUnmanaged() const { return mUnmanaged; }
+    const CollisionGeometry::Bounds* GetCollisionBounds() const { return mBounds; }
+    HSIMTASK GetEffectsTask() const { return mEffectsTask; }
+    float GetEffectsTaskRate() const { return PVehicleRules::EffectsTaskRate(mDriverClass); }
+    u32 GetRigidBodyFlags() const { return mRigidBodyFlags; }
+
+    // PhysicsObject.
+    IModel* GetModel() override { return nullptr; }
+    const IModel* GetModel() const override { return nullptr; }
+    void Kill() override;
+    void OnBehaviorChange(const UCrc32& mechanic) override;
+    bool OnTask(HSIMTASK task, float dT) override;
+    // The speeds and timers of the car's own tick come with the car's run-time.
+    void OnTaskSimulate(float) override {}
+
+    // IVehicle.
+    ISimable* GetSimable() const override { return const_cast<PVehicle*>(this); }
+    const UMath::Vector3& GetPosition() const override { return PhysicsObject::GetPosition(); }
+    void SetBehaviorOverride(UCrc32 mechanic, UCrc32 signature) override;
+    void RemoveBehaviorOverride(UCrc32 mechanic) override;
+    void CommitBehaviorOverrides() override;
+    bool IsStaging() const override { return mStaging; }
+    void SetStaging(bool staging) override { mStaging = staging; }
+    int GetDriverStyle() const override { return mDriverStyle; }
+    void SetPhysicsMode(int mode) override;
+    int GetPhysicsMode() const override { return mPhysicsMode; }
+    int GetModelType() const override { return mResource.mType; }
+    bool IsSpooled() const override { return (mResource.mFlags & Resource::kSpooled) != 0; }
+    bool IsLowRez() const override { return (mResource.mFlags & Resource::kLowRes) != 0; }
+    const UCrc32& GetVehicleClass() const override { return mVehicleClass; }
+
+    u32 GetVehicleKey() const override { return mAttributes.GetCollection(); }
+    u32 GetStockVehicleKey() const override { return mAttributes.GetCollection(); }
+    void SetDriverClass(int driverClass) override;
+    int GetDriverClass() const override { return mDriverClass; }
+    bool IsLoading() const override { return false; }
+    bool IsDestroyed() const override { return false; }
+    void Activate() override {
+        if (mPhysicsMode == 0) SetPhysicsMode(1);
+    }
+    void Deactivate() override { SetPhysicsMode(0); }
+    bool IsActive() const override { return mPhysicsMode != 0; }
+    float GetSpeedometer() const override { return mSpeedometer; }
+    float GetRired() const override { return mSpeed; }
+    void SetRired(float speed) override { mSpeed = speed; }
+    bool IsGlareOn(unsigned id) override { return (mGlare & id) != 0; }
+    void GlareOn(unsigned id) override { mGlare |= id; }
+    void GlareOff(unsigned id) override { mGlare &= ~id; }
+    bool IsAnimating() const override { return mAnimating; }
+    void SetAnimating(bool animating) override;
+    const char* GetCacheName() const override { return mCacheName != nullptr ? mCacheName : ""; }
+
+private:
+    Attrib::Gen::pvehicle mAttributes;
+    HSIMTASK mEffectsTask = nullptr;
+    UCrc32 mVehicleClass;
+    float mSpeed = 0.0f;
+    float mSpeedometer = 0.0f;
+    int mDriverClass;
+    int mDriverStyle = 0;
+    unsigned mGlare = 0;
+    int mPhysicsMode = 1;
+    bool mAnimating = false;
+    bool mStaging = false;
+    std::map<u32, UCrc32> mOverrides;
+    bool mOverridesChanged = false;
+    const CollisionGeometry::Bounds* mBounds;
+    Resource mResource;
+    const char* mCacheName;
+    bool mUnmanaged;
+    u32 mRigidBodyFlags = 0;
+    bool mKilled = false; // released, waiting for the collector
+};
