@@ -57,5 +57,8 @@ TEST(RaceFrames, ARunningQuickRaceAllocatesNothingFor600Frames) {
     for (int i = 0; i < 600; ++i) MainLoop(16 << 16);
     EXPECT_EQ(Sim::GetState(), Sim::kStateRunning);
     EXPECT_TRUE(TakeAllocationCounters() == before) << "the race's frames allocated";
+    // Leave as a finished run does: the race region unloads and gameplay ends
+    // before the exits run, so nothing the race made outlives it.
+    UnloadRegionsForExit();
     SYSTEM_runexits();
 }

@@ -11,7 +11,13 @@
 
 namespace {
 
-bTList<PVehicle> sInstances;
+// The live cars in creation order. The simulation's collector owns them, not
+// this list, so the list is never destroyed: a car still alive when the
+// program ends is not deleted after the world collision it is part of.
+bTList<PVehicle>& LiveCars() {
+    static bTList<PVehicle>* const sList = new bTList<PVehicle>;
+    return *sList;
+}
 const VehicleResourceOps* sOps = nullptr;
 
 // A spawn record that is not a VehicleParams is refused rather than read as one.
@@ -40,7 +46,7 @@ const UCrc32 kResetOrder[] = {BEHAVIOR_MECHANIC_RIGIDBODY, BEHAVIOR_MECHANIC_SUS
 
 } // namespace
 
-bTList<PVehicle>& PVehicle::Instances() { return sInstances; }
+bTList<PVehicle>& PVehicle::Instances() { return LiveCars(); }
 
 void PVehicle::SetResourceOps(const VehicleResourceOps* ops) { sOps = ops; }
 
@@ -66,7 +72,7 @@ unsigned PVehicle::CountResources() {
     int counted[PVehicleRoom::kMaxCars * 2];
     unsigned countedN = 0;
     unsigned sum = 0;
-    for (PVehicle* car = sInstances.GetHead(); car != sInstances.EndOfList(); car = car->GetNext()) {
+    for (PVehicle* car = LiveCars().GetHead(); car != LiveCars().EndOfList(); car = car->GetNext()) {
         if (car->mUnmanaged) continue;
         const int type = car->mResource.mType;
         bool seen = false;
@@ -79,7 +85,7 @@ unsigned PVehicle::CountResources() {
 }
 
 void PVehicle::CleanResources() {
-    for (PVehicle* car = sInstances.GetHead(); car != sInstances.EndOfList();) {
+    for (PVehicle* car = LiveCars().GetHead(); car != LiveCars().EndOfList();) {
         PVehicle* next = car->GetNext();
         if (car->mKilled) delete car;
         car = next;
@@ -93,7 +99,7 @@ bool PVehicle::MakeRoom(IVehicleCache* cache, const Resource* resources, unsigne
     for (unsigned i = 0; i < count; ++i) {
         skinned = skinned || resources[i].IsSkinned();
         bool shared = false;
-        for (PVehicle* car = sInstances.GetHead(); car != sInstances.EndOfList(); car = car->GetNext()) {
+        for (PVehicle* car = LiveCars().GetHead(); car != LiveCars().EndOfList(); car = car->GetNext()) {
             if (car->mUnmanaged || car->mResource.mType != resources[i].mType) continue;
             shared = CanInstancesShareResourceCost(car->mResource.mType);
             break;
@@ -112,7 +118,7 @@ bool PVehicle::MakeRoom(IVehicleCache* cache, const Resource* resources, unsigne
 
     PVehicleRoom::ManageNode nodes[PVehicleRoom::kMaxCars];
     unsigned n = 0;
-    for (PVehicle* car = sInstances.GetHead(); car != sInstances.EndOfList() && n < PVehicleRoom::kMaxCars;
+    for (PVehicle* car = LiveCars().GetHead(); car != LiveCars().EndOfList() && n < PVehicleRoom::kMaxCars;
          car = car->GetNext()) {
         nodes[n].mCar = car;
         nodes[n].mResource = car->mResource;
@@ -177,7 +183,7 @@ PVehicle::PVehicle(int driverClass, const Attrib::Gen::pvehicle& attributes, con
     : PhysicsObject(attributes, 1, 0, 24), IVehicle(static_cast<Sim::Object*>(this)), mAttributes(attributes),
       mDriverClass(driverClass), mBounds(bounds), mResource(unmanaged ? Resource{} : resource),
       mCacheName(cacheName), mUnmanaged(unmanaged) {
-    sInstances.AddTail(this);
+    LiveCars().AddTail(this);
     mVehicleClass = mAttributes.CLASS();
     AddToList(VEHICLE_ALL);
     UpdateListing();
@@ -193,7 +199,7 @@ PVehicle::~PVehicle() {
     ReleaseBehaviors();
     if (mEffectsTask != nullptr) RemoveTask(mEffectsTask);
     mEffectsTask = nullptr;
-    sInstances.Remove(this);
+    LiveCars().Remove(this);
     IVehicle::UnList();
 }
 
