@@ -380,11 +380,11 @@ TEST_F(ChassisBase, ALinearOrMissingSpringStillGivesAnEstimate) {
     kltools::VaultWriter w("db");
     w.AddDatabase(3, {{"float", 4}, {"Attrib::RefSpec", 12}, {"Attrib::StringKey", 8}, {"UCrc32", 4}});
     kltools::AddVehicleClasses(w);
-    kltools::VehicleSpec spec = kltools::SampleVehicleSpec();
-    auto& l = *reinterpret_cast<Attrib::Gen::VehicleLayout*>(spec.mLayout.data());
+    kltools::VehicleSpec desc = kltools::SampleVehicleSpec();
+    auto& l = *reinterpret_cast<Attrib::Gen::VehicleLayout*>(desc.mLayout.data());
     l.SPRING_PROGRESSION = {0.0f, 0.0f};
     l.SPRING_RATE = {200.0f, 0.0f};
-    kltools::AddVehicleCollection(w, spec);
+    kltools::AddVehicleCollection(w, desc);
     w.AddCollection(kltools::PVehicleCollectionSpec(kltools::SamplePVehicleSpec()));
     mPack.reset();
     mPack = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({w.Build()}), "db");

@@ -99,14 +99,14 @@ protected:
         mPack.reset();
         Fixture::TearDown();
     }
-    void Load(const kltools::VehicleSpec& spec) {
+    void Load(const kltools::VehicleSpec& desc) {
         mEngine.reset();
         mCar.reset();
         mPack.reset();
         kltools::VaultWriter w("db");
         w.AddDatabase(6, {{"float", 4}, {"Attrib::RefSpec", 12}, {"Attrib::StringKey", 8}, {"UCrc32", 4}});
         kltools::AddVehicleClasses(w);
-        kltools::AddVehicleCollection(w, spec);
+        kltools::AddVehicleCollection(w, desc);
         w.AddCollection(kltools::PVehicleCollectionSpec(kltools::SamplePVehicleSpec()));
         kltools::AddSampleEngine(w);
         mPack = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({w.Build()}), "db");
@@ -221,9 +221,9 @@ TEST_F(EngineTick, ABlownEngineGivesNoThrottle) {
 }
 
 TEST_F(EngineTick, AGearWithoutARatioFreezesTheEngine) {
-    kltools::VehicleSpec spec = kltools::SampleVehicleSpec();
-    spec.mGearRatios[3] = 0.0f; // second gear
-    Load(spec);
+    kltools::VehicleSpec desc = kltools::SampleVehicleSpec();
+    desc.mGearRatios[3] = 0.0f; // second gear
+    Load(desc);
     mCar->mGas = 1.0f;
     Run(30);
     ASSERT_TRUE(mEngine->Shift(G_SECOND));

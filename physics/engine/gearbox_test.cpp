@@ -22,15 +22,15 @@ protected:
         mPack.reset();
         Fixture::TearDown();
     }
-    vehicle Load(const kltools::VehicleSpec& spec) {
+    vehicle Load(const kltools::VehicleSpec& desc) {
         mPack.reset();
         kltools::VaultWriter w("db");
         w.AddDatabase(2, {{"float", 4}, {"Attrib::RefSpec", 12}});
         kltools::AddVehicleClasses(w);
-        kltools::AddVehicleCollection(w, spec);
+        kltools::AddVehicleCollection(w, desc);
         mPack = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({w.Build()}), "db");
         EXPECT_NE(mPack->mVault, nullptr) << Attrib::GetVaultLoadFault();
-        return vehicle(stringhash32(spec.mName.c_str()), 0);
+        return vehicle(stringhash32(desc.mName.c_str()), 0);
     }
     std::unique_ptr<AttribTest::LoadedPack> mPack;
 };
@@ -119,9 +119,9 @@ TEST_F(Gearbox, EngineBrakingByEngineSpeed) {
 }
 
 TEST_F(Gearbox, ASpeedLimiterOfEqualEndsOpensATenthEitherSide) {
-    kltools::VehicleSpec spec = kltools::SampleVehicleSpec();
-    spec.mRiredLimiter = {100.0f, 100.0f};
-    const vehicle car = Load(spec);
+    kltools::VehicleSpec desc = kltools::SampleVehicleSpec();
+    desc.mRiredLimiter = {100.0f, 100.0f};
+    const vehicle car = Load(desc);
     SpeedLimiter l;
     EXPECT_EQ(l.Apply(car, G_REVERSE, 50.0f, 1.0f), 1.0f); // forward gears only; not even read
     EXPECT_EQ(l.mStart, -1.0f);

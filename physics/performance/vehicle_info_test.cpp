@@ -23,9 +23,9 @@ using Attrib::Gen::VehicleLayout;
 namespace Info = Physics::Info;
 
 kltools::VehicleSpec Modified(const std::function<void(VehicleLayout&)>& change,
-                              kltools::VehicleSpec spec = kltools::SampleVehicleSpec()) {
-    change(*reinterpret_cast<VehicleLayout*>(spec.mLayout.data()));
-    return spec;
+                              kltools::VehicleSpec desc = kltools::SampleVehicleSpec()) {
+    change(*reinterpret_cast<VehicleLayout*>(desc.mLayout.data()));
+    return desc;
 }
 
 class VehicleInfo : public AttribTest::Fixture {
@@ -34,16 +34,16 @@ protected:
         mPack.reset();
         Fixture::TearDown();
     }
-    // Loads spec as the only car and reads it back.
-    vehicle Load(const kltools::VehicleSpec& spec) {
+    // Loads desc as the only car and reads it back.
+    vehicle Load(const kltools::VehicleSpec& desc) {
         mPack.reset();
         kltools::VaultWriter w("db");
         w.AddDatabase(2, {{"float", 4}, {"Attrib::RefSpec", 12}});
         kltools::AddVehicleClasses(w);
-        kltools::AddVehicleCollection(w, spec);
+        kltools::AddVehicleCollection(w, desc);
         mPack = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({w.Build()}), "db");
         EXPECT_NE(mPack->mVault, nullptr) << Attrib::GetVaultLoadFault();
-        vehicle v(stringhash32(spec.mName.c_str()), 0);
+        vehicle v(stringhash32(desc.mName.c_str()), 0);
         EXPECT_NE(v.GetConstCollection(), nullptr);
         return v;
     }
@@ -93,9 +93,9 @@ TEST_F(VehicleInfo, InductionGainBlendsFromIdleToTheRedLine) {
 }
 
 TEST_F(VehicleInfo, FewerThanThreeRatiosGiveNoForwardGear) {
-    kltools::VehicleSpec spec = kltools::SampleVehicleSpec();
-    spec.mGearRatios = {-3.3f, 0.0f};
-    const vehicle car = Load(spec);
+    kltools::VehicleSpec desc = kltools::SampleVehicleSpec();
+    desc.mGearRatios = {-3.3f, 0.0f};
+    const vehicle car = Load(desc);
     EXPECT_EQ(Info::NumFowardGears(car), 0u);
     EXPECT_EQ(Info::MaximumRired(car), 0.0f);
     float table[10] = {7.0f}, top = -1.0f;
@@ -114,9 +114,9 @@ TEST_F(VehicleInfo, ShiftPointsNeedRoomForEveryRatio) {
 }
 
 TEST_F(VehicleInfo, AFlatCurveShiftsUpJustBelowTheRedLine) {
-    kltools::VehicleSpec spec = kltools::SampleVehicleSpec();
-    spec.mTorqueCurve.mY.assign(spec.mTorqueCurve.mX.size(), 150.0f);
-    const vehicle car = Load(spec);
+    kltools::VehicleSpec desc = kltools::SampleVehicleSpec();
+    desc.mTorqueCurve.mY.assign(desc.mTorqueCurve.mX.size(), 150.0f);
+    const vehicle car = Load(desc);
     float up[8], down[8];
     ASSERT_TRUE(Info::ShiftPoints(car, up, down, 8));
     for (unsigned g = 2; g < 7; ++g) EXPECT_EQ(up[g], 6900.0f) << g;
@@ -140,9 +140,9 @@ TEST_F(VehicleInfo, TheSampleCarShiftsUpBelowTheRedLineAndTheTopGearAtIt) {
 
 // A longer list than the working table is read only as far as the table goes.
 TEST_F(VehicleInfo, AtMostTwelveRatiosAreRead) {
-    kltools::VehicleSpec spec = kltools::SampleVehicleSpec();
-    spec.mGearRatios = {-3.3f, 0.0f, 3.6f, 3.0f, 2.5f, 2.1f, 1.8f, 1.5f, 1.3f, 1.1f, 1.0f, 0.9f, 0.8f, 0.7f};
-    const vehicle car = Load(spec);
+    kltools::VehicleSpec desc = kltools::SampleVehicleSpec();
+    desc.mGearRatios = {-3.3f, 0.0f, 3.6f, 3.0f, 2.5f, 2.1f, 1.8f, 1.5f, 1.3f, 1.1f, 1.0f, 0.9f, 0.8f, 0.7f};
+    const vehicle car = Load(desc);
     float up[14], down[14];
     ASSERT_TRUE(Info::ShiftPoints(car, up, down, 14));
     EXPECT_EQ(up[11], 7000.0f);
@@ -152,9 +152,9 @@ TEST_F(VehicleInfo, AtMostTwelveRatiosAreRead) {
 }
 
 TEST_F(VehicleInfo, TheSpeedometerReadsZeroAtIdleAndStopsAtTheLimiter) {
-    kltools::VehicleSpec spec = kltools::SampleVehicleSpec();
-    spec.mRiredLimiter = {90.0f, 100.0f}; // the last element caps
-    const vehicle car = Load(spec);
+    kltools::VehicleSpec desc = kltools::SampleVehicleSpec();
+    desc.mRiredLimiter = {90.0f, 100.0f}; // the last element caps
+    const vehicle car = Load(desc);
     for (int g = 2; g <= 7; ++g) {
         EXPECT_EQ(Info::Speedometer(car, 900.0f, GearID(g)), 0.0f) << g;
         EXPECT_LE(Info::Speedometer(car, 7000.0f, GearID(g)), 44.703f) << g;
@@ -164,8 +164,8 @@ TEST_F(VehicleInfo, TheSpeedometerReadsZeroAtIdleAndStopsAtTheLimiter) {
     EXPECT_EQ(Info::Speedometer(car, 7000.0f, GearID(-1)), 0.0f);
 
     // Without a limiter: the red line in first gear, from the wheel size.
-    spec.mRiredLimiter.clear();
-    const vehicle free = Load(spec);
+    desc.mRiredLimiter.clear();
+    const vehicle free = Load(desc);
     const float d = 17.0f * 0.0254f + 2.0f * 0.225f * 0.45f;
     EXPECT_FLOAT_EQ(Info::WheelDiameter(free, true), d);
     EXPECT_NEAR(Info::MaximumRired(free, G_FIRST), 0.5f * d * 6.2831855f * 7000.0f / (3.4f * 2.6f) / 60.0f, 1e-3f);

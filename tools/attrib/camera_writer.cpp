@@ -63,32 +63,32 @@ AttribCollectionSpec CameraCollection(const PovSpec& pov) {
     layout.SecondInside = pov.mSecondInside;
     layout.FovBlend = c.mFovBlend;
     layout.VerticalDamping = c.mVerticalDamping;
-    AttribCollectionSpec spec;
-    spec.mKey = stringhash32(pov.mName);
-    spec.mClass = Attrib::Gen::kCameraClass;
-    spec.mParent = kDefault;
-    spec.mLayout = Bytes(&layout, 1);
+    AttribCollectionSpec desc;
+    desc.mKey = stringhash32(pov.mName);
+    desc.mClass = Attrib::Gen::kCameraClass;
+    desc.mParent = kDefault;
+    desc.mLayout = Bytes(&layout, 1);
     using namespace Attrib::Gen::CameraKeys;
-    spec.mEntries.push_back(Reactions(FOV, {Constant(pov.mFov)}));
-    spec.mEntries.push_back(Reactions(POSITION, {Constant(pov.mDistance)}));
-    spec.mEntries.push_back(Reactions(HEIGHT, {Constant(pov.mHeight)}));
-    spec.mEntries.push_back(Reactions(PITCH, {Constant(pov.mPitch)}));
-    spec.mEntries.push_back(RiredReactions(DIRECTION_LOCK, {{0.0f, 0.0f, c.mLockSpeed, 100.0f}}));
-    spec.mEntries.push_back(RiredReactions(DIRECTION_DURATION, {{0.0f, c.mDirectionBlend, 0.0f, c.mDirectionBlend}}));
+    desc.mEntries.push_back(Reactions(FOV, {Constant(pov.mFov)}));
+    desc.mEntries.push_back(Reactions(POSITION, {Constant(pov.mDistance)}));
+    desc.mEntries.push_back(Reactions(HEIGHT, {Constant(pov.mHeight)}));
+    desc.mEntries.push_back(Reactions(PITCH, {Constant(pov.mPitch)}));
+    desc.mEntries.push_back(RiredReactions(DIRECTION_LOCK, {{0.0f, 0.0f, c.mLockSpeed, 100.0f}}));
+    desc.mEntries.push_back(RiredReactions(DIRECTION_DURATION, {{0.0f, c.mDirectionBlend, 0.0f, c.mDirectionBlend}}));
     if (!pov.mHood && !pov.mSecondInside) {
-        spec.mEntries.push_back(AttribEntrySpec::Value(NOS, kRefType, RefBytes(Attrib::Gen::kCameraNosClass, kSampleNos)));
-        spec.mEntries.push_back(
+        desc.mEntries.push_back(AttribEntrySpec::Value(NOS, kRefType, RefBytes(Attrib::Gen::kCameraNosClass, kSampleNos)));
+        desc.mEntries.push_back(
             AttribEntrySpec::Value(BRAKING, kRefType, RefBytes(Attrib::Gen::kCameraBrakingClass, kSampleBraking)));
-        spec.mEntries.push_back(AttribEntrySpec::Value(
+        desc.mEntries.push_back(AttribEntrySpec::Value(
             GEAR_CHANGE, kRefType, RefBytes(Attrib::Gen::kCameraGearChangeClass, kSampleGearChange)));
-        spec.mEntries.push_back(
+        desc.mEntries.push_back(
             AttribEntrySpec::Value(IMPACT, kRefType, RefBytes(Attrib::Gen::kCameraImpactClass, kSampleImpact)));
     }
     if (pov.mVibration) {
-        spec.mEntries.push_back(
+        desc.mEntries.push_back(
             AttribEntrySpec::Value(VIBRATION, kRefType, RefBytes(Attrib::Gen::kCameraVibrationClass, kSampleVibration)));
     }
-    return spec;
+    return desc;
 }
 
 // A tent curve (0 at both ends, peak half way) at the writer's end, its three
@@ -120,12 +120,12 @@ void AddBehaviorClass(VaultWriter& v, uint32_t classKey, const char* sampleName,
     fallback.mClass = classKey;
     fallback.mLayout.resize(sizeof(Layout)); // switched off
     v.AddCollection(fallback);
-    AttribCollectionSpec spec;
-    spec.mKey = stringhash32(sampleName);
-    spec.mClass = classKey;
-    spec.mParent = kDefault;
-    spec.mLayout = Bytes(&sample, 1);
-    v.AddCollection(spec);
+    AttribCollectionSpec desc;
+    desc.mKey = stringhash32(sampleName);
+    desc.mClass = classKey;
+    desc.mParent = kDefault;
+    desc.mLayout = Bytes(&sample, 1);
+    v.AddCollection(desc);
 }
 
 } // namespace
