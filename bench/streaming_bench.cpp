@@ -10,6 +10,7 @@
 #include "foundation/memory/allocator.h"
 #include "foundation/memory/heap.h"
 #include "foundation/syslib/file_system.h"
+#include "foundation/syslib/host_disc_file_system.h"
 #include "foundation/syslib/thread.h"
 #include "platform/dvd.h"
 #include "platform/host_disc.h"
@@ -65,14 +66,10 @@ void BM_StreamTheCircuitAgainstARawRead(benchmark::State& state) {
     PlatformArenaInit();
     THREAD_init();
     char err[256];
-    PlatformDiscSetRoot(disc.c_str(), err, sizeof err);
-    PlatformDvdSetTestMode(true);
-    FILESYSOPTS o;
-    o.mSize = kFileSysOptsSize;
-    FILE_getopts(&o);
-    o.mAllocator = gMemoryAllocator;
-    FILE_setopts(&o);
-    FILE_init(nullptr, 0);
+    if (!kltest::StartHostDiscFileSystem(disc, err, sizeof err)) {
+        state.SkipWithError(err);
+        return;
+    }
     gSharedStringPool.Init(kSharedStringPoolSize);
     InitQueuedFiles();
 
@@ -139,8 +136,7 @@ void BM_StreamTheCircuitAgainstARawRead(benchmark::State& state) {
     QueuedFileResetForTests();
     bFileSystemResetForTests();
     gSharedStringPool.Close();
-    FILE_restore();
-    PlatformDvdSetTestMode(false);
+    kltest::StopHostDiscFileSystem();
     fs::remove_all(disc);
 }
 BENCHMARK(BM_StreamTheCircuitAgainstARawRead)->Unit(benchmark::kMillisecond)->Iterations(3);

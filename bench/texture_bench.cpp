@@ -10,6 +10,7 @@
 #include "foundation/memory/allocator.h"
 #include "foundation/memory/heap.h"
 #include "foundation/syslib/file_system.h"
+#include "foundation/syslib/host_disc_file_system.h"
 #include "foundation/syslib/thread.h"
 #include "platform/dvd.h"
 #include "platform/host_disc.h"
@@ -76,14 +77,10 @@ void BM_StreamEntriesAgainstARawRead(benchmark::State& state) {
     PlatformArenaInit();
     THREAD_init();
     char err[256];
-    PlatformDiscSetRoot(disc.c_str(), err, sizeof err);
-    PlatformDvdSetTestMode(true);
-    FILESYSOPTS o;
-    o.mSize = kFileSysOptsSize;
-    FILE_getopts(&o);
-    o.mAllocator = gMemoryAllocator;
-    FILE_setopts(&o);
-    FILE_init(nullptr, 0);
+    if (!kltest::StartHostDiscFileSystem(disc, err, sizeof err)) {
+        state.SkipWithError(err);
+        return;
+    }
     gSharedStringPool.Init(kSharedStringPoolSize);
     InitQueuedFiles();
     InitStreamingPacks();
@@ -133,8 +130,7 @@ void BM_StreamEntriesAgainstARawRead(benchmark::State& state) {
     QueuedFileResetForTests();
     bFileSystemResetForTests();
     gSharedStringPool.Close();
-    FILE_restore();
-    PlatformDvdSetTestMode(false);
+    kltest::StopHostDiscFileSystem();
     fs::remove_all(disc);
 }
 BENCHMARK(BM_StreamEntriesAgainstARawRead)->Unit(benchmark::kMillisecond)->Iterations(5);

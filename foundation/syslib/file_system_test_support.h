@@ -5,6 +5,7 @@
 #include "foundation/memory/allocator.h"
 #include "foundation/memory/heap_test_support.h"
 #include "foundation/syslib/file_system.h"
+#include "foundation/syslib/host_disc_file_system.h"
 #include "foundation/syslib/thread.h"
 #include "platform/dvd.h"
 #include "platform/host_disc.h"
@@ -200,20 +201,10 @@ protected:
         fs::remove_all(mDisc);
         fs::create_directories(mDisc);
         char err[256];
-        ASSERT_TRUE(PlatformDiscSetRoot(mDisc.c_str(), err, sizeof(err))) << err;
-        PlatformDvdSetTestMode(true);
-        FILESYSOPTS o;
-        o.mSize = kFileSysOptsSize;
-        FILE_getopts(&o);
-        o.mAllocator = gMemoryAllocator;
-        o.mNumHandles = 32;
-        o.mNumOperations = 64;
-        FILE_setopts(&o);
-        ASSERT_EQ(FILE_init(nullptr, 0), 1);
+        ASSERT_TRUE(StartHostDiscFileSystem(mDisc, err, sizeof(err), 32, 64)) << err;
     }
     void TearDown() override {
-        FILE_restore();
-        PlatformDvdSetTestMode(false);
+        StopHostDiscFileSystem();
         bMemoryResetForTests();
         fs::remove_all(mDisc);
     }
