@@ -46,25 +46,6 @@ bool GroupVisible(const WCollisionInstanceRecord& inst) {
     return inst.mSceneryGroup == 0 || SceneryGroupEnabledTable[inst.mSceneryGroup] != 0;
 }
 
-// The segment a-b crossing triangle f: t along the segment (Moller-Trumbore, both windings).
-bool SegmentTriangle(const Vector3& a, const Vector3& b, const WCollisionTri& f, float& t) {
-    const Vector3 d = VSub(b, a), e1 = VSub(f.fPt1, f.fPt0), e2 = VSub(f.fPt2, f.fPt0);
-    Vector3 p;
-    UMath::fpu::Cross(d, e2, p);
-    const float det = Dot3(e1, p);
-    if (std::fabs(det) < 1e-12f) return false;
-    const float inv = 1.0f / det;
-    const Vector3 s = VSub(a, f.fPt0);
-    const float u = Dot3(s, p) * inv;
-    if (u < 0.0f || u > 1.0f) return false;
-    Vector3 q;
-    UMath::fpu::Cross(s, e1, q);
-    const float v = Dot3(d, q) * inv;
-    if (v < 0.0f || u + v > 1.0f) return false;
-    t = Dot3(e2, q) * inv;
-    return t >= 0.0f && t <= 1.0f;
-}
-
 // x-z intersection of segment a-b with a barrier's ends; the hit's y along the segment.
 bool SegmentIntersect(const Vector3& a, const Vector3& b, const WCollisionBarrierRecord& w, Vector3& hit) {
     const float rx = b.x - a.x, rz = b.z - a.z;
@@ -446,38 +427,30 @@ bool WCollisionMgr::FindClosestFace(const WCollisionInstanceCacheList* instances
 
 bool WCollisionMgr::FindClosestFace(const WCollisionInstanceCacheList& instances, const Vector3& a, const Vector3& b,
                                     WCollisionTri& face, Vector3& hit) const {
+    // The nearest face ahead of a along the segment's frame, then where the
+    // segment meets its plane (none when that lies past b).
+    UMath::Matrix4 frame;
+    if (!MakeSegSpaceMatrix(a, b, frame)) return false;
     float best = kFar;
+    WCollisionTri nearest;
     for (const WCollisionInstanceRecord* inst : instances) {
-        const WCollisionArticle* art = inst ? inst->mArticlePtr.Get() : nullptr;
-        if (art == nullptr || art->mStripCount == 0) continue;
-        UMath::Matrix4 m;
-        MakeMatrix(*inst, m, true);
-        const Vector3 la = ToLocal(m, a), lb = ToLocal(m, b);
-        const Vector3 d = VSub(lb, la);
-        const WCollisionStripSphere* spheres = Spheres(*art);
-        for (unsigned s = 0; s < art->mStripCount; ++s) {
-            const WCollisionStripSphere& sp = spheres[s];
-            const Vector3 c{sp.mCentre[0], sp.mCentre[1], sp.mCentre[2]};
-            const float r = sp.mRadius * kSphereRadiusUnit;
-            const Vector3 nearest = VAdd(la, VScale(d, NearPtLineT(c, la, d)));
-            if (!(DistSq(c, nearest) <= r * r)) continue;
-            const WCollisionStripVertex* strip = Strip(*art, sp);
-            if (strip[1].mWord & mMask) continue;
-            const unsigned faces = strip[0].mWord - 2u;
-            for (unsigned i = 0; i < faces; ++i) {
-                WCollisionTri f;
-                MakeStripFace(strip, i, c, f);
-                if (f.fFaceFlags & mMask) continue;
-                float t;
-                if (!SegmentTriangle(la, lb, f, t) || !(t < best)) continue;
-                best = t;
-                FaceToWorld(m, *art, f);
-                face = f;
-            }
+        WCollisionTri f;
+        float d;
+        if (inst != nullptr && FindFaceInCInst(frame, b, *inst, f, d) && d < best) {
+            best = d;
+            nearest = f;
         }
     }
     if (best == kFar) return false;
-    hit = VAdd(a, VScale(VSub(b, a), best));
+    Vector3 n;
+    nearest.GetNormal(&n);
+    const Vector3 ab = VSub(b, a);
+    const float den = Dot3(n, ab);
+    if (den == 0.0f) return false;
+    const float t = Dot3(n, VSub(nearest.fPt0, a)) / den;
+    if (!(t >= 0.0f && t <= 1.0f)) return false;
+    face = nearest;
+    hit = VAdd(a, VScale(ab, t));
     return true;
 }
 

@@ -504,6 +504,24 @@ TEST_F(World, ATiltedInstanceIsProbedDownTheVertical) {
     ASSERT_TRUE(MakeSegSpaceMatrix(Vector3{80, 3, 90}, Vector3{120, 3, 90}, down));
     ASSERT_TRUE(q.FindFaceInCInst(down, Vector3{120, 3, 90}, tilted, face, d));
     EXPECT_NEAR(d, 6.0f, 0.01f);
+    // Segments meet it where its plane crosses them, the normal turned to their start; one ending short does not.
+    struct Case {
+        Vector4 from, to;
+        bool hit;
+        float x, ny;
+    } cases[] = {
+        {{80, 3, 90, 1}, {120, 3, 90, 1}, true, 86.0f, -0.8f},
+        {{90, 2, 90, 1}, {90, -2, 90, 1}, true, 90.0f, 0.8f},
+        {{90, 2, 90, 1}, {90, 0.5f, 90, 1}, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const Vector4 seg[2] = {c.from, c.to};
+        WCollisionMgr::WorldCollisionInfo info;
+        ASSERT_EQ(q.CheckHitWorld(seg, info, 1), c.hit) << c.from.x << " " << c.to.y;
+        if (!c.hit) continue;
+        EXPECT_NEAR(info.fCollidePt.x, c.x, 0.01f);
+        EXPECT_NEAR(info.fNormal.y, c.ny, 1e-3f);
+    }
 }
 
 TEST_F(World, TriangleListsHoldTheFacesNearAPointInWorldSpace) {
