@@ -3,6 +3,7 @@
 #include "world/collision/collision_assets.h"
 
 #include "foundation/files/chunk_loader.h"
+#include "foundation/math/coord_sys.h"
 #include "platform/os_report.h"
 #include "sim/sim/sim_surface.h"
 #include "world/collision/world_grid.h"
@@ -176,9 +177,26 @@ void WCollisionAssets::Init(const UGroup* map, const UData*) {
     if (sWCollisionAssets != nullptr) return;
     sWCollisionAssets = new WCollisionAssets();
     WGridMaker::Init();
-    if (map == nullptr) WGridManagedDynamicElem::Clear();
-    // No trigger data block exists on this disc; the track's oriented boxes
-    // come to the world as run-time objects through the track data's own loader.
+    if (map == nullptr) {
+        WGridManagedDynamicElem::Clear();
+        return;
+    }
+    // No trigger data block exists on this disc. The track's oriented boxes
+    // become static objects, the last first, turned into simulation space.
+    const WTrackObbReader& boxes = gTrackObbs;
+    if (boxes.mCount == nullptr || boxes.mGet == nullptr) return;
+    for (int i = boxes.mCount() - 1; i >= 0; --i) {
+        bMatrix4 render, sim;
+        bVector3 renderHalf, simHalf;
+        if (!boxes.mGet(i, render, renderHalf)) continue;
+        CoordSys::RenderToSim(sim, render);
+        CoordSys::RenderToSim(simHalf, renderHalf);
+        UMath::Matrix4 m;
+        static_assert(sizeof m == sizeof sim);
+        std::memcpy(&m, &sim, sizeof m);
+        const UMath::Vector3 half{std::fabs(simHalf.x), std::fabs(simHalf.y), std::fabs(simHalf.z)};
+        sWCollisionAssets->CreateObject(half, m, false, nullptr);
+    }
 }
 
 void WCollisionAssets::Shutdown() {
@@ -420,6 +438,7 @@ bool WCollisionAssets::AddPackListener(PackListener listener) {
 // ---- chunk loaders ----------------------------------------------------------------
 
 void (*WCollisionAssets::gOnWorldMap)(const UGroup* map) = nullptr;
+WTrackObbReader WCollisionAssets::gTrackObbs;
 
 namespace {
 // The world map opens the collision world; a refused map leaves the grid unmade.

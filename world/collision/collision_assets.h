@@ -5,6 +5,7 @@
 // queries share (matrices, positions, an article's parts).
 #pragma once
 #include "foundation/files/ugroup.h"
+#include "foundation/math/bvector.h"
 #include "foundation/math/umath.h"
 #include "world/collision/collision_pack.h"
 #include "world/collision/collision_pack_format.h"
@@ -75,6 +76,15 @@ struct WCollisionPack {
     void DeInit();
 };
 
+// The track's oriented boxes, which the world turns into static objects when
+// it opens with a map. They belong to the track data, a layer above, which
+// installs the reader (WCollisionAssets::gTrackObbs); without one there are none.
+struct WTrackObbReader {
+    int (*mCount)() = nullptr;
+    // Box index's orientation and position and its half extents, render space; false when it names none.
+    bool (*mGet)(int index, bMatrix4& matrix, bVector3& halfExtents) = nullptr;
+};
+
 class WCollisionAssets {
 public:
     using PackListener = void (*)(unsigned packNumber, bool loaded);
@@ -123,6 +133,7 @@ public:
     static void (*gOnWorldMap)(const UGroup* map);
     // Called when the world-wide exclusion pass changes what the colliders cache.
     static void (*gInvalidateColliders)();
+    static WTrackObbReader gTrackObbs;
 
     ~WCollisionAssets();
 

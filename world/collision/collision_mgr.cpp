@@ -46,25 +46,6 @@ bool GroupVisible(const WCollisionInstanceRecord& inst) {
     return inst.mSceneryGroup == 0 || SceneryGroupEnabledTable[inst.mSceneryGroup] != 0;
 }
 
-// The segment a-b crossing triangle f: t along the segment (Moller-Trumbore, both windings).
-bool SegmentTriangle(const Vector3& a, const Vector3& b, const WCollisionTri& f, float& t) {
-    const Vector3 d = VSub(b, a), e1 = VSub(f.fPt1, f.fPt0), e2 = VSub(f.fPt2, f.fPt0);
-    Vector3 p;
-    UMath::fpu::Cross(d, e2, p);
-    const float det = Dot3(e1, p);
-    if (std::fabs(det) < 1e-12f) return false;
-    const float inv = 1.0f / det;
-    const Vector3 s = VSub(a, f.fPt0);
-    const float u = Dot3(s, p) * inv;
-    if (u < 0.0f || u > 1.0f) return false;
-    Vector3 q;
-    UMath::fpu::Cross(s, e1, q);
-    const float v = Dot3(d, q) * inv;
-    if (v < 0.0f || u + v > 1.0f) return false;
-    t = Dot3(e2, q) * inv;
-    return t >= 0.0f && t <= 1.0f;
-}
-
 // x-z intersection of segment a-b with a barrier's ends; the hit's y along the segment.
 bool SegmentIntersect(const Vector3& a, const Vector3& b, const WCollisionBarrierRecord& w, Vector3& hit) {
     const float rx = b.x - a.x, rz = b.z - a.z;
@@ -234,8 +215,179 @@ bool WCollisionMgr::FindFaceInCInst(const Vector3& point, const WCollisionInstan
     return true;
 }
 
+namespace {
+Vector3 Transform(const UMath::Matrix4& m, const Vector3& p) {
+    Vector3 out;
+    UMath::fpu::RotateTranslate(p, m, out);
+    return out;
+}
+} // namespace
+
+bool MakeSegSpaceMatrix(const Vector3& a, const Vector3& b, UMath::Matrix4& m) {
+    if (std::fabs(a.x - b.x) < 0.0001f && std::fabs(a.y - b.y) < 0.0001f && std::fabs(a.z - b.z) < 0.0001f)
+        return false;
+    Vector3 r1 = VSub(a, b);
+    UMath::Normalize(r1);
+    Vector3 r0 = std::fabs(r1.y) > 0.707f ? Vector3{1.0f, 0.0f, 0.0f} : Vector3{0.0f, 1.0f, 0.0f};
+    Vector3 r2;
+    UMath::fpu::Cross(r0, r1, r2);
+    if (Dot3(r2, r2) > 0.0f) UMath::Normalize(r2);
+    UMath::fpu::Cross(r1, r2, r0);
+    m.v0 = Vector4{r0.x, r0.y, r0.z, 0.0f};
+    m.v1 = Vector4{r1.x, r1.y, r1.z, 0.0f};
+    m.v2 = Vector4{r2.x, r2.y, r2.z, 0.0f};
+    m.v3 = Vector4{a.x, a.y, a.z, 1.0f};
+    return true;
+}
+
+bool WCollisionMgr::FindFaceInTriStrip(const UMath::Matrix4& relative, const Vector3& point,
+                                       const WCollisionStripSphere& sphere, const WCollisionStripVertex* strip,
+                                       float& distance, WCollisionTri& face) const {
+    if (strip[1].mWord & mMask) return false;
+    const Vector3 origin{sphere.mCentre[0], sphere.mCentre[1], sphere.mCentre[2]};
+    const unsigned faces = strip[0].mWord - 2u;
+    float best = kFar;
+    unsigned bestIndex = 0;
+    for (unsigned i = 0; i < faces; ++i) {
+        WCollisionTri f;
+        MakeStripFace(strip, i, origin, f);
+        if (f.fFaceFlags & mMask) continue;
+        f.fPt0 = Transform(relative, f.fPt0);
+        f.fPt1 = Transform(relative, f.fPt1);
+        f.fPt2 = Transform(relative, f.fPt2);
+        if (!InTri(point, f)) continue;
+        Vector3 n;
+        f.GetNormal(&n);
+        const float d = point.y - PlaneY(n, f.fPt0, point);
+        if (d < best && d > -1.0f) {
+            best = d;
+            bestIndex = i;
+        }
+    }
+    if (best == kFar) return false;
+    MakeStripFace(strip, bestIndex, origin, face); // in instance space, as the strip holds it
+    distance = best;
+    return true;
+}
+
+bool WCollisionMgr::FindFaceInCInst(const UMath::Matrix4& reference, const Vector3& secondPoint,
+                                    const WCollisionInstanceRecord& inst, WCollisionTri& face, float& distance) const {
+    const WCollisionArticle* a = inst.mArticlePtr.Get();
+    if (a == nullptr || a->mStripCount == 0) return false;
+    UMath::Matrix4 m;
+    MakeMatrix(inst, m, true);
+    // Instance space to the reference frame: back to the world, then into the frame.
+    UMath::Matrix4 toWorld = m, toFrame = reference, relative;
+    UMath::fpu::OrthoInverse(toWorld);
+    UMath::fpu::OrthoInverse(toFrame);
+    UMath::fpu::Mult(toWorld, toFrame, relative);
+    const Vector3 la = ToLocal(m, Xyz(reference.v3)), lb = ToLocal(m, secondPoint);
+    const Vector3 d = VSub(lb, la);
+    const Vector3 origin{0.0f, 0.0f, 0.0f};
+    float best = kFar;
+    WCollisionTri bestFace;
+    const WCollisionStripSphere* spheres = Spheres(*a);
+    for (unsigned s = 0; s < a->mStripCount; ++s) {
+        const WCollisionStripSphere& sp = spheres[s];
+        const Vector3 c{sp.mCentre[0], sp.mCentre[1], sp.mCentre[2]};
+        const float r = sp.mRadius * kSphereRadiusUnit;
+        if (!(DistSq(c, VAdd(la, VScale(d, NearPtLineT(c, la, d)))) < r * r)) continue;
+        WCollisionTri f;
+        float fd;
+        if (FindFaceInTriStrip(relative, origin, sp, Strip(*a, sp), fd, f) && fd > 0.0f && fd < best) {
+            best = fd;
+            bestFace = f;
+        }
+    }
+    if (best == kFar) return false;
+    FaceToWorld(m, *a, bestFace);
+    face = bestFace;
+    distance = best;
+    return true;
+}
+
+// ---- triangle lists ----------------------------------------------------------------
+
+void WCollisionTriList::add_tri(const WCollisionTri& face) {
+    if (mUsed == 0 || mBlocks[mUsed - 1]->size() >= kBlockFaces) {
+        if (mUsed == mBlocks.size()) {
+            mBlocks.push_back(std::make_unique<WCollisionTriBlock>());
+            mBlocks.back()->reserve(kBlockFaces);
+        }
+        ++mUsed;
+    }
+    mBlocks[mUsed - 1]->push_back(face);
+}
+
+void WCollisionTriList::clear_all() {
+    for (unsigned i = 0; i < mUsed; ++i) mBlocks[i]->clear();
+    mUsed = 0;
+}
+
+void WCollisionTriList::ReserveBlocks(unsigned blocks) {
+    mBlocks.reserve(blocks);
+    while (mBlocks.size() < blocks) {
+        mBlocks.push_back(std::make_unique<WCollisionTriBlock>());
+        mBlocks.back()->reserve(kBlockFaces);
+    }
+}
+
+unsigned WCollisionTriList::Count() const {
+    unsigned n = 0;
+    for (unsigned i = 0; i < mUsed; ++i) n += unsigned(mBlocks[i]->size());
+    return n;
+}
+
+void WCollisionMgr::GetTriList(const WCollisionInstanceCacheList& instances, const Vector3& point, float radius,
+                               WCollisionTriList& list) const {
+    const float rectMinX = point.x - radius, rectMaxX = point.x + radius;
+    const float rectMinZ = point.z - radius, rectMaxZ = point.z + radius;
+    for (const WCollisionInstanceRecord* inst : instances) {
+        const WCollisionArticle* a = inst ? inst->mArticlePtr.Get() : nullptr;
+        if (a == nullptr || a->mStripCount == 0) continue;
+        UMath::Matrix4 m;
+        MakeMatrix(*inst, m, true);
+        const Vector3 local = ToLocal(m, point);
+        const WCollisionStripSphere* spheres = Spheres(*a);
+        for (unsigned s = 0; s < a->mStripCount; ++s) {
+            const WCollisionStripSphere& sp = spheres[s];
+            const Vector3 c{sp.mCentre[0], sp.mCentre[1], sp.mCentre[2]};
+            const float reach = radius + sp.mRadius * kSphereRadiusUnit;
+            if (!(XZDistSq(local, c) < reach * reach)) continue;
+            const WCollisionStripVertex* strip = Strip(*a, sp);
+            const unsigned faces = strip[0].mWord - 2u;
+            for (unsigned i = 0; i < faces; ++i) {
+                WCollisionTri f;
+                MakeStripFace(strip, i, c, f);
+                // Whole into the world, rotation included: a tilted or turned
+                // instance's faces lie where the point queries find them.
+                FaceToWorld(m, *a, f);
+                const float minX = std::fmin(f.fPt0.x, std::fmin(f.fPt1.x, f.fPt2.x));
+                const float maxX = std::fmax(f.fPt0.x, std::fmax(f.fPt1.x, f.fPt2.x));
+                const float minZ = std::fmin(f.fPt0.z, std::fmin(f.fPt1.z, f.fPt2.z));
+                const float maxZ = std::fmax(f.fPt0.z, std::fmax(f.fPt1.z, f.fPt2.z));
+                if (minX > rectMaxX || minZ > rectMaxZ || maxX < rectMinX || maxZ < rectMinZ) continue;
+                const float winding = PtDir(f.fPt0, f.fPt1, f.fPt2);
+                const Vector3* v[3] = {&f.fPt0, &f.fPt1, &f.fPt2};
+                bool keep = true;
+                for (unsigned e = 0; e < 3 && keep; ++e) {
+                    const Vector3& p0 = *v[e];
+                    const Vector3& p1 = *v[(e + 1) % 3];
+                    if (PtDir(p0, p1, point) * winding > 0.0f) continue; // strictly inside this edge
+                    // Near the edge's line (taken whole, as the x-z projection does).
+                    const float dx = p1.x - p0.x, dz = p1.z - p0.z, lenSq = dx * dx + dz * dz;
+                    const float t = lenSq > 0.000001f ? ((point.x - p0.x) * dx + (point.z - p0.z) * dz) / lenSq : 0.0f;
+                    const Vector3 n{p0.x + t * dx, 0.0f, p0.z + t * dz};
+                    keep = XZDistSq(point, n) < radius * radius;
+                }
+                if (keep) list.add_tri(f);
+            }
+        }
+    }
+}
+
 bool WCollisionMgr::FindClosestFace(const WCollisionInstanceCacheList* instances, const Vector3& point,
-                                    WCollisionTri& face) const {
+                                    WCollisionTri& face, float raise) const {
     if (instances == nullptr) {
         if (!GridReady()) return false;
         // One list for every whole-world search (queries run on the simulation thread only): no allocation per call.
@@ -249,10 +401,23 @@ bool WCollisionMgr::FindClosestFace(const WCollisionInstanceCacheList* instances
         instances = &sAround;
     }
     float best = kFar;
+    // A tilted instance's own up is not the world's: it is probed down a
+    // segment from raise above the point to 750 m below, made once.
+    UMath::Matrix4 down;
+    bool haveDown = false;
+    const Vector3 start{point.x, point.y + raise, point.z}, end{point.x, point.y - 750.0f, point.z};
     for (const WCollisionInstanceRecord* inst : *instances) {
+        if (inst == nullptr) continue;
         WCollisionTri f;
         float h;
-        if (inst != nullptr && FindFaceInCInst(point, *inst, f, h) && h < best) {
+        if (inst->mFlags & kInstanceTiltMask) {
+            if (!haveDown) haveDown = MakeSegSpaceMatrix(start, end, down);
+            if (!FindFaceInCInst(down, end, *inst, f, h)) continue;
+            h -= raise;
+        } else if (!FindFaceInCInst(point, *inst, f, h)) {
+            continue;
+        }
+        if (h < best) {
             best = h;
             face = f;
         }
@@ -262,38 +427,30 @@ bool WCollisionMgr::FindClosestFace(const WCollisionInstanceCacheList* instances
 
 bool WCollisionMgr::FindClosestFace(const WCollisionInstanceCacheList& instances, const Vector3& a, const Vector3& b,
                                     WCollisionTri& face, Vector3& hit) const {
+    // The nearest face ahead of a along the segment's frame, then where the
+    // segment meets its plane (none when that lies past b).
+    UMath::Matrix4 frame;
+    if (!MakeSegSpaceMatrix(a, b, frame)) return false;
     float best = kFar;
+    WCollisionTri nearest;
     for (const WCollisionInstanceRecord* inst : instances) {
-        const WCollisionArticle* art = inst ? inst->mArticlePtr.Get() : nullptr;
-        if (art == nullptr || art->mStripCount == 0) continue;
-        UMath::Matrix4 m;
-        MakeMatrix(*inst, m, true);
-        const Vector3 la = ToLocal(m, a), lb = ToLocal(m, b);
-        const Vector3 d = VSub(lb, la);
-        const WCollisionStripSphere* spheres = Spheres(*art);
-        for (unsigned s = 0; s < art->mStripCount; ++s) {
-            const WCollisionStripSphere& sp = spheres[s];
-            const Vector3 c{sp.mCentre[0], sp.mCentre[1], sp.mCentre[2]};
-            const float r = sp.mRadius * kSphereRadiusUnit;
-            const Vector3 nearest = VAdd(la, VScale(d, NearPtLineT(c, la, d)));
-            if (!(DistSq(c, nearest) <= r * r)) continue;
-            const WCollisionStripVertex* strip = Strip(*art, sp);
-            if (strip[1].mWord & mMask) continue;
-            const unsigned faces = strip[0].mWord - 2u;
-            for (unsigned i = 0; i < faces; ++i) {
-                WCollisionTri f;
-                MakeStripFace(strip, i, c, f);
-                if (f.fFaceFlags & mMask) continue;
-                float t;
-                if (!SegmentTriangle(la, lb, f, t) || !(t < best)) continue;
-                best = t;
-                FaceToWorld(m, *art, f);
-                face = f;
-            }
+        WCollisionTri f;
+        float d;
+        if (inst != nullptr && FindFaceInCInst(frame, b, *inst, f, d) && d < best) {
+            best = d;
+            nearest = f;
         }
     }
     if (best == kFar) return false;
-    hit = VAdd(a, VScale(VSub(b, a), best));
+    Vector3 n;
+    nearest.GetNormal(&n);
+    const Vector3 ab = VSub(b, a);
+    const float den = Dot3(n, ab);
+    if (den == 0.0f) return false;
+    const float t = Dot3(n, VSub(nearest.fPt0, a)) / den;
+    if (!(t >= 0.0f && t <= 1.0f)) return false;
+    face = nearest;
+    hit = VAdd(a, VScale(ab, t));
     return true;
 }
 
@@ -663,7 +820,7 @@ bool WCollisionMgr::GetWorldHeightAtPoint(const Vector3& point, float& height, V
     WCollisionTri face;
     // The search starts a little above the point, as the ground cache does.
     const Vector3 raised{point.x, point.y + 0.025f, point.z};
-    if (!FindClosestFace(nullptr, raised, face)) return false;
+    if (!FindClosestFace(nullptr, raised, face, 0.025f)) return false;
     Vector3 n;
     face.GetNormal(&n);
     height = PlaneY(n, face.fPt0, point);

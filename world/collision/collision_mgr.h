@@ -9,6 +9,7 @@
 #include "platform/os_types.h"
 #include "world/collision/collision_assets.h"
 
+#include <memory>
 #include <vector>
 
 namespace Dynamics::Collision {
@@ -53,6 +54,26 @@ struct WCollisionTri {
     void GetNormal(UMath::Vector3* normal) const;
 };
 
+// The road faces a collider keeps, in blocks of 21. Emptying keeps the
+// blocks for the next fill, so a body refilling its list each time it leaves
+// its region allocates only when it needs more blocks than ever before.
+class WCollisionTriList {
+public:
+    static constexpr unsigned kBlockFaces = 21;
+    using WCollisionTriBlock = std::vector<WCollisionTri>;
+
+    void add_tri(const WCollisionTri& face);
+    void clear_all();
+    void ReserveBlocks(unsigned blocks);
+    unsigned NumBlocks() const { return mUsed; }
+    const WCollisionTriBlock& Block(unsigned i) const { return *mBlocks[i]; }
+    unsigned Count() const;
+
+private:
+    std::vector<std::unique_ptr<WCollisionTriBlock>> mBlocks; // [0, mUsed) hold faces; the rest are spare
+    unsigned mUsed = 0;
+};
+
 using WCollisionInstanceCacheList = std::vector<const WCollisionInstanceRecord*>;
 using WCollisionObjectRecordList = std::vector<const WCollisionObjectRecord*>;
 // A barrier in world space with its surface and its squared x-z distance to the query point.
@@ -76,6 +97,9 @@ float NearPtLineT(const UMath::Vector3& p, const UMath::Vector3& a, const UMath:
 float NearPtLineXZT(const UMath::Vector3& p, const UMath::Vector3& a, const UMath::Vector3& d);
 // Face i (vertices i, i + 1, i + 2) of a strip, decoded about origin.
 void MakeStripFace(const WCollisionStripVertex* strip, unsigned i, const UMath::Vector3& origin, WCollisionTri& face);
+// The frame of the segment a-b: row 3 is a, the segment runs along its -y
+// axis. False when the ends coincide (within 0.0001 on every axis).
+bool MakeSegSpaceMatrix(const UMath::Vector3& a, const UMath::Vector3& b, UMath::Matrix4& m);
 
 // A collider's cached list of one kind; entries are the source's, not owned.
 template <class T>
@@ -169,10 +193,26 @@ public:
     // The ground face of an instance under a world point, in world space, and the point's height above it.
     bool FindFaceInCInst(const UMath::Vector3& point, const WCollisionInstanceRecord& inst, WCollisionTri& face,
                          float& height) const;
+    // Along a frame (instance space to the frame's, in relative): the face
+    // whose plane lies nearest below point along the frame's y axis (up to 1 m
+    // above it counts), its distance; the face is given in instance space.
+    bool FindFaceInTriStrip(const UMath::Matrix4& relative, const UMath::Vector3& point,
+                            const WCollisionStripSphere& sphere, const WCollisionStripVertex* strip, float& distance,
+                            WCollisionTri& face) const;
+    // Along the frame reference (a segment frame: its origin the start, -y
+    // towards secondPoint): the instance's face nearest ahead of the start, in
+    // world space, and its distance from the start.
+    bool FindFaceInCInst(const UMath::Matrix4& reference, const UMath::Vector3& secondPoint,
+                         const WCollisionInstanceRecord& inst, WCollisionTri& face, float& distance) const;
+    // The road faces of the instances near the point (in world space, surfaces
+    // resolved), appended to list. The mask is not consulted.
+    void GetTriList(const WCollisionInstanceCacheList& instances, const UMath::Vector3& point, float radius,
+                    WCollisionTriList& list) const;
     // The closest face below point (the nearest one it lies above) among the
     // instances, or the whole world around the point when instances is null.
+    // A tilted instance is probed down a segment from raise above the point.
     bool FindClosestFace(const WCollisionInstanceCacheList* instances, const UMath::Vector3& point,
-                         WCollisionTri& face) const;
+                         WCollisionTri& face, float raise = 0.0f) const;
     // The face the segment a-b crosses nearest to a, its hit point and normal.
     bool FindClosestFace(const WCollisionInstanceCacheList& instances, const UMath::Vector3& a, const UMath::Vector3& b,
                          WCollisionTri& face, UMath::Vector3& hit) const;

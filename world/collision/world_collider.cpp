@@ -48,7 +48,10 @@ WCollider* WCollider::Create(u32 worldId, u32 shape, u32 kinds, u32 mask) {
         c.mKinds = kinds;
         c.mMask = mask;
         c.mRefs = 1;
-        if (kinds & kListInstances) c.mInstances.reserve(100);
+        if (kinds & kListInstances) {
+            c.mInstances.reserve(100);
+            c.mTris.ReserveBlocks(8);
+        }
         if (kinds & kListBarriers) c.mBarriers.reserve(25);
         if (kinds & kListObjects) c.mObjects.reserve(25);
         sLive[i] = true;
@@ -81,6 +84,7 @@ unsigned WCollider::LiveCount() {
 void WCollider::EmptyLists(u32 kinds) {
     if (kinds & kListInstances) {
         mInstances.clear();
+        mTris.clear_all();
         mInstanceList.mCount = 0;
     }
     if (kinds & kListBarriers) {
@@ -149,6 +153,7 @@ void WCollider::PrepareRegion(u32 kinds) {
     const WCollisionMgr query(mMask, 3);
     const Vector3 centre{mRegion.x, mRegion.y, mRegion.z};
     if (kinds & (kListInstances | kListBarriers)) query.GetInstanceList(mInstances, centre, mRegion.w);
+    if (kinds & kListInstances) query.GetTriList(mInstances, centre, mRegion.w, mTris);
     if (kinds & kListBarriers) query.GetBarrierList(mBarriers, mInstances, centre, mRegion.w);
     if (kinds & kListObjects) query.GetObjectList(mObjects, centre, mRegion.w);
     mValid = true;
@@ -259,8 +264,9 @@ bool WWorldPos::Search(const Vector3& point, bool reuse, const WCollider* collid
     if (reuse && mFound && InTri(raised, mFace) && HeightAtPoint(raised) <= raised.y) return true;
     const WCollisionMgr query(collider ? collider->GetWorldCollisionMask() : 0u, 3);
     WCollisionTri face;
-    const bool found = collider != nullptr ? query.FindClosestFace(&collider->GetInstanceCache(), raised, face)
-                                           : query.FindClosestFace(nullptr, raised, face);
+    const bool found = collider != nullptr
+                           ? query.FindClosestFace(&collider->GetInstanceCache(), raised, face, mTolerance)
+                           : query.FindClosestFace(nullptr, raised, face, mTolerance);
     if (!found) return false;
     mFace = face;
     return true;

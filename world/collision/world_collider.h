@@ -51,6 +51,7 @@ public:
     const WCollisionInstanceCacheList& GetInstanceCache() const { return mInstances; }
     const WCollisionBarrierEntryList& GetBarrierEntries() const { return mBarriers; }
     const WCollisionObjectRecordList& GetObjectRecords() const { return mObjects; }
+    const WCollisionTriList& GetTriList() const { return mTris; }
 
     static constexpr unsigned kMaxColliders = 256;
 
@@ -65,6 +66,7 @@ private:
     UMath::Vector3 mLastPosition{0.0f, 0.0f, 0.0f};
     WCollisionInstanceCacheList mInstances;
     WCollisionBarrierEntryList mBarriers;
+    WCollisionTriList mTris;
     WCollisionObjectRecordList mObjects;
     bool mValid = false;
     u32 mShape = 0;

@@ -62,7 +62,19 @@ Barrier Wall(float x0, float z0, float x1, float z1, float yBot, float yTop, uin
     return b;
 }
 
-enum : unsigned { kRoad = 0, kWallOnly = 1, kNoArticle = 2, kRamp = 3, kSkipped = 4, kGrouped = 5, kNumInstances = 6 };
+// A flat face in a tilted instance's own space: in the world it slopes down
+// along x (0.6 x + 0.8 y = 0 about the instance's position).
+Instance Tilted(float x, float z, float half, uint16_t article) {
+    Instance i = Placed(x, 0, z, half, half, article);
+    i.mFlags = 2; // row 1 is computed: row 2 x row 0
+    i.mRow0[0] = 0.8f, i.mRow0[1] = 0.6f;
+    i.mTranslation[0] = -0.8f * x, i.mTranslation[1] = -0.6f * x, i.mTranslation[2] = -z;
+    return i;
+}
+
+enum : unsigned {
+    kRoad = 0, kWallOnly = 1, kNoArticle = 2, kRamp = 3, kSkipped = 4, kGrouped = 5, kTilted = 6, kNumInstances = 7
+};
 constexpr uint16_t kGroup = 7;
 
 kltools::CollisionPackSpec WorldPack(uint32_t number) {
@@ -85,10 +97,15 @@ kltools::CollisionPackSpec WorldPack(uint32_t number) {
     skipped.mNumber = 4;
     skipped.mStrips = {Quad(-5, 5, -5, 5, 0, 0, WCollisionTri::kSkipInPointSearch)};
     skipped.mSurfaceKeys = {1u};
-    pack.mArticles = {road, wall, ramp, skipped};
+    kltools::CollisionArticleSpec flat;
+    flat.mNumber = 5;
+    flat.mStrips = {Quad(-10, 10, -10, 10, 0, 0)};
+    flat.mSurfaceKeys = {1u};
+    pack.mArticles = {road, wall, ramp, skipped, flat};
     pack.mInstances = {Placed(0, 0, 0, 20, 20, 1),          Placed(30, 0, -30, 5, 5, 2, 3),
                        Placed(-30, 0, 30, 20, 20, 9),       Placed(30, 0, 0, 10, 10, 3),
-                       Placed(-35, 0, -35, 5, 5, 4),        Placed(-30, 0, 30, 10, 10, 1, kGroup)};
+                       Placed(-35, 0, -35, 5, 5, 4),        Placed(-30, 0, 30, 10, 10, 1, kGroup),
+                       Tilted(90, 90, 10, 5)};
     for (uint32_t i = 0; i < 6; ++i) {
         Object o{};
         o.mId = i;
@@ -111,8 +128,8 @@ kltools::GridIslandChunkSpec WorldIsland(const kltools::GridMapSpec& map, const 
     kltools::GridIslandChunkSpec island;
     for (uint32_t i = 0; i < pack.mInstances.size(); ++i) {
         const Instance& inst = pack.mInstances[i];
-        kltools::AddToGridCells(map, 0, island.mNodes, kElemInstance, i, -inst.mTranslation[0], -inst.mTranslation[2],
-                                inst.mRadiusXZ);
+        const Vector3 at = WCollisionRecords::CalcPosition(inst);
+        kltools::AddToGridCells(map, 0, island.mNodes, kElemInstance, i, at.x, at.z, inst.mRadiusXZ);
     }
     // Every other cell gets a record too, so that moving things can be listed anywhere.
     for (uint16_t c = 0; c < 25; ++c) {
@@ -146,9 +163,9 @@ protected:
         kltools::WriteCollisionPackChunk(w, pack);
         mChunks = PlaceChunks(w.Take(), 0);
         ASSERT_EQ(mChunks.size(), 3u);
-        const UGroup* root = WCollisionAssets::LoadWorldMap(mChunks[0]);
-        ASSERT_NE(root, nullptr);
-        WCollisionAssets::Init(root, nullptr);
+        mRoot = WCollisionAssets::LoadWorldMap(mChunks[0]);
+        ASSERT_NE(mRoot, nullptr);
+        WCollisionAssets::Init(mRoot, nullptr);
         WCollisionAssets::LoadIsland(mChunks[1]);
         Assets().LoadCollisionPack(mChunks[2]);
         ASSERT_NE(Assets().Pack(0), nullptr);
@@ -159,6 +176,7 @@ protected:
     static WCollisionAssets& Assets() { return *WCollisionAssets::sWCollisionAssets; }
     static const Instance* Inst(unsigned i) { return Assets().Instance(i); }
     std::vector<bChunk*> mChunks;
+    const UGroup* mRoot = nullptr;
 };
 
 bool Listed(const WCollisionInstanceCacheList& list, const Instance* inst) {
@@ -189,6 +207,44 @@ TEST_F(World, IdsNameInstancesAndObjectsOfLoadedPacks) {
     EXPECT_EQ(first->mFlags, 0x40u);
     Assets().DestroyObject(first);
     EXPECT_EQ(Assets().Object(0x8000), nullptr);
+}
+
+// Two track boxes in render space (z up): the second has a negative half extent.
+int TwoBoxes() { return 2; }
+bool TrackBox(int index, bMatrix4& m, bVector3& half) {
+    m = bMatrix4{};
+    m.v0 = bVector4(1, 0, 0, 0), m.v1 = bVector4(0, 1, 0, 0), m.v2 = bVector4(0, 0, 1, 0);
+    m.v3 = index == 0 ? bVector4(1, 2, 3, 1) : bVector4(10, 20, 30, 1);
+    half = index == 0 ? bVector3(4, 5, 6) : bVector3(-1, 2, 3);
+    return index == 0 || index == 1;
+}
+
+TEST_F(World, TheTracksBoxesBecomeStaticObjectsWhenAWorldOpensWithAMap) {
+    const WTrackObbReader saved = WCollisionAssets::gTrackObbs;
+    WCollisionAssets::gTrackObbs = WTrackObbReader{&TwoBoxes, &TrackBox};
+    WCollisionAssets::Shutdown();
+    WCollisionAssets::Init(nullptr, nullptr);
+    EXPECT_EQ(Assets().Object(0x8000), nullptr) << "no map, no boxes";
+    WCollisionAssets::Shutdown();
+    WCollisionAssets::Init(mRoot, nullptr);
+    WCollisionAssets::gTrackObbs = saved;
+    // The last box first; simulation space is render (x, y, z) = sim (z, -x, y).
+    const WCollisionObjectRecord* last = Assets().Object(0x8000);
+    const WCollisionObjectRecord* first = Assets().Object(0x8001);
+    ASSERT_NE(last, nullptr);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Assets().Object(0x8002), nullptr);
+    const float lastBase[3] = {-20, 30 - 3, 10}, lastHalf[3] = {2, 3, 1}; // absolute extents
+    const float firstBase[3] = {-2, 3 - 6, 1}, firstHalf[3] = {5, 6, 4};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(last->mBase[k], lastBase[k]) << k;
+        EXPECT_EQ(last->mHalfExtents[k], lastHalf[k]) << k;
+        EXPECT_EQ(first->mBase[k], firstBase[k]) << k;
+        EXPECT_EQ(first->mHalfExtents[k], firstHalf[k]) << k;
+    }
+    for (int k = 0; k < 16; ++k) EXPECT_EQ(first->mMatrix[k], (k % 5 == 0 || k == 15) ? 1.0f : k == 12 ? -2.0f : k == 13 ? 3.0f : k == 14 ? 1.0f : 0.0f) << k;
+    EXPECT_EQ(first->mFlags, 0x40u); // static
+    EXPECT_EQ(first->mKind, 0u);
 }
 
 TEST_F(World, AnInstanceWithoutArticleIsSkippedByEveryQuery) {
@@ -410,6 +466,114 @@ TEST_F(World, GroundHeightsAndNormalsOnFlatAndSlopedFaces) {
     EXPECT_FALSE(q.GetWorldHeightAtPoint(Vector3{-30, 1, 30}, h, nullptr));
     SceneryGroupEnabledTable[0] = 0;
     EXPECT_TRUE(q.GetWorldHeightAtPoint(Vector3{3, 1, -4}, h, nullptr));
+}
+
+TEST_F(World, ATiltedInstanceIsProbedDownTheVertical) {
+    const WCollisionMgr q(0, 3);
+    const Instance& tilted = *Inst(kTilted);
+    // Its face: 0.6 (x - 90) + 0.8 y = 0, normal (0.6, 0.8, 0).
+    float h = -1.0f;
+    Vector3 n;
+    ASSERT_TRUE(q.GetWorldHeightAtPoint(Vector3{90, 2, 90}, h, &n));
+    EXPECT_NEAR(h, 0.0f, 0.01f);
+    EXPECT_NEAR(n.x, 0.6f, 1e-3f);
+    EXPECT_NEAR(n.y, 0.8f, 1e-3f);
+    ASSERT_TRUE(q.GetWorldHeightAtPoint(Vector3{95, 0, 88}, h, nullptr));
+    EXPECT_NEAR(h, -3.75f, 0.01f);
+
+    // The frame of a segment runs from its start along -y.
+    UMath::Matrix4 down;
+    EXPECT_FALSE(MakeSegSpaceMatrix(Vector3{1, 2, 3}, Vector3{1, 2, 3.00005f}, down));
+    ASSERT_TRUE(MakeSegSpaceMatrix(Vector3{90, 2, 90}, Vector3{90, -748, 90}, down));
+    EXPECT_EQ(down.v1.y, 1.0f);
+    EXPECT_EQ(down.v3.y, 2.0f);
+    // Down the vertical the face lies 2 m below; along the instance's own up it is 1.6 m.
+    WCollisionTri face;
+    float d = 0.0f;
+    ASSERT_TRUE(q.FindFaceInCInst(down, Vector3{90, -748, 90}, tilted, face, d));
+    EXPECT_NEAR(d, 2.0f, 0.01f);
+    Vector3 fn;
+    face.GetNormal(&fn);
+    EXPECT_NEAR(fn.x, 0.6f, 1e-3f) << "given in world space";
+    ASSERT_TRUE(q.FindFaceInCInst(Vector3{90, 2, 90}, tilted, face, d));
+    EXPECT_NEAR(d, 1.6f, 0.01f);
+    // A face behind the start is not ahead of it.
+    ASSERT_TRUE(MakeSegSpaceMatrix(Vector3{90, -0.5f, 90}, Vector3{90, -750, 90}, down));
+    EXPECT_FALSE(q.FindFaceInCInst(down, Vector3{90, -750, 90}, tilted, face, d));
+    // A sideways frame along +x at height 3 meets the face at x 86.
+    ASSERT_TRUE(MakeSegSpaceMatrix(Vector3{80, 3, 90}, Vector3{120, 3, 90}, down));
+    ASSERT_TRUE(q.FindFaceInCInst(down, Vector3{120, 3, 90}, tilted, face, d));
+    EXPECT_NEAR(d, 6.0f, 0.01f);
+    // Segments meet it where its plane crosses them, the normal turned to their start; one ending short does not.
+    struct Case {
+        Vector4 from, to;
+        bool hit;
+        float x, ny;
+    } cases[] = {
+        {{80, 3, 90, 1}, {120, 3, 90, 1}, true, 86.0f, -0.8f},
+        {{90, 2, 90, 1}, {90, -2, 90, 1}, true, 90.0f, 0.8f},
+        {{90, 2, 90, 1}, {90, 0.5f, 90, 1}, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const Vector4 seg[2] = {c.from, c.to};
+        WCollisionMgr::WorldCollisionInfo info;
+        ASSERT_EQ(q.CheckHitWorld(seg, info, 1), c.hit) << c.from.x << " " << c.to.y;
+        if (!c.hit) continue;
+        EXPECT_NEAR(info.fCollidePt.x, c.x, 0.01f);
+        EXPECT_NEAR(info.fNormal.y, c.ny, 1e-3f);
+    }
+}
+
+TEST_F(World, TriangleListsHoldTheFacesNearAPointInWorldSpace) {
+    const WCollisionMgr q(0, 3);
+    // The road's square is two faces split along its diagonal through (0, 0).
+    struct Case {
+        Vector3 point;
+        float radius;
+        unsigned faces;
+    } cases[] = {
+        {{0, 0.5f, 0}, 1.0f, 2},     // on the diagonal: both
+        {{-15, 0.5f, -15}, 1.0f, 1}, // well inside one
+        {{-15, 0.5f, -15}, 25.0f, 2}, // the other's edge within reach
+        {{-21, 0.5f, -15}, 0.5f, 0},  // beyond the road's edge
+        {{-20.25f, 0.5f, -15}, 0.5f, 1}, // just outside, within reach of the edge
+    };
+    const WCollisionInstanceCacheList road{Inst(kRoad)};
+    for (const Case& c : cases) {
+        WCollisionTriList list;
+        q.GetTriList(road, c.point, c.radius, list);
+        EXPECT_EQ(list.Count(), c.faces) << c.point.x << " " << c.point.z << " r " << c.radius;
+    }
+    // A tilted instance's faces come out where the ground queries find them.
+    WCollisionTriList list;
+    q.GetTriList(WCollisionInstanceCacheList{Inst(kTilted)}, Vector3{92, 0, 90}, 1.0f, list);
+    ASSERT_EQ(list.Count(), 1u);
+    const WCollisionTri& f = list.Block(0)[0];
+    Vector3 n;
+    f.GetNormal(&n);
+    EXPECT_NEAR(n.x, 0.6f, 1e-3f);
+    EXPECT_NEAR(f.fPt0.y, (0.0f - 0.6f * (f.fPt0.x - 90.0f)) / 0.8f, 0.01f);
+    EXPECT_EQ(f.fSurface, WCollisionRecords::GetSurface(*Inst(kTilted)->mArticlePtr.Get(), 0));
+
+    // Blocks of 21; emptied blocks are kept for the next fill.
+    WCollisionTriList blocks;
+    for (int i = 0; i < 22; ++i) blocks.add_tri(f);
+    EXPECT_EQ(blocks.NumBlocks(), 2u);
+    EXPECT_EQ(blocks.Block(1).size(), 1u);
+    const WCollisionTri* kept = &blocks.Block(0)[0];
+    blocks.clear_all();
+    EXPECT_EQ(blocks.NumBlocks(), 0u);
+    EXPECT_EQ(blocks.Count(), 0u);
+    blocks.add_tri(f);
+    EXPECT_EQ(&blocks.Block(0)[0], kept);
+
+    // A collider keeps the road's faces around its region and drops them when cleared.
+    WCollider* c = WCollider::Create(0, 1, WCollider::kListAll, 0);
+    c->Refresh(Vector3{-15, 0.5f, -15}, 1.0f, false);
+    EXPECT_EQ(c->GetTriList().Count(), 1u);
+    WCollider::Clear(c);
+    EXPECT_EQ(c->GetTriList().Count(), 0u);
+    WCollider::Destroy(c);
 }
 
 TEST_F(World, RigorousHeightLooksUpTo1000mAboveAndOnly2mBelow) {

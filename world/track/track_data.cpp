@@ -7,6 +7,7 @@
 #include "foundation/files/chunk_loader.h"
 #include "foundation/files/chunk_walk.h"
 #include "platform/os_report.h"
+#include "world/collision/collision_assets.h"
 
 #include <cstdint>
 
@@ -85,6 +86,18 @@ int UnloaderTrackOBB(bChunk* chunk) {
 
 int GetNumTrackOBBs() { return sNumTrackOBBs; }
 TrackOBB* GetTrackOBB(int index) { return index >= 0 && index < sNumTrackOBBs ? &sTrackOBBTable[index] : nullptr; }
+
+namespace {
+// The collision world, a layer below, reads the boxes through this when it opens.
+bool TrackObbFor(int index, bMatrix4& matrix, bVector3& halfExtents) {
+    const TrackOBB* box = GetTrackOBB(index);
+    if (box == nullptr) return false;
+    matrix = box->mMatrix;
+    halfExtents = box->mHalfExtents;
+    return true;
+}
+const bool sObbsToCollision = (WCollisionAssets::gTrackObbs = WTrackObbReader{&GetNumTrackOBBs, &TrackObbFor}, true);
+} // namespace
 
 int LoaderTrackPositionMarkers(bChunk* chunk) {
     if (chunk->GetID() != TrackData::kChunkPositionMarkers) return 0;
