@@ -10,6 +10,7 @@
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
 #include "sim/sim/body_test_stubs.h"
+#include "sim/sim/sim_test_support.h"
 #include "tools/attrib/engine_writer.h"
 #include "tools/attrib/vehicle_writer.h"
 
@@ -69,6 +70,7 @@ public:
     int GetDriverClass() const override { return 0; }
     void SetDriverClass(int) override {}
     int GetDriverStyle() const override { return mStyle; }
+    bool IsPlayer() const override { return mPlayer; }
     void Deactivate() override {}
     void ClearInput() override {}
     float GetControlBrake() const override { return 0.0f; }
@@ -82,6 +84,7 @@ public:
     FourWheels mChassis;
     Attrib::Gen::pvehicle mAttributes;
     int mStyle = 0;
+    bool mPlayer = false;
     float mGas = 0.0f;
     bool mAutomatic = true;
 };
@@ -218,6 +221,24 @@ TEST_F(EngineTick, ABlownEngineGivesNoThrottle) {
     EXPECT_EQ(mEngine->GetThrottle(), 0.0f);
     mEngine->Repair();
     EXPECT_FALSE(mEngine->IsBlown());
+}
+
+TEST_F(EngineTick, ABlowAndAPlayersShiftsAreAnnounced) {
+    SimTest::StartEvents();
+    EXPECT_TRUE(mEngine->Blow());
+    EXPECT_FALSE(mEngine->Blow());
+    EXPECT_EQ(EventSys::Flush(0), 1); // one EEngineBlown
+    mEngine->Repair();
+    ASSERT_TRUE(mEngine->Shift(G_SECOND));
+    EXPECT_EQ(EventSys::Flush(0), 0); // not a player's car
+    mCar->mPlayer = true;
+    ASSERT_TRUE(mEngine->Shift(G_NEUTRAL));
+    EXPECT_FALSE(mEngine->Shift(G_NEUTRAL)); // refused
+    EXPECT_EQ(EventSys::Flush(0), 1);         // one EPlayerShift
+    Run(1);
+    EXPECT_EQ(mEngine->GetGear(), G_FIRST); // the automatic box's move out of neutral is no gear change
+    EXPECT_EQ(EventSys::Flush(0), 0);
+    EventSys::ClearQueues(-1);
 }
 
 TEST_F(EngineTick, AGearWithoutARatioFreezesTheEngine) {
