@@ -5,6 +5,7 @@
 // loaded beside it.
 #include "physics/engine/engine.h"
 
+#include "foundation/memory/allocation_counters_test_support.h"
 #include "physics/dynamics/bounds_pack.h"
 #include "physics/performance/vehicle_info.h"
 #include "physics/vehicle/pvehicle.h"
@@ -171,6 +172,10 @@ TEST_F(EngineInCar, ItRevsWithTheGasOnceTheCarHasAChassis) {
     }
     EXPECT_GT(engine->GetThrottle(), 0.5f);
     EXPECT_GT(Find<ITransmission>()->GetDriveTorque(), 0.0f);
+    // Running, the engine takes nothing from the game's allocators.
+    const AllocationCounters before = TakeAllocationCounters();
+    Ticks(10);
+    EXPECT_TRUE(TakeAllocationCounters() == before);
     // Off the gas it falls back.
     Driver::sGas = 0.0f;
     Ticks(60);
