@@ -15,7 +15,9 @@
 #include "main/main_loop.h"
 #include "platform/host_disc.h"
 #include "platform/os_arena.h"
+#include "sim/iface/engine.h"
 #include "sim/iface/game_state.h"
+#include "sim/iface/vehicle.h"
 #include "sim/sim/sim_system.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +53,16 @@ TEST(RaceFrames, ARunningQuickRaceAllocatesNothingFor600Frames) {
     EXPECT_EQ(player->GetRenderPort(), 1);
     EXPECT_EQ(player->GetSettingsIndex(), 0);
     EXPECT_NE(GOpponentManager::Get().FindByPlayer(player), nullptr);
+    // The player's car carries its engine, built from the disc's values: first gear near idle at the start.
+    const IVehicle* car = IVehicle::First(VEHICLE_PLAYERS);
+    const IEngine* engine = UCOM::QueryInterface<IEngine>(car);
+    const ITransmission* gearbox = UCOM::QueryInterface<ITransmission>(car);
+    EXPECT_NE(engine, nullptr);
+    if (engine != nullptr && gearbox != nullptr) {
+        EXPECT_EQ(gearbox->GetGear(), G_FIRST);
+        EXPECT_NEAR(engine->GetRPM(), engine->GetMinRPM(), 50.0f);
+        EXPECT_GT(gearbox->GetShiftPoint(G_FIRST, G_SECOND), engine->GetMinRPM());
+    }
 
     for (int i = 0; i < 60; ++i) MainLoop(16 << 16); // warm
     const AllocationCounters before = TakeAllocationCounters();

@@ -4,12 +4,16 @@
 #include "foundation/math/umath.h"
 #include "physics/chassis/curve.h"
 #include "physics/performance/vehicle_info.h"
+#include "sim/events/vehicle_events.h"
 #include "sim/iface/chassis.h"
+#include "sim/iface/engine_audio.h"
 #include "sim/iface/input.h"
 #include "sim/iface/nis.h"
+#include "sim/iface/player.h"
 #include "sim/iface/rigid_body.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
+#include "sim/iface/vehicle_ai.h"
 #include "sim/sim/sim_system.h"
 
 #include <algorithm>
@@ -35,6 +39,19 @@ I* Find(const UCOM::IUnknown* from) {
     return out;
 }
 
+// The car's engine speed as its engine sounds read it.
+float EngineRpm(const IVehicle* car) {
+    const IEngine* engine = UCOM::QueryInterface<IEngine>(car);
+    return engine != nullptr ? engine->GetRPM() : -1.0f;
+}
+
+struct InstallEngineAudio {
+    InstallEngineAudio() { Sim::gEngineAudioCalls.mEngineRpm = &EngineRpm; }
+} sInstallEngineAudio;
+
+// Every driven car's data names this class for its ENGINE mechanic.
+const BehaviorFactory::Prototype sEnginePrototype(UCrc32("Engine"), &Engine::Construct);
+
 } // namespace
 
 Behavior* Engine::Construct(const BehaviorParams& params) {
@@ -42,15 +59,19 @@ Behavior* Engine::Construct(const BehaviorParams& params) {
 }
 
 Engine::Engine(const BehaviorParams& params)
-    : Behavior(params, 0), ITransmission(params.mOwner->GetCOMObject()), IEngine(params.mOwner->GetCOMObject()),
-      IInductable(params.mOwner->GetCOMObject()), IEngineDamage(params.mOwner->GetCOMObject()),
+    : VehicleBehavior(params, 0), ITransmission(params.mOwner->GetCOMObject()),
+      IEngine(params.mOwner->GetCOMObject()), IInductable(params.mOwner->GetCOMObject()),
+      ITiptronic(params.mOwner->GetCOMObject()), IRaceEngine(params.mOwner->GetCOMObject()),
+      IEngineDamage(params.mOwner->GetCOMObject()),
       mAttributes(Attrib::Gen::ResolveVehicle(params.mOwner->GetAttributes())) {
     mShifting.SetGear(G_NEUTRAL);
+    mShifting.SetListener(&Engine::OnPlayerShift, this);
     ReadCollections();
     mNitrous.Charge();
-    mVehicle = Find<IVehicle>(params.mOwner);
+    mVehicle = GetVehicle();
     mInput = Find<IInput>(params.mOwner);
     mChassis = Find<IChassis>(params.mOwner);
+    mCheater = Find<ICheater>(params.mOwner);
     Reset();
 }
 
@@ -121,8 +142,10 @@ void Engine::Reset() {
 
 void Engine::OnBehaviorChange(const UCrc32& key) {
     const u32 mechanic = key.GetValue();
-    if (mechanic == kMechanicAI) mInput = Find<IInput>(GetOwner());
-    else if (mechanic == kMechanicSuspension) mChassis = Find<IChassis>(GetOwner());
+    if (mechanic == kMechanicAI) {
+        mInput = Find<IInput>(GetOwner());
+        mCheater = Find<ICheater>(GetOwner());
+    } else if (mechanic == kMechanicSuspension) mChassis = Find<IChassis>(GetOwner());
 }
 
 float Engine::VehicleRired() const {
@@ -135,8 +158,7 @@ float Engine::VehicleRired() const {
 
 float Engine::AbsoluteRired() const { return std::fabs(VehicleRired()); }
 
-// A drag car held on the line.
-bool Engine::IsDragStaging() const { return mVehicle && mVehicle->IsStaging() && mVehicle->GetDriverStyle() == 1; }
+bool Engine::IsDragStaging() const { return mVehicle && mVehicle->IsDragStaging(); }
 
 float Engine::GearRatio(GearID g) const { return g >= 0 ? mAttributes.GEAR_RATIO(unsigned(g)) : 0.0f; }
 
@@ -223,6 +245,27 @@ float Engine::GetPerfectLaunchRange(float& width) const {
 }
 
 void Engine::Sabotage(float seconds) { mDamage.Sabotage(seconds, Sim::GetTime()); }
+
+bool Engine::Blow() {
+    if (!mDamage.Blow()) return false;
+    OnBlown();
+    return true;
+}
+
+void Engine::OnBlown() {
+    if (const ISimable* owner = GetOwner()) EEngineBlown::Fire(owner->GetInstanceHandle());
+}
+
+void Engine::OnPlayerShift(void* self, const GearChange& change) {
+    const ISimable* owner = static_cast<Engine*>(self)->GetOwner();
+    if (owner != nullptr && owner->IsPlayer())
+        EPlayerShift::Fire(owner->GetInstanceHandle(), change.mStatus, change.mAutomatic, change.mFrom, change.mTo);
+}
+
+float Engine::GetTotalShiftTime() const {
+    const Clutch& c = mShifting.GetClutch();
+    return c.mTimer > 0.0f ? mShifting.GetShiftDelay(unsigned(GetGear()), c.mUpshift) : 0.0f;
+}
 
 void Engine::MatchRired(float speed) {
     Reset();
@@ -367,10 +410,22 @@ void Engine::OnTaskSimulate(float dT) {
     const int style = mVehicle ? mVehicle->GetDriverStyle() : 0;
     const bool staging = mVehicle && mVehicle->IsStaging();
     float throttle = DoThrottle(dT);
-    mNitrous.Update(dT, mInput->GetControlNOS(), GetGear(), throttle, IsBlown(), 1.0f, 0.0f);
+    const IPlayer* player = GetOwner()->GetPlayer();
+    mNitrous.Update(dT, mInput->GetControlNOS(), GetGear(), throttle, IsBlown(),
+                    player != nullptr ? player->GetNOSModifier() : 1.0f,
+                    mCheater != nullptr ? mCheater->GetCatchupCheat() : 0.0f);
     throttle = mLimiter.Apply(mAttributes, GetGear(), AbsoluteRired(), throttle);
     const unsigned onGround = mChassis->GetNumWheelsOnGround();
-    // Driver aids are not switched off in the air yet: the car's aid levels are not built.
+    // In the air the driver aids would fight a car they cannot steer.
+    if (mVehicle != nullptr) {
+        if (onGround == 0 && !mAidsSuspended) {
+            for (int type = 0; type < 9; ++type) mVehicle->SetDriverAidLevel(type, 0, false);
+            mAidsSuspended = true;
+        } else if (onGround > 0 && mAidsSuspended) {
+            mVehicle->RestoreDriverAidLevels_All();
+            mAidsSuspended = false;
+        }
+    }
     if (onGround > 0) {
         const GearID from = GetGear();
         mShifting.DoShifting(Context(), dT);
@@ -530,9 +585,7 @@ void Engine::OnTaskSimulate(float dT) {
         }
     }
 
-    if (mDamage.Sputter(Sim::GetTime(), mAngularVelocity)) {
-        // The blow-up's event comes with the car's events.
-    }
+    if (mDamage.Sputter(Sim::GetTime(), mAngularVelocity)) OnBlown();
 
     if (gear != G_NEUTRAL && throttle > 0.0f && (gear == G_FIRST || gear == G_REVERSE) && engaged && X * net < 0.0f) {
         const float span = GetPeakTorqueRPM() - l.IDLE_RPM;
@@ -555,6 +608,7 @@ void Engine::OnTaskSimulate(float dT) {
         LimitWheelsAV(Wl / R);
     }
 
+    if (D + B > 0.0f && mCheater != nullptr) D *= 1.0f + 0.5f * mCheater->GetCatchupCheat();
     mDriveTorqueAtEngine = std::max(D, 0.0f) + B;
     mDriveTorque = mDriveTorqueAtEngine * R * Efficiency(gear);
     mRPM = Engine_SmoothRPM(mShifting.IsShiftingGear() || clutch.mState == 1, gear, dT, mRPM, ToRpm(mAngularVelocity), J);

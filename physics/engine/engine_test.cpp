@@ -10,6 +10,7 @@
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
 #include "sim/sim/body_test_stubs.h"
+#include "sim/sim/sim_test_support.h"
 #include "tools/attrib/engine_writer.h"
 #include "tools/attrib/vehicle_writer.h"
 
@@ -35,14 +36,15 @@ struct Body : SimTest::RigidBodyStub {
 struct FourWheels : SimTest::ChassisStub {
     using ChassisStub::ChassisStub;
     unsigned GetNumWheels() const override { return 4; }
-    unsigned GetNumWheelsOnGround() const override { return 4; }
-    bool IsWheelOnGround(unsigned) const override { return true; }
+    unsigned GetNumWheelsOnGround() const override { return mOnGround ? 4 : 0; }
+    bool IsWheelOnGround(unsigned) const override { return mOnGround; }
     float GetWheelTraction(unsigned) const override { return 1.0f; }
     float GetWheelAngularVelocity(int w) const override { return mAV[w]; }
     void SetWheelAngularVelocity(int w, float v) override { mAV[w] = v; }
     float GetWheelIdealTorque(unsigned) const override { return mIdeal; }
     void SetWheelMaximumTorqueRatio(unsigned w, float k) override { mMaxRatio[w] = k; }
     float mAV[4] = {}, mIdeal = 1e6f, mMaxRatio[4] = {};
+    bool mOnGround = true;
 };
 
 class Car : public UCOM::Object, public ISimable, public IVehicle, public IInput {
@@ -69,6 +71,9 @@ public:
     int GetDriverClass() const override { return 0; }
     void SetDriverClass(int) override {}
     int GetDriverStyle() const override { return mStyle; }
+    bool IsPlayer() const override { return mPlayer; }
+    void SetDriverAidLevel(int type, int level, bool) override { mAidsOff += level == 0 ? 1 << type : 0; }
+    void RestoreDriverAidLevels_All() override { ++mAidsRestored; }
     void Deactivate() override {}
     void ClearInput() override {}
     float GetControlBrake() const override { return 0.0f; }
@@ -82,6 +87,8 @@ public:
     FourWheels mChassis;
     Attrib::Gen::pvehicle mAttributes;
     int mStyle = 0;
+    bool mPlayer = false;
+    int mAidsOff = 0, mAidsRestored = 0;
     float mGas = 0.0f;
     bool mAutomatic = true;
 };
@@ -218,6 +225,37 @@ TEST_F(EngineTick, ABlownEngineGivesNoThrottle) {
     EXPECT_EQ(mEngine->GetThrottle(), 0.0f);
     mEngine->Repair();
     EXPECT_FALSE(mEngine->IsBlown());
+}
+
+TEST_F(EngineTick, ABlowAndAPlayersShiftsAreAnnounced) {
+    SimTest::StartEvents();
+    EXPECT_TRUE(mEngine->Blow());
+    EXPECT_FALSE(mEngine->Blow());
+    EXPECT_EQ(EventSys::Flush(0), 1); // one EEngineBlown
+    mEngine->Repair();
+    ASSERT_TRUE(mEngine->Shift(G_SECOND));
+    EXPECT_EQ(EventSys::Flush(0), 0); // not a player's car
+    mCar->mPlayer = true;
+    ASSERT_TRUE(mEngine->Shift(G_NEUTRAL));
+    EXPECT_FALSE(mEngine->Shift(G_NEUTRAL)); // refused
+    EXPECT_EQ(EventSys::Flush(0), 1);         // one EPlayerShift
+    Run(60); // once the change is over
+    EXPECT_EQ(mEngine->GetGear(), G_FIRST); // the automatic box's move out of neutral is no gear change
+    EXPECT_EQ(EventSys::Flush(0), 0);
+    EventSys::ClearQueues(-1);
+}
+
+TEST_F(EngineTick, TheDriverAidsAreOffInTheAirAndBackOnLanding) {
+    Run(2);
+    EXPECT_EQ(mCar->mAidsOff, 0);
+    mCar->mChassis.mOnGround = false;
+    Run(3); // switched off once, all nine
+    EXPECT_EQ(mCar->mAidsOff, 0x1FF);
+    EXPECT_EQ(mCar->mAidsRestored, 0);
+    mCar->mChassis.mOnGround = true;
+    Run(3);
+    EXPECT_EQ(mCar->mAidsRestored, 1);
+    EXPECT_EQ(mCar->mAidsOff, 0x1FF);
 }
 
 TEST_F(EngineTick, AGearWithoutARatioFreezesTheEngine) {

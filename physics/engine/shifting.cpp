@@ -99,13 +99,15 @@ bool Shifting::SportShift(const ShiftContext& c, GearID g) {
     return true;
 }
 
-bool Shifting::DoGearChange(const ShiftContext& c, GearID g, bool) {
+bool Shifting::DoGearChange(const ShiftContext& c, GearID g, bool automatic) {
     if (g > mTopGear || g < 0) return false;
     if (c.mDragStaging && g != G_FIRST) return false;
+    const GearID from = mGear;
     const int s = OnGearChange(c, g);
     if (s == 0) return false;
     mShiftStatus = s;
     mShiftPotential = 0;
+    if (mListener != nullptr) mListener(mListenerContext, GearChange{s, automatic, from, g});
     return true;
 }
 

@@ -23,8 +23,22 @@ struct ShiftContext {
     int mTransmissionOverride = 0; // 1 suspends the automatic box
 };
 
+// A gear change that went through, as the gearbox's listener hears it.
+struct GearChange {
+    int mStatus;
+    bool mAutomatic;
+    GearID mFrom, mTo;
+};
+
 class Shifting {
 public:
+    // Told of every change DoGearChange makes (not the automatic box's move
+    // from neutral to first, which is no gear change).
+    void SetListener(void (*listener)(void* context, const GearChange& change), void* context) {
+        mListener = listener;
+        mListenerContext = context;
+    }
+
     // Reads the shift points and the upshift grip and shift timing figures.
     void SetAttributes(const Attrib::Gen::vehicle& v, const Attrib::Gen::shift_timing& timing);
 
@@ -94,4 +108,6 @@ private:
     float mGrind = 0.0f;
     int mGrindTicks = 0;
     float mSmoothedBrake = 0.0f;
+    void (*mListener)(void*, const GearChange&) = nullptr;
+    void* mListenerContext = nullptr;
 };
