@@ -1,7 +1,6 @@
 // The event's life and its opponent slots.
 #include "gameplay/opponents/gevent.h"
 
-#include "foundation/base/name_hash.h"
 #include "foundation/memory/heap.h"
 #include "gameplay/gameplay_format.h"
 #include "gameplay/manager/gmanager.h"
@@ -15,10 +14,6 @@
 
 GEvent* GEvent::fObj = nullptr;
 
-namespace {
-constexpr u32 kRacesKey = stringhash32("races");
-}
-
 GEvent::GEvent() {
     // Scripts hold the event and its activity by 4-byte addresses: both come
     // from the heap. Without the collection (no gameplay data) there is no activity.
@@ -26,7 +21,7 @@ GEvent::GEvent() {
         mActivity = new (bMalloc(int(sizeof(GActivity)), 0)) GActivity(kEventActivityKey);
         // The races of the heats: one entry, no race, until an event starts.
         // A collection loaded from the pack is read-only and carries that entry itself.
-        Attrib::Attribute races = mActivity->Get(kRacesKey);
+        Attrib::Attribute races = mActivity->Get(Gameplay::kEventRacesKey);
         if (races.IsMutable() && races.SetLength(1)) races.Set<u32>(0, 0u);
         mActivity->AllocateConnectionBuffer(GObjectBlock::CalcNumConnections(kEventActivityKey));
     }

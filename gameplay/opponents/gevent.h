@@ -4,6 +4,7 @@
 // gameplay activity makes it before the script runtime (scripts hold it as a
 // singleton for the life of their state) and destroys it at the end.
 #pragma once
+#include "gameplay/gameplay_format.h"
 #include "gameplay/race/racer_info.h"
 #include "platform/os_types.h"
 
@@ -13,7 +14,7 @@ class GOpponent;
 class GEvent {
 public:
     // The gameplay collection the event activity stands on.
-    static constexpr u32 kEventActivityKey = 0x475305B7u;
+    static constexpr u32 kEventActivityKey = Gameplay::kEventActivityKey;
     static constexpr int kMaxOpponents = 6;
     static constexpr int kMaxHeats = 3;
     static constexpr int kTotal = 3; // the event total's index among the heat records
