@@ -25,6 +25,8 @@ inline constexpr u32 kTrackLayoutTemplateKey = stringhash32("track_layout");
 
 inline constexpr u32 kMapTemplateKey = 0xE04CBEBBu;     // maps: collections derived from it
 inline constexpr u32 kMapRegionKey = 0xD6535474u;       // "MapRegion": array of 12-byte regions
+inline constexpr u32 kEventActivityKey = 0x475305B7u;   // the collection the event's activity stands on
+inline constexpr u32 kEventRacesKey = stringhash32("races"); // its GCollectionKey array: the race of each heat
 
 inline constexpr u32 kChildrenKey = 0x916E0E78u;         // "Children": GCollectionKey array
 inline constexpr u32 kTemplateBindingKey = stringhash32("TemplateBinding"); // byte, TemplateBinding

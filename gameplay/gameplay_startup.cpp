@@ -9,7 +9,6 @@ namespace {
 // The manager lives for the whole run and is never destroyed: at exit its
 // vaults would be unloaded into an attribute database already torn down.
 alignas(GManager) unsigned char sManagerStorage[sizeof(GManager)];
-GKerblineGame sGame;
 GInfractionManager sInfractions;
 GCareer sCareer;
 } // namespace
@@ -24,9 +23,6 @@ void GManager::Init(const char* vaultPack) {
     GMapManager::Init();
 }
 
-GKerblineGame* GKerblineGame::mObj = nullptr;
-void GKerblineGame::Init() { mObj = &sGame; }
-
 GInfractionManager* GInfractionManager::mObj = nullptr;
 void GInfractionManager::Init() { mObj = &sInfractions; }
 
@@ -38,3 +34,4 @@ int sMessageAdapterMode = 0;
 }
 void GIMessageAdapter::Set(int mode) { sMessageAdapterMode = mode; }
 int GIMessageAdapter::Get() { return sMessageAdapterMode; }
+void GIMessageAdapter::Clear() { sMessageAdapterMode = 0; }

@@ -2,14 +2,9 @@
 // (gameplay/manager/gmanager.h) and the singletons of the race database, the
 // game-mode root, infractions and the career.
 #pragma once
+#include "gameplay/career/kerbline_game.h"
 #include "gameplay/manager/gmanager.h"
 #include "gameplay/race/race_database.h"
-
-class GKerblineGame {
-public:
-    static GKerblineGame* mObj; // the game-mode root
-    static void Init();
-};
 
 class GInfractionManager {
 public:
@@ -27,4 +22,6 @@ public:
 namespace GIMessageAdapter {
 void Set(int mode);
 int Get();
+// No adapter outside gameplay: the mode becomes 0 when gameplay ends.
+void Clear();
 } // namespace GIMessageAdapter

@@ -1,6 +1,5 @@
-// GameplayActivity. The events and the race status of a session come with
-// their own subsystems; the activity brackets the script runtime and the
-// manager's session around them and ticks the session.
+// GameplayActivity: brackets the event, the race status, the script runtime
+// and the manager's session around one world in play, and ticks the session.
 #include "gameplay/manager/gameplay_activity.h"
 
 #include "gameplay/gameplay_startup.h"
@@ -8,6 +7,7 @@
 #include "gameplay/objects/lua_attributes.h"
 #include "gameplay/objects/runtime_instance.h"
 #include "gameplay/opponents.h"
+#include "gameplay/opponents/gevent.h"
 #include "gameplay/race/race_status.h"
 #include "messages/message_kinds.h"
 #include "script/runtime/lua_bindery.h"
@@ -46,6 +46,7 @@ GameplayActivity::GameplayActivity(const Sim::Param&) : Sim::Activity(0) {
     Sim::ProfileTask(mTask, "GameplayActivity");
     GManager* m = GManager::mObj;
     if (m) m->PreBeginGameplay();
+    GEvent::Init();
     GRaceStatus::Init();
     // The host's VM objects are about twice their console size: so is the pool.
     InstallScriptCalls();
@@ -61,6 +62,7 @@ GameplayActivity::GameplayActivity(const Sim::Param&) : Sim::Activity(0) {
 
 GameplayActivity::~GameplayActivity() {
     if (GRaceDatabase* db = GRaceDatabase::mObj) db->FreeCustomRaces();
+    GEvent::Shutdown();
     if (GManager* m = GManager::mObj) m->EndGameplay();
     LuaAttributes::Shutdown();
     LuaBindery::Shutdown();

@@ -4,6 +4,8 @@
 #include "gameplay/manager/gameplay_activity.h"
 
 #include "gameplay/manager/gmanager.h"
+#include "gameplay/opponents/gevent.h"
+#include "gameplay/race/race_status.h"
 #include "messages/handler.h"
 #include "messages/message_kinds.h"
 #include "messages/message_system.h"
@@ -21,8 +23,11 @@ std::vector<std::string> sLog;
 // The manager's session steps, recorded in place of the real ones.
 class RecordingManager : public GManager {
 public:
-    // Each step notes whether the script runtime exists at that moment.
-    static std::string Scripts() { return LuaRuntimeBase::mObj ? " scripts" : ""; }
+    // Each step notes whether the event, race status and the script runtime exist at that moment.
+    static std::string Scripts() {
+        return std::string(GEvent::Exists() ? " event" : "") + (GRaceStatus::fObj ? " race" : "") +
+               (LuaRuntimeBase::mObj ? " scripts" : "");
+    }
     void PreBeginGameplay() override { sLog.push_back("pre" + Scripts()); }
     void BeginGameplay() override { sLog.push_back("begin" + Scripts()); }
     void EndGameplay() override { sLog.push_back("end" + Scripts()); }
@@ -65,8 +70,8 @@ TEST_F(GameplayActivityTest, BeginsTicksAndEndsGameplay) {
     StartSim();
     Sim::IActivity* activity = Sim::ActivityFactory::CreateInstance(UCrc32("GameplayActivity"), Sim::Param());
     ASSERT_NE(activity, nullptr);
-    EXPECT_EQ(sLog, (std::vector<std::string>{"pre", "begin scripts"}))
-        << "gameplay begins with the activity, the script runtime made between";
+    EXPECT_EQ(sLog, (std::vector<std::string>{"pre", "begin event race scripts"}))
+        << "gameplay begins with the activity, the event, race status and script runtime made between";
     ASSERT_NE(static_cast<GameplayActivity*>(activity)->GetTask(), nullptr);
 
     sLog.erase(sLog.begin());
@@ -80,9 +85,11 @@ TEST_F(GameplayActivityTest, BeginsTicksAndEndsGameplay) {
     activity->Release();
     Frame(Sim::kTickStep); // the sweep deletes it
     ASSERT_FALSE(sLog.empty());
-    EXPECT_EQ(sLog.back(), "end scripts") << "gameplay ends before the script runtime goes";
+    EXPECT_EQ(sLog.back(), "end race scripts") << "the event goes first, race status and scripts after gameplay";
     EXPECT_EQ(LuaRuntimeBase::mObj, nullptr);
-    EXPECT_EQ(std::count(sLog.begin(), sLog.end(), "begin scripts"), 1);
+    EXPECT_FALSE(GEvent::Exists());
+    EXPECT_EQ(GRaceStatus::fObj, nullptr);
+    EXPECT_EQ(std::count(sLog.begin(), sLog.end(), "begin event race scripts"), 1);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // A gameplay session: from BeginGameplay (objects made, connected, activities
 // started) to EndGameplay (objects gone, session state cleared).
 #include "foundation/base/setting_registry.h"
-#include "gameplay/manager/gmanager.h"
+#include "gameplay/gameplay_startup.h"
 #include "gameplay/manager/gvault.h"
 #include "gameplay/objects/activities.h"
 #include "gameplay/objects/icons.h"
@@ -21,6 +21,7 @@ bool SkipFEEnableDebugActivity = false;
 namespace {
 SettingRegistration sDebugStartWorldActivities("DebugStartWorldActivities", DebugStartWorldActivities);
 SettingRegistration sSkipFEEnableDebugActivity("SkipFEEnableDebugActivity", SkipFEEnableDebugActivity);
+} // namespace
 
 // SkipFE belongs to start-up, above this layer: read through its registration
 // (0 when no one registered it, as in tests).
@@ -31,7 +32,6 @@ int SkipFESetting() {
     s->Format(text, int(sizeof text));
     return std::atoi(text);
 }
-} // namespace
 
 void GManagerBase::BeginGameplay() {
     for (unsigned i = 0; i < mNumVaults; ++i)
@@ -82,6 +82,7 @@ void GManager::NotifyVaultUnloading(GVault* vault) {
 }
 
 void GManager::BeginGameplay() {
+    if (GKerblineGame* game = GKerblineGame::mObj) game->BeginGameplay();
     GManagerBase::BeginGameplay();
     OSReport("gameplay: begun over %u vaults\n", GetNumVaults());
     // A callback may add another; that one waits for the next session.
@@ -95,7 +96,9 @@ void GManager::BeginGameplay() {
 }
 
 void GManager::EndGameplay() {
+    if (GKerblineGame* game = GKerblineGame::mObj) game->EndGameplay();
     GManagerBase::EndGameplay();
+    GIMessageAdapter::Clear();
     OSReport("gameplay: ended\n");
 }
 

@@ -1,7 +1,11 @@
 // Gameplay sessions over a pack image: which activities start, the restart
 // list and callbacks, and what the end of gameplay leaves.
+#include "gameplay/gameplay_startup.h"
 #include "gameplay/gameplay_test_support.h"
 #include "gameplay/objects/activities.h"
+#include "gameplay/objects/characters.h"
+#include "gameplay/opponents.h"
+#include "gameplay/opponents/gevent.h"
 #include "gameplay/race_status.h"
 
 #include "foundation/base/setting_registry.h"
@@ -41,6 +45,15 @@ protected:
             c.mBools = a.mBools;
             core.mCollections.push_back(c);
         }
+        // What the event and the custom hubs stand on; no object is made for them.
+        GameplayCollectionSpec event = Instance("event", Gameplay::kActivityTemplateKey, TemplateBinding::None);
+        event.mKey = GEvent::kEventActivityKey;
+        event.mChildren = {K("auto")};
+        event.mReferences = {{"races", {0}, true}};
+        core.mCollections.push_back(event);
+        core.mCollections.push_back(Instance("ctm0", Gameplay::kActivityTemplateKey, TemplateBinding::None));
+        core.mCollections.push_back(Instance("driver", Gameplay::kCharacterTemplateKey, TemplateBinding::Character));
+        core.mExtraDefinitions = {{"races", kltools::GameplayAttributeDef::Kind::ReferenceArray}};
         mImage.Assign(kltools::BuildGameplayPack({kltools::BuildGameplayVault(core)}));
         mManager = std::make_unique<GManager>();
         GManagerBase::mObj = mManager.get();
@@ -232,6 +245,88 @@ TEST_F(GameplaySession, ASecondWarpWaitsForTheWorldToCompleteTheFirst) {
     GRaceParameters race(0, &index);
     status.SetRaceParameters(&race);
     EXPECT_FALSE(mManager->WarpToMarker(K("gate"), false));
+}
+
+TEST_F(GameplaySession, TheEventStandsOnItsActivityFromBeforeTheSessionToItsEnd) {
+    GEvent::Init();
+    ASSERT_TRUE(GEvent::Exists());
+    GEvent* e = GEvent::Get();
+    GActivity* a = e->GetActivity();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(e->GetEventKey(), GEvent::kEventActivityKey);
+    EXPECT_EQ(mManager->FindInstance(GEvent::kEventActivityKey), a) << "known by its key like any activity";
+    EXPECT_EQ(a->GetConnectionCapacity(), 2u) << "its child and its one race";
+    const Attrib::Attribute races = a->Get(stringhash32("races"));
+    EXPECT_EQ(races.GetLength(), 1u);
+    EXPECT_EQ(races.Get<u32>(0), 0u) << "no race until an event starts";
+    EXPECT_EQ(e->GetNumHeats(), 0);
+    EXPECT_EQ(e->GetCurrentHeat(), -1);
+    EXPECT_TRUE(e->GetLowerScoreIsBetter());
+    mManager->BeginGameplay();
+    EXPECT_GT(a->GetConnectionCount(), 0u) << "connected with the session's objects";
+    mManager->EndGameplay();
+    GEvent::Shutdown();
+    EXPECT_FALSE(GEvent::Exists());
+    EXPECT_EQ(mManager->FindInstance(GEvent::kEventActivityKey), nullptr);
+
+    // A race without the front end enters its opponents at once, six at most.
+    GOpponentManager& opponents = GOpponentManager::Get();
+    for (int i = 1; i <= 7; ++i) ASSERT_NE(opponents.CreateLocalHumanOpponent("racer", i), nullptr);
+    sSkipFE = 1;
+    GEvent::Init();
+    e = GEvent::Get();
+    EXPECT_EQ(e->GetNumHeats(), 1);
+    EXPECT_EQ(e->GetCurrentHeat(), 0);
+    EXPECT_EQ(e->GetOpponentCount(), GEvent::kMaxOpponents);
+    EXPECT_FALSE(e->AddOpponent(opponents.GetOpponent(0))) << "in already";
+    EXPECT_NE(e->GetStat(opponents.GetOpponent(5), GEvent::kTotal), nullptr);
+    EXPECT_EQ(e->GetStat(opponents.GetOpponent(6), 0), nullptr) << "the seventh has no slot";
+    EXPECT_EQ(e->GetPoints(opponents.GetOpponent(6)), nullptr);
+    GEvent::Shutdown();
+    sSkipFE = 0;
+    opponents.RemoveAllOpponents();
+}
+
+TEST_F(GameplaySession, CustomHubActivitiesLiveFromBeginToEnd) {
+    GKerblineGame::Init();
+    GKerblineGame* game = GKerblineGame::Get();
+    game->SetCustomHubKey(0, K("ctm0"));
+    game->SetCustomHubKey(-1, K("no such hub")); // "crnr"
+    mManager->BeginGameplay();
+    GActivity* hub = game->GetCustomHubActivity(0);
+    ASSERT_NE(hub, nullptr);
+    EXPECT_EQ(mManager->FindInstance(K("ctm0")), hub);
+    EXPECT_EQ(game->GetCustomHubActivity(-1), nullptr) << "a hub without its collection has none";
+    EXPECT_EQ(game->GetCustomHubActivity(9), nullptr) << "out of range counts as crnr";
+    mManager->EndGameplay();
+    EXPECT_EQ(game->GetCustomHubActivity(0), nullptr);
+    EXPECT_EQ(mManager->FindInstance(K("ctm0")), nullptr);
+    game->SetCustomHubKey(0, 0);
+    game->SetCustomHubKey(-1, 0);
+    GKerblineGame::mObj = nullptr;
+}
+
+TEST_F(GameplaySession, TicksKeepCharactersAndMessagesWaitingAndTheEndUnspawnsCharacters) {
+    GManager* previous = GManager::mObj;
+    GManager::mObj = mManager.get();
+    mManager->BeginGameplay();
+    GCharacter* driver = GRuntimeInstance::FindObject<GCharacter>(K("driver"));
+    ASSERT_NE(driver, nullptr);
+    mManager->AttachCharacter(driver);
+    mManager->AttachCharacter(driver);
+    EXPECT_EQ(mManager->GetNumCharacters(), 1u) << "in the list once";
+    mManager->QueuePendingSMS(7);
+    mManager->QueuePendingSMS(8);
+    for (int i = 0; i < 3; ++i) mManager->Update(0.1f);
+    EXPECT_EQ(mManager->GetNumCharacters(), 1u) << "a character without a car is neither spawned nor useless";
+    EXPECT_EQ(driver->GetState(), GCharacter::kState_NotSpawned);
+    EXPECT_EQ(mManager->GetNumPendingSMS(), 2u) << "no message may be shown, so they wait";
+    mManager->EndGameplay();
+    EXPECT_EQ(mManager->GetNumCharacters(), 0u);
+    EXPECT_EQ(mManager->GetNumPendingSMS(), 2u) << "pending messages outlive the session";
+    EXPECT_EQ(mManager->PushSMSToInbox(), 7);
+    EXPECT_EQ(mManager->PushSMSToInbox(), -1) << "all were dropped";
+    GManager::mObj = previous;
 }
 
 } // namespace

@@ -8,12 +8,15 @@
 #include "gameplay/objects/gameplay_timers.h"
 #include "sim/attrib/attrib.h"
 
+#include <vector>
+
 class GRuntimeInstance;
 class GVault;
 class GRaceBin;
 class GRaceParameters;
 class GRaceCustom;
 class GIcon;
+class GCharacter;
 struct GMilestone;
 struct GRiredTrap;
 namespace UMath {
@@ -26,6 +29,9 @@ struct DataFault;
 // world activities start only while DebugStartWorldActivities is set.
 extern bool DebugStartWorldActivities;   // true
 extern bool SkipFEEnableDebugActivity;   // false
+// The start-up setting SkipFE (a race started without the front end); 0 when
+// start-up has not registered it.
+int SkipFESetting();
 // Development setting: every gameplay icon shown whatever gameplay allows.
 extern bool TWEAK_ShowAllGameplayIcons;  // false
 
@@ -266,7 +272,7 @@ public:
     static constexpr unsigned kNumSlots = 4;
 
     // vaultPack: the pack's disc name (kept, not copied); tests make their own managers.
-    explicit GManager(const char* vaultPack = nullptr) : mVaultPack(vaultPack) {}
+    explicit GManager(const char* vaultPack = nullptr) : mVaultPack(vaultPack) { mCharacters.reserve(16); }
 
     // Creates the manager over the gameplay vault pack (a disc name), reads the
     // pack and sets up its vaults (InitializeVaults). Once.
@@ -343,8 +349,35 @@ public:
     void UpdateIconVisibility();
     void PostStartActivities() override;
     void PreClearSessionData() override;
-    // The timers, then the icons' availability and visibility.
+    // The timers, race status, the characters, the pending text messages, then
+    // the icons' availability and visibility.
     void Update(float seconds) override;
+
+    // ---- Characters ------------------------------------------------------------------
+    // The spawned characters in attach order; a character is in once.
+    void AttachCharacter(GCharacter* character);
+    void DetachCharacter(GCharacter* character); // nothing when it is not in
+    void UnspawnAllCharacters();
+    // The first character in state 2 or 3 whose spawn attempt succeeds ends the pass.
+    void ServicePendingCharacters();
+    // At most one per tick: the first that is no longer useful.
+    void UnspawnUselessCharacters();
+    unsigned GetNumCharacters() const { return unsigned(mCharacters.size()); }
+    GCharacter* GetCharacter(unsigned i) const { return i < mCharacters.size() ? mCharacters[i] : nullptr; }
+    // The characters unspawned before the session's objects go.
+    void PreDestroyGameplayObjects() override;
+
+    // ---- Text messages ---------------------------------------------------------------
+    // Kinds 20, 21, 22 and 24 are dispatched, which shows nothing in this game.
+    void AddSMS(int kind);
+    // A message waiting to be shown, as saved gameplay data puts them back.
+    void QueuePendingSMS(int id) { mPendingSMS.push_back(id); }
+    unsigned GetNumPendingSMS() const { return unsigned(mPendingSMS.size()); }
+    // Each tick: the pending messages go to the inbox once one may be shown.
+    void UpdatePendingSMS();
+    bool CanPlaySMS() const;
+    // The first pending id (-1 for none); all pending messages are dropped.
+    int PushSMSToInbox();
 
     // The base's, then the milestones and speed traps.
     void ResetAllGameplayData() override;
@@ -467,6 +500,8 @@ private:
     };
 
     const char* mVaultPack = nullptr; // the constant name given to Init
+    std::vector<GCharacter*> mCharacters; // not owned: each character leaves as it unspawns
+    std::vector<int> mPendingSMS;
     u32 mStartupRaceHash = 0;
     GIcon* mIcons[kMaxIcons] = {};
     unsigned mNumIcons = 0;

@@ -229,6 +229,9 @@ void GManager::PreClearSessionData() { UnspawnAllIcons(); }
 void GManager::Update(float seconds) {
     GManagerBase::Update(seconds);
     if (GRaceStatus::fObj) GRaceStatus::fObj->Update(seconds);
+    UnspawnUselessCharacters();
+    ServicePendingCharacters();
+    UpdatePendingSMS();
     UpdateTriggerAvailability();
     UpdateIconVisibility();
 }

@@ -6,7 +6,9 @@
 #include "foundation/syslib/file_system_test_support.h"
 #include "gameplay/manager/gmanager.h"
 #include "gameplay/manager/gvault.h"
+#include "gameplay/objects/activities.h"
 #include "gameplay/objects/triggers.h"
+#include "gameplay/opponents/gevent.h"
 #include "gameplay/race/race_database.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "tools/attrib/sample_vaults.h"
@@ -123,6 +125,10 @@ TEST_F(VaultPackFile, TheSamplePackIsReadThroughItsTwinAndStreamsFromThePackFile
 
     // No image any more: the race's four vaults come from GAMEPLAY.BIN on the disc.
     ASSERT_TRUE(core->CreateGameplayObjects());
+    GEvent::Init(); // the event stands on the pack's own collection: one heat of no race
+    ASSERT_NE(GEvent::Get()->GetActivity(), nullptr);
+    EXPECT_EQ(GEvent::Get()->GetActivity()->Get(Gameplay::kEventRacesKey).GetLength(), 1u);
+    GEvent::Shutdown();
     m.SetInGameplay(true);
     race->BlockUntilLoaded();
     EXPECT_EQ(m.GetSlotVault(0), m.FindVault("bin_sample"));

@@ -102,7 +102,7 @@ protected:
                                   {"0x857FE432", Kind::Int},   {"0x9E8910EF", Kind::Int}, {"0x0D038CFA", Kind::Byte},
                                   {"FilterBlocks", Kind::BlobArray}, {"bytecode", Kind::Blob},
                                   {"Speed", Kind::Float}, {"Names", Kind::TextArray}, {"Targets", Kind::ReferenceArray},
-                                  {"Blobby", Kind::Blob}};
+                                  {"Blobby", Kind::Blob}, {"Keys", Kind::StringKeyArray}};
         core.mCollections = kltools::GameplayTemplateSpecs();
         GameplayCollectionSpec act_t = Instance("act_t", Gameplay::kActivityTemplateKey, TemplateBinding::None);
         act_t.mIsTemplate = true;
@@ -114,6 +114,7 @@ protected:
         act.mTextArrays = {{"Names", {"one", "two", "three"}}};
         act.mReferences = {{"Targets", {K("act2"), 0x1234u}, true}};
         act.mBlobs = {{"Blobby", {1, 2, 3}}};
+        act.mStringKeyArrays = {{"Keys", {"alpha", ""}}};
         core.mCollections.insert(core.mCollections.end(), {act_t, act, act2, keep});
         for (const char* s : {"initial", "next", "done"}) {
             GameplayCollectionSpec st = Instance((std::string("s_") + s).c_str(), Gameplay::kStateTemplateKey,
@@ -303,10 +304,11 @@ TEST_F(ActivityTest, ScriptsReadAttributesArraysAndConnections) {
         "r = r .. s(box.Speed) .. ',' .. s(v.Count) .. ',' .. s(v[1]) .. ',' .. s(v[0]) .. ',' .. s(v[-3]) .. ','"
         " .. s(v[4]) .. ',' .. s(v[2.7]) .. ',' .. s(v['3']) .. ',' .. s(box.Nothing) .. ',' .. s(box.Blobby); "
         "box.Speed = 5; r = r .. ',' .. s(box.Speed) .. ',' .. s(box.Targets[1] == other) .. ',' .. s(box.Targets[2])"
-        " .. ',' .. s(box == same) .. ',' .. s(box == other) .. ',' .. s(box.Names == same.Names)");
+        " .. ',' .. s(box == same) .. ',' .. s(box == other) .. ',' .. s(box.Names == same.Names)"
+        " .. ',[' .. s(box.Keys[1]) .. '|' .. s(box.Keys[2]) .. '|' .. s(box.Keys[3]) .. ']'");
     ASSERT_EQ(luaL_loadbuffer(L(), reinterpret_cast<const char*>(chunk.data()), chunk.size(), "test"), 0);
     ASSERT_EQ(lua_pcall(L(), 0, 0, 0), 0) << lua_tostring(L(), -1);
-    EXPECT_EQ(Global("r"), "2.5,3,one,nil,nil,nil,two,three,nil,nil,2.5,true,nil,true,false,true");
+    EXPECT_EQ(Global("r"), "2.5,3,one,nil,nil,nil,two,three,nil,nil,2.5,true,nil,true,false,true,[alpha||]");
 }
 
 } // namespace

@@ -28,6 +28,10 @@ void PushChar(const LuaAttribAccessInfo& i) {
 }
 void PushBool(const LuaAttribAccessInfo& i) { lua_pushboolean(i.mState, i.mAttribute->Get<u8>(i.mElement) != 0); }
 void PushText(const LuaAttribAccessInfo& i) { lua_pushstring(i.mState, i.mAttribute->Get<const char*>(i.mElement).Get()); }
+// A key without text (past the end included) reads as the empty string.
+void PushStringKey(const LuaAttribAccessInfo& i) {
+    lua_pushstring(i.mState, i.mAttribute->Get<Attrib::StringKey>(i.mElement).GetString());
+}
 void PushRefSpec(const LuaAttribAccessInfo& i) {
     // The connection made for (attribute, element), whatever key the element holds.
     LuaAttributes::PushInstance(i.mState, i.mInstance->GetConnectedInstance(i.mAttributeKey, i.mElement));
@@ -45,7 +49,7 @@ const Row kRows[] = {
     {"Uq::Reflection::UInt16", &PushNumber<u16>},    {"Uq::Reflection::UInt8", &PushNumber<u8>},
     {"Uq::Reflection::Char", &PushChar},             {"Uq::Reflection::Bool", &PushBool},
     {"Uq::Reflection::Text", &PushText},             {"GCollectionKey", &PushRefSpec},
-    {"Attrib::RefSpec", &PushRefSpec},
+    {"Attrib::RefSpec", &PushRefSpec},               {"Attrib::StringKey", &PushStringKey},
     // The names this project's attribute databases give the same types.
     {"float", &PushNumber<float>},                   {"int", &PushNumber<s32>},
     {"bool", &PushBool},                             {"char*", &PushText},

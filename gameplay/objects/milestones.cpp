@@ -134,6 +134,7 @@ void GManager::ResetAllGameplayData() {
     ResetMilestoneTrackingInfo();
     ResetMilestones();
     ResetRiredTraps();
+    mPendingSMS.clear();
 }
 
 bool GManager::GetIsBiggerValueBetter(u32 statisticKey) const {

@@ -53,6 +53,25 @@ public:
     // Drag figures, each the race time it first happened (0 = not yet).
     enum DragFigure { kZeroTo60, kZeroTo100, k70To150, kSixtyFoot, kQuarterMile, kEighthMile, kGearEngaged, kDragFigures };
 
+    // One racer's result of a heat (or an event's total), as the event keeps them.
+    struct GRacerHeatStats {
+        s32 mRank;          // 1 = first, 0 = not ranked
+        s32 mPlayerIndex;   // -1 for a computer opponent
+        s32 mClassGroup;
+        float mResult;
+        float mPoints;      // drift or sector points
+        float mTime;        // seconds
+        u32 mFinishReason;  // GRacerFinish bits
+    };
+    static_assert(sizeof(GRacerHeatStats) == 28);
+    struct GRacerPoints {
+        s32 mRankingPoints;
+        s32 mDamageBonus;
+        s32 mEventBonus;
+        s32 Total() const { return mRankingPoints + mDamageBonus + mEventBonus; }
+    };
+    static_assert(sizeof(GRacerPoints) == 12);
+
     GRacerInfo() { ClearAll(); }
 
     // Empties the slot: no opponent, car or name, index -1, then Reset.

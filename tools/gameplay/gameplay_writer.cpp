@@ -21,6 +21,7 @@ constexpr uint32_t kTextType = stringhash32("char*");
 constexpr uint32_t kIntType = stringhash32("int");
 constexpr uint32_t kShortType = stringhash32(Gameplay::kShortTypeName);
 constexpr uint32_t kBlobType = stringhash32(Gameplay::kBlobTypeName);
+constexpr uint32_t kStringKeyType = stringhash32("Attrib::StringKey");
 
 Attrib::Definition Def(uint32_t key, uint32_t type, uint16_t offset, uint16_t size, uint8_t flags) {
     Attrib::Definition d{};
@@ -53,6 +54,7 @@ Attrib::Definition DefOf(const GameplayAttributeDef& a) {
     case Kind::ShortArray: return Def(key, kShortType, 0, 2, Attrib::kDefArray);
     case Kind::Blob: return Def(key, kBlobType, 0, 8, 0);
     case Kind::BlobArray: return Def(key, kBlobType, 0, 8, Attrib::kDefArray);
+    case Kind::StringKeyArray: return Def(key, kStringKeyType, 0, 8, Attrib::kDefArray);
     }
     return Def(key, kCollectionKeyType, 0, 4, 0);
 }
@@ -209,6 +211,24 @@ void AddGameplayCollection(VaultWriter& v, const GameplayCollectionSpec& desc) {
         for (size_t i = 0; i < blobs.size(); ++i) {
             e.mPointers.push_back({uint32_t(8 + 8 * i + 4), uint32_t(e.mBytes.size())});
             e.mBytes.insert(e.mBytes.end(), blobs[i].begin(), blobs[i].end());
+        }
+        c.mEntries.push_back(e);
+    }
+    for (const auto& [attribute, texts] : desc.mStringKeyArrays) {
+        // Each element: the text's hash, then its slot pointing at the text
+        // stored after the elements; an empty text keeps a null slot.
+        ByteWriter w;
+        for (const std::string& t : texts) {
+            w.U32(t.empty() ? 0 : stringhash32(t.c_str()));
+            w.U32(0);
+        }
+        AttribEntrySpec e = AttribEntrySpec::ArrayOf(AttributeKey(attribute), kStringKeyType, 8, uint16_t(texts.size()),
+                                                     w.Take());
+        for (size_t i = 0; i < texts.size(); ++i) {
+            if (texts[i].empty()) continue;
+            e.mPointers.push_back({uint32_t(8 + 8 * i + 4), uint32_t(e.mBytes.size())});
+            e.mBytes.insert(e.mBytes.end(), texts[i].begin(), texts[i].end());
+            e.mBytes.push_back(0);
         }
         c.mEntries.push_back(e);
     }

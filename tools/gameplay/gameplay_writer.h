@@ -20,7 +20,8 @@ std::vector<AttribTypeSpec> GameplayTypes();
 // An attribute of the gameplay class beyond the ones the runtime reads.
 struct GameplayAttributeDef {
     std::string mName;  // its key is stringhash32 of it, or the printed key "0x........"
-    enum class Kind { Reference, ReferenceArray, Bool, Byte, Float, Int, Text, TextArray, ShortArray, Blob, BlobArray } mKind = Kind::Reference;
+    enum class Kind { Reference, ReferenceArray, Bool, Byte, Float, Int, Text, TextArray, ShortArray, Blob, BlobArray,
+                      StringKeyArray } mKind = Kind::Reference;
 };
 // The attributes races, race bins, tracks and track layouts carry.
 std::vector<GameplayAttributeDef> GameplayRaceDefinitions();
@@ -58,6 +59,7 @@ struct GameplayCollectionSpec {
     std::vector<std::pair<std::string, std::vector<uint8_t>>> mBlobs;
     std::vector<std::pair<std::string, std::vector<std::vector<uint8_t>>>> mBlobArrays;
     std::vector<std::pair<std::string, uint8_t>> mBytes; // Byte definitions
+    std::vector<std::pair<std::string, std::vector<std::string>>> mStringKeyArrays; // "" = a key without text
 
     uint32_t Key() const;
 };
@@ -89,5 +91,8 @@ std::vector<uint8_t> CompressGameplayPack(const std::vector<uint8_t>& pack);
 // track and region vault of the sample track. Its vaults expect the types of
 // the sample attribute database.
 std::vector<uint8_t> BuildSampleGameplayPack();
+// The Lua of the sample world activity's MEnteringGameplay handler (its
+// function named after the handler's key), as the sample pack compiles it.
+std::string SampleWorldHandlerSource();
 
 } // namespace kltools

@@ -43,6 +43,14 @@ GameplayCollectionSpec OnCircuit(const char* name, uint32_t parent, Gameplay::Te
 
 } // namespace
 
+std::string SampleWorldHandlerSource() {
+    char function[16];
+    std::snprintf(function, sizeof function, "h_%08X", stringhash32("freeroam_entering"));
+    return std::string("function ") + function +
+           "(activity, message, vars) vars.deliveries = (vars.deliveries or 0) + 1; "
+           "Debug.Print(\"world script: entering gameplay\") end";
+}
+
 std::vector<uint8_t> BuildSampleGameplayPack() {
     using Gameplay::TemplateBinding;
     GameplayVaultSpec core;
@@ -84,16 +92,17 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
     handler.mInts = {{"0x918C796E", int32_t(stringhash32("freeroam_initial"))},
                      {"0x857FE432", int32_t(stringhash32("freeroam"))},
                      {"0x9E8910EF", int32_t(stringhash32("MEnteringGameplay"))}};
-    char function[16];
-    std::snprintf(function, sizeof function, "h_%08X", handler.Key());
-    const std::string source = std::string("function ") + function +
-                               "(activity, message, vars) vars.deliveries = (vars.deliveries or 0) + 1; "
-                               "Debug.Print(\"world script: entering gameplay\") end";
     std::vector<uint8_t> chunk;
     std::string error;
-    if (!Luac50Compile(source, "=freeroam", chunk, error)) chunk.clear();
+    if (!Luac50Compile(SampleWorldHandlerSource(), "=freeroam", chunk, error)) chunk.clear();
     handler.mBlobs = {{"bytecode", LZCompressBytes(chunk)}};
     core.mCollections.push_back(handler);
+    // What the event of a session stands on: one heat, no race, until an event starts.
+    GameplayCollectionSpec event = Child("event", Gameplay::kActivityTemplateKey, TemplateBinding::None);
+    event.mKey = Gameplay::kEventActivityKey;
+    event.mReferences = {{"races", {0}, true}};
+    core.mCollections.push_back(event);
+    core.mExtraDefinitions.push_back({"races", K::ReferenceArray});
 
     // The bin holds its races; each race names its own vault and its layout.
     GameplayVaultSpec bin;
