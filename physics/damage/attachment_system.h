@@ -6,6 +6,7 @@
 #pragma once
 #include "physics/damage/damage_format.h"
 #include "physics/damage/overall_damage.h"
+#include "physics/physics_startup.h"
 #include "sim/attrib/gen_accessor.h"
 #include "sim/iface/attachment_system.h"
 #include "sim/sim/sim_collision.h"
@@ -103,9 +104,3 @@ private:
     // The minimum damaging speed's collection ("default"), bound with the system.
     Attrib::Gen::damage_global mButes;
 };
-
-namespace DamagePublic {
-// A new system for the car; the interfaces join the car's list.
-AttachmentSystemBase* CreateAttachmentSystem(UCOM::Object* owner);
-void DeleteAttachmentSystem(AttachmentSystemBase* system); // null: nothing
-} // namespace DamagePublic

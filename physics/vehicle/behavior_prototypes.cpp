@@ -5,6 +5,7 @@
 #include "physics/damage/damage_vehicle.h"
 #include "physics/rigid_body.h"
 #include "physics/simple_rigid_body.h"
+#include "physics/vehicle/rb_tractor.h"
 #include "physics/vehicle/rb_vehicle.h"
 
 namespace {
@@ -15,6 +16,7 @@ const BehaviorFactory::Prototype sPrototypes[] = {
     {UCrc32("RBTrailer"), &RBTrailer::Construct},
     {UCrc32("RBCop"), &RBCop::Construct},
     {UCrc32("RBGhost"), &RBGhost::Construct},
+    {UCrc32("RBTractor"), &RBTractor::Construct},
     {UCrc32("DamageVehicle"), &DamageVehicle::Construct},
     {UCrc32("DamageRacer"), &DamageRacer::Construct},
     {UCrc32("DamageCopCar"), &DamageCopCar::Construct},
