@@ -33,8 +33,11 @@ OverallDamage::Weights ReadWeights() {
 AttachSystemInPhysicsSD::AttachSystemInPhysicsSD(UCOM::Object* owner)
     : IAttachmentSystem(owner), IDamageReset(owner), mOwner(owner), mButes(stringhash32("default"), 0) {}
 
-// The interfaces leave the car's list with their own destructors.
-AttachSystemInPhysicsSD::~AttachSystemInPhysicsSD() = default;
+// The interfaces leave the car's list with their own destructors; a system
+// deleted before the damage behaviour that registered it is heard no more.
+AttachSystemInPhysicsSD::~AttachSystemInPhysicsSD() {
+    Sim::Collision::RemoveListener(static_cast<Sim::Collision::IListener*>(this));
+}
 
 void AttachSystemInPhysicsSD::OnCollision(const Sim::Collision::Info& info) {
     if (mDamageDisabled || mPaused) return;
