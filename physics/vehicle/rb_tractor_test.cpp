@@ -267,4 +267,22 @@ TEST_F(TractorHitch, PlacingTheTractorHitchesTheTrailerBehindIt) {
     EXPECT_EQ(trailer->GetInvulnerability(), INVULNERABLE_FROM_RESET);
 }
 
+TEST_F(TractorHitch, ATrailerWithoutAHitchNodeStaysUnhitchedAndOnlyLosesItsBrakes) {
+    Car plain;
+    ASSERT_NE(Make<RBTrailer>(plain, Vector3{0, 50, -8}, nullptr), nullptr);
+    mTractor->AdoptTrailer(&plain);
+    EXPECT_EQ(mTractor->GetTrailer(), &plain);
+    EXPECT_FALSE(mTractor->IsHitched());
+    EXPECT_FALSE(mTractor->Pose());
+    EXPECT_EQ(plain.mPlacedAt.z, 0.0f); // never posed
+    mTractorCar.mPedals.mBrake = 1.0f;
+    plain.mPedals.mBrake = 0.6f;
+    mTractor->UpdateTrailer(0.1f);
+    EXPECT_EQ(plain.mPedals.mBrake, 0.0f);
+    EXPECT_TRUE(mTractor->CanCollideWith(*plain.mBody));
+    mBodies.pop_back(); // the body goes before its owner
+    mTractor->OnRemovedVehicleCache(&plain);
+    EXPECT_EQ(mTractor->GetTrailer(), nullptr);
+}
+
 } // namespace
