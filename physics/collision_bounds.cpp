@@ -2,6 +2,9 @@
 // (millimetres to metres) and, when it names a point cloud, a probe mesh.
 #include "physics/collision_bounds.h"
 
+#include "physics/dynamics/articulation.h"
+#include "physics/rigid_body.h"
+
 namespace CollisionGeometry {
 
 bool Collection::AddNode(IBoundable* boundable, const Bounds& node, UCrc32 surface) const {
@@ -60,6 +63,33 @@ const PCloud* Collection::GetPointCloud(const Bounds* bounds) const {
     if (bounds == nullptr || mCloudCount == 0 || bounds->mPCloudIndex < 0) return nullptr;
     const unsigned index = unsigned(bounds->mPCloudIndex);
     return index < mCloudCount ? &mClouds[index] : nullptr;
+}
+
+bool FindNodePosition(const IBoundable* boundable, UCrc32 name, UMath::Vector3& out) {
+    const Bounds* root = boundable != nullptr ? boundable->GetGeometryNode() : nullptr;
+    const Collection* nodes = root != nullptr ? root->mCollection.Get() : nullptr;
+    const Bounds* node = nodes != nullptr ? nodes->GetBounds(name) : nullptr;
+    if (node == nullptr) return false;
+    node->mPosition.Decompress(out);
+    if (node != root) {
+        UMath::Vector3 base;
+        root->mPosition.Decompress(base);
+        out = UMath::Vector3{out.x + base.x, out.y + base.y, out.z + base.z};
+    }
+    return true;
+}
+
+bool CreateJoint(IBoundable* first, UCrc32 firstName, IBoundable* second, UCrc32 secondName,
+                 UMath::Vector3* firstPoint, UMath::Vector3* secondPoint, u32 flags) {
+    UMath::Vector3 a, b;
+    if (!FindNodePosition(first, firstName, a) || !FindNodePosition(second, secondName, b)) return false;
+    auto* ea = static_cast<IDynamicsEntity*>(first->GetCOMObject()->_FindInterface(&IDynamicsEntity::_IIDName));
+    auto* eb = static_cast<IDynamicsEntity*>(second->GetCOMObject()->_FindInterface(&IDynamicsEntity::_IIDName));
+    if (ea == nullptr || eb == nullptr || ea == eb) return false;
+    if (Dynamics::Articulation::Create(ea, a, eb, b, flags) == 0) return false;
+    if (firstPoint != nullptr) *firstPoint = a;
+    if (secondPoint != nullptr) *secondPoint = b;
+    return true;
 }
 
 } // namespace CollisionGeometry

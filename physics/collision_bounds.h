@@ -78,4 +78,15 @@ private:
     unsigned mCloudCount;
 };
 
+// The position, in body axes, of the first node of the body's bounds named
+// so (its own offset and its parent root's); false when the body has no bounds
+// or no node of that name.
+bool FindNodePosition(const IBoundable* boundable, UCrc32 name, UMath::Vector3& out);
+// Joins two bodies with an articulation joint at their nodes of the given
+// names; the two points, in each body's axes, go to firstPoint and
+// secondPoint (either may be null). False when either body has no such node or
+// offers no dynamics entity, or the joint cannot be made.
+bool CreateJoint(IBoundable* first, UCrc32 firstName, IBoundable* second, UCrc32 secondName,
+                 UMath::Vector3* firstPoint, UMath::Vector3* secondPoint, u32 flags);
+
 } // namespace CollisionGeometry

@@ -2,8 +2,10 @@
 // concrete class, all here so that the set has one owner. Classes of mechanics
 // not built yet come with their behaviours.
 #include "physics/behavior.h"
+#include "physics/damage/damage_vehicle.h"
 #include "physics/rigid_body.h"
 #include "physics/simple_rigid_body.h"
+#include "physics/vehicle/rb_tractor.h"
 #include "physics/vehicle/rb_vehicle.h"
 
 namespace {
@@ -14,5 +16,10 @@ const BehaviorFactory::Prototype sPrototypes[] = {
     {UCrc32("RBTrailer"), &RBTrailer::Construct},
     {UCrc32("RBCop"), &RBCop::Construct},
     {UCrc32("RBGhost"), &RBGhost::Construct},
+    {UCrc32("RBTractor"), &RBTractor::Construct},
+    {UCrc32("DamageVehicle"), &DamageVehicle::Construct},
+    {UCrc32("DamageRacer"), &DamageRacer::Construct},
+    {UCrc32("DamageCopCar"), &DamageCopCar::Construct},
+    {UCrc32("DamagePhysics"), &DamagePhysics::Construct},
 };
 } // namespace

@@ -1,6 +1,7 @@
 // The vehicle rigid bodies: what a car's body adds to the rigid body in its
 // tick, its collision filters and its object, world and ground reactions.
 #include "physics/vehicle/rb_vehicle.h"
+#include "physics/vehicle/rb_tractor.h"
 
 #include "data/dal_manager.h"
 #include "physics/smackable_format.h"
@@ -65,6 +66,7 @@ Behavior* RBVehicle::Construct(const BehaviorParams& params) { return ConstructA
 Behavior* RBTrailer::Construct(const BehaviorParams& params) { return ConstructAs<RBTrailer>(params); }
 Behavior* RBCop::Construct(const BehaviorParams& params) { return ConstructAs<RBCop>(params); }
 Behavior* RBGhost::Construct(const BehaviorParams& params) { return ConstructAs<RBGhost>(params); }
+Behavior* RBTractor::Construct(const BehaviorParams& params) { return ConstructAs<RBTractor>(params); }
 
 RBVehicle::RBVehicle(const BehaviorParams& params, const RBComplexParams& record, State* state, IVehicle* vehicle)
     : RigidBody(params, record, state), IRBVehicle(params.mOwner->GetCOMObject()), mOwnerVehicle(vehicle),

@@ -10,4 +10,7 @@ public:
 
     // 0 whole, 1 punctured, 2 blown.
     virtual int GetTireDamage(unsigned wheel) const = 0;
+    virtual unsigned GetNumBlowouts() const { return 0; }
+    // A spike strip's hit: the tyre starts to deflate.
+    virtual void Puncture(unsigned) {}
 };

@@ -4,6 +4,7 @@
 #include "gameplay/gameplay_format.h"
 #include "physics/dynamics/rigidbodyspecs_format.h"
 #include "physics/damage/physicsdamage_format.h"
+#include "physics/damage/damage_format.h"
 #include "physics/vehicle/collisionreactions_format.h"
 #include "tools/attrib/engine_writer.h"
 #include "tools/attrib/camera_writer.h"
@@ -183,6 +184,77 @@ void AddPhysicsDamage(VaultWriter& v) {
     add(Attrib::Gen::kDamageLevel2, 1.25f, 0.75f);
 }
 
+// Car damage: the damagespecs of any car and of the sample car, the minimum
+// damaging speed and the weights of hits from the front, the rear and the side.
+void AddCarDamage(VaultWriter& v) {
+    using Attrib::Gen::DamageSpecsLayout;
+    AttribClassSpec specs;
+    specs.mKey = Attrib::Gen::kDamageSpecsClass;
+    for (const Attrib::Gen::DamageField& f : Attrib::Gen::kDamageSpecsFields)
+        specs.mDefinitions.push_back(
+            Field(f.mName, f.mSize == 4 ? "float" : "DamageZoneSpec", f.mOffset, f.mSize, Attrib::kDefInLayout));
+    specs.mLayoutSize = sizeof(DamageSpecsLayout);
+    v.AddClass(specs);
+    auto addSpecs = [&](const char* name, const DamageSpecsLayout& layout, uint32_t parent) {
+        AttribCollectionSpec c;
+        c.mKey = stringhash32(name);
+        c.mClass = specs.mKey;
+        c.mParent = parent;
+        c.mLayout.resize(sizeof layout);
+        std::memcpy(c.mLayout.data(), &layout, sizeof layout);
+        v.AddCollection(c);
+    };
+    // Any car: every zone alike, a 10,000 N s hit-point unit, shock gone in 2 s.
+    DamageSpecsLayout base{};
+    for (Attrib::Gen::DamageZoneSpec& z : base.Zones) z.Sensitivity = 1.0f;
+    base.ShockRecoveryTime = 2.0f;
+    base.ShockReferenceDV = 10.0f;
+    base.HitPointScale = 10.0f;
+    addSpecs("default", base, 0);
+    // The sample car (keyed like its pvehicle collection): softer corners and
+    // nose, a tougher underside, a 5,000 N s unit.
+    DamageSpecsLayout car = base;
+    for (unsigned z : {4u, 5u, 6u, 7u}) car.Zones[z].Sensitivity = 1.5f;
+    car.Zones[0].Sensitivity = 1.25f;
+    car.Zones[9].Sensitivity = 0.5f;
+    car.ShockReferenceDV = 8.0f;
+    car.HitPointScale = 5.0f;
+    addSpecs(kSampleCarName, car, stringhash32("default"));
+
+    AttribClassSpec global;
+    global.mKey = Attrib::Gen::kDamageGlobalClass;
+    for (const Attrib::Gen::DamageField& f : Attrib::Gen::kDamageGlobalFields)
+        global.mDefinitions.push_back(Field(f.mName, "float", f.mOffset, f.mSize, Attrib::kDefInLayout));
+    global.mLayoutSize = sizeof(Attrib::Gen::DamageGlobalLayout);
+    v.AddClass(global);
+    const Attrib::Gen::DamageGlobalLayout minimum{kSampleMinDamageSpeed};
+    AttribCollectionSpec g;
+    g.mKey = stringhash32("default");
+    g.mClass = global.mKey;
+    g.mLayout.resize(sizeof minimum);
+    std::memcpy(g.mLayout.data(), &minimum, sizeof minimum);
+    v.AddCollection(g);
+
+    AttribClassSpec weights;
+    weights.mKey = Attrib::Gen::kDamageWeightsClass;
+    weights.mDefinitions.push_back(Field("Weights", Attrib::Gen::kDamageWeightType, 0, sizeof(Attrib::Gen::DamageWeight),
+                                         Attrib::kDefArray, Attrib::Gen::kDamageWeightRecords));
+    v.AddClass(weights);
+    std::vector<Attrib::Gen::DamageWeight> records(Attrib::Gen::kDamageWeightRecords);
+    records[Attrib::Gen::kDamageWeightFront].Weight = kSampleDamageWeights[0];
+    records[Attrib::Gen::kDamageWeightRear].Weight = kSampleDamageWeights[1];
+    records[Attrib::Gen::kDamageWeightSide].Weight = kSampleDamageWeights[2];
+    std::vector<uint8_t> bytes(records.size() * sizeof(Attrib::Gen::DamageWeight));
+    std::memcpy(bytes.data(), records.data(), bytes.size());
+    AttribCollectionSpec w;
+    w.mKey = stringhash32("default");
+    w.mClass = weights.mKey;
+    w.mEntries.push_back(AttribEntrySpec::ArrayOf(stringhash32("Weights"), stringhash32(Attrib::Gen::kDamageWeightType),
+                                                  sizeof(Attrib::Gen::DamageWeight),
+                                                  Attrib::Gen::kDamageWeightRecords, bytes));
+    v.AddCollection(w);
+}
+
 // The part lists and kits of the sample car types. Every part has art: its
 // car-info record (the global bundle's part pack) is named from the car
 // type, the kit and the suffix.
@@ -277,6 +349,7 @@ BuiltVault BuildSampleDatabaseVault() {
     v.AddDatabase(14 + kCarAttribClassCount + kCameraAttribClassCount, {{"float", 4}, {"int", 4}, {"bool", 1}, {"Attrib::RefSpec", 12}, {"Attrib::StringKey", 8},
                         {"ControllerDataRecord", 20}, {"UMath::Vector3", 12}, {"UCrc32", 4},
                         {"CollisionReaction", 24},
+                        {Attrib::Gen::kDamageWeightType, 32}, {"DamageZoneSpec", 8}, // car damage's
                         // The types of the gameplay class, which the gameplay pack brings.
                         {"char*", 4}, {Gameplay::kByteTypeName, 1}, {Gameplay::kCollectionKeyTypeName, 4},
                         {Gameplay::kMapRegionTypeName, Gameplay::kMapRegionSize},
@@ -339,6 +412,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddRigidBodySpecs(v);
     AddCollisionReactions(v);
     AddPhysicsDamage(v);
+    AddCarDamage(v);
     AddSampleVehicles(v);
     AddSampleEngine(v);
     AddSampleCars(v);

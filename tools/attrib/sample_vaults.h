@@ -18,6 +18,10 @@ inline constexpr const char kSampleBinSpecsName[] = "samplebin";
 inline constexpr float kSampleBinMass = 50.0f;
 inline constexpr float kSampleBinHalfExtents[3] = {0.3f, 0.5f, 0.3f};
 inline constexpr const char kSampleReactionsName[] = "samplecar_reactions"; // collisionreactions
+// Car damage: the minimum damaging speed (m/s) and the front, rear and side
+// weights of the damage-weight table.
+inline constexpr float kSampleMinDamageSpeed = 2.0f;
+inline constexpr float kSampleDamageWeights[3] = {1.0f, 0.8f, 0.6f};
 
 // The car types of the sample disc: the sample car (its rigidbodyspecs name,
 // upper-cased) and a second type. The attribute pack holds their part lists
