@@ -286,7 +286,8 @@ BuiltVault BuildSampleDatabaseVault() {
                         // The driving camera's reaction records.
                         {Attrib::Gen::kCameraReactionType, kCameraRecordTypeSizes[0]},
                         {Attrib::Gen::kCameraRiredReactionType, kCameraRecordTypeSizes[1]},
-                        {Gameplay::kBlobTypeName, 8}}); // the gameplay pack's handler chunks
+                        {Gameplay::kBlobTypeName, 8}, // the gameplay pack's handler chunks
+                        {"AxlePair", 8}}); // the car's front and rear values by speed band
     AttribClassSpec table;
     table.mKey = stringhash32("table_data");
     table.mDefinitions.push_back(Field("Values", "float", 0, 4, Attrib::kDefInLayout | Attrib::kDefArray, 100));

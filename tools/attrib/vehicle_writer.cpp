@@ -124,6 +124,12 @@ AttribCollectionSpec VehicleCollectionSpec(const VehicleSpec& desc) {
         c.mEntries.push_back(FloatArray(Attrib::Gen::VehicleKeys::RIRED_LIMITER, desc.mRiredLimiter));
     for (const auto& [key, value] : desc.mFloats) c.mEntries.push_back(FloatArray(key, {value}));
     for (const auto& [key, values] : desc.mFloatArrays) c.mEntries.push_back(FloatArray(key, values));
+    for (const auto& [key, pairs] : desc.mPairArrays) {
+        ByteWriter w;
+        for (const Attrib::Gen::AxlePair& p : pairs) w.F32(p.Front), w.F32(p.Rear);
+        c.mEntries.push_back(AttribEntrySpec::ArrayOf(key, stringhash32("AxlePair"), sizeof(Attrib::Gen::AxlePair),
+                                                      uint16_t(pairs.size()), w.Take()));
+    }
     for (const auto& [key, target] : desc.mRefs) {
         ByteWriter w;
         w.U32(target.first);
@@ -271,6 +277,8 @@ VehicleSpec SampleVehicleSpec() {
     s.mFloatArrays.push_back({K::COUNTERSTEER_MAX_STRENGTH, {1.3f}});
     s.mFloatArrays.push_back({K::COUNTERSTEER_OFF_GAS, {0.2f}});
     s.mFloatArrays.push_back({K::STEERING_RIRED_SCALE, {1.0f, 0.9f, 0.8f, 0.7f}});
+    s.mFloatArrays.push_back({K::YAW_RIRED, {1.0f, 0.95f, 0.9f, 0.85f}});
+    s.mFloatArrays.push_back({K::DIFFERENTIAL_LOCK, {0.0f, 0.3f, 0.0f}});
     return s;
 }
 
@@ -289,13 +297,27 @@ PVehicleSpec SamplePVehicleSpec() {
     return p;
 }
 
+void AddSampleAxlePairArrays(VehicleSpec& s) {
+    namespace K = Attrib::Gen::VehicleKeys;
+    // Grip falling off a little with speed, a touch of toe-in at the rear,
+    // negative camber; the dampers firmer above 80 m/s.
+    s.mPairArrays.push_back({K::Mu0, {{1.05f, 1.1f}, {1.0f, 1.05f}, {0.95f, 1.0f}, {0.9f, 0.95f}}});
+    s.mPairArrays.push_back({K::TOE, {{0.1f, 0.2f}, {0.05f, 0.2f}}});
+    s.mPairArrays.push_back({K::CAMBER_LEFT, {{-1.0f, -1.2f}}});
+    s.mPairArrays.push_back({K::CAMBER_RIGHT, {{-1.0f, -1.2f}}});
+    s.mPairArrays.push_back({K::DAMPING_COMPRESSION, {{12.0f, 11.0f}, {15.0f, 14.0f}}});
+    s.mPairArrays.push_back({K::DAMPING_REBOUND, {{18.0f, 16.0f}, {21.0f, 19.0f}}});
+}
+
 void AddSampleVehicles(VaultWriter& v) {
     AddVehicleClasses(v);
     // What a car naming no vehicle collection drives on: zeros.
     VehicleSpec fallback;
     fallback.mName = "default";
     AddVehicleCollection(v, fallback);
-    AddVehicleCollection(v, SampleVehicleSpec());
+    VehicleSpec car = SampleVehicleSpec();
+    AddSampleAxlePairArrays(car);
+    AddVehicleCollection(v, car);
     v.AddCollection(PVehicleCollectionSpec(SamplePVehicleSpec()));
 }
 
