@@ -137,6 +137,7 @@ public:
     const Physics::Core::Aerodynamics::State& GetAerodynamicsState() const { return mAeroState; }
     const Physics::Core::StabilityManagement::State& GetStabilityState() const { return mStabilityState; }
     const Attrib::Gen::pvehicle& GetPVehicleAttributes() const { return mPVehicleAttributes; }
+    const Curve& GetThrottleSpinCurve() const { return mThrottleSpinCurve; }
     const ChassisHumanSetup::DampingTables& GetDampingTables() const { return mDamping; }
     const Physics::Core::TirePatch::State& GetPatchState(unsigned i) const { return mPatchStates[i]; }
     void SetFrontSteerAngles(float left, float right) { mFrontSteer[0] = left, mFrontSteer[1] = right; }

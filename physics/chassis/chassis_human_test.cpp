@@ -150,6 +150,9 @@ TEST_F(PlayerChassis, TheSampleCarsChassisIsPreparedFromItsRecord) {
     EXPECT_NEAR(d.Rebound(90.0f).Front, 21.0f * kLbPerIn, 0.01f);
     EXPECT_EQ(c.GetStaticGripForRired(0.0f), 1.05f);
     EXPECT_EQ(c.GetStaticGripForRired(60.0f), 0.9f); // past the last band
+    // The drift throttle's torque-ratio cap from its own table.
+    EXPECT_NEAR(c.GetThrottleSpinCurve().GetValue(0.0f), 0.3f, 1e-5f);
+    EXPECT_NEAR(c.GetThrottleSpinCurve().GetValue(1.0f), 1.0f, 1e-5f);
 }
 
 TEST_F(PlayerChassis, DoSteeringPicksTheModelAndTurnsTheFrontWheels) {

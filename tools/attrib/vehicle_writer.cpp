@@ -172,6 +172,32 @@ void WriteCurve(VaultWriter& v, AttribCollectionSpec& c, uint32_t at, const Curv
 }
 } // namespace
 
+AttribEntrySpec CurveEntry(uint32_t key, const CurveSpec& curve) {
+    const size_t n = std::min(curve.mX.size(), curve.mY.size());
+    const float minX = n ? curve.mX.front() : 0.0f, maxX = n ? curve.mX.back() : 0.0f;
+    const float minY = 0.0f, maxY = n ? *std::max_element(curve.mY.begin(), curve.mY.begin() + long(n)) : 0.0f;
+    std::vector<float> x(n), y(n);
+    for (size_t i = 0; i < n; ++i) {
+        x[i] = maxX > minX ? (curve.mX[i] - minX) / (maxX - minX) : 0.0f;
+        y[i] = maxY > minY ? (curve.mY[i] - minY) / (maxY - minY) : 0.0f;
+    }
+    const std::vector<float> y2 = NaturalSplineY2(x, y);
+    // The curve, then its three arrays in the same value; the slots become links.
+    ByteWriter w;
+    for (float f : {minX, maxX, minY, maxY}) w.F32(f);
+    for (int t = 0; t < 3; ++t) w.U32(0), w.U32(uint32_t(n));
+    w.U32(0);
+    for (float f : x) w.F32(f);
+    for (float f : y) w.F32(f);
+    for (float f : y2) w.F32(f);
+    AttribEntrySpec e = AttribEntrySpec::Value(key, stringhash32("Curve"), w.Take());
+    const uint32_t bytes = uint32_t(n * 4);
+    e.mPointers = {{uint32_t(offsetof(Curve, X)), uint32_t(sizeof(Curve))},
+                   {uint32_t(offsetof(Curve, Y)), uint32_t(sizeof(Curve)) + bytes},
+                   {uint32_t(offsetof(Curve, Y2)), uint32_t(sizeof(Curve)) + 2 * bytes}};
+    return e;
+}
+
 void AddVehicleCollection(VaultWriter& v, const VehicleSpec& desc) {
     AttribCollectionSpec c = VehicleCollectionSpec(desc);
     WriteCurve(v, c, offsetof(Attrib::Gen::VehicleLayout, TORQUE_CURVE), desc.mTorqueCurve);

@@ -50,6 +50,9 @@ struct VehicleSpec {
     std::string mForcedInduction;
 };
 
+// A keyed Curve value holding its own arrays (normalised like the block's curves).
+AttribEntrySpec CurveEntry(uint32_t key, const CurveSpec& curve);
+
 // The two classes (keyed pvehicle, vehicle with its 652-byte block).
 void AddVehicleClasses(VaultWriter& v);
 AttribCollectionSpec PVehicleCollectionSpec(const PVehicleSpec& desc);
