@@ -155,6 +155,17 @@ TEST_F(PlayerChassis, TheSampleCarsChassisIsPreparedFromItsRecord) {
     EXPECT_NEAR(c.GetThrottleSpinCurve().GetValue(1.0f), 1.0f, 1e-5f);
 }
 
+TEST_F(PlayerChassis, NewAttributesPrepareAgainKeepingTheStabilityLevel) {
+    mChassis->SetStabilityManagementLevel(3);
+    // A record naming no vehicle collection changes nothing.
+    mChassis->SetAttributes(Attrib::Gen::pvehicle(stringhash32("nosuchcar"), 0));
+    EXPECT_EQ(mChassis->GetStabilityManagementLevel(), 3);
+    mChassis->SetAttributes(Attrib::Gen::pvehicle(Attrib::StringToKey(kltools::kSampleCarName), 0));
+    EXPECT_EQ(mChassis->GetStabilityManagementLevel(), 3);
+    EXPECT_NEAR(mChassis->GetSuspensionState().mSpringRate[1], 250.0f * kLbPerIn, 0.05f);
+    EXPECT_NEAR(mChassis->GetWheelLocalPos(3).x, 0.6575f, 1e-5f);
+}
+
 TEST_F(PlayerChassis, DoSteeringPicksTheModelAndTurnsTheFrontWheels) {
     UMath::Vector4 left{}, right{};
     // Without a steering player: the AI range (1.0 standing) of 45 degrees,
