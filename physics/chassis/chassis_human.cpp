@@ -209,11 +209,30 @@ void ChassisHuman::CreateTires() {
 }
 
 void ChassisHuman::Reset() {
-    // Placing the wheels on the ground comes with the per-tick simulation; the
-    // set-up state returns to its start.
-    for (Wheel& w : mWheels) w.Reset();
+    const IRigidBody* body = GetRigidBody();
+    UMath::Vector3 up{0.0f, 1.0f, 0.0f};
+    if (body != nullptr) body->GetUpVector(up);
+    int onGround = 0;
+    for (unsigned i = 0; i < kNumberOfWheels; ++i) {
+        Wheel& w = mWheels[i];
+        w.Reset();
+        float c = 0.0f;
+        // A wheel over ground sits at its ride height less how far the ground
+        // lies below its point; one found below its reach still touches.
+        if (body != nullptr && w.InitPosition(*body, mTireStates[i].mRadius)) {
+            const UMath::Vector4& n = w.GetNormal();
+            const float d = std::clamp(n.x * up.x + n.y * up.y + n.z * up.z, 0.0f, 1.0f);
+            c = d * GetRideHeight(i) + n.w;
+            if (c < 0.0f) c = 0.01f;
+        }
+        w.SetCompression(c);
+        onGround += c > 0.0f ? 1 : 0;
+    }
+    mSuspensionResult.mWheelsOnGround = onGround;
     if (mSteering) mSteering->Reset();
     mFrontSteer[0] = mFrontSteer[1] = 0.0f;
+    mWheelieSteerBias = 0.0f;
+    mWheelieTouchDownTimer = 0.0f;
 }
 
 void ChassisHuman::SetAttributes(const Attrib::Gen::pvehicle& attributes) {

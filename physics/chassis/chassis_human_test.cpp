@@ -9,6 +9,7 @@
 #include "sim/iface/collision_bounds_format.h"
 #include "sim/iface/vehicle_ai.h"
 #include "sim/sim/sim_test_support.h"
+#include "world/collision/collision_mgr.h"
 #include "tools/attrib/bounds_writer.h"
 #include "tools/attrib/sample_vaults.h"
 #include "tools/attrib/vehicle_writer.h"
@@ -30,6 +31,29 @@ u32 PoolOf(bool) { return 10000; }
 bool Shares(int) { return false; }
 bool Valid(int) { return true; }
 const VehicleResourceOps kOps{&TypeOf, &CostOf, &PoolOf, &Shares, &Valid};
+
+// Level ground at a chosen height, found within the query's tolerance.
+class FlatGround : public WCollisionSource {
+public:
+    void Gather(const UMath::Vector3&, float, u32, WCollisionObjectList&, WCollisionBarrierList&,
+                WCollisionInstanceList&) override {}
+    bool FindGround(const UMath::Vector3& point, float tolerance, UMath::Vector4& plane, u32& surface) override {
+        const float below = mY - point.y;
+        if (below > tolerance || -below > tolerance) return false;
+        plane = UMath::Vector4{0.0f, 1.0f, 0.0f, below};
+        surface = 0;
+        return true;
+    }
+    bool Collide(const Dynamics::Collision::Geometry&, const WCollisionBarrierList&, WCollisionMgr::ICollisionHandler*,
+                 void*, bool) override {
+        return false;
+    }
+    bool Collide(const Dynamics::Collision::Geometry&, const WCollisionInstanceList&,
+                 WCollisionMgr::ICollisionHandler*, void*) override {
+        return false;
+    }
+    float mY = 0.0f;
+};
 
 class PlayerChassis : public SimTest::SimFixture {
 protected:
@@ -164,6 +188,30 @@ TEST_F(PlayerChassis, NewAttributesPrepareAgainKeepingTheStabilityLevel) {
     EXPECT_EQ(mChassis->GetStabilityManagementLevel(), 3);
     EXPECT_NEAR(mChassis->GetSuspensionState().mSpringRate[1], 250.0f * kLbPerIn, 0.05f);
     EXPECT_NEAR(mChassis->GetWheelLocalPos(3).x, 0.6575f, 1e-5f);
+}
+
+TEST_F(PlayerChassis, ResetSetsTheWheelsOnTheGroundBelowThem) {
+    // The body stands at y 20 with its wheel points at that height.
+    FlatGround ground;
+    WCollisionSource::Install(&ground);
+    struct Row {
+        float mGroundY;
+        float mFront, mRear; // compression, m
+        unsigned mOnGround;
+    };
+    const Row rows[] = {
+        {19.95f, 4.5f * kInch - 0.05f, 4.7f * kInch - 0.05f, 4}, // the ride height less the gap
+        {19.8f, 0.01f, 0.01f, 4},                              // farther than the ride height: still touching
+        {19.0f, 0.0f, 0.0f, 0},                                // out of the wheels' reach
+    };
+    for (const Row& r : rows) {
+        ground.mY = r.mGroundY;
+        mChassis->Reset();
+        EXPECT_NEAR(mChassis->GetCompression(0), r.mFront, 1e-4f) << r.mGroundY;
+        EXPECT_NEAR(mChassis->GetCompression(3), r.mRear, 1e-4f) << r.mGroundY;
+        EXPECT_EQ(mChassis->GetNumWheelsOnGround(), r.mOnGround) << r.mGroundY;
+    }
+    WCollisionSource::Install(nullptr);
 }
 
 TEST_F(PlayerChassis, DoSteeringPicksTheModelAndTurnsTheFrontWheels) {
