@@ -129,8 +129,6 @@ void ChassisHuman::PrepareSuspension() {
     s.mForceLimit = l.DAMPER_FORCE_LIMIT;
     const IRigidBody* body = GetRigidBody();
     s.mMass = body ? body->GetMass() : l.MASS;
-    for (unsigned i = 0; i < kNumberOfWheels; ++i) s.mPrevCompression[i] = s.mGroundTerm[i] = 0.0f;
-    mSuspensionResult = Physics::Core::Suspension::Result{};
 }
 
 void ChassisHuman::PrepareTransmission() {
@@ -140,7 +138,6 @@ void ChassisHuman::PrepareTransmission() {
     for (unsigned k = 0; k < 3; ++k) t.mDiffCoefficient[k] = k < lock.GetLength() ? float(lock.Get<float>(k)) : 0.0f;
     t.mSlipCurveShape = l.SLIP_CURVE_SHAPE;
     t.mFrontShare = l.FRONT_DRIVE_FRACTION;
-    t.mDriveTorque = t.mEngineBrakingTorque = 0.0f;
 }
 
 void ChassisHuman::PrepareAerodynamics(float weight) {
@@ -153,8 +150,8 @@ void ChassisHuman::PrepareAerodynamics(float weight) {
     a.mDownforceCoefficient = GetDownCoefficient();
     a.mHighHeightEdge = l.HIGH_HEIGHT_EDGE;
     a.mLowHeightEdge = l.LOW_HEIGHT_EDGE;
-    float clearance = 0.0f;
-    for (unsigned i = 0; i < kNumberOfWheels; ++i)
+    float clearance = kInch * l.RIDE_HEIGHT.At(0) - GuessCompression(0, weight);
+    for (unsigned i = 1; i < kNumberOfWheels; ++i)
         clearance = std::max(clearance, kInch * l.RIDE_HEIGHT.At(i / 2) - GuessCompression(i, weight));
     a.mStaticClearance = clearance;
     const auto damaged = [this](float c) { return mDamagePhysics ? mDamagePhysics->CalcDamagedDownforceCoef(c) : c; };
@@ -166,7 +163,6 @@ void ChassisHuman::PrepareAerodynamics(float weight) {
     a.mFrontAxleZ = mWheels[0].GetLocalArm().z;
     a.mRearAxleZ = mWheels[2].GetLocalArm().z;
     a.mLiftTimer = 0.0f;
-    mAeroResult = Physics::Core::Aerodynamics::Result{};
 }
 
 void ChassisHuman::PrepareStabilityManagement() {

@@ -161,7 +161,6 @@ private:
     Physics::Core::Suspension::State mSuspensionState{};
     Physics::Core::Suspension::Result mSuspensionResult{};
     Physics::Core::Aerodynamics::State mAeroState{};
-    Physics::Core::Aerodynamics::Result mAeroResult{};
     Physics::Core::StabilityManagement::State mStabilityState{};
     Physics::Core::StabilityManagement::Result mStabilityResult{};
     SteeringTuning mTuning; // read from the vehicle record; the steering model's attribute link
