@@ -5,6 +5,7 @@
 
 #include "input/game_device.h"
 #include "input/input_test_support.h"
+#include "sim/iface/controller_calls.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,18 @@ TEST_F(IOModuleTest, AMissingNunchukUnderANunchukConfigurationCountsAsUnplugged)
     EXPECT_TRUE(IOModule::GetIOModule()->CheckUnplugged());
     RunTo(8);
     EXPECT_TRUE(player.IsConnected());
+}
+
+TEST_F(IOModuleTest, TheSimulationReadsThePortsControllerMask) {
+    // What picks the player's steering type: the port's own device, 0 where none is.
+    Script("0 0 attach=nunchuk\n5 0 attach=none\n");
+    ASSERT_NE(Sim::gControllerCalls.mControllerTypeMask, nullptr);
+    RunTo(3);
+    EXPECT_EQ(Sim::gControllerCalls.mControllerTypeMask(0), 3u);
+    RunTo(6);
+    EXPECT_EQ(Sim::gControllerCalls.mControllerTypeMask(0), 1u);
+    EXPECT_EQ(Sim::gControllerCalls.mControllerTypeMask(IOModule::kMaxDevices - 1), 0u);
+    EXPECT_EQ(Sim::gControllerCalls.mControllerTypeMask(-1), 0u);
 }
 
 } // namespace

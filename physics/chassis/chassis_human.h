@@ -1,30 +1,61 @@
 // The player's full chassis, its set-up side: four wheels placed from the
-// vehicle record, their tyres and contact patches, the damping tables, the
-// driver aids' levels and the steering model the driver style picks. The
-// per-tick simulation is still to come: OnTaskSimulate does nothing yet.
+// vehicle record, their tyres and contact patches, the suspension,
+// transmission, aerodynamics and stability states prepared from it, the
+// damping tables, the driver aids' levels and the steering model the driver
+// style picks. Each tick it only steers so far: the forces come later.
 #pragma once
+#include "physics/chassis/aerodynamics.h"
 #include "physics/chassis/chassis.h"
 #include "physics/chassis/chassis_human_setup.h"
+#include "physics/chassis/driver_aids.h"
 #include "physics/chassis/steering.h"
+#include "physics/chassis/suspension.h"
 #include "physics/chassis/tire.h"
 #include "physics/chassis/wheel.h"
+#include "sim/sim/sim_collision.h"
 
 #include <memory>
 
-class ChassisHuman : public Chassis {
+class IDamagePhysics;
+class IHumanAI;
+class IVehicleAI;
+
+class ChassisHuman : public Chassis, public Sim::Collision::IListener {
 public:
     static constexpr unsigned kNumberOfWheels = 4;
 
+    // The factory's entry ("ChassisHuman"). The suspension record that comes
+    // with the parameters carries nothing this chassis reads; an owner is needed.
+    static Behavior* Construct(const BehaviorParams& params);
     explicit ChassisHuman(const BehaviorParams& params);
     ~ChassisHuman() override;
 
     void Reset() override;
+    // Steers (the forces come with the rest of the tick); nothing without a
+    // collision body or rigid body, or while the body is not modelled.
+    void OnTaskSimulate(float dT) override;
+    void OnBehaviorChange(const UCrc32& mechanic) override;
     void SetAttributes(const Attrib::Gen::pvehicle& attributes) override;
     // Replaces the steering model when the style's differs (0..3; others keep it).
     void VerifySteeringType(int driverStyle);
     // Object and world hits reach the steering model; ground contacts do not.
-    // (Registering as the body's collision listener comes with the tick.)
-    void OnCollision(const Sim::Collision::Info& info);
+    void OnCollision(const Sim::Collision::Info& info) override;
+
+    // The driver's side of one tick's steering: whether a player steers (else
+    // the AI's range applies), and the controller's type mask (0 unknown).
+    struct SteeringSource {
+        bool mPlayerSteering = false;
+        u32 mControllerMask = 0;
+    };
+    // The front wheels' headings (w: angle, rad) for the tick's state; keeps
+    // the steer angles, the steering type and the wheelie bias.
+    void DoSteering(const State& state, const SteeringSource& source, UMath::Vector4& leftHeading,
+                    UMath::Vector4& rightHeading, float dT);
+    // The car's own source: its human AI, no cinematic running, its player's port.
+    SteeringSource GetSteeringSource() const;
+    // Without a steering player: 45 degrees (drag) or the AI steering range
+    // of the speed band; the angle in turns.
+    float DoAISteering(const State& state);
 
     // IChassis.
     unsigned GetNumWheels() const override { return kNumberOfWheels; }
@@ -74,10 +105,25 @@ public:
     void MatchRired(float v) override;
     float GetDragBoost() const override { return 0.0f; }
     bool IsAntiBrakeLockOn() const override;
-    void SetStabilityManagementLevel(int l) override { mStabilityLevel = ChassisHumanSetup::ClampStabilityLevel(l, mStabilityCap); }
-    int GetStabilityManagementLevel() const override { return mStabilityLevel; }
+    void SetStabilityManagementLevel(int l) override {
+        mStabilityState.mLevel = ChassisHumanSetup::ClampStabilityLevel(l, mStabilityCap);
+    }
+    int GetStabilityManagementLevel() const override { return mStabilityState.mLevel; }
+    bool IsStabilityManagementOn() const override { return mStabilityResult.mActive; }
+    float GetDragCoefficient() const override;
+    float GetDownCoefficient() const override;
     void SetDriftAssistLevel(int l) override { mDriftAssistLevel = l; }
     int GetDriftAssistLevel() const override { return mDriftAssistLevel; }
+    bool IsDriftAsssistOn() const override { return mDriftAssistLevel > 0; }
+    void SetDriftGlueToRoadLevel(int l) override { mDriftGlueLevel = l; }
+    int GetDriftGlueToRoadLevel() const override { return mDriftGlueLevel; }
+    bool IsDriftGlueToRoadOn() const override { return mDriftGlueLevel > 0; }
+    void SetDriftDynamicBrakeLevel(int l) override { mDriftBrakeLevel = l; }
+    int GetDriftDynamicBrakeLevel() const override { return mDriftBrakeLevel; }
+    bool IsDriftDynamicBrakeOn() const override { return mDriftBrakeLevel > 0; }
+    void SetDriftRiredControlLevel(int l) override { mDriftRiredLevel = l; }
+    int GetDriftRiredControlLevel() const override { return mDriftRiredLevel; }
+    bool IsDriftRiredControlOn() const override { return mDriftRiredLevel > 0; }
     void SetRacelineAssistLevel(int l) override { mRacelineAssistLevel = l; }
     int GetRacelineAssistLevel() const override { return mRacelineAssistLevel; }
     bool IsRacelineAssistOn() const override { return mRacelineAssistLevel > 0; }
@@ -86,19 +132,47 @@ public:
     bool IsBrakingAssistOn() const override { return mBrakingAssistLevel > 0; }
 
     const SteeringHuman* GetSteeringModel() const { return mSteering.get(); }
+    const Physics::Core::Suspension::State& GetSuspensionState() const { return mSuspensionState; }
+    const Physics::Core::Transmission::State& GetTransmissionState() const { return mTransmissionState; }
+    const Physics::Core::Aerodynamics::State& GetAerodynamicsState() const { return mAeroState; }
+    const Physics::Core::StabilityManagement::State& GetStabilityState() const { return mStabilityState; }
+    const Attrib::Gen::pvehicle& GetPVehicleAttributes() const { return mPVehicleAttributes; }
+    const Curve& GetThrottleSpinCurve() const { return mThrottleSpinCurve; }
     const ChassisHumanSetup::DampingTables& GetDampingTables() const { return mDamping; }
     const Physics::Core::TirePatch::State& GetPatchState(unsigned i) const { return mPatchStates[i]; }
     void SetFrontSteerAngles(float left, float right) { mFrontSteer[0] = left, mFrontSteer[1] = right; }
 
 private:
     void CreateTires();
+    void PrepareSuspension();
+    void PrepareTransmission();
+    void PrepareAerodynamics(float weight);
+    void PrepareStabilityManagement();
+    void FindInterfaces();
     void WireSteering();
+    float Weight() const; // gravity x mass, signed as the body's gravity
 
+    Attrib::Gen::pvehicle mPVehicleAttributes;
+    IHumanAI* mHumanAI = nullptr;
+    IVehicleAI* mVehicleAI = nullptr;
+    IDamagePhysics* mDamagePhysics = nullptr;
+    bool mListening = false; // registered as the body's collision listener
+    Physics::Core::Transmission::State mTransmissionState{};
+    Physics::Core::Suspension::State mSuspensionState{};
+    Physics::Core::Suspension::Result mSuspensionResult{};
+    Physics::Core::Aerodynamics::State mAeroState{};
+    Physics::Core::StabilityManagement::State mStabilityState{};
+    Physics::Core::StabilityManagement::Result mStabilityResult{};
     SteeringTuning mTuning; // read from the vehicle record; the steering model's attribute link
     std::unique_ptr<SteeringHuman> mSteering; // owned; racing at construction
-    int mStabilityLevel = 2;
+    float mWheelieSteerBias = 0.0f;
+    float mWheelieTouchDownTimer = 0.0f; // s
+    UMath::Vector4 mFrontHeading[2] = {}; // world; w: steer angle, rad
     int mStabilityCap = ChassisHumanSetup::kStabilityLevelCap;
     int mDriftAssistLevel = 0;
+    int mDriftGlueLevel = 0;
+    int mDriftBrakeLevel = 0;
+    int mDriftRiredLevel = 0;
     int mRacelineAssistLevel = 0;
     int mBrakingAssistLevel = 0;
     float mFrontSteer[2] = {};  // rad, front left and right

@@ -195,13 +195,17 @@ TEST_F(ChassisHumanSampleCar, RacingModelSteersTheSampleCarThroughItsTables) {
     }
     EXPECT_NEAR(prev, target, 1e-3f) << "reaches the speed-limited target";
 
-    // The disc has no steering curves: they are empty and read 0, so the
-    // remapped mode steers straight instead of reading missing data.
-    EXPECT_EQ(s.InputCurve().X.mCount, 0u);
-    EXPECT_EQ(s.InverseRemapCurve().X.mCount, 0u);
+    // The disc's steering curve (0.4 at half input, 1 at full), and its
+    // inverse, drive the remapped mode while the car does not slide.
+    EXPECT_EQ(s.InputCurve().X.mCount, 3u);
+    EXPECT_EQ(s.InverseRemapCurve().X.mCount, 3u);
     in.mMode = 2;
+    in.mSteering = 0.5f;
     s.Update(in, in.mDeltaT);
-    EXPECT_EQ(s.GetSteeringAngle(), 0.0f);
+    EXPECT_NEAR(s.GetSteeringAngle(), 45.0f * 0.4f, 1e-3f);
+    in.mSteering = -1.0f;
+    s.Update(in, in.mDeltaT);
+    EXPECT_NEAR(s.GetSteeringAngle(), -45.0f, 1e-3f);
 }
 
 } // namespace

@@ -80,8 +80,11 @@ TEST_F(VehicleAttributes, TheSampleCarReadsBackThroughItsVehicleReference) {
     EXPECT_EQ(machine.GEAR_RATIO(2), 2.6f);
     EXPECT_EQ(machine.GEAR_RATIO(8), 0.0f); // past the end: the default area
     EXPECT_EQ(machine.Num_GEAR_EFFICIENCY(), 8u);
-    EXPECT_EQ(machine.Num_TOE(), 0u);
-    EXPECT_EQ(machine.TOE(0).Front, 0.0f);
+    ASSERT_EQ(machine.Num_TOE(), 2u); // an axle-pair array
+    EXPECT_EQ(machine.TOE(0).Front, 0.1f);
+    EXPECT_EQ(machine.TOE(1).Rear, 0.2f);
+    EXPECT_EQ(machine.TOE(2).Front, 0.0f);            // past the end: the default area
+    EXPECT_EQ(machine.DRIVESHAFT_TORQUE_MAX(), 0.0f); // an absent keyed value
 }
 
 TEST_F(VehicleAttributes, MissingCollectionsReadZeros) {

@@ -183,6 +183,9 @@ inline constexpr Key COUNTERSTEER_MED_STRENGTH = 0xBFEF9FB1u;
 inline constexpr Key COUNTERSTEER_MAX_STRENGTH = 0x5084CCA7u;
 inline constexpr Key COUNTERSTEER_OFF_GAS = 0xC3B9E855u;
 inline constexpr Key STEERING_RIRED_SCALE = 0x46FC2274u;
+inline constexpr Key CAMBER_LEFT = 0x76C4903Du;       // axle pairs by speed band, degrees
+inline constexpr Key CAMBER_RIGHT = 0x3893ED95u;      // axle pairs by speed band, degrees (negated)
+inline constexpr Key DIFFERENTIAL_LOCK = 0x30B5E627u; // front, rear, centre
 // Read by the chassis with no key of their own in the data description:
 // stored under their names' hashes.
 inline constexpr Key COG_HEIGHT = stringhash32("COG_HEIGHT");       // inch above the ground

@@ -359,7 +359,8 @@ BuiltVault BuildSampleDatabaseVault() {
                         // The driving camera's reaction records.
                         {Attrib::Gen::kCameraReactionType, kCameraRecordTypeSizes[0]},
                         {Attrib::Gen::kCameraRiredReactionType, kCameraRecordTypeSizes[1]},
-                        {Gameplay::kBlobTypeName, 8}}); // the gameplay pack's handler chunks
+                        {Gameplay::kBlobTypeName, 8}, // the gameplay pack's handler chunks
+                        {"AxlePair", 8}}); // the car's front and rear values by speed band
     AttribClassSpec table;
     table.mKey = stringhash32("table_data");
     table.mDefinitions.push_back(Field("Values", "float", 0, 4, Attrib::kDefInLayout | Attrib::kDefArray, 100));
@@ -406,6 +407,25 @@ BuiltVault BuildSampleDatabaseVault() {
         c.mClass = table.mKey;
         c.mParent = fallback.mKey;
         c.mLayout = TableLayout(t.mValues, t.mLo, t.mHi);
+        v.AddCollection(c);
+    }
+    // Two curves under attribute 0xCCF15C6F: the steering input response
+    // (which the steering models also invert) and the drift throttle's cap on
+    // the driven wheels' torque ratio, both by input 0..1.
+    const struct {
+        uint32_t mKey;
+        CurveSpec mCurve;
+    } curves[] = {
+        {0x29FEDE88u, {{0.0f, 0.5f, 1.0f}, {0.0f, 0.4f, 1.0f}}},
+        {0x9793F3D1u, {{0.0f, 0.5f, 1.0f}, {0.3f, 0.6f, 1.0f}}},
+    };
+    for (const auto& t : curves) {
+        AttribCollectionSpec c;
+        c.mKey = t.mKey;
+        c.mClass = table.mKey;
+        c.mParent = fallback.mKey;
+        c.mLayout = TableLayout({}, 0.0f, 1.0f);
+        c.mEntries.push_back(CurveEntry(0xCCF15C6Fu, t.mCurve));
         v.AddCollection(c);
     }
     AddSampleControllers(v);

@@ -124,6 +124,12 @@ AttribCollectionSpec VehicleCollectionSpec(const VehicleSpec& desc) {
         c.mEntries.push_back(FloatArray(Attrib::Gen::VehicleKeys::RIRED_LIMITER, desc.mRiredLimiter));
     for (const auto& [key, value] : desc.mFloats) c.mEntries.push_back(FloatArray(key, {value}));
     for (const auto& [key, values] : desc.mFloatArrays) c.mEntries.push_back(FloatArray(key, values));
+    for (const auto& [key, pairs] : desc.mPairArrays) {
+        ByteWriter w;
+        for (const Attrib::Gen::AxlePair& p : pairs) w.F32(p.Front), w.F32(p.Rear);
+        c.mEntries.push_back(AttribEntrySpec::ArrayOf(key, stringhash32("AxlePair"), sizeof(Attrib::Gen::AxlePair),
+                                                      uint16_t(pairs.size()), w.Take()));
+    }
     for (const auto& [key, target] : desc.mRefs) {
         ByteWriter w;
         w.U32(target.first);
@@ -165,6 +171,32 @@ void WriteCurve(VaultWriter& v, AttribCollectionSpec& c, uint32_t at, const Curv
     c.mLayoutPointers.push_back({at + uint32_t(offsetof(Curve, Y2)), arrays[2]});
 }
 } // namespace
+
+AttribEntrySpec CurveEntry(uint32_t key, const CurveSpec& curve) {
+    const size_t n = std::min(curve.mX.size(), curve.mY.size());
+    const float minX = n ? curve.mX.front() : 0.0f, maxX = n ? curve.mX.back() : 0.0f;
+    const float minY = 0.0f, maxY = n ? *std::max_element(curve.mY.begin(), curve.mY.begin() + long(n)) : 0.0f;
+    std::vector<float> x(n), y(n);
+    for (size_t i = 0; i < n; ++i) {
+        x[i] = maxX > minX ? (curve.mX[i] - minX) / (maxX - minX) : 0.0f;
+        y[i] = maxY > minY ? (curve.mY[i] - minY) / (maxY - minY) : 0.0f;
+    }
+    const std::vector<float> y2 = NaturalSplineY2(x, y);
+    // The curve, then its three arrays in the same value; the slots become links.
+    ByteWriter w;
+    for (float f : {minX, maxX, minY, maxY}) w.F32(f);
+    for (int t = 0; t < 3; ++t) w.U32(0), w.U32(uint32_t(n));
+    w.U32(0);
+    for (float f : x) w.F32(f);
+    for (float f : y) w.F32(f);
+    for (float f : y2) w.F32(f);
+    AttribEntrySpec e = AttribEntrySpec::Value(key, stringhash32("Curve"), w.Take());
+    const uint32_t bytes = uint32_t(n * 4);
+    e.mPointers = {{uint32_t(offsetof(Curve, X)), uint32_t(sizeof(Curve))},
+                   {uint32_t(offsetof(Curve, Y)), uint32_t(sizeof(Curve)) + bytes},
+                   {uint32_t(offsetof(Curve, Y2)), uint32_t(sizeof(Curve)) + 2 * bytes}};
+    return e;
+}
 
 void AddVehicleCollection(VaultWriter& v, const VehicleSpec& desc) {
     AttribCollectionSpec c = VehicleCollectionSpec(desc);
@@ -271,6 +303,8 @@ VehicleSpec SampleVehicleSpec() {
     s.mFloatArrays.push_back({K::COUNTERSTEER_MAX_STRENGTH, {1.3f}});
     s.mFloatArrays.push_back({K::COUNTERSTEER_OFF_GAS, {0.2f}});
     s.mFloatArrays.push_back({K::STEERING_RIRED_SCALE, {1.0f, 0.9f, 0.8f, 0.7f}});
+    s.mFloatArrays.push_back({K::YAW_RIRED, {1.0f, 0.95f, 0.9f, 0.85f}});
+    s.mFloatArrays.push_back({K::DIFFERENTIAL_LOCK, {0.0f, 0.3f, 0.0f}});
     return s;
 }
 
@@ -289,13 +323,27 @@ PVehicleSpec SamplePVehicleSpec() {
     return p;
 }
 
+void AddSampleAxlePairArrays(VehicleSpec& s) {
+    namespace K = Attrib::Gen::VehicleKeys;
+    // Grip falling off a little with speed, a touch of toe-in at the rear,
+    // negative camber; the dampers firmer above 80 m/s.
+    s.mPairArrays.push_back({K::Mu0, {{1.05f, 1.1f}, {1.0f, 1.05f}, {0.95f, 1.0f}, {0.9f, 0.95f}}});
+    s.mPairArrays.push_back({K::TOE, {{0.1f, 0.2f}, {0.05f, 0.2f}}});
+    s.mPairArrays.push_back({K::CAMBER_LEFT, {{-1.0f, -1.2f}}});
+    s.mPairArrays.push_back({K::CAMBER_RIGHT, {{-1.0f, -1.2f}}});
+    s.mPairArrays.push_back({K::DAMPING_COMPRESSION, {{12.0f, 11.0f}, {15.0f, 14.0f}}});
+    s.mPairArrays.push_back({K::DAMPING_REBOUND, {{18.0f, 16.0f}, {21.0f, 19.0f}}});
+}
+
 void AddSampleVehicles(VaultWriter& v) {
     AddVehicleClasses(v);
     // What a car naming no vehicle collection drives on: zeros.
     VehicleSpec fallback;
     fallback.mName = "default";
     AddVehicleCollection(v, fallback);
-    AddVehicleCollection(v, SampleVehicleSpec());
+    VehicleSpec car = SampleVehicleSpec();
+    AddSampleAxlePairArrays(car);
+    AddVehicleCollection(v, car);
     v.AddCollection(PVehicleCollectionSpec(SamplePVehicleSpec()));
 }
 

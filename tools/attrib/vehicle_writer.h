@@ -42,11 +42,16 @@ struct VehicleSpec {
     std::vector<float> mRiredLimiter; // mph: where the limiter starts, where it has closed the throttle
     std::vector<std::pair<uint32_t, float>> mFloats; // single keyed values (COG_HEIGHT, ...)
     std::vector<std::pair<uint32_t, std::vector<float>>> mFloatArrays; // keyed arrays (ENGINE_BRAKING, ...)
+    // Keyed arrays of axle pairs, front then rear (Mu0, TOE, DAMPING_COMPRESSION, ...).
+    std::vector<std::pair<uint32_t, std::vector<Attrib::Gen::AxlePair>>> mPairArrays;
     // Keyed references: attribute key -> (class key, collection name).
     std::vector<std::pair<uint32_t, std::pair<uint32_t, std::string>>> mRefs;
     // The forced_induction collection the block refers to; empty: none.
     std::string mForcedInduction;
 };
+
+// A keyed Curve value holding its own arrays (normalised like the block's curves).
+AttribEntrySpec CurveEntry(uint32_t key, const CurveSpec& curve);
 
 // The two classes (keyed pvehicle, vehicle with its 652-byte block).
 void AddVehicleClasses(VaultWriter& v);
@@ -60,6 +65,10 @@ void AddSampleVehicles(VaultWriter& v);
 // drag car launching in first gear, by throttle (percent).
 inline constexpr uint32_t kLaunchWeightShiftTable = 0xCBFFEC3Au;
 VehicleSpec SampleVehicleSpec();
+// The sample car's axle-pair arrays (Mu0, TOE, CAMBER_LEFT/RIGHT, the damping
+// tables). Their element type "AxlePair" must be among the database's types,
+// so only the sample disc's database, which lists it, gets them.
+void AddSampleAxlePairArrays(VehicleSpec& desc);
 PVehicleSpec SamplePVehicleSpec();
 
 } // namespace kltools

@@ -1,0 +1,278 @@
+// The player chassis as a car gets it: the sample car built through its spawn
+// record gets a ChassisHuman from the behaviour factory, whose wheels, prepared
+// states and steering follow the car's record.
+#include "physics/chassis/chassis_human.h"
+
+#include "physics/dynamics/bounds_pack.h"
+#include "physics/vehicle/pvehicle.h"
+#include "sim/attrib/attrib_test_support.h"
+#include "sim/iface/collision_bounds_format.h"
+#include "sim/iface/vehicle_ai.h"
+#include "sim/sim/sim_test_support.h"
+#include "world/collision/collision_mgr.h"
+#include "tools/attrib/bounds_writer.h"
+#include "tools/attrib/sample_vaults.h"
+#include "tools/attrib/vehicle_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr float kInch = 0.0254f;
+constexpr float kLbPerIn = 175.1268f;
+
+int TypeOf(u32) { return 7; }
+u32 CostOf(int, bool, bool, bool) { return 100; }
+u32 PoolOf(bool) { return 10000; }
+bool Shares(int) { return false; }
+bool Valid(int) { return true; }
+const VehicleResourceOps kOps{&TypeOf, &CostOf, &PoolOf, &Shares, &Valid};
+
+// Level ground at a chosen height, found within the query's tolerance.
+class FlatGround : public WCollisionSource {
+public:
+    void Gather(const UMath::Vector3&, float, u32, WCollisionObjectList&, WCollisionBarrierList&,
+                WCollisionInstanceList&) override {}
+    bool FindGround(const UMath::Vector3& point, float tolerance, UMath::Vector4& plane, u32& surface) override {
+        const float below = mY - point.y;
+        if (below > tolerance || -below > tolerance) return false;
+        plane = UMath::Vector4{0.0f, 1.0f, 0.0f, below};
+        surface = 0;
+        return true;
+    }
+    bool Collide(const Dynamics::Collision::Geometry&, const WCollisionBarrierList&, WCollisionMgr::ICollisionHandler*,
+                 void*, bool) override {
+        return false;
+    }
+    bool Collide(const Dynamics::Collision::Geometry&, const WCollisionInstanceList&,
+                 WCollisionMgr::ICollisionHandler*, void*) override {
+        return false;
+    }
+    float mY = 0.0f;
+};
+
+class PlayerChassis : public SimTest::SimFixture {
+protected:
+    void SetUp() override {
+        SimFixture::SetUp();
+        mPack = std::make_unique<AttribTest::LoadedPack>(kltools::BuildSampleAttributePack(), "db");
+        ASSERT_NE(mPack->mVault, nullptr);
+        const std::vector<uint8_t> bytes = kltools::BoundsPackChunk({kltools::SampleCarBounds()});
+        mStorage.resize(bytes.size() / 16 + 2);
+        mChunk = reinterpret_cast<bChunk*>(reinterpret_cast<u8*>(mStorage.data()) + 8);
+        std::memcpy(mChunk, bytes.data(), bytes.size());
+        ASSERT_EQ(CollisionGeometry::LoaderBounds(mChunk), 1);
+        PVehicle::SetResourceOps(&kOps);
+        StartSim();
+        Sim::Internal::CreateCollisionDispatcher(); // the fixture's start leaves it out
+        const Attrib::Gen::pvehicle attributes(Attrib::StringToKey(kltools::kSampleCarName), 0);
+        const UMath::Vector3 direction{0.0f, 0.0f, 1.0f}, position{0.0f, 20.0f, 0.0f};
+        const VehicleParams params(0, attributes, direction, position, nullptr, nullptr, nullptr, 0);
+        mCar = static_cast<PVehicle*>(PVehicle::Construct(params.mHeader));
+        ASSERT_NE(mCar, nullptr);
+        Behavior* suspension = mCar->FindBehavior(BEHAVIOR_MECHANIC_SUSPENSION);
+        ASSERT_NE(suspension, nullptr);
+        EXPECT_EQ(suspension->GetSignature(), UCrc32("ChassisHuman"));
+        mChassis = dynamic_cast<ChassisHuman*>(suspension);
+        ASSERT_NE(mChassis, nullptr);
+    }
+    void TearDown() override {
+        if (mCar != nullptr) {
+            mCar->Kill();
+            Frame(Sim::kTickStep);
+        }
+        Sim::Internal::DestroyCollisionDispatcher();
+        SimFixture::TearDown();
+        PVehicle::SetResourceOps(nullptr);
+        CollisionGeometry::UnloaderBounds(mChunk);
+        mPack.reset();
+    }
+
+    // A car standing level at the origin, heading +z, steering as given.
+    static Chassis::State Standing(float steering, int driverStyle) {
+        Chassis::State s{};
+        s.matrix.v0 = {1.0f, 0.0f, 0.0f, 0.0f};
+        s.matrix.v1 = {0.0f, 1.0f, 0.0f, 0.0f};
+        s.matrix.v2 = {0.0f, 0.0f, 1.0f, 0.0f};
+        s.matrix.v3 = {0.0f, 0.0f, 0.0f, 1.0f};
+        s.steering = steering;
+        s.driverStyle = s16(driverStyle);
+        return s;
+    }
+
+    std::unique_ptr<AttribTest::LoadedPack> mPack;
+    std::vector<UMath::Vector4> mStorage;
+    bChunk* mChunk = nullptr;
+    PVehicle* mCar = nullptr;
+    ChassisHuman* mChassis = nullptr;
+};
+
+TEST_F(PlayerChassis, TheSampleCarsChassisIsPreparedFromItsRecord) {
+    const ChassisHuman& c = *mChassis;
+    // Racing for driver style 0; the car answers as its IChassis.
+    ASSERT_NE(c.GetSteeringModel(), nullptr);
+    EXPECT_EQ(c.GetSteeringModel()->GetSteeringType(), SteeringHuman::kRacing);
+    IChassis* asked = nullptr;
+    static_cast<ISimable*>(mCar)->QueryInterface(&asked);
+    EXPECT_EQ(asked, static_cast<IChassis*>(mChassis));
+    EXPECT_EQ(c.GetPVehicleAttributes().GetCollection(), Attrib::StringToKey(kltools::kSampleCarName));
+
+    // Track 1.52 / 1.54 m less a 225 mm tyre, front axle 1.22 m ahead, 2.6 m
+    // wheelbase; 225/45 R17 tyres; ride heights of 4.5 and 4.7 inch.
+    const float x[4] = {-0.6475f, 0.6475f, -0.6575f, 0.6575f};
+    const float z[4] = {1.22f, 1.22f, -1.38f, -1.38f};
+    for (unsigned i = 0; i < 4; ++i) {
+        EXPECT_NEAR(c.GetWheelLocalPos(i).x, x[i], 1e-5f) << i;
+        EXPECT_EQ(c.GetWheelLocalPos(i).y, 0.0f) << i;
+        EXPECT_NEAR(c.GetWheelLocalPos(i).z, z[i], 1e-5f) << i;
+        EXPECT_NEAR(c.GetWheelRadius(i), 0.5f * (17.0f * kInch + 2.0f * 0.225f * 0.45f), 1e-5f) << i;
+        EXPECT_NEAR(c.GetRideHeight(i), (i < 2 ? 4.5f : 4.7f) * kInch, 1e-6f) << i;
+    }
+
+    const Physics::Core::Suspension::State& s = c.GetSuspensionState();
+    EXPECT_NEAR(s.mRideHeight[1], 4.7f * kInch, 1e-6f);
+    EXPECT_NEAR(s.mTravel[0], 4.0f * kInch, 1e-6f);
+    EXPECT_NEAR(s.mSpringRate[0], 280.0f * kLbPerIn, 0.05f);
+    EXPECT_NEAR(s.mSwayRate[1], 80.0f * kLbPerIn, 0.05f);
+    EXPECT_NEAR(s.mKneeSpeed[0], 3.0f * kInch, 1e-6f);
+    EXPECT_NEAR(s.mDigression[1], 0.7f, 1e-6f); // 1 - DAMPER_DIGRESSION
+    EXPECT_EQ(s.mProgression[0], 2.0f);
+    EXPECT_EQ(s.mForceLimit, 3.0f);
+    EXPECT_EQ(s.mMass, 1300.0f);
+
+    const Physics::Core::Transmission::State& t = c.GetTransmissionState();
+    EXPECT_EQ(t.mDiffCoefficient[0], 0.0f);
+    EXPECT_EQ(t.mDiffCoefficient[1], 0.3f);
+    EXPECT_EQ(t.mFrontShare, 0.0f); // rear drive
+    EXPECT_EQ(t.mSlipCurveShape, 1.0f);
+
+    const Physics::Core::Aerodynamics::State& a = c.GetAerodynamicsState();
+    EXPECT_EQ(a.mDragCoefficient, 0.4f); // no damage physics to scale it
+    EXPECT_EQ(a.mDownforceCoefficient, 0.15f);
+    EXPECT_EQ(a.mLiftCoefficient, -0.1f);
+    EXPECT_EQ(a.mSideForceCenter, 45.0f);
+    EXPECT_NEAR(a.mRestRideHeight, 4.5f * kInch, 1e-6f);
+    EXPECT_EQ(a.mFrontAxleZ, c.GetWheelLocalPos(0).z);
+    EXPECT_EQ(a.mRearAxleZ, c.GetWheelLocalPos(2).z);
+    EXPECT_EQ(a.mGroundEffectHeight, 0.00635f);
+    // The front's rest height less its sag under a quarter of the car's weight
+    // (a weight read upwards would leave the sag 0 and the rear's 0.119 m).
+    EXPECT_NEAR(a.mStaticClearance, 0.0561f, 5e-4f);
+
+    EXPECT_EQ(c.GetStabilityManagementLevel(), 2);
+    EXPECT_FALSE(c.IsStabilityManagementOn());
+    EXPECT_EQ(c.GetStabilityState().mFrontDrive, 0.0f);
+
+    // The record's axle-pair arrays: damping split at 80 m/s, grip by band.
+    const ChassisHumanSetup::DampingTables& d = c.GetDampingTables();
+    EXPECT_NEAR(d.Compression(10.0f).Front, 12.0f * kLbPerIn, 0.01f);
+    EXPECT_NEAR(d.Compression(90.0f).Rear, 14.0f * kLbPerIn, 0.01f);
+    EXPECT_NEAR(d.Rebound(90.0f).Front, 21.0f * kLbPerIn, 0.01f);
+    EXPECT_EQ(c.GetStaticGripForRired(0.0f), 1.05f);
+    EXPECT_EQ(c.GetStaticGripForRired(60.0f), 0.9f); // past the last band
+    // The drift throttle's torque-ratio cap from its own table.
+    EXPECT_NEAR(c.GetThrottleSpinCurve().GetValue(0.0f), 0.3f, 1e-5f);
+    EXPECT_NEAR(c.GetThrottleSpinCurve().GetValue(1.0f), 1.0f, 1e-5f);
+}
+
+TEST_F(PlayerChassis, NewAttributesPrepareAgainKeepingTheStabilityLevel) {
+    mChassis->SetStabilityManagementLevel(3);
+    // A record naming no vehicle collection changes nothing.
+    mChassis->SetAttributes(Attrib::Gen::pvehicle(stringhash32("nosuchcar"), 0));
+    EXPECT_EQ(mChassis->GetStabilityManagementLevel(), 3);
+    mChassis->SetAttributes(Attrib::Gen::pvehicle(Attrib::StringToKey(kltools::kSampleCarName), 0));
+    EXPECT_EQ(mChassis->GetStabilityManagementLevel(), 3);
+    EXPECT_NEAR(mChassis->GetSuspensionState().mSpringRate[1], 250.0f * kLbPerIn, 0.05f);
+    EXPECT_NEAR(mChassis->GetWheelLocalPos(3).x, 0.6575f, 1e-5f);
+}
+
+TEST_F(PlayerChassis, ResetSetsTheWheelsOnTheGroundBelowThem) {
+    // The body stands at y 20 with its wheel points at that height.
+    FlatGround ground;
+    WCollisionSource::Install(&ground);
+    struct Row {
+        float mGroundY;
+        float mFront, mRear; // compression, m
+        unsigned mOnGround;
+    };
+    const Row rows[] = {
+        {19.95f, 4.5f * kInch - 0.05f, 4.7f * kInch - 0.05f, 4}, // the ride height less the gap
+        {19.8f, 0.01f, 0.01f, 4},                              // farther than the ride height: still touching
+        {19.0f, 0.0f, 0.0f, 0},                                // out of the wheels' reach
+    };
+    for (const Row& r : rows) {
+        ground.mY = r.mGroundY;
+        mChassis->Reset();
+        EXPECT_NEAR(mChassis->GetCompression(0), r.mFront, 1e-4f) << r.mGroundY;
+        EXPECT_NEAR(mChassis->GetCompression(3), r.mRear, 1e-4f) << r.mGroundY;
+        EXPECT_EQ(mChassis->GetNumWheelsOnGround(), r.mOnGround) << r.mGroundY;
+    }
+    WCollisionSource::Install(nullptr);
+}
+
+TEST_F(PlayerChassis, DoSteeringPicksTheModelAndTurnsTheFrontWheels) {
+    UMath::Vector4 left{}, right{};
+    // Without a steering player: the AI range (1.0 standing) of 45 degrees,
+    // the inner (right) wheel at the full angle, the outer one less, both
+    // with the front toe-in of 0.1 degrees.
+    const float toe = 0.1f / 360.0f;
+    mChassis->DoSteering(Standing(1.0f, 0), ChassisHuman::SteeringSource{}, left, right, 1.0f / 60.0f);
+    EXPECT_NEAR(mChassis->GetWheelSteer(1), 0.125f - toe, 1e-6f);
+    EXPECT_GT(mChassis->GetWheelSteer(0), toe);
+    EXPECT_LT(mChassis->GetWheelSteer(0), 0.125f);
+    EXPECT_EQ(mChassis->GetWheelSteer(2), 0.0f);
+    EXPECT_GT(right.x, 0.0f); // turned towards +x
+
+    // A steering player: the driver style picks the model, the controller
+    // mask the steering type.
+    struct Row {
+        int mStyle;
+        u32 mMask;
+        int mModel;
+        int mSteeringType;
+    };
+    const Row rows[] = {{1, 1, SteeringHuman::kDrag, 3},
+                        {2, 5, SteeringHuman::kDrift, 0},
+                        {3, 3, SteeringHuman::kRiredChallenge, 3},
+                        {9, 2, SteeringHuman::kRiredChallenge, 3}, // neither kept
+                        {0, 0, SteeringHuman::kRacing, 3}};
+    for (const Row& r : rows) {
+        mChassis->DoSteering(Standing(0.0f, r.mStyle), ChassisHuman::SteeringSource{true, r.mMask}, left, right,
+                             1.0f / 60.0f);
+        ASSERT_NE(mChassis->GetSteeringModel(), nullptr);
+        EXPECT_EQ(mChassis->GetSteeringModel()->GetSteeringType(), r.mModel) << r.mStyle;
+        EXPECT_EQ(mChassis->GetSteeringType(), r.mSteeringType) << r.mStyle;
+        EXPECT_NEAR(mChassis->GetWheelSteer(0), toe, 1e-7f) << r.mStyle; // straight ahead: the toe alone
+        EXPECT_NEAR(mChassis->GetWheelSteer(1), -toe, 1e-7f) << r.mStyle;
+    }
+}
+
+TEST_F(PlayerChassis, HearsItsBodysHitsUntilItIsGone) {
+    // No AI behaviour is built here: without a human AI no player steers.
+    EXPECT_FALSE(mChassis->GetSteeringSource().mPlayerSteering);
+    Sim::Collision::Info hit;
+    hit.SetType(Sim::Collision::Info::kWorld);
+    hit.mImpulse = 25.0f;
+    hit.mObjA = mCar->GetInstanceHandle();
+    Sim::Collision::Respond(hit);
+    EXPECT_EQ(mChassis->GetSteeringModel()->GetPostCollisionTimer(), 0.5f);
+    hit.SetType(Sim::Collision::Info::kGround);
+    hit.mImpulse = 40.0f;
+    Sim::Collision::Respond(hit);
+    EXPECT_EQ(mChassis->GetSteeringModel()->GetPostCollisionTimer(), 0.5f);
+    // A tick steers: straight ahead the front wheels show their toe.
+    Frame(Sim::kTickStep);
+    EXPECT_NEAR(mChassis->GetWheelSteer(0), 0.1f / 360.0f, 1e-7f);
+    // Gone with its car: a later hit on the handle reaches no listener.
+    mCar->Kill();
+    Frame(Sim::kTickStep);
+    mCar = nullptr;
+    hit.SetType(Sim::Collision::Info::kWorld);
+    Sim::Collision::Respond(hit);
+}
+
+} // namespace
