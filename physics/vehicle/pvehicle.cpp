@@ -4,10 +4,18 @@
 #include "physics/dynamics/bounds_pack.h"
 #include "physics/rigid_body_params.h"
 #include "physics/vehicle/vehicle_collision_geometry.h"
+#include "sim/iface/articulated_vehicle.h"
+#include "sim/iface/chassis.h"
+#include "sim/iface/collision_body.h"
 #include "sim/iface/collision_bounds_format.h"
+#include "sim/iface/rigid_body.h"
 #include "sim/iface/vehicle_cache.h"
+#include "sim/sim/sim_service.h"
 #include "sim/sim/sim_spawn.h"
 #include "sim/sim/sim_util.h"
+#include "sim/sim/sim_world_packets.h"
+#include "world/collision/collision_mgr.h"
+#include "world/collision/world_collider.h"
 
 namespace {
 
@@ -43,6 +51,54 @@ const UCrc32 kLoadOrder[] = {BEHAVIOR_MECHANIC_ENGINE, BEHAVIOR_MECHANIC_SUSPENS
 const UCrc32 kResetOrder[] = {BEHAVIOR_MECHANIC_RIGIDBODY, BEHAVIOR_MECHANIC_SUSPENSION, BEHAVIOR_MECHANIC_ENGINE,
                               BEHAVIOR_MECHANIC_DAMAGE, BEHAVIOR_MECHANIC_DAMAGEPHYSICS, BEHAVIOR_MECHANIC_EFFECTS,
                               BEHAVIOR_MECHANIC_AI};
+
+using UMath::Vector3;
+
+Vector3 Add(const Vector3& a, const Vector3& b) { return Vector3{a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vector3 Scaled(const Vector3& a, float s) { return Vector3{a.x * s, a.y * s, a.z * s}; }
+Vector3 Midpoint(const Vector3& a, const Vector3& b) { return Scaled(Add(a, b), 0.5f); }
+void SetRow(UMath::Matrix4& m, int row, const Vector3& v) { m[row] = UMath::Vector4{v.x, v.y, v.z, 0.0f}; }
+
+// A fixed four: the placement reads the four corners of a car whatever its
+// chassis reports.
+constexpr unsigned kPlacedWheels = 4;
+
+// The body's pose from the four wheel points on the road: orientation in m,
+// the body's position returned. False when a wheel finds no road face, with
+// m left as it was. ground: the point (x, ground height, z) the car stands on.
+bool PlaceOnWheels(const IChassis& chassis, const Vector3& ground, const Vector3& halfExtents, float weight,
+                   UMath::Matrix4& m, Vector3& position) {
+    Vector3 wheels[kPlacedWheels];
+    Vector3 centroid{};
+    WWorldPos road(halfExtents.y);
+    for (unsigned i = 0; i < kPlacedWheels; ++i) {
+        Vector3 local = chassis.GetWheelLocalPos(i);
+        local.y = 0.0f;
+        centroid = Add(centroid, Scaled(local, 0.25f));
+        Vector3 w;
+        UMath::fpu::Rotate(local, m, w);
+        w = Add(w, ground);
+        if (!road.FindClosestFace(w, false)) return false;
+        w.y = halfExtents.y + road.HeightAtPoint(w) + (chassis.GetRideHeight(i) - chassis.GuessCompression(i, weight));
+        wheels[i] = w;
+    }
+    Vector3 forward = UMath::Sub(Midpoint(wheels[0], wheels[1]), Midpoint(wheels[2], wheels[3]));
+    Vector3 side = UMath::Sub(Midpoint(wheels[1], wheels[3]), Midpoint(wheels[0], wheels[2]));
+    UMath::Normalize(forward);
+    UMath::Normalize(side);
+    Vector3 up;
+    UMath::fpu::UnitCross(forward, side, up);
+    UMath::fpu::UnitCross(up, forward, side);
+    SetRow(m, 0, side);
+    SetRow(m, 1, up);
+    SetRow(m, 2, forward);
+    Vector3 mean{};
+    for (const Vector3& w : wheels) mean = Add(mean, Scaled(w, 1.0f / float(kPlacedWheels)));
+    Vector3 offset;
+    UMath::fpu::Rotate(centroid, m, offset);
+    position = UMath::Sub(mean, offset);
+    return true;
+}
 
 } // namespace
 
@@ -174,6 +230,7 @@ ISimable* PVehicle::Construct(Sim::Param param) {
     PVehicle* car = new PVehicle(vp->mDriverClass, attributes, vp->mDirection, vp->mPosition, nodes, resource,
                                  cacheName, unmanaged);
     if (car == nullptr) return nullptr;
+    if ((vp->mFlags & kVehicleParamOnGround) != 0) car->SetVehicleOnGround(vp->mPosition, vp->mDirection, true);
     return car;
 }
 
@@ -303,4 +360,65 @@ void PVehicle::SetAnimating(bool animating) {
     if (animating == mAnimating) return;
     mOverrides.clear();
     mAnimating = animating;
+}
+
+bool PVehicle::SetVehicleOnGround(const UMath::Vector3& position, const UMath::Vector3& direction, bool reset) {
+    IRigidBody* body = GetRigidBody();
+    ICollisionBody* collision = Face<ICollisionBody>();
+    if (body == nullptr || collision == nullptr) return false;
+    if (sJumpCut != nullptr) sJumpCut(GetWorldID());
+
+    const Vector3 half = body->GetDimension();
+    const Vector3 raised{position.x, position.y + half.y, position.z};
+    UMath::Matrix4 m = Util_GenerateMatrix(direction, nullptr);
+    body->SetLinearVelocity(UMath::Vector3::kZero);
+    body->SetAngularVelocity(UMath::Vector3::kZero);
+    const float weight = body->GetMass() * collision->GetGravity();
+
+    Vector3 placed = position;
+    bool onGround = false;
+    float height = 0.0f;
+    if (WCollisionMgr(0, 3).GetWorldHeightAtPointRigorous(raised, height, nullptr)) {
+        IChassis* chassis = Face<IChassis>();
+        if (chassis == nullptr) {
+            placed = Vector3{position.x, height + half.y, position.z};
+            onGround = true;
+        } else {
+            UMath::Matrix4 onWheels = m;
+            Vector3 at;
+            if (PlaceOnWheels(*chassis, Vector3{raised.x, height, raised.z}, half, weight, onWheels, at)) {
+                m = onWheels;
+                placed = at;
+                onGround = true;
+            }
+        }
+    }
+    body->PlaceObject(m, placed);
+    UMath::Matrix4 pose = m;
+    pose.v3 = UMath::Vector4{placed.x, placed.y, placed.z, 1.0f};
+    WorldConn::Pkt_Body_Send sent(pose, GetWorldID());
+    Sim::SendService(WorldConn::Pkt_Body_Open::kServiceKey, &sent);
+
+    if (IArticulatedVehicle* hitch = Face<IArticulatedVehicle>(); hitch != nullptr && !hitch->Pose()) onGround = false;
+    if (reset) {
+        for (const UCrc32& mechanic : {BEHAVIOR_MECHANIC_SUSPENSION, BEHAVIOR_MECHANIC_ENGINE, BEHAVIOR_MECHANIC_AI,
+                                       BEHAVIOR_MECHANIC_RESET})
+            ResetBehavior(mechanic);
+        SetRired(0.0f);
+    }
+    mOffWorld = !onGround;
+    return onGround;
+}
+
+void PVehicle::SetRired(float speed) {
+    mSpeed = speed;
+    IRigidBody* body = GetRigidBody();
+    if (body == nullptr || Face<ICollisionBody>() == nullptr) return;
+    Vector3 forward;
+    body->GetForwardVector(forward);
+    body->SetLinearVelocity(Scaled(forward, speed));
+    if (IChassis* chassis = Face<IChassis>()) chassis->MatchRired(speed);
+    // The engine's speed match comes with the engine's own behaviour.
+    if (IArticulatedVehicle* hitch = Face<IArticulatedVehicle>())
+        if (IVehicle* trailer = hitch->GetTrailer()) trailer->SetRired(speed);
 }

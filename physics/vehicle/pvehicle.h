@@ -76,6 +76,9 @@ public:
 
     // Read when an AUDIO behaviour would be chosen; the sound start-up clears it.
     static inline bool sSoundEnabled = true;
+    // Tells the cameras to cut rather than sweep to a car placed anew (the
+    // message system sits above physics); skipped when empty.
+    static inline void (*sJumpCut)(u32 worldId) = nullptr;
 
     UCrc32 LookupBehaviorSignature(const UCrc32& mechanic) const;
     void LoadBehaviors(const UMath::Vector3& position, const UMath::Matrix4& orientation);
@@ -120,6 +123,11 @@ public:
     void SetDriverClass(int driverClass) override;
     int GetDriverClass() const override { return mDriverClass; }
     bool IsLoading() const override { return false; }
+    // True when the car now stands on the ground: on its four wheels' road
+    // faces with a chassis, on the ground height under it without one. Where
+    // no ground is found the car stays at position, facing direction.
+    bool SetVehicleOnGround(const UMath::Vector3& position, const UMath::Vector3& direction, bool reset) override;
+    bool IsOffWorld() const override { return mOffWorld; }
     bool IsDestroyed() const override { return false; }
     void Activate() override {
         if (mPhysicsMode == 0) SetPhysicsMode(1);
@@ -128,7 +136,8 @@ public:
     bool IsActive() const override { return mPhysicsMode != 0; }
     float GetSpeedometer() const override { return mSpeedometer; }
     float GetRired() const override { return mSpeed; }
-    void SetRired(float speed) override { mSpeed = speed; }
+    // The body's velocity along its forward axis, matched by the chassis and any trailer.
+    void SetRired(float speed) override;
     bool IsGlareOn(unsigned id) override { return (mGlare & id) != 0; }
     void GlareOn(unsigned id) override { mGlare |= id; }
     void GlareOff(unsigned id) override { mGlare &= ~id; }
@@ -137,6 +146,12 @@ public:
     const char* GetCacheName() const override { return mCacheName != nullptr ? mCacheName : ""; }
 
 private:
+    // The car's interface I (its own or a behaviour's), or null.
+    template <class I>
+    I* Face() const {
+        return UCOM::QueryInterface<I>(static_cast<const ISimable*>(this));
+    }
+
     Attrib::Gen::pvehicle mAttributes;
     HSIMTASK mEffectsTask = nullptr;
     UCrc32 mVehicleClass;
@@ -148,6 +163,7 @@ private:
     int mPhysicsMode = 1;
     bool mAnimating = false;
     bool mStaging = false;
+    bool mOffWorld = false;
     std::map<u32, UCrc32> mOverrides;
     bool mOverridesChanged = false;
     const CollisionGeometry::Bounds* mBounds;

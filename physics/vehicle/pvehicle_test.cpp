@@ -1,21 +1,32 @@
 // Cars built from their spawn records: the sample car with its prepared
 // bounds, behaviours and lists; what a failed construction leaves; unmanaged
-// cars; and room-making over live cars and their caches.
+// cars; room-making over live cars and their caches; and cars put on the
+// ground, by their body alone or on the four wheels of a chassis.
 #include "physics/vehicle/pvehicle.h"
 
 #include "data/dal_manager.h"
+#include "foundation/files/chunk_loader.h"
+#include "foundation/memory/heap.h"
 #include "physics/dynamics/bounds_pack.h"
 #include "physics/rigid_body.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "sim/iface/collision_bounds_format.h"
 #include "sim/iface/vehicle_cache.h"
+#include "sim/sim/body_test_stubs.h"
+#include "sim/sim/sim_surface.h"
 #include "sim/sim/sim_test_support.h"
 #include "tools/attrib/bounds_writer.h"
 #include "tools/attrib/sample_vaults.h"
 #include "tools/attrib/vehicle_writer.h"
+#include "tools/chunks/chunk_writer.h"
+#include "tools/track/dev_track.h"
+#include "tools/track/track_collision.h"
+#include "world/collision/collision_assets.h"
+#include "world/collision/collision_mgr.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -237,6 +248,190 @@ TEST_F(Cars, ASharedTypeCostsOnceAndReleasedCarsAreCleanedFirst) {
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(Count(VEHICLE_ALL), 6u);
     Sim::Shutdown();
+}
+
+} // namespace
+
+namespace {
+
+// Flat ground at a height everywhere, or nowhere.
+class FlatWorld : public WCollisionSource {
+public:
+    void Gather(const Vector3&, float, u32, WCollisionObjectList&, WCollisionBarrierList&,
+                WCollisionInstanceList&) override {}
+    bool FindGround(const Vector3& point, float, UMath::Vector4& plane, u32&) override {
+        plane = UMath::Vector4{0.0f, 1.0f, 0.0f, mHeight - point.y};
+        return mGround;
+    }
+    bool Collide(const Dynamics::Collision::Geometry&, const WCollisionBarrierList&, WCollisionMgr::ICollisionHandler*,
+                 void*, bool) override {
+        return false;
+    }
+    bool Collide(const Dynamics::Collision::Geometry&, const WCollisionInstanceList&, WCollisionMgr::ICollisionHandler*,
+                 void*) override {
+        return false;
+    }
+    float mHeight = 2.0f;
+    bool mGround = true;
+};
+
+class OnFlatGround : public Cars {
+protected:
+    void SetUp() override {
+        Cars::SetUp();
+        WCollisionSource::Install(&mWorld);
+    }
+    void TearDown() override {
+        WCollisionSource::Install(nullptr);
+        Cars::TearDown();
+    }
+    FlatWorld mWorld;
+};
+
+float Dist(const Vector3& a, const Vector3& b) {
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+}
+
+TEST_F(OnFlatGround, WithoutAChassisTheBodyRestsOnTheGroundHeight) {
+    mDirection = Vector3{1.0f, 0.0f, 0.0f};
+    mPosition = Vector3{1.0f, 10.0f, 3.0f};
+    PVehicle* car = Make(0, kVehicleParamOnGround);
+    ASSERT_NE(car, nullptr);
+    IRigidBody* body = car->GetRigidBody();
+    const float half = body->GetDimension().y;
+    EXPECT_GT(half, 0.0f);
+    EXPECT_LT(Dist(body->GetPosition(), Vector3{1.0f, 2.0f + half, 3.0f}), 1e-4f);
+    EXPECT_FALSE(car->IsOffWorld());
+
+    // Moving and turned, then put down facing along z: still, and facing it.
+    body->SetLinearVelocity(Vector3{4.0f, 0.0f, 0.0f});
+    body->SetAngularVelocity(Vector3{0.0f, 1.0f, 0.0f});
+    mWorld.mHeight = -1.0f;
+    EXPECT_TRUE(car->SetVehicleOnGround(Vector3{5.0f, 0.0f, 6.0f}, Vector3{0.0f, 0.0f, 1.0f}, true));
+    Vector3 forward;
+    body->GetForwardVector(forward);
+    EXPECT_LT(Dist(forward, Vector3{0.0f, 0.0f, 1.0f}), 1e-4f);
+    EXPECT_LT(Dist(body->GetPosition(), Vector3{5.0f, -1.0f + half, 6.0f}), 1e-4f);
+    EXPECT_EQ(Dist(body->GetLinearVelocity(), Vector3{}), 0.0f);
+    EXPECT_EQ(Dist(body->GetAngularVelocity(), Vector3{}), 0.0f);
+    EXPECT_EQ(car->GetRired(), 0.0f);
+
+    // No ground: the requested place and heading, reported off the world.
+    mWorld.mGround = false;
+    EXPECT_FALSE(car->SetVehicleOnGround(Vector3{7.0f, 8.0f, 9.0f}, Vector3{1.0f, 0.0f, 0.0f}, false));
+    EXPECT_LT(Dist(body->GetPosition(), Vector3{7.0f, 8.0f, 9.0f}), 1e-4f);
+    body->GetForwardVector(forward);
+    EXPECT_LT(Dist(forward, Vector3{1.0f, 0.0f, 0.0f}), 1e-4f);
+    EXPECT_TRUE(car->IsOffWorld());
+    car->Kill();
+    Frame(Sim::kTickStep);
+}
+
+// A chassis of four wheels at the corners of a 1.6 m x 2.6 m rectangle (a
+// far one when asked), riding 0.1 m high with 0.02 m of compression.
+class FourWheels : public Behavior, public SimTest::ChassisStub {
+public:
+    static Behavior* Construct(const BehaviorParams& params) { return new FourWheels(params); }
+    explicit FourWheels(const BehaviorParams& params)
+        : Behavior(params, 0), SimTest::ChassisStub(params.mOwner->GetCOMObject()) {
+        for (unsigned i = 0; i < 4; ++i)
+            mLocal[i] = Vector3{(i & 1) != 0 ? 0.8f : -0.8f, -0.3f, i < 2 ? 1.3f : -1.3f};
+        if (sFarWheel) mLocal[3].x = 400.0f;
+    }
+    void Reset() override {}
+    unsigned GetNumWheels() const override { return 4; }
+    const Vector3& GetWheelLocalPos(unsigned wheel) const override { return mLocal[wheel & 3]; }
+    float GetRideHeight(unsigned) const override { return 0.1f; }
+    float GuessCompression(unsigned, float) const override { return 0.02f; }
+
+    static inline bool sFarWheel = false;
+    Vector3 mLocal[4];
+};
+const BehaviorFactory::Prototype sFourWheels(UCrc32("TestFourWheels"), &FourWheels::Construct);
+
+class OnTheTrack : public Cars {
+protected:
+    void SetUp() override {
+        Cars::SetUp();
+        SimSurface::InitSystem();
+        kltools::ChunkWriter bundle;
+        std::string error;
+        ASSERT_TRUE(kltools::AppendDevelopmentTrack(bundle, &mBuilt, &error)) << error;
+        const kltools::TrackCollision collision = kltools::BuildTrackCollision(mBuilt);
+        kltools::ChunkWriter w;
+        kltools::WriteWorldMapChunk(w, collision.mMap);
+        kltools::WriteIslandChunk(w, collision.mIsland);
+        for (const kltools::CollisionPackSpec& p : collision.mPacks) kltools::WriteCollisionPackChunk(w, p);
+        const std::vector<uint8_t> bytes = w.Take();
+        mImage = static_cast<unsigned char*>(bMalloc(int(bytes.size()), bMallocAlignFlags(16)));
+        std::memcpy(mImage, bytes.data(), bytes.size());
+        for (size_t at = 0; at < bytes.size();) {
+            bChunk* c = reinterpret_cast<bChunk*>(mImage + at);
+            ASSERT_EQ(CallChunkLoader(c), 1);
+            at += 8 + c->GetSize();
+        }
+        FourWheels::sFarWheel = false;
+    }
+    void TearDown() override {
+        Cars::TearDown();
+        WCollisionAssets::Shutdown();
+        bFree(mImage);
+        SimSurface::InitSystem();
+    }
+
+    // A car on four wheels over the middle of segment 1, facing along it.
+    PVehicle* MakeOnWheels(kltools::RoadSample& road) {
+        road = kltools::SampleRoad(mBuilt.mPoints, 1, 0.5f, 0.0f);
+        const kltools::RoadSample ahead = kltools::SampleRoad(mBuilt.mPoints, 1, 0.6f, 0.0f);
+        mDirection = Vector3{ahead.mX - road.mX, 0.0f, ahead.mZ - road.mZ};
+        UMath::Normalize(mDirection);
+        mPosition = Vector3{road.mX, road.mY + 0.5f, road.mZ};
+        PVehicle* car = Make(0);
+        if (car == nullptr) return nullptr;
+        car->SetBehaviorOverride(BEHAVIOR_MECHANIC_SUSPENSION, UCrc32("TestFourWheels"));
+        car->CommitBehaviorOverrides();
+        return car;
+    }
+
+    kltools::BuiltTrack mBuilt;
+    unsigned char* mImage = nullptr;
+};
+
+TEST_F(OnTheTrack, FourWheelsStandOnTheirRoadFacesOrTheCarStaysWhereAsked) {
+    kltools::RoadSample road{};
+    PVehicle* car = MakeOnWheels(road);
+    ASSERT_NE(car, nullptr);
+    IChassis* chassis = UCOM::QueryInterface<IChassis>(static_cast<ISimable*>(car));
+    ASSERT_NE(chassis, nullptr);
+    IRigidBody* body = car->GetRigidBody();
+    const float half = body->GetDimension().y;
+
+    ASSERT_TRUE(car->SetVehicleOnGround(mPosition, mDirection, true));
+    EXPECT_FALSE(car->IsOffWorld());
+    // Each wheel half a body height plus its ride height less its compression
+    // above the road; the corners are symmetric, so the body's centre is too.
+    const Vector3& at = body->GetPosition();
+    EXPECT_NEAR(at.x, road.mX, 0.01f);
+    EXPECT_NEAR(at.z, road.mZ, 0.01f);
+    EXPECT_NEAR(at.y, road.mY + half + 0.08f, 0.01f);
+    Vector3 up, forward;
+    body->GetUpVector(up);
+    body->GetForwardVector(forward);
+    EXPECT_GT(up.x * road.mNX + up.y * road.mNY + up.z * road.mNZ, 0.999f) << "the body lies in the road's plane";
+    EXPECT_GT(forward.x * mDirection.x + forward.z * mDirection.z, 0.99f);
+    car->Kill();
+    Frame(Sim::kTickStep);
+
+    // One wheel far off the road: nothing moves the car from where it was asked to be.
+    FourWheels::sFarWheel = true;
+    car = MakeOnWheels(road);
+    ASSERT_NE(car, nullptr);
+    const Vector3 asked{road.mX, road.mY + 3.0f, road.mZ};
+    EXPECT_FALSE(car->SetVehicleOnGround(asked, mDirection, true));
+    EXPECT_TRUE(car->IsOffWorld());
+    EXPECT_LT(Dist(car->GetRigidBody()->GetPosition(), asked), 1e-4f);
+    car->Kill();
+    Frame(Sim::kTickStep);
 }
 
 } // namespace
