@@ -230,7 +230,8 @@ TEST_F(BoundsPackBodies, ABodyOnAPackNodeTakesItsChildren) {
                            car->GetRoot(), true, 0);
     Behavior* body = RigidBody::Construct(BehaviorParams(&owner, BEHAVIOR_MECHANIC_RIGIDBODY, 0, record.mHeader));
     ASSERT_NE(body, nullptr);
-    EXPECT_EQ(static_cast<RigidBody*>(body)->GetPrimitives().mCount, 6u); // the root's six children
+    EXPECT_EQ(static_cast<RigidBody*>(body)->GetPrimitives().mCount, 6u); // the root's six boxes
+    EXPECT_EQ(static_cast<RigidBody*>(body)->GetMeshes().mCount, 1u);     // and the underside's cloud
     delete body;
     UnloaderBounds(chunk);
 }

@@ -111,6 +111,11 @@ TEST_F(Cars, ThePlayersCarIsBuiltFromTheSampleCar) {
     EXPECT_EQ(car->GetCollisionBounds(), CollisionGeometry::Lookup(UCrc32(kltools::kSampleCarName))->GetRoot());
     EXPECT_EQ(CollisionGeometry::Lookup(UCrc32(kltools::kSampleCarName))->GetBounds(UCrc32("SPOILER"))->mFlags,
               0x006E);
+    // The body is the two chassis boxes and the underside: the bumpers, hood
+    // and spoiler are parts of their own.
+    const RigidBody* body = static_cast<const RigidBody*>(car->FindBehavior(BEHAVIOR_MECHANIC_RIGIDBODY));
+    EXPECT_EQ(body->GetPrimitives().mCount, 2u);
+    EXPECT_EQ(body->GetMeshes().mCount, 1u);
     EXPECT_EQ(car->LookupBehaviorSignature(BEHAVIOR_MECHANIC_ENGINE), UCrc32("Engine"));
     EXPECT_EQ(car->LookupBehaviorSignature(BEHAVIOR_MECHANIC_AI), UCrc32("AIVehicleHuman"));
 
