@@ -70,7 +70,7 @@ void CreateCars(IVehicleCache* cache, const UMath::Vector3& start, const UMath::
     position.y += 1.0f;
     PVehicle::sSoundEnabled = IsSoundEnabled != 0;
     const VehicleParams params(0, attributes, direction, position, nullptr, cache, nullptr, 0);
-    ISimable* car = PVehicle::Construct(params.mHeader);
+    ISimable* car = UCOM::Factory<Sim::Param, ISimable, UCrc32>::CreateInstance(UCrc32("PVehicle"), params.mHeader);
     if (car == nullptr) {
         OSReport("quick game: player car %s not built\n", SkipFEPlayerCar);
         return;

@@ -54,6 +54,9 @@ const UCrc32 kResetOrder[] = {BEHAVIOR_MECHANIC_RIGIDBODY, BEHAVIOR_MECHANIC_SUS
 
 using UMath::Vector3;
 
+const UCOM::Factory<Sim::Param, ISimable, UCrc32>::Prototype sFactoryEntry(UCrc32(PVehicle::kFactoryKey),
+                                                                           &PVehicle::Construct);
+
 Vector3 Add(const Vector3& a, const Vector3& b) { return Vector3{a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vector3 Scaled(const Vector3& a, float s) { return Vector3{a.x * s, a.y * s, a.z * s}; }
 Vector3 Midpoint(const Vector3& a, const Vector3& b) { return Scaled(Add(a, b), 0.5f); }

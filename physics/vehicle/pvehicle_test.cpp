@@ -80,7 +80,7 @@ protected:
                    const char* name = kltools::kSampleCarName) {
         const Attrib::Gen::pvehicle attributes(Attrib::StringToKey(name), 0);
         const VehicleParams params(driverClass, attributes, mDirection, mPosition, nullptr, cache, nullptr, flags);
-        ISimable* simable = PVehicle::Construct(params.mHeader);
+        ISimable* simable = UCOM::Factory<Sim::Param, ISimable, UCrc32>::CreateInstance(UCrc32("PVehicle"), params.mHeader);
         return simable != nullptr ? static_cast<PVehicle*>(simable) : nullptr;
     }
     static unsigned Count(eVehicleList list) { return IVehicle::Count(list); }
