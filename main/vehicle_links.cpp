@@ -4,6 +4,7 @@
 #include "audio/game_audio.h"
 #include "cars/data/car_info_format.h"
 #include "cars/data/car_part_db.h"
+#include "cars/data/ride_info.h"
 #include "cars/loading/car_loader.h"
 #include "foundation/base/setting_registry.h"
 #include "game/quick_game.h"
@@ -57,10 +58,17 @@ bool Shares(int type) {
 
 const VehicleResourceOps kOps{&CarTypeOf, &CostOf, &PoolOf, &Shares, &ValidCarType};
 
+// The build is written with its tuning; the ride itself stays the caller's.
+bool WriteRide(const RideInfo& ride, Attrib::Gen::pvehicle& attributes) {
+    RideInfo written(ride);
+    return written.WriteTo(attributes, true);
+}
+
 void JumpCut(u32 worldId) { MJumpCut(worldId).Send(Verude::kPortCameraMessagePort); }
 
-// The player's car, a metre above the ground found at the start (at the
-// start itself where there is none), driven by the first local player.
+// The player's car, the stock build of its type, a metre above the ground
+// found at the start (at the start itself where there is none), driven by the
+// first local player.
 void CreateCars(IVehicleCache* cache, const UMath::Vector3& start, const UMath::Vector3& direction) {
     if (!SkipFECreatePlayerCar) return;
     const Attrib::Gen::pvehicle attributes(CollectionKeyOf(SkipFEPlayerCar), 0);
@@ -69,7 +77,9 @@ void CreateCars(IVehicleCache* cache, const UMath::Vector3& start, const UMath::
     if (WCollisionMgr(0, 3).GetWorldHeightAtPointRigorous(start, ground, nullptr)) position.y = ground;
     position.y += 1.0f;
     PVehicle::sSoundEnabled = IsSoundEnabled != 0;
-    const VehicleParams params(0, attributes, direction, position, nullptr, cache, nullptr, 0);
+    RideInfo ride(CarTypeOf(attributes.GetCollection()), 0, 0, 0, nullptr);
+    ride.SetStockParts();
+    const VehicleParams params(0, attributes, direction, position, &ride, cache, nullptr, 0);
     ISimable* car = UCOM::Factory<Sim::Param, ISimable, UCrc32>::CreateInstance(UCrc32("PVehicle"), params.mHeader);
     if (car == nullptr) {
         OSReport("quick game: player car %s not built\n", SkipFEPlayerCar);
@@ -90,6 +100,7 @@ void CreateCars(IVehicleCache* cache, const UMath::Vector3& start, const UMath::
 const bool sInstalled = [] {
     PVehicle::SetResourceOps(&kOps);
     PVehicle::sJumpCut = &JumpCut;
+    PVehicle::sWriteRide = &WriteRide;
     QuickGame::sCreateCars = &CreateCars;
     return true;
 }();

@@ -2,8 +2,10 @@
 
 #include "data/dal_manager.h"
 #include "physics/dynamics/bounds_pack.h"
+#include "physics/performance/vehicle_figures.h"
 #include "physics/rigid_body_params.h"
 #include "physics/vehicle/vehicle_collision_geometry.h"
+#include "sim/attrib/database.h"
 #include "sim/iface/articulated_vehicle.h"
 #include "sim/iface/chassis.h"
 #include "sim/iface/collision_body.h"
@@ -16,6 +18,8 @@
 #include "sim/sim/sim_world_packets.h"
 #include "world/collision/collision_mgr.h"
 #include "world/collision/world_collider.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -53,6 +57,12 @@ const UCrc32 kResetOrder[] = {BEHAVIOR_MECHANIC_RIGIDBODY, BEHAVIOR_MECHANIC_SUS
                               BEHAVIOR_MECHANIC_AI};
 
 using UMath::Vector3;
+
+void PrintConstruction(const Attrib::Gen::pvehicle& attributes) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%08x", unsigned(PVehicle::StockKeyOf(attributes)));
+    Physics::Info::PrintVehicleFigures(name, VehicleOf(attributes));
+}
 
 const UCOM::Factory<Sim::Param, ISimable, UCrc32>::Prototype sFactoryEntry(UCrc32(PVehicle::kFactoryKey),
                                                                            &PVehicle::Construct);
@@ -109,11 +119,17 @@ bTList<PVehicle>& PVehicle::Instances() { return LiveCars(); }
 
 void PVehicle::SetResourceOps(const VehicleResourceOps* ops) { sOps = ops; }
 
+u32 PVehicle::StockKeyOf(const Attrib::Gen::pvehicle& attributes) {
+    const Attrib::Collection* c = attributes.GetConstCollection();
+    while (c != nullptr && c->IsDynamic() && c->GetParent() != nullptr) c = c->GetParent();
+    return c != nullptr ? c->GetKey() : 0;
+}
+
 PVehicle::Resource PVehicle::MakeResource(const Attrib::Gen::pvehicle& attributes, bool spooled, bool player,
                                           bool lowRes) {
     Resource r;
     if (sOps == nullptr || sOps->mCarType == nullptr || sOps->mCost == nullptr) return r;
-    const int type = sOps->mCarType(attributes.GetCollection());
+    const int type = sOps->mCarType(StockKeyOf(attributes));
     if (sOps->mValidType != nullptr && !sOps->mValidType(type)) return r;
     r.mType = type;
     r.mCost = sOps->mCost(type, player, false, lowRes);
@@ -210,10 +226,15 @@ bool PVehicle::MakeRoom(IVehicleCache* cache, const Resource* resources, unsigne
 ISimable* PVehicle::Construct(Sim::Param param) {
     const VehicleParams* vp = ParamsOf(param);
     if (vp == nullptr) return nullptr;
-    const Attrib::Gen::pvehicle attributes(vp->mAttributes);
+    Attrib::Gen::pvehicle attributes(vp->mAttributes);
     if (!attributes.IsValid()) return nullptr;
-    // Presets, rides and performance matching come with the car customisation data.
-    const CollisionGeometry::Collection* collection = CollisionGeometry::Lookup(UCrc32(attributes.GetCollection()));
+    // Presets, the customisations and performance matching come with the car
+    // customisation data; the ride is the car loader's to write.
+    if (vp->mRide != nullptr) {
+        if (sWriteRide == nullptr || !sWriteRide(*vp->mRide, attributes)) return nullptr;
+        if (Tweak_PrintVehicleConstruction) PrintConstruction(attributes);
+    }
+    const CollisionGeometry::Collection* collection = CollisionGeometry::Lookup(UCrc32(StockKeyOf(attributes)));
     if (collection == nullptr || collection->GetRoot() == nullptr) return nullptr;
     // The pack's nodes live in its loaded chunk, which preparation marks in place.
     auto* nodes = const_cast<CollisionGeometry::Bounds*>(collection->GetRoot());
@@ -261,6 +282,9 @@ PVehicle::~PVehicle() {
     mEffectsTask = nullptr;
     LiveCars().Remove(this);
     IVehicle::UnList();
+    // A written ride left the car a private copy of its attributes.
+    if (mAttributes.IsDynamic()) mAttributes.Unmodify();
+    Attrib::Database::CollectGarbage();
 }
 
 UCrc32 PVehicle::LookupBehaviorSignature(const UCrc32& mechanic) const {

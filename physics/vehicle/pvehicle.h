@@ -68,6 +68,10 @@ public:
     static bTList<PVehicle>& Instances();
 
     static void SetResourceOps(const VehicleResourceOps* ops);
+    // The vault collection a car's attributes stem from: their own, or for a
+    // run-time copy (a written ride) the stock one it was copied from. Bounds
+    // and car types are found under it.
+    static u32 StockKeyOf(const Attrib::Gen::pvehicle& attributes);
     static Resource MakeResource(const Attrib::Gen::pvehicle& attributes, bool spooled, bool player, bool lowRes);
     static bool CanInstancesShareResourceCost(int carType);
     static unsigned CountResources();
@@ -79,6 +83,10 @@ public:
     // Tells the cameras to cut rather than sweep to a car placed anew (the
     // message system sits above physics); skipped when empty.
     static inline void (*sJumpCut)(u32 worldId) = nullptr;
+    // Writes a car as built into its attributes (a private copy); false when
+    // it cannot. The car loader's (it sits above physics); without it a spawn
+    // record carrying a ride makes no car.
+    static inline bool (*sWriteRide)(const RideInfo& ride, Attrib::Gen::pvehicle& attributes) = nullptr;
 
     UCrc32 LookupBehaviorSignature(const UCrc32& mechanic) const;
     void LoadBehaviors(const UMath::Vector3& position, const UMath::Matrix4& orientation);
@@ -119,7 +127,7 @@ public:
     const UCrc32& GetVehicleClass() const override { return mVehicleClass; }
 
     u32 GetVehicleKey() const override { return mAttributes.GetCollection(); }
-    u32 GetStockVehicleKey() const override { return mAttributes.GetCollection(); }
+    u32 GetStockVehicleKey() const override { return StockKeyOf(mAttributes); }
     void SetDriverClass(int driverClass) override;
     int GetDriverClass() const override { return mDriverClass; }
     bool IsLoading() const override { return false; }

@@ -77,9 +77,9 @@ protected:
     }
 
     PVehicle* Make(int driverClass, u32 flags = 0, IVehicleCache* cache = nullptr,
-                   const char* name = kltools::kSampleCarName) {
+                   const char* name = kltools::kSampleCarName, const RideInfo* ride = nullptr) {
         const Attrib::Gen::pvehicle attributes(Attrib::StringToKey(name), 0);
-        const VehicleParams params(driverClass, attributes, mDirection, mPosition, nullptr, cache, nullptr, flags);
+        const VehicleParams params(driverClass, attributes, mDirection, mPosition, ride, cache, nullptr, flags);
         ISimable* simable = UCOM::Factory<Sim::Param, ISimable, UCrc32>::CreateInstance(UCrc32("PVehicle"), params.mHeader);
         return simable != nullptr ? static_cast<PVehicle*>(simable) : nullptr;
     }
@@ -147,6 +147,57 @@ TEST_F(Cars, AFailedConstructionLeavesNothing) {
     EXPECT_EQ(Garbage::_mCollector.Count(), objects);
     EXPECT_EQ(Count(VEHICLE_ALL), 0u);
     EXPECT_EQ(RigidBody::mCount, 0u);
+}
+
+// Stands in for the car loader's ride writer: a private copy of the
+// attributes, as a written build is, or a refusal.
+bool sRideWritten = false;
+bool CopyingWriter(const RideInfo&, Attrib::Gen::pvehicle& attributes) {
+    sRideWritten = true;
+    return attributes.Modify(attributes.GenerateUniqueKey("TestRide"), 0);
+}
+bool RefusingWriter(const RideInfo&, Attrib::Gen::pvehicle&) {
+    sRideWritten = true;
+    return false;
+}
+
+TEST_F(Cars, ARideIsWrittenIntoTheCarsOwnAttributes) {
+    // Physics never looks inside a ride: any address stands for one.
+    const int build = 0;
+    const RideInfo* ride = reinterpret_cast<const RideInfo*>(&build);
+    const u32 stock = Attrib::StringToKey(kltools::kSampleCarName);
+    struct Case {
+        bool (*writer)(const RideInfo&, Attrib::Gen::pvehicle&);
+        bool built;
+    };
+    for (const Case& c : {Case{nullptr, false}, Case{&RefusingWriter, false}, Case{&CopyingWriter, true}}) {
+        sRideWritten = false;
+        PVehicle::sWriteRide = c.writer;
+        PVehicle* car = Make(0, 0, nullptr, kltools::kSampleCarName, ride);
+        EXPECT_EQ(sRideWritten, c.writer != nullptr);
+        ASSERT_EQ(car != nullptr, c.built);
+        if (car == nullptr) {
+            EXPECT_EQ(Count(VEHICLE_ALL), 0u);
+            continue;
+        }
+        // The private copy still finds the stock car's bounds and car type.
+        EXPECT_NE(car->GetVehicleKey(), stock);
+        EXPECT_EQ(car->GetStockVehicleKey(), stock);
+        EXPECT_EQ(car->GetCollisionBounds(), CollisionGeometry::Lookup(UCrc32(stock))->GetRoot());
+        EXPECT_EQ(car->GetResource().mType, 7);
+        car->Kill();
+        Frame(Sim::kTickStep);
+    }
+    PVehicle::sWriteRide = nullptr;
+    // Without a ride no writer is asked.
+    sRideWritten = false;
+    PVehicle::sWriteRide = &RefusingWriter;
+    PVehicle* plain = Make(0);
+    PVehicle::sWriteRide = nullptr;
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(sRideWritten);
+    plain->Kill();
+    Frame(Sim::kTickStep);
 }
 
 TEST_F(Cars, UnmanagedCarsNeitherCountNorMakeRoom) {
