@@ -246,8 +246,15 @@ ISimable* PVehicle::Construct(Sim::Param param) {
         resource = MakeResource(attributes, (vp->mFlags & kVehicleParamSpooled) != 0, vp->mDriverClass == 0,
                                 (vp->mFlags & kVehicleParamLowRes) != 0);
         if (!resource.IsValid()) return nullptr;
-        // A trailer's resource joins the request once trailers are built.
-        if (!MakeRoom(vp->mCache, &resource, 1)) return nullptr;
+        // A trailer comes with its tractor (its body makes it), so its room is asked for now.
+        Resource request[2] = {resource};
+        unsigned requested = 1;
+        if (attributes.Trailer().GetCollectionKey() != 0) {
+            const Attrib::Gen::pvehicle trailer(attributes.Trailer(), 0);
+            request[requested++] = MakeResource(trailer, (vp->mFlags & kVehicleParamSpooled) != 0, false,
+                                                (vp->mFlags & kVehicleParamLowRes) != 0);
+        }
+        if (!MakeRoom(vp->mCache, request, requested)) return nullptr;
     }
     if (!Sim::CanSpawnRigidBody(vp->mPosition, true)) return nullptr;
     const char* cacheName = vp->mCache != nullptr ? vp->mCache->GetCacheName() : nullptr;

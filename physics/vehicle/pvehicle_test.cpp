@@ -200,6 +200,38 @@ TEST_F(Cars, ARideIsWrittenIntoTheCarsOwnAttributes) {
     Frame(Sim::kTickStep);
 }
 
+TEST_F(Cars, ATrailersRoomIsAskedForWithItsTractor) {
+    // A tractor: the sample car given the sample car as its trailer.
+    Attrib::Gen::pvehicle tractor(Attrib::StringToKey(kltools::kSampleCarName), 0);
+    ASSERT_TRUE(tractor.Modify(tractor.GenerateUniqueKey("TestTractor"), 1));
+    ASSERT_TRUE(tractor.Add(Attrib::Gen::PVehicleKeys::Trailer, 1));
+    Attrib::TAttrib<Attrib::RefSpec> trailer(tractor.Get(Attrib::Gen::PVehicleKeys::Trailer));
+    ASSERT_TRUE(trailer.Set(0, Attrib::RefSpec(Attrib::Gen::kPVehicleClass, tractor.GetParent())));
+    auto make = [&](IVehicleCache* cache) -> PVehicle* {
+        const VehicleParams params(0, tractor, mDirection, mPosition, nullptr, cache, nullptr, 0);
+        ISimable* s = UCOM::Factory<Sim::Param, ISimable, UCrc32>::CreateInstance(UCrc32("PVehicle"), params.mHeader);
+        return static_cast<PVehicle*>(s);
+    };
+    // The player's 200 bytes fit 250, but not with the trailer's 100.
+    sPool = 250;
+    EXPECT_EQ(make(nullptr), nullptr);
+    sPool = 300;
+    PVehicle* car = make(nullptr);
+    ASSERT_NE(car, nullptr);
+    car->Kill();
+    Frame(Sim::kTickStep);
+    // With five cars, the tractor and its trailer make seven: one must go.
+    Cache cache;
+    sPool = 10000;
+    for (int i = 0; i < 5; ++i) ASSERT_NE(Make(3, 0, &cache), nullptr);
+    EXPECT_EQ(make(nullptr), nullptr);
+    EXPECT_EQ(Count(VEHICLE_ALL), 5u);
+    ASSERT_NE(make(&cache), nullptr);
+    EXPECT_EQ(cache.mRemoved, 1);
+    EXPECT_EQ(Count(VEHICLE_ALL), 5u);
+    Sim::Shutdown();
+}
+
 TEST_F(Cars, UnmanagedCarsNeitherCountNorMakeRoom) {
     sPool = 150;
     PVehicle* a = Make(3);

@@ -81,6 +81,12 @@ void AddVehicleClasses(VaultWriter& v) {
     vehicles.mSize = 12;
     vehicles.mFlags = Attrib::kDefArray;
     p.mDefinitions.push_back(vehicles);
+    // So is the trailer a copy may be given.
+    Attrib::Definition trailer{};
+    trailer.mKey = Attrib::Gen::PVehicleKeys::Trailer;
+    trailer.mType = stringhash32("Attrib::RefSpec");
+    trailer.mSize = 12;
+    p.mDefinitions.push_back(trailer);
     v.AddClass(p);
     AttribClassSpec c;
     c.mKey = Attrib::Gen::kVehicleClass;
