@@ -14,6 +14,7 @@
 #include "sim/iface/vehicle_cache.h"
 #include "sim/sim/sim_service.h"
 #include "sim/sim/sim_spawn.h"
+#include "sim/sim/sim_system.h"
 #include "sim/sim/sim_util.h"
 #include "sim/sim/sim_world_packets.h"
 #include "world/collision/collision_mgr.h"
@@ -272,6 +273,10 @@ PVehicle::PVehicle(int driverClass, const Attrib::Gen::pvehicle& attributes, con
       mDriverClass(driverClass), mBounds(bounds), mResource(unmanaged ? Resource{} : resource),
       mCacheName(cacheName), mUnmanaged(unmanaged) {
     LiveCars().AddTail(this);
+    // The damage attachments' own task; it has nothing to update until the
+    // car has an attachment system.
+    mAttachmentTask = Sim::Object::AddTask(4, 1.0f, 0.0f, Sim::kTaskEveryTick);
+    Sim::ProfileTask(mAttachmentTask, "AttachmentUpdate");
     mVehicleClass = mAttributes.CLASS();
     AddToList(VEHICLE_ALL);
     UpdateListing();
@@ -281,12 +286,23 @@ PVehicle::PVehicle(int driverClass, const Attrib::Gen::pvehicle& attributes, con
     const UMath::Matrix4 orientation = Util_GenerateMatrix(direction, nullptr);
     SetOwnerObject(this);
     LoadBehaviors(position, orientation);
+    const Attrib::StringKey& sequence = mAttributes.EventSequencer();
+    if (sequence.GetHash() != 0) {
+        const EventSys::Hash32 name = sequence.GetString()[0] != '\0' ? EventSys::Hash32(sequence.GetString())
+                                                                       : EventSys::Hash32(sequence.GetHash());
+        mSequencer = EventSequencer::Create(this, name, Sim::GetTime(), 1.0f);
+    }
 }
 
 PVehicle::~PVehicle() {
+    if (mAttachmentTask != nullptr) RemoveTask(mAttachmentTask);
+    mAttachmentTask = nullptr;
+    DetachAll();
     ReleaseBehaviors();
     if (mEffectsTask != nullptr) RemoveTask(mEffectsTask);
     mEffectsTask = nullptr;
+    if (mSequencer != nullptr) mSequencer->Release();
+    mSequencer = nullptr;
     LiveCars().Remove(this);
     IVehicle::UnList();
     // A written ride left the car a private copy of its attributes.
@@ -356,6 +372,7 @@ void PVehicle::OnBehaviorChange(const UCrc32& mechanic) { PhysicsObject::OnBehav
 
 bool PVehicle::OnTask(HSIMTASK task, float dT) {
     if (task == mEffectsTask) return true; // the lights come with the car's effects
+    if (task == mAttachmentTask) return true; // so does the damage attachment system
     return PhysicsObject::OnTask(task, dT);
 }
 
@@ -455,4 +472,25 @@ void PVehicle::SetRired(float speed) {
     // The engine's speed match comes with the engine's own behaviour.
     if (IArticulatedVehicle* hitch = Face<IArticulatedVehicle>())
         if (IVehicle* trailer = hitch->GetTrailer()) trailer->SetRired(speed);
+}
+
+bool PVehicle::GetDynamicData(const EventSequencer::System*, EventSys::DynamicData* data) {
+    if (mKilled || data == nullptr) return false;
+    eventsys_user_dynamicdata& user = data->mUser;
+    UMath::Matrix4 transform;
+    GetTransform(transform);
+    const UMath::Vector4& at = transform.v3;
+    const UMath::Vector4& forward = transform.v2;
+    user.SetVector4(eventsys_user_dynamicdata::kPosition, UMath::Vector4{at.x, at.y, at.z, 0.0f});
+    user.SetVector4(eventsys_user_dynamicdata::kForward, UMath::Vector4{forward.x, forward.y, forward.z, 0.0f});
+    if (const IRigidBody* body = GetRigidBody()) {
+        const Vector3& v = body->GetLinearVelocity();
+        const Vector3& w = body->GetAngularVelocity();
+        user.SetVector4(eventsys_user_dynamicdata::kLinearVelocity, UMath::Vector4{v.x, v.y, v.z, 1.0f});
+        user.SetVector4(eventsys_user_dynamicdata::kAngularVelocity, UMath::Vector4{w.x, w.y, w.z, 1.0f});
+    }
+    user.SetWord(eventsys_user_dynamicdata::kSimable, UTL::HandleToKey(GetInstanceHandle()));
+    user.SetWord(eventsys_user_dynamicdata::kWorldId, GetWorldID());
+    // The model handle comes with the car's renderable.
+    return true;
 }

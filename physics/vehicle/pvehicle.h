@@ -8,6 +8,7 @@
 #include "physics/physics_object.h"
 #include "physics/vehicle/pvehicle_rules.h"
 #include "physics/vehicle/vehicle_format.h"
+#include "sim/events/event_sequencer.h"
 #include "sim/iface/vehicle.h"
 
 #include <map>
@@ -51,7 +52,7 @@ struct VehicleResourceOps {
     bool (*mValidType)(int type) = nullptr;
 };
 
-class PVehicle : public PhysicsObject, public IVehicle, public bTNode<PVehicle> {
+class PVehicle : public PhysicsObject, public IVehicle, public EventSequencer::IContext, public bTNode<PVehicle> {
 public:
     using Resource = VehicleResource;
 
@@ -98,6 +99,7 @@ public:
     bool IsUnmanaged() const { return mUnmanaged; }
     const CollisionGeometry::Bounds* GetCollisionBounds() const { return mBounds; }
     HSIMTASK GetEffectsTask() const { return mEffectsTask; }
+    HSIMTASK GetAttachmentTask() const { return mAttachmentTask; }
     float GetEffectsTaskRate() const { return PVehicleRules::EffectsTaskRate(mDriverClass); }
     u32 GetRigidBodyFlags() const { return mRigidBodyFlags; }
 
@@ -107,6 +109,8 @@ public:
     void Kill() override;
     void OnBehaviorChange(const UCrc32& mechanic) override;
     bool OnTask(HSIMTASK task, float dT) override;
+    // The sequencer the attributes' "EventSequencer" names; null without one.
+    EventSequencer::Engine* GetEventSequencer() override { return mSequencer; }
     // The speeds and timers of the car's own tick come with the car's run-time.
     void OnTaskSimulate(float) override {}
 
@@ -152,6 +156,14 @@ public:
     bool IsAnimating() const override { return mAnimating; }
     void SetAnimating(bool animating) override;
     const char* GetCacheName() const override { return mCacheName != nullptr ? mCacheName : ""; }
+    // The car's words for the events its sequencer fires: position and
+    // forward (w 0), velocities (w 1), simable handle and world id; false once
+    // released. Also the sequencer context's.
+    bool GetDynamicData(const EventSequencer::System* system, EventSys::DynamicData* data) override;
+
+    // EventSequencer::IContext.
+    UCOM::IUnknown* GetContextOwner() override { return static_cast<IVehicle*>(this); }
+    bool GetContextDebugName(char*, unsigned long) override { return false; }
 
 private:
     // The car's interface I (its own or a behaviour's), or null.
@@ -162,6 +174,8 @@ private:
 
     Attrib::Gen::pvehicle mAttributes;
     HSIMTASK mEffectsTask = nullptr;
+    HSIMTASK mAttachmentTask = nullptr;
+    EventSequencer::Engine* mSequencer = nullptr; // owned (released, never deleted)
     UCrc32 mVehicleClass;
     float mSpeed = 0.0f;
     float mSpeedometer = 0.0f;

@@ -10,6 +10,7 @@
 #include "physics/dynamics/bounds_pack.h"
 #include "physics/rigid_body.h"
 #include "sim/attrib/attrib_test_support.h"
+#include "sim/events/seq_test_util.h"
 #include "sim/iface/collision_bounds_format.h"
 #include "sim/iface/vehicle_cache.h"
 #include "sim/sim/body_test_stubs.h"
@@ -19,6 +20,7 @@
 #include "tools/attrib/sample_vaults.h"
 #include "tools/attrib/vehicle_writer.h"
 #include "tools/chunks/chunk_writer.h"
+#include "tools/events/event_seq_writer.h"
 #include "tools/track/dev_track.h"
 #include "tools/track/track_collision.h"
 #include "world/collision/collision_assets.h"
@@ -80,7 +82,8 @@ protected:
                    const char* name = kltools::kSampleCarName, const RideInfo* ride = nullptr) {
         const Attrib::Gen::pvehicle attributes(Attrib::StringToKey(name), 0);
         const VehicleParams params(driverClass, attributes, mDirection, mPosition, ride, cache, nullptr, flags);
-        ISimable* simable = UCOM::Factory<Sim::Param, ISimable, UCrc32>::CreateInstance(UCrc32("PVehicle"), params.mHeader);
+        ISimable* simable =
+            UCOM::Factory<Sim::Param, ISimable, UCrc32>::CreateInstance(UCrc32("PVehicle"), params.mHeader);
         return simable != nullptr ? static_cast<PVehicle*>(simable) : nullptr;
     }
     static unsigned Count(eVehicleList list) { return IVehicle::Count(list); }
@@ -230,6 +233,54 @@ TEST_F(Cars, ATrailersRoomIsAskedForWithItsTractor) {
     EXPECT_EQ(cache.mRemoved, 1);
     EXPECT_EQ(Count(VEHICLE_ALL), 5u);
     Sim::Shutdown();
+}
+
+TEST_F(Cars, ACarRunsTheSequencerItsAttributesNameWithItselfAsContext) {
+    EventSequencer::Init(EventSequencer::kDefaultCapacity, false);
+    SeqTest::LowMemory::Reset();
+    SeqTest::RegisterMark();
+    SeqTest::Marks().clear();
+    auto key = [](const char* s) { return EventSys::Hash32(s).GetValue(); };
+    kltools::EventSeqBuilder b;
+    const u32 list = b.AddEventList({{stringhash32(SeqTest::kMarkName), SeqTest::U32Bytes({7})}});
+    const u32 action = b.AddAction(-1.0f, {{key("start"), list}}, {});
+    const u32 idle = b.AddState({}, action);
+    b.AddEngine("CarEngine", {{key("main"), b.AddSystem(key("idle"), key("idle"), {{key("idle"), idle}})}});
+    const std::vector<u8> bytes = b.Block();
+    ASSERT_GT(EventSequencer::RegisterEngines(SeqTest::LowMemory::Copy(bytes), u32(bytes.size())), 0u);
+
+    Attrib::Gen::pvehicle attributes(Attrib::StringToKey(kltools::kSampleCarName), 0);
+    ASSERT_TRUE(attributes.Modify(attributes.GenerateUniqueKey("TestSequenced"), 1));
+    ASSERT_TRUE(attributes.Add(Attrib::Gen::PVehicleKeys::EventSequencer, 1));
+    Attrib::TAttrib<Attrib::StringKey> named(attributes.Get(Attrib::Gen::PVehicleKeys::EventSequencer));
+    ASSERT_TRUE(named.Set(0, Attrib::StringKey("CarEngine")));
+    const VehicleParams params(3, attributes, mDirection, mPosition, nullptr, nullptr, nullptr, 0);
+    auto* car = static_cast<PVehicle*>(
+        UCOM::Factory<Sim::Param, ISimable, UCrc32>::CreateInstance(UCrc32("PVehicle"), params.mHeader));
+    ASSERT_NE(car, nullptr);
+    EventSequencer::Engine* engine = car->GetEventSequencer();
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->GetContext(), static_cast<EventSequencer::IContext*>(car));
+    EXPECT_EQ(engine->GetContext()->GetContextOwner(), static_cast<UCOM::IUnknown*>(static_cast<IVehicle*>(car)));
+    // The start action fired with the car's words.
+    ASSERT_EQ(SeqTest::Marks().size(), 1u);
+    const eventsys_user_dynamicdata& words = SeqTest::Marks()[0].mContext.mUser;
+    EXPECT_EQ(words.GetWord(eventsys_user_dynamicdata::kSimable), UTL::HandleToKey(car->GetInstanceHandle()));
+    EXPECT_EQ(words.GetWord(eventsys_user_dynamicdata::kWorldId), car->GetWorldID());
+    EXPECT_EQ(words.GetVector4(eventsys_user_dynamicdata::kPosition).y, mPosition.y);
+    EXPECT_EQ(words.GetVector4(eventsys_user_dynamicdata::kForward).z, 1.0f);
+    EXPECT_EQ(words.GetVector4(eventsys_user_dynamicdata::kLinearVelocity).w, 1.0f);
+    // The sample car names none; a released car gives no words; its engine goes with it.
+    PVehicle* plain = Make(3);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->GetEventSequencer(), nullptr);
+    const u32 engines = EventSequencer::GetNumEngines();
+    car->Kill();
+    EventSys::DynamicData data;
+    EXPECT_FALSE(car->GetDynamicData(nullptr, &data));
+    plain->Kill();
+    Frame(Sim::kTickStep);
+    EXPECT_EQ(EventSequencer::GetNumEngines(), engines - 1);
 }
 
 TEST_F(Cars, UnmanagedCarsNeitherCountNorMakeRoom) {
