@@ -368,7 +368,19 @@ void PVehicle::Kill() {
     mResource.mFlags &= ~Resource::kValid;
 }
 
-void PVehicle::OnBehaviorChange(const UCrc32& mechanic) { PhysicsObject::OnBehaviorChange(mechanic); }
+void PVehicle::OnBehaviorChange(const UCrc32& mechanic) {
+    PhysicsObject::OnBehaviorChange(mechanic);
+    ICollisionBody* collision = Face<ICollisionBody>();
+    if (mechanic == BEHAVIOR_MECHANIC_RIGIDBODY) {
+        if (collision != nullptr) collision->SetAnimating(mAnimating);
+        return;
+    }
+    // A new chassis takes up the speed the car already has (the engine's
+    // match comes with the engine's own behaviour).
+    if (mechanic != BEHAVIOR_MECHANIC_SUSPENSION || collision == nullptr) return;
+    if (IChassis* chassis = Face<IChassis>())
+        chassis->MatchRired(UMath::fpu::Dot(collision->GetForwardVector(), collision->GetLinearVelocity()));
+}
 
 bool PVehicle::OnTask(HSIMTASK task, float dT) {
     if (task == mEffectsTask) return true; // the lights come with the car's effects
@@ -411,6 +423,7 @@ void PVehicle::SetAnimating(bool animating) {
     if (animating == mAnimating) return;
     mOverrides.clear();
     mAnimating = animating;
+    if (ICollisionBody* collision = Face<ICollisionBody>()) collision->SetAnimating(animating);
 }
 
 bool PVehicle::SetVehicleOnGround(const UMath::Vector3& position, const UMath::Vector3& direction, bool reset) {

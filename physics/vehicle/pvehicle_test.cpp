@@ -482,11 +482,38 @@ public:
     const Vector3& GetWheelLocalPos(unsigned wheel) const override { return mLocal[wheel & 3]; }
     float GetRideHeight(unsigned) const override { return 0.1f; }
     float GuessCompression(unsigned, float) const override { return 0.02f; }
+    void MatchRired(float speed) override { sMatched = speed; }
 
     static inline bool sFarWheel = false;
+    static inline float sMatched = 0.0f;
     Vector3 mLocal[4];
 };
 const BehaviorFactory::Prototype sFourWheels(UCrc32("TestFourWheels"), &FourWheels::Construct);
+
+TEST_F(OnFlatGround, ANewBodyOrChassisTakesUpTheCarsStateAndSpeed) {
+    PVehicle* car = Make(0);
+    ASSERT_NE(car, nullptr);
+    IRigidBody* body = car->GetRigidBody();
+    // A chassis loaded on a moving car matches its forward speed.
+    body->SetLinearVelocity(Vector3{1.0f, 0.0f, 6.0f}); // facing +z
+    FourWheels::sMatched = 0.0f;
+    car->SetBehaviorOverride(BEHAVIOR_MECHANIC_SUSPENSION, UCrc32("TestFourWheels"));
+    car->CommitBehaviorOverrides();
+    EXPECT_FLOAT_EQ(FourWheels::sMatched, 6.0f);
+    // The body hears of animation, and a new body is told at once.
+    car->SetAnimating(true);
+    EXPECT_NE(static_cast<const RigidBody*>(car->FindBehavior(BEHAVIOR_MECHANIC_RIGIDBODY))->GetFlags() &
+                  RigidBody::kAnimating,
+              0u);
+    car->SetBehaviorOverride(BEHAVIOR_MECHANIC_RIGIDBODY, UCrc32("RBCop"));
+    car->CommitBehaviorOverrides();
+    ASSERT_EQ(car->FindBehavior(BEHAVIOR_MECHANIC_RIGIDBODY)->GetSignature(), UCrc32("RBCop"));
+    EXPECT_NE(static_cast<const RigidBody*>(car->FindBehavior(BEHAVIOR_MECHANIC_RIGIDBODY))->GetFlags() &
+                  RigidBody::kAnimating,
+              0u);
+    car->Kill();
+    Frame(Sim::kTickStep);
+}
 
 class OnTheTrack : public Cars {
 protected:
