@@ -70,7 +70,8 @@ void JumpCut(u32 worldId) { MJumpCut(worldId).Send(Verude::kPortCameraMessagePor
 // found at the start (at the start itself where there is none), driven by the
 // first local player.
 void CreateCars(IVehicleCache* cache, const UMath::Vector3& start, const UMath::Vector3& direction) {
-    if (!SkipFECreatePlayerCar) return;
+    // Only a development start makes its own cars; others bring theirs.
+    if (SkipFE == 0 || !SkipFECreatePlayerCar) return;
     const Attrib::Gen::pvehicle attributes(CollectionKeyOf(SkipFEPlayerCar), 0);
     UMath::Vector3 position = start;
     float ground = 0.0f;
