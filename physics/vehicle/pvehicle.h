@@ -45,7 +45,7 @@ struct VehicleParams {
 // What the car loader knows about car types; installed by the loader at
 // start-up (physics/ sits below it). Without them no managed car is valid.
 struct VehicleResourceOps {
-    int (*mCarType)(u32 collectionKey) = nullptr; // the pvehicle collection's car type, 0 when none
+    int (*mCarType)(u32 collectionKey) = nullptr; // the pvehicle collection's car type, -1 when none
     u32 (*mCost)(int type, bool player, bool split, bool lowRes) = nullptr;
     u32 (*mPool)(bool skinned) = nullptr;
     bool (*mCanShare)(int type) = nullptr;
