@@ -1,15 +1,22 @@
-// The physics cars' view of the car loader and of the race: what a car type
-// costs in the car pool, and the quick race's player car.
+// The physics cars' view of the car loader, the cameras and the race: what a
+// car type costs in the car pool, the cameras' cut to a car placed anew, and
+// the quick race's player car.
 #include "audio/game_audio.h"
 #include "cars/data/car_info_format.h"
 #include "cars/data/car_part_db.h"
+#include "cars/data/ride_info.h"
 #include "cars/loading/car_loader.h"
 #include "foundation/base/setting_registry.h"
 #include "game/quick_game.h"
 #include "main/dev_settings.h"
+#include "messages/message_kinds.h"
+#include "messages/message_ports.h"
 #include "physics/vehicle/pvehicle.h"
 #include "platform/os_report.h"
 #include "sim/attrib/attrib.h"
+#include "sim/iface/player.h"
+#include "sim/sim/entity.h"
+#include "world/collision/collision_mgr.h"
 
 #include <cctype>
 #include <string>
@@ -51,15 +58,30 @@ bool Shares(int type) {
 
 const VehicleResourceOps kOps{&CarTypeOf, &CostOf, &PoolOf, &Shares, &ValidCarType};
 
-// The player's car, dropped from a metre above the start until cars are
-// placed on the ground.
+// The build is written with its tuning; the ride itself stays the caller's.
+bool WriteRide(const RideInfo& ride, Attrib::Gen::pvehicle& attributes) {
+    RideInfo written(ride);
+    return written.WriteTo(attributes, true);
+}
+
+void JumpCut(u32 worldId) { MJumpCut(worldId).Send(Verude::kPortCameraMessagePort); }
+
+// The player's car, the stock build of its type, a metre above the ground
+// found at the start (at the start itself where there is none), driven by the
+// first local player.
 void CreateCars(IVehicleCache* cache, const UMath::Vector3& start, const UMath::Vector3& direction) {
-    if (!SkipFECreatePlayerCar) return;
+    // Only a development start makes its own cars; others bring theirs.
+    if (SkipFE == 0 || !SkipFECreatePlayerCar) return;
     const Attrib::Gen::pvehicle attributes(CollectionKeyOf(SkipFEPlayerCar), 0);
-    const UMath::Vector3 position{start.x, start.y + 1.0f, start.z};
+    UMath::Vector3 position = start;
+    float ground = 0.0f;
+    if (WCollisionMgr(0, 3).GetWorldHeightAtPointRigorous(start, ground, nullptr)) position.y = ground;
+    position.y += 1.0f;
     PVehicle::sSoundEnabled = IsSoundEnabled != 0;
-    const VehicleParams params(0, attributes, direction, position, nullptr, cache, nullptr, 0);
-    ISimable* car = PVehicle::Construct(params.mHeader);
+    RideInfo ride(CarTypeOf(attributes.GetCollection()), 0, 0, 0, nullptr);
+    ride.SetStockParts();
+    const VehicleParams params(0, attributes, direction, position, &ride, cache, nullptr, 0);
+    ISimable* car = UCOM::Factory<Sim::Param, ISimable, UCrc32>::CreateInstance(UCrc32("PVehicle"), params.mHeader);
     if (car == nullptr) {
         OSReport("quick game: player car %s not built\n", SkipFEPlayerCar);
         return;
@@ -69,10 +91,17 @@ void CreateCars(IVehicleCache* cache, const UMath::Vector3& start, const UMath::
         for (IVehicle* v : IVehicle::GetList(eVehicleList(list)))
             if (v->GetSimable() == car) lists += (lists.empty() ? "" : ", ") + std::to_string(list);
     OSReport("quick game: player car %s built, in vehicle lists %s\n", SkipFEPlayerCar, lists.c_str());
+    IPlayer* player = IPlayer::First(PLAYER_LOCAL);
+    Sim::IEntity* entity = player != nullptr ? UCOM::QueryInterface<Sim::IEntity>(player) : nullptr;
+    if (entity == nullptr || !entity->Attach(car)) return;
+    const UMath::Vector3& at = car->GetPosition();
+    OSReport("quick game: player 0 drives %s at (%.2f, %.2f, %.2f)\n", SkipFEPlayerCar, at.x, at.y, at.z);
 }
 
 const bool sInstalled = [] {
     PVehicle::SetResourceOps(&kOps);
+    PVehicle::sJumpCut = &JumpCut;
+    PVehicle::sWriteRide = &WriteRide;
     QuickGame::sCreateCars = &CreateCars;
     return true;
 }();

@@ -1,6 +1,7 @@
 // What a body offers the collision bounds of its model: the bounds node it was
 // built with, and the entry points through which the bounds add primitives
-// and ground-probe meshes to it.
+// and ground-probe meshes to it; and the hitch between two bodies built from
+// their named joint nodes.
 #pragma once
 #include "foundation/base/name_hash.h"
 #include "foundation/math/umath.h"
@@ -18,8 +19,16 @@ enum BoundFlags : u16 {
     kBoundWorld = 0x02,
     kBoundObjects = 0x04,
     kBoundGroundProbes = 0x08,
+    kBoundPrimitive = kBoundWorld | kBoundObjects | kBoundGroundProbes,
+    kBoundPointCloud = 0x10,
+    kBoundSkipAsChild = 0x20, // left out when added as another node's child
     kBoundBox = 0x40,
     kBoundSphere = 0x80,
+    kBoundJointTurn = 0x100,   // a joint child constraining kind 2
+    kBoundJointPlanar = 0x200, // a joint child constraining kind 0
+    kBoundJointFirst = 0x400,  // the joint node on the first body
+    kBoundJointSecond = 0x800, // the joint node on the second body
+    kBoundJointPartner = 0x1000,
 };
 
 class IBoundable : public UCOM::IUnknown {
@@ -52,9 +61,10 @@ public:
         : mNodes(nodes), mCount(count), mClouds(clouds), mCloudCount(cloudCount) {}
 
     // Adds the primitives of the node's children (when recurse) or, when none
-    // of them adds anything, of the node itself, with surface for nodes that
-    // name none; whether anything was added. Child indices outside the
-    // collection are skipped.
+    // of them adds anything, of the node itself as the body's own frame (its
+    // primitive at the origin, its cloud brought into its frame); surface is
+    // for nodes that name none or a surface that does not exist. Whether
+    // anything was added. Child indices outside the collection are skipped.
     bool AddTo(IBoundable* boundable, const Bounds* bounds, UCrc32 surface, bool recurse) const;
     const Bounds* GetChild(const Bounds* bounds, UCrc32 name) const; // null when none is named so
     // Node 0; null for an empty collection.
@@ -70,7 +80,7 @@ public:
     unsigned NumClouds() const { return mCloudCount; }
 
 private:
-    bool AddNode(IBoundable* boundable, const Bounds& node, UCrc32 surface) const;
+    bool AddNode(IBoundable* boundable, const Bounds& node, UCrc32 surface, bool asChild) const;
 
     const Bounds* mNodes; // not owned
     unsigned mCount;
@@ -78,15 +88,13 @@ private:
     unsigned mCloudCount;
 };
 
-// The position, in body axes, of the first node of the body's bounds named
-// so (its own offset and its parent root's); false when the body has no bounds
-// or no node of that name.
-bool FindNodePosition(const IBoundable* boundable, UCrc32 name, UMath::Vector3& out);
-// Joins two bodies with an articulation joint at their nodes of the given
-// names; the two points, in each body's axes, go to firstPoint and
-// secondPoint (either may be null). False when either body has no such node or
-// offers no dynamics entity, or the joint cannot be made.
-bool CreateJoint(IBoundable* first, UCrc32 firstName, IBoundable* second, UCrc32 secondName,
-                 UMath::Vector3* firstPoint, UMath::Vector3* secondPoint, u32 flags);
+// Joins body a's joint node nameA (a child of its root carrying
+// kBoundJointFirst) to body b's nameB (kBoundJointSecond) and constrains the
+// joint by the first node's joint children and their partners on the second.
+// outA and outB (either may be null) take the two joint positions. False,
+// with nothing made, when a body has no root node or no dynamics entity, a
+// joint node is missing or the joint cannot be made.
+bool CreateJoint(IBoundable* a, UCrc32 nameA, IBoundable* b, UCrc32 nameB, UMath::Vector3* outA,
+                 UMath::Vector3* outB, unsigned jointFlags);
 
 } // namespace CollisionGeometry

@@ -13,10 +13,12 @@
 #include "main/flow/game_flow.h"
 #include "main/flow/resource_file.h"
 #include "main/real_time.h"
-#include "physics/rigid_body.h"
 #include "platform/os_report.h"
 #include "save/save_startup.h"
 #include "script/runtime/lua_runtime.h"
+#include "sim/iface/vehicle.h"
+
+#include <cstring>
 
 const char kJoylogBuildString[] = "REVOLUTION"
                                   " Release"
@@ -63,9 +65,21 @@ void ConfigFloat(float& setting) { setting = Joylog::AddOrGetData(setting, JOYLO
 bool sFixedSeed = false;
 unsigned sSeed = kFixedRandomSeed;
 
-// The bits of every live rigid body's pose and velocities, so that a replay
-// that moves any body differently stops at the first frame it does.
-unsigned VehicleSum() { return RigidBody::FoldStates(0); }
+// A 16-bit sum of the position words (their bit patterns) of every car in
+// the list of all cars, so that a replay that moves a car differently stops
+// at the first frame it does.
+unsigned VehicleSum() {
+    unsigned sum = 0;
+    for (IVehicle* car : IVehicle::GetList(VEHICLE_ALL)) {
+        const UMath::Vector3& p = car->GetPosition();
+        for (const float* word : {&p.x, &p.y, &p.z}) {
+            u32 bits;
+            std::memcpy(&bits, word, sizeof bits);
+            sum = (sum + bits) & 0xFFFFu;
+        }
+    }
+    return sum;
+}
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "foundation/files/chunk_loader.h"
 #include "foundation/files/chunk_walk.h"
 #include "foundation/memory/heap.h"
+#include "foundation/syslib/timer.h"
 #include "platform/os_report.h"
 
 #include <algorithm>
@@ -161,6 +162,8 @@ void Collections::Remove(BoundsPack* pack) {
 
 const Collection* Lookup(UCrc32 key) { return TheCollections.Find(key); }
 
+void Shutdown() { TheCollections.Clear(); }
+
 int LoaderBounds(bChunk* chunk) {
     if (chunk->GetID() != kChunkBoundsPack) return 0;
     BoundsPack* pack = new BoundsPack(chunk);
@@ -173,6 +176,7 @@ int LoaderBounds(bChunk* chunk) {
         return 1;
     }
     TheCollections.Add(pack);
+    SYSTEM_addexit(&Shutdown); // once: a function already listed is not added again
     return 1;
 }
 

@@ -103,6 +103,9 @@ const Collection* Lookup(UCrc32 key);
 // Chunk loading: 1 for a bounds pack (a refused one is reported naming the
 // bundle and the offset, and registers nothing), 0 for any other chunk.
 int LoaderBounds(bChunk* chunk);
+// Empties TheCollections. The first pack loaded adds it to the host's exit
+// functions, so that the packs go while the game's heap is still there.
+void Shutdown();
 int UnloaderBounds(bChunk* chunk);
 
 } // namespace CollisionGeometry

@@ -5,6 +5,7 @@
 #include "physics/dynamics/bounds_pack.h"
 
 #include "foundation/files/chunk_loader.h"
+#include "foundation/syslib/timer.h"
 #include "physics/rigid_body.h"
 #include "platform/os_report.h"
 #include "sim/attrib/attrib_test_support.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -122,9 +124,10 @@ TEST(BoundsPacks, TheFirstOfAKeyIsRegisteredAndTheNewestPackIsFound) {
     ASSERT_EQ(UnloaderBounds(first.mChunk), 1);
     EXPECT_EQ(Lookup(UCrc32("car")), nullptr);
     EXPECT_EQ(UnloaderBounds(first.mChunk), 1); // gone already: still handled
-    // The shut-down empties the list.
+    // The shut-down, listed among the exit functions by the load, empties the list.
     ASSERT_EQ(LoaderBounds(first.mChunk), 1);
-    TheCollections.Clear();
+    EXPECT_NE(std::find(exitfunctions, exitfunctions + kSystemExitCount, &Shutdown), exitfunctions + kSystemExitCount);
+    Shutdown();
     EXPECT_EQ(TheCollections.Count(), 0u);
     EXPECT_EQ(Lookup(UCrc32("prop")), nullptr);
     bChunk other{0x3B800u, 0};
@@ -230,7 +233,8 @@ TEST_F(BoundsPackBodies, ABodyOnAPackNodeTakesItsChildren) {
                            car->GetRoot(), true, 0);
     Behavior* body = RigidBody::Construct(BehaviorParams(&owner, BEHAVIOR_MECHANIC_RIGIDBODY, 0, record.mHeader));
     ASSERT_NE(body, nullptr);
-    EXPECT_EQ(static_cast<RigidBody*>(body)->GetPrimitives().mCount, 6u); // the root's six children
+    EXPECT_EQ(static_cast<RigidBody*>(body)->GetPrimitives().mCount, 6u); // the root's six boxes
+    EXPECT_EQ(static_cast<RigidBody*>(body)->GetMeshes().mCount, 1u);     // and the underside's cloud
     delete body;
     UnloaderBounds(chunk);
 }

@@ -2,12 +2,25 @@
 
 #include "data/dal_manager.h"
 #include "physics/dynamics/bounds_pack.h"
+#include "physics/performance/vehicle_figures.h"
 #include "physics/rigid_body_params.h"
 #include "physics/vehicle/vehicle_collision_geometry.h"
+#include "sim/attrib/database.h"
+#include "sim/iface/articulated_vehicle.h"
+#include "sim/iface/chassis.h"
+#include "sim/iface/collision_body.h"
 #include "sim/iface/collision_bounds_format.h"
+#include "sim/iface/rigid_body.h"
 #include "sim/iface/vehicle_cache.h"
+#include "sim/sim/sim_service.h"
 #include "sim/sim/sim_spawn.h"
+#include "sim/sim/sim_system.h"
 #include "sim/sim/sim_util.h"
+#include "sim/sim/sim_world_packets.h"
+#include "world/collision/collision_mgr.h"
+#include "world/collision/world_collider.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -44,17 +57,80 @@ const UCrc32 kResetOrder[] = {BEHAVIOR_MECHANIC_RIGIDBODY, BEHAVIOR_MECHANIC_SUS
                               BEHAVIOR_MECHANIC_DAMAGE, BEHAVIOR_MECHANIC_DAMAGEPHYSICS, BEHAVIOR_MECHANIC_EFFECTS,
                               BEHAVIOR_MECHANIC_AI};
 
+using UMath::Vector3;
+
+void PrintConstruction(const Attrib::Gen::pvehicle& attributes) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%08x", unsigned(PVehicle::StockKeyOf(attributes)));
+    Physics::Info::PrintVehicleFigures(name, VehicleOf(attributes));
+}
+
+const UCOM::Factory<Sim::Param, ISimable, UCrc32>::Prototype sFactoryEntry(UCrc32(PVehicle::kFactoryKey),
+                                                                           &PVehicle::Construct);
+
+Vector3 Add(const Vector3& a, const Vector3& b) { return Vector3{a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vector3 Scaled(const Vector3& a, float s) { return Vector3{a.x * s, a.y * s, a.z * s}; }
+Vector3 Midpoint(const Vector3& a, const Vector3& b) { return Scaled(Add(a, b), 0.5f); }
+void SetRow(UMath::Matrix4& m, int row, const Vector3& v) { m[row] = UMath::Vector4{v.x, v.y, v.z, 0.0f}; }
+
+// A fixed four: the placement reads the four corners of a car whatever its
+// chassis reports.
+constexpr unsigned kPlacedWheels = 4;
+
+// The body's pose from the four wheel points on the road: orientation in m,
+// the body's position returned. False when a wheel finds no road face, with
+// m left as it was. ground: the point (x, ground height, z) the car stands on.
+bool PlaceOnWheels(const IChassis& chassis, const Vector3& ground, const Vector3& halfExtents, float weight,
+                   UMath::Matrix4& m, Vector3& position) {
+    Vector3 wheels[kPlacedWheels];
+    Vector3 centroid{};
+    WWorldPos road(halfExtents.y);
+    for (unsigned i = 0; i < kPlacedWheels; ++i) {
+        Vector3 local = chassis.GetWheelLocalPos(i);
+        local.y = 0.0f;
+        centroid = Add(centroid, Scaled(local, 0.25f));
+        Vector3 w;
+        UMath::fpu::Rotate(local, m, w);
+        w = Add(w, ground);
+        if (!road.FindClosestFace(w, false)) return false;
+        w.y = halfExtents.y + road.HeightAtPoint(w) + (chassis.GetRideHeight(i) - chassis.GuessCompression(i, weight));
+        wheels[i] = w;
+    }
+    Vector3 forward = UMath::Sub(Midpoint(wheels[0], wheels[1]), Midpoint(wheels[2], wheels[3]));
+    Vector3 side = UMath::Sub(Midpoint(wheels[1], wheels[3]), Midpoint(wheels[0], wheels[2]));
+    UMath::Normalize(forward);
+    UMath::Normalize(side);
+    Vector3 up;
+    UMath::fpu::UnitCross(forward, side, up);
+    UMath::fpu::UnitCross(up, forward, side);
+    SetRow(m, 0, side);
+    SetRow(m, 1, up);
+    SetRow(m, 2, forward);
+    Vector3 mean{};
+    for (const Vector3& w : wheels) mean = Add(mean, Scaled(w, 1.0f / float(kPlacedWheels)));
+    Vector3 offset;
+    UMath::fpu::Rotate(centroid, m, offset);
+    position = UMath::Sub(mean, offset);
+    return true;
+}
+
 } // namespace
 
 bTList<PVehicle>& PVehicle::Instances() { return LiveCars(); }
 
 void PVehicle::SetResourceOps(const VehicleResourceOps* ops) { sOps = ops; }
 
+u32 PVehicle::StockKeyOf(const Attrib::Gen::pvehicle& attributes) {
+    const Attrib::Collection* c = attributes.GetConstCollection();
+    while (c != nullptr && c->IsDynamic() && c->GetParent() != nullptr) c = c->GetParent();
+    return c != nullptr ? c->GetKey() : 0;
+}
+
 PVehicle::Resource PVehicle::MakeResource(const Attrib::Gen::pvehicle& attributes, bool spooled, bool player,
                                           bool lowRes) {
     Resource r;
     if (sOps == nullptr || sOps->mCarType == nullptr || sOps->mCost == nullptr) return r;
-    const int type = sOps->mCarType(attributes.GetCollection());
+    const int type = sOps->mCarType(StockKeyOf(attributes));
     if (sOps->mValidType != nullptr && !sOps->mValidType(type)) return r;
     r.mType = type;
     r.mCost = sOps->mCost(type, player, false, lowRes);
@@ -151,10 +227,15 @@ bool PVehicle::MakeRoom(IVehicleCache* cache, const Resource* resources, unsigne
 ISimable* PVehicle::Construct(Sim::Param param) {
     const VehicleParams* vp = ParamsOf(param);
     if (vp == nullptr) return nullptr;
-    const Attrib::Gen::pvehicle attributes(vp->mAttributes);
+    Attrib::Gen::pvehicle attributes(vp->mAttributes);
     if (!attributes.IsValid()) return nullptr;
-    // Presets, rides and performance matching come with the car customisation data.
-    const CollisionGeometry::Collection* collection = CollisionGeometry::Lookup(UCrc32(attributes.GetCollection()));
+    // Presets, the customisations and performance matching come with the car
+    // customisation data; the ride is the car loader's to write.
+    if (vp->mRide != nullptr) {
+        if (sWriteRide == nullptr || !sWriteRide(*vp->mRide, attributes)) return nullptr;
+        if (Tweak_PrintVehicleConstruction) PrintConstruction(attributes);
+    }
+    const CollisionGeometry::Collection* collection = CollisionGeometry::Lookup(UCrc32(StockKeyOf(attributes)));
     if (collection == nullptr || collection->GetRoot() == nullptr) return nullptr;
     // The pack's nodes live in its loaded chunk, which preparation marks in place.
     auto* nodes = const_cast<CollisionGeometry::Bounds*>(collection->GetRoot());
@@ -166,14 +247,22 @@ ISimable* PVehicle::Construct(Sim::Param param) {
         resource = MakeResource(attributes, (vp->mFlags & kVehicleParamSpooled) != 0, vp->mDriverClass == 0,
                                 (vp->mFlags & kVehicleParamLowRes) != 0);
         if (!resource.IsValid()) return nullptr;
-        // A trailer's resource joins the request once trailers are built.
-        if (!MakeRoom(vp->mCache, &resource, 1)) return nullptr;
+        // A trailer comes with its tractor (its body makes it), so its room is asked for now.
+        Resource request[2] = {resource};
+        unsigned requested = 1;
+        if (attributes.Trailer().GetCollectionKey() != 0) {
+            const Attrib::Gen::pvehicle trailer(attributes.Trailer(), 0);
+            request[requested++] = MakeResource(trailer, (vp->mFlags & kVehicleParamSpooled) != 0, false,
+                                                (vp->mFlags & kVehicleParamLowRes) != 0);
+        }
+        if (!MakeRoom(vp->mCache, request, requested)) return nullptr;
     }
     if (!Sim::CanSpawnRigidBody(vp->mPosition, true)) return nullptr;
     const char* cacheName = vp->mCache != nullptr ? vp->mCache->GetCacheName() : nullptr;
     PVehicle* car = new PVehicle(vp->mDriverClass, attributes, vp->mDirection, vp->mPosition, nodes, resource,
                                  cacheName, unmanaged);
     if (car == nullptr) return nullptr;
+    if ((vp->mFlags & kVehicleParamOnGround) != 0) car->SetVehicleOnGround(vp->mPosition, vp->mDirection, true);
     return car;
 }
 
@@ -184,6 +273,10 @@ PVehicle::PVehicle(int driverClass, const Attrib::Gen::pvehicle& attributes, con
       mDriverClass(driverClass), mBounds(bounds), mResource(unmanaged ? Resource{} : resource),
       mCacheName(cacheName), mUnmanaged(unmanaged) {
     LiveCars().AddTail(this);
+    // The damage attachments' own task; it has nothing to update until the
+    // car has an attachment system.
+    mAttachmentTask = Sim::Object::AddTask(4, 1.0f, 0.0f, Sim::kTaskEveryTick);
+    Sim::ProfileTask(mAttachmentTask, "AttachmentUpdate");
     mVehicleClass = mAttributes.CLASS();
     AddToList(VEHICLE_ALL);
     UpdateListing();
@@ -193,14 +286,28 @@ PVehicle::PVehicle(int driverClass, const Attrib::Gen::pvehicle& attributes, con
     const UMath::Matrix4 orientation = Util_GenerateMatrix(direction, nullptr);
     SetOwnerObject(this);
     LoadBehaviors(position, orientation);
+    const Attrib::StringKey& sequence = mAttributes.EventSequencer();
+    if (sequence.GetHash() != 0) {
+        const EventSys::Hash32 name = sequence.GetString()[0] != '\0' ? EventSys::Hash32(sequence.GetString())
+                                                                       : EventSys::Hash32(sequence.GetHash());
+        mSequencer = EventSequencer::Create(this, name, Sim::GetTime(), 1.0f);
+    }
 }
 
 PVehicle::~PVehicle() {
+    if (mAttachmentTask != nullptr) RemoveTask(mAttachmentTask);
+    mAttachmentTask = nullptr;
+    DetachAll();
     ReleaseBehaviors();
     if (mEffectsTask != nullptr) RemoveTask(mEffectsTask);
     mEffectsTask = nullptr;
+    if (mSequencer != nullptr) mSequencer->Release();
+    mSequencer = nullptr;
     LiveCars().Remove(this);
     IVehicle::UnList();
+    // A written ride left the car a private copy of its attributes.
+    if (mAttributes.IsDynamic()) mAttributes.Unmodify();
+    Attrib::Database::CollectGarbage();
 }
 
 UCrc32 PVehicle::LookupBehaviorSignature(const UCrc32& mechanic) const {
@@ -261,10 +368,23 @@ void PVehicle::Kill() {
     mResource.mFlags &= ~Resource::kValid;
 }
 
-void PVehicle::OnBehaviorChange(const UCrc32& mechanic) { PhysicsObject::OnBehaviorChange(mechanic); }
+void PVehicle::OnBehaviorChange(const UCrc32& mechanic) {
+    PhysicsObject::OnBehaviorChange(mechanic);
+    ICollisionBody* collision = Face<ICollisionBody>();
+    if (mechanic == BEHAVIOR_MECHANIC_RIGIDBODY) {
+        if (collision != nullptr) collision->SetAnimating(mAnimating);
+        return;
+    }
+    // A new chassis takes up the speed the car already has (the engine's
+    // match comes with the engine's own behaviour).
+    if (mechanic != BEHAVIOR_MECHANIC_SUSPENSION || collision == nullptr) return;
+    if (IChassis* chassis = Face<IChassis>())
+        chassis->MatchRired(UMath::fpu::Dot(collision->GetForwardVector(), collision->GetLinearVelocity()));
+}
 
 bool PVehicle::OnTask(HSIMTASK task, float dT) {
     if (task == mEffectsTask) return true; // the lights come with the car's effects
+    if (task == mAttachmentTask) return true; // so does the damage attachment system
     return PhysicsObject::OnTask(task, dT);
 }
 
@@ -303,4 +423,87 @@ void PVehicle::SetAnimating(bool animating) {
     if (animating == mAnimating) return;
     mOverrides.clear();
     mAnimating = animating;
+    if (ICollisionBody* collision = Face<ICollisionBody>()) collision->SetAnimating(animating);
+}
+
+bool PVehicle::SetVehicleOnGround(const UMath::Vector3& position, const UMath::Vector3& direction, bool reset) {
+    IRigidBody* body = GetRigidBody();
+    ICollisionBody* collision = Face<ICollisionBody>();
+    if (body == nullptr || collision == nullptr) return false;
+    if (sJumpCut != nullptr) sJumpCut(GetWorldID());
+
+    const Vector3 half = body->GetDimension();
+    const Vector3 raised{position.x, position.y + half.y, position.z};
+    UMath::Matrix4 m = Util_GenerateMatrix(direction, nullptr);
+    body->SetLinearVelocity(UMath::Vector3::kZero);
+    body->SetAngularVelocity(UMath::Vector3::kZero);
+    const float weight = body->GetMass() * collision->GetGravity();
+
+    Vector3 placed = position;
+    bool onGround = false;
+    float height = 0.0f;
+    if (WCollisionMgr(0, 3).GetWorldHeightAtPointRigorous(raised, height, nullptr)) {
+        IChassis* chassis = Face<IChassis>();
+        if (chassis == nullptr) {
+            placed = Vector3{position.x, height + half.y, position.z};
+            onGround = true;
+        } else {
+            UMath::Matrix4 onWheels = m;
+            Vector3 at;
+            if (PlaceOnWheels(*chassis, Vector3{raised.x, height, raised.z}, half, weight, onWheels, at)) {
+                m = onWheels;
+                placed = at;
+                onGround = true;
+            }
+        }
+    }
+    body->PlaceObject(m, placed);
+    UMath::Matrix4 pose = m;
+    pose.v3 = UMath::Vector4{placed.x, placed.y, placed.z, 1.0f};
+    WorldConn::Pkt_Body_Send sent(pose, GetWorldID());
+    Sim::SendService(WorldConn::Pkt_Body_Open::kServiceKey, &sent);
+
+    if (IArticulatedVehicle* hitch = Face<IArticulatedVehicle>(); hitch != nullptr && !hitch->Pose()) onGround = false;
+    if (reset) {
+        for (const UCrc32& mechanic : {BEHAVIOR_MECHANIC_SUSPENSION, BEHAVIOR_MECHANIC_ENGINE, BEHAVIOR_MECHANIC_AI,
+                                       BEHAVIOR_MECHANIC_RESET})
+            ResetBehavior(mechanic);
+        SetRired(0.0f);
+    }
+    mOffWorld = !onGround;
+    return onGround;
+}
+
+void PVehicle::SetRired(float speed) {
+    mSpeed = speed;
+    IRigidBody* body = GetRigidBody();
+    if (body == nullptr || Face<ICollisionBody>() == nullptr) return;
+    Vector3 forward;
+    body->GetForwardVector(forward);
+    body->SetLinearVelocity(Scaled(forward, speed));
+    if (IChassis* chassis = Face<IChassis>()) chassis->MatchRired(speed);
+    // The engine's speed match comes with the engine's own behaviour.
+    if (IArticulatedVehicle* hitch = Face<IArticulatedVehicle>())
+        if (IVehicle* trailer = hitch->GetTrailer()) trailer->SetRired(speed);
+}
+
+bool PVehicle::GetDynamicData(const EventSequencer::System*, EventSys::DynamicData* data) {
+    if (mKilled || data == nullptr) return false;
+    eventsys_user_dynamicdata& user = data->mUser;
+    UMath::Matrix4 transform;
+    GetTransform(transform);
+    const UMath::Vector4& at = transform.v3;
+    const UMath::Vector4& forward = transform.v2;
+    user.SetVector4(eventsys_user_dynamicdata::kPosition, UMath::Vector4{at.x, at.y, at.z, 0.0f});
+    user.SetVector4(eventsys_user_dynamicdata::kForward, UMath::Vector4{forward.x, forward.y, forward.z, 0.0f});
+    if (const IRigidBody* body = GetRigidBody()) {
+        const Vector3& v = body->GetLinearVelocity();
+        const Vector3& w = body->GetAngularVelocity();
+        user.SetVector4(eventsys_user_dynamicdata::kLinearVelocity, UMath::Vector4{v.x, v.y, v.z, 1.0f});
+        user.SetVector4(eventsys_user_dynamicdata::kAngularVelocity, UMath::Vector4{w.x, w.y, w.z, 1.0f});
+    }
+    user.SetWord(eventsys_user_dynamicdata::kSimable, UTL::HandleToKey(GetInstanceHandle()));
+    user.SetWord(eventsys_user_dynamicdata::kWorldId, GetWorldID());
+    // The model handle comes with the car's renderable.
+    return true;
 }

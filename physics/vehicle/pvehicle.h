@@ -8,6 +8,7 @@
 #include "physics/physics_object.h"
 #include "physics/vehicle/pvehicle_rules.h"
 #include "physics/vehicle/vehicle_format.h"
+#include "sim/events/event_sequencer.h"
 #include "sim/iface/vehicle.h"
 
 #include <map>
@@ -44,14 +45,14 @@ struct VehicleParams {
 // What the car loader knows about car types; installed by the loader at
 // start-up (physics/ sits below it). Without them no managed car is valid.
 struct VehicleResourceOps {
-    int (*mCarType)(u32 collectionKey) = nullptr; // the pvehicle collection's car type, 0 when none
+    int (*mCarType)(u32 collectionKey) = nullptr; // the pvehicle collection's car type, -1 when none
     u32 (*mCost)(int type, bool player, bool split, bool lowRes) = nullptr;
     u32 (*mPool)(bool skinned) = nullptr;
     bool (*mCanShare)(int type) = nullptr;
     bool (*mValidType)(int type) = nullptr;
 };
 
-class PVehicle : public PhysicsObject, public IVehicle, public bTNode<PVehicle> {
+class PVehicle : public PhysicsObject, public IVehicle, public EventSequencer::IContext, public bTNode<PVehicle> {
 public:
     using Resource = VehicleResource;
 
@@ -68,6 +69,10 @@ public:
     static bTList<PVehicle>& Instances();
 
     static void SetResourceOps(const VehicleResourceOps* ops);
+    // The vault collection a car's attributes stem from: their own, or for a
+    // run-time copy (a written ride) the stock one it was copied from. Bounds
+    // and car types are found under it.
+    static u32 StockKeyOf(const Attrib::Gen::pvehicle& attributes);
     static Resource MakeResource(const Attrib::Gen::pvehicle& attributes, bool spooled, bool player, bool lowRes);
     static bool CanInstancesShareResourceCost(int carType);
     static unsigned CountResources();
@@ -76,6 +81,13 @@ public:
 
     // Read when an AUDIO behaviour would be chosen; the sound start-up clears it.
     static inline bool sSoundEnabled = true;
+    // Tells the cameras to cut rather than sweep to a car placed anew (the
+    // message system sits above physics); skipped when empty.
+    static inline void (*sJumpCut)(u32 worldId) = nullptr;
+    // Writes a car as built into its attributes (a private copy); false when
+    // it cannot. The car loader's (it sits above physics); without it a spawn
+    // record carrying a ride makes no car.
+    static inline bool (*sWriteRide)(const RideInfo& ride, Attrib::Gen::pvehicle& attributes) = nullptr;
 
     UCrc32 LookupBehaviorSignature(const UCrc32& mechanic) const;
     void LoadBehaviors(const UMath::Vector3& position, const UMath::Matrix4& orientation);
@@ -87,6 +99,7 @@ public:
     bool IsUnmanaged() const { return mUnmanaged; }
     const CollisionGeometry::Bounds* GetCollisionBounds() const { return mBounds; }
     HSIMTASK GetEffectsTask() const { return mEffectsTask; }
+    HSIMTASK GetAttachmentTask() const { return mAttachmentTask; }
     float GetEffectsTaskRate() const { return PVehicleRules::EffectsTaskRate(mDriverClass); }
     u32 GetRigidBodyFlags() const { return mRigidBodyFlags; }
 
@@ -96,6 +109,8 @@ public:
     void Kill() override;
     void OnBehaviorChange(const UCrc32& mechanic) override;
     bool OnTask(HSIMTASK task, float dT) override;
+    // The sequencer the attributes' "EventSequencer" names; null without one.
+    EventSequencer::Engine* GetEventSequencer() override { return mSequencer; }
     // The speeds and timers of the car's own tick come with the car's run-time.
     void OnTaskSimulate(float) override {}
 
@@ -116,10 +131,15 @@ public:
     const UCrc32& GetVehicleClass() const override { return mVehicleClass; }
 
     u32 GetVehicleKey() const override { return mAttributes.GetCollection(); }
-    u32 GetStockVehicleKey() const override { return mAttributes.GetCollection(); }
+    u32 GetStockVehicleKey() const override { return StockKeyOf(mAttributes); }
     void SetDriverClass(int driverClass) override;
     int GetDriverClass() const override { return mDriverClass; }
     bool IsLoading() const override { return false; }
+    // True when the car now stands on the ground: on its four wheels' road
+    // faces with a chassis, on the ground height under it without one. Where
+    // no ground is found the car stays at position, facing direction.
+    bool SetVehicleOnGround(const UMath::Vector3& position, const UMath::Vector3& direction, bool reset) override;
+    bool IsOffWorld() const override { return mOffWorld; }
     bool IsDestroyed() const override { return false; }
     void Activate() override {
         if (mPhysicsMode == 0) SetPhysicsMode(1);
@@ -128,17 +148,34 @@ public:
     bool IsActive() const override { return mPhysicsMode != 0; }
     float GetSpeedometer() const override { return mSpeedometer; }
     float GetRired() const override { return mSpeed; }
-    void SetRired(float speed) override { mSpeed = speed; }
+    // The body's velocity along its forward axis, matched by the chassis and any trailer.
+    void SetRired(float speed) override;
     bool IsGlareOn(unsigned id) override { return (mGlare & id) != 0; }
     void GlareOn(unsigned id) override { mGlare |= id; }
     void GlareOff(unsigned id) override { mGlare &= ~id; }
     bool IsAnimating() const override { return mAnimating; }
     void SetAnimating(bool animating) override;
     const char* GetCacheName() const override { return mCacheName != nullptr ? mCacheName : ""; }
+    // The car's words for the events its sequencer fires: position and
+    // forward (w 0), velocities (w 1), simable handle and world id; false once
+    // released. Also the sequencer context's.
+    bool GetDynamicData(const EventSequencer::System* system, EventSys::DynamicData* data) override;
+
+    // EventSequencer::IContext.
+    UCOM::IUnknown* GetContextOwner() override { return static_cast<IVehicle*>(this); }
+    bool GetContextDebugName(char*, unsigned long) override { return false; }
 
 private:
+    // The car's interface I (its own or a behaviour's), or null.
+    template <class I>
+    I* Face() const {
+        return UCOM::QueryInterface<I>(static_cast<const ISimable*>(this));
+    }
+
     Attrib::Gen::pvehicle mAttributes;
     HSIMTASK mEffectsTask = nullptr;
+    HSIMTASK mAttachmentTask = nullptr;
+    EventSequencer::Engine* mSequencer = nullptr; // owned (released, never deleted)
     UCrc32 mVehicleClass;
     float mSpeed = 0.0f;
     float mSpeedometer = 0.0f;
@@ -148,6 +185,7 @@ private:
     int mPhysicsMode = 1;
     bool mAnimating = false;
     bool mStaging = false;
+    bool mOffWorld = false;
     std::map<u32, UCrc32> mOverrides;
     bool mOverridesChanged = false;
     const CollisionGeometry::Bounds* mBounds;

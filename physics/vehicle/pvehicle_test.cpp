@@ -1,21 +1,34 @@
 // Cars built from their spawn records: the sample car with its prepared
 // bounds, behaviours and lists; what a failed construction leaves; unmanaged
-// cars; and room-making over live cars and their caches.
+// cars; room-making over live cars and their caches; and cars put on the
+// ground, by their body alone or on the four wheels of a chassis.
 #include "physics/vehicle/pvehicle.h"
 
 #include "data/dal_manager.h"
+#include "foundation/files/chunk_loader.h"
+#include "foundation/memory/heap.h"
 #include "physics/dynamics/bounds_pack.h"
 #include "physics/rigid_body.h"
 #include "sim/attrib/attrib_test_support.h"
+#include "sim/events/seq_test_util.h"
 #include "sim/iface/collision_bounds_format.h"
 #include "sim/iface/vehicle_cache.h"
+#include "sim/sim/body_test_stubs.h"
+#include "sim/sim/sim_surface.h"
 #include "sim/sim/sim_test_support.h"
 #include "tools/attrib/bounds_writer.h"
 #include "tools/attrib/sample_vaults.h"
 #include "tools/attrib/vehicle_writer.h"
+#include "tools/chunks/chunk_writer.h"
+#include "tools/events/event_seq_writer.h"
+#include "tools/track/dev_track.h"
+#include "tools/track/track_collision.h"
+#include "world/collision/collision_assets.h"
+#include "world/collision/collision_mgr.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -66,10 +79,11 @@ protected:
     }
 
     PVehicle* Make(int driverClass, u32 flags = 0, IVehicleCache* cache = nullptr,
-                   const char* name = kltools::kSampleCarName) {
+                   const char* name = kltools::kSampleCarName, const RideInfo* ride = nullptr) {
         const Attrib::Gen::pvehicle attributes(Attrib::StringToKey(name), 0);
-        const VehicleParams params(driverClass, attributes, mDirection, mPosition, nullptr, cache, nullptr, flags);
-        ISimable* simable = PVehicle::Construct(params.mHeader);
+        const VehicleParams params(driverClass, attributes, mDirection, mPosition, ride, cache, nullptr, flags);
+        ISimable* simable =
+            UCOM::Factory<Sim::Param, ISimable, UCrc32>::CreateInstance(UCrc32("PVehicle"), params.mHeader);
         return simable != nullptr ? static_cast<PVehicle*>(simable) : nullptr;
     }
     static unsigned Count(eVehicleList list) { return IVehicle::Count(list); }
@@ -100,6 +114,11 @@ TEST_F(Cars, ThePlayersCarIsBuiltFromTheSampleCar) {
     EXPECT_EQ(car->GetCollisionBounds(), CollisionGeometry::Lookup(UCrc32(kltools::kSampleCarName))->GetRoot());
     EXPECT_EQ(CollisionGeometry::Lookup(UCrc32(kltools::kSampleCarName))->GetBounds(UCrc32("SPOILER"))->mFlags,
               0x006E);
+    // The body is the two chassis boxes and the underside: the bumpers, hood
+    // and spoiler are parts of their own.
+    const RigidBody* body = static_cast<const RigidBody*>(car->FindBehavior(BEHAVIOR_MECHANIC_RIGIDBODY));
+    EXPECT_EQ(body->GetPrimitives().mCount, 2u);
+    EXPECT_EQ(body->GetMeshes().mCount, 1u);
     EXPECT_EQ(car->LookupBehaviorSignature(BEHAVIOR_MECHANIC_ENGINE), UCrc32("Engine"));
     EXPECT_EQ(car->LookupBehaviorSignature(BEHAVIOR_MECHANIC_AI), UCrc32("AIVehicleHuman"));
 
@@ -131,6 +150,137 @@ TEST_F(Cars, AFailedConstructionLeavesNothing) {
     EXPECT_EQ(Garbage::_mCollector.Count(), objects);
     EXPECT_EQ(Count(VEHICLE_ALL), 0u);
     EXPECT_EQ(RigidBody::mCount, 0u);
+}
+
+// Stands in for the car loader's ride writer: a private copy of the
+// attributes, as a written build is, or a refusal.
+bool sRideWritten = false;
+bool CopyingWriter(const RideInfo&, Attrib::Gen::pvehicle& attributes) {
+    sRideWritten = true;
+    return attributes.Modify(attributes.GenerateUniqueKey("TestRide"), 0);
+}
+bool RefusingWriter(const RideInfo&, Attrib::Gen::pvehicle&) {
+    sRideWritten = true;
+    return false;
+}
+
+TEST_F(Cars, ARideIsWrittenIntoTheCarsOwnAttributes) {
+    // Physics never looks inside a ride: any address stands for one.
+    const int build = 0;
+    const RideInfo* ride = reinterpret_cast<const RideInfo*>(&build);
+    const u32 stock = Attrib::StringToKey(kltools::kSampleCarName);
+    struct Case {
+        bool (*writer)(const RideInfo&, Attrib::Gen::pvehicle&);
+        bool built;
+    };
+    for (const Case& c : {Case{nullptr, false}, Case{&RefusingWriter, false}, Case{&CopyingWriter, true}}) {
+        sRideWritten = false;
+        PVehicle::sWriteRide = c.writer;
+        PVehicle* car = Make(0, 0, nullptr, kltools::kSampleCarName, ride);
+        EXPECT_EQ(sRideWritten, c.writer != nullptr);
+        ASSERT_EQ(car != nullptr, c.built);
+        if (car == nullptr) {
+            EXPECT_EQ(Count(VEHICLE_ALL), 0u);
+            continue;
+        }
+        // The private copy still finds the stock car's bounds and car type.
+        EXPECT_NE(car->GetVehicleKey(), stock);
+        EXPECT_EQ(car->GetStockVehicleKey(), stock);
+        EXPECT_EQ(car->GetCollisionBounds(), CollisionGeometry::Lookup(UCrc32(stock))->GetRoot());
+        EXPECT_EQ(car->GetResource().mType, 7);
+        car->Kill();
+        Frame(Sim::kTickStep);
+    }
+    PVehicle::sWriteRide = nullptr;
+    // Without a ride no writer is asked.
+    sRideWritten = false;
+    PVehicle::sWriteRide = &RefusingWriter;
+    PVehicle* plain = Make(0);
+    PVehicle::sWriteRide = nullptr;
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(sRideWritten);
+    plain->Kill();
+    Frame(Sim::kTickStep);
+}
+
+TEST_F(Cars, ATrailersRoomIsAskedForWithItsTractor) {
+    // A tractor: the sample car given the sample car as its trailer.
+    Attrib::Gen::pvehicle tractor(Attrib::StringToKey(kltools::kSampleCarName), 0);
+    ASSERT_TRUE(tractor.Modify(tractor.GenerateUniqueKey("TestTractor"), 1));
+    ASSERT_TRUE(tractor.Add(Attrib::Gen::PVehicleKeys::Trailer, 1));
+    Attrib::TAttrib<Attrib::RefSpec> trailer(tractor.Get(Attrib::Gen::PVehicleKeys::Trailer));
+    ASSERT_TRUE(trailer.Set(0, Attrib::RefSpec(Attrib::Gen::kPVehicleClass, tractor.GetParent())));
+    auto make = [&](IVehicleCache* cache) -> PVehicle* {
+        const VehicleParams params(0, tractor, mDirection, mPosition, nullptr, cache, nullptr, 0);
+        ISimable* s = UCOM::Factory<Sim::Param, ISimable, UCrc32>::CreateInstance(UCrc32("PVehicle"), params.mHeader);
+        return static_cast<PVehicle*>(s);
+    };
+    // The player's 200 bytes fit 250, but not with the trailer's 100.
+    sPool = 250;
+    EXPECT_EQ(make(nullptr), nullptr);
+    sPool = 300;
+    PVehicle* car = make(nullptr);
+    ASSERT_NE(car, nullptr);
+    car->Kill();
+    Frame(Sim::kTickStep);
+    // With five cars, the tractor and its trailer make seven: one must go.
+    Cache cache;
+    sPool = 10000;
+    for (int i = 0; i < 5; ++i) ASSERT_NE(Make(3, 0, &cache), nullptr);
+    EXPECT_EQ(make(nullptr), nullptr);
+    EXPECT_EQ(Count(VEHICLE_ALL), 5u);
+    ASSERT_NE(make(&cache), nullptr);
+    EXPECT_EQ(cache.mRemoved, 1);
+    EXPECT_EQ(Count(VEHICLE_ALL), 5u);
+    Sim::Shutdown();
+}
+
+TEST_F(Cars, ACarRunsTheSequencerItsAttributesNameWithItselfAsContext) {
+    EventSequencer::Init(EventSequencer::kDefaultCapacity, false);
+    SeqTest::LowMemory::Reset();
+    SeqTest::RegisterMark();
+    SeqTest::Marks().clear();
+    auto key = [](const char* s) { return EventSys::Hash32(s).GetValue(); };
+    kltools::EventSeqBuilder b;
+    const u32 list = b.AddEventList({{stringhash32(SeqTest::kMarkName), SeqTest::U32Bytes({7})}});
+    const u32 action = b.AddAction(-1.0f, {{key("start"), list}}, {});
+    const u32 idle = b.AddState({}, action);
+    b.AddEngine("CarEngine", {{key("main"), b.AddSystem(key("idle"), key("idle"), {{key("idle"), idle}})}});
+    const std::vector<u8> bytes = b.Block();
+    ASSERT_GT(EventSequencer::RegisterEngines(SeqTest::LowMemory::Copy(bytes), u32(bytes.size())), 0u);
+
+    Attrib::Gen::pvehicle attributes(Attrib::StringToKey(kltools::kSampleCarName), 0);
+    ASSERT_TRUE(attributes.Modify(attributes.GenerateUniqueKey("TestSequenced"), 1));
+    ASSERT_TRUE(attributes.Add(Attrib::Gen::PVehicleKeys::EventSequencer, 1));
+    Attrib::TAttrib<Attrib::StringKey> named(attributes.Get(Attrib::Gen::PVehicleKeys::EventSequencer));
+    ASSERT_TRUE(named.Set(0, Attrib::StringKey("CarEngine")));
+    const VehicleParams params(3, attributes, mDirection, mPosition, nullptr, nullptr, nullptr, 0);
+    auto* car = static_cast<PVehicle*>(
+        UCOM::Factory<Sim::Param, ISimable, UCrc32>::CreateInstance(UCrc32("PVehicle"), params.mHeader));
+    ASSERT_NE(car, nullptr);
+    EventSequencer::Engine* engine = car->GetEventSequencer();
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->GetContext(), static_cast<EventSequencer::IContext*>(car));
+    EXPECT_EQ(engine->GetContext()->GetContextOwner(), static_cast<UCOM::IUnknown*>(static_cast<IVehicle*>(car)));
+    // The start action fired with the car's words.
+    ASSERT_EQ(SeqTest::Marks().size(), 1u);
+    const eventsys_user_dynamicdata& words = SeqTest::Marks()[0].mContext.mUser;
+    EXPECT_EQ(words.GetWord(eventsys_user_dynamicdata::kSimable), UTL::HandleToKey(car->GetInstanceHandle()));
+    EXPECT_EQ(words.GetWord(eventsys_user_dynamicdata::kWorldId), car->GetWorldID());
+    EXPECT_EQ(words.GetVector4(eventsys_user_dynamicdata::kPosition).y, mPosition.y);
+    EXPECT_EQ(words.GetVector4(eventsys_user_dynamicdata::kForward).z, 1.0f);
+    EXPECT_EQ(words.GetVector4(eventsys_user_dynamicdata::kLinearVelocity).w, 1.0f);
+    // The sample car names none; a released car gives no words; its engine goes with it.
+    PVehicle* plain = Make(3);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->GetEventSequencer(), nullptr);
+    const u32 engines = EventSequencer::GetNumEngines();
+    car->Kill();
+    EventSys::DynamicData data;
+    EXPECT_FALSE(car->GetDynamicData(nullptr, &data));
+    plain->Kill();
+    Frame(Sim::kTickStep);
+    EXPECT_EQ(EventSequencer::GetNumEngines(), engines - 1);
 }
 
 TEST_F(Cars, UnmanagedCarsNeitherCountNorMakeRoom) {
@@ -237,6 +387,217 @@ TEST_F(Cars, ASharedTypeCostsOnceAndReleasedCarsAreCleanedFirst) {
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(Count(VEHICLE_ALL), 6u);
     Sim::Shutdown();
+}
+
+} // namespace
+
+namespace {
+
+// Flat ground at a height everywhere, or nowhere.
+class FlatWorld : public WCollisionSource {
+public:
+    void Gather(const Vector3&, float, u32, WCollisionObjectList&, WCollisionBarrierList&,
+                WCollisionInstanceList&) override {}
+    bool FindGround(const Vector3& point, float, UMath::Vector4& plane, u32&) override {
+        plane = UMath::Vector4{0.0f, 1.0f, 0.0f, mHeight - point.y};
+        return mGround;
+    }
+    bool Collide(const Dynamics::Collision::Geometry&, const WCollisionBarrierList&, WCollisionMgr::ICollisionHandler*,
+                 void*, bool) override {
+        return false;
+    }
+    bool Collide(const Dynamics::Collision::Geometry&, const WCollisionInstanceList&, WCollisionMgr::ICollisionHandler*,
+                 void*) override {
+        return false;
+    }
+    float mHeight = 2.0f;
+    bool mGround = true;
+};
+
+class OnFlatGround : public Cars {
+protected:
+    void SetUp() override {
+        Cars::SetUp();
+        WCollisionSource::Install(&mWorld);
+    }
+    void TearDown() override {
+        WCollisionSource::Install(nullptr);
+        Cars::TearDown();
+    }
+    FlatWorld mWorld;
+};
+
+float Dist(const Vector3& a, const Vector3& b) {
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+}
+
+TEST_F(OnFlatGround, WithoutAChassisTheBodyRestsOnTheGroundHeight) {
+    mDirection = Vector3{1.0f, 0.0f, 0.0f};
+    mPosition = Vector3{1.0f, 10.0f, 3.0f};
+    PVehicle* car = Make(0, kVehicleParamOnGround);
+    ASSERT_NE(car, nullptr);
+    IRigidBody* body = car->GetRigidBody();
+    const float half = body->GetDimension().y;
+    EXPECT_GT(half, 0.0f);
+    EXPECT_LT(Dist(body->GetPosition(), Vector3{1.0f, 2.0f + half, 3.0f}), 1e-4f);
+    EXPECT_FALSE(car->IsOffWorld());
+
+    // Moving and turned, then put down facing along z: still, and facing it.
+    body->SetLinearVelocity(Vector3{4.0f, 0.0f, 0.0f});
+    body->SetAngularVelocity(Vector3{0.0f, 1.0f, 0.0f});
+    mWorld.mHeight = -1.0f;
+    EXPECT_TRUE(car->SetVehicleOnGround(Vector3{5.0f, 0.0f, 6.0f}, Vector3{0.0f, 0.0f, 1.0f}, true));
+    Vector3 forward;
+    body->GetForwardVector(forward);
+    EXPECT_LT(Dist(forward, Vector3{0.0f, 0.0f, 1.0f}), 1e-4f);
+    EXPECT_LT(Dist(body->GetPosition(), Vector3{5.0f, -1.0f + half, 6.0f}), 1e-4f);
+    EXPECT_EQ(Dist(body->GetLinearVelocity(), Vector3{}), 0.0f);
+    EXPECT_EQ(Dist(body->GetAngularVelocity(), Vector3{}), 0.0f);
+    EXPECT_EQ(car->GetRired(), 0.0f);
+
+    // No ground: the requested place and heading, reported off the world.
+    mWorld.mGround = false;
+    EXPECT_FALSE(car->SetVehicleOnGround(Vector3{7.0f, 8.0f, 9.0f}, Vector3{1.0f, 0.0f, 0.0f}, false));
+    EXPECT_LT(Dist(body->GetPosition(), Vector3{7.0f, 8.0f, 9.0f}), 1e-4f);
+    body->GetForwardVector(forward);
+    EXPECT_LT(Dist(forward, Vector3{1.0f, 0.0f, 0.0f}), 1e-4f);
+    EXPECT_TRUE(car->IsOffWorld());
+    car->Kill();
+    Frame(Sim::kTickStep);
+}
+
+// A chassis of four wheels at the corners of a 1.6 m x 2.6 m rectangle (a
+// far one when asked), riding 0.1 m high with 0.02 m of compression.
+class FourWheels : public Behavior, public SimTest::ChassisStub {
+public:
+    static Behavior* Construct(const BehaviorParams& params) { return new FourWheels(params); }
+    explicit FourWheels(const BehaviorParams& params)
+        : Behavior(params, 0), SimTest::ChassisStub(params.mOwner->GetCOMObject()) {
+        for (unsigned i = 0; i < 4; ++i)
+            mLocal[i] = Vector3{(i & 1) != 0 ? 0.8f : -0.8f, -0.3f, i < 2 ? 1.3f : -1.3f};
+        if (sFarWheel) mLocal[3].x = 400.0f;
+    }
+    void Reset() override {}
+    unsigned GetNumWheels() const override { return 4; }
+    const Vector3& GetWheelLocalPos(unsigned wheel) const override { return mLocal[wheel & 3]; }
+    float GetRideHeight(unsigned) const override { return 0.1f; }
+    float GuessCompression(unsigned, float) const override { return 0.02f; }
+    void MatchRired(float speed) override { sMatched = speed; }
+
+    static inline bool sFarWheel = false;
+    static inline float sMatched = 0.0f;
+    Vector3 mLocal[4];
+};
+const BehaviorFactory::Prototype sFourWheels(UCrc32("TestFourWheels"), &FourWheels::Construct);
+
+TEST_F(OnFlatGround, ANewBodyOrChassisTakesUpTheCarsStateAndSpeed) {
+    PVehicle* car = Make(0);
+    ASSERT_NE(car, nullptr);
+    IRigidBody* body = car->GetRigidBody();
+    // A chassis loaded on a moving car matches its forward speed.
+    body->SetLinearVelocity(Vector3{1.0f, 0.0f, 6.0f}); // facing +z
+    FourWheels::sMatched = 0.0f;
+    car->SetBehaviorOverride(BEHAVIOR_MECHANIC_SUSPENSION, UCrc32("TestFourWheels"));
+    car->CommitBehaviorOverrides();
+    EXPECT_FLOAT_EQ(FourWheels::sMatched, 6.0f);
+    // The body hears of animation, and a new body is told at once.
+    car->SetAnimating(true);
+    EXPECT_NE(static_cast<const RigidBody*>(car->FindBehavior(BEHAVIOR_MECHANIC_RIGIDBODY))->GetFlags() &
+                  RigidBody::kAnimating,
+              0u);
+    car->SetBehaviorOverride(BEHAVIOR_MECHANIC_RIGIDBODY, UCrc32("RBCop"));
+    car->CommitBehaviorOverrides();
+    ASSERT_EQ(car->FindBehavior(BEHAVIOR_MECHANIC_RIGIDBODY)->GetSignature(), UCrc32("RBCop"));
+    EXPECT_NE(static_cast<const RigidBody*>(car->FindBehavior(BEHAVIOR_MECHANIC_RIGIDBODY))->GetFlags() &
+                  RigidBody::kAnimating,
+              0u);
+    car->Kill();
+    Frame(Sim::kTickStep);
+}
+
+class OnTheTrack : public Cars {
+protected:
+    void SetUp() override {
+        Cars::SetUp();
+        SimSurface::InitSystem();
+        kltools::ChunkWriter bundle;
+        std::string error;
+        ASSERT_TRUE(kltools::AppendDevelopmentTrack(bundle, &mBuilt, &error)) << error;
+        const kltools::TrackCollision collision = kltools::BuildTrackCollision(mBuilt);
+        kltools::ChunkWriter w;
+        kltools::WriteWorldMapChunk(w, collision.mMap);
+        kltools::WriteIslandChunk(w, collision.mIsland);
+        for (const kltools::CollisionPackSpec& p : collision.mPacks) kltools::WriteCollisionPackChunk(w, p);
+        const std::vector<uint8_t> bytes = w.Take();
+        mImage = static_cast<unsigned char*>(bMalloc(int(bytes.size()), bMallocAlignFlags(16)));
+        std::memcpy(mImage, bytes.data(), bytes.size());
+        for (size_t at = 0; at < bytes.size();) {
+            bChunk* c = reinterpret_cast<bChunk*>(mImage + at);
+            ASSERT_EQ(CallChunkLoader(c), 1);
+            at += 8 + c->GetSize();
+        }
+        FourWheels::sFarWheel = false;
+    }
+    void TearDown() override {
+        Cars::TearDown();
+        WCollisionAssets::Shutdown();
+        bFree(mImage);
+        SimSurface::InitSystem();
+    }
+
+    // A car on four wheels over the middle of segment 1, facing along it.
+    PVehicle* MakeOnWheels(kltools::RoadSample& road) {
+        road = kltools::SampleRoad(mBuilt.mPoints, 1, 0.5f, 0.0f);
+        const kltools::RoadSample ahead = kltools::SampleRoad(mBuilt.mPoints, 1, 0.6f, 0.0f);
+        mDirection = Vector3{ahead.mX - road.mX, 0.0f, ahead.mZ - road.mZ};
+        UMath::Normalize(mDirection);
+        mPosition = Vector3{road.mX, road.mY + 0.5f, road.mZ};
+        PVehicle* car = Make(0);
+        if (car == nullptr) return nullptr;
+        car->SetBehaviorOverride(BEHAVIOR_MECHANIC_SUSPENSION, UCrc32("TestFourWheels"));
+        car->CommitBehaviorOverrides();
+        return car;
+    }
+
+    kltools::BuiltTrack mBuilt;
+    unsigned char* mImage = nullptr;
+};
+
+TEST_F(OnTheTrack, FourWheelsStandOnTheirRoadFacesOrTheCarStaysWhereAsked) {
+    kltools::RoadSample road{};
+    PVehicle* car = MakeOnWheels(road);
+    ASSERT_NE(car, nullptr);
+    IChassis* chassis = UCOM::QueryInterface<IChassis>(static_cast<ISimable*>(car));
+    ASSERT_NE(chassis, nullptr);
+    IRigidBody* body = car->GetRigidBody();
+    const float half = body->GetDimension().y;
+
+    ASSERT_TRUE(car->SetVehicleOnGround(mPosition, mDirection, true));
+    EXPECT_FALSE(car->IsOffWorld());
+    // Each wheel half a body height plus its ride height less its compression
+    // above the road; the corners are symmetric, so the body's centre is too.
+    const Vector3& at = body->GetPosition();
+    EXPECT_NEAR(at.x, road.mX, 0.01f);
+    EXPECT_NEAR(at.z, road.mZ, 0.01f);
+    EXPECT_NEAR(at.y, road.mY + half + 0.08f, 0.01f);
+    Vector3 up, forward;
+    body->GetUpVector(up);
+    body->GetForwardVector(forward);
+    EXPECT_GT(up.x * road.mNX + up.y * road.mNY + up.z * road.mNZ, 0.999f) << "the body lies in the road's plane";
+    EXPECT_GT(forward.x * mDirection.x + forward.z * mDirection.z, 0.99f);
+    car->Kill();
+    Frame(Sim::kTickStep);
+
+    // One wheel far off the road: nothing moves the car from where it was asked to be.
+    FourWheels::sFarWheel = true;
+    car = MakeOnWheels(road);
+    ASSERT_NE(car, nullptr);
+    const Vector3 asked{road.mX, road.mY + 3.0f, road.mZ};
+    EXPECT_FALSE(car->SetVehicleOnGround(asked, mDirection, true));
+    EXPECT_TRUE(car->IsOffWorld());
+    EXPECT_LT(Dist(car->GetRigidBody()->GetPosition(), asked), 1e-4f);
+    car->Kill();
+    Frame(Sim::kTickStep);
 }
 
 } // namespace

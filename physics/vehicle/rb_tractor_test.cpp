@@ -44,12 +44,13 @@ public:
     }
 };
 
-// A root node and its hitch node (millimetres), in static storage so that the
-// nodes' 4-byte collection slots can hold the view's address.
+// A root node and its hitch node (millimetres; the tractor's marked as the
+// joint's first side, the trailer's as its second), in static storage so that
+// the nodes' 4-byte collection slots can hold the view's address.
 struct HitchBounds {
     Bounds mNodes[2];
     CollisionGeometry::Collection mView{mNodes, 2, nullptr, 0};
-    void Make(s16 hitchZ) {
+    void Make(s16 hitchZ, u16 jointFlag) {
         mNodes[0] = Bounds{};
         mNodes[0].mChildIndex = 1;
         mNodes[0].mNumChildren = 1;
@@ -60,6 +61,7 @@ struct HitchBounds {
         mNodes[1].mPosition = CollisionGeometry::_V3c{0, 500, hitchZ};
         mNodes[1].mNameHash = RBTractor::kHitchNode;
         mNodes[1].mKey = RBTractor::kHitchNode.GetValue();
+        mNodes[1].mFlags = jointFlag;
         for (Bounds& b : mNodes) b.mCollection.Set(&mView);
     }
 };
@@ -144,8 +146,8 @@ protected:
         WCollisionSource::Install(&mWorld);
         Sim::Internal::mTime = 0.0f;
         // The tractor's hitch 1.5 m behind its centre, the trailer's 2.0 m ahead of its own.
-        gTractorBounds.Make(-1500);
-        gTrailerBounds.Make(2000);
+        gTractorBounds.Make(-1500, CollisionGeometry::kBoundJointFirst);
+        gTrailerBounds.Make(2000, CollisionGeometry::kBoundJointSecond);
         mTrailerBody = Make<RBTrailer>(mTrailerCar, Vector3{0, 50, -3.5f}, &gTrailerBounds.mNodes[0]);
         mTractor = static_cast<RBTractor*>(Make<RBTractor>(mTractorCar, Vector3{0, 50, 0}, &gTractorBounds.mNodes[0]));
         ASSERT_NE(mTractor, nullptr);

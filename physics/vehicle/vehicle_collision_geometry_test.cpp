@@ -118,13 +118,14 @@ TEST(VehicleCollisionGeometry, TheSampleCarsPackIsPreparedInPlace) {
     ASSERT_EQ(CollisionGeometry::LoaderBounds(chunk), 1);
     const CollisionGeometry::Collection* car = CollisionGeometry::Lookup(UCrc32(kltools::kSampleCarName));
     ASSERT_NE(car, nullptr);
-    ASSERT_EQ(car->NumBounds(), 8u);
+    ASSERT_EQ(car->NumBounds(), 9u);
     Bounds* nodes = const_cast<Bounds*>(car->GetRoot()); // loaded data, prepared where it lies
     VehicleCollisionGeometry::Prepare(nodes, car->NumBounds(), kltools::kSampleCarName);
     EXPECT_EQ(car->GetBounds(UCrc32("SPOILER"))->mFlags, 0x006E);
     EXPECT_EQ(car->GetChild(car->GetBounds(UCrc32("HOOD")), 0u)->mFlags, 0x004E);
     EXPECT_EQ(nodes[2].mFlags, 0x0046); // the cabin: CHASSIS_TOP
     EXPECT_EQ(nodes[1].mFlags, 0x0046); // the lower body: CHASSIS
+    EXPECT_EQ(nodes[7].mFlags, 0x0050); // the underside's cloud: MESH
     EXPECT_EQ(VehicleCollisionGeometry::RoleUses(13), 1u);
     EXPECT_EQ(VehicleCollisionGeometry::RoleUses(12), 1u);
     CollisionGeometry::UnloaderBounds(chunk);

@@ -32,7 +32,8 @@ std::vector<uint8_t> BoundsPackPayload(const std::vector<BoundsCollectionSpec>& 
 std::vector<uint8_t> BoundsPackChunk(const std::vector<BoundsCollectionSpec>& collections);
 
 // The sample car's bounds ("samplecar"): the root, two unnamed body boxes,
-// HOOD with an unnamed child, the two bumpers and SPOILER.
+// HOOD with an unnamed child, the two bumpers, SPOILER and an unnamed point
+// cloud of the underside.
 BoundsCollectionSpec SampleCarBounds();
 
 } // namespace kltools

@@ -81,6 +81,17 @@ void AddVehicleClasses(VaultWriter& v) {
     vehicles.mSize = 12;
     vehicles.mFlags = Attrib::kDefArray;
     p.mDefinitions.push_back(vehicles);
+    // So are the trailer and the event sequencer a copy may be given.
+    Attrib::Definition trailer{};
+    trailer.mKey = Attrib::Gen::PVehicleKeys::Trailer;
+    trailer.mType = stringhash32("Attrib::RefSpec");
+    trailer.mSize = 12;
+    p.mDefinitions.push_back(trailer);
+    Attrib::Definition sequencer{};
+    sequencer.mKey = Attrib::Gen::PVehicleKeys::EventSequencer;
+    sequencer.mType = stringhash32("Attrib::StringKey");
+    sequencer.mSize = 8;
+    p.mDefinitions.push_back(sequencer);
     v.AddClass(p);
     AttribClassSpec c;
     c.mKey = Attrib::Gen::kVehicleClass;
