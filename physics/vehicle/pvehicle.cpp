@@ -1,12 +1,15 @@
 #include "physics/vehicle/pvehicle.h"
 
 #include "data/dal_manager.h"
+#include "physics/damage/attachment_system.h"
 #include "physics/dynamics/bounds_pack.h"
+#include "physics/physics_startup.h"
 #include "physics/performance/vehicle_figures.h"
 #include "physics/rigid_body_params.h"
 #include "physics/vehicle/vehicle_collision_geometry.h"
 #include "sim/attrib/database.h"
 #include "sim/iface/articulated_vehicle.h"
+#include "sim/iface/attachment_system.h"
 #include "sim/iface/chassis.h"
 #include "sim/iface/collision_body.h"
 #include "sim/iface/collision_bounds_format.h"
@@ -304,6 +307,8 @@ PVehicle::~PVehicle() {
     if (mSequencer != nullptr) mSequencer->Release();
     mSequencer = nullptr;
     LiveCars().Remove(this);
+    DamagePublic::DeleteAttachmentSystem(mAttachments);
+    mAttachments = nullptr;
     IVehicle::UnList();
     // A written ride left the car a private copy of its attributes.
     if (mAttributes.IsDynamic()) mAttributes.Unmodify();
@@ -338,7 +343,10 @@ void PVehicle::LoadBehaviors(const UMath::Vector3& position, const UMath::Matrix
     const UMath::Vector3 zero{};
     RBComplexParams rb(position, zero, zero, orientation, mass, tensor, dimension, mBounds, true, mRigidBodyFlags);
     LoadBehavior(BEHAVIOR_MECHANIC_RIGIDBODY, LookupBehaviorSignature(BEHAVIOR_MECHANIC_RIGIDBODY), rb.mHeader);
-    // The damage attachment system comes with car damage's attachments.
+    // Once per car, before the damage behaviours that look it up; drivers of
+    // class 8 and unmanaged cars take no damage.
+    if (mAttachments == nullptr && mDriverClass != 8 && !mUnmanaged)
+        mAttachments = DamagePublic::CreateAttachmentSystem(this);
     for (const UCrc32& mechanic : kLoadOrder)
         LoadBehavior(mechanic, LookupBehaviorSignature(mechanic), Sim::Param());
     for (const UCrc32& mechanic : kResetOrder) ResetBehavior(mechanic);
@@ -384,7 +392,15 @@ void PVehicle::OnBehaviorChange(const UCrc32& mechanic) {
 
 bool PVehicle::OnTask(HSIMTASK task, float dT) {
     if (task == mEffectsTask) return true; // the lights come with the car's effects
-    if (task == mAttachmentTask) return true; // so does the damage attachment system
+    if (task == mAttachmentTask) {
+        if (IAttachmentSystem* attachments = Face<IAttachmentSystem>()) {
+            UMath::Matrix4 transform;
+            GetTransform(transform);
+            IAttachmentSystem::UpdateMode mode = IAttachmentSystem::UpdateMode(attachments->IsPlayback() ? 1 : 0);
+            attachments->Update(&transform, dT, &mode);
+        }
+        return true;
+    }
     return PhysicsObject::OnTask(task, dT);
 }
 

@@ -15,6 +15,7 @@
 
 class IVehicleCache;
 class RideInfo;
+class AttachmentSystemBase;
 namespace Physics::Info {
 struct PerformanceMatching;
 }
@@ -175,6 +176,7 @@ private:
     Attrib::Gen::pvehicle mAttributes;
     HSIMTASK mEffectsTask = nullptr;
     HSIMTASK mAttachmentTask = nullptr;
+    AttachmentSystemBase* mAttachments = nullptr; // the car's damage attachments; owned, null for class 8 and unmanaged cars
     EventSequencer::Engine* mSequencer = nullptr; // owned (released, never deleted)
     UCrc32 mVehicleClass;
     float mSpeed = 0.0f;

@@ -329,6 +329,7 @@ PVehicleSpec SamplePVehicleSpec() {
     p.mMechanics = {{"BEHAVIOR_MECHANIC_RIGIDBODY", "RBVehicle"},
                     {"BEHAVIOR_MECHANIC_SUSPENSION", "ChassisHuman"},
                     {"BEHAVIOR_MECHANIC_ENGINE", "Engine"},
+                    {"BEHAVIOR_MECHANIC_DAMAGE", "DamageRacer"},
                     {"BEHAVIOR_MECHANIC_DAMAGEPHYSICS", "DamagePhysics"}};
     p.mVehicle = kSampleCarName;
     return p;

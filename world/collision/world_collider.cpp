@@ -13,9 +13,12 @@ using UMath::Vector3;
 using UMath::Vector4;
 
 namespace {
-WCollider sColliders[WCollider::kMaxColliders];
+// Never destroyed: bodies and cameras that outlive main (statics of other
+// files) still drop their colliders at exit, after this file's statics would
+// be gone.
+WCollider* const sColliders = new WCollider[WCollider::kMaxColliders];
 bool sLive[WCollider::kMaxColliders];
-std::map<u32, WCollider*> sWuidMap;
+std::map<u32, WCollider*>& sWuidMap = *new std::map<u32, WCollider*>;
 
 float DistSq(const Vector3& a, const Vector3& b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
