@@ -57,7 +57,7 @@ public:
     // IEngine.
     float GetNOSBoost() const override { return mNitrous.GetBoost(); }
     float GetThrottle() const override { return mThrottle; }
-    float GetRPM() const { return mRPM; }
+    float GetRPM() const override { return mRPM; }
     float GetEngineBogRPM() const { return mBogRPM; }
     float GetRedline() const { return mAttributes.GetLayout().RED_LINE; }
     float GetMaxRPM() const { return mAttributes.GetLayout().MAX_RPM; }

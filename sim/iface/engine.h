@@ -29,6 +29,7 @@ public:
 
     virtual float GetNOSBoost() const = 0; // nitrous torque multiplier, 1 without
     virtual float GetThrottle() const = 0; // effective throttle 0..1
+    virtual float GetRPM() const { return 0.0f; } // engine speed
 };
 
 class ITransmission : public UCOM::IUnknown {

@@ -114,7 +114,7 @@ TEST(SndBank, WrittenBankDecodesIntoItsTimbresAndPassesTheCheck) {
     Placed p(bytes);
     SNDBANKFAULT fault;
     ASSERT_TRUE(SNDBANK_check(p.Bank(), static_cast<u32>(bytes.size()), &fault)) << fault.mText << " @" << fault.mOffset;
-    EXPECT_EQ(BankPatchCount(p.Bank()), 3);
+    EXPECT_EQ(BankPatchCount(p.Bank()), 4);
     EXPECT_EQ(BankHeaderSize(p.Bank()) + BankAppendedSize(p.Bank()), bytes.size());
 
     SNDTAGINFO cursor;
