@@ -393,7 +393,10 @@ TEST_F(SndBankTable, PatchesDecodeIntoSampleFormatAttributesAndDescription) {
     ASSERT_EQ(SNDBANK_patchinfo(bank, 0, &fmt, &attr, &desc), 0);
     EXPECT_EQ(fmt.mCodec, kCodecDspAdpcm);
     EXPECT_LT(desc.mOffset[0], static_cast<intptr_t>(bytes.size())) << "hardware voices: from the bank's start";
-    EXPECT_EQ(SNDBANK_patchinfo(bank, 3, &fmt, &attr, &desc), -8);
+    ASSERT_EQ(SNDBANK_patchinfo(bank, kGearBlipPatch, &fmt, &attr, &desc), 0);
+    EXPECT_EQ(fmt.mCodec, kCodecXaAdpcm) << "the gear blip, for the software device";
+    EXPECT_EQ(desc.mSampleCount, kGearBlipSamples);
+    EXPECT_EQ(SNDBANK_patchinfo(bank, 4, &fmt, &attr, &desc), -8);
 
     // Codec state is copied into the library heap and given back.
     SoundTimbreSpec t = Pcm(4, 0, 127);
