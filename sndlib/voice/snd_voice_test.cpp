@@ -705,6 +705,33 @@ TEST_F(SndVoices, FilterStretchAndSendControlsReachASoftwareVoicesMixerStages) {
     SNDSYS_leavecritical();
 }
 
+TEST_F(SndVoices, APacketVoiceIsStretchedByItsAttributesData) {
+    Start();
+    alignas(16) static u8 mem[2048];
+    int player = SNDPKTPLAY_create(nullptr, nullptr, nullptr, mem, sizeof(mem));
+    ASSERT_GE(player, 0);
+    static u8 stretch[6 + 100] = {0, 100, 0, 0, 0x4E, 0x20};
+    SNDSAMPLEFORMAT f{32000, 1, 7};
+    SNDSAMPLEATTR a;
+    SND_attrsetdef(&a);
+    a.mRenderMask = 0x4;
+    a.mCodecState[0] = stretch;
+    a.mCodecStateLength[0] = sizeof(stretch);
+    SNDPLAYOPTS o;
+    SNDplaysetdef(&o);
+    o.mTimeMult = 6144;
+    int h = SNDPKTPLAY_start(player, &f, &a, &o);
+    ASSERT_GE(h, 0);
+    const SNDMIXVOICE& mv = sndmix.mVoice[SNDVOICEI_get(h) - sndgs.mApplied.mVoices[2]];
+    ASSERT_NE(mv.mStretch, nullptr);
+    const auto* t = reinterpret_cast<const TIMESTRETCHSTATE*>(mv.mStretch);
+    EXPECT_EQ(t->mPlayer, player) << "waits on its own player";
+    EXPECT_EQ(t->mRatio, 1.5f);
+    EXPECT_EQ(t->mSourceLeft, 20000);
+    EXPECT_EQ(SNDPKTPLAY_stop(player), 0);
+    SNDPKTPLAY_destroy(player);
+}
+
 TEST_F(SndVoices, FourMixerChannelsGoToTheirSurroundBuffers) {
     Snd::System::SetOutputMode(Snd::kOutputSurround);
     Snd::Memory::SetHeap(Snd::kDeviceSoftware, sHeap, sizeof(sHeap));
