@@ -192,9 +192,12 @@ int SFILTER_timestretchinit(TIMESTRETCHSTATE* s, const u8* data, int bytes, int 
     s->mOwnRaw = nullptr;
     s->mOwnCapacity = 0;
     s->mScratchSize = kStretchScratchBytes;
-    // Room for the most a slice can read (three slices' worth plus two
-    // segments), taken now so that no slice allocates.
-    int most = 3 * kMixSlice + 2 * s->mL + 4;
+    // Room for the most a slice can read, taken now so that no slice
+    // allocates: every segment step makes at least L frames from at most 2L,
+    // so n frames read at most 2n + 2L; the resampler after us asks up to
+    // four times a slice (plus its 4 history frames).
+    constexpr int kMostAsked = 4 * kMixSlice + 4;
+    int most = 2 * kMostAsked + 2 * s->mL + 8;
     if (s->mSourceLeft > 0 && static_cast<size_t>(most) * sizeof(float) > static_cast<size_t>(s->mScratchSize)) {
         int cap = (most + 64) / 64 * 64;
         s->mOwnRaw = SNDMEMI_allocz(static_cast<int>(sizeof(float)) * cap + 16);

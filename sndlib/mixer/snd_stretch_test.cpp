@@ -98,6 +98,25 @@ TEST_F(Stretch, LengthFollowsTheRatioOverManySegments) {
     }
 }
 
+TEST_F(Stretch, SlicesAllocateNothingEvenBehindTheResamplerAtItsLimit) {
+    // Whole-segment removals read the most source per output frame, short
+    // segments take the most steps, and four times the pitch asks the most frames.
+    Data(20, 1000000, 10);
+    ASSERT_EQ(MIX_playinit(0, 7, 1, mRamp.data(), nullptr, mData.data(), 1, 8000, 0, 7999, 2, 0,
+                           static_cast<int>(mData.size())),
+              0);
+    MIX_settimemult(0, 2048);
+    ASSERT_EQ(MIX_setpitch(0, 0x40000), 0);
+    SNDMIX_setdrygain(0, 0, 0.001f);
+    MIX_play(0);
+    s32 out[2][kMixSlice];
+    s32* outs[2] = {out[0], out[1]};
+    const int records = SNDMEMI_header()->mCount;
+    for (int i = 0; i < 20; ++i) MIX_audioslice(outs, kMixSlice);
+    EXPECT_EQ(SNDMEMI_header()->mCount, records);
+    EXPECT_EQ(sndmix.mVoice[0].mState, 2) << "still playing";
+}
+
 TEST_F(Stretch, TheLastSegmentsPlayUnchangedWithoutReadingMarks) {
     // 300 frames covered (< 2L): nothing is cut, even at 0.5 with large marks;
     // past the covered frames the source passes straight through.
