@@ -27,6 +27,12 @@ CarVoice* Find(const IVehicle* car) {
     return nullptr;
 }
 
+// The car's engine speed from its IEngine; -1 without one.
+float RpmOf(const IVehicle* car) {
+    const IEngine* engine = UCOM::QueryInterface<IEngine>(car);
+    return engine ? engine->GetRPM() : -1.0f;
+}
+
 void Stop(CarVoice& v) {
     if (v.mHandle >= 0) SNDstop(v.mHandle);
     v = CarVoice{};
@@ -73,9 +79,8 @@ void EngineVoices::Update(int bank) {
     SNDSYS_entercritical();
     for (CarVoice& v : sVoices) v.mSeen = false;
     for (IVehicle* car : IVehicle::GetList(VEHICLE_ALL)) {
-        const IEngine* engine = UCOM::QueryInterface<IEngine>(car);
-        if (!engine) continue; // a car without an engine makes no engine sound
-        float rpm = engine->GetRPM();
+        float rpm = calls.mEngineRpm ? calls.mEngineRpm(car) : RpmOf(car);
+        if (rpm < 0.0f) continue; // a car without an engine makes no engine sound
         CarVoice* v = Find(car);
         if (!v) v = Find(nullptr);
         if (!v) continue; // more cars than voices: the later ones stay silent

@@ -115,7 +115,7 @@ protected:
         u8* at = static_cast<u8*>(OSGetMEM2ArenaHi()) - ((bytes.size() + 0xFFFF) & ~size_t{0xFFFF});
         std::memcpy(at, bytes.data(), bytes.size());
         ASSERT_EQ(SNDbankadd(&mBank, reinterpret_cast<BANKVER5*>(at)), 8);
-        Sim::gEngineAudioCalls = {AtOrigin};
+        Sim::gEngineAudioCalls = {nullptr, AtOrigin}; // rpm from the cars' own IEngine
         GearBlips::Reset();
     }
     void TearDown() override {
