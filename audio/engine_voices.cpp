@@ -2,6 +2,7 @@
 // when it leaves the list, and given pitch and level every frame.
 #include "audio/engine_voices.h"
 #include "audio/sound_banks.h"
+#include "sim/iface/engine.h"
 #include "sim/iface/engine_audio.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
@@ -24,6 +25,12 @@ CarVoice* Find(const IVehicle* car) {
     for (CarVoice& v : sVoices)
         if (v.mCar == car) return &v;
     return nullptr;
+}
+
+// The car's engine speed from its IEngine; -1 without one.
+float RpmOf(const IVehicle* car) {
+    const IEngine* engine = UCOM::QueryInterface<IEngine>(car);
+    return engine ? engine->GetRPM() : -1.0f;
 }
 
 void Stop(CarVoice& v) {
@@ -63,7 +70,7 @@ void EngineVoices::Update() { Update(GetInGameSoundBankHandle()); }
 
 void EngineVoices::Update(int bank) {
     const Sim::EngineAudioCalls& calls = Sim::gEngineAudioCalls;
-    if (!Snd::System::IsInited() || bank < 0 || !calls.mEngineRpm) {
+    if (!Snd::System::IsInited() || bank < 0) {
         StopAll();
         return;
     }
@@ -72,8 +79,8 @@ void EngineVoices::Update(int bank) {
     SNDSYS_entercritical();
     for (CarVoice& v : sVoices) v.mSeen = false;
     for (IVehicle* car : IVehicle::GetList(VEHICLE_ALL)) {
-        float rpm = calls.mEngineRpm(car);
-        if (rpm < 0.0f) continue;
+        float rpm = calls.mEngineRpm ? calls.mEngineRpm(car) : RpmOf(car);
+        if (rpm < 0.0f) continue; // a car without an engine makes no engine sound
         CarVoice* v = Find(car);
         if (!v) v = Find(nullptr);
         if (!v) continue; // more cars than voices: the later ones stay silent

@@ -1,9 +1,12 @@
 // Engine voices: one per car with an engine, pitched by its rpm, quieter with
 // distance, gone with the car; and the tone measured at the engine's output.
+// Gear blips: the player's gear changes heard as the bank's 2 kHz blip.
 #include "audio/engine_voices.h"
+#include "audio/gear_blips.h"
 #include "platform/ax/ax.h"
 #include "platform/os_arena.h"
 #include "platform/os_thread.h"
+#include "sim/iface/engine.h"
 #include "sim/iface/engine_audio.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
@@ -24,9 +27,34 @@ namespace {
 
 alignas(64) u8 sHeap[256 * 1024];
 
+// The faces of a car's engine and gearbox that audio reads.
+struct FakeEngine : IEngine {
+    explicit FakeEngine(UCOM::Object* o) : IEngine(o) {}
+    float GetNOSBoost() const override { return 1.0f; }
+    float GetThrottle() const override { return 0.0f; }
+    float GetRPM() const override { return mRpm; }
+    float mRpm = 3000.0f;
+};
+struct FakeGearbox : ITransmission {
+    explicit FakeGearbox(UCOM::Object* o) : ITransmission(o) {}
+    GearID GetGear() const override { return mGear; }
+    bool IsClutchEngaged() const override { return true; }
+    float GetDriveTorque() const override { return 0.0f; }
+    float GetEngineBrakingTorque() const override { return 0.0f; }
+    float GetTorqueSplit() const override { return 0.0f; }
+    float GetPerfectLaunchError() const override { return 0.0f; }
+    GearID mGear = G_FIRST;
+};
+
 class Car : public UCOM::Object, public ISimable, public IVehicle {
 public:
-    Car() : UCOM::Object(4), ISimable(this), IVehicle(this) { AddToList(VEHICLE_ALL); }
+    enum Parts { kEngine = 1, kGearbox = 2, kPlayer = 4 };
+    explicit Car(int parts = kEngine) : UCOM::Object(6), ISimable(this), IVehicle(this) {
+        AddToList(VEHICLE_ALL);
+        if (parts & kPlayer) AddToList(VEHICLE_PLAYERS);
+        if (parts & kEngine) mEngine = std::make_unique<FakeEngine>(this);
+        if (parts & kGearbox) mGearbox = std::make_unique<FakeGearbox>(this);
+    }
     ~Car() override { UnList(); }
     const UMath::Vector3& GetPosition() const override { return mPosition; }
     IRigidBody* GetRigidBody() override { return nullptr; }
@@ -50,10 +78,10 @@ public:
     void Deactivate() override {}
 
     UMath::Vector3 mPosition{0, 0, 0};
-    float mRpm = 3000.0f;
+    std::unique_ptr<FakeEngine> mEngine;
+    std::unique_ptr<FakeGearbox> mGearbox;
 };
 
-float Rpm(const IVehicle* car) { return static_cast<const Car*>(car)->mRpm; }
 bool AtOrigin(UMath::Vector3* p) {
     *p = UMath::Vector3{0, 0, 0};
     return true;
@@ -87,7 +115,8 @@ protected:
         u8* at = static_cast<u8*>(OSGetMEM2ArenaHi()) - ((bytes.size() + 0xFFFF) & ~size_t{0xFFFF});
         std::memcpy(at, bytes.data(), bytes.size());
         ASSERT_EQ(SNDbankadd(&mBank, reinterpret_cast<BANKVER5*>(at)), 8);
-        Sim::gEngineAudioCalls = {Rpm, AtOrigin};
+        Sim::gEngineAudioCalls = {nullptr, AtOrigin}; // rpm from the cars' own IEngine
+        GearBlips::Reset();
     }
     void TearDown() override {
         EngineVoices::StopAll();
@@ -117,21 +146,20 @@ TEST(EngineVoiceLevels, PitchAndDistance) {
 
 TEST_F(EngineVoicesTest, EachCarIsHeardAtItsRpmAndFallsSilentWhenItGoes) {
     auto car = std::make_unique<Car>();
-    auto far = std::make_unique<Car>();
+    auto far = std::make_unique<Car>(0); // no engine: no voice
     far->mPosition = UMath::Vector3{0, 0, 40};
-    far->mRpm = -1.0f; // no engine: no voice
     EngineVoices::Update(mBank);
     int h = EngineVoices::HandleOf(car.get());
     ASSERT_GE(h, 0);
     EXPECT_EQ(EngineVoices::HandleOf(far.get()), -1);
     for (float rpm : {3000.0f, 4500.0f}) {
-        car->mRpm = rpm;
+        car->mEngine->mRpm = rpm;
         EngineVoices::Update(mBank);
         Render(40); // the level ramps in over two ticks
         double hz = Fundamental(Render(400));
         EXPECT_NEAR(hz, 100.0 * rpm / 3000.0, 100.0 * rpm / 3000.0 * 0.03) << rpm;
     }
-    far->mRpm = 3000.0f;
+    far->mEngine = std::make_unique<FakeEngine>(far.get());
     EngineVoices::Update(mBank);
     int hf = EngineVoices::HandleOf(far.get());
     ASSERT_GE(hf, 0);
@@ -139,6 +167,37 @@ TEST_F(EngineVoicesTest, EachCarIsHeardAtItsRpmAndFallsSilentWhenItGoes) {
     car.reset();
     EngineVoices::Update(mBank);
     EXPECT_EQ(SNDover(h), 1) << "the car left the list";
+}
+
+TEST_F(EngineVoicesTest, EachGearChangeOfThePlayersCarIsATenthOfASecondOf2kHz) {
+    auto other = std::make_unique<Car>(Car::kGearbox); // not the player's: never heard
+    auto car = std::make_unique<Car>(Car::kGearbox | Car::kPlayer);
+    GearBlips::Update(mBank);
+    other->mGearbox->mGear = G_SECOND;
+    GearBlips::Update(mBank);
+    EXPECT_EQ(GearBlips::LastHandle(), -1) << "the first sight and another car's change are silent";
+    std::vector<s16> quiet = Render(10);
+    for (s16 x : quiet) ASSERT_EQ(x, 0);
+
+    car->mGearbox->mGear = G_SECOND;
+    GearBlips::Update(mBank);
+    ASSERT_GE(GearBlips::LastHandle(), 0);
+    std::vector<s16> out = Render(60);
+    size_t first = out.size(), last = 0;
+    for (size_t i = 0; i < out.size(); i += 2)
+        if (out[i] != 0 || out[i + 1] != 0) {
+            if (first == out.size()) first = i / 2;
+            last = i / 2;
+        }
+    ASSERT_LT(first, out.size()) << "heard";
+    EXPECT_NEAR(double(last - first + 1), 3200.0, 2.0 * AX_FRAME_SAMPLES) << "0.1 s";
+    std::vector<s16> tone(out.begin() + static_cast<long>(2 * first), out.begin() + static_cast<long>(2 * (last + 1)));
+    EXPECT_NEAR(Fundamental(tone), 2000.0, 60.0);
+    EXPECT_EQ(SNDover(GearBlips::LastHandle()), 1) << "a one-shot";
+
+    car->mGearbox->mGear = G_FIRST;
+    GearBlips::Update(mBank);
+    EXPECT_GE(GearBlips::LastHandle(), 0) << "down-shifts too";
 }
 
 } // namespace

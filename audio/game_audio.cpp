@@ -2,6 +2,7 @@
 // set-up at start-up.
 #include "audio/game_audio.h"
 #include "audio/engine_voices.h"
+#include "audio/gear_blips.h"
 #include "foundation/memory/heap.h"
 #include "platform/os_report.h"
 #include "sndlib/platform/snd_platform.h"
@@ -65,6 +66,7 @@ void UqXSound::Update(float dt) {
     mLastStep = dt;
     SNDSYS_service();
     EngineVoices::Update();
+    GearBlips::Update();
     // The library's clocks run on its driver thread, woken by the frames the
     // audio device renders from the frame's step (from the input log).
 }

@@ -1,5 +1,6 @@
 // One software-mixer slice of 16 voices in mixed codecs (PCM and XA ADPCM
-// loops, all pitched so the resampler runs), mixed into two channels.
+// loops, all pitched so the resampler runs, 4 of them time-stretched), mixed
+// into two channels.
 // "frame_used" is the share of the 3 ms audio frame one slice takes;
 // "voices_per_second" is voice-slices mixed per second on one core.
 #include "sndlib/mixer/snd_mixer.h"
@@ -28,10 +29,19 @@ void MixerSliceSixteenVoices(benchmark::State& state) {
     for (int16_t& x : be) x = static_cast<int16_t>(static_cast<uint16_t>(x) >> 8 | static_cast<uint16_t>(x) << 8);
     std::vector<uint8_t> xa = kltools::XaAdpcmEncode(tone.data(), tone.size());
     xa.resize(3200 * 4);
+    // Stretch data: segments of 200 frames over far more frames than the run
+    // plays, with marks that vary the piece cut.
+    constexpr u32 kCovered = 4000000;
+    std::vector<uint8_t> stretch{0, 100, kCovered >> 24, (kCovered >> 16) & 0xFF, (kCovered >> 8) & 0xFF, kCovered & 0xFF};
+    for (u32 i = 0; i < kCovered / 200 + 2; ++i) stretch.push_back(static_cast<uint8_t>(i * 37 % 90));
+    const int ratios[4] = {5120, 3072, 6144, 4096 + 512};
     for (int v = 0; v < 16; ++v) {
         bool adpcm = v % 2 == 1;
+        bool stretched = v % 4 == 0;
         int r = MIX_playinit(v, adpcm ? 10 : 7, 1, adpcm ? static_cast<const void*>(xa.data()) : be.data(), nullptr,
-                             nullptr, 1, 3200, 0, 3199, 2, 0);
+                             stretched ? stretch.data() : nullptr, 1, 3200, 0, 3199, 2, 0,
+                             stretched ? static_cast<int>(stretch.size()) : 0);
+        if (stretched) MIX_settimemult(v, ratios[v / 4]);
         if (r != 0) {
             state.SkipWithError("a voice did not start");
             return;

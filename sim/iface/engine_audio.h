@@ -1,6 +1,7 @@
 // What game audio's engine voices ask of a car and of the view they are heard
 // from. Installed by the car's engine and by the cameras from statics in
-// their files; while an entry is empty no engine is heard.
+// their files; without the rpm entry the voices ask the car's IEngine
+// themselves, without the listener every car is heard at full level.
 #pragma once
 #include "foundation/math/umath.h"
 

@@ -114,7 +114,7 @@ TEST(SndBank, WrittenBankDecodesIntoItsTimbresAndPassesTheCheck) {
     Placed p(bytes);
     SNDBANKFAULT fault;
     ASSERT_TRUE(SNDBANK_check(p.Bank(), static_cast<u32>(bytes.size()), &fault)) << fault.mText << " @" << fault.mOffset;
-    EXPECT_EQ(BankPatchCount(p.Bank()), 3);
+    EXPECT_EQ(BankPatchCount(p.Bank()), 4);
     EXPECT_EQ(BankHeaderSize(p.Bank()) + BankAppendedSize(p.Bank()), bytes.size());
 
     SNDTAGINFO cursor;
@@ -393,7 +393,10 @@ TEST_F(SndBankTable, PatchesDecodeIntoSampleFormatAttributesAndDescription) {
     ASSERT_EQ(SNDBANK_patchinfo(bank, 0, &fmt, &attr, &desc), 0);
     EXPECT_EQ(fmt.mCodec, kCodecDspAdpcm);
     EXPECT_LT(desc.mOffset[0], static_cast<intptr_t>(bytes.size())) << "hardware voices: from the bank's start";
-    EXPECT_EQ(SNDBANK_patchinfo(bank, 3, &fmt, &attr, &desc), -8);
+    ASSERT_EQ(SNDBANK_patchinfo(bank, kGearBlipPatch, &fmt, &attr, &desc), 0);
+    EXPECT_EQ(fmt.mCodec, kCodecXaAdpcm) << "the gear blip, for the software device";
+    EXPECT_EQ(desc.mSampleCount, kGearBlipSamples);
+    EXPECT_EQ(SNDBANK_patchinfo(bank, 4, &fmt, &attr, &desc), -8);
 
     // Codec state is copied into the library heap and given back.
     SoundTimbreSpec t = Pcm(4, 0, 127);

@@ -1,4 +1,4 @@
-// The software mixer and its RAM unpack stages.
+// The software mixer and its unpack stages.
 #include "sndlib/mixer/snd_mixer.h"
 #include "sndlib/mixer/snd_fx.h"
 #include "sndlib/codecs/sprel.h"
@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kScratchBytes = 1724;
 constexpr int kAccumBytes = 448;
-constexpr u16 kKeyLowPass = 40, kKeyHighPass = 80, kKeyPitch = 160, kKeyUnpack = 240;
+constexpr u16 kKeyLowPass = 40, kKeyHighPass = 80, kKeyPitch = 160, kKeyStretch = 200, kKeyUnpack = 240;
 
 // Raw heap blocks, kept so that destroy frees what create took.
 void* sScratchRaw[2];
@@ -665,8 +665,8 @@ void MIX_destroy() {
     FreeAll();
 }
 
-int MIX_playinit(int voice, int codec, int kind, const void* data, const void* loop, const void*, int channels,
-                 int frames, int loopStart, int loopEnd, int version, int channel) {
+int MIX_playinit(int voice, int codec, int kind, const void* data, const void* loop, const void* stretch,
+                 int channels, int frames, int loopStart, int loopEnd, int version, int channel, int stretchBytes) {
     if (!ValidVoice(voice)) return kSndErrArg;
     SNDMIXVOICE& v = sndmix.mVoice[voice];
     if (v.mState) MIX_stop(voice);
@@ -685,6 +685,26 @@ int MIX_playinit(int voice, int codec, int kind, const void* data, const void* l
     sndmix.mUnpackInit[slot][variant](s, &p);
     v.mUnpack = s;
     SFILTER_add(&v.mHead, s);
+    if (stretch && stretchBytes >= 6) {
+        auto* t = static_cast<TIMESTRETCHSTATE*>(NewStage(sizeof(TIMESTRETCHSTATE)));
+        int r = t ? SFILTER_timestretchinit(t, static_cast<const u8*>(stretch), stretchBytes, kind == 0 ? voice : -1)
+                  : kSndErrMemory;
+        if (r == 0) {
+            t->mHdr.mKey = kKeyStretch;
+            t->mHdr.mChannel = static_cast<u8>(channel);
+            SFILTER_add(&v.mHead, &t->mHdr);
+            v.mStretch = &t->mHdr;
+        } else {
+            if (t) {
+                SFILTER_timestretchrestore(&t->mHdr);
+                SNDMEMI_free(t);
+            }
+            while (v.mHead) FreeStage(v, v.mHead);
+            v.mUnpack = nullptr;
+            v.mGetFrame = nullptr;
+            return kSndErrNoFree;
+        }
+    }
     v.mState = 1;
     return 0;
 }
@@ -740,9 +760,9 @@ int MIX_setpitch(int voice, u32 pitch) {
     return 0;
 }
 
-void MIX_settimemult(int voice, int) {
-    // Time stretch stages are not built yet: nothing to pass the ratio to.
-    (void)voice;
+void MIX_settimemult(int voice, int ratio) {
+    if (!ValidVoice(voice) || !sndmix.mVoice[voice].mStretch) return;
+    SFILTER_timestretchsetratio(reinterpret_cast<TIMESTRETCHSTATE*>(sndmix.mVoice[voice].mStretch), ratio);
 }
 
 int MIX_setlowpass(int voice, float fraction) {

@@ -108,14 +108,17 @@ void MIX_reset();
 void MIX_destroy();
 // 0; -9 for a codec without an unpack stage or a stage the heap cannot hold
 // (the voice stays free), -1 for a bad voice.
+// `stretch` (null for none) holds `stretchBytes` bytes of stretch data; the
+// stage is built only when they hold its header.
 int MIX_playinit(int voice, int codec, int kind, const void* data, const void* loop, const void* stretch,
-                 int channels, int frames, int loopStart, int loopEnd, int version, int channel);
+                 int channels, int frames, int loopStart, int loopEnd, int version, int channel,
+                 int stretchBytes = 0);
 void MIX_play(int voice);
 void MIX_stop(int voice);
 void SNDMIX_setdrygain(int voice, int channel, float gain);
 void SNDMIX_setwetgain(int voice, int bus, float gain);
 int MIX_setpitch(int voice, u32 pitch); // 16.16, clamped to 0x40000; -9 when the stage cannot be made
-void MIX_settimemult(int voice, int ratio);
+void MIX_settimemult(int voice, int ratio); // 4.12; voices without a stretch stage ignore it
 int MIX_setlowpass(int voice, float fraction);
 int MIX_sethighpass(int voice, int cutoff);
 int MIX_filteradd(int voice, int argument, const SNDMIXFILTERDESC* d);
@@ -133,6 +136,36 @@ void SFILTER_unpackpfinit(SFILTERHDR* s, UNPACKINITPARAMS* p);
 void SFILTER_unpackxapfinit(SFILTERHDR* s, UNPACKINITPARAMS* p);
 void SFILTER_unpackxafinit(SFILTERHDR* s, UNPACKINITPARAMS* p);
 void SFILTER_unpackxalfinit(SFILTERHDR* s, UNPACKINITPARAMS* p);
+
+// Time stretch. The per-channel stretch data: byte 1 half the segment length
+// L, bytes 2..5 the source frames it covers (big-endian), then one mark per
+// segment (the piece inserted or removed there is L / 2 + mark frames).
+constexpr int kStretchMaxSegment = 510;
+struct TIMESTRETCHSTATE {
+    SFILTERHDR mHdr;
+    const u8* mMarks;    // the next segment's mark
+    const u8* mMarksEnd; // marks at or past this read as 0
+    int mPlayer;         // the packet player feeding the voice, -1 for RAM samples
+    float mRatio;        // 1.0 unchanged, larger longer
+    float mError;        // output frames made minus ratio x source frames used
+    int mL;
+    int mSourceLeft;
+    int mCarried;        // 1: mSegment holds the next segment (read after an insert)
+    int mWaiting;        // frames in mOut not yet handed out
+    int mRead;           // the first of them
+    float mSegment[kStretchMaxSegment];
+    float mOut[2 * kStretchMaxSegment];
+    float* mOwn;         // input buffer for requests the mixer's scratch cannot hold
+    void* mOwnRaw;
+    int mOwnCapacity;    // floats
+    int mScratchSize;    // bytes of the mixer's scratch buffer
+};
+// 0, or -1 when the data is too short to hold its header (`bytes` bounds every read).
+int SFILTER_timestretchinit(TIMESTRETCHSTATE* s, const u8* data, int bytes, int mixVoice);
+void SFILTER_timestretchsetratio(TIMESTRETCHSTATE* s, int ratio); // 4.12: 4,096 = 1.0
+void SFILTER_timestretchrestore(SFILTERHDR* s);
+// Source frames the next `frames` output frames will read (decisions simulated on copies).
+int SNDI_stretchframesneeded(const TIMESTRETCHSTATE* s, int frames);
 
 // Time stretch: the action at the next segment of length L for a ratio
 // (1.0 unchanged, larger longer): 0 keep, -k remove k, +k insert k, where

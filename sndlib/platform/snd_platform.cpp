@@ -308,7 +308,20 @@ int PacketSource(int mixVoice, int* channel) {
     return player == 0xFF ? -1 : player;
 }
 
-int PlaySoftware(SNDIPATCHHEADER* h, const void* base, int m) {
+// The controls a software voice starts with, after its pitch: time multiplier,
+// low-pass and high-pass. False when a stage they need cannot be made.
+bool SoftwareStartControls(int m, int timeMult, int lowPass, int highPass) {
+    return SNDPLATFORM_timemult(m, timeMult) == 0 && SNDPLATFORM_lowpass(m, lowPass) == 0 &&
+           SNDPLATFORM_highpass(m, highPass) == 0;
+}
+
+// Stops the mixer voices of a start that failed part-way.
+int SoftwareStartFailed(const int* voices, int n) {
+    for (int k = 0; k < n; ++k) MIX_stop(voices[k] - HardwareCount());
+    return kSndErrNoFree;
+}
+
+int PlaySoftware(SNDIPATCHHEADER* h, const void* base, int m, int timeMult, int lowPass, int highPass) {
     CHANPUB& master = V(m);
     master.mSampleRate = h->mSampleRate;
     master.mSampleCount = h->mSampleCount;
@@ -317,20 +330,20 @@ int PlaySoftware(SNDIPATCHHEADER* h, const void* base, int m) {
     int voices[6];
     int n = GroupVoices(m, voices);
     const u8* bank = static_cast<const u8*>(base);
-    // XA loops of the later layout keep the loop in its own stretch of data.
     for (int i = 0; i < n; ++i) {
         int mi = voices[i] - HardwareCount();
-        const u8* loop = h->mSecondOffset[i] ? bank + h->mSecondOffset[i] : nullptr;
-        int r = MIX_playinit(mi, h->mCodec, 1, bank + h->mChannelOffset[i], loop, nullptr, 1, h->mSampleCount,
-                             h->mLoopStart, h->mLoopEnd, loop ? 3 : 2, i);
-        if (r == 0) r = MIX_setpitch(mi, SoftwarePitch(master));
-        if (r != 0) {
-            for (int k = 0; k <= i; ++k) MIX_stop(voices[k] - HardwareCount());
-            return kSndErrNoFree;
-        }
-    }
-    for (int i = 0; i < n; ++i) {
+        // XA loops of the later layout keep the loop in its own stretch of
+        // data, placed from channel 0's data.
+        const u8* loop = h->mSecondOffset[i] ? bank + h->mChannelOffset[0] + h->mSecondOffset[i] : nullptr;
+        int r = MIX_playinit(mi, h->mCodec, 1, bank + h->mChannelOffset[i], loop, h->mCodecState[i], 1,
+                             h->mSampleCount, h->mLoopStart, h->mLoopEnd, loop ? 3 : 2, i, h->mCodecStateLength[i]);
+        if (r != 0) return SoftwareStartFailed(voices, i + 1);
         Snd::Hal::SetPan(voices[i]);
+    }
+    for (int i = 0; i < n; ++i)
+        if (MIX_setpitch(voices[i] - HardwareCount(), SoftwarePitch(master)) != 0) return SoftwareStartFailed(voices, n);
+    if (!SoftwareStartControls(m, timeMult, lowPass, highPass)) return SoftwareStartFailed(voices, n);
+    for (int i = 0; i < n; ++i) {
         Snd::Hal::SetVol(voices[i]);
         MIX_play(voices[i] - HardwareCount());
         snddrv.mSlots[voices[i]].mPlaying = 1;
@@ -502,8 +515,13 @@ void SNDDRV_audiocallback(s32** buffers, void*) {
                 if (!wet) continue;
                 for (int k = 0; k < kMixSlice; ++k) wet[k] = static_cast<float>(buffers[0][k]);
             }
+        // Mixer channels follow the speaker positions (2: right, left; 4:
+        // front right, rear right, rear left, front left); the aux-A buffers
+        // are left, right, left surround, right surround.
+        static const int kStereo[2] = {1, 0}, kFour[4] = {1, 3, 2, 0};
+        const int* to = sndmix.mChannels > 2 ? kFour : kStereo;
         for (int c = 0; c < 4 && c < sndmix.mChannels; ++c)
-            if (buffers[c]) std::memcpy(buffers[c], sSlice[c], sizeof(sSlice[c]));
+            if (buffers[to[c]]) std::memcpy(buffers[to[c]], sSlice[c], sizeof(sSlice[c]));
     }
     everythird.fetch_add(1);
     OSWakeupThread(&snddrv.mQueue);
@@ -557,10 +575,10 @@ void iSNDserve() {
     SNDDRV_DSPMixerUpdate();
 }
 
-int SNDPLATFORM_playtimbre(SNDIPATCHHEADER* h, const void* base, int voice, int, int, int) {
+int SNDPLATFORM_playtimbre(SNDIPATCHHEADER* h, const void* base, int voice, int timeMult, int lowPass, int highPass) {
     if (voice < 0 || voice >= sndgs.mNumVoices || voice >= kSndDrvSlots) return kSndErrNoFree;
     if (V(voice).mRenderFlags & 0x200) return PlayHardware(h, base, voice);
-    if (IsSoftware(voice) && snddrv.mSoftware) return PlaySoftware(h, base, voice);
+    if (IsSoftware(voice) && snddrv.mSoftware) return PlaySoftware(h, base, voice, timeMult, lowPass, highPass);
     return kSndErrNoFree;
 }
 
@@ -612,9 +630,37 @@ int SNDPLATFORM_setpitch(int voice) {
     return 0;
 }
 
-int SNDPLATFORM_timemult(int, int) { return 0; }
-int SNDPLATFORM_lowpass(int, int) { return 0; }
-int SNDPLATFORM_highpass(int, int) { return 0; }
+// Time multiplier, low-pass and high-pass act on software voices only (each
+// channel of the group); hardware voices ignore them. -9 when a stage cannot
+// be made.
+int SNDPLATFORM_timemult(int voice, int ratio) {
+    if (!IsSoftware(voice) || !snddrv.mSoftware) return 0;
+    int voices[6];
+    int n = GroupVoices(voice, voices);
+    for (int k = 0; k < n; ++k) MIX_settimemult(voices[k] - HardwareCount(), ratio);
+    return 0;
+}
+
+int SNDPLATFORM_lowpass(int voice, int cutoff) {
+    if (!IsSoftware(voice) || !snddrv.mSoftware) return 0;
+    float fraction = static_cast<float>(cutoff) * (1.0f / (0.5f * static_cast<float>(kSndOutputRate)));
+    int voices[6];
+    int n = GroupVoices(voice, voices);
+    int r = 0;
+    for (int k = 0; k < n; ++k)
+        if (MIX_setlowpass(voices[k] - HardwareCount(), fraction) != 0) r = kSndErrNoFree;
+    return r;
+}
+
+int SNDPLATFORM_highpass(int voice, int cutoff) {
+    if (!IsSoftware(voice) || !snddrv.mSoftware) return 0;
+    int voices[6];
+    int n = GroupVoices(voice, voices);
+    int r = 0;
+    for (int k = 0; k < n; ++k)
+        if (MIX_sethighpass(voices[k] - HardwareCount(), cutoff) != 0) r = kSndErrNoFree;
+    return r;
+}
 
 int SNDPLATFORM_setfxlevel(int voice, int bus) {
     if (voice < 0 || voice >= sndgs.mNumVoices || bus < 0 || bus >= gMaxFxBuses) return kSndErrNotSupported;
@@ -624,7 +670,9 @@ int SNDPLATFORM_setfxlevel(int voice, int bus) {
         SNDDRV_DSPMixerSetAuxBus(snddrv.mSlots[voice].mAx, static_cast<int>(32767.0f * level), kMixAuxBusA);
         return 0;
     }
-    return IsSoftware(voice) ? 0 : kSndErrNotSupported;
+    if (!IsSoftware(voice)) return kSndErrNotSupported;
+    if (snddrv.mSoftware) SNDMIX_setwetgain(voice - HardwareCount(), bus, level);
+    return 0;
 }
 
 int SNDPLATFORM_getcurframe(int voice) {
@@ -640,29 +688,41 @@ int SNDPLATFORM_getcurframe(int voice) {
     return adpcm ? (d * 7) >> 3 : d;
 }
 
-int SNDPLATFORM_filteradd(int voice, SNDFILTERDEF*) { return IsSoftware(voice) ? 0 : -7; }
+int SNDPLATFORM_filteradd(int voice, SNDFILTERDEF* filter) {
+    if (!IsSoftware(voice) || !snddrv.mSoftware) return -7;
+    int voices[6];
+    int n = GroupVoices(voice, voices);
+    int r = 0;
+    for (int k = 0; k < n; ++k)
+        if (MIX_filteradd(voices[k] - HardwareCount(), k, filter) != 0) r = kSndErrNoFree;
+    return r;
+}
 
-int SNDPLATFORM_packetplay(int player, int voice, int, int, int, const void* format, const void*) {
+int SNDPLATFORM_packetplay(int player, int voice, int timeMult, int lowPass, int highPass, const void* format,
+                           const void* attributes) {
     if (voice < 0 || voice >= sndgs.mNumVoices || voice >= kSndDrvSlots) return kSndErrNotSupported;
     snddrv.mSlots[voice].mPacketPlayer = static_cast<u8>(player);
     if (!IsSoftware(voice) || !snddrv.mSoftware || !format) return kSndErrNotSupported;
     const auto* f = static_cast<const SNDSAMPLEFORMAT*>(format);
+    const auto* a = static_cast<const SNDSAMPLEATTR*>(attributes);
     CHANPUB& master = V(voice);
     master.mSampleRate = f->mSampleRate;
     int voices[6];
     int n = GroupVoices(voice, voices);
     for (int i = 0; i < n; ++i) {
         int mi = voices[i] - HardwareCount();
-        int r = MIX_playinit(mi, f->mCodec, 0, nullptr, nullptr, nullptr, f->mChannels, 0, -1, -1, 0, i);
+        const void* stretch = a ? a->mCodecState[i] : nullptr;
+        int stretchBytes = a ? a->mCodecStateLength[i] : 0;
+        int r = MIX_playinit(mi, f->mCodec, 0, nullptr, nullptr, stretch, f->mChannels, 0, -1, -1, 0, i, stretchBytes);
         if (r == 0) r = MIX_setpitch(mi, SoftwarePitch(master));
-        if (r != 0) {
-            for (int k = 0; k <= i; ++k) MIX_stop(voices[k] - HardwareCount());
-            return kSndErrNoFree;
-        }
+        if (r != 0) return SoftwareStartFailed(voices, i + 1);
     }
     for (int i = 0; i < n; ++i) {
         Snd::Hal::SetPan(voices[i]);
         Snd::Hal::SetVol(voices[i]);
+    }
+    if (!SoftwareStartControls(voice, timeMult, lowPass, highPass)) return SoftwareStartFailed(voices, n);
+    for (int i = 0; i < n; ++i) {
         MIX_play(voices[i] - HardwareCount());
         snddrv.mSlots[voices[i]].mPlaying = 1;
     }
@@ -699,6 +759,16 @@ void Snd::Hal::SetPan(int voice) {
         std::memcpy(s.mGains, kMono, sizeof(kMono));
     } else {
         SNDI_aztospkrvol(v.mAzimuth, s.mGains);
+    }
+    if (IsSoftware(voice) && !v.mLowFrequency && sndmix.mChannels > 2) {
+        // Four mixer channels: the surround balance rows (left, right, left
+        // surround, right surround) in the mixer's speaker order.
+        const u16* row = SNDDRV_dolbypl2balances[(v.mAzimuth >> 8) & 0xFF];
+        s.mGains[0] = row[1] / 32767.0f;
+        s.mGains[1] = row[3] / 32767.0f;
+        s.mGains[2] = row[2] / 32767.0f;
+        s.mGains[3] = row[0] / 32767.0f;
+        s.mGains[5] = 0.0f;
     }
     if (IsHardware(voice)) SNDDRV_DSPMixerSetPan(s.mAx, s.mGains, v.mAzimuth, v.mLowFrequency);
     else if (IsSoftware(voice)) SetVolInternal(voice);

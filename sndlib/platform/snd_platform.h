@@ -10,6 +10,7 @@
 // driver thread sleeps again, so a run's sound repeats exactly.
 #pragma once
 #include "platform/ax/ax.h"
+#include "sndlib/mixer/snd_mixer.h"
 #include "sndlib/system/snd_system.h"
 
 struct SNDIPATCHHEADER;
@@ -33,8 +34,10 @@ int SNDPLATFORM_lowpass(int voice, int cutoff);
 int SNDPLATFORM_highpass(int voice, int cutoff);
 int SNDPLATFORM_setfxlevel(int voice, int bus);
 int SNDPLATFORM_getcurframe(int voice);
-struct SNDFILTERDEF;
-int SNDPLATFORM_filteradd(int voice, SNDFILTERDEF* filter); // -7 but on software voices
+// A caller's filter stage: the mixer's descriptor, added to every channel
+// with the channel index as its argument.
+using SNDFILTERDEF = SNDMIXFILTERDESC;
+int SNDPLATFORM_filteradd(int voice, SNDFILTERDEF* filter); // 0; -7 but on software voices; -9 out of room
 // Packet-fed voices play on the software device only: -15 for any other voice.
 int SNDPLATFORM_packetplay(int player, int voice, int timeMult, int lowPass, int highPass, const void* format,
                            const void* attributes);

@@ -589,3 +589,178 @@ TEST_F(SndVoices, PresetsInstalledAndRemovedUnderRunningFramesNeverLeaveAFreedBu
 }
 
 } // namespace
+
+// The driver's controls of software voices, carried to the mixer.
+namespace {
+
+// A caller's stage that ignores its input and writes a fixed value.
+struct Fixed {
+    SFILTERHDR mHdr;
+    float mValue;
+};
+int FixedProcess(SFILTERHDR* h, int n, float*, float* out, int) {
+    for (int i = 0; i < n; ++i) out[i] = reinterpret_cast<Fixed*>(h)->mValue;
+    return n;
+}
+void FixedInit(SFILTERHDR* h, void* user, int) { reinterpret_cast<Fixed*>(h)->mValue = *static_cast<float*>(user); }
+
+// A looped 1 kHz PCM patch for the software device, with stretch data when given.
+SoundTimbreSpec SoftwareTone(std::vector<uint8_t> stretch = {}) {
+    SoundTimbreSpec t;
+    t.mRenderMask = 0x4;
+    t.mSampleCount = 3200;
+    t.mLoopStart = 0;
+    t.mLoopEnd = 3199;
+    std::vector<int16_t> s(3200);
+    for (int i = 0; i < 3200; ++i) s[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(8000 * std::sin(2 * M_PI * i / 32.0)));
+    t.mSampleData = Pcm16Bytes(s);
+    if (!stretch.empty()) t.mExtraTags.push_back({kTagCodecState[0], stretch});
+    return t;
+}
+
+std::vector<s16> RenderFrames(int frames) {
+    std::vector<s16> out(static_cast<size_t>(frames) * AX_FRAME_SAMPLES * 2);
+    for (int f = 0; f < frames; ++f) {
+        AXRenderFrame(out.data() + static_cast<size_t>(f) * AX_FRAME_SAMPLES * 2);
+        PlatformWaitWokenThreads();
+    }
+    return out;
+}
+
+TEST_F(SndVoices, ASoftwareVoicePannedRightIsHeardOnTheRight) {
+    Start();
+    int bank = AddBank({{{SoftwareTone()}}});
+    SNDPLAYOPTS o;
+    SNDplaysetdef(&o);
+    o.mAzimuth = 0x4000;
+    int h = SNDBANK_play(bank, 0, &o);
+    ASSERT_GE(h, 0);
+    std::vector<s16> out = RenderFrames(12);
+    int left = 0, right = 0;
+    for (size_t k = 2 * AX_FRAME_SAMPLES; k < out.size() / 2; ++k) {
+        left = std::max(left, std::abs(int(out[2 * k])));
+        right = std::max(right, std::abs(int(out[2 * k + 1])));
+    }
+    EXPECT_GT(right, 4000);
+    EXPECT_EQ(left, 0);
+}
+
+TEST_F(SndVoices, FilterStretchAndSendControlsReachASoftwareVoicesMixerStages) {
+    Start();
+    // Stretch data: segments of 200 over 100,000 frames.
+    std::vector<uint8_t> stretch{0, 100, 0, 0x01, 0x86, 0xA0};
+    stretch.resize(6 + 502, 0);
+    int bank = AddBank({{{SoftwareTone(stretch)}}, {{SoftwareTone()}}, {{Pcm(400, 0, 399)}}});
+    SNDPLAYOPTS o;
+    SNDplaysetdef(&o);
+    o.mTimeMult = 8192;
+    o.mLowPass = 8000;
+    o.mHighPass = 200;
+    int h = SNDBANK_play(bank, 0, &o);
+    ASSERT_GE(h, 0);
+    int index = SNDVOICEI_get(h);
+    const SNDMIXVOICE& mv = sndmix.mVoice[index - sndgs.mApplied.mVoices[2]];
+    ASSERT_NE(mv.mStretch, nullptr) << "the patch's stretch data builds the stage";
+    EXPECT_EQ(reinterpret_cast<const TIMESTRETCHSTATE*>(mv.mStretch)->mRatio, 2.0f) << "started at its time multiplier";
+    ASSERT_NE(mv.mLowPass, nullptr);
+    ASSERT_NE(mv.mHighPass, nullptr);
+    // 8,000 Hz reaches the mixer as half the Nyquist frequency.
+    LPFRCSTATE ref;
+    SFILTER_createLPFRC(&ref);
+    const int p[3] = {16000 << 7, 32000 << 8, 256};
+    SFILTER_modifyLPFRC(&ref, p);
+    EXPECT_FLOAT_EQ(reinterpret_cast<const LPFRCSTATE*>(mv.mLowPass)->mA, ref.mA);
+    EXPECT_FLOAT_EQ(reinterpret_cast<const LPFRCSTATE*>(mv.mLowPass)->mB, ref.mB);
+
+    SNDSYS_entercritical();
+    EXPECT_EQ(SNDCTRL_timemult(h, 3072), 0);
+    EXPECT_EQ(reinterpret_cast<const TIMESTRETCHSTATE*>(mv.mStretch)->mRatio, 0.75f);
+    EXPECT_EQ(SNDPLATFORM_lowpass(index, 16000), 0);
+    EXPECT_EQ(mv.mLowPass, nullptr) << "the Nyquist frequency or above removes it";
+    EXPECT_EQ(SNDPLATFORM_highpass(index, 0), 0);
+    EXPECT_EQ(mv.mHighPass, nullptr);
+    if (gMaxFxBuses > 0) {
+        Voice(h).mSends[0] = 0.5f;
+        EXPECT_EQ(SNDPLATFORM_setfxlevel(index, 0), 0);
+        EXPECT_FLOAT_EQ(mv.mWetTarget[0], Voice(h).mGain * 0.5f);
+    }
+    static float value = 250.0f;
+    SNDFILTERDEF d{&value, static_cast<int>(sizeof(Fixed)), 20, FixedInit, FixedProcess, nullptr};
+    EXPECT_EQ(SNDPLATFORM_filteradd(index, &d), 0);
+    EXPECT_EQ(mv.mHead->mKey, 20) << "a key of 20 runs nearest the mixer";
+    SNDSYS_leavecritical();
+    std::vector<s16> out = RenderFrames(4);
+    EXPECT_NE(out[2 * (3 * AX_FRAME_SAMPLES)], 0) << "the added stage is heard";
+
+    // A software voice without stretch data has no stage, and the multiplier changes nothing.
+    int plain = SNDBANK_play(bank, 1, &o);
+    ASSERT_GE(plain, 0);
+    EXPECT_EQ(sndmix.mVoice[SNDVOICEI_get(plain) - sndgs.mApplied.mVoices[2]].mStretch, nullptr);
+    // Hardware voices ignore the filters and refuse filter stages.
+    int hw = SNDBANK_play(bank, 2, &o);
+    ASSERT_GE(hw, 0);
+    SNDSYS_entercritical();
+    EXPECT_EQ(SNDPLATFORM_lowpass(SNDVOICEI_get(hw), 100), 0);
+    EXPECT_EQ(SNDPLATFORM_filteradd(SNDVOICEI_get(hw), &d), -7);
+    SNDSYS_leavecritical();
+}
+
+TEST_F(SndVoices, APacketVoiceIsStretchedByItsAttributesData) {
+    Start();
+    alignas(16) static u8 mem[2048];
+    int player = SNDPKTPLAY_create(nullptr, nullptr, nullptr, mem, sizeof(mem));
+    ASSERT_GE(player, 0);
+    static u8 stretch[6 + 100] = {0, 100, 0, 0, 0x4E, 0x20};
+    SNDSAMPLEFORMAT f{32000, 1, 7};
+    SNDSAMPLEATTR a;
+    SND_attrsetdef(&a);
+    a.mRenderMask = 0x4;
+    a.mCodecState[0] = stretch;
+    a.mCodecStateLength[0] = sizeof(stretch);
+    SNDPLAYOPTS o;
+    SNDplaysetdef(&o);
+    o.mTimeMult = 6144;
+    int h = SNDPKTPLAY_start(player, &f, &a, &o);
+    ASSERT_GE(h, 0);
+    const SNDMIXVOICE& mv = sndmix.mVoice[SNDVOICEI_get(h) - sndgs.mApplied.mVoices[2]];
+    ASSERT_NE(mv.mStretch, nullptr);
+    const auto* t = reinterpret_cast<const TIMESTRETCHSTATE*>(mv.mStretch);
+    EXPECT_EQ(t->mPlayer, player) << "waits on its own player";
+    EXPECT_EQ(t->mRatio, 1.5f);
+    EXPECT_EQ(t->mSourceLeft, 20000);
+    EXPECT_EQ(SNDPKTPLAY_stop(player), 0);
+    SNDPKTPLAY_destroy(player);
+}
+
+TEST_F(SndVoices, FourMixerChannelsGoToTheirSurroundBuffers) {
+    Snd::System::SetOutputMode(Snd::kOutputSurround);
+    Snd::Memory::SetHeap(Snd::kDeviceSoftware, sHeap, sizeof(sHeap));
+    ASSERT_EQ(Snd::System::Init(0), 0);
+    ASSERT_EQ(sndmix.mChannels, 4);
+    int bank = AddBank({{{SoftwareTone()}}});
+    SNDPLAYOPTS o;
+    SNDplaysetdef(&o);
+    int h = SNDBANK_play(bank, 0, &o);
+    ASSERT_GE(h, 0);
+    SNDSYS_entercritical();
+    Voice(h).mAzimuth = 0x6000; // behind on the right: the balance row (0, 0, 16061, 28561)
+    Snd::Hal::SetPan(SNDVOICEI_get(h));
+    SNDSYS_leavecritical();
+    RenderFrames(3);
+    // The callback as the engine calls it, with the aux-A buffers of a four-channel frame.
+    s32 buf[4][AX_FRAME_SAMPLES]{};
+    s32* bufs[4] = {buf[0], buf[1], buf[2], buf[3]};
+    SNDSYS_entercritical();
+    SNDDRV_audiocallback(bufs, nullptr);
+    SNDSYS_leavecritical();
+    PlatformWaitWokenThreads();
+    int peak[4] = {};
+    for (int c = 0; c < 4; ++c)
+        for (s32 x : buf[c]) peak[c] = std::max(peak[c], std::abs(x));
+    EXPECT_EQ(peak[0], 0) << "left";
+    EXPECT_EQ(peak[1], 0) << "right";
+    EXPECT_GT(peak[3], 1000) << "mixer channel 1 (rear right) in the right-surround buffer";
+    EXPECT_NEAR(double(peak[2]) / peak[3], 16061.0 / 28561.0, 0.03) << "rear left in the left-surround buffer";
+}
+
+} // namespace

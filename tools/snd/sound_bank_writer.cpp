@@ -2,6 +2,7 @@
 #include "tools/snd/sound_bank_writer.h"
 #include "tools/common/byte_writer.h"
 #include "tools/snd/dsp_adpcm_encode.h"
+#include "tools/snd/xa_adpcm_encode.h"
 
 #include <cmath>
 
@@ -166,7 +167,19 @@ std::vector<uint8_t> BuildSampleSoundBank() {
     beepAnyKey.mKeyLow = 0;
     beepPatch.mTimbres[0] = beepAnyKey;
     SoundPatchSpec split{{tone, blip}};
-    return WriteSoundBank({enginePatch, beepPatch, split});
+
+    // The gear-change blip: 0.1 s of 2 kHz, XA ADPCM for the software device.
+    std::vector<int16_t> gear(kGearBlipSamples);
+    for (int i = 0; i < kGearBlipSamples; ++i)
+        gear[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(10000.0 * std::sin(2.0 * kPi * 2000.0 * i / 32000.0)));
+    SoundTimbreSpec gearBlip;
+    gearBlip.mCodec = kCodecXaAdpcm;
+    gearBlip.mSampleCount = kGearBlipSamples;
+    gearBlip.mPriority = 60;
+    gearBlip.mRenderMask = 0x4;
+    gearBlip.mSampleData = XaAdpcmEncode(gear.data(), gear.size());
+    SoundPatchSpec gearPatch{{gearBlip}};
+    return WriteSoundBank({enginePatch, beepPatch, split, gearPatch});
 }
 
 } // namespace kltools

@@ -49,10 +49,13 @@ std::vector<uint8_t> Pcm16Bytes(const std::vector<int16_t>& samples);
 
 // The sample disc's bank: patch 0 a looped engine tone (harmonics of 100 Hz,
 // DSP-ADPCM), patch 1 a 0.25 s 1 kHz beep (16-bit PCM) with an envelope,
-// patch 2 both as two timbres split by key.
+// patch 2 both as two timbres split by key, patch 3 the gear-change blip
+// (0.1 s of 2 kHz, XA ADPCM, software device).
 std::vector<uint8_t> BuildSampleSoundBank();
 constexpr const char* kSampleSoundBankName = "SOUND\\INGAME.BNK";
 constexpr int kEngineToneSamples = 3200;  // ten whole 100 Hz cycles at 32,000 Hz
 constexpr int kBeepSamples = 8000;        // 0.25 s
+constexpr int kGearBlipPatch = 3;
+constexpr int kGearBlipSamples = 3200;    // 0.1 s
 
 } // namespace kltools
