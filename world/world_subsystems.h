@@ -2,13 +2,9 @@
 // simulation settings name them: "World", "WRoadNetwork", "WRaceLine" and
 // "SceneryModel" (whose start and stop are both ResetScenery).
 #pragma once
+#include "world/roads/road_network.h" // WRoadNetwork
 
 void ResetScenery();
-
-namespace WRoadNetwork {
-void Init();
-void Shutdown();
-} // namespace WRoadNetwork
 
 namespace WRaceLine {
 void Init();

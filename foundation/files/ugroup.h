@@ -154,3 +154,8 @@ struct TagReference {
 };
 static_assert(sizeof(TagReference) == 4);
 } // namespace CARP
+// The bytes of a tree a chunk stores, from its header just before the root:
+// only for a root UGroupResolveChunkTree returned, which checked that size.
+inline uint32_t UGroupChunkTreeSize(const UGroup* root) {
+    return reinterpret_cast<const bChunkCarpHeader*>(root)[-1].mSize;
+}

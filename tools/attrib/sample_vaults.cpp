@@ -8,12 +8,14 @@
 #include "physics/vehicle/collisionreactions_format.h"
 #include "tools/attrib/engine_writer.h"
 #include "tools/attrib/camera_writer.h"
+#include "sim/sim/sim_settings.h"
 #include "sim/sim/sim_surface.h"
 #include "tools/attrib/vehicle_writer.h"
 #include "tools/attrib/car_attrib_writer.h"
 #include "tools/common/byte_writer.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace kltools {
 
@@ -342,11 +344,33 @@ void AddSampleSurfaces(VaultWriter& v) {
     }
 }
 
+// The simulation settings: every subsystem the game registers starts with
+// each simulation, in the order the system lists them.
+void AddSimSettings(VaultWriter& v) {
+    AttribClassSpec settings;
+    settings.mKey = Sim::Internal::kSimSettingsClassKey;
+    Attrib::Definition list{};
+    list.mKey = Sim::Internal::kSubSystemsAttributeKey;
+    list.mType = stringhash32("int");
+    list.mSize = 4;
+    list.mFlags = Attrib::kDefArray;
+    settings.mDefinitions.push_back(list);
+    v.AddClass(settings);
+    AttribCollectionSpec c;
+    c.mKey = Attrib::kDefaultCollectionKey;
+    c.mClass = settings.mKey;
+    const char* const names[] = {"CameraAI", "VehicleSystem", "World", "WRoadNetwork", "WRaceLine", "SceneryModel"};
+    ByteWriter keys;
+    for (const char* name : names) keys.U32(stringhash32(name));
+    c.mEntries.push_back(AttribEntrySpec::ArrayOf(list.mKey, list.mType, 4, uint16_t(std::size(names)), keys.Take()));
+    v.AddCollection(c);
+}
+
 } // namespace
 
 BuiltVault BuildSampleDatabaseVault() {
     VaultWriter v("db");
-    v.AddDatabase(14 + kCarAttribClassCount + kCameraAttribClassCount, {{"float", 4}, {"int", 4}, {"bool", 1}, {"Attrib::RefSpec", 12}, {"Attrib::StringKey", 8},
+    v.AddDatabase(15 + kCarAttribClassCount + kCameraAttribClassCount, {{"float", 4}, {"int", 4}, {"bool", 1}, {"Attrib::RefSpec", 12}, {"Attrib::StringKey", 8},
                         {"ControllerDataRecord", 20}, {"UMath::Vector3", 12}, {"UCrc32", 4},
                         {"CollisionReaction", 24},
                         {Attrib::Gen::kDamageWeightType, 32}, {"DamageZoneSpec", 8}, // car damage's
@@ -438,6 +462,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddSampleCars(v);
     AddSampleCameras(v);
     AddSampleSurfaces(v);
+    AddSimSettings(v);
     return v.Build();
 }
 

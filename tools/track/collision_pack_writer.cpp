@@ -173,6 +173,7 @@ void WriteWorldMapChunk(ChunkWriter& out, const GridMapSpec& map) {
     UGroupSpec root;
     root.mTag = UGroupFormat::Tag("WMap");
     root.mGroups.push_back(cdat);
+    for (const UGroupSpec& g : map.mGroups) root.mGroups.push_back(g);
     out.AlignNextPayload(16);
     out.Chunk(kChunkWorldMap, HeadedTree(root, 0));
 }

@@ -4,11 +4,13 @@
 // 'Arti' group under the pack's root. Used by tests and the sample disc.
 #pragma once
 #include "tools/chunks/chunk_writer.h"
+#include "tools/chunks/ugroup_writer.h"
 #include "world/collision/collision_pack_format.h"
 
 #include <array>
 #include <cstdint>
 #include <vector>
+
 
 namespace kltools {
 
@@ -49,6 +51,7 @@ struct GridMapSpec {
     float mCellSize = 1.0f;
     uint32_t mRows = 0, mColumns = 0;
     std::vector<WCollisionPackFormat::GridIsland> mIslands; // written as 'cl' + index
+    std::vector<UGroupSpec> mGroups; // further groups below the map's root (the road network)
 };
 // One cell's ids by element kind.
 struct GridNodeSpec {

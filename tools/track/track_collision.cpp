@@ -4,8 +4,12 @@
 // slices so that the faces follow its twist in the banked turns.
 #include "tools/track/track_collision.h"
 
+#include "tools/track/road_network_writer.h"
+
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 using namespace WCollisionPackFormat;
 
@@ -243,6 +247,14 @@ TrackCollision BuildTrackCollision(const BuiltTrack& built) {
     map.mRows = uint32_t(std::ceil((maxZ - map.mOriginZ) / kCellSize)) + 1;
     map.mIslands = {GridIsland{0, 0, 0, uint16_t(map.mColumns), uint16_t(map.mRows)}};
     for (const Placed& p : placed) AddToGridCells(map, 0, out.mIsland.mNodes, kElemInstance, p.mId, p.mX, p.mZ, p.mRadius);
+    // The road network rides in the map; its segments are listed in the cells they cross.
+    RoadNetworkRecords roads;
+    std::string roadFault;
+    // The tools stop on a description their fields can't hold, as the other writers do.
+    if (!BuildRoadNetworkRecords(CircuitRoadNetwork(points), &roads, &roadFault))
+        throw std::out_of_range("circuit roads: " + roadFault);
+    map.mGroups.push_back(RoadNetworkGroup(roads));
+    AddRoadSegmentsToGrid(map, roads, out.mIsland.mNodes);
     // Every cell has a record, so that moving things are listed anywhere on the map.
     for (uint32_t c = 0; c < map.mRows * map.mColumns; ++c) {
         bool have = false;

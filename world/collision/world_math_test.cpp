@@ -1,0 +1,126 @@
+// The world maths' formulas on the cases they must hold exactly, and managed
+// grid elements following a point over the sample circuit's grid.
+#include "world/collision/world_math.h"
+
+#include "foundation/files/chunk_loader.h"
+#include "tools/chunks/chunk_writer.h"
+#include "tools/track/dev_track.h"
+#include "tools/track/track_collision.h"
+#include "world/collision/collision_assets.h"
+#include "world/collision/world_grid.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+using UMath::Matrix4;
+using UMath::Vector3;
+using UMath::Vector4;
+
+namespace {
+
+TEST(WorldMath, PlaneHeightsAndNearestPoints) {
+    EXPECT_EQ(WWorldMath::GetPlaneY({0, 1, 0}, {3, 2, 1}, {50, -7, 12}), 2.0f);
+    EXPECT_EQ(WWorldMath::GetPlaneY({1, 0, 0}, {3, 2, 1}, {50, -7, 12}), 2.0f); // no y: the reference height
+    EXPECT_FLOAT_EQ(WWorldMath::GetPlaneY({-0.6f, 0.8f, 0}, {0, 0, 0}, {4, 0, 0}), 3.0f);
+    Vector3 out;
+    WWorldMath::NearestPointLine2D3({5, 9, 5}, {1, 2, 1}, {1, 3, 1}, out); // a = b in x and z
+    EXPECT_EQ(out.x, 1.0f);
+    EXPECT_EQ(out.y, 0.0f);
+    EXPECT_EQ(out.z, 1.0f);
+    WWorldMath::NearestPointLine2D3({5, 9, 3}, {0, 0, 0}, {2, 0, 0}, out); // t is not clamped
+    EXPECT_EQ(out.x, 5.0f);
+    EXPECT_EQ(out.z, 0.0f);
+}
+
+TEST(WorldMath, SegmentsAndPlanes) {
+    Vector4 hit{};
+    EXPECT_TRUE(WWorldMath::SegmentIntersect({0, 0, 0, 1}, {2, 0, 0, 1}, {1, 0, -1, 1}, {1, 0, 1, 1}, &hit));
+    EXPECT_EQ(hit.x, 1.0f);
+    EXPECT_EQ(hit.y, 0.0f);
+    EXPECT_EQ(hit.z, 0.0f);
+    EXPECT_EQ(hit.w, 1.0f);
+    EXPECT_FALSE(WWorldMath::SegmentIntersect({0, 0, 0, 1}, {2, 0, 0, 1}, {0, 0, 1, 1}, {2, 0, 1, 1}, &hit)); // parallel
+    EXPECT_FALSE(WWorldMath::SegmentIntersect({0, 0, 0, 1}, {2, 0, 0, 1}, {3, 0, -1, 1}, {3, 0, 1, 1}, nullptr));
+    EXPECT_TRUE(WWorldMath::SegmentIntersect({0, 0, 0, 1}, {2, 0, 0, 1}, {2, 0, -1, 1}, {2, 0, 1, 1}, nullptr)); // an end
+
+    Vector3 at{9, 9, 9};
+    float t = -5.0f;
+    EXPECT_FALSE(WWorldMath::IntersectSegPlane({0, 1, 0}, {4, 1, 0}, {0, 0, 0}, {0, 1, 0}, at, t)); // parallel
+    EXPECT_EQ(at.x, 9.0f); // untouched
+    EXPECT_EQ(t, -5.0f);
+    EXPECT_TRUE(WWorldMath::IntersectSegPlane({0, 4, 0}, {0, -4, 0}, {0, 1, 0}, {0, 1, 0}, at, t));
+    EXPECT_EQ(t, 0.375f);
+    EXPECT_EQ(at.y, 1.0f);
+    EXPECT_FALSE(WWorldMath::IntersectSegPlane({0, 4, 0}, {0, 2, 0}, {0, 1, 0}, {0, 1, 0}, at, t)); // past the end
+    EXPECT_EQ(t, 1.5f); // still written
+}
+
+TEST(WorldMath, SegmentSpaceMatrix) {
+    Matrix4 m{};
+    ASSERT_TRUE(WWorldMath::MakeSegSpaceMatrix({0, 10, 0}, {0, 0, 0}, m));
+    const float want[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 10, 0, 1}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(m.Rows()[r][c], want[r][c]) << r << "," << c;
+    EXPECT_FALSE(WWorldMath::MakeSegSpaceMatrix({1, 1, 1}, {1.00005f, 1, 1}, m));
+    EXPECT_TRUE(PtsEqual({1, 1, 1}, {1.00005f, 1, 0.99995f}, 0.0001f));
+    EXPECT_FALSE(PtsEqual({1, 1, 1}, {1, 1.0002f, 1}, 0.0001f));
+}
+
+// Loaded data holds 32-bit addresses: a static block lies low in this program.
+alignas(16) unsigned char sMemory[1024 * 1024];
+
+int sMoves = 0;
+void CountMove(const Vector4&) { ++sMoves; }
+
+TEST(ManagedGridElements, RefileOnlyAfterAHundredthOfAMetreAcross) {
+    kltools::ChunkWriter bundle;
+    kltools::BuiltTrack built;
+    std::string error;
+    ASSERT_TRUE(kltools::AppendDevelopmentTrack(bundle, &built, &error)) << error;
+    const kltools::TrackCollision collision = kltools::BuildTrackCollision(built);
+    kltools::ChunkWriter w;
+    kltools::WriteWorldMapChunk(w, collision.mMap);
+    kltools::WriteIslandChunk(w, collision.mIsland);
+    const std::vector<uint8_t> bytes = w.Take();
+    ASSERT_LE(bytes.size(), sizeof sMemory);
+    std::memcpy(sMemory, bytes.data(), bytes.size());
+    for (size_t p = 0; p < bytes.size();) {
+        bChunk* c = reinterpret_cast<bChunk*>(sMemory + p);
+        if (c->GetID() != 0) ASSERT_EQ(CallChunkLoader(c), 1);
+        p += 8 + c->GetSize();
+    }
+    ASSERT_TRUE(WGridMaker::GridInitializedAndPopulated());
+
+    Vector4 position{0.0f, 0.5f, 20.0f, 1.0f};
+    Vector4 sphere{0.0f, 0.0f, 0.0f, 2.0f};
+    void (*const previous)(const Vector4&) = WGridManagedDynamicElem::gOnMoved;
+    WGridManagedDynamicElem::gOnMoved = &CountMove;
+    sMoves = 0;
+    WGridManagedDynamicElem::AddPointElem(WCollisionPackFormat::kElemObject, 77, &sphere, &position);
+    WGridManagedDynamicElem::UpdateElems();
+    EXPECT_EQ(sMoves, 1); // filed once
+    struct Step {
+        float mX, mY, mZ;
+        bool mRefiled;
+    };
+    const Step steps[] = {
+        {0.009f, 0.0f, 0.009f, false}, // under a hundredth in each of x and z
+        {0.0f, 3.0f, 0.0f, false},     // height alone never re-files
+        {0.0f, 0.0f, 0.002f, true},    // 0.011 in z from where it was filed
+    };
+    for (const Step& s : steps) {
+        position.x += s.mX, position.y += s.mY, position.z += s.mZ;
+        const int before = sMoves;
+        WGridManagedDynamicElem::UpdateElems();
+        EXPECT_EQ(sMoves - before, s.mRefiled ? 1 : 0) << s.mX << " " << s.mY << " " << s.mZ;
+        EXPECT_EQ(sphere.x, position.x); // the sphere follows every tick
+        EXPECT_EQ(sphere.z, position.z);
+    }
+    WGridManagedDynamicElem::RemoveElem(WCollisionPackFormat::kElemObject, 77);
+    WGridManagedDynamicElem::gOnMoved = previous;
+    WCollisionAssets::Shutdown();
+}
+
+} // namespace
