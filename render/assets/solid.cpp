@@ -22,7 +22,6 @@ using namespace SolidData;
 eSolidLoadedTable SolidLoadedTable;
 bTList<eModel> UnattachedModelList;
 bTList<eModel> MovedModelList;
-int AllowDuplicateSolids = 0;
 
 bList SolidListHeaderList;
 
@@ -90,7 +89,7 @@ eSolidListHeader* InternalLoaderSolidHeaderChunks(bChunk* hc) {
     new (rt) eSolidListRuntime;
     rt->mHeader = h;
     h->mRuntime.Set(rt);
-    SolidListHeaderList.AddBefore(&rt->mLink);
+    rt->mLink.AddBefore(&SolidListHeaderList); // at the tail
     h->mStreamEntries.SetRaw(0);
     ForEachLoadedChild(hc, [&](bChunk* c) {
         if (c->GetID() == kChunkIndex) h->mIndex.Set(reinterpret_cast<eSolidIndexEntry*>(c->GetData()));
@@ -211,11 +210,11 @@ void InternalLoaderSolidChunks(const SolidParts& p, eSolidListHeader* header) {
     eSolidIndexEntry* e = header ? GetSolidIndexEntry(header, s->mNameHash) : nullptr;
     if (rt->mValid) {
         if (e) e->mSolid.Set(s);
-        SolidList.AddBefore(&rt->mLink);
+        rt->mLink.AddBefore(&SolidList);
         BucketUp(s->mNameHash);
     } else {
         if (e) e->mSolid.SetRaw(0);
-        InvalidSolidList.AddBefore(&rt->mLink);
+        rt->mLink.AddBefore(&InvalidSolidList);
     }
     eDirtySolids = 1;
 }

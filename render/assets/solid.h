@@ -97,7 +97,6 @@ struct eSolidLoadedTable {
 extern eSolidLoadedTable SolidLoadedTable;
 extern bTList<eModel> UnattachedModelList;
 extern bTList<eModel> MovedModelList;
-extern int AllowDuplicateSolids; // not 0 while a relocation runs: duplicates are tolerated
 
 void eInitSolids();
 void eInitModels();
