@@ -161,7 +161,8 @@ TEST_F(StreamPacks, FilesOf64BytesAreRefusedAnd65Accepted) {
     Settle();
     EXPECT_EQ(c64.mCalls, 0);
     EXPECT_EQ(c65.mCalls, 1);
-    EXPECT_EQ(c65.mFailures, 0);
+    // Read, though the solid kind then refuses a header without its list header record.
+    EXPECT_GE(ReadsOf("S65.BIN"), 1);
     EXPECT_EQ(ReadsOf("S64.BIN"), 0);
     eUnloadStreamingSolidPack("S65.BIN");
 }
@@ -315,6 +316,13 @@ TEST_F(StreamPacks, AMoveGivesOneUnloadAndOneLoadAroundIt) {
     StreamPackDesc d;
     d.mHeaderId = 0x80134001;
     d.mTableId = StreamPackData::kSolidEntryTable;
+    // A sound list header over two entries whose bytes are no solids (the solid kind refuses them).
+    eSolidListHeader header{};
+    header.mNumSolids = 2;
+    std::vector<uint8_t> record(sizeof(header)), index(16, 0);
+    std::memcpy(record.data(), &header, sizeof(header));
+    index[0] = 11, index[8] = 22;
+    d.mChildren = {{0x00134002, record}, {0x00134003, index}};
     d.mEntries.push_back(kltools::StreamPackEntryDesc{11u, Ramp(300, 1), 0, 0});
     d.mEntries.push_back(kltools::StreamPackEntryDesc{22u, Ramp(200, 2), 0, 0});
     AddPack("SOLIDS.BIN", kltools::StreamPackFile(d));
