@@ -11,6 +11,7 @@
 #include "platform/os_cache.h"
 #include "render/assets/solid.h"
 #include "render/assets/stream_pack.h"
+#include "render/assets/texture_anim.h"
 #include "render/assets/texture_pack.h"
 #include "render/assets/texture_plat.h"
 #include "render/shading/light_material.h"
@@ -50,6 +51,8 @@ protected:
     void TearDown() override {
         StreamPacksResetForTests();
         eTexturesResetForTests();
+        TextureAnimationsResetForTests(); // the track's pack has an animation now
+        eSolidsResetForTests();
         FileLayerFixture::TearDown();
     }
     void Settle() {

@@ -463,6 +463,7 @@ TEST_F(StreamPacks, StreamedSolidsConnectTheirHandlesAndKeepThemThroughAMove) {
     EXPECT_EQ(eFindSolid(kSignA), nullptr);
     eUnloadStreamingSolidPack("SOLIDS.BIN");
     EXPECT_EQ(eCountLoadedSolidLists(), 0);
+    elResetForTests(); // the material pool goes with the fixture's heap
 }
 
 TEST_F(StreamPacks, ADamagedSolidEntryIsRefusedNamingThePack) {
