@@ -2,7 +2,6 @@
 #include "tools/track/dev_track.h"
 
 #include "tools/track/track_collision.h"
-#include "tools/track/track_solids.h"
 
 #include <fstream>
 #include <sstream>
@@ -26,7 +25,6 @@ bool AppendDevelopmentTrack(ChunkWriter& w, BuiltTrack* built, std::string* erro
         return false;
     }
     WriteBuiltTrack(w, *built);
-    WriteTrackSolids(w, *built);
     // The world map opens the collision world; the packs and the island stream with the sections.
     WriteWorldMapChunk(w, BuildTrackCollision(*built).mMap);
     return true;
