@@ -24,10 +24,9 @@ bTList<eModel> UnattachedModelList;
 bTList<eModel> MovedModelList;
 
 bList SolidListHeaderList;
+bList SolidList, InvalidSolidList;
 
 namespace {
-
-bList SolidList, InvalidSolidList; // of eSolidRuntime
 
 bool Moving() { return ChunkMovementOffset != 0; }
 

@@ -126,6 +126,9 @@ void SolidUnloadingStreamingPack(eStreamingPack* pack);
 // Texture packs' data arriving, leaving or moving (texture null: all of the pack's).
 void eSolidNotifyTextureLoading(TexturePack* pack, TextureInfo* texture, bool loading);
 void eSolidNotifyTextureMoving(TexturePack* pack, TextureInfo* texture);
+// A light material arrived (records standing in with the previous default look
+// again) or left (records pointing at it look again): no record outlives its material.
+void eSolidNotifyLightMaterial(eLightMaterialRecord* material, eLightMaterialRecord* previousDefault, bool loading);
 // The list's fix-up information (its packs and its records still on the default texture).
 void RebuildSolidTextureFixupInfo(eSolidListHeader* header);
 

@@ -29,6 +29,8 @@ struct eSolidRuntime {
 // The loaded lists (their side records), most recently searched first.
 extern bList SolidListHeaderList;
 inline eSolidListRuntime* SolidListOf(bNode* n) { return reinterpret_cast<eSolidListRuntime*>(n); }
+// Loaded solids (their side records) whose platform data was accepted, and those whose was not.
+extern bList SolidList, InvalidSolidList;
 
 // After a list or entry loads: handles waiting for their solid connect, or,
 // during a move, the moved handles rejoin their solids.

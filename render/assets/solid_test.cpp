@@ -11,6 +11,7 @@
 #include "render/assets/replacement_textures.h"
 #include "render/assets/texture_pack.h"
 #include "render/shading/light_material.h"
+#include "tools/render/light_material_writer.h"
 #include "tools/render/solid_writer.h"
 #include "tools/render/texture_pack_writer.h"
 
@@ -273,6 +274,25 @@ TEST_F(Solids, LightMaterialsAreReplacedOnlyByARealMaterialAndReplacementTexture
     EXPECT_EQ(m.GetSolid()->GetTextureTable()[0].mInfo.Get(), GetTextureInfo(0, true, false));
     m.RestoreReplacementTextureTable();
     EXPECT_EQ(m.GetSolid()->GetTextureTable(), own);
+}
+
+TEST_F(Solids, LightMaterialTablesFollowTheirMaterialsAsTheyComeAndGo) {
+    Bundle b(ListBundle({{Solid("FIRST")}}));
+    eSolidLightMaterialEntry& e = eFindSolid(kFirst)->GetLightMaterialTable()[0];
+    EXPECT_EQ(e.mMaterial.Get(), elGetDefaultLightMaterial());
+    kltools::ChunkWriter w;
+    for (const char* name : {"DEFAULT", "ROADMAT"}) {
+        kltools::LightMaterialDesc m;
+        m.mName = name;
+        kltools::WriteLightMaterial(w, m);
+    }
+    {
+        Bundle materials(w.Take(), "MATERIALS.BUN");
+        EXPECT_EQ(e.mMaterial.Get(), elGetLightMaterial(bStringHash("ROADMAT"), 0));
+        ASSERT_NE(e.mMaterial.Get(), nullptr);
+    }
+    // Left with its bundle: the record does not keep the freed material.
+    EXPECT_EQ(e.mMaterial.Get(), elGetDefaultLightMaterial());
 }
 
 namespace {

@@ -8,6 +8,8 @@
 #include "render/assets/texture_pack.h"
 #include "render/shading/light_material.h"
 
+#include <initializer_list>
+
 namespace {
 
 eSolidRuntime* RuntimeOf(const eSolid* s) { return s->mRuntime.Get(); }
@@ -73,6 +75,17 @@ void eSolid::ReplaceLightMaterial(u32 nameHash, eLightMaterialRecord* material) 
     if (!material || !m) return;
     for (int i = 0; i < mNumLightMaterials; ++i)
         if (m[i].mNameHash == nameHash) m[i].mMaterial.Set(material);
+}
+
+void eSolidNotifyLightMaterial(eLightMaterialRecord* material, eLightMaterialRecord* previousDefault, bool loading) {
+    eLightMaterialRecord* stale = loading ? previousDefault : material;
+    for (bList* list : {&SolidList, &InvalidSolidList})
+        for (bNode* n = list->GetNext(); n != list; n = n->GetNext()) {
+            eSolid* s = reinterpret_cast<eSolidRuntime*>(n)->mSolid;
+            eSolidLightMaterialEntry* m = s->GetLightMaterialTable();
+            for (int i = 0; m && i < s->mNumLightMaterials; ++i)
+                if (m[i].mMaterial.Get() == stale) m[i].mMaterial.Set(elGetLightMaterial(m[i].mNameHash, 1));
+        }
 }
 
 void RebuildSolidTextureFixupInfo(eSolidListHeader* h) {
