@@ -4,6 +4,7 @@
 #include "render/assets/stream_pack.h"
 
 #include "foundation/base/name_hash.h"
+#include "foundation/files/chunk_walk.h"
 #include "foundation/files/file_layer_test_support.h"
 #include "foundation/memory/heap.h"
 #include "platform/os_report.h"
@@ -448,7 +449,19 @@ TEST_F(StreamPacks, StreamedSolidsConnectTheirHandlesAndKeepThemThroughAMove) {
     void* old = eStreamPackLoader::GetEntryBlock(e, nullptr);
     const int size = bGetMallocSize(old);
     void* target = bMalloc(size, bMallocAlignFlags(128));
-    GlobalStreamPackLoaderDefragmentAllocation(target, old, size);
+    // While the block moves, both handles wait in order for the solid's new place, none unattached.
+    static eModel* sWaiting[2];
+    static bool sWaitedInOrder;
+    sWaiting[0] = &a, sWaiting[1] = &b;
+    sWaitedInOrder = false;
+    ChunkMovementOffset = int(static_cast<u8*>(target) - static_cast<u8*>(old));
+    StreamingSolidPackLoader.DefragmentAllocation(target, old, size, [](void* dst, const void* src, int n) {
+        sWaitedInOrder = MovedModelList.GetHead() == sWaiting[0] && sWaiting[0]->GetNext() == sWaiting[1] &&
+                         sWaiting[1]->GetNext() == MovedModelList.EndOfList() && UnattachedModelList.GetHead()->GetNext() == UnattachedModelList.EndOfList();
+        return MyOverlappedMemCpy(dst, src, n);
+    });
+    ChunkMovementOffset = 0;
+    EXPECT_TRUE(sWaitedInOrder);
     ASSERT_NE(a.GetSolid(), nullptr);
     EXPECT_EQ(reinterpret_cast<u8*>(a.GetSolid()) - static_cast<u8*>(target), reinterpret_cast<u8*>(s) - static_cast<u8*>(old));
     EXPECT_EQ(b.GetSolid(), a.GetSolid());
