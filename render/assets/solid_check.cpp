@@ -99,7 +99,7 @@ bool CheckArray(u32 offset, u32 recordSize, const eSolidPlatInfo& plat, const ch
 
 // The host platform container: the platform info, the strips and their
 // display lists, the arrays and the morph tables against their chunks.
-bool CheckPlatform(Child pc, const eSolid* solid, u32 numTextures, u32 numMaterials, DataFault* fault, SolidParts* parts) {
+bool CheckPlatform(Child pc, u32 numTextures, u32 numMaterials, DataFault* fault, SolidParts* parts) {
     bChunk* info = nullptr, *strips = nullptr, *data = nullptr, *morphSource = nullptr, *morphed = nullptr, *morphIndex = nullptr;
     u32 infoAt = 0, stripsAt = 0, dataAt = 0;
     const bool ok = ForEachChild(pc.mChunk, pc.mOffset, fault, [&](Child c) {
@@ -167,7 +167,6 @@ bool CheckPlatform(Child pc, const eSolid* solid, u32 numTextures, u32 numMateri
         std::memcpy(&v, index + 2 * i, 2);
         if (v >= plat->mNumVertices) return fault->Set(infoAt + 36, "morph vertex %u is %u of %u", i, v, plat->mNumVertices);
     }
-    (void)solid;
     if (parts) {
         parts->mPlatform = pc.mChunk;
         parts->mPlatInfo = plat;
@@ -335,7 +334,7 @@ bool CheckSolidParts(bChunk* sc, u32 at, const eSolidListHeader* header, DataFau
             p.mSelectionBlocks[b] = reinterpret_cast<u16*>(c->GetData());
         }
     }
-    if (platform.mChunk && !CheckPlatform(platform, s, u32(numTextures), u32(numMaterials), fault, &p)) return false;
+    if (platform.mChunk && !CheckPlatform(platform, u32(numTextures), u32(numMaterials), fault, &p)) return false;
     p.mSolid = s;
     if (parts) *parts = p;
     return true;
