@@ -20,11 +20,13 @@
 #include "render/assets/stream_pack.h"
 #include "render/assets/texture_pack.h"
 #include "tools/cars/sample_cars.h"
+#include "tools/render/solid_writer.h"
 #include "tools/render/stream_pack_writer.h"
 #include "tools/render/texture_pack_writer.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -74,12 +76,18 @@ void BM_CarFromAColdPoolAgainstARawRead(benchmark::State& state) {
         std::vector<u32> hashes(kMaxModelHashes);
         int n = probe.GetModelHashes(hashes.data(), kMaxModelHashes, true, false);
         n += probe.GetModelHashes(hashes.data() + n, kMaxModelHashes - n, false, false);
-        kltools::StreamPackDesc geometry;
-        geometry.mHeaderId = 0x80134001;
-        geometry.mTableId = StreamPackData::kSolidEntryTable;
-        for (int i = 0; i < n; ++i)
-            geometry.mEntries.push_back(kltools::StreamPackEntryDesc{hashes[i], std::vector<uint8_t>(8192, uint8_t(i)), 0, 0});
-        const std::vector<uint8_t> geometryFile = kltools::StreamPackFile(geometry);
+        // Solids of about 8 KiB of vertex data each, one per distinct hash.
+        std::sort(hashes.begin(), hashes.begin() + n);
+        n = int(std::unique(hashes.begin(), hashes.begin() + n) - hashes.begin());
+        kltools::SolidListDesc geometry;
+        for (int i = 0; i < n; ++i) {
+            kltools::SolidDesc s;
+            s.mName = "MODEL_" + std::to_string(i);
+            s.mNameHash = hashes[size_t(i)];
+            s.mVertices.resize(340);
+            geometry.mSolids.push_back(s);
+        }
+        const std::vector<uint8_t> geometryFile = kltools::SolidStreamPackFile(geometry);
         Write(disc / "CARS" / "SAMPLECAR" / "GEOMETRY.BIN", geometryFile);
         LoadedSkin skin;
         skin.mRideInfo = &ride;

@@ -11,6 +11,7 @@
 #include "render/assets/texture_pack.h"
 #include "tools/cars/car_info_writer.h"
 #include "tools/cars/sample_cars.h"
+#include "tools/render/solid_writer.h"
 #include "tools/render/stream_pack_writer.h"
 #include "tools/render/texture_pack_writer.h"
 
@@ -55,13 +56,17 @@ std::string TexturesFile(const std::vector<std::string>& names) {
     return AsString(kltools::TextureStreamPackFile(d));
 }
 
-// A solid stream pack with one small entry per hash.
+// A solid stream pack with one small solid per hash.
 std::string GeometryFile(const std::vector<u32>& hashes) {
-    kltools::StreamPackDesc d;
-    d.mHeaderId = 0x80134001;
-    d.mTableId = StreamPackData::kSolidEntryTable;
-    for (u32 h : hashes) d.mEntries.push_back(kltools::StreamPackEntryDesc{h, std::vector<uint8_t>(96, uint8_t(h)), 0, 0});
-    return AsString(kltools::StreamPackFile(d));
+    kltools::SolidListDesc list;
+    for (u32 h : hashes) {
+        kltools::SolidDesc s;
+        s.mName = "MODEL_" + std::to_string(h);
+        s.mNameHash = h;
+        s.mPlatform = false;
+        list.mSolids.push_back(s);
+    }
+    return AsString(kltools::SolidStreamPackFile(list));
 }
 
 } // namespace

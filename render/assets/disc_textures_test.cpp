@@ -1,6 +1,7 @@
 // The sample disc's textures: the dynamic textures' stream pack and the
-// development track's texture pack load from the files mkdisc wrote, and one
-// texture drawn on a quad on a headless GL context shows its texels.
+// development track's texture pack load from the files mkdisc wrote, one
+// texture drawn on a quad on a headless GL context shows its texels, and the
+// track's section solids find their textures and light materials.
 #include "foundation/base/name_hash.h"
 #include "foundation/files/chunk_walk.h"
 #include "foundation/files/file_layer_test_support.h"
@@ -8,7 +9,9 @@
 #include "platform/gx/gx.h"
 #include "platform/gx/gx_gl.h"
 #include "platform/os_cache.h"
+#include "render/assets/solid.h"
 #include "render/assets/stream_pack.h"
+#include "render/assets/texture_anim.h"
 #include "render/assets/texture_pack.h"
 #include "render/assets/texture_plat.h"
 #include "render/shading/light_material.h"
@@ -48,6 +51,8 @@ protected:
     void TearDown() override {
         StreamPacksResetForTests();
         eTexturesResetForTests();
+        TextureAnimationsResetForTests(); // the track's pack has an animation now
+        eSolidsResetForTests();
         FileLayerFixture::TearDown();
     }
     void Settle() {
@@ -183,4 +188,47 @@ TEST_F(DiscTextures, TheTrackBundleCarriesItsSurfaceTextures) {
     elResetForTests();
     bFree(bundle);
     EXPECT_EQ(GetTextureInfo(bStringHash("ROAD"), false, false), nullptr);
+}
+
+TEST_F(DiscTextures, TheTrackSectionsSolidsDrawWithTheTracksTexturesAndMaterials) {
+    const std::string track = ReadDiscFile("TRACKS/L6R.BUN");
+    ASSERT_FALSE(track.empty());
+    void* bundle = bMalloc(int(track.size()), bMallocAlignFlags(128));
+    std::memcpy(bundle, track.data(), track.size());
+    // Its textures, light materials and solids, in bundle order: the other chunks' loaders live above the renderer.
+    elInit();
+    eInitModels();
+    bChunk* end = reinterpret_cast<bChunk*>(static_cast<u8*>(bundle) + track.size());
+    std::vector<bChunk*> loaded;
+    for (bChunk* c = static_cast<bChunk*>(bundle); c < end; c = c->GetNext())
+        if (c->GetID() == 0xB3300000u || c->GetID() == LightMaterialData::kChunkLightMaterial || c->GetID() == SolidData::kChunkSolidList)
+            loaded.push_back(c);
+    for (bChunk* c : loaded) LoadChunks(c, int(8 + c->GetSize()), "TRACKS\\L6R.BUN");
+    std::vector<std::unique_ptr<eModel>> handles;
+    for (int k = 1; k <= 8; ++k)
+        for (const char* kind : {"ROAD", "KERB", "VERGE", "BARRIER"}) {
+            const std::string name = "A" + std::to_string(k) + "_" + kind;
+            SCOPED_TRACE(name);
+            handles.push_back(std::make_unique<eModel>(bStringHash(name.c_str())));
+            eSolid* s = handles.back()->GetSolid();
+            ASSERT_NE(s, nullptr);
+            EXPECT_STREQ(s->GetName(), name.c_str());
+            ASSERT_EQ(s->mNumTextures, 1);
+            EXPECT_NE(s->GetTextureTable()[0].mInfo.Get(), GetTextureInfo(0, true, false)); // the track's own texture
+            EXPECT_EQ(s->GetLightMaterialTable()[0].mMaterial.Get(),
+                      elGetLightMaterial(bStringHash(kind[0] == 'R' ? "ROAD" : "DEFAULT"), 0));
+            bVector3 lo, hi;
+            ASSERT_TRUE(handles.back()->GetBoundingBox(&lo, &hi));
+            EXPECT_GT(hi.x - lo.x + hi.y - lo.y, 10.0f);
+        }
+    eModel sign(bStringHash("A1_SIGN"));
+    ASSERT_NE(sign.GetSolid(), nullptr);
+    EXPECT_EQ(sign.GetSolid()->GetTextureTable()[0].mInfo.Get(), GetTextureInfo(bStringHash("SIGN"), false, false));
+    EXPECT_NE(sign.GetPostionMarker(bStringHash("FLARE")), nullptr);
+    for (auto c = loaded.rbegin(); c != loaded.rend(); ++c) UnloadChunks(*c, int(8 + (*c)->GetSize()), "TRACKS\\L6R.BUN");
+    for (auto& h : handles) EXPECT_EQ(h->GetSolid(), nullptr);
+    handles.clear();
+    sign.UnInit();
+    elResetForTests();
+    bFree(bundle);
 }

@@ -5,16 +5,10 @@
 #include "foundation/base/list.h"
 #include "foundation/base/ptr32.h"
 #include "platform/os_types.h"
+#include "render/assets/solid_format.h"
 
 struct TextureInfo;
 class DefragFixer;
-
-// One record of a solid's texture table, as loaded.
-struct eSolidTextureEntry {
-    u32 mNameHash;
-    Ptr32<TextureInfo> mInfo;
-};
-static_assert(sizeof(eSolidTextureEntry) == 8);
 
 class eReplacementTextures : public bTNode<eReplacementTextures> {
 public:

@@ -21,6 +21,7 @@
 #include "platform/os_report.h"
 #include "render/assets/defrag_fixer.h"
 #include "render/assets/replacement_textures.h"
+#include "render/assets/solid.h"
 #include "render/assets/stream_pack_header.h"
 #include "render/render_sync.h"
 
@@ -750,32 +751,10 @@ void StreamPacksResetForTests() {
     sPackPool = nullptr; // its memory goes with the heap reset
 }
 
-// The solid kind ----------------------------------------------------------------
-// Until solids load, a solid pack's header is checked and its entries are read
-// and kept; nothing is attached.
+// The solid kind: its callbacks are the solid loader's.
 
-namespace {
-bool SolidLoadingStreamingPackPhase2(eStreamingPackHeaderLoadingInfoPhase2* info) {
-    DataFault fault;
-    const StreamPackHeaderPlace place{info->mHeaderChunkOffset, info->mRegionSize};
-    const eStreamingEntry* table = nullptr;
-    u32 count = 0;
-    if (!CheckStreamPackHeaderRegion(info->mHeaderChunks, place, info->mFileSize, kSolidEntryTable, 0, &table, &count,
-                                     &fault)) {
-        OSReport("%s @0x%X: stream pack refused: %s\n", info->mFileName, unsigned(fault.mOffset), fault.mText);
-        return false;
-    }
-    info->mEntries = const_cast<eStreamingEntry*>(table);
-    info->mNumEntries = int(count);
-    info->mKindData[0] = info->mHeaderChunks;
-    return true;
-}
-void SolidStreamingEntryCallback(bChunk*, eStreamingEntry*, eStreamingPack*) {}
-void SolidUnloadingStreamingPack(eStreamingPack*) {}
-} // namespace
-
-eStreamPackLoader StreamingSolidPackLoader(32, SolidStreamingEntryCallback, SolidStreamingEntryCallback, StreamingPackPhase1,
-                                           SolidLoadingStreamingPackPhase2, SolidUnloadingStreamingPack);
+eStreamPackLoader StreamingSolidPackLoader(32, SolidLoadedStreamingEntryCallback, SolidUnloadedStreamingEntryCallback,
+                                           StreamingPackPhase1, SolidLoadingStreamingPackPhase2, SolidUnloadingStreamingPack);
 
 bool eLoadStreamingSolidPack(const char* fileName, eStreamPackCallback callback, void* param, int memoryPool) {
     return StreamingSolidPackLoader.CreateStreamingPack(fileName, callback, param, memoryPool) != nullptr;

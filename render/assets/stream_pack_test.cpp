@@ -4,10 +4,15 @@
 #include "render/assets/stream_pack.h"
 
 #include "foundation/base/name_hash.h"
+#include "foundation/files/chunk_walk.h"
 #include "foundation/files/file_layer_test_support.h"
 #include "foundation/memory/heap.h"
+#include "platform/os_report.h"
 #include "render/assets/defrag_fixer.h"
+#include "render/assets/solid.h"
 #include "render/assets/texture_pack.h"
+#include "render/shading/light_material.h"
+#include "tools/render/solid_writer.h"
 #include "tools/render/stream_pack_writer.h"
 #include "tools/render/texture_pack_writer.h"
 
@@ -157,7 +162,8 @@ TEST_F(StreamPacks, FilesOf64BytesAreRefusedAnd65Accepted) {
     Settle();
     EXPECT_EQ(c64.mCalls, 0);
     EXPECT_EQ(c65.mCalls, 1);
-    EXPECT_EQ(c65.mFailures, 0);
+    // Read, though the solid kind then refuses a header without its list header record.
+    EXPECT_GE(ReadsOf("S65.BIN"), 1);
     EXPECT_EQ(ReadsOf("S64.BIN"), 0);
     eUnloadStreamingSolidPack("S65.BIN");
 }
@@ -311,6 +317,13 @@ TEST_F(StreamPacks, AMoveGivesOneUnloadAndOneLoadAroundIt) {
     StreamPackDesc d;
     d.mHeaderId = 0x80134001;
     d.mTableId = StreamPackData::kSolidEntryTable;
+    // A sound list header over two entries whose bytes are no solids (the solid kind refuses them).
+    eSolidListHeader header{};
+    header.mNumSolids = 2;
+    std::vector<uint8_t> record(sizeof(header)), index(16, 0);
+    std::memcpy(record.data(), &header, sizeof(header));
+    index[0] = 11, index[8] = 22;
+    d.mChildren = {{0x00134002, record}, {0x00134003, index}};
     d.mEntries.push_back(kltools::StreamPackEntryDesc{11u, Ramp(300, 1), 0, 0});
     d.mEntries.push_back(kltools::StreamPackEntryDesc{22u, Ramp(200, 2), 0, 0});
     AddPack("SOLIDS.BIN", kltools::StreamPackFile(d));
@@ -397,4 +410,91 @@ TEST_F(StreamPacks, FailuresReachTheCaller) {
     EXPECT_EQ(dropped.mFailures, -1);
     for (eStreamingPackLoadTable& t : QueuedLoadingTables) t.mInUse = 0;
     eUnloadStreamingTexturePack("TEX.BIN");
+}
+
+// The solid kind ------------------------------------------------------------------
+
+namespace {
+kltools::SolidDesc StreamSolid(const char* name) {
+    kltools::SolidDesc s;
+    s.mName = name;
+    s.mTextures = {"ROAD"};
+    s.mVertices.resize(3);
+    s.mStrips = {{.mIndices = {0, 1, 2}}};
+    s.mMarkers = {{.mName = "M"}};
+    return s;
+}
+const u32 kSignA = bStringHash("SIGN_A"), kSignB = bStringHash("SIGN_B");
+} // namespace
+
+TEST_F(StreamPacks, StreamedSolidsConnectTheirHandlesAndKeepThemThroughAMove) {
+    elInit();
+    AddPack("SOLIDS.BIN", kltools::SolidStreamPackFile({{StreamSolid("SIGN_A"), StreamSolid("SIGN_B")}}));
+    Counts c;
+    ASSERT_TRUE(eLoadStreamingSolidPack("SOLIDS.BIN", Count, &c, 0));
+    Settle();
+    ASSERT_EQ(c.mCalls, 1);
+    ASSERT_EQ(c.mFailures, 0);
+    eModel a(kSignA), b(kSignA), other(kSignB);
+    EXPECT_EQ(a.GetSolid(), nullptr);
+    eLoadStreamingSolid(&kSignA, 1, nullptr, nullptr, 0, -1);
+    Settle();
+    eSolid* s = a.GetSolid();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(b.GetSolid(), s);
+    EXPECT_EQ(other.GetSolid(), nullptr);
+    EXPECT_EQ(s->GetTextureTable()[0].mInfo.Get(), GetTextureInfo(0, true, false));
+
+    eStreamingEntry* e = StreamingSolidPackLoader.GetStreamingEntry(kSignA);
+    void* old = eStreamPackLoader::GetEntryBlock(e, nullptr);
+    const int size = bGetMallocSize(old);
+    void* target = bMalloc(size, bMallocAlignFlags(128));
+    // While the block moves, both handles wait in order for the solid's new place, none unattached.
+    static eModel* sWaiting[2];
+    static bool sWaitedInOrder;
+    sWaiting[0] = &a, sWaiting[1] = &b;
+    sWaitedInOrder = false;
+    ChunkMovementOffset = int(static_cast<u8*>(target) - static_cast<u8*>(old));
+    StreamingSolidPackLoader.DefragmentAllocation(target, old, size, [](void* dst, const void* src, int n) {
+        sWaitedInOrder = MovedModelList.GetHead() == sWaiting[0] && sWaiting[0]->GetNext() == sWaiting[1] &&
+                         sWaiting[1]->GetNext() == MovedModelList.EndOfList() && UnattachedModelList.GetHead()->GetNext() == UnattachedModelList.EndOfList();
+        return MyOverlappedMemCpy(dst, src, n);
+    });
+    ChunkMovementOffset = 0;
+    EXPECT_TRUE(sWaitedInOrder);
+    ASSERT_NE(a.GetSolid(), nullptr);
+    EXPECT_EQ(reinterpret_cast<u8*>(a.GetSolid()) - static_cast<u8*>(target), reinterpret_cast<u8*>(s) - static_cast<u8*>(old));
+    EXPECT_EQ(b.GetSolid(), a.GetSolid());
+    EXPECT_EQ(a.GetNext(), &b); // in order on the solid's list
+    EXPECT_TRUE(MovedModelList.IsEmpty());
+    EXPECT_EQ(a.GetSolid()->GetTextureTable()[0].mInfo.Get(), GetTextureInfo(0, true, false));
+    EXPECT_EQ(a.GetPostionMarker(bStringHash("M")), a.GetSolid()->mMarkers.Get());
+    bFree(old);
+
+    eUnloadStreamingSolid(&kSignA, 1);
+    EXPECT_EQ(a.GetSolid(), nullptr);
+    EXPECT_EQ(eFindSolid(kSignA), nullptr);
+    eUnloadStreamingSolidPack("SOLIDS.BIN");
+    EXPECT_EQ(eCountLoadedSolidLists(), 0);
+    elResetForTests(); // the material pool goes with the fixture's heap
+}
+
+TEST_F(StreamPacks, ADamagedSolidEntryIsRefusedNamingThePack) {
+    kltools::SolidDesc bad = StreamSolid("SIGN_A");
+    bad.mStrips[0].mTexture0 = 5; // one texture only
+    AddPack("BAD.BIN", kltools::SolidStreamPackFile({{bad}}));
+    std::string reports;
+    static std::string* sReports;
+    sReports = &reports;
+    const PlatformReportSink sink = PlatformSetReportSink([](const char* t) { *sReports += t; });
+    ASSERT_TRUE(eLoadStreamingSolidPack("BAD.BIN", nullptr, nullptr, 0));
+    Settle();
+    eLoadStreamingSolid(&kSignA, 1, nullptr, nullptr, 0, -1);
+    Settle();
+    PlatformSetReportSink(sink);
+    EXPECT_EQ(eFindSolid(kSignA), nullptr);
+    EXPECT_NE(reports.find("BAD.BIN: stream entry"), std::string::npos) << reports;
+    EXPECT_NE(reports.find("solid refused: strip 0 texture 5 of 1"), std::string::npos) << reports;
+    eUnloadStreamingSolid(&kSignA, 1);
+    eUnloadStreamingSolidPack("BAD.BIN");
 }

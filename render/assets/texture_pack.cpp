@@ -3,6 +3,7 @@
 // arrive. A refused pack is reported with the bundle's name and the offset of
 // the fault and skipped; the game draws the default texture in its place.
 #include "render/assets/texture_pack.h"
+#include "render/assets/solid.h"
 #include "render/assets/texture_anim.h"
 #include "render/assets/texture_internal.h"
 
@@ -394,6 +395,7 @@ void eTexture::NotifyTexturePackUnloading(TexturePack* pack, TextureInfo* info) 
 void eNotifyTextureLoading(TexturePack* pack, TextureInfo* info, bool loading) {
     if (loading) eTexture::NotifyTexturePackLoading(pack, info);
     else eTexture::NotifyTexturePackUnloading(pack, info);
+    eSolidNotifyTextureLoading(pack, info, loading);
 }
 
 TextureIndexEntry* TexturePack::GetTextureIndexEntry(u32 hash) const {

@@ -1,7 +1,7 @@
 // Entry points of the parts of the renderer that are not built yet: start-up
 // of models, textures, captures and flares, and the draws and effects of the
 // passes. Each does nothing, so a pass runs its order with nothing drawn.
-#include "render/assets/stream_pack.h"
+#include "render/assets/solid.h"
 #include "render/assets/texture_pack.h"
 #include "render/shading/light_material.h"
 #include "render/engine/display.h"
@@ -23,10 +23,10 @@ void eSunState(float direction[3], float& visibility, float sunColour[3], float 
     visibility = eSun.mVisibility;
 }
 
-// Models and solids join once they exist; solids' start-up opens the stream packs.
 void eInitModelsTexturesSolids() {
+    eInitModels();
     eInitTextures();
-    InitStreamingPacks();
+    eInitSolids(); // opens the stream packs
     elInit();
 }
 void eInitCaptureAndDrawStartup() {}

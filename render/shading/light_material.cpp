@@ -5,6 +5,7 @@
 #include "foundation/files/chunk_walk.h"
 #include "foundation/memory/slot_pool.h"
 #include "platform/os_report.h"
+#include "render/assets/solid.h"
 
 #include <algorithm>
 #include <bit>
@@ -220,7 +221,9 @@ int LoaderLightMaterial(bChunk* chunk) {
     if (m->mVersion != kVersion) return 1; // invisible to lookups; the slot goes at unload
     eLightMaterialPlatInterface::UpdatePlatInfo(m);
     List(m);
+    eLightMaterialRecord* previousDefault = DefaultLightMaterial;
     if (m->mNameHash == kDefaultHash) DefaultLightMaterial = m;
+    eSolidNotifyLightMaterial(m, previousDefault, true);
     return 1;
 }
 
@@ -234,6 +237,7 @@ int UnloaderLightMaterial(bChunk* chunk) {
     if (m->mVersion != kVersion) return 1;
     Unlist(m);
     if (DefaultLightMaterial == m) DefaultLightMaterial = &StaticDefaultLightMaterial;
+    eSolidNotifyLightMaterial(m, nullptr, false);
     return 1;
 }
 

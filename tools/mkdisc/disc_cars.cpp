@@ -10,6 +10,7 @@
 #include "tools/cars/memory_file_writer.h"
 #include "tools/common/byte_writer.h"
 #include "tools/mkdisc/disc_part.h"
+#include "tools/render/solid_writer.h"
 #include "tools/render/stream_pack_writer.h"
 #include "tools/render/texture_pack_writer.h"
 
@@ -38,16 +39,19 @@ std::vector<uint8_t> Textures(const char* packName, const char* fileName, const 
     return TextureStreamPackFile(p);
 }
 
+// A solid stream pack of one small solid per model (a triangle, no textures yet).
 std::vector<uint8_t> Geometry(const std::vector<std::string>& models) {
-    StreamPackDesc d;
-    d.mHeaderId = 0x80134001;
-    d.mTableId = StreamPackData::kSolidEntryTable;
+    SolidListDesc list;
     for (const std::string& m : models) {
-        std::vector<uint8_t> bytes(64);
-        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(m[i % m.size()]);
-        d.mEntries.push_back(StreamPackEntryDesc{bStringHash(m.c_str()), bytes, 0, 0});
+        SolidDesc s;
+        s.mName = m;
+        s.mVertices.resize(3);
+        s.mVertices[1].mPosition[0] = s.mVertices[2].mPosition[1] = 0.5f;
+        s.mStrips = {{.mIndices = {0, 1, 2}, .mTexture0 = kSolidNoTexture}};
+        s.mMax[0] = s.mMax[1] = 0.5f;
+        list.mSolids.push_back(s);
     }
-    return StreamPackFile(d);
+    return SolidStreamPackFile(list);
 }
 
 // The models the sample car's parts name: "<TYPE>_<KIT>_<PART>_<LOD>", LODs A to C,

@@ -72,6 +72,13 @@ TexturePackDesc TrackTextures() {
                                              return uint32_t(40 + Noise(x, y) % 40) << 8 | 0x201010u;
                                          })));
     p.mTextures[0].mWrapBits = 3; // repeats along the road
+    // The sign beside the start: four frames at 10 per second, a bar moving down the board.
+    for (int f = 0; f < 4; ++f)
+        p.mTextures.push_back(EncodedTexture(f == 0 ? std::string("SIGN") : "SIGN_" + std::to_string(f), 4, 16, 16,
+                                             Texels(16, 16, [f](int, int y) {
+                                                 return y / 4 == f ? 0xF0D020u : 0x203060u;
+                                             })));
+    p.mAnimations = {{{"SIGN", "SIGN_1", "SIGN_2", "SIGN_3"}, 10, 0}};
     return p;
 }
 

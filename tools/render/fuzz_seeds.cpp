@@ -1,7 +1,8 @@
-// Writes seed inputs for the texture-pack, stream-pack-header and light
-// material fuzz targets into three directories, made with the same writers
-// as the tests.
+// Writes seed inputs for the texture-pack, stream-pack-header, light
+// material and solid-list fuzz targets into four directories, made with the
+// same writers as the tests.
 #include "tools/render/light_material_writer.h"
+#include "tools/render/solid_writer.h"
 #include "tools/render/stream_pack_writer.h"
 #include "tools/render/texture_pack_writer.h"
 
@@ -19,8 +20,8 @@ void Write(const std::string& path, const std::vector<uint8_t>& bytes, size_t sk
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: render_fuzz_seeds <texture-pack dir> <stream-pack dir> <light-material dir>\n");
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: render_fuzz_seeds <texture-pack dir> <stream-pack dir> <light-material dir> <solid-list dir>\n");
         return 1;
     }
     kltools::TexturePackDesc pack;
@@ -49,5 +50,29 @@ int main(int argc, char** argv) {
         kltools::WriteLightMaterial(w, m);
         Write(std::string(argv[3]) + "/" + name + ".bin", w.Take(), 8);
     }
+
+    // The solid-list target takes a kind byte (0: a list, 1: one container), then the chunk's payload.
+    kltools::SolidDesc solid;
+    solid.mName = "FIRST";
+    solid.mTextures = {"ROAD", "KERB"};
+    solid.mLightMaterials = {"ROAD"};
+    solid.mVertexFormat = 2;
+    solid.mVertices.resize(4);
+    solid.mStrips = {{.mIndices = {0, 1, 2, 3}, .mTexture0 = 0, .mTexture1 = 1, .mLightMaterial = 0}};
+    solid.mMarkers = {{.mName = "FLARE"}, {.mName = "EXHAUST"}};
+    solid.mSelectionSets = {{{1, 2, 0, 4, 5}}};
+    kltools::SolidDesc second = solid;
+    second.mName = "SECOND";
+    second.mVertexFormat = 0;
+    second.mSelectionSets.clear();
+    kltools::ChunkWriter w;
+    w.Pad(8);
+    kltools::WriteSolidList(w, {{solid, second}});
+    std::vector<uint8_t> list = w.Take();
+    list[24 + 7] = 0; // the kind byte in place of the list chunk's size (the target writes its own header)
+    Write(std::string(argv[4]) + "/list.bin", list, 24 + 7);
+    std::vector<uint8_t> one = kltools::SolidContainerBytes(second);
+    one.insert(one.begin() + 8, 1);
+    Write(std::string(argv[4]) + "/entry.bin", one, 8);
     return 0;
 }

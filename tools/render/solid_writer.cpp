@@ -1,0 +1,244 @@
+#include "tools/render/solid_writer.h"
+
+#include "foundation/base/name_hash.h"
+#include "platform/gx/gx_display_list_format.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace kltools {
+
+namespace {
+
+using namespace SolidData;
+
+constexpr uint8_t kTriangleStrip = 0x98;
+
+void AlignPayload(ChunkWriter& w, size_t align) {
+    while (w.Size() % align != 0) w.Out().U8(0);
+}
+
+template <class T>
+void Put(ChunkWriter& w, const T& record) {
+    w.Out().Raw(&record, sizeof(T));
+}
+
+int16_t Fixed16(float v, int fraction) {
+    const float s = std::round(v * float(1 << fraction));
+    return int16_t(std::clamp(s, -32768.0f, 32767.0f));
+}
+int8_t Fixed8(float v, int fraction) {
+    const float s = std::round(v * float(1 << fraction));
+    return int8_t(std::clamp(s, -128.0f, 127.0f));
+}
+
+// One vertex's attribute in the format's encoding (sizes as the format table says).
+void PutPosition(ByteWriter& o, const SolidVertexDesc& v, int format) {
+    const int fraction = format == 3 ? 8 : 11;
+    for (float c : v.mPosition) {
+        if (kVertexFormats[format].mPositionSize == 12) o.F32(c);
+        else o.S16(Fixed16(c, fraction));
+    }
+}
+void PutNormal(ByteWriter& o, const SolidVertexDesc& v, int format) {
+    for (float c : v.mNormal) {
+        if (kVertexFormats[format].mNormalSize == 12) o.F32(c);
+        else o.S8(Fixed8(c, 6));
+    }
+}
+void PutColour(ByteWriter& o, const SolidVertexDesc& v, int format) {
+    const uint32_t c = v.mColour;
+    if (kVertexFormats[format].mColourSize == 2) {
+        o.U8(uint8_t(((c >> 24) & 0xF0) | ((c >> 20) & 0x0F)));
+        o.U8(uint8_t(((c >> 8) & 0xF0) | ((c >> 4) & 0x0F)));
+        return;
+    }
+    o.U8(uint8_t(c >> 24)), o.U8(uint8_t(c >> 16)), o.U8(uint8_t(c >> 8)), o.U8(uint8_t(c));
+}
+void PutUV(ByteWriter& o, const SolidVertexDesc& v, int format) {
+    for (float c : v.mUV) {
+        if (kVertexFormats[format].mTexCoordSize == 8) o.F32(c);
+        else o.S16(Fixed16(c, 12));
+    }
+}
+
+void WritePlatform(ChunkWriter& w, const SolidDesc& s) {
+    const int format = s.mVertexFormat;
+    const VertexFormatDesc& f = kVertexFormats[format];
+    // The vertex data: the arrays, then each strip's display list, all at 32 bytes.
+    ByteWriter data;
+    eSolidPlatInfo plat;
+    std::memset(&plat, 0, sizeof(plat));
+    plat.mNumStrips = uint16_t(s.mStrips.size());
+    plat.mNumVertices = uint16_t(s.mVertices.size());
+    plat.mVertexFormat = uint8_t(format);
+    auto array = [&](uint8_t size, auto put) -> uint32_t {
+        if (size == 0) return kNoArray;
+        data.Align(32);
+        const uint32_t at = uint32_t(data.Size());
+        for (const SolidVertexDesc& v : s.mVertices) put(data, v, format);
+        return at;
+    };
+    plat.mPositionOffset = array(f.mPositionSize, PutPosition);
+    plat.mNormalOffset = array(f.mNormalSize, PutNormal);
+    plat.mColourOffset = array(f.mColourSize, PutColour);
+    plat.mTexCoordOffset = array(f.mTexCoordSize, PutUV);
+    const int attributes = 1 + (f.mNormalSize != 0) + (f.mColourSize != 0) + (f.mTexCoordSize != 0);
+    std::vector<eSolidStrip> strips;
+    for (const SolidStripDesc& d : s.mStrips) {
+        data.Align(32);
+        eSolidStrip strip;
+        std::memset(&strip, 0, sizeof(strip));
+        strip.mDisplayList.SetRaw(uint32_t(data.Size()));
+        data.U8(uint8_t(kTriangleStrip | format));
+        data.U16(uint16_t(d.mIndices.size()));
+        for (uint16_t i : d.mIndices)
+            for (int a = 0; a < attributes; ++a) data.U16(i);
+        data.Align(GxDl::kAlignment, GxDl::kNop);
+        strip.mDisplayListSize = uint32_t(data.Size()) - strip.mDisplayList.Raw();
+        strip.mFlags = d.mFlags;
+        strip.mNumVertices = uint8_t(std::min<size_t>(d.mIndices.size(), 255));
+        strip.mTexture0 = d.mTexture0;
+        strip.mTexture1 = d.mTexture1;
+        strip.mLightMaterial = d.mLightMaterial;
+        strips.push_back(strip);
+    }
+    data.Align(32);
+    plat.mVertexDataSize = uint32_t(data.Size());
+
+    w.Begin(kChunkPlatform);
+    w.Begin(kChunkPlatInfo);
+    AlignPayload(w, 16);
+    Put(w, plat);
+    w.End();
+    w.Begin(kChunkStrips);
+    AlignPayload(w, 16);
+    for (const eSolidStrip& strip : strips) Put(w, strip);
+    w.End();
+    w.Begin(kChunkVertexData);
+    AlignPayload(w, 32);
+    w.Out().Raw(data.Bytes());
+    w.End();
+    w.End();
+}
+
+} // namespace
+
+uint32_t SolidNameHash(const SolidDesc& s) { return s.mNameHash ? s.mNameHash : bStringHash(s.mName.c_str()); }
+
+void WriteSolidContainer(ChunkWriter& w, const SolidDesc& s) {
+    w.Begin(kChunkSolid);
+    w.Begin(kChunkSolidHeader);
+    AlignPayload(w, 16);
+    eSolidRecord r;
+    std::memset(&r, 0, sizeof(r));
+    r.mFlags = s.mFlags;
+    r.mNameHash = SolidNameHash(s);
+    r.mNumTextures = int8_t(s.mTextures.size());
+    r.mNumLightMaterials = int8_t(s.mLightMaterials.size());
+    for (int i = 0; i < 3; ++i) r.mBBoxMin[i] = s.mMin[i], r.mBBoxMax[i] = s.mMax[i];
+    for (int i = 0; i < 4; ++i) r.mPivot[i * 5] = 1.0f;
+    for (int i = 0; i < 3; ++i) r.mPivot[12 + i] = s.mPivot[i];
+    Put(w, r);
+    w.Out().CString(s.mName);
+    w.Out().Align(4);
+    w.End();
+    if (!s.mTextures.empty()) {
+        w.Begin(kChunkTextureTable);
+        for (const std::string& t : s.mTextures) w.Out().U32(bStringHash(t.c_str())), w.Out().U32(0);
+        w.End();
+    }
+    if (!s.mLightMaterials.empty()) {
+        w.Begin(kChunkLightMaterialTable);
+        for (const std::string& m : s.mLightMaterials) w.Out().U32(bStringHash(m.c_str())), w.Out().U32(0);
+        w.End();
+    }
+    if (!s.mMarkers.empty()) {
+        w.Begin(kChunkPositionMarkers);
+        AlignPayload(w, 16);
+        for (const SolidMarkerDesc& d : s.mMarkers) {
+            ePositionMarker m;
+            std::memset(&m, 0, sizeof(m));
+            m.mNameHash = bStringHash(d.mName.c_str());
+            m.mIntParam = d.mIntParam;
+            m.mFloatParam = d.mFloatParam;
+            for (int i = 0; i < 4; ++i) m.mMatrix[i * 5] = 1.0f;
+            for (int i = 0; i < 3; ++i) m.mMatrix[12 + i] = d.mPosition[i];
+            Put(w, m);
+        }
+        w.End();
+    }
+    if (!s.mSelectionSets.empty()) {
+        eSolidSelectionHeader h;
+        std::memset(&h, 0, sizeof(h));
+        h.mNumSets = uint16_t(s.mSelectionSets.size());
+        w.Chunk(kChunkSelectionHeader, &h, sizeof(h));
+        w.Begin(kChunkSelectionSets);
+        for (const auto& set : s.mSelectionSets) w.Out().U16(0), w.Out().U16(uint16_t(set.size())), w.Out().U32(0);
+        w.End();
+        for (size_t i = 0; i < s.mSelectionSets.size(); ++i) {
+            w.Begin(kChunkSelectionBlock);
+            for (size_t r = 0; r < s.mSelectionSets[i].size(); ++r)
+                for (int k = 0; k < 5; ++k) w.Out().U16(r == 0 && k == 2 ? uint16_t(i) : s.mSelectionSets[i][r][k]);
+            w.Out().Align(4);
+            w.End();
+        }
+    }
+    if (s.mPlatform) WritePlatform(w, s);
+    w.End();
+}
+
+std::vector<uint8_t> SolidContainerBytes(const SolidDesc& s) {
+    ChunkWriter w;
+    WriteSolidContainer(w, s);
+    return w.Take();
+}
+
+namespace {
+std::vector<const SolidDesc*> ByHash(const SolidListDesc& list) {
+    std::vector<const SolidDesc*> sorted;
+    for (const SolidDesc& s : list.mSolids) sorted.push_back(&s);
+    std::stable_sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return SolidNameHash(*a) < SolidNameHash(*b); });
+    return sorted;
+}
+eSolidListHeader HeaderRecord(size_t numSolids) {
+    eSolidListHeader h;
+    std::memset(&h, 0, sizeof(h));
+    h.mNumSolids = uint32_t(numSolids);
+    return h;
+}
+std::vector<uint8_t> IndexPayload(const std::vector<const SolidDesc*>& sorted) {
+    ByteWriter o;
+    for (const SolidDesc* s : sorted) o.U32(SolidNameHash(*s)), o.U32(0);
+    return o.Bytes();
+}
+} // namespace
+
+void WriteSolidList(ChunkWriter& w, const SolidListDesc& list) {
+    const std::vector<const SolidDesc*> sorted = ByHash(list);
+    w.AlignNextPayload(32);
+    w.Begin(kChunkSolidList);
+    w.Begin(kChunkListHeaderContainer);
+    const eSolidListHeader h = HeaderRecord(sorted.size());
+    w.Chunk(kChunkListHeader, &h, sizeof(h));
+    w.Chunk(kChunkIndex, IndexPayload(sorted));
+    w.End();
+    for (const SolidDesc& s : list.mSolids) WriteSolidContainer(w, s);
+    w.End();
+}
+
+std::vector<uint8_t> SolidStreamPackFile(const SolidListDesc& list) {
+    const std::vector<const SolidDesc*> sorted = ByHash(list);
+    StreamPackDesc pack;
+    pack.mHeaderId = kChunkListHeaderContainer;
+    pack.mTableId = StreamPackData::kSolidEntryTable;
+    const eSolidListHeader h = HeaderRecord(sorted.size());
+    std::vector<uint8_t> record(sizeof(h));
+    std::memcpy(record.data(), &h, sizeof(h));
+    pack.mChildren = {{kChunkListHeader, record}, {kChunkIndex, IndexPayload(sorted)}};
+    for (const SolidDesc* s : sorted) pack.mEntries.push_back({SolidNameHash(*s), SolidContainerBytes(*s)});
+    return StreamPackFile(pack);
+}
+
+} // namespace kltools

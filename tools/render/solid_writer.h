@@ -1,0 +1,70 @@
+// Builds solid lists (0x80134000) for bundles and solid stream packs through
+// the runtime's record layouts: list header and index, each solid's header,
+// tables, markers, selection sets and host platform container with its
+// vertex arrays and display lists.
+#pragma once
+#include "render/assets/solid_format.h"
+#include "tools/chunks/chunk_writer.h"
+#include "tools/render/stream_pack_writer.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kltools {
+
+struct SolidVertexDesc {
+    float mPosition[3] = {};
+    float mNormal[3] = {0.0f, 1.0f, 0.0f};
+    uint32_t mColour = 0xFFFFFFFFu; // RGBA8, red in the high byte
+    float mUV[2] = {};
+};
+
+struct SolidStripDesc {
+    std::vector<uint16_t> mIndices; // a triangle strip over the solid's vertices
+    uint8_t mTexture0 = 0, mTexture1 = kSolidNoTexture, mLightMaterial = kSolidNoTexture;
+    uint16_t mFlags = 0;
+};
+
+struct SolidMarkerDesc {
+    std::string mName;
+    int32_t mIntParam = 0;
+    float mFloatParam = 0.0f;
+    float mPosition[3] = {};
+};
+
+struct SolidDesc {
+    std::string mName;
+    uint32_t mNameHash = 0; // 0: bStringHash of the name
+    uint16_t mFlags = 0;
+    std::vector<std::string> mTextures;
+    std::vector<std::string> mLightMaterials;
+    float mMin[3] = {}, mMax[3] = {};
+    float mPivot[3] = {};
+    std::vector<SolidMarkerDesc> mMarkers;
+    uint8_t mVertexFormat = 0;
+    std::vector<SolidVertexDesc> mVertices;
+    std::vector<SolidStripDesc> mStrips;
+    bool mPlatform = true; // false: no platform container (nothing to draw)
+    // Selection sets: each a block of five-u16 records (the third u16 of the
+    // first record is rewritten to the set's number).
+    std::vector<std::vector<std::array<uint16_t, 5>>> mSelectionSets;
+};
+
+struct SolidListDesc {
+    std::vector<SolidDesc> mSolids;
+};
+
+uint32_t SolidNameHash(const SolidDesc& s);
+// One solid container; its payload records are rounded from offset 0 (a
+// stream entry is loaded at a 32-byte boundary).
+void WriteSolidContainer(ChunkWriter& w, const SolidDesc& s);
+std::vector<uint8_t> SolidContainerBytes(const SolidDesc& s);
+// A solid list chunk of one header and its solids (the bundle must be loaded
+// at a 32-byte boundary).
+void WriteSolidList(ChunkWriter& w, const SolidListDesc& list);
+// A solid stream pack: the list header in the pack header, one solid per entry.
+std::vector<uint8_t> SolidStreamPackFile(const SolidListDesc& list);
+
+} // namespace kltools
