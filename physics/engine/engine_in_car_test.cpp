@@ -152,9 +152,11 @@ TEST_F(EngineInCar, ItRevsWithTheGasOnceTheCarHasAChassis) {
     const IEngine* engine = Find<IEngine>();
     ASSERT_NE(engine, nullptr);
     const float idle = engine->GetMinRPM();
-    // A driver but no chassis: at rest whatever the gas.
+    // A driver but no chassis (the sample car's is taken away): at rest whatever the gas.
     mCar->SetBehaviorOverride(BEHAVIOR_MECHANIC_AI, UCrc32("EngineTestDriver"));
+    mCar->SetBehaviorOverride(BEHAVIOR_MECHANIC_SUSPENSION, UCrc32::kNull);
     mCar->CommitBehaviorOverrides();
+    ASSERT_EQ(Find<IChassis>(), nullptr);
     ASSERT_NE(Find<IInput>(), nullptr);
     Driver::sGas = 1.0f;
     Ticks(30);

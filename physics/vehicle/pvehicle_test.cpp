@@ -432,10 +432,13 @@ float Dist(const Vector3& a, const Vector3& b) {
 }
 
 TEST_F(OnFlatGround, WithoutAChassisTheBodyRestsOnTheGroundHeight) {
-    mDirection = Vector3{1.0f, 0.0f, 0.0f};
-    mPosition = Vector3{1.0f, 10.0f, 3.0f};
-    PVehicle* car = Make(0, kVehicleParamOnGround);
+    // The sample car drives on a chassis: this one has its chassis taken away.
+    PVehicle* car = Make(0);
     ASSERT_NE(car, nullptr);
+    car->SetBehaviorOverride(BEHAVIOR_MECHANIC_SUSPENSION, UCrc32::kNull);
+    car->CommitBehaviorOverrides();
+    ASSERT_EQ(UCOM::QueryInterface<IChassis>(static_cast<ISimable*>(car)), nullptr);
+    ASSERT_TRUE(car->SetVehicleOnGround(Vector3{1.0f, 10.0f, 3.0f}, Vector3{1.0f, 0.0f, 0.0f}, true));
     IRigidBody* body = car->GetRigidBody();
     const float half = body->GetDimension().y;
     EXPECT_GT(half, 0.0f);
