@@ -48,6 +48,7 @@ struct WCollisionTri {
     UMath::Vector3 fPt2;
     u8 fSurfaceIndex = 0;
     u8 fFaceFlags = 0;
+    static constexpr u8 kKeepSearching = 0x04; // a closer face may lie under this one
     static constexpr u8 kSkipInPointSearch = 0x08;
 
     float MinY() const;

@@ -5,6 +5,7 @@
 
 #include "sim/attrib/attrib.h"
 #include "world/collision/world_grid.h"
+#include "world/collision/world_math.h"
 
 #include <cmath>
 #include <map>
@@ -243,28 +244,28 @@ void WCollider::Refresh(const Vector3& position, float radius, bool predict) {
 
 // ---- ground face cache ----------------------------------------------------------
 
-namespace {
-float PlaneY(const Vector3& n, const Vector3& p0, const Vector3& p) {
-    if (n.y == 0.0f) return p0.y;
-    return p0.y - (n.x * (p.x - p0.x) + n.z * (p.z - p0.z)) / n.y;
-}
-} // namespace
-
 void WWorldPos::UNormal(Vector3* normal) const {
     if (mFound) mFace.GetNormal(normal);
     else *normal = Vector3{0.0f, 1.0f, 0.0f};
 }
 
 float WWorldPos::HeightAtPoint(const Vector3& point) const {
-    if (!mFound) return -1e6f;
+    if (!mFound) return 0.0f;
     Vector3 n;
     mFace.GetNormal(&n);
-    return PlaneY(n, mFace.fPt0, point);
+    return WWorldMath::GetPlaneY(n, mFace.fPt0, point);
 }
 
-bool WWorldPos::Search(const Vector3& point, bool reuse, const WCollider* collider) {
+bool WWorldPos::Search(const Vector3& point, bool reuse, const WCollider* collider, bool* stood) {
+    ++mSearches;
+    if (stood != nullptr) *stood = false;
     const Vector3 raised{point.x, point.y + mTolerance, point.z};
-    if (reuse && mFound && InTri(raised, mFace) && HeightAtPoint(raised) <= raised.y) return true;
+    // The whole-world search also wants the held face below the probe: a
+    // bridge deck above the point is not the ground it stands on.
+    if (reuse && mFound && InTri(raised, mFace) && HeightAtPoint(raised) <= raised.y) {
+        if (stood != nullptr) *stood = true;
+        return true;
+    }
     const WCollisionMgr query(collider ? collider->GetWorldCollisionMask() : 0u, 3);
     WCollisionTri face;
     const bool found = collider != nullptr
@@ -276,29 +277,73 @@ bool WWorldPos::Search(const Vector3& point, bool reuse, const WCollider* collid
 }
 
 bool WWorldPos::FindClosestFace(const Vector3& point, bool reuse) {
-    mFound = Search(point, reuse, nullptr);
+    mFound = Search(point, reuse, nullptr, nullptr);
     return mFound;
 }
 
-void WWorldPos::Update(const Vector3& point, Vector4& plane, bool useCache, const WCollider* collider, bool keepSurface) {
+bool WWorldPos::FindClosestFace(const WCollisionTriList& list, const Vector3& point, bool reuse) {
+    ++mSearches;
+    if (reuse && mFound && InTri(point, mFace)) return false; // the held face stands
+    mFound = false;
+    const Vector3 probe{point.x, point.y + mTolerance, point.z};
+    float best = 1.0e38f;
+    for (unsigned b = 0; b < list.NumBlocks(); ++b) {
+        // Once a face is found, a later block is looked at only when that face
+        // says a closer one may lie under it.
+        if (mFound && (mFace.fFaceFlags & WCollisionTri::kKeepSearching) == 0) break;
+        for (const WCollisionTri& t : list.Block(b)) {
+            if (!InTri(probe, t)) continue;
+            Vector3 n;
+            t.GetNormal(&n);
+            const float d = probe.y - WWorldMath::GetPlaneY(n, t.fPt0, probe);
+            // Faces up to a metre above the probe still count.
+            if (!(d < best && d > -1.0f)) continue;
+            mFace = t;
+            mFound = true;
+            best = d;
+            if ((t.fFaceFlags & WCollisionTri::kKeepSearching) == 0) break;
+        }
+    }
+    return true;
+}
+
+bool WWorldPos::Update(const Vector3& point, Vector4& plane, bool useCache, const WCollider* collider, bool keepLast) {
+    return UpdateOnFaces(point, plane, useCache, collider != nullptr ? &collider->GetTriList() : nullptr, keepLast);
+}
+
+bool WWorldPos::UpdateOnFaces(const Vector3& point, Vector4& plane, bool useCache, const WCollisionTriList* faces,
+                              bool keepLast) {
     if (WCollisionSource* source = WCollisionSource::Get()) {
         u32 surface = 0;
         mFound = source->FindGround(point, mTolerance, plane, surface);
-        if (mFound && !keepSurface) mSurface = surface;
-        return;
+        if (mFound && !keepLast) mSurface = surface;
+        return mFound;
     }
     const bool had = mFound;
-    if (!Search(point, useCache, collider)) {
-        mSurface = 0;
-        if (keepSurface && had) return; // the old face stays valid
-        mFound = false;
-        plane.w = -1.0f;
-        return;
+    // With a collider only the faces it cached are searched.
+    bool searched;
+    if (faces != nullptr) {
+        searched = FindClosestFace(*faces, point, useCache);
+    } else {
+        bool stood = false;
+        mFound = Search(point, useCache, nullptr, &stood);
+        searched = !stood;
     }
-    mFound = true;
-    mSurface = mFace.fSurface ? mFace.fSurface->GetKey() : 0u;
-    Vector3 n;
-    mFace.GetNormal(&n);
-    plane = Vector4{n.x, n.y, n.z, (mFace.fPt0.x - point.x) * n.x + (mFace.fPt0.y - point.y) * n.y +
-                                       (mFace.fPt0.z - point.z) * n.z};
+    if (!mFound) {
+        mSurface = 0; // the null surface
+        if (!(keepLast && had)) {
+            plane.w = -1.0f;
+            return false;
+        }
+        mFound = true; // the last face's corners are still in place
+    } else if (searched) {
+        mSurface = mFace.fSurface ? mFace.fSurface->GetKey() : 0u;
+    }
+    if (searched) {
+        Vector3 n;
+        UNormal(&n);
+        plane.x = n.x, plane.y = n.y, plane.z = n.z;
+    }
+    plane.w = plane.x * (mFace.fPt0.x - point.x) + plane.y * (mFace.fPt0.y - point.y) + plane.z * (mFace.fPt0.z - point.z);
+    return true;
 }

@@ -87,29 +87,40 @@ private:
 // A cached ground face for one point.
 class WWorldPos {
 public:
+    // tolerance: the height added to the query point before probing.
     explicit WWorldPos(float tolerance = 1.0f) : mTolerance(tolerance) {}
 
-    // Looks for the closest face under the point raised by the tolerance
-    // (among the collider's instances when one is given, else the whole
-    // world; with reuse the held face is kept while the point lies over it).
-    // With a face: plane = its upward normal and, as w, how far the point lies
-    // below it. Without one: w is -1 (unless keep holds the old face).
-    void Update(const UMath::Vector3& point, UMath::Vector4& plane, bool useCache, const WCollider* collider,
-                bool keepSurface);
+    // Refreshes the held face for the point (among the faces the collider
+    // cached when one is given, else the whole world; with reuse a held face
+    // the point still lies over is kept without a search) and the caller's
+    // plane: the face's upward normal and, as w, the distance from the point
+    // up to the face along it. Without a face: false, w = -1 and the null
+    // surface, unless keepLast brings the last face back (still true).
+    bool Update(const UMath::Vector3& point, UMath::Vector4& plane, bool useCache, const WCollider* collider,
+                bool keepLast);
+    // The same over a given face list (null: the whole world).
+    bool UpdateOnFaces(const UMath::Vector3& point, UMath::Vector4& plane, bool useCache, const WCollisionTriList* faces,
+                       bool keepLast);
     bool FindClosestFace(const UMath::Vector3& point, bool reuse);
-    float HeightAtPoint(const UMath::Vector3& point) const;
+    // Over a collider's triangle list: true when it searched (whether or not it
+    // found a face), false when the held face stood.
+    bool FindClosestFace(const WCollisionTriList& list, const UMath::Vector3& point, bool reuse);
+    float HeightAtPoint(const UMath::Vector3& point) const; // 0 without a face
     void UNormal(UMath::Vector3* normal) const;
     bool OnValidFace() const { return mFound; }
-    u32 GetSurface() const { return mSurface; }
+    u32 GetSurface() const { return mSurface; } // the face's surface collection key; 0 is the null surface
     const WCollisionTri& GetFace() const { return mFace; }
     float GetTolerance() const { return mTolerance; }
     void SetTolerance(float tolerance) { mTolerance = tolerance; }
+    u32 GetSearchCount() const { return mSearches & 0xFFFFu; } // every find call counts, wrapping at 16 bits
 
 private:
-    bool Search(const UMath::Vector3& point, bool reuse, const WCollider* collider);
+    // stood (may be null): set when the held face was kept without a search.
+    bool Search(const UMath::Vector3& point, bool reuse, const WCollider* collider, bool* stood);
 
     WCollisionTri mFace{};
     float mTolerance; // metres above the point the search starts
     bool mFound = false;
-    u32 mSurface = 0; // the face's surface collection key
+    u32 mSurface = 0;
+    u32 mSearches = 0;
 };

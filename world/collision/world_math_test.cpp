@@ -1,5 +1,6 @@
-// The world maths' formulas on the cases they must hold exactly, and managed
-// grid elements following a point over the sample circuit's grid.
+// The world maths' formulas on the cases they must hold exactly, the ground
+// face cache over face lists, and managed grid elements following a point
+// over the sample circuit's grid.
 #include "world/collision/world_math.h"
 
 #include "foundation/files/chunk_loader.h"
@@ -7,6 +8,7 @@
 #include "tools/track/dev_track.h"
 #include "tools/track/track_collision.h"
 #include "world/collision/collision_assets.h"
+#include "world/collision/world_collider.h"
 #include "world/collision/world_grid.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +68,81 @@ TEST(WorldMath, SegmentSpaceMatrix) {
     EXPECT_FALSE(WWorldMath::MakeSegSpaceMatrix({1, 1, 1}, {1.00005f, 1, 1}, m));
     EXPECT_TRUE(PtsEqual({1, 1, 1}, {1.00005f, 1, 0.99995f}, 0.0001f));
     EXPECT_FALSE(PtsEqual({1, 1, 1}, {1, 1.0002f, 1}, 0.0001f));
+}
+
+// A square of two faces at height y over x, z in [-10, 10], as a collider caches them.
+void AddSquare(WCollisionTriList& list, float y, u8 flags = 0) {
+    WCollisionTri a{};
+    a.fPt0 = {-10, y, -10}, a.fPt1 = {-10, y, 10}, a.fPt2 = {10, y, 10};
+    a.fFaceFlags = flags;
+    WCollisionTri b = a;
+    b.fPt1 = {10, y, 10}, b.fPt2 = {10, y, -10};
+    list.add_tri(a);
+    list.add_tri(b);
+}
+
+TEST(WorldPos, TheFaceListSearchAcceptsFacesUpToAMetreAboveTheProbe) {
+    struct Case {
+        float mFaceY;
+        bool mFound;
+    };
+    // The probe is the point (y 0) raised by the offset of 0.5.
+    for (const Case& c : {Case{-3.0f, true}, Case{1.0f, true}, Case{1.4f, true}, Case{1.6f, false}, Case{2.0f, false}}) {
+        WCollisionTriList list;
+        AddSquare(list, c.mFaceY);
+        WWorldPos pos(0.5f);
+        EXPECT_TRUE(pos.FindClosestFace(list, {1, 0, 2}, false)) << c.mFaceY;
+        EXPECT_EQ(pos.OnValidFace(), c.mFound) << c.mFaceY;
+        EXPECT_EQ(pos.HeightAtPoint({1, 0, 2}), c.mFound ? c.mFaceY : 0.0f);
+    }
+}
+
+TEST(WorldPos, TheFirstAcceptableFaceWinsUnlessItSaysToKeepSearching) {
+    for (u8 flags : {u8(0), u8(WCollisionTri::kKeepSearching)}) {
+        WCollisionTriList list;
+        AddSquare(list, -4.0f, flags); // first, further below
+        AddSquare(list, -1.0f, flags); // closer under the probe
+        WWorldPos pos(0.0f);
+        pos.FindClosestFace(list, {0, 0, 0}, false);
+        EXPECT_EQ(pos.HeightAtPoint({0, 0, 0}), flags ? -1.0f : -4.0f) << int(flags);
+    }
+}
+
+TEST(WorldPos, UpdateReusesTheHeldFaceAndKeepsTheLastOneOnRequest) {
+    WCollisionTriList list;
+    AddSquare(list, 2.0f);
+    WCollisionTri tilted = list.Block(0)[0];
+    WWorldPos pos(1.0f);
+    Vector4 plane{};
+    ASSERT_TRUE(pos.UpdateOnFaces({0, 1.5f, 0}, plane, true, &list, false));
+    EXPECT_NEAR(plane.y, 1.0f, 1e-3f); // the faces' normals are capped just short of vertical
+    EXPECT_NEAR(plane.w, 0.5f, 1e-3f); // the face half a metre above the point
+    const u32 searches = pos.GetSearchCount();
+    // Again over the same face with reuse: no search, the caller's normal is
+    // kept (as passed) and the distance is measured along it anew.
+    plane = Vector4{0.0f, 2.0f, 0.0f, 9.0f};
+    ASSERT_TRUE(pos.UpdateOnFaces({3, 1.0f, 3}, plane, true, &list, false));
+    EXPECT_EQ(pos.GetSearchCount(), searches + 1);
+    EXPECT_EQ(plane.y, 2.0f);
+    EXPECT_EQ(plane.w, 2.0f);
+
+    // A point off every face: without keep-last the plane says so.
+    WCollisionTriList empty;
+    ASSERT_FALSE(pos.UpdateOnFaces({50, 0, 50}, plane, true, &empty, false));
+    EXPECT_EQ(plane.w, -1.0f);
+    EXPECT_FALSE(pos.OnValidFace());
+    // With keep-last the old face comes back, its plane with the null surface.
+    tilted.fPt1.y = 3.0f; // a face of its own, so the kept plane shows it
+    WCollisionTriList one;
+    one.add_tri(tilted);
+    ASSERT_TRUE(pos.UpdateOnFaces({-9, 1.5f, -5}, plane, false, &one, false));
+    const Vector4 held = plane;
+    ASSERT_TRUE(pos.UpdateOnFaces({50, 0, 50}, plane, false, &empty, true));
+    EXPECT_TRUE(pos.OnValidFace());
+    EXPECT_EQ(pos.GetSurface(), 0u);
+    EXPECT_FLOAT_EQ(plane.x, held.x);
+    EXPECT_FLOAT_EQ(plane.y, held.y);
+    EXPECT_FLOAT_EQ(plane.z, held.z);
 }
 
 // Loaded data holds 32-bit addresses: a static block lies low in this program.
