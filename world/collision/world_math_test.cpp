@@ -200,4 +200,54 @@ TEST(ManagedGridElements, RefileOnlyAfterAHundredthOfAMetreAcross) {
     WCollisionAssets::Shutdown();
 }
 
+// A chunk whose payload lands 8 bytes past a 16-byte boundary: the tree is
+// read from the next boundary, over 8 bytes fewer.
+TEST(WorldMapChunks, PayloadsAreReadFromTheNextSixteenByteBoundary) {
+    kltools::ChunkWriter track;
+    kltools::BuiltTrack built;
+    std::string error;
+    ASSERT_TRUE(kltools::AppendDevelopmentTrack(track, &built, &error)) << error;
+    const kltools::TrackCollision collision = kltools::BuildTrackCollision(built);
+    kltools::GridIslandChunkSpec island = collision.mIsland;
+    island.mIslandNumber = 5;
+    kltools::ChunkWriter w;
+    kltools::WriteWorldMapChunk(w, collision.mMap);
+    kltools::WriteIslandChunk(w, island);
+    const std::vector<uint8_t> bytes = w.Take();
+    // Each chunk again with its payload 8 bytes off: 8 bytes of padding, then the tree as written.
+    std::vector<uint8_t> shifted;
+    for (size_t p = 0; p + 8 <= bytes.size();) {
+        uint32_t id, size;
+        std::memcpy(&id, &bytes[p], 4);
+        std::memcpy(&size, &bytes[p + 4], 4);
+        if (id == WCollisionPackFormat::kChunkWorldMap || id == WCollisionPackFormat::kChunkIsland) {
+            const uint32_t grown = size + 8;
+            shifted.insert(shifted.end(), reinterpret_cast<const uint8_t*>(&id), reinterpret_cast<const uint8_t*>(&id) + 4);
+            shifted.insert(shifted.end(), reinterpret_cast<const uint8_t*>(&grown),
+                           reinterpret_cast<const uint8_t*>(&grown) + 4);
+            shifted.insert(shifted.end(), 8, 0);
+            shifted.insert(shifted.end(), bytes.begin() + long(p + 8), bytes.begin() + long(p + 8 + size));
+            // Empty chunks up to the next boundary, where the next header starts.
+            while (shifted.size() % 16 != 0) shifted.push_back(0);
+        }
+        p += 8 + size;
+    }
+    ASSERT_LE(shifted.size(), sizeof sMemory);
+    std::memcpy(sMemory, shifted.data(), shifted.size());
+    for (size_t p = 0; p < shifted.size();) {
+        bChunk* c = reinterpret_cast<bChunk*>(sMemory + p);
+        if (c->GetID() != 0) {
+            ASSERT_EQ(reinterpret_cast<uintptr_t>(c->GetData()) % 16, 8u);
+            ASSERT_EQ(CallChunkLoader(c), 1) << std::hex << c->GetID();
+        }
+        p += 8 + c->GetSize();
+    }
+    ASSERT_NE(WGridMaker::fgGridMaker, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(WGridMaker::fgGridMaker->GetMapGroup()) % 16, 0u);
+    EXPECT_EQ(reinterpret_cast<const unsigned char*>(WGridMaker::fgGridMaker->GetMapGroup()),
+              sMemory + 8 + 8 + 16); // header, padding, the tree's own header
+    EXPECT_EQ(WGridMaker::fgGridMaker->GetIslandNumber(), 5);
+    WCollisionAssets::Shutdown();
+}
+
 } // namespace
