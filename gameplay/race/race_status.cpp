@@ -140,6 +140,7 @@ void GRaceStatus::SetRoaming() {
     mRaceParameters = nullptr;
     mFigures = GRaceFigures();
     mRoute = GRaceRoute();
+    mNodeDistances.clear();
     mIsLoading = false;
     for (int i = 0; i < mRacerCount; ++i) mRacers[i].EndForceStop();
     MNotifyRoamStarted().Enqueue(Verude::kPortGameplay, 0);
