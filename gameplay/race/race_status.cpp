@@ -9,6 +9,7 @@
 #include "sim/iface/player.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
+#include "world/roads/road_network.h"
 
 GRaceStatus* GRaceStatus::fObj = nullptr;
 
@@ -141,6 +142,8 @@ void GRaceStatus::SetRoaming() {
     mFigures = GRaceFigures();
     mRoute = GRaceRoute();
     mNodeDistances.clear();
+    // The roads stop being a race: traffic and navigators drive them all again.
+    WRoadNetwork::ResetRaceSegments();
     mIsLoading = false;
     for (int i = 0; i < mRacerCount; ++i) mRacers[i].EndForceStop();
     MNotifyRoamStarted().Enqueue(Verude::kPortGameplay, 0);

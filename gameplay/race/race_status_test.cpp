@@ -700,8 +700,12 @@ TEST_F(RaceDistanceTest, DistancesAlongASegmentInEitherDirectionAndAcrossTheLine
     // The cookie's words: segment 1 forward at its end.
     EXPECT_TRUE(GRace::GetRaceDistanceAtNavCookie(d, 1 * 2 + 1, 65535));
     EXPECT_NEAR(d, 10.0f, 1e-3f);
+    mSegments[1].mFlags = RoadFormat::kRace | RoadFormat::kRaceForward | RoadFormat::kConnector;
+    WRoadNetwork::fValidRaceFilter = true;
     mStatus.SetRoaming();
     EXPECT_FALSE(mStatus.GetNodeRaceDistance(0, &d)) << "roaming forgets the route";
+    EXPECT_EQ(mSegments[1].mFlags, RoadFormat::kConnector) << "and takes the race off the roads";
+    EXPECT_FALSE(WRoadNetwork::fValidRaceFilter);
 }
 
 TEST_F(RaceDistanceTest, LapStretchesAndCheckpointDistances) {
