@@ -2,6 +2,7 @@
 // per-tick update and the rankings.
 #include "gameplay/race/race_status.h"
 
+#include "foundation/base/name_hash.h"
 #include "gameplay/opponents.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
@@ -127,6 +128,21 @@ int GRaceStatus::GetNumVisibleRacers() const {
         if ((!v || v->GetDriverClass() != 8) && (!o || !o->IsHidden())) ++n;
     }
     return n;
+}
+
+void GRaceStatus::ClearRacers() {
+    // Killing may take a car off the list: walk a copy.
+    constexpr unsigned kMax = 10; // the vehicle lists' room
+    IVehicle* cars[kMax];
+    unsigned n = 0;
+    for (IVehicle* v : IVehicle::GetList(VEHICLE_RACERS))
+        if (n < kMax) cars[n++] = v;
+    const u32 traffic = stringhash32("AITrafficManager");
+    for (unsigned i = 0; i < n; ++i) {
+        ISimable* car = cars[i]->GetSimable();
+        if (stringhash32(cars[i]->GetCacheName()) != traffic && car && !car->IsPlayer()) car->Kill();
+    }
+    mRacerCount = 0;
 }
 
 void GRaceStatus::SetRacing() {

@@ -73,7 +73,8 @@ public:
     // Racer registry. A seventh racer is refused (null).
     GRacerInfo* AddRacer(GRuntimeInstance* instance);
     GRacerInfo* AddSimablePlayer(ISimable* simable);
-    void ClearRacers() { mRacerCount = 0; }
+    // Kills the racing cars nobody drives (traffic's own and players' stay), then empties the table.
+    void ClearRacers();
     int GetRacerCount() const { return mRacerCount; }
     int GetNumRacers() const { return mRacerCount; }
     // Null outside 0..count-1.

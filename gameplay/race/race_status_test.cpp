@@ -57,7 +57,8 @@ public:
     void GetLinearVelocity(UMath::Vector3& v) const override { v = {0.0f, 0.0f, mSpeed}; }
     void GetAngularVelocity(UMath::Vector3& v) const override { v = {0.0f, 0.0f, 0.0f}; }
     bool IsRigidBodySimple() const override { return false; }
-    void Kill() override {}
+    void Kill() override { mKilled = true; }
+    const char* GetCacheName() const override { return mCacheName; }
     bool IsPlayer() const override { return mPlayer; }
     // IVehicle
     ISimable* GetSimable() const override { return const_cast<FakeCar*>(this); }
@@ -96,6 +97,8 @@ public:
     unsigned short mSegmentWord = 0, mSegmentParameter = 0;
     unsigned mForceStop = 0;
     bool mActive = true;
+    bool mKilled = false;
+    const char* mCacheName = "";
     bool mDragStaging = false;
     unsigned mWheelsOnGround = 4;
     float mCompression[4] = {0.5f, 0.5f, 0.5f, 0.5f};
@@ -798,4 +801,20 @@ TEST_F(RaceStatusTest, FinishRequestsComeFromLocalRacersOnlyAndCarControlReaches
     mStatus.SetRoaming();
     l->SaveStartPosition();
     EXPECT_EQ(l->GetStartPosition().x, 0.0f) << "no race: the start stays cleared";
+}
+
+TEST_F(RaceStatusTest, ClearingRacersKillsOnlyTheRacingCarsNobodyDrives) {
+    FakeCar player(true), computer, traffic, elsewhere;
+    traffic.mCacheName = "AITrafficManager";
+    for (FakeCar* c : {&player, &computer, &traffic}) c->AddToList(VEHICLE_RACERS);
+    elsewhere.AddToList(VEHICLE_AI);
+    Add(player);
+    Add(computer);
+    mStatus.ClearRacers();
+    for (FakeCar* c : {&player, &computer, &traffic, &elsewhere}) c->UnList();
+    EXPECT_EQ(mStatus.GetRacerCount(), 0);
+    EXPECT_FALSE(player.mKilled);
+    EXPECT_TRUE(computer.mKilled);
+    EXPECT_FALSE(traffic.mKilled);
+    EXPECT_FALSE(elsewhere.mKilled);
 }
