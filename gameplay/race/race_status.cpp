@@ -2,6 +2,7 @@
 // per-tick update and the rankings.
 #include "gameplay/race/race_status.h"
 
+#include "foundation/base/name_hash.h"
 #include "gameplay/opponents.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
@@ -9,6 +10,7 @@
 #include "sim/iface/player.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
+#include "world/roads/road_network.h"
 
 GRaceStatus* GRaceStatus::fObj = nullptr;
 
@@ -128,6 +130,21 @@ int GRaceStatus::GetNumVisibleRacers() const {
     return n;
 }
 
+void GRaceStatus::ClearRacers() {
+    // Killing may take a car off the list: walk a copy.
+    constexpr unsigned kMax = 10; // the vehicle lists' room
+    IVehicle* cars[kMax];
+    unsigned n = 0;
+    for (IVehicle* v : IVehicle::GetList(VEHICLE_RACERS))
+        if (n < kMax) cars[n++] = v;
+    const u32 traffic = stringhash32("AITrafficManager");
+    for (unsigned i = 0; i < n; ++i) {
+        ISimable* car = cars[i]->GetSimable();
+        if (stringhash32(cars[i]->GetCacheName()) != traffic && car && !car->IsPlayer()) car->Kill();
+    }
+    mRacerCount = 0;
+}
+
 void GRaceStatus::SetRacing() {
     mMode = kModeRacing;
     ClearTimes();
@@ -140,6 +157,9 @@ void GRaceStatus::SetRoaming() {
     mRaceParameters = nullptr;
     mFigures = GRaceFigures();
     mRoute = GRaceRoute();
+    mNodeDistances.clear();
+    // The roads stop being a race: traffic and navigators drive them all again.
+    WRoadNetwork::ResetRaceSegments();
     mIsLoading = false;
     for (int i = 0; i < mRacerCount; ++i) mRacers[i].EndForceStop();
     MNotifyRoamStarted().Enqueue(Verude::kPortGameplay, 0);

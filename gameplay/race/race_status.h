@@ -8,6 +8,8 @@
 #include "gameplay/race/race_parameters.h"
 #include "gameplay/race/racer_info.h"
 
+#include <map>
+
 class ISimable;
 class GOpponent;
 class GRaceBin;
@@ -41,8 +43,14 @@ struct GRaceRoute {
 struct GRaceAICalls {
     float (*mPathDistanceRemaining)(ISimable* car) = nullptr;
     bool (*mIsFacingWrongWay)(ISimable* car) = nullptr;
+    // The car's drive-to navigator placed at its rigid body on the race's
+    // roads (racers' driver class only): its cookie's segment word and segment
+    // parameter; false when the car has no such navigator or it found no road.
+    bool (*mDriveToNavCookie)(ISimable* car, unsigned short& segmentWord, unsigned short& parameter) = nullptr;
 };
 inline constinit GRaceAICalls gRaceAICalls;
+// Completion from the race distance at the car's navigator (else from the AI's path).
+inline bool bEnableDAT = true;
 
 class GRaceStatus {
 public:
@@ -65,7 +73,8 @@ public:
     // Racer registry. A seventh racer is refused (null).
     GRacerInfo* AddRacer(GRuntimeInstance* instance);
     GRacerInfo* AddSimablePlayer(ISimable* simable);
-    void ClearRacers() { mRacerCount = 0; }
+    // Kills the racing cars nobody drives (traffic's own and players' stay), then empties the table.
+    void ClearRacers();
     int GetRacerCount() const { return mRacerCount; }
     int GetNumRacers() const { return mRacerCount; }
     // Null outside 0..count-1.
@@ -104,6 +113,16 @@ public:
     GRaceRoute& GetRoute() { return mRoute; }
     const GRaceRoute& GetRoute() const { return mRoute; }
     float GetRaceLength() const { return mRoute.mRaceLength; }
+    // Stretch index's length in lap number lap: after the first lap the
+    // opening stretch also covers what the first lap had more than a lap.
+    float GetSegmentLength(int index, int lap) const;
+    // The race distance of a checkpoint: the stretches before it, as in a following lap.
+    float DATAtCheckpoint(int checkpoint) const;
+    // Race distances of the road nodes on the route, kept when the race is laid
+    // on the roads (set-up time only; lookups allocate nothing).
+    bool GetNodeRaceDistance(unsigned short node, float* out) const;
+    void SetNodeRaceDistance(unsigned short node, float distance) { mNodeDistances[node] = distance; }
+    void ClearNodeRaceDistances() { mNodeDistances.clear(); }
     int GetRaceContext() const { return mRaceContext; }
     void SetRaceContext(int context) { mRaceContext = context; }
     GRaceBin* GetCurrentBin() const { return mCurrentBin; }
@@ -180,6 +199,7 @@ private:
     GRaceBin* mCurrentBin = nullptr;             // the race database's
     GRaceFigures mFigures;
     GRaceRoute mRoute;
+    std::map<unsigned short, float> mNodeDistances;
     GTimer mRaceClock;
     float mBonusTime = 0.0f;
     float mTaskTime = 0.0f;
@@ -198,4 +218,19 @@ private:
 namespace GRace {
 // How many seconds a is ahead of b; false when it cannot be estimated.
 bool EstimateTimeAhead(float& out, const GRacerInfo* a, const GRacerInfo* b);
+
+// The race distance at fraction t of a road segment driven in direction
+// (0: towards its first node, 1: towards its second). False without a race,
+// for a segment the road network does not have, or when either end node has
+// no race distance.
+bool GetRaceDistance(float& out, short segment, float t, unsigned char direction);
+// The same from a navigator's cookie: its segment word (segment x 2 +
+// direction) and its segment parameter in 65,535ths.
+bool GetRaceDistanceAtNavCookie(float& out, unsigned short segmentWord, unsigned short parameter);
+// The distance of p in front of the plane through q with normal n (any length).
+float SignedDistanceToPlane(const UMath::Vector3& p, const UMath::Vector3& q, const UMath::Vector3& n);
+inline float DistanceToPlane(const UMath::Vector3& p, const UMath::Vector3& q, const UMath::Vector3& n) {
+    const float d = SignedDistanceToPlane(p, q, n);
+    return d < 0.0f ? -d : d;
+}
 } // namespace GRace

@@ -16,10 +16,12 @@
 #include "sim/sim/sim_object.h"
 #include "sim/sim/sim_system.h"
 #include "sim/sim/sim_test_support.h"
+#include "world/roads/road_network.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -55,7 +57,8 @@ public:
     void GetLinearVelocity(UMath::Vector3& v) const override { v = {0.0f, 0.0f, mSpeed}; }
     void GetAngularVelocity(UMath::Vector3& v) const override { v = {0.0f, 0.0f, 0.0f}; }
     bool IsRigidBodySimple() const override { return false; }
-    void Kill() override {}
+    void Kill() override { mKilled = true; }
+    const char* GetCacheName() const override { return mCacheName; }
     bool IsPlayer() const override { return mPlayer; }
     // IVehicle
     ISimable* GetSimable() const override { return const_cast<FakeCar*>(this); }
@@ -71,7 +74,10 @@ public:
     int GetDriverClass() const override { return 0; }
     void SetDriverClass(int) override {}
     int GetDriverStyle() const override { return 0; }
-    void Deactivate() override {}
+    void Deactivate() override { mActive = false; }
+    void Activate() override { mActive = true; }
+    bool IsActive() const override { return mActive; }
+    void SetDragStaging(bool on) override { mDragStaging = on; }
     void ForceStopOn(char r) override { mForceStop |= static_cast<unsigned>(r); }
     void ForceStopOff(char r) override { mForceStop &= ~static_cast<unsigned>(r); }
     char GetForceStop() override { return static_cast<char>(mForceStop); }
@@ -87,7 +93,13 @@ public:
     UMath::Vector3 mForward = {0.0f, 0.0f, 1.0f};
     float mSpeed = 0.0f;
     float mRemaining = -1.0f; // distance to the next checkpoint the AI reports; < 0 none
+    bool mOnRoad = false;     // the AI's navigator found a road: the cookie below
+    unsigned short mSegmentWord = 0, mSegmentParameter = 0;
     unsigned mForceStop = 0;
+    bool mActive = true;
+    bool mKilled = false;
+    const char* mCacheName = "";
+    bool mDragStaging = false;
     unsigned mWheelsOnGround = 4;
     float mCompression[4] = {0.5f, 0.5f, 0.5f, 0.5f};
 };
@@ -610,3 +622,199 @@ TEST_F(RaceStatusTest, SixHundredTicksOfSixRacersAllocateNothing) {
 }
 
 } // namespace
+
+// Route distances over a small road fixture: segment 0 runs from node 0 to
+// node 1, segment 1 from node 2 to node 3, segment 2 from node 4 back to node
+// 1 (stored against the race), segment 3 from node 1 to node 5.
+class RaceDistanceTest : public RaceStatusTest {
+protected:
+    void SetUp() override {
+        RaceStatusTest::SetUp();
+        std::memset(mSegments, 0, sizeof(mSegments));
+        const u16 nodes[4][2] = {{0, 1}, {2, 3}, {4, 1}, {1, 5}};
+        for (int i = 0; i < 4; ++i) {
+            mSegments[i].mNodeIndex[0] = nodes[i][0];
+            mSegments[i].mNodeIndex[1] = nodes[i][1];
+            mSegments[i].mIndex = static_cast<s16>(i);
+        }
+        mSaved = WRoadNetwork::fSegments;
+        mSavedCount = WRoadNetwork::fNumSegments;
+        WRoadNetwork::fSegments = mSegments;
+        WRoadNetwork::fNumSegments = 4;
+    }
+    void TearDown() override {
+        WRoadNetwork::fSegments = mSaved;
+        WRoadNetwork::fNumSegments = mSavedCount;
+        RaceStatusTest::TearDown();
+    }
+    // A looping race of 3 laps with two checkpoints and the finish at the
+    // start: start -> cp0 120 m, cp0 -> cp1 800 m, cp1 -> finish 900 m,
+    // finish -> cp0 100 m; a lap is 1,800 m, the first 1,820 m.
+    void LoopingRace() {
+        GRaceFigures f;
+        f.mType = 6;
+        f.mLooping = true;
+        mStatus.SetRaceFigures(f);
+        GRaceRoute& r = mStatus.GetRoute();
+        r.mSegmentCount = 4;
+        const float lengths[4] = {120.0f, 800.0f, 900.0f, 100.0f};
+        for (int i = 0; i < 4; ++i) r.mSegmentLengths[i] = lengths[i];
+        r.mLapLength = 1800.0f;
+        r.mFirstLapLength = 1820.0f;
+        r.mRaceLength = 2.0f * 1800.0f + 1820.0f;
+        r.mCheckpointCount = 2;
+    }
+    WRoadSegment mSegments[4];
+    WRoadSegment* mSaved = nullptr;
+    int mSavedCount = 0;
+};
+
+TEST_F(RaceDistanceTest, DistancesAlongASegmentInEitherDirectionAndAcrossTheLine) {
+    float d = -1.0f;
+    EXPECT_FALSE(GRace::GetRaceDistance(d, 0, 0.5f, 1)) << "no race";
+    EXPECT_EQ(d, 0.0f);
+    LoopingRace();
+    mStatus.SetNodeRaceDistance(0, 1000.0f);
+    mStatus.SetNodeRaceDistance(1, 1100.0f);
+    mStatus.SetNodeRaceDistance(2, 1790.0f);
+    mStatus.SetNodeRaceDistance(3, 10.0f);
+    mStatus.SetNodeRaceDistance(4, 1200.0f);
+    struct Case {
+        short segment;
+        float t;
+        unsigned char direction;
+        bool found;
+        float distance;
+    } cases[] = {
+        {0, 0.25f, 1, true, 1025.0f},  // with the race: node 0 to node 1
+        {2, 0.25f, 0, true, 1125.0f},  // a segment stored against the race, driven towards its node 0
+        {1, 0.25f, 1, true, 1795.0f},  // across the line: 20 m, 5 of them before it
+        {1, 0.75f, 1, true, 5.0f},     // ... and past it, within the lap
+        {3, 0.5f, 1, false, 0.0f},     // node 5 has no distance
+        {4, 0.5f, 1, false, 0.0f},     // a segment the network does not have
+        {-1, 0.5f, 1, false, 0.0f},
+        {0, 0.5f, 2, false, 0.0f},     // no such direction
+    };
+    for (const Case& c : cases) {
+        d = -1.0f;
+        EXPECT_EQ(GRace::GetRaceDistance(d, c.segment, c.t, c.direction), c.found) << c.segment << " " << c.t;
+        EXPECT_NEAR(d, c.distance, 1e-3f) << c.segment << " " << c.t;
+    }
+    // The cookie's words: segment 1 forward at its end.
+    EXPECT_TRUE(GRace::GetRaceDistanceAtNavCookie(d, 1 * 2 + 1, 65535));
+    EXPECT_NEAR(d, 10.0f, 1e-3f);
+    mSegments[1].mFlags = RoadFormat::kRace | RoadFormat::kRaceForward | RoadFormat::kConnector;
+    WRoadNetwork::fValidRaceFilter = true;
+    mStatus.SetRoaming();
+    EXPECT_FALSE(mStatus.GetNodeRaceDistance(0, &d)) << "roaming forgets the route";
+    EXPECT_EQ(mSegments[1].mFlags, RoadFormat::kConnector) << "and takes the race off the roads";
+    EXPECT_FALSE(WRoadNetwork::fValidRaceFilter);
+}
+
+TEST_F(RaceDistanceTest, LapStretchesAndCheckpointDistances) {
+    LoopingRace();
+    EXPECT_EQ(mStatus.GetSegmentLength(0, 0), 120.0f);
+    EXPECT_EQ(mStatus.GetSegmentLength(0, 1), 100.0f) << "a following lap opens from the line";
+    EXPECT_EQ(mStatus.GetSegmentLength(2, 2), 900.0f);
+    EXPECT_EQ(mStatus.GetSegmentLength(4, 1), 0.0f);
+    EXPECT_EQ(mStatus.DATAtCheckpoint(1), 100.0f);
+    EXPECT_EQ(mStatus.DATAtCheckpoint(2), 900.0f);
+    const UMath::Vector3 p = {3.0f, 5.0f, -2.0f}, q = {0.0f, 1.0f, 0.0f}, n = {0.0f, -4.0f, 0.0f};
+    EXPECT_FLOAT_EQ(GRace::SignedDistanceToPlane(p, q, n), -4.0f);
+    EXPECT_FLOAT_EQ(GRace::DistanceToPlane(p, q, n), 4.0f);
+}
+
+// A car on its second lap a few metres short of the line, already heading for
+// the first checkpoint: its completion is that of the end of the first lap,
+// not a second pass through the lap's stretches.
+TEST_F(RaceDistanceTest, CompletionFromTheNavigatorsRaceDistanceBeforeTheLine) {
+    LoopingRace();
+    mStatus.SetNodeRaceDistance(2, 1790.0f);
+    mStatus.SetNodeRaceDistance(3, 10.0f);
+    gRaceAICalls.mDriveToNavCookie = [](ISimable* car, unsigned short& word, unsigned short& parameter) {
+        FakeCar* c = static_cast<FakeCar*>(car);
+        word = c->mSegmentWord;
+        parameter = c->mSegmentParameter;
+        return c->mOnRoad;
+    };
+    FakeCar a;
+    GRacerInfo* r = Add(a);
+    r->StartLap(2);
+    a.mOnRoad = true;
+    a.mSegmentWord = 1 * 2 + 1;
+    a.mSegmentParameter = 16384; // a quarter along: 5 m short of the line
+    Tick();
+    EXPECT_NEAR(r->GetDistToNextCheck(), 105.0f, 0.05f);
+    EXPECT_NEAR(r->GetHudPctRaceComplete(), 100.0f * 1815.0f / 5420.0f, 0.01f);
+    EXPECT_EQ(r->GetPctLapComplete(), 0.0f);
+
+    a.mSegmentParameter = 65535; // 10 m past the line
+    Tick();
+    EXPECT_NEAR(r->GetDistToNextCheck(), 90.0f, 0.05f);
+    EXPECT_NEAR(r->GetHudPctRaceComplete(), 100.0f * 1830.0f / 5420.0f, 0.01f);
+
+    a.mOnRoad = false; // no road: the AI's path distance serves
+    a.mRemaining = 50.0f;
+    Tick();
+    EXPECT_NEAR(r->GetDistToNextCheck(), 50.0f, 1e-3f);
+    bEnableDAT = false;
+    a.mOnRoad = true;
+    Tick();
+    EXPECT_NEAR(r->GetDistToNextCheck(), 50.0f, 1e-3f) << "switched off, the navigator is not asked";
+    bEnableDAT = true;
+}
+
+TEST_F(RaceStatusTest, FinishRequestsComeFromLocalRacersOnlyAndCarControlReachesTheCar) {
+    Race(6);
+    FakeCar local(true), computer;
+    GRacerInfo* l = Add(local);
+    GRacerInfo* c = Add(computer);
+    GOpponent* o = GOpponentManager::Get().CreateLocalHumanOpponent("o", 1);
+    l->SetOpponent(o);
+    l->KnockOut();
+    l->BlowEngine();
+    l->ChallengeComplete();
+    c->KnockOut();
+    EventSys::Flush(0);
+    std::vector<int> reasons;
+    for (const Posted& p : sPosted)
+        if (p.mKind == MNotifyRacerFinished::kKind && !p.mAdapter) reasons.push_back(p.mValue);
+    EXPECT_EQ(reasons, (std::vector<int>{0x1A, 0x4A, 0x102}));
+    EXPECT_FALSE(l->IsFinished()) << "the scripts finish the racer";
+    GOpponentManager::Get().RemoveAllOpponents();
+
+    l->EnterStaging();
+    EXPECT_TRUE(local.mDragStaging);
+    l->ExitStaging();
+    EXPECT_FALSE(local.mDragStaging);
+    l->ShowModel(false);
+    EXPECT_FALSE(local.mActive);
+    l->ShowModel(true);
+    EXPECT_TRUE(local.mActive);
+
+    local.mPosition = {4.0f, 0.5f, -7.0f};
+    local.mSpeed = 0.0f;
+    l->SaveStartPosition();
+    EXPECT_EQ(l->GetStartPosition().x, 4.0f);
+    EXPECT_EQ(l->GetStartPosition().z, -7.0f);
+    EXPECT_EQ(l->GetStartDirection().z, 1.0f);
+    mStatus.SetRoaming();
+    l->SaveStartPosition();
+    EXPECT_EQ(l->GetStartPosition().x, 0.0f) << "no race: the start stays cleared";
+}
+
+TEST_F(RaceStatusTest, ClearingRacersKillsOnlyTheRacingCarsNobodyDrives) {
+    FakeCar player(true), computer, traffic, elsewhere;
+    traffic.mCacheName = "AITrafficManager";
+    for (FakeCar* c : {&player, &computer, &traffic}) c->AddToList(VEHICLE_RACERS);
+    elsewhere.AddToList(VEHICLE_AI);
+    Add(player);
+    Add(computer);
+    mStatus.ClearRacers();
+    for (FakeCar* c : {&player, &computer, &traffic, &elsewhere}) c->UnList();
+    EXPECT_EQ(mStatus.GetRacerCount(), 0);
+    EXPECT_FALSE(player.mKilled);
+    EXPECT_TRUE(computer.mKilled);
+    EXPECT_FALSE(traffic.mKilled);
+    EXPECT_FALSE(elsewhere.mKilled);
+}

@@ -7,6 +7,8 @@
 #include "gameplay/race/race_status.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
+#include "sim/iface/attachment_system.h"
+#include "sim/iface/rigid_body.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
 
@@ -35,6 +37,9 @@ void GRacerInfo::ClearAll() {
     mLabel[0] = '\0';
     mHandicap = 0.0f;
     mClassGroup = 0;
+    mStartPosition = {0.0f, 0.0f, 0.0f};
+    mStartDirection = {0.0f, 0.0f, 0.0f};
+    mStartRired = 0.0f;
     mFlags = 0;
     mInWheelie = 0;
     mWheelieEnded = 0;
@@ -287,6 +292,90 @@ void GRacerInfo::ForceCoast() {
 
 void GRacerInfo::EndForceStop() {
     if (IVehicle* v = UCOM::QueryInterface<IVehicle>(GetSimable())) v->ForceStopOff(v->GetForceStop());
+}
+
+void GRacerInfo::EnterStaging() {
+    if (IVehicle* v = UCOM::QueryInterface<IVehicle>(GetSimable())) v->SetDragStaging(true);
+}
+
+void GRacerInfo::ExitStaging() {
+    if (IVehicle* v = UCOM::QueryInterface<IVehicle>(GetSimable())) v->SetDragStaging(false);
+}
+
+void GRacerInfo::SetStaging(bool on) {
+    ISimable* car = GetSimable();
+    IVehicle* v = UCOM::QueryInterface<IVehicle>(car);
+    if (!v) return;
+    GRaceParameters* race = GRaceStatus::fObj ? GRaceStatus::fObj->GetRaceParameters() : nullptr;
+    if (race && race->GetIsRollingStart()) {
+        if (IRigidBody* body = car->GetRigidBody()) {
+            UMath::Vector3 forward;
+            body->GetForwardVector(forward);
+            v->SetVehicleOnGround(body->GetPosition(), forward, true);
+            RestoreStartRired();
+        }
+        return;
+    }
+    v->SetStaging(on);
+}
+
+void GRacerInfo::Launch() {
+    if (IVehicle* v = UCOM::QueryInterface<IVehicle>(GetSimable())) v->Launch();
+}
+
+void GRacerInfo::EnableDamage(bool on) {
+    if (IAttachmentSystem* a = UCOM::QueryInterface<IAttachmentSystem>(GetSimable())) a->SetDamageDisabled(!on);
+}
+
+void GRacerInfo::ShowModel(bool show) {
+    IVehicle* v = UCOM::QueryInterface<IVehicle>(GetSimable());
+    if (!v || v->IsActive() == show) return;
+    if (show)
+        v->Activate();
+    else
+        v->Deactivate();
+}
+
+void GRacerInfo::KnockOut() {
+    if (GetIsLocalRacer())
+        MNotifyRacerFinished(mSimable, static_cast<int>(GRacerFinish::kKnockedOut)).Enqueue(Verude::kPortGameplay, 0);
+}
+
+void GRacerInfo::BlowEngine() {
+    if (GetIsLocalRacer())
+        MNotifyRacerFinished(mSimable, static_cast<int>(GRacerFinish::kEngineBlown)).Enqueue(Verude::kPortGameplay, 0);
+}
+
+void GRacerInfo::ChallengeComplete() {
+    if (GetIsLocalRacer())
+        MNotifyRacerFinished(mSimable, static_cast<int>(GRacerFinish::kChallengeComplete))
+            .Enqueue(Verude::kPortGameplay, 0);
+}
+
+void GRacerInfo::GetPosition(UMath::Vector3& out) const {
+    const ISimable* car = GetSimable();
+    out = car ? car->GetPosition() : UMath::Vector3{0.0f, 0.0f, 0.0f};
+}
+
+void GRacerInfo::SaveStartPosition() {
+    mStartRired = 0.0f;
+    mStartPosition = {0.0f, 0.0f, 0.0f};
+    mStartDirection = {0.0f, 0.0f, 0.0f};
+    GRaceStatus* status = GRaceStatus::fObj;
+    if (!status || !status->HasCurrentRace()) return;
+    ISimable* car = GetSimable();
+    IRigidBody* body = car ? car->GetRigidBody() : nullptr;
+    if (!body) return;
+    mStartPosition = body->GetPosition();
+    mStartRired = body->GetRired();
+    body->GetForwardVector(mStartDirection);
+    if (mStartRired > 0.0f) {
+        if (GRaceParameters* race = status->GetRaceParameters()) mStartRired = race->GetInitialPlayerRired();
+    }
+}
+
+void GRacerInfo::RestoreStartRired() {
+    if (IVehicle* v = UCOM::QueryInterface<IVehicle>(GetSimable())) v->SetRired(mStartRired);
 }
 
 bool GRacerInfo::SetTimer(const char* name, float seconds) {

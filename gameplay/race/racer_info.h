@@ -33,6 +33,8 @@ inline constexpr unsigned kCourseCompleted = 0x6;
 inline constexpr unsigned kForcedEnd = 0x0A;
 inline constexpr unsigned kKnockedOut = 0x1A;
 inline constexpr unsigned kTotalled = 0x2A;
+inline constexpr unsigned kEngineBlown = 0x4A;
+inline constexpr unsigned kChallengeComplete = 0x102;
 inline constexpr unsigned kDisconnected = 0x20A;
 } // namespace GRacerFinish
 
@@ -157,6 +159,34 @@ public:
     void EndForceStop();
     void EnableAiControl(bool on) { mAiControl = on; }
     bool GetAiControl() const { return mAiControl; }
+    void EnterStaging();
+    void ExitStaging();
+    // Rolling starts put the car down where it is at its start speed.
+    void SetStaging(bool on);
+    void Launch();
+    void EnableDamage(bool on);
+    void RaceOver() { EnableDamage(false); }
+    void ShowModel(bool show);
+    // Finish requests the scripts answer with FinishRace; local racers only.
+    void KnockOut();
+    void BlowEngine();
+    void ChallengeComplete();
+    // Every opponent the opponent table makes is a local one.
+    bool GetIsLocalRacer() const { return mOpponent != nullptr; }
+    bool GetIsLocalPlayer() const { return GetIsHuman() && GetIsLocalRacer(); }
+
+    // Positions.
+    void GetPosition(UMath::Vector3& out) const;
+    void ForceStartPosition(const UMath::Vector3& position, const UMath::Vector3& direction) {
+        mStartPosition = position;
+        mStartDirection = direction;
+    }
+    void SaveStartPosition();
+    void RestoreStartRired();
+    const UMath::Vector3& GetStartPosition() const { return mStartPosition; }
+    const UMath::Vector3& GetStartDirection() const { return mStartDirection; }
+    float GetStartRired() const { return mStartRired; }
+    const UMath::Vector3& GetCrashPosition() const { return mCrashPosition; }
 
     // Timers.
     bool SetTimer(const char* name, float seconds);
@@ -268,6 +298,9 @@ private:
     u8 mWheelieEnded;
     UMath::Vector3 mWheelieReference;
     UMath::Vector3 mCrashPosition;
+    UMath::Vector3 mStartPosition;
+    UMath::Vector3 mStartDirection;
+    float mStartRired;
     DriftScoring mDriftScoring;
     bool mAiControl;
 };

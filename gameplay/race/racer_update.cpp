@@ -155,7 +155,17 @@ void GRacerInfo::UpdatePctComplete() {
     GRaceStatus* status = GRaceStatus::fObj;
     mDistToNextCheck = 0.0f;
     int next = mCheckpointIndex;
-    if (gRaceAICalls.mPathDistanceRemaining) {
+    bool found = false;
+    unsigned short segmentWord = 0, parameter = 0;
+    if (bEnableDAT && gRaceAICalls.mDriveToNavCookie && car->GetRigidBody() &&
+        gRaceAICalls.mDriveToNavCookie(car, segmentWord, parameter)) {
+        float distance = 0.0f;
+        if (GRace::GetRaceDistanceAtNavCookie(distance, segmentWord, parameter)) {
+            mDistToNextCheck = CalcDistToNextCheck(distance, &next);
+            found = true;
+        }
+    }
+    if (!found && gRaceAICalls.mPathDistanceRemaining) {
         const float d = gRaceAICalls.mPathDistanceRemaining(car);
         if (d >= 0.0f) mDistToNextCheck = d;
     }
@@ -170,9 +180,9 @@ void GRacerInfo::UpdatePctComplete() {
             float done = laps > 0 ? route.mFirstLapLength : 0.0f;
             if (laps > 1) done += static_cast<float>(laps - 1) * route.mLapLength;
             float lapDone = 0.0f;
-            for (int s = 0; s < next && s < route.mSegmentCount; ++s) lapDone += route.mSegmentLengths[s];
+            for (int s = 0; s < next && s < route.mSegmentCount; ++s) lapDone += status->GetSegmentLength(s, laps);
             if (mDistToNextCheck != 0.0f && next >= 0 && next < route.mSegmentCount) {
-                lapDone += route.mSegmentLengths[next] - mDistToNextCheck;
+                lapDone += status->GetSegmentLength(next, laps) - mDistToNextCheck;
                 done += lapDone;
                 const float lapLength = laps == 0 ? route.mFirstLapLength : route.mLapLength;
                 mPctLapComplete = lapLength > 0.0f ? 100.0f * Clamp01(lapDone / lapLength) : 100.0f;
@@ -204,6 +214,10 @@ float GRacerInfo::CalcDistToNextCheck(float d, int* segment) const {
         return 0.0f;
     }
     if (route.mLapLength > 0.0f) d = std::fmod(d, route.mLapLength);
+    // Further than the checkpoint it is heading for: the car is still at the
+    // end of the lap before, short of the line.
+    if (mCheckpointIndex < route.mCheckpointCount && status->DATAtCheckpoint(mCheckpointIndex + 1) < d)
+        d -= route.mLapLength;
     if (mLapsCompleted == 0) d += route.mFirstLapLength - route.mLapLength;
     for (int i = 0; i < n - 1; ++i) {
         const float len = (i == 0 && mLapsCompleted > 0) ? route.mSegmentLengths[n - 1] : route.mSegmentLengths[i];
