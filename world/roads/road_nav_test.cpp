@@ -5,6 +5,7 @@
 
 #include "foundation/files/chunk_format.h"
 #include "foundation/math/coord_sys.h"
+#include "foundation/memory/allocation_counters_test_support.h"
 #include "tools/chunks/chunk_writer.h"
 #include "tools/track/dev_track.h"
 #include "tools/track/road_network_writer.h"
@@ -557,12 +558,14 @@ TEST_F(Nav, FromEveryGridSlotOnceRoundTheSampleCircuit) {
         const int ticks = int(std::lround(lap / 5.0f));
         float nearest = 1e9f;
         int nearestTick = 0;
+        const AllocationCounters before = TakeAllocationCounters();
         for (int k = 1; k <= ticks * 1.05; ++k) {
             nav.IncNavPosition(5.0f, kZero, 0.0f, false);
             ASSERT_FALSE(nav.fDeadEnd) << "slot " << slots << " tick " << k;
             const float d = std::hypot(nav.fPosition.x - placed.x, nav.fPosition.z - placed.z);
             if (k > ticks / 2 && d < nearest) nearest = d, nearestTick = k;
         }
+        EXPECT_TRUE(TakeAllocationCounters() == before) << "advancing allocates nothing";
         EXPECT_LT(nearest, 5.0f) << slots;
         EXPECT_NEAR(float(nearestTick), float(ticks), 0.02f * float(ticks)) << slots;
     }
