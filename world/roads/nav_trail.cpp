@@ -93,11 +93,8 @@ void WRoadNav::UpdateCookieTrail(float spacing) {
     const float gap =
         std::max({centre, Length2(Sub2(n.fLeft, XZ(fLeftPosition))), Length2(Sub2(n.fRight, XZ(fRightPosition)))});
     if (gap < spacing) return;
-    if (Dot2(Sub2(XZ(fPosition), XZ(n.fCentre)), n.fForward) < kJumpBack) {
-        ClearCookieTrail();
-        DropCookie(0.0f);
-        return;
-    }
+    // Gone back along the trail: it starts again here.
+    if (Dot2(Sub2(XZ(fPosition), XZ(n.fCentre)), n.fForward) < kJumpBack) ClearCookieTrail();
     DropCookie(centre);
 }
 
