@@ -3,6 +3,8 @@
 
 #include "input/action_id.h"
 #include "input/action_queue.h"
+#include "sim/iface/ai_calls.h"
+#include "sim/iface/body.h"
 #include "sim/iface/simable.h"
 
 namespace {
@@ -15,6 +17,16 @@ const BehaviorFactory::Prototype sPrototypes[] = {
     {UCrc32("AIVehicleHuman"), &AIVehicleHuman::Construct},
     {UCrc32("AIVehicleGhost"), &AIVehicle::Construct},
 };
+
+// The road navigators of a car read its width and place from its body.
+IBody* VehicleBodyOf(const AIVehicle* ai) {
+    ISimable* owner = ai != nullptr ? ai->GetOwner() : nullptr;
+    return owner != nullptr ? UCOM::QueryInterface<IBody>(owner) : nullptr;
+}
+const bool sNavBodyInstalled = [] {
+    Sim::gAICalls.mVehicleBody = &VehicleBodyOf;
+    return true;
+}();
 } // namespace
 
 AIVehicle::AIVehicle(const BehaviorParams& params, unsigned extraInterfaces)

@@ -3,11 +3,16 @@
 #pragma once
 #include "sim/iface/hook_call.h"
 
+class AIVehicle;
+class IBody;
+
 namespace Sim {
 
 struct AICalls {
     void (*mTrackAITargets)() = nullptr;   // AITarget::TrackAll
     void (*mFetchPlayerInput)() = nullptr; // IInputPlayer::FetchInput on every input player
+    // The body of the car an AI behaviour drives, or null: the road navigators' car width and place.
+    IBody* (*mVehicleBody)(const AIVehicle* vehicle) = nullptr;
 };
 
 // Constant-initialised, so installers may write it from static constructors.
