@@ -49,6 +49,7 @@ public:
 
     void SetLocalArm(const UMath::Vector3& arm) { mLocalArm = arm; }
     void SetForce(const UMath::Vector3& force) { mForce = force; }
+    void SetWorldPosition(const UMath::Vector3& p) { mPosition = p; } // the contact point a chassis settles on
     void SetCompression(float c) { mCompression = c > 0.0f ? c : 0.0f; }
     void SetAirTime(float t) { mAirTime = t; }
 

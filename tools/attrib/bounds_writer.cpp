@@ -95,4 +95,22 @@ BoundsCollectionSpec SampleCarBounds() {
     return c;
 }
 
+BoundsCollectionSpec SampleTrafficCarBounds() {
+    using CollisionGeometry::kBoundBox;
+    const u16 solid = kBoundBox | CollisionGeometry::kBoundWorld | CollisionGeometry::kBoundObjects;
+    BoundsCollectionSpec c;
+    c.mName = kSampleTrafficCarName;
+    c.mNodes = {
+        {"", {0.0f, 0.6f, 0.0f}, {0.9f, 0.75f, 2.35f}, kBoundBox, 1, 5, -1},      // 0 root
+        {"", {0.0f, 0.45f, 0.0f}, {0.88f, 0.3f, 2.3f}, solid, -1, 0, -1},         // 1 lower body
+        {"", {0.0f, 1.0f, -0.1f}, {0.75f, 0.3f, 1.3f}, solid, -1, 0, -1},         // 2 cabin
+        {"BUMPER_FRONT", {0.0f, 0.4f, 2.3f}, {0.85f, 0.15f, 0.1f}, solid, -1, 0, -1},
+        {"BUMPER_REAR", {0.0f, 0.4f, -2.3f}, {0.85f, 0.15f, 0.1f}, solid, -1, 0, -1},
+        {"", {}, {}, CollisionGeometry::kBoundPointCloud, -1, 0, 0},               // 5 the underside
+    };
+    c.mClouds = {{{-0.85f, 0.15f, 2.2f, 0.0f}, {0.85f, 0.15f, 2.2f, 0.0f}, {0.85f, 0.15f, -2.2f, 0.0f},
+                  {-0.85f, 0.15f, -2.2f, 0.0f}}};
+    return c;
+}
+
 } // namespace kltools

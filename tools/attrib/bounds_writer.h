@@ -35,5 +35,8 @@ std::vector<uint8_t> BoundsPackChunk(const std::vector<BoundsCollectionSpec>& co
 // HOOD with an unnamed child, the two bumpers, SPOILER and an unnamed point
 // cloud of the underside.
 BoundsCollectionSpec SampleCarBounds();
+// The sample traffic saloon's bounds ("sampletraffic"): the root, the lower
+// body, the cabin, the two bumpers and the underside's point cloud.
+BoundsCollectionSpec SampleTrafficCarBounds();
 
 } // namespace kltools

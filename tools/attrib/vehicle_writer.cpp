@@ -347,6 +347,35 @@ void AddSampleAxlePairArrays(VehicleSpec& s) {
     s.mPairArrays.push_back({K::DAMPING_REBOUND, {{18.0f, 16.0f}, {21.0f, 19.0f}}});
 }
 
+VehicleSpec SampleTrafficVehicleSpec() {
+    VehicleSpec s = SampleVehicleSpec();
+    AddSampleAxlePairArrays(s);
+    s.mName = kSampleTrafficCarName;
+    Attrib::Gen::VehicleLayout& l = *reinterpret_cast<Attrib::Gen::VehicleLayout*>(s.mLayout.data());
+    l.MASS = 1450.0f;
+    l.SPRING_RATE = Attrib::Gen::AxlePair{200.0f, 180.0f}; // lbf/in
+    l.SWAY_BAR_RATE = Attrib::Gen::AxlePair{80.0f, 50.0f};
+    l.FRONT_DRIVE_FRACTION = 1.0f;                         // front drive
+    l.FrontWeightBias = 60.0f;
+    l.WHEELBASE = 2.7f;
+    l.FRONT_AXLE_POSITION = 1.3f;
+    // A plain engine: no turbo, nitrous or drag shift timing of its own.
+    s.mRefs.clear();
+    s.mForcedInduction.clear();
+    return s;
+}
+
+PVehicleSpec SampleTrafficPVehicleSpec() {
+    PVehicleSpec p = SamplePVehicleSpec();
+    p.mName = kSampleTrafficCarName;
+    p.mMechanics = {{"BEHAVIOR_MECHANIC_RIGIDBODY", "RBVehicle"},
+                    {"BEHAVIOR_MECHANIC_SUSPENSION", "ChassisSimple"},
+                    {"BEHAVIOR_MECHANIC_ENGINE", "Engine"},
+                    {"BEHAVIOR_MECHANIC_DAMAGE", "DamageVehicle"}};
+    p.mVehicle = kSampleTrafficCarName;
+    return p;
+}
+
 void AddSampleVehicles(VaultWriter& v) {
     AddVehicleClasses(v);
     // What a car naming no vehicle collection drives on: zeros.
@@ -357,6 +386,8 @@ void AddSampleVehicles(VaultWriter& v) {
     AddSampleAxlePairArrays(car);
     AddVehicleCollection(v, car);
     v.AddCollection(PVehicleCollectionSpec(SamplePVehicleSpec()));
+    AddVehicleCollection(v, SampleTrafficVehicleSpec());
+    v.AddCollection(PVehicleCollectionSpec(SampleTrafficPVehicleSpec()));
 }
 
 } // namespace kltools

@@ -70,5 +70,10 @@ VehicleSpec SampleVehicleSpec();
 // so only the sample disc's database, which lists it, gets them.
 void AddSampleAxlePairArrays(VehicleSpec& desc);
 PVehicleSpec SamplePVehicleSpec();
+// The sample traffic saloon ("sampletraffic" in both classes): the simple
+// chassis and the engine, 1,450 kg, softer springs, front drive.
+inline constexpr const char kSampleTrafficCarName[] = "sampletraffic";
+VehicleSpec SampleTrafficVehicleSpec();
+PVehicleSpec SampleTrafficPVehicleSpec();
 
 } // namespace kltools

@@ -119,7 +119,7 @@ std::vector<uint8_t> InGameABundle() {
     w.AlignNextPayload(16);
     w.Chunk(kICECamerasChunkId, WriteIceSetPayload(SampleIceSets()));
     w.AlignNextPayload(16);
-    w.Chunk(CollisionGeometry::kChunkBoundsPack, BoundsPackPayload({SampleCarBounds()}));
+    w.Chunk(CollisionGeometry::kChunkBoundsPack, BoundsPackPayload({SampleCarBounds(), SampleTrafficCarBounds()}));
     w.AlignNextPayload(16);
     w.Chunk(kChunkAnimBank, kltools::SampleClipBank());
     return w.Take();
