@@ -2,6 +2,7 @@
 // and hand each installed part's physics collection to the upgrade module.
 #include "cars/data/car_slots.h"
 #include "cars/data/ride_info.h"
+#include "physics/performance/performance_info.h"
 #include "physics/performance/upgrades.h"
 #include "sim/attrib/database.h"
 
@@ -111,6 +112,26 @@ void GetPerformanceBarsModifiers(const RideInfo& ride, PerformanceBars& bars) {
     }
     Attrib::Database::CollectGarbage();
     for (auto& [type, bonus] : bars) bonus = Refactor::SmoothClamp(bonus);
+}
+
+namespace {
+// A build upgraded on the comparison car; an empty instance when its list is short.
+Attrib::Gen::vehicle UpgradedOnComparisonCar(const RideInfo& ride) {
+    UpgradeMap map;
+    GetUpgradeMapFromRideInfo(ride, map.mPowers);
+    const Attrib::Gen::pvehicle pv(kComparisonPVehicle, 0);
+    CarBlendingExtremum low = 0, high = 0;
+    GetBlendingExtrema(ride.GetBlueprintType(), low, high);
+    if (high >= pv.Num_vehicle()) return Attrib::Gen::vehicle(static_cast<const Attrib::Collection*>(nullptr), 0);
+    const Attrib::Gen::vehicle stock(pv.vehicle(low), 0), top(pv.vehicle(high), 0);
+    return Attrib::Gen::vehicle(Upgrade(stock, top, map), 0);
+}
+} // namespace
+
+void CompareRideInfos(const RideInfo& a, const RideInfo& b, PerformanceBars& bars) {
+    const Attrib::Gen::vehicle va = UpgradedOnComparisonCar(a), vb = UpgradedOnComparisonCar(b);
+    for (auto& [type, value] : bars)
+        value = ::Physics::Info::ComputeSinglePerformance(va, type) - ::Physics::Info::ComputeSinglePerformance(vb, type);
 }
 
 } // namespace Refactor::Physics::Upgrades

@@ -90,6 +90,7 @@ TEST(DynometerCorner, DemandBeyondGripLeavesNoDriveAndDragOnlyBraking) {
     SimplifiedDynometer d;
     d.mMass = 1000.0f;
     d.mDrag = 0.5f;
+    d.mFrontBrakeTorque = d.mRearBrakeTorque = 1000.0f;
     d.mFrontWheelDiameter = 0.6f;
     d.mHead[1] = 1.0f;
     d.mNumGrip = 1;

@@ -225,6 +225,8 @@ void GetUpgradeMapFromRideInfo(const RideInfo& ride, UpgradePowerMap& map);
 void UpdateReferences(Attrib::Gen::vehicle& vehicle, const RideInfo& ride);
 void ModifyValues(Attrib::Gen::vehicle& vehicle, const RideInfo& ride);
 void GetPerformanceBarsModifiers(const RideInfo& ride, PerformanceBars& bars);
+// For each type already in bars: the rating of build a minus that of build b.
+void CompareRideInfos(const RideInfo& a, const RideInfo& b, PerformanceBars& bars);
 
 } // namespace Refactor::Physics::Upgrades
 

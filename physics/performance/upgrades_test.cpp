@@ -25,6 +25,8 @@ constexpr u32 kPartA = stringhash32("part_a"), kPartB = stringhash32("part_b");
 constexpr u32 kPhysicsA = stringhash32("physics_a"), kPhysicsB = stringhash32("physics_b");
 constexpr u32 kSet = stringhash32("floats_set");
 constexpr u32 kVehicle = Attrib::Gen::kVehicleClass;
+constexpr u32 kTargetClass = stringhash32("physics_tuning");
+constexpr u32 kSliderFloats = stringhash32("slider_floats"), kSliderInts = stringhash32("slider_ints");
 
 template <class T>
 std::vector<uint8_t> Bytes(const std::vector<T>& values) {
@@ -74,7 +76,8 @@ protected:
                           {"Attrib::RefSpec", 12},
                           {"UpgradeDescription", 16},
                           {"PhysicsUpgrade", 20},
-                          {"PhysicsValueModifier", 32}});
+                          {"PhysicsValueModifier", 32},
+                          {"PhysicsTuningDescription", 16}});
         kltools::AttribClassSpec car;
         car.mKey = kVehicle;
         car.mLayoutSize = sizeof(Attrib::Gen::VehicleLayout);
@@ -83,7 +86,11 @@ protected:
                             AttribTest::Def(kMassKey, Up::kFloatType, u16(offsetof(Attrib::Gen::VehicleLayout, MASS)),
                                             4, Attrib::kDefInLayout)};
         w.AddClass(car);
-        for (u32 cls : {Up::kCarPartClass, Up::kPartPhysicsClass, Up::kPhysicsUpgradeSetClass}) {
+        kltools::AttribClassSpec target;
+        target.mKey = kTargetClass;
+        target.mLayoutSize = sizeof(Up::TuningTargetLayout);
+        w.AddClass(target);
+        for (u32 cls : {Up::kCarPartClass, Up::kPartPhysicsClass, Up::kPhysicsUpgradeSetClass, Up::kTuningSliderClass}) {
             kltools::AttribClassSpec c;
             c.mKey = cls;
             w.AddClass(c);
@@ -94,7 +101,7 @@ protected:
             c.mLayout.resize(sizeof(Attrib::Gen::VehicleLayout));
             std::memcpy(c.mLayout.data() + offsetof(Attrib::Gen::VehicleLayout, MASS), &d.mMass, 4);
             if (!d.mFloats.empty()) c.mEntries.push_back(Array(kFloats, Up::kFloatType, Bytes(d.mFloats), 4));
-            if (!d.mInts.empty()) c.mEntries.push_back(Array(kInts, Up::kIntType, Bytes(d.mInts), 4));
+            c.mEntries.push_back(AttribEntrySpec::ArrayOf(kInts, Up::kIntType, 4, uint16_t(d.mInts.size()), Bytes(d.mInts)));
             if (!d.mPairs.empty()) c.mEntries.push_back(Array(kPairs, Up::kAxlePairType, Bytes(d.mPairs), 8));
             w.AddCollection(c);
         };
@@ -121,6 +128,20 @@ protected:
         set.mEntries.push_back(Array(Up::Keys::PhysicsUpgrades, stringhash32("PhysicsUpgrade"),
                                      Bytes(std::vector{UpgradeOf(kFloats, power)}), 20));
         w.AddCollection(set);
+        // One slider per attribute, 80 % at -1 and 120 % at +1.
+        for (auto [slider, attribute] : {std::pair{kSliderFloats, kFloats}, std::pair{kSliderInts, kInts}}) {
+            kltools::AttribCollectionSpec t;
+            t.mKey = slider + 1, t.mClass = kTargetClass;
+            const Up::TuningTargetLayout layout{0, 80.0f, 0, {}, 120.0f, kVehicle, attribute};
+            t.mLayout = Bytes(std::vector{layout});
+            w.AddCollection(t);
+            kltools::AttribCollectionSpec c;
+            c.mKey = slider, c.mClass = Up::kTuningSliderClass;
+            const Up::PhysicsTuningDescription d{{kTargetClass, slider + 1, 0}, 1, {}};
+            c.mEntries.push_back(Array(Up::Keys::tunings, stringhash32("PhysicsTuningDescription"),
+                                       Bytes(std::vector{d}), 16));
+            w.AddCollection(c);
+        }
         mPack = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({w.Build()}), "db");
         ASSERT_NE(mPack->mVault, nullptr) << Attrib::GetVaultLoadFault();
     }
@@ -217,6 +238,25 @@ TEST_F(Upgrades, AMultiplyByZeroModifierZeroesElementZero) {
     EXPECT_TRUE(car.IsDynamic());
     EXPECT_EQ(Floats(car), (std::vector<float>{0, 5}));
     EXPECT_EQ(Floats(vehicle(kStock, 0)), (std::vector<float>{4, 5})) << "the vault's record is untouched";
+}
+
+TEST_F(Upgrades, SlidersScaleWhatTheyNameAndAnEmptyTargetStaysEmpty) {
+    Load({{10, 20}, {}, {}, 0}, {{10, 20}, {}, {}, 0});
+    for (auto [position, expect] : {std::pair{1.0f, 12.0f}, {-1.0f, 8.0f}, {0.0f, 10.0f}}) {
+        const vehicle tuned(Up::Tune(vehicle(kStock, 0), Up::SliderValues{{kSliderFloats, position}, {kSliderInts, 1.0f}}), 0);
+        ASSERT_TRUE(tuned.IsDynamic());
+        ASSERT_EQ(Floats(tuned).size(), 2u);
+        EXPECT_FLOAT_EQ(Floats(tuned)[0], expect) << position;
+        EXPECT_FLOAT_EQ(Floats(tuned)[1], 2.0f * expect) << position;
+        EXPECT_EQ(tuned.Get(kInts).GetLength(), 0u) << "a target of length 0 is not tuned";
+    }
+    // Tuning a dynamic car writes into it: twice is twice.
+    vehicle car(kStock, 0);
+    car = vehicle(Up::Tune(car, Up::SliderValues{{kSliderFloats, 1.0f}}), 0);
+    const vehicle again(Up::Tune(car, Up::SliderValues{{kSliderFloats, 1.0f}}), 0);
+    EXPECT_EQ(again.GetCollection(), car.GetCollection());
+    ASSERT_EQ(Floats(again).size(), 2u);
+    EXPECT_FLOAT_EQ(Floats(again)[0], 14.4f);
 }
 
 TEST(UpgradeFigures, TuningFactorsAndSmoothClamp) {
