@@ -2,6 +2,7 @@
 
 #include "sim/attrib/attrib_test_support.h"
 #include "tools/attrib/vault_writer.h"
+#include "tools/attrib/vehicle_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,50 @@ protected:
     void SetUp() override {
         Fixture::SetUp();
         kltools::VaultWriter w("db");
-        w.AddDatabase(3, {{"float", 4}, {"PerformanceRange", 12}, {"PerformanceWeight", 12}});
+        w.AddDatabase(5, {{"float", 4},
+                          {"PerformanceRange", 12},
+                          {"PerformanceWeight", 12},
+                          {"Attrib::RefSpec", 12},
+                          {"PerformanceValue", 8},
+                          {"UCrc32", 4},
+                          {"Attrib::StringKey", 8}});
+        kltools::AddVehicleClasses(w);
+        // The car's stock and high-end vehicles measured at 20 s and 10 s to
+        // 100 mph, with level biases 0.1 and 0.3; a plain car measured nowhere.
+        const kltools::VehicleSpec sample = kltools::SampleVehicleSpec();
+        auto car = [&](const char* name, float measured, float bias) {
+            kltools::VehicleSpec desc = sample;
+            desc.mName = name;
+            kltools::AttribCollectionSpec c = kltools::VehicleCollectionSpec(desc);
+            if (measured > 0.0f) {
+                c.mEntries.push_back(AttribEntrySpec::ArrayOf(Info::PerformanceKeys::MeasuredPerformance,
+                                                              stringhash32("PerformanceValue"), 8, 2,
+                                                              Bytes(std::vector<Info::PerformanceValue>{{0, measured}, {10, 330.0f - 9.0f * measured}})));
+                c.mEntries.push_back(AttribEntrySpec::ArrayOf(Info::PerformanceKeys::PerformanceBias,
+                                                              stringhash32("PerformanceValue"), 8, 1,
+                                                              Bytes(std::vector<Info::PerformanceValue>{{0, bias}})));
+            }
+            w.AddCollection(c);
+        };
+        car("stock_car", 20.0f, 0.1f);
+        car("high_car", 10.0f, 0.3f);
+        car("plain_car", 0.0f, 0.0f);
+        for (auto [name, list] : {std::pair{"measured", std::vector<const char*>{"stock_car", "stock_car", "high_car"}},
+                                  std::pair{"plain", std::vector<const char*>{"plain_car", "plain_car", "plain_car"}}}) {
+            kltools::PVehicleSpec pv = kltools::SamplePVehicleSpec();
+            pv.mName = name;
+            pv.mVehicle = list[0];
+            kltools::AttribCollectionSpec c = kltools::PVehicleCollectionSpec(pv);
+            std::vector<uint8_t> refs;
+            for (const char* v : list) {
+                const std::vector<uint8_t> r = AttribTest::RefSpecBytes(Attrib::Gen::kVehicleClass, stringhash32(v));
+                refs.insert(refs.end(), r.begin(), r.end());
+            }
+            for (AttribEntrySpec& e : c.mEntries)
+                if (e.mKey == Attrib::Gen::PVehicleKeys::vehicle)
+                    e = AttribEntrySpec::ArrayOf(e.mKey, e.mType, 12, 3, refs);
+            w.AddCollection(c);
+        }
         kltools::AttribClassSpec stats;
         stats.mKey = Info::kPerformanceStatsClass;
         stats.mLayoutSize = 4;
@@ -99,6 +143,45 @@ TEST_F(Ratings, CompositesWeighTheirLevels) {
     EXPECT_EQ(Info::ComputeComplexPerformance(36, levels), 0.0f) << "weights summing to 0";
     EXPECT_EQ(Info::ComputeComplexPerformance(35, levels), 0.0f);
     EXPECT_EQ(Info::ComputeComplexPerformance(47, levels), 0.0f);
+}
+
+TEST_F(Ratings, MeasuredFiguresReplaceTheAnalyticOnesAndBiasFollowsThePlaceBetweenTheEnds) {
+    const Attrib::Gen::pvehicle measured(stringhash32("measured"), 0), plain(stringhash32("plain"), 0);
+    ASSERT_TRUE(measured.IsValid());
+    // The car is its stock vehicle: the stock figure exactly.
+    const Info::CorrectedPerformance stock(measured, 0);
+    EXPECT_EQ(stock.mStats.mFigures[0], 20.0f);
+    EXPECT_EQ(stock.mHighReference.mStats.mFigures[0], 10.0f);
+    EXPECT_EQ(stock.mLevels.mLevels[0], 0.0f) << "range {10, 20}, lower is better";
+    EXPECT_EQ(stock.mHighReference.mLevels.mLevels[0], 1.0f);
+    // Nothing measured: the analytic figures of the car.
+    const Info::CorrectedPerformance analytic(plain, 0);
+    Info::AbsolutePerformanceStats own;
+    own.Fetch(Attrib::Gen::vehicle(plain.vehicle(0), 0));
+    EXPECT_GT(own.mFigures[34], 0.0f);
+    for (u32 t = 0; t < Physics::kNumAbsoluteTypes; ++t) EXPECT_EQ(analytic.mStats.mFigures[t], own.mFigures[t]) << t;
+    // Halfway between the reference levels, biases 0.1 and 0.3 lift it by 0.2.
+    Info::CorrectedPerformance halfway = stock;
+    const float low = stock.mStockReference.mLevels.mLevels[0], high = stock.mHighReference.mLevels.mLevels[0];
+    ASSERT_NE(low, high);
+    halfway.mLevels.mLevels[0] = 0.5f * (low + high);
+    const Info::BiasedCorrectedPerformance biased(halfway, measured);
+    EXPECT_FLOAT_EQ(biased.mLevels.mLevels[0], 0.5f * (low + high) + 0.2f);
+    EXPECT_FLOAT_EQ(biased.mStockReference.mLevels.mLevels[0], low + 0.1f);
+    EXPECT_FLOAT_EQ(biased.mHighReference.mLevels.mLevels[0], high + 0.3f);
+}
+
+TEST_F(Ratings, BlendingToMatchPlacesARequestBetweenTheEnds) {
+    const Attrib::Gen::pvehicle measured(stringhash32("measured"), 0), plain(stringhash32("plain"), 0);
+    const Info::CorrectedPerformance cp(measured, 0);
+    // Top speeds 150 and 240 mph on the range {100, 200}: levels 0.5 and 1.4.
+    const float low = cp.mStockReference.mLevels.mLevels[10], high = cp.mHighReference.mLevels.mLevels[10];
+    EXPECT_FLOAT_EQ(low, 0.5f);
+    EXPECT_FLOAT_EQ(high, 1.4f);
+    for (auto [level, t] : {std::pair{low, 0.0f}, {high, 1.0f}, {0.5f * (low + high), 0.5f}})
+        EXPECT_NEAR(Info::GetPerformanceBlendingToMatch(measured, {10, true, level}, 0), t, 1e-5f) << level;
+    EXPECT_NEAR(Info::GetPerformanceBlendingToMatch(measured, {10, false, 195.0f}, 0), 0.5f, 1e-5f) << "a figure";
+    EXPECT_EQ(Info::GetPerformanceBlendingToMatch(plain, {0, true, 0.3f}, 0), 0.0f) << "equal ends";
 }
 
 TEST(RatingNames, TypesAreKnownByNumber) {
