@@ -462,9 +462,9 @@ void Blend(const Attribute& low, const Attribute& high, unsigned element, int me
 Attrib::RefSpec Upgrade(const Attrib::Gen::vehicle& stock, const Attrib::Gen::vehicle& highEnd,
                         const UpgradeMap& upgrades) {
     Attrib::Gen::vehicle result(stock);
-    // Always a fresh copy: writing into a car already built would apply the parts twice.
-    if (result.IsDynamic() || !result.Modify(result.GenerateUniqueKey("DynamicCarFromUpgrading"), 0))
-        return RefSpec(Attrib::Gen::kVehicleClass, stock.GetCollection());
+    // A vault's stock record gives a fresh copy each time, so a car rebuilt
+    // from its ends never carries the previous build's modifiers.
+    if (!MakeDynamic(result, "DynamicCarFromUpgrading")) return RefSpec(Attrib::Gen::kVehicleClass, stock.GetCollection());
     for (Attrib::AttributeIterator it = stock.Iterator(); it.Valid(); it.Advance()) {
         const Attribute a = stock.Get(it.GetKey());
         if (Blendable(a.GetType())) Local(result, it.GetKey(), &a);
@@ -487,9 +487,7 @@ Attrib::Instance Blend(const Attrib::Instance& low, const Attrib::Instance& high
     if (t == 0.0f) return low;
     if (t == 1.0f) return high;
     Instance result(low);
-    if (result.IsDynamic() || !result.Modify(result.GenerateUniqueKey("DynamicCollectionFromUpgrading"), 0)) {
-        if (!result.IsDynamic()) return low;
-    }
+    if (!MakeDynamic(result, "DynamicCollectionFromUpgrading")) return low;
     for (Attrib::AttributeIterator it = low.Iterator(); it.Valid(); it.Advance()) {
         const Attribute a = low.Get(it.GetKey());
         if (a.GetType() == kRefSpecType) continue;
