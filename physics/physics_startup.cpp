@@ -3,12 +3,10 @@
 
 namespace {
 int sDamageUpdates = 0;
-bool sInfoInitialized = false;
 } // namespace
 
 void DamagePublic::Init() {}
 void DamagePublic::Update() { ++sDamageUpdates; }
 int DamagePublic::GetUpdates() { return sDamageUpdates; }
 
-void Physics::Info::Init() { sInfoInitialized = true; }
-bool Physics::Info::IsInitialized() { return sInfoInitialized; }
+// Physics::Info::Init and IsInitialized are the performance ratings' (performance/performance_info.cpp).

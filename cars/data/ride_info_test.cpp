@@ -347,7 +347,10 @@ TEST_F(SampleDiscCars, TuningSlidersAndPhysicsRecord) {
         for (unsigned i = 0; i < 3; ++i) ends.Set(i, Attrib::RefSpec(Attrib::Gen::kVehicleClass, keys[i]));
         ASSERT_EQ(pv.Num_vehicle(), 3u);
         EXPECT_TRUE(ride.WriteTo(pv, true));
-        EXPECT_EQ(pv.vehicle(0).GetCollectionKey(), keys[1]);
+        // Entry 0 is the car built from the low end: a dynamic copy of it.
+        const Attrib::Gen::vehicle built(pv.vehicle(0), 0);
+        EXPECT_TRUE(built.IsDynamic());
+        EXPECT_EQ(built.GetParent(), keys[1]);
         EXPECT_EQ(pv.vehicle(2).GetCollectionKey(), keys[2]);
     }
     Attrib::Gen::pvehicle fresh(car, 0);
