@@ -265,8 +265,11 @@ TEST_F(RunningCar, LeavingTheRunningModePausesTheBehavioursAndEnteringResumes) {
                            BEHAVIOR_MECHANIC_RIGIDBODY, BEHAVIOR_MECHANIC_EFFECTS, BEHAVIOR_MECHANIC_RESET,
                            BEHAVIOR_MECHANIC_AUDIO,  BEHAVIOR_MECHANIC_DAMAGE,     BEHAVIOR_MECHANIC_DAMAGEPHYSICS};
     auto paused = [&](bool want) {
-        for (const UCrc32& m : nine)
-            if (const Behavior* b = mCar->FindBehavior(m)) EXPECT_EQ(b->IsPaused(), want) << m.GetValue();
+        for (const UCrc32& m : nine) {
+            if (const Behavior* b = mCar->FindBehavior(m)) {
+                EXPECT_EQ(b->IsPaused(), want) << m.GetValue();
+            }
+        }
     };
     ASSERT_NE(mCar->FindBehavior(BEHAVIOR_MECHANIC_SUSPENSION), nullptr);
     mCar->SetPhysicsMode(2);
