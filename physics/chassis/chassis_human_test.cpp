@@ -7,6 +7,7 @@
 #include "physics/vehicle/pvehicle.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "sim/iface/collision_bounds_format.h"
+#include "sim/iface/collision_body.h"
 #include "sim/iface/input.h"
 #include "sim/iface/rigid_body.h"
 #include "sim/iface/vehicle_ai.h"
@@ -409,6 +410,33 @@ TEST_F(ChassisOnTheGround, FullGasDrivesItForwardOnItsFourWheels) {
     Pedals::sBrake = 1.0f;
     Ticks(300);
     EXPECT_LT(Body().GetRired(), 0.1f);
+}
+
+TEST_F(ChassisOnTheGround, ASidewaysSlideNeverTripsADriftCar) {
+    ISimable* simable = static_cast<ISimable*>(mCar);
+    mCar->SetDriverStyle(2);
+    mChassis = dynamic_cast<ChassisHuman*>(mCar->FindBehavior(BEHAVIOR_MECHANIC_SUSPENSION)); // reloaded
+    ASSERT_NE(mChassis, nullptr);
+    mChassis->Reset();
+    const ICollisionBody* collision = UCOM::QueryInterface<ICollisionBody>(simable);
+    ASSERT_NE(collision, nullptr);
+    Ticks(60);
+    // Sliding to its right at 8 m/s, barely moving forwards, not turning: far
+    // past 50 degrees.
+    auto slide = [&](int ticks) {
+        for (int i = 0; i < ticks; ++i) {
+            mCar->GetRigidBody()->SetLinearVelocity(UMath::Vector3{8.0f, 0.0f, 1.2f});
+            mCar->GetRigidBody()->SetAngularVelocity(UMath::Vector3{0.0f, 0.0f, 0.0f});
+            Ticks(1);
+        }
+    };
+    float longest = 0.0f;
+    for (int i = 0; i < 150; ++i) {
+        slide(1);
+        longest = std::max(longest, mChassis->GetTripTimer());
+        ASSERT_EQ(collision->GetCenterOfGravity().x, 0.0f) << "a drift car tripped at tick " << i;
+    }
+    EXPECT_GT(longest, 0.05f) << "the slide was never timed";
 }
 
 } // namespace

@@ -407,7 +407,7 @@ void ChassisHuman::BrakeInputs(const State& state, float forwardMph, const float
 void ChassisHuman::RolloverTrip(const State& state, float dT) {
     const Vector3 n = Xyz(mCollisionBody->GetGroundNormal());
     const Vector3 tangential = VSub(state.linearVel, VScale(n, VDot(state.linearVel, n)));
-    if (VLength(tangential) < 3.0f || std::fabs(state.slipAngle) <= 0.138889f || GetNumWheelsOnGround() == 0) {
+    if (VLength(tangential) < 3.0f || std::fabs(state.slipAngle) <= 0.138889f) {
         mTripTimer = 0.0f;
         return;
     }
