@@ -102,6 +102,7 @@ const bool sInstalled = [] {
     PVehicle::SetResourceOps(&kOps);
     PVehicle::sJumpCut = &JumpCut;
     PVehicle::sWriteRide = &WriteRide;
+    PVehicle::sSkipFE = &SkipFE;
     QuickGame::sCreateCars = &CreateCars;
     return true;
 }();

@@ -1,6 +1,6 @@
 // A quick race on the sample disc, started as --skip-fe starts it: the
 // player's car, made a metre above the grid's first slot, falls onto the
-// streamed track collision and comes to rest on the asphalt. The track's
+// streamed track collision and comes to rest on its wheels on the asphalt. The track's
 // oriented boxes are in the collision world as static objects.
 #include "foundation/base/bmutex.h"
 #include "foundation/syslib/timer.h"
@@ -11,6 +11,7 @@
 #include "main/main_loop.h"
 #include "platform/host_disc.h"
 #include "platform/os_arena.h"
+#include "sim/iface/chassis.h"
 #include "sim/iface/collision_body.h"
 #include "sim/iface/game_state.h"
 #include "sim/iface/rigid_body.h"
@@ -131,13 +132,14 @@ TEST(RaceDrop, ThePlayersCarFallsOntoTheTrackAndComesToRest) {
     const ICollisionBody* collision = UCOM::QueryInterface<ICollisionBody>(body->GetOwner());
     ASSERT_NE(collision, nullptr);
     EXPECT_TRUE(collision->IsInGroundContact());
-    // It stands on the road: the boxes that carry it (the sample car's
-    // bumpers, whose corners probe the ground) touch it, and nothing has
-    // fallen through. Its body box hangs 0.1 m below the bumpers in the car's
-    // bounds, so it reaches into the road.
+    // It stands on its four wheels: the springs hold its boxes clear of the
+    // road, and nothing has fallen through.
+    const IChassis* chassis = UCOM::QueryInterface<IChassis>(body->GetOwner());
+    ASSERT_NE(chassis, nullptr);
+    EXPECT_EQ(chassis->GetNumWheelsOnGround(), 4u);
     const Corners corners = CornersOverTheRoad(*collision);
-    EXPECT_GE(corners.mOnTheRoad, 4u);
-    EXPECT_GT(corners.mLowest, -0.2f);
+    EXPECT_GT(corners.mLowest, 0.0f);
+    EXPECT_LT(corners.mLowest, 0.4f);
     std::printf("player car: from y %.3f to %.3f (lowest %.3f) over the road at %.3f; %u corners on the road, the "
                 "lowest %.3f from it; drift %.3f\n", start.y, end.y, lowest, ground, corners.mOnTheRoad,
                 corners.mLowest, drift);

@@ -23,6 +23,7 @@ namespace {
 constexpr Attrib::Key kTableDataClass = 0xE1800567u;
 constexpr Attrib::Key kThrottleSpinTable = 0x9793F3D1u; // table_data collection
 constexpr Attrib::Key kThrottleSpinCurve = 0xCCF15C6Fu; // its Curve attribute
+constexpr Attrib::Key kVehicleThrottleSpinCurve = 0xEAA9FC5Bu; // THROTTLE_SPIN_CURVE of the vehicle record
 
 constexpr float kInch = 0.0254f;
 constexpr float kLbPerIn = 175.1268f;
@@ -90,6 +91,7 @@ ChassisHuman::ChassisHuman(const BehaviorParams& params)
     if (const Attrib::Collection* c = Attrib::FindCollection(kTableDataClass, kThrottleSpinTable))
         Attrib::Instance(c, 0).Get(kThrottleSpinCurve).Get<Curve>(0, mThrottleSpinCurve);
     ChassisHumanSetup::ReadDampingTables(mAttributes, mDamping);
+    mHasVehicleSpinCurve = mAttributes.Get(kVehicleThrottleSpinCurve).Get<Curve>(0, mVehicleSpinCurve);
 }
 
 ChassisHuman::~ChassisHuman() {
@@ -225,6 +227,15 @@ void ChassisHuman::Reset() {
         onGround += c > 0.0f ? 1 : 0;
     }
     mSuspensionResult.mWheelsOnGround = onGround;
+    UMath::Vector3 forward{0.0f, 0.0f, 1.0f};
+    if (body != nullptr) body->GetForwardVector(forward);
+    for (unsigned i = 0; i < kNumberOfWheels; ++i) {
+        mSmoothedHeading[i] = mSuspensionState.mHeading[i] = forward;
+        mSuspensionState.mPrevCompression[i] = mWheels[i].GetCompression();
+    }
+    mTripTimer = 0.0f;
+    mStraightening = SlideStraightening{};
+    mPrevRired = 0.0f;
     if (mSteering) mSteering->Reset();
     mFrontSteer[0] = mFrontSteer[1] = 0.0f;
     mWheelieSteerBias = 0.0f;
@@ -256,14 +267,6 @@ void ChassisHuman::OnBehaviorChange(const UCrc32& mechanic) {
         mDamagePhysics = Find<IDamagePhysics>(GetOwner());
     }
     WireSteering();
-}
-
-void ChassisHuman::OnTaskSimulate(float dT) {
-    if (mCollisionBody == nullptr || GetRigidBody() == nullptr || !mCollisionBody->IsModeling()) return;
-    State state{};
-    ComputeState(dT, state);
-    DoSteering(state, GetSteeringSource(), mFrontHeading[0], mFrontHeading[1], dT);
-    if (mSteering) mSteering->SetSteeringRange(45.0f);
 }
 
 ChassisHuman::SteeringSource ChassisHuman::GetSteeringSource() const {

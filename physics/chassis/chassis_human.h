@@ -2,7 +2,8 @@
 // vehicle record, their tyres and contact patches, the suspension,
 // transmission, aerodynamics and stability states prepared from it, the
 // damping tables, the driver aids' levels and the steering model the driver
-// style picks. Each tick it only steers so far: the forces come later.
+// style picks. Each tick (chassis_human_tick.cpp) it turns the driver's input
+// and the powertrain into tyre, suspension and aerodynamic forces on the body.
 #pragma once
 #include "physics/chassis/aerodynamics.h"
 #include "physics/chassis/chassis.h"
@@ -31,9 +32,17 @@ public:
     ~ChassisHuman() override;
 
     void Reset() override;
-    // Steers (the forces come with the rest of the tick); nothing without a
-    // collision body or rigid body, or while the body is not modelled.
+    // One tick of forces on the body; nothing without a collision body or
+    // rigid body, or while the body is not modelled.
     void OnTaskSimulate(float dT) override;
+    // Each wheel's brake and hand-brake input for the tick (forward speed in
+    // mph; the stability aid's brake per wheel, 0 none).
+    void BrakeInputs(const State& state, float forwardMph, const float stabilityBrake[4], float brake[4],
+                     float handBrake[4]) const;
+    bool IsReversing() const { return mReversing; }
+    bool IsHolding() const { return mSuspensionState.mHold; }
+    void SetForceRollover(bool on) { mForceRollover = on; }
+    float GetTripTimer() const { return mTripTimer; }
     void OnBehaviorChange(const UCrc32& mechanic) override;
     void SetAttributes(const Attrib::Gen::pvehicle& attributes) override;
     // Replaces the steering model when the style's differs (0..3; others keep it).
@@ -74,7 +83,7 @@ public:
     float GetWheelRadius(unsigned i) const override { return mTireStates[i].mRadius; }
     float GetWheelLoad(unsigned i) const override { return mTireStates[i].mLoad; }
     float GetWheelAngularVelocity(int i) const override { return mTireResults[i].mAngularVelocity; }
-    void SetWheelAngularVelocity(int i, float w) override { mTireStates[i].mAngularVelocity = w; }
+    void SetWheelAngularVelocity(int i, float w) override { mTireStates[i].mAngularVelocity = mTireResults[i].mAngularVelocity = w; }
     void SetWheelMaxAngularVelocity(int i, float w) override { mTireStates[i].mMaxAngularVelocity = w; }
     float GetWheelTorque(unsigned i) const override { return mTireResults[i].mLongForce * mTireStates[i].mRadius; }
     float GetWheelBrakeTorque(unsigned i) const override { return mTireResults[i].mBrakeTorque; }
@@ -96,7 +105,7 @@ public:
     void SetWheelMaximumTorqueRatio(unsigned i, float r) override { mTireStates[i].mMaxTorqueRatio = r; }
     void SetWheelRemoved(unsigned i, bool b) override { mWheelRemoved[i] = b; }
     void SetClutchKickExtraTireSpin(float x) override;
-    float GetSuspensionDigression(unsigned) const override { return 0.0f; } // the suspension result comes with the tick
+    float GetSuspensionDigression(unsigned i) const override { return mSuspensionResult.mDigressedSpeed[i]; }
     int GetSteeringType() const override { return mSteeringType; }
     float GetMaxSteering() const override { return mSteering ? mSteering->GetMaxSteering() / 360.0f : 0.0f; }
     bool CalculateFFBSteeringState(FFBSteeringState& out) override;
@@ -140,6 +149,7 @@ public:
     const Curve& GetThrottleSpinCurve() const { return mThrottleSpinCurve; }
     const ChassisHumanSetup::DampingTables& GetDampingTables() const { return mDamping; }
     const Physics::Core::TirePatch::State& GetPatchState(unsigned i) const { return mPatchStates[i]; }
+    const Wheel& GetWheel(unsigned i) const { return mWheels[i]; }
     void SetFrontSteerAngles(float left, float right) { mFrontSteer[0] = left, mFrontSteer[1] = right; }
 
 private:
@@ -151,6 +161,16 @@ private:
     void FindInterfaces();
     void WireSteering();
     float Weight() const; // gravity x mass, signed as the body's gravity
+    void RolloverTrip(const State& state, float dT);
+    void StraightenSlide(const State& state, float dT, UMath::Vector3& torque);
+    void DoChassisAerodynamics(const State& state, float dT);
+
+    // Steers a slide back straight once the car has turned out of it.
+    struct SlideStraightening {
+        float mTimer = 0.0f; // s
+        bool mArmed = false;
+        bool mStarted = false;
+    };
 
     Attrib::Gen::pvehicle mPVehicleAttributes;
     IHumanAI* mHumanAI = nullptr;
@@ -185,5 +205,18 @@ private:
     float mTraction[kNumberOfWheels] = {1.0f, 1.0f, 1.0f, 1.0f};
     float mDynamicSlipAngle[kNumberOfWheels] = {};
     Curve mThrottleSpinCurve;
+    Curve mVehicleSpinCurve;        // the vehicle record's THROTTLE_SPIN_CURVE
+    bool mHasVehicleSpinCurve = false;
     ChassisHumanSetup::DampingTables mDamping{};
+    // Carried from tick to tick.
+    bool mReversing = false;
+    bool mRideHeightOverride = false;
+    bool mForceRollover = false;
+    float mPrevRired = 0.0f;         // m/s
+    float mLaunchHeat = 0.0f;        // drag burnout heat, 0..1
+    float mTripTimer = 0.0f;         // s sliding sideways fast
+    float mRolloverChance = 0.0f;    // percent, from the surfaces
+    UMath::Vector3 mSmoothedHeading[kNumberOfWheels] = {};
+    SlideStraightening mStraightening;
+    ChassisHumanSetup::FishTailEnhancer mFishTail;
 };

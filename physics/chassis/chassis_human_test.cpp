@@ -7,6 +7,9 @@
 #include "physics/vehicle/pvehicle.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "sim/iface/collision_bounds_format.h"
+#include "sim/iface/collision_body.h"
+#include "sim/iface/input.h"
+#include "sim/iface/rigid_body.h"
 #include "sim/iface/vehicle_ai.h"
 #include "sim/sim/sim_test_support.h"
 #include "world/collision/collision_mgr.h"
@@ -16,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -54,6 +59,23 @@ public:
     }
     float mY = 0.0f;
 };
+
+// A driver whose pedals the test sets.
+class Pedals : public Behavior, public IInput {
+public:
+    explicit Pedals(const BehaviorParams& p) : Behavior(p, 0), IInput(p.mOwner->GetCOMObject()) {}
+    static Behavior* Construct(const BehaviorParams& p) { return new Pedals(p); }
+    void Reset() override {}
+    void ClearInput() override {}
+    float GetControlBrake() const override { return sBrake; }
+    float GetControlGas() const override { return sGas; }
+    float GetControlSteering() const override { return 0.0f; }
+    float GetControlOverSteer() const override { return 0.0f; }
+    float GetControlHandBrake() const override { return 0.0f; }
+    static inline float sGas = 0.0f;
+    static inline float sBrake = 0.0f;
+};
+const BehaviorFactory::Prototype sPedals(UCrc32("ChassisTestPedals"), &Pedals::Construct);
 
 class PlayerChassis : public SimTest::SimFixture {
 protected:
@@ -273,6 +295,148 @@ TEST_F(PlayerChassis, HearsItsBodysHitsUntilItIsGone) {
     mCar = nullptr;
     hit.SetType(Sim::Collision::Info::kWorld);
     Sim::Collision::Respond(hit);
+}
+
+TEST_F(PlayerChassis, BrakeInputsLetTheDrivenWheelsSpinAgainstHeldBrakes) {
+    struct Row {
+        float mGas, mBrake, mMph, mSplit; // split: the front's share of the drive
+        float mStability0;                // the aid's brake on the front left
+        float mFront, mRear;
+    };
+    const Row rows[] = {
+        {0.9f, 0.6f, 5.0f, 0.0f, 0.0f, 0.6f, 0.25f}, // rear drive: the rear wheels may spin
+        {0.9f, 0.6f, -5.0f, 1.0f, 0.0f, 0.25f, 0.6f}, // front drive, rolling back
+        {0.9f, 0.6f, 12.0f, 0.0f, 0.0f, 0.6f, 0.6f},  // too fast for a launch
+        {0.7f, 0.6f, 5.0f, 0.0f, 0.0f, 0.6f, 0.6f},   // not enough gas
+        {0.0f, 0.3f, 30.0f, 0.0f, 0.8f, 0.8f, 0.3f},  // the aid's brake replaces the driver's
+    };
+    for (const Row& r : rows) {
+        Chassis::State s = Standing(0.0f, 0);
+        s.gas = r.mGas;
+        s.brake = r.mBrake;
+        s.torqueSplit = r.mSplit;
+        const float stability[4] = {r.mStability0, 0.0f, 0.0f, 0.0f};
+        float brake[4], handBrake[4];
+        mChassis->BrakeInputs(s, r.mMph, stability, brake, handBrake);
+        EXPECT_FLOAT_EQ(brake[0], r.mFront) << r.mMph;
+        EXPECT_FLOAT_EQ(brake[1], r.mStability0 > 0.0f ? r.mBrake : r.mFront) << r.mMph;
+        EXPECT_FLOAT_EQ(brake[2], r.mRear) << r.mMph;
+        EXPECT_FLOAT_EQ(brake[3], r.mRear) << r.mMph;
+    }
+    // The hand brake holds the rear only, harder in a slide at low speed.
+    Chassis::State s = Standing(0.0f, 0);
+    s.handBrake = 0.5f;
+    const float none[4] = {};
+    float brake[4], handBrake[4];
+    mChassis->BrakeInputs(s, 40.0f, none, brake, handBrake);
+    EXPECT_EQ(handBrake[0], 0.0f);
+    EXPECT_EQ(handBrake[2], 0.5f);
+    s.slipAngle = 0.4f / 6.2831855f; // radians past the turn-around angle
+    mChassis->BrakeInputs(s, 40.0f, none, brake, handBrake);
+    EXPECT_EQ(handBrake[1], 0.0f);
+    EXPECT_EQ(handBrake[3], 1.0f);
+    mChassis->BrakeInputs(s, 90.0f, none, brake, handBrake);
+    EXPECT_EQ(handBrake[3], 0.5f);
+}
+
+// The car on level ground below its wheels, with the test's pedals: the
+// springs carry it, the brakes hold it, the engine drives it.
+class ChassisOnTheGround : public PlayerChassis {
+protected:
+    void SetUp() override {
+        PlayerChassis::SetUp();
+        if (HasFatalFailure()) return;
+        Sim::gPhysicsCalls = mInstalledCalls.mPhysics; // the bodies move
+        Pedals::sGas = Pedals::sBrake = 0.0f;
+        mCar->SetBehaviorOverride(BEHAVIOR_MECHANIC_AI, UCrc32("ChassisTestPedals"));
+        mCar->CommitBehaviorOverrides();
+        mGround.mY = 19.9f;
+        WCollisionSource::Install(&mGround);
+        mChassis->Reset();
+        ASSERT_EQ(mChassis->GetNumWheelsOnGround(), 4u);
+    }
+    void TearDown() override {
+        WCollisionSource::Install(nullptr);
+        PlayerChassis::TearDown();
+    }
+    void Ticks(int n) {
+        for (int i = 0; i < n; ++i) Frame(Sim::kTickStep);
+    }
+    const IRigidBody& Body() const { return *mCar->GetRigidBody(); }
+    FlatGround mGround;
+};
+
+TEST_F(ChassisOnTheGround, BrakedOnLevelGroundItHoldsStill) {
+    Pedals::sBrake = 1.0f;
+    Ticks(120); // down onto the springs
+    EXPECT_EQ(mChassis->GetNumWheelsOnGround(), 4u);
+    const UMath::Vector3 at = Body().GetPosition();
+    EXPECT_GT(at.y, mGround.mY) << "the springs do not carry the body";
+    bool held = true, horizontal = false;
+    for (int i = 0; i < 600; ++i) {
+        Ticks(1);
+        held = held && mChassis->IsHolding();
+        for (unsigned w = 0; w < 4; ++w) {
+            const UMath::Vector3& f = mChassis->GetWheel(w).GetForce();
+            horizontal = horizontal || f.x != 0.0f || f.z != 0.0f;
+        }
+    }
+    EXPECT_TRUE(held);
+    EXPECT_FALSE(horizontal) << "the tyres push while the car is held";
+    const UMath::Vector3 end = Body().GetPosition();
+    EXPECT_LT(std::hypot(end.x - at.x, end.z - at.z), 0.001f);
+    EXPECT_EQ(mChassis->GetNumWheelsOnGround(), 4u);
+    // The dynamic steering range is off: the full lock stays 45 degrees.
+    EXPECT_EQ(mChassis->GetSteeringModel()->GetSteeringRange(), 45.0f);
+}
+
+TEST_F(ChassisOnTheGround, FullGasDrivesItForwardOnItsFourWheels) {
+    Ticks(60);
+    const UMath::Vector3 at = Body().GetPosition();
+    Pedals::sGas = 1.0f;
+    unsigned fewest = 4;
+    for (int i = 0; i < 180; ++i) {
+        Ticks(1);
+        fewest = std::min(fewest, mChassis->GetNumWheelsOnGround());
+    }
+    const UMath::Vector3 end = Body().GetPosition();
+    EXPECT_GT(Body().GetRired(), 5.0f);
+    EXPECT_GT(end.z - at.z, 5.0f) << "not along its heading (+z)";
+    EXPECT_LT(std::fabs(end.x - at.x), 0.5f);
+    EXPECT_EQ(fewest, 4u);
+    EXPECT_FALSE(mChassis->IsReversing());
+    // Off the gas and on the brakes it stops.
+    Pedals::sGas = 0.0f;
+    Pedals::sBrake = 1.0f;
+    Ticks(300);
+    EXPECT_LT(Body().GetRired(), 0.1f);
+}
+
+TEST_F(ChassisOnTheGround, ASidewaysSlideNeverTripsADriftCar) {
+    ISimable* simable = static_cast<ISimable*>(mCar);
+    mCar->SetDriverStyle(2);
+    mChassis = dynamic_cast<ChassisHuman*>(mCar->FindBehavior(BEHAVIOR_MECHANIC_SUSPENSION)); // reloaded
+    ASSERT_NE(mChassis, nullptr);
+    mChassis->Reset();
+    const ICollisionBody* collision = UCOM::QueryInterface<ICollisionBody>(simable);
+    ASSERT_NE(collision, nullptr);
+    Ticks(60);
+    // Sliding to its right at 8 m/s, barely moving forwards, not turning: far
+    // past 50 degrees.
+    auto slide = [&](int ticks) {
+        for (int i = 0; i < ticks; ++i) {
+            mCar->GetRigidBody()->SetLinearVelocity(UMath::Vector3{8.0f, 0.0f, 1.2f});
+            mCar->GetRigidBody()->SetAngularVelocity(UMath::Vector3{0.0f, 0.0f, 0.0f});
+            Ticks(1);
+        }
+    };
+    float longest = 0.0f;
+    for (int i = 0; i < 150; ++i) {
+        slide(1);
+        longest = std::max(longest, mChassis->GetTripTimer());
+        ASSERT_EQ(collision->GetCenterOfGravity().x, 0.0f) << "a drift car tripped at tick " << i;
+    }
+    EXPECT_GT(longest, 0.05f) << "the slide was never timed";
 }
 
 } // namespace

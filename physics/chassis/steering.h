@@ -161,6 +161,7 @@ public:
     bool IsCounterSteering() const { return mCounterSteering != 0; }
     int GetTankSlapperCount() const { return mTankSlapperCount; }
     void SetSteeringRange(float degrees) { mSteeringRange = degrees; }
+    float GetSteeringRange() const { return mSteeringRange; } // degrees
 
     // The three curves; tests and the chassis may replace them.
     Curve& InputCurve() { return mInputCurve; }

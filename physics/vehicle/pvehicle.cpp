@@ -13,6 +13,7 @@
 #include "sim/iface/chassis.h"
 #include "sim/iface/collision_body.h"
 #include "sim/iface/collision_bounds_format.h"
+#include "sim/iface/input.h"
 #include "sim/iface/rigid_body.h"
 #include "sim/iface/vehicle_cache.h"
 #include "sim/sim/sim_service.h"
@@ -391,7 +392,22 @@ void PVehicle::OnBehaviorChange(const UCrc32& mechanic) {
 }
 
 bool PVehicle::OnTask(HSIMTASK task, float dT) {
-    if (task == mEffectsTask) return true; // the lights come with the car's effects
+    // A change of the driver's aid settings (and the first run, the
+    // difficulty starting at -1) brings the aids from the database.
+    if (const IInput* input = Face<IInput>()) {
+        const int d = input->GetDifficultySetting(), tc = input->GetTractionControlSetting(),
+                  abs = input->GetABSSetting(), sm = input->GetStabilityManagmentSetting();
+        if (d != mInputDifficulty || tc != mInputTractionControl || abs != mInputAntiLock || sm != mInputStability)
+            RestoreDriverAidLevels_FromDatabase();
+        mInputDifficulty = d;
+        mInputTractionControl = tc;
+        mInputAntiLock = abs;
+        mInputStability = sm;
+    }
+    if (task == mEffectsTask) {
+        OnTaskFX(dT);
+        return true;
+    }
     if (task == mAttachmentTask) {
         if (IAttachmentSystem* attachments = Face<IAttachmentSystem>()) {
             UMath::Matrix4 transform;
@@ -419,12 +435,6 @@ void PVehicle::CommitBehaviorOverrides() {
     if (!mOverridesChanged) return;
     mOverridesChanged = false;
     ReloadBehaviors();
-}
-
-void PVehicle::SetPhysicsMode(int mode) {
-    if (mode == mPhysicsMode) return;
-    mPhysicsMode = mode;
-    UpdateListing();
 }
 
 void PVehicle::SetDriverClass(int driverClass) {

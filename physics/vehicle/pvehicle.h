@@ -53,6 +53,8 @@ struct VehicleResourceOps {
     bool (*mValidType)(int type) = nullptr;
 };
 
+class IExplosion;
+
 class PVehicle : public PhysicsObject, public IVehicle, public EventSequencer::IContext, public bTNode<PVehicle> {
 public:
     using Resource = VehicleResource;
@@ -80,6 +82,9 @@ public:
     static void CleanResources();
     static bool MakeRoom(IVehicleCache* cache, const Resource* resources, unsigned count);
 
+    // The development start's SkipFE setting (main's); its aid levels apply
+    // to the player's car while it is on. Null: off.
+    static inline const int* sSkipFE = nullptr;
     // Read when an AUDIO behaviour would be chosen; the sound start-up clears it.
     static inline bool sSoundEnabled = true;
     // Tells the cameras to cut rather than sweep to a car placed anew (the
@@ -112,8 +117,39 @@ public:
     bool OnTask(HSIMTASK task, float dT) override;
     // The sequencer the attributes' "EventSequencer" names; null without one.
     EventSequencer::Engine* GetEventSequencer() override { return mSequencer; }
-    // The speeds and timers of the car's own tick come with the car's run-time.
-    void OnTaskSimulate(float) override {}
+    // The car's own bookkeeping before its behaviours run: speeds, off-world
+    // test, speedometer, wheels down and air time, the launch window.
+    void OnTaskSimulate(float dT) override;
+    // The effects task: head, brake and reverse lights.
+    void OnTaskFX(float dT);
+    void UpdateLocalVelocities();
+    void CheckOffWorld();
+    void DoStaging(float dT);
+    void OnBeginMode(int mode);
+    void OnEndMode(int mode);
+    // The push of an explosion reaching the car at point (world axes); false
+    // when it does not push cars.
+    bool OnExplosion(const UMath::Vector3& normal, const UMath::Vector3& point, float dT, IExplosion* explosion);
+    // Every behaviour's reset, and no wheels down, no air time, no brake-light wait.
+    void Reset() override;
+
+    // A rated launch keeps its rating for a while after the start.
+    struct LaunchState {
+        float mTime = 0.0f;   // s left
+        float mRating = 0.0f; // 0.5..1, 0 none
+        void Tick(float dT) {
+            mTime -= dT;
+            if (mTime <= 0.0f) mTime = mRating = 0.0f;
+        }
+        void Clear() { mTime = mRating = 0.0f; }
+    };
+    static constexpr int kDriverAidCount = 9;
+    static constexpr float kLaunchWindow = 4.5f; // s
+    // The driver-assist collection a difficulty and driver style choose; 0 none.
+    static u32 DriverAssistKey(int difficulty, int style);
+    const LaunchState& GetLaunchState() const { return mLaunch; }
+    float GetAirTime() const { return mAirTime; }
+    int GetWheelsOnGround() const { return mWheelsOnGround; }
 
     // IVehicle.
     ISimable* GetSimable() const override { return const_cast<PVehicle*>(this); }
@@ -122,8 +158,32 @@ public:
     void RemoveBehaviorOverride(UCrc32 mechanic) override;
     void CommitBehaviorOverrides() override;
     bool IsStaging() const override { return mStaging; }
-    void SetStaging(bool staging) override { mStaging = staging; }
+    void SetStaging(bool staging) override;
+    void SetDragStaging(bool staging) override;
+    bool IsDragStaging() const override { return mDragStaging; }
+    void SetUseDragStagingCamera(bool on) override { mDragStagingCamera = on; }
+    bool ShouldUseDragStagingCamera() const override { return mDragStagingCamera; }
+    void Launch() override;
+    float GetPerfectLaunch() const override { return !mStaging && mLaunch.mTime > 0.0f ? mLaunch.mRating : 0.0f; }
+    void SetDriverStyle(int style) override;
     int GetDriverStyle() const override { return mDriverStyle; }
+    float GetOffscreenTime() const override { return mOffscreenTime; }
+    float GetOnScreenTime() const override { return mOnscreenTime; }
+    void ForceStopOn(char mask) override;
+    void ForceStopOff(char mask) override;
+    char GetForceStop() override { return char(mForceStop); }
+    void SetVelocity(float speed, float elevation, float heading) override;
+    float GetAbsoluteRired() const override { return mAbsoluteSpeed; }
+    float GetSlipAngle() const override { return mSlipAngle; }
+    const UMath::Vector3& GetLocalVelocity() const override { return mLocalVelocity; }
+    void ComputeHeading(UMath::Vector3* out) override;
+    bool IsDriverAidOn(int type) const override;
+    void SetDriverAidLevel(int type, int level, bool keep) override;
+    int GetDriverAidLevel(int type) const override;
+    int GetDriverAidMaxLevel(int type) const override;
+    void RestoreDriverAidLevels_All() override;
+    void RestoreDriverAidLevel(int type) override;
+    void RestoreDriverAidLevels_FromDatabase();
     void SetPhysicsMode(int mode) override;
     int GetPhysicsMode() const override { return mPhysicsMode; }
     int GetModelType() const override { return mResource.mType; }
@@ -181,6 +241,26 @@ private:
     UCrc32 mVehicleClass;
     float mSpeed = 0.0f;
     float mSpeedometer = 0.0f;
+    float mAbsoluteSpeed = 0.0f;
+    float mSlipAngle = 0.0f; // turns
+    UMath::Vector3 mLocalVelocity{0.0f, 0.0f, 0.0f};
+    float mOffscreenTime = 0.0f;
+    float mOnscreenTime = 0.0f;
+    float mAirTime = 0.0f;
+    int mWheelsOnGround = 0;
+    LaunchState mLaunch;
+    float mBrakeLightTimer = 0.0f;
+    u8 mForceStop = 0;
+    bool mDragStaging = false;
+    bool mDragStagingCamera = false;
+    bool mDriverStyleSet = false;
+    s8 mDriverAidLevels[kDriverAidCount] = {};
+    // The input's aid settings last seen; the difficulty's -1 restores the
+    // aids on the first task run.
+    int mInputDifficulty = -1;
+    int mInputTractionControl = 0;
+    int mInputAntiLock = 0;
+    int mInputStability = 0;
     int mDriverClass;
     int mDriverStyle = 0;
     unsigned mGlare = 0;

@@ -461,6 +461,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddCarDamage(v);
     AddSampleVehicles(v);
     AddSampleEngine(v);
+    AddSampleDriverAssists(v);
     AddSampleCars(v);
     AddSampleCameras(v);
     AddSampleSurfaces(v);

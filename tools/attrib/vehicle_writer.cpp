@@ -213,7 +213,39 @@ void AddVehicleCollection(VaultWriter& v, const VehicleSpec& desc) {
     AttribCollectionSpec c = VehicleCollectionSpec(desc);
     WriteCurve(v, c, offsetof(Attrib::Gen::VehicleLayout, TORQUE_CURVE), desc.mTorqueCurve);
     for (const auto& [at, curve] : desc.mCurves) WriteCurve(v, c, at, curve);
+    for (const auto& [key, curve] : desc.mKeyedCurves) c.mEntries.push_back(CurveEntry(key, curve));
     v.AddCollection(c);
+}
+
+void AddSampleDriverAssists(VaultWriter& v) {
+    constexpr uint32_t kDriverAssistClass = 0x4B5CF5C4u;
+    AttribClassSpec assist;
+    assist.mKey = kDriverAssistClass;
+    assist.mLayoutSize = 9;
+    assist.mTableSlots = 1;
+    v.AddClass(assist);
+    // By difficulty (easy first), then driver style: racing, drag, drift, speed.
+    constexpr uint32_t kKeys[3][4] = {{0xE4422FEAu, 0x2A153FD6u, 0xB733C373u, 0x4D6AAE96u},
+                                      {0x256E86BBu, 0x13DBE647u, 0x7FEFC9CFu, 0x73D98378u},
+                                      {0x8892B515u, 0x4BE3D6D8u, 0x4221E309u, 0xC9F3E440u}};
+    for (int d = 0; d < 3; ++d) {
+        for (int style = 0; style < 4; ++style) {
+            // Bytes: traction control, racing line, stability, drift assist,
+            // drift speed control, glue to road, dynamic brake, braking assist,
+            // anti-lock brakes. Less help at each higher difficulty.
+            const int8_t help = int8_t(2 - d);
+            const bool drift = style == 2;
+            const int8_t levels[9] = {int8_t(help + 1), int8_t(help * 5), int8_t(help + 1),
+                                      int8_t(drift ? help * 3 + 1 : 0), int8_t(drift ? help : 0),
+                                      int8_t(drift ? help * 5 : 0), int8_t(drift ? help * 4 : 0),
+                                      int8_t(help * 5), int8_t(help + 1)};
+            AttribCollectionSpec c;
+            c.mKey = kKeys[d][style];
+            c.mClass = kDriverAssistClass;
+            c.mLayout.assign(reinterpret_cast<const uint8_t*>(levels), reinterpret_cast<const uint8_t*>(levels) + 9);
+            v.AddCollection(c);
+        }
+    }
 }
 
 VehicleSpec SampleVehicleSpec() {
@@ -316,6 +348,15 @@ VehicleSpec SampleVehicleSpec() {
     s.mFloatArrays.push_back({K::STEERING_RIRED_SCALE, {1.0f, 0.9f, 0.8f, 0.7f}});
     s.mFloatArrays.push_back({K::YAW_RIRED, {1.0f, 0.95f, 0.9f, 0.85f}});
     s.mFloatArrays.push_back({K::DIFFERENTIAL_LOCK, {0.0f, 0.3f, 0.0f}});
+    // The spin the throttle allows (as a torque ratio) by gas; the drag
+    // launch's fishtail kick; a slide straightened once it has swung 20
+    // degrees and come back within 8, for half a second.
+    s.mKeyedCurves.push_back({0xEAA9FC5Bu, {{0.0f, 0.5f, 1.0f}, {0.6f, 0.9f, 1.2f}}}); // THROTTLE_SPIN_CURVE
+    s.mFloats.push_back({0xD065A04Fu, 1500.0f});  // FISHTAIL_STRENGTH, N m
+    s.mFloats.push_back({0x6233A5D6u, 20.0f});    // STRAIGHTEN_ARM_ANGLE, degrees
+    s.mFloats.push_back({0x2E5D5D6Bu, 8.0f});     // STRAIGHTEN_TRIGGER_ANGLE, degrees
+    s.mFloats.push_back({0x5793C2B8u, 0.5f});     // STRAIGHTEN_DURATION, s
+    s.mFloats.push_back({0x366AA9B8u, 0.02f});    // STRAIGHTEN_TORQUE
     return s;
 }
 

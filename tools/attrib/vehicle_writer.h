@@ -46,12 +46,17 @@ struct VehicleSpec {
     std::vector<std::pair<uint32_t, std::vector<Attrib::Gen::AxlePair>>> mPairArrays;
     // Keyed references: attribute key -> (class key, collection name).
     std::vector<std::pair<uint32_t, std::pair<uint32_t, std::string>>> mRefs;
+    // Keyed curves beside the block's own (THROTTLE_SPIN_CURVE, ...).
+    std::vector<std::pair<uint32_t, CurveSpec>> mKeyedCurves;
     // The forced_induction collection the block refers to; empty: none.
     std::string mForcedInduction;
 };
 
 // A keyed Curve value holding its own arrays (normalised like the block's curves).
 AttribEntrySpec CurveEntry(uint32_t key, const CurveSpec& curve);
+
+// The twelve driver_assist collections: nine aid levels by difficulty and driver style.
+void AddSampleDriverAssists(VaultWriter& v);
 
 // The two classes (keyed pvehicle, vehicle with its 652-byte block).
 void AddVehicleClasses(VaultWriter& v);

@@ -1,0 +1,493 @@
+// The player chassis' tick: driver input and powertrain become brake,
+// drivetrain, steering, wheel, suspension, tyre and aerodynamic forces on
+// the rigid body, in a fixed order so a replay gives the same forces.
+#include "physics/car_dev_settings.h"
+#include "physics/chassis/chassis_human.h"
+#include "physics/chassis/steering.h"
+#include "sim/iface/collision_body.h"
+#include "sim/iface/engine.h"
+#include "sim/iface/rigid_body.h"
+#include "sim/iface/simable.h"
+#include "sim/iface/vehicle.h"
+#include "sim/iface/vehicle_ai.h"
+#include "sim/sim/sim_random.h"
+
+#include <algorithm>
+#include <cmath>
+
+bool Tweak_SimulateSurfaceTypes = true;
+bool Tweak_WantDraftingEffect = true;
+float EBrake180Yaw = 0.3f;   // rad
+float EBrake180Rired = 80.0f; // mph
+
+namespace {
+using UMath::Vector3;
+
+constexpr float kMph = 2.23699f;
+constexpr float kTwoPi = 6.2831855f;
+constexpr float kDegToRad = 0.017453f;
+constexpr float kRadToDeg = 57.29578f;
+
+// Slide straightening's settings, floats of the vehicle record.
+constexpr Attrib::Key kStraightenArmAngle = 0x6233A5D6u;     // degrees
+constexpr Attrib::Key kStraightenTriggerAngle = 0x2E5D5D6Bu; // degrees
+constexpr Attrib::Key kStraightenDuration = 0x5793C2B8u;     // s
+constexpr Attrib::Key kStraightenTorque = 0x366AA9B8u;       // scale
+constexpr Attrib::Key kFishtailStrength = 0xD065A04Fu;       // FISHTAIL_STRENGTH
+
+float VDot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vector3 VCross(const Vector3& a, const Vector3& b) {
+    return Vector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+Vector3 VScale(const Vector3& a, float k) { return Vector3{a.x * k, a.y * k, a.z * k}; }
+Vector3 VAdd(const Vector3& a, const Vector3& b) { return Vector3{a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vector3 VSub(const Vector3& a, const Vector3& b) { return Vector3{a.x - b.x, a.y - b.y, a.z - b.z}; }
+float VLength(const Vector3& a) { return std::sqrt(VDot(a, a)); }
+Vector3 VUnit(const Vector3& a) {
+    const float l = VLength(a);
+    return l > 1e-9f ? VScale(a, 1.0f / l) : Vector3{0.0f, 0.0f, 0.0f};
+}
+Vector3 Xyz(const UMath::Vector4& v) { return Vector3{v.x, v.y, v.z}; }
+
+// A keyed axle-pair array by 20 mph speed band; zeros when missing.
+Attrib::Gen::AxlePair BandPair(const Attrib::Gen::vehicle& v, Attrib::Key key, float rired) {
+    const Attrib::Attribute a = v.Get(key);
+    const unsigned n = a.GetLength();
+    if (n == 0) return {0.0f, 0.0f};
+    return a.Get<Attrib::Gen::AxlePair>(unsigned(SteeringRiredBand(rired, int(n))));
+}
+
+// A keyed float, or the fallback when the record has none.
+float KeyedFloat(const Attrib::Gen::vehicle& v, Attrib::Key key, float fallback, float rired = 0.0f) {
+    const Attrib::Attribute a = v.Get(key);
+    const unsigned n = a.GetLength();
+    if (n == 0) return fallback;
+    return a.Get<float>(n == 1 ? 0u : unsigned(SteeringRiredBand(rired, int(n))));
+}
+
+} // namespace
+
+void ChassisHuman::OnTaskSimulate(float dT) {
+    using namespace Physics::Core;
+    IRigidBody* body = GetRigidBody();
+    if (mCollisionBody == nullptr || body == nullptr || !mCollisionBody->IsModeling()) return;
+    if (dT <= 0.0f) return;
+    const auto& l = mAttributes.GetLayout();
+
+    State state{};
+    ComputeState(dT, state);
+    if (mWind != nullptr) mWind->Update(dT, state.rired);
+    // No race group reaches physics through the interface tier yet, so no
+    // race counts as a drag or wheelie race here.
+    const bool isDrag = false;
+    const bool wheelieRace = false;
+
+    const Vector3 up = Xyz(state.matrix.v1);
+    const Vector3 forward = Xyz(state.matrix.v2);
+    const Vector3 position = Xyz(state.matrix.v3);
+
+    // Reversing, with a dead band so it does not flicker at a standstill.
+    const float forwardRired = VDot(state.linearVel, forward);
+    if (forwardRired < -1.0f) mReversing = true;
+    else if (forwardRired > 1.0f) mReversing = false;
+    const float forwardMph = forwardRired * kMph;
+
+    // The drag car's centre of gravity rises so the launch can lift the nose.
+    const unsigned groundBefore = GetNumWheelsOnGround();
+    const bool lifted = Tweak_RunDyno || (state.driverStyle == 1 && groundBefore > 0 && (!wheelieRace || mReversing));
+    SetCOG(state, 0.0f, lifted ? 4.0f : 0.0f, 0.0f, 0.0f);
+    state.cog = mCollisionBody->GetCenterOfGravity();
+    UMath::fpu::Rotate(state.cog, state.matrix, state.worldCog);
+
+    const bool staging = mVehicle != nullptr && mVehicle->IsStaging();
+    const bool dragStaging = mVehicle != nullptr && mVehicle->IsDragStaging();
+    const bool awdStaging = staging && l.FRONT_DRIVE_FRACTION > 0.0f && l.FRONT_DRIVE_FRACTION < 1.0f;
+
+    // Stability management sees this tick's motion against the last.
+    StabilityManagement::State stability = mStabilityState;
+    stability.mSpeed = state.rired;
+    stability.mAcceleration = (state.rired - mPrevRired) / dT;
+    stability.mDT = dT;
+    stability.mSlipAngle = kTwoPi * state.slipAngle;
+    stability.mYawRate = state.angularVel.y;
+    stability.mSteering = state.steering;
+    stability.mFrontDrive = l.FRONT_DRIVE_FRACTION;
+    stability.mFullLockTime = mStabilityResult.mFullLockTime;
+    StabilityManagement::Compute(stability, mStabilityResult);
+    mStabilityState.mFullLockTime = mStabilityResult.mFullLockTime;
+
+    float brakeInput[kNumberOfWheels];
+    float handBrakeInput[kNumberOfWheels];
+    BrakeInputs(state, forwardMph, mStabilityResult.mBrake, brakeInput, handBrakeInput);
+
+    // The drivetrain's split over the wheels, from last tick's tyre results.
+    Transmission::State& ts = mTransmissionState;
+    ts.mBodyForward = forward;
+    ts.mBodyUp = up;
+    for (unsigned i = 0; i < kNumberOfWheels; ++i) {
+        const Tire::Result& r = mTireResults[i];
+        ts.mAngularVelocity[i] = awdStaging && i < 2 ? 0.0f : r.mAngularVelocity;
+        ts.mOnGround[i] = mWheels[i].GetCompression() > 0.0f;
+        ts.mSlip[i] = r.mSlip;
+        ts.mForwardSpeed[i] = r.mForwardSpeed;
+        ts.mLateralSpeed[i] = r.mLateralSpeed;
+        ts.mSlipRatio[i] = r.mSlipRatio;
+        ts.mIdealTorque[i] = r.mMaxTorque;
+        ts.mStabilitySplit[i] = mStabilityResult.mDriveSplit[i];
+    }
+    ts.mDriveTorque = state.driveTorque;
+    ts.mEngineBrakingTorque = state.engineBraking;
+    ts.mSpinAssist = state.driverStyle == 1 && l.FRONT_DRIVE_FRACTION > 0.0f;
+    ts.mFrontShare = awdStaging ? 0.0f : l.FRONT_DRIVE_FRACTION;
+    Transmission::Result drive{};
+    Transmission::Compute(ts, drive);
+
+    DoSteering(state, GetSteeringSource(), mFrontHeading[0], mFrontHeading[1], dT);
+
+    // Wheels follow the body; some must stay put to keep a standing car still.
+    const float bodyHeight = 2.0f * state.dimension.y;
+    const bool animating = mVehicle != nullptr && mVehicle->IsAnimating();
+    const bool parked = std::fabs(state.linearVel.x) < 0.4f && std::fabs(state.linearVel.z) < 0.4f;
+    const bool crawling = std::fabs(state.linearVel.x) < 0.3f && std::fabs(state.linearVel.z) < 0.3f;
+    const bool stillBody = (animating && state.gas < 0.05f && (state.brake > 0.8f || state.handBrake > 0.8f) && parked) ||
+                           (!animating && state.driverClass == 6 && crawling);
+    for (unsigned i = 0; i < kNumberOfWheels; ++i) {
+        UMath::Vector3& smooth = mSmoothedHeading[i];
+        smooth = VAdd(smooth, VScale(VSub(mSuspensionState.mHeading[i], smooth), 0.08f));
+        const bool still = (dragStaging && (i < 2 || state.gear == G_FIRST)) || stillBody;
+        const Vector3 zero{0.0f, 0.0f, 0.0f};
+        mWheels[i].UpdatePosition(still ? zero : state.angularVel, still ? zero : state.linearVel, state.matrix,
+                                  state.worldCog, dT, mTireStates[i].mRadius, true, state.collider, bodyHeight);
+    }
+
+    // Suspension.
+    Suspension::State& ss = mSuspensionState;
+    ss.mBodyUp = up;
+    ss.mBodyForward = forward;
+    const Attrib::Gen::AxlePair& compression = mDamping.Compression(state.rired);
+    const Attrib::Gen::AxlePair& rebound = mDamping.Rebound(state.rired);
+    ss.mCompressionDamping[0] = compression.Front;
+    ss.mCompressionDamping[1] = compression.Rear;
+    ss.mReboundDamping[0] = rebound.Front;
+    ss.mReboundDamping[1] = rebound.Rear;
+    const float rearToe = BandPair(mAttributes, Attrib::Gen::VehicleKeys::TOE, state.rired).Rear * kDegToRad;
+    const Vector3 rearLocal[2] = {{std::sin(rearToe), 0.0f, std::cos(rearToe)},
+                                  {-std::sin(rearToe), 0.0f, std::cos(rearToe)}};
+    for (unsigned i = 0; i < kNumberOfWheels; ++i) {
+        Vector3 heading;
+        if (i < 2) {
+            heading = Xyz(mFrontHeading[i]);
+        } else {
+            UMath::fpu::Rotate(rearLocal[i - 2], state.matrix, heading);
+        }
+        const UMath::Vector4& n = mWheels[i].GetNormal();
+        ss.mGroundNormal[i] = Xyz(n);
+        ss.mHeading[i] = heading;
+        ss.mGroundTerm[i] = n.w;
+        if (mRideHeightOverride) {
+            const float d = std::clamp(VDot(Xyz(n), up), 0.0f, 1.0f);
+            ss.mGroundTerm[i] = ss.mPrevCompression[i] - d * ss.mRideHeight[i / 2];
+        }
+        ss.mLateral[i] = VUnit(VCross(Xyz(n), heading));
+        ss.mPrevCompression[i] = mWheels[i].GetCompression();
+    }
+    ss.mDT = dT;
+    if (!isDrag) mRideHeightOverride = false;
+    ss.mMass = state.mass;
+    const Vector3 groundNormal = Xyz(mCollisionBody->GetGroundNormal());
+    const float slope = VLength(VCross(groundNormal, Vector3{0.0f, 1.0f, 0.0f}));
+    // Off the gas means at most 0.2 x the slope: a strict "below" could
+    // never hold a car on level ground, where the slope is 0.
+    ss.mHold = state.rired < 0.2f * slope + 0.05f && groundBefore == 4 && state.brake + state.handBrake > 0.0f &&
+               state.gas <= 0.2f * slope && VLength(state.angularVel) < 0.25f;
+    Suspension::Compute(ss, mSuspensionResult);
+    Suspension::Result& sr = mSuspensionResult;
+    for (unsigned i = 0; i < kNumberOfWheels; ++i) mWheels[i].SetCompression(sr.mCompression[i]);
+
+    // A wheelie on the rear pair: equal loads, so the car does not yaw on a
+    // tiny difference.
+    if (state.driverStyle == 1 && wheelieRace && sr.mWheelsOnGround == 2 && sr.mTireLoad[0] < 1e-6f &&
+        sr.mTireLoad[1] < 1e-6f && std::fabs(sr.mTireLoad[2] - sr.mTireLoad[3]) < 200.0f)
+        sr.mTireLoad[2] = sr.mTireLoad[3];
+
+    // Camber, with the caster's gain on the steered wheels (degrees).
+    const float caster = l.CASTER * kDegToRad;
+    const Attrib::Gen::AxlePair camberL = BandPair(mAttributes, Attrib::Gen::VehicleKeys::CAMBER_LEFT, state.rired);
+    const Attrib::Gen::AxlePair camberR = BandPair(mAttributes, Attrib::Gen::VehicleKeys::CAMBER_RIGHT, state.rired);
+    const float gainL = kRadToDeg * std::acos(std::sin(caster) * std::sin(mFrontSteer[0])) - 90.0f;
+    const float gainR = kRadToDeg * std::acos(std::sin(caster) * std::sin(mFrontSteer[1])) - 90.0f;
+    const float camber[kNumberOfWheels] = {camberL.Front + gainL, -camberR.Front + gainR, camberL.Rear,
+                                           -camberR.Rear};
+
+    // Tyres.
+    const bool styleCurve = mVehicle != nullptr && mVehicle->GetDriverStyle() == 2 && mSteeringType >= 1 &&
+                            mSteeringType <= 3;
+    // A record without its own spin curve leaves the spin uncapped.
+    float spinCap = 10.0f;
+    if (styleCurve) spinCap = mThrottleSpinCurve.GetValue(state.gas);
+    else if (mHasVehicleSpinCurve) spinCap = mVehicleSpinCurve.GetValue(state.gas);
+    for (unsigned i = 0; i < kNumberOfWheels; ++i) {
+        const unsigned axle = i / 2;
+        Tire::State& t = mTireStates[i];
+        Tire::Result& r = mTireResults[i];
+        const Vector3 n = ss.mGroundNormal[i];
+        t.mGroundNormal = n;
+        t.mHeading = ss.mHeading[i];
+        t.mLateral = ss.mLateral[i];
+        t.mSlope = state.driverStyle == 2 ? 0.0f : std::copysign(std::acos(std::clamp(n.y, -1.0f, 1.0f)), t.mHeading.y);
+        t.mAngularVelocity = awdStaging && i < 2 ? 0.0f : r.mAngularVelocity;
+        t.mDT = dT;
+        t.mAntiLockLevel = mAntiBrakeLockLevel;
+        t.mGas = state.gas;
+        t.mBrake = state.brake;
+        t.mMass = state.mass;
+        t.mSpeed = state.rired;
+        t.mBodySlipAngle = kTwoPi * state.slipAngle;
+        t.mClutchEngaged = state.clutch > 0.0f;
+        t.mDriverStyle = state.driverStyle;
+        t.mGear = state.gear;
+        const Attrib::Gen::AxlePair grip = BandPair(mAttributes, Attrib::Gen::VehicleKeys::Mu0, state.rired);
+        t.mGrip = axle == 0 ? grip.Front : grip.Rear;
+        t.mThrottleSpinCap = spinCap;
+        t.mCamber = camber[i] * kDegToRad;
+        t.mLoad = dragStaging ? 0.15f * 9.81f * state.mass : std::max(0.0f, sr.mTireLoad[i]);
+        t.mSurfaceGrip = 1.0f;
+        t.mSurfaceRoll = 0.0f;
+        t.mVelocity = mWheels[i].GetVelocity();
+        if (staging && VLength(t.mVelocity) < 0.1f) t.mVelocity = Vector3{0.0f, 0.0f, 0.0f};
+        t.mCarried = r.mCarried;
+        t.mLaunch = -state.launchError > 1e-6f ? -state.launchError : mLaunchHeat;
+        t.mBrakeTorque = 1.3558f * l.BRAKE_TORQUE.At(axle);
+        if (state.brake > Tweak_BrakeControlBrakeInputLinearMax && mAntiBrakeLockLevel == 0) {
+            t.mBrakeTorque *= 5.0f;
+            t.mGrip *= 0.8f;
+        }
+        t.mBrakeInput = brakeInput[i];
+        t.mHandBrakeInput = handBrakeInput[i];
+        t.mDriveTorque = drive.mDriveTorque[i];
+        t.mEngineBrakingTorque = drive.mEngineBrakingTorque[i];
+        t.mAnimating = animating;
+        TirePatch::State patch = mPatchStates[i];
+        Tire::Compute(t, mPatchStates[i], r, &patch);
+        mPatchStates[i] = patch;
+        if (mWheels[i].GetCompression() <= 0.0f) r.mLongForce = r.mLatForce = 0.0f;
+    }
+
+    // Ground forces at the contact points.
+    Vector3 forceSum{0.0f, 0.0f, 0.0f};
+    Vector3 torqueSum{0.0f, 0.0f, 0.0f};
+    bool contributed = false;
+    for (unsigned i = 0; i < kNumberOfWheels; ++i) {
+        Wheel& w = mWheels[i];
+        const Tire::Result& r = mTireResults[i];
+        mTraction[i] = std::max(0.0f, 1.0f - std::fabs(r.mSlipRatio));
+        const Vector3 v = VAdd(VScale(ss.mHeading[i], r.mForwardSpeed), VScale(ss.mLateral[i], r.mLateralSpeed));
+        const float speed = VLength(v);
+        float a = std::acos(std::clamp(VDot(VUnit(v), VUnit(mSmoothedHeading[i])), -1.0f, 1.0f));
+        const float k = std::min(speed, 1.0f);
+        a = a > 1.5707964f ? std::copysign(3.1415927f - (3.1415927f - std::fabs(a)) * k, a) : a * k;
+        mDynamicSlipAngle[i] = a;
+
+        Vector3 force{0.0f, 0.0f, 0.0f};
+        if (!mWheelRemoved[i]) {
+            const Vector3 along = VUnit(VCross(ss.mLateral[i], ss.mGroundNormal[i]));
+            if (ss.mHold) {
+                force = Vector3{0.0f, sr.mForce[i], 0.0f};
+                UMath::Vector3 lin = body->GetLinearVelocity();
+                UMath::Vector3 ang = body->GetAngularVelocity();
+                ang.y *= 1.0f - dT;
+                body->SetAngularVelocity(ang);
+                body->SetLinearVelocity(VScale(lin, 1.0f - dT));
+            } else {
+                force = VAdd(VAdd(VScale(ss.mLateral[i], r.mLatForce), VScale(along, r.mLongForce)),
+                            VScale(up, sr.mForce[i]));
+            }
+        }
+        w.SetForce(force);
+        if (w.GetCompression() <= 0.0f) continue;
+        contributed = true;
+        const float radius = mTireStates[i].mRadius;
+        const float camberRad = camber[i] * kDegToRad;
+        const Vector3 offset{radius * std::sin(camberRad), radius * ((1.0f - std::cos(caster)) + (1.0f - std::cos(camberRad))),
+                             0.0f};
+        const Vector3 local = VAdd(VAdd(w.GetLocalArm(), Vector3{0.0f, w.GetCompression() - ss.mRideHeight[i / 2], 0.0f}),
+                                  offset);
+        Vector3 point;
+        UMath::fpu::RotateTranslate(local, state.matrix, point);
+        torqueSum = VAdd(torqueSum, VCross(VSub(VSub(point, state.worldCog), position), force));
+        forceSum = VAdd(forceSum, force);
+    }
+
+    RolloverTrip(state, dT);
+
+    if (contributed) {
+        if (mHumanAI != nullptr && mHumanAI->IsPlayerSteering()) StraightenSlide(state, dT, torqueSum);
+        const float yaw = VDot(torqueSum, up);
+        const float yawScale = KeyedFloat(mAttributes, Attrib::Gen::VehicleKeys::YAW_RIRED, 1.0f, state.rired);
+        torqueSum = VAdd(torqueSum, VScale(up, yaw * yawScale * (isDrag ? 1.6f : 1.0f) - yaw));
+        body->Resolve(forceSum, torqueSum);
+    }
+
+    // A suspension past its travel lifts the body out of the ground.
+    if (sr.mBottoming > 0.0f) body->ModifyYPos(sr.mBottoming);
+
+    // Landing: damp the spin the air gave.
+    if (groundBefore == 0 && GetNumWheelsOnGround() > 0) {
+        Vector3 local = body->GetAngularVelocity();
+        body->ConvertWorldToLocal(local, false);
+        local.y *= 0.5f;
+        local.z *= 0.5f;
+        body->ConvertLocalToWorld(local, false);
+        body->SetAngularVelocity(local);
+    }
+
+    // Held on the brakes with every wheel still: stop dead.
+    bool wheelsStill = true;
+    for (const Tire::Result& r : mTireResults) wheelsStill = wheelsStill && std::fabs(r.mAngularVelocity) < 0.1f;
+    if (state.brake > 0.8f && state.gas < 0.05f && VLength(body->GetLinearVelocity()) < 0.35f && wheelsStill) {
+        body->SetLinearVelocity(Vector3{0.0f, 0.0f, 0.0f});
+        for (unsigned i = 0; i < kNumberOfWheels; ++i) mTireResults[i].mAngularVelocity = mTireStates[i].mAngularVelocity = 0.0f;
+    }
+
+    DoChassisAerodynamics(state, dT);
+
+    // Drafting pulls only in ordinary races.
+    if (Tweak_WantDraftingEffect && !isDrag && state.driverStyle != 2 && state.drafting > 0.0f) {
+        Vector3 pull{0.0f, 0.0f, 0.0f};
+        ComputeDraftingForce(pull);
+        body->Resolve(pull, Vector3{0.0f, 0.0f, 0.0f});
+    }
+
+    if (mSteering) {
+        const bool dynamic = state.gear != G_NEUTRAL && SteeringSettings::Tweak_UseNewDynamicSteerRange && GetSteeringSource().mPlayerSteering;
+        // The dynamic range's output model is not built; its setting is off.
+        if (!dynamic) mSteering->SetSteeringRange(45.0f);
+    }
+
+    for (Wheel& w : mWheels) w.UpdateTime(dT);
+    DoSleep(state);
+    Chassis::OnTaskSimulate(dT);
+
+    ChassisHumanSetup::FishTailInputs fish;
+    fish.mStrength = KeyedFloat(mAttributes, kFishtailStrength, 0.0f);
+    if (fish.mStrength != 0.0f) {
+        fish.mRearSlipRatio = 0.5f * (mTireResults[2].mSlipRatio + mTireResults[3].mSlipRatio);
+        fish.mRearSlipAngle = 0.5f * kRadToDeg * (mTireResults[2].mSlipAngle + mTireResults[3].mSlipAngle);
+        fish.mGas = state.gas;
+        fish.mSteering = state.steering;
+        fish.mWheelsOnGround = int(GetNumWheelsOnGround());
+        fish.mFrontDriveFraction = l.FRONT_DRIVE_FRACTION;
+        const float kick = mFishTail.Update(fish, dT);
+        if (kick != 0.0f) body->ResolveTorque(VScale(up, kick));
+    }
+    mPrevRired = state.rired;
+}
+
+void ChassisHuman::BrakeInputs(const State& state, float forwardMph, const float stabilityBrake[4], float brake[4],
+                               float handBrake[4]) const {
+    const float split = state.torqueSplit;
+    for (unsigned i = 0; i < kNumberOfWheels; ++i) {
+        const float axle = i < 2 ? 0.0f : 1.0f;
+        const bool driven = std::fabs(axle - split) > 1e-6f;
+        if (state.gas > 0.8f && state.brake > 0.5f && std::fabs(forwardMph) < 10.0f && driven) {
+            // A launch against the held brakes: the driven wheels may spin.
+            brake[i] = std::fabs(forwardMph) / 20.0f;
+        } else {
+            brake[i] = stabilityBrake[i] > 0.0f ? stabilityBrake[i] : state.brake;
+        }
+        handBrake[i] = 0.0f;
+        if (i >= 2) {
+            handBrake[i] = state.handBrake;
+            if (state.handBrake > 0.2f && kTwoPi * state.slipAngle > EBrake180Yaw && forwardMph < EBrake180Rired)
+                handBrake[i] += 0.5f;
+        }
+    }
+}
+
+void ChassisHuman::RolloverTrip(const State& state, float dT) {
+    const Vector3 n = Xyz(mCollisionBody->GetGroundNormal());
+    const Vector3 tangential = VSub(state.linearVel, VScale(n, VDot(state.linearVel, n)));
+    if (VLength(tangential) < 3.0f || std::fabs(state.slipAngle) <= 0.138889f) {
+        mTripTimer = 0.0f;
+        return;
+    }
+    mTripTimer += dT;
+    if (mTripTimer < 0.1f) return;
+    // No surface carries a rollover chance here, and a drift never trips.
+    const float chance = state.driverStyle == 2 ? 0.0f : mRolloverChance * (state.driverStyle == 1 ? 0.5f : 1.0f);
+    const float p = chance >= 99.9999f ? 1.0f : -std::log(1.0f - chance / 100.0f) / 10.0f;
+    float roll = 1.0f;
+    if (mTripTimer < 1.0f) {
+        SimRandom* random = Sim::GetRandom();
+        roll = random != nullptr ? float(random->Generate()) / 65535.0f : 1.0f;
+    }
+    const bool trip = (p > 0.0f && roll <= p) || (mTripTimer >= 1.0f && state.driverStyle != 2) || mForceRollover;
+    if (!trip) {
+        mTripTimer = 0.0f;
+        return;
+    }
+    const Vector3 rightAxis = Xyz(state.matrix.v0);
+    const float side = VDot(state.linearVel, rightAxis) > 0.0f ? 1.0f : -1.0f;
+    mCollisionBody->SetCenterOfGravity(Vector3{side * state.dimension.x, state.dimension.y, 0.0f});
+    mTripTimer = 1.0f;
+}
+
+void ChassisHuman::StraightenSlide(const State& state, float dT, UMath::Vector3& torque) {
+    // One state per chassis, so one car's slide never arms another's.
+    SlideStraightening& s = mStraightening;
+    const float angle = std::fabs(360.0f * state.slipAngle);
+    const float rearSlip = 0.5f * (std::fabs(mTireResults[2].mSlipRatio) + std::fabs(mTireResults[3].mSlipRatio));
+    const float arm = KeyedFloat(mAttributes, kStraightenArmAngle, 0.0f);
+    const float trigger = KeyedFloat(mAttributes, kStraightenTriggerAngle, 0.0f);
+    if (s.mTimer > 0.0f) {
+        s.mTimer -= dT;
+    } else if (arm > 0.0f && angle > arm) {
+        s.mArmed = true;
+    } else if (s.mStarted) {
+        s.mArmed = s.mStarted = false;
+    }
+    if (angle <= trigger && rearSlip <= 0.18f && s.mArmed && !s.mStarted) {
+        s.mTimer = KeyedFloat(mAttributes, kStraightenDuration, 0.0f);
+        s.mStarted = true;
+    }
+    if (s.mTimer > 0.0f) {
+        const float f = std::clamp(std::fabs(state.rired) / 50.0f, 0.0f, 1.0f);
+        const float k = KeyedFloat(mAttributes, kStraightenTorque, 0.0f) * (5000000.0f * (1.0f - f) + 350000000.0f * f);
+        torque.y += dT * k * (0.001f * state.steering + state.slipAngle);
+    }
+}
+
+void ChassisHuman::DoChassisAerodynamics(const State& state, float dT) {
+    using namespace Physics::Core;
+    IRigidBody* body = GetRigidBody();
+    Aerodynamics::State& a = mAeroState;
+    a.mBodyMatrix = state.matrix;
+    a.mLinearVelocity = state.linearVel;
+    a.mAngularVelocity = state.angularVel;
+    a.mLocalVelocity = state.localVel;
+    a.mCenterOfGravity = state.cog;
+    const bool windy = mWind != nullptr && mWind->GetMaxStrength() != 1e-6f && state.rired > 1.0f;
+    a.mWind = windy ? mWind->GetVelocity() : Vector3{0.0f, 0.0f, 0.0f};
+    a.mDimension = state.dimension;
+    a.mDragCoefficient = GetDragCoefficient();
+    a.mDownforceCoefficient = GetDownCoefficient();
+    a.mDrafting = state.drafting;
+    a.mDrafted = state.drafted;
+    a.mExtensionRatio = mSuspensionResult.mExtensionRatio;
+    a.mExtension = mSuspensionResult.mExtension;
+    a.mGas = state.gas;
+    a.mSpeed = state.rired;
+    a.mSlipAngle = state.slipAngle;
+    a.mWheelsOnGround = 0.25f * float(GetNumWheelsOnGround());
+    a.mDT = dT;
+    a.mDriverStyle = float(state.driverStyle);
+    Aerodynamics::Result r{};
+    Aerodynamics::Compute(a, r);
+    a.mLiftTimer = r.mLiftTimer;
+    if (Tweak_DisableAerodynamics) return;
+    body->ResolveForce(r.mDragForce, r.mDragPoint);
+    body->ResolveForce(r.mWindForce, r.mWindPoint);
+    body->ResolveForce(r.mVerticalForce, r.mVerticalPoint);
+    body->ResolveForce(r.mSideForce, r.mSidePoint);
+    body->ResolveTorque(r.mAirborneTorque);
+}
