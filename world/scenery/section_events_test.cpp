@@ -3,7 +3,10 @@
 
 #include "foundation/files/loaded_bundle_test_support.h"
 #include "platform/os_report.h"
+#include "foundation/base/name_hash.h"
 #include "tools/track/event_writer.h"
+#include "tools/track/track_scenery.h"
+#include "world/scenery/scenery.h"
 #include "world/track/visible_sections.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +20,7 @@ using namespace kltools;
 namespace {
 
 std::vector<EVENT_ID> gSeen;
+std::string gSceneryReports;
 void Record(emEvent* e) { gSeen.push_back(e->mID); }
 void RaiseDuringDispatch(emEvent* e) {
     if (e->mID == 0x1) emAddEvent(0x100);
@@ -167,4 +171,38 @@ TEST(ScreenEffects, RequestsBlendAndExpire) {
     EXPECT_FALSE(QueryFlushAccumulationBuffer());
 }
 
+} // namespace
+
+namespace {
+// The sample track's section: its scenery with the mirrored tree, and its drive-by spheres.
+TEST_F(Events, SampleSectionSceneryAndDriveBys) {
+    std::vector<uint8_t> chunks;
+    ChunkWriter resident;
+    WriteTrackSceneryResident(resident, 101);
+    chunks = resident.Take();
+    AppendSectionScenery(&chunks, 101, bVector2(50, 60));
+    gSceneryReports.clear();
+    PlatformReportSink sink = PlatformSetReportSink([](const char* t) { gSceneryReports += t; });
+    {
+        LoadedBundle bundle(chunks);
+        EXPECT_EQ(gSceneryReports, "");
+        ScenerySectionHeader* h = GetScenerySectionHeader(101);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(h->mNumInstances, 10);
+        EXPECT_TRUE(h->mInstances[4].mFlags & SceneryFlags::kMirrored);
+        EXPECT_FLOAT_EQ(h->mInstances[4].mRow0.x, -1.0f);
+        EXPECT_EQ(GetRegionCount(2), 1);
+        ASSERT_TRUE(emAddHandler(&Record, kDriveByEventID));
+        const bVector3 tree(68, 72, 0);
+        ASSERT_NE(emTriggerEventsInSection(&tree, 101), nullptr);
+        emProcessAllEvents();
+        EXPECT_EQ(gSeen, std::vector<EVENT_ID>{kDriveByEventID});
+        EnableSceneryGroup(bStringHash("RACE_GRANDSTAND"), false);
+        short s[2];
+        ASSERT_EQ(GetEnabledRaceSpecificSections(s, 2), 1);
+        EXPECT_EQ(s[0], kSampleRaceSpecificSection);
+    }
+    PlatformSetReportSink(sink);
+    ResetSceneryForTests();
+}
 } // namespace
