@@ -6,6 +6,7 @@
 #include "render/engine/frame_memory.h"
 #include "render/engine/view.h"
 #include "tools/track/scenery_writer.h"
+#include "tools/track/visible_section_writer.h"
 #include "world/track/track_streamer.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,60 @@ TEST(SectionNumbers, TableToggles) {
     EXPECT_EQ(n, 2);
     EXPECT_EQ(IsInTable(t, n, 3), -1);
     EXPECT_EQ(t[0], 5);
+}
+
+} // namespace
+
+namespace {
+
+void PlaceCamera(Camera* c, float x, float y) {
+    bMatrix4 m;
+    m.v0 = bVector4(1, 0, 0, 0);
+    m.v1 = bVector4(0, 1, 0, 0);
+    m.v2 = bVector4(0, 0, 1, 0);
+    m.v3 = bVector4(-x, -y, -5, 1);
+    c->SetCameraMatrix(m, 1.0f);
+}
+
+// The shadow-map views choose their sections from their player's camera.
+TEST(CullSections, ShadowViewsUseTheirPlayersCamera) {
+    ResetSceneryForTests();
+    ChunkWriter w;
+    VisibleSectionsSpec vis;
+    vis.mBoundaries.push_back({101, {{0, 0}, {100, 0}, {100, 100}, {0, 100}}});
+    vis.mBoundaries.push_back({201, {{1000, 1000}, {1100, 1000}, {1100, 1100}, {1000, 1100}}});
+    vis.mDrivable.push_back({101, {102}});
+    vis.mDrivable.push_back({201, {203}});
+    WriteVisibleSections(w, vis);
+    for (int s : {102, 203}) {
+        ScenerySectionDesc d;
+        d.mSection = s;
+        d.mInfos.push_back({{0x1111, 0, 0, 0}, 1.0f});
+        d.mInstances.push_back({});
+        WriteScenerySection(w, d);
+    }
+    LoadedBundle bundle(w.Take());
+    Camera p1, p2, shadow;
+    PlaceCamera(&p1, 50, 50);
+    PlaceCamera(&p2, 1050, 1050);
+    PlaceCamera(&shadow, 500, 500);
+    Camera* saved[3] = {View::sViews[1].mCamera, View::sViews[2].mCamera, View::sViews[28].mCamera};
+    View::sViews[1].mCamera = &p1;
+    View::sViews[2].mCamera = &p2;
+    View::sViews[28].mCamera = &shadow;
+    SceneryCullInfo info{};
+    info.mView = &View::sViews[28];
+    short out[8];
+    ASSERT_EQ(TheGrandSceneryCullInfo.WhatSectionsShouldWeDraw(out, 8, &info), 1);
+    EXPECT_EQ(out[0], 203);
+    info.mView = &View::sViews[1];
+    ASSERT_EQ(TheGrandSceneryCullInfo.WhatSectionsShouldWeDraw(out, 8, &info), 1);
+    EXPECT_EQ(out[0], 102);
+    EXPECT_EQ(CurrentZoneNumber, 101);
+    View::sViews[1].mCamera = saved[0];
+    View::sViews[2].mCamera = saved[1];
+    View::sViews[28].mCamera = saved[2];
+    ResetSceneryForTests();
 }
 
 } // namespace
