@@ -181,4 +181,24 @@ void WriteSceneryGroups(ChunkWriter& w, const std::vector<SceneryGroupDesc>& gro
     w.End();
 }
 
+void WriteSceneryHierarchies(ChunkWriter& w, const std::vector<SceneryHierarchyDesc>& hierarchies) {
+    w.AlignNextPayload(4);
+    w.Begin(SceneryChunks::kHierarchies);
+    for (const SceneryHierarchyDesc& h : hierarchies) {
+        w.Begin(1); // each record has a chunk header of its own
+        w.Out().U32(h.mNameHash);
+        w.Out().U8(u8(h.mNodes.size()));
+        w.Out().U8(0);
+        w.Out().U16(0);
+        for (const auto& n : h.mNodes) {
+            w.Out().U32(n[0]);
+            w.Out().U32(n[1]);
+            w.Out().U32(0);
+            w.Out().U32(0);
+        }
+        w.End();
+    }
+    w.End();
+}
+
 } // namespace kltools

@@ -48,11 +48,17 @@ struct SceneryGroupDesc {
     std::vector<u16> mOverrides;
 };
 
+struct SceneryHierarchyDesc {
+    u32 mNameHash = 0;
+    std::vector<std::array<u32, 2>> mNodes; // (key, model name hash)
+};
+
 // The tree the writer builds: node 0 the root, leaves of at most ten instances.
 std::vector<SceneryTreeNode> BuildSceneryTree(const std::vector<SceneryInstanceDesc>& instances);
 // Aligns the container itself (its records stay 4-byte aligned inside).
 void WriteScenerySection(ChunkWriter& w, const ScenerySectionDesc& desc);
 void WriteSceneryOverrideInfos(ChunkWriter& w, const std::vector<SceneryOverrideInfo>& infos);
 void WriteSceneryGroups(ChunkWriter& w, const std::vector<SceneryGroupDesc>& groups);
+void WriteSceneryHierarchies(ChunkWriter& w, const std::vector<SceneryHierarchyDesc>& hierarchies);
 
 } // namespace kltools

@@ -102,9 +102,10 @@ int LoadHierarchies(bChunk* chunk) {
         h->mFlags |= 2; // the swap is a no-op on this host
         if (sNumHierarchies == kMaxHierarchies) break;
         sHierarchies[sNumHierarchies++] = h;
+        if (ChunkMovementOffset != 0) continue; // a move keeps the handles it had
         for (int n = 0; n < h->mNumNodes; ++n) {
             SceneryHierarchyNode& node = h->GetNodes()[n];
-            node.mModel = node.mModelHash && ChunkMovementOffset == 0 ? new eModel(node.mModelHash) : nullptr;
+            node.mModel = node.mModelHash ? new eModel(node.mModelHash) : nullptr;
         }
     }
     return 1;
@@ -117,9 +118,10 @@ int UnloadHierarchies(bChunk* chunk) {
         if (k == sNumHierarchies) return 1; // refused at its load
         std::memmove(&sHierarchies[k], &sHierarchies[k + 1], sizeof sHierarchies[0] * size_t(sNumHierarchies - k - 1));
         --sNumHierarchies;
+        if (ChunkMovementOffset != 0) continue;
         for (int n = 0; n < h->mNumNodes; ++n) {
             SceneryHierarchyNode& node = h->GetNodes()[n];
-            if (ChunkMovementOffset == 0) delete node.mModel.Get();
+            delete node.mModel.Get();
             node.mModel = nullptr;
         }
     }

@@ -182,6 +182,27 @@ TEST_F(Scenery, GroupsFollowTheirRules) {
     EXPECT_EQ(SceneryGroupEnabledTable[6], 0);
 }
 
+TEST_F(Scenery, HierarchiesBindTheirNodesAndInfosFindThem) {
+    ChunkWriter w;
+    WriteSceneryHierarchies(w, {{0xAB, {{{1, kTree}}, {{2, 0}}}}, {0xCD, {}}});
+    ScenerySectionDesc d = TwoInfoSection(102);
+    d.mInfos[1].mHierarchy = 0xAB;
+    WriteScenerySection(w, d);
+    const std::vector<uint8_t> bytes = w.Take();
+    LoadedBundle bundle(bytes);
+    ASSERT_EQ(gReports, "");
+    SceneryHierarchy* h = FindSceneryHeirarchyByName(0xAB);
+    ASSERT_NE(h, nullptr);
+    EXPECT_NE(FindSceneryHeirarchyByName(0xCD), nullptr);
+    EXPECT_EQ(FindSceneryHeirarchyByName(0xEF), nullptr);
+    ASSERT_EQ(h->mNumNodes, 2);
+    ASSERT_NE(h->GetNodes()[0].mModel.Get(), nullptr);
+    EXPECT_EQ(h->GetNodes()[0].mModel->GetNameHash(), kTree);
+    EXPECT_EQ(h->GetNodes()[1].mModel.Get(), nullptr);
+    EXPECT_EQ(GetScenerySectionHeader(102)->mInfos[1].mHierarchy.Get(), h);
+    EXPECT_EQ(GetScenerySectionHeader(102)->mInfos[0].mHierarchy.Get(), nullptr);
+}
+
 TEST_F(Scenery, PrecullerScriptAppliesOnlyItsTrack) {
     const char text[] = "BOOBOO: L6R x set y 100 200 0\n"
                         "BOOBOO: L7R x SET y 300 300 0\n"
