@@ -72,10 +72,7 @@ int GetCurrentTimeOfDay() { return 1; }
 bool NeedsSeperateTODStreamingFile(const char*) { return false; }
 const char* GetTimeOfDaySuffix(int) { return ""; }
 
-void EnableSceneryGroup(unsigned, bool) {}
-void DisableAllSceneryGroups(int) {}
 
 
 void SunAndSky::Set(const char*) {}
 void eSetVisualTreatmentTrack(const char*) {}
-int PrecullerMode = 0;

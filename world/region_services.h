@@ -5,6 +5,8 @@
 // flow and its tests read.
 #pragma once
 #include "world/collision/collision_assets.h"
+#include "world/scenery/scenery.h"
+#include "world/scenery/scenery_cull.h"
 #include "world/track_info_format.h"
 
 #include <cstdint>
@@ -35,13 +37,10 @@ int GetCurrentTimeOfDay();
 bool NeedsSeperateTODStreamingFile(const char* platformName);
 const char* GetTimeOfDaySuffix(int timeOfDay);
 
-// Scenery groups of the loaded track.
-void EnableSceneryGroup(unsigned hash, bool flag);
-void DisableAllSceneryGroups(int flag);
+// Scenery groups of the loaded track: world/scenery.
 
 
 namespace SunAndSky {
 void Set(const char* name);
 }
 void eSetVisualTreatmentTrack(const char* name);
-extern int PrecullerMode;

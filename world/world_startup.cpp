@@ -7,8 +7,6 @@ namespace {
 WWorld sWorld;
 } // namespace
 
-void emEventManagerInit() {}
-void emProcessAllEvents() {}
 
 WWorld* WWorld::fgWorld = nullptr;
 void WWorld::Init() { fgWorld = &sWorld; }

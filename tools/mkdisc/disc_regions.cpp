@@ -17,6 +17,7 @@
 #include "tools/ice/sample_cameras.h"
 #include "tools/mkdisc/disc_part.h"
 #include "tools/track/dev_track.h"
+#include "tools/track/track_scenery.h"
 #include "tools/track/track_solids.h"
 #include "tools/track/track_streamer_writer.h"
 #include "world/track_info_format.h"
@@ -81,6 +82,7 @@ bool TrackBundle(int number, std::vector<uint8_t>* out, std::vector<uint8_t>* st
             return false;
         }
         WriteTrackSolids(w, built); // after the textures and light materials its tables link to
+        if (!built.mVisible.mBoundaries.empty()) WriteTrackSceneryResident(w, built.mVisible.mBoundaries[0].mSection);
         const StreamRegionSpec desc = DevelopmentStreamRegion(built);
         StreamRegion region = BuildStreamRegion(desc);
         WriteStreamRegionChunks(w, desc, region);

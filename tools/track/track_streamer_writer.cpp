@@ -1,5 +1,6 @@
 // Lays out the stream file and writes the streamer's chunks with the runtime's records.
 #include "tools/track/track_streamer_writer.h"
+#include "tools/track/track_scenery.h"
 
 #include "tools/codec/lz_writer.h"
 #include "tools/track/track_builder.h"
@@ -173,6 +174,7 @@ StreamRegionSpec DevelopmentStreamRegion(const BuiltTrack& track) {
         drivable.mSize = 40960 + 4096 * k;
         drivable.mCentre = centre;
         drivable.mChunks = SectionCollisionChunks(collision, b.mSection);
+        AppendSectionScenery(&drivable.mChunks, b.mSection, centre);
         // Room for the number chunk, the pack and a closing pad, in whole 4 KB steps.
         drivable.mSize = std::max(drivable.mSize, int((drivable.mChunks.size() + 24 + 4095) / 4096 * 4096));
         desc.mSections.push_back(drivable);

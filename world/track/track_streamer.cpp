@@ -65,11 +65,26 @@ bChunkLoader bChunkLoaderTrackStreamingDiscBundle(TrackStreamerData::kChunkDiscB
 
 } // namespace
 
-int Get2PlayerSectionNumber(int section) {
+int Get2PlayerSectionNumber(int section) { return Get2PlayerSectionNumber(section, "REVOLUTION"); }
+int Get2PlayerSectionNumber(int section, const char* platformName) {
+    if (platformName && std::strcmp(platformName, "PC") == 0) return section;
     const int letter = GetScenerySectionLetter(section);
-    if (letter == 'Y') return section - 200;
-    if (letter == 'X') return section - 300;
+    if (letter == 'Y') return section % 100 + 2300;
+    if (letter == 'X') return section % 100 + 2100;
     return section;
+}
+int Get1PlayerSectionNumber(int section, const char* platformName) {
+    static short sTable[VisibleSectionManager::kMaxSectionNumber];
+    static bool sBuilt = false;
+    if (!sBuilt) {
+        for (int s = 0; s < VisibleSectionManager::kMaxSectionNumber; ++s) {
+            const int t = Get2PlayerSectionNumber(s, platformName);
+            if (t != s && t >= 0 && t < VisibleSectionManager::kMaxSectionNumber) sTable[t] = short(s);
+        }
+        sBuilt = true;
+    }
+    if (section < 0 || section >= VisibleSectionManager::kMaxSectionNumber) return section;
+    return sTable[section] ? sTable[section] : section;
 }
 
 int GetBoundarySectionNumber(int section, const char*) { return section; }

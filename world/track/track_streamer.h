@@ -25,6 +25,11 @@ inline bool IsLODScenerySectionNumber(int section) {
 }
 // Split screen on this platform: Y sections become W sections, X sections U sections.
 int Get2PlayerSectionNumber(int section);
+// "PC" keeps every section; the others move the 'Y' and 'X' letters.
+int Get2PlayerSectionNumber(int section, const char* platformName);
+// The inverse, for 0 to 2,799; a number no section maps to is returned as it is.
+// The first call's platform builds the table for all later calls.
+int Get1PlayerSectionNumber(int section, const char* platformName);
 // The section whose outline a section uses; on this platform the section itself.
 int GetBoundarySectionNumber(int section, const char* platformName);
 // "%c%d" of the letter and number % 100; "--" for 0 or less. buf holds at least 8.

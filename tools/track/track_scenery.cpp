@@ -1,0 +1,81 @@
+// The sample track's scenery (see track_scenery.h).
+#include "tools/track/track_scenery.h"
+
+#include "foundation/base/name_hash.h"
+#include "tools/track/event_writer.h"
+#include "tools/track/scenery_writer.h"
+#include "tools/track/track_solids.h"
+
+#include <cstring>
+
+namespace kltools {
+
+namespace {
+// Model names the renderer's models will supply; the road pieces are on the disc already.
+u32 H(const std::string& s) { return bStringHash(s.c_str()); }
+} // namespace
+
+void AppendSectionScenery(std::vector<uint8_t>* chunks, int section, bVector2 c) {
+    ChunkWriter w;
+    w.Out().Raw(*chunks); // the existing chunks first, so that alignment counts from the section's start
+    ScenerySectionDesc d;
+    d.mSection = section;
+    d.mInfos.push_back({{H(TrackSolidName(section, "ROAD")), 0, 0, 0}, 40.0f});
+    d.mInfos.push_back({{H(TrackSolidName(section, "KERB")), 0, 0, 0}, 40.0f});
+    d.mInfos.push_back({{H(TrackSolidName(section, "VERGE")), 0, 0, 0}, 40.0f});
+    d.mInfos.push_back({{H(TrackSolidName(section, "BARRIER")), 0, 0, 0}, 40.0f});
+    d.mInfos.push_back({{H("TREE_OAK"), H("TREE_OAK_MED"), 0, H("TREE_OAK_LOW")}, 4.0f}); // detail 2 takes detail 1
+    d.mInfos.push_back({{H("SIGN_BOARD"), 0, H("SIGN_BOARD"), 0}, 2.0f});
+    d.mInfos.push_back({{H("LAMP_POST"), 0, H("LAMP_POST"), 0}, 3.0f}); // its detail-2 model carries the flare markers
+    d.mInfos.push_back({{H("GRANDSTAND"), 0, H("GRANDSTAND_LOW"), 0}, 25.0f});
+    std::array<u8, kPrecullerBitmapBytes> trees{};
+    trees[0] = 0x01; // hidden from preculler cell 0
+    d.mBitmaps.push_back(trees);
+    for (int i = 0; i < 4; ++i) {
+        SceneryInstanceDesc road;
+        road.mInfo = i;
+        road.mPosition = {c.x, c.y, 0.0f};
+        road.mHalfSize = {40, 40, 4};
+        road.mFlags = SceneryFlags::kNoPrecull;
+        road.mGuid = u32(section * 100 + i);
+        d.mInstances.push_back(road);
+    }
+    auto place = [&](int info, float dx, float dy, u32 flags, u16 bitmap) {
+        SceneryInstanceDesc inst;
+        inst.mInfo = info;
+        inst.mPosition = {c.x + dx, c.y + dy, 0.0f};
+        inst.mHalfSize = {4, 4, 8};
+        inst.mFlags = flags;
+        inst.mBitmap = bitmap;
+        inst.mGuid = u32(section * 100 + int(d.mInstances.size()));
+        d.mInstances.push_back(inst);
+    };
+    place(4, 18, 12, SceneryFlags::kMirrorable | SceneryFlags::kWind, 0); // mirrored by an override in the first section
+    place(4, -18, 14, SceneryFlags::kWind, 0);
+    place(5, 22, -6, 0, SceneryInstance::kNoBitmap);
+    place(6, 16, 0, 0, SceneryInstance::kNoBitmap);
+    place(6, -16, 0, 0, SceneryInstance::kNoBitmap);
+    place(7, 0, 30, SceneryFlags::kFarther, SceneryInstance::kNoBitmap);
+    d.mAssignments = {{{0, 4}}, {{1, 9}}};
+    d.mRefs = {{{9, 7}}};
+    WriteScenerySection(w, d);
+
+    TriggerPackDesc pack;
+    pack.mSection = section;
+    pack.mTriggers.push_back({kDriveByEventID, H("DRIVEBY_TREE"), {c.x + 18, c.y + 12, 0}, 10.0f});
+    pack.mTriggers.push_back({kDriveByEventID, H("DRIVEBY_STAND"), {c.x, c.y + 30, 0}, 12.0f});
+    WriteTriggerPack(w, pack);
+    *chunks = w.Take();
+}
+
+void WriteTrackSceneryResident(ChunkWriter& w, int firstSection) {
+    // The first section's first tree is mirrored; its grandstand belongs to the race-only group.
+    WriteSceneryOverrideInfos(w, {{s16(firstSection), 4, 0x800}, {s16(firstSection), 9, 0}});
+    WriteSceneryGroups(w, {{"RACE_GRANDSTAND", 12, 0, kSampleRaceSpecificSection, {1}}, {"SMOKEABLE", 13, 1, 0, {}}});
+    GenericRegion rain;
+    std::memset(&rain, 0, sizeof rain);
+    rain.mType = 2;
+    WriteWeatherRegions(w, {rain});
+}
+
+} // namespace kltools

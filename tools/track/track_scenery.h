@@ -1,0 +1,21 @@
+// The sample track's scenery: per drivable section a scenery section placing
+// the section's road pieces, trees, a sign, lamp posts with flare markers and
+// a grandstand, and a trigger pack of drive-by spheres; for the track bundle
+// the override infos, the groups and one weather region.
+#pragma once
+#include "foundation/math/bvector.h"
+#include "platform/os_types.h"
+#include "tools/chunks/chunk_writer.h"
+
+#include <vector>
+
+namespace kltools {
+
+constexpr u32 kDriveByEventID = 0x10007;
+constexpr int kSampleRaceSpecificSection = 2650;
+
+// Appends the section's scenery and trigger pack to its chunks, keeping their alignment.
+void AppendSectionScenery(std::vector<uint8_t>* chunks, int section, bVector2 centre);
+void WriteTrackSceneryResident(ChunkWriter& w, int firstSection);
+
+} // namespace kltools
