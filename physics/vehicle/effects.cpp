@@ -160,15 +160,19 @@ const Effects::Cache& Effects::Choose(Cache& cache, const SimSurface& surface, A
     return cache;
 }
 
+float Effects::GetHitIntensity(const SimSurface& surface, float dV, Attrib::Key key) {
+    const Cache& c = Choose(mHitCache, surface, key);
+    if (c.mEffect == nullptr) return 0.0f;
+    const float range = c.mMaximum - c.mMinimum;
+    return range > 1e-6f ? std::clamp((dV - c.mMinimum) / range, 0.0f, 1.0f) : 0.0f;
+}
+
 bool Effects::DoHit(const SimSurface& surface, float dV, const UMath::Vector3& point, const UMath::Vector3& closing,
                     const UMath::Vector3& normal, Attrib::Key key, HSIMABLE other) {
     if (Dot3(closing, closing) <= 1.0f) return false;
-    const Cache& c = Choose(mHitCache, surface, key);
-    if (c.mEffect == nullptr) return false;
-    const float range = c.mMaximum - c.mMinimum;
-    const float intensity = range > 1e-6f ? std::clamp((dV - c.mMinimum) / range, 0.0f, 1.0f) : 0.0f;
+    const float intensity = GetHitIntensity(surface, dV, key);
     if (!(intensity > 0.0f)) return false;
-    Sim::Effect::Fire(c.mEffect, point, Scaled(normal, intensity), GetOwner()->GetWorldID(), OwnerCollection(GetOwner()),
+    Sim::Effect::Fire(mHitCache.mEffect, point, Scaled(normal, intensity), GetOwner()->GetWorldID(), OwnerCollection(GetOwner()),
                       surface.GetConstCollection(), WorldIDOf(other));
     return true;
 }

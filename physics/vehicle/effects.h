@@ -64,6 +64,12 @@ public:
     // True when the scrape effect plays (its hold has not run out).
     bool IsScraping() const { return !mScrapeEnded; }
     const Sim::Effect& GetScrapeEffect() const { return mScrape; }
+    // The effect a hit of this kind on the surface would play; null for none.
+    const Attrib::Collection* ChooseHitEffect(const SimSurface& surface, Attrib::Key key) {
+        return Choose(mHitCache, surface, key).mEffect;
+    }
+    // The intensity such a hit would play at; 0 for none.
+    float GetHitIntensity(const SimSurface& surface, float dV, Attrib::Key key);
     // The contact key of the last scrape set.
     Attrib::Key GetScrapeKey() const { return mScrapeCache.mKey; }
 

@@ -1,7 +1,9 @@
-// The car reset and the spike strip on a test car whose placement, body
-// axes, wheels and road surfaces the test sets: the cookie trail, refused
-// manual resets, the void and roof rules, reset zones, a failed placement,
-// and a strip crossed at speed.
+// The car reset, the spike strip and the effects on a test car whose
+// placement, body axes, wheels, road surfaces and attributes the test sets:
+// the cookie trail, refused manual resets, the void and roof rules, reset
+// zones, a failed placement, a strip crossed at speed; hit thresholds and
+// intensity, the surface fallback, the car's underside and the scrape hold.
+#include "physics/vehicle/effects.h"
 #include "physics/vehicle/reset_car.h"
 #include "physics/vehicle/spike_strip.h"
 
@@ -17,13 +19,18 @@
 #include "sim/sim/sim_surface.h"
 #include "sim/sim/sim_system.h"
 #include "tools/attrib/sample_vaults.h"
+#include "tools/attrib/vault_writer.h"
 #include "tools/track/track_collision.h"
 #include "tools/track/track_data_writer.h"
 #include "world/track/track_data.h"
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -60,6 +67,11 @@ public:
     ISimable* GetOwner() const override { return mSimable; }
     const Vector3& GetLinearVelocity() const override { return mVelocity; }
     void GetMatrix4(UMath::Matrix4& m) const override { m = UMath::Matrix4::kIdentity; }
+    void GetUpVector(Vector3& v) const override { v = Vector3{0, 1, 0}; }
+    void GetForwardVector(Vector3& v) const override { v = Vector3{0, 0, 1}; }
+    void GetDimension(Vector3& d) const override { d = mHalf; }
+    const Vector3& GetDimension() const override { return mHalf; }
+    Vector3 mHalf{0.9f, 0.7f, 2.0f};
     ISimable* mSimable;
     Vector3 mVelocity{0, 0, 0};
 };
@@ -76,6 +88,7 @@ public:
         m.v3 = UMath::Vector4{mPosition.x, mPosition.y, mPosition.z, 1};
     }
     IRigidBody* GetRigidBody() override { return &mBody; }
+    const Attrib::Instance* GetAttributes() const override { return mAttributes; }
     void GetLinearVelocity(Vector3& v) const override { v = mBody.mVelocity; }
     void GetAngularVelocity(Vector3& v) const override { v = Vector3{0, 0, 0}; }
     bool IsRigidBodySimple() const override { return false; }
@@ -127,6 +140,7 @@ public:
     eInvulnerablitiy mInvulnerability = INVULNERABLE_NONE;
     float mInvulnerableFor = 0.0f;
     int mTires[4] = {};
+    const Attrib::Instance* mAttributes = nullptr;
 };
 
 class Prop : public UCOM::Object, public ISimable {
@@ -317,6 +331,178 @@ TEST_F(CarReset, AStripCrossedAtSpeedPuncturesEachSweptWheelAtOnce) {
     mCar->mWheels.mOnGround = 0;
     spikes.OnCollide(box, mCar->mBody, 1.0f / 60.0f);
     EXPECT_EQ(mCar->mTires[0], 0);
+}
+
+TEST_F(CarReset, TheFactoryMakesTheseBehavioursByNameButNotTheirBases) {
+    Make();
+    struct Case {
+        const char* name;
+        bool made;
+    } cases[] = {{"ResetCar", true},        {"SpikeStrip", true},      {"EffectsVehicle", true},
+                 {"EffectsCar", true},      {"EffectsPlayer", true},   {"EffectsSmackable", true},
+                 {"EffectsFragment", true}, {"Effects", false},        {"DrawCar", false},
+                 {"SoundCar", false}};
+    for (const Case& c : cases) {
+        BehaviorParams params{mCar.get(), BEHAVIOR_MECHANIC_EFFECTS, 0, {}};
+        std::unique_ptr<Behavior, Deleter> made(BehaviorFactory::CreateInstance(UCrc32(c.name), params));
+        EXPECT_EQ(made != nullptr, c.made) << c.name;
+    }
+    std::unique_ptr<Behavior, Deleter> reset(
+        BehaviorFactory::CreateInstance(UCrc32("ResetCar"), BehaviorParams{mCar.get(), BEHAVIOR_MECHANIC_RESET, 0, {}}));
+    EXPECT_NE(dynamic_cast<ResetCar*>(reset.get()), nullptr);
+    std::unique_ptr<Behavior, Deleter> car(
+        BehaviorFactory::CreateInstance(UCrc32("EffectsCar"), BehaviorParams{mCar.get(), BEHAVIOR_MECHANIC_EFFECTS, 0, {}}));
+    EXPECT_NE(dynamic_cast<EffectsCar*>(car.get()), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A database of four surfaces (asphalt under road under "default", grass
+// under "default"), three effects and a prop whose contact lists link them.
+constexpr u32 kEffectClass = stringhash32("testeffect");
+constexpr u32 kPropClass = stringhash32("testprop");
+
+std::vector<uint8_t> Links(std::initializer_list<std::tuple<const char*, const char*, float, float>> links) {
+    std::vector<uint8_t> bytes;
+    for (const auto& [surface, effect, lo, hi] : links) {
+        EffectLinkageRecord r{Attrib::RefSpec(SimSurface::kClassKey, stringhash32(surface)),
+                              Attrib::RefSpec(kEffectClass, stringhash32(effect)), lo, hi};
+        const auto* p = reinterpret_cast<const uint8_t*>(&r);
+        bytes.insert(bytes.end(), p, p + sizeof r);
+    }
+    return bytes;
+}
+
+std::vector<uint8_t> EffectsPack() {
+    kltools::VaultWriter w("db");
+    w.AddDatabase(3, {{"float", 4}, {"Attrib::RefSpec", 12}, {"EffectLinkageRecord", 32}});
+    kltools::AttribClassSpec surfaces;
+    surfaces.mKey = SimSurface::kClassKey;
+    surfaces.mLayoutSize = SimSurface::kLayoutSize;
+    w.AddClass(surfaces);
+    for (const auto& [name, parent] : {std::pair<const char*, const char*>{"default", nullptr}, {"road", "default"},
+                                       {"asphalt", "road"}, {"grass", "default"}}) {
+        kltools::AttribCollectionSpec c;
+        c.mKey = stringhash32(name);
+        c.mClass = SimSurface::kClassKey;
+        c.mParent = parent != nullptr ? stringhash32(parent) : 0;
+        c.mLayout.assign(SimSurface::kLayoutSize, 0);
+        w.AddCollection(c);
+    }
+    kltools::AttribClassSpec effects;
+    effects.mKey = kEffectClass;
+    w.AddClass(effects);
+    for (const char* name : {"sparks", "dust", "thud"}) {
+        kltools::AttribCollectionSpec c;
+        c.mKey = stringhash32(name);
+        c.mClass = kEffectClass;
+        w.AddCollection(c);
+    }
+    kltools::AttribClassSpec prop;
+    prop.mKey = kPropClass;
+    const u32 type = stringhash32("EffectLinkageRecord");
+    for (u32 key : {EffectKeys::kOnHitWorld, EffectKeys::kOnScrapeGround, EffectKeys::kOnBottomScrape}) {
+        Attrib::Definition d{};
+        d.mKey = key;
+        d.mType = type;
+        d.mSize = 32;
+        d.mFlags = Attrib::kDefArray;
+        prop.mDefinitions.push_back(d);
+    }
+    w.AddClass(prop);
+    kltools::AttribCollectionSpec c;
+    c.mKey = stringhash32("prop");
+    c.mClass = kPropClass;
+    c.mEntries.push_back(kltools::AttribEntrySpec::ArrayOf(
+        EffectKeys::kOnHitWorld, type, 32, 2, Links({{"default", "thud", 2, 10}, {"road", "sparks", 2, 10}})));
+    c.mEntries.push_back(
+        kltools::AttribEntrySpec::ArrayOf(EffectKeys::kOnScrapeGround, type, 32, 1, Links({{"default", "dust", 1, 5}})));
+    c.mEntries.push_back(kltools::AttribEntrySpec::ArrayOf(EffectKeys::kOnBottomScrape, type, 32, 1,
+                                                           Links({{"default", "sparks", 1, 5}})));
+    w.AddCollection(c);
+    return kltools::WriteVaultPack({w.Build()});
+}
+
+class CarEffects : public AttribTest::Fixture {
+protected:
+    void SetUp() override {
+        Fixture::SetUp();
+        mPack = std::make_unique<AttribTest::LoadedPack>(EffectsPack(), "db");
+        ASSERT_NE(mPack->mVault, nullptr) << Attrib::GetVaultLoadFault();
+        SimSurface::InitSystem();
+        mAttributes = std::make_unique<Attrib::Instance>(Attrib::FindCollection(kPropClass, stringhash32("prop")), 0);
+        ASSERT_TRUE(mAttributes->IsValid());
+        mCar = std::make_unique<Car>(1);
+        mCar->mAttributes = mAttributes.get();
+    }
+    void TearDown() override {
+        mEffects.reset();
+        mCar.reset();
+        mAttributes.reset();
+        mPack.reset();
+        SimSurface::InitSystem();
+        Fixture::TearDown();
+    }
+    template <class T>
+    T& Make() {
+        BehaviorParams params{mCar.get(), BEHAVIOR_MECHANIC_EFFECTS, 0, {}};
+        mEffects.reset(T::Construct(params));
+        return *static_cast<T*>(mEffects.get());
+    }
+    static SimSurface Surface(const char* name) {
+        return SimSurface(Attrib::FindCollection(SimSurface::kClassKey, stringhash32(name)));
+    }
+    struct Deleter {
+        void operator()(Behavior* b) const { delete b; }
+    };
+    std::unique_ptr<AttribTest::LoadedPack> mPack;
+    std::unique_ptr<Attrib::Instance> mAttributes;
+    std::unique_ptr<Car> mCar;
+    std::unique_ptr<Behavior, Deleter> mEffects;
+};
+
+const Vector3 kUp{0, 1, 0};
+const Vector3 kAt{0, 0, 0};
+
+TEST_F(CarEffects, HitsPlayAboveTheMinimumAndAFasterClosingSpeedThanOneMetrePerSecond) {
+    auto& fx = Make<EffectsVehicle>();
+    const SimSurface asphalt = Surface("asphalt");
+    const Vector3 fast{0, -3, 0}, unit{0, -1, 0};
+    struct Case {
+        float dV;
+        Vector3 closing;
+        bool plays;
+    } cases[] = {{2.0f, fast, false}, {2.5f, fast, true}, {10.0f, fast, true}, {50.0f, fast, true}, {10.0f, unit, false}};
+    for (const Case& c : cases) EXPECT_EQ(fx.OnHitWorld(asphalt, c.dV, kAt, c.closing, kUp), c.plays) << c.dV;
+    EXPECT_FLOAT_EQ(fx.GetHitIntensity(asphalt, 10.0f, EffectKeys::kOnHitWorld), 1.0f);
+    EXPECT_FLOAT_EQ(fx.GetHitIntensity(asphalt, 6.0f, EffectKeys::kOnHitWorld), 0.5f);
+}
+
+TEST_F(CarEffects, ASurfaceWithoutARecordFallsBackAlongItsParentsThenToDefault) {
+    auto& fx = Make<EffectsVehicle>();
+    EXPECT_EQ(fx.ChooseHitEffect(Surface("asphalt"), EffectKeys::kOnHitWorld),
+              Attrib::FindCollection(kEffectClass, stringhash32("sparks"))); // asphalt's parent road
+    EXPECT_EQ(fx.ChooseHitEffect(Surface("grass"), EffectKeys::kOnHitWorld),
+              Attrib::FindCollection(kEffectClass, stringhash32("thud"))); // "default"
+    EXPECT_EQ(fx.ChooseHitEffect(Surface("grass"), EffectKeys::kOnHitGround), nullptr); // no list
+}
+
+TEST_F(CarEffects, TheCarsUndersideScrapesWithThreeWheelsDownAndAScrapeHoldsForATick) {
+    auto& fx = Make<EffectsCar>();
+    const Vector3 sliding{0, 0, 4};
+    mCar->mWheels.mOnGround = 3;
+    fx.OnScrapeGround(Surface("asphalt"), kAt, sliding, kUp);
+    EXPECT_EQ(fx.GetScrapeKey(), EffectKeys::kOnBottomScrape);
+    mCar->mWheels.mOnGround = 2;
+    fx.OnScrapeGround(Surface("asphalt"), kAt, sliding, kUp);
+    EXPECT_EQ(fx.GetScrapeKey(), EffectKeys::kOnScrapeGround);
+    ASSERT_TRUE(fx.IsScraping());
+    fx.OnTaskSimulate(0.19f);
+    EXPECT_TRUE(fx.IsScraping());
+    fx.OnTaskSimulate(0.02f);
+    EXPECT_FALSE(fx.IsScraping());
 }
 
 } // namespace
