@@ -10,6 +10,7 @@
 #include "physics/vehicle/rb_vehicle.h"
 #include "physics/vehicle/reset_car.h"
 #include "physics/vehicle/spike_strip.h"
+#include "sim/sim/sim_system.h"
 
 namespace {
 const BehaviorFactory::Prototype sPrototypes[] = {
@@ -32,4 +33,7 @@ const BehaviorFactory::Prototype sPrototypes[] = {
     {UCrc32("ResetCar"), &ResetCar::Construct},
     {UCrc32("SpikeStrip"), &SpikeStrip::Construct},
 };
+
+// The rigid bodies' own simulation subsystem, started with the simulation when its settings list it.
+const Sim::SubSystem sRigidBodySystem("RigidBody", &RigidBody::InitRigidBodySystem, &RigidBody::ShutdownRigidBodySystem);
 } // namespace

@@ -353,6 +353,8 @@ TEST_F(CarReset, TheFactoryMakesTheseBehavioursByNameButNotTheirBases) {
     std::unique_ptr<Behavior, Deleter> car(
         BehaviorFactory::CreateInstance(UCrc32("EffectsCar"), BehaviorParams{mCar.get(), BEHAVIOR_MECHANIC_EFFECTS, 0, {}}));
     EXPECT_NE(dynamic_cast<EffectsCar*>(car.get()), nullptr);
+    // The rigid bodies' simulation subsystem is known by name.
+    EXPECT_NE(Sim::SubSystem::Find(stringhash32("RigidBody"), true), nullptr);
 }
 
 } // namespace
