@@ -5,8 +5,12 @@
 #include "physics/damage/damage_vehicle.h"
 #include "physics/rigid_body.h"
 #include "physics/simple_rigid_body.h"
+#include "physics/vehicle/effects.h"
 #include "physics/vehicle/rb_tractor.h"
 #include "physics/vehicle/rb_vehicle.h"
+#include "physics/vehicle/reset_car.h"
+#include "physics/vehicle/spike_strip.h"
+#include "sim/sim/sim_system.h"
 
 namespace {
 const BehaviorFactory::Prototype sPrototypes[] = {
@@ -17,9 +21,19 @@ const BehaviorFactory::Prototype sPrototypes[] = {
     {UCrc32("RBCop"), &RBCop::Construct},
     {UCrc32("RBGhost"), &RBGhost::Construct},
     {UCrc32("RBTractor"), &RBTractor::Construct},
+    {UCrc32("EffectsVehicle"), &EffectsVehicle::Construct},
+    {UCrc32("EffectsCar"), &EffectsCar::Construct},
+    {UCrc32("EffectsPlayer"), &EffectsPlayer::Construct},
+    {UCrc32("EffectsSmackable"), &EffectsSmackable::Construct},
+    {UCrc32("EffectsFragment"), &EffectsFragment::Construct},
     {UCrc32("DamageVehicle"), &DamageVehicle::Construct},
     {UCrc32("DamageRacer"), &DamageRacer::Construct},
     {UCrc32("DamageCopCar"), &DamageCopCar::Construct},
     {UCrc32("DamagePhysics"), &DamagePhysics::Construct},
+    {UCrc32("ResetCar"), &ResetCar::Construct},
+    {UCrc32("SpikeStrip"), &SpikeStrip::Construct},
 };
+
+// The rigid bodies' own simulation subsystem, started with the simulation when its settings list it.
+const Sim::SubSystem sRigidBodySystem("RigidBody", &RigidBody::InitRigidBodySystem, &RigidBody::ShutdownRigidBodySystem);
 } // namespace

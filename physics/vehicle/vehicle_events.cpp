@@ -9,11 +9,14 @@ const EventSys::EventDefinition ETireBlown::EventDefinition{stringhash32("ETireB
                                                             nullptr, 4};
 const EventSys::EventDefinition EJointDetached::EventDefinition{stringhash32("EJointDetached"), "EJointDetached", 0,
                                                                 nullptr, 0, nullptr, 4};
+const EventSys::EventDefinition EVehicleReset::EventDefinition{stringhash32("EVehicleReset"), "EVehicleReset", 0,
+                                                               nullptr, 0, nullptr, 4};
 
 namespace {
 const EventSys::EventRegistration sRegisterPunctured(ETirePunctured::EventDefinition);
 const EventSys::EventRegistration sRegisterBlown(ETireBlown::EventDefinition);
 const EventSys::EventRegistration sRegisterDetached(EJointDetached::EventDefinition);
+const EventSys::EventRegistration sRegisterReset(EVehicleReset::EventDefinition);
 
 template <class E, class... A>
 bool QueueGeneral(const A&... args) {
@@ -35,3 +38,9 @@ bool ETireBlown::Queue(HSIMABLE car, unsigned wheel) { return QueueGeneral<ETire
 EJointDetached::~EJointDetached() {}
 const char* EJointDetached::GetEventName() const { return EventDefinition.mName; }
 bool EJointDetached::Queue(HSIMABLE car) { return QueueGeneral<EJointDetached>(car); }
+
+EVehicleReset::~EVehicleReset() {}
+const char* EVehicleReset::GetEventName() const { return EventDefinition.mName; }
+bool EVehicleReset::Queue(HSIMABLE car, const UMath::Vector3& from, const UMath::Vector3& to) {
+    return QueueGeneral<EVehicleReset>(car, from, to);
+}

@@ -1,10 +1,12 @@
 // Events of car bodies and car damage, fired on the general queue and
 // carrying the car's handle: a tyre punctured or blown out (with its wheel),
-// a trailer joint let go (one for each of the two cars). Code fires them;
+// a trailer joint let go (one for each of the two cars), a car put back on
+// the road (with where it was and where it went). Code fires them;
 // nothing in data does.
 #pragma once
 #include "sim/events/event.h"
 #include "sim/events/event_registry.h"
+#include "foundation/math/umath.h"
 #include "sim/iface/sim_handles.h"
 
 class ETirePunctured : public EventSys::Event {
@@ -38,4 +40,17 @@ public:
     static const EventSys::EventDefinition EventDefinition;
     static bool Queue(HSIMABLE car);
     HSIMABLE mCar;
+};
+
+class EVehicleReset : public EventSys::Event {
+public:
+    EVehicleReset(HSIMABLE car, const UMath::Vector3& from, const UMath::Vector3& to)
+        : Event(sizeof(EVehicleReset)), mCar(car), mFrom(from), mTo(to) {}
+    ~EVehicleReset() override;
+    const char* GetEventName() const override;
+    static const EventSys::EventDefinition EventDefinition;
+    static bool Queue(HSIMABLE car, const UMath::Vector3& from, const UMath::Vector3& to);
+    HSIMABLE mCar;
+    UMath::Vector3 mFrom;
+    UMath::Vector3 mTo;
 };
