@@ -79,6 +79,7 @@ CARPART_LOD ForcedCarLod() { return CARPART_LOD(ForceCarLOD < 0 ? 0 : ForceCarLO
 
 void RideInfo::Init(int type, CarRenderUsage usage, int, int, int skinClass, IAttachmentSystem* attach) {
     EmptyTuning();
+    mLayers.Clear();
     if (!mInitialised) mZeroDamageOverride = 0;
     mInitialised = true;
     mPartsChanged = 1;
@@ -146,6 +147,7 @@ void RideInfo::Copy(const RideInfo& other, bool) {
     mLastKitIndex = other.mLastKitIndex;
     mBlueprintType = other.mBlueprintType;
     std::memcpy(mTuning, other.mTuning, sizeof mTuning);
+    std::memcpy(static_cast<void*>(&mLayers), &other.mLayers, sizeof mLayers);
 }
 
 DBCarPart* RideInfo::GetPart(int slot) {
@@ -369,11 +371,6 @@ u32 RideInfo::GetPreRasterizedLiveryNameHash() const {
 u32 RideInfo::GetSkinNameHash() const {
     if (HasPreRasterizedLivery()) return GetPreRasterizedLiveryNameHash();
     return GetNumRasterizationLayers() == 0 ? 0 : mCompositeSkinHash;
-}
-
-int RideInfo::GetNumRasterizationLayers() const {
-    if (HasPreRasterizedLivery()) return 0;
-    return GetPart(CARSLOTID_VECTORVINYL) != nullptr ? 1 : 0;
 }
 
 void RideInfo::EmptyTuning() {
