@@ -80,6 +80,11 @@ CARPART_LOD ForcedCarLod() { return CARPART_LOD(ForceCarLOD < 0 ? 0 : ForceCarLO
 void RideInfo::Init(int type, CarRenderUsage usage, int, int, int skinClass, IAttachmentSystem* attach) {
     EmptyTuning();
     mLayers.Clear();
+    for (int e = 0; e < kNumPaintSlots; ++e) {
+        mPaints[e].Clear();
+        mCustomPaint[e] = 0;
+        mPaintMaterials[e] = nullptr;
+    }
     if (!mInitialised) mZeroDamageOverride = 0;
     mInitialised = true;
     mPartsChanged = 1;
@@ -125,7 +130,7 @@ void RideInfo::Init(int type, CarRenderUsage usage, int, int, int skinClass, IAt
     EmptyTuning();
 }
 
-void RideInfo::Copy(const RideInfo& other, bool) {
+void RideInfo::Copy(const RideInfo& other, bool copyCustomPaint) {
     mType = other.mType;
     mReserved = other.mReserved;
     mSkinClass = other.mSkinClass;
@@ -148,6 +153,12 @@ void RideInfo::Copy(const RideInfo& other, bool) {
     mBlueprintType = other.mBlueprintType;
     std::memcpy(mTuning, other.mTuning, sizeof mTuning);
     std::memcpy(static_cast<void*>(&mLayers), &other.mLayers, sizeof mLayers);
+    // Paints are rebuilt over this ride's own group and swatch handles.
+    for (int e = 0; e < kNumPaintSlots; ++e) {
+        mPaintMaterials[e] = nullptr;
+        if (copyCustomPaint && other.mCustomPaint[e]) SetCustomPaintInfo(u8(e), &other.mPaints[e]);
+        else mCustomPaint[e] = 0;
+    }
 }
 
 DBCarPart* RideInfo::GetPart(int slot) {

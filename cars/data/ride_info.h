@@ -6,6 +6,7 @@
 #include "cars/data/car_attrib_format.h"
 #include "cars/data/car_part_db.h"
 #include "cars/data/ride_layers.h"
+#include "cars/rendering/car_paint_part.h"
 #include "physics/chassis/upgrades.h"
 
 namespace Attrib {
@@ -78,6 +79,28 @@ public:
     u32 GetSkinNameHash() const;
     // A LIVERY part replaces the composed skin with its own texture.
     bool HasPreRasterizedLivery() const { return GetPart(CARSLOTID_LIVERY) != nullptr; }
+
+    // Paint slots (0 body .. 11 roof scoop) and the paint of each part's sub-parts.
+    static constexpr int kNumPaintSlots = 12;
+    static constexpr unsigned kNoPaintSlot = 13;
+    static int GetPaintableSlotID(unsigned i);
+    static int GetNumPaintEntriesForPartSlot(int slot);
+    static unsigned FindPaintSlotForPartSlot(int slot, unsigned k);
+    static unsigned FindSubPartEntryPaintSlot(unsigned pair);
+    static int CarPaintGroupSlotFromPaintSlot(unsigned e);
+    static int CarPaintSwatchSlotFromPaintSlot(unsigned e);
+    void SetCustomPaintInfo(unsigned char e, const CarPaintPart* paint);
+    CarPaintPart* GetCustomPaintInfo(unsigned char e);
+    const CarPaintPart* GetCustomPaintInfo(unsigned char e) const;
+    bool IsCustomPaintValid(unsigned char e) const;
+    const eLightMaterialRecord* GetCustomPaintLightMat(unsigned char e) const;
+    bool GetCustomPaint(unsigned char e, float& saturation, float& value) const;
+    void SetUpCustomPaint(unsigned char e, float saturation, float value);
+    const eLightMaterialRecord* GetMaterialForCustomPaintSlot(unsigned e) const;
+    void GetMaterialReplaceStringHashForCustomPaintSlot(unsigned e, unsigned* hashes, unsigned& count) const;
+    bool ProcessLightMaterialForSlot(int slot, unsigned k);
+    bool FindCustomLightMatAndStringHashForPartSlot(int slot, const eLightMaterialRecord** material, unsigned* hashes,
+                                                    unsigned& count, unsigned& flags, unsigned k) const;
 
     // Vinyl and decal layers. Indexes outside the count are ignored; getters
     // then give null, 0 or false.
@@ -197,4 +220,7 @@ private:
     int mBlueprintType = 0;
     Physics::Upgrades::Tuning mTuning[kNumTuningSliders];
     RideLayerState mLayers;
+    CarPaintPart mPaints[kNumPaintSlots];
+    u8 mCustomPaint[kNumPaintSlots] = {};
+    const eLightMaterialRecord* mPaintMaterials[kNumPaintSlots] = {};
 };

@@ -5,6 +5,7 @@
 #include "cars/data/car_part_db.h"
 
 class eLightMaterial;
+struct eLightMaterialRecord;
 
 struct CarPaintPartRecord {
     DBCarPart* mGroup = nullptr;

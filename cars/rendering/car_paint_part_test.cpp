@@ -1,5 +1,6 @@
 #include "cars/rendering/car_paint_part.h"
 
+#include "cars/data/ride_info.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/files/loaded_bundle_test_support.h"
 #include "render/shading/light_material.h"
@@ -26,7 +27,8 @@ std::vector<uint8_t> Bundle() {
     const struct {
         const char* mName;
         float mLimit;
-    } materials[] = {{"PAINT_L0", 10.0f}, {"PAINT_L1", 20.0f}, {"PAINT_LA", 30.0f}, {"PAINT_LB", 50.0f}};
+    } materials[] = {{"PAINT_L0", 10.0f}, {"PAINT_L1", 20.0f}, {"PAINT_LA", 30.0f}, {"PAINT_LB", 50.0f},
+                     {"METPAINTSILVER", 60.0f}};
     for (const auto& m : materials) {
         kltools::LightMaterialDesc d;
         d.mName = m.mName;
@@ -36,6 +38,7 @@ std::vector<uint8_t> Bundle() {
     kltools::WriteCarTypesChunk(w, {{"SAMPLE", "samplecar", 0xABCD0001u, 0, 0, 0, 0, false}});
     std::vector<std::vector<uint32_t>> lists(CarInfo::kNumSlots);
     lists[CARSLOTID_BODY_PAINT_GROUP] = lists[CARSLOTID_BODY_PAINT_SWATCH] = {CarInfo::kOwnType};
+    lists[CARSLOTID_BODY] = lists[CARSLOTID_HOOD] = {CarInfo::kOwnType};
     kltools::WriteSlotTypesChunk(w, lists, {});
     kltools::CarPartPackSpec p;
     p.mCarTypeNameHashes = {bStringHash("SAMPLE")};
@@ -56,6 +59,8 @@ std::vector<uint8_t> Bundle() {
          {{a, bStringHash("GLOSS_A")}, {b, bStringHash("GLOSS_B")}, {bStringHash("BLEND"), std::bit_cast<u32>(0.5f)}});
     part(CARPARTID_PAINT_SWATCH, "NOBLEND", {{a, bStringHash("GLOSS_A")}, {b, bStringHash("GLOSS_B")}});
     part(CARPARTID_PAINT_SWATCH, "UNKNOWN", {{a, bStringHash("GLOSS_C")}, {b, bStringHash("GLOSS_B")}});
+    part(CARPARTID_BODY, "BODY", {});
+    part(CARPARTID_HOOD, "HOOD", {});
     kltools::WritePartPackChunk(w, p);
     return w.Take();
 }
@@ -126,6 +131,55 @@ TEST_F(CarPaintParts, FailedSetUpsLeaveNoMaterialAndNullOutPointersAreSkipped) {
     EXPECT_EQ(paint.GetLightMaterial(), nullptr);
     paint.Clear();
     EXPECT_EQ(paint.GetLightMaterial(), nullptr);
+}
+
+TEST_F(CarPaintParts, ARidesCustomPaintPaintsItsPartsAndSurvivesACopy) {
+    EXPECT_EQ(RideInfo::GetPaintableSlotID(19), -1);
+    EXPECT_EQ(RideInfo::GetNumPaintEntriesForPartSlot(CARSLOTID_SKIRT_LEFT), 1);
+    EXPECT_EQ(RideInfo::GetNumPaintEntriesForPartSlot(CARSLOTID_ENGINE), 1);
+    EXPECT_EQ(RideInfo::FindPaintSlotForPartSlot(CARSLOTID_SPOILER, 0), 9u);
+    EXPECT_EQ(RideInfo::FindPaintSlotForPartSlot(CARSLOTID_SPOILER, 1), 13u);
+    EXPECT_EQ(RideInfo::CarPaintGroupSlotFromPaintSlot(12), CARSLOTID_BODY_PAINT_GROUP);
+
+    RideInfo ride(0, 0, 0, 0, nullptr);
+    ride.SetPart(CARSLOTID_BODY, Part(CARSLOTID_BODY, "BODY"), false);
+    ride.SetPart(CARSLOTID_HOOD, Part(CARSLOTID_HOOD, "HOOD"), false);
+    // Without the two paint parts nothing is painted; the stock rule gives the default silver.
+    ride.SetUpCustomPaint(0, 0.5f, 0.5f);
+    EXPECT_FALSE(ride.IsCustomPaintValid(0));
+    ASSERT_TRUE(ride.ProcessLightMaterialForSlot(CARSLOTID_BODY, 0));
+    EXPECT_EQ(ride.GetMaterialForCustomPaintSlot(0), elGetLightMaterial(bStringHash("METPAINTSILVER"), 0));
+
+    ride.SetPart(CARSLOTID_BODY_PAINT_GROUP, Part(CARSLOTID_BODY_PAINT_GROUP, "GROUP"), false);
+    ride.SetPart(CARSLOTID_BODY_PAINT_SWATCH, Part(CARSLOTID_BODY_PAINT_SWATCH, "HALF"), false);
+    ride.SetUpCustomPaint(0, 1.0f, 1.0f);
+    ASSERT_TRUE(ride.IsCustomPaintValid(0));
+    EXPECT_EQ(ride.GetPart(CARSLOTID_BODY)->mPaintBits & 0x1000, 0x1000);
+    EXPECT_EQ(ride.GetPart(CARSLOTID_HOOD)->mPaintBits & 0x1000, 0); // the hood has its own paint slot
+    ASSERT_TRUE(ride.ProcessLightMaterialForSlot(CARSLOTID_BODY, 0));
+    EXPECT_FLOAT_EQ(ride.GetMaterialForCustomPaintSlot(0)->P(0x58), 40.0f);
+    float s = 0, v = 0;
+    EXPECT_TRUE(ride.GetCustomPaint(0, s, v));
+    EXPECT_FLOAT_EQ(s, 1.0f);
+
+    // The copy's paint is its own material over its own handles.
+    const RideInfo copy(ride);
+    ASSERT_TRUE(copy.IsCustomPaintValid(0));
+    EXPECT_NE(copy.GetCustomPaintLightMat(0), ride.GetCustomPaintLightMat(0));
+    const DBCarPart* group = nullptr;
+    copy.GetCustomPaintInfo(0)->GetCarPartColor(&group, nullptr, nullptr, nullptr);
+    EXPECT_EQ(group, copy.GetPart(CARSLOTID_BODY_PAINT_GROUP));
+    const RideInfo plain(ride, false);
+    EXPECT_FALSE(plain.IsCustomPaintValid(0));
+
+    unsigned hashes[4], count = 9, flags = 0;
+    const eLightMaterialRecord* m = nullptr;
+    ASSERT_TRUE(ride.FindCustomLightMatAndStringHashForPartSlot(CARSLOTID_BODY, &m, hashes, count, flags, 0));
+    EXPECT_EQ(m, ride.GetMaterialForCustomPaintSlot(0));
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(hashes[0], bStringHash("CARSKIN"));
+    ride.GetMaterialReplaceStringHashForCustomPaintSlot(1, hashes, count);
+    EXPECT_EQ(count, 3u);
 }
 
 } // namespace
