@@ -2,6 +2,7 @@
 
 #include "foundation/base/name_hash.h"
 #include "foundation/files/loaded_bundle_test_support.h"
+#include "render/assets/defrag_fixer.h"
 #include "render/assets/solid.h"
 #include "render/shading/light_material.h"
 #include "tools/cars/car_info_writer.h"
@@ -92,6 +93,19 @@ public:
         UnloadChunks(static_cast<bChunk*>(mMemory), mSize, "CARS.BUN");
         bFree(mMemory);
     }
+
+    // Moves the loaded bundle (a relocation) and records the move for the fixer.
+    void MoveTo(void* memory) {
+        gDefragFixer.Init();
+        gDefragFixer.Add(mMemory, uint32_t(mSize), static_cast<uint8_t*>(memory) - static_cast<uint8_t*>(mMemory));
+        MoveChunks(static_cast<bChunk*>(memory), static_cast<bChunk*>(mMemory), mSize, "CARS.BUN");
+        bFree(mMemory);
+        mMemory = memory;
+    }
+    bool Holds(const void* p) const {
+        return p >= mMemory && p < static_cast<const uint8_t*>(mMemory) + mSize;
+    }
+    int Size() const { return mSize; }
 
 private:
     int mSize;
@@ -207,6 +221,27 @@ TEST_F(CarRenderInfos, AFullModelPoolLeavesPartsUndrawnAndCounted) {
     cars.pop_back();
     CarRenderInfo again(&ride); // the freed handles serve the next car
     EXPECT_NE(again.GetModel(CARSLOTID_BODY, 0), nullptr);
+}
+
+TEST_F(CarRenderInfos, AfterAMoveEveryModelAndMarkerPointsIntoTheNewPlace) {
+    RideInfo ride = Ride();
+    CarRenderInfo info(&ride);
+    const CarEmitterPosition* exhaust = info.GetEmitterPositionList(10);
+    ASSERT_NE(exhaust, nullptr);
+    ASSERT_TRUE(mSolids->Holds(exhaust->mMarker));
+    mSolids->MoveTo(bMalloc(mSolids->Size(), bMallocAlignFlags(128)));
+    info.Refresh();
+    gDefragFixer.Init();
+    EXPECT_TRUE(mSolids->Holds(exhaust->mMarker));
+    EXPECT_FLOAT_EQ(exhaust->mMarker->mMatrix[13], -2.0f);
+    for (int s : {CARSLOTID_BODY, CARSLOTID_WHEEL_FRONT, CARSLOTID_WHEEL_REAR, CARSLOTID_DAMAGE0_FRONT})
+        for (int l = 0; l < 3; ++l) {
+            const eModel* m = info.GetModel(s, l);
+            ASSERT_NE(m, nullptr);
+            EXPECT_TRUE(mSolids->Holds(m->GetSolid())) << s << " " << l;
+        }
+    for (int i = 0; i < CarRenderInfo::kNumMarkers; ++i)
+        if (info.GetMarker(i)) EXPECT_TRUE(mSolids->Holds(info.GetMarker(i)));
 }
 
 } // namespace
