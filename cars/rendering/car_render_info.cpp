@@ -9,11 +9,10 @@
 #include <algorithm>
 #include <new>
 
-// Six drawn cars at most (the render connections' registry) times up to five
-// LODs of their part slots: a race car draws LODs B to D (three), the body
-// slots with models number about 55 on the sample car, so 6 x 55 x 3 = 990
-// handles fit in 1,024. A full pool leaves the remaining parts undrawn and
-// counted instead of handing out an empty handle.
+// Six drawn cars at most (the render connections' registry), each drawn at the
+// three LODs of a race car's range (B to D): 1,024 handles hold 56 modelled
+// slots per car (6 x 56 x 3 = 1,008). A full pool leaves the remaining parts
+// undrawn and counted instead of handing out an empty handle.
 
 namespace {
 
@@ -112,6 +111,7 @@ CarRenderInfo::CarRenderInfo(RideInfo* ride) : mRideInfo(ride) {
     InitCarRenderPools();
     InitCarEffects();
     mCarTypeInfo = GetCarTypeInfo(ride->Type());
+    UpdateReplacementTextures();
     if (InFrontEnd()) mMinLOD = ride->mMinAltLod, mMaxLOD = ride->mMaxAltLod;
     else mMinLOD = ride->mMinLod, mMaxLOD = ride->mMaxLod;
     mMinLOD = std::clamp(mMinLOD, CARPART_LOD_A, CARPART_LOD_E);
@@ -200,6 +200,57 @@ void CarRenderInfo::ExpandBox(const eModel* model) {
                                std::max(mBoundingBoxMax.z, hi.z));
 }
 
+void CarRenderInfo::UpdateReplacementTextures() {
+    GetUsedCarTextureInfo(mUsedTextureInfo, *mRideInfo, false);
+    const UsedCarTextureInfo& t = mUsedTextureInfo;
+    const u32 misc[9] = {t.mBadgingHash, t.mWheelHashes[0], t.mWheelHashes[1], bStringHash("DRIVER"), 0, 0, 0,
+                         t.mSpoilerSkinHash, t.mRoofSkinHash};
+    for (int i = 0; i < 9; ++i) mMiscTextures.SetOldNameHash(i, misc[i]);
+    mPaintTextures.SetOldNameHash(0, t.mSkin1Hash);
+    mBodyPaintTextures.SetOldNameHash(0, t.mSkin1Hash);
+    mBodyPaintTextures.SetOldNameHash(1, 0x65FF171Eu);
+    const char* const windows[8] = {nullptr, "WINDOW_FRONT", "WINDOW_REAR", "REAR_DEFROSTER", "WINDOW_LEFT_FRONT",
+                                    "WINDOW_LEFT_REAR", "WINDOW_RIGHT_FRONT", "WINDOW_RIGHT_REAR"};
+    for (int i = 0; i < 8; ++i) {
+        const u32 old = windows[i] ? bStringHash(windows[i]) : t.mSkin1Hash;
+        mWindowTextures.SetOldNameHash(i, old);
+        mSkinnedWindowTextures.SetOldNameHash(i, old);
+    }
+    const u32 lights[11] = {t.mSkin1Hash,
+                            t.mHeadlightOnHashes[0],
+                            t.mHeadlightOnHashes[1],
+                            t.mHeadlightGlassOnHashes[0],
+                            t.mHeadlightGlassOnHashes[1],
+                            t.mBrakelightOffHashes[0],
+                            t.mBrakelightOffHashes[1],
+                            t.mBrakelightOffHashes[2],
+                            t.mBrakelightGlassOffHashes[0],
+                            t.mBrakelightGlassOffHashes[1],
+                            t.mBrakelightGlassOffHashes[2]};
+    for (int i = 0; i < 11; ++i) mLightTextures.SetOldNameHash(i, lights[i]);
+    SwitchSkin(mRideInfo);
+    // The badging keeps its own name (no region suffix on this build); the driver wears 0xA244D489.
+    mMiscTextures.SetNewNameHash(0, t.mBadgingHash);
+    mMiscTextures.SetNewNameHash(3, 0xA244D489u);
+}
+
+void CarRenderInfo::SwitchSkin(RideInfo* ride) {
+    mRideInfo = ride;
+    GetUsedCarTextureInfo(mUsedTextureInfo, *ride, false);
+    const UsedCarTextureInfo& t = mUsedTextureInfo;
+    mMiscTextures.SetNewNameHash(1, t.mSkinWheelHashes[0]);
+    mMiscTextures.SetNewNameHash(2, t.mSkinWheelHashes[1]);
+    mMiscTextures.SetNewNameHash(7, t.mSkinHash);
+    mMiscTextures.SetNewNameHash(8, t.mSkinHash);
+    mPaintTextures.SetNewNameHash(0, t.mSkinHash);
+    mPaintTextures.SetNewNameHash(1, 0);
+    mBodyPaintTextures.SetNewNameHash(0, t.mSkinHash);
+    mBodyPaintTextures.SetNewNameHash(1, bStringHash("CARBONFIBRE"));
+    mWindowTextures.SetNewNameHash(0, t.mSkinHash);
+    for (int i = 0; i < 8; ++i) mSkinnedWindowTextures.SetNewNameHash(i, t.mSkinHash);
+    mLightTextures.SetNewNameHash(0, t.mSkinHash);
+}
+
 void CarRenderInfo::RefreshParts() {
     const bool frontEnd = InFrontEnd();
     for (int s = 0; s < kNumCarPartModelSlots; ++s) {
@@ -211,7 +262,31 @@ void CarRenderInfo::RefreshParts() {
             if (mRideInfo->GetSpecialLODRangeForCarSlot(s, &lo, &hi, frontEnd, 0, true)) m = std::min(std::max<int>(l, lo), int(hi));
             const u32 hash = part->GetModelNameHash(0, m, 0);
             FreeModel(s, l);
-            if (hash != 0) NewModel(s, l, hash);
+            if (hash == 0 || !NewModel(s, l, hash)) continue;
+            eModel* model = GetModel(s, l);
+            const int entries = RideInfo::GetNumPaintEntriesForPartSlot(s);
+            for (int k = 0; k < entries; ++k) {
+                const eLightMaterialRecord* material = nullptr;
+                unsigned hashes[4], count = 0, flags = 0;
+                if (!mRideInfo->FindCustomLightMatAndStringHashForPartSlot(s, &material, hashes, count, flags, unsigned(k)))
+                    continue;
+                for (unsigned h = 0; h < count; ++h)
+                    model->ReplaceLightMaterial(hashes[h], const_cast<eLightMaterialRecord*>(material));
+            }
+            for (int k = 0; k < entries; ++k) {
+                const eLightMaterialRecord* material = nullptr;
+                unsigned hashes[4], count = 0, flags = 0;
+                if (!mRideInfo->FindCustomLightMatAndStringHashForPartSlot(s, &material, hashes, count, flags, unsigned(k)))
+                    continue;
+                const unsigned mode = (part->mPaintBits >> (3 * k)) & 7u;
+                model->AttachReplacementTextureTable(mode == 1 ? static_cast<eReplacementTextures*>(&mBodyPaintTextures)
+                                                               : &mPaintTextures);
+            }
+            if ((s >= CARSLOTID_BRAKELIGHT_GLASS_LEFT && s <= CARSLOTID_BRAKELIGHT_RIGHT) ||
+                (s >= CARSLOTID_HEADLIGHT_GLASS_LEFT && s <= CARSLOTID_HEADLIGHT_RIGHT) || s == CARSLOTID_TRUNK)
+                model->AttachReplacementTextureTable(&mLightTextures);
+            if (s >= CARSLOTID_WINDOW_FRONT && s <= CARSLOTID_WINDOW_REAR_RIGHT)
+                model->AttachReplacementTextureTable(&mWindowTextures);
         }
     }
     for (int s : kBoxSlots) ExpandBox(GetModel(s, mMinLOD));
@@ -221,7 +296,8 @@ void CarRenderInfo::RefreshParts() {
     for (int l = mMinLOD; l <= mMaxLOD; ++l)
         for (const auto& p : pairs) {
             const eModel* front = GetModel(p[0], l);
-            if (front && GetModel(p[1], l) == nullptr) NewModel(p[1], l, front->GetNameHash());
+            if (front && GetModel(p[1], l) == nullptr && NewModel(p[1], l, front->GetNameHash()))
+                GetModel(p[1], l)->AttachReplacementTextureTable(&mMiscTextures);
         }
 }
 

@@ -4,6 +4,8 @@
 // subsystems make on it.
 #pragma once
 #include "cars/data/ride_info.h"
+#include "cars/loading/car_texture_inventory.h"
+#include "render/assets/replacement_textures.h"
 #include "foundation/math/bvector.h"
 
 class eModel;
@@ -56,6 +58,9 @@ public:
     CarRenderInfo& operator=(const CarRenderInfo&) = delete;
 
     void UpdateCarParts();
+    // Fills the texture names of the ride and sets every table's names.
+    void UpdateReplacementTextures();
+    void SwitchSkin(RideInfo* ride);
     void RefreshParts();
     // Repairs the marker pointers after the car's memory moved.
     void Refresh();
@@ -72,6 +77,15 @@ public:
     }
 
     static constexpr int kNumMarkers = 10;
+    // Model textures pointed at the car's own: the rear copies of front
+    // models, painted parts (by paint mode), windows, lights, skinned windows.
+    eReplacementTextureTable<9> mMiscTextures;
+    eReplacementTextureTable<2> mPaintTextures;
+    eReplacementTextureTable<2> mBodyPaintTextures;
+    eReplacementTextureTable<8> mWindowTextures;
+    eReplacementTextureTable<11> mLightTextures;
+    eReplacementTextureTable<8> mSkinnedWindowTextures;
+    UsedCarTextureInfo mUsedTextureInfo{};
     RideInfo* mRideInfo;
     const CarTypeInfo* mCarTypeInfo = nullptr;
     CARPART_LOD mMinLOD = CARPART_LOD_A, mMaxLOD = CARPART_LOD_A;

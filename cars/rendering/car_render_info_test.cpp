@@ -150,14 +150,20 @@ TEST_F(CarRenderInfos, ModelsPerSlotAndLodWithCopiesAndSpecialRanges) {
     RideInfo ride = Ride();
     CarRenderInfo info(&ride);
     EXPECT_EQ(info.mKitArtIndex, 0);
+    EXPECT_EQ(info.mMiscTextures.GetNewNameHash(3), 0xA244D489u);
+    EXPECT_EQ(info.mBodyPaintTextures.GetNewNameHash(1), bStringHash("CARBONFIBRE"));
     for (int l = CARPART_LOD_A; l <= CARPART_LOD_C; ++l) {
         ASSERT_NE(info.GetModel(CARSLOTID_BODY, l), nullptr) << l;
         EXPECT_EQ(info.GetModel(CARSLOTID_BODY, l)->GetNameHash(), Hash("CAR_BODY", l));
         // No rear wheel or caliper: copies of the front ones.
         ASSERT_NE(info.GetModel(CARSLOTID_WHEEL_REAR, l), nullptr);
         EXPECT_EQ(info.GetModel(CARSLOTID_WHEEL_REAR, l)->GetNameHash(), Hash("CAR_WHEEL", l));
+        // The copies draw with the misc table; the front wheel is a painted part.
+        EXPECT_EQ(info.GetModel(CARSLOTID_WHEEL_REAR, l)->GetReplacementTextureTable(), &info.mMiscTextures);
+        EXPECT_EQ(info.GetModel(CARSLOTID_WHEEL_FRONT, l)->GetReplacementTextureTable(), &info.mPaintTextures);
         ASSERT_NE(info.GetModel(CARSLOTID_BRAKE_CALIPER_REAR, l), nullptr);
         EXPECT_EQ(info.GetModel(CARSLOTID_BRAKE_CALIPER_REAR, l)->GetNameHash(), Hash("CAR_CALIPER", l));
+        EXPECT_EQ(info.GetModel(CARSLOTID_BRAKE_CALIPER_REAR, l)->GetReplacementTextureTable(), &info.mMiscTextures);
         // The damage piece always takes LOD A.
         ASSERT_NE(info.GetModel(CARSLOTID_DAMAGE0_FRONT, l), nullptr);
         EXPECT_EQ(info.GetModel(CARSLOTID_DAMAGE0_FRONT, l)->GetNameHash(), Hash("CAR_DMG", 0));
