@@ -5,6 +5,7 @@
 #include "foundation/memory/slot_pool.h"
 #include "render/assets/defrag_fixer.h"
 #include "render/assets/solid.h"
+#include "sim/attrib/attrib.h"
 
 #include <algorithm>
 #include <new>
@@ -64,6 +65,39 @@ const int kBoxSlots[] = {CARSLOTID_BASE,
 
 bool InFrontEnd() { return CarGameFlowState() == 3; }
 
+constexpr u32 kECarClass = stringhash32("ecar");
+constexpr u32 kPVehicleClass = 0x4A97EC8Fu;
+constexpr u32 kECarReference = 0xA5B543B7u; // pvehicle's "ecar", by blueprint type
+constexpr u32 kTireOffsets = stringhash32("TireOffsets");
+constexpr u32 kKitWheelOffsetFront = stringhash32("KitWheelOffsetFront");
+constexpr u32 kKitWheelOffsetRear = stringhash32("KitWheelOffsetRear");
+constexpr u32 kWheelSize = 0x8F952090u;
+constexpr u32 kKitWheelSizes = 0x7CE83504u;
+
+// Debug settings: 0 leaves the attributes in charge.
+int TweakKitWheelOffsetFront = 0;
+int TweakKitWheelOffsetRear = 0;
+float TweakBrakeMarkerY[2] = {0.0f, 0.0f};
+
+const Attrib::Collection* FindECar(const CarTypeInfo* type, int blueprint) {
+    if (type == nullptr) return Attrib::FindCollection(kECarClass, stringhash32("default"));
+    const Attrib::Key base = Attrib::StringToLowerCaseKey(type->mBaseModelName);
+    Attrib::Key key = base;
+    if (const Attrib::Collection* vehicle = Attrib::FindCollection(kPVehicleClass, base)) {
+        const Attrib::Instance pv(vehicle, 0);
+        const void* ref = pv.GetAttributePointer(kECarReference, unsigned(std::max(blueprint, 0)));
+        key = ref ? static_cast<const Attrib::RefSpec*>(ref)->GetCollectionKey() : 0;
+    }
+    const Attrib::Collection* c = key ? Attrib::FindCollection(kECarClass, key) : nullptr;
+    return c ? c : Attrib::FindCollection(kECarClass, stringhash32("default"));
+}
+
+template <typename T> const T* Read(const Attrib::Collection* c, u32 key, unsigned index) {
+    if (c == nullptr) return nullptr;
+    const Attrib::Instance in(c, 0);
+    return static_cast<const T*>(in.GetAttributePointer(key, index));
+}
+
 } // namespace
 
 void InitCarRenderPools() {
@@ -111,6 +145,11 @@ CarRenderInfo::CarRenderInfo(RideInfo* ride) : mRideInfo(ride) {
     InitCarRenderPools();
     InitCarEffects();
     mCarTypeInfo = GetCarTypeInfo(ride->Type());
+    mAttributes = FindECar(mCarTypeInfo, ride->GetBlueprintType());
+    for (int i = 0; i < 4; ++i) {
+        const bVector4* t = Read<bVector4>(mAttributes, kTireOffsets, unsigned(i));
+        mTireOffsets[i] = t ? *t : bVector4{0.0f, 0.0f, 0.0f, 0.3f};
+    }
     UpdateReplacementTextures();
     if (InFrontEnd()) mMinLOD = ride->mMinAltLod, mMaxLOD = ride->mMaxAltLod;
     else mMinLOD = ride->mMinLod, mMaxLOD = ride->mMaxLod;
@@ -124,6 +163,7 @@ CarRenderInfo::CarRenderInfo(RideInfo* ride) : mRideInfo(ride) {
         const bVector4* p = base->GetPivotPosition();
         mPivotPosition = bVector3(p->x, p->y, p->z);
     }
+    UpdateWheelYRenderOffset();
     // A missing rear marker takes the front's.
     const ePositionMarker* front = Marker(CARSLOTID_WHEEL_FRONT, mMinLOD, "BRAKE_FRONT");
     const ePositionMarker* rear = Marker(CARSLOTID_WHEEL_REAR, mMinLOD, "BRAKE_REAR");
@@ -333,6 +373,34 @@ void CarRenderInfo::UpdateCarParts() {
     };
     for (int i = 0; i < kNumMarkers; ++i)
         mMarkers[i] = Marker(markers[i].mSlot, markers[i].mSpecial ? special : mMinLOD, markers[i].mName);
+}
+
+void CarRenderInfo::UpdateWheelYRenderOffset() {
+    if (mCarTypeInfo == nullptr) {
+        for (float& o : mWheelYRenderOffsets) o = 0.0f;
+        return;
+    }
+    const unsigned kit = unsigned(std::max(mKitArtIndex, 0));
+    const float* sizes = Read<float>(mAttributes, kKitWheelSizes, kit); // front, rear
+    for (int i = 0; i < 4; ++i) {
+        const bool front = i < 2;
+        float offset = -mTireOffsets[i].y;
+        int kitOffset = front ? TweakKitWheelOffsetFront : TweakKitWheelOffsetRear;
+        if (kitOffset == 0) {
+            const s8* mm = Read<s8>(mAttributes, front ? kKitWheelOffsetFront : kKitWheelOffsetRear, kit);
+            kitOffset = mm ? *mm : 0;
+        }
+        // The kit pushes the wheel outwards.
+        offset += offset > 0.0f ? float(kitOffset) / 1000.0f : -float(kitOffset) / 1000.0f;
+        mWheelYRenderOffsets[i] = offset;
+        const float* wheel = Read<float>(mAttributes, kWheelSize, unsigned(i));
+        const float size = (wheel ? *wheel : 0.0f) * (sizes ? sizes[front ? 0 : 1] : 0.0f);
+        const float width = mWheelWidths[front ? 0 : 1], radius = mWheelRadii[front ? 0 : 1];
+        mWheelWidthScales[i] = size > 0.0f && width > 0.0f ? size / width : 1.0f;
+        mWheelRadiusScales[i] = mTireOffsets[i].w > 0.0f && radius > 0.0f ? mTireOffsets[i].w / radius : 1.0f;
+    }
+    mBrakeMarkerY[0] = TweakBrakeMarkerY[0];
+    mBrakeMarkerY[1] = TweakBrakeMarkerY[1];
 }
 
 u32 CarRenderInfo::FindCarPart(int slot) const {

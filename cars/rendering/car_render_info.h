@@ -9,6 +9,9 @@
 #include "foundation/math/bvector.h"
 
 class eModel;
+namespace Attrib {
+class Collection;
+}
 struct ePositionMarker;
 
 inline constexpr int kNumCarPartModelSlots = 113; // part slots 0..112
@@ -58,6 +61,7 @@ public:
     CarRenderInfo& operator=(const CarRenderInfo&) = delete;
 
     void UpdateCarParts();
+    void UpdateWheelYRenderOffset();
     // Fills the texture names of the ride and sets every table's names.
     void UpdateReplacementTextures();
     void SwitchSkin(RideInfo* ride);
@@ -92,6 +96,12 @@ public:
     int mKitArtIndex = 0;
     bVector3 mBoundingBoxMin{0.0f, 0.0f, 0.0f}, mBoundingBoxMax{0.0f, 0.0f, 0.0f}, mBoundingBoxCentre{0.0f, 0.0f, 0.0f};
     bVector3 mPivotPosition{0.0f, 0.0f, 0.0f};
+    // The car's ecar record (the type's own, else the class default); null when neither exists.
+    const Attrib::Collection* mAttributes = nullptr;
+    bVector4 mTireOffsets[4] = {};     // x, y, z and the tyre radius in w
+    float mWheelYRenderOffsets[4] = {};
+    float mWheelWidthScales[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float mWheelRadiusScales[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float mWheelWidths[2] = {0.225f, 0.225f};
     float mWheelRadii[2] = {0.32f, 0.32f};
     float mBrakeMarkerY[2] = {0.0f, 0.0f};

@@ -5,6 +5,8 @@
 #include "render/assets/defrag_fixer.h"
 #include "render/assets/solid.h"
 #include "render/shading/light_material.h"
+#include "sim/attrib/attrib_test_support.h"
+#include "tools/attrib/vault_writer.h"
 #include "tools/cars/car_info_writer.h"
 #include "tools/render/solid_writer.h"
 
@@ -248,6 +250,89 @@ TEST_F(CarRenderInfos, AfterAMoveEveryModelAndMarkerPointsIntoTheNewPlace) {
         }
     for (int i = 0; i < CarRenderInfo::kNumMarkers; ++i)
         if (info.GetMarker(i)) EXPECT_TRUE(mSolids->Holds(info.GetMarker(i)));
+}
+
+template <typename T> std::vector<uint8_t> Bytes(const std::vector<T>& v) {
+    std::vector<uint8_t> out(v.size() * sizeof(T));
+    std::memcpy(out.data(), v.data(), out.size());
+    return out;
+}
+
+// The sample type's ecar record: tyre offsets, kit wheel offsets and sizes.
+std::vector<uint8_t> ECarVault() {
+    using kltools::AttribEntrySpec;
+    kltools::VaultWriter v("db");
+    v.AddDatabase(1, {{"vec4", 16}, {"s8", 1}, {"float", 4}, {"pair", 8}});
+    kltools::AttribClassSpec ecar;
+    ecar.mKey = stringhash32("ecar");
+    const struct {
+        u32 mKey;
+        const char* mType;
+        u16 mSize;
+    } defs[] = {{stringhash32("TireOffsets"), "vec4", 16},     {stringhash32("KitWheelOffsetFront"), "s8", 1},
+                {stringhash32("KitWheelOffsetRear"), "s8", 1}, {0x8F952090u, "float", 4},
+                {0x7CE83504u, "pair", 8}};
+    for (const auto& d : defs) {
+        Attrib::Definition def{};
+        def.mKey = d.mKey;
+        def.mType = stringhash32(d.mType);
+        def.mSize = d.mSize;
+        def.mFlags = Attrib::kDefArray;
+        ecar.mDefinitions.push_back(def);
+    }
+    v.AddClass(ecar);
+    kltools::AttribCollectionSpec car;
+    car.mKey = stringhash32("samplecar");
+    car.mClass = ecar.mKey;
+    const std::vector<float> tyres = {1.2f, 0.8f, 0, 0.35f, 1.2f, -0.8f, 0, 0.35f, -1.3f, -0.8f, 0, 0.4f, -1.3f, 0.8f, 0, 0.4f};
+    car.mEntries.push_back(AttribEntrySpec::ArrayOf(defs[0].mKey, stringhash32("vec4"), 16, 4, Bytes(tyres)));
+    car.mEntries.push_back(AttribEntrySpec::ArrayOf(defs[1].mKey, stringhash32("s8"), 1, 2, {10, 50}));
+    car.mEntries.push_back(AttribEntrySpec::ArrayOf(defs[2].mKey, stringhash32("s8"), 1, 2, {20, 60}));
+    car.mEntries.push_back(
+        AttribEntrySpec::ArrayOf(0x8F952090u, stringhash32("float"), 4, 4, Bytes(std::vector<float>{0.5f, 0.5f, 0.75f, 0.75f})));
+    car.mEntries.push_back(
+        AttribEntrySpec::ArrayOf(0x7CE83504u, stringhash32("pair"), 8, 2, Bytes(std::vector<float>{2.0f, 2.0f, 3.0f, 3.0f})));
+    v.AddCollection(car);
+    return kltools::WriteVaultPack({v.Build()});
+}
+
+class CarRenderAttributes : public AttribTest::Fixture {
+protected:
+    void SetUp() override {
+        AttribTest::Fixture::SetUp();
+        elInit();
+        eInitModels();
+        mParts = std::make_unique<LoadedBundle>(PartBundle(), "GLOBAL\\GLOBALB.BUN");
+        mSolids = std::make_unique<AlignedBundle>(SolidBundle());
+        mVault = std::make_unique<AttribTest::LoadedPack>(ECarVault(), "db");
+    }
+    void TearDown() override {
+        mVault.reset();
+        mSolids.reset();
+        mParts.reset();
+        AttribTest::Fixture::TearDown();
+    }
+    std::unique_ptr<LoadedBundle> mParts;
+    std::unique_ptr<AlignedBundle> mSolids;
+    std::unique_ptr<AttribTest::LoadedPack> mVault;
+};
+
+TEST_F(CarRenderAttributes, WithoutAWideBodyKitTheWheelsTakeKitEntryZero) {
+    ASSERT_NE(mVault->mVault, nullptr) << Attrib::GetVaultLoadFault();
+    RideInfo ride(0, 0, 0, 0, nullptr);
+    ride.SetCarPart(CARSLOTID_WHEEL_FRONT,
+                    CarPartDB.GetFirstCarPart("test", 0, CARSLOTID_WHEEL_FRONT, bStringHash("SAMPLE_WHEEL"), -1));
+    CarRenderInfo info(&ride);
+    ASSERT_NE(info.mAttributes, nullptr);
+    EXPECT_EQ(info.mKitArtIndex, 0);
+    // Outwards by entry 0: 10 mm at the front, 20 mm at the rear.
+    const float want[4] = {-0.81f, 0.81f, 0.82f, -0.82f};
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(info.mWheelYRenderOffsets[i], want[i], 1e-6f) << i;
+    // Width: the attribute times entry 0's pair over the measured 0.5; radius: the tyre's over 0.25.
+    EXPECT_FLOAT_EQ(info.mWheelWidthScales[0], 0.5f * 2.0f / 0.5f);
+    EXPECT_FLOAT_EQ(info.mWheelWidthScales[2], 0.75f * 2.0f / 0.5f);
+    EXPECT_FLOAT_EQ(info.mWheelRadiusScales[0], 0.35f / 0.25f);
+    EXPECT_FLOAT_EQ(info.mWheelRadiusScales[3], 0.4f / 0.25f);
 }
 
 } // namespace
