@@ -373,6 +373,8 @@ void CarRenderInfo::UpdateCarParts() {
     };
     for (int i = 0; i < kNumMarkers; ++i)
         mMarkers[i] = Marker(markers[i].mSlot, markers[i].mSpecial ? special : mMinLOD, markers[i].mName);
+    // The zero-damage pieces start hidden: the damage display shows them.
+    for (int s = CARSLOTID_DAMAGE0_FRONT; s <= CARSLOTID_DAMAGE0_REARRIGHT; ++s) HideCarPart(s, true);
 }
 
 void CarRenderInfo::UpdateWheelYRenderOffset() {

@@ -169,6 +169,7 @@ TEST_F(CarRenderInfos, ModelsPerSlotAndLodWithCopiesAndSpecialRanges) {
         // The damage piece always takes LOD A.
         ASSERT_NE(info.GetModel(CARSLOTID_DAMAGE0_FRONT, l), nullptr);
         EXPECT_EQ(info.GetModel(CARSLOTID_DAMAGE0_FRONT, l)->GetNameHash(), Hash("CAR_DMG", 0));
+        EXPECT_TRUE(info.IsHidden(CARSLOTID_DAMAGE0_FRONT, l));
     }
     EXPECT_EQ(info.GetModel(CARSLOTID_BODY, CARPART_LOD_D), nullptr); // outside the range
     EXPECT_EQ(info.FindCarPart(CARSLOTID_BODY), Hash("CAR_BODY", 0));
