@@ -41,6 +41,8 @@ void Install(DBCarPart& slot, const DBCarPart* part) {
 
 const DBCarPart* Held(const DBCarPart& p) { return p.IsValid() ? &p : nullptr; }
 
+bool InRange(int i, int count) { return i >= 0 && i < count; }
+
 // Layer arrays and their mirror bits move together.
 template <typename Layer, typename Bits>
 void InsertLayer(Layer* layers, u16& count, Bits& mirror, int i) {
@@ -142,133 +144,127 @@ bool RideInfo::MoveDecalLayer(bool down, int i) {
     return MoveLayer(mLayers.mDecals, mLayers.mNumDecals, mLayers.mDecalMirror, down, i);
 }
 
-#define KL_VINYL(i) if ((i) < 0 || (i) >= mLayers.mNumVinyls)
-#define KL_DECAL(i) if ((i) < 0 || (i) >= mLayers.mNumDecals)
-#define KL_COLOUR(c) if ((c) < 0 || (c) >= RideLayerState::kMaxColours)
 
 void RideInfo::SetVinylPart(int i, const DBCarPart* part) {
-    KL_VINYL(i) return;
+    if (!InRange(i, mLayers.mNumVinyls)) return;
     if (part == nullptr) return;
     Install(mLayers.mVinyls[i].mPart, part);
     if (part->IsValid()) SetVinylMirror(i, part->GetAppliedAttributeIParam(kMirror, 0) == 1);
 }
 const DBCarPart* RideInfo::GetVinylPart(int i) const {
-    KL_VINYL(i) return nullptr;
+    if (!InRange(i, mLayers.mNumVinyls)) return nullptr;
     return Held(mLayers.mVinyls[i].mPart);
 }
 void RideInfo::SetVinylColorHuePart(int i, int c, const DBCarPart* hue) {
-    KL_VINYL(i) return;
-    KL_COLOUR(c) return;
+    if (!InRange(i, mLayers.mNumVinyls)) return;
+    if (!InRange(c, RideLayerState::kMaxColours)) return;
     Install(mLayers.mVinyls[i].mColours[c].mHue, hue);
 }
 const DBCarPart* RideInfo::GetVinylColorHuePart(int i, int c) const {
-    KL_VINYL(i) return nullptr;
-    KL_COLOUR(c) return nullptr;
+    if (!InRange(i, mLayers.mNumVinyls)) return nullptr;
+    if (!InRange(c, RideLayerState::kMaxColours)) return nullptr;
     return Held(mLayers.mVinyls[i].mColours[c].mHue);
 }
 void RideInfo::SetVinylColorSaturation(int i, int c, unsigned char v) {
-    KL_VINYL(i) return;
-    KL_COLOUR(c) return;
+    if (!InRange(i, mLayers.mNumVinyls)) return;
+    if (!InRange(c, RideLayerState::kMaxColours)) return;
     mLayers.mVinyls[i].mColours[c].mSaturation = v;
 }
 unsigned char RideInfo::GetVinylColorSaturation(int i, int c) const {
-    KL_VINYL(i) return 0;
-    KL_COLOUR(c) return 0;
+    if (!InRange(i, mLayers.mNumVinyls)) return 0;
+    if (!InRange(c, RideLayerState::kMaxColours)) return 0;
     return mLayers.mVinyls[i].mColours[c].mSaturation;
 }
 void RideInfo::SetVinylColorBrightness(int i, int c, unsigned char v) {
-    KL_VINYL(i) return;
-    KL_COLOUR(c) return;
+    if (!InRange(i, mLayers.mNumVinyls)) return;
+    if (!InRange(c, RideLayerState::kMaxColours)) return;
     mLayers.mVinyls[i].mColours[c].mBrightness = v;
 }
 unsigned char RideInfo::GetVinylColorBrightness(int i, int c) const {
-    KL_VINYL(i) return 0;
-    KL_COLOUR(c) return 0;
+    if (!InRange(i, mLayers.mNumVinyls)) return 0;
+    if (!InRange(c, RideLayerState::kMaxColours)) return 0;
     return mLayers.mVinyls[i].mColours[c].mBrightness;
 }
 void RideInfo::SetVinylTransform(int i, const VinylSystem::VinylTransformPacked& t) {
-    KL_VINYL(i) return;
+    if (!InRange(i, mLayers.mNumVinyls)) return;
     mLayers.mVinyls[i].mTransform = t;
 }
 const VinylSystem::VinylTransformPacked& RideInfo::GetVinylTransform(int i) const {
-    KL_VINYL(i) return kZeroTransform;
+    if (!InRange(i, mLayers.mNumVinyls)) return kZeroTransform;
     return mLayers.mVinyls[i].mTransform;
 }
 void RideInfo::SetVinylMirror(int i, bool on) {
-    KL_VINYL(i) return;
+    if (!InRange(i, mLayers.mNumVinyls)) return;
     mLayers.mVinylMirror = on ? (mLayers.mVinylMirror | (1u << i)) : (mLayers.mVinylMirror & ~(1u << i));
 }
 bool RideInfo::GetVinylMirror(int i) const {
-    KL_VINYL(i) return false;
+    if (!InRange(i, mLayers.mNumVinyls)) return false;
     return (mLayers.mVinylMirror >> i) & 1;
 }
 
 void RideInfo::SetDecalPart(int i, const DBCarPart* part) {
-    KL_DECAL(i) return;
+    if (!InRange(i, mLayers.mNumDecals)) return;
     Install(mLayers.mDecals[i].mPart, part);
 }
 const DBCarPart* RideInfo::GetDecalPart(int i) const {
-    KL_DECAL(i) return nullptr;
+    if (!InRange(i, mLayers.mNumDecals)) return nullptr;
     return Held(mLayers.mDecals[i].mPart);
 }
 void RideInfo::SetDecalColorHuePart(int i, const DBCarPart* hue) {
-    KL_DECAL(i) return;
+    if (!InRange(i, mLayers.mNumDecals)) return;
     if (hue) mLayers.mDecals[i].mColour.mHue = *hue; // copied as given
 }
 const DBCarPart* RideInfo::GetDecalColorHuePart(int i) const {
-    KL_DECAL(i) return nullptr;
+    if (!InRange(i, mLayers.mNumDecals)) return nullptr;
     return Held(mLayers.mDecals[i].mColour.mHue);
 }
 void RideInfo::SetDecalColorSaturation(int i, unsigned char v) {
-    KL_DECAL(i) return;
+    if (!InRange(i, mLayers.mNumDecals)) return;
     mLayers.mDecals[i].mColour.mSaturation = v;
 }
 unsigned char RideInfo::GetDecalColorSaturation(int i) const {
-    KL_DECAL(i) return 0;
+    if (!InRange(i, mLayers.mNumDecals)) return 0;
     return mLayers.mDecals[i].mColour.mSaturation;
 }
 void RideInfo::SetDecalColorBrightness(int i, unsigned char v) {
-    KL_DECAL(i) return;
+    if (!InRange(i, mLayers.mNumDecals)) return;
     mLayers.mDecals[i].mColour.mBrightness = v;
 }
 unsigned char RideInfo::GetDecalColorBrightness(int i) const {
-    KL_DECAL(i) return 0;
+    if (!InRange(i, mLayers.mNumDecals)) return 0;
     return mLayers.mDecals[i].mColour.mBrightness;
 }
 void RideInfo::SetDecalTransform(int i, const VinylSystem::VinylTransformPacked& t) {
-    KL_DECAL(i) return;
+    if (!InRange(i, mLayers.mNumDecals)) return;
     mLayers.mDecals[i].mTransform = t;
 }
 const VinylSystem::VinylTransformPacked& RideInfo::GetDecalTransform(int i) const {
-    KL_DECAL(i) return kZeroTransform;
+    if (!InRange(i, mLayers.mNumDecals)) return kZeroTransform;
     return mLayers.mDecals[i].mTransform;
 }
 void RideInfo::SetDecalMirror(int i, bool on) {
-    KL_DECAL(i) return;
+    if (!InRange(i, mLayers.mNumDecals)) return;
     const u64 bit = u64(1) << i;
     mLayers.mDecalMirror = on ? (mLayers.mDecalMirror | bit) : (mLayers.mDecalMirror & ~bit);
 }
 bool RideInfo::GetDecalMirror(int i) const {
-    KL_DECAL(i) return false;
+    if (!InRange(i, mLayers.mNumDecals)) return false;
     return (mLayers.mDecalMirror >> i) & 1;
 }
 
 void RideInfo::OpenVinylLayer(int i) {
     if (mLayers.mDecalOpen) return;
-    KL_VINYL(i) return;
+    if (!InRange(i, mLayers.mNumVinyls)) return;
     mLayers.mVinylOpen = 1;
     mLayers.mOpenVinyl = u16(i);
 }
 void RideInfo::OpenDecalLayer(int i) {
     if (mLayers.mVinylOpen) return;
-    KL_DECAL(i) return;
+    if (!InRange(i, mLayers.mNumDecals)) return;
     mLayers.mDecalOpen = 1;
     mLayers.mOpenDecal = u16(i);
 }
 
-#undef KL_VINYL
-#undef KL_DECAL
-#undef KL_COLOUR
 
 // ---- rasterization ----
 
