@@ -1,6 +1,7 @@
 #include "cars/rendering/car_render_info.h"
 
 #include "cars/car_hooks.h"
+#include "foundation/base/bprintf.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/memory/slot_pool.h"
 #include "render/assets/defrag_fixer.h"
@@ -156,6 +157,17 @@ CarRenderInfo::CarRenderInfo(RideInfo* ride) : mRideInfo(ride) {
     mMinLOD = std::clamp(mMinLOD, CARPART_LOD_A, CARPART_LOD_E);
     mMaxLOD = std::clamp(mMaxLOD, mMinLOD, CARPART_LOD_E);
     mKitArtIndex = ride->LastKitType() == KIT_TYPE_WIDEBODY ? ride->GetArtIndexForKit(KIT_TYPE_WIDEBODY, ride->LastKitIndex()) : 0;
+    // Wheels take their base metal from the part's kit; windows are tinted glass.
+    for (int s : {CARSLOTID_WHEEL_FRONT, CARSLOTID_WHEEL_REAR})
+        if (DBCarPart* wheel = ride->GetPart(s)) {
+            char name[32];
+            bSNPrintf(name, int(sizeof name), "BASEMAT_KIT%2d", int(wheel->mKit));
+            const int metal = wheel->GetAppliedAttributeIParam(bStringHash(name), 0);
+            const u16 mode = metal == 1 ? 2 : metal == 2 ? 5 : 3;
+            wheel->mPaintBits = u16((wheel->mPaintBits & ~7u) | mode);
+        }
+    for (int s = CARSLOTID_WINDOW_FRONT; s <= CARSLOTID_WINDOW_REAR_RIGHT; ++s)
+        if (DBCarPart* window = ride->GetPart(s)) window->mPaintBits = u16((window->mPaintBits & ~7u) | 4u);
     for (int s = 0; s < kNumCarPartModelSlots; ++s)
         for (int k = 0; k < RideInfo::GetNumPaintEntriesForPartSlot(s); ++k) ride->ProcessLightMaterialForSlot(s, unsigned(k));
     UpdateCarParts();

@@ -153,6 +153,7 @@ TEST_F(CarRenderInfos, ModelsPerSlotAndLodWithCopiesAndSpecialRanges) {
     CarRenderInfo info(&ride);
     EXPECT_EQ(info.mKitArtIndex, 0);
     EXPECT_EQ(info.mMiscTextures.GetNewNameHash(3), 0xA244D489u);
+    EXPECT_EQ(ride.GetPart(CARSLOTID_WHEEL_FRONT)->mPaintBits & 7, 3); // no BASEMAT_KIT: silver
     EXPECT_EQ(info.mBodyPaintTextures.GetNewNameHash(1), bStringHash("CARBONFIBRE"));
     for (int l = CARPART_LOD_A; l <= CARPART_LOD_C; ++l) {
         ASSERT_NE(info.GetModel(CARSLOTID_BODY, l), nullptr) << l;
