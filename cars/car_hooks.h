@@ -1,5 +1,5 @@
-// What the car subsystem asks of the program above it: the game flow's state
-// and room in the track streamer's pool.
+// What the car subsystem asks of the program above it: the game flow's state,
+// room in the track streamer's pool and resident chunk files.
 // Filled by the program's wiring (main/) or by tests; an empty entry answers
 // the stated default.
 #pragma once
@@ -8,6 +8,9 @@ struct CarHooks {
     int (*mGameFlowState)() = nullptr; // GameFlowManager state: 3 front end, 6 racing; 0 when empty
     // The track streamer makes a free block of bytes in its pool; false when empty or it cannot.
     bool (*mTrackMakeSpaceInPool)(int bytes) = nullptr;
+    // Starts loading a whole chunk file that stays for the life of the program
+    // (a resource file of type 6, no callback); false when empty or refused.
+    bool (*mLoadResidentFile)(const char* name) = nullptr;
 };
 
 inline constexpr int kCarGameFlowRacing = 6;

@@ -4,6 +4,7 @@
 #include "cars/loading/car_loader.h"
 #include "cars/data/ride_info.h"
 #include "cars/loading/car_texture_inventory.h"
+#include "cars/rendering/car_render_info.h"
 #include "platform/os_report.h"
 
 #include <cstring>
@@ -13,7 +14,10 @@ unsigned sDone = 0;
 }
 
 void CarInfo_InitResourceCost() { sDone |= 1; }
-void InitCarRender() { sDone |= 2; }
+void InitCarRender() {
+    InitCarRenderPools();
+    sDone |= 2;
+}
 void InitStandardModels() { sDone |= 4; }
 void InitCarLoader() {
     InitCarLoaderPools();

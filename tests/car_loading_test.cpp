@@ -4,16 +4,19 @@
 // ride names found, and unloading leaves the car pool as it was.
 #include "cars/data/car_part_db.h"
 #include "cars/loading/car_loader.h"
+#include "cars/rendering/car_render_info.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/files/file_layer_test_support.h"
 #include "foundation/files/loaded_bundle_test_support.h"
 #include "foundation/memory/heap.h"
 #include "foundation/syslib/thread.h"
+#include "render/assets/solid.h"
 #include "render/assets/stream_pack.h"
 #include "render/assets/texture_pack.h"
 #include "tools/attrib/sample_vaults.h"
 #include "tools/cars/sample_cars.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -122,6 +125,27 @@ TEST_F(SampleDiscCarLoading, ARaceRequestForTheSampleCarCompletesAndLeavesThePoo
     EXPECT_EQ(skin->mRefCount, 1);
     EXPECT_TRUE(bIsInMemoryPool(pool, eStreamPackLoader::GetEntryBlock(skin, nullptr)));
 
+    // The render state built over the loaded car has a model for every
+    // installed slot at each LOD the ride names.
+    {
+        CarRenderInfo info(&ride);
+        int checked = 0;
+        for (int slot = 0; slot < kNumCarPartModelSlots; ++slot) {
+            const DBCarPart* part = ride.GetPart(slot);
+            if (part == nullptr) continue;
+            for (int l = info.mMinLOD; l <= info.mMaxLOD; ++l) {
+                CARPART_LOD lo = info.mMinLOD, hi = info.mMaxLOD;
+                const int m = ride.GetSpecialLODRangeForCarSlot(slot, &lo, &hi, false, 0, true)
+                                  ? std::min(std::max<int>(l, lo), int(hi))
+                                  : l;
+                if (part->GetModelNameHash(0, m, 0) == 0) continue;
+                ++checked;
+                ASSERT_NE(info.GetModel(slot, l), nullptr) << "slot " << slot << " LOD " << l;
+                EXPECT_NE(info.GetModel(slot, l)->GetSolid(), nullptr);
+            }
+        }
+        EXPECT_GE(checked, 8);
+    }
     loader.Unload(id);
     loader.UnloadEverything();
     loader.UnloadUnallocatedRideInfos(0);

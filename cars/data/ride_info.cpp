@@ -79,6 +79,12 @@ CARPART_LOD ForcedCarLod() { return CARPART_LOD(ForceCarLOD < 0 ? 0 : ForceCarLO
 
 void RideInfo::Init(int type, CarRenderUsage usage, int, int, int skinClass, IAttachmentSystem* attach) {
     EmptyTuning();
+    mLayers.Clear();
+    for (int e = 0; e < kNumPaintSlots; ++e) {
+        mPaints[e].Clear();
+        mCustomPaint[e] = 0;
+        mPaintMaterials[e] = nullptr;
+    }
     if (!mInitialised) mZeroDamageOverride = 0;
     mInitialised = true;
     mPartsChanged = 1;
@@ -124,7 +130,7 @@ void RideInfo::Init(int type, CarRenderUsage usage, int, int, int skinClass, IAt
     EmptyTuning();
 }
 
-void RideInfo::Copy(const RideInfo& other, bool) {
+void RideInfo::Copy(const RideInfo& other, bool copyCustomPaint) {
     mType = other.mType;
     mReserved = other.mReserved;
     mSkinClass = other.mSkinClass;
@@ -146,6 +152,13 @@ void RideInfo::Copy(const RideInfo& other, bool) {
     mLastKitIndex = other.mLastKitIndex;
     mBlueprintType = other.mBlueprintType;
     std::memcpy(mTuning, other.mTuning, sizeof mTuning);
+    std::memcpy(static_cast<void*>(&mLayers), &other.mLayers, sizeof mLayers);
+    // Paints are rebuilt over this ride's own group and swatch handles.
+    for (int e = 0; e < kNumPaintSlots; ++e) {
+        mPaintMaterials[e] = nullptr;
+        if (copyCustomPaint && other.mCustomPaint[e]) SetCustomPaintInfo(u8(e), &other.mPaints[e]);
+        else mCustomPaint[e] = 0;
+    }
 }
 
 DBCarPart* RideInfo::GetPart(int slot) {
@@ -369,11 +382,6 @@ u32 RideInfo::GetPreRasterizedLiveryNameHash() const {
 u32 RideInfo::GetSkinNameHash() const {
     if (HasPreRasterizedLivery()) return GetPreRasterizedLiveryNameHash();
     return GetNumRasterizationLayers() == 0 ? 0 : mCompositeSkinHash;
-}
-
-int RideInfo::GetNumRasterizationLayers() const {
-    if (HasPreRasterizedLivery()) return 0;
-    return GetPart(CARSLOTID_VECTORVINYL) != nullptr ? 1 : 0;
 }
 
 void RideInfo::EmptyTuning() {

@@ -1,10 +1,12 @@
 // A car as built: its car type, the part in each of the 165 slots with the
 // rules between slots and kits, the LOD ranges it is drawn with, and its
-// tuning slider values. Paints, vinyl and decal layers and the body sculpt
-// are kept by their own owners.
+// tuning slider values, its vinyl and decal layers. Paints and the body
+// sculpt are kept by their own owners.
 #pragma once
 #include "cars/data/car_attrib_format.h"
 #include "cars/data/car_part_db.h"
+#include "cars/data/ride_layers.h"
+#include "cars/rendering/car_paint_part.h"
 #include "physics/chassis/upgrades.h"
 
 namespace Attrib {
@@ -77,9 +79,95 @@ public:
     u32 GetSkinNameHash() const;
     // A LIVERY part replaces the composed skin with its own texture.
     bool HasPreRasterizedLivery() const { return GetPart(CARSLOTID_LIVERY) != nullptr; }
-    // The layers composition draws onto the skin. A full-car VECTORVINYL part
-    // is one; the ride keeps no vinyl or decal layers of its own yet.
+
+    // Paint slots (0 body .. 11 roof scoop) and the paint of each part's sub-parts.
+    static constexpr int kNumPaintSlots = 12;
+    static constexpr unsigned kNoPaintSlot = 13;
+    static int GetPaintableSlotID(unsigned i);
+    static int GetNumPaintEntriesForPartSlot(int slot);
+    static unsigned FindPaintSlotForPartSlot(int slot, unsigned k);
+    static unsigned FindSubPartEntryPaintSlot(unsigned pair);
+    static int CarPaintGroupSlotFromPaintSlot(unsigned e);
+    static int CarPaintSwatchSlotFromPaintSlot(unsigned e);
+    void SetCustomPaintInfo(unsigned char e, const CarPaintPart* paint);
+    CarPaintPart* GetCustomPaintInfo(unsigned char e);
+    const CarPaintPart* GetCustomPaintInfo(unsigned char e) const;
+    bool IsCustomPaintValid(unsigned char e) const;
+    const eLightMaterialRecord* GetCustomPaintLightMat(unsigned char e) const;
+    bool GetCustomPaint(unsigned char e, float& saturation, float& value) const;
+    void SetUpCustomPaint(unsigned char e, float saturation, float value);
+    const eLightMaterialRecord* GetMaterialForCustomPaintSlot(unsigned e) const;
+    void GetMaterialReplaceStringHashForCustomPaintSlot(unsigned e, unsigned* hashes, unsigned& count) const;
+    bool ProcessLightMaterialForSlot(int slot, unsigned k);
+    bool FindCustomLightMatAndStringHashForPartSlot(int slot, const eLightMaterialRecord** material, unsigned* hashes,
+                                                    unsigned& count, unsigned& flags, unsigned k) const;
+
+    // Vinyl and decal layers. Indexes outside the count are ignored; getters
+    // then give null, 0 or false.
+    static int GetMaxVinylLayers() { return RideLayerState::kMaxLayers; }
+    static int GetMaxVinylColors() { return RideLayerState::kMaxColours; }
+    int GetNumVinylLayers() const { return mLayers.mNumVinyls; }
+    int GetNumDecalLayers() const { return mLayers.mNumDecals; }
+    void InsertVinylLayer(int i);
+    void DeleteVinylLayer(int i);
+    void DeleteAllVinylLayers() { mLayers.mNumVinyls = 0; }
+    bool MoveVinylLayer(bool down, int i);
+    void SetVinylPart(int i, const DBCarPart* part);
+    const DBCarPart* GetVinylPart(int i) const;
+    void SetVinylColorHuePart(int i, int colour, const DBCarPart* hue);
+    const DBCarPart* GetVinylColorHuePart(int i, int colour) const;
+    void SetVinylColorSaturation(int i, int colour, unsigned char v);
+    unsigned char GetVinylColorSaturation(int i, int colour) const;
+    void SetVinylColorBrightness(int i, int colour, unsigned char v);
+    unsigned char GetVinylColorBrightness(int i, int colour) const;
+    void SetVinylTransform(int i, const VinylSystem::VinylTransformPacked& t);
+    const VinylSystem::VinylTransformPacked& GetVinylTransform(int i) const;
+    void SetVinylMirror(int i, bool on);
+    bool GetVinylMirror(int i) const;
+    void InsertDecalLayer(int i);
+    void DeleteDecalLayer(int i);
+    void DeleteAllDecalLayers() { mLayers.mNumDecals = 0; }
+    bool MoveDecalLayer(bool down, int i);
+    void SetDecalPart(int i, const DBCarPart* part);
+    const DBCarPart* GetDecalPart(int i) const;
+    void SetDecalColorHuePart(int i, const DBCarPart* hue);
+    const DBCarPart* GetDecalColorHuePart(int i) const;
+    void SetDecalColorSaturation(int i, unsigned char v);
+    unsigned char GetDecalColorSaturation(int i) const;
+    void SetDecalColorBrightness(int i, unsigned char v);
+    unsigned char GetDecalColorBrightness(int i) const;
+    void SetDecalTransform(int i, const VinylSystem::VinylTransformPacked& t);
+    const VinylSystem::VinylTransformPacked& GetDecalTransform(int i) const;
+    void SetDecalMirror(int i, bool on);
+    bool GetDecalMirror(int i) const;
+    void OpenVinylLayer(int i);
+    void CloseVinylLayer() { mLayers.mVinylOpen = 0; }
+    void OpenDecalLayer(int i);
+    void CloseDecalLayer() { mLayers.mDecalOpen = 0; }
+    bool IsVinylLayerOpen() const { return mLayers.mVinylOpen != 0; }
+    bool IsDecalLayerOpen() const { return mLayers.mDecalOpen != 0; }
+    void SetLayerSerial(u16 serial) { mLayers.mLayerSerial = serial; }
+
+    // What skin composition draws: vinyls, the window mask, decals (with
+    // their mirror copies), each with its colours and transform.
+    bool HasVinyls() const;
+    int GetNumRasterizationVinyls() const;
+    int GetNumRasterizationWindowMasks() const;
+    int GetNumRasterizationDecals(bool countMirrorCopies) const;
     int GetNumRasterizationLayers() const;
+    int GetNumVectorArtParts() const;
+    bool GetRasterizationLayer(int l, RasterizationLayer& out) const;
+    // The decal layer at decal position r, and whether r is its mirror copy; -1 beyond.
+    int GetDecalLayerFromDecalRasterizationLayer(int r, bool& mirrorCopy) const;
+    const DBCarPart* GetWindowMaskPart() const;
+    const DBCarPart* GetVectorArtPart(int i) const;
+    VinylSystem::ColorPlat GetRasterizationBasePaint() const;
+    int GetOpenRasterizationLayer() const;
+    int GetNumOpenRasterizationLayers() const;
+    u32 GetVinylLayersChecksum(int n) const;
+    u32 GetDecalLayersChecksum(int n) const;
+    u32 GetRasterizationAllLayersChecksum() const;
+    u32 GetRasterizationLowerLayersChecksum() const;
 
     void EmptyTuning();
     void SetTuning(int index, float value);
@@ -131,4 +219,8 @@ private:
     unsigned mLastKitIndex = 0;
     int mBlueprintType = 0;
     Physics::Upgrades::Tuning mTuning[kNumTuningSliders];
+    RideLayerState mLayers;
+    CarPaintPart mPaints[kNumPaintSlots];
+    u8 mCustomPaint[kNumPaintSlots] = {};
+    const eLightMaterialRecord* mPaintMaterials[kNumPaintSlots] = {};
 };

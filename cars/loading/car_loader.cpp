@@ -7,6 +7,7 @@
 #include "cars/car_hooks.h"
 #include "cars/data/car_part_db.h"
 #include "foundation/syslib/thread.h"
+#include "sim/attrib/attrib.h"
 #include "render/assets/replacement_textures.h"
 #include "render/assets/stream_pack.h"
 #include "cars/loading/car_texture_inventory.h"
@@ -877,6 +878,24 @@ int CarInfo_GetResourceCost(u32 carType, bool player, bool, bool lite) {
     return 0;
 }
 
+namespace {
+constexpr u32 kECarClass = stringhash32("ecar");
+constexpr u32 kIsSkinned = 0xD9102C65u; // "IsSkinned"
+} // namespace
+
+bool ECar_IsSkinned(u32 ecarKey) {
+    const Attrib::Collection* collection = Attrib::FindCollection(kECarClass, ecarKey);
+    if (collection == nullptr) return false;
+    const Attrib::Instance ecar(collection, 0);
+    const void* flag = ecar.GetAttributePointer(kIsSkinned, 0);
+    return flag != nullptr && *static_cast<const bool*>(flag);
+}
+
+bool CarInfo_IsSkinned(int carType) {
+    const char* name = GetCarTypeName(carType);
+    return name != nullptr && ECar_IsSkinned(Attrib::StringToLowerCaseKey(name));
+}
+
 // ---- Start-up headers ----
 
 namespace {
@@ -896,6 +915,8 @@ const char* const CarStreamingSolidHeaderNames[] = {
     "CARS\\EXHAUST\\GEOMETRY.BIN", "CARS\\SEAT\\GEOMETRY.BIN",
 };
 const char* const kCarHeadersMemoryFile = "Global\\CarHeadersMemoryFile.bin";
+// The licence plates, loaded whole once and kept.
+const char* const CarResourceFileNames[] = {"CARS\\PLATES\\GEOMETRY.BIN", "CARS\\PLATES\\TEXTURES.BIN"};
 
 void MemoryFileRead(void* p, int status, void*) { *static_cast<int*>(p) = status == 0 ? 1 : -1; }
 
@@ -905,6 +926,9 @@ void CarLoader::LoadStreamingHeaders() {
     // Missing shared packs are skipped: their parts are simply not found.
     for (const char* name : CarStreamingTextureHeaderNames)
         if (bFileSize(name) > 0) eLoadStreamingTexturePack(name, nullptr, nullptr, 0);
+    for (const char* name : CarResourceFileNames)
+        if (bFileSize(name) > 0 && !(gCarHooks.mLoadResidentFile && gCarHooks.mLoadResidentFile(name)))
+            OSReport("car loader: %s is not loaded\n", name);
     // The memory file serves the geometry headers' first reads; it is used
     // for these opens only and dropped before returning.
     void* image = nullptr;

@@ -234,3 +234,8 @@ int CarInfo_GetResourcePool();
 // type with key carType ("Player" for the player's car, else "RacingLite" for
 // a lite one); 0 when the class is not in the table. spare has no effect.
 int CarInfo_GetResourceCost(u32 carType, bool player, bool spare, bool lite);
+// Whether the car's skin is composed: the IsSkinned flag of its ecar
+// collection (keyed by the car type's lower-cased name); false when the type,
+// the collection or the flag is missing.
+bool CarInfo_IsSkinned(int carType);
+bool ECar_IsSkinned(u32 ecarKey);

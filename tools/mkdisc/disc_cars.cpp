@@ -54,6 +54,23 @@ std::vector<uint8_t> Geometry(const std::vector<std::string>& models) {
     return SolidStreamPackFile(list);
 }
 
+// The plate models as a solid list bundle.
+std::vector<uint8_t> PlateGeometry() {
+    SolidListDesc list;
+    for (const char* name : {"PLATE_A", "PLATE_B"}) {
+        SolidDesc s;
+        s.mName = name;
+        s.mVertices.resize(3);
+        s.mVertices[1].mPosition[0] = s.mVertices[2].mPosition[1] = 0.5f;
+        s.mStrips = {{.mIndices = {0, 1, 2}, .mTexture0 = kSolidNoTexture}};
+        s.mMax[0] = s.mMax[1] = 0.5f;
+        list.mSolids.push_back(s);
+    }
+    ChunkWriter w;
+    WriteSolidList(w, list);
+    return w.Take();
+}
+
 // The models the sample car's parts name: "<TYPE>_<KIT>_<PART>_<LOD>", LODs A to C,
 // the bumpers also "..._T0_<LOD>" to "..._T10_<LOD>".
 std::vector<std::string> SampleCarModels() {
@@ -112,9 +129,13 @@ bool BuildCarFiles(const std::filesystem::path& root) {
         ok = ok && Write(root, "CARS/" + d + "/GEOMETRY.BIN", bytes);
         headers.push_back({"CARS\\" + d + "\\GEOMETRY.BIN", bytes, 32768});
     }
-    ok = ok && Write(root, "CARS/PLATES/GEOMETRY.BIN", Geometry({"PLATE_A"}));
-    ok = ok && Write(root, "CARS/PLATES/TEXTURES.BIN",
-                     Textures("PLATES", "CARS\\PLATES\\TEXTURES.BIN", {Solid("PLATE_DEFAULT", 0xF0F0F0)}));
+    // The plates are loaded whole as chunk files, so they are plain bundles, not stream packs.
+    ok = ok && Write(root, "CARS/PLATES/GEOMETRY.BIN", PlateGeometry());
+    TexturePackDesc plates;
+    plates.mName = "PLATES";
+    plates.mFileName = "CARS\\PLATES\\TEXTURES.BIN";
+    plates.mTextures = {Solid("PLATE_DEFAULT", 0xF0F0F0)};
+    ok = ok && Write(root, "CARS/PLATES/TEXTURES.BIN", TexturePackBundle(plates));
     ok = ok && Write(root, "GLOBAL/CarHeadersMemoryFile.bin", MemoryFileImage(headers));
     return ok;
 }

@@ -1,0 +1,246 @@
+#include "cars/data/ride_info.h"
+
+#include "foundation/base/name_hash.h"
+#include "foundation/files/loaded_bundle_test_support.h"
+#include "tools/cars/car_info_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+
+namespace {
+
+using kltools::ChunkWriter;
+
+const u32 kSample = bStringHash("SAMPLE");
+const u32 kSelector = bStringHash("PART_NAME_SELECTOR");
+const u32 kPieces = bStringHash("PART_NAME_OFFSETS");
+const u32 kPartId = bStringHash("PARTID_UPGRADE_GROUP");
+constexpr int kType = 0;
+
+// One car type with vinyl, decal, hue, livery and window-mask parts.
+std::vector<uint8_t> LayerBundle() {
+    ChunkWriter w;
+    kltools::WriteCarTypesChunk(w, {{"SAMPLE", "samplecar", 0xABCD0001u, 0, 0, 0, 0, false}});
+    std::vector<std::vector<uint32_t>> lists(CarInfo::kNumSlots);
+    for (int s : {CARSLOTID_VECTORVINYL, CARSLOTID_VINYL_PAINT, CARSLOTID_LIVERY}) lists[s] = {CarInfo::kOwnType};
+    kltools::WriteSlotTypesChunk(w, lists, {});
+    kltools::CarPartPackSpec p;
+    p.mCarTypeNameHashes = {kSample};
+    auto part = [&](int id, const char* name, std::vector<std::pair<uint32_t, uint32_t>> extra) {
+        const u16 n = p.mStrings.Add(name);
+        std::vector<std::pair<uint32_t, uint32_t>> a = {
+            {kPartId, kltools::PartIdUpgradeGroup(id, 0, 0)}, {kSelector, 0}, {kPieces, kltools::TwoPieces(n)}};
+        a.insert(a.end(), extra.begin(), extra.end());
+        p.mParts.push_back({0, 0, 0, a});
+    };
+    part(CARPARTID_VECTORVINYL, "FLAMES", {{bStringHash("COLOR0ID"), 0x80332211u}, {bStringHash("COLOR1ID"), 0}});
+    part(CARPARTID_VECTORVINYL, "MIRRORED", {{bStringHash("MIRROR"), 1}});
+    part(CARPARTID_VECTORVINYL, "WINDOW", {});
+    part(CARPARTID_VINYL_PAINT, "RED", {{bStringHash("RED"), 255}, {bStringHash("GREEN"), 0}, {bStringHash("BLUE"), 0}});
+    part(CARPARTID_VINYL_PAINT, "NOCOLOUR", {});
+    part(CARPARTID_LIVERY, "LIVERY", {});
+    kltools::WritePartPackChunk(w, p);
+    return w.Take();
+}
+
+class RideLayers : public ::testing::Test {
+protected:
+    void SetUp() override { mBundle = std::make_unique<LoadedBundle>(LayerBundle(), "GLOBAL\\GLOBALB.BUN"); }
+    const DBCarPart* Part(int slot, const char* name) {
+        const std::string full = std::string("SAMPLE_") + name;
+        const DBCarPart* p = CarPartDB.GetFirstCarPart("test", kType, slot, bStringHash(full.c_str()), -1);
+        EXPECT_NE(p, nullptr) << name;
+        return p;
+    }
+    const DBCarPart* Vinyl(const char* name) { return Part(CARSLOTID_VECTORVINYL, name); }
+    std::unique_ptr<LoadedBundle> mBundle;
+};
+
+TEST_F(RideLayers, InsertDeleteAndMoveKeepMirrorFlagsWithTheirLayers) {
+    RideInfo ride(kType, 0, 0, 0, nullptr);
+    ride.InsertVinylLayer(25);
+    EXPECT_EQ(ride.GetNumVinylLayers(), 0);
+    for (int i = 0; i < 3; ++i) ride.InsertVinylLayer(0);
+    ride.SetVinylPart(2, Vinyl("FLAMES")); // no MIRROR attribute: clears the flag, so before the flags
+    ride.SetVinylMirror(1, true);
+    ride.SetVinylMirror(2, true);
+    ride.InsertVinylLayer(7); // clamped to the end
+    EXPECT_EQ(ride.GetNumVinylLayers(), 4);
+    EXPECT_FALSE(ride.GetVinylMirror(3));
+    ride.DeleteVinylLayer(3);
+    ride.DeleteVinylLayer(0);
+    EXPECT_EQ(ride.GetNumVinylLayers(), 2);
+    EXPECT_TRUE(ride.GetVinylMirror(0));
+    EXPECT_TRUE(ride.GetVinylMirror(1));
+    EXPECT_FALSE(ride.GetVinylMirror(2)); // beyond the count
+    ASSERT_NE(ride.GetVinylPart(1), nullptr);
+    EXPECT_EQ(ride.GetVinylPart(1)->GetPartNameHash(), bStringHash("SAMPLE_FLAMES"));
+
+    ride.SetVinylMirror(0, false);
+    EXPECT_TRUE(ride.MoveVinylLayer(false, 1));
+    EXPECT_TRUE(ride.GetVinylMirror(0));
+    EXPECT_FALSE(ride.GetVinylMirror(1));
+    EXPECT_NE(ride.GetVinylPart(0), nullptr);
+    EXPECT_FALSE(ride.MoveVinylLayer(false, 0));
+    EXPECT_FALSE(ride.MoveVinylLayer(true, 1));
+
+    // A MIRROR part sets the flag; an inserted layer is empty.
+    ride.SetVinylPart(1, Vinyl("MIRRORED"));
+    EXPECT_TRUE(ride.GetVinylMirror(1));
+    ride.InsertVinylLayer(0);
+    EXPECT_EQ(ride.GetVinylPart(0), nullptr);
+    EXPECT_FALSE(ride.GetVinylMirror(0));
+    EXPECT_EQ(ride.GetVinylTransform(9).mScaleX, 0); // the shared zero transform
+}
+
+TEST_F(RideLayers, AMirroredDecalIsTwoRasterizationLayersAndOneVectorArtPart) {
+    RideInfo ride(kType, 0, 0, 0, nullptr);
+    ride.InsertVinylLayer(0);
+    ride.SetVinylPart(0, Vinyl("FLAMES"));
+    ride.InsertDecalLayer(0);
+    ride.InsertDecalLayer(1);
+    ride.SetDecalPart(0, Vinyl("MIRRORED"));
+    ride.SetDecalPart(1, Vinyl("FLAMES"));
+    ride.SetDecalMirror(0, true);
+    VinylSystem::VinylTransformPacked t;
+    t.mTranslationX = 128;
+    ride.SetDecalTransform(0, t);
+
+    // vinyl, window mask, decal 0, its mirror copy, decal 1
+    EXPECT_EQ(ride.GetNumRasterizationLayers(), 5);
+    EXPECT_EQ(ride.GetNumVectorArtParts(), 4);
+    bool copy = true;
+    EXPECT_EQ(ride.GetDecalLayerFromDecalRasterizationLayer(0, copy), 0);
+    EXPECT_FALSE(copy);
+    EXPECT_EQ(ride.GetDecalLayerFromDecalRasterizationLayer(1, copy), 0);
+    EXPECT_TRUE(copy);
+    EXPECT_EQ(ride.GetDecalLayerFromDecalRasterizationLayer(2, copy), 1);
+    EXPECT_FALSE(copy);
+
+    RasterizationLayer window, decal, mirrored;
+    ASSERT_TRUE(ride.GetRasterizationLayer(1, window));
+    EXPECT_EQ(window.mPartNameHash, bStringHash("SAMPLE_WINDOW"));
+    EXPECT_EQ(window.mContrastColour.mARGB, 0u);
+    ASSERT_TRUE(ride.GetRasterizationLayer(2, decal));
+    ASSERT_TRUE(ride.GetRasterizationLayer(3, mirrored));
+    EXPECT_EQ(mirrored.mPartNameHash, bStringHash("SAMPLE_MIRRORED"));
+    EXPECT_EQ(mirrored.mMirror, 0);
+    // The copy is M x T x M with M: (x, y) -> (1 - x, y).
+    for (const bVector2 p : {bVector2(0.0f, 0.0f), bVector2(0.25f, 0.75f), bVector2(1.0f, 0.5f)}) {
+        const bVector2 flipped(1.0f - p.x, p.y);
+        const bVector2 once = decal.mTransform * flipped;
+        const bVector2 want(1.0f - once.x, once.y);
+        const bVector2 got = mirrored.mTransform * p;
+        EXPECT_NEAR(got.x, want.x, 1e-5f);
+        EXPECT_NEAR(got.y, want.y, 1e-5f);
+    }
+    EXPECT_EQ(ride.GetVectorArtPart(3)->GetPartNameHash(), bStringHash("SAMPLE_FLAMES"));
+    EXPECT_EQ(ride.GetVectorArtPart(4), nullptr);
+}
+
+TEST_F(RideLayers, LiveryAndFullCarVinylOverrideTheStoredLayers) {
+    RideInfo ride(kType, 0, 0, 0, nullptr);
+    for (int i = 0; i < 3; ++i) ride.InsertVinylLayer(i), ride.InsertDecalLayer(i);
+    ride.SetPart(CARSLOTID_VECTORVINYL, Vinyl("FLAMES"), false);
+    EXPECT_EQ(ride.GetNumRasterizationVinyls(), 1);
+    EXPECT_EQ(ride.GetNumRasterizationWindowMasks(), 0);
+    EXPECT_EQ(ride.GetNumRasterizationDecals(true), 0);
+    EXPECT_EQ(ride.GetNumRasterizationLayers(), 1);
+    EXPECT_EQ(ride.GetVinylLayersChecksum(3), bStringHash("SAMPLE_FLAMES"));
+
+    ride.SetPart(CARSLOTID_LIVERY, Part(CARSLOTID_LIVERY, "LIVERY"), false);
+    ASSERT_TRUE(ride.HasPreRasterizedLivery());
+    EXPECT_EQ(ride.GetNumRasterizationLayers(), 0);
+    EXPECT_EQ(ride.GetNumVectorArtParts(), 0);
+    RasterizationLayer out;
+    EXPECT_FALSE(ride.GetRasterizationLayer(0, out));
+}
+
+TEST_F(RideLayers, VinylColoursComeFromTheIdsAndHueParts) {
+    RideInfo ride(kType, 0, 0, 0, nullptr);
+    ride.InsertVinylLayer(0);
+    ride.SetVinylPart(0, Vinyl("FLAMES"));
+    const DBCarPart* red = Part(CARSLOTID_VINYL_PAINT, "RED");
+    ride.SetVinylColorHuePart(0, 0, red);
+    ride.SetVinylColorHuePart(0, 1, red); // no COLOR1ID: not used
+    ride.SetVinylColorSaturation(0, 0, 255);
+    ride.SetVinylColorBrightness(0, 0, 128);
+    RasterizationLayer out;
+    ASSERT_TRUE(ride.GetRasterizationLayer(0, out));
+    ASSERT_EQ(out.mNumColours, 1);
+    EXPECT_EQ(out.mSourceColours[0].mARGB, 0x80112233u);
+    EXPECT_EQ(out.mTargetColours[0].mARGB, 0xFF800000u);
+    // No BODY_PAINT part: black base, contrast of black.
+    EXPECT_EQ(ride.GetRasterizationBasePaint().mARGB, 0xFF000000u);
+    EXPECT_EQ(out.mContrastColour.mARGB, GetOppositeColor({0xFF000000u}));
+
+    EXPECT_EQ(BuildColor(Part(CARSLOTID_VINYL_PAINT, "NOCOLOUR"), 200, 200).mARGB, 0xFF000000u);
+    EXPECT_EQ(BuildColor(red, 0, 255).mARGB, 0xFFFFFFFFu);
+}
+
+TEST_F(RideLayers, OpenLayersExcludeEachOtherAndLimitTheList) {
+    RideInfo ride(kType, 0, 0, 0, nullptr);
+    for (int i = 0; i < 3; ++i) ride.InsertVinylLayer(i), ride.InsertDecalLayer(i);
+    ride.SetDecalMirror(0, true);
+    ride.OpenVinylLayer(1);
+    ride.OpenDecalLayer(0);
+    EXPECT_FALSE(ride.IsDecalLayerOpen());
+    EXPECT_EQ(ride.GetNumRasterizationVinyls(), 2);
+    EXPECT_EQ(ride.GetNumRasterizationDecals(true), 0);
+    EXPECT_EQ(ride.GetOpenRasterizationLayer(), 1);
+    EXPECT_EQ(ride.GetNumOpenRasterizationLayers(), 2);
+    ride.CloseVinylLayer();
+    ride.OpenDecalLayer(1);
+    ASSERT_TRUE(ride.IsDecalLayerOpen());
+    EXPECT_EQ(ride.GetNumRasterizationDecals(false), 2);
+    EXPECT_EQ(ride.GetOpenRasterizationLayer(), 3 + 1 + 2); // 3 vinyls, the mask, decal 0 and its copy
+    EXPECT_EQ(ride.GetNumOpenRasterizationLayers(), 1);
+    EXPECT_EQ(ride.GetNumVinylLayers(), 3);
+    ride.OpenVinylLayer(0);
+    EXPECT_FALSE(ride.IsVinylLayerOpen());
+}
+
+TEST_F(RideLayers, EqualRidesHaveEqualChecksumsAndEveryLayerChangeAltersThem) {
+    auto build = [&] {
+        RideInfo r(kType, 0, 0, 0, nullptr);
+        r.InsertVinylLayer(0);
+        r.SetVinylPart(0, Vinyl("FLAMES"));
+        r.InsertDecalLayer(0);
+        r.SetDecalPart(0, Vinyl("MIRRORED"));
+        return r;
+    };
+    const RideInfo a = build();
+    RideInfo b = build();
+    EXPECT_EQ(a.GetRasterizationAllLayersChecksum(), b.GetRasterizationAllLayersChecksum());
+    const RideInfo copy(a);
+    EXPECT_EQ(copy.GetRasterizationAllLayersChecksum(), a.GetRasterizationAllLayersChecksum());
+    const u32 base = a.GetRasterizationAllLayersChecksum();
+    const std::function<void(RideInfo&)> changes[] = {
+        [](RideInfo& r) { r.SetVinylColorSaturation(0, 2, 1); },
+        [](RideInfo& r) { r.SetDecalColorBrightness(0, 9); },
+        [](RideInfo& r) { r.SetVinylMirror(0, true); },
+        [](RideInfo& r) { r.SetDecalMirror(0, true); },
+        [](RideInfo& r) {
+            VinylSystem::VinylTransformPacked t;
+            t.mRotation = 3;
+            r.SetVinylTransform(0, t);
+        },
+        [](RideInfo& r) { r.InsertDecalLayer(1); },
+        [](RideInfo& r) { r.SetLayerSerial(1); },
+        [](RideInfo& r) { r.OpenVinylLayer(0); },
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        RideInfo r = build();
+        changes[i](r);
+        EXPECT_NE(r.GetRasterizationAllLayersChecksum(), base) << "change " << i;
+    }
+    b.OpenVinylLayer(0);
+    EXPECT_EQ(b.GetRasterizationLowerLayersChecksum(), u32(kType) - 1u + b.GetVinylLayersChecksum(0));
+    EXPECT_EQ(a.GetRasterizationLowerLayersChecksum(), 0u);
+}
+
+} // namespace

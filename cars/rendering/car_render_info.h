@@ -1,0 +1,120 @@
+// What the renderer keeps for one drawn car: the model of every part slot at
+// every LOD the car is drawn with, the body and brake markers, wheel sizes,
+// the positions effects leave the car from, and the small lookups other
+// subsystems make on it.
+#pragma once
+#include "cars/data/ride_info.h"
+#include "cars/loading/car_texture_inventory.h"
+#include "render/assets/replacement_textures.h"
+#include "foundation/math/bvector.h"
+
+class eModel;
+namespace Attrib {
+class Collection;
+}
+struct ePositionMarker;
+
+inline constexpr int kNumCarPartModelSlots = 113; // part slots 0..112
+inline constexpr int kNumCarPartLods = 5;
+inline constexpr int kNumCarEffectPositions = 28;
+
+// A slot's model at one LOD and whether it is hidden.
+class CarPartModel {
+public:
+    eModel* GetModel() const { return mModel; }
+    void SetModel(eModel* model) { mModel = model; } // keeps the hidden bit
+    void Hide(bool hide) { mHidden = hide ? 1 : 0; }
+    bool IsHidden() const { return mHidden != 0; }
+
+private:
+    eModel* mModel = nullptr;
+    u8 mHidden = 0;
+};
+
+// A position effects leave the car from: car space, render axes.
+struct CarEmitterPosition {
+    CarEmitterPosition* mNext = nullptr;
+    bVector3 mPosition{0.0f, 0.0f, 0.0f};
+    const ePositionMarker* mMarker = nullptr; // null for a position made from numbers
+};
+
+// The 1,024-handle pool the part models come from: six cars at up to five
+// LODs of their drawn slots (see the note in the source).
+inline constexpr int kCarPartModelPoolSlots = 1024;
+void InitCarRenderPools(); // the model pool (start-up calls it through InitCarRender)
+void InitCarEffects();
+void CloseCarEffects();
+// Tests only: forgets the pools before the heap is reset under them.
+void CarRenderResetForTests();
+// Parts left undrawn because the model pool was full (since start-up).
+int GetNumCarPartModelsRefused();
+
+const char* GetCarRenderUsageString(CarRenderUsage u);
+// 0 (count 0) for a position taken from the wheels, else 1 with the entry's marker count.
+int GetNumCarEffectMarkerHashes(int position, int& count);
+
+class CarRenderInfo {
+public:
+    explicit CarRenderInfo(RideInfo* ride);
+    ~CarRenderInfo();
+    CarRenderInfo(const CarRenderInfo&) = delete;
+    CarRenderInfo& operator=(const CarRenderInfo&) = delete;
+
+    void UpdateCarParts();
+    void UpdateWheelYRenderOffset();
+    // Fills the texture names of the ride and sets every table's names.
+    void UpdateReplacementTextures();
+    void SwitchSkin(RideInfo* ride);
+    void RefreshParts();
+    // Repairs the marker pointers after the car's memory moved.
+    void Refresh();
+    void InitEmitterPositions(const bVector4* wheels);
+    int GetEmitterPositions(CarEmitterPosition*& list, const unsigned* hashes, int count);
+
+    u32 FindCarPart(int slot) const;
+    u32 HideCarPart(int slot, bool hide);
+    eModel* GetModel(int slot, int lod) const;
+    bool IsHidden(int slot, int lod) const;
+    const ePositionMarker* GetMarker(int i) const { return i >= 0 && i < kNumMarkers ? mMarkers[i] : nullptr; }
+    const CarEmitterPosition* GetEmitterPositionList(int p) const {
+        return p >= 0 && p < kNumCarEffectPositions ? mEmitterPositions[p] : nullptr;
+    }
+
+    static constexpr int kNumMarkers = 10;
+    // Model textures pointed at the car's own: the rear copies of front
+    // models, painted parts (by paint mode), windows, lights, skinned windows.
+    eReplacementTextureTable<9> mMiscTextures;
+    eReplacementTextureTable<2> mPaintTextures;
+    eReplacementTextureTable<2> mBodyPaintTextures;
+    eReplacementTextureTable<8> mWindowTextures;
+    eReplacementTextureTable<11> mLightTextures;
+    eReplacementTextureTable<8> mSkinnedWindowTextures;
+    UsedCarTextureInfo mUsedTextureInfo{};
+    RideInfo* mRideInfo;
+    const CarTypeInfo* mCarTypeInfo = nullptr;
+    CARPART_LOD mMinLOD = CARPART_LOD_A, mMaxLOD = CARPART_LOD_A;
+    int mKitArtIndex = 0;
+    bVector3 mBoundingBoxMin{0.0f, 0.0f, 0.0f}, mBoundingBoxMax{0.0f, 0.0f, 0.0f}, mBoundingBoxCentre{0.0f, 0.0f, 0.0f};
+    bVector3 mPivotPosition{0.0f, 0.0f, 0.0f};
+    // The car's ecar record (the type's own, else the class default); null when neither exists.
+    const Attrib::Collection* mAttributes = nullptr;
+    bVector4 mTireOffsets[4] = {};     // x, y, z and the tyre radius in w
+    float mWheelYRenderOffsets[4] = {};
+    float mWheelWidthScales[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float mWheelRadiusScales[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float mWheelWidths[2] = {0.225f, 0.225f};
+    float mWheelRadii[2] = {0.32f, 0.32f};
+    float mBrakeMarkerY[2] = {0.0f, 0.0f};
+    u16 mEmitterPositionsReady = 0;
+
+private:
+    void FreeModel(int slot, int lod);
+    bool NewModel(int slot, int lod, u32 hash);
+    void ExpandBox(const eModel* model);
+    const ePositionMarker* Marker(int slot, int lod, const char* name) const;
+
+    CarPartModel mPartModels[kNumCarPartModelSlots][kNumCarPartLods];
+    const ePositionMarker* mMarkers[kNumMarkers] = {};
+    CarEmitterPosition* mEmitterPositions[kNumCarEffectPositions] = {};
+    bool mBoxEmpty = true;
+};

@@ -1,0 +1,340 @@
+#include "cars/rendering/car_render_info.h"
+
+#include "foundation/base/name_hash.h"
+#include "foundation/files/loaded_bundle_test_support.h"
+#include "render/assets/defrag_fixer.h"
+#include "render/assets/solid.h"
+#include "render/shading/light_material.h"
+#include "sim/attrib/attrib_test_support.h"
+#include "tools/attrib/vault_writer.h"
+#include "tools/cars/car_info_writer.h"
+#include "tools/render/solid_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kltools::ChunkWriter;
+
+const u32 kSelector = bStringHash("PART_NAME_SELECTOR");
+const u32 kPieces = bStringHash("PART_NAME_OFFSETS");
+const u32 kPartId = bStringHash("PARTID_UPGRADE_GROUP");
+const u32 kModelTable = bStringHash("MODEL_TABLE_OFFSET");
+const char kLods[] = "ABCDE";
+
+// Parts whose model tables name "<STEM>_<LOD>" for every LOD.
+std::vector<uint8_t> PartBundle() {
+    ChunkWriter w;
+    kltools::WriteCarTypesChunk(w, {{"SAMPLE", "samplecar", 0xABCD0001u, 0, 0, 0, 0, false}});
+    std::vector<std::vector<uint32_t>> lists(CarInfo::kNumSlots);
+    for (int s : {CARSLOTID_BODY, CARSLOTID_WHEEL_FRONT, CARSLOTID_BRAKE_CALIPER_FRONT, CARSLOTID_DAMAGE0_FRONT})
+        lists[s] = {CarInfo::kOwnType};
+    kltools::WriteSlotTypesChunk(w, lists, {});
+    kltools::CarPartPackSpec p;
+    p.mCarTypeNameHashes = {bStringHash("SAMPLE")};
+    auto part = [&](int id, const char* name, const char* stem) {
+        CarPartModelTable t{};
+        std::memset(t.mEntries, 0xFF, sizeof t.mEntries);
+        for (int l = 0; l < 5; ++l) t.mEntries[0][l][0] = bStringHash((std::string(stem) + "_" + kLods[l]).c_str());
+        p.mModelTables.push_back(t);
+        const u16 n = p.mStrings.Add(name);
+        p.mParts.push_back({0, 0, 0,
+                            {{kPartId, kltools::PartIdUpgradeGroup(id, 0, 0)},
+                             {kSelector, 0},
+                             {kPieces, kltools::TwoPieces(n)},
+                             {kModelTable, u32(p.mModelTables.size() - 1)}}});
+    };
+    part(CARPARTID_BODY, "BODY", "CAR_BODY");
+    part(CARPARTID_WHEEL, "WHEEL", "CAR_WHEEL");
+    part(CARPARTID_BRAKE, "BRAKE", "CAR_CALIPER");
+    part(CARPARTID_DAMAGE0_FRONT, "DAMAGE0_FRONT", "CAR_DMG");
+    kltools::WritePartPackChunk(w, p);
+    return w.Take();
+}
+
+kltools::SolidDesc Solid(const std::string& name, std::vector<kltools::SolidMarkerDesc> markers = {}) {
+    kltools::SolidDesc s;
+    s.mName = name;
+    s.mVertices.resize(3);
+    s.mVertices[1].mPosition[0] = s.mVertices[2].mPosition[1] = 0.5f;
+    s.mStrips = {{.mIndices = {0, 1, 2}, .mTexture0 = kSolidNoTexture}};
+    s.mMax[0] = s.mMax[1] = s.mMax[2] = 0.5f;
+    s.mMarkers = std::move(markers);
+    return s;
+}
+
+// Body and wheel at A to C (the wheel with a front brake marker), caliper at
+// A to C, the damage piece at A only; no rear wheel or rear marker.
+std::vector<uint8_t> SolidBundle() {
+    kltools::SolidListDesc list;
+    for (int l = 0; l < 3; ++l) {
+        const std::string lod(1, kLods[l]);
+        list.mSolids.push_back(Solid("CAR_BODY_" + lod, {{"EXHAUST_FX", 0, 0.0f, {0.1f, -2.0f, 0.2f}}}));
+        list.mSolids.push_back(Solid("CAR_WHEEL_" + lod, {{"BRAKE_FRONT", 0, 0.0f, {0.0f, 0.3f, 0.0f}}}));
+        list.mSolids.push_back(Solid("CAR_CALIPER_" + lod));
+    }
+    list.mSolids.push_back(Solid("CAR_DMG_A"));
+    ChunkWriter w;
+    kltools::WriteSolidList(w, list);
+    return w.Take();
+}
+
+class AlignedBundle {
+public:
+    explicit AlignedBundle(const std::vector<uint8_t>& bytes) : mSize(int(bytes.size())) {
+        mMemory = bMalloc(mSize, bMallocAlignFlags(128));
+        std::memcpy(mMemory, bytes.data(), bytes.size());
+        LoadChunks(static_cast<bChunk*>(mMemory), mSize, "CARS.BUN");
+    }
+    ~AlignedBundle() {
+        UnloadChunks(static_cast<bChunk*>(mMemory), mSize, "CARS.BUN");
+        bFree(mMemory);
+    }
+
+    // Moves the loaded bundle (a relocation) and records the move for the fixer.
+    void MoveTo(void* memory) {
+        gDefragFixer.Init();
+        gDefragFixer.Add(mMemory, uint32_t(mSize), static_cast<uint8_t*>(memory) - static_cast<uint8_t*>(mMemory));
+        MoveChunks(static_cast<bChunk*>(memory), static_cast<bChunk*>(mMemory), mSize, "CARS.BUN");
+        bFree(mMemory);
+        mMemory = memory;
+    }
+    bool Holds(const void* p) const {
+        return p >= mMemory && p < static_cast<const uint8_t*>(mMemory) + mSize;
+    }
+    int Size() const { return mSize; }
+
+private:
+    int mSize;
+    void* mMemory;
+};
+
+class CarRenderInfos : public ::testing::Test {
+protected:
+    void SetUp() override {
+        elInit();
+        eInitModels();
+        mParts = std::make_unique<LoadedBundle>(PartBundle(), "GLOBAL\\GLOBALB.BUN");
+        mSolids = std::make_unique<AlignedBundle>(SolidBundle());
+    }
+    void TearDown() override {
+        mSolids.reset();
+        mParts.reset();
+    }
+    const DBCarPart* Part(int slot, const char* name) {
+        const std::string full = std::string("SAMPLE_") + name;
+        const DBCarPart* p = CarPartDB.GetFirstCarPart("test", 0, slot, bStringHash(full.c_str()), -1);
+        EXPECT_NE(p, nullptr) << name;
+        return p;
+    }
+    RideInfo Ride() {
+        RideInfo ride(0, 0, 0, 0, nullptr);
+        ride.SetCarPart(CARSLOTID_BODY, Part(CARSLOTID_BODY, "BODY"));
+        ride.SetCarPart(CARSLOTID_WHEEL_FRONT, Part(CARSLOTID_WHEEL_FRONT, "WHEEL"));
+        ride.SetCarPart(CARSLOTID_BRAKE_CALIPER_FRONT, Part(CARSLOTID_BRAKE_CALIPER_FRONT, "BRAKE"));
+        ride.SetCarPart(CARSLOTID_DAMAGE0_FRONT, Part(CARSLOTID_DAMAGE0_FRONT, "DAMAGE0_FRONT"));
+        ride.mMinLod = CARPART_LOD_A;
+        ride.mMaxLod = CARPART_LOD_C;
+        return ride;
+    }
+    std::unique_ptr<LoadedBundle> mParts;
+    std::unique_ptr<AlignedBundle> mSolids;
+};
+
+u32 Hash(const char* stem, int lod) { return bStringHash((std::string(stem) + "_" + kLods[lod]).c_str()); }
+
+TEST_F(CarRenderInfos, ModelsPerSlotAndLodWithCopiesAndSpecialRanges) {
+    RideInfo ride = Ride();
+    CarRenderInfo info(&ride);
+    EXPECT_EQ(info.mKitArtIndex, 0);
+    EXPECT_EQ(info.mMiscTextures.GetNewNameHash(3), 0xA244D489u);
+    EXPECT_EQ(ride.GetPart(CARSLOTID_WHEEL_FRONT)->mPaintBits & 7, 3); // no BASEMAT_KIT: silver
+    EXPECT_EQ(info.mBodyPaintTextures.GetNewNameHash(1), bStringHash("CARBONFIBRE"));
+    for (int l = CARPART_LOD_A; l <= CARPART_LOD_C; ++l) {
+        ASSERT_NE(info.GetModel(CARSLOTID_BODY, l), nullptr) << l;
+        EXPECT_EQ(info.GetModel(CARSLOTID_BODY, l)->GetNameHash(), Hash("CAR_BODY", l));
+        // No rear wheel or caliper: copies of the front ones.
+        ASSERT_NE(info.GetModel(CARSLOTID_WHEEL_REAR, l), nullptr);
+        EXPECT_EQ(info.GetModel(CARSLOTID_WHEEL_REAR, l)->GetNameHash(), Hash("CAR_WHEEL", l));
+        // The copies draw with the misc table; the front wheel is a painted part.
+        EXPECT_EQ(info.GetModel(CARSLOTID_WHEEL_REAR, l)->GetReplacementTextureTable(), &info.mMiscTextures);
+        EXPECT_EQ(info.GetModel(CARSLOTID_WHEEL_FRONT, l)->GetReplacementTextureTable(), &info.mPaintTextures);
+        ASSERT_NE(info.GetModel(CARSLOTID_BRAKE_CALIPER_REAR, l), nullptr);
+        EXPECT_EQ(info.GetModel(CARSLOTID_BRAKE_CALIPER_REAR, l)->GetNameHash(), Hash("CAR_CALIPER", l));
+        EXPECT_EQ(info.GetModel(CARSLOTID_BRAKE_CALIPER_REAR, l)->GetReplacementTextureTable(), &info.mMiscTextures);
+        // The damage piece always takes LOD A.
+        ASSERT_NE(info.GetModel(CARSLOTID_DAMAGE0_FRONT, l), nullptr);
+        EXPECT_EQ(info.GetModel(CARSLOTID_DAMAGE0_FRONT, l)->GetNameHash(), Hash("CAR_DMG", 0));
+        EXPECT_TRUE(info.IsHidden(CARSLOTID_DAMAGE0_FRONT, l));
+    }
+    EXPECT_EQ(info.GetModel(CARSLOTID_BODY, CARPART_LOD_D), nullptr); // outside the range
+    EXPECT_EQ(info.FindCarPart(CARSLOTID_BODY), Hash("CAR_BODY", 0));
+    EXPECT_EQ(info.FindCarPart(113), 0u);
+    EXPECT_EQ(info.HideCarPart(CARSLOTID_BODY, true), Hash("CAR_BODY", 0));
+    EXPECT_TRUE(info.IsHidden(CARSLOTID_BODY, CARPART_LOD_C));
+    EXPECT_EQ(info.HideCarPart(113, true), 0u);
+    // The rear wheel copy has no marker of its own: the front's y.
+    EXPECT_FLOAT_EQ(info.mBrakeMarkerY[0], 0.3f);
+    EXPECT_FLOAT_EQ(info.mBrakeMarkerY[1], 0.3f);
+    EXPECT_FLOAT_EQ(info.mWheelWidths[0], 0.5f);
+    EXPECT_FLOAT_EQ(info.mWheelRadii[1], 0.25f);
+
+    // Without any wheel both brake markers are 0.
+    RideInfo bare(0, 0, 0, 0, nullptr);
+    bare.SetCarPart(CARSLOTID_BODY, Part(CARSLOTID_BODY, "BODY"));
+    CarRenderInfo bareInfo(&bare);
+    EXPECT_FLOAT_EQ(bareInfo.mBrakeMarkerY[0], 0.0f);
+    EXPECT_FLOAT_EQ(bareInfo.mBrakeMarkerY[1], 0.0f);
+}
+
+TEST_F(CarRenderInfos, EmitterPositionsComeFromMarkersOnceAndUsageNamesAreBounded) {
+    RideInfo ride = Ride();
+    CarRenderInfo info(&ride);
+    const CarEmitterPosition* exhaust = info.GetEmitterPositionList(10);
+    ASSERT_NE(exhaust, nullptr);
+    EXPECT_FLOAT_EQ(exhaust->mPosition.y, -2.0f);
+    EXPECT_EQ(exhaust->mNext, nullptr);
+    const bVector4 wheels[4] = {{1, 1, 0, 1}, {1, -1, 0, 1}, {-1, -1, 0, 1}, {-1, 1, 0, 1}};
+    info.InitEmitterPositions(wheels); // already done at construction
+    EXPECT_EQ(info.GetEmitterPositionList(1), nullptr);
+    EXPECT_EQ(info.GetEmitterPositionList(10)->mNext, nullptr);
+    int count = -1;
+    EXPECT_EQ(GetNumCarEffectMarkerHashes(3, count), 0);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(GetNumCarEffectMarkerHashes(13, count), 1);
+    EXPECT_EQ(count, 1);
+    EXPECT_STREQ(GetCarRenderUsageString(8), "Invalid");
+    EXPECT_STREQ(GetCarRenderUsageString(9), "Error!");
+    EXPECT_STREQ(GetCarRenderUsageString(-1), "Error!");
+}
+
+TEST_F(CarRenderInfos, AFullModelPoolLeavesPartsUndrawnAndCounted) {
+    RideInfo ride = Ride();
+    std::vector<std::unique_ptr<CarRenderInfo>> cars;
+    const int before = GetNumCarPartModelsRefused();
+    // Twelve models a car: the pool's 1,024 handles run out within 90 cars.
+    for (int i = 0; i < 90 && GetNumCarPartModelsRefused() == before; ++i)
+        cars.push_back(std::make_unique<CarRenderInfo>(&ride));
+    ASSERT_GT(GetNumCarPartModelsRefused(), before);
+    const CarRenderInfo& last = *cars.back();
+    int drawn = 0;
+    for (int s : {CARSLOTID_BODY, CARSLOTID_WHEEL_FRONT, CARSLOTID_WHEEL_REAR, CARSLOTID_BRAKE_CALIPER_FRONT,
+                  CARSLOTID_BRAKE_CALIPER_REAR, CARSLOTID_DAMAGE0_FRONT})
+        for (int l = 0; l < 3; ++l)
+            if (const eModel* m = last.GetModel(s, l)) drawn += m->GetSolid() != nullptr;
+    EXPECT_LT(drawn, 18);
+    cars.pop_back();
+    CarRenderInfo again(&ride); // the freed handles serve the next car
+    EXPECT_NE(again.GetModel(CARSLOTID_BODY, 0), nullptr);
+}
+
+TEST_F(CarRenderInfos, AfterAMoveEveryModelAndMarkerPointsIntoTheNewPlace) {
+    RideInfo ride = Ride();
+    CarRenderInfo info(&ride);
+    const CarEmitterPosition* exhaust = info.GetEmitterPositionList(10);
+    ASSERT_NE(exhaust, nullptr);
+    ASSERT_TRUE(mSolids->Holds(exhaust->mMarker));
+    mSolids->MoveTo(bMalloc(mSolids->Size(), bMallocAlignFlags(128)));
+    info.Refresh();
+    gDefragFixer.Init();
+    EXPECT_TRUE(mSolids->Holds(exhaust->mMarker));
+    EXPECT_FLOAT_EQ(exhaust->mMarker->mMatrix[13], -2.0f);
+    for (int s : {CARSLOTID_BODY, CARSLOTID_WHEEL_FRONT, CARSLOTID_WHEEL_REAR, CARSLOTID_DAMAGE0_FRONT})
+        for (int l = 0; l < 3; ++l) {
+            const eModel* m = info.GetModel(s, l);
+            ASSERT_NE(m, nullptr);
+            EXPECT_TRUE(mSolids->Holds(m->GetSolid())) << s << " " << l;
+        }
+    for (int i = 0; i < CarRenderInfo::kNumMarkers; ++i)
+        if (info.GetMarker(i)) EXPECT_TRUE(mSolids->Holds(info.GetMarker(i)));
+}
+
+template <typename T> std::vector<uint8_t> Bytes(const std::vector<T>& v) {
+    std::vector<uint8_t> out(v.size() * sizeof(T));
+    std::memcpy(out.data(), v.data(), out.size());
+    return out;
+}
+
+// The sample type's ecar record: tyre offsets, kit wheel offsets and sizes.
+std::vector<uint8_t> ECarVault() {
+    using kltools::AttribEntrySpec;
+    kltools::VaultWriter v("db");
+    v.AddDatabase(1, {{"vec4", 16}, {"s8", 1}, {"float", 4}, {"pair", 8}});
+    kltools::AttribClassSpec ecar;
+    ecar.mKey = stringhash32("ecar");
+    const struct {
+        u32 mKey;
+        const char* mType;
+        u16 mSize;
+    } defs[] = {{stringhash32("TireOffsets"), "vec4", 16},     {stringhash32("KitWheelOffsetFront"), "s8", 1},
+                {stringhash32("KitWheelOffsetRear"), "s8", 1}, {0x8F952090u, "float", 4},
+                {0x7CE83504u, "pair", 8}};
+    for (const auto& d : defs) {
+        Attrib::Definition def{};
+        def.mKey = d.mKey;
+        def.mType = stringhash32(d.mType);
+        def.mSize = d.mSize;
+        def.mFlags = Attrib::kDefArray;
+        ecar.mDefinitions.push_back(def);
+    }
+    v.AddClass(ecar);
+    kltools::AttribCollectionSpec car;
+    car.mKey = stringhash32("samplecar");
+    car.mClass = ecar.mKey;
+    const std::vector<float> tyres = {1.2f, 0.8f, 0, 0.35f, 1.2f, -0.8f, 0, 0.35f, -1.3f, -0.8f, 0, 0.4f, -1.3f, 0.8f, 0, 0.4f};
+    car.mEntries.push_back(AttribEntrySpec::ArrayOf(defs[0].mKey, stringhash32("vec4"), 16, 4, Bytes(tyres)));
+    car.mEntries.push_back(AttribEntrySpec::ArrayOf(defs[1].mKey, stringhash32("s8"), 1, 2, {10, 50}));
+    car.mEntries.push_back(AttribEntrySpec::ArrayOf(defs[2].mKey, stringhash32("s8"), 1, 2, {20, 60}));
+    car.mEntries.push_back(
+        AttribEntrySpec::ArrayOf(0x8F952090u, stringhash32("float"), 4, 4, Bytes(std::vector<float>{0.5f, 0.5f, 0.75f, 0.75f})));
+    car.mEntries.push_back(
+        AttribEntrySpec::ArrayOf(0x7CE83504u, stringhash32("pair"), 8, 2, Bytes(std::vector<float>{2.0f, 2.0f, 3.0f, 3.0f})));
+    v.AddCollection(car);
+    return kltools::WriteVaultPack({v.Build()});
+}
+
+class CarRenderAttributes : public AttribTest::Fixture {
+protected:
+    void SetUp() override {
+        AttribTest::Fixture::SetUp();
+        elInit();
+        eInitModels();
+        mParts = std::make_unique<LoadedBundle>(PartBundle(), "GLOBAL\\GLOBALB.BUN");
+        mSolids = std::make_unique<AlignedBundle>(SolidBundle());
+        mVault = std::make_unique<AttribTest::LoadedPack>(ECarVault(), "db");
+    }
+    void TearDown() override {
+        mVault.reset();
+        mSolids.reset();
+        mParts.reset();
+        AttribTest::Fixture::TearDown();
+    }
+    std::unique_ptr<LoadedBundle> mParts;
+    std::unique_ptr<AlignedBundle> mSolids;
+    std::unique_ptr<AttribTest::LoadedPack> mVault;
+};
+
+TEST_F(CarRenderAttributes, WithoutAWideBodyKitTheWheelsTakeKitEntryZero) {
+    ASSERT_NE(mVault->mVault, nullptr) << Attrib::GetVaultLoadFault();
+    RideInfo ride(0, 0, 0, 0, nullptr);
+    ride.SetCarPart(CARSLOTID_WHEEL_FRONT,
+                    CarPartDB.GetFirstCarPart("test", 0, CARSLOTID_WHEEL_FRONT, bStringHash("SAMPLE_WHEEL"), -1));
+    CarRenderInfo info(&ride);
+    ASSERT_NE(info.mAttributes, nullptr);
+    EXPECT_EQ(info.mKitArtIndex, 0);
+    // Outwards by entry 0: 10 mm at the front, 20 mm at the rear.
+    const float want[4] = {-0.81f, 0.81f, 0.82f, -0.82f};
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(info.mWheelYRenderOffsets[i], want[i], 1e-6f) << i;
+    // Width: the attribute times entry 0's pair over the measured 0.5; radius: the tyre's over 0.25.
+    EXPECT_FLOAT_EQ(info.mWheelWidthScales[0], 0.5f * 2.0f / 0.5f);
+    EXPECT_FLOAT_EQ(info.mWheelWidthScales[2], 0.75f * 2.0f / 0.5f);
+    EXPECT_FLOAT_EQ(info.mWheelRadiusScales[0], 0.35f / 0.25f);
+    EXPECT_FLOAT_EQ(info.mWheelRadiusScales[3], 0.4f / 0.25f);
+}
+
+} // namespace
