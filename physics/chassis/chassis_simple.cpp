@@ -3,6 +3,7 @@
 #include "physics/chassis/chassis_simple.h"
 
 #include "messages/message_kinds.h"
+#include "physics/chassis/chassis_internal.h"
 #include "physics/performance/vehicle_info.h"
 #include "sim/iface/collision_body.h"
 #include "sim/iface/engine.h"
@@ -16,32 +17,16 @@
 #include <cmath>
 
 namespace {
+using namespace ChassisInternal;
 using UMath::Vector3;
 
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kInch = 0.0254f;
 constexpr float kLbPerIn = 175.127f; // lb/in and lb s/in to N/m and N s/m
 constexpr float kFtLb = 1.3558f;
-constexpr float kRollStopsThreshold = 0.2f; // ground normal . up below which a wheel carries nothing
 constexpr int kDriverClassHuman = 6;
 constexpr int kDriverClassRacer = 3;
 
 const BehaviorFactory::Prototype sPrototype(UCrc32("ChassisSimple"), &ChassisSimple::Construct);
 
-template <class I>
-I* Find(const UCOM::IUnknown* from) {
-    I* out = nullptr;
-    if (from != nullptr) from->QueryInterface(&out);
-    return out;
-}
-
-float Sign(float x) { return x > 0.0f ? 1.0f : (x < 0.0f ? -1.0f : 0.0f); }
-
-// Element 0 (the first speed band) of a keyed array; 0 when absent.
-Attrib::Gen::AxlePair FirstPair(const Attrib::Gen::vehicle& v, Attrib::Key key) {
-    const Attrib::Attribute a = v.Get(key);
-    return a.GetLength() > 0 ? a.Get<Attrib::Gen::AxlePair>(0) : Attrib::Gen::AxlePair{0.0f, 0.0f};
-}
 float FirstFloat(const Attrib::Gen::vehicle& v, Attrib::Key key) {
     const Attrib::Attribute a = v.Get(key);
     return a.GetLength() > 0 ? float(a.Get<float>(0)) : 0.0f;

@@ -3,6 +3,7 @@
 #include "physics/chassis/chassis_spline.h"
 
 #include "foundation/math/bmath.h"
+#include "physics/chassis/chassis_internal.h"
 #include "physics/performance/vehicle_info.h"
 #include "sim/iface/collision_body.h"
 #include "sim/iface/input.h"
@@ -16,33 +17,19 @@
 float gNIS_AeroDynamics = 1.0f;
 
 namespace {
+using namespace ChassisInternal;
 using UMath::Vector3;
 
 constexpr float kPi = 3.14159265f;
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kInch = 0.0254f;
 constexpr float kLbPerIn = 175.127f;
-constexpr float kRollStopsThreshold = 0.2f;
 
 const BehaviorFactory::Prototype sPrototype(UCrc32("ChassisSpline"), &ChassisSpline::Construct);
 
-template <class I>
-I* Find(const UCOM::IUnknown* from) {
-    I* out = nullptr;
-    if (from != nullptr) from->QueryInterface(&out);
-    return out;
-}
-
-float Sign(float x) { return x > 0.0f ? 1.0f : (x < 0.0f ? -1.0f : 0.0f); }
 Vector3 VAdd(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vector3 VSub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vector3 VMul(const Vector3& a, float k) { return {a.x * k, a.y * k, a.z * k}; }
 Vector3 Row(const UMath::Matrix4& m, int i) { return {m[i].x, m[i].y, m[i].z}; }
 
-Attrib::Gen::AxlePair FirstPair(const Attrib::Gen::vehicle& v, Attrib::Key key) {
-    const Attrib::Attribute a = v.Get(key);
-    return a.GetLength() > 0 ? a.Get<Attrib::Gen::AxlePair>(0) : Attrib::Gen::AxlePair{0.0f, 0.0f};
-}
 
 // The heading of a placement about the vertical, radians.
 float HeadingOf(const UMath::Matrix4& m) { return std::atan2(m.v2.z, -m.v2.x); }
