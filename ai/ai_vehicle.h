@@ -1,30 +1,126 @@
-// The AI behaviours of cars (mechanic AI): every car has one, it runs before
-// the car's other behaviours and holds the car's driving controls (IInput),
-// which the chassis and the engine read. The driving itself comes with the AI
-// drivers; so far the controls are what a driver, a test or the local player's
-// pad sets. AIVehicleHuman is the local player's driver: it copies the pad's
-// driving actions into the controls once a tick.
+// The AI behaviours of cars (mechanic AI). Every car carries one, the local
+// player's included: it runs "AI Think" in simulation slot 3, where the car's
+// goal states its wishes as drive flags and requests, hands those to the
+// car's controller at the start of its slot-4 pass (priority -10, before the
+// chassis and engine), and keeps the driving input (IInput) they read.
+// AIVehicleHuman is the local player's driver: until its own AI arrives it
+// copies the pad's driving actions into the input once a tick.
 #pragma once
+#include "ai/ai_goal.h"
 #include "ai/ai_input.h"
+#include "ai/ai_reactions.h"
+#include "ai/aivehicle_format.h"
 #include "physics/behavior.h"
+#include "sim/attrib/attrib.h"
 #include "sim/iface/input.h"
 #include "sim/iface/vehicle_ai.h"
+#include "sim/sim/sim_collision.h"
 
 class ActionQueue;
+class AIVehicleController;
+class AIStrategy;
+class AIMistakeContainer;
+class ICollisionBody;
+class IChassis;
+class IEngine;
+class ITransmission;
+class WRoadNav;
 
-class AIVehicle : public VehicleBehavior, public IInput, public IVehicleAI {
+class AIVehicle : public VehicleBehavior, public IVehicleAI, public IInput, public Sim::Collision::IListener {
 public:
     static constexpr int kPriority = -10;
+    static constexpr int kThinkSlot = 3;
+    static constexpr int kAccelerationEntries = 10;
+    static constexpr float kCausalityHold = 2.0f; // seconds a recorded cause is kept
+    static constexpr float kMinAvoidableRadius = 20.0f;
 
-    AIVehicle(const BehaviorParams& params, unsigned extraInterfaces);
+    // rate, phase and mode of the think task; extraInterfaces: those a car kind adds.
+    AIVehicle(const BehaviorParams& params, float rate, float phase, Sim::TaskMode mode, unsigned extraInterfaces = 0);
     ~AIVehicle() override;
+    // Rate 1, phase 0, once a frame. Null without an owner.
     static Behavior* Construct(const BehaviorParams& params);
 
     // Behaviour.
+    bool OnTask(HSIMTASK task, float dt) override;
+    void Reset() override;
     int GetPriority() const override { return kPriority; }
-    void Reset() override { ClearInput(); }
+    void OnTaskSimulate(float dt) override;
+    void OnBehaviorChange(const UCrc32& mechanic) override;
 
-    // IInput: each control keeps what was last set.
+    // Hooks for the car kinds.
+    virtual void Update(float dt);
+    virtual void ResetInternals();
+    virtual bool OnClearCausality(float causeTime);
+    virtual void OnDriving(float dt);
+    virtual void OnDebugDraw() {}
+
+    // IVehicleAI: drive requests.
+    ISimable* GetSimable() const override { return GetOwner(); }
+    IVehicle* GetVehicle() const override { return VehicleBehavior::GetVehicle(); }
+    unsigned GetDriveFlags() const override { return mDriveFlags; }
+    void ClearDriveFlags() override { mDriveFlags = 0; }
+    void DoReverse() override { mDriveFlags |= kAIDriveReverse; }
+    void DoSteering() override { mDriveFlags |= kAIDriveSteering; }
+    void DoGasBrake() override { mDriveFlags |= kAIDriveGasBrake; }
+    void DoDriving(unsigned flags) override { mDriveFlags = flags; }
+    float GetDriveRired() const override { return mDriveRired; }
+    void SetDriveRired(float speed) override { mDriveRired = speed; }
+    float GetMaxThrottle() const override { return mMaxThrottle; }
+    void SetMaxThrottle(float throttle) override { mMaxThrottle = throttle; }
+    const UMath::Vector3& GetDriveTarget() const override { return mDriveTarget; }
+    void SetDriveTarget(const UMath::Vector3& target) override { mDriveTarget = target; }
+    const UMath::Vector3& GetDriveDirection() const override { return mDriveDirection; }
+    void SetDriveDirection(const UMath::Vector3& direction) override { mDriveDirection = direction; }
+    const UMath::Vector3& GetVectorToPath() const { return mVectorToPath; }
+    void SetVectorToPath(const UMath::Vector3& v) { mVectorToPath = v; }
+
+    // IVehicleAI: no road is tracked yet.
+    float GetRoadCurvature() const override { return 0.0f; }
+    float GetRoadOffset() const override { return 0.0f; }
+    void SetDriverStyle(int style) override;
+    bool GetForceBrakeLightsOn() const override { return mForceBrakeLightsOn; }
+    void SetForceBrakeLightsOn(bool on) override { mForceBrakeLightsOn = on; }
+
+    // IVehicleAI: performance, life cycle, attributes.
+    float GetTopRired() const override { return mTopRired; }
+    float GetAcceleration(float speed) const override;
+    float GetLastSpawnTime() const override { return mTimeSinceSpawn; }
+    void SetSpawned() override;
+    void UnSpawn() override;
+    bool CanRespawn(bool immediate) override;
+    const Attrib::Instance* GetAttributes() const override { return &mAttributes; }
+    float GetStunTime() const override { return mStunTime; }
+    void SetStunTime(float t) override { mStunTime = t; }
+    bool IsCrashed() const override { return mCrashed; }
+    void SetCrashed(bool crashed) override { mCrashed = crashed; }
+    bool IsCopVehicle() const override;
+    float GetRiredLevel() const override { return mRiredLevel; }
+    void SetRiredLevel(float level) override { mRiredLevel = level; }
+    float GetBrakeAggression() const override { return mBrakeAggression; }
+    float GetCornerAggression() const override { return mCornerAggression; }
+    float GetPassingAggression() const override { return mPassingAggression; }
+    void SetMinBrakeAggression(float a) { mBrakeAggression = a > mBrakeAggression ? a : mBrakeAggression; }
+    void SetMinCornerAggression(float a) { mCornerAggression = a > mCornerAggression ? a : mCornerAggression; }
+    void SetReadyToStart(bool ready) override { mReadyToStart = ready; }
+    void SetCanStart(bool can) override { mCanStart = can; }
+    bool ReadyToStart() const override { return mReadyToStart; }
+    bool CanStart() const override { return mCanStart; }
+    float GetThrottleModifier() const override { return mThrottleModifier; }
+    void SetThrottleModifier(float m) override { mThrottleModifier = m; }
+
+    // IVehicleAI: the goal slot.
+    bool IsCurrentGoal(const UCrc32& name) const override { return mGoalName == name; }
+    const UCrc32& GetGoalName() const override { return mGoalName; }
+    // The same name keeps the goal; a name no factory knows leaves none.
+    void SetGoal(const UCrc32& name) override;
+    void ClearGoal();
+    bool IsGoalAccomplished() const override { return mGoal != nullptr && mGoal->IsGoalAccomplished(); }
+    void ResetVehicleCollisionReactions() override;
+    bool IsCurrentAction(const UCrc32& name) const override;
+    UCrc32 GetActionName() const override;
+    AIGoal* GetGoal() const { return mGoal; }
+
+    // IInput.
     void ClearInput() override;
     float GetControlBrake() const override { return mBrake; }
     float GetControlGas() const override { return mGas; }
@@ -37,18 +133,103 @@ public:
     void SetControlOverSteer(float value) override { mOverSteer = value; }
     void SetControlGas(float value) override { mGas = value; }
     void SetControlBrake(float value) override { mBrake = value; }
-    void SetControlNOS(bool on) override { mNOS = on; }
+    // Off while the car stages for a drag race.
+    void SetControlNOS(bool on) override;
     void SetControlHandBrake(float value) override { mHandBrake = value; }
     void SetControlClutch(float value) override { mClutch = value; }
+    bool IsAutomaticShift() const override { return mAutomaticShift; }
+    void SetAutomaticShift(bool on) { mAutomaticShift = on; }
+    bool GetCruiseControlFlag() const { return mCruiseControl; }
+    // Drag racing: the throttle mode of the controls and the staging value
+    // the drag mistakes change.
+    bool UseDragThrottle() const { return mUseDragThrottle; }
+    void SetUseDragThrottle(bool on) { mUseDragThrottle = on; }
+    float GetDragStagingValue() const { return mDragStagingValue; }
+    void SetDragStagingValue(float value) { mDragStagingValue = value; }
+    float GetMaxTorque() const { return mMaxTorque; } // N m, with the rpm of the peak
+    float GetTorqueRired() const { return mTorqueRired; }
 
-    // IVehicleAI: no road is known yet.
-    float GetRoadCurvature() const override { return 0.0f; }
-    float GetRoadOffset() const override { return 0.0f; }
-    void SetDriverStyle(int style) override { mDriverStyle = style; }
-    bool GetForceBrakeLightsOn() const override { return false; }
-    int GetDriverStyle() const { return mDriverStyle; }
+    // Sim::Collision::IListener: a crash may end the current mistake.
+    void OnCollision(const Sim::Collision::Info& info) override;
+
+    // Controllers, strategy and mistakes, made by name.
+    void SetController(const char* name);
+    AIVehicleController* GetController() const { return mController; }
+    void SetStrategiesAndMistakes();
+    AIStrategy* GetStrategy() const { return mStrategy; }
+    AIMistakeContainer* GetMistakeContainer() const { return mMistakes; }
+    IDataRepositoryImpl& GetDataRepository() { return mDataRepository; }
+    int GetAggressionLevel() const { return mAggressionLevel; }
+    int GetMistakeLevel() const { return mMistakeLevel; }
+    void SetAggressionLevel(int level) { mAggressionLevel = level; }
+    void SetMistakeLevel(int level) { mMistakeLevel = level; }
+
+    // Read by the steering and throttle controls: 0..1 after a landing.
+    float GetLandReactFactor() const { return mLanding.GetFactor(); }
+    const AILandReaction& GetLandReaction() const { return mLanding; }
+    float GetGlue() const { return mGlue; }
+    const AISpringFilter& GetYawRateFilter() const { return mYawRate; }
+    const AISpringFilter& GetHeadingFilter() const { return mHeading; }
+    float GetOverSteerExponent() const { return mOverSteerExponent; }
+    WRoadNav* GetDriveToNav() const { return mDriveToNav; }
+    HSIMTASK GetThinkTask() const { return mThinkTask; }
+    // The car kinds count the time since the last spawn in their Update.
+    void AdvanceSpawnTime(float dt) { mTimeSinceSpawn += dt; }
+
+    // The current hub's DifficultyLevel; no hub answers 0 until the career
+    // map offers one (tests set it).
+    static int (*sHubDifficulty)();
+
+protected:
+    // The rubber-band factor against the human players.
+    void UpdateGlue();
+    void UpdateLanding(float dt);
+    void UpdateFilters(float dt);
 
 private:
+    void LookUpInterfaces();
+    void BuildPerformance();
+    void ConfigureNavigator();
+
+    HSIMTASK mThinkTask = nullptr;
+    // Drive requests.
+    unsigned mDriveFlags = 0; // AIDriveFlags
+    float mDriveRired = 0.0f;
+    float mMaxThrottle = 1.0f;
+    UMath::Vector3 mVectorToPath{0.0f, 0.0f, 0.0f};
+    UMath::Vector3 mDriveTarget{0.0f, 0.0f, 0.0f};
+    UMath::Vector3 mDriveDirection{0.0f, 0.0f, 0.0f};
+    float mThrottleModifier = 1.0f;
+    bool mUseDragThrottle = false;
+    bool mAutomaticShift = true;
+    float mDragStagingValue = 1.0f;
+    bool mDragGearFlags[2] = {true, true};
+    bool mReadyToStart = false;
+    bool mCanStart = false;
+    float mReverseOverrideTime = 0.0f;
+    bool mReverseControlFlags[2] = {false, false};
+    bool mDrivableToNav = false;
+    bool mDrivableToTarget[2] = {false, false};
+    bool mNavInfluence[3] = {false, false, false};
+    // Landing, filters, glue.
+    AILandReaction mLanding;
+    AISpringFilter mYawRate;
+    AISpringFilter mHeading;
+    float mGlue = 0.0f; // -1..1
+    // Goal.
+    AIGoal* mGoal = nullptr; // owned
+    UCrc32 mGoalName;
+    float mStunTime = 0.0f;
+    // Spawn.
+    float mTimeSinceSpawn = 0.0f;
+    bool mRespawnRequested = false;
+    bool mCrashed = false;
+    // Cached interfaces of the owner; null when absent.
+    ICollisionBody* mCollisionBody = nullptr;
+    ITransmission* mTransmission = nullptr;
+    IChassis* mChassis = nullptr;
+    IEngine* mEngine = nullptr;
+    // Driving input.
     float mGas = 0.0f;
     float mBrake = 0.0f;
     float mHandBrake = 0.0f;
@@ -56,15 +237,35 @@ private:
     float mOverSteer = 0.0f;
     float mClutch = 0.0f;
     bool mNOS = false;
-    int mDriverStyle = 0;
+    bool mCruiseControl = false;
+    // Attributes and levels.
+    Attrib::Gen::aivehicle mAttributes; // the car's aivehicle collection (default data when it names none)
+    int mAggressionLevel = 1;
+    int mMistakeLevel = 1;
+    float mBrakeAggression = 1.0f;
+    float mCornerAggression = 1.0f;
+    float mPassingAggression = 0.0f;
+    float mRiredLevel = 1.0f;
+    // Performance, from the physics data; all 0 for a car without it.
+    float mAcceleration[kAccelerationEntries] = {};
+    float mTopRired = 0.0f;          // m/s
+    float mMaxTorque = 0.0f;         // N m
+    float mTorqueRired = 0.0f;       // rpm of the peak
+    float mOverSteerExponent = 0.9f;
+    // Owned helpers, made by name or at construction.
+    WRoadNav* mDriveToNav = nullptr;
+    AIVehicleController* mController = nullptr;
+    AIStrategy* mStrategy = nullptr;
+    AIMistakeContainer* mMistakes = nullptr;
+    IDataRepositoryImpl mDataRepository;
+    bool mForceBrakeLightsOn = false;
 };
 
-// An AI racer: it may get catch-up help (none yet).
-class AIVehicleRacecar : public AIVehicle, public ICheater {
+// The plain behaviour, for cars that nothing drives.
+class AIVehicleEmpty : public AIVehicle {
 public:
-    explicit AIVehicleRacecar(const BehaviorParams& params);
+    using AIVehicle::AIVehicle;
     static Behavior* Construct(const BehaviorParams& params);
-    float GetCatchupCheat() const override { return 0.0f; }
 };
 
 class AIVehicleHuman : public AIVehicle, public IInputPlayer, public IHumanAI {
@@ -72,6 +273,8 @@ public:
     explicit AIVehicleHuman(const BehaviorParams& params);
     static Behavior* Construct(const BehaviorParams& params);
 
+    // A reset puts the pad's controls to rest as well.
+    void Reset() override;
     // The queue whose driving actions become the car's controls; null takes none.
     void SetActionQueue(ActionQueue* queue) { mQueue = queue; }
     // IInputPlayer: drains the queue's actions, keeping the driving ones.

@@ -1,72 +1,383 @@
-// The AI behaviours of cars: they run first, keep the controls they are given,
-// and the human one turns its pad's driving actions into controls.
+// The AI behaviour of cars: its think task and the hand-over to the
+// controller in slot 4, its driver style, input, respawn rules and
+// performance lookup, the landing reaction, the heading filter and the glue;
+// and the human driver's pad path.
 #include "ai/ai_vehicle.h"
 
+#include "ai/ai_controller.h"
+#include "ai/ai_test_car.h"
+#include "ai/aivehicle_format.h"
+#include "foundation/memory/allocation_counters_test_support.h"
 #include "input/action_id.h"
 #include "input/action_queue.h"
-#include "physics/physics_object.h"
+#include "physics/vehicle/collisionreactions_format.h"
+#include "physics/vehicle/vehicle_format.h"
+#include "sim/attrib/attrib_test_support.h"
 #include "sim/sim/sim_test_support.h"
+#include "tools/attrib/sample_vaults.h"
+#include "tools/attrib/vehicle_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
+#include <vector>
+
 namespace {
 
-class Car : public PhysicsObject {
-public:
-    Car() : PhysicsObject(Attrib::Instance(), 1, 0, 0) {}
-    IModel* GetModel() override { return nullptr; }
-    const IModel* GetModel() const override { return nullptr; }
-    void OnTaskSimulate(float) override {}
+// What the probes saw, tick by tick.
+struct Trace {
+    int mTick = 0;
+    std::vector<int> mThinks;       // ticks the think task ran
+    std::vector<int> mControlled;   // ticks the controller ran, with drive flags set
+    std::vector<int> mChassisGas;   // ticks the chassis read full gas
+    std::vector<float> mThinkSteps; // what the think task was given
+    int mResets = 0;
 };
+Trace gTrace;
+
+// Thinks on half the ticks, from the third (phase 0.5), and asks for gas.
+class Thinker : public AIVehicle {
+public:
+    explicit Thinker(const BehaviorParams& p) : AIVehicle(p, 0.5f, 0.5f, Sim::kTaskEveryTick) {}
+    static Behavior* Construct(const BehaviorParams& p) { return new Thinker(p); }
+    void Update(float dt) override {
+        gTrace.mThinks.push_back(gTrace.mTick);
+        gTrace.mThinkSteps.push_back(dt);
+        DoGasBrake();
+        AIVehicle::Update(dt);
+    }
+};
+
+// The controller a driver style asks for: full gas whenever it runs.
+template <const char* kName>
+class ProbeController : public AIVehicleController {
+public:
+    using AIVehicleController::AIVehicleController;
+    static AIVehicleController* Construct(AIVehicle* v) { return new ProbeController(v); }
+    UCrc32 GetHash() const override { return UCrc32(kName); }
+    void Update(float) override {
+        if (GetVehicle()->GetDriveFlags() & kAIDriveGasBrake) gTrace.mControlled.push_back(gTrace.mTick);
+        GetVehicle()->SetControlGas(1.0f);
+    }
+    void Reset() override { ++gTrace.mResets; }
+};
+constexpr char kPid[] = "AIVehicleControllerPid";
+constexpr char kSimple[] = "AIVehicleControllerSimple";
+
+// A suspension that only reads the driving input, as a chassis does.
+class ProbeChassis : public Behavior {
+public:
+    explicit ProbeChassis(const BehaviorParams& p) : Behavior(p, 0) {}
+    static Behavior* Construct(const BehaviorParams& p) { return new ProbeChassis(p); }
+    void Reset() override {}
+    void OnTaskSimulate(float) override {
+        const IInput* input = UCOM::QueryInterface<IInput>(GetOwner());
+        if (input != nullptr && input->GetControlGas() == 1.0f) gTrace.mChassisGas.push_back(gTrace.mTick);
+    }
+};
+
+const BehaviorFactory::Prototype sThinker(UCrc32("AITestThinker"), &Thinker::Construct);
+const BehaviorFactory::Prototype sChassis(UCrc32("AITestChassis"), &ProbeChassis::Construct);
+const AIVehicleControllerFactory::Prototype sPid(UCrc32(kPid), &ProbeController<kPid>::Construct);
+const AIVehicleControllerFactory::Prototype sSimple(UCrc32(kSimple), &ProbeController<kSimple>::Construct);
 
 class AIVehicles : public SimTest::SimFixture {
 protected:
     void SetUp() override {
         SimFixture::SetUp();
         StartSim();
-        mCar = new Car;
+        gTrace = Trace();
     }
     void TearDown() override {
-        mCar->Kill();
+        for (AITest::Car* car : mCars) car->Kill();
         Frame(Sim::kTickStep);
         SimFixture::TearDown();
     }
-    Car* mCar = nullptr;
+    AITest::Car* NewCar(int driverClass = 3, int driverStyle = 0) {
+        mCars.push_back(new AITest::Car(driverClass, driverStyle));
+        return mCars.back();
+    }
+    void Ticks(int n) {
+        for (int i = 0; i < n; ++i) {
+            ++gTrace.mTick;
+            Frame(Sim::kTickStep);
+        }
+    }
+    std::vector<AITest::Car*> mCars;
 };
 
-TEST_F(AIVehicles, EveryDriverClassRunsFirstAndKeepsItsControls) {
-    for (const char* name : {"AIVehicleEmpty", "AIVehicleRacecar", "AIVehicleTraffic", "AIVehicleHelicopter",
-                             "AIVehicleCopCar", "AIVehicleHuman", "AIVehicleGhost"}) {
-        Behavior* ai = mCar->LoadBehavior(BEHAVIOR_MECHANIC_AI, UCrc32(name), Sim::Param());
+TEST_F(AIVehicles, ThinksOnItsShareOfTicksAndDrivesBeforeTheChassisReads) {
+    AITest::Car* car = NewCar();
+    // The chassis first, so that only the priority puts the AI ahead of it.
+    car->LoadBehavior(BEHAVIOR_MECHANIC_SUSPENSION, UCrc32("AITestChassis"), Sim::Param());
+    Behavior* ai = car->LoadBehavior(BEHAVIOR_MECHANIC_AI, UCrc32("AITestThinker"), Sim::Param());
+    ASSERT_NE(ai, nullptr);
+    EXPECT_EQ(ai->GetPriority(), -10);
+    Ticks(10);
+    EXPECT_EQ(gTrace.mThinks, (std::vector<int>{3, 5, 7, 9}));
+    for (float dt : gTrace.mThinkSteps) EXPECT_FLOAT_EQ(dt, 2.0f * Sim::kTickStep);
+    // The flags stay until the next think clears them; the controller drives on
+    // every tick from the first think, and the chassis reads its gas in the same pass.
+    const std::vector<int> driven{3, 4, 5, 6, 7, 8, 9, 10};
+    EXPECT_EQ(gTrace.mControlled, driven);
+    EXPECT_EQ(gTrace.mChassisGas, driven);
+
+    // Thinking and driving take nothing from the game's allocators.
+    const AllocationCounters before = TakeAllocationCounters();
+    Ticks(6);
+    EXPECT_TRUE(TakeAllocationCounters() == before);
+
+    // An inactive car neither thinks nor drives.
+    car->mActive = false;
+    const size_t thinks = gTrace.mThinks.size(), driving = gTrace.mControlled.size();
+    Ticks(4);
+    EXPECT_EQ(gTrace.mThinks.size(), thinks);
+    EXPECT_EQ(gTrace.mControlled.size(), driving);
+}
+
+TEST_F(AIVehicles, EveryDriverClassOffersTheInterfacesAndRunsFirst) {
+    for (const char* name : {"AIVehicle", "AIVehicleEmpty", "AIVehicleRacecar", "AIVehicleTraffic",
+                             "AIVehicleHelicopter", "AIVehicleCopCar", "AIVehicleHuman", "AIVehicleGhost"}) {
+        AITest::Car* car = NewCar();
+        Behavior* ai = car->LoadBehavior(BEHAVIOR_MECHANIC_AI, UCrc32(name), Sim::Param());
         ASSERT_NE(ai, nullptr) << name;
         EXPECT_EQ(ai->GetPriority(), -10) << name;
         IInput* input = nullptr;
-        ASSERT_TRUE(mCar->QueryBehavior(BEHAVIOR_MECHANIC_AI, &input)) << name;
+        IVehicleAI* vehicleAI = nullptr;
+        ASSERT_TRUE(car->QueryBehavior(BEHAVIOR_MECHANIC_AI, &input)) << name;
+        ASSERT_TRUE(car->QueryBehavior(BEHAVIOR_MECHANIC_AI, &vehicleAI)) << name;
+        EXPECT_EQ(vehicleAI->GetSimable(), static_cast<ISimable*>(car));
+        EXPECT_EQ(vehicleAI->GetVehicle(), static_cast<IVehicle*>(car));
         input->SetControlGas(0.75f);
         input->SetControlSteering(-0.5f);
-        input->SetControlBrake(0.25f);
-        input->SetControlHandBrake(1.0f);
         EXPECT_EQ(input->GetControlGas(), 0.75f);
         EXPECT_EQ(input->GetControlSteering(), -0.5f);
-        EXPECT_EQ(input->GetControlBrake(), 0.25f);
-        EXPECT_EQ(input->GetControlHandBrake(), 1.0f);
-        mCar->ResetBehavior(BEHAVIOR_MECHANIC_AI);
+        EXPECT_FALSE(input->GetCruiseControl());
+        input->ClearInput();
         EXPECT_EQ(input->GetControlGas(), 0.0f);
-        EXPECT_EQ(input->GetControlHandBrake(), 0.0f);
-        IVehicleAI* vehicleAI = nullptr;
-        EXPECT_TRUE(mCar->QueryBehavior(BEHAVIOR_MECHANIC_AI, &vehicleAI)) << name;
+        // The think task is there from construction.
+        EXPECT_NE(static_cast<AIVehicle*>(ai)->GetThinkTask(), nullptr) << name;
     }
-    ICheater* cheater = UCOM::QueryInterface<ICheater>(static_cast<ISimable*>(mCar));
-    EXPECT_EQ(cheater, nullptr); // the ghost has none
-    mCar->LoadBehavior(BEHAVIOR_MECHANIC_AI, UCrc32("AIVehicleRacecar"), Sim::Param());
-    cheater = UCOM::QueryInterface<ICheater>(static_cast<ISimable*>(mCar));
-    ASSERT_NE(cheater, nullptr);
-    EXPECT_EQ(cheater->GetCatchupCheat(), 0.0f);
 }
 
-TEST_F(AIVehicles, TheHumanDriverCopiesThePadsDrivingActions) {
-    auto* human = static_cast<AIVehicleHuman*>(
-        mCar->LoadBehavior(BEHAVIOR_MECHANIC_AI, UCrc32("AIVehicleHuman"), Sim::Param()));
+TEST_F(AIVehicles, DriverStyleChoosesAndKeepsTheController) {
+    AITest::Car* car = NewCar(3, 4);
+    auto* ai = static_cast<AIVehicle*>(car->LoadBehavior(BEHAVIOR_MECHANIC_AI, UCrc32("AIVehicle"), Sim::Param()));
+    AIVehicleController* simple = ai->GetController();
+    ASSERT_NE(simple, nullptr);
+    EXPECT_EQ(simple->GetHash(), UCrc32(kSimple));
+    const int resets = gTrace.mResets;
+    ai->SetDriverStyle(4);
+    EXPECT_EQ(ai->GetController(), simple); // kept, and reset
+    EXPECT_EQ(gTrace.mResets, resets + 1);
+    ai->SetDriverStyle(0);
+    ASSERT_NE(ai->GetController(), nullptr);
+    EXPECT_EQ(ai->GetController()->GetHash(), UCrc32(kPid));
+    ai->SetDriverStyle(4);
+    EXPECT_EQ(ai->GetController()->GetHash(), UCrc32(kSimple));
+    ai->SetDriverStyle(7); // "AIVehicleControllerNone" is not built: no controller
+    EXPECT_EQ(ai->GetController(), nullptr);
+}
+
+TEST_F(AIVehicles, NitrousRespawnAndAccelerationRules) {
+    AITest::Car* car = NewCar();
+    auto* ai = static_cast<AIVehicle*>(car->LoadBehavior(BEHAVIOR_MECHANIC_AI, UCrc32("AIVehicle"), Sim::Param()));
+    ai->SetControlNOS(true);
+    EXPECT_TRUE(ai->GetControlNOS());
+    car->mDragStaging = true;
+    ai->SetControlNOS(true);
+    EXPECT_FALSE(ai->GetControlNOS());
+    car->mDragStaging = false;
+
+    // The car kinds count the time since spawn in their updates.
+    struct Case {
+        float since;
+        bool immediate;
+        bool askedBefore;
+        bool expected;
+    } cases[] = {
+        {9.0f, false, false, true},  // asking marks the request: past 8 s it may go
+        {9.0f, true, false, false},  // never asked: an immediate respawn waits for 10 s
+        {10.5f, true, false, true},
+        {9.0f, true, true, true},    // asked earlier: past 8 s
+        {7.0f, false, false, false},
+    };
+    for (const Case& c : cases) {
+        ai->SetSpawned();
+        if (c.askedBefore) ai->CanRespawn(false);
+        for (float t = 0.0f; t < c.since; t += 0.5f) ai->AdvanceSpawnTime(0.5f);
+        EXPECT_EQ(ai->CanRespawn(c.immediate), c.expected) << c.since << " " << c.immediate;
+    }
+    ai->SetCrashed(true);
+    ai->SetSpawned();
+    EXPECT_FALSE(ai->IsCrashed());
+    EXPECT_EQ(ai->GetLastSpawnTime(), 0.0f);
+    EXPECT_FALSE(ai->IsCopVehicle());
+    car->mDriverClass = 2;
+    EXPECT_TRUE(ai->IsCopVehicle());
+}
+
+TEST(AILanding, AJumpOfFourTenthsGivesEightTenthsOfReaction) {
+    AILandReaction r;
+    for (int i = 0; i < 4; ++i) r.Step(true, 0.1f);
+    EXPECT_EQ(r.GetFactor(), 0.0f); // nothing while in the air
+    r.Step(false, 0.1f);
+    EXPECT_NEAR(r.GetReactionTime(), 0.8f, 1e-6f);
+    EXPECT_NEAR(r.GetFactor(), 1.2f * std::sqrt(0.4f), 1e-5f); // about 0.759
+    EXPECT_NEAR(r.GetFactor(), 0.759f, 1e-3f);
+    float last = r.GetFactor();
+    for (int i = 0; i < 7; ++i) {
+        r.Step(false, 0.1f);
+        EXPECT_LT(r.GetFactor(), last);
+        last = r.GetFactor();
+    }
+    r.Step(false, 0.1f);
+    r.Step(false, 0.1f);
+    EXPECT_EQ(r.GetFactor(), 0.0f);
+    // A long flight is capped at 2 s.
+    for (int i = 0; i < 30; ++i) r.Step(true, 0.1f);
+    r.Step(false, 0.1f);
+    EXPECT_EQ(r.GetReactionTime(), AILandReaction::kMaxReactionTime);
+    EXPECT_EQ(r.GetFactor(), 1.0f);
+    // Only the race types of race mode 2 react.
+    const struct {
+        bool racing;
+        int type;
+        bool reacts;
+    } races[] = {{true, 0, true}, {true, 5, true}, {true, 6, false}, {true, -1, false}, {false, 3, false}};
+    for (const auto& c : races) EXPECT_EQ(AILandReaction::AppliesTo(c.racing, c.type), c.reacts) << c.type;
+}
+
+TEST(AIFilters, AHeadingAcrossTheWrapJumpsAndStops) {
+    const float deg = 3.14159265f / 180.0f;
+    AISpringFilter h;
+    for (int i = 0; i < 300; ++i) h.StepHeading(179.0f * deg, 1.0f / 60.0f);
+    EXPECT_NEAR(h.mValue, 179.0f * deg, 1e-2f);
+    h.mRate = 0.5f;
+    h.StepHeading(-179.0f * deg, 1.0f / 60.0f);
+    EXPECT_EQ(h.mValue, -179.0f * deg);
+    EXPECT_EQ(h.mRate, 0.0f);
+    // Away from the wrap the spring moves towards the heading.
+    AISpringFilter s;
+    s.StepHeading(1.0f, 0.1f);
+    EXPECT_FLOAT_EQ(s.mRate, 0.1f * 5.6f);
+    EXPECT_FLOAT_EQ(s.mValue, 0.1f * 0.1f * 5.6f);
+}
+
+TEST(AIGlueTable, ModeAndDifficultyGiveTheBaseOrTheWholeValue) {
+    const struct {
+        int mode, difficulty;
+        float term, glue;
+    } cases[] = {
+        {2, 2, 0.3f, 0.1f}, {2, 3, 0.3f, 0.0f}, {2, 0, 0.0f, 0.475f}, {2, 1, 0.1f, 0.3f},
+        {1, 3, 0.0f, 0.4f}, {1, 9, 0.0f, 0.7f}, {0, 2, 0.0f, 0.8f},   {5, 0, 0.5f, 1.0f}, // clamped
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(AIGlue::Combine(c.mode, c.difficulty, c.term), c.glue) << c.mode << " " << c.difficulty;
+    // No human: best 0, so the term is positive once L p / 100 exceeds 0.1 m.
+    EXPECT_EQ(AIGlue::DistanceTerm(1000.0f, 0.01f, 0.0f), 0.0f);
+    EXPECT_GT(AIGlue::DistanceTerm(1000.0f, 0.011f, 0.0f), 0.0f);
+    EXPECT_NEAR(AIGlue::DistanceTerm(10000.0f, 1.0f, 0.0f), 1.5f * 99.9f / 1000.0f, 1e-6f);
+    EXPECT_EQ(AIGlue::DistanceTerm(10000.0f, 1.0f, 2.0f), 0.0f); // behind the human
+    for (int v : {2, 4, 5, 6, 7}) EXPECT_FALSE(AIGlue::VariantUsesDistance(v));
+    for (int v : {0, 1, 3}) EXPECT_TRUE(AIGlue::VariantUsesDistance(v));
+}
+
+// With the sample disc's attributes: the sample car's performance figures and
+// its collision reactions by goal.
+class AIVehicleData : public AttribTest::Fixture {
+protected:
+    void SetUp() override {
+        Fixture::SetUp();
+        mExpectNoLeaks = false;
+        mPack = std::make_unique<AttribTest::LoadedPack>(kltools::BuildSampleAttributePack(), "db");
+        ASSERT_NE(mPack->mVault, nullptr) << Attrib::GetVaultLoadFault();
+        if (Sim::Exists()) Sim::Shutdown();
+        Sim::Init(UCrc32(SimTest::kTopActivityName), false);
+    }
+    void TearDown() override {
+        Sim::Shutdown();
+        mPack.reset();
+        Fixture::TearDown();
+    }
+    std::unique_ptr<AttribTest::LoadedPack> mPack;
+};
+
+TEST_F(AIVehicleData, AccelerationIsEvenInTheSpeedAndZeroWithoutFigures) {
+    const Attrib::Gen::pvehicle sample(stringhash32(kltools::kSampleCarName), 0);
+    auto* car = new AITest::Car(3, 0, sample);
+    auto* ai = static_cast<AIVehicle*>(car->LoadBehavior(BEHAVIOR_MECHANIC_AI, UCrc32("AIVehicle"), Sim::Param()));
+    ASSERT_GT(ai->GetTopRired(), 0.0f);
+    for (float v : {0.0f, 3.0f, 17.5f, 0.5f * ai->GetTopRired(), 2.0f * ai->GetTopRired()})
+        EXPECT_EQ(ai->GetAcceleration(-v), ai->GetAcceleration(v)) << v;
+    EXPECT_GT(ai->GetAcceleration(1.0f), 0.0f);
+    // The sample car names its AI attributes.
+    EXPECT_EQ(ai->GetAttributes()->GetCollection(), stringhash32(kltools::kSampleCarName));
+    car->Kill();
+
+    // A car naming no vehicle collection reads the default (zero) figures:
+    // neutral answers, never inf or NaN.
+    auto* bare = new AITest::Car;
+    auto* none = static_cast<AIVehicle*>(bare->LoadBehavior(BEHAVIOR_MECHANIC_AI, UCrc32("AIVehicle"), Sim::Param()));
+    EXPECT_EQ(none->GetTopRired(), 0.0f);
+    EXPECT_EQ(none->GetAcceleration(10.0f), 0.0f);
+    EXPECT_EQ(none->GetAttributes()->GetCollection(), Attrib::kDefaultCollectionKey);
+    bare->Kill();
+}
+
+// The body's reactions as the AI sets them.
+struct Reactions : IRBVehicle {
+    explicit Reactions(UCOM::Object* car) : IRBVehicle(car) {}
+    void SetTargetPosition(const UMath::Vector3&) override {}
+    void SetCollisionMass(float) override {}
+    void SetCollisionCOG(const UMath::Vector3&) override {}
+    void EnableObjectCollisions(bool) override {}
+    bool AreObjectCollisionsEnabled() const override { return true; }
+    void SetInvulnerability(eInvulnerablitiy, float) override {}
+    eInvulnerablitiy GetInvulnerability() const override { return INVULNERABLE_NONE; }
+    void SetReactions(int driverClass, const Attrib::Collection* c) override { mBy[driverClass] = c; }
+    const Attrib::Collection* GetReactions(int driverClass) const override { return mBy[driverClass]; }
+    const Attrib::Collection* mBy[kDriverClassCount] = {};
+};
+
+TEST_F(AIVehicleData, CollisionReactionsFollowTheGoalOrThePlayer) {
+    using Attrib::Gen::kCollisionReactionsClass;
+    const Attrib::Collection* sample =
+        Attrib::FindCollection(kCollisionReactionsClass, stringhash32(kltools::kSampleReactionsName));
+    const Attrib::Collection* fallback = Attrib::FindCollection(kCollisionReactionsClass, Attrib::kDefaultCollectionKey);
+    const Attrib::Collection* player =
+        Attrib::FindCollection(kCollisionReactionsClass, Attrib::Gen::kPlayerCollisionReactions);
+    ASSERT_TRUE(sample != nullptr && fallback != nullptr && player != nullptr);
+    const Attrib::Gen::pvehicle attributes(stringhash32(kltools::kSampleCarName), 0);
+    const struct {
+        int driverClass;
+        const char* goal;
+        const Attrib::Collection* expected; // against classes 0, 3, 6 and 7
+    } cases[] = {
+        {3, "AIGoalRacer", sample},   // the table's entry for the goal
+        {1, "AIGoalNone", fallback},  // no entry: the default reference
+        {0, "AIGoalRacer", player},   // players react as players whatever the goal
+        {4, "AIGoalRacer", nullptr},  // other classes: untouched
+    };
+    for (const auto& c : cases) {
+        auto* car = new AITest::Car(c.driverClass, 0, attributes);
+        Reactions body(car);
+        auto* ai = static_cast<AIVehicle*>(car->LoadBehavior(BEHAVIOR_MECHANIC_AI, UCrc32("AIVehicle"), Sim::Param()));
+        ai->SetGoal(UCrc32(c.goal));
+        for (int against : {0, 3, 6, 7}) EXPECT_EQ(body.mBy[against], c.expected) << c.goal << " " << against;
+        for (int other : {1, 2, 4, 5}) EXPECT_EQ(body.mBy[other], nullptr) << c.goal << " " << other;
+        car->ReleaseBehaviors();
+        car->Kill();
+    }
+}
+
+TEST(AIVehicleHumans, TheHumanDriverCopiesThePadsDrivingActions) {
+    if (Sim::Exists()) Sim::Shutdown();
+    Sim::Init(UCrc32(SimTest::kTopActivityName), false);
+    auto* car = new AITest::Car(0, 0);
+    auto* human =
+        static_cast<AIVehicleHuman*>(car->LoadBehavior(BEHAVIOR_MECHANIC_AI, UCrc32("AIVehicleHuman"), Sim::Param()));
     ASSERT_NE(human, nullptr);
     ActionQueue queue(false);
     auto send = [&queue](int id, float value) {
@@ -82,9 +393,7 @@ TEST_F(AIVehicles, TheHumanDriverCopiesThePadsDrivingActions) {
     send(GAMEACTION_STEERRIGHT, 1.0f);
     send(GAMEACTION_GAMEBREAKER, 1.0f); // not a control
     send(GAMEACTION_BRAKE, 0.5f);
-    // Once a tick, through the simulation's call.
-    mInstalledCalls.Restore();
-    Frame(Sim::kTickStep);
+    human->FetchInput();
     EXPECT_TRUE(queue.IsEmpty());
     EXPECT_EQ(human->GetControlGas(), 0.8f);
     EXPECT_EQ(human->GetControlBrake(), 0.5f);
@@ -97,7 +406,12 @@ TEST_F(AIVehicles, TheHumanDriverCopiesThePadsDrivingActions) {
     EXPECT_TRUE(queue.IsEmpty());
     EXPECT_EQ(human->GetControlGas(), 0.8f);
     EXPECT_FALSE(human->IsPlayerSteering());
+    // A reset puts the pad's controls to rest.
+    car->ResetBehavior(BEHAVIOR_MECHANIC_AI);
+    EXPECT_EQ(human->GetControlGas(), 0.0f);
     human->SetActionQueue(nullptr);
+    car->Kill();
+    Sim::Shutdown();
 }
 
 } // namespace

@@ -38,6 +38,25 @@ private:
 
 extern DALManager gTheDALManager;
 
+// Data-access ids the AI drivers read with a player's settings index. Until
+// their records exist only ServeInt answers them, and the readers keep their
+// own defaults.
+namespace DALIds {
+inline constexpr int kNitrousEnabled = 2030;
+inline constexpr int kRiredBreakerEnabled = 2031;
+inline constexpr int kEventIsOnline = 3036;
+inline constexpr int kAssistLevel = 5042; // also the AI's rubber-band mode (1 and 2 are used)
+} // namespace DALIds
+
+// A player's driving options by settings index. No option record exists yet:
+// every player drives an automatic with the aids off.
+namespace DALOptionsCommands {
+inline int GetTransmission(int) { return 0; } // 0 automatic
+inline int GetTractionControl(int) { return 0; }
+inline int GetElectronicControl(int) { return 0; }
+inline int GetABSBreaks(int) { return 0; }
+} // namespace DALOptionsCommands
+
 // Pause requests made during a frame take effect at its end.
 namespace DALPauseStates {
 extern bool mPauseOnEndOfRender; // requests are waiting for the end of the frame
@@ -50,5 +69,6 @@ void PauseOnEndOfRender();
 int GetPauseRequests();
 // Whether the game is paused (the requests applied at the end of the last frame).
 inline bool ShouldPause() { return mPaused; }
+inline bool IsPaused() { return mPaused; }
 extern bool mbOnlinePause; // never set: the game has no online play
 } // namespace DALPauseStates

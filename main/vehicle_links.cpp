@@ -1,6 +1,7 @@
 // The physics cars' view of the car loader, the cameras and the race: what a
 // car type costs in the car pool, the cameras' cut to a car placed anew, and
 // the quick race's player car.
+#include "ai/ai_vehicle.h"
 #include "audio/game_audio.h"
 #include "cars/data/car_info_format.h"
 #include "cars/data/car_part_db.h"
@@ -66,6 +67,35 @@ bool WriteRide(const RideInfo& ride, Attrib::Gen::pvehicle& attributes) {
 
 void JumpCut(u32 worldId) { MJumpCut(worldId).Send(Verude::kPortCameraMessagePort); }
 
+// The AI racers of a development race: the player's type and build, driver
+// class 3, in a grid of two columns behind the player's car; at most five, so
+// that six cars are the most a race holds. Nothing draws cars yet, so they
+// take no room in the car pool (which the sample disc sizes for the player's).
+constexpr int kMaxOpponents = 5;
+constexpr float kGridColumn = 2.5f; // metres either side of the player's line
+constexpr float kGridRow = 7.0f;    // metres between rows
+
+void CreateOpponents(const Attrib::Gen::pvehicle& attributes, const RideInfo& ride, IVehicleCache* cache,
+                     const UMath::Vector3& player, const UMath::Vector3& direction) {
+    const int count = SkipFENumAICars < kMaxOpponents ? SkipFENumAICars : kMaxOpponents;
+    const UMath::Vector3 right{direction.z, 0.0f, -direction.x};
+    int built = 0;
+    for (int i = 0; i < count; ++i) {
+        const float side = (i % 2 == 0 ? 1.0f : -1.0f) * kGridColumn;
+        const float back = kGridRow * float(i / 2 + 1) - (i % 2 == 0 ? 0.5f * kGridRow : 0.0f);
+        const UMath::Vector3 at{player.x + right.x * side - direction.x * back, player.y,
+                                player.z + right.z * side - direction.z * back};
+        const VehicleParams params(3, attributes, direction, at, &ride, cache, nullptr, kVehicleParamUnmanaged);
+        ISimable* car = UCOM::Factory<Sim::Param, ISimable, UCrc32>::CreateInstance(UCrc32("PVehicle"), params.mHeader);
+        if (car == nullptr) continue;
+        ++built;
+        const AIVehicle* ai = static_cast<const AIVehicle*>(UCOM::QueryInterface<IVehicleAI>(car));
+        const SimTask* think = ai != nullptr ? SimTask::Find(ai->GetThinkTask()) : nullptr;
+        OSReport("quick game: AI racer %d: think task in slot %d\n", i + 1, think != nullptr ? think->GetSlot() : -1);
+    }
+    if (count > 0) OSReport("quick game: %d of %d AI racers built\n", built, count);
+}
+
 // The player's car, the stock build of its type, a metre above the ground
 // found at the start (at the start itself where there is none), driven by the
 // first local player.
@@ -91,6 +121,7 @@ void CreateCars(IVehicleCache* cache, const UMath::Vector3& start, const UMath::
         for (IVehicle* v : IVehicle::GetList(eVehicleList(list)))
             if (v->GetSimable() == car) lists += (lists.empty() ? "" : ", ") + std::to_string(list);
     OSReport("quick game: player car %s built, in vehicle lists %s\n", SkipFEPlayerCar, lists.c_str());
+    CreateOpponents(attributes, ride, cache, position, direction);
     IPlayer* player = IPlayer::First(PLAYER_LOCAL);
     Sim::IEntity* entity = player != nullptr ? UCOM::QueryInterface<Sim::IEntity>(player) : nullptr;
     if (entity == nullptr || !entity->Attach(car)) return;

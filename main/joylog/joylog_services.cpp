@@ -16,7 +16,10 @@
 #include "platform/os_report.h"
 #include "save/save_startup.h"
 #include "script/runtime/lua_runtime.h"
+#include "sim/iface/input.h"
+#include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
+#include "sim/iface/vehicle_ai.h"
 
 #include <cstring>
 
@@ -65,18 +68,30 @@ void ConfigFloat(float& setting) { setting = Joylog::AddOrGetData(setting, JOYLO
 bool sFixedSeed = false;
 unsigned sSeed = kFixedRandomSeed;
 
+unsigned AddWord(unsigned sum, float value) {
+    u32 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return (sum + bits) & 0xFFFFu;
+}
+
 // A 16-bit sum of the position words (their bit patterns) of every car in
-// the list of all cars, so that a replay that moves a car differently stops
-// at the first frame it does.
+// the list of all cars, and of each car's driving input and the names of its
+// AI goal and action, so that a replay that moves or drives a car
+// differently stops at the first frame it does.
 unsigned VehicleSum() {
     unsigned sum = 0;
     for (IVehicle* car : IVehicle::GetList(VEHICLE_ALL)) {
         const UMath::Vector3& p = car->GetPosition();
-        for (const float* word : {&p.x, &p.y, &p.z}) {
-            u32 bits;
-            std::memcpy(&bits, word, sizeof bits);
-            sum = (sum + bits) & 0xFFFFu;
+        for (float word : {p.x, p.y, p.z}) sum = AddWord(sum, word);
+        ISimable* simable = car->GetSimable();
+        if (const IInput* in = simable != nullptr ? UCOM::QueryInterface<IInput>(simable) : nullptr) {
+            for (float word : {in->GetControlSteering(), in->GetControlGas(), in->GetControlBrake(),
+                               in->GetControlHandBrake(), in->GetControlClutch(), in->GetControlOverSteer()})
+                sum = AddWord(sum, word);
+            sum = (sum + (in->GetControlNOS() ? 1u : 0u)) & 0xFFFFu;
         }
+        if (const IVehicleAI* ai = simable != nullptr ? UCOM::QueryInterface<IVehicleAI>(simable) : nullptr)
+            sum = (sum + ai->GetGoalName().GetValue() + ai->GetActionName().GetValue()) & 0xFFFFu;
     }
     return sum;
 }

@@ -1,9 +1,25 @@
 // What a car's AI behaviour offers besides its driving input: IVehicleAI (the
 // road it follows and its driving style), ICheater (the catch-up help of an AI
-// racer) and IHumanAI (the driver behaviour of a local player's car). So far
-// the operations the car and its chassis ask; the rest come with the AI drivers.
+// racer) and IHumanAI (the driver behaviour of a local player's car). The
+// operations past the first four answer neutral values by default, so that a
+// stand-in driver need only give what it drives with.
 #pragma once
+#include "foundation/base/name_hash.h"
+#include "foundation/math/umath.h"
 #include "foundation/ucom/ucom.h"
+
+class ISimable;
+class IVehicle;
+namespace Attrib {
+class Instance;
+}
+
+// Bits of an AI car's drive flags: what its think tick asks of its controller.
+enum AIDriveFlags : unsigned {
+    kAIDriveSteering = 1u << 0,
+    kAIDriveGasBrake = 1u << 1,
+    kAIDriveReverse = 1u << 2,
+};
 
 class IVehicleAI : public UCOM::IUnknown {
 public:
@@ -17,6 +33,67 @@ public:
     virtual float GetRoadOffset() const = 0;
     virtual void SetDriverStyle(int style) = 0; // DriverStyle
     virtual bool GetForceBrakeLightsOn() const = 0;
+
+    virtual ISimable* GetSimable() const { return nullptr; }
+    virtual IVehicle* GetVehicle() const { return nullptr; }
+    // Drive requests (AIDriveFlags); cleared at the start of every think tick.
+    virtual unsigned GetDriveFlags() const { return 0; }
+    virtual void ClearDriveFlags() {}
+    virtual void DoReverse() {}
+    virtual void DoSteering() {}
+    virtual void DoGasBrake() {}
+    virtual void DoDriving(unsigned) {}
+    virtual float GetDriveRired() const { return 0.0f; } // m/s
+    virtual void SetDriveRired(float) {}
+    virtual float GetMaxThrottle() const { return 1.0f; }
+    virtual void SetMaxThrottle(float) {}
+    virtual const UMath::Vector3& GetDriveTarget() const { return UMath::Vector3::kZero; }
+    virtual void SetDriveTarget(const UMath::Vector3&) {}
+    virtual const UMath::Vector3& GetDriveDirection() const { return UMath::Vector3::kZero; }
+    virtual void SetDriveDirection(const UMath::Vector3&) {}
+    virtual void Reset() {}
+    // Performance figures: m/s and m/s^2; the acceleration is even in the speed.
+    virtual float GetTopRired() const { return 0.0f; }
+    virtual float GetAcceleration(float) const { return 0.0f; }
+    // Spawn life cycle; seconds since the last spawn.
+    virtual float GetLastSpawnTime() const { return 0.0f; }
+    virtual void SetSpawned() {}
+    virtual void UnSpawn() {}
+    virtual bool CanRespawn(bool) { return false; }
+    // The car's AI attributes; null for a driver without them.
+    virtual const Attrib::Instance* GetAttributes() const { return nullptr; }
+    virtual float GetStunTime() const { return 0.0f; } // seconds
+    virtual void SetStunTime(float) {}
+    // The goal slot: names compare as keys; UCrc32::kNull without a goal.
+    virtual bool IsCurrentGoal(const UCrc32&) const { return false; }
+    virtual const UCrc32& GetGoalName() const { return UCrc32::kNull; }
+    virtual void SetGoal(const UCrc32&) {}
+    virtual bool IsGoalAccomplished() const { return false; }
+    virtual void ResetVehicleCollisionReactions() {}
+    virtual bool IsCurrentAction(const UCrc32&) const { return false; }
+    virtual UCrc32 GetActionName() const { return UCrc32::kNull; }
+    // Skills 0..1 and race completion 0..100.
+    virtual float GetSkill() const { return 0.0f; }
+    virtual float GetBaseSkill() const { return 0.0f; }
+    virtual float GetShortcutSkill() const { return 0.0f; }
+    virtual float GetPercentRaceComplete() const { return 0.0f; }
+    virtual bool IsCrashed() const { return false; }
+    virtual void SetCrashed(bool) {}
+    virtual bool IsCopVehicle() const { return false; }
+    virtual float GetRiredLevel() const { return 1.0f; }
+    virtual void SetRiredLevel(float) {}
+    virtual float GetBrakeAggression() const { return 1.0f; }
+    virtual float GetCornerAggression() const { return 1.0f; }
+    virtual float GetPassingAggression() const { return 0.0f; }
+    // Called by the player's chassis after its step; a driver without drift help does nothing.
+    virtual void DriftHelp(const Attrib::Instance&, bool, float, float) {}
+    virtual void SetReadyToStart(bool) {}
+    virtual void SetCanStart(bool) {}
+    virtual bool ReadyToStart() const { return false; }
+    virtual bool CanStart() const { return false; }
+    virtual float GetThrottleModifier() const { return 1.0f; }
+    virtual void SetThrottleModifier(float) {}
+    virtual void SetForceBrakeLightsOn(bool) {}
 };
 
 class ICheater : public UCOM::IUnknown {

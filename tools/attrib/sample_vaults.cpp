@@ -1,11 +1,13 @@
 // Sample attribute vaults.
 #include "tools/attrib/sample_vaults.h"
 
+#include "ai/aivehicle_format.h"
 #include "gameplay/gameplay_format.h"
 #include "physics/dynamics/rigidbodyspecs_format.h"
 #include "physics/damage/physicsdamage_format.h"
 #include "physics/damage/damage_format.h"
 #include "physics/vehicle/collisionreactions_format.h"
+#include "tools/attrib/ai_writer.h"
 #include "tools/attrib/engine_writer.h"
 #include "tools/attrib/camera_writer.h"
 #include "sim/sim/sim_settings.h"
@@ -23,14 +25,7 @@ namespace {
 
 Attrib::Definition Field(const char* name, const char* type, uint16_t offset, uint16_t size, uint8_t flags,
                          uint16_t maxCount = 0) {
-    Attrib::Definition d{};
-    d.mKey = stringhash32(name);
-    d.mType = stringhash32(type);
-    d.mOffset = offset;
-    d.mSize = size;
-    d.mMaxCount = maxCount;
-    d.mFlags = flags;
-    return d;
+    return DefinitionOf(stringhash32(name), stringhash32(type), offset, size, flags, maxCount);
 }
 
 // A table_data layout block: up to 100 floats in place, then the input range.
@@ -372,7 +367,7 @@ void AddSimSettings(VaultWriter& v) {
 
 BuiltVault BuildSampleDatabaseVault() {
     VaultWriter v("db");
-    v.AddDatabase(15 + kCarAttribClassCount + kCameraAttribClassCount, {{"float", 4}, {"int", 4}, {"bool", 1}, {"Attrib::RefSpec", 12}, {"Attrib::StringKey", 8},
+    v.AddDatabase(16 + kCarAttribClassCount + kCameraAttribClassCount, {{"float", 4}, {"int", 4}, {"bool", 1}, {"Attrib::RefSpec", 12}, {"Attrib::StringKey", 8},
                         {"ControllerDataRecord", 20}, {"UMath::Vector3", 12}, {"UCrc32", 4},
                         {"CollisionReaction", 24},
                         {Attrib::Gen::kDamageWeightType, 32}, {"DamageZoneSpec", 8}, // car damage's
@@ -386,7 +381,8 @@ BuiltVault BuildSampleDatabaseVault() {
                         {Attrib::Gen::kCameraReactionType, kCameraRecordTypeSizes[0]},
                         {Attrib::Gen::kCameraRiredReactionType, kCameraRecordTypeSizes[1]},
                         {Gameplay::kBlobTypeName, 8}, // the gameplay pack's handler chunks
-                        {"AxlePair", 8}}); // the car's front and rear values by speed band
+                        {"AxlePair", 8}, // the car's front and rear values by speed band
+                        {Attrib::Gen::kAICollisionReactionRecordType, 16}}); // the AI's reactions by goal
     AttribClassSpec table;
     table.mKey = stringhash32("table_data");
     table.mDefinitions.push_back(Field("Values", "float", 0, 4, Attrib::kDefInLayout | Attrib::kDefArray, 100));
@@ -457,6 +453,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddSampleControllers(v);
     AddRigidBodySpecs(v);
     AddCollisionReactions(v);
+    AddSampleAIVehicles(v);
     AddPhysicsDamage(v);
     AddCarDamage(v);
     AddSampleVehicles(v);

@@ -64,6 +64,18 @@ AttribEntrySpec AttribEntrySpec::Text(uint32_t key, uint32_t type, std::string_v
     return e;
 }
 
+Attrib::Definition DefinitionOf(uint32_t key, uint32_t type, uint16_t offset, uint16_t size, uint8_t flags,
+                                uint16_t maxCount) {
+    Attrib::Definition d{};
+    d.mKey = key;
+    d.mType = type;
+    d.mOffset = offset;
+    d.mSize = size;
+    d.mMaxCount = maxCount;
+    d.mFlags = flags;
+    return d;
+}
+
 AttribEntrySpec AttribEntrySpec::Value(uint32_t key, uint32_t type, std::vector<uint8_t> bytes) {
     AttribEntrySpec e;
     e.mKey = key, e.mType = type, e.mFlags = 0, e.mKind = Kind::Data, e.mBytes = std::move(bytes);

@@ -58,6 +58,10 @@ std::vector<uint8_t> ArrayBytes(uint16_t typeIndex, uint16_t elementSize, uint16
                                 const std::vector<uint8_t>& elements);
 std::vector<uint8_t> FloatBytes(const std::vector<float>& values);
 
+// A field definition by raw keys (several exist only as hashes).
+Attrib::Definition DefinitionOf(uint32_t key, uint32_t type, uint16_t offset, uint16_t size, uint8_t flags,
+                                uint16_t maxCount = 0);
+
 struct AttribClassSpec {
     uint32_t mKey = 0;
     uint32_t mCollectionSlots = 4;

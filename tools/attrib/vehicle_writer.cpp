@@ -1,6 +1,7 @@
 // The car writer: pvehicle and vehicle collections.
 #include "tools/attrib/vehicle_writer.h"
 
+#include "ai/aivehicle_format.h"
 #include "tools/common/byte_writer.h"
 
 #include <algorithm>
@@ -92,6 +93,12 @@ void AddVehicleClasses(VaultWriter& v) {
     sequencer.mType = stringhash32("Attrib::StringKey");
     sequencer.mSize = 8;
     p.mDefinitions.push_back(sequencer);
+    Attrib::Definition ai{};
+    ai.mKey = Attrib::Gen::kPVehicleAIVehicleKey;
+    ai.mType = stringhash32("Attrib::RefSpec");
+    ai.mSize = 12;
+    ai.mFlags = Attrib::kDefArray;
+    p.mDefinitions.push_back(ai);
     v.AddClass(p);
     AttribClassSpec c;
     c.mKey = Attrib::Gen::kVehicleClass;
@@ -117,6 +124,13 @@ AttribCollectionSpec PVehicleCollectionSpec(const PVehicleSpec& desc) {
         w.U32(0);
         c.mEntries.push_back(AttribEntrySpec::ArrayOf(Attrib::Gen::PVehicleKeys::vehicle, kRefType,
                                                       sizeof(Attrib::RefSpec), 1, w.Take()));
+    }
+    for (const auto& [key, target] : desc.mRefs) {
+        ByteWriter w;
+        w.U32(target.first);
+        w.U32(stringhash32(target.second.c_str()));
+        w.U32(0);
+        c.mEntries.push_back(AttribEntrySpec::ArrayOf(key, kRefType, sizeof(Attrib::RefSpec), 1, w.Take()));
     }
     return c;
 }
@@ -373,6 +387,8 @@ PVehicleSpec SamplePVehicleSpec() {
                     {"BEHAVIOR_MECHANIC_DAMAGE", "DamageRacer"},
                     {"BEHAVIOR_MECHANIC_DAMAGEPHYSICS", "DamagePhysics"}};
     p.mVehicle = kSampleCarName;
+    // Its AI attributes (the AI writer's collection of the same name).
+    p.mRefs = {{Attrib::Gen::kPVehicleAIVehicleKey, {Attrib::Gen::kAIVehicleClass, kSampleCarName}}};
     return p;
 }
 

@@ -22,6 +22,8 @@ struct PVehicleSpec {
     std::vector<std::string> mBehaviorOrder;                     // mechanic names
     std::vector<std::pair<std::string, std::string>> mMechanics; // mechanic name, behaviour class name
     std::string mVehicle;                                        // vehicle collection name
+    // Further keyed references: attribute key -> (class key, collection name).
+    std::vector<std::pair<uint32_t, std::pair<uint32_t, std::string>>> mRefs;
 };
 
 // A curve by its keys in the data's own units; the writer normalises them and

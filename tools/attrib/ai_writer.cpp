@@ -1,0 +1,87 @@
+// The sample disc's AI attributes.
+#include "tools/attrib/ai_writer.h"
+
+#include "ai/aivehicle_format.h"
+#include "physics/vehicle/collisionreactions_format.h"
+#include "tools/attrib/sample_vaults.h"
+#include "tools/attrib/vehicle_writer.h"
+#include "tools/common/byte_writer.h"
+
+#include <cstring>
+
+namespace kltools {
+
+namespace {
+constexpr uint32_t kRefType = stringhash32("Attrib::RefSpec");
+constexpr uint32_t kRecordType = stringhash32(Attrib::Gen::kAICollisionReactionRecordType);
+constexpr uint16_t kMaxGoalReactions = 8;
+} // namespace
+
+AttribClassSpec AIVehicleClassSpec() {
+    using namespace Attrib::Gen;
+    AttribClassSpec c;
+    c.mKey = kAIVehicleClass;
+    c.mDefinitions.push_back(DefinitionOf(stringhash32(kAIVehicleDefaultReactionsField), kRefType,
+                                          uint16_t(offsetof(AIVehicleLayout, DefaultCollisionReactions)),
+                                          sizeof(RefWords), Attrib::kDefInLayout));
+    c.mDefinitions.push_back(DefinitionOf(AIVehicleKeys::GoalCollisionReactions, kRecordType, 0,
+                                          sizeof(AICollisionReactionRecord), Attrib::kDefArray, kMaxGoalReactions));
+    c.mLayoutSize = sizeof(AIVehicleLayout);
+    return c;
+}
+
+AttribCollectionSpec AIVehicleCollectionSpec(const AIVehicleSpec& spec) {
+    using namespace Attrib::Gen;
+    AttribCollectionSpec c;
+    c.mKey = spec.mKey;
+    c.mClass = kAIVehicleClass;
+    c.mParent = spec.mParent;
+    AIVehicleLayout layout{};
+    if (spec.mDefaultReactions != 0)
+        layout.DefaultCollisionReactions = RefWords{kCollisionReactionsClass, spec.mDefaultReactions, 0};
+    c.mLayout.resize(sizeof layout);
+    std::memcpy(c.mLayout.data(), &layout, sizeof layout);
+    if (!spec.mGoalReactions.empty()) {
+        ByteWriter w;
+        for (const auto& [goal, reactions] : spec.mGoalReactions) {
+            w.U32(goal);
+            w.U32(kCollisionReactionsClass);
+            w.U32(reactions);
+            w.U32(0);
+        }
+        c.mEntries.push_back(AttribEntrySpec::ArrayOf(AIVehicleKeys::GoalCollisionReactions, kRecordType,
+                                                      sizeof(AICollisionReactionRecord),
+                                                      uint16_t(spec.mGoalReactions.size()), w.Take()));
+    }
+    return c;
+}
+
+void AddSampleAIVehicles(VaultWriter& v) {
+    using namespace Attrib::Gen;
+    // Player cars: a firmer nose and a softer rear than the sample AI car's.
+    CollisionReactionsLayout player{};
+    player.Rear = CollisionReaction{0.05f, 0.0f, -0.05f, 1.2f, {}};
+    player.Front = CollisionReaction{0.15f, 0.1f, 0.05f, 1.8f, {}};
+    AttribCollectionSpec reactions;
+    reactions.mKey = kPlayerCollisionReactions;
+    reactions.mClass = kCollisionReactionsClass;
+    reactions.mParent = stringhash32("default");
+    reactions.mLayout.resize(sizeof player);
+    std::memcpy(reactions.mLayout.data(), &player, sizeof player);
+    v.AddCollection(reactions);
+
+    v.AddClass(AIVehicleClassSpec());
+    AIVehicleSpec fallback;
+    fallback.mKey = stringhash32("default");
+    fallback.mDefaultReactions = stringhash32("default");
+    v.AddCollection(AIVehicleCollectionSpec(fallback));
+    // The sample car as an AI racer reacts as the sample car; any other goal by default.
+    AIVehicleSpec sample;
+    sample.mKey = stringhash32(kSampleCarName);
+    sample.mParent = fallback.mKey;
+    sample.mDefaultReactions = stringhash32("default");
+    sample.mGoalReactions = {{stringhash32(kSampleAIReactionGoal), stringhash32(kSampleReactionsName)}};
+    v.AddCollection(AIVehicleCollectionSpec(sample));
+}
+
+} // namespace kltools
