@@ -7,7 +7,9 @@
 #include "ai/ai_controller.h"
 #include "ai/ai_test_car.h"
 #include "ai/aivehicle_format.h"
+#include "audio/sound_ai.h"
 #include "foundation/memory/allocation_counters_test_support.h"
+#include "gameplay/race/race_status.h"
 #include "input/action_id.h"
 #include "input/action_queue.h"
 #include "physics/vehicle/collisionreactions_format.h"
@@ -161,6 +163,19 @@ TEST_F(AIVehicles, EveryDriverClassOffersTheInterfacesAndRunsFirst) {
     }
 }
 
+TEST_F(AIVehicles, SpeechKnowsTheCarWhileItHasItsAI) {
+    AITest::Car* car = NewCar();
+    car->LoadBehavior(BEHAVIOR_MECHANIC_AI, UCrc32("AIVehicle"), Sim::Param()); // no speech yet: nothing to tell
+    SoundAI::Create();
+    car->LoadBehavior(BEHAVIOR_MECHANIC_AI, UCrc32("AIVehicleRacecar"), Sim::Param());
+    const UCOM::IUnknown* simable = static_cast<ISimable*>(car);
+    EXPECT_TRUE(SoundAI::Get()->IsAttached(simable));
+    EXPECT_EQ(SoundAI::Get()->GetNumAttached(), 1);
+    car->ReleaseBehavior(BEHAVIOR_MECHANIC_AI);
+    EXPECT_FALSE(SoundAI::Get()->IsAttached(simable));
+    SoundAI::Destroy();
+}
+
 TEST_F(AIVehicles, DriverStyleChoosesAndKeepsTheController) {
     AITest::Car* car = NewCar(3, 4);
     auto* ai = static_cast<AIVehicle*>(car->LoadBehavior(BEHAVIOR_MECHANIC_AI, UCrc32("AIVehicle"), Sim::Param()));
@@ -216,6 +231,24 @@ TEST_F(AIVehicles, NitrousRespawnAndAccelerationRules) {
     EXPECT_FALSE(ai->IsCopVehicle());
     car->mDriverClass = 2;
     EXPECT_TRUE(ai->IsCopVehicle());
+}
+
+TEST_F(AIVehicles, TheGlueNeedsARaceStatusAndFollowsTheHubDifficulty) {
+    AITest::Car* car = NewCar();
+    auto* ai = static_cast<AIVehicle*>(car->LoadBehavior(BEHAVIOR_MECHANIC_AI, UCrc32("AIVehicle"), Sim::Param()));
+    Ticks(1);
+    EXPECT_EQ(ai->GetGlue(), 0.0f); // no race status
+    {
+        GRaceStatus race; // no human car, no race parameters: the base alone
+        AIVehicle::sHubDifficulty = [] { return 2; };
+        Ticks(1);
+        EXPECT_FLOAT_EQ(ai->GetGlue(), 0.8f);
+        AIVehicle::sHubDifficulty = nullptr;
+        Ticks(1);
+        EXPECT_FLOAT_EQ(ai->GetGlue(), 0.9f);
+    }
+    Ticks(1);
+    EXPECT_EQ(ai->GetGlue(), 0.0f);
 }
 
 TEST(AILanding, AJumpOfFourTenthsGivesEightTenthsOfReaction) {
