@@ -32,6 +32,13 @@ public:
     void GlareOn(unsigned) override {}
     bool IsAnimating() const override { return false; }
     void SetAnimating(bool) override {}
+    // Who caused the car's last trouble, kept on the car itself (it has no model).
+    void SetCausality(HCAUSE cause, float time) override { mCause = cause, mCauseTime = time; }
+    HCAUSE GetCausality() const override { return mCause; }
+    float GetCausalityTime() const override { return mCauseTime; }
+
+    HCAUSE mCause = nullptr;
+    float mCauseTime = 0.0f;
 
     int mDriverClass;
     int mDriverStyle;

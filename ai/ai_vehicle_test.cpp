@@ -163,6 +163,18 @@ TEST_F(AIVehicles, EveryDriverClassOffersTheInterfacesAndRunsFirst) {
     }
 }
 
+TEST_F(AIVehicles, ARecordedCauseIsClearedTwoSecondsOn) {
+    AITest::Car* car = NewCar();
+    car->LoadBehavior(BEHAVIOR_MECHANIC_AI, UCrc32("AIVehicle"), Sim::Param());
+    HCAUSE cause = reinterpret_cast<HCAUSE>(uintptr_t(0x40));
+    car->SetCausality(cause, Sim::GetTime());
+    const int ticksIn2s = int(2.0f / Sim::kTickStep);
+    Ticks(ticksIn2s - 1);
+    EXPECT_EQ(car->GetCausality(), cause);
+    Ticks(3);
+    EXPECT_EQ(car->GetCausality(), nullptr);
+}
+
 TEST_F(AIVehicles, SpeechKnowsTheCarWhileItHasItsAI) {
     AITest::Car* car = NewCar();
     car->LoadBehavior(BEHAVIOR_MECHANIC_AI, UCrc32("AIVehicle"), Sim::Param()); // no speech yet: nothing to tell
