@@ -3,6 +3,7 @@
 // racer) and IHumanAI (the driver behaviour of a local player's car). So far
 // the operations the car and its chassis ask; the rest come with the AI drivers.
 #pragma once
+#include "foundation/base/name_hash.h"
 #include "foundation/ucom/ucom.h"
 
 class IVehicleAI : public UCOM::IUnknown {
@@ -17,6 +18,8 @@ public:
     virtual float GetRoadOffset() const = 0;
     virtual void SetDriverStyle(int style) = 0; // DriverStyle
     virtual bool GetForceBrakeLightsOn() const = 0;
+    // The name key of the goal the AI drives to; null without one.
+    virtual UCrc32 GetGoalName() const { return UCrc32(); }
 };
 
 class ICheater : public UCOM::IUnknown {
@@ -37,4 +40,6 @@ public:
 
     // True while a local player steers the car.
     virtual bool IsPlayerSteering() const = 0;
+    // True while the AI drives the player's car for it.
+    virtual bool GetAiControl() const { return false; }
 };
