@@ -4,10 +4,17 @@
 #include "input/action_id.h"
 #include "input/action_queue.h"
 #include "sim/iface/ai_calls.h"
+#include "sim/iface/reset_calls.h"
 #include "sim/iface/body.h"
 #include "sim/iface/simable.h"
 
 namespace {
+// A car set back on the road takes its player's pad again.
+void BlockPlayerInput(ISimable* car, bool block) {
+    if (auto* human = dynamic_cast<AIVehicleHuman*>(UCOM::QueryInterface<IHumanAI>(car))) human->BlockInput(block);
+}
+const bool sResetCallsInstalled = (Sim::gResetCalls.mBlockPlayerInput = &BlockPlayerInput, true);
+
 const BehaviorFactory::Prototype sPrototypes[] = {
     {UCrc32("AIVehicleEmpty"), &AIVehicle::Construct},
     {UCrc32("AIVehicleRacecar"), &AIVehicleRacecar::Construct},

@@ -3,6 +3,7 @@
 // mechanic signatures, the vehicle reference), the vehicle collection its
 // fixed block plus keyed arrays.
 #pragma once
+#include "physics/vehicle/effects_format.h"
 #include "physics/vehicle/vehicle_format.h"
 #include "tools/attrib/vault_writer.h"
 
@@ -22,7 +23,18 @@ struct PVehicleSpec {
     std::vector<std::string> mBehaviorOrder;                     // mechanic names
     std::vector<std::pair<std::string, std::string>> mMechanics; // mechanic name, behaviour class name
     std::string mVehicle;                                        // vehicle collection name
+    // The effects behaviours' contact lists: contact key, its records.
+    std::vector<std::pair<uint32_t, std::vector<EffectLinkageRecord>>> mEffectLists;
 };
+
+// The attribute class of the effects the sample cars' contact lists name, and
+// those effects: a hit, sparks, a scrape, a thud.
+inline constexpr const char kSampleEffectClassName[] = "effect";
+inline constexpr const char* kSampleEffectNames[4] = {"fx_hit", "fx_sparks", "fx_scrape", "fx_thud"};
+void AddSampleEffects(VaultWriter& v);
+// The sample car's contact lists (a database writing them declares the
+// record type kEffectLinkageTypeName of sizeof(EffectLinkageRecord)).
+std::vector<std::pair<uint32_t, std::vector<EffectLinkageRecord>>> SampleEffectLists();
 
 // A curve by its keys in the data's own units; the writer normalises them and
 // adds the spline's second derivatives.
