@@ -8,7 +8,10 @@
 
 #include "messages/message.h"
 #include "messages/message_ports.h"
+#include "physics/collision_bounds.h"
 #include "physics/damage/attachment_system.h"
+#include "physics/smackable_format.h"
+#include "sim/attrib/attrib_test_support.h"
 #include "sim/events/event_allocator.h"
 #include "sim/iface/audio_calls.h"
 #include "sim/iface/engine.h"
@@ -16,6 +19,7 @@
 #include "sim/iface/simable.h"
 #include "sim/sim/body_test_stubs.h"
 #include "sim/sim/sim_service.h"
+#include "tools/attrib/vault_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -333,6 +337,77 @@ TEST_F(CarOutput, DamageAndRepairMessagesSetTheSoundStatesDamage) {
     MNotifyCarRepaired(car).Send(Verude::kPortGameplay);
     EXPECT_FLOAT_EQ(SoundState::sDamage, 0.0f);
     Sim::gAudioCalls.mSetCarSoundDamage = saved;
+}
+
+// The car's bounds: a root and one loose part, the hood, in static storage
+// so that the nodes' 4-byte collection slots can hold the view's address.
+struct HoodBounds {
+    CollisionGeometry::Bounds mNodes[2];
+    CollisionGeometry::Collection mView{mNodes, 2, nullptr, 0};
+    HoodBounds() {
+        mNodes[0] = CollisionGeometry::Bounds{};
+        mNodes[0].mChildIndex = 1;
+        mNodes[0].mNumChildren = 1;
+        mNodes[0].mPCloudIndex = -1;
+        mNodes[1] = CollisionGeometry::Bounds{};
+        mNodes[1].mChildIndex = -1;
+        mNodes[1].mPCloudIndex = -1;
+        mNodes[1].mHalfDimensions = CollisionGeometry::_V3c{700, 50, 600};
+        mNodes[1].mNameHash = UCrc32("HOOD");
+        mNodes[1].mKey = stringhash32("hood");
+        for (CollisionGeometry::Bounds& b : mNodes) b.mCollection.Set(&mView);
+    }
+};
+HoodBounds gHood;
+
+class Boundable : public CollisionGeometry::IBoundable {
+public:
+    explicit Boundable(UCOM::Object* owner) : CollisionGeometry::IBoundable(owner) {}
+    const CollisionGeometry::Bounds* GetGeometryNode() const override { return &gHood.mNodes[0]; }
+    bool AddCollisionPrimitive(UCrc32, const Vector3&, float, const Vector3&, UCrc32, const UMath::Vector4&,
+                               u16) override {
+        return false;
+    }
+    bool AddCollisionMesh(UCrc32, const UMath::Vector4*, unsigned, UCrc32, u16, bool) override { return false; }
+};
+
+class CarParts : public AttribTest::Fixture {};
+
+TEST_F(CarParts, LoosePartsAreRefusedPastTheirLimitAndWithoutBoundsOrAttributes) {
+    kltools::VaultWriter w("db");
+    w.AddDatabase(1, {{"float", 4}});
+    kltools::AttribClassSpec props;
+    props.mKey = Attrib::Gen::kSmackableClass;
+    props.mLayoutSize = sizeof(Attrib::Gen::SmackableLayout);
+    w.AddClass(props);
+    kltools::AttribCollectionSpec hood;
+    hood.mKey = stringhash32("hood");
+    hood.mClass = props.mKey;
+    hood.mLayout.assign(sizeof(Attrib::Gen::SmackableLayout), 0);
+    w.AddCollection(hood);
+    AttribTest::LoadedPack pack(kltools::WriteVaultPack({w.Build()}), "db");
+    ASSERT_NE(pack.mVault, nullptr);
+
+    Car car;
+    Boundable bounds(&car);
+    std::unique_ptr<Behavior, Deleter> draw(DrawRaceCar::Construct(BehaviorParams{&car, BEHAVIOR_MECHANIC_DRAW, 0, {}}));
+    DrawCar& model = *static_cast<DrawCar*>(draw.get());
+    const UCrc32 part("HOOD");
+    EXPECT_EQ(model.SpawnModel(UCrc32("TRUNK"), UCrc32(), UCrc32()), nullptr) << "no bounds of that name";
+    EXPECT_EQ(model.SpawnModel(part, UCrc32("nothing"), UCrc32()), nullptr) << "no prop attributes";
+    std::vector<IModel*> parts;
+    for (unsigned i = 0; i <= DrawVehicle::kMaxParts; ++i) {
+        IModel* spawned = model.SpawnModel(part, UCrc32(), UCrc32());
+        ASSERT_NE(spawned, nullptr) << "part " << i + 1;
+        EXPECT_EQ(spawned->GetPartName(), part);
+        EXPECT_EQ(spawned->GetParentModel(), static_cast<IModel*>(&model));
+        parts.push_back(spawned);
+    }
+    EXPECT_EQ(DrawVehicle::GetNumParts(), DrawVehicle::kMaxParts + 1);
+    EXPECT_EQ(model.SpawnModel(part, UCrc32(), UCrc32()), nullptr) << "the 74th part";
+    for (IModel* p : parts) p->ReleaseModel();
+    UTL::GarbageNode<Sim::Model, 442>::Collect();
+    EXPECT_EQ(DrawVehicle::GetNumParts(), 0u);
 }
 
 } // namespace

@@ -60,7 +60,11 @@ DrawVehicle::DrawVehicle(const BehaviorParams& params)
     if (const auto* boundable = Find<CollisionGeometry::IBoundable>(GetOwner())) mBounds = boundable->GetGeometryNode();
 }
 
-DrawVehicle::~DrawVehicle() { StopEffects(); }
+DrawVehicle::~DrawVehicle() {
+    // Loose parts go with the car.
+    DrawVehicle::ReleaseChildModels();
+    StopEffects();
+}
 
 u32 DrawVehicle::GetWorldID() const { return GetOwner()->GetWorldID(); }
 
@@ -109,6 +113,19 @@ IModel* DrawVehicle::GetChildModel(UCrc32 partName) const {
         if (child != nullptr && child->GetPartName() == partName) found = child;
     });
     return found;
+}
+
+void DrawVehicle::ReleaseChildModels() {
+    struct Collect : Enumerator {
+        bool OnModel(IModel* child) override {
+            if (mCount < kMaxParts + 1) mChildren[mCount++] = child;
+            return true;
+        }
+        IModel* mChildren[kMaxParts + 1];
+        unsigned mCount = 0;
+    } children;
+    EnumerateChildren(&children);
+    for (unsigned i = 0; i < children.mCount; ++i) children.mChildren[i]->ReleaseModel();
 }
 
 IModel* DrawVehicle::SpawnModel(UCrc32 partName, UCrc32 attributesName, UCrc32) {
@@ -266,7 +283,10 @@ void DrawCar::ReleaseModel() {
     mRenderService = nullptr;
 }
 
-void DrawCar::ReleaseChildModels() { mHiddenParts.clear(); }
+void DrawCar::ReleaseChildModels() {
+    DrawVehicle::ReleaseChildModels();
+    mHiddenParts.clear();
+}
 
 void DrawCar::HidePart(const UCrc32& part) {
     for (HiddenPart& h : mHiddenParts)

@@ -66,7 +66,8 @@ public:
     // attributes key takes the child bounds' own.
     IModel* SpawnModel(UCrc32 partName, UCrc32 attributesName, UCrc32 modelName) override;
     void ReleaseModel() override {}
-    void ReleaseChildModels() override {}
+    // Releases every loose part (the collector deletes them).
+    void ReleaseChildModels() override;
     void HidePart(const UCrc32&) override {}
     void ShowPart(const UCrc32&) override {}
     bool IsPartVisible(const UCrc32&) const override { return true; }

@@ -121,8 +121,18 @@ AttribCollectionSpec PVehicleCollectionSpec(const PVehicleSpec& desc) {
     for (const auto& [mechanic, signature] : desc.mMechanics)
         c.mEntries.push_back(StringKeyEntry(stringhash32(mechanic.c_str()), signature));
     for (const auto& [key, records] : desc.mEffectLists) {
-        std::vector<uint8_t> bytes(records.size() * sizeof(EffectLinkageRecord));
-        if (!records.empty()) std::memcpy(bytes.data(), records.data(), bytes.size());
+        // Each record at the runtime's offsets; a reference is (class, collection, 0).
+        std::vector<uint8_t> bytes(records.size() * sizeof(EffectLinkageRecord), 0);
+        for (size_t i = 0; i < records.size(); ++i) {
+            uint8_t* r = bytes.data() + i * sizeof(EffectLinkageRecord);
+            const EffectLinkSpec& e = records[i];
+            std::memcpy(r + offsetof(EffectLinkageRecord, mSurface), &e.mSurfaceClass, 4);
+            std::memcpy(r + offsetof(EffectLinkageRecord, mSurface) + 4, &e.mSurface, 4);
+            std::memcpy(r + offsetof(EffectLinkageRecord, mEffect), &e.mEffectClass, 4);
+            std::memcpy(r + offsetof(EffectLinkageRecord, mEffect) + 4, &e.mEffect, 4);
+            std::memcpy(r + offsetof(EffectLinkageRecord, mMinimum), &e.mMinimum, 4);
+            std::memcpy(r + offsetof(EffectLinkageRecord, mMaximum), &e.mMaximum, 4);
+        }
         c.mEntries.push_back(AttribEntrySpec::ArrayOf(key, stringhash32(kEffectLinkageTypeName),
                                                       sizeof(EffectLinkageRecord), uint16_t(records.size()),
                                                       std::move(bytes)));
@@ -393,13 +403,12 @@ PVehicleSpec SamplePVehicleSpec() {
     return p;
 }
 
-std::vector<std::pair<uint32_t, std::vector<EffectLinkageRecord>>> SampleEffectLists() {
+std::vector<std::pair<uint32_t, std::vector<EffectLinkSpec>>> SampleEffectLists() {
     // Hits and scrapes by surface, every list ending at "default"; the
     // ranges are m/s of speed change (hits) or sliding speed (scrapes).
     const auto link = [](const char* surface, const char* effect, float lo, float hi) {
-        return EffectLinkageRecord{Attrib::RefSpec(SimSurface::kClassKey, stringhash32(surface)),
-                                   Attrib::RefSpec(stringhash32(kSampleEffectClassName), stringhash32(effect)), lo,
-                                   hi};
+        return EffectLinkSpec{SimSurface::kClassKey, stringhash32(surface), stringhash32(kSampleEffectClassName),
+                              stringhash32(effect), lo, hi};
     };
     namespace E = EffectKeys;
     return {

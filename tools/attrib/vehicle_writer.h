@@ -17,6 +17,14 @@ namespace kltools {
 // classes): a 1,300-kg road coupé, 2.6 m wheelbase, 225/45 R17 tyres.
 inline constexpr const char kSampleCarName[] = "samplecar";
 
+// One EffectLinkageRecord as written: the surface's and the effect's
+// references (class and collection keys) and the intensity range.
+struct EffectLinkSpec {
+    uint32_t mSurfaceClass, mSurface;
+    uint32_t mEffectClass, mEffect;
+    float mMinimum, mMaximum;
+};
+
 struct PVehicleSpec {
     std::string mName;                                           // collection name
     std::string mClass = "CAR";                                  // VehicleClass name
@@ -24,7 +32,7 @@ struct PVehicleSpec {
     std::vector<std::pair<std::string, std::string>> mMechanics; // mechanic name, behaviour class name
     std::string mVehicle;                                        // vehicle collection name
     // The effects behaviours' contact lists: contact key, its records.
-    std::vector<std::pair<uint32_t, std::vector<EffectLinkageRecord>>> mEffectLists;
+    std::vector<std::pair<uint32_t, std::vector<EffectLinkSpec>>> mEffectLists;
 };
 
 // The attribute class of the effects the sample cars' contact lists name, and
@@ -34,7 +42,7 @@ inline constexpr const char* kSampleEffectNames[4] = {"fx_hit", "fx_sparks", "fx
 void AddSampleEffects(VaultWriter& v);
 // The sample car's contact lists (a database writing them declares the
 // record type kEffectLinkageTypeName of sizeof(EffectLinkageRecord)).
-std::vector<std::pair<uint32_t, std::vector<EffectLinkageRecord>>> SampleEffectLists();
+std::vector<std::pair<uint32_t, std::vector<EffectLinkSpec>>> SampleEffectLists();
 
 // A curve by its keys in the data's own units; the writer normalises them and
 // adds the spline's second derivatives.
