@@ -148,7 +148,6 @@ public:
 
     bool OnService(HSIMSERVICE service, Sim::Packet* packet) override;
     void Reset() override {}
-    bool OnTask(HSIMTASK task, float dT) override { return VehicleBehavior::OnTask(task, dT); }
     void OnBehaviorChange(const UCrc32& mechanic) override;
 
     bool IsRenderable() const override;
