@@ -19,6 +19,7 @@
 #include "sim/iface/ai_calls.h"
 #include "sim/iface/articulated_vehicle.h"
 #include "sim/iface/attachment_system.h"
+#include "sim/iface/reset_calls.h"
 #include "sim/iface/body.h"
 #include "sim/iface/chassis.h"
 #include "sim/iface/collision_body.h"
@@ -454,6 +455,12 @@ void AIVehicleHuman::FetchInput() {
 }
 
 namespace {
+
+// A car set back on the road takes its player's pad again.
+void BlockPlayerInput(ISimable* car, bool block) {
+    if (auto* human = dynamic_cast<AIVehicleHuman*>(UCOM::QueryInterface<IHumanAI>(car))) human->BlockInput(block);
+}
+const bool sResetCallsInstalled = (Sim::gResetCalls.mBlockPlayerInput = &BlockPlayerInput, true);
 
 // Pushed on the front in this order, so the last registered is found first.
 // The racer, traffic, cop, helicopter and ghost drive as the plain behaviour

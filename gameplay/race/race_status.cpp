@@ -8,6 +8,8 @@
 #include "messages/message_ports.h"
 #include "platform/os_report.h"
 #include "sim/iface/player.h"
+#include "sim/iface/race_calls.h"
+#include "sim/iface/reset_calls.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
 #include "world/roads/road_network.h"
@@ -415,3 +417,15 @@ unsigned GRaceStatus::ComputeChecksum() const {
     }
     return h;
 }
+
+namespace {
+// What the simulation's road navigators and car resets ask of the race.
+bool RaceStatusExists() { return GRaceStatus::fObj != nullptr; }
+bool IsRacerFinishReason(HSIMABLE car, unsigned reason) {
+    if (GRaceStatus::fObj == nullptr) return false;
+    const GRacerInfo* racer = GRaceStatus::fObj->GetRacerInfo(ISimable::FindInstance(car));
+    return racer != nullptr && racer->IsFinishReason(reason);
+}
+const bool sInstalled = (Sim::gRaceCalls.mRaceStatusExists = &RaceStatusExists,
+                         Sim::gResetCalls.mIsRacerFinishReason = &IsRacerFinishReason, true);
+} // namespace

@@ -145,6 +145,8 @@ public:
     unsigned GetFinishReason() const { return mFinishReason; }
     bool IsFinished() const { return (mFinishReason & GRacerFinish::kFinished) != 0; }
     bool IsKnockedOut() const { return (mFinishReason & GRacerFinish::kKnockedOut) == GRacerFinish::kKnockedOut; }
+    // Every bit of the mask is set.
+    bool IsFinishReason(unsigned mask) const { return (mFinishReason & mask) == mask; }
     // Once finished the reason stays; the first one is posted to "Adapter".
     void SetFinishReason(unsigned reason);
     void FinishRace(unsigned reason);

@@ -5,22 +5,29 @@
 #include "physics/damage/damage_vehicle.h"
 #include "physics/rigid_body.h"
 #include "physics/simple_rigid_body.h"
+#include "physics/vehicle/draw_vehicle.h"
 #include "physics/vehicle/effects.h"
 #include "physics/vehicle/rb_tractor.h"
 #include "physics/vehicle/rb_vehicle.h"
 #include "physics/vehicle/reset_car.h"
+#include "physics/vehicle/sound_car.h"
 #include "physics/vehicle/spike_strip.h"
 #include "sim/sim/sim_system.h"
 
 namespace {
+// The dynamometer behaviour of the front end's test car comes with the
+// chassis and powertrain; until then its name makes nothing. (The chassis and
+// engine register their own names beside their classes.)
+Behavior* ConstructDynometer(const BehaviorParams&) { return nullptr; }
+
 const BehaviorFactory::Prototype sPrototypes[] = {
     {UCrc32("RigidBody"), &RigidBody::Construct},
     {UCrc32("SimpleRigidBody"), &SimpleRigidBody::Construct},
     {UCrc32("RBVehicle"), &RBVehicle::Construct},
+    {UCrc32("RBTractor"), &RBTractor::Construct},
     {UCrc32("RBTrailer"), &RBTrailer::Construct},
     {UCrc32("RBCop"), &RBCop::Construct},
     {UCrc32("RBGhost"), &RBGhost::Construct},
-    {UCrc32("RBTractor"), &RBTractor::Construct},
     {UCrc32("EffectsVehicle"), &EffectsVehicle::Construct},
     {UCrc32("EffectsCar"), &EffectsCar::Construct},
     {UCrc32("EffectsPlayer"), &EffectsPlayer::Construct},
@@ -30,6 +37,12 @@ const BehaviorFactory::Prototype sPrototypes[] = {
     {UCrc32("DamageRacer"), &DamageRacer::Construct},
     {UCrc32("DamageCopCar"), &DamageCopCar::Construct},
     {UCrc32("DamagePhysics"), &DamagePhysics::Construct},
+    {UCrc32("DrawTraffic"), &DrawTraffic::Construct},
+    {UCrc32("DrawNISCar"), &DrawNISCar::Construct},
+    {UCrc32("DrawCopCar"), &DrawCopCar::Construct},
+    {UCrc32("DrawRaceCar"), &DrawRaceCar::Construct},
+    {UCrc32("SoundRacer"), &SoundRacer::Construct},
+    {UCrc32("Dynometer"), &ConstructDynometer},
     {UCrc32("ResetCar"), &ResetCar::Construct},
     {UCrc32("SpikeStrip"), &SpikeStrip::Construct},
 };

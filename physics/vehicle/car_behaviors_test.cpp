@@ -3,6 +3,8 @@
 // the cookie trail, refused manual resets, the void and roof rules, reset
 // zones, a failed placement, a strip crossed at speed; hit thresholds and
 // intensity, the surface fallback, the car's underside and the scrape hold.
+#include "physics/vehicle/chassis_tables.h"
+#include "physics/vehicle/draw_vehicle.h"
 #include "physics/vehicle/effects.h"
 #include "physics/vehicle/reset_car.h"
 #include "physics/vehicle/spike_strip.h"
@@ -341,7 +343,9 @@ TEST_F(CarReset, TheFactoryMakesTheseBehavioursByNameButNotTheirBases) {
     } cases[] = {{"ResetCar", true},        {"SpikeStrip", true},      {"EffectsVehicle", true},
                  {"EffectsCar", true},      {"EffectsPlayer", true},   {"EffectsSmackable", true},
                  {"EffectsFragment", true}, {"Effects", false},        {"DrawCar", false},
-                 {"SoundCar", false}};
+                 {"SoundCar", false},       {"DrawPerformanceCar", false}, {"DrawVehicle", false},
+                 {"DrawTraffic", true},     {"DrawNISCar", true},      {"DrawCopCar", true},
+                 {"DrawRaceCar", true},     {"SoundRacer", true},      {"Dynometer", false}};
     for (const Case& c : cases) {
         BehaviorParams params{mCar.get(), BEHAVIOR_MECHANIC_EFFECTS, 0, {}};
         std::unique_ptr<Behavior, Deleter> made(BehaviorFactory::CreateInstance(UCrc32(c.name), params));
@@ -353,6 +357,12 @@ TEST_F(CarReset, TheFactoryMakesTheseBehavioursByNameButNotTheirBases) {
     std::unique_ptr<Behavior, Deleter> car(
         BehaviorFactory::CreateInstance(UCrc32("EffectsCar"), BehaviorParams{mCar.get(), BEHAVIOR_MECHANIC_EFFECTS, 0, {}}));
     EXPECT_NE(dynamic_cast<EffectsCar*>(car.get()), nullptr);
+    std::unique_ptr<Behavior, Deleter> draw(
+        BehaviorFactory::CreateInstance(UCrc32("DrawRaceCar"), BehaviorParams{mCar.get(), BEHAVIOR_MECHANIC_DRAW, 0, {}}));
+    EXPECT_NE(dynamic_cast<DrawRaceCar*>(draw.get()), nullptr);
+    // The chassis tuning built with the prototypes.
+    EXPECT_FLOAT_EQ(ChassisTables::SteeringErrorModelGraph.GetValue(-25.0f), 32.5f);
+    EXPECT_FLOAT_EQ(ChassisTables::TractionRangeTable.GetValue(0.5f), 0.8175f);
     // The rigid bodies' simulation subsystem is known by name.
     EXPECT_NE(Sim::SubSystem::Find(stringhash32("RigidBody"), true), nullptr);
 }

@@ -5,6 +5,7 @@
 // keeps one scrape effect going for a moment after each report.
 #pragma once
 #include "physics/behavior.h"
+#include "physics/vehicle/effects_format.h"
 #include "sim/attrib/attrib.h"
 #include "sim/sim/sim_collision.h"
 #include "sim/sim/sim_effect.h"
@@ -12,29 +13,6 @@
 class IChassis;
 class ICollisionBody;
 class SimSurface;
-
-// One entry of a contact kind's list: the surface it applies to ("default"
-// marks the fallback), the effect and the intensity range (m/s: speed change
-// for hits, sliding speed for scrapes).
-struct EffectLinkageRecord {
-    Attrib::RefSpec mSurface;
-    Attrib::RefSpec mEffect;
-    float mMinimum;
-    float mMaximum;
-};
-static_assert(sizeof(EffectLinkageRecord) == 32);
-
-namespace EffectKeys {
-inline constexpr Attrib::Key kOnHitWorld = 0xE3167336u;
-inline constexpr Attrib::Key kOnScrapeWorld = 0x7100960Cu;
-inline constexpr Attrib::Key kOnHitObject = 0x18915735u;
-inline constexpr Attrib::Key kOnScrapeObject = 0xDACB1C11u;
-inline constexpr Attrib::Key kOnHitGround = 0xD9C6CDFDu;
-inline constexpr Attrib::Key kOnScrapeGround = 0xDB823931u;
-inline constexpr Attrib::Key kOnBottomOut = 0x31047EBCu;
-inline constexpr Attrib::Key kOnBottomScrape = 0xFC03AD6Au;
-inline constexpr Attrib::Key kOnDetached = 0xD177BDAAu;
-} // namespace EffectKeys
 
 class Effects : public Behavior, public Sim::Collision::IListener {
 public:

@@ -16,6 +16,7 @@
 #include "sim/iface/input.h"
 #include "sim/iface/rigid_body.h"
 #include "sim/iface/vehicle_cache.h"
+#include "sim/sim/sim_model.h"
 #include "sim/sim/sim_service.h"
 #include "sim/sim/sim_spawn.h"
 #include "sim/sim/sim_system.h"
@@ -533,3 +534,6 @@ bool PVehicle::GetDynamicData(const EventSequencer::System*, EventSys::DynamicDa
     // The model handle comes with the car's renderable.
     return true;
 }
+
+IModel* PVehicle::GetModel() { return UCOM::QueryInterface<IModel>(static_cast<ISimable*>(this)); }
+const IModel* PVehicle::GetModel() const { return UCOM::QueryInterface<IModel>(static_cast<const ISimable*>(this)); }

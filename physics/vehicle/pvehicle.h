@@ -110,8 +110,9 @@ public:
     u32 GetRigidBodyFlags() const { return mRigidBodyFlags; }
 
     // PhysicsObject.
-    IModel* GetModel() override { return nullptr; }
-    const IModel* GetModel() const override { return nullptr; }
+    // The model its draw behaviour offers; null without one.
+    IModel* GetModel() override;
+    const IModel* GetModel() const override;
     void Kill() override;
     void OnBehaviorChange(const UCrc32& mechanic) override;
     bool OnTask(HSIMTASK task, float dT) override;

@@ -12,7 +12,12 @@
 #include "sim/iface/vehicle.h"
 #include "sim/sim/sim_surface.h"
 #include "sim/sim/sim_system.h"
+#include "sim/iface/race_calls.h"
+#include "sim/iface/vehicle_ai.h"
+#include "world/collision/collision_mgr.h"
 #include "world/collision/world_collider.h"
+#include "world/roads/road_nav.h"
+#include "world/roads/road_network.h"
 #include "world/track/track_data.h"
 
 #include <cmath>
@@ -202,7 +207,38 @@ bool ResetCar::IsOnSurface() const {
     return wpos != nullptr && wpos->OnValidFace();
 }
 
-void ResetCar::FindNearestRoad(ResetCookie&) {
-    // The road navigator's lane snap is not in the world yet: the cookie is
-    // used where it was recorded.
+namespace {
+// Track-path coordinates of a simulation point.
+bVector2 TrackPoint(const UMath::Vector3& p) { return bVector2(p.z, -p.x); }
+
+bool CrossesResetBarrier(const UMath::Vector3& from, const UMath::Vector3& to) {
+    TrackPathBarrier* barriers = TheTrackPathManager.GetBarriers();
+    const bVector2 a = TrackPoint(from), b = TrackPoint(to);
+    for (int i = 0; i < TheTrackPathManager.GetNumBarriers(); ++i) {
+        const TrackPathBarrier& barrier = barriers[i];
+        if (barrier.mEnabled != 0 && DoLinesIntersect(a, b, barrier.mPoints[0], barrier.mPoints[1])) return true;
+    }
+    return false;
+}
+} // namespace
+
+void ResetCar::FindNearestRoad(ResetCookie& cookie) {
+    if (Find<IVehicleAI>(GetOwner()) == nullptr) return;
+    WRoadNav nav;
+    nav.fRaceFilter = Sim::CallOr(false, Sim::gRaceCalls.mRaceStatusExists);
+    nav.InitAtPoint(cookie.mPosition, cookie.mHeading, false, 1.0f);
+    if (!nav.fValid) return;
+    nav.SnapToSelectableLane();
+    if (!nav.fValid || nav.fSegmentInd < 0) return;
+    const UMath::Vector3 lane = nav.fPosition;
+    if (CrossesResetBarrier(cookie.mPosition, lane)) return;
+    float height = 0.0f;
+    if (!WCollisionMgr(0, 3).GetWorldHeightAtPointRigorous(lane, height, nullptr)) return;
+    UMath::Vector3 heading = nav.fForwardVector;
+    if (!(UMath::Normalize(heading) > 1e-6f)) return;
+    // A one-way road runs from its node 0 to its node 1.
+    if (WRoadNetwork::GetSegment(nav.fSegmentInd).IsOneWay() && nav.fHeadingEnd == 0)
+        heading = UMath::Vector3{-heading.x, -heading.y, -heading.z};
+    cookie.mPosition = lane;
+    cookie.mHeading = heading;
 }

@@ -2,12 +2,16 @@
 // Installed by game audio from statics in its files; an entry left empty is skipped.
 #pragma once
 #include "sim/iface/hook_call.h"
+#include "sim/iface/sim_handles.h"
 
 namespace Sim {
 
 struct AudioCalls {
     void (*mUpdateSoundConns)(float time) = nullptr; // SoundConn::UpdateServices
     void (*mFireAudioWorldTest)() = nullptr;         // fires EAudioWorldTest on queue 0
+    // The damage (0 intact, 1 wrecked, not clamped) of the car-sound state
+    // (UqX_CarState) of a car; nothing for a car without one.
+    void (*mSetCarSoundDamage)(HSIMABLE car, float damage) = nullptr;
 };
 
 // Constant-initialised, so installers may write it from static constructors.

@@ -8,8 +8,10 @@
 #include "foundation/utl/listable.h"
 #include "platform/os_types.h"
 
+class IModel;
 class ISimable;
 class IVehicleAI;
+struct HMODEL__;
 class VehicleCustomizations;
 namespace Attrib {
 class Collection;
@@ -171,6 +173,12 @@ public:
     ~IRenderable() override {}
     virtual bool IsRenderable() const = 0; // the models are loaded
     virtual void HideModel() = 0;
+    // As the last rendered frame saw the car.
+    virtual bool InView() const { return false; }
+    virtual float DistanceToView() const { return 0.0f; } // metres
+    virtual HMODEL__* GetModelHandle() const { return nullptr; }
+    virtual IModel* GetModel() { return nullptr; }
+    virtual const IModel* GetModel() const { return nullptr; }
 };
 
 // The car's sound.
@@ -180,4 +188,13 @@ public:
     explicit IAudible(UCOM::Object* owner) : UCOM::IUnknown(owner, &_IIDName) {}
     ~IAudible() override {}
     virtual bool IsAudible() const = 0; // the sound data is loaded
+};
+
+// The car's engine as it is heard.
+class ICarAudio : public UCOM::IUnknown {
+public:
+    static const char* _IIDName() { return "ICarAudio"; }
+    explicit ICarAudio(UCOM::Object* owner) : UCOM::IUnknown(owner, &_IIDName) {}
+    ~ICarAudio() override {}
+    virtual float GetRPM() const = 0;
 };

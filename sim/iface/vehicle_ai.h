@@ -114,4 +114,6 @@ public:
 
     // True while a local player steers the car.
     virtual bool IsPlayerSteering() const = 0;
+    // True while the AI drives the player's car for it.
+    virtual bool GetAiControl() const { return false; }
 };

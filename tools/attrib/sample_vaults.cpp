@@ -315,7 +315,8 @@ void AddSampleCars(VaultWriter& v) {
 
 // The sample circuit's surfaces: the class's fixed layout with the friction
 // factors the bodies scale by and the hold time a wheel keeps a surface for
-// (asphalt longest, the kerb briefly); the rest of the layout zero.
+// (asphalt longest, the kerb briefly); the rest of the layout zero. Each has
+// the parent "default", where the effects' lookups by surface end.
 void AddSampleSurfaces(VaultWriter& v) {
     AttribClassSpec surfaces;
     surfaces.mKey = SimSurface::kClassKey;
@@ -327,10 +328,16 @@ void AddSampleSurfaces(VaultWriter& v) {
     } made[] = {{kSampleSurfaceNames[0], 0.5f, 1.0f}, {kSampleSurfaceNames[1], 0.25f, 0.95f},
                 {kSampleSurfaceNames[2], 0.3f, 0.7f}};
     const float wall = 1.0f;
+    AttribCollectionSpec fallback;
+    fallback.mKey = stringhash32("default");
+    fallback.mClass = surfaces.mKey;
+    fallback.mLayout.assign(SimSurface::kLayoutSize, 0);
+    v.AddCollection(fallback);
     for (const auto& m : made) {
         AttribCollectionSpec c;
         c.mKey = stringhash32(m.name);
         c.mClass = surfaces.mKey;
+        c.mParent = fallback.mKey;
         c.mLayout.assign(SimSurface::kLayoutSize, 0);
         std::memcpy(c.mLayout.data() + SimSurface::kSurfaceHoldTimeOffset, &m.hold, sizeof m.hold);
         std::memcpy(c.mLayout.data() + SimSurface::kGroundFrictionOffset, &m.ground, sizeof m.ground);
@@ -382,7 +389,8 @@ BuiltVault BuildSampleDatabaseVault() {
                         {Attrib::Gen::kCameraRiredReactionType, kCameraRecordTypeSizes[1]},
                         {Gameplay::kBlobTypeName, 8}, // the gameplay pack's handler chunks
                         {"AxlePair", 8}, // the car's front and rear values by speed band
-                        {Attrib::Gen::kAICollisionReactionRecordType, 16}}); // the AI's reactions by goal
+                        {Attrib::Gen::kAICollisionReactionRecordType, 16}, // the AI's reactions by goal
+                        {kEffectLinkageTypeName, sizeof(EffectLinkageRecord)}}); // the cars' contact lists
     AttribClassSpec table;
     table.mKey = stringhash32("table_data");
     table.mDefinitions.push_back(Field("Values", "float", 0, 4, Attrib::kDefInLayout | Attrib::kDefArray, 100));

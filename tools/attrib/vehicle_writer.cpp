@@ -2,6 +2,7 @@
 #include "tools/attrib/vehicle_writer.h"
 
 #include "ai/aivehicle_format.h"
+#include "sim/sim/sim_surface.h"
 #include "tools/common/byte_writer.h"
 
 #include <algorithm>
@@ -99,6 +100,15 @@ void AddVehicleClasses(VaultWriter& v) {
     ai.mSize = 12;
     ai.mFlags = Attrib::kDefArray;
     p.mDefinitions.push_back(ai);
+    // The effects behaviours' contact lists.
+    for (Attrib::Key key : EffectKeys::kAll) {
+        Attrib::Definition list{};
+        list.mKey = key;
+        list.mType = stringhash32(kEffectLinkageTypeName);
+        list.mSize = sizeof(EffectLinkageRecord);
+        list.mFlags = Attrib::kDefArray;
+        p.mDefinitions.push_back(list);
+    }
     v.AddClass(p);
     AttribClassSpec c;
     c.mKey = Attrib::Gen::kVehicleClass;
@@ -117,6 +127,23 @@ AttribCollectionSpec PVehicleCollectionSpec(const PVehicleSpec& desc) {
         c.mEntries.push_back(StringKeyArray(Attrib::Gen::PVehicleKeys::BEHAVIOR_ORDER, desc.mBehaviorOrder));
     for (const auto& [mechanic, signature] : desc.mMechanics)
         c.mEntries.push_back(StringKeyEntry(stringhash32(mechanic.c_str()), signature));
+    for (const auto& [key, records] : desc.mEffectLists) {
+        // Each record at the runtime's offsets; a reference is (class, collection, 0).
+        std::vector<uint8_t> bytes(records.size() * sizeof(EffectLinkageRecord), 0);
+        for (size_t i = 0; i < records.size(); ++i) {
+            uint8_t* r = bytes.data() + i * sizeof(EffectLinkageRecord);
+            const EffectLinkSpec& e = records[i];
+            std::memcpy(r + offsetof(EffectLinkageRecord, mSurface), &e.mSurfaceClass, 4);
+            std::memcpy(r + offsetof(EffectLinkageRecord, mSurface) + 4, &e.mSurface, 4);
+            std::memcpy(r + offsetof(EffectLinkageRecord, mEffect), &e.mEffectClass, 4);
+            std::memcpy(r + offsetof(EffectLinkageRecord, mEffect) + 4, &e.mEffect, 4);
+            std::memcpy(r + offsetof(EffectLinkageRecord, mMinimum), &e.mMinimum, 4);
+            std::memcpy(r + offsetof(EffectLinkageRecord, mMaximum), &e.mMaximum, 4);
+        }
+        c.mEntries.push_back(AttribEntrySpec::ArrayOf(key, stringhash32(kEffectLinkageTypeName),
+                                                      sizeof(EffectLinkageRecord), uint16_t(records.size()),
+                                                      std::move(bytes)));
+    }
     if (!desc.mVehicle.empty()) {
         ByteWriter w;
         w.U32(Attrib::Gen::kVehicleClass);
@@ -392,6 +419,38 @@ PVehicleSpec SamplePVehicleSpec() {
     return p;
 }
 
+std::vector<std::pair<uint32_t, std::vector<EffectLinkSpec>>> SampleEffectLists() {
+    // Hits and scrapes by surface, every list ending at "default"; the
+    // ranges are m/s of speed change (hits) or sliding speed (scrapes).
+    const auto link = [](const char* surface, const char* effect, float lo, float hi) {
+        return EffectLinkSpec{SimSurface::kClassKey, stringhash32(surface), stringhash32(kSampleEffectClassName),
+                              stringhash32(effect), lo, hi};
+    };
+    namespace E = EffectKeys;
+    return {
+        {E::kOnHitWorld, {link("default", "fx_hit", 2.0f, 20.0f), link("grass", "fx_thud", 2.0f, 20.0f)}},
+        {E::kOnScrapeWorld, {link("default", "fx_scrape", 1.0f, 15.0f)}},
+        {E::kOnHitObject, {link("default", "fx_hit", 2.0f, 30.0f)}},
+        {E::kOnScrapeObject, {link("default", "fx_scrape", 1.0f, 15.0f)}},
+        {E::kOnHitGround, {link("default", "fx_thud", 3.0f, 15.0f)}},
+        {E::kOnScrapeGround, {link("default", "fx_scrape", 2.0f, 20.0f), link("asphalt", "fx_sparks", 2.0f, 20.0f)}},
+        {E::kOnBottomOut, {link("default", "fx_thud", 1.0f, 8.0f)}},
+        {E::kOnBottomScrape, {link("default", "fx_sparks", 1.0f, 10.0f)}},
+    };
+}
+
+void AddSampleEffects(VaultWriter& v) {
+    AttribClassSpec effects;
+    effects.mKey = stringhash32(kSampleEffectClassName);
+    v.AddClass(effects);
+    for (const char* name : kSampleEffectNames) {
+        AttribCollectionSpec c;
+        c.mKey = stringhash32(name);
+        c.mClass = effects.mKey;
+        v.AddCollection(c);
+    }
+}
+
 void AddSampleAxlePairArrays(VehicleSpec& s) {
     namespace K = Attrib::Gen::VehicleKeys;
     // Grip falling off a little with speed, a touch of toe-in at the rear,
@@ -442,9 +501,12 @@ void AddSampleVehicles(VaultWriter& v) {
     VehicleSpec car = SampleVehicleSpec();
     AddSampleAxlePairArrays(car);
     AddVehicleCollection(v, car);
-    v.AddCollection(PVehicleCollectionSpec(SamplePVehicleSpec()));
+    PVehicleSpec sample = SamplePVehicleSpec();
+    sample.mEffectLists = SampleEffectLists(); // the sample database knows their record type
+    v.AddCollection(PVehicleCollectionSpec(sample));
     AddVehicleCollection(v, SampleTrafficVehicleSpec());
     v.AddCollection(PVehicleCollectionSpec(SampleTrafficPVehicleSpec()));
+    AddSampleEffects(v);
 }
 
 } // namespace kltools

@@ -3,6 +3,7 @@
 // mechanic signatures, the vehicle reference), the vehicle collection its
 // fixed block plus keyed arrays.
 #pragma once
+#include "physics/vehicle/effects_format.h"
 #include "physics/vehicle/vehicle_format.h"
 #include "tools/attrib/vault_writer.h"
 
@@ -16,6 +17,14 @@ namespace kltools {
 // classes): a 1,300-kg road coupé, 2.6 m wheelbase, 225/45 R17 tyres.
 inline constexpr const char kSampleCarName[] = "samplecar";
 
+// One EffectLinkageRecord as written: the surface's and the effect's
+// references (class and collection keys) and the intensity range.
+struct EffectLinkSpec {
+    uint32_t mSurfaceClass, mSurface;
+    uint32_t mEffectClass, mEffect;
+    float mMinimum, mMaximum;
+};
+
 struct PVehicleSpec {
     std::string mName;                                           // collection name
     std::string mClass = "CAR";                                  // VehicleClass name
@@ -24,7 +33,18 @@ struct PVehicleSpec {
     std::string mVehicle;                                        // vehicle collection name
     // Further keyed references: attribute key -> (class key, collection name).
     std::vector<std::pair<uint32_t, std::pair<uint32_t, std::string>>> mRefs;
+    // The effects behaviours' contact lists: contact key, its records.
+    std::vector<std::pair<uint32_t, std::vector<EffectLinkSpec>>> mEffectLists;
 };
+
+// The attribute class of the effects the sample cars' contact lists name, and
+// those effects: a hit, sparks, a scrape, a thud.
+inline constexpr const char kSampleEffectClassName[] = "effect";
+inline constexpr const char* kSampleEffectNames[4] = {"fx_hit", "fx_sparks", "fx_scrape", "fx_thud"};
+void AddSampleEffects(VaultWriter& v);
+// The sample car's contact lists (a database writing them declares the
+// record type kEffectLinkageTypeName of sizeof(EffectLinkageRecord)).
+std::vector<std::pair<uint32_t, std::vector<EffectLinkSpec>>> SampleEffectLists();
 
 // A curve by its keys in the data's own units; the writer normalises them and
 // adds the spline's second derivatives.
