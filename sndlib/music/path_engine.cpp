@@ -108,9 +108,12 @@ void PATH_vectortotovi6() {
 }
 
 void PATH_vectortosnd() {
-    if (gPath.mSndBinding) SNDSYS_remove100hzclient(TimerClient);
-    gPath.mSndBinding = SNDSYS_add100hzclient(TimerClient) == 0;
+    delete gPath.mSnd;
+    gPath.mSnd = new Path::PathToSnd();
 }
+
+Path::PathToSnd::PathToSnd() { SNDSYS_add100hzclient(TimerClient); }
+Path::PathToSnd::~PathToSnd() { SNDSYS_remove100hzclient(TimerClient); }
 
 void PATH_callbacks(PATHSONGPROGRESSFN songProgress, PATHEVENTRELEASEFN eventRelease, PATHEVENTACTIONFN eventAction) {
     gPath.mSongProgress = songProgress;
@@ -192,25 +195,6 @@ void PATHI_servicetimer() {
 
 u32 PATHI_passcount(char kind) { return kind == ' ' ? gPath.mNormalPasses : gPath.mTimerPasses; }
 
-namespace {
-
-// Calls fn on every selected track of every selected project, with that project current.
-template <class F>
-int ForTracks(u32 selector, F fn) {
-    int n = 0;
-    for (WAYSCORESTATE* p : gPath.mProjects) {
-        if (!p || !PATHI_selects(selector, p->mIdMask)) continue;
-        gPath.mCurrent = p;
-        for (int i = 0; i < PathMap::kMaxTracks; ++i) {
-            if (!p->mTracks[i] || !(selector & (1u << i))) continue;
-            fn(p, p->mTracks[i]);
-            ++n;
-        }
-    }
-    return n;
-}
-
-} // namespace
 
 void PATHI_pausetrack(PATHTRACK* t, bool pause) {
     t->mPaused = pause;
@@ -302,8 +286,8 @@ int PATH_shutdown() {
         }
     }
     PATH_settovi(nullptr);
-    if (gPath.mSndBinding) SNDSYS_remove100hzclient(TimerClient);
-    gPath.mSndBinding = false;
+    delete gPath.mSnd;
+    gPath.mSnd = nullptr;
     gPath.mInitialised = false;
     // Released and destroyed only at the outermost level: a caller holding the
     // lock around shutdown keeps a working lock.
@@ -327,23 +311,24 @@ bool PATHI_projectview(int slot, PATHPROJECTVIEW* out) {
     return true;
 }
 
-namespace {
-PATHTRACK* FindTrack(u32 selector) {
+PATHTRACK* PATHI_findtrack(u32 selector) {
     for (WAYSCORESTATE* p : gPath.mProjects) {
         if (!p || !PATHI_selects(selector, p->mIdMask)) continue;
         for (int i = 0; i < PathMap::kMaxTracks; ++i)
-            if (p->mTracks[i] && (selector & (1u << i))) return p->mTracks[i];
+            if (p->mTracks[i] && (selector & (1u << i))) {
+                gPath.mCurrent = p;
+                return p->mTracks[i];
+            }
     }
     return nullptr;
 }
-} // namespace
 
 int PATHI_trackcurrentnode(u32 selector) {
-    PATHTRACK* t = FindTrack(selector);
+    PATHTRACK* t = PATHI_findtrack(selector);
     return t ? t->mCurrentNode : PATH_ERR_BADARG;
 }
 
 int PATHI_trackuservalue(u32 selector) {
-    PATHTRACK* t = FindTrack(selector);
+    PATHTRACK* t = PATHI_findtrack(selector);
     return t ? t->mUserValue : PATH_ERR_BADARG;
 }

@@ -181,13 +181,7 @@ void Status(PATHTRACK* t, PATHSTATUS* s) {
     if (t && t->mHost) t->mHost->GetPathStatus(s);
 }
 
-int TrackStatus(PATHTRACK* t) {
-    if (t->mPaused) return 3;
-    if (t->mCurrentNode < 0) return 1;
-    int status = 5;
-    if (t->mHost && t->mHost->ReadyForNewRequest() && PATHI_timeremaining(t) <= t->mQueueAhead) status = 4;
-    return status;
-}
+int TrackStatus(PATHTRACK* t) { return PATHI_trackstatus(t); }
 
 int NextNode(int node, int value, bool consume);
 int EnterNode(PATHTRACK* t, int from, int node, int value, bool commit);
@@ -755,6 +749,7 @@ void PATHI_servicetracks(int lookAhead) {
     bool normal = gPath.mServiceKind == ' ';
     for (PATHTRACK* t : Cur()->mTracks) {
         if (!t) continue;
+        PATHI_servicetrackbackend(t, false);
         if (t->mPauseTime && s32(Now() + u32(lookAhead) - t->mPauseTime) >= 0) {
             t->mPauseTime = 0;
             PATHI_pausetrack(t, true);
@@ -763,7 +758,9 @@ void PATHI_servicetracks(int lookAhead) {
             t->mResumeTime = 0;
             PATHI_pausetrack(t, false);
         }
-        if (!normal || t->mPaused || t->mCurrentNode < 0 || !t->mHost || !t->mHost->ReadyForNewRequest()) continue;
+        if (!normal) continue;
+        if (t->mLoadPending) PATHI_subbankready(t, t->mLoadingSubBank);
+        if (t->mLoadPending || t->mPaused || t->mCurrentNode < 0 || !t->mHost || !t->mHost->ReadyForNewRequest()) continue;
         bool due = t->mSyncTime == 0 ? PATHI_timeremaining(t) < t->mQueueAhead : s32(Now() - t->mSyncTime) >= 0;
         if (due) PATHI_seeknextnode(t);
     }
