@@ -503,7 +503,29 @@ bool RunOnTrack(Run& run, u8* a, PATHTRACK* t) {
         return true;
     case 14: Compute(w1, w2, t, e); return true;
     case 15: return Pause(w1, w2, t, e);
-    default: return true; // fades and sub-banks belong to the sound back end; unknown types pass
+    case 5:
+    case 6:
+    case 7: {
+        if (!t) return true;
+        int time = Operand(ActionKind2(w1), s32(w2 & 0xFFFF), t, e);
+        int kind = ActionType(w1) == 5 ? PATHFADE_VOLUME : PATHFADE_FXSEND;
+        PATHI_startfade(t, kind, -1, int(w2 >> 24), u32(time > 0 ? time : 0), int(w2 << 8) >> 25);
+        return true;
+    }
+    case 17:
+    case 18: {
+        if (!t) return true;
+        int time = Operand(ActionKind2(w1), s32(w2 & 0x3FFF), t, e);
+        PATHI_startfade(t, PATHFADE_FXSEND, -1, int(w2 >> 18), u32(time > 0 ? time : 0), int(w2 << 14) >> 29);
+        return true;
+    }
+    case 16: {
+        if (!t) return true;
+        int sub = Operand(ActionKind1(w1), s32(w2 >> 24), t, e);
+        int r = (w2 >> 16) & 0xFF ? PATHI_unloadbank(t, sub) : PATHI_loadbank(t, sub);
+        return r != PATH_ERR_BUSY;
+    }
+    default: return true; // unknown types pass
     }
 }
 

@@ -349,4 +349,37 @@ TEST_F(PathStreamTrack, TwoSegmentsPlayAThenBOnTheBeatAfterAnEvent) {
     EXPECT_EQ(st.mWord[8], 125);
 }
 
+TEST_F(PathStreamTrack, ABankTrackLoadsItsSubBankPlaysThePatchAndFadesOut) {
+    SoundTimbreSpec tone;
+    tone.mSampleCount = 24000;
+    tone.mSampleData = Pcm16Bytes(ToneSamples(1000, 32000, 24000, 8000));
+    tone.mRenderMask = 0x4;
+    sTovi.mFiles.push_back({"MUSIC\\SONG0.mus", WriteSoundBank({{{tone}}})});
+    WsdMap m;
+    m.mSegments = {{0u << 16 | 1u, 24000}}; // sub-bank 0, its first patch
+    WsdNode n;
+    n.mBranches = {};
+    m.mNodes = {n};
+    m.mSubBanks = 1;
+    m.mEvents.push_back({1, 0, false, 0, {WsdActionOf(kTrack0, 16, 0, 0, 0), WsdActionOf(kTrack0, 4, 0, 0, 0xFF00)}});
+    // Volume to 0 over 300 ms, linearly.
+    m.mEvents.push_back({2, 0, false, 0, {WsdActionOf(kTrack0, 5, 0, 0, 0u << 24 | 1u << 17 | 300u)}});
+    mMap = WriteWsdMap(m);
+    ASSERT_EQ(PATH_addmapfile(mMap.data(), u32(mMap.size())), 0);
+    ASSERT_EQ(PATH_createstreamtrack(kSel, "MUSIC\\SONG.MPF", 100), 0);
+    ASSERT_NE(PATH_createbankimp(kSel), nullptr);
+    PATH_event(0xFFFFFFFFu, 1);
+    std::vector<Frame> f;
+    for (int i = 0; i < 200; ++i) {
+        if (i == 50) PATH_event(0xFFFFFFFFu, 2);
+        f.push_back(Step());
+    }
+    EXPECT_EQ(sTovi.mLoads, std::vector<std::string>{"MUSIC\\SONG0.mus"});
+    ASSERT_TRUE(At(f[40], 1000)) << f[40].mPeak << " " << f[40].mCrossings;
+    const double full = f[40].mPeak;
+    EXPECT_NEAR(f[101].mPeak / full, 0.5, 0.1) << "half way through the fade";
+    EXPECT_LT(f[160].mPeak, full * 0.02) << "faded out";
+    EXPECT_TRUE(At(f[101], 1000));
+}
+
 } // namespace
