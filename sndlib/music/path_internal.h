@@ -57,6 +57,7 @@ struct PATHTRACK {
     int mLoadingSubBank = -1;
     u32 mLoadTag = PATH_LOADTAG;
     bool mLoadPending = false;
+    bool mLoadCounted = false;   // its sizes are in mMemoryUsed
     void* mLoadedData = nullptr; // engine memory, handed to the host
     u32 mLoadedSize = 0;
     u32 mMemoryUsed[2] = {};     // KB of loaded sub-banks in each memory part

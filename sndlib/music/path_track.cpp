@@ -285,6 +285,7 @@ int PATHI_loadbank(PATHTRACK* t, int sub) {
     if (r < 0 && r != PATH_ERR_BUSY) return r;
     t->mMemoryUsed[0] += Size1(rec);
     t->mMemoryUsed[1] += Size2(rec);
+    t->mLoadCounted = t->mLoadPending; // a load that fails later gives them back
     if (PATHSUBBANKSLOT* s = SlotOf(t, sub)) std::memcpy(s->mRecord, rec, sizeof s->mRecord);
     return 0;
 }
@@ -332,7 +333,8 @@ int PATHI_subbankready(PATHTRACK* t, int sub) {
             OSReport("%s: music sub-bank %d refused\n", t->mFilePath, sub);
             PATHI_memfree(t->mLoadedData);
             if (slot) *slot = PATHSUBBANKSLOT{};
-            Shrink(t, SubBankRecord(t, sub));
+            if (t->mLoadCounted) Shrink(t, SubBankRecord(t, sub));
+            t->mLoadCounted = false;
             t->mLoadedData = nullptr;
             t->mLoadPending = false;
             t->mLoadTag = PATH_LOADTAG;
@@ -344,6 +346,7 @@ int PATHI_subbankready(PATHTRACK* t, int sub) {
     if (!t->mHost->AddSubBankDone(sub, &result)) return PATH_ERR_BUSY;
     t->mHost->DetachSubBankHeader(sub, result);
     if (slot) slot->mReady = true;
+    t->mLoadCounted = false;
     t->mLoadedData = nullptr;
     t->mLoadPending = false;
     t->mLoadTag = PATH_LOADTAG;

@@ -223,7 +223,7 @@ void FramesCallback(int, int frames, void* user) {
         r->mSubmitted -= take;
         left -= take;
         // Done when its section is played, or when a later header took over and all it had is played.
-        bool done = r->mStarted && (r->mPlayed >= r->mSection || ((r != s->mCurrent || r->mEnded) && r->mSubmitted == 0));
+        bool done = r->mStarted && ((r->mSection > 0 && r->mPlayed >= r->mSection) || ((r != s->mCurrent || r->mEnded) && r->mSubmitted == 0));
         if (done && n == s->mActive.mHead) RemoveRequest(*s, r);
         n = next;
     }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -252,6 +253,36 @@ TEST_F(SndStreams, RequestIdsLevelsAndMultipliers) {
     EXPECT_EQ(SNDSTRM_destroy(s1), -8);
 }
 
+// A tap stream reads from a reader its caller owns (as the movie player's)
+// and plays requests made on it; destroying the stream leaves the reader.
+TEST_F(SndStreams, ATapStreamPlaysRequestsMadeOnItsOwnersReader) {
+    std::vector<u8> readerBlock(size_t(STREAM_overhead(4, 1, 1) + 16384 + 32));
+    void* rm = reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(readerBlock.data()) + 31) & ~uintptr_t{31});
+    STREAMHANDLE reader = STREAM_create(4, 1, 1, rm, STREAM_overhead(4, 1, 1) + 16384);
+    ASSERT_NE(reader, nullptr);
+    std::vector<u8> block(size_t(SNDSTRM_overheadtap(4, 16)));
+    SNDPLAYOPTS o;
+    SNDplaysetdef(&o);
+    EXPECT_EQ(SNDSTRM_createtap(&o, 4, int(block.size()), block.data(), 16, nullptr), -1);
+    int s = SNDSTRM_createtap(&o, 4, int(block.size()), block.data(), 16, reader);
+    ASSERT_GE(s, 0);
+    std::vector<u8> a = WriteStream({Tone(1000, 32000, 3200)});
+    int readerRequest = STREAM_queuemem(reader, a.data(), 0, int(SndStream::kReaderEndMarker));
+    ASSERT_NE(readerRequest, 0);
+    int r = SNDSTRM_queuerequestid(s, 0, readerRequest);
+    ASSERT_EQ(r, 256 + s);
+    std::vector<FrameMeasure> f = Run(60);
+    int tone = 0;
+    for (const FrameMeasure& m : f) tone += At(m, 1000);
+    EXPECT_NEAR(tone, 3200 / 96, 3);
+    SNDSTREAMREQSTATUS st;
+    SNDSTRM_requeststatus(r, &st);
+    EXPECT_EQ(st.mState, 3);
+    EXPECT_EQ(SNDSTRM_destroy(s), 0);
+    EXPECT_EQ(STREAM_state(reader), STREAM_IDLE) << "the owner's reader lives on";
+    STREAM_destroy(reader);
+}
+
 TEST_F(SndStreams, DamagedDataChunksAreRefusedNamingTheFileAndOffset) {
     std::vector<u8> good = WriteStream({Tone(1000, 32000, 1920, 7, 960)});
     const u32 header = SndStream::ReadLe32(good.data() + 4);
@@ -298,6 +329,31 @@ TEST_F(SndStreams, DamagedDataChunksAreRefusedNamingTheFileAndOffset) {
     }
     char text[160];
     EXPECT_TRUE(SNDSTRMI_checkfile(good.data(), u32(good.size()), "good", text, sizeof text));
+    // Chunk heads: sizes the walk cannot follow.
+    struct Head {
+        const char* mName;
+        u32 mAt;
+        u32 mSize; // little-endian, as the reader reads it
+        const char* mText;
+    } heads[] = {
+        {"size below the head", data2 + 4, 4, "bad chunk size"},
+        {"size past the file", data2 + 4, 1 << 20, "chunk runs past the end of the file"},
+    };
+    for (const Head& h : heads) {
+        SCOPED_TRACE(h.mName);
+        std::vector<u8> bad = good;
+        for (int i = 0; i < 4; ++i) bad[h.mAt + u32(i)] = u8(h.mSize >> (8 * i));
+        EXPECT_FALSE(SNDSTRMI_checkfile(bad.data(), u32(bad.size()), "f", text, sizeof text));
+        char want[96];
+        std::snprintf(want, sizeof want, "f @0x%X: %s", h.mAt, h.mText);
+        EXPECT_STREQ(text, want);
+    }
+    // Every cut of the file, each at the end of its own allocation: the walk never reads past it.
+    for (size_t cut = 0; cut < good.size(); ++cut) {
+        std::unique_ptr<u8[]> part(new u8[cut ? cut : 1]);
+        std::memcpy(part.get(), good.data(), cut);
+        SNDSTRMI_checkfile(part.get(), u32(cut), "cut", text, sizeof text);
+    }
     // More than six channels: the data is refused, whatever its offsets say.
     SNDSAMPLEFORMAT seven{32000, 7, 7};
     SNDSTREAMDATA d;
