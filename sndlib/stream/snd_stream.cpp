@@ -124,7 +124,10 @@ void ApplyAzimuths(SNDSTREAMCHANNEL& s) {
         CHANPUB* v = GroupVoice(s, vi);
         if (slot == kNone || !v) continue;
         const Snd::StreamSourceChannelState& c = s.mSlots[slot];
-        if (c.mAzimuth == kStreamDefaultAzimuth) continue;
+        if (c.mAzimuth == kStreamDefaultAzimuth) {
+            if (ch == 1) v->mAzimuth = u16(s.mOpts.mAzimuth); // as the packet player started it
+            continue;
+        }
         int a = Angle(c.mAzimuth);
         if (c.mAzimuthSet) a += gAzimuthSpacingsLut[ch - 1][vi] * 256;
         v->mAzimuth = u16(a);
@@ -494,8 +497,10 @@ int Queue(int stream, int hold, const Source& src) {
     SNDSYS_leavecritical();
     if (!n) return kSndErrQueueFull;
     // The reader does its file work outside our lock unless the system says the caller holds it.
+    const bool locked = Snd::System::IsLockedAroundCallsToSTREAM_Queuefile();
+    if (locked) SNDSYS_entercritical();
     int readerRequest = Ask(*s, src);
-    SNDSYS_entercritical();
+    if (!locked) SNDSYS_entercritical();
     if (readerRequest == 0 && (src.mFile || src.mData)) {
         SNDLINKI_push(&s->mFree, n);
         SNDSYS_leavecritical();

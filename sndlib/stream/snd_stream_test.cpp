@@ -40,6 +40,7 @@ StreamSectionSpec Tone(double hz, int rate, size_t count, u8 codec = 7, int chun
 struct FrameMeasure {
     int mPeak = 0;
     int mCrossings = 0;
+    int mRightPeak = 0;
 };
 
 class SndStreams : public kltest::FileSystemFixture {
@@ -80,6 +81,7 @@ protected:
             FrameMeasure m;
             for (u32 k = 0; k < AX_FRAME_SAMPLES; ++k) {
                 m.mPeak = std::max(m.mPeak, std::abs(int(buf[k * 2])));
+                m.mRightPeak = std::max(m.mRightPeak, std::abs(int(buf[k * 2 + 1])));
                 if (k > 0 && (buf[k * 2] < 0) != (buf[(k - 1) * 2] < 0)) ++m.mCrossings;
                 mSamples.push_back(buf[k * 2]);
             }
@@ -136,7 +138,7 @@ TEST_F(SndStreams, ASecondRequestAtAnotherRateDrainsTheFirstAndRestartsAtItsOwnP
     EXPECT_EQ(ss.mFirstRequest, -1);
 }
 
-TEST_F(SndStreams, AHoldOfMinusOneWaitsForModifyHold) {
+TEST_F(SndStreams, AHoldOfMinusOneWaitsForModifyHoldAndAzimuthTurnsIt) {
     int s = Make();
     std::vector<u8> a = WriteStream({Tone(1000, 32000, 3200)});
     int r = SNDSTRM_queuemem(s, -1, a.data(), 0);
@@ -152,6 +154,15 @@ TEST_F(SndStreams, AHoldOfMinusOneWaitsForModifyHold) {
     EXPECT_EQ(st.mState, 2);
     EXPECT_GT(st.mPlayedMs, 0);
     EXPECT_EQ(SNDSTRM_modifyhold(r + 256, 0), -8);
+    // Turned to the right while playing; the default azimuth brings it back to the middle.
+    EXPECT_NEAR(f[8].mRightPeak, f[8].mPeak, f[8].mPeak * 0.05);
+    EXPECT_EQ(SNDSTRM_setazimuth(s, -1, 90.0f), 0);
+    f = Run(6);
+    EXPECT_GT(f[5].mRightPeak, 4 * f[5].mPeak) << f[5].mRightPeak << " " << f[5].mPeak;
+    EXPECT_EQ(SNDSTRM_setazimuth(s, -1, kStreamDefaultAzimuth), 0);
+    f = Run(6);
+    EXPECT_NEAR(f[5].mRightPeak, f[5].mPeak, f[5].mPeak * 0.05);
+    EXPECT_EQ(SNDSTRM_setazimuth(s, 6, 0.0f), -8);
 }
 
 // The same stream from a file on the disc and from memory plays the same samples.
