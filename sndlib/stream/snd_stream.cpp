@@ -326,9 +326,11 @@ bool Held(SNDSTREAMCHANNEL& s) {
     SNDSTREAMREQUEST* r = s.mCurrent ? s.mCurrent : (s.mActive.mHead ? Req(s.mActive.mHead) : nullptr);
     if (!r || r->mHold == 0) return false;
     if (r->mHold < 0) return true;
+    // A positive hold pre-buffers: it holds while less than that many ms are
+    // buffered and the reader is still reading (not done with its sources,
+    // nor waiting for a full buffer to drain, which only playing can do).
     u32 ms = r->mDataRate > 0 ? u32(u64(BufferedBytes(s)) * 1000 / u32(r->mDataRate)) : 0;
-    bool busy = STREAM_state(s.mReader) == STREAM_READING;
-    if (ms < u32(r->mHold) && !STREAM_isendofstream(s.mReader) && (s.mFree.mCount > 0 || busy)) return true;
+    if (ms < u32(r->mHold) && STREAM_state(s.mReader) == STREAM_READING) return true;
     r->mHold = 0;
     return false;
 }

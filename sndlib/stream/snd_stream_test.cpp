@@ -183,7 +183,8 @@ TEST_F(SndStreams, AFileAndTheSameDataInMemorySoundAlike) {
             int s = Make();
             mSamples.clear();
             mRealTime = from == 0;
-            int r = from == 0 ? SNDSTRM_queuefile(s, 0, "SOUND\\TONE.STR", 300) : SNDSTRM_queuemem(s, 0, bytes.data(), 0);
+            // Held until the reader has read it all, so a slow disc cannot leave a gap.
+            int r = from == 0 ? SNDSTRM_queuefile(s, 30000, "SOUND\\TONE.STR", 300) : SNDSTRM_queuemem(s, 30000, bytes.data(), 0);
             ASSERT_GE(r, 0);
             std::vector<FrameMeasure> f;
             for (int spins = 0; spins < 400 && sndss[s]->mActive.mCount > 0; ++spins) {
