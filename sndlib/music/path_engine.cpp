@@ -4,7 +4,9 @@
 #include "sndlib/music/path_internal.h"
 
 #include "foundation/base/bmutex.h"
+#include "foundation/syslib/file_system.h"
 #include "foundation/syslib/mutex.h"
+#include "foundation/syslib/stream.h"
 #include "foundation/syslib/synctask.h"
 #include "foundation/syslib/timer.h"
 #include "sndlib/system/snd_system.h"
@@ -16,12 +18,31 @@ PathEngine gPath;
 namespace {
 
 constexpr int kWaitForever = 0x7FFFFFFF;
+constexpr int kLoadPriority = 100;
 
 class PathToTovi6 final : public Path::PathToTovi {
 public:
     PathToTovi6() { SYNCTASK_add(TaskService, 5, 100, nullptr); }
     ~PathToTovi6() override { SYNCTASK_del(TaskService); }
     u32 GetMilliseconds() override { return u32(u64(TIMER_gettick()) * 1000 / u32(ToviSystem::TIMERhz > 0 ? ToviSystem::TIMERhz : 100)); }
+    int GetMinStreamBufferSize(int requests) override { return STREAM_overhead(requests, 1, 1) + kStreamMinBuffer; }
+    // The whole file, read at once into engine memory; null for a missing or empty file.
+    void* LoadFile(const char* name, int* count, u32* size) override {
+        s64 bytes = FILE_size(name);
+        if (bytes <= 0 || bytes > 0x7FFFFFFF) return nullptr;
+        FILESYSHANDLE* h = FILESYS_opensync(name, kFileModeRead, kLoadPriority);
+        if (!h) return nullptr;
+        void* data = PATHI_memalloc(u32(bytes));
+        if (data && FILESYS_readsync(h, 0, data, int(bytes), kLoadPriority) != bytes) {
+            PATHI_memfree(data);
+            data = nullptr;
+        }
+        FILESYS_closesync(h, kLoadPriority);
+        if (!data) return nullptr;
+        ++*count;
+        *size = u32(bytes);
+        return data;
+    }
 
 private:
     static void TaskService(void*, int) { PATHI_servicetask(); }

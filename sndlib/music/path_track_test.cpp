@@ -3,6 +3,7 @@
 // in the mixer's output, switching on the beat after an event.
 #include "sndlib/music/path_internal.h"
 
+#include "foundation/syslib/file_system_test_support.h"
 #include "platform/ax/ax.h"
 #include "platform/os_arena.h"
 #include "platform/os_thread.h"
@@ -380,6 +381,50 @@ TEST_F(PathStreamTrack, ABankTrackLoadsItsSubBankPlaysThePatchAndFadesOut) {
     EXPECT_NEAR(f[101].mPeak / full, 0.5, 0.1) << "half way through the fade";
     EXPECT_LT(f[160].mPeak, full * 0.02) << "faded out";
     EXPECT_TRUE(At(f[101], 1000));
+}
+
+// The game's core binding reads a sub-bank from the disc.
+class PathDiscTracks : public kltest::FileSystemFixture {
+protected:
+    void SetUp() override {
+        FileSystemFixture::SetUp();
+        SNDSYSI_resetfortests();
+        Snd::System::SetVoices(Snd::kDeviceSoftware, 8);
+        Snd::Memory::SetHeap(Snd::kDeviceSoftware, sHeap, sizeof(sHeap));
+        ASSERT_EQ(Snd::System::Init(0), 0);
+        PATH_setmemhooks(Alloc, Free);
+        PATH_vectortotovi6();
+        PATH_vectortosnd();
+    }
+    void TearDown() override {
+        PATH_destroy(0xFFFFFFFFu);
+        EXPECT_EQ(PATH_shutdown(), 1);
+        SNDSYSI_resetfortests();
+        FileSystemFixture::TearDown();
+    }
+};
+
+TEST_F(PathDiscTracks, TheGamesBindingLoadsASubBankFromTheDisc) {
+    const std::vector<u8> bank = SubBank();
+    DiscFile("MUSIC/RACE2.mus", std::string(bank.begin(), bank.end()));
+    WsdMap m;
+    m.mSegments = {{0, 100}};
+    m.mNodes = {WsdNode{}};
+    m.mSubBanks = 3;
+    std::vector<u8> map = WriteWsdMap(m);
+    ASSERT_EQ(PATH_addmapfile(map.data(), u32(map.size())), 0);
+    ASSERT_EQ(PATH_createstreamtrack(kSel, "MUSIC\\RACE.MPF", 100), 0);
+    ASSERT_NE(PATH_createbankimp(kSel), nullptr);
+    PATHTRACK* t = PATHI_findtrack(kSel);
+    EXPECT_EQ(PATHI_loadbank(t, 1), -39) << "no such file";
+    EXPECT_EQ(PATHI_loadbank(t, 2), 0);
+    PATHSUBBANKSLOT* s = t->mHost->GetSubBankSlot(0);
+    EXPECT_EQ(s->mIndex, 2);
+    EXPECT_TRUE(s->mReady);
+    EXPECT_GE(s->mBank, 0);
+    EXPECT_EQ(PATHI_unloadbank(t, 2), 0);
+    EXPECT_EQ(s->mIndex, -1);
+    EXPECT_EQ(t->mMemoryUsed[0], 0u);
 }
 
 } // namespace
