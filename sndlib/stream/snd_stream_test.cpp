@@ -265,6 +265,21 @@ TEST_F(SndStreams, RequestIdsLevelsAndMultipliers) {
     EXPECT_EQ(SNDSTRM_destroy(s1), -8);
 }
 
+// Two XA channels: channel 0 on the left speaker slot, channel 1 on the right.
+TEST_F(SndStreams, TwoChannelsPlayOnTheLeftAndRightSlots) {
+    int s = Make();
+    StreamSectionSpec st = Tone(1000, 32000, 4800, 10, 700);
+    st.mChannels.push_back(std::vector<int16_t>(4800, 0));
+    std::vector<u8> a = WriteStream({st});
+    char text[96];
+    ASSERT_TRUE(SNDSTRMI_checkfile(a.data(), u32(a.size()), "two", text, sizeof text)) << text;
+    SNDSTRM_queuemem(s, 0, a.data(), 0);
+    std::vector<FrameMeasure> f = Run(30);
+    ASSERT_TRUE(At(f[20], 1000));
+    EXPECT_LT(f[20].mRightPeak, f[20].mPeak / 2) << "channel 0 is heard on the left";
+    EXPECT_EQ(sndss[s]->mFormat.mChannels, 2);
+}
+
 // A tap stream reads from a reader its caller owns (as the movie player's)
 // and plays requests made on it; destroying the stream leaves the reader.
 TEST_F(SndStreams, ATapStreamPlaysRequestsMadeOnItsOwnersReader) {
