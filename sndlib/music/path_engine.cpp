@@ -216,7 +216,6 @@ void PATHI_servicetimer() {
 
 u32 PATHI_passcount(char kind) { return kind == ' ' ? gPath.mNormalPasses : gPath.mTimerPasses; }
 
-
 void PATHI_pausetrack(PATHTRACK* t, bool pause) {
     t->mPaused = pause;
     if (t->mHost) t->mHost->Pause(pause);

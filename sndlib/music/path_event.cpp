@@ -771,7 +771,7 @@ void PATHI_servicetracks(int lookAhead) {
     bool normal = gPath.mServiceKind == ' ';
     for (PATHTRACK* t : Cur()->mTracks) {
         if (!t) continue;
-        PATHI_servicetrackbackend(t, false);
+        PATHI_servicefades(t);
         if (t->mPauseTime && s32(Now() + u32(lookAhead) - t->mPauseTime) >= 0) {
             t->mPauseTime = 0;
             PATHI_pausetrack(t, true);

@@ -169,7 +169,7 @@ PATHFADESTATS* PATHI_getfadestats(PATHTRACK* t, int kind, int selector);
 void PATHI_volume(PATHTRACK* t, int volume);
 int PATHI_bytesperms(PATHTRACK* t);
 PATHTRACK* PATHI_findtrack(u32 selector);
-// The per-track back-end work of a pass: fades, then (normal passes) a pending sub-bank load.
-void PATHI_servicetrackbackend(PATHTRACK* t, bool normal);
+// The running fades of an unpaused track, sent to its host (both passes).
+void PATHI_servicefades(PATHTRACK* t);
 // Tests: the fade value of a track's running fade of `kind` (-1 none).
 int PATHI_fadevalue(u32 selector, int kind, int channelSet);

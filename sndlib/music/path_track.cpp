@@ -437,7 +437,7 @@ void PATHI_volume(PATHTRACK* t, int volume) {
     if (PATHFADESTATS* f = PATHI_getfadestats(t, PATHFADE_VOLUME, -1)) f->Reset();
 }
 
-void PATHI_servicetrackbackend(PATHTRACK* t, bool) {
+void PATHI_servicefades(PATHTRACK* t) {
     if (t->mPaused) return;
     for (int i = 0; i < kPathFades; ++i) PATHI_updatefade(t, i);
 }

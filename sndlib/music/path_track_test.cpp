@@ -223,7 +223,7 @@ TEST_F(PathTracks, FadesFollowTheirCurveAndTargetsAreClamped) {
     PATHI_startfade(t, PATHFADE_VOLUME, -1, 20, 1000, 1);
     for (u32 ms : {250u, 500u, 500u, 1000u}) {
         gPath.mNow = ms;
-        PATHI_servicetrackbackend(t, true);
+        PATHI_servicefades(t);
     }
     EXPECT_EQ(host->mSentVolumes, (std::vector<int>{80, 60, 20}));
     EXPECT_EQ(PATHI_getfadestats(t, PATHFADE_VOLUME, -1), nullptr);
