@@ -4,7 +4,9 @@
 #include "sndlib/music/path_internal.h"
 
 #include "foundation/base/bmutex.h"
+#include "foundation/syslib/file_system.h"
 #include "foundation/syslib/mutex.h"
+#include "foundation/syslib/stream.h"
 #include "foundation/syslib/synctask.h"
 #include "foundation/syslib/timer.h"
 #include "sndlib/system/snd_system.h"
@@ -16,12 +18,31 @@ PathEngine gPath;
 namespace {
 
 constexpr int kWaitForever = 0x7FFFFFFF;
+constexpr int kLoadPriority = 100;
 
 class PathToTovi6 final : public Path::PathToTovi {
 public:
     PathToTovi6() { SYNCTASK_add(TaskService, 5, 100, nullptr); }
     ~PathToTovi6() override { SYNCTASK_del(TaskService); }
     u32 GetMilliseconds() override { return u32(u64(TIMER_gettick()) * 1000 / u32(ToviSystem::TIMERhz > 0 ? ToviSystem::TIMERhz : 100)); }
+    int GetMinStreamBufferSize(int requests) override { return STREAM_overhead(requests, 1, 1) + kStreamMinBuffer; }
+    // The whole file, read at once into engine memory; null for a missing or empty file.
+    void* LoadFile(const char* name, int* count, u32* size) override {
+        s64 bytes = FILE_size(name);
+        if (bytes <= 0 || bytes > 0x7FFFFFFF) return nullptr;
+        FILESYSHANDLE* h = FILESYS_opensync(name, kFileModeRead, kLoadPriority);
+        if (!h) return nullptr;
+        void* data = PATHI_memalloc(u32(bytes));
+        if (data && FILESYS_readsync(h, 0, data, int(bytes), kLoadPriority) != bytes) {
+            PATHI_memfree(data);
+            data = nullptr;
+        }
+        FILESYS_closesync(h, kLoadPriority);
+        if (!data) return nullptr;
+        ++*count;
+        *size = u32(bytes);
+        return data;
+    }
 
 private:
     static void TaskService(void*, int) { PATHI_servicetask(); }
@@ -108,9 +129,12 @@ void PATH_vectortotovi6() {
 }
 
 void PATH_vectortosnd() {
-    if (gPath.mSndBinding) SNDSYS_remove100hzclient(TimerClient);
-    gPath.mSndBinding = SNDSYS_add100hzclient(TimerClient) == 0;
+    delete gPath.mSnd;
+    gPath.mSnd = new Path::PathToSnd();
 }
+
+Path::PathToSnd::PathToSnd() { SNDSYS_add100hzclient(TimerClient); }
+Path::PathToSnd::~PathToSnd() { SNDSYS_remove100hzclient(TimerClient); }
 
 void PATH_callbacks(PATHSONGPROGRESSFN songProgress, PATHEVENTRELEASEFN eventRelease, PATHEVENTACTIONFN eventAction) {
     gPath.mSongProgress = songProgress;
@@ -191,26 +215,6 @@ void PATHI_servicetimer() {
 }
 
 u32 PATHI_passcount(char kind) { return kind == ' ' ? gPath.mNormalPasses : gPath.mTimerPasses; }
-
-namespace {
-
-// Calls fn on every selected track of every selected project, with that project current.
-template <class F>
-int ForTracks(u32 selector, F fn) {
-    int n = 0;
-    for (WAYSCORESTATE* p : gPath.mProjects) {
-        if (!p || !PATHI_selects(selector, p->mIdMask)) continue;
-        gPath.mCurrent = p;
-        for (int i = 0; i < PathMap::kMaxTracks; ++i) {
-            if (!p->mTracks[i] || !(selector & (1u << i))) continue;
-            fn(p, p->mTracks[i]);
-            ++n;
-        }
-    }
-    return n;
-}
-
-} // namespace
 
 void PATHI_pausetrack(PATHTRACK* t, bool pause) {
     t->mPaused = pause;
@@ -302,8 +306,8 @@ int PATH_shutdown() {
         }
     }
     PATH_settovi(nullptr);
-    if (gPath.mSndBinding) SNDSYS_remove100hzclient(TimerClient);
-    gPath.mSndBinding = false;
+    delete gPath.mSnd;
+    gPath.mSnd = nullptr;
     gPath.mInitialised = false;
     // Released and destroyed only at the outermost level: a caller holding the
     // lock around shutdown keeps a working lock.
@@ -327,23 +331,24 @@ bool PATHI_projectview(int slot, PATHPROJECTVIEW* out) {
     return true;
 }
 
-namespace {
-PATHTRACK* FindTrack(u32 selector) {
+PATHTRACK* PATHI_findtrack(u32 selector) {
     for (WAYSCORESTATE* p : gPath.mProjects) {
         if (!p || !PATHI_selects(selector, p->mIdMask)) continue;
         for (int i = 0; i < PathMap::kMaxTracks; ++i)
-            if (p->mTracks[i] && (selector & (1u << i))) return p->mTracks[i];
+            if (p->mTracks[i] && (selector & (1u << i))) {
+                gPath.mCurrent = p;
+                return p->mTracks[i];
+            }
     }
     return nullptr;
 }
-} // namespace
 
 int PATHI_trackcurrentnode(u32 selector) {
-    PATHTRACK* t = FindTrack(selector);
+    PATHTRACK* t = PATHI_findtrack(selector);
     return t ? t->mCurrentNode : PATH_ERR_BADARG;
 }
 
 int PATHI_trackuservalue(u32 selector) {
-    PATHTRACK* t = FindTrack(selector);
+    PATHTRACK* t = PATHI_findtrack(selector);
     return t ? t->mUserValue : PATH_ERR_BADARG;
 }

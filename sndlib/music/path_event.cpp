@@ -181,13 +181,7 @@ void Status(PATHTRACK* t, PATHSTATUS* s) {
     if (t && t->mHost) t->mHost->GetPathStatus(s);
 }
 
-int TrackStatus(PATHTRACK* t) {
-    if (t->mPaused) return 3;
-    if (t->mCurrentNode < 0) return 1;
-    int status = 5;
-    if (t->mHost && t->mHost->ReadyForNewRequest() && PATHI_timeremaining(t) <= t->mQueueAhead) status = 4;
-    return status;
-}
+int TrackStatus(PATHTRACK* t) { return PATHI_trackstatus(t); }
 
 int NextNode(int node, int value, bool consume);
 int EnterNode(PATHTRACK* t, int from, int node, int value, bool commit);
@@ -509,7 +503,29 @@ bool RunOnTrack(Run& run, u8* a, PATHTRACK* t) {
         return true;
     case 14: Compute(w1, w2, t, e); return true;
     case 15: return Pause(w1, w2, t, e);
-    default: return true; // fades and sub-banks belong to the sound back end; unknown types pass
+    case 5:
+    case 6:
+    case 7: {
+        if (!t) return true;
+        int time = Operand(ActionKind2(w1), s32(w2 & 0xFFFF), t, e);
+        int kind = ActionType(w1) == 5 ? PATHFADE_VOLUME : PATHFADE_FXSEND;
+        PATHI_startfade(t, kind, -1, int(w2 >> 24), u32(time > 0 ? time : 0), int(w2 << 8) >> 25);
+        return true;
+    }
+    case 17:
+    case 18: {
+        if (!t) return true;
+        int time = Operand(ActionKind2(w1), s32(w2 & 0x3FFF), t, e);
+        PATHI_startfade(t, PATHFADE_FXSEND, -1, int(w2 >> 18), u32(time > 0 ? time : 0), int(w2 << 14) >> 29);
+        return true;
+    }
+    case 16: {
+        if (!t) return true;
+        int sub = Operand(ActionKind1(w1), s32(w2 >> 24), t, e);
+        int r = (w2 >> 16) & 0xFF ? PATHI_unloadbank(t, sub) : PATHI_loadbank(t, sub);
+        return r != PATH_ERR_BUSY;
+    }
+    default: return true; // unknown types pass
     }
 }
 
@@ -755,6 +771,7 @@ void PATHI_servicetracks(int lookAhead) {
     bool normal = gPath.mServiceKind == ' ';
     for (PATHTRACK* t : Cur()->mTracks) {
         if (!t) continue;
+        PATHI_servicefades(t);
         if (t->mPauseTime && s32(Now() + u32(lookAhead) - t->mPauseTime) >= 0) {
             t->mPauseTime = 0;
             PATHI_pausetrack(t, true);
@@ -763,7 +780,9 @@ void PATHI_servicetracks(int lookAhead) {
             t->mResumeTime = 0;
             PATHI_pausetrack(t, false);
         }
-        if (!normal || t->mPaused || t->mCurrentNode < 0 || !t->mHost || !t->mHost->ReadyForNewRequest()) continue;
+        if (!normal) continue;
+        if (t->mLoadPending) PATHI_subbankready(t, t->mLoadingSubBank);
+        if (t->mLoadPending || t->mPaused || t->mCurrentNode < 0 || !t->mHost || !t->mHost->ReadyForNewRequest()) continue;
         bool due = t->mSyncTime == 0 ? PATHI_timeremaining(t) < t->mQueueAhead : s32(Now() - t->mSyncTime) >= 0;
         if (due) PATHI_seeknextnode(t);
     }

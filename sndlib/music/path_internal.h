@@ -8,6 +8,28 @@ namespace Uq::Thread {
 class Mutex;
 }
 
+// Fade kinds and their value ranges.
+enum PATHFADEWHAT {
+    PATHFADE_NONE = 0, PATHFADE_VOLUME = 1, PATHFADE_FXSEND = 2, PATHFADE_DRY = 3, PATHFADE_PITCH = 4,
+    PATHFADE_STRETCH = 5, PATHFADE_CHANVOL = 6, PATHFADE_CHANPOS0 = 7, PATHFADE_CHANPOS3 = 10,
+};
+struct PATHFADESTATS {
+    s32 mKind;
+    s16 mSelector; // channel set, -1 none
+    s16 mStart, mTarget;
+    s16 mCurve;    // 1 linear, 2 quadratic, 3 reciprocal
+    u32 mStartTime, mDuration; // ms
+    void Reset() {
+        mKind = 0;
+        mSelector = mStart = mTarget = mCurve = -1;
+        mStartTime = 0;
+    }
+};
+static_assert(sizeof(PATHFADESTATS) == 20);
+constexpr int kPathFades = 16;
+constexpr int kPathFilePath = 128;
+constexpr int kPathDisplayName = 12; // 11 characters and the terminator
+
 struct PATHTRACK {
     int mIndex = 0;
     int mVolume = 127;
@@ -29,6 +51,22 @@ struct PATHTRACK {
     u32 mSyncTime = 0, mPauseTime = 0, mResumeTime = 0;
     int mPlayHandle = -1;
     Path::IPathTrack* mHost = nullptr; // owned
+    PATHFADESTATS mFades[kPathFades];
+    char mFilePath[kPathFilePath] = {};
+    char mName[kPathDisplayName] = {};
+    int mLoadingSubBank = -1;
+    u32 mLoadTag = PATH_LOADTAG;
+    bool mLoadPending = false;
+    bool mLoadCounted = false;   // its sizes are in mMemoryUsed
+    void* mLoadedData = nullptr; // engine memory, handed to the host
+    u32 mLoadedSize = 0;
+    u32 mMemoryUsed[2] = {};     // KB of loaded sub-banks in each memory part
+    void* mStreamCache = nullptr; // not owned
+    u32 mStreamCacheSize = 0;
+    int mStatus = 1;
+    PATHTRACK() {
+        for (PATHFADESTATS& f : mFades) f.Reset();
+    }
 };
 
 constexpr int kPathQueueSize = 16;
@@ -71,13 +109,30 @@ struct PathEngine {
     u32 mLockTime = 0;
     Path::PathToTovi* mTovi = nullptr;
     bool mOwnsTovi = false;
-    bool mSndBinding = false;
+    Path::PathToSnd* mSnd = nullptr; // owned
     u32 mNormalPasses = 0, mTimerPasses = 0, mLastTimerCall = 0;
 };
 extern PathEngine gPath;
 
 // Project and map access (current project unless given).
 bool PATHI_selects(u32 selector, u32 idMask);
+
+// Calls fn on every selected track of every selected project, with that project current.
+template <class F>
+int ForTracks(u32 selector, F fn) {
+    int n = 0;
+    for (WAYSCORESTATE* p : gPath.mProjects) {
+        if (!p || !PATHI_selects(selector, p->mIdMask)) continue;
+        gPath.mCurrent = p;
+        for (int i = 0; i < PathMap::kMaxTracks; ++i) {
+            if (!p->mTracks[i] || !(selector & (1u << i))) continue;
+            fn(p, p->mTracks[i]);
+            ++n;
+        }
+    }
+    return n;
+}
+
 const u8* PATHI_getnode(int n);
 int PATHI_nodecount();
 const u8* PATHI_gettrackinfo(int t);
@@ -99,3 +154,22 @@ int PATHI_seeknextnode(PATHTRACK* t);
 void PATHI_servicetracks(int lookAhead);
 int PATHI_timeremaining(PATHTRACK* t);
 void PATHI_pausetrack(PATHTRACK* t, bool pause);
+
+// Tracks, sub-banks and fades of the sound back end.
+int PATHI_trackstatus(PATHTRACK* t);
+int PATHI_loadbank(PATHTRACK* t, int sub);
+int PATHI_loadbankdata(PATHTRACK* t, int sub, u32 bytes);
+int PATHI_subbankready(PATHTRACK* t, int sub);
+int PATHI_unloadbank(PATHTRACK* t, int sub);
+int PATHI_unloadmostneglectedsubbank(PATHTRACK* t);
+int PATHI_startfade(PATHTRACK* t, int kind, int selector, int target, u32 time, int curve);
+void PATHI_updatefade(PATHTRACK* t, int index);
+int PATHI_calcfade(PATHFADESTATS* fade);
+PATHFADESTATS* PATHI_getfadestats(PATHTRACK* t, int kind, int selector);
+void PATHI_volume(PATHTRACK* t, int volume);
+int PATHI_bytesperms(PATHTRACK* t);
+PATHTRACK* PATHI_findtrack(u32 selector);
+// The running fades of an unpaused track, sent to its host (both passes).
+void PATHI_servicefades(PATHTRACK* t);
+// Tests: the fade value of a track's running fade of `kind` (-1 none).
+int PATHI_fadevalue(u32 selector, int kind, int channelSet);

@@ -3,11 +3,13 @@
 // patch and long tags; for the decoders an encoded tone with a raw block (XA)
 // and framed speech data with a header and a raw patch; for the effect
 // preset target the largest preset the writer makes; for the music map
-// loader a map using every node kind and most actions.
+// loader a map using every node kind and most actions; for the stream walk
+// a PCM and a two-channel XA section.
 #include "tools/common/byte_writer.h"
 #include "tools/snd/fx_preset_writer.h"
 #include "tools/snd/sound_bank_writer.h"
 #include "tools/snd/sprel_writer.h"
+#include "tools/snd/stream_writer.h"
 #include "tools/snd/wsd_map_writer.h"
 #include "tools/snd/xa_adpcm_encode.h"
 
@@ -93,6 +95,21 @@ std::vector<uint8_t> MusicMapSeed() {
     return WriteWsdMap(m);
 }
 
+// A stream of a PCM section and a two-channel XA section with an extra tag.
+std::vector<uint8_t> StreamSeed() {
+    using namespace kltools;
+    StreamSectionSpec pcm;
+    pcm.mChannels = {ToneSamples(1000, 32000, 300, 8000)};
+    pcm.mChunkSamples = 128;
+    StreamSectionSpec xa;
+    xa.mCodec = 10;
+    xa.mSampleRate = 24000;
+    xa.mChannels = {ToneSamples(500, 24000, 200, 6000), ToneSamples(700, 24000, 200, 6000)};
+    xa.mChunkSamples = 56;
+    xa.mExtraTags.push_back({kTagPriority, {9}});
+    return WriteStream({pcm, xa});
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -118,7 +135,8 @@ int main(int argc, char** argv) {
               kltools::WriteFileBytes(std::string(argv[1]) + "/fuzz_xa_adpcm/tone_and_raw", XaSeed()) &&
               kltools::WriteFileBytes(std::string(argv[1]) + "/fuzz_sprel/frame_and_patch", SprelSeed()) &&
               kltools::WriteFileBytes(std::string(argv[1]) + "/fuzz_fxpreset/largest", kltools::BuildLargestFxPreset()) &&
-              kltools::WriteFileBytes(std::string(argv[1]) + "/fuzz_path_map/every_kind", MusicMapSeed());
+              kltools::WriteFileBytes(std::string(argv[1]) + "/fuzz_path_map/every_kind", MusicMapSeed()) &&
+              kltools::WriteFileBytes(std::string(argv[1]) + "/fuzz_sndstream/two_sections", StreamSeed());
     if (!ok) fprintf(stderr, "snd_fuzz_seeds: cannot write under %s\n", argv[1]);
     return ok ? 0 : 1;
 }

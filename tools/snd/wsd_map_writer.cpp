@@ -74,17 +74,20 @@ std::vector<uint8_t> WriteWsdMap(const WsdMap& map) {
     }
     for (int t = 0; t < map.mTrackCount; ++t) {
         trackAt.push_back(uint32_t(w.Size() / 4));
+        std::vector<WsdSubBank> subs = map.mSubBankRecords;
+        if (subs.empty())
+            for (int s = 0; s < map.mSubBanks; ++s) subs.push_back({0, uint32_t(s), 1, 1});
         w.U32(0);
-        w.U16(uint16_t(map.mSubBanks));
-        w.S16(0);
+        w.U16(uint16_t(subs.size()));
+        w.S16(int16_t(map.mUnloadPolicy));
         w.U32(0);
+        w.U32(map.mBudgetKb);
         w.U32(0);
-        w.U32(0);
-        for (int s = 0; s < map.mSubBanks; ++s) {
-            w.U32(0);
-            w.U32(uint32_t(s));
-            w.U32(1);
-            w.U32(1);
+        for (const WsdSubBank& s : subs) {
+            w.U32(s.mWord);
+            w.U32(s.mPriority);
+            w.U32(s.mSizeKb1);
+            w.U32(s.mSizeKb2);
         }
     }
     auto section = [&](int s) { w.Patch32(kOffSections + 4 * uint32_t(s), uint32_t(w.Size())); };

@@ -57,12 +57,19 @@ struct WsdSegment {
     uint32_t mOffset = 0, mLength = 0;
 };
 
+struct WsdSubBank {
+    uint32_t mWord = 0, mPriority = 0, mSizeKb1 = 1, mSizeKb2 = 1;
+};
+
 struct WsdMap {
     uint8_t mMajor = 5, mMinor = 3;
     uint16_t mIdentity = 1;
     uint8_t mProject = 0;
     int mTrackCount = 1;
-    int mSubBanks = 0; // per track info record
+    int mSubBanks = 0; // per track info record (priority = index, 1 KB + 1 KB), unless records are given
+    std::vector<WsdSubBank> mSubBankRecords; // given: these, on every track
+    int mUnloadPolicy = 0;   // 0 none, 1 least recently used, 2 lowest priority
+    uint32_t mBudgetKb = 0;  // 0 unlimited
     std::vector<WsdNode> mNodes;
     std::vector<WsdEvent> mEvents;
     std::vector<WsdNamedValue> mNamed;

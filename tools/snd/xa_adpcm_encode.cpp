@@ -44,8 +44,12 @@ void Be16(std::vector<uint8_t>& out, int16_t v) {
 } // namespace
 
 std::vector<uint8_t> XaAdpcmEncode(const int16_t* pcm, size_t count) {
-    std::vector<uint8_t> out;
     float previous = 0, before = 0;
+    return XaAdpcmEncodeFrom(pcm, count, previous, before);
+}
+
+std::vector<uint8_t> XaAdpcmEncodeFrom(const int16_t* pcm, size_t count, float& previous, float& before) {
+    std::vector<uint8_t> out;
     for (size_t at = 0; at < count; at += Snd::kXaBlockSamples) {
         int16_t block[Snd::kXaBlockSamples] = {};
         for (size_t i = 0; i < Snd::kXaBlockSamples && at + i < count; ++i) block[i] = pcm[at + i];

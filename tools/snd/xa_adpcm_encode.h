@@ -13,6 +13,8 @@ namespace kltools {
 // Compressed blocks for `count` samples (the last block padded with silence),
 // starting from zero history.
 std::vector<uint8_t> XaAdpcmEncode(const int16_t* pcm, size_t count);
+// The same from the history (previous, before), which is left as the decoder ends.
+std::vector<uint8_t> XaAdpcmEncodeFrom(const int16_t* pcm, size_t count, float& previous, float& before);
 // One raw block: the two history values (most recent first) and 28 samples.
 std::vector<uint8_t> XaRawBlock(int16_t previous, int16_t before, const int16_t* samples);
 
