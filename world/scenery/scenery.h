@@ -24,6 +24,9 @@ int GetNumScenerySectionHeaders();
 ScenerySectionHeader* GetScenerySectionHeaderAt(int i); // list order
 ScenerySectionHeader* GetScenerySectionHeader(int section); // null when not loaded
 
+// The section's distinct model handles, and how many of them have no solid loaded.
+void CountSceneryModelHandles(const ScenerySectionHeader* header, int* handles, int* unattached);
+
 SceneryInfo* FindSceneryInfo(unsigned modelHash);
 SceneryInstance* FindSceneryInstance(unsigned modelHash);
 SceneryInstance* FindSceneryInstanceGUID(unsigned id);
