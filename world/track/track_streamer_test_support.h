@@ -47,6 +47,7 @@ protected:
         mBundle.reset();
         TheTrackStreamer.ResetForTests();
         FileLayerFixture::TearDown();
+        eSolidsResetForTests(); // its heap is gone
     }
 
     // Loads the visible sections and the streamer's chunks and opens the region.
