@@ -1,6 +1,6 @@
 // A lap of the development circuit with view 1's camera held at the car: the
 // sections stream in and out, each frame's culling fills the shared draw
-// table, and the drive-by spheres on the way raise their events.
+// table and the flare pool, and the drive-by spheres on the way raise their events.
 #include "world/scenery/scenery.h"
 #include "world/scenery/scenery_cull.h"
 #include "world/scenery/section_events.h"
@@ -11,6 +11,7 @@
 #include "render/assets/solid.h"
 #include "render/engine/frame_memory.h"
 #include "render/engine/view.h"
+#include "render/shading/light_flare.h"
 #include "render/shading/render_maths.h"
 #include "tools/track/track_builder.h"
 #include "tools/track/track_scenery.h"
@@ -108,7 +109,7 @@ TEST_F(SceneryLap, ViewOneDrawsOnlyWantedSectionsAtThePixelSizesDetailAndPassedD
 
     View& view = View::sViews[1];
     std::set<int> drawnSections;
-    int drawn = 0, tooSmall = 0;
+    int drawn = 0, tooSmall = 0, flares = 0;
     std::set<const EventTrigger*> passed; // spheres the car was inside, by their loaded records
     const int n = int(points.size());
     for (int i = 0; i < n; ++i)
@@ -126,6 +127,7 @@ TEST_F(SceneryLap, ViewOneDrawsOnlyWantedSectionsAtThePixelSizesDetailAndPassedD
             Look(eye, bVector3(ahead.x, ahead.y, ahead.z + 1.5f));
 
             eSwapFrameMallocBuffers();
+            eResestLightFlarePool();
             ASSERT_TRUE(TheGrandSceneryCullInfo.SetupSceneryCullInfo(&view, 0));
             TheGrandSceneryCullInfo.DoCulling();
             SceneryCullInfo* cull = TheGrandSceneryCullInfo.FindCullInfo(&view);
@@ -133,6 +135,14 @@ TEST_F(SceneryLap, ViewOneDrawsOnlyWantedSectionsAtThePixelSizesDetailAndPassedD
             short wanted[128];
             const int numWanted = TheGrandSceneryCullInfo.WhatSectionsShouldWeDraw(wanted, 128, cull);
             const std::set<int> wantedSet(wanted, wanted + numWanted);
+            // The lamp posts' lights go into the flare pool for view 1, within 500 m of the camera.
+            for (int k = 0; k < eGetNumLightFlaresInPool(); ++k) {
+                const eLightFlare* f = eGetLightFlareInPool(k);
+                const float dx = f->mPosition[0] - eye.x, dy = f->mPosition[1] - eye.y, dz = f->mPosition[2] - eye.z;
+                EXPECT_LE(dx * dx + dy * dy + dz * dz, 500.0f * 500.0f);
+                EXPECT_EQ(eGetLightFlarePoolViewMask(k), 0xA2u);
+                ++flares;
+            }
             for (const SceneryDrawInfo* e = cull->mStart; e < cull->mCursor; ++e) {
                 ScenerySectionHeader* h = SectionOf(e->mInstance);
                 ASSERT_NE(h, nullptr) << "an entry whose instance no loaded section holds";
@@ -181,6 +191,7 @@ TEST_F(SceneryLap, ViewOneDrawsOnlyWantedSectionsAtThePixelSizesDetailAndPassedD
         }
     EXPECT_GT(drawn, 0);
     EXPECT_GT(tooSmall, 0) << "some instances were too small to draw";
+    EXPECT_GT(flares, 0) << "the lamp posts' lights were in the pool";
     EXPECT_GE(drawnSections.size(), 8u) << "every drivable section's scenery was drawn on the way";
     ASSERT_FALSE(passed.empty()) << "the lap passes drive-by spheres";
     const std::set<const EventTrigger*> raised(sRaised.begin(), sRaised.end());
