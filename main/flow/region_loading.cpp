@@ -30,6 +30,7 @@
 #include "platform/os_report.h"
 #include "sim/sim/sim_system.h"
 #include "world/region_services.h"
+#include "world/scenery/scenery.h"
 #include "world/world_object.h"
 #include "world/world_startup.h"
 #include "world/track/track_streamer.h"
@@ -162,6 +163,7 @@ void RegionLoader::LoadHandler(void* self) {
         break;
     }
     case 3:
+        LoadPrecullerBooBooScripts();
         LoadAemsInGame(&LoadHandler, r);
         break;
     case 4:

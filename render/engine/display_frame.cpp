@@ -11,6 +11,7 @@
 #include "render/assets/mipmap_tuner.h"
 #include "render/assets/texture_anim.h"
 #include "render/shading/hw_lighting.h"
+#include "render/shading/light_flare.h"
 #include "render/engine/display.h"
 #include "render/engine/frame_memory.h"
 #include "render/engine/render_hooks.h"
@@ -392,4 +393,5 @@ void Render::PostDisplay() {
     if (gRenderHooks.mQueryFlushAccumulationBuffer && gRenderHooks.mQueryFlushAccumulationBuffer() &&
         gRenderHooks.mAccumulationBufferFlushed)
         gRenderHooks.mAccumulationBufferFlushed();
+    eResestLightFlarePool();
 }

@@ -1,5 +1,5 @@
 // Entry points of the parts of the renderer that are not built yet: start-up
-// of models, textures, captures and flares, and the draws and effects of the
+// of models, textures and captures, and the draws and effects of the
 // passes. Each does nothing, so a pass runs its order with nothing drawn.
 #include "render/assets/solid.h"
 #include "render/assets/texture_pack.h"
@@ -30,7 +30,6 @@ void eInitModelsTexturesSolids() {
     elInit();
 }
 void eInitCaptureAndDrawStartup() {}
-void eInitLightFlarePool() {}
 
 void eRenderSky(View*) {}
 void eFlushBuckets(View*) {}

@@ -3,6 +3,7 @@
 
 #include "foundation/base/name_hash.h"
 #include "tools/track/event_writer.h"
+#include "tools/track/scenery_solids.h"
 #include "tools/track/scenery_writer.h"
 #include "tools/track/track_solids.h"
 
@@ -11,7 +12,7 @@
 namespace kltools {
 
 namespace {
-// Model names the renderer's models will supply; the road pieces are on the disc already.
+// The road pieces are the section's own solids; the props are shared by every section (scenery_solids.h).
 u32 H(const std::string& s) { return bStringHash(s.c_str()); }
 } // namespace
 
@@ -24,10 +25,11 @@ void AppendSectionScenery(std::vector<uint8_t>* chunks, int section, bVector2 c)
     d.mInfos.push_back({{H(TrackSolidName(section, "KERB")), 0, 0, 0}, 40.0f});
     d.mInfos.push_back({{H(TrackSolidName(section, "VERGE")), 0, 0, 0}, 40.0f});
     d.mInfos.push_back({{H(TrackSolidName(section, "BARRIER")), 0, 0, 0}, 40.0f});
-    d.mInfos.push_back({{H("TREE_OAK"), H("TREE_OAK_MED"), 0, H("TREE_OAK_LOW")}, 4.0f}); // detail 2 takes detail 1
-    d.mInfos.push_back({{H("SIGN_BOARD"), 0, H("SIGN_BOARD"), 0}, 2.0f});
-    d.mInfos.push_back({{H("LAMP_POST"), 0, H("LAMP_POST"), 0}, 3.0f}); // its detail-2 model carries the flare markers
-    d.mInfos.push_back({{H("GRANDSTAND"), 0, H("GRANDSTAND_LOW"), 0}, 25.0f});
+    using namespace SceneryModelNames;
+    d.mInfos.push_back({{H(kTree), H(kTreeMedium), 0, H(kTreeLow)}, 4.0f}); // detail 2 takes detail 1
+    d.mInfos.push_back({{H(kSignBoard), 0, H(kSignBoard), 0}, 2.0f});
+    d.mInfos.push_back({{H(kLampPost), 0, H(kLampPost), 0}, 3.0f}); // its detail-2 model carries the flare marker
+    d.mInfos.push_back({{H(kGrandstand), 0, H(kGrandstandLow), 0}, 25.0f});
     std::array<u8, kPrecullerBitmapBytes> trees{};
     trees[0] = 0x01; // hidden from preculler cell 0
     d.mBitmaps.push_back(trees);
@@ -76,6 +78,15 @@ void WriteTrackSceneryResident(ChunkWriter& w, int firstSection) {
     std::memset(&rain, 0, sizeof rain);
     rain.mType = 2;
     WriteWeatherRegions(w, {rain});
+}
+
+std::string SamplePrecullerScript() {
+    const std::string grid = std::to_string(int(kSamplePrecullerFix[0])) + " " + std::to_string(int(kSamplePrecullerFix[1])) + " " +
+                             std::to_string(int(kSamplePrecullerFix[2]));
+    return "BOOBOO: L6R grid SET at " + grid + "\n"
+           "BOOBOO: L6R bend SET at 400 -200 0\n"
+           "BOOBOO: L6R bend CLR at 400 -200 0\n"
+           "BOOBOO: L7R grid SET at 400 -200 0\n";
 }
 
 } // namespace kltools

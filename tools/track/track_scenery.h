@@ -7,6 +7,7 @@
 #include "platform/os_types.h"
 #include "tools/chunks/chunk_writer.h"
 
+#include <string>
 #include <vector>
 
 namespace kltools {
@@ -17,5 +18,11 @@ constexpr int kSampleRaceSpecificSection = 2650;
 // Appends the section's scenery and trigger pack to its chunks, keeping their alignment.
 void AppendSectionScenery(std::vector<uint8_t>* chunks, int section, bVector2 centre);
 void WriteTrackSceneryResident(ChunkWriter& w, int firstSection);
+
+// The preculler fix script of the disc: for the development track (L6R) the
+// cell of the grid is fixed (the preculler is not used there) and a second
+// cell set and cleared again; a line for another track is to be ignored.
+constexpr float kSamplePrecullerFix[3] = {49.0f, 3.0f, 0.0f}; // render space, at the grid
+std::string SamplePrecullerScript();
 
 } // namespace kltools

@@ -1,6 +1,7 @@
 #include "tools/track/track_solids.h"
 
 #include "foundation/math/coord_sys.h"
+#include "tools/track/scenery_solids.h"
 
 #include <algorithm>
 #include <cmath>
@@ -163,6 +164,10 @@ SolidListDesc BuildTrackSolids(const BuiltTrack& track) {
     return list;
 }
 
-void WriteTrackSolids(ChunkWriter& w, const BuiltTrack& track) { WriteSolidList(w, BuildTrackSolids(track)); }
+void WriteTrackSolids(ChunkWriter& w, const BuiltTrack& track) {
+    SolidListDesc list = BuildTrackSolids(track);
+    AppendSceneryPropSolids(&list); // the props the sections' scenery places
+    WriteSolidList(w, list);
+}
 
 } // namespace kltools

@@ -14,6 +14,7 @@ std::string TrackSolidName(int section, const char* kind);
 constexpr const char* kTrackSignSolidName = "A1_SIGN";
 
 SolidListDesc BuildTrackSolids(const BuiltTrack& track);
+// The track's solids and the scenery's props, as one list.
 void WriteTrackSolids(ChunkWriter& w, const BuiltTrack& track);
 
 } // namespace kltools

@@ -37,14 +37,16 @@ int Unload(bChunk* c) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    alignas(16) static u8 sChunk[1 << 16]; // static data lies below 4 GB
-    if (size < 1 || size - 1 > sizeof sChunk - sizeof(bChunk)) return 0;
+    // Static data lies below 4 GB. The payload starts at a 16-byte boundary,
+    // as a bundle's aligned chunk does, so that the writers' seeds load.
+    alignas(16) static u8 sChunk[1 << 16];
+    if (size < 1 || size - 1 > sizeof sChunk - 2 * sizeof(bChunk)) return 0;
     const int kind = data[0] % kNumKinds;
     if (kind == kNumKinds - 1) {
         ApplyPrecullerBooBooScript(reinterpret_cast<const char*>(data + 1), int(size - 1), "L6R", true);
         return 0;
     }
-    bChunk* chunk = reinterpret_cast<bChunk*>(sChunk);
+    bChunk* chunk = reinterpret_cast<bChunk*>(sChunk + sizeof(bChunk));
     chunk->mID = kIds[kind];
     chunk->mSize = u32(size - 1);
     std::memcpy(chunk->GetData(), data + 1, size - 1);

@@ -24,6 +24,9 @@ int GetNumScenerySectionHeaders();
 ScenerySectionHeader* GetScenerySectionHeaderAt(int i); // list order
 ScenerySectionHeader* GetScenerySectionHeader(int section); // null when not loaded
 
+// The section's distinct model handles, and how many of them have no solid loaded.
+void CountSceneryModelHandles(const ScenerySectionHeader* header, int* handles, int* unattached);
+
 SceneryInfo* FindSceneryInfo(unsigned modelHash);
 SceneryInstance* FindSceneryInstance(unsigned modelHash);
 SceneryInstance* FindSceneryInstanceGUID(unsigned id);
@@ -78,10 +81,11 @@ private:
 };
 extern PrecullerBooBooManager gPrecullerBooBooManager;
 
-// Applies a fix script's text for the named track. The text is parsed as it
-// stands: no include is followed.
-void ApplyPrecullerBooBooScript(const char* text, int length, const char* trackName, bool clear);
-// Reads path (inside the disc's TRACKS folder only) and applies it for the loaded track.
+// Applies a fix script's text for the named track; the number of its SET and
+// CLR lines for that track. The text is parsed as it stands: no include is followed.
+int ApplyPrecullerBooBooScript(const char* text, int length, const char* trackName, bool clear);
+// Reads path (inside the disc's TRACKS folder only) and applies it for the loaded track;
+// false when it is refused or absent.
 bool LoadPrecullerBooBooScript(const char* path, bool clear);
 void LoadPrecullerBooBooScripts();
 

@@ -4,8 +4,12 @@
 #include "world/scenery/scenery_cull.h"
 #include "world/scenery/scenery.h"
 
+#include "foundation/base/name_hash.h"
 #include "foundation/math/bmath.h"
 #include "render/assets/solid.h"
+#include "render/effects/wind.h"
+#include "render/shading/light_flare.h"
+#include "render/shading/render_maths.h"
 #include "render/engine/display.h"
 #include "render/engine/frame_memory.h"
 #include "render/engine/render_hooks.h"
@@ -22,6 +26,7 @@ float EnablePrecullingRired = 0.0f;
 float SceneryCullingExtraRadius = 6.0f;
 int CurrentZoneNumber = -1;
 int far_clip_size_MAIN = 18;
+unsigned AllFlareChecksum = 0;
 SceneryCullHooks gSceneryCullHooks;
 
 namespace {
@@ -87,6 +92,57 @@ bool CheckForSceneryFlare(SceneryInfo* info) {
     const bool has = model->GetPostionMarker(static_cast<const ePositionMarker*>(nullptr)) != nullptr;
     info->mFlags |= SceneryInfo::kFlareChecked | (has ? SceneryInfo::kHasFlares : 0);
     return has;
+}
+
+void AddSceneryFlare(SceneryCullInfo* c, SceneryInfo* info, SceneryInstance* inst) {
+    const int id = c->mView->mID;
+    if (CheckFriendView(unsigned(id))) return; // its partner view's flares stand for this view's
+    if (!(id == 1 || id == 2 || id == 3 || id == 5 || id == 6 || (id >= 41 && id <= 46))) return;
+    eModel* model = info->mModel[2];
+    eSolid* solid = model ? model->GetSolid() : nullptr;
+    if (!solid) return;
+    const float range = id == 1 || id == 2 ? 500.0f : 100.0f;
+    unsigned mask = id < 32 ? 1u << id : 0u;
+    if (id == 1) mask |= 0xA0;
+    if (id == 2) mask |= 0x140;
+    const bVector4* pivot = solid->GetPivotPosition();
+    for (const ePositionMarker* m = model->GetPostionMarker(static_cast<const ePositionMarker*>(nullptr)); m;
+         m = model->GetPostionMarker(m)) {
+        eLightFlare* f = eGetNextLightFlareInPool(mask);
+        if (!f) continue;
+        const float lx = m->mMatrix[12] - pivot->x, ly = m->mMatrix[13] - pivot->y, lz = m->mMatrix[14] - pivot->z;
+        const bVector3 w(lx * inst->mRow0.x + ly * inst->mRow1.x + lz * inst->mRow2.x + inst->mPosition.x,
+                         lx * inst->mRow0.y + ly * inst->mRow1.y + lz * inst->mRow2.y + inst->mPosition.y,
+                         lx * inst->mRow0.z + ly * inst->mRow1.z + lz * inst->mRow2.z + inst->mPosition.z);
+        const float dx = w.x - c->mPosition.x, dy = w.y - c->mPosition.y, dz = w.z - c->mPosition.z;
+        if (dx * dx + dy * dy + dz * dz > range * range) {
+            eRemoveCurrentLightFlareInPool();
+            continue;
+        }
+        // A moved flare's reflection is worked out again where the view has rain; no view has a rain record yet.
+        f->mPosition[0] = w.x, f->mPosition[1] = w.y, f->mPosition[2] = w.z;
+        AllFlareChecksum += bCalculateCrc32(f->mPosition, int(sizeof f->mPosition), 0xFFFFFFFFu);
+        const float value = m->mFloatParam;
+        const int type = m->mIntParam;
+        f->mType = s8(value > 0.0f ? 21 + int(value) : type == 6 ? 13 : type + 14);
+        if ((type >= 3 && type <= 5) || value == 8.0f) {
+            const float ox = w.x - inst->mPosition.x, oy = w.y - inst->mPosition.y;
+            const float len = std::sqrt(ox * ox + oy * oy);
+            f->mDirection[0] = len > 0.0f ? ox / len : 0.0f;
+            f->mDirection[1] = len > 0.0f ? oy / len : 0.0f;
+            f->mDirection[2] = 0.0f;
+            f->mFlags = 4;
+        } else {
+            f->mFlags = 2;
+        }
+    }
+}
+
+void ApplyWindTransform(SceneryCullInfo* c, bMatrix4* matrix, unsigned char a, unsigned char b) {
+    const int phase = bFloatToIntTrunc(60.0f * matrix->v3.x) % 360; // the remainder keeps the dividend's sign
+    bMatrix4 wind;
+    CreateWindRotMatrix(c->mView, &wind, phase, matrix, a, b);
+    eMulMatrix(matrix, &wind, matrix);
 }
 
 bool GrandSceneryCullInfo::SetupSceneryCullInfo(View* view, int extraFlags) {
@@ -228,21 +284,34 @@ void DrawAScenery(ScenerySectionHeader* h, int index, SceneryCullInfo* info, int
     } else if (p >= far_clip_size_MAIN) {
         detail = 0;
     }
-    (void)CheckForSceneryFlare(&si); // flares themselves are the renderer's to draw
+    if (CheckForSceneryFlare(&si)) AddSceneryFlare(info, &si, &inst); // whether or not a model is drawn
     if (detail < 0) return;
     eModel* model = si.mModel[detail];
     if (!model) return;
-    if (info->mCursor >= info->mEnd) return;
-    bMatrix4* m = nullptr;
-    if (!(inst.mFlags & SceneryFlags::kNoPrecull)) {
-        m = eFrameMallocMatrix(1);
-        if (!m) return;
-        inst.GetRotation(m);
-        m->v3 = bVector4(inst.mPosition.x, inst.mPosition.y, inst.mPosition.z, 1.0f);
-        if ((inst.mFlags & 0x100) && (vf & 0x100)) m->v3.z += 2.0f;
-        if (vf & 0x1000) m->v2.z = -m->v2.z;
+    if (inst.mFlags & SceneryFlags::kNoPrecull) {
+        if (info->mCursor < info->mEnd) *info->mCursor++ = {reinterpret_cast<uintptr_t>(model) | uintptr_t(visibility & 3), nullptr, &inst};
+        return;
     }
+    if (info->mCursor >= info->mEnd) return; // a full list takes no more matrices either
+    bMatrix4* m = eFrameMallocMatrix(1);
+    if (!m) return;
+    inst.GetRotation(m);
+    m->v3 = bVector4(inst.mPosition.x, inst.mPosition.y, inst.mPosition.z, 1.0f);
+    if ((inst.mFlags & 0x100) && (vf & 0x100)) m->v3.z += 2.0f;
+    if (vf & 0x1000) m->v2.z = -m->v2.z;
     *info->mCursor++ = {reinterpret_cast<uintptr_t>(model) | uintptr_t(visibility & 3), m, &inst};
+    if ((inst.mFlags & SceneryFlags::kWind) && (vf & 0x8000)) ApplyWindTransform(info, m, inst.mWindA, inst.mWindB);
+}
+
+void MakeSceneryBillboard(bMatrix4* m, const bVector3& camera) {
+    float dx = camera.x - m->v3.x, dy = camera.y - m->v3.y;
+    const float len = std::sqrt(dx * dx + dy * dy);
+    if (len > 0.0f) dx /= len, dy /= len;
+    auto length = [](const bVector4& r) { return std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z); };
+    const float l0 = length(m->v0), l1 = length(m->v1), l2 = length(m->v2);
+    m->v0 = bVector4(dy * l0, -dx * l0, 0.0f, 0.0f); // d x (0, 0, 1)
+    m->v1 = bVector4(dx * l1, dy * l1, 0.0f, 0.0f);
+    m->v2 = bVector4(0.0f, 0.0f, l2, 0.0f);
 }
 
 SceneryCullInfo* GrandSceneryCullInfo::FindCullInfo(const View* view) {
@@ -287,6 +356,7 @@ int GrandSceneryCullInfo::StuffScenery(View* view, unsigned pass) {
         if (e->GetState() == 2) F |= 0x4;
         const bool draw = (I == 0 && X == 0) || (F & I) || (X && !(F & X));
         if (!draw) continue;
+        if ((f0 & SceneryFlags::kBillboard) && e->mMatrix) MakeSceneryBillboard(e->mMatrix, c->mPosition);
         ++n;
         if (sNumPassRecords < kMaxSceneryPassRecords) sPassRecords[sNumPassRecords++] = {view->mID, pass, e, F};
     }

@@ -60,6 +60,12 @@ int InlinedViewGetPixelSize(const SceneryCullInfo* info, const bVector3* positio
 u32 SceneryViewFlags(int viewId);
 int GetPrecullerSectionNumber(float x, float y);
 bool CheckForSceneryFlare(SceneryInfo* info);
+// Puts the lights of the info's detail-2 model, as placed by the instance, into the renderer's flare pool for the view.
+void AddSceneryFlare(SceneryCullInfo* info, SceneryInfo* sceneryInfo, SceneryInstance* instance);
+// The instance matrix sways in the wind: phase from its x position, a and b the instance's wind parameters.
+void ApplyWindTransform(SceneryCullInfo* info, bMatrix4* matrix, unsigned char a, unsigned char b);
+// Turns a billboard's rows to face the camera in the x-y plane, keeping their lengths.
+void MakeSceneryBillboard(bMatrix4* matrix, const bVector3& camera);
 
 // Walks that ended on a full stack or a cycle, over the run.
 extern int SceneryTreeWalkFaults;
@@ -68,6 +74,7 @@ extern float EnablePrecullingRired;  // m/s, mode 3
 extern float SceneryCullingExtraRadius;
 extern int CurrentZoneNumber;
 extern int far_clip_size_MAIN;
+extern unsigned AllFlareChecksum; // the CRC-32s of every pool flare's position, over the run
 
 // Calls the culling makes of higher subsystems, filled from above; an empty entry is skipped.
 struct SceneryCullHooks {

@@ -1,16 +1,21 @@
 #include "world/scenery/scenery_cull.h"
 #include "world/scenery/scenery.h"
 
+#include "foundation/base/name_hash.h"
+#include "foundation/files/chunk_walk.h"
 #include "foundation/files/loaded_bundle_test_support.h"
 #include "render/engine/display.h"
 #include "render/engine/frame_memory.h"
 #include "render/engine/view.h"
+#include "render/shading/light_flare.h"
+#include "tools/render/solid_writer.h"
 #include "tools/track/scenery_writer.h"
 #include "tools/track/visible_section_writer.h"
 #include "world/track/track_streamer.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 using namespace kltools;
@@ -119,6 +124,148 @@ TEST_F(Cull, PrecullerModeTwoIsOffFifteenFramesInSixtyOne) {
     EXPECT_FALSE(TheGrandSceneryCullInfo.SetupSceneryCullInfo(&v, 0));
     eFrameCounter = savedFrame;
     v.mCamera = saved;
+}
+
+// A lamp whose detail-2 solid carries four lights, turned a quarter about z at (110, 0, 0).
+class Lights : public Cull {
+protected:
+    void SetUp() override {
+        Cull::SetUp();
+        ChunkWriter w;
+        SolidDesc lamp;
+        lamp.mName = "LAMP";
+        lamp.mPlatform = false;
+        lamp.mPivot[2] = 1.0f;
+        auto marker = [](int type, float value, float x, float y, float z) {
+            SolidMarkerDesc m;
+            m.mName = "LIGHT";
+            m.mIntParam = type;
+            m.mFloatParam = value;
+            m.mPosition[0] = x, m.mPosition[1] = y, m.mPosition[2] = z;
+            return m;
+        };
+        lamp.mMarkers = {marker(0, 0.0f, 1, 0, 6), marker(6, 0.0f, 0, 0, 6), marker(4, 0.0f, 0, 2, 6), marker(1, 2.5f, 0, 0, 6)};
+        WriteSolidList(w, {{lamp}});
+        ScenerySectionDesc d;
+        d.mSection = 103;
+        d.mInfos.push_back({{0x1111, 0, bStringHash("LAMP"), 0}, 3.0f});
+        SceneryInstanceDesc inst;
+        inst.mPosition = {110.0f, 0.0f, 0.0f};
+        inst.mRows[0] = {0, 1, 0};
+        inst.mRows[1] = {-1, 0, 0};
+        d.mInstances.push_back(inst);
+        inst.mPosition = {700.0f, 0.0f, 0.0f}; // beyond the player view's 500 m
+        d.mInstances.push_back(inst);
+        WriteScenerySection(w, d);
+        const std::vector<uint8_t> bytes = w.Take();
+        mBytes = int(bytes.size());
+        mMemory = static_cast<uint8_t*>(bMalloc(mBytes, bMallocAlignFlags(32)));
+        std::memcpy(mMemory, bytes.data(), bytes.size());
+        LoadChunks(reinterpret_cast<bChunk*>(mMemory), mBytes, "TRACKS\\LAMP.BUN");
+        mLamp = GetScenerySectionHeader(103);
+        ASSERT_NE(mLamp, nullptr);
+        eInitLightFlarePool();
+    }
+    void TearDown() override {
+        UnloadChunks(reinterpret_cast<bChunk*>(mMemory), mBytes, "TRACKS\\LAMP.BUN");
+        bFree(mMemory);
+        eResestLightFlarePool();
+        Cull::TearDown();
+    }
+    uint8_t* mMemory = nullptr;
+    int mBytes = 0;
+    ScenerySectionHeader* mLamp = nullptr;
+};
+
+TEST_F(Lights, LampMarkersBecomePoolFlaresForTheirViews) {
+    mInfo.mPixelScale = 100.0f; // 8 pixels: too small to draw, the lights come all the same
+    DrawAScenery(mLamp, 0, &mInfo, 2);
+    EXPECT_EQ(mInfo.mCursor, mInfo.mStart);
+    ASSERT_EQ(eGetNumLightFlaresInPool(), 4);
+    struct Expected {
+        float mX, mY, mZ;
+        int mType, mFlags;
+    } expected[] = {
+        {110, 1, 5, 14, 2}, // (marker - pivot) turned and placed
+        {110, 0, 5, 13, 2}, // type 6
+        {108, 0, 5, 18, 4}, // type 4: directional, away from the post
+        {110, 0, 5, 23, 2}, // a positive value: 21 + 2
+    };
+    for (int i = 0; i < 4; ++i) {
+        const eLightFlare* f = eGetLightFlareInPool(i);
+        EXPECT_EQ(eGetLightFlarePoolViewMask(i), 0xA2u) << i; // view 1 with its reflection and glow
+        EXPECT_FLOAT_EQ(f->mPosition[0], expected[i].mX) << i;
+        EXPECT_FLOAT_EQ(f->mPosition[1], expected[i].mY) << i;
+        EXPECT_FLOAT_EQ(f->mPosition[2], expected[i].mZ) << i;
+        EXPECT_EQ(f->mType, expected[i].mType) << i;
+        EXPECT_EQ(f->mFlags, expected[i].mFlags) << i;
+    }
+    EXPECT_FLOAT_EQ(eGetLightFlareInPool(2)->mDirection[0], -1.0f);
+    EXPECT_FLOAT_EQ(eGetLightFlareInPool(2)->mDirection[1], 0.0f);
+    // Beyond the range every flare taken is given back.
+    mInfo.mPixelScale = 1000.0f;
+    DrawAScenery(mLamp, 1, &mInfo, 2);
+    EXPECT_EQ(eGetNumLightFlaresInPool(), 4);
+    // The reflection view shares what view 1 put in this frame; a view without flares adds none.
+    mInfo.mView = &View::sViews[5];
+    DrawAScenery(mLamp, 0, &mInfo, 2);
+    mInfo.mView = &View::sViews[27];
+    DrawAScenery(mLamp, 0, &mInfo, 2);
+    EXPECT_EQ(eGetNumLightFlaresInPool(), 4);
+    eResestLightFlarePool();
+    DrawAScenery(mLamp, 0, &mInfo, 2);
+    EXPECT_EQ(eGetNumLightFlaresInPool(), 0);
+}
+
+// With both multipliers 0 the sway is 0.75 degrees x sin(60 x position x), in views with bit 15 only.
+TEST_F(Cull, WindSwaysInstancesOutOfStepInThePlayerViews) {
+    struct Case {
+        float mX;       // 60 x: 6,840 is a whole number of turns, 6,930 a quarter more, -90 a quarter back
+        int mView;
+        float mDegrees; // about the instance's x axis, then z
+    } cases[] = {{114.0f, 1, 0.0f}, {115.5f, 1, 0.75f}, {-1.5f, 1, -0.75f}, {115.5f, 0, 0.0f}};
+    mInfo.mPixelScale = 1000.0f;
+    mInfo.mPosition = bVector3(-200, 0, 0);
+    for (const Case& c : cases) {
+        mHeader->mInstances[0].mFlags = SceneryFlags::kWind;
+        mHeader->mInstances[0].mPosition = {c.mX, 0.0f, 0.0f};
+        mInfo.mView = &View::sViews[c.mView];
+        mInfo.mFlags = SceneryViewFlags(c.mView);
+        mInfo.mCursor = mInfo.mStart;
+        ASSERT_EQ(Draw(0), 1) << c.mX;
+        const bMatrix4* m = mTable[0].mMatrix;
+        ASSERT_NE(m, nullptr);
+        EXPECT_FLOAT_EQ(m->v3.x, c.mX); // the sway turns; it does not move the instance
+        // The sway tips the up axis by the angle (the turn about z keeps the tip).
+        const float tip = std::asin(std::sqrt(m->v2.x * m->v2.x + m->v2.y * m->v2.y)) * 180.0f / 3.14159265f;
+        EXPECT_NEAR(tip, std::fabs(c.mDegrees), 0.01f) << c.mX << " view " << c.mView;
+    }
+}
+
+// A billboard faces the camera in the x-y plane when a pass submits it, keeping its rows' lengths.
+TEST_F(Cull, BillboardsTurnToTheCamera) {
+    mHeader->mInstances[0].mFlags = SceneryFlags::kBillboard;
+    mHeader->mInstances[0].mRow0 = {2, 0, 0};
+    mHeader->mInstances[0].mRow1 = {0, 2, 0};
+    mHeader->mInstances[0].mRow2 = {0, 0, 3};
+    ASSERT_EQ(Draw(0), 1);
+    // The frame's culling is done: view 1's list is this one, its camera 110 m short of the board in x.
+    GrandSceneryCullInfo& g = TheGrandSceneryCullInfo;
+    g.mNumCullInfos = 1;
+    g.mCullInfos[0] = mInfo;
+    g.mCulled = true;
+    ASSERT_EQ(g.StuffScenery(&View::sViews[1], 0), 1);
+    const bMatrix4* m = mTable[0].mMatrix;
+    // d = (-1, 0): row 0 = d x z = (0, 1, 0), row 1 = d, row 2 = z.
+    const float rows[3][3] = {{0, 2, 0}, {-2, 0, 0}, {0, 0, 3}};
+    const bVector4* got[3] = {&m->v0, &m->v1, &m->v2};
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_NEAR(got[r]->x, rows[r][0], 1e-5f) << r;
+        EXPECT_NEAR(got[r]->y, rows[r][1], 1e-5f) << r;
+        EXPECT_NEAR(got[r]->z, rows[r][2], 1e-5f) << r;
+    }
+    ClearSceneryPassRecords();
+    g.mNumCullInfos = 0;
 }
 
 TEST(SectionNumbers, TwoPlayerLayout) {

@@ -319,9 +319,10 @@ bool PrecullerBooBooManager::IsSet(const bVector3* p) const {
 }
 void PrecullerBooBooManager::Reset() { std::memset(mBits, 0, sizeof mBits); }
 
-void ApplyPrecullerBooBooScript(const char* text, int length, const char* trackName, bool clear) {
+int ApplyPrecullerBooBooScript(const char* text, int length, const char* trackName, bool clear) {
     if (clear) gPrecullerBooBooManager.Reset();
-    if (!text || length <= 0) return;
+    if (!text || length <= 0) return 0;
+    int applied = 0;
     // The script is parsed as text only: an include word is defused so that
     // data never names another file to read.
     char* copy = static_cast<char*>(bMalloc(length + 1, 0));
@@ -341,10 +342,11 @@ void ApplyPrecullerBooBooScript(const char* text, int length, const char* trackN
         script.GetNextArgument();
         if (!op) continue;
         const bVector3 p = script.GetNextArgumentVector3();
-        if (bStrICmp(op, "SET") == 0) gPrecullerBooBooManager.Set(&p);
-        else if (bStrICmp(op, "CLR") == 0) gPrecullerBooBooManager.Clr(&p);
+        if (bStrICmp(op, "SET") == 0) gPrecullerBooBooManager.Set(&p), ++applied;
+        else if (bStrICmp(op, "CLR") == 0) gPrecullerBooBooManager.Clr(&p), ++applied;
     }
     bFree(copy);
+    return applied;
 }
 
 bool LoadPrecullerBooBooScript(const char* path, bool clear) {
@@ -357,9 +359,11 @@ bool LoadPrecullerBooBooScript(const char* path, bool clear) {
     int size = 0;
     void* text = bFileExists(path) ? bGetFile(path, &size, 0) : nullptr;
     const char* track = gSceneryGroupHooks.LoadedTrackName ? gSceneryGroupHooks.LoadedTrackName() : nullptr;
-    ApplyPrecullerBooBooScript(static_cast<const char*>(text), text ? size : 0, track, clear);
-    if (text) bFree(text);
-    return text != nullptr;
+    const int applied = ApplyPrecullerBooBooScript(static_cast<const char*>(text), text ? size : 0, track, clear);
+    if (!text) return false;
+    bFree(text);
+    OSReport("%s: %d preculler fixes for track %s\n", path, applied, track ? track : "(none)");
+    return true;
 }
 void LoadPrecullerBooBooScripts() { LoadPrecullerBooBooScript("TRACKS\\PrecullerBooBooScript.hoo", true); }
 

@@ -208,6 +208,12 @@ void BindModels(ScenerySectionHeader* h) {
         if (!info.mModel[0] && info.mModel[1]) info.mModel[0] = info.mModel[1].Get();
     }
     if (SectionConnectionCallback) SectionConnectionCallback(h);
+    // The track's solids load before its sections: a handle left without its
+    // solid here names a model the disc does not carry.
+    int handles = 0, unattached = 0;
+    CountSceneryModelHandles(h, &handles, &unattached);
+    OSReport("scenery section %c%d: %d model handles, %d without a solid\n", char(h->mSectionNumber / 100 + 64),
+             h->mSectionNumber % 100, handles, unattached);
 }
 
 void ReleaseModels(ScenerySectionHeader* h) {
@@ -316,6 +322,21 @@ bool IsSceneryPlaceholderModel(unsigned hash) {
     for (u32 p : kPlaceholderModels)
         if (p == hash) return true;
     return false;
+}
+
+void CountSceneryModelHandles(const ScenerySectionHeader* h, int* handles, int* unattached) {
+    *handles = *unattached = 0;
+    for (int i = 0; i < h->mNumInfos; ++i) {
+        const SceneryInfo& info = h->mInfos[i];
+        for (int d = 0; d < 4; ++d) {
+            eModel* model = info.mModel[d];
+            bool seen = false; // details of one hash share a handle
+            for (int e = 0; e < d; ++e) seen |= info.mModel[e].Get() == model;
+            if (!model || seen) continue;
+            ++*handles;
+            if (!model->GetSolid()) ++*unattached;
+        }
+    }
 }
 
 bool CheckScenerySection(bChunk* chunk, DataFault* fault) {

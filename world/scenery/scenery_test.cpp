@@ -4,6 +4,7 @@
 #include "foundation/files/loaded_bundle_test_support.h"
 #include "platform/os_report.h"
 #include "render/assets/solid.h"
+#include "tools/render/solid_writer.h"
 #include "tools/track/scenery_writer.h"
 #include "world/collision/collision_assets.h"
 #include "world/track/visible_sections.h"
@@ -21,6 +22,8 @@ std::string gReports;
 void Capture(const char* text) { gReports += text; }
 
 constexpr u32 kTree = bStringHash("TREE_HI"), kTreeLo = bStringHash("TREE_LO"), kSign = bStringHash("SIGN");
+// A section of TwoInfoSection(102) loaded where none of its models' solids is.
+constexpr char kLoadReport[] = "scenery section A2: 3 model handles, 3 without a solid\n";
 
 ScenerySectionDesc TwoInfoSection(int number) {
     ScenerySectionDesc d;
@@ -64,13 +67,21 @@ std::vector<uint8_t> Bundle(const ScenerySectionDesc& d, const std::vector<Scene
 }
 
 TEST_F(Scenery, SectionLoadsWithSharedHandlesAndReloadsWithoutRedoingFixups) {
-    const std::vector<uint8_t> bytes = Bundle(TwoInfoSection(102));
-    uint8_t* memory = static_cast<uint8_t*>(bMalloc(int(bytes.size()), bMallocAlignFlags(16)));
+    // The tree's solid is loaded first: its shared handle finds it, the other two wait.
+    ChunkWriter w;
+    SolidDesc solid;
+    solid.mName = "TREE_HI";
+    solid.mPlatform = false;
+    WriteSolidList(w, {{solid}});
+    WriteScenerySection(w, TwoInfoSection(102));
+    const std::vector<uint8_t> bytes = w.Take();
+    uint8_t* memory = static_cast<uint8_t*>(bMalloc(int(bytes.size()), bMallocAlignFlags(32)));
     std::memcpy(memory, bytes.data(), bytes.size());
     bChunk* chunks = reinterpret_cast<bChunk*>(memory);
     for (int round = 0; round < 2; ++round) {
+        gReports.clear();
         LoadChunks(chunks, int(bytes.size()), "TRACKS\\T.BUN");
-        ASSERT_EQ(gReports, "");
+        ASSERT_EQ(gReports, "scenery section A2: 3 model handles, 2 without a solid\n");
         ScenerySectionHeader* h = GetScenerySectionHeader(102);
         ASSERT_NE(h, nullptr);
         EXPECT_EQ(h->mLoaded, 1u);
@@ -82,6 +93,9 @@ TEST_F(Scenery, SectionLoadsWithSharedHandlesAndReloadsWithoutRedoingFixups) {
         EXPECT_EQ(tree.mModel[2].Get(), tree.mModel[1].Get()); // detail 2 draws detail 1
         EXPECT_NE(tree.mModel[3].Get(), tree.mModel[1].Get());
         EXPECT_EQ(tree.mModel[3]->GetNameHash(), kTreeLo);
+        ASSERT_NE(tree.mModel[0]->GetSolid(), nullptr);
+        EXPECT_EQ(tree.mModel[0]->GetSolid()->mNameHash, kTree);
+        EXPECT_EQ(tree.mModel[3]->GetSolid(), nullptr);
         const SceneryInfo& sign = h->mInfos[1];
         EXPECT_EQ(sign.mModel[0].Get(), sign.mModel[2].Get());
         EXPECT_EQ(sign.mModel[1].Get(), nullptr);
@@ -130,7 +144,7 @@ TEST_F(Scenery, OverridesMirrorOnlyMirrorableInstances) {
     ScenerySectionDesc d = TwoInfoSection(102);
     d.mAssignments = {{{0, 3}}, {{1, 4}}, {{2, 0}}, {{9, 1}}}; // 2: another section's; 9: no such info
     LoadedBundle bundle(Bundle(d, overrides));
-    ASSERT_EQ(gReports, "");
+    ASSERT_EQ(gReports, kLoadReport);
     ScenerySectionHeader* h = GetScenerySectionHeader(102);
     ASSERT_NE(h, nullptr);
     EXPECT_FLOAT_EQ(h->mInstances[3].mRow0.x, -1.0f);
@@ -152,7 +166,7 @@ TEST_F(Scenery, GroupsFollowTheirRules) {
         {"BARRIERS", 7, 0, 0, {2, 40}}, // 40: no such override, skipped
     };
     LoadedBundle bundle(Bundle(TwoInfoSection(102), overrides, groups));
-    ASSERT_EQ(gReports, "");
+    ASSERT_EQ(gReports, kLoadReport);
     ASSERT_EQ(GetNumSceneryGroups(), 3);
     ScenerySectionHeader* h = GetScenerySectionHeader(102);
 
@@ -190,7 +204,7 @@ TEST_F(Scenery, HierarchiesBindTheirNodesAndInfosFindThem) {
     WriteScenerySection(w, d);
     const std::vector<uint8_t> bytes = w.Take();
     LoadedBundle bundle(bytes);
-    ASSERT_EQ(gReports, "");
+    ASSERT_EQ(gReports, kLoadReport);
     SceneryHierarchy* h = FindSceneryHeirarchyByName(0xAB);
     ASSERT_NE(h, nullptr);
     EXPECT_NE(FindSceneryHeirarchyByName(0xCD), nullptr);

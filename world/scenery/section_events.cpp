@@ -192,6 +192,11 @@ int emCountQueuedEvents() {
     return n;
 }
 
+EventTriggerPack* emGetTriggerPack(int section) {
+    VisibleSectionUserInfo* user = TheVisibleSectionManager.GetUserInfo(section);
+    return user ? static_cast<EventTriggerPack*>(user->mSlots[kTriggerSlot]) : nullptr;
+}
+
 emEvent** emTriggerEventsInSection(const bVector3* point, int section) {
     VisibleSectionUserInfo* user = TheVisibleSectionManager.GetUserInfo(section);
     EventTriggerPack* pack = user ? static_cast<EventTriggerPack*>(user->mSlots[kTriggerSlot]) : nullptr;

@@ -61,6 +61,7 @@ void emRemoveHandler(emEventHandlerFunction fn);
 emEvent* emAddEvent(EVENT_ID id); // null when the pool is exhausted
 void emProcessAllEvents();
 emEvent** emTriggerEventsInSection(const bVector3* point, int section); // null-terminated, or null
+EventTriggerPack* emGetTriggerPack(int section); // null when the section has none loaded
 emEvent* emGetCurrentlyHandlingEvent();
 int emCountQueuedEvents();
 int LoaderEventManager(bChunk* chunk);

@@ -185,7 +185,7 @@ TEST_F(Events, SampleSectionSceneryAndDriveBys) {
     PlatformReportSink sink = PlatformSetReportSink([](const char* t) { gSceneryReports += t; });
     {
         LoadedBundle bundle(chunks);
-        EXPECT_EQ(gSceneryReports, "");
+        EXPECT_EQ(gSceneryReports, "scenery section A1: 11 model handles, 11 without a solid\n"); // no solids here
         ScenerySectionHeader* h = GetScenerySectionHeader(101);
         ASSERT_NE(h, nullptr);
         EXPECT_EQ(h->mNumInstances, 10);

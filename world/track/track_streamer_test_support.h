@@ -10,6 +10,7 @@
 #include "tools/track/track_streamer_writer.h"
 #include "tools/track/visible_section_writer.h"
 #include "foundation/files/loaded_bundle_test_support.h"
+#include "render/assets/solid.h"
 #include "world/track/ts_memory_pool.h"
 
 #include <memory>
@@ -36,6 +37,7 @@ protected:
 
     void SetUp() override {
         FileLayerFixture::SetUp();
+        eSolidsResetForTests(); // the model handles' pool is made again on the fresh heap
         InitQueuedFiles();
         TheTrackStreamer.ResetForTests();
         TheTrackStreamer.InitMemoryPool(kPoolSize);
@@ -45,6 +47,7 @@ protected:
         mBundle.reset();
         TheTrackStreamer.ResetForTests();
         FileLayerFixture::TearDown();
+        eSolidsResetForTests(); // its heap is gone
     }
 
     // Loads the visible sections and the streamer's chunks and opens the region.
