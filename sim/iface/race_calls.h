@@ -1,7 +1,12 @@
-// What the world's road navigators ask of the race being run: whether a race
-// status exists and its shortcut tables. Installed by gameplay; an empty entry
-// answers as without a race (no status, no shortcut: 255).
+// What the world's road navigators and the route search ask of the race being
+// run: whether a race status exists, its shortcut tables, and the race's
+// shortcut and barrier-exemption markers. Installed by gameplay; an empty
+// entry answers as without a race (no status, no marker, no shortcut: 255).
 #pragma once
+
+namespace UMath {
+struct Vector3;
+}
 
 namespace Sim {
 
@@ -9,13 +14,34 @@ struct RaceCalls {
     bool (*mRaceStatusExists)() = nullptr;               // GRaceStatus::fObj is not null
     int (*mGetShortcutPair)(int shortcut) = nullptr;     // GRaceStatus::GetShortcutPair; 255 for none
     int (*mGetSideRouteShortcutNumber)(int road) = nullptr; // GRaceStatus::GetSideRouteShortcutNumber; 255 for none
+    bool (*mIsShortcutRevealed)(int shortcut) = nullptr; // the race status's revealed flag (shortcuts 0-31)
+    bool (*mHasRaceParameters)() = nullptr;              // the race status has a current race
+    // The race's shortcut markers: their count, and marker i's placement and
+    // "ShortcutMinChance" / "ShortcutMaxChance" (0 when missing); false when
+    // marker i does not exist.
+    int (*mGetNumShortcuts)() = nullptr;
+    bool (*mGetShortcut)(int index, UMath::Vector3& position, UMath::Vector3& direction, float& minChance,
+                         float& maxChance) = nullptr;
+    // The race's barrier-exemption markers.
+    int (*mGetNumBarrierExemptions)() = nullptr;
+    bool (*mGetBarrierExemption)(int index, UMath::Vector3& position, UMath::Vector3& direction) = nullptr;
 };
 
 // Constant-initialised, so installers may write it from static constructors.
 inline constinit RaceCalls gRaceCalls;
 
+inline bool RaceStatusExists() { return gRaceCalls.mRaceStatusExists != nullptr && gRaceCalls.mRaceStatusExists(); }
+inline bool RaceHasParameters() {
+    return RaceStatusExists() && gRaceCalls.mHasRaceParameters != nullptr && gRaceCalls.mHasRaceParameters();
+}
 inline int RaceSideRouteShortcutNumber(int road) {
     return road >= 0 && gRaceCalls.mGetSideRouteShortcutNumber ? gRaceCalls.mGetSideRouteShortcutNumber(road) : 255;
+}
+inline int RaceShortcutPair(int shortcut) {
+    return shortcut >= 0 && shortcut < 32 && gRaceCalls.mGetShortcutPair ? gRaceCalls.mGetShortcutPair(shortcut) : 255;
+}
+inline bool RaceShortcutRevealed(int shortcut) {
+    return shortcut >= 0 && shortcut < 32 && gRaceCalls.mIsShortcutRevealed && gRaceCalls.mIsShortcutRevealed(shortcut);
 }
 
 } // namespace Sim
