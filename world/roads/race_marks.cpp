@@ -71,6 +71,43 @@ bool WRoadNetwork::WithTheRace(const WRoadSegment& segment, const WRoadNode& nod
     return forward ? segment.mNodeIndex[1] == node.mIndex : segment.mNodeIndex[0] == node.mIndex;
 }
 
+bool WRoadNetwork::LayRaceRoute(const Vector3& startPosition, const Vector3& startDirection, const Vector3* goalPositions,
+                                const Vector3* goalDirections, int numGoals, WRoadNav& route) {
+    ResetRaceSegments();
+    if (!fValid || WRoadNav::fPathFinder == nullptr || numGoals <= 0) return false;
+    uint16_t joined[WRoadNav::kMaxPathSegments];
+    int count = 0;
+    WRoadNav leg;
+    leg.SetPathType(WRoadNav::kPathRaceRoute);
+    leg.fNoConnectors = true;
+    PlaceMarkerNav(leg, startPosition, startDirection);
+    if (!leg.fValid) return false;
+    route.SetPathType(WRoadNav::kPathRaceRoute);
+    route.fNoConnectors = true;
+    PlaceMarkerNav(route, startPosition, startDirection);
+    for (int g = 0; g < numGoals; ++g) {
+        if (!leg.FindPathNow(&goalPositions[g], &goalDirections[g], nullptr)) return false;
+        // Each leg starts on the segment the last one ended on: that one is kept once.
+        for (int k = 0; k < leg.fNumPathSegments; ++k) {
+            const uint16_t s = leg.fPathSegments[k];
+            if (count > 0 && k == 0 && joined[count - 1] == s) continue;
+            if (count >= WRoadNav::kMaxPathSegments) return false;
+            joined[count++] = s;
+        }
+        PlaceMarkerNav(leg, goalPositions[g], goalDirections[g]);
+        if (!leg.fValid) return false;
+        leg.SetPathType(WRoadNav::kPathRaceRoute);
+    }
+    route.SetPath(joined, count);
+    route.fNavType = WRoadNav::kTypePath;
+    route.SetPathGoal(leg.fSegmentInd, leg.fSegmentParam);
+    AddRaceSegments(route);
+    ResolveShortcuts();
+    ResolveBarriers();
+    fValidRaceFilter = true;
+    return true;
+}
+
 // ---- shortcuts -------------------------------------------------------------------------------
 
 void WRoadNetwork::ResetShortcuts() {

@@ -3,6 +3,10 @@
 // for exempt roads, and the shortcut decision by path type.
 #include "world/roads/road_nav.h"
 
+#include "foundation/math/coord_sys.h"
+#include "tools/track/dev_track.h"
+#include "world/roads/path_finder.h"
+
 #include "sim/iface/ai_calls.h"
 #include "sim/iface/race_calls.h"
 #include "world/roads/road_test_support.h"
@@ -70,19 +74,20 @@ protected:
         Sim::gAICalls.mShortcutSkill = nullptr;
         RoadFixture::TearDown();
     }
-    // Barrier lines across the chain at the given z (simulation), in render space (z, -x).
-    void LoadBarriers(const std::vector<std::pair<float, TrackPathBarrier>>& lines) {
+    // The track's barrier lines, as their chunk holds them.
+    void LoadBarriers(const std::vector<TrackPathBarrier>& lines) {
         mBarrierBytes.assign(8 + lines.size() * sizeof(TrackPathBarrier), 0);
         const uint32_t head[2] = {TrackData::kChunkTrackPathBarriers, uint32_t(lines.size() * sizeof(TrackPathBarrier))};
         std::memcpy(mBarrierBytes.data(), head, 8);
-        for (size_t i = 0; i < lines.size(); ++i) {
-            TrackPathBarrier b = lines[i].second;
-            b.mPoints[0] = bVector2{lines[i].first, 10.0f};
-            b.mPoints[1] = bVector2{lines[i].first, -10.0f};
-            std::memcpy(mBarrierBytes.data() + 8 + i * sizeof b, &b, sizeof b);
-        }
+        if (!lines.empty()) std::memcpy(mBarrierBytes.data() + 8, lines.data(), lines.size() * sizeof(TrackPathBarrier));
         mBarrierChunk = reinterpret_cast<bChunk*>(mBarrierBytes.data());
         ASSERT_EQ(TheTrackPathManager.Loader(mBarrierChunk), 1);
+    }
+    // A line across the chain at simulation z from x -10 to 10, in render space (z, -x).
+    static TrackPathBarrier Across(float z, TrackPathBarrier b) {
+        b.mPoints[0] = bVector2{z, 10.0f};
+        b.mPoints[1] = bVector2{z, -10.0f};
+        return b;
     }
     std::vector<uint8_t> mBarrierBytes;
     bChunk* mBarrierChunk = nullptr;
@@ -157,7 +162,7 @@ TEST_F(Marks, EnabledBarriersCutTheSegmentsTheyCrossButNotThoseOfExemptRoads) {
     plain.mEnabled = driveThrough.mEnabled = 1;
     driveThrough.mGroupFlag = 1;
     // Across segment 1 (road 0), segment 2 (road 1) drive-through, segment 3 disabled.
-    LoadBarriers({{150.0f, plain}, {250.0f, driveThrough}, {350.0f, disabled}, {50.0f, plain}});
+    LoadBarriers({Across(150.0f, plain), Across(250.0f, driveThrough), Across(350.0f, disabled), Across(50.0f, plain)});
     sRace.mExemptions = {Vector3{0, 0, 20}}; // road 0
     WRoadNetwork::ResolveBarriers();
     EXPECT_EQ(WRoadNetwork::fBarrierExemptions[0], 0);
@@ -243,6 +248,58 @@ TEST_F(Marks, ShortcutDecisionsByPathTypeRevealAndPair) {
     ASSERT_TRUE(player.fValid);
     EXPECT_TRUE(player.MakeShortcutDecision(0, nullptr, nullptr));
     EXPECT_FALSE(player.MakeShortcutDecision(1, nullptr, nullptr));
+}
+
+// The sample race on the sample circuit: from the start marker (z 20) through
+// the four checkpoints to the line at z 50, with the shortcut's marker on the
+// infield road and a barrier across the spur.
+TEST_F(Marks, TheSampleRaceCoversTheCircuitOnceInItsDrivingDirection) {
+    kltools::ChunkWriter bundle;
+    kltools::BuiltTrack built;
+    std::string error;
+    ASSERT_TRUE(kltools::AppendDevelopmentTrack(bundle, &built, &error)) << error;
+    const kltools::TrackCollision collision = kltools::BuildTrackCollision(built);
+    kltools::GridMapSpec map = collision.mMap;
+    map.mGroups.clear();
+    sRace.mShortcuts = {Vector3{190.0f, 0, 300.0f}}; // on the infield road
+    Open(kltools::CircuitRoadNetwork(built.mPoints), map);
+    const int loop = int(built.mPoints.size());
+    const int spurPoint = kltools::kCircuitRoadJunctions.mSpur;
+    const float spurZ = built.mPoints[size_t(spurPoint)].mZ, spurX = built.mPoints[size_t(spurPoint)].mX;
+    TrackPathBarrier across = {};
+    across.mEnabled = 1;
+    across.mPoints[0] = bVector2{spurZ - 5.0f, -(spurX - 30.0f)};
+    across.mPoints[1] = bVector2{spurZ + 5.0f, -(spurX - 30.0f)};
+    LoadBarriers({across});
+
+    PathFinder* finder = new PathFinder();
+    const Vector3 north{0, 0, 1};
+    const Vector3 goals[] = {{0, 0, 300}, {190.99f, 0, 590.99f}, {381.97f, 8, 200}, {190.99f, 0, -190.99f}, {0, 0, 50}};
+    const Vector3 dirs[] = {north, {1, 0, 0}, {0, 0, -1}, {-1, 0, 0}, north};
+    WRoadNav route;
+    ASSERT_TRUE(WRoadNetwork::LayRaceRoute(Vector3{0, 0, 20}, north, goals, dirs, 5, route));
+    EXPECT_TRUE(WRoadNetwork::fValidRaceFilter);
+    const std::vector<int> path(route.fPathSegments, route.fPathSegments + route.fNumPathSegments);
+    // Once round: the loop's segments in order from the start's, back onto it.
+    ASSERT_EQ(int(path.size()), loop + 1);
+    for (int k = 0; k <= loop; ++k) EXPECT_EQ(path[size_t(k)], k % loop) << k;
+    for (int i = 0; i < WRoadNetwork::fNumSegments; ++i) {
+        const bool onLoop = i < loop;
+        EXPECT_EQ((S(i).mFlags & RoadFormat::kRace) != 0, onLoop) << i;
+        if (onLoop) EXPECT_NE(S(i).mFlags & RoadFormat::kRaceForward, 0) << i; // drawn the way the race runs
+    }
+    // The infield road is shortcut 0; the spur's far segment is cut.
+    const int shortcut = WRoadNetwork::FindNonRaceShortcutSegment();
+    ASSERT_GE(shortcut, 0);
+    EXPECT_EQ(WRoadNetwork::GetSegmentShortcutNumber(S(shortcut)), 0);
+    int cut = 0;
+    for (int i = loop; i < WRoadNetwork::fNumSegments; ++i) cut += S(i).CrossesBarrier(false) ? 1 : 0;
+    EXPECT_EQ(cut, 1);
+    // A start off the roads lays nothing.
+    EXPECT_FALSE(WRoadNetwork::LayRaceRoute(Vector3{5000, 0, 5000}, north, goals, dirs, 5, route));
+    EXPECT_FALSE(WRoadNetwork::fValidRaceFilter);
+    EXPECT_EQ(S(0).mFlags & RoadFormat::kRace, 0);
+    delete finder;
 }
 
 } // namespace

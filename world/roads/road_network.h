@@ -101,6 +101,16 @@ public:
     static void ResolveBarriers();
     static bool SegmentCrossesBarrier(const WRoadSegment& segment, const TrackPathBarrier& barrier);
 
+    // Lays a race on the roads: the routes (path type 7, the route search
+    // run to completion) from the start through the goals in order, joined
+    // into the route navigator's path and marked, then shortcuts and barriers
+    // resolved and the race filter made valid. False, with the marks cleared,
+    // when the start or a goal is off the roads, a leg finds no route, there
+    // is no route search, or the whole exceeds a path.
+    static bool LayRaceRoute(const UMath::Vector3& startPosition, const UMath::Vector3& startDirection,
+                             const UMath::Vector3* goalPositions, const UMath::Vector3* goalDirections, int numGoals,
+                             WRoadNav& route);
+
     // The far node of a crosscut between two side routes of the race, or null.
     static const WRoadNode* HasCrosscut(const WRoadNode& node);
 };
