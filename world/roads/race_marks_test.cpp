@@ -264,13 +264,19 @@ TEST_F(Marks, TheSampleRaceCoversTheCircuitOnceInItsDrivingDirection) {
     sRace.mShortcuts = {Vector3{190.0f, 0, 300.0f}}; // on the infield road
     Open(kltools::CircuitRoadNetwork(built.mPoints), map);
     const int loop = int(built.mPoints.size());
-    const int spurPoint = kltools::kCircuitRoadJunctions.mSpur;
-    const float spurZ = built.mPoints[size_t(spurPoint)].mZ, spurX = built.mPoints[size_t(spurPoint)].mX;
-    TrackPathBarrier across = {};
-    across.mEnabled = 1;
-    across.mPoints[0] = bVector2{spurZ - 5.0f, -(spurX - 30.0f)};
-    across.mPoints[1] = bVector2{spurZ + 5.0f, -(spurX - 30.0f)};
-    LoadBarriers({across});
+    // The track's own barriers across the branches, enabled as the race enables
+    // their groups; the gate's group makes it a drive-through barrier.
+    std::vector<TrackPathBarrier> barriers;
+    for (const kltools::BarrierSpec& b : built.mBarriers) {
+        if (b.mGroup != "BARRIER_SPUR" && b.mGroup != "BARRIER_SHORTCUT_GATE") continue;
+        TrackPathBarrier r = {};
+        r.mPoints[0] = b.mStart, r.mPoints[1] = b.mEnd;
+        r.mEnabled = 1;
+        r.mGroupFlag = b.mGroup == "BARRIER_SHORTCUT_GATE" ? 1 : 0;
+        barriers.push_back(r);
+    }
+    ASSERT_EQ(barriers.size(), 2u);
+    LoadBarriers(barriers);
 
     PathFinder* finder = new PathFinder();
     const Vector3 north{0, 0, 1};
@@ -292,9 +298,15 @@ TEST_F(Marks, TheSampleRaceCoversTheCircuitOnceInItsDrivingDirection) {
     const int shortcut = WRoadNetwork::FindNonRaceShortcutSegment();
     ASSERT_GE(shortcut, 0);
     EXPECT_EQ(WRoadNetwork::GetSegmentShortcutNumber(S(shortcut)), 0);
-    int cut = 0;
-    for (int i = loop; i < WRoadNetwork::fNumSegments; ++i) cut += S(i).CrossesBarrier(false) ? 1 : 0;
-    EXPECT_EQ(cut, 1);
+    int cut = 0, gated = 0;
+    for (int i = loop; i < WRoadNetwork::fNumSegments; ++i) {
+        cut += (S(i).mFlags & RoadFormat::kCrossesBarrier) != 0 ? 1 : 0;
+        gated += (S(i).mFlags & RoadFormat::kCrossesDriveThroughBarrier) != 0 ? 1 : 0;
+        if ((S(i).mFlags & RoadFormat::kCrossesDriveThroughBarrier) != 0) EXPECT_EQ(S(i).mRoadIndex, S(shortcut).mRoadIndex);
+        if (S(i).CrossesBarrier(false)) EXPECT_NE(S(i).mRoadIndex, S(shortcut).mRoadIndex);
+    }
+    EXPECT_EQ(cut, 1);   // the spur's far piece
+    EXPECT_EQ(gated, 1); // a piece of the shortcut
     // A start off the roads lays nothing.
     EXPECT_FALSE(WRoadNetwork::LayRaceRoute(Vector3{5000, 0, 5000}, north, goals, dirs, 5, route));
     EXPECT_FALSE(WRoadNetwork::fValidRaceFilter);
