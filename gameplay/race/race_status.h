@@ -186,8 +186,9 @@ public:
     }
     int GetShortcutPair(int n) const { return n >= 0 && n < kMaxShortcuts ? mShortcutPairs[n] : 255; }
     void SetShortcutPair(int a, int b);
-    // The shortcut whose side route is the road; no side routes are kept yet.
-    int GetSideRouteShortcutNumber(int road) const { return road < 0 ? 255 : 255; }
+    // The shortcut whose side route is the road (255: none). No side routes
+    // are kept yet, so every road, and road -1, answers none.
+    int GetSideRouteShortcutNumber(int /*road*/) const { return 255; }
     // Lays the current race on the roads: its route from the start through
     // the checkpoints to the finish, marked, with shortcuts and barriers
     // resolved; false (the roads left unmarked) without race parameters or a route.

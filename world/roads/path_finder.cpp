@@ -82,8 +82,8 @@ bool AStarSearch::Admissible(int segment, int fromNode) const {
     if (s.CrossesBarrier(true)) return false;
     const bool shortcut = (s.mFlags & RoadFormat::kShortcut) != 0;
     const bool sideRoute = !shortcut && (s.mFlags & RoadFormat::kSideRoute) != 0;
-    uint32_t* decided = const_cast<uint32_t*>(&mDecidedShortcuts);
-    uint32_t* taken = const_cast<uint32_t*>(&mTakenShortcuts);
+    uint32_t* decided = &mDecidedShortcuts;
+    uint32_t* taken = &mTakenShortcuts;
     switch (type) {
     case 2:
     case 5:

@@ -86,7 +86,8 @@ private:
     int mResult = -1;
     int mServiceCount = 0, mExpansionCount = 0;
     float mTimeSpent = 0.0f;
-    uint32_t mDecidedShortcuts = 0, mTakenShortcuts = 0;
+    // Written by the shortcut decisions the admissibility test asks for.
+    mutable uint32_t mDecidedShortcuts = 0, mTakenShortcuts = 0;
     const char* mAllowances = nullptr; // 32 entries by shortcut number, requester's
     WRoadNav* mNav = nullptr;
     int mPathType = WRoadNav::kPathTraffic;
