@@ -1,14 +1,9 @@
-// The trigger task's world calls. No trigger box is loaded yet, so an update
-// has nothing to test; the grid's moving elements follow their positions.
+// The trigger task's world calls: the trigger manager's pass over the bodies,
+// then the grid's moving elements follow their positions.
 #include "world/world_triggers.h"
 
 #include "sim/iface/world_calls.h"
 #include "world/collision/world_grid.h"
-
-WTriggerManager* WTriggerManager::fgTriggerManager = nullptr;
-
-void WTriggerManager::Update(float) {}
-
 
 namespace {
 const bool sInstalled = [] {

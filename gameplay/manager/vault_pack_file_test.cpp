@@ -105,7 +105,7 @@ TEST_F(VaultPackFile, TheSamplePackIsReadThroughItsTwinAndStreamsFromThePackFile
     GVault* region = m.FindVault("region_l6r");
     EXPECT_TRUE(core->IsResident());
     EXPECT_EQ(core->GetObjectCount(), 3u) << "the free-roam activity, its state and its handler";
-    EXPECT_EQ(region->GetObjectCount(), 7u) << "the layout, its start, finish and four checkpoints";
+    EXPECT_EQ(region->GetObjectCount(), 8u) << "the layout, its start, finish, four checkpoints and a shortcut marker";
     EXPECT_EQ(m.FindVault("bin_sample")->GetObjectCount(), 1u) << "the race, run as an activity";
     EXPECT_NE(m.GetGameplayClass(), nullptr);
 
@@ -145,6 +145,13 @@ TEST_F(VaultPackFile, TheSamplePackIsReadThroughItsTwinAndStreamsFromThePackFile
     race->GetCheckpointPosition(1, p);
     EXPECT_NEAR(p.x, 190.99f, 1e-3f) << "at the apex of the first half circle";
     EXPECT_NEAR(p.z, 590.99f, 1e-3f);
+    // The shortcut across the infield, with its chances in percent.
+    ASSERT_EQ(race->GetNumShortcuts(), 1u);
+    const GMarker* shortcut = race->GetShortcut(0);
+    ASSERT_NE(shortcut, nullptr);
+    EXPECT_NEAR(shortcut->GetPosition().x, 190.0f, 1e-3f);
+    EXPECT_EQ(shortcut->Value<float>(stringhash32("ShortcutMinChance")), 20.0f);
+    EXPECT_EQ(shortcut->Value<float>(stringhash32("ShortcutMaxChance")), 80.0f);
     m.UnloadTransientVaults(nullptr, 0, GVault::kSlot3 | GVault::kSlot2 | GVault::kSlot1 | GVault::kSlotRaceBin);
     EXPECT_FALSE(region->IsLoaded());
     EXPECT_EQ(race->GetGameplayObj(), nullptr) << "the race let go of its collection with its parent vault";

@@ -2,6 +2,8 @@
 // per-tick update and the rankings.
 #include "gameplay/race/race_status.h"
 
+#include <algorithm>
+
 #include "foundation/base/name_hash.h"
 #include "gameplay/opponents.h"
 #include "messages/message_kinds.h"
@@ -32,6 +34,7 @@ void GRaceStatus::Shutdown() {
 
 GRaceStatus::GRaceStatus() {
     fObj = this;
+    std::fill(std::begin(mShortcutPairs), std::end(mShortcutPairs), u8(255));
     ResetRaceData();
     ClearTimes();
     InitRankingFuncs();
@@ -39,6 +42,7 @@ GRaceStatus::GRaceStatus() {
 
 GRaceStatus::~GRaceStatus() {
     if (fObj == this) fObj = nullptr;
+    DeleteRaceRoute(mRaceRoute);
 }
 
 void GRaceStatus::ResetRaceData() {

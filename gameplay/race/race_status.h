@@ -12,6 +12,7 @@
 
 class ISimable;
 class GOpponent;
+class WRoadNav;
 class GRaceBin;
 
 // The current race's figures the tick reads, taken once when the race is set
@@ -176,6 +177,24 @@ public:
     void CalculateRankings();
     void EndStopAll();
 
+    // Shortcuts 0-31 (the race's shortcut markers in order): revealed to the
+    // racers or not, and the shortcut each is paired with (255: none).
+    static constexpr int kMaxShortcuts = 32;
+    bool IsShortcutRevealed(int n) const { return n >= 0 && n < kMaxShortcuts && (mShortcutsRevealed >> n & 1u) != 0; }
+    void RevealShortcut(int n) {
+        if (n >= 0 && n < kMaxShortcuts) mShortcutsRevealed |= 1u << n;
+    }
+    int GetShortcutPair(int n) const { return n >= 0 && n < kMaxShortcuts ? mShortcutPairs[n] : 255; }
+    void SetShortcutPair(int a, int b);
+    // The shortcut whose side route is the road (255: none). No side routes
+    // are kept yet, so every road, and road -1, answers none.
+    int GetSideRouteShortcutNumber(int /*road*/) const { return 255; }
+    // Lays the current race on the roads: its route from the start through
+    // the checkpoints to the finish, marked, with shortcuts and barriers
+    // resolved; false (the roads left unmarked) without race parameters or a route.
+    bool LayRaceOnRoads();
+    const WRoadNav* GetRaceRoute() const { return mRaceRoute; }
+
     // A fold of the race clock and every racer's state, completion, ranking and
     // finish reason, for the input log's per-frame checksum.
     unsigned ComputeChecksum() const;
@@ -200,6 +219,9 @@ private:
     GRaceFigures mFigures;
     GRaceRoute mRoute;
     std::map<unsigned short, float> mNodeDistances;
+    u32 mShortcutsRevealed = 0;
+    u8 mShortcutPairs[kMaxShortcuts];
+    WRoadNav* mRaceRoute = nullptr; // owned; made when a race is first laid on the roads
     GTimer mRaceClock;
     float mBonusTime = 0.0f;
     float mTaskTime = 0.0f;
@@ -214,6 +236,9 @@ private:
     float mWeightedMeanCompletion = 0.0f;
     InFrontComp mRankingFuncs[11] = {};
 };
+
+// Frees a race route navigator (its type is the roads').
+void DeleteRaceRoute(WRoadNav* route);
 
 namespace GRace {
 // How many seconds a is ahead of b; false when it cannot be estimated.

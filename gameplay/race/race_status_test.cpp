@@ -16,6 +16,7 @@
 #include "sim/sim/sim_object.h"
 #include "sim/sim/sim_system.h"
 #include "sim/sim/sim_test_support.h"
+#include "sim/iface/race_calls.h"
 #include "world/roads/road_network.h"
 
 #include <gtest/gtest.h>
@@ -817,4 +818,32 @@ TEST_F(RaceStatusTest, ClearingRacersKillsOnlyTheRacingCarsNobodyDrives) {
     EXPECT_TRUE(computer.mKilled);
     EXPECT_FALSE(traffic.mKilled);
     EXPECT_FALSE(elsewhere.mKilled);
+}
+
+// What the roads ask of the race goes through the installed race calls: the
+// status's reveals and pairs, and no race (no markers) without parameters.
+TEST(RaceStatusRoads, TheRoadsHearTheStatusShortcutTablesAndNoRaceWithoutParameters) {
+    EXPECT_FALSE(Sim::RaceStatusExists());
+    {
+        GRaceStatus status;
+        EXPECT_TRUE(Sim::RaceStatusExists());
+        EXPECT_FALSE(Sim::RaceHasParameters());
+        EXPECT_FALSE(Sim::RaceShortcutRevealed(3));
+        status.RevealShortcut(3);
+        status.RevealShortcut(40); // no table beyond 31
+        EXPECT_TRUE(Sim::RaceShortcutRevealed(3));
+        EXPECT_FALSE(Sim::RaceShortcutRevealed(40));
+        EXPECT_EQ(Sim::RaceShortcutPair(3), 255);
+        status.SetShortcutPair(3, 5);
+        EXPECT_EQ(Sim::RaceShortcutPair(3), 5);
+        EXPECT_EQ(Sim::RaceShortcutPair(5), 3);
+        EXPECT_EQ(Sim::RaceShortcutPair(33), 255);
+        EXPECT_EQ(Sim::RaceSideRouteShortcutNumber(-1), 255);
+        EXPECT_EQ(Sim::gRaceCalls.mGetNumShortcuts(), 0);
+        UMath::Vector3 p, d;
+        float lo, hi;
+        EXPECT_FALSE(Sim::gRaceCalls.mGetShortcut(0, p, d, lo, hi));
+        EXPECT_FALSE(status.LayRaceOnRoads());
+    }
+    EXPECT_FALSE(Sim::RaceStatusExists());
 }

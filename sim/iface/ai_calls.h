@@ -13,6 +13,8 @@ struct AICalls {
     void (*mFetchPlayerInput)() = nullptr; // IInputPlayer::FetchInput on every input player
     // The body of the car an AI behaviour drives, or null: the road navigators' car width and place.
     IBody* (*mVehicleBody)(const AIVehicle* vehicle) = nullptr;
+    // AIVehicle::GetShortcutSkill, 0..1: how readily the driver takes a shortcut (empty: 0).
+    float (*mShortcutSkill)(const AIVehicle* vehicle) = nullptr;
 };
 
 // Constant-initialised, so installers may write it from static constructors.

@@ -57,6 +57,10 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
     core.mName = "gpcore";
     core.mWithClass = true; // the database comes from the attribute pack
     core.mExtraDefinitions = GameplayRaceDefinitions();
+    // What the race lays on the roads: its shortcut markers and their chances (percent).
+    core.mExtraDefinitions.push_back({"Shortcuts", GameplayAttributeDef::Kind::ReferenceArray});
+    core.mExtraDefinitions.push_back({"ShortcutMinChance", GameplayAttributeDef::Kind::Float});
+    core.mExtraDefinitions.push_back({"ShortcutMaxChance", GameplayAttributeDef::Kind::Float});
     core.mCollections = GameplayTemplateSpecs();
     for (const char* parent : {"race", "race_bin", "race_track"}) core.mCollections.push_back(Parent(parent));
     core.mCollections[core.mCollections.size() - 3].mParent = Gameplay::kActivityTemplateKey; // races run as activities
@@ -144,6 +148,11 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
                             stringhash32("region_l6r_cp4")},
                            true}};
     layout.mShortArrays = {{"Barriers", {1, -2}}};
+    layout.mReferences.push_back({"Shortcuts", {stringhash32("region_l6r_shortcut")}, true});
+    // On the infield road, 190 m across from the first straight, facing the back straight.
+    GameplayCollectionSpec shortcut =
+        OnCircuit("region_l6r_shortcut", Gameplay::kMarkerTemplateKey, TemplateBinding::Marker, 190.0f, 0.0f, 300.0f, 270.0f);
+    shortcut.mFloats = {{"ShortcutMinChance", 20.0f}, {"ShortcutMaxChance", 80.0f}};
     region.mCollections = {
         layout,
         OnCircuit("region_l6r_start", Gameplay::kMarkerTemplateKey, TemplateBinding::Marker, 0.0f, 0.0f, 20.0f, 0.0f),
@@ -152,6 +161,7 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
         OnCircuit("region_l6r_cp2", checkpoint, TemplateBinding::Trigger, 190.99f, 0.0f, 590.99f, 270.0f),
         OnCircuit("region_l6r_cp3", checkpoint, TemplateBinding::Trigger, 381.97f, 8.0f, 200.0f, 180.0f),
         OnCircuit("region_l6r_cp4", checkpoint, TemplateBinding::Trigger, 190.99f, 0.0f, -190.99f, 90.0f),
+        shortcut,
     };
 
     return BuildGameplayPack({BuildGameplayVault(core), BuildGameplayVault(bin), BuildGameplayVault(race),

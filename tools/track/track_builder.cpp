@@ -2,6 +2,7 @@
 #include "tools/track/track_builder.h"
 
 #include "foundation/math/coord_sys.h"
+#include "tools/track/road_network_writer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -149,6 +150,18 @@ bool BuildCircuit(const std::vector<CircuitPoint>& points, const TrackBuildOptio
     for (int i = 0; i < n; ++i)
         for (float side : {1.0f, -1.0f})
             out->mBarriers.push_back({edge(i, side, o.mBarrierMargin), edge(i + 1, side, o.mBarrierMargin), o.mBarrierGroup});
+    // Across the road network's branches (render x, y = simulation z, -x):
+    // a barrier closing the spur, and a drive-through gate on the infield shortcut.
+    const CircuitRoadJunctions& j = kCircuitRoadJunctions;
+    if (n > j.mShortcutEnd) {
+        const CircuitPoint& spur = points[size_t(j.mSpur)];
+        out->mBarriers.push_back({bVector2(spur.mZ - 6.0f, -(spur.mX - 32.0f)), bVector2(spur.mZ + 6.0f, -(spur.mX - 32.0f)),
+                                  "BARRIER_SPUR"});
+        const CircuitPoint& a = points[size_t(j.mShortcutStart)];
+        const CircuitPoint& b = points[size_t(j.mShortcutEnd)];
+        const float x = a.mX + 0.75f * (b.mX - a.mX), z = a.mZ + 0.75f * (b.mZ - a.mZ);
+        out->mBarriers.push_back({bVector2(z - 6.0f, -x), bVector2(z + 6.0f, -x), "BARRIER_SHORTCUT_GATE"});
+    }
 
     // The grid: two staggered columns, slots 7 m apart along the first segment
     // (the head of the straight), slot 0 in front, everyone facing along it.

@@ -116,38 +116,6 @@ void WCollisionRecords::MakeMatrix(const WCollisionObjectRecord& o, UMath::Matri
     m.v3 = withPosition ? UMath::Vector4{o.mBase[0], o.mBase[1], o.mBase[2], 1.0f} : UMath::Vector4{0.0f, 0.0f, 0.0f, 1.0f};
 }
 
-void WTrigger::MakeMatrix(UMath::Matrix4& m, bool withPosition, bool lowerToBase) const {
-    m.v0 = UMath::Vector4{mRow0.x, mRow0.y, mRow0.z, 0.0f};
-    m.v2 = UMath::Vector4{mRow2.x, mRow2.y, mRow2.z, 0.0f};
-    if (mFlags & kTilted) {
-        UMath::fpu::Crossxyz(m.v2, m.v0, m.v1);
-        m.v1.w = 0.0f;
-    } else {
-        m.v1 = UMath::Vector4{0.0f, 1.0f, 0.0f, 0.0f};
-    }
-    if (!withPosition) {
-        m.v3 = UMath::Vector4{0.0f, 0.0f, 0.0f, 1.0f};
-        return;
-    }
-    m.v3 = UMath::Vector4{mPosition.x, mPosition.y, mPosition.z, 1.0f};
-    if (lowerToBase) {
-        const float h = mHeight * 0.5f;
-        m.v3.x -= m.v1.x * h;
-        m.v3.y -= m.v1.y * h;
-        m.v3.z -= m.v1.z * h;
-    }
-}
-
-void WTrigger::UpdatePos(const UMath::Vector3& position, unsigned id) {
-    WGrid* grid = WGridMaker::Grid();
-    const UMath::Vector4 now{position.x, position.y, position.z, mPosition.w};
-    if (grid != nullptr) {
-        grid->AddOrMoveDynamicElem(mPlaced ? &mPosition : nullptr, &now, WCollisionPackFormat::kElemTrigger, id);
-        mPlaced = true;
-    }
-    mPosition = now;
-}
-
 void WCollisionPack::DeInit() {
     for (uint32_t i = 0; i < mInstanceCount; ++i)
         if (const WCollisionArticle* a = mInstances[i].mArticlePtr.Get()) UnresolveArticle(*a);
@@ -170,12 +138,15 @@ WCollisionAssets::~WCollisionAssets() {
         WGridManagedDynamicElem::RemoveElem(kElemObject, id);
         delete object;
     }
-    for (WTrigger* t : std::vector<WTrigger*>(mTriggerList)) RemoveTrigger(t);
+    std::vector<WTrigger*> triggers;
+    for (const auto& [t, id] : mTriggerIds) triggers.push_back(const_cast<WTrigger*>(t));
+    for (WTrigger* t : triggers) RemoveTrigger(t);
 }
 
 void WCollisionAssets::Init(const UGroup* map, const UData*) {
     if (sWCollisionAssets != nullptr) return;
     sWCollisionAssets = new WCollisionAssets();
+    WTriggerManager::Init();
     WGridMaker::Init();
     if (map == nullptr) {
         WGridManagedDynamicElem::Clear();
@@ -200,6 +171,7 @@ void WCollisionAssets::Init(const UGroup* map, const UData*) {
 }
 
 void WCollisionAssets::Shutdown() {
+    WTriggerManager::Shutdown();
     delete sWCollisionAssets;
     sWCollisionAssets = nullptr;
     WGridManagedDynamicElem::Clear();
@@ -382,31 +354,62 @@ void WCollisionAssets::DestroyObject(WCollisionObjectRecord* object) {
 }
 
 void WCollisionAssets::AddTrigger(WTrigger* trigger) {
-    mTriggerSet.insert(trigger);
-    if (WGridMaker::GridInitializedAndPopulated())
-        trigger->UpdatePos(UMath::Vector3{trigger->mPosition.x, trigger->mPosition.y, trigger->mPosition.z},
-                           unsigned(reinterpret_cast<uintptr_t>(trigger)));
+    if (trigger == nullptr || HasTrigger(trigger)) return;
+    unsigned id;
+    if (!mFreeTriggerIds.empty()) {
+        id = mFreeTriggerIds.back();
+        mFreeTriggerIds.pop_back();
+    } else {
+        mTriggers.emplace_back();
+        id = unsigned(mTriggers.size());
+    }
+    mTriggers[id - 1] = TriggerEntry{trigger, UMath::Vector4{0.0f, 0.0f, 0.0f, 0.0f}, false};
+    mTriggerIds[trigger] = id;
+    FileTrigger(trigger);
+}
+
+unsigned WCollisionAssets::GetTriggerGridId(const WTrigger* trigger) const {
+    const auto it = mTriggerIds.find(trigger);
+    return it != mTriggerIds.end() ? it->second : 0u;
+}
+
+bool WCollisionAssets::IsTriggerPlaced(const WTrigger* trigger) const {
+    const unsigned id = GetTriggerGridId(trigger);
+    return id != 0 && mTriggers[id - 1].mPlaced;
+}
+
+void WCollisionAssets::FileTrigger(WTrigger* trigger) {
+    const unsigned id = GetTriggerGridId(trigger);
+    if (id == 0 || !WGridMaker::GridInitializedAndPopulated()) return;
+    TriggerEntry& e = mTriggers[id - 1];
+    const UMath::Vector4 now = trigger->GetSphere();
+    WGridMaker::Grid()->AddOrMoveDynamicElem(e.mPlaced ? &e.mFiled : nullptr, &now, kElemTrigger, id);
+    e.mFiled = now;
+    e.mPlaced = true;
+}
+
+void WCollisionAssets::ClearTriggerStamps() {
+    for (TriggerEntry& e : mTriggers)
+        if (e.mTrigger != nullptr) e.mTrigger->mStamp = 0;
 }
 
 void WCollisionAssets::AddWaitingTriggers() {
     if (sWCollisionAssets == nullptr || !WGridMaker::GridInitializedAndPopulated()) return;
-    for (WTrigger* t : sWCollisionAssets->mTriggerSet)
-        t->UpdatePos(UMath::Vector3{t->mPosition.x, t->mPosition.y, t->mPosition.z}, unsigned(reinterpret_cast<uintptr_t>(t)));
+    for (TriggerEntry& e : sWCollisionAssets->mTriggers)
+        if (e.mTrigger != nullptr && !e.mPlaced) sWCollisionAssets->FileTrigger(e.mTrigger);
 }
 
 void WCollisionAssets::RemoveTrigger(WTrigger* trigger) {
+    const unsigned id = GetTriggerGridId(trigger);
+    if (id == 0) return;
+    TriggerEntry& e = mTriggers[id - 1];
     // Without a grid there is no element to remove: nothing is touched.
-    if (WGrid* grid = WGridMaker::Grid(); grid != nullptr && trigger->mPlaced) {
-        grid->AddOrMoveDynamicElem(&trigger->mPosition, nullptr, kElemTrigger, unsigned(reinterpret_cast<uintptr_t>(trigger)));
-        trigger->mPlaced = false;
-    }
-    mTriggerSet.erase(trigger);
-    for (auto it = mTriggerList.begin(); it != mTriggerList.end(); ++it)
-        if (*it == trigger) {
-            mTriggerList.erase(it);
-            break;
-        }
-    if (!(trigger->mFlags & WTrigger::kOwnedByCreator)) delete trigger;
+    if (WGrid* grid = WGridMaker::Grid(); grid != nullptr && e.mPlaced)
+        grid->AddOrMoveDynamicElem(&e.mFiled, nullptr, kElemTrigger, id);
+    e = TriggerEntry();
+    mFreeTriggerIds.push_back(id);
+    mTriggerIds.erase(trigger);
+    if (!(trigger->mFlags & WTrigger::kTriggerExternallyOwned)) delete trigger;
 }
 
 void WCollisionAssets::SetExclusionFlags(WCollisionPack* pack) {

@@ -9,6 +9,7 @@
 #include "foundation/math/umath.h"
 #include "world/collision/collision_pack.h"
 #include "world/collision/collision_pack_format.h"
+#include "world/collision/world_trigger.h"
 
 #include <cstdint>
 #include <map>
@@ -45,22 +46,6 @@ const Attrib::Collection* GetSurface(const WCollisionArticle& a, unsigned index)
 // The object's stored matrix with (base position, 1) or (0, 0, 0, 1) as its translation row.
 void MakeMatrix(const WCollisionObjectRecord& o, UMath::Matrix4& m, bool withPosition);
 } // namespace WCollisionRecords
-
-// A trigger box as the assets place it in the grid.
-struct WTrigger {
-    UMath::Vector4 mRow0{1.0f, 0.0f, 0.0f, 0.0f};
-    u32 mFlags = 0; // 0x100: owned by its creator; 0x1000: tilted
-    float mHeight = 0.0f;
-    UMath::Vector4 mRow2{0.0f, 0.0f, 1.0f, 0.0f};
-    UMath::Vector4 mPosition{0.0f, 0.0f, 0.0f, 1.0f}; // w: the radius the grid places it with
-    bool mPlaced = false;
-
-    static constexpr u32 kOwnedByCreator = 0x100;
-    static constexpr u32 kTilted = 0x1000;
-    void MakeMatrix(UMath::Matrix4& m, bool withPosition, bool lowerToBase) const;
-    // Moves the trigger's grid element (kind 1) from the old position to this one.
-    void UpdatePos(const UMath::Vector3& position, unsigned id);
-};
 
 struct WCollisionPack {
     uint32_t mNumber = 0;
@@ -117,11 +102,23 @@ public:
     unsigned AddObject(WCollisionObjectRecord* object);
     void DestroyObject(WCollisionObjectRecord* object);
 
+    // Volumes in the grid are elements by a 32-bit id the assets hand out (an
+    // address may not fit), so a stale element finds nothing instead of freed memory.
     void AddTrigger(WTrigger* trigger);
+    // Unfiles it from where it was filed and deletes it unless externally owned.
     void RemoveTrigger(WTrigger* trigger);
     static void AddWaitingTriggers();
     unsigned NextInstanceId() const { return mNextInstanceId; } // managed instances: none are made
-    bool HasTrigger(const WTrigger* trigger) const { return mTriggerSet.count(const_cast<WTrigger*>(trigger)) != 0; }
+    bool HasTrigger(const WTrigger* trigger) const { return mTriggerIds.count(trigger) != 0; }
+    bool IsTriggerPlaced(const WTrigger* trigger) const;
+    unsigned GetTriggerGridId(const WTrigger* trigger) const; // 0: not added
+    WTrigger* FindTriggerByGridId(unsigned id) const {
+        return id - 1u < mTriggers.size() ? mTriggers[id - 1u].mTrigger : nullptr;
+    }
+    // Files an added volume under its current sphere once the grid is populated (moves it when filed).
+    void FileTrigger(WTrigger* trigger);
+    void ClearTriggerStamps();
+    unsigned GetTriggerCount() const { return unsigned(mTriggerIds.size()); }
 
     static void SetExclusionFlags(WCollisionPack* pack);
     void SetExclusionFlags();
@@ -146,8 +143,14 @@ private:
     unsigned mNextObjectId = WCollisionPackFormat::kFirstRunTimeId;
     unsigned mListenerCount = 0;
     PackListener mListeners[kMaxListeners] = {};
-    std::set<WTrigger*> mTriggerSet;
-    std::vector<WTrigger*> mTriggerList;
+    struct TriggerEntry {
+        WTrigger* mTrigger = nullptr; // null: a free id
+        UMath::Vector4 mFiled{0.0f, 0.0f, 0.0f, 0.0f}; // the sphere it is filed under
+        bool mPlaced = false;
+    };
+    std::vector<TriggerEntry> mTriggers; // by id - 1
+    std::vector<unsigned> mFreeTriggerIds;
+    std::map<const WTrigger*, unsigned> mTriggerIds;
     WCollisionPack** mPacks; // kMaxPacks slots
 };
 

@@ -323,28 +323,29 @@ TEST_F(World, APackInSlot1024OrAboveIsNotRevisitedByTheWorldPass) {
 
 TEST_F(World, TriggersArePlacedWhenTheGridIsReadyAndRemovedSafely) {
     WTrigger* owned = new WTrigger();
-    owned->mFlags = WTrigger::kOwnedByCreator;
-    owned->mPosition = Vector4{1, 0, 1, 1};
+    owned->mFlags = WTrigger::kTriggerExternallyOwned;
+    owned->mCentre[0] = 1, owned->mCentre[2] = 1;
     Assets().AddTrigger(owned);
     WGridNode::iterator it(WGridMaker::Grid()->GetNode(2, 2), kElemTrigger);
     const uint32_t* id = it.GetIndPtr();
     ASSERT_NE(id, nullptr);
-    EXPECT_EQ(*id, unsigned(reinterpret_cast<uintptr_t>(owned)));
+    EXPECT_EQ(Assets().FindTriggerByGridId(*id), owned);
     Assets().RemoveTrigger(owned);
     EXPECT_FALSE(Assets().HasTrigger(owned));
+    EXPECT_EQ(Assets().FindTriggerByGridId(*id), nullptr);
     WGridNode::iterator after(WGridMaker::Grid()->GetNode(2, 2), kElemTrigger);
     EXPECT_EQ(after.GetIndPtr(), nullptr);
-    // Still alive: its creator owns it.
-    owned->mFlags = 0;
     // Without a grid, removing touches no cell and still frees an unowned trigger.
     WCollisionAssets::SetIslandData(nullptr, 0);
     ASSERT_FALSE(WGridMaker::GridInitializedAndPopulated());
     WTrigger* waiting = new WTrigger();
-    waiting->mFlags = WTrigger::kOwnedByCreator;
+    waiting->mFlags = WTrigger::kTriggerExternallyOwned;
     Assets().AddTrigger(waiting);
-    EXPECT_FALSE(waiting->mPlaced);
+    EXPECT_FALSE(Assets().IsTriggerPlaced(waiting));
     Assets().RemoveTrigger(waiting);
-    Assets().RemoveTrigger(owned);
+    owned->mFlags = 0;
+    Assets().AddTrigger(owned);
+    Assets().RemoveTrigger(owned); // deleted here
     delete waiting;
 }
 

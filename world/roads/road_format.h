@@ -123,6 +123,10 @@ struct WRoadSegment {
     bool IsCurved() const { return (mFlags & RoadFormat::kCurved) != 0; }
     bool IsConnector() const { return (mFlags & RoadFormat::kConnector) != 0; }
     bool IsOneWay() const { return (mFlags & RoadFormat::kOneWay) != 0; }
+    bool CrossesBarrier(bool driveThroughToo) const {
+        return (mFlags & (driveThroughToo ? RoadFormat::kCrossesBarrier | RoadFormat::kCrossesDriveThroughBarrier
+                                          : RoadFormat::kCrossesBarrier)) != 0;
+    }
     bool IsProfileReversed(int end) const {
         return (mFlags & (end == 0 ? RoadFormat::kProfileReversed0 : RoadFormat::kProfileReversed1)) != 0;
     }

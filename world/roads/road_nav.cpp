@@ -28,9 +28,6 @@ constexpr float kWalkBudget = 100.0f; // metres looked ahead past a junction
 uint32_t sSeenStamp[RoadFormat::kMaxSegments + 1];
 uint32_t sStamp = 0;
 
-// The shortcut decision: until race shortcuts are decided, every shortcut is taken.
-bool ShortcutDecision(int /*shortcutNumber*/) { return true; }
-
 // The segment's road edges at one node, in node-0-to-node-1 terms (0, 0 without a profile).
 void RoadEdges(const WRoadSegment& s, int end, float& left, float& right) {
     const WRoadProfile& p = ProfileAt(s, end);
@@ -385,11 +382,11 @@ bool WRoadNav::WalkAccepts(int first, const WRoadNode& from, const Vector3& d, f
         if ((w->mFlags & RoadFormat::kShortcut) != 0) {
             if (noShortcuts) return false;
             const int number = road >= 0 ? WRoadNetwork::fRoads[road].mShortcut : RoadFormat::kNoShortcut;
-            if (!ShortcutDecision(number)) return false;
+            if (!MakeShortcutDecision(number, nullptr, nullptr)) return false;
         } else if ((w->mFlags & RoadFormat::kSideRoute) != 0 && (w->mFlags & RoadFormat::kRace) != 0) {
             const int number = Sim::RaceSideRouteShortcutNumber(road);
             // Taking the shortcut means leaving its side route.
-            if (number != RoadFormat::kNoShortcut && ShortcutDecision(number)) return false;
+            if (number != RoadFormat::kNoShortcut && MakeShortcutDecision(number, nullptr, nullptr)) return false;
         }
         const Vector3 chord = atNode0 ? Chord(*w) : VScale(Chord(*w), -1.0f);
         worst = std::max(worst, std::fabs(VDot(chord, d) - target));
@@ -675,15 +672,23 @@ int WRoadNav::GetRoadSpeechId() const {
     return WRoadNetwork::fRoads[road].mSpeechId;
 }
 
+namespace {
+// The navigator's segment, or the through segment beyond a connector.
+const WRoadSegment* ShortcutSegment(const WRoadNav& nav) {
+    const WRoadSegment* s = &WRoadNetwork::GetSegment(nav.fSegmentInd);
+    if (s->IsConnector()) s = WRoadNetwork::GetNextDriveSegment(WRoadNetwork::GetNode(s->mNodeIndex[nav.fHeadingEnd]), -1);
+    return s;
+}
+} // namespace
+
 int WRoadNav::GetShortcutNumber() const {
     if (!fValid) return RoadFormat::kNoShortcut;
-    const WRoadSegment* s = &WRoadNetwork::GetSegment(fSegmentInd);
-    if (s->IsConnector()) s = WRoadNetwork::GetNextDriveSegment(WRoadNetwork::GetNode(s->mNodeIndex[fHeadingEnd]), -1);
-    if (s == nullptr || (s->mFlags & RoadFormat::kShortcut) == 0 || s->mRoadIndex < 0) return RoadFormat::kNoShortcut;
-    return WRoadNetwork::fRoads[s->mRoadIndex].mShortcut;
+    const WRoadSegment* s = ShortcutSegment(*this);
+    return s != nullptr ? WRoadNetwork::GetSegmentShortcutNumber(*s) : RoadFormat::kNoShortcut;
 }
 
 int WRoadNav::GetSideRouteShortcutNumber() const {
-    if (!fValid) return RoadFormat::kNoShortcut;
-    return Sim::RaceSideRouteShortcutNumber(WRoadNetwork::GetSegment(fSegmentInd).mRoadIndex);
+    if (!fValid || !Sim::RaceStatusExists()) return RoadFormat::kNoShortcut;
+    const WRoadSegment* s = ShortcutSegment(*this);
+    return s != nullptr ? WRoadNetwork::GetSideRouteShortcutNumber(*s) : RoadFormat::kNoShortcut;
 }

@@ -35,6 +35,7 @@ public:
         kPathRacer = 2,
         kPathGPS = 3,
         kPathPlayer = 4,
+        kPathRacerPlanned = 5,
         kPathChopper = 6,
         kPathRaceRoute = 7,
     };
@@ -85,6 +86,13 @@ public:
     int GetRoadSpeechId() const;
     int GetShortcutNumber() const;
     int GetSideRouteShortcutNumber() const;
+    int FirstShortcutInPath() const; // 255 outside path mode or without a shortcut on the path
+    // Whether to take shortcut n: decided and taken are masks by shortcut
+    // number (0-31), either may be null; they are written only when given.
+    bool MakeShortcutDecision(int n, uint32_t* decided, uint32_t* taken) const;
+    // The chance a driver of the given skill (0..1) takes the race's shortcut n.
+    static float ShortcutChance(int n, float skill);
+    bool RespectDriveThroughBarriers() const;
 
     // The best segment near a point (-1: none within 160 m that passes the filters).
     int FindClosestSegmentInd(const UMath::Vector3& point, const UMath::Vector3& direction, float weight,

@@ -181,27 +181,6 @@ void WRoadNetwork::Init() {
 
 void WRoadNetwork::Shutdown() { fgRoadNetwork = nullptr; }
 
-// ---- race marks (the race set-up fills these in; here what needs no race) ----
-
-void WRoadNetwork::ResolveBarriers() {
-    // Which barriers a segment crosses needs the race's exemptions and the
-    // track's barriers: until the race set-up asks, no segment crosses one.
-    for (int i = 0; i < fNumSegments && fSegments != nullptr; ++i)
-        fSegments[i].mFlags &= uint16_t(~(RoadFormat::kCrossesBarrier | RoadFormat::kCrossesDriveThroughBarrier));
-}
-
-void WRoadNetwork::ResolveShortcuts() {
-    // Without a race nothing is a shortcut: every number goes back to none.
-    for (int i = 0; i < fNumSegments && fSegments != nullptr; ++i) fSegments[i].mFlags &= uint16_t(~RoadFormat::kShortcut);
-    for (int i = 0; i < fNumRoads && fRoads != nullptr; ++i) fRoads[i].mShortcut = RoadFormat::kNoShortcut;
-}
-
-void WRoadNetwork::ResetRaceSegments() {
-    fValidRaceFilter = false;
-    for (int i = 0; i < fNumSegments && fSegments != nullptr; ++i)
-        fSegments[i].mFlags &= uint16_t(~(RoadFormat::kRace | RoadFormat::kRaceForward));
-}
-
 // ---- graph lookups (indices were checked at load) -------------------------------
 
 bool WRoadNode::IsSegment(int segmentIndex) const {

@@ -9,6 +9,8 @@
 
 struct UGroup;
 class USpline;
+class WRoadNav;
+struct TrackPathBarrier;
 
 // Where the network finds its map: filled by the world, which owns the map
 // and knows the track; either may be empty (no map, no name).
@@ -74,11 +76,43 @@ public:
     // The right-most entrance with traffic lanes of a junction, for lane numbering from the curb; -1 when none.
     static int GetRightMostTrafficEntrance(int nodeIndex, int segmentIndex);
 
-    // Race marks, shortcuts and barriers belong to the race set-up; Init runs
-    // these with every map. Resetting clears the race bits and the race filter.
-    static void ResolveBarriers();
-    static void ResolveShortcuts();
+    // Race marks. Init resolves barriers and shortcuts for whatever race
+    // status exists and clears the race marks and the race filter.
     static void ResetRaceSegments();
+    // Marks the path of a navigator in path mode as the race route and the way it runs.
+    static void AddRaceSegments(const WRoadNav& nav);
+    static void FlagSegmentRaceDirection(int a, int b);
+    // The segment is on the race and the race leaves it through this node.
+    static bool WithTheRace(const WRoadSegment& segment, const WRoadNode& node);
+
+    // Shortcuts: the race's shortcut markers number the roads under them.
+    static void ResetShortcuts();
+    static void ResolveShortcuts();
+    static void MarkShortcuts();
+    static int FindNonRaceShortcutSegment(); // -1: none
+    static int GetSegmentShortcutNumber(const WRoadSegment& segment);
+    static int GetSideRouteShortcutNumber(const WRoadSegment& segment);
+
+    // Barriers: the track's enabled barrier lines cut the segments they cross,
+    // except those of the roads under the race's exemption markers.
+    static constexpr int kMaxBarrierExemptions = 4;
+    static int fBarrierExemptions[kMaxBarrierExemptions]; // road indices, -1: none
+    static void ResetBarriers();
+    static void ResolveBarriers();
+    static bool SegmentCrossesBarrier(const WRoadSegment& segment, const TrackPathBarrier& barrier);
+
+    // Lays a race on the roads: the routes (path type 7, the route search
+    // run to completion) from the start through the goals in order, joined
+    // into the route navigator's path and marked, then shortcuts and barriers
+    // resolved and the race filter made valid. False, with the marks cleared,
+    // when the start or a goal is off the roads, a leg finds no route, there
+    // is no route search, or the whole exceeds a path.
+    static bool LayRaceRoute(const UMath::Vector3& startPosition, const UMath::Vector3& startDirection,
+                             const UMath::Vector3* goalPositions, const UMath::Vector3* goalDirections, int numGoals,
+                             WRoadNav& route);
+
+    // The far node of a crosscut between two side routes of the race, or null.
+    static const WRoadNode* HasCrosscut(const WRoadNode& node);
 };
 
 // The through continuation when arriving on the given segment.
