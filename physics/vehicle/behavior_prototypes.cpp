@@ -3,6 +3,7 @@
 // not built yet come with their behaviours.
 #include "physics/behavior.h"
 #include "physics/damage/damage_vehicle.h"
+#include "physics/performance/dynometer.h"
 #include "physics/rigid_body.h"
 #include "physics/simple_rigid_body.h"
 #include "physics/vehicle/effects.h"
@@ -32,6 +33,7 @@ const BehaviorFactory::Prototype sPrototypes[] = {
     {UCrc32("DamagePhysics"), &DamagePhysics::Construct},
     {UCrc32("ResetCar"), &ResetCar::Construct},
     {UCrc32("SpikeStrip"), &SpikeStrip::Construct},
+    {UCrc32("Dynometer"), &Dynometer::Construct},
 };
 
 // The rigid bodies' own simulation subsystem, started with the simulation when its settings list it.

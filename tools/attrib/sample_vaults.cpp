@@ -12,6 +12,7 @@
 #include "sim/sim/sim_surface.h"
 #include "tools/attrib/vehicle_writer.h"
 #include "tools/attrib/car_attrib_writer.h"
+#include "tools/attrib/performance_writer.h"
 #include "tools/common/byte_writer.h"
 
 #include <cstring>
@@ -311,10 +312,11 @@ void AddSampleCars(VaultWriter& v) {
     second.mSlots = {{"BODY", {"othercar_body"}}};
     second.mKits[0] = {kSecondCarKit0};
     second.mKits[1] = {kSecondCarKit0};
-    // The tuning sliders, in the order rides keep their values; the last is
-    // the one the body sculpt drives.
+    // The tuning sliders, in the order rides keep their values; the fourth is
+    // the one the body sculpt drives, the fifth the torque curve's.
     const std::vector<uint32_t> sliders = {stringhash32(kSampleSliderHandling), stringhash32(kSampleSliderBrakes),
-                                           stringhash32(kSampleSliderRideHeight), kSculptSliderKey};
+                                           stringhash32(kSampleSliderRideHeight), kSculptSliderKey,
+                                           stringhash32(kSampleSliderTorque)};
     AddCarAttribRecords(v, parts, kits, {sample, second}, sliders);
 }
 
@@ -372,7 +374,7 @@ void AddSimSettings(VaultWriter& v) {
 
 BuiltVault BuildSampleDatabaseVault() {
     VaultWriter v("db");
-    v.AddDatabase(15 + kCarAttribClassCount + kCameraAttribClassCount, {{"float", 4}, {"int", 4}, {"bool", 1}, {"Attrib::RefSpec", 12}, {"Attrib::StringKey", 8},
+    std::vector<AttribTypeSpec> types = {{"float", 4}, {"int", 4}, {"bool", 1}, {"Attrib::RefSpec", 12}, {"Attrib::StringKey", 8},
                         {"ControllerDataRecord", 20}, {"UMath::Vector3", 12}, {"UCrc32", 4},
                         {"CollisionReaction", 24},
                         {Attrib::Gen::kDamageWeightType, 32}, {"DamageZoneSpec", 8}, // car damage's
@@ -386,7 +388,10 @@ BuiltVault BuildSampleDatabaseVault() {
                         {Attrib::Gen::kCameraReactionType, kCameraRecordTypeSizes[0]},
                         {Attrib::Gen::kCameraRiredReactionType, kCameraRecordTypeSizes[1]},
                         {Gameplay::kBlobTypeName, 8}, // the gameplay pack's handler chunks
-                        {"AxlePair", 8}}); // the car's front and rear values by speed band
+                        {"AxlePair", 8}}; // the car's front and rear values by speed band
+    const std::vector<AttribTypeSpec> performance = PerformanceAttribTypes();
+    types.insert(types.end(), performance.begin(), performance.end());
+    v.AddDatabase(15 + kCarAttribClassCount + kCameraAttribClassCount + kPerformanceClassCount, types);
     AttribClassSpec table;
     table.mKey = stringhash32("table_data");
     table.mDefinitions.push_back(Field("Values", "float", 0, 4, Attrib::kDefInLayout | Attrib::kDefArray, 100));
@@ -463,6 +468,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddSampleEngine(v);
     AddSampleDriverAssists(v);
     AddSampleCars(v);
+    AddSamplePerformance(v);
     AddSampleCameras(v);
     AddSampleSurfaces(v);
     AddSimSettings(v);

@@ -22,6 +22,8 @@ struct PVehicleSpec {
     std::vector<std::string> mBehaviorOrder;                     // mechanic names
     std::vector<std::pair<std::string, std::string>> mMechanics; // mechanic name, behaviour class name
     std::string mVehicle;                                        // vehicle collection name
+    std::vector<std::string> mBlueprintVehicles;                 // further "vehicle" entries after mVehicle
+    bool mDebugSelectable = false; // the flag (0xF099B6AC) of the cars a developer switches between
 };
 
 // A curve by its keys in the data's own units; the writer normalises them and
@@ -58,8 +60,14 @@ AttribEntrySpec CurveEntry(uint32_t key, const CurveSpec& curve);
 // The twelve driver_assist collections: nine aid levels by difficulty and driver style.
 void AddSampleDriverAssists(VaultWriter& v);
 
-// The two classes (keyed pvehicle, vehicle with its 652-byte block).
-void AddVehicleClasses(VaultWriter& v);
+// The two classes (keyed pvehicle, vehicle with its 652-byte block). The
+// vehicle class defines vehicleFields, which a dynamic copy (an upgraded or
+// tuned car) needs to take a value of its own; their types must be among the
+// database's.
+void AddVehicleClasses(VaultWriter& v, const std::vector<Attrib::Definition>& vehicleFields = {});
+// The vehicle fields of the sample disc's database: the sample cars' keyed
+// arrays and curves and the block fields that parts and sliders change.
+std::vector<Attrib::Definition> SampleVehicleFields();
 AttribCollectionSpec PVehicleCollectionSpec(const PVehicleSpec& desc);
 // The torque curve's arrays go to v's data part, so the collection is added here.
 void AddVehicleCollection(VaultWriter& v, const VehicleSpec& desc);
