@@ -51,6 +51,7 @@
 #include "sim/sim/sim_system.h"
 #include "world/track/track_streamer.h"
 #include "world/world_object.h"
+#include "world/debug_world.h"
 #include "world/world_startup.h"
 
 #include <new>

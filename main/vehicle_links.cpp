@@ -12,21 +12,28 @@
 #include "main/dev_settings.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
+#include "physics/performance/performance_info.h"
 #include "physics/vehicle/pvehicle.h"
 #include "platform/os_report.h"
 #include "sim/attrib/attrib.h"
 #include "sim/iface/player.h"
 #include "sim/sim/entity.h"
 #include "world/collision/collision_mgr.h"
+#include "world/debug_world.h"
 
 #include <cctype>
 #include <string>
 
 bool SkipFECreatePlayerCar = true;
+// The performance level the quick race's player car is blended to between its
+// stock and high-end vehicles (its blueprint's rating, 0 at stock, 1 at the
+// high end); negative: the car as built.
+float SkipFEPlayerPerformance = -1.0f;
 
 namespace {
 
 SettingRegistration sCreatePlayerCar("SkipFECreatePlayerCar", SkipFECreatePlayerCar);
+SettingRegistration sPlayerPerformance("SkipFEPlayerPerformance", SkipFEPlayerPerformance, -1.0f, 2.0f);
 
 // pvehicle collections are named as their car types, in lower case.
 Attrib::Key CollectionKeyOf(const char* carTypeName) {
@@ -110,7 +117,12 @@ void CreateCars(IVehicleCache* cache, const UMath::Vector3& start, const UMath::
     PVehicle::sSoundEnabled = IsSoundEnabled != 0;
     RideInfo ride(CarTypeOf(attributes.GetCollection()), 0, 0, 0, nullptr);
     ride.SetStockParts();
-    const VehicleParams params(0, attributes, direction, position, &ride, cache, nullptr, 0);
+    Physics::Info::PerformanceMatching match;
+    match.mType = Physics::Info::GetPerformanceTypeAssociatedWithBluePrintType(ride.GetBlueprintType());
+    match.mIsLevel = true;
+    match.mValue = SkipFEPlayerPerformance;
+    const VehicleParams params(0, attributes, direction, position, &ride, cache,
+                               SkipFEPlayerPerformance >= 0.0f ? &match : nullptr, 0);
     ISimable* car = UCOM::Factory<Sim::Param, ISimable, UCrc32>::CreateInstance(UCrc32("PVehicle"), params.mHeader);
     if (car == nullptr) {
         OSReport("quick game: player car %s not built\n", SkipFEPlayerCar);
@@ -129,7 +141,17 @@ void CreateCars(IVehicleCache* cache, const UMath::Vector3& start, const UMath::
     OSReport("quick game: player 0 drives %s at (%.2f, %.2f, %.2f)\n", SkipFEPlayerCar, at.x, at.y, at.z);
 }
 
+// The next debug-selectable car, built where the player's car is.
+ISimable* CreateSelectedCar(u32 key, const UMath::Vector3& forward, const UMath::Vector3& position,
+                            IVehicleCache* cache, const RideInfo* ride, const Physics::Info::PerformanceMatching* match) {
+    const Attrib::Gen::pvehicle attributes(key, 0);
+    if (!attributes.IsValid()) return nullptr;
+    const VehicleParams params(0, attributes, forward, position, ride, cache, match, kVehicleParamOnGround);
+    return UCOM::Factory<Sim::Param, ISimable, UCrc32>::CreateInstance(UCrc32("PVehicle"), params.mHeader);
+}
+
 const bool sInstalled = [] {
+    DebugVehicleSelection::sCreateCar = &CreateSelectedCar;
     PVehicle::SetResourceOps(&kOps);
     PVehicle::sJumpCut = &JumpCut;
     PVehicle::sWriteRide = &WriteRide;

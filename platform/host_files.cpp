@@ -104,6 +104,40 @@ s32 PlatformHostFileWrite(s32 handle, u32 offset, const void* data, u32 size) {
     return static_cast<s32>(done);
 }
 
+s32 PlatformHostFileRead(s32 handle, u32 offset, void* data, u32 size) {
+    if (handle < 0) return -1;
+    u8* p = static_cast<u8*>(data);
+    u32 done = 0;
+    while (done < size) {
+        ssize_t n = pread(handle, p + done, size - done, static_cast<off_t>(offset) + done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return done > 0 ? static_cast<s32>(done) : -1;
+        if (n == 0) break;
+        done += static_cast<u32>(n);
+    }
+    return static_cast<s32>(done);
+}
+
+bool PlatformHostDirectoryMake(const char* name) {
+    std::string root;
+    {
+        std::lock_guard<std::mutex> lock(sLock);
+        root = sRoot;
+    }
+    std::string path, fault;
+    const PlatformHostPath::Result r = PlatformHostPath::ResolveInside(root, name, true, path, fault);
+    if (r == PlatformHostPath::Result::kRefused) {
+        OSReport("files: refused \"%s\": %s\n", name ? name : "(null)", fault.c_str());
+        return false;
+    }
+    if (r != PlatformHostPath::Result::kFound) return false;
+    std::string disc = PlatformDiscGetRoot();
+    if (!disc.empty() && PlatformHostPath::IsInside(disc, root)) return false;
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    return mkdir(path.c_str(), 0755) == 0;
+}
+
 s64 PlatformHostFileSize(s32 handle) {
     struct stat st;
     if (handle < 0 || fstat(handle, &st) != 0) return -1;

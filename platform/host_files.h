@@ -21,5 +21,9 @@ constexpr int kHostFileTruncate = 6;       // created or emptied, for writing
 // directory set (reported), or the name is refused (reported).
 s32 PlatformHostFileOpen(const char* name, int mode);
 s32 PlatformHostFileWrite(s32 handle, u32 offset, const void* data, u32 size); // bytes written, -1 on error
+s32 PlatformHostFileRead(s32 handle, u32 offset, void* data, u32 size);        // bytes read, -1 on error
+// Makes the directory name (its parent must exist) inside the files' directory;
+// true when it exists afterwards.
+bool PlatformHostDirectoryMake(const char* name);
 s64 PlatformHostFileSize(s32 handle); // -1 for a bad handle
 void PlatformHostFileClose(s32 handle);

@@ -1,12 +1,13 @@
 // A player's settings record in the user profile (76 bytes each, one per
-// split-screen player). Only the rumble option is read so far; the rest of
-// the record is kept as it stands.
+// split-screen player). Only the rumble option and the transmission setting
+// are read so far; the rest of the record is kept as it stands.
 #pragma once
 #include "platform/os_types.h"
 
 #include <cstddef>
 
 struct PlayerSettings {
+    static constexpr int kTransmissionOffset = 28; // 0 automatic, 1 manual (held by the dynometer)
     static constexpr int kRumbleOffset = 29;
 
     u8 mBytes[76] = {};
@@ -14,5 +15,7 @@ struct PlayerSettings {
     PlayerSettings() { mBytes[kRumbleOffset] = 1; } // a new profile rumbles
     bool IsRumbleOn() const { return mBytes[kRumbleOffset] != 0; }
     void SetRumbleOn(bool on) { mBytes[kRumbleOffset] = on ? 1 : 0; }
+    u8 GetTransmission() const { return mBytes[kTransmissionOffset]; }
+    void SetTransmission(u8 setting) { mBytes[kTransmissionOffset] = setting; }
 };
 static_assert(sizeof(PlayerSettings) == 76);

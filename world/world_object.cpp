@@ -7,6 +7,7 @@
 #include "foundation/math/coord_sys.h"
 #include "foundation/memory/heap.h"
 #include "render/world_effects.h"
+#include "world/debug_world.h"
 #include "world/region_services.h"
 #include "world/track/track_data.h"
 #include "world/track/track_streamer.h"
@@ -145,5 +146,3 @@ void World_DEBUGStartLocation(UMath::Vector3& position, UMath::Vector3& directio
     }
 }
 
-void DebugVehicleSelection::Service() {}
-void DebugWorld::Service() {}

@@ -56,9 +56,3 @@ int GetWorldServiceCount();
 void World_RestoreProps();
 void World_DEBUGStartLocation(UMath::Vector3& position, UMath::Vector3& direction);
 
-namespace DebugVehicleSelection {
-void Service();
-}
-namespace DebugWorld {
-void Service();
-}

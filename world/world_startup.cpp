@@ -27,7 +27,5 @@ const bool sOpens = (WCollisionAssets::gOnWorldMap = &WWorld::Open, true);
 
 void WRaceLineManager::Init() {}
 void Props::Init() {}
-void DebugVehicleSelection::Init() {}
-void DebugWorld::Init() {}
 
 void TickOverTimeOfday() {}

@@ -28,12 +28,6 @@ void Init();
 namespace Props {
 void Init();
 }
-namespace DebugVehicleSelection {
-void Init();
-}
-namespace DebugWorld {
-void Init();
-}
 
 // Advances the time of day a step when the race time crosses the next step boundary.
 void TickOverTimeOfday();

@@ -322,7 +322,7 @@ TEST_F(SampleDiscCars, TuningSlidersAndPhysicsRecord) {
     ride.SetTuning(Attrib::RefSpec(brakes), 0.25f);
     Physics::Upgrades::TuningMap sliders;
     ride.GetTuningSliders(sliders);
-    EXPECT_EQ(sliders.size(), 4u);
+    EXPECT_EQ(sliders.size(), 5u);
     EXPECT_EQ(sliders[brakes].mValue, 0.25f);
     EXPECT_EQ(sliders[kSculptSliderKey].mValue, 0.0f);
 
@@ -332,10 +332,13 @@ TEST_F(SampleDiscCars, TuningSlidersAndPhysicsRecord) {
         Attrib::Gen::pvehicle pv(car, 0);
         ASSERT_NE(pv.GetConstCollection(), nullptr);
         const u32 stock = pv.vehicle(0).GetCollectionKey();
-        ASSERT_EQ(pv.Num_vehicle(), 1u);
-        EXPECT_TRUE(ride.WriteTo(pv, true)) << "one entry: nothing to blend, the record has one";
+        ASSERT_EQ(pv.Num_vehicle(), 9u) << "the car, then a stock and high-end pair per blueprint";
+        EXPECT_TRUE(ride.WriteTo(pv, true)) << "no upgrade part installed: the stock values as a dynamic copy";
         EXPECT_TRUE(pv.IsDynamic());
-        EXPECT_EQ(pv.vehicle(0).GetCollectionKey(), stock);
+        const Attrib::Gen::vehicle built(pv.vehicle(0), 0);
+        EXPECT_TRUE(built.IsDynamic());
+        EXPECT_EQ(built.GetParent(), stock);
+        EXPECT_EQ(built.GetLayout().MASS, Attrib::Gen::vehicle(stock, 0).GetLayout().MASS);
     }
     {
         Attrib::Gen::pvehicle pv(car, 0);
@@ -355,5 +358,5 @@ TEST_F(SampleDiscCars, TuningSlidersAndPhysicsRecord) {
     }
     Attrib::Gen::pvehicle fresh(car, 0);
     EXPECT_FALSE(fresh.IsDynamic());
-    EXPECT_EQ(fresh.Num_vehicle(), 1u);
+    EXPECT_EQ(fresh.Num_vehicle(), 9u);
 }

@@ -5,43 +5,13 @@
 // vehicles. Computed on demand; only the range and tier tables are kept.
 // Types 16 and 38 share the name "DRAG": code keys on type numbers.
 #pragma once
+#include "physics/performance/performance_format.h"
 #include "physics/vehicle/vehicle_format.h"
 #include "platform/os_types.h"
 
 #include <map>
 
 namespace Physics {
-
-enum ePerformanceType : u32 {
-    PERFORMANCE_TIME_0_TO_100_MPH = 0,
-    PERFORMANCE_TIME_0_TO_60_MPH = 1,
-    PERFORMANCE_TIME_70_TO_150_MPH = 2,
-    PERFORMANCE_TIME_100_TO_0_MPH = 3,
-    PERFORMANCE_TIME_60_TO_0_MPH = 4,
-    PERFORMANCE_DISTANCE_60_TO_0_MPH = 5,
-    PERFORMANCE_DISTANCE_100_TO_0_MPH = 6,
-    PERFORMANCE_TIME_QUARTER_MILE = 7,
-    PERFORMANCE_RIRED_QUARTER_MILE_MPH = 8,
-    PERFORMANCE_TIME_60_FEET = 9,
-    PERFORMANCE_TOPSPEED = 10,
-    PERFORMANCE_MAX_GS_30_MPH = 11,
-    PERFORMANCE_MAX_GS_60_MPH = 12,
-    PERFORMANCE_MAX_GS_100_MPH = 13,
-    PERFORMANCE_MIN_TIME_CORNER = 14,
-    PERFORMANCE_DOWNFORCE = 15,
-    PERFORMANCE_DRAG_COEFFICIENT = 16,
-    PERFORMANCE_WEIGHT = 34,
-    PERFORMANCE_WEIGHT_TO_POWER_RATIO = 35,
-    PERFORMANCE_GRIP = 36,
-    PERFORMANCE_DRIFT = 37,
-    PERFORMANCE_DRAG = 38,
-    PERFORMANCE_WHEELIE = 39,
-    PERFORMANCE_RIRED_CHALLENGE = 40,
-    PERFORMANCE_STABILITY = 46,
-    NUM_PERFORMANCE_TYPES = 47,
-};
-
-inline constexpr unsigned kNumAbsoluteTypes = 36; // 0 to 35 are measured; 36 to 46 are composites
 
 const char* GetNameForPerformanceType(u32 type);
 // 1 where lower is better.
@@ -55,40 +25,6 @@ struct PerformanceRange {
 } // namespace Physics
 
 namespace Physics::Info {
-
-inline constexpr Attrib::Key kPerformanceStatsClass = 0x86D6FB9Au;
-inline constexpr Attrib::Key kPerformanceTiersClass = 0xB13FA677u;
-inline constexpr Attrib::Key kMeritFunctionsClass = 0xE8FA3E25u;
-namespace PerformanceKeys {
-inline constexpr Attrib::Key performanceRanges = 0x788090EFu;
-inline constexpr Attrib::Key TierBoundaries = 0x399AE613u;
-inline constexpr Attrib::Key PerformanceWeights = 0xFFF6BC4Eu;
-inline constexpr Attrib::Key MeasuredPerformance = 0x843425E0u;
-inline constexpr Attrib::Key PerformanceBias = 0x50E0D2D4u;
-} // namespace PerformanceKeys
-// The tier and merit collections of the composites, by blueprint or type.
-inline constexpr Attrib::Key kTierCollections[4] = {0xCEBD5AEFu, 0x29076EF4u, 0x489DACC5u, 0xD9085ACAu};
-inline constexpr Attrib::Key kMeritCollections[11] = {0xCEBD5AEFu, 0x29076EF4u, 0x489DACC5u, 0x37CC4F93u,
-                                                      0xD9085ACAu, 0x12FA51B9u, 0x6F8AA607u, 0x79F3A417u,
-                                                      0x2F828852u, 0x66BFA97Cu, 0x1B7DD906u};
-
-// Stored records.
-struct PerformanceRangeRecord {
-    u32 mType;
-    float mMin;
-    float mMax;
-};
-struct PerformanceWeight {
-    u32 mType;
-    u8 mInvert;
-    u8 mPad[3];
-    float mWeight;
-};
-struct PerformanceValue {
-    u32 mType;
-    float mValue;
-};
-static_assert(sizeof(PerformanceRangeRecord) == 12 && sizeof(PerformanceWeight) == 12 && sizeof(PerformanceValue) == 8);
 
 using BluePrintType = int;
 

@@ -6,6 +6,7 @@
 // handed when that is already dynamic, else a fresh copy. Nothing here keeps
 // state between calls; all of it runs when a car is written or built.
 #pragma once
+#include "physics/performance/performance_format.h"
 #include "physics/performance/vehicle_figures.h"
 #include "physics/vehicle/vehicle_format.h"
 #include "platform/os_types.h"
@@ -40,122 +41,6 @@ float SmoothClamp(float x);
 
 namespace Refactor::Physics::Upgrades {
 
-inline constexpr Attrib::Key kCarPartClass = 0x201CBC7Eu;
-inline constexpr Attrib::Key kCarKitClass = 0x837E2233u;
-inline constexpr Attrib::Key kPartPhysicsClass = 0xC0EE4FD6u;
-inline constexpr Attrib::Key kPhysicsUpgradeSetClass = stringhash32("physics_upgrade_set");
-inline constexpr Attrib::Key kTuningSliderClass = 0xC36CD979u;
-inline constexpr Attrib::Key kTuningSliderListClass = 0x417A6827u;
-inline constexpr Attrib::Key kCurveSliderClass = 0x9F961BDCu;
-inline constexpr Attrib::Key kForcedInductionClass = 0xFFA02101u;
-inline constexpr Attrib::Key kNosClass = 0xB1669F64u;
-inline constexpr Attrib::Key kCarAudioClass = 0xBD259E63u;
-// The slider list the car record walks.
-inline constexpr Attrib::Key kSliderListCollection = 0x20C0A1F4u;
-// The physics-vehicle every build comparison is measured on.
-inline constexpr Attrib::Key kComparisonPVehicle = 0x35138539u;
-inline constexpr Attrib::Key kDefaultCollection = 0xEEC2271Au;
-
-namespace Keys {
-inline constexpr Attrib::Key physics = 0x6B868DDFu;
-inline constexpr Attrib::Key audio = 0xDC74F6BDu;
-inline constexpr Attrib::Key UpgradeDescriptions = 0xF52C7E7Eu;
-inline constexpr Attrib::Key ValueModifiers = 0x0589D2ECu;
-inline constexpr Attrib::Key TuningPresets = 0x8A0B91D0u;
-inline constexpr Attrib::Key PhysicsTuningSliderUnlocks = 0x6060C41Bu;
-inline constexpr Attrib::Key InfluenceOnFEPerformanceBars = 0xDE0DE826u;
-inline constexpr Attrib::Key ForcedInduction = 0xEC088696u;
-inline constexpr Attrib::Key Nos = 0x77790508u;
-inline constexpr Attrib::Key PhysicsUpgrades = 0x80CD3F38u;
-inline constexpr Attrib::Key tunings = 0x56F72414u;
-inline constexpr Attrib::Key sliders = 0xC84AB41Bu;
-inline constexpr Attrib::Key FORCED_INDUCTION = 0x3C0DBBB9u;
-inline constexpr Attrib::Key NOS = 0x40DFADC5u;
-inline constexpr Attrib::Key CARAUDIO = 0xCDBA5E11u;
-inline constexpr Attrib::Key SingleElement = 0x39C8B0D9u; // tuning target: only one element is tuned
-inline constexpr Attrib::Key ElementIndex = 0x6AFD09E4u;  // tuning target: that element
-inline constexpr Attrib::Key CurveTarget = 0x5B24C6B1u;   // curve slider: its tuning target
-inline constexpr Attrib::Key CurveSwitchOff = 0x3EB8017Du;
-} // namespace Keys
-
-// Attribute value types the blending, copying and scaling handle.
-inline constexpr Attrib::Key kFloatType = stringhash32("float");
-inline constexpr Attrib::Key kIntType = stringhash32("int");
-inline constexpr Attrib::Key kAxlePairType = stringhash32("AxlePair");
-inline constexpr Attrib::Key kCurveType = stringhash32("Curve");
-inline constexpr Attrib::Key kRefSpecType = stringhash32("Attrib::RefSpec");
-
-// The stored records, as laid out in the vaults.
-struct UpgradeDescription {
-    Attrib::Gen::RefWords mUpgradeSet;
-    float mScale;
-};
-static_assert(sizeof(UpgradeDescription) == 16);
-
-struct PhysicsUpgrade {
-    u32 mTargetClass = 0;
-    u32 mTargetAttribute = 0;
-    u8 mElementFlag = 0;
-    u8 mPad[3] = {};
-    s32 mMember = -1; // -1 both axle members, 0 the first, other values the second
-    float mPower = 0.0f;
-    // The power is not part of the order.
-    bool operator<(const PhysicsUpgrade& o) const;
-};
-static_assert(sizeof(PhysicsUpgrade) == 20);
-
-struct PhysicsValueModifier {
-    u32 mTargetClass;
-    u32 mTargetAttribute;
-    u8 mElementFlag;
-    u8 mPad0[3];
-    u32 mElement;
-    u8 mMemberFlag;
-    u8 mPad1[3];
-    u32 mMember;
-    s32 mOperation; // 0 set, 1 add, 2 multiply
-    float mValue;
-};
-static_assert(sizeof(PhysicsValueModifier) == 32);
-
-struct PhysicsTuningPreset {
-    Attrib::Gen::RefWords mSlider;
-    u8 mCentred;
-    u8 mPad[3];
-    float mPosition;
-};
-static_assert(sizeof(PhysicsTuningPreset) == 20);
-
-struct PhysicsTuningSliderUnlock {
-    Attrib::Gen::RefWords mSlider;
-    float mAmount;
-};
-static_assert(sizeof(PhysicsTuningSliderUnlock) == 16);
-
-struct PhysicsTuningDescription {
-    Attrib::Gen::RefWords mTarget;
-    u8 mPositive;
-    u8 mPad[3];
-};
-static_assert(sizeof(PhysicsTuningDescription) == 16);
-
-// The fixed layout of a tuning target collection.
-struct TuningTargetLayout {
-    u32 mMember;
-    float mPercentLow;  // at -1
-    u8 mPerMember;
-    u8 mPad[3];
-    float mPercentHigh; // at +1
-    u32 mTargetClass;
-    u32 mTargetAttribute;
-};
-static_assert(sizeof(TuningTargetLayout) == 24);
-
-struct PerformanceBarInfluence {
-    u32 mType;
-    float mBonus;
-};
-static_assert(sizeof(PerformanceBarInfluence) == 8);
 
 using CarBlendingExtremum = u32;
 using UpgradePartsMap = std::map<u32, u32>;      // car_part or car_kit collection key -> kit number

@@ -3,6 +3,7 @@
 // not built yet come with their behaviours.
 #include "physics/behavior.h"
 #include "physics/damage/damage_vehicle.h"
+#include "physics/performance/dynometer.h"
 #include "physics/rigid_body.h"
 #include "physics/simple_rigid_body.h"
 #include "physics/vehicle/draw_vehicle.h"
@@ -15,11 +16,7 @@
 #include "sim/sim/sim_system.h"
 
 namespace {
-// The dynamometer behaviour of the front end's test car comes with the
-// chassis and powertrain; until then its name makes nothing. (The chassis and
-// engine register their own names beside their classes.)
-Behavior* ConstructDynometer(const BehaviorParams&) { return nullptr; }
-
+// The chassis and engine register their own names beside their classes.
 const BehaviorFactory::Prototype sPrototypes[] = {
     {UCrc32("RigidBody"), &RigidBody::Construct},
     {UCrc32("SimpleRigidBody"), &SimpleRigidBody::Construct},
@@ -42,9 +39,9 @@ const BehaviorFactory::Prototype sPrototypes[] = {
     {UCrc32("DrawCopCar"), &DrawCopCar::Construct},
     {UCrc32("DrawRaceCar"), &DrawRaceCar::Construct},
     {UCrc32("SoundRacer"), &SoundRacer::Construct},
-    {UCrc32("Dynometer"), &ConstructDynometer},
     {UCrc32("ResetCar"), &ResetCar::Construct},
     {UCrc32("SpikeStrip"), &SpikeStrip::Construct},
+    {UCrc32("Dynometer"), &Dynometer::Construct},
 };
 
 // The rigid bodies' own simulation subsystem, started with the simulation when its settings list it.

@@ -345,7 +345,7 @@ TEST_F(CarReset, TheFactoryMakesTheseBehavioursByNameButNotTheirBases) {
                  {"EffectsFragment", true}, {"Effects", false},        {"DrawCar", false},
                  {"SoundCar", false},       {"DrawPerformanceCar", false}, {"DrawVehicle", false},
                  {"DrawTraffic", true},     {"DrawNISCar", true},      {"DrawCopCar", true},
-                 {"DrawRaceCar", true},     {"SoundRacer", true},      {"Dynometer", false}};
+                 {"DrawRaceCar", true},     {"SoundRacer", true},      {"Dynometer", true}};
     for (const Case& c : cases) {
         BehaviorParams params{mCar.get(), BEHAVIOR_MECHANIC_EFFECTS, 0, {}};
         std::unique_ptr<Behavior, Deleter> made(BehaviorFactory::CreateInstance(UCrc32(c.name), params));

@@ -4,6 +4,8 @@
 #include "physics/damage/attachment_system.h"
 #include "physics/dynamics/bounds_pack.h"
 #include "physics/physics_startup.h"
+#include "physics/performance/dynometer.h"
+#include "physics/performance/upgrades.h"
 #include "physics/performance/vehicle_figures.h"
 #include "physics/rigid_body_params.h"
 #include "physics/vehicle/vehicle_collision_geometry.h"
@@ -240,6 +242,13 @@ ISimable* PVehicle::Construct(Sim::Param param) {
         if (sWriteRide == nullptr || !sWriteRide(*vp->mRide, attributes)) return nullptr;
         if (Tweak_PrintVehicleConstruction) PrintConstruction(attributes);
     }
+    // The customisations that would name the blueprint are not read here
+    // yet, so a match is for the grip set-up (0), as for a car without them.
+    // A car without its blueprint's ends stays as it was written.
+    if (vp->mMatch != nullptr) {
+        Refactor::Physics::Upgrades::MatchPerformance(attributes, *vp->mMatch, 0);
+        if (Tweak_PrintVehicleConstruction) PrintConstruction(attributes);
+    }
     const CollisionGeometry::Collection* collection = CollisionGeometry::Lookup(UCrc32(StockKeyOf(attributes)));
     if (collection == nullptr || collection->GetRoot() == nullptr) return nullptr;
     // The pack's nodes live in its loaded chunk, which preparation marks in place.
@@ -418,7 +427,24 @@ bool PVehicle::OnTask(HSIMTASK task, float dT) {
         }
         return true;
     }
+    DoDebug(dT);
     return PhysicsObject::OnTask(task, dT);
+}
+
+void PVehicle::DoDebug(float) {
+    if (Tweak_RunDyno == mDynoOn || GetPlayer() == nullptr) return;
+    mDynoOn = Tweak_RunDyno;
+    ICollisionBody* body = Face<ICollisionBody>();
+    const UMath::Vector3 at = GetPosition();
+    const UMath::Vector3 forward = body != nullptr ? body->GetForwardVector() : UMath::Vector3{0.0f, 0.0f, 1.0f};
+    if (mDynoOn) {
+        SetVehicleOnGround(at, forward, true);
+        LoadBehavior(BEHAVIOR_MECHANIC_DYNOMETER, UCrc32("Dynometer"), Sim::Param());
+        return;
+    }
+    if (Dynometer::sBlockPlayerInput != nullptr) Dynometer::sBlockPlayerInput(this, false);
+    ReleaseBehavior(BEHAVIOR_MECHANIC_DYNOMETER);
+    SetVehicleOnGround(at, forward, true);
 }
 
 void PVehicle::SetBehaviorOverride(UCrc32 mechanic, UCrc32 signature) {

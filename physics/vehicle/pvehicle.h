@@ -123,6 +123,8 @@ public:
     void OnTaskSimulate(float dT) override;
     // The effects task: head, brake and reverse lights.
     void OnTaskFX(float dT);
+    // Loads the dynometer rig while Tweak_RunDyno is on, and releases it.
+    void DoDebug(float dT);
     void UpdateLocalVelocities();
     void CheckOffWorld();
     void DoStaging(float dT);
@@ -265,6 +267,7 @@ private:
     int mDriverClass;
     int mDriverStyle = 0;
     unsigned mGlare = 0;
+    bool mDynoOn = false; // the dynometer rig is loaded
     int mPhysicsMode = 1;
     bool mAnimating = false;
     bool mStaging = false;

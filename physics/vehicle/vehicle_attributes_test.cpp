@@ -62,7 +62,7 @@ TEST_F(VehicleAttributes, TheSampleCarReadsBackThroughItsVehicleReference) {
     EXPECT_TRUE(car.EventSequencer().IsEmpty());
     EXPECT_EQ(car.Trailer().GetCollectionKey(), 0u);
 
-    ASSERT_EQ(car.Num_vehicle(), 1u);
+    ASSERT_EQ(car.Num_vehicle(), 9u); // the car, then a stock and high-end pair per blueprint
     const vehicle machine(car.vehicle(0), 0);
     ASSERT_NE(machine.GetConstCollection(), nullptr);
     const Attrib::Gen::VehicleLayout& l = machine.GetLayout();

@@ -14,6 +14,7 @@
 #include "sim/sim/sim_surface.h"
 #include "tools/attrib/vehicle_writer.h"
 #include "tools/attrib/car_attrib_writer.h"
+#include "tools/attrib/performance_writer.h"
 #include "tools/common/byte_writer.h"
 
 #include <cstring>
@@ -306,10 +307,11 @@ void AddSampleCars(VaultWriter& v) {
     second.mSlots = {{"BODY", {"othercar_body"}}};
     second.mKits[0] = {kSecondCarKit0};
     second.mKits[1] = {kSecondCarKit0};
-    // The tuning sliders, in the order rides keep their values; the last is
-    // the one the body sculpt drives.
+    // The tuning sliders, in the order rides keep their values; the fourth is
+    // the one the body sculpt drives, the fifth the torque curve's.
     const std::vector<uint32_t> sliders = {stringhash32(kSampleSliderHandling), stringhash32(kSampleSliderBrakes),
-                                           stringhash32(kSampleSliderRideHeight), kSculptSliderKey};
+                                           stringhash32(kSampleSliderRideHeight), kSculptSliderKey,
+                                           stringhash32(kSampleSliderTorque)};
     AddCarAttribRecords(v, parts, kits, {sample, second}, sliders);
 }
 
@@ -374,7 +376,7 @@ void AddSimSettings(VaultWriter& v) {
 
 BuiltVault BuildSampleDatabaseVault() {
     VaultWriter v("db");
-    v.AddDatabase(16 + kCarAttribClassCount + kCameraAttribClassCount, {{"float", 4}, {"int", 4}, {"bool", 1}, {"Attrib::RefSpec", 12}, {"Attrib::StringKey", 8},
+    std::vector<AttribTypeSpec> types = {{"float", 4}, {"int", 4}, {"bool", 1}, {"Attrib::RefSpec", 12}, {"Attrib::StringKey", 8},
                         {"ControllerDataRecord", 20}, {"UMath::Vector3", 12}, {"UCrc32", 4},
                         {"CollisionReaction", 24},
                         {Attrib::Gen::kDamageWeightType, 32}, {"DamageZoneSpec", 8}, // car damage's
@@ -390,7 +392,10 @@ BuiltVault BuildSampleDatabaseVault() {
                         {Gameplay::kBlobTypeName, 8}, // the gameplay pack's handler chunks
                         {"AxlePair", 8}, // the car's front and rear values by speed band
                         {Attrib::Gen::kAICollisionReactionRecordType, 16}, // the AI's reactions by goal
-                        {kEffectLinkageTypeName, sizeof(EffectLinkageRecord)}}); // the cars' contact lists
+                        {kEffectLinkageTypeName, sizeof(EffectLinkageRecord)}}; // the cars' contact lists
+    const std::vector<AttribTypeSpec> performance = PerformanceAttribTypes();
+    types.insert(types.end(), performance.begin(), performance.end());
+    v.AddDatabase(17 + kCarAttribClassCount + kCameraAttribClassCount + kPerformanceClassCount, types);
     AttribClassSpec table;
     table.mKey = stringhash32("table_data");
     table.mDefinitions.push_back(Field("Values", "float", 0, 4, Attrib::kDefInLayout | Attrib::kDefArray, 100));
@@ -468,6 +473,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddSampleEngine(v);
     AddSampleDriverAssists(v);
     AddSampleCars(v);
+    AddSamplePerformance(v);
     AddSampleCameras(v);
     AddSampleSurfaces(v);
     AddSimSettings(v);

@@ -3,6 +3,7 @@
 
 #include "ai/aivehicle_format.h"
 #include "sim/sim/sim_surface.h"
+#include "tools/attrib/performance_writer.h"
 #include "tools/common/byte_writer.h"
 
 #include <algorithm>
@@ -71,7 +72,7 @@ std::vector<float> NaturalSplineY2(const std::vector<float>& x, const std::vecto
 
 } // namespace
 
-void AddVehicleClasses(VaultWriter& v) {
+void AddVehicleClasses(VaultWriter& v, const std::vector<Attrib::Definition>& vehicleFields) {
     AttribClassSpec p;
     p.mKey = Attrib::Gen::kPVehicleClass;
     p.mTableSlots = 1;
@@ -113,8 +114,50 @@ void AddVehicleClasses(VaultWriter& v) {
     AttribClassSpec c;
     c.mKey = Attrib::Gen::kVehicleClass;
     c.mLayoutSize = sizeof(Attrib::Gen::VehicleLayout);
-    c.mTableSlots = 1;
+    c.mDefinitions = vehicleFields;
+    c.mTableSlots = vehicleFields.empty() ? 1 : 0;
     v.AddClass(c);
+}
+
+std::vector<Attrib::Definition> SampleVehicleFields() {
+    std::vector<Attrib::Definition> out;
+    auto add = [&](uint32_t key, const char* type, uint16_t size, uint8_t flags, uint16_t offset = 0) {
+        for (const Attrib::Definition& d : out)
+            if (d.mKey == key) return;
+        Attrib::Definition d{};
+        d.mKey = key, d.mType = stringhash32(type), d.mOffset = offset, d.mSize = size, d.mFlags = flags;
+        out.push_back(d);
+    };
+    // Every keyed array either sample car holds.
+    for (VehicleSpec s : {SampleVehicleSpec(), SampleTrafficVehicleSpec()}) {
+        AddSampleAxlePairArrays(s);
+        namespace K = Attrib::Gen::VehicleKeys;
+        for (uint32_t k : {K::GEAR_RATIO, K::GEAR_EFFICIENCY, K::RIRED_LIMITER}) add(k, "float", 4, Attrib::kDefArray);
+        for (const auto& f : s.mFloats) add(f.first, "float", 4, Attrib::kDefArray);
+        for (const auto& f : s.mFloatArrays) add(f.first, "float", 4, Attrib::kDefArray);
+        for (const auto& f : s.mPairArrays) add(f.first, "AxlePair", 8, Attrib::kDefArray);
+        for (const auto& f : s.mRefs) add(f.first, "Attrib::RefSpec", 12, Attrib::kDefArray);
+        for (const auto& f : s.mKeyedCurves) add(f.first, "Curve", sizeof(Curve), 0);
+    }
+    // The block's fields that parts upgrade, modify or tune, and the
+    // forced-induction reference a part may replace.
+    using L = Attrib::Gen::VehicleLayout;
+    const struct {
+        const char* mName;
+        const char* mType;
+        uint16_t mSize, mOffset;
+    } block[] = {
+        {"TORQUE_CURVE", "Curve", uint16_t(sizeof(Curve)), uint16_t(offsetof(L, TORQUE_CURVE))},
+        {"SPRING_RATE", "AxlePair", 8, uint16_t(offsetof(L, SPRING_RATE))},
+        {"BRAKE_TORQUE", "AxlePair", 8, uint16_t(offsetof(L, BRAKE_TORQUE))},
+        {"INDUCTION_GAIN_LOW", "float", 4, uint16_t(offsetof(L, INDUCTION_GAIN_LOW))},
+        {"INDUCTION_GAIN_REDLINE", "float", 4, uint16_t(offsetof(L, INDUCTION_GAIN_REDLINE))},
+        {"MASS", "float", 4, uint16_t(offsetof(L, MASS))},
+        {"DRAG_COEFFICIENT", "float", 4, uint16_t(offsetof(L, DRAG_COEFFICIENT))},
+    };
+    for (const auto& f : block) add(stringhash32(f.mName), f.mType, f.mSize, Attrib::kDefInLayout, f.mOffset);
+    add(0x3C0DBBB9u, "Attrib::RefSpec", 12, Attrib::kDefInLayout, uint16_t(offsetof(L, FORCED_INDUCTION)));
+    return out;
 }
 
 AttribCollectionSpec PVehicleCollectionSpec(const PVehicleSpec& desc) {
@@ -144,13 +187,20 @@ AttribCollectionSpec PVehicleCollectionSpec(const PVehicleSpec& desc) {
                                                       sizeof(EffectLinkageRecord), uint16_t(records.size()),
                                                       std::move(bytes)));
     }
+    if (desc.mDebugSelectable)
+        c.mEntries.push_back(AttribEntrySpec::Inline(0xF099B6ACu, stringhash32("bool"), 1));
     if (!desc.mVehicle.empty()) {
+        std::vector<std::string> names = {desc.mVehicle};
+        names.insert(names.end(), desc.mBlueprintVehicles.begin(), desc.mBlueprintVehicles.end());
         ByteWriter w;
-        w.U32(Attrib::Gen::kVehicleClass);
-        w.U32(stringhash32(desc.mVehicle.c_str()));
-        w.U32(0);
+        for (const std::string& name : names) {
+            w.U32(Attrib::Gen::kVehicleClass);
+            w.U32(stringhash32(name.c_str()));
+            w.U32(0);
+        }
         c.mEntries.push_back(AttribEntrySpec::ArrayOf(Attrib::Gen::PVehicleKeys::vehicle, kRefType,
-                                                      sizeof(Attrib::RefSpec), 1, w.Take()));
+                                                      sizeof(Attrib::RefSpec),
+                                                      uint16_t(names.size()), w.Take()));
     }
     for (const auto& [key, target] : desc.mRefs) {
         ByteWriter w;
@@ -493,7 +543,7 @@ PVehicleSpec SampleTrafficPVehicleSpec() {
 }
 
 void AddSampleVehicles(VaultWriter& v) {
-    AddVehicleClasses(v);
+    AddVehicleClasses(v, SampleVehicleFields());
     // What a car naming no vehicle collection drives on: zeros.
     VehicleSpec fallback;
     fallback.mName = "default";
@@ -503,9 +553,13 @@ void AddSampleVehicles(VaultWriter& v) {
     AddVehicleCollection(v, car);
     PVehicleSpec sample = SamplePVehicleSpec();
     sample.mEffectLists = SampleEffectLists(); // the sample database knows their record type
+    sample.mBlueprintVehicles = SampleBlueprintVehicles();
+    sample.mDebugSelectable = true;
     v.AddCollection(PVehicleCollectionSpec(sample));
     AddVehicleCollection(v, SampleTrafficVehicleSpec());
-    v.AddCollection(PVehicleCollectionSpec(SampleTrafficPVehicleSpec()));
+    PVehicleSpec traffic = SampleTrafficPVehicleSpec();
+    traffic.mDebugSelectable = true;
+    v.AddCollection(PVehicleCollectionSpec(traffic));
     AddSampleEffects(v);
 }
 

@@ -35,6 +35,8 @@ struct PVehicleSpec {
     std::vector<std::pair<uint32_t, std::pair<uint32_t, std::string>>> mRefs;
     // The effects behaviours' contact lists: contact key, its records.
     std::vector<std::pair<uint32_t, std::vector<EffectLinkSpec>>> mEffectLists;
+    std::vector<std::string> mBlueprintVehicles;                 // further "vehicle" entries after mVehicle
+    bool mDebugSelectable = false; // the flag (0xF099B6AC) of the cars a developer switches between
 };
 
 // The attribute class of the effects the sample cars' contact lists name, and
@@ -80,8 +82,14 @@ AttribEntrySpec CurveEntry(uint32_t key, const CurveSpec& curve);
 // The twelve driver_assist collections: nine aid levels by difficulty and driver style.
 void AddSampleDriverAssists(VaultWriter& v);
 
-// The two classes (keyed pvehicle, vehicle with its 652-byte block).
-void AddVehicleClasses(VaultWriter& v);
+// The two classes (keyed pvehicle, vehicle with its 652-byte block). The
+// vehicle class defines vehicleFields, which a dynamic copy (an upgraded or
+// tuned car) needs to take a value of its own; their types must be among the
+// database's.
+void AddVehicleClasses(VaultWriter& v, const std::vector<Attrib::Definition>& vehicleFields = {});
+// The vehicle fields of the sample disc's database: the sample cars' keyed
+// arrays and curves and the block fields that parts and sliders change.
+std::vector<Attrib::Definition> SampleVehicleFields();
 AttribCollectionSpec PVehicleCollectionSpec(const PVehicleSpec& desc);
 // The torque curve's arrays go to v's data part, so the collection is added here.
 void AddVehicleCollection(VaultWriter& v, const VehicleSpec& desc);
