@@ -2,10 +2,12 @@
 
 #include "foundation/base/name_hash.h"
 #include "foundation/files/loaded_bundle_test_support.h"
+#include "render/shading/light_material.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "tools/attrib/sample_vaults.h"
 #include "tools/attrib/car_attrib_writer.h"
 #include "tools/cars/car_info_writer.h"
+#include "tools/cars/sample_car_render.h"
 #include "tools/cars/sample_cars.h"
 
 #include <gtest/gtest.h>
@@ -257,8 +259,10 @@ TEST_F(RideInfoTest, LodRangesByUseAndSpecialSlots) {
 class SampleDiscCars : public AttribTest::Fixture {};
 
 TEST_F(SampleDiscCars, StockRideAndWideBody) {
+    elInit();
     ChunkWriter w;
     kltools::WriteSampleCarInfoChunks(w);
+    kltools::WriteSampleCarLightMaterials(w);
     LoadedBundle bundle(w.Take(), "GLOBAL\\GLOBALB.BUN");
     AttribTest::LoadedPack vault(kltools::BuildSampleAttributePack(), "db");
     ASSERT_NE(vault.mVault, nullptr) << Attrib::GetVaultLoadFault();
@@ -282,7 +286,10 @@ TEST_F(SampleDiscCars, StockRideAndWideBody) {
                  {CARSLOTID_HEADLIGHT_RIGHT, "SAMPLECAR_KIT00_HEADLIGHT_RIGHT"},
                  {CARSLOTID_BRAKELIGHT_LEFT, "SAMPLECAR_KIT00_BRAKELIGHT_LEFT"},
                  {CARSLOTID_BRAKELIGHT_RIGHT, "SAMPLECAR_KIT00_BRAKELIGHT_RIGHT"},
-                 {CARSLOTID_SEAT_LEFT, "SAMPLECAR_KIT00_SEAT"}};
+                 {CARSLOTID_SEAT_LEFT, "SAMPLECAR_KIT00_SEAT"},
+                 // The stock paint's group and swatch.
+                 {CARSLOTID_BODY_PAINT_GROUP, "SAMPLECAR_KIT00_PAINT_GROUP"},
+                 {CARSLOTID_BODY_PAINT_SWATCH, "SAMPLECAR_KIT00_PAINT_SWATCH"}};
     for (const auto& c : stock) {
         ASSERT_NE(ride.GetPart(c.mSlot), nullptr) << c.mName;
         EXPECT_EQ(ride.GetPart(c.mSlot)->GetPartNameHash(), bStringHash(c.mName));
@@ -290,6 +297,33 @@ TEST_F(SampleDiscCars, StockRideAndWideBody) {
     int filled = 0;
     for (int s = 0; s < CarInfo::kNumSlots; ++s) filled += ride.GetPart(s) != nullptr;
     EXPECT_EQ(filled, int(std::size(stock)));
+    // The stock paint: the swatch's halfway blend of the gloss materials, pulled
+    // toward the group's base by saturation 0.8 and toward its dark by value 0.9.
+    ASSERT_TRUE(ride.IsCustomPaintValid(0));
+    float saturation = 0, value = 0;
+    ASSERT_TRUE(ride.GetCustomPaint(0, saturation, value));
+    EXPECT_FLOAT_EQ(saturation, 0.8f);
+    EXPECT_FLOAT_EQ(value, 0.9f);
+    EXPECT_EQ(ride.GetPart(CARSLOTID_BODY)->mPaintBits & 0x1000, 0x1000);
+    const auto red = [](const char* name) { return elGetLightMaterial(bStringHash(name), 0)->P(0x68); };
+    const float gloss = red(kltools::kSamplePaintGlossA) + 0.5f * (red(kltools::kSamplePaintGlossB) - red(kltools::kSamplePaintGlossA));
+    const float tinted = red(kltools::kSamplePaintBase) + 0.8f * (gloss - red(kltools::kSamplePaintBase));
+    const float want = red(kltools::kSamplePaintDark) + 0.9f * (tinted - red(kltools::kSamplePaintDark));
+    EXPECT_NEAR(ride.GetCustomPaintLightMat(0)->P(0x68), want, 1e-6f);
+    EXPECT_EQ(ride.GetNumVinylLayers(), 0); // no "ST_" vinyl for the sample car
+
+    // Without a custom body paint, a plain painted part takes the car's default
+    // paint (its name upper-cased), the window tint the windshield.
+    RideInfo plain(type, 0, 0, 0, nullptr);
+    const DBCarPart* unpainted = CarPartDB.GetFirstCarPart(nullptr, type, CARSLOTID_BODY, 0, -1);
+    ASSERT_NE(unpainted, nullptr);
+    ASSERT_EQ(unpainted->mPaintBits, 0);
+    plain.SetCarPart(CARSLOTID_HOOD, unpainted);
+    plain.SetCarPart(CARSLOTID_WINDOW_FRONT, unpainted);
+    ASSERT_TRUE(plain.ProcessLightMaterialForSlot(CARSLOTID_HOOD, 0));
+    EXPECT_EQ(plain.GetMaterialForCustomPaintSlot(7), elGetLightMaterial(bStringHash(kltools::kSamplePaintStock), 0));
+    ASSERT_TRUE(plain.ProcessLightMaterialForSlot(CARSLOTID_WINDOW_FRONT, 0));
+    EXPECT_EQ(plain.GetMaterialForCustomPaintSlot(10), elGetLightMaterial(bStringHash("WINDSHIELD"), 0));
 
     // The sample slider list: the sculpt's slider last, a value kept per slider.
     EXPECT_EQ(GetArrayIndexForSlider(Attrib::RefSpec(kSculptSliderKey)), 3);

@@ -1,6 +1,7 @@
 #include "cars/rendering/car_render_info.h"
 
 #include "cars/car_hooks.h"
+#include "cars/rendering/car_render_attrib.h"
 #include "foundation/base/bprintf.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/memory/slot_pool.h"
@@ -66,14 +67,8 @@ const int kBoxSlots[] = {CARSLOTID_BASE,
 
 bool InFrontEnd() { return CarGameFlowState() == 3; }
 
-constexpr u32 kECarClass = stringhash32("ecar");
-constexpr u32 kPVehicleClass = 0x4A97EC8Fu;
-constexpr u32 kECarReference = 0xA5B543B7u; // pvehicle's "ecar", by blueprint type
-constexpr u32 kTireOffsets = stringhash32("TireOffsets");
-constexpr u32 kKitWheelOffsetFront = stringhash32("KitWheelOffsetFront");
-constexpr u32 kKitWheelOffsetRear = stringhash32("KitWheelOffsetRear");
-constexpr u32 kWheelSize = 0x8F952090u;
-constexpr u32 kKitWheelSizes = 0x7CE83504u;
+using namespace CarRenderAttrib;
+constexpr u32 kECarReference = kPVehicleECar;
 
 // Debug settings: 0 leaves the attributes in charge.
 int TweakKitWheelOffsetFront = 0;

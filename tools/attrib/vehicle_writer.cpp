@@ -1,5 +1,7 @@
 // The car writer: pvehicle and vehicle collections.
 #include "tools/attrib/vehicle_writer.h"
+#include "cars/rendering/car_render_attrib.h"
+#include "tools/attrib/camera_writer.h"
 
 #include "tools/common/byte_writer.h"
 
@@ -117,6 +119,14 @@ AttribCollectionSpec PVehicleCollectionSpec(const PVehicleSpec& desc) {
         w.U32(0);
         c.mEntries.push_back(AttribEntrySpec::ArrayOf(Attrib::Gen::PVehicleKeys::vehicle, kRefType,
                                                       sizeof(Attrib::RefSpec), 1, w.Take()));
+    }
+    if (!desc.mECar.empty()) {
+        ByteWriter w;
+        w.U32(CarRenderAttrib::kECarClass);
+        w.U32(stringhash32(desc.mECar.c_str()));
+        w.U32(0);
+        c.mEntries.push_back(AttribEntrySpec::ArrayOf(CarRenderAttrib::kPVehicleECar, kRefType, sizeof(Attrib::RefSpec), 1,
+                                                      w.Take()));
     }
     return c;
 }
@@ -373,6 +383,7 @@ PVehicleSpec SamplePVehicleSpec() {
                     {"BEHAVIOR_MECHANIC_DAMAGE", "DamageRacer"},
                     {"BEHAVIOR_MECHANIC_DAMAGEPHYSICS", "DamagePhysics"}};
     p.mVehicle = kSampleCarName;
+    p.mECar = kSampleECarName;
     return p;
 }
 

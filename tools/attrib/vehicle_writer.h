@@ -22,6 +22,7 @@ struct PVehicleSpec {
     std::vector<std::string> mBehaviorOrder;                     // mechanic names
     std::vector<std::pair<std::string, std::string>> mMechanics; // mechanic name, behaviour class name
     std::string mVehicle;                                        // vehicle collection name
+    std::string mECar;                                           // ecar collection name of blueprint 0; "": none
 };
 
 // A curve by its keys in the data's own units; the writer normalises them and
