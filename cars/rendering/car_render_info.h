@@ -5,6 +5,8 @@
 #pragma once
 #include "cars/data/ride_info.h"
 #include "cars/loading/car_texture_inventory.h"
+#include "cars/rendering/car_part_culler.h"
+#include "render/shading/dynamic_light.h"
 #include "render/assets/replacement_textures.h"
 #include "foundation/math/bvector.h"
 
@@ -69,6 +71,11 @@ public:
     // Repairs the marker pointers after the car's memory moved.
     void Refresh();
     void InitEmitterPositions(const bVector4* wheels);
+    // The head and tail light of the car's light pack, named after its type.
+    void InitCarDynamicLights();
+    void CloseCarDynamicLights();
+    // The car's light flares come with the car lights' module; until then a car has none.
+    void CreateCarLightFlares() {}
     int GetEmitterPositions(CarEmitterPosition*& list, const unsigned* hashes, int count);
 
     u32 FindCarPart(int slot) const;
@@ -106,6 +113,13 @@ public:
     float mWheelRadii[2] = {0.32f, 0.32f};
     float mBrakeMarkerY[2] = {0.0f, 0.0f};
     u16 mEmitterPositionsReady = 0;
+    float mFlareTimeOffset = 0.0f; // 0..1, added to the time for flare flicker; drawn per car
+    float mBoundingRadius = 3.0f;  // m, for the car's on-screen size
+    float mFlashTimer = 0.0f;
+    u32 mHeadlightColour = 0x80605050u; // what the render connection gives the headlight
+    eDynamicLightPack mDynamicLightPack;
+    eDynamicLight mDynamicLights[2]; // headlight, tail light: linked into the pack while the car lives
+    CarPartCuller mPartCuller;
 
 private:
     void FreeModel(int slot, int lod);
@@ -117,4 +131,5 @@ private:
     const ePositionMarker* mMarkers[kNumMarkers] = {};
     CarEmitterPosition* mEmitterPositions[kNumCarEffectPositions] = {};
     bool mBoxEmpty = true;
+    bool mLightsLinked = false; // both dynamic lights are in the pack's list
 };
