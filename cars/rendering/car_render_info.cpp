@@ -8,6 +8,7 @@
 #include "foundation/memory/slot_pool.h"
 #include "render/assets/defrag_fixer.h"
 #include "render/assets/solid.h"
+#include "render/assets/texture_pack.h"
 #include "sim/attrib/attrib.h"
 
 #include <algorithm>
@@ -170,6 +171,7 @@ CarRenderInfo::CarRenderInfo(RideInfo* ride) : mRideInfo(ride) {
     CreateCarLightFlares(); // nothing yet: no model has been chosen
     InitCarDynamicLights();
     UpdateCarParts();
+    mShadowTexture = GetTextureInfo(bStringHash("CARSHADOW"), true, false);
     if (eModel* base = GetModel(CARSLOTID_BASE, mMinLOD)) {
         if (const bVector4* p = base->GetPivotPosition()) mPivotPosition = bVector3(p->x, p->y, p->z);
         CreateCarLightFlares(); // now with the markers

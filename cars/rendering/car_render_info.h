@@ -11,6 +11,7 @@
 #include "foundation/math/bvector.h"
 
 class eModel;
+struct TextureInfo;
 namespace Attrib {
 class Collection;
 }
@@ -120,6 +121,7 @@ public:
     eDynamicLightPack mDynamicLightPack;
     eDynamicLight mDynamicLights[2]; // headlight, tail light: linked into the pack while the car lives
     CarPartCuller mPartCuller;
+    TextureInfo* mShadowTexture = nullptr; // "CARSHADOW", the default standing in; not owned
 
 private:
     void FreeModel(int slot, int lod);
