@@ -223,6 +223,10 @@ TEST_F(SampleDiscCarLoading, TheStockSampleCarsRenderStateHasItsMarkersTyresAndP
         EXPECT_EQ(ride.GetMaterialForCustomPaintSlot(0), ride.GetCustomPaintLightMat(0));
         EXPECT_EQ(ride.GetMaterialForCustomPaintSlot(1), elGetLightMaterial(bStringHash("MAGSILVER"), 0));
         EXPECT_STREQ(info.mDynamicLightPack.mLights.GetHead()->mLight.mName, "SAMPLECAR:HEADLIGHT");
+        const eLightMaterialRecord* paint = ride.GetCustomPaintLightMat(0);
+        const u32 red = u32(255.0f * paint->P(0x68) * paint->P(0x64));
+        EXPECT_EQ(info.GetBodyPaint() >> 24, red);
+        EXPECT_EQ(info.GetBodyPaint() & 0xFF, 255u); // the materials' diffuse alpha is 1
     }
     loader.Unload(id);
     loader.UnloadEverything();

@@ -9,6 +9,7 @@
 #include "render/assets/defrag_fixer.h"
 #include "render/assets/solid.h"
 #include "render/assets/texture_pack.h"
+#include "render/shading/light_material.h"
 #include "sim/attrib/attrib.h"
 
 #include <algorithm>
@@ -469,6 +470,16 @@ void CarRenderInfo::UpdateWheelYRenderOffset() {
     }
     mBrakeMarkerY[0] = TweakBrakeMarkerY[0];
     mBrakeMarkerY[1] = TweakBrakeMarkerY[1];
+}
+
+u32 CarRenderInfo::GetBodyPaint() const {
+    const eLightMaterialRecord* m = mRideInfo ? mRideInfo->GetCustomPaintLightMat(0) : nullptr;
+    if (m == nullptr) return 0;
+    // Truncated toward zero and kept to a byte, so that a scale past 1 cannot spill into the next channel.
+    auto byte = [](float v) { return u32(std::clamp(int(255.0f * v), 0, 255)); };
+    const float scale = m->P(0x64);
+    return byte(m->P(0x68) * scale) << 24 | byte(m->P(0x6C) * scale) << 16 | byte(m->P(0x70) * scale) << 8 |
+           byte(m->P(0x84));
 }
 
 u32 CarRenderInfo::FindCarPart(int slot) const {

@@ -79,6 +79,9 @@ public:
     void CreateCarLightFlares() {}
     int GetEmitterPositions(CarEmitterPosition*& list, const unsigned* hashes, int count);
 
+    // The body's custom paint as 0xRRGGBBAA from its material's diffuse low
+    // end (colour times scale, and its alpha); 0 without a custom body paint.
+    u32 GetBodyPaint() const;
     u32 FindCarPart(int slot) const;
     u32 HideCarPart(int slot, bool hide);
     eModel* GetModel(int slot, int lod) const;
