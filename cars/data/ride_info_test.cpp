@@ -7,6 +7,7 @@
 #include "tools/attrib/sample_vaults.h"
 #include "tools/attrib/car_attrib_writer.h"
 #include "tools/cars/car_info_writer.h"
+#include "tools/render/light_material_writer.h"
 #include "tools/cars/sample_car_render.h"
 #include "tools/cars/sample_cars.h"
 
@@ -390,4 +391,58 @@ TEST_F(SampleDiscCars, TuningSlidersAndPhysicsRecord) {
     Attrib::Gen::pvehicle fresh(car, 0);
     EXPECT_FALSE(fresh.IsDynamic());
     EXPECT_EQ(fresh.Num_vehicle(), 1u);
+}
+
+// A car record's stock paints are applied in order until one cannot be
+// built; a paint slot number past the table is skipped, never wrapped onto a
+// real slot.
+class StockPaints : public AttribTest::Fixture {};
+
+TEST_F(StockPaints, AppliedInOrderUntilOneFails) {
+    elInit();
+    ChunkWriter w;
+    for (const char* name : {"L0", "L1", "LA", "LB"}) {
+        kltools::LightMaterialDesc d;
+        d.mName = name;
+        d.Set(0x58, 1.0f);
+        kltools::WriteLightMaterial(w, d);
+    }
+    kltools::WriteCarTypesChunk(w, {{"SHARED", "sharedcar", 0xABCD0002u, 0, 0, 0, 0, false},
+                                    {"SAMPLE", "samplecar", 0xABCD0001u, 1, 0, 0, 0, false}});
+    kltools::WriteSlotTypesChunk(w, std::vector<std::vector<uint32_t>>(CarInfo::kNumSlots, {CarInfo::kOwnType}), {});
+    CarPartPackSpec p;
+    const u16 kit00 = p.mStrings.Add("KIT00");
+    p.mCarTypeNameHashes = {kShared, kSample};
+    auto part = [&](int id, const char* name, std::vector<std::pair<uint32_t, uint32_t>> extra) {
+        const u16 n = p.mStrings.Add(name);
+        p.mParts.push_back({1, 0, 0, {{kPartId, kltools::PartIdUpgradeGroup(id, 0, 0)}, {kSelector, 0}, {kPieces, kltools::TwoPieces(kit00, n)}}});
+        p.mParts.back().mAttributes.insert(p.mParts.back().mAttributes.end(), extra.begin(), extra.end());
+    };
+    const u32 mat0 = bStringHash("MAT0"), mat1 = bStringHash("MAT1"), a = bStringHash("MATNAMEA"), b = bStringHash("MATNAMEB");
+    // Every paint slot's group slot takes this group; the swatch names its two gloss attributes.
+    part(CARPARTID_BODY_PAINT_GROUP, "GROUP",
+         {{mat0, bStringHash("L0")}, {mat1, bStringHash("L1")}, {bStringHash("GA"), bStringHash("LA")}, {bStringHash("GB"), bStringHash("LB")}});
+    part(CARPARTID_PAINT_SWATCH, "SWATCH", {{a, bStringHash("GA")}, {b, bStringHash("GB")}});
+    kltools::WritePartPackChunk(w, p);
+    LoadedBundle bundle(w.Take(), "GLOBAL\\GLOBALB.BUN");
+
+    kltools::CarAttribSpec car;
+    car.mCarTypeName = "SAMPLE";
+    car.mStockPaint = {{7, "group", "swatch", 0, 1.0f, 1.0f},     // the hood: applied
+                       {256, "group", "swatch", 0, 1.0f, 1.0f},   // past the table: skipped, not body paint
+                       {4, "group", "no_such", 0, 1.0f, 1.0f},    // no swatch record: stops here
+                       {9, "group", "swatch", 0, 1.0f, 1.0f}};    // never reached
+    AttribTest::LoadedPack vault(kltools::WriteVaultPack({kltools::BuildCarAttribVault(
+                                     {{"group", "", "GROUP", 0, 0, 0, true}, {"swatch", "", "SWATCH", 0, 0, 0, true}},
+                                     {}, {car})}),
+                                 "db");
+    ASSERT_NE(vault.mVault, nullptr) << Attrib::GetVaultLoadFault();
+    RideInfo ride(kSampleType, 0, 0, 0, nullptr);
+    ride.SetStockPaint();
+    const struct {
+        unsigned mPaintSlot;
+        bool mCustom;
+    } want[] = {{7, true}, {0, false}, {4, false}, {9, false}};
+    for (const auto& c : want) EXPECT_EQ(ride.IsCustomPaintValid(u8(c.mPaintSlot)), c.mCustom) << c.mPaintSlot;
+    EXPECT_NE(ride.GetPart(CARSLOTID_HOOD_PAINT_SWATCH), nullptr);
 }
