@@ -14,6 +14,9 @@
 #include "render/assets/stream_pack.h"
 #include "render/assets/texture_pack.h"
 #include "tools/attrib/sample_vaults.h"
+#include "render/shading/light_material.h"
+#include "sim/attrib/attrib_test_support.h"
+#include "tools/cars/sample_car_render.h"
 #include "tools/cars/sample_cars.h"
 
 #include <algorithm>
@@ -153,6 +156,81 @@ TEST_F(SampleDiscCarLoading, ARaceRequestForTheSampleCarCompletesAndLeavesThePoo
     EXPECT_EQ(bCountFreeMemory(pool), freeAtStart) << "the car pool is empty again";
     EXPECT_EQ(StreamingSolidPackLoader.GetNumPacks(), 0);
     EXPECT_EQ(StreamingTexturePackLoader.GetNumPacks(), 0);
+    loader.SetMemoryPoolSize(0);
+    bCloseMemoryPool(7);
+    bFree(streaming);
+}
+
+// The stock sample car as the disc has it: its render state reads the car's
+// ecar record through its pvehicle record, finds the named markers on its
+// solids and paints its body with the stock paint.
+TEST_F(SampleDiscCarLoading, TheStockSampleCarsRenderStateHasItsMarkersTyresAndPaint) {
+    // The pools first: the attribute database then takes from what is left.
+    constexpr int kStreamingBytes = 1 << 20, kCarBytes = 512 << 10;
+    void* streaming = bMalloc(kStreamingBytes, bMallocAlignFlags(128));
+    bInitMemoryPool(7, streaming, kStreamingBytes, "test streaming");
+    CarLoader& loader = TheCarLoader;
+    loader.SetLoadingMode(CarLoader::LOADING_MODE_INGAME, 0);
+    loader.SetMemoryPoolSize(kCarBytes);
+    elInit();
+    kltools::ChunkWriter w;
+    kltools::WriteSampleCarInfoChunks(w);
+    kltools::WriteSampleCarLightMaterials(w);
+    LoadedBundle bundle(w.Take(), "GLOBAL\\GLOBALB.BUN");
+    AttribTest::LoadedPack vault(kltools::BuildSampleAttributePack(), "db");
+    ASSERT_NE(vault.mVault, nullptr) << Attrib::GetVaultLoadFault();
+    RideInfo ride(1, 0, 0, 0, nullptr);
+    ride.SetStockParts();
+    ASSERT_TRUE(ride.IsCustomPaintValid(0));
+    const int id = loader.Load(&ride);
+    ASSERT_GE(id, 0);
+    loader.BeginLoading(nullptr, nullptr);
+    for (int i = 0; i < 5000 && !loader.IsLoaded(id); ++i) {
+        ServiceQueuedFiles();
+        RunDelayed();
+        THREAD_yield(1);
+    }
+    ASSERT_TRUE(loader.IsLoaded(id));
+    {
+        CarRenderInfo info(&ride);
+        for (int slot : {CARSLOTID_BODY, CARSLOTID_BUMPER_REAR, CARSLOTID_WHEEL_FRONT, CARSLOTID_WHEEL_REAR})
+            for (int l = info.mMinLOD; l <= info.mMaxLOD; ++l) ASSERT_NE(info.GetModel(slot, l), nullptr) << slot << " " << l;
+        // Tyres from the ecar record the pvehicle record names (not the class default).
+        EXPECT_FLOAT_EQ(info.mTireOffsets[2].w, 0.33f);
+        EXPECT_FLOAT_EQ(info.mWheelYRenderOffsets[0], -0.75f); // kit art 0 adds nothing
+        EXPECT_FLOAT_EQ(info.mWheelYRenderOffsets[1], 0.75f);
+        // Each wheel model's own brake marker.
+        EXPECT_FLOAT_EQ(info.mBrakeMarkerY[0], 0.06f);
+        EXPECT_FLOAT_EQ(info.mBrakeMarkerY[1], 0.05f);
+        // Plates and exhaust tips on the bumpers; no centre tip.
+        EXPECT_NE(info.GetMarker(0), nullptr);
+        EXPECT_NE(info.GetMarker(1), nullptr);
+        EXPECT_EQ(info.GetMarker(2), nullptr);
+        ASSERT_NE(info.GetMarker(3), nullptr);
+        EXPECT_FLOAT_EQ(info.GetMarker(3)->mMatrix[13], -0.45f);
+        // Effect positions: the engine, both exhaust outlets, the brake lights and the rear plate.
+        auto count = [&](int p) {
+            int n = 0;
+            for (const CarEmitterPosition* e = info.GetEmitterPositionList(p); e; e = e->mNext) ++n;
+            return n;
+        };
+        EXPECT_EQ(count(9), 1);
+        EXPECT_EQ(count(10), 2);
+        EXPECT_EQ(count(22), 1);
+        EXPECT_EQ(count(23), 1);
+        EXPECT_EQ(count(27), 1);
+        // The body is drawn with the stock paint's own material; the wheels in silver.
+        EXPECT_EQ(ride.GetMaterialForCustomPaintSlot(0), ride.GetCustomPaintLightMat(0));
+        EXPECT_EQ(ride.GetMaterialForCustomPaintSlot(1), elGetLightMaterial(bStringHash("MAGSILVER"), 0));
+        EXPECT_STREQ(info.mDynamicLightPack.mLights.GetHead()->mLight.mName, "SAMPLECAR:HEADLIGHT");
+        const eLightMaterialRecord* paint = ride.GetCustomPaintLightMat(0);
+        const u32 red = u32(255.0f * paint->P(0x68) * paint->P(0x64));
+        EXPECT_EQ(info.GetBodyPaint() >> 24, red);
+        EXPECT_EQ(info.GetBodyPaint() & 0xFF, 255u); // the materials' diffuse alpha is 1
+    }
+    loader.Unload(id);
+    loader.UnloadEverything();
+    loader.UnloadUnallocatedRideInfos(0);
     loader.SetMemoryPoolSize(0);
     bCloseMemoryPool(7);
     bFree(streaming);

@@ -26,6 +26,7 @@ inline constexpr u32 kCarParts = stringhash32("car_parts");
 inline constexpr u32 kCarKits = stringhash32("car_kits");
 inline constexpr u32 kCarArt = stringhash32("car_art");
 inline constexpr u32 kStockPaint = stringhash32("stockPaint");
+inline constexpr u32 kDefaultPaint = stringhash32("defaultPaint"); // text: a light material name
 // Attributes of a car_part record beyond its fixed part.
 inline constexpr u32 kArt = stringhash32("art");
 inline constexpr u32 kPhysics = 0x6B868DDFu;
@@ -43,6 +44,8 @@ inline constexpr char kSlotEntryTypeName[] = "CCarSlotEntry";
 inline constexpr u32 kSlotEntryType = stringhash32(kSlotEntryTypeName);
 inline constexpr char kKitEntryTypeName[] = "CCarKitSlotEntry";
 inline constexpr u32 kKitEntryType = stringhash32(kKitEntryTypeName);
+inline constexpr char kStockPaintTypeName[] = "CarStockPaint";
+inline constexpr u32 kStockPaintType = stringhash32(kStockPaintTypeName);
 
 } // namespace CarAttrib
 
@@ -75,6 +78,24 @@ struct CCarKitSlotEntry {
     Ptr32<const char> mSlotName;
 };
 static_assert(sizeof(CCarKitSlotEntry) == 16 && offsetof(CCarKitSlotEntry, mSlotName) == 12);
+
+// One element of a car record's stockPaint array: the paint a new ride of
+// the type wears in one paint slot, as a group and a swatch car_part record.
+struct CarStockPaint {
+    u32 mPaintSlot;   // 0..11; others are skipped by the ride
+    u32 mGroupClass;  // reference to the group's car_part record
+    u32 mGroupKey;
+    u32 mGroupCache;  // the reference's cache: never read here
+    u32 mSwatchClass; // reference to the swatch's car_part record
+    u32 mSwatchKey;
+    u32 mSwatchCache;
+    u32 mSwatchKit;
+    float mSaturation; // unclamped, as the sliders keep them
+    float mValue;
+};
+static_assert(sizeof(CarStockPaint) == 40 && offsetof(CarStockPaint, mGroupKey) == 8 &&
+              offsetof(CarStockPaint, mSwatchKey) == 20 && offsetof(CarStockPaint, mSwatchKit) == 28 &&
+              offsetof(CarStockPaint, mSaturation) == 32);
 
 // The fixed part of a car_part record.
 struct CarPartLayout {

@@ -354,6 +354,17 @@ void RideInfo::SetStockParts() {
         SetPart(CARSLOTID_BODY_PAINT,
                 CarPartDB.GetFirstCarPart("stock paint", mType, CARSLOTID_BODY_PAINT, info->mDefaultBasePaint, -1),
                 true);
+    SetStockPaint();
+    DeleteAllVinylLayers();
+    DeleteAllDecalLayers();
+    const char* name = GetCarTypeName(mType);
+    if (name == nullptr) return;
+    char text[64];
+    bSNPrintf(text, int(sizeof text), "ST_%s", name);
+    if (const DBCarPart* vinyl = CarPartDB.GetFirstCarPart("STOCK_VINYL", mType, CARSLOTID_VECTORVINYL, bStringHash(text), -1)) {
+        InsertVinylLayer(0);
+        SetVinylPart(0, vinyl);
+    }
 }
 
 void RideInfo::SetCompositeSkinNameHash(u32 hash) {

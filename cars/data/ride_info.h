@@ -96,6 +96,9 @@ public:
     const eLightMaterialRecord* GetCustomPaintLightMat(unsigned char e) const;
     bool GetCustomPaint(unsigned char e, float& saturation, float& value) const;
     void SetUpCustomPaint(unsigned char e, float saturation, float value);
+    // The paints of the car record's stockPaint list, in order, until one
+    // cannot be built.
+    void SetStockPaint();
     const eLightMaterialRecord* GetMaterialForCustomPaintSlot(unsigned e) const;
     void GetMaterialReplaceStringHashForCustomPaintSlot(unsigned e, unsigned* hashes, unsigned& count) const;
     bool ProcessLightMaterialForSlot(int slot, unsigned k);

@@ -2,10 +2,13 @@
 
 #include "foundation/base/name_hash.h"
 #include "foundation/files/loaded_bundle_test_support.h"
+#include "render/shading/light_material.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "tools/attrib/sample_vaults.h"
 #include "tools/attrib/car_attrib_writer.h"
 #include "tools/cars/car_info_writer.h"
+#include "tools/render/light_material_writer.h"
+#include "tools/cars/sample_car_render.h"
 #include "tools/cars/sample_cars.h"
 
 #include <gtest/gtest.h>
@@ -257,8 +260,10 @@ TEST_F(RideInfoTest, LodRangesByUseAndSpecialSlots) {
 class SampleDiscCars : public AttribTest::Fixture {};
 
 TEST_F(SampleDiscCars, StockRideAndWideBody) {
+    elInit();
     ChunkWriter w;
     kltools::WriteSampleCarInfoChunks(w);
+    kltools::WriteSampleCarLightMaterials(w);
     LoadedBundle bundle(w.Take(), "GLOBAL\\GLOBALB.BUN");
     AttribTest::LoadedPack vault(kltools::BuildSampleAttributePack(), "db");
     ASSERT_NE(vault.mVault, nullptr) << Attrib::GetVaultLoadFault();
@@ -282,7 +287,10 @@ TEST_F(SampleDiscCars, StockRideAndWideBody) {
                  {CARSLOTID_HEADLIGHT_RIGHT, "SAMPLECAR_KIT00_HEADLIGHT_RIGHT"},
                  {CARSLOTID_BRAKELIGHT_LEFT, "SAMPLECAR_KIT00_BRAKELIGHT_LEFT"},
                  {CARSLOTID_BRAKELIGHT_RIGHT, "SAMPLECAR_KIT00_BRAKELIGHT_RIGHT"},
-                 {CARSLOTID_SEAT_LEFT, "SAMPLECAR_KIT00_SEAT"}};
+                 {CARSLOTID_SEAT_LEFT, "SAMPLECAR_KIT00_SEAT"},
+                 // The stock paint's group and swatch.
+                 {CARSLOTID_BODY_PAINT_GROUP, "SAMPLECAR_KIT00_PAINT_GROUP"},
+                 {CARSLOTID_BODY_PAINT_SWATCH, "SAMPLECAR_KIT00_PAINT_SWATCH"}};
     for (const auto& c : stock) {
         ASSERT_NE(ride.GetPart(c.mSlot), nullptr) << c.mName;
         EXPECT_EQ(ride.GetPart(c.mSlot)->GetPartNameHash(), bStringHash(c.mName));
@@ -290,6 +298,33 @@ TEST_F(SampleDiscCars, StockRideAndWideBody) {
     int filled = 0;
     for (int s = 0; s < CarInfo::kNumSlots; ++s) filled += ride.GetPart(s) != nullptr;
     EXPECT_EQ(filled, int(std::size(stock)));
+    // The stock paint: the swatch's halfway blend of the gloss materials, pulled
+    // toward the group's base by saturation 0.8 and toward its dark by value 0.9.
+    ASSERT_TRUE(ride.IsCustomPaintValid(0));
+    float saturation = 0, value = 0;
+    ASSERT_TRUE(ride.GetCustomPaint(0, saturation, value));
+    EXPECT_FLOAT_EQ(saturation, 0.8f);
+    EXPECT_FLOAT_EQ(value, 0.9f);
+    EXPECT_EQ(ride.GetPart(CARSLOTID_BODY)->mPaintBits & 0x1000, 0x1000);
+    const auto red = [](const char* name) { return elGetLightMaterial(bStringHash(name), 0)->P(0x68); };
+    const float gloss = red(kltools::kSamplePaintGlossA) + 0.5f * (red(kltools::kSamplePaintGlossB) - red(kltools::kSamplePaintGlossA));
+    const float tinted = red(kltools::kSamplePaintBase) + 0.8f * (gloss - red(kltools::kSamplePaintBase));
+    const float want = red(kltools::kSamplePaintDark) + 0.9f * (tinted - red(kltools::kSamplePaintDark));
+    EXPECT_NEAR(ride.GetCustomPaintLightMat(0)->P(0x68), want, 1e-6f);
+    EXPECT_EQ(ride.GetNumVinylLayers(), 0); // no "ST_" vinyl for the sample car
+
+    // Without a custom body paint, a plain painted part takes the car's default
+    // paint (its name upper-cased), the window tint the windshield.
+    RideInfo plain(type, 0, 0, 0, nullptr);
+    const DBCarPart* unpainted = CarPartDB.GetFirstCarPart(nullptr, type, CARSLOTID_BODY, 0, -1);
+    ASSERT_NE(unpainted, nullptr);
+    ASSERT_EQ(unpainted->mPaintBits, 0);
+    plain.SetCarPart(CARSLOTID_HOOD, unpainted);
+    plain.SetCarPart(CARSLOTID_WINDOW_FRONT, unpainted);
+    ASSERT_TRUE(plain.ProcessLightMaterialForSlot(CARSLOTID_HOOD, 0));
+    EXPECT_EQ(plain.GetMaterialForCustomPaintSlot(7), elGetLightMaterial(bStringHash(kltools::kSamplePaintStock), 0));
+    ASSERT_TRUE(plain.ProcessLightMaterialForSlot(CARSLOTID_WINDOW_FRONT, 0));
+    EXPECT_EQ(plain.GetMaterialForCustomPaintSlot(10), elGetLightMaterial(bStringHash("WINDSHIELD"), 0));
 
     // The sample slider list: the sculpt's slider last, a value kept per slider.
     EXPECT_EQ(GetArrayIndexForSlider(Attrib::RefSpec(kSculptSliderKey)), 3);
@@ -359,4 +394,58 @@ TEST_F(SampleDiscCars, TuningSlidersAndPhysicsRecord) {
     Attrib::Gen::pvehicle fresh(car, 0);
     EXPECT_FALSE(fresh.IsDynamic());
     EXPECT_EQ(fresh.Num_vehicle(), 9u);
+}
+
+// A car record's stock paints are applied in order until one cannot be
+// built; a paint slot number past the table is skipped, never wrapped onto a
+// real slot.
+class StockPaints : public AttribTest::Fixture {};
+
+TEST_F(StockPaints, AppliedInOrderUntilOneFails) {
+    elInit();
+    ChunkWriter w;
+    for (const char* name : {"L0", "L1", "LA", "LB"}) {
+        kltools::LightMaterialDesc d;
+        d.mName = name;
+        d.Set(0x58, 1.0f);
+        kltools::WriteLightMaterial(w, d);
+    }
+    kltools::WriteCarTypesChunk(w, {{"SHARED", "sharedcar", 0xABCD0002u, 0, 0, 0, 0, false},
+                                    {"SAMPLE", "samplecar", 0xABCD0001u, 1, 0, 0, 0, false}});
+    kltools::WriteSlotTypesChunk(w, std::vector<std::vector<uint32_t>>(CarInfo::kNumSlots, {CarInfo::kOwnType}), {});
+    CarPartPackSpec p;
+    const u16 kit00 = p.mStrings.Add("KIT00");
+    p.mCarTypeNameHashes = {kShared, kSample};
+    auto part = [&](int id, const char* name, std::vector<std::pair<uint32_t, uint32_t>> extra) {
+        const u16 n = p.mStrings.Add(name);
+        p.mParts.push_back({1, 0, 0, {{kPartId, kltools::PartIdUpgradeGroup(id, 0, 0)}, {kSelector, 0}, {kPieces, kltools::TwoPieces(kit00, n)}}});
+        p.mParts.back().mAttributes.insert(p.mParts.back().mAttributes.end(), extra.begin(), extra.end());
+    };
+    const u32 mat0 = bStringHash("MAT0"), mat1 = bStringHash("MAT1"), a = bStringHash("MATNAMEA"), b = bStringHash("MATNAMEB");
+    // Every paint slot's group slot takes this group; the swatch names its two gloss attributes.
+    part(CARPARTID_BODY_PAINT_GROUP, "GROUP",
+         {{mat0, bStringHash("L0")}, {mat1, bStringHash("L1")}, {bStringHash("GA"), bStringHash("LA")}, {bStringHash("GB"), bStringHash("LB")}});
+    part(CARPARTID_PAINT_SWATCH, "SWATCH", {{a, bStringHash("GA")}, {b, bStringHash("GB")}});
+    kltools::WritePartPackChunk(w, p);
+    LoadedBundle bundle(w.Take(), "GLOBAL\\GLOBALB.BUN");
+
+    kltools::CarAttribSpec car;
+    car.mCarTypeName = "SAMPLE";
+    car.mStockPaint = {{7, "group", "swatch", 0, 1.0f, 1.0f},     // the hood: applied
+                       {256, "group", "swatch", 0, 1.0f, 1.0f},   // past the table: skipped, not body paint
+                       {4, "group", "no_such", 0, 1.0f, 1.0f},    // no swatch record: stops here
+                       {9, "group", "swatch", 0, 1.0f, 1.0f}};    // never reached
+    AttribTest::LoadedPack vault(kltools::WriteVaultPack({kltools::BuildCarAttribVault(
+                                     {{"group", "", "GROUP", 0, 0, 0, true}, {"swatch", "", "SWATCH", 0, 0, 0, true}},
+                                     {}, {car})}),
+                                 "db");
+    ASSERT_NE(vault.mVault, nullptr) << Attrib::GetVaultLoadFault();
+    RideInfo ride(kSampleType, 0, 0, 0, nullptr);
+    ride.SetStockPaint();
+    const struct {
+        unsigned mPaintSlot;
+        bool mCustom;
+    } want[] = {{7, true}, {0, false}, {4, false}, {9, false}};
+    for (const auto& c : want) EXPECT_EQ(ride.IsCustomPaintValid(u8(c.mPaintSlot)), c.mCustom) << c.mPaintSlot;
+    EXPECT_NE(ride.GetPart(CARSLOTID_HOOD_PAINT_SWATCH), nullptr);
 }

@@ -2,8 +2,12 @@
 // paints, and the light material each painted part is drawn with.
 #include "cars/data/ride_info.h"
 
+#include "cars/data/car_attrib_internal.h"
 #include "foundation/base/name_hash.h"
 #include "render/shading/light_material.h"
+#include "sim/attrib/attrib.h"
+
+#include <cctype>
 
 namespace {
 
@@ -50,6 +54,22 @@ static_assert(kNumPairs == 19);
 constexpr unsigned kWindowTint = 10;
 
 const eLightMaterialRecord* Named(const char* name) { return elGetLightMaterial(bStringHash(name), 0); }
+
+// The light material the car record's defaultPaint text names, upper-cased;
+// null without a record, a text or a material of that name.
+const eLightMaterialRecord* DefaultPaintOf(int type) {
+    const Attrib::Collection* car = CarAttrib::CarRecordOf(type);
+    if (car == nullptr) return nullptr;
+    const Attrib::Instance in(car);
+    const auto* text = static_cast<const Ptr32<const char>*>(in.GetAttributePointer(CarAttrib::kDefaultPaint, 0));
+    const char* name = text ? text->Get() : nullptr;
+    if (name == nullptr || name[0] == '\0') return nullptr;
+    char upper[64];
+    unsigned n = 0;
+    for (; name[n] != '\0' && n + 1 < sizeof upper; ++n) upper[n] = char(std::toupper(static_cast<unsigned char>(name[n])));
+    upper[n] = '\0';
+    return elGetLightMaterial(bStringHash(upper), 0);
+}
 
 unsigned PaintMode(const DBCarPart* part, unsigned k) { return (part->mPaintBits >> (3 * k)) & 7u; }
 bool CustomBit(const DBCarPart* part, unsigned k) { return (part->mPaintBits >> (12 + k)) & 1u; }
@@ -150,6 +170,32 @@ void RideInfo::SetUpCustomPaint(unsigned char e, float saturation, float value) 
     }
 }
 
+void RideInfo::SetStockPaint() {
+    const Attrib::Collection* car = CarAttrib::CarRecordOf(mType);
+    if (car == nullptr) return;
+    const Attrib::Instance in(car); // outlives the attribute, which refers to it
+    const Attrib::Attribute paints = in.Get(CarAttrib::kStockPaint);
+    for (unsigned i = 0; i < paints.GetLength(); ++i) {
+        const auto* e = static_cast<const CarStockPaint*>(paints.GetElementPointer(i));
+        if (e == nullptr) return;
+        const int groupSlot = CarPaintGroupSlotFromPaintSlot(e->mPaintSlot);
+        const int swatchSlot = CarPaintSwatchSlotFromPaintSlot(e->mPaintSlot);
+        DBCarPart group, swatch;
+        if (!CarPartDB.GetCarPart(group, "CustomPaint - group", mType, e->mGroupKey, 0, groupSlot) || !group.IsValid())
+            return;
+        if (!CarPartDB.GetCarPart(swatch, "CustomPaint - swatch", mType, e->mSwatchKey, int(e->mSwatchKit), swatchSlot) ||
+            !swatch.IsValid())
+            return;
+        CarPaintPart paint;
+        if (!paint.SetUpCarPartColor(&group, &swatch, e->mSaturation, e->mValue)) return;
+        // A slot number past the table must not wrap onto a real one.
+        const u8 slot = e->mPaintSlot < unsigned(kNumPaintSlots) ? u8(e->mPaintSlot) : u8(kNumPaintSlots);
+        // The record points at these local handles only until the ride installs copies of them.
+        SetCustomPaintInfo(slot, &paint);
+        SetUpCustomPaint(slot, e->mSaturation, e->mValue);
+    }
+}
+
 const eLightMaterialRecord* RideInfo::GetMaterialForCustomPaintSlot(unsigned e) const {
     return e < unsigned(kNumPaintSlots) ? mPaintMaterials[e] : nullptr;
 }
@@ -183,9 +229,8 @@ bool RideInfo::ProcessLightMaterialForSlot(int slot, unsigned k) {
     } else if (mode == 5) {
         m = Named("MAGGUNMETAL");
     } else {
-        // The car's default paint text is not kept by the car record yet, so
-        // the fallback goes straight to the named materials.
         if (e != kWindowTint) m = GetCustomPaintLightMat(0);
+        if (m == nullptr && e != kWindowTint) m = DefaultPaintOf(mType);
         if (e == kWindowTint) m = Named("WINDSHIELD");
         else if (m == nullptr) m = Named("METPAINTSILVER");
     }

@@ -1,11 +1,15 @@
 #include "cars/rendering/car_render_info.h"
 
 #include "cars/car_hooks.h"
+#include "cars/rendering/car_render_attrib.h"
 #include "foundation/base/bprintf.h"
 #include "foundation/base/name_hash.h"
+#include "foundation/math/bmath.h"
 #include "foundation/memory/slot_pool.h"
 #include "render/assets/defrag_fixer.h"
 #include "render/assets/solid.h"
+#include "render/assets/texture_pack.h"
+#include "render/shading/light_material.h"
 #include "sim/attrib/attrib.h"
 
 #include <algorithm>
@@ -66,14 +70,8 @@ const int kBoxSlots[] = {CARSLOTID_BASE,
 
 bool InFrontEnd() { return CarGameFlowState() == 3; }
 
-constexpr u32 kECarClass = stringhash32("ecar");
-constexpr u32 kPVehicleClass = 0x4A97EC8Fu;
-constexpr u32 kECarReference = 0xA5B543B7u; // pvehicle's "ecar", by blueprint type
-constexpr u32 kTireOffsets = stringhash32("TireOffsets");
-constexpr u32 kKitWheelOffsetFront = stringhash32("KitWheelOffsetFront");
-constexpr u32 kKitWheelOffsetRear = stringhash32("KitWheelOffsetRear");
-constexpr u32 kWheelSize = 0x8F952090u;
-constexpr u32 kKitWheelSizes = 0x7CE83504u;
+using namespace CarRenderAttrib;
+constexpr u32 kECarReference = kPVehicleECar;
 
 // Debug settings: 0 leaves the attributes in charge.
 int TweakKitWheelOffsetFront = 0;
@@ -151,6 +149,7 @@ CarRenderInfo::CarRenderInfo(RideInfo* ride) : mRideInfo(ride) {
         const bVector4* t = Read<bVector4>(mAttributes, kTireOffsets, unsigned(i));
         mTireOffsets[i] = t ? *t : bVector4{0.0f, 0.0f, 0.0f, 0.3f};
     }
+    mFlareTimeOffset = bRandom(1.0f);
     UpdateReplacementTextures();
     if (InFrontEnd()) mMinLOD = ride->mMinAltLod, mMaxLOD = ride->mMaxAltLod;
     else mMinLOD = ride->mMinLod, mMaxLOD = ride->mMaxLod;
@@ -170,11 +169,30 @@ CarRenderInfo::CarRenderInfo(RideInfo* ride) : mRideInfo(ride) {
         if (DBCarPart* window = ride->GetPart(s)) window->mPaintBits = u16((window->mPaintBits & ~7u) | 4u);
     for (int s = 0; s < kNumCarPartModelSlots; ++s)
         for (int k = 0; k < RideInfo::GetNumPaintEntriesForPartSlot(s); ++k) ride->ProcessLightMaterialForSlot(s, unsigned(k));
+    CreateCarLightFlares(); // nothing yet: no model has been chosen
+    InitCarDynamicLights();
     UpdateCarParts();
-    if (eModel* base = GetModel(CARSLOTID_BASE, mMinLOD); base && base->GetPivotPosition()) {
-        const bVector4* p = base->GetPivotPosition();
-        mPivotPosition = bVector3(p->x, p->y, p->z);
+    mShadowTexture = GetTextureInfo(bStringHash("CARSHADOW"), true, false);
+    if (eModel* base = GetModel(CARSLOTID_BASE, mMinLOD)) {
+        if (const bVector4* p = base->GetPivotPosition()) mPivotPosition = bVector3(p->x, p->y, p->z);
+        CreateCarLightFlares(); // now with the markers
     }
+    // Tyres and brakes at their wheels, the side areas at the front left and
+    // rear right wheels, the underside at the middle of the four.
+    auto at = [&](int i) { return bVector3(mTireOffsets[i].x, mTireOffsets[i].y, mTireOffsets[i].z); };
+    for (int i = 0; i < 4; ++i) {
+        const bVector3 p = at(i);
+        mPartCuller.InitPart(eCullableCarParts(CULLABLE_CAR_PART_TIRE_FL + i), &p);
+        mPartCuller.InitPart(eCullableCarParts(CULLABLE_CAR_PART_BRAKE_FL + i), &p);
+    }
+    const bVector3 sideFront = at(0), sideRear = at(2);
+    mPartCuller.InitPart(CULLABLE_CAR_PART_SIDE_FRONT, &sideFront);
+    mPartCuller.InitPart(CULLABLE_CAR_PART_SIDE_REAR, &sideRear);
+    auto mid = [](const bVector3& a, const bVector3& b) {
+        return bVector3(0.5f * (a.x + b.x), 0.5f * (a.y + b.y), 0.5f * (a.z + b.z));
+    };
+    const bVector3 under = mid(mid(at(0), at(3)), mid(at(1), at(2)));
+    mPartCuller.InitPart(CULLABLE_CAR_PART_UNDERNEATH, &under);
     UpdateWheelYRenderOffset();
     // A missing rear marker takes the front's.
     const ePositionMarker* front = Marker(CARSLOTID_WHEEL_FRONT, mMinLOD, "BRAKE_FRONT");
@@ -186,6 +204,7 @@ CarRenderInfo::CarRenderInfo(RideInfo* ride) : mRideInfo(ride) {
 }
 
 CarRenderInfo::~CarRenderInfo() {
+    CloseCarDynamicLights();
     for (int s = 0; s < kNumCarPartModelSlots; ++s)
         for (int l = 0; l < kNumCarPartLods; ++l) FreeModel(s, l);
     for (CarEmitterPosition*& list : mEmitterPositions) {
@@ -196,6 +215,42 @@ CarRenderInfo::~CarRenderInfo() {
             list = next;
         }
     }
+}
+
+void CarRenderInfo::InitCarDynamicLights() {
+    bSNPrintf(mDynamicLightPack.mName, int(sizeof mDynamicLightPack.mName), "%s", "Car Lights");
+    const char* type = mCarTypeInfo ? mCarTypeInfo->mCarTypeName : "";
+    const struct {
+        const char* mName;
+        u8 mType;
+        u32 mColour;
+        float mSize, mAngle;
+    } lights[2] = {{"HEADLIGHT", 5, mHeadlightColour, 90.0f, 12288.0f}, {"TAILLIGHT", 3, 0x00000090u, 10.0f, 16384.0f}};
+    for (int i = 0; i < 2; ++i) {
+        eDynamicLight& d = mDynamicLights[i];
+        if (!mLightsLinked) mDynamicLightPack.mLights.AddTail(&d);
+        eLight& l = d.mLight;
+        l = eLight{};
+        bSNPrintf(l.mName, int(sizeof l.mName), "%s:%s", type, lights[i].mName);
+        l.mType = lights[i].mType;
+        l.mBlendMode = 2, l.mReserved06 = 0, l.mState = 1;
+        l.mColour = lights[i].mColour;
+        // After the position the set-up runs: size, far start (0), angle
+        // (65,536 per turn, as a float), fall-off (10), then 1.0 twice.
+        l.mOuterRadius = lights[i].mSize;
+        l.mDirection[0] = 0.0f;
+        l.mDirection[1] = lights[i].mAngle;
+        l.mDirection[2] = 10.0f;
+        l.mIntensity = 1.0f;
+        l.mInnerRadius = 1.0f;
+    }
+    mLightsLinked = true;
+}
+
+void CarRenderInfo::CloseCarDynamicLights() {
+    if (!mLightsLinked) return;
+    for (eDynamicLight& d : mDynamicLights) mDynamicLightPack.mLights.Remove(&d);
+    mLightsLinked = false;
 }
 
 void CarRenderInfo::FreeModel(int slot, int lod) {
@@ -415,6 +470,16 @@ void CarRenderInfo::UpdateWheelYRenderOffset() {
     }
     mBrakeMarkerY[0] = TweakBrakeMarkerY[0];
     mBrakeMarkerY[1] = TweakBrakeMarkerY[1];
+}
+
+u32 CarRenderInfo::GetBodyPaint() const {
+    const eLightMaterialRecord* m = mRideInfo ? mRideInfo->GetCustomPaintLightMat(0) : nullptr;
+    if (m == nullptr) return 0;
+    // Truncated toward zero and kept to a byte, so that a scale past 1 cannot spill into the next channel.
+    auto byte = [](float v) { return u32(std::clamp(int(255.0f * v), 0, 255)); };
+    const float scale = m->P(0x64);
+    return byte(m->P(0x68) * scale) << 24 | byte(m->P(0x6C) * scale) << 16 | byte(m->P(0x70) * scale) << 8 |
+           byte(m->P(0x84));
 }
 
 u32 CarRenderInfo::FindCarPart(int slot) const {

@@ -5,10 +5,13 @@
 #pragma once
 #include "cars/data/ride_info.h"
 #include "cars/loading/car_texture_inventory.h"
+#include "cars/rendering/car_part_culler.h"
+#include "render/shading/dynamic_light.h"
 #include "render/assets/replacement_textures.h"
 #include "foundation/math/bvector.h"
 
 class eModel;
+struct TextureInfo;
 namespace Attrib {
 class Collection;
 }
@@ -69,8 +72,16 @@ public:
     // Repairs the marker pointers after the car's memory moved.
     void Refresh();
     void InitEmitterPositions(const bVector4* wheels);
+    // The head and tail light of the car's light pack, named after its type.
+    void InitCarDynamicLights();
+    void CloseCarDynamicLights();
+    // The car's light flares come with the car lights' module; until then a car has none.
+    void CreateCarLightFlares() {}
     int GetEmitterPositions(CarEmitterPosition*& list, const unsigned* hashes, int count);
 
+    // The body's custom paint as 0xRRGGBBAA from its material's diffuse low
+    // end (colour times scale, and its alpha); 0 without a custom body paint.
+    u32 GetBodyPaint() const;
     u32 FindCarPart(int slot) const;
     u32 HideCarPart(int slot, bool hide);
     eModel* GetModel(int slot, int lod) const;
@@ -106,6 +117,14 @@ public:
     float mWheelRadii[2] = {0.32f, 0.32f};
     float mBrakeMarkerY[2] = {0.0f, 0.0f};
     u16 mEmitterPositionsReady = 0;
+    float mFlareTimeOffset = 0.0f; // 0..1, added to the time for flare flicker; drawn per car
+    float mBoundingRadius = 3.0f;  // m, for the car's on-screen size
+    float mFlashTimer = 0.0f;
+    u32 mHeadlightColour = 0x80605050u; // what the render connection gives the headlight
+    eDynamicLightPack mDynamicLightPack;
+    eDynamicLight mDynamicLights[2]; // headlight, tail light: linked into the pack while the car lives
+    CarPartCuller mPartCuller;
+    TextureInfo* mShadowTexture = nullptr; // "CARSHADOW", the default standing in; not owned
 
 private:
     void FreeModel(int slot, int lod);
@@ -117,4 +136,5 @@ private:
     const ePositionMarker* mMarkers[kNumMarkers] = {};
     CarEmitterPosition* mEmitterPositions[kNumCarEffectPositions] = {};
     bool mBoxEmpty = true;
+    bool mLightsLinked = false; // both dynamic lights are in the pack's list
 };

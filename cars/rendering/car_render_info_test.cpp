@@ -4,6 +4,7 @@
 #include "foundation/files/loaded_bundle_test_support.h"
 #include "render/assets/defrag_fixer.h"
 #include "render/assets/solid.h"
+#include "render/assets/texture_pack_format.h"
 #include "render/shading/light_material.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "tools/attrib/vault_writer.h"
@@ -252,6 +253,31 @@ TEST_F(CarRenderInfos, AfterAMoveEveryModelAndMarkerPointsIntoTheNewPlace) {
         }
     for (int i = 0; i < CarRenderInfo::kNumMarkers; ++i)
         if (info.GetMarker(i)) EXPECT_TRUE(mSolids->Holds(info.GetMarker(i)));
+
+    // The replacement tables' textures follow the move the pool mover reports:
+    // no texture is loaded here, so every entry in use holds the stand-in.
+    eReplacementTextures* tables[] = {&info.mMiscTextures,   &info.mPaintTextures, &info.mBodyPaintTextures,
+                                      &info.mWindowTextures, &info.mLightTextures, &info.mSkinnedWindowTextures};
+    TextureInfo* standIn = nullptr;
+    for (eReplacementTextures* t : tables) {
+        t->Update();
+        for (int i = 0; i < t->GetNumEntries(); ++i)
+            if (t->GetTexture(i)) standIn = t->GetTexture(i);
+    }
+    ASSERT_NE(standIn, nullptr);
+    constexpr intptr_t kDelta = 4096;
+    gDefragFixer.Init();
+    gDefragFixer.Add(standIn, sizeof(TextureInfo), kDelta);
+    eFixupReplacementTextureTables();
+    gDefragFixer.Init();
+    int moved = 0;
+    for (eReplacementTextures* t : tables)
+        for (int i = 0; i < t->GetNumEntries(); ++i) {
+            if (t->GetNewNameHash(i) == 0) continue;
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(t->GetTexture(i)), reinterpret_cast<uintptr_t>(standIn) + kDelta) << i;
+            ++moved;
+        }
+    EXPECT_GE(moved, 6); // an entry of every table is in use
 }
 
 template <typename T> std::vector<uint8_t> Bytes(const std::vector<T>& v) {
@@ -335,6 +361,31 @@ TEST_F(CarRenderAttributes, WithoutAWideBodyKitTheWheelsTakeKitEntryZero) {
     EXPECT_FLOAT_EQ(info.mWheelWidthScales[2], 0.75f * 2.0f / 0.5f);
     EXPECT_FLOAT_EQ(info.mWheelRadiusScales[0], 0.35f / 0.25f);
     EXPECT_FLOAT_EQ(info.mWheelRadiusScales[3], 0.4f / 0.25f);
+
+    // The culler's parts sit at the tyres, the side areas at tyres 0 and 2,
+    // the underside in the middle of the four.
+    EXPECT_FLOAT_EQ(info.mPartCuller.GetPosition(CULLABLE_CAR_PART_BRAKE_RR).x, -1.3f);
+    EXPECT_FLOAT_EQ(info.mPartCuller.GetPosition(CULLABLE_CAR_PART_SIDE_REAR).y, -0.8f);
+    EXPECT_NEAR(info.mPartCuller.GetPosition(CULLABLE_CAR_PART_UNDERNEATH).x, -0.05f, 1e-6f);
+    EXPECT_FLOAT_EQ(info.mPartCuller.GetPosition(CULLABLE_CAR_PART_UNDERNEATH).y, 0.0f);
+    EXPECT_TRUE(info.mPartCuller.IsVisible(CULLABLE_CAR_PART_TIRE_FL));
+
+    // The light pack holds the head and tail light, named after the car type.
+    EXPECT_STREQ(info.mDynamicLightPack.mName, "Car Lights");
+    ASSERT_EQ(info.mDynamicLightPack.mLights.CountElements(), 2);
+    const eLight& head = info.mDynamicLightPack.mLights.GetHead()->mLight;
+    const eLight& tail = info.mDynamicLightPack.mLights.GetTail()->mLight;
+    EXPECT_STREQ(head.mName, "SAMPLE:HEADLIGHT");
+    EXPECT_STREQ(tail.mName, "SAMPLE:TAILLIGHT");
+    EXPECT_EQ(head.mType, 5);
+    EXPECT_EQ(tail.mType, 3);
+    EXPECT_EQ(head.mColour, 0x80605050u);
+    EXPECT_EQ(tail.mColour, 0x90u);
+    EXPECT_FLOAT_EQ(head.mOuterRadius, 90.0f);
+    info.InitCarDynamicLights(); // again: the same two lights, not four
+    EXPECT_EQ(info.mDynamicLightPack.mLights.CountElements(), 2);
+    info.CloseCarDynamicLights();
+    EXPECT_TRUE(info.mDynamicLightPack.mLights.IsEmpty());
 }
 
 } // namespace

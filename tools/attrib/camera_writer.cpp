@@ -1,5 +1,6 @@
 // The camera and ecar classes and collections of the sample vault.
 #include "tools/attrib/camera_writer.h"
+#include "tools/attrib/car_render_writer.h"
 
 #include "tools/common/byte_writer.h"
 
@@ -286,6 +287,7 @@ void AddSampleCameras(VaultWriter& v) {
     hood.mFlags = Attrib::kDefInLayout;
     ecar.mDefinitions.push_back(hood);
     ecar.mLayoutSize = sizeof(Attrib::Gen::ECarLayout);
+    AddECarRenderDefinitions(ecar); // the car renderer's attributes share the class
     v.AddClass(ecar);
 
     AttribCollectionSpec ecarDefault;
@@ -303,6 +305,7 @@ void AddSampleCameras(VaultWriter& v) {
     car.mEntries.push_back(AttribEntrySpec::Value(POV_BUMPER, kRefType, RefBytes(Attrib::Gen::kCameraClass, kSampleBumperCamera)));
     car.mEntries.push_back(AttribEntrySpec::Value(POV_OUTSIDE_CLOSE, kRefType, RefBytes(Attrib::Gen::kCameraClass, kSampleCloseCamera)));
     car.mEntries.push_back(AttribEntrySpec::Value(POV_OUTSIDE_FAR, kRefType, RefBytes(Attrib::Gen::kCameraClass, kSampleFarCamera)));
+    AddECarRenderEntries(car, SampleECarRender());
     v.AddCollection(car);
 }
 

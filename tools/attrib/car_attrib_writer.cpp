@@ -47,7 +47,7 @@ void AddClass(VaultWriter& v, uint32_t key, std::vector<Attrib::Definition> defs
 
 std::vector<AttribTypeSpec> CarAttribTypes() {
     return {{"int", 4},   {"char*", 4}, {"Attrib::RefSpec", 12}, {CarAttrib::kSlotEntryTypeName, 12},
-            {"char", 1}, {CarAttrib::kKitEntryTypeName, 16}};
+            {"char", 1}, {CarAttrib::kKitEntryTypeName, 16}, {CarAttrib::kStockPaintTypeName, 40}};
 }
 
 void AddCarAttribRecords(VaultWriter& v, const std::vector<CarPartAttribSpec>& parts,
@@ -81,7 +81,8 @@ void AddCarAttribRecords(VaultWriter& v, const std::vector<CarPartAttribSpec>& p
     for (uint32_t k : kKitArrays) kitDefs.push_back(Def(k, kRefType, 0, 12, Attrib::kDefArray));
     AddClass(v, kCarKitsClass, kitDefs);
     AddClass(v, kCarClass,
-             {Def(kCarParts, kRefType, 0, 12, 0), Def(kCarKits, kRefType, 0, 12, 0), Def(kCarArt, kRefType, 0, 12, 0)});
+             {Def(kCarParts, kRefType, 0, 12, 0), Def(kCarKits, kRefType, 0, 12, 0), Def(kCarArt, kRefType, 0, 12, 0),
+              Def(kStockPaint, kStockPaintType, 0, 40, Attrib::kDefArray), Def(kDefaultPaint, kTextType, 0, 4, 0)});
 
     AttribCollectionSpec art;
     art.mKey = stringhash32("art");
@@ -190,6 +191,24 @@ void AddCarAttribRecords(VaultWriter& v, const std::vector<CarPartAttribSpec>& p
         rec.mEntries.push_back(Ref(kCarParts, kCarPartsClass, key));
         rec.mEntries.push_back(Ref(kCarKits, kCarKitsClass, key));
         rec.mEntries.push_back(Ref(kCarArt, kCarArtClass, key));
+        if (!car.mStockPaint.empty()) {
+            std::vector<uint8_t> paints;
+            for (const CarStockPaintSpec& p : car.mStockPaint) {
+                CarStockPaint e{};
+                e.mPaintSlot = p.mPaintSlot;
+                e.mGroupClass = e.mSwatchClass = kCarPartClass;
+                e.mGroupKey = stringhash32(p.mGroup.c_str());
+                e.mSwatchKey = stringhash32(p.mSwatch.c_str());
+                e.mSwatchKit = p.mSwatchKit;
+                e.mSaturation = p.mSaturation;
+                e.mValue = p.mValue;
+                const auto* b = reinterpret_cast<const uint8_t*>(&e);
+                paints.insert(paints.end(), b, b + sizeof e);
+            }
+            rec.mEntries.push_back(AttribEntrySpec::ArrayOf(kStockPaint, kStockPaintType, sizeof(CarStockPaint),
+                                                            uint16_t(car.mStockPaint.size()), paints));
+        }
+        if (!car.mDefaultPaint.empty()) rec.mEntries.push_back(AttribEntrySpec::Text(kDefaultPaint, kTextType, car.mDefaultPaint));
         v.AddCollection(rec);
     }
 }

@@ -31,12 +31,24 @@ struct CarKitSpec {
     std::vector<std::pair<std::string, std::string>> mParts;
 };
 
+// One element of a car record's stockPaint list.
+struct CarStockPaintSpec {
+    uint32_t mPaintSlot = 0;
+    std::string mGroup;  // car_part collection names
+    std::string mSwatch;
+    uint32_t mSwatchKit = 0;
+    float mSaturation = 0.0f;
+    float mValue = 0.0f;
+};
+
 struct CarAttribSpec {
     std::string mCarTypeName;             // keyed lower-cased, as the runtime looks it up
     std::vector<CarSlotListSpec> mSlots;  // in iteration order
     std::vector<std::string> mKits[4];    // car_kit names of the base, stock, autosculpt, widebody kit arrays
     std::vector<int8_t> mAutosculptArt;   // art index of each autosculpt kit
     std::vector<int8_t> mWidebodyArt;
+    std::vector<CarStockPaintSpec> mStockPaint; // none: no stockPaint attribute
+    std::string mDefaultPaint;                  // "": no defaultPaint attribute
 };
 
 // The types the records use, for VaultWriter::AddDatabase.

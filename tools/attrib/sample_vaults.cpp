@@ -270,6 +270,8 @@ void AddSampleCars(VaultWriter& v) {
         {"samplecar_brakelight_left", "", "BRAKELIGHT_LEFT", 0, 0, 0, true},
         {"samplecar_brakelight_right", "", "BRAKELIGHT_RIGHT", 0, 0, 0, true},
         {"samplecar_seat", "", "SEAT", 0, 0, 0, true},
+        {"samplecar_paint_group", "", "PAINT_GROUP", 0, 0, 0, true},
+        {"samplecar_paint_swatch", "", "PAINT_SWATCH", 0, 0, 0, true},
         {"othercar_body", "", "BODY", 0, 0, 0, true},
     };
     // Slots beyond the body's that kit 0 fills and the wide body keeps.
@@ -302,6 +304,9 @@ void AddSampleCars(VaultWriter& v) {
     sample.mKits[1] = {kSampleCarKit0}; // stock
     sample.mKits[3] = {kSampleCarWideBodyKit};
     sample.mWidebodyArt = {1};
+    // A new ride wears the gloss swatch over the body at 0.8 saturation and 0.9 value.
+    sample.mStockPaint = {{0, "samplecar_paint_group", "samplecar_paint_swatch", 0, 0.8f, 0.9f}};
+    sample.mDefaultPaint = kSampleCarDefaultPaint;
     CarAttribSpec second;
     second.mCarTypeName = kSecondCarTypeName;
     second.mSlots = {{"BODY", {"othercar_body"}}};
@@ -385,6 +390,7 @@ BuiltVault BuildSampleDatabaseVault() {
                         {Gameplay::kMapRegionTypeName, Gameplay::kMapRegionSize},
                         // The car part lists' own.
                         {CarAttrib::kSlotEntryTypeName, 12}, {"char", 1}, {"CCarKitSlotEntry", 16},
+                        {CarAttrib::kStockPaintTypeName, 40}, {"UMath::Vector4", 16}, // the car's paint and render records
                         {Gameplay::kShortTypeName, 2}, // the gameplay pack's numbered barriers
                         // The driving camera's reaction records.
                         {Attrib::Gen::kCameraReactionType, kCameraRecordTypeSizes[0]},

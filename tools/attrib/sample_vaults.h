@@ -32,6 +32,8 @@ inline constexpr const char kSecondCarTypeName[] = "OTHERCAR";
 inline constexpr const char kSampleCarKit0[] = "samplecar_kit00";
 inline constexpr const char kSampleCarWideBodyKit[] = "samplecar_widebody";
 inline constexpr const char kSecondCarKit0[] = "othercar_kit00";
+// The light material the sample car record names as its default paint (in lower case, as data may).
+inline constexpr const char kSampleCarDefaultPaint[] = "samplecar_paint_stock";
 // Tuning slider collections the sample slider list names (beside the sculpt's).
 inline constexpr const char kSampleSliderHandling[] = "tuning_handling";
 inline constexpr const char kSampleSliderBrakes[] = "tuning_brakes";

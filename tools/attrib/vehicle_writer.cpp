@@ -2,7 +2,9 @@
 #include "tools/attrib/vehicle_writer.h"
 
 #include "ai/aivehicle_format.h"
+#include "cars/rendering/car_render_attrib.h"
 #include "sim/sim/sim_surface.h"
+#include "tools/attrib/camera_writer.h"
 #include "tools/attrib/performance_writer.h"
 #include "tools/common/byte_writer.h"
 
@@ -464,8 +466,10 @@ PVehicleSpec SamplePVehicleSpec() {
                     {"BEHAVIOR_MECHANIC_DAMAGE", "DamageRacer"},
                     {"BEHAVIOR_MECHANIC_DAMAGEPHYSICS", "DamagePhysics"}};
     p.mVehicle = kSampleCarName;
-    // Its AI attributes (the AI writer's collection of the same name).
-    p.mRefs = {{Attrib::Gen::kPVehicleAIVehicleKey, {Attrib::Gen::kAIVehicleClass, kSampleCarName}}};
+    // Its AI attributes (the AI writer's collection of the same name) and its
+    // render attributes.
+    p.mRefs = {{Attrib::Gen::kPVehicleAIVehicleKey, {Attrib::Gen::kAIVehicleClass, kSampleCarName}},
+               {CarRenderAttrib::kPVehicleECar, {CarRenderAttrib::kECarClass, kSampleECarName}}};
     return p;
 }
 

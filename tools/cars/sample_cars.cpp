@@ -5,6 +5,9 @@
 #include "foundation/base/name_hash.h"
 #include "tools/attrib/sample_vaults.h"
 #include "tools/cars/car_info_writer.h"
+#include "tools/cars/sample_car_render.h"
+
+#include <bit>
 
 namespace kltools {
 
@@ -53,6 +56,26 @@ void WriteSampleCarInfoChunks(ChunkWriter& w) {
     part(0, CARPARTID_BRAKELIGHT_RIGHT, kit00, "BRAKELIGHT_RIGHT");
     part(0, CARPARTID_SEAT, kit00, "SEAT");
     part(1, CARPARTID_BODY, kit00, "BODY");
+    // The paint group names its four materials; the swatch picks two of them
+    // by attribute name and blends them halfway.
+    auto paint = [&](int id, const char* name, std::vector<std::pair<uint32_t, uint32_t>> extra) {
+        const uint16_t n = p.mStrings.Add(name);
+        p.mParts.push_back({0, 0, 0,
+                            {{bStringHash("PARTID_UPGRADE_GROUP"), PartIdUpgradeGroup(id, 0, 0)},
+                             {bStringHash("PART_NAME_SELECTOR"), 0},
+                             {bStringHash("PART_NAME_OFFSETS"), TwoPieces(kit00, n)}}});
+        auto& a = p.mParts.back().mAttributes;
+        a.insert(a.end(), extra.begin(), extra.end());
+    };
+    paint(CARPARTID_BODY_PAINT_GROUP, "PAINT_GROUP",
+          {{bStringHash("MAT0"), bStringHash(kSamplePaintBase)},
+           {bStringHash("MAT1"), bStringHash(kSamplePaintDark)},
+           {bStringHash(kSampleGlossAttributeA), bStringHash(kSamplePaintGlossA)},
+           {bStringHash(kSampleGlossAttributeB), bStringHash(kSamplePaintGlossB)}});
+    paint(CARPARTID_PAINT_SWATCH, "PAINT_SWATCH",
+          {{bStringHash("MATNAMEA"), bStringHash(kSampleGlossAttributeA)},
+           {bStringHash("MATNAMEB"), bStringHash(kSampleGlossAttributeB)},
+           {bStringHash("BLEND"), std::bit_cast<uint32_t>(kSampleSwatchBlend)}});
     WritePartPackChunk(w, p);
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/base/name_hash.h"
 #include "tools/attrib/sample_vaults.h"
 #include "tools/cars/memory_file_writer.h"
+#include "tools/cars/sample_car_render.h"
 #include "tools/common/byte_writer.h"
 #include "tools/mkdisc/disc_part.h"
 #include "tools/render/solid_writer.h"
@@ -39,12 +40,15 @@ std::vector<uint8_t> Textures(const char* packName, const char* fileName, const 
     return TextureStreamPackFile(p);
 }
 
-// A solid stream pack of one small solid per model (a triangle, no textures yet).
-std::vector<uint8_t> Geometry(const std::vector<std::string>& models) {
+// A solid stream pack of one small solid per model (a triangle, no textures
+// yet), each with the markers given for its name (none when markers is null).
+std::vector<uint8_t> Geometry(const std::vector<std::string>& models,
+                              std::vector<SolidMarkerDesc> (*markers)(const std::string&) = nullptr) {
     SolidListDesc list;
     for (const std::string& m : models) {
         SolidDesc s;
         s.mName = m;
+        if (markers) s.mMarkers = markers(m);
         s.mVertices.resize(3);
         s.mVertices[1].mPosition[0] = s.mVertices[2].mPosition[1] = 0.5f;
         s.mStrips = {{.mIndices = {0, 1, 2}, .mTexture0 = kSolidNoTexture}};
@@ -95,6 +99,15 @@ std::vector<std::string> SampleCarModels() {
     return out;
 }
 
+// "<TYPE>_<KIT>_<PART>_<LOD>": the part's markers at every LOD (the morph targets take none).
+std::vector<SolidMarkerDesc> SampleCarMarkers(const std::string& model) {
+    const std::string prefix = std::string(kSampleCarTypeName) + "_KIT";
+    if (model.compare(0, prefix.size(), prefix) != 0 || model.size() < prefix.size() + 5) return {};
+    const size_t from = prefix.size() + 3, to = model.rfind('_');
+    if (to == std::string::npos || to <= from || model.find("_T", from) != std::string::npos) return {};
+    return SampleCarModelMarkers(model.substr(from, to - from));
+}
+
 bool Write(const std::filesystem::path& root, const std::string& rel, const std::vector<uint8_t>& bytes) {
     std::filesystem::create_directories((root / rel).parent_path());
     return WriteFileBytes((root / rel).string(), bytes);
@@ -102,7 +115,7 @@ bool Write(const std::filesystem::path& root, const std::string& rel, const std:
 
 bool BuildCarFiles(const std::filesystem::path& root) {
     const std::string base = kSampleCarSpecsName;
-    bool ok = Write(root, std::string("CARS/") + kSampleCarTypeName + "/GEOMETRY.BIN", Geometry(SampleCarModels()));
+    bool ok = Write(root, std::string("CARS/") + kSampleCarTypeName + "/GEOMETRY.BIN", Geometry(SampleCarModels(), SampleCarMarkers));
     ok = ok && Write(root, std::string("CARS/") + kSampleCarTypeName + "/TEXTURES.BIN",
                      Textures("SAMPLECAR_TEXTURES", "CARS\\SAMPLECAR\\TEXTURES.BIN",
                               {Solid(base + "_SKIN1", 0xFF00FF), Solid(base + "_WHEEL", 0x202020),

@@ -1,6 +1,7 @@
 // Sample-disc part: the global bundle the start-up loads ("GLOBAL\GLOBALB.LZC",
 // a compressed block holding a pad chunk, the sample car-info chunks and the
 // track table).
+#include "tools/cars/sample_car_render.h"
 #include "tools/cars/sample_cars.h"
 #include "tools/chunks/chunk_writer.h"
 #include "tools/chunks/embedded_bundles.h"
@@ -18,6 +19,7 @@ bool BuildChunkFiles(const std::filesystem::path& root) {
     kltools::ChunkWriter cars;
     cars.Out().Raw(bundle);
     kltools::WriteSampleCarInfoChunks(cars);
+    kltools::WriteSampleCarLightMaterials(cars);
     bundle = cars.Take();
     std::vector<uint8_t> tracks = kltools::BuildTrackTableChunk(); // the game flow names track files by it
     bundle.insert(bundle.end(), tracks.begin(), tracks.end());

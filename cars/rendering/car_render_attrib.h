@@ -1,0 +1,21 @@
+// The attribute records the car renderer reads: the ecar class and the keys
+// of its attributes, and the pvehicle attribute that names a car's ecar
+// record by blueprint type. Shared by the render state and the tools' writers.
+#pragma once
+#include "foundation/base/name_hash.h"
+#include "platform/os_types.h"
+
+namespace CarRenderAttrib {
+
+inline constexpr u32 kECarClass = stringhash32("ecar");
+inline constexpr u32 kPVehicleClass = 0x4A97EC8Fu;
+inline constexpr u32 kPVehicleECar = 0xA5B543B7u; // pvehicle's "ecar": references, one per blueprint type
+
+// ecar attributes, all arrays.
+inline constexpr u32 kTireOffsets = stringhash32("TireOffsets");                 // 4 x (x, y, z, tyre radius), m
+inline constexpr u32 kKitWheelOffsetFront = stringhash32("KitWheelOffsetFront"); // signed byte per kit art index, mm
+inline constexpr u32 kKitWheelOffsetRear = stringhash32("KitWheelOffsetRear");
+inline constexpr u32 kWheelSize = 0x8F952090u;     // float per wheel
+inline constexpr u32 kKitWheelSizes = 0x7CE83504u; // (front, rear) float pair per kit art index
+
+} // namespace CarRenderAttrib

@@ -1,0 +1,73 @@
+// The car renderer's ecar records, for tests and the sample disc.
+#include "tools/attrib/car_render_writer.h"
+
+#include "cars/rendering/car_render_attrib.h"
+#include "sim/attrib/attrib_format.h"
+
+#include <cstring>
+
+namespace kltools {
+namespace {
+
+template <typename T> std::vector<uint8_t> Bytes(const std::vector<T>& v) {
+    std::vector<uint8_t> out(v.size() * sizeof(T));
+    if (!out.empty()) std::memcpy(out.data(), v.data(), out.size());
+    return out;
+}
+
+} // namespace
+
+namespace {
+
+struct RenderDef {
+    uint32_t mKey;
+    const char* mType;
+    uint16_t mSize;
+};
+const RenderDef kDefs[] = {{CarRenderAttrib::kTireOffsets, "UMath::Vector4", 16},
+                           {CarRenderAttrib::kKitWheelOffsetFront, "char", 1},
+                           {CarRenderAttrib::kKitWheelOffsetRear, "char", 1},
+                           {CarRenderAttrib::kWheelSize, "float", 4},
+                           {CarRenderAttrib::kKitWheelSizes, "AxlePair", 8}};
+
+} // namespace
+
+void AddECarRenderDefinitions(AttribClassSpec& ecar) {
+    for (const RenderDef& d : kDefs) {
+        Attrib::Definition def{};
+        def.mKey = d.mKey;
+        def.mType = stringhash32(d.mType);
+        def.mSize = d.mSize;
+        def.mFlags = Attrib::kDefArray;
+        ecar.mDefinitions.push_back(def);
+    }
+}
+
+void AddECarRenderEntries(AttribCollectionSpec& c, const ECarSpec& car) {
+    auto add = [&](int def, size_t count, const std::vector<uint8_t>& bytes) {
+        if (count == 0) return;
+        c.mEntries.push_back(AttribEntrySpec::ArrayOf(kDefs[def].mKey, stringhash32(kDefs[def].mType), kDefs[def].mSize,
+                                                      uint16_t(count), bytes));
+    };
+    add(0, car.mTireOffsets.size() / 4, Bytes(car.mTireOffsets));
+    add(1, car.mKitWheelOffsetFront.size(), Bytes(car.mKitWheelOffsetFront));
+    add(2, car.mKitWheelOffsetRear.size(), Bytes(car.mKitWheelOffsetRear));
+    add(3, car.mWheelSizes.size(), Bytes(car.mWheelSizes));
+    add(4, car.mKitWheelSizes.size() / 2, Bytes(car.mKitWheelSizes));
+}
+
+ECarSpec SampleECarRender() {
+    ECarSpec car;
+    // Wheels 0 front left, 1 front right, 2 rear right, 3 rear left: a 2.6 m
+    // wheelbase, a 1.5 m track, 0.32 m tyres at the front and 0.33 m at the rear.
+    car.mTireOffsets = {1.3f, 0.75f, 0.0f, 0.32f, 1.3f, -0.75f, 0.0f, 0.32f,
+                        -1.3f, -0.75f, 0.0f, 0.33f, -1.3f, 0.75f, 0.0f, 0.33f};
+    // Kit art 0 is the stock body, 1 the wide body, which pushes the wheels out.
+    car.mKitWheelOffsetFront = {0, 25};
+    car.mKitWheelOffsetRear = {0, 30};
+    car.mWheelSizes = {0.225f, 0.225f, 0.245f, 0.245f};
+    car.mKitWheelSizes = {1.0f, 1.0f, 1.1f, 1.1f};
+    return car;
+}
+
+} // namespace kltools

@@ -1,0 +1,28 @@
+// Writes the car renderer's ecar records into an attribute vault, over the
+// runtime's keys: tyre offsets, kit wheel offsets and the wheel sizes.
+#pragma once
+#include "tools/attrib/vault_writer.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kltools {
+
+struct ECarSpec {
+    std::vector<float> mTireOffsets;          // 4 x (x, y, z, tyre radius); empty: none
+    std::vector<int8_t> mKitWheelOffsetFront; // mm, by kit art index
+    std::vector<int8_t> mKitWheelOffsetRear;
+    std::vector<float> mWheelSizes;           // one per wheel
+    std::vector<float> mKitWheelSizes;        // (front, rear) per kit art index
+};
+
+// The render attributes of the ecar class (their types "UMath::Vector4" 16,
+// "char" 1, "float" 4 and "AxlePair" 8 must be in the database), and a
+// record's entries for them; the class itself is the camera writer's.
+void AddECarRenderDefinitions(AttribClassSpec& ecar);
+void AddECarRenderEntries(AttribCollectionSpec& car, const ECarSpec& spec);
+// The sample car's: its tyres, kit wheel offsets and wheel sizes.
+ECarSpec SampleECarRender();
+
+} // namespace kltools

@@ -1,0 +1,51 @@
+// The sample car's light materials and the markers on its solids.
+#include "tools/cars/sample_car_render.h"
+
+#include "tools/render/light_material_writer.h"
+
+namespace kltools {
+
+void WriteSampleCarLightMaterials(ChunkWriter& w) {
+    const struct {
+        const char* mName;
+        float mRgb[3];
+        float mSpecular; // scale of the specular high end
+    } materials[] = {
+        {kSamplePaintBase, {0.5f, 0.5f, 0.5f}, 0.2f},  {kSamplePaintDark, {0.05f, 0.05f, 0.05f}, 0.1f},
+        {kSamplePaintGlossA, {0.8f, 0.1f, 0.1f}, 0.8f}, {kSamplePaintGlossB, {0.4f, 0.0f, 0.6f}, 0.8f},
+        {kSamplePaintStock, {0.1f, 0.3f, 0.7f}, 0.5f},  {"METPAINTSILVER", {0.7f, 0.7f, 0.72f}, 0.6f},
+        {"MAGCHROME", {0.9f, 0.9f, 0.9f}, 1.0f},       {"MAGSILVER", {0.75f, 0.75f, 0.75f}, 0.7f},
+        {"MAGGUNMETAL", {0.3f, 0.3f, 0.32f}, 0.6f},    {"WINDSHIELD", {0.1f, 0.12f, 0.15f}, 1.0f},
+        {"RUBBER", {0.05f, 0.05f, 0.05f}, 0.05f},      {"CARLIGHTS", {1.0f, 1.0f, 0.95f}, 1.0f},
+    };
+    for (const auto& m : materials) {
+        LightMaterialDesc d;
+        d.mName = m.mName;
+        d.Set(0x54, 1.0f).Set(0x58, 1.0f).Set(0x64, 1.0f).Set(0x74, 1.0f);
+        for (uint32_t c = 0; c < 3; ++c) d.Set(0x68 + 4 * c, m.mRgb[c]).Set(0x78 + 4 * c, m.mRgb[c]);
+        d.Set(0x84, 1.0f).Set(0x88, 1.0f).Set(0x8C, 8.0f).Set(0xA8, m.mSpecular);
+        for (uint32_t c = 0; c < 3; ++c) d.Set(0xAC + 4 * c, 1.0f);
+        WriteLightMaterial(w, d);
+    }
+}
+
+std::vector<SolidMarkerDesc> SampleCarModelMarkers(const std::string& part) {
+    // Car space, render axes: x forward, y to the left, z up (metres).
+    if (part == "WHEEL") return {{"BRAKE_FRONT", 0, 0.0f, {0.0f, 0.06f, 0.12f}}};
+    if (part == "WHEEL_REAR") return {{"BRAKE_REAR", 0, 0.0f, {0.0f, 0.05f, -0.1f}}};
+    if (part == "BODY") return {{"ENGINE_FX", 0, 0.0f, {1.6f, 0.0f, 0.6f}}};
+    if (part == "BUMPER_FRONT") return {{"FRONT_LICENSE_PLATE", 0, 0.0f, {2.25f, 0.0f, 0.35f}}};
+    if (part == "BUMPER_REAR")
+        return {{"LICENSE_PLATE_REAR", 0, 0.0f, {-2.25f, 0.0f, 0.45f}},
+                {"EXHAUST_RIGHT", 0, 0.0f, {-2.2f, -0.45f, 0.2f}},
+                {"EXHAUST_LEFT", 0, 0.0f, {-2.2f, 0.45f, 0.2f}},
+                {"EXHAUST_FX", 0, 0.0f, {-2.3f, -0.45f, 0.2f}},
+                {"EXHAUST_FX", 0, 0.0f, {-2.3f, 0.45f, 0.2f}}};
+    if (part == "HEADLIGHT_LEFT") return {{"HEADLIGHT_LEFT", 0, 0.0f, {2.05f, 0.6f, 0.6f}}};
+    if (part == "HEADLIGHT_RIGHT") return {{"HEADLIGHT_RIGHT", 0, 0.0f, {2.05f, -0.6f, 0.6f}}};
+    if (part == "BRAKELIGHT_LEFT") return {{"BRAKELIGHT_LEFT", 0, 0.0f, {-2.15f, 0.62f, 0.75f}}};
+    if (part == "BRAKELIGHT_RIGHT") return {{"BRAKELIGHT_RIGHT", 0, 0.0f, {-2.15f, -0.62f, 0.75f}}};
+    return {};
+}
+
+} // namespace kltools

@@ -1,0 +1,31 @@
+// What the sample car is drawn with beyond its part models: the car light
+// materials of the global bundle (paints, wheel metals, glass, rubber,
+// lights) and the named markers on the sample car's solids.
+#pragma once
+#include "tools/chunks/chunk_writer.h"
+#include "tools/render/solid_writer.h"
+
+#include <string>
+#include <vector>
+
+namespace kltools {
+
+// The sample paint group's materials: MAT0 (saturation 0), MAT1 (value 0) and
+// the two gloss materials its swatch blends, plus the car's default paint.
+inline constexpr const char kSamplePaintBase[] = "SAMPLECAR_PAINT_BASE";
+inline constexpr const char kSamplePaintDark[] = "SAMPLECAR_PAINT_DARK";
+inline constexpr const char kSamplePaintGlossA[] = "SAMPLECAR_PAINT_GLOSS_A";
+inline constexpr const char kSamplePaintGlossB[] = "SAMPLECAR_PAINT_GLOSS_B";
+inline constexpr const char kSamplePaintStock[] = "SAMPLECAR_PAINT_STOCK";
+// The group attributes the swatch's MATNAMEA and MATNAMEB name, and its blend.
+inline constexpr const char kSampleGlossAttributeA[] = "GLOSS_A";
+inline constexpr const char kSampleGlossAttributeB[] = "GLOSS_B";
+inline constexpr float kSampleSwatchBlend = 0.5f;
+
+// One chunk per material, each with its own diffuse colour.
+void WriteSampleCarLightMaterials(ChunkWriter& w);
+// The markers of the sample car's model of a part ("WHEEL", "BUMPER_REAR",
+// ... as the models name it); none for a part without markers.
+std::vector<SolidMarkerDesc> SampleCarModelMarkers(const std::string& part);
+
+} // namespace kltools
