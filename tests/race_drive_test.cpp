@@ -1,6 +1,7 @@
 // The quick race on the sample disc, started as --skip-fe starts it: the
 // player's car, driven by a scripted pedal, pulls away from the grid along
-// the first straight on its four wheels and stops again on the brakes.
+// the first straight to 100 km/h, shifting up on its way, and stops again on
+// the brakes.
 #include "foundation/base/bmutex.h"
 #include "foundation/syslib/timer.h"
 #include "game/quick_game.h"
@@ -8,6 +9,7 @@
 #include "main/flow/game_flow.h"
 #include "main/flow/race_starter.h"
 #include "main/main_loop.h"
+#include "physics/car_dev_settings.h"
 #include "platform/host_disc.h"
 #include "platform/os_arena.h"
 #include "sim/iface/chassis.h"
@@ -48,6 +50,10 @@ TEST(RaceDrive, FullGasPullsAwayAlongTheFirstStraightOnFourWheelsAndTheBrakesSto
     ASSERT_TRUE(PlatformDiscSetRoot(KL_RACE_DISC, err, sizeof(err))) << err;
     ASSERT_TRUE(PlatformArenaInit());
     SkipFE = 1;
+    // The player drives with anti-lock brakes, as `kerbline --skip-fe --set
+    // SkipFEAntiLockBrakesLevel=1` starts it: locked wheels slide on four
+    // fifths of the grip and could not stop the car within 50 m.
+    SkipFEAntiLockBrakesLevel = 1;
     AIControlPlayerCar = false;
     InitializeEverything(0, nullptr);
     RaceStarter::StartSkipFERace();
@@ -63,7 +69,9 @@ TEST(RaceDrive, FullGasPullsAwayAlongTheFirstStraightOnFourWheelsAndTheBrakesSto
     IInput* input = UCOM::QueryInterface<IInput>(car);
     IChassis* chassis = UCOM::QueryInterface<IChassis>(car);
     ITransmission* gearbox = UCOM::QueryInterface<ITransmission>(car);
+    IEngine* engine = UCOM::QueryInterface<IEngine>(car);
     ASSERT_NE(body, nullptr);
+    ASSERT_NE(engine, nullptr);
     ASSERT_NE(input, nullptr);
     ASSERT_NE(chassis, nullptr);
     ASSERT_NE(gearbox, nullptr);
@@ -76,38 +84,50 @@ TEST(RaceDrive, FullGasPullsAwayAlongTheFirstStraightOnFourWheelsAndTheBrakesSto
     EXPECT_EQ(chassis->GetNumWheelsOnGround(), 4u);
     EXPECT_LT(body->GetRired(), 0.2f) << "the standing car creeps";
 
-    // Full gas along the first straight. The car does not reach 100 km/h in
-    // first gear yet (its engine stays short of the upshift point), so what
-    // is held here is a brisk pull to 50 km/h on its four wheels.
-    constexpr float kTarget = 50.0f / 3.6f;
+    // Full gas along the first straight: 100 km/h within 5 to 12 s, the
+    // automatic box shifting up at its shift points on the way.
+    constexpr float kTarget = 100.0f / 3.6f;
     input->SetControlGas(1.0f);
     input->SetControlBrake(0.0f);
     float reachedAt = -1.0f;
     unsigned leastWheels = 4;
-    int topGear = int(gearbox->GetGear());
+    int gear = int(gearbox->GetGear());
+    int upshifts = 0;
+    float worstShiftRpm = 1e9f; // the lowest engine speed an upshift left from
+    float lastRpm = engine->GetRPM();
     for (int frame = 1; frame <= 12 * 60 && reachedAt < 0.0f; ++frame) {
         MainLoop(16 << 16);
         leastWheels = std::min(leastWheels, chassis->GetNumWheelsOnGround());
-        topGear = std::max(topGear, int(gearbox->GetGear()));
+        const int now = int(gearbox->GetGear());
+        if (now > gear) {
+            ++upshifts;
+            worstShiftRpm = std::min(worstShiftRpm, lastRpm / gearbox->GetShiftPoint(GearID(gear), GearID(now)));
+        }
+        gear = now;
+        lastRpm = engine->GetRPM();
         if (body->GetRired() >= kTarget) reachedAt = float(frame) / 60.0f;
     }
     const UMath::Vector3 fast = body->GetPosition();
     const UMath::Vector3 run{fast.x - start.x, fast.y - start.y, fast.z - start.z};
-    std::printf("full gas: %.1f km/h after %.2f s, %.1f m along the grid's heading, gear %d, fewest wheels down %u\n",
-                body->GetRired() * 3.6f, reachedAt, Dot(run, heading), topGear, leastWheels);
-    EXPECT_GT(reachedAt, 2.0f) << "faster than the car can be";
-    EXPECT_LT(reachedAt, 12.0f) << "50 km/h not reached";
-    EXPECT_GE(topGear, int(G_FIRST));
+    std::printf("full gas: %.1f km/h after %.2f s, %.1f m along the grid's heading, gear %d after %d upshifts, "
+                "fewest wheels down %u\n",
+                body->GetRired() * 3.6f, reachedAt, Dot(run, heading), gear, upshifts, leastWheels);
+    EXPECT_GE(reachedAt, 5.0f) << "faster than the car can be";
+    EXPECT_LE(reachedAt, 12.0f) << "100 km/h not reached";
+    EXPECT_GE(upshifts, 1) << "the automatic box did not shift up";
+    // Each upshift left from close to its shift point (the smoothed engine
+    // speed lags the shaft by a little).
+    EXPECT_GT(worstShiftRpm, 0.95f);
     EXPECT_EQ(leastWheels, 4u) << "a wheel left the road";
     EXPECT_GT(Dot(run, heading), 0.9f * std::hypot(run.x, run.z)) << "the car did not keep to the straight";
 
-    // The brakes bring it to walking pace within 50 m, on its four wheels.
-    // (Below that it does not yet come to a dead stop: it creeps sideways.)
+    // Full brake from 100 km/h: a dead stop within 50 m, on its four wheels,
+    // and the stopped car stays put.
     input->SetControlGas(0.0f);
     input->SetControlBrake(1.0f);
     const UMath::Vector3 braking = body->GetPosition();
     int frames = 0;
-    while (body->GetRired() > 1.0f && frames < 10 * 60) {
+    while (body->GetRired() > 0.05f && frames < 10 * 60) {
         MainLoop(16 << 16);
         ++frames;
         leastWheels = std::min(leastWheels, chassis->GetNumWheelsOnGround());
@@ -115,9 +135,12 @@ TEST(RaceDrive, FullGasPullsAwayAlongTheFirstStraightOnFourWheelsAndTheBrakesSto
     const UMath::Vector3 stopped = body->GetPosition();
     const float distance = std::hypot(stopped.x - braking.x, stopped.z - braking.z);
     std::printf("braking: stopped in %.2f s over %.1f m\n", frames / 60.0f, distance);
-    EXPECT_LT(body->GetRired(), 1.0f);
+    EXPECT_LE(body->GetRired(), 0.05f) << "the brakes did not stop the car";
     EXPECT_LT(distance, 50.0f);
     EXPECT_EQ(leastWheels, 4u);
+    for (int i = 0; i < 120; ++i) MainLoop(16 << 16);
+    const UMath::Vector3 held = body->GetPosition();
+    EXPECT_LT(std::hypot(held.x - stopped.x, held.z - stopped.z), 0.01f) << "the braked car creeps";
 
     UnloadRegionsForExit();
     SYSTEM_runexits();
