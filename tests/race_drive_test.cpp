@@ -1,7 +1,7 @@
 // The quick race on the sample disc, started as --skip-fe starts it: the
 // player's car, driven by a scripted pedal, pulls away from the grid along
 // the first straight to 100 km/h, shifting up on its way, and stops again on
-// the brakes.
+// the brakes; then a test-side driver takes it round the circuit.
 #include "foundation/base/bmutex.h"
 #include "foundation/syslib/timer.h"
 #include "game/quick_game.h"
@@ -18,7 +18,13 @@
 #include "sim/iface/input.h"
 #include "sim/iface/rigid_body.h"
 #include "sim/iface/simable.h"
+#include "sim/attrib/attrib.h"
 #include "sim/iface/vehicle.h"
+#include "sim/sim/sim_surface.h"
+#include "tools/track/dev_track.h"
+#include "tools/track/track_collision.h"
+#include "world/track/track_streamer.h"
+#include "foundation/math/coord_sys.h"
 #include "world/collision/collision_mgr.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +32,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -43,9 +53,92 @@ ISimable* PlayerCar() {
 
 float Dot(const UMath::Vector3& a, const UMath::Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
+// The circuit's centreline as a closed polyline, with the distance along it.
+struct Centreline {
+    std::vector<kltools::CircuitPoint> mPoints;
+    std::vector<float> mAt; // metres from point 0 to point i
+    float mLength = 0.0f;
+
+    bool Load(std::string* error) {
+        std::ifstream file(kltools::DevelopmentCircuitPath());
+        std::stringstream text;
+        text << file.rdbuf();
+        if (!kltools::ParseCircuit(text.str(), &mPoints, error) || mPoints.size() < 3) return false;
+        mAt.assign(mPoints.size() + 1, 0.0f);
+        for (size_t i = 0; i < mPoints.size(); ++i) {
+            const kltools::CircuitPoint& a = mPoints[i];
+            const kltools::CircuitPoint& b = mPoints[(i + 1) % mPoints.size()];
+            mAt[i + 1] = mAt[i] + std::hypot(b.mX - a.mX, b.mZ - a.mZ);
+        }
+        mLength = mAt.back();
+        return true;
+    }
+    // The distance along the line of the point nearest (x, z), its signed
+    // offset (positive to the right of the direction of travel) and the road's half width there.
+    float Project(float x, float z, float* offset, float* halfWidth) const {
+        float best = 1e30f, along = 0.0f;
+        for (size_t i = 0; i < mPoints.size(); ++i) {
+            const kltools::CircuitPoint& a = mPoints[i];
+            const kltools::CircuitPoint& b = mPoints[(i + 1) % mPoints.size()];
+            const float dx = b.mX - a.mX, dz = b.mZ - a.mZ, l = std::hypot(dx, dz);
+            const float t = std::clamp(((x - a.mX) * dx + (z - a.mZ) * dz) / (l * l), 0.0f, 1.0f);
+            const float px = a.mX + t * dx, pz = a.mZ + t * dz;
+            const float d = std::hypot(x - px, z - pz);
+            if (d < best) {
+                best = d;
+                along = mAt[i] + t * l;
+                // Right of travel: x to the right, z forward.
+                if (offset) *offset = ((x - px) * dz - (z - pz) * dx) / l;
+                if (halfWidth) *halfWidth = 0.5f * (a.mWidth + t * (b.mWidth - a.mWidth));
+            }
+        }
+        return along;
+    }
+    void PointAt(float along, float* x, float* z) const {
+        along = std::fmod(along, mLength);
+        if (along < 0.0f) along += mLength;
+        size_t i = 0;
+        while (i + 1 < mAt.size() - 1 && mAt[i + 1] < along) ++i;
+        const kltools::CircuitPoint& a = mPoints[i];
+        const kltools::CircuitPoint& b = mPoints[(i + 1) % mPoints.size()];
+        const float t = (along - mAt[i]) / (mAt[i + 1] - mAt[i]);
+        *x = a.mX + t * (b.mX - a.mX);
+        *z = a.mZ + t * (b.mZ - a.mZ);
+    }
+};
+
+// The test-side driver: pedals towards a speed, steering towards a point
+// ahead on the centreline. Steering input is positive to the right.
+struct LineDriver {
+    const Centreline* mLine;
+    float mTargetRired; // m/s
+
+    void Drive(const IRigidBody* body, IInput* input) const {
+        const UMath::Vector3 p = body->GetPosition();
+        UMath::Vector3 f;
+        body->GetForwardVector(f);
+        const float v = body->GetRired();
+        const float along = mLine->Project(p.x, p.z, nullptr, nullptr);
+        float tx, tz;
+        mLine->PointAt(along + 8.0f + 0.8f * v, &tx, &tz);
+        const float dx = tx - p.x, dz = tz - p.z;
+        const float right = f.z * dx - f.x * dz, ahead = f.x * dx + f.z * dz;
+        const float error = std::atan2(right, ahead); // radians, positive to the right
+        input->SetControlSteering(std::clamp(2.0f * error, -1.0f, 1.0f));
+        input->SetControlGas(std::clamp(0.4f * (mTargetRired - v), 0.0f, 1.0f));
+        input->SetControlBrake(std::clamp(0.3f * (v - mTargetRired - 2.0f), 0.0f, 1.0f));
+    }
+};
+
+bool OnRoadFace(const IChassis* chassis, unsigned wheel) {
+    if (!chassis->IsWheelOnGround(wheel)) return false;
+    const Attrib::Key key = chassis->GetWheelRoadSurface(wheel).GetCollection();
+    return key == kltools::kSurfaceAsphalt || key == kltools::kSurfaceKerb;
+}
+
 } // namespace
 
-TEST(RaceDrive, FullGasPullsAwayAlongTheFirstStraightOnFourWheelsAndTheBrakesStopIt) {
+TEST(RaceDrive, PullsAwayTo100KmhStopsAndLapsTheCircuitOnTheRoad) {
     char err[512];
     ASSERT_TRUE(PlatformDiscSetRoot(KL_RACE_DISC, err, sizeof(err))) << err;
     ASSERT_TRUE(PlatformArenaInit());
@@ -141,6 +234,84 @@ TEST(RaceDrive, FullGasPullsAwayAlongTheFirstStraightOnFourWheelsAndTheBrakesSto
     for (int i = 0; i < 120; ++i) MainLoop(16 << 16);
     const UMath::Vector3 held = body->GetPosition();
     EXPECT_LT(std::hypot(held.x - stopped.x, held.z - stopped.z), 0.01f) << "the braked car creeps";
+
+    // The first corner and then the lap, the pedals and the wheel in the
+    // hands of a driver keeping to the centreline at a moderate speed: the
+    // four wheels stay down on the road's faces, and the sections stream in
+    // ahead of the car and out behind it, never more than two reads at once.
+    // No camera follows the player's car yet (the cameras predict where the
+    // streamer looks), so the test predicts from the car as a chase camera
+    // would.
+    Centreline line;
+    std::string error;
+    ASSERT_TRUE(line.Load(&error)) << error;
+    const LineDriver driver{&line, 20.0f};
+    float covered = 0.0f, last = line.Project(held.x, held.z, nullptr, nullptr), worstMargin = 1e9f;
+    float cornerTurn = -1.0f; // degrees the heading turned by the first corner's end
+    int offRoadFrames = 0, otherFaceFrames = 0, mostReads = 0, lapFrames = 0;
+    float highest = -1e9f; // the back straight climbs 8 m over a hill
+    const float cornerEnd = line.mAt[20];
+    UMath::Vector3 startHeading;
+    body->GetForwardVector(startHeading);
+    const size_t sections = size_t(TheTrackStreamer.GetNumSections());
+    std::vector<bool> everActive(sections, false), everDropped(sections, false), wasActive(sections, false);
+    for (; lapFrames < 240 * 60 && covered < line.mLength; ++lapFrames) {
+        driver.Drive(body, input);
+        bVector3 position, velocity;
+        CoordSys::SimToRender(position, bVector3(body->GetPosition().x, body->GetPosition().y, body->GetPosition().z));
+        const UMath::Vector3& v = body->GetLinearVelocity();
+        CoordSys::SimToRender(velocity, bVector3(v.x, v.y, v.z));
+        TheTrackStreamer.PredictStreamingPosition(0, &position, &velocity, &velocity, true);
+        MainLoop(16 << 16);
+        for (size_t i = 0; i < sections; ++i) {
+            const bool active = TheTrackStreamer.GetSection(int(i))->mStatus == SECTION_ACTIVATED;
+            everActive[i] = everActive[i] || active;
+            everDropped[i] = everDropped[i] || (wasActive[i] && !active);
+            wasActive[i] = active;
+        }
+        const UMath::Vector3 p = body->GetPosition();
+        const float along = line.Project(p.x, p.z, nullptr, nullptr);
+        float step = along - last;
+        if (step < -0.5f * line.mLength) step += line.mLength;
+        if (step > 0.5f * line.mLength) step -= line.mLength;
+        covered += step;
+        last = along;
+        highest = std::max(highest, p.y);
+        bool off = false, otherFace = false;
+        for (unsigned w = 0; w < 4; ++w) {
+            const UMath::Vector3& at = chassis->GetWheelPos(w);
+            float offset = 0.0f, halfWidth = 0.0f;
+            line.Project(at.x, at.z, &offset, &halfWidth);
+            worstMargin = std::min(worstMargin, halfWidth - std::fabs(offset));
+            off = off || !chassis->IsWheelOnGround(w) || std::fabs(offset) > halfWidth;
+            otherFace = otherFace || !OnRoadFace(chassis, w);
+        }
+        offRoadFrames += off ? 1 : 0;
+        otherFaceFrames += otherFace ? 1 : 0;
+        mostReads = std::max(mostReads, TheTrackStreamer.GetNumReadsInFlight());
+        if (cornerTurn < 0.0f && along >= cornerEnd && along < cornerEnd + 20.0f) {
+            UMath::Vector3 h;
+            body->GetForwardVector(h);
+            cornerTurn = std::acos(std::clamp(Dot(h, startHeading), -1.0f, 1.0f)) * 57.29578f;
+        }
+    }
+    std::printf("lap: %.0f m of %.0f in %.1f s, first corner turned %.0f degrees, least road margin %.2f m, %d frames "
+                "off the road, %d frames with a wheel on a face not of the road's surfaces, most reads %d, highest %.1f m\n",
+                covered, line.mLength, lapFrames / 60.0f, cornerTurn, worstMargin, offRoadFrames, otherFaceFrames,
+                mostReads, highest);
+    EXPECT_GT(highest, 7.0f) << "the car did not climb the hill";
+    EXPECT_GT(cornerTurn, 170.0f) << "the car did not turn through the first corner";
+    EXPECT_GE(covered, line.mLength) << "the lap was not completed";
+    EXPECT_EQ(offRoadFrames, 0) << "a wheel left the road";
+    EXPECT_GT(worstMargin, 1.0f);
+    EXPECT_LE(mostReads, TrackStreamer::kMaxReadsInFlight);
+    EXPECT_EQ(otherFaceFrames, 0) << "a wheel rode on a face that is not the road's";
+    int dropped = 0;
+    for (size_t i = 0; i < sections; ++i) {
+        EXPECT_TRUE(everActive[i]) << "section " << TheTrackStreamer.GetSection(int(i))->mSectionNumber << " never streamed in";
+        dropped += everDropped[i] ? 1 : 0;
+    }
+    EXPECT_GT(dropped, 0) << "no section streamed out behind the car";
 
     UnloadRegionsForExit();
     SYSTEM_runexits();
