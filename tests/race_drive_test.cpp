@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -136,6 +137,57 @@ bool OnRoadFace(const IChassis* chassis, unsigned wheel) {
     return key == kltools::kSurfaceAsphalt || key == kltools::kSurfaceKerb;
 }
 
+// A running hash of every car's body, wheel and engine state, folded in
+// after each frame: two runs that give the same value moved every car the
+// same way, bit for bit, on every frame.
+struct DriveHash {
+    u32 mHash = 2166136261u;
+    u32 mVehicleSum = 0; // the position words of every car, as the input log sums them
+    int mFrames = 0;
+
+    void Bytes(const void* p, size_t n) {
+        const unsigned char* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) mHash = (mHash ^ b[i]) * 16777619u;
+    }
+    void Float(float f) { Bytes(&f, sizeof f); }
+    void Vector(const UMath::Vector3& v) { Float(v.x), Float(v.y), Float(v.z); }
+    void Fold() {
+        ++mFrames;
+        for (IVehicle* v : IVehicle::GetList(VEHICLE_ALL)) {
+            ISimable* car = v->GetSimable();
+            if (car == nullptr) continue;
+            const UMath::Vector3& p = v->GetPosition();
+            for (const float* word : {&p.x, &p.y, &p.z}) {
+                u32 bits;
+                std::memcpy(&bits, word, sizeof bits);
+                mVehicleSum = (mVehicleSum + bits) & 0xFFFFu;
+            }
+            if (const IRigidBody* body = car->GetRigidBody()) {
+                Vector(body->GetPosition());
+                Vector(body->GetLinearVelocity());
+                Vector(body->GetAngularVelocity());
+                const UMath::Vector4& q = body->GetOrientation();
+                Float(q.x), Float(q.y), Float(q.z), Float(q.w);
+            }
+            if (const IChassis* chassis = UCOM::QueryInterface<IChassis>(car)) {
+                for (unsigned w = 0; w < chassis->GetNumWheels(); ++w) {
+                    Float(chassis->GetWheelAngularVelocity(int(w)));
+                    Float(chassis->GetCompression(w));
+                    Float(chassis->GetWheelLoad(w));
+                    Float(chassis->GetWheelSlipRatio(w));
+                    Float(chassis->GetWheelSteer(w));
+                }
+            }
+            if (const IEngine* engine = UCOM::QueryInterface<IEngine>(car)) Float(engine->GetRPM());
+            if (const ITransmission* gearbox = UCOM::QueryInterface<ITransmission>(car)) {
+                const int gear = int(gearbox->GetGear());
+                Bytes(&gear, sizeof gear);
+                Float(gearbox->GetDriveTorque());
+            }
+        }
+    }
+};
+
 } // namespace
 
 TEST(RaceDrive, PullsAwayTo100KmhStopsAndLapsTheCircuitOnTheRoad) {
@@ -169,8 +221,14 @@ TEST(RaceDrive, PullsAwayTo100KmhStopsAndLapsTheCircuitOnTheRoad) {
     ASSERT_NE(chassis, nullptr);
     ASSERT_NE(gearbox, nullptr);
 
+    DriveHash hash;
+    auto tick = [&hash] {
+        MainLoop(16 << 16);
+        hash.Fold();
+    };
+
     // Settle on the springs first: standing, the car rests on its wheels.
-    for (int i = 0; i < 120; ++i) MainLoop(16 << 16);
+    for (int i = 0; i < 120; ++i) tick();
     const UMath::Vector3 start = body->GetPosition();
     UMath::Vector3 heading;
     body->GetForwardVector(heading);
@@ -189,7 +247,7 @@ TEST(RaceDrive, PullsAwayTo100KmhStopsAndLapsTheCircuitOnTheRoad) {
     float worstShiftRpm = 1e9f; // the lowest engine speed an upshift left from
     float lastRpm = engine->GetRPM();
     for (int frame = 1; frame <= 12 * 60 && reachedAt < 0.0f; ++frame) {
-        MainLoop(16 << 16);
+        tick();
         leastWheels = std::min(leastWheels, chassis->GetNumWheelsOnGround());
         const int now = int(gearbox->GetGear());
         if (now > gear) {
@@ -221,7 +279,7 @@ TEST(RaceDrive, PullsAwayTo100KmhStopsAndLapsTheCircuitOnTheRoad) {
     const UMath::Vector3 braking = body->GetPosition();
     int frames = 0;
     while (body->GetRired() > 0.05f && frames < 10 * 60) {
-        MainLoop(16 << 16);
+        tick();
         ++frames;
         leastWheels = std::min(leastWheels, chassis->GetNumWheelsOnGround());
     }
@@ -231,7 +289,7 @@ TEST(RaceDrive, PullsAwayTo100KmhStopsAndLapsTheCircuitOnTheRoad) {
     EXPECT_LE(body->GetRired(), 0.05f) << "the brakes did not stop the car";
     EXPECT_LT(distance, 50.0f);
     EXPECT_EQ(leastWheels, 4u);
-    for (int i = 0; i < 120; ++i) MainLoop(16 << 16);
+    for (int i = 0; i < 120; ++i) tick();
     const UMath::Vector3 held = body->GetPosition();
     EXPECT_LT(std::hypot(held.x - stopped.x, held.z - stopped.z), 0.01f) << "the braked car creeps";
 
@@ -262,7 +320,7 @@ TEST(RaceDrive, PullsAwayTo100KmhStopsAndLapsTheCircuitOnTheRoad) {
         const UMath::Vector3& v = body->GetLinearVelocity();
         CoordSys::SimToRender(velocity, bVector3(v.x, v.y, v.z));
         TheTrackStreamer.PredictStreamingPosition(0, &position, &velocity, &velocity, true);
-        MainLoop(16 << 16);
+        tick();
         for (size_t i = 0; i < sections; ++i) {
             const bool active = TheTrackStreamer.GetSection(int(i))->mStatus == SECTION_ACTIVATED;
             everActive[i] = everActive[i] || active;
@@ -312,6 +370,10 @@ TEST(RaceDrive, PullsAwayTo100KmhStopsAndLapsTheCircuitOnTheRoad) {
         dropped += everDropped[i] ? 1 : 0;
     }
     EXPECT_GT(dropped, 0) << "no section streamed out behind the car";
+
+    // Printed for the repeat check (tests/race_drive_repeat.cmake): a second
+    // run prints the same line.
+    std::printf("drive state: hash %08x, vehicle sum %04x over %d frames\n", hash.mHash, hash.mVehicleSum, hash.mFrames);
 
     UnloadRegionsForExit();
     SYSTEM_runexits();
