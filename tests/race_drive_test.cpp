@@ -1,6 +1,7 @@
 // The quick race on the sample disc, started as --skip-fe starts it: the
 // player's car, driven by a scripted pedal, pulls away from the grid along
-// the first straight on its four wheels and stops again on the brakes.
+// the first straight to 100 km/h, shifting up on its way, and stops again on
+// the brakes; then a test-side driver takes it round the circuit.
 #include "foundation/base/bmutex.h"
 #include "foundation/syslib/timer.h"
 #include "game/quick_game.h"
@@ -8,6 +9,7 @@
 #include "main/flow/game_flow.h"
 #include "main/flow/race_starter.h"
 #include "main/main_loop.h"
+#include "physics/car_dev_settings.h"
 #include "platform/host_disc.h"
 #include "platform/os_arena.h"
 #include "sim/iface/chassis.h"
@@ -16,7 +18,13 @@
 #include "sim/iface/input.h"
 #include "sim/iface/rigid_body.h"
 #include "sim/iface/simable.h"
+#include "sim/attrib/attrib.h"
 #include "sim/iface/vehicle.h"
+#include "sim/sim/sim_surface.h"
+#include "tools/track/dev_track.h"
+#include "tools/track/track_collision.h"
+#include "world/track/track_streamer.h"
+#include "foundation/math/coord_sys.h"
 #include "world/collision/collision_mgr.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +32,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -41,13 +54,151 @@ ISimable* PlayerCar() {
 
 float Dot(const UMath::Vector3& a, const UMath::Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
+// The circuit's centreline as a closed polyline, with the distance along it.
+struct Centreline {
+    std::vector<kltools::CircuitPoint> mPoints;
+    std::vector<float> mAt; // metres from point 0 to point i
+    float mLength = 0.0f;
+
+    bool Load(std::string* error) {
+        std::ifstream file(kltools::DevelopmentCircuitPath());
+        std::stringstream text;
+        text << file.rdbuf();
+        if (!kltools::ParseCircuit(text.str(), &mPoints, error) || mPoints.size() < 3) return false;
+        mAt.assign(mPoints.size() + 1, 0.0f);
+        for (size_t i = 0; i < mPoints.size(); ++i) {
+            const kltools::CircuitPoint& a = mPoints[i];
+            const kltools::CircuitPoint& b = mPoints[(i + 1) % mPoints.size()];
+            mAt[i + 1] = mAt[i] + std::hypot(b.mX - a.mX, b.mZ - a.mZ);
+        }
+        mLength = mAt.back();
+        return true;
+    }
+    // The distance along the line of the point nearest (x, z), its signed
+    // offset (positive to the right of the direction of travel) and the road's half width there.
+    float Project(float x, float z, float* offset, float* halfWidth) const {
+        float best = 1e30f, along = 0.0f;
+        for (size_t i = 0; i < mPoints.size(); ++i) {
+            const kltools::CircuitPoint& a = mPoints[i];
+            const kltools::CircuitPoint& b = mPoints[(i + 1) % mPoints.size()];
+            const float dx = b.mX - a.mX, dz = b.mZ - a.mZ, l = std::hypot(dx, dz);
+            const float t = std::clamp(((x - a.mX) * dx + (z - a.mZ) * dz) / (l * l), 0.0f, 1.0f);
+            const float px = a.mX + t * dx, pz = a.mZ + t * dz;
+            const float d = std::hypot(x - px, z - pz);
+            if (d < best) {
+                best = d;
+                along = mAt[i] + t * l;
+                // Right of travel: x to the right, z forward.
+                if (offset) *offset = ((x - px) * dz - (z - pz) * dx) / l;
+                if (halfWidth) *halfWidth = 0.5f * (a.mWidth + t * (b.mWidth - a.mWidth));
+            }
+        }
+        return along;
+    }
+    void PointAt(float along, float* x, float* z) const {
+        along = std::fmod(along, mLength);
+        if (along < 0.0f) along += mLength;
+        size_t i = 0;
+        while (i + 1 < mAt.size() - 1 && mAt[i + 1] < along) ++i;
+        const kltools::CircuitPoint& a = mPoints[i];
+        const kltools::CircuitPoint& b = mPoints[(i + 1) % mPoints.size()];
+        const float t = (along - mAt[i]) / (mAt[i + 1] - mAt[i]);
+        *x = a.mX + t * (b.mX - a.mX);
+        *z = a.mZ + t * (b.mZ - a.mZ);
+    }
+};
+
+// The test-side driver: pedals towards a speed, steering towards a point
+// ahead on the centreline. Steering input is positive to the right.
+struct LineDriver {
+    const Centreline* mLine;
+    float mTargetRired; // m/s
+
+    void Drive(const IRigidBody* body, IInput* input) const {
+        const UMath::Vector3 p = body->GetPosition();
+        UMath::Vector3 f;
+        body->GetForwardVector(f);
+        const float v = body->GetRired();
+        const float along = mLine->Project(p.x, p.z, nullptr, nullptr);
+        float tx, tz;
+        mLine->PointAt(along + 8.0f + 0.8f * v, &tx, &tz);
+        const float dx = tx - p.x, dz = tz - p.z;
+        const float right = f.z * dx - f.x * dz, ahead = f.x * dx + f.z * dz;
+        const float error = std::atan2(right, ahead); // radians, positive to the right
+        input->SetControlSteering(std::clamp(2.0f * error, -1.0f, 1.0f));
+        input->SetControlGas(std::clamp(0.4f * (mTargetRired - v), 0.0f, 1.0f));
+        input->SetControlBrake(std::clamp(0.3f * (v - mTargetRired - 2.0f), 0.0f, 1.0f));
+    }
+};
+
+bool OnRoadFace(const IChassis* chassis, unsigned wheel) {
+    if (!chassis->IsWheelOnGround(wheel)) return false;
+    const Attrib::Key key = chassis->GetWheelRoadSurface(wheel).GetCollection();
+    return key == kltools::kSurfaceAsphalt || key == kltools::kSurfaceKerb;
+}
+
+// A running hash of every car's body, wheel and engine state, folded in
+// after each frame: two runs that give the same value moved every car the
+// same way, bit for bit, on every frame.
+struct DriveHash {
+    u32 mHash = 2166136261u;
+    u32 mVehicleSum = 0; // the position words of every car, as the input log sums them
+    int mFrames = 0;
+
+    void Bytes(const void* p, size_t n) {
+        const unsigned char* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) mHash = (mHash ^ b[i]) * 16777619u;
+    }
+    void Float(float f) { Bytes(&f, sizeof f); }
+    void Vector(const UMath::Vector3& v) { Float(v.x), Float(v.y), Float(v.z); }
+    void Fold() {
+        ++mFrames;
+        for (IVehicle* v : IVehicle::GetList(VEHICLE_ALL)) {
+            ISimable* car = v->GetSimable();
+            if (car == nullptr) continue;
+            const UMath::Vector3& p = v->GetPosition();
+            for (const float* word : {&p.x, &p.y, &p.z}) {
+                u32 bits;
+                std::memcpy(&bits, word, sizeof bits);
+                mVehicleSum = (mVehicleSum + bits) & 0xFFFFu;
+            }
+            if (const IRigidBody* body = car->GetRigidBody()) {
+                Vector(body->GetPosition());
+                Vector(body->GetLinearVelocity());
+                Vector(body->GetAngularVelocity());
+                const UMath::Vector4& q = body->GetOrientation();
+                Float(q.x), Float(q.y), Float(q.z), Float(q.w);
+            }
+            if (const IChassis* chassis = UCOM::QueryInterface<IChassis>(car)) {
+                for (unsigned w = 0; w < chassis->GetNumWheels(); ++w) {
+                    Float(chassis->GetWheelAngularVelocity(int(w)));
+                    Float(chassis->GetCompression(w));
+                    Float(chassis->GetWheelLoad(w));
+                    Float(chassis->GetWheelSlipRatio(w));
+                    Float(chassis->GetWheelSteer(w));
+                }
+            }
+            if (const IEngine* engine = UCOM::QueryInterface<IEngine>(car)) Float(engine->GetRPM());
+            if (const ITransmission* gearbox = UCOM::QueryInterface<ITransmission>(car)) {
+                const int gear = int(gearbox->GetGear());
+                Bytes(&gear, sizeof gear);
+                Float(gearbox->GetDriveTorque());
+            }
+        }
+    }
+};
+
 } // namespace
 
-TEST(RaceDrive, FullGasPullsAwayAlongTheFirstStraightOnFourWheelsAndTheBrakesStopIt) {
+TEST(RaceDrive, PullsAwayTo100KmhStopsAndLapsTheCircuitOnTheRoad) {
     char err[512];
     ASSERT_TRUE(PlatformDiscSetRoot(KL_RACE_DISC, err, sizeof(err))) << err;
     ASSERT_TRUE(PlatformArenaInit());
     SkipFE = 1;
+    // The player drives with anti-lock brakes, as `kerbline --skip-fe --set
+    // SkipFEAntiLockBrakesLevel=1` starts it: locked wheels slide on four
+    // fifths of the grip and could not stop the car within 50 m.
+    SkipFEAntiLockBrakesLevel = 1;
     AIControlPlayerCar = false;
     InitializeEverything(0, nullptr);
     RaceStarter::StartSkipFERace();
@@ -63,61 +214,166 @@ TEST(RaceDrive, FullGasPullsAwayAlongTheFirstStraightOnFourWheelsAndTheBrakesSto
     IInput* input = UCOM::QueryInterface<IInput>(car);
     IChassis* chassis = UCOM::QueryInterface<IChassis>(car);
     ITransmission* gearbox = UCOM::QueryInterface<ITransmission>(car);
+    IEngine* engine = UCOM::QueryInterface<IEngine>(car);
     ASSERT_NE(body, nullptr);
+    ASSERT_NE(engine, nullptr);
     ASSERT_NE(input, nullptr);
     ASSERT_NE(chassis, nullptr);
     ASSERT_NE(gearbox, nullptr);
 
+    DriveHash hash;
+    auto tick = [&hash] {
+        MainLoop(16 << 16);
+        hash.Fold();
+    };
+
     // Settle on the springs first: standing, the car rests on its wheels.
-    for (int i = 0; i < 120; ++i) MainLoop(16 << 16);
+    for (int i = 0; i < 120; ++i) tick();
     const UMath::Vector3 start = body->GetPosition();
     UMath::Vector3 heading;
     body->GetForwardVector(heading);
     EXPECT_EQ(chassis->GetNumWheelsOnGround(), 4u);
     EXPECT_LT(body->GetRired(), 0.2f) << "the standing car creeps";
 
-    // Full gas along the first straight. The car does not reach 100 km/h in
-    // first gear yet (its engine stays short of the upshift point), so what
-    // is held here is a brisk pull to 50 km/h on its four wheels.
-    constexpr float kTarget = 50.0f / 3.6f;
+    // Full gas along the first straight: 100 km/h within 5 to 12 s, the
+    // automatic box shifting up at its shift points on the way.
+    constexpr float kTarget = 100.0f / 3.6f;
     input->SetControlGas(1.0f);
     input->SetControlBrake(0.0f);
     float reachedAt = -1.0f;
     unsigned leastWheels = 4;
-    int topGear = int(gearbox->GetGear());
+    int gear = int(gearbox->GetGear());
+    int upshifts = 0;
+    float worstShiftRpm = 1e9f; // the lowest engine speed an upshift left from
+    float lastRpm = engine->GetRPM();
     for (int frame = 1; frame <= 12 * 60 && reachedAt < 0.0f; ++frame) {
-        MainLoop(16 << 16);
+        tick();
         leastWheels = std::min(leastWheels, chassis->GetNumWheelsOnGround());
-        topGear = std::max(topGear, int(gearbox->GetGear()));
+        const int now = int(gearbox->GetGear());
+        if (now > gear) {
+            ++upshifts;
+            worstShiftRpm = std::min(worstShiftRpm, lastRpm / gearbox->GetShiftPoint(GearID(gear), GearID(now)));
+        }
+        gear = now;
+        lastRpm = engine->GetRPM();
         if (body->GetRired() >= kTarget) reachedAt = float(frame) / 60.0f;
     }
     const UMath::Vector3 fast = body->GetPosition();
     const UMath::Vector3 run{fast.x - start.x, fast.y - start.y, fast.z - start.z};
-    std::printf("full gas: %.1f km/h after %.2f s, %.1f m along the grid's heading, gear %d, fewest wheels down %u\n",
-                body->GetRired() * 3.6f, reachedAt, Dot(run, heading), topGear, leastWheels);
-    EXPECT_GT(reachedAt, 2.0f) << "faster than the car can be";
-    EXPECT_LT(reachedAt, 12.0f) << "50 km/h not reached";
-    EXPECT_GE(topGear, int(G_FIRST));
+    std::printf("full gas: %.1f km/h after %.2f s, %.1f m along the grid's heading, gear %d after %d upshifts, "
+                "fewest wheels down %u\n",
+                body->GetRired() * 3.6f, reachedAt, Dot(run, heading), gear, upshifts, leastWheels);
+    EXPECT_GE(reachedAt, 5.0f) << "faster than the car can be";
+    EXPECT_LE(reachedAt, 12.0f) << "100 km/h not reached";
+    EXPECT_GE(upshifts, 1) << "the automatic box did not shift up";
+    // Each upshift left from close to its shift point (the smoothed engine
+    // speed lags the shaft by a little).
+    EXPECT_GT(worstShiftRpm, 0.95f);
     EXPECT_EQ(leastWheels, 4u) << "a wheel left the road";
     EXPECT_GT(Dot(run, heading), 0.9f * std::hypot(run.x, run.z)) << "the car did not keep to the straight";
 
-    // The brakes bring it to walking pace within 50 m, on its four wheels.
-    // (Below that it does not yet come to a dead stop: it creeps sideways.)
+    // Full brake from 100 km/h: a dead stop within 50 m, on its four wheels,
+    // and the stopped car stays put.
     input->SetControlGas(0.0f);
     input->SetControlBrake(1.0f);
     const UMath::Vector3 braking = body->GetPosition();
     int frames = 0;
-    while (body->GetRired() > 1.0f && frames < 10 * 60) {
-        MainLoop(16 << 16);
+    while (body->GetRired() > 0.05f && frames < 10 * 60) {
+        tick();
         ++frames;
         leastWheels = std::min(leastWheels, chassis->GetNumWheelsOnGround());
     }
     const UMath::Vector3 stopped = body->GetPosition();
     const float distance = std::hypot(stopped.x - braking.x, stopped.z - braking.z);
     std::printf("braking: stopped in %.2f s over %.1f m\n", frames / 60.0f, distance);
-    EXPECT_LT(body->GetRired(), 1.0f);
+    EXPECT_LE(body->GetRired(), 0.05f) << "the brakes did not stop the car";
     EXPECT_LT(distance, 50.0f);
     EXPECT_EQ(leastWheels, 4u);
+    for (int i = 0; i < 120; ++i) tick();
+    const UMath::Vector3 held = body->GetPosition();
+    EXPECT_LT(std::hypot(held.x - stopped.x, held.z - stopped.z), 0.01f) << "the braked car creeps";
+
+    // The first corner and then the lap, the pedals and the wheel in the
+    // hands of a driver keeping to the centreline at a moderate speed: the
+    // four wheels stay down on the road's faces, and the sections stream in
+    // ahead of the car and out behind it, never more than two reads at once.
+    // No camera follows the player's car yet (the cameras predict where the
+    // streamer looks), so the test predicts from the car as a chase camera
+    // would.
+    Centreline line;
+    std::string error;
+    ASSERT_TRUE(line.Load(&error)) << error;
+    const LineDriver driver{&line, 20.0f};
+    float covered = 0.0f, last = line.Project(held.x, held.z, nullptr, nullptr), worstMargin = 1e9f;
+    float cornerTurn = -1.0f; // degrees the heading turned by the first corner's end
+    int offRoadFrames = 0, otherFaceFrames = 0, mostReads = 0, lapFrames = 0;
+    float highest = -1e9f; // the back straight climbs 8 m over a hill
+    const float cornerEnd = line.mAt[20];
+    UMath::Vector3 startHeading;
+    body->GetForwardVector(startHeading);
+    const size_t sections = size_t(TheTrackStreamer.GetNumSections());
+    std::vector<bool> everActive(sections, false), everDropped(sections, false), wasActive(sections, false);
+    for (; lapFrames < 240 * 60 && covered < line.mLength; ++lapFrames) {
+        driver.Drive(body, input);
+        bVector3 position, velocity;
+        CoordSys::SimToRender(position, bVector3(body->GetPosition().x, body->GetPosition().y, body->GetPosition().z));
+        const UMath::Vector3& v = body->GetLinearVelocity();
+        CoordSys::SimToRender(velocity, bVector3(v.x, v.y, v.z));
+        TheTrackStreamer.PredictStreamingPosition(0, &position, &velocity, &velocity, true);
+        tick();
+        for (size_t i = 0; i < sections; ++i) {
+            const bool active = TheTrackStreamer.GetSection(int(i))->mStatus == SECTION_ACTIVATED;
+            everActive[i] = everActive[i] || active;
+            everDropped[i] = everDropped[i] || (wasActive[i] && !active);
+            wasActive[i] = active;
+        }
+        const UMath::Vector3 p = body->GetPosition();
+        const float along = line.Project(p.x, p.z, nullptr, nullptr);
+        float step = along - last;
+        if (step < -0.5f * line.mLength) step += line.mLength;
+        if (step > 0.5f * line.mLength) step -= line.mLength;
+        covered += step;
+        last = along;
+        highest = std::max(highest, p.y);
+        bool off = false, otherFace = false;
+        for (unsigned w = 0; w < 4; ++w) {
+            const UMath::Vector3& at = chassis->GetWheelPos(w);
+            float offset = 0.0f, halfWidth = 0.0f;
+            line.Project(at.x, at.z, &offset, &halfWidth);
+            worstMargin = std::min(worstMargin, halfWidth - std::fabs(offset));
+            off = off || !chassis->IsWheelOnGround(w) || std::fabs(offset) > halfWidth;
+            otherFace = otherFace || !OnRoadFace(chassis, w);
+        }
+        offRoadFrames += off ? 1 : 0;
+        otherFaceFrames += otherFace ? 1 : 0;
+        mostReads = std::max(mostReads, TheTrackStreamer.GetNumReadsInFlight());
+        if (cornerTurn < 0.0f && along >= cornerEnd && along < cornerEnd + 20.0f) {
+            UMath::Vector3 h;
+            body->GetForwardVector(h);
+            cornerTurn = std::acos(std::clamp(Dot(h, startHeading), -1.0f, 1.0f)) * 57.29578f;
+        }
+    }
+    std::printf("lap: %.0f m of %.0f in %.1f s, first corner turned %.0f degrees, least road margin %.2f m, %d frames "
+                "off the road, %d frames with a wheel on a face not of the road's surfaces, most reads %d, highest %.1f m\n",
+                covered, line.mLength, lapFrames / 60.0f, cornerTurn, worstMargin, offRoadFrames, otherFaceFrames,
+                mostReads, highest);
+    EXPECT_GT(highest, 7.0f) << "the car did not climb the hill";
+    EXPECT_GT(cornerTurn, 170.0f) << "the car did not turn through the first corner";
+    EXPECT_GE(covered, line.mLength) << "the lap was not completed";
+    EXPECT_EQ(offRoadFrames, 0) << "a wheel left the road";
+    EXPECT_GT(worstMargin, 1.0f);
+    EXPECT_LE(mostReads, TrackStreamer::kMaxReadsInFlight);
+    EXPECT_EQ(otherFaceFrames, 0) << "a wheel rode on a face that is not the road's";
+    int dropped = 0;
+    for (size_t i = 0; i < sections; ++i) {
+        EXPECT_TRUE(everActive[i]) << "section " << TheTrackStreamer.GetSection(int(i))->mSectionNumber << " never streamed in";
+        dropped += everDropped[i] ? 1 : 0;
+    }
+    EXPECT_GT(dropped, 0) << "no section streamed out behind the car";
+
+    // Printed for the repeat check (tests/race_drive_repeat.cmake): a second
+    // run prints the same line.
+    std::printf("drive state: hash %08x, vehicle sum %04x over %d frames\n", hash.mHash, hash.mVehicleSum, hash.mFrames);
 
     UnloadRegionsForExit();
     SYSTEM_runexits();

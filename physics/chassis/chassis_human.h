@@ -151,6 +151,12 @@ public:
     const Physics::Core::TirePatch::State& GetPatchState(unsigned i) const { return mPatchStates[i]; }
     const Wheel& GetWheel(unsigned i) const { return mWheels[i]; }
     void SetFrontSteerAngles(float left, float right) { mFrontSteer[0] = left, mFrontSteer[1] = right; }
+    // The slide straightening's step (the player's car only, while a wheel
+    // touches): arms past the arm angle, then steers back for its duration
+    // once the slide has come back within the trigger angle.
+    void StraightenSlide(const State& state, float dT, UMath::Vector3& torque);
+    float GetStraighteningTimer() const { return mStraightening.mTimer; } // s left, 0 when not steering back
+    bool IsStraighteningArmed() const { return mStraightening.mArmed; }
 
 private:
     void CreateTires();
@@ -162,7 +168,6 @@ private:
     void WireSteering();
     float Weight() const; // gravity x mass, signed as the body's gravity
     void RolloverTrip(const State& state, float dT);
-    void StraightenSlide(const State& state, float dT, UMath::Vector3& torque);
     void DoChassisAerodynamics(const State& state, float dT);
 
     // Steers a slide back straight once the car has turned out of it.

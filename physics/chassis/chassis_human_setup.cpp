@@ -106,6 +106,13 @@ float WheelSteer(int wheel, float frontLeftAngle, float frontRightAngle) {
     return 0.0f;
 }
 
+bool EqualiseWheelieLoads(int driverStyle, bool wheelieRace, int wheelsOnGround, float load[kNumWheels]) {
+    if (driverStyle != 1 || !wheelieRace || wheelsOnGround != 2) return false;
+    if (!(load[0] < 1e-6f && load[1] < 1e-6f) || !(std::fabs(load[2] - load[3]) < 200.0f)) return false;
+    load[2] = load[3];
+    return true;
+}
+
 bool IsStaticResetCondition(float rired, const float compression[kNumWheels], float wheelieAngle) {
     if (!(rired < 0.1f)) return false;
     for (int i = 0; i < kNumWheels; ++i)

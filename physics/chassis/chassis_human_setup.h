@@ -60,6 +60,11 @@ float WheelSteer(int wheel, float frontLeftAngle, float frontRightAngle);
 // Standing (below 0.1 m/s), no wheel compressed, and tipped past a right angle.
 bool IsStaticResetCondition(float rired, const float compression[kNumWheels], float wheelieAngle);
 
+// A drag car's wheelie on a wheelie race, the front pair in the air and the
+// rear pair down: rear loads within 200 N of each other become equal, so a
+// tiny difference does not yaw the car. True when it equalised them.
+bool EqualiseWheelieLoads(int driverStyle, bool wheelieRace, int wheelsOnGround, float load[kNumWheels]);
+
 // The drag-race fishtail kick: a yaw torque while the rear wheels spin on a
 // straight launch of a rear-drive car.
 struct FishTailInputs {

@@ -87,6 +87,30 @@ TEST(ChassisHumanSetup, SteerAndStaticReset) {
     }
 }
 
+TEST(ChassisHumanSetup, WheelieRearLoadsWithin200NAreEqualised) {
+    struct Row {
+        int mStyle;
+        bool mWheelieRace;
+        int mOnGround;
+        float mLoads[4];
+        bool mEqualised;
+    };
+    const Row rows[] = {
+        {1, true, 2, {0, 0, 3000, 3150}, true},
+        {1, true, 2, {0, 0, 3000, 3200}, false}, // 200 N apart: left as they are
+        {1, true, 2, {0, 10, 3000, 3100}, false}, // a front wheel still carries
+        {1, true, 3, {0, 0, 3000, 3100}, false},
+        {1, false, 2, {0, 0, 3000, 3100}, false}, // not a wheelie race
+        {0, true, 2, {0, 0, 3000, 3100}, false},  // not drag
+    };
+    for (const Row& r : rows) {
+        float loads[4] = {r.mLoads[0], r.mLoads[1], r.mLoads[2], r.mLoads[3]};
+        EXPECT_EQ(EqualiseWheelieLoads(r.mStyle, r.mWheelieRace, r.mOnGround, loads), r.mEqualised) << r.mLoads[3];
+        EXPECT_EQ(loads[2], r.mEqualised ? r.mLoads[3] : r.mLoads[2]);
+        EXPECT_EQ(loads[3], r.mLoads[3]);
+    }
+}
+
 TEST(ChassisHumanSetup, FishTailEnhancer) {
     FishTailInputs in;
     in.mStrength = 100.0f;

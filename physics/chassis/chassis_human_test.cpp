@@ -339,6 +339,36 @@ TEST_F(PlayerChassis, BrakeInputsLetTheDrivenWheelsSpinAgainstHeldBrakes) {
     EXPECT_EQ(handBrake[3], 0.5f);
 }
 
+TEST_F(PlayerChassis, OneCarsSlideNeitherArmsNorBlocksAnothersStraightening) {
+    // A second car of the same record: each chassis keeps its own state.
+    const Attrib::Gen::pvehicle attributes(Attrib::StringToKey(kltools::kSampleCarName), 0);
+    const UMath::Vector3 direction{0.0f, 0.0f, 1.0f}, position{10.0f, 20.0f, 0.0f};
+    const VehicleParams params(0, attributes, direction, position, nullptr, nullptr, nullptr, 0);
+    PVehicle* other = static_cast<PVehicle*>(PVehicle::Construct(params.mHeader));
+    ASSERT_NE(other, nullptr);
+    ChassisHuman* second = dynamic_cast<ChassisHuman*>(other->FindBehavior(BEHAVIOR_MECHANIC_SUSPENSION));
+    ASSERT_NE(second, nullptr);
+    // The sample car arms past 20 degrees and steers back within 8, for 0.5 s.
+    Chassis::State sliding = Standing(0.0f, 0), straight = Standing(0.0f, 0);
+    sliding.slipAngle = 25.0f / 360.0f;
+    straight.slipAngle = 4.0f / 360.0f;
+    UMath::Vector3 torque{0.0f, 0.0f, 0.0f};
+    mChassis->StraightenSlide(sliding, Sim::kTickStep, torque);
+    EXPECT_TRUE(mChassis->IsStraighteningArmed());
+    EXPECT_FALSE(second->IsStraighteningArmed()) << "the first car's slide armed the second";
+    // The second car, running straight, does not take the first car's armed state and start.
+    second->StraightenSlide(straight, Sim::kTickStep, torque);
+    EXPECT_EQ(second->GetStraighteningTimer(), 0.0f);
+    EXPECT_EQ(torque.y, 0.0f);
+    // The first, back within the trigger angle, steers back, whatever the second did.
+    mChassis->StraightenSlide(straight, Sim::kTickStep, torque);
+    EXPECT_FLOAT_EQ(mChassis->GetStraighteningTimer(), 0.5f);
+    EXPECT_NE(torque.y, 0.0f);
+    EXPECT_EQ(second->GetStraighteningTimer(), 0.0f);
+    other->Kill();
+    Frame(Sim::kTickStep);
+}
+
 // The car on level ground below its wheels, with the test's pedals: the
 // springs carry it, the brakes hold it, the engine drives it.
 class ChassisOnTheGround : public PlayerChassis {

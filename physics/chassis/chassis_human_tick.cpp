@@ -206,9 +206,7 @@ void ChassisHuman::OnTaskSimulate(float dT) {
 
     // A wheelie on the rear pair: equal loads, so the car does not yaw on a
     // tiny difference.
-    if (state.driverStyle == 1 && wheelieRace && sr.mWheelsOnGround == 2 && sr.mTireLoad[0] < 1e-6f &&
-        sr.mTireLoad[1] < 1e-6f && std::fabs(sr.mTireLoad[2] - sr.mTireLoad[3]) < 200.0f)
-        sr.mTireLoad[2] = sr.mTireLoad[3];
+    ChassisHumanSetup::EqualiseWheelieLoads(state.driverStyle, wheelieRace, sr.mWheelsOnGround, sr.mTireLoad);
 
     // Camber, with the caster's gain on the steered wheels (degrees).
     const float caster = l.CASTER * kDegToRad;

@@ -187,6 +187,8 @@ public:
     void RestoreDriverAidLevels_All() override;
     void RestoreDriverAidLevel(int type) override;
     void RestoreDriverAidLevels_FromDatabase();
+    // The skip-fe start's aid levels for the player's car (-1 keeps the car's own).
+    void ApplySkipFEDriverAids();
     void SetPhysicsMode(int mode) override;
     int GetPhysicsMode() const override { return mPhysicsMode; }
     int GetModelType() const override { return mResource.mType; }

@@ -316,12 +316,12 @@ void PVehicle::RestoreDriverAidLevels_FromDatabase() {
     const IInput* input = Face<IInput>();
     const int difficulty = input != nullptr ? input->GetDifficultySetting() : 0;
     const u32 key = DriverAssistKey(difficulty, mDriverStyle);
-    if (key == 0) return;
+    if (key == 0) return ApplySkipFEDriverAids();
     const Attrib::Collection* c = Attrib::FindCollection(kDriverAssistClass, key);
-    if (c == nullptr) return;
+    if (c == nullptr) return ApplySkipFEDriverAids();
     const Attrib::Instance assist(c, 0);
     const s8* b = static_cast<const s8*>(assist.GetLayoutPointer());
-    if (b == nullptr) return;
+    if (b == nullptr) return ApplySkipFEDriverAids();
     const bool tc = input != nullptr && input->GetTractionControlSetting() != 0;
     const bool abs = input != nullptr && input->GetABSSetting() != 0;
     const bool sm = input != nullptr && input->GetStabilityManagmentSetting() != 0;
@@ -334,6 +334,9 @@ void PVehicle::RestoreDriverAidLevels_FromDatabase() {
     SetDriverAidLevel(4, b[5], true);
     SetDriverAidLevel(5, b[6], true);
     SetDriverAidLevel(6, b[4], true);
+    // The skip-fe start's own levels outlast every restore from the database
+    // (the first task run restores too), or they would last until that run.
+    ApplySkipFEDriverAids();
 }
 
 void PVehicle::SetDriverStyle(int style) {
@@ -348,13 +351,15 @@ void PVehicle::SetDriverStyle(int style) {
     if (style == 0)
         if (IEngine* engine = Face<IEngine>()) engine->MatchRired(mLocalVelocity.z);
     RestoreDriverAidLevels_FromDatabase();
-    if (sSkipFE != nullptr && *sSkipFE != 0 && mDriverClass == 0) {
-        const int levels[][2] = {{0, SkipFETractionControlLevel}, {1, SkipFEAntiLockBrakesLevel},
-                                 {2, SkipFEStabilityControlLevel}, {3, SkipFEDriftAssistLevel},
-                                 {7, SkipFERacelineAssistLevel},   {8, SkipFEBrakingAssistLevel}};
-        for (const auto& l : levels)
-            if (l[1] >= 0) SetDriverAidLevel(l[0], l[1], true);
-    }
+}
+
+void PVehicle::ApplySkipFEDriverAids() {
+    if (sSkipFE == nullptr || *sSkipFE == 0 || mDriverClass != 0) return;
+    const int levels[][2] = {{0, SkipFETractionControlLevel}, {1, SkipFEAntiLockBrakesLevel},
+                             {2, SkipFEStabilityControlLevel}, {3, SkipFEDriftAssistLevel},
+                             {7, SkipFERacelineAssistLevel},   {8, SkipFEBrakingAssistLevel}};
+    for (const auto& l : levels)
+        if (l[1] >= 0) SetDriverAidLevel(l[0], l[1], true);
 }
 
 // ---------------------------------------------------------------- physics modes

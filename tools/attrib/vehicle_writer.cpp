@@ -362,18 +362,22 @@ VehicleSpec SampleVehicleSpec() {
     l.RIM_DIAMETER = AxlePair{17.0f, 17.0f};
     l.TYRE_ASPECT_RATIO = AxlePair{45.0f, 45.0f};
     l.RIDE_HEIGHT = AxlePair{4.5f, 4.7f};             // inch
+    // The tyre's force law: the friction curve peaks at 1.0 of the grip near
+    // 12 % slip or 7 degrees and falls towards 0.84 in a full slide; the
+    // stiffnesses are per unit load (12 per unit slip, about 17 per radian:
+    // the cornering base over the reference load).
     l.TyreCombinedGripLoss = AxlePair{0.1f, 0.1f};
-    l.TyreCarriedRelaxation = AxlePair{0.5f, 0.5f};
+    l.TyreCarriedRelaxation = AxlePair{0.1f, 0.1f};
     l.TyreReferenceLoad = AxlePair{3200.0f, 3200.0f};
-    l.TyreLongitudinalStiffness = AxlePair{18.0f, 18.0f};
-    l.TyreCurveLinearDenominator = AxlePair{1.0f, 1.0f};
-    l.TyreCurveQuadraticDenominator = AxlePair{0.5f, 0.5f};
-    l.TyreCurveQuadratic = AxlePair{-0.2f, -0.2f};
-    l.TyreCurveCubic = AxlePair{0.02f, 0.02f};
+    l.TyreLongitudinalStiffness = AxlePair{12.0f, 12.0f};
+    l.TyreCurveLinearDenominator = AxlePair{0.0f, 0.0f};
+    l.TyreCurveQuadraticDenominator = AxlePair{2.3f, 2.3f};
+    l.TyreCurveQuadratic = AxlePair{1.9f, 1.9f};
+    l.TyreCurveCubic = AxlePair{0.0f, 0.0f};
     l.BRAKE_TORQUE = AxlePair{1100.0f, 700.0f};        // ft·lbf
     l.TyreCorneringLoad = AxlePair{3500.0f, 3500.0f};
     l.TyreCorneringSlope = AxlePair{-0.1f, -0.1f};
-    l.TyreCorneringBase = AxlePair{16.0f, 17.0f};
+    l.TyreCorneringBase = AxlePair{52000.0f, 56000.0f}; // the rear a little stiffer: a stable car
     l.WHEELBASE = 2.6f;
     l.FRONT_DRIVE_FRACTION = 0.0f;                     // rear drive
     l.SLIP_CURVE_SHAPE = 1.0f;
