@@ -246,6 +246,48 @@ void AddSampleCameras(VaultWriter& v) {
     dodgeDefault.mLayout = Bytes(&dodge, 1);
     v.AddCollection(dodgeDefault);
 
+    // The drift swing: six in-place arrays of two floats, element 0 used.
+    const SampleDrift& dr = kSampleDriftFigures;
+    AttribClassSpec driftClass;
+    driftClass.mKey = Attrib::Gen::kCameraDriftClass;
+    driftClass.mLayoutSize = sizeof(Attrib::Gen::CameraDriftLayout);
+    v.AddClass(driftClass);
+    ByteWriter dw;
+    for (float first : {dr.mStart, dr.mFull, dr.mTimeAhead, dr.mMinAhead, dr.mBlend, dr.mComponent})
+        dw.Raw(ArrayBytes(0, 4, 2, FloatBytes({first, 0.0f})));
+    dw.U32(0);
+    dw.F32(dr.mHeight);
+    dw.U32(1); // enabled
+    AttribCollectionSpec driftDefault;
+    driftDefault.mKey = kDefault;
+    driftDefault.mClass = driftClass.mKey;
+    driftDefault.mLayout = dw.Take();
+    v.AddCollection(driftDefault);
+
+    // The corner look-ahead: attributes by key, no layout.
+    const SampleCorner& co = kSampleCornerFigures;
+    AttribClassSpec cornerClass;
+    cornerClass.mKey = Attrib::Gen::kCameraCornerClass;
+    v.AddClass(cornerClass);
+    AttribCollectionSpec cornerDefault;
+    cornerDefault.mKey = kDefault;
+    cornerDefault.mClass = cornerClass.mKey;
+    {
+        namespace K = Attrib::Gen::CornerKeys;
+        const uint32_t floatType = stringhash32("float");
+        cornerDefault.mEntries.push_back(AttribEntrySpec::ArrayOf(
+            K::DISTANCES, floatType, 4, 4,
+            FloatBytes({co.mDistances[0], co.mDistances[1], co.mDistances[2], co.mDistances[3]})));
+        const std::pair<uint32_t, float> scalars[] = {
+            {K::SPEED_MIN, co.mSpeedMin},         {K::SPEED_MAX, co.mSpeedMax},
+            {K::ANGLE_START, co.mAngleStart},     {K::ANGLE_FULL, co.mAngleFull},
+            {K::YAW_SPEED_START, co.mYawSpeedStart}, {K::YAW_SPEED_FULL, co.mYawSpeedFull},
+            {K::MAX_YAW, co.mMaxYaw},             {K::YAW_STIFFNESS, co.mStiffness},
+            {K::MAX_YAW_RATE, co.mMaxYawRate}};
+        for (const auto& [key, value] : scalars) cornerDefault.mEntries.push_back(AttribEntrySpec::Float(key, floatType, value));
+    }
+    v.AddCollection(cornerDefault);
+
     AttribClassSpec camera;
     camera.mKey = Attrib::Gen::kCameraClass;
     for (const Attrib::Gen::CameraLayoutField& f : Attrib::Gen::kCameraLayoutFields) {
