@@ -129,6 +129,34 @@ TEST_F(DrivingCamera, NitrousAndBrakingMoveTheSettledViewByTheirCollections) {
     EXPECT_NEAR(mCamera.GetPosition().z, chase.mHeight + kltools::kSampleBrakingFigures.mEyeRise, 2e-2f);
 }
 
+TEST_F(DrivingCamera, AnAccelerationBurstPullsTheChaseEyeBackByItsReaction) {
+    Place(bVector3(0.0f, 0.0f, 0.0f));
+    auto mover = Make(POV_OUTSIDE_CLOSE);
+    Drive(*mover, 3.0f, 20.0f);
+    const kltools::SampleChaseCamera& chase = kltools::kSampleChaseCamera;
+    EXPECT_NEAR(mCamera.GetPosition().x, mX - chase.mDistance, 1e-2f);
+    // 25 m/s^2 maps to 0.125 on the camera's acceleration curve (between 0.05
+    // at 16.7 and 0.2 at 33.3): 0.125 / 0.2 of the pull-back, once the
+    // acceleration average and the eye blend have caught up.
+    float speed = 20.0f;
+    for (float t = 0.0f; t < 1.0f; t += kStep) {
+        speed += 25.0f * kStep;
+        mX += speed * kStep;
+        Place(bVector3(mX, 0.0f, 0.0f));
+        mover->Update(kStep);
+    }
+    const float back = 0.125f / (0.01f * chase.mAccelInput) * chase.mAccelPullBack;
+    EXPECT_NEAR(mCamera.GetPosition().x, mX - chase.mDistance - back, 3e-2f);
+    // Braking maps below zero: the reaction's lower end, no pull-back.
+    for (float t = 0.0f; t < 1.0f; t += kStep) {
+        speed -= 25.0f * kStep;
+        mX += speed * kStep;
+        Place(bVector3(mX, 0.0f, 0.0f));
+        mover->Update(kStep);
+    }
+    EXPECT_NEAR(mCamera.GetPosition().x, mX - chase.mDistance, 3e-2f);
+}
+
 TEST_F(DrivingCamera, TheFarViewVibratesBySpeedNitrousAndBraking) {
     const kltools::SampleVibration& want = kltools::kSampleVibrationFigures;
     Place(bVector3(0.0f, 0.0f, 0.0f));

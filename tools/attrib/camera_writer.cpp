@@ -48,6 +48,7 @@ struct PovSpec {
     float mDistance, mHeight, mPitch, mFov;
     bool mHood, mSecondInside, mSnap;
     bool mVibration = false;
+    bool mAccelPullBack = false; // the Position reaction also follows the longitudinal acceleration
 };
 
 AttribCollectionSpec CameraCollection(const PovSpec& pov) {
@@ -70,7 +71,10 @@ AttribCollectionSpec CameraCollection(const PovSpec& pov) {
     desc.mLayout = Bytes(&layout, 1);
     using namespace Attrib::Gen::CameraKeys;
     desc.mEntries.push_back(Reactions(FOV, {Constant(pov.mFov)}));
-    desc.mEntries.push_back(Reactions(POSITION, {Constant(pov.mDistance)}));
+    std::vector<CameraReactionRecord> position = {Constant(pov.mDistance)};
+    if (pov.mAccelPullBack)
+        position.push_back({3, 0.0f, {0.0f, 0.0f}, c.mAccelInput, {c.mAccelPullBack, c.mAccelPullBack}});
+    desc.mEntries.push_back(Reactions(POSITION, position));
     desc.mEntries.push_back(Reactions(HEIGHT, {Constant(pov.mHeight)}));
     desc.mEntries.push_back(Reactions(PITCH, {Constant(pov.mPitch)}));
     desc.mEntries.push_back(RiredReactions(DIRECTION_LOCK, {{0.0f, 0.0f, c.mLockSpeed, 100.0f}}));
@@ -313,7 +317,7 @@ void AddSampleCameras(VaultWriter& v) {
     const PovSpec povs[] = {
         {kSampleBumperCamera, -1.8f, 0.6f, 0.0f, 80.0f, false, true, true},
         {kSampleHoodCamera, -0.4f, 1.2f, 2.0f, 78.0f, true, false, true},
-        {kSampleCloseCamera, c.mDistance, c.mHeight, c.mPitch, c.mFov, false, false, false},
+        {kSampleCloseCamera, c.mDistance, c.mHeight, c.mPitch, c.mFov, false, false, false, false, true},
         {kSampleFarCamera, 8.0f, 2.6f, 6.0f, 70.0f, false, false, false, true},
     };
     for (const PovSpec& p : povs) v.AddCollection(CameraCollection(p));

@@ -106,6 +106,10 @@ struct SampleChaseCamera {
     float mFovBlend = 0.5f;
     float mDirectionBlend = 0.3f; // seconds (DirectionDuration)
     float mLockSpeed = 40.0f;     // mph at which the direction lock reaches 100%
+    // Accelerating, the eye falls back: up to this many metres at a mapped
+    // longitudinal acceleration of mAccelInput hundredths (about 33 m/s^2).
+    float mAccelPullBack = 1.0f;
+    float mAccelInput = 20.0f;
     s8 mVerticalDamping = 50;     // percent
 };
 inline constexpr SampleChaseCamera kSampleChaseCamera{};
