@@ -6,6 +6,7 @@
 
 #include "foundation/files/chunk_format.h"
 #include "foundation/math/bmath.h"
+#include "foundation/memory/allocation_counters_test_support.h"
 #include "render/engine/view.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "tools/attrib/camera_writer.h"
@@ -272,7 +273,9 @@ TEST_F(RoadBehaviors, TheChaseViewOnTheRoadSettlesWithItsBehaviours) {
     // Drifting with the nose 30 degrees right of the road, the eye swings out
     // to the car's right and rises by the drift's height offset.
     mAnchor.mDriftCamera = true;
+    const AllocationCounters before = TakeAllocationCounters();
     Drive(*mover, 2.0f, Heading(-30.0f));
+    EXPECT_TRUE(TakeAllocationCounters() == before) << "the frames on the road allocate nothing";
     EXPECT_NEAR(camera.GetPosition().z, chase.mHeight + kltools::kSampleDriftFigures.mHeight, 3e-2f);
     const bVector3 fromCar = bSub(camera.GetPosition(), bVector3(x, 0.0f, 0.0f));
     const bVector3 right = bScale(Heading(-30.0f + 90.0f), -1.0f);
