@@ -264,3 +264,44 @@ static_assert(sizeof(CameraVibrationLayout) == 0x148 && offsetof(CameraVibration
               offsetof(CameraVibrationLayout, AccelFrequency) == 0x144);
 
 } // namespace Attrib::Gen
+
+namespace Attrib::Gen {
+
+// The drift behaviour's class: only its "default" is read, never a camera's reference.
+inline constexpr u32 kCameraDriftClass = stringhash32("cameradriftrace");
+
+// Six in-place arrays of two floats (an 8-byte array header each, then the
+// elements), of which element 0 is read; an empty array reads 0.
+struct CameraDriftLayout {
+    u8 RiredToStartBlending[0x10]; // 0x00 mph
+    u8 RiredToFullBlending[0x10];  // 0x10 mph
+    u8 NavTimeAhead[0x10];         // 0x20 seconds of the car's speed ahead
+    u8 MaxDistanceAhead[0x10];     // 0x30 metres (the lower bound of the look-ahead)
+    u8 CameraBlend[0x10];          // 0x40 0..1
+    u8 BlendComponent[0x10];       // 0x50 0..1: how much of the blend follows the slip
+    u8 _unread60[4];
+    float HeightOffset; // 0x64 metres
+    bool Enable;        // 0x68
+    u8 _pad69[3];
+};
+static_assert(sizeof(CameraDriftLayout) == 0x6C && offsetof(CameraDriftLayout, NavTimeAhead) == 0x20 &&
+              offsetof(CameraDriftLayout, BlendComponent) == 0x50 && offsetof(CameraDriftLayout, HeightOffset) == 0x64 &&
+              offsetof(CameraDriftLayout, Enable) == 0x68);
+
+// The corner look-ahead's class, "default" only and read by key; the camera
+// collection's own look-ahead flag switches it on.
+inline constexpr u32 kCameraCornerClass = stringhash32("cameracorner");
+namespace CornerKeys {
+inline constexpr u32 DISTANCES = 0x6B276105u;   // four floats, metres, even over the speed range
+inline constexpr u32 SPEED_MIN = 0x81809458u;   // m/s of the first distance
+inline constexpr u32 SPEED_MAX = 0xB5DF21B2u;   // m/s of the last
+inline constexpr u32 ANGLE_START = 0x0D5360BAu; // degrees
+inline constexpr u32 ANGLE_FULL = 0xEDDC5881u;
+inline constexpr u32 YAW_SPEED_START = 0xCF0C1BF5u; // m/s
+inline constexpr u32 YAW_SPEED_FULL = 0xAD422D0Au;
+inline constexpr u32 MAX_YAW = 0x89006F5Au;      // degrees
+inline constexpr u32 YAW_STIFFNESS = 0xA7ED5CB9u;
+inline constexpr u32 MAX_YAW_RATE = 0xA975CA59u; // degrees per second
+} // namespace CornerKeys
+
+} // namespace Attrib::Gen

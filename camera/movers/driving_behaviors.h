@@ -5,6 +5,7 @@
 #include "camera/movers/camera_format.h"
 #include "foundation/math/bvector.h"
 #include "sim/attrib/gen_accessor.h"
+#include "world/roads/road_nav.h"
 
 struct CameraAnchor;
 
@@ -33,6 +34,19 @@ public:
 class cameradodge : public Accessor<kCameraDodgeClass, CameraDodgeLayout> {
 public:
     using Accessor::Accessor;
+};
+class cameradriftrace : public Accessor<kCameraDriftClass, CameraDriftLayout> {
+public:
+    using Accessor::Accessor;
+};
+class cameracorner : public Accessor<kCameraCornerClass, NoLayout> {
+public:
+    using Accessor::Accessor;
+    // A float attribute (element index of an array); 0 when absent.
+    float Float(Key key, unsigned index = 0) const {
+        float v = 0.0f;
+        return Read(key, v, index) ? v : 0.0f;
+    }
 };
 } // namespace Attrib::Gen
 
@@ -112,6 +126,39 @@ public:
     void Update(float dt, bool outside, bool lookBack, const Attrib::Gen::camera* camera, const CameraAnchor* anchor,
                 const bVector3* accelAverage, unsigned short* fov, bVector3* up, bVector3* eye, bVector3* look,
                 float* extraDuration) override;
+};
+
+// Swings a chase view to look down the road ahead while the car drifts,
+// keeping its distance; its class's "default" only.
+class DCDrift : public DCBehavior {
+public:
+    void Update(float dt, bool outside, bool lookBack, const Attrib::Gen::camera* camera, const CameraAnchor* anchor,
+                const bVector3* accelAverage, unsigned short* fov, bVector3* up, bVector3* eye, bVector3* look,
+                float* extraDuration) override;
+};
+
+// Turns the look point towards the road ahead in corners, by a yaw that
+// follows the corner's angle with a limited rate. Its navigator stays on the
+// road ahead of the car from frame to frame.
+class DCLookAhead : public DCBehavior {
+public:
+    DCLookAhead();
+    void Reset() override;
+    void Update(float dt, bool outside, bool lookBack, const Attrib::Gen::camera* camera, const CameraAnchor* anchor,
+                const bVector3* accelAverage, unsigned short* fov, bVector3* up, bVector3* eye, bVector3* look,
+                float* extraDuration) override;
+    // Render space, as the anchor.
+    void ResetNav(const bVector3& position, const bVector3& forward);
+    void GetNavPosition(bVector3* out) const;
+    void GetNavDirection(bVector3* out) const;
+    void UpdateDebug() {}
+    float GetYaw() const { return mYaw; } // radians
+    bool IsNavValid() const { return mNav.fValid; }
+
+private:
+    WRoadNav mNav;
+    float mYaw = 0.0f;
+    bVector3 mLastPosition{0.0f, 0.0f, 0.0f};
 };
 
 // Registered in their place in the list; neither changes anything.

@@ -51,9 +51,11 @@ DrivingCameraMover::DrivingCameraMover(int view, CameraAnchor* anchor, u32 carKe
     mBehaviors[1] = std::make_unique<DCBraking>();
     mBehaviors[2] = std::make_unique<DCGearChange>();
     mBehaviors[3] = std::make_unique<DCFocusPull>();
-    mBehaviors[4] = std::make_unique<DCVertigo>();
-    mBehaviors[5] = std::make_unique<DCDodgeCars>();
-    mBehaviors[6] = std::make_unique<DCImpact>();
+    mBehaviors[4] = std::make_unique<DCDrift>();
+    mBehaviors[5] = std::make_unique<DCVertigo>();
+    mBehaviors[6] = std::make_unique<DCDodgeCars>();
+    mBehaviors[7] = std::make_unique<DCLookAhead>();
+    mBehaviors[8] = std::make_unique<DCImpact>();
     SetECar(carKey);
     SetPovType(pov);
     mHoldTime = 0.5f;

@@ -124,7 +124,7 @@ private:
     unsigned mGroundTime = 0; // world timer ticks (1/4000 s) of the last ground contact
     Attrib::Gen::ecar mCar;
     Attrib::Gen::camera mCameraAttr;
-    // Run in this order; the drift and look-ahead behaviours (they need the road navigator) are not built yet.
-    static constexpr int kNumBehaviors = 7;
+    // Run in this order.
+    static constexpr int kNumBehaviors = 9;
     std::unique_ptr<DCBehavior> mBehaviors[kNumBehaviors];
 };

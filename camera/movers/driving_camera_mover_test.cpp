@@ -129,6 +129,34 @@ TEST_F(DrivingCamera, NitrousAndBrakingMoveTheSettledViewByTheirCollections) {
     EXPECT_NEAR(mCamera.GetPosition().z, chase.mHeight + kltools::kSampleBrakingFigures.mEyeRise, 2e-2f);
 }
 
+TEST_F(DrivingCamera, AnAccelerationBurstPullsTheChaseEyeBackByItsReaction) {
+    Place(bVector3(0.0f, 0.0f, 0.0f));
+    auto mover = Make(POV_OUTSIDE_CLOSE);
+    Drive(*mover, 3.0f, 20.0f);
+    const kltools::SampleChaseCamera& chase = kltools::kSampleChaseCamera;
+    EXPECT_NEAR(mCamera.GetPosition().x, mX - chase.mDistance, 1e-2f);
+    // 25 m/s^2 maps to 0.125 on the camera's acceleration curve (between 0.05
+    // at 16.7 and 0.2 at 33.3): 0.125 / 0.2 of the pull-back, once the
+    // acceleration average and the eye blend have caught up.
+    float speed = 20.0f;
+    for (float t = 0.0f; t < 1.0f; t += kStep) {
+        speed += 25.0f * kStep;
+        mX += speed * kStep;
+        Place(bVector3(mX, 0.0f, 0.0f));
+        mover->Update(kStep);
+    }
+    const float back = 0.125f / (0.01f * chase.mAccelInput) * chase.mAccelPullBack;
+    EXPECT_NEAR(mCamera.GetPosition().x, mX - chase.mDistance - back, 3e-2f);
+    // Braking maps below zero: the reaction's lower end, no pull-back.
+    for (float t = 0.0f; t < 1.0f; t += kStep) {
+        speed -= 25.0f * kStep;
+        mX += speed * kStep;
+        Place(bVector3(mX, 0.0f, 0.0f));
+        mover->Update(kStep);
+    }
+    EXPECT_NEAR(mCamera.GetPosition().x, mX - chase.mDistance, 3e-2f);
+}
+
 TEST_F(DrivingCamera, TheFarViewVibratesBySpeedNitrousAndBraking) {
     const kltools::SampleVibration& want = kltools::kSampleVibrationFigures;
     Place(bVector3(0.0f, 0.0f, 0.0f));
@@ -140,20 +168,29 @@ TEST_F(DrivingCamera, TheFarViewVibratesBySpeedNitrousAndBraking) {
         const char* mName;
         bool mNos, mBrake;
         float mAmplitude, mFrequency;
+        int mSurface; // of the sample surfaces; -1 the null surface
     } cases[] = {
-        {"by speed", false, false, want.mSpeedAmplitude, want.mSpeedFrequency},
-        {"nitrous", true, false, want.mNosAmplitude, want.mNosFrequency},
-        {"braking wins", true, true, want.mBrakingAmplitude, want.mBrakingFrequency},
+        {"by speed", false, false, want.mSpeedAmplitude, want.mSpeedFrequency, -1},
+        {"nitrous", true, false, want.mNosAmplitude, want.mNosFrequency, -1},
+        {"braking wins", true, true, want.mBrakingAmplitude, want.mBrakingFrequency, -1},
+        {"on the kerb", false, false, want.mSpeedAmplitude, want.mSpeedFrequency, 1},
+        {"on grass", false, false, want.mSpeedAmplitude, want.mSpeedFrequency, 2},
     };
     for (const auto& c : cases) {
         mAnchor.mNosEngaged = c.mNos;
         mAnchor.mBraking = c.mBrake;
+        mAnchor.mSurface = c.mSurface < 0 ? 0u : stringhash32(kltools::kSampleSurfaceNames[c.mSurface]);
         Drive(*mover, 1.0f, 20.0f);
         const CameraParams& k = mCamera.GetCurrentKey();
         EXPECT_NEAR(k.mNoise1[0].mAmplitude.x, 0.03f * c.mAmplitude, 1e-5f) << c.mName;
         EXPECT_NEAR(k.mNoise2[0].mAmplitude.x, 0.8f * c.mAmplitude, 1e-5f) << c.mName;
         EXPECT_NEAR(k.mNoise1[0].mFrequency.y, 2.0f * c.mFrequency, 1e-4f) << c.mName;
-        EXPECT_EQ(k.mNoise1[1].mAmplitude.x, 0.0f) << c.mName; // the null surface: no terrain noise
+        // The terrain channel by the surface's two factors; none on the null surface.
+        const float ta = c.mSurface < 0 ? 0.0f : want.mTerrainAmplitude * kltools::kSampleSurfaceVibration[c.mSurface][0];
+        const float tf = c.mSurface < 0 ? 0.0f : want.mTerrainFrequency * kltools::kSampleSurfaceVibration[c.mSurface][1];
+        EXPECT_NEAR(k.mNoise1[1].mAmplitude.x, 0.014f * ta, 1e-6f) << c.mName;
+        EXPECT_NEAR(k.mNoise2[1].mAmplitude.y, 0.8f * ta, 1e-5f) << c.mName;
+        EXPECT_NEAR(k.mNoise2[1].mFrequency.x, 7.0f * tf, 1e-5f) << c.mName;
         EXPECT_NEAR(k.mNoise1[2].mAmplitude.z, 0.1f * want.mNoiseAmplitude, 1e-5f) << c.mName;
         EXPECT_GT(mCamera.GetNoiseMagnitude(), 0.0f) << c.mName;
     }

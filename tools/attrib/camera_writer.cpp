@@ -49,6 +49,7 @@ struct PovSpec {
     float mDistance, mHeight, mPitch, mFov;
     bool mHood, mSecondInside, mSnap;
     bool mVibration = false;
+    bool mAccelPullBack = false; // the Position reaction also follows the longitudinal acceleration
 };
 
 AttribCollectionSpec CameraCollection(const PovSpec& pov) {
@@ -71,7 +72,10 @@ AttribCollectionSpec CameraCollection(const PovSpec& pov) {
     desc.mLayout = Bytes(&layout, 1);
     using namespace Attrib::Gen::CameraKeys;
     desc.mEntries.push_back(Reactions(FOV, {Constant(pov.mFov)}));
-    desc.mEntries.push_back(Reactions(POSITION, {Constant(pov.mDistance)}));
+    std::vector<CameraReactionRecord> position = {Constant(pov.mDistance)};
+    if (pov.mAccelPullBack)
+        position.push_back({3, 0.0f, {0.0f, 0.0f}, c.mAccelInput, {c.mAccelPullBack, c.mAccelPullBack}});
+    desc.mEntries.push_back(Reactions(POSITION, position));
     desc.mEntries.push_back(Reactions(HEIGHT, {Constant(pov.mHeight)}));
     desc.mEntries.push_back(Reactions(PITCH, {Constant(pov.mPitch)}));
     desc.mEntries.push_back(RiredReactions(DIRECTION_LOCK, {{0.0f, 0.0f, c.mLockSpeed, 100.0f}}));
@@ -247,6 +251,48 @@ void AddSampleCameras(VaultWriter& v) {
     dodgeDefault.mLayout = Bytes(&dodge, 1);
     v.AddCollection(dodgeDefault);
 
+    // The drift swing: six in-place arrays of two floats, element 0 used.
+    const SampleDrift& dr = kSampleDriftFigures;
+    AttribClassSpec driftClass;
+    driftClass.mKey = Attrib::Gen::kCameraDriftClass;
+    driftClass.mLayoutSize = sizeof(Attrib::Gen::CameraDriftLayout);
+    v.AddClass(driftClass);
+    ByteWriter dw;
+    for (float first : {dr.mStart, dr.mFull, dr.mTimeAhead, dr.mMinAhead, dr.mBlend, dr.mComponent})
+        dw.Raw(ArrayBytes(0, 4, 2, FloatBytes({first, 0.0f})));
+    dw.U32(0);
+    dw.F32(dr.mHeight);
+    dw.U32(1); // enabled
+    AttribCollectionSpec driftDefault;
+    driftDefault.mKey = kDefault;
+    driftDefault.mClass = driftClass.mKey;
+    driftDefault.mLayout = dw.Take();
+    v.AddCollection(driftDefault);
+
+    // The corner look-ahead: attributes by key, no layout.
+    const SampleCorner& co = kSampleCornerFigures;
+    AttribClassSpec cornerClass;
+    cornerClass.mKey = Attrib::Gen::kCameraCornerClass;
+    v.AddClass(cornerClass);
+    AttribCollectionSpec cornerDefault;
+    cornerDefault.mKey = kDefault;
+    cornerDefault.mClass = cornerClass.mKey;
+    {
+        namespace K = Attrib::Gen::CornerKeys;
+        const uint32_t floatType = stringhash32("float");
+        cornerDefault.mEntries.push_back(AttribEntrySpec::ArrayOf(
+            K::DISTANCES, floatType, 4, 4,
+            FloatBytes({co.mDistances[0], co.mDistances[1], co.mDistances[2], co.mDistances[3]})));
+        const std::pair<uint32_t, float> scalars[] = {
+            {K::SPEED_MIN, co.mSpeedMin},         {K::SPEED_MAX, co.mSpeedMax},
+            {K::ANGLE_START, co.mAngleStart},     {K::ANGLE_FULL, co.mAngleFull},
+            {K::YAW_SPEED_START, co.mYawSpeedStart}, {K::YAW_SPEED_FULL, co.mYawSpeedFull},
+            {K::MAX_YAW, co.mMaxYaw},             {K::YAW_STIFFNESS, co.mStiffness},
+            {K::MAX_YAW_RATE, co.mMaxYawRate}};
+        for (const auto& [key, value] : scalars) cornerDefault.mEntries.push_back(AttribEntrySpec::Float(key, floatType, value));
+    }
+    v.AddCollection(cornerDefault);
+
     AttribClassSpec camera;
     camera.mKey = Attrib::Gen::kCameraClass;
     for (const Attrib::Gen::CameraLayoutField& f : Attrib::Gen::kCameraLayoutFields) {
@@ -272,7 +318,7 @@ void AddSampleCameras(VaultWriter& v) {
     const PovSpec povs[] = {
         {kSampleBumperCamera, -1.8f, 0.6f, 0.0f, 80.0f, false, true, true},
         {kSampleHoodCamera, -0.4f, 1.2f, 2.0f, 78.0f, true, false, true},
-        {kSampleCloseCamera, c.mDistance, c.mHeight, c.mPitch, c.mFov, false, false, false},
+        {kSampleCloseCamera, c.mDistance, c.mHeight, c.mPitch, c.mFov, false, false, false, false, true},
         {kSampleFarCamera, 8.0f, 2.6f, 6.0f, 70.0f, false, false, false, true},
     };
     for (const PovSpec& p : povs) v.AddCollection(CameraCollection(p));

@@ -67,6 +67,34 @@ struct SampleDodge {
 };
 inline constexpr SampleDodge kSampleDodgeFigures{};
 
+// The drift swing's "default": from 20 mph, full at 60 mph, looking a second
+// of the car's speed (at least 25 m) down the road, half way, not by the slip.
+struct SampleDrift {
+    float mStart = 20.0f, mFull = 60.0f; // mph
+    float mTimeAhead = 1.0f;             // seconds
+    float mMinAhead = 25.0f;             // metres
+    float mBlend = 0.5f, mComponent = 0.0f;
+    float mHeight = 0.3f;                // metres
+};
+inline constexpr SampleDrift kSampleDriftFigures{};
+
+// The corner look-ahead's "default": 20-50 m ahead over 0-60 m/s; a corner
+// of 5 degrees starts the yaw, 35 gives the full 12 degrees above 15 m/s.
+struct SampleCorner {
+    float mDistances[4] = {20.0f, 30.0f, 40.0f, 50.0f};
+    float mSpeedMin = 0.0f, mSpeedMax = 60.0f;      // m/s
+    float mAngleStart = 5.0f, mAngleFull = 35.0f;   // degrees
+    float mYawSpeedStart = 5.0f, mYawSpeedFull = 15.0f; // m/s
+    float mMaxYaw = 12.0f;      // degrees
+    float mStiffness = 0.2f;
+    float mMaxYawRate = 90.0f;  // degrees per second
+};
+inline constexpr SampleCorner kSampleCornerFigures{};
+
+// The vibration factors (terrain amplitude, terrain frequency) of the sample
+// surfaces, in the order of kSampleSurfaceNames: the kerb shakes most.
+inline constexpr float kSampleSurfaceVibration[3][2] = {{1.0f, 1.0f}, {3.0f, 1.5f}, {1.5f, 0.8f}};
+
 struct SampleChaseCamera {
     float mDistance = 5.0f;  // metres behind the car (Position)
     float mHeight = 1.8f;    // metres up (Height)
@@ -78,13 +106,17 @@ struct SampleChaseCamera {
     float mFovBlend = 0.5f;
     float mDirectionBlend = 0.3f; // seconds (DirectionDuration)
     float mLockSpeed = 40.0f;     // mph at which the direction lock reaches 100%
+    // Accelerating, the eye falls back: up to this many metres at a mapped
+    // longitudinal acceleration of mAccelInput hundredths (about 33 m/s^2).
+    float mAccelPullBack = 1.0f;
+    float mAccelInput = 20.0f;
     s8 mVerticalDamping = 50;     // percent
 };
 inline constexpr SampleChaseCamera kSampleChaseCamera{};
 
 // The two record types the classes use, as the database lists them.
 inline constexpr uint32_t kCameraRecordTypeSizes[2] = {sizeof(CameraReactionRecord), sizeof(CameraRiredReactionRecord)};
-inline constexpr uint32_t kCameraAttribClassCount = 8; // camera, ecar, five behaviour classes, cameravibration
+inline constexpr uint32_t kCameraAttribClassCount = 10; // camera, ecar, seven behaviour classes, cameravibration
 
 void AddSampleCameras(VaultWriter& v);
 

@@ -349,6 +349,9 @@ void AddSampleSurfaces(VaultWriter& v) {
         std::memcpy(c.mLayout.data() + SimSurface::kSurfaceHoldTimeOffset, &m.hold, sizeof m.hold);
         std::memcpy(c.mLayout.data() + SimSurface::kGroundFrictionOffset, &m.ground, sizeof m.ground);
         std::memcpy(c.mLayout.data() + SimSurface::kWallFrictionOffset, &wall, sizeof wall);
+        const float* shake = kSampleSurfaceVibration[&m - made];
+        c.mEntries.push_back(AttribEntrySpec::ArrayOf(Attrib::Gen::kSurfaceVibrationKey, stringhash32("float"), 4, 2,
+                                                      FloatBytes({shake[0], shake[1]})));
         v.AddCollection(c);
     }
 }
