@@ -137,4 +137,59 @@ struct AemsWire {
 };
 static_assert(sizeof(AemsGraphHeader) == 8 && sizeof(AemsNode) == 12 && sizeof(AemsWire) == 4);
 
+
+// ---- module banks --------------------------------------------------------
+
+// The 92-byte header, big-endian; offsets from the bank's first byte.
+struct ModuleBank {
+    u8 mUnused0[10];
+    u8 mClassCount[2];
+    u8 mUnused12[8];
+    u8 mTotalSize[4];    // to the end of the fix-up tables
+    u8 mModuleSize[4];   // header, classes, templates, graphs and data
+    u8 mFirstClass[4];
+    u8 mPatchBank[4], mPatchBankSize[4];   // an embedded BANKVER5; 0: none
+    u8 mSecondBank[4], mSecondBankSize[4];
+    u8 mFixups[4];       // the call fix-up table
+    u8 mRelocations[4];
+    u8 mBindings[4];
+    u8 mHandle[4], mPatchHandle[4], mSecondHandle[4]; // written at load; -1: no such bank
+    u8 mName[4], mValue[4];                            // written at load (the name: a library heap copy)
+    Ptr32<ModuleBank> mNext, mPrev;                    // the loaded-bank list
+    u8 mUnused88[4];
+};
+static_assert(sizeof(ModuleBank) == 92 && offsetof(ModuleBank, mClassCount) == 10 &&
+              offsetof(ModuleBank, mTotalSize) == 20 && offsetof(ModuleBank, mPatchBank) == 32 &&
+              offsetof(ModuleBank, mFixups) == 48 && offsetof(ModuleBank, mHandle) == 60 &&
+              offsetof(ModuleBank, mName) == 72 && offsetof(ModuleBank, mNext) == 80);
+
+// Interface binding entry (big-endian), 12 bytes; the id record at its id
+// offset is {system id (u16), entry id (s16), name text}.
+constexpr u32 kBindingSize = 12;
+constexpr u8 kBindGlobalVariable = 0, kBindClass = 1; // any other kind: a function
+
+// A module class (host order, our tools' layout; consecutive from the first
+// class offset). Offsets count from the bank's first byte unless said.
+struct MODULECLASS {
+    u8 mClassHandle[8];     // a Csis::ClassHandle, bound through the binding table
+    u16 mMaxInstances;
+    u16 mGlobalCount;       // MODULEGLOBAL records from mGlobals
+    u8 mHasDestructor, mHasMemberData;
+    u16 mMemberDataWords;   // words of member data kept from each SetMemberData
+    u32 mTemplate, mInstanceSize; // the initial instance data
+    u32 mGraph, mGraphSize;
+    u32 mGlobals;
+    u32 mDestructorFlag;    // instance offset of the class-destructor word (when it has one)
+    u32 mMemberData;        // instance offset of the member data words (when it has some)
+};
+static_assert(sizeof(MODULECLASS) == 44);
+
+// One global variable a class's instances follow: the bound handle in the bank
+// and the instance word each delivered value goes to.
+struct MODULEGLOBAL {
+    u8 mHandle[8]; // a Csis::GlobalVariableHandle, bound through the binding table
+    u32 mValueWord;
+};
+static_assert(sizeof(MODULEGLOBAL) == 12);
+
 } // namespace AemsDef

@@ -256,10 +256,23 @@ s32 Scale2(void* p) {
 }
 } // namespace
 
+namespace {
+// The subscription blocks: words the instance's clients write.
+s32 ClassDestructor(void* p) {
+    s32* flag = As<s32>(p);
+    s32 v = *flag;
+    *flag = 0;
+    return v ? 1 : 0;
+}
+s32 FirstWord(void* p) { return *As<s32>(p); }
+s32 CreateFlag(void* p) { return ClassDestructor(p); }
+} // namespace
+
 namespace AemsDef {
 const BlockKind sndaemsfuncs[kFnCount] = {
-    {nullptr, nullptr, nullptr, "class destructor"}, {nullptr, nullptr, nullptr, "class data"},
-    {nullptr, nullptr, nullptr, "global variable"}, {nullptr, nullptr, nullptr, "create"}, {nullptr, nullptr, nullptr, "destroy"},
+    {ClassDestructor, FixedSize<s32>, AnyWord, "class destructor"}, {FirstWord, FixedSize<s32>, AnyWord, "class data"},
+    {FirstWord, FixedSize<s32>, AnyWord, "global variable"}, {CreateFlag, FixedSize<s32>, AnyWord, "create"},
+    {nullptr, nullptr, nullptr, "destroy"},
     {nullptr, nullptr, nullptr, "call function"},
     {SNDAEMSI_updatecounter, FixedSize<COUNTERSTATE>, AnyWord, "counter"},
     {SNDAEMSI_updaterandom, FixedSize<RANDOMSTATE>, AnyWord, "random"},

@@ -85,6 +85,18 @@ bool CheckModuleGraph(const void* graph, u32 size, const void* tmpl, u32 instanc
     return true;
 }
 
+bool ModuleGraphWordWritable(const void* graph, const void* tmpl, u32 offset) {
+    const auto* h = static_cast<const AemsGraphHeader*>(graph);
+    const AemsNode* nodes = Nodes(graph);
+    for (u32 i = 0; i < h->mNodeCount; ++i) {
+        const AemsNode& n = nodes[i];
+        if (offset + 4 <= n.mStateOffset || offset >= u32(n.mStateOffset) + n.mStateSize) continue;
+        return offset >= n.mStateOffset && (offset - n.mStateOffset) % 4 == 0 &&
+               sndaemsfuncs[n.mFunction].mCanWire(static_cast<const u8*>(tmpl) + n.mStateOffset, offset - n.mStateOffset);
+    }
+    return true;
+}
+
 void RunModuleGraph(const void* graph, u8* instance) {
     const auto* h = static_cast<const AemsGraphHeader*>(graph);
     const AemsNode* nodes = Nodes(graph);

@@ -14,6 +14,10 @@ namespace AemsDef {
 bool CheckModuleGraph(const void* graph, u32 size, const void* tmpl, u32 instanceSize, const void* data, u32 dataSize,
                       DataFault* fault);
 
+// Whether a client may write the word at `offset` of instances of a checked
+// graph: outside every record, or an input word of the record it lies in.
+bool ModuleGraphWordWritable(const void* graph, const void* tmpl, u32 offset);
+
 // Runs the nodes in order: each node's wires, then its block, whose result
 // is stored at its output offset. The graph must have passed the check.
 void RunModuleGraph(const void* graph, u8* instance);

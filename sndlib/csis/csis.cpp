@@ -127,7 +127,7 @@ int Bind(Csis::HandleOf<Entry>* handle, const Csis::InterfaceId* id, Pick pick) 
             if (pass == 0 && static_cast<s16>(CsisBe(s->mSystemId, 2)) != id->mSystemId) continue;
             Entry* e = pick(s);
             if (!e) continue;
-            handle->mEntry = e;
+            handle->mEntry.Set(e);
             handle->mKey = KeyWord(e->mEntryId);
             return Csis::kOk;
         }

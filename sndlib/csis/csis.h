@@ -50,9 +50,11 @@ struct GlobalVariableClient : ClientNode {
 };
 
 // Handles: {entry, key}; unbound handles hold a negative key.
+// 8 bytes, so that module banks hold them in place; entries lie below 4 GB.
 template <class Entry>
 struct HandleOf {
-    Entry* mEntry = nullptr;
+    HandleOf() { mEntry.SetRaw(0); }
+    Ptr32<Entry> mEntry;
     s32 mKey = kErrUnbound;
     int Valid(); // 0, or the code of an unbound or stale handle (which it then reads unbound)
 };
