@@ -224,7 +224,8 @@ bool CheckClasses(const u8* p, u32 module, u32 first, u32 classes, DataFault* fa
         }
         if (c.mHasDestructor && (c.mDestructorFlag % 4 || !Inside(c.mDestructorFlag, 4, c.mInstanceSize)))
             return SetDataFault(fault, rec + 36, "class %u destructor word outside the instance", i);
-        if (c.mHasMemberData && (c.mMemberData % 4 || !Inside(c.mMemberData, 4ull * c.mMemberDataWords, c.mInstanceSize)))
+        if (c.mHasMemberData && (c.mMemberData % 4 || c.mMemberDataWords > kMaxMemberDataWords ||
+                                 !Inside(c.mMemberData, 4ull * c.mMemberDataWords, c.mInstanceSize)))
             return SetDataFault(fault, rec + 40, "class %u member data outside the instance", i);
     }
     return true;

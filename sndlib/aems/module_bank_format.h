@@ -183,6 +183,9 @@ struct MODULECLASS {
     u32 mMemberData;        // instance offset of the member data words (when it has some)
 };
 static_assert(sizeof(MODULECLASS) == 44);
+// The most member data a class keeps: the game's parameter records for module
+// classes are this many words at most.
+constexpr u16 kMaxMemberDataWords = 16;
 
 // One global variable a class's instances follow: the bound handle in the bank
 // and the instance word each delivered value goes to.

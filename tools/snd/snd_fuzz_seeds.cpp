@@ -6,6 +6,7 @@
 // loader a map using every node kind and most actions.
 #include "tools/common/byte_writer.h"
 #include "tools/snd/fx_preset_writer.h"
+#include "tools/snd/module_fuzz_seeds.h"
 #include "tools/snd/sound_bank_writer.h"
 #include "tools/snd/sprel_writer.h"
 #include "tools/snd/wsd_map_writer.h"
@@ -118,7 +119,8 @@ int main(int argc, char** argv) {
               kltools::WriteFileBytes(std::string(argv[1]) + "/fuzz_xa_adpcm/tone_and_raw", XaSeed()) &&
               kltools::WriteFileBytes(std::string(argv[1]) + "/fuzz_sprel/frame_and_patch", SprelSeed()) &&
               kltools::WriteFileBytes(std::string(argv[1]) + "/fuzz_fxpreset/largest", kltools::BuildLargestFxPreset()) &&
-              kltools::WriteFileBytes(std::string(argv[1]) + "/fuzz_path_map/every_kind", MusicMapSeed());
+              kltools::WriteFileBytes(std::string(argv[1]) + "/fuzz_path_map/every_kind", MusicMapSeed()) &&
+              kltools::WriteModuleFuzzSeeds(argv[1]);
     if (!ok) fprintf(stderr, "snd_fuzz_seeds: cannot write under %s\n", argv[1]);
     return ok ? 0 : 1;
 }
