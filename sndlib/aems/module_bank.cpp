@@ -202,6 +202,19 @@ void RemoveEmbedded(ModuleBank* b) {
 // ---- the check -----------------------------------------------------------
 
 namespace {
+bool GlobalSlot(const u8* p, u32 first, u32 classes, u32 handle) {
+    for (u32 i = 0; i < classes; ++i) {
+        MODULECLASS c;
+        std::memcpy(&c, p + first + i * sizeof(MODULECLASS), sizeof c);
+        if (handle >= c.mGlobals && (handle - c.mGlobals) % sizeof(MODULEGLOBAL) == 0 &&
+            (handle - c.mGlobals) / sizeof(MODULEGLOBAL) < c.mGlobalCount)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+namespace {
 // The class records against the module part; run again once relocations
 // have been applied, since they may land anywhere past the header.
 bool CheckClasses(const u8* p, u32 module, u32 first, u32 classes, DataFault* fault) {
@@ -278,7 +291,9 @@ bool SNDAEMSI_checkmodulebank(const void* bank, u32 size, DataFault* fault) {
     if (!table(52, 4, n, at)) return false;
     for (u32 i = 0; i < n; ++i, at += 4) {
         u32 off = Be(p, at);
-        if (off % 4 || off < sizeof(ModuleBank) || !Inside(off, 4, module))
+        // Class records say where the bindings go: no relocation may move them.
+        bool inClasses = off >= first && off - first < u64(classes) * sizeof(MODULECLASS);
+        if (off % 4 || off < sizeof(ModuleBank) || inClasses || !Inside(off, 4, module))
             return SetDataFault(fault, at, "relocation at 0x%X outside the module part's data", off);
         u32 target;
         std::memcpy(&target, p + off, 4);
@@ -289,6 +304,16 @@ bool SNDAEMSI_checkmodulebank(const void* bank, u32 size, DataFault* fault) {
         u32 handle = Be(p, at), id = Be(p, at + 4);
         if (handle % 4 || !Inside(handle, 8, module))
             return SetDataFault(fault, at, "binding handle at 0x%X outside the module part", handle);
+        // Bindings write handles: only into the handle slots of class records
+        // and class globals, never over data the checks rest on.
+        u8 kind = p[at + 8];
+        if (kind == kBindClass && !(handle >= first && (handle - first) % sizeof(MODULECLASS) == 0 &&
+                                    (handle - first) / sizeof(MODULECLASS) < classes))
+            return SetDataFault(fault, at, "class binding at 0x%X is no class record's handle", handle);
+        if (kind != kBindClass && kind != kBindGlobalVariable)
+            return SetDataFault(fault, at + 8, "function binding: no block of this library calls functions");
+        if (kind == kBindGlobalVariable && !GlobalSlot(p, first, classes, handle))
+            return SetDataFault(fault, at, "global binding at 0x%X is no class global's handle", handle);
         if (!Inside(id, 5, module) || !std::memchr(p + id + 4, 0, module - id - 4))
             return SetDataFault(fault, at + 4, "binding id record at 0x%X outside the module part", id);
     }
@@ -301,6 +326,13 @@ namespace {
 // `tables`: the image the fix-up tables were checked in (the caller's).
 void Resolve(ModuleBank* b, const u8* tables, BankSlot& slot) {
     u8* base = reinterpret_cast<u8*>(b);
+    // Every handle slot starts unbound; the bindings bind what the systems offer.
+    MODULECLASS* cls = Classes(b);
+    for (int i = 0; i < slot.mClassCount; ++i) {
+        new (cls[i].mClassHandle) Csis::ClassHandle();
+        auto* g = reinterpret_cast<MODULEGLOBAL*>(base + cls[i].mGlobals);
+        for (u32 k = 0; k < cls[i].mGlobalCount; ++k) new (g[k].mHandle) Csis::GlobalVariableHandle();
+    }
     u32 at = Be(tables, 56);
     u32 n = Be(tables, at);
     for (u32 i = 0; i < n; ++i) {
@@ -320,11 +352,7 @@ void Resolve(ModuleBank* b, const u8* tables, BankSlot& slot) {
             h->SetFast(&iid);
             break;
         }
-        default: {
-            auto* h = new (handle) Csis::FunctionHandle();
-            h->SetFast(&iid);
-            break;
-        }
+        default: break; // refused by the check
         }
     }
     MODULECLASS* classes = Classes(b);

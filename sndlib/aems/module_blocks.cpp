@@ -27,6 +27,15 @@ bool FixedSize(const void*, u32 size) {
 }
 bool AnyWord(const void*, u32) { return true; }
 
+// Rounding half away from zero, saturated: data can drive a float block far
+// past 32 bits (or to NaN, which gives 0), and a plain conversion is undefined there.
+s32 Round(float x) {
+    if (!(x == x)) return 0;
+    if (x >= 2147483648.0f) return INT32_MAX;
+    if (x < -2147483648.0f) return INT32_MIN;
+    return SNDI_ftoiround(x);
+}
+
 } // namespace
 
 s32 SNDAEMSI_updatecounter(void* state) {
@@ -142,7 +151,7 @@ s32 SNDAEMSI_updateenvelope(void* state) {
         s->mValue = 0;
     }
     s->mPrevGate = s8(gate);
-    return SNDI_ftoiround(s->mValue);
+    return Round(s->mValue);
 }
 
 namespace {
@@ -172,10 +181,10 @@ s32 SNDAEMSI_updatetable(void* state) {
         return s->mOutput;
     }
     float f = float(x) * t->mScale;
-    int i = SNDI_clipint32(SNDI_ftoiround(f - 0.5f), 0, last);
+    int i = SNDI_clipint32(Round(f - 0.5f), 0, last);
     int j = i + 1 > last ? last : i + 1;
     s32 a = TableEntry(t, i), b = TableEntry(t, j);
-    s->mOutput = SNDI_ftoiround(float(a) + (f - float(i)) * float(b - a));
+    s->mOutput = Round(float(a) + (f - float(i)) * float(b - a));
     return s->mOutput;
 }
 
@@ -203,7 +212,7 @@ s32 SNDAEMSI_updatedelayline(void* state) {
     if (length == 0) return 0;
     if (delay != s->mLastDelay) {
         s->mLastDelay = delay;
-        int ticks = delay > 0 && gVariableTimerPeriod > 0 ? SNDI_ftoiround(float(delay) / gVariableTimerPeriod) : 0;
+        int ticks = delay > 0 && gVariableTimerPeriod > 0 ? Round(float(delay) / gVariableTimerPeriod) : 0;
         if (ticks > int(length) - 1) ticks = int(length) - 1;
         s->mWrite = u16((s->mRead + ticks) % length);
     }
@@ -231,7 +240,7 @@ s32 SNDAEMSI_updateramp(void* state) {
     float before = s->mValue;
     s->mValue += s->mStep * float(s->mRate);
     if ((before < target && s->mValue > target) || (before > target && s->mValue < target)) s->mValue = target;
-    return SNDI_ftoiround(s->mValue);
+    return Round(s->mValue);
 }
 
 namespace {
@@ -252,7 +261,7 @@ s32 Min2(void* p) { return As<TWOSTATE>(p)->mA < As<TWOSTATE>(p)->mB ? As<TWOSTA
 s32 Max2(void* p) { return As<TWOSTATE>(p)->mA > As<TWOSTATE>(p)->mB ? As<TWOSTATE>(p)->mA : As<TWOSTATE>(p)->mB; }
 s32 Scale2(void* p) {
     auto* s = As<SCALE2STATE>(p);
-    return SNDI_ftoiround(s->mFactor * float(s->mA) * float(s->mB));
+    return Round(s->mFactor * float(s->mA) * float(s->mB));
 }
 } // namespace
 

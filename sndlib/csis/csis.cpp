@@ -508,7 +508,9 @@ bool System::CheckBlock(const void* block, u32 size, DataFault* fault) {
                             nc, ng, end, size);
     auto name = [&](u32 at) {
         u32 off = CsisBe(p + at, 4);
-        if (off >= size) return SetDataFault(fault, at, "name offset 0x%X outside the %u-byte block", off, size);
+        // Behind the entries: registration rewrites the entries and the header.
+        if (off < end || off >= size)
+            return SetDataFault(fault, at, "name offset 0x%X outside the %u-byte block's names", off, size);
         if (!std::memchr(p + off, 0, size - off)) return SetDataFault(fault, at, "name at 0x%X runs past the block", off);
         return true;
     };
