@@ -3,6 +3,7 @@
 // processor.
 #include "foundation/syslib/synctask.h"
 #include "foundation/syslib/timer.h"
+#include "sndlib/csis/csis.h"
 #include "sndlib/platform/snd_platform.h"
 #include "sndlib/system/snd_mem.h"
 #include "sndlib/system/snd_system.h"
@@ -117,6 +118,14 @@ int Snd::System::Restore() {
 }
 
 bool Snd::System::IsLockedAroundCallsToSTREAM_Queuefile() { return false; }
+
+// The library's lock becomes the Csis mutex, so module callbacks arriving in
+// Csis calls and the driver thread's module timer are serialised.
+int Snd::System::VectorToCsisMutex() {
+    gMutexLockFn = Csis::System::Lock;
+    gMutexUnlockFn = Csis::System::Unlock;
+    return 0;
+}
 
 int Snd::System::VectorToTovi6() {
     SNDSYSOPTS o;

@@ -160,6 +160,7 @@ bool IsInited();
 int Restore();
 bool IsLockedAroundCallsToSTREAM_Queuefile();
 int VectorToTovi6();
+int VectorToCsisMutex(); // the library's lock becomes the Csis mutex
 } // namespace Snd::System
 
 namespace Snd::Memory {

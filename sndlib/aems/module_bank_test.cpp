@@ -1,0 +1,248 @@
+// Module banks: added from memory and resolved against Csis, instances made
+// by the game's class instances up to the class maximum, the module timer
+// present exactly while a bank is loaded, unbound interfaces, refusals.
+#include "sndlib/aems/module_bank.h"
+
+#include "sndlib/aems/module_blocks.h"
+#include "sndlib/csis/csis.h"
+#include "sndlib/system/snd_mem.h"
+#include "sndlib/system/snd_system.h"
+#include "tools/snd/csis_system_writer.h"
+#include "tools/snd/module_bank_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace AemsDef;
+using kltools::ModuleBankSpec;
+using kltools::ModuleClassSpec;
+
+namespace {
+
+alignas(16) u8 gHeap[1 << 16];
+alignas(8) u8 gSystem[256];
+alignas(16) u8 gBankImage[4096];
+alignas(16) u8 gPlace[4096];
+
+class CoreArena final : public Uq::Allocator::ICoreAllocator {
+public:
+    void* Alloc(unsigned long size, const char*, unsigned) override { return SNDMEMI_allocz(int(size)); }
+    void* Alloc(unsigned long size, const char* n, unsigned f, unsigned, unsigned) override { return Alloc(size, n, f); }
+    void Free(void* p, unsigned long) override { SNDMEMI_free(p); }
+};
+CoreArena gCore;
+
+// One class: a class-data block feeding a counter's input and a
+// global-variable block, then the class-destructor block. Instance layout:
+struct Inst {
+    s32 mDestructor;    // class-destructor block record
+    s32 mMemberData;    // class-data block record
+    s32 mGlobal;        // global-variable block record
+    COUNTERSTATE mCounter;
+    s32 mOutputs[4];
+};
+
+ModuleClassSpec EngineClass(const std::string& className, u16 max) {
+    ModuleClassSpec c;
+    c.mClass = {className, 7, 1};
+    c.mMaxInstances = max;
+    Inst t{};
+    t.mCounter = {0, 3, 0, 1, {}, 1, -1};
+    c.mTemplate.resize(sizeof t);
+    std::memcpy(c.mTemplate.data(), &t, sizeof t);
+    u16 out = offsetof(Inst, mOutputs);
+    c.mGraph = kltools::WriteModuleGraph(sizeof(Inst),
+                                         {{kFnClassDestructor, 0, 4, out, 0, 0},
+                                          {kFnClassData, 4, 4, u16(out + 4), 0, 0},
+                                          {kFnGlobalVariable, 8, 4, u16(out + 8), 0, 0},
+                                          {kFnCounter, offsetof(Inst, mCounter), sizeof(COUNTERSTATE), u16(out + 12), 0, 1}},
+                                         {{1, offsetof(COUNTERSTATE, mInput)}});
+    c.mGlobals = {{{"Rpm", 7, 2}, 8}};
+    c.mHasDestructor = true;
+    c.mDestructorFlag = 0;
+    c.mMemberDataWords = 1;
+    c.mMemberData = 4;
+    return c;
+}
+
+std::vector<u8> EngineBank(u16 max = 2, const std::string& className = "Engine") {
+    ModuleBankSpec spec;
+    spec.mClasses = {EngineClass(className, max)};
+    return kltools::WriteModuleBank(spec);
+}
+
+void* PlaceElsewhere(ModuleBank*, int size, int) { return size <= int(sizeof gPlace) ? gPlace : nullptr; }
+void* PlaceNowhere(ModuleBank*, int, int) { return nullptr; }
+
+bool TimerListed() {
+    int n = 0;
+    for (CListDNode* p = gVariableTimerList.mHead; p; p = p->mNext) ++n;
+    return n > 0;
+}
+
+class ModuleBankTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(SNDMEMI_init(gHeap, sizeof gHeap), 1);
+        Csis::System::ResetForTests();
+        Csis::System::SetAllocator(&gCore);
+        Csis::System::Init();
+        std::vector<u8> sys = kltools::WriteCsisSystem({7, {}, {{"Engine", 1}}, {{"Rpm", 2, 1500}}});
+        std::memcpy(gSystem, sys.data(), sys.size());
+        Csis::System::Lock();
+        Csis::System::Subscribe(gSystem);
+        Csis::System::Unlock();
+        mSavedTimers = gVariableTimerList.mHead;
+        gVariableTimerList.mHead = nullptr;
+    }
+    void TearDown() override {
+        SNDAEMSI_restore();
+        gVariableTimerList.mHead = mSavedTimers;
+        Csis::System::ResetForTests();
+        SNDMEMI_restore();
+    }
+    int Add(const std::vector<u8>& image, SNDAEMSPLACEFN place = nullptr, DataFault* fault = nullptr) {
+        std::memcpy(gBankImage, image.data(), image.size());
+        return SNDAEMS_addmodulebank(reinterpret_cast<ModuleBank*>(gBankImage), u32(image.size()), "FX_TEST", 5, place,
+                                     fault);
+    }
+    void Tick() {
+        ++gVariableTimerTick;
+        SNDSYSI_variabletimerservice();
+    }
+    CListDNode* mSavedTimers = nullptr;
+};
+
+TEST_F(ModuleBankTest, InstancesFollowTheGameUpToTheClassMaximumAndEndWhenReleased) {
+    int h = Add(EngineBank(2), PlaceElsewhere);
+    ASSERT_GT(h, 0);
+    auto* placed = reinterpret_cast<ModuleBank*>(gPlace);
+    EXPECT_EQ(s32(CsisBe(placed->mHandle, 4)), h);
+    EXPECT_EQ(s32(CsisBe(placed->mPatchHandle, 4)), -1); // no embedded banks: none registered
+    EXPECT_EQ(s32(CsisBe(placed->mSecondHandle, 4)), -1);
+
+    Csis::InterfaceId id{"Engine", 7, 1};
+    Csis::ClassHandle cls;
+    ASSERT_EQ(cls.Set(&id), 0);
+    Csis::Class* inst[3] = {};
+    s32 member = 2;
+    for (auto*& c : inst) ASSERT_EQ(Csis::Class::CreateInstance(&cls, reinterpret_cast<Csis::Parameter*>(&member), &c), 0);
+    EXPECT_EQ(SNDAEMSI_liveinstances(h, 0), 2); // the third game instance has no module behind it
+
+    // Member data and the global reach the instance; the graph runs per tick.
+    Tick();
+    auto* data = reinterpret_cast<Inst*>(SNDAEMSI_instancedata(h, 0, 0));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->mOutputs[1], 2);
+    EXPECT_EQ(data->mOutputs[2], 1500);
+    EXPECT_EQ(data->mOutputs[3], 2); // the counter passes its in-range input
+    Csis::InterfaceId gid{"Rpm", 7, 2};
+    Csis::GlobalVariableHandle rpm;
+    ASSERT_EQ(rpm.SetFast(&gid), 0);
+    s32 v = 4200;
+    Csis::GlobalVariable::Set(&rpm, &v);
+    member = 9;
+    inst[0]->SetMemberData(reinterpret_cast<Csis::Parameter*>(&member));
+    Tick();
+    EXPECT_EQ(data->mOutputs[2], 4200);
+    EXPECT_EQ(data->mOutputs[3], 1); // 9 is outside 0..3: the count steps
+
+    // Released by the game, the instance runs one more tick and ends; a new one can take its place.
+    inst[0]->Release();
+    EXPECT_EQ(SNDAEMSI_liveinstances(h, 0), 2);
+    Tick();
+    EXPECT_EQ(SNDAEMSI_liveinstances(h, 0), 1);
+    Csis::Class* again = nullptr;
+    ASSERT_EQ(Csis::Class::CreateInstance(&cls, reinterpret_cast<Csis::Parameter*>(&member), &again), 0);
+    EXPECT_EQ(SNDAEMSI_liveinstances(h, 0), 2);
+
+    // Removing the bank ends its instances; the game's instances stay its own.
+    EXPECT_EQ(SNDAEMS_removemodulebank(h), 0);
+    EXPECT_EQ(SNDAEMS_removemodulebank(h), kSndErrHandle);
+    Csis::Class* none = nullptr;
+    ASSERT_EQ(Csis::Class::CreateInstance(&cls, nullptr, &none), 0); // no constructor client now
+    for (Csis::Class* c : {inst[1], inst[2], again, none}) c->Release();
+}
+
+TEST_F(ModuleBankTest, TheModuleTimerRunsExactlyWhileABankIsLoaded) {
+    EXPECT_FALSE(TimerListed());
+    int a = Add(EngineBank());
+    ASSERT_GT(a, 0);
+    EXPECT_TRUE(TimerListed());
+    ASSERT_EQ(SNDAEMS_removemodulebank(a), 0);
+    EXPECT_FALSE(TimerListed());
+    int b = Add(EngineBank());
+    EXPECT_GT(b, a); // handles count up
+    EXPECT_TRUE(TimerListed());
+}
+
+TEST_F(ModuleBankTest, AnInterfaceNoSystemOffersStaysUnboundAndHarmless) {
+    int h = Add(EngineBank(2, "NoSuchClass"));
+    ASSERT_GT(h, 0);
+    auto* bank = reinterpret_cast<ModuleBank*>(gBankImage);
+    auto* rec = reinterpret_cast<MODULECLASS*>(gBankImage + CsisBe(bank->mFirstClass, 4));
+    auto* handle = reinterpret_cast<Csis::ClassHandle*>(rec->mClassHandle);
+    Csis::Class* c = reinterpret_cast<Csis::Class*>(1);
+    EXPECT_EQ(Csis::Class::CreateInstanceFast(handle, nullptr, &c), Csis::kErrUnbound);
+    EXPECT_EQ(c, nullptr);
+    Tick();
+    EXPECT_EQ(SNDAEMSI_liveinstances(h, 0), 0);
+}
+
+TEST_F(ModuleBankTest, RefusesBanksThatReachOutsideThemselves) {
+    std::vector<u8> good = EngineBank();
+    const u32 first = CsisBe(&good[28], 4);
+    const u32 rel = CsisBe(&good[52], 4), bind = CsisBe(&good[56], 4);
+    struct Case {
+        const char* mWhat;
+        u32 mAt;     // big-endian word to overwrite
+        u32 mValue;
+        int mResult;
+        const char* mFault;
+    } cases[] = {
+        {"total past the image", 20, 0x10000, kSndErrArg, "exceeds"},
+        {"classes past the module part", 8, 0x00000400, kSndErrArg, "classes"}, // count 0x400 at offset 10
+        {"bindings table inside the module part", 56, 100, kSndErrArg, "fix-up part"},
+        {"binding count past the bank", bind, 1000, kSndErrArg, "count"},
+        {"binding handle outside", bind + 4, 0xFFFF0, kSndErrArg, "handle"},
+        {"relocation count negative", rel, 0x80000000u, kSndErrArg, "count"},
+        {"embedded bank outside", 32, 0xFFFF00, kSndErrArg, "embedded"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        std::vector<u8> b = good;
+        CsisPutBe(&b[c.mAt], c.mValue, 4);
+        DataFault fault;
+        EXPECT_EQ(Add(b, nullptr, &fault), c.mResult);
+        EXPECT_NE(std::string(fault.mText).find(c.mFault), std::string::npos) << fault.mText;
+    }
+    // Host-order class fields: a graph larger than its instance, client words
+    // outside the instance, a block this build cannot run.
+    struct ClassCase {
+        const char* mWhat;
+        void (*mBreak)(ModuleClassSpec&);
+        const char* mFault;
+    } classCases[] = {
+        {"instance too small for the graph", [](ModuleClassSpec& c) { c.mTemplate.resize(16); }, "exceeds"},
+        {"global word past the instance", [](ModuleClassSpec& c) { c.mGlobals[0].mValueWord = sizeof(Inst); }, "outside the instance"},
+        {"member data past the instance", [](ModuleClassSpec& c) { c.mMemberDataWords = sizeof(Inst) / 4; }, "member data"},
+        {"unbuilt block", [](ModuleClassSpec& c) { c.mGraph[8] = kFnPlayer; }, "cannot run"},
+    };
+    for (const ClassCase& c : classCases) {
+        SCOPED_TRACE(c.mWhat);
+        ModuleBankSpec spec;
+        spec.mClasses = {EngineClass("Engine", 1)};
+        c.mBreak(spec.mClasses[0]);
+        DataFault fault;
+        EXPECT_EQ(Add(kltools::WriteModuleBank(spec), nullptr, &fault), kSndErrArg);
+        EXPECT_NE(std::string(fault.mText).find(c.mFault), std::string::npos) << fault.mText;
+    }
+    DataFault fault;
+    EXPECT_EQ(Add(good, PlaceNowhere, &fault), kSndErrMemory);
+    (void)first;
+}
+
+} // namespace

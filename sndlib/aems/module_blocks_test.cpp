@@ -1,0 +1,292 @@
+// Module blocks over their state records, and module graphs: the check's
+// refusals and a small graph run tick by tick.
+#include "sndlib/aems/module_blocks.h"
+#include "sndlib/aems/module_graph.h"
+
+#include "sndlib/system/snd_system.h"
+#include "sndlib/system/snd_util.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace AemsDef;
+
+namespace {
+
+class ModuleBlockTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mPeriod = gVariableTimerPeriod;
+        gVariableTimerPeriod = 20.0f;
+        SNDI_randomseed(7);
+    }
+    void TearDown() override { gVariableTimerPeriod = mPeriod; }
+    float mPeriod = 0;
+};
+
+TEST_F(ModuleBlockTest, CounterStepsAndWrapsOutsideItsRangeAndPassesInputsInside) {
+    COUNTERSTATE c{0, 3, 0, 1, {}, 1, -1};
+    std::vector<s32> out;
+    for (int i = 0; i < 5; ++i) out.push_back(SNDAEMSI_updatecounter(&c));
+    EXPECT_EQ(out, (std::vector<s32>{1, 2, 3, 0, 1}));
+    c.mStep = -1;
+    EXPECT_EQ(SNDAEMSI_updatecounter(&c), 0);
+    EXPECT_EQ(SNDAEMSI_updatecounter(&c), 3); // below min wraps to max
+    c.mInput = 2;
+    EXPECT_EQ(SNDAEMSI_updatecounter(&c), 2);
+    EXPECT_EQ(c.mCount, 3); // the count waits while the input is inside
+    c.mInput = 9;
+    c.mClock = 0;
+    EXPECT_EQ(SNDAEMSI_updatecounter(&c), 3);
+}
+
+TEST_F(ModuleBlockTest, RandomStaysInItsRangeAndARangeOfZeroGivesTheMinimum) {
+    RANDOMSTATE r{10, 4, 0, 1};
+    std::set<s32> seen;
+    for (int i = 0; i < 200; ++i) seen.insert(SNDAEMSI_updaterandom(&r));
+    EXPECT_EQ(seen, (std::set<s32>{10, 11, 12, 13}));
+    r.mRange = 0;
+    EXPECT_EQ(SNDAEMSI_updaterandom(&r), 10);
+    r.mTrigger = 0;
+    r.mValue = 99;
+    EXPECT_EQ(SNDAEMSI_updaterandom(&r), 99);
+}
+
+struct Shuffle {
+    RANDOMSHUFFLESTATE mHead;
+    u8 mEntries[8];
+    s32 mTrigger;
+};
+
+TEST_F(ModuleBlockTest, ShufflePlaysEachEntryOncePerPassAndNeverRepeatsAcrossPasses) {
+    for (u8 width : {u8(1), u8(2)}) {
+        SCOPED_TRACE(int(width));
+        Shuffle s{};
+        s.mHead = {offsetof(Shuffle, mTrigger), width, 0, 100, 0, 3, 0};
+        if (width == 1) {
+            s.mEntries[0] = 0, s.mEntries[1] = 1, s.mEntries[2] = 2;
+        } else {
+            u16 e[3] = {0, 1, 2};
+            std::memcpy(s.mEntries, e, 6);
+        }
+        ASSERT_TRUE(sndaemsfuncs[kFnRandomShuffle].mCheck(&s, sizeof s));
+        s.mTrigger = 1;
+        std::vector<s32> out;
+        for (int i = 0; i < 60; ++i) out.push_back(SNDAEMSI_updaterandomshuffle(&s));
+        for (size_t pass = 0; pass < out.size(); pass += 3) {
+            EXPECT_EQ(std::set<s32>(out.begin() + pass, out.begin() + pass + 3), (std::set<s32>{100, 101, 102}));
+            if (pass) EXPECT_NE(out[pass], out[pass - 1]) << "at " << pass;
+        }
+        s.mTrigger = 0;
+        EXPECT_EQ(SNDAEMSI_updaterandomshuffle(&s), out.back());
+    }
+}
+
+struct Envelope {
+    ENVELOPESTATE mHead;
+    ENVSEGMENT mSegments[3];
+    s32 mGate;
+};
+
+TEST_F(ModuleBlockTest, EnvelopeRunsHoldsOnGateTwoAndReleasesOnGateThree) {
+    Envelope e{};
+    e.mHead.mGateOffset = offsetof(Envelope, mGate);
+    e.mHead.mSegmentCount = 3;
+    e.mHead.mReleaseSegment = 2;
+    e.mSegments[0] = {80, 100}; // 4 ticks up to 100
+    e.mSegments[1] = {80, 60};
+    e.mSegments[2] = {40, 0};   // release: 2 ticks down to 0
+    ASSERT_TRUE(sndaemsfuncs[kFnEnvelope].mCheck(&e, sizeof e));
+    auto tick = [&](s32 gate) {
+        e.mGate = gate;
+        return SNDAEMSI_updateenvelope(&e);
+    };
+    EXPECT_EQ(tick(1), 0); // programs segment 0 from the start value
+    EXPECT_EQ(tick(1), 25);
+    EXPECT_EQ(tick(1), 50);
+    EXPECT_EQ(tick(2), 50); // held
+    EXPECT_EQ(tick(2), 50);
+    EXPECT_EQ(tick(1), 75); // runs on from where it held
+    EXPECT_EQ(tick(3), 75); // jumps to the release segment
+    EXPECT_EQ(e.mHead.mSegment, 2);
+    EXPECT_EQ(tick(3), 38);
+    EXPECT_EQ(tick(3), 0);  // past the last segment
+    EXPECT_EQ(tick(0), 0);
+    EXPECT_EQ(tick(1), 0);  // a new run from the start
+    EXPECT_EQ(e.mHead.mSegment, 0);
+}
+
+struct Table {
+    AEMSTABLE mHead;
+    s8 mEntries[4];
+};
+Table gTables[2]; // static: the record's pointer is 4 bytes wide
+
+TEST_F(ModuleBlockTest, TableInterpolatesScaledInputsAndReadsEntriesAtScaleOne) {
+    gTables[0] = {{1, 0, 2, 0, 1, 0.5f}, {0, 100}};
+    gTables[1] = {{1, 0, 4, 10, 20, 1.0f}, {5, 6, 7, 8}};
+    struct Case {
+        int mTable;
+        s32 mInput;
+        s32 mOutput;
+    } cases[] = {
+        {0, 1, 50}, {0, 0, 0}, {0, -5, 0}, {0, 7, 50}, // clamped to [min, max] first
+        {1, 10, 5}, {1, 12, 7}, {1, 20, 8},            // scale 1: entry x, past the end the last
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mInput);
+        TABLESTATE s{};
+        s.mTable.Set(&gTables[c.mTable].mHead);
+        s.mLastInput = INT_MIN;
+        s.mInput = c.mInput;
+        EXPECT_EQ(SNDAEMSI_updatetable(&s), c.mOutput);
+    }
+}
+
+struct Delay {
+    DELAYLINESTATE mHead;
+    s32 mBuffer[8];
+    s32 mValue, mDelay;
+};
+
+TEST_F(ModuleBlockTest, DelayLineOutputsItsInputTheDelayLater) {
+    Delay d{};
+    d.mHead = {offsetof(Delay, mValue), 8, 0, 0, 0};
+    ASSERT_TRUE(sndaemsfuncs[kFnDelayLine].mCheck(&d, sizeof d));
+    d.mDelay = 60; // 3 periods
+    std::vector<s32> out;
+    for (s32 i = 1; i <= 8; ++i) {
+        d.mValue = i * 10;
+        out.push_back(SNDAEMSI_updatedelayline(&d));
+    }
+    EXPECT_EQ(out, (std::vector<s32>{0, 0, 0, 10, 20, 30, 40, 50}));
+    d.mDelay = 100000; // at most length - 1 ahead
+    d.mValue = 7;
+    SNDAEMSI_updatedelayline(&d);
+    d.mValue = 0;
+    out.clear();
+    for (int i = 0; i < 7; ++i) out.push_back(SNDAEMSI_updatedelayline(&d));
+    EXPECT_EQ(out.back(), 7);
+}
+
+TEST_F(ModuleBlockTest, RampJumpsAtTimeZeroAndOtherwiseApproachesWithoutPassing) {
+    RAMPSTATE r{0, 0, 0, 0, 0, 4096, 500};
+    EXPECT_EQ(SNDAEMSI_updateramp(&r), 500);
+    EXPECT_EQ(SNDAEMSI_updateramp(&r), 500);
+    r.mTime = 100; // 5 ticks from 500 to 0
+    r.mTarget = 0;
+    std::vector<s32> out;
+    for (int i = 0; i < 7; ++i) out.push_back(SNDAEMSI_updateramp(&r));
+    EXPECT_EQ(out, (std::vector<s32>{400, 300, 200, 100, 0, 0, 0}));
+    r.mTarget = 100;
+    r.mRate = 8192; // twice as fast
+    out.clear();
+    for (int i = 0; i < 4; ++i) out.push_back(SNDAEMSI_updateramp(&r));
+    EXPECT_EQ(out, (std::vector<s32>{40, 80, 100, 100}));
+}
+
+TEST_F(ModuleBlockTest, ArithmeticWrapsAndDividesByZeroToZero) {
+    struct Case {
+        AemsFunction mFn;
+        s32 mA, mB, mOut;
+    } cases[] = {
+        {kFnSubtract, INT_MIN, 1, INT_MAX}, {kFnMultiply, 65536, 65536, 0}, {kFnDivide, -7, 2, -3},
+        {kFnDivide, 5, 0, 0}, {kFnDivide, INT_MIN, -1, INT_MIN}, {kFnModulo, -7, 2, -1}, {kFnModulo, 5, 0, 0},
+        {kFnModulo, INT_MIN, -1, 0}, {kFnMin2, 3, -3, -3}, {kFnMax2, 3, -3, 3}, {kFnAdd2, INT_MAX, 1, INT_MIN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(sndaemsfuncs[c.mFn].mName);
+        TWOSTATE s{c.mA, c.mB};
+        EXPECT_EQ(sndaemsfuncs[c.mFn].mUpdate(&s), c.mOut);
+    }
+    SCALE2STATE s{0.5f, 3, 3};
+    EXPECT_EQ(sndaemsfuncs[kFnScale2].mUpdate(&s), 5); // 4.5 rounds away from zero
+}
+
+// A graph: counter 0..3 driving a scale-1 table; the table's input is wired
+// from the counter's output.
+struct Graph {
+    AemsGraphHeader mHead;
+    AemsNode mNodes[2];
+    AemsWire mWires[1];
+};
+struct Instance {
+    COUNTERSTATE mCounter;
+    TABLESTATE mTable;
+    s32 mOutputs[2];
+};
+Table gGraphTable;
+Instance gInstance;
+
+Graph MakeGraph() {
+    Graph g{};
+    g.mHead = {2, 1, sizeof(Instance)};
+    g.mNodes[0] = {kFnCounter, offsetof(Instance, mCounter), sizeof(COUNTERSTATE), offsetof(Instance, mOutputs), 0, 0};
+    g.mNodes[1] = {kFnTable, offsetof(Instance, mTable), sizeof(TABLESTATE), offsetof(Instance, mOutputs) + 4, 0, 1};
+    g.mWires[0] = {0, offsetof(TABLESTATE, mInput)};
+    return g;
+}
+void MakeInstance() {
+    gGraphTable = {{1, 0, 4, 0, 3, 1.0f}, {10, 20, 30, 40}};
+    gInstance = Instance{};
+    gInstance.mCounter = {0, 3, 0, 1, {}, 1, -1};
+    gInstance.mTable.mTable.Set(&gGraphTable.mHead);
+    gInstance.mTable.mLastInput = INT_MIN;
+}
+
+TEST_F(ModuleBlockTest, GraphRunsItsNodesInOrderThroughItsWires) {
+    Graph g = MakeGraph();
+    MakeInstance();
+    DataFault fault;
+    ASSERT_TRUE(CheckModuleGraph(&g, sizeof g, &gInstance, sizeof gInstance, &gGraphTable, sizeof gGraphTable, &fault))
+        << fault.mText;
+    std::vector<s32> out;
+    for (int i = 0; i < 5; ++i) {
+        RunModuleGraph(&g, reinterpret_cast<u8*>(&gInstance));
+        out.push_back(gInstance.mOutputs[1]);
+    }
+    EXPECT_EQ(out, (std::vector<s32>{20, 30, 40, 10, 20}));
+}
+
+TEST_F(ModuleBlockTest, GraphCheckRefusesWhatWouldReachOutsideItsInstance) {
+    struct Case {
+        const char* mWhat;
+        void (*mBreak)(Graph&);
+        u64 mOffset;
+        const char* mFault;
+    } cases[] = {
+        {"unknown block", [](Graph& g) { g.mNodes[0].mFunction = 40; }, 8, "cannot run"},
+        {"block not built", [](Graph& g) { g.mNodes[0].mFunction = kFnPlayer; }, 8, "cannot run"},
+        {"too many nodes", [](Graph& g) { g.mHead.mNodeCount = 3; }, 0, "need"},
+        {"instance too big", [](Graph& g) { g.mHead.mInstanceSize = 1000; }, 4, "exceeds"},
+        {"state outside", [](Graph& g) { g.mNodes[1].mStateSize = 200; }, 22, "outside"},
+        {"state overlapping", [](Graph& g) { g.mNodes[1].mStateOffset = 20; }, 22, "overlaps"},
+        {"record too small", [](Graph& g) { g.mNodes[0].mStateSize = 20; }, 8, "does not fit"},
+        {"output inside a record", [](Graph& g) { g.mNodes[0].mOutputOffset = 24; }, 14, "output"},
+        {"wire past the list", [](Graph& g) { g.mNodes[1].mWireCount = 2; }, 28, "wires"},
+        {"wire from no node", [](Graph& g) { g.mWires[0].mSourceNode = 2; }, 32, "from node"},
+        {"wire into the table pointer", [](Graph& g) { g.mWires[0].mTargetOffset = 0; }, 34, "no input"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        Graph g = MakeGraph();
+        MakeInstance();
+        c.mBreak(g);
+        DataFault fault;
+        EXPECT_FALSE(CheckModuleGraph(&g, sizeof g, &gInstance, sizeof gInstance, &gGraphTable, sizeof gGraphTable, &fault));
+        EXPECT_EQ(fault.mOffset, c.mOffset);
+        EXPECT_NE(std::string(fault.mText).find(c.mFault), std::string::npos) << fault.mText;
+    }
+    Graph g = MakeGraph();
+    MakeInstance();
+    DataFault fault;
+    EXPECT_FALSE(CheckModuleGraph(&g, sizeof g, &gInstance, sizeof gInstance, &gGraphTable, 8, &fault));
+    EXPECT_NE(std::string(fault.mText).find("table lies outside"), std::string::npos) << fault.mText;
+}
+
+} // namespace
