@@ -9,6 +9,7 @@
 #include "ai/ai_goal.h"
 #include "ai/ai_input.h"
 #include "ai/ai_reactions.h"
+#include "ai/driveline/ai_heap.h"
 #include "ai/aivehicle_format.h"
 #include "physics/behavior.h"
 #include "sim/attrib/attrib.h"
@@ -259,6 +260,8 @@ private:
     AIMistakeContainer* mMistakes = nullptr;
     IDataRepositoryImpl mDataRepository;
     bool mForceBrakeLightsOn = false;
+    // Keeps the shared AI scratch heap alive for the car's whole life.
+    AIHeapRef mScratchHeap;
 };
 
 // The plain behaviour, for cars that nothing drives.
