@@ -10,6 +10,7 @@
 #include "ai/ai_input.h"
 #include "ai/ai_reactions.h"
 #include "ai/driveline/ai_heap.h"
+#include "ai/driveline/road_gate.h"
 #include "ai/aivehicle_format.h"
 #include "physics/behavior.h"
 #include "sim/attrib/attrib.h"
@@ -181,6 +182,17 @@ public:
     // map offers one (tests set it).
     static int (*sHubDifficulty)();
 
+    // The gate ring, kept slot for slot with the navigation's cookie trail.
+    driveline::gate_vector<78>& GetGates() { return mGates; }
+    const driveline::gate_vector<78>& GetGates() const { return mGates; }
+    // The race line's band limits into gates from..to-1; drag races keep the road's edges.
+    void UpdateGateLine(int from, int to);
+    void CopyLineToGates(float fraction, int from, int to, bool setLine, bool setRef);
+    // The car's place between the race line's two polylines, 0..1; 0.5 without a band.
+    float MeasureLineOffset() const;
+    bool GetDriftLinePoint(unsigned gate, float blend, float amount, UMath::Vector3& point) const;
+    bool GetDriftLine(unsigned gate, float blend, float amount, UMath::Vector3& point, UMath::Vector3& direction) const;
+
 protected:
     // The rubber-band factor against the human players.
     void UpdateGlue();
@@ -262,6 +274,8 @@ private:
     bool mForceBrakeLightsOn = false;
     // Keeps the shared AI scratch heap alive for the car's whole life.
     AIHeapRef mScratchHeap;
+    driveline::gate_vector<78> mGates;
+    int mRaceLineIndex[2] = {0, 0};  // cached segments of the race line's two polylines
 };
 
 // The plain behaviour, for cars that nothing drives.

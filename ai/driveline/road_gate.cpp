@@ -111,3 +111,24 @@ bool intersect_drive_line_with_gate(float& out, const road_gate& gate, const std
 }
 
 } // namespace driveline
+
+namespace driveline {
+
+void drift_line_point(const road_gate& g, float blend, float amount, float out[3]) {
+    blend = Clamp(blend, -1.0f, 1.0f);
+    const float c = 0.5f * (g.left + g.right);
+    const float r = 0.5f * (g.road_left + g.road_right);
+    float x = c;
+    if (std::fabs(c - r) < 0.5f) {
+        const float e = g.line_mid - c;
+        const float w = std::fabs(g.left - g.right);
+        const float k = w > 0.0f ? 2.0f * std::fabs(e) / w : 0.0f;
+        const float q = e > 0.0f ? g.line_mid - k * amount : g.line_mid + k * amount;
+        x = c + blend * (q - c);
+    }
+    out[0] = g.pos.x + x * g.dir.x;
+    out[1] = g.height;
+    out[2] = g.pos.y + x * g.dir.y;
+}
+
+} // namespace driveline

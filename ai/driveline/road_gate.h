@@ -173,3 +173,37 @@ void copy_lines_to_gates(gate_vector<N>& gates, int from, int to, const std::vec
 }
 
 } // namespace driveline
+
+namespace driveline {
+
+// line and/or line_ref of gates from..to-1 at a fraction between line_a (0) and line_b (1), within the limits.
+template <int N>
+void copy_line_fraction_to_gates(gate_vector<N>& gates, float fraction, int from, int to, bool set_line, bool set_ref) {
+    for (int k = from; k < to; ++k) {
+        road_gate& g = gates[unsigned(k)];
+        float v = g.line_a + fraction * (g.line_b - g.line_a);
+        v = g.left > v ? g.left : std::fmin(g.right, v);
+        if (set_line) g.line = v;
+        if (set_ref) g.line_ref = v;
+    }
+}
+
+// Where p (x, z) lies between line_a (0) and line_b (1) at the first of the
+// ten oldest gates whose band is not degenerate; 0.5 when none is.
+template <int N> float measure_line_offset(const gate_vector<N>& gates, const vec2& p) {
+    const unsigned n = gates.count < 10 ? gates.count : 10;
+    for (unsigned k = 0; k < n; ++k) {
+        const road_gate& g = gates[k];
+        const float width = g.line_b - g.line_a;
+        if (std::fabs(width) < 1e-5f) continue;
+        const float f = ((p - g.pos) * g.dir - g.line_a) / width;
+        return f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
+    }
+    return 0.5f;
+}
+
+// The drift line's point at one gate (world x, y, z): blend 1 the drift offset,
+// 0 the band's centre, -1 its mirror image; a band narrowed off centre gives its centre.
+void drift_line_point(const road_gate& gate, float blend, float amount, float out[3]);
+
+} // namespace driveline

@@ -165,4 +165,45 @@ TEST(RoadGates, RaceLineCrossings) {
     }
 }
 
+TEST(RoadGates, LineBetweenTheBandAndTheDriftLine) {
+    gate_vector<78> gates;
+    road_gate g(Cookie(0.0f, -1.0f, 0.5f));
+    g.line_a = -2.0f;
+    g.line_b = 4.0f;
+    gates.push_back(g);
+    driveline::copy_line_fraction_to_gates(gates, 0.5f, 0, 1, true, false);
+    EXPECT_EQ(gates[0].line, 0.5f);     // 1 between the polylines, held to the right limit
+    EXPECT_EQ(gates[0].line_ref, -0.25f);  // untouched
+    driveline::copy_line_fraction_to_gates(gates, 0.0f, 0, 1, false, true);
+    EXPECT_EQ(gates[0].line_ref, -1.0f);
+
+    // The car's place in the band: the first gate with a band decides; none gives 0.5.
+    gate_vector<78> ring;
+    for (float z : {0.0f, 3.0f}) {
+        road_gate r(Cookie(z));
+        r.line_a = -2.0f;
+        r.line_b = z == 0.0f ? -2.0f : 2.0f;  // the oldest band is degenerate
+        ring.push_back(r);
+    }
+    EXPECT_EQ(driveline::measure_line_offset(ring, {1.0f, 0.0f}), 0.75f);
+    EXPECT_EQ(driveline::measure_line_offset(ring, {9.0f, 0.0f}), 1.0f);
+    ring[1].line_b = -2.0f;
+    EXPECT_EQ(driveline::measure_line_offset(ring, {1.0f, 0.0f}), 0.5f);
+
+    // Drift line: line_mid 2 in a band [-4, 4] gives q = 2 - 0.5 amount; blend -1 mirrors it.
+    struct Case { float blend, amount, left, x; };
+    const Case cases[] = {{1.0f, 1.0f, -4.0f, 1.5f}, {0.0f, 1.0f, -4.0f, 0.0f}, {-1.0f, 1.0f, -4.0f, -1.5f},
+                          {-3.0f, 1.0f, -4.0f, -1.5f}, {1.0f, 1.0f, -2.0f, 1.0f} /* narrowed off centre */};
+    for (const Case& c : cases) {
+        road_gate d(Cookie(6.0f, -4.0f, 4.0f));
+        d.left = c.left;
+        d.line_mid = 2.0f;
+        float p[3];
+        driveline::drift_line_point(d, c.blend, c.amount, p);
+        EXPECT_FLOAT_EQ(p[0], c.x) << c.blend << " " << c.left;
+        EXPECT_EQ(p[1], 0.25f);
+        EXPECT_EQ(p[2], 6.0f);
+    }
+}
+
 } // namespace
