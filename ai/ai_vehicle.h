@@ -76,9 +76,18 @@ public:
     const UMath::Vector3& GetVectorToPath() const { return mVectorToPath; }
     void SetVectorToPath(const UMath::Vector3& v) { mVectorToPath = v; }
 
-    // IVehicleAI: no road is tracked yet.
-    float GetRoadCurvature() const override { return 0.0f; }
-    float GetRoadOffset() const override { return 0.0f; }
+    // IVehicleAI: road tracking and world probes.
+    float GetRoadCurvature() const override;  // signed radius of the coming bend; 0 straight
+    float GetRoadOffset() const override;     // ±1 at the road's edges
+    float GetCornerAngle() const;             // radians
+    // Blocked way: points over 200 m apart always are; a hit within sqrt(tolerance) of the end is not.
+    bool WorldCollision(const UMath::Vector3& from, const UMath::Vector3& to, float lift, float tolerance) const;
+    bool HasWorldCollision(const UMath::Vector3& point) const;
+    // Forced reversing for a while; without a gearbox nothing happens.
+    void SetReverseOverride(float seconds);
+    void UpdateReverseOverride(float dt);
+    void ClearReverseOverride();
+    bool GetReverseOverride() const { return mReverseOverrideTime > 0.0f; }
     void SetDriverStyle(int style) override;
     bool GetForceBrakeLightsOn() const override { return mForceBrakeLightsOn; }
     void SetForceBrakeLightsOn(bool on) override { mForceBrakeLightsOn = on; }
