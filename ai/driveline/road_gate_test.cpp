@@ -1,8 +1,13 @@
 // Road gates: the ring kept slot for slot with the cookie trail, line data
 // carried onto a rebuilt ring, and the race-line crossing search.
 #include "ai/driveline/road_gate.h"
+#include "tools/track/sample_race_line.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
 
 namespace {
 
@@ -204,6 +209,49 @@ TEST(RoadGates, LineBetweenTheBandAndTheDriftLine) {
         EXPECT_EQ(p[1], 0.25f);
         EXPECT_EQ(p[2], 6.0f);
     }
+}
+
+} // namespace
+
+namespace {
+
+// One ring laid round the whole sample circuit, a gate every few metres from
+// the centreline between the road's edges: both band polylines of the sample
+// race line cross every gate within its limits, searching on from the cached segments.
+TEST(RoadGates, SampleRaceLineCrossesEveryGateRoundTheCircuit) {
+    kltools::RaceLinePolylines line;
+    std::string error;
+    ASSERT_TRUE(kltools::DevelopmentRaceLine(&line, &error)) << error;
+    ASSERT_GT(line.mLineA.size(), 78u);
+    // Cookies from the band itself, offset along the loop so gates fall between the polylines' points.
+    int ia = 0, ib = 0, best = 0, missed = 0, gatesLaid = 0;
+    const size_t n = line.mLineA.size();
+    for (size_t start = 0; start < n; start += 78) {
+        gate_vector<78> gates;
+        for (size_t k = start; k < std::min(n, start + 78); ++k) {
+            const bVector2& a0 = line.mLineA[k];
+            const bVector2& a1 = line.mLineA[(k + 1) % n];
+            const bVector2& b0 = line.mLineB[k];
+            const bVector2& b1 = line.mLineB[(k + 1) % n];
+            NavCookie c{};
+            c.fLeft = {0.5f * (a0.x + a1.x), 0.5f * (a0.y + a1.y)};
+            c.fRight = {0.5f * (b0.x + b1.x), 0.5f * (b0.y + b1.y)};
+            const float half = 0.5f * std::hypot(c.fRight.x - c.fLeft.x, c.fRight.y - c.fLeft.y) + 1.5f;
+            c.fLeftOffset = -half;
+            c.fRightOffset = half;
+            c.fCentre = {0.5f * (c.fLeft.x + c.fRight.x), line.mHeightA[k], 0.5f * (c.fLeft.y + c.fRight.y)};
+            gates.push_back(road_gate(c));
+        }
+        for (unsigned k = 0; k < gates.count; ++k, ++gatesLaid) {
+            float oa, ob, ob2;
+            const bool fa = driveline::intersect_drive_line_with_gate(oa, gates[k], line.mLineA, ia, true);
+            const bool fb = driveline::intersect_drive_line_with_gate(ob, gates[k], line.mLineB, ib, true);
+            const bool fc = driveline::intersect_drive_line_with_gate(ob2, gates[k], line.mBest, best, true);
+            if (!fa || !fb || !fc || !(oa < ob) || ob2 < oa - 0.01f || ob2 > ob + 0.01f) ++missed;
+        }
+    }
+    EXPECT_EQ(gatesLaid, int(n));
+    EXPECT_EQ(missed, 0);
 }
 
 } // namespace

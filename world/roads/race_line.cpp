@@ -186,18 +186,7 @@ bool WRaceLineManager::FindRaceLine(uint32_t key, int& index) const {
 
 bool WRaceLineManager::MakeFileName(char prefix, const char* region, uint32_t key,
                                     char (&out)[RaceLineFormat::kMaxFileName]) {
-    out[0] = '\0';
-    if (region == nullptr || region[0] == '\0') return false;
-    for (const char* c = region; *c; ++c) {
-        const bool ok = (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9') || *c == '_';
-        if (!ok) return false;
-    }
-    const int n = std::snprintf(out, sizeof(out), "%s\\%c-%s-%x.rcl", RaceLineFormat::kFolder, prefix, region, key);
-    if (n < 0 || static_cast<size_t>(n) >= sizeof(out)) {
-        out[0] = '\0';
-        return false;
-    }
-    return true;
+    return RaceLineFormat::FileName(prefix, region, key, out);
 }
 
 bool WRaceLineManager::LoadRaceLine(uint32_t key) {

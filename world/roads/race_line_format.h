@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 // One table record, little-endian in the bundle, swapped in place when loaded.
 struct WRaceLineInfo {
@@ -32,6 +33,24 @@ constexpr uint64_t kBytesPerPoint = 12;
 // The file's size that the record asks for, without overflow.
 constexpr uint64_t FileBytes(const WRaceLineInfo& r) {
     return kBytesPerPoint * (uint64_t(r.mNumA) + uint64_t(r.mNumB) + uint64_t(r.mNumBest));
+}
+
+// The disc name of a layout's race-line file into out (kMaxFileName bytes):
+// false, with out empty, when the region name is not only letters, digits and
+// '_' or the name would be cut.
+inline bool FileName(char prefix, const char* region, uint32_t key, char (&out)[kMaxFileName]) {
+    out[0] = '\0';
+    if (region == nullptr || region[0] == '\0') return false;
+    for (const char* c = region; *c; ++c) {
+        const bool ok = (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9') || *c == '_';
+        if (!ok) return false;
+    }
+    const int n = std::snprintf(out, kMaxFileName, "%s\\%c-%s-%x.rcl", kFolder, prefix, region, unsigned(key));
+    if (n < 0 || size_t(n) >= kMaxFileName) {
+        out[0] = '\0';
+        return false;
+    }
+    return true;
 }
 
 template <class V> void Fields(V&& v, WRaceLineInfo& r) {
