@@ -3,7 +3,10 @@
 #include "ai/ai_road_probes.h"
 
 #include "ai/ai_vehicle.h"
+#include "sim/iface/collision_body.h"
 #include "sim/iface/engine.h"
+#include "sim/iface/rigid_body.h"
+#include "sim/sim/sim_system.h"
 #include "sim/iface/simable.h"
 #include "world/collision/collision_mgr.h"
 #include "world/roads/road_nav.h"
@@ -107,4 +110,69 @@ void AIVehicle::UpdateReverseOverride(float dt) {
 void AIVehicle::ClearReverseOverride() {
     mReverseOverrideTime = 0.0f;
     mReverseControlFlags[0] = mReverseControlFlags[1] = false;
+}
+
+namespace {
+constexpr float kNavTestInterval = 0.2f;  // s
+constexpr float kLeadTime = 0.65f;        // s of the body's velocity ahead for the lead point
+
+float HorizontalSpeed(const UMath::Vector3& v) { return std::sqrt(v.x * v.x + v.z * v.z); }
+} // namespace
+
+void AIVehicle::UpdateRoadNavInfo() {
+    if (mDriveToNav == nullptr || !mDriveToNav->fValid) return;
+    const UMath::Vector3& p = GetOwner()->GetPosition();
+    UMath::Vector3 lead = p;
+    if (mCollisionBody != nullptr) {
+        const UMath::Vector3& v = mCollisionBody->GetLinearVelocity();
+        lead = {p.x + kLeadTime * v.x, p.y + kLeadTime * v.y, p.z + kLeadTime * v.z};
+    }
+    const UMath::Vector3& nav = mDriveToNav->fPosition;
+    mDrivableToNav = !WorldCollision(lead, nav, 0.5f, 0.5f);
+    mDrivableToNavTime = Sim::GetTime();
+    const float dx = nav.x - p.x, dy = nav.y - p.y, dz = nav.z - p.z;
+    const float l = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (l > 0.0f) mDirectionToNav = {dx / l, dy / l, dz / l};
+}
+
+bool AIVehicle::GetDrivableToDriveToNav() {
+    if (mDrivableToNavTime < 0.0f || Sim::GetTime() - mDrivableToNavTime > kNavTestInterval) UpdateRoadNavInfo();
+    return mDrivableToNav;
+}
+
+float AIVehicle::GetLookAhead() const {
+    const IRigidBody* body = static_cast<const ISimable*>(GetOwner())->GetRigidBody();
+    if (body == nullptr) return 7.5f;
+    const float v = HorizontalSpeed(body->GetLinearVelocity());
+    return std::fmin(15.0f, std::fmax(7.5f + body->GetDimension().z, 0.5f * v));
+}
+
+bool AIVehicle::GetWorldAvoidanceInfo(float, UMath::Vector3& left, UMath::Vector3& right) const {
+    if (mTransmission != nullptr && mTransmission->IsReversing()) return false;
+    const IRigidBody* body = static_cast<const ISimable*>(GetOwner())->GetRigidBody();
+    if (body == nullptr) return false;
+    const UMath::Vector3& p = body->GetPosition();
+    UMath::Vector3 f, r;
+    body->GetForwardVector(f);
+    body->GetRightVector(r);
+    const UMath::Vector3& d = body->GetDimension();
+    const float radius = body->GetRadius();
+    const float v = HorizontalSpeed(body->GetLinearVelocity());
+    left = right = UMath::Vector3{0.0f, 0.0f, 0.0f};
+    bool any = false;
+    for (float s : {-1.0f, 1.0f}) {
+        const UMath::Vector3 start{p.x + r.x * s * d.x + f.x * d.z, p.y + r.y * s * d.x + f.y * d.z,
+                                   p.z + r.z * s * d.x + f.z * d.z};
+        UMath::Vector3 dir{f.x + r.x * 0.25f * s, f.y + r.y * 0.25f * s, f.z + r.z * 0.25f * s};
+        const float dl = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
+        if (dl > 0.0f) dir = {dir.x / dl, dir.y / dl, dir.z / dl};
+        const float len = std::fmax(radius + 0.25f * v, radius + 2.5f);
+        const UMath::Vector4 seg[2] = {{start.x, start.y, start.z, 1.0f},
+                                       {start.x + dir.x * len, start.y + dir.y * len, start.z + dir.z * len, 1.0f}};
+        WCollisionMgr::WorldCollisionInfo info;
+        if (!WCollisionMgr(0, 3).CheckHitWorld(seg, info, 2) || !info.HitSomething()) continue;
+        (s < 0.0f ? left : right) = UMath::Vector3{info.fCollidePt.x, info.fCollidePt.y, info.fCollidePt.z};
+        any = true;
+    }
+    return any;
 }

@@ -88,6 +88,14 @@ public:
     void UpdateReverseOverride(float dt);
     void ClearReverseOverride();
     bool GetReverseOverride() const { return mReverseOverrideTime > 0.0f; }
+    // The straight way from the car's lead point to its navigator: refreshed on
+    // demand at most every 0.2 s; an invalid navigator leaves it as it was.
+    void UpdateRoadNavInfo();
+    bool GetDrivableToDriveToNav();
+    const UMath::Vector3& GetDirectionToNav() const { return mDirectionToNav; }
+    float GetLookAhead() const;  // metres
+    // Wall hits ahead of the car's front corners; false (outputs untouched) while reversing.
+    bool GetWorldAvoidanceInfo(float, UMath::Vector3& left, UMath::Vector3& right) const;
     void SetDriverStyle(int style) override;
     bool GetForceBrakeLightsOn() const override { return mForceBrakeLightsOn; }
     void SetForceBrakeLightsOn(bool on) override { mForceBrakeLightsOn = on; }
@@ -231,6 +239,8 @@ private:
     float mReverseOverrideTime = 0.0f;
     bool mReverseControlFlags[2] = {false, false};
     bool mDrivableToNav = false;
+    float mDrivableToNavTime = -1.0f;  // simulated seconds of the last test; < 0 before the first
+    UMath::Vector3 mDirectionToNav{0.0f, 0.0f, 0.0f};  // unit, body to navigator
     bool mDrivableToTarget[2] = {false, false};
     bool mNavInfluence[3] = {false, false, false};
     // Landing, filters, glue.
