@@ -9,6 +9,8 @@
 #include "ai/ai_goal.h"
 #include "ai/ai_input.h"
 #include "ai/ai_reactions.h"
+#include "ai/driveline/ai_heap.h"
+#include "ai/driveline/road_gate.h"
 #include "ai/aivehicle_format.h"
 #include "physics/behavior.h"
 #include "sim/attrib/attrib.h"
@@ -74,9 +76,26 @@ public:
     const UMath::Vector3& GetVectorToPath() const { return mVectorToPath; }
     void SetVectorToPath(const UMath::Vector3& v) { mVectorToPath = v; }
 
-    // IVehicleAI: no road is tracked yet.
-    float GetRoadCurvature() const override { return 0.0f; }
-    float GetRoadOffset() const override { return 0.0f; }
+    // IVehicleAI: road tracking and world probes.
+    float GetRoadCurvature() const override;  // signed radius of the coming bend; 0 straight
+    float GetRoadOffset() const override;     // ±1 at the road's edges
+    float GetCornerAngle() const;             // radians
+    // Blocked way: points over 200 m apart always are; a hit within sqrt(tolerance) of the end is not.
+    bool WorldCollision(const UMath::Vector3& from, const UMath::Vector3& to, float lift, float tolerance) const;
+    bool HasWorldCollision(const UMath::Vector3& point) const;
+    // Forced reversing for a while; without a gearbox nothing happens.
+    void SetReverseOverride(float seconds);
+    void UpdateReverseOverride(float dt);
+    void ClearReverseOverride();
+    bool GetReverseOverride() const { return mReverseOverrideTime > 0.0f; }
+    // The straight way from the car's lead point to its navigator: refreshed on
+    // demand at most every 0.2 s; an invalid navigator leaves it as it was.
+    void UpdateRoadNavInfo();
+    bool GetDrivableToDriveToNav();
+    const UMath::Vector3& GetDirectionToNav() const { return mDirectionToNav; }
+    float GetLookAhead() const;  // metres
+    // Wall hits ahead of the car's front corners; false (outputs untouched) while reversing.
+    bool GetWorldAvoidanceInfo(float, UMath::Vector3& left, UMath::Vector3& right) const;
     void SetDriverStyle(int style) override;
     bool GetForceBrakeLightsOn() const override { return mForceBrakeLightsOn; }
     void SetForceBrakeLightsOn(bool on) override { mForceBrakeLightsOn = on; }
@@ -180,6 +199,17 @@ public:
     // map offers one (tests set it).
     static int (*sHubDifficulty)();
 
+    // The gate ring, kept slot for slot with the navigation's cookie trail.
+    driveline::gate_vector<78>& GetGates() { return mGates; }
+    const driveline::gate_vector<78>& GetGates() const { return mGates; }
+    // The race line's band limits into gates from..to-1; drag races keep the road's edges.
+    void UpdateGateLine(int from, int to);
+    void CopyLineToGates(float fraction, int from, int to, bool setLine, bool setRef);
+    // The car's place between the race line's two polylines, 0..1; 0.5 without a band.
+    float MeasureLineOffset() const;
+    bool GetDriftLinePoint(unsigned gate, float blend, float amount, UMath::Vector3& point) const;
+    bool GetDriftLine(unsigned gate, float blend, float amount, UMath::Vector3& point, UMath::Vector3& direction) const;
+
 protected:
     // The rubber-band factor against the human players.
     void UpdateGlue();
@@ -209,6 +239,8 @@ private:
     float mReverseOverrideTime = 0.0f;
     bool mReverseControlFlags[2] = {false, false};
     bool mDrivableToNav = false;
+    float mDrivableToNavTime = -1.0f;  // simulated seconds of the last test; < 0 before the first
+    UMath::Vector3 mDirectionToNav{0.0f, 0.0f, 0.0f};  // unit, body to navigator
     bool mDrivableToTarget[2] = {false, false};
     bool mNavInfluence[3] = {false, false, false};
     // Landing, filters, glue.
@@ -259,6 +291,10 @@ private:
     AIMistakeContainer* mMistakes = nullptr;
     IDataRepositoryImpl mDataRepository;
     bool mForceBrakeLightsOn = false;
+    // Keeps the shared AI scratch heap alive for the car's whole life.
+    AIHeapRef mScratchHeap;
+    driveline::gate_vector<78> mGates;
+    int mRaceLineIndex[2] = {0, 0};  // cached segments of the race line's two polylines
 };
 
 // The plain behaviour, for cars that nothing drives.

@@ -3,6 +3,7 @@
 // performance lookup, the landing reaction, the heading filter and the glue;
 // and the human driver's pad path.
 #include "ai/ai_vehicle.h"
+#include "sim/iface/engine.h"
 
 #include "ai/ai_controller.h"
 #include "ai/ai_test_car.h"
@@ -79,7 +80,26 @@ public:
     }
 };
 
+// A gearbox that records its shifts and reverses while in reverse gear.
+class ProbeGearbox : public Behavior, public ITransmission {
+public:
+    explicit ProbeGearbox(const BehaviorParams& p) : Behavior(p, 0), ITransmission(p.mOwner->GetCOMObject()) {}
+    static Behavior* Construct(const BehaviorParams& p) { return new ProbeGearbox(p); }
+    void Reset() override {}
+    GearID GetGear() const override { return sGear; }
+    bool Shift(GearID g) override {
+        sGear = g;
+        return true;
+    }
+    bool IsClutchEngaged() const override { return true; }
+    bool IsReversing() const override { return sGear == G_REVERSE; }
+    float GetDriveTorque() const override { return 0.0f; }
+    float GetPerfectLaunchError() const override { return 0.0f; }
+    static inline GearID sGear = G_FIRST;
+};
+
 const BehaviorFactory::Prototype sThinker(UCrc32("AITestThinker"), &Thinker::Construct);
+const BehaviorFactory::Prototype sGearbox(UCrc32("AITestGearbox"), &ProbeGearbox::Construct);
 const BehaviorFactory::Prototype sChassis(UCrc32("AITestChassis"), &ProbeChassis::Construct);
 const AIVehicleControllerFactory::Prototype sPid(UCrc32(kPid), &ProbeController<kPid>::Construct);
 const AIVehicleControllerFactory::Prototype sSimple(UCrc32(kSimple), &ProbeController<kSimple>::Construct);
@@ -457,6 +477,27 @@ TEST(AIVehicleHumans, TheHumanDriverCopiesThePadsDrivingActions) {
     human->SetActionQueue(nullptr);
     car->Kill();
     Sim::Shutdown();
+}
+
+TEST_F(AIVehicles, ReverseOverrideShiftsAndRunsOut) {
+    AITest::Car* car = NewCar();
+    auto* ai = static_cast<AIVehicle*>(car->LoadBehavior(BEHAVIOR_MECHANIC_AI, UCrc32("AITestThinker"), Sim::Param()));
+    ASSERT_NE(ai, nullptr);
+    ai->SetReverseOverride(1.0f);  // no gearbox yet: nothing
+    EXPECT_FALSE(ai->GetReverseOverride());
+    car->LoadBehavior(BEHAVIOR_MECHANIC_ENGINE, UCrc32("AITestGearbox"), Sim::Param());
+
+    ProbeGearbox::sGear = G_FIRST;
+    ai->SetReverseOverride(1.0f);
+    EXPECT_EQ(ProbeGearbox::sGear, G_REVERSE);
+    EXPECT_TRUE(ai->GetReverseOverride());
+    // Set again while reversing: first gear; a second later the timer is out.
+    ai->SetReverseOverride(1.0f);
+    EXPECT_EQ(ProbeGearbox::sGear, G_FIRST);
+    ProbeGearbox::sGear = G_REVERSE;
+    for (int i = 0; i < 4; ++i) ai->UpdateReverseOverride(0.25f);
+    EXPECT_FALSE(ai->GetReverseOverride());
+    EXPECT_EQ(ProbeGearbox::sGear, G_FIRST);
 }
 
 } // namespace

@@ -25,7 +25,6 @@ namespace {
 const bool sOpens = (WCollisionAssets::gOnWorldMap = &WWorld::Open, true);
 } // namespace
 
-void WRaceLineManager::Init() {}
 void Props::Init() {}
 
 void TickOverTimeOfday() {}

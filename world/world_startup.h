@@ -5,6 +5,7 @@
 #pragma once
 #include "foundation/files/ugroup.h"
 #include "world/dynamic_surface.h"
+#include "world/roads/race_line.h" // WRaceLineManager::Init at start-up
 
 void emEventManagerInit();
 void emProcessAllEvents(); // the queued track events
@@ -22,9 +23,6 @@ private:
     const UGroup* mMap = nullptr;
 };
 
-namespace WRaceLineManager {
-void Init();
-}
 namespace Props {
 void Init();
 }

@@ -1,6 +1,5 @@
-// The world's simulation subsystem records. Racing lines are not built yet;
-// starting and stopping the scenery forgets the frame's culling; the world's
-// own start and stop are the world object's, the road network's its own.
+// The world's simulation subsystem records. Starting and stopping the scenery
+// forgets the frame's culling; the world's own start and stop are the world object's, the road network's its own.
 // Also the calls the scenery and the track make of each other.
 #include "world/world_subsystems.h"
 #include "world/region_services.h"
@@ -22,8 +21,6 @@ void ResetScenery() {
     CurrentZoneNumber = -1;
     ClearSceneryPassRecords();
 }
-void WRaceLine::Init() {}
-void WRaceLine::Shutdown() {}
 
 namespace {
 // The road network finds the map the world opened and names the track in its log.
@@ -43,6 +40,8 @@ const bool sSceneryHooks = [] {
     return true;
 }();
 const bool sRoadSource = (gRoadNetworkSource = WRoadNetworkSource{&WorldMap, &TrackName}, true);
+// Race-line files are named for the loaded track's region.
+const bool sRaceLineSource = (gRaceLineRegionName = &TrackName, true);
 
 const Sim::SubSystem sWorld("World", &World_Init, &World_Shutdown);
 const Sim::SubSystem sRoadNetwork("WRoadNetwork", static_cast<void (*)()>(&WRoadNetwork::Init), &WRoadNetwork::Shutdown);

@@ -17,6 +17,7 @@
 #include "tools/ice/sample_cameras.h"
 #include "tools/mkdisc/disc_part.h"
 #include "tools/track/dev_track.h"
+#include "tools/track/sample_race_line.h"
 #include "tools/track/track_scenery.h"
 #include "tools/track/track_solids.h"
 #include "tools/track/track_streamer_writer.h"
@@ -82,6 +83,13 @@ bool TrackBundle(int number, std::vector<uint8_t>* out, std::vector<uint8_t>* st
             return false;
         }
         WriteTrackSolids(w, built); // after the textures and light materials its tables link to
+        RaceLinePolylines line;
+        if (!DevelopmentRaceLine(&line, &error)) {
+            fprintf(stderr, "mkdisc: %s\n", error.c_str());
+            return false;
+        }
+        w.AlignNextPayload(16);
+        WriteRaceLineTableChunk(w, {RaceLineRecord(SampleRaceLineLayoutKey(), line)});
         if (!built.mVisible.mBoundaries.empty()) WriteTrackSceneryResident(w, built.mVisible.mBoundaries[0].mSection);
         const StreamRegionSpec desc = DevelopmentStreamRegion(built);
         StreamRegion region = BuildStreamRegion(desc);

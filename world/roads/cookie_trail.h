@@ -49,6 +49,9 @@ public:
         return mCookies[bSignedMod(n + mNewest + 1, mCapacity)];
     }
     const T& Newest() const { return mCookies[mNewest]; }
+    // Slot access for records kept slot for slot beside the trail (the AI's gates).
+    int NewestSlot() const { return mNewest; }
+    const T& AtSlot(int slot) const { return mCookies[bSignedMod(slot, mCapacity)]; }
     int Count() const { return mCount; }
     bool IsFull() const { return mCount == mCapacity; }
     int Capacity() const { return mCapacity; }
