@@ -1,7 +1,10 @@
 // Gameplay triggers in the world: their volume records (laid out as the
-// world's) added to and removed from the collision assets' volumes.
+// world's) added to and removed from the collision assets' volumes; the
+// barrier groups a race closes.
 #include "gameplay/objects/triggers.h"
+#include "gameplay/race/race_status.h"
 #include "world/collision/collision_assets.h"
+#include "world/track/track_data.h"
 
 #include <cstddef>
 
@@ -25,6 +28,8 @@ const bool sInstalled = [] {
         if (WCollisionAssets::sWCollisionAssets != nullptr) WCollisionAssets::sWCollisionAssets->RemoveTrigger(AsVolume(r));
         if (WTriggerManager::fgTriggerManager != nullptr) WTriggerManager::fgTriggerManager->DeleteRefs(AsVolume(r));
     };
+    gRaceWorldCalls.mDisableAllBarriers = [] { TheTrackPathManager.DisableAllBarriers(); };
+    gRaceWorldCalls.mEnableBarriers = [](const char* group) { TheTrackPathManager.EnableBarriers(group); };
     return true;
 }();
 

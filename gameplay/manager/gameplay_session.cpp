@@ -21,6 +21,8 @@ bool SkipFEEnableDebugActivity = false;
 namespace {
 SettingRegistration sDebugStartWorldActivities("DebugStartWorldActivities", DebugStartWorldActivities);
 SettingRegistration sSkipFEEnableDebugActivity("SkipFEEnableDebugActivity", SkipFEEnableDebugActivity);
+// The race set up without the front end loaded its vaults for the session.
+bool sSessionRaceVaults = false;
 } // namespace
 
 // SkipFE belongs to start-up, above this layer: read through its registration
@@ -93,11 +95,24 @@ void GManager::BeginGameplay() {
     for (unsigned i = 0; i < n; ++i) callbacks[i]();
     const GRaceDatabase* db = GRaceDatabase::mObj;
     if ((!db || !db->GetStartupRace()) && GRaceStatus::fObj) GRaceStatus::fObj->SetRoaming();
+    // Without the front end the disc's first race is laid on the roads, so its
+    // route, barriers and volumes are there to drive. Its vaults come in for
+    // it and go with the session.
+    if (SkipFESetting() != 0 && db && GRaceStatus::fObj && db->GetStaticRaceCount() > 0) {
+        GRaceParameters* race = db->GetStartupRace() ? db->GetStartupRace() : db->GetRaceParameters(0);
+        race->BlockUntilLoaded();
+        sSessionRaceVaults = true;
+        GRaceStatus::fObj->SetUpRaceOnRoads(race);
+    }
 }
 
 void GManager::EndGameplay() {
     if (GKerblineGame* game = GKerblineGame::mObj) game->EndGameplay();
     GManagerBase::EndGameplay();
+    if (sSessionRaceVaults) {
+        sSessionRaceVaults = false;
+        UnloadTransientVaults(nullptr, 0, GVault::kSlot1 | GVault::kSlot2 | GVault::kSlot3 | GVault::kSlotRaceBin);
+    }
     GIMessageAdapter::Clear();
     OSReport("gameplay: ended\n");
 }

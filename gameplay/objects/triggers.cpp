@@ -7,6 +7,8 @@
 #include "gameplay/manager/gmanager.h"
 #include "gameplay/objects/icons.h"
 #include "messages/message_kinds.h"
+#include "foundation/utl/instanceable.h"
+#include "platform/os_report.h"
 #include "sim/iface/hook_call.h"
 
 #include <cmath>
@@ -196,6 +198,8 @@ void GTrigger::NotifySimableTrigger(HSIMABLE simable, int code) {
         if ((flags & (kFlagRaceLine | kFlagCheckpoint)) && !(flags & kFlagEffectsHidden) && !IsAnythingInside())
             AddFlags(kFlagEffectsHidden);
         MarkAsInside(simable);
+        if (flags & (kFlagRaceLine | kFlagCheckpoint))
+            OSReport("trigger %08x: car %08x entered\n", GetCollection(), UTL::HandleToKey(simable));
         MTriggerEnter(GetCollection(), simable).Enqueue(Verude::kPortGameplay, 0);
     }
     MTriggerInside(GetCollection(), simable).Enqueue(Verude::kPortGameplay, 0);

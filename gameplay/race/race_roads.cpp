@@ -3,10 +3,15 @@
 // pairs), and the race laid on the roads when it is set up.
 #include "gameplay/race/race_status.h"
 
+#include "foundation/base/bprintf.h"
 #include "foundation/base/name_hash.h"
 #include "gameplay/objects/triggers.h"
+#include "platform/os_report.h"
+#include "sim/iface/hook_call.h"
 #include "sim/iface/race_calls.h"
+#include "sim/sim/activity.h"
 #include "world/roads/road_nav.h"
+#include "world/roads/road_network.h"
 
 #include <vector>
 
@@ -85,4 +90,73 @@ bool GRaceStatus::LayRaceOnRoads() {
     }
     if (mRaceRoute == nullptr) mRaceRoute = new WRoadNav();
     return WRoadNetwork::LayRaceRoute(start, startDirection, goals.data(), directions.data(), int(goals.size()), *mRaceRoute);
+}
+
+namespace {
+
+// The start line and every checkpoint in the world, each referenced once by the race.
+void ActivateRaceVolumes(GRaceParameters& race) {
+    if (GTrigger* line = race.GetFinishTrigger()) {
+        line->AddActivationReference();
+        const UMath::Vector3 size = line->GetDimensions();
+        OSReport("race set-up: start line %08x at (%.2f, %.2f, %.2f), %.1f x %.1f x %.1f\n", line->GetCollection(),
+                 line->GetPosition().x, line->GetPosition().y, line->GetPosition().z, size.x, size.y, size.z);
+    }
+    unsigned volumes = 0;
+    for (unsigned i = 0; i < race.GetNumCheckpoints(); ++i)
+        if (GTrigger* t = race.GetCheckpoint(i)) {
+            t->AddActivationReference();
+            ++volumes;
+        }
+    OSReport("race set-up: %u of %u checkpoint volumes in the world\n", volumes, race.GetNumCheckpoints());
+}
+
+// What the roads became: the route's segments in driving order, the shortcut
+// road's number, and the segments off the race a barrier cuts.
+void ReportRaceRoads(const WRoadNav& route) {
+    char line[1024];
+    int at = bSNPrintf(line, int(sizeof line), "race set-up: route of %d segments:", route.fNumPathSegments);
+    for (int k = 0; k < route.fNumPathSegments && at >= 0 && at < int(sizeof line) - 8; ++k)
+        at += bSNPrintf(line + at, int(sizeof line) - at, " %d", int(route.fPathSegments[k]));
+    OSReport("%s\n", line);
+    int forward = 0, onRace = 0;
+    for (int i = 0; i < WRoadNetwork::fNumSegments; ++i) {
+        const WRoadSegment& s = WRoadNetwork::fSegments[i];
+        if ((s.mFlags & RoadFormat::kRace) == 0) continue;
+        ++onRace;
+        forward += (s.mFlags & RoadFormat::kRaceForward) != 0 ? 1 : 0;
+    }
+    OSReport("race set-up: %d race segments, %d drawn the way the race runs\n", onRace, forward);
+    const int shortcut = WRoadNetwork::FindNonRaceShortcutSegment();
+    if (shortcut >= 0)
+        OSReport("race set-up: shortcut road %d has number %d\n", int(WRoadNetwork::fSegments[shortcut].mRoadIndex),
+                 WRoadNetwork::GetSegmentShortcutNumber(WRoadNetwork::fSegments[shortcut]));
+    for (int i = 0; i < WRoadNetwork::fNumSegments; ++i) {
+        const WRoadSegment& s = WRoadNetwork::fSegments[i];
+        if (!s.CrossesBarrier(true)) continue;
+        OSReport("race set-up: segment %d of road %d crosses a %s barrier%s\n", i, int(s.mRoadIndex),
+                 s.CrossesBarrier(false) ? "closed" : "drive-through",
+                 (s.mFlags & RoadFormat::kRace) != 0 ? " on the race" : "");
+    }
+}
+
+} // namespace
+
+bool GRaceStatus::SetUpRaceOnRoads(GRaceParameters* race) {
+    SetRaceParameters(race);
+    if (race == nullptr) return false;
+    // The route search serves the route's legs: made after the road network when not yet there.
+    if (WRoadNav::fPathFinder == nullptr) Sim::ActivityFactory::CreateInstance(UCrc32("PathFinder"), Sim::Param());
+    Sim::Call(gRaceWorldCalls.mDisableAllBarriers);
+    char name[64];
+    for (unsigned i = 0; i < race->GetBarrierCount(); ++i)
+        if (race->GetBarrierName(i, name, unsigned(sizeof name))) Sim::Call(gRaceWorldCalls.mEnableBarriers, name);
+    const bool laid = LayRaceOnRoads();
+    ActivateRaceVolumes(*race);
+    if (!laid) {
+        OSReport("race set-up: the race could not be laid on the roads\n");
+        return false;
+    }
+    ReportRaceRoads(*mRaceRoute);
+    return true;
 }

@@ -50,6 +50,13 @@ struct GRaceAICalls {
     bool (*mDriveToNavCookie)(ISimable* car, unsigned short& segmentWord, unsigned short& parameter) = nullptr;
 };
 inline constinit GRaceAICalls gRaceAICalls;
+// What laying a race asks of the world's barrier groups; installed by the
+// game above gameplay (an empty entry is skipped).
+struct GRaceWorldCalls {
+    void (*mDisableAllBarriers)() = nullptr;
+    void (*mEnableBarriers)(const char* group) = nullptr;
+};
+inline constinit GRaceWorldCalls gRaceWorldCalls;
 // Completion from the race distance at the car's navigator (else from the AI's path).
 inline bool bEnableDAT = true;
 
@@ -194,6 +201,11 @@ public:
     // resolved; false (the roads left unmarked) without race parameters or a route.
     bool LayRaceOnRoads();
     const WRoadNav* GetRaceRoute() const { return mRaceRoute; }
+    // A race started without the front end: the race made current, its
+    // barrier groups closed, the race laid on the roads and its start line and
+    // checkpoints made world volumes; what the roads became is reported. False
+    // when nothing could be laid.
+    bool SetUpRaceOnRoads(GRaceParameters* race);
 
     // A fold of the race clock and every racer's state, completion, ranking and
     // finish reason, for the input log's per-frame checksum.

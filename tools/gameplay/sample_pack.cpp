@@ -61,6 +61,7 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
     core.mExtraDefinitions.push_back({"Shortcuts", GameplayAttributeDef::Kind::ReferenceArray});
     core.mExtraDefinitions.push_back({"ShortcutMinChance", GameplayAttributeDef::Kind::Float});
     core.mExtraDefinitions.push_back({"ShortcutMaxChance", GameplayAttributeDef::Kind::Float});
+    core.mExtraDefinitions.push_back({"Width", GameplayAttributeDef::Kind::Float}); // a line trigger's, across the road
     core.mCollections = GameplayTemplateSpecs();
     for (const char* parent : {"race", "race_bin", "race_track"}) core.mCollections.push_back(Parent(parent));
     core.mCollections[core.mCollections.size() - 3].mParent = Gameplay::kActivityTemplateKey; // races run as activities
@@ -148,19 +149,26 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
                             stringhash32("region_l6r_cp4")},
                            true}};
     layout.mShortArrays = {{"Barriers", {1, -2}}};
+    // The track's own barrier group the race closes: the spur.
+    layout.mTextArrays = {{"BarriersExtra", {"BARRIER_SPUR"}}};
     layout.mReferences.push_back({"Shortcuts", {stringhash32("region_l6r_shortcut")}, true});
     // On the infield road, 190 m across from the first straight, facing the back straight.
     GameplayCollectionSpec shortcut =
         OnCircuit("region_l6r_shortcut", Gameplay::kMarkerTemplateKey, TemplateBinding::Marker, 190.0f, 0.0f, 300.0f, 270.0f);
     shortcut.mFloats = {{"ShortcutMinChance", 20.0f}, {"ShortcutMaxChance", 80.0f}};
+    // The lines lie across the whole road: 20 m wide.
+    const auto across = [](GameplayCollectionSpec c) {
+        c.mFloats.push_back({"Width", 20.0f});
+        return c;
+    };
     region.mCollections = {
         layout,
         OnCircuit("region_l6r_start", Gameplay::kMarkerTemplateKey, TemplateBinding::Marker, 0.0f, 0.0f, 20.0f, 0.0f),
-        OnCircuit("region_l6r_finish", kRaceLineTemplate, TemplateBinding::Trigger, 0.0f, 0.0f, 50.0f, 0.0f),
-        OnCircuit("region_l6r_cp1", checkpoint, TemplateBinding::Trigger, 0.0f, 0.0f, 300.0f, 0.0f),
-        OnCircuit("region_l6r_cp2", checkpoint, TemplateBinding::Trigger, 190.99f, 0.0f, 590.99f, 270.0f),
-        OnCircuit("region_l6r_cp3", checkpoint, TemplateBinding::Trigger, 381.97f, 8.0f, 200.0f, 180.0f),
-        OnCircuit("region_l6r_cp4", checkpoint, TemplateBinding::Trigger, 190.99f, 0.0f, -190.99f, 90.0f),
+        across(OnCircuit("region_l6r_finish", kRaceLineTemplate, TemplateBinding::Trigger, 0.0f, 0.0f, 50.0f, 0.0f)),
+        across(OnCircuit("region_l6r_cp1", checkpoint, TemplateBinding::Trigger, 0.0f, 0.0f, 300.0f, 0.0f)),
+        across(OnCircuit("region_l6r_cp2", checkpoint, TemplateBinding::Trigger, 190.99f, 0.0f, 590.99f, 270.0f)),
+        across(OnCircuit("region_l6r_cp3", checkpoint, TemplateBinding::Trigger, 381.97f, 8.0f, 200.0f, 180.0f)),
+        across(OnCircuit("region_l6r_cp4", checkpoint, TemplateBinding::Trigger, 190.99f, 0.0f, -190.99f, 90.0f)),
         shortcut,
     };
 
