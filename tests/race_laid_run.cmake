@@ -2,7 +2,8 @@
 # the route runs once round the circuit's loop (segments 0..n-1, back onto 0)
 # with every race segment drawn the way it runs, the infield road is shortcut
 # 0, the barrier across the spur cuts one segment off the race, and the car the
-# AI drives off the grid enters the start line once. A capture of the run
+# AI drives off the grid enters the start line once; the layout's race line
+# loads with the race and goes with the session. A capture of the run
 # replays in step.
 set(dir ${WORK}/race_laid_run)
 file(REMOVE_RECURSE ${dir})
@@ -56,6 +57,10 @@ if(NOT text MATCHES "race set-up: start line ([0-9a-f]+) at [^\n]*\n")
   message(FATAL_ERROR "no start-line volume:\n${text}")
 endif()
 set(line ${CMAKE_MATCH_1})
+# The AI's race line of the race's layout comes in with the race and goes with the session.
+if(NOT text MATCHES "race set-up: race line of layout 0x359be1ba loaded, [1-9][0-9]* points\n(.*\n)?gameplay: race line dropped\n")
+  message(FATAL_ERROR "the layout's race line was not loaded at race start and dropped at the end:\n${text}")
+endif()
 if(NOT text MATCHES "race set-up: 4 of 4 checkpoint volumes in the world\n")
   message(FATAL_ERROR "the checkpoint volumes are missing:\n${text}")
 endif()

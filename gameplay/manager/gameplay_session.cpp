@@ -11,6 +11,7 @@
 #include "messages/message_kinds.h"
 #include "sim/iface/hook_call.h"
 #include "sim/sim/sim_system.h"
+#include "world/roads/race_line.h"
 #include "platform/os_report.h"
 
 #include <cstdlib>
@@ -112,6 +113,10 @@ void GManager::EndGameplay() {
     if (sSessionRaceVaults) {
         sSessionRaceVaults = false;
         UnloadTransientVaults(nullptr, 0, GVault::kSlot1 | GVault::kSlot2 | GVault::kSlot3 | GVault::kSlotRaceBin);
+        if (WRaceLineManager::mInstance != nullptr) {
+            WRaceLineManager::mInstance->UnloadCurrentRaceLine();
+            OSReport("gameplay: race line dropped\n");
+        }
     }
     GIMessageAdapter::Clear();
     OSReport("gameplay: ended\n");

@@ -10,6 +10,7 @@
 #include "sim/iface/hook_call.h"
 #include "sim/iface/race_calls.h"
 #include "sim/sim/activity.h"
+#include "world/roads/race_line.h"
 #include "world/roads/road_nav.h"
 #include "world/roads/road_network.h"
 
@@ -158,5 +159,12 @@ bool GRaceStatus::SetUpRaceOnRoads(GRaceParameters* race) {
         return false;
     }
     ReportRaceRoads(*mRaceRoute);
+    // The AI drives the layout's race line; without one it makes do with the roads.
+    const u32 layout = race->GetTrackLayout();
+    if (SetupAIRaceLine(layout))
+        OSReport("race set-up: race line of layout 0x%08x loaded, %u points\n", unsigned(layout),
+                 unsigned(WRaceLine::s_instance->mBestLine.size()));
+    else
+        OSReport("race set-up: no race line for layout 0x%08x\n", unsigned(layout));
     return true;
 }
