@@ -69,9 +69,9 @@ ModuleClassSpec EngineClass(const std::string& className, u16 max) {
 }
 
 std::vector<u8> EngineBank(u16 max = 2, const std::string& className = "Engine") {
-    ModuleBankSpec spec;
-    spec.mClasses = {EngineClass(className, max)};
-    return kltools::WriteModuleBank(spec);
+    ModuleBankSpec desc;
+    desc.mClasses = {EngineClass(className, max)};
+    return kltools::WriteModuleBank(desc);
 }
 
 void* PlaceElsewhere(ModuleBank*, int size, int) { return size <= int(sizeof gPlace) ? gPlace : nullptr; }
@@ -233,11 +233,11 @@ TEST_F(ModuleBankTest, RefusesBanksThatReachOutsideThemselves) {
     };
     for (const ClassCase& c : classCases) {
         SCOPED_TRACE(c.mWhat);
-        ModuleBankSpec spec;
-        spec.mClasses = {EngineClass("Engine", 1)};
-        c.mBreak(spec.mClasses[0]);
+        ModuleBankSpec desc;
+        desc.mClasses = {EngineClass("Engine", 1)};
+        c.mBreak(desc.mClasses[0]);
         DataFault fault;
-        EXPECT_EQ(Add(kltools::WriteModuleBank(spec), nullptr, &fault), kSndErrArg);
+        EXPECT_EQ(Add(kltools::WriteModuleBank(desc), nullptr, &fault), kSndErrArg);
         EXPECT_NE(std::string(fault.mText).find(c.mFault), std::string::npos) << fault.mText;
     }
     DataFault fault;

@@ -43,8 +43,8 @@ public:
 };
 TestCore gCore;
 
-void* Place(int slot, const CsisSystemSpec& spec) {
-    std::vector<u8> bytes = kltools::WriteCsisSystem(spec);
+void* Place(int slot, const CsisSystemSpec& desc) {
+    std::vector<u8> bytes = kltools::WriteCsisSystem(desc);
     EXPECT_LE(bytes.size(), sizeof(gBlocks[slot]));
     std::memcpy(gBlocks[slot], bytes.data(), bytes.size());
     DataFault fault;

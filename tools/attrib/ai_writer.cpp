@@ -30,20 +30,20 @@ AttribClassSpec AIVehicleClassSpec() {
     return c;
 }
 
-AttribCollectionSpec AIVehicleCollectionSpec(const AIVehicleSpec& spec) {
+AttribCollectionSpec AIVehicleCollectionSpec(const AIVehicleSpec& desc) {
     using namespace Attrib::Gen;
     AttribCollectionSpec c;
-    c.mKey = spec.mKey;
+    c.mKey = desc.mKey;
     c.mClass = kAIVehicleClass;
-    c.mParent = spec.mParent;
+    c.mParent = desc.mParent;
     AIVehicleLayout layout{};
-    if (spec.mDefaultReactions != 0)
-        layout.DefaultCollisionReactions = RefWords{kCollisionReactionsClass, spec.mDefaultReactions, 0};
+    if (desc.mDefaultReactions != 0)
+        layout.DefaultCollisionReactions = RefWords{kCollisionReactionsClass, desc.mDefaultReactions, 0};
     c.mLayout.resize(sizeof layout);
     std::memcpy(c.mLayout.data(), &layout, sizeof layout);
-    if (!spec.mGoalReactions.empty()) {
+    if (!desc.mGoalReactions.empty()) {
         ByteWriter w;
-        for (const auto& [goal, reactions] : spec.mGoalReactions) {
+        for (const auto& [goal, reactions] : desc.mGoalReactions) {
             w.U32(goal);
             w.U32(kCollisionReactionsClass);
             w.U32(reactions);
@@ -51,7 +51,7 @@ AttribCollectionSpec AIVehicleCollectionSpec(const AIVehicleSpec& spec) {
         }
         c.mEntries.push_back(AttribEntrySpec::ArrayOf(AIVehicleKeys::GoalCollisionReactions, kRecordType,
                                                       sizeof(AICollisionReactionRecord),
-                                                      uint16_t(spec.mGoalReactions.size()), w.Take()));
+                                                      uint16_t(desc.mGoalReactions.size()), w.Take()));
     }
     return c;
 }

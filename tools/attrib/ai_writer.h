@@ -21,7 +21,7 @@ struct AIVehicleSpec {
 };
 
 AttribClassSpec AIVehicleClassSpec();
-AttribCollectionSpec AIVehicleCollectionSpec(const AIVehicleSpec& spec);
+AttribCollectionSpec AIVehicleCollectionSpec(const AIVehicleSpec& desc);
 // The class, "default" and the sample car's collection, and the "player"
 // collisionreactions collection (after AddCollisionReactions made the class).
 void AddSampleAIVehicles(VaultWriter& v);

@@ -21,7 +21,7 @@ struct ECarSpec {
 // "char" 1, "float" 4 and "AxlePair" 8 must be in the database), and a
 // record's entries for them; the class itself is the camera writer's.
 void AddECarRenderDefinitions(AttribClassSpec& ecar);
-void AddECarRenderEntries(AttribCollectionSpec& car, const ECarSpec& spec);
+void AddECarRenderEntries(AttribCollectionSpec& car, const ECarSpec& desc);
 // The sample car's: its tyres, kit wheel offsets and wheel sizes.
 ECarSpec SampleECarRender();
 

@@ -22,6 +22,6 @@ struct CsisSystemSpec {
 };
 
 // The block: header, entries, then the names (each once, NUL-ended).
-std::vector<uint8_t> WriteCsisSystem(const CsisSystemSpec& spec);
+std::vector<uint8_t> WriteCsisSystem(const CsisSystemSpec& desc);
 
 } // namespace kltools

@@ -48,19 +48,19 @@ std::vector<uint8_t> WriteModuleGraph(uint32_t instanceSize, const std::vector<A
     return out;
 }
 
-std::vector<uint8_t> WriteModuleBank(const ModuleBankSpec& spec) {
+std::vector<uint8_t> WriteModuleBank(const ModuleBankSpec& desc) {
     using namespace AemsDef;
     std::vector<uint8_t> v(sizeof(ModuleBank), 0);
-    CsisPutBe(&v[10], uint32_t(spec.mClasses.size()), 2);
+    CsisPutBe(&v[10], uint32_t(desc.mClasses.size()), 2);
     uint32_t first = uint32_t(v.size());
     PutBe(v, 28, first);
-    v.resize(first + spec.mClasses.size() * sizeof(MODULECLASS));
+    v.resize(first + desc.mClasses.size() * sizeof(MODULECLASS));
     std::vector<Binding> bindings;
     std::vector<uint32_t> relocations;
-    std::vector<MODULECLASS> records(spec.mClasses.size());
-    std::vector<uint32_t> templates(spec.mClasses.size());
-    for (size_t i = 0; i < spec.mClasses.size(); ++i) {
-        const ModuleClassSpec& c = spec.mClasses[i];
+    std::vector<MODULECLASS> records(desc.mClasses.size());
+    std::vector<uint32_t> templates(desc.mClasses.size());
+    for (size_t i = 0; i < desc.mClasses.size(); ++i) {
+        const ModuleClassSpec& c = desc.mClasses[i];
         MODULECLASS& r = records[i];
         r = MODULECLASS{};
         r.mMaxInstances = c.mMaxInstances;
@@ -86,14 +86,14 @@ std::vector<uint8_t> WriteModuleBank(const ModuleBankSpec& spec) {
     }
     // Id records, in the order of the bindings above.
     size_t b = 0;
-    for (const ModuleClassSpec& c : spec.mClasses) {
+    for (const ModuleClassSpec& c : desc.mClasses) {
         for (const ModuleGlobalSpec& g : c.mGlobals) bindings[b++].mId = IdRecord(v, g.mId);
         bindings[b++].mId = IdRecord(v, c.mClass);
     }
     std::vector<uint32_t> blobs;
-    for (const auto& blob : spec.mBlobs) blobs.push_back(Append(v, blob.data(), blob.size()));
-    for (size_t i = 0; i < spec.mClasses.size(); ++i) {
-        for (const ModulePointerSpec& p : spec.mClasses[i].mPointers) {
+    for (const auto& blob : desc.mBlobs) blobs.push_back(Append(v, blob.data(), blob.size()));
+    for (size_t i = 0; i < desc.mClasses.size(); ++i) {
+        for (const ModulePointerSpec& p : desc.mClasses[i].mPointers) {
             uint32_t at = templates[i] + p.mTemplateOffset;
             std::memcpy(&v[at], &blobs[p.mBlob], 4);
             relocations.push_back(at);
@@ -103,7 +103,7 @@ std::vector<uint8_t> WriteModuleBank(const ModuleBankSpec& spec) {
     Align4(v);
     PutBe(v, 24, uint32_t(v.size()));
     for (int k = 0; k < 2; ++k) {
-        const auto& bank = k ? spec.mSecondBank : spec.mPatchBank;
+        const auto& bank = k ? desc.mSecondBank : desc.mPatchBank;
         if (bank.empty()) continue;
         uint32_t at = Append(v, bank.data(), bank.size());
         PutBe(v, k ? 40 : 32, at);

@@ -50,7 +50,7 @@ struct ModuleBankSpec {
     std::vector<uint8_t> mPatchBank, mSecondBank; // BANKVER5 images; empty: none
 };
 
-std::vector<uint8_t> WriteModuleBank(const ModuleBankSpec& spec);
+std::vector<uint8_t> WriteModuleBank(const ModuleBankSpec& desc);
 
 // A graph image from its nodes and wires (the header's instance size given).
 std::vector<uint8_t> WriteModuleGraph(uint32_t instanceSize, const std::vector<AemsDef::AemsNode>& nodes,

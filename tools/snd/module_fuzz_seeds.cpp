@@ -40,9 +40,9 @@ std::vector<uint8_t> EngineModuleBank(uint16_t max) {
     c.mHasDestructor = true;
     c.mMemberDataWords = 1;
     c.mMemberData = 4;
-    ModuleBankSpec spec;
-    spec.mClasses = {c};
-    return WriteModuleBank(spec);
+    ModuleBankSpec desc;
+    desc.mClasses = {c};
+    return WriteModuleBank(desc);
 }
 } // namespace
 
