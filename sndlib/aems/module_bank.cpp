@@ -241,6 +241,28 @@ bool CheckClasses(const u8* p, u32 module, u32 first, u32 classes, DataFault* fa
                                  !Inside(c.mMemberData, 4ull * c.mMemberDataWords, c.mInstanceSize)))
             return SetDataFault(fault, rec + 40, "class %u member data outside the instance", i);
     }
+    // Loading writes the header, the class handles and the global handles; a
+    // graph or template lying under them would change after it was checked.
+    auto overlaps = [](u64 a, u64 alen, u64 b, u64 blen) { return alen && blen && a < b + blen && b < a + alen; };
+    auto written = [&](u64 at, u64 len) {
+        if (overlaps(at, len, 0, sizeof(ModuleBank)) || overlaps(at, len, first, u64(classes) * sizeof(MODULECLASS)))
+            return true;
+        for (u32 k = 0; k < classes; ++k) {
+            MODULECLASS o;
+            std::memcpy(&o, &cls[k], sizeof o);
+            if (overlaps(at, len, o.mGlobals, u64(o.mGlobalCount) * sizeof(MODULEGLOBAL))) return true;
+        }
+        return false;
+    };
+    for (u32 i = 0; i < classes; ++i) {
+        MODULECLASS c;
+        std::memcpy(&c, &cls[i], sizeof c);
+        u32 rec = first + i * u32(sizeof(MODULECLASS));
+        if (written(c.mGraph, c.mGraphSize))
+            return SetDataFault(fault, rec + 24, "class %u graph lies under the header, classes or globals", i);
+        if (written(c.mTemplate, c.mInstanceSize))
+            return SetDataFault(fault, rec + 16, "class %u template lies under the header, classes or globals", i);
+    }
     return true;
 }
 } // namespace

@@ -240,9 +240,24 @@ TEST_F(ModuleBankTest, RefusesBanksThatReachOutsideThemselves) {
         EXPECT_EQ(Add(kltools::WriteModuleBank(desc), nullptr, &fault), kSndErrArg);
         EXPECT_NE(std::string(fault.mText).find(c.mFault), std::string::npos) << fault.mText;
     }
+    // Loading writes the header, class handles and global handles: a graph or
+    // template placed under them would change after its check.
+    struct Overlap {
+        const char* mWhat;
+        u32 mField;  // class record field to move
+        u32 mOnto;   // offset it moves to
+    } overlaps[] = {{"graph over the header", 24, 0}, {"template over the header", 16, 0},
+                    {"graph over the class records", 24, first}, {"template over the class records", 16, first}};
+    for (const Overlap& o : overlaps) {
+        SCOPED_TRACE(o.mWhat);
+        std::vector<u8> b = good;
+        std::memcpy(&b[first + o.mField], &o.mOnto, 4);
+        DataFault fault;
+        EXPECT_EQ(Add(b, nullptr, &fault), kSndErrArg);
+        EXPECT_NE(std::string(fault.mText).find("lies under"), std::string::npos) << fault.mText;
+    }
     DataFault fault;
     EXPECT_EQ(Add(good, PlaceNowhere, &fault), kSndErrMemory);
-    (void)first;
 }
 
 } // namespace
