@@ -8,9 +8,12 @@
 #include "sim/iface/vehicle.h"
 #include "sndlib/bank/snd_bank.h"
 #include "sndlib/system/snd_system.h"
+#include "sndlib/voice/chanpub.h"
 #include "sndlib/voice/snd_voice.h"
+#include "platform/os_report.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -20,6 +23,7 @@ struct CarVoice {
     bool mSeen = false;
 };
 CarVoice sVoices[EngineVoices::kMaxCars];
+bool sTrace = false;
 
 CarVoice* Find(const IVehicle* car) {
     for (CarVoice& v : sVoices)
@@ -31,6 +35,12 @@ CarVoice* Find(const IVehicle* car) {
 float RpmOf(const IVehicle* car) {
     const IEngine* engine = UCOM::QueryInterface<IEngine>(car);
     return engine ? engine->GetRPM() : -1.0f;
+}
+
+// The engine speed the voices follow: the hook's when installed.
+float CarRpm(const IVehicle* car) {
+    const Sim::EngineAudioCalls& calls = Sim::gEngineAudioCalls;
+    return calls.mEngineRpm ? calls.mEngineRpm(car) : RpmOf(car);
 }
 
 void Stop(CarVoice& v) {
@@ -79,7 +89,7 @@ void EngineVoices::Update(int bank) {
     SNDSYS_entercritical();
     for (CarVoice& v : sVoices) v.mSeen = false;
     for (IVehicle* car : IVehicle::GetList(VEHICLE_ALL)) {
-        float rpm = calls.mEngineRpm ? calls.mEngineRpm(car) : RpmOf(car);
+        float rpm = CarRpm(car);
         if (rpm < 0.0f) continue; // a car without an engine makes no engine sound
         CarVoice* v = Find(car);
         if (!v) v = Find(nullptr);
@@ -108,4 +118,23 @@ void EngineVoices::Update(int bank) {
     for (CarVoice& v : sVoices)
         if (v.mCar && !v.mSeen) Stop(v);
     SNDSYS_leavecritical();
+}
+
+void EngineVoices::SetTrace(bool on) { sTrace = on; }
+
+void EngineVoices::Trace(long frame, unsigned long long audioFrames) {
+    if (!sTrace || !Snd::System::IsInited()) return;
+    // One line a frame; the buffer holds every car's entry (about 45 bytes each).
+    char line[64 + 48 * kMaxCars];
+    int n = snprintf(line, sizeof line, "engines: frame %ld audio %llu:", frame, audioFrames);
+    SNDSYS_entercritical();
+    for (int i = 0; i < kMaxCars && n < int(sizeof line); ++i) {
+        const CarVoice& v = sVoices[i];
+        if (!v.mCar || v.mHandle < 0 || SNDover(v.mHandle)) continue;
+        const CHANPUB& c = sndgs.mVoices[SNDVOICEI_get(v.mHandle)];
+        n += snprintf(line + n, sizeof line - size_t(n), " car %d rpm %.1f pitch %d level %d;", i,
+                      static_cast<double>(CarRpm(v.mCar)), c.mPitchMult, SNDCTRL_getprogvol(v.mHandle));
+    }
+    SNDSYS_leavecritical();
+    OSReport("%s\n", line);
 }

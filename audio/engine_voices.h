@@ -24,4 +24,10 @@ int PitchMultForRpm(float rpm);
 // The voice level 0..127 at `metres` from the listener.
 int LevelForDistance(float metres);
 
+// The engine trace (kerbline --trace-engines): one line a frame naming each
+// heard car's engine speed and what its voice was given, with the audio frames
+// rendered so far, so a run's sound can be laid against its engines.
+void SetTrace(bool on);
+void Trace(long frame, unsigned long long audioFrames);
+
 } // namespace EngineVoices

@@ -10,8 +10,8 @@
 const char* CommandLineUsage() {
     return "usage: kerbline [--disc DIR] [--save DIR] [--frames N] [--capture FILE] [--replay FILE]\n"
            "                [--audio-out FILE.wav] [--wall-clock] [--skip-fe] [--seed N] [--set NAME=VALUE]...\n"
-           "                [--abort-on-stop] [--pad-script FILE] [--trace-input] [--headless] [--no-display]\n"
-           "                [--screenshot-every N DIR] [--help]\n"
+           "                [--abort-on-stop] [--pad-script FILE] [--trace-input] [--trace-engines]\n"
+           "                [--headless] [--no-display] [--screenshot-every N DIR] [--help]\n"
            "  --disc DIR      game disc directory (default: the built sample disc)\n"
            "  --save DIR      directory for save files (default: $XDG_DATA_HOME/kerbline)\n"
            "  --frames N      stop after N frames\n"
@@ -30,6 +30,8 @@ const char* CommandLineUsage() {
            "  --abort-on-stop the system's stop aborts (a core for a debugger) instead of exiting with 3\n"
            "  --pad-script FILE  drive the controllers from a pad script instead of the host's\n"
            "  --trace-input   print every action an action queue accepts\n"
+           "  --trace-engines print each frame every heard car's engine speed, its voice's pitch and\n"
+           "                  level, and the audio frames rendered so far\n"
            "  --headless      draw off-screen (EGL), with no window (also where there is no display)\n"
            "  --no-display    draw nothing (the simulation runs as it does headless)\n"
            "  --screenshot-every N DIR  write every N-th shown frame as DIR/frame_NNNNNN.png\n"
@@ -147,6 +149,8 @@ bool ParseCommandLine(int argc, const char* const* argv, const char* defaultDisc
             out.mPadScript = v;
         } else if (!strcmp(arg, "--trace-input")) {
             out.mTraceInput = true;
+        } else if (!strcmp(arg, "--trace-engines")) {
+            out.mTraceEngines = true;
         } else if (!strcmp(arg, "--headless")) {
             out.mHeadless = true;
         } else if (!strcmp(arg, "--no-display")) {

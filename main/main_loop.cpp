@@ -2,6 +2,7 @@
 #include "main/main_loop.h"
 
 #include "anim/anim_startup.h"
+#include "audio/engine_voices.h"
 #include "audio/game_audio.h"
 #include "camera/camera_startup.h"
 #include "cars/car_startup.h"
@@ -436,6 +437,7 @@ int RunGame(int argc, char** argv, long frames, bool stopWhenReplayEnds) {
         // The frame's step, as the input log has it, paces the sound (audio_device.h).
         PlatformAudioAdvance(RealTimeElapsedQuantized, 3600);
         ++sFramesRun;
+        EngineVoices::Trace(sFramesRun, PlatformAudioFramesRendered());
         if (frames >= 0 && sFramesRun >= frames) ExitTheGameFlag = 1;
         if (stopWhenReplayEnds && !Joylog::IsReplaying()) ExitTheGameFlag = 1;
     }
