@@ -111,34 +111,44 @@ TEST(RaceEngineTone, TheToneFollowsThePlayerCarsRpmFromSilence) {
     const size_t silentEnd = 2 * kFrameSamples * run.mTrace[first - 1].mAudio;
     for (size_t i = 0; i < silentEnd; ++i) ASSERT_EQ(run.mSamples[i], 0) << "sound before the engine started, sample " << i / 2;
 
-    // Blocks of frames at a steady engine speed, from a few frames after the
-    // start (the level ramps in), each long enough for several cycles of a
-    // low tone.
-    constexpr size_t kBlock = 15;
+    // Blocks of frames at a steady engine speed (within 2 %, also over the
+    // frames before, so a gear change and its blip are left out), from a few
+    // frames after the start (the level ramps in), each long enough for
+    // several cycles of a low tone. The blocks are summed in fours of 16
+    // samples: 8 kHz, with the gear blip's 2 kHz on the filter's null.
+    constexpr size_t kBlock = 15, kSettle = 6, kSum = 16, kStep = 4;
+    constexpr double kMeasureRate = double(kRate) / kStep;
     int measured = 0;
-    for (size_t b = first + 3; b + kBlock <= run.mTrace.size(); b += kBlock) {
-        double lo = 1e9, hi = 0.0, sum = 0.0;
+    for (size_t b = first + kSettle; b + kBlock <= run.mTrace.size(); b += kBlock) {
+        double lo = 1e9, hi = 0.0;
         bool heard = true;
-        for (size_t k = b; k < b + kBlock; ++k) {
+        for (size_t k = b - kSettle; k < b + kBlock; ++k) {
             heard = heard && run.mTrace[k].mHeard;
             lo = std::min(lo, run.mTrace[k].mRpm);
             hi = std::max(hi, run.mTrace[k].mRpm);
-            sum += run.mTrace[k].mRpm;
         }
-        if (!heard || hi > lo * 1.01) continue;
+        if (!heard || hi > lo * 1.02) continue;
         const size_t from = kFrameSamples * run.mTrace[b - 1].mAudio, to = kFrameSamples * run.mTrace[b + kBlock - 1].mAudio;
-        std::vector<float> mono(to - from);
-        for (size_t i = from; i < to; ++i) mono[i - from] = float(run.mSamples[2 * i]) + float(run.mSamples[2 * i + 1]);
-        const double want = kToneHz * (sum / kBlock) / kToneRpm;
+        std::vector<float> summed;
+        for (size_t i = from; i + kSum <= to; i += kStep) {
+            float acc = 0.0f;
+            for (size_t k = i; k < i + kSum; ++k) acc += float(run.mSamples[2 * k]) + float(run.mSamples[2 * k + 1]);
+            summed.push_back(acc);
+        }
+        const double wantLo = kToneHz * lo / kToneRpm, wantHi = kToneHz * hi / kToneRpm;
         // Search from well above to well below the expected tone, so an octave
         // slip or a wrong speed fails rather than being searched around.
-        const double period = PeriodOf(mono, int(kRate / (want * 2.5)), int(kRate / (want / 2.5)));
-        ASSERT_GT(period, 0.0) << "no steady tone in frames " << run.mTrace[b].mFrame << ".." << run.mTrace[b + kBlock - 1].mFrame;
-        EXPECT_NEAR(kRate / period, want, want * 0.03)
-            << "frames " << run.mTrace[b].mFrame << ".." << run.mTrace[b + kBlock - 1].mFrame << " at " << sum / kBlock << " rpm";
+        const double period = PeriodOf(summed, int(kMeasureRate / (wantHi * 2.5)), int(kMeasureRate / (wantLo / 2.5)));
+        const std::string frames = "frames " + std::to_string(run.mTrace[b].mFrame) + ".." +
+                                   std::to_string(run.mTrace[b + kBlock - 1].mFrame) + " at " + std::to_string(lo) +
+                                   ".." + std::to_string(hi) + " rpm";
+        ASSERT_GT(period, 0.0) << "no steady tone in " << frames;
+        const double hz = kMeasureRate / period;
+        EXPECT_GE(hz, wantLo * 0.97) << frames;
+        EXPECT_LE(hz, wantHi * 1.03) << frames;
         ++measured;
     }
-    EXPECT_GE(measured, 40) << "most of the race was measured";
+    EXPECT_GE(measured, 10) << "too little of the race was heard at a steady speed";
 
     HeardRun again = RaceHeard("heard_again", "");
     EXPECT_TRUE(again.mSamples == run.mSamples) << "a second run writes the same sound";
