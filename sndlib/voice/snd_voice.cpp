@@ -465,6 +465,13 @@ int SNDCTRL_lowpass(int handle, int cutoff) {
     return index;
 }
 
+int SNDCTRL_filteradd(int handle, SNDMIXFILTERDESC* filter) {
+    int index = SNDVOICEI_get(handle);
+    if (index < 0) return index;
+    ForGroups(index, [&](int m) { SNDPLATFORM_filteradd(m, filter); });
+    return index;
+}
+
 int SNDCTRL_timemult(int handle, int mult) {
     int index = SNDVOICEI_get(handle);
     if (index < 0) return 0;

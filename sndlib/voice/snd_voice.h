@@ -7,6 +7,7 @@
 struct SNDIPATCHHEADER;
 struct BANKVER5;
 struct CHANPUB;
+struct SNDMIXFILTERDESC; // SNDFILTERDEF of the platform driver
 
 struct SNDPLAYOPTS {
     u8 mVolume = 127;
@@ -47,6 +48,9 @@ int SNDpitchmult(int handle, int mult);
 int SNDfxlevel(int handle, int bus, int level);
 int SNDCTRL_drylevel(int handle, int level);
 int SNDCTRL_lowpass(int handle, int cutoff);
+// Adds a filter stage to every group's channels (software voices only): the
+// master index, or -8.
+int SNDCTRL_filteradd(int handle, SNDMIXFILTERDESC* filter);
 int SNDCTRL_timemult(int handle, int mult); // 0
 int SNDCTRL_getprogvol(int handle);
 int SNDtimeremaining(int handle);           // hundredths of a second, or -7

@@ -686,8 +686,9 @@ TEST_F(SndVoices, FilterStretchAndSendControlsReachASoftwareVoicesMixerStages) {
     }
     static float value = 250.0f;
     SNDFILTERDEF d{&value, static_cast<int>(sizeof(Fixed)), 20, FixedInit, FixedProcess, nullptr};
-    EXPECT_EQ(SNDPLATFORM_filteradd(index, &d), 0);
+    EXPECT_EQ(SNDCTRL_filteradd(h, &d), index);
     EXPECT_EQ(mv.mHead->mKey, 20) << "a key of 20 runs nearest the mixer";
+    EXPECT_EQ(SNDCTRL_filteradd(h + 256, &d), -8) << "a stale handle";
     SNDSYS_leavecritical();
     std::vector<s16> out = RenderFrames(4);
     EXPECT_NE(out[2 * (3 * AX_FRAME_SAMPLES)], 0) << "the added stage is heard";
