@@ -199,6 +199,26 @@ TEST_F(SndVoices, HardwareVoicesPlayAtTheirPitchAndPriority) {
     EXPECT_EQ(SNDDRV_slot(index)->mAx, nullptr) << "its engine voice given back";
 }
 
+TEST_F(SndVoices, APositionTurnsAMonoVoiceOnItsSpeakers) {
+    Start();
+    int bank = AddBank({{{Pcm(400, 0, 399)}}});
+    int h = SNDBANK_play(bank, 0, nullptr);
+    ASSERT_GE(h, 0);
+    int m = SNDVOICEI_get(h);
+    SNDDRV_DSPMixerUpdate(); // the start's levels settle
+    SNDDRV_DSPMixerUpdate();
+    const SNDDRVMIXCHANNEL& c = __MIXChannel[Ax(m)->mIndex];
+    EXPECT_EQ(c.mLevel[AX_MIX_R][1], c.mLevel[AX_MIX_L][1]) << "a centred pan";
+    SNDSYS_entercritical();
+    EXPECT_EQ(SND3dpos(h, 0x4000, 0x5000), m);
+    SNDSYS_leavecritical();
+    EXPECT_EQ(Voice(h).mAzimuth, 0x4000) << "pan 64 adds nothing";
+    EXPECT_EQ(Voice(h).mElevation, 0x3FFF) << "the angle is clamped";
+    EXPECT_EQ(c.mLevel[AX_MIX_R][1], 32767) << "a quarter turn: all on the right";
+    EXPECT_EQ(c.mLevel[AX_MIX_L][1], 0);
+    EXPECT_EQ(SND3dpos(h + 256, 0, 0), -8);
+}
+
 TEST_F(SndVoices, TwoTimbresBothInRangeShareAGroupKeyAndStopTogether) {
     Start();
     int bank = AddBank({{{Pcm(400, 0, 399), Pcm(400, 0, 399)}}});
