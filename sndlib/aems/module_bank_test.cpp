@@ -229,7 +229,7 @@ TEST_F(ModuleBankTest, RefusesBanksThatReachOutsideThemselves) {
         {"instance too small for the graph", [](ModuleClassSpec& c) { c.mTemplate.resize(16); }, "exceeds"},
         {"global word past the instance", [](ModuleClassSpec& c) { c.mGlobals[0].mValueWord = sizeof(Inst); }, "outside the instance"},
         {"member data past the instance", [](ModuleClassSpec& c) { c.mMemberDataWords = sizeof(Inst) / 4; }, "member data"},
-        {"unbuilt block", [](ModuleClassSpec& c) { c.mGraph[8] = kFnPlayer; }, "cannot run"},
+        {"unknown block", [](ModuleClassSpec& c) { c.mGraph[8] = kFnCount; }, "cannot run"},
     };
     for (const ClassCase& c : classCases) {
         SCOPED_TRACE(c.mWhat);

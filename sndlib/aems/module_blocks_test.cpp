@@ -261,7 +261,6 @@ TEST_F(ModuleBlockTest, GraphCheckRefusesWhatWouldReachOutsideItsInstance) {
         const char* mFault;
     } cases[] = {
         {"unknown block", [](Graph& g) { g.mNodes[0].mFunction = 40; }, 8, "cannot run"},
-        {"block not built", [](Graph& g) { g.mNodes[0].mFunction = kFnPlayer; }, 8, "cannot run"},
         {"too many nodes", [](Graph& g) { g.mHead.mNodeCount = 3; }, 0, "need"},
         {"instance too big", [](Graph& g) { g.mHead.mInstanceSize = 1000; }, 4, "exceeds"},
         {"state outside", [](Graph& g) { g.mNodes[1].mStateSize = 200; }, 22, "outside"},
