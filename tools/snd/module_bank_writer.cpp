@@ -108,6 +108,8 @@ std::vector<uint8_t> WriteModuleBank(const ModuleBankSpec& desc) {
     for (int k = 0; k < 2; ++k) {
         const auto& bank = k ? desc.mSecondBank : desc.mPatchBank;
         if (bank.empty()) continue;
+        // Sample data is read by the voices' DMA: banks start 32-byte aligned.
+        while (v.size() % 32) v.push_back(0);
         uint32_t at = Append(v, bank.data(), bank.size());
         PutBe(v, k ? 40 : 32, at);
         PutBe(v, k ? 44 : 36, uint32_t(bank.size()));
