@@ -5,6 +5,7 @@
 #include "sndlib/aems/module_bank.h"
 
 #include "sndlib/aems/module_blocks.h"
+#include "sndlib/aems/module_bank_internal.h"
 #include "sndlib/aems/module_graph.h"
 #include "sndlib/bank/snd_bank.h"
 #include "sndlib/csis/csis.h"
@@ -487,15 +488,24 @@ void Resolve(ModuleBank* b, const u8* tables, BankSlot& slot) {
 }
 } // namespace
 
+int SNDAEMSI_nexthandle() {
+    int handle = sNextHandle;
+    sNextHandle = sNextHandle >= 0x7FFFFFFF ? 1 : sNextHandle + 1;
+    return handle;
+}
+
 int SNDAEMS_addmodulebank(ModuleBank* bank, u32 size, const char* name, int value, SNDAEMSPLACEFN place,
                           DataFault* fault) {
+    return SNDAEMSI_addwithhandle(bank, size, name, value, place, fault, SNDAEMSI_nexthandle());
+}
+
+int SNDAEMSI_addwithhandle(ModuleBank* bank, u32 size, const char* name, int value, SNDAEMSPLACEFN place,
+                           DataFault* fault, int handle) {
     if (!SNDAEMSI_checkmodulebank(bank, size, fault)) return kSndErrArg;
     BankSlot* slot = nullptr;
     for (BankSlot& s : sBanks)
         if (!s.mBank && !slot) slot = &s;
     if (!slot) return kSndErrNoFree;
-    int handle = sNextHandle;
-    sNextHandle = sNextHandle >= 0x7FFFFFFF ? 1 : sNextHandle + 1;
 
     int embedded[2] = {-1, -1};
     u32 moduleSize = Be(bank->mModuleSize);
