@@ -9,6 +9,7 @@
 #include "sndlib/voice/snd_voice.h"
 #include "sndlib/system/snd_util.h"
 
+#include <cmath>
 #include <cstring>
 #include <type_traits>
 
@@ -426,12 +427,20 @@ bool DelayTrigWire(const void*, u32 offset) { return offset >= offsetof(DELAYTRI
 
 } // namespace
 
+namespace {
+// A phase into [0, 1); data may hold anything there, infinities and NaN included.
+float Wrap(float phase) {
+    if (phase >= 0.0f && phase < 1.0f) return phase;
+    if (!std::isfinite(phase)) return 0.0f;
+    phase -= std::floor(phase);
+    return phase >= 0.0f && phase < 1.0f ? phase : 0.0f;
+}
+} // namespace
+
 s32 SNDAEMSI_updateoscillator(void* state) {
     auto* s = As<OSCILLATORSTATE>(state);
     if (s->mPeriod <= 0) return 0;
-    float phase = s->mPhase;
-    if (!(phase >= 0.0f && phase < 1.0f)) phase = phase == phase ? phase - float(int(phase)) : 0.0f;
-    if (phase < 0.0f) phase += 1.0f;
+    float phase = Wrap(s->mPhase);
     float amp = float(s->mAmplitude), out;
     switch (s->mWaveform) {
     case 0: out = amp * float(iSNDsin(Round(1024.0f * phase))) / 65536.0f; break;
@@ -439,9 +448,7 @@ s32 SNDAEMSI_updateoscillator(void* state) {
     case 2: out = phase * amp; break;
     default: out = phase < 0.5f ? 2.0f * phase * amp : 2.0f * (1.0f - phase) * amp; break;
     }
-    phase += gVariableTimerPeriod / float(s->mPeriod);
-    while (phase >= 1.0f) phase -= 1.0f;
-    s->mPhase = phase;
+    s->mPhase = Wrap(phase + gVariableTimerPeriod / float(s->mPeriod));
     return Round(out);
 }
 
