@@ -46,7 +46,8 @@ std::vector<uint8_t> EngineModuleBank(uint16_t max) {
 }
 // Blocks reaching outside their records: a player over a sample table (no
 // embedded bank: its plays fail), weighted random over its weights, an
-// oscillator into a multiplexer, and the Csis blocks bound to Rpm and Hit.
+// oscillator into a multiplexer, and the Csis blocks bound to Rpm and Hit
+// (calling it, and hearing it called).
 std::vector<uint8_t> EveryReachBank() {
     using namespace AemsDef;
     struct Inst {
@@ -61,7 +62,9 @@ std::vector<uint8_t> EveryReachBank() {
         SETGLOBALSTATE mSet;
         CALLFUNCTIONSTATE mCall;
         int32_t mCallTrigger, mCallParam;
-        int32_t mOutputs[8];
+        FUNCTIONSTATE mHeard;
+        int32_t mHeardParams[2];
+        int32_t mOutputs[9];
     } t{};
     t.mWeighted = {{}, 0, 3, 0, 1};
     t.mOsc = {3, {}, 0.0f, 100, 1000};
@@ -74,6 +77,7 @@ std::vector<uint8_t> EveryReachBank() {
     t.mInputs[0] = {kInPitch, {}, 4096, 4096};
     t.mSet.mMax = 100000;
     t.mCall.mParamCount = 1;
+    t.mHeard.mParamWords = 2;
     std::vector<uint8_t> weights(kWeightsAt + 3, 0);
     weights[kWeightsAt] = 30, weights[kWeightsAt + 1] = 30, weights[kWeightsAt + 2] = 40;
     std::vector<uint8_t> samples(4 + sizeof(AEMSSAMPLE), 0);
@@ -94,7 +98,8 @@ std::vector<uint8_t> EveryReachBank() {
          {kFnMux, at(offsetof(Inst, mMux)), 16, uint16_t(out + 16), 0, 1},
          {kFnPlayer, at(offsetof(Inst, mPlayer)), at(offsetof(Inst, mSet) - offsetof(Inst, mPlayer)), uint16_t(out + 20), 1, 2},
          {kFnSetGlobalVariable, at(offsetof(Inst, mSet)), sizeof(SETGLOBALSTATE), uint16_t(out + 24), 3, 1},
-         {kFnCallFunction, at(offsetof(Inst, mCall)), 20, uint16_t(out + 28), 4, 1}},
+         {kFnCallFunction, at(offsetof(Inst, mCall)), 20, uint16_t(out + 28), 4, 1},
+         {kFnFunction, at(offsetof(Inst, mHeard)), 20, uint16_t(out + 32), 0, 0}},
         {{3, 8},
          {1, offsetof(PLAYERSTATE, mStateInput)},
          {4, at(sizeof(PLAYERSTATE) + offsetof(PLAYERINPUT, mValue))},
@@ -104,7 +109,8 @@ std::vector<uint8_t> EveryReachBank() {
                    {offsetof(Inst, mPlayer) + offsetof(PLAYERSTATE, mBank), ModulePointerSpec::kBankItself},
                    {offsetof(Inst, mPlayer) + offsetof(PLAYERSTATE, mSamples), 1}};
     c.mHandles = {{at(offsetof(Inst, mSet)), kBindGlobalVariable, {"Rpm", 7, 2}},
-                  {at(offsetof(Inst, mCall)), 2, {"Hit", 7, 3}}};
+                  {at(offsetof(Inst, mCall)), 2, {"Hit", 7, 3}},
+                  {at(offsetof(Inst, mHeard)), 2, {"Hit", 7, 3}}};
     c.mHasDestructor = true;
     c.mMemberDataWords = 1;
     c.mMemberData = 4;
