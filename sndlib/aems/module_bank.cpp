@@ -75,17 +75,24 @@ MODULECLASS* Classes(ModuleBank* b) { return reinterpret_cast<MODULECLASS*>(rein
 
 // ---- instances -----------------------------------------------------------
 
+// The clients below arrive inside Csis calls; the library's lock (the Csis
+// mutex itself once vectored) keeps them off a running module timer.
 void SetClassDestructor(Csis::Class*, void* data) {
+    Critical cs;
     auto* in = static_cast<ModuleInstance*>(data);
     s32 one = 1;
     if (in->mClass->mRecord->mHasDestructor) std::memcpy(in->mData + in->mClass->mRecord->mDestructorFlag, &one, 4);
 }
 void SetClassData(Csis::Parameter* params, void* data) {
+    Critical cs;
     auto* in = static_cast<ModuleInstance*>(data);
     const MODULECLASS* c = in->mClass->mRecord;
     if (params && c->mMemberDataWords) std::memcpy(in->mData + c->mMemberData, params, 4u * c->mMemberDataWords);
 }
-void DeliverGlobal(const void* value, void* data) { std::memcpy(static_cast<u8*>(data), value, 4); }
+void DeliverGlobal(const void* value, void* data) {
+    Critical cs;
+    std::memcpy(static_cast<u8*>(data), value, 4);
+}
 
 MODULEGLOBAL* Globals(ModuleClassRt* c) {
     return reinterpret_cast<MODULEGLOBAL*>(reinterpret_cast<u8*>(c->mBank) + c->mRecord->mGlobals);
@@ -128,6 +135,7 @@ void DestroyInstance(ModuleInstance* in) {
 }
 
 void CreateModuleInstance(Csis::Class* served, Csis::Parameter*, void* data) {
+    Critical cs;
     auto* c = static_cast<ModuleClassRt*>(data);
     const MODULECLASS* r = c->mRecord;
     if (c->mLive >= r->mMaxInstances) return;

@@ -44,3 +44,11 @@ int SNDAEMS_asyncloadmodulebankdone();
 // The last refused load's fault (offsets from the file's first byte), or null.
 const DataFault* SNDAEMS_asyncloadfault();
 void SNDAEMSI_resetloadfortests();
+
+// The same for a bank image of `size` bytes in memory: the module part and the
+// embedded banks' headers go to one place `place` returns (the image keeps the
+// sample data and stays in use). The handle, or a negative code as
+// SNDAEMS_addmodulebank gives.
+int SNDAEMS_asyncloadmodulebankmem(AemsDef::ModuleBank* image, u32 size, SNDAEMSFILEPLACEFN place, const char* name,
+                                   int value, DataFault* fault = nullptr);
+int SNDAEMS_asyncloadmodulebankmemdone(); // 1: no memory load is running (they complete at once)

@@ -211,3 +211,22 @@ int SNDAEMS_asyncloadmodulebankdone() { return sLoad.mLoad ? 0 : sLoad.mError; }
 const DataFault* SNDAEMS_asyncloadfault() { return sLoad.mFault.Failed() ? &sLoad.mFault : nullptr; }
 
 void SNDAEMSI_resetloadfortests() { sLoad = LoadState{}; }
+
+namespace {
+SNDAEMSFILEPLACEFN sMemPlace = nullptr;
+void* PlaceFromImage(ModuleBank*, int size, int) { return sMemPlace ? sMemPlace(size) : nullptr; }
+} // namespace
+
+// From memory the load is over before the call returns: the module part and
+// the embedded banks' headers are copied to the place, the embedded banks
+// registered where they lie in the image.
+int SNDAEMS_asyncloadmodulebankmem(ModuleBank* image, u32 size, SNDAEMSFILEPLACEFN place, const char* name, int value,
+                                   DataFault* fault) {
+    if (!image || !place) return kSndErrArg;
+    sMemPlace = place;
+    int r = SNDAEMSI_addwithhandle(image, size, name, value, PlaceFromImage, fault, SNDAEMSI_nexthandle());
+    sMemPlace = nullptr;
+    return r;
+}
+
+int SNDAEMS_asyncloadmodulebankmemdone() { return 1; }

@@ -151,3 +151,22 @@ TEST_F(ModuleBankLoad, RefusalsNameTheFileAndTheOffsetInIt) {
     EXPECT_EQ(SNDAEMS_asyncloadmodulebank("..\\OUTSIDE.ABK", 0, sWork, sizeof sWork, Place, "X", 0), kSndErrArg)
         << "paths stay inside the disc";
 }
+
+TEST_F(ModuleBankLoad, FromMemoryTheModulePartMovesToItsPlaceAndTheSamplesStay) {
+    alignas(64) static u8 image[96 * 1024];
+    std::memcpy(image, mBank.data(), mBank.size());
+    sAsked = 0;
+    DataFault fault;
+    int h = SNDAEMS_asyncloadmodulebankmem(reinterpret_cast<AemsDef::ModuleBank*>(image), u32(mBank.size()), Place,
+                                           "FX_ENGINE", 0, &fault);
+    ASSERT_GT(h, 0) << fault.mText;
+    EXPECT_EQ(SNDAEMS_asyncloadmodulebankmemdone(), 1);
+    const auto* placed = reinterpret_cast<const AemsDef::ModuleBank*>(sPlace);
+    u32 module = CsisBe(placed->mModuleSize, 4);
+    EXPECT_GT(sAsked, int(module)) << "the module part and the embedded bank's header";
+    EXPECT_LT(sAsked, int(mBank.size())) << "but not its samples";
+    EXPECT_EQ(s32(CsisBe(placed->mHandle, 4)), h);
+    EXPECT_EQ(SNDAEMS_asyncloadmodulebankmem(reinterpret_cast<AemsDef::ModuleBank*>(image), 40, Place, "X", 0, &fault),
+              kSndErrArg) << "a cut image is refused";
+    EXPECT_EQ(SNDAEMS_removemodulebank(h), 0);
+}

@@ -734,9 +734,11 @@ s32 Destroy(void*) { return 0; } // the graph's runner sees the flag and ends th
 } // namespace
 
 void CsisFunctionCallback(Csis::Parameter* params, void* data) {
+    SNDSYS_entercritical(); // off a running module timer
     auto* s = static_cast<FUNCTIONSTATE*>(data);
     if (params && s->mParamWords) std::memcpy(s + 1, params, 4u * s->mParamWords);
     s->mCalled = 1;
+    SNDSYS_leavecritical();
 }
 
 namespace AemsDef {
