@@ -3,6 +3,7 @@
 // tone, and the rpm the game sends as member data moves the tone's measured
 // pitch through the module's table; the instance's end stops the voice.
 #include "sndlib/aems/module_bank.h"
+#include "sndlib/aems/module_blocks.h"
 
 #include "platform/ax/ax.h"
 #include "platform/os_arena.h"
@@ -127,6 +128,73 @@ TEST_F(EngineModuleTest, TheGamesRpmMovesTheMeasuredPitchOfTheModulesVoice) {
     int loud = 0;
     for (s16 x : after) loud += x != 0;
     EXPECT_EQ(loud, 0) << "silent once the module is gone";
+}
+
+// A player record over the embedded bank: patch 1 is the 0.25 s one-shot beep.
+struct Player {
+    AemsDef::PLAYERSTATE mState;
+    AemsDef::PLAYERINPUT mInputs[1];
+    s32 mPosition[2];
+};
+struct SampleTable {
+    s32 mCount;
+    AemsDef::AEMSSAMPLE mEntries[2];
+};
+alignas(8) AemsDef::ModuleBank sFakeBank; // static: the record's slots hold 32 bits
+SampleTable sSamples;
+
+TEST_F(EngineModuleTest, PlayerStopsPausesResumesAndRetriesOnlyWhenAskedAgain) {
+    using namespace AemsDef;
+    std::memcpy(sFakeBank.mPatchHandle, mImage->mPatchHandle, 4);
+    sSamples = {2, {{1, {}, kPlayerBank}, {99, {}, kPlayerBank}}}; // entry 1: no such patch
+    Player p{};
+    p.mState.mBank.Set(&sFakeBank);
+    p.mState.mSamples.Set(reinterpret_cast<const u8*>(&sSamples));
+    p.mState.mVoice = -1;
+    p.mState.mKind = kPlayerNone;
+    p.mState.mInputCount = 1;
+    p.mState.mHasPosition = 1;
+    p.mInputs[0] = {kInPitch, {}, 4096, 4096};
+    ASSERT_TRUE(sndaemsfuncs[kFnPlayer].mCheck(&p, sizeof p));
+    auto step = [&](s32 state) {
+        p.mState.mStateInput = state;
+        SNDSYS_entercritical();
+        s32 r = SNDAEMSI_updateplayer(&p);
+        SNDSYS_leavecritical();
+        return r;
+    };
+
+    EXPECT_EQ(step(1), 1);
+    int voice = p.mState.mVoice;
+    ASSERT_GE(voice, 0);
+    EXPECT_NEAR(p.mPosition[0], 250, 2) << "ms still to play";
+    EXPECT_NEAR(p.mPosition[1], 0, 2) << "ms played";
+    Render(20);
+    EXPECT_EQ(step(1), 1);
+    EXPECT_GT(p.mPosition[1], 0);
+    EXPECT_EQ(step(2), 0) << "paused";
+    EXPECT_EQ(step(1), 1);
+    EXPECT_EQ(p.mState.mVoice, voice) << "resumed, not played again";
+    EXPECT_EQ(step(0), 0);
+    EXPECT_EQ(SNDover(voice), 1) << "stopped";
+    EXPECT_EQ(p.mState.mKind, kPlayerNone);
+    EXPECT_EQ(p.mPosition[0], 0);
+
+    // A play that fails is not retried while the state stays 1.
+    p.mState.mSampleIndex = 1;
+    EXPECT_EQ(step(1), 0);
+    EXPECT_LT(p.mState.mVoice, 0);
+    p.mState.mSampleIndex = 0;
+    EXPECT_EQ(step(1), 0);
+    EXPECT_LT(p.mState.mVoice, 0);
+    EXPECT_EQ(step(0), 0);
+    EXPECT_EQ(step(1), 1) << "leaving 1 and coming back plays";
+
+    // A sound that ends by itself resets the outputs at the next update.
+    Render(200);
+    EXPECT_EQ(step(1), 0);
+    EXPECT_EQ(p.mState.mKind, kPlayerNone);
+    EXPECT_EQ(p.mPosition[1], 0);
 }
 
 } // namespace
