@@ -3,8 +3,11 @@
 #include "audio/game_audio.h"
 #include "audio/engine_voices.h"
 #include "audio/gear_blips.h"
+#include "foundation/memory/allocator.h"
 #include "foundation/memory/heap.h"
+#include "foundation/memory/slot_pool.h"
 #include "platform/os_report.h"
+#include "sndlib/csis/csis.h"
 #include "sndlib/platform/snd_platform.h"
 #include "sndlib/system/snd_system.h"
 
@@ -43,6 +46,15 @@ bool StartSoundLibrary() {
     if (!sSndHardwareHeap)
         sSndHardwareHeap = bMallocNamed(kSndHardwareHeapSize, "SND HARDWARE heap(wii)", __LINE__, bMallocAlignFlags(32));
     if (!sSndHeap || !sSndHardwareHeap) return false;
+    // Csis first: its mutex becomes the library's lock, so module callbacks
+    // arriving in Csis calls are serialised with the driver thread.
+    if (!pCsisSlotPools) pCsisSlotPools = bNewSlotPool(nCsisSlotPoolSizes, kCsisSlotPoolCount, "Csis", 0);
+    if (!pCsisSlotPools) return false;
+    if (!Csis::System::IsInited()) {
+        Csis::System::SetAllocator(&TheCsisCoreAllocator);
+        Csis::System::Init();
+    }
+    Snd::System::VectorToCsisMutex();
     Snd::System::VectorToTovi6();
     Snd::System::SetMaxBanks(32);
     Snd::System::SetMaxStreams(10);

@@ -4,6 +4,8 @@
 // interpreted over its instance data.
 #include "sndlib/aems/module_bank.h"
 
+#include "sndlib/aems/module_blocks.h"
+#include "sndlib/aems/module_bank_internal.h"
 #include "sndlib/aems/module_graph.h"
 #include "sndlib/bank/snd_bank.h"
 #include "sndlib/csis/csis.h"
@@ -38,7 +40,9 @@ struct ModuleInstance {
     Csis::Class* mServes;
     Csis::ClassDestructorClient mDestructor;
     Csis::FunctionClient mMemberData;
-    Csis::GlobalVariableClient* mGlobalClients; // mGlobalCount of them, behind the data
+    Csis::GlobalVariableClient* mGlobalClients; // mGlobalCount of them, behind the instance record
+    Csis::FunctionClient* mFunctionClients;     // one per function-received block, behind those
+    u32 mFunctionCount;
     u8* mData;
 };
 
@@ -71,17 +75,24 @@ MODULECLASS* Classes(ModuleBank* b) { return reinterpret_cast<MODULECLASS*>(rein
 
 // ---- instances -----------------------------------------------------------
 
+// The clients below arrive inside Csis calls; the library's lock (the Csis
+// mutex itself once vectored) keeps them off a running module timer.
 void SetClassDestructor(Csis::Class*, void* data) {
+    Critical cs;
     auto* in = static_cast<ModuleInstance*>(data);
     s32 one = 1;
     if (in->mClass->mRecord->mHasDestructor) std::memcpy(in->mData + in->mClass->mRecord->mDestructorFlag, &one, 4);
 }
 void SetClassData(Csis::Parameter* params, void* data) {
+    Critical cs;
     auto* in = static_cast<ModuleInstance*>(data);
     const MODULECLASS* c = in->mClass->mRecord;
     if (params && c->mMemberDataWords) std::memcpy(in->mData + c->mMemberData, params, 4u * c->mMemberDataWords);
 }
-void DeliverGlobal(const void* value, void* data) { std::memcpy(static_cast<u8*>(data), value, 4); }
+void DeliverGlobal(const void* value, void* data) {
+    Critical cs;
+    std::memcpy(static_cast<u8*>(data), value, 4);
+}
 
 MODULEGLOBAL* Globals(ModuleClassRt* c) {
     return reinterpret_cast<MODULEGLOBAL*>(reinterpret_cast<u8*>(c->mBank) + c->mRecord->mGlobals);
@@ -104,6 +115,12 @@ void DestroyInstance(ModuleInstance* in) {
         break;
     }
     UnlinkRunning(in);
+    const u8* graph = reinterpret_cast<u8*>(c->mBank) + c->mRecord->mGraph;
+    for (u32 k = 0; k < in->mFunctionCount; ++k) {
+        u8* state = in->mData + ModuleGraphStateOf(graph, kFnFunction, k);
+        Csis::Function::UnsubscribeFast(reinterpret_cast<Csis::FunctionHandle*>(state), &in->mFunctionClients[k]);
+    }
+    TeardownModuleGraph(graph, in->mData);
     MODULEGLOBAL* globals = Globals(c);
     for (unsigned g = 0; g < c->mRecord->mGlobalCount; ++g) {
         auto* h = reinterpret_cast<Csis::GlobalVariableHandle*>(globals[g].mHandle);
@@ -118,10 +135,14 @@ void DestroyInstance(ModuleInstance* in) {
 }
 
 void CreateModuleInstance(Csis::Class* served, Csis::Parameter*, void* data) {
+    Critical cs;
     auto* c = static_cast<ModuleClassRt*>(data);
     const MODULECLASS* r = c->mRecord;
     if (c->mLive >= r->mMaxInstances) return;
-    u32 bytes = sizeof(ModuleInstance) + u32(r->mGlobalCount) * sizeof(Csis::GlobalVariableClient) + r->mInstanceSize;
+    const u8* graph = reinterpret_cast<u8*>(c->mBank) + r->mGraph;
+    u32 functions = ModuleGraphCount(graph, kFnFunction);
+    u32 bytes = sizeof(ModuleInstance) + u32(r->mGlobalCount) * sizeof(Csis::GlobalVariableClient) +
+                functions * sizeof(Csis::FunctionClient) + r->mInstanceSize;
     void* mem = SNDMEMI_allocz(int(bytes));
     if (!mem) return;
     auto* in = new (mem) ModuleInstance{};
@@ -129,7 +150,10 @@ void CreateModuleInstance(Csis::Class* served, Csis::Parameter*, void* data) {
     in->mServes = served;
     in->mGlobalClients = reinterpret_cast<Csis::GlobalVariableClient*>(in + 1);
     for (unsigned g = 0; g < r->mGlobalCount; ++g) new (&in->mGlobalClients[g]) Csis::GlobalVariableClient();
-    in->mData = reinterpret_cast<u8*>(in->mGlobalClients + r->mGlobalCount);
+    in->mFunctionClients = reinterpret_cast<Csis::FunctionClient*>(in->mGlobalClients + r->mGlobalCount);
+    in->mFunctionCount = functions;
+    for (u32 k = 0; k < functions; ++k) new (&in->mFunctionClients[k]) Csis::FunctionClient();
+    in->mData = reinterpret_cast<u8*>(in->mFunctionClients + functions);
     std::memcpy(in->mData, reinterpret_cast<u8*>(c->mBank) + r->mTemplate, r->mInstanceSize);
     ModuleInstance** tail = &c->mInstances;
     while (*tail) tail = &(*tail)->mNextInClass;
@@ -149,6 +173,12 @@ void CreateModuleInstance(Csis::Class* served, Csis::Parameter*, void* data) {
         Csis::GlobalVariable::SubscribeFast(reinterpret_cast<Csis::GlobalVariableHandle*>(globals[g].mHandle),
                                             &in->mGlobalClients[g]);
     }
+    for (u32 k = 0; k < functions; ++k) {
+        u8* state = in->mData + ModuleGraphStateOf(graph, kFnFunction, k);
+        in->mFunctionClients[k].mCallback = CsisFunctionCallback;
+        in->mFunctionClients[k].mData = state;
+        Csis::Function::SubscribeFast(reinterpret_cast<Csis::FunctionHandle*>(state), &in->mFunctionClients[k]);
+    }
     if (r->mHasMemberData) {
         in->mMemberData.mCallback = SetClassData;
         in->mMemberData.mData = in;
@@ -166,8 +196,10 @@ void TimerUpdate(void*) {
         const MODULECLASS* r = in->mClass->mRecord;
         s32 flag = 0;
         if (r->mHasDestructor) std::memcpy(&flag, in->mData + r->mDestructorFlag, 4);
-        RunModuleGraph(reinterpret_cast<u8*>(in->mClass->mBank) + r->mGraph, in->mData);
-        if (flag) DestroyInstance(in);
+        bool destroy = RunModuleGraph(reinterpret_cast<u8*>(in->mClass->mBank) + r->mGraph, in->mData);
+        // The graph may have destroyed others of the list only through Csis
+        // releases, which end instances on their next tick: `next` stays.
+        if (flag || destroy) DestroyInstance(in);
         in = next;
     }
 }
@@ -211,6 +243,15 @@ bool GlobalSlot(const u8* p, u32 first, u32 classes, u32 handle) {
             return true;
     }
     return false;
+}
+// The class whose template holds the 8 bytes at `handle`, or -1.
+int InTemplate(const u8* p, u32 first, u32 classes, u32 handle) {
+    for (u32 i = 0; i < classes; ++i) {
+        MODULECLASS c;
+        std::memcpy(&c, p + first + i * sizeof(MODULECLASS), sizeof c);
+        if (handle >= c.mTemplate && u64(handle) + 8 <= u64(c.mTemplate) + c.mInstanceSize) return int(i);
+    }
+    return -1;
 }
 } // namespace
 
@@ -262,6 +303,20 @@ bool CheckClasses(const u8* p, u32 module, u32 first, u32 classes, DataFault* fa
             return SetDataFault(fault, rec + 24, "class %u graph lies under the header, classes or globals", i);
         if (written(c.mTemplate, c.mInstanceSize))
             return SetDataFault(fault, rec + 16, "class %u template lies under the header, classes or globals", i);
+    }
+    for (u32 i = 0; i < classes; ++i) {
+        MODULECLASS c;
+        std::memcpy(&c, &cls[i], sizeof c);
+        u32 rec = first + i * u32(sizeof(MODULECLASS));
+        // Bindings write handles into templates: no template may share bytes
+        // with a graph or another template, whose checks those bytes would change.
+        for (u32 k = 0; k < classes; ++k) {
+            MODULECLASS o;
+            std::memcpy(&o, &cls[k], sizeof o);
+            if (overlaps(c.mTemplate, c.mInstanceSize, o.mGraph, o.mGraphSize) ||
+                (k != i && overlaps(c.mTemplate, c.mInstanceSize, o.mTemplate, o.mInstanceSize)))
+                return SetDataFault(fault, rec + 16, "class %u template shares bytes with class %u's graph or template", i, k);
+        }
     }
     return true;
 }
@@ -328,13 +383,17 @@ bool SNDAEMSI_checkmodulebank(const void* bank, u32 size, DataFault* fault) {
             return SetDataFault(fault, at, "binding handle at 0x%X outside the module part", handle);
         // Bindings write handles: only into the handle slots of class records
         // and class globals, never over data the checks rest on.
+        // A handle inside a template is a block's (checked against the graph
+        // once relocated).
         u8 kind = p[at + 8];
-        if (kind == kBindClass && !(handle >= first && (handle - first) % sizeof(MODULECLASS) == 0 &&
-                                    (handle - first) / sizeof(MODULECLASS) < classes))
+        bool inTemplate = InTemplate(p, first, classes, handle) >= 0;
+        if (kind == kBindClass && !inTemplate &&
+            !(handle >= first && (handle - first) % sizeof(MODULECLASS) == 0 &&
+              (handle - first) / sizeof(MODULECLASS) < classes))
             return SetDataFault(fault, at, "class binding at 0x%X is no class record's handle", handle);
-        if (kind != kBindClass && kind != kBindGlobalVariable)
-            return SetDataFault(fault, at + 8, "function binding: no block of this library calls functions");
-        if (kind == kBindGlobalVariable && !GlobalSlot(p, first, classes, handle))
+        if (kind != kBindClass && kind != kBindGlobalVariable && !inTemplate)
+            return SetDataFault(fault, at, "function binding at 0x%X is no block's handle", handle);
+        if (kind == kBindGlobalVariable && !inTemplate && !GlobalSlot(p, first, classes, handle))
             return SetDataFault(fault, at, "global binding at 0x%X is no class global's handle", handle);
         if (!Inside(id, 5, module) || !std::memchr(p + id + 4, 0, module - id - 4))
             return SetDataFault(fault, at + 4, "binding id record at 0x%X outside the module part", id);
@@ -345,6 +404,43 @@ bool SNDAEMSI_checkmodulebank(const void* bank, u32 size, DataFault* fault) {
 // ---- adding, resolving, removing -----------------------------------------
 
 namespace {
+// What loading writes after the checks (the header, class records, globals)
+// and the templates, which bindings write: the data blocks read lies elsewhere.
+struct Areas {
+    const u8* mBase;
+    u32 mFirst, mClasses;
+};
+bool WrittenOrTemplate(const void* ctx, u64 at, u64 len) {
+    const auto* a = static_cast<const Areas*>(ctx);
+    auto overlaps = [&](u64 b, u64 blen) { return len && blen && at < b + blen && b < at + len; };
+    if (overlaps(0, sizeof(ModuleBank)) || overlaps(a->mFirst, u64(a->mClasses) * sizeof(MODULECLASS))) return true;
+    const auto* cls = reinterpret_cast<const MODULECLASS*>(a->mBase + a->mFirst);
+    for (u32 i = 0; i < a->mClasses; ++i)
+        if (overlaps(cls[i].mGlobals, u64(cls[i].mGlobalCount) * sizeof(MODULEGLOBAL)) ||
+            overlaps(cls[i].mTemplate, cls[i].mInstanceSize))
+            return true;
+    return false;
+}
+
+// The Csis blocks' handle slots of a class's template, by the graph.
+constexpr u16 kHandleBlocks[] = {kFnCallFunction, kFnFunction, kFnControlClass, kFnSetGlobalVariable};
+
+// A binding into a template must land on the handle of a block of its kind.
+bool BindingsOnSlots(const u8* base, const u8* tables, u32 classes, DataFault* fault) {
+    u32 first = Be(base, 28);
+    const auto* cls = reinterpret_cast<const MODULECLASS*>(base + first);
+    u32 at = Be(tables, 56), n = Be(tables, at);
+    for (u32 i = 0; i < n; ++i) {
+        const u8* e = tables + at + 4 + i * kBindingSize;
+        int k = InTemplate(base, first, classes, Be(e));
+        if (k < 0) continue;
+        if (!ModuleGraphHandleSlot(base + cls[k].mGraph, Be(e) - cls[k].mTemplate, e[8]))
+            return SetDataFault(fault, at + 4 + i * kBindingSize, "binding at 0x%X is no handle of a block of its kind",
+                                Be(e));
+    }
+    return true;
+}
+
 // `tables`: the image the fix-up tables were checked in (the caller's).
 void Resolve(ModuleBank* b, const u8* tables, BankSlot& slot) {
     u8* base = reinterpret_cast<u8*>(b);
@@ -354,6 +450,11 @@ void Resolve(ModuleBank* b, const u8* tables, BankSlot& slot) {
         new (cls[i].mClassHandle) Csis::ClassHandle();
         auto* g = reinterpret_cast<MODULEGLOBAL*>(base + cls[i].mGlobals);
         for (u32 k = 0; k < cls[i].mGlobalCount; ++k) new (g[k].mHandle) Csis::GlobalVariableHandle();
+        // Every kind's handle has the same layout: an unbound one of any will do.
+        const u8* graph = base + cls[i].mGraph;
+        for (u16 fn : kHandleBlocks)
+            for (u32 k = 0, nk = ModuleGraphCount(graph, fn); k < nk; ++k)
+                new (base + cls[i].mTemplate + ModuleGraphStateOf(graph, fn, k)) Csis::FunctionHandle();
     }
     u32 at = Be(tables, 56);
     u32 n = Be(tables, at);
@@ -374,7 +475,11 @@ void Resolve(ModuleBank* b, const u8* tables, BankSlot& slot) {
             h->SetFast(&iid);
             break;
         }
-        default: break; // refused by the check
+        default: {
+            auto* h = new (handle) Csis::FunctionHandle();
+            h->SetFast(&iid);
+            break;
+        }
         }
     }
     MODULECLASS* classes = Classes(b);
@@ -391,15 +496,24 @@ void Resolve(ModuleBank* b, const u8* tables, BankSlot& slot) {
 }
 } // namespace
 
+int SNDAEMSI_nexthandle() {
+    int handle = sNextHandle;
+    sNextHandle = sNextHandle >= 0x7FFFFFFF ? 1 : sNextHandle + 1;
+    return handle;
+}
+
 int SNDAEMS_addmodulebank(ModuleBank* bank, u32 size, const char* name, int value, SNDAEMSPLACEFN place,
                           DataFault* fault) {
+    return SNDAEMSI_addwithhandle(bank, size, name, value, place, fault, SNDAEMSI_nexthandle());
+}
+
+int SNDAEMSI_addwithhandle(ModuleBank* bank, u32 size, const char* name, int value, SNDAEMSPLACEFN place,
+                           DataFault* fault, int handle) {
     if (!SNDAEMSI_checkmodulebank(bank, size, fault)) return kSndErrArg;
     BankSlot* slot = nullptr;
     for (BankSlot& s : sBanks)
         if (!s.mBank && !slot) slot = &s;
     if (!slot) return kSndErrNoFree;
-    int handle = sNextHandle;
-    sNextHandle = sNextHandle >= 0x7FFFFFFF ? 1 : sNextHandle + 1;
 
     int embedded[2] = {-1, -1};
     u32 moduleSize = Be(bank->mModuleSize);
@@ -450,10 +564,12 @@ int SNDAEMS_addmodulebank(ModuleBank* bank, u32 size, const char* name, int valu
         undo();
         return kSndErrArg;
     }
+    const Areas areas{base, Be(placed->mFirstClass), u32(count)};
+    const ModuleDataGuard guard{WrittenOrTemplate, &areas};
     for (int i = 0; i < count; ++i) {
         const MODULECLASS& c = classes[i];
         if (!CheckModuleGraph(base + c.mGraph, c.mGraphSize, base + c.mTemplate, c.mInstanceSize, base, moduleSize,
-                              fault)) {
+                              fault, &guard)) {
             if (fault) fault->mOffset += c.mGraph;
             undo();
             return kSndErrArg;
@@ -470,6 +586,10 @@ int SNDAEMS_addmodulebank(ModuleBank* bank, u32 size, const char* name, int valu
             undo();
             return kSndErrArg;
         }
+    }
+    if (!BindingsOnSlots(base, tables, u32(count), fault)) {
+        undo();
+        return kSndErrArg;
     }
     auto* rt = static_cast<ModuleClassRt*>(SNDMEMI_allocz(int(sizeof(ModuleClassRt) * (count ? count : 1))));
     char* nameCopy = nullptr;

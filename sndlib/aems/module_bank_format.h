@@ -116,6 +116,155 @@ struct SCALE2STATE {
     s32 mA, mB;
 };
 
+// Blocks over a count of trailing words: min, max, add (and the headers of
+// scale and add-with-maximum below).
+struct COUNTSTATE {
+    u8 mCount;
+    u8 mPad[3];
+    // mCount values
+};
+struct SCALESTATE {
+    u8 mCount;
+    u8 mPad[3];
+    float mFactor;
+    // mCount values
+};
+struct ADDMAXSTATE {
+    u8 mCount;
+    u8 mPad[3];
+    s32 mMaximum;
+    // mCount values
+};
+struct LIMITSTATE { // subtract with minimum, multiply with maximum
+    s32 mLimit, mA, mB;
+};
+static_assert(sizeof(COUNTSTATE) == 4 && sizeof(SCALESTATE) == 8 && sizeof(ADDMAXSTATE) == 8 && sizeof(LIMITSTATE) == 12);
+
+// The weight table a weighted random reads: signed weights from its 17th byte on.
+constexpr u32 kWeightsAt = 16;
+struct RANDOMWEIGHTEDSTATE {
+    Ptr32<const u8> mWeights; // relocated at load
+    s32 mBase, mCount, mOutput, mTrigger;
+};
+static_assert(sizeof(RANDOMWEIGHTEDSTATE) == 20);
+
+struct RANGETRIGSTATE {
+    s32 mLow, mHigh, mRearmLow, mRearmHigh;
+    u8 mArmed, mTrigger;
+    u8 mPad[2];
+    s32 mInput;
+};
+static_assert(sizeof(RANGETRIGSTATE) == 24 && offsetof(RANGETRIGSTATE, mInput) == 20);
+
+struct DELAYTRIGSTATE {
+    float mTime; // time units since the trigger; -1: idle
+    u8 mOutput;
+    u8 mPad[3];
+    s32 mTrigger, mDelay;
+};
+static_assert(sizeof(DELAYTRIGSTATE) == 16);
+
+// Count values follow the record; the count inputs lie at the inputs offset.
+struct STATEGENSTATE {
+    u16 mInputsOffset;
+    u8 mCount;
+    u8 mPad;
+    s32 mOutput;
+};
+static_assert(sizeof(STATEGENSTATE) == 8);
+
+struct MUXSTATE {
+    u8 mCount;
+    u8 mPad[3];
+    s32 mIndex; // 1-based
+    // mCount inputs
+};
+struct DEMUXSTATE {
+    u8 mCount, mLastIndex;
+    u8 mPad[2];
+    s32 mIndex, mValue;
+    // mCount outputs
+};
+static_assert(sizeof(MUXSTATE) == 8 && sizeof(DEMUXSTATE) == 12);
+
+struct OSCILLATORSTATE {
+    u8 mWaveform; // 0 sine, 1 square, 2 saw, other triangle
+    u8 mPad[3];
+    float mPhase; // 0..1
+    s32 mPeriod, mAmplitude; // period in time units
+};
+static_assert(sizeof(OSCILLATORSTATE) == 16);
+
+// Asks, when its flag is set, that its instance be destroyed after this tick.
+struct DESTROYSTATE {
+    s32 mFlag;
+};
+
+// The Csis blocks. Their handles lie at the record's start, inside the
+// template, bound through the binding table like the class records' ones.
+struct CALLFUNCTIONSTATE {
+    u8 mHandle[8]; // a Csis::FunctionHandle
+    u8 mClamp, mParamCount;
+    u8 mPad[2];
+    // [min, max] per parameter when clamping, the trigger, the parameters
+};
+struct CONTROLCLASSSTATE {
+    u8 mHandle[8];   // a Csis::ClassHandle
+    u8 mInstance[8]; // the Csis::Class it made (a host pointer), 0 in the template
+    u8 mClamp, mParamCount;
+    u8 mPad[2];
+    // [min, max] per parameter when clamping, create, release, the parameters
+};
+struct SETGLOBALSTATE {
+    u8 mHandle[8]; // a Csis::GlobalVariableHandle
+    s32 mMin, mMax, mLastSent, mInput;
+};
+struct FUNCTIONSTATE {
+    u8 mHandle[8]; // a Csis::FunctionHandle the instance subscribes to
+    u16 mParamWords; // words of each call's parameters kept (at most kMaxParamWords)
+    u8 mCalled;
+    u8 mPad;
+    // mParamWords words
+};
+static_assert(sizeof(CALLFUNCTIONSTATE) == 12 && sizeof(CONTROLCLASSSTATE) == 20 && sizeof(SETGLOBALSTATE) == 24 &&
+              sizeof(FUNCTIONSTATE) == 12);
+// The most words a module copies from, or clamps in, a caller's parameter
+// record: the game's parameter records for modules are this many words at most.
+constexpr u32 kMaxParamWords = 16;
+
+struct ModuleBank;
+// The player. Its sample table: a count (s32), then 12-byte entries whose
+// last byte gives the player kind.
+struct AEMSSAMPLE {
+    s32 mPatch; // in the module bank's patch bank
+    u8 mUnused[7];
+    s8 mKind;   // 0: the bank player
+};
+static_assert(sizeof(AEMSSAMPLE) == 12);
+constexpr int kPlayerBank = 0, kPlayerNone = -1;
+struct PLAYERINPUT {
+    u8 mType; // index of the live change and initial option it drives
+    u8 mPad[3];
+    s32 mLast, mValue;
+};
+struct PLAYERSTATE {
+    Ptr32<const ModuleBank> mBank;   // relocated at load: the bank itself
+    Ptr32<const u8> mSamples;        // relocated at load
+    s32 mVoice;
+    s8 mState, mPrevState;
+    u8 mInputCount, mHasPosition;
+    s8 mKind;
+    u8 mExtraOutputs;
+    u8 mPad[2];
+    s32 mSampleIndex, mStateInput;
+    // mInputCount PLAYERINPUT, then the outputs (2 position outputs when it has them, then the extras)
+};
+static_assert(sizeof(PLAYERINPUT) == 12 && sizeof(PLAYERSTATE) == 28 && offsetof(PLAYERSTATE, mStateInput) == 24);
+enum PlayerInput : u8 {
+    kInPitch = 0, kInTime = 1, kInVolume = 2, kInAzimuth = 3, kInWet = 5, kInLowPass = 6, kInHighPass = 7, kInDry = 8,
+    kInTypeCount = 12,
+};
+
 // ---- module graphs -------------------------------------------------------
 
 struct AemsGraphHeader {

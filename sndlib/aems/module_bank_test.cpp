@@ -229,7 +229,7 @@ TEST_F(ModuleBankTest, RefusesBanksThatReachOutsideThemselves) {
         {"instance too small for the graph", [](ModuleClassSpec& c) { c.mTemplate.resize(16); }, "exceeds"},
         {"global word past the instance", [](ModuleClassSpec& c) { c.mGlobals[0].mValueWord = sizeof(Inst); }, "outside the instance"},
         {"member data past the instance", [](ModuleClassSpec& c) { c.mMemberDataWords = sizeof(Inst) / 4; }, "member data"},
-        {"unbuilt block", [](ModuleClassSpec& c) { c.mGraph[8] = kFnPlayer; }, "cannot run"},
+        {"unknown block", [](ModuleClassSpec& c) { c.mGraph[8] = kFnCount; }, "cannot run"},
     };
     for (const ClassCase& c : classCases) {
         SCOPED_TRACE(c.mWhat);
@@ -261,3 +261,139 @@ TEST_F(ModuleBankTest, RefusesBanksThatReachOutsideThemselves) {
 }
 
 } // namespace
+
+namespace {
+
+// A class driving Csis from its graph: the member data goes to a global
+// (clamped), a call of "Hit" makes it call "Beep" once, it makes one "Child"
+// instance and releases it when a call of "Kill" destroys the module.
+struct CsisInst {
+    s32 mMemberData;
+    FUNCTIONSTATE mHit;
+    s32 mHitParam;
+    FUNCTIONSTATE mKill;
+    CALLFUNCTIONSTATE mBeep;
+    s32 mBeepLimits[2], mBeepTrigger, mBeepParam;
+    SETGLOBALSTATE mSet;
+    CONTROLCLASSSTATE mChild;
+    s32 mChildCreate, mChildRelease, mChildParam;
+    DESTROYSTATE mDestroy;
+    s32 mOut[7];
+};
+static_assert(offsetof(CsisInst, mBeep) % 4 == 0 && offsetof(CsisInst, mSet) % 4 == 0 &&
+              offsetof(CsisInst, mChild) % 4 == 0 && offsetof(CsisInst, mDestroy) % 4 == 0);
+
+ModuleClassSpec CsisClass() {
+    ModuleClassSpec c;
+    c.mClass = {"Engine", 7, 1};
+    c.mMaxInstances = 1;
+    CsisInst t{};
+    t.mHit.mParamWords = 1;
+    t.mBeep.mClamp = 1;
+    t.mBeep.mParamCount = 1;
+    t.mBeepLimits[0] = 0, t.mBeepLimits[1] = 10;
+    t.mBeepParam = 50;
+    t.mSet.mMin = 0, t.mSet.mMax = 5000, t.mSet.mLastSent = -1;
+    t.mChild.mParamCount = 1;
+    t.mChildCreate = 1;
+    t.mChildParam = 3;
+    c.mTemplate.resize(sizeof t);
+    std::memcpy(c.mTemplate.data(), &t, sizeof t);
+    auto at = [](size_t off) { return u16(off); };
+    u16 out = at(offsetof(CsisInst, mOut));
+    c.mGraph = kltools::WriteModuleGraph(
+        sizeof(CsisInst),
+        {{kFnClassData, 0, 4, out, 0, 0},
+         {kFnFunction, at(offsetof(CsisInst, mHit)), 16, u16(out + 4), 0, 0},
+         {kFnFunction, at(offsetof(CsisInst, mKill)), 12, u16(out + 8), 0, 0},
+         {kFnCallFunction, at(offsetof(CsisInst, mBeep)), 28, u16(out + 12), 0, 1},
+         {kFnSetGlobalVariable, at(offsetof(CsisInst, mSet)), 24, u16(out + 16), 1, 1},
+         {kFnControlClass, at(offsetof(CsisInst, mChild)), 32, u16(out + 20), 2, 0},
+         {kFnDestroy, at(offsetof(CsisInst, mDestroy)), 4, u16(out + 24), 2, 1}},
+        {{1, at(offsetof(CsisInst, mBeepTrigger) - offsetof(CsisInst, mBeep))},
+         {0, offsetof(SETGLOBALSTATE, mInput)},
+         {2, 0}});
+    c.mMemberDataWords = 1;
+    c.mMemberData = 0;
+    c.mHandles = {{at(offsetof(CsisInst, mHit)), 2, {"Hit", 7, 3}},
+                  {at(offsetof(CsisInst, mKill)), 2, {"Kill", 7, 5}},
+                  {at(offsetof(CsisInst, mBeep)), 2, {"Beep", 7, 4}},
+                  {at(offsetof(CsisInst, mSet)), kBindGlobalVariable, {"Rpm", 7, 2}},
+                  {at(offsetof(CsisInst, mChild)), kBindClass, {"Child", 7, 6}}};
+    return c;
+}
+
+alignas(8) u8 gCsisSystem[512];
+std::vector<s32> gBeeps, gRpms;
+int gChildren = 0, gChildrenGone = 0;
+Csis::FunctionClient gBeepClient;
+Csis::GlobalVariableClient gRpmClient;
+Csis::ClassConstructorClient gChildCtor;
+Csis::ClassDestructorClient gChildDtor;
+
+} // namespace
+
+TEST_F(ModuleBankTest, CsisBlocksCallSetCreateAndReleaseThroughTheirBoundHandles) {
+    Csis::System::Lock();
+    Csis::System::Unsubscribe(gSystem);
+    std::vector<u8> sys = kltools::WriteCsisSystem(
+        {7, {{"Hit", 3}, {"Beep", 4}, {"Kill", 5}}, {{"Engine", 1}, {"Child", 6}}, {{"Rpm", 2, 0}}});
+    ASSERT_LE(sys.size(), sizeof gCsisSystem);
+    std::memcpy(gCsisSystem, sys.data(), sys.size());
+    Csis::System::Subscribe(gCsisSystem);
+    Csis::System::Unlock();
+    ModuleBankSpec desc;
+    desc.mClasses = {CsisClass()};
+    DataFault fault;
+    int h = Add(kltools::WriteModuleBank(desc), nullptr, &fault);
+    ASSERT_GT(h, 0) << fault.mText;
+
+    gBeeps.clear(), gRpms.clear(), gChildren = gChildrenGone = 0;
+    Csis::InterfaceId beep{"Beep", 7, 4}, hit{"Hit", 7, 3}, kill{"Kill", 7, 5}, rpm{"Rpm", 7, 2}, child{"Child", 7, 6},
+        engine{"Engine", 7, 1};
+    Csis::FunctionHandle beepH, hitH, killH;
+    Csis::GlobalVariableHandle rpmH;
+    Csis::ClassHandle childH, engineH;
+    ASSERT_EQ(beepH.Set(&beep) | hitH.Set(&hit) | killH.Set(&kill) | rpmH.SetFast(&rpm) | childH.Set(&child) |
+                  engineH.Set(&engine),
+              0);
+    gBeepClient.mCallback = [](Csis::Parameter* p, void*) { gBeeps.push_back(*reinterpret_cast<s32*>(p)); };
+    Csis::Function::Subscribe(&beepH, &gBeepClient);
+    gRpmClient.mCallback = [](const void* v, void*) { gRpms.push_back(*static_cast<const s32*>(v)); };
+    Csis::GlobalVariable::SubscribeFast(&rpmH, &gRpmClient);
+    gChildCtor.mCallback = [](Csis::Class* c, Csis::Parameter*, void*) {
+        ++gChildren;
+        gChildDtor.mCallback = [](Csis::Class*, void*) { ++gChildrenGone; };
+        c->SubscribeDestructorFast(&gChildDtor);
+    };
+    Csis::Class::SubscribeConstructorFast(&childH, &gChildCtor);
+
+    Csis::Class* game = nullptr;
+    s32 member = 2500;
+    ASSERT_EQ(Csis::Class::CreateInstance(&engineH, reinterpret_cast<Csis::Parameter*>(&member), &game), 0);
+    ASSERT_EQ(SNDAEMSI_liveinstances(h, 0), 1);
+    Tick();
+    Tick();
+    EXPECT_EQ(gRpms, (std::vector<s32>{0, 2500})) << "the initial value, then the member data once";
+    EXPECT_EQ(gChildren, 1) << "one child while the module keeps it";
+    EXPECT_TRUE(gBeeps.empty());
+
+    s32 param = 7;
+    ASSERT_EQ(Csis::Function::Call(&hitH, reinterpret_cast<Csis::Parameter*>(&param)), 0);
+    Tick();
+    Tick();
+    EXPECT_EQ(gBeeps, (std::vector<s32>{10})) << "called once, its parameter clamped to 0..10";
+    EXPECT_EQ(reinterpret_cast<CsisInst*>(SNDAEMSI_instancedata(h, 0, 0))->mHitParam, 7);
+
+    member = 9000;
+    game->SetMemberData(reinterpret_cast<Csis::Parameter*>(&member));
+    Tick();
+    EXPECT_EQ(gRpms.back(), 5000);
+
+    ASSERT_EQ(Csis::Function::Call(&killH, nullptr), 0);
+    Tick();
+    EXPECT_EQ(SNDAEMSI_liveinstances(h, 0), 0) << "the destroy block ended the module";
+    EXPECT_EQ(gChildrenGone, 1) << "its child released with it";
+    EXPECT_EQ(Csis::Function::Call(&hitH, nullptr), Csis::kErrNoSubscriber) << "its subscriptions went with it";
+    game->Release();
+}

@@ -2,10 +2,16 @@
 // them by function index. Times are in the units of gVariableTimerPeriod.
 #include "sndlib/aems/module_blocks.h"
 
+#include "sndlib/bank/snd_bank.h"
+#include "sndlib/platform/snd_platform.h"
 #include "sndlib/system/snd_system.h"
+#include "sndlib/voice/chanpub.h"
+#include "sndlib/voice/snd_voice.h"
 #include "sndlib/system/snd_util.h"
 
+#include <cmath>
 #include <cstring>
+#include <type_traits>
 
 using namespace AemsDef;
 
@@ -265,7 +271,456 @@ s32 Scale2(void* p) {
 }
 } // namespace
 
+
+// ---- blocks over counts of words -----------------------------------------
+
 namespace {
+s32* Values(void* state, u32 header) { return reinterpret_cast<s32*>(static_cast<u8*>(state) + header); }
+u8 Count(const void* state) { return *static_cast<const u8*>(state); }
+
+// A record of `header` bytes then as many words as its first byte counts.
+template <u32 kHeader>
+bool CountedCheck(const void* state, u32 size) {
+    return size >= kHeader && kHeader + 4u * Count(state) <= size;
+}
+// Only the counted words (and the header's words from `kFirstInput` on) are inputs.
+template <u32 kHeader, u32 kFirstInput = kHeader>
+bool CountedWire(const void*, u32 offset) {
+    return offset >= kFirstInput;
+}
+
+s32 MinN(void* p) {
+    const s32* v = Values(p, sizeof(COUNTSTATE));
+    s32 m = Count(p) ? v[0] : 0;
+    for (unsigned i = 1; i < Count(p); ++i) m = v[i] < m ? v[i] : m;
+    return m;
+}
+s32 MaxN(void* p) {
+    const s32* v = Values(p, sizeof(COUNTSTATE));
+    s32 m = Count(p) ? v[0] : 0;
+    for (unsigned i = 1; i < Count(p); ++i) m = v[i] > m ? v[i] : m;
+    return m;
+}
+u32 Sum(const s32* v, unsigned n) {
+    u32 sum = 0; // wrapping, as the console's adds
+    for (unsigned i = 0; i < n; ++i) sum += u32(v[i]);
+    return sum;
+}
+s32 AddN(void* p) { return s32(Sum(Values(p, sizeof(COUNTSTATE)), Count(p))); }
+s32 ScaleN(void* p) {
+    auto* s = As<SCALESTATE>(p);
+    float prod = s->mFactor;
+    const s32* v = Values(p, sizeof(SCALESTATE));
+    for (unsigned i = 0; i < s->mCount; ++i) prod *= float(v[i]);
+    return Round(prod);
+}
+s32 AddMax(void* p) {
+    auto* s = As<ADDMAXSTATE>(p);
+    s32 sum = s32(Sum(Values(p, sizeof(ADDMAXSTATE)), s->mCount));
+    return sum < s->mMaximum ? sum : s->mMaximum;
+}
+s32 SubtractMin(void* p) {
+    auto* s = As<LIMITSTATE>(p);
+    s32 d = s32(u32(s->mA) - u32(s->mB));
+    return d > s->mLimit ? d : s->mLimit;
+}
+s32 MultiplyMax(void* p) {
+    auto* s = As<LIMITSTATE>(p);
+    s32 m = s32(u32(s->mA) * u32(s->mB));
+    return m < s->mLimit ? m : s->mLimit;
+}
+s32 Merge(void* p) {
+    const s32* v = Values(p, sizeof(COUNTSTATE));
+    for (unsigned i = 0; i < Count(p); ++i)
+        if (v[i]) return 1;
+    return 0;
+}
+s32 Mux(void* p) {
+    auto* s = As<MUXSTATE>(p);
+    if (s->mIndex < 1 || s->mIndex > s->mCount) return 0;
+    return Values(p, sizeof(MUXSTATE))[s->mIndex - 1];
+}
+bool MuxWire(const void*, u32 offset) { return offset >= offsetof(MUXSTATE, mIndex); }
+s32 Demux(void* p) {
+    auto* s = As<DEMUXSTATE>(p);
+    s32* out = Values(p, sizeof(DEMUXSTATE));
+    if (s->mLastIndex >= 1 && s->mLastIndex <= s->mCount) out[s->mLastIndex - 1] = 0;
+    s->mLastIndex = 0;
+    if (s->mIndex >= 1 && s->mIndex <= s->mCount) {
+        out[s->mIndex - 1] = s->mValue;
+        s->mLastIndex = u8(s->mIndex);
+    }
+    return s->mCount ? out[0] : 0;
+}
+bool DemuxWire(const void*, u32 offset) { return offset == offsetof(DEMUXSTATE, mIndex) || offset == offsetof(DEMUXSTATE, mValue); }
+
+// The state generator: count inputs at the inputs offset, count values behind the record.
+bool StateGenCheck(const void* state, u32 size) {
+    if (size < sizeof(STATEGENSTATE)) return false;
+    const auto* s = static_cast<const STATEGENSTATE*>(state);
+    u32 values = sizeof(STATEGENSTATE) + 4u * s->mCount;
+    return values <= size && s->mInputsOffset % 4 == 0 && s->mInputsOffset >= values &&
+           u32(s->mInputsOffset) + 4u * s->mCount <= size;
+}
+bool StateGenWire(const void* state, u32 offset) {
+    const auto* s = static_cast<const STATEGENSTATE*>(state);
+    return offset >= s->mInputsOffset && offset < u32(s->mInputsOffset) + 4u * s->mCount;
+}
+s32 StateGen(void* p) {
+    auto* s = As<STATEGENSTATE>(p);
+    const s32* values = Values(p, sizeof(STATEGENSTATE));
+    for (unsigned i = 0; i < s->mCount; ++i)
+        if (Word(p, s->mInputsOffset + 4u * i)) {
+            s->mOutput = values[i];
+            break;
+        }
+    return s->mOutput;
+}
+
+s32 RandomWeighted(void* p) {
+    auto* s = As<RANDOMWEIGHTEDSTATE>(p);
+    if (!s->mTrigger) return s->mOutput;
+    const s8* w = reinterpret_cast<const s8*>(s->mWeights.Get() + kWeightsAt);
+    s32 r = s32(iSNDrandom() % 100u), sum = 0;
+    for (s32 i = 0; i < s->mCount; ++i) {
+        sum += w[i];
+        if (sum > r) {
+            s->mOutput = i + s->mBase;
+            break;
+        }
+    }
+    return s->mOutput;
+}
+bool WeightedCheck(const void*, u32 size) { return size >= sizeof(RANDOMWEIGHTEDSTATE); } // the table: at load
+bool WeightedWire(const void*, u32 offset) {
+    return offset == offsetof(RANDOMWEIGHTEDSTATE, mBase) || offset == offsetof(RANDOMWEIGHTEDSTATE, mTrigger);
+}
+
+s32 RangeTrig(void* p) {
+    auto* s = As<RANGETRIGSTATE>(p);
+    bool inside = s->mInput >= s->mLow && s->mInput <= s->mHigh;
+    s->mTrigger = 0;
+    if (inside && s->mArmed) {
+        s->mTrigger = 1;
+        s->mArmed = 0;
+    } else if (!inside && s->mInput >= s->mRearmLow && s->mInput <= s->mRearmHigh) {
+        s->mArmed = 1;
+    }
+    return s->mTrigger;
+}
+
+s32 DelayTrig(void* p) {
+    auto* s = As<DELAYTRIGSTATE>(p);
+    s->mOutput = 0;
+    if (s->mTrigger) {
+        s->mTime = 0;
+    } else if (s->mTime >= 0) {
+        s->mTime += gVariableTimerPeriod;
+    }
+    if (s->mTime >= 0 && s->mTime >= float(s->mDelay)) {
+        s->mOutput = 1;
+        s->mTime = -1;
+    }
+    return s->mOutput;
+}
+bool DelayTrigWire(const void*, u32 offset) { return offset >= offsetof(DELAYTRIGSTATE, mTrigger); }
+
+} // namespace
+
+namespace {
+// A phase into [0, 1); data may hold anything there, infinities and NaN included.
+float Wrap(float phase) {
+    if (phase >= 0.0f && phase < 1.0f) return phase;
+    if (!std::isfinite(phase)) return 0.0f;
+    phase -= std::floor(phase);
+    return phase >= 0.0f && phase < 1.0f ? phase : 0.0f;
+}
+} // namespace
+
+s32 SNDAEMSI_updateoscillator(void* state) {
+    auto* s = As<OSCILLATORSTATE>(state);
+    if (s->mPeriod <= 0) return 0;
+    float phase = Wrap(s->mPhase);
+    float amp = float(s->mAmplitude), out;
+    switch (s->mWaveform) {
+    case 0: out = amp * float(iSNDsin(Round(1024.0f * phase))) / 65536.0f; break;
+    case 1: out = phase >= 0.5f ? amp : 0.0f; break;
+    case 2: out = phase * amp; break;
+    default: out = phase < 0.5f ? 2.0f * phase * amp : 2.0f * (1.0f - phase) * amp; break;
+    }
+    s->mPhase = Wrap(phase + gVariableTimerPeriod / float(s->mPeriod));
+    return Round(out);
+}
+
+// ---- the player ----------------------------------------------------------
+
+namespace {
+PLAYERINPUT* Inputs(PLAYERSTATE* s) { return reinterpret_cast<PLAYERINPUT*>(s + 1); }
+s32* Outputs(PLAYERSTATE* s) { return reinterpret_cast<s32*>(Inputs(s) + s->mInputCount); }
+u32 PlayerSize(const PLAYERSTATE* s) {
+    return sizeof(PLAYERSTATE) + u32(s->mInputCount) * sizeof(PLAYERINPUT) +
+           4u * ((s->mHasPosition ? 2u : 0u) + s->mExtraOutputs);
+}
+
+s32 ResetOutputs(PLAYERSTATE* s) {
+    s->mKind = kPlayerNone;
+    u32 n = (s->mHasPosition ? 2u : 0u) + s->mExtraOutputs;
+    std::memset(Outputs(s), 0, 4u * n);
+    return 0;
+}
+
+int Clip(s32 v, int max) { return SNDI_clipint32(v, 0, max); }
+
+void ApplyOption(SNDPLAYOPTS& o, u8 type, s32 v) {
+    switch (type) {
+    case kInPitch: o.mPitchMult = u16(Clip(v, 0xFFFF)); break;
+    case kInTime: o.mTimeMult = u16(SNDI_clipint32(v, 2048, 8192)); break;
+    case kInVolume: o.mVolume = u8(Clip(v, 0x7FFF) / 256); break;
+    case kInAzimuth: o.mAzimuth = s16(SNDI_clipint32(v, -32768, 32767)); break;
+    case kInWet: o.mWet = u8(Clip(v, 0x7FFF) / 256); break;
+    case kInLowPass: o.mLowPass = u16(Clip(v, 0xFFFF)); break;
+    case kInHighPass: o.mHighPass = u16(Clip(v, 0xFFFF)); break;
+    case kInDry: o.mDry = u8(Clip(v, 0x7FFF) / 256); break;
+    default: break;
+    }
+}
+
+// Live changes on a sounding voice, through the library's own voice calls.
+void ApplyLive(int voice, u8 type, s32 v) {
+    switch (type) {
+    case kInPitch: SNDpitchmult(voice, Clip(v, 0xFFFF)); break;
+    case kInTime: SNDCTRL_timemult(voice, SNDI_clipint32(v, 2048, 8192)); break;
+    case kInVolume: SNDvol(voice, Clip(v, 0x7FFF) / 256); break;
+    case kInAzimuth: SND3dpos(voice, v, 0); break;
+    case kInWet: SNDfxlevel(voice, 0, Clip(v, 0x7FFF) / 256); break;
+    case kInLowPass: SNDCTRL_lowpass(voice, Clip(v, 0xFFFF)); break;
+    case kInDry: SNDCTRL_drylevel(voice, Clip(v, 0x7FFF) / 256); break;
+    default: break; // high-pass has no live control on this library's voices
+    }
+}
+
+int PlayBank(PLAYERSTATE* s, const AEMSSAMPLE& e) {
+    SNDPLAYOPTS o;
+    SNDplaysetdef(&o);
+    o.mWet = 0;
+    for (unsigned i = 0; i < s->mInputCount; ++i) {
+        PLAYERINPUT& in = Inputs(s)[i];
+        ApplyOption(o, in.mType, in.mValue);
+        in.mLast = in.mValue;
+    }
+    u8 wet = o.mWet;
+    o.mWet = 0;
+    int bank = int(CsisBe(s->mBank.Get()->mPatchHandle, 4));
+    if (bank < 0) return -1;
+    int h = SNDBANK_play(bank, e.mPatch, &o);
+    if (h >= 0 && wet) SNDfxlevel(h, 0, wet);
+    return h;
+}
+void StopBank(PLAYERSTATE* s) { SNDstop(s->mVoice); }
+void PauseBank(PLAYERSTATE* s) {
+    SNDvol(s->mVoice, 0);
+    SNDpitchmult(s->mVoice, 0);
+}
+void UnpauseBank(PLAYERSTATE* s) {
+    s32 pitch = 4096, volume = 0x7FFF;
+    for (unsigned i = 0; i < s->mInputCount; ++i) {
+        const PLAYERINPUT& in = Inputs(s)[i];
+        if (in.mType == kInPitch) pitch = in.mValue;
+        if (in.mType == kInVolume) volume = in.mValue;
+    }
+    ApplyLive(s->mVoice, kInPitch, pitch);
+    ApplyLive(s->mVoice, kInVolume, volume);
+}
+s32 RoundMs(s64 frames, u32 rate) {
+    if (!rate) return 0;
+    s64 n = frames * 1000, q = n / rate, r = n % rate;
+    if (2 * (r < 0 ? -r : r) >= s64(rate)) q += n < 0 ? -1 : 1;
+    return s32(q);
+}
+s32 UpdateBank(PLAYERSTATE* s) {
+    if (SNDover(s->mVoice)) return ResetOutputs(s);
+    for (unsigned i = 0; i < s->mInputCount; ++i) {
+        PLAYERINPUT& in = Inputs(s)[i];
+        if (in.mValue == in.mLast) continue;
+        in.mLast = in.mValue;
+        ApplyLive(s->mVoice, in.mType, in.mValue);
+    }
+    if (s->mHasPosition) {
+        int m = SNDVOICEI_get(s->mVoice);
+        if (m < 0) return ResetOutputs(s);
+        const CHANPUB& v = sndgs.mVoices[m];
+        s64 frame = SNDPLATFORM_getcurframe(m);
+        Outputs(s)[0] = v.mLoopEnd > 0 ? 0 : RoundMs(s64(v.mSampleCount) - frame, v.mSampleRate);
+        Outputs(s)[1] = RoundMs(frame, v.mSampleRate);
+    }
+    return 1;
+}
+
+// The player kinds: only the bank player; the other slots are empty.
+using PlayFn = int (*)(PLAYERSTATE*, const AEMSSAMPLE&);
+using KindFn = void (*)(PLAYERSTATE*);
+using KindUpdateFn = s32 (*)(PLAYERSTATE*);
+constexpr int kPlayerKinds = 4;
+const PlayFn SNDAEMSplayerplayfn[kPlayerKinds] = {PlayBank, nullptr, nullptr, nullptr};
+const KindFn SNDAEMSplayerstopfn[kPlayerKinds] = {StopBank, nullptr, nullptr, nullptr};
+const KindFn SNDAEMSplayerpausefn[kPlayerKinds] = {PauseBank, nullptr, nullptr, nullptr};
+const KindFn SNDAEMSplayerunpausefn[kPlayerKinds] = {UnpauseBank, nullptr, nullptr, nullptr};
+const KindUpdateFn SNDAEMSplayerupdatefn[kPlayerKinds] = {UpdateBank, nullptr, nullptr, nullptr};
+
+bool KnownKind(s8 kind) { return kind >= 0 && kind < kPlayerKinds; }
+template <class Fn>
+void CallKind(const Fn (&table)[kPlayerKinds], PLAYERSTATE* s) {
+    if (KnownKind(s->mKind) && table[s->mKind]) table[s->mKind](s);
+}
+
+bool PlayerCheck(const void* state, u32 size) {
+    if (size < sizeof(PLAYERSTATE)) return false;
+    const auto* s = static_cast<const PLAYERSTATE*>(state);
+    return PlayerSize(s) <= size && s->mKind == kPlayerNone; // the bank and samples: at load
+}
+bool PlayerWire(const void* state, u32 offset) {
+    const auto* s = static_cast<const PLAYERSTATE*>(state);
+    if (offset == offsetof(PLAYERSTATE, mSampleIndex) || offset == offsetof(PLAYERSTATE, mStateInput)) return true;
+    u32 in = offset - sizeof(PLAYERSTATE);
+    return offset >= sizeof(PLAYERSTATE) && in < u32(s->mInputCount) * sizeof(PLAYERINPUT) &&
+           in % sizeof(PLAYERINPUT) == offsetof(PLAYERINPUT, mValue);
+}
+void PlayerTeardown(void* state) {
+    auto* s = As<PLAYERSTATE>(state);
+    CallKind(SNDAEMSplayerstopfn, s);
+    ResetOutputs(s);
+}
+} // namespace
+
+s32 SNDAEMSI_updateplayer(void* state) {
+    auto* s = As<PLAYERSTATE>(state);
+    s8 want = s8(SNDI_clipint32(s->mStateInput, 0, 2));
+    if (want != s->mState) {
+        s8 old = s->mState;
+        if (want == 0) {
+            CallKind(SNDAEMSplayerstopfn, s);
+            ResetOutputs(s);
+        } else if (want == 1) {
+            if (s->mKind != kPlayerNone) {
+                CallKind(SNDAEMSplayerunpausefn, s);
+            } else if (!(old == 2 && s->mPrevState == 1)) {
+                s32 count = Word(s->mSamples.Get(), 0);
+                const auto* entries = reinterpret_cast<const AEMSSAMPLE*>(s->mSamples.Get() + 4);
+                const AEMSSAMPLE& e = entries[SNDI_clipint32(s->mSampleIndex, 0, count - 1)];
+                s->mKind = e.mKind;
+                int h = KnownKind(e.mKind) && SNDAEMSplayerplayfn[e.mKind] ? SNDAEMSplayerplayfn[e.mKind](s, e) : -1;
+                s->mVoice = h;
+                if (h < 0) ResetOutputs(s);
+            }
+        } else {
+            CallKind(SNDAEMSplayerpausefn, s);
+        }
+        s->mPrevState = old;
+        s->mState = want;
+    }
+    if (s->mState != 1 || s->mKind == kPlayerNone) return 0;
+    KindUpdateFn update = KnownKind(s->mKind) ? SNDAEMSplayerupdatefn[s->mKind] : nullptr;
+    return update ? update(s) : 0;
+}
+
+// ---- the Csis blocks -----------------------------------------------------
+
+namespace {
+// Parameters [min, max] pairs (when clamping) come first, then `lead` words, then the parameters.
+u32 CsisRecordSize(u32 header, u8 clamp, u8 count, u32 lead) {
+    return header + (clamp ? 8u * count : 0u) + 4u * lead + 4u * count;
+}
+template <class T, u32 kLead>
+bool CsisCheck(const void* state, u32 size) {
+    if (size < sizeof(T)) return false;
+    const auto* s = static_cast<const T*>(state);
+    if (s->mParamCount > kMaxParamWords || CsisRecordSize(sizeof(T), s->mClamp, s->mParamCount, kLead) > size) return false;
+    if constexpr (std::is_same_v<T, CONTROLCLASSSTATE>) {
+        static const u8 kNone[8] = {};
+        return std::memcmp(s->mInstance, kNone, 8) == 0; // an instance made from data would be released
+    }
+    return true;
+}
+template <class T, u32 kLead>
+bool CsisWire(const void* state, u32 offset) {
+    const auto* s = static_cast<const T*>(state);
+    u32 lead = sizeof(T) + (s->mClamp ? 8u * s->mParamCount : 0u);
+    return offset >= lead && offset < CsisRecordSize(sizeof(T), s->mClamp, s->mParamCount, kLead);
+}
+// Clamps the parameters in place; returns them.
+template <class T>
+Csis::Parameter* ClampedParams(T* s, u32 lead) {
+    s32* limits = Values(s, sizeof(T));
+    s32* params = limits + (s->mClamp ? 2 * s->mParamCount : 0) + lead;
+    if (s->mClamp)
+        for (unsigned i = 0; i < s->mParamCount; ++i) params[i] = SNDI_clipint32(params[i], limits[2 * i], limits[2 * i + 1]);
+    return reinterpret_cast<Csis::Parameter*>(params);
+}
+s32 Lead(void* s, u32 header, u8 clamp, u8 count, u32 k) {
+    return Values(s, header)[(clamp ? 2 * count : 0) + k];
+}
+
+s32 CallFunction(void* p) {
+    auto* s = As<CALLFUNCTIONSTATE>(p);
+    if (!Lead(p, sizeof *s, s->mClamp, s->mParamCount, 0)) return 0;
+    return Csis::Function::CallFast(reinterpret_cast<Csis::FunctionHandle*>(s->mHandle), ClampedParams(s, 1));
+}
+
+Csis::Class* OwnedInstance(const CONTROLCLASSSTATE* s) {
+    Csis::Class* c;
+    std::memcpy(&c, s->mInstance, sizeof c);
+    return c;
+}
+void SetOwned(CONTROLCLASSSTATE* s, Csis::Class* c) { std::memcpy(s->mInstance, &c, sizeof c); }
+s32 ControlClass(void* p) {
+    auto* s = As<CONTROLCLASSSTATE>(p);
+    Csis::Class* c = OwnedInstance(s);
+    bool create = Lead(p, sizeof *s, s->mClamp, s->mParamCount, 0) != 0;
+    bool release = Lead(p, sizeof *s, s->mClamp, s->mParamCount, 1) != 0;
+    if (release) {
+        if (c) c->ReleaseFast();
+        c = nullptr;
+    } else if (!c && create) {
+        if (Csis::Class::CreateInstanceFast(reinterpret_cast<Csis::ClassHandle*>(s->mHandle), ClampedParams(s, 2), &c) != 0)
+            c = nullptr;
+    } else if (c) {
+        c->SetMemberDataFast(ClampedParams(s, 2));
+    }
+    SetOwned(s, c);
+    int refs = 0;
+    if (c) c->GetRefCount(&refs);
+    return refs;
+}
+void ControlClassTeardown(void* p) {
+    auto* s = As<CONTROLCLASSSTATE>(p);
+    if (Csis::Class* c = OwnedInstance(s)) c->ReleaseFast();
+    SetOwned(s, nullptr);
+}
+
+s32 SetGlobal(void* p) {
+    auto* s = As<SETGLOBALSTATE>(p);
+    s32 v = SNDI_clipint32(s->mInput, s->mMin, s->mMax);
+    if (s->mInput != s->mLastSent) {
+        s->mLastSent = s->mInput;
+        Csis::GlobalVariable::SetFast(reinterpret_cast<Csis::GlobalVariableHandle*>(s->mHandle), &v);
+    }
+    return v;
+}
+bool SetGlobalWire(const void*, u32 offset) { return offset == offsetof(SETGLOBALSTATE, mInput); }
+
+bool FunctionCheck(const void* state, u32 size) {
+    if (size < sizeof(FUNCTIONSTATE)) return false;
+    const auto* s = static_cast<const FUNCTIONSTATE*>(state);
+    return s->mParamWords <= kMaxParamWords && sizeof(FUNCTIONSTATE) + 4u * s->mParamWords <= size;
+}
+bool NoWire(const void*, u32) { return false; }
+s32 FunctionReceived(void* p) {
+    auto* s = As<FUNCTIONSTATE>(p);
+    s32 v = s->mCalled ? 1 : 0;
+    s->mCalled = 0;
+    return v;
+}
+
 // The subscription blocks: words the instance's clients write.
 s32 ClassDestructor(void* p) {
     s32* flag = As<s32>(p);
@@ -275,33 +730,59 @@ s32 ClassDestructor(void* p) {
 }
 s32 FirstWord(void* p) { return *As<s32>(p); }
 s32 CreateFlag(void* p) { return ClassDestructor(p); }
+s32 Destroy(void*) { return 0; } // the graph's runner sees the flag and ends the instance
 } // namespace
+
+void CsisFunctionCallback(Csis::Parameter* params, void* data) {
+    SNDSYS_entercritical(); // off a running module timer
+    auto* s = static_cast<FUNCTIONSTATE*>(data);
+    if (params && s->mParamWords) std::memcpy(s + 1, params, 4u * s->mParamWords);
+    s->mCalled = 1;
+    SNDSYS_leavecritical();
+}
 
 namespace AemsDef {
 const BlockKind sndaemsfuncs[kFnCount] = {
-    {ClassDestructor, FixedSize<s32>, AnyWord, "class destructor"}, {FirstWord, FixedSize<s32>, AnyWord, "class data"},
-    {FirstWord, FixedSize<s32>, AnyWord, "global variable"}, {CreateFlag, FixedSize<s32>, AnyWord, "create"},
-    {nullptr, nullptr, nullptr, "destroy"},
-    {nullptr, nullptr, nullptr, "call function"},
+    {ClassDestructor, FixedSize<s32>, AnyWord, "class destructor"},
+    {FirstWord, FixedSize<s32>, AnyWord, "class data"},
+    {FirstWord, FixedSize<s32>, AnyWord, "global variable"},
+    {CreateFlag, FixedSize<s32>, AnyWord, "create"},
+    {Destroy, FixedSize<DESTROYSTATE>, AnyWord, "destroy"},
+    {CallFunction, CsisCheck<CALLFUNCTIONSTATE, 1>, CsisWire<CALLFUNCTIONSTATE, 1>, "call function"},
     {SNDAEMSI_updatecounter, FixedSize<COUNTERSTATE>, AnyWord, "counter"},
     {SNDAEMSI_updaterandom, FixedSize<RANDOMSTATE>, AnyWord, "random"},
     {SNDAEMSI_updaterandomshuffle, ShuffleCheck, ShuffleWire, "random shuffle"},
-    {nullptr, nullptr, nullptr, "random weighted"}, {nullptr, nullptr, nullptr, "range trigger"},
-    {nullptr, nullptr, nullptr, "delay trigger"}, {nullptr, nullptr, nullptr, "state generator"}, {nullptr, nullptr, nullptr, "merge"},
+    {RandomWeighted, WeightedCheck, WeightedWire, "random weighted"},
+    {RangeTrig, FixedSize<RANGETRIGSTATE>, AnyWord, "range trigger"},
+    {DelayTrig, FixedSize<DELAYTRIGSTATE>, DelayTrigWire, "delay trigger"},
+    {StateGen, StateGenCheck, StateGenWire, "state generator"},
+    {Merge, CountedCheck<sizeof(COUNTSTATE)>, CountedWire<sizeof(COUNTSTATE)>, "merge"},
     {SNDAEMSI_updateenvelope, EnvelopeCheck, EnvelopeWire, "envelope"},
     {SNDAEMSI_updatetable, TableCheck, TableWire, "table"},
     {SNDAEMSI_updatedelayline, DelayLineCheck, DelayLineWire, "delay line"},
-    {nullptr, nullptr, nullptr, "multiplexer"}, {nullptr, nullptr, nullptr, "demultiplexer"}, {nullptr, nullptr, nullptr, "min"},
-    {nullptr, nullptr, nullptr, "max"}, {nullptr, nullptr, nullptr, "scale"}, {nullptr, nullptr, nullptr, "add"},
-    {Subtract, FixedSize<TWOSTATE>, AnyWord, "subtract"}, {Multiply, FixedSize<TWOSTATE>, AnyWord, "multiply"},
-    {Divide, FixedSize<TWOSTATE>, AnyWord, "divide"}, {Modulo, FixedSize<TWOSTATE>, AnyWord, "modulo"},
-    {nullptr, nullptr, nullptr, "player"}, {nullptr, nullptr, nullptr, "oscillator"},
+    {Mux, CountedCheck<sizeof(MUXSTATE)>, MuxWire, "multiplexer"},
+    {Demux, CountedCheck<sizeof(DEMUXSTATE)>, DemuxWire, "demultiplexer"},
+    {MinN, CountedCheck<sizeof(COUNTSTATE)>, CountedWire<sizeof(COUNTSTATE)>, "min"},
+    {MaxN, CountedCheck<sizeof(COUNTSTATE)>, CountedWire<sizeof(COUNTSTATE)>, "max"},
+    {ScaleN, CountedCheck<sizeof(SCALESTATE)>, CountedWire<sizeof(SCALESTATE), offsetof(SCALESTATE, mFactor)>, "scale"},
+    {AddN, CountedCheck<sizeof(COUNTSTATE)>, CountedWire<sizeof(COUNTSTATE)>, "add"},
+    {Subtract, FixedSize<TWOSTATE>, AnyWord, "subtract"},
+    {Multiply, FixedSize<TWOSTATE>, AnyWord, "multiply"},
+    {Divide, FixedSize<TWOSTATE>, AnyWord, "divide"},
+    {Modulo, FixedSize<TWOSTATE>, AnyWord, "modulo"},
+    {SNDAEMSI_updateplayer, PlayerCheck, PlayerWire, "player", PlayerTeardown},
+    {SNDAEMSI_updateoscillator, FixedSize<OSCILLATORSTATE>, CountedWire<0, offsetof(OSCILLATORSTATE, mPeriod)>, "oscillator"},
     {SNDAEMSI_updateramp, FixedSize<RAMPSTATE>, AnyWord, "ramp"},
-    {nullptr, nullptr, nullptr, "add with maximum"}, {nullptr, nullptr, nullptr, "subtract with minimum"},
-    {nullptr, nullptr, nullptr, "multiply with maximum"},
-    {Min2, FixedSize<TWOSTATE>, AnyWord, "min2"}, {Max2, FixedSize<TWOSTATE>, AnyWord, "max2"},
-    {Scale2, FixedSize<SCALE2STATE>, AnyWord, "scale2"}, {Add2, FixedSize<TWOSTATE>, AnyWord, "add2"},
-    {nullptr, nullptr, nullptr, "function received"}, {nullptr, nullptr, nullptr, "control class"},
-    {nullptr, nullptr, nullptr, "set global variable"},
+    {AddMax, CountedCheck<sizeof(ADDMAXSTATE)>, CountedWire<sizeof(ADDMAXSTATE), offsetof(ADDMAXSTATE, mMaximum)>,
+     "add with maximum"},
+    {SubtractMin, FixedSize<LIMITSTATE>, AnyWord, "subtract with minimum"},
+    {MultiplyMax, FixedSize<LIMITSTATE>, AnyWord, "multiply with maximum"},
+    {Min2, FixedSize<TWOSTATE>, AnyWord, "min2"},
+    {Max2, FixedSize<TWOSTATE>, AnyWord, "max2"},
+    {Scale2, FixedSize<SCALE2STATE>, AnyWord, "scale2"},
+    {Add2, FixedSize<TWOSTATE>, AnyWord, "add2"},
+    {FunctionReceived, FunctionCheck, NoWire, "function received"},
+    {ControlClass, CsisCheck<CONTROLCLASSSTATE, 2>, CsisWire<CONTROLCLASSSTATE, 2>, "control class", ControlClassTeardown},
+    {SetGlobal, FixedSize<SETGLOBALSTATE>, SetGlobalWire, "set global variable"},
 };
 } // namespace AemsDef

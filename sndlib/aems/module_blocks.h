@@ -3,6 +3,7 @@
 // the check that a record of a given size is one its block can run over.
 #pragma once
 #include "sndlib/aems/module_bank_format.h"
+#include "sndlib/csis/csis.h"
 
 namespace AemsDef {
 
@@ -15,11 +16,16 @@ using BlockCheckFn = bool (*)(const void* state, u32 size);
 // counts, offsets and pointers the block's bounds rest on.
 using BlockWireFn = bool (*)(const void* state, u32 offset);
 
+// What a block holds outside its instance (a sound, a Csis instance), let go
+// when the instance is destroyed.
+using BlockTeardownFn = void (*)(void* state);
+
 struct BlockKind {
     BlockFn mUpdate;     // null: this build has no such block; graphs using it are refused
     BlockCheckFn mCheck;
     BlockWireFn mCanWire;
     const char* mName;
+    BlockTeardownFn mTeardown = nullptr; // null: nothing to let go
 };
 // Indexed by AemsFunction.
 extern const BlockKind sndaemsfuncs[kFnCount];
@@ -33,3 +39,8 @@ s32 SNDAEMSI_updateenvelope(void* state);
 s32 SNDAEMSI_updatetable(void* state);
 s32 SNDAEMSI_updatedelayline(void* state);
 s32 SNDAEMSI_updateramp(void* state);
+s32 SNDAEMSI_updateoscillator(void* state);
+s32 SNDAEMSI_updateplayer(void* state);
+
+// The function-received block's subscription callback: `data` is its record.
+void CsisFunctionCallback(Csis::Parameter* params, void* data);

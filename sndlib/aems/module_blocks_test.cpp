@@ -261,7 +261,6 @@ TEST_F(ModuleBlockTest, GraphCheckRefusesWhatWouldReachOutsideItsInstance) {
         const char* mFault;
     } cases[] = {
         {"unknown block", [](Graph& g) { g.mNodes[0].mFunction = 40; }, 8, "cannot run"},
-        {"block not built", [](Graph& g) { g.mNodes[0].mFunction = kFnPlayer; }, 8, "cannot run"},
         {"too many nodes", [](Graph& g) { g.mHead.mNodeCount = 3; }, 0, "need"},
         {"instance too big", [](Graph& g) { g.mHead.mInstanceSize = 1000; }, 4, "exceeds"},
         {"state outside", [](Graph& g) { g.mNodes[1].mStateSize = 200; }, 22, "outside"},
@@ -287,6 +286,137 @@ TEST_F(ModuleBlockTest, GraphCheckRefusesWhatWouldReachOutsideItsInstance) {
     DataFault fault;
     EXPECT_FALSE(CheckModuleGraph(&g, sizeof g, &gInstance, sizeof gInstance, &gGraphTable, 8, &fault));
     EXPECT_NE(std::string(fault.mText).find("table lies outside"), std::string::npos) << fault.mText;
+}
+
+} // namespace
+
+namespace {
+
+// A record of up to 16 words, built word by word; byte fields are written
+// over the words they share.
+struct Words {
+    s32 mW[16] = {};
+    void* Data() { return mW; }
+};
+Words Counted(u8 count, std::initializer_list<s32> words) {
+    Words w;
+    size_t i = 0;
+    for (s32 v : words) w.mW[i++] = v;
+    std::memcpy(w.mW, &count, 1);
+    return w;
+}
+s32 FloatBits(float f) {
+    s32 v;
+    std::memcpy(&v, &f, 4);
+    return v;
+}
+
+TEST_F(ModuleBlockTest, CountedBlocksReduceTheirValues) {
+    struct Case {
+        AemsFunction mFn;
+        Words mRecord;
+        s32 mOut;
+    } cases[] = {
+        {kFnMin, Counted(3, {0, 5, -2, 9}), -2},
+        {kFnMax, Counted(3, {0, 5, -2, 9}), 9},
+        {kFnMin, Counted(1, {0, 5, -2}), 5}, // a count below 2 gives the first
+        {kFnAdd, Counted(3, {0, INT_MAX, 1, 2}), INT_MIN + 2},
+        {kFnScale, Counted(2, {0, FloatBits(0.25f), 3, 6}), 5}, // 4.5 away from zero
+        {kFnAddMax, Counted(2, {0, 10, 7, 8}), 10},
+        {kFnAddMax, Counted(2, {0, 100, 7, 8}), 15},
+        {kFnSubtractMin, Words{{-1, 3, 10}}, -1},
+        {kFnMultiplyMax, Words{{50, 6, 7}}, 42},
+        {kFnMultiplyMax, Words{{40, 6, 7}}, 40},
+        {kFnMerge, Counted(3, {0, 0, 0, 4}), 1},
+        {kFnMerge, Counted(2, {0, 0, 0, 4}), 0}, // the set word is past the count
+        {kFnMux, Counted(3, {0, 2, 10, 20, 30}), 20},
+        {kFnMux, Counted(3, {0, 4, 10, 20, 30}), 0},
+        {kFnMux, Counted(3, {0, 0, 10, 20, 30}), 0},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(sndaemsfuncs[c.mFn].mName);
+        ASSERT_TRUE(sndaemsfuncs[c.mFn].mCheck(c.mRecord.Data(), sizeof c.mRecord));
+        EXPECT_EQ(sndaemsfuncs[c.mFn].mUpdate(c.mRecord.Data()), c.mOut);
+    }
+    Words tooMany = Counted(40, {});
+    EXPECT_FALSE(sndaemsfuncs[kFnAdd].mCheck(tooMany.Data(), sizeof tooMany)) << "a count past the record is refused";
+}
+
+TEST_F(ModuleBlockTest, TriggersFireOnceAndReArmAsTold) {
+    RANGETRIGSTATE r{10, 20, 0, 30, 1, 0, {}, 5};
+    std::vector<s32> out;
+    for (s32 in : {5, 15, 15, 25, 15, 40, 15}) {
+        r.mInput = in;
+        out.push_back(sndaemsfuncs[kFnRangeTrig].mUpdate(&r));
+    }
+    // Fires on entry, re-arms only from inside the re-arm band (25, not 40).
+    EXPECT_EQ(out, (std::vector<s32>{0, 1, 0, 0, 1, 0, 0}));
+
+    DELAYTRIGSTATE d{-1, 0, {}, 0, 60}; // three 20-unit ticks
+    out.clear();
+    for (s32 trig : {0, 1, 0, 0, 0, 0, 0}) {
+        d.mTrigger = trig;
+        out.push_back(sndaemsfuncs[kFnDelayTrig].mUpdate(&d));
+    }
+    EXPECT_EQ(out, (std::vector<s32>{0, 0, 0, 0, 1, 0, 0}));
+
+    struct {
+        STATEGENSTATE mHead;
+        s32 mValues[3];
+        s32 mInputs[3];
+    } g{{20, 3, 0, -1}, {100, 200, 300}, {0, 0, 0}};
+    ASSERT_TRUE(sndaemsfuncs[kFnStateGen].mCheck(&g, sizeof g));
+    EXPECT_EQ(sndaemsfuncs[kFnStateGen].mUpdate(&g), -1) << "none set: unchanged";
+    g.mInputs[1] = g.mInputs[2] = 1;
+    EXPECT_EQ(sndaemsfuncs[kFnStateGen].mUpdate(&g), 200);
+    g.mHead.mInputsOffset = 8; // the inputs over the values
+    EXPECT_FALSE(sndaemsfuncs[kFnStateGen].mCheck(&g, sizeof g));
+
+    struct {
+        DEMUXSTATE mHead;
+        s32 mOut[3];
+    } m{{3, 0, {}, 2, 77}, {}};
+    sndaemsfuncs[kFnDemux].mUpdate(&m);
+    EXPECT_EQ(m.mOut[1], 77);
+    m.mHead.mIndex = 3;
+    sndaemsfuncs[kFnDemux].mUpdate(&m);
+    EXPECT_EQ(m.mOut[1], 0) << "the output chosen last is cleared";
+    EXPECT_EQ(m.mOut[2], 77);
+    m.mHead.mIndex = 9;
+    sndaemsfuncs[kFnDemux].mUpdate(&m);
+    EXPECT_EQ(m.mOut[2], 0);
+}
+
+TEST_F(ModuleBlockTest, OscillatorWaveformsAndPhaseWrap) {
+    struct Case {
+        u8 mWave;
+        float mPhase;
+        s32 mOut;
+    } cases[] = {
+        {0, 0.25f, 1000}, {0, 0.75f, -1000}, {1, 0.4f, 0}, {1, 0.5f, 1000}, {2, 0.3f, 300},
+        {3, 0.25f, 500},  {3, 0.75f, 500},   {3, 0.5f, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.mWave) << " at " << c.mPhase);
+        OSCILLATORSTATE o{c.mWave, {}, c.mPhase, 100, 1000};
+        EXPECT_NEAR(SNDAEMSI_updateoscillator(&o), c.mOut, 1);
+        EXPECT_FLOAT_EQ(o.mPhase, c.mPhase + 0.2f >= 1.0f ? c.mPhase - 0.8f : c.mPhase + 0.2f);
+    }
+    OSCILLATORSTATE still{2, {}, 0.5f, 0, 1000};
+    EXPECT_EQ(SNDAEMSI_updateoscillator(&still), 0) << "no period: silent";
+}
+
+u8 gWeights[kWeightsAt + 3]; // static: the record's table slot holds 32 bits
+
+TEST_F(ModuleBlockTest, WeightedRandomPicksByWeight) {
+    u8* table = gWeights;
+    table[kWeightsAt + 1] = 100;
+    RANDOMWEIGHTEDSTATE w{{}, 5, 3, -1, 1};
+    w.mWeights.Set(table);
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(sndaemsfuncs[kFnRandomWeighted].mUpdate(&w), 6);
+    table[kWeightsAt + 1] = 0; // no weights: the output stays
+    w.mOutput = 42;
+    EXPECT_EQ(sndaemsfuncs[kFnRandomWeighted].mUpdate(&w), 42);
 }
 
 } // namespace

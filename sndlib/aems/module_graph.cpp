@@ -17,21 +17,51 @@ const AemsWire* Wires(const void* g) {
 } // namespace
 
 namespace {
-bool TableInside(const void* state, const void* data, u32 dataSize) {
-    TABLESTATE s;
-    std::memcpy(&s, state, sizeof s);
-    const u8* t = reinterpret_cast<const u8*>(s.mTable.Get());
-    const u8* begin = static_cast<const u8*>(data);
-    if (!t || t < begin || u64(t - begin) + sizeof(AEMSTABLE) > dataSize) return false;
+// The data a block's records point at: inside the data and off the guarded ranges.
+struct DataView {
+    const u8* mBegin;
+    u32 mSize;
+    const ModuleDataGuard* mGuard;
+    // Where a record's table pointer leads, when `need` bytes from it are usable.
+    const u8* Pointed(const void* state, u32 at, u64 need) const {
+        Ptr32<const u8> ptr;
+        std::memcpy(&ptr, static_cast<const u8*>(state) + at, sizeof ptr);
+        const u8* t = ptr.Get();
+        if (!t || t < mBegin || u64(t - mBegin) > mSize || need > mSize - u64(t - mBegin)) return nullptr;
+        if (mGuard && mGuard->mForbidden(mGuard->mCtx, u64(t - mBegin), need)) return nullptr;
+        return t;
+    }
+};
+bool TableInside(const void* state, const DataView& d) {
+    const u8* t = d.Pointed(state, offsetof(TABLESTATE, mTable), sizeof(AEMSTABLE));
+    if (!t) return false;
     AEMSTABLE h;
     std::memcpy(&h, t, sizeof h);
     if (h.mWidth != 1 && h.mWidth != 2 && h.mWidth != 4) return false;
-    return u64(t - begin) + sizeof(AEMSTABLE) + u64(h.mCount) * h.mWidth <= dataSize && h.mMinInput <= h.mMaxInput;
+    return d.Pointed(state, offsetof(TABLESTATE, mTable), sizeof(AEMSTABLE) + u64(h.mCount) * h.mWidth) &&
+           h.mMinInput <= h.mMaxInput;
+}
+bool WeightsInside(const void* state, const DataView& d) {
+    RANDOMWEIGHTEDSTATE s;
+    std::memcpy(&s, state, sizeof s);
+    return s.mCount >= 0 && d.Pointed(state, 0, u64(kWeightsAt) + u32(s.mCount));
+}
+// The player's bank is the bank itself; its sample table has at least one entry.
+bool SamplesInside(const void* state, const DataView& d) {
+    PLAYERSTATE s;
+    std::memcpy(&s, state, sizeof s);
+    if (reinterpret_cast<const u8*>(s.mBank.Get()) != d.mBegin) return false;
+    const u8* t = d.Pointed(state, offsetof(PLAYERSTATE, mSamples), 4);
+    if (!t) return false;
+    s32 count;
+    std::memcpy(&count, t, 4);
+    return count > 0 && d.Pointed(state, offsetof(PLAYERSTATE, mSamples), 4 + u64(count) * sizeof(AEMSSAMPLE));
 }
 } // namespace
 
 bool CheckModuleGraph(const void* graph, u32 size, const void* tmpl, u32 instanceSize, const void* data, u32 dataSize,
-                      DataFault* fault) {
+                      DataFault* fault, const ModuleDataGuard* keepOff) {
+    const DataView view{static_cast<const u8*>(data), dataSize, keepOff};
     if (size < sizeof(AemsGraphHeader)) return SetDataFault(fault, 0, "module graph of %u bytes has no header", size);
     AemsGraphHeader h;
     std::memcpy(&h, graph, sizeof h);
@@ -70,8 +100,12 @@ bool CheckModuleGraph(const void* graph, u32 size, const void* tmpl, u32 instanc
         if (!sndaemsfuncs[n.mFunction].mCheck(t + n.mStateOffset, n.mStateSize))
             return SetDataFault(fault, at, "node %u: its %s record does not fit its %u bytes", i,
                                 sndaemsfuncs[n.mFunction].mName, n.mStateSize);
-        if (n.mFunction == kFnTable && !TableInside(t + n.mStateOffset, data, dataSize))
+        if (n.mFunction == kFnTable && !TableInside(t + n.mStateOffset, view))
             return SetDataFault(fault, at, "node %u: its table lies outside the bank or has a bad width", i);
+        if (n.mFunction == kFnRandomWeighted && !WeightsInside(t + n.mStateOffset, view))
+            return SetDataFault(fault, at, "node %u: its weights lie outside the bank", i);
+        if (n.mFunction == kFnPlayer && !SamplesInside(t + n.mStateOffset, view))
+            return SetDataFault(fault, at, "node %u: its bank or sample table is not the bank's", i);
         for (u32 w = n.mFirstWire; w < u32(n.mFirstWire) + n.mWireCount; ++w) {
             u64 wat = sizeof(AemsGraphHeader) + u64(h.mNodeCount) * sizeof(AemsNode) + u64(w) * sizeof(AemsWire);
             if (wires[w].mSourceNode >= h.mNodeCount)
@@ -97,10 +131,11 @@ bool ModuleGraphWordWritable(const void* graph, const void* tmpl, u32 offset) {
     return true;
 }
 
-void RunModuleGraph(const void* graph, u8* instance) {
+bool RunModuleGraph(const void* graph, u8* instance) {
     const auto* h = static_cast<const AemsGraphHeader*>(graph);
     const AemsNode* nodes = Nodes(graph);
     const AemsWire* wires = Wires(graph);
+    bool destroy = false;
     for (u32 i = 0; i < h->mNodeCount; ++i) {
         const AemsNode& n = nodes[i];
         for (u32 w = n.mFirstWire; w < u32(n.mFirstWire) + n.mWireCount; ++w)
@@ -108,7 +143,49 @@ void RunModuleGraph(const void* graph, u8* instance) {
                         instance + nodes[wires[w].mSourceNode].mOutputOffset, 4);
         s32 out = sndaemsfuncs[n.mFunction].mUpdate(instance + n.mStateOffset);
         std::memcpy(instance + n.mOutputOffset, &out, 4);
+        if (n.mFunction == kFnDestroy) {
+            s32 flag;
+            std::memcpy(&flag, instance + n.mStateOffset, 4);
+            destroy = destroy || flag != 0;
+        }
     }
+    return destroy;
+}
+
+void TeardownModuleGraph(const void* graph, u8* instance) {
+    const auto* h = static_cast<const AemsGraphHeader*>(graph);
+    const AemsNode* nodes = Nodes(graph);
+    for (u32 i = 0; i < h->mNodeCount; ++i)
+        if (BlockTeardownFn fn = sndaemsfuncs[nodes[i].mFunction].mTeardown) fn(instance + nodes[i].mStateOffset);
+}
+
+bool ModuleGraphHandleSlot(const void* graph, u32 offset, u8 kind) {
+    const auto* h = static_cast<const AemsGraphHeader*>(graph);
+    const AemsNode* nodes = Nodes(graph);
+    for (u32 i = 0; i < h->mNodeCount; ++i) {
+        const AemsNode& n = nodes[i];
+        if (n.mStateOffset != offset) continue;
+        switch (kind) {
+        case kBindGlobalVariable: return n.mFunction == kFnSetGlobalVariable;
+        case kBindClass: return n.mFunction == kFnControlClass;
+        default: return n.mFunction == kFnCallFunction || n.mFunction == kFnFunction;
+        }
+    }
+    return false;
+}
+
+u32 ModuleGraphCount(const void* graph, u16 function) {
+    const auto* h = static_cast<const AemsGraphHeader*>(graph);
+    u32 count = 0;
+    for (u32 i = 0; i < h->mNodeCount; ++i) count += Nodes(graph)[i].mFunction == function;
+    return count;
+}
+
+u32 ModuleGraphStateOf(const void* graph, u16 function, u32 k) {
+    const auto* h = static_cast<const AemsGraphHeader*>(graph);
+    for (u32 i = 0; i < h->mNodeCount; ++i)
+        if (Nodes(graph)[i].mFunction == function && k-- == 0) return Nodes(graph)[i].mStateOffset;
+    return 0;
 }
 
 } // namespace AemsDef

@@ -83,19 +83,22 @@ std::vector<uint8_t> WriteModuleBank(const ModuleBankSpec& desc) {
             bindings.push_back({at, 0, kBindGlobalVariable});
         }
         bindings.push_back({first + uint32_t(i * sizeof(MODULECLASS)), 0, kBindClass});
+        for (const ModuleHandleSpec& hs : c.mHandles) bindings.push_back({r.mTemplate + hs.mTemplateOffset, 0, hs.mKind});
     }
     // Id records, in the order of the bindings above.
     size_t b = 0;
     for (const ModuleClassSpec& c : desc.mClasses) {
         for (const ModuleGlobalSpec& g : c.mGlobals) bindings[b++].mId = IdRecord(v, g.mId);
         bindings[b++].mId = IdRecord(v, c.mClass);
+        for (const ModuleHandleSpec& hs : c.mHandles) bindings[b++].mId = IdRecord(v, hs.mId);
     }
     std::vector<uint32_t> blobs;
     for (const auto& blob : desc.mBlobs) blobs.push_back(Append(v, blob.data(), blob.size()));
     for (size_t i = 0; i < desc.mClasses.size(); ++i) {
         for (const ModulePointerSpec& p : desc.mClasses[i].mPointers) {
             uint32_t at = templates[i] + p.mTemplateOffset;
-            std::memcpy(&v[at], &blobs[p.mBlob], 4);
+            uint32_t target = p.mBlob == ModulePointerSpec::kBankItself ? 0 : blobs[p.mBlob];
+            std::memcpy(&v[at], &target, 4);
             relocations.push_back(at);
         }
     }
@@ -105,6 +108,8 @@ std::vector<uint8_t> WriteModuleBank(const ModuleBankSpec& desc) {
     for (int k = 0; k < 2; ++k) {
         const auto& bank = k ? desc.mSecondBank : desc.mPatchBank;
         if (bank.empty()) continue;
+        // Sample data is read by the voices' DMA: banks start 32-byte aligned.
+        while (v.size() % 32) v.push_back(0);
         uint32_t at = Append(v, bank.data(), bank.size());
         PutBe(v, k ? 40 : 32, at);
         PutBe(v, k ? 44 : 36, uint32_t(bank.size()));

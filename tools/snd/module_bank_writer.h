@@ -25,10 +25,19 @@ struct ModuleGlobalSpec {
 };
 
 // A pointer in the template: the word at mTemplateOffset becomes the address
-// of blob mBlob (relocated at load).
+// of blob mBlob (relocated at load); kBankItself: the bank's first byte.
 struct ModulePointerSpec {
+    static constexpr uint32_t kBankItself = 0xFFFFFFFFu;
     uint32_t mTemplateOffset = 0;
     uint32_t mBlob = 0;
+};
+
+// A Csis handle of a block in the template (call function, function received,
+// control class, set global variable), bound through the binding table.
+struct ModuleHandleSpec {
+    uint32_t mTemplateOffset = 0; // the block's record
+    uint8_t mKind = 2;            // AemsDef::kBindGlobalVariable, kBindClass, else a function
+    ModuleInterfaceSpec mId;
 };
 
 struct ModuleClassSpec {
@@ -38,6 +47,7 @@ struct ModuleClassSpec {
     std::vector<uint8_t> mGraph;    // AemsGraphHeader, nodes, wires
     std::vector<ModuleGlobalSpec> mGlobals;
     std::vector<ModulePointerSpec> mPointers;
+    std::vector<ModuleHandleSpec> mHandles;
     bool mHasDestructor = false;
     uint32_t mDestructorFlag = 0;
     uint16_t mMemberDataWords = 0;
