@@ -3,6 +3,7 @@
 #include "audio/game_audio.h"
 #include "audio/engine_voices.h"
 #include "audio/gear_blips.h"
+#include "sim/iface/audio_calls.h"
 #include "foundation/memory/heap.h"
 #include "platform/os_report.h"
 #include "sndlib/platform/snd_platform.h"
@@ -93,3 +94,22 @@ void SetSoundControlState(bool on, int state, const char*) {
 }
 
 bool IsSoundControlStateOn(int state) { return state >= 0 && state <= 31 && (sSoundControlStates >> state) & 1u; }
+
+// ---- The cameras' notice -----------------------------------------------------
+
+namespace {
+unsigned sSndCamAction[2] = {};
+} // namespace
+
+void SetNewSndCamAction(unsigned action, int view) {
+    if (view == 1 || view == 2) sSndCamAction[view - 1] = action;
+}
+
+unsigned GetSndCamAction(int view) { return view == 1 || view == 2 ? sSndCamAction[view - 1] : 0u; }
+
+namespace {
+const bool sSndCamInstalled = [] {
+    Sim::gAudioCalls.mSetNewSndCamAction = [](u32 action, int view) { SetNewSndCamAction(action, view); };
+    return true;
+}();
+} // namespace

@@ -1,0 +1,275 @@
+// The camera director's choice of action by name (requests, successors,
+// declining constructs, the sound notice, the end of a camera track), the
+// roll-over camera and its timers, and the driving action's impacts and
+// camera moments, on test actions and a test player.
+#include "camera/director/camera_actions.h"
+#include "camera/director/camera_director.h"
+
+#include "audio/game_audio.h"
+#include "camera/camera_mover.h"
+#include "camera/ice_manager.h"
+#include "messages/message_kinds.h"
+#include "messages/messages_test_util.h"
+#include "render/engine/view.h"
+#include "sim/iface/audio_calls.h"
+#include "sim/iface/nis.h"
+#include "sim/iface/player.h"
+#include "sim/sim/sim_object.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using CameraAI::Action;
+using CameraAI::Director;
+
+std::vector<std::string> gBuilt; // the test actions built, by name
+std::vector<bool> gBuiltAsMoment; // whether the director asked for a camera moment, for each
+bool gDecline = false;           // every test construct declines
+const char* gNext = nullptr;     // the successor every test action names
+
+template <const char* kName>
+class TestAction : public Action {
+public:
+    static Action* Construct(Director* director) {
+        if (gDecline) return nullptr;
+        gBuilt.push_back(kName);
+        gBuiltAsMoment.push_back(director->IsMoment());
+        return new TestAction();
+    }
+    void Update(float) override { ++mUpdates; }
+    Attrib::StringKey GetName() const override { return Attrib::StringKey(kName); }
+    Attrib::StringKey GetNext() const override { return gNext ? Attrib::StringKey(gNext) : Attrib::StringKey(); }
+    CameraMover* GetMover() override { return nullptr; }
+    int mUpdates = 0;
+};
+
+constexpr char kOther[] = "CDActionTestOther";
+using Prototype = CameraAI::ActionFactory::Prototype;
+
+// Made after the real ones, the test prototypes stand in front of those of the same names.
+struct TestPrototypes {
+    Prototype mDrive{UCrc32(CameraAI::kActionDrive), &TestAction<CameraAI::kActionDrive>::Construct};
+    Prototype mTrack{UCrc32(CameraAI::kActionTrackCar), &TestAction<CameraAI::kActionTrackCar>::Construct};
+    Prototype mIce{UCrc32(CameraAI::kActionIce), &TestAction<CameraAI::kActionIce>::Construct};
+    Prototype mOther{UCrc32(kOther), &TestAction<kOther>::Construct};
+};
+
+std::vector<std::pair<u32, int>> gSound; // SetNewSndCamAction calls
+
+class Directing : public MessagesTest::MessageSystemTest {
+protected:
+    void SetUp() override {
+        MessageSystemTest::SetUp();
+        mPrototypes = std::make_unique<TestPrototypes>();
+        gBuilt.clear();
+        gBuiltAsMoment.clear();
+        gSound.clear();
+        gDecline = false;
+        gNext = nullptr;
+        mSavedSound = Sim::gAudioCalls.mSetNewSndCamAction;
+        Sim::gAudioCalls.mSetNewSndCamAction = [](u32 action, int view) { gSound.emplace_back(action, view); };
+        mFinished = Verude::Handler::Create(&OnFinished, Verude::kPortGameplay, 0);
+        sFinished = 0;
+    }
+    void TearDown() override {
+        delete mDirector;
+        TheICEManager.SetGenericCameraPlaying(false);
+        Verude::Handler::Destroy(mFinished);
+        Sim::gAudioCalls.mSetNewSndCamAction = mSavedSound;
+        mPrototypes.reset();
+        MessageSystemTest::TearDown();
+    }
+    static void OnFinished(const MICECameraFinished&) { ++sFinished; }
+    Director* Make() { return mDirector = new Director(EVIEW_PLAYER1); }
+    std::string Current() const { return mDirector->GetAction() ? mDirector->GetAction()->GetName().GetString() : ""; }
+
+    std::unique_ptr<TestPrototypes> mPrototypes;
+    Director* mDirector = nullptr;
+    void (*mSavedSound)(u32, int) = nullptr;
+    Verude::HHANDLER mFinished = nullptr;
+    static inline int sFinished = 0;
+};
+
+TEST_F(Directing, TheFirstUpdateBuildsTheDrivingActionAndARepeatedNameBuildsNothing) {
+    Director* d = Make();
+    EXPECT_EQ(d->GetAction(), nullptr);
+    d->Update(0.1f);
+    EXPECT_EQ(Current(), CameraAI::kActionDrive);
+    d->Update(0.1f);
+    d->SetAction(Attrib::StringKey(CameraAI::kActionDrive));
+    EXPECT_EQ(gBuilt, std::vector<std::string>{CameraAI::kActionDrive});
+    // Each change told the game audio once, with the view.
+    ASSERT_EQ(gSound.size(), 1u);
+    EXPECT_EQ(gSound[0].first, stringhash32(CameraAI::kActionDrive));
+    EXPECT_EQ(gSound[0].second, int(EVIEW_PLAYER1));
+    d->SetAction(Attrib::StringKey(kOther));
+    EXPECT_EQ(Current(), kOther);
+    EXPECT_EQ(gSound.size(), 2u);
+    EXPECT_EQ(static_cast<TestAction<kOther>*>(d->GetAction())->mUpdates, 0);
+}
+
+TEST_F(Directing, ASuccessorOverridesEveryRequestAndADecliningConstructKeepsTheOldAction) {
+    Director* d = Make();
+    d->SetAction(Attrib::StringKey(kOther));
+    gNext = CameraAI::kActionDrive;
+    d->SetAction(Attrib::StringKey(CameraAI::kActionTrackCar));
+    EXPECT_EQ(Current(), CameraAI::kActionDrive);
+    d->SetAction(Attrib::StringKey(kOther)); // the running action still names the drive
+    EXPECT_EQ(Current(), CameraAI::kActionDrive);
+    gNext = nullptr;
+
+    gDecline = true;
+    const Action* before = d->GetAction();
+    for (const char* name : {kOther, "CDActionNobodyRegistered", ""}) {
+        d->SetAction(Attrib::StringKey(name));
+        EXPECT_EQ(d->GetAction(), before) << name;
+    }
+    // A declined request is asked again at each selection.
+    gDecline = false;
+    d->SetAction(Attrib::StringKey(kOther));
+    gDecline = true;
+    d->SetAction(Attrib::StringKey(CameraAI::kActionTrackCar));
+    gDecline = false;
+    d->Update(0.1f);
+    EXPECT_EQ(Current(), CameraAI::kActionTrackCar);
+}
+
+TEST_F(Directing, TheEndOfACameraTrackTellsGameplayOnceWhileTheSuccessorDeclines) {
+    Director* d = Make();
+    d->Update(0.1f);
+    TheICEManager.SetGenericCameraPlaying(true);
+    d->Update(0.1f);
+    EXPECT_EQ(Current(), CameraAI::kActionIce);
+    EXPECT_EQ(d->GetRollTimer(), 0.0f);
+    TheICEManager.SetGenericCameraPlaying(false);
+    gDecline = true;
+    for (int i = 0; i < 5; ++i) d->Update(0.1f);
+    EventSys::Flush(0);
+    EXPECT_EQ(sFinished, 1);
+    EXPECT_EQ(Current(), CameraAI::kActionIce);
+    gDecline = false;
+    d->Update(0.1f);
+    EventSys::Flush(0);
+    EXPECT_EQ(Current(), CameraAI::kActionDrive);
+    EXPECT_EQ(sFinished, 1);
+    // A second take ends with a second notice.
+    TheICEManager.SetGenericCameraPlaying(true);
+    d->Update(0.1f);
+    TheICEManager.SetGenericCameraPlaying(false);
+    d->Update(0.1f);
+    EventSys::Flush(0);
+    EXPECT_EQ(sFinished, 2);
+}
+
+TEST_F(Directing, WithoutAMoverFlipCameraKeepsBothFactors) {
+    float x = 0.0f, y = 0.0f;
+    CameraAI::FlipCamera(EVIEW_PLAYER2, x, y);
+    EXPECT_EQ(x, 1.0f);
+    EXPECT_EQ(y, 1.0f);
+}
+
+// A driving-type mover carrying a test anchor, on view 1.
+class AnchorMover : public CameraMover {
+public:
+    explicit AnchorMover(CameraAnchor* anchor) : CameraMover(EVIEW_PLAYER1, CM_DRIVE_CUBIC), mAnchor(anchor) {}
+    CameraAnchor* GetAnchor() const override { return mAnchor; }
+    CameraAnchor* mAnchor;
+};
+
+class RollCamera : public Directing {
+protected:
+    void SetUp() override {
+        Directing::SetUp();
+        mSavedCamera = View::sViews[EVIEW_PLAYER1].mCamera;
+        View::sViews[EVIEW_PLAYER1].mCamera = &mCamera;
+        mMover = new AnchorMover(&mAnchor);
+        Make()->Update(0.1f);
+    }
+    void TearDown() override {
+        delete mMover;
+        View::sViews[EVIEW_PLAYER1].mCamera = mSavedCamera;
+        Directing::TearDown();
+    }
+    void UpsideDown(bool upsideDown) { mAnchor.mGeomRot.v2 = bVector4(0.0f, 0.0f, upsideDown ? -1.0f : 1.0f, 0.0f); }
+
+    Camera mCamera;
+    Camera* mSavedCamera = nullptr;
+    CameraAnchor mAnchor;
+    AnchorMover* mMover = nullptr;
+};
+
+TEST_F(RollCamera, AnUpsideDownCarThatIsHitInTheAirOrFastStartsIt) {
+    struct Case {
+        const char* what;
+        bool upsideDown, touching;
+        float impact, speed;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"airborne after a hit", true, false, 0.3f, 0.0f, true},
+        {"fast on the ground", true, true, 0.0f, 25.0f, true},
+        {"hit, but on the ground and slow", true, true, 0.3f, 5.0f, false},
+        {"a light hit in the air, slow", true, false, 0.25f, 20.0f, false},
+        {"upright and fast", false, true, 0.0f, 40.0f, false},
+    };
+    for (const Case& c : cases) {
+        mDirector->SetAction(Attrib::StringKey(CameraAI::kActionDrive));
+        UpsideDown(c.upsideDown);
+        mAnchor.mTouchingGround = c.touching;
+        mAnchor.mWorldImpact = c.impact;
+        mAnchor.mVelMag = c.speed;
+        EXPECT_EQ(CameraAI::MaybeDoRollCam(EVIEW_PLAYER1), c.starts) << c.what;
+        EXPECT_EQ(Current(), c.starts ? CameraAI::kActionTrackCar : CameraAI::kActionDrive) << c.what;
+        mDirector->Reset();
+    }
+}
+
+TEST_F(RollCamera, ItLastsUpTo35sReturnsAsAMomentAndBlocksRollsFor5s) {
+    constexpr float kStep = 0.3f;
+    UpsideDown(true);
+    mAnchor.mVelMag = 30.0f;
+    mDirector->Update(kStep);
+    EXPECT_EQ(Current(), CameraAI::kActionTrackCar);
+    EXPECT_FLOAT_EQ(mDirector->GetRollTimer(), 35.0f);
+    float t = 0.0f;
+    while (Current() == CameraAI::kActionTrackCar && t < 60.0f) mDirector->Update(kStep), t += kStep;
+    EXPECT_GT(t, 35.0f);
+    EXPECT_LE(t, 35.0f + 2 * kStep);
+    EXPECT_EQ(Current(), CameraAI::kActionDrive);
+    EXPECT_TRUE(gBuiltAsMoment.back());
+    EXPECT_FALSE(mDirector->IsMoment()); // cleared by the change
+    // Still upside down and fast: nothing until the 5 s cool-down is over.
+    t = 0.0f;
+    while (Current() == CameraAI::kActionDrive && t < 60.0f) mDirector->Update(kStep), t += kStep;
+    EXPECT_NEAR(t, 5.0f, kStep + 1e-4f);
+    EXPECT_EQ(Current(), CameraAI::kActionTrackCar);
+    // JumpEnd cuts a roll camera short only once it ran 2 s.
+    mDirector->JumpEnd();
+    mDirector->Update(kStep);
+    EXPECT_EQ(Current(), CameraAI::kActionTrackCar);
+    for (int i = 0; i < 6; ++i) mDirector->Update(kStep);
+    mDirector->JumpEnd();
+    mDirector->Update(kStep);
+    EXPECT_EQ(Current(), CameraAI::kActionDrive);
+}
+
+TEST_F(RollCamera, NoneStartsWhileACinematicExists) {
+    UpsideDown(true);
+    mAnchor.mVelMag = 30.0f;
+    {
+        // Only the singleton's existence is asked for.
+        int standIn = 0;
+        INIS* const saved = UTL::Singleton<INIS>::mInstance;
+        UTL::Singleton<INIS>::mInstance = reinterpret_cast<INIS*>(&standIn);
+        EXPECT_FALSE(CameraAI::MaybeDoRollCam(EVIEW_PLAYER1));
+        UTL::Singleton<INIS>::mInstance = saved;
+    }
+    EXPECT_EQ(Current(), CameraAI::kActionDrive);
+}
+
+} // namespace
