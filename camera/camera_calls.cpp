@@ -4,6 +4,7 @@
 #include "camera/camera_mover.h"
 #include "camera/camera_shakers.h"
 #include "camera/director/camera_director.h"
+#include "camera/director/camera_watch.h"
 #include "camera/ice/ice_context.h"
 #include "camera/ice_manager.h"
 #include "camera/ice/ice_take_format.h"
@@ -61,6 +62,7 @@ void ICEManager::Update(float time) {
 void Camera::UpdateAll(float dt) {
     UpdateCameraMovers(dt);
     UpdateCameraShakers(dt);
+    CameraAI::WatchPlayerView();
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "camera/director/camera_director.h"
 
 #include "camera/camera_mover.h"
+#include "camera/director/camera_watch.h"
 #include "camera/ice_manager.h"
 #include "data/dal_manager.h"
 #include "foundation/math/coord_sys.h"
@@ -232,6 +233,7 @@ void Init() {
 }
 
 void Shutdown() {
+    ReportPlayerView();
     while (GetNumAvoidables() > 0) RemoveAvoidable(GetAvoidable(0));
     // Over a copy: each director leaves the table as it goes.
     Director* directors[2] = {};

@@ -14,7 +14,10 @@
 #include "sim/iface/audio_calls.h"
 #include "sim/iface/nis.h"
 #include "sim/iface/player.h"
+#include "sim/attrib/attrib_test_support.h"
 #include "sim/sim/sim_object.h"
+#include "tools/attrib/sample_vaults.h"
+#include "save/player_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -270,6 +273,140 @@ TEST_F(RollCamera, NoneStartsWhileACinematicExists) {
         UTL::Singleton<INIS>::mInstance = saved;
     }
     EXPECT_EQ(Current(), CameraAI::kActionDrive);
+}
+
+// A local player on view 1 without a car: enough for the driving action's own state.
+class TestPlayer : public UCOM::Object, public IPlayer {
+public:
+    TestPlayer() : UCOM::Object(2), IPlayer(this) { AddToList(PLAYER_LOCAL); }
+    ~TestPlayer() override { UnList(); }
+    ISimable* GetSimable() const override { return nullptr; }
+    bool IsLocal() const override { return true; }
+    const UMath::Vector3& GetPosition() const override { return UMath::Vector3::kZero; }
+    void SetPosition(const UMath::Vector3&) override {}
+    PlayerSettings* GetSettings() const override { return const_cast<PlayerSettings*>(&mSettings); }
+    void SetSettings(int) override {}
+    int GetSettingsIndex() const override { return 0; }
+    FEngHud* GetHud() const override { return nullptr; }
+    void ResetHudType() override {}
+    void ReleaseHud() override {}
+    void SetRenderPort(int) override {}
+    int GetRenderPort() const override { return EVIEW_PLAYER1; }
+    void SetControllerPort(int) override {}
+    int GetControllerPort() const override { return 0; }
+    IFeedback* GetFFB() override { return nullptr; }
+    ISteeringWheel* GetSteeringDevice() override { return nullptr; }
+    bool InGameBreaker() const override { return false; }
+    bool CanRechargeNOS() const override { return false; }
+    void ResetGameBreaker(bool) override {}
+    void ChargeGameBreaker(float) override {}
+    float GetGameBreakerCharge() const override { return 0.0f; }
+    bool ToggleGameBreaker() override { return false; }
+    float GetNOSModifier() const override { return 1.0f; }
+    void SetNOSModifier(float) override {}
+    void SetGameBreakerModifier(float) override {}
+    void SetEncounterMessage(int) override {}
+
+    PlayerSettings mSettings;
+};
+
+class DrivingAction : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mPack = std::make_unique<AttribTest::LoadedPack>(kltools::BuildSampleAttributePack(), "db");
+        mSavedCamera = View::sViews[EVIEW_PLAYER1].mCamera;
+        View::sViews[EVIEW_PLAYER1].mCamera = &mCamera;
+        mDirector = new Director(EVIEW_PLAYER1);
+        sPulses.clear();
+        CameraAI::CDActionDrive::sTriggerPulse = [](float strength) { sPulses.push_back({sTime, strength}); };
+    }
+    void TearDown() override {
+        CameraAI::CDActionDrive::sTriggerPulse = nullptr;
+        delete mDirector;
+        View::sViews[EVIEW_PLAYER1].mCamera = mSavedCamera;
+        mPack.reset();
+    }
+    std::unique_ptr<CameraAI::CDActionDrive> Make() {
+        return std::make_unique<CameraAI::CDActionDrive>(mDirector, &mPlayer);
+    }
+
+    std::unique_ptr<AttribTest::LoadedPack> mPack;
+    Camera mCamera;
+    Camera* mSavedCamera = nullptr;
+    TestPlayer mPlayer;
+    Director* mDirector = nullptr;
+    struct Pulse {
+        float mTime, mStrength;
+    };
+    static inline std::vector<Pulse> sPulses;
+    static inline float sTime = 0.0f;
+};
+
+TEST_F(DrivingAction, ClosingSpeedsBecomeImpactsByTheKindOfContact) {
+    using Kind = Sim::Collision::Info::Kind;
+    struct Case {
+        Kind kind;
+        float speed;
+        float object, world, ground;
+    };
+    const Case cases[] = {
+        {Kind::kObject, 20.0f, 0.0f, 0.0f, 0.0f},  {Kind::kObject, 60.0f, 0.5f, 0.0f, 0.0f},
+        {Kind::kObject, 100.0f, 1.0f, 0.0f, 0.0f}, {Kind::kObject, 300.0f, 1.0f, 0.0f, 0.0f},
+        {Kind::kWorld, 3.0f, 0.0f, 0.0f, 0.0f},    {Kind::kWorld, 11.5f, 0.0f, 0.5f, 0.0f},
+        {Kind::kGround, 3.0f, 0.0f, 0.0f, 0.0f},   {Kind::kGround, 40.0f, 0.0f, 0.0f, 1.0f},
+        {Kind::kNone, 100.0f, 0.0f, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        auto action = Make();
+        Sim::Collision::Info info;
+        info.SetType(c.kind);
+        // Along a diagonal: the closing speed is the vector's length.
+        info.mClosingVelocity = UMath::Vector3{0.6f * c.speed, 0.0f, -0.8f * c.speed};
+        action->OnCollision(info);
+        EXPECT_NEAR(action->GetObjectImpact(), c.object, 1e-5f) << c.kind << " " << c.speed;
+        EXPECT_NEAR(action->GetWorldImpact(), c.world, 1e-5f) << c.kind << " " << c.speed;
+        EXPECT_NEAR(action->GetGroundImpact(), c.ground, 1e-5f) << c.kind << " " << c.speed;
+    }
+    // The hardest hit stays until it decays by one a second.
+    auto action = Make();
+    Sim::Collision::Info hard, soft;
+    hard.SetType(Kind::kWorld);
+    hard.mClosingVelocity = UMath::Vector3{20.0f, 0.0f, 0.0f};
+    soft = hard;
+    soft.mClosingVelocity = UMath::Vector3{5.0f, 0.0f, 0.0f};
+    action->OnCollision(hard);
+    action->OnCollision(soft);
+    EXPECT_FLOAT_EQ(action->GetWorldImpact(), 1.0f);
+    action->Update(0.25f);
+    EXPECT_FLOAT_EQ(action->GetWorldImpact(), 0.75f);
+}
+
+TEST_F(DrivingAction, AMomentStartsInSlowMotionPulsesOnceAndEndsAfterAbout173s) {
+    constexpr float kStep = 1.0f / 240.0f;
+    mDirector->SetMoment(true);
+    auto action = Make();
+    EXPECT_TRUE(CameraAI::gCinematicMomementCamera);
+    sTime = kStep;
+    action->Update(kStep);
+    EXPECT_NEAR(mCamera.GetSimTimeMultiplier(), 0.25f, 0.01f);
+    float back = -1.0f;
+    for (sTime = 2 * kStep; sTime < 3.0f && back < 0.0f; sTime += kStep) {
+        action->Update(kStep);
+        if (mCamera.GetSimTimeMultiplier() == 1.0f) back = sTime;
+        else ASSERT_LE(mCamera.GetSimTimeMultiplier(), 0.9f);
+    }
+    EXPECT_NEAR(back, 1.733f, 0.01f);
+    ASSERT_EQ(sPulses.size(), 1u);
+    EXPECT_GE(sPulses[0].mTime, 0.25f);
+    EXPECT_LE(sPulses[0].mTime, 0.3f);
+    EXPECT_FLOAT_EQ(sPulses[0].mStrength, 0.2f);
+    // Without a moment the multiplier is left alone.
+    mDirector->SetMoment(false);
+    mCamera.SetSimTimeMultiplier(1.0f);
+    auto plain = Make();
+    plain->Update(kStep);
+    EXPECT_EQ(mCamera.GetSimTimeMultiplier(), 1.0f);
+    EXPECT_FALSE(CameraAI::gCinematicMomementCamera);
 }
 
 } // namespace
