@@ -30,6 +30,10 @@ struct Watch {
     int mOverRoad = 0, mRoadChecks = 0; // eye above the road where the road was found under it
     float mLowestOverRoad = 1e30f;      // metres
     float mMinReach = 1e30f, mMaxReach = -1e30f; // distance behind less the reaction, metres
+    float mTopSpeed = 0.0f;  // the anchor's, m/s
+    float mTravelled = 0.0f; // metres the anchor moved
+    bool mHasLast = false;
+    bVector3 mLast{0.0f, 0.0f, 0.0f};
 };
 Watch sWatch;
 
@@ -49,6 +53,10 @@ void WatchPlayerView() {
     ++w.mDrive;
     const CameraAnchor& a = *drive->GetAnchor();
     if (a.mWorldID == 0) return;
+    if (w.mHasLast) w.mTravelled += bDistBetween(&w.mLast, &a.mGeomPos);
+    w.mLast = a.mGeomPos;
+    w.mHasLast = true;
+    w.mTopSpeed = std::max(w.mTopSpeed, a.mVelMag);
     const bVector3 d = bSub(camera->GetPosition(), a.mGeomPos);
     bVector3 forward(a.mGeomRot.v0.x, a.mGeomRot.v0.y, 0.0f);
     if (bLength(&forward) < 1e-3f) return;
@@ -77,6 +85,7 @@ void ReportPlayerView() {
         OSReport("camera: view 1 seen through %s on %d of %d frames; eye behind the car on %d, above it on %d, "
                  "at the chase distance on %d (%.2f to %.2f m off it)\n",
                  kActionDrive, w.mDrive, w.mFrames, w.mBehind, w.mAbove, w.mInReach, w.mMinReach, w.mMaxReach);
+        OSReport("camera: view 1's car followed %.0f m, at up to %.1f m/s\n", w.mTravelled, w.mTopSpeed);
         OSReport("camera: view 1's eye over the road on %d of %d frames with road below (lowest %.2f m)\n",
                  w.mOverRoad, w.mRoadChecks, w.mRoadChecks ? w.mLowestOverRoad : 0.0f);
     }
