@@ -8,14 +8,19 @@
 #include "audio/game_audio.h"
 #include "camera/camera_mover.h"
 #include "camera/ice_manager.h"
+#include "camera/movers/driving_camera_mover.h"
 #include "messages/message_kinds.h"
+#include "messages/message_ports.h"
 #include "messages/messages_test_util.h"
 #include "render/engine/view.h"
 #include "sim/iface/audio_calls.h"
 #include "sim/iface/nis.h"
 #include "sim/iface/player.h"
+#include "sim/iface/simable.h"
 #include "sim/attrib/attrib_test_support.h"
+#include "sim/sim/body_test_stubs.h"
 #include "sim/sim/sim_object.h"
+#include "render/engine/render_hooks.h"
 #include "tools/attrib/sample_vaults.h"
 #include "save/player_settings.h"
 
@@ -34,6 +39,7 @@ std::vector<std::string> gBuilt; // the test actions built, by name
 std::vector<bool> gBuiltAsMoment; // whether the director asked for a camera moment, for each
 bool gDecline = false;           // every test construct declines
 const char* gNext = nullptr;     // the successor every test action names
+bool gWithMover = false;         // test actions put a mover on view 1
 
 template <const char* kName>
 class TestAction : public Action {
@@ -42,13 +48,16 @@ public:
         if (gDecline) return nullptr;
         gBuilt.push_back(kName);
         gBuiltAsMoment.push_back(director->IsMoment());
-        return new TestAction();
+        TestAction* action = new TestAction();
+        if (gWithMover) action->mMover = std::make_unique<CameraMover>(EVIEW_PLAYER1, CM_STILL);
+        return action;
     }
     void Update(float) override { ++mUpdates; }
     Attrib::StringKey GetName() const override { return Attrib::StringKey(kName); }
     Attrib::StringKey GetNext() const override { return gNext ? Attrib::StringKey(gNext) : Attrib::StringKey(); }
-    CameraMover* GetMover() override { return nullptr; }
+    CameraMover* GetMover() override { return mMover.get(); }
     int mUpdates = 0;
+    std::unique_ptr<CameraMover> mMover;
 };
 
 constexpr char kOther[] = "CDActionTestOther";
@@ -74,6 +83,7 @@ protected:
         gSound.clear();
         gDecline = false;
         gNext = nullptr;
+        gWithMover = false;
         mSavedSound = Sim::gAudioCalls.mSetNewSndCamAction;
         Sim::gAudioCalls.mSetNewSndCamAction = [](u32 action, int view) { gSound.emplace_back(action, view); };
         mFinished = Verude::Handler::Create(&OnFinished, Verude::kPortGameplay, 0);
@@ -89,7 +99,10 @@ protected:
     }
     static void OnFinished(const MICECameraFinished&) { ++sFinished; }
     Director* Make() { return mDirector = new Director(EVIEW_PLAYER1); }
-    std::string Current() const { return mDirector->GetAction() ? mDirector->GetAction()->GetName().GetString() : ""; }
+    std::string Current(const Director* d = nullptr) const {
+        if (!d) d = mDirector;
+        return d->GetAction() ? d->GetAction()->GetName().GetString() : "";
+    }
 
     std::unique_ptr<TestPrototypes> mPrototypes;
     Director* mDirector = nullptr;
@@ -174,6 +187,57 @@ TEST_F(Directing, WithoutAMoverFlipCameraKeepsBothFactors) {
     CameraAI::FlipCamera(EVIEW_PLAYER2, x, y);
     EXPECT_EQ(x, 1.0f);
     EXPECT_EQ(y, 1.0f);
+}
+
+// A mover of view 1 with a point of view.
+class PovMover : public CameraMover {
+public:
+    explicit PovMover(int pov) : CameraMover(EVIEW_PLAYER1, CM_DRIVE_CUBIC), mPov(pov) {}
+    int GetPOVType() const override { return mPov; }
+    int mPov;
+};
+
+// A body at the origin, level: an avoidable car, or the player's.
+class Body : public UCOM::Object, public SimTest::RigidBodyStub {
+public:
+    explicit Body(const UMath::Vector3& at = UMath::Vector3{0.0f, 0.0f, 0.0f})
+        : UCOM::Object(1), SimTest::RigidBodyStub(this), mPosition(at) {}
+    const UMath::Vector3& GetPosition() const override { return mPosition; }
+    void GetMatrix4(UMath::Matrix4& out) const override { out = UMath::Matrix4::kIdentity; }
+    UMath::Vector3 mPosition;
+};
+
+unsigned gWallClock = 0; // ticks of 1/4000 s
+
+TEST_F(Directing, ThePauseCameraTakesTheNextClearCornerEvery6Seconds) {
+    Camera camera;
+    Camera* const saved = View::sViews[EVIEW_PLAYER1].mCamera;
+    View::sViews[EVIEW_PLAYER1].mCamera = &camera;
+    auto savedClock = gRenderHooks.mWallClockTimer;
+    gRenderHooks.mWallClockTimer = [] { return gWallClock; };
+    {
+        // No player on the view: every corner counts as clear.
+        PovMover pause(6);
+        const float want[5][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}, {1, 1}};
+        for (int i = 0; i < 5; ++i) {
+            for (float s : {0.0f, 5.9f}) {
+                gWallClock = unsigned((6.0f * float(i) + s) * 4000.0f);
+                float x = 0.0f, y = 0.0f;
+                CameraAI::FlipCamera(EVIEW_PLAYER1, x, y);
+                EXPECT_EQ(x, want[i][0]) << i << " " << s;
+                EXPECT_EQ(y, want[i][1]) << i << " " << s;
+            }
+        }
+        // Other points of view are never mirrored.
+        pause.mPov = 2;
+        gWallClock = 4000u * 7u;
+        float x = 0.0f, y = 0.0f;
+        CameraAI::FlipCamera(EVIEW_PLAYER1, x, y);
+        EXPECT_EQ(x, 1.0f);
+        EXPECT_EQ(y, 1.0f);
+    }
+    gRenderHooks.mWallClockTimer = savedClock;
+    View::sViews[EVIEW_PLAYER1].mCamera = saved;
 }
 
 // A driving-type mover carrying a test anchor, on view 1.
@@ -280,7 +344,7 @@ class TestPlayer : public UCOM::Object, public IPlayer {
 public:
     TestPlayer() : UCOM::Object(2), IPlayer(this) { AddToList(PLAYER_LOCAL); }
     ~TestPlayer() override { UnList(); }
-    ISimable* GetSimable() const override { return nullptr; }
+    ISimable* GetSimable() const override { return mCar; }
     bool IsLocal() const override { return true; }
     const UMath::Vector3& GetPosition() const override { return UMath::Vector3::kZero; }
     void SetPosition(const UMath::Vector3&) override {}
@@ -308,11 +372,56 @@ public:
     void SetEncounterMessage(int) override {}
 
     PlayerSettings mSettings;
+    ISimable* mCar = nullptr;
 };
 
-class DrivingAction : public ::testing::Test {
+// A car that is a body and nothing more.
+class TestCar : public UCOM::Object, public ISimable {
+public:
+    TestCar() : UCOM::Object(2), ISimable(this), mBody() {}
+    void Kill() override {}
+    IRigidBody* GetRigidBody() override { return &mBody; }
+    bool IsRigidBodySimple() const override { return false; }
+    const UMath::Vector3& GetPosition() const override { return mBody.GetPosition(); }
+    void GetLinearVelocity(UMath::Vector3& v) const override { v = UMath::Vector3{0.0f, 0.0f, 0.0f}; }
+    void GetAngularVelocity(UMath::Vector3& v) const override { v = UMath::Vector3{0.0f, 0.0f, 0.0f}; }
+    Body mBody;
+};
+
+TEST_F(Directing, ThePauseCameraKeepsItsPlaceWhenCarsStandAtEveryCorner) {
+    TestPlayer player;
+    TestCar car;
+    player.mCar = &car;
+    PovMover pause(6);
+    auto savedClock = gRenderHooks.mWallClockTimer;
+    gRenderHooks.mWallClockTimer = [] { return 0u; };
+    const float l = Tweak_PauseCameraLeftTestPos[0], f = Tweak_PauseCameraFrontTestPos[0];
+    // Each within 2.5 m of its corner, 0.6 m below the car's centre.
+    Body corners[4] = {Body({-l, -0.6f, f + 2.0f}), Body({l + 1.5f, -0.6f, f}), Body({-l, 0.0f, -f}), Body({l, -0.6f, -f})};
+    for (Body& b : corners) CameraAI::AddAvoidable(&b);
+    bool safe[4];
+    CameraAI::SafeCorner(EVIEW_PLAYER1, true, safe);
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(safe[i]) << i;
+    float x = 0.0f, y = 0.0f;
+    CameraAI::FlipCamera(EVIEW_PLAYER1, x, y);
+    EXPECT_EQ(x, 1.0f);
+    EXPECT_EQ(y, 1.0f);
+    // Without cars as obstacles every corner is clear of them.
+    CameraAI::SafeCorner(EVIEW_PLAYER1, false, safe);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(safe[i]) << i;
+    // The rear left corner cleared: the camera goes there, mirrored end for end.
+    CameraAI::RemoveAvoidable(&corners[2]);
+    CameraAI::FlipCamera(EVIEW_PLAYER1, x, y);
+    EXPECT_EQ(x, 1.0f);
+    EXPECT_EQ(y, -1.0f);
+    for (Body& b : corners) CameraAI::RemoveAvoidable(&b);
+    gRenderHooks.mWallClockTimer = savedClock;
+}
+
+class DrivingAction : public MessagesTest::MessageSystemTest {
 protected:
     void SetUp() override {
+        MessageSystemTest::SetUp();
         mPack = std::make_unique<AttribTest::LoadedPack>(kltools::BuildSampleAttributePack(), "db");
         mSavedCamera = View::sViews[EVIEW_PLAYER1].mCamera;
         View::sViews[EVIEW_PLAYER1].mCamera = &mCamera;
@@ -325,6 +434,7 @@ protected:
         delete mDirector;
         View::sViews[EVIEW_PLAYER1].mCamera = mSavedCamera;
         mPack.reset();
+        MessageSystemTest::TearDown();
     }
     std::unique_ptr<CameraAI::CDActionDrive> Make() {
         return std::make_unique<CameraAI::CDActionDrive>(mDirector, &mPlayer);
@@ -407,6 +517,40 @@ TEST_F(DrivingAction, AMomentStartsInSlowMotionPulsesOnceAndEndsAfterAbout173s) 
     plain->Update(kStep);
     EXPECT_EQ(mCamera.GetSimTimeMultiplier(), 1.0f);
     EXPECT_FALSE(CameraAI::gCinematicMomementCamera);
+}
+
+TEST_F(DrivingAction, AJumpCutSnapsTheCameraOnlyForTheFollowedCar) {
+    auto action = Make();
+    action->GetAnchor()->mWorldID = 7;
+    action->Update(1.0f / 60.0f);
+    DrivingCameraMover* mover = action->GetDrivingMover();
+    mover->Update(1.0f / 60.0f);
+    ASSERT_FALSE(mover->GetSnapNext());
+    MJumpCut(8).Send(Verude::kPortCameraMessagePort);
+    MJumpCut(8).Send(Verude::kPortCameraMessagePort);
+    EXPECT_FALSE(mover->GetSnapNext());
+    MJumpCut(7).Send(Verude::kPortCameraMessagePort);
+    EXPECT_TRUE(mover->GetSnapNext());
+}
+
+TEST_F(Directing, ADirectorComesWithALocalPlayerAndGoesWithItsActionAndMovers) {
+    gWithMover = true;
+    View& view = View::sViews[EVIEW_PLAYER1];
+    {
+        TestPlayer player;
+        CameraAI::Update(0.1f);
+        const Director* d = CameraAI::FindDirector(EVIEW_PLAYER1);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(CameraAI::FindDirector(EVIEW_PLAYER2), nullptr);
+        EXPECT_EQ(Current(d), CameraAI::kActionDrive);
+        EXPECT_EQ(view.GetGameCameraMover(), d->GetMover());
+        EXPECT_EQ(CameraAI::GetMover(EVIEW_PLAYER1), d->GetMover());
+        CameraAI::Update(0.1f);
+        EXPECT_EQ(CameraAI::FindDirector(EVIEW_PLAYER1), d);
+    }
+    CameraAI::Update(0.1f);
+    EXPECT_EQ(CameraAI::FindDirector(EVIEW_PLAYER1), nullptr);
+    EXPECT_EQ(view.GetGameCameraMover(), nullptr);
 }
 
 } // namespace
