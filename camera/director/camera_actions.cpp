@@ -438,10 +438,42 @@ void CDActionTrackCar::Update(float dt) {
     mTarget = *matrix;
 }
 
+Action* CDActionShowcase::Construct(Director* director) {
+    IPlayer* player = PlayerWithCar(director);
+    return player ? new CDActionShowcase(director, player) : nullptr;
+}
+
+// ---- The holding actions ----------------------------------------------------------
+
+CDActionHold::CDActionHold(Director* director, const char* name, CameraMoverTypes type) : mName(name) {
+    if (type != CM_NONE_TYPE) mMover = new CameraMover(director->GetViewID(), type);
+}
+
+CDActionHold::~CDActionHold() { delete mMover; }
+
+Action* CDActionHold::ConstructRaceStart(Director* director) {
+    return new CDActionHold(director, kActionRaceStart, CM_RACE_START);
+}
+
+Action* CDActionHold::ConstructDebug(Director* director) {
+    return new CDActionHold(director, kActionDebug, CM_DEBUG_WORLD);
+}
+
+Action* CDActionHold::ConstructFE(Director* director) {
+    const IPlayer* player = FindPlayer(director->GetViewID());
+    if (!player || !player->GetSettings()) return nullptr;
+    return new CDActionHold(director, kActionFE, CM_NONE_TYPE);
+}
+
 namespace {
-// Registered in this order; the factory list keeps the last one first.
+// Registered in this order; the factory list keeps the last one first. The
+// camera-track and watch-car actions wait for their movers.
 const ActionFactory::Prototype sDrive(UCrc32(kActionDrive), &CDActionDrive::Construct);
 const ActionFactory::Prototype sTrackCar(UCrc32(kActionTrackCar), &CDActionTrackCar::Construct);
+const ActionFactory::Prototype sShowcase(UCrc32(kActionShowcase), &CDActionShowcase::Construct);
+const ActionFactory::Prototype sDebug(UCrc32(kActionDebug), &CDActionHold::ConstructDebug);
+const ActionFactory::Prototype sFE(UCrc32(kActionFE), &CDActionHold::ConstructFE);
+const ActionFactory::Prototype sRaceStart(UCrc32(kActionRaceStart), &CDActionHold::ConstructRaceStart);
 } // namespace
 
 } // namespace CameraAI

@@ -118,4 +118,34 @@ private:
     bMatrix4 mTarget;
 };
 
+// The showcase camera around the player's car; until its orbiting mover
+// joins, the same follow camera as the track-car action.
+class CDActionShowcase : public CDActionTrackCar {
+public:
+    static Action* Construct(Director* director);
+    using CDActionTrackCar::CDActionTrackCar;
+    Attrib::StringKey GetName() const override { return Attrib::StringKey(kActionShowcase); }
+};
+
+// The actions whose cameras place themselves (race start, debug) and the
+// front end's hand-over: until their movers join, a mover of their type that
+// writes nothing holds the view where the last camera left it (the front
+// end's has none).
+class CDActionHold : public Action {
+public:
+    CDActionHold(Director* director, const char* name, CameraMoverTypes type);
+    ~CDActionHold() override;
+    static Action* ConstructRaceStart(Director* director);
+    static Action* ConstructDebug(Director* director);
+    static Action* ConstructFE(Director* director);
+
+    void Update(float) override {}
+    Attrib::StringKey GetName() const override { return Attrib::StringKey(mName); }
+    CameraMover* GetMover() override { return mMover; }
+
+private:
+    const char* mName;             // a literal: one of the action names
+    CameraMover* mMover = nullptr; // owned; null for the front end's
+};
+
 } // namespace CameraAI

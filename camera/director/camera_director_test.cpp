@@ -553,4 +553,47 @@ TEST_F(Directing, ADirectorComesWithALocalPlayerAndGoesWithItsActionAndMovers) {
     EXPECT_EQ(view.GetGameCameraMover(), nullptr);
 }
 
+TEST_F(Directing, RaceStartRequestsSwitchToTheRaceStartCameraAndBack) {
+    Camera camera;
+    Camera* const saved = View::sViews[EVIEW_PLAYER1].mCamera;
+    View::sViews[EVIEW_PLAYER1].mCamera = &camera;
+    Director* d = Make();
+    d->Update(0.1f);
+    // An end request while no race-start camera runs waits.
+    CameraAI::TheRaceStartCamOff = true;
+    d->Update(0.1f);
+    EXPECT_EQ(Current(), CameraAI::kActionDrive);
+    CameraAI::TheRaceStartCamOn = true;
+    d->Update(0.1f);
+    EXPECT_EQ(Current(), CameraAI::kActionRaceStart);
+    EXPECT_FALSE(CameraAI::TheRaceStartCamOn || CameraAI::TheRaceStartCamOff);
+    ASSERT_NE(View::sViews[EVIEW_PLAYER1].GetGameCameraMover(), nullptr);
+    EXPECT_EQ(View::sViews[EVIEW_PLAYER1].GetGameCameraMover()->GetType(), CM_RACE_START);
+    d->Update(0.1f);
+    EXPECT_EQ(Current(), CameraAI::kActionRaceStart);
+    CameraAI::TheRaceStartCamOff = true;
+    d->Update(0.1f);
+    EXPECT_EQ(Current(), CameraAI::kActionDrive);
+    EXPECT_FALSE(CameraAI::TheRaceStartCamOff);
+    EXPECT_EQ(View::sViews[EVIEW_PLAYER1].GetGameCameraMover(), nullptr);
+
+    // The front end's hand-over wants a local player with settings; the debug camera nothing.
+    d->SetAction(Attrib::StringKey(CameraAI::kActionFE));
+    EXPECT_EQ(Current(), CameraAI::kActionDrive);
+    {
+        TestPlayer player;
+        d->SetAction(Attrib::StringKey(CameraAI::kActionFE));
+        EXPECT_EQ(Current(), CameraAI::kActionFE);
+        EXPECT_EQ(d->GetMover(), nullptr);
+        // Without a car the showcase declines.
+        d->SetAction(Attrib::StringKey(CameraAI::kActionShowcase));
+        EXPECT_EQ(Current(), CameraAI::kActionFE);
+    }
+    d->SetAction(Attrib::StringKey(CameraAI::kActionDebug));
+    EXPECT_EQ(Current(), CameraAI::kActionDebug);
+    delete mDirector;
+    mDirector = nullptr;
+    View::sViews[EVIEW_PLAYER1].mCamera = saved;
+}
+
 } // namespace
