@@ -7,6 +7,7 @@
 #include "foundation/memory/heap.h"
 #include "foundation/memory/slot_pool.h"
 #include "platform/os_report.h"
+#include "sim/iface/audio_calls.h"
 #include "sndlib/csis/csis.h"
 #include "sndlib/platform/snd_platform.h"
 #include "sndlib/system/snd_system.h"
@@ -105,3 +106,22 @@ void SetSoundControlState(bool on, int state, const char*) {
 }
 
 bool IsSoundControlStateOn(int state) { return state >= 0 && state <= 31 && (sSoundControlStates >> state) & 1u; }
+
+// ---- The cameras' notice -----------------------------------------------------
+
+namespace {
+unsigned sSndCamAction[2] = {};
+} // namespace
+
+void SetNewSndCamAction(unsigned action, int view) {
+    if (view == 1 || view == 2) sSndCamAction[view - 1] = action;
+}
+
+unsigned GetSndCamAction(int view) { return view == 1 || view == 2 ? sSndCamAction[view - 1] : 0u; }
+
+namespace {
+const bool sSndCamInstalled = [] {
+    Sim::gAudioCalls.mSetNewSndCamAction = [](u32 action, int view) { SetNewSndCamAction(action, view); };
+    return true;
+}();
+} // namespace

@@ -42,3 +42,8 @@ void InitializeSoundDriver();
 void SoundPause(bool pause, int reason);
 void SetSoundControlState(bool on, int state, const char* label);
 bool IsSoundControlStateOn(int state);
+
+// The game-audio cameras: which camera action (its name's key) each player
+// view (1 or 2) switched to last; 0 before any. Other views are ignored.
+void SetNewSndCamAction(unsigned action, int view);
+unsigned GetSndCamAction(int view);

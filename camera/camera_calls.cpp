@@ -1,9 +1,10 @@
-// The camera calls of the simulation: the camera track at a frame's start and
-// the camera update of every frame. Until the camera directors exist, player
-// 1's view follows a car with the least mover.
+// The camera calls of the simulation: the camera track at a frame's start,
+// the camera directors and the camera update of every frame.
 #include "camera/camera.h"
 #include "camera/camera_mover.h"
 #include "camera/camera_shakers.h"
+#include "camera/director/camera_director.h"
+#include "camera/director/camera_watch.h"
 #include "camera/ice/ice_context.h"
 #include "camera/ice_manager.h"
 #include "camera/ice/ice_take_format.h"
@@ -58,28 +59,11 @@ void ICEManager::Update(float time) {
     if (!mPaused) mTrackTime += time;
 }
 
-namespace {
-// Made with the simulation, when the renderer has made player 1's camera.
-FollowCarCameraMover* sPlayer1Mover = nullptr;
-} // namespace
-
 void Camera::UpdateAll(float dt) {
     UpdateCameraMovers(dt);
     UpdateCameraShakers(dt);
+    CameraAI::WatchPlayerView();
 }
-
-void CameraAI::Init() {
-    if (sPlayer1Mover || !View::sViews[EVIEW_PLAYER1].mCamera) return;
-    sPlayer1Mover = new FollowCarCameraMover(EVIEW_PLAYER1); // enables itself
-    sPlayer1Mover->Update(0.0f);
-}
-
-void CameraAI::Shutdown() {
-    delete sPlayer1Mover; // disables it
-    sPlayer1Mover = nullptr;
-}
-
-void CameraAI::Update(float) {}
 
 namespace {
 

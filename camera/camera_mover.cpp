@@ -310,7 +310,6 @@ void CameraAI::RemoveAvoidable(IRigidBody* body) {
 
 int CameraAI::GetNumAvoidables() { return sNumAvoidables; }
 IRigidBody* CameraAI::GetAvoidable(int i) { return i >= 0 && i < sNumAvoidables ? sAvoidables[i] : nullptr; }
-void CameraAI::Reset() {}
 
 // ---- The per-frame update --------------------------------------------------------
 

@@ -68,11 +68,12 @@ void AddAvoidable(IRigidBody* body);
 void RemoveAvoidable(IRigidBody* body);
 int GetNumAvoidables();
 IRigidBody* GetAvoidable(int i);
-// Until the director exists: nothing to reset.
+// Resets every camera director (camera/director).
 void Reset();
 } // namespace CameraAI
 
-// Until the camera directors exist: holds its camera 6 m behind and 2 m above
+// A plain follow camera, standing in for the movers that have yet to be
+// built (the track-car camera's): holds its camera 6 m behind and 2 m above
 // a car, looking along the car's heading. The target is a render-space matrix
 // whose first row is the car's forward axis and whose fourth row is its
 // position; without one the origin stands in, heading along x.

@@ -28,6 +28,10 @@ public:
     bool IsPaused() const { return mPaused; }
     void SetPaused(bool paused) { mPaused = paused; }
     float GetTrackTime() const { return mTrackTime; }
+    // Whether a generic camera take (one the game starts by name) plays; the
+    // camera director then shows it through its camera-track action.
+    bool IsGenericCameraPlaying() const { return mGenericCameraPlaying; }
+    void SetGenericCameraPlaying(bool playing) { mGenericCameraPlaying = playing; }
 
     // Loads a set chunk's payload (ICELoadCameraSets), then has the mover bind its shakes again.
     bool LoadICECameras(ICEChunk* root, uint32_t size, const char* file, DataFault* fault = nullptr);
@@ -38,6 +42,7 @@ private:
     bool mPaused = false;
     float mTrackTime = 0.0f; // seconds the track has advanced
     bool mInitialized = false;
+    bool mGenericCameraPlaying = false;
 };
 
 extern ICEManager TheICEManager;

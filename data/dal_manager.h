@@ -55,6 +55,7 @@ inline int GetTransmission(int) { return 0; } // 0 automatic
 inline int GetTractionControl(int) { return 0; }
 inline int GetElectronicControl(int) { return 0; }
 inline int GetABSBreaks(int) { return 0; }
+inline int GetCameraType(int) { return 2; } // the near chase camera
 } // namespace DALOptionsCommands
 
 // Pause requests made during a frame take effect at its end.

@@ -19,3 +19,8 @@ struct PlayerSettings {
     void SetTransmission(u8 setting) { mBytes[kTransmissionOffset] = setting; }
 };
 static_assert(sizeof(PlayerSettings) == 76);
+
+// The point of view (the driving camera's POV type) a player's saved camera
+// setting stands for: 0 bumper, 1 hood, 2 near chase, 3 far chase; any other
+// setting is the near chase view.
+inline int GetPOVTypeFromPlayerCamera(int type) { return type >= 0 && type <= 3 ? type : 2; }

@@ -2,6 +2,8 @@
 // player's car, driven by a scripted pedal, pulls away from the grid along
 // the first straight to 100 km/h, shifting up on its way, and stops again on
 // the brakes; then a test-side driver takes it round the circuit.
+#include "camera/director/camera_actions.h"
+#include "camera/movers/driving_camera_mover.h"
 #include "foundation/base/bmutex.h"
 #include "foundation/syslib/timer.h"
 #include "game/quick_game.h"
@@ -10,6 +12,7 @@
 #include "main/flow/race_starter.h"
 #include "main/main_loop.h"
 #include "physics/car_dev_settings.h"
+#include "render/engine/view.h"
 #include "platform/host_disc.h"
 #include "platform/os_arena.h"
 #include "sim/iface/chassis.h"
@@ -53,6 +56,47 @@ ISimable* PlayerCar() {
 }
 
 float Dot(const UMath::Vector3& a, const UMath::Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// View 1's driving action, or null when the director shows another.
+CameraAI::CDActionDrive* DrivingAction() {
+    const CameraAI::Director* director = CameraAI::FindDirector(EVIEW_PLAYER1);
+    CameraAI::Action* action = director ? director->GetAction() : nullptr;
+    if (!action || action->GetName().GetHash() != stringhash32(CameraAI::kActionDrive)) return nullptr;
+    return static_cast<CameraAI::CDActionDrive*>(action);
+}
+
+// How far view 1's camera strays from the car it follows, over a drive.
+struct CameraFollow {
+    int mFrames = 0, mOther = 0; // frames seen; frames another camera showed
+    float mWorstAnchor = 0.0f;   // metres between the anchor and the body's bottom centre
+    float mWorstSpeed = 0.0f;    // m/s between the anchor's speed and the body's
+    int mNotBehind = 0, mNotAbove = 0, mRpmOff = 0, mWheelsOff = 0;
+
+    void Check(const ISimable* car, const IEngine* engine) {
+        ++mFrames;
+        const CameraAI::CDActionDrive* drive = DrivingAction();
+        const Camera* camera = View::sViews[EVIEW_PLAYER1].mCamera;
+        if (!drive || !camera || View::sViews[EVIEW_PLAYER1].GetGameCameraMover() != drive->GetDrivingMover()) {
+            ++mOther;
+            return;
+        }
+        const CameraAnchor& a = *drive->GetAnchor();
+        const IRigidBody* body = car->GetRigidBody();
+        UMath::Matrix4 m;
+        body->GetMatrix4(m);
+        const UMath::Vector3& p = body->GetPosition();
+        const float h = body->GetDimension().y;
+        bVector3 bottom;
+        CoordSys::SimToRender(bottom, bVector3(p.x - m.v1.x * h, p.y - m.v1.y * h, p.z - m.v1.z * h));
+        mWorstAnchor = std::max(mWorstAnchor, bDistBetween(&bottom, &a.mGeomPos));
+        mWorstSpeed = std::max(mWorstSpeed, std::fabs(a.mVelMag - body->GetRired()));
+        const bVector3 d = bSub(camera->GetPosition(), a.mGeomPos);
+        mNotBehind += bDot(d, bVector3(a.mGeomRot.v0.x, a.mGeomRot.v0.y, a.mGeomRot.v0.z)) < 0.0f ? 0 : 1;
+        mNotAbove += d.z > 0.0f ? 0 : 1;
+        mRpmOff += a.mRPM == engine->GetRPM() ? 0 : 1;
+        mWheelsOff += a.mNumWheels == 4 ? 0 : 1;
+    }
+};
 
 // The circuit's centreline as a closed polyline, with the distance along it.
 struct Centreline {
@@ -235,8 +279,16 @@ TEST(RaceDrive, PullsAwayTo100KmhStopsAndLapsTheCircuitOnTheRoad) {
     EXPECT_EQ(chassis->GetNumWheelsOnGround(), 4u);
     EXPECT_LT(body->GetRired(), 0.2f) << "the standing car creeps";
 
+    // View 1 shows the driving action's camera, following this car.
+    const CameraAI::CDActionDrive* drive = DrivingAction();
+    ASSERT_NE(drive, nullptr) << "view 1 is not seen through the driving camera";
+    EXPECT_EQ(drive->GetAnchor()->mWorldID, car->GetWorldID());
+    CameraFollow follow;
+    int anchorGearChanges = 0;
+
     // Full gas along the first straight: 100 km/h within 5 to 12 s, the
-    // automatic box shifting up at its shift points on the way.
+    // automatic box shifting up at its shift points on the way; the camera's
+    // anchor sees each shift.
     constexpr float kTarget = 100.0f / 3.6f;
     input->SetControlGas(1.0f);
     input->SetControlBrake(0.0f);
@@ -256,6 +308,8 @@ TEST(RaceDrive, PullsAwayTo100KmhStopsAndLapsTheCircuitOnTheRoad) {
         }
         gear = now;
         lastRpm = engine->GetRPM();
+        follow.Check(car, engine);
+        if (const CameraAI::CDActionDrive* d = DrivingAction()) anchorGearChanges += d->GetAnchor()->mGearChanged ? 1 : 0;
         if (body->GetRired() >= kTarget) reachedAt = float(frame) / 60.0f;
     }
     const UMath::Vector3 fast = body->GetPosition();
@@ -266,6 +320,7 @@ TEST(RaceDrive, PullsAwayTo100KmhStopsAndLapsTheCircuitOnTheRoad) {
     EXPECT_GE(reachedAt, 5.0f) << "faster than the car can be";
     EXPECT_LE(reachedAt, 12.0f) << "100 km/h not reached";
     EXPECT_GE(upshifts, 1) << "the automatic box did not shift up";
+    EXPECT_EQ(anchorGearChanges, upshifts) << "the camera's anchor missed a gear change";
     // Each upshift left from close to its shift point (the smoothed engine
     // speed lags the shaft by a little).
     EXPECT_GT(worstShiftRpm, 0.95f);
@@ -297,9 +352,9 @@ TEST(RaceDrive, PullsAwayTo100KmhStopsAndLapsTheCircuitOnTheRoad) {
     // hands of a driver keeping to the centreline at a moderate speed: the
     // four wheels stay down on the road's faces, and the sections stream in
     // ahead of the car and out behind it, never more than two reads at once.
-    // No camera follows the player's car yet (the cameras predict where the
-    // streamer looks), so the test predicts from the car as a chase camera
-    // would.
+    // The chase camera follows the car all the way (and the streamer looks
+    // where it predicts): its anchor on the body's bottom centre at the body's
+    // speed, the eye behind and above it.
     Centreline line;
     std::string error;
     ASSERT_TRUE(line.Load(&error)) << error;
@@ -315,11 +370,6 @@ TEST(RaceDrive, PullsAwayTo100KmhStopsAndLapsTheCircuitOnTheRoad) {
     std::vector<bool> everActive(sections, false), everDropped(sections, false), wasActive(sections, false);
     for (; lapFrames < 240 * 60 && covered < line.mLength; ++lapFrames) {
         driver.Drive(body, input);
-        bVector3 position, velocity;
-        CoordSys::SimToRender(position, bVector3(body->GetPosition().x, body->GetPosition().y, body->GetPosition().z));
-        const UMath::Vector3& v = body->GetLinearVelocity();
-        CoordSys::SimToRender(velocity, bVector3(v.x, v.y, v.z));
-        TheTrackStreamer.PredictStreamingPosition(0, &position, &velocity, &velocity, true);
         tick();
         for (size_t i = 0; i < sections; ++i) {
             const bool active = TheTrackStreamer.GetSection(int(i))->mStatus == SECTION_ACTIVATED;
@@ -327,6 +377,7 @@ TEST(RaceDrive, PullsAwayTo100KmhStopsAndLapsTheCircuitOnTheRoad) {
             everDropped[i] = everDropped[i] || (wasActive[i] && !active);
             wasActive[i] = active;
         }
+        follow.Check(car, engine);
         const UMath::Vector3 p = body->GetPosition();
         const float along = line.Project(p.x, p.z, nullptr, nullptr);
         float step = along - last;
@@ -364,6 +415,17 @@ TEST(RaceDrive, PullsAwayTo100KmhStopsAndLapsTheCircuitOnTheRoad) {
     EXPECT_GT(worstMargin, 1.0f);
     EXPECT_LE(mostReads, TrackStreamer::kMaxReadsInFlight);
     EXPECT_EQ(otherFaceFrames, 0) << "a wheel rode on a face that is not the road's";
+    std::printf("camera: %d frames, %d through another camera, anchor at most %.2f m and %.2f m/s off the car, "
+                "eye %d frames not behind and %d not above it\n",
+                follow.mFrames, follow.mOther, follow.mWorstAnchor, follow.mWorstSpeed, follow.mNotBehind,
+                follow.mNotAbove);
+    EXPECT_EQ(follow.mOther, 0);
+    EXPECT_LT(follow.mWorstAnchor, 0.6f) << "the anchor lags the car by more than a frame at speed";
+    EXPECT_LT(follow.mWorstSpeed, 1.0f);
+    EXPECT_EQ(follow.mNotBehind, 0);
+    EXPECT_EQ(follow.mNotAbove, 0);
+    EXPECT_EQ(follow.mRpmOff, 0) << "the anchor's engine speed is not the engine's";
+    EXPECT_EQ(follow.mWheelsOff, 0);
     int dropped = 0;
     for (size_t i = 0; i < sections; ++i) {
         EXPECT_TRUE(everActive[i]) << "section " << TheTrackStreamer.GetSection(int(i))->mSectionNumber << " never streamed in";

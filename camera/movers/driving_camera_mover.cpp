@@ -3,6 +3,7 @@
 #include "camera/movers/driving_camera_mover.h"
 
 #include "camera/camera_shakers.h"
+#include "camera/director/camera_director.h"
 #include "data/dal_manager.h"
 #include "foundation/math/bmath.h"
 #include "render/engine/render_hooks.h"
@@ -220,7 +221,10 @@ void DrivingCameraMover::Update(float dt) {
     if (mHoldTime > 0.0f) mHoldTime -= dt;
     if (mAnchor->mTouchingGround) mGroundTime = Now();
     const bool outside = IsOutsidePOV();
-    const float sx = 1.0f, sy = 1.0f; // the director's camera flip is not built
+    // The pause and drag-staging views move to a clear corner of the car: the
+    // director mirrors them sideways (sx) and end for end (sy).
+    float sx = 1.0f, sy = 1.0f;
+    CameraAI::FlipCamera(EVIEW_ID(GetViewID()), sx, sy);
     if (mHoldTime <= 0.0f) UpdateAverages();
 
     using namespace Attrib::Gen::CameraKeys;

@@ -16,6 +16,7 @@
 #include "platform/os_report.h"
 #include "save/save_startup.h"
 #include "script/runtime/lua_runtime.h"
+#include "sim/iface/camera.h"
 #include "sim/iface/input.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
@@ -77,7 +78,9 @@ unsigned AddWord(unsigned sum, float value) {
 // A 16-bit sum of the position words (their bit patterns) of every car in
 // the list of all cars, and of each car's driving input and the names of its
 // AI goal and action, so that a replay that moves or drives a car
-// differently stops at the first frame it does.
+// differently stops at the first frame it does; and of the player cameras'
+// current keys (eye, direction and the time multiplier, which steers the
+// simulation), so that one whose cameras drift stops too.
 unsigned VehicleSum() {
     unsigned sum = 0;
     for (IVehicle* car : IVehicle::GetList(VEHICLE_ALL)) {
@@ -92,6 +95,13 @@ unsigned VehicleSum() {
         }
         if (const IVehicleAI* ai = simable != nullptr ? UCOM::QueryInterface<IVehicleAI>(simable) : nullptr)
             sum = (sum + ai->GetGoalName().GetValue() + ai->GetActionName().GetValue()) & 0xFFFFu;
+    }
+    for (const Camera* camera : {Player1Camera, Player2Camera}) {
+        if (!camera) continue;
+        const CameraParams& key = camera->GetCurrentKey();
+        for (float word : {key.mPosition.x, key.mPosition.y, key.mPosition.z, key.mDirection.x, key.mDirection.y,
+                           key.mDirection.z, key.mSimTimeMultiplier})
+            sum = AddWord(sum, word);
     }
     return sum;
 }

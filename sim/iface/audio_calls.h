@@ -2,6 +2,7 @@
 // Installed by game audio from statics in its files; an entry left empty is skipped.
 #pragma once
 #include "sim/iface/hook_call.h"
+#include "platform/os_types.h"
 #include "sim/iface/sim_handles.h"
 
 namespace Sim {
@@ -12,6 +13,9 @@ struct AudioCalls {
     // The damage (0 intact, 1 wrecked, not clamped) of the car-sound state
     // (UqX_CarState) of a car; nothing for a car without one.
     void (*mSetCarSoundDamage)(HSIMABLE car, float damage) = nullptr;
+    // SetNewSndCamAction: the camera action (its name's key) a player view
+    // (EVIEW_ID) switched to.
+    void (*mSetNewSndCamAction)(u32 action, int view) = nullptr;
 };
 
 // Constant-initialised, so installers may write it from static constructors.

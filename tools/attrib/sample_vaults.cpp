@@ -356,10 +356,8 @@ void AddSampleSurfaces(VaultWriter& v) {
     }
 }
 
-// The simulation settings: the subsystems that start with each simulation,
-// in the order the system lists them. The camera AI's follow camera is left
-// out until it has a car to follow: started, it would carry the player's view
-// (and the streaming that follows the view) away from the car at the start.
+// The simulation settings: every subsystem the game registers starts with
+// each simulation, in the order the system lists them.
 void AddSimSettings(VaultWriter& v) {
     AttribClassSpec settings;
     settings.mKey = Sim::Internal::kSimSettingsClassKey;
@@ -373,7 +371,7 @@ void AddSimSettings(VaultWriter& v) {
     AttribCollectionSpec c;
     c.mKey = Attrib::kDefaultCollectionKey;
     c.mClass = settings.mKey;
-    const char* const names[] = {"VehicleSystem", "World", "WRoadNetwork", "WRaceLine", "SceneryModel"};
+    const char* const names[] = {"CameraAI", "VehicleSystem", "World", "WRoadNetwork", "WRaceLine", "SceneryModel"};
     ByteWriter keys;
     for (const char* name : names) keys.U32(stringhash32(name));
     c.mEntries.push_back(AttribEntrySpec::ArrayOf(list.mKey, list.mType, 4, uint16_t(std::size(names)), keys.Take()));

@@ -1,0 +1,151 @@
+// The camera director's actions that follow a car: the driving action (the
+// camera a player sees almost all the time) and the track-car action of the
+// roll-over and totalled cameras. Each owns its anchor and movers, attaches to
+// the player and the car so that it hears when they go, and reads the car's
+// pose through the world's reference to it.
+#pragma once
+#include "camera/director/camera_director.h"
+#include "messages/handler.h"
+#include "sim/sim/attachable.h"
+#include "sim/sim/sim_collision.h"
+#include "world/world_update.h"
+
+class DrivingCameraMover;
+class FollowCarCameraMover;
+class IVehicle;
+class MJumpCut;
+
+namespace CameraAI {
+
+// The part the car-following actions share: the anchor, the attachments to
+// the player and the car, and the world reference on the followed car.
+class CarAction : public Action, public IAttachable {
+public:
+    explicit CarAction(Director* director, IPlayer* player);
+    ~CarAction() override;
+
+    bool Attach(UCOM::IUnknown* object) override { return mAttachments->Attach(object); }
+    bool Detach(UCOM::IUnknown* object) override { return mAttachments->Detach(object); }
+    bool IsAttached(const UCOM::IUnknown* object) const override { return mAttachments->IsAttached(object); }
+    void OnAttached(IAttachable*) override {}
+    void OnDetached(IAttachable* other) override;
+    const List* GetAttachments() const override { return mAttachments; }
+
+    CameraAnchor* GetAnchor() const { return mAnchor; }
+    IVehicle* GetVehicle() const { return mVehicle; }
+    IPlayer* GetPlayer() const { return mPlayer; }
+
+    // The local player on the view with settings and a car whose world id is
+    // not 0; null when there is none (the car-following actions then decline).
+    static IPlayer* PlayerWithCar(const Director* director);
+
+protected:
+    // Follows the player's car when it is not followed yet; false while there
+    // is none to follow (retried every frame).
+    bool AquireCar();
+    void ReleaseCar();
+    virtual void OnFollow(IVehicle* car);
+    virtual void OnRelease(IVehicle*) {}
+    // The car body's bottom centre in render space, under the reference's rotation; false without one.
+    bool BottomCentreMatrix(bMatrix4& out) const;
+
+    Director* mDirector;
+    EVIEW_ID mViewID;
+    CameraAnchor* mAnchor; // owned
+    WorldConn::Reference mReference;
+    IPlayer* mPlayer;            // null once the player went
+    Sim::Attachments* mAttachments; // owned
+    IVehicle* mVehicle = nullptr;   // the followed car; null for none
+};
+
+class CDActionDrive : public CarAction, public Sim::Collision::IListener {
+public:
+    static Action* Construct(Director* director);
+    CDActionDrive(Director* director, IPlayer* player);
+    ~CDActionDrive() override;
+
+    void Update(float dt) override;
+    void Reset() override;
+    Attrib::StringKey GetName() const override { return Attrib::StringKey(kActionDrive); }
+    CameraMover* GetMover() override;
+    // f > 0 holds a camera moment whose fade lasts f seconds.
+    void SetSpecial(float f) override;
+    void OnCollision(const Sim::Collision::Info& info) override;
+
+    DrivingCameraMover* GetDrivingMover() const { return mMover; }
+    float GetMomentBlend() const { return mMomentBlend; }
+    float GetWorldImpact() const { return mWorldImpact; }
+    float GetGroundImpact() const { return mGroundImpact; }
+    float GetObjectImpact() const { return mObjectImpact; }
+    int GetLastGear() const { return mLastGear; }
+
+    // Fired once when a moment's pulse comes due, with its strength (the
+    // renderer's visual treatment; skipped while empty).
+    static inline void (*sTriggerPulse)(float strength) = nullptr;
+
+private:
+    void OnFollow(IVehicle* car) override;
+    void OnRelease(IVehicle* car) override;
+    void OnJumpCut(const MJumpCut& message);
+    void UpdateMoment(float dt);
+    void UpdateCarState(float dt, const bMatrix4& matrix);
+    void Shake(float dt);
+
+    DrivingCameraMover* mMover = nullptr; // owned
+    float mGameBreakerBlend = 0.0f;        // 0..1
+    float mWorldImpact = 0.0f, mGroundImpact = 0.0f, mObjectImpact = 0.0f; // 0..1
+    float mPulseTimer = 0.0f;  // seconds to the end-of-moment pulse
+    float mMomentBlend = 0.0f; // 0..1: the camera moment's strength
+    bool mMomentHeld = false;
+    int mLastGear = 0;
+    Verude::HHANDLER mJumpCutHandler = nullptr;
+};
+
+// The roll-over and totalled camera. Its own mover joins later; meanwhile a
+// follow camera holds the view behind the car.
+class CDActionTrackCar : public CarAction {
+public:
+    static Action* Construct(Director* director);
+    CDActionTrackCar(Director* director, IPlayer* player);
+    ~CDActionTrackCar() override;
+
+    void Update(float dt) override;
+    Attrib::StringKey GetName() const override { return Attrib::StringKey(kActionTrackCar); }
+    CameraMover* GetMover() override;
+
+private:
+    FollowCarCameraMover* mMover = nullptr; // owned
+    bMatrix4 mTarget;
+};
+
+// The showcase camera around the player's car; until its orbiting mover
+// joins, the same follow camera as the track-car action.
+class CDActionShowcase : public CDActionTrackCar {
+public:
+    static Action* Construct(Director* director);
+    using CDActionTrackCar::CDActionTrackCar;
+    Attrib::StringKey GetName() const override { return Attrib::StringKey(kActionShowcase); }
+};
+
+// The actions whose cameras place themselves (race start, debug) and the
+// front end's hand-over: until their movers join, a mover of their type that
+// writes nothing holds the view where the last camera left it (the front
+// end's has none).
+class CDActionHold : public Action {
+public:
+    CDActionHold(Director* director, const char* name, CameraMoverTypes type);
+    ~CDActionHold() override;
+    static Action* ConstructRaceStart(Director* director);
+    static Action* ConstructDebug(Director* director);
+    static Action* ConstructFE(Director* director);
+
+    void Update(float) override {}
+    Attrib::StringKey GetName() const override { return Attrib::StringKey(mName); }
+    CameraMover* GetMover() override { return mMover; }
+
+private:
+    const char* mName;             // a literal: one of the action names
+    CameraMover* mMover = nullptr; // owned; null for the front end's
+};
+
+} // namespace CameraAI
