@@ -415,6 +415,9 @@ public:
 
     // Event-start triggers that lead to an activity are kept off with their icons hidden.
     void RefreshEngageTriggerIcons();
+    // Every trigger's effects, then every icon's, made again (the emitter
+    // system reloaded its effects, or a cinematic ended).
+    void RefreshWorldParticleEffects();
 
     // ---- Warp to a marker ------------------------------------------------------------
     // Moves the streaming focus and the first local player's car to the marker
