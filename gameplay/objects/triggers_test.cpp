@@ -11,6 +11,7 @@
 #include "messages/handler.h"
 #include "messages/message_kinds.h"
 #include "messages/message_system.h"
+#include "sim/iface/nis.h"
 #include "sim/sim/sim_test_support.h"
 
 #include <cmath>
@@ -213,6 +214,93 @@ TEST_F(TriggerTest, FreeingAVisibleIconKeepsTheVisiblePrefix) {
     mManager.FreeIcon(icons[5]); // an invisible one
     EXPECT_EQ(mManager.GetNumVisibleIcons(), 2u);
     EXPECT_EQ(mManager.GetNumIcons(), 4u);
+}
+
+// A cinematic that is playing, for as long as it lives.
+class PlayingCinematic : public UCOM::Object, public INIS {
+public:
+    PlayingCinematic() : UCOM::Object(1), INIS(this) {}
+    bool IsUnplugMessageAllowed() override { return true; }
+    void AddRaceCars(int, const char*) override {}
+    IVehicle* GetCar(u32) const override { return nullptr; }
+    void StartLocation(const UMath::Vector3&, float) override {}
+    void StartLocationInRenderCoords(const bVector3&, u16) override {}
+    const UMath::Vector3& GetStartLocation() const override { return mAt; }
+    const UMath::Vector3& GetStartCameraLocation() override { return mAt; }
+    void SetPreMovie(const char*) override {}
+    void SetPostMovie(const char*) override {}
+    int GetType() const override { return NIS::kMoment; }
+    void Load(int, const char*, int, bool) override {}
+    void SkipOverNIS() override {}
+    bool HasSkipped() const override { return false; }
+    void Pause() override {}
+    void UnPause() override {}
+    bool IsLoaded() const override { return true; }
+    bool IsPlaying() const override { return true; }
+    bool GetDrawHud() const override { return false; }
+    void SetDrawHud(bool) override {}
+    bool InMovie() const override { return false; }
+    bool InPreRaceMatchUp() const override { return false; }
+    void ServiceLoads() override {}
+    ICEScene* GetScene() const override { return nullptr; }
+    CAnimScene* GetAnimScene() const override { return nullptr; }
+    u32 GetSceneKey() const override { return 0; }
+    void Release() override {}
+    void UpdateCarList(const HSIMABLE*, int) override {}
+    void StartEvents() override {}
+    void FireEventTag(const char*) override {}
+    void ResetEvents() override {}
+    void StartPlayingNow() override {}
+    bool IsWorldMomement() const override { return false; }
+    void StartRaceCountdown(bool) override {}
+    bool UseNISAudio() const override { return false; }
+    int GetGameCarCount() const override { return 0; }
+    void Unload() override {}
+    UMath::Vector3 mAt{};
+};
+
+// What the tweak, a cinematic and the classes show, over one icon of every
+// type shown by class and a few that are not.
+TEST_F(TriggerTest, TheTweakShowsEveryClassAndACinematicHidesAllButTheAlwaysShown) {
+    mManager.FreeAllIcons();
+    std::vector<GIcon*> byClass, hidden;
+    for (u8 type = 0; type < GIcon::kType_Count; ++type) {
+        GIcon* shown = mManager.AllocIcon(type, UMath::Vector3{}, false, 0.0f);
+        shown->SetFlag(GIcon::kFlag_Shown);
+        byClass.push_back(shown);
+        hidden.push_back(mManager.AllocIcon(type, UMath::Vector3{}, false, 0.0f));
+    }
+    GIcon* always = mManager.AllocIcon(GIcon::kType_Checkpoint, UMath::Vector3{}, false, 0.0f);
+    always->SetFlag(GIcon::kFlag_AlwaysShown);
+    for (unsigned i = 0; i < mManager.GetNumIcons(); ++i) mManager.GetIconAt(i)->Spawn();
+
+    TWEAK_ShowAllGameplayIcons = true;
+    mManager.UpdateIconVisibility();
+    for (u8 type = 0; type < GIcon::kType_Count; ++type) {
+        EXPECT_TRUE(byClass[type]->IsEnabled()) << "type " << int(type);
+        EXPECT_FALSE(hidden[type]->IsEnabled()) << "neither shown nor always shown: type " << int(type);
+    }
+    EXPECT_EQ(mManager.GetNumVisibleIcons(), GIcon::kType_Count + 1u);
+    TWEAK_ShowAllGameplayIcons = false;
+
+    // Roaming allows the classes of engage events, menu gates and safehouses.
+    GRaceStatus status;
+    mManager.UpdateTriggerAvailability();
+    mManager.UpdateIconVisibility();
+    for (u8 type = 0; type < GIcon::kType_Count; ++type) {
+        const bool allowed = (type >= 1 && type <= 8) || (type >= 10 && type <= 12) || type == 15;
+        EXPECT_EQ(byClass[type]->IsEnabled(), allowed) << "type " << int(type);
+    }
+    {
+        PlayingCinematic cinematic;
+        mManager.UpdateIconVisibility();
+        for (GIcon* i : byClass) EXPECT_FALSE(i->IsEnabled()) << "type " << int(i->GetType());
+        EXPECT_TRUE(always->IsEnabled());
+        EXPECT_EQ(mManager.GetNumVisibleIcons(), 1u);
+        EXPECT_EQ(mManager.GetIconAt(0), always) << "the visible one leads the array";
+    }
+    mManager.UpdateIconVisibility();
+    EXPECT_TRUE(byClass[GIcon::kType_Safehouse]->IsEnabled()) << "back once the cinematic is over";
 }
 
 TEST_F(TriggerTest, IconClassesFollowGameplay) {
