@@ -1,5 +1,6 @@
 // The icon registry of the gameplay manager: icons made and freed with the
 // visible ones kept at the front of the array, and the classes shown each tick.
+#include "foundation/base/name_hash.h"
 #include "foundation/base/setting_registry.h"
 #include "foundation/memory/fast_mem.h"
 #include "gameplay/manager/gmanager.h"
@@ -240,6 +241,53 @@ void GManager::NotifyCollisionPackLoaded(int section, bool loaded) {
     if (loaded && !CinematicPlaying()) m->SpawnSectionIcons(section);
     else if (!loaded) m->UnspawnSectionIcons(section);
     GTrigger::NotifyCollisionPackLoaded(section, loaded);
+}
+
+void GManager::RefreshZoneIcons() {
+    FreeDisposableIcons(GIcon::kType_HidingSpot);
+    Sim::Call(gIconWorldCalls.mForEachHidingSpotZone, +[](float x, float y) {
+        GManager* m = GManager::mObj;
+        // At height 0: the icon goes onto the ground when it spawns.
+        GIcon* icon = m ? m->AllocIcon(GIcon::kType_HidingSpot, UMath::Vector3{x, y, 0.0f}, true, 0.0f) : nullptr;
+        if (!icon) return;
+        icon->SetFlag(GIcon::kFlag_Shown | GIcon::kFlag_Shown2);
+        icon->mColour = 0xFFC8EBFFu;
+        icon->mTextureHash = bStringHash("MINIMAP_ICON_HIDING_SPOT");
+    });
+    if (GetInGameplay()) SpawnAllLoadedSectionIcons();
+}
+
+bool GManager::AddIconForTrackMarker(const GTrackMarkerInfo& marker, u32 typeHash) {
+    GManager* m = GManager::mObj;
+    if (!m || marker.mNameHash != typeHash) return true;
+    GIcon* icon = m->AllocIcon(GIcon::kType_PursuitBreaker, marker.mPosition, true, float(marker.mHeading) * 360.0f / 65536.0f);
+    if (!icon) return true;
+    icon->SetFlag(GIcon::kFlag_Shown | GIcon::kFlag_Shown2);
+    icon->mColour = 0xFFFF795Fu;
+    icon->mTextureHash = bStringHash("MINIMAP_ICON_PURSUIT_BREAKER");
+    return true;
+}
+
+void GManager::RefreshTrackMarkerIcons() {
+    FreeDisposableIcons(GIcon::kType_PursuitBreaker);
+    Sim::Call(gIconWorldCalls.mForEachTrackMarker, &GManager::AddIconForTrackMarker, bStringHash("IconMarker"));
+    if (GetInGameplay()) SpawnAllLoadedSectionIcons();
+}
+
+void GManager::RestorePursuitBreakerIcons(int section) {
+    for (unsigned i = 0; i < mNumIcons; ++i) {
+        GIcon* icon = mIcons[i];
+        if (icon->GetType() == GIcon::kType_PursuitBreaker && (section == -1 || icon->IsInSection(section)))
+            icon->SetFlag(GIcon::kFlag_Shown);
+    }
+}
+
+void NotifyGameZonesChanged() {
+    if (GManager::mObj) GManager::mObj->RefreshZoneIcons();
+}
+
+void NotifyTrackMarkersChanged() {
+    if (GManager::mObj) GManager::mObj->RefreshTrackMarkerIcons();
 }
 
 void GManager::RefreshWorldParticleEffects() {

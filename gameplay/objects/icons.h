@@ -108,5 +108,17 @@ struct GIconWorldCalls {
     // The ground height under a simulation-space point; false when the world
     // grid is not loaded or no ground lies there.
     bool (*mGetWorldHeight)(const UMath::Vector3& simPoint, float& height) = nullptr;
+    // Every hiding-spot zone of the track path (zone kind 8): its reference
+    // point (world x, y).
+    void (*mForEachHidingSpotZone)(void (*fn)(float x, float y)) = nullptr;
+    // Every track position marker with the name hash given; fn returns false to stop.
+    void (*mForEachTrackMarker)(bool (*fn)(const struct GTrackMarkerInfo& marker, u32 param), u32 param) = nullptr;
+};
+
+// A track position marker as icons read it.
+struct GTrackMarkerInfo {
+    u32 mNameHash;
+    UMath::Vector3 mPosition; // world axes
+    u16 mHeading;             // 65,536 per turn
 };
 extern constinit GIconWorldCalls gIconWorldCalls;

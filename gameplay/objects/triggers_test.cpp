@@ -14,6 +14,7 @@
 #include "sim/iface/nis.h"
 #include "sim/sim/sim_test_support.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -464,6 +465,62 @@ TEST_F(IconSectionTest, IconsSpawnWithTheirSectionsAndRaceSpeedTrapsStayDisabled
     EXPECT_FALSE(trap->IsEnabled());
     EXPECT_TRUE(trap->IsFlagSet(GIcon::kFlag_Spawned));
     status.SetRaceParameters(nullptr);
+}
+
+TEST_F(IconSectionTest, HidingSpotsAndPursuitBreakersComeFromTheTracksZonesAndMarkers) {
+    GIcon* fixed = mManager.AllocIcon(GIcon::kType_HidingSpot, UMath::Vector3{1, 1, 1}, false, 0.0f);
+    gIconWorldCalls.mForEachHidingSpotZone = [](void (*fn)(float, float)) {
+        fn(10.0f, 20.0f);
+        fn(30.0f, 40.0f);
+    };
+    gIconWorldCalls.mForEachTrackMarker = [](bool (*fn)(const GTrackMarkerInfo&, u32), u32 param) {
+        EXPECT_EQ(param, bStringHash("IconMarker"));
+        fn(GTrackMarkerInfo{bStringHash("IconMarker"), UMath::Vector3{50, 60, 2}, 16384}, param);
+        fn(GTrackMarkerInfo{bStringHash("SomethingElse"), UMath::Vector3{}, 0}, param);
+    };
+    gIconWorldCalls.mGetWorldHeight = [](const UMath::Vector3&, float& h) {
+        h = 3.5f;
+        return true;
+    };
+    const auto ofType = [this](u8 type) {
+        std::vector<GIcon*> out;
+        for (unsigned i = 0; i < mManager.GetNumIcons(); ++i)
+            if (mManager.GetIconAt(i)->GetType() == type) out.push_back(mManager.GetIconAt(i));
+        return out;
+    };
+    for (int round = 0; round < 2; ++round) { // made again, not added to
+        mManager.RefreshZoneIcons();
+        mManager.RefreshTrackMarkerIcons();
+    }
+    const std::vector<GIcon*> spots = ofType(GIcon::kType_HidingSpot), breakers = ofType(GIcon::kType_PursuitBreaker);
+    ASSERT_EQ(spots.size(), 3u) << "two from the zones and the one made by hand";
+    ASSERT_EQ(breakers.size(), 1u) << "only the icon markers";
+    EXPECT_NE(std::find(spots.begin(), spots.end(), fixed), spots.end());
+    for (GIcon* i : spots) {
+        if (i == fixed) continue;
+        EXPECT_EQ(i->GetFlags(), GIcon::kFlag_Shown | GIcon::kFlag_Shown2 | GIcon::kFlag_Disposable);
+        EXPECT_EQ(i->mColour, 0xFFC8EBFFu);
+        EXPECT_EQ(i->mTextureHash, bStringHash("MINIMAP_ICON_HIDING_SPOT"));
+    }
+    GIcon* breaker = breakers[0];
+    EXPECT_EQ(breaker->GetHeading(), 16384u);
+    EXPECT_EQ(breaker->mColour, 0xFFFF795Fu);
+    EXPECT_EQ(breaker->mTextureHash, bStringHash("MINIMAP_ICON_PURSUIT_BREAKER"));
+    EXPECT_FLOAT_EQ(breaker->GetPosition().z, 2.0f);
+
+    // A hiding spot lies on the ground once spawned; one not at height 0 stays where it is.
+    GIcon* spot = spots[0] == fixed ? spots[1] : spots[0];
+    spot->Spawn();
+    fixed->Spawn();
+    EXPECT_FLOAT_EQ(spot->GetPosition().z, 3.5f);
+    EXPECT_TRUE(spot->IsFlagSet(GIcon::kFlag_Snapped));
+    EXPECT_FLOAT_EQ(fixed->GetPosition().z, 1.0f);
+
+    breaker->ClearFlag(GIcon::kFlag_Shown);
+    mManager.RestorePursuitBreakerIcons(2); // not its section
+    EXPECT_FALSE(breaker->IsFlagSet(GIcon::kFlag_Shown));
+    mManager.RestorePursuitBreakerIcons(-1);
+    EXPECT_TRUE(breaker->IsFlagSet(GIcon::kFlag_Shown));
 }
 
 } // namespace
