@@ -3,6 +3,7 @@
 // inside it.
 #include "gameplay/objects/triggers.h"
 
+#include "data/dal_manager.h"
 #include "foundation/base/name_hash.h"
 #include "gameplay/manager/gmanager.h"
 #include "gameplay/objects/icons.h"
@@ -46,6 +47,7 @@ constexpr u32 kIconBinKey = 0x6CE23062u;
 constexpr u32 kEffectNameKey = 0x5EF34802u;
 constexpr u32 kEffectHalfDistanceKey = 0x394ABBC6u;
 constexpr float kLineLength = 50.0f;
+constexpr int kDALCareerBin = 6004; // the career's current bin
 
 struct TriggerKind {
     u32 mTemplate;
@@ -129,8 +131,11 @@ GTrigger::GTrigger(Attrib::Key collectionKey) : GRuntimeInstance(collectionKey, 
                 mIcon->ClearFlag(GIcon::kFlag_Shown);
                 mIcon->SetFlag(GIcon::kFlag_ShowAtSpawn);
             }
-            // Shown up to a career bin: the career's bin is not read yet, so from the start.
-            if ((icon == GIcon::kType_ChopShop || icon == GIcon::kType_SpeedTrap) && Value<s32>(kIconBinKey) > 0)
+            // Shown up to a career bin; a career that answers no bin is at its start.
+            const s32 upToBin = Value<s32>(kIconBinKey);
+            int careerBin = 0;
+            gTheDALManager.GetInt(kDALCareerBin, careerBin);
+            if ((icon == GIcon::kType_ChopShop || icon == GIcon::kType_SpeedTrap) && upToBin > 0 && careerBin <= upToBin)
                 mIcon->SetFlag(GIcon::kFlag_Shown | GIcon::kFlag_Shown2);
         }
         if (k.mFlags & kFlagCheckpoint) Enable(false);

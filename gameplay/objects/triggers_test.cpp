@@ -1,6 +1,7 @@
 // Triggers built from their collections: shapes, kinds with their icons, the
 // reports of cars inside, and the activities that hold them active; the icon
 // registry's visible prefix and classes.
+#include "data/dal_manager.h"
 #include "gameplay/gameplay_test_support.h"
 #include "gameplay/objects/activities.h"
 #include "gameplay/objects/icons.h"
@@ -129,6 +130,55 @@ TEST_F(TriggerTest, EachKindGetsItsFlagsAndIcon) {
     }
     EXPECT_TRUE(T("k4")->GetIcon()->IsFlagSet(GIcon::kFlag_ShowAtSpawn)) << "a race speed trap shows at its spawn";
     EXPECT_EQ(mManager.GetNumIcons(), 5u);
+}
+
+// Chop shops and variant speed traps show their icons up to a career bin.
+class IconBinTest : public Fixture {};
+
+TEST_F(IconBinTest, ChopShopAndSpeedTrapIconsShowUpToTheCareersBin) {
+    kltools::GameplayVaultSpec core;
+    core.mName = "gpcore";
+    core.mWithDatabase = core.mWithClass = true;
+    core.mExtraDefinitions = {{"0x6CE23062", kltools::GameplayAttributeDef::Kind::Int},
+                              {"0x1BB16F14", kltools::GameplayAttributeDef::Kind::Byte}};
+    core.mCollections = kltools::GameplayTemplateSpecs();
+    for (const auto& [name, key] : {std::pair{"chopshop", 0x4698966Bu}, std::pair{"speedtrap", 0xB05871D3u}}) {
+        GameplayCollectionSpec t;
+        t.mKey = key;
+        t.mName = name;
+        t.mParent = Gameplay::kTriggerTemplateKey;
+        t.mIsTemplate = true;
+        core.mCollections.push_back(t);
+    }
+    const struct {
+        const char* mName;
+        u32 mTemplate;
+        int mUpToBin;
+        bool mShown; // in career bin 5
+    } cases[] = {
+        {"shop_bin3", 0x4698966Bu, 3, false}, {"shop_bin5", 0x4698966Bu, 5, true}, {"shop_bin9", 0x4698966Bu, 9, true},
+        {"shop_any", 0x4698966Bu, 0, false},  {"trap_bin7", 0xB05871D3u, 7, true},
+    };
+    for (const auto& c : cases) {
+        GameplayCollectionSpec t = Instance(c.mName, c.mTemplate, TemplateBinding::Trigger);
+        t.mInts = {{"0x6CE23062", c.mUpToBin}};
+        if (c.mTemplate == 0xB05871D3u) t.mBytes = {{"0x1BB16F14", 1}}; // the variant with a shown icon
+        core.mCollections.push_back(t);
+    }
+    Load({kltools::BuildGameplayVault(core)}, {"gpcore"});
+    GManager::mObj = &mManager;
+    gTheDALManager.ServeInt(6004, 5);
+    ASSERT_TRUE(Vault(0).CreateGameplayObjects());
+    for (const auto& c : cases) {
+        const GTrigger* t = GRuntimeInstance::FindObject<GTrigger>(K(c.mName));
+        ASSERT_NE(t, nullptr) << c.mName;
+        ASSERT_NE(t->GetIcon(), nullptr) << c.mName;
+        EXPECT_EQ(t->GetIcon()->IsFlagSet(GIcon::kFlag_Shown | GIcon::kFlag_Shown2), c.mShown) << c.mName;
+    }
+    gTheDALManager.UnserveAll();
+    mVaults.clear();
+    mManager.FreeAllIcons();
+    GManager::mObj = nullptr;
 }
 
 int sEnter = 0, sInside = 0, sExit = 0;
