@@ -240,6 +240,27 @@ TEST_F(EffectTest, ARaceKeepsFlaresOnlyOnItsFinishLine) {
     EXPECT_TRUE(gate->IsEnabled()) << "the trigger itself stays";
 }
 
+TEST_F(EffectTest, RefreshingTheWorldsEffectsMakesTriggersAgainAndIconsAtTheirNextSpawn) {
+    GTrigger* gate = T("gate");
+    gate->Enable(true);
+    GIcon* safehouse = mManager.AllocIcon(GIcon::kType_Safehouse, UMath::Vector3{}, false, 0.0f);
+    safehouse->Spawn();
+    safehouse->Enable();
+    ZorbEffect* before[3] = {gate->GetEffect(0), gate->GetEffect(1), safehouse->GetEffect()};
+    mManager.RefreshWorldParticleEffects();
+    for (ZorbEffect* e : before) EXPECT_TRUE(E(e)->mDeleted);
+    ASSERT_NE(gate->GetEffect(0), nullptr);
+    EXPECT_TRUE(E(gate->GetEffect(0))->mEnabled) << "as enabled as its trigger";
+    EXPECT_EQ(safehouse->GetEffect(), nullptr);
+    safehouse->Spawn();
+    EXPECT_NE(safehouse->GetEffect(), nullptr);
+    // The disabled checkpoint's flares are made too, on the ground, but hidden.
+    ASSERT_NE(T("cp")->GetEffect(1), nullptr);
+    EXPECT_FALSE(E(T("cp")->GetEffect(0))->mEnabled);
+    EXPECT_EQ(LiveEffects(), 5u);
+    mManager.FreeIcon(safehouse);
+}
+
 TEST_F(EffectTest, GroundFlaresComeWithTheirSectionsCollision) {
     GTrigger* cp = T("cp");
     ASSERT_NE(cp->GetIcon(), nullptr);
