@@ -1,5 +1,8 @@
 // What the simulation core asks of the local players: how many there are,
-// how many have a view, and pausing their rumble.
+// how many have a view, and pausing their rumble; the localised texts
+// gameplay names its racers from.
+#include "fe/engine/localize.h"
+#include "gameplay/race/racer_info.h"
 #include "input/feedback.h"
 #include "sim/iface/main_calls.h"
 #include "sim/iface/player.h"
@@ -20,6 +23,8 @@ const bool sInstalled = [] {
                 f->ResetEffects();
             }
     };
+    gRacerTextCalls.mDoesStringExist = [](u32 hash) { return Localize::DoesStringExist(hash); };
+    gRacerTextCalls.mGetLocalizedString = [](u32 hash) { return Localize::GetLocalizedString(hash); };
     return true;
 }();
 } // namespace

@@ -1,9 +1,12 @@
 // Gameplay triggers in the world: their volume records (laid out as the
-// world's) added to and removed from the collision assets' volumes; the
-// barrier groups a race closes.
+// world's) added to and removed from the collision assets' volumes, the
+// ground under their effects and icons; the barrier groups a race closes.
 #include "gameplay/objects/triggers.h"
 #include "gameplay/race/race_status.h"
+#include "gameplay/objects/icons.h"
 #include "world/collision/collision_assets.h"
+#include "world/collision/collision_mgr.h"
+#include "world/collision/world_grid.h"
 #include "world/track/track_data.h"
 
 #include <cstddef>
@@ -28,6 +31,13 @@ const bool sInstalled = [] {
         if (WCollisionAssets::sWCollisionAssets != nullptr) WCollisionAssets::sWCollisionAssets->RemoveTrigger(AsVolume(r));
         if (WTriggerManager::fgTriggerManager != nullptr) WTriggerManager::fgTriggerManager->DeleteRefs(AsVolume(r));
     };
+    // The ground under a trigger's flares and a hiding spot's icon, once the world grid is there.
+    constexpr auto groundHeight = [](const UMath::Vector3& point, float& height) {
+        if (WGridMaker::Grid() == nullptr) return false;
+        return WCollisionMgr(0, 3).GetWorldHeightAtPointRigorous(point, height, nullptr);
+    };
+    gTriggerWorldCalls.mGetWorldHeight = groundHeight;
+    gIconWorldCalls.mGetWorldHeight = groundHeight;
     gRaceWorldCalls.mDisableAllBarriers = [] { TheTrackPathManager.DisableAllBarriers(); };
     gRaceWorldCalls.mEnableBarriers = [](const char* group) { TheTrackPathManager.EnableBarriers(group); };
     return true;

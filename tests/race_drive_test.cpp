@@ -1,7 +1,8 @@
 // The quick race on the sample disc, started as --skip-fe starts it: the
 // player's car, driven by a scripted pedal, pulls away from the grid along
 // the first straight to 100 km/h, shifting up on its way, and stops again on
-// the brakes; then a test-side driver takes it round the circuit.
+// the brakes; then a test-side driver takes it round the circuit, and the
+// world script tells each time the car enters the start line.
 #include "camera/director/camera_actions.h"
 #include "camera/movers/driving_camera_mover.h"
 #include "foundation/base/bmutex.h"
@@ -15,6 +16,7 @@
 #include "render/engine/view.h"
 #include "platform/host_disc.h"
 #include "platform/os_arena.h"
+#include "platform/os_report.h"
 #include "sim/iface/chassis.h"
 #include "sim/iface/engine.h"
 #include "sim/iface/game_state.h"
@@ -53,6 +55,16 @@ ISimable* PlayerCar() {
     for (IVehicle* v : IVehicle::GetList(VEHICLE_PLAYERS))
         if (ISimable* s = v->GetSimable()) return s;
     return nullptr;
+}
+
+// The world script's lines of the player's car entering the start line,
+// counted on their way to the console.
+int sStartLineEntries = 0;
+PlatformReportSink sConsole = nullptr;
+void CountStartLineEntries(const char* text) {
+    if (std::strstr(text, "world script: the player's car entered the start line") != nullptr) ++sStartLineEntries;
+    if (sConsole != nullptr) sConsole(text);
+    else std::fputs(text, stdout);
 }
 
 float Dot(const UMath::Vector3& a, const UMath::Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
@@ -244,6 +256,7 @@ TEST(RaceDrive, PullsAwayTo100KmhStopsAndLapsTheCircuitOnTheRoad) {
     // fifths of the grip and could not stop the car within 50 m.
     SkipFEAntiLockBrakesLevel = 1;
     AIControlPlayerCar = false;
+    sConsole = PlatformSetReportSink(&CountStartLineEntries);
     InitializeEverything(0, nullptr);
     RaceStarter::StartSkipFERace();
     ISimable* car = nullptr;
@@ -432,6 +445,8 @@ TEST(RaceDrive, PullsAwayTo100KmhStopsAndLapsTheCircuitOnTheRoad) {
         dropped += everDropped[i] ? 1 : 0;
     }
     EXPECT_GT(dropped, 0) << "no section streamed out behind the car";
+    // Once on the grid, which overlaps the line, and once as the lap crosses it.
+    EXPECT_EQ(sStartLineEntries, 2) << "the world script did not tell each entry of the start line";
 
     // Printed for the repeat check (tests/race_drive_repeat.cmake): a second
     // run prints the same line.

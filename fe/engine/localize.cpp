@@ -19,6 +19,9 @@ void CloseFELanguageMemoryPool() {}
 bool AreFELanguageResourcesLoaded() { return sFrontEnd; }
 bool AreInGameLanguageResourcesLoaded() { return sInGame; }
 
+bool DoesStringExist(unsigned) { return false; }
+const char* GetLocalizedString(unsigned) { return ""; }
+
 void InitLocalization() { sInitialized = true; }
 bool IsLocalizationInitialized() { return sInitialized; }
 

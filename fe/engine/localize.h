@@ -19,6 +19,12 @@ void CloseFELanguageMemoryPool();
 bool AreFELanguageResourcesLoaded();
 bool AreInGameLanguageResourcesLoaded();
 
+// The string table of the current language by label hash (bStringHash of
+// the label). No language table is read yet: no string exists, and a missing
+// one reads as the empty text.
+bool DoesStringExist(unsigned hash);
+const char* GetLocalizedString(unsigned hash);
+
 constexpr int kFormatTimeMinus = 0x01;
 constexpr int kFormatTimePlus = 0x02;
 

@@ -16,6 +16,7 @@ class GRaceBin;
 class GRaceParameters;
 class GRaceCustom;
 class GIcon;
+struct GTrackMarkerInfo;
 class GCharacter;
 struct GMilestone;
 struct GRiredTrap;
@@ -33,6 +34,11 @@ extern bool SkipFEEnableDebugActivity;   // false
 // start-up has not registered it.
 int SkipFESetting();
 // Development setting: every gameplay icon shown whatever gameplay allows.
+// The track path loader's calls when its zones or position markers come or
+// go: the manager, when there is one, makes its zone or marker icons again.
+void NotifyGameZonesChanged();
+void NotifyTrackMarkersChanged();
+
 extern bool TWEAK_ShowAllGameplayIcons;  // false
 
 class GManagerBase {
@@ -415,6 +421,17 @@ public:
 
     // Event-start triggers that lead to an activity are kept off with their icons hidden.
     void RefreshEngageTriggerIcons();
+    // Every trigger's effects, then every icon's, made again (the emitter
+    // system reloaded its effects, or a cinematic ended).
+    void RefreshWorldParticleEffects();
+    // The hiding-spot icons (the track's zones) and the pursuit-breaker icons
+    // (its "IconMarker" markers) made again; during gameplay the loaded
+    // sections' icons are spawned after.
+    void RefreshZoneIcons();
+    void RefreshTrackMarkerIcons();
+    static bool AddIconForTrackMarker(const GTrackMarkerInfo& marker, u32 typeHash); // true: go on
+    // The pursuit-breaker icons of a section (-1: all) shown by class again.
+    void RestorePursuitBreakerIcons(int section);
 
     // ---- Warp to a marker ------------------------------------------------------------
     // Moves the streaming focus and the first local player's car to the marker

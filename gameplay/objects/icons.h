@@ -6,6 +6,8 @@
 #include "foundation/math/umath.h"
 #include "platform/os_types.h"
 
+class ZorbEffect;
+
 class GIcon {
 public:
     enum Type : u8 {
@@ -30,6 +32,15 @@ public:
         kFlag_AlwaysShown = 0x80,
     };
 
+    // The world marker of each type: no type has a model; the effect
+    // collection's key (0: none).
+    struct EffectInfo {
+        u32 mType;
+        u32 mModelKey;
+        u32 mEffectKey;
+    };
+    static const EffectInfo kEffectInfo[kType_Count];
+
     // heading in degrees; position in world axes (Z up).
     GIcon(u8 type, const UMath::Vector3& position, float headingDegrees);
     ~GIcon() { Unspawn(); }
@@ -51,11 +62,24 @@ public:
     u32 mColour = 0;      // ARGB
     u32 mTextureHash = 0; // bStringHash of its minimap texture
 
+    // Spawning makes the type's effect (a hiding spot is first put on the
+    // ground); unspawning disables and releases it.
     void Spawn();
     void Unspawn();
-    // Spawned icons only.
+    // Spawned icons only: placed, effect shown.
     void Enable();
     void Disable();
+    // Spawned icons only: the effect at the position, turned by the heading about Z.
+    void SetPosition();
+    // Once, for an icon at height 0 while the world's ground is known.
+    void SnapToGround();
+    void CreateParticleEffect(u32 key);
+    void ReleaseParticleEffect();
+    // The effect made again from its collection: released now, back at the next spawn.
+    void RefreshEffects();
+    ZorbEffect* GetEffect() const { return mEffect; }
+    // The emitter system deleted the icon's effect.
+    static void NotifyZorbEffectDelete(void* icon, ZorbEffect* effect);
 
     static int sNumSpawned;
 
@@ -66,6 +90,7 @@ private:
     s16 mCombinedSection = -1;
     u16 mHeading;
     UMath::Vector3 mPosition;
+    ZorbEffect* mEffect = nullptr;
 };
 
 // What icons ask of the track streamer and the visible sections; installed by
@@ -80,5 +105,20 @@ struct GIconWorldCalls {
     int (*mGetCombinedSectionNumber)(int section) = nullptr;
     // The streamer holds the section activated.
     bool (*mIsSectionActivated)(int section) = nullptr;
+    // The ground height under a simulation-space point; false when the world
+    // grid is not loaded or no ground lies there.
+    bool (*mGetWorldHeight)(const UMath::Vector3& simPoint, float& height) = nullptr;
+    // Every hiding-spot zone of the track path (zone kind 8): its reference
+    // point (world x, y).
+    void (*mForEachHidingSpotZone)(void (*fn)(float x, float y)) = nullptr;
+    // Every track position marker with the name hash given; fn returns false to stop.
+    void (*mForEachTrackMarker)(bool (*fn)(const struct GTrackMarkerInfo& marker, u32 param), u32 param) = nullptr;
+};
+
+// A track position marker as icons read it.
+struct GTrackMarkerInfo {
+    u32 mNameHash;
+    UMath::Vector3 mPosition; // world axes
+    u16 mHeading;             // 65,536 per turn
 };
 extern constinit GIconWorldCalls gIconWorldCalls;

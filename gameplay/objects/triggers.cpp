@@ -3,12 +3,17 @@
 // inside it.
 #include "gameplay/objects/triggers.h"
 
+#include "data/dal_manager.h"
 #include "foundation/base/name_hash.h"
 #include "gameplay/manager/gmanager.h"
 #include "gameplay/objects/icons.h"
+#include "gameplay/objects/world_effects.h"
+#include "gameplay/race_status.h"
+#include "sim/attrib/attrib.h"
 #include "messages/message_kinds.h"
 #include "foundation/utl/instanceable.h"
 #include "platform/os_report.h"
+#include "sim/iface/effect_calls.h"
 #include "sim/iface/hook_call.h"
 
 #include <cmath>
@@ -39,7 +44,10 @@ constexpr u32 kOneShotKey = 0xCE4261ACu;
 constexpr u32 kSendExitKey = 0xB2AC32C7u;
 constexpr u32 kSpeedTrapVariantKey = 0x1BB16F14u;
 constexpr u32 kIconBinKey = 0x6CE23062u;
+constexpr u32 kEffectNameKey = 0x5EF34802u;
+constexpr u32 kEffectHalfDistanceKey = 0x394ABBC6u;
 constexpr float kLineLength = 50.0f;
+constexpr int kDALCareerBin = 6004; // the career's current bin
 
 struct TriggerKind {
     u32 mTemplate;
@@ -61,6 +69,14 @@ constexpr TriggerKind kKinds[] = {
      "MINIMAP_ICON_CHECKPOINT"},
     {0xA3E939E9u, GTrigger::kFlagOther, 0, 0, nullptr},
 };
+
+// Race lines keep their effects only as the current race's finish (or with no race).
+bool KeepsRaceEffects(const GTrigger* t) {
+    if (!(t->GetFlags() & GTrigger::kFlagRaceLine)) return true;
+    GRaceStatus* status = GRaceStatus::fObj;
+    GRaceParameters* race = status ? status->GetRaceParameters() : nullptr;
+    return !race || race->GetFinishTrigger() == t;
+}
 
 } // namespace
 
@@ -115,8 +131,11 @@ GTrigger::GTrigger(Attrib::Key collectionKey) : GRuntimeInstance(collectionKey, 
                 mIcon->ClearFlag(GIcon::kFlag_Shown);
                 mIcon->SetFlag(GIcon::kFlag_ShowAtSpawn);
             }
-            // Shown up to a career bin: the career's bin is not read yet, so from the start.
-            if ((icon == GIcon::kType_ChopShop || icon == GIcon::kType_SpeedTrap) && Value<s32>(kIconBinKey) > 0)
+            // Shown up to a career bin; a career that answers no bin is at its start.
+            const s32 upToBin = Value<s32>(kIconBinKey);
+            int careerBin = 0;
+            gTheDALManager.GetInt(kDALCareerBin, careerBin);
+            if ((icon == GIcon::kType_ChopShop || icon == GIcon::kType_SpeedTrap) && upToBin > 0 && careerBin <= upToBin)
                 mIcon->SetFlag(GIcon::kFlag_Shown | GIcon::kFlag_Shown2);
         }
         if (k.mFlags & kFlagCheckpoint) Enable(false);
@@ -127,6 +146,7 @@ GTrigger::GTrigger(Attrib::Key collectionKey) : GRuntimeInstance(collectionKey, 
 GTrigger::~GTrigger() {
     mWorld.mEvent = nullptr;
     Enable(false);
+    ClearParticleEffects();
     if (mIcon && GManager::mObj) GManager::mObj->FreeIcon(mIcon);
     mIcon = nullptr;
 }
@@ -152,6 +172,13 @@ void GTrigger::Enable(bool on) {
     if (on) mWorld.mFlags |= kWorldEnabled;
     else mWorld.mFlags &= ~kWorldEnabled;
     mEnabled = on ? 1 : 0;
+    // Ground effects wait for their section's collision.
+    if (on && !(GetFlags() & kFlagGroundEffects)) {
+        if (!mEffects[0] && !mEffects[1]) CreateAllParticleEffects();
+        EnableParticleEffects(true);
+    } else if (!on) {
+        ClearParticleEffects();
+    }
 }
 
 void GTrigger::ShowIcon() {
@@ -188,15 +215,22 @@ void GTrigger::NotifySimableTrigger(HSIMABLE simable, int code) {
     if (code == kReportLeft) {
         MarkAsOutside(simable);
         if (mSendExit) MTriggerExit(GetCollection(), simable).Enqueue(Verude::kPortGameplay, 0);
-        if ((flags & kFlagRaceLine) && (flags & (kFlagCheckpoint | kFlagEffectsHidden)) && !IsAnythingInside())
+        if ((flags & kFlagRaceLine) && (flags & (kFlagCheckpoint | kFlagEffectsHidden)) && !IsAnythingInside()) {
             ClearFlags(kFlagEffectsHidden);
-        if (flags & kFlagGroundEffects) HideIcon();
+            EnableParticleEffects(mEnabled != 0);
+        }
+        if (flags & kFlagGroundEffects) {
+            HideIcon();
+            ClearParticleEffects();
+        }
         return;
     }
     if (code != kReportInside) return;
     if (!wasInside) {
-        if ((flags & (kFlagRaceLine | kFlagCheckpoint)) && !(flags & kFlagEffectsHidden) && !IsAnythingInside())
+        if ((flags & (kFlagRaceLine | kFlagCheckpoint)) && !(flags & kFlagEffectsHidden) && !IsAnythingInside()) {
+            EnableParticleEffects(false);
             AddFlags(kFlagEffectsHidden);
+        }
         MarkAsInside(simable);
         if (flags & (kFlagRaceLine | kFlagCheckpoint))
             OSReport("trigger %08x: car %08x entered\n", GetCollection(), UTL::HandleToKey(simable));
@@ -210,4 +244,125 @@ void GTrigger::NotifyFromWorld(u32 collectionKey, HSIMABLE simable, int code) {
     GRuntimeInstance* instance = GManagerBase::mObj->FindInstance(collectionKey);
     if (instance && instance->GetType() == kGameplayObjType_Trigger)
         static_cast<GTrigger*>(instance)->NotifySimableTrigger(simable, code);
+}
+
+// ---- Particle effects -------------------------------------------------------------------
+
+ZorbEffect* GTrigger::CreateParticleEffect(const char* name, const UMath::Vector3& position) {
+    return GameplayEffects::Create(Attrib::StringToKey(name), GameplayEffects::AtSimPoint(position), this,
+                                   &NotifyZorbEffectDelete);
+}
+
+namespace {
+
+// Half the distance between a pair of effects; 0 for one effect.
+UMath::Vector3 EffectSide(const GTrigger& t, float halfDistance) {
+    const UMath::Vector3& d = t.GetDirection();
+    return UMath::Vector3{d.z * halfDistance, 0.0f, -d.x * halfDistance}; // (0, 1, 0) x direction
+}
+
+} // namespace
+
+void GTrigger::CreateAllParticleEffects() {
+    const char* name = Text(kEffectNameKey);
+    if (!name || !*name) return;
+    const float d = Value<float>(kEffectHalfDistanceKey);
+    if (d > 0.0f) {
+        const UMath::Vector3 side = EffectSide(*this, d);
+        mEffects[0] = CreateParticleEffect(name, UMath::Vector3{mPosition.x - side.x, mPosition.y, mPosition.z - side.z});
+        mEffects[1] = CreateParticleEffect(name, UMath::Vector3{mPosition.x + side.x, mPosition.y, mPosition.z + side.z});
+    } else {
+        mEffects[0] = CreateParticleEffect(name, mPosition);
+    }
+}
+
+bool GTrigger::GetParticlePositions(UMath::Vector3& first, UMath::Vector3& second) const {
+    const float d = Value<float>(kEffectHalfDistanceKey);
+    const bool pair = d > 0.0f;
+    first = mPosition;
+    if (pair) {
+        const UMath::Vector3 side = EffectSide(*this, d);
+        first = UMath::Vector3{mPosition.x - side.x, mPosition.y, mPosition.z - side.z};
+        second = UMath::Vector3{mPosition.x + side.x, mPosition.y, mPosition.z + side.z};
+    }
+    if (!(GetFlags() & kFlagGroundEffects) || !gTriggerWorldCalls.mGetWorldHeight) return false;
+    if (!gTriggerWorldCalls.mGetWorldHeight(first, first.y)) return false;
+    return !pair || gTriggerWorldCalls.mGetWorldHeight(second, second.y);
+}
+
+void GTrigger::ClearParticleEffects() {
+    GameplayEffects::Destroy(mEffects[0]);
+    GameplayEffects::Destroy(mEffects[1]);
+}
+
+void GTrigger::EnableParticleEffects(bool on) {
+    if (!on) ClearFlags(kFlagEffectsHidden);
+    for (ZorbEffect* e : mEffects) {
+        if (!e) continue;
+        if (!on) GameplayEffects::SetEnabled(e, false);
+        else if (!(GetFlags() & kFlagEffectsHidden)) GameplayEffects::SetEnabled(e, true);
+    }
+}
+
+void GTrigger::RefreshParticleEffects() {
+    ClearParticleEffects();
+    if (!KeepsRaceEffects(this)) return;
+    ClearFlags(kFlagEffectsHidden);
+    if (GetFlags() & kFlagGroundEffects) {
+        // On the ground, or not at all.
+        UMath::Vector3 first, second;
+        if (!GetParticlePositions(first, second)) return;
+        const char* name = Text(kEffectNameKey);
+        if (!name || !*name) return;
+        mEffects[0] = CreateParticleEffect(name, first);
+        if (Value<float>(kEffectHalfDistanceKey) > 0.0f) mEffects[1] = CreateParticleEffect(name, second);
+    } else {
+        CreateAllParticleEffects();
+    }
+    EnableParticleEffects(mEnabled != 0);
+}
+
+void GTrigger::RemoveAllRaceEffects() {
+    for (GObjectIterator<GTrigger> it(kFlagRaceLine | kFlagCheckpoint); it.IsValid(); it.Advance())
+        it.GetInstance()->ClearParticleEffects();
+}
+
+void GTrigger::NotifyCollisionPackLoaded(int section, bool loaded) {
+    for (GObjectIterator<GTrigger> it(kFlagGroundEffects); it.IsValid(); it.Advance()) {
+        GTrigger* t = it.GetInstance();
+        if (!t->mIcon || !t->mIcon->IsInSection(section)) continue;
+        if (!loaded) {
+            t->HideIcon();
+            t->ClearParticleEffects();
+            continue;
+        }
+        if (!KeepsRaceEffects(t)) continue;
+        if (!t->mEffects[0] && !t->mEffects[1]) t->CreateAllParticleEffects();
+        if (!t->mEffects[0] || !t->mEffects[1] || !gTriggerWorldCalls.mGetWorldHeight ||
+            !Sim::gEffectCalls.mGetLocalWorld)
+            continue;
+        // Each effect down (or up) to the ground under it, the rest of its matrix kept.
+        UMath::Matrix4 m[2];
+        float height[2];
+        bool found = true;
+        for (int i = 0; i < 2; ++i) {
+            Sim::gEffectCalls.mGetLocalWorld(t->mEffects[i], m[i]);
+            const UMath::Vector3 sim{-m[i].v3.y, m[i].v3.z, m[i].v3.x};
+            found = found && gTriggerWorldCalls.mGetWorldHeight(sim, height[i]);
+        }
+        if (!found) continue;
+        for (int i = 0; i < 2; ++i) {
+            m[i].v3.z = height[i];
+            GameplayEffects::Place(t->mEffects[i], m[i]);
+            GameplayEffects::SetEnabled(t->mEffects[i], true);
+        }
+        t->ShowIcon();
+    }
+}
+
+void GTrigger::NotifyZorbEffectDelete(void* trigger, ZorbEffect* effect) {
+    GTrigger* t = static_cast<GTrigger*>(trigger);
+    if (!t) return;
+    for (ZorbEffect*& e : t->mEffects)
+        if (e == effect) e = nullptr;
 }

@@ -26,6 +26,7 @@ private:
 
 class GIcon;
 class ISimable;
+class ZorbEffect;
 
 // The trigger's record as the world collision assets test it, laid out as the
 // world's trigger volume (a 4x4 matrix of floats holding the x axis, the z
@@ -52,6 +53,9 @@ static_assert(sizeof(GWorldTriggerRecord) == 64);
 struct GTriggerWorldCalls {
     void (*mAddTrigger)(GWorldTriggerRecord* trigger) = nullptr;    // WCollisionAssets::AddTrigger
     void (*mRemoveTrigger)(GWorldTriggerRecord* trigger) = nullptr; // WCollisionAssets::RemoveTrigger
+    // The ground height under a simulation-space point
+    // (WCollisionMgr::GetWorldHeightAtPointRigorous); false when none is found.
+    bool (*mGetWorldHeight)(const UMath::Vector3& simPoint, float& height) = nullptr;
 };
 extern constinit GTriggerWorldCalls gTriggerWorldCalls;
 
@@ -117,6 +121,26 @@ public:
     // that key told; nothing for a null car or a key naming no trigger.
     static void NotifyFromWorld(u32 collectionKey, HSIMABLE simable, int code);
 
+    // Its particle effects: one at the position, or two either side of it
+    // across the facing, of the effect collection the trigger names.
+    ZorbEffect* GetEffect(unsigned i) const { return i < 2 ? mEffects[i] : nullptr; }
+    ZorbEffect* CreateParticleEffect(const char* name, const UMath::Vector3& position);
+    void CreateAllParticleEffects();
+    // The effects' points (the second only for a pair); on the ground for a
+    // trigger whose effects lie there. False unless they lie on the ground and
+    // every height was found.
+    bool GetParticlePositions(UMath::Vector3& first, UMath::Vector3& second) const;
+    void ClearParticleEffects();
+    void EnableParticleEffects(bool on);
+    // Made again; a race line keeps none unless it is the current race's finish.
+    void RefreshParticleEffects();
+    void RefreshIconColor() {}
+    // Every race line's and checkpoint's effects cleared (the race is over).
+    static void RemoveAllRaceEffects();
+    // A collision section came or went: the ground effects of the triggers whose icon lies in it.
+    static void NotifyCollisionPackLoaded(int section, bool loaded);
+    static void NotifyZorbEffectDelete(void* trigger, ZorbEffect* effect);
+
 private:
     GWorldTriggerRecord mWorld;
     UMath::Vector3 mPosition;  // simulation axes
@@ -125,6 +149,7 @@ private:
     HSIMABLE mInside[kMaxInside] = {};
     unsigned mNumInside = 0;
     GIcon* mIcon = nullptr;    // the manager's
+    ZorbEffect* mEffects[2] = {};
     u8 mRegistered = 0;
     u8 mEnabled = 0;
     bool mSendExit = false;

@@ -1,6 +1,7 @@
 // Triggers built from their collections: shapes, kinds with their icons, the
 // reports of cars inside, and the activities that hold them active; the icon
 // registry's visible prefix and classes.
+#include "data/dal_manager.h"
 #include "gameplay/gameplay_test_support.h"
 #include "gameplay/objects/activities.h"
 #include "gameplay/objects/icons.h"
@@ -11,8 +12,10 @@
 #include "messages/handler.h"
 #include "messages/message_kinds.h"
 #include "messages/message_system.h"
+#include "sim/iface/nis.h"
 #include "sim/sim/sim_test_support.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -129,6 +132,55 @@ TEST_F(TriggerTest, EachKindGetsItsFlagsAndIcon) {
     EXPECT_EQ(mManager.GetNumIcons(), 5u);
 }
 
+// Chop shops and variant speed traps show their icons up to a career bin.
+class IconBinTest : public Fixture {};
+
+TEST_F(IconBinTest, ChopShopAndSpeedTrapIconsShowUpToTheCareersBin) {
+    kltools::GameplayVaultSpec core;
+    core.mName = "gpcore";
+    core.mWithDatabase = core.mWithClass = true;
+    core.mExtraDefinitions = {{"0x6CE23062", kltools::GameplayAttributeDef::Kind::Int},
+                              {"0x1BB16F14", kltools::GameplayAttributeDef::Kind::Byte}};
+    core.mCollections = kltools::GameplayTemplateSpecs();
+    for (const auto& [name, key] : {std::pair{"chopshop", 0x4698966Bu}, std::pair{"speedtrap", 0xB05871D3u}}) {
+        GameplayCollectionSpec t;
+        t.mKey = key;
+        t.mName = name;
+        t.mParent = Gameplay::kTriggerTemplateKey;
+        t.mIsTemplate = true;
+        core.mCollections.push_back(t);
+    }
+    const struct {
+        const char* mName;
+        u32 mTemplate;
+        int mUpToBin;
+        bool mShown; // in career bin 5
+    } cases[] = {
+        {"shop_bin3", 0x4698966Bu, 3, false}, {"shop_bin5", 0x4698966Bu, 5, true}, {"shop_bin9", 0x4698966Bu, 9, true},
+        {"shop_any", 0x4698966Bu, 0, false},  {"trap_bin7", 0xB05871D3u, 7, true},
+    };
+    for (const auto& c : cases) {
+        GameplayCollectionSpec t = Instance(c.mName, c.mTemplate, TemplateBinding::Trigger);
+        t.mInts = {{"0x6CE23062", c.mUpToBin}};
+        if (c.mTemplate == 0xB05871D3u) t.mBytes = {{"0x1BB16F14", 1}}; // the variant with a shown icon
+        core.mCollections.push_back(t);
+    }
+    Load({kltools::BuildGameplayVault(core)}, {"gpcore"});
+    GManager::mObj = &mManager;
+    gTheDALManager.ServeInt(6004, 5);
+    ASSERT_TRUE(Vault(0).CreateGameplayObjects());
+    for (const auto& c : cases) {
+        const GTrigger* t = GRuntimeInstance::FindObject<GTrigger>(K(c.mName));
+        ASSERT_NE(t, nullptr) << c.mName;
+        ASSERT_NE(t->GetIcon(), nullptr) << c.mName;
+        EXPECT_EQ(t->GetIcon()->IsFlagSet(GIcon::kFlag_Shown | GIcon::kFlag_Shown2), c.mShown) << c.mName;
+    }
+    gTheDALManager.UnserveAll();
+    mVaults.clear();
+    mManager.FreeAllIcons();
+    GManager::mObj = nullptr;
+}
+
 int sEnter = 0, sInside = 0, sExit = 0;
 void OnEnter(const MTriggerEnter&) { ++sEnter; }
 void OnInside(const MTriggerInside&) { ++sInside; }
@@ -213,6 +265,93 @@ TEST_F(TriggerTest, FreeingAVisibleIconKeepsTheVisiblePrefix) {
     mManager.FreeIcon(icons[5]); // an invisible one
     EXPECT_EQ(mManager.GetNumVisibleIcons(), 2u);
     EXPECT_EQ(mManager.GetNumIcons(), 4u);
+}
+
+// A cinematic that is playing, for as long as it lives.
+class PlayingCinematic : public UCOM::Object, public INIS {
+public:
+    PlayingCinematic() : UCOM::Object(1), INIS(this) {}
+    bool IsUnplugMessageAllowed() override { return true; }
+    void AddRaceCars(int, const char*) override {}
+    IVehicle* GetCar(u32) const override { return nullptr; }
+    void StartLocation(const UMath::Vector3&, float) override {}
+    void StartLocationInRenderCoords(const bVector3&, u16) override {}
+    const UMath::Vector3& GetStartLocation() const override { return mAt; }
+    const UMath::Vector3& GetStartCameraLocation() override { return mAt; }
+    void SetPreMovie(const char*) override {}
+    void SetPostMovie(const char*) override {}
+    int GetType() const override { return NIS::kMoment; }
+    void Load(int, const char*, int, bool) override {}
+    void SkipOverNIS() override {}
+    bool HasSkipped() const override { return false; }
+    void Pause() override {}
+    void UnPause() override {}
+    bool IsLoaded() const override { return true; }
+    bool IsPlaying() const override { return true; }
+    bool GetDrawHud() const override { return false; }
+    void SetDrawHud(bool) override {}
+    bool InMovie() const override { return false; }
+    bool InPreRaceMatchUp() const override { return false; }
+    void ServiceLoads() override {}
+    ICEScene* GetScene() const override { return nullptr; }
+    CAnimScene* GetAnimScene() const override { return nullptr; }
+    u32 GetSceneKey() const override { return 0; }
+    void Release() override {}
+    void UpdateCarList(const HSIMABLE*, int) override {}
+    void StartEvents() override {}
+    void FireEventTag(const char*) override {}
+    void ResetEvents() override {}
+    void StartPlayingNow() override {}
+    bool IsWorldMomement() const override { return false; }
+    void StartRaceCountdown(bool) override {}
+    bool UseNISAudio() const override { return false; }
+    int GetGameCarCount() const override { return 0; }
+    void Unload() override {}
+    UMath::Vector3 mAt{};
+};
+
+// What the tweak, a cinematic and the classes show, over one icon of every
+// type shown by class and a few that are not.
+TEST_F(TriggerTest, TheTweakShowsEveryClassAndACinematicHidesAllButTheAlwaysShown) {
+    mManager.FreeAllIcons();
+    std::vector<GIcon*> byClass, hidden;
+    for (u8 type = 0; type < GIcon::kType_Count; ++type) {
+        GIcon* shown = mManager.AllocIcon(type, UMath::Vector3{}, false, 0.0f);
+        shown->SetFlag(GIcon::kFlag_Shown);
+        byClass.push_back(shown);
+        hidden.push_back(mManager.AllocIcon(type, UMath::Vector3{}, false, 0.0f));
+    }
+    GIcon* always = mManager.AllocIcon(GIcon::kType_Checkpoint, UMath::Vector3{}, false, 0.0f);
+    always->SetFlag(GIcon::kFlag_AlwaysShown);
+    for (unsigned i = 0; i < mManager.GetNumIcons(); ++i) mManager.GetIconAt(i)->Spawn();
+
+    TWEAK_ShowAllGameplayIcons = true;
+    mManager.UpdateIconVisibility();
+    for (u8 type = 0; type < GIcon::kType_Count; ++type) {
+        EXPECT_TRUE(byClass[type]->IsEnabled()) << "type " << int(type);
+        EXPECT_FALSE(hidden[type]->IsEnabled()) << "neither shown nor always shown: type " << int(type);
+    }
+    EXPECT_EQ(mManager.GetNumVisibleIcons(), GIcon::kType_Count + 1u);
+    TWEAK_ShowAllGameplayIcons = false;
+
+    // Roaming allows the classes of engage events, menu gates and safehouses.
+    GRaceStatus status;
+    mManager.UpdateTriggerAvailability();
+    mManager.UpdateIconVisibility();
+    for (u8 type = 0; type < GIcon::kType_Count; ++type) {
+        const bool allowed = (type >= 1 && type <= 8) || (type >= 10 && type <= 12) || type == 15;
+        EXPECT_EQ(byClass[type]->IsEnabled(), allowed) << "type " << int(type);
+    }
+    {
+        PlayingCinematic cinematic;
+        mManager.UpdateIconVisibility();
+        for (GIcon* i : byClass) EXPECT_FALSE(i->IsEnabled()) << "type " << int(i->GetType());
+        EXPECT_TRUE(always->IsEnabled());
+        EXPECT_EQ(mManager.GetNumVisibleIcons(), 1u);
+        EXPECT_EQ(mManager.GetIconAt(0), always) << "the visible one leads the array";
+    }
+    mManager.UpdateIconVisibility();
+    EXPECT_TRUE(byClass[GIcon::kType_Safehouse]->IsEnabled()) << "back once the cinematic is over";
 }
 
 TEST_F(TriggerTest, IconClassesFollowGameplay) {
@@ -376,6 +515,62 @@ TEST_F(IconSectionTest, IconsSpawnWithTheirSectionsAndRaceSpeedTrapsStayDisabled
     EXPECT_FALSE(trap->IsEnabled());
     EXPECT_TRUE(trap->IsFlagSet(GIcon::kFlag_Spawned));
     status.SetRaceParameters(nullptr);
+}
+
+TEST_F(IconSectionTest, HidingSpotsAndPursuitBreakersComeFromTheTracksZonesAndMarkers) {
+    GIcon* fixed = mManager.AllocIcon(GIcon::kType_HidingSpot, UMath::Vector3{1, 1, 1}, false, 0.0f);
+    gIconWorldCalls.mForEachHidingSpotZone = [](void (*fn)(float, float)) {
+        fn(10.0f, 20.0f);
+        fn(30.0f, 40.0f);
+    };
+    gIconWorldCalls.mForEachTrackMarker = [](bool (*fn)(const GTrackMarkerInfo&, u32), u32 param) {
+        EXPECT_EQ(param, bStringHash("IconMarker"));
+        fn(GTrackMarkerInfo{bStringHash("IconMarker"), UMath::Vector3{50, 60, 2}, 16384}, param);
+        fn(GTrackMarkerInfo{bStringHash("SomethingElse"), UMath::Vector3{}, 0}, param);
+    };
+    gIconWorldCalls.mGetWorldHeight = [](const UMath::Vector3&, float& h) {
+        h = 3.5f;
+        return true;
+    };
+    const auto ofType = [this](u8 type) {
+        std::vector<GIcon*> out;
+        for (unsigned i = 0; i < mManager.GetNumIcons(); ++i)
+            if (mManager.GetIconAt(i)->GetType() == type) out.push_back(mManager.GetIconAt(i));
+        return out;
+    };
+    for (int round = 0; round < 2; ++round) { // made again, not added to
+        mManager.RefreshZoneIcons();
+        mManager.RefreshTrackMarkerIcons();
+    }
+    const std::vector<GIcon*> spots = ofType(GIcon::kType_HidingSpot), breakers = ofType(GIcon::kType_PursuitBreaker);
+    ASSERT_EQ(spots.size(), 3u) << "two from the zones and the one made by hand";
+    ASSERT_EQ(breakers.size(), 1u) << "only the icon markers";
+    EXPECT_NE(std::find(spots.begin(), spots.end(), fixed), spots.end());
+    for (GIcon* i : spots) {
+        if (i == fixed) continue;
+        EXPECT_EQ(i->GetFlags(), GIcon::kFlag_Shown | GIcon::kFlag_Shown2 | GIcon::kFlag_Disposable);
+        EXPECT_EQ(i->mColour, 0xFFC8EBFFu);
+        EXPECT_EQ(i->mTextureHash, bStringHash("MINIMAP_ICON_HIDING_SPOT"));
+    }
+    GIcon* breaker = breakers[0];
+    EXPECT_EQ(breaker->GetHeading(), 16384u);
+    EXPECT_EQ(breaker->mColour, 0xFFFF795Fu);
+    EXPECT_EQ(breaker->mTextureHash, bStringHash("MINIMAP_ICON_PURSUIT_BREAKER"));
+    EXPECT_FLOAT_EQ(breaker->GetPosition().z, 2.0f);
+
+    // A hiding spot lies on the ground once spawned; one not at height 0 stays where it is.
+    GIcon* spot = spots[0] == fixed ? spots[1] : spots[0];
+    spot->Spawn();
+    fixed->Spawn();
+    EXPECT_FLOAT_EQ(spot->GetPosition().z, 3.5f);
+    EXPECT_TRUE(spot->IsFlagSet(GIcon::kFlag_Snapped));
+    EXPECT_FLOAT_EQ(fixed->GetPosition().z, 1.0f);
+
+    breaker->ClearFlag(GIcon::kFlag_Shown);
+    mManager.RestorePursuitBreakerIcons(2); // not its section
+    EXPECT_FALSE(breaker->IsFlagSet(GIcon::kFlag_Shown));
+    mManager.RestorePursuitBreakerIcons(-1);
+    EXPECT_TRUE(breaker->IsFlagSet(GIcon::kFlag_Shown));
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "foundation/base/name_hash.h"
+#include "gameplay/manager/gmanager.h"
+#include "gameplay/objects/triggers.h"
 #include "gameplay/opponents.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
@@ -159,6 +161,8 @@ void GRaceStatus::SetRacing() {
 
 void GRaceStatus::SetRoaming() {
     mMode = kModeRoaming;
+    // No race: its lines and checkpoints lose their flares.
+    GTrigger::RemoveAllRaceEffects();
     mRaceContext = GRace::kRaceContext_Career;
     mRaceParameters = nullptr;
     mFigures = GRaceFigures();
@@ -168,6 +172,7 @@ void GRaceStatus::SetRoaming() {
     WRoadNetwork::ResetRaceSegments();
     mIsLoading = false;
     for (int i = 0; i < mRacerCount; ++i) mRacers[i].EndForceStop();
+    if (GManager::mObj) GManager::mObj->SpawnAllLoadedSectionIcons();
     MNotifyRoamStarted().Enqueue(Verude::kPortGameplay, 0);
     OSReport("race status: roaming\n");
 }

@@ -19,6 +19,8 @@
 #include "sim/iface/race_calls.h"
 #include "world/roads/road_network.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -348,6 +350,32 @@ TEST_F(RaceStatusTest, RandomNamesAreNumberedDebugRacersOneToFifteen) {
     EXPECT_EQ(names[0], "debug racer 1");
     EXPECT_EQ(names[14], "debug racer 15");
     EXPECT_EQ(names[15], "debug racer 1");
+}
+
+TEST_F(RaceStatusTest, LocalisedNamesAreNeverSharedAndFifteenTakenDrawsGiveADebugRacer) {
+    // Every label of the table reads one of two names.
+    gRacerTextCalls.mDoesStringExist = [](u32 hash) { return hash == bStringHash("RACERNAME_000"); };
+    gRacerTextCalls.mGetLocalizedString = [](u32 hash) {
+        static u32 evens[81];
+        for (int i = 0; i < 81; ++i) {
+            char label[16];
+            std::snprintf(label, sizeof label, "RACERNAME_%03d", 2 * i);
+            evens[i] = bStringHash(label);
+        }
+        return std::find(std::begin(evens), std::end(evens), hash) != std::end(evens) ? "Rex" : "Kit";
+    };
+    GRacerInfo::ResetRandomNames();
+    FakeCar c[3];
+    std::vector<std::string> names;
+    for (FakeCar& car : c) {
+        GRacerInfo* r = Add(car);
+        r->ChooseRandomName();
+        names.push_back(r->GetName());
+    }
+    gRacerTextCalls = GRacerTextCalls();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Kit", "Rex", "debug racer 1"}))
+        << "the third racer meets a taken name at every draw";
 }
 
 TEST_F(RaceStatusTest, AWreckedCarFinishesAtOnceForTheComputerAndAfterRestingForAHuman) {

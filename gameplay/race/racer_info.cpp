@@ -3,6 +3,8 @@
 #include "gameplay/race/racer_info.h"
 
 #include "foundation/base/bstring.h"
+#include "foundation/base/name_hash.h"
+#include "foundation/math/bmath.h"
 #include "gameplay/opponents.h"
 #include "gameplay/race/race_status.h"
 #include "messages/message_kinds.h"
@@ -145,9 +147,40 @@ bool GRacerInfo::ChooseRacerName() {
     return false;
 }
 
+constinit GRacerTextCalls gRacerTextCalls;
+
+namespace {
+
+// Draws of a localised name before a debug racer is taken instead: with every
+// name of the table in the race the draw would never end.
+constexpr int kMaxNameDraws = 15;
+constexpr int kNumRacerNames = 162;
+
+bool NameTaken(const GRacerInfo* self, const char* name) {
+    GRaceStatus* status = GRaceStatus::fObj;
+    if (!status) return false;
+    for (int i = 0; i < status->GetRacerCount(); ++i) {
+        const GRacerInfo* r = status->GetRacerInfo(i);
+        if (r && r != self && std::strcmp(r->GetName(), name) == 0) return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void GRacerInfo::ChooseRandomName() {
-    // Without the localised name table every racer is a numbered debug racer;
-    // the numbers run 1..15 and start again.
+    const GRacerTextCalls& t = gRacerTextCalls;
+    if (t.mDoesStringExist && t.mGetLocalizedString && t.mDoesStringExist(bStringHash("RACERNAME_000"))) {
+        for (int draw = 0; draw < kMaxNameDraws; ++draw) {
+            char label[16];
+            std::snprintf(label, sizeof label, "RACERNAME_%03d", bRandom(kNumRacerNames));
+            const char* text = t.mGetLocalizedString(bStringHash(label));
+            if (!text || NameTaken(this, text)) continue;
+            std::snprintf(mName, sizeof mName, "%s", text);
+            return;
+        }
+    }
+    // Numbered debug racers run 1..15 and start again.
     std::snprintf(mName, sizeof mName, "debug racer %d", sDebugNameCounter);
     sDebugNameCounter = sDebugNameCounter >= 15 ? 1 : sDebugNameCounter + 1;
 }

@@ -38,6 +38,15 @@ inline constexpr unsigned kChallengeComplete = 0x102;
 inline constexpr unsigned kDisconnected = 0x20A;
 } // namespace GRacerFinish
 
+// The localised texts racer names come from (the front end's string table by
+// label hash), installed above gameplay; without them every racer is a
+// numbered debug racer.
+struct GRacerTextCalls {
+    bool (*mDoesStringExist)(u32 labelHash) = nullptr;
+    const char* (*mGetLocalizedString)(u32 labelHash) = nullptr;
+};
+extern constinit GRacerTextCalls gRacerTextCalls;
+
 class GRacerInfo : public GElapsedCallback {
 public:
     static constexpr int kNameSize = 32;

@@ -9,6 +9,7 @@
 #include "main/flow/resource_file.h"
 #include "main/real_time.h"
 #include "sim/iface/player.h"
+#include "world/track/track_data.h"
 #include "world/track/track_streamer.h"
 #include "world/track/visible_sections.h"
 #include "world/world_object.h"
@@ -58,6 +59,26 @@ const bool sInstalled = [] {
         return d ? int(d->mSectionNumber) : -1;
     };
     i.mGetCombinedSectionNumber = [](int section) { return TheTrackStreamer.GetCombinedSectionNumber(section); };
+    // The track path's hiding spots and position markers become icons, made
+    // again whenever the loader brings or drops them.
+    gTrackDataHooks.NotifyGameZonesChanged = &NotifyGameZonesChanged;
+    gTrackDataHooks.NotifyTrackMarkersChanged = &NotifyTrackMarkersChanged;
+    i.mForEachHidingSpotZone = [](void (*fn)(float, float)) {
+        for (TrackPathZone* z = TheTrackPathManager.FindZone(nullptr, eTrackPathZoneType(8), nullptr); z != nullptr;
+             z = TheTrackPathManager.FindZone(nullptr, eTrackPathZoneType(8), z))
+            fn(z->mPoints[0].x, z->mPoints[0].y);
+    };
+    i.mForEachTrackMarker = [](bool (*fn)(const GTrackMarkerInfo&, u32), u32 param) {
+        static bool (*sFn)(const GTrackMarkerInfo&, u32);
+        sFn = fn;
+        ForEachTrackPositionMarker(
+            [](TrackPositionMarker* m, u32 p) {
+                const GTrackMarkerInfo info{m->mNameHash, UMath::Vector3{m->mPosition.x, m->mPosition.y, m->mPosition.z},
+                                            m->mHeading};
+                return sFn(info, p);
+            },
+            param);
+    };
     i.mIsSectionActivated = [](int section) {
         const TrackStreamingSection* s = TheTrackStreamer.FindSection(section);
         return s != nullptr && s->mStatus == 4;

@@ -94,5 +94,14 @@ std::vector<uint8_t> BuildSampleGameplayPack();
 // The Lua of the sample world activity's MEnteringGameplay handler (its
 // function named after the handler's key), as the sample pack compiles it.
 std::string SampleWorldHandlerSource();
+// The world activity's other handlers in its one state: the start line's
+// enter, inside and exit reports for the player's car, and the race status's
+// roaming; each function named after its handler's key.
+struct SampleWorldHandler {
+    const char* mName;    // the handler's collection
+    const char* mMessage; // the kind it answers
+    std::string mSource;
+};
+std::vector<SampleWorldHandler> SampleWorldHandlers();
 
 } // namespace kltools

@@ -51,6 +51,30 @@ std::string SampleWorldHandlerSource() {
            "Debug.Print(\"world script: entering gameplay\") end";
 }
 
+std::vector<SampleWorldHandler> SampleWorldHandlers() {
+    const auto function = [](const char* handler) {
+        char name[16];
+        std::snprintf(name, sizeof name, "h_%08X", stringhash32(handler));
+        return std::string("function ") + name + "(activity, message, vars) ";
+    };
+    // Only the player's car on the activity's own start line counts.
+    const std::string mine = "if message.Sender == activity.StartLine and Game.PlayerIsLocal(message.Element) then ";
+    return {
+        {"freeroam_startline_enter", "MTriggerEnter",
+         function("freeroam_startline_enter") + mine +
+             "vars.crossings = (vars.crossings or 0) + 1; vars.inside = 0; "
+             "Debug.Print(\"world script: the player's car entered the start line (\" .. vars.crossings .. \")\") end end"},
+        {"freeroam_startline_inside", "MTriggerInside",
+         function("freeroam_startline_inside") + mine + "vars.inside = (vars.inside or 0) + 1 end end"},
+        {"freeroam_startline_exit", "MTriggerExit",
+         function("freeroam_startline_exit") + mine +
+             "Debug.Print(\"world script: the player's car left the start line after \" .. (vars.inside or 0) .. "
+             "\" inside reports\") end end"},
+        {"freeroam_roaming", "MNotifyRoamStarted",
+         function("freeroam_roaming") + "Debug.Print(\"world script: the race status roams\") end"},
+    };
+}
+
 std::vector<uint8_t> BuildSampleGameplayPack() {
     using Gameplay::TemplateBinding;
     GameplayVaultSpec core;
@@ -87,6 +111,7 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
         core.mExtraDefinitions.push_back({def, K::Int});
     core.mExtraDefinitions.push_back({"0xE4542E9B", K::Byte});
     core.mExtraDefinitions.push_back({"0x0D038CFA", K::Byte});
+    core.mExtraDefinitions.push_back({"0xB2AC32C7", K::Byte}); // a trigger that tells its exits
     core.mExtraDefinitions.push_back({"FilterBlocks", K::BlobArray});
     core.mExtraDefinitions.push_back({"bytecode", K::Blob});
     GameplayCollectionSpec initial = Child("freeroam_initial", Gameplay::kStateTemplateKey, TemplateBinding::State);
@@ -102,6 +127,17 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
     if (!Luac50Compile(SampleWorldHandlerSource(), "=freeroam", chunk, error)) chunk.clear();
     handler.mBlobs = {{"bytecode", LZCompressBytes(chunk)}};
     core.mCollections.push_back(handler);
+    // The same state answers the start line's reports and the race status's roaming.
+    for (const SampleWorldHandler& h : SampleWorldHandlers()) {
+        GameplayCollectionSpec c = Child(h.mName, Gameplay::kHandlerTemplateKey, TemplateBinding::Handler);
+        c.mInts = {{"0x918C796E", int32_t(stringhash32("freeroam_initial"))},
+                   {"0x857FE432", int32_t(stringhash32("freeroam"))},
+                   {"0x9E8910EF", int32_t(stringhash32(h.mMessage))}};
+        std::vector<uint8_t> code;
+        if (!Luac50Compile(h.mSource, "=freeroam", code, error)) code.clear();
+        c.mBlobs = {{"bytecode", LZCompressBytes(code)}};
+        core.mCollections.push_back(c);
+    }
     // What the event of a session stands on: one heat, no race, until an event starts.
     GameplayCollectionSpec event = Child("event", Gameplay::kActivityTemplateKey, TemplateBinding::None);
     event.mKey = Gameplay::kEventActivityKey;
@@ -161,10 +197,14 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
         c.mFloats.push_back({"Width", 20.0f});
         return c;
     };
+    // The start-finish line also tells when a car leaves it.
+    GameplayCollectionSpec finish =
+        across(OnCircuit("region_l6r_finish", kRaceLineTemplate, TemplateBinding::Trigger, 0.0f, 0.0f, 50.0f, 0.0f));
+    finish.mBytes = {{"0xB2AC32C7", 1}};
     region.mCollections = {
         layout,
         OnCircuit("region_l6r_start", Gameplay::kMarkerTemplateKey, TemplateBinding::Marker, 0.0f, 0.0f, 20.0f, 0.0f),
-        across(OnCircuit("region_l6r_finish", kRaceLineTemplate, TemplateBinding::Trigger, 0.0f, 0.0f, 50.0f, 0.0f)),
+        finish,
         across(OnCircuit("region_l6r_cp1", checkpoint, TemplateBinding::Trigger, 0.0f, 0.0f, 300.0f, 0.0f)),
         across(OnCircuit("region_l6r_cp2", checkpoint, TemplateBinding::Trigger, 190.99f, 0.0f, 590.99f, 270.0f)),
         across(OnCircuit("region_l6r_cp3", checkpoint, TemplateBinding::Trigger, 381.97f, 8.0f, 200.0f, 180.0f)),

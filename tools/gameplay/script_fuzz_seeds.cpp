@@ -111,6 +111,15 @@ bool WriteChunkSeeds(const std::string& folder) {
         std::fprintf(stderr, "script_fuzz_seeds: the large handler: %s\n", error.c_str());
         return false;
     }
+    // The start line's and the roaming handlers, packed as the disc carries them.
+    for (const kltools::SampleWorldHandler& h : kltools::SampleWorldHandlers()) {
+        Bytes code;
+        if (!Luac50Compile(h.mSource, "=freeroam", code, error) ||
+            !kltools::WriteFileBytes(folder + "/" + h.mName, kltools::LZCompressBytes(code))) {
+            std::fprintf(stderr, "script_fuzz_seeds: %s: %s\n", h.mName, error.c_str());
+            return false;
+        }
+    }
     return kltools::WriteFileBytes(folder + "/world_plain", chunk) &&
            kltools::WriteFileBytes(folder + "/world_packed", kltools::LZCompressBytes(chunk)) &&
            kltools::WriteFileBytes(folder + "/large_packed", kltools::LZCompressBytes(large));
