@@ -1,6 +1,8 @@
 // The camera calls of the simulation: the camera track at a frame's start and
 // the camera update of every frame. Until the camera directors exist, player
 // 1's view follows a car with the least mover.
+#include <cstring>
+
 #include "camera/camera.h"
 #include "camera/camera_mover.h"
 #include "camera/camera_shakers.h"
@@ -13,6 +15,10 @@
 
 #include "platform/os_report.h"
 #include "render/engine/view.h"
+#include "foundation/math/coord_sys.h"
+#include "sim/iface/player.h"
+#include "sim/iface/rigid_body.h"
+#include "sim/iface/simable.h"
 
 #include "sim/iface/camera_calls.h"
 #include "sim/sim/sim_system.h"
@@ -79,7 +85,26 @@ void CameraAI::Shutdown() {
     sPlayer1Mover = nullptr;
 }
 
-void CameraAI::Update(float) {}
+void CameraAI::Update(float) {
+    // Until the camera directors exist: player 1's view follows the first
+    // local player's car, from the first simulation frame that has one.
+    if (!View::sViews[EVIEW_PLAYER1].mCamera) return;
+    const IRigidBody* body = nullptr;
+    for (IPlayer* p : IPlayer::GetList(PLAYER_LOCAL))
+        if (const ISimable* s = p->GetSimable(); s && (body = s->GetRigidBody()) != nullptr) break;
+    if (!body) return;
+    static bMatrix4 sTarget; // render space, read by the mover until the next update
+    UMath::Matrix4 sim;
+    body->GetMatrix4(sim);
+    const UMath::Vector3& at = body->GetPosition();
+    sim.v3 = UMath::Vector4{at.x, at.y, at.z, 1.0f};
+    bMatrix4 simMatrix;
+    static_assert(sizeof(simMatrix) == sizeof(sim));
+    std::memcpy(&simMatrix, &sim, sizeof(simMatrix));
+    CoordSys::SimToRender(sTarget, simMatrix);
+    if (!sPlayer1Mover) sPlayer1Mover = new FollowCarCameraMover(EVIEW_PLAYER1); // enables itself
+    sPlayer1Mover->SetTarget(&sTarget);
+}
 
 namespace {
 

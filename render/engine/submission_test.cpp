@@ -53,7 +53,9 @@ struct DrawCapture final : GxBackend, GxStreamSink {
     std::vector<std::string> mRefusals;
     void OnState(GxOp op, const GxState& s) override {
         if (op == GxOp::Projection) mProjections.push_back(s.mProjection[2][2]);
+        mPositionLoads += op == GxOp::PosMtx;
     }
+    int mPositionLoads = 0;
 };
 
 // A bundle in arena memory, loaded in place while it lives.
@@ -82,8 +84,12 @@ std::vector<uint8_t> Textures() {
     p.mName = "SUBMITPACK";
     p.mFileName = "SUBMIT.BIN";
     p.mDataKey = bStringHash("SUBMITPACK");
-    for (const char* n : kTextures)
-        p.mTextures.push_back({.mName = n, .mFormat = 4, .mWidth = 8, .mHeight = 8, .mImage = std::vector<uint8_t>(128, 7)});
+    for (const char* n : kTextures) {
+        kltools::TextureDesc t;
+        t.mName = n;
+        t.mImage = std::vector<uint8_t>(128, 7); // 8 x 8 RGB565
+        p.mTextures.push_back(t);
+    }
     return kltools::TexturePackBundle(p);
 }
 
@@ -391,6 +397,22 @@ TEST_F(Submission, ABiasedDepthBucketRestoresTheProjectionAfterEachMeshRender) {
     const std::vector<f32> loads = {bias, normal, bias, normal};
     EXPECT_EQ(mCapture.mProjections, loads);
     plain->GetTextureTable()[0].mInfo = mTex[0];
+}
+
+TEST_F(Submission, TheSetUpCacheSkipsRepeatsWithinAFlushAndForgetsAtEachFlush) {
+    LoadSolids({Square("CACHED", {{0, 4}})});
+    eSolid* solid = eFindSolid(bStringHash("CACHED"));
+    epRenderStrips(&V1(), solid, &mIdentity, nullptr, 0, nullptr, nullptr);
+    epRenderStrips(&V1(), solid, &mIdentity, nullptr, 0, nullptr, nullptr);
+    eFlushTextureBucketList();
+    GXFlush();
+    EXPECT_EQ(mCapture.mDraws.size(), 2u);
+    EXPECT_EQ(mCapture.mPositionLoads, 1);
+    // Other drawing between flushes may load position matrix 0: the next flush loads it again.
+    epRenderStrips(&V1(), solid, &mIdentity, nullptr, 0, nullptr, nullptr);
+    eFlushTextureBucketList();
+    GXFlush();
+    EXPECT_EQ(mCapture.mPositionLoads, 2);
 }
 
 } // namespace
