@@ -16,5 +16,9 @@ inline void DCStoreRange(void* start, u32 size) {
 inline void DCFlushRange(void* start, u32 size) {
     if (gOSCacheStoreHook) gOSCacheStoreHook(start, size);
 }
+inline void DCFlushRangeNoSync(void* start, u32 size) {
+    if (gOSCacheStoreHook) gOSCacheStoreHook(start, size);
+}
+inline void PPCSync() {}
 inline void DCInvalidateRange(void* /*start*/, u32 /*size*/) {}
 inline void ICInvalidateRange(void* /*start*/, u32 /*size*/) {}

@@ -1,6 +1,8 @@
 // A headless race from the development settings: every 100th shown frame is
-// written, each one the size of the screen and cleared to player 1's target
-// colour (black, opaque), with nothing drawn over it yet.
+// written, each one the size of the screen, cleared to player 1's target
+// colour (black, opaque) with the track's scenery drawn over it from behind
+// the player's car: the lower half is road, kerb and verge, the sky above is
+// still the clear colour.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -12,7 +14,7 @@
 
 namespace {
 
-TEST(RaceScreenshots, HeadlessRaceScreenshotsAreClearedToPlayerOnesColour) {
+TEST(RaceScreenshots, HeadlessRaceScreenshotsShowTheSceneryOverPlayerOnesColour) {
     const std::string dir = std::string(KL_WORK_DIR) + "/race_screenshots";
     std::filesystem::remove_all(dir);
     const std::string cmd = std::string("LIBGL_ALWAYS_SOFTWARE=1 ") + KL_KERBLINE + " --save " + dir + "/save --headless --skip-fe --frames 300" +
@@ -26,10 +28,17 @@ TEST(RaceScreenshots, HeadlessRaceScreenshotsAreClearedToPlayerOnesColour) {
         ASSERT_TRUE(GxReadPng((dir + "/shots/" + name).c_str(), rgba, w, h)) << name;
         EXPECT_EQ(w, 640u);
         EXPECT_EQ(h, 480u);
-        size_t off = 0;
-        for (size_t i = 0; i < rgba.size(); i += 4)
-            if (rgba[i] != 0 || rgba[i + 1] != 0 || rgba[i + 2] != 0 || rgba[i + 3] != 255) ++off;
-        EXPECT_EQ(off, 0u) << name;
+        size_t lowerDrawn = 0, upperClear = 0;
+        const size_t half = rgba.size() / 2;
+        for (size_t i = 0; i < rgba.size(); i += 4) {
+            const bool clear = rgba[i] == 0 && rgba[i + 1] == 0 && rgba[i + 2] == 0 && rgba[i + 3] == 255;
+            if (i >= half && !clear) ++lowerDrawn;
+            if (i < half && clear) ++upperClear;
+        }
+        // Road, kerb and verge texels are grey, red, white and green: none is the clear colour.
+        const size_t halfPixels = half / 4;
+        EXPECT_GT(lowerDrawn, halfPixels * 9 / 10) << name;
+        EXPECT_GT(upperClear, halfPixels / 2) << name;
         ++shots;
     }
     EXPECT_EQ(shots, 3);

@@ -181,7 +181,7 @@ struct eSolidStrip {
     Ptr32<u8> mDisplayList; // offset within the vertex data in the file; an address while loaded
     u16 mFlags;
     u8 mNumVertices;
-    u8 mPad7;
+    u8 mGroupKey; // consecutive strips with the same key are drawn as one mesh render
     u8 mTexture0;
     u8 mTexture1; // 0xFF: none
     u8 mByte10;

@@ -448,8 +448,12 @@ void TexturePack::AttachTextureInfo(TextureInfo* info, TextureInfoPlatInfo* plat
     info->mPack.Set(this);
     info->mImageData.SetRaw(0);
     info->mPaletteData.SetRaw(0);
-    if (platInfo) info->mPlatInfo.Set(platInfo);
-    else info->mPlatInfo.SetRaw(0);
+    if (platInfo) {
+        info->mPlatInfo.Set(platInfo);
+        platInfo->mBucket.SetRaw(0); // a runtime word: whatever the file holds there is no bucket
+    } else {
+        info->mPlatInfo.SetRaw(0);
+    }
     if (info->mNameHash == kDefaultTextureHash) DefaultTextureInfo = info;
     eDirtyTextures = 1;
 }

@@ -87,7 +87,8 @@ static_assert(sizeof(TexturePaletteSetup) == 12 && sizeof(TextureObjectSetup) ==
 // The host's own parameter record, the size and place of the console's: no
 // device objects live in data, only what set-up needs to choose them.
 struct TextureInfoPlatInfo {
-    u8 mUnused[8];
+    Ptr32<struct eTextureBucket> mBucket; // runtime: the texture's current bucket, null when none
+    u8 mUnused4[4];
     TexturePaletteSetup mPalette[2]; // filled by set-up
     TextureObjectSetup mTexture[2];  // filled by set-up
     u32 mWord96;                     // cleared on set-up
@@ -119,16 +120,20 @@ struct TextureInfo {
     u32 mPaletteSize;
     u32 mFlushSize;
     s16 mWidth, mHeight;
-    u8 mUnused44[2];
+    // Bytes 44, 45, 47, 52, 53 and 56 are the drawing properties: alpha test (1: on), blend type,
+    // depth write while blending (bit 0), draw-order class (0..7), late lists, biased depth.
+    u8 mAlphaTest;
+    s8 mBlendType;
     u8 mPaletteKind; // kTwoPaletteMark: two IA8 palettes
-    u8 mUnused47;
+    u8 mDepthWrite;
     u16 mUnused48;
     s8 mNumMipMapLevels;
     u8 mWrapBits; // bit 0 repeat S, bit 1 repeat T
-    u8 mUnused52[2];
+    s8 mDrawOrder;
+    u8 mLate;
     s8 mScrollKind;
     u8 mUsed;
-    u8 mUnused56;
+    u8 mBiasedDepth;
     s8 mLowerLod;
     u8 mUnused58;
     u8 mFilterBits; // bit 4: anisotropic

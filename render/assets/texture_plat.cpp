@@ -116,7 +116,10 @@ void LoadTlut(const TextureInfo* info, const TexturePaletteSetup& p, u32 slot) {
 
 namespace TextureInfoPlatInterface {
 
-void SetPlatInfo(TextureInfo* info, TextureInfoPlatInfo* record) { info->mPlatInfo.Set(record); }
+void SetPlatInfo(TextureInfo* info, TextureInfoPlatInfo* record) {
+    info->mPlatInfo.Set(record);
+    if (record) record->mBucket.SetRaw(0);
+}
 
 void Init(TextureInfo* info) {
     TextureInfoPlatInfo* record = info->mPlatInfo.Get();

@@ -12,6 +12,7 @@
 #include "render/assets/texture_anim.h"
 #include "render/shading/hw_lighting.h"
 #include "render/shading/light_flare.h"
+#include "render/shading/shading_setups.h"
 #include "render/engine/display.h"
 #include "render/engine/frame_memory.h"
 #include "render/engine/render_hooks.h"
@@ -313,7 +314,7 @@ void eDisplayFrame() {
         GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
     }
     eBeginScene();
-    GXSetCullMode(GX_CULL_NONE);
+    eResetShadingState();
     if (FastForwardEnabled) {
         const int counter = gRenderHooks.mFrameLoopCounter ? gRenderHooks.mFrameLoopCounter() : 0;
         if (FastForwardRate != 0 && counter % FastForwardRate != 0) return;

@@ -14,7 +14,9 @@
 #include "render/engine/render_internal.h"
 #include "render/engine/render_target.h"
 #include "render/engine/view.h"
+#include "render/engine/submission.h"
 #include "render/shading/render_maths.h"
+#include "render/shading/shading_setups.h"
 
 int ScreenWidth = 640, ScreenHeight = 480;
 int eCurrentVideoMode = -1;
@@ -40,8 +42,6 @@ void (*sDisplaySystemInit)() = nullptr;
 GXRenderModeObj sRenderMode;
 SlotPool* ePolySlotPool = nullptr;
 SlotPool* eAnimTextureSlotPool = nullptr;
-SlotPool* eTextureBucketSlotPool = nullptr;
-SlotPool* eMeshRenderSlotPool = nullptr;
 bool sWidescreenLatched = false, sWidescreen = false;
 
 constexpr u32 kFifoSize = 0x80000;
@@ -116,6 +116,8 @@ void InitGXState() {
     GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
     GXSetNumChans(1);
     GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
+    eResetShadingState();
+    eInitStrip();
     GXCopyDisp(CurrentFrameBuffer(), GX_TRUE);
     GXFlush();
 }
@@ -180,8 +182,8 @@ bool eInitEnginePlat() {
     eInitGX();
     eInitCaptureAndDrawStartup();
     eAnimTextureSlotPool = bNewSlotPool(8, 256, "eAnimTextureSlotPool", 0);
-    eTextureBucketSlotPool = bNewSlotPool(24, 512, "eTextureBucketSlotPool", 0);
-    eMeshRenderSlotPool = bNewSlotPool(60, 2048, "eMeshRender", 0);
+    eTextureBucketSlotPool = bNewSlotPool(int(sizeof(eTextureBucket)), 512, "eTextureBucketSlotPool", 0);
+    eMeshRenderSlotPool = bNewSlotPool(int(sizeof(eDataRender)), 2048, "eMeshRender", 0);
     InitEnvMap();
     SetScreenBuffers();
     return true;

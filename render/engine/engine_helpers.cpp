@@ -68,4 +68,3 @@ void eFixUpTablesPlat() {
 TextureInfo* eGetOtherGlimmorTexture(u32) { return nullptr; }
 
 void eSetOrthographicMatrixToHW() {}
-void vsVtxAttrFmt(int) {}

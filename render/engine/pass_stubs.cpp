@@ -32,7 +32,6 @@ void eInitModelsTexturesSolids() {
 void eInitCaptureAndDrawStartup() {}
 
 void eRenderSky(View*) {}
-void eFlushBuckets(View*) {}
 void eCapture(const char*, int) {}
 void RenderClans(View*) {}
 void RenderBestLine(View*) {}

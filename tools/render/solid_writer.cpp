@@ -102,6 +102,13 @@ void WritePlatform(ChunkWriter& w, const SolidDesc& s) {
         strip.mTexture0 = d.mTexture0;
         strip.mTexture1 = d.mTexture1;
         strip.mLightMaterial = d.mLightMaterial;
+        // A new group wherever the drawing state changes: one mesh render draws a group with its first strip's.
+        if (!strips.empty()) {
+            const eSolidStrip& prev = strips.back();
+            const bool same = prev.mTexture0 == strip.mTexture0 && prev.mTexture1 == strip.mTexture1 &&
+                              prev.mLightMaterial == strip.mLightMaterial && prev.mFlags == strip.mFlags;
+            strip.mGroupKey = uint8_t(same ? prev.mGroupKey : prev.mGroupKey + 1);
+        }
         strips.push_back(strip);
     }
     data.Align(32);

@@ -16,15 +16,15 @@ namespace {
 u32 H(const std::string& s) { return bStringHash(s.c_str()); }
 } // namespace
 
-void AppendSectionScenery(std::vector<uint8_t>* chunks, int section, bVector2 c) {
+void AppendSectionScenery(std::vector<uint8_t>* chunks, int section, bVector2 c, float roadRadius) {
     ChunkWriter w;
     w.Out().Raw(*chunks); // the existing chunks first, so that alignment counts from the section's start
     ScenerySectionDesc d;
     d.mSection = section;
-    d.mInfos.push_back({{H(TrackSolidName(section, "ROAD")), 0, 0, 0}, 40.0f});
-    d.mInfos.push_back({{H(TrackSolidName(section, "KERB")), 0, 0, 0}, 40.0f});
-    d.mInfos.push_back({{H(TrackSolidName(section, "VERGE")), 0, 0, 0}, 40.0f});
-    d.mInfos.push_back({{H(TrackSolidName(section, "BARRIER")), 0, 0, 0}, 40.0f});
+    d.mInfos.push_back({{H(TrackSolidName(section, "ROAD")), 0, 0, 0}, roadRadius});
+    d.mInfos.push_back({{H(TrackSolidName(section, "KERB")), 0, 0, 0}, roadRadius});
+    d.mInfos.push_back({{H(TrackSolidName(section, "VERGE")), 0, 0, 0}, roadRadius});
+    d.mInfos.push_back({{H(TrackSolidName(section, "BARRIER")), 0, 0, 0}, roadRadius});
     using namespace SceneryModelNames;
     d.mInfos.push_back({{H(kTree), H(kTreeMedium), 0, H(kTreeLow)}, 4.0f}); // detail 2 takes detail 1
     d.mInfos.push_back({{H(kSignBoard), 0, H(kSignBoard), 0}, 2.0f});
@@ -37,7 +37,7 @@ void AppendSectionScenery(std::vector<uint8_t>* chunks, int section, bVector2 c)
         SceneryInstanceDesc road;
         road.mInfo = i;
         road.mPosition = {c.x, c.y, 0.0f};
-        road.mHalfSize = {40, 40, 4};
+        road.mHalfSize = {roadRadius, roadRadius, 4};
         road.mFlags = SceneryFlags::kNoPrecull;
         road.mGuid = u32(section * 100 + i);
         d.mInstances.push_back(road);

@@ -16,7 +16,9 @@ constexpr u32 kDriveByEventID = 0x10007;
 constexpr int kSampleRaceSpecificSection = 2650;
 
 // Appends the section's scenery and trigger pack to its chunks, keeping their alignment.
-void AppendSectionScenery(std::vector<uint8_t>* chunks, int section, bVector2 centre);
+// roadRadius: how far the section's road pieces reach from the centre (their
+// culling sphere and box); the props keep their own sizes.
+void AppendSectionScenery(std::vector<uint8_t>* chunks, int section, bVector2 centre, float roadRadius = 40.0f);
 void WriteTrackSceneryResident(ChunkWriter& w, int firstSection);
 
 // The preculler fix script of the disc: for the development track (L6R) the

@@ -7,6 +7,7 @@
 #include "tools/track/track_collision.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -174,7 +175,9 @@ StreamRegionSpec DevelopmentStreamRegion(const BuiltTrack& track) {
         drivable.mSize = 40960 + 4096 * k;
         drivable.mCentre = centre;
         drivable.mChunks = SectionCollisionChunks(collision, b.mSection);
-        AppendSectionScenery(&drivable.mChunks, b.mSection, centre);
+        float reach = 40.0f;
+        for (const bVector2& p : b.mOutline) reach = std::max(reach, std::hypot(p.x - centre.x, p.y - centre.y));
+        AppendSectionScenery(&drivable.mChunks, b.mSection, centre, reach);
         // Room for the number chunk, the pack and a closing pad, in whole 4 KB steps.
         drivable.mSize = std::max(drivable.mSize, int((drivable.mChunks.size() + 24 + 4095) / 4096 * 4096));
         desc.mSections.push_back(drivable);

@@ -13,6 +13,7 @@
 #include "render/engine/display.h"
 #include "render/engine/frame_memory.h"
 #include "render/engine/render_hooks.h"
+#include "render/engine/submission.h"
 #include "render/engine/view.h"
 #include "world/track/visible_sections.h"
 
@@ -320,6 +321,15 @@ SceneryCullInfo* GrandSceneryCullInfo::FindCullInfo(const View* view) {
     return nullptr;
 }
 
+namespace {
+// Entries without a matrix lie in world space.
+const bMatrix4 kSceneryIdentity = [] {
+    bMatrix4 m;
+    bIdentity(&m);
+    return m;
+}();
+} // namespace
+
 int GrandSceneryCullInfo::StuffScenery(View* view, unsigned pass) {
     SceneryCullInfo* c = FindCullInfo(view);
     if (!c || !mCulled) return 0;
@@ -358,6 +368,10 @@ int GrandSceneryCullInfo::StuffScenery(View* view, unsigned pass) {
         if (!draw) continue;
         if ((f0 & SceneryFlags::kBillboard) && e->mMatrix) MakeSceneryBillboard(e->mMatrix, c->mPosition);
         ++n;
+        // Lit models take the view's light context; the near ones' own contexts are not built yet.
+        eModel* model = e->GetModel();
+        eLightContext* light = e->mMatrix && model && model->IsLit() ? view->mWorldLightContext : nullptr;
+        eViewPlatInterface::Render(view, model, e->mMatrix ? e->mMatrix : &kSceneryIdentity, light, F);
         if (sNumPassRecords < kMaxSceneryPassRecords) sPassRecords[sNumPassRecords++] = {view->mID, pass, e, F};
     }
     return n;
