@@ -64,12 +64,23 @@ void LoadedCarCallbackBridge(void* p) { sStepLoader->LoadedCarCallback(static_ca
 void LoadedSkinCallbackBridge(void* p) { sStepLoader->LoadedSkinCallback(static_cast<LoadedSkin*>(p)); }
 void CallUserCallbackBridge(void* p) { static_cast<CarLoader*>(p)->CallUserCallback(); }
 void VinylRasterizedCallbackBridge(void* p) { sStepLoader->VinylRasterizedCallback(static_cast<LoadedSkin*>(p)); }
+constexpr u32 kVinylChunkId = 0x8003CE00u;
+
+// The block the offset table names must hold one vinyl chunk that fits in it.
+bool HoldsAVinylChunk(const LoadedVinylLayer* layer) {
+    u32 offset = 0, size = 0;
+    if (!gVinylOffsetTable.GetOffsetAndSize(layer->mVinylHash, &offset, &size) || size < 8) return false;
+    u32 header[2];
+    std::memcpy(header, layer->mResourceFile, sizeof header);
+    return header[0] == kVinylChunkId && header[1] <= size - 8;
+}
+
 void LoadedVinylCallbackBridge(void* p, int status, void*) {
     LoadedVinylLayer* layer = static_cast<LoadedVinylLayer*>(p);
-    if (status != 0) {
+    if (status != 0 || !HoldsAVinylChunk(layer)) {
         // What arrived is not the vinyl: it is drawn without its data.
-        OSReport("car loader: %s could not be read for vinyl 0x%08x; it is drawn without it\n", kVinylFileName,
-                 layer->mVinylHash);
+        OSReport("car loader: %s %s for vinyl 0x%08x; it is drawn without it\n", kVinylFileName,
+                 status != 0 ? "could not be read" : "holds no vinyl chunk where its table says", layer->mVinylHash);
         bFree(layer->mResourceFile);
         layer->mResourceFile = nullptr;
     }
@@ -1028,7 +1039,10 @@ LoadedTexturePack* CarLoader::AllocateTexturePack(const char* name, int headerSp
     bSNPrintf(p->mName, int(sizeof p->mName), "%s", name);
     p->mRefCount = 1;
     p->mHeaderSpace = headerSpace;
-    if (bFileSize(name) <= 0) p->mLoadState = LOAD_STATE_LOADED; // nothing to load: its textures are not found
+    if (bFileSize(name) <= 0) {
+        OSReport("car loader: %s is empty; its textures are not found\n", name);
+        p->mLoadState = LOAD_STATE_LOADED;
+    }
     mTexturePacks.AddTail(p);
     return p;
 }
