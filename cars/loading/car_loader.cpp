@@ -1163,6 +1163,35 @@ const char* const CarResourceFileNames[] = {"CARS\\PLATES\\GEOMETRY.BIN", "CARS\
 
 void MemoryFileRead(void* p, int status, void*) { *static_cast<int*>(p) = status == 0 ? 1 : -1; }
 
+// The memory file may stand in only for the shared geometry packs' leading
+// bytes, and only for the files as the disc has them: an entry for any other
+// file, or of another size than the disc's file, would serve bytes the disc
+// does not hold. False, with a message naming the fault, for such an image.
+bool ServesOnlyTheSharedGeometryHeaders(const void* image, int size) {
+    if (size < int(sizeof(MemoryFileHeader))) return true; // AddMemoryFile refuses it with its own message
+    MemoryFileHeader header;
+    std::memcpy(&header, image, sizeof header);
+    if (header.mNumEntries > u32(size - int(sizeof header)) / sizeof(MemoryFileEntry)) return true; // likewise
+    for (u32 i = 0; i < header.mNumEntries; ++i) {
+        MemoryFileEntry e;
+        std::memcpy(&e, static_cast<const u8*>(image) + sizeof header + i * sizeof e, sizeof e);
+        const char* file = nullptr;
+        for (const char* name : CarStreamingSolidHeaderNames)
+            if (bFileGetFilenameHash(name) == e.mNameHash) file = name;
+        if (file == nullptr) {
+            OSReport("car loader: %s entry %u (hash 0x%08x) is not a shared geometry pack\n", kCarHeadersMemoryFile, i,
+                     e.mNameHash);
+            return false;
+        }
+        if (e.mFileSize != u32(bFileSize(file))) {
+            OSReport("car loader: %s entry %u says %s has %u bytes; the disc's has %d\n", kCarHeadersMemoryFile, i, file,
+                     e.mFileSize, bFileSize(file));
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 void CarLoader::LoadStreamingHeaders() {
@@ -1181,8 +1210,9 @@ void CarLoader::LoadStreamingHeaders() {
         int done = 0;
         AddQueuedFile(image, kCarHeadersMemoryFile, 0, size, MemoryFileRead, &done, nullptr);
         BlockWhileQueuedFileBusy();
-        if (done != 1 || !AddMemoryFile(image, size, kCarHeadersMemoryFile)) {
-            OSReport("car loader: %s is not used\n", kCarHeadersMemoryFile);
+        if (done != 1 || !ServesOnlyTheSharedGeometryHeaders(image, size) ||
+            !AddMemoryFile(image, size, kCarHeadersMemoryFile)) {
+            OSReport("car loader: %s is not used; the headers are read from the disc\n", kCarHeadersMemoryFile);
             bFree(image);
             image = nullptr;
         }
