@@ -46,6 +46,7 @@ protected:
         StreamPacksResetForTests();
         FileLayerFixture::SetUp();
         CarLoaderPoolsResetForTests();
+        CarRenderResetForTests(); // the render state's pools lived in the heap just reset
         InitQueuedFiles();
         ToviFile::SetSearchPath("test:");
         InitStreamingPacks();
