@@ -270,6 +270,7 @@ int CarLoader::Load(RideInfo* ride) {
     LoadedRideInfo* r = AllocateRideInfo(*ride, type);
     if (r == nullptr) {
         if (gCarBuildHooks.mDeAllocateDummySkin) gCarBuildHooks.mDeAllocateDummySkin(ride);
+        ride->SetCompositeSkinNameHash(0);
         return -1;
     }
     mRideInfos.Remove(r);

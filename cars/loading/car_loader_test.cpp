@@ -7,11 +7,13 @@
 #include "foundation/base/name_hash.h"
 #include "foundation/files/file_layer_test_support.h"
 #include "foundation/files/loaded_bundle_test_support.h"
+#include "foundation/files/memory_file_format.h"
 #include "foundation/memory/heap.h"
 #include "foundation/syslib/thread.h"
 #include "render/assets/stream_pack.h"
 #include "render/assets/texture_pack.h"
 #include "tools/cars/car_info_writer.h"
+#include "tools/cars/memory_file_writer.h"
 #include "tools/cars/sample_cars.h"
 #include "tools/render/solid_writer.h"
 #include "tools/render/stream_pack_writer.h"
@@ -819,4 +821,64 @@ TEST_F(CarLoaderRequests, AFullRecordPoolEvictsCachedCarsThenFailsCleanly) {
     EXPECT_TRUE(mLoader.TexturePacks().IsEmpty());
     for (LoadedSkinLayer* l : filler) delete l;
     EXPECT_TRUE(mLoader.SkinLayers().IsEmpty());
+}
+
+namespace {
+const char* const kSharedGeometryNames[] = {
+    "CARS\\GROUP01\\GEOMETRY.BIN", "CARS\\GROUP02\\GEOMETRY.BIN", "CARS\\GROUP03\\GEOMETRY.BIN",
+    "CARS\\GROUP04\\GEOMETRY.BIN", "CARS\\GROUP05\\GEOMETRY.BIN", "CARS\\GROUP06\\GEOMETRY.BIN",
+    "CARS\\GROUP07\\GEOMETRY.BIN", "CARS\\GROUP08\\GEOMETRY.BIN", "CARS\\BRAKE\\GEOMETRY.BIN",
+    "CARS\\BRAKEROTOR\\GEOMETRY.BIN", "CARS\\SPOILER\\GEOMETRY.BIN", "CARS\\ROOFSCOOP\\GEOMETRY.BIN",
+    "CARS\\EXHAUST\\GEOMETRY.BIN", "CARS\\SEAT\\GEOMETRY.BIN",
+};
+} // namespace
+
+// The car-headers memory file stands in for the shared geometry packs while
+// their headers load (none of them is then read from the disc) and is gone
+// afterwards. One that names another file, or a pack of another size than
+// the disc's, is not used: the headers are read from the disc instead.
+TEST_F(CarLoaderFixture, TheCarHeadersMemoryFileServesOnlyTheSharedGeometryPacks) {
+    std::vector<kltools::MemoryFileSource> sources;
+    for (const char* name : kSharedGeometryNames) {
+        const std::string bytes = GeometryFile({bStringHash(name)});
+        mDriver.AddFile(name, bytes);
+        sources.push_back({name, std::vector<uint8_t>(bytes.begin(), bytes.end()), 0});
+    }
+    const struct {
+        const char* mCase;
+        int mEntry;            // changed entry, -1: none
+        const char* mRename;   // its new name, or null
+        int mGrow;             // bytes added to its file as the image has it
+        const char* mReport;   // null: used
+    } cases[] = {{"as built", -1, nullptr, 0, nullptr},
+                 {"another file", 3, "CARS\\SAMPLE\\GEOMETRY.BIN", 0, "is not a shared geometry pack"},
+                 {"another size", 5, nullptr, 16, "the disc's has"}};
+    for (const auto& c : cases) {
+        StreamPacksResetForTests();
+        InitStreamingPacks();
+        std::vector<kltools::MemoryFileSource> image = sources;
+        if (c.mEntry >= 0 && c.mRename) image[size_t(c.mEntry)].mName = c.mRename;
+        if (c.mEntry >= 0) image[size_t(c.mEntry)].mBytes.resize(image[size_t(c.mEntry)].mBytes.size() + size_t(c.mGrow));
+        mDriver.AddFile("GLOBAL\\CARHEADERSMEMORYFILE.BIN", AsString(kltools::MemoryFileImage(image)));
+        const size_t base = mDriver.Reads().size();
+        kltest::ReportCapture reports;
+        CarLoader loader;
+        loader.LoadStreamingHeaders();
+        int geometryReads = 0;
+        const auto reads = mDriver.Reads();
+        for (size_t i = base; i < reads.size(); ++i) geometryReads += reads[i].mFile.find("\\GEOMETRY.BIN") != std::string::npos;
+        if (c.mReport) {
+            EXPECT_NE(reports.Get().find(c.mReport), std::string::npos) << c.mCase << ": " << reports.Get();
+            EXPECT_NE(reports.Get().find("is not used"), std::string::npos) << c.mCase;
+            EXPECT_GT(geometryReads, 0) << c.mCase;
+        } else {
+            EXPECT_EQ(reports.Get().find("is not used"), std::string::npos) << reports.Get();
+            EXPECT_EQ(geometryReads, 0) << "the memory file served every header";
+        }
+        for (const char* name : kSharedGeometryNames) {
+            EXPECT_NE(StreamingSolidPackLoader.GetLoadedStreamingPack(name), nullptr) << c.mCase << " " << name;
+            EXPECT_EQ(FindMemoryFileEntry(name), nullptr) << c.mCase << " " << name;
+            eUnloadStreamingSolidPack(name);
+        }
+    }
 }
