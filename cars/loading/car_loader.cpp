@@ -64,7 +64,6 @@ void LoadedCarCallbackBridge(void* p) { sStepLoader->LoadedCarCallback(static_ca
 void LoadedSkinCallbackBridge(void* p) { sStepLoader->LoadedSkinCallback(static_cast<LoadedSkin*>(p)); }
 void CallUserCallbackBridge(void* p) { static_cast<CarLoader*>(p)->CallUserCallback(); }
 void VinylRasterizedCallbackBridge(void* p) { sStepLoader->VinylRasterizedCallback(static_cast<LoadedSkin*>(p)); }
-constexpr u32 kVinylChunkId = 0x8003CE00u;
 
 // The block the offset table names must hold one vinyl chunk that fits in it.
 bool HoldsAVinylChunk(const LoadedVinylLayer* layer) {

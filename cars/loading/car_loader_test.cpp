@@ -595,7 +595,7 @@ void NoteReads(kltest::TestDriver& driver, size_t& seen) {
 std::string VinylFile() {
     std::string file = kltest::Pattern(3 * 2048);
     for (int b = 0; b < 3; ++b) {
-        const u32 header[2] = {0x8003CE00u, 2048 - 8};
+        const u32 header[2] = {kVinylChunkId, 2048 - 8};
         std::memcpy(&file[size_t(b) * 2048], header, sizeof header);
     }
     return file;
@@ -669,6 +669,7 @@ TEST_F(CarLoaderBuild, ACarIsBuiltStepByStepThroughASlowDevice) {
     ASSERT_EQ(gSliceServices.size(), 3u);
     EXPECT_LT(gSliceServices[0], gSliceServices[1]);
     EXPECT_LT(gSliceServices[1], gSliceServices[2]);
+    EXPECT_EQ(gSliceServices[2], gServices - 1) << "complete in the service of the last slice, not before";
     // The vinyl's one read: its block of the file, nothing more.
     int vinylReads = 0;
     for (const auto& read : mDriver.Reads())

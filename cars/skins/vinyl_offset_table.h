@@ -24,4 +24,5 @@ struct VectorDataOffsetTable {
 } // namespace VinylSystem
 
 inline constexpr const char* kVinylFileName = "CARS\\VINYLS\\VINYLS.BIN";
+inline constexpr u32 kVinylChunkId = 0x8003CE00u; // one per vinyl, where the table says
 extern VinylSystem::VectorDataOffsetTable gVinylOffsetTable;
