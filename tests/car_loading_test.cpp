@@ -7,6 +7,7 @@
 #include "cars/rendering/car_render_info.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/files/file_layer_test_support.h"
+#include "foundation/files/memory_file_format.h"
 #include "foundation/files/loaded_bundle_test_support.h"
 #include "foundation/memory/heap.h"
 #include "foundation/syslib/thread.h"
@@ -45,6 +46,7 @@ protected:
         StreamPacksResetForTests();
         FileLayerFixture::SetUp();
         CarLoaderPoolsResetForTests();
+        CarRenderResetForTests(); // the render state's pools lived in the heap just reset
         InitQueuedFiles();
         ToviFile::SetSearchPath("test:");
         InitStreamingPacks();
@@ -68,6 +70,7 @@ protected:
     void TearDown() override {
         TheCarLoader.UnloadEverything(); // after a failed check too: no record outlives its pools
         TheCarLoader.UnloadUnallocatedRideInfos(0);
+        TheCarLoader.SetMemoryPoolSize(0); // nor the car pool its heap
         gStreamPackHooks = StreamPackHooks{};
         StreamPacksResetForTests();
         eTexturesResetForTests();
@@ -232,6 +235,142 @@ TEST_F(SampleDiscCarLoading, TheStockSampleCarsRenderStateHasItsMarkersTyresAndP
     loader.UnloadEverything();
     loader.UnloadUnallocatedRideInfos(0);
     loader.SetMemoryPoolSize(0);
+    bCloseMemoryPool(7);
+    bFree(streaming);
+}
+
+namespace {
+
+// The sample disc's car files on a host disc of their own, read through the
+// disc file system as the game reads them.
+class SampleDiscCarStartUp : public kltest::FileLayerFixture {
+protected:
+    void SetUp() override {
+        eTexturesResetForTests();
+        StreamPacksResetForTests();
+        FileLayerFixture::SetUp();
+        CarLoaderPoolsResetForTests();
+        InitQueuedFiles();
+        InitStreamingPacks();
+        gStreamPackHooks.mSetDelayedResourceCallback = [](eStreamPackCallback fn, void* p) { gDelayed.push_back({fn, p}); };
+        gStreamPackHooks.mServiceResourceLoading = [] {
+            ServiceQueuedFiles();
+            RunDelayed();
+            return 0;
+        };
+        const std::filesystem::path disc(KL_SAMPLE_DISC);
+        std::filesystem::copy(disc / "CARS", mDisc / "CARS", std::filesystem::copy_options::recursive);
+        std::filesystem::create_directories(mDisc / "GLOBAL");
+        std::filesystem::copy(disc / "GLOBAL" / "CarHeadersMemoryFile.bin", mDisc / "GLOBAL" / "CarHeadersMemoryFile.bin");
+    }
+    void TearDown() override {
+        TheCarLoader.UnloadEverything();
+        TheCarLoader.UnloadUnallocatedRideInfos(0);
+        TheCarLoader.SetMemoryPoolSize(0);
+        gStreamPackHooks = StreamPackHooks{};
+        StreamPacksResetForTests();
+        eTexturesResetForTests();
+        CarLoaderPoolsResetForTests();
+        FileLayerFixture::TearDown();
+    }
+};
+
+const char* const kSharedGeometry[] = {
+    "CARS\\GROUP01\\GEOMETRY.BIN", "CARS\\GROUP02\\GEOMETRY.BIN", "CARS\\GROUP03\\GEOMETRY.BIN",
+    "CARS\\GROUP04\\GEOMETRY.BIN", "CARS\\GROUP05\\GEOMETRY.BIN", "CARS\\GROUP06\\GEOMETRY.BIN",
+    "CARS\\GROUP07\\GEOMETRY.BIN", "CARS\\GROUP08\\GEOMETRY.BIN", "CARS\\BRAKE\\GEOMETRY.BIN",
+    "CARS\\BRAKEROTOR\\GEOMETRY.BIN", "CARS\\SPOILER\\GEOMETRY.BIN", "CARS\\ROOFSCOOP\\GEOMETRY.BIN",
+    "CARS\\EXHAUST\\GEOMETRY.BIN", "CARS\\SEAT\\GEOMETRY.BIN",
+};
+
+const char* const kSharedTextures[] = {
+    "CARS\\TEXTURES.BIN",          "CARS\\SPOILER\\TEXTURES.BIN",    "CARS\\EXHAUST\\TEXTURES.BIN",
+    "CARS\\SEAT\\TEXTURES.BIN",    "CARS\\GROUP01\\TEXTURES.BIN",    "CARS\\GROUP02\\TEXTURES.BIN",
+    "CARS\\GROUP03\\TEXTURES.BIN", "CARS\\GROUP04\\TEXTURES.BIN",    "CARS\\GROUP05\\TEXTURES.BIN",
+    "CARS\\GROUP06\\TEXTURES.BIN", "CARS\\GROUP07\\TEXTURES.BIN",    "CARS\\GROUP08\\TEXTURES.BIN",
+    "CARS\\BRAKE\\TEXTURES.BIN",   "CARS\\BRAKEROTOR\\TEXTURES.BIN", "CARS\\VINYLS\\LIVERYTEXTURES.BIN",
+};
+
+} // namespace
+
+// Start-up brings in the shared car packs' headers (the geometry ones from
+// the car-headers memory file, which is gone again afterwards); then, at a
+// race start, a client asks for the sample car as a car's render
+// connection does (request, begin loading, poll each frame) and the car
+// completes from the disc. Releasing it leaves the car pool empty.
+TEST_F(SampleDiscCarStartUp, StartUpHeadersThenARaceStartLoadsTheSampleCarFromTheDisc) {
+    constexpr int kStreamingBytes = 2 << 20, kCarBytes = 1 << 20;
+    void* streaming = bMalloc(kStreamingBytes, bMallocAlignFlags(128));
+    bInitMemoryPool(7, streaming, kStreamingBytes, "test streaming");
+    kltools::ChunkWriter w;
+    kltools::WriteSampleCarInfoChunks(w);
+    LoadedBundle bundle(w.Take(), "GLOBAL\\GLOBALB.BUN");
+    CarLoader& loader = TheCarLoader;
+    loader.SetMemoryPoolSize(kCarBytes);
+    const int pool = CarLoaderMemoryPoolNumber;
+    ASSERT_GE(pool, 0);
+
+    {
+        kltest::ReportCapture reports;
+        loader.LoadStreamingHeaders();
+        EXPECT_EQ(reports.Get().find("CarHeadersMemoryFile.bin is not used"), std::string::npos) << reports.Get();
+    }
+    for (const char* name : kSharedGeometry) {
+        const eStreamingPack* pack = StreamingSolidPackLoader.GetLoadedStreamingPack(name);
+        ASSERT_NE(pack, nullptr) << name;
+        EXPECT_NE(pack->mHeaderChunks, nullptr) << name;
+        EXPECT_EQ(FindMemoryFileEntry(name), nullptr) << name << ": the memory file outlived start-up";
+    }
+    EXPECT_EQ(StreamingTexturePackLoader.GetNumPacks(), 15);
+    const int freeAtRaceStart = bCountFreeMemory(pool);
+
+    loader.SetLoadingMode(CarLoader::LOADING_MODE_INGAME, 0);
+    int type = -1;
+    for (int i = 0; i < GetNumCarTypes(); ++i)
+        if (std::string(GetCarTypeName(i)) == kltools::kSampleCarTypeName) type = i;
+    ASSERT_GT(type, 0);
+    RideInfo ride(type, 0, 0, 0, nullptr);
+    for (int slot : {CARSLOTID_BODY, CARSLOTID_BUMPER_FRONT, CARSLOTID_BUMPER_REAR, CARSLOTID_WHEEL_FRONT,
+                     CARSLOTID_WHEEL_REAR, CARSLOTID_HEADLIGHT_LEFT, CARSLOTID_BRAKELIGHT_LEFT, CARSLOTID_SEAT_LEFT})
+        if (DBCarPart* p = CarPartDB.GetFirstCarPart(nullptr, type, slot, 0, -1)) ride.SetCarPart(slot, p);
+    const int id = loader.Load(&ride);
+    ASSERT_GE(id, 0);
+    loader.BeginLoading(nullptr, nullptr);
+    int frames = 0;
+    for (; frames < 5000 && !loader.IsLoaded(id); ++frames) {
+        ServiceQueuedFiles();
+        RunDelayed();
+        THREAD_yield(1);
+    }
+    ASSERT_TRUE(loader.IsLoaded(id)) << "after " << frames << " frames";
+    const LoadedRideInfo* r = loader.FindLoadedRideInfo(id);
+    ASSERT_NE(r->mCar.mSolidPack->mStreamingPack, nullptr);
+    ASSERT_NE(r->mSkin.mTexturePack->mStreamingPack, nullptr);
+    u32 models[kMaxModelHashes];
+    const int n = r->mCar.GetModelHashes(models, kMaxModelHashes, true, false);
+    ASSERT_GT(n, 0);
+    for (int i = 0; i < n; ++i) {
+        const eStreamingEntry* e = StreamingSolidPackLoader.GetStreamingEntry(models[i]);
+        ASSERT_NE(e, nullptr) << std::hex << models[i];
+        EXPECT_TRUE(bIsInMemoryPool(pool, eStreamPackLoader::GetEntryBlock(e, nullptr))) << std::hex << models[i];
+    }
+    // In a race the morph targets went once posed.
+    EXPECT_EQ(r->mCar.mTemporaryState, LOAD_STATE_DROPPED);
+
+    loader.Unload(id);
+    loader.UnloadEverything();
+    loader.UnloadUnallocatedRideInfos(0);
+    EXPECT_EQ(loader.GetNumRideInfos(), 0);
+    EXPECT_TRUE(loader.SolidPacks().IsEmpty());
+    EXPECT_TRUE(loader.TexturePacks().IsEmpty());
+    EXPECT_EQ(bCountFreeMemory(pool), freeAtRaceStart) << "the car pool is as it was at the race start";
+    loader.SetMemoryPoolSize(0);
+    // The shared packs live as long as the program; the test's ends here.
+    for (const char* name : kSharedGeometry) eUnloadStreamingSolidPack(name);
+    for (const char* name : kSharedTextures) eUnloadStreamingTexturePack(name);
+    EXPECT_EQ(StreamingSolidPackLoader.GetNumPacks(), 0);
+    EXPECT_EQ(StreamingTexturePackLoader.GetNumPacks(), 0);
+    EXPECT_TRUE(TexturePackList.IsEmpty());
     bCloseMemoryPool(7);
     bFree(streaming);
 }

@@ -6,6 +6,8 @@
 
 #include "cars/car_hooks.h"
 #include "cars/data/car_part_db.h"
+#include "cars/loading/car_build_hooks.h"
+#include "cars/skins/vinyl_offset_table.h"
 #include "foundation/syslib/thread.h"
 #include "sim/attrib/attrib.h"
 #include "render/assets/replacement_textures.h"
@@ -61,6 +63,28 @@ void LoadedTexturePackCallbackBridge(void* p) {
 void LoadedCarCallbackBridge(void* p) { sStepLoader->LoadedCarCallback(static_cast<LoadedCar*>(p)); }
 void LoadedSkinCallbackBridge(void* p) { sStepLoader->LoadedSkinCallback(static_cast<LoadedSkin*>(p)); }
 void CallUserCallbackBridge(void* p) { static_cast<CarLoader*>(p)->CallUserCallback(); }
+void VinylRasterizedCallbackBridge(void* p) { sStepLoader->VinylRasterizedCallback(static_cast<LoadedSkin*>(p)); }
+
+// The block the offset table names must hold one vinyl chunk that fits in it.
+bool HoldsAVinylChunk(const LoadedVinylLayer* layer) {
+    u32 offset = 0, size = 0;
+    if (!gVinylOffsetTable.GetOffsetAndSize(layer->mVinylHash, &offset, &size) || size < 8) return false;
+    u32 header[2];
+    std::memcpy(header, layer->mResourceFile, sizeof header);
+    return header[0] == kVinylChunkId && header[1] <= size - 8;
+}
+
+void LoadedVinylCallbackBridge(void* p, int status, void*) {
+    LoadedVinylLayer* layer = static_cast<LoadedVinylLayer*>(p);
+    if (status != 0 || !HoldsAVinylChunk(layer)) {
+        // What arrived is not the vinyl: it is drawn without its data.
+        OSReport("car loader: %s %s for vinyl 0x%08x; it is drawn without it\n", kVinylFileName,
+                 status != 0 ? "could not be read" : "holds no vinyl chunk where its table says", layer->mVinylHash);
+        bFree(layer->mResourceFile);
+        layer->mResourceFile = nullptr;
+    }
+    sStepLoader->LoadedVinylCallback(layer);
+}
 void WholeFileRead(void* p, int status, void*) {
     LoadedSolidPack* pack = static_cast<LoadedSolidPack*>(p);
     if (status != 0) OSReport("car loader: %s could not be read; its models are not found\n", pack->mName);
@@ -128,6 +152,7 @@ constexpr CarMemoryInfo CarMemoryInfoTable[] = {
 SlotPool* sSolidPackPool = nullptr;
 SlotPool* sTexturePackPool = nullptr;
 SlotPool* sSkinLayerPool = nullptr;
+SlotPool* sVinylLayerPool = nullptr;
 SlotPool* sRideInfoPool = nullptr;
 
 // A slot of the pool, or null when the pool is full (the records never grow
@@ -144,11 +169,15 @@ void InitCarLoaderPools() {
     sSolidPackPool = bNewSlotPool(sizeof(LoadedSolidPack), 18, "CarLoadedSolidPackSlotPool", 0);
     sTexturePackPool = bNewSlotPool(sizeof(LoadedTexturePack), 18, "CarLoadedTexturePackSlotPool", 0);
     sSkinLayerPool = bNewSlotPool(sizeof(LoadedSkinLayer), 450, "CarLoadedSkinLayerSlotPool", 0);
+    sVinylLayerPool = bNewSlotPool(sizeof(LoadedVinylLayer), 480, "LoadedVinylLayersSlotPool", 0);
     sRideInfoPool = bNewSlotPool(sizeof(LoadedRideInfo), CarLoader::kMaxRideInfos, "CarLoadedRideInfoSlotPool", 0);
-    for (SlotPool* p : {sSolidPackPool, sTexturePackPool, sSkinLayerPool, sRideInfoPool}) p->ClearFlag(SLOTPOOL_EXPANDABLE);
+    for (SlotPool* p : {sSolidPackPool, sTexturePackPool, sSkinLayerPool, sVinylLayerPool, sRideInfoPool})
+        p->ClearFlag(SLOTPOOL_EXPANDABLE);
 }
 
-void CarLoaderPoolsResetForTests() { sSolidPackPool = sTexturePackPool = sSkinLayerPool = sRideInfoPool = nullptr; }
+void CarLoaderPoolsResetForTests() {
+    sSolidPackPool = sTexturePackPool = sSkinLayerPool = sVinylLayerPool = sRideInfoPool = nullptr;
+}
 
 void* LoadedSolidPack::operator new(size_t) noexcept { return TakeSlot(sSolidPackPool); }
 void LoadedSolidPack::operator delete(void* p) { bFree(sSolidPackPool, p); }
@@ -156,6 +185,8 @@ void* LoadedTexturePack::operator new(size_t) noexcept { return TakeSlot(sTextur
 void LoadedTexturePack::operator delete(void* p) { bFree(sTexturePackPool, p); }
 void* LoadedSkinLayer::operator new(size_t) noexcept { return TakeSlot(sSkinLayerPool); }
 void LoadedSkinLayer::operator delete(void* p) { bFree(sSkinLayerPool, p); }
+void* LoadedVinylLayer::operator new(size_t) noexcept { return TakeSlot(sVinylLayerPool); }
+void LoadedVinylLayer::operator delete(void* p) { bFree(sVinylLayerPool, p); }
 void* LoadedRideInfo::operator new(size_t) noexcept { return TakeSlot(sRideInfoPool); }
 void LoadedRideInfo::operator delete(void* p) { bFree(sRideInfoPool, p); }
 
@@ -167,6 +198,21 @@ int LoadedSkin::GetTextureHashes(u32* out, int max, bool permanent) const {
     int n = int(permanent ? info.mNumPermanentTextures : info.mNumTemporaryTextures);
     if (n > max) n = max;
     for (int i = 0; i < n; ++i) out[i] = list[i];
+    return n;
+}
+
+int LoadedSkin::GetVinylHashes(u32* out, int max) const {
+    if (mRideInfo == nullptr) return 0;
+    int n = 0;
+    const int parts = mRideInfo->GetNumVectorArtParts();
+    for (int i = 0; i < parts && n < max; ++i) {
+        const DBCarPart* part = mRideInfo->GetVectorArtPart(i);
+        if (part == nullptr) continue;
+        const u32 h = part->GetPartNameHash();
+        bool repeat = h == 0;
+        for (int k = 0; k < n && !repeat; ++k) repeat = out[k] == h;
+        if (!repeat) out[n++] = h;
+    }
     return n;
 }
 
@@ -204,7 +250,7 @@ void CarLoader::SetLoadingMode(int mode, int reducedBudget) {
 
 // ---- Requests ----
 
-int CarLoader::Load(const RideInfo* ride) {
+int CarLoader::Load(RideInfo* ride) {
     const CarTypeInfo* type = ride ? GetCarTypeInfo(ride->Type()) : nullptr;
     if (type == nullptr) {
         OSReport("car loader: a ride without a car type is not loaded\n");
@@ -217,8 +263,15 @@ int CarLoader::Load(const RideInfo* ride) {
         OSReport("car loader: %s is missing; car %s is not loaded\n", textures, type->mCarTypeName);
         return -1;
     }
+    // The ride names its lent skin before the loader copies it.
+    const u32 dummy = gCarBuildHooks.mAllocateDummySkin ? gCarBuildHooks.mAllocateDummySkin(ride) : 0;
+    ride->SetCompositeSkinNameHash(dummy);
     LoadedRideInfo* r = AllocateRideInfo(*ride, type);
-    if (r == nullptr) return -1;
+    if (r == nullptr) {
+        if (gCarBuildHooks.mDeAllocateDummySkin) gCarBuildHooks.mDeAllocateDummySkin(ride);
+        ride->SetCompositeSkinNameHash(0);
+        return -1;
+    }
     mRideInfos.Remove(r);
     mRideInfos.AddTail(r);
     return r->mID;
@@ -237,6 +290,7 @@ void CarLoader::Unload(int id) {
     LoadedRideInfo* r = FindRideInfo(id);
     if (r == nullptr || r->mAllocationCount <= 0) return;
     UnallocateRideInfo(r);
+    if (gCarBuildHooks.mDeAllocateDummySkin) gCarBuildHooks.mDeAllocateDummySkin(&r->mRideInfo);
     if (r->mAllocationCount == 0 && r->mLoadState == 0) UnloadRideInfo(r, false);
 }
 
@@ -322,7 +376,9 @@ void CarLoader::ServiceLoading() {
             }
             if ((started = LoadSkinTextures(&skin, true))) break;
         }
-        if (skin.mVinylState == LOAD_STATE_NONE) skin.mVinylState = LOAD_STATE_LOADED; // no vinyl layers yet
+        if (skin.mVinylState == LOAD_STATE_NONE) {
+            if ((started = LoadSkinVinyl(&skin))) break;
+        }
         if (skin.mTemporaryState == LOAD_STATE_NONE) {
             u32 hashes[128];
             skin.mNumTemporaryLayers = skin.GetTextureHashes(hashes, kMaxSkinLayers, false);
@@ -334,11 +390,18 @@ void CarLoader::ServiceLoading() {
                 ++skin.mNumTemporaryLayers;
             if ((started = LoadSkinTextures(&skin, false))) break;
         }
-        // Composition and rasterisation come with the skin work; a car without
-        // vinyl layers needs neither.
-        if (!skin.mComposited) skin.mComposited = 1;
-        if (!skin.mRasterized) skin.mRasterized = 1;
-        if (mLoadingMode != LOADING_MODE_FRONTEND) UnloadSkinTemporaries(&skin, false);
+        if (!skin.mComposited) {
+            if (gCarBuildHooks.mCompositeSkin) gCarBuildHooks.mCompositeSkin(&r->mRideInfo);
+            skin.mComposited = 1;
+        }
+        if (!skin.mRasterized) {
+            if ((started = RasterizeVinyl(&skin))) break;
+        }
+        // In a race the sources of a finished skin are of no further use.
+        if (mLoadingMode != LOADING_MODE_FRONTEND) {
+            UnloadSkinTemporaries(&skin, false);
+            UnloadSkinVinyls(&skin);
+        }
         r->mLoadState = 2;
     }
     QueuedFileDefaultPriority = oldPriority;
@@ -513,10 +576,90 @@ void CarLoader::PoseAndSmooth(LoadedRideInfo* r) {
     int lo, hi;
     LodRange(&r->mRideInfo, mFrontEnd, &lo, &hi);
     HashList list(kMaxModelHashes);
+    if (mFrontEnd) {
+        // The front end poses the ride's lowest front-end LOD and the one above it.
+        lo = r->mRideInfo.mMinAltLod;
+        hi = lo + 1;
+    }
     for (int lod = hi; lod >= lo; --lod) {
         list.mCount = r->mCar.GatherAutoSculptPoseHashes(list.mList, list.mMax, lod);
+        if (gCarBuildHooks.mPose) gCarBuildHooks.mPose(&r->mRideInfo, list.mList, list.mCount);
         list.mCount = LoadedCar::GatherNormalSmoothHashes(&r->mRideInfo, list.mList, list.mMax, lod);
+        if (gCarBuildHooks.mSmoothNormals) gCarBuildHooks.mSmoothNormals(list.mList, list.mCount);
     }
+}
+
+// The skin's vinyls one read at a time; true when a read started.
+bool CarLoader::LoadSkinVinyl(LoadedSkin* skin) {
+    for (int i = 0; i < skin->mNumVinylLayers; ++i) {
+        LoadedVinylLayer* layer = skin->mVinylLayers[i];
+        if (layer == nullptr || layer->mLoadState != LOAD_STATE_NONE) continue;
+        layer->mLoadState = LOAD_STATE_LOADING;
+        if (LoadVinyl(layer)) return true;
+    }
+    skin->mVinylState = LOAD_STATE_LOADED;
+    return false;
+}
+
+bool CarLoader::LoadVinyl(LoadedVinylLayer* layer) {
+    u32 offset = 0, size = 0;
+    if (layer->mVinylHash == 0 || !gVinylOffsetTable.GetOffsetAndSize(layer->mVinylHash, &offset, &size) || size == 0) {
+        layer->mLoadState = LOAD_STATE_LOADED; // drawn without data
+        return false;
+    }
+    // The table's rows must lie inside the file the disc has.
+    const int fileSize = bFileSize(kVinylFileName);
+    if (fileSize <= 0 || size > 0x7FFFFFFFu || offset > u32(fileSize) || size > u32(fileSize) - offset) {
+        OSReport("car loader: %s holds no %u bytes at %u for vinyl 0x%08x; it is drawn without it\n", kVinylFileName,
+                 size, offset, layer->mVinylHash);
+        layer->mLoadState = LOAD_STATE_LOADED;
+        return false;
+    }
+    const bool room = CarLoaderMemoryPoolNumber >= 0 && MakeSpaceInCarMemoryPool(int(size), 0, false);
+    layer->mResourceFile = bMalloc(int(size), (room ? CarLoaderMemoryPoolNumber : 0) | kCarAlign);
+    if (layer->mResourceFile == nullptr) {
+        OSReport("car loader: no room for vinyl 0x%08x; it is drawn without it\n", layer->mVinylHash);
+        layer->mLoadState = LOAD_STATE_LOADED;
+        return false;
+    }
+    layer->mLoadState = LOAD_STATE_LOADING;
+    mLoadingState = CARLOADER_LOADING;
+    AddQueuedFile(layer->mResourceFile, kVinylFileName, int(offset), int(size), LoadedVinylCallbackBridge, layer, nullptr);
+    return true;
+}
+
+void CarLoader::LoadedVinylCallback(LoadedVinylLayer* layer) {
+    layer->mLoadState = LOAD_STATE_LOADED;
+    LoadingDoneCallback();
+}
+
+// Rasterisation runs one slice per resource service, never within the
+// current one, so that no frame stalls on it; true when it was scheduled.
+bool CarLoader::RasterizeVinyl(LoadedSkin* skin) {
+    if (skin->mRasterized) return false;
+    if (gCarBuildHooks.mInitializeSkin) gCarBuildHooks.mInitializeSkin(skin->mRideInfo);
+    if (gStreamPackHooks.mSetDelayedResourceCallback == nullptr) {
+        // No resource service to spread it over: all slices now.
+        for (int i = 0; i < 1 << 20; ++i) {
+            const int result = gCarBuildHooks.mDoSkinTask ? gCarBuildHooks.mDoSkinTask() : 2;
+            if (result == 0 || result == 2) break;
+        }
+        skin->mRasterized = 1;
+        return false;
+    }
+    mLoadingState = CARLOADER_LOADING;
+    gStreamPackHooks.mSetDelayedResourceCallback(VinylRasterizedCallbackBridge, skin);
+    return true;
+}
+
+void CarLoader::VinylRasterizedCallback(LoadedSkin* skin) {
+    const int result = gCarBuildHooks.mDoSkinTask ? gCarBuildHooks.mDoSkinTask() : 2;
+    if (result != 0 && result != 2) {
+        gStreamPackHooks.mSetDelayedResourceCallback(VinylRasterizedCallbackBridge, skin);
+        return;
+    }
+    skin->mRasterized = 1;
+    LoadingDoneCallback();
 }
 
 // ---- Hash lists ----
@@ -609,6 +752,21 @@ LoadedRideInfo* CarLoader::AllocateRideInfo(const RideInfo& ride, const CarTypeI
             return nullptr;
         }
     }
+    for (;;) {
+        if (LoadedRideInfo* r = TryAllocateRideInfo(ride, type)) return r;
+        // A pack, texture or vinyl record pool is full: cached cars give
+        // theirs back first; with none left the request fails whole.
+        WaitUntilIdle();
+        if (!EvictOldestCached()) {
+            OSReport("car loader: no pack, texture or vinyl record is free; car %s is not loaded\n",
+                     type->mCarTypeName);
+            return nullptr;
+        }
+    }
+}
+
+// The record with its packs and layers, or null (nothing kept) when a record pool is full.
+LoadedRideInfo* CarLoader::TryAllocateRideInfo(const RideInfo& ride, const CarTypeInfo* type) {
     LoadedRideInfo* r = new LoadedRideInfo;
     if (r == nullptr) return nullptr;
     r->mRideInfo = ride;
@@ -616,7 +774,6 @@ LoadedRideInfo* CarLoader::AllocateRideInfo(const RideInfo& ride, const CarTypeI
     r->mCar.mCarType = type->mTypeKey;
     r->mCar.mRideInfo = r->mSkin.mRideInfo = &r->mRideInfo;
     r->mCar.mFrontEnd = r->mSkin.mFrontEnd = mFrontEnd;
-    r->mID = LoadedRideInfo::sNextID++;
     mRideInfos.AddTail(r);
     ++mNumRideInfos;
 
@@ -627,14 +784,18 @@ LoadedRideInfo* CarLoader::AllocateRideInfo(const RideInfo& ride, const CarTypeI
     r->mSkin.mTexturePack = AllocateTexturePack(name, 32768);
     u32 hashes[128];
     r->mSkin.mNumPermanentLayers = r->mSkin.GetTextureHashes(hashes, kMaxSkinLayers, true);
-    const bool layers = AllocateSkinLayers(hashes, r->mSkin.mNumPermanentLayers, r->mSkin.mPermanentLayers,
-                                           r->mSkin.mNumPermanentLayers);
+    bool layers = AllocateSkinLayers(hashes, r->mSkin.mNumPermanentLayers, r->mSkin.mPermanentLayers,
+                                     r->mSkin.mNumPermanentLayers);
+    u32 vinyls[kMaxVinylLayers];
+    r->mSkin.mNumVinylLayers = r->mSkin.GetVinylHashes(vinyls, kMaxVinylLayers);
+    layers = AllocateVinylLayers(vinyls, r->mSkin.mNumVinylLayers, r->mSkin.mVinylLayers) && layers;
     if (r->mCar.mSolidPack == nullptr || r->mSkin.mTexturePack == nullptr || !layers) {
-        // A record pool is full: the request fails whole.
-        OSReport("car loader: no pack or texture record is free; car %s is not loaded\n", type->mCarTypeName);
+        // Undone whole; the failed attempt counts as no unload and takes no id.
         UnloadRideInfo(r, false);
+        --mNumUnloadsSinceDefragment;
         return nullptr;
     }
+    r->mID = LoadedRideInfo::sNextID++;
     if (r->mAllocationCount++ == 0) ++mNumAllocatedRideInfos;
     return r;
 }
@@ -683,6 +844,28 @@ void CarLoader::UnloadSkin(LoadedSkin* skin) {
         UnloadTexturePack(t);
         skin->mTexturePack = nullptr;
     }
+    UnloadSkinVinyls(skin);
+}
+
+// Releases the vinyl layers; those no skin uses any more go with their data.
+void CarLoader::UnloadSkinVinyls(LoadedSkin* skin) {
+    for (int i = 0; i < skin->mNumVinylLayers; ++i)
+        if (skin->mVinylLayers[i]) {
+            --skin->mVinylLayers[i]->mRefCount;
+            skin->mVinylLayers[i] = nullptr;
+        }
+    skin->mNumVinylLayers = 0;
+    for (LoadedVinylLayer* l = mVinylLayers.GetHead(); l != mVinylLayers.EndOfList();) {
+        LoadedVinylLayer* next = l->GetNext();
+        // A layer whose read is in flight stays until it lands (only eviction
+        // between steps gets here, so that is never the case).
+        if (l->mRefCount <= 0 && l->mLoadState != LOAD_STATE_LOADING) {
+            if (l->mResourceFile) bFree(l->mResourceFile);
+            mVinylLayers.Remove(l);
+            delete l;
+        }
+        l = next;
+    }
 }
 
 // Releases the layers; those no car uses any more leave the stream-pack
@@ -705,8 +888,12 @@ bool CarLoader::UnloadSkinLayers(LoadedSkinLayer** layers, int& n, bool permanen
         }
         l = next;
     }
-    if (count > 0) eUnloadStreamingTexture(list, count);
-    (void)permanent; // the skin manager hears of it once skins are composed
+    if (count > 0) {
+        eUnloadStreamingTexture(list, count);
+        void (*notify)(const u32*, int) = permanent ? gCarBuildHooks.mNotifyPermanentTexturesUnloaded
+                                                    : gCarBuildHooks.mNotifyTemporaryTexturesUnloaded;
+        if (notify) notify(list, count);
+    }
     return count > 0;
 }
 
@@ -721,18 +908,32 @@ bool CarLoader::UnloadSkinPerms(LoadedSkin* skin) {
 
 void CarLoader::UnloadAllSkinTemporaries() {
     for (LoadedRideInfo* r = mRideInfos.GetHead(); r != mRideInfos.EndOfList(); r = r->GetNext()) {
-        if (r->mSkin.IsLoaded()) UnloadSkinTemporaries(&r->mSkin, false);
-        else if (r->mAllocationCount == 0 && r->mSkin.mTemporaryState == LOAD_STATE_LOADED)
+        if (r->mSkin.IsLoaded()) {
+            UnloadSkinTemporaries(&r->mSkin, false);
+            UnloadSkinVinyls(&r->mSkin);
+        } else if (r->mAllocationCount == 0 && r->mSkin.mTemporaryState == LOAD_STATE_LOADED)
             UnloadSkinTemporaries(&r->mSkin, true);
     }
 }
 
-bool CarLoader::RemoveSomethingFromCarMemoryPool(bool allowDefragment, bool allowSkinDrop) {
+bool CarLoader::EvictOldestCached() {
     for (LoadedRideInfo* r = mRideInfos.GetHead(); r != mRideInfos.EndOfList(); r = r->GetNext())
         if (r->mAllocationCount == 0) return UnloadRideInfo(r, false);
+    return false;
+}
+
+bool CarLoader::DefragmentPool() {
+    if (mNumUnloadsSinceDefragment == 0 || gCarBuildHooks.mDefragmentPool == nullptr) return false;
+    if (!gCarBuildHooks.mDefragmentPool()) return false;
+    mNumUnloadsSinceDefragment = 0;
+    return true;
+}
+
+bool CarLoader::RemoveSomethingFromCarMemoryPool(bool allowDefragment, bool allowSkinDrop) {
+    if (EvictOldestCached()) return true;
     if (!allowDefragment) return false;
     UnloadAllSkinTemporaries();
-    if (mNumUnloadsSinceDefragment > 0 && DefragmentPool()) return true;
+    if (DefragmentPool()) return true;
     if (!allowSkinDrop) return false;
     for (LoadedRideInfo* r = mRideInfos.GetHead(); r != mRideInfos.EndOfList(); r = r->GetNext())
         if (r->mSkin.mPermanentState == LOAD_STATE_LOADED && UnloadSkinPerms(&r->mSkin)) {
@@ -754,7 +955,27 @@ bool CarLoader::MakeSpaceInCarMemoryPool(int largest, int total, bool packHeader
     while (shortOfRoom())
         if (!RemoveSomethingFromCarMemoryPool(true, true)) break;
     if (shortOfRoom()) return false;
-    (void)packHeaders; // moving pack headers out of the way needs the pool's compaction (to come)
+    if (packHeaders) {
+        // A header loaded from the high end lands below the packs' headers;
+        // a gap left between them is room the compaction can close.
+        const u8* lowest = nullptr;
+        auto consider = [&](const eStreamingPack* p) {
+            if (p == nullptr || p->mHeaderChunks == nullptr || !bIsInMemoryPool(pool, p->mHeaderChunks)) return;
+            if (lowest == nullptr || p->mHeaderChunks < lowest) lowest = p->mHeaderChunks;
+        };
+        for (LoadedSolidPack* p = mSolidPacks.GetHead(); p != mSolidPacks.EndOfList(); p = p->GetNext())
+            consider(p->mStreamingPack);
+        for (LoadedTexturePack* p = mTexturePacks.GetHead(); p != mTexturePacks.EndOfList(); p = p->GetNext())
+            consider(p->mStreamingPack);
+        if (lowest) {
+            u8* probe = static_cast<u8*>(bMalloc(largest, pool | kCarAlign | BMALLOC_LOW_END));
+            if (probe) {
+                const u8* end = probe + largest;
+                bFree(probe);
+                if (end < lowest && lowest - end > 128) DefragmentPool();
+            }
+        }
+    }
     return true;
 }
 
@@ -818,7 +1039,10 @@ LoadedTexturePack* CarLoader::AllocateTexturePack(const char* name, int headerSp
     bSNPrintf(p->mName, int(sizeof p->mName), "%s", name);
     p->mRefCount = 1;
     p->mHeaderSpace = headerSpace;
-    if (bFileSize(name) <= 0) p->mLoadState = LOAD_STATE_LOADED; // nothing to load: its textures are not found
+    if (bFileSize(name) <= 0) {
+        OSReport("car loader: %s is empty; its textures are not found\n", name);
+        p->mLoadState = LOAD_STATE_LOADED;
+    }
     mTexturePacks.AddTail(p);
     return p;
 }
@@ -845,6 +1069,25 @@ bool CarLoader::AllocateSkinLayers(const u32* hashes, int n, LoadedSkinLayer** o
     }
     for (int i = stored; i < fillTo; ++i) out[i] = nullptr;
     return complete;
+}
+
+bool CarLoader::AllocateVinylLayers(const u32* hashes, int n, LoadedVinylLayer** out) {
+    int stored = 0;
+    for (int i = 0; i < n; ++i) {
+        if (hashes[i] == 0) continue;
+        LoadedVinylLayer* layer = nullptr;
+        for (LoadedVinylLayer* l = mVinylLayers.GetHead(); l != mVinylLayers.EndOfList() && !layer; l = l->GetNext())
+            if (l->mVinylHash == hashes[i]) layer = l;
+        if (layer == nullptr) {
+            layer = new LoadedVinylLayer;
+            if (layer == nullptr) return false;
+            layer->mVinylHash = hashes[i];
+            mVinylLayers.AddTail(layer);
+        }
+        ++layer->mRefCount;
+        out[stored++] = layer;
+    }
+    return true;
 }
 
 void CarLoader::UnloadSolidPack(LoadedSolidPack* pack) {
@@ -920,6 +1163,35 @@ const char* const CarResourceFileNames[] = {"CARS\\PLATES\\GEOMETRY.BIN", "CARS\
 
 void MemoryFileRead(void* p, int status, void*) { *static_cast<int*>(p) = status == 0 ? 1 : -1; }
 
+// The memory file may stand in only for the shared geometry packs' leading
+// bytes, and only for the files as the disc has them: an entry for any other
+// file, or of another size than the disc's file, would serve bytes the disc
+// does not hold. False, with a message naming the fault, for such an image.
+bool ServesOnlyTheSharedGeometryHeaders(const void* image, int size) {
+    if (size < int(sizeof(MemoryFileHeader))) return true; // AddMemoryFile refuses it with its own message
+    MemoryFileHeader header;
+    std::memcpy(&header, image, sizeof header);
+    if (header.mNumEntries > u32(size - int(sizeof header)) / sizeof(MemoryFileEntry)) return true; // likewise
+    for (u32 i = 0; i < header.mNumEntries; ++i) {
+        MemoryFileEntry e;
+        std::memcpy(&e, static_cast<const u8*>(image) + sizeof header + i * sizeof e, sizeof e);
+        const char* file = nullptr;
+        for (const char* name : CarStreamingSolidHeaderNames)
+            if (bFileGetFilenameHash(name) == e.mNameHash) file = name;
+        if (file == nullptr) {
+            OSReport("car loader: %s entry %u (hash 0x%08x) is not a shared geometry pack\n", kCarHeadersMemoryFile, i,
+                     e.mNameHash);
+            return false;
+        }
+        if (e.mFileSize != u32(bFileSize(file))) {
+            OSReport("car loader: %s entry %u says %s has %u bytes; the disc's has %d\n", kCarHeadersMemoryFile, i, file,
+                     e.mFileSize, bFileSize(file));
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 void CarLoader::LoadStreamingHeaders() {
@@ -938,8 +1210,9 @@ void CarLoader::LoadStreamingHeaders() {
         int done = 0;
         AddQueuedFile(image, kCarHeadersMemoryFile, 0, size, MemoryFileRead, &done, nullptr);
         BlockWhileQueuedFileBusy();
-        if (done != 1 || !AddMemoryFile(image, size, kCarHeadersMemoryFile)) {
-            OSReport("car loader: %s is not used\n", kCarHeadersMemoryFile);
+        if (done != 1 || !ServesOnlyTheSharedGeometryHeaders(image, size) ||
+            !AddMemoryFile(image, size, kCarHeadersMemoryFile)) {
+            OSReport("car loader: %s is not used; the headers are read from the disc\n", kCarHeadersMemoryFile);
             bFree(image);
             image = nullptr;
         }

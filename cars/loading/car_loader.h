@@ -47,7 +47,18 @@ struct LoadedSkinLayer : bTNode<LoadedSkinLayer> {
     static void operator delete(void* p);
 };
 
+// The vector data of one vinyl, shared by the skins that draw it.
+struct LoadedVinylLayer : bTNode<LoadedVinylLayer> {
+    u32 mVinylHash = 0;
+    void* mResourceFile = nullptr; // the vinyl's bytes once its read started (owned, in the car pool)
+    s16 mRefCount = 0;
+    u8 mLoadState = LOAD_STATE_NONE;
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* p);
+};
+
 inline constexpr int kMaxSkinLayers = 113;
+inline constexpr int kMaxVinylLayers = 200;
 inline constexpr int kMaxModelHashes = 1300;
 inline constexpr int kNumSculptRegions = 41;
 
@@ -83,9 +94,13 @@ struct LoadedSkin {
     LoadedSkinLayer* mPermanentLayers[kMaxSkinLayers] = {};
     int mNumTemporaryLayers = 0;
     LoadedSkinLayer* mTemporaryLayers[kMaxSkinLayers] = {};
-    int mNumVinylLayers = 0; // the ride keeps no vinyl layers yet
+    int mNumVinylLayers = 0;
+    LoadedVinylLayer* mVinylLayers[kMaxVinylLayers] = {};
     // The car's permanent or temporary texture hashes (the texture inventory); the count.
     int GetTextureHashes(u32* out, int max, bool permanent) const;
+    // The part name hash of each vinyl (vector-art) part of the ride in layer
+    // order, without empty layers or repeats; the count.
+    int GetVinylHashes(u32* out, int max) const;
     bool IsLoaded() const {
         return mPermanentState == LOAD_STATE_LOADED && mTemporaryState == LOAD_STATE_LOADED &&
                mVinylState == LOAD_STATE_LOADED && mComposited && mRasterized;
@@ -127,10 +142,11 @@ public:
     int GetLoadingMode() const { return mLoadingMode; }
     bool IsFrontEnd() const { return mFrontEnd; }
 
-    // Requests the car (a copy of the ride is taken) and returns its id; -1
-    // when it cannot be requested (no car type, no texture file, no record
-    // free after evicting cached cars), with a message.
-    int Load(const RideInfo* ride);
+    // Requests the car (a copy of the ride is taken, after the skin manager
+    // has lent the ride a dummy skin) and returns its id; -1 when it cannot
+    // be requested (no car type, no texture file, no record free after
+    // evicting cached cars), with a message.
+    int Load(RideInfo* ride);
     // Releases one hold; a car left unheld that never started loading goes at once.
     void Unload(int id);
     bool IsLoaded(int id) const;
@@ -140,8 +156,10 @@ public:
     void UnloadEverything();
     // Unloads cached cars, oldest first, while at least keep are cached.
     void UnloadUnallocatedRideInfos(int keep);
-    // Compacting the car pool belongs to the skin work to come: nothing moves yet.
-    bool DefragmentPool() { return false; }
+    // Compacts the car pool (the compaction's own work, through the build
+    // hooks); does nothing while no car was unloaded since the last one.
+    // True when it ran.
+    bool DefragmentPool();
     // Start-up: the shared car texture and geometry pack headers, the plates
     // and the car-headers memory file (dropped again before returning).
     void LoadStreamingHeaders();
@@ -154,6 +172,8 @@ public:
     void LoadedTexturePackCallback(LoadedTexturePack* pack);
     void LoadedCarCallback(LoadedCar* car);
     void LoadedSkinCallback(LoadedSkin* skin);
+    void LoadedVinylCallback(LoadedVinylLayer* layer);
+    void VinylRasterizedCallback(LoadedSkin* skin);
     void LoadingDoneCallback();
     void CallUserCallback();
 
@@ -163,11 +183,13 @@ public:
     const bTList<LoadedSolidPack>& SolidPacks() const { return mSolidPacks; }
     const bTList<LoadedTexturePack>& TexturePacks() const { return mTexturePacks; }
     const bTList<LoadedSkinLayer>& SkinLayers() const { return mSkinLayers; }
+    const bTList<LoadedVinylLayer>& VinylLayers() const { return mVinylLayers; }
     const bTList<LoadedRideInfo>& RideInfos() const { return mRideInfos; }
 
 private:
     LoadedRideInfo* FindRideInfo(int id) const;
     LoadedRideInfo* AllocateRideInfo(const RideInfo& ride, const CarTypeInfo* type);
+    LoadedRideInfo* TryAllocateRideInfo(const RideInfo& ride, const CarTypeInfo* type);
     bool UnallocateRideInfo(LoadedRideInfo* r);
     bool UnloadRideInfo(LoadedRideInfo* r, bool keepIfComplete);
     bool RemoveSomethingFromCarMemoryPool(bool allowDefragment, bool allowSkinDrop);
@@ -190,6 +212,12 @@ private:
     LoadedSolidPack* AllocateSolidPack(const char* name);
     LoadedTexturePack* AllocateTexturePack(const char* name, int headerSpace);
     bool AllocateSkinLayers(const u32* hashes, int n, LoadedSkinLayer** out, int fillTo);
+    bool AllocateVinylLayers(const u32* hashes, int n, LoadedVinylLayer** out);
+    bool LoadSkinVinyl(LoadedSkin* skin);
+    bool LoadVinyl(LoadedVinylLayer* layer);
+    void UnloadSkinVinyls(LoadedSkin* skin);
+    bool RasterizeVinyl(LoadedSkin* skin);
+    bool EvictOldestCached();
     void UnloadSolidPack(LoadedSolidPack* pack);
     void UnloadTexturePack(LoadedTexturePack* pack);
     void ServiceLoading();
@@ -206,6 +234,7 @@ private:
     bTList<LoadedSolidPack> mSolidPacks;
     bTList<LoadedTexturePack> mTexturePacks;
     bTList<LoadedSkinLayer> mSkinLayers;
+    bTList<LoadedVinylLayer> mVinylLayers;
     bTList<LoadedRideInfo> mRideInfos; // oldest first
     void* mPoolBuffer = nullptr;       // owned, from pool 7
     int mPoolSize = 0;

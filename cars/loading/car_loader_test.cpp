@@ -2,14 +2,18 @@
 
 #include "cars/car_hooks.h"
 #include "cars/data/car_part_db.h"
+#include "cars/loading/car_build_hooks.h"
+#include "cars/skins/vinyl_offset_table.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/files/file_layer_test_support.h"
 #include "foundation/files/loaded_bundle_test_support.h"
+#include "foundation/files/memory_file_format.h"
 #include "foundation/memory/heap.h"
 #include "foundation/syslib/thread.h"
 #include "render/assets/stream_pack.h"
 #include "render/assets/texture_pack.h"
 #include "tools/cars/car_info_writer.h"
+#include "tools/cars/memory_file_writer.h"
 #include "tools/cars/sample_cars.h"
 #include "tools/render/solid_writer.h"
 #include "tools/render/stream_pack_writer.h"
@@ -17,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -544,4 +550,336 @@ TEST_F(CarLoaderSteps, MakingRoomEvictsCachedCarsBeforeDroppingSkins) {
     EXPECT_TRUE(mLoader.IsLoaded(held));
     EXPECT_EQ(StreamingTexturePackLoader.GetStreamingEntry(bStringHash("samplecar_SKIN1"))->mRefCount, 0);
     mLoader.Unload(held);
+}
+
+namespace {
+
+// What the build hooks and the device saw, in the order the loader caused it.
+std::vector<std::string> gBuild;
+int gSlicesLeft = 0;
+int gServices = 0;
+std::vector<int> gSliceServices; // the service each rasterisation slice ran in
+
+void InstallTracingBuildHooks() {
+    gBuild.clear();
+    gSliceServices.clear();
+    gCarBuildHooks.mAllocateDummySkin = [](RideInfo*) -> u32 {
+        gBuild.push_back("lend skin");
+        return 0x51C1u;
+    };
+    gCarBuildHooks.mDeAllocateDummySkin = [](RideInfo*) { gBuild.push_back("return skin"); };
+    gCarBuildHooks.mCompositeSkin = [](RideInfo*) { gBuild.push_back("compose"); };
+    gCarBuildHooks.mInitializeSkin = [](RideInfo*) { gBuild.push_back("rasterise"); };
+    gCarBuildHooks.mDoSkinTask = [] {
+        gSliceServices.push_back(gServices);
+        return --gSlicesLeft > 0 ? 1 : 2;
+    };
+    gCarBuildHooks.mPose = [](RideInfo*, const u32*, int n) {
+        if (n == 12 * kNumSculptRegions) gBuild.push_back("pose");
+    };
+    gCarBuildHooks.mSmoothNormals = [](const u32*, int) { gBuild.push_back("smooth"); };
+}
+
+// Appends the device's reads since the last call, one entry per run of reads of one file.
+void NoteReads(kltest::TestDriver& driver, size_t& seen) {
+    const auto reads = driver.Reads();
+    for (; seen < reads.size(); ++seen) {
+        const std::string entry = "read " + reads[seen].mFile;
+        if (gBuild.empty() || gBuild.back() != entry) gBuild.push_back(entry);
+    }
+}
+
+} // namespace
+
+// Three 2,048-byte blocks, each one vinyl chunk (a header over a pattern).
+std::string VinylFile() {
+    std::string file = kltest::Pattern(3 * 2048);
+    for (int b = 0; b < 3; ++b) {
+        const u32 header[2] = {kVinylChunkId, 2048 - 8};
+        std::memcpy(&file[size_t(b) * 2048], header, sizeof header);
+    }
+    return file;
+}
+
+// A ride with one vinyl layer, its vector data located by a table of the
+// test's own in a vinyl file of three 2,048-byte blocks.
+class CarLoaderBuild : public CarLoaderSteps {
+protected:
+    void SetUp() override {
+        CarLoaderSteps::SetUp();
+        const DBCarPart* vinyl = CarPartDB.GetFirstCarPart(nullptr, mType, CARSLOTID_BUMPER_REAR, 0, -1);
+        ASSERT_NE(vinyl, nullptr);
+        mRide.InsertVinylLayer(0);
+        mRide.SetVinylPart(0, vinyl);
+        ASSERT_GE(mRide.GetNumVectorArtParts(), 1);
+        mVinylHash = vinyl->GetPartNameHash();
+        mTable[0] = {mVinylHash, 2048, 2048};
+        mTable[1] = {mVinylHash + 1, 4096, 2048};
+        gVinylOffsetTable = {mTable, 2};
+        mDriver.AddFile("CARS\\VINYLS\\VINYLS.BIN", VinylFile());
+        InstallTracingBuildHooks();
+    }
+    void TearDown() override {
+        mDriver.SetReadLatency(0);
+        mDriver.ClearFailures();
+        CarLoaderSteps::TearDown();
+        EXPECT_TRUE(mLoader.VinylLayers().IsEmpty());
+        gVinylOffsetTable = {};
+        gCarBuildHooks = CarBuildHooks{};
+    }
+    // Services resource loading, noting reads, until the car is complete.
+    void LoadToTheEnd(int id, size_t& seen) {
+        for (gServices = 0; gServices < 5000 && !mLoader.IsLoaded(id); ++gServices) {
+            NoteReads(mDriver, seen);
+            ServiceQueuedFiles();
+            RunDelayed();
+            THREAD_yield(1);
+        }
+        NoteReads(mDriver, seen);
+    }
+    u32 mVinylHash = 0;
+    VinylSystem::VectorDataOffsetTable::Entry mTable[2];
+};
+
+// Through a slow device: the geometry (header, morph targets, models), the
+// pose and smoothing of each LOD, the texture pack, the vinyl's bytes, then
+// composition and rasterisation one slice per service; complete only then.
+// In a race the vinyl data goes as soon as the skin is done.
+TEST_F(CarLoaderBuild, ACarIsBuiltStepByStepThroughASlowDevice) {
+    mDriver.SetReadLatency(3);
+    mLoader.SetLoadingMode(CarLoader::LOADING_MODE_INGAME, 0);
+    gSlicesLeft = 3;
+    const int id = mLoader.Load(&mRide);
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(mRide.GetCompositeSkinNameHash(), GetCarTypeInfo(mType)->TakesCompositeSkin() ? 0x51C1u : 0u);
+    size_t seen = mDriver.Reads().size();
+    mLoader.BeginLoading(nullptr, nullptr);
+    const LoadedRideInfo* r = mLoader.FindLoadedRideInfo(id);
+    ASSERT_EQ(r->mSkin.mNumVinylLayers, 1);
+    EXPECT_EQ(r->mSkin.mVinylLayers[0]->mVinylHash, mVinylHash);
+    LoadToTheEnd(id, seen);
+    ASSERT_TRUE(mLoader.IsLoaded(id));
+
+    std::vector<std::string> expected = {"lend skin", "read CARS\\SAMPLECAR\\GEOMETRY.BIN"};
+    for (int lod = mRide.mMaxLod; lod >= mRide.mMinLod; --lod) expected.insert(expected.end(), {"pose", "smooth"});
+    expected.insert(expected.end(), {"read CARS\\SAMPLECAR\\TEXTURES.BIN", "read CARS\\VINYLS\\VINYLS.BIN", "compose",
+                                     "rasterise"});
+    EXPECT_EQ(gBuild, expected);
+    // Each slice in a service of its own, the last one completing the car.
+    ASSERT_EQ(gSliceServices.size(), 3u);
+    EXPECT_LT(gSliceServices[0], gSliceServices[1]);
+    EXPECT_LT(gSliceServices[1], gSliceServices[2]);
+    EXPECT_EQ(gSliceServices[2], gServices - 1) << "complete in the service of the last slice, not before";
+    // The vinyl's one read: its block of the file, nothing more.
+    int vinylReads = 0;
+    for (const auto& read : mDriver.Reads())
+        if (read.mFile == "CARS\\VINYLS\\VINYLS.BIN") {
+            ++vinylReads;
+            EXPECT_EQ(read.mOffset, 2048);
+            EXPECT_EQ(read.mSize, 2048u);
+        }
+    EXPECT_EQ(vinylReads, 1);
+    EXPECT_EQ(r->mSkin.mNumVinylLayers, 0) << "a race drops the vinyl data of a finished skin";
+    EXPECT_TRUE(mLoader.VinylLayers().IsEmpty());
+    EXPECT_EQ(r->mSkin.mVinylLayers[0], nullptr);
+    mLoader.Unload(id);
+    EXPECT_EQ(gBuild.back(), "return skin");
+}
+
+// In the front end the finished skin keeps its vinyl data (held in the car
+// pool) until the car goes; a second car of the ride shares it.
+TEST_F(CarLoaderBuild, TheFrontEndKeepsASkinsVinylDataAndSharesIt) {
+    mLoader.SetLoadingMode(CarLoader::LOADING_MODE_FRONTEND, 0);
+    const int a = mLoader.Load(&mRide), b = mLoader.Load(&mRide);
+    size_t seen = mDriver.Reads().size();
+    mLoader.BeginLoading(nullptr, nullptr);
+    LoadToTheEnd(b, seen);
+    ASSERT_TRUE(mLoader.IsLoaded(a));
+    ASSERT_TRUE(mLoader.IsLoaded(b));
+    ASSERT_EQ(mLoader.VinylLayers().CountElements(), 1);
+    const LoadedVinylLayer* layer = mLoader.VinylLayers().GetHead();
+    EXPECT_EQ(layer->mRefCount, 2);
+    EXPECT_EQ(layer->mLoadState, LOAD_STATE_LOADED);
+    ASSERT_NE(layer->mResourceFile, nullptr);
+    EXPECT_TRUE(bIsInMemoryPool(CarLoaderMemoryPoolNumber, layer->mResourceFile));
+    EXPECT_EQ(std::memcmp(layer->mResourceFile, VinylFile().data() + 2048, 2048), 0);
+    EXPECT_EQ(std::count(gBuild.begin(), gBuild.end(), "read CARS\\VINYLS\\VINYLS.BIN"), 1);
+    mLoader.Unload(a);
+    mLoader.Unload(b);
+    mLoader.UnloadUnallocatedRideInfos(0);
+    EXPECT_TRUE(mLoader.VinylLayers().IsEmpty());
+}
+
+// A device that cannot read a file, a vinyl table row past the end of the
+// file and one pointing at no vinyl chunk: the car still completes, with a
+// message naming the file.
+struct FailedRead {
+    const char* mFailing; // reads of it fail (null: none)
+    u32 mVinylOffset, mVinylSize; // the vinyl's table row
+    const char* mReport;  // what the report says
+};
+class CarLoaderFailedReads : public CarLoaderBuild, public ::testing::WithParamInterface<FailedRead> {};
+
+TEST_P(CarLoaderFailedReads, RefuseThePieceNeverWaitForEver) {
+    const FailedRead& c = GetParam();
+    mDriver.SetReadLatency(1);
+    if (c.mFailing) mDriver.FailReadsOf(c.mFailing);
+    mTable[0] = {mVinylHash, c.mVinylOffset, c.mVinylSize};
+    kltest::ReportCapture reports;
+    const int id = mLoader.Load(&mRide);
+    ASSERT_GE(id, 0);
+    size_t seen = mDriver.Reads().size();
+    mLoader.BeginLoading(nullptr, nullptr);
+    LoadToTheEnd(id, seen);
+    EXPECT_TRUE(mLoader.IsLoaded(id));
+    EXPECT_NE(reports.Get().find(c.mReport), std::string::npos) << reports.Get();
+    mLoader.Unload(id);
+    mLoader.UnloadUnallocatedRideInfos(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CarFiles, CarLoaderFailedReads,
+    ::testing::Values(FailedRead{"CARS\\SAMPLECAR\\GEOMETRY.BIN", 2048, 2048, "CARS\\SAMPLECAR\\GEOMETRY.BIN"},
+                      FailedRead{"CARS\\SAMPLECAR\\TEXTURES.BIN", 2048, 2048, "CARS\\SAMPLECAR\\TEXTURES.BIN"},
+                      FailedRead{nullptr, 4096, 4096, "VINYLS.BIN holds no 4096 bytes at 4096"},
+                      FailedRead{nullptr, 2048 + 16, 2048, "VINYLS.BIN holds no vinyl chunk"},
+                      // The layer below reports an unopenable file as arrived: the block's check catches it.
+                      FailedRead{"CARS\\VINYLS\\VINYLS.BIN", 2048, 2048, "VINYLS.BIN holds no vinyl chunk"}));
+
+namespace {
+std::vector<std::string> gRoom;
+CarLoader* gRoomLoader = nullptr;
+void NoteRoom(const char* what) {
+    gRoom.push_back(std::string(what) + " with " + std::to_string(gRoomLoader->GetNumRideInfos()) + " cars");
+}
+} // namespace
+
+// Making more room than there is, in order: the cached car, then the skin
+// leftovers and a compaction (which finds nothing to do), and only then the
+// composited skin of the held car.
+TEST_F(CarLoaderBuild, MakingRoomTriesCachedCarsThenCompactionThenSkins) {
+    mLoader.SetLoadingMode(CarLoader::LOADING_MODE_FRONTEND, 0);
+    const int cached = mLoader.Load(&mRide), held = mLoader.Load(&mRide);
+    size_t seen = 0;
+    mLoader.BeginLoading(nullptr, nullptr);
+    LoadToTheEnd(held, seen);
+    ASSERT_TRUE(mLoader.IsLoaded(cached));
+    mLoader.Unload(cached);
+    gRoom.clear();
+    gRoomLoader = &mLoader;
+    gCarBuildHooks.mDefragmentPool = [] {
+        NoteRoom("compaction");
+        return false;
+    };
+    gCarBuildHooks.mNotifyPermanentTexturesUnloaded = [](const u32*, int) { NoteRoom("skin dropped"); };
+    EXPECT_FALSE(mLoader.MakeSpaceInPool(kCarBytes * 2));
+    // The last compaction is the final try once no skin is left to drop.
+    EXPECT_EQ(gRoom, (std::vector<std::string>{"compaction with 1 cars", "skin dropped with 1 cars",
+                                               "compaction with 1 cars"}));
+    // The front end kept the held car's vinyl data until the leftovers went.
+    EXPECT_TRUE(mLoader.VinylLayers().IsEmpty());
+    EXPECT_TRUE(mLoader.IsLoaded(held));
+    mLoader.Unload(held);
+}
+
+// A full skin-texture record pool: the cached car gives its records back
+// and the request goes through; with no cached car left it fails whole,
+// leaving no record behind.
+TEST_F(CarLoaderRequests, AFullRecordPoolEvictsCachedCarsThenFailsCleanly) {
+    const int cached = LoadType(1);
+    ASSERT_GE(cached, 0);
+    mLoader.BeginLoading(nullptr, nullptr);
+    Settle(mLoader);
+    ASSERT_TRUE(mLoader.IsLoaded(cached));
+    mLoader.Unload(cached);
+    ASSERT_EQ(mLoader.GetNumRideInfos(), 1);
+    // Fill the pool to its last slot: the other car type needs more than that.
+    std::vector<LoadedSkinLayer*> filler;
+    for (LoadedSkinLayer* l; (l = new LoadedSkinLayer) != nullptr;) filler.push_back(l);
+    delete filler.back();
+    filler.pop_back();
+    {
+        RideInfo probe(2, 0, 0, 0, nullptr);
+        LoadedSkin skin;
+        skin.mRideInfo = &probe;
+        u32 hashes[128];
+        ASSERT_GT(skin.GetTextureHashes(hashes, kMaxSkinLayers, true), 1) << "the fixture's premise";
+    }
+    const int next = LoadType(2);
+    EXPECT_GE(next, 0);
+    EXPECT_EQ(mLoader.FindLoadedRideInfo(cached), nullptr) << "the cached car made room";
+    mLoader.Unload(next);
+    EXPECT_EQ(mLoader.GetNumRideInfos(), 0);
+    // Nothing cached now: the request fails and leaves nothing behind.
+    for (LoadedSkinLayer* l; (l = new LoadedSkinLayer) != nullptr;) filler.push_back(l);
+    delete filler.back();
+    filler.pop_back();
+    kltest::ReportCapture reports;
+    EXPECT_EQ(LoadType(2), -1);
+    EXPECT_NE(reports.Get().find("car EMPTY is not loaded"), std::string::npos) << reports.Get();
+    EXPECT_EQ(mLoader.GetNumRideInfos(), 0);
+    EXPECT_TRUE(mLoader.SolidPacks().IsEmpty());
+    EXPECT_TRUE(mLoader.TexturePacks().IsEmpty());
+    for (LoadedSkinLayer* l : filler) delete l;
+    EXPECT_TRUE(mLoader.SkinLayers().IsEmpty());
+}
+
+namespace {
+const char* const kSharedGeometryNames[] = {
+    "CARS\\GROUP01\\GEOMETRY.BIN", "CARS\\GROUP02\\GEOMETRY.BIN", "CARS\\GROUP03\\GEOMETRY.BIN",
+    "CARS\\GROUP04\\GEOMETRY.BIN", "CARS\\GROUP05\\GEOMETRY.BIN", "CARS\\GROUP06\\GEOMETRY.BIN",
+    "CARS\\GROUP07\\GEOMETRY.BIN", "CARS\\GROUP08\\GEOMETRY.BIN", "CARS\\BRAKE\\GEOMETRY.BIN",
+    "CARS\\BRAKEROTOR\\GEOMETRY.BIN", "CARS\\SPOILER\\GEOMETRY.BIN", "CARS\\ROOFSCOOP\\GEOMETRY.BIN",
+    "CARS\\EXHAUST\\GEOMETRY.BIN", "CARS\\SEAT\\GEOMETRY.BIN",
+};
+} // namespace
+
+// The car-headers memory file stands in for the shared geometry packs while
+// their headers load (none of them is then read from the disc) and is gone
+// afterwards. One that names another file, or a pack of another size than
+// the disc's, is not used: the headers are read from the disc instead.
+TEST_F(CarLoaderFixture, TheCarHeadersMemoryFileServesOnlyTheSharedGeometryPacks) {
+    std::vector<kltools::MemoryFileSource> sources;
+    for (const char* name : kSharedGeometryNames) {
+        const std::string bytes = GeometryFile({bStringHash(name)});
+        mDriver.AddFile(name, bytes);
+        sources.push_back({name, std::vector<uint8_t>(bytes.begin(), bytes.end()), 0});
+    }
+    const struct {
+        const char* mCase;
+        int mEntry;            // changed entry, -1: none
+        const char* mRename;   // its new name, or null
+        int mGrow;             // bytes added to its file as the image has it
+        const char* mReport;   // null: used
+    } cases[] = {{"as built", -1, nullptr, 0, nullptr},
+                 {"another file", 3, "CARS\\SAMPLE\\GEOMETRY.BIN", 0, "is not a shared geometry pack"},
+                 {"another size", 5, nullptr, 16, "the disc's has"}};
+    for (const auto& c : cases) {
+        StreamPacksResetForTests();
+        InitStreamingPacks();
+        std::vector<kltools::MemoryFileSource> image = sources;
+        if (c.mEntry >= 0 && c.mRename) image[size_t(c.mEntry)].mName = c.mRename;
+        if (c.mEntry >= 0) image[size_t(c.mEntry)].mBytes.resize(image[size_t(c.mEntry)].mBytes.size() + size_t(c.mGrow));
+        mDriver.AddFile("GLOBAL\\CARHEADERSMEMORYFILE.BIN", AsString(kltools::MemoryFileImage(image)));
+        const size_t base = mDriver.Reads().size();
+        kltest::ReportCapture reports;
+        CarLoader loader;
+        loader.LoadStreamingHeaders();
+        int geometryReads = 0;
+        const auto reads = mDriver.Reads();
+        for (size_t i = base; i < reads.size(); ++i) geometryReads += reads[i].mFile.find("\\GEOMETRY.BIN") != std::string::npos;
+        if (c.mReport) {
+            EXPECT_NE(reports.Get().find(c.mReport), std::string::npos) << c.mCase << ": " << reports.Get();
+            EXPECT_NE(reports.Get().find("is not used"), std::string::npos) << c.mCase;
+            EXPECT_GT(geometryReads, 0) << c.mCase;
+        } else {
+            EXPECT_EQ(reports.Get().find("is not used"), std::string::npos) << reports.Get();
+            EXPECT_EQ(geometryReads, 0) << "the memory file served every header";
+        }
+        for (const char* name : kSharedGeometryNames) {
+            EXPECT_NE(StreamingSolidPackLoader.GetLoadedStreamingPack(name), nullptr) << c.mCase << " " << name;
+            EXPECT_EQ(FindMemoryFileEntry(name), nullptr) << c.mCase << " " << name;
+            eUnloadStreamingSolidPack(name);
+        }
+    }
 }

@@ -19,6 +19,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,7 @@ public:
         while (!n.empty() && n[0] == '\\') n.erase(0, 1);
         std::lock_guard<std::mutex> lock(mLock);
         mOpens.push_back({n, mode});
+        if (mode == 1 && mFailing.count(n)) return -1;
         auto it = mFiles.find(n);
         if (it == mFiles.end()) return -1;
         if (mLocation) *location = mLocation;
@@ -106,6 +108,7 @@ public:
             SIGNAL_set(&mEntered);
             SIGNAL_wait(&mRelease);
         }
+        if (const int ms = mReadLatencyMs.load()) THREAD_yield(ms);
         std::lock_guard<std::mutex> lock(mLock);
         Handle& hd = mHandles[static_cast<size_t>(h - 1)];
         mReads.push_back({hd.mName, hd.mPosition, size});
@@ -140,6 +143,18 @@ public:
     }
     s64 QueryLocation(long h) override { return 4096 * h; }
     unsigned long GetOptimalReadSize() override { return mOptimal; }
+
+    // Faults: every read first waits ms; opens of the named file for reading
+    // its bytes (mode 1, not those asking only its size) fail.
+    void SetReadLatency(int ms) { mReadLatencyMs = ms; }
+    void FailReadsOf(const std::string& name) {
+        std::lock_guard<std::mutex> lock(mLock);
+        mFailing.insert(Fold(name));
+    }
+    void ClearFailures() {
+        std::lock_guard<std::mutex> lock(mLock);
+        mFailing.clear();
+    }
 
     // The next n reads stop on entry until Release; WaitEntered waits for one to arrive.
     void Gate(int n) { mGatedReads = n; }
@@ -183,6 +198,8 @@ private:
     std::vector<Handle> mHandles;
     std::vector<ReadCall> mReads;
     std::atomic<int> mGatedReads{0};
+    std::atomic<int> mReadLatencyMs{0};
+    std::set<std::string> mFailing;
     SIGNAL mEntered, mRelease;
 };
 

@@ -3,7 +3,7 @@
 // and texture pack (body skin in a saturated magenta the track never uses,
 // wheel, lights, glass, interior); the shared car packs loaded at start-up,
 // each small but well-formed; the plates; and "Global\CarHeadersMemoryFile.bin",
-// which carries the shared geometry packs' headers.
+// which carries the shared geometry packs' headers; and the vinyl file.
 #include "render/assets/stream_pack_format.h"
 #include "foundation/base/name_hash.h"
 #include "tools/attrib/sample_vaults.h"
@@ -108,6 +108,15 @@ std::vector<SolidMarkerDesc> SampleCarMarkers(const std::string& model) {
     return SampleCarModelMarkers(model.substr(from, to - from));
 }
 
+// The vinyl file: its vinyl chunks lie at 2,048-byte steps where the vinyl
+// offset table says. No vinyls are drawn yet, so it is one 2,048-byte block
+// of padding, a well-formed file the table names nothing in.
+std::vector<uint8_t> VinylFile() {
+    ChunkWriter w;
+    w.Pad(2048 - 8);
+    return w.Take();
+}
+
 bool Write(const std::filesystem::path& root, const std::string& rel, const std::vector<uint8_t>& bytes) {
     std::filesystem::create_directories((root / rel).parent_path());
     return WriteFileBytes((root / rel).string(), bytes);
@@ -150,6 +159,7 @@ bool BuildCarFiles(const std::filesystem::path& root) {
     plates.mTextures = {Solid("PLATE_DEFAULT", 0xF0F0F0)};
     ok = ok && Write(root, "CARS/PLATES/TEXTURES.BIN", TexturePackBundle(plates));
     ok = ok && Write(root, "GLOBAL/CarHeadersMemoryFile.bin", MemoryFileImage(headers));
+    ok = ok && Write(root, "CARS/VINYLS/VINYLS.BIN", VinylFile());
     return ok;
 }
 

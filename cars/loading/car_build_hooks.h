@@ -1,0 +1,28 @@
+// The work the car loader hands on while it builds a car: lending and
+// composing the skin, rasterising its vinyls one slice at a time, posing the
+// sculpted body, smoothing normals across body panels and compacting the car
+// pool. Skin composition, body sculpting and pool compaction fill these in;
+// an empty entry answers as a car without any of that work would: no dummy
+// skin, nothing to compose or pose, rasterisation done at the first slice,
+// and a compaction that does not run.
+#pragma once
+#include "platform/os_types.h"
+
+class RideInfo;
+
+struct CarBuildHooks {
+    u32 (*mAllocateDummySkin)(RideInfo* ride) = nullptr; // the lent skin's name hash; 0: none
+    void (*mDeAllocateDummySkin)(RideInfo* ride) = nullptr;
+    void (*mInitializeSkin)(RideInfo* ride) = nullptr; // before the first rasterisation slice
+    int (*mDoSkinTask)() = nullptr;                    // one slice: 0 or 2 when finished (empty: 2)
+    void (*mCompositeSkin)(RideInfo* ride) = nullptr;
+    void (*mNotifyTemporaryTexturesUnloaded)(const u32* hashes, int n) = nullptr;
+    void (*mNotifyPermanentTexturesUnloaded)(const u32* hashes, int n) = nullptr;
+    // Poses the ride's sculpted body from the models listed 12 per region at one LOD.
+    void (*mPose)(RideInfo* ride, const u32* hashes, int n) = nullptr;
+    void (*mSmoothNormals)(const u32* hashes, int n) = nullptr;
+    bool (*mDefragmentPool)() = nullptr; // true when it ran
+};
+
+// Constant-initialised, so installers may write it from static constructors.
+inline constinit CarBuildHooks gCarBuildHooks;
