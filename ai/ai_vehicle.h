@@ -9,6 +9,7 @@
 #include "ai/ai_goal.h"
 #include "ai/ai_input.h"
 #include "ai/ai_reactions.h"
+#include "ai/ai_target.h"
 #include "ai/driveline/ai_heap.h"
 #include "ai/driveline/road_gate.h"
 #include "ai/aivehicle_format.h"
@@ -96,6 +97,24 @@ public:
     float GetLookAhead() const;  // metres
     // Wall hits ahead of the car's front corners; false (outputs untouched) while reversing.
     bool GetWorldAvoidanceInfo(float, UMath::Vector3& left, UMath::Vector3& right) const;
+    // Resets onto the road; each ends by refreshing the drivable-to-navigator test.
+    // lane: 0 zero lane offset, 1 keep the offset, 2 keep it and snap to a selectable lane.
+    void ResetDriveToNav(int lane);
+    // Places the car on its navigator; the answer is the placement's.
+    bool ResetVehicleToRoadNav(const WRoadNav* other);
+    bool ResetVehicleToRoadNav(short segment, char lane, float position);
+    bool ResetVehicleToRoadPos(const UMath::Vector3& position, const UMath::Vector3& direction);
+    // The straight ways to the target and the pursuit target; an idle target keeps its flag.
+    void UpdateTargeting();
+    bool GetDrivableToTarget() const { return mDrivableToTarget[0]; }
+    bool GetDrivableToPursuitTarget() const { return mDrivableToTarget[1]; }
+    AITarget& GetTarget() { return mTarget; }
+    AITarget& GetPursuitTarget() { return mPursuitTarget; }
+    // Steering correction for slip; the argument has no effect. 0 without a chassis or when reversing.
+    float GetOverSteerCorrection(float) const;
+    // Metres to the navigator's goal, or along the target when the path is done.
+    float GetPathDistanceRemaining() const;
+    bool IsOnHighway() const;
     void SetDriverStyle(int style) override;
     bool GetForceBrakeLightsOn() const override { return mForceBrakeLightsOn; }
     void SetForceBrakeLightsOn(bool on) override { mForceBrakeLightsOn = on; }
@@ -242,6 +261,8 @@ private:
     float mDrivableToNavTime = -1.0f;  // simulated seconds of the last test; < 0 before the first
     UMath::Vector3 mDirectionToNav{0.0f, 0.0f, 0.0f};  // unit, body to navigator
     bool mDrivableToTarget[2] = {false, false};
+    AITarget mTarget{GetOwner()};  // the bases are built first, so the owner is known
+    AITarget mPursuitTarget{GetOwner()};
     bool mNavInfluence[3] = {false, false, false};
     // Landing, filters, glue.
     AILandReaction mLanding;
