@@ -13,11 +13,15 @@
 #include "ai/driveline/ai_heap.h"
 #include "ai/driveline/road_gate.h"
 #include "ai/aivehicle_format.h"
+#include "ai/aggression_format.h"
+#include "ai/driveline/rired_solve.h"
 #include "physics/behavior.h"
 #include "sim/attrib/attrib.h"
 #include "sim/iface/input.h"
 #include "sim/iface/vehicle_ai.h"
 #include "sim/sim/sim_collision.h"
+
+#include <memory>
 
 class ActionQueue;
 class AIVehicleController;
@@ -199,8 +203,11 @@ public:
     IDataRepositoryImpl& GetDataRepository() { return mDataRepository; }
     int GetAggressionLevel() const { return mAggressionLevel; }
     int GetMistakeLevel() const { return mMistakeLevel; }
-    void SetAggressionLevel(int level) { mAggressionLevel = level; }
-    void SetMistakeLevel(int level) { mMistakeLevel = level; }
+    // Store the level (0..2) and open the collection of the race mode and level, "default" outside the table.
+    void SetAggressionLevel(int level);
+    void SetMistakeLevel(int level);
+    const Attrib::Gen::aggression& GetAggression() const { return mAggression; }
+    const Attrib::Gen::mistakes& GetMistakes() const { return mMistakeRecord; }
 
     // Read by the steering and throttle controls: 0..1 after a landing.
     float GetLandReactFactor() const { return mLanding.GetFactor(); }
@@ -228,6 +235,43 @@ public:
     float MeasureLineOffset() const;
     bool GetDriftLinePoint(unsigned gate, float blend, float amount, UMath::Vector3& point) const;
     bool GetDriftLine(unsigned gate, float blend, float amount, UMath::Vector3& point, UMath::Vector3& direction) const;
+
+    // Racing-line upkeep, once per think: keep the navigator ahead and the
+    // ring in step with its trail, fill new gates, optimise and plan speeds.
+    void UpdateNavPos(float distance, const UMath::Vector3& direction, float);
+    // The same for the car at a position with a speed (m/s), as its body gives them.
+    void UpdateNavPosAt(const UMath::Vector3& position, float speed, float distance, const UMath::Vector3& direction);
+    // Re-plans from the car when it has left its road.
+    void CheckOffPath(bool keepPlacement);
+    // Optimiser, handling figures and speed plan for the first n gates.
+    void OptimizeGates(int n);
+    // Side slopes of gates without one, at most 3 world queries a call.
+    void UpdateRoadSlants();
+    // min(max(n + 10, current), ring count - 1).
+    void SetDynamicGateCount(int n);
+    int GetDynamicGateCount() const { return mDynamicGateCount; }
+    // Undoes last tick's narrowed limits, caps and pulls; aggression from the catch-up.
+    void CleanUpGateVector();
+    // Signed road-centre curvature (1/m) at a gate; 0 at the ends or straighter than the limit (m).
+    float GetGateCurvature(unsigned gate, float radiusLimit) const;
+    void SetBrakeAggression(float a) { mBrakeAggression = a; }
+    void SetCornerAggression(float a) { mCornerAggression = a; }
+    void SetPassingAggression(float a) { mPassingAggression = a; }
+    void SetObstacleAvoidanceSafetyMargin(float m) { mObstacleMargin = m; }
+    float GetObstacleAvoidanceSafetyMargin() const { return mObstacleMargin; }
+    void SetTargetLineOffset(float fraction) { mTargetLineOffset = fraction; }
+    float GetTargetLineOffset() const { return mTargetLineOffset; }
+    float GetTargetLineOffsetForce() const { return mTargetLineOffsetForce; }
+    const UMath::Vector3& GetLineStart() const { return mLineStart; }
+    const ai_handling_stats& GetHandlingStats() const { return mHandling; }
+    // Speeds of the plan and the bends ahead.
+    float GetMaxGs() const;                      // lateral, in g, at the car's speed
+    float GetCornerRired(float radius) const;    // m/s
+    float GetDriftCornerRired(float radius) const;
+    float GetCornerRired();                      // of the bend ahead; 0 with none
+    float GetDriftCornerRired();
+    bool LookAheadForCurve(int count, driveline::vec2& centre, float& radius, int& first, int& last, int start);
+    int GetTurnIndicatorLevel();                 // braking demand 0..2
 
 protected:
     // The rubber-band factor against the human players.
@@ -315,6 +359,17 @@ private:
     // Keeps the shared AI scratch heap alive for the car's whole life.
     AIHeapRef mScratchHeap;
     driveline::gate_vector<78> mGates;
+    // Racing-line upkeep.
+    int mDynamicGateCount = 5;                 // gates optimised at the last update
+    UMath::Vector3 mLineStart{0.0f, 0.0f, 0.0f};  // behind gate 0: the car, at the first cookie's height
+    float mTargetLineOffset = 0.5f;            // band fraction the line beyond the optimised gates drifts to
+    float mTargetLineOffsetForce = 0.02f;      // fraction per update at full speed
+    float mObstacleMargin = 0.5f;              // m
+    Attrib::Gen::aggression mAggression;
+    Attrib::Gen::mistakes mMistakeRecord;
+    ai_handling_stats mHandling;
+    int mTurnIndicatorLevel = 0;
+    std::unique_ptr<driveline::RoadInfo[]> mRoadInfo;  // 78 records, made on the first look-ahead
     int mRaceLineIndex[2] = {0, 0};  // cached segments of the race line's two polylines
 };
 
