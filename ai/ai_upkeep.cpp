@@ -171,18 +171,23 @@ float NosDuration(const Attrib::Gen::vehicle& v) {
 } // namespace
 
 void AIVehicle::OptimizeGates(int n) {
+    const IRigidBody* body = GetOwner()->GetRigidBody();
+    UMath::Vector3 velocity{0.0f, 0.0f, 0.0f}, forward{0.0f, 0.0f, 0.0f};
+    if (body != nullptr) {
+        velocity = body->GetLinearVelocity();
+        body->GetForwardVector(forward);
+    }
+    OptimizeGatesWith(n, velocity, forward);
+}
+
+void AIVehicle::OptimizeGatesWith(int n, const UMath::Vector3& velocity, const UMath::Vector3& forward) {
     if (mGates.count == 0) return;
     ISimable* owner = GetOwner();
-    const IRigidBody* body = owner->GetRigidBody();
-    driveline::vec2 heading{1.0f, 0.0f};
-    float speed = 0.0f;
-    if (body != nullptr) {
-        const UMath::Vector3& vel = body->GetLinearVelocity();
-        speed = body->GetRired();
-        UMath::Vector3 f = vel;
-        if (!(HorizontalLength(vel) > TWEAK_FORWARD_MAX_VELOCITY)) body->GetForwardVector(f);
-        if (HorizontalLength(f) >= 0.001f) heading = driveline::math::normalize({f.x, f.z});
-    }
+    const float speed = std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y + velocity.z * velocity.z);
+    // Along the velocity once moving, else along the car.
+    const UMath::Vector3& f = HorizontalLength(velocity) > TWEAK_FORWARD_MAX_VELOCITY ? velocity : forward;
+    const driveline::vec2 heading = HorizontalLength(f) >= 0.001f ? driveline::math::normalize({f.x, f.z})
+                                                                   : driveline::vec2{1.0f, 0.0f};
     const Attrib::Gen::vehicle v = Attrib::Gen::ResolveVehicle(owner->GetAttributes());
     const float nitrous = mEngine != nullptr ? mEngine->GetNOSCapacity() * NosDuration(v) : 0.0f;
     const driveline::vec2 start{mLineStart.x, mLineStart.z};
@@ -223,12 +228,16 @@ void AIVehicle::UpdateRoadSlants() {
 void AIVehicle::UpdateNavPos(float distance, const UMath::Vector3& direction, float) {
     const IRigidBody* body = GetOwner()->GetRigidBody();
     if (body == nullptr) return;
-    UpdateNavPosAt(body->GetPosition(), body->GetRired(), distance, direction);
+    UMath::Vector3 forward;
+    body->GetForwardVector(forward);
+    UpdateNavPosAt(body->GetPosition(), body->GetLinearVelocity(), forward, distance, direction);
 }
 
-void AIVehicle::UpdateNavPosAt(const UMath::Vector3& p, float speed, float distance, const UMath::Vector3& direction) {
+void AIVehicle::UpdateNavPosAt(const UMath::Vector3& p, const UMath::Vector3& velocity, const UMath::Vector3& forward,
+                               float distance, const UMath::Vector3& direction) {
     WRoadNav* nav = mDriveToNav;
     if (nav == nullptr) return;
+    const float speed = std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y + velocity.z * velocity.z);
     const NavCookieTrail* trail = nav->GetCookieTrail();
 
     // How far the navigator runs ahead of the car along its trail.
@@ -294,7 +303,7 @@ void AIVehicle::UpdateNavPosAt(const UMath::Vector3& p, float speed, float dista
     const int type = RaceType();
     if (type >= 19 && type <= 21) minimum = std::max(minimum, 20);
     mDynamicGateCount = std::min(std::max(mDynamicGateCount - int(dropped), minimum), count);
-    if (mDynamicGateCount > 0) OptimizeGates(mDynamicGateCount);
+    if (mDynamicGateCount > 0) OptimizeGatesWith(mDynamicGateCount, velocity, forward);
 
     // Beyond the optimised gates the line drifts towards the target offset.
     const int n = mDynamicGateCount;

@@ -53,7 +53,11 @@ protected:
         for (int i = from; i < from + count; ++i) trail->AddNew(Cookie(3.0f * float(i)));
         mNav->fPosition = UMath::Vector3{0.0f, 0.0f, 3.0f * float(from + count - 1)};
     }
-    void Update(float x, float z) { mAI->UpdateNavPosAt(UMath::Vector3{x, 0.0f, z}, 0.0f, 0.0f, UMath::Vector3{0, 0, 1}); }
+    // The car standing at (x, z), facing along the road; the navigator asked for no more room ahead.
+    void Update(float x, float z) {
+        const UMath::Vector3 forward{0.0f, 0.0f, 1.0f};
+        mAI->UpdateNavPosAt(UMath::Vector3{x, 0.0f, z}, UMath::Vector3{0.0f, 0.0f, 0.0f}, forward, 0.0f, forward);
+    }
 
     AITest::Car* mCar = nullptr;
     AIVehicle* mAI = nullptr;

@@ -239,12 +239,14 @@ public:
     // Racing-line upkeep, once per think: keep the navigator ahead and the
     // ring in step with its trail, fill new gates, optimise and plan speeds.
     void UpdateNavPos(float distance, const UMath::Vector3& direction, float);
-    // The same for the car at a position with a speed (m/s), as its body gives them.
-    void UpdateNavPosAt(const UMath::Vector3& position, float speed, float distance, const UMath::Vector3& direction);
+    // The same for the car at a position with a velocity (m/s) and forward axis, as its body gives them.
+    void UpdateNavPosAt(const UMath::Vector3& position, const UMath::Vector3& velocity, const UMath::Vector3& forward,
+                        float distance, const UMath::Vector3& direction);
     // Re-plans from the car when it has left its road.
     void CheckOffPath(bool keepPlacement);
     // Optimiser, handling figures and speed plan for the first n gates.
     void OptimizeGates(int n);
+    void OptimizeGatesWith(int n, const UMath::Vector3& velocity, const UMath::Vector3& forward);
     // Side slopes of gates without one, at most 3 world queries a call.
     void UpdateRoadSlants();
     // min(max(n + 10, current), ring count - 1).
