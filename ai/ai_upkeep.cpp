@@ -2,6 +2,7 @@
 // in step with the trail, new gates filled, the dynamic gate count, the
 // optimiser and the speed plan; the off-path re-plan, road slants, the
 // per-tick clean-up with the aggression collections, and the speed queries.
+#include "ai/ai_strategy.h"
 #include "ai/ai_tuning.h"
 #include "ai/ai_vehicle.h"
 #include "ai/driveline/gate_upkeep.h"
@@ -440,4 +441,22 @@ void AIVehicle::CheckOffPath(bool keepPlacement) {
     nav->fTrailRestarted = false;
     mDynamicGateCount = std::min(5, count);
     if (mDynamicGateCount > 0) OptimizeGates(mDynamicGateCount);
+}
+
+void AIVehicle::SetStrategy(AIStrategy* strategy) {
+    if (strategy == mStrategy) return;
+    delete mStrategy;
+    mStrategy = strategy;
+}
+
+void AIVehicle::DoStrategy(float dt) {
+    if (mStrategy != nullptr) mStrategy->Update(dt);
+}
+
+void AIVehicle::DoMistakes(float dt) {
+    if (mMistakes != nullptr) mMistakes->Update(dt);
+}
+
+void AIVehicle::RecoverFromMistake() {
+    if (mMistakes != nullptr) mMistakes->RecoverFromMistake();
 }

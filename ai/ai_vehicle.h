@@ -199,6 +199,12 @@ public:
     AIVehicleController* GetController() const { return mController; }
     void SetStrategiesAndMistakes();
     AIStrategy* GetStrategy() const { return mStrategy; }
+    // Deletes the current strategy; the car owns the new one (null: none).
+    void SetStrategy(AIStrategy* strategy);
+    // Run the strategy and the mistake container, each when present.
+    void DoStrategy(float dt);
+    void DoMistakes(float dt);
+    void RecoverFromMistake();
     AIMistakeContainer* GetMistakeContainer() const { return mMistakes; }
     IDataRepositoryImpl& GetDataRepository() { return mDataRepository; }
     int GetAggressionLevel() const { return mAggressionLevel; }
