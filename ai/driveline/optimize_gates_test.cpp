@@ -218,3 +218,25 @@ TEST(RacingLine, AFullHeapSkipsTheRun) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RacingLine, CoincidentLinePointsGiveNeutralTerms) {
+    // Two gates on one spot (a zero-length segment) and a start on gate 0:
+    // their bends count as none, so nothing becomes NaN or moves wildly.
+    gate_ring ring = Straight(20);
+    ring[4].pos = ring[3].pos;
+    ring[7].line = 1.0f;
+    for (int pass = 0; pass < 5; ++pass) driveline::zqf_optimize_gates(ring, 15, ring[0].pos, kHeading, 1.0f);
+    for (unsigned k = 0; k < ring.count; ++k) {
+        EXPECT_TRUE(std::isfinite(ring[k].line)) << k;
+        EXPECT_GE(ring[k].line, ring[k].left);
+        EXPECT_LE(ring[k].line, ring[k].right);
+    }
+    float factor = -1.0f;
+    EXPECT_EQ(driveline::bend_residual(1.0f, vec2{0.0f, 0.0f}, vec2{0.0f, 3.0f}, factor), 0.0f);
+    EXPECT_EQ(factor, 0.0f);
+    EXPECT_EQ(driveline::bend_residual(1.0f, vec2{0.0f, 3e-6f}, vec2{0.0f, 3.0f}, factor), 0.0f);  // under the 5e-11 rule
+}
+
+} // namespace

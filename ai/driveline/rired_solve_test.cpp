@@ -223,3 +223,20 @@ TEST(RiredPlan, HandlingFiguresPerMassAndScaled) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RiredPlan, CoincidentGatesPlanFiniteSpeeds) {
+    for (bool speedRace : {false, true}) {
+        gate_ring ring = Straight(20);
+        ring[5].pos = ring[4].pos;  // a zero-length segment
+        ring[5].height = 1.0f;      // and a step on it
+        driveline::solve_rired(ring, ring[0].pos, kHeading, 0.0f, 0.0f, speedRace, kModel);  // standing on gate 0
+        for (unsigned k = 0; k < ring.count; ++k) {
+            EXPECT_TRUE(std::isfinite(ring[k].rired)) << k << " " << speedRace;
+            EXPECT_GE(ring[k].rired, 0.0f);
+        }
+    }
+}
+
+} // namespace
