@@ -2,10 +2,9 @@
 // task and the pad input of human drivers in the world update.
 #include "ai/ai_input.h"
 
-#include "sim/iface/ai_calls.h"
+#include "ai/ai_target.h"
 
-// No AI target exists until the AI drivers are built.
-void AITarget::TrackAll() {}
+#include "sim/iface/ai_calls.h"
 
 namespace {
 void FetchPlayerInput() {

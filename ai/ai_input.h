@@ -15,8 +15,3 @@ public:
     // Reads the pad of a human-driven car and turns it into driving input.
     virtual void FetchInput() = 0;
 };
-
-namespace AITarget {
-// Updates the tracking of every AI target.
-void TrackAll();
-} // namespace AITarget

@@ -3,7 +3,11 @@
 #include "ai/ai_road_probes.h"
 
 #include "ai/ai_vehicle.h"
+#include "sim/iface/chassis.h"
 #include "sim/iface/collision_body.h"
+#include "sim/iface/vehicle.h"
+#include "sim/sim/sim_surface.h"
+#include "world/track/track_data.h"
 #include "sim/iface/engine.h"
 #include "sim/iface/rigid_body.h"
 #include "sim/sim/sim_system.h"
@@ -12,6 +16,7 @@
 #include "world/roads/road_nav.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace AIProbe {
 
@@ -175,4 +180,92 @@ bool AIVehicle::GetWorldAvoidanceInfo(float, UMath::Vector3& left, UMath::Vector
         any = true;
     }
     return any;
+}
+
+void AIVehicle::ResetDriveToNav(int lane) {
+    UMath::Vector3 heading{0.0f, 0.0f, 1.0f};
+    if (IVehicle* vehicle = GetVehicle()) vehicle->ComputeHeading(&heading);
+    mDriveToNav->InitAtPoint(GetOwner()->GetPosition(), heading, lane == 0, 1.0f);
+    mDriveToNav->CancelPathFinding();
+    if (lane == 2) mDriveToNav->SnapToSelectableLane();
+    UpdateRoadNavInfo();
+}
+
+namespace {
+bool PlaceOnGround(IVehicle* vehicle, const UMath::Vector3& position, const UMath::Vector3& direction) {
+    return vehicle != nullptr && vehicle->SetVehicleOnGround(position, direction, true);
+}
+} // namespace
+
+bool AIVehicle::ResetVehicleToRoadNav(const WRoadNav* other) {
+    if (other == nullptr) return false;
+    mDriveToNav->InitFromOtherNav(*other, false);
+    const bool placed = PlaceOnGround(GetVehicle(), mDriveToNav->fPosition, mDriveToNav->fForwardVector);
+    UpdateRoadNavInfo();
+    return placed;
+}
+
+bool AIVehicle::ResetVehicleToRoadNav(short segment, char lane, float position) {
+    mDriveToNav->InitAtSegment(segment, int8_t(lane), position);
+    const bool placed = PlaceOnGround(GetVehicle(), mDriveToNav->fPosition, mDriveToNav->fForwardVector);
+    UpdateRoadNavInfo();
+    return placed;
+}
+
+bool AIVehicle::ResetVehicleToRoadPos(const UMath::Vector3& position, const UMath::Vector3& direction) {
+    mDriveToNav->InitAtPoint(position, direction, false, 1.0f);
+    const bool placed = PlaceOnGround(GetVehicle(), position, direction);
+    UpdateRoadNavInfo();
+    return placed;
+}
+
+void AIVehicle::UpdateTargeting() {
+    const UMath::Vector3& p = GetOwner()->GetPosition();
+    if (mTarget.IsValid()) mDrivableToTarget[0] = !WorldCollision(p, mTarget.GetPosition(), 0.5f, 0.5f);
+    if (mPursuitTarget.IsValid()) mDrivableToTarget[1] = !HasWorldCollision(mPursuitTarget.GetPosition());
+}
+
+namespace {
+// The surface's grip: its ground friction factor, a float of the fixed layout.
+float SurfaceGrip(const SimSurface& surface) {
+    const void* layout = surface.GetLayoutPointer();
+    if (layout == nullptr) return 0.0f;
+    float g;
+    std::memcpy(&g, static_cast<const u8*>(layout) + SimSurface::kGroundFrictionOffset, sizeof g);
+    return g;
+}
+} // namespace
+
+float AIVehicle::GetOverSteerCorrection(float) const {
+    const IVehicle* vehicle = GetVehicle();
+    if (mChassis == nullptr || vehicle == nullptr || vehicle->GetRired() < 0.0f) return 0.0f;
+    const float slip = std::fabs(vehicle->GetSlipAngle());
+    const float value = 1.0f + std::pow(2.0f * slip, mOverSteerExponent);
+    const float grip = SurfaceGrip(mChassis->GetWheelRoadSurface(0));
+    return grip > 0.0f ? value / grip : value;
+}
+
+float AIVehicle::GetPathDistanceRemaining() const {
+    if (mDriveToNav == nullptr) return 0.0f;
+    const UMath::Vector3& p = GetOwner()->GetPosition();
+    const float d = mDriveToNav->GetPathDistanceRemaining(true);
+    if (d != 0.0f) {
+        const UMath::Vector3& n = mDriveToNav->fPosition;
+        const UMath::Vector3& f = mDriveToNav->fForwardVector;
+        const float l = std::sqrt(f.x * f.x + f.y * f.y + f.z * f.z);
+        if (!(l > 0.0f)) return d;
+        return d + ((n.x - p.x) * f.x + (n.y - p.y) * f.y + (n.z - p.z) * f.z) / l;
+    }
+    if (!mTarget.IsValid() || !mDriveToNav->IsPointInCookieTrail(mTarget.GetPosition(), 30.0f)) return 0.0f;
+    const UMath::Vector3& t = mTarget.GetPosition();
+    const UMath::Vector3& f = mTarget.GetDirection();
+    const float l = std::sqrt(f.x * f.x + f.y * f.y + f.z * f.z);
+    if (!(l > 0.0f)) return 0.0f;
+    return std::fmax(0.0f, ((t.x - p.x) * f.x + (t.y - p.y) * f.y + (t.z - p.z) * f.z) / l);
+}
+
+bool AIVehicle::IsOnHighway() const {
+    const UMath::Vector3& p = GetOwner()->GetPosition();
+    const bVector2 render{p.z, -p.x};  // the zones are in render space
+    return TheTrackPathManager.FindZone(&render, TRACK_PATH_ZONE_HIGHWAY, nullptr) != nullptr;
 }

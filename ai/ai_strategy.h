@@ -22,6 +22,8 @@ public:
     AIStrategy& operator=(const AIStrategy&) = delete;
     static void* operator new(std::size_t size);
     static void operator delete(void* p, std::size_t size);
+    // Once a think: choose and run the tactic.
+    virtual void Update(float) {}
 };
 
 typedef UCOM::Factory<AIStrategyParams*, AIStrategy, UCrc32> AIStrategyFactory;
@@ -40,6 +42,8 @@ public:
     static void operator delete(void* p, std::size_t size);
     // A collision the car had: the current mistake may end.
     virtual void RecoverFromMistake() {}
+    // Once a think: schedule, run and end mistakes.
+    virtual void Update(float) {}
 };
 
 typedef UCOM::Factory<AIMistakeContainerParams*, AIMistakeContainer, UCrc32> AIMistakeContainerFactory;

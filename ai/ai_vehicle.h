@@ -9,14 +9,19 @@
 #include "ai/ai_goal.h"
 #include "ai/ai_input.h"
 #include "ai/ai_reactions.h"
+#include "ai/ai_target.h"
 #include "ai/driveline/ai_heap.h"
 #include "ai/driveline/road_gate.h"
 #include "ai/aivehicle_format.h"
+#include "ai/aggression_format.h"
+#include "ai/driveline/rired_solve.h"
 #include "physics/behavior.h"
 #include "sim/attrib/attrib.h"
 #include "sim/iface/input.h"
 #include "sim/iface/vehicle_ai.h"
 #include "sim/sim/sim_collision.h"
+
+#include <memory>
 
 class ActionQueue;
 class AIVehicleController;
@@ -96,6 +101,24 @@ public:
     float GetLookAhead() const;  // metres
     // Wall hits ahead of the car's front corners; false (outputs untouched) while reversing.
     bool GetWorldAvoidanceInfo(float, UMath::Vector3& left, UMath::Vector3& right) const;
+    // Resets onto the road; each ends by refreshing the drivable-to-navigator test.
+    // lane: 0 zero lane offset, 1 keep the offset, 2 keep it and snap to a selectable lane.
+    void ResetDriveToNav(int lane);
+    // Places the car on its navigator; the answer is the placement's.
+    bool ResetVehicleToRoadNav(const WRoadNav* other);
+    bool ResetVehicleToRoadNav(short segment, char lane, float position);
+    bool ResetVehicleToRoadPos(const UMath::Vector3& position, const UMath::Vector3& direction);
+    // The straight ways to the target and the pursuit target; an idle target keeps its flag.
+    void UpdateTargeting();
+    bool GetDrivableToTarget() const { return mDrivableToTarget[0]; }
+    bool GetDrivableToPursuitTarget() const { return mDrivableToTarget[1]; }
+    AITarget& GetTarget() { return mTarget; }
+    AITarget& GetPursuitTarget() { return mPursuitTarget; }
+    // Steering correction for slip; the argument has no effect. 0 without a chassis or when reversing.
+    float GetOverSteerCorrection(float) const;
+    // Metres to the navigator's goal, or along the target when the path is done.
+    float GetPathDistanceRemaining() const;
+    bool IsOnHighway() const;
     void SetDriverStyle(int style) override;
     bool GetForceBrakeLightsOn() const override { return mForceBrakeLightsOn; }
     void SetForceBrakeLightsOn(bool on) override { mForceBrakeLightsOn = on; }
@@ -176,12 +199,21 @@ public:
     AIVehicleController* GetController() const { return mController; }
     void SetStrategiesAndMistakes();
     AIStrategy* GetStrategy() const { return mStrategy; }
+    // Deletes the current strategy; the car owns the new one (null: none).
+    void SetStrategy(AIStrategy* strategy);
+    // Run the strategy and the mistake container, each when present.
+    void DoStrategy(float dt);
+    void DoMistakes(float dt);
+    void RecoverFromMistake();
     AIMistakeContainer* GetMistakeContainer() const { return mMistakes; }
     IDataRepositoryImpl& GetDataRepository() { return mDataRepository; }
     int GetAggressionLevel() const { return mAggressionLevel; }
     int GetMistakeLevel() const { return mMistakeLevel; }
-    void SetAggressionLevel(int level) { mAggressionLevel = level; }
-    void SetMistakeLevel(int level) { mMistakeLevel = level; }
+    // Store the level (0..2) and open the collection of the race mode and level, "default" outside the table.
+    void SetAggressionLevel(int level);
+    void SetMistakeLevel(int level);
+    const Attrib::Gen::aggression& GetAggression() const { return mAggression; }
+    const Attrib::Gen::mistakes& GetMistakes() const { return mMistakeRecord; }
 
     // Read by the steering and throttle controls: 0..1 after a landing.
     float GetLandReactFactor() const { return mLanding.GetFactor(); }
@@ -209,6 +241,45 @@ public:
     float MeasureLineOffset() const;
     bool GetDriftLinePoint(unsigned gate, float blend, float amount, UMath::Vector3& point) const;
     bool GetDriftLine(unsigned gate, float blend, float amount, UMath::Vector3& point, UMath::Vector3& direction) const;
+
+    // Racing-line upkeep, once per think: keep the navigator ahead and the
+    // ring in step with its trail, fill new gates, optimise and plan speeds.
+    void UpdateNavPos(float distance, const UMath::Vector3& direction, float);
+    // The same for the car at a position with a velocity (m/s) and forward axis, as its body gives them.
+    void UpdateNavPosAt(const UMath::Vector3& position, const UMath::Vector3& velocity, const UMath::Vector3& forward,
+                        float distance, const UMath::Vector3& direction);
+    // Re-plans from the car when it has left its road.
+    void CheckOffPath(bool keepPlacement);
+    // Optimiser, handling figures and speed plan for the first n gates.
+    void OptimizeGates(int n);
+    void OptimizeGatesWith(int n, const UMath::Vector3& velocity, const UMath::Vector3& forward);
+    // Side slopes of gates without one, at most 3 world queries a call.
+    void UpdateRoadSlants();
+    // min(max(n + 10, current), ring count - 1).
+    void SetDynamicGateCount(int n);
+    int GetDynamicGateCount() const { return mDynamicGateCount; }
+    // Undoes last tick's narrowed limits, caps and pulls; aggression from the catch-up.
+    void CleanUpGateVector();
+    // Signed road-centre curvature (1/m) at a gate; 0 at the ends or straighter than the limit (m).
+    float GetGateCurvature(unsigned gate, float radiusLimit) const;
+    void SetBrakeAggression(float a) { mBrakeAggression = a; }
+    void SetCornerAggression(float a) { mCornerAggression = a; }
+    void SetPassingAggression(float a) { mPassingAggression = a; }
+    void SetObstacleAvoidanceSafetyMargin(float m) { mObstacleMargin = m; }
+    float GetObstacleAvoidanceSafetyMargin() const { return mObstacleMargin; }
+    void SetTargetLineOffset(float fraction) { mTargetLineOffset = fraction; }
+    float GetTargetLineOffset() const { return mTargetLineOffset; }
+    float GetTargetLineOffsetForce() const { return mTargetLineOffsetForce; }
+    const UMath::Vector3& GetLineStart() const { return mLineStart; }
+    const ai_handling_stats& GetHandlingStats() const { return mHandling; }
+    // Speeds of the plan and the bends ahead.
+    float GetMaxGs() const;                      // lateral, in g, at the car's speed
+    float GetCornerRired(float radius) const;    // m/s
+    float GetDriftCornerRired(float radius) const;
+    float GetCornerRired();                      // of the bend ahead; 0 with none
+    float GetDriftCornerRired();
+    bool LookAheadForCurve(int count, driveline::vec2& centre, float& radius, int& first, int& last, int start);
+    int GetTurnIndicatorLevel();                 // braking demand 0..2
 
 protected:
     // The rubber-band factor against the human players.
@@ -242,6 +313,8 @@ private:
     float mDrivableToNavTime = -1.0f;  // simulated seconds of the last test; < 0 before the first
     UMath::Vector3 mDirectionToNav{0.0f, 0.0f, 0.0f};  // unit, body to navigator
     bool mDrivableToTarget[2] = {false, false};
+    AITarget mTarget{GetOwner()};  // the bases are built first, so the owner is known
+    AITarget mPursuitTarget{GetOwner()};
     bool mNavInfluence[3] = {false, false, false};
     // Landing, filters, glue.
     AILandReaction mLanding;
@@ -294,6 +367,17 @@ private:
     // Keeps the shared AI scratch heap alive for the car's whole life.
     AIHeapRef mScratchHeap;
     driveline::gate_vector<78> mGates;
+    // Racing-line upkeep.
+    int mDynamicGateCount = 5;                 // gates optimised at the last update
+    UMath::Vector3 mLineStart{0.0f, 0.0f, 0.0f};  // behind gate 0: the car, at the first cookie's height
+    float mTargetLineOffset = 0.5f;            // band fraction the line beyond the optimised gates drifts to
+    float mTargetLineOffsetForce = 0.02f;      // fraction per update at full speed
+    float mObstacleMargin = 0.5f;              // m
+    Attrib::Gen::aggression mAggression;
+    Attrib::Gen::mistakes mMistakeRecord;
+    ai_handling_stats mHandling;
+    int mTurnIndicatorLevel = 0;
+    std::unique_ptr<driveline::RoadInfo[]> mRoadInfo;  // 78 records, made on the first look-ahead
     int mRaceLineIndex[2] = {0, 0};  // cached segments of the race line's two polylines
 };
 

@@ -500,4 +500,46 @@ TEST_F(AIVehicles, ReverseOverrideShiftsAndRunsOut) {
     EXPECT_EQ(ProbeGearbox::sGear, G_FIRST);
 }
 
+TEST_F(AIVehicles, TargetsAimOnlyAtRegisteredObjectsAndLetGoWhenTheyLeave) {
+    AITest::Car* a = NewCar();
+    AITest::Car* b = NewCar();
+    AITarget mine(a), theirs(b), placeOnly(nullptr);
+    mine.Aquire(static_cast<ISimable*>(b));  // b never registered
+    EXPECT_FALSE(mine.IsValid());
+    AITarget::Register(b);
+    mine.Aquire(static_cast<ISimable*>(b));
+    theirs.Aquire(static_cast<ISimable*>(b));
+    EXPECT_TRUE(mine.IsValid() && theirs.IsValid());
+    AITarget::UnRegister(a);  // not in the set: nothing changes
+    EXPECT_TRUE(mine.IsValid() && AITarget::CanAquire(b));
+    AITarget::UnRegister(b);  // clears every target on b, whoever owns it
+    EXPECT_FALSE(mine.IsValid() || theirs.IsValid() || AITarget::CanAquire(b));
+    placeOnly.Aquire(UMath::Vector3{30.0f, 0.0f, 40.0f});
+    EXPECT_TRUE(placeOnly.IsValid());
+    EXPECT_EQ(placeOnly.GetDistanceTo(), 0.0f);  // no owner to measure from
+    mine.Aquire(UMath::Vector3{30.0f, 0.0f, 40.0f});
+    EXPECT_FLOAT_EQ(mine.GetDistanceTo(), 50.0f);
+}
+
+TEST_F(AIVehicles, TargetingTestsTheStraightWayAndKeepsAnIdleTargetsFlag) {
+    AITest::Car* car = NewCar();
+    auto* ai = static_cast<AIVehicle*>(car->LoadBehavior(BEHAVIOR_MECHANIC_AI, UCrc32("AITestThinker"), Sim::Param()));
+    ASSERT_NE(ai, nullptr);
+    // No world is loaded, so nothing is in the way within 200 m.
+    ai->GetTarget().Aquire(UMath::Vector3{0.0f, 0.0f, 150.0f});
+    ai->GetPursuitTarget().Aquire(UMath::Vector3{0.0f, 0.0f, 250.0f});
+    ai->UpdateTargeting();
+    EXPECT_TRUE(ai->GetDrivableToTarget());
+    EXPECT_FALSE(ai->GetDrivableToPursuitTarget());  // beyond 200 m: blocked untested
+    ai->GetPursuitTarget().Aquire(UMath::Vector3{0.0f, 0.0f, 20.0f});
+    ai->GetTarget().Clear();
+    ai->UpdateTargeting();
+    EXPECT_TRUE(ai->GetDrivableToTarget());  // idle: kept
+    EXPECT_TRUE(ai->GetDrivableToPursuitTarget());
+    // Without a chassis there is no slip correction; without a path or target no distance.
+    EXPECT_EQ(ai->GetOverSteerCorrection(0.0f), 0.0f);
+    EXPECT_EQ(ai->GetPathDistanceRemaining(), 0.0f);
+    EXPECT_FALSE(ai->IsOnHighway());
+}
+
 } // namespace

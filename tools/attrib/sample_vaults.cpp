@@ -8,6 +8,7 @@
 #include "physics/damage/damage_format.h"
 #include "physics/vehicle/collisionreactions_format.h"
 #include "tools/attrib/ai_writer.h"
+#include "tools/attrib/aggression_writer.h"
 #include "tools/attrib/engine_writer.h"
 #include "tools/attrib/camera_writer.h"
 #include "sim/sim/sim_settings.h"
@@ -474,6 +475,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddRigidBodySpecs(v);
     AddCollisionReactions(v);
     AddSampleAIVehicles(v);
+    AddSampleAggression(v);
     AddPhysicsDamage(v);
     AddCarDamage(v);
     AddSampleVehicles(v);

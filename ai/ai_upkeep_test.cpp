@@ -1,0 +1,212 @@
+// The AI car's racing-line upkeep: new gates filled from the trail, a trail
+// restart keeping the line, the dynamic gate count, the line's drift beyond
+// the optimised gates, the finished car's caps, the aggression collections
+// and the corner speeds.
+#include "ai/ai_vehicle.h"
+#include "ai/ai_test_car.h"
+#include "ai/driveline/gate_upkeep.h"
+#include "sim/attrib/attrib_test_support.h"
+#include "sim/sim/sim_test_support.h"
+#include "tools/attrib/sample_vaults.h"
+#include "tools/attrib/vehicle_writer.h"
+#include "world/roads/road_nav.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// A cookie on a straight road along +z: band [-5, 5], forward +z.
+NavCookie Cookie(float z) {
+    NavCookie c{};
+    c.fLeft = {-5.0f, z};
+    c.fRight = {5.0f, z};
+    c.fForward = {0.0f, 1.0f};
+    c.fLeftOffset = -5.0f;
+    c.fRightOffset = 5.0f;
+    c.fCentre = {0.0f, 0.0f, z};
+    return c;
+}
+
+class AIUpkeep : public SimTest::SimFixture {
+protected:
+    void SetUp() override {
+        SimFixture::SetUp();
+        StartSim();
+        mCar = new AITest::Car();
+        mAI = static_cast<AIVehicle*>(mCar->LoadBehavior(BEHAVIOR_MECHANIC_AI, UCrc32("AIVehicle"), Sim::Param()));
+        ASSERT_NE(mAI, nullptr);
+        mNav = mAI->GetDriveToNav();
+        mNav->SetCookieTrail(true);
+    }
+    void TearDown() override {
+        mCar->Kill();
+        Frame(Sim::kTickStep);
+        SimFixture::TearDown();
+    }
+    // Cookies every 3 m from z = 3 from; the navigator at the newest.
+    void AddCookies(int from, int count) {
+        auto* trail = const_cast<NavCookieTrail*>(mNav->GetCookieTrail());
+        for (int i = from; i < from + count; ++i) trail->AddNew(Cookie(3.0f * float(i)));
+        mNav->fPosition = UMath::Vector3{0.0f, 0.0f, 3.0f * float(from + count - 1)};
+    }
+    // The car standing at (x, z), facing along the road; the navigator asked for no more room ahead.
+    void Update(float x, float z) {
+        const UMath::Vector3 forward{0.0f, 0.0f, 1.0f};
+        mAI->UpdateNavPosAt(UMath::Vector3{x, 0.0f, z}, UMath::Vector3{0.0f, 0.0f, 0.0f}, forward, 0.0f, forward);
+    }
+
+    AITest::Car* mCar = nullptr;
+    AIVehicle* mAI = nullptr;
+    WRoadNav* mNav = nullptr;
+};
+
+TEST_F(AIUpkeep, OnlyTheNewGatesGetBandAndLine) {
+    AddCookies(0, 20);
+    Update(0.0f, 7.0f);  // the trail starts: a rebuild, two cookies behind the car
+    driveline::gate_vector<78>& gates = mAI->GetGates();
+    ASSERT_EQ(gates.count, 18u);
+    EXPECT_FALSE(mNav->fTrailRestarted);
+    // Mark the ring: a narrower band and the line at 0.6 of it.
+    for (unsigned k = 0; k < gates.count; ++k) {
+        gates[k].line_a = -4.5f;
+        gates[k].line_b = 4.5f;
+        gates[k].line = 0.9f;
+    }
+    mAI->SetDynamicGateCount(2);
+    ASSERT_EQ(mAI->GetDynamicGateCount(), 12);
+    AddCookies(20, 3);
+    Update(0.9f, 10.0f);  // one more cookie behind the car: one dropped, three appended
+    ASSERT_EQ(gates.count, 20u);
+    for (unsigned k = 0; k < 17; ++k) {
+        EXPECT_EQ(gates[k].line_a, -4.5f) << k;
+        EXPECT_NEAR(gates[k].line, 0.9f, 1e-5f) << k;
+    }
+    for (unsigned k = 17; k < 20; ++k) {
+        EXPECT_EQ(gates[k].line_a, -5.0f) << k;
+        EXPECT_EQ(gates[k].line_b, 5.0f) << k;
+        EXPECT_NEAR(gates[k].line, 1.0f, 1e-5f) << k;  // the same fraction of its own band
+    }
+    EXPECT_EQ(mAI->GetDynamicGateCount(), 11);  // one fewer, above the minimum of 5
+    EXPECT_EQ(mAI->GetLineStart().z, 10.0f);
+}
+
+TEST_F(AIUpkeep, ARestartedTrailKeepsTheLineByProjection) {
+    AddCookies(0, 20);
+    Update(2.0f, 7.0f);
+    driveline::gate_vector<78>& gates = mAI->GetGates();
+    for (unsigned k = 0; k < gates.count; ++k) gates[k].line = 2.0f;
+    mNav->fTrailRestarted = true;
+    Update(2.0f, 7.0f);
+    ASSERT_EQ(gates.count, 18u);
+    for (unsigned k = 0; k < gates.count; ++k) EXPECT_NEAR(gates[k].line, 2.0f, 1e-4f) << k;  // not the band's middle
+}
+
+TEST_F(AIUpkeep, ACarOffItsLineOptimisesMoreGates) {
+    AddCookies(0, 30);
+    struct Case { float beside; int gates; };
+    const Case cases[] = {{0.0f, 5}, {0.5f, 7}, {2.0f, 15}, {3.0f, 15}, {0.0f, 15}};  // the count falls only with dropped gates
+    Update(0.0f, 7.0f);
+    driveline::gate_vector<78>& gates = mAI->GetGates();
+    for (const Case& c : cases) {
+        for (unsigned k = 0; k < gates.count; ++k) gates[k].line = 0.0f;  // the line down the middle
+        Update(c.beside, 7.0f);
+        EXPECT_EQ(mAI->GetDynamicGateCount(), c.gates) << c.beside;
+    }
+}
+
+TEST_F(AIUpkeep, DynamicGateCountRisesByTenWithinTheRing) {
+    driveline::gate_vector<78>& gates = mAI->GetGates();
+    gates.count = 78;
+    mAI->SetDynamicGateCount(3);
+    EXPECT_EQ(mAI->GetDynamicGateCount(), 13);
+    mAI->SetDynamicGateCount(1);  // never lowers
+    EXPECT_EQ(mAI->GetDynamicGateCount(), 13);
+    gates.count = 8;
+    mAI->SetDynamicGateCount(3);
+    EXPECT_EQ(mAI->GetDynamicGateCount(), 7);
+}
+
+TEST(AIUpkeepPieces, TheLineDriftsOnlyAtSpeedAndByTheBandsWidth) {
+    struct Case { float f, target, speedKmh, width, result; };
+    const Case cases[] = {
+        {0.5f, 1.0f, 25.0f, 10.0f, 0.5f},     // below 30 km/h: no drift
+        {0.5f, 1.0f, 100.0f, 10.0f, 0.504f},  // full speed, a band of 5 m or more
+        {0.5f, 1.0f, 100.0f, 0.5f, 0.52f},    // a band under 1 m counts as 1 m
+        {0.5f, 0.0f, 55.0f, 2.0f, 0.495f},    // half speed, towards 0
+        {0.5f, 0.501f, 100.0f, 1.0f, 0.501f}, // never past the target
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(driveline::drift_line_fraction(c.f, c.target, 0.02f, c.speedKmh / 3.6f, c.width), c.result, 1e-5f)
+            << c.speedKmh << " " << c.width;
+}
+
+TEST(AIUpkeepPieces, AFinishedCarsCapsFallAtFourMetresPerSecondSquared) {
+    driveline::gate_vector<78> gates;
+    for (int k = 0; k < 30; ++k) {
+        NavCookie c = Cookie(3.0f * float(k));
+        gates.push_back(driveline::road_gate(c));
+        gates[unsigned(k)].left = -1.0f;  // narrowed last tick
+        gates[unsigned(k)].stiffness = 2.0f;
+    }
+    driveline::reset_gate_changes(gates, driveline::vec2{0.0f, -3.0f}, 20.0f, -4.0f, 0.0f);
+    for (unsigned k = 0; k < gates.count; ++k) {
+        const float left = 400.0f - 8.0f * 3.0f * float(k + 1);
+        EXPECT_NEAR(gates[k].rired_limit, left > 0.0f ? std::sqrt(left) : 0.0f, 1e-3f) << k;
+        EXPECT_EQ(gates[k].left, -5.0f);
+        EXPECT_EQ(gates[k].stiffness, 0.0f);
+    }
+    // Racing on: no cap at all.
+    driveline::reset_gate_changes(gates, driveline::vec2{0.0f, -3.0f}, 20.0f, 0.0f, FLT_MAX);
+    for (unsigned k = 0; k < gates.count; ++k) EXPECT_EQ(gates[k].rired_limit, FLT_MAX);
+}
+
+// With the sample disc's attributes.
+class AIUpkeepData : public AttribTest::Fixture {
+protected:
+    void SetUp() override {
+        Fixture::SetUp();
+        mExpectNoLeaks = false;
+        mPack = std::make_unique<AttribTest::LoadedPack>(kltools::BuildSampleAttributePack(), "db");
+        ASSERT_NE(mPack->mVault, nullptr) << Attrib::GetVaultLoadFault();
+        if (Sim::Exists()) Sim::Shutdown();
+        Sim::Init(UCrc32(SimTest::kTopActivityName), false);
+    }
+    void TearDown() override {
+        Sim::Shutdown();
+        mPack.reset();
+        Fixture::TearDown();
+    }
+    std::unique_ptr<AttribTest::LoadedPack> mPack;
+};
+
+TEST_F(AIUpkeepData, WithoutARaceTheDefaultCollectionsTuneTheCar) {
+    const Attrib::Gen::pvehicle sample(stringhash32(kltools::kSampleCarName), 0);
+    auto* car = new AITest::Car(3, 0, sample);
+    auto* ai = static_cast<AIVehicle*>(car->LoadBehavior(BEHAVIOR_MECHANIC_AI, UCrc32("AIVehicle"), Sim::Param()));
+    ai->SetAggressionLevel(2);
+    ai->SetMistakeLevel(0);
+    ASSERT_TRUE(ai->GetAggression().IsValid());
+    EXPECT_EQ(ai->GetAggression().GetCollection(), Attrib::kDefaultCollectionKey);
+    EXPECT_EQ(ai->GetMistakes().GetCollection(), Attrib::kDefaultCollectionKey);
+    EXPECT_GT(ai->GetMistakes().GetLayout().CollisionLookAhead, 0.0f);
+    ai->CleanUpGateVector();
+    const Attrib::Gen::AggressionLayout& a = ai->GetAggression().GetLayout();
+    EXPECT_EQ(ai->GetPassingAggression(), a.PassingAggression);
+    EXPECT_EQ(ai->GetObstacleAvoidanceSafetyMargin(), 0.5f * a.ObstacleMargin);
+    EXPECT_EQ(ai->GetTargetLineOffsetForce(), 0.01f);
+    EXPECT_EQ(ai->GetRiredLevel(), 1.0f);  // no race, no catch-up
+
+    // Corner speeds from the car's lateral grip.
+    ASSERT_GT(ai->GetMaxGs(), 0.0f);
+    EXPECT_EQ(ai->GetCornerRired(0.0f), 0.0f);
+    EXPECT_NEAR(ai->GetDriftCornerRired(30.0f), std::sqrt(0.65f) * ai->GetCornerRired(30.0f), 1e-4f);
+    EXPECT_EQ(ai->GetCornerRired(-30.0f), ai->GetCornerRired(30.0f));
+    EXPECT_EQ(ai->GetCornerRired(), 0.0f);  // no gates: no bend ahead
+    car->Kill();
+}
+
+} // namespace

@@ -1,0 +1,37 @@
+// Pieces of the per-tick gate upkeep that hold no car state: undoing a tick's
+// temporary gate changes with the speed caps of a slowing car, and the drift
+// of the line beyond the optimised gates towards a target band fraction.
+#pragma once
+#include "ai/driveline/road_gate.h"
+
+namespace driveline {
+
+// Limits back to the road's, the reference onto the line, no stiffness; and
+// from `from` at speed v (m/s) slowing at `deceleration` (m/s^2, <= 0) along
+// the line points, each gate's cap = max(cap, the speed left there).
+template <int N>
+void reset_gate_changes(gate_vector<N>& gates, const vec2& from, float v, float deceleration, float cap) {
+    vec2 previous = from;
+    for (unsigned k = 0; k < gates.count; ++k) {
+        road_gate& g = gates[k];
+        g.left = g.road_left;
+        g.right = g.road_right;
+        g.line_ref = g.line;
+        g.stiffness = 0.0f;
+        const vec2 here = g.get_cross();
+        const float v2 = v * v + 2.0f * deceleration * math::length(here - previous);
+        previous = here;
+        v = v2 > 0.0f ? std::sqrt(v2) : 0.0f;
+        g.rired_limit = cap > v ? cap : v;
+    }
+}
+
+// The band fraction f moved towards target by at most force * q / clamp(width, 1, 5),
+// q rising from 0 at 30 km/h to 1 at 80 km/h of speed (m/s).
+inline float drift_line_fraction(float f, float target, float force, float speed, float width) {
+    const float q = std::fmin(1.0f, std::fmax(0.0f, (speed - 8.33333397f) / 13.8888893f));
+    const float limit = force * q / std::fmin(5.0f, std::fmax(1.0f, width));
+    return f + std::fmin(limit, std::fmax(-limit, target - f));
+}
+
+} // namespace driveline
