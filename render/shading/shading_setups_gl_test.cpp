@@ -25,6 +25,9 @@ class SetUpsOnGL : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+        // LeakSanitizer's exit scan has crashed walking the stacks of a full
+        // machine's worth of rasteriser threads; two draw these tests as well.
+        setenv("LP_NUM_THREADS", "2", 0);
         char err[256] = {};
         mContext = GxEglHeadless::Create(err, sizeof(err));
         if (!mContext) {
