@@ -43,6 +43,8 @@ public:
     bool IsHolding() const { return mSuspensionState.mHold; }
     void SetForceRollover(bool on) { mForceRollover = on; }
     float GetTripTimer() const { return mTripTimer; }
+    // Percent: the mean rollover chance of the surfaces under the loaded wheels, last tick.
+    float GetRolloverChance() const { return mRolloverChance; }
     void OnBehaviorChange(const UCrc32& mechanic) override;
     void SetAttributes(const Attrib::Gen::pvehicle& attributes) override;
     // Replaces the steering model when the style's differs (0..3; others keep it).

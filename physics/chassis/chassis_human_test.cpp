@@ -2,6 +2,7 @@
 // record gets a ChassisHuman from the behaviour factory, whose wheels, prepared
 // states and steering follow the car's record.
 #include "physics/chassis/chassis_human.h"
+#include "physics/car_dev_settings.h"
 
 #include "physics/dynamics/bounds_pack.h"
 #include "physics/vehicle/pvehicle.h"
@@ -46,7 +47,7 @@ public:
         const float below = mY - point.y;
         if (below > tolerance || -below > tolerance) return false;
         plane = UMath::Vector4{0.0f, 1.0f, 0.0f, below};
-        surface = 0;
+        surface = mSurface;
         return true;
     }
     bool Collide(const Dynamics::Collision::Geometry&, const WCollisionBarrierList&, WCollisionMgr::ICollisionHandler*,
@@ -58,6 +59,7 @@ public:
         return false;
     }
     float mY = 0.0f;
+    u32 mSurface = 0; // a simsurface collection key; 0 for the null surface
 };
 
 // A driver whose pedals the test sets.
@@ -467,6 +469,55 @@ TEST_F(ChassisOnTheGround, ASidewaysSlideNeverTripsADriftCar) {
         ASSERT_EQ(collision->GetCenterOfGravity().x, 0.0f) << "a drift car tripped at tick " << i;
     }
     EXPECT_GT(longest, 0.05f) << "the slide was never timed";
+}
+
+// The surface under the wheels reaches the tyres: its grip and rolling
+// resistance slow the car, its bumps move the wheels' compression and its
+// rollover chance is the one the trip draws against; with surface types off
+// every surface drives as the null surface does. (Each run starts from the
+// last one's engine and tyres, so runs agree closely rather than bit for bit.)
+TEST_F(ChassisOnTheGround, TheSurfaceUnderTheWheelsReachesTheTyres) {
+    struct Run {
+        float rired, chance;
+        float compression[4];
+    };
+    auto drive = [&](const char* surface) {
+        mGround.mSurface = surface != nullptr ? Attrib::StringToKey(surface) : 0u;
+        const UMath::Vector3 direction{0.0f, 0.0f, 1.0f};
+        const UMath::Vector3 at{0.3f, 20.0f, 0.7f}; // off the noise's grid points
+        mCar->SetVehicleOnGround(at, direction, true);
+        Pedals::sGas = 0.0f;
+        Pedals::sBrake = 1.0f;
+        Ticks(90);
+        Run r{};
+        for (unsigned w = 0; w < 4; ++w) r.compression[w] = mChassis->GetWheel(w).GetCompression();
+        r.chance = mChassis->GetRolloverChance();
+        Pedals::sBrake = 0.0f;
+        Pedals::sGas = 1.0f;
+        Ticks(120);
+        r.rired = Body().GetRired();
+        return r;
+    };
+    const Run asphalt = drive(kltools::kSampleSurfaceNames[0]);
+    const Run kerb = drive(kltools::kSampleSurfaceNames[1]);
+    const Run grass = drive(kltools::kSampleSurfaceNames[2]);
+    const Run none = drive(nullptr);
+    EXPECT_EQ(asphalt.chance, 0.0f);
+    EXPECT_FLOAT_EQ(kerb.chance, 5.0f);
+    EXPECT_FLOAT_EQ(grass.chance, 20.0f);
+    EXPECT_LT(grass.rired, asphalt.rired - 0.5f) << "the grass neither slips nor drags";
+    bool bumped = false;
+    for (unsigned w = 0; w < 4; ++w) bumped = bumped || std::fabs(kerb.compression[w] - asphalt.compression[w]) > 1e-4f;
+    EXPECT_TRUE(bumped) << "the kerb's bumps do not reach the suspension";
+    // Full grip and smooth: asphalt drives close to a surface without tyre values.
+    EXPECT_NEAR(asphalt.rired, none.rired, 0.01f);
+
+    Tweak_SimulateSurfaceTypes = false;
+    const Run plainGrass = drive(kltools::kSampleSurfaceNames[2]);
+    Tweak_SimulateSurfaceTypes = true;
+    EXPECT_EQ(plainGrass.chance, 0.0f);
+    EXPECT_NEAR(plainGrass.rired, none.rired, 0.01f);
+    EXPECT_GT(plainGrass.rired, grass.rired + 0.5f);
 }
 
 } // namespace

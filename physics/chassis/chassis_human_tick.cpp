@@ -11,6 +11,8 @@
 #include "sim/iface/vehicle.h"
 #include "sim/iface/vehicle_ai.h"
 #include "sim/sim/sim_random.h"
+#include "sim/sim/sim_surface.h"
+#include "foundation/math/noise.h"
 
 #include <algorithm>
 #include <cmath>
@@ -188,6 +190,17 @@ void ChassisHuman::OnTaskSimulate(float dT) {
             const float d = std::clamp(VDot(Xyz(n), up), 0.0f, 1.0f);
             ss.mGroundTerm[i] = ss.mPrevCompression[i] - d * ss.mRideHeight[i / 2];
         }
+        // A rough surface wobbles the road's height under the wheel; the noise
+        // runs over the ground plane (x and z here, y being up).
+        if (Tweak_SimulateSurfaceTypes) {
+            const SimSurface& surface = mWheels[i].GetSurface();
+            const float amplitude = surface.BumpAmplitude();
+            if (amplitude > 1e-6f) {
+                const float f = surface.BumpFrequency();
+                const UMath::Vector3& at = mWheels[i].GetPosition();
+                ss.mGroundTerm[i] += amplitude * Math::SimplePerlinNoise(f * at.x, f * at.z);
+            }
+        }
         ss.mLateral[i] = VUnit(VCross(Xyz(n), heading));
         ss.mPrevCompression[i] = mWheels[i].GetCompression();
     }
@@ -251,6 +264,11 @@ void ChassisHuman::OnTaskSimulate(float dT) {
         t.mLoad = dragStaging ? 0.15f * 9.81f * state.mass : std::max(0.0f, sr.mTireLoad[i]);
         t.mSurfaceGrip = 1.0f;
         t.mSurfaceRoll = 0.0f;
+        if (Tweak_SimulateSurfaceTypes) {
+            const SimSurface& surface = mWheels[i].GetSurface();
+            t.mSurfaceGrip = surface.GripFactor();
+            t.mSurfaceRoll = surface.RollingResistance() / 100.0f;
+        }
         t.mVelocity = mWheels[i].GetVelocity();
         if (staging && VLength(t.mVelocity) < 0.1f) t.mVelocity = Vector3{0.0f, 0.0f, 0.0f};
         t.mCarried = r.mCarried;
@@ -275,6 +293,8 @@ void ChassisHuman::OnTaskSimulate(float dT) {
     Vector3 forceSum{0.0f, 0.0f, 0.0f};
     Vector3 torqueSum{0.0f, 0.0f, 0.0f};
     bool contributed = false;
+    float chanceSum = 0.0f;
+    unsigned counted = 0;
     for (unsigned i = 0; i < kNumberOfWheels; ++i) {
         Wheel& w = mWheels[i];
         const Tire::Result& r = mTireResults[i];
@@ -304,6 +324,8 @@ void ChassisHuman::OnTaskSimulate(float dT) {
         w.SetForce(force);
         if (w.GetCompression() <= 0.0f) continue;
         contributed = true;
+        chanceSum += w.GetSurface().RolloverChance();
+        ++counted;
         const float radius = mTireStates[i].mRadius;
         const float camberRad = camber[i] * kDegToRad;
         const Vector3 offset{radius * std::sin(camberRad), radius * ((1.0f - std::cos(caster)) + (1.0f - std::cos(camberRad))),
@@ -316,6 +338,9 @@ void ChassisHuman::OnTaskSimulate(float dT) {
         forceSum = VAdd(forceSum, force);
     }
 
+    // The surfaces under the wheels set how readily a slide trips the car over.
+    mRolloverChance = 0.0f;
+    if (Tweak_SimulateSurfaceTypes && !Tweak_RunDyno && counted > 0) mRolloverChance = chanceSum / float(counted);
     RolloverTrip(state, dT);
 
     if (contributed) {
@@ -411,7 +436,7 @@ void ChassisHuman::RolloverTrip(const State& state, float dT) {
     }
     mTripTimer += dT;
     if (mTripTimer < 0.1f) return;
-    // No surface carries a rollover chance here, and a drift never trips.
+    // Half as likely in drag, never in a drift.
     const float chance = state.driverStyle == 2 ? 0.0f : mRolloverChance * (state.driverStyle == 1 ? 0.5f : 1.0f);
     const float p = chance >= 99.9999f ? 1.0f : -std::log(1.0f - chance / 100.0f) / 10.0f;
     float roll = 1.0f;
