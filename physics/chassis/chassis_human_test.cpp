@@ -520,4 +520,36 @@ TEST_F(ChassisOnTheGround, TheSurfaceUnderTheWheelsReachesTheTyres) {
     EXPECT_GT(plainGrass.rired, grass.rired + 0.5f);
 }
 
+// With the centre of gravity lifted (here by the dyno switch) the body
+// pitches at most 10 degrees off the ground under it, nose up or down; a
+// car whose centre of gravity stays put keeps its pitch.
+TEST_F(ChassisOnTheGround, ALiftedCarPitchesAtMostTenDegreesOffTheGround) {
+    struct Case {
+        bool lifted;
+        float pitch; // degrees, nose up positive
+        float most;  // degrees the car may pitch after one tick
+    } const cases[] = {{true, 25.0f, 10.01f}, {true, -25.0f, 10.01f}, {true, 6.0f, 6.5f}, {false, 25.0f, 30.0f}};
+    for (const Case& c : cases) {
+        mChassis->Reset();
+        Ticks(30);
+        const float a = c.pitch * 0.017453293f;
+        UMath::Matrix4 m{};
+        m.v0 = {1.0f, 0.0f, 0.0f, 0.0f};
+        m.v1 = {0.0f, std::cos(a), -std::sin(a), 0.0f};
+        m.v2 = {0.0f, std::sin(a), std::cos(a), 0.0f};
+        m.v3 = {0.0f, 0.0f, 0.0f, 1.0f};
+        mCar->GetRigidBody()->SetOrientation(m);
+        mCar->GetRigidBody()->SetAngularVelocity(UMath::Vector3{0.0f, 0.0f, 0.0f});
+        Tweak_RunDyno = c.lifted;
+        Ticks(1);
+        Tweak_RunDyno = false;
+        UMath::Vector3 f;
+        mCar->GetRigidBody()->GetForwardVector(f);
+        const float after = std::asin(std::clamp(f.y, -1.0f, 1.0f)) * 57.29578f;
+        EXPECT_LE(std::fabs(after), c.most) << c.pitch << (c.lifted ? " lifted" : "");
+        EXPECT_GT(after * c.pitch, 0.0f) << "the nose changed side at " << c.pitch;
+        if (!c.lifted) EXPECT_GT(std::fabs(after), 20.0f) << "a car not lifted was levelled";
+    }
+}
+
 } // namespace

@@ -6,12 +6,14 @@
 #include "physics/chassis/steering.h"
 #include "sim/iface/collision_body.h"
 #include "sim/iface/engine.h"
+#include "sim/iface/race_calls.h"
 #include "sim/iface/rigid_body.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
 #include "sim/iface/vehicle_ai.h"
 #include "sim/sim/sim_random.h"
 #include "sim/sim/sim_surface.h"
+#include "world/collision/collision_mgr.h"
 #include "foundation/math/noise.h"
 
 #include <algorithm>
@@ -29,6 +31,19 @@ constexpr float kMph = 2.23699f;
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kDegToRad = 0.017453f;
 constexpr float kRadToDeg = 57.29578f;
+
+// Race types: the drag races, and among them the wheelie races, [first, end).
+constexpr int kDragRaceFirst = 16, kDragRaceEnd = 23;
+constexpr int kWheelieRaceFirst = 19, kWheelieRaceEnd = 22;
+
+// The drift surfaces that count towards a drifting car's band (collection keys).
+constexpr Attrib::Key kBandSurfaces[] = {0x19DB2F1Eu, 0x6D30229Bu, 0x35187254u, 0x5121E703u, 0x6CA26F9Bu, 0x7CBF9DDDu,
+                                         0x3830BABBu, 0x33DAEB6Eu, 0xA23AD1ECu, 0xA0885033u, 0x6AD7F00Fu, 0x64ED295Du};
+bool IsBandSurface(Attrib::Key key) {
+    for (Attrib::Key k : kBandSurfaces)
+        if (k == key) return true;
+    return false;
+}
 
 // Slide straightening's settings, floats of the vehicle record.
 constexpr Attrib::Key kStraightenArmAngle = 0x6233A5D6u;     // degrees
@@ -79,10 +94,8 @@ void ChassisHuman::OnTaskSimulate(float dT) {
     State state{};
     ComputeState(dT, state);
     if (mWind != nullptr) mWind->Update(dT, state.rired);
-    // No race group reaches physics through the interface tier yet, so no
-    // race counts as a drag or wheelie race here.
-    const bool isDrag = false;
-    const bool wheelieRace = false;
+    const bool isDrag = Sim::IsCurrentRaceInGroup(kDragRaceFirst, kDragRaceEnd);
+    const bool wheelieRace = Sim::IsCurrentRaceInGroup(kWheelieRaceFirst, kWheelieRaceEnd);
 
     const Vector3 up = Xyz(state.matrix.v1);
     const Vector3 forward = Xyz(state.matrix.v2);
@@ -289,6 +302,16 @@ void ChassisHuman::OnTaskSimulate(float dT) {
         if (mWheels[i].GetCompression() <= 0.0f) r.mLongForce = r.mLatForce = 0.0f;
     }
 
+    // A drifting car counts its wheels on the drift band's surfaces and times
+    // each wheel's air.
+    mWheelsOnBand = 0;
+    if (state.driverStyle == 2) {
+        for (Wheel& w : mWheels) {
+            w.SetAirTime(w.GetCompression() <= 0.0f ? w.GetAirTime() + dT : 0.0f);
+            if (IsBandSurface(w.GetSurface().GetCollection())) ++mWheelsOnBand;
+        }
+    }
+
     // Ground forces at the contact points.
     Vector3 forceSum{0.0f, 0.0f, 0.0f};
     Vector3 torqueSum{0.0f, 0.0f, 0.0f};
@@ -372,6 +395,8 @@ void ChassisHuman::OnTaskSimulate(float dT) {
         for (unsigned i = 0; i < kNumberOfWheels; ++i) mTireResults[i].mAngularVelocity = mTireStates[i].mAngularVelocity = 0.0f;
     }
 
+    if (mRideHeightOverride && isDrag) SnapDragCarToGround(state);
+
     DoChassisAerodynamics(state, dT);
 
     // Drafting pulls only in ordinary races.
@@ -380,6 +405,8 @@ void ChassisHuman::OnTaskSimulate(float dT) {
         ComputeDraftingForce(pull);
         body->Resolve(pull, Vector3{0.0f, 0.0f, 0.0f});
     }
+
+    if (lifted) LimitPitch(state);
 
     if (mSteering) {
         const bool dynamic = state.gear != G_NEUTRAL && SteeringSettings::Tweak_UseNewDynamicSteerRange && GetSteeringSource().mPlayerSteering;
@@ -425,6 +452,48 @@ void ChassisHuman::BrakeInputs(const State& state, float forwardMph, const float
                 handBrake[i] += 0.5f;
         }
     }
+}
+
+void ChassisHuman::SnapDragCarToGround(const State& state) {
+    IRigidBody* body = GetRigidBody();
+    const Vector3 position = body->GetPosition();
+    const Vector3 up = Xyz(state.matrix.v1);
+    const Vector3 forward = Xyz(state.matrix.v2);
+    const float halfBase = 0.5f * mAttributes.GetLayout().WHEELBASE;
+    const Vector3 rear = VSub(position, VScale(forward, halfBase));
+    float height = 0.0f;
+    if (!WCollisionMgr(0, 3).GetWorldHeightAtPointRigorous(rear, height, nullptr)) return;
+    // The rear axle's ride height less the front's compression, as the car is placed on the ground.
+    const float lift = state.dimension.y + GetRideHeight(2) - mWheels[0].GetCompression();
+    const Vector3 q = VAdd(VAdd(Vector3{rear.x, height, rear.z}, VScale(up, lift)), VScale(forward, halfBase));
+    body->SetPosition(Vector3{position.x, q.y, position.z});
+}
+
+void ChassisHuman::LimitPitch(const State& state) {
+    IRigidBody* body = GetRigidBody();
+    const Vector3 position = body->GetPosition();
+    const Vector3 forward = Xyz(state.matrix.v2);
+    const Vector3 ahead = VAdd(position, forward), behind = VSub(position, forward);
+    float ha = 0.0f, hb = 0.0f;
+    const WCollisionMgr world(0, 3);
+    if (!world.GetWorldHeightAtPointRigorous(ahead, ha, nullptr) || !world.GetWorldHeightAtPointRigorous(behind, hb, nullptr))
+        return;
+    const Vector3 line = VUnit(VSub(Vector3{ahead.x, ha, ahead.z}, Vector3{behind.x, hb, behind.z}));
+    const float limit = (mReversing ? 4.5f : 10.0f) * kDegToRad;
+    if (std::acos(std::clamp(VDot(line, forward), -1.0f, 1.0f)) <= limit) return;
+    // The forward axis is laid at the limit on the side of the ground line the
+    // nose is on: a nose pitched down past it stays down.
+    const Vector3 normal = VUnit(VCross(VCross(line, Vector3{0.0f, 1.0f, 0.0f}), line));
+    const float side = VDot(forward, normal) >= 0.0f ? 1.0f : -1.0f;
+    const Vector3 f = VUnit(VAdd(line, VScale(normal, side * std::tan(limit))));
+    const Vector3 right = VUnit(VCross(Xyz(state.matrix.v1), f));
+    const Vector3 u = VCross(f, right);
+    UMath::Matrix4 m = state.matrix;
+    m.v0 = {right.x, right.y, right.z, 0.0f};
+    m.v1 = {u.x, u.y, u.z, 0.0f};
+    m.v2 = {f.x, f.y, f.z, 0.0f};
+    m.v3 = {0.0f, 0.0f, 0.0f, 1.0f};
+    body->SetOrientation(m);
 }
 
 void ChassisHuman::RolloverTrip(const State& state, float dT) {
