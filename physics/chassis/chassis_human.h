@@ -171,6 +171,8 @@ private:
     void WireSteering();
     float Weight() const; // gravity x mass, signed as the body's gravity
     void RolloverTrip(const State& state, float dT);
+    // The wheels' points in body axes: on the body box's floor.
+    void PlaceWheelArms();
     // Under the drag ride-height override: the body's height follows the
     // ground under its rear axle; nothing moves where no ground is found.
     void SnapDragCarToGround(const State& state);

@@ -151,7 +151,8 @@ TEST_F(PlayerChassis, TheSampleCarsChassisIsPreparedFromItsRecord) {
     const float z[4] = {1.22f, 1.22f, -1.38f, -1.38f};
     for (unsigned i = 0; i < 4; ++i) {
         EXPECT_NEAR(c.GetWheelLocalPos(i).x, x[i], 1e-5f) << i;
-        EXPECT_EQ(c.GetWheelLocalPos(i).y, 0.0f) << i;
+        // On the floor of the body's 1.4 m tall box.
+        EXPECT_FLOAT_EQ(c.GetWheelLocalPos(i).y, -0.7f) << i;
         EXPECT_NEAR(c.GetWheelLocalPos(i).z, z[i], 1e-5f) << i;
         EXPECT_NEAR(c.GetWheelRadius(i), 0.5f * (17.0f * kInch + 2.0f * 0.225f * 0.45f), 1e-5f) << i;
         EXPECT_NEAR(c.GetRideHeight(i), (i < 2 ? 4.5f : 4.7f) * kInch, 1e-6f) << i;
@@ -215,7 +216,7 @@ TEST_F(PlayerChassis, NewAttributesPrepareAgainKeepingTheStabilityLevel) {
 }
 
 TEST_F(PlayerChassis, ResetSetsTheWheelsOnTheGroundBelowThem) {
-    // The body stands at y 20 with its wheel points at that height.
+    // The body stands at y 20 with its wheel points on its box's floor, 0.7 m below.
     FlatGround ground;
     WCollisionSource::Install(&ground);
     struct Row {
@@ -224,9 +225,9 @@ TEST_F(PlayerChassis, ResetSetsTheWheelsOnTheGroundBelowThem) {
         unsigned mOnGround;
     };
     const Row rows[] = {
-        {19.95f, 4.5f * kInch - 0.05f, 4.7f * kInch - 0.05f, 4}, // the ride height less the gap
-        {19.8f, 0.01f, 0.01f, 4},                              // farther than the ride height: still touching
-        {19.0f, 0.0f, 0.0f, 0},                                // out of the wheels' reach
+        {19.25f, 4.5f * kInch - 0.05f, 4.7f * kInch - 0.05f, 4}, // the ride height less the gap
+        {19.1f, 0.01f, 0.01f, 4},                              // farther than the ride height: still touching
+        {18.3f, 0.0f, 0.0f, 0},                                // out of the wheels' reach
     };
     for (const Row& r : rows) {
         ground.mY = r.mGroundY;
@@ -382,7 +383,7 @@ protected:
         Pedals::sGas = Pedals::sBrake = 0.0f;
         mCar->SetBehaviorOverride(BEHAVIOR_MECHANIC_AI, UCrc32("ChassisTestPedals"));
         mCar->CommitBehaviorOverrides();
-        mGround.mY = 19.9f;
+        mGround.mY = 19.25f; // 5 cm below the wheels' points
         WCollisionSource::Install(&mGround);
         mChassis->Reset();
         ASSERT_EQ(mChassis->GetNumWheelsOnGround(), 4u);
@@ -550,6 +551,34 @@ TEST_F(ChassisOnTheGround, ALiftedCarPitchesAtMostTenDegreesOffTheGround) {
         EXPECT_GT(after * c.pitch, 0.0f) << "the nose changed side at " << c.pitch;
         if (!c.lifted) EXPECT_GT(std::fabs(after), 20.0f) << "a car not lifted was levelled";
     }
+}
+
+// Set on the ground as the car is placed on a road (its box's half height
+// and the front's ride height less the springs' guessed give over the road),
+// the car stays where it was put: its box's floor rides over the road, its
+// tyres touch it, and its centre of gravity lies its height (20 inches less
+// the springs' give) above the contact patches.
+TEST_F(ChassisOnTheGround, SetOnTheGroundItRestsOnItsWheelsWithItsWeightAboveThem) {
+    const ICollisionBody* collision = UCOM::QueryInterface<ICollisionBody>(static_cast<ISimable*>(mCar));
+    ASSERT_NE(collision, nullptr);
+    const float weight = Body().GetMass() * collision->GetGravity();
+    const float placed = mGround.mY + Body().GetDimension().y + mChassis->GetRideHeight(0) -
+                         mChassis->GuessCompression(0, weight);
+    mCar->GetRigidBody()->SetPosition(UMath::Vector3{0.0f, placed, 0.0f});
+    mChassis->Reset();
+    Pedals::sBrake = 1.0f;
+    Ticks(120);
+    const UMath::Vector3 at = Body().GetPosition();
+    EXPECT_NEAR(at.y, placed, 0.02f) << "the placement does not match where the springs hold the body";
+    EXPECT_GT(at.y - Body().GetDimension().y, mGround.mY) << "the body's box sinks into the road";
+    ASSERT_EQ(mChassis->GetNumWheelsOnGround(), 4u);
+    const float cog = at.y + collision->GetCenterOfGravity().y; // level: the offset's y is the world's
+    for (unsigned w = 0; w < 4; ++w) {
+        const float contact = mChassis->GetWheel(w).GetPosition().y - (mChassis->GetRideHeight(w) - mChassis->GetCompression(w));
+        EXPECT_NEAR(contact, mGround.mY, 0.01f) << "wheel " << w << " is not on the road";
+        EXPECT_GT(cog, contact + 0.4f) << "the centre of gravity is not above wheel " << w;
+    }
+    EXPECT_NEAR(cog - mGround.mY, 20.0f * kInch - mChassis->GetCompression(0), 0.02f);
 }
 
 } // namespace
