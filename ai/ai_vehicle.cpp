@@ -424,9 +424,11 @@ void AIMistakeContainer::operator delete(void* p, std::size_t size) {
     gFastMem.Free(p, unsigned(size), "AIMistakeContainer");
 }
 
+bool AIControlPlayerCar = false;
+
 AIVehicleHuman::AIVehicleHuman(const BehaviorParams& params)
     : AIVehicle(params, 1.0f, 0.0f, Sim::kTaskOnceAFrame, 2), IInputPlayer(params.mOwner->GetCOMObject()),
-      IHumanAI(params.mOwner->GetCOMObject()), mQueue(new ActionQueue(true)) {}
+      IHumanAI(params.mOwner->GetCOMObject()), mQueue(new ActionQueue(true)), mAiControl(AIControlPlayerCar) {}
 
 AIVehicleHuman::~AIVehicleHuman() { delete mQueue; }
 
@@ -506,6 +508,7 @@ void AIVehicleHuman::FetchInput() {
         default: break; // consumed and ignored
         }
     }
+    if (mAiControl) return;
     SetControlNOS(nos);
     SetControlGas(PedalDeadZone(mGasValue));
     SetControlBrake(PedalDeadZone(mBrakeValue));

@@ -305,6 +305,9 @@ public:
     static Behavior* Construct(const BehaviorParams& params);
 };
 
+// Development setting: the AI drives the player's car (a new human driver starts under AI control).
+extern bool AIControlPlayerCar;
+
 class AIVehicleHuman : public AIVehicle, public IInputPlayer, public IHumanAI {
 public:
     // Pedal values this close to either end count as that end.
@@ -326,8 +329,11 @@ public:
     // Blocked, the queue is switched off and the controls stay as they are.
     void BlockInput(bool block);
     bool IsInputBlocked() const { return mBlocked; }
-    // IHumanAI.
-    bool IsPlayerSteering() const override { return !mBlocked; }
+    // IHumanAI: under AI control the pad's actions are still taken off the
+    // queue, but the AI's own driving sets the input.
+    bool IsPlayerSteering() const override { return !mAiControl; }
+    bool GetAiControl() const override { return mAiControl; }
+    void SetAiControl(bool on) override { mAiControl = on; }
 
 private:
     // Binds the queue to the player's port and driving set; false without a
@@ -336,6 +342,7 @@ private:
 
     ActionQueue* mQueue = nullptr; // owned, made with the behaviour
     bool mBlocked = false;
+    bool mAiControl; // from AIControlPlayerCar when made
     float mSteerLeft = 0.0f;
     float mSteerRight = 0.0f;
     float mGasValue = 0.0f;   // the last gas action, before the dead zone

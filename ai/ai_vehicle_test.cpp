@@ -484,6 +484,8 @@ TEST(AIVehicleHumans, TheHumanDriverTakesTheDrivingActionsOfItsPlayersPort) {
     auto* human =
         static_cast<AIVehicleHuman*>(car->LoadBehavior(BEHAVIOR_MECHANIC_AI, UCrc32("AIVehicleHuman"), Sim::Param()));
     ASSERT_NE(human, nullptr);
+    EXPECT_FALSE(human->GetAiControl()) << "AIControlPlayerCar is off";
+    EXPECT_TRUE(human->IsPlayerSteering());
     ActionQueue* queue = human->GetActionQueue();
     ASSERT_NE(queue, nullptr) << "the behaviour makes its own queue";
     EXPECT_TRUE(queue->WatchesUnplug());
@@ -557,9 +559,19 @@ TEST(AIVehicleHumans, TheHumanDriverTakesTheDrivingActionsOfItsPlayersPort) {
     human->FetchInput();
     EXPECT_TRUE(queue->IsEmpty());
     EXPECT_EQ(human->GetControlGas(), 0.06f);
-    EXPECT_FALSE(human->IsPlayerSteering());
     human->BlockInput(false);
     EXPECT_TRUE(queue->IsEnabled());
+
+    // Under AI control the actions are taken and the input left to the AI.
+    human->SetAiControl(true);
+    EXPECT_FALSE(human->IsPlayerSteering());
+    send(GAMEACTION_GAS, 1.0f);
+    human->FetchInput();
+    EXPECT_TRUE(queue->IsEmpty());
+    EXPECT_EQ(human->GetControlGas(), 0.06f);
+    human->SetAiControl(false);
+    human->FetchInput();
+    EXPECT_EQ(human->GetControlGas(), 1.0f) << "the pad's last gas comes back with the pad";
 
     // A reset puts the pad's controls to rest: the stored values too.
     send(GAMEACTION_BRAKE, 0.7f);
