@@ -227,6 +227,7 @@ private:
     // Carried from tick to tick.
     bool mReversing = false;
     bool mRideHeightOverride = false;
+    bool mRoadOffsetGrip = false; // steered back towards the road from well off it, last tick
     unsigned mWheelsOnBand = 0;
     bool mForceRollover = false;
     float mPrevRired = 0.0f;         // m/s

@@ -106,6 +106,17 @@ float WheelSteer(int wheel, float frontLeftAngle, float frontRightAngle) {
     return 0.0f;
 }
 
+bool RoadOffsetGrip(const RoadOffsetGripInputs& in) {
+    if (in.mSteeringType != 3 || in.mDriverClass != 0 || !in.mHasVehicleAI) return false;
+    if (!(in.mSteeringOutput * in.mRoadOffset < 0.0f) || !(std::fabs(in.mRoadOffset) > 0.4f)) return false;
+    if (!(in.mRired > 15.0f) || in.mWheelsOnGround < 3) return false;
+    return in.mRearSlipAngle[0] * in.mRearSlipAngle[1] > 0.0f;
+}
+
+float RoadOffsetGripScale(float roadOffset) {
+    return 1.0f + 0.35f * std::clamp((std::fabs(roadOffset) - 0.4f) / 0.4f, 0.0f, 1.0f);
+}
+
 bool EqualiseWheelieLoads(int driverStyle, bool wheelieRace, int wheelsOnGround, float load[kNumWheels]) {
     if (driverStyle != 1 || !wheelieRace || wheelsOnGround != 2) return false;
     if (!(load[0] < 1e-6f && load[1] < 1e-6f) || !(std::fabs(load[2] - load[3]) < 200.0f)) return false;

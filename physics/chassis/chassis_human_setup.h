@@ -65,6 +65,25 @@ bool IsStaticResetCondition(float rired, const float compression[kNumWheels], fl
 // tiny difference does not yaw the car. True when it equalised them.
 bool EqualiseWheelieLoads(int driverStyle, bool wheelieRace, int wheelsOnGround, float load[kNumWheels]);
 
+// The road-offset grip: a player's car of steering type 3 steered back
+// towards the road (steering against its road offset) from more than 0.4 of
+// the road's half width off its line, above 15 m/s, sliding both rear wheels
+// the same way on at least three wheels, grips harder. What the car is doing
+// when the flag is asked.
+struct RoadOffsetGripInputs {
+    int mSteeringType = 0;
+    int mDriverClass = 0;
+    bool mHasVehicleAI = false;
+    float mSteeringOutput = 0.0f; // fraction of a turn
+    float mRoadOffset = 0.0f;     // the AI's road offset, -1..1 of the half width
+    float mRired = 0.0f;          // m/s
+    float mRearSlipAngle[2] = {}; // rad, rear left and right
+    unsigned mWheelsOnGround = 0;
+};
+bool RoadOffsetGrip(const RoadOffsetGripInputs& in);
+// The grip scale under the flag: up to 1.35 as the offset grows from 0.4 to 0.8.
+float RoadOffsetGripScale(float roadOffset);
+
 // The drag-race fishtail kick: a yaw torque while the rear wheels spin on a
 // straight launch of a rear-drive car.
 struct FishTailInputs {

@@ -111,6 +111,44 @@ TEST(ChassisHumanSetup, WheelieRearLoadsWithin200NAreEqualised) {
     }
 }
 
+TEST(ChassisHumanSetup, SteeringBackToTheRoadGripsHarderOnlyWhenEverythingHolds) {
+    RoadOffsetGripInputs base;
+    base.mSteeringType = 3;
+    base.mDriverClass = 0;
+    base.mHasVehicleAI = true;
+    base.mSteeringOutput = -0.1f;
+    base.mRoadOffset = 0.6f;
+    base.mRired = 20.0f;
+    base.mRearSlipAngle[0] = base.mRearSlipAngle[1] = 0.1f;
+    base.mWheelsOnGround = 4;
+    EXPECT_TRUE(RoadOffsetGrip(base));
+    struct Case {
+        const char* what;
+        void (*change)(RoadOffsetGripInputs&);
+    } const cases[] = {
+        {"another steering type", [](RoadOffsetGripInputs& i) { i.mSteeringType = 1; }},
+        {"not the player's class", [](RoadOffsetGripInputs& i) { i.mDriverClass = 3; }},
+        {"no vehicle AI", [](RoadOffsetGripInputs& i) { i.mHasVehicleAI = false; }},
+        {"steering away from the road", [](RoadOffsetGripInputs& i) { i.mSteeringOutput = 0.1f; }},
+        {"no steering", [](RoadOffsetGripInputs& i) { i.mSteeringOutput = 0.0f; }},
+        {"offset 0.4", [](RoadOffsetGripInputs& i) { i.mRoadOffset = 0.4f; i.mSteeringOutput = -0.1f; }},
+        {"15 m/s", [](RoadOffsetGripInputs& i) { i.mRired = 15.0f; }},
+        {"rear slips apart", [](RoadOffsetGripInputs& i) { i.mRearSlipAngle[1] = -0.1f; }},
+        {"two wheels down", [](RoadOffsetGripInputs& i) { i.mWheelsOnGround = 2; }},
+    };
+    for (const Case& c : cases) {
+        RoadOffsetGripInputs in = base;
+        c.change(in);
+        EXPECT_FALSE(RoadOffsetGrip(in)) << c.what;
+    }
+    RoadOffsetGripInputs left = base; // off to the left, steering right
+    left.mRoadOffset = -0.6f;
+    left.mSteeringOutput = 0.1f;
+    EXPECT_TRUE(RoadOffsetGrip(left));
+    const float scales[][2] = {{0.4f, 1.0f}, {0.6f, 1.175f}, {-0.8f, 1.35f}, {1.0f, 1.35f}};
+    for (const auto& s : scales) EXPECT_FLOAT_EQ(RoadOffsetGripScale(s[0]), s[1]) << s[0];
+}
+
 TEST(ChassisHumanSetup, FishTailEnhancer) {
     FishTailInputs in;
     in.mStrength = 100.0f;

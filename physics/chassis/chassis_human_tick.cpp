@@ -118,6 +118,20 @@ void ChassisHuman::OnTaskSimulate(float dT) {
     const bool dragStaging = mVehicle != nullptr && mVehicle->IsDragStaging();
     const bool awdStaging = staging && l.FRONT_DRIVE_FRACTION > 0.0f && l.FRONT_DRIVE_FRACTION < 1.0f;
 
+    // Steered back towards the road from well off its line, the car grips harder.
+    ChassisHumanSetup::RoadOffsetGripInputs grip;
+    grip.mSteeringType = mSteeringType;
+    grip.mDriverClass = state.driverClass;
+    grip.mHasVehicleAI = mVehicleAI != nullptr;
+    grip.mSteeringOutput = mSteering ? mSteering->GetOutput() : 0.0f;
+    grip.mRoadOffset = mVehicleAI != nullptr ? mVehicleAI->GetRoadOffset() : 0.0f;
+    grip.mRired = state.rired;
+    grip.mRearSlipAngle[0] = mTireResults[2].mSlipAngle;
+    grip.mRearSlipAngle[1] = mTireResults[3].mSlipAngle;
+    grip.mWheelsOnGround = groundBefore;
+    mRoadOffsetGrip = ChassisHumanSetup::RoadOffsetGrip(grip);
+    const float roadOffsetGrip = mRoadOffsetGrip ? ChassisHumanSetup::RoadOffsetGripScale(grip.mRoadOffset) : 1.0f;
+
     // Stability management sees this tick's motion against the last.
     StabilityManagement::State stability = mStabilityState;
     stability.mSpeed = state.rired;
@@ -270,8 +284,8 @@ void ChassisHuman::OnTaskSimulate(float dT) {
         t.mClutchEngaged = state.clutch > 0.0f;
         t.mDriverStyle = state.driverStyle;
         t.mGear = state.gear;
-        const Attrib::Gen::AxlePair grip = BandPair(mAttributes, Attrib::Gen::VehicleKeys::Mu0, state.rired);
-        t.mGrip = axle == 0 ? grip.Front : grip.Rear;
+        const Attrib::Gen::AxlePair mu = BandPair(mAttributes, Attrib::Gen::VehicleKeys::Mu0, state.rired);
+        t.mGrip = (axle == 0 ? mu.Front : mu.Rear) * roadOffsetGrip;
         t.mThrottleSpinCap = spinCap;
         t.mCamber = camber[i] * kDegToRad;
         t.mLoad = dragStaging ? 0.15f * 9.81f * state.mass : std::max(0.0f, sr.mTireLoad[i]);
@@ -417,6 +431,9 @@ void ChassisHuman::OnTaskSimulate(float dT) {
     for (Wheel& w : mWheels) w.UpdateTime(dT);
     DoSleep(state);
     Chassis::OnTaskSimulate(dT);
+
+    if (mVehicleAI != nullptr)
+        mVehicleAI->DriftHelp(mAttributes, mSteering != nullptr && mSteering->GetDriftState() != 0, mPrevRired, dT);
 
     ChassisHumanSetup::FishTailInputs fish;
     fish.mStrength = KeyedFloat(mAttributes, kFishtailStrength, 0.0f);
