@@ -232,6 +232,8 @@ private:
     bool mForceRollover = false;
     float mPrevRired = 0.0f;         // m/s
     float mLaunchHeat = 0.0f;        // drag burnout heat, 0..1
+    ChassisHumanSetup::Burnout mBurnout; // the staging burnout, fresh at each staging
+    bool mWasDragStaging = false;
     float mTripTimer = 0.0f;         // s sliding sideways fast
     float mRolloverChance = 0.0f;    // percent, from the surfaces
     UMath::Vector3 mSmoothedHeading[kNumberOfWheels] = {};

@@ -84,6 +84,22 @@ bool RoadOffsetGrip(const RoadOffsetGripInputs& in);
 // The grip scale under the flag: up to 1.35 as the offset grows from 0.4 to 0.8.
 float RoadOffsetGripScale(float roadOffset);
 
+// The drag staging burnout: while the engine revs inside the boost window
+// the launch heat builds (0.0085 a tick) and the burnout's yaw settles to 0;
+// outside it the heat falls (0.002 a tick) and the yaw swings towards +5
+// degrees above the window or -5 below. Two seconds after the throttle falls
+// from a started burnout it is done and nothing changes any more.
+struct Burnout {
+    static constexpr float kThrottleOff = 0.1f; // gas at or below this has fallen
+    bool mStarted = false;
+    bool mDone = false;
+    float mYaw = 0.0f;      // degrees
+    float mOffTime = 0.0f;  // s since the throttle fell
+};
+// window: the boost window as fractions of idle..red line, x its width and y its centre.
+void StepBurnout(Burnout& b, float& heat, float rpm, float idle, float redLine, const UMath::Vector3& window,
+                 float gas, float dT);
+
 // The drag-race fishtail kick: a yaw torque while the rear wheels spin on a
 // straight launch of a rear-drive car.
 struct FishTailInputs {

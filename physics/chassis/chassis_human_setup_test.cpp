@@ -149,6 +149,46 @@ TEST(ChassisHumanSetup, SteeringBackToTheRoadGripsHarderOnlyWhenEverythingHolds)
     for (const auto& s : scales) EXPECT_FLOAT_EQ(RoadOffsetGripScale(s[0]), s[1]) << s[0];
 }
 
+TEST(ChassisHumanSetup, TheStagingBurnoutHeatsInsideTheBoostWindowAndEndsAfterTheThrottle) {
+    // Idle 1000, red line 7000, window 0.5 +- 0.1: 3400 to 4600 rpm.
+    const UMath::Vector3 window{0.2f, 0.5f, 0.0f};
+    constexpr float dT = 1.0f / 60.0f;
+    struct Case {
+        float rpm;
+        float heat, wantHeat;
+        float yawSign; // where the yaw swings: 0 settles, +1 up, -1 down
+        bool started;
+    } const cases[] = {
+        {4000.0f, 0.5f, 0.5085f, 0.0f, true}, {6000.0f, 0.5f, 0.498f, 1.0f, true},
+        {2000.0f, 0.5f, 0.498f, -1.0f, true}, {1100.0f, 0.5f, 0.5f, 0.0f, false}, // not revving: nothing starts
+        {4000.0f, 1.0f, 1.0f, 0.0f, true},    {6000.0f, 0.001f, 0.0f, 1.0f, true},
+    };
+    for (const Case& c : cases) {
+        Burnout b;
+        b.mYaw = 1.0f;
+        float heat = c.heat;
+        StepBurnout(b, heat, c.rpm, 1000.0f, 7000.0f, window, 1.0f, dT);
+        EXPECT_FLOAT_EQ(heat, c.wantHeat) << c.rpm;
+        EXPECT_EQ(b.mStarted, c.started) << c.rpm;
+        const float swing = b.mYaw - 1.0f;
+        if (c.yawSign > 0.0f) EXPECT_GT(swing, 0.0f) << c.rpm;
+        if (c.yawSign < 0.0f) EXPECT_LT(swing, 0.0f) << c.rpm;
+        if (c.yawSign == 0.0f && c.started) EXPECT_LT(b.mYaw, 1.0f) << c.rpm;
+    }
+    // Off the throttle for two seconds the burnout is done and holds.
+    Burnout b;
+    float heat = 0.5f;
+    StepBurnout(b, heat, 4000.0f, 1000.0f, 7000.0f, window, 1.0f, dT);
+    for (int i = 0; i < 119; ++i) StepBurnout(b, heat, 900.0f, 1000.0f, 7000.0f, window, 0.0f, dT);
+    EXPECT_FALSE(b.mDone);
+    StepBurnout(b, heat, 900.0f, 1000.0f, 7000.0f, window, 0.0f, dT);
+    StepBurnout(b, heat, 900.0f, 1000.0f, 7000.0f, window, 0.0f, dT);
+    EXPECT_TRUE(b.mDone);
+    const float held = heat;
+    StepBurnout(b, heat, 4000.0f, 1000.0f, 7000.0f, window, 1.0f, dT);
+    EXPECT_EQ(heat, held);
+}
+
 TEST(ChassisHumanSetup, FishTailEnhancer) {
     FishTailInputs in;
     in.mStrength = 100.0f;

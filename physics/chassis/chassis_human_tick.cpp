@@ -3,7 +3,9 @@
 // the rigid body, in a fixed order so a replay gives the same forces.
 #include "physics/car_dev_settings.h"
 #include "physics/chassis/chassis_human.h"
+#include "physics/chassis/chassis_human_setup.h"
 #include "physics/chassis/steering.h"
+#include "physics/performance/vehicle_info.h"
 #include "sim/iface/collision_body.h"
 #include "sim/iface/engine.h"
 #include "sim/iface/race_calls.h"
@@ -410,6 +412,18 @@ void ChassisHuman::OnTaskSimulate(float dT) {
     }
 
     if (mRideHeightOverride && isDrag) SnapDragCarToGround(state);
+
+    // The staging burnout heats the tyres for the launch. A new staging
+    // starts a fresh burnout; the pose it turns is not placed yet.
+    if (dragStaging) {
+        if (!mWasDragStaging) mBurnout = ChassisHumanSetup::Burnout{};
+        if (mEngine != nullptr) {
+            const UMath::Vector3 window = Physics::Info::GetCurrentBoostWindow(mAttributes, mLaunchHeat);
+            ChassisHumanSetup::StepBurnout(mBurnout, mLaunchHeat, mEngine->GetRPM(), mEngine->GetMinRPM(),
+                                           mEngine->GetRedline(), window, state.gas, dT);
+        }
+    }
+    mWasDragStaging = dragStaging;
 
     DoChassisAerodynamics(state, dT);
 
