@@ -15,6 +15,9 @@
 #include "input/action_queue.h"
 #include "physics/vehicle/collisionreactions_format.h"
 #include "physics/vehicle/vehicle_format.h"
+#include "save/player_settings.h"
+#include "sim/iface/player.h"
+#include "sim/sim/entity.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "sim/sim/sim_test_support.h"
 #include "tools/attrib/sample_vaults.h"
@@ -437,46 +440,195 @@ TEST_F(AIVehicleData, CollisionReactionsFollowTheGoalOrThePlayer) {
     }
 }
 
-TEST(AIVehicleHumans, TheHumanDriverCopiesThePadsDrivingActions) {
+// A local player on a controller port, with or without its settings.
+class PadPlayer : public Sim::Entity, public IPlayer {
+public:
+    explicit PadPlayer(int port, PlayerSettings* settings)
+        : IPlayer(this), mPort(port), mSettings(settings) {}
+    ISimable* GetSimable() const override { return Sim::Entity::GetSimable(); }
+    bool IsLocal() const override { return true; }
+    const UMath::Vector3& GetPosition() const override { return Sim::Entity::GetPosition(); }
+    using Sim::Entity::SetPosition;
+    void SetPosition(const UMath::Vector3&) override {}
+    PlayerSettings* GetSettings() const override { return mSettings; }
+    void SetSettings(int) override {}
+    int GetSettingsIndex() const override { return mSettings != nullptr ? 0 : -1; }
+    FEngHud* GetHud() const override { return nullptr; }
+    void ResetHudType() override {}
+    void ReleaseHud() override {}
+    void SetRenderPort(int) override {}
+    int GetRenderPort() const override { return 1; }
+    void SetControllerPort(int port) override { mPort = port; }
+    int GetControllerPort() const override { return mPort; }
+    IFeedback* GetFFB() override { return nullptr; }
+    ISteeringWheel* GetSteeringDevice() override { return nullptr; }
+    bool InGameBreaker() const override { return false; }
+    bool CanRechargeNOS() const override { return true; }
+    void ResetGameBreaker(bool) override {}
+    void ChargeGameBreaker(float) override {}
+    float GetGameBreakerCharge() const override { return 0.0f; }
+    bool ToggleGameBreaker() override { return false; }
+    float GetNOSModifier() const override { return 1.0f; }
+    void SetNOSModifier(float) override {}
+    void SetGameBreakerModifier(float) override {}
+    void SetEncounterMessage(int) override {}
+
+    int mPort;
+    PlayerSettings* mSettings; // not owned
+};
+
+TEST(AIVehicleHumans, TheHumanDriverTakesTheDrivingActionsOfItsPlayersPort) {
     if (Sim::Exists()) Sim::Shutdown();
     Sim::Init(UCrc32(SimTest::kTopActivityName), false);
     auto* car = new AITest::Car(0, 0);
     auto* human =
         static_cast<AIVehicleHuman*>(car->LoadBehavior(BEHAVIOR_MECHANIC_AI, UCrc32("AIVehicleHuman"), Sim::Param()));
     ASSERT_NE(human, nullptr);
-    ActionQueue queue(false);
-    auto send = [&queue](int id, float value) {
+    EXPECT_FALSE(human->GetAiControl()) << "AIControlPlayerCar is off";
+    EXPECT_TRUE(human->IsPlayerSteering());
+    ActionQueue* queue = human->GetActionQueue();
+    ASSERT_NE(queue, nullptr) << "the behaviour makes its own queue";
+    EXPECT_TRUE(queue->WatchesUnplug());
+    auto send = [queue](int id, float value) {
         ActionData a;
         a.mID = id;
-        a.mPort = queue.GetPort();
+        a.mPort = queue->GetPort();
         a.mData = value;
-        queue.ReceiveAction(a);
+        queue->ReceiveAction(a);
     };
-    human->SetActionQueue(&queue);
-    send(GAMEACTION_GAS, 0.8f);
-    send(GAMEACTION_STEERLEFT, 0.25f);
-    send(GAMEACTION_STEERRIGHT, 1.0f);
-    send(GAMEACTION_GAMEBREAKER, 1.0f); // not a control
-    send(GAMEACTION_BRAKE, 0.5f);
+
+    // Without a player the queue stays unbound and nothing is read.
     human->FetchInput();
-    EXPECT_TRUE(queue.IsEmpty());
+    EXPECT_EQ(queue->GetPort(), -1);
+    send(GAMEACTION_GAS, 0.8f);
+    human->FetchInput();
+    EXPECT_EQ(human->GetControlGas(), 0.0f);
+    EXPECT_FALSE(queue->IsEmpty());
+
+    // A player without settings drives nothing either.
+    auto* nobody = new PadPlayer(2, nullptr); // deleted before the simulation ends
+    car->AttachEntity(nobody);
+    human->FetchInput();
+    EXPECT_EQ(queue->GetPort(), -1);
+    car->DetachEntity();
+    delete nobody;
+
+    // With its settings the queue follows the player's port under its name.
+    PlayerSettings settings;
+    auto* player = new PadPlayer(2, &settings);
+    car->AttachEntity(player);
+    human->FetchInput(); // binds, and drains what waited (the gas above)
+    EXPECT_EQ(queue->GetPort(), 2);
+    EXPECT_STREQ(queue->GetName(), "InputPlayer");
     EXPECT_EQ(human->GetControlGas(), 0.8f);
-    EXPECT_EQ(human->GetControlBrake(), 0.5f);
-    EXPECT_EQ(human->GetControlSteering(), 0.75f);
+
+    // The driving actions in order; others are consumed and ignored, and the
+    // pedals snap to their ends within the dead zone.
+    struct Case {
+        float gas, brake, left, right;
+        float wantGas, wantBrake, wantSteer;
+    };
+    const Case cases[] = {
+        {0.8f, 0.5f, 0.25f, 1.0f, 0.8f, 0.5f, 0.75f},
+        {0.97f, 0.03f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f},
+        {0.04f, 0.96f, 1.0f, 0.0f, 0.0f, 1.0f, -1.0f},
+        {0.06f, 0.94f, 0.5f, 0.5f, 0.06f, 0.94f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        send(GAMEACTION_GAS, c.gas);
+        send(GAMEACTION_STEERLEFT, c.left);
+        send(GAMEACTION_STEERRIGHT, c.right);
+        send(GAMEACTION_GAMEBREAKER, 1.0f);
+        send(FRONTENDACTION_ACCEPT, 1.0f);
+        send(GAMEACTION_BRAKE, c.brake);
+        human->FetchInput();
+        EXPECT_TRUE(queue->IsEmpty());
+        EXPECT_EQ(human->GetControlGas(), c.wantGas) << c.gas;
+        EXPECT_EQ(human->GetControlBrake(), c.wantBrake) << c.brake;
+        EXPECT_EQ(human->GetControlSteering(), c.wantSteer) << c.left << " " << c.right;
+    }
+    // The last values hold from tick to tick while no action comes.
+    human->FetchInput();
+    EXPECT_EQ(human->GetControlGas(), 0.06f);
     EXPECT_TRUE(human->IsPlayerSteering());
 
+    // Blocked, the queue is switched off and emptied, and the controls stay.
     human->BlockInput(true);
-    send(GAMEACTION_GAS, 0.0f);
+    EXPECT_FALSE(queue->IsEnabled());
+    send(GAMEACTION_GAS, 1.0f);
     human->FetchInput();
-    EXPECT_TRUE(queue.IsEmpty());
-    EXPECT_EQ(human->GetControlGas(), 0.8f);
+    EXPECT_TRUE(queue->IsEmpty());
+    EXPECT_EQ(human->GetControlGas(), 0.06f);
+    human->BlockInput(false);
+    EXPECT_TRUE(queue->IsEnabled());
+
+    // Under AI control the actions are taken and the input left to the AI.
+    human->SetAiControl(true);
     EXPECT_FALSE(human->IsPlayerSteering());
-    // A reset puts the pad's controls to rest.
+    send(GAMEACTION_GAS, 1.0f);
+    human->FetchInput();
+    EXPECT_TRUE(queue->IsEmpty());
+    EXPECT_EQ(human->GetControlGas(), 0.06f);
+    human->SetAiControl(false);
+    human->FetchInput();
+    EXPECT_EQ(human->GetControlGas(), 1.0f) << "the pad's last gas comes back with the pad";
+
+    // A reset puts the pad's controls to rest: the stored values too.
+    send(GAMEACTION_BRAKE, 0.7f);
     car->ResetBehavior(BEHAVIOR_MECHANIC_AI);
     EXPECT_EQ(human->GetControlGas(), 0.0f);
-    human->SetActionQueue(nullptr);
+    EXPECT_TRUE(queue->IsEmpty());
+    human->FetchInput();
+    EXPECT_EQ(human->GetControlGas(), 0.0f);
+    EXPECT_EQ(human->GetControlBrake(), 0.0f);
+    car->DetachEntity();
+    delete player;
     car->Kill();
     Sim::Shutdown();
+}
+
+TEST(AIVehicleHumans, AHeldCarBrakesWhateverThePadSays) {
+    if (Sim::Exists()) Sim::Shutdown();
+    Sim::Init(UCrc32(SimTest::kTopActivityName), false);
+    struct HeldCar : AITest::Car {
+        using AITest::Car::Car;
+        char GetForceStop() override { return 1; }
+    };
+    auto* car = new HeldCar(0, 0);
+    auto* human =
+        static_cast<AIVehicleHuman*>(car->LoadBehavior(BEHAVIOR_MECHANIC_AI, UCrc32("AIVehicleHuman"), Sim::Param()));
+    PlayerSettings settings;
+    auto* player = new PadPlayer(0, &settings);
+    car->AttachEntity(player);
+    ActionData gas;
+    gas.mID = GAMEACTION_GAS;
+    gas.mData = 1.0f;
+    gas.mPort = human->GetActionQueue()->GetPort();
+    human->GetActionQueue()->ReceiveAction(gas);
+    human->FetchInput();
+    EXPECT_EQ(human->GetControlGas(), 0.0f);
+    EXPECT_EQ(human->GetControlBrake(), 1.0f);
+    EXPECT_TRUE(human->GetActionQueue()->IsEmpty());
+    car->DetachEntity();
+    delete player;
+    car->Kill();
+    Sim::Shutdown();
+}
+
+// The controller set a player's settings name: the HUD's, the driving set,
+// the drag set in drag races.
+TEST(AIVehicleHumans, PlayerSettingsNameTheControllerSetByKindAndRace) {
+    struct Case {
+        int kind, raceType;
+        u32 want;
+    } const cases[] = {
+        {0, 16, 0x26190AC6u}, {1, -1, 0xFB4FDD40u}, {1, 15, 0xFB4FDD40u}, {1, 16, 0x5AFEB130u},
+        {1, 22, 0x5AFEB130u}, {1, 23, 0xFB4FDD40u}, {2, 0, 0u},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlayerSettings::GetControllerAttribs(c.kind, c.raceType), c.want) << c.kind << " " << c.raceType;
+    EXPECT_EQ(Attrib::StringToKey(kltools::kSampleDrivingConfig), PlayerSettings::kControllerDriving);
+    EXPECT_EQ(Attrib::StringToKey(kltools::kSampleDragConfig), PlayerSettings::kControllerDrag);
 }
 
 TEST_F(AIVehicles, ReverseOverrideShiftsAndRunsOut) {

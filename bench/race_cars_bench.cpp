@@ -16,6 +16,7 @@
 #include "platform/host_disc.h"
 #include "platform/os_arena.h"
 #include "sim/iface/input.h"
+#include "sim/iface/reset_calls.h"
 #include "sim/iface/rigid_body.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
@@ -106,6 +107,9 @@ struct SixCars {
                 body->SetAngularVelocity(UMath::Vector3{0.0f, 0.0f, 0.0f});
             }
         }
+        // The player's pad is held off its car, as the race flow holds it, so
+        // the scripted pedals reach the player's car as they reach the others.
+        Sim::Call(Sim::gResetCalls.mBlockPlayerInput, mCars[0], true);
         Pedals(0.0f, 1.0f);
         for (int i = 0; i < 60; ++i) MainLoop(kFrameStep); // down onto the springs
     }

@@ -15,7 +15,7 @@ unsigned char gDebugEventStrings = 0;
 int SkipFE = 0;
 int SkipFETrackNumber = 6000;
 const char* SkipFEPlayerCar = "SAMPLECAR";
-bool AIControlPlayerCar = false;
+// AIControlPlayerCar belongs to the human driver (ai/ai_vehicle.cpp).
 int SkipFENumPlayerCars = 1;
 int SkipFENumAICars = 0;
 int SkipFENumLaps = 2;

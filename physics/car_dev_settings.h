@@ -10,3 +10,4 @@ extern int SkipFEDriftAssistLevel;      // -1
 extern int SkipFERacelineAssistLevel;   // -1
 extern int SkipFEBrakingAssistLevel;    // -1
 extern bool Tweak_RunDyno;              // false
+extern bool Tweak_SimulateSurfaceTypes; // true: the surfaces' grip, rolling resistance, bumps and rollover chance reach the tyres

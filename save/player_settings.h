@@ -15,6 +15,21 @@ struct PlayerSettings {
     PlayerSettings() { mBytes[kRumbleOffset] = 1; } // a new profile rumbles
     bool IsRumbleOn() const { return mBytes[kRumbleOffset] != 0; }
     void SetRumbleOn(bool on) { mBytes[kRumbleOffset] = on ? 1 : 0; }
+    // Collection keys of the controller sets (attribute class `controller`).
+    static constexpr u32 kControllerHud = 0x26190AC6;     // "hud"
+    static constexpr u32 kControllerDriving = 0xFB4FDD40; // "config1"
+    static constexpr u32 kControllerDrag = 0x5AFEB130;    // "config2"
+    static constexpr int kControllerKindHud = 0, kControllerKindDriving = 1;
+
+    // The controller set for a kind of queue: the HUD's, or the driving set,
+    // the drag set during a drag race (types 16 to 22); 0 for other kinds.
+    // The race type is the caller's (-1 without a race): the record lies below
+    // the race status.
+    static u32 GetControllerAttribs(int kind, int raceType) {
+        if (kind == kControllerKindHud) return kControllerHud;
+        if (kind != kControllerKindDriving) return 0;
+        return raceType >= 16 && raceType <= 22 ? kControllerDrag : kControllerDriving;
+    }
     u8 GetTransmission() const { return mBytes[kTransmissionOffset]; }
     void SetTransmission(u8 setting) { mBytes[kTransmissionOffset] = setting; }
 };

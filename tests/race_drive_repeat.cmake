@@ -1,8 +1,13 @@
-# The drive of race_drive_test twice, in two processes: both print the same
-# hash of every car's body, wheel and engine state folded over every frame,
-# and the same vehicle sum, so the drive repeats bit for bit.
+# The drive of race_drive_test captured, then replayed from its input log in
+# a second process with the pads off: both print the same hash of every car's
+# body, wheel and engine state folded over every frame, and the same vehicle
+# sum, so the capture replays bit for bit.
+set(log ${WORK}/race_drive_replay.jlg)
+file(REMOVE ${log} ${log}.saved)
+
 function(drive out)
-  execute_process(COMMAND ${DRIVE} RESULT_VARIABLE rc OUTPUT_VARIABLE text ERROR_VARIABLE err TIMEOUT 600)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${ARGN} ${DRIVE} RESULT_VARIABLE rc OUTPUT_VARIABLE text
+                  ERROR_VARIABLE err TIMEOUT 600)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "the drive failed (${rc}):\n${text}${err}")
   endif()
@@ -11,11 +16,18 @@ function(drive out)
     message(FATAL_ERROR "the drive printed no state line:\n${text}")
   endif()
   set(${out} "${line}" PARENT_SCOPE)
+  set(${out}_text "${text}" PARENT_SCOPE)
 endfunction()
 
-drive(first)
-drive(second)
-if(NOT first STREQUAL second)
-  message(FATAL_ERROR "the drive did not repeat:\n${first}\n${second}")
+drive(captured KL_DRIVE_CAPTURE=${log})
+if(NOT EXISTS ${log})
+  message(FATAL_ERROR "the capture wrote no input log")
 endif()
-message(STATUS "${first}, twice")
+drive(replayed KL_DRIVE_REPLAY=${log})
+if(NOT replayed_text MATCHES "drive replay: (in step|ran to its end)\n")
+  message(FATAL_ERROR "the replay did not stay in step:\n${replayed_text}")
+endif()
+if(NOT captured STREQUAL replayed)
+  message(FATAL_ERROR "the replay drifted:\n captured: ${captured}\n replayed: ${replayed}")
+endif()
+message(STATUS "${captured}, captured and replayed")

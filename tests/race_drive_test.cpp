@@ -1,11 +1,14 @@
-// The quick race on the sample disc, started as --skip-fe starts it: the
-// player's car, driven by a scripted pedal, pulls away from the grid along
-// the first straight to 100 km/h, shifting up on its way, and stops again on
-// the brakes; then a test-side driver takes it round the circuit, and the
-// world script tells each time the car enters the start line.
+// The quick race on the sample disc, started as --skip-fe starts it with the
+// AI off the player's car: the player's pad, fed by the pad script, reaches
+// the car through its action queue and human driver. On the scripted gas the
+// car pulls away from the grid along the first straight to 100 km/h, shifting
+// up on its way, and stops again on the brakes; then a test-side driver
+// working the same pad takes it round the circuit, and the world script tells
+// each time the car enters the start line.
 #include "camera/director/camera_actions.h"
 #include "camera/movers/driving_camera_mover.h"
 #include "foundation/base/bmutex.h"
+#include "foundation/joylog/joylog.h"
 #include "foundation/syslib/timer.h"
 #include "game/quick_game.h"
 #include "main/dev_settings.h"
@@ -15,6 +18,8 @@
 #include "physics/car_dev_settings.h"
 #include "render/engine/view.h"
 #include "platform/host_disc.h"
+#include "platform/pad/kpad.h"
+#include "platform/pad/pad_host.h"
 #include "platform/os_arena.h"
 #include "platform/os_report.h"
 #include "sim/iface/chassis.h"
@@ -37,6 +42,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -164,13 +170,49 @@ struct Centreline {
     }
 };
 
+// The player's pad on port 0: a remote with its nunchuk, A the gas, Z the
+// brake and the stick steering (positive to the right), each change a line
+// added to the running pad script for the frame about to be read.
+struct Pad {
+    static constexpr float kStickDeadZone = 0.1f; // the driving set's stick entries start here
+
+    u32 mHold = 0;
+    float mStick = 0.0f;
+    int mLines = 0;
+
+    static PadScript Start() {
+        PadScript script;
+        script.mName = "race_drive";
+        PadScriptLine line;
+        line.mSet = PadScriptLine::kSetButtons | PadScriptLine::kSetStick | PadScriptLine::kSetAttach;
+        line.mValues.mAttach = WPAD_DEV_NUNCHUK;
+        script.mLines.push_back(line);
+        return script;
+    }
+    // steer in -1..1: the stick is set past its dead zone so the car sees steer.
+    void Set(bool gas, bool brake, float steer) {
+        const u32 hold = (gas ? WPAD_BUTTON_A : 0u) | (brake ? WPAD_BUTTON_Z : 0u);
+        steer = std::clamp(steer, -1.0f, 1.0f);
+        const float stick = steer == 0.0f ? 0.0f : std::copysign(kStickDeadZone + (1.0f - kStickDeadZone) * std::fabs(steer), steer);
+        if (hold == mHold && stick == mStick) return;
+        PadScriptLine line;
+        line.mFrame = PlatformPadFrameNumber();
+        line.mSet = PadScriptLine::kSetButtons | PadScriptLine::kSetStick;
+        line.mValues.mHold = hold;
+        line.mValues.mStick[0] = stick;
+        if (PlatformPadAddScriptLine(line)) ++mLines;
+        mHold = hold;
+        mStick = stick;
+    }
+};
+
 // The test-side driver: pedals towards a speed, steering towards a point
-// ahead on the centreline. Steering input is positive to the right.
+// ahead on the centreline, through the pad.
 struct LineDriver {
     const Centreline* mLine;
     float mTargetRired; // m/s
 
-    void Drive(const IRigidBody* body, IInput* input) const {
+    void Drive(const IRigidBody* body, Pad* pad) const {
         const UMath::Vector3 p = body->GetPosition();
         UMath::Vector3 f;
         body->GetForwardVector(f);
@@ -181,9 +223,8 @@ struct LineDriver {
         const float dx = tx - p.x, dz = tz - p.z;
         const float right = f.z * dx - f.x * dz, ahead = f.x * dx + f.z * dz;
         const float error = std::atan2(right, ahead); // radians, positive to the right
-        input->SetControlSteering(std::clamp(2.0f * error, -1.0f, 1.0f));
-        input->SetControlGas(std::clamp(0.4f * (mTargetRired - v), 0.0f, 1.0f));
-        input->SetControlBrake(std::clamp(0.3f * (v - mTargetRired - 2.0f), 0.0f, 1.0f));
+        // The pad's pedals are buttons: on below the speed, the brake well above it.
+        pad->Set(v < mTargetRired, v > mTargetRired + 2.0f, 2.0f * error);
     }
 };
 
@@ -257,6 +298,20 @@ TEST(RaceDrive, PullsAwayTo100KmhStopsAndLapsTheCircuitOnTheRoad) {
     SkipFEAntiLockBrakesLevel = 1;
     AIControlPlayerCar = false;
     sConsole = PlatformSetReportSink(&CountStartLineEntries);
+    // KL_DRIVE_CAPTURE=FILE records the drive's input log; KL_DRIVE_REPLAY=FILE
+    // drives from one, the pads off: every action then comes from the log,
+    // and the test-side driver's presses go nowhere.
+    const char* capture = std::getenv("KL_DRIVE_CAPTURE");
+    const char* replay = std::getenv("KL_DRIVE_REPLAY");
+    if (replay != nullptr) {
+        ASSERT_TRUE(Joylog::StartReplaying(replay)) << replay;
+        PlatformPadUseNone();
+    } else {
+        PlatformPadUseScript(Pad::Start());
+    }
+    const std::string saved = capture != nullptr ? std::string(capture) + ".saved" : std::string();
+    if (capture != nullptr) ASSERT_TRUE(Joylog::StartCapturing(capture, saved.c_str())) << capture;
+    Pad pad;
     InitializeEverything(0, nullptr);
     RaceStarter::StartSkipFERace();
     ISimable* car = nullptr;
@@ -303,8 +358,7 @@ TEST(RaceDrive, PullsAwayTo100KmhStopsAndLapsTheCircuitOnTheRoad) {
     // automatic box shifting up at its shift points on the way; the camera's
     // anchor sees each shift.
     constexpr float kTarget = 100.0f / 3.6f;
-    input->SetControlGas(1.0f);
-    input->SetControlBrake(0.0f);
+    pad.Set(true, false, 0.0f);
     float reachedAt = -1.0f;
     unsigned leastWheels = 4;
     int gear = int(gearbox->GetGear());
@@ -325,6 +379,7 @@ TEST(RaceDrive, PullsAwayTo100KmhStopsAndLapsTheCircuitOnTheRoad) {
         if (const CameraAI::CDActionDrive* d = DrivingAction()) anchorGearChanges += d->GetAnchor()->mGearChanged ? 1 : 0;
         if (body->GetRired() >= kTarget) reachedAt = float(frame) / 60.0f;
     }
+    EXPECT_EQ(input->GetControlGas(), 1.0f) << "the pad's gas did not reach the car";
     const UMath::Vector3 fast = body->GetPosition();
     const UMath::Vector3 run{fast.x - start.x, fast.y - start.y, fast.z - start.z};
     std::printf("full gas: %.1f km/h after %.2f s, %.1f m along the grid's heading, gear %d after %d upshifts, "
@@ -342,8 +397,7 @@ TEST(RaceDrive, PullsAwayTo100KmhStopsAndLapsTheCircuitOnTheRoad) {
 
     // Full brake from 100 km/h: a dead stop within 50 m, on its four wheels,
     // and the stopped car stays put.
-    input->SetControlGas(0.0f);
-    input->SetControlBrake(1.0f);
+    pad.Set(false, true, 0.0f);
     const UMath::Vector3 braking = body->GetPosition();
     int frames = 0;
     while (body->GetRired() > 0.05f && frames < 10 * 60) {
@@ -371,7 +425,7 @@ TEST(RaceDrive, PullsAwayTo100KmhStopsAndLapsTheCircuitOnTheRoad) {
     Centreline line;
     std::string error;
     ASSERT_TRUE(line.Load(&error)) << error;
-    const LineDriver driver{&line, 20.0f};
+    const LineDriver driver{&line, 18.0f};
     float covered = 0.0f, last = line.Project(held.x, held.z, nullptr, nullptr), worstMargin = 1e9f;
     float cornerTurn = -1.0f; // degrees the heading turned by the first corner's end
     int offRoadFrames = 0, otherFaceFrames = 0, mostReads = 0, lapFrames = 0;
@@ -382,7 +436,7 @@ TEST(RaceDrive, PullsAwayTo100KmhStopsAndLapsTheCircuitOnTheRoad) {
     const size_t sections = size_t(TheTrackStreamer.GetNumSections());
     std::vector<bool> everActive(sections, false), everDropped(sections, false), wasActive(sections, false);
     for (; lapFrames < 240 * 60 && covered < line.mLength; ++lapFrames) {
-        driver.Drive(body, input);
+        driver.Drive(body, &pad);
         tick();
         for (size_t i = 0; i < sections; ++i) {
             const bool active = TheTrackStreamer.GetSection(int(i))->mStatus == SECTION_ACTIVATED;
@@ -451,6 +505,17 @@ TEST(RaceDrive, PullsAwayTo100KmhStopsAndLapsTheCircuitOnTheRoad) {
     // Printed for the repeat check (tests/race_drive_repeat.cmake): a second
     // run prints the same line.
     std::printf("drive state: hash %08x, vehicle sum %04x over %d frames\n", hash.mHash, hash.mVehicleSum, hash.mFrames);
+    if (replay != nullptr) {
+        EXPECT_TRUE(Joylog::IsReplaying() || Joylog::ReplayRanToEnd()) << Joylog::GetReplayEndReason();
+        std::printf("drive replay: %s\n", Joylog::IsReplaying() ? "in step" : Joylog::GetReplayEndReason());
+    } else {
+        EXPECT_GT(pad.mLines, 100) << "the test-side driver hardly worked the pad";
+    }
+    if (capture != nullptr) {
+        Joylog::HoldCapture(true);
+        EXPECT_TRUE(Joylog::Save());
+        Joylog::StopCapturing();
+    }
 
     UnloadRegionsForExit();
     SYSTEM_runexits();

@@ -127,7 +127,7 @@ TEST(RaceDrop, ThePlayersCarFallsOntoTheTrackAndComesToRest) {
         drift = std::fmax(drift, std::fabs(p.y - settled.y) + std::hypot(p.x - settled.x, p.z - settled.z));
     }
     const UMath::Vector3 end = body->GetPosition();
-    EXPECT_LT(end.y, start.y - 0.3f) << "the car did not fall";
+    EXPECT_LT(end.y, start.y - 0.2f) << "the car did not fall";
     EXPECT_LT(drift, 0.05f) << "the car does not come to rest";
     const ICollisionBody* collision = UCOM::QueryInterface<ICollisionBody>(body->GetOwner());
     ASSERT_NE(collision, nullptr);

@@ -435,6 +435,7 @@ bool IsRacerFinishReason(HSIMABLE car, unsigned reason) {
     const GRacerInfo* racer = GRaceStatus::fObj->GetRacerInfo(ISimable::FindInstance(car));
     return racer != nullptr && racer->IsFinishReason(reason);
 }
-const bool sInstalled = (Sim::gRaceCalls.mRaceStatusExists = &RaceStatusExists,
+int RaceType() { return GRaceStatus::fObj != nullptr ? GRaceStatus::fObj->GetRaceType() : -1; }
+const bool sInstalled = (Sim::gRaceCalls.mRaceStatusExists = &RaceStatusExists, Sim::gRaceCalls.mGetRaceType = &RaceType,
                          Sim::gResetCalls.mIsRacerFinishReason = &IsRacerFinishReason, true);
 } // namespace

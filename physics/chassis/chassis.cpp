@@ -213,7 +213,10 @@ void Chassis::SetCOG(State& s, float biasOffset, float heightOffset, float later
     const float ride = std::max(kInch * l.RIDE_HEIGHT.Front, kInch * (l.RIDE_HEIGHT.Rear + heightOffset));
     const IRigidBody* body = GetRigidBody();
     const float halfHeight = body ? body->GetDimension().y : 0.0f;
-    const Vector3 cog{lateralOffset, h + heightOffset - (halfHeight + ride), z};
+    // The height offset is in inches, as the ride height it is added to: taken
+    // as metres, the drag lift of 4 would stand the centre of gravity 4 m up
+    // and roll the car off its wheels.
+    const Vector3 cog{lateralOffset, h + kInch * heightOffset - (halfHeight + ride), z};
     if (mCollisionBody != nullptr) mCollisionBody->SetCenterOfGravity(cog);
 }
 

@@ -202,11 +202,27 @@ void ChassisHuman::CreateTires() {
         mWheelRemoved[i] = false;
         mTraction[i] = 1.0f;
         mDynamicSlipAngle[i] = 0.0f;
-        mWheels[i].SetLocalArm(ChassisHumanSetup::WheelLocalPosition(mAttributes, int(i)));
+    }
+    PlaceWheelArms();
+}
+
+void ChassisHuman::PlaceWheelArms() {
+    // The body's origin is its box's centre, the box's floor riding its ride
+    // height over the road, as the car is placed on the ground and as its
+    // centre of gravity is measured: the wheels hang from the floor, so a
+    // car at rest has its contact patches on the road and its centre of
+    // gravity its height above them.
+    const IRigidBody* body = GetRigidBody();
+    const float floor = body != nullptr ? -body->GetDimension().y : 0.0f;
+    for (unsigned i = 0; i < kNumberOfWheels; ++i) {
+        UMath::Vector3 arm = ChassisHumanSetup::WheelLocalPosition(mAttributes, int(i));
+        arm.y = floor;
+        mWheels[i].SetLocalArm(arm);
     }
 }
 
 void ChassisHuman::Reset() {
+    PlaceWheelArms(); // the body may have been sized since the tyres were made
     const IRigidBody* body = GetRigidBody();
     UMath::Vector3 up{0.0f, 1.0f, 0.0f};
     if (body != nullptr) body->GetUpVector(up);

@@ -43,6 +43,8 @@ public:
     bool IsHolding() const { return mSuspensionState.mHold; }
     void SetForceRollover(bool on) { mForceRollover = on; }
     float GetTripTimer() const { return mTripTimer; }
+    // Percent: the mean rollover chance of the surfaces under the loaded wheels, last tick.
+    float GetRolloverChance() const { return mRolloverChance; }
     void OnBehaviorChange(const UCrc32& mechanic) override;
     void SetAttributes(const Attrib::Gen::pvehicle& attributes) override;
     // Replaces the steering model when the style's differs (0..3; others keep it).
@@ -69,7 +71,8 @@ public:
     // IChassis.
     unsigned GetNumWheels() const override { return kNumberOfWheels; }
     unsigned GetNumWheelsOnGround() const override;
-    unsigned GetNumWheelsOnBand() const override { return GetNumWheelsOnGround(); }
+    // Wheels on the drift band's surfaces, last tick; 0 outside a drift.
+    unsigned GetNumWheelsOnBand() const override { return mWheelsOnBand; }
     const UMath::Vector3& GetWheelPos(unsigned i) const override { return mWheels[i].GetPosition(); }
     const UMath::Vector3& GetWheelLocalPos(unsigned i) const override { return mWheels[i].GetLocalArm(); }
     const UMath::Vector3& GetWheelVelocity(unsigned i) const override { return mWheels[i].GetVelocity(); }
@@ -168,6 +171,14 @@ private:
     void WireSteering();
     float Weight() const; // gravity x mass, signed as the body's gravity
     void RolloverTrip(const State& state, float dT);
+    // The wheels' points in body axes: on the body box's floor.
+    void PlaceWheelArms();
+    // Under the drag ride-height override: the body's height follows the
+    // ground under its rear axle; nothing moves where no ground is found.
+    void SnapDragCarToGround(const State& state);
+    // With the centre of gravity lifted (drag, the dyno): the body pitches at
+    // most 10 degrees (4.5 reversing) off the ground line under it.
+    void LimitPitch(const State& state);
     void DoChassisAerodynamics(const State& state, float dT);
 
     // Steers a slide back straight once the car has turned out of it.
@@ -216,9 +227,13 @@ private:
     // Carried from tick to tick.
     bool mReversing = false;
     bool mRideHeightOverride = false;
+    bool mRoadOffsetGrip = false; // steered back towards the road from well off it, last tick
+    unsigned mWheelsOnBand = 0;
     bool mForceRollover = false;
     float mPrevRired = 0.0f;         // m/s
     float mLaunchHeat = 0.0f;        // drag burnout heat, 0..1
+    ChassisHumanSetup::Burnout mBurnout; // the staging burnout, fresh at each staging
+    bool mWasDragStaging = false;
     float mTripTimer = 0.0f;         // s sliding sideways fast
     float mRolloverChance = 0.0f;    // percent, from the surfaces
     UMath::Vector3 mSmoothedHeading[kNumberOfWheels] = {};

@@ -106,6 +106,37 @@ float WheelSteer(int wheel, float frontLeftAngle, float frontRightAngle) {
     return 0.0f;
 }
 
+void StepBurnout(Burnout& b, float& heat, float rpm, float idle, float redLine, const UMath::Vector3& window,
+                 float gas, float dT) {
+    if (b.mDone) return;
+    if (rpm > idle + 200.0f) {
+        const float low = idle + (redLine - idle) * (window.y - 0.5f * window.x);
+        const float high = idle + (redLine - idle) * (window.y + 0.5f * window.x);
+        if (rpm >= low && rpm <= high) {
+            heat = std::clamp(heat + 0.0085f, 0.0f, 1.0f);
+            b.mYaw += 2.0f * dT * (0.0f - b.mYaw);
+        } else {
+            heat = std::clamp(heat - 0.002f, 0.0f, 1.0f);
+            b.mYaw += 2.0f * dT * ((rpm > high ? 5.0f : -5.0f) - b.mYaw);
+        }
+        b.mStarted = true;
+    }
+    if (!b.mStarted) return;
+    b.mOffTime = gas <= Burnout::kThrottleOff ? b.mOffTime + dT : 0.0f;
+    if (b.mOffTime >= 2.0f) b.mDone = true;
+}
+
+bool RoadOffsetGrip(const RoadOffsetGripInputs& in) {
+    if (in.mSteeringType != 3 || in.mDriverClass != 0 || !in.mHasVehicleAI) return false;
+    if (!(in.mSteeringOutput * in.mRoadOffset < 0.0f) || !(std::fabs(in.mRoadOffset) > 0.4f)) return false;
+    if (!(in.mRired > 15.0f) || in.mWheelsOnGround < 3) return false;
+    return in.mRearSlipAngle[0] * in.mRearSlipAngle[1] > 0.0f;
+}
+
+float RoadOffsetGripScale(float roadOffset) {
+    return 1.0f + 0.35f * std::clamp((std::fabs(roadOffset) - 0.4f) / 0.4f, 0.0f, 1.0f);
+}
+
 bool EqualiseWheelieLoads(int driverStyle, bool wheelieRace, int wheelsOnGround, float load[kNumWheels]) {
     if (driverStyle != 1 || !wheelieRace || wheelsOnGround != 2) return false;
     if (!(load[0] < 1e-6f && load[1] < 1e-6f) || !(std::fabs(load[2] - load[3]) < 200.0f)) return false;

@@ -65,6 +65,41 @@ bool IsStaticResetCondition(float rired, const float compression[kNumWheels], fl
 // tiny difference does not yaw the car. True when it equalised them.
 bool EqualiseWheelieLoads(int driverStyle, bool wheelieRace, int wheelsOnGround, float load[kNumWheels]);
 
+// The road-offset grip: a player's car of steering type 3 steered back
+// towards the road (steering against its road offset) from more than 0.4 of
+// the road's half width off its line, above 15 m/s, sliding both rear wheels
+// the same way on at least three wheels, grips harder. What the car is doing
+// when the flag is asked.
+struct RoadOffsetGripInputs {
+    int mSteeringType = 0;
+    int mDriverClass = 0;
+    bool mHasVehicleAI = false;
+    float mSteeringOutput = 0.0f; // fraction of a turn
+    float mRoadOffset = 0.0f;     // the AI's road offset, -1..1 of the half width
+    float mRired = 0.0f;          // m/s
+    float mRearSlipAngle[2] = {}; // rad, rear left and right
+    unsigned mWheelsOnGround = 0;
+};
+bool RoadOffsetGrip(const RoadOffsetGripInputs& in);
+// The grip scale under the flag: up to 1.35 as the offset grows from 0.4 to 0.8.
+float RoadOffsetGripScale(float roadOffset);
+
+// The drag staging burnout: while the engine revs inside the boost window
+// the launch heat builds (0.0085 a tick) and the burnout's yaw settles to 0;
+// outside it the heat falls (0.002 a tick) and the yaw swings towards +5
+// degrees above the window or -5 below. Two seconds after the throttle falls
+// from a started burnout it is done and nothing changes any more.
+struct Burnout {
+    static constexpr float kThrottleOff = 0.1f; // gas at or below this has fallen
+    bool mStarted = false;
+    bool mDone = false;
+    float mYaw = 0.0f;      // degrees
+    float mOffTime = 0.0f;  // s since the throttle fell
+};
+// window: the boost window as fractions of idle..red line, x its width and y its centre.
+void StepBurnout(Burnout& b, float& heat, float rpm, float idle, float redLine, const UMath::Vector3& window,
+                 float gas, float dT);
+
 // The drag-race fishtail kick: a yaw torque while the rear wheels spin on a
 // straight launch of a rear-drive car.
 struct FishTailInputs {

@@ -111,6 +111,84 @@ TEST(ChassisHumanSetup, WheelieRearLoadsWithin200NAreEqualised) {
     }
 }
 
+TEST(ChassisHumanSetup, SteeringBackToTheRoadGripsHarderOnlyWhenEverythingHolds) {
+    RoadOffsetGripInputs base;
+    base.mSteeringType = 3;
+    base.mDriverClass = 0;
+    base.mHasVehicleAI = true;
+    base.mSteeringOutput = -0.1f;
+    base.mRoadOffset = 0.6f;
+    base.mRired = 20.0f;
+    base.mRearSlipAngle[0] = base.mRearSlipAngle[1] = 0.1f;
+    base.mWheelsOnGround = 4;
+    EXPECT_TRUE(RoadOffsetGrip(base));
+    struct Case {
+        const char* what;
+        void (*change)(RoadOffsetGripInputs&);
+    } const cases[] = {
+        {"another steering type", [](RoadOffsetGripInputs& i) { i.mSteeringType = 1; }},
+        {"not the player's class", [](RoadOffsetGripInputs& i) { i.mDriverClass = 3; }},
+        {"no vehicle AI", [](RoadOffsetGripInputs& i) { i.mHasVehicleAI = false; }},
+        {"steering away from the road", [](RoadOffsetGripInputs& i) { i.mSteeringOutput = 0.1f; }},
+        {"no steering", [](RoadOffsetGripInputs& i) { i.mSteeringOutput = 0.0f; }},
+        {"offset 0.4", [](RoadOffsetGripInputs& i) { i.mRoadOffset = 0.4f; i.mSteeringOutput = -0.1f; }},
+        {"15 m/s", [](RoadOffsetGripInputs& i) { i.mRired = 15.0f; }},
+        {"rear slips apart", [](RoadOffsetGripInputs& i) { i.mRearSlipAngle[1] = -0.1f; }},
+        {"two wheels down", [](RoadOffsetGripInputs& i) { i.mWheelsOnGround = 2; }},
+    };
+    for (const Case& c : cases) {
+        RoadOffsetGripInputs in = base;
+        c.change(in);
+        EXPECT_FALSE(RoadOffsetGrip(in)) << c.what;
+    }
+    RoadOffsetGripInputs left = base; // off to the left, steering right
+    left.mRoadOffset = -0.6f;
+    left.mSteeringOutput = 0.1f;
+    EXPECT_TRUE(RoadOffsetGrip(left));
+    const float scales[][2] = {{0.4f, 1.0f}, {0.6f, 1.175f}, {-0.8f, 1.35f}, {1.0f, 1.35f}};
+    for (const auto& s : scales) EXPECT_FLOAT_EQ(RoadOffsetGripScale(s[0]), s[1]) << s[0];
+}
+
+TEST(ChassisHumanSetup, TheStagingBurnoutHeatsInsideTheBoostWindowAndEndsAfterTheThrottle) {
+    // Idle 1000, red line 7000, window 0.5 +- 0.1: 3400 to 4600 rpm.
+    const UMath::Vector3 window{0.2f, 0.5f, 0.0f};
+    constexpr float dT = 1.0f / 60.0f;
+    struct Case {
+        float rpm;
+        float heat, wantHeat;
+        float yawSign; // where the yaw swings: 0 settles, +1 up, -1 down
+        bool started;
+    } const cases[] = {
+        {4000.0f, 0.5f, 0.5085f, 0.0f, true}, {6000.0f, 0.5f, 0.498f, 1.0f, true},
+        {2000.0f, 0.5f, 0.498f, -1.0f, true}, {1100.0f, 0.5f, 0.5f, 0.0f, false}, // not revving: nothing starts
+        {4000.0f, 1.0f, 1.0f, 0.0f, true},    {6000.0f, 0.001f, 0.0f, 1.0f, true},
+    };
+    for (const Case& c : cases) {
+        Burnout b;
+        b.mYaw = 1.0f;
+        float heat = c.heat;
+        StepBurnout(b, heat, c.rpm, 1000.0f, 7000.0f, window, 1.0f, dT);
+        EXPECT_FLOAT_EQ(heat, c.wantHeat) << c.rpm;
+        EXPECT_EQ(b.mStarted, c.started) << c.rpm;
+        const float swing = b.mYaw - 1.0f;
+        if (c.yawSign > 0.0f) EXPECT_GT(swing, 0.0f) << c.rpm;
+        if (c.yawSign < 0.0f) EXPECT_LT(swing, 0.0f) << c.rpm;
+        if (c.yawSign == 0.0f && c.started) EXPECT_LT(b.mYaw, 1.0f) << c.rpm;
+    }
+    // Off the throttle for two seconds the burnout is done and holds.
+    Burnout b;
+    float heat = 0.5f;
+    StepBurnout(b, heat, 4000.0f, 1000.0f, 7000.0f, window, 1.0f, dT);
+    for (int i = 0; i < 119; ++i) StepBurnout(b, heat, 900.0f, 1000.0f, 7000.0f, window, 0.0f, dT);
+    EXPECT_FALSE(b.mDone);
+    StepBurnout(b, heat, 900.0f, 1000.0f, 7000.0f, window, 0.0f, dT);
+    StepBurnout(b, heat, 900.0f, 1000.0f, 7000.0f, window, 0.0f, dT);
+    EXPECT_TRUE(b.mDone);
+    const float held = heat;
+    StepBurnout(b, heat, 4000.0f, 1000.0f, 7000.0f, window, 1.0f, dT);
+    EXPECT_EQ(heat, held);
+}
+
 TEST(ChassisHumanSetup, FishTailEnhancer) {
     FishTailInputs in;
     in.mStrength = 100.0f;

@@ -2,6 +2,7 @@
 // record gets a ChassisHuman from the behaviour factory, whose wheels, prepared
 // states and steering follow the car's record.
 #include "physics/chassis/chassis_human.h"
+#include "physics/car_dev_settings.h"
 
 #include "physics/dynamics/bounds_pack.h"
 #include "physics/vehicle/pvehicle.h"
@@ -46,7 +47,7 @@ public:
         const float below = mY - point.y;
         if (below > tolerance || -below > tolerance) return false;
         plane = UMath::Vector4{0.0f, 1.0f, 0.0f, below};
-        surface = 0;
+        surface = mSurface;
         return true;
     }
     bool Collide(const Dynamics::Collision::Geometry&, const WCollisionBarrierList&, WCollisionMgr::ICollisionHandler*,
@@ -58,6 +59,7 @@ public:
         return false;
     }
     float mY = 0.0f;
+    u32 mSurface = 0; // a simsurface collection key; 0 for the null surface
 };
 
 // A driver whose pedals the test sets.
@@ -149,7 +151,8 @@ TEST_F(PlayerChassis, TheSampleCarsChassisIsPreparedFromItsRecord) {
     const float z[4] = {1.22f, 1.22f, -1.38f, -1.38f};
     for (unsigned i = 0; i < 4; ++i) {
         EXPECT_NEAR(c.GetWheelLocalPos(i).x, x[i], 1e-5f) << i;
-        EXPECT_EQ(c.GetWheelLocalPos(i).y, 0.0f) << i;
+        // On the floor of the body's 1.4 m tall box.
+        EXPECT_FLOAT_EQ(c.GetWheelLocalPos(i).y, -0.7f) << i;
         EXPECT_NEAR(c.GetWheelLocalPos(i).z, z[i], 1e-5f) << i;
         EXPECT_NEAR(c.GetWheelRadius(i), 0.5f * (17.0f * kInch + 2.0f * 0.225f * 0.45f), 1e-5f) << i;
         EXPECT_NEAR(c.GetRideHeight(i), (i < 2 ? 4.5f : 4.7f) * kInch, 1e-6f) << i;
@@ -213,7 +216,7 @@ TEST_F(PlayerChassis, NewAttributesPrepareAgainKeepingTheStabilityLevel) {
 }
 
 TEST_F(PlayerChassis, ResetSetsTheWheelsOnTheGroundBelowThem) {
-    // The body stands at y 20 with its wheel points at that height.
+    // The body stands at y 20 with its wheel points on its box's floor, 0.7 m below.
     FlatGround ground;
     WCollisionSource::Install(&ground);
     struct Row {
@@ -222,9 +225,9 @@ TEST_F(PlayerChassis, ResetSetsTheWheelsOnTheGroundBelowThem) {
         unsigned mOnGround;
     };
     const Row rows[] = {
-        {19.95f, 4.5f * kInch - 0.05f, 4.7f * kInch - 0.05f, 4}, // the ride height less the gap
-        {19.8f, 0.01f, 0.01f, 4},                              // farther than the ride height: still touching
-        {19.0f, 0.0f, 0.0f, 0},                                // out of the wheels' reach
+        {19.25f, 4.5f * kInch - 0.05f, 4.7f * kInch - 0.05f, 4}, // the ride height less the gap
+        {19.1f, 0.01f, 0.01f, 4},                              // farther than the ride height: still touching
+        {18.3f, 0.0f, 0.0f, 0},                                // out of the wheels' reach
     };
     for (const Row& r : rows) {
         ground.mY = r.mGroundY;
@@ -380,7 +383,7 @@ protected:
         Pedals::sGas = Pedals::sBrake = 0.0f;
         mCar->SetBehaviorOverride(BEHAVIOR_MECHANIC_AI, UCrc32("ChassisTestPedals"));
         mCar->CommitBehaviorOverrides();
-        mGround.mY = 19.9f;
+        mGround.mY = 19.25f; // 5 cm below the wheels' points
         WCollisionSource::Install(&mGround);
         mChassis->Reset();
         ASSERT_EQ(mChassis->GetNumWheelsOnGround(), 4u);
@@ -467,6 +470,115 @@ TEST_F(ChassisOnTheGround, ASidewaysSlideNeverTripsADriftCar) {
         ASSERT_EQ(collision->GetCenterOfGravity().x, 0.0f) << "a drift car tripped at tick " << i;
     }
     EXPECT_GT(longest, 0.05f) << "the slide was never timed";
+}
+
+// The surface under the wheels reaches the tyres: its grip and rolling
+// resistance slow the car, its bumps move the wheels' compression and its
+// rollover chance is the one the trip draws against; with surface types off
+// every surface drives as the null surface does. (Each run starts from the
+// last one's engine and tyres, so runs agree closely rather than bit for bit.)
+TEST_F(ChassisOnTheGround, TheSurfaceUnderTheWheelsReachesTheTyres) {
+    struct Run {
+        float rired, chance;
+        float compression[4];
+    };
+    auto drive = [&](const char* surface) {
+        mGround.mSurface = surface != nullptr ? Attrib::StringToKey(surface) : 0u;
+        const UMath::Vector3 direction{0.0f, 0.0f, 1.0f};
+        const UMath::Vector3 at{0.3f, 20.0f, 0.7f}; // off the noise's grid points
+        mCar->SetVehicleOnGround(at, direction, true);
+        Pedals::sGas = 0.0f;
+        Pedals::sBrake = 1.0f;
+        Ticks(90);
+        Run r{};
+        for (unsigned w = 0; w < 4; ++w) r.compression[w] = mChassis->GetWheel(w).GetCompression();
+        r.chance = mChassis->GetRolloverChance();
+        Pedals::sBrake = 0.0f;
+        Pedals::sGas = 1.0f;
+        Ticks(120);
+        r.rired = Body().GetRired();
+        return r;
+    };
+    const Run asphalt = drive(kltools::kSampleSurfaceNames[0]);
+    const Run kerb = drive(kltools::kSampleSurfaceNames[1]);
+    const Run grass = drive(kltools::kSampleSurfaceNames[2]);
+    const Run none = drive(nullptr);
+    EXPECT_EQ(asphalt.chance, 0.0f);
+    EXPECT_FLOAT_EQ(kerb.chance, 5.0f);
+    EXPECT_FLOAT_EQ(grass.chance, 20.0f);
+    EXPECT_LT(grass.rired, asphalt.rired - 0.5f) << "the grass neither slips nor drags";
+    bool bumped = false;
+    for (unsigned w = 0; w < 4; ++w) bumped = bumped || std::fabs(kerb.compression[w] - asphalt.compression[w]) > 1e-4f;
+    EXPECT_TRUE(bumped) << "the kerb's bumps do not reach the suspension";
+    // Full grip and smooth: asphalt drives close to a surface without tyre values.
+    EXPECT_NEAR(asphalt.rired, none.rired, 0.01f);
+
+    Tweak_SimulateSurfaceTypes = false;
+    const Run plainGrass = drive(kltools::kSampleSurfaceNames[2]);
+    Tweak_SimulateSurfaceTypes = true;
+    EXPECT_EQ(plainGrass.chance, 0.0f);
+    EXPECT_NEAR(plainGrass.rired, none.rired, 0.01f);
+    EXPECT_GT(plainGrass.rired, grass.rired + 0.5f);
+}
+
+// With the centre of gravity lifted (here by the dyno switch) the body
+// pitches at most 10 degrees off the ground under it, nose up or down; a
+// car whose centre of gravity stays put keeps its pitch.
+TEST_F(ChassisOnTheGround, ALiftedCarPitchesAtMostTenDegreesOffTheGround) {
+    struct Case {
+        bool lifted;
+        float pitch; // degrees, nose up positive
+        float most;  // degrees the car may pitch after one tick
+    } const cases[] = {{true, 25.0f, 10.01f}, {true, -25.0f, 10.01f}, {true, 6.0f, 6.5f}, {false, 25.0f, 30.0f}};
+    for (const Case& c : cases) {
+        mChassis->Reset();
+        Ticks(30);
+        const float a = c.pitch * 0.017453293f;
+        UMath::Matrix4 m{};
+        m.v0 = {1.0f, 0.0f, 0.0f, 0.0f};
+        m.v1 = {0.0f, std::cos(a), -std::sin(a), 0.0f};
+        m.v2 = {0.0f, std::sin(a), std::cos(a), 0.0f};
+        m.v3 = {0.0f, 0.0f, 0.0f, 1.0f};
+        mCar->GetRigidBody()->SetOrientation(m);
+        mCar->GetRigidBody()->SetAngularVelocity(UMath::Vector3{0.0f, 0.0f, 0.0f});
+        Tweak_RunDyno = c.lifted;
+        Ticks(1);
+        Tweak_RunDyno = false;
+        UMath::Vector3 f;
+        mCar->GetRigidBody()->GetForwardVector(f);
+        const float after = std::asin(std::clamp(f.y, -1.0f, 1.0f)) * 57.29578f;
+        EXPECT_LE(std::fabs(after), c.most) << c.pitch << (c.lifted ? " lifted" : "");
+        EXPECT_GT(after * c.pitch, 0.0f) << "the nose changed side at " << c.pitch;
+        if (!c.lifted) EXPECT_GT(std::fabs(after), 20.0f) << "a car not lifted was levelled";
+    }
+}
+
+// Set on the ground as the car is placed on a road (its box's half height
+// and the front's ride height less the springs' guessed give over the road),
+// the car stays where it was put: its box's floor rides over the road, its
+// tyres touch it, and its centre of gravity lies its height (20 inches less
+// the springs' give) above the contact patches.
+TEST_F(ChassisOnTheGround, SetOnTheGroundItRestsOnItsWheelsWithItsWeightAboveThem) {
+    const ICollisionBody* collision = UCOM::QueryInterface<ICollisionBody>(static_cast<ISimable*>(mCar));
+    ASSERT_NE(collision, nullptr);
+    const float weight = Body().GetMass() * collision->GetGravity();
+    const float placed = mGround.mY + Body().GetDimension().y + mChassis->GetRideHeight(0) -
+                         mChassis->GuessCompression(0, weight);
+    mCar->GetRigidBody()->SetPosition(UMath::Vector3{0.0f, placed, 0.0f});
+    mChassis->Reset();
+    Pedals::sBrake = 1.0f;
+    Ticks(120);
+    const UMath::Vector3 at = Body().GetPosition();
+    EXPECT_NEAR(at.y, placed, 0.02f) << "the placement does not match where the springs hold the body";
+    EXPECT_GT(at.y - Body().GetDimension().y, mGround.mY) << "the body's box sinks into the road";
+    ASSERT_EQ(mChassis->GetNumWheelsOnGround(), 4u);
+    const float cog = at.y + collision->GetCenterOfGravity().y; // level: the offset's y is the world's
+    for (unsigned w = 0; w < 4; ++w) {
+        const float contact = mChassis->GetWheel(w).GetPosition().y - (mChassis->GetRideHeight(w) - mChassis->GetCompression(w));
+        EXPECT_NEAR(contact, mGround.mY, 0.01f) << "wheel " << w << " is not on the road";
+        EXPECT_GT(cog, contact + 0.4f) << "the centre of gravity is not above wheel " << w;
+    }
+    EXPECT_NEAR(cog - mGround.mY, 20.0f * kInch - mChassis->GetCompression(0), 0.02f);
 }
 
 } // namespace

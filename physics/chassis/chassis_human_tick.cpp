@@ -3,14 +3,20 @@
 // the rigid body, in a fixed order so a replay gives the same forces.
 #include "physics/car_dev_settings.h"
 #include "physics/chassis/chassis_human.h"
+#include "physics/chassis/chassis_human_setup.h"
 #include "physics/chassis/steering.h"
+#include "physics/performance/vehicle_info.h"
 #include "sim/iface/collision_body.h"
 #include "sim/iface/engine.h"
+#include "sim/iface/race_calls.h"
 #include "sim/iface/rigid_body.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
 #include "sim/iface/vehicle_ai.h"
 #include "sim/sim/sim_random.h"
+#include "sim/sim/sim_surface.h"
+#include "world/collision/collision_mgr.h"
+#include "foundation/math/noise.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +33,19 @@ constexpr float kMph = 2.23699f;
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kDegToRad = 0.017453f;
 constexpr float kRadToDeg = 57.29578f;
+
+// Race types: the drag races, and among them the wheelie races, [first, end).
+constexpr int kDragRaceFirst = 16, kDragRaceEnd = 23;
+constexpr int kWheelieRaceFirst = 19, kWheelieRaceEnd = 22;
+
+// The drift surfaces that count towards a drifting car's band (collection keys).
+constexpr Attrib::Key kBandSurfaces[] = {0x19DB2F1Eu, 0x6D30229Bu, 0x35187254u, 0x5121E703u, 0x6CA26F9Bu, 0x7CBF9DDDu,
+                                         0x3830BABBu, 0x33DAEB6Eu, 0xA23AD1ECu, 0xA0885033u, 0x6AD7F00Fu, 0x64ED295Du};
+bool IsBandSurface(Attrib::Key key) {
+    for (Attrib::Key k : kBandSurfaces)
+        if (k == key) return true;
+    return false;
+}
 
 // Slide straightening's settings, floats of the vehicle record.
 constexpr Attrib::Key kStraightenArmAngle = 0x6233A5D6u;     // degrees
@@ -77,10 +96,8 @@ void ChassisHuman::OnTaskSimulate(float dT) {
     State state{};
     ComputeState(dT, state);
     if (mWind != nullptr) mWind->Update(dT, state.rired);
-    // No race group reaches physics through the interface tier yet, so no
-    // race counts as a drag or wheelie race here.
-    const bool isDrag = false;
-    const bool wheelieRace = false;
+    const bool isDrag = Sim::IsCurrentRaceInGroup(kDragRaceFirst, kDragRaceEnd);
+    const bool wheelieRace = Sim::IsCurrentRaceInGroup(kWheelieRaceFirst, kWheelieRaceEnd);
 
     const Vector3 up = Xyz(state.matrix.v1);
     const Vector3 forward = Xyz(state.matrix.v2);
@@ -102,6 +119,20 @@ void ChassisHuman::OnTaskSimulate(float dT) {
     const bool staging = mVehicle != nullptr && mVehicle->IsStaging();
     const bool dragStaging = mVehicle != nullptr && mVehicle->IsDragStaging();
     const bool awdStaging = staging && l.FRONT_DRIVE_FRACTION > 0.0f && l.FRONT_DRIVE_FRACTION < 1.0f;
+
+    // Steered back towards the road from well off its line, the car grips harder.
+    ChassisHumanSetup::RoadOffsetGripInputs grip;
+    grip.mSteeringType = mSteeringType;
+    grip.mDriverClass = state.driverClass;
+    grip.mHasVehicleAI = mVehicleAI != nullptr;
+    grip.mSteeringOutput = mSteering ? mSteering->GetOutput() : 0.0f;
+    grip.mRoadOffset = mVehicleAI != nullptr ? mVehicleAI->GetRoadOffset() : 0.0f;
+    grip.mRired = state.rired;
+    grip.mRearSlipAngle[0] = mTireResults[2].mSlipAngle;
+    grip.mRearSlipAngle[1] = mTireResults[3].mSlipAngle;
+    grip.mWheelsOnGround = groundBefore;
+    mRoadOffsetGrip = ChassisHumanSetup::RoadOffsetGrip(grip);
+    const float roadOffsetGrip = mRoadOffsetGrip ? ChassisHumanSetup::RoadOffsetGripScale(grip.mRoadOffset) : 1.0f;
 
     // Stability management sees this tick's motion against the last.
     StabilityManagement::State stability = mStabilityState;
@@ -188,6 +219,17 @@ void ChassisHuman::OnTaskSimulate(float dT) {
             const float d = std::clamp(VDot(Xyz(n), up), 0.0f, 1.0f);
             ss.mGroundTerm[i] = ss.mPrevCompression[i] - d * ss.mRideHeight[i / 2];
         }
+        // A rough surface wobbles the road's height under the wheel; the noise
+        // runs over the ground plane (x and z here, y being up).
+        if (Tweak_SimulateSurfaceTypes) {
+            const SimSurface& surface = mWheels[i].GetSurface();
+            const float amplitude = surface.BumpAmplitude();
+            if (amplitude > 1e-6f) {
+                const float f = surface.BumpFrequency();
+                const UMath::Vector3& at = mWheels[i].GetPosition();
+                ss.mGroundTerm[i] += amplitude * Math::SimplePerlinNoise(f * at.x, f * at.z);
+            }
+        }
         ss.mLateral[i] = VUnit(VCross(Xyz(n), heading));
         ss.mPrevCompression[i] = mWheels[i].GetCompression();
     }
@@ -244,13 +286,18 @@ void ChassisHuman::OnTaskSimulate(float dT) {
         t.mClutchEngaged = state.clutch > 0.0f;
         t.mDriverStyle = state.driverStyle;
         t.mGear = state.gear;
-        const Attrib::Gen::AxlePair grip = BandPair(mAttributes, Attrib::Gen::VehicleKeys::Mu0, state.rired);
-        t.mGrip = axle == 0 ? grip.Front : grip.Rear;
+        const Attrib::Gen::AxlePair mu = BandPair(mAttributes, Attrib::Gen::VehicleKeys::Mu0, state.rired);
+        t.mGrip = (axle == 0 ? mu.Front : mu.Rear) * roadOffsetGrip;
         t.mThrottleSpinCap = spinCap;
         t.mCamber = camber[i] * kDegToRad;
         t.mLoad = dragStaging ? 0.15f * 9.81f * state.mass : std::max(0.0f, sr.mTireLoad[i]);
         t.mSurfaceGrip = 1.0f;
         t.mSurfaceRoll = 0.0f;
+        if (Tweak_SimulateSurfaceTypes) {
+            const SimSurface& surface = mWheels[i].GetSurface();
+            t.mSurfaceGrip = surface.GripFactor();
+            t.mSurfaceRoll = surface.RollingResistance() / 100.0f;
+        }
         t.mVelocity = mWheels[i].GetVelocity();
         if (staging && VLength(t.mVelocity) < 0.1f) t.mVelocity = Vector3{0.0f, 0.0f, 0.0f};
         t.mCarried = r.mCarried;
@@ -271,10 +318,22 @@ void ChassisHuman::OnTaskSimulate(float dT) {
         if (mWheels[i].GetCompression() <= 0.0f) r.mLongForce = r.mLatForce = 0.0f;
     }
 
+    // A drifting car counts its wheels on the drift band's surfaces and times
+    // each wheel's air.
+    mWheelsOnBand = 0;
+    if (state.driverStyle == 2) {
+        for (Wheel& w : mWheels) {
+            w.SetAirTime(w.GetCompression() <= 0.0f ? w.GetAirTime() + dT : 0.0f);
+            if (IsBandSurface(w.GetSurface().GetCollection())) ++mWheelsOnBand;
+        }
+    }
+
     // Ground forces at the contact points.
     Vector3 forceSum{0.0f, 0.0f, 0.0f};
     Vector3 torqueSum{0.0f, 0.0f, 0.0f};
     bool contributed = false;
+    float chanceSum = 0.0f;
+    unsigned counted = 0;
     for (unsigned i = 0; i < kNumberOfWheels; ++i) {
         Wheel& w = mWheels[i];
         const Tire::Result& r = mTireResults[i];
@@ -304,6 +363,8 @@ void ChassisHuman::OnTaskSimulate(float dT) {
         w.SetForce(force);
         if (w.GetCompression() <= 0.0f) continue;
         contributed = true;
+        chanceSum += w.GetSurface().RolloverChance();
+        ++counted;
         const float radius = mTireStates[i].mRadius;
         const float camberRad = camber[i] * kDegToRad;
         const Vector3 offset{radius * std::sin(camberRad), radius * ((1.0f - std::cos(caster)) + (1.0f - std::cos(camberRad))),
@@ -316,6 +377,9 @@ void ChassisHuman::OnTaskSimulate(float dT) {
         forceSum = VAdd(forceSum, force);
     }
 
+    // The surfaces under the wheels set how readily a slide trips the car over.
+    mRolloverChance = 0.0f;
+    if (Tweak_SimulateSurfaceTypes && !Tweak_RunDyno && counted > 0) mRolloverChance = chanceSum / float(counted);
     RolloverTrip(state, dT);
 
     if (contributed) {
@@ -347,6 +411,20 @@ void ChassisHuman::OnTaskSimulate(float dT) {
         for (unsigned i = 0; i < kNumberOfWheels; ++i) mTireResults[i].mAngularVelocity = mTireStates[i].mAngularVelocity = 0.0f;
     }
 
+    if (mRideHeightOverride && isDrag) SnapDragCarToGround(state);
+
+    // The staging burnout heats the tyres for the launch. A new staging
+    // starts a fresh burnout; the pose it turns is not placed yet.
+    if (dragStaging) {
+        if (!mWasDragStaging) mBurnout = ChassisHumanSetup::Burnout{};
+        if (mEngine != nullptr) {
+            const UMath::Vector3 window = Physics::Info::GetCurrentBoostWindow(mAttributes, mLaunchHeat);
+            ChassisHumanSetup::StepBurnout(mBurnout, mLaunchHeat, mEngine->GetRPM(), mEngine->GetMinRPM(),
+                                           mEngine->GetRedline(), window, state.gas, dT);
+        }
+    }
+    mWasDragStaging = dragStaging;
+
     DoChassisAerodynamics(state, dT);
 
     // Drafting pulls only in ordinary races.
@@ -355,6 +433,8 @@ void ChassisHuman::OnTaskSimulate(float dT) {
         ComputeDraftingForce(pull);
         body->Resolve(pull, Vector3{0.0f, 0.0f, 0.0f});
     }
+
+    if (lifted) LimitPitch(state);
 
     if (mSteering) {
         const bool dynamic = state.gear != G_NEUTRAL && SteeringSettings::Tweak_UseNewDynamicSteerRange && GetSteeringSource().mPlayerSteering;
@@ -365,6 +445,9 @@ void ChassisHuman::OnTaskSimulate(float dT) {
     for (Wheel& w : mWheels) w.UpdateTime(dT);
     DoSleep(state);
     Chassis::OnTaskSimulate(dT);
+
+    if (mVehicleAI != nullptr)
+        mVehicleAI->DriftHelp(mAttributes, mSteering != nullptr && mSteering->GetDriftState() != 0, mPrevRired, dT);
 
     ChassisHumanSetup::FishTailInputs fish;
     fish.mStrength = KeyedFloat(mAttributes, kFishtailStrength, 0.0f);
@@ -402,6 +485,48 @@ void ChassisHuman::BrakeInputs(const State& state, float forwardMph, const float
     }
 }
 
+void ChassisHuman::SnapDragCarToGround(const State& state) {
+    IRigidBody* body = GetRigidBody();
+    const Vector3 position = body->GetPosition();
+    const Vector3 up = Xyz(state.matrix.v1);
+    const Vector3 forward = Xyz(state.matrix.v2);
+    const float halfBase = 0.5f * mAttributes.GetLayout().WHEELBASE;
+    const Vector3 rear = VSub(position, VScale(forward, halfBase));
+    float height = 0.0f;
+    if (!WCollisionMgr(0, 3).GetWorldHeightAtPointRigorous(rear, height, nullptr)) return;
+    // The rear axle's ride height less the front's compression, as the car is placed on the ground.
+    const float lift = state.dimension.y + GetRideHeight(2) - mWheels[0].GetCompression();
+    const Vector3 q = VAdd(VAdd(Vector3{rear.x, height, rear.z}, VScale(up, lift)), VScale(forward, halfBase));
+    body->SetPosition(Vector3{position.x, q.y, position.z});
+}
+
+void ChassisHuman::LimitPitch(const State& state) {
+    IRigidBody* body = GetRigidBody();
+    const Vector3 position = body->GetPosition();
+    const Vector3 forward = Xyz(state.matrix.v2);
+    const Vector3 ahead = VAdd(position, forward), behind = VSub(position, forward);
+    float ha = 0.0f, hb = 0.0f;
+    const WCollisionMgr world(0, 3);
+    if (!world.GetWorldHeightAtPointRigorous(ahead, ha, nullptr) || !world.GetWorldHeightAtPointRigorous(behind, hb, nullptr))
+        return;
+    const Vector3 line = VUnit(VSub(Vector3{ahead.x, ha, ahead.z}, Vector3{behind.x, hb, behind.z}));
+    const float limit = (mReversing ? 4.5f : 10.0f) * kDegToRad;
+    if (std::acos(std::clamp(VDot(line, forward), -1.0f, 1.0f)) <= limit) return;
+    // The forward axis is laid at the limit on the side of the ground line the
+    // nose is on: a nose pitched down past it stays down.
+    const Vector3 normal = VUnit(VCross(VCross(line, Vector3{0.0f, 1.0f, 0.0f}), line));
+    const float side = VDot(forward, normal) >= 0.0f ? 1.0f : -1.0f;
+    const Vector3 f = VUnit(VAdd(line, VScale(normal, side * std::tan(limit))));
+    const Vector3 right = VUnit(VCross(Xyz(state.matrix.v1), f));
+    const Vector3 u = VCross(f, right);
+    UMath::Matrix4 m = state.matrix;
+    m.v0 = {right.x, right.y, right.z, 0.0f};
+    m.v1 = {u.x, u.y, u.z, 0.0f};
+    m.v2 = {f.x, f.y, f.z, 0.0f};
+    m.v3 = {0.0f, 0.0f, 0.0f, 1.0f};
+    body->SetOrientation(m);
+}
+
 void ChassisHuman::RolloverTrip(const State& state, float dT) {
     const Vector3 n = Xyz(mCollisionBody->GetGroundNormal());
     const Vector3 tangential = VSub(state.linearVel, VScale(n, VDot(state.linearVel, n)));
@@ -411,7 +536,7 @@ void ChassisHuman::RolloverTrip(const State& state, float dT) {
     }
     mTripTimer += dT;
     if (mTripTimer < 0.1f) return;
-    // No surface carries a rollover chance here, and a drift never trips.
+    // Half as likely in drag, never in a drift.
     const float chance = state.driverStyle == 2 ? 0.0f : mRolloverChance * (state.driverStyle == 1 ? 0.5f : 1.0f);
     const float p = chance >= 99.9999f ? 1.0f : -std::log(1.0f - chance / 100.0f) / 10.0f;
     float roll = 1.0f;

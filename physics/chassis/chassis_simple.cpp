@@ -3,6 +3,7 @@
 #include "physics/chassis/chassis_simple.h"
 
 #include "messages/message_kinds.h"
+#include "physics/car_dev_settings.h"
 #include "physics/chassis/chassis_internal.h"
 #include "physics/performance/vehicle_info.h"
 #include "sim/iface/collision_body.h"
@@ -32,15 +33,17 @@ float FirstFloat(const Attrib::Gen::vehicle& v, Attrib::Key key) {
     return a.GetLength() > 0 ? float(a.Get<float>(0)) : 0.0f;
 }
 
-// The surface factors the tyre scales by. The surface record's grip and
-// rolling-resistance values are not read by the project yet: every surface
-// grips fully and rolls freely.
+// The surface factors the tyre scales by; a surface without them grips
+// fully and rolls freely.
 struct SurfaceFactors {
     float mGrip = 1.0f;
     float mLateralGrip = 1.0f;
     float mRollingResistance = 0.0f;
 };
-SurfaceFactors FactorsOf(const SimSurface&) { return {}; }
+SurfaceFactors FactorsOf(const SimSurface& s) {
+    if (!Tweak_SimulateSurfaceTypes) return {};
+    return {s.GripFactor(), s.LateralGripFactor(), s.RollingResistance()};
+}
 
 Vector3 VAdd(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vector3 VSub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }

@@ -175,6 +175,14 @@ int PlatformPadMotorLog(const PadMotorCommand** commands) {
 
 void PlatformPadClearMotorLog() { sMotorLogCount = 0; }
 
+bool PlatformPadAddScriptLine(const PadScriptLine& line) {
+    if (sBackEnd != PadBackEnd::kScript || line.mFrame < sFrame || line.mPort < 0 || line.mPort >= WPAD_MAX_CONTROLLERS)
+        return false;
+    if (!sScript.mLines.empty() && line.mFrame < sScript.mLines.back().mFrame) return false;
+    sScript.mLines.push_back(line);
+    return true;
+}
+
 void PlatformPadHoldLibrary(bool hold) { sHeldForTest = hold; }
 
 // ---- The library --------------------------------------------------------------

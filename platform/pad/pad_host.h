@@ -45,5 +45,9 @@ struct PadMotorCommand {
     u32 mCommand;
 };
 int PlatformPadMotorLog(const PadMotorCommand** commands);
+// Test support: a line joins the running script, so a test-side driver can
+// steer the pad frame by frame. False (and nothing added) without the script
+// back end, for a frame already stepped or one before the script's last line.
+bool PlatformPadAddScriptLine(const PadScriptLine& line);
 void PlatformPadClearMotorLog();
 void PlatformPadHoldLibrary(bool hold);

@@ -1,6 +1,6 @@
 // What the world's road navigators, the route search and the car behaviours
 // ask of the race being run: whether a race status exists, its shortcut
-// tables, the race's shortcut and barrier-exemption markers and the name
+// tables and type, the race's shortcut and barrier-exemption markers and the name
 // shown for a car's driver. Installed by gameplay; an empty entry answers as
 // without a race (no status, no marker, no shortcut: 255, no name).
 #pragma once
@@ -22,6 +22,7 @@ struct RaceCalls {
     const char* (*mGetDriverName)(HSIMABLE car) = nullptr;
     bool (*mIsShortcutRevealed)(int shortcut) = nullptr; // the race status's revealed flag (shortcuts 0-31)
     bool (*mHasRaceParameters)() = nullptr;              // the race status has a current race
+    int (*mGetRaceType)() = nullptr;                     // GRaceStatus::GetRaceType; -1 without a race
     // The race's shortcut markers: their count, and marker i's placement and
     // "ShortcutMinChance" / "ShortcutMaxChance" (0 when missing); false when
     // marker i does not exist.
@@ -39,6 +40,13 @@ inline constinit RaceCalls gRaceCalls;
 inline bool RaceStatusExists() { return gRaceCalls.mRaceStatusExists != nullptr && gRaceCalls.mRaceStatusExists(); }
 inline bool RaceHasParameters() {
     return RaceStatusExists() && gRaceCalls.mHasRaceParameters != nullptr && gRaceCalls.mHasRaceParameters();
+}
+// The race type (GRace::Type), -1 without a race status or race.
+inline int RaceType() { return RaceStatusExists() && gRaceCalls.mGetRaceType ? gRaceCalls.mGetRaceType() : -1; }
+// Whether the race being run is of a group of types, [first, end).
+inline bool IsCurrentRaceInGroup(int first, int end) {
+    const int type = RaceType();
+    return type >= first && type < end;
 }
 inline int RaceSideRouteShortcutNumber(int road) {
     return road >= 0 && gRaceCalls.mGetSideRouteShortcutNumber ? gRaceCalls.mGetSideRouteShortcutNumber(road) : 255;

@@ -116,4 +116,6 @@ public:
     virtual bool IsPlayerSteering() const = 0;
     // True while the AI drives the player's car for it.
     virtual bool GetAiControl() const { return false; }
+    // Hands the car to the AI (true) or back to the player's pad.
+    virtual void SetAiControl(bool) {}
 };

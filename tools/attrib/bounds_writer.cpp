@@ -77,21 +77,23 @@ BoundsCollectionSpec SampleCarBounds() {
     const u16 solid = kBoundBox | kBoundWorld | kBoundObjects;
     BoundsCollectionSpec c;
     c.mName = kSampleCarName;
+    // The body's origin is its root box's centre (the box's floor rides the
+    // ride height over the road); the parts lie around it.
     c.mNodes = {
-        {"", {0.0f, 0.55f, 0.0f}, {0.9f, 0.7f, 2.25f}, kBoundBox, 1, 7, -1},      // 0 root
-        {"", {0.0f, 0.45f, 0.0f}, {0.88f, 0.3f, 2.2f}, solid, -1, 0, -1},         // 1 lower body
-        {"", {0.0f, 0.95f, -0.2f}, {0.7f, 0.25f, 1.1f}, solid, -1, 0, -1},        // 2 cabin
-        {"HOOD", {0.0f, 0.8f, 1.5f}, {0.75f, 0.05f, 0.6f}, solid, 8, 1, -1},      // 3
-        {"BUMPER_FRONT", {0.0f, 0.4f, 2.2f}, {0.85f, 0.15f, 0.1f}, solid, -1, 0, -1},
-        {"BUMPER_REAR", {0.0f, 0.4f, -2.2f}, {0.85f, 0.15f, 0.1f}, solid, -1, 0, -1},
-        {"SPOILER", {0.0f, 1.05f, -2.0f}, {0.6f, 0.05f, 0.15f}, solid, -1, 0, -1}, // 6
+        {"", {0.0f, 0.0f, 0.0f}, {0.9f, 0.7f, 2.25f}, kBoundBox, 1, 7, -1},       // 0 root
+        {"", {0.0f, -0.1f, 0.0f}, {0.88f, 0.3f, 2.2f}, solid, -1, 0, -1},         // 1 lower body
+        {"", {0.0f, 0.4f, -0.2f}, {0.7f, 0.25f, 1.1f}, solid, -1, 0, -1},         // 2 cabin
+        {"HOOD", {0.0f, 0.25f, 1.5f}, {0.75f, 0.05f, 0.6f}, solid, 8, 1, -1},     // 3
+        {"BUMPER_FRONT", {0.0f, -0.15f, 2.2f}, {0.85f, 0.15f, 0.1f}, solid, -1, 0, -1},
+        {"BUMPER_REAR", {0.0f, -0.15f, -2.2f}, {0.85f, 0.15f, 0.1f}, solid, -1, 0, -1},
+        {"SPOILER", {0.0f, 0.5f, -2.0f}, {0.6f, 0.05f, 0.15f}, solid, -1, 0, -1}, // 6
         {"", {}, {}, CollisionGeometry::kBoundPointCloud, -1, 0, 0},               // 7 the underside
         {"", {0.0f, 0.0f, 0.0f}, {0.7f, 0.04f, 0.55f}, solid, -1, 0, -1},         // 8 under HOOD
     };
     // The underside's outline at the lower body's floor: the points the body
     // meets the ground with when no wheel holds it up.
-    c.mClouds = {{{-0.85f, 0.15f, 2.1f, 0.0f}, {0.85f, 0.15f, 2.1f, 0.0f}, {0.85f, 0.15f, -2.1f, 0.0f},
-                  {-0.85f, 0.15f, -2.1f, 0.0f}, {-0.85f, 0.15f, 0.0f, 0.0f}, {0.85f, 0.15f, 0.0f, 0.0f}}};
+    c.mClouds = {{{-0.85f, -0.4f, 2.1f, 0.0f}, {0.85f, -0.4f, 2.1f, 0.0f}, {0.85f, -0.4f, -2.1f, 0.0f},
+                  {-0.85f, -0.4f, -2.1f, 0.0f}, {-0.85f, -0.4f, 0.0f, 0.0f}, {0.85f, -0.4f, 0.0f, 0.0f}}};
     return c;
 }
 

@@ -89,6 +89,18 @@ void AddSampleControllers(VaultWriter& v) {
         {"GAMEACTION_SHIFTDOWN", "RC_B+RC_TILT_L", 1}, {"GAMEACTION_SHIFTUP", "RC_B+RC_TILT_R", 1},
         {"HUDACTION_PAUSEREQUEST", "RC_PLUS", 1}, {"CAMERAACTION_CHANGE", "RC_MINUS", 1},
     }, 3));
+    // The player's in-race sets, the ones a player's settings name (the drag set
+    // during drag races): the nunchuk's stick or the remote's roll steers, A or 2
+    // accelerates, Z or 1 brakes; no device is required, so the remote alone drives.
+    for (const char* name : {kSampleDrivingConfig, kSampleDragConfig})
+        v.AddCollection(ControllerCollectionSpec(name, {
+            {"GAMEACTION_STEERLEFT", "NC_L", 0, 0.1f}, {"GAMEACTION_STEERLEFT", "RC_ROLL_L", 0, 0.05f},
+            {"GAMEACTION_STEERRIGHT", "NC_R", 0, 0.1f}, {"GAMEACTION_STEERRIGHT", "RC_ROLL_R", 0, 0.05f},
+            {"GAMEACTION_GAS", "RC_A", 0}, {"GAMEACTION_GAS", "RC_2", 0},
+            {"GAMEACTION_BRAKE", "NC_Z", 0}, {"GAMEACTION_BRAKE", "RC_1", 0},
+            {"GAMEACTION_NOS", "NC_C", 1}, {"GAMEACTION_HANDBRAKE", "RC_B", 0},
+            {"HUDACTION_PAUSEREQUEST", "RC_PLUS", 1}, {"CAMERAACTION_CHANGE", "RC_MINUS", 1},
+        }, 0));
     // In the steering wheel: the remote lies flat in the shell, so its dive steers.
     v.AddCollection(ControllerCollectionSpec(kSampleWheelConfig, {
         {"GAMEACTION_STEERLEFT", "RC_PITCH", 0, 0.05f}, {"GAMEACTION_STEERRIGHT", "RC_DIVE", 0, 0.05f},

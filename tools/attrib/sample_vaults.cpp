@@ -321,6 +321,26 @@ void AddSampleCars(VaultWriter& v) {
     AddCarAttribRecords(v, parts, kits, {sample, second}, sliders);
 }
 
+// What the tyres read of a sample surface: asphalt grips fully, rolls
+// freely and is smooth; the kerb grips a little less and bumps; the grass
+// grips least, drags, bumps most and trips a sliding car over most readily.
+void AddSampleSurfaceTyreValues(AttribCollectionSpec& c, int surface) {
+    const struct {
+        float grip, lateral, rolling, bump, frequency, rollover;
+    } values[] = {{1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f},
+                  {0.95f, 0.95f, 2.0f, 0.01f, 2.0f, 5.0f},
+                  {0.7f, 0.6f, 30.0f, 0.02f, 0.5f, 20.0f}};
+    const auto& v = values[surface];
+    const struct {
+        Attrib::Key key;
+        float value;
+    } keyed[] = {{SimSurface::kGripFactorKey, v.grip},       {SimSurface::kLateralGripFactorKey, v.lateral},
+                 {SimSurface::kRollingResistanceKey, v.rolling}, {SimSurface::kBumpAmplitudeKey, v.bump},
+                 {SimSurface::kBumpFrequencyKey, v.frequency},  {SimSurface::kRolloverChanceKey, v.rollover}};
+    for (const auto& k : keyed)
+        c.mEntries.push_back(AttribEntrySpec::ArrayOf(k.key, stringhash32("float"), 4, 1, FloatBytes({k.value})));
+}
+
 // The sample circuit's surfaces: the class's fixed layout with the friction
 // factors the bodies scale by and the hold time a wheel keeps a surface for
 // (asphalt longest, the kerb briefly); the rest of the layout zero. Each has
@@ -353,6 +373,7 @@ void AddSampleSurfaces(VaultWriter& v) {
         const float* shake = kSampleSurfaceVibration[&m - made];
         c.mEntries.push_back(AttribEntrySpec::ArrayOf(Attrib::Gen::kSurfaceVibrationKey, stringhash32("float"), 4, 2,
                                                       FloatBytes({shake[0], shake[1]})));
+        AddSampleSurfaceTyreValues(c, int(&m - made));
         v.AddCollection(c);
     }
 }

@@ -44,6 +44,9 @@ inline constexpr const char kSampleFrontEndConfig[] = "fe";
 inline constexpr const char kSampleRemoteConfig[] = "driving_remote";
 inline constexpr const char kSampleNunchukConfig[] = "driving_nunchuk"; // requires the nunchuk (mask 3)
 inline constexpr const char kSampleWheelConfig[] = "driving_wheel";
+// A player's in-race sets, as the player's settings name them (normal and drag).
+inline constexpr const char kSampleDrivingConfig[] = "config1";
+inline constexpr const char kSampleDragConfig[] = "config2";
 
 struct ControllerInputSpec {
     std::string mAction; // ActionID name

@@ -316,7 +316,7 @@ bool WWorldPos::UpdateOnFaces(const Vector3& point, Vector4& plane, bool useCach
     if (WCollisionSource* source = WCollisionSource::Get()) {
         u32 surface = 0;
         mFound = source->FindGround(point, mTolerance, plane, surface);
-        if (mFound && !keepLast) mSurface = surface;
+        if (mFound) mSurface = surface; // the last face is kept only when none is found
         return mFound;
     }
     const bool had = mFound;
