@@ -4,6 +4,7 @@
 #include "render/assets/solid.h"
 #include "render/assets/texture_pack.h"
 #include "render/shading/light_material.h"
+#include "render/effects/emitter_system.h"
 #include "render/engine/display.h"
 #include "render/engine/render_internal.h"
 
@@ -41,7 +42,9 @@ void eRenderLightFlarePool(View*) {}
 void RenderVehicleFlares(View*, int, int) {}
 void RenderCars(View*, int, int) {}
 void RenderFrontEndCars(View*, int, int) {}
-void RenderEmitters(View*, int) {}
+// The particle pass and whether the smoke pass has model particles to draw.
+void RenderEmitters(View* view, int) { gEmitterSystem.Render(view, EMITTER_PASS_NORMAL); }
+bool EmitterHasGeometryParticles() { return gEmitterSystem.GetNumParticles(EmitterSystem::GEOMETRY) > 0; }
 void RenderLightStreaks(View*) {}
 void RenderSprites(View*) {}
 void RenderFEFlares(View*, int) {}
@@ -55,9 +58,7 @@ void eFEBlurEffect(View*) {}
 void eRenderFrontEndOverlay(View*) {}
 void eFadeToColor() {}
 void eDisplayLetterBoxes() {}
-bool EmitterHasGeometryParticles() { return false; }
 
 void ClearXenonEmitters() {}
 void InitWorldModels() {}
-void EmitterSystem::Init() {}
 void MaybePrintUnusedTextures() {}
