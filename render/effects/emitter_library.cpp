@@ -11,6 +11,9 @@
 #include "platform/os_report.h"
 #include "render/engine/render_hooks.h"
 #include "sim/iface/effect_calls.h"
+#include "sim/iface/player.h"
+#include "sim/iface/rigid_body.h"
+#include "sim/iface/simable.h"
 
 #include <algorithm>
 #include <cstring>
@@ -190,10 +193,30 @@ void EmitterSystem::UpdateTriggers() {
     }
 }
 
+namespace {
+
+// Each local player's car with a rigid body, predicted ahead.
+int LocalPlayerTriggerPoints(bVector3* out, int max) {
+    int n = 0;
+    for (IPlayer* p : IPlayer::GetList(PLAYER_LOCAL)) {
+        if (n >= max) break;
+        ISimable* s = p->GetSimable();
+        const IRigidBody* body = s ? s->GetRigidBody() : nullptr;
+        if (!body) continue;
+        const UMath::Vector3& x = body->GetPosition();
+        const UMath::Vector3& v = body->GetLinearVelocity();
+        out[n++] = PredictTriggerPoint(bVector3(x.x, x.y, x.z), bVector3(v.x, v.y, v.z));
+    }
+    return n;
+}
+
+} // namespace
+
 void EmitterSystem::HandleFXTriggers() {
-    if (gEmitterSystemHooks.mTriggerPoints) {
+    {
         bVector3 points[8];
-        const int numPoints = gEmitterSystemHooks.mTriggerPoints(points, 8);
+        auto source = gEmitterSystemHooks.mTriggerPoints ? gEmitterSystemHooks.mTriggerPoints : &LocalPlayerTriggerPoints;
+        const int numPoints = source(points, 8);
         EmitterLibrary* fired[kMaxCollected];
         for (int p = 0; p < numPoints; ++p) {
             const int n = GetZorbEffectsToTrigger(points[p], fired);

@@ -30,7 +30,8 @@ bVector3 PredictTriggerPoint(const bVector3& position, const bVector3& velocity)
 
 // What the manager asks of the game above it; filled by the program's wiring or tests.
 struct EmitterSystemHooks {
-    // Predicted points to test the triggers with (render coordinates); returns the count written, at most max.
+    // Points to test the triggers with (render coordinates), the count written, at most max; empty:
+    // each local player's rigid body 0.15 s ahead.
     int (*mTriggerPoints)(bVector3* out, int max) = nullptr;
     void (*mRefreshGameplayEffects)() = nullptr;  // GManager::RefreshWorldParticleEffects
 };

@@ -5,6 +5,7 @@
 
 #include "foundation/base/data_fault.h"
 #include "foundation/files/chunk_walk.h"
+#include "foundation/memory/allocation_counters_test_support.h"
 #include "foundation/memory/heap.h"
 #include "foundation/memory/slot_pool.h"
 #include "render/effects/effects_test_support.h"
@@ -159,6 +160,21 @@ TEST_F(Budget, SplitScreenCountsEitherCamera) {
         gEmitterSystem.mCameraPos[1] = bVector3(505, 0, 0);
         EXPECT_EQ(gEmitterSystem.IsCloseEnough(&c.mPoint, 30.0f, 0, 0.7f), c.mClose) << c.mViewMode;
     }
+}
+
+TEST_F(Budget, FullParticleBudgetRunsWithoutAllocating) {
+    Define(kSmoke, {Emitter(3000.0f, 2.0f), Emitter(3000.0f, 2.0f)});
+    for (int i = 0; i < 20; ++i)
+        At(gEmitterSystem.CreateZorbEffect(kSmoke, ZFX_SYSTEM_UPDATES), float(i), 0, 0);
+    for (int f = 0; f < 10; ++f) gEmitterSystem.Update(1.0f / 60);
+    EXPECT_EQ(gEmitterSystem.GetNumParticles(), EmitterSystem::kMaxParticles);
+    const AllocationCounters before = TakeAllocationCounters();
+    for (int f = 0; f < 30; ++f) {
+        gEmitterSystem.Update(1.0f / 60);
+        gEmitterSystem.Render(&View::sViews[EVIEW_PLAYER1], EMITTER_PASS_NORMAL);
+    }
+    EXPECT_EQ(TakeAllocationCounters(), before);
+    EXPECT_EQ(gEmitterSystem.GetNumParticles(), EmitterSystem::kMaxParticles);
 }
 
 // ---- libraries and triggers
