@@ -93,6 +93,7 @@ struct EmitterDataAttribWrapper {
     bool mLinked = false;
     u32 mModelHash = 0, mModelSlot = 0; // nonzero hash: geometry particles
     float mMinDensity = 0.0f;       // particles per metre; 0 none
+    std::vector<const struct XenonEffectWrapper*> mConsoleEffects; // spark bursts started with each spawn
     float mColourCoeffs[4][4]{};    // rows: t^3, t^2, t, 1 terms; columns r, g, b, a
     float mSizeCoeffs[4]{};
 

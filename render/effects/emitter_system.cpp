@@ -4,6 +4,7 @@
 #include "render/effects/emitter_system.h"
 
 #include "foundation/memory/slot_pool.h"
+#include "render/effects/sprite_sparks.h"
 #include "render/engine/render_hooks.h"
 #include "render/engine/view.h"
 #include "sim/attrib/attrib.h"
@@ -395,6 +396,7 @@ void EmitterSystem::Update(float dt) {
         if (e->mFlags & ZFX_SYSTEM_UPDATES) e->Update(dt);
         if ((e->NumLiveEmitters() == 0 && !(e->mFlags & ZFX_KEPT)) || (e->mFlags & ZFX_DELETE)) DeleteZorbEffect(e);
     }
+    UpdateXenonEmitters(dt);
 }
 
 void EmitterSystem::Render(View* view, EmitterPostProcessingEffect pass) {

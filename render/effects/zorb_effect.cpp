@@ -8,6 +8,7 @@
 #include "foundation/memory/slot_pool.h"
 #include "render/effects/emitter_system.h"
 #include "render/effects/particle_cloud.h"
+#include "render/effects/sprite_sparks.h"
 #include "render/shading/render_maths.h"
 
 #include <new>
@@ -377,5 +378,7 @@ void ZorbEmitter::SpawnParticles(float spawnTime, float intensity, const bMatrix
         }
         mCloud->AddParticle(p, mData);
     }
+    const bVector4 inherit(mInheritVelocity.x, mInheritVelocity.y, mInheritVelocity.z, 0.0f);
+    for (const XenonEffectWrapper* fx : mData->mConsoleEffects) AddXenonEffect(mOwner, fx, &m, &inherit, 1.0f);
     mSeed = seed;
 }

@@ -5,7 +5,9 @@
 #include "render/assets/texture_pack.h"
 #include "render/shading/light_material.h"
 #include "render/effects/emitter_system.h"
+#include "render/effects/sprite_sparks.h"
 #include "render/engine/display.h"
+#include "render/engine/view.h"
 #include "render/engine/render_internal.h"
 
 // High in the sky ahead along x, fully visible, white with a grey ambient.
@@ -46,7 +48,7 @@ void RenderFrontEndCars(View*, int, int) {}
 void RenderEmitters(View* view, int) { gEmitterSystem.Render(view, EMITTER_PASS_NORMAL); }
 bool EmitterHasGeometryParticles() { return gEmitterSystem.GetNumParticles(EmitterSystem::GEOMETRY) > 0; }
 void RenderLightStreaks(View*) {}
-void RenderSprites(View*) {}
+void RenderSprites(View* view) { NGSpriteManager.RenderAll(view); }
 void RenderFEFlares(View*, int) {}
 void eMotionBlurEffect(View*) {}
 void eRenderBloomQuads(View*) {}
@@ -59,6 +61,5 @@ void eRenderFrontEndOverlay(View*) {}
 void eFadeToColor() {}
 void eDisplayLetterBoxes() {}
 
-void ClearXenonEmitters() {}
 void InitWorldModels() {}
 void MaybePrintUnusedTextures() {}
