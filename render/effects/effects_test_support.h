@@ -35,6 +35,7 @@ protected:
         gEmitterSystem.InitPools();
         PlaceCamera(mCamera, bVector3(0, 0, 0));
         View::sViews[EVIEW_PLAYER1].mCamera = &mCamera;
+        gEmitterSystem.UpdateInterestPoints(); // the first frame tests with these
     }
     void TearDown() override {
         View::sViews[EVIEW_PLAYER1].mCamera = nullptr;

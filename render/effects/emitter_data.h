@@ -4,6 +4,7 @@
 // once per collection and kept, so per-particle work never touches the
 // attribute system.
 #pragma once
+#include "foundation/base/name_hash.h"
 #include "foundation/math/bvector.h"
 #include "platform/os_types.h"
 
@@ -16,6 +17,7 @@ class Collection;
 
 // Class and attribute keys of the effect collections (printed keys, kept as given).
 inline constexpr u32 kEmitterGroupClassKey = 0xABA86E60;  // "emittergroup"
+inline constexpr u32 kEmitterDataClassKey = stringhash32("emitterdata"); // the emitter collections
 inline constexpr u32 kDefaultCollectionKey = 0xEEC2271A;  // the collection named "default"
 inline constexpr u32 kEmitterLinkedKey = 0xA9D5E2BC;      // byte: a linked trail
 inline constexpr u32 kEmitterModelKey = 0x2190C29D;       // two u32: model hash, model slot

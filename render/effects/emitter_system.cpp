@@ -68,6 +68,8 @@ void EmitterSystem::Shutdown() {
     mGroups.clear();
     mForceFields = ForceFieldList();
     mEffectCount = mEmitterCount = 0;
+    for (int v = 0; v < 2; ++v) mCameraPos[v] = mCameraDir[v] = bVector3(0, 0, 0), mHasCamera[v] = false;
+    mNumViews = 1;
     mInitialised = false;
     IsInNIS = false;
 }
@@ -118,7 +120,7 @@ EmitterDataAttribWrapper* WrapEmitter(const Attrib::Collection* c) {
 EmitterDataAttribWrapper* EmitterSystem::GetEmitterData(u32 key) {
     auto it = mEmitterData.find(key);
     if (it != mEmitterData.end()) return it->second;
-    const Attrib::Collection* c = Attrib::FindCollection(0, key);
+    const Attrib::Collection* c = Attrib::FindCollection(kEmitterDataClassKey, key);
     if (!c) return nullptr;
     return mEmitterData[key] = WrapEmitter(c);
 }

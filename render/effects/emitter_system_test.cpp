@@ -369,3 +369,57 @@ TEST(EmitterLibraryCheck, CountsOutsideTheChunkAreRefused) {
 }
 
 } // namespace
+
+// ---- effects from the sample disc's attributes
+#include "sim/attrib/attrib_test_support.h"
+#include "tools/attrib/effect_writer.h"
+#include "tools/attrib/sample_vaults.h"
+
+#include <memory>
+
+namespace {
+
+class SampleEffects : public AttribTest::Fixture {
+protected:
+    void SetUp() override {
+        Fixture::SetUp();
+        mExpectNoLeaks = false;
+        mPack = std::make_unique<AttribTest::LoadedPack>(kltools::BuildSampleAttributePack(), "db");
+        ASSERT_NE(mPack->mVault, nullptr) << Attrib::GetVaultLoadFault();
+        EnableParticleSystem = true;
+        gEmitterSystem.InitPools();
+    }
+    void TearDown() override {
+        gEmitterSystem.Shutdown(); // the wrappers hold instances of the pack's collections
+        mPack.reset();
+        Fixture::TearDown();
+    }
+    std::unique_ptr<AttribTest::LoadedPack> mPack;
+};
+
+TEST_F(SampleEffects, EffectsAndEmittersComeFromTheirCollections) {
+    ZorbEffect* smoke = gEmitterSystem.CreateZorbEffect(stringhash32(kltools::kSampleSmokeEffect), ZFX_SYSTEM_UPDATES);
+    ASSERT_NE(smoke, nullptr);
+    EXPECT_EQ(smoke->NumEmitters(), 1);
+    EXPECT_EQ(smoke->NumLiveEmitters(), 1);
+    EXPECT_FLOAT_EQ(smoke->mRadius, 60.0f);
+    const EmitterDataAttribWrapper* data = static_cast<ZorbEmitter*>(smoke->Emitters().GetHead())->GetAttributes();
+    EXPECT_FLOAT_EQ(data->mData.mRate, 30.0f);
+    EXPECT_FLOAT_EQ(data->mData.mLife, 2.0f);
+    EXPECT_EQ(data->mData.mTextureHash, bStringHash("SMOKE"));
+    // Colour key 0 is the colour at birth, key 3 at the end of life.
+    const bVector4 birth = data->ColourAt(0.0f), death = data->ColourAt(1.0f);
+    EXPECT_NEAR(birth.x, float(0x90) / 255.0f, 1e-5f);
+    EXPECT_NEAR(birth.w, 0.0f, 1e-5f);
+    EXPECT_NEAR(death.w, float(0xA0) / 255.0f, 1e-5f);
+    EXPECT_NEAR(data->SizeAt(0.5f), 0.75f, 1e-5f);
+    for (int f = 0; f < 10; ++f) gEmitterSystem.Update(1.0f / 60);
+    EXPECT_GT(gEmitterSystem.GetNumParticles(), 0);
+    // The same collection gives the same cached wrappers.
+    ZorbEffect* again = gEmitterSystem.CreateZorbEffect(stringhash32(kltools::kSampleSmokeEffect), 0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetGroup(), smoke->GetGroup());
+    EXPECT_EQ(gEmitterSystem.CreateZorbEffect(stringhash32("no_such_effect"), 0), nullptr);
+}
+
+} // namespace
