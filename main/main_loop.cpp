@@ -42,6 +42,7 @@
 #include "platform/ax/audio_device.h"
 #include "platform/gx/vi.h"
 #include "platform/os_time.h"
+#include "render/effects/emitter_system.h"
 #include "render/render_startup.h"
 #include "save/save_startup.h"
 #include "sim/attrib/attrib_alloc.h"

@@ -2,11 +2,13 @@
 // clocks and video mode, the front end's screens, and for stream packs the
 // resource service and the track streamer's pool.
 #include "fe/ui/fe_manager.h"
+#include "gameplay/manager/gmanager.h"
 #include "fe/ui/system_screens.h"
 #include "main/flow/game_flow.h"
 #include "main/flow/resource_file.h"
 #include "main/real_time.h"
 #include "render/assets/stream_pack.h"
+#include "render/effects/emitter_system.h"
 #include "render/engine/render_hooks.h"
 #include "world/track/track_streamer.h"
 
@@ -24,6 +26,10 @@ const bool sInstalled = [] {
         if (FEManager::mInstance) FEManager::mInstance->Render();
     };
     h.mHomeMenuExists = [] { return WiiHomeMenu::mObj != nullptr; };
+    // The emitter system's world-effect refresh ends with gameplay's own effects.
+    gEmitterSystemHooks.mRefreshGameplayEffects = [] {
+        if (GManager::mObj) GManager::mObj->RefreshWorldParticleEffects();
+    };
 
     // Stream packs: delayed callbacks and servicing from the game flow, movable
     // entry blocks in the track streamer's pool.

@@ -120,7 +120,4 @@ TextureInfo* eGetOtherGlimmorTexture(u32 nameHash); // nothing fills the table: 
 
 void ClearXenonEmitters();
 void InitWorldModels();
-namespace EmitterSystem {
-void Init(); // particle emitters and their pools
-}
 void MaybePrintUnusedTextures(); // development report; nothing to report

@@ -4,7 +4,10 @@
 #include "render/assets/solid.h"
 #include "render/assets/texture_pack.h"
 #include "render/shading/light_material.h"
+#include "render/effects/emitter_system.h"
+#include "render/effects/sprite_sparks.h"
 #include "render/engine/display.h"
+#include "render/engine/view.h"
 #include "render/engine/render_internal.h"
 
 // High in the sky ahead along x, fully visible, white with a grey ambient.
@@ -41,9 +44,11 @@ void eRenderLightFlarePool(View*) {}
 void RenderVehicleFlares(View*, int, int) {}
 void RenderCars(View*, int, int) {}
 void RenderFrontEndCars(View*, int, int) {}
-void RenderEmitters(View*, int) {}
+// The particle pass and whether the smoke pass has model particles to draw.
+void RenderEmitters(View* view, int) { gEmitterSystem.Render(view, EMITTER_PASS_NORMAL); }
+bool EmitterHasGeometryParticles() { return gEmitterSystem.GetNumParticles(EmitterSystem::GEOMETRY) > 0; }
 void RenderLightStreaks(View*) {}
-void RenderSprites(View*) {}
+void RenderSprites(View* view) { NGSpriteManager.RenderAll(view); }
 void RenderFEFlares(View*, int) {}
 void eMotionBlurEffect(View*) {}
 void eRenderBloomQuads(View*) {}
@@ -55,9 +60,6 @@ void eFEBlurEffect(View*) {}
 void eRenderFrontEndOverlay(View*) {}
 void eFadeToColor() {}
 void eDisplayLetterBoxes() {}
-bool EmitterHasGeometryParticles() { return false; }
 
-void ClearXenonEmitters() {}
 void InitWorldModels() {}
-void EmitterSystem::Init() {}
 void MaybePrintUnusedTextures() {}

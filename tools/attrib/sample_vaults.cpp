@@ -9,6 +9,7 @@
 #include "physics/vehicle/collisionreactions_format.h"
 #include "tools/attrib/ai_writer.h"
 #include "tools/attrib/aggression_writer.h"
+#include "tools/attrib/effect_writer.h"
 #include "tools/attrib/engine_writer.h"
 #include "tools/attrib/camera_writer.h"
 #include "sim/sim/sim_settings.h"
@@ -424,7 +425,7 @@ BuiltVault BuildSampleDatabaseVault() {
                         {kEffectLinkageTypeName, sizeof(EffectLinkageRecord)}}; // the cars' contact lists
     const std::vector<AttribTypeSpec> performance = PerformanceAttribTypes();
     types.insert(types.end(), performance.begin(), performance.end());
-    v.AddDatabase(17 + kCarAttribClassCount + kCameraAttribClassCount + kPerformanceClassCount, types);
+    v.AddDatabase(17 + kEffectAttribClassCount + kCarAttribClassCount + kCameraAttribClassCount + kPerformanceClassCount, types);
     AttribClassSpec table;
     table.mKey = stringhash32("table_data");
     table.mDefinitions.push_back(Field("Values", "float", 0, 4, Attrib::kDefInLayout | Attrib::kDefArray, 100));
@@ -507,6 +508,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddSampleCameras(v);
     AddSampleSurfaces(v);
     AddSimSettings(v);
+    AddSampleParticleEffects(v);
     return v.Build();
 }
 

@@ -1,0 +1,106 @@
+// Sample particle effects: each effect a group of emitter collections.
+#include "tools/attrib/effect_writer.h"
+
+#include "foundation/base/name_hash.h"
+#include "render/effects/emitter_data.h"
+#include "tools/common/byte_writer.h"
+
+#include <cstring>
+#include <vector>
+
+namespace kltools {
+
+namespace {
+
+constexpr uint16_t kGroupLayoutSize = 88;
+constexpr uint16_t kGroupRadiusOffset = 0x54;
+constexpr uint16_t kGroupCapacity = 6;
+
+EmitterData Smoke() {
+    EmitterData d{};
+    d.mRate = 30.0f, d.mLife = 2.0f, d.mLifeVariance = 0.2f;
+    d.mVelocity[2] = 1.0f, d.mVelocityRange[0] = d.mVelocityRange[1] = 0.5f;
+    for (float& k : d.mSizeKeys) k = 1.5f;
+    d.mSizeVariance = 0.3f, d.mDrag = 0.5f;
+    // Stored from key 3 (end of life) to key 0 (birth): fades in, then slowly out.
+    d.mColour[0] = 0xC0C0C0A0, d.mColour[1] = 0xB0B0B080, d.mColour[2] = 0xA0A0A040, d.mColour[3] = 0x90909000;
+    d.mTextureHash = bStringHash("SMOKE");
+    return d;
+}
+
+EmitterData Dust() {
+    EmitterData d = Smoke();
+    d.mRate = 10.0f, d.mLife = 1.0f, d.mGravity = 2.0f;
+    d.mTextureHash = bStringHash("DUST");
+    return d;
+}
+
+EmitterData Sparks() {
+    EmitterData d{};
+    d.mRate = 200.0f, d.mLife = 0.3f, d.mSpeed = 8.0f, d.mSpread = 60.0f, d.mGravity = 9.8f;
+    d.mOneShot = 1, d.mOnTime = 0.1f;
+    for (float& k : d.mSizeKeys) k = 0.1f;
+    for (u32& c : d.mColour) c = 0xFFD080FF;
+    d.mTextureHash = bStringHash("SPARK");
+    return d;
+}
+
+std::vector<uint8_t> GroupLayout(uint32_t emitterClass, const std::vector<uint32_t>& emitters, float radius) {
+    ByteWriter refs;
+    for (uint32_t key : emitters) {
+        refs.U32(emitterClass);
+        refs.U32(key);
+        refs.U32(0);
+    }
+    std::vector<uint8_t> block = ArrayBytes(kRefSpecTypeIndex, 12, kGroupCapacity, refs.Take());
+    block.resize(kGroupLayoutSize, 0);
+    std::memcpy(block.data() + kGroupRadiusOffset, &radius, 4);
+    return block;
+}
+
+} // namespace
+
+void AddSampleParticleEffects(VaultWriter& v) {
+    const uint32_t emitterClass = kEmitterDataClassKey;
+    AttribClassSpec group;
+    group.mKey = kEmitterGroupClassKey;
+    group.mCollectionSlots = 8;
+    group.mDefinitions.push_back(DefinitionOf(stringhash32("emitters"), stringhash32("Attrib::RefSpec"), 0, 12,
+                                              Attrib::kDefInLayout | Attrib::kDefArray, kGroupCapacity));
+    group.mDefinitions.push_back(
+        DefinitionOf(stringhash32("radius"), stringhash32("float"), kGroupRadiusOffset, 4, Attrib::kDefInLayout));
+    group.mLayoutSize = kGroupLayoutSize;
+    v.AddClass(group);
+
+    AttribClassSpec emitter;
+    emitter.mKey = emitterClass;
+    emitter.mCollectionSlots = 8;
+    emitter.mDefinitions.push_back(DefinitionOf(stringhash32("rate"), stringhash32("float"),
+                                                uint16_t(offsetof(EmitterData, mRate)), 4, Attrib::kDefInLayout));
+    emitter.mDefinitions.push_back(DefinitionOf(stringhash32("life"), stringhash32("float"),
+                                                uint16_t(offsetof(EmitterData, mLife)), 4, Attrib::kDefInLayout));
+    emitter.mLayoutSize = sizeof(EmitterData);
+    v.AddClass(emitter);
+
+    const struct {
+        const char* mName;
+        EmitterData mData;
+        float mRadius;
+    } effects[] = {{kSampleSmokeEffect, Smoke(), 60.0f}, {kSampleDustEffect, Dust(), 40.0f}, {kSampleSparkEffect, Sparks(), 30.0f}};
+    for (const auto& e : effects) {
+        const uint32_t emitterKey = stringhash32((std::string(e.mName) + "_emitter").c_str());
+        AttribCollectionSpec c;
+        c.mKey = emitterKey;
+        c.mClass = emitterClass;
+        c.mLayout.resize(sizeof(EmitterData));
+        std::memcpy(c.mLayout.data(), &e.mData, sizeof(EmitterData));
+        v.AddCollection(c);
+        AttribCollectionSpec g;
+        g.mKey = stringhash32(e.mName);
+        g.mClass = kEmitterGroupClassKey;
+        g.mLayout = GroupLayout(emitterClass, {emitterKey}, e.mRadius);
+        v.AddCollection(g);
+    }
+}
+
+} // namespace kltools
