@@ -3,8 +3,10 @@
 #include "gameplay/race/race_status.h"
 
 #include <algorithm>
+#include <new>
 
 #include "foundation/base/name_hash.h"
+#include "foundation/memory/heap.h"
 #include "gameplay/manager/gmanager.h"
 #include "gameplay/objects/triggers.h"
 #include "gameplay/opponents.h"
@@ -25,12 +27,17 @@ namespace {
 GRaceStatus* sOwned = nullptr;
 } // namespace
 
+// A heap block below 4 GB: scripts hold the race status and its racer
+// records in 4-byte boxes.
 void GRaceStatus::Init() {
-    if (!fObj) sOwned = new GRaceStatus();
+    if (!fObj) sOwned = new (bMalloc(int(sizeof(GRaceStatus)), 0)) GRaceStatus();
 }
 
 void GRaceStatus::Shutdown() {
-    delete sOwned;
+    if (sOwned) {
+        sOwned->~GRaceStatus();
+        bFree(sOwned);
+    }
     sOwned = nullptr;
 }
 
