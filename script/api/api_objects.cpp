@@ -14,8 +14,12 @@ namespace {
 // The race status's racer states answer for the state alone: the racer-kind
 // argument of the two-argument forms is never reached from scripts, since the
 // one-argument forms are bound over them.
-bool RaceStatus_StateCheckAny2(GRaceStatus* o, int state, int kind) { return o ? o->StateCheckAny(state, kind) : false; }
-bool RaceStatus_StateCheckFirst2(GRaceStatus* o, int state, int kind) { return o ? o->StateCheckFirst(state, kind) : false; }
+bool RaceStatus_StateCheckAny2(GRaceStatus* o, int state, int kind) {
+    return o ? o->StateCheckAny(state, kind) : false;
+}
+bool RaceStatus_StateCheckFirst2(GRaceStatus* o, int state, int kind) {
+    return o ? o->StateCheckFirst(state, kind) : false;
+}
 bool RaceStatus_StateCheckAny(GRaceStatus* o, int state) { return o ? o->StateCheckAny(state) : false; }
 bool RaceStatus_StateCheckFirst(GRaceStatus* o, int state) { return o ? o->StateCheckFirst(state) : false; }
 GRacerInfo* RaceStatus_GetRacerInfo(GRaceStatus* o, ISimable* simable) {
@@ -326,7 +330,8 @@ void BindRaceStatus(lua_State* L) {
     BindObjectMethod(L, Script::kRacerInfoMetatable, "GetRaceTime", &RacerInfo_GetRaceTime);
     BindObjectMethod(L, Script::kRacerInfoMetatable, "GetIsLocalPlayer", &RacerInfo_GetIsLocalPlayer);
     BindObjectMethod(L, Script::kRacerInfoMetatable, "GetIsLocalRacer", &RacerInfo_GetIsLocalRacer);
-    BindObjectMethod(L, Script::kRacerInfoMetatable, "GetSectorDynamicTargetTimeBaseOne", &RacerInfo_GetSectorDynamicTargetTimeBaseOne);
+    BindObjectMethod(L, Script::kRacerInfoMetatable, "GetSectorDynamicTargetTimeBaseOne",
+                     &RacerInfo_GetSectorDynamicTargetTimeBaseOne);
     BindObjectMethod(L, Script::kRacerInfoMetatable, "GetLapsCompleted", &RacerInfo_GetLapsCompleted);
     BindObjectMethod(L, Script::kRacerInfoMetatable, "GetIndex", &RacerInfo_GetIndex);
     BindObjectMethod(L, Script::kRacerInfoMetatable, "GetName", &RacerInfo_GetName);

@@ -21,7 +21,8 @@ inline constexpr const char kEventMetatable[] = "GEvent";
 inline constexpr const char kCareerMetatable[] = "GCareer";
 inline constexpr const char kMoviePlayerMetatable[] = "GMoviePlayer";
 
-// The object whose address a box of the class's metatable holds; null for anything else.
+// The object whose address a box of the class's metatable holds; null for
+// anything else.
 template <class C>
 C* BoxObject(lua_State* L, int idx, const char* metatable) {
     u32 address;
@@ -66,11 +67,15 @@ struct ArgValue<GRaceStatus*> {
 };
 template <>
 struct ArgValue<GRacerInfo*> {
-    static GRacerInfo* Get(lua_State* L, int idx) { return ScriptApi::BoxObject<GRacerInfo>(L, idx, kRacerInfoMetatable); }
+    static GRacerInfo* Get(lua_State* L, int idx) {
+        return ScriptApi::BoxObject<GRacerInfo>(L, idx, kRacerInfoMetatable);
+    }
 };
 template <>
 struct ArgValue<GEvent*> {
-    static GEvent* Get(lua_State* L, int idx) { return ScriptApi::BoxObject<GEvent>(L, idx, ScriptApi::kEventMetatable); }
+    static GEvent* Get(lua_State* L, int idx) {
+        return ScriptApi::BoxObject<GEvent>(L, idx, ScriptApi::kEventMetatable);
+    }
 };
 template <>
 struct ArgValue<GMoviePlayer*> {

@@ -10,7 +10,6 @@ bool Audio_IsCopSpeechPlaying() { return {}; }
 void MiniMap_AddEngagedRace(GRuntimeInstance*) {}
 int Bin_GetNumChallengesPassed(int) { return {}; }
 int Bin_GetNumRacesWon(int) { return {}; }
-int Math_RandomInt(int) { return {}; }
 void Camera_SetGenericCamera(const char*, int) {}
 void Camera_SetSmoothExit(bool) {}
 void NIS_End() {}
@@ -30,7 +29,6 @@ void HUD_HideLoopingMessage() {}
 void Game_SabotageEngine(ISimable*, float) {}
 void Game_BlowEngine(ISimable*) {}
 void Game_DetachCameraFromRacer(ISimable*) {}
-void Game_ChallengeComplete(ISimable*) {}
 void Game_ClearAIControl(int) {}
 void Game_ForceAIControl(int) {}
 void Game_ResetPlayerTriggerEntered(GRuntimeInstance*, ISimable*) {}
@@ -39,8 +37,6 @@ void Game_WarpPlayerAndWingmanToMarker(GRuntimeInstance*, bool) {}
 void Game_ResetTrigger(GRuntimeInstance*) {}
 void Game_SetPlayerStartPosition(GRuntimeInstance*) {}
 void Game_SetRacerLapsLeft(int, int) {}
-void Game_KnockoutRacer(ISimable*) {}
-void Game_NotifyRacerFinished(ISimable*) {}
 void Game_NotifyRiredTrapTriggered(GRuntimeInstance*, GRuntimeInstance*, ISimable*, float) {}
 void Game_StoreCheckpointRired(GRuntimeInstance*, ISimable*) {}
 void Game_NotifySectorTriggerEnter(int, int, float, float) {}
@@ -51,15 +47,11 @@ void Game_NotifySectorRecordBroken(int, int, int) {}
 void Game_NotifySectorDomination(int) {}
 void Game_NotifySectorOwnershipChanged(int, int, int) {}
 void Game_NotifySectorCompleted(ISimable*, int) {}
-void Game_NotifyLapFinished(ISimable*, int) {}
-void Game_NotifyRaceFinished(ISimable*) {}
 void Game_SetRaceActivity(GRuntimeInstance*) {}
-void Game_StartRace(GRuntimeInstance*) {}
 void Game_SaveStartPositions() {}
 void Game_RestoreStartPositions() {}
 void Game_ForceGridPlacement() {}
 void Game_PlayFinishCamera(const char*, const char*) {}
-void Game_EnterPostRaceFlow() {}
 bool FE_ShowOnlinePostRaceScreen() { return {}; }
 void Game_SetCopsEnabled(bool) {}
 void Game_NoNewPursuitsOrCops() {}
@@ -80,7 +72,6 @@ void Game_SetAllStaging(bool) {}
 void Game_ShowPauseMenu() {}
 void Game_AwardCash(ISimable*, float) {}
 void Game_AwardPoints(ISimable*, float) {}
-void Game_ChallengeCompleted() {}
 void Game_UnlockRace(GRuntimeInstance*) {}
 void Game_ResetCopsForRestart() {}
 void Game_ShowTriggerIcon(GRuntimeInstance*) {}
@@ -89,18 +80,13 @@ void Game_WarpToMarkerWhenRoaming(GRuntimeInstance*) {}
 void Game_DoSpecialFinalization(GRuntimeInstance*) {}
 bool Game_IsActiveRiredTrap(GRuntimeInstance*) { return {}; }
 bool Game_IsActiveMenuGate(GRuntimeInstance*) { return {}; }
-float Game_GetSimTime() { return {}; }
-int Game_GetRacerIndex(ISimable*) { return {}; }
-ISimable* Game_GetRacerElement(int) { return nullptr; }
 GRuntimeInstance* Game_GetRacerCharacter(int) { return nullptr; }
 float Game_GetSimableRiredKmh(ISimable*) { return {}; }
-bool Game_RacerIsHuman(int) { return {}; }
 bool Game_SimableIsWingman(ISimable*) { return {}; }
 bool Game_IsRaceCompleted(GRuntimeInstance*) { return {}; }
 bool Game_IsRaceUnlocked(GRuntimeInstance*) { return {}; }
 bool Game_IsOnlineGame() { return {}; }
 bool Game_IsLANGame() { return {}; }
-bool Game_AllRacersDone() { return {}; }
 bool Game_AllHumanPlayersDone() { return {}; }
 float Game_SimableDistance(ISimable*, GRuntimeInstance*) { return {}; }
 float Game_SimableAngle(ISimable*, GRuntimeInstance*) { return {}; }
@@ -112,12 +98,9 @@ int Game_GetCurrentHubDifficultyLevel() { return {}; }
 int Game_GetPlayerBounty() { return {}; }
 void Game_AwardPlayerBounty(int) {}
 void Game_JumpToCarLot() {}
-void Game_AbandonRace() {}
 void Game_JumpToSafeHouse() {}
-float Game_GetRacerPctComplete(int) { return {}; }
 void Game_ShowGPS(bool) {}
 void Game_NavigatePlayerTo(GRuntimeInstance*, GRuntimeInstance*, float, bool) {}
-void Game_NotifyFinished(GRuntimeInstance*) {}
 void Game_NotifyTurnFinished() {}
 void Game_CareerPostRaceFlow() {}
 void Game_SetChanceOfRain(float) {}
@@ -126,11 +109,7 @@ void Game_PlayTutorial() {}
 void Game_DoZoneMenuAction(GRuntimeInstance*) {}
 bool Debug_IsDebugScriptActive() { return {}; }
 void Game_ReloadWorld(GRuntimeInstance*) {}
-bool Game_IsCareerMode() { return {}; }
-bool Game_IsSplitScreen() { return {}; }
 void Game_SetWorldHeat(float) {}
-void FE_ShowWinningPostRaceScreen() {}
-void FE_ShowLosingPostRaceScreen() {}
 void Game_PreventPlayerBeingBusted() {}
 void Game_PlayerSteer(float) {}
 void Game_PlayerGas(float) {}
@@ -138,7 +117,6 @@ void Game_PlayerBrake(float) {}
 void Game_PlayerHandBrake(float) {}
 void Game_PlayerNOS(float) {}
 float Game_PlayerGetRired() { return {}; }
-bool Game_PlayerWon() { return {}; }
 void Game_SetVehicleOnGround(ISimable*, float, float, float, float, float, float) {}
 int Game_GetPlayerClass() { return {}; }
 void Game_ActivateDriftMode() {}
@@ -165,7 +143,6 @@ void Game_StartRaceFromInGame(const char*) {}
 bool Game_SkipCareerIntro() { return {}; }
 void Game_SetFreeRoamStartMarker(GRuntimeInstance*) {}
 void Game_YouWon() {}
-void Game_SetRaceExpired() {}
 void Music_RequestTransition() {}
 void Music_SetWaitState(bool) {}
 void Music_ForceCrewMusic() {}
@@ -183,8 +160,6 @@ void Game_DeactivateDefaultCameraOverride() {}
 bool Game_InfiniteLaps() { return {}; }
 void Game_DumpLapTime() {}
 void Game_SpawnIcons() {}
-void Racer_ForceCoast(int) {}
-void Racer_EndForceStop(int) {}
 void Game_HideLoadingScreen(int) {}
 void Game_ShowLoadingScreen(int) {}
 void Game_EnableTrigger(GRuntimeInstance*, bool) {}
@@ -193,7 +168,6 @@ bool Game_ShouldSkipMatchupScreen() { return {}; }
 bool Game_IsSlotcarRace() { return {}; }
 bool Game_ShouldHideRiredTrap(GRuntimeInstance*) { return {}; }
 void Game_UpdateRaceDatabase() {}
-void Game_UpdateEventDatabase() {}
 void MoviePlayer_RefreshTrackAfterPlaying(int) {}
 void Track_EnableZoneSwitching(int) {}
 bool Game_CheckKingHubDominated() { return {}; }

@@ -13,7 +13,10 @@
 
 namespace {
 
-enum Result { kNone, kBool, kNumber, kNil };
+// The answer without a game: nothing, false, 0, nil; and the few that answer
+// otherwise: true (no racer is still racing), -1 (no racer slot), 1 (the
+// lowest random number).
+enum Result { kNone, kBool, kNumber, kNil, kTrue, kMinusOne, kOne };
 
 struct Row {
     const char* mTable;
@@ -40,7 +43,7 @@ const Row kTableRows[] = {
     {"MiniMap", "AddEngagedRace", kNone},
     {"Bin", "GetNumChallengesPassed", kNumber},
     {"Bin", "GetNumRacesWon", kNumber},
-    {"Math", "RandomInt", kNumber},
+    {"Math", "RandomInt", kOne},
     {"Camera", "SetGenericCamera", kNone},
     {"Camera", "SetSmoothExit", kNone},
     {"NIS", "End", kNone},
@@ -121,7 +124,7 @@ const Row kTableRows[] = {
     {"Game", "IsActiveRiredTrap", kBool},
     {"Game", "IsActiveMenuGate", kBool},
     {"Game", "GetSimTime", kNumber},
-    {"Game", "GetRacerIndex", kNumber},
+    {"Game", "GetRacerIndex", kMinusOne},
     {"Game", "GetRacerElement", kNil},
     {"Game", "GetPlayerElement", kNil},
     {"Game", "GetRacerCharacter", kNil},
@@ -133,7 +136,7 @@ const Row kTableRows[] = {
     {"Game", "IsRaceUnlocked", kBool},
     {"Game", "IsOnlineGame", kBool},
     {"Game", "IsLANGame", kBool},
-    {"Game", "AllRacersDone", kBool},
+    {"Game", "AllRacersDone", kTrue},
     {"Game", "AllHumanPlayersDone", kBool},
     {"Game", "SimableDistance", kNumber},
     {"Game", "SimableAngle", kNumber},
@@ -234,10 +237,9 @@ const Row kTableRows[] = {
 // clang-format on
 
 const std::map<std::string, int> kKeyCounts = {
-    {"Game", 159}, {"HUD", 4},    {"Debug", 7}, {"NIS", 8},    {"Camera", 2},   {"Music", 7},
-    {"Speech", 2}, {"Audio", 2},  {"Render", 2}, {"Track", 1}, {"Movie", 1},    {"MiniMap", 1},
-    {"Bin", 2},    {"Math", 1},   {"Table", 1}, {"Lua", 1},    {"LuaDebug", 1}, {"Platform", 1},
-    {"Activity", 2}, {"Racer", 2},
+    {"Game", 159}, {"HUD", 4},    {"Debug", 7},    {"NIS", 8},      {"Camera", 2},   {"Music", 7}, {"Speech", 2},
+    {"Audio", 2},  {"Render", 2}, {"Track", 1},    {"Movie", 1},    {"MiniMap", 1},  {"Bin", 2},   {"Math", 1},
+    {"Table", 1},  {"Lua", 1},    {"LuaDebug", 1}, {"Platform", 1}, {"Activity", 2}, {"Racer", 2},
 };
 
 const std::map<std::string, int> kMethodCounts = {
@@ -289,7 +291,8 @@ TEST_F(ScriptApiTablesTest, EveryKeyAnswersItsEmptyResultWithoutAGame) {
         lua_pushstring(L, row.mKey);
         lua_gettable(L, -2);
         ASSERT_TRUE(lua_iscfunction(L, -1));
-        // Outside a delivery the heap reset is immediate: it would reset this very state.
+        // Outside a delivery the heap reset is immediate: it would reset this very
+        // state.
         if (std::string(row.mKey) == "ResetHeap") {
             lua_settop(L, top);
             continue;
@@ -301,9 +304,24 @@ TEST_F(ScriptApiTablesTest, EveryKeyAnswersItsEmptyResultWithoutAGame) {
         } else {
             ASSERT_EQ(results, 1);
             switch (row.mResult) {
-            case kBool: EXPECT_TRUE(lua_isboolean(L, -1) && !lua_toboolean(L, -1)); break;
-            case kNumber: EXPECT_TRUE(lua_isnumber(L, -1) && lua_tonumber(L, -1) == 0.0f); break;
-            default: EXPECT_TRUE(lua_isnil(L, -1)); break;
+            case kBool:
+                EXPECT_TRUE(lua_isboolean(L, -1) && !lua_toboolean(L, -1));
+                break;
+            case kNumber:
+                EXPECT_TRUE(lua_isnumber(L, -1) && lua_tonumber(L, -1) == 0.0f);
+                break;
+            case kTrue:
+                EXPECT_TRUE(lua_isboolean(L, -1) && lua_toboolean(L, -1));
+                break;
+            case kMinusOne:
+                EXPECT_TRUE(lua_isnumber(L, -1) && lua_tonumber(L, -1) == -1.0f);
+                break;
+            case kOne:
+                EXPECT_TRUE(lua_isnumber(L, -1) && lua_tonumber(L, -1) == 1.0f);
+                break;
+            default:
+                EXPECT_TRUE(lua_isnil(L, -1));
+                break;
             }
         }
         lua_settop(L, top);
@@ -318,8 +336,10 @@ TEST_F(ScriptApiTablesTest, EveryClassHoldsExactlyItsMethods) {
         lua_pop(State(), 1);
     }
     // The global objects carry their classes; the career has no methods.
-    ASSERT_EQ(Run("ok = RaceStatus.GetNumRacers ~= nil and GEvent.IsMultiHeat ~= nil and "
-                  "GMoviePlayer.PlayAll ~= nil and Career ~= nil and Career.Prepare == nil"),
+    ASSERT_EQ(Run("ok = RaceStatus.GetNumRacers ~= nil and GEvent.IsMultiHeat ~= "
+                  "nil and "
+                  "GMoviePlayer.PlayAll ~= nil and Career ~= nil and "
+                  "Career.Prepare == nil"),
               "");
     lua_getglobal(State(), "ok");
     EXPECT_TRUE(lua_toboolean(State(), -1));
