@@ -210,9 +210,9 @@ void Event_BestowRewards(GEvent*) {}
 void Event_Reset(GEvent* o) {
     if (o) o->Reset();
 }
-bool Event_IsLastHeat(GEvent*) { return false; }
-bool Event_IsFirstHeat(GEvent*) { return false; }
-bool Event_IsMultiHeat(GEvent*) { return false; }
+bool Event_IsLastHeat(GEvent* o) { return o && o->GetCurrentHeat() == o->GetNumHeats() - 1; }
+bool Event_IsFirstHeat(GEvent* o) { return o && o->GetCurrentHeat() == 0; }
+bool Event_IsMultiHeat(GEvent* o) { return o && o->GetNumHeats() > 1; }
 void MoviePlayer_Play(GMoviePlayer*, const char*) {}
 void MoviePlayer_Queue(GMoviePlayer*, const char*) {}
 void MoviePlayer_PlayAll(GMoviePlayer*) {}

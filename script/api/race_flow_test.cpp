@@ -3,6 +3,7 @@
 #include "script/api/race_flow.h"
 #include "script/api/script_api.h"
 
+#include "gameplay/opponents/gevent.h"
 #include "gameplay/race/race_status.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
@@ -57,8 +58,9 @@ protected:
         ScriptApi::gRaceFlowCalls.mCurrentHub = []() -> const ScriptApi::FlowHub* { return sHasHub ? &sHub : nullptr; };
         ScriptApi::gRaceFlowCalls.mCareerRaceFinished = [] { sLog.push_back("CareerRaceFinished"); };
         ScriptApi::gRaceFlowCalls.mUpdateEventScore = [] { sLog.push_back("UpdateEventScore"); };
-        // The race status exists before the script state, as in the game.
+        // The race status and the event exist before the script state, as in the game.
         GRaceStatus::Init();
+        GEvent::Init();
         ScriptFixture::SetUp();
         using Verude::Handler;
         const auto gp = Verude::kPortGameplay;
@@ -75,6 +77,7 @@ protected:
     void TearDown() override {
         for (auto h : mHandlers) Verude::Handler::Destroy(h);
         ScriptFixture::TearDown();
+        GEvent::Shutdown();
         GRaceStatus::Shutdown();
         LuaBindery::sCustomMethods = mSaved;
         ScriptApi::gRaceFlowCalls = {};
@@ -214,6 +217,12 @@ TEST_F(RaceFlowTest, TimeRunningOutStopsTheHumansAndAlwaysPostsTheExpiry) {
     Car human(true);
     Status().AddSimablePlayer(&human);
     EXPECT_EQ(Flow("Game.SetRaceExpired()"), Log({"MNotifyRacerFinished 10", "MNotifyRaceTimeExpired"}));
+}
+
+TEST_F(RaceFlowTest, TheEventAnswersForItsHeats) {
+    GEvent::Get()->ApplySkipFESettings(); // one heat, the first
+    ASSERT_EQ(Run("ok = GEvent:IsFirstHeat() and GEvent:IsLastHeat() and not GEvent:IsMultiHeat()"), "");
+    EXPECT_TRUE(Global("ok"));
 }
 
 TEST_F(RaceFlowTest, EventScoresTellTheCareerOnlyInACareerHub) {
