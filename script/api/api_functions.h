@@ -1,6 +1,8 @@
 // The game functions behind the script tables, one per bound key: T_K for the
 // key K of table T, except where the binding order's table names another.
 // Those of later stages are bound with their signatures and do nothing yet.
+// Game.EnterRaceActivity and Game.ExitRaceActivity keep the T_K names: the
+// game flow's own EnterRaceActivity and ExitRaceActivity lie above scripts.
 #pragma once
 
 class GRuntimeInstance;
@@ -162,8 +164,8 @@ void Game_SetAIGoal(ISimable*, const char*);
 void Game_SetPursuitTarget(ISimable*, ISimable*);
 void Game_SetPursuitOffset(ISimable*, float, float);
 float Game_TimePlayerFacingWrongWay();
-void EnterRaceActivity();
-void ExitRaceActivity();
+void Game_EnterRaceActivity();
+void Game_ExitRaceActivity();
 void Game_StartRaceFromInGame(const char*);
 bool Game_SkipCareerIntro();
 void Game_SetFreeRoamStartMarker(GRuntimeInstance*);

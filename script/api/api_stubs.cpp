@@ -3,8 +3,6 @@
 #include "script/api/api_functions.h"
 
 // clang-format off
-void Activity_Run(GRuntimeInstance*) {}
-void Activity_Suspend(GRuntimeInstance*) {}
 void Audio_SetFlag(const char*, bool) {}
 bool Audio_IsCopSpeechPlaying() { return {}; }
 void MiniMap_AddEngagedRace(GRuntimeInstance*) {}
@@ -94,7 +92,6 @@ bool Game_AllowEngageEvents() { return {}; }
 bool Game_AllowMenuGates() { return {}; }
 bool Game_AllowEngageSafehouse() { return {}; }
 bool Game_DoSpecialSetup(GRuntimeInstance*) { return {}; }
-int Game_GetCurrentHubDifficultyLevel() { return {}; }
 int Game_GetPlayerBounty() { return {}; }
 void Game_AwardPlayerBounty(int) {}
 void Game_JumpToCarLot() {}
@@ -137,8 +134,8 @@ void Game_SetAIGoal(ISimable*, const char*) {}
 void Game_SetPursuitTarget(ISimable*, ISimable*) {}
 void Game_SetPursuitOffset(ISimable*, float, float) {}
 float Game_TimePlayerFacingWrongWay() { return {}; }
-void EnterRaceActivity() {}
-void ExitRaceActivity() {}
+void Game_EnterRaceActivity() {}
+void Game_ExitRaceActivity() {}
 void Game_StartRaceFromInGame(const char*) {}
 bool Game_SkipCareerIntro() { return {}; }
 void Game_SetFreeRoamStartMarker(GRuntimeInstance*) {}

@@ -6,6 +6,7 @@
 #include "script/api/race_flow.h"
 
 #include "foundation/math/bmath.h"
+#include "gameplay/objects/activities.h"
 #include "gameplay/race/race_status.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
@@ -14,6 +15,7 @@
 #include "script/runtime/script_gameplay_calls.h"
 #include "sim/iface/hook_call.h"
 #include "sim/iface/player.h"
+#include "sim/iface/reset_calls.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
 #include "sim/sim/sim_system.h"
@@ -143,6 +145,8 @@ void Game_NotifyRaceFinished(ISimable* simable) {
     if (!r) return;
     if (r->GetIsLocalRacer()) {
         GRaceStatus::fObj->CalculateRankings();
+        // The player's car is driven no further by the pad.
+        if (r->GetIsLocalPlayer()) Sim::Call(Sim::gResetCalls.mBlockPlayerInput, simable, true);
     } else if (!r->GetIsHuman()) {
         r->ForceStop();
     }
@@ -213,4 +217,28 @@ bool Game_AllRacersDone() {
     for (int i = 0; i < rs->GetRacerCount(); ++i)
         if (!rs->GetRacerInfo(i)->IsFinished()) return false;
     return true;
+}
+
+int Game_GetCurrentHubDifficultyLevel() {
+    const ScriptApi::FlowHub* hub = CurrentHub();
+    return hub ? hub->mDifficultyLevel : 0;
+}
+
+namespace {
+GActivity* AsActivity(GRuntimeInstance* instance) {
+    return instance && instance->GetType() == GActivity::kType ? static_cast<GActivity*>(instance) : nullptr;
+}
+} // namespace
+
+// Races load with the race database's streaming, which is not built yet: a
+// race activity runs at once.
+void Activity_Run(GRuntimeInstance* instance) {
+    if (GActivity* activity = AsActivity(instance)) {
+        activity->Reset();
+        activity->Run();
+    }
+}
+
+void Activity_Suspend(GRuntimeInstance* instance) {
+    if (GActivity* activity = AsActivity(instance)) activity->Suspend();
 }

@@ -6,10 +6,11 @@
 
 namespace ScriptApi {
 
-// The least a hub answers the race flow: its "HubType" attribute and whether
-// it runs in practice mode.
+// The least a hub answers the race flow: its "HubType" and "DifficultyLevel"
+// attributes and whether it runs in practice mode.
 struct FlowHub {
     int mHubType = 0;
+    int mDifficultyLevel = 0;
     bool mPracticeMode = false;
 };
 

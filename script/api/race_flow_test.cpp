@@ -225,13 +225,20 @@ TEST_F(RaceFlowTest, TheEventAnswersForItsHeats) {
     EXPECT_TRUE(Global("ok"));
 }
 
-TEST_F(RaceFlowTest, EventScoresTellTheCareerOnlyInACareerHub) {
+TEST_F(RaceFlowTest, EventScoresTellTheCareerOnlyInACareerHubAndTheHubGivesItsDifficulty) {
     EXPECT_EQ(Flow("Game.UpdateEventScores()"), Log({"UpdateEventScore"}));
     sHasHub = true;
     sHub.mHubType = 5;
     EXPECT_EQ(Flow("Game.UpdateEventScores()"), Log({"UpdateEventScore"}));
     sHub.mHubType = ScriptApi::kHubTypeCareer;
     EXPECT_EQ(Flow("Game.UpdateEventScores()"), Log({"CareerRaceFinished", "UpdateEventScore"}));
+    // The hub's difficulty reads 0 without a hub.
+    sHub.mDifficultyLevel = 2;
+    ASSERT_EQ(Run("d = Game.GetCurrentHubDifficultyLevel()"), "");
+    EXPECT_EQ(GlobalNumber("d"), 2.0f);
+    sHasHub = false;
+    ASSERT_EQ(Run("d = Game.GetCurrentHubDifficultyLevel()"), "");
+    EXPECT_EQ(GlobalNumber("d"), 0.0f);
 }
 
 } // namespace

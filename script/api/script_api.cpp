@@ -186,8 +186,8 @@ void Bind(lua_State* L) {
     BindVoidFunction(L, "SetPursuitTarget", &Game_SetPursuitTarget, "Game");
     BindVoidFunction(L, "SetPursuitOffset", &Game_SetPursuitOffset, "Game");
     BindFunction(L, "TimePlayerFacingWrongWay", &Game_TimePlayerFacingWrongWay, "Game");
-    BindVoidFunction(L, "EnterRaceActivity", &EnterRaceActivity, "Game");
-    BindVoidFunction(L, "ExitRaceActivity", &ExitRaceActivity, "Game");
+    BindVoidFunction(L, "EnterRaceActivity", &Game_EnterRaceActivity, "Game");
+    BindVoidFunction(L, "ExitRaceActivity", &Game_ExitRaceActivity, "Game");
     BindVoidFunction(L, "StartRaceFromInGame", &Game_StartRaceFromInGame, "Game");
     BindFunction(L, "SkipCareerIntro", &Game_SkipCareerIntro, "Game");
     BindVoidFunction(L, "SetFreeRoamStartMarker", &Game_SetFreeRoamStartMarker, "Game");
