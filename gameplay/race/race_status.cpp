@@ -3,8 +3,10 @@
 #include "gameplay/race/race_status.h"
 
 #include <algorithm>
+#include <new>
 
 #include "foundation/base/name_hash.h"
+#include "foundation/memory/heap.h"
 #include "gameplay/manager/gmanager.h"
 #include "gameplay/objects/triggers.h"
 #include "gameplay/opponents.h"
@@ -25,12 +27,17 @@ namespace {
 GRaceStatus* sOwned = nullptr;
 } // namespace
 
+// A heap block below 4 GB: scripts hold the race status and its racer
+// records in 4-byte boxes.
 void GRaceStatus::Init() {
-    if (!fObj) sOwned = new GRaceStatus();
+    if (!fObj) sOwned = new (bMalloc(int(sizeof(GRaceStatus)), 0)) GRaceStatus();
 }
 
 void GRaceStatus::Shutdown() {
-    delete sOwned;
+    if (sOwned) {
+        sOwned->~GRaceStatus();
+        bFree(sOwned);
+    }
     sOwned = nullptr;
 }
 
@@ -208,8 +215,20 @@ void GRaceStatus::AwardBonusTime(float seconds) {
     mBonusTime += seconds;
 }
 
+float GRaceStatus::GetLapTime(int lap, int racer, bool cumulative) const {
+    if (lap < 0 || lap >= kMaxLaps || racer < 0 || racer >= kMaxRacers) return 0.0f;
+    if (!cumulative) return mLapTimes[lap][racer];
+    float sum = 0.0f;
+    for (int i = 0; i <= lap; ++i) {
+        if (mLapTimes[i][racer] <= 0.0f) return 0.0f;
+        sum += mLapTimes[i][racer];
+    }
+    return sum;
+}
+
 void GRaceStatus::ClearTimes() {
     mRaceClock.Stop();
+    std::fill(&mLapTimes[0][0], &mLapTimes[0][0] + kMaxLaps * kMaxRacers, 0.0f);
     mRaceClock.Reset(HasCurrentRace() ? mFigures.mStartTime : 0.0f);
     mTimeExpired = false;
     mBonusTime = 0.0f;

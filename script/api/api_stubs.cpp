@@ -1,0 +1,171 @@
+// The bound names whose behaviour comes with later stages: each takes its
+// arguments and does nothing, answering 0, false or nil.
+#include "script/api/api_functions.h"
+
+// clang-format off
+void Audio_SetFlag(const char*, bool) {}
+bool Audio_IsCopSpeechPlaying() { return {}; }
+void MiniMap_AddEngagedRace(GRuntimeInstance*) {}
+int Bin_GetNumChallengesPassed(int) { return {}; }
+int Bin_GetNumRacesWon(int) { return {}; }
+void Camera_SetGenericCamera(const char*, int) {}
+void Camera_SetSmoothExit(bool) {}
+void NIS_End() {}
+void NIS_Play(GRuntimeInstance*, const char*, const char*, int, const char*, const char*) {}
+bool NIS_IsNISReplacedByMovie(const char*) { return {}; }
+void NIS_FreezeCamera(bool) {}
+bool NIS_WaitForPIP() { return {}; }
+void NIS_LaunchPIP(const char*) {}
+void NIS_DisablePIP() {}
+bool NIS_IsPIPLoaded() { return {}; }
+void Debug_ShowScreenMessage(const char*, float) {}
+void Debug_ScreenPrint(int, const char*) {}
+void HUD_ShowMessage(const char*) {}
+void HUD_ShowTimeExtension(float) {}
+void HUD_ShowLoopingMessage(const char*, float) {}
+void HUD_HideLoopingMessage() {}
+void Game_SabotageEngine(ISimable*, float) {}
+void Game_BlowEngine(ISimable*) {}
+void Game_DetachCameraFromRacer(ISimable*) {}
+void Game_ClearAIControl(int) {}
+void Game_ForceAIControl(int) {}
+void Game_ResetPlayerTriggerEntered(GRuntimeInstance*, ISimable*) {}
+void Game_WarpPlayerToTrigger(GRuntimeInstance*) {}
+void Game_WarpPlayerAndWingmanToMarker(GRuntimeInstance*, bool) {}
+void Game_ResetTrigger(GRuntimeInstance*) {}
+void Game_SetPlayerStartPosition(GRuntimeInstance*) {}
+void Game_SetRacerLapsLeft(int, int) {}
+void Game_NotifyRiredTrapTriggered(GRuntimeInstance*, GRuntimeInstance*, ISimable*, float) {}
+void Game_StoreCheckpointRired(GRuntimeInstance*, ISimable*) {}
+void Game_NotifySectorTriggerEnter(int, int, float, float) {}
+unsigned Game_CalculateSectorPoints(ISimable*, float, int) { return {}; }
+void Game_NotifyFailedToPostSectorRecord(ISimable*, int, float, float) {}
+void Game_NotifySectorRecordPosted(int, int, int) {}
+void Game_NotifySectorRecordBroken(int, int, int) {}
+void Game_NotifySectorDomination(int) {}
+void Game_NotifySectorOwnershipChanged(int, int, int) {}
+void Game_NotifySectorCompleted(ISimable*, int) {}
+void Game_SetRaceActivity(GRuntimeInstance*) {}
+void Game_SaveStartPositions() {}
+void Game_RestoreStartPositions() {}
+void Game_ForceGridPlacement() {}
+void Game_PlayFinishCamera(const char*, const char*) {}
+bool FE_ShowOnlinePostRaceScreen() { return {}; }
+void Game_SetCopsEnabled(bool) {}
+void Game_NoNewPursuitsOrCops() {}
+void Game_ForcePursuitStart(int) {}
+void Game_EnterEngagableTrigger(GRuntimeInstance*) {}
+void Game_ExitEngagableTrigger(GRuntimeInstance*) {}
+void Game_EnterGateZone(GRuntimeInstance*, const char*, const char*) {}
+void Game_ExitGateZone(GRuntimeInstance*, const char*, const char*) {}
+void Game_ShowRaceOverSummary() {}
+void Game_HideRaceOverSummary() {}
+void Game_SetTrafficRired(GRuntimeInstance*, float, float) {}
+void Game_SpawnCop(GRuntimeInstance*, const char*, bool, bool) {}
+void Game_SpawnCharacter(GRuntimeInstance*, GRuntimeInstance*, GRuntimeInstance*, float) {}
+void Game_UnspawnCharacter(GRuntimeInstance*) {}
+void Game_SendCharacterStimulus(GRuntimeInstance*, const char*) {}
+void Game_JackKnife(GRuntimeInstance*) {}
+void Game_SetAllStaging(bool) {}
+void Game_ShowPauseMenu() {}
+void Game_AwardCash(ISimable*, float) {}
+void Game_AwardPoints(ISimable*, float) {}
+void Game_UnlockRace(GRuntimeInstance*) {}
+void Game_ResetCopsForRestart() {}
+void Game_ShowTriggerIcon(GRuntimeInstance*) {}
+void Game_HideTriggerIcon(GRuntimeInstance*) {}
+void Game_WarpToMarkerWhenRoaming(GRuntimeInstance*) {}
+void Game_DoSpecialFinalization(GRuntimeInstance*) {}
+bool Game_IsActiveRiredTrap(GRuntimeInstance*) { return {}; }
+bool Game_IsActiveMenuGate(GRuntimeInstance*) { return {}; }
+GRuntimeInstance* Game_GetRacerCharacter(int) { return nullptr; }
+float Game_GetSimableRiredKmh(ISimable*) { return {}; }
+bool Game_SimableIsWingman(ISimable*) { return {}; }
+bool Game_IsRaceCompleted(GRuntimeInstance*) { return {}; }
+bool Game_IsRaceUnlocked(GRuntimeInstance*) { return {}; }
+bool Game_IsOnlineGame() { return {}; }
+bool Game_IsLANGame() { return {}; }
+bool Game_AllHumanPlayersDone() { return {}; }
+float Game_SimableDistance(ISimable*, GRuntimeInstance*) { return {}; }
+float Game_SimableAngle(ISimable*, GRuntimeInstance*) { return {}; }
+bool Game_AllowEngageEvents() { return {}; }
+bool Game_AllowMenuGates() { return {}; }
+bool Game_AllowEngageSafehouse() { return {}; }
+bool Game_DoSpecialSetup(GRuntimeInstance*) { return {}; }
+int Game_GetPlayerBounty() { return {}; }
+void Game_AwardPlayerBounty(int) {}
+void Game_JumpToCarLot() {}
+void Game_JumpToSafeHouse() {}
+void Game_ShowGPS(bool) {}
+void Game_NavigatePlayerTo(GRuntimeInstance*, GRuntimeInstance*, float, bool) {}
+void Game_NotifyTurnFinished() {}
+void Game_CareerPostRaceFlow() {}
+void Game_SetChanceOfRain(float) {}
+void Game_DoFade() {}
+void Game_PlayTutorial() {}
+void Game_DoZoneMenuAction(GRuntimeInstance*) {}
+bool Debug_IsDebugScriptActive() { return {}; }
+void Game_ReloadWorld(GRuntimeInstance*) {}
+void Game_SetWorldHeat(float) {}
+void Game_PreventPlayerBeingBusted() {}
+void Game_PlayerSteer(float) {}
+void Game_PlayerGas(float) {}
+void Game_PlayerBrake(float) {}
+void Game_PlayerHandBrake(float) {}
+void Game_PlayerNOS(float) {}
+float Game_PlayerGetRired() { return {}; }
+void Game_SetVehicleOnGround(ISimable*, float, float, float, float, float, float) {}
+int Game_GetPlayerClass() { return {}; }
+void Game_ActivateDriftMode() {}
+void Game_DeactivateDriftMode() {}
+void Game_DriftSectionEntered(ISimable*, int, float) {}
+void Game_DriftSectionExited(ISimable*, int) {}
+void Game_DriftFeedbackTriggerEntered(ISimable*, int, int) {}
+void Game_DriftFinalizeScore(ISimable*) {}
+void Game_DriftResetScore() {}
+void Game_UseSectionsInDrift(bool) {}
+void Game_SetMaxScoreForSection(int, int) {}
+void Game_PrecalculateDriftOpponentScores() {}
+bool Game_PlayerWasTooSlowInDriftRace() { return {}; }
+void Game_WindTriggerEntered(int, ISimable*, float, float, float) {}
+void Game_ResetTriggerEntered(ISimable*) {}
+void Game_ActivateDriftCamera() {}
+void Game_SetAIGoal(ISimable*, const char*) {}
+void Game_SetPursuitTarget(ISimable*, ISimable*) {}
+void Game_SetPursuitOffset(ISimable*, float, float) {}
+float Game_TimePlayerFacingWrongWay() { return {}; }
+void Game_EnterRaceActivity() {}
+void Game_ExitRaceActivity() {}
+void Game_StartRaceFromInGame(const char*) {}
+bool Game_SkipCareerIntro() { return {}; }
+void Game_SetFreeRoamStartMarker(GRuntimeInstance*) {}
+void Game_YouWon() {}
+void Music_RequestTransition() {}
+void Music_SetWaitState(bool) {}
+void Music_ForceCrewMusic() {}
+void Music_ForceCanyonMusic() {}
+void Music_ForcePursuitMusic() {}
+void Music_ForceLicensedMusic() {}
+void Music_ForceKillMusic() {}
+void Speech_RaceOver() {}
+void Speech_AbandonRace() {}
+bool Game_IsTargetRaceUnlocked(GRuntimeInstance*) { return {}; }
+void Render_EnableCrashVisualTreatment(bool) {}
+void Render_KillSmoke() {}
+void Game_ActivateDefaultCameraOverride(const char*) {}
+void Game_DeactivateDefaultCameraOverride() {}
+bool Game_InfiniteLaps() { return {}; }
+void Game_DumpLapTime() {}
+void Game_SpawnIcons() {}
+void Game_HideLoadingScreen(int) {}
+void Game_ShowLoadingScreen(int) {}
+void Game_EnableTrigger(GRuntimeInstance*, bool) {}
+bool Game_IsPracticeMode() { return {}; }
+bool Game_ShouldSkipMatchupScreen() { return {}; }
+bool Game_IsSlotcarRace() { return {}; }
+bool Game_ShouldHideRiredTrap(GRuntimeInstance*) { return {}; }
+void Game_UpdateRaceDatabase() {}
+void MoviePlayer_RefreshTrackAfterPlaying(int) {}
+void Track_EnableZoneSwitching(int) {}
+bool Game_CheckKingHubDominated() { return {}; }
+// clang-format on

@@ -1,0 +1,244 @@
+// The race flow as scripts drive it: starting, lapping, finishing, knocking
+// out and abandoning a race, the move to the results, and the questions about
+// the game the flow asks. "Game" racer indexes are 1-based; every record a
+// call needs is looked up again, so an index or car that races in no slot
+// makes the call do nothing.
+#include "script/api/race_flow.h"
+
+#include "foundation/math/bmath.h"
+#include "gameplay/objects/activities.h"
+#include "gameplay/race/race_status.h"
+#include "messages/message_kinds.h"
+#include "messages/message_ports.h"
+#include "script/api/api_functions.h"
+#include "script/api/script_api.h"
+#include "script/runtime/script_gameplay_calls.h"
+#include "sim/iface/hook_call.h"
+#include "sim/iface/player.h"
+#include "sim/iface/reset_calls.h"
+#include "sim/iface/simable.h"
+#include "sim/iface/vehicle.h"
+#include "sim/sim/sim_system.h"
+
+namespace {
+
+inline constexpr int kRaceContextRestart = 1;
+inline constexpr int kFinishReasonTimeExpired = 10;
+inline constexpr int kFinishReasonRacing = 6;
+inline constexpr int kFinishReasonOther = 1034;
+
+GRacerInfo* RecordOf(ISimable* simable) {
+    GRaceStatus* rs = GRaceStatus::fObj;
+    return rs && simable ? rs->GetRacerInfo(static_cast<const ISimable*>(simable)) : nullptr;
+}
+
+// 1-based, as the "Game" table counts racers.
+GRacerInfo* RecordAt(int racer) { return GRaceStatus::fObj ? GRaceStatus::fObj->GetRacerInfo(racer - 1) : nullptr; }
+
+bool PlayerWon() { return GRaceStatus::fObj && GRaceStatus::fObj->GetPlayerWon(); }
+
+bool IsDDayRace() {
+    GRaceParameters* race = GRaceStatus::fObj ? GRaceStatus::fObj->GetRaceParameters() : nullptr;
+    return race && race->GetIsDDayRace();
+}
+
+void ShowResults(int screen) { Sim::Call(ScriptApi::gRaceFlowCalls.mShowResults, screen); }
+
+const ScriptApi::FlowHub* CurrentHub() {
+    return Sim::CallOr<const ScriptApi::FlowHub*>(nullptr, ScriptApi::gRaceFlowCalls.mCurrentHub);
+}
+
+} // namespace
+
+int Game_GetRacerIndex(ISimable* simable) {
+    if (!GRaceStatus::fObj || !simable) return -1;
+    const int index = GRaceStatus::fObj->GetRacerIndex(simable);
+    return index < 0 ? -1 : index + 1;
+}
+
+ISimable* Game_GetRacerElement(int racer) {
+    GRacerInfo* r = RecordAt(racer);
+    return r ? r->GetSimable() : nullptr;
+}
+
+bool Game_RacerIsHuman(int racer) {
+    GRacerInfo* r = RecordAt(racer);
+    return r && r->GetIsHuman();
+}
+
+float Game_GetRacerPctComplete(int racer) {
+    GRacerInfo* r = RecordAt(racer);
+    return r ? r->GetHudPctRaceComplete() : 0.0f;
+}
+
+void Racer_ForceCoast(int racer) {
+    if (GRacerInfo* r = GRaceStatus::fObj ? GRaceStatus::fObj->GetRacerInfo(racer) : nullptr) r->ForceCoast();
+}
+
+void Racer_EndForceStop(int racer) {
+    if (GRacerInfo* r = GRaceStatus::fObj ? GRaceStatus::fObj->GetRacerInfo(racer) : nullptr) r->EndForceStop();
+}
+
+void Game_StartRace(GRuntimeInstance*) {
+    if (GRaceStatus* rs = GRaceStatus::fObj) rs->SetRacing();
+}
+
+void Game_AbandonRace() {
+    if (GRaceStatus* rs = GRaceStatus::fObj) rs->StopMasterTimer();
+    MNotifyMusicFlow(0, 0).Send(Verude::kPortTransition);
+}
+
+void FE_ShowWinningPostRaceScreen() {
+    ShowResults(IsDDayRace() ? ScriptApi::kResultsScreenDDay : ScriptApi::kResultsScreenRace);
+}
+
+// The losing screen is the winning one: the results screen tells them apart.
+void FE_ShowLosingPostRaceScreen() { FE_ShowWinningPostRaceScreen(); }
+
+void Game_EnterPostRaceFlow() {
+    MEnterPostRaceFlow().Send(Verude::kPortGameplay);
+    GRaceStatus* rs = GRaceStatus::fObj;
+    if (rs && Sim::GetNumUsers() > 1 && rs->GetRaceType() >= 3 && rs->GetRaceType() <= 5 && rs->GetPlayerWon())
+        rs->SetHasBeenWon(true);
+    Game_AbandonRace();
+    if (const ScriptApi::FlowHub* hub = CurrentHub(); hub && hub->mPracticeMode) {
+        ShowResults(ScriptApi::kResultsScreenRace);
+        return;
+    }
+    const bool won = PlayerWon();
+    const int context = rs ? rs->GetRaceContext() : 0;
+    if (context == GRace::kRaceContext_Career) {
+        GRaceParameters* race = rs->GetRaceParameters();
+        const bool noPostRaceScreen = race && race->GetNoPostRaceScreen();
+        const bool pinkSlip = race && race->GetIsPinkSlipRace();
+        if ((won && IsDDayRace()) || noPostRaceScreen) {
+            MFlowReadyForOutro().Enqueue(Verude::kPortGameplay, 0);
+        } else {
+            if (pinkSlip) MNotifyPinkSlipOutcome(won).Enqueue(Verude::kPortGameplay, 0);
+            if (won)
+                FE_ShowWinningPostRaceScreen();
+            else
+                FE_ShowLosingPostRaceScreen();
+        }
+    } else if (context == kRaceContextRestart) {
+        MRestartRace().Enqueue(Verude::kPortGameplay, 0);
+    } else {
+        FE_ShowWinningPostRaceScreen();
+    }
+}
+
+void Game_NotifyLapFinished(ISimable* simable, int lap) {
+    GRaceStatus* rs = GRaceStatus::fObj;
+    const int index = Game_GetRacerIndex(simable) - 1;
+    GRacerInfo* r = rs ? rs->GetRacerInfo(index) : nullptr;
+    if (!r) return;
+    const float t = r->GetLapTimer().GetTime();
+    MNotifyLapFinished(simable->GetInstanceHandle(), lap, t).Enqueue(Verude::kPortGameplay, 0);
+    rs->SetLapTime(r->GetLapsCompleted(), index, t);
+    r->StartLap(lap + 1);
+    rs->CalculateRankings();
+}
+
+void Game_NotifyRaceFinished(ISimable* simable) {
+    if (!simable) simable = GameHooks::Game::GetPlayerElement(0);
+    GRacerInfo* r = RecordOf(simable);
+    if (!r) return;
+    if (r->GetIsLocalRacer()) {
+        GRaceStatus::fObj->CalculateRankings();
+        // The player's car is driven no further by the pad.
+        if (r->GetIsLocalPlayer()) Sim::Call(Sim::gResetCalls.mBlockPlayerInput, simable, true);
+    } else if (!r->GetIsHuman()) {
+        r->ForceStop();
+    }
+}
+
+void Game_NotifyRacerFinished(ISimable* simable) {
+    GRacerInfo* r = RecordOf(simable);
+    if (!r || !r->GetIsLocalRacer() || r->IsFinishReason(GRacerFinish::kFinished) ||
+        (r->GetFlags() & GRacerInfo::kFlag_Totalled) != 0)
+        return;
+    const int reason = r->GetState() == GRacerInfo::kStateRacing ? kFinishReasonRacing : kFinishReasonOther;
+    MNotifyRacerFinished(r->GetSimableHandle(), reason).Enqueue(Verude::kPortGameplay, 0);
+}
+
+void Game_SetRaceExpired() {
+    if (GRaceStatus* rs = GRaceStatus::fObj) {
+        for (int i = 0; i < rs->GetRacerCount(); ++i) {
+            GRacerInfo* r = rs->GetRacerInfo(i);
+            if (!r->GetIsHuman() || r->IsFinishReason(GRacerFinish::kFinished)) continue;
+            r->ForceStop();
+            MNotifyRacerFinished(r->GetSimableHandle(), kFinishReasonTimeExpired).Enqueue(Verude::kPortGameplay, 0);
+        }
+    }
+    MNotifyRaceTimeExpired().Enqueue(Verude::kPortGameplay, 0);
+}
+
+// Game.TotalRacer is bound to this same function.
+void Game_KnockoutRacer(ISimable* simable) {
+    GRacerInfo* r = RecordOf(simable);
+    if (!r || r->IsFinishReason(GRacerFinish::kKnockedOut)) return;
+    r->KnockOut();
+    ISimable* car = r->GetSimable();
+    if (!car) return;
+    MNotifyKnockedOut(car->GetInstanceHandle()).Enqueue(Verude::kPortGameplay, 0);
+    if (!car->IsPlayer()) {
+        if (IVehicle* vehicle = UCOM::QueryInterface<IVehicle>(car)) vehicle->Deactivate();
+    }
+}
+
+void Game_ChallengeComplete(ISimable* simable) {
+    if (GRacerInfo* r = RecordOf(simable)) r->ChallengeComplete();
+}
+
+void Game_ChallengeCompleted() { MNotifyChallengePassed("").Enqueue(Verude::kPortGameplay, 0); }
+
+void Game_NotifyFinished(GRuntimeInstance* instance) {
+    const u32 key = Sim::CallOr<u32>(0, Script::gGameplayCalls.mInstanceKey, instance);
+    MNotifyFinished(key).Enqueue(Verude::kPortGameplay, 0);
+}
+
+void Game_UpdateEventDatabase() {
+    if (const ScriptApi::FlowHub* hub = CurrentHub(); hub && hub->mHubType == ScriptApi::kHubTypeCareer)
+        Sim::Call(ScriptApi::gRaceFlowCalls.mCareerRaceFinished);
+    Sim::Call(ScriptApi::gRaceFlowCalls.mUpdateEventScore);
+}
+
+bool Game_IsCareerMode() {
+    return GRaceStatus::fObj && GRaceStatus::fObj->GetRaceContext() == GRace::kRaceContext_Career;
+}
+bool Game_IsSplitScreen() { return Sim::GetNumUsers() > 1; }
+bool Game_PlayerWon() { return PlayerWon(); }
+float Game_GetSimTime() { return Sim::GetTime(); }
+int Math_RandomInt(int n) { return bRandom(n) + 1; }
+
+bool Game_AllRacersDone() {
+    GRaceStatus* rs = GRaceStatus::fObj;
+    if (!rs) return true;
+    for (int i = 0; i < rs->GetRacerCount(); ++i)
+        if (!rs->GetRacerInfo(i)->IsFinished()) return false;
+    return true;
+}
+
+int Game_GetCurrentHubDifficultyLevel() {
+    const ScriptApi::FlowHub* hub = CurrentHub();
+    return hub ? hub->mDifficultyLevel : 0;
+}
+
+namespace {
+GActivity* AsActivity(GRuntimeInstance* instance) {
+    return instance && instance->GetType() == GActivity::kType ? static_cast<GActivity*>(instance) : nullptr;
+}
+} // namespace
+
+// Races load with the race database's streaming, which is not built yet: a
+// race activity runs at once.
+void Activity_Run(GRuntimeInstance* instance) {
+    if (GActivity* activity = AsActivity(instance)) {
+        activity->Reset();
+        activity->Run();
+    }
+}
+
+void Activity_Suspend(GRuntimeInstance* instance) {
+    if (GActivity* activity = AsActivity(instance)) activity->Suspend();
+}
