@@ -6,6 +6,7 @@
 #include "camera/camera_mover.h"
 #include "camera/camera_shakers.h"
 #include "camera/movers/driving_camera_mover.h"
+#include "camera/movers/orbit_camera_movers.h"
 #include "data/dal_manager.h"
 #include "foundation/math/coord_sys.h"
 #include "gameplay/race/race_status.h"
@@ -438,9 +439,38 @@ void CDActionTrackCar::Update(float dt) {
     mTarget = *matrix;
 }
 
+// ---- The showcase action ----------------------------------------------------------
+
 Action* CDActionShowcase::Construct(Director* director) {
     IPlayer* player = PlayerWithCar(director);
     return player ? new CDActionShowcase(director, player) : nullptr;
+}
+
+CDActionShowcase::CDActionShowcase(Director* director, IPlayer* player) : CarAction(director, player) {
+    AquireCar();
+    if (const bMatrix4* matrix = mReference.GetMatrix())
+        mAnchor->Update(0.0f, *matrix, mReference.GetVelocity(), mReference.GetAcceleration());
+    // Which side the other racer is on is not worked out yet: the near side always.
+    mMover = new ShowcaseCameraMover(mViewID, mAnchor, false);
+    mMover->ResetState();
+}
+
+CDActionShowcase::~CDActionShowcase() {
+    ReleaseCar();
+    delete mMover;
+}
+
+CameraMover* CDActionShowcase::GetMover() { return mMover; }
+
+void CDActionShowcase::Update(float dt) {
+    if (!mPlayer) {
+        ReleaseCar();
+        return;
+    }
+    AquireCar();
+    const bMatrix4* matrix = mReference.GetMatrix();
+    if (!mVehicle || !matrix) return;
+    mAnchor->Update(dt, *matrix, mReference.GetVelocity(), mReference.GetAcceleration());
 }
 
 // ---- The holding actions ----------------------------------------------------------

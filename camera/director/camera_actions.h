@@ -14,6 +14,7 @@ class DrivingCameraMover;
 class FollowCarCameraMover;
 class IVehicle;
 class MJumpCut;
+class ShowcaseCameraMover;
 
 namespace CameraAI {
 
@@ -118,13 +119,19 @@ private:
     bMatrix4 mTarget;
 };
 
-// The showcase camera around the player's car; until its orbiting mover
-// joins, the same follow camera as the track-car action.
-class CDActionShowcase : public CDActionTrackCar {
+// The showcase framing beside the player's car.
+class CDActionShowcase : public CarAction {
 public:
     static Action* Construct(Director* director);
-    using CDActionTrackCar::CDActionTrackCar;
+    CDActionShowcase(Director* director, IPlayer* player);
+    ~CDActionShowcase() override;
+
+    void Update(float dt) override;
     Attrib::StringKey GetName() const override { return Attrib::StringKey(kActionShowcase); }
+    CameraMover* GetMover() override;
+
+private:
+    ShowcaseCameraMover* mMover = nullptr; // owned
 };
 
 // The actions whose cameras place themselves (race start, debug) and the
