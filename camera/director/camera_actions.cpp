@@ -7,6 +7,7 @@
 #include "camera/camera_shakers.h"
 #include "camera/movers/driving_camera_mover.h"
 #include "camera/movers/orbit_camera_movers.h"
+#include "camera/movers/race_start_camera_mover.h"
 #include "data/dal_manager.h"
 #include "foundation/math/coord_sys.h"
 #include "gameplay/race/race_status.h"
@@ -473,6 +474,20 @@ void CDActionShowcase::Update(float dt) {
     mAnchor->Update(dt, *matrix, mReference.GetVelocity(), mReference.GetAcceleration());
 }
 
+// ---- The race-start action -------------------------------------------------------
+
+Action* CDActionRaceStart::Construct(Director* director) { return new CDActionRaceStart(director); }
+
+CDActionRaceStart::CDActionRaceStart(Director* director) {
+    mMover = new RaceStartCameraMover(director->GetViewID(), director->GetRaceStartPosition(),
+                                      director->GetRaceStartAngle());
+    mMover->ResetState();
+}
+
+CDActionRaceStart::~CDActionRaceStart() { delete mMover; }
+
+CameraMover* CDActionRaceStart::GetMover() { return mMover; }
+
 // ---- The holding actions ----------------------------------------------------------
 
 CDActionHold::CDActionHold(Director* director, const char* name, CameraMoverTypes type) : mName(name) {
@@ -481,9 +496,6 @@ CDActionHold::CDActionHold(Director* director, const char* name, CameraMoverType
 
 CDActionHold::~CDActionHold() { delete mMover; }
 
-Action* CDActionHold::ConstructRaceStart(Director* director) {
-    return new CDActionHold(director, kActionRaceStart, CM_RACE_START);
-}
 
 Action* CDActionHold::ConstructDebug(Director* director) {
     return new CDActionHold(director, kActionDebug, CM_DEBUG_WORLD);
@@ -503,7 +515,7 @@ const ActionFactory::Prototype sTrackCar(UCrc32(kActionTrackCar), &CDActionTrack
 const ActionFactory::Prototype sShowcase(UCrc32(kActionShowcase), &CDActionShowcase::Construct);
 const ActionFactory::Prototype sDebug(UCrc32(kActionDebug), &CDActionHold::ConstructDebug);
 const ActionFactory::Prototype sFE(UCrc32(kActionFE), &CDActionHold::ConstructFE);
-const ActionFactory::Prototype sRaceStart(UCrc32(kActionRaceStart), &CDActionHold::ConstructRaceStart);
+const ActionFactory::Prototype sRaceStart(UCrc32(kActionRaceStart), &CDActionRaceStart::Construct);
 } // namespace
 
 } // namespace CameraAI

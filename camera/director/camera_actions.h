@@ -15,6 +15,7 @@ class FollowCarCameraMover;
 class IVehicle;
 class MJumpCut;
 class ShowcaseCameraMover;
+class RaceStartCameraMover;
 
 namespace CameraAI {
 
@@ -134,6 +135,21 @@ private:
     ShowcaseCameraMover* mMover = nullptr; // owned
 };
 
+// The fixed grid shot before a race, from the director's race-start position and angle.
+class CDActionRaceStart : public Action {
+public:
+    static Action* Construct(Director* director);
+    explicit CDActionRaceStart(Director* director);
+    ~CDActionRaceStart() override;
+
+    void Update(float) override {}
+    Attrib::StringKey GetName() const override { return Attrib::StringKey(kActionRaceStart); }
+    CameraMover* GetMover() override;
+
+private:
+    RaceStartCameraMover* mMover = nullptr; // owned
+};
+
 // The actions whose cameras place themselves (race start, debug) and the
 // front end's hand-over: until their movers join, a mover of their type that
 // writes nothing holds the view where the last camera left it (the front
@@ -142,7 +158,6 @@ class CDActionHold : public Action {
 public:
     CDActionHold(Director* director, const char* name, CameraMoverTypes type);
     ~CDActionHold() override;
-    static Action* ConstructRaceStart(Director* director);
     static Action* ConstructDebug(Director* director);
     static Action* ConstructFE(Director* director);
 

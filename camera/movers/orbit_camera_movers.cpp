@@ -1,6 +1,7 @@
 // The orbit and showcase cameras.
 #include "camera/movers/orbit_camera_movers.h"
 
+#include "camera/movers/camera_angles.h"
 #include "foundation/math/bmath.h"
 #include "render/engine/render_hooks.h"
 #include "render/shading/render_maths.h"
@@ -14,12 +15,6 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 constexpr int kFrontEndFlowState = 3;
-
-// Degrees to a 16-bit angle: integer part of 65,536 x degrees, integer-divided by 360.
-u16 DegreesToAngle(float degrees) {
-    const long long turns = static_cast<long long>(65536.0 * double(degrees));
-    return static_cast<u16>(static_cast<unsigned long long>(turns / 360) & 0xFFFFu);
-}
 
 // One wrap into [0, 360]: the glides and speeds never move an angle a whole turn in a frame.
 float WrapOnce(float degrees) {
@@ -179,7 +174,7 @@ void SelectCarCameraMover::Update(float dt) {
     CreateCameraMatrix(&matrix, &mCurrent);
     Camera* camera = GetCamera();
     if (!camera) return;
-    camera->SetFieldOfView(DegreesToAngle(mCurrent.FieldOfView));
+    camera->SetFieldOfView(CameraDegreesToAngle(mCurrent.FieldOfView));
     if (mCurrent.FocalDistance > 0.0f) {
         camera->SetDepthOfField(mCurrent.FocalDistance);
         camera->SetFocalDistance(mCurrent.FocalDistance);
@@ -194,8 +189,8 @@ void SelectCarCameraMover::Update(float dt) {
 
 void SelectCarCameraMover::CreateCameraMatrix(bMatrix4* matrix, SelectCarCameraData* data) {
     bMatrix4 m = Identity();
-    eRotateZ(&m, &m, DegreesToAngle(data->Angles.y));
-    eRotateX(&m, &m, DegreesToAngle(data->Angles.x));
+    eRotateZ(&m, &m, CameraDegreesToAngle(data->Angles.y));
+    eRotateX(&m, &m, CameraDegreesToAngle(data->Angles.x));
     const bVector3 back(0.0f, 0.0f, data->Angles.z);
     eTranslate(&m, &m, &back);
     bMatrix4 inverse;
@@ -205,7 +200,7 @@ void SelectCarCameraMover::CreateCameraMatrix(bMatrix4* matrix, SelectCarCameraD
     const bVector3 toLook = bSub(look, eye);
     if (Camera* camera = GetCamera()) camera->SetTargetDistance(bLength(&toLook));
     bMatrix4 roll;
-    eCreateAxisRotationMatrix(&roll, bNormalize(toLook), DegreesToAngle(data->Dutch));
+    eCreateAxisRotationMatrix(&roll, bNormalize(toLook), CameraDegreesToAngle(data->Dutch));
     bVector4 up4(0.0f, 0.0f, 1.0f, 0.0f);
     eMulVector(&up4, &roll, &up4);
     eCreateLookAtMatrix(matrix, eye, look, bVector3(up4.x, up4.y, up4.z));
@@ -262,9 +257,9 @@ void ShowcaseCameraMover::BuildPhotoCameraMatrix() {
     };
     const bVector3 centre = bAdd(mAnchor->mGeomPos, apply(mCarPosBias));
     float sh, ch, se, ce;
-    bSinCos(&sh, &ch, DegreesToAngle(mHeading));
+    bSinCos(&sh, &ch, CameraDegreesToAngle(mHeading));
     if (mElevation < 3.0f) mElevation = 3.0f;
-    bSinCos(&se, &ce, DegreesToAngle(mElevation));
+    bSinCos(&se, &ce, CameraDegreesToAngle(mElevation));
     const bVector3 offset(mDistance * ch, mDistance * sh, mDistance * se);
     const bVector3 eye = bAdd(centre, apply(offset));
     bMatrix4 m;
@@ -277,7 +272,7 @@ void ShowcaseCameraMover::Update(float dt) {
     BuildPhotoCameraMatrix();
     Camera* camera = GetCamera();
     if (!camera) return;
-    camera->SetFieldOfView(DegreesToAngle(mFieldOfView));
+    camera->SetFieldOfView(CameraDegreesToAngle(mFieldOfView));
     camera->SetDepthOfField(mDepthOfField);
     camera->SetFocalDistance(mFocalDistance);
     camera->SetCameraMatrix(mMatrix, dt);

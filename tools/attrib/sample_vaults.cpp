@@ -10,6 +10,7 @@
 #include "tools/attrib/ai_writer.h"
 #include "tools/attrib/aggression_writer.h"
 #include "tools/attrib/engine_writer.h"
+#include "tools/attrib/camera_shot_writer.h"
 #include "tools/attrib/camera_writer.h"
 #include "sim/sim/sim_settings.h"
 #include "sim/sim/sim_surface.h"
@@ -403,7 +404,8 @@ BuiltVault BuildSampleDatabaseVault() {
                         {kEffectLinkageTypeName, sizeof(EffectLinkageRecord)}}; // the cars' contact lists
     const std::vector<AttribTypeSpec> performance = PerformanceAttribTypes();
     types.insert(types.end(), performance.begin(), performance.end());
-    v.AddDatabase(17 + kCarAttribClassCount + kCameraAttribClassCount + kPerformanceClassCount, types);
+    v.AddDatabase(17 + kCarAttribClassCount + kCameraAttribClassCount + kCameraShotAttribClassCount + kPerformanceClassCount,
+                  types);
     AttribClassSpec table;
     table.mKey = stringhash32("table_data");
     table.mDefinitions.push_back(Field("Values", "float", 0, 4, Attrib::kDefInLayout | Attrib::kDefArray, 100));
@@ -484,6 +486,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddSampleCars(v);
     AddSamplePerformance(v);
     AddSampleCameras(v);
+    AddSampleCameraShots(v);
     AddSampleSurfaces(v);
     AddSimSettings(v);
     return v.Build();
