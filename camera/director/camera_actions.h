@@ -16,6 +16,7 @@ class IVehicle;
 class MJumpCut;
 class ShowcaseCameraMover;
 class RaceStartCameraMover;
+class RearViewMirrorCameraMover;
 
 namespace CameraAI {
 
@@ -94,6 +95,7 @@ private:
     void Shake(float dt);
 
     DrivingCameraMover* mMover = nullptr; // owned
+    RearViewMirrorCameraMover* mMirrorMover = nullptr; // owned; player 1's drive action only
     float mGameBreakerBlend = 0.0f;        // 0..1
     float mWorldImpact = 0.0f, mGroundImpact = 0.0f, mObjectImpact = 0.0f; // 0..1
     float mPulseTimer = 0.0f;  // seconds to the end-of-moment pulse
@@ -150,15 +152,29 @@ private:
     RaceStartCameraMover* mMover = nullptr; // owned
 };
 
-// The actions whose cameras place themselves (race start, debug) and the
-// front end's hand-over: until their movers join, a mover of their type that
-// writes nothing holds the view where the last camera left it (the front
-// end's has none).
+// The debug cameras, the free-flying and the car-orbiting one in turn, each
+// starting at the last camera's eye and looking 20 m along its view.
+class CDActionDebug : public Action {
+public:
+    static Action* Construct(Director* director);
+    explicit CDActionDebug(Director* director);
+    ~CDActionDebug() override;
+
+    void Update(float) override {}
+    Attrib::StringKey GetName() const override { return Attrib::StringKey(kActionDebug); }
+    CameraMover* GetMover() override { return mMover; }
+
+private:
+    CameraMover* mMover = nullptr; // owned
+    static inline bool sCarNext = false; // which of the two the next construction makes
+};
+
+// The front end's hand-over: until the garage camera joins, an action without
+// a mover holds the view where the last camera left it.
 class CDActionHold : public Action {
 public:
     CDActionHold(Director* director, const char* name, CameraMoverTypes type);
     ~CDActionHold() override;
-    static Action* ConstructDebug(Director* director);
     static Action* ConstructFE(Director* director);
 
     void Update(float) override {}
