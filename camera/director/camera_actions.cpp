@@ -9,6 +9,7 @@
 #include "camera/movers/driving_camera_mover.h"
 #include "camera/movers/orbit_camera_movers.h"
 #include "camera/movers/race_start_camera_mover.h"
+#include "camera/movers/track_car_camera_mover.h"
 #include "data/dal_manager.h"
 #include "foundation/math/coord_sys.h"
 #include "gameplay/race/race_status.h"
@@ -418,10 +419,10 @@ Action* CDActionTrackCar::Construct(Director* director) {
 
 CDActionTrackCar::CDActionTrackCar(Director* director, IPlayer* player) : CarAction(director, player) {
     AquireCar();
-    mTarget = mAnchor->mGeomRot;
-    mMover = new FollowCarCameraMover(mViewID);
-    mMover->SetTarget(&mTarget);
-    Update(0.0f);
+    if (const bMatrix4* matrix = mReference.GetMatrix())
+        mAnchor->Update(0.0f, *matrix, mReference.GetVelocity(), mReference.GetAcceleration());
+    mMover = new TrackCarCameraMover(mViewID, mAnchor, false);
+    mMover->ResetState();
 }
 
 CDActionTrackCar::~CDActionTrackCar() {
@@ -444,7 +445,6 @@ void CDActionTrackCar::Update(float dt) {
     const IChassis* chassis = Face<IChassis>(mVehicle->GetSimable());
     mAnchor->mTouchingGround = chassis && chassis->GetNumWheelsOnGround() > 0;
     mAnchor->Update(dt, *matrix, mReference.GetVelocity(), mReference.GetAcceleration());
-    mTarget = *matrix;
 }
 
 // ---- The showcase action ----------------------------------------------------------

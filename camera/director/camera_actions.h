@@ -11,7 +11,7 @@
 #include "world/world_update.h"
 
 class DrivingCameraMover;
-class FollowCarCameraMover;
+class TrackCarCameraMover;
 class IVehicle;
 class MJumpCut;
 class ShowcaseCameraMover;
@@ -105,8 +105,7 @@ private:
     Verude::HHANDLER mJumpCutHandler = nullptr;
 };
 
-// The roll-over and totalled camera. Its own mover joins later; meanwhile a
-// follow camera holds the view behind the car.
+// The roll-over and totalled camera: the trackside camera beside the road ahead of the car.
 class CDActionTrackCar : public CarAction {
 public:
     static Action* Construct(Director* director);
@@ -118,8 +117,7 @@ public:
     CameraMover* GetMover() override;
 
 private:
-    FollowCarCameraMover* mMover = nullptr; // owned
-    bMatrix4 mTarget;
+    TrackCarCameraMover* mMover = nullptr; // owned
 };
 
 // The showcase framing beside the player's car.
