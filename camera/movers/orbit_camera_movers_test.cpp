@@ -48,6 +48,23 @@ TEST_F(OrbitCamera, AGlideOfNoDurationArrivesInTheFirstUpdate) {
     EXPECT_NEAR(mCamera.GetTargetDistance(), 8.0f, 1e-4f);
 }
 
+TEST_F(OrbitCamera, ATiltOf90IsLevelAndLargerTiltsLookDownOnTheCar) {
+    SelectCarCameraMover mover(EVIEW_PLAYER1);
+    mover.SetCarPosition(bVector3(10.0f, 20.0f, 0.0f));
+    for (float tilt : {90.0f, 120.0f}) {
+        // Under the pad the focus glides from the last goal's (none yet: the car itself).
+        mover.SetCurrentOrientation(bVector3(tilt, 30.0f, 6.0f), 0.0f, 40.0f, kFocus);
+        mover.Update(1.0f / 60.0f);
+        EXPECT_EQ(mover.GetCurrent().Focus.z, 0.0f);
+        const bVector3 look(10.0f, 20.0f, 0.0f);
+        const bVector3 d = bSub(mCamera.GetPosition(), look);
+        EXPECT_NEAR(bLength(&d), 6.0f, 1e-3f) << tilt;
+        EXPECT_NEAR(d.z, 6.0f * std::sin((tilt - 90.0f) * 3.14159265f / 180.0f), 1e-3f) << tilt;
+        // No roll: the camera's screen-down axis points down as far as the tilt allows.
+        EXPECT_NEAR(mCamera.GetUpVec()->z, -std::cos((tilt - 90.0f) * 3.14159265f / 180.0f), 1e-3f) << tilt;
+    }
+}
+
 TEST_F(OrbitCamera, HeadingsTurnTheShortWayRound) {
     struct Case {
         float current, goal, expected;
