@@ -5,7 +5,11 @@
 
 #include "camera/camera_mover.h"
 #include "camera/camera_shakers.h"
+#include "camera/movers/debug_camera_movers.h"
 #include "camera/movers/driving_camera_mover.h"
+#include "camera/movers/orbit_camera_movers.h"
+#include "camera/movers/race_start_camera_mover.h"
+#include "camera/movers/track_car_camera_mover.h"
 #include "data/dal_manager.h"
 #include "foundation/math/coord_sys.h"
 #include "gameplay/race/race_status.h"
@@ -207,11 +211,14 @@ CDActionDrive::CDActionDrive(Director* director, IPlayer* player) : CarAction(di
     // A car not followed yet gives no collection: entry 0 of the default stands in.
     const u32 ecar = ECarKey(player->GetSimable());
     mMover = new DrivingCameraMover(mViewID, mAnchor, ecar, PlayerPov(player), false);
+    // One mirror view exists: player 1's.
+    if (mViewID == EVIEW_PLAYER1) mMirrorMover = new RearViewMirrorCameraMover(EVIEW_PLAYER1_RVM, mAnchor);
 }
 
 CDActionDrive::~CDActionDrive() {
     Verude::Handler::Destroy(mJumpCutHandler);
     ReleaseCar();
+    delete mMirrorMover;
     delete mMover; // disables it: the view goes back to the mover before it
 }
 
@@ -219,11 +226,14 @@ CameraMover* CDActionDrive::GetMover() { return mMover; }
 
 void CDActionDrive::OnFollow(IVehicle* car) {
     CarAction::OnFollow(car);
+    DebugCarCameraMover::mVehicle = car;
     Sim::Collision::AddListener(this, car->GetSimable()->GetInstanceHandle(), kListenerName);
     if (const ITransmission* gearbox = Face<ITransmission>(car->GetSimable())) mLastGear = int(gearbox->GetGear());
 }
 
 void CDActionDrive::OnRelease(IVehicle* car) {
+    // The debug car camera must not orbit a car that is going away.
+    if (DebugCarCameraMover::mVehicle == car) DebugCarCameraMover::mVehicle = nullptr;
     if (ISimable* simable = car->GetSimable()) Sim::Collision::RemoveListener(this, simable->GetInstanceHandle());
 }
 
@@ -409,10 +419,10 @@ Action* CDActionTrackCar::Construct(Director* director) {
 
 CDActionTrackCar::CDActionTrackCar(Director* director, IPlayer* player) : CarAction(director, player) {
     AquireCar();
-    mTarget = mAnchor->mGeomRot;
-    mMover = new FollowCarCameraMover(mViewID);
-    mMover->SetTarget(&mTarget);
-    Update(0.0f);
+    if (const bMatrix4* matrix = mReference.GetMatrix())
+        mAnchor->Update(0.0f, *matrix, mReference.GetVelocity(), mReference.GetAcceleration());
+    mMover = new TrackCarCameraMover(mViewID, mAnchor, false);
+    mMover->ResetState();
 }
 
 CDActionTrackCar::~CDActionTrackCar() {
@@ -435,13 +445,75 @@ void CDActionTrackCar::Update(float dt) {
     const IChassis* chassis = Face<IChassis>(mVehicle->GetSimable());
     mAnchor->mTouchingGround = chassis && chassis->GetNumWheelsOnGround() > 0;
     mAnchor->Update(dt, *matrix, mReference.GetVelocity(), mReference.GetAcceleration());
-    mTarget = *matrix;
 }
+
+// ---- The showcase action ----------------------------------------------------------
 
 Action* CDActionShowcase::Construct(Director* director) {
     IPlayer* player = PlayerWithCar(director);
     return player ? new CDActionShowcase(director, player) : nullptr;
 }
+
+CDActionShowcase::CDActionShowcase(Director* director, IPlayer* player) : CarAction(director, player) {
+    AquireCar();
+    if (const bMatrix4* matrix = mReference.GetMatrix())
+        mAnchor->Update(0.0f, *matrix, mReference.GetVelocity(), mReference.GetAcceleration());
+    // Which side the other racer is on is not worked out yet: the near side always.
+    mMover = new ShowcaseCameraMover(mViewID, mAnchor, false);
+    mMover->ResetState();
+}
+
+CDActionShowcase::~CDActionShowcase() {
+    ReleaseCar();
+    delete mMover;
+}
+
+CameraMover* CDActionShowcase::GetMover() { return mMover; }
+
+void CDActionShowcase::Update(float dt) {
+    if (!mPlayer) {
+        ReleaseCar();
+        return;
+    }
+    AquireCar();
+    const bMatrix4* matrix = mReference.GetMatrix();
+    if (!mVehicle || !matrix) return;
+    mAnchor->Update(dt, *matrix, mReference.GetVelocity(), mReference.GetAcceleration());
+}
+
+// ---- The race-start action -------------------------------------------------------
+
+Action* CDActionRaceStart::Construct(Director* director) { return new CDActionRaceStart(director); }
+
+CDActionRaceStart::CDActionRaceStart(Director* director) {
+    mMover = new RaceStartCameraMover(director->GetViewID(), director->GetRaceStartPosition(),
+                                      director->GetRaceStartAngle());
+    mMover->ResetState();
+}
+
+CDActionRaceStart::~CDActionRaceStart() { delete mMover; }
+
+CameraMover* CDActionRaceStart::GetMover() { return mMover; }
+
+// ---- The debug action -------------------------------------------------------------
+
+Action* CDActionDebug::Construct(Director* director) { return new CDActionDebug(director); }
+
+CDActionDebug::CDActionDebug(Director* director) {
+    const EVIEW_ID view = director->GetViewID();
+    bVector3 eye(20.0f, 20.0f, 100.0f), look(0.0f, 0.0f, 0.0f);
+    if (const Camera* camera = View::sViews[view].mCamera) {
+        eye = camera->GetPosition();
+        look = bAdd(eye, bScale(camera->GetDirection(), 20.0f));
+    }
+    const IPlayer* player = FindPlayer(view);
+    const int port = player ? player->GetControllerPort() : 0;
+    if (sCarNext) mMover = new DebugCarCameraMover(view, &eye, &look, port);
+    else mMover = new DebugWorldCameraMover(view, &eye, &look, port);
+    sCarNext = !sCarNext;
+}
+
+CDActionDebug::~CDActionDebug() { delete mMover; }
 
 // ---- The holding actions ----------------------------------------------------------
 
@@ -451,13 +523,6 @@ CDActionHold::CDActionHold(Director* director, const char* name, CameraMoverType
 
 CDActionHold::~CDActionHold() { delete mMover; }
 
-Action* CDActionHold::ConstructRaceStart(Director* director) {
-    return new CDActionHold(director, kActionRaceStart, CM_RACE_START);
-}
-
-Action* CDActionHold::ConstructDebug(Director* director) {
-    return new CDActionHold(director, kActionDebug, CM_DEBUG_WORLD);
-}
 
 Action* CDActionHold::ConstructFE(Director* director) {
     const IPlayer* player = FindPlayer(director->GetViewID());
@@ -471,9 +536,9 @@ namespace {
 const ActionFactory::Prototype sDrive(UCrc32(kActionDrive), &CDActionDrive::Construct);
 const ActionFactory::Prototype sTrackCar(UCrc32(kActionTrackCar), &CDActionTrackCar::Construct);
 const ActionFactory::Prototype sShowcase(UCrc32(kActionShowcase), &CDActionShowcase::Construct);
-const ActionFactory::Prototype sDebug(UCrc32(kActionDebug), &CDActionHold::ConstructDebug);
+const ActionFactory::Prototype sDebug(UCrc32(kActionDebug), &CDActionDebug::Construct);
 const ActionFactory::Prototype sFE(UCrc32(kActionFE), &CDActionHold::ConstructFE);
-const ActionFactory::Prototype sRaceStart(UCrc32(kActionRaceStart), &CDActionHold::ConstructRaceStart);
+const ActionFactory::Prototype sRaceStart(UCrc32(kActionRaceStart), &CDActionRaceStart::Construct);
 } // namespace
 
 } // namespace CameraAI

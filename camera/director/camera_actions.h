@@ -11,9 +11,12 @@
 #include "world/world_update.h"
 
 class DrivingCameraMover;
-class FollowCarCameraMover;
+class TrackCarCameraMover;
 class IVehicle;
 class MJumpCut;
+class ShowcaseCameraMover;
+class RaceStartCameraMover;
+class RearViewMirrorCameraMover;
 
 namespace CameraAI {
 
@@ -92,6 +95,7 @@ private:
     void Shake(float dt);
 
     DrivingCameraMover* mMover = nullptr; // owned
+    RearViewMirrorCameraMover* mMirrorMover = nullptr; // owned; player 1's drive action only
     float mGameBreakerBlend = 0.0f;        // 0..1
     float mWorldImpact = 0.0f, mGroundImpact = 0.0f, mObjectImpact = 0.0f; // 0..1
     float mPulseTimer = 0.0f;  // seconds to the end-of-moment pulse
@@ -101,8 +105,7 @@ private:
     Verude::HHANDLER mJumpCutHandler = nullptr;
 };
 
-// The roll-over and totalled camera. Its own mover joins later; meanwhile a
-// follow camera holds the view behind the car.
+// The roll-over and totalled camera: the trackside camera beside the road ahead of the car.
 class CDActionTrackCar : public CarAction {
 public:
     static Action* Construct(Director* director);
@@ -114,29 +117,62 @@ public:
     CameraMover* GetMover() override;
 
 private:
-    FollowCarCameraMover* mMover = nullptr; // owned
-    bMatrix4 mTarget;
+    TrackCarCameraMover* mMover = nullptr; // owned
 };
 
-// The showcase camera around the player's car; until its orbiting mover
-// joins, the same follow camera as the track-car action.
-class CDActionShowcase : public CDActionTrackCar {
+// The showcase framing beside the player's car.
+class CDActionShowcase : public CarAction {
 public:
     static Action* Construct(Director* director);
-    using CDActionTrackCar::CDActionTrackCar;
+    CDActionShowcase(Director* director, IPlayer* player);
+    ~CDActionShowcase() override;
+
+    void Update(float dt) override;
     Attrib::StringKey GetName() const override { return Attrib::StringKey(kActionShowcase); }
+    CameraMover* GetMover() override;
+
+private:
+    ShowcaseCameraMover* mMover = nullptr; // owned
 };
 
-// The actions whose cameras place themselves (race start, debug) and the
-// front end's hand-over: until their movers join, a mover of their type that
-// writes nothing holds the view where the last camera left it (the front
-// end's has none).
+// The fixed grid shot before a race, from the director's race-start position and angle.
+class CDActionRaceStart : public Action {
+public:
+    static Action* Construct(Director* director);
+    explicit CDActionRaceStart(Director* director);
+    ~CDActionRaceStart() override;
+
+    void Update(float) override {}
+    Attrib::StringKey GetName() const override { return Attrib::StringKey(kActionRaceStart); }
+    CameraMover* GetMover() override;
+
+private:
+    RaceStartCameraMover* mMover = nullptr; // owned
+};
+
+// The debug cameras, the free-flying and the car-orbiting one in turn, each
+// starting at the last camera's eye and looking 20 m along its view.
+class CDActionDebug : public Action {
+public:
+    static Action* Construct(Director* director);
+    explicit CDActionDebug(Director* director);
+    ~CDActionDebug() override;
+
+    void Update(float) override {}
+    Attrib::StringKey GetName() const override { return Attrib::StringKey(kActionDebug); }
+    CameraMover* GetMover() override { return mMover; }
+
+private:
+    CameraMover* mMover = nullptr; // owned
+    static inline bool sCarNext = false; // which of the two the next construction makes
+};
+
+// The front end's hand-over: until the garage camera joins, an action without
+// a mover holds the view where the last camera left it.
 class CDActionHold : public Action {
 public:
     CDActionHold(Director* director, const char* name, CameraMoverTypes type);
     ~CDActionHold() override;
-    static Action* ConstructRaceStart(Director* director);
-    static Action* ConstructDebug(Director* director);
     static Action* ConstructFE(Director* director);
 
     void Update(float) override {}

@@ -8,6 +8,7 @@
 #include "audio/game_audio.h"
 #include "camera/camera_mover.h"
 #include "camera/ice_manager.h"
+#include "camera/movers/debug_camera_movers.h"
 #include "camera/movers/driving_camera_mover.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
@@ -533,6 +534,21 @@ TEST_F(DrivingAction, AJumpCutSnapsTheCameraOnlyForTheFollowedCar) {
     EXPECT_TRUE(mover->GetSnapNext());
 }
 
+TEST_F(DrivingAction, PlayerOnesDriveActionPutsTheMirrorOnTheMirrorViewWithTheSameAnchor) {
+    Camera mirror;
+    Camera* const saved = View::sViews[EVIEW_PLAYER1_RVM].mCamera;
+    View::sViews[EVIEW_PLAYER1_RVM].mCamera = &mirror;
+    {
+        auto action = Make();
+        ICameraMover* m = View::sViews[EVIEW_PLAYER1_RVM].GetGameCameraMover();
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->GetType(), CM_REAR_VIEW_MIRROR);
+        EXPECT_EQ(m->GetAnchor(), action->GetAnchor());
+    }
+    EXPECT_EQ(View::sViews[EVIEW_PLAYER1_RVM].GetGameCameraMover(), nullptr);
+    View::sViews[EVIEW_PLAYER1_RVM].mCamera = saved;
+}
+
 TEST_F(Directing, ADirectorComesWithALocalPlayerAndGoesWithItsActionAndMovers) {
     gWithMover = true;
     View& view = View::sViews[EVIEW_PLAYER1];
@@ -589,8 +605,18 @@ TEST_F(Directing, RaceStartRequestsSwitchToTheRaceStartCameraAndBack) {
         d->SetAction(Attrib::StringKey(CameraAI::kActionShowcase));
         EXPECT_EQ(Current(), CameraAI::kActionFE);
     }
+    // The debug action makes the free-flying and the car-orbiting camera in turn,
+    // the first from the last camera's eye.
+    camera.SetCameraMatrix(camera.GetCameraMatrix(), 0.0f);
+    const bVector3 eye = camera.GetPosition();
     d->SetAction(Attrib::StringKey(CameraAI::kActionDebug));
     EXPECT_EQ(Current(), CameraAI::kActionDebug);
+    const bool first = dynamic_cast<DebugWorldCameraMover*>(d->GetMover()) != nullptr;
+    EXPECT_TRUE(first || dynamic_cast<DebugCarCameraMover*>(d->GetMover()));
+    EXPECT_EQ(first ? DebugWorldCameraMover::Eye.x : DebugCarCameraMover::Eye.x, eye.x);
+    d->SetAction(Attrib::StringKey(CameraAI::kActionDrive));
+    d->SetAction(Attrib::StringKey(CameraAI::kActionDebug));
+    EXPECT_EQ(dynamic_cast<DebugWorldCameraMover*>(d->GetMover()) != nullptr, !first);
     delete mDirector;
     mDirector = nullptr;
     View::sViews[EVIEW_PLAYER1].mCamera = saved;

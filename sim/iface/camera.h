@@ -116,6 +116,13 @@ public:
     void SetDepthOfField(float d) {
         if (!StopUpdating) mCurrentKey.mDepthOfField = d;
     }
+    float GetBlurFalloff() const { return mCurrentKey.mBlurFalloff; }
+    float GetBlurIntensity() const { return mCurrentKey.mBlurIntensity; }
+    void SetBlur(float falloff, float intensity) {
+        if (StopUpdating) return;
+        mCurrentKey.mBlurFalloff = falloff;
+        mCurrentKey.mBlurIntensity = intensity;
+    }
     float GetTargetDistance() const { return mCurrentKey.mTargetDistance; }
     void SetTargetDistance(float d) {
         if (!StopUpdating) mCurrentKey.mTargetDistance = d;

@@ -11,6 +11,7 @@
 #include "tools/attrib/aggression_writer.h"
 #include "tools/attrib/effect_writer.h"
 #include "tools/attrib/engine_writer.h"
+#include "tools/attrib/camera_shot_writer.h"
 #include "tools/attrib/camera_writer.h"
 #include "sim/sim/sim_settings.h"
 #include "sim/sim/sim_surface.h"
@@ -425,7 +426,9 @@ BuiltVault BuildSampleDatabaseVault() {
                         {kEffectLinkageTypeName, sizeof(EffectLinkageRecord)}}; // the cars' contact lists
     const std::vector<AttribTypeSpec> performance = PerformanceAttribTypes();
     types.insert(types.end(), performance.begin(), performance.end());
-    v.AddDatabase(17 + kEffectAttribClassCount + kCarAttribClassCount + kCameraAttribClassCount + kPerformanceClassCount, types);
+    v.AddDatabase(17 + kEffectAttribClassCount + kCarAttribClassCount + kCameraAttribClassCount +
+                      kCameraShotAttribClassCount + kPerformanceClassCount,
+                  types);
     AttribClassSpec table;
     table.mKey = stringhash32("table_data");
     table.mDefinitions.push_back(Field("Values", "float", 0, 4, Attrib::kDefInLayout | Attrib::kDefArray, 100));
@@ -506,6 +509,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddSampleCars(v);
     AddSamplePerformance(v);
     AddSampleCameras(v);
+    AddSampleCameraShots(v);
     AddSampleSurfaces(v);
     AddSimSettings(v);
     AddSampleParticleEffects(v);
