@@ -5,6 +5,7 @@
 #include "render/assets/texture_pack.h"
 #include "render/shading/light_material.h"
 #include "render/engine/display.h"
+#include "render/engine/render_hooks.h"
 #include "render/engine/render_internal.h"
 
 // High in the sky ahead along x, fully visible, white with a grey ambient.
@@ -39,7 +40,9 @@ void RenderWorldModels(View*, int) {}
 void eRenderWorldLightFlares(View*, int) {}
 void eRenderLightFlarePool(View*) {}
 void RenderVehicleFlares(View*, int, int) {}
-void RenderCars(View*, int, int) {}
+void RenderCars(View* view, int reflection, int options) {
+    if (gRenderHooks.mRenderCars) gRenderHooks.mRenderCars(view, reflection, unsigned(options));
+}
 void RenderFrontEndCars(View*, int, int) {}
 void RenderEmitters(View*, int) {}
 void RenderLightStreaks(View*) {}

@@ -1,5 +1,5 @@
 // The render connections' services: once a simulation frame they pull fresh
-// state from the simulation. No render connection exists yet.
+// state from the simulation; the cars' connections come through the hooks.
 #include "render/engine/render_conn.h"
 
 #include "render/engine/render_hooks.h"
@@ -8,9 +8,12 @@
 void RenderConn::UpdateServices(float time) {
     if (gRenderHooks.mDynamicSurfaceUpdate) gRenderHooks.mDynamicSurfaceUpdate(time);
     if (gRenderHooks.mUpdateAnimTime) gRenderHooks.mUpdateAnimTime(time);
+    if (gRenderHooks.mFetchCars) gRenderHooks.mFetchCars(time);
 }
 
-void RenderConn::UpdateLoading() {}
+void RenderConn::UpdateLoading() {
+    if (gRenderHooks.mUpdateCarLoading) gRenderHooks.mUpdateCarLoading();
+}
 void RenderConn::InitServices() {}
 void RenderConn::RestoreServices() {}
 

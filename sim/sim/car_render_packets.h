@@ -15,8 +15,10 @@ namespace Attrib {
 class Collection;
 }
 
-// What kind of car the renderer draws.
-enum CarRenderUsage : int {
+// What kind of car the renderer draws. A plain int, as the car's ride keeps
+// it (the two typedefs agree); the names come with the cars' usage strings.
+typedef int CarRenderUsage;
+enum : int {
     CARRENDERUSAGE_PLAYER = 0,
     CARRENDERUSAGE_REMOTE_PLAYER = 1,
     CARRENDERUSAGE_AI_RACER = 2,
@@ -27,12 +29,6 @@ enum CarRenderUsage : int {
     CARRENDERUSAGE_GHOST = 7,
     CARRENDERUSAGE_INVALID = 8,
 };
-
-inline const char* GetCarRenderUsageString(int usage) {
-    static const char* const kNames[] = {"Player", "RemotePlayer", "AIRacer", "AICop", "AITraffic",
-                                         "AIHeli", "NISCar",       "Ghost",   "Invalid"};
-    return usage >= 0 && usage <= CARRENDERUSAGE_INVALID ? kNames[usage] : kNames[CARRENDERUSAGE_INVALID];
-}
 
 namespace RenderConn {
 
