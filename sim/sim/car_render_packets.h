@@ -49,7 +49,7 @@ public:
     u32 Type() override { return kType.GetValue(); }
     u32 Size() override { return 32; } // bytes of the console record
 
-    u32 mModelHash; // bStringHash of the car's model name
+    u32 mModelHash; // the key of the stock vehicle record: what the car types are keyed by
     u32 mWorldID;
     int mUsage; // CarRenderUsage
     const VehicleCustomizations* mCustomizations;

@@ -463,12 +463,13 @@ PVehicleSpec SamplePVehicleSpec() {
     p.mClass = "CAR";
     p.mBehaviorOrder = {"BEHAVIOR_MECHANIC_INPUT", "BEHAVIOR_MECHANIC_SUSPENSION", "BEHAVIOR_MECHANIC_ENGINE",
                         "BEHAVIOR_MECHANIC_DAMAGE", "BEHAVIOR_MECHANIC_DAMAGEPHYSICS", "BEHAVIOR_MECHANIC_RIGIDBODY",
-                        "BEHAVIOR_MECHANIC_EFFECTS"};
+                        "BEHAVIOR_MECHANIC_EFFECTS", "BEHAVIOR_MECHANIC_DRAW"};
     p.mMechanics = {{"BEHAVIOR_MECHANIC_RIGIDBODY", "RBVehicle"},
                     {"BEHAVIOR_MECHANIC_SUSPENSION", "ChassisHuman"},
                     {"BEHAVIOR_MECHANIC_ENGINE", "Engine"},
                     {"BEHAVIOR_MECHANIC_DAMAGE", "DamageRacer"},
-                    {"BEHAVIOR_MECHANIC_DAMAGEPHYSICS", "DamagePhysics"}};
+                    {"BEHAVIOR_MECHANIC_DAMAGEPHYSICS", "DamagePhysics"},
+                    {"BEHAVIOR_MECHANIC_DRAW", "DrawRaceCar"}};
     p.mVehicle = kSampleCarName;
     // Its AI attributes (the AI writer's collection of the same name) and its
     // render attributes.
