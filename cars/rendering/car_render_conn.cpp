@@ -117,6 +117,10 @@ void VehicleRenderConn::OnLoaded(CarRenderInfo* info) {
     mCentreOffset = info->mBoundingBoxCentre;
 }
 
+void VehicleRenderConn::FinishLoadingForTests() {
+    if (mState == STATE_LOADING) OnLoaded(new CarRenderInfo(mRideInfo));
+}
+
 void VehicleRenderConn::UpdateLoading() {
     for (VehicleRenderConn* c : sRegistry) {
         if (c == nullptr || c->mState != STATE_LOADING || c->mLoaderId < 0) continue;

@@ -51,6 +51,8 @@ public:
     // Refused when a render state exists or the car has no type.
     bool Load(u32 worldId, int usage, bool commit, bool lowDetail, IAttachmentSystem* attachments);
     void Unload();
+    // Tests only: as if the car loader had finished the car.
+    void FinishLoadingForTests();
 
 protected:
     void OnClose() override { delete this; }
