@@ -18,7 +18,7 @@ constexpr const char* kShots[] = {"frame_000300.png", "frame_000600.png", "frame
 
 bool IsBodyColour(const u8* p) { return p[0] > 200 && p[1] < 60 && p[2] > 200; }
 
-std::string Run(const std::string& name) {
+std::string RunRace(const std::string& name) {
     const std::string dir = std::string(KL_WORK_DIR) + "/" + name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
@@ -30,7 +30,7 @@ std::string Run(const std::string& name) {
 }
 
 TEST(RaceCarsDrawn, ThePlayersCarIsDrawnNearTheLowerCentreAndTheShotsRepeat) {
-    const std::string first = Run("race_cars_drawn_a");
+    const std::string first = RunRace("race_cars_drawn_a");
     std::vector<std::vector<u8>> pictures;
     for (const char* name : kShots) {
         std::vector<u8> rgba;
@@ -59,7 +59,7 @@ TEST(RaceCarsDrawn, ThePlayersCarIsDrawnNearTheLowerCentreAndTheShotsRepeat) {
         EXPECT_LT(cy, h * 0.9) << name;
         pictures.push_back(std::move(rgba));
     }
-    const std::string second = Run("race_cars_drawn_b");
+    const std::string second = RunRace("race_cars_drawn_b");
     for (size_t i = 0; i < pictures.size(); ++i) {
         std::vector<u8> rgba;
         u32 w = 0, h = 0;

@@ -355,4 +355,5 @@ void InstallCarRenderConn() {
     };
     gRenderHooks.mUpdateCarLoading = &VehicleRenderConn::UpdateLoading;
     gRenderHooks.mFetchCars = &VehicleRenderConn::FetchData;
+    Sim::gRenderCalls.mCarSlotOfPartName = [](u32 name) { return GetCarSlotIDFromHashName(name); };
 }

@@ -4,6 +4,7 @@
 // bursts of lights and damage zones.
 #include "cars/rendering/car_render_conn.h"
 
+#include "cars/data/car_slots.h"
 #include "cars/data/ride_info.h"
 #include "cars/rendering/car_render_info.h"
 #include "foundation/base/name_hash.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -173,6 +175,26 @@ TEST_F(CarRenderConns, GlassBurstsFollowLightChangesAndFirstDamageOfAZone) {
         const int before = c->GetNumBurstsFired();
         c->Fetch(1.0f / 60.0f);
         EXPECT_EQ(c->GetNumBurstsFired() - before, f.mBursts) << std::hex << f.mLightsDamaged << " " << f.mZoneDamage;
+    }
+}
+
+TEST_F(CarRenderConns, HiddenPartsFollowTheSlotTheNameNames) {
+    InstallCarRenderConn();
+    InitializeCarSlotIDNamesTable();
+    const struct {
+        const char* mName;
+        int mSlot; // -1: no bit changes
+    } cases[] = {{"HOOD", CARSLOTID_HOOD}, {"NO_SUCH_PART", -1}, {"HOOD_NOT", -1}};
+    for (const auto& c : cases) {
+        Pkt_Car_Service packet(true, 0.0f);
+        Pkt_Car_Service untouched(true, 0.0f);
+        packet.HidePart(UCrc32(c.mName));
+        if (c.mSlot < 0) {
+            EXPECT_EQ(std::memcmp(packet.mVisibleParts, untouched.mVisibleParts, sizeof packet.mVisibleParts), 0) << c.mName;
+        } else {
+            EXPECT_FALSE(packet.IsPartVisible(UCrc32(c.mName))) << c.mName;
+            EXPECT_EQ((packet.mVisibleParts[c.mSlot / 32] >> (c.mSlot % 32)) & 1u, 0u) << c.mName;
+        }
     }
 }
 

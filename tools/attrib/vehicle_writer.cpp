@@ -463,7 +463,7 @@ PVehicleSpec SamplePVehicleSpec() {
     p.mClass = "CAR";
     p.mBehaviorOrder = {"BEHAVIOR_MECHANIC_INPUT", "BEHAVIOR_MECHANIC_SUSPENSION", "BEHAVIOR_MECHANIC_ENGINE",
                         "BEHAVIOR_MECHANIC_DAMAGE", "BEHAVIOR_MECHANIC_DAMAGEPHYSICS", "BEHAVIOR_MECHANIC_RIGIDBODY",
-                        "BEHAVIOR_MECHANIC_EFFECTS", "BEHAVIOR_MECHANIC_DRAW"};
+                        "BEHAVIOR_MECHANIC_EFFECTS"};
     p.mMechanics = {{"BEHAVIOR_MECHANIC_RIGIDBODY", "RBVehicle"},
                     {"BEHAVIOR_MECHANIC_SUSPENSION", "ChassisHuman"},
                     {"BEHAVIOR_MECHANIC_ENGINE", "Engine"},
