@@ -4,6 +4,7 @@
 #include "cars/loading/car_loader.h"
 #include "cars/data/ride_info.h"
 #include "cars/loading/car_texture_inventory.h"
+#include "cars/rendering/car_render_conn.h"
 #include "cars/rendering/car_render_info.h"
 #include "platform/os_report.h"
 
@@ -16,6 +17,7 @@ unsigned sDone = 0;
 void CarInfo_InitResourceCost() { sDone |= 1; }
 void InitCarRender() {
     InitCarRenderPools();
+    InstallCarRenderConn();
     sDone |= 2;
 }
 void InitStandardModels() { sDone |= 4; }

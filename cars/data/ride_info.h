@@ -193,6 +193,7 @@ public:
     bool PartsChanged() const { return mPartsChanged != 0; }
     void ClearPartsChanged() { mPartsChanged = 0; }
     float RideHeight() const { return mRideHeight; }
+    CarRenderUsage GetUsage() const { return mUsage; }
     KIT_TYPE LastKitType() const { return mLastKitType; }
     unsigned LastKitIndex() const { return mLastKitIndex; }
 

@@ -11,6 +11,7 @@
 #include "foundation/math/bvector.h"
 
 class eModel;
+class View;
 struct TextureInfo;
 namespace Attrib {
 class Collection;
@@ -91,6 +92,18 @@ public:
         return p >= 0 && p < kNumCarEffectPositions ? mEmitterPositions[p] : nullptr;
     }
 
+    // Drawing in one view (car_drawing.cpp). GetLOD: the body LOD, -1 when
+    // the car is not drawn. PreRender: 1 when it is to be drawn. Render: 1 when
+    // drawn or deliberately not (the flash's off phase), 0 when culled. The
+    // wheel arrays hold four body-space matrices each.
+    int GetLOD(View* view, const bVector3* pos, const bMatrix4* body, int reduced, int& bodyLOD, int& tireLOD);
+    int PreRender(View* view, const bVector3* pos, const bMatrix4* world, const bMatrix4* body, int reduced);
+    int Render(View* view, const bVector3* pos, const bMatrix4* world, const bMatrix4* body, const bMatrix4* wheels,
+               const bMatrix4* wheelSteering, const bMatrix4* wheelSpin, u32 flags, int, unsigned options, int reduced,
+               float shadowParam);
+    // The reset flash: the timer runs from -0.07 to 0.05 s while flashing, the car hidden above 0.
+    void UpdateFlashing(float wallDt);
+
     static constexpr int kNumMarkers = 10;
     // Model textures pointed at the car's own: the rear copies of front
     // models, painted parts (by paint mode), windows, lights, skinned windows.
@@ -124,6 +137,20 @@ public:
     eDynamicLightPack mDynamicLightPack;
     eDynamicLight mDynamicLights[2]; // headlight, tail light: linked into the pack while the car lives
     CarPartCuller mPartCuller;
+    // Handed over by the render connection every served frame.
+    u8 mFlashing = 0;
+    bool mNitrous = false;
+    u16 mSteerAngles[2] = {};  // 65,536 per turn
+    float mWheelSpeeds[4] = {}; // m/s
+    float mAnimTime = 0.0f;     // s
+    float mFrameDt = 0.0f;      // s
+    u32 mLitLights = 0, mBrokenLights = 0, mGlassOffLights = 0, mDamagedWindows = 0, mCrackedWindows = 0;
+    // Written by drawing.
+    int mBodyLOD = -1, mTireLOD = -1;
+    int mPreRenderFrame = -1;
+    float mCameraDistance = 0.0f;
+    int mNumModelsSubmitted = 0; // by the last Render: what tests and traces read
+    u32 mLastRenderFlags = 0;    // the flags the last Render drew the body with
     TextureInfo* mShadowTexture = nullptr; // "CARSHADOW", the default standing in; not owned
 
 private:

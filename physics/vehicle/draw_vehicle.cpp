@@ -239,7 +239,11 @@ DrawCar::DrawCar(const BehaviorParams& params, CarRenderUsage usage) : DrawVehic
     const IVehicle* vehicle = GetVehicle();
     ISimable* owner = GetOwner();
     const Attrib::Instance* attributes = owner->GetAttributes();
-    RenderConn::Pkt_Car_Open open(bStringHash(vehicle != nullptr ? vehicle->GetVehicleName() : ""), owner->GetWorldID(),
+    // The car types are keyed by the stock vehicle record a car's attributes
+    // stem from (a written ride is a run-time copy of it).
+    const Attrib::Collection* stock = attributes != nullptr ? attributes->GetConstCollection() : nullptr;
+    while (stock != nullptr && stock->IsDynamic() && stock->GetParent() != nullptr) stock = stock->GetParent();
+    RenderConn::Pkt_Car_Open open(stock != nullptr ? stock->GetKey() : 0, owner->GetWorldID(),
                                   usage, vehicle != nullptr ? vehicle->GetCustomizations() : nullptr,
                                   attributes != nullptr ? attributes->GetConstCollection() : nullptr,
                                   vehicle != nullptr && vehicle->IsSpooled(), vehicle != nullptr && vehicle->IsLowRez(),

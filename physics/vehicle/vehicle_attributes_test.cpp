@@ -2,6 +2,7 @@
 // car as the disc writer builds it, the vehicle reference from one to the
 // other, absent collections and attributes reading zeros, and a vehicle class
 // too small for its layout refused at load.
+#include "physics/behavior.h"
 #include "physics/vehicle/vehicle_format.h"
 
 #include "sim/attrib/attrib_test_support.h"
@@ -59,6 +60,7 @@ TEST_F(VehicleAttributes, TheSampleCarReadsBackThroughItsVehicleReference) {
     EXPECT_EQ(car.MechanicSignature(0xA3E13328u), UCrc32("Engine"));
     EXPECT_EQ(car.MechanicSignature(0x8BA55001u), UCrc32("RBVehicle"));
     EXPECT_EQ(car.MechanicSignature(0xFB0B5BE9u), UCrc32::kNull); // AUDIO: not named
+    EXPECT_EQ(car.MechanicSignature(BEHAVIOR_MECHANIC_DRAW.GetValue()), UCrc32("DrawRaceCar"));
     EXPECT_TRUE(car.EventSequencer().IsEmpty());
     EXPECT_EQ(car.Trailer().GetCollectionKey(), 0u);
 

@@ -7,6 +7,7 @@
 #include "render/effects/emitter_system.h"
 #include "render/effects/sprite_sparks.h"
 #include "render/engine/display.h"
+#include "render/engine/render_hooks.h"
 #include "render/engine/view.h"
 #include "render/engine/render_internal.h"
 
@@ -42,7 +43,9 @@ void RenderWorldModels(View*, int) {}
 void eRenderWorldLightFlares(View*, int) {}
 void eRenderLightFlarePool(View*) {}
 void RenderVehicleFlares(View*, int, int) {}
-void RenderCars(View*, int, int) {}
+void RenderCars(View* view, int reflection, int options) {
+    if (gRenderHooks.mRenderCars) gRenderHooks.mRenderCars(view, reflection, unsigned(options));
+}
 void RenderFrontEndCars(View*, int, int) {}
 // The particle pass and whether the smoke pass has model particles to draw.
 void RenderEmitters(View* view, int) { gEmitterSystem.Render(view, EMITTER_PASS_NORMAL); }

@@ -1,5 +1,5 @@
 // The render connections' services: once a simulation frame they pull fresh
-// state from the simulation. No render connection exists yet.
+// state from the simulation; the cars' connections come through the hooks.
 #include "render/engine/render_conn.h"
 
 #include "render/effects/emitter_system.h"
@@ -9,10 +9,13 @@
 void RenderConn::UpdateServices(float time) {
     if (gRenderHooks.mDynamicSurfaceUpdate) gRenderHooks.mDynamicSurfaceUpdate(time);
     if (gRenderHooks.mUpdateAnimTime) gRenderHooks.mUpdateAnimTime(time);
+    if (gRenderHooks.mFetchCars) gRenderHooks.mFetchCars(time);
     gEmitterSystem.Update(time);
 }
 
-void RenderConn::UpdateLoading() {}
+void RenderConn::UpdateLoading() {
+    if (gRenderHooks.mUpdateCarLoading) gRenderHooks.mUpdateCarLoading();
+}
 void RenderConn::InitServices() {}
 void RenderConn::RestoreServices() {}
 

@@ -31,6 +31,10 @@ struct RenderHooks {
     bool (*mQueryFlushAccumulationBuffer)() = nullptr;           // false when empty
     void (*mAccumulationBufferFlushed)() = nullptr;
     bool (*mScreenEffectActive)(View* view, int type) = nullptr; // false when empty
+    // The cars: drawn in a view, their loading advanced and their state fetched once a frame.
+    void (*mRenderCars)(View* view, int reflection, unsigned options) = nullptr;
+    void (*mUpdateCarLoading)() = nullptr;
+    void (*mFetchCars)(float dt) = nullptr;
 };
 
 // Constant-initialised, so installers may write it from static constructors.

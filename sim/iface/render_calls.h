@@ -17,6 +17,9 @@ struct RenderCalls {
     // camera's render-space position and the first word of its anchor (0
     // without one). False when the view has no camera mover.
     bool (*mGetViewCamera)(int view, UMath::Vector3& renderPosition, u32& anchor) = nullptr;
+    // The car slot a part name (stringhash32) names, -1 for none: the bit the
+    // car service packet hides it by.
+    int (*mCarSlotOfPartName)(u32 partName) = nullptr;
 };
 
 // Constant-initialised, so installers may write it from static constructors.

@@ -6,6 +6,7 @@
 #pragma once
 #include "foundation/base/name_hash.h"
 #include "platform/os_types.h"
+#include "sim/iface/render_calls.h"
 #include "sim/sim/sim_connection.h"
 
 class IAttachmentSystem;
@@ -15,8 +16,10 @@ namespace Attrib {
 class Collection;
 }
 
-// What kind of car the renderer draws.
-enum CarRenderUsage : int {
+// What kind of car the renderer draws. A plain int, as the car's ride keeps
+// it (the two typedefs agree); the names come with the cars' usage strings.
+typedef int CarRenderUsage;
+enum : int {
     CARRENDERUSAGE_PLAYER = 0,
     CARRENDERUSAGE_REMOTE_PLAYER = 1,
     CARRENDERUSAGE_AI_RACER = 2,
@@ -27,12 +30,6 @@ enum CarRenderUsage : int {
     CARRENDERUSAGE_GHOST = 7,
     CARRENDERUSAGE_INVALID = 8,
 };
-
-inline const char* GetCarRenderUsageString(int usage) {
-    static const char* const kNames[] = {"Player", "RemotePlayer", "AIRacer", "AICop", "AITraffic",
-                                         "AIHeli", "NISCar",       "Ghost",   "Invalid"};
-    return usage >= 0 && usage <= CARRENDERUSAGE_INVALID ? kNames[usage] : kNames[CARRENDERUSAGE_INVALID];
-}
 
 namespace RenderConn {
 
@@ -53,7 +50,7 @@ public:
     u32 Type() override { return kType.GetValue(); }
     u32 Size() override { return 32; } // bytes of the console record
 
-    u32 mModelHash; // bStringHash of the car's model name
+    u32 mModelHash; // the key of the stock vehicle record: what the car types are keyed by
     u32 mWorldID;
     int mUsage; // CarRenderUsage
     const VehicleCustomizations* mCustomizations;
@@ -112,15 +109,22 @@ public:
     u32 Type() override { return kType.GetValue(); }
     u32 Size() override { return sizeof(*this); }
 
-    // Clears the part's visible bit; the slot is the part name key modulo the
-    // bit count, as the render side maps names onto its slots.
+    // Clears the visible bit of the car slot the part names (slots 1 to 112);
+    // a name of slot 0 or of no slot leaves the bits. Without the car slot
+    // table (the simulation tested alone) the name key modulo the bit count
+    // stands in for the slot.
     void HidePart(UCrc32 part) {
-        const unsigned bit = part.GetValue() % kPartBits;
-        mVisibleParts[bit / 32] &= ~(1u << (bit % 32));
+        const int bit = BitOf(part);
+        if (bit > 0) mVisibleParts[bit / 32] &= ~(1u << (bit % 32));
     }
     bool IsPartVisible(UCrc32 part) const {
-        const unsigned bit = part.GetValue() % kPartBits;
-        return (mVisibleParts[bit / 32] >> (bit % 32)) & 1u;
+        const int bit = BitOf(part);
+        return bit <= 0 || ((mVisibleParts[bit / 32] >> (bit % 32)) & 1u);
+    }
+    static int BitOf(UCrc32 part) {
+        if (Sim::gRenderCalls.mCarSlotOfPartName == nullptr) return int(part.GetValue() % kPartBits);
+        const int slot = Sim::gRenderCalls.mCarSlotOfPartName(part.GetValue());
+        return slot >= 1 && slot < int(kPartBits) ? slot : -1;
     }
 
     // Read by the behaviour.

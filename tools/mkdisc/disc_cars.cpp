@@ -40,8 +40,41 @@ std::vector<uint8_t> Textures(const char* packName, const char* fileName, const 
     return TextureStreamPackFile(p);
 }
 
+// The sample body's colour: what a shot of the race finds the car by.
+constexpr uint32_t kSampleBodyColour = 0xFF00FFFFu;
+
+// A car-sized box (car space: x forward, y left, z up), each face a strip in
+// both windings so it shows whichever way the faces are culled.
+void MakeBodyBox(SolidDesc& s) {
+    const float x0 = -2.2f, x1 = 2.2f, y0 = -0.9f, y1 = 0.9f, z0 = 0.15f, z1 = 1.35f;
+    const float faces[6][4][3] = {
+        {{x1, y0, z0}, {x1, y1, z0}, {x1, y0, z1}, {x1, y1, z1}}, {{x0, y0, z0}, {x0, y1, z0}, {x0, y0, z1}, {x0, y1, z1}},
+        {{x0, y1, z0}, {x1, y1, z0}, {x0, y1, z1}, {x1, y1, z1}}, {{x0, y0, z0}, {x1, y0, z0}, {x0, y0, z1}, {x1, y0, z1}},
+        {{x0, y0, z1}, {x1, y0, z1}, {x0, y1, z1}, {x1, y1, z1}}, {{x0, y0, z0}, {x1, y0, z0}, {x0, y1, z0}, {x1, y1, z0}},
+    };
+    s.mVertices.clear();
+    s.mStrips.clear();
+    // The car's own skin, the body colour throughout.
+    s.mTextures = {std::string(kSampleCarSpecsName) + "_SKIN1"};
+    for (const auto& face : faces) {
+        const uint16_t base = uint16_t(s.mVertices.size());
+        for (const auto& corner : face) {
+            SolidVertexDesc v;
+            for (int c = 0; c < 3; ++c) v.mPosition[c] = corner[c];
+            v.mNormal[0] = 0.0f, v.mNormal[1] = 0.0f, v.mNormal[2] = 1.0f;
+            v.mColour = kSampleBodyColour;
+            s.mVertices.push_back(v);
+        }
+        const uint16_t i0 = base, i1 = uint16_t(base + 1), i2 = uint16_t(base + 2), i3 = uint16_t(base + 3);
+        s.mStrips.push_back({.mIndices = {i0, i1, i2, i3}, .mTexture0 = 0});
+        s.mStrips.push_back({.mIndices = {i1, i0, i3, i2}, .mTexture0 = 0});
+    }
+    s.mMin[0] = x0, s.mMin[1] = y0, s.mMin[2] = z0;
+    s.mMax[0] = x1, s.mMax[1] = y1, s.mMax[2] = z1;
+}
+
 // A solid stream pack of one small solid per model (a triangle, no textures
-// yet), each with the markers given for its name (none when markers is null).
+// yet; the body a box), each with the markers given for its name (none when markers is null).
 std::vector<uint8_t> Geometry(const std::vector<std::string>& models,
                               std::vector<SolidMarkerDesc> (*markers)(const std::string&) = nullptr) {
     SolidListDesc list;
@@ -53,6 +86,7 @@ std::vector<uint8_t> Geometry(const std::vector<std::string>& models,
         s.mVertices[1].mPosition[0] = s.mVertices[2].mPosition[1] = 0.5f;
         s.mStrips = {{.mIndices = {0, 1, 2}, .mTexture0 = kSolidNoTexture}};
         s.mMax[0] = s.mMax[1] = 0.5f;
+        if (m.find("_BODY_") != std::string::npos) MakeBodyBox(s);
         list.mSolids.push_back(s);
     }
     return SolidStreamPackFile(list);

@@ -1,0 +1,195 @@
+// Drawing one car in one view: the LODs its on-screen size chooses, the
+// inside-the-car and flash culls, the body models slot by slot (windows of a
+// car with vinyls twice, once with the skinned glass), the exhaust tips on
+// their markers, then the wheels, tyres and brakes placed by the pose.
+#include "cars/rendering/car_render_info.h"
+
+#include "render/assets/solid.h"
+#include "render/engine/display.h"
+#include "render/engine/frame_memory.h"
+#include "render/engine/submission.h"
+#include "render/engine/view.h"
+#include "sim/sim/car_render_packets.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Pixel sizes at which the body drops a LOD: player and AI cars, then traffic.
+constexpr int kCarBodyLodSwapSize[6] = {240, 100, 20, 6, 2, 0};
+constexpr int kTrafficCarBodyLodSwapSize[6] = {20, 10, 4, 0, 0, 0};
+constexpr int kMinPixelSize = 1; // a car smaller than this is not drawn
+constexpr u32 kTrafficFlags = 0x80000;
+constexpr u32 kMirrorFlag = 0x40000;
+constexpr u32 kSkinnedWindowFlag = 0x8000000;
+constexpr u32 kVinylFlag = 0x10000000;
+constexpr u32 kTireFlags = 0x50000000;
+constexpr int kExhaustMarkers[3] = {2, 3, 4}; // centre, right, left in the marker table
+
+int CountLarger(const int (&table)[6], int size) {
+    int n = 0;
+    while (n < 6 && table[n] > size) ++n;
+    return n;
+}
+
+bool IsWindowSlot(int slot) {
+    return (slot >= CARSLOTID_DAMAGE_WINDOW_FRONT && slot <= CARSLOTID_DAMAGE_WINDOW_REAR_RIGHT) ||
+           (slot >= CARSLOTID_WINDOW_FRONT && slot <= CARSLOTID_WINDOW_REAR_RIGHT);
+}
+
+// Drawn by the wheel, brake and accessory steps, never as a body model.
+bool IsDrawnElsewhere(int slot) {
+    return (slot >= CARSLOTID_BRAKE_CALIPER_FRONT && slot <= CARSLOTID_BRAKE_ROTOR_REAR) ||
+           slot == CARSLOTID_LICENSE_PLATE || slot == CARSLOTID_ROOFSCOOP || slot == CARSLOTID_SEAT_LEFT ||
+           slot == CARSLOTID_SEAT_RIGHT || slot == CARSLOTID_SPOILER || slot == CARSLOTID_WHEEL_FRONT ||
+           slot == CARSLOTID_WHEEL_REAR || (slot >= CARSLOTID_WINDTUNNEL_TYPE1 && slot < kNumCarPartModelSlots);
+}
+
+// A frame-memory copy, so the queued draw can read it at flush time.
+const bMatrix4* FrameMatrix(const bMatrix4& m) {
+    bMatrix4* out = eFrameMallocMatrix(1);
+    if (out) *out = m;
+    return out;
+}
+
+bMatrix4 Then(const bMatrix4& child, const bMatrix4& parent) {
+    bMatrix4 out;
+    bMulMatrix(&out, &parent, &child);
+    return out;
+}
+
+bool InFrontEndView() { return false; }
+
+} // namespace
+
+int CarRenderInfo::GetLOD(View* view, const bVector3* pos, const bMatrix4* body, int reduced, int& bodyLOD,
+                          int& tireLOD) {
+    bodyLOD = tireLOD = -1;
+    if (view == nullptr || view->GetCamera() == nullptr) return -1;
+    int size = view->GetPixelSize(pos, mBoundingRadius);
+    if (reduced) size = int(float(size) * 0.7f);
+    if (size < kMinPixelSize) return -1;
+    bMatrix4 placed = *body;
+    placed.v3 = bVector4(pos->x, pos->y, pos->z, 1.0f);
+    if (view->GetVisibleState(&mBoundingBoxMin, &mBoundingBoxMax, &placed) == EVISIBLESTATE_NOT_VISIBLE) return -1;
+    int n = CountLarger(kCarBodyLodSwapSize, size);
+    if (reduced && !InFrontEndView()) ++n;
+    bodyLOD = tireLOD = std::min(n + int(mMinLOD), int(mMaxLOD));
+    return bodyLOD;
+}
+
+int CarRenderInfo::PreRender(View* view, const bVector3* pos, const bMatrix4* world, const bMatrix4* body, int reduced) {
+    (void)world;
+    GetLOD(view, pos, body, reduced, mBodyLOD, mTireLOD);
+    if (view != nullptr && view->GetCamera() != nullptr) {
+        const bVector3 camera = view->GetCamera()->GetPosition();
+        mCameraDistance = bDistBetween(&camera, pos);
+    }
+    mPreRenderFrame = eFrameCounter;
+    return mBodyLOD >= 0;
+}
+
+void CarRenderInfo::UpdateFlashing(float wallDt) {
+    if (!mFlashing) return;
+    mFlashTimer += wallDt;
+    if (mFlashTimer > 0.05f) mFlashTimer -= 0.07f + 0.05f;
+}
+
+int CarRenderInfo::Render(View* view, const bVector3* pos, const bMatrix4* world, const bMatrix4* body,
+                          const bMatrix4* wheels, const bMatrix4* wheelSteering, const bMatrix4* wheelSpin, u32 flags,
+                          int, unsigned options, int reduced, float) {
+    mNumModelsSubmitted = 0;
+    PreRender(view, pos, world, body, reduced);
+    if (mBodyLOD < 0) return 0;
+    const bool traffic = mCarTypeInfo != nullptr && mCarTypeInfo->mUsageType == 2;
+    const int size = view->GetPixelSize(pos, mBoundingRadius);
+    int tire = CountLarger(traffic || mMinLOD >= CARPART_LOD_C ? kTrafficCarBodyLodSwapSize : kCarBodyLodSwapSize, size);
+    if (reduced) ++tire;
+    mTireLOD = std::min(tire + int(mMinLOD), int(mMaxLOD));
+    if (traffic) flags = kTrafficFlags;
+    else if (mCarTypeInfo != nullptr && mCarTypeInfo->mUsageType != 0) flags |= 0x800;
+    const CarRenderUsage usage = mRideInfo ? mRideInfo->GetUsage() : CARRENDERUSAGE_INVALID;
+    if (!traffic && usage >= CARRENDERUSAGE_REMOTE_PLAYER && usage <= CARRENDERUSAGE_AI_HELI) flags |= 0x800;
+    if (!traffic && usage == CARRENDERUSAGE_GHOST) flags |= 0x2000000;
+
+    bMatrix4 car = *body;
+    car.v3 = bVector4(pos->x, pos->y, pos->z, 1.0f);
+    // A camera inside the car's box (the player's own car from a seat) sees nothing of it.
+    const bVector3 camera = view->GetCamera()->GetPosition();
+    if (mBodyLOD == 0 && mCameraDistance < 4.0f && view->mID == EVIEW_PLAYER1) {
+        bMatrix4 inverse = car;
+        bInvertMatrix(&inverse, &car);
+        bVector3 local;
+        bMulMatrix(&local, &inverse, &camera);
+        local.z += 0.5f;
+        if (bBoundingBoxIsInside(&mBoundingBoxMin, &mBoundingBoxMax, &local, 0.0f)) return 0;
+    }
+    if (mFlashing && mFlashTimer > 0.0f) return 1;
+    mLastRenderFlags = flags;
+
+    const bMatrix4* bodyMatrix = FrameMatrix(car);
+    if (bodyMatrix == nullptr) return 0;
+    auto submit = [&](eModel* model, const bMatrix4* m, u32 f) {
+        if (model == nullptr || m == nullptr) return;
+        eViewPlatInterface::Render(view, model, m, nullptr, f);
+        ++mNumModelsSubmitted;
+    };
+    const bool vinyls = mRideInfo != nullptr && mRideInfo->HasVinyls();
+    const DBCarPart* exhaust = mRideInfo ? mRideInfo->GetPart(CARSLOTID_EXHAUST) : nullptr;
+    // A kit exhaust sits on the bumper's markers; the stock one is part of the body.
+    const bool exhaustOnMarkers = exhaust != nullptr && exhaust->mKit != 0 && exhaust->mKit != 11 &&
+                                  !IsHidden(CARSLOTID_BODY, mBodyLOD) && GetModel(CARSLOTID_BODY, mBodyLOD) != nullptr;
+    const bool flaggedReduced = (options & 2u) != 0;
+    for (int slot = 0; slot < kNumCarPartModelSlots; ++slot) {
+        eModel* model = GetModel(slot, mBodyLOD);
+        if (model == nullptr || IsHidden(slot, mBodyLOD) || IsDrawnElsewhere(slot)) continue;
+        if (slot == CARSLOTID_EXHAUST && exhaustOnMarkers) continue;
+        if (mRideInfo != nullptr && !mRideInfo->IsPartEnabled(slot) && slot != CARSLOTID_BASE) continue;
+        if (flaggedReduced && slot != CARSLOTID_BODY && slot != CARSLOTID_BASE) continue;
+        u32 f = flags;
+        if (vinyls && slot == CARSLOTID_BODY) f |= kVinylFlag;
+        submit(model, bodyMatrix, f);
+        if (vinyls && IsWindowSlot(slot)) {
+            // The skinned glass goes on top, biased towards the camera so it wins the depth test.
+            bMatrix4 biased = car;
+            if (mCameraDistance > 0.0f) view->BiasMatrixForZSorting(&biased, (mCameraDistance - 0.01f) / mCameraDistance);
+            submit(model, FrameMatrix(biased), (f | kSkinnedWindowFlag) & ~0x400000u);
+        }
+    }
+    if (exhaustOnMarkers) {
+        eModel* tip = GetModel(CARSLOTID_EXHAUST, mBodyLOD);
+        for (int i = 0; i < 3; ++i) {
+            const ePositionMarker* marker = GetMarker(kExhaustMarkers[i]);
+            if (marker == nullptr) continue;
+            bMatrix4 m;
+            for (int r = 0; r < 4; ++r)
+                m[r] = bVector4(marker->mMatrix[r * 4], marker->mMatrix[r * 4 + 1], marker->mMatrix[r * 4 + 2],
+                                marker->mMatrix[r * 4 + 3]);
+            submit(tip, FrameMatrix(Then(m, car)), i == 1 ? flags | kMirrorFlag : flags);
+        }
+    }
+    if (wheels == nullptr || mTireLOD < 0 || flaggedReduced) return 1;
+    for (int i = 0; i < 4; ++i) {
+        const bool front = i < 2, left = i == 0 || i == 3;
+        eModel* wheel = GetModel(front ? CARSLOTID_WHEEL_FRONT : CARSLOTID_WHEEL_REAR, mTireLOD);
+        if (wheel == nullptr) wheel = GetModel(CARSLOTID_WHEEL_FRONT, mTireLOD);
+        bMatrix4 w = wheels[i];
+        if (left) {
+            // Left wheels are the right model turned about z.
+            w.v0 = bVector4(-w.v0.x, -w.v0.y, -w.v0.z, 0.0f);
+            w.v1 = bVector4(-w.v1.x, -w.v1.y, -w.v1.z, 0.0f);
+        }
+        submit(wheel, FrameMatrix(Then(w, car)), flags | kTireFlags);
+        if (reduced || wheelSteering == nullptr || wheelSpin == nullptr) continue;
+        const int caliper = front ? CARSLOTID_BRAKE_CALIPER_FRONT : CARSLOTID_BRAKE_CALIPER_REAR;
+        const int rotor = front ? CARSLOTID_BRAKE_ROTOR_FRONT : CARSLOTID_BRAKE_ROTOR_REAR;
+        auto mirrored = [&](bMatrix4 m) {
+            if (left) m.v1 = bVector4(-m.v1.x, -m.v1.y, -m.v1.z, 0.0f);
+            return Then(m, car);
+        };
+        submit(GetModel(caliper, mTireLOD), FrameMatrix(mirrored(wheelSteering[i])), left ? flags | kMirrorFlag : flags);
+        submit(GetModel(rotor, mTireLOD), FrameMatrix(mirrored(wheelSpin[i])), left ? flags | kMirrorFlag : flags);
+    }
+    return 1;
+}

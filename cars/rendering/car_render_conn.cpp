@@ -1,0 +1,359 @@
+// The car render connection: its registry of six, loading through the car
+// loader, the per-frame service and state copy, the pose, and drawing in
+// each view. Effects the particle system draws are counted here until it does.
+#include "cars/rendering/car_render_conn.h"
+
+#include "cars/data/car_part_db.h"
+#include "cars/data/car_slots.h"
+#include "cars/data/ride_info.h"
+#include "cars/loading/car_loader.h"
+#include "cars/rendering/car_render_info.h"
+#include "foundation/base/name_hash.h"
+#include "foundation/memory/heap.h"
+#include "render/engine/display.h"
+#include "render/engine/render_hooks.h"
+#include "render/engine/view.h"
+#include "sim/sim/sim_service.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+VehicleRenderConn* sRegistry[VehicleRenderConn::kMaxConnections] = {};
+int sNumRegistered = 0;
+
+constexpr u32 kZoneBits = 3;
+constexpr float kMaxViewDistance = 999999.0f;
+// Car effect positions the glass bursts leave from.
+constexpr int kRearWindowPosition = 13;
+constexpr int kLeftWindowPositions[2] = {14, 15};
+constexpr int kRightWindowPositions[2] = {16, 17};
+constexpr struct {
+    u32 mBit;
+    int mPosition;
+} kLightGlass[4] = {{0x8, 22}, {0x10, 23}, {0x1, 19}, {0x2, 20}};
+
+u32 ZoneLevel(u32 damage, unsigned zone) { return (damage >> (kZoneBits * zone)) & 7u; }
+// A window breaks the frame its zone first takes damage.
+bool WillGlassBreak(u32 now, u32 before, unsigned zone) { return ZoneLevel(before, zone) == 0 && ZoneLevel(now, zone) != 0; }
+
+} // namespace
+
+u32 VehicleRenderConn::sOpenSkinSlots = 0x3FFFFFFFu;
+
+VehicleRenderConn::VehicleRenderConn(const Sim::ConnectionData& data, int carType) : Connection(data), mCarType(carType) {
+    for (int i = 0; i < kMaxConnections; ++i)
+        if (sRegistry[i] == nullptr) {
+            sRegistry[i] = this;
+            mRegistryIndex = i;
+            ++sNumRegistered;
+            break;
+        }
+}
+
+VehicleRenderConn::~VehicleRenderConn() {
+    Unload();
+    if (mRegistryIndex >= 0) {
+        sRegistry[mRegistryIndex] = nullptr;
+        --sNumRegistered;
+    }
+}
+
+VehicleRenderConn* VehicleRenderConn::Find(u32 worldId) {
+    for (VehicleRenderConn* c : sRegistry)
+        if (c != nullptr && c->mWorldRef.GetWorldID() == worldId) return c;
+    return nullptr;
+}
+int VehicleRenderConn::GetNumConnections() { return sNumRegistered; }
+VehicleRenderConn* VehicleRenderConn::GetConnection(int i) {
+    for (VehicleRenderConn* c : sRegistry)
+        if (c != nullptr && i-- == 0) return c;
+    return nullptr;
+}
+bool VehicleRenderConn::IsRegistryFull() { return sNumRegistered >= kMaxConnections; }
+
+bool VehicleRenderConn::Load(u32 worldId, int usage, bool commit, bool lowDetail, IAttachmentSystem* attachments) {
+    (void)commit;
+    if (mRenderInfo != nullptr || mRideInfo != nullptr || GetCarTypeInfo(mCarType) == nullptr) return false;
+    mWorldRef.Set(worldId);
+    mRideInfo = new RideInfo();
+    mRideInfo->Init(mCarType, usage, 0, 0, lowDetail ? 1 : 0, attachments);
+    if (CarInfo_IsSkinned(mCarType)) {
+        for (int slot = 1; slot <= kNumSkinSlots; ++slot)
+            if (sOpenSkinSlots & (1u << (slot - 1))) {
+                sOpenSkinSlots &= ~(1u << (slot - 1));
+                mSkinSlot = slot;
+                mRideInfo->SetCompositeNameHash(slot, usage == CARRENDERUSAGE_PLAYER);
+                break;
+            }
+    }
+    mRideInfo->SetStockParts();
+    mLoaderId = TheCarLoader.Load(mRideInfo);
+    mState = STATE_LOADING;
+    TheCarLoader.BeginLoading(nullptr, nullptr);
+    return true;
+}
+
+void VehicleRenderConn::Unload() {
+    if (mState == STATE_EMPTY && mRideInfo == nullptr) return;
+    delete mRenderInfo;
+    mRenderInfo = nullptr;
+    if (mLoaderId >= 0) TheCarLoader.Unload(mLoaderId);
+    mLoaderId = -1;
+    delete mRideInfo;
+    mRideInfo = nullptr;
+    if (mSkinSlot > 0) sOpenSkinSlots |= 1u << (mSkinSlot - 1);
+    mSkinSlot = 0;
+    mState = STATE_EMPTY;
+}
+
+void VehicleRenderConn::OnLoaded(CarRenderInfo* info) {
+    mState = STATE_LOADED;
+    mRenderInfo = info;
+    if (info == nullptr) return;
+    // No collision geometry is consulted yet: the model's box centre stands in.
+    mCentreOffset = info->mBoundingBoxCentre;
+}
+
+void VehicleRenderConn::FinishLoadingForTests() {
+    if (mState == STATE_LOADING) OnLoaded(new CarRenderInfo(mRideInfo));
+}
+
+void VehicleRenderConn::UpdateLoading() {
+    for (VehicleRenderConn* c : sRegistry) {
+        if (c == nullptr || c->mState != STATE_LOADING || c->mLoaderId < 0) continue;
+        if (!TheCarLoader.IsLoaded(c->mLoaderId)) continue;
+        c->OnLoaded(new CarRenderInfo(c->mRideInfo));
+    }
+}
+
+void VehicleRenderConn::FetchData(float dt) {
+    for (VehicleRenderConn* c : sRegistry)
+        if (c != nullptr && !c->IsClosed()) c->OnFetch(dt);
+}
+
+void VehicleRenderConn::RenderAll(View* view, int reflection, unsigned options) {
+    for (VehicleRenderConn* c : sRegistry)
+        if (c != nullptr && !c->IsClosed()) c->OnRender(view, reflection, options);
+}
+
+// ---- CarRenderConn ----------------------------------------------------------
+
+Sim::Connection* CarRenderConn::Construct(const Sim::ConnectionData& data) {
+    auto* open = static_cast<RenderConn::Pkt_Car_Open*>(data.mPacket);
+    if (open == nullptr || open->Type() != RenderConn::Pkt_Car_Open::kType.GetValue()) return nullptr;
+    const CarTypeInfo* type = GetCarTypeInfoFromHash(open->mModelHash);
+    if (type == nullptr) return nullptr;
+    // The registry holds six: a seventh car is not drawn rather than overrunning it.
+    if (IsRegistryFull()) return nullptr;
+    // Car types are numbered by their place in the table.
+    return new CarRenderConn(data, int(type - GetCarTypeInfo(0)), *open);
+}
+
+CarRenderConn::CarRenderConn(const Sim::ConnectionData& data, int carType, const RenderConn::Pkt_Car_Open& open)
+    : VehicleRenderConn(data, carType), mUsage(open.mUsage) {
+    mAttachments = open.mAttachments;
+    if (mUsage == CARRENDERUSAGE_PLAYER) mFlags |= FLAG_PLAYER;
+    Load(open.mWorldID, open.mUsage, !open.mSpooled, open.mLowRez, open.mAttachments);
+}
+
+CarRenderConn::~CarRenderConn() {
+    if (mDriverName != nullptr) bFree(mDriverName);
+}
+
+void CarRenderConn::SetSpokeCounts(int partSpokes, int recordSpokes) {
+    mAnim.mWheelStepLimit = CarAnim::WheelStepLimit(partSpokes, recordSpokes);
+}
+
+void CarRenderConn::OnLoaded(CarRenderInfo* info) {
+    VehicleRenderConn::OnLoaded(info);
+    if (info == nullptr) return;
+    for (int i = 0; i < 4; ++i) {
+        mTireOffsets[i] = info->mTireOffsets[i];
+        mTireRadius[i] = std::max(mTireOffsets[i].w, 0.1f);
+        mTireOffsets[i].w = 0.0f;
+        mHalfWheelDiameter[i] = mTireRadius[i];
+    }
+    const DBCarPart* wheel = mRideInfo ? mRideInfo->GetPart(CARSLOTID_WHEEL_FRONT) : nullptr;
+    SetSpokeCounts(wheel ? wheel->GetAppliedAttributeIParam(bStringHash("SPOKE_COUNT"), 0) : 0, 0);
+}
+
+void CarRenderConn::OnEvent(EventID id) {
+    if (id == MISSED_SHIFT) mFlags |= FLAG_MISS_SHIFT;
+    else if (id == UP_SHIFT) mAnim.mShiftPhase = 1.0f;
+    else if (id == DOWN_SHIFT) mAnim.mShiftPhase = -1.0f;
+}
+
+bool CarRenderConn::IsAnchorOf(int viewId) const {
+    const ICameraMover* mover = View::sViews[viewId].GetCameraMover();
+    return mover != nullptr && GetWorldID() != 0 && mover->GetAnchorID() == GetWorldID();
+}
+
+bool CarRenderConn::TestVisibility(float range) const {
+    if (IsAnchorOf(EVIEW_PLAYER1) || IsAnchorOf(EVIEW_PLAYER2)) return true;
+    const bool drawnRecently = mLastDrawnFrame != 0 && mLastDrawnFrame >= mLastPreRenderFrame;
+    return drawnRecently && mViewDistance <= range;
+}
+
+void CarRenderConn::Hide(bool hide) {
+    if (hide == ((mFlags & FLAG_HIDDEN) != 0)) return;
+    if (!hide) {
+        mFlags &= ~FLAG_HIDDEN;
+        return;
+    }
+    mFlags |= FLAG_HIDDEN;
+    mAnim.mAnimTime = 0.0f;
+    mHidden = true;
+    // Tyre skids and surface effects end with the car's effects (none are drawn yet).
+}
+
+void CarRenderConn::OnFetch(float dt) {
+    const bool drawnRecently = mLastDrawnFrame != 0 && mLastDrawnFrame >= mLastPreRenderFrame;
+    RenderConn::Pkt_Car_Service packet(drawnRecently || IsAnchorOf(EVIEW_PLAYER1) || IsAnchorOf(EVIEW_PLAYER2),
+                                       mViewDistance);
+    if (Service(&packet)) {
+        Hide(false);
+        Update(dt, packet);
+    } else {
+        Hide(true);
+    }
+}
+
+void CarRenderConn::BuildRenderMatrix(float dt) {
+    const bMatrix4* world = mWorldRef.GetMatrix();
+    if (world == nullptr) return;
+    const bVector3 velocity = mWorldRef.GetVelocity();
+    if (dt > 0.0f) {
+        if (mHaveVelocity) mAcceleration = bScale(bSub(velocity, mVelocity), 1.0f / dt);
+        mVelocity = velocity;
+        mHaveVelocity = true;
+    }
+    bMatrix4 body = *world;
+    bVector3 offset;
+    bRotateVector(&offset, world, &mCentreOffset);
+    body.v3.x -= offset.x;
+    body.v3.y -= offset.y;
+    body.v3.z -= offset.z + 0.03f;
+    mPose.mBody = mPose.mTarget = body;
+}
+
+void CarRenderConn::UpdateParts(const RenderConn::Pkt_Car_Service& packet) {
+    for (int slot = 0; slot < int(RenderConn::Pkt_Car_Service::kPartBits); ++slot) {
+        const u32 word = u32(slot) / 32, bit = 1u << (slot % 32);
+        // The packet carries visible bits: a cleared bit is a hidden part.
+        const bool hidden = (packet.mVisibleParts[word] & bit) == 0;
+        const bool was = (mHiddenParts[word] & bit) != 0;
+        if (hidden == was) continue;
+        mRenderInfo->HideCarPart(slot, hidden);
+        if (hidden) mHiddenParts[word] |= bit;
+        else mHiddenParts[word] &= ~bit;
+    }
+}
+
+void CarRenderConn::FireParticles(int position) {
+    ++mNumBursts;
+    mLastBurstPosition = position;
+}
+
+void CarRenderConn::UpdateEffects(const RenderConn::Pkt_Car_Service& packet, u32 previousDamage, u32 lightChanges) {
+    const u32 damage = packet.mZoneDamage;
+    if (WillGlassBreak(damage, previousDamage, 1)) FireParticles(kRearWindowPosition);
+    if (WillGlassBreak(damage, previousDamage, 2))
+        for (int p : kLeftWindowPositions) FireParticles(p);
+    if (WillGlassBreak(damage, previousDamage, 3))
+        for (int p : kRightWindowPositions) FireParticles(p);
+    for (const auto& l : kLightGlass)
+        if (lightChanges & l.mBit) FireParticles(l.mPosition);
+    mFlags &= ~FLAG_MISS_SHIFT;
+}
+
+void CarRenderConn::Update(float dt, const RenderConn::Pkt_Car_Service& packet) {
+    if (mState < STATE_LOADED || mRenderInfo == nullptr) return;
+    CarRenderInfo& info = *mRenderInfo;
+    const u32 previousDamage = mPreviousZoneDamage;
+    mPreviousZoneDamage = packet.mZoneDamage;
+    info.mFrameDt = dt;
+    info.mLitLights = packet.mLightsOn;
+    const u32 lightChanges = info.mBrokenLights ^ packet.mLightsDamaged;
+    info.mBrokenLights = packet.mLightsDamaged;
+    info.mGlassOffLights = packet.mLightsCracked;
+    info.mDamagedWindows = packet.mWindowsDamaged;
+    info.mCrackedWindows = packet.mWindowsCracked;
+    info.mFlashing = packet.mInvulnerable ? 1 : 0;
+    info.UpdateFlashing(dt);
+    info.mNitrous = packet.mNOS;
+    for (int i = 0; i < 2; ++i) info.mSteerAngles[i] = u16(int(mAnim.mDisplayedSteering[i] * 10430.378f));
+    const bMatrix4* world = mWorldRef.GetMatrix();
+    float speed = world ? bLength(&mWorldRef.GetVelocity()) : 0.0f;
+    if (speed < 1.0f) speed = 0.0f;
+    mAnim.mAnimTime += dt;
+    if (mAnim.mAnimTime >= 10.0f) mAnim.mAnimTime -= 10.0f;
+    info.mAnimTime = mAnim.mAnimTime;
+    UpdateParts(packet);
+    BuildRenderMatrix(dt);
+
+    CarAnim::Frame frame;
+    frame.mDt = dt;
+    frame.mSpeed = speed;
+    frame.mAcceleration = mAcceleration;
+    frame.mNear = TestVisibility(30.0f);
+    frame.mDetail = TestVisibility(80.0f);
+    frame.mSteer = TestVisibility(100.0f);
+    CarAnim::UpdateSteering(mAnim, mParams, frame, packet);
+    CarAnim::UpdateTires(mAnim, mPose, mParams, frame, packet, mTireOffsets, mTireRadius, mHalfWheelDiameter);
+    for (int i = 0; i < 4; ++i) info.mWheelSpeeds[i] = packet.mSurfaceSpeed[i];
+    CarAnim::UpdateRoadNoise(mAnim, mParams, frame, packet, mTireOffsets);
+    CarAnim::UpdateBodyAnimation(mAnim, mParams, frame, mPose.mBody, packet);
+    CarAnim::UpdateEngineAnimation(mAnim, mParams, frame, mPose.mBody, packet);
+    if (mDriverName == nullptr && packet.mDriverName != nullptr) {
+        const size_t n = std::strlen(packet.mDriverName);
+        mDriverName = static_cast<char*>(bMalloc(int(n + 1), 0));
+        if (mDriverName) std::memcpy(mDriverName, packet.mDriverName, n + 1);
+    }
+    // Rear wheels skidding past 2 damp the body roll.
+    const float skid = std::max(std::fabs(packet.mSkid[2]) + std::fabs(packet.mSkid[3]) - 2.0f, 0.0f);
+    CarAnim::UpdateRenderMatrix(mAnim, mPose, mParams, frame, 1.0f / (1.0f + 10.0f * skid), 1.0f,
+                                mRideInfo ? mRideInfo->RideHeight() : 0.5f, mTireRadius);
+    UpdateEffects(packet, previousDamage, lightChanges);
+    VehicleRenderConn::Update(dt);
+}
+
+int CarRenderConn::DriverNameAlphaAt(float distance) const {
+    if (mHidden || mState != STATE_UPDATED || mDriverName == nullptr) return -1;
+    const int alpha = CarAnim::DriverNameAlpha(distance);
+    return alpha > 0 ? alpha : -1;
+}
+
+void CarRenderConn::OnRender(View* view, int reflection, unsigned options) {
+    if (mHidden || mState != STATE_UPDATED || view == nullptr) return;
+    if (mLastPreRenderFrame != eFrameCounter) mViewDistance = kMaxViewDistance;
+    mLastPreRenderFrame = eFrameCounter;
+    const ICameraMover* mover = view->GetCameraMover();
+    if (mover != nullptr && mover->GetAnchorID() == GetWorldID() && !mover->IsRenderCarPOV()) return;
+    if (view->mID >= EVIEW_PLAYER1 && view->mID <= EVIEW_PLAYER1_RVM && view->GetCamera() != nullptr) {
+        const bVector3 camera = view->GetCamera()->GetPosition();
+        const bVector3 at(mPose.mBody.v3.x, mPose.mBody.v3.y, mPose.mBody.v3.z);
+        mViewDistance = std::min(mViewDistance, bDistBetween(&camera, &at));
+    }
+    if (mRenderInfo == nullptr) return;
+    if (reflection) return; // reflections are drawn by the reflection pass once it exists
+    bMatrix4 m = mPose.mBody;
+    const bVector3 position(m.v3.x, m.v3.y, m.v3.z);
+    m.v3 = bVector4(0.0f, 0.0f, 0.0f, 1.0f);
+    const int drawn = mRenderInfo->Render(view, &position, &mPose.mTarget, &m, mPose.mWheel, mPose.mWheelSteering,
+                                          mPose.mWheelSpin, 0, 0, options, 0, 1.0f);
+    if (drawn && view->mID <= EVIEW_PLAYER1_RVM) mLastDrawnFrame = eFrameCounter;
+}
+
+void InstallCarRenderConn() {
+    static const Sim::ConnectionFactory::Prototype sPrototype(RenderConn::Pkt_Car_Open::kConnectionClass,
+                                                              &CarRenderConn::Construct);
+    gRenderHooks.mRenderCars = [](View* view, int reflection, unsigned options) {
+        VehicleRenderConn::RenderAll(view, reflection, options);
+    };
+    gRenderHooks.mUpdateCarLoading = &VehicleRenderConn::UpdateLoading;
+    gRenderHooks.mFetchCars = &VehicleRenderConn::FetchData;
+    Sim::gRenderCalls.mCarSlotOfPartName = [](u32 name) { return GetCarSlotIDFromHashName(name); };
+}

@@ -1,0 +1,151 @@
+// The render side of every car the simulation runs: a connection the car's
+// draw behaviour opens, which loads the car through the car loader, builds its
+// render state, is served the car's state every frame, poses body and wheels
+// and draws the car in each view. At most six live at once.
+#pragma once
+#include "cars/rendering/car_animation.h"
+#include "foundation/math/bvector.h"
+#include "platform/os_types.h"
+#include "sim/sim/car_render_packets.h"
+#include "sim/sim/sim_connection.h"
+#include "world/world_update.h"
+
+class CarRenderInfo;
+class RideInfo;
+class View;
+
+class VehicleRenderConn : public Sim::Connection {
+public:
+    static constexpr int kMaxConnections = 6;
+    static constexpr int kNumSkinSlots = 6;
+    enum EventID { MISSED_SHIFT = 0, PERFECT_SHIFT = 1, PERFECT_LAUNCH = 2, UP_SHIFT = 3, DOWN_SHIFT = 4 };
+    enum State { STATE_EMPTY = 0, STATE_LOADING = 1, STATE_LOADED = 2, STATE_UPDATED = 3 };
+
+    VehicleRenderConn(const Sim::ConnectionData& data, int carType);
+    ~VehicleRenderConn() override;
+
+    static VehicleRenderConn* Find(u32 worldId);
+    static int GetNumConnections();
+    static VehicleRenderConn* GetConnection(int i); // registration order; null past the end
+    static bool IsRegistryFull();
+    // Each frame: builds the render state of every car whose loading finished.
+    static void UpdateLoading();
+    // Each frame: every connection asks the simulation to serve it.
+    static void FetchData(float dt);
+    static void RenderAll(View* view, int reflection, unsigned options);
+    // Bit s - 1 set: composite skin slot s is free.
+    static u32 sOpenSkinSlots;
+
+    void HandleEvent(EventID id) {
+        if (CanUpdate()) OnEvent(id);
+    }
+    bool CanUpdate() const { return mState >= STATE_LOADED; }
+    int GetState() const { return mState; }
+    int GetCarType() const { return mCarType; }
+    int GetSkinSlot() const { return mSkinSlot; }
+    bool IsHidden() const { return mHidden; }
+    RideInfo* GetRideInfo() const { return mRideInfo; }
+    CarRenderInfo* GetRenderInfo() const { return mRenderInfo; }
+    u32 GetWorldID() const { return mWorldRef.GetWorldID(); }
+
+    // Refused when a render state exists or the car has no type.
+    bool Load(u32 worldId, int usage, bool commit, bool lowDetail, IAttachmentSystem* attachments);
+    void Unload();
+    // Tests only: as if the car loader had finished the car.
+    void FinishLoadingForTests();
+
+protected:
+    void OnClose() override { delete this; }
+    int OnStatusCheck() override { return mState >= STATE_LOADED ? 1 : 0; }
+    virtual void OnFetch(float dt) = 0;
+    virtual void OnRender(View* view, int reflection, unsigned options) = 0;
+    virtual void OnLoaded(CarRenderInfo* info);
+    virtual void OnEvent(EventID) {}
+    void Update(float) {
+        if (mState < STATE_LOADED) return;
+        mState = STATE_UPDATED;
+        mHidden = false;
+    }
+
+    int mState = STATE_EMPTY;
+    int mCarType;
+    WorldConn::Reference mWorldRef;
+    RideInfo* mRideInfo = nullptr;       // owned
+    CarRenderInfo* mRenderInfo = nullptr; // owned; null until loaded
+    bVector3 mCentreOffset{0.0f, 0.0f, 0.0f};
+    bool mHidden = false;
+    int mSkinSlot = 0; // 1..6, 0: none
+    int mLoaderId = -1;
+    IAttachmentSystem* mAttachments = nullptr; // not owned
+
+private:
+    int mRegistryIndex = -1;
+};
+
+class CarRenderConn : public VehicleRenderConn {
+public:
+    enum eFlag : u32 { FLAG_HIDDEN = 1, FLAG_MISS_SHIFT = 2, FLAG_PLAYER = 4, FLAG_RAIN = 8 };
+
+    // Null for a model key naming no car type, or when six connections live.
+    static Sim::Connection* Construct(const Sim::ConnectionData& data);
+    CarRenderConn(const Sim::ConnectionData& data, int carType, const RenderConn::Pkt_Car_Open& open);
+    ~CarRenderConn() override;
+
+    const CarAnim::Pose& GetPose() const { return mPose; }
+    const CarAnim::State& GetAnimation() const { return mAnim; }
+    CarAnim::Params& GetAnimationParams() { return mParams; }
+    float GetWheelStepLimit() const { return mAnim.mWheelStepLimit; }
+    u32 GetFlags() const { return mFlags; }
+    const char* GetDriverName() const { return mDriverName; }
+    int GetLastDrawnFrame() const { return mLastDrawnFrame; }
+    // One-shot glass bursts fired since the connection opened, and the car
+    // effect position of the last (the particle system draws them).
+    int GetNumBurstsFired() const { return mNumBursts; }
+    int GetLastBurstPosition() const { return mLastBurstPosition; }
+    // The stepping limit the wheel's spoke count gives (partSpokes from the
+    // front wheel part, recordSpokes from the ecar record).
+    void SetSpokeCounts(int partSpokes, int recordSpokes);
+    // Tests drive frames by hand.
+    void Fetch(float dt) { OnFetch(dt); }
+    void Draw(View* view, int reflection, unsigned options) { OnRender(view, reflection, options); }
+    // Distance from which a driver name would be drawn, and its alpha; -1 when not drawn.
+    int DriverNameAlphaAt(float distance) const;
+
+protected:
+    void OnFetch(float dt) override;
+    void OnRender(View* view, int reflection, unsigned options) override;
+    void OnLoaded(CarRenderInfo* info) override;
+    void OnEvent(EventID id) override;
+
+private:
+    void Hide(bool hide);
+    void Update(float dt, const RenderConn::Pkt_Car_Service& packet);
+    void UpdateParts(const RenderConn::Pkt_Car_Service& packet);
+    void UpdateEffects(const RenderConn::Pkt_Car_Service& packet, u32 previousDamage, u32 lightChanges);
+    void FireParticles(int position);
+    void BuildRenderMatrix(float dt);
+    bool IsAnchorOf(int viewId) const;
+    bool TestVisibility(float range) const;
+
+    CarAnim::Pose mPose;
+    CarAnim::State mAnim;
+    CarAnim::Params mParams;
+    bVector4 mTireOffsets[4] = {};
+    float mTireRadius[4] = {0.3f, 0.3f, 0.3f, 0.3f};
+    float mHalfWheelDiameter[4] = {0.3f, 0.3f, 0.3f, 0.3f};
+    u32 mHiddenParts[(RenderConn::Pkt_Car_Service::kPartBits + 31) / 32] = {};
+    int mLastPreRenderFrame = 0, mLastDrawnFrame = 0;
+    float mViewDistance = 0.0f;
+    bVector3 mVelocity{0.0f, 0.0f, 0.0f};
+    bVector3 mAcceleration{0.0f, 0.0f, 0.0f};
+    bool mHaveVelocity = false;
+    int mUsage;
+    u32 mFlags = 0;
+    char* mDriverName = nullptr; // owned copy, from bMalloc
+    int mNumBursts = 0, mLastBurstPosition = -1;
+    u32 mPreviousZoneDamage = 0;
+};
+
+// Registers the connection class with the connection factory and the car
+// drawing entries with the display frame (start-up calls it once).
+void InstallCarRenderConn();

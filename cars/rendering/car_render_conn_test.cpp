@@ -1,0 +1,215 @@
+// The car render connection against a fake simulation that serves scripted
+// packets: which open packets make a connection, the registry of six, skin
+// slots, hiding on a frame without service, the driver name, and the glass
+// bursts of lights and damage zones.
+#include "cars/rendering/car_render_conn.h"
+
+#include "cars/data/car_slots.h"
+#include "cars/data/ride_info.h"
+#include "cars/rendering/car_render_info.h"
+#include "foundation/base/name_hash.h"
+#include "foundation/files/loaded_bundle_test_support.h"
+#include "render/assets/solid.h"
+#include "render/shading/light_material.h"
+#include "sim/attrib/attrib_test_support.h"
+#include "tools/attrib/vault_writer.h"
+#include "tools/cars/car_info_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using RenderConn::Pkt_Car_Open;
+using RenderConn::Pkt_Car_Service;
+
+constexpr u32 kPlainKey = 0xA1u, kSkinnedKey = 0xA2u;
+
+// The "skinned" ecar flag for the second car type.
+std::vector<uint8_t> ECarVault() {
+    kltools::VaultWriter v("db");
+    v.AddDatabase(1, {{"bool", 1}});
+    kltools::AttribClassSpec ecar;
+    ecar.mKey = stringhash32("ecar");
+    Attrib::Definition flag{};
+    flag.mKey = 0xD9102C65u;
+    flag.mType = stringhash32("bool");
+    flag.mSize = 1;
+    ecar.mDefinitions.push_back(flag);
+    v.AddClass(ecar);
+    kltools::AttribCollectionSpec desc;
+    desc.mKey = stringhash32("skinned");
+    desc.mClass = ecar.mKey;
+    desc.mEntries.push_back(kltools::AttribEntrySpec::Inline(0xD9102C65u, stringhash32("bool"), 1u));
+    v.AddCollection(desc);
+    return kltools::WriteVaultPack({v.Build()});
+}
+
+// The simulation's side: fills each packet by the script, or declines.
+class FakeCar : public Sim::IServiceable {
+public:
+    bool OnService(HSIMSERVICE, Sim::Packet* packet) override {
+        if (!mServe) return false;
+        if (mFill) mFill(*static_cast<Pkt_Car_Service*>(packet));
+        return true;
+    }
+    bool mServe = true;
+    std::function<void(Pkt_Car_Service&)> mFill;
+};
+
+class CarRenderConns : public AttribTest::Fixture {
+protected:
+    void SetUp() override {
+        AttribTest::Fixture::SetUp();
+        mExpectNoLeaks = false; // the car loader's rides outlive a test
+        elInit();
+        eInitModels();
+        InitCarRenderPools();
+        kltools::ChunkWriter w;
+        kltools::WriteCarTypesChunk(w, {{"NONE", "n", 0xA0u, 0, 0, 0, 0, false},
+                                        {"PLAIN", "p", kPlainKey, 1, 0, 0, 0, false},
+                                        {"SKINNED", "s", kSkinnedKey, 2, 0, 0, 0, false}});
+        mTypes = std::make_unique<LoadedBundle>(w.Take(), "GLOBAL\\GLOBALB.BUN");
+        mVault = std::make_unique<AttribTest::LoadedPack>(ECarVault(), "db");
+        VehicleRenderConn::sOpenSkinSlots = 0x3FFFFFFFu;
+    }
+    void TearDown() override {
+        for (CarRenderConn* c : mConns) delete c;
+        mConns.clear();
+        mVault.reset();
+        mTypes.reset();
+        AttribTest::Fixture::TearDown();
+    }
+    CarRenderConn* Open(u32 key, u32 worldId = 7, int usage = CARRENDERUSAGE_PLAYER) {
+        Pkt_Car_Open open(key, worldId, usage, nullptr, nullptr, false, false, nullptr);
+        const Sim::ConnectionData data{&mCar, &open, RenderConn::kCarServiceKey};
+        auto* c = static_cast<CarRenderConn*>(CarRenderConn::Construct(data));
+        if (c) mConns.push_back(c);
+        return c;
+    }
+    CarRenderConn* Served(u32 key = kPlainKey) {
+        CarRenderConn* c = Open(key);
+        if (c == nullptr) return nullptr;
+        c->FinishLoadingForTests();
+        c->Fetch(1.0f / 60.0f);
+        return c;
+    }
+    FakeCar mCar;
+    std::vector<CarRenderConn*> mConns;
+    std::unique_ptr<LoadedBundle> mTypes;
+    std::unique_ptr<AttribTest::LoadedPack> mVault;
+};
+
+TEST_F(CarRenderConns, OnlyAKnownCarTypeOpensAConnectionAndOnlySixLive) {
+    EXPECT_EQ(Open(0x12345678u), nullptr);
+    EXPECT_EQ(VehicleRenderConn::GetNumConnections(), 0);
+    for (int i = 0; i < 6; ++i) ASSERT_NE(Open(kPlainKey, 10 + i), nullptr) << i;
+    EXPECT_TRUE(VehicleRenderConn::IsRegistryFull());
+    EXPECT_EQ(Open(kPlainKey, 99), nullptr); // refused, not overrunning the registry
+    EXPECT_EQ(VehicleRenderConn::Find(13), mConns[3]);
+    delete mConns[3];
+    mConns.erase(mConns.begin() + 3);
+    EXPECT_EQ(VehicleRenderConn::Find(13), nullptr);
+    EXPECT_NE(Open(kPlainKey, 99), nullptr); // room again
+}
+
+TEST_F(CarRenderConns, ASkinnedCarTakesTheLowestFreeSkinSlotOrNone) {
+    CarRenderConn* first = Open(kSkinnedKey);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetSkinSlot(), 1);
+    EXPECT_EQ(Open(kPlainKey)->GetSkinSlot(), 0);
+    VehicleRenderConn::sOpenSkinSlots &= ~0x3Eu; // slots 2 to 6 taken elsewhere
+    CarRenderConn* late = Open(kSkinnedKey);
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->GetSkinSlot(), 0);
+    EXPECT_EQ(late->GetState(), VehicleRenderConn::STATE_LOADING); // loads on without a skin
+    // Closing the first gives its slot back.
+    delete first;
+    mConns.erase(mConns.begin());
+    EXPECT_NE(VehicleRenderConn::sOpenSkinSlots & 1u, 0u);
+}
+
+TEST_F(CarRenderConns, AFrameWithoutServiceHidesTheCarUntilServedAgain) {
+    mCar.mFill = [](Pkt_Car_Service& p) { p.mDriverName = "Kestrel"; };
+    CarRenderConn* c = Served();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->GetState(), VehicleRenderConn::STATE_UPDATED);
+    EXPECT_FALSE(c->IsHidden());
+    EXPECT_STREQ(c->GetDriverName(), "Kestrel");
+    EXPECT_EQ(c->DriverNameAlphaAt(30.0f), 207);
+    mCar.mServe = false;
+    c->Fetch(1.0f / 60.0f);
+    EXPECT_TRUE(c->IsHidden());
+    EXPECT_NE(c->GetFlags() & CarRenderConn::FLAG_HIDDEN, 0u);
+    EXPECT_EQ(c->DriverNameAlphaAt(30.0f), -1); // no names for a hidden car
+    EXPECT_EQ(c->GetAnimation().mAnimTime, 0.0f);
+    mCar.mServe = true;
+    c->Fetch(1.0f / 60.0f);
+    EXPECT_FALSE(c->IsHidden());
+}
+
+TEST_F(CarRenderConns, GlassBurstsFollowLightChangesAndFirstDamageOfAZone) {
+    CarRenderConn* c = Served();
+    ASSERT_NE(c, nullptr);
+    const struct {
+        u32 mLightsDamaged, mZoneDamage;
+        int mBursts; // fired by this frame
+    } frames[] = {
+        {0x8u, 0, 1},                  // left brake light broken
+        {0x8u, 0, 0},                  // unchanged
+        {0x0u, 0, 1},                  // repaired: also a change
+        {0x0u, 1u << 3, 1},            // rear zone 0 -> 1: the rear window once
+        {0x0u, 2u << 3, 0},            // more rear damage: already broken
+        {0x0u, (2u << 3) | (1u << 6), 2}, // the left zone: two groups
+        {0x3u, (2u << 3) | (1u << 6) | (3u << 9), 4}, // both headlights and the right zone
+    };
+    for (const auto& f : frames) {
+        mCar.mFill = [&](Pkt_Car_Service& p) {
+            p.mLightsDamaged = f.mLightsDamaged;
+            p.mZoneDamage = f.mZoneDamage;
+        };
+        const int before = c->GetNumBurstsFired();
+        c->Fetch(1.0f / 60.0f);
+        EXPECT_EQ(c->GetNumBurstsFired() - before, f.mBursts) << std::hex << f.mLightsDamaged << " " << f.mZoneDamage;
+    }
+}
+
+TEST_F(CarRenderConns, HiddenPartsFollowTheSlotTheNameNames) {
+    InstallCarRenderConn();
+    InitializeCarSlotIDNamesTable();
+    const struct {
+        const char* mName;
+        int mSlot; // -1: no bit changes
+    } cases[] = {{"HOOD", CARSLOTID_HOOD}, {"NO_SUCH_PART", -1}, {"HOOD_NOT", -1}};
+    for (const auto& c : cases) {
+        Pkt_Car_Service packet(true, 0.0f);
+        Pkt_Car_Service untouched(true, 0.0f);
+        packet.HidePart(UCrc32(c.mName));
+        if (c.mSlot < 0) {
+            EXPECT_EQ(std::memcmp(packet.mVisibleParts, untouched.mVisibleParts, sizeof packet.mVisibleParts), 0) << c.mName;
+        } else {
+            EXPECT_FALSE(packet.IsPartVisible(UCrc32(c.mName))) << c.mName;
+            EXPECT_EQ((packet.mVisibleParts[c.mSlot / 32] >> (c.mSlot % 32)) & 1u, 0u) << c.mName;
+        }
+    }
+}
+
+TEST_F(CarRenderConns, ShiftEventsRockTheBodyOnlyOnceLoaded) {
+    CarRenderConn* c = Open(kPlainKey);
+    ASSERT_NE(c, nullptr);
+    c->HandleEvent(VehicleRenderConn::UP_SHIFT);
+    EXPECT_EQ(c->GetAnimation().mShiftPhase, 0.0f); // not loaded yet
+    c->FinishLoadingForTests();
+    c->HandleEvent(VehicleRenderConn::DOWN_SHIFT);
+    EXPECT_EQ(c->GetAnimation().mShiftPhase, -1.0f);
+    c->HandleEvent(VehicleRenderConn::MISSED_SHIFT);
+    EXPECT_NE(c->GetFlags() & CarRenderConn::FLAG_MISS_SHIFT, 0u);
+    c->Fetch(1.0f / 60.0f);
+    EXPECT_EQ(c->GetFlags() & CarRenderConn::FLAG_MISS_SHIFT, 0u); // one burst, then cleared
+}
+
+} // namespace
