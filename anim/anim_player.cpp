@@ -24,8 +24,6 @@ CAnimScene* sAnimScenes[CAnimPlayer::kMaxScenes] = {};
 CAnimScene* sGlobalAnim = nullptr;
 bool sFlagGirlLoop = false;
 
-bVector3 sOrigin(0.0f, 0.0f, 0.0f);
-u16 sOriginAngle = 0;
 
 bool sReplayPlaying = false;
 bool sReplayRecording = false;
@@ -112,12 +110,6 @@ void CAnimPlayer::Clear() {
     ResetGlobalAnims();
 }
 
-void CAnimLocator::SetAnimOriginPosition(const bVector3& origin, u16 angle) {
-    sOrigin = origin;
-    sOriginAngle = angle;
-}
-const bVector3& CAnimLocator::GetAnimOriginPosition() { return sOrigin; }
-u16 CAnimLocator::GetAnimOriginAngle() { return sOriginAngle; }
 
 void AnimCarReplay::StopPlayback() { sReplayPlaying = false; }
 void AnimCarReplay::StopRecording() { sReplayRecording = false; }

@@ -61,12 +61,6 @@ void Unload(u32 sceneHash);
 void Clear();
 } // namespace CAnimPlayer
 
-namespace CAnimLocator {
-void SetAnimOriginPosition(const bVector3& origin, u16 angle);
-const bVector3& GetAnimOriginPosition();
-u16 GetAnimOriginAngle();
-} // namespace CAnimLocator
-
 namespace AnimCarReplay {
 void StopPlayback();
 void StopRecording();

@@ -4,6 +4,7 @@
 #include "anim/lib/anim_bank.h"
 #include "anim/lib/anim_pool.h"
 #include "anim/lib/uqgl4_memory.h"
+#include "anim/skeleton/anim_skeleton.h"
 #include "foundation/files/chunk_loader.h"
 #include "foundation/memory/heap.h"
 
@@ -16,6 +17,9 @@ void AnimFree(void* p, unsigned) { bFree(p); }
 
 // Anim bank chunks of every bundle go to the animation library.
 bChunkLoader sAnimBankLoader(kChunkAnimBank, LoaderUqGLAnimations, UnloaderUqGLAnimations);
+// Skeleton chunks of the in-game bundle.
+bChunkLoader sSkeletonLoader(kChunkSkeleton, [](bChunk* c) { return int(LoaderUqGLSkeletons(c)); },
+                             [](bChunk* c) { return int(UnloaderUqGLSkeletons(c)); });
 } // namespace
 
 void InitAnimCtrls() {
@@ -25,5 +29,4 @@ void InitAnimCtrls() {
     sDone |= 1;
 }
 void InitWorldAnims() { sDone |= 2; }
-void InitSpaceNodes() { sDone |= 4; }
-unsigned AnimStartupDone() { return sDone; }
+unsigned AnimStartupDone() { return sDone | (SpaceNodesReady() ? 4u : 0u); }

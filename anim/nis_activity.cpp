@@ -4,6 +4,7 @@
 #include "anim/nis_activity.h"
 
 #include "anim/anim_player.h"
+#include "anim/skeleton/anim_skeleton.h"
 #include "data/dal_manager.h"
 #include "fe/engine/fe_services.h"
 #include "fe/ui/fe_manager.h"
