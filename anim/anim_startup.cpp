@@ -1,6 +1,8 @@
 // Start-up of the animation subsystem.
 #include "anim/anim_startup.h"
 
+#include "anim/anim_ctrl.h"
+
 #include "anim/lib/anim_bank.h"
 #include "anim/lib/anim_pool.h"
 #include "anim/lib/uqgl4_memory.h"
@@ -26,6 +28,7 @@ void InitAnimCtrls() {
     UqGL4Internal::SetMallocOverride(AnimMalloc);
     UqGL4Internal::SetFreeOverride(AnimFree);
     UqGL4Anim::Initializer::InitInternal(UqGL4Anim::kGamePoolSize, true);
+    InitAnimCtrlPool();
     sDone |= 1;
 }
 void InitWorldAnims() { sDone |= 2; }
