@@ -2,6 +2,7 @@
 #include "anim/anim_startup.h"
 
 #include "anim/anim_ctrl.h"
+#include "anim/cinematics/anim_directory.h"
 
 #include "anim/lib/anim_bank.h"
 #include "anim/lib/anim_pool.h"
@@ -19,6 +20,8 @@ void AnimFree(void* p, unsigned) { bFree(p); }
 
 // Anim bank chunks of every bundle go to the animation library.
 bChunkLoader sAnimBankLoader(kChunkAnimBank, LoaderUqGLAnimations, UnloaderUqGLAnimations);
+// The anim directory of the global data.
+bChunkLoader sAnimDirectoryLoader(AnimDirectoryFormat::kChunkAnimDirectory, LoaderAnimDirectoryData, UnloaderAnimDirectoryData);
 // Skeleton chunks of the in-game bundle.
 bChunkLoader sSkeletonLoader(kChunkSkeleton, [](bChunk* c) { return int(LoaderUqGLSkeletons(c)); },
                              [](bChunk* c) { return int(UnloaderUqGLSkeletons(c)); });

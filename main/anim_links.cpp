@@ -1,11 +1,14 @@
 // Animation's view of the program around it: the renderer's frame number for
-// the once-a-frame pose, and the world's ground under a cinematic's origin.
+// the once-a-frame pose, the world's ground under a cinematic's origin and the
+// track's position markers for the moment-scene choice.
 #include "anim/anim_ctrl.h"
+#include "anim/cinematics/anim_directory.h"
 #include "anim/skeleton/anim_skeleton.h"
 #include "render/engine/display.h"
 #include "world/collision/collision_mgr.h"
 #include "world/collision/world_collider.h"
 #include "world/collision/world_math.h"
+#include "world/track/track_data.h"
 
 namespace {
 
@@ -29,7 +32,24 @@ bool WorldHeight(const float point[3], float& height, float normal[3]) {
     return true;
 }
 
+// The marker walk's visitor and context, for the one walk in progress (main thread).
+void (*sVisit)(const AnimTrackMarkerView&, void*) = nullptr;
+void* sVisitContext = nullptr;
+
+// The loaded marker records carry no scenery-group list, so every marker takes part.
+void WalkTrackMarkers(void (*visit)(const AnimTrackMarkerView&, void*), void* context) {
+    sVisit = visit;
+    sVisitContext = context;
+    ForEachTrackPositionMarker(
+        [](TrackPositionMarker* m, u32) {
+            sVisit(AnimTrackMarkerView{m->mNameHash, CAnimMarker{m->mPosition, m->mHeading}, true}, sVisitContext);
+            return true;
+        },
+        0);
+}
+
 const bool sInstalled = [] {
+    gAnimTrackMarkers = &WalkTrackMarkers;
     gAnimFrameCounter = [] { return eFrameCounter; };
     gAnimWorldHeight = &WorldHeight;
     return true;
