@@ -3,6 +3,7 @@
 
 #include "anim/anim_ctrl.h"
 #include "anim/cinematics/anim_directory.h"
+#include "anim/worldanim/world_anim.h"
 
 #include "anim/lib/anim_bank.h"
 #include "anim/lib/anim_pool.h"
@@ -22,6 +23,14 @@ void AnimFree(void* p, unsigned) { bFree(p); }
 bChunkLoader sAnimBankLoader(kChunkAnimBank, LoaderUqGLAnimations, UnloaderUqGLAnimations);
 // The anim directory of the global data.
 bChunkLoader sAnimDirectoryLoader(AnimDirectoryFormat::kChunkAnimDirectory, LoaderAnimDirectoryData, UnloaderAnimDirectoryData);
+// World prop animations of the track sections: one pair for every id.
+bChunkLoader sWorldAnimLoaders[] = {
+    {WorldAnimFormat::kChunkHeader, WorldAnimLoader, WorldAnimUnLoader},
+    {WorldAnimFormat::kChunkKeyframes, WorldAnimLoader, WorldAnimUnLoader},
+    {WorldAnimFormat::kChunkNode, WorldAnimLoader, WorldAnimUnLoader},
+    {WorldAnimFormat::kChunkTree, WorldAnimLoader, WorldAnimUnLoader},
+    {WorldAnimFormat::kChunkOther, WorldAnimLoader, WorldAnimUnLoader},
+};
 // Skeleton chunks of the in-game bundle.
 bChunkLoader sSkeletonLoader(kChunkSkeleton, [](bChunk* c) { return int(LoaderUqGLSkeletons(c)); },
                              [](bChunk* c) { return int(UnloaderUqGLSkeletons(c)); });
@@ -34,5 +43,8 @@ void InitAnimCtrls() {
     InitAnimCtrlPool();
     sDone |= 1;
 }
-void InitWorldAnims() { sDone |= 2; }
+void InitWorldAnims() {
+    InitWorldAnimPools();
+    sDone |= 2;
+}
 unsigned AnimStartupDone() { return sDone | (SpaceNodesReady() ? 4u : 0u); }

@@ -31,6 +31,12 @@ AnimSceneLoadInfo SceneInfo(const std::string& name, int firstSceneFile, int sce
 }
 
 std::vector<uint8_t> WriteAnimDirectoryChunk(const AnimDirectoryDesc& desc) {
+    std::vector<uint8_t> out;
+    AppendChunk(out, kChunkAnimDirectory, WriteAnimDirectoryPayload(desc));
+    return out;
+}
+
+std::vector<uint8_t> WriteAnimDirectoryPayload(const AnimDirectoryDesc& desc) {
     std::vector<uint8_t> dir(kFileNamesOffset + desc.mFileNames.size() * kFileNameSize, 0);
     Put32(dir, 0, uint32_t(desc.mScenes.size()));
     for (size_t i = 0; i < desc.mScenes.size() && i < size_t(kMaxScenes); ++i)
@@ -48,9 +54,7 @@ std::vector<uint8_t> WriteAnimDirectoryChunk(const AnimDirectoryDesc& desc) {
     std::vector<uint8_t> payload;
     AppendChunk(payload, kChunkSceneDirectory, dir);
     AppendChunk(payload, kChunkCandidateData, cand);
-    std::vector<uint8_t> out;
-    AppendChunk(out, kChunkAnimDirectory, payload);
-    return out;
+    return payload;
 }
 
 AnimDirectoryDesc SampleAnimDirectory() {

@@ -18,6 +18,8 @@ struct AnimDirectoryDesc {
 // A scene of name whose files are the given table entries (scene files only).
 AnimSceneLoadInfo SceneInfo(const std::string& name, int firstSceneFile, int sceneFiles, int firstShared = 0, int shared = 0);
 std::vector<uint8_t> WriteAnimDirectoryChunk(const AnimDirectoryDesc& desc);
+// The container's payload alone (its nested chunks), for a bundle writer; place it 4-byte aligned.
+std::vector<uint8_t> WriteAnimDirectoryPayload(const AnimDirectoryDesc& desc);
 // The sample disc's directory: the intro scene, its files and one moment marker.
 AnimDirectoryDesc SampleAnimDirectory();
 

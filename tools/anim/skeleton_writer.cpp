@@ -39,4 +39,13 @@ std::vector<uint8_t> WriteSkeletonChunk(const std::string& symbolName, const std
     return chunk;
 }
 
+std::vector<SkeletonBoneDesc> SampleSkeletonBones() {
+    std::vector<SkeletonBoneDesc> bones(3);
+    bones[1].mParent = 0;
+    bones[1].mTranslation[1] = 1.0f;
+    bones[2].mParent = 1;
+    bones[2].mTranslation[1] = 0.6f;
+    return bones;
+}
+
 } // namespace kltools

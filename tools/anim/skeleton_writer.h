@@ -21,4 +21,8 @@ std::vector<uint8_t> WriteSkeletonObject(const std::string& symbolName, const st
 // before a 16-byte boundary, as the bundle writers place it.
 std::vector<uint8_t> WriteSkeletonChunk(const std::string& symbolName, const std::vector<SkeletonBoneDesc>& bones);
 
+// The sample disc's driver skeleton: a root, a spine and a head.
+std::vector<SkeletonBoneDesc> SampleSkeletonBones();
+constexpr const char* kSampleSkeletonName = "sample_driver";
+
 } // namespace kltools
