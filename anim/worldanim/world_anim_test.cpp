@@ -5,9 +5,11 @@
 #include "anim/scenegraph/space_node.h"
 #include "foundation/files/chunk_format.h"
 #include "platform/os_report.h"
+#include "tools/anim/world_anim_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -198,6 +200,26 @@ TEST_F(WorldAnimTest, BadTreesAreCutOrLeftOut) {
     EXPECT_EQ(g_WorldAnimTrees.mTrees[0]->NodeCount(), 8);
     EXPECT_EQ(g_WorldAnimTrees.mTrees[0]->Node(3)->GetParent(), nullptr);
     g_WorldAnimTrees.mTrees[1]->Update(1.0f); // no keyframes: the rest matrix, no read past the chunk
+}
+
+TEST_F(WorldAnimTest, SampleTrackPropsAnimate) {
+    Bundle b;
+    for (const kltools::WorldAnimChunkBytes& c : kltools::WriteWorldAnimSection(101, kltools::SampleTrackWorldAnims(101)))
+        b.Add(c.mId, c.mPayload.data(), c.mPayload.size());
+    {
+        Loaded l(b);
+        ASSERT_EQ(CountWorldAnimTrees(), 3) << mReports;
+        WorldAnim* fan = g_WorldAnimTrees.mTrees[1];
+        const bVector4 rest = fan->Node(0)->GetWorldMatrix()->v3;
+        for (int f = 0; f < 30; ++f) UpdateWorldAnimTrees(1.0f / 30);
+        // A quarter turn about Z in one second: the X axis now points along Y; the prop stays in place.
+        const bMatrix4* m = fan->Node(0)->GetWorldMatrix();
+        EXPECT_NEAR(m->v0.x, 0.0f, 2e-3f);
+        EXPECT_NEAR(std::fabs(m->v0.y), 1.0f, 2e-3f);
+        EXPECT_EQ(m->v3.x, rest.x);
+        EXPECT_EQ(g_WorldAnimTrees.mTrees[2]->Node(1)->GetParent(), g_WorldAnimTrees.mTrees[2]->Node(0)) << "the sign hangs from its post";
+    }
+    EXPECT_EQ(CountWorldAnimTrees(), 0) << "unloading the section's header takes its trees";
 }
 
 } // namespace
