@@ -313,6 +313,7 @@ void WorldAnimTreePool::UpdateAllTrees(float dt) {
 
 void InitWorldAnimPools() {
     g_WorldAnimTrees.Reset();
+    ResetWorldAnimLoader();
     MakeCtrlPool();
 }
 

@@ -122,3 +122,5 @@ int WorldAnimUnLoader(bChunk* chunk);
 int CountWorldAnimTrees();
 // Makes the tree whose nodes have all arrived but whose last keyframes may still follow.
 void FinishPendingWorldAnimTree();
+// Forgets a tree being collected and the library (start-up, tests).
+void ResetWorldAnimLoader();

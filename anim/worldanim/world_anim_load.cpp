@@ -207,6 +207,13 @@ void LoadKeyframes(bChunk* c) {
 
 void FinishPendingWorldAnimTree() { Finish(); }
 
+void ResetWorldAnimLoader() {
+    sState = LoaderState();
+    sLibrary.clear();
+    sLibraryFilled = 0;
+    sHaveLibrary = false;
+}
+
 int WorldAnimLoader(bChunk* chunk) {
     u32 id = chunk->GetID();
     if (id != kChunkHeader && id != kChunkKeyframes && id != kChunkNode && id != kChunkTree && id != kChunkOther) return 0;
@@ -226,9 +233,10 @@ int WorldAnimLoader(bChunk* chunk) {
 int WorldAnimUnLoader(bChunk* chunk) {
     u32 id = chunk->GetID();
     if (id != kChunkHeader && id != kChunkKeyframes && id != kChunkNode && id != kChunkTree && id != kChunkOther) return 0;
-    if (id != kChunkHeader) return 1;
+    // A tree still being collected points into chunks that are going away.
     sState.mPending = false;
     sState.mAwaitKeys = false;
+    if (id != kChunkHeader) return 1;
     u32 size;
     u8* p = Payload(chunk, size);
     if (size < sizeof(WorldAnimHeader)) return 1;
