@@ -202,6 +202,32 @@ TEST_F(WorldAnimTest, BadTreesAreCutOrLeftOut) {
     g_WorldAnimTrees.mTrees[1]->Update(1.0f); // no keyframes: the rest matrix, no read past the chunk
 }
 
+TEST_F(WorldAnimTest, LibraryReferencesExpandAndSurplusLibraryTreesAreIgnored) {
+    Bundle b;
+    b.Header(2401, 1); // section X1: the library, one tree
+    WorldAnimNodeRecord top = Node(kRotate);
+    top.mNodeId = 0xF00D;
+    top.mParams[2] = 90.0f;
+    b.Tree(2);
+    b.NodeChunk(top);
+    b.NodeChunk(Node(kRotate, 0));
+    b.Tree(1); // beyond the header's count
+    b.NodeChunk(Node(kRotate));
+    b.Header(101);
+    WorldAnimNodeRecord ref = Node(kRotate);
+    ref.mFlags = kFlagLibraryReference;
+    ref.mAltModelHash = 0xF00D;
+    b.Tree(1);
+    b.NodeChunk(ref);
+    Loaded l(b);
+    EXPECT_NE(mReports.find("library tree beyond the header's count"), std::string::npos) << mReports;
+    ASSERT_EQ(CountWorldAnimTrees(), 1) << "library trees are templates, not animated";
+    WorldAnim* t = g_WorldAnimTrees.mTrees[0];
+    EXPECT_EQ(t->NodeCount(), 2) << "the library tree's further node is appended";
+    for (int f = 0; f < 15; ++f) t->Update(1.0f / 30);
+    EXPECT_NEAR(t->Node(0)->GetWorldMatrix()->v0.x, std::cos(3.14159265f / 4), 2e-3f) << "the template's 90 degrees a second";
+}
+
 TEST_F(WorldAnimTest, SampleTrackPropsAnimate) {
     Bundle b;
     for (const kltools::WorldAnimChunkBytes& c : kltools::WriteWorldAnimSection(101, kltools::SampleTrackWorldAnims(101)))
