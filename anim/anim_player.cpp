@@ -1,4 +1,4 @@
-// The scene directory, markers, anim player table, origin and car-pose replay
+// The anim player table, the car-pose replay switches and the animation
 // switches, in fixed tables.
 #include "anim/anim_player.h"
 
@@ -10,70 +10,15 @@ bool AnimCfg_DisableAnimations = false;
 
 namespace {
 
-const char* sScenes[AnimDirectory::kMaxScenes] = {};
-int sSceneCount = 0;
-
-struct MarkerEntry {
-    u32 mSceneHash;
-    CAnimMarker mMarker;
-};
-MarkerEntry sMarkers[CAnimCandidateData::kMaxMarkers] = {};
-int sMarkerCount = 0;
-
 CAnimScene* sAnimScenes[CAnimPlayer::kMaxScenes] = {};
 CAnimScene* sGlobalAnim = nullptr;
 bool sFlagGirlLoop = false;
 
-bVector3 sOrigin(0.0f, 0.0f, 0.0f);
-u16 sOriginAngle = 0;
 
 bool sReplayPlaying = false;
 bool sReplayRecording = false;
 
 } // namespace
-
-bool AnimDirectory::DoesNISExist(const char* name) {
-    if (name == nullptr) return false;
-    for (int i = 0; i < sSceneCount; ++i)
-        if (std::strcmp(sScenes[i], name) == 0) return true;
-    return false;
-}
-
-bool AnimDirectory::AddScene(const char* name) {
-    if (name == nullptr || sSceneCount >= kMaxScenes) return false;
-    sScenes[sSceneCount++] = name;
-    return true;
-}
-
-void AnimDirectory::Clear() { sSceneCount = 0; }
-
-CAnimMarker* CAnimCandidateData::GetClosestMarker(u32 sceneHash, const bVector3& origin, int& index, float& score,
-                                                  u16 heading) {
-    CAnimMarker* best = nullptr;
-    for (int i = 0; i < sMarkerCount; ++i) {
-        if (sMarkers[i].mSceneHash != sceneHash) continue;
-        const CAnimMarker& m = sMarkers[i].mMarker;
-        const float dx = m.mPosition.x - origin.x, dy = m.mPosition.y - origin.y, dz = m.mPosition.z - origin.z;
-        // The shorter way round, in turns.
-        const u16 diff = static_cast<u16>(m.mHeading - heading);
-        const float turns = float(diff < 0x8000 ? diff : 0x10000 - diff) / 65536.0f;
-        const float s = std::sqrt(dx * dx + dy * dy + dz * dz) + 25.0f * turns;
-        if (best == nullptr || s < score) {
-            best = &sMarkers[i].mMarker;
-            score = s;
-            index = i;
-        }
-    }
-    return best;
-}
-
-bool CAnimCandidateData::AddMarker(u32 sceneHash, const CAnimMarker& marker) {
-    if (sMarkerCount >= kMaxMarkers) return false;
-    sMarkers[sMarkerCount++] = MarkerEntry{sceneHash, marker};
-    return true;
-}
-
-void CAnimCandidateData::Clear() { sMarkerCount = 0; }
 
 void CAnimPlayer::ResetGlobalAnims() {
     sGlobalAnim = nullptr;
@@ -112,12 +57,6 @@ void CAnimPlayer::Clear() {
     ResetGlobalAnims();
 }
 
-void CAnimLocator::SetAnimOriginPosition(const bVector3& origin, u16 angle) {
-    sOrigin = origin;
-    sOriginAngle = angle;
-}
-const bVector3& CAnimLocator::GetAnimOriginPosition() { return sOrigin; }
-u16 CAnimLocator::GetAnimOriginAngle() { return sOriginAngle; }
 
 void AnimCarReplay::StopPlayback() { sReplayPlaying = false; }
 void AnimCarReplay::StopRecording() { sReplayRecording = false; }

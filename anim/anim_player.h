@@ -4,34 +4,12 @@
 // switches. No anim bank is read yet: the directory and the markers hold what
 // is registered with them, and the player plays no scene on its own.
 #pragma once
+#include "anim/cinematics/anim_directory.h"
 #include "foundation/math/bvector.h"
 #include "platform/os_types.h"
 
 extern bool Tweak_EnableNISMomements;   // world-moment cinematics may play
 extern bool AnimCfg_DisableAnimations;  // every cinematic is refused
-
-namespace AnimDirectory {
-inline constexpr int kMaxScenes = 32;
-// Case-sensitive; a null name does not exist.
-bool DoesNISExist(const char* name);
-// name: a constant, not copied. False when the directory is full.
-bool AddScene(const char* name);
-void Clear();
-} // namespace AnimDirectory
-
-struct CAnimMarker {
-    bVector3 mPosition; // render coordinates
-    u16 mHeading;       // 65536 per turn
-};
-
-namespace CAnimCandidateData {
-inline constexpr int kMaxMarkers = 16;
-// The marker of the scene closest to origin (score: distance + 25 x the
-// heading difference in turns), or null when the scene has none.
-CAnimMarker* GetClosestMarker(u32 sceneHash, const bVector3& origin, int& index, float& score, u16 heading);
-bool AddMarker(u32 sceneHash, const CAnimMarker& marker);
-void Clear();
-} // namespace CAnimCandidateData
 
 // A scene the anim player plays.
 class CAnimScene {
@@ -60,12 +38,6 @@ void Stop(int id, bool immediately);
 void Unload(u32 sceneHash);
 void Clear();
 } // namespace CAnimPlayer
-
-namespace CAnimLocator {
-void SetAnimOriginPosition(const bVector3& origin, u16 angle);
-const bVector3& GetAnimOriginPosition();
-u16 GetAnimOriginAngle();
-} // namespace CAnimLocator
 
 namespace AnimCarReplay {
 void StopPlayback();

@@ -1,8 +1,8 @@
 // Animation as start-up reaches it: animation controllers, world animations
 // and scene-graph nodes. No anim bank is loaded yet.
 #pragma once
+#include "anim/scenegraph/space_node.h" // InitSpaceNodes
 
 void InitAnimCtrls();
 void InitWorldAnims();
-void InitSpaceNodes();
-unsigned AnimStartupDone(); // bit per call above, in that order
+unsigned AnimStartupDone(); // bit per call above, in that order (InitSpaceNodes: 4)

@@ -4,6 +4,7 @@
 #include "anim/nis_activity.h"
 
 #include "anim/anim_player.h"
+#include "anim/skeleton/anim_skeleton.h"
 #include "data/dal_manager.h"
 #include "fe/engine/fe_services.h"
 #include "fe/ui/fe_manager.h"
@@ -194,7 +195,7 @@ void NISActivity::Load(int type, const char* name, int cameraTrack, bool playWhe
         int index = 0;
         float score = 0.0f;
         const u16 heading = u16(int(360.0f * 65536.0f * mOriginAngle) / 360);
-        if (CAnimMarker* marker = CAnimCandidateData::GetClosestMarker(mSceneHash, mOrigin, index, score, heading)) {
+        if (CAnimMarker* marker = CAnimCandidateData::GetClosestMarker(mSceneHash, mOrigin, &index, &score, heading)) {
             StartLocationInRenderCoords(marker->mPosition, marker->mHeading);
             if (type == NIS::kMoment) {
                 if (score < kMomentMaxScore) MakeMomentScene(cameraTrack);

@@ -1,12 +1,14 @@
-// The animation calls of the simulation's frame updates. No animation tree or
-// crowd is loaded yet, so the updates have nothing to advance.
+// The animation calls of the simulation's frame updates: the world prop
+// animation trees; no crowd is loaded yet.
 #include "anim/world_anims.h"
+
+#include "anim/worldanim/world_anim.h"
 
 #include "sim/iface/anim_calls.h"
 
 CrowdManager TheCrowdManager;
 
-void UpdateWorldAnims(float) {}
+void UpdateWorldAnims(float dt) { UpdateWorldAnimTrees(dt); }
 void CrowdManager::UpdateCamera(float) {}
 
 namespace {

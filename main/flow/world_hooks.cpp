@@ -2,6 +2,7 @@
 // and delayed callbacks for the track streamer, the racing state, the
 // wall-clock frame, world time and the SkipFE start settings; the world
 // service's call into gameplay and what a gameplay warp asks of the world.
+#include "anim/scenegraph/space_node.h"
 #include "gameplay/manager/gmanager.h"
 #include "gameplay/objects/icons.h"
 #include "main/dev_settings.h"
@@ -31,6 +32,7 @@ const bool sInstalled = [] {
         render = UMath::Vector3{SkipFEOverrideStartPosition[0], SkipFEOverrideStartPosition[1], SkipFEOverrideStartPosition[2]};
         return true;
     };
+    w.ServiceSpaceNodes = &ServiceSpaceNodes;
     w.NotifyGameplayWorldService = [] {
         if (GManager::mObj) GManager::mObj->NotifyWorldService();
     };

@@ -1,6 +1,7 @@
 // Sample-disc part: the global bundle the start-up loads ("GLOBAL\GLOBALB.LZC",
 // a compressed block holding a pad chunk, the sample car-info chunks and the
 // track table).
+#include "tools/anim/anim_directory_writer.h"
 #include "tools/cars/sample_car_render.h"
 #include "tools/cars/sample_cars.h"
 #include "tools/chunks/chunk_writer.h"
@@ -20,6 +21,8 @@ bool BuildChunkFiles(const std::filesystem::path& root) {
     cars.Out().Raw(bundle);
     kltools::WriteSampleCarInfoChunks(cars);
     kltools::WriteSampleCarLightMaterials(cars);
+    cars.AlignNextPayload(4);
+    cars.Chunk(AnimDirectoryFormat::kChunkAnimDirectory, kltools::WriteAnimDirectoryPayload(kltools::SampleAnimDirectory()));
     bundle = cars.Take();
     std::vector<uint8_t> tracks = kltools::BuildTrackTableChunk(); // the game flow names track files by it
     bundle.insert(bundle.end(), tracks.begin(), tracks.end());

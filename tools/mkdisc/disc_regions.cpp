@@ -6,6 +6,9 @@
 #include "tools/mkdisc/disc_regions.h"
 #include "anim/lib/anim_bank.h"
 #include "tools/anim/anim_bank_writer.h"
+#include "tools/anim/skeleton_writer.h"
+#include "tools/anim/world_anim_writer.h"
+#include "anim/skeleton/anim_skeleton.h"
 
 #include "foundation/base/name_hash.h"
 #include "sim/attrib/attrib_format.h"
@@ -91,6 +94,11 @@ bool TrackBundle(int number, std::vector<uint8_t>* out, std::vector<uint8_t>* st
         w.AlignNextPayload(16);
         WriteRaceLineTableChunk(w, {RaceLineRecord(SampleRaceLineLayoutKey(), line)});
         if (!built.mVisible.mBoundaries.empty()) WriteTrackSceneryResident(w, built.mVisible.mBoundaries[0].mSection);
+        // The section's prop animations (section A1 = 101).
+        for (const kltools::WorldAnimChunkBytes& c : kltools::WriteWorldAnimSection(101, kltools::SampleTrackWorldAnims(101))) {
+            w.AlignNextPayload(16);
+            w.Chunk(c.mId, c.mPayload);
+        }
         const StreamRegionSpec desc = DevelopmentStreamRegion(built);
         StreamRegion region = BuildStreamRegion(desc);
         WriteStreamRegionChunks(w, desc, region);
@@ -132,6 +140,8 @@ std::vector<uint8_t> InGameABundle() {
     w.Chunk(CollisionGeometry::kChunkBoundsPack, BoundsPackPayload({SampleCarBounds(), SampleTrafficCarBounds()}));
     w.AlignNextPayload(16);
     w.Chunk(kChunkAnimBank, kltools::SampleClipBank());
+    w.AlignNextPayload(16);
+    w.Chunk(kChunkSkeleton, kltools::WriteSkeletonObject(kltools::kSampleSkeletonName, kltools::SampleSkeletonBones()));
     return w.Take();
 }
 

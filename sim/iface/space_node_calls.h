@@ -1,0 +1,18 @@
+// What the renderer reads of a scene-graph node it draws a model for: its
+// world matrix (recomputed first when stale) and the bone matrices that skin
+// the model. Nodes are opaque here; animation installs the entries from a static.
+#pragma once
+
+struct bMatrix4;
+
+namespace Sim {
+
+struct SpaceNodeCalls {
+    const bMatrix4* (*mGetWorldMatrix)(void* node) = nullptr; // SpaceNode::GetWorldMatrix; null node gives null
+    const bMatrix4* (*mGetPose)(void* node) = nullptr;        // the node's pose matrices, null for none
+};
+
+// Constant-initialised, so installers may write it from static constructors.
+inline constinit SpaceNodeCalls gSpaceNodeCalls;
+
+} // namespace Sim

@@ -1,0 +1,70 @@
+// Anim directory chunks for fixtures and the sample disc.
+#include "tools/anim/anim_directory_writer.h"
+
+#include "foundation/base/name_hash.h"
+
+#include <cstring>
+
+namespace kltools {
+
+using namespace AnimDirectoryFormat;
+
+namespace {
+void Put32(std::vector<uint8_t>& out, size_t at, uint32_t v) { std::memcpy(&out[at], &v, 4); }
+void AppendChunk(std::vector<uint8_t>& out, uint32_t id, const std::vector<uint8_t>& payload) {
+    size_t at = out.size();
+    out.resize(at + 8 + payload.size());
+    Put32(out, at, id);
+    Put32(out, at + 4, uint32_t(payload.size()));
+    std::memcpy(&out[at + 8], payload.data(), payload.size());
+}
+} // namespace
+
+AnimSceneLoadInfo SceneInfo(const std::string& name, int firstSceneFile, int sceneFiles, int firstShared, int shared) {
+    AnimSceneLoadInfo info;
+    info.mNameHash = bStringHash(name.c_str());
+    info.mFirstSceneFile = uint8_t(firstSceneFile);
+    info.mSceneFileCount = uint8_t(sceneFiles);
+    info.mFirstSharedFile = uint8_t(firstShared);
+    info.mSharedFileCount = uint8_t(shared);
+    return info;
+}
+
+std::vector<uint8_t> WriteAnimDirectoryChunk(const AnimDirectoryDesc& desc) {
+    std::vector<uint8_t> out;
+    AppendChunk(out, kChunkAnimDirectory, WriteAnimDirectoryPayload(desc));
+    return out;
+}
+
+std::vector<uint8_t> WriteAnimDirectoryPayload(const AnimDirectoryDesc& desc) {
+    std::vector<uint8_t> dir(kFileNamesOffset + desc.mFileNames.size() * kFileNameSize, 0);
+    Put32(dir, 0, uint32_t(desc.mScenes.size()));
+    for (size_t i = 0; i < desc.mScenes.size() && i < size_t(kMaxScenes); ++i)
+        std::memcpy(&dir[4 + 12 * i], &desc.mScenes[i], sizeof(AnimSceneLoadInfo));
+    Put32(dir, kFileCountOffset, uint32_t(desc.mFileNames.size()));
+    for (size_t i = 0; i < desc.mFileNames.size(); ++i)
+        std::memcpy(&dir[kFileNamesOffset + i * kFileNameSize], desc.mFileNames[i].c_str(),
+                    desc.mFileNames[i].size() < size_t(kFileNameSize) ? desc.mFileNames[i].size() : size_t(kFileNameSize - 1));
+
+    std::vector<uint8_t> cand(kTableOffset[5] + desc.mMomentMarkers.size() * kMomentMarkerSize, 0);
+    Put32(cand, 20, uint32_t(desc.mMomentMarkers.size()));
+    for (size_t i = 0; i < desc.mMomentMarkers.size(); ++i)
+        std::memcpy(&cand[kTableOffset[5] + i * kMomentMarkerSize], &desc.mMomentMarkers[i], kMomentMarkerSize);
+
+    std::vector<uint8_t> payload;
+    AppendChunk(payload, kChunkSceneDirectory, dir);
+    AppendChunk(payload, kChunkCandidateData, cand);
+    return payload;
+}
+
+AnimDirectoryDesc SampleAnimDirectory() {
+    AnimDirectoryDesc d;
+    d.mFileNames = {"NIS\\NIS_Shared_Cars.bun", "NIS\\NIS_Intro03_Drag.bun"};
+    // The path's directory holds no underscore, so the display name is taken from the file's own name.
+    d.mScenes.push_back(SceneInfo("Intro03", 1, 1, 0, 1));
+    d.mScenes.push_back(SceneInfo("Moment01", 1, 1));
+    d.mMomentMarkers.push_back({bStringHash("Moment01"), 12}); // "ExplosionMoment"
+    return d;
+}
+
+} // namespace kltools
