@@ -72,6 +72,26 @@ float CornerAngle(const driveline::gate_vector<78>& gates) {
 
 } // namespace AIProbe
 
+bool AIVehicle::GetDriveToPose(UMath::Vector3& position, UMath::Vector3& direction, UMath::Vector3& side) const {
+    if (mDriveToNav == nullptr || !mDriveToNav->fValid) return false;
+    position = mDriveToNav->fPosition;
+    direction = mDriveToNav->fForwardVector;
+    side = mDriveToNav->fRightPosition;
+    return true;
+}
+
+bool AIVehicle::GetRouteTrailHeading(UMath::Vector3& heading) const {
+    const NavCookieTrail* trail = mDriveToNav != nullptr ? mDriveToNav->GetCookieTrail() : nullptr;
+    if (trail == nullptr || trail->Count() < 2) return false;
+    const UMath::Vector3& from = trail->NthOldest(0).fCentre;
+    const UMath::Vector3& to = trail->Newest().fCentre;
+    const UMath::Vector3 d{to.x - from.x, to.y - from.y, to.z - from.z};
+    const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    if (length <= 0.0f) return false;
+    heading = UMath::Vector3{d.x / length, d.y / length, d.z / length};
+    return true;
+}
+
 float AIVehicle::GetRoadOffset() const {
     if (mDriveToNav == nullptr || !mDriveToNav->fValid) return 0.0f;
     const UMath::Vector3& p = GetOwner()->GetPosition();

@@ -122,6 +122,8 @@ public:
     bool IsOnHighway() const;
     void SetDriverStyle(int style) override;
     bool GetForceBrakeLightsOn() const override { return mForceBrakeLightsOn; }
+    bool GetDriveToPose(UMath::Vector3& position, UMath::Vector3& direction, UMath::Vector3& side) const override;
+    bool GetRouteTrailHeading(UMath::Vector3& heading) const override;
     void SetForceBrakeLightsOn(bool on) override { mForceBrakeLightsOn = on; }
 
     // IVehicleAI: performance, life cycle, attributes.

@@ -179,6 +179,12 @@ private:
     // With the centre of gravity lifted (drag, the dyno): the body pitches at
     // most 10 degrees (4.5 reversing) off the ground line under it.
     void LimitPitch(const State& state);
+    // The drag-staging pose: captured as staging begins, turned by the
+    // burnout's yaw while a rear-drive car stages, laid along the route when
+    // staging ends.
+    void CaptureStagingPose();
+    void PlaceStagingPose();
+    void ReleaseStagingPose();
     void DoChassisAerodynamics(const State& state, float dT);
 
     // Steers a slide back straight once the car has turned out of it.
@@ -234,6 +240,10 @@ private:
     float mLaunchHeat = 0.0f;        // drag burnout heat, 0..1
     ChassisHumanSetup::Burnout mBurnout; // the staging burnout, fresh at each staging
     bool mWasDragStaging = false;
+    bool mStagingPoseValid = false;
+    UMath::Matrix4 mStagingMatrix{};  // the body as staging began
+    UMath::Vector3 mStagingDir[2] = {}; // along the road and to its side, over the ground
+    UMath::Vector3 mStagingPivot{};   // the front-axle centre as staging began
     float mTripTimer = 0.0f;         // s sliding sideways fast
     float mRolloverChance = 0.0f;    // percent, from the surfaces
     UMath::Vector3 mSmoothedHeading[kNumberOfWheels] = {};

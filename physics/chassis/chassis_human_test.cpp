@@ -553,6 +553,54 @@ TEST_F(ChassisOnTheGround, ALiftedCarPitchesAtMostTenDegreesOffTheGround) {
     }
 }
 
+// A rear-drive car staging for a drag race is held in the pose it stood in
+// as staging began, its tail swung about its front axle by the burnout's yaw;
+// once staging ends the pose lets it go.
+TEST_F(ChassisOnTheGround, DragStagingHoldsThePoseTurningItAboutTheFrontAxle) {
+    Pedals::sBrake = 1.0f;
+    Ticks(120);
+    auto frontAxle = [&] {
+        const UMath::Vector3 a = mChassis->GetWheelCenterPos(0), b = mChassis->GetWheelCenterPos(1);
+        return UMath::Vector3{0.5f * (a.x + b.x), 0.5f * (a.y + b.y), 0.5f * (a.z + b.z)};
+    };
+    UMath::Vector3 forward0, up0;
+    mCar->SetDragStaging(true);
+    Ticks(1);
+    Body().GetForwardVector(forward0);
+    Body().GetUpVector(up0);
+    const UMath::Vector3 pivot = frontAxle();
+    // Revs far above the launch window swing the tail towards 5 degrees.
+    Pedals::sGas = 1.0f;
+    float most = 0.0f, pivotMoved = 0.0f, spin = 0.0f;
+    for (int i = 0; i < 240; ++i) {
+        Ticks(1);
+        UMath::Vector3 f, u;
+        Body().GetForwardVector(f);
+        Body().GetUpVector(u);
+        const float yaw = std::atan2(f.x * forward0.z - f.z * forward0.x, f.x * forward0.x + f.z * forward0.z) * 57.29578f;
+        most = std::max(most, std::fabs(yaw));
+        // The pose is placed before the body moves on through the tick: allow
+        // one tick of its velocity, never more.
+        const UMath::Vector3 p = frontAxle();
+        const UMath::Vector3& v = Body().GetLinearVelocity();
+        pivotMoved = std::max(pivotMoved, std::hypot(p.x - pivot.x, p.z - pivot.z) - std::hypot(v.x, v.z) * Sim::kTickStep);
+        EXPECT_NEAR(u.x * up0.x + u.y * up0.y + u.z * up0.z, 1.0f, 1e-4f) << "the pose tilted at tick " << i;
+        const UMath::Vector3& w = Body().GetAngularVelocity();
+        spin = std::max(spin, std::fabs(w.x) + std::fabs(w.y) + std::fabs(w.z));
+    }
+    EXPECT_GT(most, 0.5f) << "the burnout never turned the pose";
+    EXPECT_LE(most, 5.01f);
+    EXPECT_LT(pivotMoved, 0.01f) << "the pose turns about another point than the front axle";
+    EXPECT_EQ(spin, 0.0f);
+    // Released, the car drives away on the gas.
+    mCar->SetDragStaging(false);
+    Pedals::sBrake = 0.0f;
+    const UMath::Vector3 at = Body().GetPosition();
+    Ticks(120);
+    const UMath::Vector3 end = Body().GetPosition();
+    EXPECT_GT(std::hypot(end.x - at.x, end.z - at.z), 2.0f) << "the released car is still held";
+}
+
 // Set on the ground as the car is placed on a road (its box's half height
 // and the front's ride height less the springs' guessed give over the road),
 // the car stays where it was put: its box's floor rides over the road, its

@@ -414,14 +414,21 @@ void ChassisHuman::OnTaskSimulate(float dT) {
     if (mRideHeightOverride && isDrag) SnapDragCarToGround(state);
 
     // The staging burnout heats the tyres for the launch. A new staging
-    // starts a fresh burnout; the pose it turns is not placed yet.
+    // starts a fresh burnout from the pose the car stands in; a rear-drive
+    // car's tail swings about its front axle as the burnout yaws.
     if (dragStaging) {
-        if (!mWasDragStaging) mBurnout = ChassisHumanSetup::Burnout{};
+        if (!mWasDragStaging) {
+            mBurnout = ChassisHumanSetup::Burnout{};
+            CaptureStagingPose();
+        }
         if (mEngine != nullptr) {
             const UMath::Vector3 window = Physics::Info::GetCurrentBoostWindow(mAttributes, mLaunchHeat);
             ChassisHumanSetup::StepBurnout(mBurnout, mLaunchHeat, mEngine->GetRPM(), mEngine->GetMinRPM(),
                                            mEngine->GetRedline(), window, state.gas, dT);
         }
+        if (l.FRONT_DRIVE_FRACTION == 0.0f) PlaceStagingPose();
+    } else if (mWasDragStaging) {
+        ReleaseStagingPose();
     }
     mWasDragStaging = dragStaging;
 
@@ -498,6 +505,80 @@ void ChassisHuman::SnapDragCarToGround(const State& state) {
     const float lift = state.dimension.y + GetRideHeight(2) - mWheels[0].GetCompression();
     const Vector3 q = VAdd(VAdd(Vector3{rear.x, height, rear.z}, VScale(up, lift)), VScale(forward, halfBase));
     body->SetPosition(Vector3{position.x, q.y, position.z});
+}
+
+namespace {
+// v turned by angle (radians) about the unit axis n.
+Vector3 Turned(const Vector3& v, const Vector3& n, float angle) {
+    const float c = std::cos(angle), s = std::sin(angle);
+    return VAdd(VAdd(VScale(v, c), VScale(VCross(n, v), s)), VScale(n, VDot(n, v) * (1.0f - c)));
+}
+// The ground 1 m under a point 1 m above it; the point itself off the world.
+Vector3 GroundPoint(const WCollisionMgr& world, const Vector3& p) {
+    float h = 0.0f;
+    const Vector3 above{p.x, p.y + 1.0f, p.z};
+    return world.GetWorldHeightAtPointRigorous(above, h, nullptr) ? Vector3{p.x, h, p.z} : p;
+}
+} // namespace
+
+void ChassisHuman::CaptureStagingPose() {
+    IRigidBody* body = GetRigidBody();
+    body->GetMatrix4(mStagingMatrix);
+    const Vector3 at = body->GetPosition();
+    mStagingMatrix.v3 = UMath::Vector4{at.x, at.y, at.z, 1.0f};
+    mStagingPivot = VScale(VAdd(GetWheelCenterPos(0), GetWheelCenterPos(1)), 0.5f);
+    // The road's two ground directions come from where the AI would drive
+    // to; a car without that turns about its own up axis.
+    Vector3 position, direction, side;
+    if (mVehicleAI != nullptr && mVehicleAI->GetDriveToPose(position, direction, side)) {
+        const WCollisionMgr world(0, 3);
+        const Vector3 o = GroundPoint(world, position);
+        mStagingDir[0] = VUnit(VSub(GroundPoint(world, VAdd(position, direction)), o));
+        mStagingDir[1] = VUnit(VSub(GroundPoint(world, side), o));
+    } else {
+        mStagingDir[0] = Xyz(mStagingMatrix.v2);
+        mStagingDir[1] = Xyz(mStagingMatrix.v0);
+    }
+    mStagingPoseValid = true;
+}
+
+void ChassisHuman::PlaceStagingPose() {
+    if (!mStagingPoseValid) return;
+    Vector3 axis = VUnit(VCross(mStagingDir[0], mStagingDir[1]));
+    if (VDot(axis, Xyz(mStagingMatrix.v1)) < 0.0f) axis = VScale(axis, -1.0f); // a positive yaw turns as the body's
+    if (VLength(axis) == 0.0f) return; // directions that span no plane
+    const float yaw = mBurnout.mYaw * kDegToRad;
+    UMath::Matrix4 m = mStagingMatrix;
+    const Vector3 right = Turned(Xyz(m.v0), axis, yaw), up = Turned(Xyz(m.v1), axis, yaw),
+                  forward = Turned(Xyz(m.v2), axis, yaw);
+    m.v0 = {right.x, right.y, right.z, 0.0f};
+    m.v1 = {up.x, up.y, up.z, 0.0f};
+    m.v2 = {forward.x, forward.y, forward.z, 0.0f};
+    m.v3 = {0.0f, 0.0f, 0.0f, 1.0f};
+    const Vector3 position = VAdd(mStagingPivot, Turned(VSub(Xyz(mStagingMatrix.v3), mStagingPivot), axis, yaw));
+    IRigidBody* body = GetRigidBody();
+    body->SetOrientation(m);
+    body->SetPosition(position);
+    body->SetAngularVelocity(Vector3{0.0f, 0.0f, 0.0f});
+}
+
+void ChassisHuman::ReleaseStagingPose() {
+    if (!mStagingPoseValid) return;
+    mStagingPoseValid = false;
+    // Off the line along the road the AI has been following, the body's up kept.
+    Vector3 heading;
+    if (mVehicleAI == nullptr || !mVehicleAI->GetRouteTrailHeading(heading)) return;
+    IRigidBody* body = GetRigidBody();
+    UMath::Matrix4 m;
+    body->GetMatrix4(m);
+    const Vector3 up = Xyz(m.v1);
+    const Vector3 right = VUnit(VCross(up, heading));
+    if (VLength(right) == 0.0f) return;
+    const Vector3 forward = VCross(right, up);
+    m.v0 = {right.x, right.y, right.z, 0.0f};
+    m.v2 = {forward.x, forward.y, forward.z, 0.0f};
+    m.v3 = {0.0f, 0.0f, 0.0f, 1.0f};
+    body->SetOrientation(m);
 }
 
 void ChassisHuman::LimitPitch(const State& state) {

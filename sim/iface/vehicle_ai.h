@@ -94,6 +94,12 @@ public:
     virtual float GetThrottleModifier() const { return 1.0f; }
     virtual void SetThrottleModifier(float) {}
     virtual void SetForceBrakeLightsOn(bool) {}
+    // Where the car would drive to: a point, its heading and a point to its
+    // side; false without a road position.
+    virtual bool GetDriveToPose(UMath::Vector3&, UMath::Vector3&, UMath::Vector3&) const { return false; }
+    // The unit heading along the route the car has recently followed, oldest
+    // to newest; false with fewer than two positions.
+    virtual bool GetRouteTrailHeading(UMath::Vector3&) const { return false; }
 };
 
 class ICheater : public UCOM::IUnknown {
