@@ -149,6 +149,24 @@ void GRaceBin::SetRaceBinFlag(GVault* vault) {
     if (vault) vault->AddFlag(GVault::kSlotRaceBin);
 }
 
+GProgressionActivityWrapper::GProgressionActivityWrapper(u32 collectionKey) : mKey(collectionKey), mObj(collectionKey, 0) {}
+
+int GProgressionActivityWrapper::Serialize(unsigned char* out) const {
+    std::memcpy(out, mProgress, 4);
+    return 4;
+}
+
+int GProgressionActivityWrapper::Deserialize(const unsigned char* in) {
+    std::memcpy(mProgress, in, 4);
+    return 4;
+}
+
+void GRaceDatabase::RefreshProgression() {
+    // A copy: a refresh may make or end wrappers.
+    const GProgressionActivityWrapper::List list = GProgressionActivityWrapper::GetList();
+    for (GProgressionActivityWrapper* w : list) w->RefreshProgress();
+}
+
 // ---- The database -------------------------------------------------------------------
 
 GRaceDatabase* GRaceDatabase::mObj = nullptr;

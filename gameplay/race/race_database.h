@@ -5,6 +5,8 @@
 #pragma once
 #include "gameplay/race/race_parameters.h"
 
+#include "foundation/utl/listable.h"
+
 #include <map>
 
 // A copy of a race made at run time: its own index record, flagged custom, and
@@ -62,6 +64,33 @@ private:
     bool mFreed = false;
     int mForceHeatLevel = -1;
     GRaceIndexData mOwnIndex;
+};
+
+// A gameplay object whose progress is saved as one 32-bit value of two 16-bit
+// halves and refreshed after every race (the race database walks them all).
+class GProgressionActivityWrapper : public UTL::Listable<GProgressionActivityWrapper, 100> {
+public:
+    explicit GProgressionActivityWrapper(u32 collectionKey);
+    virtual ~GProgressionActivityWrapper() = default;
+    GProgressionActivityWrapper(const GProgressionActivityWrapper&) = delete;
+    GProgressionActivityWrapper& operator=(const GProgressionActivityWrapper&) = delete;
+
+    u32 GetCollectionKey() const { return mKey; }
+    const Attrib::Gen::gameplay& GetGameplayObj() const { return mObj; }
+    u16 GetProgress(unsigned half) const { return half < 2 ? mProgress[half] : 0; }
+    void SetProgress(unsigned half, u16 value) {
+        if (half < 2) mProgress[half] = value;
+    }
+
+    virtual void RefreshProgress() {}
+    // The four bytes of the progress value; both return 4.
+    virtual int Serialize(unsigned char* out) const;
+    virtual int Deserialize(const unsigned char* in);
+
+private:
+    u32 mKey;
+    Attrib::Gen::gameplay mObj;
+    u16 mProgress[2] = {0, 0};
 };
 
 // What a start without the front end asks of its race (the debug start settings).
@@ -150,6 +179,9 @@ public:
     // session's end destroys it). Null, with a message, when a startup race
     // already exists, the id names no race, or no custom race can be made.
     GRaceCustom* HandleSkipFEOptions(const GSkipFERaceOptions& options);
+
+    // RefreshProgress of every living progression wrapper, in registration order.
+    static void RefreshProgression();
 
 private:
     void BuildBinList();

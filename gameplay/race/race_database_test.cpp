@@ -283,4 +283,28 @@ TEST_F(RaceCatalogueTest, TheSkipFEStartShapesItsRace) {
     EXPECT_EQ(mDatabase->GetCustomRaceCount(), 0u);
 }
 
+TEST(ProgressionWrapper, RoundTripsBothHalvesAndIsRefreshedWhileAlive) {
+    struct Counting : GProgressionActivityWrapper {
+        using GProgressionActivityWrapper::GProgressionActivityWrapper;
+        void RefreshProgress() override { ++mRefreshes; }
+        int mRefreshes = 0;
+    };
+    Counting a(K("tier_a"));
+    a.SetProgress(0, 0x1234);
+    a.SetProgress(1, 0xFEDC);
+    unsigned char bytes[4] = {};
+    EXPECT_EQ(a.Serialize(bytes), 4);
+    Counting b(K("tier_b"));
+    EXPECT_EQ(b.Deserialize(bytes), 4);
+    EXPECT_EQ(b.GetProgress(0), 0x1234);
+    EXPECT_EQ(b.GetProgress(1), 0xFEDC);
+    {
+        Counting gone(K("tier_c"));
+        EXPECT_EQ(GProgressionActivityWrapper::Count(), 3u);
+    }
+    GRaceDatabase::RefreshProgression();
+    EXPECT_EQ(a.mRefreshes + b.mRefreshes, 2);
+    EXPECT_EQ(GProgressionActivityWrapper::Count(), 2u) << "a wrapper leaves the list when it ends";
+}
+
 } // namespace
