@@ -201,6 +201,22 @@ public:
     // resolved; false (the roads left unmarked) without race parameters or a route.
     bool LayRaceOnRoads();
     const WRoadNav* GetRaceRoute() const { return mRaceRoute; }
+    // The current race's stretches measured on the roads (start, checkpoints,
+    // finish; looping: finish back to the first checkpoint as well), the lap,
+    // first-lap and race lengths and the race distance of every route node.
+    // Nothing without a current race with a finish line.
+    void DetermineRaceLength();
+    // n checkpoints between positions[0] (start) and positions[n + 1] (finish).
+    void DoDetermineRaceLength(int n, const UMath::Vector3* positions, const UMath::Vector3* directions, bool looping,
+                               int laps);
+    // One stretch: its road path's length, else (status bit 0x1) the straight
+    // distance; the path's nodes get race distances from distanceSoFar on.
+    float DetermineRaceSegmentLength(const UMath::Vector3* positions, const UMath::Vector3* directions, int from, int to,
+                                     float distanceSoFar, float closingLength, bool closing);
+    // Race distances along a found path: start at the navigator, wrapped at wrap (> 0).
+    void SetPathDistanceAtNodes(const WRoadNav& leg, float start, float wrap);
+    static constexpr int kRouteNoPath = 0x1;
+    int GetRouteStatus() const { return mRouteStatus; }
     // A race started without the front end: the race made current, its
     // barrier groups closed, the race laid on the roads and its start line and
     // checkpoints made world volumes; what the roads became is reported. False
@@ -231,6 +247,7 @@ private:
     GRaceFigures mFigures;
     GRaceRoute mRoute;
     std::map<unsigned short, float> mNodeDistances;
+    int mRouteStatus = 0;
     u32 mShortcutsRevealed = 0;
     u8 mShortcutPairs[kMaxShortcuts];
     WRoadNav* mRaceRoute = nullptr; // owned; made when a race is first laid on the roads

@@ -4,6 +4,7 @@
 #include "foundation/memory/allocation_counters_test_support.h"
 #include "gameplay/opponents.h"
 #include "gameplay/race/race_status.h"
+#include "world/roads/road_nav.h"
 #include "messages/handler.h"
 #include "messages/message_kinds.h"
 #include "messages/message_system.h"
@@ -874,4 +875,40 @@ TEST(RaceStatusRoads, TheRoadsHearTheStatusShortcutTablesAndNoRaceWithoutParamet
         EXPECT_FALSE(status.LayRaceOnRoads());
     }
     EXPECT_FALSE(Sim::RaceStatusExists());
+}
+
+// Stretch arithmetic over points off any road network: every stretch keeps its
+// straight length (and says so), which makes the lengths easy to choose.
+TEST(RaceLength, StretchesLapsAndTheFirstLap) {
+    ASSERT_EQ(WRoadNav::fPathFinder, nullptr);
+    GRaceStatus status;
+    const UMath::Vector3 north{0.0f, 0.0f, 1.0f};
+    const UMath::Vector3 dirs[4] = {north, north, north, north};
+    // start 0, cp0 100, cp1 300, finish -50 along z.
+    const UMath::Vector3 loop[4] = {{0, 0, 0}, {0, 0, 100}, {0, 0, 300}, {0, 0, -50}};
+    status.DoDetermineRaceLength(2, loop, dirs, true, 3);
+    const GRaceRoute& r = status.GetRoute();
+    ASSERT_EQ(r.mSegmentCount, 4);
+    const float s0 = 100, s1 = 200, s2 = 350, s3 = 150; // start-cp0, cp0-cp1, cp1-finish, finish-cp0
+    EXPECT_FLOAT_EQ(r.mSegmentLengths[0], s0);
+    EXPECT_FLOAT_EQ(r.mSegmentLengths[3], s3);
+    EXPECT_FLOAT_EQ(r.mLapLength, s1 + s2 + s3);
+    EXPECT_FLOAT_EQ(r.mFirstLapLength, s0 + s1 + s2);
+    EXPECT_FLOAT_EQ(status.GetRaceLength(), 2 * (s1 + s2 + s3) + s0 + s1 + s2);
+    EXPECT_FLOAT_EQ(status.GetSegmentLength(0, 1), s3) << "after the first lap the opening stretch starts at the line";
+    EXPECT_FLOAT_EQ(status.GetSegmentLength(0, 0), s0);
+    EXPECT_NE(status.GetRouteStatus() & GRaceStatus::kRouteNoPath, 0);
+
+    // Point to point with two checkpoints: three stretches, the race their sum.
+    const UMath::Vector3 line[4] = {{0, 0, 0}, {0, 0, 100}, {0, 0, 250}, {0, 0, 700}};
+    status.DoDetermineRaceLength(2, line, dirs, false, 3);
+    ASSERT_EQ(r.mSegmentCount, 3);
+    EXPECT_FLOAT_EQ(r.mSegmentLengths[0] + r.mSegmentLengths[1] + r.mSegmentLengths[2], 700.0f);
+    EXPECT_FLOAT_EQ(status.GetRaceLength(), 700.0f);
+    EXPECT_FLOAT_EQ(r.mLapLength, 700.0f);
+    EXPECT_FLOAT_EQ(status.DATAtCheckpoint(2), 250.0f);
+    // Numbers outside the tables answer none.
+    EXPECT_EQ(status.GetSideRouteShortcutNumber(-1), 255);
+    EXPECT_EQ(status.GetShortcutPair(40), 255);
+    EXPECT_EQ(status.GetShortcutPair(-1), 255);
 }
