@@ -912,3 +912,46 @@ TEST(RaceLength, StretchesLapsAndTheFirstLap) {
     EXPECT_EQ(status.GetShortcutPair(40), 255);
     EXPECT_EQ(status.GetShortcutPair(-1), 255);
 }
+
+TEST(RaceTimes, LapTablesAndSectors) {
+    GRaceStatus status;
+    // Racer 0: laps 60, unset, 55; racer 1: 58; racer 2: unset.
+    status.SetLapTime(0, 0, 60.0f);
+    status.SetLapTime(2, 0, 55.0f);
+    status.SetLapTime(0, 1, 58.0f);
+    EXPECT_FLOAT_EQ(status.GetLapTime(2, 0, true), 0.0f) << "lap 1 unset";
+    EXPECT_FLOAT_EQ(status.GetLapTime(0, 0, true), 60.0f);
+    EXPECT_FLOAT_EQ(status.GetLapTime(2, 0, false), 55.0f);
+    EXPECT_EQ(status.GetLapPosition(0, 1, false), 1) << "the fastest set time; unset times do not count";
+    EXPECT_EQ(status.GetLapPosition(0, 0, false), 2);
+    EXPECT_FLOAT_EQ(status.GetBestLapTime(0), 55.0f);
+    status.SetLapTime(1, 2, 40.0f);
+    EXPECT_FLOAT_EQ(status.GetBestLapTime(2), 0.0f) << "lap 0 unset";
+    // Outside the tables: nothing written, nothing read.
+    status.SetLapTime(10, 0, 1.0f);
+    status.SetLapTime(0, 6, 1.0f);
+    status.SetCheckpointTime(0, 16, 0, 1.0f);
+    EXPECT_FLOAT_EQ(status.GetLapTime(-1, 0, false), 0.0f);
+    EXPECT_FLOAT_EQ(status.GetCheckpointTime(0, 16, 0), 0.0f);
+    status.SetCheckpointTime(9, 15, 5, 12.5f);
+    EXPECT_FLOAT_EQ(status.GetCheckpointTime(9, 15, 5), 12.5f);
+
+    EXPECT_EQ(status.GetSectorOwner(0), -1);
+    status.SetNumSectors(3);
+    const float ends[3] = {500.0f, 1000.0f, 2000.0f};
+    for (unsigned i = 0; i < 3; ++i) status.SetSectorDistance(i, ends[i]);
+    struct Case {
+        float mDistance, mPercent;
+    } cases[] = {{1500.0f, 250.0f / 3.0f}, {0.0f, 0.0f}, {-3.0f, 0.0f}, {250.0f, 100.0f / 6.0f},
+                 {500.0f, 100.0f / 3.0f}, {2000.0f, 100.0f}, {2500.0f, 100.0f}};
+    for (const Case& c : cases) EXPECT_NEAR(status.GetSectorDistancePercent(c.mDistance), c.mPercent, 1e-3f) << c.mDistance;
+    status.SetSectorOwner(2, 3);
+    EXPECT_EQ(status.GetSectorOwner(1), 2);
+    status.SetSectorOwner(5, 1); // no fifth sector
+    EXPECT_EQ(status.GetSectorOwner(4), -1);
+    status.SetSectorBestPoints(1, 9.5f);
+    EXPECT_FLOAT_EQ(status.GetSectorBestPoints(0), 9.5f);
+    status.ClearSectorShootoutData();
+    EXPECT_EQ(status.GetSectorOwner(1), -1);
+    EXPECT_EQ(status.GetNumSectors(), 0u);
+}
