@@ -15,6 +15,7 @@ unsigned char gDebugEventStrings = 0;
 int SkipFE = 0;
 int SkipFETrackNumber = 6000;
 const char* SkipFEPlayerCar = "SAMPLECAR";
+char SkipFERaceID[kSkipFERaceIDSize] = "";
 // AIControlPlayerCar belongs to the human driver (ai/ai_vehicle.cpp).
 int SkipFENumPlayerCars = 1;
 int SkipFENumAICars = 0;
@@ -74,4 +75,5 @@ static SettingRegistration sDevSettings[] = {
     {"RunPrecullingTool", RunPrecullingTool, 0, 1},
     {"EmergencySaveMemory", EmergencySaveMemory, 0, 1},
     {"SkipMovies", SkipMovies, 0, 1},
+    {"SkipFERaceID", SkipFERaceID, kSkipFERaceIDSize},
 };

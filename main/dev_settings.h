@@ -20,6 +20,8 @@ extern unsigned char gDebugEventStrings;        // the event sequencer keeps its
 extern int SkipFE;
 extern int SkipFETrackNumber;
 extern const char* SkipFEPlayerCar; // car type name of the player's car
+constexpr int kSkipFERaceIDSize = 64;
+extern char SkipFERaceID[kSkipFERaceIDSize]; // the race's event id; empty: the disc's first race
 extern bool AIControlPlayerCar;
 extern int SkipFENumPlayerCars;
 extern int SkipFENumAICars;

@@ -29,6 +29,11 @@ SettingRegistration::SettingRegistration(const char* name, float& value, float m
     Link();
 }
 
+SettingRegistration::SettingRegistration(const char* name, char* buffer, int capacity)
+    : mName(name), mType(SettingType::kText), mValue(buffer), mMin(0), mMax(capacity > 0 ? capacity - 1 : 0) {
+    Link();
+}
+
 // Kept in name order, so listings do not depend on the link order of objects.
 void SettingRegistration::Link() {
     SettingRegistration** at = &sFirst;
@@ -79,6 +84,24 @@ bool SettingRegistration::SetFromText(const char* text, char* error, int errorSi
         *static_cast<float*>(mValue) = v;
         return true;
     }
+    case SettingType::kText: {
+        const size_t length = strlen(text);
+        if (length > size_t(mMax)) {
+            snprintf(error, errorSize, "takes at most %d characters, not %zu", int(mMax), length);
+            return false;
+        }
+        for (size_t i = 0; i < length; ++i) {
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+            if (!ok) {
+                snprintf(error, errorSize, "takes only letters, digits and '_', not character %zu of \"%.40s\"", i + 1,
+                         text);
+                return false;
+            }
+        }
+        memcpy(mValue, text, length + 1);
+        return true;
+    }
     }
     return false;
 }
@@ -88,6 +111,7 @@ void SettingRegistration::Format(char* out, int size) const {
     case SettingType::kBool: snprintf(out, size, "%d", *static_cast<const bool*>(mValue) ? 1 : 0); break;
     case SettingType::kInt: snprintf(out, size, "%d", *static_cast<const int*>(mValue)); break;
     case SettingType::kFloat: snprintf(out, size, "%g", double(*static_cast<const float*>(mValue))); break;
+    case SettingType::kText: snprintf(out, size, "%s", static_cast<const char*>(mValue)); break;
     }
 }
 

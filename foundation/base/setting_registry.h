@@ -4,13 +4,17 @@
 // initialisers; setting by name is for start-up, before the game reads them.
 #pragma once
 
-enum class SettingType : unsigned char { kBool, kInt, kFloat };
+enum class SettingType : unsigned char { kBool, kInt, kFloat, kText };
 
 class SettingRegistration {
 public:
     SettingRegistration(const char* name, bool& value);
     SettingRegistration(const char* name, int& value, int min, int max);
     SettingRegistration(const char* name, float& value, float min, float max);
+    // A name-like text kept in the caller's buffer of capacity bytes (the
+    // terminator included): letters, digits and '_' only, since such settings
+    // name races and hubs and are hashed or matched as they stand.
+    SettingRegistration(const char* name, char* buffer, int capacity);
     SettingRegistration(const SettingRegistration&) = delete;
     SettingRegistration& operator=(const SettingRegistration&) = delete;
 
@@ -18,7 +22,8 @@ public:
     SettingType Type() const { return mType; }
     const SettingRegistration* Next() const { return mNext; }
     // Sets the value from text (bool: 0/1/true/false; int: decimal or 0x hex;
-    // float: a finite number), inside the range. False, value unchanged, on a
+    // float: a finite number; text: letters, digits, '_', shorter than its
+    // buffer, empty allowed), inside the range. False, value unchanged, on a
     // bad text or a value out of range; error then holds why (no name, no newline).
     bool SetFromText(const char* text, char* error, int errorSize) const;
     // The current value as text.
@@ -30,7 +35,7 @@ private:
     const char* mName;
     SettingType mType;
     void* mValue; // the setting's own storage; never owned
-    double mMin;  // inclusive range; bools 0..1
+    double mMin;  // inclusive range; bools 0..1; texts 0..capacity - 1 characters
     double mMax;
     SettingRegistration* mNext = nullptr;
 };

@@ -13,6 +13,8 @@ float sShare = 0.5f;
 SettingRegistration sFlagSetting("TestRegistryFlag", sFlag);
 SettingRegistration sCountSetting("TestRegistryCount", sCount, -2, 7);
 SettingRegistration sShareSetting("TestRegistryShare", sShare, 0.0f, 1.0f);
+char sName[8] = "none"; // seven characters and the terminator
+SettingRegistration sNameSetting("TestRegistryName", sName, int(sizeof sName));
 
 TEST(SettingRegistry, SetsByNameInsideTheRangeAndRefusesTheRest) {
     struct Case {
@@ -36,6 +38,14 @@ TEST(SettingRegistry, SetsByNameInsideTheRangeAndRefusesTheRest) {
         {"TestRegistryShare=1.5", false, "0.25", "outside its range 0..1"},
         {"TestRegistryShare=nan", false, "0.25", "takes a number"},
         {"TestRegistryShare=inf", false, "0.25", "takes a number"},
+        {"TestRegistryName=E_12ab", true, "E_12ab", ""},
+        {"TestRegistryName=ABCDEFG", true, "ABCDEFG", ""},
+        {"TestRegistryName=ABCDEFGH", false, "ABCDEFG", "takes at most 7 characters, not 8"},
+        {"TestRegistryName=../x", false, "ABCDEFG", "takes only letters, digits and '_', not character 1"},
+        {"TestRegistryName=a b", false, "ABCDEFG", "not character 2"},
+        {"TestRegistryName=a=b", false, "ABCDEFG", "not character 2"},
+        {"TestRegistryName=\xc3\xa9", false, "ABCDEFG", "not character 1"},
+        {"TestRegistryName=", true, "", ""},
         {"NoSuchSetting=1", false, "", "no development setting is called NoSuchSetting"},
         {"testregistrycount=1", false, "", "no development setting is called testregistrycount"},
         {"TestRegistryCount", false, "", "is not NAME=VALUE"},
@@ -46,7 +56,7 @@ TEST(SettingRegistry, SetsByNameInsideTheRangeAndRefusesTheRest) {
         char error[256] = "";
         EXPECT_EQ(SetSettingByAssignment(c.assignment, error, sizeof error), c.ok);
         EXPECT_NE(std::string(error).find(c.error), std::string::npos) << error;
-        if (!*c.value) continue;
+        if (!*c.value && c.ok == false) continue;
         std::string name(c.assignment, std::string(c.assignment).find('='));
         const SettingRegistration* s = FindSetting(name.c_str());
         ASSERT_NE(s, nullptr);
@@ -64,7 +74,7 @@ TEST(SettingRegistry, ListsInNameOrder) {
         previous = s->Name();
         ours += std::string(s->Name()).rfind("TestRegistry", 0) == 0;
     }
-    EXPECT_EQ(ours, 3);
+    EXPECT_EQ(ours, 4);
 }
 
 } // namespace

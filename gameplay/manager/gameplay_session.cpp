@@ -19,7 +19,10 @@
 // Development settings of a race started without the front end.
 bool DebugStartWorldActivities = true;
 bool SkipFEEnableDebugActivity = false;
+char SkipFEForceHubSelectionSet[kSkipFEHubSelectionSetSize] = "";
 namespace {
+SettingRegistration sSkipFEForceHubSelectionSet("SkipFEForceHubSelectionSet", SkipFEForceHubSelectionSet,
+                                                kSkipFEHubSelectionSetSize);
 SettingRegistration sDebugStartWorldActivities("DebugStartWorldActivities", DebugStartWorldActivities);
 SettingRegistration sSkipFEEnableDebugActivity("SkipFEEnableDebugActivity", SkipFEEnableDebugActivity);
 // The race set up without the front end loaded its vaults for the session.

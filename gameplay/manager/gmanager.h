@@ -30,6 +30,9 @@ struct DataFault;
 // world activities start only while DebugStartWorldActivities is set.
 extern bool DebugStartWorldActivities;   // true
 extern bool SkipFEEnableDebugActivity;   // false
+// The hub ID a start without the front end makes current; empty: none.
+constexpr int kSkipFEHubSelectionSetSize = 32;
+extern char SkipFEForceHubSelectionSet[kSkipFEHubSelectionSetSize];
 // The start-up setting SkipFE (a race started without the front end); 0 when
 // start-up has not registered it.
 int SkipFESetting();

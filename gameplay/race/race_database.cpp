@@ -1,12 +1,16 @@
 // The race database: races, bins and custom races over the gameplay class.
 #include "gameplay/race/race_database.h"
 
+#include "gameplay/race/race_status.h"
+#include "platform/os_report.h"
+
 #include "foundation/files/bfile.h"
 #include "foundation/memory/heap.h"
 #include "gameplay/manager/gmanager.h"
 #include "gameplay/manager/gvault.h"
 #include "sim/attrib/database.h"
 
+#include <cstring>
 #include <new>
 
 namespace {
@@ -24,9 +28,113 @@ void ServiceFiles() { bServiceFileSystem(); }
 // ---- GRaceCustom and GRaceBin ---------------------------------------------------------
 
 GRaceCustom::GRaceCustom(const GRaceParameters& source) : GRaceParameters(source.GetCollectionKey(), nullptr) {
+    const u32 sourceKey = source.GetCollectionKey();
+    mRuntime = new Attrib::Gen::gameplay(sourceKey, 0);
+    mRuntime->Modify(Attrib::Instance::GUKeyInternal(Gameplay::kClassKey, "GRaceCustom"), 0);
+    mRuntime->SetParent(sourceKey);
     GenerateIndex(&mOwnIndex);
     mOwnIndex.mFlags |= kRaceFlag_CustomRace;
     mIndex = &mOwnIndex;
+    mNumOpponents = mAccessor ? mAccessor->Count(RaceKeys::kOpponents) : 0;
+    mForceHeatLevel = Attr<s32>(RaceKeys::kForceHeatLevel);
+}
+
+GRaceCustom::~GRaceCustom() { delete mRuntime; }
+
+template <class T>
+void GRaceCustom::SetAttribute(u32 key, T value, unsigned element) {
+    if (!mRuntime) return;
+    // Already there after the first write; a key the class does not define adds nothing.
+    mRuntime->Add(key, 1);
+    const Attrib::Attribute a = mRuntime->Get(key);
+    if (!a.IsMutable() || a.GetCollection() != mRuntime->GetConstCollection()) return;
+    if (void* p = mRuntime->GetAttributePointer(key, element)) std::memcpy(p, &value, sizeof value);
+}
+
+void GRaceCustom::SetIndexFlag(u32 flag, bool on) {
+    if (on) mOwnIndex.mFlags |= flag;
+    else mOwnIndex.mFlags &= ~flag;
+}
+
+void GRaceCustom::SetNumLaps(int laps) {
+    mOwnIndex.mNumLaps = u8(laps < 0 ? 0 : laps > 255 ? 255 : laps);
+    SetAttribute<s32>(RaceKeys::kNumLaps, laps);
+}
+
+void GRaceCustom::SetTrafficDensity(int density) {
+    SetAttribute<s32>(RaceKeys::kTrafficLevel, density < 0 ? 0 : density > 100 ? 100 : density);
+}
+
+void GRaceCustom::SetDifficulty(GRace::Difficulty difficulty) {
+    s32 level = 0;
+    switch (difficulty) {
+    case GRace::kRaceDifficulty_Easy: level = 33; break;
+    case GRace::kRaceDifficulty_Medium: level = 66; break;
+    case GRace::kRaceDifficulty_Hard: level = 100; break;
+    }
+    SetAttribute<s32>(RaceKeys::kDifficultyLevel, level);
+}
+
+void GRaceCustom::SetCopsEnabled(bool enabled) {
+    SetIndexFlag(kRaceFlag_CopsInRace, enabled);
+    SetAttribute<bool>(RaceKeys::kCopsInRace, enabled);
+}
+
+void GRaceCustom::SetIsPracticeMode(bool practice) {
+    SetIndexFlag(kRaceFlag_IsPracticeMode, practice);
+    SetAttribute<bool>(RaceKeys::kIsPracticeMode, practice);
+}
+
+void GRaceCustom::SetIsSlotcarRace(bool slotcar) {
+    SetIndexFlag(kRaceFlag_IsSlotcarRace, slotcar);
+    SetAttribute<bool>(RaceKeys::kIsSlotcarRace, slotcar);
+}
+
+void GRaceCustom::SetEventId(const char* id) {
+    if (!id) id = "";
+    std::memset(mOwnIndex.mEventID, 0, sizeof mOwnIndex.mEventID);
+    std::strncpy(mOwnIndex.mEventID, id, sizeof mOwnIndex.mEventID - 1);
+    mOwnIndex.mEventHash = Attrib::StringHash32(id);
+}
+
+void GRaceCustom::SetForceHeatLevel(int level) {
+    mForceHeatLevel = level;
+    SetAttribute<s32>(RaceKeys::kForceHeatLevel, level);
+}
+
+unsigned GRaceCustom::ReversedIndex(unsigned index) {
+    const unsigned n = GetNumCheckpoints();
+    return mReversed && index < n ? n - 1 - index : index;
+}
+
+void GRaceCustom::GetCheckpointPosition(unsigned index, UMath::Vector3& out) {
+    GRaceParameters::GetCheckpointPosition(ReversedIndex(index), out);
+}
+
+void GRaceCustom::GetCheckpointDirection(unsigned index, UMath::Vector3& out) {
+    DirectionOf(CheckpointKey(ReversedIndex(index)), out, mReversed ? 180.0f : 0.0f);
+}
+
+void GRaceCustom::BuildOpponentList() {
+    EnsureLoaded();
+    unsigned listed = mAccessor ? mAccessor->Count(RaceKeys::kOpponents) : 0;
+    const GRaceStatus* status = GRaceStatus::fObj;
+    const bool bossOutsideCareer =
+        GetIsBossRace() && !(status && status->GetRaceContext() == GRace::kRaceContext_Career);
+    if (bossOutsideCareer) listed = 0;
+    if (listed != mNumOpponents) {
+        u32 keys[kMaxOpponents] = {};
+        unsigned copied = 0;
+        for (; copied < listed && copied < kMaxOpponents; ++copied)
+            keys[copied] = mAccessor->Value<u32>(RaceKeys::kOpponents, copied);
+        if (mNumOpponents > kMaxOpponents) mNumOpponents = kMaxOpponents;
+        for (unsigned k = copied; k < mNumOpponents; ++k) keys[k] = copied == 0 ? kDefaultOpponentKey : keys[k % copied];
+        if (mRuntime && mRuntime->Add(RaceKeys::kOpponents, mNumOpponents)) {
+            for (unsigned k = 0; k < mNumOpponents; ++k)
+                if (void* p = mRuntime->GetAttributePointer(RaceKeys::kOpponents, k)) std::memcpy(p, &keys[k], 4);
+        }
+    }
+    if (mForceHeatLevel != -1 && mForceHeatLevel != 0) SetForceHeatLevel(mForceHeatLevel);
 }
 
 GRaceBin::GRaceBin(u32 collectionKey) : mKey(collectionKey) {
@@ -39,6 +147,24 @@ GRaceBin::GRaceBin(u32 collectionKey) : mKey(collectionKey) {
 
 void GRaceBin::SetRaceBinFlag(GVault* vault) {
     if (vault) vault->AddFlag(GVault::kSlotRaceBin);
+}
+
+GProgressionActivityWrapper::GProgressionActivityWrapper(u32 collectionKey) : mKey(collectionKey), mObj(collectionKey, 0) {}
+
+int GProgressionActivityWrapper::Serialize(unsigned char* out) const {
+    std::memcpy(out, mProgress, 4);
+    return 4;
+}
+
+int GProgressionActivityWrapper::Deserialize(const unsigned char* in) {
+    std::memcpy(mProgress, in, 4);
+    return 4;
+}
+
+void GRaceDatabase::RefreshProgression() {
+    // A copy: a refresh may make or end wrappers.
+    const GProgressionActivityWrapper::List list = GProgressionActivityWrapper::GetList();
+    for (GProgressionActivityWrapper* w : list) w->RefreshProgress();
 }
 
 // ---- The database -------------------------------------------------------------------
@@ -154,6 +280,13 @@ GRaceParameters* GRaceDatabase::GetRaceFromHash(u32 eventHash) const {
     return nullptr;
 }
 
+GRaceParameters* GRaceDatabase::GetRaceFromEventKey(u32 key) const {
+    if (GRaceParameters* r = GetRaceFromKey(key)) return r;
+    const Attrib::Gen::gameplay event(key, 0);
+    if (!event.IsValid() || event.Count(RaceKeys::kRaces) == 0) return nullptr;
+    return GetRaceFromKey(event.Value<u32>(RaceKeys::kRaces, 0));
+}
+
 GRaceCustom* GRaceDatabase::GetCustomRaceFromHash(u32 eventHash) const {
     for (unsigned i = 0; i < mCustomCount; ++i)
         if (mCustom[i]->GetEventHash() == eventHash) return mCustom[i];
@@ -186,7 +319,12 @@ void GRaceDatabase::NotifyVaultLoaded(GVault* vault) {
 }
 
 GRaceCustom* GRaceDatabase::AllocCustomRace(GRaceParameters* race) {
-    if (!race || mCustomCount >= kMaxCustomRaces) return nullptr;
+    if (!race) return nullptr;
+    if (mCustomCount >= kMaxCustomRaces) {
+        OSReport("race database: all %u custom races exist; no copy of race %08x is made\n", kMaxCustomRaces,
+                 unsigned(race->GetCollectionKey()));
+        return nullptr;
+    }
     race->BlockUntilLoaded();
     GRaceCustom* custom = new GRaceCustom(*race);
     mCustom[mCustomCount++] = custom;
@@ -236,4 +374,29 @@ void GRaceDatabase::SetStartupRace(GRaceCustom* custom, GRace::Context context) 
     ClearStartupRace();
     mStartupRace = custom;
     mStartupContext = context;
+}
+
+GRaceCustom* GRaceDatabase::HandleSkipFEOptions(const GSkipFERaceOptions& o) {
+    if (mStartupRace) return nullptr;
+    const char* id = o.mRaceID ? o.mRaceID : "";
+    GRaceParameters* race = GetRaceFromHash(Attrib::StringHash32(id));
+    if (!race) {
+        OSReport("skip-fe start: no race has the id \"%s\"\n", id);
+        return nullptr;
+    }
+    GRaceCustom* custom = AllocCustomRace(race);
+    if (!custom) return nullptr;
+    custom->SetReversed(o.mReversed);
+    if (custom->GetIsLoopingRace() && o.mNumLaps > 0) custom->SetNumLaps(o.mNumLaps);
+    custom->SetIsPracticeMode(o.mPracticeMode);
+    custom->SetIsSlotcarRace(o.mSlotcarRace);
+    custom->SetTrafficDensity(o.mTrafficDensity);
+    custom->SetNumOpponents(o.mNumOpponents);
+    custom->SetDifficulty(GRace::Difficulty(o.mDifficulty));
+    custom->SetCopsEnabled(o.mCopsEnabled);
+    SetStartupRace(custom, o.mContext);
+    FreeCustomRace(custom);
+    OSReport("skip-fe start: race \"%s\" (%08x) is the startup race, context %d, %d lap(s)\n", id,
+             unsigned(race->GetCollectionKey()), int(o.mContext), custom->GetNumLaps());
+    return custom;
 }

@@ -5,19 +5,106 @@
 #pragma once
 #include "gameplay/race/race_parameters.h"
 
+#include "foundation/utl/listable.h"
+
 #include <map>
 
-// A copy of a race made at run time: its own index record, flagged custom.
+// A copy of a race made at run time: its own index record, flagged custom, and
+// its own run-time collection (parented to the source race) that the setters
+// write, so laps, opponents, difficulty, traffic and flags can change without
+// touching the race the disc holds.
 class GRaceCustom : public GRaceParameters {
 public:
+    static constexpr unsigned kMaxOpponents = 6;
+    // Filled in for opponents a race names none of.
+    static constexpr u32 kDefaultOpponentKey = 0x9F3B88C5u;
+
     explicit GRaceCustom(const GRaceParameters& source);
+    ~GRaceCustom() override;
+
+    // Reversed: checkpoint i answers as checkpoint (count - 1 - i), turned round.
+    void GetCheckpointPosition(unsigned index, UMath::Vector3& out) override;
+    void GetCheckpointDirection(unsigned index, UMath::Vector3& out) override;
+
     // Marked when the database was asked to free it while it was the startup race.
     bool IsFreed() const { return mFreed; }
     void SetFreed(bool freed) { mFreed = freed; }
 
+    void SetNumLaps(int laps);
+    void SetTrafficDensity(int density); // 0..100
+    void SetNumOpponents(int count) { mNumOpponents = count < 0 ? 0u : unsigned(count); }
+    unsigned GetNumOpponents() const { return mNumOpponents; }
+    void SetDifficulty(GRace::Difficulty difficulty);
+    void SetCopsEnabled(bool enabled);
+    void SetIsPracticeMode(bool practice);
+    void SetIsSlotcarRace(bool slotcar);
+    void SetEventId(const char* id); // at most 9 characters kept
+    void SetForceHeatLevel(int level);
+    int GetForceHeatLevel() const { return mForceHeatLevel; }
+    void SetReversed(bool reversed) { mReversed = reversed; }
+    bool IsReversed() const { return mReversed; }
+
+    // The opponent list the race's activity is made with: the listed opponents
+    // (none for a boss race outside the career), repeated or cut to the wanted
+    // number, at most six; the race's forced heat level written when it has one.
+    void BuildOpponentList();
+
+    // The run-time collection the setters write (reads through to the source).
+    const Attrib::Gen::gameplay* GetRuntimeObj() const { return mRuntime; }
+
 private:
-    GRaceIndexData mOwnIndex;
+    template <class T>
+    void SetAttribute(u32 key, T value, unsigned element = 0);
+    void SetIndexFlag(u32 flag, bool on);
+    unsigned ReversedIndex(unsigned index);
+
+    Attrib::Gen::gameplay* mRuntime = nullptr; // owned
+    unsigned mNumOpponents = 0;
+    bool mReversed = false;
     bool mFreed = false;
+    int mForceHeatLevel = -1;
+    GRaceIndexData mOwnIndex;
+};
+
+// A gameplay object whose progress is saved as one 32-bit value of two 16-bit
+// halves and refreshed after every race (the race database walks them all).
+class GProgressionActivityWrapper : public UTL::Listable<GProgressionActivityWrapper, 100> {
+public:
+    explicit GProgressionActivityWrapper(u32 collectionKey);
+    virtual ~GProgressionActivityWrapper() = default;
+    GProgressionActivityWrapper(const GProgressionActivityWrapper&) = delete;
+    GProgressionActivityWrapper& operator=(const GProgressionActivityWrapper&) = delete;
+
+    u32 GetCollectionKey() const { return mKey; }
+    const Attrib::Gen::gameplay& GetGameplayObj() const { return mObj; }
+    u16 GetProgress(unsigned half) const { return half < 2 ? mProgress[half] : 0; }
+    void SetProgress(unsigned half, u16 value) {
+        if (half < 2) mProgress[half] = value;
+    }
+
+    virtual void RefreshProgress() {}
+    // The four bytes of the progress value; both return 4.
+    virtual int Serialize(unsigned char* out) const;
+    virtual int Deserialize(const unsigned char* in);
+
+private:
+    u32 mKey;
+    Attrib::Gen::gameplay mObj;
+    u16 mProgress[2] = {0, 0};
+};
+
+// What a start without the front end asks of its race (the debug start settings).
+struct GSkipFERaceOptions {
+    const char* mRaceID = "";   // the race's event id, by its attribute hash
+    bool mReversed = false;
+    int mNumLaps = 0;           // looping races only
+    bool mPracticeMode = false;
+    bool mSlotcarRace = false;
+    int mTrafficDensity = 0;    // 0..100
+    int mNumOpponents = 0;
+    int mDifficulty = 1;
+    bool mCopsEnabled = true;
+    GRace::Context mContext = 0;
 };
 
 // A race bin: the vault its races live in (flagged for the bin slot).
@@ -57,6 +144,9 @@ public:
     GRaceParameters* GetRaceParameters(unsigned position) const;
     GRaceParameters* GetRaceFromKey(u32 collectionKey) const;
     GRaceParameters* GetRaceFromHash(u32 eventHash) const;
+    // The race of that key; else, when the key names a collection, the race its
+    // "races" names first (an event naming its race).
+    GRaceParameters* GetRaceFromEventKey(u32 key) const;
     GRaceCustom* GetCustomRaceFromHash(u32 eventHash) const;
     unsigned GetBinCount() const { return mBinCount; }
     GRaceBin* GetBin(unsigned i) const { return i < mBinCount ? &mBins[i] : nullptr; }
@@ -83,6 +173,15 @@ public:
     GRaceCustom* GetStartupRace() const { return mStartupRace; }
     GRace::Context GetStartupRaceContext() const { return mStartupContext; }
     unsigned GetCustomRaceCount() const { return mCustomCount; }
+
+    // The start without the front end: the race named by the options' id made a
+    // custom race with the options applied and the startup race (freed, so the
+    // session's end destroys it). Null, with a message, when a startup race
+    // already exists, the id names no race, or no custom race can be made.
+    GRaceCustom* HandleSkipFEOptions(const GSkipFERaceOptions& options);
+
+    // RefreshProgress of every living progression wrapper, in registration order.
+    static void RefreshProgression();
 
 private:
     void BuildBinList();

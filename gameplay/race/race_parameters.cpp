@@ -7,6 +7,7 @@
 #include "gameplay/manager/gvault.h"
 #include "gameplay/objects/activities.h"
 #include "gameplay/objects/triggers.h"
+#include "platform/os_report.h"
 
 #include <cmath>
 #include <cstring>
@@ -329,11 +330,19 @@ void GRaceParameters::DirectionOf(u32 key, UMath::Vector3& out, float extraDegre
 u32 GRaceParameters::CheckpointKey(unsigned index) {
     const u32 layout = GetTrackLayout();
     const Attrib::Gen::gameplay layoutObj(layout, 0);
-    return index < layoutObj.Count(RaceKeys::kCheckpoint) ? layoutObj.Value<u32>(RaceKeys::kCheckpoint, index) : 0;
+    return index < GetNumCheckpoints() ? layoutObj.Value<u32>(RaceKeys::kCheckpoint, index) : 0;
 }
 
 unsigned GRaceParameters::GetNumCheckpoints() {
-    return Attrib::Gen::gameplay(GetTrackLayout(), 0).Count(RaceKeys::kCheckpoint);
+    const u32 layout = GetTrackLayout();
+    const unsigned listed = Attrib::Gen::gameplay(layout, 0).Count(RaceKeys::kCheckpoint);
+    if (listed <= kMaxCheckpoints) return listed;
+    // The race's time and checkpoint tables hold this many; the rest would run past them.
+    if (!mCheckpointCapReported)
+        OSReport("race %08x: layout %08x lists %u checkpoints; the first %u are used, the rest ignored\n",
+                 unsigned(GetCollectionKey()), unsigned(layout), listed, kMaxCheckpoints);
+    mCheckpointCapReported = true;
+    return kMaxCheckpoints;
 }
 
 GTrigger* GRaceParameters::GetCheckpoint(unsigned index) {
@@ -371,7 +380,7 @@ void GRaceParameters::GetCheckpointDirection(unsigned index, UMath::Vector3& out
 unsigned GRaceParameters::GetCheckpointIndex(const GRuntimeInstance* instance) {
     if (!instance) return 0;
     const Attrib::Gen::gameplay layoutObj(GetTrackLayout(), 0);
-    const unsigned count = layoutObj.Count(RaceKeys::kCheckpoint);
+    const unsigned count = GetNumCheckpoints();
     const u32 key = instance->GetCollection();
     for (unsigned i = 0; i < count; ++i)
         if (layoutObj.Value<u32>(RaceKeys::kCheckpoint, i) == key) return i;

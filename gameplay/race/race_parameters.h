@@ -120,6 +120,12 @@ inline constexpr u32 kStartTime = stringhash32("StartTime");
 inline constexpr u32 kTargetTime = stringhash32("TargetTime");
 inline constexpr u32 kBinIndex = stringhash32("BinIndex");
 inline constexpr u32 kLoopingRace = stringhash32("IsLoopingRace");
+inline constexpr u32 kTrafficLevel = stringhash32("TrafficLevel");
+inline constexpr u32 kCopsInRace = stringhash32("CopsInRace");
+inline constexpr u32 kIsPracticeMode = stringhash32("IsPracticeMode");
+inline constexpr u32 kIsSlotcarRace = stringhash32("IsSlotcarRace");
+inline constexpr u32 kForceHeatLevel = stringhash32("ForceHeatLevel");
+inline constexpr u32 kRaces = stringhash32("races");
 } // namespace RaceKeys
 
 class GRaceParameters {
@@ -214,6 +220,8 @@ public:
     int GetScoreUnitType() { return GetScoreUnitType(GetRaceType()); }
 
     // ---- The track layout --------------------------------------------------------------
+    // At most kMaxCheckpoints of the layout's list.
+    static constexpr unsigned kMaxCheckpoints = 16;
     unsigned GetNumCheckpoints();
     GTrigger* GetCheckpoint(unsigned index);
     bool HasFinishLine();
@@ -283,4 +291,5 @@ protected:
     GVault* mRaceVault = nullptr;
     GVault* mTrackVault = nullptr;
     GVault* mRegionVault = nullptr;
+    bool mCheckpointCapReported = false;
 };

@@ -14,6 +14,7 @@
 #include "world/roads/road_nav.h"
 #include "world/roads/road_network.h"
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -143,6 +144,108 @@ void ReportRaceRoads(const WRoadNav& route) {
 
 } // namespace
 
+// ---- Race length ----------------------------------------------------------------------
+
+void GRaceStatus::SetPathDistanceAtNodes(const WRoadNav& leg, float start, float wrap) {
+    const int count = leg.fNumPathSegments;
+    if (count <= 0 || leg.fPathSegments == nullptr || WRoadNetwork::fSegments == nullptr) return;
+    const auto scaled = [](const WRoadSegment& s) {
+        const bool road = s.mRoadIndex >= 0 && s.mRoadIndex < WRoadNetwork::fNumRoads && WRoadNetwork::fRoads != nullptr;
+        const float scale = road ? float(WRoadNetwork::fRoads[s.mRoadIndex].mRaceDistanceScale) / 256.0f : 1.0f;
+        return s.GetLength() * (scale > 0.0f ? scale : 1.0f);
+    };
+    const auto wrapped = [wrap](float d) { return wrap > 0.0f ? std::fmod(d, wrap) : d; };
+    int first = leg.fPathSegments[0];
+    if (first >= WRoadNetwork::fNumSegments) return;
+    const WRoadSegment& s0 = WRoadNetwork::fSegments[first];
+    const int direction = leg.fSegmentInd == first ? (leg.fHeadingEnd != 0 ? 1 : 0) : 1;
+    const float param = leg.fSegmentInd == first ? leg.fSegmentParam : 0.0f;
+    float d = wrapped(start - param * scaled(s0));
+    int previous = s0.mNodeIndex[1 - direction];
+    SetNodeRaceDistance(u16(previous), d);
+    for (int k = 0; k < count; ++k) {
+        const int index = leg.fPathSegments[k];
+        if (index >= WRoadNetwork::fNumSegments) break;
+        const WRoadSegment& s = WRoadNetwork::fSegments[index];
+        d = wrapped(d + scaled(s));
+        const int next = s.mNodeIndex[0] == previous ? s.mNodeIndex[1] : s.mNodeIndex[0];
+        SetNodeRaceDistance(u16(next), d);
+        previous = next;
+    }
+}
+
+float GRaceStatus::DetermineRaceSegmentLength(const UMath::Vector3* positions, const UMath::Vector3* directions, int from,
+                                              int to, float distanceSoFar, float closingLength, bool closing) {
+    const UMath::Vector3& a = positions[from];
+    const UMath::Vector3& b = positions[to];
+    const float straight = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
+    if (WRoadNav::fPathFinder == nullptr || !WRoadNetwork::fValid) {
+        mRouteStatus |= kRouteNoPath;
+        return straight;
+    }
+    WRoadNav nav;
+    nav.SetPathType(WRoadNav::kPathRaceRoute);
+    nav.fNavType = WRoadNav::kTypeDirection;
+    nav.fNoConnectors = true;
+    nav.InitAtPoint(a, directions[from], true, 1.0f);
+    if (!nav.fValid || !nav.FindPathNow(&b, &directions[to], nullptr)) {
+        mRouteStatus |= kRouteNoPath;
+        return straight;
+    }
+    const float length = nav.GetPathDistanceRemaining(false);
+    SetPathDistanceAtNodes(nav, distanceSoFar + (closing ? closingLength - length : 0.0f), closing ? distanceSoFar : 0.0f);
+    return length;
+}
+
+void GRaceStatus::DoDetermineRaceLength(int n, const UMath::Vector3* positions, const UMath::Vector3* directions,
+                                        bool looping, int laps) {
+    mRoute = GRaceRoute();
+    mRouteStatus = 0;
+    ClearNodeRaceDistances();
+    const int points = n + 2;
+    const int stretches = looping ? points : points - 1;
+    if (n < 0 || stretches > GRaceRoute::kMaxSegments) return;
+    mRoute.mSegmentCount = stretches;
+    mRoute.mCheckpointCount = n;
+    float total = 0.0f;
+    // A loop measures the finish back to the first checkpoint first, so the
+    // start's stretch (measured last) can be placed before the line.
+    for (int i = 0; i < stretches; ++i) {
+        int from = i;
+        bool closing = false;
+        if (looping && i == 0) from = stretches - 1;
+        else if (looping && i == stretches - 1) from = 0, closing = true;
+        const int to = from % (points - 1) + 1;
+        const float length = DetermineRaceSegmentLength(positions, directions, from, to, total,
+                                                        closing ? mRoute.mSegmentLengths[points - 1] : 0.0f, closing);
+        mRoute.mSegmentLengths[from] = length;
+        total += length;
+    }
+    if (!looping) {
+        mRoute.mRaceLength = mRoute.mFirstLapLength = mRoute.mLapLength = total;
+        return;
+    }
+    mRoute.mLapLength = total - mRoute.mSegmentLengths[0];
+    mRoute.mFirstLapLength = total - mRoute.mSegmentLengths[points - 1];
+    mRoute.mRaceLength = mRoute.mLapLength * float(laps > 1 ? laps - 1 : 0) + mRoute.mFirstLapLength;
+}
+
+void GRaceStatus::DetermineRaceLength() {
+    GRaceParameters* p = mRaceParameters;
+    if (p == nullptr || !p->HasFinishLine()) return;
+    const unsigned n = p->GetNumCheckpoints(); // at most sixteen
+    UMath::Vector3 positions[GRaceParameters::kMaxCheckpoints + 2], directions[GRaceParameters::kMaxCheckpoints + 2];
+    p->GetStartPosition(positions[0]);
+    p->GetStartDirection(directions[0]);
+    for (unsigned i = 0; i < n; ++i) {
+        p->GetCheckpointPosition(i, positions[i + 1]);
+        p->GetCheckpointDirection(i, directions[i + 1]);
+    }
+    p->GetFinishPosition(positions[n + 1]);
+    p->GetFinishDirection(directions[n + 1]);
+    DoDetermineRaceLength(int(n), positions, directions, p->GetIsLoopingRace(), p->GetNumLaps());
+}
+
 bool GRaceStatus::SetUpRaceOnRoads(GRaceParameters* race) {
     SetRaceParameters(race);
     if (race == nullptr) return false;
@@ -159,6 +262,10 @@ bool GRaceStatus::SetUpRaceOnRoads(GRaceParameters* race) {
         return false;
     }
     ReportRaceRoads(*mRaceRoute);
+    DetermineRaceLength();
+    OSReport("race set-up: %d stretches, lap %.1f m, first lap %.1f m, race %.1f m%s\n", mRoute.mSegmentCount,
+             double(mRoute.mLapLength), double(mRoute.mFirstLapLength), double(mRoute.mRaceLength),
+             (mRouteStatus & kRouteNoPath) != 0 ? ", a stretch without a road path" : "");
     // The AI drives the layout's race line; without one it makes do with the roads.
     const u32 layout = race->GetTrackLayout();
     if (SetupAIRaceLine(layout))

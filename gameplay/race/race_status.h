@@ -209,6 +209,48 @@ public:
     // resolved; false (the roads left unmarked) without race parameters or a route.
     bool LayRaceOnRoads();
     const WRoadNav* GetRaceRoute() const { return mRaceRoute; }
+    // The current race's stretches measured on the roads (start, checkpoints,
+    // finish; looping: finish back to the first checkpoint as well), the lap,
+    // first-lap and race lengths and the race distance of every route node.
+    // Nothing without a current race with a finish line.
+    void DetermineRaceLength();
+    // n checkpoints between positions[0] (start) and positions[n + 1] (finish).
+    void DoDetermineRaceLength(int n, const UMath::Vector3* positions, const UMath::Vector3* directions, bool looping,
+                               int laps);
+    // One stretch: its road path's length, else (status bit 0x1) the straight
+    // distance; the path's nodes get race distances from distanceSoFar on.
+    float DetermineRaceSegmentLength(const UMath::Vector3* positions, const UMath::Vector3* directions, int from, int to,
+                                     float distanceSoFar, float closingLength, bool closing);
+    // Race distances along a found path: start at the navigator, wrapped at wrap (> 0).
+    void SetPathDistanceAtNodes(const WRoadNav& leg, float start, float wrap);
+    static constexpr int kRouteNoPath = 0x1;
+
+    // ---- Lap, checkpoint and sector tables (scripts write them as the race goes) ----
+    // Indices outside the tables are ignored by setters and read as 0 (or -1).
+    static constexpr int kMaxTimedLaps = 10, kMaxTimedRacers = 6, kMaxTimedCheckpoints = 16, kMaxSectors = 4;
+    void SetLapTime(int lap, int racer, float seconds);
+    void SetCheckpointTime(int lap, int checkpoint, int racer, float seconds);
+    float GetCheckpointTime(int lap, int checkpoint, int racer) const;
+    // Cumulative: laps 0..lap summed, 0.0 as soon as one of them is not set.
+    float GetLapTime(int lap, int racer, bool cumulative) const;
+    // Lap 0's time, or a faster set later lap; 0.0 while lap 0 is unset.
+    float GetBestLapTime(int racer) const;
+    // 1 + the racers with a set, smaller time on that lap.
+    int GetLapPosition(int lap, int racer, bool cumulative) const;
+    void ClearLapTimes();
+    void ClearSectorShootoutData();
+    void SetNumSectors(unsigned n) { mNumSectors = n < unsigned(kMaxSectors) ? n : unsigned(kMaxSectors); }
+    unsigned GetNumSectors() const { return mNumSectors; }
+    // Setters take 1-based sectors (and racers); getters 0-based.
+    void SetSectorOwner(unsigned sector, unsigned racer);
+    int GetSectorOwner(unsigned index) const { return index < unsigned(kMaxSectors) ? mSectorOwner[index] : -1; }
+    void SetSectorTime(unsigned sector, float seconds);
+    void SetSectorBestPoints(unsigned sector, float points);
+    float GetSectorBestPoints(unsigned index) const { return index < unsigned(kMaxSectors) ? mSectorBestPoints[index] : 0.0f; }
+    void SetSectorDistance(unsigned index, float metres);
+    // How far through the sectors a race distance is, 0..100.
+    float GetSectorDistancePercent(float distance) const;
+    int GetRouteStatus() const { return mRouteStatus; }
     // A race started without the front end: the race made current, its
     // barrier groups closed, the race laid on the roads and its start line and
     // checkpoints made world volumes; what the roads became is reported. False
@@ -239,6 +281,14 @@ private:
     GRaceFigures mFigures;
     GRaceRoute mRoute;
     std::map<unsigned short, float> mNodeDistances;
+    int mRouteStatus = 0;
+    float mLapTimes[kMaxTimedLaps][kMaxTimedRacers] = {};
+    float mCheckpointTimes[kMaxTimedLaps][kMaxTimedCheckpoints][kMaxTimedRacers] = {};
+    unsigned mNumSectors = 0;
+    int mSectorOwner[kMaxSectors] = {-1, -1, -1, -1};
+    float mSectorTime[kMaxSectors] = {};
+    float mSectorBestPoints[kMaxSectors] = {};
+    float mSectorDistance[kMaxSectors] = {};
     u32 mShortcutsRevealed = 0;
     u8 mShortcutPairs[kMaxShortcuts];
     WRoadNav* mRaceRoute = nullptr; // owned; made when a race is first laid on the roads

@@ -4,6 +4,7 @@
 #include "foundation/memory/allocation_counters_test_support.h"
 #include "gameplay/opponents.h"
 #include "gameplay/race/race_status.h"
+#include "world/roads/road_nav.h"
 #include "messages/handler.h"
 #include "messages/message_kinds.h"
 #include "messages/message_system.h"
@@ -874,4 +875,83 @@ TEST(RaceStatusRoads, TheRoadsHearTheStatusShortcutTablesAndNoRaceWithoutParamet
         EXPECT_FALSE(status.LayRaceOnRoads());
     }
     EXPECT_FALSE(Sim::RaceStatusExists());
+}
+
+// Stretch arithmetic over points off any road network: every stretch keeps its
+// straight length (and says so), which makes the lengths easy to choose.
+TEST(RaceLength, StretchesLapsAndTheFirstLap) {
+    ASSERT_EQ(WRoadNav::fPathFinder, nullptr);
+    GRaceStatus status;
+    const UMath::Vector3 north{0.0f, 0.0f, 1.0f};
+    const UMath::Vector3 dirs[4] = {north, north, north, north};
+    // start 0, cp0 100, cp1 300, finish -50 along z.
+    const UMath::Vector3 loop[4] = {{0, 0, 0}, {0, 0, 100}, {0, 0, 300}, {0, 0, -50}};
+    status.DoDetermineRaceLength(2, loop, dirs, true, 3);
+    const GRaceRoute& r = status.GetRoute();
+    ASSERT_EQ(r.mSegmentCount, 4);
+    const float s0 = 100, s1 = 200, s2 = 350, s3 = 150; // start-cp0, cp0-cp1, cp1-finish, finish-cp0
+    EXPECT_FLOAT_EQ(r.mSegmentLengths[0], s0);
+    EXPECT_FLOAT_EQ(r.mSegmentLengths[3], s3);
+    EXPECT_FLOAT_EQ(r.mLapLength, s1 + s2 + s3);
+    EXPECT_FLOAT_EQ(r.mFirstLapLength, s0 + s1 + s2);
+    EXPECT_FLOAT_EQ(status.GetRaceLength(), 2 * (s1 + s2 + s3) + s0 + s1 + s2);
+    EXPECT_FLOAT_EQ(status.GetSegmentLength(0, 1), s3) << "after the first lap the opening stretch starts at the line";
+    EXPECT_FLOAT_EQ(status.GetSegmentLength(0, 0), s0);
+    EXPECT_NE(status.GetRouteStatus() & GRaceStatus::kRouteNoPath, 0);
+
+    // Point to point with two checkpoints: three stretches, the race their sum.
+    const UMath::Vector3 line[4] = {{0, 0, 0}, {0, 0, 100}, {0, 0, 250}, {0, 0, 700}};
+    status.DoDetermineRaceLength(2, line, dirs, false, 3);
+    ASSERT_EQ(r.mSegmentCount, 3);
+    EXPECT_FLOAT_EQ(r.mSegmentLengths[0] + r.mSegmentLengths[1] + r.mSegmentLengths[2], 700.0f);
+    EXPECT_FLOAT_EQ(status.GetRaceLength(), 700.0f);
+    EXPECT_FLOAT_EQ(r.mLapLength, 700.0f);
+    EXPECT_FLOAT_EQ(status.DATAtCheckpoint(2), 250.0f);
+    // Numbers outside the tables answer none.
+    EXPECT_EQ(status.GetSideRouteShortcutNumber(-1), 255);
+    EXPECT_EQ(status.GetShortcutPair(40), 255);
+    EXPECT_EQ(status.GetShortcutPair(-1), 255);
+}
+
+TEST(RaceTimes, LapTablesAndSectors) {
+    GRaceStatus status;
+    // Racer 0: laps 60, unset, 55; racer 1: 58; racer 2: unset.
+    status.SetLapTime(0, 0, 60.0f);
+    status.SetLapTime(2, 0, 55.0f);
+    status.SetLapTime(0, 1, 58.0f);
+    EXPECT_FLOAT_EQ(status.GetLapTime(2, 0, true), 0.0f) << "lap 1 unset";
+    EXPECT_FLOAT_EQ(status.GetLapTime(0, 0, true), 60.0f);
+    EXPECT_FLOAT_EQ(status.GetLapTime(2, 0, false), 55.0f);
+    EXPECT_EQ(status.GetLapPosition(0, 1, false), 1) << "the fastest set time; unset times do not count";
+    EXPECT_EQ(status.GetLapPosition(0, 0, false), 2);
+    EXPECT_FLOAT_EQ(status.GetBestLapTime(0), 55.0f);
+    status.SetLapTime(1, 2, 40.0f);
+    EXPECT_FLOAT_EQ(status.GetBestLapTime(2), 0.0f) << "lap 0 unset";
+    // Outside the tables: nothing written, nothing read.
+    status.SetLapTime(10, 0, 1.0f);
+    status.SetLapTime(0, 6, 1.0f);
+    status.SetCheckpointTime(0, 16, 0, 1.0f);
+    EXPECT_FLOAT_EQ(status.GetLapTime(-1, 0, false), 0.0f);
+    EXPECT_FLOAT_EQ(status.GetCheckpointTime(0, 16, 0), 0.0f);
+    status.SetCheckpointTime(9, 15, 5, 12.5f);
+    EXPECT_FLOAT_EQ(status.GetCheckpointTime(9, 15, 5), 12.5f);
+
+    EXPECT_EQ(status.GetSectorOwner(0), -1);
+    status.SetNumSectors(3);
+    const float ends[3] = {500.0f, 1000.0f, 2000.0f};
+    for (unsigned i = 0; i < 3; ++i) status.SetSectorDistance(i, ends[i]);
+    struct Case {
+        float mDistance, mPercent;
+    } cases[] = {{1500.0f, 250.0f / 3.0f}, {0.0f, 0.0f}, {-3.0f, 0.0f}, {250.0f, 100.0f / 6.0f},
+                 {500.0f, 100.0f / 3.0f}, {2000.0f, 100.0f}, {2500.0f, 100.0f}};
+    for (const Case& c : cases) EXPECT_NEAR(status.GetSectorDistancePercent(c.mDistance), c.mPercent, 1e-3f) << c.mDistance;
+    status.SetSectorOwner(2, 3);
+    EXPECT_EQ(status.GetSectorOwner(1), 2);
+    status.SetSectorOwner(5, 1); // no fifth sector
+    EXPECT_EQ(status.GetSectorOwner(4), -1);
+    status.SetSectorBestPoints(1, 9.5f);
+    EXPECT_FLOAT_EQ(status.GetSectorBestPoints(0), 9.5f);
+    status.ClearSectorShootoutData();
+    EXPECT_EQ(status.GetSectorOwner(1), -1);
+    EXPECT_EQ(status.GetNumSectors(), 0u);
 }

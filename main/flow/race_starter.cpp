@@ -5,6 +5,7 @@
 #include "data/dal_manager.h"
 #include "fe/ui/fe_manager.h"
 #include "gameplay/gameplay_startup.h"
+#include "gameplay/race/race_database.h"
 #include "main/dev_settings.h"
 #include "main/flow/game_flow.h"
 #include "physics/performance/vehicle_figures.h"
@@ -48,6 +49,25 @@ void RaceParameters::InitWithDefaults() {
 
 int GetPlayerCameraFromPOVType(int povType) { return povType; }
 
+// The race named by SkipFERaceID becomes the startup race, as the debug start
+// settings shape it; without an id the disc's first race is laid on the roads.
+GRaceCustom* RaceStarter::HandleSkipFEOptions() {
+    GRaceDatabase* db = GRaceDatabase::Get();
+    if (!SkipFE || !db || SkipFERaceID[0] == 0) return nullptr;
+    GSkipFERaceOptions o;
+    o.mRaceID = SkipFERaceID;
+    o.mReversed = SkipFETrackDirection != 0;
+    o.mNumLaps = SkipFENumLaps;
+    o.mPracticeMode = SkipFEPracticeMode;
+    o.mSlotcarRace = SkipFESlotcarRace;
+    o.mTrafficDensity = int(100.0f * SkipFETrafficDensity);
+    o.mNumOpponents = SkipFENumAICars;
+    o.mDifficulty = SkipFEDifficulty;
+    o.mCopsEnabled = true;
+    o.mContext = SkipFERaceType;
+    return db->HandleSkipFEOptions(o);
+}
+
 void RaceStarter::StartSkipFERace() {
     if (SkipFE) {
         FEManager::SetPlayersJoystickPort(0, 0);
@@ -87,6 +107,7 @@ void RaceStarter::StartSkipFERace() {
     // it yet, but a disc without its parts shows here.
     ReportStockRide(SkipFEPlayerCar);
     if (Tweak_PrintVehicleConstruction) Physics::Info::PrintVehicleConstruction(SkipFEPlayerCar);
+    HandleSkipFEOptions();
     StartRaceRegion();
 }
 

@@ -57,11 +57,15 @@ static_assert(offsetof(RaceParameters, mTrafficOncoming) == 0x0C && offsetof(Rac
               offsetof(RaceParameters, mUnnamedFlag2) == 0x7C && sizeof(RaceParameters) == 0x80);
 
 extern RaceParameters TheRaceParameters;
+class GRaceCustom;
 
 namespace RaceStarter {
 // A race from the SkipFE* settings: joystick ports, the parameters, controller
 // configurations and cameras; then the front end is unloaded when it runs, else the track loads.
 void StartSkipFERace();
+// With SkipFE and a SkipFERaceID: that race, shaped by the debug start
+// settings, made the race database's startup race. Null when nothing was made.
+GRaceCustom* HandleSkipFEOptions();
 void StartCareerFreeRoam(int mode);
 } // namespace RaceStarter
 

@@ -86,7 +86,8 @@ std::vector<GameplayAttributeDef> GameplayRaceDefinitions() {
             {"EnableSelectionSet", K::TextArray}, {"SectorSelectionSet", K::TextArray},
             {"IsLoopingRace", K::Bool},      {"BossRace", K::Bool},           {"AvailableQR", K::Bool},
             {"DifficultyLevel", K::Int},     {"TimeLimit", K::Float},         {"BinIndex", K::Int},
-            {"Opponents", K::ReferenceArray}};
+            {"Opponents", K::ReferenceArray}, {"TrafficLevel", K::Int},   {"ForceHeatLevel", K::Int},
+            {"CopsInRace", K::Bool},         {"IsPracticeMode", K::Bool},     {"IsSlotcarRace", K::Bool}};
 }
 
 AttribClassSpec GameplayClassSpec(const std::vector<GameplayAttributeDef>& extra) {

@@ -75,6 +75,33 @@ std::vector<SampleWorldHandler> SampleWorldHandlers() {
     };
 }
 
+namespace {
+// The grip race's script: one state, "initial", whose handler of
+// MEnteringGameplay prints the race's event id, so a run shows that the race
+// and not the world was started.
+void AddSampleRaceScript(GameplayVaultSpec& bin, GameplayCollectionSpec& race) {
+    using Gameplay::TemplateBinding;
+    race.mBytes = {{"0xE4542E9B", 1}};
+    GameplayCollectionSpec initial = Child("race_sample_initial", Gameplay::kStateTemplateKey, TemplateBinding::State);
+    initial.mShortName = "initial";
+    initial.mInts = {{"0xA0697302", int32_t(Gameplay::kActivityTemplateKey)}};
+    bin.mCollections.push_back(initial);
+    GameplayCollectionSpec handler = Child("race_sample_entering", Gameplay::kHandlerTemplateKey, TemplateBinding::Handler);
+    handler.mInts = {{"0x918C796E", int32_t(stringhash32("race_sample_initial"))},
+                     {"0x857FE432", int32_t(stringhash32("race_sample"))},
+                     {"0x9E8910EF", int32_t(stringhash32("MEnteringGameplay"))}};
+    char function[16];
+    std::snprintf(function, sizeof function, "h_%08X", stringhash32("race_sample_entering"));
+    const std::string source = std::string("function ") + function +
+                               "(activity, message, vars) Debug.Print(\"race script: event 1_1_1 enters initial\") end";
+    std::vector<uint8_t> code;
+    std::string error;
+    if (!Luac50Compile(source, "=race_sample", code, error)) code.clear();
+    handler.mBlobs = {{"bytecode", LZCompressBytes(code)}};
+    bin.mCollections.push_back(handler);
+}
+} // namespace
+
 std::vector<uint8_t> BuildSampleGameplayPack() {
     using Gameplay::TemplateBinding;
     GameplayVaultSpec core;
@@ -155,9 +182,11 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
     GameplayCollectionSpec grip = Child("race_sample", stringhash32("race"), TemplateBinding::Activity);
     grip.mInts = {{"Variant", 3}, {"NumLaps", 2}};
     grip.mBools = {{"IsLoopingRace", true}};
-    grip.mTexts = {{"gameplayvault", "race_sample"}, {"EventID", "1.1.1"}};
+    // Its id is what a run names it by (--set SkipFERaceID=1_1_1).
+    grip.mTexts = {{"gameplayvault", "race_sample"}, {"EventID", "1_1_1"}};
     grip.mReferences = {{"TrackLayout", {stringhash32("track_l6r_layout")}, false}};
     bin.mCollections = {binRoot, grip};
+    AddSampleRaceScript(bin, grip);
 
     GameplayVaultSpec race;
     race.mName = "race_sample";
