@@ -215,20 +215,9 @@ void GRaceStatus::AwardBonusTime(float seconds) {
     mBonusTime += seconds;
 }
 
-float GRaceStatus::GetLapTime(int lap, int racer, bool cumulative) const {
-    if (lap < 0 || lap >= kMaxLaps || racer < 0 || racer >= kMaxRacers) return 0.0f;
-    if (!cumulative) return mLapTimes[lap][racer];
-    float sum = 0.0f;
-    for (int i = 0; i <= lap; ++i) {
-        if (mLapTimes[i][racer] <= 0.0f) return 0.0f;
-        sum += mLapTimes[i][racer];
-    }
-    return sum;
-}
-
 void GRaceStatus::ClearTimes() {
     mRaceClock.Stop();
-    std::fill(&mLapTimes[0][0], &mLapTimes[0][0] + kMaxLaps * kMaxRacers, 0.0f);
+    ClearLapTimes();
     mRaceClock.Reset(HasCurrentRace() ? mFigures.mStartTime : 0.0f);
     mTimeExpired = false;
     mBonusTime = 0.0f;

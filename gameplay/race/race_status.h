@@ -147,14 +147,6 @@ public:
     void AwardBonusTime(float seconds);
     float GetBonusTime() const { return mBonusTime; }
     void ClearTimes();
-    // Lap times per lap (0-9) and racer (0-5); 0 is not set, and calls
-    // outside the table do nothing (or read 0).
-    static constexpr int kMaxLaps = 10;
-    void SetLapTime(int lap, int racer, float seconds) {
-        if (lap >= 0 && lap < kMaxLaps && racer >= 0 && racer < kMaxRacers) mLapTimes[lap][racer] = seconds;
-    }
-    // Cumulative: laps 0..lap summed, 0 as soon as one of them is not set.
-    float GetLapTime(int lap, int racer, bool cumulative) const;
     bool IsTimeExpired() const { return mTimeExpired; }
 
     // Script flags.
@@ -293,7 +285,6 @@ private:
     u8 mShortcutPairs[kMaxShortcuts];
     WRoadNav* mRaceRoute = nullptr; // owned; made when a race is first laid on the roads
     GTimer mRaceClock;
-    float mLapTimes[kMaxLaps][kMaxRacers] = {};
     float mBonusTime = 0.0f;
     float mTaskTime = 0.0f;
     bool mSuddenDeath = false;
