@@ -1,0 +1,46 @@
+// The sun and the sky's state as the lighting reads it: the sun's direction
+// and position, the sun and ambient colours and their desaturated copies for
+// cars. One object, reached through SunAndSky::Get().
+#pragma once
+#include "foundation/math/bvector.h"
+#include "platform/os_types.h"
+
+class SunAndSky {
+public:
+    static constexpr float kSunDistance = 100000.0f;
+
+    static SunAndSky& Get();
+    // The collection the region loader picks ("sdtrack%d") or the start-up's "default".
+    static void Init();
+    static void Set(const char* name);
+
+    // Sets the directions and positions from the angles (degrees; longitudes
+    // from the zenith) and the colours from their attributes.
+    void SetAngles(float heading, float sunLongitude, float visibleLongitude);
+    void SetColours(const bVector4& sunColour, float sunIntensity, const bVector4& ambientColour,
+                    float carSunSaturation, float carAmbientSaturation);
+    // Towards grey by luminance: saturation 1 keeps the colour, 0 gives its grey; alpha becomes 1.
+    static bVector4 DesaturateColour(const bVector4& colour, float saturation);
+
+    u32 GetCollectionKey() const { return mCollectionKey; }
+    const bVector4* GetSunDirection() const { return &mSunDirection; }
+    const bVector4* GetVisibleSunDirection() const { return &mVisibleSunDirection; }
+    const bVector4* GetSunPosition() const { return &mSunPosition; }
+    const bVector4* GetVisibleSunPosition() const { return &mVisibleSunPosition; }
+    const bVector4* GetSunColour() const { return &mSunColour; }
+    const bVector4* GetAmbientColour() const { return &mAmbientColour; }
+    const bVector4* GetCarSunColour() const { return &mCarSunColour; }
+    const bVector4* GetCarAmbientColour() const { return &mCarAmbientColour; }
+
+private:
+    u32 mCollectionKey = 0;
+    // Until a collection is read: a midday sun straight above, white light.
+    bVector4 mSunDirection{0, 0, 1, 0};
+    bVector4 mVisibleSunDirection{0, 0, 1, 0};
+    bVector4 mSunPosition{0, 0, kSunDistance, 1};
+    bVector4 mVisibleSunPosition{0, 0, kSunDistance, 0};
+    bVector4 mSunColour{1, 1, 1, 1};
+    bVector4 mAmbientColour{0.3f, 0.3f, 0.3f, 1};
+    bVector4 mCarSunColour{1, 1, 1, 1};
+    bVector4 mCarAmbientColour{0.3f, 0.3f, 0.3f, 1};
+};
