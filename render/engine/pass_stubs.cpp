@@ -35,7 +35,6 @@ void eRenderSky(View*) {}
 void eCapture(const char*, int) {}
 void RenderClans(View*) {}
 void RenderBestLine(View*) {}
-void RenderWorldModels(View*, int) {}
 void eRenderWorldLightFlares(View*, int) {}
 void eRenderLightFlarePool(View*) {}
 void RenderVehicleFlares(View*, int, int) {}
@@ -58,6 +57,5 @@ void eDisplayLetterBoxes() {}
 bool EmitterHasGeometryParticles() { return false; }
 
 void ClearXenonEmitters() {}
-void InitWorldModels() {}
 void EmitterSystem::Init() {}
 void MaybePrintUnusedTextures() {}

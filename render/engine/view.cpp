@@ -27,6 +27,8 @@ const char* const View::sViewNames[NUM_RENDER_VIEWS] = {
 View View::sViews[NUM_RENDER_VIEWS];
 
 int CurrentViewMode = 0;
+float SceneryCullingExtraRadius = 6.0f;
+int far_clip_size_MAIN = 18;
 int RenderingViewMode = 0;
 int ViewMode::TweakerViewMode = 0;
 Camera* EnvMapCameras[6] = {};
