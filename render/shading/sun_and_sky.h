@@ -4,6 +4,11 @@
 #pragma once
 #include "foundation/math/bvector.h"
 #include "platform/os_types.h"
+#include "render/shading/sun_format.h"
+
+struct bChunk;
+struct ePoly;
+class View;
 
 class SunAndSky {
 public:
@@ -44,3 +49,35 @@ private:
     bVector4 mCarSunColour{1, 1, 1, 1};
     bVector4 mCarAmbientColour{0.3f, 0.3f, 0.3f, 1};
 };
+
+// ---- the track's sun records
+
+int LoaderSun(bChunk* chunk);   // 1 for chunk 0x34202 (refused ones named with the offset), else 0
+int UnloaderSun(bChunk* chunk);
+int GetNumSunInfo();
+// The last record of that name, when it is of the used kind; else none.
+void SetCurrentSunInfo(u32 nameHash);
+// "MIDDAY", or "SUNSET" at time of day 1.
+void SetCurrentSunInfo(int timeOfDay);
+const SunInfo* GetCurrentSunInfo(); // null: none
+void SunTrackLoader(int timeOfDay);
+// The car shadows' light: the current record's, or (-16384, 0, 7000) without one.
+bVector3 GetCarShadowLightPosition();
+
+// ---- the sun sprite
+
+extern float SunVisibility;   // 0..1, 1 at start
+extern float SunMaxIntensity; // 127
+extern float SunPosX, SunPosY; // debug screen position; both 0: none
+// How long the occlusion test waits for the graphics processor's sync token
+// before it gives up and keeps the last visibility.
+extern int SunOcclusionWaitSpins;
+
+// The square of a sun layer at screen (x, y): turned by the layer's sweep as
+// it crosses the screen, alpha from the layer's intensity and SunVisibility.
+void eBuildSunPoly(ePoly* poly, const SunLayer* layer, float margin, float x, float y);
+// The angle (16-bit units) eBuildSunPoly turns the square by at x.
+u16 eSunPolyAngle(const SunLayer* layer, float margin, float x);
+// Measures SunVisibility: 0 at once off the screen's 200-pixel margins or
+// behind the camera; otherwise every 5th frame through the pixel counters.
+void eCalcSunVisibility(View* view, float x, float y);
