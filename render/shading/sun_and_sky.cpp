@@ -9,12 +9,14 @@
 #include "platform/os_report.h"
 #include "render/assets/texture_pack.h"
 #include "render/engine/display.h"
+#include "render/engine/render_hooks.h"
 #include "render/engine/screen_quad.h"
 #include "render/engine/view.h"
 #include "sim/attrib/attrib.h"
 #include "sim/iface/camera.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 SunAndSky gSunAndSky;
@@ -48,6 +50,57 @@ void SunAndSky::SetColours(const bVector4& sunColour, float sunIntensity, const 
     mAmbientColour = ambientColour;
     mCarSunColour = DesaturateColour(mSunColour, carSunSaturation);
     mCarAmbientColour = DesaturateColour(mAmbientColour, carAmbientSaturation);
+}
+
+namespace {
+
+constexpr u32 kSunAndSkyClassKey = 0x51C0E631u;
+namespace Key {
+constexpr u32 kSkyDomeStyle = 0x295014E6, kSunLongitude = 0xB1CE58F1, kVisibleLongitude = 0x0D1F88D6,
+              kSunColour = 0xDAE25361, kSunIntensity = 0x6083E82D, kAmbientColour = 0x52194D72,
+              kCarSunSaturation = 0x066B1A4C, kCarAmbientSaturation = 0xF72E50E6, kFogColour = 0x4CB5C46B,
+              kLensFlareIndex = 0x4EA45DFE;
+constexpr u32 kFog[7] = {0x682C4AFC, 0x87149D83, 0xEFA7A9B8, 0xF4AE17B0, 0x7BE9C950, 0x593C37CD, 0x6BC1D046};
+} // namespace Key
+
+// A missing field reads as zeros, as the attribute system's default data does.
+template <class T>
+T ReadField(const Attrib::Instance& inst, u32 key) {
+    T v{};
+    if (const void* p = inst.GetAttributePointer(key, 0)) std::memcpy(&v, p, sizeof v);
+    return v;
+}
+bVector4 ReadColour(const Attrib::Instance& inst, u32 key) {
+    float c[4] = {};
+    if (const void* p = inst.GetAttributePointer(key, 0)) std::memcpy(c, p, sizeof c);
+    return bVector4(c[0], c[1], c[2], c[3]);
+}
+
+} // namespace
+
+u32 SunAndSky::ChooseCollection(u32 stored, bool storedExists, int gameFlowState) {
+    if (gameFlowState != 6) return Attrib::StringToKey("fe");
+    return storedExists ? stored : Attrib::kDefaultCollectionKey;
+}
+
+void SunAndSky::Update() {
+    SunAndSky& s = gSunAndSky;
+    const int state = gRenderHooks.mGameFlowState ? gRenderHooks.mGameFlowState() : 0;
+    const bool exists = Attrib::FindCollection(kSunAndSkyClassKey, s.mCollectionKey) != nullptr;
+    Attrib::Instance inst(Attrib::FindCollection(kSunAndSkyClassKey, ChooseCollection(s.mCollectionKey, exists, state)));
+    if (!inst.IsValid()) return; // no sun-and-sky data at all: the start-up values stand
+    inst.SetDefaultLayout(8);
+    const float* layout = static_cast<const float*>(inst.GetLayoutPointer());
+    const float heading = layout[0];
+    s.mSkyRotation = layout[1];
+    s.mSkyDomeStyle = ReadField<u32>(inst, Key::kSkyDomeStyle);
+    s.SetAngles(heading, ReadField<float>(inst, Key::kSunLongitude), ReadField<float>(inst, Key::kVisibleLongitude));
+    s.SetColours(ReadColour(inst, Key::kSunColour), ReadField<float>(inst, Key::kSunIntensity),
+                 ReadColour(inst, Key::kAmbientColour), ReadField<float>(inst, Key::kCarSunSaturation),
+                 ReadField<float>(inst, Key::kCarAmbientSaturation));
+    s.mFogColour = ReadColour(inst, Key::kFogColour);
+    for (int i = 0; i < 7; ++i) s.mFogValues[i] = ReadField<float>(inst, Key::kFog[i]);
+    s.mLensFlareIndex = ReadField<u32>(inst, Key::kLensFlareIndex);
 }
 
 bVector4 SunAndSky::DesaturateColour(const bVector4& c, float s) {

@@ -18,6 +18,11 @@ public:
     // The collection the region loader picks ("sdtrack%d") or the start-up's "default".
     static void Init();
     static void Set(const char* name);
+    // Once a frame: the angles, colours and fog of the collection to read.
+    static void Update();
+    // The collection Update reads: "fe" outside a race (game-flow state other
+    // than 6), else the stored one when it exists, else "default".
+    static u32 ChooseCollection(u32 stored, bool storedExists, int gameFlowState);
 
     // Sets the directions and positions from the angles (degrees; longitudes
     // from the zenith) and the colours from their attributes.
@@ -28,6 +33,11 @@ public:
     static bVector4 DesaturateColour(const bVector4& colour, float saturation);
 
     u32 GetCollectionKey() const { return mCollectionKey; }
+    u32 GetSkyDomeStyle() const { return mSkyDomeStyle; }
+    float GetSkyRotation() const { return mSkyRotation; }
+    const bVector4* GetFogColour() const { return &mFogColour; }
+    const float* GetFogValues() const { return mFogValues; } // alpha, start, end, exponent, falloff, scale x, scale y
+    u32 GetLensFlareIndex() const { return mLensFlareIndex; }
     const bVector4* GetSunDirection() const { return &mSunDirection; }
     const bVector4* GetVisibleSunDirection() const { return &mVisibleSunDirection; }
     const bVector4* GetSunPosition() const { return &mSunPosition; }
@@ -48,6 +58,11 @@ private:
     bVector4 mAmbientColour{0.3f, 0.3f, 0.3f, 1};
     bVector4 mCarSunColour{1, 1, 1, 1};
     bVector4 mCarAmbientColour{0.3f, 0.3f, 0.3f, 1};
+    bVector4 mFogColour{0, 0, 0, 0};
+    float mFogValues[7] = {};
+    u32 mLensFlareIndex = 0;
+    float mSkyRotation = 0.0f;
+    u32 mSkyDomeStyle = 16;
 };
 
 // ---- the track's sun records

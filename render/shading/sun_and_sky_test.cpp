@@ -64,6 +64,17 @@ TEST(SunAndSky, DesaturateKeepsOrGreysTheColour) {
     EXPECT_FLOAT_EQ(sky.GetCarAmbientColour()->z, 0.3f);
 }
 
+TEST(SunAndSky, TheFrontEndReadsItsOwnCollection) {
+    const u32 track = Attrib::StringToKey("sdtrack6000"), fe = Attrib::StringToKey("fe");
+    const struct {
+        bool exists;
+        int state;
+        u32 expected;
+    } cases[] = {{true, 6, track}, {false, 6, Attrib::kDefaultCollectionKey}, {true, 3, fe}, {true, 0, fe}, {false, 4, fe}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SunAndSky::ChooseCollection(track, c.exists, c.state), c.expected) << c.exists << " " << c.state;
+}
+
 TEST(SunAndSky, CollectionsByName) {
     SunAndSky::Init();
     EXPECT_EQ(SunAndSky::Get().GetCollectionKey(), Attrib::kDefaultCollectionKey);
