@@ -3,6 +3,7 @@
 // same writers as the tests.
 #include "tools/render/light_material_writer.h"
 #include "tools/render/light_pack_writer.h"
+#include "tools/render/sun_writer.h"
 #include "tools/render/solid_writer.h"
 #include "tools/render/stream_pack_writer.h"
 #include "tools/render/texture_pack_writer.h"
@@ -21,8 +22,8 @@ void Write(const std::string& path, const std::vector<uint8_t>& bytes, size_t sk
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5 && argc != 6) {
-        std::fprintf(stderr, "usage: render_fuzz_seeds <texture-pack dir> <stream-pack dir> <light-material dir> <solid-list dir> [<light-pack dir>]\n");
+    if (argc < 5 || argc > 7) {
+        std::fprintf(stderr, "usage: render_fuzz_seeds <texture-pack dir> <stream-pack dir> <light-material dir> <solid-list dir> [<light-pack dir> [<sun dir>]]\n");
         return 1;
     }
     kltools::TexturePackDesc pack;
@@ -88,6 +89,13 @@ int main(int argc, char** argv) {
         kltools::ChunkWriter lw;
         kltools::WriteLightPack(lw, lights);
         Write(std::string(argv[5]) + "/pack.bin", lw.Take(), 8);
+    }
+    // The sun target supplies the chunk's header too.
+    if (argc == 7) {
+        const float light[3] = {-16000, 200, 6500};
+        kltools::ChunkWriter sw;
+        kltools::WriteSunChunk(sw, {kltools::MakeSunInfo("MIDDAY", light), kltools::MakeSunInfo("SUNSET", light)});
+        Write(std::string(argv[6]) + "/sun.bin", sw.Take(), 8);
     }
     return 0;
 }
