@@ -91,6 +91,11 @@ bool TrackBundle(int number, std::vector<uint8_t>* out, std::vector<uint8_t>* st
         w.AlignNextPayload(16);
         WriteRaceLineTableChunk(w, {RaceLineRecord(SampleRaceLineLayoutKey(), line)});
         if (!built.mVisible.mBoundaries.empty()) WriteTrackSceneryResident(w, built.mVisible.mBoundaries[0].mSection);
+        WriteTrackSun(w);
+        if (!built.mVisible.mBoundaries.empty() && !built.mVisible.mBoundaries[0].mOutline.empty()) {
+            const BoundarySpec& b = built.mVisible.mBoundaries[0];
+            WriteTrackLightPack(w, b.mSection, b.mOutline[0].x, b.mOutline[0].y);
+        }
         const StreamRegionSpec desc = DevelopmentStreamRegion(built);
         StreamRegion region = BuildStreamRegion(desc);
         WriteStreamRegionChunks(w, desc, region);
