@@ -10,7 +10,9 @@
 #include "render/assets/stream_pack.h"
 #include "render/effects/emitter_system.h"
 #include "render/engine/render_hooks.h"
+#include "render/shading/scene_lights.h"
 #include "world/track/track_streamer.h"
+#include "world/track/visible_sections.h"
 
 namespace {
 
@@ -40,6 +42,16 @@ const bool sInstalled = [] {
         TheTrackStreamer.SetUserMemoryIsDefragmentable(block, move);
     };
     s.mSetUserMemoryIsLoaded = [](void* block) { TheTrackStreamer.SetUserMemoryIsLoaded(block); };
+
+    // A section's light pack is noted in its visible-section record (slot 3, the lights).
+    LightPackSectionHooks& l = gLightPackSectionHooks;
+    l.mAttach = [](int section, eLightPackHeader* pack) {
+        if (VisibleSectionUserInfo* info = TheVisibleSectionManager.AllocateUserInfo(section)) info->mSlots[2] = pack;
+    };
+    l.mDetach = [](int section) {
+        if (VisibleSectionUserInfo* info = TheVisibleSectionManager.GetUserInfo(section)) info->mSlots[2] = nullptr;
+        TheVisibleSectionManager.UnallocateUserInfo(section);
+    };
     return true;
 }();
 

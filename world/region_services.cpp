@@ -74,5 +74,4 @@ const char* GetTimeOfDaySuffix(int) { return ""; }
 
 
 
-void SunAndSky::Set(const char*) {}
 void eSetVisualTreatmentTrack(const char*) {}

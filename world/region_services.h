@@ -4,6 +4,7 @@
 // islands. Least forms apart from the collision: they keep the state the
 // flow and its tests read.
 #pragma once
+#include "render/shading/sun_and_sky.h" // SunAndSky::Set, called by the region loader
 #include "world/collision/collision_assets.h"
 #include "world/scenery/scenery.h"
 #include "world/scenery/scenery_cull.h"
@@ -40,7 +41,4 @@ const char* GetTimeOfDaySuffix(int timeOfDay);
 // Scenery groups of the loaded track: world/scenery.
 
 
-namespace SunAndSky {
-void Set(const char* name);
-}
 void eSetVisualTreatmentTrack(const char* name);

@@ -208,6 +208,7 @@ void TrackLoader::CloseTopologyAndSceneryGroups() { ::CloseTopologyAndSceneryGro
 
 void BeginWorldLoad(int) {
     if (SkipFE) PopBootLoadingScreen("BeginWorldLoad");
+    SunTrackLoader(GetCurrentTimeOfDay()); // the car shadows' light for the time of day
     TrackLoader::InitTopologyAndSceneryGroups();
     WorldConn::InitServices();
     Props::RemoveExclusions(0xFFFF);

@@ -9,6 +9,8 @@
 #include "platform/gx/gx.h"
 #include "platform/gx/gx_gl.h"
 #include "platform/os_cache.h"
+#include "render/shading/scene_lights.h"
+#include "render/shading/sun_and_sky.h"
 #include "render/assets/solid.h"
 #include "render/assets/stream_pack.h"
 #include "render/assets/texture_anim.h"
@@ -188,6 +190,40 @@ TEST_F(DiscTextures, TheTrackBundleCarriesItsSurfaceTextures) {
     elResetForTests();
     bFree(bundle);
     EXPECT_EQ(GetTextureInfo(bStringHash("ROAD"), false, false), nullptr);
+}
+
+TEST_F(DiscTextures, TheTrackBundleCarriesItsSunRecordsAndALightPack) {
+    const std::string track = ReadDiscFile("TRACKS/L6R.BUN");
+    ASSERT_FALSE(track.empty());
+    void* bundle = bMalloc(int(track.size()), bMallocAlignFlags(128));
+    std::memcpy(bundle, track.data(), track.size());
+    bChunk* end = reinterpret_cast<bChunk*>(static_cast<u8*>(bundle) + track.size());
+    std::vector<bChunk*> chunks;
+    for (bChunk* c = static_cast<bChunk*>(bundle); c < end; c = c->GetNext())
+        if (c->GetID() == SunData::kChunkSun || c->GetID() == LightPackData::kChunkLightPack) chunks.push_back(c);
+    ASSERT_EQ(chunks.size(), 2u);
+    elResetLightPacksForTests();
+    for (bChunk* c : chunks) LoadChunks(c, int(8 + c->GetSize()), "TRACKS\\L6R.BUN");
+    EXPECT_EQ(GetNumSunInfo(), 2);
+    SunTrackLoader(0);
+    ASSERT_NE(GetCurrentSunInfo(), nullptr);
+    EXPECT_EQ(GetCarShadowLightPosition().z, 7000.0f);
+    SunTrackLoader(1);
+    EXPECT_EQ(GetCarShadowLightPosition().z, 2500.0f);
+    // The pack's point lights, found through its tree near the first one.
+    ASSERT_EQ(GetNumLightPacks(), 1);
+    const eLightPackHeader* pack = GetLightPack(0);
+    ASSERT_EQ(pack->mNumLights, 4u);
+    const eLight& warm = pack->mLights.Get()[0];
+    eLightQuery q;
+    const bVector3 at(warm.mPosition[0], warm.mPosition[1], warm.mPosition[2]);
+    EXPECT_GE(elQueryLightDatabase(&q, &at), 1);
+    EXPECT_EQ(q.mWeights[0], 1.0f);
+    EXPECT_GT(q.mAmbient[3], 0.0f);
+    for (bChunk* c : chunks) UnloadChunks(c, int(8 + c->GetSize()), "TRACKS\\L6R.BUN");
+    EXPECT_EQ(GetNumLightPacks(), 0);
+    EXPECT_EQ(GetNumSunInfo(), 0);
+    bFree(bundle);
 }
 
 TEST_F(DiscTextures, TheTrackSectionsSolidsDrawWithTheTracksTexturesAndMaterials) {

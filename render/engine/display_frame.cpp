@@ -8,6 +8,7 @@
 #include "sim/iface/camera.h"
 #include "foundation/base/ticker.h"
 #include "platform/mtx.h"
+#include "render/shading/sun_and_sky.h"
 #include "render/assets/mipmap_tuner.h"
 #include "render/assets/texture_anim.h"
 #include "render/shading/hw_lighting.h"
@@ -379,6 +380,7 @@ float Render::RenderModifier = 1.0f;
 void Render::PreDisplay() {
     // The player cars' render state, the sun's flare and the light flares' parameters join here.
     if (gRenderHooks.mTickScreenEffects) gRenderHooks.mTickScreenEffects();
+    SunAndSky::Update();
     View& p1 = V(EVIEW_PLAYER1);
     NumCopsActiveView = p1.mNumCopsInView;
     NumCopsActiveTotal = p1.mNumCopsTotal;

@@ -9,6 +9,7 @@
 #include "foundation/memory/slot_pool.h"
 #include "platform/gx/vi.h"
 #include "platform/os_report.h"
+#include "render/shading/sun_and_sky.h"
 #include "render/engine/display.h"
 #include "render/engine/render_hooks.h"
 #include "render/engine/render_internal.h"
@@ -162,8 +163,9 @@ void Render::SetDisplaySystemInit(void (*init)()) { sDisplaySystemInit = init; }
 bool Render::IsInitialized() { return sInitialized; }
 
 void Render::PostGlobalChunkInit() {
-    // Visual treatment, light materials, sun and sky, mip-map tuning and the
-    // racing line start here once they exist.
+    // Visual treatment, light materials, mip-map tuning and the racing line
+    // start here once they exist.
+    SunAndSky::Init();
 }
 
 void Render::SetWindowReflectionID(View*, int) {}

@@ -39,7 +39,6 @@ void eRenderSky(View*) {}
 void eCapture(const char*, int) {}
 void RenderClans(View*) {}
 void RenderBestLine(View*) {}
-void RenderWorldModels(View*, int) {}
 void eRenderWorldLightFlares(View*, int) {}
 void eRenderLightFlarePool(View*) {}
 void RenderVehicleFlares(View*, int, int) {}
@@ -64,5 +63,4 @@ void eRenderFrontEndOverlay(View*) {}
 void eFadeToColor() {}
 void eDisplayLetterBoxes() {}
 
-void InitWorldModels() {}
 void MaybePrintUnusedTextures() {}

@@ -1,6 +1,7 @@
 // The view table, its start-up, the view modes and target layouts, the
 // per-frame matrices and planes, and the visibility and pixel-size tests.
 #include "render/engine/view.h"
+#include "render/shading/scene_lights.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -26,6 +27,8 @@ const char* const View::sViewNames[NUM_RENDER_VIEWS] = {
 View View::sViews[NUM_RENDER_VIEWS];
 
 int CurrentViewMode = 0;
+float SceneryCullingExtraRadius = 6.0f;
+int far_clip_size_MAIN = 18;
 int RenderingViewMode = 0;
 int ViewMode::TweakerViewMode = 0;
 Camera* EnvMapCameras[6] = {};
@@ -353,8 +356,25 @@ void eView::BiasMatrixForZSorting(bMatrix4* m, float f) const {
 }
 
 void eView::SetupWorldLightContext() {
-    // The light context itself is filled by the scene lights, not built yet.
     mWorldLightContext = static_cast<eLightContext*>(eFrameMalloc(384));
+    if (!mWorldLightContext) return;
+    // The world is lit in its own frame (identity) with the default rig; the
+    // reflection frame is a fixed one, and the eye a point ahead of and above
+    // the camera, so the environment map does not swim as the camera turns.
+    static const bMatrix4 kCharacterMatrix = [] {
+        bMatrix4 m;
+        bIdentity(&m);
+        return m;
+    }();
+    bMatrix4 local;
+    bIdentity(&local);
+    bVector4 eye(0, 0, 4, 1);
+    if (mCamera) {
+        const bVector3& p = mCamera->GetPosition();
+        const bVector3& f = mCamera->GetDirection();
+        eye = bVector4(p.x + 10.0f * f.x, p.y + 10.0f * f.y, p.z + 10.0f * f.z + 4.0f, 1.0f);
+    }
+    elSetupLightContext(mWorldLightContext, &ShaperLightsDefault, &local, &kCharacterMatrix, &eye, this);
 }
 
 void eViewPlatInterface::GetScreenPosition(const View* view, bVector3* out, const bVector3* in) {

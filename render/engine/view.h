@@ -70,7 +70,7 @@ public:
     float mNearZ = 0.0f, mFarZ = 0.0f;
     float mUnitScale = 1.0f; // set at construction, read by no step built here
     float mFieldOfView = 0.0f; // degrees, as this frame's projection used it
-    int mUnusedCount = 4;      // set at construction, read by no step built here
+    int mMinPixelSize = 4;     // below this many pixels the world models draw their low-detail slot or nothing
     bVector3 mCameraDirection{0.0f, 0.0f, 0.0f};
     Camera* mCamera = nullptr;
     bList mCameraMovers; // newest first
@@ -114,6 +114,11 @@ int GetPixelWidth(const View* view);
 // 0 no player, 1 one player, 2 one player with the mirror, 3 split screen, 4 side by side.
 extern int CurrentViewMode;
 extern int RenderingViewMode;
+// Level-of-detail sizes shared by the scenery and the world models: the radius
+// added before measuring, and the pixels from which the detailed model is drawn.
+extern float SceneryCullingExtraRadius; // 6.0
+extern int far_clip_size_MAIN;          // 18
+
 namespace ViewMode {
 int GetCurrent();
 void Update();

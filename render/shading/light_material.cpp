@@ -6,6 +6,7 @@
 #include "foundation/memory/slot_pool.h"
 #include "platform/os_report.h"
 #include "render/assets/solid.h"
+#include "render/shading/scene_lights.h"
 
 #include <algorithm>
 #include <bit>
@@ -205,7 +206,7 @@ void elInterpolateLightMaterial(eLightMaterialRecord* out, const eLightMaterialR
 }
 
 int LoaderLightMaterial(bChunk* chunk) {
-    if (chunk->GetID() == kChunkLightPack) return 1; // the scene lights' container: theirs to read
+    if (chunk->GetID() == kChunkLightPack) return LoaderLights(chunk);
     if (chunk->GetID() != kChunkLightMaterial) return 0;
     if (chunk->GetSize() < sizeof(eLightMaterialRecord) || (reinterpret_cast<uintptr_t>(chunk->GetData()) & 3) != 0) {
         OSReport("%s @0x%X: light material refused: %u bytes, %u needed, 4-byte aligned\n", bChunkLoadingBundleName(),
@@ -228,7 +229,7 @@ int LoaderLightMaterial(bChunk* chunk) {
 }
 
 int UnloaderLightMaterial(bChunk* chunk) {
-    if (chunk->GetID() == kChunkLightPack) return 1;
+    if (chunk->GetID() == kChunkLightPack) return UnloaderLights(chunk);
     if (chunk->GetID() != kChunkLightMaterial) return 0;
     if (chunk->GetSize() < sizeof(eLightMaterialRecord) || (reinterpret_cast<uintptr_t>(chunk->GetData()) & 3) != 0) return 1;
     eLightMaterialRecord* m = reinterpret_cast<eLightMaterialRecord*>(chunk->GetData());

@@ -99,6 +99,11 @@ bool TrackBundle(int number, std::vector<uint8_t>* out, std::vector<uint8_t>* st
             w.AlignNextPayload(16);
             w.Chunk(c.mId, c.mPayload);
         }
+        WriteTrackSun(w);
+        if (!built.mVisible.mBoundaries.empty() && !built.mVisible.mBoundaries[0].mOutline.empty()) {
+            const BoundarySpec& b = built.mVisible.mBoundaries[0];
+            WriteTrackLightPack(w, b.mSection, b.mOutline[0].x, b.mOutline[0].y);
+        }
         const StreamRegionSpec desc = DevelopmentStreamRegion(built);
         StreamRegion region = BuildStreamRegion(desc);
         WriteStreamRegionChunks(w, desc, region);

@@ -24,5 +24,9 @@ void WriteEngineTextures(ChunkWriter& w);
 void WriteTrackTextures(ChunkWriter& w);
 // The development track's light materials: "DEFAULT" and the road's.
 void WriteTrackLightMaterials(ChunkWriter& w);
+// The development track's sun chunk ("MIDDAY" and "SUNSET") and a light pack
+// for a section, its lights around (x, y).
+void WriteTrackSun(ChunkWriter& w);
+void WriteTrackLightPack(ChunkWriter& w, int section, float x, float y);
 
 } // namespace kltools

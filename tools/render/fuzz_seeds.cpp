@@ -2,6 +2,8 @@
 // material and solid-list fuzz targets into four directories, made with the
 // same writers as the tests.
 #include "tools/render/light_material_writer.h"
+#include "tools/render/light_pack_writer.h"
+#include "tools/render/sun_writer.h"
 #include "tools/render/solid_writer.h"
 #include "tools/render/stream_pack_writer.h"
 #include "tools/render/texture_pack_writer.h"
@@ -20,8 +22,8 @@ void Write(const std::string& path, const std::vector<uint8_t>& bytes, size_t sk
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: render_fuzz_seeds <texture-pack dir> <stream-pack dir> <light-material dir> <solid-list dir>\n");
+    if (argc < 5 || argc > 7) {
+        std::fprintf(stderr, "usage: render_fuzz_seeds <texture-pack dir> <stream-pack dir> <light-material dir> <solid-list dir> [<light-pack dir> [<sun dir>]]\n");
         return 1;
     }
     kltools::TexturePackDesc pack;
@@ -74,5 +76,26 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> one = kltools::SolidContainerBytes(second);
     one.insert(one.begin() + 8, 1);
     Write(std::string(argv[4]) + "/entry.bin", one, 8);
+
+    // The light pack target supplies the container's header: seeds are its payload.
+    if (argc == 6) {
+        const float at[3] = {0, 0, 0}, near[3] = {8, 0, 2};
+        kltools::LightPackDesc lights;
+        lights.mSection = 6001;
+        lights.mLights = {kltools::MakeLight(2, at, 2, 10, 255, 200, 120), kltools::MakeLight(3, near, 1, 12, 90, 90, 255),
+                          kltools::MakeLight(0, at, 5, 30, 40, 40, 60)};
+        lights.mLights[1].mDirection[0] = -1.0f, lights.mLights[1].mConeAngle = 1.0f;
+        lights.mLights[2].mBlendMode = 2;
+        kltools::ChunkWriter lw;
+        kltools::WriteLightPack(lw, lights);
+        Write(std::string(argv[5]) + "/pack.bin", lw.Take(), 8);
+    }
+    // The sun target supplies the chunk's header too.
+    if (argc == 7) {
+        const float light[3] = {-16000, 200, 6500};
+        kltools::ChunkWriter sw;
+        kltools::WriteSunChunk(sw, {kltools::MakeSunInfo("MIDDAY", light), kltools::MakeSunInfo("SUNSET", light)});
+        Write(std::string(argv[6]) + "/sun.bin", sw.Take(), 8);
+    }
     return 0;
 }

@@ -24,9 +24,7 @@ GrandSceneryCullInfo TheGrandSceneryCullInfo;
 int SceneryTreeWalkFaults = 0;
 int PrecullerMode = 1;
 float EnablePrecullingRired = 0.0f;
-float SceneryCullingExtraRadius = 6.0f;
 int CurrentZoneNumber = -1;
-int far_clip_size_MAIN = 18;
 unsigned AllFlareChecksum = 0;
 SceneryCullHooks gSceneryCullHooks;
 

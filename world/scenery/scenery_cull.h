@@ -3,6 +3,7 @@
 // detail by pixel size), and each render pass takes its view's entries whose
 // flags suit the pass.
 #pragma once
+#include "render/engine/view.h" // SceneryCullingExtraRadius, far_clip_size_MAIN: the views' level-of-detail sizes
 #include "world/scenery/scenery_format.h"
 
 class View;
@@ -71,9 +72,7 @@ void MakeSceneryBillboard(bMatrix4* matrix, const bVector3& camera);
 extern int SceneryTreeWalkFaults;
 extern int PrecullerMode;            // 0 never, 1 always (default), 2 off 15 of every 61 frames, 3 by camera speed
 extern float EnablePrecullingRired;  // m/s, mode 3
-extern float SceneryCullingExtraRadius;
 extern int CurrentZoneNumber;
-extern int far_clip_size_MAIN;
 extern unsigned AllFlareChecksum; // the CRC-32s of every pool flare's position, over the run
 
 // Calls the culling makes of higher subsystems, filled from above; an empty entry is skipped.
