@@ -443,10 +443,10 @@ int epRenderStrips(View* view, eSolid* solid, const bMatrix4* matrix, eLightCont
         bMatrix4 mv;
         eMulMatrix(&mv, matrix, &view->mPlatInfo->mViewMatrix);
         if (auto* m = static_cast<f32(*)[4]>(eFrameMalloc(48))) {
-            const View* spec = view->mPlatInfo->mSpecularView;
-            if (spec && spec->mPlatInfo->mTextureProjection) {
+            const View* specular = view->mPlatInfo->mSpecularView;
+            if (specular && specular->mPlatInfo->mTextureProjection) {
                 bMatrix4 p;
-                eMulMatrix(&p, &mv, spec->mPlatInfo->mTextureProjection);
+                eMulMatrix(&p, &mv, specular->mPlatInfo->mTextureProjection);
                 eConvertToGX34(m, p);
                 dyn.mSpecularMatrix = m;
             }
