@@ -6,6 +6,18 @@
 #include <sys/mman.h>
 #include <cerrno>
 #include <cstring>
+#include <utility>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define KL_LSAN_ROOTS 1
+#endif
+#elif defined(__SANITIZE_ADDRESS__)
+#define KL_LSAN_ROOTS 1
+#endif
+#ifdef KL_LSAN_ROOTS
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -29,8 +41,24 @@ bool MapFixed(u32 base, u32 size, const char* name) {
     return true;
 }
 
+// The game's own heaps live in the arenas, out of the leak checker's sight:
+// what only arena objects point to (a car's behaviours, say) would be called
+// lost at exit, where the world is left standing. The arenas are scanned as roots.
+void WatchArenas(bool on) {
+#ifdef KL_LSAN_ROOTS
+    for (const auto& [base, size] : {std::pair{sConfig.mMem1Base, sConfig.mMem1Size}, std::pair{sConfig.mMem2Base, sConfig.mMem2Size}}) {
+        void* p = reinterpret_cast<void*>(static_cast<uintptr_t>(base));
+        if (on) __lsan_register_root_region(p, size);
+        else __lsan_unregister_root_region(p, size);
+    }
+#else
+    (void)on;
+#endif
+}
+
 void Unmap() {
     if (!sMapped) return;
+    WatchArenas(false);
     munmap(reinterpret_cast<void*>(static_cast<uintptr_t>(sConfig.mMem1Base)), sConfig.mMem1Size);
     munmap(reinterpret_cast<void*>(static_cast<uintptr_t>(sConfig.mMem2Base)), sConfig.mMem2Size);
     sMapped = false;
@@ -70,6 +98,7 @@ bool PlatformArenaInit(const PlatformArenaConfig& config) {
         return false;
     }
     sMapped = true;
+    WatchArenas(true);
     sMem1Lo = reinterpret_cast<u8*>(static_cast<uintptr_t>(config.mMem1Base));
     sMem1Hi = sMem1Lo + config.mMem1Size;
     sMem2Lo = reinterpret_cast<u8*>(static_cast<uintptr_t>(config.mMem2Base));
