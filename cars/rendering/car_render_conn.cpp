@@ -91,12 +91,6 @@ bool VehicleRenderConn::Load(u32 worldId, int usage, bool commit, bool lowDetail
     }
     mRideInfo->SetStockParts();
     mLoaderId = TheCarLoader.Load(mRideInfo);
-    if (mLoaderId < 0) {
-        // The loader refused the car (and said why): it is not drawn, and
-        // nothing is left waiting for a load that never comes.
-        Unload();
-        return false;
-    }
     mState = STATE_LOADING;
     TheCarLoader.BeginLoading(nullptr, nullptr);
     return true;
