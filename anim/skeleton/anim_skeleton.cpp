@@ -93,6 +93,11 @@ void CAnimSkeleton::DynamicLoadResolve() {
     DataFault fault;
     unsigned room = BytesInSection(mLoader, symbol.mAddress);
     const auto* skeleton = static_cast<const UqGL4Anim::Skeleton*>(symbol.mAddress);
+    if (symbol.mAddress && reinterpret_cast<uintptr_t>(symbol.mAddress) % alignof(UqGL4Anim::Skeleton) != 0) {
+        OSReport("skeleton %s: its symbol is not %zu-byte aligned\n", symbol.mName ? symbol.mName : "?",
+                 alignof(UqGL4Anim::Skeleton));
+        return;
+    }
     if (!symbol.mAddress || !UqGL4Anim::Skeleton::Check(skeleton, room, fault)) {
         OSReport("skeleton %s @0x%llx: %s\n", symbol.mName ? symbol.mName : "?",
                  static_cast<unsigned long long>(fault.mOffset), room ? fault.mText : "outside its object");

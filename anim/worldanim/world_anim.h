@@ -2,6 +2,7 @@
 // animated from keyframe matrices at 15 frames a second or procedurally
 // (rotate, swing, bounce), advanced once a frame.
 #pragma once
+#include <cmath>
 #include "anim/worldanim/world_anim_format.h"
 
 class SpaceNode;
@@ -14,7 +15,13 @@ constexpr int kWorldAnimTrees = 256;
 constexpr int kWorldAnimCtrlSlots = 512;
 
 // Degrees to 16-bit angle units, as the data's angles are converted.
-inline int WorldAnimDegreesToAngle(float degrees) { return (int(65536.0f * degrees) / 360) & 0xFFFF; }
+// Data can hold any float: past an int's range the angle is first taken
+// modulo whole turns, and a non-finite one is 0.
+inline int WorldAnimDegreesToAngle(float degrees) {
+    if (!std::isfinite(degrees)) return 0;
+    if (!(std::fabs(65536.0f * degrees) < 2147483520.0f)) degrees = std::fmod(degrees, 360.0f);
+    return (int(65536.0f * degrees) / 360) & 0xFFFF;
+}
 
 class WorldAnimCtrl {
 public:

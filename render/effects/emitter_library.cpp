@@ -240,6 +240,8 @@ int EmitterSystem::LoadLibraries(u8* header, u32 size, const char* file, u32 fil
     DataFault fault;
     if (!CheckEmitterLibraries(header, size, &fault)) {
         OSReport("%s @0x%X: emitter library refused: %s\n", file, fileOffset + unsigned(fault.mOffset), fault.mText);
+        // The unloader must not take a refused header's own flag for a set-up one.
+        if (size >= sizeof(EmitterLibraryHeader)) reinterpret_cast<EmitterLibraryHeader*>(header)->mSwapped = 0;
         return 0;
     }
     SwapLibraries(header);
