@@ -78,11 +78,15 @@ public:
     void PatchSizeSince(size_t offset, size_t from) { Patch32(offset, static_cast<uint32_t>(mBytes.size() - from)); }
 
 private:
+    // One insert per field, not a push per byte: GCC 12 reports a false
+    // use-after-free across the reallocations of inlined byte pushes.
     void Int(uint64_t v, int width) {
+        uint8_t bytes[8];
         for (int i = 0; i < width; ++i) {
             int shift = mEndian == Endian::Little ? 8 * i : 8 * (width - 1 - i);
-            mBytes.push_back(static_cast<uint8_t>(v >> shift));
+            bytes[i] = static_cast<uint8_t>(v >> shift);
         }
+        Raw(bytes, size_t(width));
     }
     void PatchInt(size_t offset, uint64_t v, int width) {
         if (offset + width > mBytes.size()) {
