@@ -178,25 +178,39 @@ bFile::~bFile() {
     bFreeSharedString(mName);
 }
 
+namespace {
+int sReadTransferred = 0; // main thread: the read whose callback is running
+void RunReadCallback(void (*callback)(void*), void* param, int transferred) {
+    if (!callback) return;
+    int outer = sReadTransferred;
+    sReadTransferred = transferred;
+    callback(param);
+    sReadTransferred = outer;
+}
+} // namespace
+
+int bAsyncReadTransferred() { return sReadTransferred; }
+
 void bFile::ReadAsync(void* buffer, int size, void (*callback)(void*), void* param) {
     int available = mSize - mPosition;
     if (available < 0) available = 0;
     if (size < 0) size = 0;
     if (size > available) size = available;
     if (mHostFile >= 0) { // written files are not read back
-        if (callback) callback(param);
+        RunReadCallback(callback, param, 0);
         return;
     }
     MemoryFileEntry* e = FindMemoryFileEntry(mName);
     if (e && mPosition < static_cast<int>(e->mPresent)) {
         int present = static_cast<int>(e->mPresent) - mPosition;
+        int asked = size; // the filler stands for the absent bytes: the read is whole
         if (size > present) {
             MEM_fill(static_cast<u8*>(buffer) + present, 0x21212121u, size - present);
             size = present;
         }
         MEM_copy(buffer, e->mData.Get() + mPosition, size);
         mPosition += size;
-        if (callback) callback(param);
+        RunReadCallback(callback, param, asked);
         return;
     }
     bFileMutex.Lock();
@@ -204,7 +218,7 @@ void bFile::ReadAsync(void* buffer, int size, void (*callback)(void*), void* par
     if (!entry) {
         bFileMutex.Unlock();
         OSReport("bFile: no callback entry free for a read of %s; nothing read\n", mName);
-        if (callback) callback(param);
+        RunReadCallback(callback, param, 0);
         return;
     }
     entry->mFile = this;
@@ -214,6 +228,7 @@ void bFile::ReadAsync(void* buffer, int size, void (*callback)(void*), void* par
     entry->mCallback = callback;
     entry->mParam = param;
     entry->mExtraHandle = nullptr;
+    entry->mTransferred = 0;
     PendingCallbackList.AddTail(entry);
     ++TotalNumPendingCallbacks;
     ++mNumPendingReads;
@@ -268,7 +283,8 @@ void bFile::CallbackFunctionOpen(int op, int, void* user) {
 void bFile::CallbackFunctionRead(int op, int, void* user) {
     auto* entry = static_cast<bFileCallbackEntry*>(user);
     bFileMutex.Lock();
-    FILESYS_completeop(op);
+    int transferred = FILESYS_completeop(op);
+    entry->mTransferred = transferred > 0 ? transferred : 0;
     DeliverReadEntry(entry);
     bFileMutex.Unlock();
 }
@@ -285,8 +301,9 @@ void bFile::HandleCompletedCallbacks() {
         if (entry->mCallback) {
             void (*callback)(void*) = entry->mCallback;
             void* param = entry->mParam;
+            int transferred = entry->mTransferred;
             bFileMutex.Unlock();
-            callback(param);
+            RunReadCallback(callback, param, transferred);
             bFileMutex.Lock();
         }
         delete entry;

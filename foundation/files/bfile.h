@@ -79,6 +79,10 @@ bFile* bOpen(const char* name, int mode, int unused = 0); // null when not found
 void bClose(bFile* f);                                    // deletes after the last pending read
 int bRead(bFile* f, void* buffer, int size);              // waits, servicing callbacks; 1 (0 for null)
 void bReadAsync(bFile* f, void* buffer, int size, void (*callback)(void*), void* param);
+// Inside a read's callback: how many of the asked bytes arrived. A short count
+// is a device fault (a damaged disc, a file cut short after it was opened);
+// callers that must not take stale buffer bytes for data check it.
+int bAsyncReadTransferred();
 // origin 0: offset from the start, 1: offset back from the end, 2: offset from the position.
 // The position is kept within 0..size.
 void bSeek(bFile* f, int offset, int origin);

@@ -17,6 +17,7 @@ struct bFileCallbackEntry : bTNode<bFileCallbackEntry> {
     void (*mCallback)(void* param); // may be null
     void* mParam;
     FILESYSHANDLE* mExtraHandle;    // a second open of the file, closed after the read
+    int mTransferred;               // bytes the device delivered; 0 until the read ran
 
     static void* operator new(size_t size) noexcept;
     static void operator delete(void* p);

@@ -91,7 +91,8 @@ void Complete(QueuedFile* q, int status) {
 // Speech banks: read at once, outside the queue and the input log.
 void DirectReadDone(void* p) {
     QueuedFile* carrier = static_cast<QueuedFile*>(p);
-    if (carrier->mCallback) carrier->mCallback(carrier->mParam, 0, carrier->mExtra);
+    int status = bAsyncReadTransferred() < carrier->mPiece ? 1 : 0; // shorter than asked: not arrived
+    if (carrier->mCallback) carrier->mCallback(carrier->mParam, status, carrier->mExtra);
     delete carrier;
 }
 
@@ -115,6 +116,7 @@ void Enqueue(void* buffer, const char* name, int offset, int size, QueuedFileCal
         carrier->mCallback = callback;
         carrier->mParam = param;
         carrier->mExtra = passExtra ? extra : nullptr;
+        carrier->mPiece = size;
         bSeek(f, offset, 0);
         bReadAsync(f, buffer, size, DirectReadDone, carrier);
         bClose(f);
@@ -143,6 +145,7 @@ void Enqueue(void* buffer, const char* name, int offset, int size, QueuedFileCal
     q->mOffset = offset;
     q->mSize = size;
     q->mRequested = 0;
+    q->mPiece = 0;
     q->mParams = *params;
     q->mCallback = callback;
     q->mParam = param;
@@ -229,12 +232,23 @@ void QueuedFile::BeginRead() {
     if (mParams.mCompressed) destination = mCompressedData = static_cast<u8*>(bMalloc(mSize, 0));
     bSeek(f, mOffset + mRequested, 0);
     mRequested += piece;
+    mPiece = piece;
     bReadAsync(f, destination, piece, ReadDoneCallback, this);
     bClose(f); // completes after the read
 }
 
 void QueuedFile::ReadDoneCallback(void* self) {
     QueuedFile* q = static_cast<QueuedFile*>(self);
+    int transferred = bAsyncReadTransferred();
+    if (transferred < q->mPiece) {
+        // The buffer's tail still holds whatever was there before: never report it as arrived.
+        OSReport("queued file: %s @0x%X: the device gave %d of %d bytes; the read failed\n", q->mName,
+                 static_cast<unsigned>(q->mOffset + q->mRequested - q->mPiece), transferred, q->mPiece);
+        if (q->mCompressedData) bFree(q->mCompressedData);
+        q->mCompressedData = nullptr;
+        q->mStatus = QUEUED_FILE_FAILED;
+        return;
+    }
     if (!q->mParams.mCompressed) {
         q->mStatus = QUEUED_FILE_ARRIVED;
         return;
@@ -286,6 +300,7 @@ void QueuedFileBundle::BeginRead() {
     r->mOffset = mStart;
     r->mSize = mEnd - mStart;
     r->mRequested = 0;
+    r->mPiece = 0;
     r->mParams = QueuedFileParams();
     r->mCallback = ReadCallbackBridge;
     r->mParam = this;

@@ -46,6 +46,7 @@ public:
     int mOffset;
     int mSize;
     int mRequested;    // bytes already asked for
+    int mPiece;        // bytes of the read in flight
     QueuedFileParams mParams;
     QueuedFileCallback mCallback;
     void* mParam;

@@ -404,3 +404,32 @@ TEST(LoadingMonitor, RequestsSetAndClearBitsAndTenClearsAll) {
     EXPECT_EQ(LoadingMonitor::IsLoading(), 0);
     EXPECT_EQ(LoadingMonitor::mInstance->mMask, 0u);
 }
+
+// A device that delivers fewer bytes than were asked for (a file cut short
+// after it was opened, a damaged disc) must not hand the buffer's stale tail
+// on as data: the request fails, and the report names the file and offset.
+TEST_F(QueuedFiles, AShortReadFailsAndIsReportedNamingTheFile) {
+    ToviFile::SetSearchPath("test:");
+    mDriver.AddFile("SHORT", Pattern(1000));
+    std::vector<char> buffer(600, 'x');
+    ReportCapture capture;
+    mDriver.Gate(1);
+    AddQueuedFile(buffer.data(), "SHORT", 200, 600, Record, const_cast<char*>("short"), nullptr);
+    ServiceQueuedFiles();
+    mDriver.WaitEntered();
+    mDriver.mFiles["SHORT"].resize(500); // the device now has 300 of the 600 bytes
+    mDriver.Release();
+    ASSERT_TRUE(ServiceUntilIdle());
+    ASSERT_EQ(sDone.size(), 1u);
+    EXPECT_EQ(sDone[0].mStatus, 1);
+    EXPECT_NE(capture.Get().find("SHORT @0xC8: the device gave 300 of 600 bytes"), std::string::npos) << capture.Get();
+
+    // The same request whole arrives as before.
+    sDone.clear();
+    mDriver.mFiles["SHORT"] = Pattern(1000);
+    AddQueuedFile(buffer.data(), "SHORT", 200, 600, Record, const_cast<char*>("whole"), nullptr);
+    ASSERT_TRUE(ServiceUntilIdle());
+    ASSERT_EQ(sDone.size(), 1u);
+    EXPECT_EQ(sDone[0].mStatus, 0);
+    EXPECT_EQ(std::memcmp(buffer.data(), Pattern(1000).data() + 200, 600), 0);
+}
