@@ -118,18 +118,25 @@ void BM_SearchInTickSlices(benchmark::State& state) {
     PathFinder finder;
     WRoadNav nav;
     Place(nav);
-    double worstOverrun = 0.0, slices = 0.0, searches = 0.0;
+    double worstOverrun = 0.0, totalOverrun = 0.0, slices = 0.0, searches = 0.0, late = 0.0;
     for (auto _ : state) {
         nav.FindPath(&kFarCorner, nullptr, nullptr);
         while (nav.FindingPath()) {
             const unsigned start = bGetTicker();
             finder.Service(1.0f);
-            worstOverrun = std::max(worstOverrun, double(bGetTickerDifference(start, bGetTicker())) - 1.0);
+            const double overrun = std::max(0.0, double(bGetTickerDifference(start, bGetTicker())) - 1.0);
+            worstOverrun = std::max(worstOverrun, overrun);
+            totalOverrun += overrun;
+            late += overrun > 0.1 ? 1.0 : 0.0;
             slices += 1.0;
         }
         searches += 1.0;
     }
+    // The worst case is at the mercy of the host's scheduler; the mean and the
+    // share of slices late by more than 0.1 ms say what the search itself does.
     state.counters["max_slice_overrun_ms"] = worstOverrun;
+    state.counters["mean_slice_overrun_ms"] = slices > 0.0 ? totalOverrun / slices : 0.0;
+    state.counters["slices_late_by_0.1ms"] = slices > 0.0 ? late / slices : 0.0;
     state.counters["slices_per_search"] = searches > 0.0 ? slices / searches : 0.0;
 }
 BENCHMARK(BM_SearchInTickSlices)->Unit(benchmark::kMillisecond);

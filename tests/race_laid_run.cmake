@@ -1,17 +1,27 @@
 # kerbline --skip-fe lays the disc's race on the roads and makes its volumes:
 # the route runs once round the circuit's loop (segments 0..n-1, back onto 0)
 # with every race segment drawn the way it runs, the infield road is shortcut
-# 0, the barrier across the spur cuts one segment off the race, and the car the
-# AI drives off the grid enters the start line once; the layout's race line
-# loads with the race and goes with the session. A capture of the run
-# replays in step.
-set(dir ${WORK}/race_laid_run)
+# 0, the barrier across the spur cuts one segment off the race, and the
+# player's car enters the start line once; the layout's race line loads with
+# the race and goes with the session. A capture of the run replays in step.
+# With SCRIPT, a pad script drives the player's car off the grid: it enters
+# the start line once, leaves it and reaches a checkpoint; without,
+# the AI drives it.
+if(SCRIPT)
+  set(dir ${WORK}/race_laid_run_scripted)
+  set(driver --pad-script ${SCRIPT})
+  set(frames 600)
+else()
+  set(dir ${WORK}/race_laid_run)
+  set(driver --set AIControlPlayerCar=1)
+  set(frames 300)
+endif()
 file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir})
 
 include(${CMAKE_CURRENT_LIST_DIR}/kerbline_run.cmake)
 
-run(rc text --skip-fe --set AIControlPlayerCar=1 --capture ${dir}/race.jlg --frames 300)
+run(rc text --skip-fe ${driver} --capture ${dir}/race.jlg --frames ${frames})
 if(NOT rc EQUAL 0 OR text MATCHES "PANIC|refused")
   message(FATAL_ERROR "capture failed (${rc}):\n${text}")
 endif()
@@ -69,11 +79,19 @@ list(LENGTH entered entries)
 if(NOT entries EQUAL 1)
   message(FATAL_ERROR "the car entered the start line ${entries} times, not once:\n${text}")
 endif()
+if(SCRIPT)
+  if(NOT text MATCHES "car ([0-9a-f]+) entered\n(.*\n)?script: world script: the player's car left the start line after [1-9][0-9]* inside reports\n(.*\n)?trigger ([0-9a-f]+): car ([0-9a-f]+) entered\n")
+    message(FATAL_ERROR "the scripted car did not leave the start line for the first checkpoint:\n${text}")
+  endif()
+  if(CMAKE_MATCH_4 STREQUAL line OR NOT CMAKE_MATCH_5 STREQUAL CMAKE_MATCH_1)
+    message(FATAL_ERROR "after the start line the car entered ${CMAKE_MATCH_4}, not a checkpoint:\n${text}")
+  endif()
+endif()
 string(REGEX MATCH "frames: [0-9]+; wall-clock time: [^\n]*" captured "${text}")
 
 run(rc text --replay ${dir}/race.jlg)
 string(REGEX MATCH "frames: [0-9]+; wall-clock time: [^\n]*" replayed "${text}")
-if(NOT rc EQUAL 0 OR NOT text MATCHES "replay: ran to its end after 300 frames" OR text MATCHES "checksum differs"
+if(NOT rc EQUAL 0 OR NOT text MATCHES "replay: ran to its end after ${frames} frames" OR text MATCHES "checksum differs"
    OR NOT replayed STREQUAL captured)
   message(FATAL_ERROR "the replay drifted (${rc}):\n captured: ${captured}\n${text}")
 endif()

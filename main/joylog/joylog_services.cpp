@@ -75,6 +75,14 @@ unsigned AddWord(unsigned sum, float value) {
     return (sum + bits) & 0xFFFFu;
 }
 
+// Both halves of the word: the values input takes most (0, 0.5, +-1) differ
+// only in their upper half, which the truncated sum alone would never see.
+unsigned AddInputWord(unsigned sum, float value) {
+    u32 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return (sum + bits + (bits >> 16)) & 0xFFFFu;
+}
+
 // A 16-bit sum of the position words (their bit patterns) of every car in
 // the list of all cars, and of each car's driving input and the names of its
 // AI goal and action, so that a replay that moves or drives a car
@@ -90,7 +98,7 @@ unsigned VehicleSum() {
         if (const IInput* in = simable != nullptr ? UCOM::QueryInterface<IInput>(simable) : nullptr) {
             for (float word : {in->GetControlSteering(), in->GetControlGas(), in->GetControlBrake(),
                                in->GetControlHandBrake(), in->GetControlClutch(), in->GetControlOverSteer()})
-                sum = AddWord(sum, word);
+                sum = AddInputWord(sum, word);
             sum = (sum + (in->GetControlNOS() ? 1u : 0u)) & 0xFFFFu;
         }
         if (const IVehicleAI* ai = simable != nullptr ? UCOM::QueryInterface<IVehicleAI>(simable) : nullptr)

@@ -224,6 +224,78 @@ TEST_F(Search, ARouteOfMoreThan510SegmentsFailsAndLeavesAnEmptyPath) {
     }
 }
 
+// Two ways from the junction S to the junction G, both zigzags of legs about
+// 900 m long: 24 legs east (about 21.6 km, past what 16 bits of quarter
+// metres hold) and 18 west (about 16.3 km, just inside them). The east way's
+// junction after 16 legs is cheaper than the west way's end, so the search
+// opens the next one, 20 legs on: a cost that wrapped there would make the
+// long way look the cheaper; saturated, it is the dearer.
+TEST_F(Search, CostsPastSixteenBitsSaturateSoTheLongWayNeverLooksCheap) {
+    kltools::RoadNetworkDesc d;
+    d.mProfiles = {roadtest::TwoLanes()};
+    d.mNodes = {{0, 0, -100, 0}, {0, 0, 0, 0}, {240, 0, 0, 0}, {240, 0, -100, 0}}; // P S G H
+    enum { kP, kS, kG, kH };
+    d.mSegments = {Seg(kP, kS, 0, 0), Seg(kG, kH, 0, 1)};
+    // Four legs a road, as a road holds at most 4 km; roads meet at junctions,
+    // each with a dead-end stub.
+    int roads = 2;
+    const auto branch = [&](int legs, float step) {
+        int from = kS, road = roads++;
+        for (int k = 1; k <= legs; ++k) {
+            int to = kG;
+            float z = 0.0f;
+            if (k < legs) {
+                z = float(k % 2) * 900.0f;
+                d.mNodes.push_back({step * float(k), 0, z, 0});
+                to = int(d.mNodes.size()) - 1;
+            }
+            d.mSegments.push_back(Seg(from, to, 0, road));
+            if (k % 4 == 0 && k < legs) {
+                d.mNodes.push_back({step * float(k), 0, z + (z > 0.0f ? 50.0f : -50.0f), 0});
+                d.mSegments.push_back(Seg(to, int(d.mNodes.size()) - 1, 0, roads++));
+                road = roads++;
+            }
+            from = to;
+        }
+    };
+    branch(24, 10.0f);
+    branch(18, -10.0f);
+    d.mRoads.resize(size_t(roads));
+    kltools::GridMapSpec map = roadtest::Map();
+    map.mOriginX = map.mOriginZ = -1000.0f;
+    map.mRows = map.mColumns = 40;
+    map.mIslands = {WCollisionPackFormat::GridIsland{0, 0, 0, 40, 40}};
+    Open(d, map);
+    mFinder = new PathFinder();
+    WRoadNav nav;
+    Place(nav, 0, WRoadNav::kPathTraffic, kS);
+    const Vector3 goal{240, 0, -50};
+    ASSERT_TRUE(nav.FindPathNow(&goal, nullptr, nullptr));
+    const std::vector<int> path = Path(nav);
+    ASSERT_EQ(path.size(), 20u) << "the start, the 18 legs west and the goal's segment";
+    for (size_t k = 1; k + 1 < path.size(); ++k)
+        EXPECT_LE(WRoadNetwork::GetNode(S(path[k]).mNodeIndex[0]).mPosition[0], 0.0f) << k; // west of S
+}
+
+// The finder sizes its pool for the roads there when it is made: a network
+// loaded after it with more roads finds its routes over the roads the pool
+// holds, and never files a state past the pool's end.
+TEST_F(Search, ANetworkWithMoreRoadsThanThePoolKeepsToTheRoadsItHolds) {
+    kltools::RoadNetworkDesc one;
+    one.mProfiles = {roadtest::TwoLanes()};
+    one.mNodes = {{0, 0, 0, 0}, {100, 0, 0, 0}};
+    one.mSegments = {Seg(0, 1, 0, 0)};
+    one.mRoads.resize(1);
+    OpenNet(one); // room for the start, the goal and road 0
+    RoadFixture::TearDown();
+    Open(Ladder());
+    WRoadNav nav;
+    Place(nav, sAB, WRoadNav::kPathTraffic, B);
+    const Vector3 goal{150, 0, 100};
+    ASSERT_TRUE(nav.FindPathNow(&goal, nullptr, nullptr));
+    EXPECT_EQ(Path(nav), (std::vector<int>{sAB, sAD, sDE, sEF})); // road 0 round the corner, not the rung
+}
+
 // A fake ticker: every reading is 0.3 ms after the last.
 unsigned sTicks = 0;
 unsigned FakeTicker() { return sTicks += kTickerCountsPerMs * 3 / 10; }
@@ -267,12 +339,17 @@ TEST_F(Search, AReplayRepeatsTheRecordedWorkAndTimeOfEveryCall) {
     EXPECT_TRUE(Joylog::ReplayRanToEnd()) << Joylog::GetReplayEndReason();
     Joylog::StopReplaying();
 
-    // A recorded time that is no time stops the replay with the reason.
+    // A recorded time that is no time, or a negative count, stops the replay with the reason.
     const PlatformReportSink old = PlatformSetReportSink(Capture);
-    for (float bad : {-1.0f, std::bit_cast<float>(0x7FC00000u)}) {
+    const struct {
+        unsigned mExpansions;
+        float mTime;
+    } bad[] = {{1, -1.0f}, {1, std::bit_cast<float>(0x7FC00000u)}, {1, std::bit_cast<float>(0x7F800000u)},
+               {0xFFFFFFFFu, 0.5f}};
+    for (const auto& c : bad) {
         std::vector<u8> bytes(16);
-        int at = JoylogEncodeEntry(bytes.data(), 1, 4, JOYLOG_CHANNEL_PATHFINDER_TIMEOUT);
-        at += JoylogEncodeEntry(bytes.data() + at, std::bit_cast<unsigned>(bad), 4, JOYLOG_CHANNEL_PATHFINDER_TIMEOUT);
+        int at = JoylogEncodeEntry(bytes.data(), c.mExpansions, 4, JOYLOG_CHANNEL_PATHFINDER_TIMEOUT);
+        at += JoylogEncodeEntry(bytes.data() + at, std::bit_cast<unsigned>(c.mTime), 4, JOYLOG_CHANNEL_PATHFINDER_TIMEOUT);
         bytes.resize(size_t(at));
         u8 trailer[kJoylogTrailerSize];
         JoylogEncodeTrailer(trailer, JoylogCrcUpdate(kJoylogCrcStart, bytes.data(), at));
@@ -287,7 +364,7 @@ TEST_F(Search, AReplayRepeatsTheRecordedWorkAndTimeOfEveryCall) {
         EXPECT_FALSE(Joylog::IsReplaying());
         EXPECT_NE(std::string(Joylog::GetReplayEndReason()).find("route search"), std::string::npos)
             << Joylog::GetReplayEndReason();
-        EXPECT_EQ(mFinder->GetSearch().GetTimeSpent(), 0.0f);
+        EXPECT_EQ(mFinder->GetSearch().GetTimeSpent(), 0.0f) << c.mExpansions;
         Joylog::StopReplaying();
         nav.CancelPathFinding();
     }
