@@ -8,6 +8,7 @@
 #include "render/engine/frame_memory.h"
 #include "render/engine/view.h"
 #include "render/shading/light_flare.h"
+#include "render/shading/render_maths.h"
 #include "tools/render/solid_writer.h"
 #include "tools/track/scenery_writer.h"
 #include "tools/track/visible_section_writer.h"
@@ -123,6 +124,64 @@ TEST_F(Cull, PrecullerModeTwoIsOffFifteenFramesInSixtyOne) {
     for (int i = 0; i < GrandSceneryCullInfo::kMaxCullInfos; ++i) EXPECT_TRUE(TheGrandSceneryCullInfo.SetupSceneryCullInfo(&v, 0));
     EXPECT_FALSE(TheGrandSceneryCullInfo.SetupSceneryCullInfo(&v, 0));
     eFrameCounter = savedFrame;
+    v.mCamera = saved;
+}
+
+// A node drawing instance 0, then holding tree node `child` (-child) `times` times.
+SceneryTreeNode TreeNode(int child, int times) {
+    SceneryTreeNode n{};
+    n.mBBoxMin = {100, -10, -10};
+    n.mBBoxMax = {120, 10, 10};
+    n.mNumEntries = s16(1 + times);
+    for (int e = 1; e <= times; ++e) n.mEntries[e] = s16(-child);
+    return n;
+}
+
+// A damaged tree cannot trap the walk: a cycle, or more pending nodes than the
+// walk's 64-entry stack holds, ends it and is counted; a sound tree is walked whole.
+TEST_F(Cull, TreeWalksEndOnACycleOrAFullStack) {
+    Camera camera;
+    bMatrix4 m;
+    eCreateLookAtMatrix(&m, bVector3(0, 0, 0), bVector3(110, 0, 0), bVector3(0, 0, 1));
+    camera.SetCameraMatrix(m, 1.0f / 30.0f);
+    View& v = View::sViews[1];
+    Camera* saved = v.mCamera;
+    v.mCamera = &camera;
+    eViewPlatInfo::CalculateViewMatricies(&v, 0.0f, 0.0f, 0.0f);
+
+    struct Case {
+        const char* mName;
+        std::vector<SceneryTreeNode> mTree;
+        int mFaults, mDrawn;
+    };
+    // Node k holds node k + 1 nine times: 8 k + 9 pending after node k, past 64 at node 7.
+    std::vector<SceneryTreeNode> fan;
+    for (int k = 0; k < 8; ++k) fan.push_back(TreeNode(k + 1, 9));
+    fan.push_back(TreeNode(0, 0));
+    const Case cases[] = {
+        {"cycle 1 -> 2 -> 1", {TreeNode(1, 1), TreeNode(2, 1), TreeNode(1, 1)}, 1, 3},
+        {"full stack", fan, 1, 8},
+        {"sound", {TreeNode(1, 1), TreeNode(2, 1), TreeNode(0, 0)}, 0, 3},
+    };
+    for (const Case& c : cases) {
+        ScenerySectionDesc d;
+        d.mSection = 103;
+        d.mInfos.push_back({{0x1111, 0, 0, 0}, 4.0f});
+        SceneryInstanceDesc inst;
+        inst.mPosition = {110.0f, 0.0f, 0.0f};
+        d.mInstances.push_back(inst);
+        d.mTree = c.mTree;
+        ChunkWriter w;
+        WriteScenerySection(w, d);
+        LoadedBundle bundle(w.Take());
+        ScenerySectionHeader* h = GetScenerySectionHeader(103);
+        ASSERT_NE(h, nullptr) << c.mName;
+        mInfo.mCursor = mTable;
+        const int before = SceneryTreeWalkFaults;
+        TreeCull(h, &mInfo);
+        EXPECT_EQ(SceneryTreeWalkFaults - before, c.mFaults) << c.mName;
+        EXPECT_EQ(mInfo.mCursor - mTable, c.mDrawn) << c.mName << ": what the walk reached before it ended is drawn";
+    }
     v.mCamera = saved;
 }
 
