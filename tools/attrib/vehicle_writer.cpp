@@ -529,6 +529,9 @@ VehicleSpec SampleTrafficVehicleSpec() {
     Attrib::Gen::VehicleLayout& l = *reinterpret_cast<Attrib::Gen::VehicleLayout*>(s.mLayout.data());
     l.MASS = 1450.0f;
     l.SPRING_RATE = Attrib::Gen::AxlePair{200.0f, 180.0f}; // lbf/in
+    // Soft springs want long travel: at 4 in the nose-heavy saloon's front
+    // springs would stand at full travel at rest and carry less than its weight.
+    l.SUSPENSION_TRAVEL = Attrib::Gen::AxlePair{6.5f, 6.5f}; // inch
     l.SWAY_BAR_RATE = Attrib::Gen::AxlePair{80.0f, 50.0f};
     l.FRONT_DRIVE_FRACTION = 1.0f;                         // front drive
     l.FrontWeightBias = 60.0f;
