@@ -10,6 +10,7 @@
 #include "messages/message_kinds.h"
 #include "messages/message_system.h"
 #include "sim/attrib/attrib_test_support.h"
+#include "sim/iface/reset_calls.h"
 #include "sim/sim/sim_test_support.h"
 #include "tools/attrib/vault_writer.h"
 #include "tools/common/byte_writer.h"
@@ -336,6 +337,19 @@ TEST_F(Cinematics, TheFlagGirlLoopsForDriftRacesOfARecordWhoseSecondWordIsClear)
         pack.reset();
     }
     AttribTest::DestroyDatabase();
+}
+
+} // namespace
+
+namespace {
+
+// The car reset asks the replay through its hook: a car is never put back
+// while a recording plays.
+TEST(CarReplay, TheCarResetHearsWhetherARecordingPlays) {
+    AnimCarReplay::StartPlayback();
+    EXPECT_TRUE(Sim::CallOr(false, Sim::gResetCalls.mIsCarReplayActive));
+    AnimCarReplay::StopPlayback();
+    EXPECT_FALSE(Sim::CallOr(false, Sim::gResetCalls.mIsCarReplayActive));
 }
 
 } // namespace

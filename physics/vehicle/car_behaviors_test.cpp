@@ -351,6 +351,21 @@ TEST_F(CarReset, TheFactoryMakesTheseBehavioursByNameButNotTheirBases) {
         std::unique_ptr<Behavior, Deleter> made(BehaviorFactory::CreateInstance(UCrc32(c.name), params));
         EXPECT_EQ(made != nullptr, c.made) << c.name;
     }
+    // Every name a car's data may ask for has exactly one prototype, the
+    // chassis and engine ones now among them.
+    const char* const table[] = {"RigidBody",      "SimpleRigidBody", "RBVehicle",        "RBTractor",
+                                 "RBTrailer",      "RBCop",           "RBGhost",          "EffectsVehicle",
+                                 "EffectsCar",     "EffectsPlayer",   "EffectsSmackable", "EffectsFragment",
+                                 "DamageVehicle",  "DamageRacer",     "DamageCopCar",     "DamagePhysics",
+                                 "ChassisSimple",  "ChassisSpline",   "ChassisHuman",     "Engine",
+                                 "DrawTraffic",    "DrawNISCar",      "DrawCopCar",       "DrawRaceCar",
+                                 "SoundRacer",     "Dynometer",       "ResetCar",         "SpikeStrip"};
+    for (const char* name : table) {
+        unsigned found = 0;
+        for (const BehaviorFactory::Prototype* p = BehaviorFactory::Prototype::mHead; p != nullptr; p = p->GetNext())
+            found += p->GetKey() == UCrc32(name) ? 1u : 0u;
+        EXPECT_EQ(found, 1u) << name;
+    }
     std::unique_ptr<Behavior, Deleter> reset(
         BehaviorFactory::CreateInstance(UCrc32("ResetCar"), BehaviorParams{mCar.get(), BEHAVIOR_MECHANIC_RESET, 0, {}}));
     EXPECT_NE(dynamic_cast<ResetCar*>(reset.get()), nullptr);
