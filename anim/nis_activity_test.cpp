@@ -84,7 +84,9 @@ TEST_F(Cinematics, LoadByTypeMarkersAndPlayers) {
         nis->Load(c.mType, "MomentA", 0, true);
         EXPECT_EQ(nis->GetState(), c.mState) << "type " << c.mType << " at " << c.mMarkerDistance;
         EXPECT_EQ(nis->GetScene() != nullptr, c.mState == 6);
-        if (c.mType == NIS::kPIP) EXPECT_TRUE(nis->GetDrawHud());
+        if (c.mType == NIS::kPIP) {
+            EXPECT_TRUE(nis->GetDrawHud());
+        }
         nis->Release();
         Frame(Sim::kTickStep);
     }
