@@ -2,6 +2,8 @@
 // switches, in fixed tables.
 #include "anim/anim_player.h"
 
+#include "sim/iface/reset_calls.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -17,6 +19,10 @@ bool sFlagGirlLoop = false;
 
 bool sReplayPlaying = false;
 bool sReplayRecording = false;
+
+// The car reset leaves every car where it is while a recording plays back.
+bool IsReplayPlaying() { return sReplayPlaying; }
+const bool sResetCallInstalled = (Sim::gResetCalls.mIsCarReplayActive = &IsReplayPlaying, true);
 
 } // namespace
 

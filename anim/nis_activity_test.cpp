@@ -10,6 +10,7 @@
 #include "messages/message_kinds.h"
 #include "messages/message_system.h"
 #include "sim/attrib/attrib_test_support.h"
+#include "sim/iface/reset_calls.h"
 #include "sim/sim/sim_test_support.h"
 #include "tools/attrib/vault_writer.h"
 #include "tools/common/byte_writer.h"
@@ -83,7 +84,9 @@ TEST_F(Cinematics, LoadByTypeMarkersAndPlayers) {
         nis->Load(c.mType, "MomentA", 0, true);
         EXPECT_EQ(nis->GetState(), c.mState) << "type " << c.mType << " at " << c.mMarkerDistance;
         EXPECT_EQ(nis->GetScene() != nullptr, c.mState == 6);
-        if (c.mType == NIS::kPIP) EXPECT_TRUE(nis->GetDrawHud());
+        if (c.mType == NIS::kPIP) {
+            EXPECT_TRUE(nis->GetDrawHud());
+        }
         nis->Release();
         Frame(Sim::kTickStep);
     }
@@ -336,6 +339,19 @@ TEST_F(Cinematics, TheFlagGirlLoopsForDriftRacesOfARecordWhoseSecondWordIsClear)
         pack.reset();
     }
     AttribTest::DestroyDatabase();
+}
+
+} // namespace
+
+namespace {
+
+// The car reset asks the replay through its hook: a car is never put back
+// while a recording plays.
+TEST(CarReplay, TheCarResetHearsWhetherARecordingPlays) {
+    AnimCarReplay::StartPlayback();
+    EXPECT_TRUE(Sim::CallOr(false, Sim::gResetCalls.mIsCarReplayActive));
+    AnimCarReplay::StopPlayback();
+    EXPECT_FALSE(Sim::CallOr(false, Sim::gResetCalls.mIsCarReplayActive));
 }
 
 } // namespace

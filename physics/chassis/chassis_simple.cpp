@@ -256,7 +256,14 @@ void ChassisSimple::OnTaskSimulate(float dT) {
     ComputeState(dT, state);
     SetCOG(state, 0.0f, heightOffset, 0.0f, 0.0f);
     mAsleep = mRestTime > kSleepTime && DoSleep(state) == 1;
-    if (mAsleep) return;
+    if (mAsleep) {
+        // The body stays awake on its wheels and keeps taking its gravity:
+        // unheld, a sleeping car would sink through its springs and, a few
+        // ticks later, wake itself by the speed it fell at. So the springs'
+        // rest load goes on carrying its weight while it sleeps.
+        body->Resolve(Vector3{0.0f, -state.mass * mCollisionBody->GetGravity(), 0.0f}, Vector3{0.0f, 0.0f, 0.0f});
+        return;
+    }
 
     const float maxSlip = ComputeMaxSlip(state);
     const float grip = ComputeLateralGripScale(state);

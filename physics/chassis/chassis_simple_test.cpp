@@ -7,6 +7,7 @@
 #include "physics/dynamics/bounds_pack.h"
 #include "physics/vehicle/pvehicle.h"
 #include "sim/attrib/attrib_test_support.h"
+#include "sim/sim/sim_surface.h"
 #include "sim/sim/sim_test_support.h"
 #include "tools/attrib/bounds_writer.h"
 #include "tools/attrib/vehicle_writer.h"
@@ -92,6 +93,37 @@ TEST_F(SimpleChassis, TyreSpinIsCappedAndTractionDropsByTheSameFactor) {
     EXPECT_NEAR(t.mLongitudinalForce, 0.85f * v.Mu0(0).Rear * 3000.0f, 1.0f);
 }
 
+TEST_F(SimpleChassis, TheSurfaceScalesOnlyAnUnbrakedRearTyresForces) {
+    SimSurface::InitSystem();
+    const SimSurface grass(SimSurface::Lookup(UCrc32(kltools::kSampleSurfaceNames[2])));
+    ASSERT_NE(grass.GetConstCollection(), nullptr);
+    ASSERT_LT(grass.LateralGripFactor(), 1.0f);
+    const Attrib::Gen::vehicle& v = mChassis->GetAttributes();
+    struct Row {
+        int mIndex;
+        float mBrake;
+        bool mScaled;
+    };
+    for (const Row& r : {Row{2, 0.0f, true}, Row{0, 0.0f, false}, Row{3, 0.5f, false}}) {
+        float lateral[2], longitudinal[2];
+        for (int onGrass = 0; onGrass < 2; ++onGrass) {
+            ChassisSimple::Tire t(0.3f, r.mIndex, &v);
+            if (onGrass) t.UpdateSurface(grass);
+            t.mLoad = 3000.0f;
+            t.BeginFrame(0.5f, 1.0f, 1.0f);
+            t.mBrake = r.mBrake;
+            t.mDriveTorque = 300.0f;
+            t.UpdateLoaded(0.5f, 10.0f, 10.0f, 3000.0f, kTick, 0.5f); // a small slip angle, well inside the grip
+            lateral[onGrass] = t.mLateralForce;
+            longitudinal[onGrass] = t.mLongitudinalForce;
+        }
+        ASSERT_NE(lateral[0], 0.0f);
+        EXPECT_FLOAT_EQ(lateral[1], lateral[0] * (r.mScaled ? grass.LateralGripFactor() : 1.0f)) << r.mIndex;
+        EXPECT_FLOAT_EQ(longitudinal[1], longitudinal[0] * (r.mScaled ? grass.GripFactor() : 1.0f)) << r.mIndex;
+    }
+    SimSurface::InitSystem();
+}
+
 TEST_F(SimpleChassis, AWheelInTheAirSpinsOnlyByItsDriveTorque) {
     const Attrib::Gen::vehicle& v = mChassis->GetAttributes();
     ChassisSimple::Tire t(0.3f, 3, &v);
@@ -128,11 +160,14 @@ TEST_F(SimpleChassis, AParkedCarSleepsAfterThreeSecondsAndACollisionWakesIt) {
     }
     EXPECT_TRUE(mChassis->IsAsleep());
     EXPECT_NEAR(ticks * kTick, 3.0f, 2.5f * kTick);
-    // Asleep, a tick leaves the wheels alone.
+    // Asleep, a tick leaves the wheels alone and only carries the car's weight.
     mCar->mBody.mForce = Vector3{0.0f, 0.0f, 0.0f};
+    mCar->mBody.mTorque = Vector3{1.0f, 1.0f, 1.0f};
     mChassis->OnTaskSimulate(kTick);
     EXPECT_TRUE(mChassis->IsAsleep());
-    EXPECT_EQ(mCar->mBody.mForce.y, 0.0f);
+    EXPECT_FLOAT_EQ(mCar->mBody.mForce.y, 1300.0f * 9.81f);
+    EXPECT_EQ(mCar->mBody.mForce.x, 0.0f);
+    EXPECT_EQ(mCar->mBody.mTorque.y, 0.0f);
     mCar->mCollision.mHit = true;
     mChassis->OnTaskSimulate(kTick);
     EXPECT_FALSE(mChassis->IsAsleep());

@@ -12,6 +12,7 @@
 #include "data/dal_manager.h"
 #include "foundation/files/loaded_bundle_test_support.h"
 #include "physics/dynamics/collision_geometry.h"
+#include "physics/smackable_format.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "sim/events/event_allocator.h"
 #include "sim/iface/simable.h"
@@ -22,6 +23,7 @@
 #include "sim/sim/sim_system.h"
 #include "tools/attrib/sample_vaults.h"
 #include "tools/attrib/vault_writer.h"
+#include "tools/attrib/vehicle_writer.h"
 #include "tools/track/track_collision.h"
 #include "tools/track/track_data_writer.h"
 #include "world/track/track_data.h"
@@ -274,7 +276,9 @@ TEST_F(CarReset, OnItsRoofOverFourSecondsOnlyAMultiplayerCarResets) {
         EXPECT_EQ(mCar->mPlacements, 0) << "at exactly 4 s";
         Roll(reset, 0.5f, 0.5f);
         EXPECT_EQ(mCar->mPlacements, multiplayer ? 1 : 0) << multiplayer;
-        if (multiplayer) EXPECT_FLOAT_EQ(mCar->mPosition.z, 0.0f); // the oldest of 0, 2, 4, 6
+        if (multiplayer) {
+            EXPECT_FLOAT_EQ(mCar->mPosition.z, 0.0f); // the oldest of 0, 2, 4, 6
+        }
     }
 }
 
@@ -350,6 +354,21 @@ TEST_F(CarReset, TheFactoryMakesTheseBehavioursByNameButNotTheirBases) {
         BehaviorParams params{mCar.get(), BEHAVIOR_MECHANIC_EFFECTS, 0, {}};
         std::unique_ptr<Behavior, Deleter> made(BehaviorFactory::CreateInstance(UCrc32(c.name), params));
         EXPECT_EQ(made != nullptr, c.made) << c.name;
+    }
+    // Every name a car's data may ask for has exactly one prototype, the
+    // chassis and engine ones now among them.
+    const char* const table[] = {"RigidBody",      "SimpleRigidBody", "RBVehicle",        "RBTractor",
+                                 "RBTrailer",      "RBCop",           "RBGhost",          "EffectsVehicle",
+                                 "EffectsCar",     "EffectsPlayer",   "EffectsSmackable", "EffectsFragment",
+                                 "DamageVehicle",  "DamageRacer",     "DamageCopCar",     "DamagePhysics",
+                                 "ChassisSimple",  "ChassisSpline",   "ChassisHuman",     "Engine",
+                                 "DrawTraffic",    "DrawNISCar",      "DrawCopCar",       "DrawRaceCar",
+                                 "SoundRacer",     "Dynometer",       "ResetCar",         "SpikeStrip"};
+    for (const char* name : table) {
+        unsigned found = 0;
+        for (const BehaviorFactory::Prototype* p = BehaviorFactory::Prototype::mHead; p != nullptr; p = p->GetNext())
+            found += p->GetKey() == UCrc32(name) ? 1u : 0u;
+        EXPECT_EQ(found, 1u) << name;
     }
     std::unique_ptr<Behavior, Deleter> reset(
         BehaviorFactory::CreateInstance(UCrc32("ResetCar"), BehaviorParams{mCar.get(), BEHAVIOR_MECHANIC_RESET, 0, {}}));
@@ -499,6 +518,41 @@ TEST_F(CarEffects, ASurfaceWithoutARecordFallsBackAlongItsParentsThenToDefault) 
     EXPECT_EQ(fx.ChooseHitEffect(Surface("grass"), EffectKeys::kOnHitWorld),
               Attrib::FindCollection(kEffectClass, stringhash32("thud"))); // "default"
     EXPECT_EQ(fx.ChooseHitEffect(Surface("grass"), EffectKeys::kOnHitGround), nullptr); // no list
+}
+
+// The sample disc's street bin: its contact lists end at "default" and pick
+// sparks only where it scrapes the asphalt.
+class SampleBinEffects : public AttribTest::Fixture {};
+
+TEST_F(SampleBinEffects, TheBinsListsChooseBySurfaceAndEndAtDefault) {
+    AttribTest::LoadedPack pack(kltools::BuildSampleAttributePack(), "db");
+    ASSERT_NE(pack.mVault, nullptr) << Attrib::GetVaultLoadFault();
+    SimSurface::InitSystem();
+    {
+        Attrib::Instance attributes(
+            Attrib::FindCollection(Attrib::Gen::kSmackableClass, stringhash32(kltools::kSampleBinPropName)), 0);
+        ASSERT_TRUE(attributes.IsValid());
+        Car bin(1);
+        bin.mAttributes = &attributes;
+        struct Deleter {
+            void operator()(Behavior* b) const { delete b; }
+        };
+        std::unique_ptr<Behavior, Deleter> made(
+            EffectsSmackable::Construct(BehaviorParams{&bin, BEHAVIOR_MECHANIC_EFFECTS, 0, {}}));
+        auto& fx = *static_cast<EffectsSmackable*>(made.get());
+        const auto surface = [](const char* name) {
+            return SimSurface(Attrib::FindCollection(SimSurface::kClassKey, stringhash32(name)));
+        };
+        const auto effect = [](const char* name) {
+            return Attrib::FindCollection(stringhash32(kltools::kSampleEffectClassName), stringhash32(name));
+        };
+        ASSERT_NE(effect("fx_hit"), nullptr);
+        EXPECT_EQ(fx.ChooseHitEffect(surface("grass"), EffectKeys::kOnDetached), effect("fx_hit"));
+        EXPECT_EQ(fx.ChooseHitEffect(surface("asphalt"), EffectKeys::kOnScrapeGround), effect("fx_sparks"));
+        EXPECT_EQ(fx.ChooseHitEffect(surface("kerb"), EffectKeys::kOnScrapeGround), effect("fx_scrape"));
+        EXPECT_EQ(fx.ChooseHitEffect(surface("kerb"), EffectKeys::kOnBottomOut), nullptr) << "a bin has no underside";
+    }
+    SimSurface::InitSystem();
 }
 
 TEST_F(CarEffects, TheCarsUndersideScrapesWithThreeWheelsDownAndAScrapeHoldsForATick) {

@@ -426,7 +426,7 @@ BuiltVault BuildSampleDatabaseVault() {
                         {kEffectLinkageTypeName, sizeof(EffectLinkageRecord)}}; // the cars' contact lists
     const std::vector<AttribTypeSpec> performance = PerformanceAttribTypes();
     types.insert(types.end(), performance.begin(), performance.end());
-    v.AddDatabase(17 + kEffectAttribClassCount + kCarAttribClassCount + kCameraAttribClassCount +
+    v.AddDatabase(17 + kPropAttribClassCount + kEffectAttribClassCount + kCarAttribClassCount + kCameraAttribClassCount +
                       kCameraShotAttribClassCount + kPerformanceClassCount,
                   types);
     AttribClassSpec table;
@@ -504,6 +504,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddPhysicsDamage(v);
     AddCarDamage(v);
     AddSampleVehicles(v);
+    AddSampleProps(v);
     AddSampleEngine(v);
     AddSampleDriverAssists(v);
     AddSampleCars(v);

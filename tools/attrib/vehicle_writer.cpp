@@ -3,6 +3,7 @@
 
 #include "ai/aivehicle_format.h"
 #include "cars/rendering/car_render_attrib.h"
+#include "physics/smackable_format.h"
 #include "sim/sim/sim_surface.h"
 #include "tools/attrib/camera_writer.h"
 #include "tools/attrib/performance_writer.h"
@@ -162,6 +163,23 @@ std::vector<Attrib::Definition> SampleVehicleFields() {
     return out;
 }
 
+// A contact list: each record at the runtime's offsets; a reference is (class, collection, 0).
+AttribEntrySpec EffectListEntry(uint32_t key, const std::vector<EffectLinkSpec>& records) {
+    std::vector<uint8_t> bytes(records.size() * sizeof(EffectLinkageRecord), 0);
+    for (size_t i = 0; i < records.size(); ++i) {
+        uint8_t* r = bytes.data() + i * sizeof(EffectLinkageRecord);
+        const EffectLinkSpec& e = records[i];
+        std::memcpy(r + offsetof(EffectLinkageRecord, mSurface), &e.mSurfaceClass, 4);
+        std::memcpy(r + offsetof(EffectLinkageRecord, mSurface) + 4, &e.mSurface, 4);
+        std::memcpy(r + offsetof(EffectLinkageRecord, mEffect), &e.mEffectClass, 4);
+        std::memcpy(r + offsetof(EffectLinkageRecord, mEffect) + 4, &e.mEffect, 4);
+        std::memcpy(r + offsetof(EffectLinkageRecord, mMinimum), &e.mMinimum, 4);
+        std::memcpy(r + offsetof(EffectLinkageRecord, mMaximum), &e.mMaximum, 4);
+    }
+    return AttribEntrySpec::ArrayOf(key, stringhash32(kEffectLinkageTypeName), sizeof(EffectLinkageRecord),
+                                    uint16_t(records.size()), std::move(bytes));
+}
+
 AttribCollectionSpec PVehicleCollectionSpec(const PVehicleSpec& desc) {
     AttribCollectionSpec c;
     c.mKey = stringhash32(desc.mName.c_str());
@@ -172,23 +190,7 @@ AttribCollectionSpec PVehicleCollectionSpec(const PVehicleSpec& desc) {
         c.mEntries.push_back(StringKeyArray(Attrib::Gen::PVehicleKeys::BEHAVIOR_ORDER, desc.mBehaviorOrder));
     for (const auto& [mechanic, signature] : desc.mMechanics)
         c.mEntries.push_back(StringKeyEntry(stringhash32(mechanic.c_str()), signature));
-    for (const auto& [key, records] : desc.mEffectLists) {
-        // Each record at the runtime's offsets; a reference is (class, collection, 0).
-        std::vector<uint8_t> bytes(records.size() * sizeof(EffectLinkageRecord), 0);
-        for (size_t i = 0; i < records.size(); ++i) {
-            uint8_t* r = bytes.data() + i * sizeof(EffectLinkageRecord);
-            const EffectLinkSpec& e = records[i];
-            std::memcpy(r + offsetof(EffectLinkageRecord, mSurface), &e.mSurfaceClass, 4);
-            std::memcpy(r + offsetof(EffectLinkageRecord, mSurface) + 4, &e.mSurface, 4);
-            std::memcpy(r + offsetof(EffectLinkageRecord, mEffect), &e.mEffectClass, 4);
-            std::memcpy(r + offsetof(EffectLinkageRecord, mEffect) + 4, &e.mEffect, 4);
-            std::memcpy(r + offsetof(EffectLinkageRecord, mMinimum), &e.mMinimum, 4);
-            std::memcpy(r + offsetof(EffectLinkageRecord, mMaximum), &e.mMaximum, 4);
-        }
-        c.mEntries.push_back(AttribEntrySpec::ArrayOf(key, stringhash32(kEffectLinkageTypeName),
-                                                      sizeof(EffectLinkageRecord), uint16_t(records.size()),
-                                                      std::move(bytes)));
-    }
+    for (const auto& [key, records] : desc.mEffectLists) c.mEntries.push_back(EffectListEntry(key, records));
     if (desc.mDebugSelectable)
         c.mEntries.push_back(AttribEntrySpec::Inline(0xF099B6ACu, stringhash32("bool"), 1));
     if (!desc.mVehicle.empty()) {
@@ -510,6 +512,43 @@ void AddSampleEffects(VaultWriter& v) {
     }
 }
 
+void AddSampleProps(VaultWriter& v) {
+    AttribClassSpec smackable;
+    smackable.mKey = Attrib::Gen::kSmackableClass;
+    smackable.mLayoutSize = sizeof(Attrib::Gen::SmackableLayout);
+    namespace E = EffectKeys;
+    const uint32_t lists[] = {E::kOnHitWorld, E::kOnScrapeWorld, E::kOnHitObject, E::kOnScrapeObject,
+                              E::kOnHitGround, E::kOnScrapeGround, E::kOnDetached};
+    for (uint32_t key : lists) {
+        Attrib::Definition list{};
+        list.mKey = key;
+        list.mType = stringhash32(kEffectLinkageTypeName);
+        list.mSize = sizeof(EffectLinkageRecord);
+        list.mFlags = Attrib::kDefArray;
+        smackable.mDefinitions.push_back(list);
+    }
+    v.AddClass(smackable);
+    // The street bin: a thud for its hits, a scrape as it slides, a loud hit
+    // when a car knocks it loose; sparks only where it scrapes the asphalt.
+    const auto link = [](const char* surface, const char* effect, float lo, float hi) {
+        return EffectLinkSpec{SimSurface::kClassKey, stringhash32(surface), stringhash32(kSampleEffectClassName),
+                              stringhash32(effect), lo, hi};
+    };
+    AttribCollectionSpec bin;
+    bin.mKey = stringhash32(kSampleBinPropName);
+    bin.mClass = smackable.mKey;
+    bin.mLayout.assign(sizeof(Attrib::Gen::SmackableLayout), 0);
+    bin.mEntries.push_back(EffectListEntry(E::kOnHitWorld, {link("default", "fx_thud", 1.0f, 10.0f)}));
+    bin.mEntries.push_back(EffectListEntry(E::kOnScrapeWorld, {link("default", "fx_scrape", 1.0f, 8.0f)}));
+    bin.mEntries.push_back(EffectListEntry(E::kOnHitObject, {link("default", "fx_thud", 1.0f, 12.0f)}));
+    bin.mEntries.push_back(EffectListEntry(E::kOnScrapeObject, {link("default", "fx_scrape", 1.0f, 8.0f)}));
+    bin.mEntries.push_back(EffectListEntry(E::kOnHitGround, {link("default", "fx_thud", 2.0f, 10.0f)}));
+    bin.mEntries.push_back(EffectListEntry(
+        E::kOnScrapeGround, {link("default", "fx_scrape", 1.0f, 8.0f), link("asphalt", "fx_sparks", 1.0f, 8.0f)}));
+    bin.mEntries.push_back(EffectListEntry(E::kOnDetached, {link("default", "fx_hit", 1.0f, 15.0f)}));
+    v.AddCollection(bin);
+}
+
 void AddSampleAxlePairArrays(VehicleSpec& s) {
     namespace K = Attrib::Gen::VehicleKeys;
     // Grip falling off a little with speed, a touch of toe-in at the rear,
@@ -529,6 +568,9 @@ VehicleSpec SampleTrafficVehicleSpec() {
     Attrib::Gen::VehicleLayout& l = *reinterpret_cast<Attrib::Gen::VehicleLayout*>(s.mLayout.data());
     l.MASS = 1450.0f;
     l.SPRING_RATE = Attrib::Gen::AxlePair{200.0f, 180.0f}; // lbf/in
+    // Soft springs want long travel: at 4 in the nose-heavy saloon's front
+    // springs would stand at full travel at rest and carry less than its weight.
+    l.SUSPENSION_TRAVEL = Attrib::Gen::AxlePair{6.5f, 6.5f}; // inch
     l.SWAY_BAR_RATE = Attrib::Gen::AxlePair{80.0f, 50.0f};
     l.FRONT_DRIVE_FRACTION = 1.0f;                         // front drive
     l.FrontWeightBias = 60.0f;

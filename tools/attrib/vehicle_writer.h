@@ -44,6 +44,11 @@ struct PVehicleSpec {
 inline constexpr const char kSampleEffectClassName[] = "effect";
 inline constexpr const char* kSampleEffectNames[4] = {"fx_hit", "fx_sparks", "fx_scrape", "fx_thud"};
 void AddSampleEffects(VaultWriter& v);
+// The props' attribute class ("smackable", with the effects' contact lists)
+// and the sample street bin's collection in it.
+inline constexpr uint32_t kPropAttribClassCount = 1;
+inline constexpr const char kSampleBinPropName[] = "samplebin";
+void AddSampleProps(VaultWriter& v);
 // The sample car's contact lists (a database writing them declares the
 // record type kEffectLinkageTypeName of sizeof(EffectLinkageRecord)).
 std::vector<std::pair<uint32_t, std::vector<EffectLinkSpec>>> SampleEffectLists();
