@@ -5,7 +5,6 @@
 
 #include "foundation/syslib/file_system_test_support.h"
 #include "platform/ax/ax.h"
-#include "platform/os_arena.h"
 #include "platform/os_thread.h"
 #include "sndlib/stream/snd_pktplay.h"
 #include "sndlib/stream/snd_stream.h"
@@ -38,6 +37,10 @@ struct Tovi : Path::PathToTovi {
     std::vector<std::string> mLoads;
     std::vector<std::pair<std::string, std::vector<u8>>> mFiles;
     u32 GetMilliseconds() override { return mNow; }
+    // Half a second of the tests' 16-bit tones. The ring a second at the map's
+    // rate gives is the reader's smallest, a few of its read units: too few to
+    // read a disc ahead of the voice without gaps.
+    int GetMinStreamBufferSize(int) override { return 32768; }
     void* LoadFile(const char* name, int* count, u32* size) override {
         mLoads.push_back(name);
         ++*count;
@@ -71,10 +74,11 @@ struct LevelHost : Path::IPathTrack {
     void SetGain(float g) override { mGain = g; }
 };
 
-class PathTracks : public ::testing::Test {
+// On a disc of its own: stream tracks read their segments from files there.
+class PathTracks : public kltest::FileSystemFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(PlatformArenaInit());
+        FileSystemFixture::SetUp();
         SNDSYSI_resetfortests();
         SNDPKTPLAYI_resetfortests();
         Snd::System::SetVoices(Snd::kDeviceSoftware, 8);
@@ -91,6 +95,7 @@ protected:
         PATH_destroy(0xFFFFFFFFu);
         EXPECT_EQ(PATH_shutdown(), 1);
         SNDSYSI_resetfortests();
+        FileSystemFixture::TearDown();
     }
     PATHTRACK* Track() { return PATHI_findtrack(kSel); }
     std::vector<u8> mMap;
@@ -277,6 +282,7 @@ protected:
         s16 buf[AX_FRAME_SAMPLES * 2];
         sTovi.mNow += 3; // 96 samples at 32 kHz
         PATHI_servicetask();
+        if (mFromDisc) WaitForTheDisc();
         SNDSYS_service();
         AXRenderFrame(buf);
         PlatformWaitWokenThreads();
@@ -288,66 +294,87 @@ protected:
         return f;
     }
     static bool At(const Frame& f, double hz) { return f.mPeak > 1000 && std::abs(f.mCrossings - hz * 0.006) <= 1.0; }
+    // A disc that keeps up: the track's reader reads until its ring is full
+    // or its sources are read, so the output does not hang on the host's timing.
+    void WaitForTheDisc() {
+        Path::IPathTrack* host = PATH_gettrackimp(kSel);
+        int h = host ? host->GetHandle() : -1;
+        if (h < 0 || !sndss[h]) return;
+        for (int spins = 0; spins < 1000000 && STREAM_state(sndss[h]->mReader) == STREAM_READING; ++spins) OSYieldThread();
+    }
+    bool mFromDisc = false;
 };
 
+// The segments from the track's stream cache, and from its file on the disc
+// (each segment at its offset × 128 bytes in it).
 TEST_F(PathStreamTrack, TwoSegmentsPlayAThenBOnTheBeatAfterAnEvent) {
-    StreamSectionSpec a, b;
-    a.mChannels = {ToneSamples(1000, 32000, kSegmentSamples, 8000)};
-    b.mChannels = {ToneSamples(2000, 32000, kSegmentSamples, 8000)};
-    std::vector<u8> file = WriteStream({a});
-    PadStream(file, 128);
-    const u32 bAt = u32(file.size() / 128);
-    std::vector<u8> second = WriteStream({b});
-    file.insert(file.end(), second.begin(), second.end());
-    PadStream(file, 128);
+    for (bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile ? "from the file" : "from the cache");
+        StreamSectionSpec a, b;
+        a.mChannels = {ToneSamples(1000, 32000, kSegmentSamples, 8000)};
+        b.mChannels = {ToneSamples(2000, 32000, kSegmentSamples, 8000)};
+        std::vector<u8> file = WriteStream({a});
+        PadStream(file, 128);
+        const u32 bAt = u32(file.size() / 128);
+        std::vector<u8> second = WriteStream({b});
+        file.insert(file.end(), second.begin(), second.end());
+        PadStream(file, 128);
 
-    WsdMap m;
-    m.mSegments = {{0, kSegmentSamples}, {bAt, kSegmentSamples}};
-    WsdNode na, nb;
-    na.mKind = 1;
-    na.mBranches = {{-128, 127, 0}}; // A again and again
-    nb.mKind = 2;
-    nb.mBranches = {{-128, 127, 1}};
-    m.mNodes = {na, nb};
-    m.mEvents.push_back({1, 0, false, 0, {WsdActionOf(kTrack0, 4, 0, 0, 0u << 16 | 0xFF00)}});
-    // On the next beat, B at once (the track is stopped first).
-    m.mEvents.push_back({2, 0, false, 0, {WsdActionOf(kTrack0, 3, 0, 0, 1u << 12), WsdActionOf(kTrack0, 4, 0, 0, 1u << 16 | 0xFF80)}});
-    mMap = WriteWsdMap(m);
-    ASSERT_EQ(PATH_addmapfile(mMap.data(), u32(mMap.size())), 0);
-    ASSERT_EQ(PATH_createstreamtrack(kSel, "MUSIC\\SONG.STR", 200), 0);
-    ASSERT_EQ(PATH_streamcache(kSel, file.data(), u32(file.size())), 0);
-    ASSERT_NE(PATH_createstreamimp(kSel, 4, 1), nullptr);
+        WsdMap m;
+        m.mSegments = {{0, kSegmentSamples}, {bAt, kSegmentSamples}};
+        WsdNode na, nb;
+        na.mKind = 1;
+        na.mBranches = {{-128, 127, 0}}; // A again and again
+        nb.mKind = 2;
+        nb.mBranches = {{-128, 127, 1}};
+        m.mNodes = {na, nb};
+        m.mEvents.push_back({1, 0, false, 0, {WsdActionOf(kTrack0, 4, 0, 0, 0u << 16 | 0xFF00)}});
+        // On the next beat, B at once (the track is stopped first).
+        m.mEvents.push_back(
+            {2, 0, false, 0, {WsdActionOf(kTrack0, 3, 0, 0, 1u << 12), WsdActionOf(kTrack0, 4, 0, 0, 1u << 16 | 0xFF80)}});
+        mMap = WriteWsdMap(m);
+        ASSERT_EQ(PATH_addmapfile(mMap.data(), u32(mMap.size())), 0);
+        ASSERT_EQ(PATH_createstreamtrack(kSel, "MUSIC\\SONG.STR", 200), 0);
+        if (fromFile) DiscFile("MUSIC/SONG.STR", std::string(file.begin(), file.end()));
+        else ASSERT_EQ(PATH_streamcache(kSel, file.data(), u32(file.size())), 0);
+        ASSERT_NE(PATH_createstreamimp(kSel, 4, 1), nullptr);
+        mFromDisc = fromFile;
+        sTovi.mNow = 0;
 
-    PATH_event(0xFFFFFFFFu, 1);
-    std::vector<Frame> frames;
-    const int eventFrame = 233; // 700 ms: 200 ms into A's second time
-    for (int i = 0; i < 420; ++i) {
-        if (i == eventFrame) PATH_event(0xFFFFFFFFu, 2);
-        frames.push_back(Step());
+        PATH_event(0xFFFFFFFFu, 1);
+        std::vector<Frame> frames;
+        const int eventFrame = 233; // 700 ms: 200 ms into A's second time
+        for (int i = 0; i < 420; ++i) {
+            if (i == eventFrame) PATH_event(0xFFFFFFFFu, 2);
+            frames.push_back(Step());
+        }
+        int firstA = -1, lastA = -1, firstB = -1, lastB = -1, gaps = 0;
+        for (int i = 0; i < int(frames.size()); ++i) {
+            bool isA = At(frames[size_t(i)], 1000), isB = At(frames[size_t(i)], 2000);
+            if (isA && firstA < 0) firstA = i;
+            if (isA) lastA = i;
+            if (isB && firstB < 0) firstB = i;
+            if (isB) lastB = i;
+            if (firstA >= 0 && i < lastA && !isA) ++gaps;
+        }
+        ASSERT_GE(firstA, 0);
+        ASSERT_GE(firstB, 0);
+        EXPECT_LE(firstA, 3) << "A from the start";
+        EXPECT_LE(gaps, 1) << "A repeats without a break";
+        EXPECT_LT(lastA, firstB) << "A, then B";
+        EXPECT_GT(firstB, eventFrame);
+        EXPECT_LE(firstB - eventFrame, 125 / 3 + 3) << "within one beat of the event";
+        EXPECT_EQ(lastB, int(frames.size()) - 1) << "B goes on";
+        EXPECT_EQ(PATHI_trackcurrentnode(kSel), 1);
+        PATHSTATUS st;
+        EXPECT_EQ(PATH_status(kSel, &st), 0);
+        EXPECT_EQ(st.mWord[0], 1);
+        EXPECT_EQ(st.mWord[6], 500);
+        EXPECT_EQ(st.mWord[8], 125);
+        EXPECT_EQ(PATH_destroy(0xFFFFFFFFu), 1);
+        for (int i = 0; i < 3; ++i) Step(); // the stopped voice's de-click fade
     }
-    int firstA = -1, lastA = -1, firstB = -1, lastB = -1, gaps = 0;
-    for (int i = 0; i < int(frames.size()); ++i) {
-        bool isA = At(frames[size_t(i)], 1000), isB = At(frames[size_t(i)], 2000);
-        if (isA && firstA < 0) firstA = i;
-        if (isA) lastA = i;
-        if (isB && firstB < 0) firstB = i;
-        if (isB) lastB = i;
-        if (firstA >= 0 && i < lastA && !isA) ++gaps;
-    }
-    ASSERT_GE(firstA, 0);
-    ASSERT_GE(firstB, 0);
-    EXPECT_LE(firstA, 3) << "A from the start";
-    EXPECT_LE(gaps, 1) << "A repeats without a break";
-    EXPECT_LT(lastA, firstB) << "A, then B";
-    EXPECT_GT(firstB, eventFrame);
-    EXPECT_LE(firstB - eventFrame, 125 / 3 + 3) << "within one beat of the event";
-    EXPECT_EQ(lastB, int(frames.size()) - 1) << "B goes on";
-    EXPECT_EQ(PATHI_trackcurrentnode(kSel), 1);
-    PATHSTATUS st;
-    EXPECT_EQ(PATH_status(kSel, &st), 0);
-    EXPECT_EQ(st.mWord[0], 1);
-    EXPECT_EQ(st.mWord[6], 500);
-    EXPECT_EQ(st.mWord[8], 125);
+    mFromDisc = false;
 }
 
 TEST_F(PathStreamTrack, ABankTrackLoadsItsSubBankPlaysThePatchAndFadesOut) {

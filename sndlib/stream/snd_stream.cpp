@@ -369,6 +369,14 @@ void ServiceStream(SNDSTREAMCHANNEL& s) {
             if (r->mSubmitted == 0 && s.mActive.mHead == &r->mLink) RemoveRequest(s, r);
         }
     }
+    // A source that stops without its end chunk (a file cut short, or one the
+    // reader could not open) sends nothing more: once the reader is idle with
+    // nothing waiting, every request has had all it will get and ends when
+    // that has played, rather than waiting for its section forever.
+    if (STREAM_isendofstream(s.mReader)) {
+        for (SNDLINKNODE* n = s.mActive.mHead; n; n = n->mNext) Req(n)->mEnded = 1;
+        while (s.mActive.mHead && Req(s.mActive.mHead)->mSubmitted == 0) RemoveRequest(s, Req(s.mActive.mHead));
+    }
 }
 
 // ---- faders ----

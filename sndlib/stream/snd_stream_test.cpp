@@ -231,6 +231,53 @@ TEST_F(SndStreams, APurgeMidRequestReleasesEveryChunkAndLeavesTheReaderIdle) {
     EXPECT_EQ(st.mState, 3);
 }
 
+// A source that stops without its end chunk (a file cut short, or one that is
+// not on the disc) sends nothing more: its request still ends once what came
+// has played, and a request behind it plays whole.
+TEST_F(SndStreams, ASourceWithoutItsEndChunkStillEnds) {
+    const std::vector<u8> whole = WriteStream({Tone(1000, 32000, 4800, 7, 960)}, false);
+    u32 fourth = 0; // the fourth data chunk: three have come before it
+    for (int k = 0; k < 4; ++k) fourth += SndStream::ReadLe32(whole.data() + fourth + 4);
+    const std::vector<u8> other = WriteStream({Tone(2000, 32000, 2880, 7, 960)});
+    DiscFile("SOUND/OTHER.STR", std::string(other.begin(), other.end()));
+    struct Case {
+        const char* mName;
+        size_t mCut; // of the first file; 0: not on the disc
+        int mFirstTone;
+        bool mAlone; // no second request behind it
+    } cases[] = {{"cut between chunks", fourth, 2880, false}, {"cut inside a chunk", fourth + 100, 2880, false},
+                 {"not on the disc", 0, 0, false}, {"cut, the last request", fourth, 2880, true},
+                 {"not on the disc, the last request", 0, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        if (c.mCut) DiscFile("SOUND/CUT.STR", std::string(whole.begin(), whole.begin() + long(c.mCut)));
+        int s = Make();
+        int first = SNDSTRM_queuefile(s, 0, c.mCut ? "SOUND\\CUT.STR" : "SOUND\\NONE.STR", 0);
+        int second = c.mAlone ? first : SNDSTRM_queuefile(s, 0, "SOUND\\OTHER.STR", 0);
+        ASSERT_GE(first, 0);
+        ASSERT_GE(second, 0);
+        std::vector<FrameMeasure> f;
+        mRealTime = true;
+        for (int spins = 0; spins < 400 && sndss[s]->mActive.mCount > 0; ++spins) f.push_back(Run(1)[0]);
+        mRealTime = false;
+        EXPECT_EQ(sndss[s]->mActive.mCount, 0) << "every request ends";
+        int lowTone = 0, highTone = 0;
+        for (const FrameMeasure& m : f) {
+            lowTone += At(m, 1000);
+            highTone += At(m, 2000);
+        }
+        EXPECT_NEAR(lowTone, c.mFirstTone / 96, 3) << "what the first file held";
+        EXPECT_NEAR(highTone, c.mAlone ? 0 : 2880 / 96, 3) << "the second file whole";
+        SNDSTREAMREQSTATUS st;
+        for (int r : {first, second}) {
+            SNDSTRM_requeststatus(r, &st);
+            EXPECT_EQ(st.mState, 3);
+        }
+        SNDSTRM_destroy(s);
+        Run(3);
+    }
+}
+
 TEST_F(SndStreams, RequestIdsLevelsAndMultipliers) {
     int s0 = Make(), s1 = Make();
     std::vector<u8> a = WriteStream({Tone(1000, 32000, 960)});

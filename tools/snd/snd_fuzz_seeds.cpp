@@ -138,6 +138,7 @@ int main(int argc, char** argv) {
               kltools::WriteFileBytes(std::string(argv[1]) + "/fuzz_fxpreset/largest", kltools::BuildLargestFxPreset()) &&
               kltools::WriteFileBytes(std::string(argv[1]) + "/fuzz_path_map/every_kind", MusicMapSeed()) &&
               kltools::WriteFileBytes(std::string(argv[1]) + "/fuzz_sndstream/two_sections", StreamSeed()) &&
+              kltools::WriteFileBytes(std::string(argv[1]) + "/fuzz_sndstream_play/two_sections", StreamSeed()) &&
               kltools::WriteModuleFuzzSeeds(argv[1]);
     if (!ok) fprintf(stderr, "snd_fuzz_seeds: cannot write under %s\n", argv[1]);
     return ok ? 0 : 1;
