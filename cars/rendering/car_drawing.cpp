@@ -33,6 +33,22 @@ int CountLarger(const int (&table)[6], int size) {
     return n;
 }
 
+constexpr u32 kTranslucentPartFlag = 0x400;
+constexpr u32 kDamageableGlassFlag = 0x400000;
+
+// Body panels the skin's vinyls cover.
+bool CarriesVinyls(int slot) {
+    switch (slot) {
+    case CARSLOTID_BADGING_BUMPER_SET_FRONT: case CARSLOTID_BADGING_BUMPER_SET_REAR: case CARSLOTID_BODY:
+    case CARSLOTID_BUMPER_FRONT: case CARSLOTID_BUMPER_REAR: case CARSLOTID_HOOD: case CARSLOTID_ROOF:
+    case CARSLOTID_ROOFSCOOP: case CARSLOTID_SKIRT_LEFT: case CARSLOTID_SKIRT_RIGHT: case CARSLOTID_SPOILER:
+    case CARSLOTID_TRUNK: case CARSLOTID_UNIVERSAL_SPOILER_BASE:
+        return true;
+    default:
+        return slot >= CARSLOTID_DOOR_LEFT && slot <= CARSLOTID_DOOR_RIGHT;
+    }
+}
+
 bool IsWindowSlot(int slot) {
     return (slot >= CARSLOTID_DAMAGE_WINDOW_FRONT && slot <= CARSLOTID_DAMAGE_WINDOW_REAR_RIGHT) ||
            (slot >= CARSLOTID_WINDOW_FRONT && slot <= CARSLOTID_WINDOW_REAR_RIGHT);
@@ -148,13 +164,20 @@ int CarRenderInfo::Render(View* view, const bVector3* pos, const bMatrix4* world
         if (mRideInfo != nullptr && !mRideInfo->IsPartEnabled(slot) && slot != CARSLOTID_BASE) continue;
         if (flaggedReduced && slot != CARSLOTID_BODY && slot != CARSLOTID_BASE) continue;
         u32 f = flags;
-        if (vinyls && slot == CARSLOTID_BODY) f |= kVinylFlag;
+        if (IsWindowSlot(slot)) f |= kTranslucentPartFlag;
+        if (slot >= CARSLOTID_WINDOW_FRONT && slot <= CARSLOTID_WINDOW_REAR_RIGHT) f |= kDamageableGlassFlag;
+        if (vinyls && CarriesVinyls(slot)) f |= kVinylFlag;
         submit(model, bodyMatrix, f);
         if (vinyls && IsWindowSlot(slot)) {
-            // The skinned glass goes on top, biased towards the camera so it wins the depth test.
+            // The skinned glass goes on top, biased towards the camera so it
+            // wins the depth test. The table applies as the model is queued,
+            // so the window's own goes straight back for the next draw.
             bMatrix4 biased = car;
             if (mCameraDistance > 0.0f) view->BiasMatrixForZSorting(&biased, (mCameraDistance - 0.01f) / mCameraDistance);
-            submit(model, FrameMatrix(biased), (f | kSkinnedWindowFlag) & ~0x400000u);
+            eReplacementTextures* own = model->GetReplacementTextureTable();
+            model->AttachReplacementTextureTable(&mSkinnedWindowTextures);
+            submit(model, FrameMatrix(biased), (f | kSkinnedWindowFlag) & ~kDamageableGlassFlag);
+            model->AttachReplacementTextureTable(own);
         }
     }
     if (exhaustOnMarkers) {
