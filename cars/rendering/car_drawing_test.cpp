@@ -33,14 +33,15 @@ const u32 kPieces = bStringHash("PART_NAME_OFFSETS");
 const u32 kPartId = bStringHash("PARTID_UPGRADE_GROUP");
 const u32 kModelTable = bStringHash("MODEL_TABLE_OFFSET");
 
-// Two car types, an ordinary one and traffic, with the same parts: a body,
+// Two car types, an ordinary one and traffic, with the same parts: a base
+// carrying light markers (installed only where a test says so), a body,
 // a rear bumper carrying the exhaust markers, a front window and an exhaust. Every part names the one solid "<STEM>" at every LOD.
 std::vector<uint8_t> PartBundle() {
     kltools::ChunkWriter w;
     kltools::WriteCarTypesChunk(w, {{"SAMPLE", "samplecar", 0xABCD0001u, 0, 0, 0, 0, false},
                                     {"TRAFFIC", "trafficcar", 0xABCD0002u, 0, 2, 0, 0, false}});
     std::vector<std::vector<uint32_t>> lists(CarInfo::kNumSlots);
-    for (int s : {CARSLOTID_BODY, CARSLOTID_BUMPER_REAR, CARSLOTID_WINDOW_FRONT, CARSLOTID_EXHAUST})
+    for (int s : {CARSLOTID_BASE, CARSLOTID_BODY, CARSLOTID_BUMPER_REAR, CARSLOTID_WINDOW_FRONT, CARSLOTID_EXHAUST})
         lists[s] = {CarInfo::kOwnType};
     kltools::WriteSlotTypesChunk(w, lists, {});
     kltools::CarPartPackSpec p;
@@ -58,6 +59,7 @@ std::vector<uint8_t> PartBundle() {
                              {kModelTable, u32(p.mModelTables.size() - 1)}}});
     };
     for (u8 type : {u8(0), u8(1)}) {
+        part(type, CARPARTID_BASE, "BASE", "CAR_BASE");
         part(type, CARPARTID_BODY, "BODY", "CAR_BODY");
         part(type, CARPARTID_BUMPER_REAR, "BUMPER_REAR", "CAR_BUMPER");
         part(type, CARPARTID_WINDOW_FRONT, "WINDOW_FRONT", "CAR_WINDOW");
@@ -93,7 +95,13 @@ std::vector<uint8_t> SolidBundle() {
     list.mSolids.push_back(Solid("CAR_BUMPER", "PLAIN", smallLo, smallHi,
                                  {{"EXHAUST_CENTER", 0, 0.0f, {-2.0f, 0.0f, 0.3f}},
                                   {"EXHAUST_RIGHT", 0, 0.0f, {-2.0f, -0.5f, 0.3f}},
-                                  {"EXHAUST_LEFT", 0, 0.0f, {-2.0f, 0.5f, 0.3f}}}));
+                                  {"EXHAUST_LEFT", 0, 0.0f, {-2.0f, 0.5f, 0.3f}},
+                                  {"REVERSE_LEFT", 0, 0.0f, {-2.1f, 0.4f, 0.4f}}}));
+    list.mSolids.push_back(Solid("CAR_BASE", "PLAIN", smallLo, smallHi,
+                                 {{"HEADLIGHT_LEFT", 0, 0.0f, {2.0f, 0.6f, 0.5f}},
+                                  {"NOT_A_LIGHT", 0, 0.0f, {0.0f, 0.0f, 0.0f}},
+                                  {"COPLIGHTRED", 0, 0.0f, {0.0f, 0.3f, 1.5f}},
+                                  {"REVERSE_LEFT", 0, 0.0f, {-2.0f, 0.4f, 0.5f}}}));
     list.mSolids.push_back(Solid("CAR_WINDOW", "WINDOW_FRONT", smallLo, smallHi));
     list.mSolids.push_back(Solid("CAR_EXHAUST", "PLAIN", smallLo, smallHi));
     kltools::ChunkWriter w;
@@ -334,6 +342,42 @@ TEST_F(CarDrawing, AWindowOfACarWithVinylsIsDrawnAgainInTheSkin) {
     EXPECT_NE(second.mMatrix, first.mMatrix); // biased towards the camera
     // The window goes back to its own table for the next draw.
     EXPECT_EQ(info.GetModel(CARSLOTID_WINDOW_FRONT, info.mBodyLOD)->GetReplacementTextureTable(), &info.mWindowTextures);
+}
+
+using CarLightFlares = CarDrawing;
+
+TEST_F(CarLightFlares, EachLightMarkerGivesOneFlareAndAReverseLightComesFromOneSlot) {
+    RideInfo bare = Ride();
+    CarRenderInfo none(&bare);
+    EXPECT_EQ(none.GetNumLightFlares(), 0); // no base model: the flares wait for one
+
+    RideInfo ride = Ride();
+    ride.SetCarPart(CARSLOTID_BASE, Part(0, CARSLOTID_BASE, "BASE"));
+    CarRenderInfo info(&ride);
+    struct Want {
+        const char* mMarker;
+        int mType, mFlags;
+        float mX;
+    } want[] = {
+        {"REVERSE_LEFT", 3, 4, -2.1f}, // the bumper's: slots are walked from the top, the base's copy is left
+        {"HEADLIGHT_LEFT", 0, 4, 2.0f},
+        {"COPLIGHTRED", 5, 2, 0.0f},
+    };
+    for (int pass = 0; pass < 2; ++pass) { // made again, not added to
+        ASSERT_EQ(info.GetNumLightFlares(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const eLightFlare* f = info.GetLightFlare(i);
+            SCOPED_TRACE(want[i].mMarker);
+            EXPECT_EQ(f->mNameHash, bStringHash(want[i].mMarker));
+            EXPECT_EQ(f->mType, want[i].mType);
+            EXPECT_EQ(f->mFlags, want[i].mFlags);
+            EXPECT_FLOAT_EQ(f->mPosition[0], want[i].mX);
+            EXPECT_FLOAT_EQ(f->mDirection[2], 1.0f); // the marker's z axis
+        }
+        info.CreateCarLightFlares();
+    }
+    EXPECT_EQ(info.GetLightFlare(3), nullptr);
+    EXPECT_EQ(info.mNumLightFlaresRefused, 0);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "cars/loading/car_texture_inventory.h"
 #include "cars/rendering/car_part_culler.h"
 #include "render/shading/dynamic_light.h"
+#include "render/shading/light_flare.h"
 #include "render/assets/replacement_textures.h"
 #include "foundation/math/bvector.h"
 
@@ -76,8 +77,11 @@ public:
     // The head and tail light of the car's light pack, named after its type.
     void InitCarDynamicLights();
     void CloseCarDynamicLights();
-    // The car's light flares come with the car lights' module; until then a car has none.
-    void CreateCarLightFlares() {}
+    // One flare per light marker of the models at the lowest LOD, made again
+    // from the models there are now; none without a car type record.
+    void CreateCarLightFlares();
+    int GetNumLightFlares() const { return mNumLightFlares; }
+    const eLightFlare* GetLightFlare(int i) const { return i >= 0 && i < mNumLightFlares ? &mLightFlares[i] : nullptr; }
     int GetEmitterPositions(CarEmitterPosition*& list, const unsigned* hashes, int count);
 
     // The body's custom paint as 0xRRGGBBAA from its material's diffuse low
@@ -105,6 +109,9 @@ public:
     void UpdateFlashing(float wallDt);
 
     static constexpr int kNumMarkers = 10;
+    // A car's lights and cop lights: markers past this are left without a flare and counted.
+    static constexpr int kMaxLightFlares = 32;
+    int mNumLightFlaresRefused = 0;
     // Model textures pointed at the car's own: the rear copies of front
     // models, painted parts (by paint mode), windows, lights, skinned windows.
     eReplacementTextureTable<9> mMiscTextures;
@@ -162,6 +169,9 @@ private:
     CarPartModel mPartModels[kNumCarPartModelSlots][kNumCarPartLods];
     const ePositionMarker* mMarkers[kNumMarkers] = {};
     CarEmitterPosition* mEmitterPositions[kNumCarEffectPositions] = {};
+    eLightFlare mLightFlares[kMaxLightFlares] = {};
+    s16 mLightFlareSlots[kMaxLightFlares] = {}; // the slot each flare's marker came from
+    int mNumLightFlares = 0;
     bool mBoxEmpty = true;
     bool mLightsLinked = false; // both dynamic lights are in the pack's list
 };
