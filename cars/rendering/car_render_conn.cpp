@@ -326,12 +326,35 @@ int CarRenderConn::DriverNameAlphaAt(float distance) const {
     return alpha > 0 ? alpha : -1;
 }
 
+u32 VehicleRenderConn::sRearViewMirrorAnchor = 0;
+
+bool VehicleRenderConn::IsLeftOutOfView(const View* view) const {
+    if (view == nullptr) return true;
+    const u32 self = GetWorldID();
+    const ICameraMover* mover = view->GetCameraMover();
+    if (mover != nullptr && mover->GetAnchorID() == self && !mover->IsRenderCarPOV()) return true;
+    auto playerMover = [](int id) { return View::sViews[id].GetCameraMover(); };
+    if (view->mID == EVIEW_PLAYER1_REFLECTION || view->mID == EVIEW_PLAYER2_REFLECTION) {
+        const ICameraMover* player = playerMover(view->mID == EVIEW_PLAYER1_REFLECTION ? EVIEW_PLAYER1 : EVIEW_PLAYER2);
+        if (player != nullptr && player->GetAnchorID() == self && !player->IsOutsidePOV()) return true;
+    }
+    if (view->mID >= EVIEW_ENVMAP0F && view->mID <= EVIEW_ENVMAP0D) {
+        const ICameraMover* player = playerMover(EVIEW_PLAYER1);
+        if (player != nullptr && player->GetAnchorID() == self) return true;
+    }
+    if (view->mID == EVIEW_PLAYER1_RVM) {
+        sRearViewMirrorAnchor = mover != nullptr ? mover->GetAnchorID() : 0;
+        if (sRearViewMirrorAnchor != 0 && sRearViewMirrorAnchor == self) return true;
+    }
+    return false;
+}
+
 void CarRenderConn::OnRender(View* view, int reflection, unsigned options) {
     if (mHidden || mState != STATE_UPDATED || view == nullptr) return;
     if (mLastPreRenderFrame != eFrameCounter) mViewDistance = kMaxViewDistance;
     mLastPreRenderFrame = eFrameCounter;
+    if (IsLeftOutOfView(view)) return;
     const ICameraMover* mover = view->GetCameraMover();
-    if (mover != nullptr && mover->GetAnchorID() == GetWorldID() && !mover->IsRenderCarPOV()) return;
     if (view->mID >= EVIEW_PLAYER1 && view->mID <= EVIEW_PLAYER1_RVM && view->GetCamera() != nullptr) {
         const bVector3 camera = view->GetCamera()->GetPosition();
         const bVector3 at(mPose.mBody.v3.x, mPose.mBody.v3.y, mPose.mBody.v3.z);

@@ -47,6 +47,12 @@ public:
     RideInfo* GetRideInfo() const { return mRideInfo; }
     CarRenderInfo* GetRenderInfo() const { return mRenderInfo; }
     u32 GetWorldID() const { return mWorldRef.GetWorldID(); }
+    // Whether the view's point of view leaves this vehicle out: the car its
+    // camera rides in (unless that camera shows it), the player's own car in
+    // the reflection and environment-map views while seen from inside it, and
+    // the rear-view mirror's own car. Records the mirror's anchor as it goes.
+    bool IsLeftOutOfView(const View* view) const;
+    static u32 sRearViewMirrorAnchor; // the world id the mirror view's camera follows; 0: none
 
     // Refused when a render state exists or the car has no type.
     bool Load(u32 worldId, int usage, bool commit, bool lowDetail, IAttachmentSystem* attachments);
