@@ -13,6 +13,7 @@
 #include "render/engine/display.h"
 #include "render/engine/render_hooks.h"
 #include "render/engine/view.h"
+#include "sim/iface/nis.h"
 #include "sim/sim/sim_service.h"
 
 #include <algorithm>
@@ -312,6 +313,9 @@ void CarRenderConn::Update(float dt, const RenderConn::Pkt_Car_Service& packet) 
         mDriverName = static_cast<char*>(bMalloc(int(n + 1), 0));
         if (mDriverName) std::memcpy(mDriverName, packet.mDriverName, n + 1);
     }
+    mContrailOn = false;
+    mContrailAmount = 0.0f;
+    if ((mFlags & FLAG_PLAYER) || packet.mContrailAmount >= 1e-6f) UpdateContrails(packet);
     // Rear wheels skidding past 2 damp the body roll.
     const float skid = std::max(std::fabs(packet.mSkid[2]) + std::fabs(packet.mSkid[3]) - 2.0f, 0.0f);
     CarAnim::UpdateRenderMatrix(mAnim, mPose, mParams, frame, 1.0f / (1.0f + 10.0f * skid), 1.0f,
@@ -324,6 +328,14 @@ int CarRenderConn::DriverNameAlphaAt(float distance) const {
     if (mHidden || mState != STATE_UPDATED || mDriverName == nullptr) return -1;
     const int alpha = CarAnim::DriverNameAlpha(distance);
     return alpha > 0 ? alpha : -1;
+}
+
+void CarRenderConn::UpdateContrails(const RenderConn::Pkt_Car_Service& packet) {
+    const float speed = mWorldRef.GetMatrix() ? bLength(&mWorldRef.GetVelocity()) : 0.0f;
+    const bool on = !INIS::Exists() &&
+                    (packet.mNOS || speed >= 23.0f || (packet.mContrailAmount > 1e-6f && speed >= 1.0f));
+    mContrailOn = on;
+    mContrailAmount = on ? packet.mContrailAmount : 0.0f;
 }
 
 u32 VehicleRenderConn::sRearViewMirrorAnchor = 0;

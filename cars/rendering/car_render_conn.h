@@ -114,6 +114,9 @@ public:
     // Tests drive frames by hand.
     void Fetch(float dt) { OnFetch(dt); }
     void Draw(View* view, int reflection, unsigned options) { OnRender(view, reflection, options); }
+    // The boost contrails of this frame: whether they are drawn and how strongly.
+    bool AreContrailsOn() const { return mContrailOn; }
+    float GetContrailAmount() const { return mContrailAmount; }
     // Distance from which a driver name would be drawn, and its alpha; -1 when not drawn.
     int DriverNameAlphaAt(float distance) const;
 
@@ -129,6 +132,7 @@ private:
     void UpdateParts(const RenderConn::Pkt_Car_Service& packet);
     void UpdateEffects(const RenderConn::Pkt_Car_Service& packet, u32 previousDamage, u32 lightChanges);
     void FireParticles(int position);
+    void UpdateContrails(const RenderConn::Pkt_Car_Service& packet);
     void BuildRenderMatrix(float dt);
     bool IsAnchorOf(int viewId) const;
     bool TestVisibility(float range) const;
@@ -148,6 +152,8 @@ private:
     int mUsage;
     u32 mFlags = 0;
     char* mDriverName = nullptr; // owned copy, from bMalloc
+    bool mContrailOn = false;
+    float mContrailAmount = 0.0f;
     int mNumBursts = 0, mLastBurstPosition = -1;
     u32 mPreviousZoneDamage = 0;
 };

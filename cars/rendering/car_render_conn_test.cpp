@@ -266,4 +266,37 @@ TEST_F(CarRenderConns, EachViewsPointOfViewLeavesOutTheCarItRidesIn) {
     EXPECT_FALSE(c->IsLeftOutOfView(&View::sViews[EVIEW_PLAYER1])); // no mover: nothing is left out
 }
 
+TEST_F(CarRenderConns, ContrailsFollowNitrousForThePlayerAndTheirAmountForOthers) {
+    const struct {
+        int mUsage;
+        bool mNitrous;
+        float mAmount;
+        bool mOn;
+        float mAmountOut;
+    } cases[] = {
+        {CARRENDERUSAGE_PLAYER, true, 0.0f, true, 0.0f},
+        {CARRENDERUSAGE_PLAYER, true, 0.6f, true, 0.6f},
+        {CARRENDERUSAGE_PLAYER, false, 0.0f, false, 0.0f}, // standing: neither nitrous nor speed
+        {CARRENDERUSAGE_AI_RACER, true, 0.0f, false, 0.0f}, // another car without an amount is never asked
+        {CARRENDERUSAGE_AI_RACER, true, 0.6f, true, 0.6f},
+        {CARRENDERUSAGE_AI_RACER, false, 0.6f, false, 0.0f}, // an amount wants a moving car
+    };
+    u32 worldId = 20;
+    for (const auto& k : cases) {
+        CarRenderConn* c = Open(kPlainKey, worldId++, k.mUsage);
+        ASSERT_NE(c, nullptr);
+        c->FinishLoadingForTests();
+        mCar.mFill = [&](Pkt_Car_Service& p) {
+            p.mNOS = k.mNitrous;
+            p.mContrailAmount = k.mAmount;
+        };
+        c->Fetch(1.0f / 60.0f);
+        c->Fetch(1.0f / 60.0f);
+        EXPECT_EQ(c->AreContrailsOn(), k.mOn) << k.mUsage << " " << k.mNitrous << " " << k.mAmount;
+        EXPECT_FLOAT_EQ(c->GetContrailAmount(), k.mAmountOut);
+        mConns.pop_back();
+        delete c;
+    }
+}
+
 } // namespace
