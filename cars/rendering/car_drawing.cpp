@@ -8,7 +8,10 @@
 #include "render/engine/display.h"
 #include "render/engine/frame_memory.h"
 #include "render/engine/submission.h"
+#include "render/engine/screen_quad.h"
 #include "render/engine/view.h"
+#include "render/shading/sun_and_sky.h"
+#include "cars/car_hooks.h"
 #include "sim/sim/car_render_packets.h"
 
 #include <algorithm>
@@ -75,7 +78,10 @@ bMatrix4 Then(const bMatrix4& child, const bMatrix4& parent) {
     return out;
 }
 
-bool InFrontEndView() { return false; }
+bool InFrontEndView() { return CarGameFlowState() == 3; }
+
+constexpr float kShadowFadeHeight = 0.7f; // m above the ground at which the shadow is gone
+constexpr int kShadowAlpha = 0x5A;
 
 } // namespace
 
@@ -143,6 +149,12 @@ int CarRenderInfo::Render(View* view, const bVector3* pos, const bMatrix4* world
     }
     if (mFlashing && mFlashTimer > 0.0f) return 1;
     mLastRenderFlags = flags;
+    // No ground probe yet: the car stands where it is placed.
+    mGroundHeight = pos->z;
+    const bool shadowView = view->mID == EVIEW_SHADOWMAP1 || view->mID == EVIEW_SHADOWMAP2 ||
+                            view->mID == EVIEW_SHADOWMAPCAR1 || view->mID == EVIEW_SHADOWMAPCAR2 ||
+                            view->mID == EVIEW_DEPTHTEXTURE;
+    if (!shadowView && usage != CARRENDERUSAGE_GHOST && !reduced) DrawAmbientShadow(view, pos, &car);
 
     const bMatrix4* bodyMatrix = FrameMatrix(car);
     if (bodyMatrix == nullptr) return 0;
@@ -215,4 +227,63 @@ int CarRenderInfo::Render(View* view, const bVector3* pos, const bMatrix4* world
         submit(GetModel(rotor, mTireLOD), FrameMatrix(mirrored(wheelSpin[i])), left ? flags | kMirrorFlag : flags);
     }
     return 1;
+}
+
+void CarRenderInfo::BuildAmbientShadow(const bVector3* pos, const bMatrix4* car, ShadowGrid& grid) const {
+    const float h = pos->z - mGroundHeight;
+    const float fade = h <= 0.0f ? 0.0f : h < kShadowFadeHeight ? h / kShadowFadeHeight : 1.0f;
+    grid.mAlpha = u8(std::min(0xFE, int(float(kShadowAlpha) * (1.0f - fade))));
+    grid.mCarSpace = InFrontEndView();
+    // Away from the sun: its direction turned into car space, a third of it.
+    const bVector3 sunAt = GetCarShadowLightPosition();
+    const bVector3 toSun = bNormalize(bVector3(sunAt.x - pos->x, sunAt.y - pos->y, sunAt.z - pos->z));
+    const float sx = toSun.x * car->v0.x + toSun.y * car->v0.y + toSun.z * car->v0.z;
+    const float sy = toSun.x * car->v1.x + toSun.y * car->v1.y + toSun.z * car->v1.z;
+    const float cx = 0.5f * (mBoundingBoxMin.x + mBoundingBoxMax.x) - sx / 3.0f;
+    const float cy = 0.5f * (mBoundingBoxMin.y + mBoundingBoxMax.y) - sy / 3.0f;
+    const float hx = 0.5f * (mBoundingBoxMax.x - mBoundingBoxMin.x) * 1.14f;
+    const float hy = 0.5f * (mBoundingBoxMax.y - mBoundingBoxMin.y) * 1.12f;
+    const bVector3 up = bNormalize(bVector3(car->v2.x, car->v2.y, car->v2.z));
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i) {
+            const int k = j * 4 + i;
+            const float x = cx - hx + 2.0f * hx * float(i) / 3.0f, y = cy - hy + 2.0f * hy * float(j) / 3.0f;
+            grid.mUV[k][0] = float(i) / 3.0f;
+            grid.mUV[k][1] = float(j) / 3.0f;
+            if (grid.mCarSpace) {
+                // In the car's own plane, down to its floor.
+                grid.mVertices[k] = bVector3(x - up.x * mShadowFloorOffset, y - up.y * mShadowFloorOffset,
+                                             -up.z * mShadowFloorOffset);
+            } else {
+                // In the world, flat on the ground under the car.
+                grid.mVertices[k] = bVector3(pos->x + x * car->v0.x + y * car->v1.x,
+                                             pos->y + x * car->v0.y + y * car->v1.y, mGroundHeight);
+            }
+        }
+}
+
+void CarRenderInfo::DrawAmbientShadow(View* view, const bVector3* pos, const bMatrix4* car) {
+    if (mShadowTexture == nullptr) return;
+    ShadowGrid grid;
+    BuildAmbientShadow(pos, car, grid);
+    if (grid.mAlpha == 0) return;
+    bMatrix4 identity;
+    bIdentity(&identity);
+    const bMatrix4* placed = grid.mCarSpace ? car : &identity;
+    // Darkening by the vertex colour's alpha: the grid reads the same whether
+    // the disc has the shadow's texture or the default stands in for it.
+    const u32 colour = grid.mAlpha;
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            ePoly quad;
+            const int corners[4] = {j * 4 + i, j * 4 + i + 1, (j + 1) * 4 + i + 1, (j + 1) * 4 + i};
+            for (int c = 0; c < 4; ++c) {
+                const bVector3& v = grid.mVertices[corners[c]];
+                quad.mCorners[c][0] = v.x, quad.mCorners[c][1] = v.y, quad.mCorners[c][2] = v.z;
+                quad.mUV[c][0] = grid.mUV[corners[c]][0];
+                quad.mUV[c][1] = grid.mUV[corners[c]][1];
+                quad.mColours[c] = colour;
+            }
+            eViewPlatInterface::Render(view, &quad, mShadowTexture, placed, QUAD_VERTEX_COLOUR, 0.0f);
+        }
 }

@@ -4,6 +4,7 @@
 // window on a car with vinyls.
 #include "cars/rendering/car_render_info.h"
 
+#include "cars/car_hooks.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/files/loaded_bundle_test_support.h"
 #include "render/assets/solid.h"
@@ -378,6 +379,43 @@ TEST_F(CarLightFlares, EachLightMarkerGivesOneFlareAndAReverseLightComesFromOneS
     }
     EXPECT_EQ(info.GetLightFlare(3), nullptr);
     EXPECT_EQ(info.mNumLightFlaresRefused, 0);
+}
+
+TEST_F(CarDrawing, TheShadowWidensTheBoxAwayFromTheSunAndFadesWithHeight) {
+    RideInfo ride = Ride();
+    CarRenderInfo info(&ride);
+    const bVector3 pos(0.0f, 0.0f, 0.0f);
+    // No sun record: the sun stands low behind the car, so the shadow reaches forward.
+    const bVector3 toSun = bNormalize(bVector3(-16384.0f, 0.0f, 7000.0f));
+    const float x0 = -toSun.x / 3.0f - 2.0f * 1.14f, x1 = -toSun.x / 3.0f + 2.0f * 1.14f;
+    const struct {
+        float mGround;
+        int mAlpha;
+    } heights[] = {{0.2f, 0x5A}, {0.0f, 0x5A}, {-0.35f, 45}, {-0.7f, 0}, {-3.0f, 0}};
+    for (const auto& k : heights) {
+        info.mGroundHeight = k.mGround;
+        CarRenderInfo::ShadowGrid grid;
+        info.BuildAmbientShadow(&pos, &mIdentity, grid);
+        SCOPED_TRACE(k.mGround);
+        EXPECT_EQ(grid.mAlpha, k.mAlpha);
+        EXPECT_FALSE(grid.mCarSpace);
+        EXPECT_NEAR(grid.mVertices[0].x, x0, 1e-5f);
+        EXPECT_NEAR(grid.mVertices[15].x, x1, 1e-5f);
+        EXPECT_NEAR(grid.mVertices[0].y, -1.12f, 1e-5f);
+        EXPECT_NEAR(grid.mVertices[15].y, 1.12f, 1e-5f);
+        EXPECT_FLOAT_EQ(grid.mVertices[5].z, k.mGround); // on the ground, not at the car
+        EXPECT_FLOAT_EQ(grid.mUV[15][0], 1.0f);
+    }
+    // In the front end the grid stays in the car's plane, at its floor.
+    int (*flow)() = gCarHooks.mGameFlowState;
+    gCarHooks.mGameFlowState = [] { return 3; };
+    info.mGroundHeight = 0.0f;
+    info.mShadowFloorOffset = 0.4f;
+    CarRenderInfo::ShadowGrid grid;
+    info.BuildAmbientShadow(&pos, &mIdentity, grid);
+    gCarHooks.mGameFlowState = flow;
+    EXPECT_TRUE(grid.mCarSpace);
+    EXPECT_FLOAT_EQ(grid.mVertices[5].z, -0.4f);
 }
 
 } // namespace

@@ -366,7 +366,6 @@ void CarRenderConn::OnRender(View* view, int reflection, unsigned options) {
     if (mLastPreRenderFrame != eFrameCounter) mViewDistance = kMaxViewDistance;
     mLastPreRenderFrame = eFrameCounter;
     if (IsLeftOutOfView(view)) return;
-    const ICameraMover* mover = view->GetCameraMover();
     if (view->mID >= EVIEW_PLAYER1 && view->mID <= EVIEW_PLAYER1_RVM && view->GetCamera() != nullptr) {
         const bVector3 camera = view->GetCamera()->GetPosition();
         const bVector3 at(mPose.mBody.v3.x, mPose.mBody.v3.y, mPose.mBody.v3.z);

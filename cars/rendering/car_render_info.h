@@ -105,6 +105,17 @@ public:
     int Render(View* view, const bVector3* pos, const bMatrix4* world, const bMatrix4* body, const bMatrix4* wheels,
                const bMatrix4* wheelSteering, const bMatrix4* wheelSpin, u32 flags, int, unsigned options, int reduced,
                float shadowParam);
+    // The ground shadow under the car: a 4 x 4 grid over the body's box
+    // (widened, pushed away from the sun) in the space it is drawn in, with
+    // its texture coordinates and the alpha its height above the ground leaves.
+    struct ShadowGrid {
+        bVector3 mVertices[16];
+        float mUV[16][2];
+        u8 mAlpha;
+        bool mCarSpace; // drawn with the car's matrix (the front end), else in world space
+    };
+    void BuildAmbientShadow(const bVector3* pos, const bMatrix4* car, ShadowGrid& grid) const;
+    void DrawAmbientShadow(View* view, const bVector3* pos, const bMatrix4* car);
     // The reset flash: the timer runs from -0.07 to 0.05 s while flashing, the car hidden above 0.
     void UpdateFlashing(float wallDt);
 
@@ -159,6 +170,8 @@ public:
     int mNumModelsSubmitted = 0; // by the last Render: what tests and traces read
     u32 mLastRenderFlags = 0;    // the flags the last Render drew the body with
     TextureInfo* mShadowTexture = nullptr; // "CARSHADOW", the default standing in; not owned
+    float mGroundHeight = 0.0f;      // under the car, set by each Render
+    float mShadowFloorOffset = 0.0f; // a front-end car's origin above its floor
 
 private:
     void FreeModel(int slot, int lod);
