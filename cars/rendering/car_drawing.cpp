@@ -10,6 +10,7 @@
 #include "render/engine/submission.h"
 #include "render/engine/screen_quad.h"
 #include "render/engine/view.h"
+#include "render/shading/render_maths.h"
 #include "render/shading/sun_and_sky.h"
 #include "cars/car_hooks.h"
 #include "sim/sim/car_render_packets.h"
@@ -29,6 +30,8 @@ constexpr u32 kSkinnedWindowFlag = 0x8000000;
 constexpr u32 kVinylFlag = 0x10000000;
 constexpr u32 kTireFlags = 0x50000000;
 constexpr int kExhaustMarkers[3] = {2, 3, 4}; // centre, right, left in the marker table
+constexpr int kFrontPlateMarker = 0, kRearPlateMarker = 1, kRoofScoopMarker = 6, kSeatLeftMarker = 7,
+              kSeatRightMarker = 8, kSpoilerMarker = 9;
 
 int CountLarger(const int (&table)[6], int size) {
     int n = 0;
@@ -192,16 +195,51 @@ int CarRenderInfo::Render(View* view, const bVector3* pos, const bMatrix4* world
             model->AttachReplacementTextureTable(own);
         }
     }
+    auto markerMatrix = [](const ePositionMarker* marker) {
+        bMatrix4 m;
+        for (int r = 0; r < 4; ++r)
+            m[r] = bVector4(marker->mMatrix[r * 4], marker->mMatrix[r * 4 + 1], marker->mMatrix[r * 4 + 2],
+                            marker->mMatrix[r * 4 + 3]);
+        return m;
+    };
+    auto shown = [&](int slot) { return IsHidden(slot, mBodyLOD) ? nullptr : GetModel(slot, mBodyLOD); };
     if (exhaustOnMarkers) {
         eModel* tip = GetModel(CARSLOTID_EXHAUST, mBodyLOD);
         for (int i = 0; i < 3; ++i) {
             const ePositionMarker* marker = GetMarker(kExhaustMarkers[i]);
             if (marker == nullptr) continue;
-            bMatrix4 m;
-            for (int r = 0; r < 4; ++r)
-                m[r] = bVector4(marker->mMatrix[r * 4], marker->mMatrix[r * 4 + 1], marker->mMatrix[r * 4 + 2],
-                                marker->mMatrix[r * 4 + 3]);
-            submit(tip, FrameMatrix(Then(m, car)), i == 1 ? flags | kMirrorFlag : flags);
+            submit(tip, FrameMatrix(Then(markerMatrix(marker), car)), i == 1 ? flags | kMirrorFlag : flags);
+        }
+    }
+    if (!flaggedReduced) {
+        // Plates stand on their markers turned a quarter turn about y.
+        if (usage != CARRENDERUSAGE_GHOST)
+            if (eModel* plate = shown(CARSLOTID_LICENSE_PLATE))
+                for (int i : {kFrontPlateMarker, kRearPlateMarker})
+                    if (const ePositionMarker* marker = GetMarker(i)) {
+                        bMatrix4 quarter, identity;
+                        bIdentity(&identity);
+                        eRotateY(&quarter, &identity, 0x4000);
+                        submit(plate, FrameMatrix(Then(Then(quarter, markerMatrix(marker)), car)), flags);
+                    }
+        if (eModel* scoop = shown(CARSLOTID_ROOFSCOOP)) {
+            const ePositionMarker* marker = GetMarker(kRoofScoopMarker);
+            submit(scoop, FrameMatrix(marker ? Then(markerMatrix(marker), car) : car),
+                   vinyls ? flags | kVinylFlag : flags);
+        }
+        for (int side = 0; side < 2; ++side) {
+            const int slot = side == 0 ? CARSLOTID_SEAT_LEFT : CARSLOTID_SEAT_RIGHT;
+            const ePositionMarker* marker = GetMarker(side == 0 ? kSeatLeftMarker : kSeatRightMarker);
+            if (mRideInfo != nullptr && mRideInfo->GetPart(slot) != nullptr && marker != nullptr)
+                submit(shown(slot), FrameMatrix(Then(markerMatrix(marker), car)), flags);
+        }
+        // A kit spoiler sits on the base's mount; the stock one is modelled in place.
+        if (eModel* spoiler = shown(CARSLOTID_SPOILER)) {
+            const DBCarPart* part = mRideInfo ? mRideInfo->GetPart(CARSLOTID_SPOILER) : nullptr;
+            const ePositionMarker* mount = GetMarker(kSpoilerMarker);
+            const bool onMount = mount != nullptr && part != nullptr && part->mKit >= 1;
+            submit(spoiler, FrameMatrix(onMount ? Then(markerMatrix(mount), car) : car),
+                   vinyls ? flags | kVinylFlag : flags);
         }
     }
     if (wheels == nullptr || mTireLOD < 0 || flaggedReduced) return 1;

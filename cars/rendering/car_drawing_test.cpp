@@ -42,7 +42,8 @@ std::vector<uint8_t> PartBundle() {
     kltools::WriteCarTypesChunk(w, {{"SAMPLE", "samplecar", 0xABCD0001u, 0, 0, 0, 0, false},
                                     {"TRAFFIC", "trafficcar", 0xABCD0002u, 0, 2, 0, 0, false}});
     std::vector<std::vector<uint32_t>> lists(CarInfo::kNumSlots);
-    for (int s : {CARSLOTID_BASE, CARSLOTID_BODY, CARSLOTID_BUMPER_REAR, CARSLOTID_WINDOW_FRONT, CARSLOTID_EXHAUST})
+    for (int s : {CARSLOTID_BASE, CARSLOTID_BODY, CARSLOTID_BUMPER_REAR, CARSLOTID_WINDOW_FRONT, CARSLOTID_EXHAUST,
+                  CARSLOTID_SPOILER})
         lists[s] = {CarInfo::kOwnType};
     kltools::WriteSlotTypesChunk(w, lists, {});
     kltools::CarPartPackSpec p;
@@ -65,6 +66,7 @@ std::vector<uint8_t> PartBundle() {
         part(type, CARPARTID_BUMPER_REAR, "BUMPER_REAR", "CAR_BUMPER");
         part(type, CARPARTID_WINDOW_FRONT, "WINDOW_FRONT", "CAR_WINDOW");
         part(type, CARPARTID_EXHAUST, "EXHAUST", "CAR_EXHAUST");
+        part(type, CARPARTID_SPOILER, "SPOILER", "CAR_SPOILER");
     }
     kltools::WritePartPackChunk(w, p);
     return w.Take();
@@ -102,7 +104,9 @@ std::vector<uint8_t> SolidBundle() {
                                  {{"HEADLIGHT_LEFT", 0, 0.0f, {2.0f, 0.6f, 0.5f}},
                                   {"NOT_A_LIGHT", 0, 0.0f, {0.0f, 0.0f, 0.0f}},
                                   {"COPLIGHTRED", 0, 0.0f, {0.0f, 0.3f, 1.5f}},
-                                  {"REVERSE_LEFT", 0, 0.0f, {-2.0f, 0.4f, 0.5f}}}));
+                                  {"REVERSE_LEFT", 0, 0.0f, {-2.0f, 0.4f, 0.5f}},
+                                  {"SPOILER", 0, 0.0f, {-1.8f, 0.0f, 1.3f}}}));
+    list.mSolids.push_back(Solid("CAR_SPOILER", "PLAIN", smallLo, smallHi));
     list.mSolids.push_back(Solid("CAR_WINDOW", "WINDOW_FRONT", smallLo, smallHi));
     list.mSolids.push_back(Solid("CAR_EXHAUST", "PLAIN", smallLo, smallHi));
     kltools::ChunkWriter w;
@@ -416,6 +420,23 @@ TEST_F(CarDrawing, TheShadowWidensTheBoxAwayFromTheSunAndFadesWithHeight) {
     gCarHooks.mGameFlowState = flow;
     EXPECT_TRUE(grid.mCarSpace);
     EXPECT_FLOAT_EQ(grid.mVertices[5].z, -0.4f);
+}
+
+TEST_F(CarDrawing, AKitSpoilerSitsOnTheBasesMountAndAStockOneInPlace) {
+    Look(bVector3(-10.0f, 0.0f, 2.0f));
+    for (u16 kit : {u16(0), u16(2)}) {
+        RideInfo ride = Ride();
+        ride.SetCarPart(CARSLOTID_BASE, Part(0, CARSLOTID_BASE, "BASE"));
+        ride.SetCarPart(CARSLOTID_SPOILER, Part(0, CARSLOTID_SPOILER, "SPOILER"));
+        ride.GetPart(CARSLOTID_SPOILER)->mKit = kit;
+        CarRenderInfo info(&ride);
+        ASSERT_EQ(Draw(info), 1);
+        const std::vector<Queued> spoiler = Of(Drawn(), "CAR_SPOILER");
+        ASSERT_EQ(spoiler.size(), 1u) << kit;
+        EXPECT_FLOAT_EQ(spoiler[0].mMatrix->v3.x, kit ? -1.8f : 0.0f);
+        EXPECT_FLOAT_EQ(spoiler[0].mMatrix->v3.z, kit ? 1.3f : 0.0f);
+        eFlushTextureBucketList();
+    }
 }
 
 } // namespace
