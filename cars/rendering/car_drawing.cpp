@@ -8,7 +8,11 @@
 #include "render/engine/display.h"
 #include "render/engine/frame_memory.h"
 #include "render/engine/submission.h"
+#include "render/engine/screen_quad.h"
 #include "render/engine/view.h"
+#include "render/shading/render_maths.h"
+#include "render/shading/sun_and_sky.h"
+#include "cars/car_hooks.h"
 #include "sim/sim/car_render_packets.h"
 
 #include <algorithm>
@@ -26,11 +30,29 @@ constexpr u32 kSkinnedWindowFlag = 0x8000000;
 constexpr u32 kVinylFlag = 0x10000000;
 constexpr u32 kTireFlags = 0x50000000;
 constexpr int kExhaustMarkers[3] = {2, 3, 4}; // centre, right, left in the marker table
+constexpr int kFrontPlateMarker = 0, kRearPlateMarker = 1, kRoofScoopMarker = 6, kSeatLeftMarker = 7,
+              kSeatRightMarker = 8, kSpoilerMarker = 9;
 
 int CountLarger(const int (&table)[6], int size) {
     int n = 0;
     while (n < 6 && table[n] > size) ++n;
     return n;
+}
+
+constexpr u32 kTranslucentPartFlag = 0x400;
+constexpr u32 kDamageableGlassFlag = 0x400000;
+
+// Body panels the skin's vinyls cover.
+bool CarriesVinyls(int slot) {
+    switch (slot) {
+    case CARSLOTID_BADGING_BUMPER_SET_FRONT: case CARSLOTID_BADGING_BUMPER_SET_REAR: case CARSLOTID_BODY:
+    case CARSLOTID_BUMPER_FRONT: case CARSLOTID_BUMPER_REAR: case CARSLOTID_HOOD: case CARSLOTID_ROOF:
+    case CARSLOTID_ROOFSCOOP: case CARSLOTID_SKIRT_LEFT: case CARSLOTID_SKIRT_RIGHT: case CARSLOTID_SPOILER:
+    case CARSLOTID_TRUNK: case CARSLOTID_UNIVERSAL_SPOILER_BASE:
+        return true;
+    default:
+        return slot >= CARSLOTID_DOOR_LEFT && slot <= CARSLOTID_DOOR_RIGHT;
+    }
 }
 
 bool IsWindowSlot(int slot) {
@@ -59,7 +81,10 @@ bMatrix4 Then(const bMatrix4& child, const bMatrix4& parent) {
     return out;
 }
 
-bool InFrontEndView() { return false; }
+bool InFrontEndView() { return CarGameFlowState() == 3; }
+
+constexpr float kShadowFadeHeight = 0.7f; // m above the ground at which the shadow is gone
+constexpr int kShadowAlpha = 0x5A;
 
 } // namespace
 
@@ -127,6 +152,12 @@ int CarRenderInfo::Render(View* view, const bVector3* pos, const bMatrix4* world
     }
     if (mFlashing && mFlashTimer > 0.0f) return 1;
     mLastRenderFlags = flags;
+    // No ground probe yet: the car stands where it is placed.
+    mGroundHeight = pos->z;
+    const bool shadowView = view->mID == EVIEW_SHADOWMAP1 || view->mID == EVIEW_SHADOWMAP2 ||
+                            view->mID == EVIEW_SHADOWMAPCAR1 || view->mID == EVIEW_SHADOWMAPCAR2 ||
+                            view->mID == EVIEW_DEPTHTEXTURE;
+    if (!shadowView && usage != CARRENDERUSAGE_GHOST && !reduced) DrawAmbientShadow(view, pos, &car);
 
     const bMatrix4* bodyMatrix = FrameMatrix(car);
     if (bodyMatrix == nullptr) return 0;
@@ -148,25 +179,67 @@ int CarRenderInfo::Render(View* view, const bVector3* pos, const bMatrix4* world
         if (mRideInfo != nullptr && !mRideInfo->IsPartEnabled(slot) && slot != CARSLOTID_BASE) continue;
         if (flaggedReduced && slot != CARSLOTID_BODY && slot != CARSLOTID_BASE) continue;
         u32 f = flags;
-        if (vinyls && slot == CARSLOTID_BODY) f |= kVinylFlag;
+        if (IsWindowSlot(slot)) f |= kTranslucentPartFlag;
+        if (slot >= CARSLOTID_WINDOW_FRONT && slot <= CARSLOTID_WINDOW_REAR_RIGHT) f |= kDamageableGlassFlag;
+        if (vinyls && CarriesVinyls(slot)) f |= kVinylFlag;
         submit(model, bodyMatrix, f);
         if (vinyls && IsWindowSlot(slot)) {
-            // The skinned glass goes on top, biased towards the camera so it wins the depth test.
+            // The skinned glass goes on top, biased towards the camera so it
+            // wins the depth test. The table applies as the model is queued,
+            // so the window's own goes straight back for the next draw.
             bMatrix4 biased = car;
             if (mCameraDistance > 0.0f) view->BiasMatrixForZSorting(&biased, (mCameraDistance - 0.01f) / mCameraDistance);
-            submit(model, FrameMatrix(biased), (f | kSkinnedWindowFlag) & ~0x400000u);
+            eReplacementTextures* own = model->GetReplacementTextureTable();
+            model->AttachReplacementTextureTable(&mSkinnedWindowTextures);
+            submit(model, FrameMatrix(biased), (f | kSkinnedWindowFlag) & ~kDamageableGlassFlag);
+            model->AttachReplacementTextureTable(own);
         }
     }
+    auto markerMatrix = [](const ePositionMarker* marker) {
+        bMatrix4 m;
+        for (int r = 0; r < 4; ++r)
+            m[r] = bVector4(marker->mMatrix[r * 4], marker->mMatrix[r * 4 + 1], marker->mMatrix[r * 4 + 2],
+                            marker->mMatrix[r * 4 + 3]);
+        return m;
+    };
+    auto shown = [&](int slot) { return IsHidden(slot, mBodyLOD) ? nullptr : GetModel(slot, mBodyLOD); };
     if (exhaustOnMarkers) {
         eModel* tip = GetModel(CARSLOTID_EXHAUST, mBodyLOD);
         for (int i = 0; i < 3; ++i) {
             const ePositionMarker* marker = GetMarker(kExhaustMarkers[i]);
             if (marker == nullptr) continue;
-            bMatrix4 m;
-            for (int r = 0; r < 4; ++r)
-                m[r] = bVector4(marker->mMatrix[r * 4], marker->mMatrix[r * 4 + 1], marker->mMatrix[r * 4 + 2],
-                                marker->mMatrix[r * 4 + 3]);
-            submit(tip, FrameMatrix(Then(m, car)), i == 1 ? flags | kMirrorFlag : flags);
+            submit(tip, FrameMatrix(Then(markerMatrix(marker), car)), i == 1 ? flags | kMirrorFlag : flags);
+        }
+    }
+    if (!flaggedReduced) {
+        // Plates stand on their markers turned a quarter turn about y.
+        if (usage != CARRENDERUSAGE_GHOST)
+            if (eModel* plate = shown(CARSLOTID_LICENSE_PLATE))
+                for (int i : {kFrontPlateMarker, kRearPlateMarker})
+                    if (const ePositionMarker* marker = GetMarker(i)) {
+                        bMatrix4 quarter, identity;
+                        bIdentity(&identity);
+                        eRotateY(&quarter, &identity, 0x4000);
+                        submit(plate, FrameMatrix(Then(Then(quarter, markerMatrix(marker)), car)), flags);
+                    }
+        if (eModel* scoop = shown(CARSLOTID_ROOFSCOOP)) {
+            const ePositionMarker* marker = GetMarker(kRoofScoopMarker);
+            submit(scoop, FrameMatrix(marker ? Then(markerMatrix(marker), car) : car),
+                   vinyls ? flags | kVinylFlag : flags);
+        }
+        for (int side = 0; side < 2; ++side) {
+            const int slot = side == 0 ? CARSLOTID_SEAT_LEFT : CARSLOTID_SEAT_RIGHT;
+            const ePositionMarker* marker = GetMarker(side == 0 ? kSeatLeftMarker : kSeatRightMarker);
+            if (mRideInfo != nullptr && mRideInfo->GetPart(slot) != nullptr && marker != nullptr)
+                submit(shown(slot), FrameMatrix(Then(markerMatrix(marker), car)), flags);
+        }
+        // A kit spoiler sits on the base's mount; the stock one is modelled in place.
+        if (eModel* spoiler = shown(CARSLOTID_SPOILER)) {
+            const DBCarPart* part = mRideInfo ? mRideInfo->GetPart(CARSLOTID_SPOILER) : nullptr;
+            const ePositionMarker* mount = GetMarker(kSpoilerMarker);
+            const bool onMount = mount != nullptr && part != nullptr && part->mKit >= 1;
+            submit(spoiler, FrameMatrix(onMount ? Then(markerMatrix(mount), car) : car),
+                   vinyls ? flags | kVinylFlag : flags);
         }
     }
     if (wheels == nullptr || mTireLOD < 0 || flaggedReduced) return 1;
@@ -192,4 +265,63 @@ int CarRenderInfo::Render(View* view, const bVector3* pos, const bMatrix4* world
         submit(GetModel(rotor, mTireLOD), FrameMatrix(mirrored(wheelSpin[i])), left ? flags | kMirrorFlag : flags);
     }
     return 1;
+}
+
+void CarRenderInfo::BuildAmbientShadow(const bVector3* pos, const bMatrix4* car, ShadowGrid& grid) const {
+    const float h = pos->z - mGroundHeight;
+    const float fade = h <= 0.0f ? 0.0f : h < kShadowFadeHeight ? h / kShadowFadeHeight : 1.0f;
+    grid.mAlpha = u8(std::min(0xFE, int(float(kShadowAlpha) * (1.0f - fade))));
+    grid.mCarSpace = InFrontEndView();
+    // Away from the sun: its direction turned into car space, a third of it.
+    const bVector3 sunAt = GetCarShadowLightPosition();
+    const bVector3 toSun = bNormalize(bVector3(sunAt.x - pos->x, sunAt.y - pos->y, sunAt.z - pos->z));
+    const float sx = toSun.x * car->v0.x + toSun.y * car->v0.y + toSun.z * car->v0.z;
+    const float sy = toSun.x * car->v1.x + toSun.y * car->v1.y + toSun.z * car->v1.z;
+    const float cx = 0.5f * (mBoundingBoxMin.x + mBoundingBoxMax.x) - sx / 3.0f;
+    const float cy = 0.5f * (mBoundingBoxMin.y + mBoundingBoxMax.y) - sy / 3.0f;
+    const float hx = 0.5f * (mBoundingBoxMax.x - mBoundingBoxMin.x) * 1.14f;
+    const float hy = 0.5f * (mBoundingBoxMax.y - mBoundingBoxMin.y) * 1.12f;
+    const bVector3 up = bNormalize(bVector3(car->v2.x, car->v2.y, car->v2.z));
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i) {
+            const int k = j * 4 + i;
+            const float x = cx - hx + 2.0f * hx * float(i) / 3.0f, y = cy - hy + 2.0f * hy * float(j) / 3.0f;
+            grid.mUV[k][0] = float(i) / 3.0f;
+            grid.mUV[k][1] = float(j) / 3.0f;
+            if (grid.mCarSpace) {
+                // In the car's own plane, down to its floor.
+                grid.mVertices[k] = bVector3(x - up.x * mShadowFloorOffset, y - up.y * mShadowFloorOffset,
+                                             -up.z * mShadowFloorOffset);
+            } else {
+                // In the world, flat on the ground under the car.
+                grid.mVertices[k] = bVector3(pos->x + x * car->v0.x + y * car->v1.x,
+                                             pos->y + x * car->v0.y + y * car->v1.y, mGroundHeight);
+            }
+        }
+}
+
+void CarRenderInfo::DrawAmbientShadow(View* view, const bVector3* pos, const bMatrix4* car) {
+    if (mShadowTexture == nullptr) return;
+    ShadowGrid grid;
+    BuildAmbientShadow(pos, car, grid);
+    if (grid.mAlpha == 0) return;
+    bMatrix4 identity;
+    bIdentity(&identity);
+    const bMatrix4* placed = grid.mCarSpace ? car : &identity;
+    // Darkening by the vertex colour's alpha: the grid reads the same whether
+    // the disc has the shadow's texture or the default stands in for it.
+    const u32 colour = grid.mAlpha;
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            ePoly quad;
+            const int corners[4] = {j * 4 + i, j * 4 + i + 1, (j + 1) * 4 + i + 1, (j + 1) * 4 + i};
+            for (int c = 0; c < 4; ++c) {
+                const bVector3& v = grid.mVertices[corners[c]];
+                quad.mCorners[c][0] = v.x, quad.mCorners[c][1] = v.y, quad.mCorners[c][2] = v.z;
+                quad.mUV[c][0] = grid.mUV[corners[c]][0];
+                quad.mUV[c][1] = grid.mUV[corners[c]][1];
+                quad.mColours[c] = colour;
+            }
+            eViewPlatInterface::Render(view, &quad, mShadowTexture, placed, QUAD_VERTEX_COLOUR, 0.0f);
+        }
 }

@@ -13,6 +13,7 @@
 #include "render/engine/display.h"
 #include "render/engine/render_hooks.h"
 #include "render/engine/view.h"
+#include "sim/iface/nis.h"
 #include "sim/sim/sim_service.h"
 
 #include <algorithm>
@@ -312,6 +313,9 @@ void CarRenderConn::Update(float dt, const RenderConn::Pkt_Car_Service& packet) 
         mDriverName = static_cast<char*>(bMalloc(int(n + 1), 0));
         if (mDriverName) std::memcpy(mDriverName, packet.mDriverName, n + 1);
     }
+    mContrailOn = false;
+    mContrailAmount = 0.0f;
+    if ((mFlags & FLAG_PLAYER) || packet.mContrailAmount >= 1e-6f) UpdateContrails(packet);
     // Rear wheels skidding past 2 damp the body roll.
     const float skid = std::max(std::fabs(packet.mSkid[2]) + std::fabs(packet.mSkid[3]) - 2.0f, 0.0f);
     CarAnim::UpdateRenderMatrix(mAnim, mPose, mParams, frame, 1.0f / (1.0f + 10.0f * skid), 1.0f,
@@ -326,12 +330,42 @@ int CarRenderConn::DriverNameAlphaAt(float distance) const {
     return alpha > 0 ? alpha : -1;
 }
 
+void CarRenderConn::UpdateContrails(const RenderConn::Pkt_Car_Service& packet) {
+    const float speed = mWorldRef.GetMatrix() ? bLength(&mWorldRef.GetVelocity()) : 0.0f;
+    const bool on = !INIS::Exists() &&
+                    (packet.mNOS || speed >= 23.0f || (packet.mContrailAmount > 1e-6f && speed >= 1.0f));
+    mContrailOn = on;
+    mContrailAmount = on ? packet.mContrailAmount : 0.0f;
+}
+
+u32 VehicleRenderConn::sRearViewMirrorAnchor = 0;
+
+bool VehicleRenderConn::IsLeftOutOfView(const View* view) const {
+    if (view == nullptr) return true;
+    const u32 self = GetWorldID();
+    const ICameraMover* mover = view->GetCameraMover();
+    if (mover != nullptr && mover->GetAnchorID() == self && !mover->IsRenderCarPOV()) return true;
+    auto playerMover = [](int id) { return View::sViews[id].GetCameraMover(); };
+    if (view->mID == EVIEW_PLAYER1_REFLECTION || view->mID == EVIEW_PLAYER2_REFLECTION) {
+        const ICameraMover* player = playerMover(view->mID == EVIEW_PLAYER1_REFLECTION ? EVIEW_PLAYER1 : EVIEW_PLAYER2);
+        if (player != nullptr && player->GetAnchorID() == self && !player->IsOutsidePOV()) return true;
+    }
+    if (view->mID >= EVIEW_ENVMAP0F && view->mID <= EVIEW_ENVMAP0D) {
+        const ICameraMover* player = playerMover(EVIEW_PLAYER1);
+        if (player != nullptr && player->GetAnchorID() == self) return true;
+    }
+    if (view->mID == EVIEW_PLAYER1_RVM) {
+        sRearViewMirrorAnchor = mover != nullptr ? mover->GetAnchorID() : 0;
+        if (sRearViewMirrorAnchor != 0 && sRearViewMirrorAnchor == self) return true;
+    }
+    return false;
+}
+
 void CarRenderConn::OnRender(View* view, int reflection, unsigned options) {
     if (mHidden || mState != STATE_UPDATED || view == nullptr) return;
     if (mLastPreRenderFrame != eFrameCounter) mViewDistance = kMaxViewDistance;
     mLastPreRenderFrame = eFrameCounter;
-    const ICameraMover* mover = view->GetCameraMover();
-    if (mover != nullptr && mover->GetAnchorID() == GetWorldID() && !mover->IsRenderCarPOV()) return;
+    if (IsLeftOutOfView(view)) return;
     if (view->mID >= EVIEW_PLAYER1 && view->mID <= EVIEW_PLAYER1_RVM && view->GetCamera() != nullptr) {
         const bVector3 camera = view->GetCamera()->GetPosition();
         const bVector3 at(mPose.mBody.v3.x, mPose.mBody.v3.y, mPose.mBody.v3.z);

@@ -47,6 +47,12 @@ public:
     RideInfo* GetRideInfo() const { return mRideInfo; }
     CarRenderInfo* GetRenderInfo() const { return mRenderInfo; }
     u32 GetWorldID() const { return mWorldRef.GetWorldID(); }
+    // Whether the view's point of view leaves this vehicle out: the car its
+    // camera rides in (unless that camera shows it), the player's own car in
+    // the reflection and environment-map views while seen from inside it, and
+    // the rear-view mirror's own car. Records the mirror's anchor as it goes.
+    bool IsLeftOutOfView(const View* view) const;
+    static u32 sRearViewMirrorAnchor; // the world id the mirror view's camera follows; 0: none
 
     // Refused when a render state exists or the car has no type.
     bool Load(u32 worldId, int usage, bool commit, bool lowDetail, IAttachmentSystem* attachments);
@@ -108,6 +114,9 @@ public:
     // Tests drive frames by hand.
     void Fetch(float dt) { OnFetch(dt); }
     void Draw(View* view, int reflection, unsigned options) { OnRender(view, reflection, options); }
+    // The boost contrails of this frame: whether they are drawn and how strongly.
+    bool AreContrailsOn() const { return mContrailOn; }
+    float GetContrailAmount() const { return mContrailAmount; }
     // Distance from which a driver name would be drawn, and its alpha; -1 when not drawn.
     int DriverNameAlphaAt(float distance) const;
 
@@ -123,6 +132,7 @@ private:
     void UpdateParts(const RenderConn::Pkt_Car_Service& packet);
     void UpdateEffects(const RenderConn::Pkt_Car_Service& packet, u32 previousDamage, u32 lightChanges);
     void FireParticles(int position);
+    void UpdateContrails(const RenderConn::Pkt_Car_Service& packet);
     void BuildRenderMatrix(float dt);
     bool IsAnchorOf(int viewId) const;
     bool TestVisibility(float range) const;
@@ -142,6 +152,8 @@ private:
     int mUsage;
     u32 mFlags = 0;
     char* mDriverName = nullptr; // owned copy, from bMalloc
+    bool mContrailOn = false;
+    float mContrailAmount = 0.0f;
     int mNumBursts = 0, mLastBurstPosition = -1;
     u32 mPreviousZoneDamage = 0;
 };

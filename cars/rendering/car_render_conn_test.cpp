@@ -10,6 +10,7 @@
 #include "foundation/base/name_hash.h"
 #include "foundation/files/loaded_bundle_test_support.h"
 #include "render/assets/solid.h"
+#include "render/engine/view.h"
 #include "render/shading/light_material.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "tools/attrib/vault_writer.h"
@@ -210,6 +211,92 @@ TEST_F(CarRenderConns, ShiftEventsRockTheBodyOnlyOnceLoaded) {
     EXPECT_NE(c->GetFlags() & CarRenderConn::FLAG_MISS_SHIFT, 0u);
     c->Fetch(1.0f / 60.0f);
     EXPECT_EQ(c->GetFlags() & CarRenderConn::FLAG_MISS_SHIFT, 0u); // one burst, then cleared
+}
+
+// A camera mover of a given point of view, following the car of a world id.
+class PovMover : public ICameraMover {
+public:
+    PovMover(int view, u32 anchor, bool outside, bool showsCar) : ICameraMover(CM_NONE_TYPE, view, nullptr) {
+        mAnchor.mWorldID = anchor;
+        mOutside = outside;
+        mShowsCar = showsCar;
+    }
+    CameraAnchor* GetAnchor() const override { return const_cast<CameraAnchor*>(&mAnchor); }
+    bool IsOutsidePOV() const override { return mOutside; }
+    bool IsRenderCarPOV() const override { return mShowsCar; }
+    void Enable() override {}
+    void Disable() override {}
+
+private:
+    CameraAnchor mAnchor;
+    bool mOutside = true, mShowsCar = true;
+};
+
+TEST_F(CarRenderConns, EachViewsPointOfViewLeavesOutTheCarItRidesIn) {
+    CarRenderConn* c = Served();
+    ASSERT_NE(c, nullptr);
+    const u32 self = c->GetWorldID(), other = self + 1;
+    ASSERT_NE(self, 0u);
+    const struct {
+        int mDrawnIn, mMoverOn; // the view drawn and the view whose mover is set up
+        u32 mAnchor;
+        bool mOutside, mShowsCar;
+        bool mLeftOut;
+    } cases[] = {
+        {EVIEW_PLAYER1, EVIEW_PLAYER1, self, false, false, true},   // in the car, the car hidden
+        {EVIEW_PLAYER1, EVIEW_PLAYER1, self, false, true, false},   // a bumper view that shows it
+        {EVIEW_PLAYER1, EVIEW_PLAYER1, other, false, false, false}, // another car's camera
+        {EVIEW_PLAYER1_REFLECTION, EVIEW_PLAYER1, self, false, true, true},
+        {EVIEW_PLAYER1_REFLECTION, EVIEW_PLAYER1, self, true, true, false}, // chased from outside
+        {EVIEW_PLAYER2_REFLECTION, EVIEW_PLAYER2, self, false, true, true},
+        {EVIEW_PLAYER2_REFLECTION, EVIEW_PLAYER1, self, false, true, false}, // player 1's car is not player 2's
+        {EVIEW_ENVMAP0F, EVIEW_PLAYER1, self, true, true, true},
+        {EVIEW_ENVMAP0D, EVIEW_PLAYER1, other, true, true, false},
+        {EVIEW_PLAYER1_RVM, EVIEW_PLAYER1_RVM, self, true, true, true},
+        {EVIEW_PLAYER1_RVM, EVIEW_PLAYER1_RVM, other, true, true, false},
+    };
+    for (const auto& k : cases) {
+        PovMover mover(k.mMoverOn, k.mAnchor, k.mOutside, k.mShowsCar);
+        View::sViews[k.mMoverOn].AttachGameCameraMover(&mover);
+        EXPECT_EQ(c->IsLeftOutOfView(&View::sViews[k.mDrawnIn]), k.mLeftOut)
+            << k.mDrawnIn << " " << k.mMoverOn << " " << (k.mAnchor == self) << k.mOutside << k.mShowsCar;
+        if (k.mDrawnIn == EVIEW_PLAYER1_RVM) EXPECT_EQ(VehicleRenderConn::sRearViewMirrorAnchor, k.mAnchor);
+        View::sViews[k.mMoverOn].UnattachGameCameraMover(&mover);
+    }
+    EXPECT_FALSE(c->IsLeftOutOfView(&View::sViews[EVIEW_PLAYER1])); // no mover: nothing is left out
+}
+
+TEST_F(CarRenderConns, ContrailsFollowNitrousForThePlayerAndTheirAmountForOthers) {
+    const struct {
+        int mUsage;
+        bool mNitrous;
+        float mAmount;
+        bool mOn;
+        float mAmountOut;
+    } cases[] = {
+        {CARRENDERUSAGE_PLAYER, true, 0.0f, true, 0.0f},
+        {CARRENDERUSAGE_PLAYER, true, 0.6f, true, 0.6f},
+        {CARRENDERUSAGE_PLAYER, false, 0.0f, false, 0.0f}, // standing: neither nitrous nor speed
+        {CARRENDERUSAGE_AI_RACER, true, 0.0f, false, 0.0f}, // another car without an amount is never asked
+        {CARRENDERUSAGE_AI_RACER, true, 0.6f, true, 0.6f},
+        {CARRENDERUSAGE_AI_RACER, false, 0.6f, false, 0.0f}, // an amount wants a moving car
+    };
+    u32 worldId = 20;
+    for (const auto& k : cases) {
+        CarRenderConn* c = Open(kPlainKey, worldId++, k.mUsage);
+        ASSERT_NE(c, nullptr);
+        c->FinishLoadingForTests();
+        mCar.mFill = [&](Pkt_Car_Service& p) {
+            p.mNOS = k.mNitrous;
+            p.mContrailAmount = k.mAmount;
+        };
+        c->Fetch(1.0f / 60.0f);
+        c->Fetch(1.0f / 60.0f);
+        EXPECT_EQ(c->AreContrailsOn(), k.mOn) << k.mUsage << " " << k.mNitrous << " " << k.mAmount;
+        EXPECT_FLOAT_EQ(c->GetContrailAmount(), k.mAmountOut);
+        mConns.pop_back();
+        delete c;
+    }
 }
 
 } // namespace

@@ -501,6 +501,76 @@ void CarRenderInfo::Refresh() {
             p->mMarker = static_cast<const ePositionMarker*>(gDefragFixer.Fix(const_cast<ePositionMarker*>(p->mMarker)));
 }
 
+namespace {
+
+// Flare types of the light markers (by name, or by hash where the name is
+// only known by it); markers missing here carry no light.
+int LightFlareType(u32 hash) {
+    struct Entry {
+        u32 mHash;
+        s8 mType;
+    };
+    static const Entry* const table = [] {
+        static Entry t[] = {
+            {bStringHash("HEADLIGHT_LEFT"), 0},         {bStringHash("HEADLIGHT_RIGHT"), 0},
+            {bStringHash("HEADLIGHT_CENTRE"), 0},       {bStringHash("BRAKELIGHT_LEFT"), 1},
+            {bStringHash("BRAKELIGHT_RIGHT"), 1},       {bStringHash("BRAKELIGHT_CENTRE"), 1},
+            {bStringHash("BRAKELIGHT_LEFT_EXTRA"), 1},  {bStringHash("BRAKELIGHT_RIGHT_EXTRA"), 1},
+            {0x12B1291Bu, 1},                           {0xB0C05E0Eu, 1},
+            {bStringHash("REVERSE_LEFT"), 3},           {bStringHash("REVERSE_RIGHT"), 3},
+            {bStringHash("COPLIGHTRED"), 5},            {bStringHash("COPLIGHTBLUE"), 6},
+            {bStringHash("COPLIGHTWHITE"), 7},          {0x41489594u, 10},
+            {0x6A52A241u, 11},                          {bStringHash("COPLIGHTORANGE"), 12},
+            {0, -1},
+        };
+        return t;
+    }();
+    for (const Entry* e = table; e->mType >= 0; ++e)
+        if (e->mHash == hash) return e->mType;
+    return -1;
+}
+
+constexpr int kReverseLightType = 3;
+
+bool IsCopLightType(int type) { return (type >= 5 && type <= 7) || (type >= 10 && type <= 12); }
+
+} // namespace
+
+void CarRenderInfo::CreateCarLightFlares() {
+    mNumLightFlares = 0;
+    if (mCarTypeInfo == nullptr) return;
+    for (int slot = kNumCarPartModelSlots - 1; slot >= 0; --slot) {
+        const eModel* model = GetModel(slot, mMinLOD);
+        if (model == nullptr) continue;
+        for (const ePositionMarker* m = model->GetPostionMarker(static_cast<const ePositionMarker*>(nullptr)); m;
+             m = model->GetPostionMarker(m)) {
+            const int type = LightFlareType(m->mNameHash);
+            if (type < 0) continue;
+            // A reverse light comes from one slot: the first that carries it.
+            bool taken = false;
+            if (type == kReverseLightType)
+                for (int i = 0; i < mNumLightFlares && !taken; ++i)
+                    taken = mLightFlares[i].mNameHash == m->mNameHash && mLightFlareSlots[i] != slot;
+            if (taken) continue;
+            if (mNumLightFlares == kMaxLightFlares) {
+                ++mNumLightFlaresRefused;
+                continue;
+            }
+            eLightFlare& f = mLightFlares[mNumLightFlares];
+            f = eLightFlare{};
+            f.mNameHash = m->mNameHash;
+            f.mType = s8(type);
+            f.mFlags = IsCopLightType(type) ? 2 : 4;
+            for (int k = 0; k < 3; ++k) {
+                f.mPosition[k] = m->mMatrix[12 + k];
+                f.mDirection[k] = m->mMatrix[8 + k];
+            }
+            f.mReflectionHeight = 0.0f; // the position's w
+            mLightFlareSlots[mNumLightFlares++] = s16(slot);
+        }
+    }
+}
+
 int CarRenderInfo::GetEmitterPositions(CarEmitterPosition*& list, const unsigned* hashes, int count) {
     if (mCarTypeInfo == nullptr || CarEmitterPositionSlotPool == nullptr) return 0;
     int added = 0;

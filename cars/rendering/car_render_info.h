@@ -7,6 +7,7 @@
 #include "cars/loading/car_texture_inventory.h"
 #include "cars/rendering/car_part_culler.h"
 #include "render/shading/dynamic_light.h"
+#include "render/shading/light_flare.h"
 #include "render/assets/replacement_textures.h"
 #include "foundation/math/bvector.h"
 
@@ -76,8 +77,11 @@ public:
     // The head and tail light of the car's light pack, named after its type.
     void InitCarDynamicLights();
     void CloseCarDynamicLights();
-    // The car's light flares come with the car lights' module; until then a car has none.
-    void CreateCarLightFlares() {}
+    // One flare per light marker of the models at the lowest LOD, made again
+    // from the models there are now; none without a car type record.
+    void CreateCarLightFlares();
+    int GetNumLightFlares() const { return mNumLightFlares; }
+    const eLightFlare* GetLightFlare(int i) const { return i >= 0 && i < mNumLightFlares ? &mLightFlares[i] : nullptr; }
     int GetEmitterPositions(CarEmitterPosition*& list, const unsigned* hashes, int count);
 
     // The body's custom paint as 0xRRGGBBAA from its material's diffuse low
@@ -101,10 +105,24 @@ public:
     int Render(View* view, const bVector3* pos, const bMatrix4* world, const bMatrix4* body, const bMatrix4* wheels,
                const bMatrix4* wheelSteering, const bMatrix4* wheelSpin, u32 flags, int, unsigned options, int reduced,
                float shadowParam);
+    // The ground shadow under the car: a 4 x 4 grid over the body's box
+    // (widened, pushed away from the sun) in the space it is drawn in, with
+    // its texture coordinates and the alpha its height above the ground leaves.
+    struct ShadowGrid {
+        bVector3 mVertices[16];
+        float mUV[16][2];
+        u8 mAlpha;
+        bool mCarSpace; // drawn with the car's matrix (the front end), else in world space
+    };
+    void BuildAmbientShadow(const bVector3* pos, const bMatrix4* car, ShadowGrid& grid) const;
+    void DrawAmbientShadow(View* view, const bVector3* pos, const bMatrix4* car);
     // The reset flash: the timer runs from -0.07 to 0.05 s while flashing, the car hidden above 0.
     void UpdateFlashing(float wallDt);
 
     static constexpr int kNumMarkers = 10;
+    // A car's lights and cop lights: markers past this are left without a flare and counted.
+    static constexpr int kMaxLightFlares = 32;
+    int mNumLightFlaresRefused = 0;
     // Model textures pointed at the car's own: the rear copies of front
     // models, painted parts (by paint mode), windows, lights, skinned windows.
     eReplacementTextureTable<9> mMiscTextures;
@@ -152,6 +170,8 @@ public:
     int mNumModelsSubmitted = 0; // by the last Render: what tests and traces read
     u32 mLastRenderFlags = 0;    // the flags the last Render drew the body with
     TextureInfo* mShadowTexture = nullptr; // "CARSHADOW", the default standing in; not owned
+    float mGroundHeight = 0.0f;      // under the car, set by each Render
+    float mShadowFloorOffset = 0.0f; // a front-end car's origin above its floor
 
 private:
     void FreeModel(int slot, int lod);
@@ -162,6 +182,9 @@ private:
     CarPartModel mPartModels[kNumCarPartModelSlots][kNumCarPartLods];
     const ePositionMarker* mMarkers[kNumMarkers] = {};
     CarEmitterPosition* mEmitterPositions[kNumCarEffectPositions] = {};
+    eLightFlare mLightFlares[kMaxLightFlares] = {};
+    s16 mLightFlareSlots[kMaxLightFlares] = {}; // the slot each flare's marker came from
+    int mNumLightFlares = 0;
     bool mBoxEmpty = true;
     bool mLightsLinked = false; // both dynamic lights are in the pack's list
 };

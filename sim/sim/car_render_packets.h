@@ -158,6 +158,7 @@ public:
     float mUnused = 0.0f;
     bool mInvulnerable = false;
     bool mNOS = false;
+    float mContrailAmount = 0.0f; // boost contrails; the car behaviours leave it 0
     bool mEngineBlown = false;
     bool mDriverClass8 = false;
     int mShiftStatus = 0;
