@@ -1,7 +1,7 @@
 # kerbline --skip-fe with five AI racers (six cars, the most a race holds):
 # every racer thinks in slot 3, and a capture of the run replays in step to
-# its end, the frame checksum's vehicle sum covering each car's driving input
-# and the names of its goal and action.
+# its end, the frame checksum's vehicle sum covering each car's driving input,
+# the names of its goal and action and its predicted-collision records.
 set(dir ${WORK}/ai_racers_replay)
 file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir})
@@ -21,6 +21,11 @@ foreach(i 1 2 3 4 5)
     message(FATAL_ERROR "AI racer ${i} does not think in slot 3:\n${text}")
   endif()
 endforeach()
+# Every car is an avoidable body; on the grid the neighbour lists agree with
+# the pairwise footprint overlaps of the cars' live positions.
+if(NOT text MATCHES "avoidables: 6 bodies on the grid; neighbour lists equal the pairwise overlaps\n")
+  message(FATAL_ERROR "the neighbour lists on the grid are wrong:\n${text}")
+endif()
 string(REGEX MATCH "frames: [0-9]+; wall-clock time: [^\n]*" captured "${text}")
 
 run(rc text --replay ${dir}/race.jlg)
