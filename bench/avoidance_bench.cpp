@@ -121,8 +121,9 @@ driveline::gate_vector<78> Road() {
 // Six cars within 12 m, all on the same road: detection, then handling with
 // every record resolved (brake behind, passes on both sides) and the smoothing.
 void BM_PredictionAndHandlingSixBunched(benchmark::State& state) {
+    const driveline::gate_vector<78> road = Road();
     driveline::gate_vector<78> rings[6];
-    for (auto& r : rings) r = Road();
+    for (auto& r : rings) r = road;
     const float lanes[6] = {0.0f, -3.0f, 3.0f, 0.0f, -3.0f, 3.0f};
     const float along[6] = {1.0f, 4.0f, 6.0f, 9.0f, 11.0f, 13.0f};
     auto car = [&](int i) {
@@ -140,7 +141,7 @@ void BM_PredictionAndHandlingSixBunched(benchmark::State& state) {
     s.step = 2.85f / 28.0f;
     Host host;
     for (auto _ : state) {
-        rings[0] = Road();
+        rings[0] = road;  // the upkeep's clean-up before every pass
         CollisionHandlingData cars[5];
         for (int i = 0; i < 5; ++i) cars[i] = CollisionHandlingData{nullptr, false, car(i + 1)};
         driveline::DetectAlongGates(car(0), cars, 5, s, host);
@@ -158,3 +159,5 @@ void BM_PredictionAndHandlingSixBunched(benchmark::State& state) {
 BENCHMARK(BM_PredictionAndHandlingSixBunched);
 
 } // namespace
+
+BENCHMARK_MAIN();
