@@ -21,15 +21,19 @@ foreach(i 1 2 3 4 5)
     message(FATAL_ERROR "AI racer ${i} does not think in slot 3:\n${text}")
   endif()
 endforeach()
-# Every car is an avoidable body; on the grid the neighbour lists agree with
-# the pairwise footprint overlaps of the cars' live positions.
-if(NOT text MATCHES "avoidables: 6 bodies on the grid; neighbour lists equal the pairwise overlaps\n")
-  message(FATAL_ERROR "the neighbour lists on the grid are wrong:\n${text}")
-endif()
 string(REGEX MATCH "frames: [0-9]+; wall-clock time: [^\n]*" captured "${text}")
 
 run(rc text --replay ${dir}/race.jlg)
 string(REGEX MATCH "frames: [0-9]+; wall-clock time: [^\n]*" replayed "${text}")
 if(NOT rc EQUAL 0 OR NOT text MATCHES "replay: ran to its end after 400 frames" OR NOT replayed STREQUAL captured)
   message(FATAL_ERROR "the replay drifted (${rc}):\n captured: ${captured}\n${text}")
+endif()
+
+# Every car is an avoidable body: on the grid the neighbour lists agree with
+# the pairwise footprint overlaps of the cars' live positions. (A wall-clock
+# run this short may end before the first refresh, so the check runs on
+# simulated time.)
+run(rc text ${args} --frames 120)
+if(NOT rc EQUAL 0 OR NOT text MATCHES "avoidables: 6 bodies on the grid; neighbour lists equal the pairwise overlaps\n")
+  message(FATAL_ERROR "the neighbour lists on the grid are wrong (${rc}):\n${text}")
 endif()
