@@ -13,6 +13,9 @@ void FetchPlayerInput() {
 
 const bool sInstalled = [] {
     Sim::gAICalls.mTrackAITargets = &AITarget::TrackAll;
+    Sim::gAICalls.mRegisterTarget = &AITarget::Register;
+    Sim::gAICalls.mUnRegisterTarget = &AITarget::UnRegister;
+    Sim::gAICalls.mTrackTarget = &AITarget::Track;
     Sim::gAICalls.mFetchPlayerInput = &FetchPlayerInput;
     return true;
 }();

@@ -69,7 +69,7 @@ const Attrib::Collection* AIAttributesOf(const Attrib::Instance* pvehicle) {
 AIVehicle::AIVehicle(const BehaviorParams& params, float rate, float phase, Sim::TaskMode mode,
                      unsigned extraInterfaces)
     : VehicleBehavior(params, extraInterfaces + 2), IVehicleAI(params.mOwner->GetCOMObject()),
-      IInput(params.mOwner->GetCOMObject()), mAttributes(AIAttributesOf(params.mOwner->GetAttributes()), 0) {
+      IInput(params.mOwner->GetCOMObject()), AIAvoidable(params.mOwner), mAttributes(AIAttributesOf(params.mOwner->GetAttributes()), 0) {
     ISimable* owner = GetOwner();
     mCollisionBody = Find<ICollisionBody>(owner);
     BuildPerformance();
@@ -96,6 +96,7 @@ AIVehicle::~AIVehicle() {
     delete mController;
     delete mStrategy;
     delete mMistakes;
+    ClearCollisions();  // while the scratch heap is still held
 }
 
 Behavior* AIVehicle::Construct(const BehaviorParams& params) {
@@ -176,6 +177,7 @@ void AIVehicle::ResetInternals() {
 
 void AIVehicle::Reset() {
     mDragGearFlags[0] = mDragGearFlags[1] = true;
+    ClearCollisions();
     SetStrategiesAndMistakes();
 }
 

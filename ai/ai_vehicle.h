@@ -12,15 +12,18 @@
 #include "ai/ai_reactions.h"
 #include "ai/ai_target.h"
 #include "ai/driveline/ai_heap.h"
+#include "ai/driveline/collision_gates.h"
 #include "ai/driveline/road_gate.h"
 #include "ai/aivehicle_format.h"
 #include "ai/aggression_format.h"
+#include "ai/tactics/avoidable.h"
 #include "ai/driveline/rired_solve.h"
 #include "physics/behavior.h"
 #include "sim/attrib/attrib.h"
 #include "sim/iface/input.h"
 #include "sim/iface/vehicle_ai.h"
 #include "sim/sim/sim_collision.h"
+#include "foundation/utl/fast_vector.h"
 
 #include <memory>
 
@@ -34,7 +37,11 @@ class IEngine;
 class ITransmission;
 class WRoadNav;
 
-class AIVehicle : public VehicleBehavior, public IVehicleAI, public IInput, public Sim::Collision::IListener {
+class AIVehicle : public VehicleBehavior,
+                  public IVehicleAI,
+                  public IInput,
+                  public Sim::Collision::IListener,
+                  public AIAvoidable {
 public:
     static constexpr int kPriority = -10;
     static constexpr int kThinkSlot = 3;
@@ -193,6 +200,39 @@ public:
     void SetDragStagingValue(float value) { mDragStagingValue = value; }
     float GetMaxTorque() const { return mMaxTorque; } // N m, with the rpm of the peak
     float GetTorqueRired() const { return mTorqueRired; }
+
+    // Avoidance: the car announces its place to the neighbour lists while it
+    // is avoidable, reaching at least the avoidable radius and 2 s of travel.
+    void MakeAIAvoidable(bool on) { mAIAvoidable = on; }
+    bool IsAIAvoidable() const;
+    bool OnUpdateAvoidable(UMath::Vector3& position, float& radius) override;
+    void SetAvoidableRadius(float radius) { mAvoidableRadius = radius; }
+    const AIAvoidable::Neighbours& GetAvoidableList() const { return GetAvoidableNeighbors(); }
+    const AIAvoidable* GetAvoidable() const override { return this; }
+
+    // Predicted collisions with the cars around (one record per car, from the
+    // AI scratch heap) and the resolutions applied to the own gates.
+    using CollisionInfoVector = UTL::FastVector<AI::CollisionInfo*>;
+    using CollisionHandlingVector = UTL::FastVector<CollisionHandlingData>;
+    static void SetAIVehicleFutureInfo(IVehicleAI* ai, AIVehicleFutureInfo& out);
+    AI::CollisionInfo* GetCollisionInfo(const IVehicleAI* other) const;
+    const CollisionInfoVector& GetCollisionInfoVector() const { return mCollisionInfos; }
+    AI::CollisionInfo* const* GetCollisionInfos(unsigned& count) const override {
+        count = mCollisionInfos.size();
+        return mCollisionInfos.begin();
+    }
+    void GetCollisionHandlingVector(CollisionHandlingVector& out, bool knownOnly) const;
+    void DetectPossibleCollisions(float step, float dt) override;
+    void HandleCollisions(float step) override;
+    void BrakeBehind(const AIVehicleFutureInfo& own, const AIVehicleFutureInfo& other, float time, float gap,
+                     float strength, float followRired);
+    void SetLineOffset(unsigned gate);
+    void SmoothCutGates() override;
+    void ClearCollisions() override;
+    void EnableObstacleAvoidance() { mObstacleAvoidance = true; }
+    void DisableObstacleAvoidance() { mObstacleAvoidance = false; }
+    bool IsObstacleAvoidanceEnabled() const { return mObstacleAvoidance; }
+    driveline::gate_vector<78>* GetGateVector() override { return &mGates; }
 
     // Sim::Collision::IListener: a crash may end the current mistake.
     void OnCollision(const Sim::Collision::Info& info) override;
@@ -370,6 +410,11 @@ private:
     // Keeps the shared AI scratch heap alive for the car's whole life.
     AIHeapRef mScratchHeap;
     driveline::gate_vector<78> mGates;
+    // Avoidance and predicted collisions.
+    bool mAIAvoidable = true;
+    float mAvoidableRadius = kMinAvoidableRadius;
+    bool mObstacleAvoidance = true;
+    CollisionInfoVector mCollisionInfos;  // records owned, on the scratch heap
     // Racing-line upkeep.
     int mDynamicGateCount = 5;                 // gates optimised at the last update
     UMath::Vector3 mLineStart{0.0f, 0.0f, 0.0f};  // behind gate 0: the car, at the first cookie's height

@@ -662,6 +662,9 @@ TEST_F(AIVehicles, TargetsAimOnlyAtRegisteredObjectsAndLetGoWhenTheyLeave) {
     mine.Aquire(static_cast<ISimable*>(b));
     theirs.Aquire(static_cast<ISimable*>(b));
     EXPECT_TRUE(mine.IsValid() && theirs.IsValid());
+    mine.Aquire(&theirs);  // the aim it has already: kept
+    EXPECT_TRUE(mine.IsValid());
+    EXPECT_EQ(mine.GetTargetObject(), static_cast<ISimable*>(b));
     AITarget::UnRegister(a);  // not in the set: nothing changes
     EXPECT_TRUE(mine.IsValid() && AITarget::CanAquire(b));
     AITarget::UnRegister(b);  // clears every target on b, whoever owns it
@@ -671,6 +674,32 @@ TEST_F(AIVehicles, TargetsAimOnlyAtRegisteredObjectsAndLetGoWhenTheyLeave) {
     EXPECT_EQ(placeOnly.GetDistanceTo(), 0.0f);  // no owner to measure from
     mine.Aquire(UMath::Vector3{30.0f, 0.0f, 40.0f});
     EXPECT_FLOAT_EQ(mine.GetDistanceTo(), 50.0f);
+}
+
+TEST_F(AIVehicles, EveryCarIsAnAvoidableAndKeepsNoRecordsOutsideARace) {
+    AITest::Car* car = NewCar();
+    auto* ai = static_cast<AIVehicle*>(car->LoadBehavior(BEHAVIOR_MECHANIC_AI, UCrc32("AIVehicle"), Sim::Param()));
+    ASSERT_NE(ai, nullptr);
+    bool listed = false;
+    for (const AIAvoidable* a : TheAvoidables()) listed = listed || a == ai;
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(ai->GetAvoidableOwner(), static_cast<UCOM::IUnknown*>(static_cast<ISimable*>(car)));
+    EXPECT_TRUE(ai->IsAIAvoidable());
+    ai->MakeAIAvoidable(false);
+    EXPECT_FALSE(ai->IsAIAvoidable());
+    ai->MakeAIAvoidable(true);
+    car->mActive = false;
+    EXPECT_FALSE(ai->IsAIAvoidable());
+    UMath::Vector3 at;
+    float radius = 0.0f;
+    EXPECT_FALSE(ai->OnUpdateAvoidable(at, radius));
+    // No race status: no prediction, and a pass leaves nothing behind.
+    ai->DetectPossibleCollisions(0.1f, 0.1f);
+    unsigned count = 1;
+    static_cast<IVehicleAI*>(ai)->GetCollisionInfos(count);
+    EXPECT_EQ(count, 0u);
+    ai->HandleCollisions(0.1f);
+    EXPECT_EQ(ai->GetGates().count, 0u);
 }
 
 TEST_F(AIVehicles, TargetingTestsTheStraightWayAndKeepsAnIdleTargetsFlag) {

@@ -1,7 +1,7 @@
 # kerbline --skip-fe with five AI racers (six cars, the most a race holds):
 # every racer thinks in slot 3, and a capture of the run replays in step to
-# its end, the frame checksum's vehicle sum covering each car's driving input
-# and the names of its goal and action.
+# its end, the frame checksum's vehicle sum covering each car's driving input,
+# the names of its goal and action and its predicted-collision records.
 set(dir ${WORK}/ai_racers_replay)
 file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir})
@@ -27,4 +27,13 @@ run(rc text --replay ${dir}/race.jlg)
 string(REGEX MATCH "frames: [0-9]+; wall-clock time: [^\n]*" replayed "${text}")
 if(NOT rc EQUAL 0 OR NOT text MATCHES "replay: ran to its end after 400 frames" OR NOT replayed STREQUAL captured)
   message(FATAL_ERROR "the replay drifted (${rc}):\n captured: ${captured}\n${text}")
+endif()
+
+# Every car is an avoidable body: on the grid the neighbour lists agree with
+# the pairwise footprint overlaps of the cars' live positions. (A wall-clock
+# run this short may end before the first refresh, so the check runs on
+# simulated time.)
+run(rc text ${args} --frames 120)
+if(NOT rc EQUAL 0 OR NOT text MATCHES "avoidables: 6 bodies on the grid; neighbour lists equal the pairwise overlaps\n")
+  message(FATAL_ERROR "the neighbour lists on the grid are wrong (${rc}):\n${text}")
 endif()

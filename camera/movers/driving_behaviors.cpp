@@ -2,7 +2,7 @@
 #include "camera/movers/driving_behaviors.h"
 
 #include "camera/movers/driving_camera_mover.h"
-#include "ai/avoidable.h"
+#include "camera/camera_avoidable.h"
 #include "foundation/math/bmath.h"
 #include "foundation/math/coord_sys.h"
 #include "physics/chassis/curve.h"
@@ -69,7 +69,7 @@ void DCDodgeCars::Update(float, bool, bool, const Attrib::Gen::camera*, const Ca
     if (!l.Enable || !(anchor->mVelMag > 5.0f)) return;
     const bVector3 heading = bNormalize(anchor->mVelocity);
     const float min2 = l.MinDistance * l.MinDistance, max2 = l.MaxDistance * l.MaxDistance;
-    for (const AIAvoidable* a : TheAvoidables()) {
+    for (const CameraAvoidable* a : TheCameraAvoidables()) {
         const IRigidBody* body = a->GetBody();
         const UMath::Vector3& sp = body->GetPosition();
         const UMath::Vector3& sv = body->GetLinearVelocity();

@@ -2,7 +2,7 @@
 #include "camera/movers/driving_behaviors.h"
 #include "camera/movers/driving_camera_mover.h"
 
-#include "ai/avoidable.h"
+#include "camera/camera_avoidable.h"
 #include "foundation/math/bmath.h"
 #include "sim/sim/body_test_stubs.h"
 #include "sim/attrib/attrib_test_support.h"
@@ -215,7 +215,7 @@ public:
     // render (x, y, z) = simulation (z, -x, y)
     static UMath::Vector3 Sim(const bVector3& r) { return UMath::Vector3{-r.y, r.z, r.x}; }
     UMath::Vector3 mPosition, mVelocity;
-    AIAvoidable mAvoidable;
+    CameraAvoidable mAvoidable;
 };
 
 TEST_F(Behaviors, DodgeLeansTowardsCarsCloseAheadWithinStrictBounds) {

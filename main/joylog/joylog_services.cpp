@@ -1,6 +1,7 @@
 // Header, seed, checksum and save services of the input log.
 #include "main/joylog/joylog_services.h"
 
+#include "ai/driveline/collision_gates.h"
 #include "audio/game_audio.h"
 #include "fe/engine/fe_services.h"
 #include "gameplay/race/race_status.h"
@@ -84,8 +85,8 @@ unsigned AddInputWord(unsigned sum, float value) {
 }
 
 // A 16-bit sum of the position words (their bit patterns) of every car in
-// the list of all cars, and of each car's driving input and the names of its
-// AI goal and action, so that a replay that moves or drives a car
+// the list of all cars, and of each car's driving input, the names of its
+// AI goal and action and its predicted-collision records, so that a replay that moves or drives a car
 // differently stops at the first frame it does; and of the player cameras'
 // current keys (eye, direction and the time multiplier, which steers the
 // simulation), so that one whose cameras drift stops too.
@@ -101,8 +102,19 @@ unsigned VehicleSum() {
                 sum = AddInputWord(sum, word);
             sum = (sum + (in->GetControlNOS() ? 1u : 0u)) & 0xFFFFu;
         }
-        if (const IVehicleAI* ai = simable != nullptr ? UCOM::QueryInterface<IVehicleAI>(simable) : nullptr)
+        if (const IVehicleAI* ai = simable != nullptr ? UCOM::QueryInterface<IVehicleAI>(simable) : nullptr) {
             sum = (sum + ai->GetGoalName().GetValue() + ai->GetActionName().GetValue()) & 0xFFFFu;
+            unsigned count = 0;
+            AI::CollisionInfo* const* records = ai->GetCollisionInfos(count);
+            sum = (sum + count) & 0xFFFFu;
+            for (unsigned i = 0; i < count; ++i) {
+                const AI::CollisionInfo& r = *records[i];
+                for (float word : {r.start_time, r.end_time, r.strength, r.room_left, r.room_right, r.clear_left,
+                                   r.clear_right, r.gap, r.hit_time, r.contact_timer})
+                    sum = AddWord(sum, word);
+                sum = (sum + unsigned(r.resolution)) & 0xFFFFu;
+            }
+        }
     }
     for (const Camera* camera : {Player1Camera, Player2Camera}) {
         if (!camera) continue;

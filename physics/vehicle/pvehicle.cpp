@@ -10,6 +10,7 @@
 #include "physics/rigid_body_params.h"
 #include "physics/vehicle/vehicle_collision_geometry.h"
 #include "sim/attrib/database.h"
+#include "sim/iface/ai_calls.h"
 #include "sim/iface/articulated_vehicle.h"
 #include "sim/iface/attachment_system.h"
 #include "sim/iface/chassis.h"
@@ -306,9 +307,12 @@ PVehicle::PVehicle(int driverClass, const Attrib::Gen::pvehicle& attributes, con
                                                                        : EventSys::Hash32(sequence.GetHash());
         mSequencer = EventSequencer::Create(this, name, Sim::GetTime(), 1.0f);
     }
+    Sim::Call(Sim::gAICalls.mRegisterTarget, static_cast<ISimable*>(this));
 }
 
 PVehicle::~PVehicle() {
+    // First, so no AI target still aims at a car being taken apart.
+    Sim::Call(Sim::gAICalls.mUnRegisterTarget, static_cast<ISimable*>(this));
     if (mAttachmentTask != nullptr) RemoveTask(mAttachmentTask);
     mAttachmentTask = nullptr;
     DetachAll();
@@ -524,6 +528,7 @@ bool PVehicle::SetVehicleOnGround(const UMath::Vector3& position, const UMath::V
         SetRired(0.0f);
     }
     mOffWorld = !onGround;
+    Sim::Call(Sim::gAICalls.mTrackTarget, static_cast<const ISimable*>(this));
     return onGround;
 }
 

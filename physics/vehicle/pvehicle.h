@@ -10,6 +10,7 @@
 #include "physics/vehicle/vehicle_format.h"
 #include "sim/events/event_sequencer.h"
 #include "sim/iface/vehicle.h"
+#include "sim/iface/vehicle_ai.h"
 
 #include <map>
 
@@ -212,6 +213,7 @@ public:
     }
     void Deactivate() override { SetPhysicsMode(0); }
     bool IsActive() const override { return mPhysicsMode != 0; }
+    IVehicleAI* GetAIVehiclePtr() const override { return Face<IVehicleAI>(); }
     float GetSpeedometer() const override { return mSpeedometer; }
     float GetRired() const override { return mSpeed; }
     // The body's velocity along its forward axis, matched by the chassis and any trailer.

@@ -3,6 +3,7 @@
 // cars; room-making over live cars and their caches; and cars put on the
 // ground, by their body alone or on the four wheels of a chassis.
 #include "physics/vehicle/pvehicle.h"
+#include "sim/iface/ai_calls.h"
 
 #include "data/dal_manager.h"
 #include "foundation/files/chunk_loader.h"
@@ -31,6 +32,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -492,6 +494,30 @@ public:
     Vector3 mLocal[4];
 };
 const BehaviorFactory::Prototype sFourWheels(UCrc32("TestFourWheels"), &FourWheels::Construct);
+
+// The AI's targets may aim at a car for exactly its life; placing it refreshes them.
+std::vector<std::pair<char, const ISimable*>> sTargetCalls;
+
+TEST_F(OnFlatGround, ACarIsAnAITargetForItsLifeAndPlacingItRefreshesTheTargets) {
+    sTargetCalls.clear();
+    const Sim::AICalls saved = Sim::gAICalls;
+    Sim::gAICalls.mRegisterTarget = [](ISimable* s) { sTargetCalls.emplace_back('r', s); };
+    Sim::gAICalls.mUnRegisterTarget = [](ISimable* s) { sTargetCalls.emplace_back('u', s); };
+    Sim::gAICalls.mTrackTarget = [](const ISimable* s) { sTargetCalls.emplace_back('t', s); };
+    PVehicle* car = Make(0);
+    ASSERT_NE(car, nullptr);
+    const ISimable* simable = car;
+    ASSERT_FALSE(sTargetCalls.empty());
+    EXPECT_EQ(sTargetCalls.front(), std::make_pair('r', simable));
+    sTargetCalls.clear();
+    car->SetVehicleOnGround(Vector3{1.0f, 10.0f, 3.0f}, Vector3{1.0f, 0.0f, 0.0f}, true);
+    EXPECT_EQ(sTargetCalls.back(), std::make_pair('t', simable));
+    sTargetCalls.clear();
+    car->Kill();
+    Frame(Sim::kTickStep);
+    EXPECT_EQ(sTargetCalls.front(), std::make_pair('u', simable));
+    Sim::gAICalls = saved;
+}
 
 TEST_F(OnFlatGround, ANewBodyOrChassisTakesUpTheCarsStateAndSpeed) {
     PVehicle* car = Make(0);

@@ -5,11 +5,17 @@
 
 class AIVehicle;
 class IBody;
+class ISimable;
 
 namespace Sim {
 
 struct AICalls {
     void (*mTrackAITargets)() = nullptr;   // AITarget::TrackAll
+    // The set of objects AI targets may aim at: every physics car joins it when
+    // made and leaves it when destroyed; placing a car refreshes the targets on it.
+    void (*mRegisterTarget)(ISimable* object) = nullptr;   // AITarget::Register
+    void (*mUnRegisterTarget)(ISimable* object) = nullptr; // AITarget::UnRegister
+    void (*mTrackTarget)(const ISimable* object) = nullptr; // AITarget::Track
     void (*mFetchPlayerInput)() = nullptr; // IInputPlayer::FetchInput on every input player
     // The body of the car an AI behaviour drives, or null: the road navigators' car width and place.
     IBody* (*mVehicleBody)(const AIVehicle* vehicle) = nullptr;

@@ -10,8 +10,15 @@
 
 class ISimable;
 class IVehicle;
+class AIAvoidable;
 namespace Attrib {
 class Instance;
+}
+namespace AI {
+struct CollisionInfo;
+}
+namespace driveline {
+template <int N> struct gate_vector;
 }
 
 // Bits of an AI car's drive flags: what its think tick asks of its controller.
@@ -100,6 +107,20 @@ public:
     // The unit heading along the route the car has recently followed, oldest
     // to newest; false with fewer than two positions.
     virtual bool GetRouteTrailHeading(UMath::Vector3&) const { return false; }
+    // The car's ring of road gates, or null for a driver without one.
+    virtual driveline::gate_vector<78>* GetGateVector() { return nullptr; }
+    // The avoidance record of the car, whose neighbours are the bodies near it; null without one.
+    virtual const AIAvoidable* GetAvoidable() const { return nullptr; }
+    // Predicted collisions with the cars around: the records kept, one per
+    // other car, and the passes that keep them and apply their resolutions.
+    virtual AI::CollisionInfo* const* GetCollisionInfos(unsigned& count) const {
+        count = 0;
+        return nullptr;
+    }
+    virtual void DetectPossibleCollisions(float, float) {}
+    virtual void HandleCollisions(float) {}
+    virtual void SmoothCutGates() {}
+    virtual void ClearCollisions() {}
 };
 
 class ICheater : public UCOM::IUnknown {
