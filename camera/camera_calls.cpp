@@ -82,6 +82,8 @@ const bool sInstalled = [] {
         CameraMoverRestartRace();
         ResetCameraShakers();
     };
+    c.mAddAvoidable = &CameraAI::AddAvoidable;
+    c.mRemoveAvoidable = &CameraAI::RemoveAvoidable;
     return true;
 }();
 

@@ -306,9 +306,13 @@ PVehicle::PVehicle(int driverClass, const Attrib::Gen::pvehicle& attributes, con
                                                                        : EventSys::Hash32(sequence.GetHash());
         mSequencer = EventSequencer::Create(this, name, Sim::GetTime(), 1.0f);
     }
+    // The car starts simulated (mode 1) and so among the cameras' obstacles.
+    SetCameraAvoidable(true);
 }
 
 PVehicle::~PVehicle() {
+    // Before the behaviours go: the rigid body is one of them.
+    SetCameraAvoidable(false);
     if (mAttachmentTask != nullptr) RemoveTask(mAttachmentTask);
     mAttachmentTask = nullptr;
     DetachAll();
