@@ -55,6 +55,8 @@ constexpr float kRedlineMargin = 500.0f; // rpm below the red line that counts a
 constexpr int kPovPause = 6, kPovDragStaging = 5, kPovSlotCar = 7;
 constexpr int kRacerFlagUpdateWhilePaused = 4;
 constexpr unsigned kFinishReasonKept = 2; // a racer who finished for this reason keeps the camera live
+constexpr float kBesideDistanceSq = 36.0f; // the showcase's other racer within 6 m counts as beside
+constexpr float kStillSpeedSq = 0.1f;      // slower than this the car's nose gives the heading
 
 float Ramp(float x, float low, float high) {
     if (high <= low) return x >= high ? 1.0f : 0.0f;
@@ -458,9 +460,42 @@ CDActionShowcase::CDActionShowcase(Director* director, IPlayer* player) : CarAct
     AquireCar();
     if (const bMatrix4* matrix = mReference.GetMatrix())
         mAnchor->Update(0.0f, *matrix, mReference.GetVelocity(), mReference.GetAcceleration());
-    // Which side the other racer is on is not worked out yet: the near side always.
-    mMover = new ShowcaseCameraMover(mViewID, mAnchor, false);
+    mMover = new ShowcaseCameraMover(mViewID, mAnchor, IsRightSide(player));
     mMover->ResetState();
+}
+
+bool CDActionShowcase::RightSideOf(const UMath::Vector3& player, const UMath::Vector3& heading, int playerRank,
+                                   const UMath::Vector3& other, int otherRank) {
+    if (playerRank == 0 || otherRank == 0) return false;
+    const float dx = other.x - player.x, dz = other.z - player.z;
+    if (dx * dx + dz * dz >= kBesideDistanceSq) return false;
+    // Against up x heading = (heading.z, 0, -heading.x).
+    const float side = dx * heading.z - dz * heading.x;
+    if (playerRank == 1) return side > 0.0f;
+    if (playerRank == 2) return side < 0.0f;
+    return false;
+}
+
+bool CDActionShowcase::IsRightSide(const IPlayer* player) {
+    GRaceStatus* race = GRaceStatus::fObj;
+    const ISimable* car = player ? player->GetSimable() : nullptr;
+    if (!race || !car) return false;
+    const GRacerInfo* mine = race->GetRacerInfo(car);
+    const GRacerInfo* other = nullptr;
+    for (int i = 0; i < race->GetRacerCount() && !other; ++i) {
+        const GRacerInfo* r = race->GetRacerInfo(i);
+        if (r && r != mine && r->GetSimable()) other = r;
+    }
+    const IRigidBody* body = car->GetRigidBody();
+    if (!mine || !other || !body) return false;
+    UMath::Vector3 heading = body->GetLinearVelocity();
+    if (heading.x * heading.x + heading.y * heading.y + heading.z * heading.z <= kStillSpeedSq) {
+        UMath::Matrix4 m;
+        body->GetMatrix4(m);
+        heading = UMath::Vector3{m.v2.x, m.v2.y, m.v2.z}; // the car's forward
+    }
+    return RightSideOf(body->GetPosition(), heading, mine->GetRanking(), other->GetSimable()->GetPosition(),
+                       other->GetRanking());
 }
 
 CDActionShowcase::~CDActionShowcase() {

@@ -131,6 +131,15 @@ public:
     Attrib::StringKey GetName() const override { return Attrib::StringKey(kActionShowcase); }
     CameraMover* GetMover() override;
 
+    // Whether the other racer stands close beside the player's car on the
+    // side that puts the shot on the far side: the right of the heading when
+    // the player leads, the left when it runs second; never with a rank of 0.
+    // Simulation space (y up); the heading need not be of unit length.
+    static bool RightSideOf(const UMath::Vector3& player, const UMath::Vector3& heading, int playerRank,
+                            const UMath::Vector3& other, int otherRank);
+    // The same for the player of the director's view and the race's one other racer.
+    static bool IsRightSide(const IPlayer* player);
+
 private:
     ShowcaseCameraMover* mMover = nullptr; // owned
 };

@@ -622,4 +622,30 @@ TEST_F(Directing, RaceStartRequestsSwitchToTheRaceStartCameraAndBack) {
     View::sViews[EVIEW_PLAYER1].mCamera = saved;
 }
 
+TEST(ShowcaseSide, TheOtherRacerCloseOnTheLeadersRightOrTheSecondsLeftTurnsTheShot) {
+    using UMath::Vector3;
+    const Vector3 at{10.0f, 0.0f, 10.0f}, north{0.0f, 0.0f, 3.0f}; // heading +z: right is +x
+    const struct {
+        Vector3 mOther;
+        int mRank, mOtherRank;
+        bool mRight;
+    } cases[] = {
+        {{13.0f, 0.0f, 10.0f}, 1, 2, true},   // leader, other on its right
+        {{7.0f, 0.0f, 10.0f}, 1, 2, false},   // leader, other on its left
+        {{7.0f, 0.0f, 10.0f}, 2, 1, true},    // second, other on its left
+        {{13.0f, 0.0f, 10.0f}, 2, 1, false},
+        {{13.0f, 50.0f, 10.0f}, 1, 2, true},  // height does not count
+        {{16.0f, 0.0f, 10.0f}, 1, 2, false},  // 6 m away is not beside
+        {{15.9f, 0.0f, 10.0f}, 1, 2, true},
+        {{13.0f, 0.0f, 10.0f}, 0, 2, false},  // an unranked racer
+        {{13.0f, 0.0f, 10.0f}, 1, 0, false},
+        {{13.0f, 0.0f, 10.0f}, 3, 1, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CameraAI::CDActionShowcase::RightSideOf(at, north, c.mRank, c.mOther, c.mOtherRank), c.mRight)
+            << c.mOther.x << " " << c.mOther.y << " ranks " << c.mRank << "/" << c.mOtherRank;
+    // Without a player or a race it is the near side.
+    EXPECT_FALSE(CameraAI::CDActionShowcase::IsRightSide(nullptr));
+}
+
 } // namespace
