@@ -84,6 +84,7 @@ const bool sInstalled = [] {
     };
     c.mAddAvoidable = &CameraAI::AddAvoidable;
     c.mRemoveAvoidable = &CameraAI::RemoveAvoidable;
+    c.mMaybeDoTotaledCam = &CameraAI::MaybeDoTotaledCam;
     return true;
 }();
 

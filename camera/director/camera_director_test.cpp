@@ -6,6 +6,9 @@
 #include "camera/director/camera_director.h"
 
 #include "audio/game_audio.h"
+#include "gameplay/race/race_over_event.h"
+#include "gameplay/race/race_status.h"
+#include "gameplay/race/racer_info.h"
 #include "camera/camera_mover.h"
 #include "camera/ice_manager.h"
 #include "camera/movers/debug_camera_movers.h"
@@ -21,6 +24,8 @@
 #include "sim/attrib/attrib_test_support.h"
 #include "sim/sim/body_test_stubs.h"
 #include "sim/sim/sim_object.h"
+#include "sim/sim/sim_test_support.h"
+#include "sim/iface/camera_calls.h"
 #include "render/engine/render_hooks.h"
 #include "tools/attrib/sample_vaults.h"
 #include "save/player_settings.h"
@@ -646,6 +651,47 @@ TEST(ShowcaseSide, TheOtherRacerCloseOnTheLeadersRightOrTheSecondsLeftTurnsTheSh
             << c.mOther.x << " " << c.mOther.y << " ranks " << c.mRank << "/" << c.mOtherRank;
     // Without a player or a race it is the near side.
     EXPECT_FALSE(CameraAI::CDActionShowcase::IsRightSide(nullptr));
+}
+
+// The race-over message of a single-player game, run with a simulation: the
+// totalled camera for a totalled player's car only.
+class RaceOver : public SimTest::SimFixture {};
+
+TEST_F(RaceOver, ATotalledPlayerGetsTheTotalledCameraWhenTheMessageRuns) {
+    Sim::gCameraCalls.mMaybeDoTotaledCam = mInstalledCalls.mCamera.mMaybeDoTotaledCam;
+    ASSERT_NE(Sim::gCameraCalls.mMaybeDoTotaledCam, nullptr);
+    StartSim();
+    TestPrototypes prototypes;
+    gBuilt.clear();
+    gDecline = false;
+    gNext = nullptr;
+    gWithMover = false;
+    TestPlayer player;
+    TestCar car, other;
+    player.mCar = &car;
+    Director director(EVIEW_PLAYER1);
+    director.Update(0.1f); // the driving action
+    gBuilt.clear();
+    ASSERT_TRUE(EShowRaceOverMessage::Fire(&player, false)); // no race: nothing
+    EventSys::Flush(0);
+    GRaceStatus race;
+    GRacerInfo* mine = race.AddSimablePlayer(&car);
+    GRacerInfo* theirs = race.AddSimablePlayer(&other);
+    ASSERT_TRUE(mine && theirs);
+    mine->SetFinishReason(GRacerFinish::kCourseCompleted);
+    theirs->SetFinishReason(GRacerFinish::kTotalled);
+    EShowRaceOverMessage::Fire(&player, false);
+    EventSys::Flush(0);
+    EXPECT_TRUE(gBuilt.empty()) << "finished, not totalled";
+    mine->ClearAll();
+    mine->SetSimable(car.GetInstanceHandle());
+    mine->SetFinishReason(GRacerFinish::kTotalled);
+    EShowRaceOverMessage::Fire(&player, false);
+    EXPECT_TRUE(gBuilt.empty()) << "acts when run";
+    EventSys::Flush(0);
+    EXPECT_EQ(gBuilt, std::vector<std::string>{CameraAI::kActionTrackCar});
+    EXPECT_EQ(director.GetRollTimer(), 2.0f);
+    EventSys::ClearQueues(-1);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #pragma once
 #include "sim/iface/hook_call.h"
 
+class IPlayer;
 class IRigidBody;
 
 namespace Sim {
@@ -19,6 +20,8 @@ struct CameraCalls {
     // props marked so. Adding a listed body or null, or removing an unlisted one, does nothing.
     void (*mAddAvoidable)(IRigidBody* body) = nullptr;
     void (*mRemoveAvoidable)(IRigidBody* body) = nullptr;
+    // CameraAI::MaybeDoTotaledCam: the race-over message of a totalled player.
+    void (*mMaybeDoTotaledCam)(IPlayer* player) = nullptr;
 };
 
 // Constant-initialised, so installers may write it from static constructors.
