@@ -5,6 +5,7 @@
 
 #include "camera/camera_mover.h"
 #include "camera/camera_shakers.h"
+#include "camera/ice_manager.h"
 #include "camera/movers/debug_camera_movers.h"
 #include "camera/movers/driving_camera_mover.h"
 #include "camera/movers/orbit_camera_movers.h"
@@ -17,6 +18,7 @@
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
 #include "physics/vehicle/vehicle_format.h"
+#include "render/engine/render_hooks.h"
 #include "render/engine/view.h"
 #include "save/player_settings.h"
 #include "sim/iface/attachment_system.h"
@@ -36,6 +38,8 @@
 
 // Development switch: the drift camera in the race state that asks for it.
 bool SmartLookAheadCamera = false;
+// Development switch: the camera-track action plays without a chosen take.
+bool Tweak_ForceICEReplay = false;
 
 namespace CameraAI {
 namespace {
@@ -53,6 +57,7 @@ constexpr float kWorldImpactFloor = 3.0f, kWorldImpactRange = 17.0f;
 constexpr float kExplosionReach = 2.0f;  // metres beyond an explosion's radius that still shake
 constexpr float kRedlineMargin = 500.0f; // rpm below the red line that counts as near it
 constexpr int kPovPause = 6, kPovDragStaging = 5, kPovSlotCar = 7;
+constexpr int kFrontEndFlowState = 3;
 constexpr int kRacerFlagUpdateWhilePaused = 4;
 constexpr unsigned kFinishReasonKept = 2; // a racer who finished for this reason keeps the camera live
 constexpr float kBesideDistanceSq = 36.0f; // the showcase's other racer within 6 m counts as beside
@@ -449,6 +454,88 @@ void CDActionTrackCar::Update(float dt) {
     mAnchor->Update(dt, *matrix, mReference.GetVelocity(), mReference.GetAcceleration());
 }
 
+// ---- The camera-track action -------------------------------------------------------
+
+Action* CDActionIce::Construct(Director* director) {
+    const int flow = gRenderHooks.mGameFlowState ? gRenderHooks.mGameFlowState() : 0;
+    if (!director->GetCarHandle() && flow != kFrontEndFlowState) return nullptr;
+    if (!Tweak_ForceICEReplay && !TheICEManager.ChooseCameraPlaybackTrack()) return nullptr;
+    return new CDActionIce(director);
+}
+
+CDActionIce::CDActionIce(Director* director) : CarAction(director, nullptr), mCarHandle(director->GetCarHandle()) {
+    if (const Action* before = director->GetAction()) mPrevious = before->GetName();
+    mCarAttachHandler = Verude::Handler::Create(this, &CDActionIce::OnCarAttach, Verude::kPortCameraMessagePort, 0);
+    Verude::Handler::SetIDFilter(mCarAttachHandler, false);
+    // In the front end without a car the anchor stays at the origin.
+    bMatrix4 identity;
+    bIdentity(&identity);
+    mAnchor->Update(0.0f, identity, bVector3(0.0f, 0.0f, 0.0f), bVector3(0.0f, 0.0f, 0.0f));
+    AquireTakeCar();
+    if (const bMatrix4* matrix = mReference.GetMatrix())
+        mAnchor->Update(0.0f, *matrix, mReference.GetVelocity(), mReference.GetAcceleration());
+    mMover = new CameraMover(mViewID, CM_ICE);
+}
+
+CDActionIce::~CDActionIce() {
+    // The take goes with the action that showed it.
+    TheICEManager.SetGenericCameraPlaying(false);
+    Verude::Handler::Destroy(mCarAttachHandler);
+    ReleaseCar();
+    delete mMover;
+}
+
+void CDActionIce::Reset() {
+    if (mMover) mMover->ResetState();
+}
+
+void CDActionIce::OnCarAttach(const MICECarAttach& message) {
+    mCarHandle = message.GetCar();
+    AquireTakeCar();
+}
+
+bool CDActionIce::AquireTakeCar() {
+    if (mVehicle && mVehicle->GetSimable()->GetInstanceHandle() != mCarHandle) ReleaseCar();
+    if (mVehicle) return true;
+    ISimable* simable = ISimable::FindInstance(mCarHandle);
+    IVehicle* car = Face<IVehicle>(simable);
+    if (!car) return false;
+    mReference.Set(simable->GetWorldID());
+    if (!mReference.GetMatrix()) return false; // the world has no pose for it yet
+    mVehicle = car;
+    Attach(car);
+    OnFollow(car);
+    return true;
+}
+
+void CDActionIce::Update(float dt) {
+    if (!mCarHandle) {
+        ReleaseCar();
+        return;
+    }
+    AquireTakeCar();
+    const bMatrix4* reference = mReference.GetMatrix();
+    if (!mVehicle || !reference || mFrozen) return;
+    ISimable* simable = mVehicle->GetSimable();
+    bMatrix4 matrix = *reference;
+    if (const IRigidBody* body = simable->GetRigidBody()) {
+        const UMath::Vector3& p = body->GetPosition(); // the body's centre of gravity
+        bVector3 render;
+        CoordSys::SimToRender(render, bVector3(p.x, p.y, p.z));
+        matrix.v3 = bVector4(render.x, render.y, render.z, 1.0f);
+    }
+    CameraAnchor& a = *mAnchor;
+    a.mSlipAngle = mVehicle->GetSlipAngle();
+    const IEngine* engine = Face<IEngine>(simable);
+    a.mRPM = engine ? engine->GetRPM() : 0.0f;
+    a.mNosEngaged = engine && engine->IsNOSEngaged();
+    a.mNosAmount = engine ? engine->GetNOSCapacity() : 0.0f;
+    a.mWheelSlip = 0.0f;
+    if (const IChassis* chassis = Face<IChassis>(simable))
+        for (unsigned i = 0; i < chassis->GetNumWheels(); ++i) a.mWheelSlip += std::max(chassis->GetWheelSlip(i), 0.0f);
+    a.Update(dt, matrix, mReference.GetVelocity(), mReference.GetAcceleration());
+}
+
 // ---- The showcase action ----------------------------------------------------------
 
 Action* CDActionShowcase::Construct(Director* director) {
@@ -567,11 +654,12 @@ Action* CDActionHold::ConstructFE(Director* director) {
 
 namespace {
 // Registered in this order; the factory list keeps the last one first. The
-// camera-track and watch-car actions wait for their movers.
+// watch-car action waits for the debug car toggles.
 const ActionFactory::Prototype sDrive(UCrc32(kActionDrive), &CDActionDrive::Construct);
 const ActionFactory::Prototype sTrackCar(UCrc32(kActionTrackCar), &CDActionTrackCar::Construct);
 const ActionFactory::Prototype sShowcase(UCrc32(kActionShowcase), &CDActionShowcase::Construct);
 const ActionFactory::Prototype sDebug(UCrc32(kActionDebug), &CDActionDebug::Construct);
+const ActionFactory::Prototype sIce(UCrc32(kActionIce), &CDActionIce::Construct);
 const ActionFactory::Prototype sFE(UCrc32(kActionFE), &CDActionHold::ConstructFE);
 const ActionFactory::Prototype sRaceStart(UCrc32(kActionRaceStart), &CDActionRaceStart::Construct);
 } // namespace

@@ -13,6 +13,7 @@
 class DrivingCameraMover;
 class TrackCarCameraMover;
 class IVehicle;
+class MICECarAttach;
 class MJumpCut;
 class ShowcaseCameraMover;
 class RaceStartCameraMover;
@@ -118,6 +119,41 @@ public:
 
 private:
     TrackCarCameraMover* mMover = nullptr; // owned
+};
+
+// The camera-track action: shows the camera track's take on the view while
+// keeping the anchor on the car the take films (the director's car, or one a
+// MICECarAttach names). Its mover holds the view until the take's own mover
+// joins.
+class CDActionIce : public CarAction {
+public:
+    static Action* Construct(Director* director);
+    explicit CDActionIce(Director* director);
+    ~CDActionIce() override;
+
+    void Update(float dt) override;
+    void Reset() override;
+    Attrib::StringKey GetName() const override { return Attrib::StringKey(kActionIce); }
+    // The action that ran before, once an exit was asked for (camera-track authoring).
+    Attrib::StringKey GetNext() const override { return mExitRequested ? mPrevious : Attrib::StringKey(); }
+    CameraMover* GetMover() override { return mMover; }
+    // f > 0 freezes the anchor where it is, f <= 0 lets it follow again.
+    void SetSpecial(float f) override { mFrozen = f > 0.0f; }
+
+    bool IsFrozen() const { return mFrozen; }
+    HSIMABLE GetCarHandle() const { return mCarHandle; }
+    const Attrib::StringKey& GetPrevious() const { return mPrevious; }
+
+private:
+    bool AquireTakeCar();
+    void OnCarAttach(const MICECarAttach& message);
+
+    Attrib::StringKey mPrevious;  // the action to hand back to
+    HSIMABLE mCarHandle = nullptr; // the car the take films; null for none
+    bool mFrozen = false;
+    bool mExitRequested = false;
+    CameraMover* mMover = nullptr; // owned
+    Verude::HHANDLER mCarAttachHandler = nullptr;
 };
 
 // The showcase framing beside the player's car.

@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -457,6 +458,38 @@ protected:
     static inline std::vector<Pulse> sPulses;
     static inline float sTime = 0.0f;
 };
+
+TEST_F(DrivingAction, TheCameraTrackActionNeedsATakeAndACarOrTheFrontEndAndTakesTheTakeWithItWhenItGoes) {
+    using CameraAI::CDActionIce;
+    EXPECT_EQ(CDActionIce::Construct(mDirector), nullptr); // no take
+    TheICEManager.SetGenericCameraPlaying(true);
+    EXPECT_EQ(CDActionIce::Construct(mDirector), nullptr); // no car, and not the front end
+    auto saved = gRenderHooks.mGameFlowState;
+    gRenderHooks.mGameFlowState = [] { return 3; };
+    {
+        std::unique_ptr<Action> action(CDActionIce::Construct(mDirector));
+        ASSERT_NE(action, nullptr);
+        auto* ice = static_cast<CDActionIce*>(action.get());
+        const ICameraMover* shown = View::sViews[EVIEW_PLAYER1].GetGameCameraMover();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->GetType(), CM_ICE);
+        EXPECT_EQ(ice->GetAnchor()->mGeomPos.x, 0.0f); // the front end without a car: the origin
+        EXPECT_EQ(ice->GetNext().GetHash(), 0u);
+        ice->SetSpecial(1.0f);
+        EXPECT_TRUE(ice->IsFrozen());
+        ice->SetSpecial(0.0f);
+        EXPECT_FALSE(ice->IsFrozen());
+        // A car named by message is followed from then on (here it never appears in the world).
+        const HSIMABLE car = reinterpret_cast<HSIMABLE>(std::uintptr_t(0x1234));
+        MICECarAttach(car).Send(Verude::kPortCameraMessagePort);
+        EXPECT_EQ(ice->GetCarHandle(), car);
+        ice->Update(0.1f);
+        EXPECT_EQ(ice->GetVehicle(), nullptr);
+    }
+    EXPECT_FALSE(TheICEManager.IsGenericCameraPlaying());
+    EXPECT_EQ(View::sViews[EVIEW_PLAYER1].GetGameCameraMover(), nullptr);
+    gRenderHooks.mGameFlowState = saved;
+}
 
 TEST_F(DrivingAction, ClosingSpeedsBecomeImpactsByTheKindOfContact) {
     using Kind = Sim::Collision::Info::Kind;
