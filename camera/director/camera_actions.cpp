@@ -400,21 +400,26 @@ void CDActionDrive::Shake(float dt) {
     const int shaker = int(mViewID) - int(EVIEW_PLAYER1);
     const bVector3 accel = bScale(mAnchor->mAccel, s);
     MaybeCameraShake(shaker, &accel);
-    // An explosion's push is its expansion over the frame: a frame of no time
-    // (a cinematic's zero step) has none to give.
-    if (dt <= 0.0f) return;
     const Camera* camera = View::sViews[mViewID].mCamera;
     if (!camera) return;
     for (const IExplosion* explosion : IExplosion::GetList()) {
-        const UMath::Vector3& o = explosion->GetOrigin();
-        bVector3 p;
-        CoordSys::SimToRender(p, bVector3(o.x, o.y, o.z));
-        const bVector3 e = bSub(p, camera->GetPosition());
-        const float length = bLength(&e);
-        if (!(length > 0.0f && length < explosion->GetMaximumRadius() + kExplosionReach)) continue;
-        const bVector3 push = bScale(bNormalize(e), -explosion->GetExpansionRired() * s / dt);
-        MaybeCameraShake(shaker, &push);
+        bVector3 push;
+        if (ExplosionPush(*explosion, camera->GetPosition(), s, dt, &push)) MaybeCameraShake(shaker, &push);
     }
+}
+
+bool CDActionDrive::ExplosionPush(const IExplosion& explosion, const bVector3& eye, float scale, float dt, bVector3* push) {
+    // An explosion's push is its expansion over the frame: a frame of no time
+    // (a cinematic's zero step) has none to give.
+    if (dt <= 0.0f) return false;
+    const UMath::Vector3& o = explosion.GetOrigin();
+    bVector3 p;
+    CoordSys::SimToRender(p, bVector3(o.x, o.y, o.z));
+    const bVector3 e = bSub(p, eye);
+    const float length = bLength(&e);
+    if (!(length > 0.0f && length < explosion.GetMaximumRadius() + kExplosionReach)) return false;
+    *push = bScale(bNormalize(e), -explosion.GetExpansionRired() * scale / dt);
+    return true;
 }
 
 // ---- The track-car action ---------------------------------------------------------

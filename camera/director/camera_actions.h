@@ -12,6 +12,7 @@
 
 class DrivingCameraMover;
 class TrackCarCameraMover;
+class IExplosion;
 class IVehicle;
 class MICECarAttach;
 class MJumpCut;
@@ -82,6 +83,11 @@ public:
     float GetGroundImpact() const { return mGroundImpact; }
     float GetObjectImpact() const { return mObjectImpact; }
     int GetLastGear() const { return mLastGear; }
+
+    // The shake an explosion gives a camera at eye (render space) over a frame
+    // of dt: away from it by its expansion speed, within its reach; none for a
+    // frame of no time or an eye at its very origin.
+    static bool ExplosionPush(const IExplosion& explosion, const bVector3& eye, float scale, float dt, bVector3* push);
 
     // Fired once when a moment's pulse comes due, with its strength (the
     // renderer's visual treatment; skipped while empty).

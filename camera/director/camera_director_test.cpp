@@ -18,6 +18,7 @@
 #include "messages/messages_test_util.h"
 #include "render/engine/view.h"
 #include "sim/iface/audio_calls.h"
+#include "sim/iface/explodeable.h"
 #include "sim/iface/nis.h"
 #include "sim/iface/player.h"
 #include "sim/iface/simable.h"
@@ -32,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -725,6 +727,46 @@ TEST_F(RaceOver, ATotalledPlayerGetsTheTotalledCameraWhenTheMessageRuns) {
     EXPECT_EQ(gBuilt, std::vector<std::string>{CameraAI::kActionTrackCar});
     EXPECT_EQ(director.GetRollTimer(), 2.0f);
     EventSys::ClearQueues(-1);
+}
+
+// An explosion at the origin, 10 m across at most, growing at 30 m/s.
+class Blast : public UCOM::Object, public IExplosion {
+public:
+    Blast() : UCOM::Object(1), IExplosion(this) {}
+    const UMath::Vector3& GetOrigin() const override { return UMath::Vector3::kZero; }
+    float GetExpansionRired() const override { return 30.0f; }
+    float GetMaximumRadius() const override { return 10.0f; }
+    float GetRadius() const override { return 5.0f; }
+    HCAUSE GetCausality() const override { return nullptr; }
+    float GetCausalityTime() const override { return 0.0f; }
+    bool HasDamage() const override { return false; }
+    unsigned GetTargets() const override { return 0; }
+    ISimable* GetSource() const override { return nullptr; }
+};
+
+TEST(ExplosionShake, PushesAwayWithinReachAndNeverInAFrameOfNoTime) {
+    const Blast blast;
+    const struct {
+        bVector3 mEye;
+        float mScale, mDt;
+        bool mPushes;
+        float mX; // the push along x
+    } cases[] = {
+        {{4.0f, 0.0f, 0.0f}, 1.0f, 0.5f, true, 60.0f},  // away from the blast: 30 m/s over half a second
+        {{4.0f, 0.0f, 0.0f}, 0.5f, 0.5f, true, 30.0f},  // a hood view's half
+        {{11.9f, 0.0f, 0.0f}, 1.0f, 0.5f, true, 60.0f}, // inside radius + 2
+        {{12.0f, 0.0f, 0.0f}, 1.0f, 0.5f, false, 0.0f},
+        {{0.0f, 0.0f, 0.0f}, 1.0f, 0.5f, false, 0.0f},  // at its origin: no direction
+        {{4.0f, 0.0f, 0.0f}, 1.0f, 0.0f, false, 0.0f},  // a cinematic's zero step
+        {{4.0f, 0.0f, 0.0f}, 1.0f, -0.1f, false, 0.0f},
+    };
+    for (const auto& c : cases) {
+        bVector3 push(0.0f, 0.0f, 0.0f);
+        EXPECT_EQ(CameraAI::CDActionDrive::ExplosionPush(blast, c.mEye, c.mScale, c.mDt, &push), c.mPushes)
+            << c.mEye.x << " dt " << c.mDt;
+        if (c.mPushes) EXPECT_NEAR(push.x, c.mX, 1e-3f) << c.mEye.x;
+        EXPECT_TRUE(std::isfinite(push.x));
+    }
 }
 
 } // namespace
