@@ -82,6 +82,9 @@ const bool sInstalled = [] {
         CameraMoverRestartRace();
         ResetCameraShakers();
     };
+    c.mAddAvoidable = &CameraAI::AddAvoidable;
+    c.mRemoveAvoidable = &CameraAI::RemoveAvoidable;
+    c.mMaybeDoTotaledCam = &CameraAI::MaybeDoTotaledCam;
     return true;
 }();
 

@@ -1,10 +1,15 @@
 // The shake envelope, starting and keeping shakes, and which views shake.
 #include "camera/camera_shakers.h"
 
+#include "camera/camera_events.h"
+#include "sim/iface/main_calls.h"
+
 #include "render/shading/render_maths.h"
 #include "sim/sim/sim_test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -135,6 +140,28 @@ TEST_F(Shakers, OnlyThePlayerViewsShakeAndNotInSlowMotion) {
     EXPECT_EQ(amount, -1.0f);
     UpdateCameraShakers(0.1f);
     EXPECT_GT(CameraShakers[0].mTime, 0.0f);
+}
+
+TEST_F(Shakers, TheStoredShakeEventJoltsPlayerOnesViewOnlyInASinglePlayerGame) {
+    const EventSys::EventDefinition* d = EventSys::Registry::LookupEvent(EventSys::Hash32("ECameraShake"));
+    ASSERT_EQ(d, &ECameraShake::EventDefinition);
+    EXPECT_EQ(d->mFlags, EventSys::kEventFireable | EventSys::kEventScriptable);
+    EXPECT_EQ(d->mRecordSize, 4u);
+    EventSys::StaticData record;
+    const u32 key = d->mKey;
+    std::memcpy(record.mEventKey, &key, sizeof key);
+    for (int users : {1, 2}) {
+        ResetCameraShakers();
+        static int sUsers;
+        sUsers = users;
+        Sim::gMainCalls.mCountLocalPlayers = [] { return sUsers; };
+        EventSys::FireEvent(&record, nullptr, false);
+        EXPECT_FALSE(CameraShakers[0].IsShaking()) << "acts when run, not when fired";
+        EXPECT_EQ(EventSys::Flush(0), 1);
+        EXPECT_EQ(CameraShakers[0].IsShaking(), users == 1) << users;
+        EXPECT_FALSE(CameraShakers[1].IsShaking());
+        if (users == 1) EXPECT_EQ(CameraShakers[0].mDirection.z, -0.3f);
+    }
 }
 
 } // namespace

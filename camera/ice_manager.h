@@ -32,6 +32,9 @@ public:
     // camera director then shows it through its camera-track action.
     bool IsGenericCameraPlaying() const { return mGenericCameraPlaying; }
     void SetGenericCameraPlaying(bool playing) { mGenericCameraPlaying = playing; }
+    // Whether there is a take for the camera-track action to show: until the
+    // takes are chosen from the loaded sets, the generic camera's.
+    bool ChooseCameraPlaybackTrack() const { return mGenericCameraPlaying; }
 
     // Loads a set chunk's payload (ICELoadCameraSets), then has the mover bind its shakes again.
     bool LoadICECameras(ICEChunk* root, uint32_t size, const char* file, DataFault* fault = nullptr);

@@ -306,6 +306,7 @@ void MainLoop(int elapsed) {
         KL_MAIN_STEP(QueueUpdate<ECameraUpdate>(RealTimeElapsed));
     }
     KL_MAIN_STEP(EventSys::Flush(1));
+    RaceStarter::UpdateCountdown();
     KL_MAIN_STEP(Attrib::Database::CollectGarbage());
 
     gLastCountedFrame = RealTimeFrames;

@@ -347,7 +347,9 @@ TEST(RaceDrive, PullsAwayTo100KmhStopsAndLapsTheCircuitOnTheRoad) {
     EXPECT_EQ(chassis->GetNumWheelsOnGround(), 4u);
     EXPECT_LT(body->GetRired(), 0.2f) << "the standing car creeps";
 
-    // View 1 shows the driving action's camera, following this car.
+    // The grid's race-start shot first, then view 1 shows the driving action's
+    // camera, following this car.
+    for (int i = 0; i < RaceStarter::kCountdownFrames + 60 && DrivingAction() == nullptr; ++i) tick();
     const CameraAI::CDActionDrive* drive = DrivingAction();
     ASSERT_NE(drive, nullptr) << "view 1 is not seen through the driving camera";
     EXPECT_EQ(drive->GetAnchor()->mWorldID, car->GetWorldID());

@@ -64,7 +64,11 @@ TEST(RaceFrames, ARunningQuickRaceAllocatesNothingFor600Frames) {
         EXPECT_GT(gearbox->GetShiftPoint(G_FIRST, G_SECOND), engine->GetMinRPM());
     }
 
-    for (int i = 0; i < 60; ++i) MainLoop(16 << 16); // warm
+    // Warm, and past the grid's race-start shot: the change to the driving camera builds it once.
+    for (int i = 0; i < 60 || (RaceStarter::IsCountingDown() && i < 60 + RaceStarter::kCountdownFrames + 60); ++i)
+        MainLoop(16 << 16);
+    ASSERT_FALSE(RaceStarter::IsCountingDown());
+    for (int i = 0; i < 10; ++i) MainLoop(16 << 16); // the director takes up the go
     const AllocationCounters before = TakeAllocationCounters();
     for (int i = 0; i < 600; ++i) MainLoop(16 << 16);
     EXPECT_EQ(Sim::GetState(), Sim::kStateRunning);

@@ -17,12 +17,13 @@ namespace {
 TEST(RaceScreenshots, HeadlessRaceScreenshotsShowTheSceneryOverPlayerOnesColour) {
     const std::string dir = std::string(KL_WORK_DIR) + "/race_screenshots";
     std::filesystem::remove_all(dir);
-    const std::string cmd = std::string("LIBGL_ALWAYS_SOFTWARE=1 ") + KL_KERBLINE + " --save " + dir + "/save --headless --skip-fe --frames 300" +
+    const std::string cmd = std::string("LIBGL_ALWAYS_SOFTWARE=1 ") + KL_KERBLINE + " --save " + dir + "/save --headless --skip-fe --frames 500" +
                             " --screenshot-every 100 " + dir + "/shots > " + dir + ".log 2>&1";
     std::filesystem::create_directories(dir);
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     int shots = 0;
-    for (const char* name : {"frame_000100.png", "frame_000200.png", "frame_000300.png"}) {
+    // Past the grid's race-start shot: view 1 through the driving camera.
+    for (const char* name : {"frame_000300.png", "frame_000400.png", "frame_000500.png"}) {
         std::vector<u8> rgba;
         u32 w = 0, h = 0;
         ASSERT_TRUE(GxReadPng((dir + "/shots/" + name).c_str(), rgba, w, h)) << name;

@@ -5,6 +5,7 @@
 
 #include "camera/camera_mover.h"
 #include "camera/camera_shakers.h"
+#include "camera/ice_manager.h"
 #include "camera/movers/debug_camera_movers.h"
 #include "camera/movers/driving_camera_mover.h"
 #include "camera/movers/orbit_camera_movers.h"
@@ -17,6 +18,7 @@
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
 #include "physics/vehicle/vehicle_format.h"
+#include "render/engine/render_hooks.h"
 #include "render/engine/view.h"
 #include "save/player_settings.h"
 #include "sim/iface/attachment_system.h"
@@ -36,6 +38,8 @@
 
 // Development switch: the drift camera in the race state that asks for it.
 bool SmartLookAheadCamera = false;
+// Development switch: the camera-track action plays without a chosen take.
+bool Tweak_ForceICEReplay = false;
 
 namespace CameraAI {
 namespace {
@@ -53,8 +57,11 @@ constexpr float kWorldImpactFloor = 3.0f, kWorldImpactRange = 17.0f;
 constexpr float kExplosionReach = 2.0f;  // metres beyond an explosion's radius that still shake
 constexpr float kRedlineMargin = 500.0f; // rpm below the red line that counts as near it
 constexpr int kPovPause = 6, kPovDragStaging = 5, kPovSlotCar = 7;
+constexpr int kFrontEndFlowState = 3;
 constexpr int kRacerFlagUpdateWhilePaused = 4;
 constexpr unsigned kFinishReasonKept = 2; // a racer who finished for this reason keeps the camera live
+constexpr float kBesideDistanceSq = 36.0f; // the showcase's other racer within 6 m counts as beside
+constexpr float kStillSpeedSq = 0.1f;      // slower than this the car's nose gives the heading
 
 float Ramp(float x, float low, float high) {
     if (high <= low) return x >= high ? 1.0f : 0.0f;
@@ -393,21 +400,26 @@ void CDActionDrive::Shake(float dt) {
     const int shaker = int(mViewID) - int(EVIEW_PLAYER1);
     const bVector3 accel = bScale(mAnchor->mAccel, s);
     MaybeCameraShake(shaker, &accel);
-    // An explosion's push is its expansion over the frame: a frame of no time
-    // (a cinematic's zero step) has none to give.
-    if (dt <= 0.0f) return;
     const Camera* camera = View::sViews[mViewID].mCamera;
     if (!camera) return;
     for (const IExplosion* explosion : IExplosion::GetList()) {
-        const UMath::Vector3& o = explosion->GetOrigin();
-        bVector3 p;
-        CoordSys::SimToRender(p, bVector3(o.x, o.y, o.z));
-        const bVector3 e = bSub(p, camera->GetPosition());
-        const float length = bLength(&e);
-        if (!(length > 0.0f && length < explosion->GetMaximumRadius() + kExplosionReach)) continue;
-        const bVector3 push = bScale(bNormalize(e), -explosion->GetExpansionRired() * s / dt);
-        MaybeCameraShake(shaker, &push);
+        bVector3 push;
+        if (ExplosionPush(*explosion, camera->GetPosition(), s, dt, &push)) MaybeCameraShake(shaker, &push);
     }
+}
+
+bool CDActionDrive::ExplosionPush(const IExplosion& explosion, const bVector3& eye, float scale, float dt, bVector3* push) {
+    // An explosion's push is its expansion over the frame: a frame of no time
+    // (a cinematic's zero step) has none to give.
+    if (dt <= 0.0f) return false;
+    const UMath::Vector3& o = explosion.GetOrigin();
+    bVector3 p;
+    CoordSys::SimToRender(p, bVector3(o.x, o.y, o.z));
+    const bVector3 e = bSub(p, eye);
+    const float length = bLength(&e);
+    if (!(length > 0.0f && length < explosion.GetMaximumRadius() + kExplosionReach)) return false;
+    *push = bScale(bNormalize(e), -explosion.GetExpansionRired() * scale / dt);
+    return true;
 }
 
 // ---- The track-car action ---------------------------------------------------------
@@ -447,6 +459,88 @@ void CDActionTrackCar::Update(float dt) {
     mAnchor->Update(dt, *matrix, mReference.GetVelocity(), mReference.GetAcceleration());
 }
 
+// ---- The camera-track action -------------------------------------------------------
+
+Action* CDActionIce::Construct(Director* director) {
+    const int flow = gRenderHooks.mGameFlowState ? gRenderHooks.mGameFlowState() : 0;
+    if (!director->GetCarHandle() && flow != kFrontEndFlowState) return nullptr;
+    if (!Tweak_ForceICEReplay && !TheICEManager.ChooseCameraPlaybackTrack()) return nullptr;
+    return new CDActionIce(director);
+}
+
+CDActionIce::CDActionIce(Director* director) : CarAction(director, nullptr), mCarHandle(director->GetCarHandle()) {
+    if (const Action* before = director->GetAction()) mPrevious = before->GetName();
+    mCarAttachHandler = Verude::Handler::Create(this, &CDActionIce::OnCarAttach, Verude::kPortCameraMessagePort, 0);
+    Verude::Handler::SetIDFilter(mCarAttachHandler, false);
+    // In the front end without a car the anchor stays at the origin.
+    bMatrix4 identity;
+    bIdentity(&identity);
+    mAnchor->Update(0.0f, identity, bVector3(0.0f, 0.0f, 0.0f), bVector3(0.0f, 0.0f, 0.0f));
+    AquireTakeCar();
+    if (const bMatrix4* matrix = mReference.GetMatrix())
+        mAnchor->Update(0.0f, *matrix, mReference.GetVelocity(), mReference.GetAcceleration());
+    mMover = new CameraMover(mViewID, CM_ICE);
+}
+
+CDActionIce::~CDActionIce() {
+    // The take goes with the action that showed it.
+    TheICEManager.SetGenericCameraPlaying(false);
+    Verude::Handler::Destroy(mCarAttachHandler);
+    ReleaseCar();
+    delete mMover;
+}
+
+void CDActionIce::Reset() {
+    if (mMover) mMover->ResetState();
+}
+
+void CDActionIce::OnCarAttach(const MICECarAttach& message) {
+    mCarHandle = message.GetCar();
+    AquireTakeCar();
+}
+
+bool CDActionIce::AquireTakeCar() {
+    if (mVehicle && mVehicle->GetSimable()->GetInstanceHandle() != mCarHandle) ReleaseCar();
+    if (mVehicle) return true;
+    ISimable* simable = ISimable::FindInstance(mCarHandle);
+    IVehicle* car = Face<IVehicle>(simable);
+    if (!car) return false;
+    mReference.Set(simable->GetWorldID());
+    if (!mReference.GetMatrix()) return false; // the world has no pose for it yet
+    mVehicle = car;
+    Attach(car);
+    OnFollow(car);
+    return true;
+}
+
+void CDActionIce::Update(float dt) {
+    if (!mCarHandle) {
+        ReleaseCar();
+        return;
+    }
+    AquireTakeCar();
+    const bMatrix4* reference = mReference.GetMatrix();
+    if (!mVehicle || !reference || mFrozen) return;
+    ISimable* simable = mVehicle->GetSimable();
+    bMatrix4 matrix = *reference;
+    if (const IRigidBody* body = simable->GetRigidBody()) {
+        const UMath::Vector3& p = body->GetPosition(); // the body's centre of gravity
+        bVector3 render;
+        CoordSys::SimToRender(render, bVector3(p.x, p.y, p.z));
+        matrix.v3 = bVector4(render.x, render.y, render.z, 1.0f);
+    }
+    CameraAnchor& a = *mAnchor;
+    a.mSlipAngle = mVehicle->GetSlipAngle();
+    const IEngine* engine = Face<IEngine>(simable);
+    a.mRPM = engine ? engine->GetRPM() : 0.0f;
+    a.mNosEngaged = engine && engine->IsNOSEngaged();
+    a.mNosAmount = engine ? engine->GetNOSCapacity() : 0.0f;
+    a.mWheelSlip = 0.0f;
+    if (const IChassis* chassis = Face<IChassis>(simable))
+        for (unsigned i = 0; i < chassis->GetNumWheels(); ++i) a.mWheelSlip += std::max(chassis->GetWheelSlip(i), 0.0f);
+    a.Update(dt, matrix, mReference.GetVelocity(), mReference.GetAcceleration());
+}
+
 // ---- The showcase action ----------------------------------------------------------
 
 Action* CDActionShowcase::Construct(Director* director) {
@@ -458,9 +552,42 @@ CDActionShowcase::CDActionShowcase(Director* director, IPlayer* player) : CarAct
     AquireCar();
     if (const bMatrix4* matrix = mReference.GetMatrix())
         mAnchor->Update(0.0f, *matrix, mReference.GetVelocity(), mReference.GetAcceleration());
-    // Which side the other racer is on is not worked out yet: the near side always.
-    mMover = new ShowcaseCameraMover(mViewID, mAnchor, false);
+    mMover = new ShowcaseCameraMover(mViewID, mAnchor, IsRightSide(player));
     mMover->ResetState();
+}
+
+bool CDActionShowcase::RightSideOf(const UMath::Vector3& player, const UMath::Vector3& heading, int playerRank,
+                                   const UMath::Vector3& other, int otherRank) {
+    if (playerRank == 0 || otherRank == 0) return false;
+    const float dx = other.x - player.x, dz = other.z - player.z;
+    if (dx * dx + dz * dz >= kBesideDistanceSq) return false;
+    // Against up x heading = (heading.z, 0, -heading.x).
+    const float side = dx * heading.z - dz * heading.x;
+    if (playerRank == 1) return side > 0.0f;
+    if (playerRank == 2) return side < 0.0f;
+    return false;
+}
+
+bool CDActionShowcase::IsRightSide(const IPlayer* player) {
+    GRaceStatus* race = GRaceStatus::fObj;
+    const ISimable* car = player ? player->GetSimable() : nullptr;
+    if (!race || !car) return false;
+    const GRacerInfo* mine = race->GetRacerInfo(car);
+    const GRacerInfo* other = nullptr;
+    for (int i = 0; i < race->GetRacerCount() && !other; ++i) {
+        const GRacerInfo* r = race->GetRacerInfo(i);
+        if (r && r != mine && r->GetSimable()) other = r;
+    }
+    const IRigidBody* body = car->GetRigidBody();
+    if (!mine || !other || !body) return false;
+    UMath::Vector3 heading = body->GetLinearVelocity();
+    if (heading.x * heading.x + heading.y * heading.y + heading.z * heading.z <= kStillSpeedSq) {
+        UMath::Matrix4 m;
+        body->GetMatrix4(m);
+        heading = UMath::Vector3{m.v2.x, m.v2.y, m.v2.z}; // the car's forward
+    }
+    return RightSideOf(body->GetPosition(), heading, mine->GetRanking(), other->GetSimable()->GetPosition(),
+                       other->GetRanking());
 }
 
 CDActionShowcase::~CDActionShowcase() {
@@ -532,11 +659,12 @@ Action* CDActionHold::ConstructFE(Director* director) {
 
 namespace {
 // Registered in this order; the factory list keeps the last one first. The
-// camera-track and watch-car actions wait for their movers.
+// watch-car action waits for the debug car toggles.
 const ActionFactory::Prototype sDrive(UCrc32(kActionDrive), &CDActionDrive::Construct);
 const ActionFactory::Prototype sTrackCar(UCrc32(kActionTrackCar), &CDActionTrackCar::Construct);
 const ActionFactory::Prototype sShowcase(UCrc32(kActionShowcase), &CDActionShowcase::Construct);
 const ActionFactory::Prototype sDebug(UCrc32(kActionDebug), &CDActionDebug::Construct);
+const ActionFactory::Prototype sIce(UCrc32(kActionIce), &CDActionIce::Construct);
 const ActionFactory::Prototype sFE(UCrc32(kActionFE), &CDActionHold::ConstructFE);
 const ActionFactory::Prototype sRaceStart(UCrc32(kActionRaceStart), &CDActionRaceStart::Construct);
 } // namespace

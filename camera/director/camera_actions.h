@@ -12,7 +12,9 @@
 
 class DrivingCameraMover;
 class TrackCarCameraMover;
+class IExplosion;
 class IVehicle;
+class MICECarAttach;
 class MJumpCut;
 class ShowcaseCameraMover;
 class RaceStartCameraMover;
@@ -82,6 +84,11 @@ public:
     float GetObjectImpact() const { return mObjectImpact; }
     int GetLastGear() const { return mLastGear; }
 
+    // The shake an explosion gives a camera at eye (render space) over a frame
+    // of dt: away from it by its expansion speed, within its reach; none for a
+    // frame of no time or an eye at its very origin.
+    static bool ExplosionPush(const IExplosion& explosion, const bVector3& eye, float scale, float dt, bVector3* push);
+
     // Fired once when a moment's pulse comes due, with its strength (the
     // renderer's visual treatment; skipped while empty).
     static inline void (*sTriggerPulse)(float strength) = nullptr;
@@ -120,6 +127,41 @@ private:
     TrackCarCameraMover* mMover = nullptr; // owned
 };
 
+// The camera-track action: shows the camera track's take on the view while
+// keeping the anchor on the car the take films (the director's car, or one a
+// MICECarAttach names). Its mover holds the view until the take's own mover
+// joins.
+class CDActionIce : public CarAction {
+public:
+    static Action* Construct(Director* director);
+    explicit CDActionIce(Director* director);
+    ~CDActionIce() override;
+
+    void Update(float dt) override;
+    void Reset() override;
+    Attrib::StringKey GetName() const override { return Attrib::StringKey(kActionIce); }
+    // The action that ran before, once an exit was asked for (camera-track authoring).
+    Attrib::StringKey GetNext() const override { return mExitRequested ? mPrevious : Attrib::StringKey(); }
+    CameraMover* GetMover() override { return mMover; }
+    // f > 0 freezes the anchor where it is, f <= 0 lets it follow again.
+    void SetSpecial(float f) override { mFrozen = f > 0.0f; }
+
+    bool IsFrozen() const { return mFrozen; }
+    HSIMABLE GetCarHandle() const { return mCarHandle; }
+    const Attrib::StringKey& GetPrevious() const { return mPrevious; }
+
+private:
+    bool AquireTakeCar();
+    void OnCarAttach(const MICECarAttach& message);
+
+    Attrib::StringKey mPrevious;  // the action to hand back to
+    HSIMABLE mCarHandle = nullptr; // the car the take films; null for none
+    bool mFrozen = false;
+    bool mExitRequested = false;
+    CameraMover* mMover = nullptr; // owned
+    Verude::HHANDLER mCarAttachHandler = nullptr;
+};
+
 // The showcase framing beside the player's car.
 class CDActionShowcase : public CarAction {
 public:
@@ -130,6 +172,15 @@ public:
     void Update(float dt) override;
     Attrib::StringKey GetName() const override { return Attrib::StringKey(kActionShowcase); }
     CameraMover* GetMover() override;
+
+    // Whether the other racer stands close beside the player's car on the
+    // side that puts the shot on the far side: the right of the heading when
+    // the player leads, the left when it runs second; never with a rank of 0.
+    // Simulation space (y up); the heading need not be of unit length.
+    static bool RightSideOf(const UMath::Vector3& player, const UMath::Vector3& heading, int playerRank,
+                            const UMath::Vector3& other, int otherRank);
+    // The same for the player of the director's view and the race's one other racer.
+    static bool IsRightSide(const IPlayer* player);
 
 private:
     ShowcaseCameraMover* mMover = nullptr; // owned

@@ -6,6 +6,9 @@
 #include "camera/director/camera_director.h"
 
 #include "audio/game_audio.h"
+#include "gameplay/race/race_over_event.h"
+#include "gameplay/race/race_status.h"
+#include "gameplay/race/racer_info.h"
 #include "camera/camera_mover.h"
 #include "camera/ice_manager.h"
 #include "camera/movers/debug_camera_movers.h"
@@ -15,18 +18,23 @@
 #include "messages/messages_test_util.h"
 #include "render/engine/view.h"
 #include "sim/iface/audio_calls.h"
+#include "sim/iface/explodeable.h"
 #include "sim/iface/nis.h"
 #include "sim/iface/player.h"
 #include "sim/iface/simable.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "sim/sim/body_test_stubs.h"
 #include "sim/sim/sim_object.h"
+#include "sim/sim/sim_test_support.h"
+#include "sim/iface/camera_calls.h"
 #include "render/engine/render_hooks.h"
 #include "tools/attrib/sample_vaults.h"
 #include "save/player_settings.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -453,6 +461,38 @@ protected:
     static inline float sTime = 0.0f;
 };
 
+TEST_F(DrivingAction, TheCameraTrackActionNeedsATakeAndACarOrTheFrontEndAndTakesTheTakeWithItWhenItGoes) {
+    using CameraAI::CDActionIce;
+    EXPECT_EQ(CDActionIce::Construct(mDirector), nullptr); // no take
+    TheICEManager.SetGenericCameraPlaying(true);
+    EXPECT_EQ(CDActionIce::Construct(mDirector), nullptr); // no car, and not the front end
+    auto saved = gRenderHooks.mGameFlowState;
+    gRenderHooks.mGameFlowState = [] { return 3; };
+    {
+        std::unique_ptr<Action> action(CDActionIce::Construct(mDirector));
+        ASSERT_NE(action, nullptr);
+        auto* ice = static_cast<CDActionIce*>(action.get());
+        const ICameraMover* shown = View::sViews[EVIEW_PLAYER1].GetGameCameraMover();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->GetType(), CM_ICE);
+        EXPECT_EQ(ice->GetAnchor()->mGeomPos.x, 0.0f); // the front end without a car: the origin
+        EXPECT_EQ(ice->GetNext().GetHash(), 0u);
+        ice->SetSpecial(1.0f);
+        EXPECT_TRUE(ice->IsFrozen());
+        ice->SetSpecial(0.0f);
+        EXPECT_FALSE(ice->IsFrozen());
+        // A car named by message is followed from then on (here it never appears in the world).
+        const HSIMABLE car = reinterpret_cast<HSIMABLE>(std::uintptr_t(0x1234));
+        MICECarAttach(car).Send(Verude::kPortCameraMessagePort);
+        EXPECT_EQ(ice->GetCarHandle(), car);
+        ice->Update(0.1f);
+        EXPECT_EQ(ice->GetVehicle(), nullptr);
+    }
+    EXPECT_FALSE(TheICEManager.IsGenericCameraPlaying());
+    EXPECT_EQ(View::sViews[EVIEW_PLAYER1].GetGameCameraMover(), nullptr);
+    gRenderHooks.mGameFlowState = saved;
+}
+
 TEST_F(DrivingAction, ClosingSpeedsBecomeImpactsByTheKindOfContact) {
     using Kind = Sim::Collision::Info::Kind;
     struct Case {
@@ -620,6 +660,113 @@ TEST_F(Directing, RaceStartRequestsSwitchToTheRaceStartCameraAndBack) {
     delete mDirector;
     mDirector = nullptr;
     View::sViews[EVIEW_PLAYER1].mCamera = saved;
+}
+
+TEST(ShowcaseSide, TheOtherRacerCloseOnTheLeadersRightOrTheSecondsLeftTurnsTheShot) {
+    using UMath::Vector3;
+    const Vector3 at{10.0f, 0.0f, 10.0f}, north{0.0f, 0.0f, 3.0f}; // heading +z: right is +x
+    const struct {
+        Vector3 mOther;
+        int mRank, mOtherRank;
+        bool mRight;
+    } cases[] = {
+        {{13.0f, 0.0f, 10.0f}, 1, 2, true},   // leader, other on its right
+        {{7.0f, 0.0f, 10.0f}, 1, 2, false},   // leader, other on its left
+        {{7.0f, 0.0f, 10.0f}, 2, 1, true},    // second, other on its left
+        {{13.0f, 0.0f, 10.0f}, 2, 1, false},
+        {{13.0f, 50.0f, 10.0f}, 1, 2, true},  // height does not count
+        {{16.0f, 0.0f, 10.0f}, 1, 2, false},  // 6 m away is not beside
+        {{15.9f, 0.0f, 10.0f}, 1, 2, true},
+        {{13.0f, 0.0f, 10.0f}, 0, 2, false},  // an unranked racer
+        {{13.0f, 0.0f, 10.0f}, 1, 0, false},
+        {{13.0f, 0.0f, 10.0f}, 3, 1, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CameraAI::CDActionShowcase::RightSideOf(at, north, c.mRank, c.mOther, c.mOtherRank), c.mRight)
+            << c.mOther.x << " " << c.mOther.y << " ranks " << c.mRank << "/" << c.mOtherRank;
+    // Without a player or a race it is the near side.
+    EXPECT_FALSE(CameraAI::CDActionShowcase::IsRightSide(nullptr));
+}
+
+// The race-over message of a single-player game, run with a simulation: the
+// totalled camera for a totalled player's car only.
+class RaceOver : public SimTest::SimFixture {};
+
+TEST_F(RaceOver, ATotalledPlayerGetsTheTotalledCameraWhenTheMessageRuns) {
+    Sim::gCameraCalls.mMaybeDoTotaledCam = mInstalledCalls.mCamera.mMaybeDoTotaledCam;
+    ASSERT_NE(Sim::gCameraCalls.mMaybeDoTotaledCam, nullptr);
+    StartSim();
+    TestPrototypes prototypes;
+    gBuilt.clear();
+    gDecline = false;
+    gNext = nullptr;
+    gWithMover = false;
+    TestPlayer player;
+    TestCar car, other;
+    player.mCar = &car;
+    Director director(EVIEW_PLAYER1);
+    director.Update(0.1f); // the driving action
+    gBuilt.clear();
+    ASSERT_TRUE(EShowRaceOverMessage::Fire(&player, false)); // no race: nothing
+    EventSys::Flush(0);
+    GRaceStatus race;
+    GRacerInfo* mine = race.AddSimablePlayer(&car);
+    GRacerInfo* theirs = race.AddSimablePlayer(&other);
+    ASSERT_TRUE(mine && theirs);
+    mine->SetFinishReason(GRacerFinish::kCourseCompleted);
+    theirs->SetFinishReason(GRacerFinish::kTotalled);
+    EShowRaceOverMessage::Fire(&player, false);
+    EventSys::Flush(0);
+    EXPECT_TRUE(gBuilt.empty()) << "finished, not totalled";
+    mine->ClearAll();
+    mine->SetSimable(car.GetInstanceHandle());
+    mine->SetFinishReason(GRacerFinish::kTotalled);
+    EShowRaceOverMessage::Fire(&player, false);
+    EXPECT_TRUE(gBuilt.empty()) << "acts when run";
+    EventSys::Flush(0);
+    EXPECT_EQ(gBuilt, std::vector<std::string>{CameraAI::kActionTrackCar});
+    EXPECT_EQ(director.GetRollTimer(), 2.0f);
+    EventSys::ClearQueues(-1);
+}
+
+// An explosion at the origin, 10 m across at most, growing at 30 m/s.
+class Blast : public UCOM::Object, public IExplosion {
+public:
+    Blast() : UCOM::Object(1), IExplosion(this) {}
+    const UMath::Vector3& GetOrigin() const override { return UMath::Vector3::kZero; }
+    float GetExpansionRired() const override { return 30.0f; }
+    float GetMaximumRadius() const override { return 10.0f; }
+    float GetRadius() const override { return 5.0f; }
+    HCAUSE GetCausality() const override { return nullptr; }
+    float GetCausalityTime() const override { return 0.0f; }
+    bool HasDamage() const override { return false; }
+    unsigned GetTargets() const override { return 0; }
+    ISimable* GetSource() const override { return nullptr; }
+};
+
+TEST(ExplosionShake, PushesAwayWithinReachAndNeverInAFrameOfNoTime) {
+    const Blast blast;
+    const struct {
+        bVector3 mEye;
+        float mScale, mDt;
+        bool mPushes;
+        float mX; // the push along x
+    } cases[] = {
+        {{4.0f, 0.0f, 0.0f}, 1.0f, 0.5f, true, 60.0f},  // away from the blast: 30 m/s over half a second
+        {{4.0f, 0.0f, 0.0f}, 0.5f, 0.5f, true, 30.0f},  // a hood view's half
+        {{11.9f, 0.0f, 0.0f}, 1.0f, 0.5f, true, 60.0f}, // inside radius + 2
+        {{12.0f, 0.0f, 0.0f}, 1.0f, 0.5f, false, 0.0f},
+        {{0.0f, 0.0f, 0.0f}, 1.0f, 0.5f, false, 0.0f},  // at its origin: no direction
+        {{4.0f, 0.0f, 0.0f}, 1.0f, 0.0f, false, 0.0f},  // a cinematic's zero step
+        {{4.0f, 0.0f, 0.0f}, 1.0f, -0.1f, false, 0.0f},
+    };
+    for (const auto& c : cases) {
+        bVector3 push(0.0f, 0.0f, 0.0f);
+        EXPECT_EQ(CameraAI::CDActionDrive::ExplosionPush(blast, c.mEye, c.mScale, c.mDt, &push), c.mPushes)
+            << c.mEye.x << " dt " << c.mDt;
+        if (c.mPushes) EXPECT_NEAR(push.x, c.mX, 1e-3f) << c.mEye.x;
+        EXPECT_TRUE(std::isfinite(push.x));
+    }
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// What view 1 showed over a simulation: on how many frames it was the driving
-// action's camera, with the eye behind and above the car, at the chase
+// What view 1 showed over a simulation: on how many frames it was the race-start
+// shot and the driving action's camera, with the eye behind and above the car, at the chase
 // distance the camera's Position reaction asks for and over the road. Kept
 // frame by frame without allocating; reported when the simulation ends.
 #include "camera/director/camera_watch.h"
@@ -24,6 +24,8 @@ constexpr float kReachAllowance = 3.0f;
 struct Watch {
     int mFrames = 0;  // frames view 1 had a director
     int mDrive = 0;   // ... shown through the driving action's camera
+    int mRaceStart = 0;      // ... through the race-start shot
+    int mRaceStartLate = 0;  // ... through it after the driving camera had been shown
     int mBehind = 0;  // ... with the eye behind the car
     int mAbove = 0;   // ... and above it
     int mInReach = 0; // ... at the Position reaction's distance, give or take the allowance
@@ -45,6 +47,11 @@ void WatchPlayerView() {
     Watch& w = sWatch;
     ++w.mFrames;
     Action* action = director->GetAction();
+    if (action->GetName().GetHash() == stringhash32(kActionRaceStart)) {
+        if (View::sViews[EVIEW_PLAYER1].GetGameCameraMover() == action->GetMover()) ++w.mRaceStart;
+        if (w.mDrive > 0) ++w.mRaceStartLate;
+        return;
+    }
     if (action->GetName().GetHash() != stringhash32(kActionDrive)) return;
     CDActionDrive* drive = static_cast<CDActionDrive*>(action);
     const DrivingCameraMover* mover = drive->GetDrivingMover();
@@ -85,6 +92,8 @@ void ReportPlayerView() {
         OSReport("camera: view 1 seen through %s on %d of %d frames; eye behind the car on %d, above it on %d, "
                  "at the chase distance on %d (%.2f to %.2f m off it)\n",
                  kActionDrive, w.mDrive, w.mFrames, w.mBehind, w.mAbove, w.mInReach, w.mMinReach, w.mMaxReach);
+        OSReport("camera: view 1 seen through %s on %d frames, %d of them after the driving camera\n",
+                 kActionRaceStart, w.mRaceStart, w.mRaceStartLate);
         OSReport("camera: view 1's car followed %.0f m, at up to %.1f m/s\n", w.mTravelled, w.mTopSpeed);
         OSReport("camera: view 1's eye over the road on %d of %d frames with road below (lowest %.2f m)\n",
                  w.mOverRoad, w.mRoadChecks, w.mRoadChecks ? w.mLowestOverRoad : 0.0f);

@@ -1,7 +1,8 @@
-// The attribute class of the race-start shot, "cameraracestart": where the
+// The attribute classes of the director's shots: "cameraracestart", where the
 // grid camera stands and looks, relative to the race-start position and
-// turned by its heading. Read in place; the disc writer builds it from the
-// same definitions.
+// turned by its heading; "cameratrackcarshake", the trackside jump camera's
+// hand-held sway. Read in place; the disc writer builds them from the same
+// definitions.
 #pragma once
 #include "camera/movers/camera_format.h"
 #include "sim/attrib/gen_accessor.h"
@@ -33,6 +34,34 @@ public:
     float Yaw() const {
         float degrees = 0.0f;
         return Read(CameraKeys::LOOK_YAW, degrees) ? degrees : 0.0f;
+    }
+};
+
+inline constexpr u32 kCameraTrackCarShakeClass = stringhash32("cameratrackcarshake");
+namespace CameraKeys {
+// Two floats each, one per noise channel: factors of the jump camera's noise tables.
+inline constexpr u32 SHAKE_FREQUENCY = stringhash32("Frequency");
+inline constexpr u32 SHAKE_AMPLITUDE = stringhash32("Amplitude");
+} // namespace CameraKeys
+
+// Two curves by the shot's time read in place (44 bytes each), then the switch.
+struct CameraTrackCarShakeLayout {
+    u8 HeightCurve[0x2C]; // 0x00 the look point's lift, metres
+    u8 SideCurve[0x2C];   // 0x2C the look point's sideways sway, metres
+    u8 _unread58[0x24];
+    bool Enable;          // 0x7C
+    u8 _pad7D[3];
+};
+static_assert(sizeof(CameraTrackCarShakeLayout) == 0x80 && offsetof(CameraTrackCarShakeLayout, SideCurve) == 0x2C &&
+              offsetof(CameraTrackCarShakeLayout, Enable) == 0x7C);
+
+class cameratrackcarshake : public Accessor<kCameraTrackCarShakeClass, CameraTrackCarShakeLayout> {
+public:
+    using Accessor::Accessor;
+    // Element i of a float array; 0 when absent.
+    float Float(Key key, unsigned index) const {
+        float v = 0.0f;
+        return Read(key, v, index) ? v : 0.0f;
     }
 };
 

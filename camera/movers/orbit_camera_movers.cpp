@@ -2,6 +2,7 @@
 #include "camera/movers/orbit_camera_movers.h"
 
 #include "camera/movers/camera_angles.h"
+#include "fe/ingame/photo_mode.h"
 #include "foundation/math/bmath.h"
 #include "render/engine/render_hooks.h"
 #include "render/shading/render_maths.h"
@@ -205,7 +206,8 @@ void SelectCarCameraMover::CreateCameraMatrix(bMatrix4* matrix, SelectCarCameraD
     eMulVector(&up4, &roll, &up4);
     eCreateLookAtMatrix(matrix, eye, look, bVector3(up4.x, up4.y, up4.z));
     const int flow = gRenderHooks.mGameFlowState ? gRenderHooks.mGameFlowState() : 0;
-    if (sPhotoModeActive && sPhotoModeActive() && flow != kFrontEndFlowState && mMode == kUserControl) {
+    // Photo mode in a race lets the pad fly the camera: keep it above the ground and out of cars.
+    if (FEPhotoModeStateManager::sInstance && flow != kFrontEndFlowState && mMode == kUserControl) {
         MinGapTopology(matrix, &data->CarPosition);
         const bVector3 still(0.0f, 0.0f, 0.0f);
         MinGapCars(matrix, &data->CarPosition, &still);

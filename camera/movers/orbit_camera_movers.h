@@ -47,10 +47,6 @@ public:
     const SelectCarCameraData& GetDesired() const { return mDesired; }
     void SetFocalDistance(float d) { mCurrent.FocalDistance = d; }
 
-    // Whether photo mode runs (its state manager exists); null: never. The
-    // front end sets it, so the cameras need not include it.
-    static inline bool (*sPhotoModeActive)() = nullptr;
-
     static constexpr float kMinTilt = 90.0f, kMaxTilt = 125.0f;
     static constexpr float kMinDistance = 4.65f, kMaxDistance = 10.25f;
     static constexpr float kMinFov = 20.0f, kMaxFov = 90.0f;

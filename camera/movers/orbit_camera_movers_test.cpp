@@ -1,7 +1,12 @@
 // The orbit camera's glides and pad limits, and the showcase framing.
 #include "camera/movers/orbit_camera_movers.h"
 
+#include "fe/ingame/photo_mode.h"
+#include "foundation/math/coord_sys.h"
+#include "render/engine/render_hooks.h"
 #include "render/engine/view.h"
+#include "render/shading/render_maths.h"
+#include "sim/sim/body_test_stubs.h"
 
 #include <cmath>
 #include <memory>
@@ -189,6 +194,58 @@ TEST_F(OrbitCamera, TheShowcaseFramesTheCarFromEitherSide) {
         EXPECT_NEAR(eye.z, 5.0f * std::sin(10.0f * 3.14159265f / 180.0f), 1e-3f);
         EXPECT_EQ(mCamera.GetFieldOfView(), u16(65536 * 90 / 360));
     }
+}
+
+// A level car body, 2 m wide, 1.4 m high and 4.4 m long, where a test puts it.
+class Car : public UCOM::Object, public SimTest::RigidBodyStub {
+public:
+    Car() : UCOM::Object(1), SimTest::RigidBodyStub(this) {}
+    const UMath::Vector3& GetPosition() const override { return mPosition; }
+    void GetMatrix4(UMath::Matrix4& out) const override { out = UMath::Matrix4::kIdentity; }
+    const UMath::Vector3& GetDimension() const override { return mDimension; }
+    UMath::Vector3 mPosition{0.0f, 0.0f, 0.0f};
+    UMath::Vector3 mDimension{1.0f, 0.7f, 2.2f};
+};
+
+TEST_F(OrbitCamera, InARacesPhotoModeThePadFlownCameraKeepsOutOfCars) {
+    SelectCarCameraMover mover(EVIEW_PLAYER1);
+    mover.SetCurrentOrientation(bVector3(90.0f, 0.0f, 6.0f), 0.0f, 40.0f, kFocus);
+    ASSERT_EQ(mover.GetMode(), SelectCarCameraMover::kUserControl);
+    SelectCarCameraData data = mover.GetCurrent();
+    bMatrix4 free;
+    mover.CreateCameraMatrix(&free, &data);
+    bMatrix4 inverse;
+    eInvertTransformationMatrix(&inverse, &free);
+    const bVector3 eye(inverse.v3.x, inverse.v3.y, inverse.v3.z);
+    // Another car parked where the eye is, its middle half a metre under it.
+    Car other;
+    bVector3 sim;
+    CoordSys::RenderToSim(sim, bVector3(eye.x, eye.y, eye.z - 0.5f));
+    other.mPosition = UMath::Vector3{sim.x, sim.y, sim.z};
+    CameraAI::AddAvoidable(&other);
+    static int sFlow;
+    auto saved = gRenderHooks.mGameFlowState;
+    gRenderHooks.mGameFlowState = [] { return sFlow; };
+    FEPhotoModeStateManager manager;
+    const struct {
+        bool mPhotoMode;
+        int mFlow;
+        bool mLifted;
+    } cases[] = {{false, 6, false}, {true, 3, false}, {true, 6, true}};
+    for (const auto& c : cases) {
+        FEPhotoModeStateManager::sInstance = c.mPhotoMode ? &manager : nullptr;
+        sFlow = c.mFlow;
+        SelectCarCameraMover fresh(EVIEW_PLAYER1); // no lift carried over
+        fresh.SetCurrentOrientation(bVector3(90.0f, 0.0f, 6.0f), 0.0f, 40.0f, kFocus);
+        SelectCarCameraData d = fresh.GetCurrent();
+        bMatrix4 m;
+        fresh.CreateCameraMatrix(&m, &d);
+        eInvertTransformationMatrix(&inverse, &m);
+        EXPECT_EQ(inverse.v3.z > eye.z + 0.1f, c.mLifted) << c.mPhotoMode << " flow " << c.mFlow;
+    }
+    FEPhotoModeStateManager::sInstance = nullptr;
+    gRenderHooks.mGameFlowState = saved;
+    CameraAI::RemoveAvoidable(&other);
 }
 
 } // namespace

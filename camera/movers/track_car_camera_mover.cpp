@@ -8,6 +8,7 @@
 #include "render/engine/render_hooks.h"
 #include "render/shading/render_maths.h"
 #include "world/collision/collision_mgr.h"
+#include "physics/chassis/curve.h"
 #include "world/roads/road_nav.h"
 
 #include <algorithm>
@@ -15,6 +16,8 @@
 
 float Tweak_JumpCamPositionRiredMult[4] = {0.5f, 1.0f, 5.0f, 1.5f}; // entry 3: the near prediction
 float Tweak_JumpCamSimRiredMult[3] = {0.2f, 0.2f, 0.4f};
+float TrackCarCameraNoiseFrequency[4] = {1.8f, 2.0f, 2.125f, 2.0f};
+float TrackCarCameraNoiseAmplitude[4] = {0.03f, 0.075f, 0.8f, 0.4f};
 
 namespace {
 
@@ -62,6 +65,13 @@ bVector3 ToRender(const UMath::Vector3& sim) {
     return r;
 }
 
+float CurveValue(const u8* bytes, float x) { return reinterpret_cast<const Curve*>(bytes)->GetValue(x); }
+
+bVector4 Scaled(const float (&v)[4], float s) { return bVector4(v[0] * s, v[1] * s, v[2] * s, v[3] * s); }
+
+constexpr float kShakeFastSpeed = 22.0f; // m/s: faster than this a near camera shakes harder
+constexpr float kWorldTickSeconds = 0.00025f;
+
 bool Hidden(const bVector3& a, const bVector3& b) { return CameraMover::IsSomethingInBetween(Sim4(a), Sim4(b), false); }
 
 // 2 atan(size / distance) as a 16-bit angle, kept where a lens can go.
@@ -74,7 +84,7 @@ float FramingAngle(float size, float distance) {
 
 TrackCarCameraMover::TrackCarCameraMover(int view, CameraAnchor* anchor, bool depthOfField)
     : CameraMover(view, CM_TRACK_CAR), mLook(0, 0.25f), mAnchor(anchor), mZoom(0, kBlendSeconds),
-      mFocal(0, kBlendSeconds), mDepthOfField(depthOfField) {
+      mFocal(0, kBlendSeconds), mShake(Attrib::kDefaultCollectionKey, 0), mDepthOfField(depthOfField) {
     Init();
     mCuts = 0;
     Update(0.0f);
@@ -235,6 +245,17 @@ void TrackCarCameraMover::Update(float dt) {
     if (fov != 0.0f) camera->SetFieldOfView(u16(fov));
 
     bVector3 look = car;
+    const bool shake = mShake.IsValid() && mShake.GetLayout().Enable;
+    if (shake) {
+        const Attrib::Gen::CameraTrackCarShakeLayout& l = mShake.GetLayout();
+        const float lift = CurveValue(l.HeightCurve, mShakeTime), sway = CurveValue(l.SideCurve, mShakeTime);
+        mShakeTime += dt;
+        // Sideways across the line of sight, level.
+        bVector3 across(-(car.y - mEye.y), car.x - mEye.x, 0.0f);
+        if (bLength(&across) > 0.0f) across = bNormalize(across);
+        look = bAdd(look, bScale(across, sway));
+        look.z += lift;
+    }
     const float speed = mAnchor->mVelMag;
     if (speed > 0.0f) {
         const bVector3 dir = bNormalize(mAnchor->mVelocity);
@@ -243,6 +264,7 @@ void TrackCarCameraMover::Update(float dt) {
         look.y += dir.y * k * TrackCarLookOffsetX[type];
         look.z += k * TrackCarLookOffsetZ[type];
     }
+    mLookGoal = look;
     mLook.SetValDesired(look);
     mLook.Update(dt);
     const bVector3 at = mLook.GetVal();
@@ -251,6 +273,22 @@ void TrackCarCameraMover::Update(float dt) {
     const bVector3 view = bSub(at, mEye);
     const float q = bLength(&view) / (1.0f + std::fabs(bNormalize(view).z));
 
+    if (shake) {
+        float k = 1.0f;
+        if (mEndTime != 0.0f) {
+            const float fade = std::clamp((mEndTime - t) * 0.5f, 0.0f, 1.0f);
+            k = fade * fade;
+        } else if (q < kTooNear && speed > kShakeFastSpeed) {
+            k = 1.0f + 9.0f * (kTooNear - q) / kTooNear;
+        }
+        for (int i = 0; i < 2; ++i) {
+            namespace K = Attrib::Gen::CameraKeys;
+            camera->SetNoiseFrequency(i, Scaled(TrackCarCameraNoiseFrequency, mShake.Float(K::SHAKE_FREQUENCY, i)));
+            camera->SetNoiseAmplitude(i, Scaled(TrackCarCameraNoiseAmplitude, mShake.Float(K::SHAKE_AMPLITUDE, i) * k));
+        }
+        const unsigned ticks = gRenderHooks.mWorldTimer ? gRenderHooks.mWorldTimer() : 0u;
+        camera->ApplyNoise(&matrix, static_cast<float>(ticks) * kWorldTickSeconds, 1.0f);
+    }
     camera->SetTargetDistance(Distance(mEye, car));
     if (t > TrackCarStartToZoom[type]) mFocal.SetValDesired(0.0f);
     cPoint::SplineSeek(&mFocal, dt, 0.0f, 0.0f);

@@ -3,6 +3,7 @@
 // slowed down; the shot ends once the car has landed.
 #pragma once
 #include "camera/camera_mover.h"
+#include "camera/movers/camera_shot_format.h"
 #include "camera/movers/driving_cubic.h"
 #include "foundation/math/cubic_seek.h"
 
@@ -23,6 +24,9 @@ public:
 
     const bVector3& GetEye() const { return mEye; }
     float GetEndTime() const { return mEndTime; }
+    float GetShakeTime() const { return mShakeTime; }
+    // The look point before the blend: the car with the shake's sway and the lead ahead of it.
+    const bVector3& GetLookGoal() const { return mLookGoal; }
     int GetCuts() const { return mCuts; }
 
     // Spot kinds of FixWorldHeight: 2 the road edges, 3 beside the car's predicted path.
@@ -39,6 +43,9 @@ private:
     float mTime = 0.0f;     // seconds since the spot was chosen (simulation time, so a replay repeats)
     tCubic1D mZoom;         // field of view above the framing, in turns
     tCubic1D mFocal;        // depth of field above its goal, metres
+    Attrib::Gen::cameratrackcarshake mShake; // the hand-held sway ("default")
+    float mShakeTime = 0.0f;                 // seconds into the sway's curves
+    bVector3 mLookGoal{0.0f, 0.0f, 0.0f};
     bool mDepthOfField;
     int mShotType = kShotType;
     float mGroundTime = 0.0f; // seconds on the ground upright
@@ -48,3 +55,5 @@ private:
 
 extern float Tweak_JumpCamPositionRiredMult[4];
 extern float Tweak_JumpCamSimRiredMult[3];
+extern float TrackCarCameraNoiseFrequency[4];
+extern float TrackCarCameraNoiseAmplitude[4];

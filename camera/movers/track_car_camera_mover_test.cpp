@@ -5,6 +5,9 @@
 
 #include "foundation/files/chunk_format.h"
 #include "render/engine/view.h"
+#include "sim/attrib/attrib_test_support.h"
+#include "tools/attrib/camera_shot_writer.h"
+#include "tools/attrib/sample_vaults.h"
 #include "tools/chunks/chunk_writer.h"
 #include "tools/track/collision_pack_writer.h"
 #include "tools/track/road_network_writer.h"
@@ -12,6 +15,7 @@
 #include "world/collision/world_grid.h"
 #include "world/roads/road_network.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -37,6 +41,11 @@ kltools::RoadNetworkDesc Straight() {
         d.mSegments.push_back(s);
     }
     return d;
+}
+
+float Distance3(const bVector3& a, const bVector3& b) {
+    const bVector3 d = bSub(a, b);
+    return bLength(&d);
 }
 
 class JumpCamera : public ::testing::Test {
@@ -159,6 +168,38 @@ TEST_F(JumpCamera, After1AndAHalfSecondsATooNearOrTooFarCameraCutsToANewSpot) {
         EXPECT_EQ(mover.GetCuts(), c.cuts ? 1 : 0) << c.wait << (c.far ? " far" : " near");
         if (c.cuts && c.far) EXPECT_NEAR(mover.GetEye().x, 250.0f, 0.5f);
     }
+}
+
+TEST_F(JumpCamera, TheSampleSwayLiftsAndSwingsTheLookPointAcrossTheLineOfSightAndShakesBothChannels) {
+    {
+        // Without the sway's class the look point is the car's.
+        TrackCarCameraMover plain(EVIEW_PLAYER1, &mAnchor, false);
+        Run(plain, 1.0f);
+        EXPECT_EQ(plain.GetShakeTime(), 0.0f);
+        EXPECT_EQ(Distance3(plain.GetLookGoal(), mAnchor.mGeomPos), 0.0f);
+    }
+    AttribTest::LoadedPack pack(kltools::BuildSampleAttributePack(), "db");
+    ASSERT_NE(pack.mVault, nullptr);
+    const kltools::SampleTrackCarShake& k = kltools::kSampleTrackCarShake;
+    TrackCarCameraMover mover(EVIEW_PLAYER1, &mAnchor, false);
+    // Half way through the sway's tent (its peak), two thirds through the lift's.
+    Run(mover, k.mSwaySeconds / 2.0f);
+    mover.Update(kStep);
+    const bVector3 car = mAnchor.mGeomPos, goal = mover.GetLookGoal(), eye = mover.GetEye();
+    EXPECT_NEAR(goal.z - car.z, k.mLift * (1.0f - (k.mSwaySeconds / 2.0f - k.mLiftSeconds / 2.0f) / (k.mLiftSeconds / 2.0f)), 1e-3f);
+    const float dx = goal.x - car.x, dy = goal.y - car.y;
+    EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), k.mSway, 1e-3f);
+    EXPECT_NEAR(dx * (car.x - eye.x) + dy * (car.y - eye.y), 0.0f, 1e-2f); // across the line of sight
+    // Both channels: the tables times the class's factors; the end of the shot fades them.
+    const CameraParams& c = mCamera.GetCurrentKey();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(c.mNoise1[i].mFrequency.x, TrackCarCameraNoiseFrequency[0] * k.mFrequency[i], 1e-5f) << i;
+        EXPECT_NEAR(c.mNoise2[i].mFrequency.y, TrackCarCameraNoiseFrequency[3] * k.mFrequency[i], 1e-5f) << i;
+    }
+    ASSERT_GT(mover.GetEndTime(), 0.0f); // a still car: the end is set after 1.5 s
+    const float fade = std::clamp((mover.GetEndTime() - k.mSwaySeconds / 2.0f - kStep) * 0.5f, 0.0f, 1.0f);
+    EXPECT_NEAR(c.mNoise1[0].mAmplitude.x, TrackCarCameraNoiseAmplitude[0] * k.mAmplitude[0] * fade * fade, 1e-4f);
+    EXPECT_NEAR(c.mNoise2[1].mAmplitude.x, TrackCarCameraNoiseAmplitude[2] * k.mAmplitude[1] * fade * fade, 1e-4f);
 }
 
 TEST_F(JumpCamera, TheShotEndsTwoSecondsAfterTheCarIsDownAndStill) {

@@ -1,6 +1,7 @@
 // Race parameter defaults and the direct race starts.
 #include "main/flow/race_starter.h"
 
+#include "camera/director/camera_director.h"
 #include "cars/car_startup.h"
 #include "data/dal_manager.h"
 #include "fe/ui/fe_manager.h"
@@ -119,3 +120,21 @@ void RaceStarter::StartCareerFreeRoam(int mode) {
     gTheDALManager.GetInt(kDalCareerCarHandle, handle);
     StartRaceRegion();
 }
+
+namespace {
+int sCountdownFrames = -1; // frames to the go once the shot is up; -1 none running
+} // namespace
+
+void RaceStarter::BeginCountdown() {
+    CameraAI::TheRaceStartCamOn = true;
+    sCountdownFrames = kCountdownFrames;
+}
+
+void RaceStarter::UpdateCountdown() {
+    if (sCountdownFrames < 0 || CameraAI::TheRaceStartCamOn) return; // not running, or the shot not taken up yet
+    if (--sCountdownFrames > 0) return;
+    CameraAI::TheRaceStartCamOff = true;
+    sCountdownFrames = -1;
+}
+
+bool RaceStarter::IsCountingDown() { return sCountdownFrames >= 0; }

@@ -67,6 +67,15 @@ void StartSkipFERace();
 // settings, made the race database's startup race. Null when nothing was made.
 GRaceCustom* HandleSkipFEOptions();
 void StartCareerFreeRoam(int mode);
+
+// The countdown on the grid, while the cameras show the race-start shot: it
+// asks for the shot when a race region starts racing and for the drive camera
+// at the go, kCountdownFrames main-loop frames after the shot was taken up
+// (a request left unread would otherwise be overtaken by the next).
+inline constexpr int kCountdownFrames = 180;
+void BeginCountdown();
+void UpdateCountdown(); // once a main-loop frame
+bool IsCountingDown();
 } // namespace RaceStarter
 
 // The player camera of a point-of-view setting.

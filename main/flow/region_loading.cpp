@@ -217,6 +217,8 @@ void BeginWorldLoad(int) {
     const char* activity = "QuickGame";
     if (!SkipFE && FEManager::mInstance && FEManager::mInstance->IsGameMode(0)) activity = "CareerGame";
     Sim::Init(UCrc32(stringhash32(activity)), false);
+    // The cars stand on the grid from the simulation's first frame: the countdown starts with it.
+    RaceStarter::BeginCountdown();
     if (Sim::GetNumCameras() == 2) Props::AddExclusions(1);
     TheGameFlowManager.SetSingleFunction(&WaitForSimulation, 0, "WaitForSimulation");
     if (WiiHomeMenu::mObj) WiiHomeMenu::mObj->CancelLockout(1);

@@ -308,11 +308,15 @@ PVehicle::PVehicle(int driverClass, const Attrib::Gen::pvehicle& attributes, con
         mSequencer = EventSequencer::Create(this, name, Sim::GetTime(), 1.0f);
     }
     Sim::Call(Sim::gAICalls.mRegisterTarget, static_cast<ISimable*>(this));
+    // The car starts simulated (mode 1) and so among the cameras' obstacles.
+    SetCameraAvoidable(true);
 }
 
 PVehicle::~PVehicle() {
     // First, so no AI target still aims at a car being taken apart.
     Sim::Call(Sim::gAICalls.mUnRegisterTarget, static_cast<ISimable*>(this));
+    // Before the behaviours go: the rigid body is one of them.
+    SetCameraAvoidable(false);
     if (mAttachmentTask != nullptr) RemoveTask(mAttachmentTask);
     mAttachmentTask = nullptr;
     DetachAll();

@@ -131,6 +131,7 @@ public:
     void DoStaging(float dT);
     void OnBeginMode(int mode);
     void OnEndMode(int mode);
+    void SetCameraAvoidable(bool on);
     // The push of an explosion reaching the car at point (world axes); false
     // when it does not push cars.
     bool OnExplosion(const UMath::Vector3& normal, const UMath::Vector3& point, float dT, IExplosion* explosion);

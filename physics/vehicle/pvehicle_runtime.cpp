@@ -8,6 +8,7 @@
 #include "sim/attrib/gen_accessor.h"
 #include "sim/events/event_sequencer.h"
 #include "sim/iface/articulated_vehicle.h"
+#include "sim/iface/camera_calls.h"
 #include "sim/events/vehicle_events.h"
 #include "sim/iface/cause.h"
 #include "sim/iface/chassis.h"
@@ -382,8 +383,16 @@ void PVehicle::OnBeginMode(int mode) {
         Reset();
     } else if (mode == 1) {
         if (collision != nullptr) collision->EnableModeling();
+        SetCameraAvoidable(true);
         for (const UCrc32& mechanic : kModeBehaviors) PauseBehavior(mechanic, false);
     }
+}
+
+// A simulated car is a body the cameras keep out of.
+void PVehicle::SetCameraAvoidable(bool on) {
+    IRigidBody* body = Face<IRigidBody>();
+    if (body == nullptr) return;
+    Sim::Call(on ? Sim::gCameraCalls.mAddAvoidable : Sim::gCameraCalls.mRemoveAvoidable, body);
 }
 
 void PVehicle::OnEndMode(int mode) {
@@ -394,6 +403,7 @@ void PVehicle::OnEndMode(int mode) {
         UpdateListing();
     } else if (mode == 1) {
         if (collision != nullptr) collision->DisableModeling();
+        SetCameraAvoidable(false);
         for (const UCrc32& mechanic : kModeBehaviors) PauseBehavior(mechanic, true);
     }
 }

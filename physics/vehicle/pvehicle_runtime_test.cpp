@@ -1,6 +1,7 @@
 // A car while it runs: its aids from the driver-assist table, its speeds,
 // launch ratings, lights, physics modes and the push of explosions.
 #include "physics/vehicle/pvehicle.h"
+#include "sim/iface/camera_calls.h"
 
 #include "physics/dynamics/bounds_pack.h"
 #include "sim/attrib/attrib_test_support.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -286,6 +288,34 @@ TEST_F(RunningCar, LeavingTheRunningModePausesTheBehavioursAndEnteringResumes) {
     EXPECT_EQ(mCar->GetSpeedometer(), 0.0f);
     mCar->Activate();
     paused(false);
+}
+
+// The cameras' obstacle list, as the hook table sees it.
+std::vector<IRigidBody*> sAvoided;
+
+TEST_F(RunningCar, ASimulatedCarIsACameraObstacleUntilItLeavesTheModeOrGoes) {
+    sAvoided.clear();
+    Sim::gCameraCalls.mAddAvoidable = [](IRigidBody* b) {
+        if (std::find(sAvoided.begin(), sAvoided.end(), b) == sAvoided.end()) sAvoided.push_back(b);
+    };
+    Sim::gCameraCalls.mRemoveAvoidable = [](IRigidBody* b) { std::erase(sAvoided, b); };
+    mOther = Make(1);
+    ASSERT_NE(mOther, nullptr);
+    IRigidBody* body = mOther->GetRigidBody();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(sAvoided, std::vector<IRigidBody*>{body}); // made simulated
+    mOther->SetPhysicsMode(2);
+    EXPECT_TRUE(sAvoided.empty());
+    mOther->SetPhysicsMode(1);
+    EXPECT_EQ(sAvoided, std::vector<IRigidBody*>{body});
+    mOther->Deactivate();
+    EXPECT_TRUE(sAvoided.empty());
+    mOther->Activate();
+    EXPECT_EQ(sAvoided.size(), 1u);
+    mOther->Kill();
+    mOther = nullptr;
+    Frame(Sim::kTickStep);
+    EXPECT_TRUE(sAvoided.empty()); // gone with the car
 }
 
 TEST_F(RunningCar, AnExplosionPushesOnlyCarsAndNeverSlowsAFasterPoint) {

@@ -58,7 +58,6 @@ void Game_EnterEngagableTrigger(GRuntimeInstance*) {}
 void Game_ExitEngagableTrigger(GRuntimeInstance*) {}
 void Game_EnterGateZone(GRuntimeInstance*, const char*, const char*) {}
 void Game_ExitGateZone(GRuntimeInstance*, const char*, const char*) {}
-void Game_ShowRaceOverSummary() {}
 void Game_HideRaceOverSummary() {}
 void Game_SetTrafficRired(GRuntimeInstance*, float, float) {}
 void Game_SpawnCop(GRuntimeInstance*, const char*, bool, bool) {}

@@ -7,6 +7,7 @@
 
 #include "foundation/math/bmath.h"
 #include "gameplay/objects/activities.h"
+#include "gameplay/race/race_over_event.h"
 #include "gameplay/race/race_status.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
@@ -241,4 +242,10 @@ void Activity_Run(GRuntimeInstance* instance) {
 
 void Activity_Suspend(GRuntimeInstance* instance) {
     if (GActivity* activity = AsActivity(instance)) activity->Suspend();
+}
+
+// The race-over summary of the one local player of a single-player game.
+void Game_ShowRaceOverSummary() {
+    if (Sim::GetNumUsers() != 1) return;
+    if (IPlayer* player = IPlayer::First(PLAYER_LOCAL)) EShowRaceOverMessage::Fire(player, false);
 }

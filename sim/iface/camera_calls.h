@@ -3,6 +3,9 @@
 #pragma once
 #include "sim/iface/hook_call.h"
 
+class IPlayer;
+class IRigidBody;
+
 namespace Sim {
 
 struct CameraCalls {
@@ -13,6 +16,12 @@ struct CameraCalls {
     // UpdateCameraMovers alone: the front-end loading sequence runs it once.
     void (*mUpdateCameraMovers)(float dt) = nullptr;
     void (*mRestartRace)() = nullptr; // CameraMoverRestartRace, then ResetCameraShakers
+    // The bodies the cameras keep out of: a car while it is simulated, world
+    // props marked so. Adding a listed body or null, or removing an unlisted one, does nothing.
+    void (*mAddAvoidable)(IRigidBody* body) = nullptr;
+    void (*mRemoveAvoidable)(IRigidBody* body) = nullptr;
+    // CameraAI::MaybeDoTotaledCam: the race-over message of a totalled player.
+    void (*mMaybeDoTotaledCam)(IPlayer* player) = nullptr;
 };
 
 // Constant-initialised, so installers may write it from static constructors.

@@ -1,7 +1,12 @@
 // The race-start shot's class and collection of the sample vault.
 #include "tools/attrib/camera_shot_writer.h"
 
+#include "tools/attrib/camera_writer.h"
+#include "tools/common/byte_writer.h"
+
+#include <cstddef>
 #include <cstring>
+#include <vector>
 
 namespace kltools {
 
@@ -27,6 +32,30 @@ void AddSampleCameraShots(VaultWriter& v) {
     std::memcpy(collection.mLayout.data(), &layout, sizeof layout);
     collection.mEntries.push_back(AttribEntrySpec::Float(Attrib::Gen::CameraKeys::LOOK_YAW, floatType, s.mYaw));
     v.AddCollection(collection);
+
+    const SampleTrackCarShake& k = kSampleTrackCarShake;
+    AttribClassSpec shakeClass;
+    shakeClass.mKey = Attrib::Gen::kCameraTrackCarShakeClass;
+    shakeClass.mLayoutSize = sizeof(Attrib::Gen::CameraTrackCarShakeLayout);
+    v.AddClass(shakeClass);
+    AttribCollectionSpec shake;
+    shake.mKey = kDefault;
+    shake.mClass = shakeClass.mKey;
+    ByteWriter w;
+    AppendTentCurve(v, w, shake.mLayoutPointers, 0, k.mLiftSeconds, k.mLift);
+    AppendTentCurve(v, w, shake.mLayoutPointers, 0x2C, k.mSwaySeconds, k.mSway);
+    for (unsigned i = 0x58; i < offsetof(Attrib::Gen::CameraTrackCarShakeLayout, Enable); i += 4) w.U32(0);
+    w.U32(1); // enabled
+    shake.mLayout = w.Take();
+    auto floats = [](const float (&f)[2]) {
+        std::vector<uint8_t> bytes(sizeof f);
+        std::memcpy(bytes.data(), f, sizeof f);
+        return bytes;
+    };
+    namespace K = Attrib::Gen::CameraKeys;
+    shake.mEntries.push_back(AttribEntrySpec::ArrayOf(K::SHAKE_FREQUENCY, floatType, 4, 2, floats(k.mFrequency)));
+    shake.mEntries.push_back(AttribEntrySpec::ArrayOf(K::SHAKE_AMPLITUDE, floatType, 4, 2, floats(k.mAmplitude)));
+    v.AddCollection(shake);
 }
 
 } // namespace kltools

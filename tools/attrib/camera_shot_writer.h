@@ -20,7 +20,17 @@ struct SampleRaceStartShot {
 };
 inline constexpr SampleRaceStartShot kSampleRaceStartShot{};
 
-inline constexpr uint32_t kCameraShotAttribClassCount = 1;
+// The jump camera's sway: the look point lifts and swings across the line of
+// sight once over the first seconds of a shot, and both noise channels shake.
+struct SampleTrackCarShake {
+    float mLiftSeconds = 3.0f, mLift = 0.25f;  // metres at the peak
+    float mSwaySeconds = 4.0f, mSway = 0.5f;
+    float mFrequency[2] = {1.0f, 0.75f};
+    float mAmplitude[2] = {0.5f, 0.25f};
+};
+inline constexpr SampleTrackCarShake kSampleTrackCarShake{};
+
+inline constexpr uint32_t kCameraShotAttribClassCount = 2;
 
 void AddSampleCameraShots(VaultWriter& v);
 

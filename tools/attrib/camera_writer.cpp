@@ -135,6 +135,11 @@ void AddBehaviorClass(VaultWriter& v, uint32_t classKey, const char* sampleName,
 
 } // namespace
 
+void AppendTentCurve(VaultWriter& v, ByteWriter& w, std::vector<std::pair<uint32_t, uint32_t>>& pointers,
+                     uint32_t base, float duration, float peak) {
+    TentCurve(v, w, pointers, base, duration, peak);
+}
+
 void AddSampleCameras(VaultWriter& v) {
     Attrib::Gen::CameraNosLayout nos{};
     nos.RampOut = kSampleNosFigures.mRampOut;

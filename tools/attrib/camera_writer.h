@@ -120,4 +120,10 @@ inline constexpr uint32_t kCameraAttribClassCount = 10; // camera, ecar, seven b
 
 void AddSampleCameras(VaultWriter& v);
 
+class ByteWriter;
+// Appends a 44-byte curve rising from 0 to peak half way through duration and
+// back to 0, its three tables' pointer slots recorded at base + 16, 24 and 32.
+void AppendTentCurve(VaultWriter& v, ByteWriter& w, std::vector<std::pair<uint32_t, uint32_t>>& pointers,
+                     uint32_t base, float duration, float peak);
+
 } // namespace kltools
