@@ -2,7 +2,7 @@
 #include "camera/movers/driving_behaviors.h"
 
 #include "camera/movers/driving_camera_mover.h"
-#include "camera/camera_avoidable.h"
+#include "ai/tactics/avoidable.h"
 #include "foundation/math/bmath.h"
 #include "foundation/math/coord_sys.h"
 #include "physics/chassis/curve.h"
@@ -69,8 +69,9 @@ void DCDodgeCars::Update(float, bool, bool, const Attrib::Gen::camera*, const Ca
     if (!l.Enable || !(anchor->mVelMag > 5.0f)) return;
     const bVector3 heading = bNormalize(anchor->mVelocity);
     const float min2 = l.MinDistance * l.MinDistance, max2 = l.MaxDistance * l.MaxDistance;
-    for (const CameraAvoidable* a : TheCameraAvoidables()) {
-        const IRigidBody* body = a->GetBody();
+    for (const AIAvoidable* a : TheAvoidables()) {
+        const IRigidBody* body = UCOM::QueryInterface<IRigidBody>(a->GetAvoidableOwner());
+        if (body == nullptr) continue;
         const UMath::Vector3& sp = body->GetPosition();
         const UMath::Vector3& sv = body->GetLinearVelocity();
         bVector3 p, v;

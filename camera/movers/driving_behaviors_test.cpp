@@ -2,7 +2,7 @@
 #include "camera/movers/driving_behaviors.h"
 #include "camera/movers/driving_camera_mover.h"
 
-#include "camera/camera_avoidable.h"
+#include "ai/tactics/avoidable.h"
 #include "foundation/math/bmath.h"
 #include "sim/sim/body_test_stubs.h"
 #include "sim/attrib/attrib_test_support.h"
@@ -205,17 +205,24 @@ TEST_F(Behaviors, ACameraWithoutReferencesUsesTheSwitchedOffDefaults) {
     EXPECT_EQ(mEye.x, -5.0f);
 }
 
+// The AI's avoidable for a test car; its footprint is never asked for here.
+class OtherAvoidable : public AIAvoidable {
+public:
+    using AIAvoidable::AIAvoidable;
+    bool OnUpdateAvoidable(UMath::Vector3&, float&) override { return false; }
+};
+
 // A car at a render-space position, moving at a render-space velocity.
 class Other : public UCOM::Object, public SimTest::RigidBodyStub {
 public:
     Other(const bVector3& at, const bVector3& velocity)
-        : UCOM::Object(1), SimTest::RigidBodyStub(this), mPosition(Sim(at)), mVelocity(Sim(velocity)), mAvoidable(this) {}
+        : UCOM::Object(1), SimTest::RigidBodyStub(this), mPosition(Sim(at)), mVelocity(Sim(velocity)), mAvoidable(static_cast<IRigidBody*>(this)) {}
     const UMath::Vector3& GetPosition() const override { return mPosition; }
     const UMath::Vector3& GetLinearVelocity() const override { return mVelocity; }
     // render (x, y, z) = simulation (z, -x, y)
     static UMath::Vector3 Sim(const bVector3& r) { return UMath::Vector3{-r.y, r.z, r.x}; }
     UMath::Vector3 mPosition, mVelocity;
-    CameraAvoidable mAvoidable;
+    OtherAvoidable mAvoidable;
 };
 
 TEST_F(Behaviors, DodgeLeansTowardsCarsCloseAheadWithinStrictBounds) {
