@@ -240,6 +240,10 @@ public:
     // The car kinds count the time since the last spawn in their Update.
     void AdvanceSpawnTime(float dt) { mTimeSinceSpawn += dt; }
 
+    // Development trace: each tick, every AI-driven car whose driving input
+    // is not at rest is printed (the player's own car only under AI control).
+    static bool sTraceInput;
+
     // The current hub's DifficultyLevel; no hub answers 0 until the career
     // map offers one (tests set it).
     static int (*sHubDifficulty)();
@@ -302,6 +306,7 @@ protected:
 
 private:
     void LookUpInterfaces();
+    void TraceInput() const;
     void BuildPerformance();
     void ConfigureNavigator();
 
