@@ -488,7 +488,7 @@ TEST_F(AIControls, ATickAllocatesNothing) {
     car->mBody.mVelocity = {1.0f, 0.0f, 15.0f};
     ai->SetAutomaticShift(false);
     ai->SetCanStart(true);
-    ai->SetDriveRired(20.0f);
+    ai->SetDriveRired(10.0f); // slower than the car: the braking allowance is worked out too
     for (int i = 0; i < 10; ++i) ai->GetGates().push_back(GateAt(0.5f * float(i), 3.0f * float(i + 1)));
     const unsigned all = kAIDriveSteering | kAIDriveGasBrake;
     Drive(ai, all, 5);
