@@ -18,7 +18,7 @@ struct AggressionLayout {
     float BackBumpChance;
     float ObstacleMargin;     // m; half of it is the obstacle avoidance safety margin
     float PassingAggression;
-    float _unread16;          // read by no behaviour built here
+    float LaunchShiftDelayMax; // s: the drag launch's longest shift delay
     float DraftDistanceScale;
     float DraftRiredScale;
     float BrakeScale;         // around 1

@@ -17,6 +17,7 @@
 #include "physics/performance/vehicle_info.h"
 #include "physics/vehicle/collisionreactions_format.h"
 #include "physics/vehicle/vehicle_format.h"
+#include "platform/os_report.h"
 #include "save/player_settings.h"
 #include "sim/iface/ai_calls.h"
 #include "sim/iface/articulated_vehicle.h"
@@ -248,8 +249,21 @@ void AIVehicle::UpdateGlue() {
 
 void AIVehicle::OnTaskSimulate(float dt) {
     IVehicle* vehicle = GetVehicle();
-    if (vehicle == nullptr || !vehicle->IsActive() || mDriveFlags == 0) return;
-    OnDriving(dt);
+    if (vehicle != nullptr && vehicle->IsActive() && mDriveFlags != 0) OnDriving(dt);
+    if (sTraceInput) TraceInput();
+}
+
+bool AIVehicle::sTraceInput = false;
+
+void AIVehicle::TraceInput() const {
+    const IHumanAI* human = Find<IHumanAI>(GetOwner());
+    if (human != nullptr && human->IsPlayerSteering()) return;
+    if (mSteering == 0.0f && mGas == 0.0f && mBrake == 0.0f && mHandBrake == 0.0f && mClutch == 0.0f && !mNOS) return;
+    const IVehicle* vehicle = GetVehicle();
+    OSReport("ai input: %s (driver class %d) at %.3f s: flags %u, steering %.3f, gas %.3f, brake %.3f, hand brake %.3f, "
+             "nitrous %d\n",
+             vehicle != nullptr ? vehicle->GetVehicleName() : "?", vehicle != nullptr ? vehicle->GetDriverClass() : -1,
+             Sim::GetTime(), mDriveFlags, mSteering, mGas, mBrake, mHandBrake, mNOS ? 1 : 0);
 }
 
 void AIVehicle::OnDriving(float dt) {

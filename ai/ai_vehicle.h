@@ -198,6 +198,16 @@ public:
     void SetUseDragThrottle(bool on) { mUseDragThrottle = on; }
     float GetDragStagingValue() const { return mDragStagingValue; }
     void SetDragStagingValue(float value) { mDragStagingValue = value; }
+    // Set by the controls: the car chose reverse (slow enough, or in reverse
+    // already); the target lies well behind and the wheel is on full lock.
+    bool GetReverseMode() const { return mReverseControlFlags[0]; }
+    void SetReverseMode(bool on) { mReverseControlFlags[0] = on; }
+    bool GetTurnAround() const { return mReverseControlFlags[1]; }
+    void SetTurnAround(bool on) { mReverseControlFlags[1] = on; }
+    // Allows upshifts while the nose is up in wheelie races.
+    bool GetFirstDragGear() const { return mDragGearFlags[0]; }
+    void SetFirstDragGear(bool on) { mDragGearFlags[0] = on; }
+    IEngine* GetEngine() const { return mEngine; } // null without an engine
     float GetMaxTorque() const { return mMaxTorque; } // N m, with the rpm of the peak
     float GetTorqueRired() const { return mTorqueRired; }
 
@@ -270,6 +280,10 @@ public:
     // The car kinds count the time since the last spawn in their Update.
     void AdvanceSpawnTime(float dt) { mTimeSinceSpawn += dt; }
 
+    // Development trace: each tick, every AI-driven car whose driving input
+    // is not at rest is printed (the player's own car only under AI control).
+    static bool sTraceInput;
+
     // The current hub's DifficultyLevel; no hub answers 0 until the career
     // map offers one (tests set it).
     static int (*sHubDifficulty)();
@@ -332,6 +346,7 @@ protected:
 
 private:
     void LookUpInterfaces();
+    void TraceInput() const;
     void BuildPerformance();
     void ConfigureNavigator();
 

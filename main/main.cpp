@@ -1,5 +1,6 @@
 // kerbline: sets up the platform over the chosen disc, switches the input log
 // on as the command line asks, runs the game and reports how the run went.
+#include "ai/ai_vehicle.h"
 #include "audio/engine_voices.h"
 #include "foundation/base/setting_registry.h"
 #include "foundation/joylog/joylog.h"
@@ -183,6 +184,7 @@ int main(int argc, char** argv) {
     if (!StartPads(cl)) return 2;
     ActionQueue::sTraceAccepted = cl.mTraceInput;
     EngineVoices::SetTrace(cl.mTraceEngines);
+    AIVehicle::sTraceInput = cl.mTraceAIInput;
     // The display: a window unless --headless asks for none; where no window
     // can be made it says so and runs headless. Only a window changes the run:
     // it is paced by the wall clock, as --wall-clock paces one.

@@ -1,6 +1,7 @@
 // The physics cars' view of the car loader, the cameras and the race: what a
 // car type costs in the car pool, the cameras' cut to a car placed anew, and
 // the quick race's player car.
+#include "ai/ai_controller.h"
 #include "ai/ai_vehicle.h"
 #include "audio/game_audio.h"
 #include "cars/data/car_info_format.h"
@@ -99,6 +100,11 @@ void CreateOpponents(const Attrib::Gen::pvehicle& attributes, const RideInfo& ri
         const AIVehicle* ai = static_cast<const AIVehicle*>(UCOM::QueryInterface<IVehicleAI>(car));
         const SimTask* think = ai != nullptr ? SimTask::Find(ai->GetThinkTask()) : nullptr;
         OSReport("quick game: AI racer %d: think task in slot %d\n", i + 1, think != nullptr ? think->GetSlot() : -1);
+        const IVehicle* vehicle = UCOM::QueryInterface<IVehicle>(car);
+        const AIVehicleController* controller = ai != nullptr ? ai->GetController() : nullptr;
+        OSReport("quick game: AI racer %d: driver style %d, controller %s\n", i + 1,
+                 vehicle != nullptr ? vehicle->GetDriverStyle() : -1,
+                 controller != nullptr ? controller->GetName() : "none");
     }
     if (count > 0) OSReport("quick game: %d of %d AI racers built\n", built, count);
 }

@@ -9,6 +9,7 @@
 #include "physics/vehicle/collisionreactions_format.h"
 #include "tools/attrib/ai_writer.h"
 #include "tools/attrib/aggression_writer.h"
+#include "tools/attrib/ai_control_writer.h"
 #include "tools/attrib/effect_writer.h"
 #include "tools/attrib/engine_writer.h"
 #include "tools/attrib/camera_shot_writer.h"
@@ -501,6 +502,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddCollisionReactions(v);
     AddSampleAIVehicles(v);
     AddSampleAggression(v);
+    AddSampleAIControl(v);
     AddPhysicsDamage(v);
     AddCarDamage(v);
     AddSampleVehicles(v);

@@ -456,6 +456,11 @@ VehicleSpec SampleVehicleSpec() {
     s.mFloats.push_back({0x2E5D5D6Bu, 8.0f});     // STRAIGHTEN_TRIGGER_ANGLE, degrees
     s.mFloats.push_back({0x5793C2B8u, 0.5f});     // STRAIGHTEN_DURATION, s
     s.mFloats.push_back({0x366AA9B8u, 0.02f});    // STRAIGHTEN_TORQUE
+    // The AI's steering gains, the derivative fading a little above 60 mph.
+    s.mFloats.push_back({stringhash32("AI_STEER_KP"), 0.12f});
+    s.mFloats.push_back({stringhash32("AI_STEER_KI"), 0.02f});
+    s.mFloats.push_back({stringhash32("AI_STEER_KD"), 0.01f});
+    s.mFloats.push_back({stringhash32("AI_STEER_FADE_RATING"), 80.0f});
     return s;
 }
 
