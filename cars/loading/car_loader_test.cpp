@@ -743,8 +743,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailedRead{"CARS\\SAMPLECAR\\TEXTURES.BIN", 2048, 2048, "CARS\\SAMPLECAR\\TEXTURES.BIN"},
                       FailedRead{nullptr, 4096, 4096, "VINYLS.BIN holds no 4096 bytes at 4096"},
                       FailedRead{nullptr, 2048 + 16, 2048, "VINYLS.BIN holds no vinyl chunk"},
-                      // The layer below reports an unopenable file as arrived: the block's check catches it.
-                      FailedRead{"CARS\\VINYLS\\VINYLS.BIN", 2048, 2048, "VINYLS.BIN holds no vinyl chunk"}));
+                      FailedRead{"CARS\\VINYLS\\VINYLS.BIN", 2048, 2048, "VINYLS.BIN could not be read for vinyl"}));
 
 namespace {
 std::vector<std::string> gRoom;
