@@ -31,6 +31,7 @@
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
 #include "sim/iface/vehicle_ai.h"
+#include "sim/sim/sim_system.h"
 #include "world/debug_world.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +136,7 @@ TEST(RaceDyno, RunsItsTestsInOrderReportsOnceAndGivesThePlayerBack) {
     bool neutralAtThreeQuarters = true, quarterAtCompletion = false;
     Dynometer* rig = nullptr;
     int prevTest = -1;
+    float lastTick = -1.0f;
     for (; frame < 200 * 60 && reports.mPosted.empty(); ++frame) {
         const int gearBefore = int(gearbox->GetGear());
         const float rpmBefore = engine->GetRPM();
@@ -151,11 +153,16 @@ TEST(RaceDyno, RunsItsTestsInOrderReportsOnceAndGivesThePlayerBack) {
             }
             order.push_back(test);
         }
+        // A frame may run no simulation tick: only ticks are the rig's.
+        if (Sim::GetTime() == lastTick) continue;
+        lastTick = Sim::GetTime();
         // The tick that enters the test only shifts to neutral; the pedals come from the next.
         const bool entered = prevTest != test;
         prevTest = test;
         if (test != Dynometer::kAcceleration || launchFrame >= 0 || entered) continue;
         if (gearbox->GetGear() == G_NEUTRAL) {
+            if (input->GetControlGas() != 0.75f)
+                std::printf("frame %d: gas %.3f in neutral before the launch\n", frame, input->GetControlGas());
             neutralAtThreeQuarters = neutralAtThreeQuarters && input->GetControlGas() == 0.75f;
             lastNeutralRpm = engine->GetRPM();
         } else if (gearBefore == G_NEUTRAL && gearbox->GetGear() == G_FIRST) {
@@ -218,6 +225,17 @@ TEST(RaceDyno, RunsItsTestsInOrderReportsOnceAndGivesThePlayerBack) {
     EXPECT_EQ(Tweak_DynoOptimization, 4);
     EXPECT_EQ(RigOf(car), nullptr);
     EXPECT_FALSE(PadBlocked(car)) << "the pad drives the car again";
+    EXPECT_EQ(settings->GetTransmission(), 1);
+
+    // The drag mode (2): to the quarter mile, no top-speed test either, then off.
+    Tweak_DynoOptimization = 2;
+    Tweak_RunDyno = true;
+    for (int i = 0; i < 120 * 60 && Tweak_RunDyno; ++i) MainLoop(16 << 16);
+    for (int i = 0; i < 5; ++i) MainLoop(16 << 16);
+    ASSERT_EQ(reports.mPosted.size(), 3u) << "the drag mode did not report";
+    EXPECT_EQ(reports.mPosted[2][0], 0.0f) << "no top-speed test: reported 0";
+    EXPECT_GT(reports.mPosted[2][7], 0.0f) << "the quarter mile measured";
+    EXPECT_EQ(RigOf(car), nullptr);
     EXPECT_EQ(settings->GetTransmission(), 1);
 
     // Switched off mid-run, while the rig holds the automatic box: the manual comes back.
