@@ -8,6 +8,7 @@
 #include "camera/director/camera_actions.h"
 #include "camera/movers/driving_camera_mover.h"
 #include "foundation/base/bmutex.h"
+#include "foundation/base/setting_registry.h"
 #include "foundation/joylog/joylog.h"
 #include "foundation/syslib/timer.h"
 #include "game/quick_game.h"
@@ -297,6 +298,12 @@ TEST(RaceDrive, PullsAwayTo100KmhStopsAndLapsTheCircuitOnTheRoad) {
     // fifths of the grip and could not stop the car within 50 m.
     SkipFEAntiLockBrakesLevel = 1;
     AIControlPlayerCar = false;
+    // KL_DRIVE_SET=NAME=VALUE starts the race with one more development
+    // setting, as `kerbline --set` does (a player's car matched to a level).
+    if (const char* set = std::getenv("KL_DRIVE_SET")) {
+        char error[256];
+        ASSERT_TRUE(SetSettingByAssignment(set, error, sizeof error)) << error;
+    }
     sConsole = PlatformSetReportSink(&CountStartLineEntries);
     // KL_DRIVE_CAPTURE=FILE records the drive's input log; KL_DRIVE_REPLAY=FILE
     // drives from one, the pads off: every action then comes from the log,
@@ -322,6 +329,8 @@ TEST(RaceDrive, PullsAwayTo100KmhStopsAndLapsTheCircuitOnTheRoad) {
     }
     ASSERT_TRUE(Racing()) << "the quick race did not run";
     ASSERT_NE(car, nullptr) << "no player car";
+    if (std::getenv("KL_DRIVE_SET") != nullptr && std::strstr(std::getenv("KL_DRIVE_SET"), "SkipFEPlayerPerformance"))
+        EXPECT_TRUE(car->GetAttributes() != nullptr && car->GetAttributes()->IsDynamic()) << "the car is not matched";
     const IRigidBody* body = car->GetRigidBody();
     IInput* input = UCOM::QueryInterface<IInput>(car);
     IChassis* chassis = UCOM::QueryInterface<IChassis>(car);
@@ -387,7 +396,8 @@ TEST(RaceDrive, PullsAwayTo100KmhStopsAndLapsTheCircuitOnTheRoad) {
     std::printf("full gas: %.1f km/h after %.2f s, %.1f m along the grid's heading, gear %d after %d upshifts, "
                 "fewest wheels down %u\n",
                 body->GetRired() * 3.6f, reachedAt, Dot(run, heading), gear, upshifts, leastWheels);
-    EXPECT_GE(reachedAt, 5.0f) << "faster than the car can be";
+    // A car matched to a level above its stock build (KL_DRIVE_SET) is quicker.
+    EXPECT_GE(reachedAt, std::getenv("KL_DRIVE_SET") != nullptr ? 3.0f : 5.0f) << "faster than the car can be";
     EXPECT_LE(reachedAt, 12.0f) << "100 km/h not reached";
     EXPECT_GE(upshifts, 1) << "the automatic box did not shift up";
     EXPECT_EQ(anchorGearChanges, upshifts) << "the camera's anchor missed a gear change";

@@ -47,6 +47,8 @@ void DebugVehicleSelection::InitSelectionList() {
     if (cls == nullptr) return;
     for (Attrib::Key k = cls->GetFirstCollection(); k != 0; k = cls->GetNextCollection(k)) {
         const Attrib::Instance car(cls->GetCollection(k));
+        // A car's private run-time copy carries its type's flag but is no type of its own.
+        if (car.IsDynamic()) continue;
         const void* flag = car.GetAttributePointer(kDebugSelectableKey, 0);
         if (flag != nullptr && *static_cast<const u8*>(flag) != 0) mList.push_back(k);
     }

@@ -76,6 +76,20 @@ TEST_F(DynoRecords, AccelerationSamplesTakeEachRecordOnceAndTheReportKeepsItsOrd
     Verude::Handler::Destroy(h);
 }
 
+TEST_F(DynoRecords, BrakingMarksCountAtOrBelowTheirSpeed) {
+    Dynometer& d = *Rig();
+    using Physics::PERFORMANCE_DISTANCE_60_TO_0_MPH, Physics::PERFORMANCE_TIME_100_TO_0_MPH;
+    d.ComputeAbsolutePerformance({100.5f, 0.1f, 5.0f}, Dynometer::kBraking);
+    EXPECT_EQ(d.GetRecord(PERFORMANCE_TIME_100_TO_0_MPH).mRired, 0.0f) << "above 100 mph: not yet";
+    for (const Sample& s : {Sample{100.0f, 0.5f, 10.0f}, Sample{61.0f, 1.0f, 20.0f}, Sample{60.0f, 1.5f, 30.0f},
+                            Sample{50.0f, 2.0f, 35.0f}})
+        d.ComputeAbsolutePerformance(s, Dynometer::kBraking);
+    EXPECT_EQ(d.GetRecord(PERFORMANCE_TIME_100_TO_0_MPH).mTime, 0.5f) << "exactly at the mark counts";
+    EXPECT_EQ(d.GetRecord(PERFORMANCE_TIME_100_TO_0_MPH).mDistance, 10.0f);
+    EXPECT_EQ(d.GetRecord(PERFORMANCE_DISTANCE_60_TO_0_MPH).mTime, 1.5f) << "61 mph is not yet 60, 50 is past it";
+    EXPECT_EQ(d.GetRecord(PERFORMANCE_DISTANCE_60_TO_0_MPH).mDistance, 30.0f);
+}
+
 TEST_F(DynoRecords, ANeverClosedSeventyTo150ReportsFiftySeconds) {
     Results results;
     const Verude::HHANDLER h =

@@ -108,6 +108,18 @@ TEST_F(SamplePerformance, TheRatingsSpanTheStockAndHighEndCarsAndMatchingLandsBe
     const vehicle car(pv.vehicle(0), 0), stock(pv.vehicle(1), 0), high(pv.vehicle(2), 0);
     EXPECT_GT(PeakTorque(car), PeakTorque(stock));
     EXPECT_LT(PeakTorque(car), PeakTorque(high));
+
+    // A request past either end is met by that end's car: the blend is clamped.
+    for (auto [request, end] : {std::pair{low - 0.2f, 1u}, {top + 0.5f, 2u}}) {
+        Attrib::Gen::pvehicle fresh(stringhash32(kltools::kSampleCarName), 0);
+        ASSERT_FALSE(fresh.IsDynamic());
+        const float t = Info::GetPerformanceBlendingToMatch(fresh, {Physics::PERFORMANCE_GRIP, true, request}, 0);
+        EXPECT_TRUE(t < 0.0f || t > 1.0f) << "the blend itself is not clamped: " << t;
+        ASSERT_TRUE(Up::MatchPerformance(fresh, {Physics::PERFORMANCE_GRIP, true, request}, 0));
+        const vehicle matchedCar(fresh.vehicle(0), 0), endCar(fresh.vehicle(end), 0);
+        EXPECT_FLOAT_EQ(PeakTorque(matchedCar), PeakTorque(endCar)) << request;
+        EXPECT_FLOAT_EQ(matchedCar.Mu0(0).Front, endCar.Mu0(0).Front) << request;
+    }
 }
 
 } // namespace

@@ -22,11 +22,10 @@ protected:
         Fixture::TearDown();
     }
     // The sample car's dynometer, with grip enough that the engine limits it.
-    std::unique_ptr<SimplifiedDynometer> SampleCar() {
+    std::unique_ptr<SimplifiedDynometer> SampleCar(const kltools::VehicleSpec& desc = kltools::SampleVehicleSpec()) {
         kltools::VaultWriter w("db");
         w.AddDatabase(2, {{"float", 4}, {"Attrib::RefSpec", 12}});
         kltools::AddVehicleClasses(w);
-        const kltools::VehicleSpec desc = kltools::SampleVehicleSpec();
         kltools::AddVehicleCollection(w, desc);
         mPack = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({w.Build()}), "db");
         EXPECT_NE(mPack->mVault, nullptr) << Attrib::GetVaultLoadFault();
@@ -101,6 +100,28 @@ TEST(DynometerCorner, DemandBeyondGripLeavesNoDriveAndDragOnlyBraking) {
     EXPECT_EQ(d.ComputeTangentialForce(v, tight, false), 0.0f);
     EXPECT_EQ(d.ComputeTangentialForce(v, tight, true), 0.5f * v * v);
     EXPECT_GT(d.ComputeTangentialForce(v, 0.0f, true), 0.5f * v * v) << "straight: the brakes work";
+}
+
+// Longer lists than the rig's tables are read as far as the tables go.
+TEST_F(Dynometer, AtMostTheTablesLengthIsCopied) {
+    namespace K = Attrib::Gen::VehicleKeys;
+    kltools::VehicleSpec desc = kltools::SampleVehicleSpec();
+    desc.mGearRatios = {-3.3f, 0.0f, 3.6f, 3.0f, 2.5f, 2.1f, 1.8f, 1.5f, 1.3f, 1.1f, 1.0f, 0.9f, 0.8f, 0.7f};
+    desc.mGearEfficiencies.assign(14, 0.9f);
+    auto set = [](auto& list, u32 key, auto values) {
+        for (auto& [k, v] : list)
+            if (k == key) return void(v = values);
+        list.push_back({key, values});
+    };
+    set(desc.mFloatArrays, K::ENGINE_BRAKING, std::vector<float>{0.1f, 0.15f, 0.2f, 0.25f, 0.3f});
+    set(desc.mFloatArrays, K::YAW_RIRED, std::vector<float>(14, 0.8f));
+    const std::unique_ptr<SimplifiedDynometer> loaded = SampleCar(desc);
+    const SimplifiedDynometer own(Attrib::Gen::vehicle(stringhash32(desc.mName.c_str()), 0));
+    EXPECT_EQ(own.mNumRatios, SimplifiedDynometer::kMaxTable);
+    EXPECT_EQ(own.mNumEfficiencies, SimplifiedDynometer::kMaxTable);
+    EXPECT_EQ(own.mNumYawRired, SimplifiedDynometer::kMaxTable);
+    EXPECT_EQ(own.mNumEngineBraking, SimplifiedDynometer::kMaxEngineBraking);
+    EXPECT_EQ(own.mRatios[11], 0.9f);
 }
 
 TEST_F(Dynometer, ALimiterEndsTheRunInTheStepThatReachesIt) {
