@@ -7,6 +7,7 @@
 // working the player's pad (no AI drives a car yet).
 #include "fe/ingame/results_screen.h"
 #include "foundation/base/bmutex.h"
+#include "foundation/joylog/joylog.h"
 #include "foundation/syslib/timer.h"
 #include "game/quick_game.h"
 #include "gameplay/race/race_status.h"
@@ -183,6 +184,11 @@ TEST(RaceFlowRun, TheGripRaceCountsDownLapsTwiceFinishesAndKeepsItsResults) {
     AIControlPlayerCar = false;
     sConsole = PlatformSetReportSink(&KeepScriptLines);
     PlatformPadUseScript(Pad::Start());
+    // KL_RACE_FLOW_CAPTURE=FILE records the run's input log, which `kerbline
+    // --skip-fe --set SkipFERaceID=1_1_1 --replay FILE` drives the same race from.
+    const char* capture = std::getenv("KL_RACE_FLOW_CAPTURE");
+    const std::string saved = capture != nullptr ? std::string(capture) + ".saved" : std::string();
+    if (capture != nullptr) ASSERT_TRUE(Joylog::StartCapturing(capture, saved.c_str())) << capture;
     Pad pad;
     InitializeEverything(0, nullptr);
     RaceStarter::StartSkipFERace();
@@ -250,6 +256,11 @@ TEST(RaceFlowRun, TheGripRaceCountsDownLapsTwiceFinishesAndKeepsItsResults) {
     ASSERT_NE(record, nullptr);
     EXPECT_TRUE(record->IsFinished());
 
+    if (capture != nullptr) {
+        Joylog::HoldCapture(true);
+        EXPECT_TRUE(Joylog::Save());
+        Joylog::StopCapturing();
+    }
     UnloadRegionsForExit();
     SYSTEM_runexits();
 }
