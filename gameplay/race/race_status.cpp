@@ -56,6 +56,7 @@ GRaceStatus::~GRaceStatus() {
 
 void GRaceStatus::ResetRaceData() {
     for (GRacerInfo& r : mRacers) r.Reset();
+    mFinishFlareState = kFlareUntouched;
 }
 
 GRacerInfo* GRaceStatus::TakeRecord() {
@@ -330,6 +331,7 @@ void GRaceStatus::Update(float dt) {
         sum += w * r.GetHudPctRaceComplete();
     }
     mWeightedMeanCompletion = sum / (weights > 1.0f ? weights : 1.0f);
+    UpdateFinishFlareVisibility();
     CalculateRankings();
     for (int i = 0; i < mRacerCount; ++i) mRacers[i].UpdateSplits();
 

@@ -160,6 +160,14 @@ public:
     void SetIsLoading(bool b) { mIsLoading = b; }
     void SetHandicap(float h) { mHandicap = h; }
     float GetWeightedMeanCompletion() const { return mWeightedMeanCompletion; }
+    // As the tick computes it from the racers; tests set it.
+    void SetWeightedMeanCompletion(float percent) { mWeightedMeanCompletion = percent; }
+
+    // The finish line's flare in a looping race: switched off while the field
+    // is in the first tenth of the first lap, then on for the rest of the race.
+    static constexpr int kFlareUntouched = 0, kFlareOff = 1, kFlareOn = 2;
+    int GetFinishFlareState() const { return mFinishFlareState; }
+    void UpdateFinishFlareVisibility();
 
     // Loading.
     // Loading: the flags, or a racer's car whose sound or models are not ready.
@@ -296,6 +304,7 @@ private:
     bool mMultiplayerEvent = false;
     bool mHurryUpRunning = false;
     float mWeightedMeanCompletion = 0.0f;
+    int mFinishFlareState = kFlareUntouched;
     InFrontComp mRankingFuncs[11] = {};
 };
 
