@@ -223,11 +223,69 @@ void GRaceStatus::DoDetermineRaceLength(int n, const UMath::Vector3* positions, 
     }
     if (!looping) {
         mRoute.mRaceLength = mRoute.mFirstLapLength = mRoute.mLapLength = total;
+        // Past the finish and before the start the roads are the race's too.
+        ExtendRaceRoute(points, positions, directions, true, -1, false);
+        ExtendRaceRoute(points, positions, directions, false, -1, false);
         return;
     }
     mRoute.mLapLength = total - mRoute.mSegmentLengths[0];
     mRoute.mFirstLapLength = total - mRoute.mSegmentLengths[points - 1];
     mRoute.mRaceLength = mRoute.mLapLength * float(laps > 1 ? laps - 1 : 0) + mRoute.mFirstLapLength;
+}
+
+void GRaceStatus::ExtendRaceRoute(int count, const UMath::Vector3* positions, const UMath::Vector3* directions,
+                                  bool forward, int maxSteps, bool stopAtBudget) {
+    if (count <= 0 || !WRoadNetwork::fValid || WRoadNetwork::fSegments == nullptr) return;
+    const int at = forward ? count - 1 : 0;
+    UMath::Vector3 direction = directions[at];
+    if (!forward) direction = UMath::Vector3{-direction.x, -direction.y, -direction.z};
+    WRoadNav nav;
+    nav.SetPathType(WRoadNav::kPathRaceRoute);
+    nav.fNavType = WRoadNav::kTypeDirection;
+    nav.InitAtPoint(positions[at], direction, true, 1.0f);
+    if (!nav.fValid || nav.fSegmentInd < 0 || nav.fSegmentInd >= WRoadNetwork::fNumSegments) return;
+    const int budget = forward ? (maxSteps < 0 ? kEndOffsetSteps : maxSteps) : kStartOffsetSteps;
+    const auto behind = [&nav] {
+        const WRoadSegment& s = WRoadNetwork::fSegments[nav.fSegmentInd];
+        return s.mNodeIndex[nav.fHeadingEnd != 0 ? 0 : 1];
+    };
+    float d0 = 0.0f;
+    if (!GetNodeRaceDistance(behind(), &d0)) d0 = 0.0f;
+    const UMath::Vector3 none{0.0f, 0.0f, 0.0f};
+    int segment = nav.fSegmentInd;
+    // Connectors past the budget are followed to their end; a network of
+    // nothing but connectors still stops.
+    const int limit = budget + WRoadNetwork::fNumSegments * 1000;
+    for (int step = 0; step < limit; ++step) {
+        if (step >= budget &&
+            (stopAtBudget || (WRoadNetwork::fSegments[segment].mFlags & RoadFormat::kConnector) == 0))
+            break;
+        const int8_t heading = nav.fHeadingEnd;
+        nav.IncNavPosition(1.0f, none, 0.0f, true);
+        if (!nav.fValid || nav.fSegmentInd < 0 || nav.fSegmentInd >= WRoadNetwork::fNumSegments) break;
+        WRoadSegment& now = WRoadNetwork::fSegments[nav.fSegmentInd];
+        if (nav.fSegmentInd != segment) {
+            if ((now.mFlags & RoadFormat::kRace) != 0) {
+                WRoadSegment& left = WRoadNetwork::fSegments[segment];
+                if ((left.mFlags & RoadFormat::kConnector) != 0) left.mFlags &= u16(~RoadFormat::kRace);
+                break;
+            }
+            now.mFlags |= RoadFormat::kRace;
+            const bool withTheRace = forward ? nav.fHeadingEnd != 0 : nav.fHeadingEnd == 0;
+            if (withTheRace)
+                now.mFlags |= RoadFormat::kRaceForward;
+            else
+                now.mFlags &= u16(~RoadFormat::kRaceForward);
+            if (!forward) {
+                const u16 ahead = now.mNodeIndex[nav.fHeadingEnd != 0 ? 1 : 0];
+                float known;
+                if (!GetNodeRaceDistance(ahead, &known)) SetNodeRaceDistance(ahead, d0);
+            }
+            segment = nav.fSegmentInd;
+        } else if (nav.fHeadingEnd != heading && (now.mFlags & RoadFormat::kRace) != 0) {
+            break;
+        }
+    }
 }
 
 void GRaceStatus::DetermineRaceLength() {

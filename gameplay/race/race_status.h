@@ -223,6 +223,13 @@ public:
                                      float distanceSoFar, float closingLength, bool closing);
     // Race distances along a found path: start at the navigator, wrapped at wrap (> 0).
     void SetPathDistanceAtNodes(const WRoadNav& leg, float start, float wrap);
+    // Marks the roads past the last of count points (forward: maxSteps metres,
+    // kEndOffsetSteps when negative) or behind the first (backward:
+    // kStartOffsetSteps) as race route, up to a segment already on it; without
+    // stopAtBudget it goes on along connectors past the budget.
+    static constexpr int kEndOffsetSteps = 300, kStartOffsetSteps = 30;
+    void ExtendRaceRoute(int count, const UMath::Vector3* positions, const UMath::Vector3* directions, bool forward,
+                         int maxSteps, bool stopAtBudget);
     static constexpr int kRouteNoPath = 0x1;
 
     // ---- Lap, checkpoint and sector tables (scripts write them as the race goes) ----
