@@ -86,4 +86,45 @@ TEST_F(RaceRoute, AnExtensionStopsAtItsBudgetOrAtTheRouteAlreadyThere) {
     for (int s = 0; s < 10; ++s) EXPECT_FALSE(OnRoute(s)) << s;
 }
 
+// A stretch with a shortcut: from node 1 (z 100) to node 2 (z 400) straight
+// north on road 1, shortcut 0 (300 m), or round the detour of road 2 through
+// nodes 4 and 5, 100 m east (500 m); road 0 leads in and out.
+kltools::RoadNetworkDesc Shortcut() {
+    kltools::RoadNetworkDesc d;
+    d.mProfiles = {roadtest::TwoLanes()};
+    d.mNodes = {{0, 0, 0, 0}, {0, 0, 100, 0}, {0, 0, 400, 0}, {0, 0, 500, 0}, {100, 0, 100, 0}, {100, 0, 400, 0}};
+    d.mSegments = {Seg(0, 1, 0, 0), Seg(1, 2, 0, 1), Seg(2, 3, 0, 0), Seg(1, 4, 0, 2), Seg(4, 5, 0, 2), Seg(5, 2, 0, 2)};
+    d.mRoads.resize(3);
+    return d;
+}
+
+class RaceShortcut : public RaceRoute {
+protected:
+    void SetUp() override {
+        Open(Shortcut());
+        WRoadNetwork::fRoads[1].mShortcut = 0;
+        WRoadNetwork::MarkShortcuts();
+        mFinder = new PathFinder();
+    }
+};
+
+TEST_F(RaceShortcut, AStretchWithAShortcutIsTheWayWithoutItAndBothWaysHaveNodeDistances) {
+    GRaceStatus status;
+    const UMath::Vector3 points[2] = {{0, 0, 50}, {0, 0, 450}};
+    status.DoDetermineRaceLength(0, points, kNorth, false, 1);
+    ASSERT_EQ(status.GetRoute().mSegmentCount, 1);
+    EXPECT_EQ(status.GetRouteStatus() & GRaceStatus::kRouteNoPath, 0);
+    EXPECT_NEAR(status.GetRaceLength(), 600.0f, 1.0f) << "the way round the detour, not the 400 m through the shortcut";
+    // Nodes of the shortcut's way and of the detour: 1 and 2 on both, 4 and 5 on the detour only.
+    for (u16 node : {1, 2, 4, 5}) {
+        float d = -1.0f;
+        EXPECT_TRUE(status.GetNodeRaceDistance(node, &d)) << node;
+    }
+    float d4 = 0.0f, d5 = 0.0f;
+    status.GetNodeRaceDistance(4, &d4);
+    status.GetNodeRaceDistance(5, &d5);
+    EXPECT_NEAR(d4, 150.0f, 1.0f);
+    EXPECT_NEAR(d5, 450.0f, 1.0f);
+}
+
 } // namespace

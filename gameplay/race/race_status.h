@@ -9,6 +9,7 @@
 #include "gameplay/race/racer_info.h"
 
 #include <map>
+#include <vector>
 
 class ISimable;
 class GOpponent;
@@ -221,8 +222,18 @@ public:
     // distance; the path's nodes get race distances from distanceSoFar on.
     float DetermineRaceSegmentLength(const UMath::Vector3* positions, const UMath::Vector3* directions, int from, int to,
                                      float distanceSoFar, float closingLength, bool closing);
+    // One way through a stretch: its road segments from the navigator's
+    // segment on, the way and fraction it left from, its length and the first
+    // shortcut it takes (255: none).
+    struct RaceLeg {
+        std::vector<u16> mSegments;
+        int mDirection = 1;
+        float mFraction = 0.0f;
+        float mLength = 0.0f;
+        int mShortcut = 255;
+    };
     // Race distances along a found path: start at the navigator, wrapped at wrap (> 0).
-    void SetPathDistanceAtNodes(const WRoadNav& leg, float start, float wrap);
+    void SetPathDistanceAtNodes(const RaceLeg& leg, float start, float wrap);
     // Marks the roads past the last of count points (forward: maxSteps metres,
     // kEndOffsetSteps when negative) or behind the first (backward:
     // kStartOffsetSteps) as race route, up to a segment already on it; without
@@ -231,6 +242,7 @@ public:
     void ExtendRaceRoute(int count, const UMath::Vector3* positions, const UMath::Vector3* directions, bool forward,
                          int maxSteps, bool stopAtBudget);
     static constexpr int kRouteNoPath = 0x1;
+    static constexpr int kRouteClosingShortcut = 0x2; // the closing stretch of a loop had a shortcut way
 
     // ---- Lap, checkpoint and sector tables (scripts write them as the race goes) ----
     // Indices outside the tables are ignored by setters and read as 0 (or -1).
