@@ -2,6 +2,7 @@
 // on as the command line asks, runs the game and reports how the run went.
 #include "ai/ai_vehicle.h"
 #include "audio/engine_voices.h"
+#include "fe/ingame/results_screen.h"
 #include "foundation/base/setting_registry.h"
 #include "foundation/joylog/joylog.h"
 #include "foundation/math/bmath.h"
@@ -94,6 +95,8 @@ int FinishRun() {
         OSReport("capture: %s ended early (see above)\n", sRun.mCapture.c_str());
         status = 1;
     }
+    // The results the race's end kept on its screen.
+    ResultsScreen::Print();
     u64 audioFrames = PlatformAudioFramesRendered();
     if (!PlatformAudioClose()) status = 1;
     if (!cl.mAudioOut.empty())

@@ -106,7 +106,7 @@ TEST_F(VaultPackFile, TheSamplePackIsReadThroughItsTwinAndStreamsFromThePackFile
     EXPECT_TRUE(core->IsResident());
     EXPECT_EQ(core->GetObjectCount(), 7u) << "the free-roam activity, its state and its five handlers";
     EXPECT_EQ(region->GetObjectCount(), 8u) << "the layout, its start, finish, four checkpoints and a shortcut marker";
-    EXPECT_EQ(m.FindVault("bin_sample")->GetObjectCount(), 3u) << "the race, run as an activity, its state and its handler";
+    EXPECT_EQ(m.FindVault("bin_sample")->GetObjectCount(), 15u) << "the race, run as an activity, its five states and nine handlers";
     EXPECT_NE(m.GetGameplayClass(), nullptr);
 
     // The race database flags what the races need; the slots are sized for it.

@@ -2,6 +2,7 @@
 // custom races, lookups by hash and event key, the custom-race slots and the
 // startup race, and what a custom race writes to its own run-time collection.
 #include "gameplay/gameplay_test_support.h"
+#include "gameplay/objects/triggers.h"
 #include "gameplay/race/race_database.h"
 #include "gameplay/race_status.h"
 
@@ -44,7 +45,15 @@ protected:
         }
         // Five checkpoints, each turned 10 degrees more than the last.
         GameplayCollectionSpec layout = Instance("layout_r", Gameplay::kTrackLayoutTemplateKey, TemplateBinding::TrackLayout);
-        layout.mInts = {{"LocalizationTag", 4}};
+        // Its start-finish line's flare waits for the field (race 0 loops on it).
+        layout.mInts = {{"0xB0A24ADC", int32_t(K("flare_line"))}, {"LocalizationTag", 4}};
+        GameplayCollectionSpec raceline;
+        raceline.mName = "raceline";
+        raceline.mKey = 0x45E28759u;
+        raceline.mParent = Gameplay::kTriggerTemplateKey;
+        raceline.mIsTemplate = true;
+        core.mCollections.push_back(raceline);
+        core.mCollections.push_back(Instance("flare_line", 0x45E28759u, TemplateBinding::Trigger));
         std::vector<u32> checkpoints;
         for (int i = 0; i < 5; ++i) {
             const std::string name = "cp" + std::to_string(i);
@@ -308,3 +317,35 @@ TEST(ProgressionWrapper, RoundTripsBothHalvesAndIsRefreshedWhileAlive) {
 }
 
 } // namespace
+
+TEST_F(RaceCatalogueTest, ALoopsFinishFlareIsOffAtTheStartAndOnAfterATenthOfTheFirstLap) {
+    ASSERT_TRUE(mManager->GetVault(0)->CreateGameplayObjects());
+    GTrigger* line = GRuntimeInstance::FindObject<GTrigger>(K("flare_line"));
+    ASSERT_NE(line, nullptr);
+    line->Enable(true);
+    GRaceStatus status;
+    status.SetRaceParameters(Race(0)); // two laps
+    // Race completion in percent: 4 % of two laps is 0.08 of the first.
+    struct Step {
+        float mCompletion;
+        bool mLit;
+        int mState;
+    } steps[] = {{0.0f, false, GRaceStatus::kFlareOff}, {4.0f, false, GRaceStatus::kFlareOff},
+                 {5.0f, true, GRaceStatus::kFlareOn},   {1.0f, true, GRaceStatus::kFlareOn}};
+    for (const Step& s : steps) {
+        status.SetWeightedMeanCompletion(s.mCompletion);
+        status.UpdateFinishFlareVisibility();
+        EXPECT_EQ(line->IsEnabled(), s.mLit) << s.mCompletion;
+        EXPECT_EQ(status.GetFinishFlareState(), s.mState) << s.mCompletion;
+    }
+    status.ResetRaceData();
+    EXPECT_EQ(status.GetFinishFlareState(), GRaceStatus::kFlareUntouched);
+
+    // A race that does not loop leaves its line alone.
+    line->Enable(true);
+    GRaceStatus other;
+    other.SetRaceParameters(Race(10));
+    other.UpdateFinishFlareVisibility();
+    EXPECT_TRUE(line->IsEnabled());
+    EXPECT_EQ(other.GetFinishFlareState(), GRaceStatus::kFlareUntouched);
+}

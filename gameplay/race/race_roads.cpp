@@ -14,7 +14,9 @@
 #include "world/roads/road_nav.h"
 #include "world/roads/road_network.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -146,25 +148,21 @@ void ReportRaceRoads(const WRoadNav& route) {
 
 // ---- Race length ----------------------------------------------------------------------
 
-void GRaceStatus::SetPathDistanceAtNodes(const WRoadNav& leg, float start, float wrap) {
-    const int count = leg.fNumPathSegments;
-    if (count <= 0 || leg.fPathSegments == nullptr || WRoadNetwork::fSegments == nullptr) return;
+void GRaceStatus::SetPathDistanceAtNodes(const RaceLeg& leg, float start, float wrap) {
+    if (leg.mSegments.empty() || WRoadNetwork::fSegments == nullptr) return;
     const auto scaled = [](const WRoadSegment& s) {
         const bool road = s.mRoadIndex >= 0 && s.mRoadIndex < WRoadNetwork::fNumRoads && WRoadNetwork::fRoads != nullptr;
         const float scale = road ? float(WRoadNetwork::fRoads[s.mRoadIndex].mRaceDistanceScale) / 256.0f : 1.0f;
         return s.GetLength() * (scale > 0.0f ? scale : 1.0f);
     };
     const auto wrapped = [wrap](float d) { return wrap > 0.0f ? std::fmod(d, wrap) : d; };
-    int first = leg.fPathSegments[0];
+    const int first = leg.mSegments[0];
     if (first >= WRoadNetwork::fNumSegments) return;
     const WRoadSegment& s0 = WRoadNetwork::fSegments[first];
-    const int direction = leg.fSegmentInd == first ? (leg.fHeadingEnd != 0 ? 1 : 0) : 1;
-    const float param = leg.fSegmentInd == first ? leg.fSegmentParam : 0.0f;
-    float d = wrapped(start - param * scaled(s0));
-    int previous = s0.mNodeIndex[1 - direction];
+    float d = wrapped(start - leg.mFraction * scaled(s0));
+    int previous = s0.mNodeIndex[1 - leg.mDirection];
     SetNodeRaceDistance(u16(previous), d);
-    for (int k = 0; k < count; ++k) {
-        const int index = leg.fPathSegments[k];
+    for (const u16 index : leg.mSegments) {
         if (index >= WRoadNetwork::fNumSegments) break;
         const WRoadSegment& s = WRoadNetwork::fSegments[index];
         d = wrapped(d + scaled(s));
@@ -173,6 +171,29 @@ void GRaceStatus::SetPathDistanceAtNodes(const WRoadNav& leg, float start, float
         previous = next;
     }
 }
+
+namespace {
+// The path the navigator found, as a leg: the first shortcut it takes too.
+GRaceStatus::RaceLeg LegOf(const WRoadNav& nav, float length) {
+    GRaceStatus::RaceLeg leg;
+    leg.mLength = length;
+    const int count = nav.fPathSegments != nullptr ? nav.fNumPathSegments : 0;
+    leg.mSegments.assign(nav.fPathSegments, nav.fPathSegments + (count > 0 ? count : 0));
+    if (!leg.mSegments.empty() && nav.fSegmentInd == leg.mSegments[0]) {
+        leg.mDirection = nav.fHeadingEnd != 0 ? 1 : 0;
+        leg.mFraction = nav.fSegmentParam;
+    }
+    for (const u16 index : leg.mSegments) {
+        if (index >= WRoadNetwork::fNumSegments) break;
+        const WRoadSegment& s = WRoadNetwork::fSegments[index];
+        if ((s.mFlags & RoadFormat::kShortcut) != 0) {
+            leg.mShortcut = WRoadNetwork::GetSegmentShortcutNumber(s);
+            break;
+        }
+    }
+    return leg;
+}
+} // namespace
 
 float GRaceStatus::DetermineRaceSegmentLength(const UMath::Vector3* positions, const UMath::Vector3* directions, int from,
                                               int to, float distanceSoFar, float closingLength, bool closing) {
@@ -183,17 +204,33 @@ float GRaceStatus::DetermineRaceSegmentLength(const UMath::Vector3* positions, c
         mRouteStatus |= kRouteNoPath;
         return straight;
     }
-    WRoadNav nav;
-    nav.SetPathType(WRoadNav::kPathRaceRoute);
-    nav.fNavType = WRoadNav::kTypeDirection;
-    nav.fNoConnectors = true;
-    nav.InitAtPoint(a, directions[from], true, 1.0f);
-    if (!nav.fValid || !nav.FindPathNow(&b, &directions[to], nullptr)) {
-        mRouteStatus |= kRouteNoPath;
-        return straight;
+    // Every shortcut a way takes is forbidden for the next search, until a
+    // way without one is found: its length is the stretch's, and every way
+    // found gives its nodes race distances, so a car on a shortcut has them too.
+    char allowed[kMaxShortcuts];
+    std::fill(std::begin(allowed), std::end(allowed), char(1));
+    std::vector<RaceLeg> legs;
+    float length = straight;
+    bool found = false;
+    for (int search = 0; search <= kMaxShortcuts; ++search) {
+        WRoadNav nav;
+        nav.SetPathType(WRoadNav::kPathRaceRoute);
+        nav.fNavType = WRoadNav::kTypeDirection;
+        nav.fNoConnectors = true;
+        nav.InitAtPoint(a, directions[from], true, 1.0f);
+        found = nav.fValid && nav.FindPathNow(&b, &directions[to], allowed);
+        if (!found) break;
+        legs.push_back(LegOf(nav, nav.GetPathDistanceRemaining(false)));
+        length = legs.back().mLength;
+        const int shortcut = legs.back().mShortcut;
+        if (shortcut >= kMaxShortcuts) break;
+        allowed[shortcut] = 0;
+        if (closing) mRouteStatus |= kRouteClosingShortcut;
     }
-    const float length = nav.GetPathDistanceRemaining(false);
-    SetPathDistanceAtNodes(nav, distanceSoFar + (closing ? closingLength - length : 0.0f), closing ? distanceSoFar : 0.0f);
+    if (!found) mRouteStatus |= kRouteNoPath;
+    if (legs.empty()) return straight;
+    for (const RaceLeg& leg : legs)
+        SetPathDistanceAtNodes(leg, distanceSoFar + (closing ? closingLength - length : 0.0f), closing ? distanceSoFar : 0.0f);
     return length;
 }
 
@@ -223,11 +260,69 @@ void GRaceStatus::DoDetermineRaceLength(int n, const UMath::Vector3* positions, 
     }
     if (!looping) {
         mRoute.mRaceLength = mRoute.mFirstLapLength = mRoute.mLapLength = total;
+        // Past the finish and before the start the roads are the race's too.
+        ExtendRaceRoute(points, positions, directions, true, -1, false);
+        ExtendRaceRoute(points, positions, directions, false, -1, false);
         return;
     }
     mRoute.mLapLength = total - mRoute.mSegmentLengths[0];
     mRoute.mFirstLapLength = total - mRoute.mSegmentLengths[points - 1];
     mRoute.mRaceLength = mRoute.mLapLength * float(laps > 1 ? laps - 1 : 0) + mRoute.mFirstLapLength;
+}
+
+void GRaceStatus::ExtendRaceRoute(int count, const UMath::Vector3* positions, const UMath::Vector3* directions,
+                                  bool forward, int maxSteps, bool stopAtBudget) {
+    if (count <= 0 || !WRoadNetwork::fValid || WRoadNetwork::fSegments == nullptr) return;
+    const int at = forward ? count - 1 : 0;
+    UMath::Vector3 direction = directions[at];
+    if (!forward) direction = UMath::Vector3{-direction.x, -direction.y, -direction.z};
+    WRoadNav nav;
+    nav.SetPathType(WRoadNav::kPathRaceRoute);
+    nav.fNavType = WRoadNav::kTypeDirection;
+    nav.InitAtPoint(positions[at], direction, true, 1.0f);
+    if (!nav.fValid || nav.fSegmentInd < 0 || nav.fSegmentInd >= WRoadNetwork::fNumSegments) return;
+    const int budget = forward ? (maxSteps < 0 ? kEndOffsetSteps : maxSteps) : kStartOffsetSteps;
+    const auto behind = [&nav] {
+        const WRoadSegment& s = WRoadNetwork::fSegments[nav.fSegmentInd];
+        return s.mNodeIndex[nav.fHeadingEnd != 0 ? 0 : 1];
+    };
+    float d0 = 0.0f;
+    if (!GetNodeRaceDistance(behind(), &d0)) d0 = 0.0f;
+    const UMath::Vector3 none{0.0f, 0.0f, 0.0f};
+    int segment = nav.fSegmentInd;
+    // Connectors past the budget are followed to their end; a network of
+    // nothing but connectors still stops.
+    const int limit = budget + WRoadNetwork::fNumSegments * 1000;
+    for (int step = 0; step < limit; ++step) {
+        if (step >= budget &&
+            (stopAtBudget || (WRoadNetwork::fSegments[segment].mFlags & RoadFormat::kConnector) == 0))
+            break;
+        const int8_t heading = nav.fHeadingEnd;
+        nav.IncNavPosition(1.0f, none, 0.0f, true);
+        if (!nav.fValid || nav.fSegmentInd < 0 || nav.fSegmentInd >= WRoadNetwork::fNumSegments) break;
+        WRoadSegment& now = WRoadNetwork::fSegments[nav.fSegmentInd];
+        if (nav.fSegmentInd != segment) {
+            if ((now.mFlags & RoadFormat::kRace) != 0) {
+                WRoadSegment& left = WRoadNetwork::fSegments[segment];
+                if ((left.mFlags & RoadFormat::kConnector) != 0) left.mFlags &= u16(~RoadFormat::kRace);
+                break;
+            }
+            now.mFlags |= RoadFormat::kRace;
+            const bool withTheRace = forward ? nav.fHeadingEnd != 0 : nav.fHeadingEnd == 0;
+            if (withTheRace)
+                now.mFlags |= RoadFormat::kRaceForward;
+            else
+                now.mFlags &= u16(~RoadFormat::kRaceForward);
+            if (!forward) {
+                const u16 ahead = now.mNodeIndex[nav.fHeadingEnd != 0 ? 1 : 0];
+                float known;
+                if (!GetNodeRaceDistance(ahead, &known)) SetNodeRaceDistance(ahead, d0);
+            }
+            segment = nav.fSegmentInd;
+        } else if (nav.fHeadingEnd != heading && (now.mFlags & RoadFormat::kRace) != 0) {
+            break;
+        }
+    }
 }
 
 void GRaceStatus::DetermineRaceLength() {

@@ -56,6 +56,7 @@ GRaceStatus::~GRaceStatus() {
 
 void GRaceStatus::ResetRaceData() {
     for (GRacerInfo& r : mRacers) r.Reset();
+    mFinishFlareState = kFlareUntouched;
 }
 
 GRacerInfo* GRaceStatus::TakeRecord() {
@@ -330,6 +331,9 @@ void GRaceStatus::Update(float dt) {
         sum += w * r.GetHudPctRaceComplete();
     }
     mWeightedMeanCompletion = sum / (weights > 1.0f ? weights : 1.0f);
+    // The finish flare waits on the field's completion, which stays at 0 for
+    // a player's record until the racers' road navigators run: switched here
+    // it would keep the finish line off for the whole race.
     CalculateRankings();
     for (int i = 0; i < mRacerCount; ++i) mRacers[i].UpdateSplits();
 

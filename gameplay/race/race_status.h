@@ -9,6 +9,7 @@
 #include "gameplay/race/racer_info.h"
 
 #include <map>
+#include <vector>
 
 class ISimable;
 class GOpponent;
@@ -160,6 +161,14 @@ public:
     void SetIsLoading(bool b) { mIsLoading = b; }
     void SetHandicap(float h) { mHandicap = h; }
     float GetWeightedMeanCompletion() const { return mWeightedMeanCompletion; }
+    // As the tick computes it from the racers; tests set it.
+    void SetWeightedMeanCompletion(float percent) { mWeightedMeanCompletion = percent; }
+
+    // The finish line's flare in a looping race: switched off while the field
+    // is in the first tenth of the first lap, then on for the rest of the race.
+    static constexpr int kFlareUntouched = 0, kFlareOff = 1, kFlareOn = 2;
+    int GetFinishFlareState() const { return mFinishFlareState; }
+    void UpdateFinishFlareVisibility();
 
     // Loading.
     // Loading: the flags, or a racer's car whose sound or models are not ready.
@@ -213,9 +222,27 @@ public:
     // distance; the path's nodes get race distances from distanceSoFar on.
     float DetermineRaceSegmentLength(const UMath::Vector3* positions, const UMath::Vector3* directions, int from, int to,
                                      float distanceSoFar, float closingLength, bool closing);
+    // One way through a stretch: its road segments from the navigator's
+    // segment on, the way and fraction it left from, its length and the first
+    // shortcut it takes (255: none).
+    struct RaceLeg {
+        std::vector<u16> mSegments;
+        int mDirection = 1;
+        float mFraction = 0.0f;
+        float mLength = 0.0f;
+        int mShortcut = 255;
+    };
     // Race distances along a found path: start at the navigator, wrapped at wrap (> 0).
-    void SetPathDistanceAtNodes(const WRoadNav& leg, float start, float wrap);
+    void SetPathDistanceAtNodes(const RaceLeg& leg, float start, float wrap);
+    // Marks the roads past the last of count points (forward: maxSteps metres,
+    // kEndOffsetSteps when negative) or behind the first (backward:
+    // kStartOffsetSteps) as race route, up to a segment already on it; without
+    // stopAtBudget it goes on along connectors past the budget.
+    static constexpr int kEndOffsetSteps = 300, kStartOffsetSteps = 30;
+    void ExtendRaceRoute(int count, const UMath::Vector3* positions, const UMath::Vector3* directions, bool forward,
+                         int maxSteps, bool stopAtBudget);
     static constexpr int kRouteNoPath = 0x1;
+    static constexpr int kRouteClosingShortcut = 0x2; // the closing stretch of a loop had a shortcut way
 
     // ---- Lap, checkpoint and sector tables (scripts write them as the race goes) ----
     // Indices outside the tables are ignored by setters and read as 0 (or -1).
@@ -296,6 +323,7 @@ private:
     bool mMultiplayerEvent = false;
     bool mHurryUpRunning = false;
     float mWeightedMeanCompletion = 0.0f;
+    int mFinishFlareState = kFlareUntouched;
     InFrontComp mRankingFuncs[11] = {};
 };
 

@@ -1,7 +1,12 @@
 // The race's timing tables: lap and checkpoint times per racer and the
 // sector table of sector races. Scripts write them; the HUD and the post-race
 // screens read them. Indices come from scripts, so every one is checked.
+// The finish line's flare follows the field through the first lap.
 #include "gameplay/race/race_status.h"
+
+#include "gameplay/manager/gmanager.h"
+#include "gameplay/objects/triggers.h"
+#include "gameplay/race/race_parameters.h"
 
 namespace {
 bool InRange(int i, int n) { return i >= 0 && i < n; }
@@ -99,4 +104,36 @@ float GRaceStatus::GetSectorDistancePercent(float distance) const {
         previous = end;
     }
     return 100.0f;
+}
+
+namespace {
+// The layout's 32-bit key of the collection of the line whose flare waits.
+constexpr u32 kFinishFlareTriggerKey = 0xB0A24ADCu;
+} // namespace
+
+void GRaceStatus::UpdateFinishFlareVisibility() {
+    GRaceParameters* race = mRaceParameters;
+    if (!race || !race->GetIsLoopingRace() || mFinishFlareState == kFlareOn) return;
+    const u32 layout = race->GetTrackLayout();
+    if (layout == 0) return;
+    const u32 flare = Attrib::Gen::gameplay(layout, 0).Value<u32>(kFinishFlareTriggerKey);
+    if (flare == 0) return;
+    // Completion is a percentage of the race: times the laps, of a lap.
+    const bool early = mWeightedMeanCompletion * float(race->GetNumLaps()) < 10.0f;
+    if (early && mFinishFlareState == kFlareOff) return;
+    for (GObjectIterator<GTrigger> it(GTrigger::kFlagRaceLine); it.IsValid(); it.Advance()) {
+        GTrigger* line = it.GetInstance();
+        if (line->GetCollection() != flare) continue;
+        if (line->IsEnabled() && early) {
+            line->Enable(false);
+            mFinishFlareState = kFlareOff;
+        } else if (!line->IsEnabled() && !early) {
+            mFinishFlareState = kFlareOn;
+            line->Enable(true);
+        } else {
+            return;
+        }
+        if (GManager::mObj) GManager::mObj->RefreshWorldParticleEffects();
+        return;
+    }
 }

@@ -176,7 +176,9 @@ void RacerInfo_SetDistDriven(GRacerInfo* o, float a0) {
 void RacerInfo_SetHandicap(GRacerInfo* o, float a0) {
     if (o) o->SetHandicap(a0);
 }
-void RacerInfo_FinishRace(GRacerInfo*, int) {}
+void RacerInfo_FinishRace(GRacerInfo* o, int a0) {
+    if (o) o->FinishRace(unsigned(a0));
+}
 void RacerInfo_CheckpointReached(GRacerInfo* o, int a0) {
     if (o) o->CheckpointReached(a0);
 }

@@ -76,29 +76,77 @@ std::vector<SampleWorldHandler> SampleWorldHandlers() {
 }
 
 namespace {
-// The grip race's script: one state, "initial", whose handler of
-// MEnteringGameplay prints the race's event id, so a run shows that the race
-// and not the world was started.
+// The grip race's script, one state after another: "initial" prints the
+// race's event id (a run shows that the race and not the world was started);
+// "countdown" counts 3, 2, 1 on a gameplay timer and says go; "racing" starts
+// the race and its master timer, counts a lap each time the player's car
+// enters the race's line and finishes it after its laps; "finished" enters
+// the post-race flow, and "postrace" is where the race rests.
+struct RaceHandler {
+    const char* mName;
+    const char* mState;
+    const char* mMessage;
+    const char* mBody;
+};
+
+constexpr const char* kLapLine =
+    "Debug.Print(\"race script: lap \" .. message.Lap .. \" in \" .. message.LapTime .. \" s\")";
+
+const RaceHandler kRaceHandlers[] = {
+    {"race_sample_entering", "race_sample_initial", "MEnteringGameplay",
+     "Debug.Print(\"race script: event 1_1_1 enters initial\"); ChangeState(\"countdown\")"},
+    {"race_sample_countdown_enter", "race_sample_countdown", "MStateEnter",
+     "vars.count = 3; Debug.Print(\"race script: 3\"); Game.SetTimer(\"race_countdown\", 1.0)"},
+    {"race_sample_countdown_tick", "race_sample_countdown", "MNotifyTimer",
+     "if message.Name == \"race_countdown\" then vars.count = vars.count - 1; "
+     "if vars.count > 0 then Debug.Print(\"race script: \" .. vars.count) else "
+     "Game.KillTimer(\"race_countdown\"); Debug.Print(\"race script: go\"); ChangeState(\"racing\") end end"},
+    {"race_sample_racing_enter", "race_sample_racing", "MStateEnter",
+     "vars.laps = 0; RaceStatus:Prepare(); Game.StartRace(activity); RaceStatus:StartMasterTimer(); "
+     "for i = 0, RaceStatus:GetNumRacers() - 1 do local r = RaceStatus:GetRacerInfoByIndex(i); "
+     "if r then r:StartRace() end end; Debug.Print(\"race script: racing, \" .. (activity.NumLaps or 1) .. \" lap(s)\")"},
+    {"race_sample_racing_line", "race_sample_racing", "MTriggerEnter",
+     "if message.Sender == activity.StartLine and Game.PlayerIsLocal(message.Element) then "
+     "vars.laps = vars.laps + 1; Game.NotifyLapFinished(message.Element, vars.laps); "
+     "if vars.laps >= (activity.NumLaps or 1) then local r = RaceStatus:GetRacerInfo(message.Element); "
+     "if r then r:FinishRace(6); Debug.Print(\"race script: finished in \" .. r:GetRaceTime() .. \" s\") end; "
+     "Game.NotifyRaceFinished(message.Element); ChangeState(\"finished\") end end"},
+    {"race_sample_racing_lap", "race_sample_racing", "MNotifyLapFinished", kLapLine},
+    // The last lap's message comes after the change to "finished".
+    {"race_sample_finished_lap", "race_sample_finished", "MNotifyLapFinished", kLapLine},
+    {"race_sample_finished_enter", "race_sample_finished", "MStateEnter",
+     "Game.EnterPostRaceFlow(); ChangeState(\"postrace\")"},
+    {"race_sample_postrace_enter", "race_sample_postrace", "MStateEnter", "Debug.Print(\"race script: post-race\")"},
+};
+
 void AddSampleRaceScript(GameplayVaultSpec& bin, GameplayCollectionSpec& race) {
     using Gameplay::TemplateBinding;
-    race.mBytes = {{"0xE4542E9B", 1}};
-    GameplayCollectionSpec initial = Child("race_sample_initial", Gameplay::kStateTemplateKey, TemplateBinding::State);
-    initial.mShortName = "initial";
-    initial.mInts = {{"0xA0697302", int32_t(Gameplay::kActivityTemplateKey)}};
-    bin.mCollections.push_back(initial);
-    GameplayCollectionSpec handler = Child("race_sample_entering", Gameplay::kHandlerTemplateKey, TemplateBinding::Handler);
-    handler.mInts = {{"0x918C796E", int32_t(stringhash32("race_sample_initial"))},
-                     {"0x857FE432", int32_t(stringhash32("race_sample"))},
-                     {"0x9E8910EF", int32_t(stringhash32("MEnteringGameplay"))}};
-    char function[16];
-    std::snprintf(function, sizeof function, "h_%08X", stringhash32("race_sample_entering"));
-    const std::string source = std::string("function ") + function +
-                               "(activity, message, vars) Debug.Print(\"race script: event 1_1_1 enters initial\") end";
-    std::vector<uint8_t> code;
-    std::string error;
-    if (!Luac50Compile(source, "=race_sample", code, error)) code.clear();
-    handler.mBlobs = {{"bytecode", LZCompressBytes(code)}};
-    bin.mCollections.push_back(handler);
+    // A lap is each entry of the start-finish line.
+    race.mReferences.push_back({"StartLine", {stringhash32("region_l6r_finish")}, false});
+    for (const char* state : {"initial", "countdown", "racing", "finished", "postrace"}) {
+        GameplayCollectionSpec c = Child((std::string("race_sample_") + state).c_str(), Gameplay::kStateTemplateKey,
+                                         TemplateBinding::State);
+        c.mShortName = state;
+        c.mInts = {{"0xA0697302", int32_t(Gameplay::kActivityTemplateKey)}};
+        bin.mCollections.push_back(c);
+    }
+    for (const RaceHandler& h : kRaceHandlers) {
+        GameplayCollectionSpec handler = Child(h.mName, Gameplay::kHandlerTemplateKey, TemplateBinding::Handler);
+        handler.mInts = {{"0x918C796E", int32_t(stringhash32(h.mState))},
+                         {"0x857FE432", int32_t(stringhash32("race_sample"))},
+                         {"0x9E8910EF", int32_t(stringhash32(h.mMessage))}};
+        char function[16];
+        std::snprintf(function, sizeof function, "h_%08X", stringhash32(h.mName));
+        const std::string source = std::string("function ") + function + "(activity, message, vars) " + h.mBody + " end";
+        std::vector<uint8_t> code;
+        std::string error;
+        if (!Luac50Compile(source, "=race_sample", code, error)) {
+            std::fprintf(stderr, "sample pack: %s: %s\n", h.mName, error.c_str());
+            code.clear();
+        }
+        handler.mBlobs = {{"bytecode", LZCompressBytes(code)}};
+        bin.mCollections.push_back(handler);
+    }
 }
 } // namespace
 
@@ -185,8 +233,8 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
     // Its id is what a run names it by (--set SkipFERaceID=1_1_1).
     grip.mTexts = {{"gameplayvault", "race_sample"}, {"EventID", "1_1_1"}};
     grip.mReferences = {{"TrackLayout", {stringhash32("track_l6r_layout")}, false}};
-    bin.mCollections = {binRoot, grip};
     AddSampleRaceScript(bin, grip);
+    bin.mCollections.insert(bin.mCollections.begin(), {binRoot, grip});
 
     GameplayVaultSpec race;
     race.mName = "race_sample";

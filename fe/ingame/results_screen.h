@@ -1,0 +1,29 @@
+// The post-race results screen in its least form: when the game asks for it
+// (EShowResults), it keeps the race's standings as they were then, and the
+// run prints them at its end. No screen package is drawn yet.
+#pragma once
+
+namespace ResultsScreen {
+
+inline constexpr int kMaxRows = 8;
+
+struct Row {
+    int mRank = 0;                 // 1 = winner; 0 = no rank
+    char mName[32] = {};
+    unsigned mFinishReason = 0;    // the racer record's reason bits
+    float mRaceTime = 0.0f;        // seconds
+    float mBestLap = 0.0f;         // seconds; 0 = no lap
+};
+
+// Keeps the screen and up to kMaxRows rows (a later request replaces an
+// earlier one); rows past that are left out.
+void Show(int screen, const Row* rows, int count);
+bool IsShown();
+int GetScreen();
+int GetRowCount();
+const Row* GetRow(int i); // null outside the rows
+// Prints the kept table, one line per row; nothing when never shown.
+void Print();
+void Clear();
+
+} // namespace ResultsScreen

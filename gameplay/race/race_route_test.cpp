@@ -1,0 +1,130 @@
+// The race laid on a small road network: a point-to-point race's stretches
+// along a straight chain of roads, and the roads past its finish and before
+// its start marked as race route.
+#include "gameplay/race/race_status.h"
+
+#include "world/roads/path_finder.h"
+#include "world/roads/road_nav.h"
+#include "world/roads/road_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using roadtest::Seg;
+
+// Ten 100 m segments north from the origin, each drawn the way a race runs
+// them: segment i from node i (z = 100 i) to node i + 1.
+kltools::RoadNetworkDesc Chain() {
+    kltools::RoadNetworkDesc d;
+    d.mProfiles = {roadtest::TwoLanes()};
+    for (int i = 0; i <= 10; ++i) d.mNodes.push_back({0, 0, 100.0f * float(i), 0});
+    for (int i = 0; i < 10; ++i) d.mSegments.push_back(Seg(i, i + 1, 0, 0));
+    d.mRoads = {{}};
+    return d;
+}
+
+class RaceRoute : public roadtest::RoadFixture {
+protected:
+    void SetUp() override {
+        Open(Chain());
+        mFinder = new PathFinder();
+    }
+    void TearDown() override {
+        delete mFinder;
+        mFinder = nullptr;
+        RoadFixture::TearDown();
+    }
+    static bool OnRoute(int segment) { return (S(segment).mFlags & RoadFormat::kRace) != 0; }
+    PathFinder* mFinder = nullptr;
+};
+
+// Start at z 110, checkpoints at 250 and 400, the finish at 550, all facing north.
+const UMath::Vector3 kPoints[4] = {{0, 0, 110}, {0, 0, 250}, {0, 0, 400}, {0, 0, 550}};
+const UMath::Vector3 kNorth[4] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+
+TEST_F(RaceRoute, APointToPointRaceIsItsStretchesAndMarks300MetresPastTheFinishAnd30BeforeTheStart) {
+    GRaceStatus status;
+    status.DoDetermineRaceLength(2, kPoints, kNorth, false, 1);
+    const GRaceRoute& r = status.GetRoute();
+    ASSERT_EQ(r.mSegmentCount, 3);
+    EXPECT_EQ(status.GetRouteStatus() & GRaceStatus::kRouteNoPath, 0) << "every stretch has a road path";
+    EXPECT_NEAR(r.mSegmentLengths[0], 140.0f, 0.5f);
+    EXPECT_NEAR(r.mSegmentLengths[1], 150.0f, 0.5f);
+    EXPECT_NEAR(r.mSegmentLengths[2], 150.0f, 0.5f);
+    EXPECT_FLOAT_EQ(status.GetRaceLength(), r.mSegmentLengths[0] + r.mSegmentLengths[1] + r.mSegmentLengths[2]);
+    // 300 m on from 550 reach into segment 8 (800-900 m), not 9; 30 m back
+    // from 110 reach into segment 0, which runs with the race.
+    for (int s : {6, 7, 8}) {
+        EXPECT_TRUE(OnRoute(s)) << s;
+        EXPECT_NE(S(s).mFlags & RoadFormat::kRaceForward, 0) << s;
+    }
+    EXPECT_FALSE(OnRoute(9));
+    EXPECT_TRUE(OnRoute(0));
+    EXPECT_NE(S(0).mFlags & RoadFormat::kRaceForward, 0) << "driven backwards from the start, against the navigator";
+    float d = -1.0f;
+    EXPECT_TRUE(status.GetNodeRaceDistance(u16(S(0).mNodeIndex[0]), &d)) << "the node behind the start has a distance";
+}
+
+TEST_F(RaceRoute, AnExtensionStopsAtItsBudgetOrAtTheRouteAlreadyThere) {
+    GRaceStatus status;
+    // 120 steps from 550 enter segment 6 only.
+    status.ExtendRaceRoute(4, kPoints, kNorth, true, 120, true);
+    EXPECT_TRUE(OnRoute(6));
+    EXPECT_FALSE(OnRoute(7));
+    // Segment 8 already on the route: the extension ends where it meets it.
+    WRoadNetwork::ResetRaceSegments();
+    S(8).mFlags |= RoadFormat::kRace;
+    status.ExtendRaceRoute(4, kPoints, kNorth, true, 420, true); // 420 would reach segment 9
+    EXPECT_TRUE(OnRoute(6));
+    EXPECT_TRUE(OnRoute(7));
+    EXPECT_FALSE(OnRoute(9)) << "the extension went past the route";
+    // Nothing when the point is off the network.
+    WRoadNetwork::ResetRaceSegments();
+    const UMath::Vector3 far[1] = {{5000, 0, 5000}};
+    status.ExtendRaceRoute(1, far, kNorth, true, -1, false);
+    for (int s = 0; s < 10; ++s) EXPECT_FALSE(OnRoute(s)) << s;
+}
+
+// A stretch with a shortcut: from node 1 (z 100) to node 2 (z 400) straight
+// north on road 1, shortcut 0 (300 m), or round the detour of road 2 through
+// nodes 4 and 5, 100 m east (500 m); road 0 leads in and out.
+kltools::RoadNetworkDesc Shortcut() {
+    kltools::RoadNetworkDesc d;
+    d.mProfiles = {roadtest::TwoLanes()};
+    d.mNodes = {{0, 0, 0, 0}, {0, 0, 100, 0}, {0, 0, 400, 0}, {0, 0, 500, 0}, {100, 0, 100, 0}, {100, 0, 400, 0}};
+    d.mSegments = {Seg(0, 1, 0, 0), Seg(1, 2, 0, 1), Seg(2, 3, 0, 0), Seg(1, 4, 0, 2), Seg(4, 5, 0, 2), Seg(5, 2, 0, 2)};
+    d.mRoads.resize(3);
+    return d;
+}
+
+class RaceShortcut : public RaceRoute {
+protected:
+    void SetUp() override {
+        Open(Shortcut());
+        WRoadNetwork::fRoads[1].mShortcut = 0;
+        WRoadNetwork::MarkShortcuts();
+        mFinder = new PathFinder();
+    }
+};
+
+TEST_F(RaceShortcut, AStretchWithAShortcutIsTheWayWithoutItAndBothWaysHaveNodeDistances) {
+    GRaceStatus status;
+    const UMath::Vector3 points[2] = {{0, 0, 50}, {0, 0, 450}};
+    status.DoDetermineRaceLength(0, points, kNorth, false, 1);
+    ASSERT_EQ(status.GetRoute().mSegmentCount, 1);
+    EXPECT_EQ(status.GetRouteStatus() & GRaceStatus::kRouteNoPath, 0);
+    EXPECT_NEAR(status.GetRaceLength(), 600.0f, 1.0f) << "the way round the detour, not the 400 m through the shortcut";
+    // Nodes of the shortcut's way and of the detour: 1 and 2 on both, 4 and 5 on the detour only.
+    for (u16 node : {1, 2, 4, 5}) {
+        float d = -1.0f;
+        EXPECT_TRUE(status.GetNodeRaceDistance(node, &d)) << node;
+    }
+    float d4 = 0.0f, d5 = 0.0f;
+    status.GetNodeRaceDistance(4, &d4);
+    status.GetNodeRaceDistance(5, &d5);
+    EXPECT_NEAR(d4, 150.0f, 1.0f);
+    EXPECT_NEAR(d5, 450.0f, 1.0f);
+}
+
+} // namespace

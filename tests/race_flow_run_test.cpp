@@ -1,0 +1,266 @@
+// The sample grip race run by its own script from start to results, as
+// `kerbline --skip-fe --set SkipFERaceID=1_1_1` starts it: the script counts
+// down 3, 2, 1, go on a gameplay timer, starts the race, counts a lap each
+// time the player's car enters the start-finish line, finishes after the
+// race's two laps and enters the post-race flow, whose results screen keeps
+// the standings. The car is driven round the circuit by a test-side driver
+// working the player's pad (no AI drives a car yet).
+#include "fe/ingame/results_screen.h"
+#include "foundation/base/bmutex.h"
+#include "foundation/joylog/joylog.h"
+#include "foundation/syslib/timer.h"
+#include "game/quick_game.h"
+#include "gameplay/race/race_status.h"
+#include "main/dev_settings.h"
+#include "main/flow/game_flow.h"
+#include "main/flow/race_starter.h"
+#include "main/main_loop.h"
+#include "physics/car_dev_settings.h"
+#include "platform/host_disc.h"
+#include "platform/os_arena.h"
+#include "platform/os_report.h"
+#include "platform/pad/kpad.h"
+#include "platform/pad/pad_host.h"
+#include "sim/iface/game_state.h"
+#include "sim/iface/rigid_body.h"
+#include "sim/iface/simable.h"
+#include "sim/iface/vehicle.h"
+#include "tools/track/dev_track.h"
+#include "world/track/track_streamer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool Racing() {
+    QuickGame* game = static_cast<QuickGame*>(UTL::Singleton<IGameState>::Get());
+    return game != nullptr && game->GetLoadingStep() > QuickGame::kLastLoadingStep &&
+           TheGameFlowManager.GetState() == GAMEFLOW_STATE_RACING;
+}
+
+ISimable* PlayerCar() {
+    for (IVehicle* v : IVehicle::GetList(VEHICLE_PLAYERS))
+        if (ISimable* s = v->GetSimable()) return s;
+    return nullptr;
+}
+
+// The race script's lines, kept on their way to the console.
+std::vector<std::string> sScriptLines;
+std::string sPartial;
+PlatformReportSink sConsole = nullptr;
+void KeepScriptLines(const char* text) {
+    sPartial += text;
+    for (size_t end; (end = sPartial.find('\n')) != std::string::npos; sPartial.erase(0, end + 1)) {
+        const std::string line = sPartial.substr(0, end);
+        if (line.find("race script: ") != std::string::npos || line.find("results screen: ") != std::string::npos)
+            sScriptLines.push_back(line.substr(line.find(line.find("race script: ") != std::string::npos ? "race script: "
+                                                                                                      : "results screen: ")));
+    }
+    if (sConsole != nullptr) sConsole(text);
+    else std::fputs(text, stdout);
+}
+
+bool Heard(const char* line) { return std::find(sScriptLines.begin(), sScriptLines.end(), line) != sScriptLines.end(); }
+
+// The circuit's centreline as a closed polyline, with the distance along it.
+struct Centreline {
+    std::vector<kltools::CircuitPoint> mPoints;
+    std::vector<float> mAt;
+    float mLength = 0.0f;
+
+    bool Load(std::string* error) {
+        std::ifstream file(kltools::DevelopmentCircuitPath());
+        std::stringstream text;
+        text << file.rdbuf();
+        if (!kltools::ParseCircuit(text.str(), &mPoints, error) || mPoints.size() < 3) return false;
+        mAt.assign(mPoints.size() + 1, 0.0f);
+        for (size_t i = 0; i < mPoints.size(); ++i) {
+            const kltools::CircuitPoint& a = mPoints[i];
+            const kltools::CircuitPoint& b = mPoints[(i + 1) % mPoints.size()];
+            mAt[i + 1] = mAt[i] + std::hypot(b.mX - a.mX, b.mZ - a.mZ);
+        }
+        mLength = mAt.back();
+        return true;
+    }
+    float Project(float x, float z) const {
+        float best = 1e30f, along = 0.0f;
+        for (size_t i = 0; i < mPoints.size(); ++i) {
+            const kltools::CircuitPoint& a = mPoints[i];
+            const kltools::CircuitPoint& b = mPoints[(i + 1) % mPoints.size()];
+            const float dx = b.mX - a.mX, dz = b.mZ - a.mZ, l = std::hypot(dx, dz);
+            const float t = std::clamp(((x - a.mX) * dx + (z - a.mZ) * dz) / (l * l), 0.0f, 1.0f);
+            const float d = std::hypot(x - (a.mX + t * dx), z - (a.mZ + t * dz));
+            if (d < best) {
+                best = d;
+                along = mAt[i] + t * l;
+            }
+        }
+        return along;
+    }
+    void PointAt(float along, float* x, float* z) const {
+        along = std::fmod(along, mLength);
+        if (along < 0.0f) along += mLength;
+        size_t i = 0;
+        while (i + 1 < mAt.size() - 1 && mAt[i + 1] < along) ++i;
+        const kltools::CircuitPoint& a = mPoints[i];
+        const kltools::CircuitPoint& b = mPoints[(i + 1) % mPoints.size()];
+        const float t = (along - mAt[i]) / (mAt[i + 1] - mAt[i]);
+        *x = a.mX + t * (b.mX - a.mX);
+        *z = a.mZ + t * (b.mZ - a.mZ);
+    }
+};
+
+// The player's pad on port 0: a remote with its nunchuk, A the gas, Z the
+// brake and the stick steering, each change a line of the running pad script.
+struct Pad {
+    static constexpr float kStickDeadZone = 0.1f;
+    u32 mHold = 0;
+    float mStick = 0.0f;
+
+    static PadScript Start() {
+        PadScript script;
+        script.mName = "race_flow";
+        PadScriptLine line;
+        line.mSet = PadScriptLine::kSetButtons | PadScriptLine::kSetStick | PadScriptLine::kSetAttach;
+        line.mValues.mAttach = WPAD_DEV_NUNCHUK;
+        script.mLines.push_back(line);
+        return script;
+    }
+    void Set(bool gas, bool brake, float steer) {
+        const u32 hold = (gas ? WPAD_BUTTON_A : 0u) | (brake ? WPAD_BUTTON_Z : 0u);
+        steer = std::clamp(steer, -1.0f, 1.0f);
+        const float stick = steer == 0.0f ? 0.0f : std::copysign(kStickDeadZone + (1.0f - kStickDeadZone) * std::fabs(steer), steer);
+        if (hold == mHold && stick == mStick) return;
+        PadScriptLine line;
+        line.mFrame = PlatformPadFrameNumber();
+        line.mSet = PadScriptLine::kSetButtons | PadScriptLine::kSetStick;
+        line.mValues.mHold = hold;
+        line.mValues.mStick[0] = stick;
+        PlatformPadAddScriptLine(line);
+        mHold = hold;
+        mStick = stick;
+    }
+};
+
+// Pedals towards a speed, steering towards a point ahead on the centreline.
+void Drive(const Centreline& line, float target, const IRigidBody* body, Pad* pad) {
+    const UMath::Vector3 p = body->GetPosition();
+    UMath::Vector3 f;
+    body->GetForwardVector(f);
+    const float v = body->GetRired();
+    float tx, tz;
+    line.PointAt(line.Project(p.x, p.z) + 8.0f + 0.8f * v, &tx, &tz);
+    const float dx = tx - p.x, dz = tz - p.z;
+    const float error = std::atan2(f.z * dx - f.x * dz, f.x * dx + f.z * dz);
+    pad->Set(v < target, v > target + 2.0f, 2.0f * error);
+}
+
+// "race script: lap 1 in 97.5 s" -> 97.5; -1 when the line is not a lap's.
+float LapTime(const std::string& line, int lap) {
+    const std::string head = "race script: lap " + std::to_string(lap) + " in ";
+    if (line.compare(0, head.size(), head) != 0) return -1.0f;
+    return std::strtof(line.c_str() + head.size(), nullptr);
+}
+
+} // namespace
+
+TEST(RaceFlowRun, TheGripRaceCountsDownLapsTwiceFinishesAndKeepsItsResults) {
+    char err[512];
+    ASSERT_TRUE(PlatformDiscSetRoot(KL_RACE_DISC, err, sizeof(err))) << err;
+    ASSERT_TRUE(PlatformArenaInit());
+    SkipFE = 1;
+    std::snprintf(SkipFERaceID, sizeof SkipFERaceID, "%s", "1_1_1");
+    SkipFEAntiLockBrakesLevel = 1;
+    AIControlPlayerCar = false;
+    sConsole = PlatformSetReportSink(&KeepScriptLines);
+    PlatformPadUseScript(Pad::Start());
+    // KL_RACE_FLOW_CAPTURE=FILE records the run's input log, which `kerbline
+    // --skip-fe --set SkipFERaceID=1_1_1 --replay FILE` drives the same race from.
+    const char* capture = std::getenv("KL_RACE_FLOW_CAPTURE");
+    const std::string saved = capture != nullptr ? std::string(capture) + ".saved" : std::string();
+    if (capture != nullptr) ASSERT_TRUE(Joylog::StartCapturing(capture, saved.c_str())) << capture;
+    Pad pad;
+    InitializeEverything(0, nullptr);
+    RaceStarter::StartSkipFERace();
+    ISimable* car = nullptr;
+    for (int frame = 0; frame < 5000 && !(car != nullptr && Racing()); ++frame) {
+        MainLoop(16 << 16);
+        bThreadYield(1);
+        if (car == nullptr) car = PlayerCar();
+    }
+    ASSERT_TRUE(Racing()) << "the race did not run";
+    ASSERT_NE(car, nullptr);
+    const IRigidBody* body = car->GetRigidBody();
+    ASSERT_NE(body, nullptr);
+
+    // Standing on the brake through the countdown.
+    pad.Set(false, true, 0.0f);
+    int frames = 0;
+    for (; frames < 20 * 60 && !Heard("race script: go"); ++frames) MainLoop(16 << 16);
+    ASSERT_TRUE(Heard("race script: go")) << "no go after 20 s";
+    EXPECT_GT(frames, 2 * 60) << "the countdown ran faster than its three seconds";
+
+    Centreline line;
+    std::string error;
+    ASSERT_TRUE(line.Load(&error)) << error;
+    for (frames = 0; frames < 420 * 60 && !Heard("race script: post-race"); ++frames) {
+        Drive(line, 18.0f, body, &pad);
+        MainLoop(16 << 16);
+    }
+    std::printf("race: %d frames from the go\n", frames);
+    for (const std::string& l : sScriptLines) std::printf("  %s\n", l.c_str());
+
+    // The script's lines in their order.
+    const std::vector<std::string> heads = {"race script: event 1_1_1 enters initial", "race script: 3", "race script: 2",
+                                            "race script: 1", "race script: go", "race script: racing, 2 lap(s)",
+                                            "race script: lap 1 in ", "race script: finished in ",
+                                            "results screen: screen 3 with 1 racer(s)",
+                                            "race script: post-race"};
+    size_t at = 0;
+    for (const std::string& head : heads) {
+        while (at < sScriptLines.size() && sScriptLines[at].compare(0, head.size(), head) != 0) ++at;
+        ASSERT_LT(at, sScriptLines.size()) << "no \"" << head << "\" in its place";
+    }
+    float laps[2] = {-1.0f, -1.0f};
+    int lapLines = 0;
+    for (const std::string& l : sScriptLines)
+        for (int lap = 1; lap <= 2; ++lap)
+            if (const float t = LapTime(l, lap); t >= 0.0f) laps[lap - 1] = t, ++lapLines;
+    EXPECT_EQ(lapLines, 2) << "a lap told twice or a third lap";
+    // At 18 m/s a lap of about 2,000 m takes near two minutes.
+    for (float t : laps) {
+        EXPECT_GT(t, 80.0f);
+        EXPECT_LT(t, 200.0f);
+    }
+
+    // The results screen kept the player's record as the race ended.
+    ASSERT_TRUE(ResultsScreen::IsShown());
+    EXPECT_EQ(ResultsScreen::GetScreen(), 3);
+    ASSERT_EQ(ResultsScreen::GetRowCount(), 1);
+    const ResultsScreen::Row* row = ResultsScreen::GetRow(0);
+    EXPECT_EQ(row->mRank, 1);
+    EXPECT_EQ(row->mFinishReason, GRacerFinish::kCourseCompleted);
+    EXPECT_NEAR(row->mRaceTime, laps[0] + laps[1], 0.1f);
+    EXPECT_FLOAT_EQ(row->mBestLap, std::min(laps[0], laps[1]));
+    const GRacerInfo* record = GRaceStatus::fObj ? GRaceStatus::fObj->GetRacerInfo(0) : nullptr;
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(record->IsFinished());
+
+    if (capture != nullptr) {
+        Joylog::HoldCapture(true);
+        EXPECT_TRUE(Joylog::Save());
+        Joylog::StopCapturing();
+    }
+    UnloadRegionsForExit();
+    SYSTEM_runexits();
+}
