@@ -463,17 +463,31 @@ void Smackable::OnCollision(const Sim::Collision::Info& info) {
     }
 }
 
-void Smackable::OnImpact(float speed, float relativeSpeed, Sim::Collision::Info::Kind type, ISimable* other) {
+float Smackable::ImpactValue(Sim::Collision::Info::Kind type, float speed) {
     constexpr float kMph100 = 44.703f; // m/s
     switch (type) {
     case Sim::Collision::Info::kObject:
+    case Sim::Collision::Info::kWorld: return speed / kMph100;
+    case Sim::Collision::Info::kGround: return speed / 10.0f;
+    default: return 0.0f;
+    }
+}
+
+unsigned Smackable::ImpactLevel(float value) { return unsigned(std::floor(6.0f * std::clamp(value, 0.0f, 1.0f))); }
+
+void Smackable::OnImpact(float speed, float relativeSpeed, Sim::Collision::Info::Kind type, ISimable* other) {
+    using Kind = Sim::Collision::Info::Kind;
+    switch (type) {
+    case Sim::Collision::Info::kObject: {
         if (other == nullptr) return;
-        DoImpactStimulus(kObjectImpactSystem, speed / kMph100);
-        if (other->IsPlayer()) DoImpactStimulus(kPlayerImpactSystem, speed / kMph100);
-        if (other->GetSimableType() == 1) DoImpactStimulus(kVehicleImpactSystem, speed / kMph100);
+        const float value = ImpactValue(type, speed);
+        DoImpactStimulus(kObjectImpactSystem, value);
+        if (other->IsPlayer()) DoImpactStimulus(kPlayerImpactSystem, value);
+        if (other->GetSimableType() == 1) DoImpactStimulus(kVehicleImpactSystem, value);
         return;
-    case Sim::Collision::Info::kWorld: DoImpactStimulus(kWorldImpactSystem, relativeSpeed / kMph100); return;
-    case Sim::Collision::Info::kGround: DoImpactStimulus(kGroundImpactSystem, relativeSpeed / 10.0f); return;
+    }
+    case Sim::Collision::Info::kWorld: DoImpactStimulus(kWorldImpactSystem, ImpactValue(Kind::kWorld, relativeSpeed)); return;
+    case Sim::Collision::Info::kGround: DoImpactStimulus(kGroundImpactSystem, ImpactValue(Kind::kGround, relativeSpeed)); return;
     default: return;
     }
 }
@@ -482,7 +496,7 @@ void Smackable::DoImpactStimulus(u32 system, float value) {
     EventSequencer::Engine* sequencer = GetEventSequencer();
     EventSequencer::System* s = sequencer != nullptr ? sequencer->FindSystem(EventSys::Hash32(system)) : nullptr;
     if (s == nullptr) return;
-    const unsigned level = unsigned(std::floor(6.0f * std::clamp(value, 0.0f, 1.0f)));
+    const unsigned level = ImpactLevel(value);
     for (unsigned i = 0; i <= level; ++i)
         s->ProcessStimulus(EventSys::Hash32(DamageZone::GetImpactStimulus(i)), Sim::GetTime(), this,
                            EventSequencer::QueueMode(2));

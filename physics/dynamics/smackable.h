@@ -116,6 +116,10 @@ public:
 
     // The stimuli of an impact of the given key and value (level = floor(6 x clamp(value, 0, 1))).
     void DoImpactStimulus(u32 system, float value);
+    static unsigned ImpactLevel(float value); // 0..6
+    // The value an impact of a collision type carries: speed is the body's own
+    // speed for object impacts, else the contact's relative speed; m/s.
+    static float ImpactValue(Sim::Collision::Info::Kind type, float speed);
     void OnImpact(float speed, float relativeSpeed, Sim::Collision::Info::Kind type, ISimable* other);
 
     // IDisposable, IRenderable, the collision listener, IExplodeable, the sequencer's context.

@@ -179,6 +179,27 @@ TEST_F(Smackables, OffTheWorldForThreeSecondsRemovesIt) {
     EXPECT_TRUE(s->IsReleased());
 }
 
+TEST(SmackableImpacts, ValueAndLevel) {
+    using Kind = Sim::Collision::Info::Kind;
+    struct Case {
+        Kind mType;
+        float mSpeed;
+        unsigned mLevel;
+    } const cases[] = {
+        {Kind::kGround, 6.0f, 3},      // 0.6: levels 0 to 3 run
+        {Kind::kGround, 20.0f, 6},     // clamped to 1
+        {Kind::kGround, 1.0f, 0},      // 0.1: level 0 only
+        {Kind::kWorld, 44.703f, 6},
+        {Kind::kObject, 22.3515f, 3},  // half of 100 mph
+        {Kind::kNone, 30.0f, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Smackable::ImpactLevel(Smackable::ImpactValue(c.mType, c.mSpeed)), c.mLevel)
+            << int(c.mType) << " at " << c.mSpeed;
+    EXPECT_FLOAT_EQ(Smackable::ImpactValue(Kind::kGround, 6.0f), 0.6f);
+    EXPECT_EQ(Smackable::ImpactLevel(-1.0f), 0u);
+}
+
 TEST_F(Smackables, ConstructionRefusals) {
     using Factory = UCOM::Factory<Sim::Param, ISimable, UCrc32>;
     SmackableParams none(UMath::Matrix4::kIdentity, false, nullptr, false, false);
