@@ -11,13 +11,20 @@
 namespace Attrib::Gen {
 
 struct SmackableLayout {
-    u8 _unread0[24];
+    u8 _unread0[12];
+    u32 CollisionListenKey; // a string key; not 0: the prop listens to its own collisions
+    u8 _unread1[8];
     u8 ImmobilizesVehicle; // not 0: a car hitting the prop is immovable in that contact
     u8 NoVehicleDamage;    // not 0: hitting the prop does a car no visual damage
-    u8 _unread1[18];
+    u8 _unread2[2];
+    float MASS;            // kg; a prop of no mass is never knocked loose
+    u8 _unread3[4];
+    float WorldAttachStrength; // an anchored prop's hold on the world, used when not 0
+    u8 _unread4[4];
 };
-static_assert(sizeof(SmackableLayout) == 44 && offsetof(SmackableLayout, ImmobilizesVehicle) == 24 &&
-              offsetof(SmackableLayout, NoVehicleDamage) == 25);
+static_assert(sizeof(SmackableLayout) == 44 && offsetof(SmackableLayout, CollisionListenKey) == 12 &&
+              offsetof(SmackableLayout, ImmobilizesVehicle) == 24 && offsetof(SmackableLayout, NoVehicleDamage) == 25 &&
+              offsetof(SmackableLayout, MASS) == 28 && offsetof(SmackableLayout, WorldAttachStrength) == 36);
 
 inline constexpr u32 kSmackableClass = stringhash32("smackable");
 

@@ -91,7 +91,7 @@ public:
     float GetCausalityTime() const override { return 0.0f; }
     bool HasDamage() const override { return false; }
     unsigned GetTargets() const override { return mTargets; }
-    ISimable* GetSource() const override { return nullptr; }
+    HMODEL GetSource() const override { return nullptr; }
     unsigned mTargets = 0x2;
     float mRired = 10.0f;
 };

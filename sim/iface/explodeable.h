@@ -22,7 +22,7 @@ public:
     virtual float GetCausalityTime() const = 0;
     virtual bool HasDamage() const = 0;
     virtual unsigned GetTargets() const = 0; // bit mask of the kinds it pushes
-    virtual ISimable* GetSource() const = 0;
+    virtual HMODEL GetSource() const = 0; // the model that exploded, or null
 };
 
 class IExplodeable : public UCOM::IUnknown {

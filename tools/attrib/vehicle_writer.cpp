@@ -543,6 +543,7 @@ void AddSampleProps(VaultWriter& v) {
     bin.mKey = stringhash32(kSampleBinPropName);
     bin.mClass = smackable.mKey;
     bin.mLayout.assign(sizeof(Attrib::Gen::SmackableLayout), 0);
+    reinterpret_cast<Attrib::Gen::SmackableLayout*>(bin.mLayout.data())->MASS = 50.0f; // kg, as its body specs
     bin.mEntries.push_back(EffectListEntry(E::kOnHitWorld, {link("default", "fx_thud", 1.0f, 10.0f)}));
     bin.mEntries.push_back(EffectListEntry(E::kOnScrapeWorld, {link("default", "fx_scrape", 1.0f, 8.0f)}));
     bin.mEntries.push_back(EffectListEntry(E::kOnHitObject, {link("default", "fx_thud", 1.0f, 12.0f)}));

@@ -1,0 +1,213 @@
+// Smackable props over the sample street bin: the ten full bodies and the
+// ranking that picks which one is simplified to make room, placeable scenery
+// that never counts, the death timer of a resting prop (and a persistent one
+// that never dies), a simple prop falling under its specs' gravity and never
+// dying by rest, and the off-world limit.
+#include "physics/dynamics/smackable.h"
+
+#include "physics/simple_rigid_body.h"
+#include "physics/smackable_format.h"
+#include "sim/attrib/attrib_test_support.h"
+#include "sim/iface/collision_bounds_format.h"
+#include "sim/iface/scenery_model.h"
+#include "sim/sim/sim_model.h"
+#include "sim/sim/sim_test_support.h"
+#include "tools/attrib/sample_vaults.h"
+#include "tools/attrib/vehicle_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using UMath::Vector3;
+using Registry = UTL::Listable<Smackable, 160>;
+
+// A bin of 0.5 x 1 x 0.5 m.
+CollisionGeometry::Bounds BinBounds() {
+    CollisionGeometry::Bounds b{};
+    b.mHalfDimensions = CollisionGeometry::_V3c{250, 500, 250};
+    b.mChildIndex = -1;
+    b.mPCloudIndex = -1;
+    return b;
+}
+const CollisionGeometry::Bounds sBinBounds = BinBounds();
+
+class Prop : public Sim::Model {
+public:
+    explicit Prop(const Vector3& at, float distance)
+        : Sim::Model(nullptr, &sBinBounds, UCrc32("bin"), 2),
+          mAttributes(Attrib::FindCollection(Attrib::Gen::kSmackableClass, stringhash32(kltools::kSampleBinPropName))) {
+        mTransform = UMath::Matrix4::kIdentity;
+        mTransform.v3 = UMath::Vector4{at.x, at.y, at.z, 1.0f};
+        UpdateVisibility(false, distance);
+    }
+    void OnProcessFrame(float) override {}
+    void GetTransform(UMath::Matrix4& out) const override { out = mTransform; }
+    const Attrib::Instance& GetAttributes() const override { return mAttributes; }
+    bool OnDraw(Sim::Packet*) override { return false; }
+
+    UMath::Matrix4 mTransform;
+    Attrib::Instance mAttributes;
+};
+
+// Scenery the world placed: knocked about by a plain rigid body, never simplified.
+class PlacedProp : public Prop, public IPlaceableScenery {
+public:
+    using Prop::Prop;
+    PlacedProp(const Vector3& at, float distance) : Prop(at, distance), IPlaceableScenery(this) {}
+};
+
+class Smackables : public SimTest::SimFixture {
+protected:
+    void SetUp() override {
+        SimFixture::SetUp();
+        mPack = std::make_unique<AttribTest::LoadedPack>(kltools::BuildSampleAttributePack(), "db");
+        ASSERT_NE(mPack->mVault, nullptr);
+        Sim::gPhysicsCalls = mInstalledCalls.mPhysics;
+        StartSim();
+    }
+    void TearDown() override {
+        SimFixture::TearDown();
+        EXPECT_EQ(Smackable_RigidCount, 0u);
+        EXPECT_EQ(Registry::Count(), 0u);
+        mPack.reset();
+    }
+
+    static Smackable* Spawn(IModel* model, bool anchored = false, bool simple = false, bool persistent = false) {
+        UMath::Matrix4 m;
+        model->GetTransform(m);
+        SmackableParams params(m, anchored, model, simple, persistent);
+        using Factory = UCOM::Factory<Sim::Param, ISimable, UCrc32>;
+        return static_cast<Smackable*>(Factory::CreateInstance(UCrc32(Smackable::kFactoryKey), params.mHeader));
+    }
+
+    std::unique_ptr<AttribTest::LoadedPack> mPack;
+};
+
+TEST_F(Smackables, TheEleventhFullBodySimplifiesTheHighestRanked) {
+    std::vector<Smackable*> full;
+    for (int i = 0; i < 10; ++i) {
+        // Nearer ones first: the farthest, last made, ranks highest.
+        Smackable* s = Spawn(new Prop(Vector3{float(i) * 3.0f, 0.5f, 0.0f}, 10.0f + float(i)));
+        ASSERT_NE(s, nullptr) << i;
+        EXPECT_TRUE(s->IsRigidBodyComplex());
+        full.push_back(s);
+    }
+    EXPECT_EQ(Smackable_RigidCount, 10u);
+    const float radius = full[0]->GetRigidBody()->GetRadius();
+    EXPECT_NEAR(full[3]->GetWeight(), 13.0f / radius, 1e-4f);
+
+    // Placeable scenery takes a plain rigid body and never counts among the ten.
+    Smackable* placed = Spawn(new PlacedProp(Vector3{0.0f, 0.5f, 40.0f}, 1000.0f));
+    ASSERT_NE(placed, nullptr);
+    EXPECT_TRUE(placed->IsPlaceable());
+    EXPECT_TRUE(placed->IsRigidBodyComplex());
+    EXPECT_EQ(Smackable_RigidCount, 10u);
+    EXPECT_FLOAT_EQ(placed->GetWeight(), -1.0f);
+    EXPECT_FALSE(placed->Simplify());
+
+    Smackable::Rank();
+    EXPECT_EQ(Registry::GetList()[0], full[9]);
+    Smackable* eleventh = Spawn(new Prop(Vector3{0.0f, 0.5f, 60.0f}, 5.0f));
+    ASSERT_NE(eleventh, nullptr);
+    EXPECT_TRUE(eleventh->IsRigidBodyComplex());
+    EXPECT_EQ(Smackable_RigidCount, 10u);
+    EXPECT_TRUE(full[9]->IsRigidBodySimple());
+    EXPECT_FLOAT_EQ(full[9]->GetWeight(), -1.0f);
+    for (int i = 0; i < 9; ++i) EXPECT_TRUE(full[i]->IsRigidBodyComplex()) << i;
+    // A simplified body keeps where it was.
+    EXPECT_FLOAT_EQ(full[9]->GetRigidBody()->GetPosition().x, 27.0f);
+}
+
+TEST_F(Smackables, ARestingPropDiesOnlyAfterTheDeathDelayUnlessPersistent) {
+    // Anchored props start asleep: at rest from the first tick.
+    Smackable* kept = Spawn(new Prop(Vector3{0, 0.5f, 0}, 10.0f), true, false, true);
+    Smackable* resting = Spawn(new Prop(Vector3{5, 0.5f, 0}, 10.0f), true);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(resting, nullptr);
+    ASSERT_TRUE(resting->GetCollisionBody()->IsSleeping());
+    EXPECT_FLOAT_EQ(resting->GetDeathTimer(), Smackable::kDeathDelay);
+    EXPECT_FALSE(resting->ProcessDeath(0.1f));
+    EXPECT_NEAR(resting->GetDeathTimer(), 0.025f, 1e-6f);
+    EXPECT_TRUE(resting->ProcessDeath(0.1f));
+    EXPECT_TRUE(resting->IsReleased());
+    EXPECT_EQ(resting->GetModel(), nullptr);
+    for (int i = 0; i < 100; ++i) EXPECT_FALSE(kept->ProcessDeath(0.1f));
+    EXPECT_FALSE(kept->IsReleased());
+    EXPECT_FLOAT_EQ(kept->GetDeathTimer(), Smackable::kDeathDelay);
+
+    // A moving prop keeps its timer full.
+    Smackable* moving = Spawn(new Prop(Vector3{10, 0.5f, 0}, 10.0f));
+    ASSERT_FALSE(moving->GetCollisionBody()->IsSleeping());
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(moving->ProcessDeath(0.1f));
+    EXPECT_FLOAT_EQ(moving->GetDeathTimer(), Smackable::kDeathDelay);
+    kept->Kill();
+    moving->Kill();
+}
+
+TEST_F(Smackables, ASimplePropFallsUnderItsSpecsGravityAndNeverDiesByRest) {
+    Smackable* s = Spawn(new Prop(Vector3{0, 20.0f, 0}, 10.0f), false, true);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(s->IsRigidBodySimple());
+    EXPECT_EQ(Smackable_RigidCount, 0u);
+    EXPECT_EQ(static_cast<SimpleRigidBody*>(s->GetRigidBody())->GetFlags() & 0x20Bu, 0x20Bu);
+    EXPECT_EQ(s->FindBehavior(BEHAVIOR_MECHANIC_EFFECTS), nullptr);
+    const Attrib::Gen::rigidbodyspecs specs(stringhash32(kltools::kSampleBinSpecsName), 0);
+    ASSERT_TRUE(specs.IsValid());
+    const float g = specs.GetLayout().GRAVITY;
+    const float dT = 1.0f / 60.0f;
+    s->OnTaskSimulate(dT);
+    SimpleRigidBody::Update(dT);
+    EXPECT_NEAR(s->GetRigidBody()->GetLinearVelocity().y, g * dT, 1e-4f);
+    EXPECT_FALSE(s->Dropout());
+    for (int i = 0; i < 10; ++i) EXPECT_FALSE(s->ProcessDeath(0.1f));
+    EXPECT_FALSE(s->IsReleased());
+    s->Kill();
+}
+
+TEST_F(Smackables, OffTheWorldForThreeSecondsRemovesIt) {
+    // No world is loaded: no ground face lies under anything.
+    Smackable* s = Spawn(new Prop(Vector3{0, 0.5f, 0}, 10.0f));
+    ASSERT_NE(s, nullptr);
+    for (int i = 0; i < 29; ++i) s->ProcessOffWorld(0.1f);
+    EXPECT_FALSE(s->IsReleased());
+    EXPECT_NEAR(s->GetOffWorldTime(), 2.9f, 1e-4f);
+    s->ProcessOffWorld(0.1001f);
+    EXPECT_TRUE(s->IsReleased());
+}
+
+TEST(SmackableImpacts, ValueAndLevel) {
+    using Kind = Sim::Collision::Info::Kind;
+    struct Case {
+        Kind mType;
+        float mSpeed;
+        unsigned mLevel;
+    } const cases[] = {
+        {Kind::kGround, 6.0f, 3},      // 0.6: levels 0 to 3 run
+        {Kind::kGround, 20.0f, 6},     // clamped to 1
+        {Kind::kGround, 1.0f, 0},      // 0.1: level 0 only
+        {Kind::kWorld, 44.703f, 6},
+        {Kind::kObject, 22.3515f, 3},  // half of 100 mph
+        {Kind::kNone, 30.0f, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Smackable::ImpactLevel(Smackable::ImpactValue(c.mType, c.mSpeed)), c.mLevel)
+            << int(c.mType) << " at " << c.mSpeed;
+    EXPECT_FLOAT_EQ(Smackable::ImpactValue(Kind::kGround, 6.0f), 0.6f);
+    EXPECT_EQ(Smackable::ImpactLevel(-1.0f), 0u);
+}
+
+TEST_F(Smackables, ConstructionRefusals) {
+    using Factory = UCOM::Factory<Sim::Param, ISimable, UCrc32>;
+    SmackableParams none(UMath::Matrix4::kIdentity, false, nullptr, false, false);
+    EXPECT_EQ(Factory::CreateInstance(UCrc32(Smackable::kFactoryKey), none.mHeader), nullptr);
+    Prop* massless = new Prop(Vector3{}, 1.0f);
+    massless->mAttributes = Attrib::Instance(Attrib::FindCollection(Attrib::Gen::kSmackableClass, stringhash32("nosuchprop")));
+    EXPECT_EQ(Spawn(massless), nullptr);
+    massless->ReleaseModel();
+}
+
+} // namespace
