@@ -5,6 +5,7 @@
 // is registered with them, and the player plays no scene on its own.
 #pragma once
 #include "anim/cinematics/anim_directory.h"
+#include "anim/skeleton/anim_cmd.h"
 #include "foundation/math/bvector.h"
 #include "platform/os_types.h"
 
@@ -14,6 +15,10 @@ extern bool AnimCfg_DisableAnimations;  // every cinematic is refused
 // A scene the anim player plays.
 class CAnimScene {
 public:
+    CAnimScene() = default;
+    ~CAnimScene() { delete mCmdManager; }
+    CAnimScene(const CAnimScene&) = delete;
+    CAnimScene& operator=(const CAnimScene&) = delete;
     bool FlagGirlExists() const { return mFlagGirl; }
     void UnBindToGame() { mBound = false; }
     bool IsBound() const { return mBound; }
@@ -21,6 +26,7 @@ public:
     int mID = 0;
     bool mFlagGirl = false; // the race-start scene has a flag girl
     bool mBound = true;
+    CAnimCmdManager* mCmdManager = nullptr; // owned; nothing sets it yet
 };
 
 namespace CAnimPlayer {

@@ -355,3 +355,19 @@ TEST(CarReplay, TheCarResetHearsWhetherARecordingPlays) {
 }
 
 } // namespace
+
+// A scene owns the command lists it holds: destroying it frees them all (the
+// leak checker sees any that stays).
+TEST(AnimSceneCommands, DestroyingASceneDestroysItsCommandLists) {
+    auto* scene = new CAnimScene();
+    scene->mCmdManager = new CAnimCmdManager();
+    scene->mCmdManager->mTree.mCommands.Resize(4);
+    scene->mCmdManager->mReadyBuffer.mReady.Resize(4);
+    scene->mCmdManager->mReadyBuffer.mWaiting.Resize(4);
+    scene->mCmdManager->mGlobalMatrices.mMatrices.Resize(16 * 4);
+    scene->mCmdManager->mSqts.mSqts.Resize(12 * 4);
+    scene->mCmdManager->mScratch.Resize(256);
+    EXPECT_EQ(scene->mCmdManager->mSqts.mSqts.Count(), 48);
+    delete scene;
+    CAnimScene empty; // none held: nothing to free
+}
