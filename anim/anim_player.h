@@ -26,6 +26,8 @@ public:
     int mID = 0;
     bool mFlagGirl = false; // the race-start scene has a flag girl
     bool mBound = true;
+    bool mControllingCamera = true;
+    int mCameraTrack = 0;
     CAnimCmdManager* mCmdManager = nullptr; // owned; nothing sets it yet
 };
 
@@ -41,6 +43,11 @@ CAnimScene* FindAnimScene(int id);
 // The scene is not owned; false when the table is full.
 bool AddAnimScene(CAnimScene* scene);
 void Stop(int id, bool immediately);
+// No scene data is loaded by this player yet: nothing is loaded, the loader is
+// idle and no instance is made (handle 0).
+inline bool IsLoaded(u32) { return false; }
+inline bool IsLoaderBusy() { return false; }
+inline int CreateAnimInstance(u32, int) { return 0; }
 void Unload(u32 sceneHash);
 void Clear();
 } // namespace CAnimPlayer

@@ -1,6 +1,7 @@
 // The cinematic activity's set-up: one at a time; Load by type, markers and
 // players; avatars, movie names and skipping; the cars taking part and what
 // the tear-down does to them; the completion message and the flag girl.
+#include "anim/anim_driver_manager.h"
 #include "anim/anim_player.h"
 #include "anim/nis_activity.h"
 #include "anim/vehicle_test_support.h"
@@ -371,3 +372,39 @@ TEST(AnimSceneCommands, DestroyingASceneDestroysItsCommandLists) {
     delete scene;
     CAnimScene empty; // none held: nothing to free
 }
+
+namespace {
+
+// Every request for the driver scene ends with exactly one completion.
+TEST_F(Cinematics, TheDriverSceneAnswersEveryRequestOnce) {
+    StartSim();
+    int completions = 0;
+    struct Listener {
+        int* mCount;
+        void On(const MDriverNISComplete&) { ++*mCount; }
+    } listener{&completions};
+    Verude::HHANDLER h = Verude::Handler::Create<MDriverNISComplete>(&listener, &Listener::On, Verude::kPortGameplay, 0);
+
+    CAnimDriverManager::Enable();
+    CAnimDriverManager::Service(Sim::kTickStep);
+    EXPECT_EQ(CAnimDriverManager::mAnimDriverDataStatus, CAnimDriverManager::kNoData) << "no load step asks for data";
+    for (const char* name : {"DriverWave", "", "Intro03SD"}) {
+        CAnimDriverManager::TriggerAnim(name, 2, 0);
+        Frame(Sim::kTickStep);
+        EXPECT_FALSE(CAnimDriverManager::mEnableCameraCut) << name;
+    }
+    EXPECT_EQ(completions, 3);
+    CAnimDriverManager::EndCameraCut(); // also without a trigger before it
+    Frame(Sim::kTickStep);
+    EXPECT_EQ(completions, 4);
+
+    CAnimDriverManager::mAnimDriverDataStatus = CAnimDriverManager::kMade;
+    CAnimDriverManager::Disable();
+    EXPECT_EQ(CAnimDriverManager::mAnimDriverDataStatus, CAnimDriverManager::kNoData);
+    EXPECT_FALSE(CAnimDriverManager::mEnable);
+    EXPECT_EQ(CAnimDriverManager::mDriverCount, 0);
+    EXPECT_EQ(CAnimDriverManager::GetInGameScene(), nullptr);
+    Verude::Handler::Destroy(h);
+}
+
+} // namespace
