@@ -1,8 +1,8 @@
 // The animation runtime as the cinematic activity's set-up reaches it: the
 // scene directory, the markers scenes are placed at, the anim player's scenes
-// and global animations, the scene origin, the car-pose replay and the
-// switches. No anim bank is read yet: the directory and the markers hold what
-// is registered with them, and the player plays no scene on its own.
+// and global animations, the scene origin and the switches. No anim bank is read yet: the directory and the markers hold what
+// is registered with them, and the player plays no scene on its own. The car
+// replay is anim/car_replay.h's.
 #pragma once
 #include "anim/cinematics/anim_directory.h"
 #include "anim/skeleton/anim_cmd.h"
@@ -52,10 +52,3 @@ void Unload(u32 sceneHash);
 void Clear();
 } // namespace CAnimPlayer
 
-namespace AnimCarReplay {
-void StopPlayback();
-void StopRecording();
-void StartPlayback();
-bool IsPlaying();
-bool IsRecording();
-} // namespace AnimCarReplay

@@ -5,6 +5,7 @@
 
 #include "anim/anim_driver_manager.h"
 #include "anim/anim_player.h"
+#include "anim/car_replay.h"
 #include "anim/skeleton/anim_skeleton.h"
 #include "data/dal_manager.h"
 #include "fe/engine/fe_services.h"
@@ -169,7 +170,7 @@ void NISActivity::Load(int type, const char* name, int cameraTrack, bool playWhe
     // The loading screen itself is put up by its event once the in-race front end has one.
     if (loadingScreen) cFEng::Get().ServiceFengOnly();
     if (type == NIS::kIntro || type == NIS::kArrest || type == NIS::kOutro || type == NIS::kCareer)
-        AnimCarReplay::StopPlayback();
+        TheAnimCarReplay.StopPlayback();
     CAnimDriverManager::Disable();
     mRaceIntro = false;
     for (const char* intro : kRaceIntroScenes)
@@ -212,8 +213,8 @@ void NISActivity::Load(int type, const char* name, int cameraTrack, bool playWhe
         }
     }
     if (type == NIS::kReplay) {
-        AnimCarReplay::StopRecording();
-        AnimCarReplay::StartPlayback();
+        TheAnimCarReplay.StopRecording();
+        TheAnimCarReplay.StartPlayback();
     }
     if (type == NIS::kFinishCam) {
         MakeMomentScene(cameraTrack);

@@ -3,6 +3,7 @@
 // the tear-down does to them; the completion message and the flag girl.
 #include "anim/anim_driver_manager.h"
 #include "anim/anim_player.h"
+#include "anim/car_replay.h"
 #include "anim/nis_activity.h"
 #include "anim/vehicle_test_support.h"
 #include "fe/ui/fe_manager.h"
@@ -349,9 +350,9 @@ namespace {
 // The car reset asks the replay through its hook: a car is never put back
 // while a recording plays.
 TEST(CarReplay, TheCarResetHearsWhetherARecordingPlays) {
-    AnimCarReplay::StartPlayback();
+    TheAnimCarReplay.StartPlayback();
     EXPECT_TRUE(Sim::CallOr(false, Sim::gResetCalls.mIsCarReplayActive));
-    AnimCarReplay::StopPlayback();
+    TheAnimCarReplay.StopPlayback();
     EXPECT_FALSE(Sim::CallOr(false, Sim::gResetCalls.mIsCarReplayActive));
 }
 
