@@ -2,6 +2,7 @@
 #include "anim/car_replay.h"
 
 #include "foundation/base/name_hash.h"
+#include "foundation/base/setting_registry.h"
 #include "platform/host_files.h"
 #include "platform/os_report.h"
 #include "sim/iface/reset_calls.h"
@@ -17,6 +18,14 @@ bool Tweak_ICERecordingExport = false;
 const char* AnimCarOuputFile = "CarAnimRec.raw";
 float AnimCarReplay_gStartTime = 0.0f, AnimCarReplay_gEndTime = 0.0f;
 AnimCarReplay TheAnimCarReplay;
+
+namespace {
+const SettingRegistration sReplaySettings[] = {
+    {"gReplayFromBuffer", gReplayFromBuffer},
+    {"Tweak_ICERecordingOn", Tweak_ICERecordingOn},
+    {"Tweak_ICERecordingExport", Tweak_ICERecordingExport},
+};
+} // namespace
 
 namespace {
 // The car reset leaves every car where it is while a recording plays back.
