@@ -1,8 +1,5 @@
-// The anim player table, the car-pose replay switches and the animation
-// switches, in fixed tables.
+// The anim player table and the animation switches, in fixed tables.
 #include "anim/anim_player.h"
-
-#include "sim/iface/reset_calls.h"
 
 #include <cmath>
 #include <cstring>
@@ -15,14 +12,6 @@ namespace {
 CAnimScene* sAnimScenes[CAnimPlayer::kMaxScenes] = {};
 CAnimScene* sGlobalAnim = nullptr;
 bool sFlagGirlLoop = false;
-
-
-bool sReplayPlaying = false;
-bool sReplayRecording = false;
-
-// The car reset leaves every car where it is while a recording plays back.
-bool IsReplayPlaying() { return sReplayPlaying; }
-const bool sResetCallInstalled = (Sim::gResetCalls.mIsCarReplayActive = &IsReplayPlaying, true);
 
 } // namespace
 
@@ -62,10 +51,3 @@ void CAnimPlayer::Clear() {
     for (CAnimScene*& s : sAnimScenes) s = nullptr;
     ResetGlobalAnims();
 }
-
-
-void AnimCarReplay::StopPlayback() { sReplayPlaying = false; }
-void AnimCarReplay::StopRecording() { sReplayRecording = false; }
-void AnimCarReplay::StartPlayback() { sReplayPlaying = true; }
-bool AnimCarReplay::IsPlaying() { return sReplayPlaying; }
-bool AnimCarReplay::IsRecording() { return sReplayRecording; }

@@ -1,6 +1,7 @@
 // Start-up of the animation subsystem.
 #include "anim/anim_startup.h"
 
+#include "anim/anim_driver_manager.h"
 #include "anim/anim_ctrl.h"
 #include "anim/cinematics/anim_directory.h"
 #include "anim/worldanim/world_anim.h"
@@ -47,4 +48,5 @@ void InitWorldAnims() {
     InitWorldAnimPools();
     sDone |= 2;
 }
+void DeInitWorldAnims() { CAnimDriverManager::Remove(); }
 unsigned AnimStartupDone() { return sDone | (SpaceNodesReady() ? 4u : 0u); }

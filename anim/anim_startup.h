@@ -5,4 +5,5 @@
 
 void InitAnimCtrls();
 void InitWorldAnims();
+void DeInitWorldAnims(); // the game world goes: the driver scene with it
 unsigned AnimStartupDone(); // bit per call above, in that order (InitSpaceNodes: 4)

@@ -3,7 +3,9 @@
 // hand-over, Unload and the tear-down with its completion message.
 #include "anim/nis_activity.h"
 
+#include "anim/anim_driver_manager.h"
 #include "anim/anim_player.h"
+#include "anim/car_replay.h"
 #include "anim/skeleton/anim_skeleton.h"
 #include "data/dal_manager.h"
 #include "fe/engine/fe_services.h"
@@ -149,6 +151,11 @@ bool NISActivity::IsUnplugMessageAllowed() {
     return fe != nullptr && (fe->IsGameMode(8) || fe->IsGameMode(16));
 }
 
+void NISActivity::Release() {
+    CAnimDriverManager::Enable();
+    Sim::Activity::Release();
+}
+
 void NISActivity::Load(int type, const char* name, int cameraTrack, bool playWhenLoaded) {
     // A name that does not fit is refused whole rather than cut to another scene's name.
     if (name == nullptr || std::strlen(name) >= sizeof mName) {
@@ -163,7 +170,8 @@ void NISActivity::Load(int type, const char* name, int cameraTrack, bool playWhe
     // The loading screen itself is put up by its event once the in-race front end has one.
     if (loadingScreen) cFEng::Get().ServiceFengOnly();
     if (type == NIS::kIntro || type == NIS::kArrest || type == NIS::kOutro || type == NIS::kCareer)
-        AnimCarReplay::StopPlayback();
+        TheAnimCarReplay.StopPlayback();
+    CAnimDriverManager::Disable();
     mRaceIntro = false;
     for (const char* intro : kRaceIntroScenes)
         if (std::strcmp(name, intro) == 0) mRaceIntro = true;
@@ -205,8 +213,8 @@ void NISActivity::Load(int type, const char* name, int cameraTrack, bool playWhe
         }
     }
     if (type == NIS::kReplay) {
-        AnimCarReplay::StopRecording();
-        AnimCarReplay::StartPlayback();
+        TheAnimCarReplay.StopRecording();
+        TheAnimCarReplay.StartPlayback();
     }
     if (type == NIS::kFinishCam) {
         MakeMomentScene(cameraTrack);

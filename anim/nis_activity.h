@@ -110,7 +110,7 @@ public:
     ICEScene* GetScene() const override;
     CAnimScene* GetAnimScene() const override;
     u32 GetSceneKey() const override { return mSceneKey; }
-    void Release() override { Sim::Activity::Release(); }
+    void Release() override; // the driver scene may play again
     void UpdateCarList(const HSIMABLE* handles, int count) override;
     void StartEvents() override {}
     void FireEventTag(const char*) override {}

@@ -1,7 +1,9 @@
 // The cinematic activity's set-up: one at a time; Load by type, markers and
 // players; avatars, movie names and skipping; the cars taking part and what
 // the tear-down does to them; the completion message and the flag girl.
+#include "anim/anim_driver_manager.h"
 #include "anim/anim_player.h"
+#include "anim/car_replay.h"
 #include "anim/nis_activity.h"
 #include "anim/vehicle_test_support.h"
 #include "fe/ui/fe_manager.h"
@@ -348,10 +350,62 @@ namespace {
 // The car reset asks the replay through its hook: a car is never put back
 // while a recording plays.
 TEST(CarReplay, TheCarResetHearsWhetherARecordingPlays) {
-    AnimCarReplay::StartPlayback();
+    TheAnimCarReplay.StartPlayback();
     EXPECT_TRUE(Sim::CallOr(false, Sim::gResetCalls.mIsCarReplayActive));
-    AnimCarReplay::StopPlayback();
+    TheAnimCarReplay.StopPlayback();
     EXPECT_FALSE(Sim::CallOr(false, Sim::gResetCalls.mIsCarReplayActive));
+}
+
+} // namespace
+
+// A scene owns the command lists it holds: destroying it frees them all (the
+// leak checker sees any that stays).
+TEST(AnimSceneCommands, DestroyingASceneDestroysItsCommandLists) {
+    auto* scene = new CAnimScene();
+    scene->mCmdManager = new CAnimCmdManager();
+    scene->mCmdManager->mTree.mCommands.Resize(4);
+    scene->mCmdManager->mReadyBuffer.mReady.Resize(4);
+    scene->mCmdManager->mReadyBuffer.mWaiting.Resize(4);
+    scene->mCmdManager->mGlobalMatrices.mMatrices.Resize(16 * 4);
+    scene->mCmdManager->mSqts.mSqts.Resize(12 * 4);
+    scene->mCmdManager->mScratch.Resize(256);
+    EXPECT_EQ(scene->mCmdManager->mSqts.mSqts.Count(), 48);
+    delete scene;
+    CAnimScene empty; // none held: nothing to free
+}
+
+namespace {
+
+// Every request for the driver scene ends with exactly one completion.
+TEST_F(Cinematics, TheDriverSceneAnswersEveryRequestOnce) {
+    StartSim();
+    int completions = 0;
+    struct Listener {
+        int* mCount;
+        void On(const MDriverNISComplete&) { ++*mCount; }
+    } listener{&completions};
+    Verude::HHANDLER h = Verude::Handler::Create<MDriverNISComplete>(&listener, &Listener::On, Verude::kPortGameplay, 0);
+
+    CAnimDriverManager::Enable();
+    CAnimDriverManager::Service(Sim::kTickStep);
+    EXPECT_EQ(CAnimDriverManager::mAnimDriverDataStatus, CAnimDriverManager::kNoData) << "no load step asks for data";
+    for (const char* name : {"DriverWave", "", "Intro03SD"}) {
+        CAnimDriverManager::TriggerAnim(name, 2, 0);
+        Frame(Sim::kTickStep);
+        EXPECT_FALSE(CAnimDriverManager::mEnableCameraCut) << name;
+    }
+    EXPECT_EQ(completions, 3);
+    CAnimDriverManager::EndCameraCut(); // also without a trigger before it
+    Frame(Sim::kTickStep);
+    EXPECT_EQ(completions, 4);
+
+    CAnimDriverManager::mAnimDriverDataStatus = CAnimDriverManager::kMade;
+    CAnimDriverManager::Disable();
+    EXPECT_EQ(CAnimDriverManager::mAnimDriverDataStatus, CAnimDriverManager::kNoData);
+    EXPECT_FALSE(CAnimDriverManager::mEnable);
+    EXPECT_EQ(CAnimDriverManager::mDriverCount, 0);
+    EXPECT_EQ(CAnimDriverManager::GetInGameScene(), nullptr);
+    Verude::Handler::Destroy(h);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "anim/lib/anim_pool.h"
 
 #include "anim/lib/anim_bank.h"
+#include "anim/lib/blenders.h"
 #include "anim/lib/channels.h"
 #include "anim/lib/raw_channels.h"
 #include "anim/lib/skeleton_pose.h"

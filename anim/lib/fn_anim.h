@@ -137,20 +137,11 @@ protected:
     AnimMemoryMap* mMap = nullptr; // inside a loaded bank; never modified
 };
 
-// The channels of anim/lib/channels.h and the pose classes of
-// anim/lib/skeleton_pose.h and anim/lib/raw_channels.h are complete there.
-// The least form of each class whose own behaviour belongs to a later part of
-// the library: the base behaviour and its type id. Composites (3-9) are built
-// by a client and never take a map.
-#define KL_ANIM_LEAST_CLASS(cls, base, type)              \
-    class cls : public base {                             \
-    public:                                               \
-        cls() : base(AnimTypeId::type) {}                 \
-    };
-KL_ANIM_LEAST_CLASS(FnEventBlender, FnAnim, EventBlender)
-KL_ANIM_LEAST_CLASS(FnPoseBlender, FnAnim, PoseBlender)
-KL_ANIM_LEAST_CLASS(FnRunBlender, FnAnim, RunBlender)
-KL_ANIM_LEAST_CLASS(FnTurnBlender, FnAnim, TurnBlender)
-#undef KL_ANIM_LEAST_CLASS
+// The channels are in anim/lib/channels.h and anim/lib/raw_channels.h, the
+// pose classes in anim/lib/skeleton_pose.h, the blenders in anim/lib/blenders.h.
+class FnEventBlender;
+class FnPoseBlender;
+class FnRunBlender;
+class FnTurnBlender;
 
 } // namespace UqGL4Anim

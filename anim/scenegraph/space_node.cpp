@@ -28,6 +28,11 @@ const bool sInstalled = [] {
     Sim::gSpaceNodeCalls.mGetPose = [](void* node) -> const bMatrix4* {
         return node ? static_cast<SpaceNode*>(node)->mPose : nullptr;
     };
+    Sim::gSpaceNodeCalls.mLock = [](void* node) { static_cast<SpaceNode*>(node)->Lock(); };
+    Sim::gSpaceNodeCalls.mUnlock = [](void* node) { static_cast<SpaceNode*>(node)->Unlock(); };
+    Sim::gSpaceNodeCalls.mSetLocalMatrix = [](void* node, const bMatrix4* m) {
+        static_cast<SpaceNode*>(node)->SetLocalMatrix(m);
+    };
     return true;
 }();
 } // namespace

@@ -4,10 +4,13 @@
 
 #include "anim/scenegraph/space_node.h"
 #include "foundation/math/bmath.h"
+#include "foundation/math/coord_sys.h"
+#include "render/assets/world_model.h"
 #include "foundation/memory/slot_pool.h"
 #include "platform/os_report.h"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 
 bool AnimCfg_DisableWorldAnimations = false;
@@ -179,7 +182,9 @@ void ProcBounce::Update(bMatrix4* m, float dt) {
 
 WorldAnim::~WorldAnim() {
     for (int i = mNodeCount - 1; i >= 0; --i) {
+        if (mTargets[i]) mTargets[i]->ReleaseAnimator();
         delete mProc[i];
+        delete mModels[i]; // lets go of its node first
         DeleteSpaceNode(mSpaceNodes[i]);
     }
     if (mCtrl && sCtrlPool) bFree(sCtrlPool, mCtrl);
@@ -201,6 +206,14 @@ bool WorldAnim::Init() {
         if (!mSpaceNodes[i]) return false;
         mSpaceNodes[i]->mNameHash = r.mModelHash;
         mSpaceNodes[i]->SetLocalMatrix(&r.mLocal);
+        const u32 hashes[4] = {r.mModelHash, 0, 0, 0};
+        mModels[i] = new WorldModel(mSpaceNodes[i], hashes, false, false);
+        if (!mModels[i]) return false;
+        mModels[i]->SetDefaultLod(r.mDefaultLod);
+        mModels[i]->mSceneryGuid = r.mModelWord;
+        mModels[i]->RetrieveVertPcaIndicesFromInstance();
+        mInterfaces[i].Bind(this, r.mNodeId, i);
+        if (r.mPropId) mTargets[i] = Props::SetAnimator(r.mPropId, &mInterfaces[i]);
         const bVector3 rest(r.mLocal.v3.x, r.mLocal.v3.y, r.mLocal.v3.z);
         const u32 seed = r.mNodeId ^ (u32(i) * 2654435761u);
         switch (r.mAnimType) {
@@ -236,6 +249,11 @@ bool WorldAnim::Init() {
     return true;
 }
 
+void WorldAnim::Show() {
+    for (int i = 0; i < mNodeCount; ++i)
+        if (mModels[i]) mModels[i]->SetEnabledFlag(true);
+}
+
 void WorldAnim::Play() {
     if (mCtrl) mCtrl->Play();
 }
@@ -268,6 +286,44 @@ void WorldAnim::Update(float dt) {
         mSpaceNodes[i]->mLocalMatrix = m;
         mSpaceNodes[i]->ReallySetDirty();
     }
+}
+
+bool WorldAnimNodeInterface::GetPropPose(UMath::Matrix4* matrix, UMath::Vector3* velocity, UMath::Vector3* angularVelocity) {
+    SpaceNode* node = mAnim ? mAnim->Node(mIndex) : nullptr;
+    if (!node) return false;
+    bMatrix4 m;
+    CoordSys::RenderToSim(m, *node->GetWorldMatrix());
+    bVector3 v, w;
+    CoordSys::RenderToSim(v, *node->GetWorldVelocity());
+    CoordSys::RenderToSim(w, *node->GetWorldAngularVelocity());
+    if (matrix) std::memcpy(matrix, &m, sizeof m);
+    if (velocity) *velocity = UMath::Vector3{v.x, v.y, v.z};
+    if (angularVelocity) *angularVelocity = UMath::Vector3{w.x, w.y, w.z};
+    return true;
+}
+
+void WorldAnimNodeInterface::SetPropState(State state, bool on) {
+    if (!mAnim || !mAnim->Ctrl()) return;
+    if (state == kPaused) {
+        if (on) {
+            mAnim->Show();
+            mAnim->Ctrl()->Pause();
+        } else {
+            mAnim->Play();
+        }
+    } else if (state == kVisible) {
+        if (WorldModel* m = mAnim->Model(mIndex)) m->SetEnabledFlag(on);
+    }
+}
+
+bool WorldAnimNodeInterface::GetPropState(State state) {
+    if (!mAnim) return false;
+    if (state == kPaused) return !mAnim->Ctrl() || mAnim->Ctrl()->mState != 1;
+    if (state == kVisible) {
+        const WorldModel* m = mAnim->Model(mIndex);
+        return m && m->IsEnabled();
+    }
+    return false;
 }
 
 int WorldAnimTreePool::FindTreeSlot() const {

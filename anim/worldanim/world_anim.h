@@ -4,8 +4,11 @@
 #pragma once
 #include <cmath>
 #include "anim/worldanim/world_anim_format.h"
+#include "world/props/prop_anim.h"
 
 class SpaceNode;
+class WorldModel;
+class WorldAnim;
 struct bChunk;
 
 extern bool AnimCfg_DisableWorldAnimations; // all world-anim chunks are ignored while set
@@ -82,6 +85,23 @@ struct SWorldAnimTree {
     const bMatrix4* mKeyframes[WorldAnimFormat::kMaxTreeNodes] = {};
 };
 
+// What a prop sees of the node that animates it.
+class WorldAnimNodeInterface final : public Props::IAnimator {
+public:
+    void Bind(WorldAnim* anim, u32 nodeId, int index) { mAnim = anim, mNodeId = nodeId, mIndex = index; }
+    // The node's world matrix and velocities in simulation space; false without a node.
+    bool GetPropPose(UMath::Matrix4* matrix, UMath::Vector3* velocity, UMath::Vector3* angularVelocity) override;
+    // Paused: true shows every model and pauses the tree, false plays it. Visible: this node's model on or off.
+    void SetPropState(State state, bool on) override;
+    // Paused: the tree is not playing. Visible: this node's model exists and is enabled.
+    bool GetPropState(State state) override;
+
+private:
+    WorldAnim* mAnim = nullptr;
+    u32 mNodeId = 0;
+    int mIndex = 0;
+};
+
 class WorldAnim {
 public:
     explicit WorldAnim(int nodeCount) : mNodeCount(nodeCount) {}
@@ -91,13 +111,15 @@ public:
     // False (and the tree left out) when a scene node cannot be made.
     bool Init();
     void Play();
-    void Show() {}
+    void Show(); // every node's world model enabled
     void Update(float dt);
     bool IsLooped(int i) const { return (mRecords[i]->mLoopBits >> 31) & 1; }
     bool IsPingPong(int i) const { return (mRecords[i]->mLoopBits >> 30) & 1; }
     float GetRired(int i) const { return float(mRecords[i]->mSpeed >> 4) + float(mRecords[i]->mSpeed & 15) / 15.0f; }
     SpaceNode* Node(int i) const { return mSpaceNodes[i]; }
-    const WorldAnimCtrl* Ctrl() const { return mCtrl; }
+    WorldModel* Model(int i) const { return mModels[i]; }
+    WorldAnimCtrl* Ctrl() const { return mCtrl; }
+    WorldAnimNodeInterface* Interface(int i) { return &mInterfaces[i]; }
     int NodeCount() const { return mNodeCount; }
     u16 Section() const { return mNodeCount > 0 ? mRecords[0]->mSection : 0; }
 
@@ -107,6 +129,9 @@ private:
     const WorldAnimNodeRecord* mRecords[WorldAnimFormat::kMaxTreeNodes] = {};
     const bMatrix4* mKeyframes[WorldAnimFormat::kMaxTreeNodes] = {};
     SpaceNode* mSpaceNodes[WorldAnimFormat::kMaxTreeNodes] = {};
+    WorldModel* mModels[WorldAnimFormat::kMaxTreeNodes] = {};  // owned
+    Props::IAnimationTarget* mTargets[WorldAnimFormat::kMaxTreeNodes] = {}; // released at the end
+    WorldAnimNodeInterface mInterfaces[WorldAnimFormat::kMaxTreeNodes];
     BaseProperty* mProc[WorldAnimFormat::kMaxTreeNodes] = {}; // owned
 };
 

@@ -5,7 +5,9 @@
 #include "anim/scenegraph/space_node.h"
 #include "foundation/files/chunk_format.h"
 #include "platform/os_report.h"
+#include "render/assets/world_model.h"
 #include "tools/anim/world_anim_writer.h"
+#include "world/props/prop_anim.h"
 
 #include <gtest/gtest.h>
 
@@ -246,6 +248,56 @@ TEST_F(WorldAnimTest, SampleTrackPropsAnimate) {
         EXPECT_EQ(g_WorldAnimTrees.mTrees[2]->Node(1)->GetParent(), g_WorldAnimTrees.mTrees[2]->Node(0)) << "the sign hangs from its post";
     }
     EXPECT_EQ(CountWorldAnimTrees(), 0) << "unloading the section's header takes its trees";
+}
+
+TEST_F(WorldAnimTest, APropPosesThroughItsNodeAndPausesOrHidesIt) {
+    Bundle b;
+    for (const kltools::WorldAnimChunkBytes& c : kltools::WriteWorldAnimSection(101, kltools::SampleTrackWorldAnims(101)))
+        b.Add(c.mId, c.mPayload.data(), c.mPayload.size());
+    {
+        Loaded l(b);
+        ASSERT_EQ(CountWorldAnimTrees(), 3) << mReports;
+        WorldAnim* fan = g_WorldAnimTrees.mTrees[1];
+        Props::AnimHandle* h = Props::AnimHandle::Find(kltools::kSampleTurningPropId);
+        ASSERT_NE(h, nullptr) << "the turning prop's node is its animator";
+        Props::IAnimator* a = h->GetAnimator();
+        ASSERT_EQ(a, fan->Interface(0));
+        EXPECT_EQ(Props::AnimHandle::Count(), 1) << "nodes without a prop id register nothing";
+        // Each node draws a world model that follows it.
+        for (int i = 0; i < fan->NodeCount(); ++i) {
+            ASSERT_NE(fan->Model(i), nullptr);
+            EXPECT_EQ(fan->Model(i)->GetMatrix(), fan->Node(i)->GetWorldMatrix());
+            EXPECT_TRUE(fan->Model(i)->IsEnabled());
+        }
+        EXPECT_EQ(fan->Node(0)->GetLockCount(), 2) << "its creator and its world model";
+
+        for (int f = 0; f < 15; ++f) UpdateWorldAnimTrees(1.0f / 30);
+        UMath::Matrix4 m;
+        UMath::Vector3 v, w;
+        ASSERT_TRUE(a->GetPropPose(&m, &v, &w));
+        // Render (20, 4, 3) is simulation (-4, 3, 20); the eighth turn about render Z is one about simulation Y.
+        EXPECT_NEAR(m.v3.x, -4.0f, 1e-4f);
+        EXPECT_NEAR(m.v3.y, 3.0f, 1e-4f);
+        EXPECT_NEAR(m.v3.z, 20.0f, 1e-4f);
+        EXPECT_NEAR(std::fabs(m.v0.x), std::cos(3.14159265f / 4), 2e-3f);
+        EXPECT_NEAR(m.v1.y, 1.0f, 1e-4f) << "the simulation's up axis stays up";
+        EXPECT_EQ(v.x, 0.0f);
+
+        a->SetPropState(Props::IAnimator::kPaused, true);
+        EXPECT_TRUE(a->GetPropState(Props::IAnimator::kPaused));
+        const bMatrix4 held = *fan->Node(0)->GetWorldMatrix();
+        UpdateWorldAnimTrees(0.5f);
+        EXPECT_EQ(std::memcmp(&held, fan->Node(0)->GetWorldMatrix(), sizeof held), 0) << "a paused tree holds its pose";
+        a->SetPropState(Props::IAnimator::kPaused, false);
+        EXPECT_FALSE(a->GetPropState(Props::IAnimator::kPaused));
+
+        a->SetPropState(Props::IAnimator::kVisible, false);
+        EXPECT_FALSE(a->GetPropState(Props::IAnimator::kVisible));
+        EXPECT_FALSE(fan->Model(0)->IsEnabled());
+        a->SetPropState(Props::IAnimator::kPaused, true); // showing all models again
+        EXPECT_TRUE(a->GetPropState(Props::IAnimator::kVisible));
+    }
+    EXPECT_EQ(Props::AnimHandle::Find(kltools::kSampleTurningPropId), nullptr) << "the tree's end releases the prop";
 }
 
 } // namespace

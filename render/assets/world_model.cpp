@@ -11,6 +11,7 @@
 #include "render/engine/view.h"
 #include "render/shading/scene_lights.h"
 #include "sim/iface/camera.h"
+#include "sim/iface/space_node_calls.h"
 
 #include <cmath>
 #include <new>
@@ -59,16 +60,27 @@ WorldModel::WorldModel(u32 modelHash, const bMatrix4* matrix, bool lit, bool car
     mModels[0] = CreateEModel(modelHash);
     mNumModels = mModels[0] ? 1 : 0;
     mCar = car;
-    Construct(matrix, nullptr, 0, lit);
+    Construct(nullptr, matrix, nullptr, 0, lit);
 }
 
 WorldModel::WorldModel(const ModelHeirarchy* hierarchy, u32 nodeIndex, bool lit, bool car) {
     mCurrentModel = 0;
     mCar = car;
-    Construct(nullptr, hierarchy, nodeIndex, lit);
+    Construct(nullptr, nullptr, hierarchy, nodeIndex, lit);
 }
 
-void WorldModel::Construct(const bMatrix4* matrix, const ModelHeirarchy* hierarchy, u32 nodeIndex, bool lit) {
+WorldModel::WorldModel(SpaceNode* node, const u32* hashes, bool lit, bool car) {
+    mCurrentModel = -1;
+    for (int i = 0; i < 4 && hashes; ++i) {
+        if (!hashes[i] || !(mModels[i] = CreateEModel(hashes[i]))) continue;
+        ++mNumModels;
+        if (mCurrentModel < 0) mCurrentModel = i;
+    }
+    mCar = car;
+    Construct(node, nullptr, nullptr, 0, lit);
+}
+
+void WorldModel::Construct(SpaceNode* node, const bMatrix4* matrix, const ModelHeirarchy* hierarchy, u32 nodeIndex, bool lit) {
     bIdentity(&mMatrix);
     if (hierarchy && nodeIndex < hierarchy->mNumNodes) {
         mHierarchy = hierarchy, mNodeIndex = nodeIndex, mChildMask = kConstructionChildMask;
@@ -76,6 +88,10 @@ void WorldModel::Construct(const bMatrix4* matrix, const ModelHeirarchy* hierarc
         mHierarchy = nullptr, mNodeIndex = 0, mChildMask = 0;
     }
     mEnabled = mRenderInSplitScreen = mShadow = 1;
+    if (node && Sim::gSpaceNodeCalls.mLock) {
+        mSpaceNode = node;
+        Sim::gSpaceNodeCalls.mLock(node);
+    }
     if (matrix) SetMatrix(matrix);
     mRadius = ComputeRadius(GetModel(), GetMatrix());
     WorldModelList.AddTail(this);
@@ -86,6 +102,8 @@ void WorldModel::Construct(const bMatrix4* matrix, const ModelHeirarchy* hierarc
 
 WorldModel::~WorldModel() {
     for (eModel*& m : mModels) delete m, m = nullptr;
+    if (mSpaceNode) Sim::gSpaceNodeCalls.mUnlock(mSpaceNode);
+    mSpaceNode = nullptr;
     WorldModelList.Remove(this);
 }
 
@@ -139,7 +157,18 @@ void WorldModel::SetMatrix(const bMatrix4* m) {
         return;
     }
     mEnabled = 1;
-    mMatrix = *m;
+    if (mSpaceNode) Sim::gSpaceNodeCalls.mSetLocalMatrix(mSpaceNode, m);
+    else mMatrix = *m;
+}
+
+bMatrix4* WorldModel::GetMatrix() {
+    if (mSpaceNode) return const_cast<bMatrix4*>(Sim::gSpaceNodeCalls.mGetWorldMatrix(mSpaceNode));
+    return &mMatrix;
+}
+
+bool WorldModel::RetrieveVertPcaIndicesFromInstance() {
+    for (s16& i : mPcaIndices) i = -1;
+    return false;
 }
 
 void WorldModel::SetDefaultLod(u32 n) {

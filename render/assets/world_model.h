@@ -9,6 +9,7 @@
 
 class eModel;
 class eView;
+class SpaceNode;
 class View;
 struct eLightMaterialRecord;
 class eReplacementTextures;
@@ -37,6 +38,8 @@ public:
 
     WorldModel(u32 modelHash, const bMatrix4* matrix, bool lit, bool car);
     WorldModel(const ModelHeirarchy* hierarchy, u32 nodeIndex, bool lit, bool car);
+    // Placed by a scene node (locked while held): slot i from hashes[i] when not 0, i = 0 to 3.
+    WorldModel(SpaceNode* node, const u32* hashes, bool lit, bool car);
     ~WorldModel();
     WorldModel(const WorldModel&) = delete;
     WorldModel& operator=(const WorldModel&) = delete;
@@ -46,7 +49,7 @@ public:
     static void operator delete(void* p);
 
     bool InvisibleInside() const { return false; }
-    bMatrix4* GetMatrix() { return &mMatrix; }
+    bMatrix4* GetMatrix(); // the node's world matrix when a node places it
     bVector4* GetPosition() { return &GetMatrix()->v3; }
     bool IsEnabled() const { return mEnabled != 0; }
     bool IsCar() const { return mCar != 0; }
@@ -61,8 +64,13 @@ public:
     void Render(View* view, u32 flags);
     u32 GetNameHash() const;
 
-    // Null hides the world model and changes nothing else; a matrix shows it again.
+    // Null hides the world model and changes nothing else; a matrix shows it
+    // again, as the node's local matrix when a node places it.
     void SetMatrix(const bMatrix4* m);
+    SpaceNode* GetSpaceNode() const { return mSpaceNode; }
+    // The vertex-colour frames of the scenery instance it came from: none is
+    // reachable from here, so all four stay -1 and the answer is false.
+    bool RetrieveVertPcaIndicesFromInstance();
     void SetDefaultLod(u32 n);
     void GetLocalBoundingBox(bVector3* min, bVector3* max) const;
     void AttachReplacementTextureTable(eReplacementTextures* table);
@@ -83,6 +91,7 @@ public:
     u32 mLastRenderFrame = 0;
     float mClosestCameraDistance = 0.0f;
     float mRadius = 0.0f;
+    SpaceNode* mSpaceNode = nullptr; // locked while held
     bMatrix4 mMatrix;
     eLightMaterialRecord* mLightMaterialOverride = nullptr;
     u32 mReplacedMaterialHash = 0;
@@ -91,9 +100,10 @@ public:
     u32 mExtraRenderFlags = 0;
     u8 mEnabled = 1, mRenderInSplitScreen = 1, mLit = 0, mShadow = 1, mCar = 0;
     u32 mSceneryGuid = 0;
+    s16 mPcaIndices[4] = {-1, -1, -1, -1};
 
 private:
-    void Construct(const bMatrix4* matrix, const ModelHeirarchy* hierarchy, u32 nodeIndex, bool lit);
+    void Construct(SpaceNode* node, const bMatrix4* matrix, const ModelHeirarchy* hierarchy, u32 nodeIndex, bool lit);
     void RenderNode(const ModelHeirarchy* h, u32 node, View* view, int flags, const bMatrix4* world, int depth);
     void RenderModel(eModel* model, View* view, int flags, const bMatrix4* world);
 };

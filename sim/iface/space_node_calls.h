@@ -1,6 +1,7 @@
 // What the renderer reads of a scene-graph node it draws a model for: its
 // world matrix (recomputed first when stale) and the bone matrices that skin
-// the model. Nodes are opaque here; animation installs the entries from a static.
+// the model, and the lock and local matrix of a world model's node. Nodes are
+// opaque here; animation installs the entries from a static.
 #pragma once
 
 struct bMatrix4;
@@ -10,6 +11,10 @@ namespace Sim {
 struct SpaceNodeCalls {
     const bMatrix4* (*mGetWorldMatrix)(void* node) = nullptr; // SpaceNode::GetWorldMatrix; null node gives null
     const bMatrix4* (*mGetPose)(void* node) = nullptr;        // the node's pose matrices, null for none
+    // A world model placed by a node holds a lock on it and moves it through its local matrix.
+    void (*mLock)(void* node) = nullptr;
+    void (*mUnlock)(void* node) = nullptr;
+    void (*mSetLocalMatrix)(void* node, const bMatrix4* m) = nullptr;
 };
 
 // Constant-initialised, so installers may write it from static constructors.

@@ -1,6 +1,8 @@
 // World-prop animation chunks for fixtures and the sample track.
 #include "tools/anim/world_anim_writer.h"
 
+#include "foundation/base/name_hash.h"
+
 #include <cstring>
 
 namespace kltools {
@@ -15,8 +17,9 @@ std::vector<uint8_t> Bytes(const T* p, size_t size) {
 }
 uint32_t Swap32(uint32_t v) { return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24); }
 
-WorldAnimNodeRecord Rest(float x, float y, float z, uint16_t type, uint32_t section) {
+WorldAnimNodeRecord Rest(float x, float y, float z, uint16_t type, uint32_t section, const char* model) {
     WorldAnimNodeRecord r{};
+    r.mModelHash = bStringHash(model);
     bIdentity(&r.mLocal);
     r.mLocal.v3 = bVector4(x, y, z, 1.0f);
     r.mParent = kNoParent;
@@ -47,7 +50,7 @@ std::vector<WorldAnimChunkBytes> WriteWorldAnimSection(uint32_t sectionNumber, c
 std::vector<WorldAnimTreeDesc> SampleTrackWorldAnims(uint32_t section) {
     std::vector<WorldAnimTreeDesc> trees;
     // A tree swaying 30 keys (2 s) in a loop: its top leans out and back.
-    WorldAnimNodeDesc tree{Rest(12.0f, 4.0f, 0.0f, kKeyframed, section), {}};
+    WorldAnimNodeDesc tree{Rest(12.0f, 4.0f, 0.0f, kKeyframed, section, "TREE_OAK"), {}};
     tree.mRecord.mKeyCount = 30;
     tree.mRecord.mLoopBits = 1u << 31;
     for (int k = 0; k < 30; ++k) {
@@ -57,12 +60,13 @@ std::vector<WorldAnimTreeDesc> SampleTrackWorldAnims(uint32_t section) {
     }
     trees.push_back({tree});
     // A turning fan: 90 degrees a second about Z.
-    WorldAnimNodeDesc fan{Rest(20.0f, 4.0f, 3.0f, kRotate, section), {}};
+    WorldAnimNodeDesc fan{Rest(20.0f, 4.0f, 3.0f, kRotate, section, "SIGN_BOARD"), {}};
     fan.mRecord.mParams[2] = 90.0f;
+    fan.mRecord.mPropId = kSampleTurningPropId;
     trees.push_back({fan});
     // A sign hanging from a post, swinging 10 degrees about X with a quarter-second pause.
-    WorldAnimNodeDesc post{Rest(28.0f, 4.0f, 3.0f, kNone, section), {}};
-    WorldAnimNodeDesc sign{Rest(0.0f, 0.0f, -0.5f, kSwing, section), {}};
+    WorldAnimNodeDesc post{Rest(28.0f, 4.0f, 3.0f, kNone, section, "LAMP_POST"), {}};
+    WorldAnimNodeDesc sign{Rest(0.0f, 0.0f, -0.5f, kSwing, section, "SIGN_BOARD"), {}};
     sign.mRecord.mParent = 0;
     sign.mRecord.mParams[0] = 10.0f;
     sign.mRecord.mAmplitude = 5.0f;

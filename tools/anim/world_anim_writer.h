@@ -25,7 +25,10 @@ using WorldAnimTreeDesc = std::vector<WorldAnimNodeDesc>;
 std::vector<WorldAnimChunkBytes> WriteWorldAnimSection(uint32_t sectionNumber, const std::vector<WorldAnimTreeDesc>& trees);
 
 // The sample track's props: a looping keyframed tree of 30 keys, a prop
-// turning at 90 degrees a second about Z and a swinging sign.
+// turning at 90 degrees a second about Z and a swinging sign, drawn with the
+// prop models the track's scenery places. The turning prop is driven as the
+// prop of key kSampleTurningPropId.
+constexpr uint32_t kSampleTurningPropId = 0x0A1F0001;
 std::vector<WorldAnimTreeDesc> SampleTrackWorldAnims(uint32_t sectionNumber);
 
 } // namespace kltools
