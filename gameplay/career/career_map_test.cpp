@@ -521,6 +521,46 @@ TEST_F(HubRecordTest, EventsFillFromTheFrontAndMoveForwardWhenRemoved) {
     EXPECT_EQ(std::strlen(r.GetGUID()), 20u);
 }
 
+TEST_F(HubRecordTest, ARecordFromASaveIsKeptOnlyWhenValid) {
+    Gameplay::GHubRecord good = ValidRecord();
+    EXPECT_TRUE(Gameplay::GHubRecord::AcceptLoaded(good));
+    EXPECT_TRUE(good.GetLoaded());
+    EXPECT_EQ(good.GetEventCount(), 2u);
+    // A save whose event count says nine: the bytes as the profile gives them.
+    Gameplay::GHubRecord bad = ValidRecord();
+    unsigned char bytes[sizeof bad];
+    std::memcpy(bytes, &bad, sizeof bad);
+    const u32 nine = 9;
+    std::memcpy(bytes + 12, &nine, 4);
+    std::memcpy(&bad, bytes, sizeof bad);
+    ASSERT_EQ(bad.GetEventCount(), 9u);
+    bad.RemoveEventByIndex(8); // a count past the slots shifts nothing
+    EXPECT_FALSE(Gameplay::GHubRecord::AcceptLoaded(bad));
+    EXPECT_TRUE(bad.GetLoaded());
+    EXPECT_EQ(bad.GetEventCount(), 0u);
+    EXPECT_EQ(bad.GetTrack(), 0u);
+}
+
+TEST_F(HubRecordTest, ACustomHubBuildsItsRacesFromItsRecord) {
+    GHub* custom = mGame->GetCustomHubFromIndex(1);
+    ASSERT_NE(custom, nullptr);
+    custom->LoadCustomizationData(ValidRecord());
+    EXPECT_EQ(custom->GetDifficultyLevel(), 1);
+    EXPECT_EQ(custom->GetCustomizationData().GetEventCount(), 2u);
+    custom->Prepare();
+    ASSERT_EQ(custom->GetNumEvents(true), 2u);
+    EXPECT_EQ(mDatabase->GetCustomRaceCount(), 2u);
+    // The loop's copy takes the record's laps; each entry is the copy's own collection.
+    const Attrib::Gen::gameplay loop(custom->GetEventKey(0, true), 0);
+    ASSERT_TRUE(loop.IsValid());
+    EXPECT_NE(loop.GetCollection(), K("race_loop"));
+    EXPECT_EQ(loop.Value<s32>(RaceKeys::kNumLaps), 5);
+    custom->ClearCustomizations();
+    EXPECT_EQ(custom->GetNumEvents(true), 0u);
+    EXPECT_EQ(custom->GetTrack(), 0u);
+    EXPECT_EQ(mDatabase->GetCustomRaceCount(), 0u);
+}
+
 TEST_F(HubRecordTest, ValidityByType) {
     EXPECT_TRUE(ValidRecord().IsValid(Gameplay::GHubRecord::kValidate_Full));
     struct Case {

@@ -490,6 +490,11 @@ void GHub::AddEvent(unsigned long raceKey, unsigned laps, unsigned, unsigned ind
     bSNPrintf(id, int(sizeof id), "%sidx%u", GetHubID(), index);
     custom->SetEventId(id);
     Attrib::Attribute races = Get(HubKeys::kRaces);
+    // The list is the hub's own (a template without one gets it here), so it can grow.
+    if (!races.IsMutable() || races.GetCollection() != GetConstCollection()) {
+        Add(HubKeys::kRaces, 0);
+        races = Get(HubKeys::kRaces);
+    }
     const unsigned n = races.GetLength();
     if (!races.SetLength(n + 1)) return;
     // The copy's own collection, so the event reads the laps and id written above.

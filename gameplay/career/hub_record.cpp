@@ -114,4 +114,11 @@ bool GHubRecord::IsValid(eValidationType type) const {
     return true;
 }
 
+bool GHubRecord::AcceptLoaded(GHubRecord& record) {
+    const bool valid = record.IsValid(kValidate_Full);
+    if (!valid) record.Clear();
+    record.mLoaded = 1;
+    return valid;
+}
+
 } // namespace Gameplay

@@ -6,6 +6,8 @@
 #pragma once
 #include "platform/os_types.h"
 
+#include <type_traits>
+
 namespace Gameplay {
 
 class GHubRecord {
@@ -80,6 +82,10 @@ public:
     const char* GetGUID() const { return mGUID; }
 
     bool IsValid(eValidationType type) const;
+    // What the profile loader does with a record read from a save: marks it
+    // loaded and clears it unless it passes the full check (an event count
+    // past eight among the faults). True when it is kept.
+    static bool AcceptLoaded(GHubRecord& record);
 
 private:
     u32 mTrack;
@@ -97,5 +103,8 @@ private:
     bool mChallenge;
     u32 mCreatorID;
 };
+
+// Saved as it stands in the profile.
+static_assert(std::is_trivially_copyable_v<GHubRecord>);
 
 } // namespace Gameplay
