@@ -83,6 +83,18 @@ protected:
         GameplayCollectionSpec drag = Instance("race_drag", K("race"), TemplateBinding::Activity);
         drag.mInts = {{"NumLaps", 1}, {"NumHeats", 1}, {"Variant", 6}};
         for (const auto& r : {heats, loop, drag}) core.mCollections.push_back(r);
+        // The new career's start tier and hub, and its opening race.
+        GameplayCollectionSpec opening = Instance("race_opening", K("race"), TemplateBinding::Activity);
+        opening.mKey = GameModeKeys::kDDayRace;
+        opening.mTexts = {{"EventID", "dday"}};
+        core.mCollections.push_back(opening);
+        GameplayCollectionSpec startHub = Hub("hub_start", "track_b");
+        startHub.mKey = GameModeKeys::kCareerStartHub;
+        core.mCollections.push_back(startHub);
+        GameplayCollectionSpec startTier = Instance("tier_start", K("tier"), TemplateBinding::Activity);
+        startTier.mKey = GameModeKeys::kCareerStartTier;
+        startTier.mReferences = {{"Hubs", {GameModeKeys::kCareerStartHub}, true}};
+        core.mCollections.push_back(startTier);
         GameplayCollectionSpec event = Instance("event_1", Gameplay::kActivityTemplateKey, TemplateBinding::Activity);
         event.mReferences = {{"races", {K("race_1"), 0xBADBADu}, true}};
         core.mCollections.push_back(event);
@@ -183,8 +195,8 @@ protected:
 };
 
 TEST_F(CareerMap, TheRootCountsTheSixCustomHubsAmongItsHubsAndMapsTheirKeys) {
-    // hub_a, hub_king, hub_b, the template (a child of hub too) and the six made from it.
-    ASSERT_EQ(mGame->GetHubCount(), 10u);
+    // hub_a, hub_king, hub_b, hub_start, the template (a child of hub too) and the six made from it.
+    ASSERT_EQ(mGame->GetHubCount(), 11u);
     const u32 crnr = mGame->GetCustomHubKeyFromIndex(-1);
     ASSERT_NE(crnr, 0u);
     GHub* crnrHub = mGame->GetHub(crnr);
@@ -205,7 +217,7 @@ TEST_F(CareerMap, TheRootCountsTheSixCustomHubsAmongItsHubsAndMapsTheirKeys) {
     EXPECT_EQ(u32(mGame->GetCustomHubIndexFromKey(0)), GKerblineGame::kNoCustomIndex);
     EXPECT_EQ(u32(mGame->GetCustomHubIndexFromKey(K("hub_a"))), GKerblineGame::kNoCustomIndex);
     // Tiers link their hubs; a listed key without a hub is skipped.
-    EXPECT_EQ(mGame->GetTierCount(), 3u);
+    EXPECT_EQ(mGame->GetTierCount(), 4u);
     EXPECT_EQ(mGame->GetHub(K("hub_a"))->GetTier(), mGame->GetTier(K("tier_1")));
     EXPECT_EQ(mGame->GetHub(K("hub_b"))->GetTier(), mGame->GetTier(K("tier_2")));
     EXPECT_EQ(mGame->GetHub(0xDEADu), nullptr);
@@ -305,6 +317,26 @@ TEST_F(CareerMap, TrackRecordsCountOnlyInAHubAndTheSaveBlockRoundTrips) {
     EXPECT_EQ(mGame->GetTrackRecordCount(4), 3);
     EXPECT_EQ(mGame->GetTrackRecordCount(2), 1);
     EXPECT_EQ(mGame->GetEliteMovieFlags(), 5);
+}
+
+TEST_F(CareerMap, ANewCareerStartsInTheStartHubWithTheOpeningRace) {
+    GHub* a = mGame->GetHub(K("hub_a"));
+    a->AppendScore(0, 50);
+    mGame->IncTrackRecordsBroken(1);
+    FlowRecorder::sState = GKerblineGame::kGameFlowFrontEnd;
+    mGame->SetCurrentHub(a);
+    mGame->StartNewCareer();
+    EXPECT_EQ(a->GetScore(0), 0u);
+    ASSERT_NE(mGame->GetCurrentHub(), nullptr);
+    EXPECT_EQ(mGame->GetCurrentHub()->GetCollection(), GameModeKeys::kCareerStartHub);
+    EXPECT_EQ(mGame->GetCurrentTier(), mGame->GetTier(GameModeKeys::kCareerStartTier));
+    EXPECT_FALSE(mManager->HasRestartActivity(K("hub_a")));
+    EXPECT_EQ(FlowRecorder::sTrack, 1006);
+    ASSERT_NE(mDatabase->GetStartupRace(), nullptr);
+    EXPECT_EQ(mDatabase->GetStartupRace()->GetCollectionKey(), GameModeKeys::kDDayRace);
+    EXPECT_EQ(mDatabase->GetStartupRaceContext(), GRace::kRaceContext_Career);
+    EXPECT_EQ(mGame->GetCurrentHub()->GetSelectedEventKey(), GameModeKeys::kDDayRace);
+    mDatabase->ClearStartupRace();
 }
 
 TEST_F(CareerMap, HubWinsDominationAndTheKingHubsOneRaceAtATime) {

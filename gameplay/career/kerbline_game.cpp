@@ -4,14 +4,17 @@
 
 #include "fe/ui/fe_chyron.h"
 #include "foundation/base/bprintf.h"
+#include "foundation/base/setting_registry.h"
 #include "foundation/files/bfile.h"
 #include "foundation/memory/heap.h"
 #include "gameplay/career/career_bytes.h"
 #include "gameplay/career/career_calls.h"
 #include "gameplay/gameplay_format.h"
+#include "gameplay/gameplay_startup.h"
 #include "gameplay/manager/gmanager.h"
 #include "gameplay/manager/object_block.h"
 #include "gameplay/objects/activities.h"
+#include "gameplay/race/race_database.h"
 #include "sim/attrib/attrib.h"
 #include "sim/attrib/database.h"
 #include "sim/iface/hook_call.h"
@@ -21,6 +24,10 @@
 
 GKerblineGame* GKerblineGame::mObj = nullptr;
 bool GKerblineGame::sDDayFlowDone = false;
+bool SkipCareerIntro = false;
+namespace {
+SettingRegistration sSkipCareerIntro("SkipCareerIntro", SkipCareerIntro);
+} // namespace
 
 namespace {
 // "crnr"'s hub_id text lives as long as the program.
@@ -295,12 +302,30 @@ void GKerblineGame::StartNewCareer() {
     for (unsigned i = 0; i < mHubCount; ++i) mHubs[i].Reset();
     std::memset(mTrackRecords, 0, sizeof mTrackRecords);
     mEliteMovieFlags = 0;
+    if (SkipCareerIntro) {
+        DDayFlowDone();
+    } else {
+        // The opening race in the start hub, which is made current directly:
+        // the track it needs is loaded by the flow that follows.
+        SetCurrentTier(GetTier(GameModeKeys::kCareerStartTier));
+        GManager* m = Manager();
+        if (mCurrentHub && m) m->RemoveRestartActivity(mCurrentHub->GetCollection());
+        mCurrentHub = GetHub(GameModeKeys::kCareerStartHub);
+        if (mCurrentHub) Sim::Call(gKerblineGameCalls.mSetTrackNumber, TrackNumberOf(mCurrentHub));
+        if (GRaceDatabase* db = GRaceDatabase::mObj)
+            if (GRaceCustom* custom = db->AllocCustomRace(db->GetRaceFromKey(GameModeKeys::kDDayRace))) {
+                db->SetStartupRace(custom, GRace::kRaceContext_Career);
+                db->FreeCustomRace(custom);
+            }
+    }
+    if (mCurrentHub) mCurrentHub->SetSelectedEventKey(GameModeKeys::kDDayRace);
 }
 
 void GKerblineGame::DDayFlowDone() {
     if (sDDayFlowDone) return;
     sDDayFlowDone = true;
     Sim::Call(gCareerCalls.mSetStarted);
+    GIMessageAdapter::Set(1);
     GTier* tier = GetTier(GameModeKeys::kDDayTier);
     SetCurrentTier(tier);
     if (tier) Sim::Call(gCareerCalls.mUnlockTier, tier);

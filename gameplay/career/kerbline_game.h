@@ -12,6 +12,9 @@
 
 class GActivity;
 
+// Development setting: a new career skips its opening race and flow.
+extern bool SkipCareerIntro;
+
 namespace GameModeKeys {
 inline constexpr u32 kHubParent = 0xD8DF001Au;      // "hub"
 inline constexpr u32 kTierParent = 0x3379CF7Fu;     // "tier"
