@@ -2,7 +2,11 @@
 // custom hubs made from their template, the custom-hub keys, the current hub
 // and tier, track records and the root's save block; hub scores, events and
 // saved visits; tier counts and unlocks.
+#include "data/dal_career_commands.h"
 #include "data/dal_custom_hub.h"
+#include "data/dal_manager.h"
+#include "gameplay/gameplay_startup.h"
+#include "gameplay/race/race_status.h"
 #include "fe/ui/fe_chyron.h"
 #include "gameplay/career/career_bytes.h"
 #include "gameplay/career/career_calls.h"
@@ -337,6 +341,61 @@ TEST_F(CareerMap, ANewCareerStartsInTheStartHubWithTheOpeningRace) {
     EXPECT_EQ(mDatabase->GetStartupRaceContext(), GRace::kRaceContext_Career);
     EXPECT_EQ(mGame->GetCurrentHub()->GetSelectedEventKey(), GameModeKeys::kDDayRace);
     mDatabase->ClearStartupRace();
+}
+
+TEST_F(CareerMap, TheFrontEndChoosesAHubByItsDataAccessId) {
+    int key = -1;
+    ASSERT_TRUE(gTheDALManager.GetInt(DALIds::kCurrentHub, key));
+    EXPECT_EQ(key, 0) << "no hub yet";
+    FlowRecorder::sState = GKerblineGame::kGameFlowFrontEnd;
+    ASSERT_TRUE(gTheDALManager.SetInt(DALIds::kCurrentHub, int(K("hub_b"))));
+    EXPECT_EQ(mGame->GetCurrentHub(), mGame->GetHub(K("hub_b")));
+    EXPECT_EQ(GIMessageAdapter::Get(), 1) << "offline";
+    ASSERT_TRUE(gTheDALManager.GetInt(DALIds::kCurrentHub, key));
+    EXPECT_EQ(u32(key), K("hub_b"));
+    GIMessageAdapter::Clear();
+}
+
+TEST_F(CareerMap, EliteTiersUnlockOncePerModeAndOnlyInACareerRace) {
+    GActivity* tierInstance = MakeActivity(K("tier_2"));
+    mGame->UnlockEliteOrgTier(1, tierInstance); // no race status
+    EXPECT_TRUE(FlowRecorder::sUnlockedTiers.empty());
+    EXPECT_EQ(mGame->GetEliteMovieFlags(), 0);
+    GRaceStatus::Init();
+    GRaceStatus::fObj->SetRaceContext(0);
+    mGame->UnlockEliteOrgTier(1, tierInstance);
+    EXPECT_TRUE(FlowRecorder::sUnlockedTiers.empty()) << "outside the career";
+    GRaceStatus::fObj->SetRaceContext(GRace::kRaceContext_Career);
+    mGame->UnlockEliteOrgTier(4, tierInstance);
+    EXPECT_EQ(mGame->GetEliteMovieFlags(), 4) << "drift";
+    ASSERT_EQ(FlowRecorder::sUnlockedTiers.size(), 1u);
+    EXPECT_EQ(FlowRecorder::sUnlockedHubs.size(), 1u) << "hub_b starts unlocked";
+    mGame->UnlockEliteOrgTier(4, tierInstance);
+    EXPECT_EQ(FlowRecorder::sUnlockedTiers.size(), 1u) << "once per mode";
+    EXPECT_STREQ(GKerblineGame::EliteMovieName(3), "FMV06_DragElite");
+    EXPECT_EQ(GKerblineGame::EliteMovieName(0), nullptr);
+    GRaceStatus::Shutdown();
+}
+
+TEST_F(CareerMap, UnlockingAHubUnlocksItsSuccessorsAndPushesItsRewards) {
+    static unsigned sChanges = 0;
+    gCareerCalls.mUpdateHub = [](GHub* hub) {
+        hub->SetStatusFlags(hub->GetStatusFlags() | sChanges);
+        return sChanges;
+    };
+    GHub* a = mGame->GetHub(K("hub_a"));
+    DALRewardsCommands::TakePushedRewards();
+    sChanges = GHub::kWonThisVisit | GHub::kWonFirstTime;
+    EXPECT_FALSE(a->Unlock(true));
+    EXPECT_EQ(DALRewardsCommands::TakePushedRewards(), 1u);
+    EXPECT_TRUE(FlowRecorder::sUnlockedHubs.empty()) << "hub_a unlocks nothing";
+    sChanges = GHub::kDominatedThisVisit | GHub::kDominatedFirstTime;
+    EXPECT_TRUE(a->Unlock(false));
+    EXPECT_EQ(DALRewardsCommands::TakePushedRewards(), 0u) << "no rewards asked";
+    GHub* king = mGame->GetHub(K("hub_king"));
+    sChanges = GHub::kWonThisVisit | GHub::kDominatedThisVisit;
+    king->Unlock(true);
+    EXPECT_EQ(DALRewardsCommands::TakePushedRewards(), 0u) << "a king hub gives none";
 }
 
 TEST_F(CareerMap, HubWinsDominationAndTheKingHubsOneRaceAtATime) {

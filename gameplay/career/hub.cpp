@@ -2,6 +2,7 @@
 // the record of a custom race day.
 #include "gameplay/career/hub.h"
 
+#include "data/dal_career_commands.h"
 #include "foundation/base/bprintf.h"
 #include "foundation/base/name_hash.h"
 #include "gameplay/career/career_bytes.h"
@@ -26,6 +27,8 @@ namespace {
 constexpr unsigned kSaveKey = 0, kSaveFlags = 4, kSaveScores = 8, kSaveReserved = 16, kSaveEventCount = 40,
                    kSaveEventScores = 44, kSaveEventRankings = 76, kSaveEventKeys = 108, kSaveWon = 140;
 static_assert(kSaveWon + 4 * GHub::kMaxWonRaces == GActiveHubSaveData::kSize);
+
+constexpr int kChallengeCarBasket = 3;
 
 unsigned NumPlayers() {
     const int n = Sim::GetNumUsers();
@@ -229,17 +232,24 @@ bool GHub::Unlock(bool giveRewards) {
             for (unsigned i = 0; i < Count(HubKeys::kUnlockHubs); ++i)
                 if (GHub* next = game->GetHub(ListEntry(HubKeys::kUnlockHubs, i)))
                     Sim::Call(gCareerCalls.mUnlockHub, next);
-    // The reward bits go to the front end's reward queue, which is not built:
-    // they are worked out so the rules stay in one place.
     unsigned rewards = 0;
     if (IsCareerHub() && giveRewards) {
         const bool king = IsKingHub();
         if ((changes & kWonThisVisit) && !IsShowdown() && !IsChallenge() && !king) rewards |= 1;
         if (changes & kDominatedThisVisit) {
-            if (!king) rewards |= IsShowdown() ? 4 : 2;
+            if (IsShowdown()) {
+                if (!king) rewards |= 4;
+            } else if (IsChallenge()) {
+                if (!king) {
+                    rewards |= 2;
+                    if (changes & kDominatedFirstTime) DALRewardsCommands::DL_RW_AwardChallengeCar(kChallengeCarBasket);
+                }
+            } else if (!king) {
+                rewards |= 2;
+            }
         }
     }
-    (void)rewards;
+    if (rewards != 0) DALRewardsCommands::DL_RW_PushRewards(rewards);
     return IsDominatedFirstTime_ThisVisit();
 }
 

@@ -2,6 +2,8 @@
 // from their template, the current hub and tier, and the root's save block.
 #include "gameplay/career/kerbline_game.h"
 
+#include "data/dal_career_commands.h"
+#include "data/dal_manager.h"
 #include "fe/ui/fe_chyron.h"
 #include "foundation/base/bprintf.h"
 #include "foundation/base/setting_registry.h"
@@ -15,6 +17,7 @@
 #include "gameplay/manager/object_block.h"
 #include "gameplay/objects/activities.h"
 #include "gameplay/race/race_database.h"
+#include "gameplay/race_status.h"
 #include "sim/attrib/attrib.h"
 #include "sim/attrib/database.h"
 #include "sim/iface/hook_call.h"
@@ -41,14 +44,34 @@ Attrib::Class* GameplayClass() {
 GManager* Manager() { return GManager::mObj; }
 } // namespace
 
+namespace {
+// The front end reads the current hub and chooses one by id 14001.
+bool GetHubInt(int id, int& value, int, int, int) {
+    if (id != DALIds::kCurrentHub || !GKerblineGame::mObj) return false;
+    const GHub* hub = GKerblineGame::mObj->GetCurrentHub();
+    value = hub ? int(hub->GetCollection()) : 0;
+    return true;
+}
+bool SetHubInt(int id, int value, int, int, int) {
+    GKerblineGame* game = GKerblineGame::mObj;
+    if (id != DALIds::kCurrentHub || !game) return false;
+    GIMessageAdapter::Set(1);
+    game->SetCurrentHub(game->GetHub(u32(value)));
+    return true;
+}
+constexpr DALManager::Interface kHubInterface{&GetHubInt, &SetHubInt};
+} // namespace
+
 void GKerblineGame::Init() {
     if (mObj) return;
     // Its texts (the custom hubs' names) are held by 4-byte slots: low memory.
     mObj = new (bMalloc(int(sizeof(GKerblineGame)), 0)) GKerblineGame();
+    gTheDALManager.RegisterInterface(DALIds::kCurrentHub / 1000, &kHubInterface);
 }
 
 void GKerblineGame::Shutdown() {
     if (!mObj) return;
+    gTheDALManager.RegisterInterface(DALIds::kCurrentHub / 1000, nullptr);
     mObj->~GKerblineGame();
     bFree(mObj);
     mObj = nullptr;
@@ -324,6 +347,7 @@ void GKerblineGame::StartNewCareer() {
 void GKerblineGame::DDayFlowDone() {
     if (sDDayFlowDone) return;
     sDDayFlowDone = true;
+    DALCareerCommands::DDayFlowDone();
     Sim::Call(gCareerCalls.mSetStarted);
     GIMessageAdapter::Set(1);
     GTier* tier = GetTier(GameModeKeys::kDDayTier);
@@ -336,6 +360,30 @@ void GKerblineGame::DDayFlowDone() {
 bool GKerblineGame::ShouldPlayCareerMovie() {
     const GKerblineGame* game = mObj;
     return game && game->mCurrentHub && game->mCurrentHub->GetHubType() == HubKeys::kHubTypeCareer;
+}
+
+const char* GKerblineGame::EliteMovieName(int mode) {
+    switch (mode) {
+    case 1: return "FMV07_GripElite";
+    case 3: return "FMV06_DragElite";
+    case 4: return "FMV08_DriftElite";
+    case 2: return "FMV09_SpeedElite";
+    default: return nullptr;
+    }
+}
+
+void GKerblineGame::UnlockEliteOrgTier(int mode, const GRuntimeInstance* tierInstance) {
+    const GRaceStatus* rs = GRaceStatus::fObj;
+    if (!rs || rs->GetRaceContext() != GRace::kRaceContext_Career) return;
+    const int slot = RecordSlot(mode);
+    const u8 flag = slot < 0 ? 0 : u8(1u << slot);
+    if (mEliteMovieFlags & flag) return;
+    if (GTier* tier = tierInstance ? GetTier(tierInstance->GetCollection()) : nullptr) {
+        Sim::Call(gCareerCalls.mUnlockTier, tier);
+        tier->UnlockChildren();
+    }
+    mEliteMovieFlags = u8(mEliteMovieFlags | flag);
+    // The movie is queued on the movie player, which is not built: nothing plays.
 }
 
 // ---- Track records and saving ------------------------------------------------------

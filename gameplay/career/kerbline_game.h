@@ -11,6 +11,7 @@
 #include <map>
 
 class GActivity;
+class GRuntimeInstance;
 
 // Development setting: a new career skips its opening race and flow.
 extern bool SkipCareerIntro;
@@ -96,6 +97,11 @@ public:
     void StartNewCareer();
     void DDayFlowDone();
     static bool ShouldPlayCareerMovie();
+    // From scripts, in a career race only: the tier of the instance's key is
+    // unlocked with its children once per mode (1 grip, 3 drag, 4 drift, 2 speed).
+    void UnlockEliteOrgTier(int mode, const GRuntimeInstance* tier);
+    // The elite movie of the mode; null for a mode without one.
+    static const char* EliteMovieName(int mode);
     static bool sDDayFlowDone;
 
     // ---- Track records and saving ----
