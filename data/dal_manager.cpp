@@ -23,25 +23,37 @@ int* Slot(int id, int a) {
 
 } // namespace
 
-bool DALManager::GetInt(int id, int& value, int a, int, int) const {
+bool DALManager::GetInt(int id, int& value, int a, int b, int c) const {
     if (const Served* s = FindServed(id)) {
         value = s->mValue;
         return true;
     }
     const int* slot = Slot(id, a);
-    if (!slot) return false;
+    if (!slot) {
+        const Interface* i = InterfaceFor(id);
+        return i && i->mGetInt && i->mGetInt(id, value, a, b, c);
+    }
     value = *slot;
     return true;
 }
 
-bool DALManager::SetInt(int id, int value, int a, int, int) {
+bool DALManager::SetInt(int id, int value, int a, int b, int c) {
     if (Served* s = FindServed(id)) {
         s->mValue = value;
         return true;
     }
     int* slot = Slot(id, a);
-    if (!slot) return false;
+    if (!slot) {
+        const Interface* i = InterfaceFor(id);
+        return i && i->mSetInt && i->mSetInt(id, value, a, b, c);
+    }
     *slot = value;
+    return true;
+}
+
+bool DALManager::RegisterInterface(int block, const Interface* source) {
+    if (block < 0 || block >= kMaxBlocks) return false;
+    mInterfaces[block] = source;
     return true;
 }
 

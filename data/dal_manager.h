@@ -23,6 +23,16 @@ public:
     void StopServing(int id) { Unserve(id); }
     void UnserveAll() { mServedCount = 0; }
 
+    // A data interface answers the ids of one block (id / 1000); layers above
+    // this one register theirs. A null entry answers nothing.
+    struct Interface {
+        bool (*mGetInt)(int id, int& value, int a, int b, int c) = nullptr;
+        bool (*mSetInt)(int id, int value, int a, int b, int c) = nullptr;
+    };
+    static constexpr int kMaxBlocks = 32;
+    // False for a block outside 0..kMaxBlocks-1; null unregisters.
+    bool RegisterInterface(int block, const Interface* source);
+
 private:
     struct Served {
         int mID;
@@ -33,6 +43,11 @@ private:
 
     bool mReady = false;
     Served mServed[kMaxServed] = {};
+    const Interface* mInterfaces[kMaxBlocks] = {};
+    const Interface* InterfaceFor(int id) const {
+        const int block = id / 1000;
+        return id >= 0 && block < kMaxBlocks ? mInterfaces[block] : nullptr;
+    }
     int mServedCount = 0;
 };
 
@@ -42,6 +57,8 @@ extern DALManager gTheDALManager;
 // their records exist only ServeInt answers them, and the readers keep their
 // own defaults.
 namespace DALIds {
+inline constexpr int kCareerCar = 6002;   // a player's career car (a = player, -1 default)
+inline constexpr int kCurrentHub = 14001; // the current hub's collection key; set: make that hub current
 inline constexpr int kNitrousEnabled = 2030;
 inline constexpr int kRiredBreakerEnabled = 2031;
 inline constexpr int kEventIsOnline = 3036;

@@ -29,6 +29,7 @@
 #include "main/flow/game_flow.h"
 #include "main/flow/global_loading.h"
 #include "main/flow/race_starter.h"
+#include "script/api/race_flow.h"
 #include "main/flow/resource_file.h"
 #include "main/flow/vault_loading.h"
 #include "input/controllers.h"
@@ -64,6 +65,27 @@ namespace {
 // Action queues stamp actions and activations with the wall-clock time.
 const bool sInputClockInstalled = [] {
     Input::gCalls.mRealTime = [] { return RealTimer.GetPackedTime(); };
+    return true;
+}();
+
+// The game-mode root asks the game flow for its state, the track reload and
+// the global race parameters' track; the race scripts ask the root for its
+// current hub.
+const ScriptApi::FlowHub* CurrentHubForScripts() {
+    static ScriptApi::FlowHub sHub;
+    const GHub* hub = GKerblineGame::mObj ? GKerblineGame::mObj->GetCurrentHub() : nullptr;
+    if (!hub) return nullptr;
+    sHub.mHubType = hub->GetHubType();
+    sHub.mDifficultyLevel = hub->GetDifficultyLevel();
+    sHub.mPracticeMode = hub->GetPracticeMode();
+    return &sHub;
+}
+const bool sGameModeCallsInstalled = [] {
+    gKerblineGameCalls.mGameFlowState = [] { return int(TheGameFlowManager.GetState()); };
+    gKerblineGameCalls.mReloadTrack = [] { TheGameFlowManager.ReloadTrack(); };
+    gKerblineGameCalls.mGetTrackNumber = [] { return TheRaceParameters.mTrackNumber; };
+    gKerblineGameCalls.mSetTrackNumber = [](int track) { TheRaceParameters.mTrackNumber = track; };
+    if (!ScriptApi::gRaceFlowCalls.mCurrentHub) ScriptApi::gRaceFlowCalls.mCurrentHub = &CurrentHubForScripts;
     return true;
 }();
 } // namespace

@@ -54,6 +54,9 @@ private:
 class FEAnyMovieScreen {
 public:
     static bool sIsMoviePlaying;
+    // The movie the movie screen plays next (cut to 63 characters).
+    static void SetMovieName(const char* name);
+    static const char* GetMovieName();
 };
 // The front end's flow as the platform tells it of movies.
 namespace FEStateManager {

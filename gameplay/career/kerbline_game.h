@@ -1,35 +1,140 @@
 // GKerblineGame, the game-mode root: the one object holding the career map of
-// the running game. So far what a gameplay session needs of it: the custom
-// hubs' activities, made when gameplay begins and destroyed when it ends.
+// the running game: every hub and tier of the gameplay data, the six hubs the
+// player fills in (five custom race days and "crnr"), the current hub and
+// tier, the career-wide track-record counters and the elite-tier movie flags.
+// Made once at start-up, after the gameplay managers and the race database.
 #pragma once
+#include "gameplay/career/hub.h"
+#include "gameplay/career/tier.h"
 #include "platform/os_types.h"
 
+#include <map>
+
 class GActivity;
+class GRuntimeInstance;
+
+// Development setting: a new career skips its opening race and flow.
+extern bool SkipCareerIntro;
+
+namespace GameModeKeys {
+inline constexpr u32 kHubParent = 0xD8DF001Au;      // "hub"
+inline constexpr u32 kTierParent = 0x3379CF7Fu;     // "tier"
+inline constexpr u32 kCustomHubTemplate = 0xF73E31D7u;
+inline constexpr u32 kCustomHubTier = 0xCDC737D6u;
+inline constexpr u32 kTracks = 0x41B22371u;         // "tracks"
+inline constexpr u32 kCareerStartTier = 0x7ACAB1AFu;
+inline constexpr u32 kCareerStartHub = 0x605EDDD2u; // key_kerbline_career_hubs_ca_0_1
+inline constexpr u32 kDDayTier = 0x446F3129u;
+inline constexpr u32 kDDayHub = 0x055DB9CAu;
+inline constexpr u32 kDDayRace = 0x8B1671F4u;
+inline constexpr u32 kFireworksSelectionSet = stringhash32("FireworksSelectionSet");
+} // namespace GameModeKeys
+
+// What the root asks of the game flow above it (state, track reload and the
+// global race parameters' track number). Empty entries answer "in game",
+// "no reload" and track 0.
+struct GKerblineGameCalls {
+    int (*mGameFlowState)() = nullptr; // 3: the front end
+    void (*mReloadTrack)() = nullptr;
+    int (*mGetTrackNumber)() = nullptr;
+    void (*mSetTrackNumber)(int track) = nullptr;
+};
+inline constinit GKerblineGameCalls gKerblineGameCalls;
 
 class GKerblineGame {
 public:
     static GKerblineGame* mObj; // the game-mode root
     static void Init();
+    static void Shutdown(); // tests and the end of the program
     static GKerblineGame* Get() { return mObj; }
 
-    // The five custom race days (index 0-4) and "crnr" (index -1).
     static constexpr int kNumCustomHubs = 6;
-    // The custom hub's collection key; an index outside -1..4 counts as -1.
-    // 0 until the hub list is built.
-    u32 GetCustomHubKeyFromIndex(int index) const;
-    // What the hub list build gives each custom hub.
-    void SetCustomHubKey(int index, u32 key);
+    static constexpr int kGameFlowFrontEnd = 3;
+    static constexpr u32 kNoCustomIndex = 0x7FFFFFFDu;
+    static constexpr unsigned kSaveBlockWords = 5;
 
-    // One activity per custom hub whose collection exists, connected like
-    // the session's own objects.
+    GKerblineGame();
+    ~GKerblineGame();
+    GKerblineGame(const GKerblineGame&) = delete;
+    GKerblineGame& operator=(const GKerblineGame&) = delete;
+
+    // ---- Lists ----
+    unsigned GetHubCount() const { return mHubCount; }
+    GHub* GetHubFromIndex(unsigned i) const { return i < mHubCount ? &mHubs[i] : nullptr; }
+    GHub* GetHub(unsigned long key) const;
+    unsigned GetTierCount() const { return mTierCount; }
+    GTier* GetTierFromIndex(unsigned i) const { return i < mTierCount ? &mTiers[i] : nullptr; }
+    GTier* GetTier(unsigned long key) const;
+    GHub* GetCurrentHub() const { return mCurrentHub; }
+    GTier* GetCurrentTier() const { return mCurrentTier; }
+    static bool CollectionIsHub(const Attrib::Gen::gameplay& c);
+    static bool CollectionIsTier(const Attrib::Gen::gameplay& c);
+
+    // The custom hub's collection key; an index outside -1..4 counts as -1 ("crnr").
+    u32 GetCustomHubKeyFromIndex(int index) const { return mCustomHubKeys[Slot(index)]; }
+    GHub* GetCustomHubFromIndex(int index) const { return GetHub(GetCustomHubKeyFromIndex(index)); }
+    // -1..4; kNoCustomIndex for 0 and for keys of no custom hub.
+    int GetCustomHubIndexFromKey(unsigned long key) const;
+    void SetCustomHubKey(int index, u32 key) { mCustomHubKeys[Slot(index)] = key; }
+    // The track whose Children hold the layout; 0 when none.
+    u32 GetTrackFromTrackLayout(unsigned long layoutKey) const;
+
+    // ---- Current hub and tier ----
+    // True when it started a track reload.
+    bool SetCurrentHub(GHub* hub);
+    void SetCurrentTier(GTier* tier);
+    // What a start without the front end does with SkipFEForceHubSelectionSet:
+    // the first hub with that id becomes current with its tier, reset, its sun
+    // and sky applied. False when no hub has the id.
+    bool ForceHubForSkipFE(const char* hubID);
+
+    // ---- Gameplay sessions ----
     void BeginGameplay();
-    // Destroys those activities.
     void EndGameplay();
-    GActivity* GetCustomHubActivity(int index) const;
+    GActivity* GetCustomHubActivity(int index) const { return mCustomHubActivities[Slot(index)]; }
+
+    // ---- Career ----
+    void StartNewCareer();
+    void DDayFlowDone();
+    static bool ShouldPlayCareerMovie();
+    // From scripts, in a career race only: the tier of the instance's key is
+    // unlocked with its children once per mode (1 grip, 3 drag, 4 drift, 2 speed).
+    void UnlockEliteOrgTier(int mode, const GRuntimeInstance* tier);
+    // The elite movie of the mode; null for a mode without one.
+    static const char* EliteMovieName(int mode);
+    static bool sDDayFlowDone;
+
+    // ---- Track records and saving ----
+    void IncTrackRecordsBroken(int mode);
+    int GetTrackRecordCount(int mode) const;
+    u8 GetEliteMovieFlags() const { return mEliteMovieFlags; }
+    void SetEliteMovieFlags(u8 flags) { mEliteMovieFlags = flags; }
+    void Save(unsigned char*& cursor) const;
+    void Load(unsigned char*& cursor);
 
 private:
     static int Slot(int index) { return index >= 0 && index <= 4 ? index : 5; }
+    static int RecordSlot(int mode); // -1 for no counter
+    unsigned StoreHubList(GHub* array);
+    unsigned StoreTierList(GTier* array);
+    void BuildHubList();
+    void BuildTierList();
+    void ReleaseHubList();
+    void ReleaseTierList();
+    void SetCustomHubsTiers();
+    int TrackNumberOf(const GHub* hub) const;
 
+    unsigned mHubCount = 0;
+    std::map<u32, GHub*> mHubSet;
+    GHub* mHubs = nullptr; // owned: placement-built in one block
+    GHub* mCurrentHub = nullptr;
+    unsigned mTierCount = 0;
+    GTier* mTiers = nullptr;
+    GTier* mCurrentTier = nullptr;
+    char mCustomHubNames[kNumCustomHubs - 1][10] = {};
     u32 mCustomHubKeys[kNumCustomHubs] = {};               // 0-4 the race days, 5 "crnr"
+    bool mMadeCustomHub[kNumCustomHubs] = {};              // its collection made here, released with the list
     GActivity* mCustomHubActivities[kNumCustomHubs] = {};  // owned (heap blocks below 4 GB)
+    s32 mTrackRecords[4] = {};                             // grip, drag, drift, speed
+    u8 mEliteMovieFlags = 0;
 };

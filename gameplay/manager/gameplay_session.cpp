@@ -99,6 +99,18 @@ void GManager::BeginGameplay() {
     for (unsigned i = 0; i < n; ++i) callbacks[i]();
     const GRaceDatabase* db = GRaceDatabase::mObj;
     if ((!db || !db->GetStartupRace()) && GRaceStatus::fObj) GRaceStatus::fObj->SetRoaming();
+    // Without the front end a hub named by its id stands in for the one the
+    // player would have chosen.
+    if (SkipFESetting() == 1 && SkipFEForceHubSelectionSet[0] != '\0')
+        if (GKerblineGame* game = GKerblineGame::mObj) {
+            if (game->ForceHubForSkipFE(SkipFEForceHubSelectionSet)) {
+                const GTier* tier = game->GetCurrentTier();
+                OSReport("skip-fe start: hub \"%s\" is current, tier %08x\n", SkipFEForceHubSelectionSet,
+                         tier ? tier->GetCollectionKey() : 0u);
+            } else {
+                OSReport("skip-fe start: no hub has the id \"%s\"\n", SkipFEForceHubSelectionSet);
+            }
+        }
     // Without the front end the disc's first race is laid on the roads, so its
     // route, barriers and volumes are there to drive. Its vaults come in for
     // it and go with the session.

@@ -301,9 +301,7 @@ TEST_F(GameplaySession, CustomHubActivitiesLiveFromBeginToEnd) {
     mManager->EndGameplay();
     EXPECT_EQ(game->GetCustomHubActivity(0), nullptr);
     EXPECT_EQ(mManager->FindInstance(K("ctm0")), nullptr);
-    game->SetCustomHubKey(0, 0);
-    game->SetCustomHubKey(-1, 0);
-    GKerblineGame::mObj = nullptr;
+    GKerblineGame::Shutdown();
 }
 
 TEST_F(GameplaySession, TicksKeepCharactersAndMessagesWaitingAndTheEndUnspawnsCharacters) {

@@ -472,6 +472,14 @@ public:
     bool AddRestartActivity(u32 collectionKey);
     void RemoveRestartActivity(u32 collectionKey); // the first equal entry
     unsigned GetNumRestartActivities() const { return mNumRestartActivities; }
+    bool HasRestartActivity(u32 collectionKey) const {
+        for (unsigned i = 0; i < mNumRestartActivities; ++i)
+            if (mRestartActivities[i] == collectionKey) return true;
+        return false;
+    }
+    // Where free roam places the player's car: the current hub's respawn marker; 0 none.
+    void SetFreeRoamStartMarker(u32 markerKey) { mFreeRoamStartMarker = markerKey; }
+    u32 GetFreeRoamStartMarker() const { return mFreeRoamStartMarker; }
     bool AddRestartCallback(RestartCallback callback);
     void ClearRestartCallbacks() { mNumRestartCallbacks = 0; }
     unsigned GetNumRestartCallbacks() const { return mNumRestartCallbacks; }
@@ -537,6 +545,7 @@ private:
     u32 mWarpTarget = 0;
     u32 mRestartActivities[kMaxRestartActivities] = {};
     unsigned mNumRestartActivities = 0;
+    u32 mFreeRoamStartMarker = 0;
     RestartCallback mRestartCallbacks[kMaxRestartCallbacks] = {};
     unsigned mNumRestartCallbacks = 0;
     Slot mSlots[kNumSlots];

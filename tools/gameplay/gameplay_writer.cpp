@@ -90,6 +90,19 @@ std::vector<GameplayAttributeDef> GameplayRaceDefinitions() {
             {"CopsInRace", K::Bool},         {"IsPracticeMode", K::Bool},     {"IsSlotcarRace", K::Bool}};
 }
 
+std::vector<GameplayAttributeDef> GameplayCareerDefinitions() {
+    using K = GameplayAttributeDef::Kind;
+    return {{"hub_id", K::Text},          {"Track", K::Reference},          {"HubType", K::Int},
+            {"Races", K::ReferenceArray}, {"Events", K::ReferenceArray},    {"WinThreshold", K::Int},
+            {"DominateThreshold", K::Int}, {"RecordThreshold", K::Int},     {"ChallengeHub", K::Bool},
+            {"ShowDownHub", K::Bool},     {"0x97D64B08", K::Bool},          {"0x6C6F052D", K::Bool},
+            {"0x650BE38E", K::Bool},      {"UnlockHubs", K::ReferenceArray}, {"RespawnMarker", K::Reference},
+            {"SunAndSky", K::ReferenceArray}, {"HubOnlySelectionSet", K::TextArray}, {"DebugName", K::Text},
+            {"TrackRegion", K::Int},      {"InitiallyUnlocked", K::Bool},   {"Hubs", K::ReferenceArray},
+            {"UnlocksTier", K::Reference}, {"HubWonThreshold", K::Int},     {"HubDominateThreshold", K::Int},
+            {"HubRecordThreshold", K::Int}};
+}
+
 AttribClassSpec GameplayClassSpec(const std::vector<GameplayAttributeDef>& extra) {
     using Gameplay::Layout;
     constexpr uint8_t kLayoutField = Attrib::kDefInLayout | Attrib::kDefLayoutUnkeyed;

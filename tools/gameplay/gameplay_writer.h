@@ -25,6 +25,9 @@ struct GameplayAttributeDef {
 };
 // The attributes races, race bins, tracks and track layouts carry.
 std::vector<GameplayAttributeDef> GameplayRaceDefinitions();
+// The attributes hubs, tiers and tracks of the career map carry (those races
+// do not already define); the three unnamed hub flags by their printed keys.
+std::vector<GameplayAttributeDef> GameplayCareerDefinitions();
 // The gameplay class: the fixed layout, Children, TemplateBinding, the
 // activity flags and the extra definitions.
 AttribClassSpec GameplayClassSpec(const std::vector<GameplayAttributeDef>& extra = {});

@@ -94,7 +94,8 @@ constexpr const char* kLapLine =
 
 const RaceHandler kRaceHandlers[] = {
     {"race_sample_entering", "race_sample_initial", "MEnteringGameplay",
-     "Debug.Print(\"race script: event 1_1_1 enters initial\"); ChangeState(\"countdown\")"},
+     "Debug.Print(\"race script: event 1_1_1 enters initial\"); "
+     "Debug.Print(\"race script: hub difficulty \" .. Game.GetCurrentHubDifficultyLevel()); ChangeState(\"countdown\")"},
     {"race_sample_countdown_enter", "race_sample_countdown", "MStateEnter",
      "vars.count = 3; Debug.Print(\"race script: 3\"); Game.SetTimer(\"race_countdown\", 1.0)"},
     {"race_sample_countdown_tick", "race_sample_countdown", "MNotifyTimer",
@@ -147,6 +148,41 @@ void AddSampleRaceScript(GameplayVaultSpec& bin, GameplayCollectionSpec& race) {
         handler.mBlobs = {{"bytecode", LZCompressBytes(code)}};
         bin.mCollections.push_back(handler);
     }
+}
+// The career map of the sample track: one tier of two career hubs (a normal
+// one whose events are the grip race, and a king hub), the template the six
+// custom hubs are made from, and the tier they share.
+void AddSampleCareerMap(GameplayVaultSpec& core) {
+    using Gameplay::TemplateBinding;
+    for (const GameplayAttributeDef& d : GameplayCareerDefinitions()) core.mExtraDefinitions.push_back(d);
+    core.mCollections.push_back(Parent("hub"));
+    core.mCollections.push_back(Parent("tier"));
+    const uint32_t gripRace = stringhash32("race_sample"), track = stringhash32("track_l6r");
+    constexpr int32_t kCareerHub = 6, kCustomHub = 8;
+    GameplayCollectionSpec hub = Child("hub_sample", stringhash32("hub"), TemplateBinding::None);
+    hub.mTexts = {{"hub_id", "hub_sample"}, {"DebugName", "sample hub"}};
+    hub.mInts = {{"HubType", kCareerHub}, {"WinThreshold", 1000}, {"DominateThreshold", 2000},
+                 {"RecordThreshold", 3000}, {"DifficultyLevel", 2}, {"LocalizationTag", 1}};
+    hub.mReferences = {{"Track", {track}, false}, {"Races", {gripRace}, true},
+                       {"RespawnMarker", {stringhash32("track_l6r_grid")}, false}};
+    hub.mBools = {{"InitiallyUnlocked", true}};
+    GameplayCollectionSpec king = Child("hub_sample_king", stringhash32("hub"), TemplateBinding::None);
+    king.mTexts = {{"hub_id", "hub_sample_king"}, {"DebugName", "sample king hub"}};
+    king.mInts = {{"HubType", kCareerHub}, {"DifficultyLevel", 1}, {"LocalizationTag", 2}};
+    king.mReferences = {{"Track", {track}, false}, {"Races", {gripRace}, true}};
+    king.mBools = {{"0x97D64B08", true}};
+    GameplayCollectionSpec custom = Child("custom_hub", stringhash32("hub"), TemplateBinding::None);
+    custom.mKey = 0xF73E31D7u;
+    custom.mIsTemplate = true;
+    custom.mInts = {{"HubType", kCustomHub}, {"DifficultyLevel", 1}};
+    custom.mTexts = {{"hub_id", "custom_hub"}};
+    custom.mReferences = {{"Track", {track}, false}};
+    GameplayCollectionSpec tier = Child("tier_sample", stringhash32("tier"), TemplateBinding::None);
+    tier.mReferences = {{"Hubs", {stringhash32("hub_sample"), stringhash32("hub_sample_king")}, true}};
+    tier.mBools = {{"InitiallyUnlocked", true}};
+    GameplayCollectionSpec customTier = Child("custom_tier", stringhash32("tier"), TemplateBinding::None);
+    customTier.mKey = 0xCDC737D6u;
+    for (const GameplayCollectionSpec& c : {hub, king, custom, tier, customTier}) core.mCollections.push_back(c);
 }
 } // namespace
 
@@ -219,6 +255,7 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
     event.mReferences = {{"races", {0}, true}};
     core.mCollections.push_back(event);
     core.mExtraDefinitions.push_back({"races", K::ReferenceArray});
+    AddSampleCareerMap(core);
 
     // The bin holds its races; each race names its own vault and its layout.
     GameplayVaultSpec bin;

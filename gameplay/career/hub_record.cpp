@@ -1,0 +1,124 @@
+// A custom race day's saved description and the checks a loaded one must pass.
+#include "gameplay/career/hub_record.h"
+
+#include "data/dal_custom_hub.h"
+#include "gameplay/race/race_database.h"
+
+#include <cstring>
+#include <set>
+
+namespace Gameplay {
+
+namespace {
+void CopyText(char* field, unsigned size, const char* text) {
+    std::memset(field, 0, size);
+    if (!text) return;
+    std::strncpy(field, text, size - 1);
+}
+} // namespace
+
+void GHubRecord::GEventRecord::SetRaceData(unsigned long raceKey, unsigned laps) {
+    mRaceKey = u32(raceKey);
+    GRaceParameters* race = GRaceDatabase::mObj ? GRaceDatabase::mObj->GetRaceFromKey(mRaceKey) : nullptr;
+    if (!race) {
+        mLaps = laps;
+        mHeats = 1;
+        return;
+    }
+    const int heats = race->GetNumHeats();
+    mHeats = heats < 0 ? 0u : u32(heats);
+    const u32 own = u32(race->GetNumRaceLaps() < 0 ? 0 : race->GetNumRaceLaps());
+    if (mHeats > 1) mLaps = own;
+    else mLaps = race->GetIsLoopingRace() ? laps : own;
+}
+
+void GHubRecord::Clear() {
+    mTrack = mDifficulty = mRepairMarkerCount = mEventCount = 0;
+    mPlayMode = mShared = 0;
+    mBackupCarMode = kCarMode_None;
+    std::memset(mCars, 0, sizeof mCars);
+    for (GEventRecord& e : mEvents) e = GEventRecord();
+    std::memset(mSaveName, 0, sizeof mSaveName);
+    std::memset(mGUID, 0, sizeof mGUID);
+    mLoaded = 0;
+    mChallenge = false;
+    mCreatorID = 0;
+}
+
+void GHubRecord::AddEvent(unsigned long raceKey, unsigned laps, unsigned) {
+    for (GEventRecord& e : mEvents) {
+        if (e.mRaceKey != 0) continue;
+        e.SetRaceData(raceKey, laps);
+        ++mEventCount;
+        return;
+    }
+}
+
+GHubRecord::GEventRecord& GHubRecord::GetCustomRaceDayEvent(int index) {
+    return mEvents[index >= 0 && index < int(kMaxEvents) ? index : 0];
+}
+
+const GHubRecord::GEventRecord& GHubRecord::GetCustomRaceDayEvent(int index) const {
+    return mEvents[index >= 0 && index < int(kMaxEvents) ? index : 0];
+}
+
+void GHubRecord::RemoveEventByIndex(unsigned index) {
+    // An index past the events in use would shift garbage and wrap the count.
+    if (index >= mEventCount || mEventCount > kMaxEvents) return;
+    for (unsigned i = index + 1; i < mEventCount; ++i)
+        mEvents[i - 1].SetRaceData(mEvents[i].mRaceKey, mEvents[i].mLaps);
+    --mEventCount;
+}
+
+void GHubRecord::SetCarForMode(int mode, unsigned long car) {
+    if (mode >= 0 && mode < int(kNumCarModes)) mCars[mode] = u32(car);
+}
+
+unsigned long GHubRecord::GetCarForMode(int mode) const {
+    return mode >= 0 && mode < int(kNumCarModes) ? mCars[mode] : 0;
+}
+
+void GHubRecord::SetBackupCarMode(int mode) {
+    if ((mode >= 0 && mode <= 3) || mode == kCarMode_None) mBackupCarMode = mode;
+}
+
+void GHubRecord::SetSaveName(const char* name) { CopyText(mSaveName, kSaveNameSize, name); }
+void GHubRecord::SetGUID(const char* guid) { CopyText(mGUID, kGUIDSize, guid); }
+
+bool GHubRecord::IsValid(eValidationType type) const {
+    std::set<unsigned long> races, tracks;
+    DALCustomHubCommands::GetAllRaces(races);
+    DALCustomHubCommands::GetUnlockedTracks(tracks, races);
+    if (!tracks.count(mTrack)) return false;
+    if (mDifficulty < 1 || mDifficulty > 4 || mRepairMarkerCount > kMaxRepairMarkers) return false;
+    if ((mShared != 0 && mShared != 1) || mEventCount > kMaxEvents) return false;
+    if (type == kValidate_Basic) return true;
+    if (mPlayMode < kPlayMode_First || mPlayMode > kPlayMode_Last) return false;
+    if (!DALCustomHubCommands::HasFirstProfile()) return false;
+    for (u32 car : mCars)
+        if (car != 0 && !DALCustomHubCommands::IsPresetCar(car)) return false;
+    if (mBackupCarMode < 0 || mBackupCarMode > kCarMode_None || mBackupCarMode == 4) return false;
+    std::set<unsigned long> onTrack;
+    DALCustomHubCommands::GetFilteredRaces(onTrack, races, mTrack, -1);
+    for (unsigned i = 0; i < mEventCount; ++i) {
+        const GEventRecord& e = mEvents[i];
+        GRaceParameters* race = GRaceDatabase::mObj ? GRaceDatabase::mObj->GetRaceFromKey(e.mRaceKey) : nullptr;
+        if (!onTrack.count(e.mRaceKey) || !race) return false;
+        const GRace::Mode mode = race->GetRaceMode();
+        if (mode == GRace::kRaceMode_Grip || mode == GRace::kRaceMode_Speed) {
+            if (e.mLaps < 1 || e.mLaps > 5) return false;
+        } else if (e.mHeats < 1) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool GHubRecord::AcceptLoaded(GHubRecord& record) {
+    const bool valid = record.IsValid(kValidate_Full);
+    if (!valid) record.Clear();
+    record.mLoaded = 1;
+    return valid;
+}
+
+} // namespace Gameplay
