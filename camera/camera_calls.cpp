@@ -20,18 +20,6 @@
 
 bool TrackCopCameraMover_IdleSim = false;
 
-ICEManager TheICEManager;
-
-void ICECameraMover::UpdateFrameBegin(float) {}
-
-bool ICEManager::LoadICECameras(ICEChunk* root, uint32_t size, const char* file, DataFault* fault) {
-    bool ok = ICELoadCameraSets(root, size, file, fault);
-    if (mCameraMover) mCameraMover->RegisterShakeData();
-    return ok;
-}
-
-void ICEManager::UnloadICECameras(ICEChunk* root, uint32_t size) { ICEUnloadCameraSets(root, size); }
-
 namespace {
 
 // A bundle's camera sets join the camera-track contexts while it is loaded. A
@@ -54,10 +42,6 @@ int UnloaderICECameras(bChunk* chunk) {
 bChunkLoader sICECamerasLoader(kICECamerasChunkId, &LoaderICECameras, &UnloaderICECameras);
 
 } // namespace
-
-void ICEManager::Update(float time) {
-    if (!mPaused) mTrackTime += time;
-}
 
 void Camera::UpdateAll(float dt) {
     UpdateCameraMovers(dt);
