@@ -1,6 +1,7 @@
 #include "camera/ice/ice_camera_mover.h"
 
 #include "camera/ice/ice_test_support.h"
+#include "foundation/memory/allocation_counters_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -239,6 +240,29 @@ TEST_F(IceMover, ATakePlayedOnASceneClockPutsTheCameraOnItsKeysInEverySpace) {
         mSets.reset();
     }
     scenes->mActive = nullptr;
+}
+
+// Frames across intervals and sub-takes, with lag, bungee and a procedural shake, allocate nothing.
+TEST_F(IceMover, PlayingAllocatesNothing) {
+    IceTakeSpec shot = IceSimpleTake(ICE::CHANNEL_MAIN, 3, 4, 3.0f);
+    shot.mValues[ICE::PLAYER_SPACE_LAG] = {I(1), I(1), I(1)};
+    shot.mValues[ICE::PLAYER_SPACE_BUNGEE] = {I(1), I(0), I(1)};
+    shot.mCounts[ICE::CHANNEL_SHAKE] = {1, 2};
+    shot.mValues[ICE::SHAKE_AMPLITUDE] = {F(0.5f), F(0.5f)};
+    shot.mValues[ICE::SHAKE_FREQUENCY] = {F(0.5f), F(0.5f)};
+    IceTakeSpec assembly = IceSimpleTake(ICE::CHANNEL_ASSEMBLY, 3, 0, 6.0f);
+    assembly.mValues[ICE::CONTAINS_SUBTAKE] = {I(1), I(1), I(1)};
+    assembly.mValues[ICE::TAKE_NUMBER] = {I(0), I(1), I(0)};
+    Load({{kGenericChunk, {{0x0003B202u, ICE::StringHash("G"), {shot, shot, assembly}}}}});
+    TheICEManager.SetGenericCameraToPlay("G", 0, 13);
+    ASSERT_TRUE(TheICEManager.ChooseCameraPlaybackTrack());
+    mAnchor.mVelocity = {12, 3, 0};
+    mAnchor.mAcceleration = {1, 0, 0};
+    Step(1.0f / 30.0f);
+    const AllocationCounters before = TakeAllocationCounters();
+    for (int i = 0; i < 170; ++i) Step(1.0f / 30.0f);
+    EXPECT_TRUE(TakeAllocationCounters() == before);
+    EXPECT_TRUE(TheICEManager.IsGenericCameraPlaying());
 }
 
 } // namespace
