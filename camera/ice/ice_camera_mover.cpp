@@ -14,6 +14,18 @@ namespace {
 using ICE::Matrix4;
 using ICE::Vector3;
 
+const Matrix4 kIdentity = [] {
+    Matrix4 m;
+    ICE::Identity(&m);
+    return m;
+}();
+const Vector3 kZero;
+
+template <class T>
+const T& Or(const T* p, const T& fallback) {
+    return p ? *p : fallback;
+}
+
 Vector3 Row(const Matrix4& m, int r) { return Vector3(m.v[r].x, m.v[r].y, m.v[r].z); }
 void SetRow(Matrix4* m, int r, const Vector3& v, float w = 0.0f) { m->v[r] = ICE::Vector4(v.x, v.y, v.z, w); }
 
@@ -40,10 +52,8 @@ ICECameraMover::ICECameraMover(int, ICECameraAnchor* anchor, ICETake* take, ICEC
     if (mCamera) mCamera->Reset();
     for (ICE::Cubic3D* s : {&mAccelSmoother, &mForwardSmoother})
         s->x = s->y = s->z = ICE::Cubic1D(0, 1.0f);
-    if (mAnchor) {
-        mBungeePosition = mAnchor->GetPosition();
-        mBungeeForward = Row(mAnchor->GetOrientation(), 0);
-    }
+    mBungeePosition = AnchorPosition();
+    mBungeeForward = Row(AnchorOrientation(), 0);
 }
 
 ICECameraMover::~ICECameraMover() {
@@ -60,6 +70,15 @@ ICECameraMover::~ICECameraMover() {
     }
     delete mAnchor;
     if (TheICEManager.GetCameraMover() == this) TheICEManager.Register(static_cast<ICECameraMover*>(nullptr));
+}
+
+Matrix4 ICECameraMover::AnchorOrientation() const {
+    return mAnchor ? Or(mAnchor->GetOrientation(), kIdentity) : kIdentity;
+}
+Vector3 ICECameraMover::AnchorPosition() const { return mAnchor ? Or(mAnchor->GetPosition(), kZero) : kZero; }
+Vector3 ICECameraMover::AnchorVelocity() const { return mAnchor ? Or(mAnchor->GetVelocity(), kZero) : kZero; }
+Vector3 ICECameraMover::AnchorAcceleration() const {
+    return mAnchor ? Or(mAnchor->GetAcceleration(), kZero) : kZero;
 }
 
 void ICECameraMover::RegisterShakeData() {
@@ -98,14 +117,14 @@ void ICECameraMover::UpdateFrameBegin(float dt) {
 }
 
 void ICECameraMover::UpdateFrameEnd(float dt) {
-    if (Idle() || !mAnchor) return;
+    if (Idle()) return;
     Matrix4 m;
     ICE::Identity(&m);
 
     // Below 8 m/s the lag follows the car's nose, above 21 m/s its travel;
     // reversing reflects the velocity so the lag still points ahead.
-    Vector3 v = mAnchor->GetVelocity();
-    Vector3 f = Row(mAnchor->GetOrientation(), 0);
+    Vector3 v = AnchorVelocity();
+    Vector3 f = Row(AnchorOrientation(), 0);
     float vf = ICE::Dot(&v, &f);
     if (vf < 0.0f) ICE::ScaleAdd(&v, &v, &f, -2.0f * vf);
     float w = ICE::Clamp((ICE::Length(&v) - 8.0f) / 13.0f, 0.0f, 1.0f);
@@ -124,7 +143,7 @@ void ICECameraMover::UpdateFrameEnd(float dt) {
         mLastMainInterval = current;
         if (main.IsHardCut(main.mCurrent, 0)) {
             if (ICEWorldManager* world = TheICEManager.GetWorldManager()) world->ResetEffects();
-            mBungeePosition = mAnchor->GetPosition();
+            mBungeePosition = AnchorPosition();
             mBungeeForward = f;
         }
     }
@@ -135,7 +154,7 @@ void ICECameraMover::UpdateFrameEnd(float dt) {
     UpdateShake(&m, dt);
 
     if (ICEWorldManager* world = TheICEManager.GetWorldManager()) {
-        Vector3 pos = mAnchor->GetPosition(), vel = mAnchor->GetVelocity();
+        Vector3 pos = AnchorPosition(), vel = AnchorVelocity();
         if (mTake->GetValueInt(ICE::AVOID_STATIC_OBJECTS) != 0) world->ResolveAgainstStaticObjects(&m, &pos);
         if (mTake->GetValueInt(ICE::AVOID_DYNAMIC_OBJECTS) != 0) world->ResolveAgainstDynamicObjects(&m, &pos, &vel);
     }
@@ -167,7 +186,7 @@ void ICECameraMover::UpdateTransformationMatrix(Matrix4* m, float dt) {
     if (spaceLook == kScene) look.z += TheICEManager.GetAnimElevationFixup(&look);
 
     if (lag) {
-        Vector3 a = mAnchor->GetAcceleration();
+        Vector3 a = AnchorAcceleration();
         mAccelSmoother.SetValDesired(a.x, a.y, a.z);
         mAccelSmoother.Update(dt * mTimeScale);
         Vector3 offset;
@@ -182,7 +201,7 @@ void ICECameraMover::UpdateTransformationMatrix(Matrix4* m, float dt) {
     Vector3 forward, left, up(0.0f, 0.0f, 1.0f), d;
     ICE::Sub(&d, &look, &eye);
     ICE::Normalize(&forward, &d);
-    if (mLockToRender) up = Row(mAnchor->GetOrientation(), 2);
+    if (mLockToRender) up = Row(AnchorOrientation(), 2);
     ICE::Cross(&left, &up, &forward);
     ICE::Normalize(&left, &left);
     ICE::Cross(&up, &forward, &left);
@@ -202,22 +221,22 @@ void ICECameraMover::TransformToWorld(Vector3* point, int space, int avatar, boo
     case kPlayer: {
         Matrix4 frame;
         if (avatar > 0 && scenes) {
-            frame = scenes->GetAvatarOrientation(avatar - 1, mLockToRender);
-            SetRow(&frame, 3, scenes->GetAvatarPosition(avatar - 1, mLockToRender), 1.0f);
+            frame = Or(scenes->GetAvatarOrientation(avatar - 1, mLockToRender), kIdentity);
+            SetRow(&frame, 3, Or(scenes->GetAvatarPosition(avatar - 1, mLockToRender), kZero), 1.0f);
         } else if (lag) {
             Vector3 fwd, left, up, s;
             mForwardSmoother.GetVal(&s);
             ICE::Normalize(&fwd, &s);
-            Vector3 anchorUp = Row(mAnchor->GetOrientation(), 2);
+            Vector3 anchorUp = Row(AnchorOrientation(), 2);
             ICE::Cross(&left, &anchorUp, &fwd);
             ICE::Cross(&up, &fwd, &left);
             SetRow(&frame, 0, fwd);
             SetRow(&frame, 1, left);
             SetRow(&frame, 2, up);
-            SetRow(&frame, 3, mAnchor->GetPosition(), 1.0f);
+            SetRow(&frame, 3, AnchorPosition(), 1.0f);
         } else {
-            frame = mAnchor->GetOrientation();
-            SetRow(&frame, 3, mAnchor->GetPosition(), 1.0f);
+            frame = AnchorOrientation();
+            SetRow(&frame, 3, AnchorPosition(), 1.0f);
         }
         if (noRoll) {
             Vector3 fwd = Row(frame, 0), left, up, z(0.0f, 0.0f, 1.0f);
@@ -249,7 +268,7 @@ void ICECameraMover::TransformToWorld(Vector3* point, int space, int avatar, boo
         break;
     }
     case kHybrid: {
-        Vector3 base = avatar > 0 && scenes ? scenes->GetAvatarPosition(avatar - 1, mLockToRender) : mAnchor->GetPosition();
+        Vector3 base = avatar > 0 && scenes ? Or(scenes->GetAvatarPosition(avatar - 1, mLockToRender), kZero) : AnchorPosition();
         ICE::Add(point, point, &base);
         break;
     }

@@ -52,6 +52,10 @@ public:
 
 private:
     bool Idle() const;
+    ICE::Matrix4 AnchorOrientation() const;
+    ICE::Vector3 AnchorPosition() const;
+    ICE::Vector3 AnchorVelocity() const;
+    ICE::Vector3 AnchorAcceleration() const;
     void UpdateTransformationMatrix(ICE::Matrix4* m, float dt);
     void TransformToWorld(ICE::Vector3* point, int space, int avatar, bool noRoll, bool lag, bool bungee, float t);
     void UpdateShake(ICE::Matrix4* m, float dt);

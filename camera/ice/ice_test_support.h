@@ -78,15 +78,18 @@ public:
         mLog->mDt = dt;
         ++mLog->mMatrices;
     }
-    ICE::Vector3 GetPosition() const override {
-        return {mLog->mMatrix.v[3].x, mLog->mMatrix.v[3].y, mLog->mMatrix.v[3].z};
+    const ICE::Vector3* GetPosition() const override {
+        mPosition = {mLog->mMatrix.v[3].x, mLog->mMatrix.v[3].y, mLog->mMatrix.v[3].z};
+        return &mPosition;
     }
-    ICE::Vector3 GetDirection() const override {
-        return {mLog->mMatrix.v[0].x, mLog->mMatrix.v[0].y, mLog->mMatrix.v[0].z};
+    const ICE::Vector3* GetDirection() const override {
+        mDirection = {mLog->mMatrix.v[0].x, mLog->mMatrix.v[0].y, mLog->mMatrix.v[0].z};
+        return &mDirection;
     }
     void SetTargetDistance(float d) override { mLog->mTargetDistance = d; }
 
     CameraLog* mLog; // the test's
+    mutable ICE::Vector3 mPosition, mDirection;
 };
 
 struct AnchorState {
@@ -97,10 +100,10 @@ struct AnchorState {
 class FakeAnchor : public ICECameraAnchor {
 public:
     explicit FakeAnchor(const AnchorState* s) : mState(s) {}
-    ICE::Matrix4 GetOrientation() const override { return mState->mOrientation; }
-    ICE::Vector3 GetPosition() const override { return mState->mPosition; }
-    ICE::Vector3 GetVelocity() const override { return mState->mVelocity; }
-    ICE::Vector3 GetAcceleration() const override { return mState->mAcceleration; }
+    const ICE::Matrix4* GetOrientation() const override { return &mState->mOrientation; }
+    const ICE::Vector3* GetPosition() const override { return &mState->mPosition; }
+    const ICE::Vector3* GetVelocity() const override { return &mState->mVelocity; }
+    const ICE::Vector3* GetAcceleration() const override { return &mState->mAcceleration; }
 
     const AnchorState* mState; // the test's
 };
@@ -141,8 +144,11 @@ public:
     int GetMaxSceneNameLength() override { return 32; }
     int GetAvatarCount() override { return 1; }
     const char* GetAvatarName(int) override { return "avatar"; }
-    ICE::Matrix4 GetAvatarOrientation(int, bool) override { return mAvatar; }
-    ICE::Vector3 GetAvatarPosition(int, bool) override { return {mAvatar.v[3].x, mAvatar.v[3].y, mAvatar.v[3].z}; }
+    const ICE::Matrix4* GetAvatarOrientation(int, bool) override { return &mAvatar; }
+    const ICE::Vector3* GetAvatarPosition(int, bool) override {
+        mAvatarPosition = {mAvatar.v[3].x, mAvatar.v[3].y, mAvatar.v[3].z};
+        return &mAvatarPosition;
+    }
     int GetSceneMarkerSlot(unsigned) override { return 0; }
     const char* GetNameOfMarker(int) override { return ""; }
     int GetMarkerSlotCount(int) override { return 0; }
@@ -158,6 +164,7 @@ public:
     ICEScene* mActive = nullptr; // the test's
     int mContext = 0;
     std::vector<unsigned> mHashes;
+    ICE::Vector3 mAvatarPosition;
     ICE::Matrix4 mAvatar = Frame({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0});
     ICE::Matrix4 mAnchorMatrix = Frame({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0});
 };

@@ -22,19 +22,20 @@ public:
     virtual void SetFieldOfView(unsigned short fov) = 0; // horizontal, 65,536 per turn
     virtual unsigned short GetFieldOfView() const = 0;
     virtual void SetCameraMatrix(const ICE::Matrix4& m, float dt) = 0; // rows forward, left, up, position
-    virtual ICE::Vector3 GetPosition() const = 0;
-    virtual ICE::Vector3 GetDirection() const = 0;
+    virtual const ICE::Vector3* GetPosition() const = 0;
+    virtual const ICE::Vector3* GetDirection() const = 0;
     virtual void SetTargetDistance(float d) = 0;
 };
 
-// What the camera is relative to, normally the player's car.
+// What the camera is relative to, normally the player's car. Each answer is
+// null while there is nothing to follow; the mover then uses the origin.
 class ICECameraAnchor {
 public:
     virtual ~ICECameraAnchor() = default;
-    virtual ICE::Matrix4 GetOrientation() const = 0; // rows forward, left, up; row 3 unused
-    virtual ICE::Vector3 GetPosition() const = 0;
-    virtual ICE::Vector3 GetVelocity() const = 0; // metres per second
-    virtual ICE::Vector3 GetAcceleration() const = 0;
+    virtual const ICE::Matrix4* GetOrientation() const = 0; // rows forward, left, up; row 3 unused
+    virtual const ICE::Vector3* GetPosition() const = 0;
+    virtual const ICE::Vector3* GetVelocity() const = 0; // metres per second
+    virtual const ICE::Vector3* GetAcceleration() const = 0;
 };
 
 class ICESceneManager {
@@ -43,8 +44,9 @@ public:
     virtual int GetMaxSceneNameLength() = 0;
     virtual int GetAvatarCount() = 0;
     virtual const char* GetAvatarName(int avatar) = 0;
-    virtual ICE::Matrix4 GetAvatarOrientation(int avatar, bool render) = 0;
-    virtual ICE::Vector3 GetAvatarPosition(int avatar, bool render) = 0;
+    // Valid until the next call.
+    virtual const ICE::Matrix4* GetAvatarOrientation(int avatar, bool render) = 0;
+    virtual const ICE::Vector3* GetAvatarPosition(int avatar, bool render) = 0;
     virtual int GetSceneMarkerSlot(unsigned marker) = 0;
     virtual const char* GetNameOfMarker(int slot) = 0;
     virtual int GetMarkerSlotCount(int scene) = 0;
