@@ -2,6 +2,8 @@
 // the camera record, the followed car's anchor, the cinematic and the world.
 #include "camera/ice_user/ice_user.h"
 
+#include "camera/ice_user/ice_user_channels.h"
+
 #include "camera/ice/ice_take_format.h"
 #include "foundation/files/chunk_format.h"
 #include "foundation/files/chunk_loader.h"
@@ -52,7 +54,23 @@ void ICE::User::Init() {
 
 bool ICE::User::IsInitialized() { return sUserInitialized; }
 
-void ICE::User::RegisterChannels() {}
+void ICE::User::RegisterChannels() {
+    ICEChannelManager* channels = TheICEManager.GetChannelManager();
+    if (!channels) return;
+    channels->RegisterChannel(new ICEUserChannelLens);
+    channels->RegisterChannel(new ICEUserChannelFade);
+    channels->RegisterChannel(new ICEUserChannelLetterBox);
+    channels->RegisterChannel(new ICEUserChannelEvents);
+    channels->RegisterChannel(new ICEUserChannelOverlays);
+    channels->RegisterChannel(new ICEUserChannelFocus);
+    channels->RegisterChannel(new ICEUserChannelRawFocus);
+    channels->RegisterChannel(new ICEUserChannelFreezeBomb);
+    channels->RegisterChannel(new ICEUserChannelLensFlare);
+    channels->RegisterChannel(new ICEUserChannelColour);
+    channels->RegisterChannel(new ICEUserChannelGradFilter);
+    channels->RegisterChannel(new ICEUserChannelAnchorFreeze);
+    channels->RegisterChannel(new ICEUserChannelSmoke);
+}
 
 int LoaderICECameras(bChunk* chunk) {
     if (chunk->GetID() != kICECamerasChunkId) return 0;
