@@ -69,7 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (ICETakeData* t = g->mAssemblies.mHead; t; t = t->mNext) ReadTake(t), Evaluate(t, step);
             ICE::Vector3 eye;
             for (int i = 0; i < 3; ++i) {
-                gSink = static_cast<uint32_t>(TheICEManager.GetCameraLength(c->mId, g->mId, i));
+                float length = TheICEManager.GetCameraLength(c->mId, g->mId, i);
+                uint32_t bits;
+                std::memcpy(&bits, &length, 4);
+                gSink = bits;
                 TheICEManager.GetCameraEyeAtTimeZero(c->mId, g->mId, i, &eye, nullptr);
             }
         }
