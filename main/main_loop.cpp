@@ -66,6 +66,11 @@ const bool sInputClockInstalled = [] {
     Input::gCalls.mRealTime = [] { return RealTimer.GetPackedTime(); };
     return true;
 }();
+// The camera-track ground fix-up probes the world only while racing.
+const bool sIceFlowInstalled = [] {
+    ICE::User::gGameFlowState = [] { return static_cast<int>(TheGameFlowManager.GetState()); };
+    return true;
+}();
 } // namespace
 
 MainStepListener SetMainStepListener(MainStepListener listener) {
