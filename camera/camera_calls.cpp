@@ -20,45 +20,6 @@
 
 bool TrackCopCameraMover_IdleSim = false;
 
-ICEManager TheICEManager;
-
-void ICECameraMover::UpdateFrameBegin(float) {}
-
-bool ICEManager::LoadICECameras(ICEChunk* root, uint32_t size, const char* file, DataFault* fault) {
-    bool ok = ICELoadCameraSets(root, size, file, fault);
-    if (mCameraMover) mCameraMover->RegisterShakeData();
-    return ok;
-}
-
-void ICEManager::UnloadICECameras(ICEChunk* root, uint32_t size) { ICEUnloadCameraSets(root, size); }
-
-namespace {
-
-// A bundle's camera sets join the camera-track contexts while it is loaded. A
-// damaged set is refused (the rest of the chunk still loads) and named.
-int LoaderICECameras(bChunk* chunk) {
-    if (chunk->GetID() != kICECamerasChunkId) return 0;
-    DataFault fault;
-    if (!TheICEManager.LoadICECameras(reinterpret_cast<ICEChunk*>(chunk->GetData()), chunk->GetSize(),
-                                      bChunkLoadingBundleName(), &fault))
-        OSReport("%s: camera sets refused: %s\n", bChunkLoadingBundleName(), fault.mText);
-    return 1;
-}
-
-int UnloaderICECameras(bChunk* chunk) {
-    if (chunk->GetID() != kICECamerasChunkId) return 0;
-    TheICEManager.UnloadICECameras(reinterpret_cast<ICEChunk*>(chunk->GetData()), chunk->GetSize());
-    return 1;
-}
-
-bChunkLoader sICECamerasLoader(kICECamerasChunkId, &LoaderICECameras, &UnloaderICECameras);
-
-} // namespace
-
-void ICEManager::Update(float time) {
-    if (!mPaused) mTrackTime += time;
-}
-
 void Camera::UpdateAll(float dt) {
     UpdateCameraMovers(dt);
     UpdateCameraShakers(dt);

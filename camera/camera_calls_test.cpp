@@ -2,6 +2,7 @@
 // that follows a car.
 #include "camera/camera.h"
 #include "camera/camera_mover.h"
+#include "camera/ice/ice_test_support.h"
 #include "camera/ice_manager.h"
 
 #include "render/engine/view.h"
@@ -11,32 +12,40 @@
 
 namespace {
 
-struct TrackMover : ICECameraMover {
-    void UpdateFrameBegin(float time) override { mTimes += time; }
-    float mTimes = 0.0f;
-};
-
 class CameraCalls : public SimTest::SimFixture {
 protected:
     void SetUp() override {
         SimFixture::SetUp();
         mInstalledCalls.Restore();
         StartSim();
+        IceTest::ResetManager();
+    }
+    void TearDown() override {
+        IceTest::ResetManager();
+        SimFixture::TearDown();
     }
 };
 
-TEST_F(CameraCalls, TheTrackAdvancesByThePreviousFrameUnlessPaused) {
-    TrackMover mover;
-    TheICEManager.SetCameraMover(&mover);
-    const float start = TheICEManager.GetTrackTime();
+// A 10 s generic take played by the frame begin: the manager advances it and
+// the mover passes its time scale to the camera; paused, the take stays.
+TEST_F(CameraCalls, TheFrameBeginAdvancesTheCameraTrackUnlessPaused) {
+    kltools::IceTakeSpec take = kltools::IceSimpleTake(ICE::CHANNEL_MAIN, 1, 2, 10.0f);
+    IceTest::LoadedSets sets({{0x80000010u, {{0x0003B202u, ICE::StringHash("TRACK"), {take}}}}});
+    IceTest::CameraLog log;
+    auto* mover = new ICECameraMover(0, nullptr, nullptr, new IceTest::FakeCamera(&log));
+    TheICEManager.Register(mover);
+    TheICEManager.SetGenericCameraToPlay("TRACK", 0, 13);
+    ASSERT_TRUE(TheICEManager.ChooseCameraPlaybackTrack());
     Frame(Sim::kTickStep);
     Frame(Sim::kTickStep);
-    TheICEManager.SetPaused(true);
+    const float t = TheICEManager.GetCameraTake()->GetParameter();
+    EXPECT_GT(t, 0.0f);
+    EXPECT_EQ(log.mMultiplier, 1.0f);
+    mover->SetPaused(true);
     Frame(Sim::kTickStep);
-    EXPECT_FLOAT_EQ(TheICEManager.GetTrackTime() - start, Sim::kTickStep);
-    EXPECT_FLOAT_EQ(mover.mTimes, 2 * Sim::kTickStep);
-    TheICEManager.SetPaused(false);
-    TheICEManager.SetCameraMover(nullptr);
+    EXPECT_EQ(TheICEManager.GetCameraTake()->GetParameter(), t);
+    delete mover;
+    sets.Unload();
 }
 
 // A car at (10, 20, 1) heading along +y (and pitched up, which the camera ignores).

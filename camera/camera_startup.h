@@ -1,9 +1,4 @@
-// Cameras as start-up reaches them: the camera-track engine (ice_manager.h)
-// and its game bindings.
+// Cameras as start-up reaches them: the camera-track engine and its game bindings.
 #pragma once
-#include "camera/ice_manager.h"
-
-namespace ICE::User {
-void Init();
-bool IsInitialized();
-} // namespace ICE::User
+#include "camera/ice/ice_manager.h"
+#include "camera/ice_user/ice_user.h"

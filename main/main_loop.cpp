@@ -88,6 +88,11 @@ const bool sGameModeCallsInstalled = [] {
     if (!ScriptApi::gRaceFlowCalls.mCurrentHub) ScriptApi::gRaceFlowCalls.mCurrentHub = &CurrentHubForScripts;
     return true;
 }();
+// The camera-track ground fix-up probes the world only while racing.
+const bool sIceFlowInstalled = [] {
+    ICE::User::gGameFlowState = [] { return static_cast<int>(TheGameFlowManager.GetState()); };
+    return true;
+}();
 } // namespace
 
 MainStepListener SetMainStepListener(MainStepListener listener) {

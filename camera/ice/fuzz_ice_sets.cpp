@@ -1,7 +1,10 @@
 // Fuzz target: a camera-track set chunk payload from arbitrary bytes. Every
-// take the loader links is then bound and all its values read, and the
-// payload unloaded, as the game does when its bundle goes.
+// take the loader links is then bound and all its values read, evaluated
+// across its length (assemblies with their sub-takes) and asked for its
+// length and start eye, and the payload unloaded, as the game does when its
+// bundle goes.
 #include "camera/ice/ice_context.h"
+#include "camera/ice/ice_manager.h"
 #include "camera/ice/ice_take.h"
 #include "foundation/memory/heap.h"
 
@@ -30,6 +33,20 @@ void ReadTake(ICETakeData* t) {
     gSink = sum;
 }
 
+void Evaluate(ICETakeData* t, float step) {
+    ICETake take;
+    take.SetData(t, 0.0f);
+    uint32_t sum = 0;
+    for (float p = 0.0f; p <= 1.0f; p += step) {
+        take.SetParameter(p, false, false);
+        for (int e = 0; e < ICE::kNumElements; ++e) sum += take.mValues[e].u;
+    }
+    take.SetParameter(1.0f, true, false);
+    take.SetParameter(0.0f, false, false);
+    take.SetData(nullptr, 0.0f);
+    gSink = sum;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -43,10 +60,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ICEChunk* root = reinterpret_cast<ICEChunk*>(payload);
     DataFault fault;
     ICELoadCameraSets(root, uint32_t(size), "FUZZ.BUN", &fault);
+    TheICEManager.Init();
+    // The evaluation steps come from the input, so the search meets odd parameters.
+    const float step = 0.013f + (size ? data[size - 1] : 0) / 1024.0f;
     for (ICEContext* c = TheICEContextManager.mHead; c; c = c->mNext) {
         for (ICEGroup* g = c->mGroupHead; g; g = g->mNext) {
-            for (ICETakeData* t = g->mTakes.mHead; t; t = t->mNext) ReadTake(t);
-            for (ICETakeData* t = g->mAssemblies.mHead; t; t = t->mNext) ReadTake(t);
+            for (ICETakeData* t = g->mTakes.mHead; t; t = t->mNext) ReadTake(t), Evaluate(t, step);
+            for (ICETakeData* t = g->mAssemblies.mHead; t; t = t->mNext) ReadTake(t), Evaluate(t, step);
+            ICE::Vector3 eye;
+            for (int i = 0; i < 3; ++i) {
+                float length = TheICEManager.GetCameraLength(c->mId, g->mId, i);
+                uint32_t bits;
+                std::memcpy(&bits, &length, 4);
+                gSink = bits;
+                TheICEManager.GetCameraEyeAtTimeZero(c->mId, g->mId, i, &eye, nullptr);
+            }
         }
     }
     ICEUnloadCameraSets(root, uint32_t(size));

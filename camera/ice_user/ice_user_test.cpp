@@ -1,0 +1,163 @@
+#include "camera/ice_user/ice_user.h"
+
+#include "camera/ice/ice_test_support.h"
+#include "foundation/files/chunk_format.h"
+#include "foundation/memory/heap.h"
+#include "render/engine/view.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace kltools;
+
+namespace {
+
+ICEValue F(float f) {
+    ICEValue v;
+    v.f = f;
+    return v;
+}
+
+class IceUser : public ::testing::Test {
+protected:
+    void SetUp() override { IceTest::ResetManager(); }
+    void TearDown() override {
+        Camera::StopUpdating = false;
+        IceTest::ResetManager();
+    }
+};
+
+// A chunk of id `id` holding a set payload, in a low heap block (the records' 4-byte links).
+struct ChunkBlock {
+    ChunkBlock(uint32_t id, const std::vector<uint8_t>& payload) {
+        mBlock = static_cast<unsigned char*>(bMalloc(static_cast<int>(payload.size() + 8), bMallocAlignFlags(16)));
+        bChunk head{id, static_cast<uint32_t>(payload.size())};
+        std::memcpy(mBlock, &head, 8);
+        std::memcpy(mBlock + 8, payload.data(), payload.size());
+    }
+    ~ChunkBlock() { bFree(mBlock); }
+    bChunk* Chunk() { return reinterpret_cast<bChunk*>(mBlock); }
+    unsigned char* mBlock;
+};
+
+TEST_F(IceUser, TheLoaderTakesOnlyCameraSetChunks) {
+    const std::vector<uint8_t> payload =
+        WriteIceSetPayload({{0x80000010u, {{0x0003B202u, 77, {IceSimpleTake(ICE::CHANNEL_MAIN, 1, 2)}}}}});
+    ChunkBlock other(0x0003B201u, payload);
+    EXPECT_EQ(LoaderICECameras(other.Chunk()), 0);
+    EXPECT_EQ(TheICEContextManager.GetCameraGroup(13, 77), nullptr);
+    EXPECT_EQ(std::memcmp(other.mBlock + 8, payload.data(), payload.size()), 0); // not converted either
+    EXPECT_EQ(UnloaderICECameras(other.Chunk()), 0);
+
+    ChunkBlock sets(kICECamerasChunkId, payload);
+    EXPECT_EQ(LoaderICECameras(sets.Chunk()), 1);
+    ASSERT_NE(TheICEContextManager.GetCameraGroup(13, 77), nullptr);
+    EXPECT_EQ(UnloaderICECameras(sets.Chunk()), 1);
+    EXPECT_EQ(TheICEContextManager.GetCameraGroup(13, 77), nullptr);
+}
+
+TEST_F(IceUser, AnAnchorWrapperAnswersFromItsAnchorOrNull) {
+    User_ICECameraAnchor none(nullptr);
+    EXPECT_EQ(none.GetOrientation(), nullptr);
+    EXPECT_EQ(none.GetPosition(), nullptr);
+    EXPECT_EQ(none.GetVelocity(), nullptr);
+    EXPECT_EQ(none.GetAcceleration(), nullptr);
+    CameraAnchor a;
+    a.mGeomPos = bVector3(1, 2, 3);
+    a.mVelocity = bVector3(4, 5, 6);
+    a.mAccel = bVector3(7, 8, 9);
+    User_ICECameraAnchor held(&a);
+    EXPECT_EQ(held.GetPosition()->y, 2.0f);
+    EXPECT_EQ(held.GetVelocity()->z, 6.0f);
+    EXPECT_EQ(held.GetAcceleration()->x, 7.0f);
+    EXPECT_EQ(held.GetOrientation()->v[2].z, 1.0f);
+}
+
+TEST_F(IceUser, FrozenCamerasKeepTheirLensButTakeTheTimeMultiplier) {
+    Camera camera;
+    User_ICECamera wrapper(&camera);
+    wrapper.SetFieldOfView(9000);
+    EXPECT_EQ(wrapper.GetFieldOfView(), 9000);
+    Camera::StopUpdating = true;
+    wrapper.SetFieldOfView(12000);
+    wrapper.SetTargetDistance(42.0f);
+    wrapper.SetSimTimeMultiplier(0.25f);
+    EXPECT_EQ(camera.GetFieldOfView(), 9000);
+    EXPECT_NE(camera.GetTargetDistance(), 42.0f);
+    EXPECT_EQ(camera.GetSimTimeMultiplier(), 0.25f);
+    Camera::StopUpdating = false;
+    User_ICECamera noCamera(nullptr);
+    EXPECT_EQ(noCamera.GetPosition(), nullptr);
+    noCamera.SetCameraMatrix(IceTest::Frame({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}), 0.1f);
+}
+
+// The engine's forward, left, up rows become the camera's view: an eye at
+// (1, 2, 3) looking along +y.
+TEST_F(IceUser, TheCameraWrapperWritesTheWorldToViewMatrix) {
+    Camera camera;
+    User_ICECamera wrapper(&camera);
+    wrapper.SetCameraMatrix(IceTest::Frame({0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, {1, 2, 3}), 0.5f);
+    EXPECT_NEAR(wrapper.GetPosition()->x, 1.0f, 1e-5f);
+    EXPECT_NEAR(wrapper.GetPosition()->y, 2.0f, 1e-5f);
+    EXPECT_NEAR(wrapper.GetPosition()->z, 3.0f, 1e-5f);
+    EXPECT_NEAR(wrapper.GetDirection()->x, 0.0f, 1e-5f);
+    EXPECT_NEAR(wrapper.GetDirection()->y, 1.0f, 1e-5f);
+    EXPECT_NEAR(wrapper.GetDirection()->z, 0.0f, 1e-5f);
+}
+
+TEST_F(IceUser, WithoutACinematicAvatarsAreTheIdentityAtTheOrigin) {
+    User_ICESceneManager scenes;
+    const ICE::Matrix4& m = *scenes.GetAvatarOrientation(0, false);
+    for (int r = 0; r < 4; ++r) {
+        EXPECT_EQ(m.v[r].x, r == 0 ? 1.0f : 0.0f);
+        EXPECT_EQ(m.v[r].y, r == 1 ? 1.0f : 0.0f);
+        EXPECT_EQ(m.v[r].z, r == 2 ? 1.0f : 0.0f);
+    }
+    EXPECT_EQ(scenes.GetAvatarPosition(0, true)->z, 0.0f);
+    EXPECT_EQ(scenes.GetSceneHash(scenes.GetSceneCount()), 0u);
+    EXPECT_EQ(scenes.GetActiveScene(), nullptr);
+    char name[20];
+    scenes.GetNameOfSceneHash(0x1234ABCDu, name);
+    EXPECT_STREQ(name, "0x1234abcd");
+}
+
+// The view mover of a camera-track take: it registers its engine mover and
+// its update puts EVIEW_PLAYER1's camera on the take.
+TEST_F(IceUser, TheViewMoverPlaysTheTakeOnPlayerOnesCamera) {
+    Camera camera;
+    View& view = View::sViews[EVIEW_PLAYER1];
+    Camera* const saved = view.mCamera;
+    view.mCamera = &camera;
+    IceTakeSpec t = IceSimpleTake(ICE::CHANNEL_MAIN, 1, 2, 4.0f);
+    t.mValues[ICE::EYE_X] = {F(10), F(20)};
+    t.mValues[ICE::EYE_Y] = {F(0), F(0)};
+    t.mValues[ICE::EYE_Z] = {F(2), F(2)};
+    t.mValues[ICE::LOOK_X] = {F(30), F(40)};
+    t.mValues[ICE::LOOK_Z] = {F(2), F(2)};
+    t.mValues[ICE::SPACE_EYE] = {ICEValue{.i = 1}};
+    t.mValues[ICE::SPACE_LOOK] = {ICEValue{.i = 1}};
+    {
+        IceTest::LoadedSets sets({{0x80000010u, {{0x0003B202u, ICE::StringHash("G"), {t}}}}});
+        TheICEManager.SetGenericCameraToPlay("G", 0, 13);
+        ASSERT_TRUE(TheICEManager.ChooseCameraPlaybackTrack());
+        CameraAnchor anchor;
+        {
+            User_ICECameraMover mover(EVIEW_PLAYER1, &anchor, TheICEManager.GetCameraTake());
+            EXPECT_EQ(TheICEManager.GetCameraMover(), mover.GetICEMover());
+            EXPECT_EQ(view.GetGameCameraMover(), &mover);
+            TheICEManager.Update(2.0f);
+            mover.Update(1.0f / 30.0f);
+            EXPECT_NEAR(camera.GetPosition().x, 15.0f, 1e-3f);
+            EXPECT_NEAR(camera.GetPosition().z, 2.0f, 1e-3f);
+            EXPECT_NEAR(camera.GetDirection().x, 1.0f, 1e-4f);
+            EXPECT_FALSE(mover.IsLockedToRenderObject());
+        }
+        EXPECT_EQ(TheICEManager.GetCameraMover(), nullptr);
+        EXPECT_EQ(camera.GetSimTimeMultiplier(), 1.0f);
+        TheICEManager.ReleaseCameraTake();
+    }
+    view.mCamera = saved;
+}
+
+} // namespace
