@@ -6,6 +6,7 @@
 #include "camera/camera_mover.h"
 #include "camera/camera_shakers.h"
 #include "camera/ice_manager.h"
+#include "camera/ice_user/ice_user.h"
 #include "camera/movers/debug_camera_movers.h"
 #include "camera/movers/driving_camera_mover.h"
 #include "camera/movers/orbit_camera_movers.h"
@@ -479,7 +480,7 @@ CDActionIce::CDActionIce(Director* director) : CarAction(director, nullptr), mCa
     AquireTakeCar();
     if (const bMatrix4* matrix = mReference.GetMatrix())
         mAnchor->Update(0.0f, *matrix, mReference.GetVelocity(), mReference.GetAcceleration());
-    mMover = new CameraMover(mViewID, CM_ICE);
+    mMover = new User_ICECameraMover(mViewID, mAnchor, TheICEManager.GetPlaybackTake());
 }
 
 CDActionIce::~CDActionIce() {
