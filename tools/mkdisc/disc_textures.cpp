@@ -10,6 +10,7 @@
 #include "tools/mkdisc/disc_regions.h"
 #include "tools/render/light_material_writer.h"
 #include "tools/render/texture_pack_writer.h"
+#include "tools/track/sky_solids.h"
 
 #include <cstdio>
 #include <functional>
@@ -79,6 +80,16 @@ TexturePackDesc TrackTextures() {
                                                  return y / 4 == f ? 0xF0D020u : 0x203060u;
                                              })));
     p.mAnimations = {{{"SIGN", "SIGN_1", "SIGN_2", "SIGN_3"}, 10, 0}};
+    // The sky-style textures: a gradient from the zenith (row 0) to the horizon's pale blue.
+    for (const char* sky : {kSkyStyleTexture, kSkyEnvmapTexture})
+        p.mTextures.push_back(EncodedTexture(sky, 4, 8, 32, Texels(8, 32, [](int, int y) {
+                                                 uint32_t c = 0;
+                                                 for (int s = 0; s < 24; s += 8) {
+                                                     const int a = int(kSkyZenithColour >> s & 0xFF), b = int(kSkyHorizonColour >> s & 0xFF);
+                                                     c |= uint32_t(a + (b - a) * y / 31) << s;
+                                                 }
+                                                 return c;
+                                             })));
     return p;
 }
 
