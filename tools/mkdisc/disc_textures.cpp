@@ -51,6 +51,17 @@ TexturePackDesc EngineTextures() {
                                           }));
     fallback.mNameHash = 0x66994F4A;
     p.mTextures.push_back(fallback);
+    // The particle effects' puffs: soft discs, grey smoke and brown dust.
+    for (const auto& [name, rgb] : {std::pair<const char*, uint32_t>{"SMOKE", 0xB0B0B0u}, {"DUST", 0xA08860u}}) {
+        std::vector<uint8_t> puff = Texels(16, 16, [rgb = rgb](int, int) { return rgb; });
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const float dx = (float(x) - 7.5f) / 7.5f, dy = (float(y) - 7.5f) / 7.5f;
+                const float edge = 1.0f - (dx * dx + dy * dy);
+                puff[size_t(y * 16 + x) * 4 + 3] = uint8_t(edge > 0.0f ? 255.0f * edge : 0.0f);
+            }
+        p.mTextures.push_back(EncodedTexture(name, 4, 16, 16, puff));
+    }
     return p;
 }
 
