@@ -19,7 +19,7 @@
 #include "render/shading/render_maths.h"
 #include "render/shading/scene_lights.h"
 #include "tools/chunks/chunk_writer.h"
-#include "tools/mkdisc/disc_regions.h"
+#include "tools/render/light_pack_writer.h"
 #include "tools/render/texture_pack_writer.h"
 
 #include <cstring>
@@ -113,7 +113,7 @@ void LightContextPerModelDraw(benchmark::State& state) {
     static bool sPack = [] {
         kltools::ChunkWriter w;
         w.Pad(8);
-        kltools::WriteTrackLightPack(w, 101, 0.0f, 0.0f);
+        kltools::WriteLightPack(w, kltools::SampleSectionLightPack(101, 0.0f, 0.0f));
         LoadBundle(w.Take());
         return GetNumLightPacks() > 0;
     }();

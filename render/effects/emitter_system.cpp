@@ -50,6 +50,7 @@ void EmitterSystem::InitPools() {
 
 void EmitterSystem::Shutdown() {
     if (!mInitialised) return;
+    mFiredLibraryKey = 0;
     while (!mEffects.IsEmpty()) {
         ZorbEffect* e = AsEffect(mEffects.GetHead());
         DeleteZorbEffect(e);
