@@ -15,8 +15,15 @@
 #include "sim/iface/view_id.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 
-eModel SkydomeModel, SkydomeEnvmapModel, SkySpecularModel;
+namespace {
+alignas(eModel) unsigned char sModelStorage[3][sizeof(eModel)];
+} // namespace
+eModel& SkydomeModel = *::new (sModelStorage[0]) eModel;
+eModel& SkydomeEnvmapModel = *::new (sModelStorage[1]) eModel;
+eModel& SkySpecularModel = *::new (sModelStorage[2]) eModel;
 int DrawSky = 1, DrawSkyEnvMap = 1;
 int layerEnum = -1;
 int deblayer[5] = {1, 1, 1, 1, 1};
@@ -67,6 +74,10 @@ int SkyInitModel(eModel* model, bMatrix4* placement, u32 nameHash) {
     if (model->GetSolid()) return 1;
     if (!eFindSolid(nameHash)) return 0;
     model->Init(nameHash);
+    // The model lists delete what is still linked when they are destroyed at
+    // exit; the sky's handles are not theirs, so they leave the lists first.
+    static const bool sUnlinkAtExit = (std::atexit(&NotifySkyUnloader), true);
+    (void)sUnlinkAtExit;
     // The scenery places no sky instance on this host, so nothing of the
     // scenery's needs switching off and the placement stays identity.
     bIdentity(placement);

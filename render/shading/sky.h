@@ -12,7 +12,8 @@ constexpr u32 kSkydomeSolidHash = 0xBE43EDBB;    // "SKYDOME"
 constexpr u32 kSkySpecularSolidHash = 0x90F70174; // "SKY_SPECULAR"
 constexpr const char* kSkydomeEnvmapSolidName = "SKYDOME_ENVMAP_XENON";
 
-extern eModel SkydomeModel, SkydomeEnvmapModel, SkySpecularModel;
+// Never destroyed: they are unlinked from the model lists at exit instead.
+extern eModel &SkydomeModel, &SkydomeEnvmapModel, &SkySpecularModel;
 extern int DrawSky, DrawSkyEnvMap;
 extern int layerEnum;       // -1: every layer
 extern int deblayer[5];     // per layer: 0 leaves it out
