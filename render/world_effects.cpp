@@ -2,13 +2,9 @@
 #include "render/world_effects.h"
 
 namespace {
-int sSkyNotices = 0;
 bool sClans = false;
 int sSkidSets = 0;
 } // namespace
-
-void NotifySkyLoader() { ++sSkyNotices; }
-int GetNumSkyNotices() { return sSkyNotices; }
 
 void InitClans() { sClans = true; }
 void CloseClans() { sClans = false; }

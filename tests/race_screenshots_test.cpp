@@ -1,8 +1,8 @@
 // A headless race from the development settings: every 100th shown frame is
 // written, each one the size of the screen, cleared to player 1's target
 // colour (black, opaque) with the track's scenery drawn over it from behind
-// the player's car: the lower half is road, kerb and verge, the sky above is
-// still the clear colour.
+// the player's car: the lower half is road, kerb and verge, and the top rows
+// are the sky dome's texture, a blue from the zenith to a pale horizon.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -14,7 +14,7 @@
 
 namespace {
 
-TEST(RaceScreenshots, HeadlessRaceScreenshotsShowTheSceneryOverPlayerOnesColour) {
+TEST(RaceScreenshots, HeadlessRaceScreenshotsShowTheSkyAboveTheScenery) {
     const std::string dir = std::string(KL_WORK_DIR) + "/race_screenshots";
     std::filesystem::remove_all(dir);
     const std::string cmd = std::string("LIBGL_ALWAYS_SOFTWARE=1 ") + KL_KERBLINE + " --save " + dir + "/save --headless --skip-fe --frames 500" +
@@ -29,17 +29,19 @@ TEST(RaceScreenshots, HeadlessRaceScreenshotsShowTheSceneryOverPlayerOnesColour)
         ASSERT_TRUE(GxReadPng((dir + "/shots/" + name).c_str(), rgba, w, h)) << name;
         EXPECT_EQ(w, 640u);
         EXPECT_EQ(h, 480u);
-        size_t lowerDrawn = 0, upperClear = 0;
-        const size_t half = rgba.size() / 2;
+        size_t lowerDrawn = 0, topSky = 0;
+        const size_t half = rgba.size() / 2, topRows = size_t(w) * 4 * 40;
         for (size_t i = 0; i < rgba.size(); i += 4) {
             const bool clear = rgba[i] == 0 && rgba[i + 1] == 0 && rgba[i + 2] == 0 && rgba[i + 3] == 255;
             if (i >= half && !clear) ++lowerDrawn;
-            if (i < half && clear) ++upperClear;
+            // The sky's texels: blue well above red and at least green, never dark.
+            const int r = rgba[i], g = rgba[i + 1], b = rgba[i + 2];
+            if (i < topRows && b > 180 && b > r + 40 && b >= g) ++topSky;
         }
         // Road, kerb and verge texels are grey, red, white and green: none is the clear colour.
         const size_t halfPixels = half / 4;
         EXPECT_GT(lowerDrawn, halfPixels * 9 / 10) << name;
-        EXPECT_GT(upperClear, halfPixels / 2) << name;
+        EXPECT_GT(topSky, topRows / 4 * 95 / 100) << name;
         ++shots;
     }
     EXPECT_EQ(shots, 3);

@@ -222,7 +222,10 @@ void EmitterSystem::HandleFXTriggers() {
             const int n = GetZorbEffectsToTrigger(points[p], fired);
             for (int i = 0; i < n; ++i) {
                 if (fired[i]->mEffect) continue;
-                if (ZorbEffect* e = PlaceLibraryEffect(fired[i], kFlagsTrigger, false)) e->MakeOneShot(false);
+                if (ZorbEffect* e = PlaceLibraryEffect(fired[i], kFlagsTrigger, false)) {
+                    e->MakeOneShot(false);
+                    mFiredLibraryKey = fired[i]->mKey;
+                }
             }
         }
     }

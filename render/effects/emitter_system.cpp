@@ -3,6 +3,7 @@
 // cameras, and the cinematic growth of the pools.
 #include "render/effects/emitter_system.h"
 
+#include "platform/os_report.h"
 #include "foundation/memory/slot_pool.h"
 #include "render/effects/sprite_sparks.h"
 #include "render/engine/render_hooks.h"
@@ -49,6 +50,7 @@ void EmitterSystem::InitPools() {
 
 void EmitterSystem::Shutdown() {
     if (!mInitialised) return;
+    mFiredLibraryKey = 0;
     while (!mEffects.IsEmpty()) {
         ZorbEffect* e = AsEffect(mEffects.GetHead());
         DeleteZorbEffect(e);
@@ -410,6 +412,11 @@ void EmitterSystem::Render(View* view, EmitterPostProcessingEffect pass) {
     }
     for (bNode* n = mClouds[LINKED].GetHead(); n != mClouds[LINKED].EndOfList(); n = n->GetNext())
         static_cast<ZorbParticleCloud*>(n)->RenderLinked(view);
+    if (mFiredLibraryKey != 0 && pass == EMITTER_PASS_NORMAL) {
+        OSReport("particle effects: the trigger of library 0x%08X fired, %d particles drawn in view %d\n",
+                 unsigned(mFiredLibraryKey), mDrawnParticles, view ? view->mID : -1);
+        mFiredLibraryKey = 0;
+    }
 }
 
 void EmitterSystem::RenderGeometryEffect(View* view, EmitterPostProcessingEffect pass) {

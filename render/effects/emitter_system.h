@@ -130,6 +130,9 @@ public:
     int mNumViews = 1; // 2 in split screen (set from the view mode each update)
     unsigned mTriggerSeed = 0x69247365;
     int mDrawnParticles = 0; // billboards queued by the last Render
+    // The library whose trigger fired in this frame's update: the next draw
+    // reports it with the billboards it drew, once.
+    u32 mFiredLibraryKey = 0;
 
 private:
     friend class ZorbEffect;

@@ -18,6 +18,7 @@
 #include "render/engine/submission.h"
 #include "render/shading/render_maths.h"
 #include "render/shading/shading_setups.h"
+#include "render/shading/sky.h"
 
 int ScreenWidth = 640, ScreenHeight = 480;
 int eCurrentVideoMode = -1;
@@ -155,6 +156,7 @@ void Render::Init() {
     sInitialized = true;
     eInitEngine();
     eInitLightFlarePool();
+    SetPlatformSkyScale(0.84f);
     if (sDisplaySystemInit) sDisplaySystemInit();
     if (gRenderHooks.mInitAnimEngine) gRenderHooks.mInitAnimEngine();
 }

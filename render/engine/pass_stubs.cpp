@@ -35,7 +35,6 @@ void eInitModelsTexturesSolids() {
 }
 void eInitCaptureAndDrawStartup() {}
 
-void eRenderSky(View*) {}
 void eCapture(const char*, int) {}
 void RenderClans(View*) {}
 void RenderBestLine(View*) {}

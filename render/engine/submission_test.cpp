@@ -21,6 +21,11 @@
 
 #include <cstring>
 #include <memory>
+#include "render/engine/frame_memory.h"
+#include "render/shading/sky.h"
+#include "render/world_effects.h"
+#include "sim/iface/view_id.h"
+
 #include <string>
 #include <vector>
 
@@ -413,6 +418,73 @@ TEST_F(Submission, TheSetUpCacheSkipsRepeatsWithinAFlushAndForgetsAtEachFlush) {
     eFlushTextureBucketList();
     GXFlush();
     EXPECT_EQ(mCapture.mPositionLoads, 2);
+}
+
+// The sky's layers: each view draws its dome around the camera at its own
+// scale, the reflection mirrored and lifted, turned by the event's rotation;
+// layers 0 and 2 and switched-off skies queue nothing.
+TEST_F(Submission, SkyLayersPlaceTheirDomeAroundTheCameraAtTheViewsScale) {
+    SolidDesc dome = Square("SKYDOME", {{0, 4}}), envmap = Square(kSkydomeEnvmapSolidName, {{0, 4}});
+    for (SolidDesc* d : {&dome, &envmap})
+        for (int c = 0; c < 3; ++c) d->mMin[c] = -5000.0f, d->mMax[c] = 5000.0f; // a dome around the camera
+    LoadSolids({dome, envmap});
+    NotifySkyLoader();
+    ASSERT_NE(SkydomeModel.GetSolid(), nullptr);
+    ASSERT_NE(SkydomeEnvmapModel.GetSolid(), nullptr);
+    MainSkyScale = 0.84f;
+    eAllocateFrameMallocBuffers(4096, 0); // the placed matrices come from the frame's scratch memory
+    const bVector3 eye = Player1Camera->GetPosition();
+    struct Case {
+        const char* mName;
+        int mView, mLayer;
+        float mRotation;
+        int mDrawSky, mDrawEnvMap;
+        bool mDrawn;
+        const eModel* mModel;
+        float mRow0[3], mZ22, mLift;
+    };
+    const Case cases[] = {
+        {"player view", EVIEW_PLAYER1, 1, 0.0f, 1, 1, true, &SkydomeModel, {0.84f, 0, 0}, 0.84f, 0.0f},
+        {"turned a quarter", EVIEW_PLAYER1, 1, 90.0f, 1, 1, true, &SkydomeModel, {0, 0.84f, 0}, 0.84f, 0.0f},
+        {"wet-road reflection", EVIEW_PLAYER1_REFLECTION, 4, 0.0f, 1, 1, true, &SkydomeEnvmapModel, {0.06f, 0, 0}, -0.06f, 130.0f},
+        {"environment face", EVIEW_ENVMAP0F, 3, 0.0f, 1, 1, true, &SkydomeEnvmapModel, {0.0065f, 0, 0}, 0.0065f, 0.0f},
+        {"mirror", EVIEW_PLAYER1_RVM, 3, 0.0f, 1, 1, true, &SkydomeEnvmapModel, {0.015f, 0, 0}, 0.015f, 0.0f},
+        {"layer 0", EVIEW_PLAYER1, 0, 0.0f, 1, 1, false, nullptr, {}, 0, 0},
+        {"layer 2", EVIEW_PLAYER1, 2, 0.0f, 1, 1, false, nullptr, {}, 0, 0},
+        {"sky off", EVIEW_PLAYER1, 1, 0.0f, 0, 1, false, nullptr, {}, 0, 0},
+        {"environment sky off", EVIEW_ENVMAP0F, 3, 0.0f, 1, 0, false, nullptr, {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        View& v = View::sViews[c.mView];
+        Camera* had = v.mCamera;
+        v.mCamera = Player1Camera;
+        DrawSky = c.mDrawSky, DrawSkyEnvMap = c.mDrawEnvMap;
+        EventSkyRotation = c.mRotation;
+        StuffSkyLayer(&v, c.mLayer);
+        const eDataRender* queued = nullptr;
+        int count = 0;
+        for (const eTextureBucketList& list : g_TextureBucketList)
+            for (eTextureBucket* b = list.mHead; b; b = b->mNext)
+                for (eDataRender* r = b->mHead; r; r = r->mNext) queued = r, ++count;
+        EXPECT_EQ(count, c.mDrawn ? 1 : 0) << c.mName;
+        if (queued && c.mDrawn) {
+            EXPECT_EQ(queued->mSolid, c.mModel->GetSolid()) << c.mName;
+            EXPECT_EQ(queued->mFlags & RenderFlag::kSky, RenderFlag::kSky) << c.mName;
+            const float(*m)[4] = queued->mMatrix->Rows();
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(m[0][k], c.mRow0[k], 1e-5f) << c.mName << " row 0, " << k;
+            EXPECT_NEAR(m[2][2], c.mZ22, 1e-5f) << c.mName;
+            EXPECT_NEAR(m[3][0], eye.x, 1e-4f) << c.mName;
+            EXPECT_NEAR(m[3][1], eye.y, 1e-4f) << c.mName;
+            EXPECT_NEAR(m[3][2], eye.z + c.mLift, 1e-4f) << c.mName;
+        }
+        eFlushTextureBucketList();
+        GXFlush();
+        v.mCamera = had;
+    }
+    DrawSky = DrawSkyEnvMap = 1;
+    EventSkyRotation = 0.0f;
+    NotifySkyUnloader();
+    eFreeFrameMallocBuffers();
 }
 
 } // namespace

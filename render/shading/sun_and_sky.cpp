@@ -12,6 +12,7 @@
 #include "render/engine/render_hooks.h"
 #include "render/engine/screen_quad.h"
 #include "render/engine/view.h"
+#include "render/shading/sky.h"
 #include "sim/attrib/attrib.h"
 #include "sim/iface/camera.h"
 
@@ -94,6 +95,7 @@ void SunAndSky::Update() {
     const float heading = layout[0];
     s.mSkyRotation = layout[1];
     s.mSkyDomeStyle = ReadField<u32>(inst, Key::kSkyDomeStyle);
+    SetEventSkySettings(int(s.mSkyDomeStyle), int(s.mSkyDomeStyle), s.mSkyRotation);
     s.SetAngles(heading, ReadField<float>(inst, Key::kSunLongitude), ReadField<float>(inst, Key::kVisibleLongitude));
     s.SetColours(ReadColour(inst, Key::kSunColour), ReadField<float>(inst, Key::kSunIntensity),
                  ReadColour(inst, Key::kAmbientColour), ReadField<float>(inst, Key::kCarSunSaturation),

@@ -168,3 +168,64 @@ TEST(SunAndSky, OffScreenSunsAreInvisibleAtOnce) {
 }
 
 } // namespace
+
+// ---- the sample disc's collections
+#include "render/engine/render_hooks.h"
+#include "sim/attrib/attrib_test_support.h"
+#include "tools/attrib/sample_vaults.h"
+#include "tools/attrib/sunandsky_writer.h"
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+int gFlowState = 6;
+int FlowState() { return gFlowState; }
+
+class SampleSunAndSky : public AttribTest::Fixture {
+protected:
+    void SetUp() override {
+        Fixture::SetUp();
+        mExpectNoLeaks = false;
+        mPack = std::make_unique<AttribTest::LoadedPack>(kltools::BuildSampleAttributePack(), "db");
+        ASSERT_NE(mPack->mVault, nullptr) << Attrib::GetVaultLoadFault();
+        gRenderHooks.mGameFlowState = &FlowState;
+    }
+    void TearDown() override {
+        gRenderHooks.mGameFlowState = nullptr;
+        SunAndSky::Init();
+        mPack.reset();
+        Fixture::TearDown();
+    }
+    std::unique_ptr<AttribTest::LoadedPack> mPack;
+};
+
+TEST_F(SampleSunAndSky, TheRaceReadsItsTracksCollectionAndTheFrontEndItsOwn) {
+    constexpr float kRadians = 3.14159265358979f / 180.0f;
+    const struct {
+        const char* mSet;
+        int mState;
+        int mExpected; // index in the sample's records
+    } cases[] = {{"sdtrack6000", 6, 2}, {"sdtrack9999", 6, 0}, {"sdtrack6000", 3, 1}};
+    for (const auto& c : cases) {
+        SunAndSky::Set(c.mSet);
+        gFlowState = c.mState;
+        SunAndSky::Update();
+        const kltools::SampleSunAndSky& e = kltools::kSampleSunAndSky[c.mExpected];
+        const SunAndSky& s = SunAndSky::Get();
+        const float h = e.mHeading * kRadians, l = e.mLongitude * kRadians;
+        EXPECT_NEAR(s.GetSunDirection()->x, std::cos(h) * std::sin(l), 1e-5f) << c.mSet << " " << c.mState;
+        EXPECT_NEAR(s.GetSunDirection()->y, std::sin(h) * std::sin(l), 1e-5f) << c.mSet << " " << c.mState;
+        EXPECT_NEAR(s.GetSunDirection()->z, std::cos(l), 1e-5f) << c.mSet << " " << c.mState;
+        EXPECT_NEAR(s.GetVisibleSunDirection()->z, std::cos(e.mVisibleLongitude * kRadians), 1e-5f) << c.mSet;
+        EXPECT_NEAR(s.GetSunColour()->y, e.mSunColour[1] * e.mSunIntensity, 1e-5f) << c.mSet;
+        EXPECT_NEAR(s.GetAmbientColour()->z, e.mAmbient[2], 1e-5f) << c.mSet;
+        EXPECT_NEAR(s.GetFogColour()->x, e.mFogColour[0], 1e-5f) << c.mSet;
+        EXPECT_FLOAT_EQ(s.GetFogValues()[2], e.mFogEnd) << c.mSet;
+        EXPECT_FLOAT_EQ(s.GetSkyRotation(), e.mSkyRotation) << c.mSet;
+        EXPECT_EQ(s.GetSkyDomeStyle(), e.mSkyDomeStyle) << c.mSet;
+    }
+}
+
+} // namespace

@@ -35,6 +35,13 @@ EmitterData Dust() {
     return d;
 }
 
+// A puff of dust thrown up at once: an eighth of a second at 150 a second, then nothing.
+EmitterData DustBurst() {
+    EmitterData d = Dust();
+    d.mRate = 150.0f, d.mOneShot = 1, d.mOnTime = 0.125f;
+    return d;
+}
+
 EmitterData Sparks() {
     EmitterData d{};
     d.mRate = 200.0f, d.mLife = 0.3f, d.mSpeed = 8.0f, d.mSpread = 60.0f, d.mGravity = 9.8f;
@@ -86,7 +93,8 @@ void AddSampleParticleEffects(VaultWriter& v) {
         const char* mName;
         EmitterData mData;
         float mRadius;
-    } effects[] = {{kSampleSmokeEffect, Smoke(), 60.0f}, {kSampleDustEffect, Dust(), 40.0f}, {kSampleSparkEffect, Sparks(), 30.0f}};
+    } effects[] = {{kSampleSmokeEffect, Smoke(), 60.0f}, {kSampleDustEffect, Dust(), 40.0f}, {kSampleSparkEffect, Sparks(), 30.0f},
+                   {kSampleDustBurstEffect, DustBurst(), 40.0f}};
     for (const auto& e : effects) {
         const uint32_t emitterKey = stringhash32((std::string(e.mName) + "_emitter").c_str());
         AttribCollectionSpec c;

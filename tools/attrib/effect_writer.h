@@ -12,6 +12,7 @@ inline constexpr const char kEmitterDataClassName[] = "emitterdata";
 inline constexpr const char kSampleSmokeEffect[] = "smoke";
 inline constexpr const char kSampleDustEffect[] = "dust";
 inline constexpr const char kSampleSparkEffect[] = "sparks";
+inline constexpr const char kSampleDustBurstEffect[] = "dust_burst";
 // The type list's index of "Attrib::RefSpec" in the sample database.
 inline constexpr uint16_t kRefSpecTypeIndex = 3;
 

@@ -11,6 +11,7 @@
 #include "tools/attrib/aggression_writer.h"
 #include "tools/attrib/ai_control_writer.h"
 #include "tools/attrib/effect_writer.h"
+#include "tools/attrib/sunandsky_writer.h"
 #include "tools/attrib/engine_writer.h"
 #include "tools/attrib/camera_shot_writer.h"
 #include "tools/attrib/camera_writer.h"
@@ -428,7 +429,7 @@ BuiltVault BuildSampleDatabaseVault() {
     const std::vector<AttribTypeSpec> performance = PerformanceAttribTypes();
     types.insert(types.end(), performance.begin(), performance.end());
     v.AddDatabase(17 + kPropAttribClassCount + kEffectAttribClassCount + kCarAttribClassCount + kCameraAttribClassCount +
-                      kCameraShotAttribClassCount + kPerformanceClassCount,
+                      kCameraShotAttribClassCount + kPerformanceClassCount + kSunAndSkyAttribClassCount,
                   types);
     AttribClassSpec table;
     table.mKey = stringhash32("table_data");
@@ -516,6 +517,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddSampleSurfaces(v);
     AddSimSettings(v);
     AddSampleParticleEffects(v);
+    AddSampleSunAndSky(v);
     return v.Build();
 }
 

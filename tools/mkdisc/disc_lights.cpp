@@ -13,16 +13,7 @@ void WriteTrackSun(ChunkWriter& w) {
 }
 
 void WriteTrackLightPack(ChunkWriter& w, int section, float x, float y) {
-    const float warm[3] = {x + 6.0f, y, 4.0f}, cool[3] = {x - 6.0f, y + 3.0f, 4.0f}, spot[3] = {x, y - 8.0f, 6.0f},
-                zone[3] = {x, y, 0.0f};
-    LightPackDesc pack;
-    pack.mSection = uint32_t(section);
-    pack.mLights = {MakeLight(2, warm, 4.0f, 14.0f, 255, 190, 120), MakeLight(2, cool, 4.0f, 12.0f, 120, 160, 255),
-                    MakeLight(3, spot, 3.0f, 16.0f, 255, 255, 230), MakeLight(0, zone, 10.0f, 30.0f, 40, 40, 60, 0.5f)};
-    pack.mLights[2].mDirection[1] = 0.6f, pack.mLights[2].mDirection[2] = -0.8f;
-    pack.mLights[2].mConeAngle = 1.2f;
-    pack.mLights[3].mBlendMode = 2;
-    WriteLightPack(w, pack);
+    WriteLightPack(w, SampleSectionLightPack(section, x, y));
 }
 
 } // namespace kltools

@@ -100,6 +100,7 @@ bool TrackBundle(int number, std::vector<uint8_t>* out, std::vector<uint8_t>* st
             w.Chunk(c.mId, c.mPayload);
         }
         WriteTrackSun(w);
+        if (!built.mVisible.mBoundaries.empty()) WriteTrackEmitterLibraries(w, built.mVisible.mBoundaries[0].mSection);
         if (!built.mVisible.mBoundaries.empty() && !built.mVisible.mBoundaries[0].mOutline.empty()) {
             const BoundarySpec& b = built.mVisible.mBoundaries[0];
             WriteTrackLightPack(w, b.mSection, b.mOutline[0].x, b.mOutline[0].y);

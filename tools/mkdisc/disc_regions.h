@@ -28,5 +28,11 @@ void WriteTrackLightMaterials(ChunkWriter& w);
 // for a section, its lights around (x, y).
 void WriteTrackSun(ChunkWriter& w);
 void WriteTrackLightPack(ChunkWriter& w, int section, float x, float y);
+// The development track's emitter libraries: dust on a trigger sphere at the
+// start-finish line (render coordinates: 50 m up the first straight) and a
+// smoke effect of the always-resident section. The start line lies in startSection.
+inline constexpr float kSampleStartLineEffect[3] = {50.0f, 0.0f, 1.0f};
+inline constexpr float kSampleStartLineTriggerRadius = 8.0f;
+void WriteTrackEmitterLibraries(ChunkWriter& w, int startSection);
 
 } // namespace kltools

@@ -10,6 +10,7 @@
 #include "tools/mkdisc/disc_regions.h"
 #include "tools/render/light_material_writer.h"
 #include "tools/render/texture_pack_writer.h"
+#include "tools/track/sky_solids.h"
 
 #include <cstdio>
 #include <functional>
@@ -50,6 +51,17 @@ TexturePackDesc EngineTextures() {
                                           }));
     fallback.mNameHash = 0x66994F4A;
     p.mTextures.push_back(fallback);
+    // The particle effects' puffs: soft discs, grey smoke and brown dust.
+    for (const auto& [name, rgb] : {std::pair<const char*, uint32_t>{"SMOKE", 0xB0B0B0u}, {"DUST", 0xA08860u}}) {
+        std::vector<uint8_t> puff = Texels(16, 16, [rgb = rgb](int, int) { return rgb; });
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const float dx = (float(x) - 7.5f) / 7.5f, dy = (float(y) - 7.5f) / 7.5f;
+                const float edge = 1.0f - (dx * dx + dy * dy);
+                puff[size_t(y * 16 + x) * 4 + 3] = uint8_t(edge > 0.0f ? 255.0f * edge : 0.0f);
+            }
+        p.mTextures.push_back(EncodedTexture(name, 4, 16, 16, puff));
+    }
     return p;
 }
 
@@ -79,6 +91,16 @@ TexturePackDesc TrackTextures() {
                                                  return y / 4 == f ? 0xF0D020u : 0x203060u;
                                              })));
     p.mAnimations = {{{"SIGN", "SIGN_1", "SIGN_2", "SIGN_3"}, 10, 0}};
+    // The sky-style textures: a gradient from the zenith (row 0) to the horizon's pale blue.
+    for (const char* sky : {kSkyStyleTexture, kSkyEnvmapTexture})
+        p.mTextures.push_back(EncodedTexture(sky, 4, 8, 32, Texels(8, 32, [](int, int y) {
+                                                 uint32_t c = 0;
+                                                 for (int s = 0; s < 24; s += 8) {
+                                                     const int a = int(kSkyZenithColour >> s & 0xFF), b = int(kSkyHorizonColour >> s & 0xFF);
+                                                     c |= uint32_t(a + (b - a) * y / 31) << s;
+                                                 }
+                                                 return c;
+                                             })));
     return p;
 }
 

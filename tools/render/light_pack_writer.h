@@ -27,4 +27,8 @@ vAABB LeafAround(const std::vector<eLight>& lights);
 // start (the bundle is loaded 16-byte aligned), wherever the container begins.
 void WriteLightPack(ChunkWriter& w, const LightPackDesc& pack);
 
+// The sample track's pack of a section: two point lights, a spot and a
+// blended ambient zone around (x, y).
+LightPackDesc SampleSectionLightPack(int section, float x, float y);
+
 } // namespace kltools

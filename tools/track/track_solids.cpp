@@ -2,6 +2,7 @@
 
 #include "foundation/math/coord_sys.h"
 #include "tools/track/scenery_solids.h"
+#include "tools/track/sky_solids.h"
 
 #include <algorithm>
 #include <cmath>
@@ -167,6 +168,7 @@ SolidListDesc BuildTrackSolids(const BuiltTrack& track) {
 void WriteTrackSolids(ChunkWriter& w, const BuiltTrack& track) {
     SolidListDesc list = BuildTrackSolids(track);
     AppendSceneryPropSolids(&list); // the props the sections' scenery places
+    AppendSkySolids(&list);
     WriteSolidList(w, list);
 }
 
