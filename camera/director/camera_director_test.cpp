@@ -741,7 +741,7 @@ public:
     float GetCausalityTime() const override { return 0.0f; }
     bool HasDamage() const override { return false; }
     unsigned GetTargets() const override { return 0; }
-    ISimable* GetSource() const override { return nullptr; }
+    HMODEL GetSource() const override { return nullptr; }
 };
 
 TEST(ExplosionShake, PushesAwayWithinReachAndNeverInAFrameOfNoTime) {
