@@ -549,7 +549,7 @@ bool BlockPadForDyno(ISimable* car, bool block) {
 const bool sDynoBlockInstalled = (Dynometer::sBlockPlayerInput = &BlockPadForDyno, true);
 
 // Pushed on the front in this order, so the last registered is found first.
-// The racer, traffic, cop, helicopter and ghost drive as the plain behaviour
+// The traffic, cop, helicopter and ghost drive as the plain behaviour
 // until their own kinds are built.
 const BehaviorFactory::Prototype sPrototypes[] = {
     {UCrc32("AIVehicleEmpty"), &AIVehicleEmpty::Construct},
@@ -558,7 +558,6 @@ const BehaviorFactory::Prototype sPrototypes[] = {
     {UCrc32("AIVehicleCopCar"), &AIVehicle::Construct},
     {UCrc32("AIVehicleHelicopter"), &AIVehicle::Construct},
     {UCrc32("AIVehicleHuman"), &AIVehicleHuman::Construct},
-    {UCrc32("AIVehicleRacecar"), &AIVehicle::Construct},
     {UCrc32("AIVehicleTraffic"), &AIVehicle::Construct},
 };
 

@@ -68,6 +68,8 @@ public:
     virtual bool OnClearCausality(float causeTime);
     virtual void OnDriving(float dt);
     virtual void OnDebugDraw() {}
+    // Racers off the loaded world move along their line without full physics.
+    virtual bool IsSimplePhysicsActive() const { return false; }
 
     // IVehicleAI: drive requests.
     ISimable* GetSimable() const override { return GetOwner(); }
