@@ -37,20 +37,30 @@ float AIPerpVehicle::NextPhase() {
 AIPerpVehicle::AIPerpVehicle(const BehaviorParams& params)
     : AIVehicle(params, kThinkRate, NextPhase(), Sim::kTaskOnceAFrame), mShortcutOffset(bRandom(1.0f)) {}
 
-float AIPerpVehicle::ComputeBaseSkill(bool playerCar, GRaceStatus* race) {
-    if (playerCar || race == nullptr) return 0.0f;
-    GRaceParameters* parameters = race->GetRaceParameters();
+float AIPerpVehicle::BaseSkill(const SkillInputs& in) {
+    if (in.mPlayerCar || !in.mHasRace) return 0.0f;
     float skill = 0.0f;
-    if (race->GetRaceContext() == kQuickRaceContext) {
-        const int d = parameters != nullptr ? std::clamp(int(parameters->GetDifficulty()), 0, 3) : 0;
-        skill = parameters != nullptr && !parameters->GetCatchUp() ? Tweak_QuickRaceSkillsNoGlue[d]
-                                                                  : Tweak_QuickRaceSkills[d];
+    if (in.mRaceContext == kQuickRaceContext) {
+        const int d = in.mHasParameters ? std::clamp(in.mDifficulty, 0, 3) : 0;
+        skill = in.mHasParameters && !in.mCatchUp ? Tweak_QuickRaceSkillsNoGlue[d] : Tweak_QuickRaceSkills[d];
     }
-    if (parameters != nullptr) {
+    if (in.mHasParameters) {
         skill = std::clamp(skill + 0.2f, 0.0f, 1.0f) * 0.5f;
-        if (parameters->GetIsTutorialRace()) skill = 1.0f;
+        if (in.mTutorial) skill = 1.0f;
     }
     return skill;
+}
+
+float AIPerpVehicle::ComputeBaseSkill(bool playerCar, GRaceStatus* race) {
+    GRaceParameters* parameters = race != nullptr ? race->GetRaceParameters() : nullptr;
+    SkillInputs in{playerCar, race != nullptr, race != nullptr ? race->GetRaceContext() : 0, parameters != nullptr,
+                   0, true, false};
+    if (parameters != nullptr) {
+        in.mDifficulty = int(parameters->GetDifficulty());
+        in.mCatchUp = parameters->GetCatchUp();
+        in.mTutorial = parameters->GetIsTutorialRace();
+    }
+    return BaseSkill(in);
 }
 
 void AIPerpVehicle::ComputeSkill() { mBaseSkill = ComputeBaseSkill(IsPlayerCar(GetVehicle()), GRaceStatus::fObj); }

@@ -18,7 +18,19 @@ public:
     static float NextPhase();
     static void ResetStagger() { sStagger = 0.0f; }
 
-    // The racer's base skill for a race status (null: none) and a car.
+    // What the base skill is made of; a race status without parameters gives
+    // hasParameters false (difficulty, catch-up and tutorial then unread).
+    struct SkillInputs {
+        bool mPlayerCar;
+        bool mHasRace;
+        int mRaceContext;   // 0 quick race, 3 career
+        bool mHasParameters;
+        int mDifficulty;    // 0..3
+        bool mCatchUp;
+        bool mTutorial;
+    };
+    static float BaseSkill(const SkillInputs& in);
+    // The same, read from a race status (null: none) for a car.
     static float ComputeBaseSkill(bool playerCar, GRaceStatus* race);
     void ComputeSkill();
     float GetSkill() const override { return 1.0f; }
