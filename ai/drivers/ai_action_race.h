@@ -7,58 +7,18 @@
 // puts it at the road's edge.
 #pragma once
 #include "ai/ai_goal.h"
+#include "ai/driveline/collision_gates.h"
 #include "ai/driveline/road_gate.h"
 #include "foundation/math/umath.h"
 #include "messages/message_kinds.h"
 #include "messages/handler.h"
 #include "sim/sim/sim_object.h"
 
-#include <cmath>
-
 class AIVehicle;
 class IRigidBody;
 class IEngine;
 class IInput;
 class ISimable;
-
-namespace driveline {
-
-// Moves a point with a speed along the gates' line points for a time, the
-// speed changing linearly in time between gates. True when the time ran out
-// on the line; false when the line ran out (index then names the last gate
-// reached, unchanged when it never moved).
-template <unsigned N>
-bool walk_timestep_along_driveline(const gate_vector<N>& gates, unsigned& index, UMath::Vector3& position, float& speed,
-                                   float time) {
-    const unsigned start = index;
-    while (index < gates.count && speed >= 0.0f) {
-        const road_gate& g = gates[index];
-        const vec2 c = g.get_cross();
-        const UMath::Vector3 p{c.x, g.height, c.y};
-        const float w = g.rired;
-        const float dx = p.x - position.x, dy = p.y - position.y, dz = p.z - position.z;
-        const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
-        // A standing point on a gate it already stands on, with nothing planned
-        // there, has no time to spend and moves nothing.
-        if (speed + w <= 0.0f && d <= 0.0f) return true;
-        const float t = 2.0f * d / (speed + w);
-        if (t >= time) {
-            const float f = time / t;
-            const float s = f * (2.0f * speed + f * (w - speed)) / (speed + w + 1e-6f);
-            position.x += s * dx, position.y += s * dy, position.z += s * dz;
-            speed += f * (w - speed);
-            return true;
-        }
-        time -= t;
-        position = p;
-        speed = w;
-        ++index;
-    }
-    if (index != start) --index;
-    return false;
-}
-
-} // namespace driveline
 
 namespace AIRace {
 
