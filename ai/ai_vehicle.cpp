@@ -197,6 +197,7 @@ bool AIVehicle::OnTask(HSIMTASK task, float dt) {
 bool AIVehicle::OnClearCausality(float causeTime) { return Sim::GetTime() - causeTime > kCausalityHold; }
 
 void AIVehicle::Update(float dt) {
+    UpdateSimplePhysics(dt);
     UpdateLanding(dt);
     UpdateFilters(dt);
     UpdateGlue();
@@ -342,6 +343,7 @@ void AIVehicle::SetSpawned() {
 }
 
 void AIVehicle::UnSpawn() {
+    DisableSimplePhysics(false);
     ClearGoal();
     if (IVehicle* vehicle = GetVehicle()) vehicle->Deactivate();
 }

@@ -123,9 +123,9 @@ bool AIVehicleRacecar::ShouldUseSimplePhysics() const {
 void AIVehicleRacecar::StepSimplePhysicsSwitch(bool should, float now) {
     if (should) {
         mSimplePhysicsHold = now + 1.0f;
-        mSimplePhysics = true;
-    } else if (mSimplePhysics && now >= mSimplePhysicsHold) {
-        mSimplePhysics = false;
+        EnableSimplePhysics();
+    } else if (IsSimplePhysicsActive() && now >= mSimplePhysicsHold) {
+        DisableSimplePhysics(false);
     }
 }
 

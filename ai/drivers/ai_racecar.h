@@ -81,7 +81,6 @@ public:
     static Behavior* Construct(const BehaviorParams& params);
 
     void Update(float dt) override;
-    bool IsSimplePhysicsActive() const override { return mSimplePhysics; }
 
     // Whether the car should leave full physics: off the loaded world, not a
     // player's, not animating or staging and not finished with both bits 2 and 8.
@@ -91,6 +90,5 @@ public:
     float GetSimplePhysicsHold() const { return mSimplePhysicsHold; }
 
 private:
-    bool mSimplePhysics = false;
     float mSimplePhysicsHold = 0.0f;
 };

@@ -8,7 +8,9 @@
 #include "gameplay/race/race_status.h"
 #include "messages/message_ports.h"
 #include "messages/message_system.h"
+#include "sim/sim/body_test_stubs.h"
 #include "sim/sim/sim_task.h"
+#include "world/roads/road_nav.h"
 #include "sim/sim/sim_test_support.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +110,39 @@ TEST(AIRacerSkill, BaseSkillByCarRaceContextDifficultyCatchUpAndTutorial) {
     for (const Case& c : cases) EXPECT_FLOAT_EQ(AIPerpVehicle::BaseSkill(c.in), c.skill) << c.what;
 }
 
+// A body that keeps what it is given, and a car that may or may not find the ground.
+class Body : public SimTest::RigidBodyStub {
+public:
+    using RigidBodyStub::RigidBodyStub;
+    const UMath::Vector3& GetPosition() const override { return mPosition; }
+    const UMath::Vector3& GetLinearVelocity() const override { return mVelocity; }
+    const UMath::Vector3& GetAngularVelocity() const override { return mSpin; }
+    void GetForwardVector(UMath::Vector3& out) const override { out = UMath::Vector3{0.0f, 0.0f, 1.0f}; }
+    void SetPosition(const UMath::Vector3& p) override { mPosition = p; }
+    void SetLinearVelocity(const UMath::Vector3& v) override { mVelocity = v; }
+    void SetAngularVelocity(const UMath::Vector3& w) override { mSpin = w; }
+    UMath::Vector3 mPosition{0.0f, 0.0f, 0.0f};
+    UMath::Vector3 mVelocity{0.0f, 0.0f, 0.0f};
+    UMath::Vector3 mSpin{0.0f, 0.0f, 0.0f};
+};
+
+class PlacedCar : public AITest::Car {
+public:
+    PlacedCar() : AITest::Car(3, 0), mBody(this) {}
+    IRigidBody* GetRigidBody() override { return &mBody; }
+    const IRigidBody* GetRigidBody() const override { return &mBody; }
+    bool SetVehicleOnGround(const UMath::Vector3&, const UMath::Vector3&, bool) override { return mCanPlace; }
+    void SetPhysicsMode(int mode) override {
+        mMode = mode;
+        ++mModeCalls;
+    }
+    int GetPhysicsMode() const override { return mMode; }
+    Body mBody;
+    bool mCanPlace = true;
+    int mMode = 1;
+    int mModeCalls = 0;
+};
+
 class AIRacers : public SimTest::SimFixture {
 protected:
     void SetUp() override {
@@ -122,8 +157,8 @@ protected:
         Frame(Sim::kTickStep);
         SimFixture::TearDown();
     }
-    AIVehicleRacecar* NewRacer() {
-        mCars.push_back(new AITest::Car(3, 0));
+    AIVehicleRacecar* NewRacer(AITest::Car* car = nullptr) {
+        mCars.push_back(car != nullptr ? car : new AITest::Car(3, 0));
         return dynamic_cast<AIVehicleRacecar*>(
             mCars.back()->LoadBehavior(BEHAVIOR_MECHANIC_AI, UCrc32("AIVehicleRacecar"), Sim::Param()));
     }
@@ -197,7 +232,7 @@ TEST_F(AIRacers, CallTimeNeverGoesBackAndRepPointsAreDroppedWhileRacing) {
 }
 
 TEST_F(AIRacers, OffTheWorldSwitchesToSimplePhysicsAtOnceAndBackASecondAfterReturning) {
-    AIVehicleRacecar* ai = NewRacer();
+    AIVehicleRacecar* ai = NewRacer(new PlacedCar);
     ASSERT_NE(ai, nullptr);
     EXPECT_FALSE(ai->IsSimplePhysicsActive());
     ai->StepSimplePhysicsSwitch(true, 10.0f);
@@ -209,6 +244,44 @@ TEST_F(AIRacers, OffTheWorldSwitchesToSimplePhysicsAtOnceAndBackASecondAfterRetu
     EXPECT_TRUE(ai->IsSimplePhysicsActive());
     ai->StepSimplePhysicsSwitch(false, 13.0f);
     EXPECT_FALSE(ai->IsSimplePhysicsActive());
+}
+
+TEST_F(AIRacers, SimplePhysicsMovesAStandingCarAtThePlansSpeedWithinTheRoad) {
+    auto* car = new PlacedCar;
+    AIVehicleRacecar* ai = NewRacer(car);
+    ASSERT_NE(ai, nullptr);
+    ai->GetGates() = Straight(std::vector<float>(20, 20.0f));
+    ai->UpdateSimplePhysics(0.5f);  // not active: nothing moves
+    EXPECT_EQ(car->mBody.mPosition.z, 0.0f);
+    ai->EnableSimplePhysics();
+    ai->EnableSimplePhysics();
+    EXPECT_EQ(car->mModeCalls, 1) << "enabling twice changes nothing";
+    EXPECT_EQ(car->mMode, 2);
+    // The car stands (its speed 0, walked from 1e-6): it moves off at the plan's speed.
+    ai->UpdateSimplePhysics(0.5f);
+    EXPECT_GT(car->mBody.mPosition.z, 0.5f);
+    EXPECT_GT(car->mBody.mVelocity.z, 1.0f);
+    EXPECT_LE(car->mBody.mVelocity.z, 20.0f);
+
+    // The line runs 10 m right of the road's centre: the step is pulled back onto the right limit.
+    WRoadNav* nav = ai->GetDriveToNav();
+    nav->fCookieTrailOn = true;
+    nav->fOccludedCookie.fCentre = UMath::Vector3{0.0f, 0.0f, 0.0f};
+    nav->fOccludedCookie.fForward = UMath::Vector2{0.0f, 1.0f};
+    nav->fOccludedCookie.fLeftOffset = -0.5f;
+    nav->fOccludedCookie.fRightOffset = 0.5f;
+    for (unsigned i = 0; i < ai->GetGates().count; ++i) ai->GetGates()[i].line = 10.0f;
+    car->mBody.mPosition = UMath::Vector3{0.0f, 0.0f, 0.0f};
+    ai->UpdateSimplePhysics(0.5f);
+    EXPECT_FLOAT_EQ(car->mBody.mPosition.x, 0.5f);
+
+    // A forced hand-back returns to full physics where the car cannot be placed; an unforced one waits.
+    car->mCanPlace = false;
+    ai->DisableSimplePhysics(false);
+    EXPECT_TRUE(ai->IsSimplePhysicsActive());
+    ai->DisableSimplePhysics(true);
+    EXPECT_FALSE(ai->IsSimplePhysicsActive());
+    EXPECT_EQ(car->mMode, 1);
 }
 
 } // namespace
