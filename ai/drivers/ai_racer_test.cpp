@@ -8,7 +8,10 @@
 #include "gameplay/race/race_status.h"
 #include "messages/message_ports.h"
 #include "messages/message_system.h"
+#include "sim/attrib/attrib_test_support.h"
 #include "sim/sim/body_test_stubs.h"
+#include "tools/attrib/sample_vaults.h"
+#include "tools/attrib/vehicle_writer.h"
 #include "sim/sim/sim_task.h"
 #include "world/roads/road_nav.h"
 #include "sim/sim/sim_test_support.h"
@@ -128,7 +131,8 @@ public:
 
 class PlacedCar : public AITest::Car {
 public:
-    PlacedCar() : AITest::Car(3, 0), mBody(this) {}
+    explicit PlacedCar(const Attrib::Instance& attributes = Attrib::Instance())
+        : AITest::Car(3, 0, attributes), mBody(this) {}
     IRigidBody* GetRigidBody() override { return &mBody; }
     const IRigidBody* GetRigidBody() const override { return &mBody; }
     bool SetVehicleOnGround(const UMath::Vector3&, const UMath::Vector3&, bool) override { return mCanPlace; }
@@ -282,6 +286,33 @@ TEST_F(AIRacers, SimplePhysicsMovesAStandingCarAtThePlansSpeedWithinTheRoad) {
     ai->DisableSimplePhysics(true);
     EXPECT_FALSE(ai->IsSimplePhysicsActive());
     EXPECT_EQ(car->mMode, 1);
+}
+
+TEST_F(AIRacers, SimplePhysicsKeepsWithinTheSpeedLimiter) {
+    AttribTest::DestroyDatabase();
+    AttribTest::CountingAllocator alloc;
+    IAttribAllocator* previous = AttribAlloc::OverrideAllocator(&alloc);
+    {
+        AttribTest::LoadedPack pack(kltools::BuildSampleAttributePack(), "db");
+        ASSERT_NE(pack.mVault, nullptr) << Attrib::GetVaultLoadFault();
+        // The sample car's limiter closes the throttle at 155 mph.
+        auto* car = new PlacedCar(Attrib::Gen::pvehicle(stringhash32(kltools::kSampleCarName), 0));
+        AIVehicleRacecar* ai = NewRacer(car);
+        ASSERT_NE(ai, nullptr);
+        ai->GetGates() = Straight(std::vector<float>(70, 200.0f));
+        ai->EnableSimplePhysics();
+        for (int i = 0; i < 3; ++i) {
+            car->mBody.mPosition = UMath::Vector3{0.0f, 0.0f, 0.0f};
+            car->mBody.mVelocity = UMath::Vector3{0.0f, 0.0f, 150.0f};
+            ai->UpdateSimplePhysics(0.1f);
+            EXPECT_NEAR(car->mBody.mVelocity.z, 155.0f * 0.97f * 0.44703f, 1e-3f);
+        }
+        for (AITest::Car* c : mCars) c->Kill();
+        mCars.clear();
+        Frame(Sim::kTickStep);
+    }
+    AttribTest::DestroyDatabase();
+    AttribAlloc::OverrideAllocator(previous);
 }
 
 } // namespace
