@@ -288,6 +288,38 @@ TEST_F(AIRacers, SimplePhysicsMovesAStandingCarAtThePlansSpeedWithinTheRoad) {
     EXPECT_EQ(car->mMode, 1);
 }
 
+TEST_F(AIRacers, AFinishedRacerIsPutAsideOnlyWithEveryPlayerFarAlongTheLapAndInALine) {
+    AIVehicleRacecar* ai = NewRacer();
+    ASSERT_NE(ai, nullptr);
+    struct PlayerCar : AITest::Car {
+        PlayerCar() : AITest::Car(0, 0) {}
+        const UMath::Vector3& GetPosition() const override { return mAt; }
+        UMath::Vector3 mAt{0.0f, 0.0f, 0.0f};
+    };
+    auto* player = new PlayerCar;
+    mCars.push_back(player);
+    player->AddToList(VEHICLE_PLAYERS);
+    const UMath::Vector3 car{0.0f, 0.0f, 0.0f};
+    // The player has no racer record: its lap completion reads 0.
+    struct Case {
+        float lapPercent, margin, metres;
+        bool clear;
+    };
+    const Case cases[] = {
+        {50.0f, 25.0f, 500.0f, true},   // half a lap away and 500 m off
+        {50.0f, 25.0f, 350.0f, false},  // half a lap away but 350 m off in a line
+        {10.0f, 25.0f, 500.0f, false},  // within a quarter lap behind
+        {90.0f, 25.0f, 500.0f, false},  // within a quarter lap ahead, across the line
+        {30.0f, 25.0f, 500.0f, true},
+    };
+    for (const Case& c : cases) {
+        player->mAt = UMath::Vector3{c.metres, 0.0f, 0.0f};
+        EXPECT_EQ(AIRace::PlayersClear(c.lapPercent, c.margin, car, mCars[0]), c.clear)
+            << c.lapPercent << "% of the lap, " << c.metres << " m";
+    }
+    player->UnList();
+}
+
 TEST_F(AIRacers, SimplePhysicsKeepsWithinTheSpeedLimiter) {
     AttribTest::DestroyDatabase();
     AttribTest::CountingAllocator alloc;
