@@ -94,11 +94,12 @@ TEST(AIGoals, ChooseActionKeepsOrReplacesByPriorityTiesToTheLater) {
 
 TEST(AIGoals, UnknownActionNamesAreLeftOut) {
     // The racer's stunned and unstuck actions are not built yet: only what
-    // the factory knows joins the goal.
+    // the factory knows joins the goal (the racer's race action, the drag
+    // stage's staging action). An owner-less race action cannot be attempted.
     const struct {
         const char* goal;
         unsigned actions;
-    } goals[] = {{"AIGoalNone", 1}, {"AIGoalRacer", 0}, {"AIGoalStopShort", 0}, {"AIGoalSteeringTest", 0}};
+    } goals[] = {{"AIGoalNone", 1}, {"AIGoalRacer", 1}, {"AIGoalDragRaceStage", 1}, {"AIGoalStopShort", 0}, {"AIGoalSteeringTest", 0}};
     for (const auto& c : goals) {
         AIGoal* g = AIGoalFactory::CreateInstance(UCrc32(c.goal), nullptr);
         ASSERT_NE(g, nullptr) << c.goal;

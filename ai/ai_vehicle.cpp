@@ -197,6 +197,7 @@ bool AIVehicle::OnTask(HSIMTASK task, float dt) {
 bool AIVehicle::OnClearCausality(float causeTime) { return Sim::GetTime() - causeTime > kCausalityHold; }
 
 void AIVehicle::Update(float dt) {
+    UpdateSimplePhysics(dt);
     UpdateLanding(dt);
     UpdateFilters(dt);
     UpdateGlue();
@@ -342,6 +343,7 @@ void AIVehicle::SetSpawned() {
 }
 
 void AIVehicle::UnSpawn() {
+    DisableSimplePhysics(false);
     ClearGoal();
     if (IVehicle* vehicle = GetVehicle()) vehicle->Deactivate();
 }
@@ -549,7 +551,7 @@ bool BlockPadForDyno(ISimable* car, bool block) {
 const bool sDynoBlockInstalled = (Dynometer::sBlockPlayerInput = &BlockPadForDyno, true);
 
 // Pushed on the front in this order, so the last registered is found first.
-// The racer, traffic, cop, helicopter and ghost drive as the plain behaviour
+// The traffic, cop, helicopter and ghost drive as the plain behaviour
 // until their own kinds are built.
 const BehaviorFactory::Prototype sPrototypes[] = {
     {UCrc32("AIVehicleEmpty"), &AIVehicleEmpty::Construct},
@@ -558,7 +560,6 @@ const BehaviorFactory::Prototype sPrototypes[] = {
     {UCrc32("AIVehicleCopCar"), &AIVehicle::Construct},
     {UCrc32("AIVehicleHelicopter"), &AIVehicle::Construct},
     {UCrc32("AIVehicleHuman"), &AIVehicleHuman::Construct},
-    {UCrc32("AIVehicleRacecar"), &AIVehicle::Construct},
     {UCrc32("AIVehicleTraffic"), &AIVehicle::Construct},
 };
 

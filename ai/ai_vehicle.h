@@ -68,6 +68,13 @@ public:
     virtual bool OnClearCausality(float causeTime);
     virtual void OnDriving(float dt);
     virtual void OnDebugDraw() {}
+    // Simple physics: the car is placed along its line each think instead of
+    // simulated. Enabling twice changes nothing; a hand-back that cannot put
+    // the car on the ground stays simple unless forced.
+    void EnableSimplePhysics();
+    void DisableSimplePhysics(bool force);
+    bool IsSimplePhysicsActive() const { return mSimplePhysics; }
+    void UpdateSimplePhysics(float dt);
 
     // IVehicleAI: drive requests.
     ISimable* GetSimable() const override { return GetOwner(); }
@@ -422,6 +429,7 @@ private:
     AIMistakeContainer* mMistakes = nullptr;
     IDataRepositoryImpl mDataRepository;
     bool mForceBrakeLightsOn = false;
+    bool mSimplePhysics = false;
     // Keeps the shared AI scratch heap alive for the car's whole life.
     AIHeapRef mScratchHeap;
     driveline::gate_vector<78> mGates;

@@ -1,8 +1,8 @@
 # kerbline --skip-fe with five AI racers: each racer's controller is the one
-# its driver style selects, no AI-driven car's input leaves rest over 600
-# frames while no action asks it to drive (no creep from a controller's
-# state), and a capture of the run replays in step, the frame checksum's
-# vehicle sum covering the input the controllers write.
+# its driver style selects, the race action has every AI racer's controller
+# drive (steering, gas and brake asked for, gas given), and a capture of the
+# run replays in step, the frame checksum's vehicle sum covering the input the
+# controllers write.
 set(dir ${WORK}/ai_controllers_run)
 file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir})
@@ -31,8 +31,10 @@ foreach(i 1 2 3 4 5)
     message(FATAL_ERROR "AI racer ${i}, driver style ${style}, has ${controller}, not ${expected}")
   endif()
 endforeach()
-if(text MATCHES "ai input: [^\n]*")
-  message(FATAL_ERROR "an AI-driven car's input left rest with nothing driving it: ${CMAKE_MATCH_0}")
+string(REGEX MATCHALL "ai input: [^\n]*flags 7, steering [-0-9.]+, gas 0\\.[0-9]*[1-9][^\n]*" driving "${text}")
+list(LENGTH driving n)
+if(n LESS 5)
+  message(FATAL_ERROR "the race action does not have the AI racers drive (${n} driving inputs):\n${text}")
 endif()
 string(REGEX MATCH "frames: [0-9]+; wall-clock time: [^\n]*" captured "${text}")
 

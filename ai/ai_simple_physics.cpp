@@ -1,0 +1,122 @@
+// Simple physics: an AI car nobody needs to see drive properly is placed
+// along its racing line each think, on the road and at the plan's speed,
+// instead of being simulated; handed back, it keeps its speed and spin.
+#include "ai/ai_vehicle.h"
+
+#include "ai/driveline/collision_gates.h"
+#include "physics/vehicle/vehicle_format.h"
+#include "sim/iface/chassis.h"
+#include "sim/iface/rigid_body.h"
+#include "sim/iface/simable.h"
+#include "sim/iface/vehicle.h"
+#include "world/roads/road_nav.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+UMath::Vector3 Cross(const UMath::Vector3& a, const UMath::Vector3& b) {
+    return UMath::Vector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+float Length(const UMath::Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+UMath::Vector3 Unit(const UMath::Vector3& v) {
+    const float l = Length(v);
+    return l > 0.0f ? UMath::Vector3{v.x / l, v.y / l, v.z / l} : v;
+}
+
+} // namespace
+
+void AIVehicle::EnableSimplePhysics() {
+    if (mSimplePhysics) return;
+    if (IVehicle* vehicle = GetVehicle()) vehicle->SetPhysicsMode(2);
+    mSimplePhysics = true;
+}
+
+void AIVehicle::DisableSimplePhysics(bool force) {
+    if (!mSimplePhysics) return;
+    IVehicle* vehicle = GetVehicle();
+    IRigidBody* body = GetOwner()->GetRigidBody();
+    UMath::Vector3 forward{0.0f, 0.0f, 1.0f}, spin{0.0f, 0.0f, 0.0f}, position = GetOwner()->GetPosition();
+    float speed = 0.0f;
+    if (body != nullptr) {
+        body->GetForwardVector(forward);
+        spin = body->GetAngularVelocity();
+        speed = Length(body->GetLinearVelocity());
+        position = body->GetPosition();
+    }
+    const bool placed = vehicle != nullptr && vehicle->SetVehicleOnGround(position, forward, true);
+    if (!placed && !force) return;  // tried again on a later think
+    mSimplePhysics = false;
+    if (vehicle != nullptr) {
+        if (vehicle->GetPhysicsMode() == 2) vehicle->SetPhysicsMode(1);
+        vehicle->SetRired(speed);
+    }
+    if (body != nullptr) body->SetAngularVelocity(spin);
+    if (IRBVehicle* rb = UCOM::QueryInterface<IRBVehicle>(GetOwner())) rb->SetInvulnerability(INVULNERABLE_FROM_PHYSICS_SWITCH, 1.0f);
+}
+
+void AIVehicle::UpdateSimplePhysics(float dt) {
+    if (!mSimplePhysics) return;
+    IRigidBody* body = GetOwner()->GetRigidBody();
+    IVehicle* vehicle = GetVehicle();
+    if (body == nullptr || vehicle == nullptr) return;
+    const UMath::Vector3 p = body->GetPosition();
+
+    // The plan's speed after dt along the line, within the speed limiter.
+    unsigned index = 0;
+    UMath::Vector3 walked = p;
+    float s = std::max(vehicle->GetRired(), 0.000001f);
+    driveline::walk_timestep_along_driveline(mGates, index, walked, s, dt);
+    const Attrib::Gen::vehicle attributes = Attrib::Gen::ResolveVehicle(GetOwner()->GetAttributes());
+    if (attributes.Num_RIRED_LIMITER() >= 2)
+        s = std::min(s, attributes.RIRED_LIMITER(1) * 0.97f * GetRiredLevel() * 0.44703f);
+
+    // Heading for where the line takes the car in a second.
+    index = 0;
+    UMath::Vector3 aim = p;
+    float now = Length(body->GetLinearVelocity());
+    driveline::walk_timestep_along_driveline(mGates, index, aim, now, 1.0f);
+    aim.y += 1.0f;
+    UMath::Vector3 d{aim.x - p.x, aim.y - p.y, aim.z - p.z};
+    if (Length(d) <= 0.001f) body->GetForwardVector(d);
+    d = Unit(d);
+    UMath::Vector3 q{p.x + d.x * s * dt, p.y + d.y * s * dt, p.z + d.z * s * dt};
+
+    // Kept within the road at the car's cookie.
+    float h = aim.y;
+    const WRoadNav* nav = mDriveToNav;
+    if (nav != nullptr && nav->fCookieTrailOn) {
+        const NavCookie& c = nav->fOccludedCookie;
+        const float fx = c.fForward.x, fz = c.fForward.y;
+        const float l = fz * (q.x - c.fCentre.x) - fx * (q.z - c.fCentre.z);
+        float k = 0.0f;
+        if (l < c.fLeftOffset) k = c.fLeftOffset - l;
+        else if (l > c.fRightOffset) k = c.fRightOffset - l;
+        if (k != 0.0f) {
+            q.x += fz * k;
+            q.z -= fx * k;
+        }
+        h = c.fCentre.y + 1.0f;
+    }
+
+    // Upright along the way (the world's ground faces are not asked here).
+    const UMath::Vector3 up{0.0f, 1.0f, 0.0f};
+    const UMath::Vector3 side = Cross(up, d);
+    UMath::Matrix4 axes = UMath::Matrix4::kIdentity;
+    if (Length(side) > 0.5f) {
+        const UMath::Vector3 r = Unit(side);
+        const UMath::Vector3 u = Unit(Cross(d, r));
+        axes.v0 = UMath::Vector4{r.x, r.y, r.z, 0.0f};
+        axes.v1 = UMath::Vector4{u.x, u.y, u.z, 0.0f};
+        axes.v2 = UMath::Vector4{d.x, d.y, d.z, 0.0f};
+    }
+    float ride = 0.0f;
+    if (mChassis != nullptr)
+        for (unsigned w = 0; w < 4; ++w) ride = std::max(ride, mChassis->GetRideHeight(w));
+    q.y = h + body->GetDimension().y + ride;
+    body->SetPosition(q);
+    body->SetOrientation(axes);
+    body->SetLinearVelocity(UMath::Vector3{d.x * s, d.y * s, d.z * s});
+    body->SetAngularVelocity(UMath::Vector3{0.0f, 0.0f, 0.0f});
+}

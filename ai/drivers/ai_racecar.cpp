@@ -1,0 +1,142 @@
+// Opponent racers and their skill.
+#include "ai/drivers/ai_racecar.h"
+
+#include "foundation/math/bmath.h"
+#include "gameplay/race/race_parameters.h"
+#include "gameplay/race/race_status.h"
+#include "gameplay/race/racer_info.h"
+#include "sim/iface/simable.h"
+#include "sim/iface/vehicle.h"
+#include "sim/sim/sim_system.h"
+
+#include <algorithm>
+
+namespace {
+
+// By race difficulty 0..3.
+constexpr float Tweak_QuickRaceSkills[4] = {0.0f, 0.25f, 0.6f, 0.0f};
+constexpr float Tweak_QuickRaceSkillsNoGlue[4] = {0.0f, 0.25f, 0.65f, 0.0f};
+constexpr int kQuickRaceContext = 0;
+
+bool IsPlayerCar(const IVehicle* vehicle) {
+    const int c = vehicle != nullptr ? vehicle->GetDriverClass() : -1;
+    return c == 0 || c == 6;
+}
+
+} // namespace
+
+float AIPerpVehicle::sStagger = 0.0f;
+
+float AIPerpVehicle::NextPhase() {
+    const float phase = sStagger;
+    sStagger += 0.5f;
+    if (sStagger > 1.0f) sStagger = 0.0f;
+    return phase;
+}
+
+AIPerpVehicle::AIPerpVehicle(const BehaviorParams& params)
+    : AIVehicle(params, kThinkRate, NextPhase(), Sim::kTaskOnceAFrame), mShortcutOffset(bRandom(1.0f)) {}
+
+float AIPerpVehicle::BaseSkill(const SkillInputs& in) {
+    if (in.mPlayerCar || !in.mHasRace) return 0.0f;
+    float skill = 0.0f;
+    if (in.mRaceContext == kQuickRaceContext) {
+        const int d = in.mHasParameters ? std::clamp(in.mDifficulty, 0, 3) : 0;
+        skill = in.mHasParameters && !in.mCatchUp ? Tweak_QuickRaceSkillsNoGlue[d] : Tweak_QuickRaceSkills[d];
+    }
+    if (in.mHasParameters) {
+        skill = std::clamp(skill + 0.2f, 0.0f, 1.0f) * 0.5f;
+        if (in.mTutorial) skill = 1.0f;
+    }
+    return skill;
+}
+
+float AIPerpVehicle::ComputeBaseSkill(bool playerCar, GRaceStatus* race) {
+    GRaceParameters* parameters = race != nullptr ? race->GetRaceParameters() : nullptr;
+    SkillInputs in{playerCar, race != nullptr, race != nullptr ? race->GetRaceContext() : 0, parameters != nullptr,
+                   0, true, false};
+    if (parameters != nullptr) {
+        in.mDifficulty = int(parameters->GetDifficulty());
+        in.mCatchUp = parameters->GetCatchUp();
+        in.mTutorial = parameters->GetIsTutorialRace();
+    }
+    return BaseSkill(in);
+}
+
+void AIPerpVehicle::ComputeSkill() { mBaseSkill = ComputeBaseSkill(IsPlayerCar(GetVehicle()), GRaceStatus::fObj); }
+
+float AIPerpVehicle::GetShortcutSkill() const { return std::clamp(mBaseSkill + mShortcutOffset, 0.0f, 1.0f); }
+
+void AIPerpVehicle::SetRacerInfo(GRacerInfo* info) {
+    mRacerInfo = info;
+    ComputeSkill();
+}
+
+GRacerInfo* AIPerpVehicle::GetRacerInfo() const {
+    if (mRacerInfo != nullptr) return mRacerInfo;
+    GRaceStatus* race = GRaceStatus::fObj;
+    return race != nullptr ? race->GetRacerInfo(GetOwner()) : nullptr;
+}
+
+float AIPerpVehicle::GetPercentRaceComplete() const {
+    const GRacerInfo* info = GetRacerInfo();
+    return info != nullptr ? info->GetHudPctRaceComplete() : 0.0f;
+}
+
+bool AIPerpVehicle::IsRacing() const {
+    const GRaceStatus* race = GRaceStatus::fObj;
+    return GetRacerInfo() != nullptr && race != nullptr && race->IsRacing() &&
+           const_cast<AIPerpVehicle*>(this)->GetTarget().IsValid();
+}
+
+bool AIPerpVehicle::RepPointsCount() {
+    GRaceStatus* race = GRaceStatus::fObj;
+    if (race == nullptr || !race->IsRacing()) return true;
+    GRaceParameters* parameters = race->GetRaceParameters();
+    return parameters != nullptr && parameters->GetIsChallengeSeriesRace();
+}
+
+void AIPerpVehicle::AddToPendingRepPointsNormal(int points) {
+    if (RepPointsCount()) mRepNormal += points;
+}
+
+void AIPerpVehicle::AddToPendingRepPointsFromCopDestruction(int points) {
+    if (RepPointsCount()) mRepCop += points;
+}
+
+AIVehicleRacecar::AIVehicleRacecar(const BehaviorParams& params) : AIPerpVehicle(params) {
+    SetGoal(UCrc32("AIGoalRacer"));
+}
+
+Behavior* AIVehicleRacecar::Construct(const BehaviorParams& params) {
+    return params.mOwner != nullptr ? new AIVehicleRacecar(params) : nullptr;
+}
+
+bool AIVehicleRacecar::ShouldUseSimplePhysics() const {
+    const IVehicle* vehicle = GetVehicle();
+    if (vehicle == nullptr || vehicle->IsAnimating() || vehicle->IsStaging() || IsPlayerCar(vehicle)) return false;
+    const GRacerInfo* info = GetRacerInfo();
+    if (info != nullptr && info->IsFinishReason(10)) return false;
+    return vehicle->IsOffWorld();
+}
+
+void AIVehicleRacecar::StepSimplePhysicsSwitch(bool should, float now) {
+    if (should) {
+        mSimplePhysicsHold = now + 1.0f;
+        EnableSimplePhysics();
+    } else if (IsSimplePhysicsActive() && now >= mSimplePhysicsHold) {
+        DisableSimplePhysics(false);
+    }
+}
+
+void AIVehicleRacecar::Update(float dt) {
+    StepSimplePhysicsSwitch(ShouldUseSimplePhysics(), Sim::GetTime());
+    AIVehicle::Update(dt);
+    AdvanceSpawnTime(dt);
+    UpdateReverseOverride(dt);
+    if (AIGoal* goal = GetGoal()) goal->Update(dt);
+}
+
+namespace {
+const BehaviorFactory::Prototype sRacecar(UCrc32("AIVehicleRacecar"), &AIVehicleRacecar::Construct);
+} // namespace

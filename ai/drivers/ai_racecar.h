@@ -1,0 +1,94 @@
+// Opponent racers: AIPerpVehicle takes part in races (its skill, its racer
+// record, the values police play asks about) and AIVehicleRacecar drives
+// them with the goal "AIGoalRacer". Their think tasks run every other tick,
+// staggered by construction order so racers spread over the ticks.
+#pragma once
+#include "ai/ai_vehicle.h"
+
+class GRacerInfo;
+class GRaceStatus;
+
+class AIPerpVehicle : public AIVehicle {
+public:
+    static constexpr float kThinkRate = 0.5f;
+
+    explicit AIPerpVehicle(const BehaviorParams& params);
+
+    // The next phase of the stagger: 0, 0.5, 1.0, then 0 again.
+    static float NextPhase();
+    static void ResetStagger() { sStagger = 0.0f; }
+
+    // What the base skill is made of; a race status without parameters gives
+    // hasParameters false (difficulty, catch-up and tutorial then unread).
+    struct SkillInputs {
+        bool mPlayerCar;
+        bool mHasRace;
+        int mRaceContext;   // 0 quick race, 3 career
+        bool mHasParameters;
+        int mDifficulty;    // 0..3
+        bool mCatchUp;
+        bool mTutorial;
+    };
+    static float BaseSkill(const SkillInputs& in);
+    // The same, read from a race status (null: none) for a car.
+    static float ComputeBaseSkill(bool playerCar, GRaceStatus* race);
+    void ComputeSkill();
+    float GetSkill() const override { return 1.0f; }
+    float GetBaseSkill() const override { return mBaseSkill; }
+    float GetShortcutSkill() const override;
+    float GetPercentRaceComplete() const override;
+
+    void SetRacerInfo(GRacerInfo* info);
+    GRacerInfo* GetRacerInfo() const;
+    bool IsRacing() const;
+
+    float GetHeat() const { return mHeat; }
+    void SetHeat(float heat) { mHeat = heat; }
+    void Set911CallTime(float t) { mCallTime = t > mCallTime ? t : mCallTime; }
+    float Get911CallTime() const { return mCallTime; }
+    // Dropped while a race runs, unless it is a challenge race.
+    void AddToPendingRepPointsNormal(int points);
+    void AddToPendingRepPointsFromCopDestruction(int points);
+    int GetPendingRepPointsNormal() const { return mRepNormal; }
+    int GetPendingRepPointsFromCopDestruction() const { return mRepCop; }
+    void ClearPendingRepPoints() { mRepNormal = mRepCop = 0; }
+    float GetLastTrafficHitTime() const { return mLastTrafficHit; }
+
+    float GetCatchupCheat() const { return 0.0f; }
+    void SetCatchupCheatOverride(float v) { mCatchupOverride = v; }
+
+    // A perpetrator's own causality is not cleared by age.
+    bool OnClearCausality(float) override { return false; }
+
+private:
+    static bool RepPointsCount();
+    static float sStagger;
+
+    float mHeat = 1.0f;
+    int mRepNormal = 0;
+    int mRepCop = 0;
+    GRacerInfo* mRacerInfo = nullptr; // bound by the race status; looked up when unbound
+    float mBaseSkill = 0.0f;
+    float mShortcutOffset;
+    float mCatchupOverride = -1.0f;
+    float mLastTrafficHit = -1.0f;
+    float mCallTime = 0.0f;
+};
+
+class AIVehicleRacecar : public AIPerpVehicle {
+public:
+    explicit AIVehicleRacecar(const BehaviorParams& params);
+    static Behavior* Construct(const BehaviorParams& params);
+
+    void Update(float dt) override;
+
+    // Whether the car should leave full physics: off the loaded world, not a
+    // player's, not animating or staging and not finished with both bits 2 and 8.
+    bool ShouldUseSimplePhysics() const;
+    // now: simulated seconds; off: the car is off the loaded world.
+    void StepSimplePhysicsSwitch(bool should, float now);
+    float GetSimplePhysicsHold() const { return mSimplePhysicsHold; }
+
+private:
+    float mSimplePhysicsHold = 0.0f;
+};

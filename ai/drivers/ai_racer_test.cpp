@@ -1,0 +1,350 @@
+// The racer AI and its race action: the walks along the speed plan, the drive
+// target's look-ahead, the base skill, the start messages and countdown, the
+// police-play values and the switch to simple physics.
+#include "ai/drivers/ai_action_race.h"
+#include "ai/drivers/ai_racecar.h"
+
+#include "ai/ai_test_car.h"
+#include "gameplay/race/race_status.h"
+#include "messages/message_ports.h"
+#include "messages/message_system.h"
+#include "sim/attrib/attrib_test_support.h"
+#include "sim/sim/body_test_stubs.h"
+#include "tools/attrib/sample_vaults.h"
+#include "tools/attrib/vehicle_writer.h"
+#include "sim/sim/sim_task.h"
+#include "world/roads/road_nav.h"
+#include "sim/sim/sim_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// A straight road along +z, a gate every 3 m from z = 3, the line on the centre.
+driveline::gate_vector<78> Straight(const std::vector<float>& rireds, float height = 0.0f) {
+    driveline::gate_vector<78> gates;
+    for (size_t i = 0; i < rireds.size(); ++i) {
+        driveline::road_gate g{};
+        g.pos = driveline::vec2{0.0f, 3.0f * float(i + 1)};
+        g.dir = driveline::vec2{1.0f, 0.0f};
+        g.left = g.road_left = -5.0f;
+        g.right = g.road_right = 5.0f;
+        g.height = height;
+        g.rired = rireds[i];
+        gates.push_back(g);
+    }
+    return gates;
+}
+
+TEST(AIRaceWalk, DesiredSpeedOfAStandingCarGrowsWithItsSpeedAndAFallingPlanBrakes) {
+    const driveline::gate_vector<78> flat = Straight(std::vector<float>(20, 20.0f));
+    const UMath::Vector3 car{0.0f, 0.0f, 0.0f};
+    bool brake = true;
+    float last = 0.0f;
+    for (float speed : {0.0f, 2.0f, 4.0f, 6.0f}) {
+        const float v = AIRace::ProfileRired(flat, car, speed, brake);
+        EXPECT_GT(v, 1e-6f) << speed;
+        EXPECT_LE(v, 20.0f) << speed;
+        EXPECT_GT(v, last) << speed;
+        EXPECT_FALSE(brake) << "an even plan forces no brake lights, at " << speed;
+        last = v;
+    }
+    // The plan falls from 30 m/s to 5 m/s: 0.7 s ahead is slower than 0.2 s ahead.
+    std::vector<float> falling;
+    for (int i = 0; i < 20; ++i) falling.push_back(std::max(5.0f, 30.0f - 5.0f * float(i)));
+    AIRace::ProfileRired(Straight(falling), car, 30.0f, brake);
+    EXPECT_TRUE(brake);
+}
+
+TEST(AIRaceWalk, AnEmptyRingGivesTheCarsOwnSpeedAndNoBrakeLights) {
+    const driveline::gate_vector<78> none{};
+    bool brake = true;
+    EXPECT_FLOAT_EQ(AIRace::ProfileRired(none, UMath::Vector3{1.0f, 2.0f, 3.0f}, 7.0f, brake), 7.0f);
+    EXPECT_FALSE(brake);
+    UMath::Vector3 at;
+    EXPECT_FALSE(AIRace::PointAlongLine(none, UMath::Vector3{1.0f, 2.0f, 3.0f}, 2.0f, at));
+}
+
+TEST(AIRaceTarget, LookAheadByTheSpeedAndThePointAlongTheLine) {
+    struct Case {
+        float speed;
+        bool simple;
+        float metres;
+    };
+    for (const Case& c : {Case{1.0f, false, 2.0f}, Case{1.0f, true, 20.0f}, Case{10.0f, false, 4.5f},
+                          Case{100.0f, false, 45.0f}, Case{100.0f, true, 45.0f}, Case{200.0f, false, 70.0f}})
+        EXPECT_FLOAT_EQ(AIRace::LookAheadDistance(c.speed, c.simple), c.metres) << c.speed << " " << c.simple;
+
+    // The line climbs to 3 m: 4.5 m ahead lies half way between the first two gates.
+    driveline::gate_vector<78> gates = Straight({10.0f, 10.0f, 10.0f}, 3.0f);
+    gates[0].height = 2.0f;
+    gates[1].line = 1.0f;  // the second gate's line point is 1 m to the right
+    UMath::Vector3 at;
+    ASSERT_TRUE(AIRace::PointAlongLine(gates, UMath::Vector3{0.0f, 0.0f, 0.0f}, 1.5f, at));
+    EXPECT_FLOAT_EQ(at.z, 1.5f);
+    EXPECT_FLOAT_EQ(at.y, 1.0f);
+    const float piece = std::hypot(1.0f, 3.0f);
+    ASSERT_TRUE(AIRace::PointAlongLine(gates, UMath::Vector3{0.0f, 0.0f, 0.0f}, 3.0f + 0.5f * piece, at));
+    EXPECT_NEAR(at.x, 0.5f, 1e-5f);
+    EXPECT_NEAR(at.z, 4.5f, 1e-5f);
+    EXPECT_NEAR(at.y, 2.5f, 1e-5f);
+    EXPECT_FALSE(AIRace::PointAlongLine(gates, UMath::Vector3{0.0f, 0.0f, 0.0f}, 50.0f, at));
+}
+
+TEST(AIRacerSkill, BaseSkillByCarRaceContextDifficultyCatchUpAndTutorial) {
+    using S = AIPerpVehicle::SkillInputs;
+    struct Case {
+        const char* what;
+        S in;
+        float skill;
+    };
+    const Case cases[] = {
+        {"a player's car", S{true, true, 0, true, 2, true, false}, 0.0f},
+        {"no race", S{false, false, 0, false, 0, true, false}, 0.0f},
+        {"a career race", S{false, true, 3, true, 2, true, false}, 0.1f},
+        {"a quick race at difficulty 2", S{false, true, 0, true, 2, true, false}, 0.4f},
+        {"the same without catch-up", S{false, true, 0, true, 2, false, false}, 0.425f},
+        {"a tutorial", S{false, true, 3, true, 0, true, true}, 1.0f},
+        {"a race without parameters", S{false, true, 0, false, 0, true, false}, 0.0f},
+    };
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(AIPerpVehicle::BaseSkill(c.in), c.skill) << c.what;
+}
+
+// A body that keeps what it is given, and a car that may or may not find the ground.
+class Body : public SimTest::RigidBodyStub {
+public:
+    using RigidBodyStub::RigidBodyStub;
+    const UMath::Vector3& GetPosition() const override { return mPosition; }
+    const UMath::Vector3& GetLinearVelocity() const override { return mVelocity; }
+    const UMath::Vector3& GetAngularVelocity() const override { return mSpin; }
+    void GetForwardVector(UMath::Vector3& out) const override { out = UMath::Vector3{0.0f, 0.0f, 1.0f}; }
+    void SetPosition(const UMath::Vector3& p) override { mPosition = p; }
+    void SetLinearVelocity(const UMath::Vector3& v) override { mVelocity = v; }
+    void SetAngularVelocity(const UMath::Vector3& w) override { mSpin = w; }
+    UMath::Vector3 mPosition{0.0f, 0.0f, 0.0f};
+    UMath::Vector3 mVelocity{0.0f, 0.0f, 0.0f};
+    UMath::Vector3 mSpin{0.0f, 0.0f, 0.0f};
+};
+
+class PlacedCar : public AITest::Car {
+public:
+    explicit PlacedCar(const Attrib::Instance& attributes = Attrib::Instance())
+        : AITest::Car(3, 0, attributes), mBody(this) {}
+    IRigidBody* GetRigidBody() override { return &mBody; }
+    const IRigidBody* GetRigidBody() const override { return &mBody; }
+    bool SetVehicleOnGround(const UMath::Vector3&, const UMath::Vector3&, bool) override { return mCanPlace; }
+    void SetPhysicsMode(int mode) override {
+        mMode = mode;
+        ++mModeCalls;
+    }
+    int GetPhysicsMode() const override { return mMode; }
+    Body mBody;
+    bool mCanPlace = true;
+    int mMode = 1;
+    int mModeCalls = 0;
+};
+
+class AIRacers : public SimTest::SimFixture {
+protected:
+    void SetUp() override {
+        SimFixture::SetUp();
+        Verude::Init();  // the start messages are delivered at once
+        StartSim();
+        AIPerpVehicle::ResetStagger();
+    }
+    void TearDown() override {
+        if (GRaceStatus::fObj != nullptr) GRaceStatus::Shutdown();
+        for (AITest::Car* car : mCars) car->Kill();
+        Frame(Sim::kTickStep);
+        SimFixture::TearDown();
+    }
+    AIVehicleRacecar* NewRacer(AITest::Car* car = nullptr) {
+        mCars.push_back(car != nullptr ? car : new AITest::Car(3, 0));
+        return dynamic_cast<AIVehicleRacecar*>(
+            mCars.back()->LoadBehavior(BEHAVIOR_MECHANIC_AI, UCrc32("AIVehicleRacecar"), Sim::Param()));
+    }
+    std::vector<AITest::Car*> mCars;
+};
+
+TEST_F(AIRacers, StartsWithTheRacerGoalAndThinksEveryOtherTickInStaggeredPhases) {
+    AIVehicleRacecar* ai = NewRacer();
+    ASSERT_NE(ai, nullptr);
+    EXPECT_TRUE(ai->IsCurrentGoal(UCrc32("AIGoalRacer")));
+    ASSERT_NE(SimTask::Find(ai->GetThinkTask()), nullptr);
+    EXPECT_FLOAT_EQ(SimTask::Find(ai->GetThinkTask())->GetRate(), 0.5f);
+    // The racer above took phase 0.
+    std::vector<float> phases;
+    for (int i = 0; i < 5; ++i) phases.push_back(AIPerpVehicle::NextPhase());
+    EXPECT_EQ(phases, (std::vector<float>{0.5f, 1.0f, 0.0f, 0.5f, 1.0f}));
+}
+
+TEST_F(AIRacers, StartMessagesForThisRacerOnlyAndTheThreeSecondCountdown) {
+    AIVehicleRacecar* ai = NewRacer();
+    ASSERT_NE(ai, nullptr);
+    AITest::Car* other = new AITest::Car(3, 0);
+    mCars.push_back(other);
+    AIActionParams params{mCars[0]};
+    AIActionRace action(&params);
+    action.BeginAction(0.0f);
+    ASSERT_NE(action.GetTask(), nullptr);
+
+    MNotifyRacerReady(other->GetInstanceHandle()).Send(Verude::kPortGameplay);
+    EXPECT_FALSE(ai->ReadyToStart());
+    EXPECT_FALSE(ai->CanStart());
+
+    MNotifyRacerReady(mCars[0]->GetInstanceHandle()).Send(Verude::kPortGameplay);
+    EXPECT_TRUE(ai->ReadyToStart());
+    EXPECT_FALSE(ai->CanStart());
+    EXPECT_FLOAT_EQ(action.GetStartCountdown(), -3.0f);
+    action.OnTask(action.GetTask(), 1.0f);
+    action.OnTask(action.GetTask(), 1.0f);
+    EXPECT_FALSE(ai->CanStart()) << "2 s into a 3 s countdown";
+    action.OnTask(action.GetTask(), 1.0f);
+    EXPECT_TRUE(ai->CanStart());
+
+    MNotifyRacerReady(mCars[0]->GetInstanceHandle()).Send(Verude::kPortGameplay);
+    EXPECT_FALSE(ai->CanStart());
+    MNotifyRacerStarted(other->GetInstanceHandle()).Send(Verude::kPortGameplay);
+    EXPECT_FALSE(ai->CanStart());
+    MNotifyRacerStarted(mCars[0]->GetInstanceHandle()).Send(Verude::kPortGameplay);
+    EXPECT_TRUE(ai->CanStart());
+    EXPECT_FLOAT_EQ(action.GetStartCountdown(), 0.0f);
+    action.FinishAction(0.0f);
+    EXPECT_EQ(action.GetTask(), nullptr);
+}
+
+TEST_F(AIRacers, CallTimeNeverGoesBackAndRepPointsAreDroppedWhileRacing) {
+    AIVehicleRacecar* ai = NewRacer();
+    ASSERT_NE(ai, nullptr);
+    ai->Set911CallTime(5.0f);
+    ai->Set911CallTime(3.0f);
+    EXPECT_FLOAT_EQ(ai->Get911CallTime(), 5.0f);
+    ai->Set911CallTime(8.0f);
+    EXPECT_FLOAT_EQ(ai->Get911CallTime(), 8.0f);
+
+    ai->AddToPendingRepPointsNormal(10); // no race: kept
+    EXPECT_EQ(ai->GetPendingRepPointsNormal(), 10);
+    GRaceStatus::Init();
+    GRaceStatus::fObj->SetRacing();
+    ai->AddToPendingRepPointsNormal(5);
+    ai->AddToPendingRepPointsFromCopDestruction(5);
+    EXPECT_EQ(ai->GetPendingRepPointsNormal(), 10);
+    EXPECT_EQ(ai->GetPendingRepPointsFromCopDestruction(), 0);
+}
+
+TEST_F(AIRacers, OffTheWorldSwitchesToSimplePhysicsAtOnceAndBackASecondAfterReturning) {
+    AIVehicleRacecar* ai = NewRacer(new PlacedCar);
+    ASSERT_NE(ai, nullptr);
+    EXPECT_FALSE(ai->IsSimplePhysicsActive());
+    ai->StepSimplePhysicsSwitch(true, 10.0f);
+    EXPECT_TRUE(ai->IsSimplePhysicsActive());
+    ai->StepSimplePhysicsSwitch(true, 12.0f); // still off the world: the hold moves on
+    ai->StepSimplePhysicsSwitch(false, 12.5f);
+    EXPECT_TRUE(ai->IsSimplePhysicsActive());
+    ai->StepSimplePhysicsSwitch(false, 12.99f);
+    EXPECT_TRUE(ai->IsSimplePhysicsActive());
+    ai->StepSimplePhysicsSwitch(false, 13.0f);
+    EXPECT_FALSE(ai->IsSimplePhysicsActive());
+}
+
+TEST_F(AIRacers, SimplePhysicsMovesAStandingCarAtThePlansSpeedWithinTheRoad) {
+    auto* car = new PlacedCar;
+    AIVehicleRacecar* ai = NewRacer(car);
+    ASSERT_NE(ai, nullptr);
+    ai->GetGates() = Straight(std::vector<float>(20, 20.0f));
+    ai->UpdateSimplePhysics(0.5f);  // not active: nothing moves
+    EXPECT_EQ(car->mBody.mPosition.z, 0.0f);
+    ai->EnableSimplePhysics();
+    ai->EnableSimplePhysics();
+    EXPECT_EQ(car->mModeCalls, 1) << "enabling twice changes nothing";
+    EXPECT_EQ(car->mMode, 2);
+    // The car stands (its speed 0, walked from 1e-6): it moves off at the plan's speed.
+    ai->UpdateSimplePhysics(0.5f);
+    EXPECT_GT(car->mBody.mPosition.z, 0.5f);
+    EXPECT_GT(car->mBody.mVelocity.z, 1.0f);
+    EXPECT_LE(car->mBody.mVelocity.z, 20.0f);
+
+    // The line runs 10 m right of the road's centre: the step is pulled back onto the right limit.
+    WRoadNav* nav = ai->GetDriveToNav();
+    nav->fCookieTrailOn = true;
+    nav->fOccludedCookie.fCentre = UMath::Vector3{0.0f, 0.0f, 0.0f};
+    nav->fOccludedCookie.fForward = UMath::Vector2{0.0f, 1.0f};
+    nav->fOccludedCookie.fLeftOffset = -0.5f;
+    nav->fOccludedCookie.fRightOffset = 0.5f;
+    for (unsigned i = 0; i < ai->GetGates().count; ++i) ai->GetGates()[i].line = 10.0f;
+    car->mBody.mPosition = UMath::Vector3{0.0f, 0.0f, 0.0f};
+    ai->UpdateSimplePhysics(0.5f);
+    EXPECT_FLOAT_EQ(car->mBody.mPosition.x, 0.5f);
+
+    // A forced hand-back returns to full physics where the car cannot be placed; an unforced one waits.
+    car->mCanPlace = false;
+    ai->DisableSimplePhysics(false);
+    EXPECT_TRUE(ai->IsSimplePhysicsActive());
+    ai->DisableSimplePhysics(true);
+    EXPECT_FALSE(ai->IsSimplePhysicsActive());
+    EXPECT_EQ(car->mMode, 1);
+}
+
+TEST_F(AIRacers, AFinishedRacerIsPutAsideOnlyWithEveryPlayerFarAlongTheLapAndInALine) {
+    AIVehicleRacecar* ai = NewRacer();
+    ASSERT_NE(ai, nullptr);
+    struct PlayerCar : AITest::Car {
+        PlayerCar() : AITest::Car(0, 0) {}
+        const UMath::Vector3& GetPosition() const override { return mAt; }
+        UMath::Vector3 mAt{0.0f, 0.0f, 0.0f};
+    };
+    auto* player = new PlayerCar;
+    mCars.push_back(player);
+    player->AddToList(VEHICLE_PLAYERS);
+    const UMath::Vector3 car{0.0f, 0.0f, 0.0f};
+    // The player has no racer record: its lap completion reads 0.
+    struct Case {
+        float lapPercent, margin, metres;
+        bool clear;
+    };
+    const Case cases[] = {
+        {50.0f, 25.0f, 500.0f, true},   // half a lap away and 500 m off
+        {50.0f, 25.0f, 350.0f, false},  // half a lap away but 350 m off in a line
+        {10.0f, 25.0f, 500.0f, false},  // within a quarter lap behind
+        {90.0f, 25.0f, 500.0f, false},  // within a quarter lap ahead, across the line
+        {30.0f, 25.0f, 500.0f, true},
+    };
+    for (const Case& c : cases) {
+        player->mAt = UMath::Vector3{c.metres, 0.0f, 0.0f};
+        EXPECT_EQ(AIRace::PlayersClear(c.lapPercent, c.margin, car, mCars[0]), c.clear)
+            << c.lapPercent << "% of the lap, " << c.metres << " m";
+    }
+    player->UnList();
+}
+
+TEST_F(AIRacers, SimplePhysicsKeepsWithinTheSpeedLimiter) {
+    AttribTest::DestroyDatabase();
+    AttribTest::CountingAllocator alloc;
+    IAttribAllocator* previous = AttribAlloc::OverrideAllocator(&alloc);
+    {
+        AttribTest::LoadedPack pack(kltools::BuildSampleAttributePack(), "db");
+        ASSERT_NE(pack.mVault, nullptr) << Attrib::GetVaultLoadFault();
+        // The sample car's limiter closes the throttle at 155 mph.
+        auto* car = new PlacedCar(Attrib::Gen::pvehicle(stringhash32(kltools::kSampleCarName), 0));
+        AIVehicleRacecar* ai = NewRacer(car);
+        ASSERT_NE(ai, nullptr);
+        ai->GetGates() = Straight(std::vector<float>(70, 200.0f));
+        ai->EnableSimplePhysics();
+        for (int i = 0; i < 3; ++i) {
+            car->mBody.mPosition = UMath::Vector3{0.0f, 0.0f, 0.0f};
+            car->mBody.mVelocity = UMath::Vector3{0.0f, 0.0f, 150.0f};
+            ai->UpdateSimplePhysics(0.1f);
+            EXPECT_NEAR(car->mBody.mVelocity.z, 155.0f * 0.97f * 0.44703f, 1e-3f);
+        }
+        for (AITest::Car* c : mCars) c->Kill();
+        mCars.clear();
+        Frame(Sim::kTickStep);
+    }
+    AttribTest::DestroyDatabase();
+    AttribAlloc::OverrideAllocator(previous);
+}
+
+} // namespace
