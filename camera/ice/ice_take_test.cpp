@@ -24,7 +24,7 @@ ICEValue I(int i) {
 
 // A record held by the test, bound directly (no group).
 struct Record {
-    explicit Record(const IceTakeSpec& spec) : mBytes(WriteIceTake(spec)) {}
+    explicit Record(const IceTakeSpec& desc) : mBytes(WriteIceTake(desc)) {}
     ICETakeData* Data() { return reinterpret_cast<ICETakeData*>(mBytes.data()); }
     std::vector<uint8_t> mBytes;
 };
@@ -35,9 +35,9 @@ protected:
 };
 
 TEST_F(IceTake, OneIntervalRunsFromKeyZeroToKeyOne) {
-    IceTakeSpec spec = IceSimpleTake(ICE::CHANNEL_MAIN, 1, 2);
-    spec.mValues[ICE::EYE_X] = {F(2.0f), F(6.0f)};
-    Record r(spec);
+    IceTakeSpec desc = IceSimpleTake(ICE::CHANNEL_MAIN, 1, 2);
+    desc.mValues[ICE::EYE_X] = {F(2.0f), F(6.0f)};
+    Record r(desc);
     ICETake take;
     take.SetData(r.Data(), 0.0f);
     const ICEChannel& main = take.GetChannel(ICE::CHANNEL_MAIN);
@@ -104,11 +104,11 @@ TEST_F(IceTake, SmoothingOffMovesInAStraightLineWhateverTheTangents) {
     struct Case { int smooth; float tangent; float expected; };
     const Case cases[] = {{0, 8.0f, 0.25f}, {0, 0.0f, 0.25f}, {1, 0.0f, 0.15625f}, {1, 1.0f, 0.25f}};
     for (const Case& c : cases) {
-        IceTakeSpec spec = IceSimpleTake(ICE::CHANNEL_MAIN, 1, 2);
-        spec.mValues[ICE::EYE_X] = {F(0.0f), F(1.0f)};
-        spec.mValues[ICE::TANGENT_EYE] = {F(c.tangent), F(c.tangent)};
-        spec.mValues[ICE::CUBIC_EYE] = {I(c.smooth)};
-        Record r(spec);
+        IceTakeSpec desc = IceSimpleTake(ICE::CHANNEL_MAIN, 1, 2);
+        desc.mValues[ICE::EYE_X] = {F(0.0f), F(1.0f)};
+        desc.mValues[ICE::TANGENT_EYE] = {F(c.tangent), F(c.tangent)};
+        desc.mValues[ICE::CUBIC_EYE] = {I(c.smooth)};
+        Record r(desc);
         ICETake take;
         take.SetData(r.Data(), 0.25f);
         EXPECT_NEAR(take.GetValueFloat(ICE::EYE_X), c.expected, 1e-4f) << c.smooth << " " << c.tangent;
@@ -119,9 +119,9 @@ TEST_F(IceTake, FloatsReadAsIntegersRoundToTheNearest) {
     struct Case { float v; int expected; };
     const Case cases[] = {{-0.3f, 0}, {-0.7f, -1}, {0.5f, 1}, {2.4f, 2}};
     for (const Case& c : cases) {
-        IceTakeSpec spec = IceSimpleTake(ICE::CHANNEL_MAIN, 1, 2);
-        spec.mValues[ICE::EYE_X] = {F(c.v), F(c.v)};
-        Record r(spec);
+        IceTakeSpec desc = IceSimpleTake(ICE::CHANNEL_MAIN, 1, 2);
+        desc.mValues[ICE::EYE_X] = {F(c.v), F(c.v)};
+        Record r(desc);
         ICETake take;
         take.SetData(r.Data(), 0.5f);
         EXPECT_EQ(take.GetValueInt(ICE::EYE_X), c.expected) << c.v;
@@ -133,9 +133,9 @@ TEST_F(IceTake, FloatsReadAsIntegersRoundToTheNearest) {
 }
 
 TEST_F(IceTake, OneGivesTheLastIntervalsEndKeysAndParametersAreClamped) {
-    IceTakeSpec spec = IceSimpleTake(ICE::CHANNEL_MAIN, 3, 4);
-    spec.mValues[ICE::EYE_X] = {F(1), F(2), F(3), F(4)};
-    Record r(spec);
+    IceTakeSpec desc = IceSimpleTake(ICE::CHANNEL_MAIN, 3, 4);
+    desc.mValues[ICE::EYE_X] = {F(1), F(2), F(3), F(4)};
+    Record r(desc);
     ICETake take;
     take.SetData(r.Data(), 1.0f);
     EXPECT_EQ(take.GetChannel(ICE::CHANNEL_MAIN).mCurrent, 2);
@@ -156,10 +156,10 @@ TEST_F(IceTake, OneGivesTheLastIntervalsEndKeysAndParametersAreClamped) {
 
 // Interval 1 has no width (both boundaries at the end); it is read at its start key.
 TEST_F(IceTake, AZeroWidthIntervalIsReadAtItsStartKey) {
-    IceTakeSpec spec = IceSimpleTake(ICE::CHANNEL_MAIN, 2, 3);
-    spec.mBoundaries[ICE::CHANNEL_MAIN] = {65535};
-    spec.mValues[ICE::EYE_X] = {F(1), F(2), F(7)};
-    Record r(spec);
+    IceTakeSpec desc = IceSimpleTake(ICE::CHANNEL_MAIN, 2, 3);
+    desc.mBoundaries[ICE::CHANNEL_MAIN] = {65535};
+    desc.mValues[ICE::EYE_X] = {F(1), F(2), F(7)};
+    Record r(desc);
     ICETake take;
     take.SetData(r.Data(), 1.0f);
     EXPECT_EQ(take.GetChannel(ICE::CHANNEL_MAIN).mCurrent, 1);
@@ -167,9 +167,9 @@ TEST_F(IceTake, AZeroWidthIntervalIsReadAtItsStartKey) {
 }
 
 TEST_F(IceTake, AnAssemblyIntervalWithoutSubTakeZeroesOnlyTheShake) {
-    IceTakeSpec spec = IceSimpleTake(ICE::CHANNEL_ASSEMBLY, 1, 0);
-    spec.mValues[ICE::CONTAINS_SUBTAKE] = {I(0)};
-    Record r(spec);
+    IceTakeSpec desc = IceSimpleTake(ICE::CHANNEL_ASSEMBLY, 1, 0);
+    desc.mValues[ICE::CONTAINS_SUBTAKE] = {I(0)};
+    Record r(desc);
     ICETake take;
     take.SetData(r.Data(), 0.0f);
     take.mValues[ICE::SHAKE_AMPLITUDE].f = 3.0f;
@@ -184,9 +184,9 @@ TEST_F(IceTake, AnAssemblyIntervalWithoutSubTakeZeroesOnlyTheShake) {
 }
 
 TEST_F(IceTake, AnUnchangedParameterWithoutForceTouchesNothing) {
-    IceTakeSpec spec = IceSimpleTake(ICE::CHANNEL_MAIN, 1, 2);
-    spec.mValues[ICE::EYE_X] = {F(0), F(10)};
-    Record r(spec);
+    IceTakeSpec desc = IceSimpleTake(ICE::CHANNEL_MAIN, 1, 2);
+    desc.mValues[ICE::EYE_X] = {F(0), F(10)};
+    Record r(desc);
     ICETake take;
     take.SetData(r.Data(), 0.5f);
     take.mValues[ICE::EYE_X].f = 99.0f;

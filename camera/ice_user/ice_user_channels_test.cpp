@@ -49,9 +49,9 @@ protected:
         Camera::StopUpdating = false;
         IceTest::ResetManager();
     }
-    void Bind(const IceTakeSpec& spec, float t) {
+    void Bind(const IceTakeSpec& desc, float t) {
         mTake.SetData(nullptr, 0.0f);
-        mBytes = WriteIceTake(spec);
+        mBytes = WriteIceTake(desc);
         mTake.SetData(reinterpret_cast<ICETakeData*>(mBytes.data()), t);
     }
 
