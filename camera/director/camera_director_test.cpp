@@ -4,6 +4,7 @@
 // camera moments, on test actions and a test player.
 #include "camera/director/camera_actions.h"
 #include "camera/director/camera_director.h"
+#include "camera/ice/ice_test_support.h"
 
 #include "audio/game_audio.h"
 #include "gameplay/race/race_over_event.h"
@@ -463,8 +464,14 @@ protected:
 
 TEST_F(DrivingAction, TheCameraTrackActionNeedsATakeAndACarOrTheFrontEndAndTakesTheTakeWithItWhenItGoes) {
     using CameraAI::CDActionIce;
+    IceTest::ResetManager();
     EXPECT_EQ(CDActionIce::Construct(mDirector), nullptr); // no take
-    TheICEManager.SetGenericCameraPlaying(true);
+    // A generic camera of two seconds, loaded and chosen by name.
+    constexpr uint32_t kGenericChunk = 0x80000010u, kTakeChunk = 0x0003B202u;
+    constexpr int kGenericContext = 13;
+    IceTest::LoadedSets sets({{kGenericChunk, {{kTakeChunk, ICE::StringHash("TWO"), {kltools::IceSimpleTake(ICE::CHANNEL_MAIN, 1, 2, 2.0f)}}}}});
+    ASSERT_TRUE(sets.Loaded());
+    TheICEManager.SetGenericCameraToPlay("TWO", 0, kGenericContext);
     EXPECT_EQ(CDActionIce::Construct(mDirector), nullptr); // no car, and not the front end
     auto saved = gRenderHooks.mGameFlowState;
     gRenderHooks.mGameFlowState = [] { return 3; };
@@ -490,7 +497,9 @@ TEST_F(DrivingAction, TheCameraTrackActionNeedsATakeAndACarOrTheFrontEndAndTakes
     }
     EXPECT_FALSE(TheICEManager.IsGenericCameraPlaying());
     EXPECT_EQ(View::sViews[EVIEW_PLAYER1].GetGameCameraMover(), nullptr);
+    EXPECT_EQ(TheICEManager.GetCameraMover(), nullptr); // the track's mover went with the action
     gRenderHooks.mGameFlowState = saved;
+    IceTest::ResetManager();
 }
 
 TEST_F(DrivingAction, ClosingSpeedsBecomeImpactsByTheKindOfContact) {
