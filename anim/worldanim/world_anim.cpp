@@ -220,7 +220,7 @@ bool WorldAnim::Init() {
         case WorldAnimFormat::kKeyframed:
             mCtrl->mLength = float(r.mKeyCount);
             mCtrl->mSpeed = GetRired(i);
-            mCtrl->mFlags |= 0x100 | 0x80 | (IsLooped(i) ? WorldAnimCtrl::kLooped : 0) |
+            mCtrl->mFlags |= 0x100 | 0x80 | (IsLooped(i) ? u32(WorldAnimCtrl::kLooped) : 0u) |
                              (IsPingPong(i) ? WorldAnimCtrl::kPingPong : WorldAnimCtrl::kForward);
             break;
         case WorldAnimFormat::kRotate: {
