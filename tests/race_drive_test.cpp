@@ -292,6 +292,9 @@ TEST(RaceDrive, PullsAwayTo100KmhStopsAndLapsTheCircuitOnTheRoad) {
     char err[512];
     ASSERT_TRUE(PlatformDiscSetRoot(KL_RACE_DISC, err, sizeof(err))) << err;
     ASSERT_TRUE(PlatformArenaInit());
+    // The drive runs on the virtual clock, as a headless run does: the track's
+    // sections then stream in by frames, never late because the host is busy.
+    UseVirtualFrames();
     SkipFE = 1;
     // The player drives with anti-lock brakes, as `kerbline --skip-fe --set
     // SkipFEAntiLockBrakesLevel=1` starts it: locked wheels slide on four
@@ -323,7 +326,7 @@ TEST(RaceDrive, PullsAwayTo100KmhStopsAndLapsTheCircuitOnTheRoad) {
     RaceStarter::StartSkipFERace();
     ISimable* car = nullptr;
     for (int frame = 0; frame < 5000 && !(car != nullptr && Racing()); ++frame) {
-        MainLoop(16 << 16);
+        StepFrame(16.0f);
         bThreadYield(1);
         if (car == nullptr) car = PlayerCar();
     }
@@ -344,7 +347,7 @@ TEST(RaceDrive, PullsAwayTo100KmhStopsAndLapsTheCircuitOnTheRoad) {
 
     DriveHash hash;
     auto tick = [&hash] {
-        MainLoop(16 << 16);
+        StepFrame(16.0f);
         hash.Fold();
     };
 

@@ -87,12 +87,13 @@ TEST(RaceDrop, ThePlayersCarFallsOntoTheTrackAndComesToRest) {
     char err[512];
     ASSERT_TRUE(PlatformDiscSetRoot(KL_RACE_DISC, err, sizeof(err))) << err;
     ASSERT_TRUE(PlatformArenaInit());
+    UseVirtualFrames(); // sections stream in by frames, never late because the host is busy
     SkipFE = 1;
     InitializeEverything(0, nullptr);
     RaceStarter::StartSkipFERace();
     const IRigidBody* body = nullptr;
     for (int frame = 0; frame < 5000 && !(body != nullptr && Racing()); ++frame) {
-        MainLoop(16 << 16);
+        StepFrame(16.0f);
         bThreadYield(1);
         if (body == nullptr) body = PlayerBody();
     }
@@ -116,13 +117,13 @@ TEST(RaceDrop, ThePlayersCarFallsOntoTheTrackAndComesToRest) {
 
     float lowest = start.y;
     for (int i = 0; i < 240; ++i) { // about four seconds
-        MainLoop(16 << 16);
+        StepFrame(16.0f);
         lowest = std::fmin(lowest, body->GetPosition().y);
     }
     const UMath::Vector3 settled = body->GetPosition();
     float drift = 0.0f;
     for (int i = 0; i < 60; ++i) { // the last second
-        MainLoop(16 << 16);
+        StepFrame(16.0f);
         const UMath::Vector3& p = body->GetPosition();
         drift = std::fmax(drift, std::fabs(p.y - settled.y) + std::hypot(p.x - settled.x, p.z - settled.z));
     }

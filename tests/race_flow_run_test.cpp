@@ -178,6 +178,7 @@ TEST(RaceFlowRun, TheGripRaceCountsDownLapsTwiceFinishesAndKeepsItsResults) {
     char err[512];
     ASSERT_TRUE(PlatformDiscSetRoot(KL_RACE_DISC, err, sizeof(err))) << err;
     ASSERT_TRUE(PlatformArenaInit());
+    UseVirtualFrames(); // sections stream in by frames, never late because the host is busy
     SkipFE = 1;
     std::snprintf(SkipFERaceID, sizeof SkipFERaceID, "%s", "1_1_1");
     SkipFEAntiLockBrakesLevel = 1;
@@ -194,7 +195,7 @@ TEST(RaceFlowRun, TheGripRaceCountsDownLapsTwiceFinishesAndKeepsItsResults) {
     RaceStarter::StartSkipFERace();
     ISimable* car = nullptr;
     for (int frame = 0; frame < 5000 && !(car != nullptr && Racing()); ++frame) {
-        MainLoop(16 << 16);
+        StepFrame(16.0f);
         bThreadYield(1);
         if (car == nullptr) car = PlayerCar();
     }
@@ -206,7 +207,7 @@ TEST(RaceFlowRun, TheGripRaceCountsDownLapsTwiceFinishesAndKeepsItsResults) {
     // Standing on the brake through the countdown.
     pad.Set(false, true, 0.0f);
     int frames = 0;
-    for (; frames < 20 * 60 && !Heard("race script: go"); ++frames) MainLoop(16 << 16);
+    for (; frames < 20 * 60 && !Heard("race script: go"); ++frames) StepFrame(16.0f);
     ASSERT_TRUE(Heard("race script: go")) << "no go after 20 s";
     EXPECT_GT(frames, 2 * 60) << "the countdown ran faster than its three seconds";
 
@@ -215,7 +216,7 @@ TEST(RaceFlowRun, TheGripRaceCountsDownLapsTwiceFinishesAndKeepsItsResults) {
     ASSERT_TRUE(line.Load(&error)) << error;
     for (frames = 0; frames < 420 * 60 && !Heard("race script: post-race"); ++frames) {
         Drive(line, 18.0f, body, &pad);
-        MainLoop(16 << 16);
+        StepFrame(16.0f);
     }
     std::printf("race: %d frames from the go\n", frames);
     for (const std::string& l : sScriptLines) std::printf("  %s\n", l.c_str());
