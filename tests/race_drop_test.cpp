@@ -9,6 +9,7 @@
 #include "main/flow/game_flow.h"
 #include "main/flow/race_starter.h"
 #include "main/main_loop.h"
+#include "tests/scenes/race/race_session.h"
 #include "platform/host_disc.h"
 #include "platform/os_arena.h"
 #include "sim/iface/chassis.h"
@@ -26,13 +27,9 @@
 
 #include <cmath>
 
-namespace {
+using kltest::Racing;
 
-bool Racing() {
-    QuickGame* game = static_cast<QuickGame*>(UTL::Singleton<IGameState>::Get());
-    return game != nullptr && game->GetLoadingStep() > QuickGame::kLastLoadingStep &&
-           TheGameFlowManager.GetState() == GAMEFLOW_STATE_RACING;
-}
+namespace {
 
 const IRigidBody* PlayerBody() {
     for (IVehicle* v : IVehicle::GetList(VEHICLE_PLAYERS))

@@ -12,6 +12,7 @@
 #include "main/flow/game_flow.h"
 #include "main/flow/race_starter.h"
 #include "main/main_loop.h"
+#include "tests/scenes/race/race_session.h"
 #include "messages/handler.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
@@ -44,21 +45,12 @@
 #include <string>
 #include <vector>
 
+using kltest::PlayerCar;
+using kltest::Racing;
+
 namespace {
 
 constexpr float kMphPerMs = 2.23699f;
-
-bool Racing() {
-    QuickGame* game = static_cast<QuickGame*>(UTL::Singleton<IGameState>::Get());
-    return game != nullptr && game->GetLoadingStep() > QuickGame::kLastLoadingStep &&
-           TheGameFlowManager.GetState() == GAMEFLOW_STATE_RACING;
-}
-
-ISimable* PlayerCar() {
-    for (IVehicle* v : IVehicle::GetList(VEHICLE_PLAYERS))
-        if (ISimable* s = v->GetSimable()) return s;
-    return nullptr;
-}
 
 Dynometer* RigOf(ISimable* car) {
     auto* object = dynamic_cast<PhysicsObject*>(car);
