@@ -273,3 +273,38 @@ TEST_F(AIUpkeepData, WithoutARaceTheDefaultCollectionsTuneTheCar) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AIUpkeepData, InARaceTheLevelOpensItsModesCollections) {
+    const Attrib::Gen::pvehicle sample(stringhash32(kltools::kSampleCarName), 0);
+    auto* car = new AITest::Car(3, 0, sample);
+    auto* ai = static_cast<AIVehicle*>(car->LoadBehavior(BEHAVIOR_MECHANIC_AI, UCrc32("AIVehicle"), Sim::Param()));
+    ASSERT_NE(ai, nullptr);
+    GRaceStatus::Init();
+    struct Case {
+        int type, level;
+        Attrib::Key aggression, mistakes;
+    };
+    const Case cases[] = {
+        {6, 2, 0x20226CD3u, 0xCD601090u},   // grip
+        {0, 0, 0xD97E15B3u, 0x71DE7DF0u},   // speed
+        {16, 1, 0xB2ECC5C8u, 0xB2ECC5C8u},  // drag
+        {23, 2, 0xA0F22500u, 0x4B1450CEu},  // drift
+        {34, 1, Attrib::kDefaultCollectionKey, Attrib::kDefaultCollectionKey},  // a race of no mode
+    };
+    for (const Case& c : cases) {
+        GRaceFigures figures;
+        figures.mType = c.type;
+        GRaceStatus::fObj->SetRaceFigures(figures);
+        ai->SetAggressionLevel(c.level);
+        ai->SetMistakeLevel(c.level);
+        EXPECT_EQ(ai->GetAggression().GetCollection(), c.aggression) << c.type;
+        EXPECT_EQ(ai->GetMistakes().GetCollection(), c.mistakes) << c.type;
+        EXPECT_EQ(ai->GetAggressionLevel(), c.level);
+    }
+    GRaceStatus::Shutdown();
+    car->Kill();
+}
+
+} // namespace
