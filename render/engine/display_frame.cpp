@@ -251,6 +251,7 @@ void LatePasses(const FrameState& f) {
     }
     if (f.mInRace) {
         eSetCurrentRenderTarget(p1.mRenderTarget);
+        eSetOrthographicMatrixToHW();
         eRenderSun(&p1, Player1SunScreenPos[0], Player1SunScreenPos[1]);
         eTrace("sun", EVIEW_PLAYER1);
     }
@@ -312,7 +313,11 @@ void eDisplayFrame() {
 
     if (f.mInRace) {
         // Last frame's depth is still in the buffer: the probe is tested against it before it is presented.
+        // The probe sits just short of the far plane: only open sky lets it through.
+        eRecalculateOthographicProjection(true, nullptr, nullptr, 99994.0f);
+        eSetOrthographicMatrixToHW();
         eCalcSunVisibility(&V(EVIEW_PLAYER1), Player1SunScreenPos[0], Player1SunScreenPos[1]);
+        eRecalculateOthographicProjection(true, nullptr, nullptr, 10.0f);
         eTrace("sun visibility", EVIEW_PLAYER1);
         GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
     }
