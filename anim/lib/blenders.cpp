@@ -7,6 +7,7 @@
 #include "anim/lib/delta_codecs.h"
 #include "anim/lib/skeleton_pose.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -336,6 +337,34 @@ bool FnRunBlender::EvalSQT(float time, float* out, const BoneMask*) {
     if (mBlend.mFraction != 0.0f && !BlendSecondPose(0, mSkeleton, mPoseB, timeB, mBlend.mFraction, out)) return false;
     AlignCycleBeginEnd(cycle);
     mBlend.AlignRootQ(out);
+    return true;
+}
+
+bool FnRunBlender::FindMatchTime(const MatchPhaseInput& input, float& time) const {
+    const float length = mLengthA + mBlend.mFraction * (mLengthB - mLengthA);
+    const float twice = 2.0f * length; // compared as a float: no length converts out of range, NaN gives none
+    int samples = twice >= float(kMaxPhaseSamples) ? kMaxPhaseSamples : twice > 0.0f ? int(twice) : 0;
+    if (input.mLimit > 0.0f && input.mLimit < float(samples)) samples = int(input.mLimit) + 1;
+    // Sampling the phase moves nothing the blender keeps; EvalPhase is not const only by the interface.
+    auto* self = const_cast<FnRunBlender*>(this);
+    auto phase = [self](int i) {
+        PhaseValue p;
+        self->EvalPhase(float(i), p);
+        return p.mPhase;
+    };
+    const float wanted = input.mPhase;
+    float previous = samples > 0 ? phase(0) : 0.0f;
+    float best = 0.0f, bestGap = std::fabs(wanted - previous);
+    for (int i = 1; i < samples; ++i) {
+        const float p = phase(i);
+        if (previous <= wanted && wanted <= p && (p - previous) * input.mDirection >= 0.0f) {
+            time = p == previous ? float(i) - 0.5f : float(i - 1) + (wanted - previous) / (p - previous);
+            return true;
+        }
+        if (std::fabs(wanted - p) < bestGap) best = float(i), bestGap = std::fabs(wanted - p);
+        previous = p;
+    }
+    time = best;
     return true;
 }
 
