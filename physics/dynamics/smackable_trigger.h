@@ -39,15 +39,25 @@ public:
     // The stored rotation with the stored position as row 3.
     void GetObjectMatrix(UMath::Matrix4& out) const;
 
-    HMODEL GetModel() const { return mModel; }
+    HMODEL GetModel() const;
     WTrigger* GetTrigger() const { return mTrigger; }
+
+    // The box's event record: laid out as the spawning event's stored fields
+    // (the event kind, then position, model and orientation), so that firing
+    // the box hands the event where the model stands.
+    struct SpawnRecord {
+        u32 mEvent;
+        UMath::Vector3 mPosition;    // the translation of the model's matrix
+        u32 mModel;                  // the model's handle key
+        UMath::Vector4 mOrientation; // the rotation of the model's matrix, a unit quaternion
+    };
+    static_assert(sizeof(SpawnRecord) == 36 && offsetof(SpawnRecord, mPosition) == 4 &&
+                  offsetof(SpawnRecord, mModel) == 16 && offsetof(SpawnRecord, mOrientation) == 20);
+    const SpawnRecord& GetRecord() const { return mRecord; }
 
 private:
     void Store(const UMath::Matrix4& matrix);
 
     WTrigger* mTrigger; // owned
-    u32 mEvent;         // the box's event record: the event kind alone
-    UMath::Vector3 mPosition;
-    HMODEL mModel;
-    UMath::Vector4 mOrientation; // unit quaternion
+    SpawnRecord mRecord;
 };

@@ -115,4 +115,16 @@ BoundsCollectionSpec SampleTrafficCarBounds() {
     return c;
 }
 
+std::vector<BoundsCollectionSpec> SamplePropBounds() {
+    const auto box = [](const char* name, const float (&h)[3]) {
+        constexpr u16 solid = CollisionGeometry::kBoundBox | CollisionGeometry::kBoundWorld | CollisionGeometry::kBoundObjects;
+        BoundsCollectionSpec c;
+        c.mName = name;
+        c.mNodes = {{"", {0.0f, 0.0f, 0.0f}, {h[0], h[1], h[2]}, solid, -1, 0, -1}};
+        return c;
+    };
+    return {box(kSampleConePropName, kSampleConeHalfExtents), box(kSampleSignPropName, kSampleSignHalfExtents),
+            box(kSampleBarrelPropName, kSampleBarrelHalfExtents)};
+}
+
 } // namespace kltools

@@ -38,5 +38,8 @@ BoundsCollectionSpec SampleCarBounds();
 // The sample traffic saloon's bounds ("sampletraffic"): the root, the lower
 // body, the cabin, the two bumpers and the underside's point cloud.
 BoundsCollectionSpec SampleTrafficCarBounds();
+// The sample track's props (kSampleConePropName and the others): one solid box
+// each, centred on the model's origin.
+std::vector<BoundsCollectionSpec> SamplePropBounds();
 
 } // namespace kltools
