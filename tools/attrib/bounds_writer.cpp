@@ -117,7 +117,8 @@ BoundsCollectionSpec SampleTrafficCarBounds() {
 
 std::vector<BoundsCollectionSpec> SamplePropBounds() {
     const auto box = [](const char* name, const float (&h)[3]) {
-        constexpr u16 solid = CollisionGeometry::kBoundBox | CollisionGeometry::kBoundWorld | CollisionGeometry::kBoundObjects;
+        // Props stand on the ground by their box's corners.
+        constexpr u16 solid = CollisionGeometry::kBoundBox | CollisionGeometry::kBoundPrimitive;
         BoundsCollectionSpec c;
         c.mName = name;
         c.mNodes = {{"", {0.0f, 0.0f, 0.0f}, {h[0], h[1], h[2]}, solid, -1, 0, -1}};
