@@ -171,6 +171,7 @@ TEST_F(SmackableSpawn, ABodyEnteringTheBoxKnocksTheModelLooseWhereItStands) {
     EXPECT_EQ(Registry::Count(), 1u) << "the disabled box fired";
     EXPECT_EQ(LooseOf(*far), nullptr);
     EXPECT_TRUE(s->IsRigidBodyComplex());
+    EXPECT_NE(s->FindBehavior(BEHAVIOR_MECHANIC_EFFECTS), nullptr) << "a full prop plays its effects";
     EXPECT_EQ(s->GetModel(), near);
     EXPECT_FLOAT_EQ(s->GetRigidBody()->GetPosition().z, 5.0f);
     EXPECT_FLOAT_EQ(s->GetRigidBody()->GetPosition().y, 0.38f);
