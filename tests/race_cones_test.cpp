@@ -5,7 +5,8 @@
 // each cone it touches is knocked loose (its box fires the spawning event),
 // flies, comes to rest and is handed back to its model, whose box stands
 // again where the cone lies; the cones beside the car's path never move, and
-// never more than ten full prop bodies live at once. The drive captured and
+// never more than ten full prop bodies live at once. A loose cone held under
+// the road leaves the world after 3 s, not before. The drive captured and
 // replayed from its input log gives the same state (race_drive_repeat.cmake).
 #include "foundation/base/bmutex.h"
 #include "foundation/joylog/joylog.h"
@@ -296,6 +297,50 @@ TEST(RaceCones, ThePlayersCarKnocksLooseTheConesItTouchesAndEachIsHandedBackAtRe
     EXPECT_EQ(Smackable_RigidCount, 0u);
     EXPECT_EQ((UTL::Listable<Smackable, 160>::Count()), 0u);
     std::printf("at most %d full prop bodies at once\n", mostFull);
+
+    // A loose cone held 20 m under the road loses its ground face: brought
+    // back after 2.9 s it lives on; held under for 3 s on end it is removed.
+    {
+        const UMath::Vector3 road = cones[3].mStood;
+        UMath::Matrix4 m = UMath::Matrix4::kIdentity;
+        m.v3 = UMath::Vector4{road.x, road.y, road.z, 1.0f};
+        Cone* model = new Cone(bounds->GetRoot(), m);
+        model->mTrigger->Disable();
+        const HMODEL handle = model->GetInstanceHandle();
+        SmackableParams params(m, false, model, false, true);
+        ISimable* made = UCOM::Factory<Sim::Param, ISimable, UCrc32>::CreateInstance(UCrc32(SmackableParams::kClassName),
+                                                                                     params.mHeader);
+        ASSERT_NE(made, nullptr);
+        const HSIMABLE loose = made->GetInstanceHandle();
+        const auto hold = [&](const UMath::Vector3& at, int frames) {
+            for (int i = 0; i < frames && ISimable::FindInstance(loose) != nullptr; ++i) {
+                IRigidBody* b = ISimable::FindInstance(loose)->GetRigidBody();
+                b->SetPosition(at);
+                b->SetLinearVelocity(UMath::Vector3{0.0f, 0.0f, 0.0f});
+                b->SetAngularVelocity(UMath::Vector3{0.0f, 0.0f, 0.0f});
+                tick();
+            }
+        };
+        const UMath::Vector3 under{road.x, road.y - 20.0f, road.z};
+        hold(under, 174); // 2.9 s
+        ASSERT_NE(ISimable::FindInstance(loose), nullptr) << "removed within 2.9 s off the world";
+        const float offFor = static_cast<Smackable*>(ISimable::FindInstance(loose))->GetOffWorldTime();
+        hold(road, 30);
+        ASSERT_NE(ISimable::FindInstance(loose), nullptr);
+        EXPECT_EQ(static_cast<Smackable*>(ISimable::FindInstance(loose))->GetOffWorldTime(), 0.0f);
+        hold(under, 174);
+        const bool livedTo29 = ISimable::FindInstance(loose) != nullptr;
+        hold(under, 12); // 3.1 s on end
+        for (int i = 0; i < 4; ++i) tick();
+        std::printf("off the world: %.2f s counted after 2.9 s, back on the road, then %s after 3.1 s\n", offFor,
+                    ISimable::FindInstance(loose) == nullptr ? "removed" : "still there");
+        // Counted from the first management pass that finds it moving under the road.
+        EXPECT_GT(offFor, 2.5f);
+        EXPECT_LT(offFor, 3.0f);
+        EXPECT_TRUE(livedTo29);
+        EXPECT_EQ(ISimable::FindInstance(loose), nullptr) << "not removed after 3.1 s off the world";
+        EXPECT_EQ(IModel::FindInstance(handle), nullptr) << "its model stays";
+    }
 
     std::printf("drive state: hash %08x, vehicle sum %04x over %d frames\n", hash.mHash, hash.mVehicleSum, hash.mFrames);
     if (replay != nullptr) {
