@@ -1,11 +1,14 @@
 // The race tick of six full-physics cars on the sample circuit's grid (the
 // quick race as --skip-fe starts it, the same scripted pedals for all six)
-// with 100 traffic cones loose behind the grid (ten full bodies, ninety
-// simplified), against the same tick with none. Each iteration times 600
+// with 100 traffic cones loose behind the grid (ten full bodies standing on
+// the road, ninety simplified ones falling from high above it), against the
+// same tick with none. Each iteration times 600
 // frames of 1/60 s without props and 600 with them, in thread CPU time; the
-// counters give both times per frame and their ratio, from one run.
+// counters give both times per frame and their ratio, from one run, and
+// whether the heap's counters moved over the frames with props.
 #include "cars/data/car_part_db.h"
 #include "cars/data/ride_info.h"
+#include "foundation/memory/allocation_counters_test_support.h"
 #include "main/dev_settings.h"
 #include "main/flow/game_flow.h"
 #include "main/flow/race_starter.h"
@@ -156,31 +159,35 @@ public:
     UMath::Matrix4 mTransform;
 };
 
-// 100 cones on the road behind the grid, 10 across and 10 deep, each made a
-// persistent smackable (so that the full ones never die by rest): the eleventh
-// and every later one simplify an earlier one. Returns the number loose.
+// 100 cones behind the grid, each made a persistent smackable (so that the
+// full ones never die by rest); from the eleventh on, each new one simplifies
+// an earlier one. Simple bodies take no ground contact, so the ninety made
+// first hang 600 m above the road (they fall about 500 m over the timed
+// frames, with the road still under them, so none leaves the world); the
+// last ten stand on the road, full bodies, 10 across. Returns the number loose.
 unsigned LoosenProps() {
     const CollisionGeometry::Collection* bounds = CollisionGeometry::Lookup(UCrc32(kltools::kSampleConePropName));
     if (bounds == nullptr) return 0;
     const WCollisionMgr ground(0, 3);
     unsigned made = 0;
-    for (int row = 0; row < 10; ++row)
-        for (int column = 0; column < 10; ++column) {
-            UMath::Vector3 p{-4.5f + float(column), 0.0f, -10.0f - 4.0f * float(row)};
-            float h = 0.0f;
-            if (!ground.GetWorldHeightAtPointRigorous(p, h, nullptr)) continue;
-            p.y = h + kltools::kSampleConeHalfExtents[1] + 0.05f;
-            UMath::Matrix4 m = UMath::Matrix4::kIdentity;
-            m.v3 = UMath::Vector4{p.x, p.y, p.z, 1.0f};
-            LooseCone* cone = new LooseCone(bounds->GetRoot(), m);
-            SmackableParams params(m, false, cone, false, true);
-            if (UCOM::Factory<Sim::Param, ISimable, UCrc32>::CreateInstance(UCrc32(SmackableParams::kClassName),
-                                                                             params.mHeader) != nullptr)
-                ++made;
-            else
-                cone->ReleaseModel();
-        }
-    for (int i = 0; i < 30; ++i) MainLoop(kFrameStep); // down onto the road
+    for (int i = 0; i < 100; ++i) {
+        const bool standing = i >= 90;
+        const int row = standing ? 0 : 1 + i / 10, column = i % 10;
+        UMath::Vector3 p{-4.5f + float(column), 0.0f, -10.0f - 4.0f * float(row)};
+        float h = 0.0f;
+        if (!ground.GetWorldHeightAtPointRigorous(p, h, nullptr)) continue;
+        p.y = h + kltools::kSampleConeHalfExtents[1] + (standing ? 0.05f : 600.0f);
+        UMath::Matrix4 m = UMath::Matrix4::kIdentity;
+        m.v3 = UMath::Vector4{p.x, p.y, p.z, 1.0f};
+        LooseCone* cone = new LooseCone(bounds->GetRoot(), m);
+        SmackableParams params(m, false, cone, false, true);
+        if (UCOM::Factory<Sim::Param, ISimable, UCrc32>::CreateInstance(UCrc32(SmackableParams::kClassName),
+                                                                         params.mHeader) != nullptr)
+            ++made;
+        else
+            cone->ReleaseModel();
+    }
+    for (int i = 0; i < 30; ++i) MainLoop(kFrameStep); // the standing ones settle
     return made;
 }
 
@@ -210,6 +217,7 @@ void BM_SixCarsWithAHundredPropsLoose(benchmark::State& state) {
     }
     double without = 0.0, with = 0.0;
     unsigned loose = 0, full = 0, simple = 0, left = 1000;
+    bool flat = true;
     for (auto _ : state) {
         state.PauseTiming();
         ClearProps();
@@ -222,9 +230,11 @@ void BM_SixCarsWithAHundredPropsLoose(benchmark::State& state) {
         full = Smackable_RigidCount;
         simple = 0;
         for (const Smackable* s : UTL::Listable<Smackable, 160>::GetList()) simple += s->IsRigidBodySimple() ? 1u : 0u;
+        const AllocationCounters before = TakeAllocationCounters();
         state.ResumeTiming();
         with += TimeFrames(scene);
         state.PauseTiming();
+        flat = flat && TakeAllocationCounters() == before;
         left = std::min(left, unsigned(UTL::Listable<Smackable, 160>::Count()));
         state.ResumeTiming();
     }
@@ -236,6 +246,7 @@ void BM_SixCarsWithAHundredPropsLoose(benchmark::State& state) {
     state.counters["props_left_at_end"] = left; // none fell off the world
     state.counters["ms_per_frame_no_props"] = without / frames * 1e3;
     state.counters["ms_per_frame_props"] = with / frames * 1e3;
+    state.counters["heap_flat_with_props"] = flat ? 1.0 : 0.0;
     state.counters["ratio_props_to_none"] = without > 0.0 ? with / without : 0.0;
 }
 BENCHMARK(BM_SixCarsWithAHundredPropsLoose)->Unit(benchmark::kMillisecond)->Iterations(3);
