@@ -7,6 +7,7 @@
 #include "physics/dynamics/smackable.h"
 
 #include "physics/damage/damage_zone.h"
+#include "physics/dynamics/explosion.h"
 #include "physics/simple_rigid_body.h"
 #include "physics/smackable_format.h"
 #include "sim/attrib/attrib_test_support.h"
@@ -313,6 +314,50 @@ TEST_F(Smackables, AnImpactRunsTheStimuliOfEveryLevelUpToItsOwn) {
         model->ReleaseSequencer();
         s->Kill();
     }
+}
+
+TEST_F(Smackables, TheRankingWeightDoublesTheBiasOutOfView) {
+    // The cone's simplify bias is 10: (distance + bias) / radius, the bias doubled out of view.
+    Prop* seen = new Prop(Vector3{0.0f, 0.5f, 0.0f}, 30.0f, kltools::kSampleConePropName);
+    Prop* unseen = new Prop(Vector3{5.0f, 0.5f, 0.0f}, 30.0f, kltools::kSampleConePropName);
+    seen->UpdateVisibility(true, 30.0f);
+    Smackable* a = Spawn(seen);
+    Smackable* b = Spawn(unseen);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    const float r = a->GetRigidBody()->GetRadius();
+    EXPECT_NEAR(a->GetWeight(), (30.0f + 10.0f) / r, 1e-4f);
+    EXPECT_NEAR(b->GetWeight(), (30.0f + 20.0f) / r, 1e-4f);
+    Smackable::Rank();
+    EXPECT_EQ(Registry::GetList()[0], b) << "the one out of view goes first";
+    a->Kill();
+    b->Kill();
+}
+
+TEST_F(Smackables, AnExplosionThrowsAPropAtItsResponseTimesTheExpansionRired) {
+    // The cone answers explosions with 1 x the expansion speed along the contact normal.
+    Smackable* s = Spawn(new Prop(Vector3{1.0f, 20.0f, 0.0f}, 10.0f, kltools::kSampleConePropName));
+    ASSERT_NE(s, nullptr);
+    const Vector3 origin{0.0f, 20.0f, 0.0f};
+    ExplosionParams params(8.0f, 0.8f, 5.0f, origin, nullptr, false, true, 0x1);
+    using Factory = UCOM::Factory<Sim::Param, ISimable, UCrc32>;
+    Explosion* e = static_cast<Explosion*>(Factory::CreateInstance(UCrc32("Explosion"), params.mHeader));
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->GetAttributes()->IsValid()) << "the explosions' collection";
+    const float dT = 1.0f / 60.0f;
+    e->GetSimpleBody()->GetCollisionMap()->Set(s->GetRigidBody()->GetIndex());
+    e->TestCollisions(dT);
+    RigidBody::Update(dT);
+    const Vector3& v = s->GetRigidBody()->GetLinearVelocity();
+    EXPECT_NEAR(v.x, 8.0f, 0.5f) << "pushed away from the blast";
+    // Smackables only: an explosion for vehicles leaves it be.
+    ExplosionParams carsOnly(8.0f, 0.8f, 5.0f, origin, nullptr, false, true, 0x2);
+    Explosion* other = static_cast<Explosion*>(Factory::CreateInstance(UCrc32("Explosion"), carsOnly.mHeader));
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(s->OnExplosion(Vector3{1, 0, 0}, origin, dT, other));
+    s->Kill();
+    e->Kill();
+    other->Kill();
 }
 
 } // namespace
