@@ -7,6 +7,7 @@
 #include "physics/dynamics/smackable.h"
 
 #include "physics/damage/damage_zone.h"
+#include "physics/dynamics/bounds_pack.h"
 #include "physics/dynamics/explosion.h"
 #include "physics/simple_rigid_body.h"
 #include "physics/smackable_format.h"
@@ -16,6 +17,7 @@
 #include "sim/iface/scenery_model.h"
 #include "sim/sim/sim_model.h"
 #include "sim/sim/sim_test_support.h"
+#include "tools/attrib/bounds_writer.h"
 #include "tools/attrib/sample_vaults.h"
 #include "tools/attrib/vehicle_writer.h"
 #include "tools/events/event_seq_writer.h"
@@ -43,8 +45,9 @@ const CollisionGeometry::Bounds sBinBounds = BinBounds();
 
 class Prop : public Sim::Model {
 public:
-    explicit Prop(const Vector3& at, float distance, const char* collection = kltools::kSampleBinPropName)
-        : Sim::Model(nullptr, &sBinBounds, UCrc32("bin"), 2),
+    explicit Prop(const Vector3& at, float distance, const char* collection = kltools::kSampleBinPropName,
+                  const CollisionGeometry::Bounds* bounds = &sBinBounds)
+        : Sim::Model(nullptr, bounds, UCrc32("bin"), 2),
           mAttributes(Attrib::FindCollection(Attrib::Gen::kSmackableClass, stringhash32(collection))) {
         mTransform = UMath::Matrix4::kIdentity;
         mTransform.v3 = UMath::Vector4{at.x, at.y, at.z, 1.0f};
@@ -358,6 +361,32 @@ TEST_F(Smackables, AnExplosionThrowsAPropAtItsResponseTimesTheExpansionRired) {
     s->Kill();
     e->Kill();
     other->Kill();
+}
+
+TEST_F(Smackables, AFullBodyTakesTheCentreOfGravityNodeAndASimpleOneIgnoresIt) {
+    // The sample props' bounds pack, as the track bundle carries it.
+    const std::vector<uint8_t> bytes = kltools::BoundsPackChunk(kltools::SamplePropBounds());
+    std::vector<UMath::Vector4> storage(bytes.size() / 16 + 2);
+    bChunk* chunk = reinterpret_cast<bChunk*>(reinterpret_cast<u8*>(storage.data()) + 8);
+    std::memcpy(chunk, bytes.data(), bytes.size());
+    ASSERT_EQ(CollisionGeometry::LoaderBounds(chunk), 1);
+    const CollisionGeometry::Collection* sign = CollisionGeometry::Lookup(UCrc32(kltools::kSampleSignPropName));
+    ASSERT_NE(sign, nullptr);
+    Smackable* full = Spawn(new Prop(Vector3{0.0f, 20.0f, 0.0f}, 10.0f, kltools::kSampleSignPropName, sign->GetRoot()));
+    Smackable* simple =
+        Spawn(new Prop(Vector3{5.0f, 20.0f, 0.0f}, 10.0f, kltools::kSampleSignPropName, sign->GetRoot()), false, true);
+    ASSERT_NE(full, nullptr);
+    ASSERT_NE(simple, nullptr);
+    const Vector3& cg = full->GetCollisionBody()->GetCenterOfGravity();
+    EXPECT_NEAR(cg.y, kltools::kSampleSignCentreOfGravity[1], 1e-3f);
+    EXPECT_NEAR(cg.x, 0.0f, 1e-3f);
+    ASSERT_TRUE(simple->IsRigidBodySimple());
+    EXPECT_EQ(simple->GetCollisionBody(), nullptr);
+    // Its position is its model's: no centre of gravity moved it.
+    EXPECT_FLOAT_EQ(simple->GetRigidBody()->GetPosition().y, 20.0f);
+    full->Kill();
+    simple->Kill();
+    CollisionGeometry::UnloaderBounds(chunk);
 }
 
 } // namespace
