@@ -18,8 +18,8 @@ public:
     static constexpr u32 kSpawnEvent = 0xEB626F77u;
     static_assert(kSpawnEvent == stringhash32("ESpawnSmackable"));
     // Added to the caller's flags: enabled, one-shot (the box goes quiet once
-    // it has woken the model), the box's own 0x40, owned by this object
-    // (it also owns the event record), fire on entering.
+    // it has woken the model), the rigid bodies' class 0x40, owned by this
+    // object (it also owns the event record), fire on entering.
     static constexpr u32 kTriggerBits = 0x00040143u;
 
     // dimension: half extents, metres. The box is registered with the world's
