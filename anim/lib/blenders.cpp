@@ -52,6 +52,22 @@ void StillPose(const Skeleton* skeleton, float* sqt, const BoneMask* mask) {
 }
 
 float Length2(const float* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1]); }
+// Evaluates `second` at `time` over the still pose in scratch buffer
+// `scratchIndex` and blends it into `out` by `fraction`. False when the
+// buffer or the pose is missing or the pose fails: `out` is then not blended.
+bool BlendSecondPose(int scratchIndex, const Skeleton* skeleton, FnAnim* second, float time, float fraction, float* out) {
+    ScratchBuffer* scratch = ScratchBuffer::GetScratchBuffer(scratchIndex);
+    const int bones = skeleton ? skeleton->Count() : 0;
+    if (!scratch || bones <= 0 || !second) return false;
+    float* buffer = static_cast<float*>(scratch->UseBuffer(unsigned(bones * B) * sizeof(float)));
+    if (!buffer) return false;
+    StillPose(skeleton, buffer, nullptr);
+    const bool ok = second->EvalSQT(time, buffer, nullptr);
+    if (ok) FnPoseBlender::Blend(bones, out, buffer, out, nullptr, fraction);
+    scratch->FreeBuffer();
+    return ok;
+}
+
 } // namespace
 
 // --- pose blender ---
@@ -316,20 +332,8 @@ bool FnRunBlender::EvalSQT(float time, float* out, const BoneMask*) {
     Times(time, &cycle, &timeA, &timeB);
     StillPose(mSkeleton, out, nullptr);
     if (!mPoseA->EvalSQT(timeA, out, nullptr)) return false;
-    if (mBlend.mFraction != 0.0f) {
-        ScratchBuffer* scratch = ScratchBuffer::GetScratchBuffer(0);
-        const int bones = mSkeleton ? mSkeleton->Count() : 0;
-        float* buffer = scratch && bones > 0 ? static_cast<float*>(scratch->UseBuffer(unsigned(bones * B) * sizeof(float))) : nullptr;
-        if (!buffer || !mPoseB) {
-            if (buffer) scratch->FreeBuffer();
-            return false;
-        }
-        StillPose(mSkeleton, buffer, nullptr);
-        const bool ok = mPoseB->EvalSQT(timeB, buffer, nullptr);
-        if (ok) FnPoseBlender::Blend(bones, out, buffer, out, nullptr, mBlend.mFraction);
-        scratch->FreeBuffer();
-        if (!ok) return false;
-    }
+    // The run blender's second pose takes scratch 0; the turn blender above it takes 1.
+    if (mBlend.mFraction != 0.0f && !BlendSecondPose(0, mSkeleton, mPoseB, timeB, mBlend.mFraction, out)) return false;
     AlignCycleBeginEnd(cycle);
     mBlend.AlignRootQ(out);
     return true;
@@ -417,17 +421,7 @@ bool FnTurnBlender::EvalSQT(float time, float* out, const BoneMask*) {
     const float timeB = CycleTime(u * mBlend.mRate * mLengthB, 0.0f, 2.0f * mLengthB) - mOffsetB;
     StillPose(mSkeleton, out, nullptr);
     if (!mChildA->EvalSQT(timeA, out, nullptr)) return false;
-    if (mBlend.mFraction != 0.0f) {
-        ScratchBuffer* scratch = ScratchBuffer::GetScratchBuffer(1);
-        const int bones = mSkeleton ? mSkeleton->Count() : 0;
-        float* buffer = scratch && bones > 0 ? static_cast<float*>(scratch->UseBuffer(unsigned(bones * B) * sizeof(float))) : nullptr;
-        if (!buffer) return false;
-        StillPose(mSkeleton, buffer, nullptr);
-        const bool ok = mChildB->EvalSQT(timeB, buffer, nullptr);
-        if (ok) FnPoseBlender::Blend(bones, out, buffer, out, nullptr, mBlend.mFraction);
-        scratch->FreeBuffer();
-        if (!ok) return false;
-    }
+    if (mBlend.mFraction != 0.0f && !BlendSecondPose(1, mSkeleton, mChildB, timeB, mBlend.mFraction, out)) return false;
     AlignCycleBeginEnd(cycle);
     mBlend.AlignRootQ(out);
     return true;
