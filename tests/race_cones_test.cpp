@@ -8,10 +8,8 @@
 // never more than ten full prop bodies live at once. A loose cone held under
 // the road leaves the world after 3 s, not before. The drive captured and
 // replayed from its input log gives the same state (race_drive_repeat.cmake).
-#include "foundation/base/bmutex.h"
 #include "foundation/joylog/joylog.h"
 #include "foundation/syslib/timer.h"
-#include "game/quick_game.h"
 #include "main/dev_settings.h"
 #include "main/flow/game_flow.h"
 #include "main/flow/race_starter.h"
@@ -23,14 +21,13 @@
 #include "physics/smackable_format.h"
 #include "platform/host_disc.h"
 #include "platform/os_arena.h"
-#include "platform/pad/kpad.h"
 #include "platform/pad/pad_host.h"
-#include "sim/iface/game_state.h"
 #include "sim/iface/rigid_body.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/triggerable_model.h"
 #include "sim/iface/vehicle.h"
 #include "sim/sim/sim_model.h"
+#include "tests/scenes/race/race_session.h"
 #include "tools/attrib/vehicle_writer.h"
 #include "world/collision/collision_mgr.h"
 #include "world/collision/world_trigger.h"
@@ -46,18 +43,6 @@
 #include <vector>
 
 namespace {
-
-bool Racing() {
-    QuickGame* game = static_cast<QuickGame*>(UTL::Singleton<IGameState>::Get());
-    return game != nullptr && game->GetLoadingStep() > QuickGame::kLastLoadingStep &&
-           TheGameFlowManager.GetState() == GAMEFLOW_STATE_RACING;
-}
-
-ISimable* PlayerCar() {
-    for (IVehicle* v : IVehicle::GetList(VEHICLE_PLAYERS))
-        if (ISimable* s = v->GetSimable()) return s;
-    return nullptr;
-}
 
 UMath::Vector3 ConeHalf() {
     const float* h = kltools::kSampleConeHalfExtents;
@@ -152,6 +137,8 @@ TEST(RaceCones, ThePlayersCarKnocksLooseTheConesItTouchesAndEachIsHandedBackAtRe
     char err[512];
     ASSERT_TRUE(PlatformDiscSetRoot(KL_RACE_DISC, err, sizeof(err))) << err;
     ASSERT_TRUE(PlatformArenaInit());
+    // On the virtual clock, as a headless run: the sections stream in by frames.
+    UseVirtualFrames();
     SkipFE = 1;
     SkipFEAntiLockBrakesLevel = 1;
     AIControlPlayerCar = false;
@@ -159,40 +146,20 @@ TEST(RaceCones, ThePlayersCarKnocksLooseTheConesItTouchesAndEachIsHandedBackAtRe
     // drives from one with the pads off.
     const char* capture = std::getenv("KL_DRIVE_CAPTURE");
     const char* replay = std::getenv("KL_DRIVE_REPLAY");
-    PadScript script;
-    script.mName = "race_cones";
-    {
-        PadScriptLine line;
-        line.mSet = PadScriptLine::kSetButtons | PadScriptLine::kSetStick | PadScriptLine::kSetAttach;
-        line.mValues.mAttach = WPAD_DEV_NUNCHUK;
-        script.mLines.push_back(line);
-    }
     if (replay != nullptr) {
         ASSERT_TRUE(Joylog::StartReplaying(replay)) << replay;
         PlatformPadUseNone();
     } else {
-        PlatformPadUseScript(script);
+        PlatformPadUseScript(kltest::RacePad::Start("race_cones"));
     }
     const std::string saved = capture != nullptr ? std::string(capture) + ".saved" : std::string();
     if (capture != nullptr) ASSERT_TRUE(Joylog::StartCapturing(capture, saved.c_str())) << capture;
-    const auto pedals = [](bool gas, bool brake) {
-        PadScriptLine line;
-        line.mFrame = PlatformPadFrameNumber();
-        line.mSet = PadScriptLine::kSetButtons | PadScriptLine::kSetStick;
-        line.mValues.mHold = (gas ? WPAD_BUTTON_A : 0u) | (brake ? WPAD_BUTTON_Z : 0u);
-        PlatformPadAddScriptLine(line);
-    };
+    kltest::RacePad pad;
 
     InitializeEverything(0, nullptr);
     RaceStarter::StartSkipFERace();
-    ISimable* car = nullptr;
-    for (int frame = 0; frame < 5000 && !(car != nullptr && Racing()); ++frame) {
-        MainLoop(16 << 16);
-        bThreadYield(1);
-        if (car == nullptr) car = PlayerCar();
-    }
-    ASSERT_TRUE(Racing()) << "the quick race did not run";
-    ASSERT_NE(car, nullptr);
+    ISimable* car = kltest::RunUntilRacing();
+    ASSERT_NE(car, nullptr) << "the quick race did not run";
     const IRigidBody* body = car->GetRigidBody();
     ASSERT_NE(body, nullptr);
 
@@ -204,7 +171,7 @@ TEST(RaceCones, ThePlayersCarKnocksLooseTheConesItTouchesAndEachIsHandedBackAtRe
     Hash hash;
     int mostFull = 0;
     auto tick = [&] {
-        MainLoop(16 << 16);
+        StepFrame(16.0f);
         hash.Fold(cones);
         mostFull = std::max(mostFull, int(Smackable_RigidCount));
         for (ConeWatch& c : cones) {
@@ -250,7 +217,7 @@ TEST(RaceCones, ThePlayersCarKnocksLooseTheConesItTouchesAndEachIsHandedBackAtRe
     }
 
     // Full gas through the row, then the brakes once past it.
-    pedals(true, false);
+    pad.Set(true, false, 0.0f);
     int frames = 0;
     const float beyond = 30.0f + 4.0f * 11.0f + 15.0f;
     for (; frames < 20 * 60; ++frames) {
@@ -259,7 +226,7 @@ TEST(RaceCones, ThePlayersCarKnocksLooseTheConesItTouchesAndEachIsHandedBackAtRe
         if ((p.x - start.x) * ahead.x + (p.z - start.z) * ahead.z > beyond) break;
     }
     std::printf("through the row: %.1f km/h after %.1f s\n", body->GetRired() * 3.6f, float(frames) / 60.0f);
-    pedals(false, true);
+    pad.Set(false, true, 0.0f);
     // Long enough for every loose cone to settle and be handed back.
     for (int i = 0; i < 12 * 60; ++i) tick();
 
@@ -354,7 +321,7 @@ TEST(RaceCones, ThePlayersCarKnocksLooseTheConesItTouchesAndEachIsHandedBackAtRe
     }
     for (const ConeWatch& c : cones)
         if (IModel* m = IModel::FindInstance(c.mModel)) m->ReleaseModel();
-    for (int i = 0; i < 4; ++i) MainLoop(16 << 16);
+    for (int i = 0; i < 4; ++i) StepFrame(16.0f);
     UnloadRegionsForExit();
     SYSTEM_runexits();
 }
