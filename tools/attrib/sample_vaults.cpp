@@ -128,6 +128,30 @@ void AddRigidBodySpecs(VaultWriter& v) {
     prop.mParent = fallback.mKey;
     prop.mLayout = SpecsLayout(bin, binWall, binObject, binGround);
     v.AddCollection(prop);
+
+    // The track's knockable props, named as their smackable collections: a
+    // light cone that bounces off a bumper and tumbles, a road sign that
+    // mostly swings over, a heavy barrel that rolls; all quick to settle.
+    struct PropSpecs {
+        const char* mName;
+        float mBounce, mDrag, mSpinDrag;
+    } const props[] = {{kSampleConePropName, 0.35f, 0.6f, 0.5f},
+                       {kSampleSignPropName, 0.2f, 1.0f, 0.8f},
+                       {kSampleBarrelPropName, 0.15f, 0.5f, 0.3f}};
+    for (const PropSpecs& p : props) {
+        alignas(RigidBodySpecsLayout) uint8_t bytes[sizeof(RigidBodySpecsLayout)] = {};
+        std::memcpy(bytes, binBytes, sizeof bytes);
+        RigidBodySpecsLayout& l = *reinterpret_cast<RigidBodySpecsLayout*>(bytes);
+        l.OBJ_RESTITUTION = UMath::Vector3{p.mBounce, p.mBounce, p.mBounce};
+        l.LINEAR_DRAG = UMath::Vector3{p.mDrag, p.mDrag, p.mDrag};
+        l.ANGULAR_DRAG = UMath::Vector3{p.mSpinDrag, p.mSpinDrag, p.mSpinDrag};
+        AttribCollectionSpec c;
+        c.mKey = stringhash32(p.mName);
+        c.mClass = specs.mKey;
+        c.mParent = fallback.mKey;
+        c.mLayout = SpecsLayout(l, binWall, binObject, binGround);
+        v.AddCollection(c);
+    }
 }
 
 // The reactions of the sample car: each record differs, so that a test can
