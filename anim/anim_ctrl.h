@@ -111,7 +111,8 @@ public:
     int mActiveClip = -1;
     bMatrix4 mMatrix;
     int mClipMode = kSequential;
-    bool mPastTheEnd = false;
+    bool mPastTheEnd = false;  // the timeline ran past its last clip: the clips are finished
+    bool mLoopClip = false;    // set by a scene looping its flag girl; read by nothing here
 };
 
 // Creates the controller pool (start-up).
