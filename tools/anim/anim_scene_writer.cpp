@@ -2,6 +2,9 @@
 #include "tools/anim/anim_scene_writer.h"
 
 #include "foundation/base/name_hash.h"
+#include "anim/lib/channel_format.h"
+#include "anim/lib/fn_anim.h"
+#include "tools/anim/anim_bank_writer.h"
 #include "tools/anim/skeleton_writer.h"
 
 #include <cstring>
@@ -19,7 +22,8 @@ void AppendChunk(std::vector<uint8_t>& out, uint32_t id, const std::vector<uint8
     Put32(out, at + 4, uint32_t(payload.size()));
     std::memcpy(&out[at + 8], payload.data(), payload.size());
 }
-// A record child whose record begins at the next 16-byte boundary of the container (which starts at one).
+// A record child whose record begins at the next 16-byte boundary of the image; out's
+// offset 0 lies at a 16-byte boundary.
 void AppendRecord(std::vector<uint8_t>& out, uint32_t id, const std::vector<uint8_t>& record) {
     size_t payloadAt = out.size() + 8;
     size_t pad = (kRecordAlignment - payloadAt % kRecordAlignment) % kRecordAlignment;
@@ -55,12 +59,13 @@ AnimPropRecord PropRecord(const std::string& instance, const std::string& model)
     return r;
 }
 
-std::vector<uint8_t> WriteAnimSceneChunk(const std::vector<AnimSceneDesc>& scenes) {
+std::vector<uint8_t> WriteAnimScenePayload(const std::vector<AnimSceneDesc>& scenes, size_t payloadAt) {
     std::vector<uint8_t> payload;
+    const size_t base = payloadAt % kRecordAlignment;
     for (const AnimSceneDesc& s : scenes) {
-        // Offsets below are from the container's start: its header comes first.
+        // Offsets in body are from a 16-byte boundary: the payload starts base bytes after one.
         std::vector<uint8_t> body;
-        body.resize(8 + payload.size());
+        body.resize(base + payload.size());
         AnimSceneHeader h{};
         h.mSceneHash = bStringHash(s.mName.c_str());
         std::strncpy(h.mNamePrefix, s.mPrefix.c_str(), kNamePrefixSize - 1);
@@ -80,10 +85,14 @@ std::vector<uint8_t> WriteAnimSceneChunk(const std::vector<AnimSceneDesc>& scene
             std::memcpy(&r[8], &c.mFrameCount, 2);
             AppendRecord(body, kChunkClipSegment, r);
         }
-        payload.insert(payload.end(), body.begin() + std::ptrdiff_t(8 + payload.size()), body.end());
+        payload.insert(payload.end(), body.begin() + std::ptrdiff_t(base + payload.size()), body.end());
     }
+    return payload;
+}
+
+std::vector<uint8_t> WriteAnimSceneChunk(const std::vector<AnimSceneDesc>& scenes) {
     std::vector<uint8_t> out;
-    AppendChunk(out, kChunkSceneData, payload);
+    AppendChunk(out, kChunkSceneData, WriteAnimScenePayload(scenes, 8));
     return out;
 }
 
@@ -94,12 +103,31 @@ AnimSceneDesc SampleIntroScene() {
     d.mKind = kRaceStart;
     d.mAnimatesCars = true;
     d.mLengthFrames = 90;
-    AnimCharacterRecord girl = CharacterRecord("FlagGirl", kSampleSkeletonName, "I03_FlagGirl", 0);
+    AnimCharacterRecord girl = CharacterRecord("FlagGirl", kSampleFlagGirlSkeleton, "I03_FlagGirl", 0);
     girl.mAltAnim = girl.mAnims[0];
     d.mEntities.push_back(RecordBytes(girl));
     d.mEntities.push_back(RecordBytes(CharacterRecord("Driver1", kSampleSkeletonName, "I03_Driver", -1)));
     d.mClips.push_back(CAnimClipSegment{0, 0, 90, bStringHash("FlagGirl")});
     return d;
+}
+
+std::vector<uint8_t> SampleIntroBank() {
+    using UqGL4Anim::AnimTypeId;
+    constexpr uint16_t kFrames = 90;
+    constexpr unsigned kBone1 = 12 + UqGL4Anim::kSQTTranslation;
+    AnimBankWriter w;
+    // A value stepping by 0.1 a frame (forward along x), and a lane held at base.
+    auto ramp = [&](float lane) {
+        return w.AddDeltaStream({{0, 0.1f, 0}, {lane, 1, 0}}, 8, std::vector<std::vector<uint16_t>>(kFrames - 1, {1, 0}));
+    };
+    auto clip = [&](const std::string& name, uint32_t stream, std::vector<uint16_t> outputs) {
+        w.AddAnim(name, w.AddCompound(0, kFrames, {w.AddDeltaChan(AnimTypeId::DeltaLerpChan, stream, kFrames, outputs)}));
+    };
+    clip("I03_FlagGirl", ramp(0), {uint16_t(UqGL4Anim::kSQTTranslation + 2), uint16_t(UqGL4Anim::kSQTTranslation + 1)});
+    clip("I03_Driver", ramp(0), {uint16_t(UqGL4Anim::kSQTTranslation + 2), uint16_t(UqGL4Anim::kSQTTranslation + 1)});
+    clip("I03ZPM_Car1_t", ramp(-3.0f), {uint16_t(kBone1), uint16_t(kBone1 + 1)});
+    clip("I03ZPM_Car2_t", ramp(3.0f), {uint16_t(kBone1), uint16_t(kBone1 + 1)});
+    return w.Write("nis_intro03");
 }
 
 } // namespace kltools

@@ -35,10 +35,17 @@ std::vector<uint8_t> RecordBytes(const R& r) {
 // A scene data container of the scenes, for a container that starts at a
 // 16-byte boundary (the records are aligned for that placement).
 std::vector<uint8_t> WriteAnimSceneChunk(const std::vector<AnimSceneDesc>& scenes);
+// The container's payload alone, for a payload that lies payloadAt bytes past a
+// 16-byte boundary of the loaded image (a bundle writer's placement).
+std::vector<uint8_t> WriteAnimScenePayload(const std::vector<AnimSceneDesc>& scenes, size_t payloadAt);
 
 // The sample disc's intro scene: a flag girl and a driver seated in car 1 on
 // the sample skeleton, and car clips for cars 1 and 2.
 AnimSceneDesc SampleIntroScene();
 constexpr const char* kSampleIntroPrefix = "I03";
+constexpr const char* kSampleFlagGirlSkeleton = "FGirl1Askl"; // a flag girl's skeleton name
+// Its anim bank: the flag girl's and the driver's clips and "I03ZPM_Car1_t",
+// "I03ZPM_Car2_t" (bone 1 moving 9 m along x over 90 frames, 3 m either side).
+std::vector<uint8_t> SampleIntroBank();
 
 } // namespace kltools
