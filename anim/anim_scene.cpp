@@ -39,7 +39,7 @@ CAnimScene::~CAnimScene() {
 }
 
 u32 CAnimScene::GetSceneHash() const { return mData ? mData->mHeader->mSceneHash : 0; }
-int CAnimScene::GetKind() const { return mData ? mData->mHeader->mKind : AnimSceneFormat::kNoCars; }
+int CAnimScene::GetKind() const { return mData ? int(mData->mHeader->mKind) : int(AnimSceneFormat::kNoCars); }
 
 bool CAnimScene::Init() {
     using namespace AnimSceneFormat;

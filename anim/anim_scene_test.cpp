@@ -331,3 +331,31 @@ TEST_F(Scenes, AnimatedCarsArePlacedGivenVelocityAndHandedBack) {
 }
 
 } // namespace
+
+namespace {
+
+// The 65th controller and the 91st node are refused by their pools: the entity that needed one is left out.
+TEST_F(Scenes, AFullControllerOrNodePoolLeavesTheEntityOut) {
+    mLib.Skeleton("FGirl1Askl", 0);
+    mLib.Bank(AnimSceneTest::RampBank({{"Walk", 0}}), 2);
+    kltools::AnimSceneDesc d = Desc();
+    d.mEntities.push_back(kltools::RecordBytes(kltools::CharacterRecord("Walker", "FGirl1Askl", "Walk", kPlacementFixed)));
+    CAnimSceneData* data = mLib.Scene(d);
+
+    std::vector<CAnimCtrl*> held;
+    while (CAnimCtrl* c = CAnimCtrl::Create()) held.push_back(c);
+    EXPECT_EQ(held.size(), size_t(kAnimCtrlSlots));
+    EXPECT_EQ(Make(data)->CountEntities(), 0);
+    for (CAnimCtrl* c : held) delete c;
+
+    std::vector<SpaceNode*> nodes;
+    while (CountSpaceNodes() < kSpaceNodeSlots - 1) nodes.push_back(CreateSpaceNode(nullptr)); // the scene's node is the last
+    EXPECT_EQ(Make(data)->CountEntities(), 0);
+    for (SpaceNode* n : nodes) DeleteSpaceNode(n);
+    ServiceSpaceNodes();
+    EXPECT_EQ(Make(data)->CountEntities(), 1);
+    ServiceSpaceNodes(); // deletion is deferred
+    EXPECT_EQ(CountSpaceNodes(), 0);
+}
+
+} // namespace
