@@ -7,6 +7,7 @@
 #include "anim/anim_scene_test_support.h"
 #include "anim/nis_activity.h"
 #include "anim/vehicle_test_support.h"
+#include "data/dal_manager.h"
 #include "sim/iface/nis.h"
 #include "sim/sim/body_test_stubs.h"
 #include "sim/sim/sim_test_support.h"
@@ -356,6 +357,49 @@ TEST_F(Scenes, AFullControllerOrNodePoolLeavesTheEntityOut) {
     EXPECT_EQ(Make(data)->CountEntities(), 1);
     ServiceSpaceNodes(); // deletion is deferred
     EXPECT_EQ(CountSpaceNodes(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The player advances its global scene each frame, and drops it in an online
+// event or once the flag girl's clips and the scene's time have both run out.
+TEST_F(Scenes, TheGlobalSceneAdvancesUntilOnlineOrOverAndIsThenDropped) {
+    mLib.Skeleton("FGirl1Askl", 0);
+    mLib.Bank(AnimSceneTest::RampBank({{"Wave", 0}}), 2);
+    kltools::AnimSceneDesc d = Desc(15);
+    AnimCharacterRecord girl = kltools::CharacterRecord("Girl", "FGirl1Askl", "Wave", kPlacementFixed);
+    girl.mAltAnim = girl.mAnims[0];
+    d.mEntities.push_back(kltools::RecordBytes(girl));
+    d.mClips = {{0, 0, 10, bStringHash("Girl")}};
+    CAnimSceneData* data = mLib.Scene(d);
+
+    for (bool online : {false, true}) {
+        ASSERT_EQ(CAnimSceneData::FindAnimSceneData(bStringHash("Scene")), data);
+        const int made = CAnimPlayer::CreateAndPlayAnim(bStringHash("Scene"), 0);
+        CAnimScene* s = CAnimPlayer::FindAnimScene(made);
+        ASSERT_NE(s, nullptr);
+        EXPECT_TRUE(s->IsPlaying());
+        CAnimPlayer::SetGlobalAnim(s);
+        if (online) ASSERT_TRUE(gTheDALManager.ServeInt(3036, 1));
+        CAnimPlayer::UpdateTime(0.1f);
+        if (online) {
+            EXPECT_EQ(CAnimPlayer::GetGlobalAnim(), nullptr) << "dropped on the first frame";
+            EXPECT_EQ(CAnimPlayer::FindAnimScene(made), nullptr);
+            gTheDALManager.UnserveAll();
+            continue;
+        }
+        EXPECT_FLOAT_EQ(s->GetTimeElapsed(), 0.1f);
+        int frames = 0;
+        while (CAnimPlayer::GetGlobalAnim() && frames < 100) {
+            CAnimPlayer::UpdateTime(0.1f);
+            ++frames;
+        }
+        EXPECT_EQ(CAnimPlayer::GetGlobalAnim(), nullptr);
+        EXPECT_GE(frames, 5) << "not before the scene's half second is over";
+        EXPECT_EQ(CAnimPlayer::CountLiveScenes(), 0);
+    }
 }
 
 } // namespace
