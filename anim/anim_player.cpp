@@ -5,6 +5,8 @@
 #include "data/dal_manager.h"
 #include "foundation/files/bfile.h"
 #include "foundation/memory/heap.h"
+#include "sim/iface/animated_driver.h"
+#include "sim/iface/vehicle.h"
 
 bool Tweak_EnableNISMomements = true;
 bool AnimCfg_DisableAnimations = false;
@@ -290,6 +292,18 @@ void CAnimPlayer::UpdateTime(float dt) {
     if (sGlobalAnim->IsFlagGirlFinished() && sGlobalAnim->GetTimeElapsed() >= sGlobalAnim->GetTimeTotalLength()) {
         ResetGlobalAnims();
         return;
+    }
+    // A racer touching the flag girl ends the scene.
+    if (Sim::gAnimatedDriverCalls.mGetCarRenderBox && sGlobalAnim->FlagGirlExists()) {
+        for (IVehicle* car : IVehicle::GetList(VEHICLE_RACERS)) {
+            if (car->IsStaging()) continue;
+            bVector3 position, boxMin, boxMax;
+            if (!Sim::gAnimatedDriverCalls.mGetCarRenderBox(car, position, boxMin, boxMax)) continue;
+            if (sGlobalAnim->FlagGirlCollisionExists(boxMin, boxMax, position)) {
+                ResetGlobalAnims();
+                return;
+            }
+        }
     }
     sGlobalAnim->UpdateTime(dt);
 }

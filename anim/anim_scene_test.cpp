@@ -403,3 +403,44 @@ TEST_F(Scenes, TheGlobalSceneAdvancesUntilOnlineOrOverAndIsThenDropped) {
 }
 
 } // namespace
+
+namespace {
+
+// The flag girl's bone 30 inside a racer's box (within 0.1 m) ends the global scene.
+TEST_F(Scenes, ARacerTouchingTheFlagGirlEndsTheGlobalScene) {
+    std::vector<kltools::SkeletonBoneDesc> bones(31);
+    for (int b = 1; b < 31; ++b) bones[size_t(b)].mParent = b - 1;
+    mLib.Skeleton("FGirl1Askl", 0, bones);
+    mLib.Bank(AnimSceneTest::RampBank({{"Wave", 0}}), 2);
+    kltools::AnimSceneDesc d = Desc(300);
+    AnimCharacterRecord girl = kltools::CharacterRecord("Girl", "FGirl1Askl", "Wave", kPlacementFixed);
+    girl.mAltAnim = girl.mAnims[0];
+    d.mEntities.push_back(kltools::RecordBytes(girl));
+    mLib.Scene(d);
+    const int made = CAnimPlayer::CreateAndPlayAnim(bStringHash("Scene"), 0);
+    CAnimScene* s = CAnimPlayer::FindAnimScene(made);
+    ASSERT_NE(s, nullptr);
+    CAnimPlayer::SetGlobalAnim(s);
+    bVector3 bone;
+    ASSERT_TRUE(static_cast<CBasicCharacterAnimEntity*>(s->Entity(0))->FindWorldBonePosition(30, &bone));
+
+    AnimTest::FakeCar car;
+    car.IVehicle::AddToList(VEHICLE_RACERS);
+    static bVector3 sCarAt;
+    Sim::gAnimatedDriverCalls.mGetCarRenderBox = [](IVehicle*, bVector3& at, bVector3& lo, bVector3& hi) {
+        at = sCarAt;
+        lo = bVector3(-2, -1, 0);
+        hi = bVector3(2, 1, 1.5f);
+        return true;
+    };
+    sCarAt = bVector3(bone.x + 2.05f, bone.y, bone.z); // 0.05 m beyond the box's edge: inside the tolerance
+    sCarAt.x += 0.1f;                                  // now 0.15 m: outside
+    CAnimPlayer::UpdateTime(1.0f / 30);
+    EXPECT_EQ(CAnimPlayer::GetGlobalAnim(), s) << "a car 0.15 m away";
+    sCarAt.x -= 0.1f;
+    CAnimPlayer::UpdateTime(1.0f / 30);
+    EXPECT_EQ(CAnimPlayer::GetGlobalAnim(), nullptr) << "a car within 0.1 m";
+    EXPECT_EQ(CAnimPlayer::FindAnimScene(made), nullptr);
+}
+
+} // namespace

@@ -67,8 +67,8 @@ public:
         UqGL4Internal::SetFreeOverride(nullptr);
     }
     // Arenas 0 and 1 hold skeletons, 2 and 3 banks.
-    void Skeleton(const std::string& name, int arena) {
-        std::vector<u8> chunk = kltools::WriteSkeletonChunk(name, TwoBones());
+    void Skeleton(const std::string& name, int arena, std::vector<kltools::SkeletonBoneDesc> bones = TwoBones()) {
+        std::vector<u8> chunk = kltools::WriteSkeletonChunk(name, bones);
         u8* at = AnimLibTest::gArenas[arena] + 8;
         std::memcpy(at, chunk.data(), chunk.size());
         auto* c = reinterpret_cast<bChunk*>(at);

@@ -1,6 +1,7 @@
 // The hand-over of a cinematic's seated characters to a car's render
 // connection: the car renderer draws the animated driver and passenger in the
-// car and hands each its car matrix every frame. The renderer installs the
+// car and hands each its car matrix every frame; and where a car is drawn, for
+// the race start's flag girl. The renderer installs the
 // calls; animation makes the requests. An entry left empty is skipped (no
 // connection: the character stays unseated).
 #pragma once
@@ -26,6 +27,9 @@ struct AnimatedDriverCalls {
     IAnimatedDriver* (*mGetAnimatedPassenger)(IVehicle* car) = nullptr;
     // VehicleRenderConn::SetAnimatedDriver: sets both seats, null for an empty one.
     void (*mSetAnimatedDriver)(IVehicle* car, IAnimatedDriver* driver, IAnimatedDriver* passenger) = nullptr;
+    // Where the car is drawn (the translation of its render connection's matrix)
+    // and the bounding box of its body model (car slot 8), render space. False without a connection.
+    bool (*mGetCarRenderBox)(IVehicle* car, bVector3& position, bVector3& boxMin, bVector3& boxMax) = nullptr;
 };
 
 // Constant-initialised, so installers may write it from static constructors.
