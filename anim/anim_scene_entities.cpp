@@ -195,12 +195,32 @@ bool CBasicCharacterAnimEntity::FindWorldBonePosition(int bone, bVector3* out) c
     return true;
 }
 
+namespace {
+// The controller's bone matrices as the node's pose (the renderer skins with them).
+const bMatrix4* PoseOf(const CAnimCtrl* body) {
+    static_assert(sizeof(UqGL4::Transform) == sizeof(bMatrix4));
+    return reinterpret_cast<const bMatrix4*>(body->mPart.mMatrices);
+}
+} // namespace
+
 void CBasicCharacterAnimEntity::UpdateTimeStep(float dt) {
     CAnimCtrl* body = GetAnimCtrl();
     if (!body) return;
     mManager->AdvanceAnimTime(dt);
     body->UpdateAnimPose(true);
     ApplyCarRot();
+    if (mNamedSkeleton) {
+        mNode->mPose = PoseOf(body);
+    } else if (body->mPart.mBoneCount > 1 && body->mPart.mMatrices) {
+        // A "ROOT" character moves as its bone 1: from its initial place, so the motion does not compound frame by frame.
+        mNode->mPose = nullptr;
+        bMatrix4 bone, base = mInitialLocalMatrix, local;
+        if (mPlacement < 0) bMulMatrix(&base, &mVehicle.mCarMatrix, &mInitialLocalMatrix);
+        std::memcpy(&bone, body->mPart.mMatrices[1].m, sizeof bone);
+        bMulMatrix(&local, &base, &bone);
+        mNode->SetLocalMatrix(&local);
+        mNode->SetDirty();
+    }
 }
 
 void CBasicCharacterAnimEntity::SetTime(float t) {
@@ -237,6 +257,7 @@ void CBasicCharacterAnimEntity::UpdateGroundPlacement() {
     local.v3.z = height - parentHeight;
     mNode->SetLocalMatrix(&local);
     mNode->SetDirty();
+    if (CAnimCtrl* body = GetAnimCtrl()) mNode->mPose = PoseOf(body);
 }
 
 void CBasicCharacterAnimEntity::LinkCharacterParts(IAnimEntity* const* entities, int count) {
