@@ -214,3 +214,32 @@ TEST_F(Player, SizesMemoryTypesAndMissingFiles) {
 }
 
 } // namespace
+
+namespace {
+
+// With no room in the streaming pool a large scene goes to the car loader's pool.
+TEST_F(Player, WithoutStreamingRoomTheCarLoaderPoolTakesTheScene) {
+    kltools::AnimDirectoryDesc d;
+    d.mFileNames = {"Big.bun"};
+    d.mScenes.push_back(kltools::SceneInfo("Big", 0, 1));
+    Directory(d);
+    File("Big.bun", Scene("Big"));
+    mDisc.mSizes["Big.bun"] = 50000;
+    gAnimLoaderHooks.mAllocStreaming = [](int) -> void* { return nullptr; };
+    gAnimLoaderHooks.mCarLoaderPool = [](int) { return 37; };
+    ASSERT_TRUE(CAnimPlayer::Load(bStringHash("Big"), 0, CAnimPlayer::kMemTrackStreaming));
+    ASSERT_EQ(mDisc.mMallocs.size(), 1u);
+    EXPECT_EQ(mDisc.mMallocs[0], (std::pair<int, int>{50000, (37 & 0x1F) | 0x2000}));
+    while (mDisc.Complete()) {
+    }
+    EXPECT_TRUE(CAnimPlayer::Unload(bStringHash("Big")));
+
+    // Nor there: the load fails with nothing allocated.
+    gAnimLoaderHooks.mCarLoaderPool = [](int) { return -1; };
+    mDisc.mMallocs.clear();
+    EXPECT_FALSE(CAnimPlayer::Load(bStringHash("Big"), 0, CAnimPlayer::kMemTrackStreaming));
+    EXPECT_TRUE(mDisc.mMallocs.empty());
+    EXPECT_FALSE(CAnimPlayer::IsLoaderBusy());
+}
+
+} // namespace
