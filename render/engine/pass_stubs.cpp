@@ -55,7 +55,6 @@ void eMotionBlurEffect(View*) {}
 void eRenderBloomQuads(View*) {}
 void eAntiAliasBlend(View*, u8) {}
 void eRenderHorizonFog(View*) {}
-void eRenderSun(View*) {}
 void eRenderSmoke(View*) {}
 void eFEBlurEffect(View*) {}
 void eRenderFrontEndOverlay(View*) {}

@@ -104,6 +104,11 @@ void AddVehicleClasses(VaultWriter& v, const std::vector<Attrib::Definition>& ve
     ai.mSize = 12;
     ai.mFlags = Attrib::kDefArray;
     p.mDefinitions.push_back(ai);
+    Attrib::Definition racingClass{};
+    racingClass.mKey = Attrib::Gen::kPVehicleRacingClassKey;
+    racingClass.mType = stringhash32("GRace::RaceCarClass");
+    racingClass.mSize = 4;
+    p.mDefinitions.push_back(racingClass);
     // The effects behaviours' contact lists.
     for (Attrib::Key key : EffectKeys::kAll) {
         Attrib::Definition list{};

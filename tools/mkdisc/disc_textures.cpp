@@ -13,6 +13,7 @@
 #include "tools/track/sky_solids.h"
 
 #include <cstdio>
+#include <cmath>
 #include <functional>
 
 namespace kltools {
@@ -51,6 +52,17 @@ TexturePackDesc EngineTextures() {
                                           }));
     fallback.mNameHash = 0x66994F4A;
     p.mTextures.push_back(fallback);
+    // The sun sprite's glow, found by its bare hash: a warm white core fading out to the rim.
+    std::vector<uint8_t> glow = Texels(32, 32, [](int, int) { return 0xFFF4D8u; });
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const float dx = (x - 15.5f) / 16.0f, dy = (y - 15.5f) / 16.0f;
+            const float edge = 1.0f - std::sqrt(dx * dx + dy * dy);
+            glow[size_t(y * 32 + x) * 4 + 3] = uint8_t(edge > 0.0f ? 255.0f * edge * edge : 0.0f);
+        }
+    TextureDesc sun = EncodedTexture("SUN_GLOW", 4, 32, 32, glow);
+    sun.mNameHash = 0x9E8209BF;
+    p.mTextures.push_back(sun);
     // The particle effects' puffs: soft discs, grey smoke and brown dust.
     for (const auto& [name, rgb] : {std::pair<const char*, uint32_t>{"SMOKE", 0xB0B0B0u}, {"DUST", 0xA08860u}}) {
         std::vector<uint8_t> puff = Texels(16, 16, [rgb = rgb](int, int) { return rgb; });
