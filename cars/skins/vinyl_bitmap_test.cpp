@@ -2,6 +2,8 @@
 // 256-colour reduction, each on a small map whose answer is worked out here.
 #include "cars/skins/vinyl_bitmap.h"
 
+#include "cars/skins/vinyl_allocator.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -332,6 +334,30 @@ TEST(VinylBitmap, CompressTo8BitSplitsManyCellsIntoTheRequestedCount) {
         const u32 p = pixels[size_t(i)], q = palette[indices[size_t(i)]];
         EXPECT_LT(std::abs(int(ColorR(p)) - int(ColorR(q))), 96) << i;
     }
+}
+
+TEST(VinylBitmap, TheAllocatorSuppliesRegisteredBuffers) {
+    u32* slots[VinylSystemAllocator::kMaxAllocations + 1] = {}; // outlives the allocator, which clears it
+    BitMap32 a;
+    BitMap8 b;
+    a.Initialize(8, 4, nullptr, 8);
+    b.Initialize(16, 2, nullptr, 16, 3);
+    VinylSystemAllocator alloc;
+    a.AddAllocation(&alloc);
+    b.AddAllocation(&alloc);
+    ASSERT_EQ(alloc.NumAllocations(), 2);
+    ASSERT_TRUE(alloc.AllocateAll());
+    a.Clear();
+    b.Clear();
+    a.SetPixel(7, 3, 0x11223344u);
+    EXPECT_EQ(a.GetPixel(7, 3), 0x11223344u);
+    EXPECT_EQ(b.GetPixel(15, 1), 0);
+    alloc.DeAllocateAll();
+    EXPECT_EQ(alloc.NumAllocations(), 0);
+    // More than the table holds: refused as a whole.
+    for (u32*& s : slots) alloc.AddAllocation(reinterpret_cast<void**>(&s), 16, 1024);
+    EXPECT_FALSE(alloc.AllocateAll());
+    for (u32* s : slots) EXPECT_EQ(s, nullptr);
 }
 
 } // namespace
