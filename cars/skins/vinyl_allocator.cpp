@@ -13,6 +13,7 @@ void VinylSystemAllocator::AddAllocation(void** slot, u32 size, u32 flags) {
 
 bool VinylSystemAllocator::AllocateAll() {
     if (mOverflow) return false;
+    bMemoryInit(); // the pools exist before their free blocks are asked about
     for (int i = 0; i < mCount; ++i) {
         AllocInfo& a = mInfo[i];
         if (a.mBlock != nullptr) continue;
