@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 constexpr u32 kIds[] = {VinylSystem::kChunkVinyl, VinylSystem::kChunkVinylMetadata,
@@ -53,12 +54,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         u32 key, vinyl;
         Quad q;
         bVector2 scale;
-        for (u32 skin : {0u, 1u, 0xFFFFFFFFu}) {
+        // The first key of each table (when the image was taken), so lookups reach its records.
+        u32 skin0 = 0, layout0 = 0, livery0 = 0;
+        if (db.Image() != nullptr) {
+            SkinRegionHeader h;
+            std::memcpy(&h, db.Image(), sizeof h);
+            const u8* p = static_cast<const u8*>(db.Image()) + sizeof h;
+            const u8* layouts = p + size_t(h.mNumSkins) * sizeof(SkinTableEntry);
+            const u8* liveries = layouts + size_t(h.mNumLayouts) * sizeof(LayoutTableEntry) +
+                                 size_t(h.mNumRegions) * (sizeof(RegionTableEntry) + 4);
+            if (h.mNumSkins > 0) std::memcpy(&skin0, p, 4);
+            if (h.mNumLayouts > 0) std::memcpy(&layout0, layouts, 4);
+            if (h.mNumLiveries > 0) std::memcpy(&livery0, liveries, 4);
+        }
+        for (u32 skin : {skin0, 1u, 0xFFFFFFFFu}) {
             (void)db.GetSkinScale(skin, scale);
-            for (u32 layout : {0u, 1u}) {
+            for (u32 layout : {layout0, 1u}) {
                 for (int i = -1, n = db.GetNumRegions(skin, layout); i <= n; ++i) (void)db.GetRegion(skin, layout, i, key, q);
             }
-            for (u32 livery : {0u, 1u}) {
+            for (u32 livery : {livery0, 1u}) {
                 (void)db.GetLiveryVinyl(skin, livery, vinyl);
                 for (int i = -1, n = db.GetNumPlacements(skin, livery); i <= n; ++i)
                     (void)db.GetPlacement(skin, livery, i, key, vinyl, q);

@@ -19,6 +19,8 @@
 
 VinylSystem::VinylManager gVinylManager;
 
+static_assert(kVinylChunkId == VinylSystem::kChunkVinyl, "the car loader looks for the chunk this loader takes");
+
 namespace VinylSystem {
 
 namespace {
