@@ -9,7 +9,10 @@
 #include "foundation/files/chunk_walk.h"
 #include "foundation/memory/heap.h"
 #include "platform/os_report.h"
+#include "tools/cars/sample_cars.h"
+#include "tools/attrib/sample_vaults.h"
 #include "tools/cars/vinyl_writer.h"
+#include "foundation/files/loaded_bundle_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -371,6 +374,28 @@ TEST_F(VinylData, CorruptSkinRegionDatabasesAreEmptied) {
         SkinRegionDatabaseUnloader(chunk.Chunk());
     }
     ASSERT_EQ(good.size(), 244u);
+}
+
+TEST_F(VinylData, TheSampleGlobalChunksLoadFromABundle) {
+    ChunkWriter w;
+    w.Pad(4); // whatever comes before, the payloads are aligned
+    kltools::WriteSampleVinylGlobalChunks(w);
+    {
+        LoadedBundle bundle(w.Take(), "GLOBAL\\GLOBALB.BUN");
+        EXPECT_EQ(gReports, "");
+        EXPECT_EQ(gVinylManager.NumMetadata(), int(kltools::SampleVinyls().size()));
+        EXPECT_EQ(gVinylManager.GetVinylAspectRatio(bStringHash("VINYL_STRIPE_LIVERY")), 0.5f);
+        const u32 car = bStringHash(kltools::kSampleCarTypeName);
+        const u32 star = bStringHash(kltools::SampleLiveryNames()[1].c_str());
+        EXPECT_EQ(TheSkinRegionDatabase.GetNumPlacements(car, star), 3);
+        u32 key = 0, vinyl = 0;
+        Quad q;
+        ASSERT_TRUE(TheSkinRegionDatabase.GetPlacement(car, star, 0, key, vinyl, q));
+        EXPECT_EQ(vinyl, bStringHash("VINYL_STAR"));
+        EXPECT_EQ(key, bStringHash("REGION_HOOD"));
+    }
+    EXPECT_EQ(gVinylManager.NumMetadata(), 0);
+    EXPECT_EQ(TheSkinRegionDatabase.Image(), nullptr);
 }
 
 TEST_F(VinylData, EveryCutOfTheSkinImageIsRefused) {
