@@ -9,6 +9,7 @@
 #include "tools/attrib/sample_vaults.h"
 #include "tools/cars/memory_file_writer.h"
 #include "tools/cars/sample_car_render.h"
+#include "tools/cars/vinyl_writer.h"
 #include "tools/common/byte_writer.h"
 #include "tools/mkdisc/disc_part.h"
 #include "tools/render/solid_writer.h"
@@ -142,14 +143,9 @@ std::vector<SolidMarkerDesc> SampleCarMarkers(const std::string& model) {
     return SampleCarModelMarkers(model.substr(from, to - from));
 }
 
-// The vinyl file: its vinyl chunks lie at 2,048-byte steps where the vinyl
-// offset table says. No vinyls are drawn yet, so it is one 2,048-byte block
-// of padding, a well-formed file the table names nothing in.
-std::vector<uint8_t> VinylFile() {
-    ChunkWriter w;
-    w.Pad(2048 - 8);
-    return w.Take();
-}
+// The vinyl file: the sample vinyls at 2,048-byte steps, where the program's
+// built-in offset table (generated from the same list) says.
+std::vector<uint8_t> VinylFile() { return SampleVinylFile(); }
 
 bool Write(const std::filesystem::path& root, const std::string& rel, const std::vector<uint8_t>& bytes) {
     std::filesystem::create_directories((root / rel).parent_path());
