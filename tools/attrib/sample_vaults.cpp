@@ -12,6 +12,7 @@
 #include "tools/attrib/ai_control_writer.h"
 #include "tools/attrib/effect_writer.h"
 #include "tools/attrib/sunandsky_writer.h"
+#include "tools/attrib/light_flare_attrib_writer.h"
 #include "tools/attrib/engine_writer.h"
 #include "tools/attrib/camera_shot_writer.h"
 #include "tools/attrib/camera_writer.h"
@@ -429,7 +430,7 @@ BuiltVault BuildSampleDatabaseVault() {
     const std::vector<AttribTypeSpec> performance = PerformanceAttribTypes();
     types.insert(types.end(), performance.begin(), performance.end());
     v.AddDatabase(17 + kPropAttribClassCount + kEffectAttribClassCount + kCarAttribClassCount + kCameraAttribClassCount +
-                      kCameraShotAttribClassCount + kPerformanceClassCount + kSunAndSkyAttribClassCount,
+                      kCameraShotAttribClassCount + kPerformanceClassCount + kSunAndSkyAttribClassCount + kLightFlareAttribClassCount,
                   types);
     AttribClassSpec table;
     table.mKey = stringhash32("table_data");
@@ -518,6 +519,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddSimSettings(v);
     AddSampleParticleEffects(v);
     AddSampleSunAndSky(v);
+    AddSampleLightFlares(v);
     return v.Build();
 }
 
