@@ -14,6 +14,7 @@
 #include "render/shading/render_maths.h"
 #include "sim/attrib/attrib.h"
 #include "sim/iface/camera.h"
+#include "sim/iface/nis.h"
 
 #include <cmath>
 #include <cstring>
@@ -397,7 +398,7 @@ int eRenderLightFlare(View* view, eLightFlare* flare, const bMatrix4* local, flo
     int entries[2];
     const int numEntries = GetLightFlareParameterEntries(flare->mType, entries);
     const bool glow = view->mID == EVIEW_PLAYER1_GLOW || view->mID == EVIEW_PLAYER2_GLOW;
-    const bool nis = gLightFlareHooks.mIsNisRunning && gLightFlareHooks.mIsNisRunning();
+    const bool nis = UTL::Singleton<INIS>::Exists();
     for (int k = 0; k < numEntries; ++k) {
         const LightFlareParams& e = *QueryLightFlareParams(entries[k]);
         TextureInfo* texture = kind == FLARE_REFLECT ? GetLightFlareReflectionTexture() : GetLightFlareTexture(int(e.mTexture));

@@ -41,7 +41,6 @@ struct LightFlareHooks {
     eLightFlarePackHeader* (*mSectionPack)(int section) = nullptr;
     // The world's height under a point given in simulation axes; false without ground.
     bool (*mWorldHeight)(const bVector3& simPoint, float* height) = nullptr;
-    bool (*mIsNisRunning)() = nullptr; // an in-game cut-scene exists
 };
 inline constinit LightFlareHooks gLightFlareHooks;
 
