@@ -3,6 +3,7 @@
 #include "render/shading/light_flare.h"
 
 #include "foundation/base/data_fault.h"
+#include "foundation/base/setting_registry.h"
 #include "foundation/files/chunk_loader.h"
 #include "foundation/files/chunk_walk.h"
 #include "platform/os_report.h"
@@ -32,6 +33,10 @@ float MINreflectionStretch = 1.2f;
 float MAXreflectionStretch = 10.0f;
 float reflectionStretch = 10.0f;
 int LightFlareParametersVoveUpdating = 1;
+namespace {
+const SettingRegistration sDrawLightFlaresSetting("DrawLightFlares", DrawLightFlares, 0, 1);
+const SettingRegistration sPoolOffSetting("poolOFF", poolOFF, 0, 1);
+} // namespace
 void (*gLightFlareQuadObserver)(const View*, const eLightFlare*, int, const ePoly&, TextureInfo*) = nullptr;
 
 // ---- packs

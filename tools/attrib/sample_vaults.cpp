@@ -276,6 +276,7 @@ void AddSampleCars(VaultWriter& v) {
         {"samplecar_brakelight_left", "", "BRAKELIGHT_LEFT", 0, 0, 0, true},
         {"samplecar_brakelight_right", "", "BRAKELIGHT_RIGHT", 0, 0, 0, true},
         {"samplecar_seat", "", "SEAT", 0, 0, 0, true},
+        {"samplecar_base", "", "BASE", 0, 0, 0, true},
         {"samplecar_paint_group", "", "PAINT_GROUP", 0, 0, 0, true},
         {"samplecar_paint_swatch", "", "PAINT_SWATCH", 0, 0, 0, true},
         {"othercar_body", "", "BODY", 0, 0, 0, true},
@@ -290,7 +291,8 @@ void AddSampleCars(VaultWriter& v) {
         {"HEADLIGHT_RIGHT", "samplecar_headlight_right"},
         {"BRAKELIGHT_LEFT", "samplecar_brakelight_left"},
         {"BRAKELIGHT_RIGHT", "samplecar_brakelight_right"},
-        {"SEAT_LEFT", "samplecar_seat"}};
+        {"SEAT_LEFT", "samplecar_seat"},
+        {"BASE", "samplecar_base"}};
     const std::vector<std::pair<std::string, std::string>> bumpers = {{"BUMPER_FRONT", "samplecar_bumper_front"},
                                                                       {"BUMPER_REAR", "samplecar_bumper_rear"}};
     CarKitSpec kit0{kSampleCarKit0, {{"BODY", "samplecar_body"}}};

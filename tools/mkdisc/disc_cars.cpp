@@ -122,7 +122,8 @@ std::vector<std::string> SampleCarModels() {
                  {"KIT00", "BUMPER_REAR", true},    {"KIT01", "BUMPER_FRONT", true},   {"KIT01", "BUMPER_REAR", true},
                  {"KIT00", "WHEEL", false},         {"KIT00", "WHEEL_REAR", false},    {"KIT00", "BRAKE", false},
                  {"KIT00", "HEADLIGHT_LEFT", false}, {"KIT00", "HEADLIGHT_RIGHT", false}, {"KIT00", "BRAKELIGHT_LEFT", false},
-                 {"KIT00", "BRAKELIGHT_RIGHT", false}, {"KIT00", "SEAT", false}};
+                 {"KIT00", "BRAKELIGHT_RIGHT", false}, {"KIT00", "SEAT", false},
+                 {"KIT00", "BASE", false}};
     for (const auto& p : parts)
         for (const char lod : {'A', 'B', 'C'}) {
             const std::string stem = type + "_" + p.mKit + "_" + p.mPart;

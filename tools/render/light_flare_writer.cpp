@@ -53,12 +53,19 @@ LightFlarePackDesc SampleSectionLightFlares(int section, float x, float y) {
     LightFlarePackDesc pack;
     pack.mSection = uint32_t(section);
     const float down[3] = {0.0f, 0.0f, -1.0f};
-    for (int i = 0; i < 6; ++i)
-        for (float side : {-9.0f, 9.0f}) {
-            const float at[3] = {x + 20.0f * float(i), y + side, 4.5f};
-            pack.mFlares.push_back(MakeLightFlare(12, at, down, 0, 0xFFE0B080u));
-        }
+    const float offsets[4][2] = {{16.0f, 0.0f}, {-16.0f, 0.0f}, {0.0f, 16.0f}, {0.0f, -16.0f}};
+    for (const auto& o : offsets) {
+        const float at[3] = {x + o[0], y + o[1], 6.0f};
+        pack.mFlares.push_back(MakeLightFlare(12, at, down, 0, 0xFFE0B080u));
+    }
     return pack;
+}
+
+void AppendSectionLightFlares(std::vector<uint8_t>* chunks, int section, float x, float y) {
+    ChunkWriter w;
+    w.Out().Raw(*chunks); // the existing chunks first, so that alignment counts from the section's start
+    WriteLightFlarePack(w, SampleSectionLightFlares(section, x, y));
+    *chunks = w.Take();
 }
 
 } // namespace kltools

@@ -25,8 +25,10 @@ eLightFlare MakeLightFlare(int8_t type, const float position[3], const float dir
 // start (the bundle is loaded 16-byte aligned). The header's box holds the flares.
 void WriteLightFlarePack(ChunkWriter& w, const LightFlarePackDesc& pack);
 
-// The sample track's street lights of a section: a row of lamps (type 12) on
-// both sides of the road near (x, y), 4.5 m up.
+// The sample track's street lights of a section: lamps (type 12, entry 11)
+// 6 m up on the four sides of its centre (x, y), two beside its lamp posts.
 LightFlarePackDesc SampleSectionLightFlares(int section, float x, float y);
+// Appends that pack to a section's chunks, aligned from the section's start.
+void AppendSectionLightFlares(std::vector<uint8_t>* chunks, int section, float x, float y);
 
 } // namespace kltools
