@@ -65,6 +65,7 @@ int GetLightFlareParameterEntries(int type, int out[2]);
 void UpdateLightFlareParameters();
 // Back to the built-in values, to read the attribute data again (tests).
 void eResetLightFlareParameters();
+void eInitLightFlareTextures(); // names the five handles (the pool's set-up does it)
 TextureInfo* GetLightFlareTexture(int index); // 0..4; null while not loaded
 TextureInfo* GetLightFlareReflectionTexture();
 

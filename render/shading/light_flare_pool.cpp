@@ -1,5 +1,6 @@
 // The light-flare pool (see light_flare.h): 300 flares with a view mask
-// each, filled afresh every frame.
+// each, filled afresh every frame and drawn per view, with the blinking
+// lights' four on/off words.
 #include "render/shading/light_flare.h"
 
 #include "render/engine/render_hooks.h"
@@ -7,8 +8,6 @@
 #include "render/shading/sun_and_sky.h"
 
 #include <cstdlib>
-
-void eInitLightFlareTextures();
 
 namespace {
 
