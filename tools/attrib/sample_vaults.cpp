@@ -12,6 +12,7 @@
 #include "tools/attrib/ai_control_writer.h"
 #include "tools/attrib/effect_writer.h"
 #include "tools/attrib/sunandsky_writer.h"
+#include "tools/attrib/light_flare_attrib_writer.h"
 #include "tools/attrib/engine_writer.h"
 #include "tools/attrib/camera_shot_writer.h"
 #include "tools/attrib/camera_writer.h"
@@ -299,6 +300,7 @@ void AddSampleCars(VaultWriter& v) {
         {"samplecar_brakelight_left", "", "BRAKELIGHT_LEFT", 0, 0, 0, true},
         {"samplecar_brakelight_right", "", "BRAKELIGHT_RIGHT", 0, 0, 0, true},
         {"samplecar_seat", "", "SEAT", 0, 0, 0, true},
+        {"samplecar_base", "", "BASE", 0, 0, 0, true},
         {"samplecar_paint_group", "", "PAINT_GROUP", 0, 0, 0, true},
         {"samplecar_paint_swatch", "", "PAINT_SWATCH", 0, 0, 0, true},
         {"othercar_body", "", "BODY", 0, 0, 0, true},
@@ -313,7 +315,8 @@ void AddSampleCars(VaultWriter& v) {
         {"HEADLIGHT_RIGHT", "samplecar_headlight_right"},
         {"BRAKELIGHT_LEFT", "samplecar_brakelight_left"},
         {"BRAKELIGHT_RIGHT", "samplecar_brakelight_right"},
-        {"SEAT_LEFT", "samplecar_seat"}};
+        {"SEAT_LEFT", "samplecar_seat"},
+        {"BASE", "samplecar_base"}};
     const std::vector<std::pair<std::string, std::string>> bumpers = {{"BUMPER_FRONT", "samplecar_bumper_front"},
                                                                       {"BUMPER_REAR", "samplecar_bumper_rear"}};
     CarKitSpec kit0{kSampleCarKit0, {{"BODY", "samplecar_body"}}};
@@ -453,7 +456,7 @@ BuiltVault BuildSampleDatabaseVault() {
     const std::vector<AttribTypeSpec> performance = PerformanceAttribTypes();
     types.insert(types.end(), performance.begin(), performance.end());
     v.AddDatabase(17 + kPropAttribClassCount + kEffectAttribClassCount + kCarAttribClassCount + kCameraAttribClassCount +
-                      kCameraShotAttribClassCount + kPerformanceClassCount + kSunAndSkyAttribClassCount,
+                      kCameraShotAttribClassCount + kPerformanceClassCount + kSunAndSkyAttribClassCount + kLightFlareAttribClassCount,
                   types);
     AttribClassSpec table;
     table.mKey = stringhash32("table_data");
@@ -542,6 +545,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddSimSettings(v);
     AddSampleParticleEffects(v);
     AddSampleSunAndSky(v);
+    AddSampleLightFlares(v);
     return v.Build();
 }
 

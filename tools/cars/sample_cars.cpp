@@ -56,6 +56,7 @@ void WriteSampleCarInfoChunks(ChunkWriter& w) {
     part(0, CARPARTID_BRAKELIGHT_LEFT, kit00, "BRAKELIGHT_LEFT");
     part(0, CARPARTID_BRAKELIGHT_RIGHT, kit00, "BRAKELIGHT_RIGHT");
     part(0, CARPARTID_SEAT, kit00, "SEAT");
+    part(0, CARPARTID_BASE, kit00, "BASE"); // its model at the lowest LOD lets the light markers become flares
     part(1, CARPARTID_BODY, kit00, "BODY");
     // The paint group names its four materials; the swatch picks two of them
     // by attribute name and blends them halfway.
