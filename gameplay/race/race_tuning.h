@@ -3,24 +3,10 @@
 // need of the layers above gameplay: the AI's lap estimate, the physics'
 // performance figures, the online flag and the career's adaptive difficulty.
 #pragma once
-#include "foundation/base/name_hash.h"
-#include "foundation/base/ptr32.h"
-#include "platform/os_types.h"
+#include "gameplay/race/race_tuning_format.h"
 
 class ISimable;
 
-namespace RaceTuningKeys {
-inline constexpr u32 kResolutionClass = 0x4DFBED79u;
-inline constexpr u32 kTargetTimeOverridesClass = stringhash32("target_time_overrides");
-inline constexpr u32 kTargetTimeOverridesCollection = 0x0BADE6F6u;
-inline constexpr u32 kDragBaseTime = 0x32152826u;
-inline constexpr u32 kBaseTime = 0x9D60ABC1u;
-inline constexpr u32 kBaseTimePerKm = 0x062E3FD3u;
-inline constexpr u32 kSectorTighteningPercent = 0xD5F675CCu;
-inline constexpr u32 kRandomSectorFactorPercent = 0x3CB32CF4u;
-inline constexpr u32 kVehicleClassRating = 0x496CAD7Cu; // a vehicle collection's class rating
-inline constexpr u32 kVehicleDriftFactor = 0xCF986DB8u; // a vehicle collection's drift scoring factor
-} // namespace RaceTuningKeys
 
 // Class 0x4DFBED79, collection "default": how results are made up for
 // racers still underway.
@@ -35,17 +21,6 @@ struct GResolveTuning {
     static GResolveTuning Load();
 };
 
-// One Overrides record as the data holds it.
-struct GTargetTimeOverrideRecord {
-    u32 mVehicleClass;
-    u32 mVehicleKey;
-    u32 mVehicleCache;
-    Ptr32<const char> mEventID; // empty or null: any event
-    float mMinDelta;
-    float mMaxDelta;
-    float mShift;
-};
-static_assert(sizeof(GTargetTimeOverrideRecord) == 28);
 
 // Class target_time_overrides, collection 0x0BADE6F6: the opponents' target
 // times. Difficulty tables are indexed by hub difficulty 0..3.

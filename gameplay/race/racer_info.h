@@ -125,6 +125,8 @@ public:
     int GetLapsCompleted() const { return mLapsCompleted; }
     int GetCheckpointIndex() const { return mCheckpointIndex; }
     float GetHudPctRaceComplete() const { return mPctRaceComplete; }
+    // As the tick computes it; tests and results made up for a racer set it.
+    void SetHudPctRaceComplete(float pct) { mPctRaceComplete = pct; }
     float GetPctLapComplete() const { return mPctLapComplete; }
     float GetPctHighWaterMark() const { return mPctHighWater; }
     float GetDistToNextCheck() const { return mDistToNextCheck; }
