@@ -109,6 +109,9 @@ unsigned GRacerInfo::ExtrapolateTime(unsigned r) {
         estimate = mOpponent ? mOpponent->GetDynamicTargetTime() : 0.0f;
         spread = 5.0f;
     }
+    // A target below 0 (a race run without lap estimates) would turn the
+    // spread around and let the result fall below the human's finish.
+    if (estimate < 0.0f) estimate = 0.0f;
     const float half = estimate * spread / 100.0f * 0.5f;
     estimate = estimate + bRandom(estimate * spread / 100.0f) - half;
     if (estimate < reference) estimate = reference + bRandom(half);

@@ -141,6 +141,10 @@ TEST_F(RaceResults, AnExtrapolatedTimeSpreadsAroundThePaceAndNeverBeatsTheHumans
     const float expected = 100.0f + bRandom(5.0f, &copy) - 2.5f;
     slow->ExtrapolateTime(kCourseCompleted);
     EXPECT_FLOAT_EQ(slow->GetRaceTime(), expected);
+    // A target below 0 gives no time below the human's.
+    slow->GetOpponent()->SetDynamicTargetTime(-2.0f);
+    slow->ExtrapolateTime(kCourseCompleted);
+    EXPECT_EQ(slow->GetRaceTime(), 76.5f);
 }
 
 TEST_F(RaceResults, ACertainFalseStartEndsEveryExtrapolatedDragRacerWithNoTime) {
