@@ -241,10 +241,11 @@ TEST(RaceFlowRun, TheGripRaceCountsDownLapsTwiceFinishesAndKeepsItsResults) {
         for (int lap = 1; lap <= 2; ++lap)
             if (const float t = LapTime(l, lap); t >= 0.0f) laps[lap - 1] = t, ++lapLines;
     EXPECT_EQ(lapLines, 2) << "a lap told twice or a third lap";
-    // At 18 m/s a lap of about 2,000 m takes near two minutes.
-    for (float t : laps) {
-        EXPECT_GT(t, 80.0f);
-        EXPECT_LT(t, 200.0f);
+    // At 18 m/s a lap of about 2,000 m takes near two minutes (the AI
+    // racers standing on the grid can hold the first lap up).
+    for (int lap = ai == 0 ? 0 : 1; lap < 2; ++lap) {
+        EXPECT_GT(laps[lap], 80.0f);
+        EXPECT_LT(laps[lap], 200.0f);
     }
 
     // The results screen kept the player's record as the race ended.

@@ -112,9 +112,14 @@ unsigned GRacerInfo::ExtrapolateTime(unsigned r) {
     // A target below 0 (a race run without lap estimates) would turn the
     // spread around and let the result fall below the human's finish.
     if (estimate < 0.0f) estimate = 0.0f;
-    const float half = estimate * spread / 100.0f * 0.5f;
+    float half = estimate * spread / 100.0f * 0.5f;
     estimate = estimate + bRandom(estimate * spread / 100.0f) - half;
-    if (estimate < reference) estimate = reference + bRandom(half);
+    if (estimate < reference) {
+        // With no estimate at all the racer would tie the human's time (and
+        // could rank ahead of it): it spreads after the human's time instead.
+        if (!(half > 0.0f)) half = reference * spread / 100.0f * 0.5f;
+        estimate = reference + bRandom(half);
+    }
     mRaceTimer.SetTime(estimate);
     return r;
 }

@@ -141,10 +141,16 @@ TEST_F(RaceResults, AnExtrapolatedTimeSpreadsAroundThePaceAndNeverBeatsTheHumans
     const float expected = 100.0f + bRandom(5.0f, &copy) - 2.5f;
     slow->ExtrapolateTime(kCourseCompleted);
     EXPECT_FLOAT_EQ(slow->GetRaceTime(), expected);
-    // A target below 0 gives no time below the human's.
+    // A target below 0 (or none) gives no time below the human's, and no tie:
+    // it spreads after the human's time.
     slow->GetOpponent()->SetDynamicTargetTime(-2.0f);
+    bDefaultSeed = 9u;
+    copy = 9u;
+    bRandom(0.0f, &copy);
+    const float after = 76.5f + bRandom(76.5f * 5.0f / 100.0f * 0.5f, &copy);
     slow->ExtrapolateTime(kCourseCompleted);
-    EXPECT_EQ(slow->GetRaceTime(), 76.5f);
+    EXPECT_FLOAT_EQ(slow->GetRaceTime(), after);
+    EXPECT_GT(slow->GetRaceTime(), 76.5f);
 }
 
 TEST_F(RaceResults, ACertainFalseStartEndsEveryExtrapolatedDragRacerWithNoTime) {

@@ -31,15 +31,17 @@ GRacerInfo* RaceStatus_GetRacerInfo(GRaceStatus* o, ISimable* simable) {
 }
 GRacerInfo* RaceStatus_GetRacerInfoByOpponentId(GRaceStatus*, unsigned) { return nullptr; }
 // Until the race preparation is built, it registers the local players' cars
-// and then the AI racers' cars (each once, in list order) so that the race
+// (each with its player's opponent) and then the AI racers' cars (each once, in list order) so that the race
 // has its racers; each AI racer gets a computer opponent of its own.
 void RaceStatus_Prepare(GRaceStatus* o) {
     if (!o) return;
+    GOpponentManager& opponents = GOpponentManager::Get();
     for (IPlayer* p : IPlayer::GetList(PLAYER_LOCAL)) {
         ISimable* car = p->GetSimable();
-        if (car && o->GetRacerIndex(car) < 0) o->AddSimablePlayer(car);
+        if (!car || o->GetRacerIndex(car) >= 0) continue;
+        GRacerInfo* r = o->AddSimablePlayer(car);
+        if (GOpponent* opponent = r ? opponents.FindByPlayer(p) : nullptr) r->SetOpponent(opponent);
     }
-    GOpponentManager& opponents = GOpponentManager::Get();
     for (IVehicle* v : IVehicle::GetList(VEHICLE_AIRACERS)) {
         ISimable* car = v->GetSimable();
         if (!car || car->IsPlayer() || o->GetRacerIndex(car) >= 0) continue;
@@ -253,6 +255,7 @@ void BindGlobalObject(lua_State* L, const char* global, C* object, const char* m
     lua_pop(L, 1);
     // A missing object is held as a box of 0, whose methods do nothing.
     Ptr32<C> p;
+    p.SetRaw(0); // a missing object is bound as nil, not as whatever the slot held
     if (object) p.Set(object);
     lua_pushstring(L, global);
     Script::PushWordBox(L, p.Raw(), metatable);
