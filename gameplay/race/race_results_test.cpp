@@ -11,6 +11,7 @@
 #include "sim/iface/main_calls.h"
 #include "sim/sim/sim_test_support.h"
 #include "tools/attrib/race_tuning_writer.h"
+#include "tools/attrib/sample_vaults.h"
 
 #include <gtest/gtest.h>
 
@@ -258,6 +259,25 @@ TEST_F(RaceResults, ExtrapolateFinishEndsOnlyUnfinishedLocalRacersAndPrePassKeep
     EXPECT_FALSE(nobody->IsFinished()) << "not a local racer";
     r->PrePassStatistics();
     EXPECT_EQ(r->GetPrePassRaceTime(), t);
+}
+
+TEST_F(RaceResults, TheSampleDiscCarriesTheTuning) {
+    mPack = std::make_unique<AttribTest::LoadedPack>(kltools::BuildSampleAttributePack(), "db");
+    ASSERT_NE(mPack->mVault, nullptr) << Attrib::GetVaultLoadFault();
+    const GResolveTuning r = GResolveTuning::Load();
+    EXPECT_EQ(r.mDragFalseStartChance, 5);
+    EXPECT_EQ(r.mDragWheelieDistance[3], 120.0f);
+    EXPECT_EQ(r.mDriftFactor[1], 0.5f);
+    EXPECT_EQ(r.mMaxWheeliePoints, 1000.0f);
+    const GTargetTimeTuning t = GTargetTimeTuning::Load();
+    EXPECT_EQ(t.mHubMin[2], 0.0f);
+    EXPECT_EQ(t.mHubMax[3], 6.0f);
+    EXPECT_EQ(t.mSSAIMax[0], 1.0f);
+    EXPECT_EQ(t.mBaseTimePerKm, 30.0f);
+    EXPECT_EQ(t.mSectorTighteningPercent, 50);
+    ASSERT_EQ(t.mNumOverrides, 1);
+    EXPECT_STREQ(t.mOverrides[0].mEventID, "1_1_1");
+    EXPECT_EQ(t.mOverrides[0].mMaxDelta, 3.0f);
 }
 
 // ---- Target times ----
