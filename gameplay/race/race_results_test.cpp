@@ -9,9 +9,12 @@
 #include "messages/message_ports.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "sim/iface/main_calls.h"
+#include "sim/iface/simable.h"
+#include "sim/sim/sim_object.h"
 #include "sim/sim/sim_test_support.h"
 #include "tools/attrib/race_tuning_writer.h"
 #include "tools/attrib/sample_vaults.h"
+#include "tools/common/byte_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +25,21 @@
 namespace {
 
 using GRacerFinish::kCourseCompleted;
+
+// A car that only says whether a player drives it.
+class FakeSimable : public Sim::Object, public ISimable {
+public:
+    explicit FakeSimable(bool player) : Sim::Object(2), ISimable(this), mPlayer(player) {}
+    const UMath::Vector3& GetPosition() const override { return mPosition; }
+    IRigidBody* GetRigidBody() override { return nullptr; }
+    void GetLinearVelocity(UMath::Vector3& v) const override { v = {0.0f, 0.0f, 0.0f}; }
+    void GetAngularVelocity(UMath::Vector3& v) const override { v = {0.0f, 0.0f, 0.0f}; }
+    bool IsRigidBodySimple() const override { return false; }
+    void Kill() override {}
+    bool IsPlayer() const override { return mPlayer; }
+    UMath::Vector3 mPosition = {0.0f, 0.0f, 0.0f};
+    bool mPlayer;
+};
 
 class RaceResults : public AttribTest::Fixture {
 protected:
@@ -280,6 +298,79 @@ TEST_F(RaceResults, TheSampleDiscCarriesTheTuning) {
     EXPECT_EQ(t.mOverrides[0].mMaxDelta, 3.0f);
 }
 
+// A car's two builds as the drift factor and the class rating read them: a
+// pvehicle whose "vehicle" references 3 and 4 name two vehicle collections.
+void AddCarBuilds(kltools::VaultWriter& w, u32 car, float rating3, float rating4, float drift3, float drift4) {
+    const u32 pvehicle = 0x4A97EC8Fu, vehicle = 0xCA832D18u, refType = stringhash32("Attrib::RefSpec");
+    const u32 floatType = stringhash32("float");
+    kltools::AttribClassSpec pv;
+    pv.mKey = pvehicle;
+    pv.mDefinitions.push_back(kltools::DefinitionOf(stringhash32("vehicle"), refType, 0, 12, Attrib::kDefArray));
+    w.AddClass(pv);
+    kltools::AttribClassSpec v;
+    v.mKey = vehicle;
+    v.mDefinitions.push_back(kltools::DefinitionOf(RaceTuningKeys::kVehicleClassRating, floatType, 0, 4, 0));
+    v.mDefinitions.push_back(kltools::DefinitionOf(RaceTuningKeys::kVehicleDriftFactor, floatType, 0, 4, 0));
+    w.AddClass(v);
+    kltools::ByteWriter refs;
+    for (u32 i = 0; i < 5; ++i) {
+        refs.U32(vehicle);
+        refs.U32(stringhash32("build") + i);
+        refs.U32(0);
+    }
+    kltools::AttribCollectionSpec c;
+    c.mKey = car;
+    c.mClass = pvehicle;
+    c.mEntries.push_back(kltools::AttribEntrySpec::ArrayOf(stringhash32("vehicle"), refType, 12, 5, refs.Take()));
+    w.AddCollection(c);
+    const float ratings[2] = {rating3, rating4}, drifts[2] = {drift3, drift4};
+    for (u32 i = 0; i < 2; ++i) {
+        kltools::AttribCollectionSpec b;
+        b.mKey = stringhash32("build") + 3 + i;
+        b.mClass = vehicle;
+        b.mEntries.push_back(kltools::AttribEntrySpec::Float(RaceTuningKeys::kVehicleClassRating, floatType, ratings[i]));
+        b.mEntries.push_back(kltools::AttribEntrySpec::Float(RaceTuningKeys::kVehicleDriftFactor, floatType, drifts[i]));
+        w.AddCollection(b);
+    }
+}
+
+TEST_F(RaceResults, TheCarsBuildsGiveTheDriftFactorAndTheClassRating) {
+    kltools::VaultWriter w("db");
+    w.AddDatabase(kltools::kRaceTuningClassCount + 2, {{"float", 4}, {"int", 4},
+                                                       {RaceTuningKeys::kOverrideRecordTypeName, 28},
+                                                       {"Attrib::RefSpec", 12}});
+    GResolveTuning tuning;
+    tuning.mDriftFactor[0] = 0.5f;
+    tuning.mDriftRatingSpreadPercent = 10;
+    kltools::AddRaceTuning(w, tuning, GTargetTimeTuning());
+    const u32 car = stringhash32("drift_car");
+    AddCarBuilds(w, car, 0.2f, 0.6f, 1.0f, 2.0f);
+    mPack = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({w.Build()}), "db");
+    ASSERT_NE(mPack->mVault, nullptr) << Attrib::GetVaultLoadFault();
+
+    Race(24);
+    FakeSimable playerCar(true);
+    GRacerInfo* player = Racer(true);
+    player->SetSimable(playerCar.GetInstanceHandle());
+    player->GetOpponent()->SetVehicleKey(car);
+    player->GetOpponent()->SetPerformanceLevels(0.2f, 0.35f, 0.8f); // a quarter of the way
+    GRacerInfo* computer = Racer(false);
+    computer->GetOpponent()->SetVehicleKey(car);
+    computer->GetOpponent()->SetPerformanceLevels(0.2f, 0.35f, 0.8f);
+    computer->SetDriftScoreFactor(3.0f);
+    GRacerInfo* unknown = Racer(true);
+    unknown->SetSimable(playerCar.GetInstanceHandle());
+    unknown->GetOpponent()->SetVehicleKey(stringhash32("no_such_car"));
+    mStatus->SetDriftScoringFactorBasedOnPerformance();
+    EXPECT_FLOAT_EQ(player->GetDriftScoreFactor(), 1.25f);
+    EXPECT_EQ(computer->GetDriftScoreFactor(), 1.0f) << "only players' cars";
+    EXPECT_EQ(unknown->GetDriftScoreFactor(), 1.0f) << "a car without its builds";
+
+    // The computer's made-up drift score: 1500 less the range left by a rating of 0.3.
+    computer->ResolveRace(GRacerInfo::kExtrapolationTable, kCourseCompleted);
+    EXPECT_EQ(computer->GetPoints(), std::ceil(1500.0f - 300.0f * (1.0f - 0.3f)));
+}
+
 // ---- Target times ----
 
 GTargetTimeTuning Targets() {
@@ -357,6 +448,30 @@ TEST_F(RaceResults, AnOverrideForTheCarAppliesToEveryEventAndItsZeroMinimumKeeps
     ASSERT_EQ(loaded.mNumOverrides, 2);
     EXPECT_STREQ(loaded.mOverrides[1].mEventID, "");
     EXPECT_EQ(loaded.mOverrides[1].mVehicleKey, 0x2222u);
+}
+
+TEST_F(RaceResults, ModeShiftsByRaceKindAndACarWithoutNitrousDragsSlower) {
+    GTargetTimeTuning t;
+    t.mDragShift = 2.0f;
+    t.mDragNoNOSShift = 1.5f;
+    t.mRiredChallengeShift = -1.0f;
+    t.mTimeAttackShift = 4.0f;
+    gRaceResultCalls.mHasNitrous = [](u32 key) { return key != 0x99u; };
+    GOpponent* withNOS = GOpponentManager::Get().CreateAIOpponent("a", 1);
+    GOpponent* without = GOpponentManager::Get().CreateAIOpponent("b", 2);
+    without->SetVehicleKey(0x99u);
+    struct Case {
+        int mType;
+        const GOpponent* mOpponent;
+        float mShift;
+    } cases[] = {{16, withNOS, 2.0f}, {22, without, 3.5f}, {3, withNOS, -1.0f},
+                 {13, withNOS, 4.0f}, {9, withNOS, 0.0f},  {23, withNOS, 0.0f}};
+    for (const Case& c : cases) {
+        Race(c.mType);
+        float shift = 0.0f;
+        mStatus->CheckForModeOverride(t, c.mOpponent, shift);
+        EXPECT_EQ(shift, c.mShift) << "type " << c.mType;
+    }
 }
 
 TEST_F(RaceResults, TimeAttackTakesAShareOfTheBaseOffOneLapsEstimate) {
