@@ -228,6 +228,29 @@ TEST_F(DriftScoringTest, OffTrackEndsTheChainAndWarnsOnceEntrySpeedAndCompletion
     EXPECT_EQ(mScoring.GetCurrentTotalScoreScaled(), 200.0f);
 }
 
+TEST_F(DriftScoringTest, DrivingAgainstTheRoadEndsTheChainWrongWayAndPausesDriftingForASecond) {
+    DriftScoring::UseSectionsInDrift(false);
+    Drive(5, 20.0f);
+    ASSERT_TRUE(mScoring.IsDriftActive());
+    DriftCarSample c = Car(20.0f, 10.0f);
+    c.mRoadDirectionValid = true;
+    c.mRoadDirection = {0.0f, 0.0f, -1.0f}; // the car faces +z
+    mScoring.UpdateScore(kDt, c, false);
+    EXPECT_FALSE(mScoring.IsDriftActive());
+    EXPECT_EQ(mScoring.GetReport().mWrongWayChains, 1u);
+    // For a second no drift starts, even along the road.
+    c.mRoadDirection = {0.0f, 0.0f, 1.0f};
+    for (int i = 0; i < 9; ++i) mScoring.UpdateScore(kDt, c, false);
+    EXPECT_FALSE(mScoring.IsDriftActive());
+    mScoring.UpdateScore(kDt, c, false);
+    mScoring.UpdateScore(kDt, c, false);
+    EXPECT_TRUE(mScoring.IsDriftActive());
+    // Facing the wrong way turns the test around: along the road reads as against it.
+    DriftCarSample turned = c;
+    mScoring.UpdateScore(kDt, turned, true);
+    EXPECT_FALSE(mScoring.IsDriftActive());
+}
+
 TEST_F(DriftScoringTest, FeedbackLevelsAgainstTheShareOfTheMaximum) {
     DriftScoring::UseSectionsInDrift(false);
     EXPECT_EQ(mScoring.DriftFeedbackTriggerEntered(1, 50, false), 0) << "no race: no feedback";

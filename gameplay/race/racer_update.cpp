@@ -11,6 +11,8 @@
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
 #include "sim/iface/vehicle_ai.h"
+#include "world/roads/road_nav.h"
+#include "world/roads/road_network.h"
 
 #include <cmath>
 
@@ -26,6 +28,22 @@ const float kQuarterMileMetres = 402.33500f;
 const float kPi = 3.14159265358979f;
 
 float Clamp01(float x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
+
+// The road's way at a drifting car, for the scorer's wrong-way test: one
+// navigator placed afresh each tick, so nothing is allocated per frame.
+bool RoadDirectionAt(const UMath::Vector3& position, const UMath::Vector3& velocity, UMath::Vector3& out) {
+    static WRoadNav sNav;
+    const float speed = UMath::fpu::Length(velocity);
+    if (!(speed > 0.0f)) return false;
+    const UMath::Vector3 heading{velocity.x / speed, velocity.y / speed, velocity.z / speed};
+    sNav.fNavType = WRoadNav::kTypeDirection;
+    sNav.SetPathType(WRoadNav::kPathPlayer);
+    sNav.fRaceFilter = WRoadNetwork::fValidRaceFilter;
+    sNav.InitAtPoint(position, heading, false, 1.0f);
+    if (!sNav.fValid) return false;
+    out = sNav.fForwardVector;
+    return true;
+}
 
 float FirstLocalPlayerDriftFactor(const GRaceStatus* status) {
     GRaceStatus* rs = const_cast<GRaceStatus*>(status);
@@ -85,6 +103,7 @@ void GRacerInfo::Update(float dt) {
         sample.mPosition = car->GetPosition();
         if (body) body->GetForwardVector(sample.mForward);
         sample.mSpeed = speed;
+        sample.mRoadDirectionValid = RoadDirectionAt(sample.mPosition, v, sample.mRoadDirection);
         const IVehicle* vehicle = UCOM::QueryInterface<IVehicle>(car);
         sample.mSlip = vehicle ? vehicle->GetSlipAngle() : 0.0f;
         if (const IChassis* chassis = UCOM::QueryInterface<IChassis>(car)) {
