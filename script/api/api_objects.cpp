@@ -12,6 +12,7 @@
 #include "sim/iface/vehicle.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -50,7 +51,14 @@ void RaceStatus_Prepare(GRaceStatus* o) {
         char name[GOpponent::kNameSize];
         std::snprintf(name, sizeof name, "racer %d", r->GetIndex() + 1);
         r->SetName(name);
-        if (GOpponent* opponent = opponents.CreateAIOpponent(name, opponents.GetNextOfflineID())) r->SetOpponent(opponent);
+        // The same grid place races as the same computer opponent from race to race.
+        GOpponent* opponent = nullptr;
+        for (int i = 0; i < opponents.GetCount() && !opponent; ++i) {
+            GOpponent* known = opponents.GetOpponent(i);
+            if (!known->IsHuman() && std::strcmp(known->GetName(), name) == 0) opponent = known;
+        }
+        if (!opponent) opponent = opponents.CreateAIOpponent(name, opponents.GetNextOfflineID());
+        if (opponent) r->SetOpponent(opponent);
     }
     o->SyncronizeAdaptiveBonus();
     o->SetDriftScoringFactorBasedOnPerformance();
