@@ -574,6 +574,50 @@ TEST_F(RaceResults, ARestartBehindTheBestComputerLowersTheDifficulty) {
     EXPECT_FLOAT_EQ(mStatus->GetAdaptiveDifficutly(), -0.1f);
 }
 
+TEST_F(RaceResults, WrecksCountOnlyForThePlayerAndAPointsRaceComparesPoints) {
+    Race(0);
+    FakeSimable playerCar(true), computerCar(false);
+    Racer(true, 50.0f);
+    Racer(false, 53.0f);
+    mStatus->UpdateAdaptiveDifficulty(GRaceStatus::kAdaptiveGain_Destroyed, &computerCar);
+    EXPECT_FALSE(mStatus->GetAdaptiveUpdatedThisRace()) << "a computer car's wreck tells nothing";
+    mStatus->UpdateAdaptiveDifficulty(GRaceStatus::kAdaptiveGain_EngineBlown, &playerCar);
+    EXPECT_FLOAT_EQ(mStatus->GetAdaptiveDifficutly(), -0.1f);
+
+    // Type 34: everyone finished; the human's 110 points against 100 lift D by 0.2 x Ramp(0.0909, 0.05, 0.2).
+    mStatus->ClearRacers();
+    GOpponentManager::Get().RemoveAllOpponents();
+    mStatus->SetRacing();
+    mStatus->SetAdaptiveDifficulty(0.0f);
+    Race(34);
+    GRacerInfo* human = Racer(true, 100.0f);
+    GRacerInfo* computer = Racer(false, 100.0f);
+    human->SetPoints(110.0f);
+    computer->SetPoints(100.0f);
+    mStatus->UpdateAdaptiveDifficulty(GRaceStatus::kAdaptiveGain_Finished, nullptr);
+    EXPECT_FALSE(mStatus->GetAdaptiveUpdatedThisRace()) << "not everyone has finished";
+    human->FinishRace(kCourseCompleted);
+    computer->FinishRace(kCourseCompleted);
+    mStatus->UpdateAdaptiveDifficulty(GRaceStatus::kAdaptiveGain_Finished, nullptr);
+    const float r = 10.0f / 110.0f;
+    EXPECT_FLOAT_EQ(mStatus->GetAdaptiveDifficutly(), 0.2f * (r - 0.05f) / 0.15f);
+
+    // A human over, not finished and busted changes nothing at all.
+    mStatus->ClearRacers();
+    GOpponentManager::Get().RemoveAllOpponents();
+    mStatus->SetRacing();
+    mStatus->SetAdaptiveDifficulty(0.0f);
+    Race(0);
+    GRacerInfo* busted = Racer(true, 40.0f);
+    busted->SetFinishReason(0x8Au);
+    GRacerInfo* winner = Racer(false, 100.0f);
+    winner->FinishRace(kCourseCompleted);
+    winner->SetRanking(1);
+    mStatus->UpdateAdaptiveDifficulty(GRaceStatus::kAdaptiveGain_Finished, nullptr);
+    EXPECT_EQ(mStatus->GetAdaptiveDifficutly(), 0.0f);
+    EXPECT_FALSE(mStatus->GetAdaptiveUpdatedThisRace());
+}
+
 TEST(CatchUpTables, ParseArrayCountsDoublesAndResamples) {
     float out[11] = {};
     EXPECT_EQ(ParseArray("0.2 0.5  1.5", out, 11), 3);
