@@ -3,6 +3,7 @@
 // performance lookup, the landing reaction, the heading filter and the glue;
 // and the human driver's pad path.
 #include "ai/ai_vehicle.h"
+#include "ai/drivers/ai_human.h"
 #include "sim/iface/engine.h"
 
 #include "ai/ai_controller.h"
