@@ -49,7 +49,7 @@ const bool sInstalled = [] {
     c.mResetCameraAI = &CameraAI::Reset;
     c.mPlayerDriveCameraActive = [] {
         const ICameraMover* mover = View::sViews[EVIEW_PLAYER1].GetGameCameraMover();
-        return mover != nullptr && mover->GetType() == CM_DRIVE_CUBIC && !gCinematicMomementCamera;
+        return mover != nullptr && mover->GetType() == CM_DRIVE_CUBIC && !CameraAI::gCinematicMomementCamera;
     };
     return true;
 }();

@@ -29,6 +29,7 @@ constexpr float kTurnsPerRadian = 0.159154937f;
 constexpr float kMph = 2.23699f;
 constexpr int kDriverClassHuman = 0;
 constexpr int kDriverStyleDrag = 1;
+constexpr float kBoundaryFree = 0.7f; // the track-boundary help's dead half-band, as a fraction of the half width
 
 int Level(int level) { return std::clamp(level, 0, 20); }
 
@@ -161,7 +162,8 @@ float AIVehicleHuman::SteeringAIAssisted_TrackBoundaries(float s) const {
     const UMath::Vector3& pos = body->GetPosition();
     const float lateral = Cross2(pos.x - c.fCentre.x, pos.z - c.fCentre.z, c.fForward.x, c.fForward.y);
     const float p = 2.0f * ((lateral - c.fLeftOffset) / span - 0.5f);
-    const float e = p < 0.0f ? std::min(0.0f, p + 0.3f) : std::max(0.0f, p - 0.3f);
+    // Inert in the middle 70% of the band (|p| up to 0.7).
+    const float e = p < 0.0f ? std::min(0.0f, p + kBoundaryFree) : std::max(0.0f, p - kBoundaryFree);
     const float a = AsinTurns(Cross2(f.x, f.z, c.fForward.x, c.fForward.y), 0.999998987f);
     float k = std::clamp(0.05f * e, -0.06f, 0.06f);
     if (lateral * s > 0.0f) k *= std::min(1.0f, 3.0f * std::fabs(s) + 0.5f);

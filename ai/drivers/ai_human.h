@@ -66,6 +66,8 @@ public:
     float GetWorldMomentRadius() const override { return mWorldMomentRadius; }
     void ClearWorldMoment() override { mWorldMomentRadius = 0.0f; }
     bool IsFacingWrongWay() const override { return mFacingWrongWay; }
+    // Until the next update; for tests and the debug views.
+    void SetFacingWrongWay(bool on) { mFacingWrongWay = on; }
     void ResetVehicle() override;
     void CalculateBestLineSpeeds() override;
     const std::vector<float>& GetBestLineSpeeds() const override { return mBestLineSpeeds; }
