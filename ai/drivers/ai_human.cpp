@@ -10,6 +10,7 @@
 #include "messages/message.h"
 #include "messages/message_kinds.h"
 #include "physics/performance/dynometer.h"
+#include "platform/os_report.h"
 #include "save/player_settings.h"
 #include "sim/events/vehicle_events.h"
 #include "sim/iface/camera_calls.h"
@@ -52,7 +53,13 @@ AIVehicleHuman::AIVehicleHuman(const BehaviorParams& params)
     : AIVehicleRacecar(params, 1.0f, 0.0f, 2), IInputPlayer(params.mOwner->GetCOMObject()),
       IHumanAI(params.mOwner->GetCOMObject()), mQueue(new ActionQueue(true)), mAiControl(AIControlPlayerCar) {}
 
-AIVehicleHuman::~AIVehicleHuman() { delete mQueue; }
+AIVehicleHuman::~AIVehicleHuman() {
+    // A development run with the AI at the wheel tells how well it kept to the road.
+    if (mAiDrivenTime > 0.0f)
+        OSReport("AI-driven player car: %.1f s driven, most off the road %.2f m with a half width of %.2f m\n",
+                 double(mAiDrivenTime), double(mMostOffRoad), double(mHalfWidth));
+    delete mQueue;
+}
 
 Behavior* AIVehicleHuman::Construct(const BehaviorParams& params) {
     return params.mOwner != nullptr ? new AIVehicleHuman(params) : nullptr;
@@ -361,6 +368,12 @@ void AIVehicleHuman::Update(float dt) {
     UpdateWrongWay();
     if (mAiControl) {
         AIVehicleRacecar::Update(dt);
+        const WRoadNav* nav = GetDriveToNav();
+        if (nav != nullptr && nav->fValid && nav->fCookieTrailOn && nav->GetCookieTrail() != nullptr && !IsSimplePhysicsActive()) {
+            mAiDrivenTime += dt;
+            mMostOffRoad = std::max(mMostOffRoad, nav->fOffRoadDistance);
+            mHalfWidth = nav->fVehicleHalfWidth;
+        }
         return;
     }
     driveline::gate_vector<78>& gates = GetGates();
