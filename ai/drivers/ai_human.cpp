@@ -38,7 +38,7 @@ namespace {
 constexpr int kDriverClassHuman = 0;
 constexpr int kDriverStyleDrag = 1;
 constexpr int kPhysicsModeFull = 1;
-constexpr int kRacerStateRacing = 8;
+constexpr int kRacerStateRacing = GRacerInfo::kStateRacing;
 
 // A pedal within the dead zone of either end reads as that end.
 float PedalDeadZone(float value) {
@@ -369,7 +369,9 @@ void AIVehicleHuman::Update(float dt) {
     if (mAiControl) {
         AIVehicleRacecar::Update(dt);
         const WRoadNav* nav = GetDriveToNav();
-        if (nav != nullptr && nav->fValid && nav->fCookieTrailOn && nav->GetCookieTrail() != nullptr && !IsSimplePhysicsActive()) {
+        const GRacerInfo* info = GetRacerInfo();
+        const bool racing = info == nullptr || !info->IsFinished();
+        if (racing && nav != nullptr && nav->fValid && nav->fCookieTrailOn && nav->GetCookieTrail() != nullptr && !IsSimplePhysicsActive()) {
             mAiDrivenTime += dt;
             mMostOffRoad = std::max(mMostOffRoad, nav->fOffRoadDistance);
             mHalfWidth = nav->fVehicleHalfWidth;
