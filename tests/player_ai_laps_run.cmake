@@ -36,7 +36,7 @@ endif()
 message(STATUS "two laps under AI control, at most ${off} m off the road (half width ${half} m)")
 
 set(args --skip-fe --set AIControlPlayerCar=1 --set SkipFENumAICars=5)
-run(rc text ${args} --wall-clock --capture ${dir}/race.jlg --frames 3000)
+run(rc text ${args} --capture ${dir}/race.jlg --frames 3000)
 if(NOT rc EQUAL 0 OR text MATCHES "PANIC|refused")
   message(FATAL_ERROR "capture failed (${rc}):\n${text}")
 endif()
