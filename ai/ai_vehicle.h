@@ -335,6 +335,8 @@ public:
     void SetTargetLineOffsetForce(float force) { mTargetLineOffsetForce = force; }
     const UMath::Vector3& GetLineStart() const { return mLineStart; }
     const ai_handling_stats& GetHandlingStats() const { return mHandling; }
+    // The handling figures from the car's data (the gates' speed plan refreshes them too).
+    void SetupHandlingStats();
     // Speeds of the plan and the bends ahead.
     float GetMaxGs() const;                      // lateral, in g, at the car's speed
     float GetCornerRired(float radius) const;    // m/s

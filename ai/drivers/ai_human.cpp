@@ -484,6 +484,7 @@ void AIVehicleHuman::CalculateBestLineSpeeds() {
     if (line == nullptr || line->mBestLine.empty()) return;
     const unsigned n = unsigned(line->mBestLine.size());
     mBestLineSpeeds.assign(n, 0.0f);
+    SetupHandlingStats();
     const zqf_acceleration_model model(GetHandlingStats(), 1.0f, 1.0f, 1.0f);
     constexpr unsigned kWindow = 78, kKept = 60;
     auto point = [&](unsigned i) {

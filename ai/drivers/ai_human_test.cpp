@@ -11,12 +11,17 @@
 #include "sim/iface/camera_calls.h"
 #include "sim/iface/resetable.h"
 #include "sim/sim/body_test_stubs.h"
+#include "sim/attrib/attrib_test_support.h"
 #include "sim/sim/sim_test_support.h"
+#include "tools/attrib/sample_vaults.h"
+#include "tools/attrib/vehicle_writer.h"
+#include "world/roads/race_line.h"
 #include "world/roads/road_nav.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -80,7 +85,8 @@ public:
 // A player's car with a body, chassis, gearbox and reset the test controls.
 class PlayerCar : public AITest::Car {
 public:
-    explicit PlayerCar(int style) : AITest::Car(0, style), mBody(this), mChassis(this), mGearbox(this), mReset(this) {}
+    explicit PlayerCar(int style, const Attrib::Instance& attributes = Attrib::Instance())
+        : AITest::Car(0, style, attributes), mBody(this), mChassis(this), mGearbox(this), mReset(this) {}
     const UMath::Vector3& GetPosition() const override { return mBody.mPosition; }
     float GetRired() const override { return mRired; }
     char GetForceStop() override { return mForceStop; }
@@ -107,6 +113,7 @@ protected:
     void SetUp() override {
         if (Sim::Exists()) Sim::Shutdown();
         Sim::Init(UCrc32(SimTest::kTopActivityName), false);
+        SimTest::StartEvents();
         mSavedCamera = Sim::gCameraCalls.mPlayerDriveCameraActive;
         Sim::gCameraCalls.mPlayerDriveCameraActive = [] { return true; };
     }
@@ -425,6 +432,62 @@ TEST_F(AIHuman, DriftTimerStartsAtSixteenDegreesWithGasAndTenDegreesDoNothing) {
     mCar->mSlip = 20.0f / 360.0f;
     mHuman->DriftHelp(Attrib::Instance(), false, 25.0f, 0.01f);
     EXPECT_EQ(mCar->mBody.mAccelerations, helped + 1);
+}
+
+} // namespace
+
+namespace {
+
+// A 100 m straight, a half circle of 15 m radius and the straight back, a point every 2 m.
+void OvalRaceLine() {
+    WRaceLine::Init();
+    WRaceLine& line = *WRaceLine::s_instance;
+    line.ClearRaceLine();
+    for (int i = 0; i < 50; ++i) line.mBestLine.push_back(bVector2{0.0f, 2.0f * float(i)});
+    for (int i = 0; i < 24; ++i) {
+        const float a = 3.14159265f * float(i) / 24.0f;
+        line.mBestLine.push_back(bVector2{15.0f - 15.0f * std::cos(a), 100.0f + 15.0f * std::sin(a)});
+    }
+    for (int i = 0; i < 50; ++i) line.mBestLine.push_back(bVector2{30.0f, 100.0f - 2.0f * float(i)});
+    line.mHeightBest.assign(line.mBestLine.size(), 0.0f);
+    line.mCornerLineRanges.push_back(WRaceLine::corner_line_range{0, unsigned(line.mBestLine.size()), {}, 0});
+    line.mLoadedKey = 0x1234;
+}
+
+// With the sample disc's attributes: the sample car's handling figures.
+class AIHumanData : public AttribTest::Fixture {
+protected:
+    void SetUp() override {
+        Fixture::SetUp();
+        mExpectNoLeaks = false;
+        mPack = std::make_unique<AttribTest::LoadedPack>(kltools::BuildSampleAttributePack(), "db");
+        ASSERT_NE(mPack->mVault, nullptr) << Attrib::GetVaultLoadFault();
+        if (Sim::Exists()) Sim::Shutdown();
+        Sim::Init(UCrc32(SimTest::kTopActivityName), false);
+    }
+    void TearDown() override {
+        WRaceLine::Shutdown();
+        Sim::Shutdown();
+        mPack.reset();
+        Fixture::TearDown();
+    }
+    std::unique_ptr<AttribTest::LoadedPack> mPack;
+};
+
+TEST_F(AIHumanData, BestLineSpeedsSlowForTheBendAndBrakeBeforeIt) {
+    const Attrib::Gen::pvehicle sample(stringhash32(kltools::kSampleCarName), 0);
+    auto* car = new PlayerCar(0, sample);
+    auto* human =
+        static_cast<AIVehicleHuman*>(car->LoadBehavior(BEHAVIOR_MECHANIC_AI, UCrc32("AIVehicleHuman"), Sim::Param()));
+    OvalRaceLine();
+    human->CalculateBestLineSpeeds();
+    const std::vector<float>& v = human->GetBestLineSpeeds();
+    ASSERT_EQ(v.size(), WRaceLine::s_instance->mBestLine.size());
+    EXPECT_GT(v[62], 5.0f) << "the bend can be driven";
+    EXPECT_LT(v[62], 0.8f * v[40]) << "the bend is slower than the straight before it";
+    EXPECT_LT(v[48], v[40]) << "braking before the bend";
+    EXPECT_GT(v[120], v[80]) << "pulling away after it";
+    car->Kill();
 }
 
 } // namespace
