@@ -310,11 +310,14 @@ TEST(RaceDrive, PullsAwayTo100KmhStopsAndLapsTheCircuitOnTheRoad) {
     EXPECT_GT(Dot(run, heading), 0.9f * std::hypot(run.x, run.z)) << "the car did not keep to the straight";
 
     // Full brake from 100 km/h: a dead stop within 50 m, on its four wheels,
-    // and the stopped car stays put.
+    // and the stopped car stays put. The brake is let go at walking pace,
+    // where an automatic held on the brake alone would back away, and the
+    // standstill hold stops the car.
     pad.Set(false, true, 0.0f);
     const UMath::Vector3 braking = body->GetPosition();
     int frames = 0;
     while (body->GetRired() > 0.05f && frames < 10 * 60) {
+        if (body->GetRired() < 0.6f) pad.Set(false, false, 0.0f);
         tick();
         ++frames;
         leastWheels = std::min(leastWheels, chassis->GetNumWheelsOnGround());
