@@ -36,7 +36,6 @@ void eInitModelsTexturesSolids() {
 void eInitCaptureAndDrawStartup() {}
 
 void eCapture(const char*, int) {}
-void RenderClans(View*) {}
 void RenderBestLine(View*) {}
 void eRenderWorldLightFlares(View*, int) {}
 void eRenderLightFlarePool(View*) {}
