@@ -8,6 +8,7 @@
 #include "cars/data/ride_info.h"
 #include "cars/loading/car_loader.h"
 #include "cars/rendering/car_render_info.h"
+#include "cars/rendering/render_connections.h"
 #include "cars/rendering/tire_effects.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/memory/heap.h"
@@ -408,4 +409,5 @@ void InstallCarRenderConn() {
     gRenderHooks.mUpdateCarLoading = &VehicleRenderConn::UpdateLoading;
     gRenderHooks.mFetchCars = &VehicleRenderConn::FetchData;
     Sim::gRenderCalls.mCarSlotOfPartName = [](u32 name) { return GetCarSlotIDFromHashName(name); };
+    InstallRenderConnections(); // props, the helicopter and car fragments; fetched with the cars
 }
