@@ -107,7 +107,7 @@ void SmackableRenderConn::Update(float) {
         const eModel* model = mWorldModel->GetModel();
         mWorldModel->mLit = model != nullptr && model->IsLit();
         mWorldModel->SetExcludeFlags(mExcludeFlags & ~kExcludeBit3);
-        if (mSceneryIndex[0] != -1 && mSceneryIndex[1] != -1) {
+        if (TakesInstanceColours()) {
             mWorldModel->mPcaIndices[0] = mSceneryIndex[0];
             mWorldModel->mPcaIndices[1] = mSceneryIndex[1];
             mWorldModel->RetrieveVertPcaIndicesFromInstance();
@@ -182,6 +182,7 @@ void HeliRenderConn::OnRender(View* view, int reflection, unsigned extra) {
         flags = 0x401;
     }
     rotation.v3 = bVector4(0.0f, 0.0f, 0.0f, 1.0f);
+    ++mNumDrawCalls;
     const int drawn = mRenderInfo->Render(view, &position, &mMatrix, &rotation, mWheels, mWheels, mWheels, flags, 0,
                                           extra, reflection, mRotor);
     if (drawn && view->mID <= EVIEW_PLAYER1_RVM) mLastDrawnFrame = u32(eFrameCounter);

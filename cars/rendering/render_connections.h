@@ -30,6 +30,8 @@ public:
     WorldModel* GetWorldModel() const { return mWorldModel; }
     const bVector4& GetPivotOffset() const { return mPivotOffset; }
     const bMatrix4& GetMatrix() const { return mMatrix; }
+    // Both scenery indices set: the world model keeps the instance's baked vertex colours.
+    bool TakesInstanceColours() const { return mSceneryIndex[0] != -1 && mSceneryIndex[1] != -1; }
     static bList mList;
 
 private:
@@ -62,6 +64,7 @@ public:
     float GetClosestDistance() const { return mClosestDistance; }
     float GetRotor() const { return mRotor; }
     u32 GetLastDrawnFrame() const { return mLastDrawnFrame; }
+    int GetNumDrawCalls() const { return mNumDrawCalls; } // handed to the car renderer
     // Tests drive frames by hand.
     void Fetch(float dt) { OnFetch(dt); }
     void Draw(View* view, int reflection, unsigned extra) { OnRender(view, reflection, extra); }
@@ -79,6 +82,7 @@ private:
     u32 mLastDrawnFrame = 0;
     float mClosestDistance = 0.0f;
     float mRotor = 1.0f;
+    int mNumDrawCalls = 0;
 };
 
 class VehicleFragmentConn : public Sim::Connection, public bTNode<VehicleFragmentConn> {
