@@ -166,7 +166,7 @@ TEST_F(SurfaceTires, RecordsFollowRainBlownTyreAndDriverStyle) {
     const u32 smoke = stringhash32(kltools::kSampleSmokeEffect), dust = stringhash32(kltools::kSampleDustEffect),
               sparks = stringhash32(kltools::kSampleSparkEffect);
     t.UpdateWorld(nullptr, false, false, 0, 0, asphalt);
-    EXPECT_EQ(t.mSlip.mKey, smoke);
+    EXPECT_EQ(t.mSlip.mKey, kDefaultGroupKey);
     EXPECT_EQ(t.mSmoke.mKey, smoke);
     EXPECT_EQ(t.mDrive.mKey, kDefaultGroupKey);
     EXPECT_FLOAT_EQ(t.mSmoke.mRampMax, 10.0f);
@@ -186,7 +186,7 @@ TEST_F(SurfaceTires, RecordsFollowRainBlownTyreAndDriverStyle) {
     NISSmokeOverride = true;
     t.UpdateWorld(nullptr, false, false, 2, 0, asphalt);
     EXPECT_EQ(t.mSmoke.mKey, smoke);
-    EXPECT_EQ(t.mSlip.mKey, smoke);
+    EXPECT_EQ(t.mSlip.mKey, kDefaultGroupKey);
 }
 
 TEST_F(SurfaceTires, TheDefaultGroupNeverStarts) {
@@ -211,7 +211,7 @@ TEST_F(SurfaceTires, BrakingLaysMarksAndLeavingTheGroundEndsEverything) {
     RenderConn::Pkt_Car_Service p = Packet("asphalt");
     for (int i = 0; i < 4; ++i) p.mSlipRatio[i] = -1.0f, p.mExcessSlip[i] = 2.0f, p.mSkid[i] = 1.0f;
     float x = 0.0f;
-    for (int f = 0; f < 30; ++f, x += 0.4f) Frame(x, p);
+    for (int f = 0; f < 60; ++f, x += 0.4f) Frame(x, p); // a second: past dry asphalt's smoke ramp
     CarTires& tires = Tires();
     for (int i = 0; i < 4; ++i) {
         EXPECT_GE(tires.mLastSkidIntensity[i], CarAnim::Ramp(1000.0f, 200.0f, 2000.0f) - 1e-6f); // the load factor
@@ -243,7 +243,7 @@ TEST_F(SurfaceTires, GrassLeavesNoMarks) {
 TEST_F(SurfaceTires, AStationarySpinningCarSmokesWithTheWheelSpinVelocity) {
     RenderConn::Pkt_Car_Service p = Packet("asphalt");
     for (int i = 0; i < 4; ++i) p.mSlipRatio[i] = 5.0f, p.mExcessSlip[i] = 3.0f;
-    for (int f = 0; f < 20; ++f) Frame(0.0f, p); // standing still
+    for (int f = 0; f < 60; ++f) Frame(0.0f, p); // standing still, a second: the smoke timer passes 6 s
     ZorbEffect* smoke = Tires().mTires[2].mSmoke.mEffect;
     ASSERT_NE(smoke, nullptr);
     const bVector3 v = static_cast<ZorbEmitter*>(smoke->Emitters().GetHead())->mInheritVelocity;

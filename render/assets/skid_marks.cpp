@@ -9,7 +9,6 @@
 #include "render/engine/render_hooks.h"
 #include "render/engine/screen_quad.h"
 #include "render/engine/view.h"
-#include "render/engine/render_internal.h"
 #include "render/world_effects.h"
 
 #include <algorithm>

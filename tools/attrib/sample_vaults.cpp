@@ -372,11 +372,13 @@ void AddSampleSurfaceTireEffects(AttribCollectionSpec& c, int surface) {
         return out;
     };
     const bool grass = surface == 2;
-    const std::vector<Record> slip = {{0, grass ? kSampleDustEffect : kSampleSmokeEffect, 1.0f, 5.0f},
+    // Dry asphalt throws nothing up from slip itself: its smoke comes from the smoke timer.
+    const std::vector<Record> slip = {{0, grass ? kSampleDustEffect : "default", 1.0f, 5.0f},
                                       {1, kSampleDustEffect, 1.0f, 5.0f}};
     const std::vector<Record> slide = {{0, kSampleDustEffect, 0.2f, 1.0f}, {2, kSampleSparkEffect, 0.1f, 1.0f}};
     const std::vector<Record> drive = {{0, grass ? kSampleDustEffect : "default", 5.0f, 30.0f}};
-    const std::vector<Record> smoke = {{0, grass ? kSampleDustEffect : kSampleSmokeEffect, 1.0f, 10.0f},
+    // Dry asphalt smokes only once a slide has gone on for most of a second.
+    const std::vector<Record> smoke = {{0, grass ? kSampleDustEffect : kSampleSmokeEffect, grass ? 1.0f : 6.0f, 10.0f},
                                        {1, kSampleDustEffect, 2.0f, 10.0f},
                                        {2, kSampleSparkEffect, 0.5f, 10.0f}};
     const struct {
