@@ -27,6 +27,10 @@ public:
     VehicleRenderConn(const Sim::ConnectionData& data, int carType);
     ~VehicleRenderConn() override;
 
+    class Effect; // an exhaust or engine particle effect placed on the body (vehicle_effects.h)
+    // Starts a one-shot effect of the emitter group that the particle system runs and ends on its own.
+    static void FireOneShotEffect(const bMatrix4& where, unsigned groupKey, const bVector3* velocity, float intensity);
+
     static VehicleRenderConn* Find(u32 worldId);
     static int GetNumConnections();
     static VehicleRenderConn* GetConnection(int i); // registration order; null past the end

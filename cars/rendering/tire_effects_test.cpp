@@ -1,9 +1,11 @@
 // Tyre effects: skid intensity from load, slip and slide; the smoke timer;
 // the surface records chosen by condition; the effects a wheel runs and ends
-// as it touches and leaves the ground, over the sample surfaces.
+// as it touches and leaves the ground, over the sample surfaces; and the
+// effects a car keeps on its body or fires once.
 #include "cars/rendering/tire_effects.h"
 
 #include "cars/rendering/car_animation.h"
+#include "cars/rendering/vehicle_effects.h"
 
 #include "render/effects/effects_test_support.h"
 #include "render/world_effects.h"
@@ -250,6 +252,38 @@ TEST_F(SurfaceTires, AStationarySpinningCarSmokesWithTheWheelSpinVelocity) {
     // Roll direction (axle y cross ground normal z = +x) times minus the spin.
     EXPECT_NEAR(v.x, -3.0f, 1e-4f);
     EXPECT_NEAR(v.y, 0.0f, 1e-4f);
+}
+
+TEST_F(SurfaceTires, BodyEffectsKeepOneEffectPerGroupAndOneShotsAreLeftToTheParticles) {
+    bMatrix4 local, body;
+    bIdentity(&local);
+    bIdentity(&body);
+    local.v3 = bVector4(-2.0f, 0.4f, 0.3f, 1.0f); // an exhaust
+    body.v3 = bVector4(10.0f, 0.0f, 0.0f, 1.0f);
+    const u32 smoke = stringhash32(kltools::kSampleSmokeEffect), dust = stringhash32(kltools::kSampleDustEffect);
+    auto* e = new VehicleRenderConn::Effect(local);
+    e->Update(&body, smoke, nullptr, 1.0f / 60.0f, 1.0f);
+    ZorbEffect* first = e->mEffect;
+    ASSERT_NE(first, nullptr);
+    EXPECT_FLOAT_EQ(first->mLocalWorld.v3.x, 8.0f);
+    e->Update(&body, smoke, nullptr, 1.0f / 60.0f, 0.5f);
+    EXPECT_EQ(e->mEffect, first);
+    const int effects = gEmitterSystem.GetEffectCount();
+    e->Update(&body, dust, nullptr, 1.0f / 60.0f, 1.0f); // another group replaces it
+    EXPECT_EQ(e->mGroupKey, dust);
+    EXPECT_EQ(gEmitterSystem.GetEffectCount(), effects);
+    e->Stop();
+    EXPECT_NE(e->mEffect, nullptr);
+    gEmitterSystem.KillEverything(); // deleted by the particle system: the owner forgets it
+    EXPECT_EQ(e->mEffect, nullptr);
+    EXPECT_EQ(e->mGroupKey, 0u);
+    delete e;
+    const int before = gEmitterSystem.GetEffectCount();
+    VehicleRenderConn::FireOneShotEffect(local, smoke, nullptr, 1.0f);
+    VehicleRenderConn::FireOneShotEffect(local, kDefaultGroupKey, nullptr, 1.0f);
+    ASSERT_EQ(gEmitterSystem.GetEffectCount(), before + 1);
+    auto* fired = static_cast<ZorbEffect*>(gEmitterSystem.Effects().GetTail());
+    EXPECT_NE(fired->mFlags & VehicleRenderConn::Effect::kSelfUpdating, 0u);
 }
 
 } // namespace
