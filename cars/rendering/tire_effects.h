@@ -27,7 +27,7 @@ extern bool NISSmokeOverride; // a cinematic dictates the tyre smoke
 
 inline constexpr u32 kDefaultGroupKey = 0xEEC2271Au; // stringhash32("default")
 inline constexpr u32 kSurfaceEffectFlags = 0x40000000u;
-inline constexpr unsigned kSkidDecalOffset = 0xF0; // the surface layout's skid decal index (-1: no marks)
+inline constexpr unsigned kSkidDecalOffset = SimSurface::kSkidDecalIndexOffset; // -1: no marks
 
 // simsurface array attributes of TireEffectRecord.
 inline constexpr u32 kTireSlipEffects = stringhash32("TireSlipEffects");

@@ -351,7 +351,7 @@ void AddSampleSurfaceTyreValues(AttribCollectionSpec& c, int surface) {
 // layout (asphalt and kerb leave marks, grass none).
 void AddSampleSurfaceTireEffects(AttribCollectionSpec& c, int surface) {
     const int32_t decal[3] = {0, 1, -1};
-    std::memcpy(c.mLayout.data() + 0xF0, &decal[surface], 4);
+    std::memcpy(c.mLayout.data() + SimSurface::kSkidDecalIndexOffset, &decal[surface], 4);
     if (surface == 1) return;
     struct Record {
         uint32_t condition;
