@@ -41,6 +41,8 @@ void NotifyTireStateEffectOfEmitterDelete(void* user, ZorbEffect*) {
 const TireEffectRecord* FirstOfCondition(const SimSurface& surface, u32 key, u32 condition) {
     if (!surface.IsValid()) return nullptr;
     const Attrib::Attribute a = surface.Get(key);
+    // Only records of their own type are read as 36-byte records.
+    if (a.GetType() != kTireEffectRecordType) return nullptr;
     const unsigned n = a.GetLength();
     for (unsigned i = 0; i < n; ++i) {
         const auto* r = static_cast<const TireEffectRecord*>(a.GetElementPointer(i));

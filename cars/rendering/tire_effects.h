@@ -34,6 +34,7 @@ inline constexpr u32 kTireSlipEffects = stringhash32("TireSlipEffects");
 inline constexpr u32 kTireSlideEffects = stringhash32("TireSlideEffects");
 inline constexpr u32 kTireDriveEffects = stringhash32("TireDriveEffects");
 inline constexpr u32 kTireSmokeEffects = stringhash32("TireSmokeEffects");
+inline constexpr u32 kTireEffectRecordType = stringhash32("TireEffectRecord");
 // ecar arrays: skid width per wheel, slip and skid effect scales per axle.
 inline constexpr u32 kTireSkidWidth = stringhash32("TireSkidWidth");
 inline constexpr u32 kSlipFX = stringhash32("SlipFX");
