@@ -381,12 +381,16 @@ private:
     NavCookieTrail mTrail;
 };
 
-// Signed distance of p from the plane through the navigator's point facing its horizontal forward.
+// Signed distance of p from the plane through the navigator's place at the
+// car on its trail (its occluded cookie), facing along the trail. Measured
+// from the navigator's own point, which runs far ahead, every car would count
+// as left behind and re-plan at each check; the off-road distance is measured
+// at the same place.
 float PlaneDistance(const WRoadNav& nav, const UMath::Vector3& p) {
-    const UMath::Vector3& f = nav.fForwardVector;
-    const float l = HorizontalLength(f);
+    const NavCookie& c = nav.fOccludedCookie;
+    const float l = std::sqrt(c.fForward.x * c.fForward.x + c.fForward.y * c.fForward.y);
     if (!(l > 0.0f)) return 0.0f;
-    return ((p.x - nav.fPosition.x) * f.x + (p.z - nav.fPosition.z) * f.z) / l;
+    return ((p.x - c.fCentre.x) * c.fForward.x + (p.z - c.fCentre.z) * c.fForward.y) / l;
 }
 
 } // namespace

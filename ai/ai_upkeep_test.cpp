@@ -4,8 +4,12 @@
 // and the corner speeds.
 #include "ai/ai_vehicle.h"
 #include "ai/ai_test_car.h"
+#include "ai/ai_tuning.h"
 #include "ai/driveline/gate_upkeep.h"
+#include "gameplay/race/race_status.h"
+#include "gameplay/race/racer_info.h"
 #include "sim/attrib/attrib_test_support.h"
+#include "sim/sim/body_test_stubs.h"
 #include "sim/sim/sim_test_support.h"
 #include "tools/attrib/sample_vaults.h"
 #include "tools/attrib/vehicle_writer.h"
@@ -130,6 +134,65 @@ TEST_F(AIUpkeep, DynamicGateCountRisesByTenWithinTheRing) {
     EXPECT_EQ(mAI->GetDynamicGateCount(), 7);
 }
 
+// A car moving at a set speed.
+class MovingBody : public SimTest::RigidBodyStub {
+public:
+    using RigidBodyStub::RigidBodyStub;
+    float GetRired() const override { return mSpeed; }
+    float mSpeed = 0.0f;
+};
+class MovingCar : public AITest::Car {
+public:
+    MovingCar() : AITest::Car(3, 0), mBody(this) {}
+    IRigidBody* GetRigidBody() override { return &mBody; }
+    const IRigidBody* GetRigidBody() const override { return &mBody; }
+    MovingBody mBody;
+};
+
+TEST_F(AIUpkeep, AFinishedCarSlowsAlongItsGatesToItsRacesCap) {
+    struct Case {
+        int type;
+        bool finished;
+        float cap;  // m/s; negative: no cap at all
+    };
+    const Case cases[] = {
+        {0, true, 0.0f},                     // variant 1: to a stop
+        {23, true, 0.0f},                    // variant 8
+        {6, true, Twk_FinishRaceRiredLimit}, // a grip race: down to 80 km/h
+        {6, false, -1.0f},                   // still racing
+    };
+    for (const Case& c : cases) {
+        auto* car = new MovingCar;
+        car->mBody.mSpeed = 30.0f;
+        auto* ai = static_cast<AIVehicle*>(car->LoadBehavior(BEHAVIOR_MECHANIC_AI, UCrc32("AIVehicle"), Sim::Param()));
+        ASSERT_NE(ai, nullptr);
+        GRaceStatus::Init();
+        GRaceFigures figures;
+        figures.mType = c.type;
+        GRaceStatus::fObj->SetRaceFigures(figures);
+        GRacerInfo* racer = GRaceStatus::fObj->AddSimablePlayer(car);
+        ASSERT_NE(racer, nullptr);
+        if (c.finished) racer->SetFinishReason(GRacerFinish::kFinished);
+        driveline::gate_vector<78>& gates = ai->GetGates();
+        for (int k = 0; k < 40; ++k) gates.push_back(driveline::road_gate(Cookie(3.0f * float(k))));
+        ai->CleanUpGateVector();
+        for (unsigned k = 0; k < gates.count; ++k) {
+            if (c.cap < 0.0f) {
+                EXPECT_EQ(gates[k].rired_limit, FLT_MAX) << c.type << " " << k;
+                continue;
+            }
+            const float left = 900.0f - 8.0f * 3.0f * float(k);  // 4 m/s^2 over 3 m a gate
+            EXPECT_NEAR(gates[k].rired_limit, std::fmax(c.cap, left > 0.0f ? std::sqrt(left) : 0.0f), 1e-3f)
+                << c.type << " " << k;
+        }
+        EXPECT_EQ(ai->GetCornerAggression(), c.finished ? 0.5f : 1.0f) << c.type;
+        EXPECT_EQ(ai->GetBrakeAggression(), c.finished ? 0.5f : 1.0f) << c.type;
+        GRaceStatus::Shutdown();
+        car->Kill();
+        Frame(Sim::kTickStep);
+    }
+}
+
 TEST(AIUpkeepPieces, TheLineDriftsOnlyAtSpeedAndByTheBandsWidth) {
     struct Case { float f, target, speedKmh, width, result; };
     const Case cases[] = {
@@ -206,6 +269,41 @@ TEST_F(AIUpkeepData, WithoutARaceTheDefaultCollectionsTuneTheCar) {
     EXPECT_NEAR(ai->GetDriftCornerRired(30.0f), std::sqrt(0.65f) * ai->GetCornerRired(30.0f), 1e-4f);
     EXPECT_EQ(ai->GetCornerRired(-30.0f), ai->GetCornerRired(30.0f));
     EXPECT_EQ(ai->GetCornerRired(), 0.0f);  // no gates: no bend ahead
+    car->Kill();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AIUpkeepData, InARaceTheLevelOpensItsModesCollections) {
+    const Attrib::Gen::pvehicle sample(stringhash32(kltools::kSampleCarName), 0);
+    auto* car = new AITest::Car(3, 0, sample);
+    auto* ai = static_cast<AIVehicle*>(car->LoadBehavior(BEHAVIOR_MECHANIC_AI, UCrc32("AIVehicle"), Sim::Param()));
+    ASSERT_NE(ai, nullptr);
+    GRaceStatus::Init();
+    struct Case {
+        int type, level;
+        Attrib::Key aggression, mistakes;
+    };
+    const Case cases[] = {
+        {6, 2, 0x20226CD3u, 0xCD601090u},   // grip
+        {0, 0, 0xD97E15B3u, 0x71DE7DF0u},   // speed
+        {16, 1, 0xB2ECC5C8u, 0xB2ECC5C8u},  // drag
+        {23, 2, 0xA0F22500u, 0x4B1450CEu},  // drift
+        {34, 1, Attrib::kDefaultCollectionKey, Attrib::kDefaultCollectionKey},  // a race of no mode
+    };
+    for (const Case& c : cases) {
+        GRaceFigures figures;
+        figures.mType = c.type;
+        GRaceStatus::fObj->SetRaceFigures(figures);
+        ai->SetAggressionLevel(c.level);
+        ai->SetMistakeLevel(c.level);
+        EXPECT_EQ(ai->GetAggression().GetCollection(), c.aggression) << c.type;
+        EXPECT_EQ(ai->GetMistakes().GetCollection(), c.mistakes) << c.type;
+        EXPECT_EQ(ai->GetAggressionLevel(), c.level);
+    }
+    GRaceStatus::Shutdown();
     car->Kill();
 }
 

@@ -36,6 +36,7 @@
 #include "world/roads/road_nav.h"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 
 int (*AIVehicle::sHubDifficulty)() = nullptr;
@@ -65,6 +66,14 @@ const Attrib::Collection* AIAttributesOf(const Attrib::Instance* pvehicle) {
     return c != nullptr ? c : Attrib::FindCollection(Attrib::Gen::kAIVehicleClass, Attrib::kDefaultCollectionKey);
 }
 
+// Cars of race classes 1 and 2 correct a slide almost fully however small it is.
+float OverSteerExponentOf(const Attrib::Instance* pvehicle) {
+    const void* p = pvehicle != nullptr ? pvehicle->GetAttributePointer(Attrib::Gen::kPVehicleRacingClassKey, 0) : nullptr;
+    u32 raceClass = 0;
+    if (p != nullptr) std::memcpy(&raceClass, p, sizeof raceClass);
+    return raceClass == 1 || raceClass == 2 ? 0.1f : 0.9f;
+}
+
 } // namespace
 
 AIVehicle::AIVehicle(const BehaviorParams& params, float rate, float phase, Sim::TaskMode mode,
@@ -79,6 +88,7 @@ AIVehicle::AIVehicle(const BehaviorParams& params, float rate, float phase, Sim:
     if (SoundAI* speech = SoundAI::Get()) speech->Attach(owner);
     mDriveTarget = owner->GetPosition();
     ConfigureNavigator();
+    mOverSteerExponent = OverSteerExponentOf(owner->GetAttributes());
     SetStrategiesAndMistakes();
     SetAggressionLevel(1);
     ResetInternals();

@@ -394,6 +394,29 @@ TEST_F(AIVehicleData, AccelerationIsEvenInTheSpeedAndZeroWithoutFigures) {
     bare->Kill();
 }
 
+TEST_F(AIVehicleData, RaceClassesOneAndTwoTakeTheSmallOverSteerExponent) {
+    struct Case {
+        bool given;
+        u32 raceClass;
+        float exponent;
+    };
+    const Case cases[] = {{false, 0, 0.9f}, {true, 0, 0.9f}, {true, 1, 0.1f}, {true, 2, 0.1f}, {true, 3, 0.9f}};
+    for (const Case& c : cases) {
+        Attrib::Gen::pvehicle attributes(stringhash32(kltools::kSampleCarName), 0);
+        if (c.given) {
+            ASSERT_TRUE(attributes.Modify(attributes.GenerateUniqueKey("TestRaceClass"), 1));
+            ASSERT_TRUE(attributes.Add(Attrib::Gen::kPVehicleRacingClassKey, 1));
+            Attrib::TAttrib<u32> raceClass(attributes.Get(Attrib::Gen::kPVehicleRacingClassKey));
+            ASSERT_TRUE(raceClass.Set(0, c.raceClass));
+        }
+        auto* car = new AITest::Car(3, 0, attributes);
+        auto* ai = static_cast<AIVehicle*>(car->LoadBehavior(BEHAVIOR_MECHANIC_AI, UCrc32("AIVehicle"), Sim::Param()));
+        ASSERT_NE(ai, nullptr);
+        EXPECT_EQ(ai->GetOverSteerExponent(), c.exponent) << c.given << " " << c.raceClass;
+        car->Kill();
+    }
+}
+
 // The body's reactions as the AI sets them.
 struct Reactions : IRBVehicle {
     explicit Reactions(UCOM::Object* car) : IRBVehicle(car) {}

@@ -14,6 +14,8 @@ namespace Attrib::Gen {
 inline constexpr Key kAIVehicleClass = stringhash32("aivehicle");
 // The pvehicle attribute that names a car's aivehicle collection (a reference).
 inline constexpr Key kPVehicleAIVehicleKey = stringhash32("aivehicle");
+// The pvehicle attribute holding the car's race class (a 32-bit GRace::RaceCarClass).
+inline constexpr Key kPVehicleRacingClassKey = stringhash32("RacingClass");
 // The collisionreactions collection of player cars.
 inline constexpr Key kPlayerCollisionReactions = stringhash32("player");
 

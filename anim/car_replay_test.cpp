@@ -1,6 +1,8 @@
 // The car replay over a world of its own: sampling, the ring's frames,
 // the clock, cars made and killed for playback, and the recording file.
 #include "anim/car_replay.h"
+#include "anim/car_recorder.h"
+#include "sim/sim/sim_test_support.h"
 
 #include "platform/host_files.h"
 
@@ -187,6 +189,37 @@ TEST_F(CarPoseReplay, TheFileHeaderRoundTripsAndBadHeadersAreRefused) {
         EXPECT_NE(std::string(fault).find("CarAnimRec.raw @0x"), std::string::npos) << fault;
     }
     EXPECT_FALSE(CheckCarAnimRec(bytes.data(), 10, nullptr, nullptr, fault, sizeof fault));
+}
+
+// The recorder entity, made by name, ticks the global replay on its own task
+// once a simulation tick: a second of ticks records 30 frames.
+class CarRecorderEntity : public SimTest::SimFixture {};
+
+TEST_F(CarRecorderEntity, ItsTaskTicksTheReplayAndNoOtherDoes) {
+    StartSim();
+    FakeWorld world;
+    world.mCars.resize(1);
+    TheAnimCarReplay.Reset();
+    TheAnimCarReplay.SetWorld(&world);
+    gReplayFromBuffer = true;
+    Sim::IEntity* entity = Sim::EntityFactory::CreateInstance(UCrc32(CarRecorder::kName), Sim::Param());
+    ASSERT_NE(entity, nullptr);
+    auto* recorder = static_cast<CarRecorder*>(entity);
+    EXPECT_FALSE(recorder->OnTask(nullptr, kTick)) << "a task not its own";
+    EXPECT_EQ(TheAnimCarReplay.FrameCount(), 0u);
+    TheAnimCarReplay.StartRecording();
+    for (int i = 0; i < 60; ++i) {
+        world.mNow += kTick;
+        Frame(kTick);
+    }
+    TheAnimCarReplay.StopRecording();
+    const float length = TheAnimCarReplay.GetTimeTotalLength(); // opens the recording: its frames counted
+    EXPECT_GE(TheAnimCarReplay.FrameCount(), 29u) << length;
+    EXPECT_LE(TheAnimCarReplay.FrameCount(), 31u) << length;
+    entity->Kill();
+    TheAnimCarReplay.SetWorld(nullptr);
+    TheAnimCarReplay.Reset();
+    gReplayFromBuffer = false;
 }
 
 } // namespace

@@ -209,12 +209,8 @@ int main(int argc, char** argv) {
     const bool wallClock = cl.mWallClock || GxDisplayIsWindowed();
     // Headless runs repeat: frames, disc reads and the seed all follow the
     // virtual clock, which moves one video field per frame.
-    SetFramePacing(wallClock ? FramePacing::kWallClock : FramePacing::kVideoField);
-    if (!wallClock) {
-        PlatformClockUseVirtual(true, 0);
-        PlatformClockSetDriver(OSGetCurrentThread());
-        PlatformDvdModelTiming(true);
-    }
+    if (wallClock) SetFramePacing(FramePacing::kWallClock);
+    else UseVirtualFrames();
     if (!wallClock || cl.mSeedGiven) UseFixedRandomSeed(true, cl.mSeedGiven ? cl.mSeed : kFixedRandomSeed);
     // Sound: into the file when asked, else on the device in wall-clock runs, else nowhere.
     AudioSinkKind sink = !cl.mAudioOut.empty() ? AudioSinkKind::kWavFile

@@ -41,7 +41,9 @@
 #include "main/real_time.h"
 #include "physics/physics_startup.h"
 #include "platform/ax/audio_device.h"
+#include "platform/dvd.h"
 #include "platform/gx/vi.h"
+#include "platform/os_thread.h"
 #include "platform/os_time.h"
 #include "render/effects/emitter_system.h"
 #include "render/render_startup.h"
@@ -141,9 +143,6 @@ private:
     bool mClosed = false;
 };
 
-// A frame paced by the video field lasts one field of the virtual clock (a
-// headless run), so the disc's modelled reads finish by frames, not host time.
-void AdvanceVirtualClock(float ms) { PlatformClockAdvance(OSMicrosecondsToTicks(static_cast<s64>(ms * 1000.0f + 0.5f))); }
 
 template <class E>
 void QueueUpdate(float time) {
@@ -175,6 +174,22 @@ void DynamicAds::Create() {
 void FirstBreakpoint() {}
 void MainLoopBreakpoint() {}
 void Main_MyAssert(const char*, ...) {}
+
+// A frame paced by the video field lasts one field of the virtual clock (a
+// headless run), so the disc's modelled reads finish by frames, not host time.
+void AdvanceVirtualClock(float ms) { PlatformClockAdvance(OSMicrosecondsToTicks(static_cast<s64>(ms * 1000.0f + 0.5f))); }
+
+void StepFrame(float ms) {
+    AdvanceVirtualClock(ms);
+    MainLoop(static_cast<int>(ms * 65536.0f));
+}
+
+void UseVirtualFrames() {
+    SetFramePacing(FramePacing::kVideoField);
+    PlatformClockUseVirtual(true, 0);
+    PlatformClockSetDriver(OSGetCurrentThread());
+    PlatformDvdModelTiming(true);
+}
 
 void SetFramePacing(FramePacing pacing) { sPacing = pacing; }
 FramePacing GetFramePacing() { return sPacing; }

@@ -39,6 +39,16 @@ enum class FramePacing { kWallClock, kVideoField };
 void SetFramePacing(FramePacing pacing);
 FramePacing GetFramePacing();
 float GetVideoFieldMs(); // by the current video mode
+// Frames that repeat whatever the host is doing: each frame moves the virtual
+// clock by its field, the disc's reads finish by the modelled drive and the
+// calling thread drives the clock. Headless runs start this way, and so do
+// in-process tests of whole races, which then never race the host's disc.
+void UseVirtualFrames();
+// Moves the virtual clock by one frame: for a caller running MainLoop itself.
+void AdvanceVirtualClock(float ms);
+// One frame of ms for a caller running the loop itself: the virtual clock
+// moves by ms first (nothing moves on the host clock), then MainLoop runs.
+void StepFrame(float ms);
 
 // One pass of the outer loop: measures from mark and runs MainLoop when more
 // than Tweak_MinimumRealTimeStep ms have passed (clamped to 32,000 ms). The

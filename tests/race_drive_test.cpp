@@ -32,6 +32,7 @@
 #include "sim/attrib/attrib.h"
 #include "sim/iface/vehicle.h"
 #include "sim/sim/sim_surface.h"
+#include "tests/scenes/race/race_session.h"
 #include "tools/track/dev_track.h"
 #include "tools/track/track_collision.h"
 #include "world/track/track_streamer.h"
@@ -50,19 +51,12 @@
 #include <string>
 #include <vector>
 
+using kltest::Centreline;
+using kltest::PlayerCar;
+using kltest::Racing;
+using Pad = kltest::RacePad;
+
 namespace {
-
-bool Racing() {
-    QuickGame* game = static_cast<QuickGame*>(UTL::Singleton<IGameState>::Get());
-    return game != nullptr && game->GetLoadingStep() > QuickGame::kLastLoadingStep &&
-           TheGameFlowManager.GetState() == GAMEFLOW_STATE_RACING;
-}
-
-ISimable* PlayerCar() {
-    for (IVehicle* v : IVehicle::GetList(VEHICLE_PLAYERS))
-        if (ISimable* s = v->GetSimable()) return s;
-    return nullptr;
-}
 
 // The world script's lines of the player's car entering the start line,
 // counted on their way to the console.
@@ -114,96 +108,6 @@ struct CameraFollow {
         mNotAbove += d.z > 0.0f ? 0 : 1;
         mRpmOff += a.mRPM == engine->GetRPM() ? 0 : 1;
         mWheelsOff += a.mNumWheels == 4 ? 0 : 1;
-    }
-};
-
-// The circuit's centreline as a closed polyline, with the distance along it.
-struct Centreline {
-    std::vector<kltools::CircuitPoint> mPoints;
-    std::vector<float> mAt; // metres from point 0 to point i
-    float mLength = 0.0f;
-
-    bool Load(std::string* error) {
-        std::ifstream file(kltools::DevelopmentCircuitPath());
-        std::stringstream text;
-        text << file.rdbuf();
-        if (!kltools::ParseCircuit(text.str(), &mPoints, error) || mPoints.size() < 3) return false;
-        mAt.assign(mPoints.size() + 1, 0.0f);
-        for (size_t i = 0; i < mPoints.size(); ++i) {
-            const kltools::CircuitPoint& a = mPoints[i];
-            const kltools::CircuitPoint& b = mPoints[(i + 1) % mPoints.size()];
-            mAt[i + 1] = mAt[i] + std::hypot(b.mX - a.mX, b.mZ - a.mZ);
-        }
-        mLength = mAt.back();
-        return true;
-    }
-    // The distance along the line of the point nearest (x, z), its signed
-    // offset (positive to the right of the direction of travel) and the road's half width there.
-    float Project(float x, float z, float* offset, float* halfWidth) const {
-        float best = 1e30f, along = 0.0f;
-        for (size_t i = 0; i < mPoints.size(); ++i) {
-            const kltools::CircuitPoint& a = mPoints[i];
-            const kltools::CircuitPoint& b = mPoints[(i + 1) % mPoints.size()];
-            const float dx = b.mX - a.mX, dz = b.mZ - a.mZ, l = std::hypot(dx, dz);
-            const float t = std::clamp(((x - a.mX) * dx + (z - a.mZ) * dz) / (l * l), 0.0f, 1.0f);
-            const float px = a.mX + t * dx, pz = a.mZ + t * dz;
-            const float d = std::hypot(x - px, z - pz);
-            if (d < best) {
-                best = d;
-                along = mAt[i] + t * l;
-                // Right of travel: x to the right, z forward.
-                if (offset) *offset = ((x - px) * dz - (z - pz) * dx) / l;
-                if (halfWidth) *halfWidth = 0.5f * (a.mWidth + t * (b.mWidth - a.mWidth));
-            }
-        }
-        return along;
-    }
-    void PointAt(float along, float* x, float* z) const {
-        along = std::fmod(along, mLength);
-        if (along < 0.0f) along += mLength;
-        size_t i = 0;
-        while (i + 1 < mAt.size() - 1 && mAt[i + 1] < along) ++i;
-        const kltools::CircuitPoint& a = mPoints[i];
-        const kltools::CircuitPoint& b = mPoints[(i + 1) % mPoints.size()];
-        const float t = (along - mAt[i]) / (mAt[i + 1] - mAt[i]);
-        *x = a.mX + t * (b.mX - a.mX);
-        *z = a.mZ + t * (b.mZ - a.mZ);
-    }
-};
-
-// The player's pad on port 0: a remote with its nunchuk, A the gas, Z the
-// brake and the stick steering (positive to the right), each change a line
-// added to the running pad script for the frame about to be read.
-struct Pad {
-    static constexpr float kStickDeadZone = 0.1f; // the driving set's stick entries start here
-
-    u32 mHold = 0;
-    float mStick = 0.0f;
-    int mLines = 0;
-
-    static PadScript Start() {
-        PadScript script;
-        script.mName = "race_drive";
-        PadScriptLine line;
-        line.mSet = PadScriptLine::kSetButtons | PadScriptLine::kSetStick | PadScriptLine::kSetAttach;
-        line.mValues.mAttach = WPAD_DEV_NUNCHUK;
-        script.mLines.push_back(line);
-        return script;
-    }
-    // steer in -1..1: the stick is set past its dead zone so the car sees steer.
-    void Set(bool gas, bool brake, float steer) {
-        const u32 hold = (gas ? WPAD_BUTTON_A : 0u) | (brake ? WPAD_BUTTON_Z : 0u);
-        steer = std::clamp(steer, -1.0f, 1.0f);
-        const float stick = steer == 0.0f ? 0.0f : std::copysign(kStickDeadZone + (1.0f - kStickDeadZone) * std::fabs(steer), steer);
-        if (hold == mHold && stick == mStick) return;
-        PadScriptLine line;
-        line.mFrame = PlatformPadFrameNumber();
-        line.mSet = PadScriptLine::kSetButtons | PadScriptLine::kSetStick;
-        line.mValues.mHold = hold;
-        line.mValues.mStick[0] = stick;
-        if (PlatformPadAddScriptLine(line)) ++mLines;
-        mHold = hold;
-        mStick = stick;
     }
 };
 
@@ -292,6 +196,9 @@ TEST(RaceDrive, PullsAwayTo100KmhStopsAndLapsTheCircuitOnTheRoad) {
     char err[512];
     ASSERT_TRUE(PlatformDiscSetRoot(KL_RACE_DISC, err, sizeof(err))) << err;
     ASSERT_TRUE(PlatformArenaInit());
+    // The drive runs on the virtual clock, as a headless run does: the track's
+    // sections then stream in by frames, never late because the host is busy.
+    UseVirtualFrames();
     SkipFE = 1;
     // The player drives with anti-lock brakes, as `kerbline --skip-fe --set
     // SkipFEAntiLockBrakesLevel=1` starts it: locked wheels slide on four
@@ -314,19 +221,14 @@ TEST(RaceDrive, PullsAwayTo100KmhStopsAndLapsTheCircuitOnTheRoad) {
         ASSERT_TRUE(Joylog::StartReplaying(replay)) << replay;
         PlatformPadUseNone();
     } else {
-        PlatformPadUseScript(Pad::Start());
+        PlatformPadUseScript(Pad::Start("race_drive"));
     }
     const std::string saved = capture != nullptr ? std::string(capture) + ".saved" : std::string();
     if (capture != nullptr) ASSERT_TRUE(Joylog::StartCapturing(capture, saved.c_str())) << capture;
     Pad pad;
     InitializeEverything(0, nullptr);
     RaceStarter::StartSkipFERace();
-    ISimable* car = nullptr;
-    for (int frame = 0; frame < 5000 && !(car != nullptr && Racing()); ++frame) {
-        MainLoop(16 << 16);
-        bThreadYield(1);
-        if (car == nullptr) car = PlayerCar();
-    }
+    ISimable* car = kltest::RunUntilRacing();
     ASSERT_TRUE(Racing()) << "the quick race did not run";
     ASSERT_NE(car, nullptr) << "no player car";
     if (std::getenv("KL_DRIVE_SET") != nullptr && std::strstr(std::getenv("KL_DRIVE_SET"), "SkipFEPlayerPerformance"))
@@ -344,7 +246,7 @@ TEST(RaceDrive, PullsAwayTo100KmhStopsAndLapsTheCircuitOnTheRoad) {
 
     DriveHash hash;
     auto tick = [&hash] {
-        MainLoop(16 << 16);
+        StepFrame(16.0f);
         hash.Fold();
     };
 

@@ -9,6 +9,7 @@
 #include "main/flow/game_flow.h"
 #include "main/flow/race_starter.h"
 #include "main/main_loop.h"
+#include "tests/scenes/race/race_session.h"
 #include "platform/host_disc.h"
 #include "platform/os_arena.h"
 #include "sim/iface/chassis.h"
@@ -26,13 +27,9 @@
 
 #include <cmath>
 
-namespace {
+using kltest::Racing;
 
-bool Racing() {
-    QuickGame* game = static_cast<QuickGame*>(UTL::Singleton<IGameState>::Get());
-    return game != nullptr && game->GetLoadingStep() > QuickGame::kLastLoadingStep &&
-           TheGameFlowManager.GetState() == GAMEFLOW_STATE_RACING;
-}
+namespace {
 
 const IRigidBody* PlayerBody() {
     for (IVehicle* v : IVehicle::GetList(VEHICLE_PLAYERS))
@@ -87,12 +84,13 @@ TEST(RaceDrop, ThePlayersCarFallsOntoTheTrackAndComesToRest) {
     char err[512];
     ASSERT_TRUE(PlatformDiscSetRoot(KL_RACE_DISC, err, sizeof(err))) << err;
     ASSERT_TRUE(PlatformArenaInit());
+    UseVirtualFrames(); // sections stream in by frames, never late because the host is busy
     SkipFE = 1;
     InitializeEverything(0, nullptr);
     RaceStarter::StartSkipFERace();
     const IRigidBody* body = nullptr;
     for (int frame = 0; frame < 5000 && !(body != nullptr && Racing()); ++frame) {
-        MainLoop(16 << 16);
+        StepFrame(16.0f);
         bThreadYield(1);
         if (body == nullptr) body = PlayerBody();
     }
@@ -116,13 +114,13 @@ TEST(RaceDrop, ThePlayersCarFallsOntoTheTrackAndComesToRest) {
 
     float lowest = start.y;
     for (int i = 0; i < 240; ++i) { // about four seconds
-        MainLoop(16 << 16);
+        StepFrame(16.0f);
         lowest = std::fmin(lowest, body->GetPosition().y);
     }
     const UMath::Vector3 settled = body->GetPosition();
     float drift = 0.0f;
     for (int i = 0; i < 60; ++i) { // the last second
-        MainLoop(16 << 16);
+        StepFrame(16.0f);
         const UMath::Vector3& p = body->GetPosition();
         drift = std::fmax(drift, std::fabs(p.y - settled.y) + std::hypot(p.x - settled.x, p.z - settled.z));
     }

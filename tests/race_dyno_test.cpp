@@ -12,6 +12,7 @@
 #include "main/flow/game_flow.h"
 #include "main/flow/race_starter.h"
 #include "main/main_loop.h"
+#include "tests/scenes/race/race_session.h"
 #include "messages/handler.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
@@ -44,21 +45,12 @@
 #include <string>
 #include <vector>
 
+using kltest::PlayerCar;
+using kltest::Racing;
+
 namespace {
 
 constexpr float kMphPerMs = 2.23699f;
-
-bool Racing() {
-    QuickGame* game = static_cast<QuickGame*>(UTL::Singleton<IGameState>::Get());
-    return game != nullptr && game->GetLoadingStep() > QuickGame::kLastLoadingStep &&
-           TheGameFlowManager.GetState() == GAMEFLOW_STATE_RACING;
-}
-
-ISimable* PlayerCar() {
-    for (IVehicle* v : IVehicle::GetList(VEHICLE_PLAYERS))
-        if (ISimable* s = v->GetSimable()) return s;
-    return nullptr;
-}
 
 Dynometer* RigOf(ISimable* car) {
     auto* object = dynamic_cast<PhysicsObject*>(car);
@@ -96,6 +88,7 @@ TEST(RaceDyno, RunsItsTestsInOrderReportsOnceAndGivesThePlayerBack) {
     std::filesystem::create_directories(save);
     ASSERT_TRUE(PlatformHostFilesSetRoot(save.c_str(), err, sizeof(err))) << err;
     ASSERT_TRUE(PlatformArenaInit());
+    UseVirtualFrames(); // sections stream in by frames, never late because the host is busy
     SkipFE = 1;
     AIControlPlayerCar = false; // the pad drives the player's car: the rig must hold it off
     PlatformPadUseNone();
@@ -103,7 +96,7 @@ TEST(RaceDyno, RunsItsTestsInOrderReportsOnceAndGivesThePlayerBack) {
     RaceStarter::StartSkipFERace();
     ISimable* car = nullptr;
     for (int frame = 0; frame < 5000 && !(car != nullptr && Racing()); ++frame) {
-        MainLoop(16 << 16);
+        StepFrame(16.0f);
         bThreadYield(1);
         if (car == nullptr) car = PlayerCar();
     }
@@ -118,7 +111,7 @@ TEST(RaceDyno, RunsItsTestsInOrderReportsOnceAndGivesThePlayerBack) {
     IInput* input = UCOM::QueryInterface<IInput>(car);
     IVehicle* vehicle = UCOM::QueryInterface<IVehicle>(car);
     ASSERT_TRUE(engine && gearbox && input && vehicle);
-    for (int i = 0; i < 60; ++i) MainLoop(16 << 16);
+    for (int i = 0; i < 60; ++i) StepFrame(16.0f);
     // The player drives a manual box: the rig drives an automatic one and
     // must give the manual back.
     settings->SetTransmission(1);
@@ -140,7 +133,7 @@ TEST(RaceDyno, RunsItsTestsInOrderReportsOnceAndGivesThePlayerBack) {
     for (; frame < 200 * 60 && reports.mPosted.empty(); ++frame) {
         const int gearBefore = int(gearbox->GetGear());
         const float rpmBefore = engine->GetRPM();
-        MainLoop(16 << 16);
+        StepFrame(16.0f);
         rig = RigOf(car);
         if (rig == nullptr) continue;
         ++rigFrames;
@@ -173,7 +166,7 @@ TEST(RaceDyno, RunsItsTestsInOrderReportsOnceAndGivesThePlayerBack) {
     }
     // Let the report reach its port and the rig start over.
     for (int i = 0; i < 5; ++i) {
-        MainLoop(16 << 16);
+        StepFrame(16.0f);
         if ((rig = RigOf(car)) != nullptr && (order.back() != int(rig->GetTest()))) order.push_back(int(rig->GetTest()));
     }
     std::printf("dyno: sequence over %d frames, launch at frame %d from %.0f rpm (peak torque at %.0f rpm), "
@@ -212,11 +205,11 @@ TEST(RaceDyno, RunsItsTestsInOrderReportsOnceAndGivesThePlayerBack) {
     Tweak_DynoOptimization = 0;
     bool sawTopSpeed = false;
     for (int i = 0; i < 120 * 60 && RigOf(car) != nullptr; ++i) {
-        MainLoop(16 << 16);
+        StepFrame(16.0f);
         if (Dynometer* d = RigOf(car); d != nullptr && d->GetTest() == Dynometer::kTopSpeed)
             sawTopSpeed = sawTopSpeed || d->GetStat(Dynometer::kTopRired) != 0.0f;
     }
-    for (int i = 0; i < 5; ++i) MainLoop(16 << 16);
+    for (int i = 0; i < 5; ++i) StepFrame(16.0f);
     ASSERT_EQ(reports.mPosted.size(), 2u) << "the grip mode did not report";
     EXPECT_EQ(reports.mPosted[1][0], 0.0f) << "no top-speed test: reported 0";
     EXPECT_FALSE(sawTopSpeed);
@@ -230,8 +223,8 @@ TEST(RaceDyno, RunsItsTestsInOrderReportsOnceAndGivesThePlayerBack) {
     // The drag mode (2): to the quarter mile, no top-speed test either, then off.
     Tweak_DynoOptimization = 2;
     Tweak_RunDyno = true;
-    for (int i = 0; i < 120 * 60 && Tweak_RunDyno; ++i) MainLoop(16 << 16);
-    for (int i = 0; i < 5; ++i) MainLoop(16 << 16);
+    for (int i = 0; i < 120 * 60 && Tweak_RunDyno; ++i) StepFrame(16.0f);
+    for (int i = 0; i < 5; ++i) StepFrame(16.0f);
     ASSERT_EQ(reports.mPosted.size(), 3u) << "the drag mode did not report";
     EXPECT_EQ(reports.mPosted[2][0], 0.0f) << "no top-speed test: reported 0";
     EXPECT_GT(reports.mPosted[2][7], 0.0f) << "the quarter mile measured";
@@ -242,18 +235,18 @@ TEST(RaceDyno, RunsItsTestsInOrderReportsOnceAndGivesThePlayerBack) {
     Tweak_RunDyno = true;
     bool automatic = false;
     for (int i = 0; i < 60 * 60 && !automatic; ++i) {
-        MainLoop(16 << 16);
+        StepFrame(16.0f);
         const Dynometer* d = RigOf(car);
         automatic = d != nullptr && d->GetTest() == Dynometer::kAcceleration && gearbox->GetGear() >= G_FIRST &&
                     settings->GetTransmission() == 0;
     }
     ASSERT_TRUE(automatic) << "the rig did not launch the car again";
     Tweak_RunDyno = false;
-    for (int i = 0; i < 3; ++i) MainLoop(16 << 16);
+    for (int i = 0; i < 3; ++i) StepFrame(16.0f);
     EXPECT_EQ(RigOf(car), nullptr);
     EXPECT_EQ(settings->GetTransmission(), 1) << "the player's setting before the rig";
     Verude::Handler::Destroy(h);
-    for (int i = 0; i < 120; ++i) MainLoop(16 << 16);
+    for (int i = 0; i < 120; ++i) StepFrame(16.0f);
 
     // Hot positions: slot 1 saved where the car stands; a jump to slot 4 of
     // one only clears the request; a jump to slot 1 brings the moved car back.
@@ -261,7 +254,7 @@ TEST(RaceDyno, RunsItsTestsInOrderReportsOnceAndGivesThePlayerBack) {
     ASSERT_TRUE(DebugWorld::HotPositionFile(file));
     const UMath::Vector3 saved = vehicle->GetPosition();
     SaveHotPosition = 1;
-    MainLoop(16 << 16);
+    StepFrame(16.0f);
     EXPECT_EQ(SaveHotPosition, 0);
     const std::string text = Text(save / file);
     EXPECT_NE(text.find("HOTPOSITION:"), std::string::npos) << file;
@@ -269,24 +262,24 @@ TEST(RaceDyno, RunsItsTestsInOrderReportsOnceAndGivesThePlayerBack) {
     car->GetRigidBody()->GetForwardVector(forward);
     const UMath::Vector3 moved{saved.x + 20.0f * forward.x, saved.y, saved.z + 20.0f * forward.z};
     vehicle->SetVehicleOnGround(moved, forward, true);
-    MainLoop(16 << 16);
+    StepFrame(16.0f);
     const UMath::Vector3 before = vehicle->GetPosition();
     JumpToHotPosition = 4;
-    MainLoop(16 << 16);
+    StepFrame(16.0f);
     EXPECT_EQ(JumpToHotPosition, 0);
     EXPECT_LT(std::hypot(vehicle->GetPosition().x - before.x, vehicle->GetPosition().z - before.z), 0.5f)
         << "a slot beyond the file moved the car";
     JumpToHotPosition = 1;
-    MainLoop(16 << 16);
+    StepFrame(16.0f);
     EXPECT_LT(std::hypot(vehicle->GetPosition().x - saved.x, vehicle->GetPosition().z - saved.z), 0.5f)
         << "the jump did not bring the car back";
-    for (int i = 0; i < 60; ++i) MainLoop(16 << 16);
+    for (int i = 0; i < 60; ++i) StepFrame(16.0f);
 
     // The next selectable car type takes the player's place.
     const UMath::Vector3 at = vehicle->GetPosition();
     const Attrib::Key oldType = car->GetAttributes()->GetCollection();
     ChangePlayerVehicle = 1;
-    for (int i = 0; i < 3; ++i) MainLoop(16 << 16);
+    for (int i = 0; i < 3; ++i) StepFrame(16.0f);
     ISimable* swapped = PlayerCar();
     ASSERT_NE(swapped, nullptr);
     ASSERT_NE(swapped->GetAttributes(), nullptr);
@@ -299,7 +292,7 @@ TEST(RaceDyno, RunsItsTestsInOrderReportsOnceAndGivesThePlayerBack) {
     const IVehicle* now = UCOM::QueryInterface<IVehicle>(swapped);
     ASSERT_NE(now, nullptr);
     EXPECT_LT(std::hypot(now->GetPosition().x - at.x, now->GetPosition().z - at.z), 1.0f) << "not in place";
-    for (int i = 0; i < 60; ++i) MainLoop(16 << 16);
+    for (int i = 0; i < 60; ++i) StepFrame(16.0f);
 
     UnloadRegionsForExit();
     SYSTEM_runexits();

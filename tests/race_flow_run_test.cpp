@@ -25,6 +25,7 @@
 #include "sim/iface/rigid_body.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
+#include "tests/scenes/race/race_session.h"
 #include "tools/track/dev_track.h"
 #include "world/track/track_streamer.h"
 
@@ -40,19 +41,12 @@
 #include <string>
 #include <vector>
 
+using kltest::Centreline;
+using kltest::PlayerCar;
+using kltest::Racing;
+using Pad = kltest::RacePad;
+
 namespace {
-
-bool Racing() {
-    QuickGame* game = static_cast<QuickGame*>(UTL::Singleton<IGameState>::Get());
-    return game != nullptr && game->GetLoadingStep() > QuickGame::kLastLoadingStep &&
-           TheGameFlowManager.GetState() == GAMEFLOW_STATE_RACING;
-}
-
-ISimable* PlayerCar() {
-    for (IVehicle* v : IVehicle::GetList(VEHICLE_PLAYERS))
-        if (ISimable* s = v->GetSimable()) return s;
-    return nullptr;
-}
 
 // The race script's lines, kept on their way to the console.
 std::vector<std::string> sScriptLines;
@@ -71,86 +65,6 @@ void KeepScriptLines(const char* text) {
 }
 
 bool Heard(const char* line) { return std::find(sScriptLines.begin(), sScriptLines.end(), line) != sScriptLines.end(); }
-
-// The circuit's centreline as a closed polyline, with the distance along it.
-struct Centreline {
-    std::vector<kltools::CircuitPoint> mPoints;
-    std::vector<float> mAt;
-    float mLength = 0.0f;
-
-    bool Load(std::string* error) {
-        std::ifstream file(kltools::DevelopmentCircuitPath());
-        std::stringstream text;
-        text << file.rdbuf();
-        if (!kltools::ParseCircuit(text.str(), &mPoints, error) || mPoints.size() < 3) return false;
-        mAt.assign(mPoints.size() + 1, 0.0f);
-        for (size_t i = 0; i < mPoints.size(); ++i) {
-            const kltools::CircuitPoint& a = mPoints[i];
-            const kltools::CircuitPoint& b = mPoints[(i + 1) % mPoints.size()];
-            mAt[i + 1] = mAt[i] + std::hypot(b.mX - a.mX, b.mZ - a.mZ);
-        }
-        mLength = mAt.back();
-        return true;
-    }
-    float Project(float x, float z) const {
-        float best = 1e30f, along = 0.0f;
-        for (size_t i = 0; i < mPoints.size(); ++i) {
-            const kltools::CircuitPoint& a = mPoints[i];
-            const kltools::CircuitPoint& b = mPoints[(i + 1) % mPoints.size()];
-            const float dx = b.mX - a.mX, dz = b.mZ - a.mZ, l = std::hypot(dx, dz);
-            const float t = std::clamp(((x - a.mX) * dx + (z - a.mZ) * dz) / (l * l), 0.0f, 1.0f);
-            const float d = std::hypot(x - (a.mX + t * dx), z - (a.mZ + t * dz));
-            if (d < best) {
-                best = d;
-                along = mAt[i] + t * l;
-            }
-        }
-        return along;
-    }
-    void PointAt(float along, float* x, float* z) const {
-        along = std::fmod(along, mLength);
-        if (along < 0.0f) along += mLength;
-        size_t i = 0;
-        while (i + 1 < mAt.size() - 1 && mAt[i + 1] < along) ++i;
-        const kltools::CircuitPoint& a = mPoints[i];
-        const kltools::CircuitPoint& b = mPoints[(i + 1) % mPoints.size()];
-        const float t = (along - mAt[i]) / (mAt[i + 1] - mAt[i]);
-        *x = a.mX + t * (b.mX - a.mX);
-        *z = a.mZ + t * (b.mZ - a.mZ);
-    }
-};
-
-// The player's pad on port 0: a remote with its nunchuk, A the gas, Z the
-// brake and the stick steering, each change a line of the running pad script.
-struct Pad {
-    static constexpr float kStickDeadZone = 0.1f;
-    u32 mHold = 0;
-    float mStick = 0.0f;
-
-    static PadScript Start() {
-        PadScript script;
-        script.mName = "race_flow";
-        PadScriptLine line;
-        line.mSet = PadScriptLine::kSetButtons | PadScriptLine::kSetStick | PadScriptLine::kSetAttach;
-        line.mValues.mAttach = WPAD_DEV_NUNCHUK;
-        script.mLines.push_back(line);
-        return script;
-    }
-    void Set(bool gas, bool brake, float steer) {
-        const u32 hold = (gas ? WPAD_BUTTON_A : 0u) | (brake ? WPAD_BUTTON_Z : 0u);
-        steer = std::clamp(steer, -1.0f, 1.0f);
-        const float stick = steer == 0.0f ? 0.0f : std::copysign(kStickDeadZone + (1.0f - kStickDeadZone) * std::fabs(steer), steer);
-        if (hold == mHold && stick == mStick) return;
-        PadScriptLine line;
-        line.mFrame = PlatformPadFrameNumber();
-        line.mSet = PadScriptLine::kSetButtons | PadScriptLine::kSetStick;
-        line.mValues.mHold = hold;
-        line.mValues.mStick[0] = stick;
-        PlatformPadAddScriptLine(line);
-        mHold = hold;
-        mStick = stick;
-    }
-};
 
 // Pedals towards a speed, steering towards a point ahead on the centreline.
 void Drive(const Centreline& line, float target, const IRigidBody* body, Pad* pad) {
@@ -178,12 +92,13 @@ TEST(RaceFlowRun, TheGripRaceCountsDownLapsTwiceFinishesAndKeepsItsResults) {
     char err[512];
     ASSERT_TRUE(PlatformDiscSetRoot(KL_RACE_DISC, err, sizeof(err))) << err;
     ASSERT_TRUE(PlatformArenaInit());
+    UseVirtualFrames(); // sections stream in by frames, never late because the host is busy
     SkipFE = 1;
     std::snprintf(SkipFERaceID, sizeof SkipFERaceID, "%s", "1_1_1");
     SkipFEAntiLockBrakesLevel = 1;
     AIControlPlayerCar = false;
     sConsole = PlatformSetReportSink(&KeepScriptLines);
-    PlatformPadUseScript(Pad::Start());
+    PlatformPadUseScript(Pad::Start("race_flow"));
     // KL_RACE_FLOW_CAPTURE=FILE records the run's input log, which `kerbline
     // --skip-fe --set SkipFERaceID=1_1_1 --replay FILE` drives the same race from.
     const char* capture = std::getenv("KL_RACE_FLOW_CAPTURE");
@@ -192,12 +107,7 @@ TEST(RaceFlowRun, TheGripRaceCountsDownLapsTwiceFinishesAndKeepsItsResults) {
     Pad pad;
     InitializeEverything(0, nullptr);
     RaceStarter::StartSkipFERace();
-    ISimable* car = nullptr;
-    for (int frame = 0; frame < 5000 && !(car != nullptr && Racing()); ++frame) {
-        MainLoop(16 << 16);
-        bThreadYield(1);
-        if (car == nullptr) car = PlayerCar();
-    }
+    ISimable* car = kltest::RunUntilRacing();
     ASSERT_TRUE(Racing()) << "the race did not run";
     ASSERT_NE(car, nullptr);
     const IRigidBody* body = car->GetRigidBody();
@@ -206,7 +116,7 @@ TEST(RaceFlowRun, TheGripRaceCountsDownLapsTwiceFinishesAndKeepsItsResults) {
     // Standing on the brake through the countdown.
     pad.Set(false, true, 0.0f);
     int frames = 0;
-    for (; frames < 20 * 60 && !Heard("race script: go"); ++frames) MainLoop(16 << 16);
+    for (; frames < 20 * 60 && !Heard("race script: go"); ++frames) StepFrame(16.0f);
     ASSERT_TRUE(Heard("race script: go")) << "no go after 20 s";
     EXPECT_GT(frames, 2 * 60) << "the countdown ran faster than its three seconds";
 
@@ -215,7 +125,7 @@ TEST(RaceFlowRun, TheGripRaceCountsDownLapsTwiceFinishesAndKeepsItsResults) {
     ASSERT_TRUE(line.Load(&error)) << error;
     for (frames = 0; frames < 420 * 60 && !Heard("race script: post-race"); ++frames) {
         Drive(line, 18.0f, body, &pad);
-        MainLoop(16 << 16);
+        StepFrame(16.0f);
     }
     std::printf("race: %d frames from the go\n", frames);
     for (const std::string& l : sScriptLines) std::printf("  %s\n", l.c_str());

@@ -38,12 +38,13 @@ TEST(RaceFrames, ARunningQuickRaceAllocatesNothingFor600Frames) {
     char err[512];
     ASSERT_TRUE(PlatformDiscSetRoot(KL_RACE_DISC, err, sizeof(err))) << err;
     ASSERT_TRUE(PlatformArenaInit());
+    UseVirtualFrames(); // sections stream in by frames, never late because the host is busy
     SkipFE = 1;
     InitializeEverything(0, nullptr);
     RaceStarter::StartSkipFERace();
     int frame = 0;
     for (; frame < 5000 && !(RunningGame() && TheGameFlowManager.GetState() == GAMEFLOW_STATE_RACING); ++frame) {
-        MainLoop(16 << 16);
+        StepFrame(16.0f);
         bThreadYield(1);
     }
     ASSERT_NE(RunningGame(), nullptr) << "the quick race did not run within " << frame << " frames";
@@ -66,11 +67,11 @@ TEST(RaceFrames, ARunningQuickRaceAllocatesNothingFor600Frames) {
 
     // Warm, and past the grid's race-start shot: the change to the driving camera builds it once.
     for (int i = 0; i < 60 || (RaceStarter::IsCountingDown() && i < 60 + RaceStarter::kCountdownFrames + 60); ++i)
-        MainLoop(16 << 16);
+        StepFrame(16.0f);
     ASSERT_FALSE(RaceStarter::IsCountingDown());
-    for (int i = 0; i < 10; ++i) MainLoop(16 << 16); // the director takes up the go
+    for (int i = 0; i < 10; ++i) StepFrame(16.0f); // the director takes up the go
     const AllocationCounters before = TakeAllocationCounters();
-    for (int i = 0; i < 600; ++i) MainLoop(16 << 16);
+    for (int i = 0; i < 600; ++i) StepFrame(16.0f);
     EXPECT_EQ(Sim::GetState(), Sim::kStateRunning);
     EXPECT_TRUE(TakeAllocationCounters() == before) << "the race's frames allocated";
     // Leave as a finished run does: the race region unloads and gameplay ends

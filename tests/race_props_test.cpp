@@ -9,6 +9,7 @@
 #include "main/flow/game_flow.h"
 #include "main/flow/race_starter.h"
 #include "main/main_loop.h"
+#include "tests/scenes/race/race_session.h"
 #include "platform/host_disc.h"
 #include "platform/os_arena.h"
 #include "render/assets/world_model.h"
@@ -22,13 +23,9 @@
 #include <cmath>
 #include <cstdio>
 
-namespace {
+using kltest::Racing;
 
-bool Racing() {
-    QuickGame* game = static_cast<QuickGame*>(UTL::Singleton<IGameState>::Get());
-    return game != nullptr && game->GetLoadingStep() > QuickGame::kLastLoadingStep &&
-           TheGameFlowManager.GetState() == GAMEFLOW_STATE_RACING;
-}
+namespace {
 
 // The prop's heading about the simulation's up axis, in degrees.
 bool Heading(float* degrees) {
@@ -45,11 +42,12 @@ TEST(RaceProps, TheTurningPropMakesAQuarterTurnPerSecondOfRaceTime) {
     char err[512];
     ASSERT_TRUE(PlatformDiscSetRoot(KL_RACE_DISC, err, sizeof(err))) << err;
     ASSERT_TRUE(PlatformArenaInit());
+    UseVirtualFrames(); // sections stream in by frames, never late because the host is busy
     SkipFE = 1;
     InitializeEverything(0, nullptr);
     RaceStarter::StartSkipFERace();
     for (int frame = 0; frame < 5000 && !Racing(); ++frame) {
-        MainLoop(16 << 16);
+        StepFrame(16.0f);
         bThreadYield(1);
     }
     ASSERT_TRUE(Racing()) << "the quick race did not run";
@@ -63,12 +61,12 @@ TEST(RaceProps, TheTurningPropMakesAQuarterTurnPerSecondOfRaceTime) {
 
     float last = 0.0f;
     ASSERT_TRUE(Heading(&last)) << "the turning prop has no animator";
-    MainLoop(16 << 16); // the animation steps by the previous frame's time: start on a step
+    StepFrame(16.0f); // the animation steps by the previous frame's time: start on a step
     ASSERT_TRUE(Heading(&last));
     const float start = Sim::GetTime();
     float turned = 0.0f;
     for (int i = 0; i < 180; ++i) {
-        MainLoop(16 << 16);
+        StepFrame(16.0f);
         float now = 0.0f;
         ASSERT_TRUE(Heading(&now));
         float step = now - last;

@@ -7,6 +7,7 @@
 #include "anim/lib/delta_codecs.h"
 #include "anim/lib/skeleton_pose.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -52,6 +53,22 @@ void StillPose(const Skeleton* skeleton, float* sqt, const BoneMask* mask) {
 }
 
 float Length2(const float* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1]); }
+// Evaluates `second` at `time` over the still pose in scratch buffer
+// `scratchIndex` and blends it into `out` by `fraction`. False when the
+// buffer or the pose is missing or the pose fails: `out` is then not blended.
+bool BlendSecondPose(int scratchIndex, const Skeleton* skeleton, FnAnim* second, float time, float fraction, float* out) {
+    ScratchBuffer* scratch = ScratchBuffer::GetScratchBuffer(scratchIndex);
+    const int bones = skeleton ? skeleton->Count() : 0;
+    if (!scratch || bones <= 0 || !second) return false;
+    float* buffer = static_cast<float*>(scratch->UseBuffer(unsigned(bones * B) * sizeof(float)));
+    if (!buffer) return false;
+    StillPose(skeleton, buffer, nullptr);
+    const bool ok = second->EvalSQT(time, buffer, nullptr);
+    if (ok) FnPoseBlender::Blend(bones, out, buffer, out, nullptr, fraction);
+    scratch->FreeBuffer();
+    return ok;
+}
+
 } // namespace
 
 // --- pose blender ---
@@ -316,22 +333,38 @@ bool FnRunBlender::EvalSQT(float time, float* out, const BoneMask*) {
     Times(time, &cycle, &timeA, &timeB);
     StillPose(mSkeleton, out, nullptr);
     if (!mPoseA->EvalSQT(timeA, out, nullptr)) return false;
-    if (mBlend.mFraction != 0.0f) {
-        ScratchBuffer* scratch = ScratchBuffer::GetScratchBuffer(0);
-        const int bones = mSkeleton ? mSkeleton->Count() : 0;
-        float* buffer = scratch && bones > 0 ? static_cast<float*>(scratch->UseBuffer(unsigned(bones * B) * sizeof(float))) : nullptr;
-        if (!buffer || !mPoseB) {
-            if (buffer) scratch->FreeBuffer();
-            return false;
-        }
-        StillPose(mSkeleton, buffer, nullptr);
-        const bool ok = mPoseB->EvalSQT(timeB, buffer, nullptr);
-        if (ok) FnPoseBlender::Blend(bones, out, buffer, out, nullptr, mBlend.mFraction);
-        scratch->FreeBuffer();
-        if (!ok) return false;
-    }
+    // The run blender's second pose takes scratch 0; the turn blender above it takes 1.
+    if (mBlend.mFraction != 0.0f && !BlendSecondPose(0, mSkeleton, mPoseB, timeB, mBlend.mFraction, out)) return false;
     AlignCycleBeginEnd(cycle);
     mBlend.AlignRootQ(out);
+    return true;
+}
+
+bool FnRunBlender::FindMatchTime(const MatchPhaseInput& input, float& time) const {
+    const float length = mLengthA + mBlend.mFraction * (mLengthB - mLengthA);
+    const float twice = 2.0f * length; // compared as a float: no length converts out of range, NaN gives none
+    int samples = twice >= float(kMaxPhaseSamples) ? kMaxPhaseSamples : twice > 0.0f ? int(twice) : 0;
+    if (input.mLimit > 0.0f && input.mLimit < float(samples)) samples = int(input.mLimit) + 1;
+    // Sampling the phase moves nothing the blender keeps; EvalPhase is not const only by the interface.
+    auto* self = const_cast<FnRunBlender*>(this);
+    auto phase = [self](int i) {
+        PhaseValue p;
+        self->EvalPhase(float(i), p);
+        return p.mPhase;
+    };
+    const float wanted = input.mPhase;
+    float previous = samples > 0 ? phase(0) : 0.0f;
+    float best = 0.0f, bestGap = std::fabs(wanted - previous);
+    for (int i = 1; i < samples; ++i) {
+        const float p = phase(i);
+        if (previous <= wanted && wanted <= p && (p - previous) * input.mDirection >= 0.0f) {
+            time = p == previous ? float(i) - 0.5f : float(i - 1) + (wanted - previous) / (p - previous);
+            return true;
+        }
+        if (std::fabs(wanted - p) < bestGap) best = float(i), bestGap = std::fabs(wanted - p);
+        previous = p;
+    }
+    time = best;
     return true;
 }
 
@@ -417,17 +450,7 @@ bool FnTurnBlender::EvalSQT(float time, float* out, const BoneMask*) {
     const float timeB = CycleTime(u * mBlend.mRate * mLengthB, 0.0f, 2.0f * mLengthB) - mOffsetB;
     StillPose(mSkeleton, out, nullptr);
     if (!mChildA->EvalSQT(timeA, out, nullptr)) return false;
-    if (mBlend.mFraction != 0.0f) {
-        ScratchBuffer* scratch = ScratchBuffer::GetScratchBuffer(1);
-        const int bones = mSkeleton ? mSkeleton->Count() : 0;
-        float* buffer = scratch && bones > 0 ? static_cast<float*>(scratch->UseBuffer(unsigned(bones * B) * sizeof(float))) : nullptr;
-        if (!buffer) return false;
-        StillPose(mSkeleton, buffer, nullptr);
-        const bool ok = mChildB->EvalSQT(timeB, buffer, nullptr);
-        if (ok) FnPoseBlender::Blend(bones, out, buffer, out, nullptr, mBlend.mFraction);
-        scratch->FreeBuffer();
-        if (!ok) return false;
-    }
+    if (mBlend.mFraction != 0.0f && !BlendSecondPose(1, mSkeleton, mChildB, timeB, mBlend.mFraction, out)) return false;
     AlignCycleBeginEnd(cycle);
     mBlend.AlignRootQ(out);
     return true;

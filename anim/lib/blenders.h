@@ -89,6 +89,10 @@ public:
     bool EvalSQT(float time, float* out, const BoneMask* mask) override;
     void Eval(float, float time, float* out) override { EvalSQT(time, out, nullptr); }
     bool EvalVel2D(float time, float* out) override;
+    // The time (in samples of one second) whose phase is the wanted one,
+    // sampling EvalPhase over two blended cycle lengths; always true.
+    bool FindMatchTime(const MatchPhaseInput& input, float& time) const override;
+    static constexpr int kMaxPhaseSamples = 1 << 16; // a cycle length read from data never loops longer
 
     // The cycles' start frame, length (frames) and frame count from their phase maps.
     static void CycleFrames(const AnimMemoryMap* phase, float* start, float* length, float* frames);

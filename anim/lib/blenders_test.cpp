@@ -242,4 +242,38 @@ TEST(Alignment, TheTurnBetweenTwoFacings) {
     EXPECT_NEAR(r[2], b[1], 1e-5f);
 }
 
+// Phase matching over a phase rising 0.1 a second: the crossing is
+// interpolated, a wrong direction falls back to the nearest sample, the limit
+// cuts the samples, and a blender without a phase source matches only 0.
+TEST(RunBlender, FindMatchTimeLooksForTheWantedPhase) {
+    struct Ramp : FnRunBlender {
+        bool EvalPhase(float time, PhaseValue& out) override {
+            out.mPhase = 0.1f * time;
+            return true;
+        }
+    };
+    Ramp ramp;
+    ramp.mLengthA = ramp.mLengthB = 5.0f; // ten samples: phases 0 to 0.9
+    struct Case {
+        float mWanted, mDirection, mLimit, mTime;
+    } cases[] = {
+        {0.35f, 1.0f, 0.0f, 3.5f},  {0.35f, 0.0f, 0.0f, 3.5f}, {0.35f, -1.0f, 0.0f, 3.0f},
+        {0.35f, 1.0f, 2.0f, 2.0f},  {2.0f, 1.0f, 0.0f, 9.0f},  {-1.0f, 1.0f, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        float time = -1.0f;
+        EXPECT_TRUE(ramp.FindMatchTime(MatchPhaseInput{c.mWanted, c.mDirection, c.mLimit}, time));
+        EXPECT_NEAR(time, c.mTime, 1e-5f) << "wanted " << c.mWanted << " direction " << c.mDirection << " limit " << c.mLimit;
+    }
+    FnRunBlender flat; // no phase source: every sample reads 0
+    flat.mLengthA = flat.mLengthB = 5.0f;
+    float time = -1.0f;
+    EXPECT_TRUE(flat.FindMatchTime(MatchPhaseInput{0.0f, 1.0f, 0.0f}, time));
+    EXPECT_EQ(time, 0.5f);
+    EXPECT_TRUE(flat.FindMatchTime(MatchPhaseInput{0.3f, 1.0f, 0.0f}, time));
+    EXPECT_EQ(time, 0.0f);
+    flat.mLengthA = flat.mLengthB = 1e30f; // a length from bad data samples no more than the cap
+    EXPECT_TRUE(flat.FindMatchTime(MatchPhaseInput{0.3f, 1.0f, 0.0f}, time));
+}
+
 } // namespace

@@ -80,8 +80,17 @@ struct AnimMemoryMap {
 };
 static_assert(sizeof(AnimMemoryMap) == 4);
 
-struct MatchPhaseInput;
-struct PhaseValue;
+// What phase matching looks for: the wanted phase, which way the phase must
+// be moving there (its sign; 0 either way) and a cap on the samples (<= 0: none).
+struct MatchPhaseInput {
+    float mPhase = 0.0f;
+    float mDirection = 1.0f;
+    float mLimit = 0.0f;
+};
+// One sample of an animation's phase (0..1 round a cycle).
+struct PhaseValue {
+    float mPhase = 0.0f;
+};
 struct EventHandler;
 struct State;
 struct StateTest;

@@ -61,6 +61,23 @@ void Place(Camera* camera, const bVector3& eye, const bVector3& look, float dt) 
     camera->SetCameraMatrix(m, dt);
 }
 
+// Both debug cameras see from half a metre (the lens sits inside whatever it
+// inspects) and read the debug input set on their port; the camera's own near
+// plane comes back when they go. The queue is the mover's to own.
+ActionQueue* OpenDebugCamera(Camera* camera, float* savedNearZ, int port) {
+    if (camera) {
+        *savedNearZ = camera->GetNearZ();
+        camera->SetNearZ(0.5f);
+    }
+    return new ActionQueue(port, kDebugInputConfig, "DebugWorld", false);
+}
+
+void CloseDebugCamera(Camera* camera, float savedNearZ, ActionQueue* queue) {
+    if (!queue) return;
+    if (camera) camera->SetNearZ(savedNearZ);
+    delete queue;
+}
+
 } // namespace
 
 float DebugCameraInput(float v) { return fDebugCameraInputData.GetValue(v); }
@@ -105,18 +122,11 @@ DebugWorldCameraMover::DebugWorldCameraMover(int view, const bVector3* eye, cons
     TurboOn = SuperTurboOn = 0;
     if (eye) Eye = *eye;
     if (look) Look = *look;
-    if (Camera* camera = GetCamera()) {
-        mSavedNearZ = camera->GetNearZ();
-        camera->SetNearZ(0.5f);
-    }
-    mActionQueue = new ActionQueue(port, kDebugInputConfig, "DebugWorld", false);
+    mActionQueue = OpenDebugCamera(GetCamera(), &mSavedNearZ, port);
 }
 
 DebugWorldCameraMover::~DebugWorldCameraMover() {
-    if (mActionQueue) {
-        if (Camera* camera = GetCamera()) camera->SetNearZ(mSavedNearZ);
-        delete mActionQueue;
-    }
+    CloseDebugCamera(GetCamera(), mSavedNearZ, mActionQueue);
 }
 
 float DebugWorldCameraMover::Step(float speed, float dt) const {
@@ -214,18 +224,11 @@ DebugCarCameraMover::DebugCarCameraMover(int view, const bVector3* eye, const bV
     : CameraMover(view, CM_DEBUG_WORLD), mPort(port) {
     if (eye) Eye = *eye;
     if (look) Look = *look;
-    if (Camera* camera = GetCamera()) {
-        mSavedNearZ = camera->GetNearZ();
-        camera->SetNearZ(0.5f);
-    }
-    mActionQueue = new ActionQueue(port, kDebugInputConfig, "DebugWorld", false);
+    mActionQueue = OpenDebugCamera(GetCamera(), &mSavedNearZ, port);
 }
 
 DebugCarCameraMover::~DebugCarCameraMover() {
-    if (mActionQueue) {
-        if (Camera* camera = GetCamera()) camera->SetNearZ(mSavedNearZ);
-        delete mActionQueue;
-    }
+    CloseDebugCamera(GetCamera(), mSavedNearZ, mActionQueue);
 }
 
 void DebugCarCameraMover::JoyHandler() {

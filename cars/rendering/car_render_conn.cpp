@@ -3,6 +3,8 @@
 // each view. Effects the particle system draws are counted here until it does.
 #include "cars/rendering/car_render_conn.h"
 
+#include "cars/rendering/car_lights.h"
+
 #include "cars/data/car_part_db.h"
 #include "cars/data/car_slots.h"
 #include "cars/data/ride_info.h"
@@ -289,6 +291,7 @@ void CarRenderConn::Update(float dt, const RenderConn::Pkt_Car_Service& packet) 
     const u32 lightChanges = info.mBrokenLights ^ packet.mLightsDamaged;
     info.mBrokenLights = packet.mLightsDamaged;
     info.mGlassOffLights = packet.mLightsCracked;
+    info.UpdateLightStateTextures();
     info.mDamagedWindows = packet.mWindowsDamaged;
     info.mCrackedWindows = packet.mWindowsCracked;
     info.mFlashing = packet.mInvulnerable ? 1 : 0;
@@ -408,6 +411,7 @@ void InstallCarRenderConn() {
     };
     gRenderHooks.mUpdateCarLoading = &VehicleRenderConn::UpdateLoading;
     gRenderHooks.mFetchCars = &VehicleRenderConn::FetchData;
+    gRenderHooks.mRenderVehicleFlares = &RenderCarFlares;
     Sim::gRenderCalls.mCarSlotOfPartName = [](u32 name) { return GetCarSlotIDFromHashName(name); };
     InstallRenderConnections(); // props, the helicopter and car fragments; fetched with the cars
 }

@@ -18,20 +18,27 @@
 #include "sim/iface/simable.h"
 #include "sim/iface/spikeable.h"
 #include "sim/iface/vehicle.h"
+#include "sim/iface/vehicle_ai.h"
 #include "sim/sim/body_test_stubs.h"
 #include "sim/sim/sim_surface.h"
 #include "sim/sim/sim_system.h"
 #include "tools/attrib/sample_vaults.h"
 #include "tools/attrib/vault_writer.h"
 #include "tools/attrib/vehicle_writer.h"
+#include "tools/track/collision_pack_writer.h"
+#include "tools/track/dev_track.h"
 #include "tools/track/track_collision.h"
 #include "tools/track/track_data_writer.h"
+#include "world/collision/collision_assets.h"
+#include "world/roads/road_network.h"
 #include "world/track/track_data.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -337,6 +344,120 @@ TEST_F(CarReset, AStripCrossedAtSpeedPuncturesEachSweptWheelAtOnce) {
     mCar->mWheels.mOnGround = 0;
     spikes.OnCollide(box, mCar->mBody, 1.0f / 60.0f);
     EXPECT_EQ(mCar->mTires[0], 0);
+}
+
+// A car's AI in name only: a reset moves its cookies to the road.
+class RoadDriver : public IVehicleAI {
+public:
+    explicit RoadDriver(UCOM::Object* car) : IVehicleAI(car) {}
+    float GetRoadCurvature() const override { return 0.0f; }
+    float GetRoadOffset() const override { return 0.0f; }
+    void SetDriverStyle(int) override {}
+    bool GetForceBrakeLightsOn() const override { return false; }
+};
+
+// The development circuit's roads and road faces, loaded as a track loads.
+class CarResetOnCircuit : public CarReset {
+protected:
+    void SetUp() override {
+        CarReset::SetUp();
+        std::string error;
+        kltools::ChunkWriter track;
+        ASSERT_TRUE(kltools::AppendDevelopmentTrack(track, &mBuilt, &error)) << error;
+        const kltools::TrackCollision collision = kltools::BuildTrackCollision(mBuilt);
+        kltools::ChunkWriter w;
+        kltools::WriteWorldMapChunk(w, collision.mMap);
+        kltools::WriteIslandChunk(w, collision.mIsland);
+        for (const kltools::CollisionPackSpec& p : collision.mPacks) kltools::WriteCollisionPackChunk(w, p);
+        sMap = nullptr;
+        void (*previous)(const UGroup*) = WCollisionAssets::gOnWorldMap;
+        WCollisionAssets::gOnWorldMap = [](const UGroup* map) { sMap = map; };
+        mWorld = std::make_unique<LoadedBundle>(w.Take());
+        WCollisionAssets::gOnWorldMap = previous;
+        ASSERT_NE(sMap, nullptr);
+        DataFault fault;
+        ASSERT_TRUE(WRoadNetwork::Init(sMap, fault)) << fault.mText;
+        ASSERT_TRUE(WRoadNetwork::fValid);
+    }
+    void TearDown() override {
+        WRoadNetwork::Shutdown();
+        mBarriers.reset();
+        mWorld.reset();
+        WCollisionAssets::Shutdown();
+        CarReset::TearDown();
+    }
+    kltools::RoadSample Road(int i, float u, float s = 0.0f) const { return kltools::SampleRoad(mBuilt.mPoints, i, u, s); }
+    // A cookie recorded with the car standing s metres left of the middle of segment i, facing along it.
+    void RecordBeside(ResetCar& reset, int i, float s) {
+        const kltools::RoadSample at = Road(i, 0.5f, s), ahead = Road(i, 0.6f, s);
+        mCar->mPosition = Vector3{at.mX, at.mY, at.mZ};
+        mCar->mHeading = Vector3{ahead.mX - at.mX, 0.0f, ahead.mZ - at.mZ};
+        UMath::Normalize(mCar->mHeading);
+        reset.Check(0.0f);
+        ASSERT_EQ(reset.GetCookieCount(), 1u);
+        mCar->mPosition = Vector3{at.mX + 40.0f, at.mY, at.mZ}; // wherever the car went since
+    }
+
+    static inline const UGroup* sMap = nullptr;
+    kltools::BuiltTrack mBuilt;
+    std::unique_ptr<LoadedBundle> mWorld, mBarriers;
+};
+
+TEST_F(CarResetOnCircuit, AnAICarsCookieIsMovedOntoTheNearestLaneUnlessABarrierLiesBetween) {
+    const int segment = 3;
+    const float offRoad = 0.5f * mBuilt.mPoints[segment].mWidth + 2.0f; // on the verge
+    const kltools::RoadSample centre = Road(segment, 0.5f), cookie = Road(segment, 0.5f, offRoad);
+    const Vector3 along = [&] {
+        const kltools::RoadSample ahead = Road(segment, 0.6f);
+        Vector3 d{ahead.mX - centre.mX, 0.0f, ahead.mZ - centre.mZ};
+        UMath::Normalize(d);
+        return d;
+    }();
+
+    // Without a vehicle AI the car goes back where it was.
+    {
+        ResetCar& reset = Make(0);
+        RecordBeside(reset, segment, offRoad);
+        ASSERT_TRUE(reset.ResetVehicle(false));
+        EXPECT_FLOAT_EQ(mCar->mPosition.x, cookie.mX);
+        EXPECT_FLOAT_EQ(mCar->mPosition.z, cookie.mZ);
+    }
+    // With one, onto a lane of the road, facing along it; the used cookie keeps that place.
+    {
+        ResetCar& reset = Make(1);
+        RoadDriver driver(mCar.get());
+        RecordBeside(reset, segment, offRoad);
+        ASSERT_TRUE(reset.ResetVehicle(false));
+        const float fromCentre = std::hypot(mCar->mPosition.x - centre.mX, mCar->mPosition.z - centre.mZ);
+        EXPECT_LT(fromCentre, 0.5f * mBuilt.mPoints[segment].mWidth) << "not on the road";
+        EXPECT_NEAR(mCar->mHeading.x * along.x + mCar->mHeading.z * along.z, 1.0f, 0.02f);
+        EXPECT_NEAR(UMath::fpu::Length(mCar->mHeading), 1.0f, 1e-4f);
+        EXPECT_EQ(mCar->mPlacements, 1);
+        ASSERT_EQ(reset.GetCookieCount(), 1u);
+        EXPECT_FLOAT_EQ(reset.GetOldestCookie()->mPosition.x, mCar->mPosition.x);
+        EXPECT_FLOAT_EQ(reset.GetOldestCookie()->mPosition.z, mCar->mPosition.z);
+        mReset.reset(); // before its driver goes
+    }
+    // An enabled reset barrier between the cookie and the road keeps the cookie where it is.
+    {
+        const kltools::RoadSample a = Road(segment, 0.3f, offRoad - 1.0f);
+        const kltools::RoadSample b = Road(segment, 0.7f, offRoad - 1.0f);
+        kltools::BarrierSpec wall;
+        wall.mStart = bVector2(a.mZ, -a.mX); // track coordinates
+        wall.mEnd = bVector2(b.mZ, -b.mX);
+        wall.mGroup = "RESET_TEST";
+        kltools::ChunkWriter w;
+        kltools::WriteTrackPath(w, {}, {wall});
+        mBarriers = std::make_unique<LoadedBundle>(w.Take());
+        TheTrackPathManager.EnableBarriers("RESET_TEST");
+        ResetCar& reset = Make(1);
+        RoadDriver driver(mCar.get());
+        RecordBeside(reset, segment, offRoad);
+        ASSERT_TRUE(reset.ResetVehicle(false));
+        EXPECT_FLOAT_EQ(mCar->mPosition.x, cookie.mX);
+        EXPECT_FLOAT_EQ(mCar->mPosition.z, cookie.mZ);
+        mReset.reset();
+    }
 }
 
 TEST_F(CarReset, TheFactoryMakesTheseBehavioursByNameButNotTheirBases) {

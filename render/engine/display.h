@@ -7,6 +7,8 @@
 #include "platform/gx/gx.h"
 #include "platform/os_types.h"
 
+struct eRenderTarget;
+
 class View;
 
 namespace Render {
@@ -73,7 +75,14 @@ extern float Player1SunScreenPos[2];
 // The 2-D frame's set-up (the disc-error screen draws one): screen-space
 // projection and the vertex format of its quads. Nothing 2-D draws yet, so
 // neither changes the graphics state.
+// The front-end layout's pair: view scaled about the screen's centre and
+// pushed to a depth (10 unless depth > 0), projection over 640 x 480 out to
+// 100,000. Rebuilt when forced (the data layer's widescreen switch is not
+// read yet); eSetOrthographicMatrixToHW loads it.
+void eRecalculateOthographicProjection(bool force, bool* settingsReady, bool* widescreen, float depth);
 void eSetOrthographicMatrixToHW();
+// Screen quads over one target: its rectangle in screen pixels, position matrix identity.
+void eSetOrthographicScreenQuadProjection(const eRenderTarget* target);
 void vsVtxAttrFmt(int format);
 void eBeginScene();
 void eEndScene();

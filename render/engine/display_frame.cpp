@@ -251,7 +251,8 @@ void LatePasses(const FrameState& f) {
     }
     if (f.mInRace) {
         eSetCurrentRenderTarget(p1.mRenderTarget);
-        eRenderSun(&p1);
+        eSetOrthographicMatrixToHW();
+        eRenderSun(&p1, Player1SunScreenPos[0], Player1SunScreenPos[1]);
         eTrace("sun", EVIEW_PLAYER1);
     }
     if (SmokeEnable && f.mInRace && EmitterHasGeometryParticles() && Drawable(V(EVIEW_PLAYER1_GLOW))) {
@@ -311,6 +312,12 @@ void eDisplayFrame() {
     f.mFrontEnd = state == 3;
 
     if (f.mInRace) {
+        // Last frame's depth is still in the buffer: the probe is tested against it before it is presented.
+        // The probe sits just short of the far plane: only open sky lets it through.
+        eRecalculateOthographicProjection(true, nullptr, nullptr, 99994.0f);
+        eSetOrthographicMatrixToHW();
+        eCalcSunVisibility(&V(EVIEW_PLAYER1), Player1SunScreenPos[0], Player1SunScreenPos[1]);
+        eRecalculateOthographicProjection(true, nullptr, nullptr, 10.0f);
         eTrace("sun visibility", EVIEW_PLAYER1);
         GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
     }
@@ -328,7 +335,12 @@ void eDisplayFrame() {
     MaybeChangeViewMode();
     SetFeatureSwitches(RenderingViewMode == 3);
     BuildViewMatrices();
-    if (f.mInRace) SunColours();
+    if (f.mInRace) {
+        SunColours();
+        bVector2 sun(Player1SunScreenPos[0], Player1SunScreenPos[1]);
+        eCalcSunScreenPosition(&V(EVIEW_PLAYER1), &sun);
+        Player1SunScreenPos[0] = sun.x, Player1SunScreenPos[1] = sun.y;
+    }
     for (int id : {int(EVIEW_PLAYER1), int(EVIEW_PLAYER2)})
         if (V(id).IsActive()) V(id).SetupWorldLightContext();
     if (!f.mMovie) {
@@ -381,6 +393,7 @@ void Render::PreDisplay() {
     // The player cars' render state, the sun's flare and the light flares' parameters join here.
     if (gRenderHooks.mTickScreenEffects) gRenderHooks.mTickScreenEffects();
     SunAndSky::Update();
+    UpdateLightFlareParameters();
     View& p1 = V(EVIEW_PLAYER1);
     NumCopsActiveView = p1.mNumCopsInView;
     NumCopsActiveTotal = p1.mNumCopsTotal;

@@ -156,6 +156,7 @@ void Render::Init() {
     sInitialized = true;
     eInitEngine();
     eInitLightFlarePool();
+    eInitSunPat();
     SetPlatformSkyScale(0.84f);
     if (sDisplaySystemInit) sDisplaySystemInit();
     if (gRenderHooks.mInitAnimEngine) gRenderHooks.mInitAnimEngine();

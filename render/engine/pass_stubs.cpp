@@ -37,9 +37,9 @@ void eInitCaptureAndDrawStartup() {}
 
 void eCapture(const char*, int) {}
 void RenderBestLine(View*) {}
-void eRenderWorldLightFlares(View*, int) {}
-void eRenderLightFlarePool(View*) {}
-void RenderVehicleFlares(View*, int, int) {}
+void RenderVehicleFlares(View* view, int reflection, int filter) {
+    if (gRenderHooks.mRenderVehicleFlares) gRenderHooks.mRenderVehicleFlares(view, reflection, filter);
+}
 void RenderCars(View* view, int reflection, int options) {
     if (gRenderHooks.mRenderCars) gRenderHooks.mRenderCars(view, reflection, unsigned(options));
 }
@@ -54,7 +54,6 @@ void eMotionBlurEffect(View*) {}
 void eRenderBloomQuads(View*) {}
 void eAntiAliasBlend(View*, u8) {}
 void eRenderHorizonFog(View*) {}
-void eRenderSun(View*) {}
 void eRenderSmoke(View*) {}
 void eFEBlurEffect(View*) {}
 void eRenderFrontEndOverlay(View*) {}

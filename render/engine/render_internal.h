@@ -53,7 +53,6 @@ void eMotionBlurEffect(View* view);
 void eRenderBloomQuads(View* view);
 void eAntiAliasBlend(View* view, u8 alpha);
 void eRenderHorizonFog(View* view);
-void eRenderSun(View* view);
 void eRenderSmoke(View* view);
 void eFEBlurEffect(View* view);
 void eRenderFrontEndOverlay(View* view);

@@ -110,6 +110,14 @@ bVector4 SunAndSky::DesaturateColour(const bVector4& c, float s) {
     return bVector4(c.x * s + grey, c.y * s + grey, c.z * s + grey, 1.0f);
 }
 
+float (*gSunIntensityOverride)(View*) = nullptr;
+
+float GetSunIntensity(View* view) {
+    if (gSunIntensityOverride) return gSunIntensityOverride(view);
+    if (view && view->AmIinATunnel(1)) return 0.0f;
+    return 1.0f;
+}
+
 // ---- the track's sun records
 
 namespace {
@@ -175,9 +183,19 @@ float SunMaxIntensity = 127.0f;
 float SunPosX = 0.0f, SunPosY = 0.0f;
 int SunOcclusionWaitSpins = 1 << 20;
 
+SunLayer sunCombinedLayer = {2, 1, 0.7f, 200.0f, 0.0f, 0.0f, {159, 122, 90, 0}, 0, 0.3f};
+
 namespace {
 // The probe square drawn with colour writes off: 32 pixels, no turn.
 const SunLayer kVisLayerFix = {0, 0, 1.0f, 32.0f, 0, 0, {0, 0, 0, 0}, 0, 0.0f};
+ePoly sSunVisPolyFix;            // the probe square, moved to the sun each test
+float sSunVisPolyFixIni[4][2];   // its corners around the origin
+bool sSunPatReady = false;
+
+u32 SunAlphaByte(const SunLayer* l) {
+    const float alpha = SunMaxIntensity * l->mIntensity * SunVisibility;
+    return alpha > 0.0f ? (u32(alpha) & 0xFF) : 0u;
+}
 } // namespace
 
 u16 eSunPolyAngle(const SunLayer* l, float margin, float x) {
@@ -195,12 +213,55 @@ void eBuildSunPoly(ePoly* poly, const SunLayer* l, float margin, float x, float 
     const float A = a * (s + c), B = a * (c - s);
     const float cx = x + l->mOffsetX, cy = y + l->mOffsetY;
     const float corners[4][2] = {{cx - A, cy - B}, {cx + B, cy - A}, {cx + A, cy + B}, {cx - B, cy + A}};
-    const float alpha = SunMaxIntensity * l->mIntensity * SunVisibility;
-    const u32 alphaByte = alpha > 0.0f ? (u32(alpha) & 0xFF) : 0u;
+    const u32 alphaByte = SunAlphaByte(l);
     for (int i = 0; i < 4; ++i) {
         poly->mCorners[i][0] = corners[i][0], poly->mCorners[i][1] = corners[i][1], poly->mCorners[i][2] = 1.0f;
         poly->mColours[i] = u32(l->mColour[0]) << 24 | u32(l->mColour[1]) << 16 | u32(l->mColour[2]) << 8 | alphaByte;
     }
+}
+
+void eBuildSunPolyFix(ePoly* poly, const SunLayer* l, float margin, float x, float y) {
+    eBuildSunPoly(poly, l, margin, x, y);
+    for (int i = 0; i < 4; ++i) sSunVisPolyFixIni[i][0] = poly->mCorners[i][0], sSunVisPolyFixIni[i][1] = poly->mCorners[i][1];
+}
+
+void eUpdateSunPolyFix(ePoly* poly, const SunLayer* l, float, float x, float y) {
+    const u32 alphaByte = SunAlphaByte(l);
+    for (int i = 0; i < 4; ++i) {
+        poly->mCorners[i][0] = sSunVisPolyFixIni[i][0] + x;
+        poly->mCorners[i][1] = sSunVisPolyFixIni[i][1] + y;
+        poly->mColours[i] = (poly->mColours[i] & 0xFFFFFF00u) | alphaByte;
+    }
+}
+
+void eInitSunPat() {
+    eBuildSunPolyFix(&sSunVisPolyFix, &kVisLayerFix, 32.0f, 0.0f, 0.0f);
+    sunCombinedLayer = {2, 1, 0.7f, 200.0f, 0.0f, 0.0f, {159, 122, 90, 0}, 0, 0.3f};
+    sSunPatReady = true;
+}
+
+void eCalcSunScreenPosition(View* view, bVector2* out) {
+    Camera* camera = view ? view->GetCamera() : nullptr;
+    if (!out || !camera) return;
+    const bVector4* p = SunAndSky::Get().GetVisibleSunPosition();
+    const bVector3 eye = camera->GetPosition();
+    const bVector3 at(p->x + eye.x, p->y + eye.y, p->z + eye.z);
+    bVector3 screen;
+    eViewPlatInterface::GetScreenPosition(view, &screen, &at);
+    out->x = screen.x, out->y = screen.y;
+}
+
+void eRenderSun(View* view, float x, float y) {
+    if (SunVisibility <= 0.0f) return;
+    // Not "E3DEMO" as the demo build did: forcing that record every frame
+    // would hand car shadows a light that is not the track's time of day.
+    if (SunPosX != 0.0f || SunPosY != 0.0f) x = SunPosX, y = SunPosY;
+    TextureInfo* texture = GetTextureInfo(kSunTextureHash, false, false);
+    if (!texture) return;
+    ePoly poly;
+    eBuildSunPoly(&poly, &sunCombinedLayer, 200.0f, x, y);
+    // The glow adds to what is behind it; the layer's alpha carries the occlusion.
+    eViewPlatInterface::Render(view, &poly, texture, QUAD_ADDITIVE);
 }
 
 void eCalcSunVisibility(View* view, float x, float y) {
@@ -218,8 +279,9 @@ void eCalcSunVisibility(View* view, float x, float y) {
         return;
     }
     if (eFrameCounter % 5 != 0) return;
-    ePoly probe;
-    eBuildSunPoly(&probe, &kVisLayerFix, 32.0f, x, y);
+    if (!sSunPatReady) eInitSunPat();
+    eUpdateSunPolyFix(&sSunVisPolyFix, &kVisLayerFix, 32.0f, x, y);
+    ePoly& probe = sSunVisPolyFix;
     GXClearPixMetric();
     GXSetColorUpdate(GX_FALSE);
     GXSetAlphaUpdate(GX_FALSE);

@@ -79,6 +79,12 @@ void SunTrackLoader(int timeOfDay);
 // The car shadows' light: the current record's, or (-16384, 0, 7000) without one.
 bVector3 GetCarShadowLightPosition();
 
+// The sun's strength as seen from the view: 1, 0 in a tunnel (the rain's
+// share is not taken off: no view has rain yet).
+float GetSunIntensity(View* view);
+// Tests: when set, answers GetSunIntensity in place of the views.
+extern float (*gSunIntensityOverride)(View* view);
+
 // ---- the sun sprite
 
 extern float SunVisibility;   // 0..1, 1 at start
@@ -96,3 +102,18 @@ u16 eSunPolyAngle(const SunLayer* layer, float margin, float x);
 // Measures SunVisibility: 0 at once off the screen's 200-pixel margins or
 // behind the camera; otherwise every 5th frame through the pixel counters.
 void eCalcSunVisibility(View* view, float x, float y);
+
+constexpr u32 kSunTextureHash = 0x9E8209BF;
+extern SunLayer sunCombinedLayer; // the drawn sun: 200 px, 0.7 of full intensity, a third of a turn across the screen
+// As eBuildSunPoly, keeping the corners so eUpdateSunPolyFix can move the
+// square later without turning it.
+void eBuildSunPolyFix(ePoly* poly, const SunLayer* layer, float margin, float x, float y);
+// The kept corners moved by (x, y), alphas from the layer and SunVisibility.
+void eUpdateSunPolyFix(ePoly* poly, const SunLayer* layer, float margin, float x, float y);
+// Start-up: the probe layer and its square around the origin, and the drawn layer.
+void eInitSunPat();
+// Where the visible sun falls on view's screen (640 x 480), from its camera.
+void eCalcSunScreenPosition(View* view, bVector2* out);
+// Draws the sun sprite at (x, y) (or the debug position) while it is visible
+// and the sun texture is loaded; a race frame only.
+void eRenderSun(View* view, float x, float y);

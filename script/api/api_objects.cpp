@@ -229,7 +229,7 @@ void BindGlobalObject(lua_State* L, const char* global, C* object, const char* m
     lua_pop(L, 1);
     // A missing object is held as a box of 0, whose methods do nothing.
     Ptr32<C> p;
-    if (object) p.Set(object);
+    p.Set(object); // always set: a Ptr32 starts uninitialised, and null must box 0
     lua_pushstring(L, global);
     Script::PushWordBox(L, p.Raw(), metatable);
     lua_settable(L, LUA_GLOBALSINDEX);

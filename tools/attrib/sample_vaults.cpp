@@ -12,6 +12,7 @@
 #include "tools/attrib/ai_control_writer.h"
 #include "tools/attrib/effect_writer.h"
 #include "tools/attrib/sunandsky_writer.h"
+#include "tools/attrib/light_flare_attrib_writer.h"
 #include "tools/attrib/engine_writer.h"
 #include "tools/attrib/camera_shot_writer.h"
 #include "tools/attrib/camera_writer.h"
@@ -128,6 +129,30 @@ void AddRigidBodySpecs(VaultWriter& v) {
     prop.mParent = fallback.mKey;
     prop.mLayout = SpecsLayout(bin, binWall, binObject, binGround);
     v.AddCollection(prop);
+
+    // The track's knockable props, named as their smackable collections: a
+    // light cone that bounces off a bumper and tumbles, a road sign that
+    // mostly swings over, a heavy barrel that rolls; all quick to settle.
+    struct PropSpecs {
+        const char* mName;
+        float mBounce, mDrag, mSpinDrag;
+    } const props[] = {{kSampleConePropName, 0.35f, 0.6f, 0.5f},
+                       {kSampleSignPropName, 0.2f, 1.0f, 0.8f},
+                       {kSampleBarrelPropName, 0.15f, 0.5f, 0.3f}};
+    for (const PropSpecs& p : props) {
+        alignas(RigidBodySpecsLayout) uint8_t bytes[sizeof(RigidBodySpecsLayout)] = {};
+        std::memcpy(bytes, binBytes, sizeof bytes);
+        RigidBodySpecsLayout& l = *reinterpret_cast<RigidBodySpecsLayout*>(bytes);
+        l.OBJ_RESTITUTION = UMath::Vector3{p.mBounce, p.mBounce, p.mBounce};
+        l.LINEAR_DRAG = UMath::Vector3{p.mDrag, p.mDrag, p.mDrag};
+        l.ANGULAR_DRAG = UMath::Vector3{p.mSpinDrag, p.mSpinDrag, p.mSpinDrag};
+        AttribCollectionSpec c;
+        c.mKey = stringhash32(p.mName);
+        c.mClass = specs.mKey;
+        c.mParent = fallback.mKey;
+        c.mLayout = SpecsLayout(l, binWall, binObject, binGround);
+        v.AddCollection(c);
+    }
 }
 
 // The reactions of the sample car: each record differs, so that a test can
@@ -275,6 +300,7 @@ void AddSampleCars(VaultWriter& v) {
         {"samplecar_brakelight_left", "", "BRAKELIGHT_LEFT", 0, 0, 0, true},
         {"samplecar_brakelight_right", "", "BRAKELIGHT_RIGHT", 0, 0, 0, true},
         {"samplecar_seat", "", "SEAT", 0, 0, 0, true},
+        {"samplecar_base", "", "BASE", 0, 0, 0, true},
         {"samplecar_paint_group", "", "PAINT_GROUP", 0, 0, 0, true},
         {"samplecar_paint_swatch", "", "PAINT_SWATCH", 0, 0, 0, true},
         {"othercar_body", "", "BODY", 0, 0, 0, true},
@@ -289,7 +315,8 @@ void AddSampleCars(VaultWriter& v) {
         {"HEADLIGHT_RIGHT", "samplecar_headlight_right"},
         {"BRAKELIGHT_LEFT", "samplecar_brakelight_left"},
         {"BRAKELIGHT_RIGHT", "samplecar_brakelight_right"},
-        {"SEAT_LEFT", "samplecar_seat"}};
+        {"SEAT_LEFT", "samplecar_seat"},
+        {"BASE", "samplecar_base"}};
     const std::vector<std::pair<std::string, std::string>> bumpers = {{"BUMPER_FRONT", "samplecar_bumper_front"},
                                                                       {"BUMPER_REAR", "samplecar_bumper_rear"}};
     CarKitSpec kit0{kSampleCarKit0, {{"BODY", "samplecar_body"}}};
@@ -476,7 +503,7 @@ BuiltVault BuildSampleDatabaseVault() {
     const std::vector<AttribTypeSpec> performance = PerformanceAttribTypes();
     types.insert(types.end(), performance.begin(), performance.end());
     v.AddDatabase(17 + kPropAttribClassCount + kEffectAttribClassCount + kCarAttribClassCount + kCameraAttribClassCount +
-                      kCameraShotAttribClassCount + kPerformanceClassCount + kSunAndSkyAttribClassCount,
+                      kCameraShotAttribClassCount + kPerformanceClassCount + kSunAndSkyAttribClassCount + kLightFlareAttribClassCount,
                   types);
     AttribClassSpec table;
     table.mKey = stringhash32("table_data");
@@ -565,6 +592,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddSimSettings(v);
     AddSampleParticleEffects(v);
     AddSampleSunAndSky(v);
+    AddSampleLightFlares(v);
     return v.Build();
 }
 
