@@ -93,11 +93,15 @@ protected:
         UqGL4Internal::SetFreeOverride(nullptr);
         FileLayerFixture::TearDown();
     }
+    // The reads finish on the host's file thread: give it the processor between
+    // passes, or a busy machine runs out the passes before the files arrive.
     void Service() {
-        for (int i = 0; i < 3000 && (CAnimPlayer::IsLoaderBusy() || !IsResourceLoadingComplete()); ++i) {
+        auto busy = [] { return CAnimPlayer::IsLoaderBusy() || !IsResourceLoadingComplete(); };
+        for (int i = 0; i < 3000 && busy(); ++i) {
             bServiceFileSystem();
             ServiceQueuedFiles();
             ServiceResourceLoading();
+            if (busy()) THREAD_yield(1);
         }
     }
     std::vector<uint8_t> mDirectory;

@@ -21,6 +21,7 @@
 #include "tools/attrib/vehicle_writer.h"
 #include "tools/attrib/car_attrib_writer.h"
 #include "tools/attrib/performance_writer.h"
+#include "tools/attrib/race_tuning_writer.h"
 #include "tools/common/byte_writer.h"
 
 #include <cstring>
@@ -479,6 +480,44 @@ void AddSimSettings(VaultWriter& v) {
 
 } // namespace
 
+// The race's result and target-time tuning: a computer racer's made-up
+// result lands near its pace with a small spread; opponents' targets tighten
+// with the hub's difficulty.
+void AddSampleRaceTuning(VaultWriter& v) {
+    GResolveTuning r;
+    r.mDragFalseStartChance = 5;
+    const float wheelie[4] = {60.0f, 80.0f, 100.0f, 120.0f};
+    const float drift[4] = {0.4f, 0.5f, 0.6f, 0.7f};
+    for (int i = 0; i < 4; ++i) {
+        r.mDragWheelieDistance[i] = wheelie[i];
+        r.mDriftFactor[i] = drift[i];
+    }
+    r.mDragWheelieSpread = 0.1f;
+    r.mDriftRatingSpreadPercent = 10;
+    r.mDriftSpread = 0.05f;
+    r.mMaxWheeliePoints = 1000.0f;
+    GTargetTimeTuning t;
+    for (int i = 0; i < 4; ++i) {
+        t.mHubMin[i] = -4.0f + 2.0f * float(i);
+        t.mHubMax[i] = 0.0f + 2.0f * float(i);
+        t.mSSPlayerMin[i] = t.mHubMin[i];
+        t.mSSPlayerMax[i] = t.mHubMax[i];
+        t.mSSAIMin[i] = t.mHubMin[i] + 1.0f;
+        t.mSSAIMax[i] = t.mHubMax[i] + 1.0f;
+    }
+    t.mTimeAttackShift = 1.0f;
+    t.mDragShift = 0.5f;
+    t.mDragNoNOSShift = -1.0f;
+    t.mBaseTime = 60.0f;
+    t.mBaseTimePerKm = 30.0f;
+    t.mDragBaseTime = 12.0f;
+    t.mSectorTighteningPercent = 50;
+    t.mRandomSectorFactorPercent = 150.0f;
+    t.mNumOverrides = 1;
+    t.mOverrides[0] = {0, "1_1_1", 1.0f, 3.0f, 0.0f}; // the grip race, whatever the car
+    AddRaceTuning(v, r, t);
+}
+
 BuiltVault BuildSampleDatabaseVault() {
     VaultWriter v("db");
     std::vector<AttribTypeSpec> types = {{"float", 4}, {"int", 4}, {"bool", 1}, {"Attrib::RefSpec", 12}, {"Attrib::StringKey", 8},
@@ -499,11 +538,13 @@ BuiltVault BuildSampleDatabaseVault() {
                         {"AxlePair", 8}, // the car's front and rear values by speed band
                         {Attrib::Gen::kAICollisionReactionRecordType, 16}, // the AI's reactions by goal
                         {kEffectLinkageTypeName, sizeof(EffectLinkageRecord)}, // the cars' contact lists
+                        {RaceTuningKeys::kOverrideRecordTypeName, sizeof(GTargetTimeOverrideRecord)},
                         {"TireEffectRecord", 36}}; // the surfaces' tyre effects
     const std::vector<AttribTypeSpec> performance = PerformanceAttribTypes();
     types.insert(types.end(), performance.begin(), performance.end());
     v.AddDatabase(17 + kPropAttribClassCount + kEffectAttribClassCount + kCarAttribClassCount + kCameraAttribClassCount +
-                      kCameraShotAttribClassCount + kPerformanceClassCount + kSunAndSkyAttribClassCount + kLightFlareAttribClassCount,
+                      kCameraShotAttribClassCount + kPerformanceClassCount + kSunAndSkyAttribClassCount + kLightFlareAttribClassCount +
+                      kRaceTuningClassCount,
                   types);
     AttribClassSpec table;
     table.mKey = stringhash32("table_data");
@@ -593,6 +634,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddSampleParticleEffects(v);
     AddSampleSunAndSky(v);
     AddSampleLightFlares(v);
+    AddSampleRaceTuning(v);
     return v.Build();
 }
 
