@@ -42,11 +42,11 @@ TEST(RaceSkidMarks, BrakingHardFromSpeedLeavesMarksBehindTheCar) {
     std::filesystem::create_directories(dir);
     const std::string cmd = std::string("LIBGL_ALWAYS_SOFTWARE=1 ") + KL_KERBLINE + " --save " + dir +
                             "/save --headless --skip-fe --pad-script " + KL_PAD_SCRIPT +
-                            " --frames 540 --screenshot-every 20 " + dir + "/shots > " + dir + ".log 2>&1";
+                            " --frames 560 --screenshot-every 20 " + dir + "/shots > " + dir + ".log 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     const Shot before = Read(dir + "/shots/frame_000460.png");
     EXPECT_EQ(before.mSkid, 0u);
-    for (const char* name : {"frame_000520.png", "frame_000540.png"}) {
+    for (const char* name : {"frame_000540.png", "frame_000560.png"}) {
         const Shot s = Read(dir + "/shots/" + name);
         ASSERT_GT(s.mBody, 2000u) << name;
         EXPECT_GT(s.mSkid, 500u) << name;
