@@ -57,6 +57,7 @@
 #include "world/track/track_streamer.h"
 #include "world/world_object.h"
 #include "world/debug_world.h"
+#include "world/props/prop_spawner.h"
 #include "world/world_startup.h"
 
 #include <new>

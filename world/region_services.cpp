@@ -51,8 +51,6 @@ int UnloaderTrackInfo(bChunk* chunk) {
 bChunkLoader sTrackInfoLoader(kChunkTrackInfo, &LoaderTrackInfo, &UnloaderTrackInfo);
 
 bool sWorldConnRunning = false;
-unsigned sExclusions = 0;
-int sSceneryRestores = 0;
 
 } // namespace
 
@@ -60,12 +58,6 @@ void WorldConn::InitServices() { sWorldConnRunning = true; }
 void WorldConn::RestoreServices() { sWorldConnRunning = false; }
 bool WorldConn::AreServicesRunning() { return sWorldConnRunning; }
 
-void Props::RemoveExclusions(unsigned mask) { sExclusions &= ~mask; }
-void Props::AddExclusions(unsigned mask) { sExclusions |= mask; }
-unsigned Props::GetExclusions() { return sExclusions; }
-void Props::RestoreScenery() { ++sSceneryRestores; }
-void Props::ResetTimers() {}
-int Props::GetRestoreCount() { return sSceneryRestores; }
 
 
 int GetCurrentTimeOfDay() { return 1; }

@@ -21,14 +21,6 @@ void RestoreServices();
 bool AreServicesRunning();
 } // namespace WorldConn
 
-namespace Props {
-void RemoveExclusions(unsigned mask);
-void AddExclusions(unsigned mask);
-unsigned GetExclusions();
-void RestoreScenery();
-void ResetTimers();
-int GetRestoreCount(); // scenery restores so far
-} // namespace Props
 
 // The collision packs, the world map and the islands are the collision
 // registry's (world/collision); the map and island chunks load here.

@@ -17,6 +17,7 @@
 #include <cmath>
 
 WorldObjectHooks gWorldObjectHooks = {};
+WorldPropsHooks gWorldPropsHooks = {};
 World* pCurrentWorld = nullptr;
 
 namespace {
@@ -94,13 +95,15 @@ void World_Service() {
 int GetWorldServiceCount() { return sServices; }
 
 void World_RestoreProps() {
-    Props::RestoreScenery();
+    const WorldPropsHooks& props = gWorldPropsHooks;
+    Call(props.RestoreScenery);
     DynamicSurface::Reset();
     Call(gWorldObjectHooks.KillAllExplosions);
-    if (gWorldObjectHooks.IsRacePlayMode && gWorldObjectHooks.IsRacePlayMode()) Props::AddExclusions(4);
-    else Props::RemoveExclusions(4);
+    const bool racing = gWorldObjectHooks.IsRacePlayMode && gWorldObjectHooks.IsRacePlayMode();
+    if (racing && props.AddExclusions) props.AddExclusions(4);
+    if (!racing && props.RemoveExclusions) props.RemoveExclusions(4);
     Call(gWorldObjectHooks.RestorePursuitBreakerIcons);
-    Props::ResetTimers();
+    Call(props.ResetTimers);
 }
 
 void World_DEBUGStartLocation(UMath::Vector3& position, UMath::Vector3& direction) {

@@ -28,6 +28,16 @@ struct WorldObjectHooks {
 };
 extern WorldObjectHooks gWorldObjectHooks;
 
+// The props' operations the world's prop restore runs, filled by world/props;
+// an empty entry is skipped.
+struct WorldPropsHooks {
+    void (*RestoreScenery)();
+    void (*AddExclusions)(unsigned mask);
+    void (*RemoveExclusions)(unsigned mask);
+    void (*ResetTimers)();
+};
+extern WorldPropsHooks gWorldPropsHooks;
+
 struct Car : public bTNode<Car> {};
 
 class World {

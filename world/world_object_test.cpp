@@ -73,13 +73,20 @@ TEST_F(WorldObject, TheServiceAndTheStartRunInTheirOrder) {
 TEST_F(WorldObject, RestoringPropsExcludesGroupFourOnlyInARace) {
     static bool sRace = true;
     gWorldObjectHooks.IsRacePlayMode = [] { return sRace; };
-    const int restores = Props::GetRestoreCount();
+    static unsigned sExclusions = 0;
+    static std::vector<std::string> sSteps;
+    const WorldPropsHooks saved = gWorldPropsHooks;
+    gWorldPropsHooks.RestoreScenery = [] { sSteps.push_back("scenery"); };
+    gWorldPropsHooks.AddExclusions = [](unsigned m) { sExclusions |= m; };
+    gWorldPropsHooks.RemoveExclusions = [](unsigned m) { sExclusions &= ~m; };
+    gWorldPropsHooks.ResetTimers = [] { sSteps.push_back("timers"); };
     World_RestoreProps();
-    EXPECT_TRUE(Props::GetExclusions() & 4);
+    EXPECT_TRUE(sExclusions & 4);
     gWorldObjectHooks.IsRacePlayMode = nullptr; // no race status
     World_RestoreProps();
-    EXPECT_FALSE(Props::GetExclusions() & 4);
-    EXPECT_EQ(Props::GetRestoreCount(), restores + 2);
+    EXPECT_FALSE(sExclusions & 4);
+    EXPECT_EQ(sSteps, (std::vector<std::string>{"scenery", "timers", "scenery", "timers"}));
+    gWorldPropsHooks = saved;
 }
 
 TEST_F(WorldObject, TheRegionAloneGivesItsBuiltInStart) {

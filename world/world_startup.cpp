@@ -25,6 +25,4 @@ namespace {
 const bool sOpens = (WCollisionAssets::gOnWorldMap = &WWorld::Open, true);
 } // namespace
 
-void Props::Init() {}
-
 void TickOverTimeOfday() {}

@@ -23,9 +23,5 @@ private:
     const UGroup* mMap = nullptr;
 };
 
-namespace Props {
-void Init();
-}
-
 // Advances the time of day a step when the race time crosses the next step boundary.
 void TickOverTimeOfday();

@@ -74,12 +74,9 @@ void UpdateServices(float) {
 
 } // namespace WorldConn
 
-void Props::Pose() {}
-
 namespace {
 const bool sInstalled = [] {
     Sim::gWorldCalls.mUpdateWorldConns = &WorldConn::UpdateServices;
-    Sim::gWorldCalls.mPoseProps = &Props::Pose;
     return true;
 }();
 } // namespace

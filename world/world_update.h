@@ -32,8 +32,3 @@ private:
 // Fetches fresh data from every world body connection and world effect connection.
 void UpdateServices(float time);
 } // namespace WorldConn
-
-namespace Props {
-// Poses every animated prop.
-void Pose();
-} // namespace Props

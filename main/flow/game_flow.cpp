@@ -27,6 +27,7 @@
 #include "world/region_services.h"
 #include "world/track/track_streamer.h"
 #include "world/world_object.h"
+#include "world/props/prop_spawner.h"
 #include "world/world_startup.h"
 
 GameFlowManager TheGameFlowManager;

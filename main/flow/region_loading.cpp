@@ -32,6 +32,7 @@
 #include "world/region_services.h"
 #include "world/scenery/scenery.h"
 #include "world/world_object.h"
+#include "world/props/prop_spawner.h"
 #include "world/world_startup.h"
 #include "world/track/track_streamer.h"
 

@@ -5,6 +5,7 @@
 #include "anim/scenegraph/space_node.h"
 #include "gameplay/manager/gmanager.h"
 #include "gameplay/objects/icons.h"
+#include "gameplay/race/race_status.h"
 #include "main/dev_settings.h"
 #include "main/flow/game_flow.h"
 #include "main/flow/resource_file.h"
@@ -13,6 +14,7 @@
 #include "world/track/track_data.h"
 #include "world/track/track_streamer.h"
 #include "world/track/visible_sections.h"
+#include "world/props/prop_spawner.h"
 #include "world/world_object.h"
 
 namespace {
@@ -49,6 +51,13 @@ const bool sInstalled = [] {
         if (players.size() == 0 || !players[0]->GetSimable()) return false;
         players[0]->SetPosition(position);
         return true;
+    };
+
+    // Knocked props stay gone for good while a race is actively raced; a
+    // section that remembers none brings its pursuit-breaker icons back.
+    Props::gPropsHooks.IsActivelyRacing = [] { return GRaceStatus::fObj != nullptr && GRaceStatus::fObj->GetActivelyRacing(); };
+    Props::gPropsHooks.RestorePursuitBreakerIcons = [](int section) {
+        if (GManager::mObj) GManager::mObj->RestorePursuitBreakerIcons(section);
     };
 
     // Gameplay icons follow the streamed sections.

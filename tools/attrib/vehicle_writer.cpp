@@ -592,6 +592,19 @@ void AddSampleProps(VaultWriter& v) {
         c.mEntries.push_back(EffectListEntry(E::kOnDetached, {link("default", "fx_hit", 1.0f, 15.0f)}));
         v.AddCollection(c);
     }
+    // Two more cones for the prop models' tests: one never remembered as
+    // gone, one that stands without a box and runs its sequencer at once.
+    constexpr uint32_t kBoolType = stringhash32("bool");
+    for (const char* name : {kSamplePersistentConeName, kSampleUntriggeredConeName}) {
+        AttribCollectionSpec c;
+        c.mKey = stringhash32(name);
+        c.mClass = smackable.mKey;
+        c.mLayout.assign(sizeof(Attrib::Gen::SmackableLayout), 0);
+        reinterpret_cast<Attrib::Gen::SmackableLayout*>(c.mLayout.data())->MASS = kSampleConeMass;
+        const bool persistent = name == kSamplePersistentConeName;
+        c.mEntries.push_back(AttribEntrySpec::Inline(persistent ? 0x92694AECu : 0x73C58CBFu, kBoolType, 1));
+        v.AddCollection(c);
+    }
 
     // Explosions read no values yet; their collection must exist.
     AttribClassSpec explosion;

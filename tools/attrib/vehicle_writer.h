@@ -61,6 +61,9 @@ inline constexpr float kSampleConeHalfExtents[3] = {0.2f, 0.38f, 0.2f};
 inline constexpr float kSampleSignHalfExtents[3] = {0.35f, 1.1f, 0.05f};
 inline constexpr float kSampleBarrelHalfExtents[3] = {0.3f, 0.45f, 0.3f};
 inline constexpr float kSampleBarrelDropout[2] = {2.0f, 0.5f}; // s before sinking, m/s sinking
+// Test-only cones (smackable collections; the cone's bounds): persistent, and idle without a box.
+inline constexpr const char kSamplePersistentConeName[] = "testconepersistent";
+inline constexpr const char kSampleUntriggeredConeName[] = "testconeuntriggered";
 // The explosions' attribute collection ("explosion" / "default").
 inline constexpr const char kSampleExplosionClassName[] = "explosion";
 // The sample car's contact lists (a database writing them declares the

@@ -21,6 +21,7 @@
 #include "tools/mkdisc/disc_part.h"
 #include "tools/track/dev_track.h"
 #include "tools/track/sample_race_line.h"
+#include "tools/track/track_props.h"
 #include "tools/track/track_scenery.h"
 #include "tools/track/track_solids.h"
 #include "tools/track/track_streamer_writer.h"
@@ -93,7 +94,8 @@ bool TrackBundle(int number, std::vector<uint8_t>* out, std::vector<uint8_t>* st
         }
         w.AlignNextPayload(16);
         WriteRaceLineTableChunk(w, {RaceLineRecord(SampleRaceLineLayoutKey(), line)});
-        if (!built.mVisible.mBoundaries.empty()) WriteTrackSceneryResident(w, built.mVisible.mBoundaries[0].mSection);
+        const std::vector<TrackPropPlacement> props = SampleTrackProps(built);
+        if (!built.mVisible.mBoundaries.empty()) WriteTrackSceneryResident(w, built.mVisible.mBoundaries[0].mSection, &props);
         // The section's prop animations (section A1 = 101).
         for (const kltools::WorldAnimChunkBytes& c : kltools::WriteWorldAnimSection(101, kltools::SampleTrackWorldAnims(101))) {
             w.AlignNextPayload(16);

@@ -89,7 +89,18 @@ void AppendSceneryPropSolids(SolidListDesc* list) {
     SolidDesc standLow = Prop(kGrandstandLow, "VERGE");
     AddBox(standLow, standLo, roofHi, 0);
 
-    for (SolidDesc* s : {&tree, &medium, &low, &sign, &lamp, &stand, &standLow}) {
+    // The knockable props, centred on their origin as their bounds are: a
+    // knocked one is drawn about its body's centre.
+    SolidDesc cone = Prop(kTrafficCone, "KERB");
+    const float* ch = kSampleConeHalfExtentsRender;
+    const float coneLo[3] = {-ch[0], -ch[1], -ch[2]}, coneHi[3] = {ch[0], ch[1], ch[2]};
+    AddBox(cone, coneLo, coneHi, 0);
+    SolidDesc roadSign = Prop(kRoadSign, "SIGN");
+    const float* sh = kSampleSignHalfExtentsRender;
+    const float roadSignLo[3] = {-sh[0], -sh[1], -sh[2]}, roadSignHi[3] = {sh[0], sh[1], sh[2]};
+    AddBox(roadSign, roadSignLo, roadSignHi, 0);
+
+    for (SolidDesc* s : {&tree, &medium, &low, &sign, &lamp, &stand, &standLow, &cone, &roadSign}) {
         Bounds(*s);
         list->mSolids.push_back(std::move(*s));
     }

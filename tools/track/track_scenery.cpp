@@ -5,7 +5,9 @@
 #include "tools/track/event_writer.h"
 #include "tools/track/scenery_solids.h"
 #include "tools/track/scenery_writer.h"
+#include "tools/track/track_props.h"
 #include "tools/track/track_solids.h"
+#include "foundation/math/coord_sys.h"
 
 #include <cstring>
 
@@ -16,7 +18,8 @@ namespace {
 u32 H(const std::string& s) { return bStringHash(s.c_str()); }
 } // namespace
 
-void AppendSectionScenery(std::vector<uint8_t>* chunks, int section, bVector2 c, float roadRadius) {
+void AppendSectionScenery(std::vector<uint8_t>* chunks, int section, bVector2 c, float roadRadius,
+                          const std::vector<TrackPropPlacement>* props) {
     ChunkWriter w;
     w.Out().Raw(*chunks); // the existing chunks first, so that alignment counts from the section's start
     ScenerySectionDesc d;
@@ -60,6 +63,25 @@ void AppendSectionScenery(std::vector<uint8_t>* chunks, int section, bVector2 c,
     place(7, 0, 30, SceneryFlags::kFarther, SceneryInstance::kNoBitmap);
     d.mAssignments = {{{0, 4}}, {{1, 9}}};
     d.mRefs = {{{9, 7}}};
+    if (props != nullptr) {
+        const int cone = int(d.mInfos.size());
+        d.mInfos.push_back({{H(kTrafficCone), 0, 0, 0}, 0.5f});
+        d.mInfos.push_back({{H(kRoadSign), 0, 0, 0}, 1.2f});
+        for (const TrackPropPlacement& p : *props) {
+            if (p.mSection != section) continue;
+            SceneryInstanceDesc inst;
+            inst.mInfo = p.mCone ? cone : cone + 1;
+            bVector3 at;
+            CoordSys::SimToRender(at, bVector3(p.mSim[0], p.mSim[1], p.mSim[2]));
+            inst.mPosition = {at.x, at.y, at.z};
+            const float* h = p.mCone ? kSampleConeHalfExtentsRender : kSampleSignHalfExtentsRender;
+            inst.mHalfSize = {h[0], h[1], h[2]};
+            inst.mGuid = u32(section * 100 + int(d.mInstances.size()));
+            if (int(d.mInstances.size()) != p.mInstance) continue; // placements out of step: left out
+            d.mInstances.push_back(inst);
+            d.mAssignments.push_back({{u16(p.mOverride), u16(p.mInstance)}});
+        }
+    }
     WriteScenerySection(w, d);
 
     TriggerPackDesc pack;
@@ -70,9 +92,13 @@ void AppendSectionScenery(std::vector<uint8_t>* chunks, int section, bVector2 c,
     *chunks = w.Take();
 }
 
-void WriteTrackSceneryResident(ChunkWriter& w, int firstSection) {
+void WriteTrackSceneryResident(ChunkWriter& w, int firstSection, const std::vector<TrackPropPlacement>* props) {
     // The first section's first tree is mirrored; its grandstand belongs to the race-only group.
-    WriteSceneryOverrideInfos(w, {{s16(firstSection), 4, 0x800}, {s16(firstSection), 9, 0}});
+    std::vector<SceneryOverrideInfo> overrides = {{s16(firstSection), 4, 0x800}, {s16(firstSection), 9, 0}};
+    if (props != nullptr)
+        for (const TrackPropPlacement& p : *props)
+            if (p.mOverride == int(overrides.size())) overrides.push_back({s16(p.mSection), s16(p.mInstance), 0});
+    WriteSceneryOverrideInfos(w, overrides);
     WriteSceneryGroups(w, {{"RACE_GRANDSTAND", 12, 0, kSampleRaceSpecificSection, {1}}, {"SMOKEABLE", 13, 1, 0, {}}});
     GenericRegion rain;
     std::memset(&rain, 0, sizeof rain);

@@ -12,14 +12,20 @@
 
 namespace kltools {
 
+struct TrackPropPlacement;
+
 constexpr u32 kDriveByEventID = 0x10007;
 constexpr int kSampleRaceSpecificSection = 2650;
 
 // Appends the section's scenery and trigger pack to its chunks, keeping their alignment.
 // roadRadius: how far the section's road pieces reach from the centre (their
 // culling sphere and box); the props keep their own sizes.
-void AppendSectionScenery(std::vector<uint8_t>* chunks, int section, bVector2 centre, float roadRadius = 40.0f);
-void WriteTrackSceneryResident(ChunkWriter& w, int firstSection);
+// props: the track's knockable props; those of this section are placed as
+// static instances (from kSampleFirstPropInstance) with their override assignments.
+void AppendSectionScenery(std::vector<uint8_t>* chunks, int section, bVector2 centre, float roadRadius = 40.0f,
+                          const std::vector<TrackPropPlacement>* props = nullptr);
+// With props, their override records follow the scenery's own.
+void WriteTrackSceneryResident(ChunkWriter& w, int firstSection, const std::vector<TrackPropPlacement>* props = nullptr);
 
 // The preculler fix script of the disc: for the development track (L6R) the
 // cell of the grid is fixed (the preculler is not used there) and a second

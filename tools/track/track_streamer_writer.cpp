@@ -2,6 +2,7 @@
 #include "tools/track/track_streamer_writer.h"
 
 #include "tools/render/light_flare_writer.h"
+#include "tools/track/track_props.h"
 #include "tools/track/track_scenery.h"
 
 #include "tools/codec/lz_writer.h"
@@ -165,6 +166,7 @@ StreamRegionSpec DevelopmentStreamRegion(const BuiltTrack& track) {
     StreamRegionSpec desc;
     const TrackCollision collision = BuildTrackCollision(track);
     const int lod = track.mVisible.mLODOffset;
+    const std::vector<TrackPropPlacement> props = SampleTrackProps(track);
     for (const BoundarySpec& b : track.mVisible.mBoundaries) {
         bVector2 centre(0, 0);
         for (const bVector2& p : b.mOutline) {
@@ -179,7 +181,8 @@ StreamRegionSpec DevelopmentStreamRegion(const BuiltTrack& track) {
         drivable.mChunks = SectionCollisionChunks(collision, b.mSection);
         float reach = 40.0f;
         for (const bVector2& p : b.mOutline) reach = std::max(reach, std::hypot(p.x - centre.x, p.y - centre.y));
-        AppendSectionScenery(&drivable.mChunks, b.mSection, centre, reach);
+        AppendSectionScenery(&drivable.mChunks, b.mSection, centre, reach, &props);
+        AppendSectionSpawnerPack(&drivable.mChunks, b.mSection, props);
         AppendSectionLightFlares(&drivable.mChunks, b.mSection, centre.x, centre.y);
         // Room for the number chunk, the pack and a closing pad, in whole 4 KB steps.
         drivable.mSize = std::max(drivable.mSize, int((drivable.mChunks.size() + 24 + 4095) / 4096 * 4096));

@@ -1,0 +1,78 @@
+// The sample circuit's props (see track_props.h).
+#include "tools/track/track_props.h"
+
+#include "foundation/base/name_hash.h"
+#include "tools/attrib/vehicle_writer.h"
+#include "tools/track/spawner_writer.h"
+
+#include <cmath>
+
+namespace kltools {
+
+std::vector<TrackPropPlacement> SampleTrackProps(const BuiltTrack& track) {
+    std::vector<TrackPropPlacement> out;
+    const std::vector<CircuitPoint>& pts = track.mPoints;
+    if (pts.size() < 2 || track.mSegmentSection.size() != pts.size()) return out;
+    int record = kSampleFirstPropOverride;
+    std::vector<int> next(1000, kSampleFirstPropInstance);
+    auto add = [&](int section, bool cone, float x, float y, float z) {
+        if (section < 0 || section >= int(next.size())) return;
+        out.push_back({section, cone, {x, y, z}, next[size_t(section)]++, record++});
+    };
+    // The straight runs from point 0 along its first segment's direction.
+    const CircuitPoint& a = pts[0];
+    const CircuitPoint& b = pts[1];
+    float dx = b.mX - a.mX, dz = b.mZ - a.mZ;
+    const float len = std::hypot(dx, dz);
+    dx /= len, dz /= len;
+    for (int row = 0; row < kSampleConeRows; ++row) {
+        const float along = kSampleConeRowsAt[row];
+        const int segment = std::min(int(along / len), int(pts.size()) - 2);
+        for (int k = 0; k < kSampleConesPerRow; ++k) {
+            const float across = (float(k) - float(kSampleConesPerRow - 1) * 0.5f) * a.mWidth * 0.15f;
+            add(track.mSegmentSection[size_t(segment)], true, a.mX + dx * along - dz * across,
+                a.mHeight + kSampleConeHalfExtents[1], a.mZ + dz * along + dx * across);
+        }
+    }
+    // A sign 2 m beyond the road's edge halfway along each other section's first segment.
+    int last = track.mSegmentSection[0];
+    for (size_t i = 1; i + 1 < pts.size(); ++i) {
+        const int section = track.mSegmentSection[i];
+        if (section == last) continue;
+        last = section;
+        const CircuitPoint& p = pts[i];
+        const CircuitPoint& q = pts[i + 1];
+        float tx = q.mX - p.mX, tz = q.mZ - p.mZ;
+        const float l = std::hypot(tx, tz);
+        tx /= l, tz /= l;
+        const float side = p.mWidth * 0.5f + 2.0f;
+        add(section, false, (p.mX + q.mX) * 0.5f - tz * side, (p.mHeight + q.mHeight) * 0.5f + kSampleSignHalfExtents[1],
+            (p.mZ + q.mZ) * 0.5f + tx * side);
+    }
+    return out;
+}
+
+void AppendSectionSpawnerPack(std::vector<uint8_t>* chunks, int section, const std::vector<TrackPropPlacement>& props) {
+    SpawnerPackDesc pack;
+    pack.mSection = s16(section);
+    for (const TrackPropPlacement& p : props) {
+        if (p.mSection != section) continue;
+        SpawnerDesc d;
+        for (int i = 0; i < 3; ++i) d.mPosition[i] = p.mSim[i];
+        const char* name = p.mCone ? kSampleConePropName : kSampleSignPropName;
+        d.mNameKey = stringhash32(p.mCone ? "CONE" : "SIGN");
+        d.mCollisionKey = d.mType = stringhash32(name);
+        d.mOverrideIndex = u16(p.mOverride);
+        d.mSpawnerID = u32(section * 1000 + p.mInstance);
+        d.mScenerySection = s16(section);
+        d.mSceneryInstance = s16(p.mInstance);
+        pack.mSpawners.push_back(d);
+    }
+    if (pack.mSpawners.empty()) return;
+    ChunkWriter w;
+    w.Out().Raw(*chunks); // alignment counts from the section's start
+    WriteSpawnerPack(w, pack);
+    *chunks = w.Take();
+}
+
+} // namespace kltools

@@ -1,0 +1,31 @@
+// The sample circuit's knockable props: a row of traffic cones across the
+// start straight (on whatever line the cars take through it) and a road sign
+// beside the road in every other drivable section. Each stands as a static
+// scenery instance of its section, with an override record in the track
+// bundle and a spawner in its section's spawner pack.
+#pragma once
+#include "tools/track/track_builder.h"
+
+#include <vector>
+
+namespace kltools {
+
+struct TrackPropPlacement {
+    int mSection;      // the drivable section that streams it
+    bool mCone;        // else a road sign
+    float mSim[3];     // simulation space, the prop's centre
+    int mInstance;     // its static instance in the section's scenery
+    int mOverride;     // its record in the track's override table
+};
+
+constexpr int kSampleConeRows = 2, kSampleConesPerRow = 5;
+constexpr float kSampleConeRowsAt[kSampleConeRows] = {110.0f, 170.0f}; // metres along the straight
+constexpr int kSampleFirstPropOverride = 2;  // after the scenery's own two records
+constexpr int kSampleFirstPropInstance = 10; // after the scenery's own ten instances
+
+std::vector<TrackPropPlacement> SampleTrackProps(const BuiltTrack& track);
+
+// Writes the section's pack (nothing when it has no props) after the chunks already there.
+void AppendSectionSpawnerPack(std::vector<uint8_t>* chunks, int section, const std::vector<TrackPropPlacement>& props);
+
+} // namespace kltools
