@@ -50,13 +50,9 @@ int UnloaderTrackInfo(bChunk* chunk) {
 }
 bChunkLoader sTrackInfoLoader(kChunkTrackInfo, &LoaderTrackInfo, &UnloaderTrackInfo);
 
-bool sWorldConnRunning = false;
 
 } // namespace
 
-void WorldConn::InitServices() { sWorldConnRunning = true; }
-void WorldConn::RestoreServices() { sWorldConnRunning = false; }
-bool WorldConn::AreServicesRunning() { return sWorldConnRunning; }
 
 
 

@@ -1,5 +1,5 @@
 // The world as the game flow reaches it when regions load and unload: the
-// track table (from the track bundle's chunk 0x34201), the world connections,
+// track table (from the track bundle's chunk 0x34201),
 // prop exclusions, scenery groups, time of day; the world map and grid
 // islands. Least forms apart from the collision: they keep the state the
 // flow and its tests read.
@@ -15,11 +15,6 @@
 struct bChunk;
 
 
-namespace WorldConn {
-void InitServices();
-void RestoreServices();
-bool AreServicesRunning();
-} // namespace WorldConn
 
 
 // The collision packs, the world map and the islands are the collision

@@ -8,7 +8,7 @@
 #include "messages/handler.h"
 #include "sim/sim/attachable.h"
 #include "sim/sim/sim_collision.h"
-#include "world/world_update.h"
+#include "world/conn/world_conn.h"
 
 class DrivingCameraMover;
 class TrackCarCameraMover;

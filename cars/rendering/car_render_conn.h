@@ -8,7 +8,7 @@
 #include "platform/os_types.h"
 #include "sim/sim/car_render_packets.h"
 #include "sim/sim/sim_connection.h"
-#include "world/world_update.h"
+#include "world/conn/world_conn.h"
 
 class CarRenderInfo;
 class RideInfo;

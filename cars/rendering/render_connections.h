@@ -11,7 +11,7 @@
 #include "platform/os_types.h"
 #include "sim/sim/prop_render_packets.h"
 #include "sim/sim/sim_connection.h"
-#include "world/world_update.h"
+#include "world/conn/world_conn.h"
 
 class WorldModel;
 class eModel;

@@ -24,6 +24,7 @@
 #include "platform/os_report.h"
 #include "render/render_startup.h"
 #include "sim/sim/sim_system.h"
+#include "world/conn/world_conn.h"
 #include "world/region_services.h"
 #include "world/track/track_streamer.h"
 #include "world/world_object.h"

@@ -29,6 +29,7 @@
 #include "main/flow/resource_file.h"
 #include "platform/os_report.h"
 #include "sim/sim/sim_system.h"
+#include "world/conn/world_conn.h"
 #include "world/region_services.h"
 #include "world/scenery/scenery.h"
 #include "world/world_object.h"

@@ -19,7 +19,7 @@ struct TrackPropPlacement {
 };
 
 constexpr int kSampleConeRows = 2, kSampleConesPerRow = 5;
-constexpr float kSampleConeRowsAt[kSampleConeRows] = {110.0f, 170.0f}; // metres along the straight
+constexpr float kSampleConeRowsAt[kSampleConeRows] = {232.0f, 244.0f}; // metres along the straight, beyond where the cone drive stops
 constexpr int kSampleFirstPropOverride = 2;  // after the scenery's own two records
 constexpr int kSampleFirstPropInstance = 10; // after the scenery's own ten instances
 

@@ -5,6 +5,8 @@
 #include "foundation/memory/fast_mem.h"
 #include "physics/dynamics/bounds_pack.h"
 #include "physics/dynamics/smackable_trigger.h"
+#include "platform/os_report.h"
+#include "sim/sim/sim_system.h"
 #include "sim/iface/simable.h"
 #include "sim/sim/prop_render_packets.h"
 #include "world/collision/collision_assets.h"
@@ -374,7 +376,9 @@ void Scenery::GetTransform(UMath::Matrix4& out) const {
 
 void Scenery::OnBeginSimulation() {
     BaseModel::OnBeginSimulation();
-    ++mWakeCount;
+    if (mWakeCount++ == 0 && mSpawner != nullptr)
+        OSReport("props: section %d prop %d knocked at %.1f s\n", mSpawner->GetScenerySection(), mSpawner->GetSceneryInstance(),
+                 Sim::GetTime());
 }
 
 void Scenery::OnBeginDraw() {

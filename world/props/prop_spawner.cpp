@@ -306,13 +306,23 @@ void SpawnerPack::OnLoad() {
         entry = nullptr;
     }
     if (entry == nullptr || !entry->Any()) RestoreIcons(mSection);
+    int standing = 0, gone = 0;
     for (int i = 0; i < mNumSpawners; ++i) {
         Spawner& s = GetSpawner(i);
         s.BindAnim();
-        if (entry != nullptr && entry->Test(i)) s.HideInstance(); // stays gone
-        else if (s.mExclusionMask & ThePropExclusions) s.HideInstance();
-        else if (!s.CreateModel()) s.HideInstance();
+        if (entry != nullptr && entry->Test(i)) {
+            s.HideInstance(); // stays gone
+            ++gone;
+        } else if (s.mExclusionMask & ThePropExclusions) {
+            s.HideInstance();
+        } else if (!s.CreateModel()) {
+            s.HideInstance();
+        } else {
+            ++standing;
+        }
     }
+    OSReport("props: section %d in at %.1f s: %d of %d standing, %d remembered gone\n", mSection, Sim::GetTime(), standing,
+             mNumSpawners, gone);
 }
 
 void SpawnerPack::OnUnload() {
@@ -321,13 +331,16 @@ void SpawnerPack::OnUnload() {
         entry = &ThePropSections.FindOrAdd(mSection);
         entry->mTime = Sim::GetTime();
     }
+    int gone = 0;
     for (int i = 0; i < mNumSpawners; ++i) {
         Spawner& s = GetSpawner(i);
         // Tested before the model goes: a knocked prop has its instance hidden.
         if (entry != nullptr) entry->Set(i, !(s.IsInstanceVisible() || s.IsPersistent() || s.IsSceneryGroupDisabled()));
+        if (entry != nullptr && entry->Test(i)) ++gone;
         s.ReleaseModel();
         s.ReleaseAnim();
     }
+    if (entry != nullptr) OSReport("props: section %d out at %.1f s: %d gone\n", mSection, Sim::GetTime(), gone);
 }
 
 void SpawnerPack::OnMoved() {
