@@ -1,15 +1,14 @@
-// The quick race as `kerbline --skip-fe --set SkipFENumAICars=5 --set
-// AIControlPlayerCar=1` starts it, on the virtual clock: the start straight's
-// section streams in with its spawner pack, and each of its props stands as a
-// scenery model behind its box. Cones the cars knock on lap 1 become
-// smackables, drawn by their own render connection following the body; the
-// section streams out and back within the lap, under 180 s later, and the
-// knocked cones are still gone while the others stand again.
+// The sample disc's spawned props in the quick race. First as `kerbline
+// --skip-fe --set SkipFENumAICars=5 --set AIControlPlayerCar=1` runs it: the
+// props spawn as their sections stream in, the cones the cars knock on lap 1
+// are remembered when the start straight's section streams out, and when it
+// streams back, under 180 s later, they are still gone while the rest stand
+// again. Then in process: a knocked cone is drawn by its own render
+// connection, its world model following the body, and reported in view.
 #include "cars/rendering/render_connections.h"
 #include "foundation/base/bmutex.h"
 #include "foundation/syslib/timer.h"
 #include "main/dev_settings.h"
-#include "main/flow/game_flow.h"
 #include "main/flow/race_starter.h"
 #include "main/main_loop.h"
 #include "platform/host_disc.h"
@@ -17,40 +16,81 @@
 #include "platform/pad/pad_host.h"
 #include "render/assets/world_model.h"
 #include "sim/iface/simable.h"
-#include "sim/sim/sim_system.h"
 #include "tests/scenes/race/race_session.h"
 #include "tools/track/track_props.h"
 #include "world/props/prop_model.h"
 #include "world/props/prop_spawner.h"
-#include "world/scenery/scenery.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
+#include <string>
 
 namespace {
 
 constexpr int kStraight = 101; // the start straight's drivable section
-
-Props::SpawnerPack* StraightPack() {
-    for (Props::SpawnerPack* p = Props::GetFirstPack(); p != nullptr; p = Props::GetNextPack(p))
-        if (p->GetSection() == kStraight) return p;
-    return nullptr;
-}
-
-bool InstanceHidden(const Props::Spawner& s) {
-    const SceneryOverrideInfo* o = GetSceneryOverrideInfo(s.mOverrideIndex);
-    return o != nullptr && (o->mExcludeFlags & Props::kExcludeHiddenByProps) != 0;
-}
+constexpr int kCones = kltools::kSampleConeRows * kltools::kSampleConesPerRow;
 
 } // namespace
 
 TEST(RaceSpawnedProps, ConesKnockedOnLapOneAreStillGoneWhenTheirSectionComesBack) {
+    const std::string dir = std::string(KL_WORK_DIR) + "/race_spawned_props";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string log = dir + "/run.log";
+    // Two minutes of race: the field laps the circuit once and comes back down the straight.
+    const std::string cmd = std::string(KL_KERBLINE) + " --save " + dir + "/save --headless --skip-fe"
+                            " --set SkipFENumAICars=5 --set AIControlPlayerCar=1 --frames 7800 > " + log + " 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+
+    std::ifstream in(log);
+    std::string line;
+    std::set<int> knocked, sections;
+    bool first = true, out = false, back = false;
+    float outAt = 0.0f;
+    while (std::getline(in, line) && !back) {
+        int section = 0, prop = 0, standing = 0, total = 0, gone = 0;
+        float at = 0.0f;
+        if (std::sscanf(line.c_str(), "props: section %d in at %f s: %d of %d standing, %d remembered gone", &section, &at,
+                        &standing, &total, &gone) == 5) {
+            sections.insert(section);
+            if (section != kStraight) continue;
+            if (first) {
+                EXPECT_EQ(standing, kCones) << "every cone stands when the race starts: " << line;
+                EXPECT_EQ(total, kCones);
+                first = false;
+            } else if (out) {
+                back = true;
+                std::printf("%s\n", line.c_str());
+                EXPECT_LT(at - outAt, Props::kSectionMemoryTime) << line;
+                EXPECT_EQ(gone, int(knocked.size())) << line;
+                EXPECT_EQ(standing, kCones - int(knocked.size())) << line;
+            }
+        } else if (std::sscanf(line.c_str(), "props: section %d prop %d knocked at %f s", &section, &prop, &at) == 3) {
+            if (section == kStraight && !out) knocked.insert(prop);
+        } else if (std::sscanf(line.c_str(), "props: section %d out at %f s: %d gone", &section, &at, &gone) == 3) {
+            if (section != kStraight || knocked.empty() || out) continue;
+            out = true;
+            outAt = at;
+            std::printf("%s (%zu knocked)\n", line.c_str(), knocked.size());
+            EXPECT_EQ(gone, int(knocked.size())) << line;
+        }
+    }
+    EXPECT_FALSE(knocked.empty()) << "no car knocked a cone on lap 1; see " << log;
+    EXPECT_TRUE(out) << "the straight never streamed out; see " << log;
+    EXPECT_TRUE(back) << "the straight never streamed back; see " << log;
+    EXPECT_GE(sections.size(), 8u) << "every drivable section's pack came in";
+}
+
+TEST(RaceSpawnedProps, AKnockedConeIsDrawnByItsOwnConnectionFollowingItsBody) {
     char err[512];
-    const char* disc = std::getenv("KL_TMP_DISC") ? std::getenv("KL_TMP_DISC") : KL_RACE_DISC;
-    ASSERT_TRUE(PlatformDiscSetRoot(disc, err, sizeof(err))) << err;
+    ASSERT_TRUE(PlatformDiscSetRoot(KL_RACE_DISC, err, sizeof(err))) << err;
     ASSERT_TRUE(PlatformArenaInit());
     UseVirtualFrames();
     PlatformPadUseNone();
@@ -61,73 +101,34 @@ TEST(RaceSpawnedProps, ConesKnockedOnLapOneAreStillGoneWhenTheirSectionComesBack
     RaceStarter::StartSkipFERace();
     ASSERT_NE(kltest::RunUntilRacing(), nullptr) << "the quick race did not run";
 
-    std::set<int> knocked;   // spawner indices of the straight's pack
-    int spawned = 0, drawnFollowing = 0, visible = 0;
-    bool wasLoaded = StraightPack() != nullptr, left = false, back = false;
-    float leftAt = 0.0f;
-    for (int frame = 0; frame < 60 * 150 && !back; ++frame) {
+    Props::SpawnerPack* pack = nullptr;
+    for (Props::SpawnerPack* p = Props::GetFirstPack(); p != nullptr; p = Props::GetNextPack(p))
+        if (p->GetSection() == kStraight) pack = p;
+    ASSERT_NE(pack, nullptr);
+    Props::Scenery* cone = pack->GetSpawner(0).GetModel();
+    ASSERT_NE(cone, nullptr);
+    const HMODEL handle = cone->GetInstanceHandle();
+    EXPECT_EQ(cone->GetDrawService(), nullptr) << "idle: the static instance draws it";
+    cone->WakeUp();
+    int following = 0, inView = 0, frames = 0;
+    for (; frames < 120; ++frames) {
         StepFrame(16.0f);
-        bThreadYield(1); // the disc's device threads read the sections meanwhile
-        if (frame % 300 == 0) {
-            std::printf("frame %d, %.1f s: packs", frame, Sim::GetTime());
-            for (Props::SpawnerPack* p = Props::GetFirstPack(); p != nullptr; p = Props::GetNextPack(p)) std::printf(" %d", p->GetSection());
-            std::printf("\n");
-        }
-        Props::SpawnerPack* pack = StraightPack();
-        if (pack == nullptr) {
-            if (wasLoaded && !left) {
-                left = true;
-                leftAt = Sim::GetTime();
-                std::printf("the straight streamed out at %.1f s with %zu cones knocked\n", leftAt, knocked.size());
-            }
-            wasLoaded = false;
-            continue;
-        }
-        if (!wasLoaded && left && knocked.empty()) {
-            // Streamed again before any car reached the cones (the race's start reloads its sections).
-            left = false;
-            wasLoaded = true;
-            continue;
-        }
-        if (!wasLoaded && left) {
-            back = true;
-            std::printf("the straight streamed back at %.1f s\n", Sim::GetTime());
-            ASSERT_LT(Sim::GetTime() - leftAt, Props::kSectionMemoryTime);
-            for (int i = 0; i < pack->GetNumSpawners(); ++i) {
-                const Props::Spawner& s = pack->GetSpawner(i);
-                const bool gone = knocked.count(i) != 0;
-                EXPECT_EQ(s.GetModel() == nullptr, gone) << "spawner " << i;
-                EXPECT_EQ(InstanceHidden(s), gone) << "spawner " << i;
-            }
-            break;
-        }
-        wasLoaded = true;
-        if (left) continue;
-        for (int i = 0; i < pack->GetNumSpawners(); ++i) {
-            const Props::Scenery* m = pack->GetSpawner(i).GetModel();
-            if (m == nullptr) continue;
-            spawned = std::max(spawned, i + 1);
-            if (m->GetSimable() == nullptr && m->GetDrawService() == nullptr) continue;
-            knocked.insert(i);
-            // Its own draw: a render connection whose world model follows the body.
-            auto* conn = dynamic_cast<SmackableRenderConn*>(reinterpret_cast<Sim::Connection*>(m->GetDrawService()));
-            if (conn == nullptr || conn->GetWorldModel() == nullptr || m->GetSimable() == nullptr) continue;
-            UMath::Matrix4 body;
-            m->GetSimable()->GetTransform(body);
-            const bMatrix4& drawn = conn->GetMatrix();
-            // Render space: x = simulation z, y = -x, z = y.
-            if (std::abs(drawn.v3.x - body.v3.z) < 0.05f && std::abs(drawn.v3.y + body.v3.x) < 0.05f &&
-                std::abs(drawn.v3.z - body.v3.y) < 0.05f)
-                ++drawnFollowing;
-            if (m->InView()) ++visible;
-        }
+        bThreadYield(1);
+        if (IModel::FindInstance(handle) != cone || cone->GetDrawService() == nullptr) continue;
+        auto* conn = dynamic_cast<SmackableRenderConn*>(Sim::Connection::FromHandle(cone->GetDrawService()));
+        ASSERT_NE(conn, nullptr) << "the cone's draw is not a SmackableRenderConn";
+        if (conn->GetWorldModel() == nullptr || cone->GetSimable() == nullptr) continue;
+        UMath::Matrix4 body;
+        cone->GetSimable()->GetTransform(body);
+        const bMatrix4& drawn = conn->GetMatrix();
+        // Render space: x = simulation z, y = -x, z = y.
+        if (std::fabs(drawn.v3.x - body.v3.z) < 0.05f && std::fabs(drawn.v3.y + body.v3.x) < 0.05f &&
+            std::fabs(drawn.v3.z - body.v3.y) < 0.05f)
+            ++following;
+        if (cone->InView()) ++inView;
     }
-    std::printf("%d props in the straight's pack, %zu knocked; %d frames drawn on their body, %d reported in view\n",
-                spawned, knocked.size(), drawnFollowing, visible);
-    EXPECT_EQ(spawned, kltools::kSampleConeRows * kltools::kSampleConesPerRow) << "every cone stood as a model";
-    EXPECT_FALSE(knocked.empty()) << "no car knocked a cone";
-    EXPECT_GT(drawnFollowing, 0) << "no knocked cone was drawn where its body was";
-    EXPECT_GT(visible, 0) << "no knocked cone was reported in view";
-    EXPECT_TRUE(left) << "the straight never streamed out";
-    EXPECT_TRUE(back) << "the straight never streamed back";
+    std::printf("the woken cone: %d frames drawn on its body, %d reported in view\n", following, inView);
+    EXPECT_EQ(cone->GetWakeCount(), 1u);
+    EXPECT_GT(following, 0) << "no frame drew the cone where its body was";
+    EXPECT_GT(inView, 0) << "the render side never reported the cone in view";
 }

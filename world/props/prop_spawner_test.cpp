@@ -18,6 +18,9 @@
 #include "tools/chunks/chunk_writer.h"
 #include "tools/track/spawner_writer.h"
 #include "world/props/prop_model.h"
+#include "sim/events/event.h"
+#include "sim/sim/prop_render_packets.h"
+#include "sim/sim/sim_service.h"
 #include "world/scenery/scenery.h"
 
 #include <gtest/gtest.h>
@@ -279,6 +282,100 @@ TEST(PropSections, FindOrAddMovesAKnownSectionToTheNewestPlaceAndKeepsTheOthers)
     q.FindOrAdd(200); // a new one onto a full ring drops the oldest
     EXPECT_EQ(q.Find(1), nullptr);
     EXPECT_EQ(q.Count(), Props::PropSectionQ::kCapacity);
+}
+
+// ---- The models behind the spawners -----------------------------------------------------------
+
+// The render side as far as the props see it: a connection made for each open packet.
+RenderConn::Pkt_Smackable_Open sLastOpen(0, 0, nullptr, nullptr, 0, 0, -1, -1);
+struct FakeDraw : Sim::Connection {
+    explicit FakeDraw(const Sim::ConnectionData& d) : Sim::Connection(d) {
+        sLastOpen = *static_cast<RenderConn::Pkt_Smackable_Open*>(d.mPacket);
+    }
+    void OnClose() override { delete this; }
+    int OnStatusCheck() override { return 1; }
+    static Sim::Connection* Construct(const Sim::ConnectionData& d) { return new FakeDraw(d); }
+};
+
+using PropModels = Spawners;
+
+TEST_F(PropModels, AnUntriggeredPropStandsWithoutABoxAndTheOthersInOne) {
+    StartSim();
+    SpawnerPack* pack = Loaded(sPlace.Put(PackChunk({Prop(1, kltools::kSampleUntriggeredConeName), Prop(2)})));
+    ASSERT_NE(pack->GetSpawner(0).GetModel(), nullptr);
+    EXPECT_EQ(pack->GetSpawner(0).GetModel()->GetTrigger(), nullptr);
+    Scenery* plain = pack->GetSpawner(1).GetModel();
+    ASSERT_NE(plain->GetTrigger(), nullptr);
+    UMath::Matrix4 m;
+    plain->GetTrigger()->GetObjectMatrix(m);
+    EXPECT_FLOAT_EQ(m.v3.x, 2.0f) << "the box stands where the spawner places the prop";
+    EXPECT_FLOAT_EQ(m.v3.y, kltools::kSampleConeHalfExtents[1]);
+}
+
+TEST_F(PropModels, WakingUpADrawnOrHiddenPropDoesNothing) {
+    StartSim();
+    const Sim::ConnectionFactory::Prototype draw(RenderConn::Pkt_Smackable_Open::kConnectionClass, &FakeDraw::Construct);
+    SpawnerPack* pack = Loaded(sPlace.Put(PackChunk({Prop(1), Prop(2)})));
+    Scenery* drawn = pack->GetSpawner(0).GetModel();
+    Scenery* hidden = pack->GetSpawner(1).GetModel();
+    // Drawn on its own (as once knocked): the static instance is hidden.
+    RenderConn::Pkt_Smackable_Open open(drawn->GetModelName(), drawn->GetWorldID(), drawn->GetCollisionGeometry(), nullptr, 0,
+                                        drawn->GetExcludeFlags(), s16(drawn->GetScenerySection()), s16(drawn->GetSceneryInstance()));
+    drawn->BeginDraw(Props::BaseModel::kDrawService, &open);
+    ASSERT_NE(drawn->GetDrawService(), nullptr);
+    EXPECT_TRUE(Hidden(1));
+    hidden->ReleaseModel(); // gone: its instance hidden, no draw
+    EXPECT_TRUE(hidden->IsHidden());
+    EventSys::ClearQueues(-1);
+    for (Scenery* m : {drawn, hidden}) {
+        m->WakeUp();
+        EXPECT_EQ(m->GetWakeCount(), 0u);
+    }
+    EXPECT_EQ(EventSys::Flush(0), 0) << "no box fired";
+    // The off-screen timer is 0 for the cone: however long out of view, it is never removed.
+    drawn->OnProcessFrame(1000.0f);
+    EXPECT_NE(drawn->GetDrawService(), nullptr);
+}
+
+TEST(PropModelParts, PartsFromNode32OnAreIgnoredAndABareModelStandsAtTheOrigin) {
+    alignas(16) static unsigned char bytes[sizeof(SceneryHierarchy) + 40 * sizeof(SceneryHierarchyNode)];
+    auto* h = reinterpret_cast<SceneryHierarchy*>(bytes);
+    h->mNumNodes = 40;
+    for (int i = 0; i < 40; ++i) h->GetNodes()[i] = SceneryHierarchyNode{u32(1000 + i), 0, {}, 0};
+    Props::BaseModel m(0x1234, nullptr, UCrc32("ROOT"), nullptr, nullptr, h, 0, false);
+    m.HidePart(UCrc32(1002u));
+    EXPECT_FALSE(m.IsPartVisible(UCrc32(1002u)));
+    EXPECT_EQ(m.GetVisibleParts(), ~(1u << 2));
+    m.HidePart(UCrc32(1033u));
+    EXPECT_EQ(m.GetVisibleParts(), ~(1u << 2)) << "node 33 has no bit";
+    EXPECT_FALSE(m.IsPartVisible(UCrc32(1033u)));
+    m.ShowPart(UCrc32(1002u));
+    EXPECT_TRUE(m.IsPartVisible(UCrc32(1002u)));
+    UMath::Matrix4 t;
+    m.GetTransform(t);
+    EXPECT_EQ(std::memcmp(&t, &UMath::Matrix4::kIdentity, sizeof t), 0) << "no body, box or scene: the identity";
+}
+
+TEST(PropModelParts, ACollisionSceneWithNoPrimitiveGetsOneBoxOfTheBoundsSize) {
+    CollisionGeometry::Bounds b{};
+    b.mHalfDimensions = CollisionGeometry::_V3c{200, 380, 300};
+    b.mChildIndex = -1;
+    b.mPCloudIndex = -1;
+    b.mCollection.SetRaw(0);
+    UMath::Matrix4 at = UMath::Matrix4::kIdentity;
+    at.v3 = UMath::Vector4{5.0f, 1.0f, 0.0f, 1.0f};
+    Props::BaseModel::CollisionScene scene(at, &b);
+    ASSERT_EQ(scene.GetNodes().size(), 1u);
+    EXPECT_FLOAT_EQ(scene.GetNodes()[0].mHalfExtents.y, 0.38f);
+    EXPECT_FLOAT_EQ(scene.GetNodes()[0].mHalfExtents.z, 0.3f);
+    UMath::Matrix4 node;
+    scene.NodeMatrix(scene.GetNodes()[0], node);
+    EXPECT_NEAR(node.v3.y, 1.0f - 0.38f, 1e-6f) << "standing on its base";
+    const UMath::Vector3 h{1, 1, 1}, zero{};
+    const UMath::Vector4 q{0, 0, 0, 1};
+    for (u16 flags : {u16(0x45), u16(0x04), u16(0x40)})
+        EXPECT_FALSE(scene.AddCollisionPrimitive(UCrc32::kNull, h, 1.0f, zero, UCrc32::kNull, q, flags)) << flags;
+    EXPECT_TRUE(scene.AddCollisionPrimitive(UCrc32::kNull, h, 1.0f, zero, UCrc32::kNull, q, 0x46));
 }
 
 } // namespace
