@@ -1,5 +1,5 @@
 // The world's simulation subsystem records. Starting and stopping the scenery
-// forgets the frame's culling; the world's own start and stop are the world object's, the road network's its own.
+// forgets the frame's culling and the props' section memory; the world's own start and stop are the world object's, the road network's its own.
 // Also the calls the scenery and the track make of each other.
 #include "world/world_subsystems.h"
 #include "world/region_services.h"
@@ -20,6 +20,8 @@ void ResetScenery() {
     cull.mCulled = false;
     CurrentZoneNumber = -1;
     ClearSceneryPassRecords();
+    // A simulation starting or ending forgets which props were knocked away.
+    if (gWorldPropsHooks.ResetTimers) gWorldPropsHooks.ResetTimers();
 }
 
 namespace {
