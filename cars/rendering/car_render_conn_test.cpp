@@ -15,6 +15,7 @@
 #include "sim/attrib/attrib_test_support.h"
 #include "tools/attrib/vault_writer.h"
 #include "tools/cars/car_info_writer.h"
+#include "world/conn/world_conn.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,10 @@
 #include <vector>
 
 namespace {
+
+// The world service runs throughout, as it does while a region is loaded: the
+// bodies the connections follow are its records.
+const bool sWorldService = (WorldConn::InitServices(), true);
 
 using RenderConn::Pkt_Car_Open;
 using RenderConn::Pkt_Car_Service;

@@ -17,6 +17,7 @@
 #include "sim/sim/sim_service.h"
 #include "sim/sim/sim_world_packets.h"
 #include "tools/cars/car_info_writer.h"
+#include "world/conn/world_conn.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,10 @@
 #include <vector>
 
 namespace {
+
+// The world service runs throughout, as it does while a region is loaded: the
+// bodies the connections follow are its records.
+const bool sWorldService = (WorldConn::InitServices(), true);
 
 using RenderConn::Pkt_Smackable_Open;
 using RenderConn::Pkt_Smackable_Service;

@@ -110,7 +110,7 @@ bool TrackBundle(int number, std::vector<uint8_t>* out, std::vector<uint8_t>* st
             const BoundarySpec& b = built.mVisible.mBoundaries[0];
             WriteTrackLightPack(w, b.mSection, b.mOutline[0].x, b.mOutline[0].y);
         }
-        const StreamRegionSpec desc = DevelopmentStreamRegion(built);
+        const StreamRegionSpec desc = DevelopmentStreamRegion(built, true);
         StreamRegion region = BuildStreamRegion(desc);
         WriteStreamRegionChunks(w, desc, region);
         *stream = std::move(region.mStreamFile);

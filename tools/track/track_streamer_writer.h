@@ -46,6 +46,9 @@ void WriteStreamRegionChunks(ChunkWriter& w, const StreamRegionSpec& desc, const
 // The development track's region: its drivable and detail sections (the
 // drivable ones carry their collision packs), the fixed sections (2400 carries
 // the grid island), a disc bundle of two neighbours and one compressed section.
-StreamRegionSpec DevelopmentStreamRegion(const BuiltTrack& track);
+// withProps: the sample props (track_props.h) stand in the sections as scenery
+// instances with their spawner packs, as on the sample disc; a loader for the
+// packs (world/props) must then be linked.
+StreamRegionSpec DevelopmentStreamRegion(const BuiltTrack& track, bool withProps = false);
 
 } // namespace kltools
