@@ -88,7 +88,6 @@ int* FireEffect(Sim::Packet* packet) {
     ++gFired[static_cast<WorldConn::Pkt_Effect_Send*>(packet)->mEffect];
     return nullptr;
 }
-const Sim::OneShotFactory::Prototype sOneShot(WorldConn::Pkt_Effect_Send::kConnectionClass, &FireEffect);
 
 // The car-sound states' damage, by car.
 std::map<HSIMABLE, float> gSoundDamage;
@@ -159,6 +158,8 @@ struct Deleter {
 
 class CarOutputScene : public ::testing::Test {
 protected:
+    // Made with the test, so it is found before the world service's own handler.
+    const Sim::OneShotFactory::Prototype mOneShot{WorldConn::Pkt_Effect_Send::kConnectionClass, &FireEffect};
     void SetUp() override {
         LoadSamplePack();
         EventSys::InitParameters p = EventSys::DefaultParameters(1 << 20);

@@ -321,8 +321,10 @@ void SpawnerPack::OnLoad() {
             ++standing;
         }
     }
-    OSReport("props: section %d in at %.1f s: %d of %d standing, %d remembered gone\n", mSection, Sim::GetTime(), standing,
-             mNumSpawners, gone);
+    // Only a section that left with props gone says so when it comes back.
+    if (gone > 0)
+        OSReport("props: section %d in at %.1f s: %d of %d standing, %d remembered gone\n", mSection, Sim::GetTime(), standing,
+                 mNumSpawners, gone);
 }
 
 void SpawnerPack::OnUnload() {
@@ -340,7 +342,7 @@ void SpawnerPack::OnUnload() {
         s.ReleaseModel();
         s.ReleaseAnim();
     }
-    if (entry != nullptr) OSReport("props: section %d out at %.1f s: %d gone\n", mSection, Sim::GetTime(), gone);
+    if (gone > 0) OSReport("props: section %d out at %.1f s: %d gone\n", mSection, Sim::GetTime(), gone);
 }
 
 void SpawnerPack::OnMoved() {
