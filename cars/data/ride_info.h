@@ -3,6 +3,7 @@
 // tuning slider values, its vinyl and decal layers. Paints and the body
 // sculpt are kept by their own owners.
 #pragma once
+#include "cars/data/auto_sculpt.h"
 #include "cars/data/car_attrib_format.h"
 #include "cars/data/car_part_db.h"
 #include "cars/data/ride_layers.h"
@@ -190,6 +191,15 @@ public:
     void SetRandomPaint() {}
     void DumpForPreset(const unsigned long&) {}
 
+    AutoSculpt& GetAutoSculpt() { return mSculpt; }
+    const AutoSculpt& GetAutoSculpt() const { return mSculpt; }
+    // Non-zero while the garage edits a vinyl: skin composition then draws
+    // the open layers as flat previews (set from the saved record).
+    u16 GetFastVinyl() const { return mFastVinyl; }
+    void SetFastVinyl(u16 v) { mFastVinyl = v; }
+    u8 GetSkinClass() const { return mSkinClass; }
+    void SetRideHeight(float setting) { mRideHeight = setting; }
+
     bool PartsChanged() const { return mPartsChanged != 0; }
     void ClearPartsChanged() { mPartsChanged = 0; }
     float RideHeight() const { return mRideHeight; }
@@ -224,6 +234,8 @@ private:
     int mBlueprintType = 0;
     Physics::Upgrades::Tuning mTuning[kNumTuningSliders];
     RideLayerState mLayers;
+    AutoSculpt mSculpt;
+    u16 mFastVinyl = 0;
     CarPaintPart mPaints[kNumPaintSlots];
     u8 mCustomPaint[kNumPaintSlots] = {};
     const eLightMaterialRecord* mPaintMaterials[kNumPaintSlots] = {};
