@@ -8,6 +8,7 @@
 #include "cars/data/vinyl_index_bridge.h"
 #include "foundation/base/bprintf.h"
 #include "foundation/base/name_hash.h"
+#include "save/customization_record.h"
 #include "sim/attrib/attrib.h"
 
 #include <algorithm>
@@ -139,6 +140,21 @@ bool MoveLayer(Layer* layers, u32 count, u32& mirror, bool down, int i) {
     mirror = (mirror & ~((1u << i) | (1u << j))) | (bi << j) | (bj << i);
     return true;
 }
+
+// A saved record is checked whole before any of it reaches the ride.
+bool WriteSavedRecordIntoRide(const u8* bytes, size_t size, u16 fastVinyl, RideInfo* ride) {
+    VehicleCustomizations record;
+    if (!VehicleCustomizations::FromSaved(bytes, size, record)) return false;
+    if (record.GetCarType() != 0 && record.GetCarType() != ride->Type())
+        ride->Init(record.GetCarType(), ride->GetUsage(), 0, 0, ride->GetSkinClass(), nullptr);
+    record.WriteTo(ride);
+    ride->SetFastVinyl(fastVinyl);
+    return true;
+}
+
+struct InstallRecordCalls {
+    InstallRecordCalls() { SaveCalls::gRecordCalls.mWriteRecordIntoRide = &WriteSavedRecordIntoRide; }
+} sInstallRecordCalls;
 
 void Fault(char* fault, int size, const char* text, int offset) {
     if (fault && size > 0) bSNPrintf(fault, size, "customisation record @0x%X: %s", unsigned(offset), text);

@@ -3,6 +3,7 @@
 #include "cars/data/ride_info.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/files/loaded_bundle_test_support.h"
+#include "save/customization_record.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "tools/attrib/car_attrib_writer.h"
 #include "tools/cars/car_info_writer.h"
@@ -301,4 +302,28 @@ TEST_F(VehicleCustomizationsTest, SavedRecordsAreCheckedBeforeUse) {
     bytes[1336 + 11 * 40 + 3] = 101;
     EXPECT_FALSE(VehicleCustomizations::FromSaved(bytes, sizeof bytes, read, fault, int(sizeof fault)));
     EXPECT_NE(std::string(fault).find("@0x6F3: sculpt amount"), std::string::npos) << fault;
+}
+
+TEST_F(VehicleCustomizationsTest, SavedRecordBuildsTheRideWithItsFastVinylValue) {
+    const RideInfo ride = Customised();
+    VehicleCustomizations packed;
+    packed.ReadFrom(&ride);
+    FECustomizationRecord record;
+    std::memcpy(record.Customizations(), packed.Bytes(), FECustomizationRecord::kCustomizationsSize);
+    record.SetFastVinyl(true);
+    RideInfo out(kSampleType, 0, 0, 0, nullptr);
+    ASSERT_TRUE(record.WriteRecordIntoRide(&out));
+    EXPECT_NE(out.GetFastVinyl(), 0);
+    ASSERT_NE(out.GetPart(CARSLOTID_SPOILER), nullptr);
+    EXPECT_EQ(out.GetPart(CARSLOTID_SPOILER)->mCollection, stringhash32("spoiler_b"));
+    record.SetFastVinyl(false);
+    ASSERT_TRUE(record.WriteRecordIntoRide(&out));
+    EXPECT_EQ(out.GetFastVinyl(), 0);
+
+    // A record that fails its checks leaves the ride as it was.
+    record.Customizations()[1040] = 200; // vinyl count
+    RideInfo untouched(kSampleType, 0, 0, 0, nullptr);
+    EXPECT_FALSE(record.WriteRecordIntoRide(&untouched));
+    EXPECT_EQ(untouched.GetPart(CARSLOTID_SPOILER), nullptr);
+    EXPECT_FALSE(record.WriteRecordIntoRide(nullptr));
 }
