@@ -4,6 +4,7 @@
 #include "cars/data/ride_info.h"
 
 #include "cars/data/car_attrib_internal.h"
+#include "cars/data/preset_skins.h"
 #include "foundation/base/bprintf.h"
 #include "foundation/base/name_hash.h"
 #include "sim/attrib/attrib.h"
@@ -128,6 +129,9 @@ void RideInfo::Init(int type, CarRenderUsage usage, int, int, int skinClass, IAt
     }
     mPreviewPart = nullptr;
     mRideHeight = 0.5f;
+    // The layers are cleared after it: only the preset skin's paint survives.
+    if (info) FillWithPreset(FindFEPresetSkin(info->mTypeKey));
+    mLayers.Clear();
     SetPart(CARSLOTID_BODY_PAINT,
             CarPartDB.GetFirstCarPart("paint hack", mType, CARSLOTID_BODY_PAINT, bStringHash("GLOSS_L1_COLOR01"), -1),
             true);

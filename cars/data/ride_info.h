@@ -18,6 +18,7 @@ enum CARPART_LOD : int { CARPART_LOD_A = 0, CARPART_LOD_B, CARPART_LOD_C, CARPAR
 // How a car is used: 0 and 1 the garage and front-end views, 2, 6 and others in the world.
 typedef int CarRenderUsage;
 class IAttachmentSystem;
+struct PresetSkin;
 
 
 inline constexpr int kNumTuningSliders = 32;
@@ -44,6 +45,9 @@ public:
     }
 
     void Init(int type, CarRenderUsage usage, int, int, int skinClass, IAttachmentSystem* attach);
+    // The skin's body paint (or none) and its one vinyl; nothing for a null
+    // skin, a type without a car record or of usage class other than 0.
+    void FillWithPreset(const PresetSkin* skin);
     void Copy(const RideInfo& other, bool copyCustomPaint);
 
     int Type() const { return mType; }
