@@ -31,8 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 const float a = sRide.GetAutoSculpt().GetSculptZoneAmount(r, z);
                 if (!(a >= 0.0f && a <= 1.0f)) std::abort();
             }
+        // Packing the rebuilt ride again gives a record in range (its car
+        // type aside: no car database is loaded here).
         VehicleCustomizations again;
         again.ReadFrom(&sRide);
+        again.SetCarType(0);
         if (!again.Check(fault, int(sizeof fault))) std::abort();
     }
     return 0;

@@ -12,7 +12,10 @@
 
 namespace Attrib {
 class RefSpec;
+namespace Gen {
+class presetride;
 }
+} // namespace Attrib
 
 enum CARPART_LOD : int { CARPART_LOD_A = 0, CARPART_LOD_B, CARPART_LOD_C, CARPART_LOD_D, CARPART_LOD_E };
 // How a car is used: 0 and 1 the garage and front-end views, 2, 6 and others in the world.
@@ -48,6 +51,12 @@ public:
     // The skin's body paint (or none) and its one vinyl; nothing for a null
     // skin, a type without a car record or of usage class other than 0.
     void FillWithPreset(const PresetSkin* skin);
+    // The presetride record of that collection key, when it exists.
+    void FillWithPreset(unsigned presetKey);
+    // Re-initialises the ride from the record with its current render usage.
+    void FillWithPreset(const Attrib::Gen::presetride& preset);
+    void Init(const Attrib::Gen::presetride& preset, CarRenderUsage usage, int, int, int skinClass,
+              IAttachmentSystem* attach);
     void Copy(const RideInfo& other, bool copyCustomPaint);
 
     int Type() const { return mType; }

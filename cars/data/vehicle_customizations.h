@@ -11,7 +11,11 @@
 class RideInfo;
 namespace Attrib {
 class RefSpec;
-}
+namespace Gen {
+class presetride;
+struct PresetRidePaint;
+} // namespace Gen
+} // namespace Attrib
 
 // Packed part index: bits 8-15 the slot entry of the car's car_parts list,
 // bits 4-7 the part within the entry, bits 0-3 the kit; 0xFFFF = none.
@@ -74,6 +78,10 @@ public:
     bool Check(char* fault, int faultSize) const;
 
     void ReadFrom(const RideInfo* ride);
+    // A ready-made car: its parts over the stock car and kit, paints,
+    // removed parts (back to "none") and sculpt; no layers.
+    void ReadFrom(const Attrib::Gen::presetride& preset);
+    bool SetCustomPaintFromPresetRide(int type, const Attrib::Gen::PresetRidePaint& paint);
     // The ride's car type must already be set.
     void WriteTo(RideInfo* ride) const;
 
