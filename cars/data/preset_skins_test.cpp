@@ -24,7 +24,7 @@ constexpr int kSampleType = 1, kTrafficType = 2;
 
 PresetSkin Skin(const char* name, u16 swatch) {
     PresetSkin s;
-    std::memset(&s, 0, sizeof s);
+    std::memset(static_cast<void*>(&s), 0, sizeof s);
     std::strncpy(s.mName, name, sizeof s.mName - 1);
     s.mPaint = {0x1234, swatch, 0.5f, 0.5f};
     s.mVinyl.mVinylHash = bStringHash("SAMPLE_KIT00_STRIPE");

@@ -110,7 +110,7 @@ bool InsertLayer(Layer* layers, u32& count, u32& mirror, int i) {
         const u32 below = (mirror >> (j - 1)) & 1u;
         mirror = (mirror & ~(1u << j)) | (below << j);
     }
-    std::memset(&layers[i], 0, sizeof(Layer));
+    std::memset(static_cast<void*>(&layers[i]), 0, sizeof(Layer));
     mirror &= ~(1u << i);
     ++count;
     return true;
@@ -165,8 +165,8 @@ void Fault(char* fault, int size, const char* text, int offset) {
 void VehicleCustomizations::Default() {
     std::memset(static_cast<void*>(this), 0, sizeof *this);
     std::memset(mParts, 0xFF, sizeof mParts);
-    std::memset(mVinyls, 0xFF, sizeof mVinyls);
-    std::memset(mDecals, 0xFF, sizeof mDecals);
+    std::memset(static_cast<void*>(mVinyls), 0xFF, sizeof mVinyls);
+    std::memset(static_cast<void*>(mDecals), 0xFF, sizeof mDecals);
     mRideHeight = 0.5f;
     mKitKind = KIT_TYPE_STOCK;
     mKitIndex = 0;

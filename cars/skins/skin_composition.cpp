@@ -762,8 +762,8 @@ bool CompositeWheel(RideInfo* ride, u32 destinationHash, u32 wheelHash, u32 mask
     u32 tint = 0xFFFFFFFFu;
     if (const DBCarPart* paint = ride ? ride->GetPart(paintSlot) : nullptr) {
         auto byte = [paint](const char* name) { return u32(paint->GetAppliedAttributeIParam(bStringHash(name), 0)) & 0xFFu; };
-        // ARGB order, red in the low byte as the texture words keep it.
-        tint = (byte("GLOSS") << 24) | (byte("BLUE") << 16) | (byte("GREEN") << 8) | byte("RED");
+        // ARGB, as the pixels and the converted palette words it scales.
+        tint = (byte("GLOSS") << 24) | (byte("RED") << 16) | (byte("GREEN") << 8) | byte("BLUE");
     }
     const int df = GetSkinTextureFormat(destination), wf = GetSkinTextureFormat(wheel), mf = GetSkinTextureFormat(mask);
     if (df == kSkinFormat32 ? (wf != kSkinFormat32 || mf != kSkinFormat32) : (wf == kSkinFormat32 || mf == kSkinFormat32))

@@ -189,7 +189,9 @@ TEST_F(SkinComposition, ACompositionTakesItsTaskCountAndIsShared) {
         ASSERT_EQ(ride->GetNumRasterizationLayers(), layers + ride->GetNumRasterizationWindowMasks());
         for (int l = 0; l < ride->GetNumRasterizationLayers(); ++l) {
             const int steps = LayerSteps(ride.get(), l);
-            if (l < layers) ASSERT_GT(steps, 1);
+            if (l < layers) {
+                ASSERT_GT(steps, 1);
+            }
             expected += steps < 0 ? 2 : steps + 2;
         }
         ASSERT_EQ(mSkins->Initialize(ride.get()), 1);
@@ -275,7 +277,9 @@ TEST_F(SkinComposition, AnEightBitSkinKeepsTheLastEntriesForTheOpenLayers) {
     // The palette keeps the texture's own 16-bit precision: compare through it.
     for (int i = 0; i < 2; ++i) {
         const u32 argb = mSkins->GetOpenColour(i);
-        EXPECT_EQ(argb >> 24, 0xFFu) << i; // a preview colour was recorded
+        // The open vinyl's preview colour; the second open layer is the window
+        // mask, which this car lacks, so its entry keeps a cleared colour.
+        EXPECT_EQ(argb >> 24, i == 0 ? 0xFFu : 0u) << i;
         const u32 abgr = (argb & 0xFF00FF00u) | ((argb & 0xFFu) << 16) | ((argb >> 16) & 0xFFu);
         EXPECT_EQ(palette[254 + i], TextureInfoPlatInterface::Convert16To32(TextureInfoPlatInterface::Convert32To16(abgr)))
             << i;
