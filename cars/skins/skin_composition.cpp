@@ -57,6 +57,11 @@ private:
 
 int Bpp(int format) { return format == kSkinFormat8 ? 1 : 4; }
 
+// 32-bit texture pixels are the bytes A, R, G, B in memory, whatever the
+// host's word order; the rasteriser's images are native ARGB words.
+u32 LoadARGB(const u8* p) { return (u32(p[0]) << 24) | (u32(p[1]) << 16) | (u32(p[2]) << 8) | u32(p[3]); }
+void StoreARGB(u8* p, u32 c) { p[0] = u8(c >> 24), p[1] = u8(c >> 16), p[2] = u8(c >> 8), p[3] = u8(c); }
+
 void AddHash(u32* table, int& count, int capacity, u32 hash) {
     if (hash == 0 || count >= capacity) return;
     for (int i = 0; i < count; ++i)
@@ -581,7 +586,13 @@ int CarSkinManager::CopyToDestination() {
         u8* to = TextureInfoPlatInterface::LockImage(destination);
         if (to == nullptr || destination->mImageSize < 4 * pixels) return TaskReset(), 0;
         eWaitUntilRenderingDone();
-        eSwizzle32Bit(reinterpret_cast<u32*>(to), reinterpret_cast<const u32*>(source), mWidth, mHeight);
+        // Into the texture's byte order first, then tiled in place.
+        for (u32 i = 0; i < pixels; ++i) {
+            u32 c;
+            std::memcpy(&c, source + 4 * i, 4);
+            StoreARGB(to + 4 * i, c);
+        }
+        eSwizzle32Bit(reinterpret_cast<u32*>(to), reinterpret_cast<const u32*>(to), mWidth, mHeight);
         TextureInfoPlatInterface::UnlockImage(destination);
     } else if (format == kSkinFormat8) {
         TextureInfo* blend = Find(Tex::kBlend);
@@ -735,14 +746,12 @@ bool CompositeWheel32(TextureInfo* destination, TextureInfo* wheel, TextureInfo*
     if (to && from && m && destination->mImageSize >= 4 * pixels && wheel->mImageSize >= 4 * pixels &&
         mask->mImageSize >= 4 * pixels) {
         for (u32 p = 0; p < pixels; ++p) {
-            u32 c, mk;
-            std::memcpy(&c, from + 4 * p, 4);
-            std::memcpy(&mk, m + 4 * p, 4);
+            const u32 c = LoadARGB(from + 4 * p), mk = LoadARGB(m + 4 * p);
             const float t = float((mk >> 8) & 0xFF) / 255.0f;
             const u32 colours[2] = {c, ScaleColours(c, tint)};
             const float weights[2] = {1.0f - t, t};
             const u32 out = (GetBlendColour(colours, weights, 2, false) & 0x00FFFFFFu) | (c & 0xFF000000u);
-            std::memcpy(to + 4 * p, &out, 4);
+            StoreARGB(to + 4 * p, out);
         }
         u32* words = reinterpret_cast<u32*>(to);
         eSwizzle32Bit(words, words, destination->mWidth, destination->mHeight);

@@ -200,6 +200,19 @@ TEST_F(SkinComposition, ACompositionTakesItsTaskCountAndIsShared) {
         EXPECT_EQ(RunToEnd(last), expected);
         EXPECT_EQ(last, 2);
         EXPECT_TRUE(mSkins->GetAllocationManager().SkinChecksumMatch(skin, ride->GetRasterizationAllLayersChecksum()));
+        // The stripe's colour is in the tiled skin as the texture decoder reads
+        // it: per 4 x 4 tile A, R pairs, then G, B pairs.
+        const TextureInfo* t = GetTextureInfo(skin, false, false);
+        ASSERT_NE(t, nullptr);
+        const u8* tiles = t->mImageData.Get();
+        int striped = 0;
+        for (int tile = 0; tile < kSize * kSize / 16; ++tile)
+            for (int i = 0; i < 16; ++i) {
+                const u8* b = tiles + 64 * tile;
+                const u32 argb = (u32(b[2 * i]) << 24) | (u32(b[2 * i + 1]) << 16) | (u32(b[32 + 2 * i]) << 8) | b[33 + 2 * i];
+                striped += argb == kStripeColour;
+            }
+        EXPECT_GT(striped, 0);
 
         // The same layers share the skin, and are not composed again.
         auto twin = Ride(layers, 10 * layers);
