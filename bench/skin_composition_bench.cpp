@@ -121,3 +121,4 @@ void BM_ComposeTwentyLayers(benchmark::State& state) {
 BENCHMARK(BM_ComposeTwentyLayers)->Unit(benchmark::kMillisecond);
 
 } // namespace
+BENCHMARK_MAIN();
