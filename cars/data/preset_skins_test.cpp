@@ -34,7 +34,7 @@ PresetSkin Skin(const char* name, u16 swatch) {
     return s;
 }
 
-std::vector<uint8_t> Bundle(const std::vector<PresetSkin>& skins, size_t cut = 0) {
+std::vector<uint8_t> Bundle(const std::vector<PresetSkin>& skins, size_t cut = 0, size_t presetCars = 0) {
     ChunkWriter w;
     kltools::WriteCarTypesChunk(w, {{"SHARED", "sharedcar", 0xABCD0002u, 0, 0, 0, 0, false},
                                     {"SAMPLE", "samplecar", bStringHashUpper("SAMPLE"), 1, 0, 0, 0, false},
@@ -61,6 +61,10 @@ std::vector<uint8_t> Bundle(const std::vector<PresetSkin>& skins, size_t cut = 0
     payload.resize(payload.size() - cut);
     w.AlignNextPayload(16);
     w.Chunk(kChunkFEPresetSkins, payload);
+    if (presetCars) {
+        w.AlignNextPayload(16);
+        w.Chunk(kChunkFEPresetCars, std::vector<uint8_t>(presetCars, 0));
+    }
     return w.Take();
 }
 
@@ -75,8 +79,8 @@ kltools::BuiltVault CarVault() {
 
 class PresetSkinsTest : public AttribTest::Fixture {
 protected:
-    void Load(const std::vector<PresetSkin>& skins, size_t cut = 0) {
-        mBundle = std::make_unique<LoadedBundle>(Bundle(skins, cut), "GLOBAL\\GLOBALB.BUN");
+    void Load(const std::vector<PresetSkin>& skins, size_t cut = 0, size_t presetCars = 0) {
+        mBundle = std::make_unique<LoadedBundle>(Bundle(skins, cut, presetCars), "GLOBAL\\GLOBALB.BUN");
         mVault = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({CarVault()}), "db");
         ASSERT_NE(mVault->mVault, nullptr) << Attrib::GetVaultLoadFault();
     }
@@ -128,4 +132,18 @@ TEST_F(PresetSkinsTest, ChunksOfAWrongSizeAreRefused) {
     Load({Skin("SAMPLE", 0), Skin("TRAFFIC", 0)}, 4);
     EXPECT_EQ(GetNumFEPresetSkins(), 0);
     EXPECT_EQ(FindFEPresetSkin(bStringHashUpper("SAMPLE")), nullptr);
+}
+
+TEST_F(PresetSkinsTest, PresetCarsLoadByWholeRecords) {
+    for (const auto& [bytes, records] : {std::pair<size_t, int>{2 * 1984, 2}, {1984 + 4, 0}}) {
+        Load({}, 0, bytes);
+        int count = -1;
+        const u8* cars = GetFEPresetCars(count);
+        EXPECT_EQ(count, records) << bytes;
+        EXPECT_EQ(cars != nullptr, records > 0) << bytes;
+        mVault.reset();
+        mBundle.reset();
+        GetFEPresetCars(count);
+        EXPECT_EQ(count, 0);
+    }
 }
