@@ -125,10 +125,10 @@ VinylSystem::ColorPlat BuildColor(const DBCarPart* hue, unsigned char saturation
 
 u32 GetOppositeColor(VinylSystem::ColorPlat c) {
     float h, s, v, r, g, b;
-    RGB2HSV(c.R() / 255.0f, c.G() / 255.0f, c.B() / 255.0f, h, s, v);
+    RGB2HSV(VinylSystem::ColorR(c) / 255.0f, VinylSystem::ColorG(c) / 255.0f, VinylSystem::ColorB(c) / 255.0f, h, s, v);
     auto turn = [](float x) { return x + 0.5f >= 1.0f ? x + 0.5f - 1.0f : x + 0.5f; };
     HSV2RGB(turn(h), turn(s), turn(v), r, g, b);
-    return (c.mARGB & 0xFF000000u) | (u32(255.0f * r) << 16) | (u32(255.0f * g) << 8) | u32(255.0f * b);
+    return (c & 0xFF000000u) | (u32(255.0f * r) << 16) | (u32(255.0f * g) << 8) | u32(255.0f * b);
 }
 
 // ---- editing ----
