@@ -176,7 +176,7 @@ TEST_F(RideLayers, VinylColoursComeFromTheIdsAndHueParts) {
     EXPECT_EQ(out.mTargetColours[0], 0xFF800000u);
     // No BODY_PAINT part: black base, contrast of black.
     EXPECT_EQ(ride.GetRasterizationBasePaint(), 0xFF000000u);
-    EXPECT_EQ(out.mContrastColour, GetOppositeColor({0xFF000000u}));
+    EXPECT_EQ(out.mContrastColour, GetOppositeColor(0xFF000000u));
 
     EXPECT_EQ(BuildColor(Part(CARSLOTID_VINYL_PAINT, "NOCOLOUR"), 200, 200), 0xFF000000u);
     EXPECT_EQ(BuildColor(red, 0, 255), 0xFFFFFFFFu);
