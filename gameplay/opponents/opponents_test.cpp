@@ -71,8 +71,9 @@ protected:
         GOpponentManager::Shutdown();
         gPerformanceMatchCalls = GPerformanceMatchCalls();
         bDefaultSeed = mSeed;
-        Fixture::TearDown();
         mCars.Uninstall();
+        mCars.mCars.clear(); // their attribute accessors go before the database
+        Fixture::TearDown();
     }
     static GameplayCollectionSpec Hub(const char* name, int difficulty, std::vector<u32> opponents, int chance) {
         GameplayCollectionSpec h;
