@@ -191,8 +191,10 @@ u32 GArtificalOpponent::CreationFlags(bool hidden, Flags flags) {
 GPerformanceMatch GArtificalOpponent::MakeMatch(bool matching, int performanceType, int difficulty, int opponentType,
                                                 int gridNumber, int handicapMode) {
     GPerformanceMatch m;
-    if (!matching) return m;
     const GPerformanceMatchCalls& c = gPerformanceMatchCalls;
+    // Without the players' average there is nothing to match: a target of 0
+    // would blend every computer car down to its stock build.
+    if (!matching || c.mAveragePlayerPerformance == nullptr) return m;
     m.mType = performanceType;
     const int shift = c.mGetShift ? c.mGetShift(difficulty, opponentType, gridNumber) : 0;
     const float average = c.mAveragePlayerPerformance ? c.mAveragePlayerPerformance() : 0.0f;

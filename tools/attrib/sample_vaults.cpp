@@ -11,6 +11,7 @@
 #include "tools/attrib/aggression_writer.h"
 #include "tools/attrib/ai_control_writer.h"
 #include "tools/attrib/effect_writer.h"
+#include "tools/attrib/preset_ride_writer.h"
 #include "tools/attrib/sunandsky_writer.h"
 #include "tools/attrib/engine_writer.h"
 #include "tools/attrib/camera_shot_writer.h"
@@ -453,7 +454,8 @@ BuiltVault BuildSampleDatabaseVault() {
     const std::vector<AttribTypeSpec> performance = PerformanceAttribTypes();
     types.insert(types.end(), performance.begin(), performance.end());
     v.AddDatabase(17 + kPropAttribClassCount + kEffectAttribClassCount + kCarAttribClassCount + kCameraAttribClassCount +
-                      kCameraShotAttribClassCount + kPerformanceClassCount + kSunAndSkyAttribClassCount,
+                      kCameraShotAttribClassCount + kPerformanceClassCount + kSunAndSkyAttribClassCount +
+                      kPresetRideAttribClassCount,
                   types);
     AttribClassSpec table;
     table.mKey = stringhash32("table_data");
@@ -542,6 +544,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddSimSettings(v);
     AddSampleParticleEffects(v);
     AddSampleSunAndSky(v);
+    AddSamplePresetRides(v);
     return v.Build();
 }
 
