@@ -64,9 +64,10 @@ void GCharacter::Spawn(const UMath::Vector3& position, const UMath::Vector3& dir
 bool GCharacter::ObtainCar() {
     const char* carType = GetCarTypeName();
     const bool cop = IsCop(carType);
-    // A start without the front end spawns a kind of car only while its
-    // development setting is set: traffic and cops stay off otherwise.
-    if (SkipFESetting() != 0 && (cop ? SkipFEDisableCops : SkipFEDisableTraffic) == 0) return false;
+    // A start without the front end keeps a kind of car off while its
+    // "disable" setting is set (read the way its name says, not the other way
+    // round: unset, every character spawns).
+    if (SkipFESetting() != 0 && (cop ? SkipFEDisableCops : SkipFEDisableTraffic) != 0) return false;
     const int driverClass = cop ? kDriverClassCop : kDriverClassTraffic;
     GManager* manager = GManager::mObj;
     ISimable* car = manager ? manager->GetStockCar(carType) : nullptr;

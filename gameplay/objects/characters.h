@@ -24,8 +24,8 @@ struct GCharacterCalls {
 };
 inline constinit GCharacterCalls gCharacterCalls;
 
-// Development settings of a start without the front end: a character spawns
-// only while the setting of its kind of car is set (cops for "copmidsize").
+// Development settings of a start without the front end: while the setting of
+// its kind of car is set (cops for "copmidsize"), a character gets no car.
 extern int SkipFEDisableTraffic; // 0
 extern int SkipFEDisableCops;    // 0
 

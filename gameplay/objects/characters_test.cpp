@@ -11,6 +11,7 @@
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
 #include "messages/message_system.h"
+#include "foundation/base/setting_registry.h"
 #include "sim/sim/sim_test_support.h"
 
 #include <gtest/gtest.h>
@@ -230,6 +231,23 @@ TEST_F(Characters, ZeroMphSpawnsAtOnceWithoutASpeedMessage) {
     c->Spawn({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, *marker.Get(), 0.0f);
     EXPECT_EQ(c->GetState(), GCharacter::kState_Driving) << "a loaded car on ground spawns in one call";
     EXPECT_EQ(SpeedMessages(), 0);
+}
+
+TEST_F(Characters, AStartWithoutTheFrontEndSpawnsUnlessItsDisableSettingIsSet) {
+    const SettingRegistration* skipFE = FindSetting("SkipFE");
+    ASSERT_NE(skipFE, nullptr) << "registered by the gameplay tests";
+    char error[64];
+    ASSERT_TRUE(skipFE->SetFromText("1", error, sizeof error));
+    LowObject<GCharacter> c(kTraffic);
+    LowObject<GMarker> marker(kMarker);
+    c->Spawn({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, *marker.Get(), 0.0f);
+    EXPECT_EQ(c->GetState(), GCharacter::kState_Driving) << "traffic not disabled";
+    c->Unspawn();
+    SkipFEDisableTraffic = 1;
+    c->Spawn({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, *marker.Get(), 0.0f);
+    EXPECT_EQ(c->GetState(), GCharacter::kState_NotSpawned) << "no car while traffic is disabled";
+    SkipFEDisableTraffic = 0;
+    ASSERT_TRUE(skipFE->SetFromText("0", error, sizeof error));
 }
 
 TEST_F(Characters, NamesComeFromTheDisplayNameAndAnEmptyOneIsZero) {

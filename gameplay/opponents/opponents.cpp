@@ -11,11 +11,14 @@
 #include "gameplay/race/race_parameters.h"
 #include "gameplay/race/race_status.h"
 #include "sim/attrib/attrib.h"
+#include "sim/iface/attachment_system.h"
+#include "sim/iface/engine.h"
 #include "sim/iface/player.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
 #include "sim/sim/entity.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -103,6 +106,35 @@ void GOpponent::SetName(const char* name) {
 // Performance figures of cars come with the physics performance records,
 // which gameplay has no call for yet: every level reads 0.
 float GOpponent::GetPerformanceLevel(PerformanceLevel) const { return 0.0f; }
+
+void GOpponent::RepairEngineDamage() {
+    if (IEngineDamage* engine = UCOM::QueryInterface<IEngineDamage>(GetSimable())) engine->Repair();
+}
+
+namespace {
+// The answer names the opponent by id, not by address: an opponent removed
+// before the attachment system answers is not there to be repaired.
+int AnswerRepair(void* userData) {
+    const uintptr_t word = reinterpret_cast<uintptr_t>(userData);
+    GOpponentManager* m = GOpponentManager::sOpponentManager;
+    if (GIOpponent* o = m ? m->Find(unsigned(word >> 1)) : nullptr)
+        static_cast<GOpponent*>(o)->OnRepairAnswered((word & 1u) != 0);
+    return 0;
+}
+} // namespace
+
+void GOpponent::PostRepair(bool store) {
+    IAttachmentSystem* attachments = UCOM::QueryInterface<IAttachmentSystem>(GetSimable());
+    if (attachments == nullptr) return;
+    ++mPendingRepairs;
+    attachments->PostLoadRequest(&AnswerRepair, reinterpret_cast<void*>(uintptr_t(mId) << 1 | (store ? 1u : 0u)));
+}
+
+void GOpponent::OnRepairAnswered(bool store) {
+    if (mPendingRepairs > 0) --mPendingRepairs;
+    if (store) StoreDamageData();
+    RepairDamage();
+}
 
 bool GOpponent::IsHuman() const {
     return UCOM::QueryInterface<GIHumanOpponent>(static_cast<const GIOpponent*>(this)) != nullptr;

@@ -160,7 +160,7 @@ public:
     void SetInitialDamageLevel(float level) override { mInitialDamageLevel = level; }
     void RepairDamage() override { mDamageLevel = 0.0f; }
     void RepairCareerDamage() override { mDamageLevel = 0.0f; }
-    void RepairEngineDamage() override {}
+    void RepairEngineDamage() override;
     float GetDynamicTargetTime() const override { return mDynamicTargetTime; }
     void SetDynamicTargetTime(float seconds) override { mDynamicTargetTime = seconds; }
     int GetDamageSeverity() const override { return GetDamageSeverityOf(mDamageLevel); }
@@ -168,10 +168,10 @@ public:
     void SetGridNumber(int number) override { mGridNumber = number; }
     bool IsHidden() const override { return mHidden; }
     void SetHidden(bool hidden) override { mHidden = hidden; }
-    // Repairs go through the car's attachment system, which no car of this
-    // game offers yet: without it nothing happens.
-    void RequestDamageStoreAndRepair() override {}
-    void RequestDamageRepair() override {}
+    // Posted to the car's attachment system; its answer repairs (after
+    // storing the damage). Nothing without the car or the interface.
+    void RequestDamageStoreAndRepair() override { PostRepair(true); }
+    void RequestDamageRepair() override { PostRepair(false); }
     int GetIndex() const override { return mIndex; }
     virtual void SetSimable(ISimable* simable);
 
@@ -182,7 +182,11 @@ public:
     bool IsHuman() const;
     IPlayer* GetPlayer() const; // the local human's player; null otherwise
 
+    // The attachment system's answer to a posted repair.
+    void OnRepairAnswered(bool store);
+
 protected:
+    void PostRepair(bool store);
     // Kills the driver entity and/or the car, unlinks the racer on the grid
     // and takes the opponent off the grid.
     void CleanupOpponent(bool killEntity, bool killCar);

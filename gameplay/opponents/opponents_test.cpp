@@ -1,5 +1,6 @@
 // Opponents, their manager and the pickers over a vault of characters and
 // hubs, with cars made by test car calls; draws from a seeded bRandom.
+#include "foundation/base/setting_registry.h"
 #include "foundation/math/bmath.h"
 #include "gameplay/career/hub.h"
 #include "gameplay/manager/gmanager.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <set>
 
@@ -244,6 +246,29 @@ TEST_F(Opponents, AComputerCarIsBuiltFromTheCharactersPresetRideWithTheRacersFla
     EXPECT_FALSE(mCars.mCars[0]->mActive);
     EXPECT_EQ(ai->GetGridNumber(), GOpponent::kNotInGrid);
     EXPECT_EQ(status.GetRacerInfo(0)->GetOpponent(), nullptr);
+}
+
+TEST_F(Opponents, TheDevelopmentCarListOverridesTheRideAndAVehicleOnlyNameDrivesAsItsStem) {
+    const SettingRegistration* skipFE = FindSetting("SkipFE");
+    ASSERT_NE(skipFE, nullptr) << "registered by the gameplay tests";
+    char error[64];
+    ASSERT_TRUE(skipFE->SetFromText("1", error, sizeof error));
+    mCars.mVehicleOnly = {Attrib::StringToKey("truck_tuned"), Attrib::StringToKey("bus_tuned")};
+    mCars.mPVehicles.push_back(Attrib::StringToKey("truck"));
+    std::snprintf(SkipFEAICars, sizeof SkipFEAICars, "%s", "truck_tuned, bus_tuned");
+    GOpponentManager& m = Manager();
+    auto* first = static_cast<GLocalArtificalOpponent*>(static_cast<GOpponent*>(m.CreateLocalAI(kAlice, 1, 1)));
+    auto* second = static_cast<GLocalArtificalOpponent*>(static_cast<GOpponent*>(m.CreateLocalAI(kAlice, 2, 2)));
+    auto* third = static_cast<GLocalArtificalOpponent*>(static_cast<GOpponent*>(m.CreateLocalAI(kAlice, 3, 3)));
+    EXPECT_NE(first->CreateVehicle(3, GIOpponent::kFlagNone), nullptr);
+    ASSERT_EQ(mCars.mRequests.size(), 1u);
+    EXPECT_EQ(mCars.mRequests[0].mVehicleKey, Attrib::StringToKey("truck")) << "cut at its underscore";
+    EXPECT_EQ(second->CreateVehicle(3, GIOpponent::kFlagNone), nullptr) << "no pvehicle \"bus\"";
+    EXPECT_EQ(mCars.mRequests.size(), 1u) << "nothing asked of the factory";
+    EXPECT_NE(third->CreateVehicle(3, GIOpponent::kFlagNone), nullptr) << "past the list: the preset ride";
+    EXPECT_EQ(mCars.mRequests.back().mVehicleKey, Attrib::StringToKey("alice"));
+    SkipFEAICars[0] = '\0';
+    ASSERT_TRUE(skipFE->SetFromText("0", error, sizeof error));
 }
 
 TEST_F(Opponents, PresetRidesFollowTheRacesBlueprintType) {
