@@ -103,9 +103,22 @@ void GOpponent::SetName(const char* name) {
     if (name) std::strncpy(mName, name, kNameSize - 1);
 }
 
-// Performance figures of cars come with the physics performance records,
-// which gameplay has no call for yet: every level reads 0.
-float GOpponent::GetPerformanceLevel(PerformanceLevel) const { return 0.0f; }
+// The figures of the physics performance records have no call into gameplay
+// yet: the levels are those the grid set, clamped as the records' would be.
+float GOpponent::GetPerformanceLevel(PerformanceLevel which) const {
+    if (which < kPerformanceStock || which > kPerformanceTop) return 0.0f;
+    const float level = mPerformance[which];
+    return level < 0.0f ? 0.0f : level > 1.0f ? 1.0f : level;
+}
+
+void GOpponent::SetDamageSeverity(int severity) {
+    const float levels[5] = {0.0f, Tweak_CosmeticDamage, Tweak_Level1Damage, Tweak_Level2Damage, Tweak_TotalledDamage};
+    mDamageLevel = levels[severity < 0 ? 0 : severity > 4 ? 4 : severity];
+}
+
+bool GOpponent::IsLocalHuman() const {
+    return UCOM::QueryInterface<GILocalHumanOpponent>(static_cast<const GIOpponent*>(this)) != nullptr;
+}
 
 void GOpponent::RepairEngineDamage() {
     if (IEngineDamage* engine = UCOM::QueryInterface<IEngineDamage>(GetSimable())) engine->Repair();
@@ -204,6 +217,7 @@ GArtificalOpponent::GArtificalOpponent(int index, unsigned characterKey, unsigne
 GCharacter* GArtificalOpponent::GetCharacter() const { return GRuntimeInstance::FindObject<GCharacter>(mCharacterKey); }
 
 u32 GArtificalOpponent::GetVehicleKey() const {
+    if (mVehicleKey != 0) return mVehicleKey;
     const char* name = GOpponentManager::GetPresetRide(mCharacterKey);
     GPresetRideInfo ride;
     return name != nullptr && GCars::GetPresetRide(Attrib::StringHash32(name), &ride) ? ride.mCarType : 0;
@@ -480,6 +494,13 @@ void GOpponentManager::RemoveAllOpponents() {
 
 GOpponent* GOpponentManager::CreateLocalHumanOpponent(const char* name, int id) {
     return static_cast<GOpponent*>(CreateLocalHuman(name, unsigned(id)));
+}
+
+GOpponent* GOpponentManager::CreateAIOpponent(const char* name, int id) {
+    const bool known = Contains(unsigned(id));
+    GOpponent* o = static_cast<GOpponent*>(CreateLocalAI(0, unsigned(id), 0));
+    if (o != nullptr && !known) o->SetName(name);
+    return o;
 }
 
 GOpponent* GOpponentManager::GetOpponent(int i) const {

@@ -180,7 +180,21 @@ public:
     const char* GetName() const { return mName; }
     int GetOfflineID() const { return int(mId); }
     bool IsHuman() const;
+    bool IsLocalHuman() const;
     IPlayer* GetPlayer() const; // the local human's player; null otherwise
+    float GetPerformanceLevel(int level) const { return GetPerformanceLevel(PerformanceLevel(level)); }
+
+    // Until the opponents' cars report their own figures, whoever puts a car
+    // on the grid tells its vehicle key (over the opponent's own) and its
+    // performance levels (stock, current, top; each read clamped to 0..1).
+    void SetVehicleKey(u32 key) { mVehicleKey = key; }
+    void SetPerformanceLevels(float stock, float current, float top) {
+        mPerformance[0] = stock;
+        mPerformance[1] = current;
+        mPerformance[2] = top;
+    }
+    // The damage level at the severity's threshold (0 intact .. 4 totalled).
+    void SetDamageSeverity(int severity);
 
     // The attachment system's answer to a posted repair.
     void OnRepairAnswered(bool store);
@@ -203,6 +217,11 @@ protected:
     int mGridNumber = kNotInGrid;
     bool mHidden = false;
     int mPendingRepairs = 0;
+    u32 mVehicleKey = 0;         // set by the grid; 0: the opponent's own
+    float mPerformance[3] = {};  // set by the grid
+
+private:
+    friend class GOpponentManager;
 };
 
 class GHumanOpponent : public GOpponent, public GIHumanOpponent {
@@ -217,6 +236,7 @@ public:
     void Prepare(Flags flags) override;
     void Cleanup() override { CleanupOpponent(false, false); }
     ISimable* GetSimable() const override;
+    // Without a profile there is no car record: the key the grid set, else 0.
     u32 GetVehicleKey() const override { return mVehicleKey; }
     u32 GetVehicleCustomizations() const override { return mCustomizations; }
     void SetPlayer(IPlayer* player) override { mPlayer = player; }
@@ -231,7 +251,6 @@ private:
     IPlayer* mPlayer = nullptr; // not owned
     unsigned mCarHandle = 0xFFFFFFFFu;
     u32 mCustomizations = 0;
-    u32 mVehicleKey = 0;
 };
 
 class GArtificalOpponent : public GOpponent, public GIArtificalOpponent {
@@ -339,6 +358,8 @@ public:
     // The race code's older names: the quick race numbers its players from 1
     // (one past the highest id in the set), and walks the set in id order.
     GOpponent* CreateLocalHumanOpponent(const char* name, int id);
+    // A computer racer without a character (the development race's), named so.
+    GOpponent* CreateAIOpponent(const char* name, int id);
     unsigned GetNextOfflineID() const { return mSet.empty() ? 1u : mSet.rbegin()->first + 1u; }
     int GetCount() const { return GetOpponentCount(); }
     GOpponent* GetOpponent(int i) const; // i-th in id order; null outside
