@@ -140,8 +140,7 @@ void GCharacter::UnspawnWhenOffscreen() {
     switch (mState) {
     case kState_CarLoading:
     case kState_WaitingForGround:
-        Unspawn();
-        mState = kState_UnspawnOffscreen;
+        Unspawn(); // never seen: gone at once
         break;
     case kState_Driving:
     case kState_UnspawnOffscreen:

@@ -330,6 +330,27 @@ TEST_F(Characters, AHumanCarNearOrAheadKeepsACharacterUseful) {
     human.UnList();
 }
 
+TEST_F(Characters, AnOffscreenUnspawnWaitsUntilTheCarIsOutOfView) {
+    LowObject<GCharacter> c(kTraffic), pending(kNamed);
+    LowObject<GMarker> marker(kMarker);
+    c->Spawn({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, *marker.Get(), 0.0f);
+    TestCar* car = LastCar();
+    c->UnspawnWhenOffscreen();
+    EXPECT_EQ(c->GetState(), GCharacter::kState_UnspawnOffscreen);
+    EXPECT_EQ(c->GetSpawnedVehicle(), car) << "still in view";
+    car->mOffscreen = 0.1f;
+    c->UnspawnWhenOffscreen();
+    EXPECT_EQ(c->GetState(), GCharacter::kState_UnspawnOffscreen);
+    EXPECT_EQ(c->GetSpawnedVehicle(), nullptr);
+    EXPECT_TRUE(car->mKilled);
+    mCars.mNewCarsLoading = true;
+    pending->Spawn({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, *marker.Get(), 0.0f);
+    ASSERT_EQ(pending->GetState(), GCharacter::kState_CarLoading);
+    pending->UnspawnWhenOffscreen();
+    EXPECT_EQ(pending->GetState(), GCharacter::kState_NotSpawned) << "a car never shown goes at once";
+    EXPECT_EQ(mManager.GetNumCharacters(), 0u);
+}
+
 TEST_F(Characters, TheVehicleCacheGivesParkedCarsOnlyToTheCinematic) {
     mManager.ReserveStockCar("sedan");
     EXPECT_EQ(mManager.OnQueryVehicleCache(LastCar(), nullptr), 0);
