@@ -396,6 +396,22 @@ TEST_F(Opponents, PickingKeepsTheCharactersWithAUsableRideAndGetCharacterEndsInZ
     EXPECT_EQ(m.GetOfflinePicker()->PickOpponents(), (GCharacterKeys{kAlice})) << "only alice has a drift ride";
 }
 
+TEST_F(Opponents, OnlineTheManagerForwardsToThePoolPickerAndNamesNoKing) {
+    gPerformanceMatchCalls.mIsOnlineIntended = [] { return true; };
+    GOpponentManager& m = Manager();
+    m.GetOfflinePicker()->SetupHubOpponents(nullptr);
+    m.PopulateRaceList();
+    EXPECT_TRUE(m.GetOfflinePicker()->GetRaceList().empty()) << "no race list online";
+    m.SetupHubOpponents();
+    EXPECT_EQ(m.GetHubOpponents(), (GCharacterKeys{kAlice, kBob, kCarol, kDave, kSkipped, kNoRide}));
+    EXPECT_EQ(m.GetCharacter(0), kAlice);
+    EXPECT_EQ(m.GetCharacter(4), kSkipped) << "picked from the pool in its order, skip flag unread";
+    EXPECT_EQ(m.GetCharacter(5), 0u) << "the character without a usable ride is left out";
+    EXPECT_FALSE(m.IsKingPresent());
+    m.ClearOpponentPickers();
+    EXPECT_TRUE(m.GetOnlinePicker()->GetHubOpponents().empty());
+}
+
 TEST_F(Opponents, TotallingExcludesTheCurrentRideOfferedOnlyOffline) {
     GOpponentManager& m = Manager();
     m.GetOfflinePicker()->SetupHubOpponents(nullptr);
