@@ -1,16 +1,21 @@
 // Gameplay's view of the cars: the characters', stock cars' and computer
 // opponents' cars made through the simulation-object factory from a
 // VehicleParams record, and the car database's preset rides and car types.
+#include "ai/ai_target.h"
+#include "ai/ai_vehicle.h"
 #include "cars/data/car_part_db.h"
 #include "cars/data/preset_ride.h"
 #include "cars/data/ride_info.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/ucom/factory.h"
+#include "gameplay/objects/characters.h"
 #include "gameplay/opponents/car_calls.h"
 #include "physics/performance/performance_info.h"
 #include "physics/vehicle/pvehicle.h"
 #include "physics/vehicle/vehicle_format.h"
 #include "sim/attrib/attrib.h"
+#include "sim/iface/vehicle_ai.h"
+#include "world/roads/road_nav.h"
 
 #include <cctype>
 #include <cstring>
@@ -96,7 +101,33 @@ bool CanWheelie(u32 key) {
     return at == 0.0f;
 }
 
+// A character's car: its AI takes the target marker, its road navigator its
+// width and a fresh trail; letting the car go stops its path finding.
+AIVehicle* AIOf(ISimable* car) { return static_cast<AIVehicle*>(UCOM::QueryInterface<IVehicleAI>(car)); }
+
+void AimCar(ISimable* car, const UMath::Vector3& position, const UMath::Vector3& direction) {
+    AIVehicle* ai = AIOf(car);
+    if (ai == nullptr) return;
+    ai->GetTarget().Aquire(position, direction, false);
+    if (WRoadNav* nav = ai->GetDriveToNav()) {
+        nav->DetermineVehicleHalfWidth();
+        nav->ResetCookieTrail();
+    }
+}
+
+void CancelPathFinding(ISimable* car) {
+    AIVehicle* ai = AIOf(car);
+    if (WRoadNav* nav = ai != nullptr ? ai->GetDriveToNav() : nullptr) nav->CancelPathFinding();
+}
+
+void ClearAITarget(ISimable* car) {
+    if (AIVehicle* ai = AIOf(car)) ai->GetTarget().Clear();
+}
+
 const bool sInstalled = [] {
+    gCarCalls.mClearAITarget = &ClearAITarget;
+    gCharacterCalls.mAimCar = &AimCar;
+    gCharacterCalls.mCancelPathFinding = &CancelPathFinding;
     gCarCalls.mCreateVehicle = &CreateVehicle;
     gCarCalls.mGetPresetRide = &GetPresetRide;
     gCarCalls.mHasPVehicle = &HasPVehicle;

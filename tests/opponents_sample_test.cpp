@@ -62,7 +62,10 @@ TEST(OpponentsOnTheSampleDisc, TheSampleHubsGripRacePicksItsOpponentsInTheSample
         ASSERT_NE(car, nullptr) << "opponent " << i;
         EXPECT_EQ(car->GetStockVehicleKey(), Attrib::StringToKey("samplecar")) << "the sample car, its ride written";
         EXPECT_EQ(car->GetDriverClass(), 3);
-        car->GetSimable()->Kill();
+        // Cleaned up as an event ends: its AI aims at nothing and the car goes.
+        ai->SetSimable(car->GetSimable());
+        o->Cleanup();
+        EXPECT_EQ(o->GetSimable(), nullptr);
     }
     manager.RemoveAllOpponents();
 }

@@ -51,6 +51,8 @@ struct GCarCalls {
     bool (*mIsValidModel)(u32 modelHash) = nullptr;
     // The pvehicle's vehicle collection has 0.0 at byte 476 of its layout.
     bool (*mCanWheelie)(u32 pvehicleKey) = nullptr;
+    // The car's AI aims at nothing (IVehicleAI's target cleared).
+    void (*mClearAITarget)(ISimable* car) = nullptr;
 };
 inline constinit GCarCalls gCarCalls;
 

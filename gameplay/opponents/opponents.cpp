@@ -225,6 +225,7 @@ u32 GArtificalOpponent::GetVehicleKey() const {
 
 void GArtificalOpponent::Cleanup() {
     if (ISimable* car = GetSimable()) {
+        if (gCarCalls.mClearAITarget) gCarCalls.mClearAITarget(car);
         if (IVehicle* vehicle = UCOM::QueryInterface<IVehicle>(car)) vehicle->Deactivate();
     }
     CleanupOpponent(true, true);
