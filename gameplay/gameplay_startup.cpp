@@ -2,6 +2,7 @@
 #include "gameplay/gameplay_startup.h"
 
 #include "gameplay/objects/map_regions.h"
+#include "gameplay/opponents/opponents.h"
 
 #include <new>
 
@@ -21,6 +22,7 @@ void GManager::Init(const char* vaultPack) {
     manager->InitializeInternalData();
     manager->InitializeVaults();
     GMapManager::Init();
+    GOpponentManager::Init();
 }
 
 GInfractionManager* GInfractionManager::mObj = nullptr;

@@ -93,4 +93,19 @@ void AddPresetRideRecords(VaultWriter& v, const std::vector<PresetRideSpec>& rid
     }
 }
 
+std::vector<PresetRideSpec> SamplePresetRides() {
+    std::vector<PresetRideSpec> rides;
+    const char* names[] = {"samplecar_grip", "samplecar_drift", "samplecar_drag", "samplecar_speed"};
+    for (int type = 0; type < 4; ++type) {
+        PresetRideSpec r;
+        r.mName = names[type];
+        r.mCarType = "samplecar";
+        r.mBlueprintType = type;
+        rides.push_back(r);
+    }
+    return rides;
+}
+
+void AddSamplePresetRides(VaultWriter& v) { AddPresetRideRecords(v, SamplePresetRides()); }
+
 } // namespace kltools

@@ -43,4 +43,9 @@ std::vector<AttribTypeSpec> PresetRideTypes();
 inline constexpr uint32_t kPresetRideClassCount = 1;
 void AddPresetRideRecords(VaultWriter& v, const std::vector<PresetRideSpec>& rides);
 
+// The sample car's four preset rides, one per blueprint type 0-3:
+// "samplecar_grip", "samplecar_drift", "samplecar_drag", "samplecar_speed".
+std::vector<PresetRideSpec> SamplePresetRides();
+void AddSamplePresetRides(VaultWriter& v);
+
 } // namespace kltools

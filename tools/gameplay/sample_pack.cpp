@@ -187,6 +187,42 @@ void AddSampleCareerMap(GameplayVaultSpec& core) {
     customTier.mKey = 0xCDC737D6u;
     for (const GameplayCollectionSpec& c : {hub, king, custom, tier, customTier}) core.mCollections.push_back(c);
 }
+// The sample disc's racers: five computer drivers and a chance driver in the
+// character pool, every one in the sample car with a preset ride for each
+// blueprint type, and the sample hub naming the first two.
+void AddSampleOpponents(GameplayVaultSpec& core) {
+    using Gameplay::TemplateBinding;
+    using K = GameplayAttributeDef::Kind;
+    for (const GameplayAttributeDef& d :
+         std::vector<GameplayAttributeDef>{{"OpponentType", K::Int}, {"0xE70A6E27", K::Bool}, {"0x97C268E1", K::Int},
+                                           {"0x681B145E", K::Int}, {"PresetRide", K::TextArray},
+                                           {"0x617018EF", K::Int}, {"0xF833C06F", K::Text}, {"0xBEAB64C5", K::Text}})
+        core.mExtraDefinitions.push_back(d);
+    const std::vector<std::string> rides = {"samplecar_grip", "samplecar_drift", "samplecar_drag", "samplecar_speed"};
+    const struct {
+        const char* mName;
+        const char* mDisplay;
+        int mType;
+    } drivers[] = {{"character_ace", "Ace", 0},     {"character_blaze", "Blaze", 0}, {"character_cobra", "Cobra", 0},
+                   {"character_dart", "Dart", 0},   {"character_echo", "Echo", 0},   {"character_fluke", "Fluke", 2}};
+    GameplayCollectionSpec pool;
+    pool.mName = "character_pool";
+    pool.mKey = 0xED12C9AFu;
+    for (const auto& d : drivers) {
+        GameplayCollectionSpec c = Child(d.mName, Gameplay::kCharacterTemplateKey, TemplateBinding::Character);
+        c.mInts = {{"OpponentType", d.mType}, {"0x97C268E1", 0}, {"0x681B145E", 5}};
+        c.mTexts = {{"0xF833C06F", "samplecar"}, {"0xBEAB64C5", d.mDisplay}};
+        c.mTextArrays = {{"PresetRide", rides}};
+        core.mCollections.push_back(c);
+        pool.mChildren.push_back(c.Key());
+    }
+    core.mCollections.push_back(pool);
+    for (GameplayCollectionSpec& c : core.mCollections)
+        if (c.mName == "hub_sample") {
+            c.mReferences.push_back({"Opponents", {stringhash32("character_ace"), stringhash32("character_blaze")}, true});
+            c.mInts.push_back({"0x617018EF", 25});
+        }
+}
 } // namespace
 
 std::vector<uint8_t> BuildSampleGameplayPack() {
@@ -259,6 +295,7 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
     core.mCollections.push_back(event);
     core.mExtraDefinitions.push_back({"races", K::ReferenceArray});
     AddSampleCareerMap(core);
+    AddSampleOpponents(core);
 
     // The bin holds its races; each race names its own vault and its layout.
     GameplayVaultSpec bin;
