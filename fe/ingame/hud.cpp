@@ -49,8 +49,12 @@ void FEngHud::ShowGenericMessage(const char* text, unsigned icon, unsigned style
 
 void FEngHud::ShowGenericMessageExtended(const char* text, const char* second, unsigned icon, unsigned style, int a,
                                          int b, int c) {
+    if (!second || !*second) {
+        ShowGenericMessage(text, icon, style, a, b, c);
+        return;
+    }
     char both[kMaxMessage];
-    std::snprintf(both, sizeof both, "%s %s", text ? text : "", second ? second : "");
+    std::snprintf(both, sizeof both, "%s %s", text ? text : "", second);
     ShowGenericMessage(both, icon, style, a, b, c);
 }
 

@@ -7,9 +7,12 @@
 
 #include "gameplay/career/career_calls.h"
 #include "gameplay/career/kerbline_game.h"
+#include "gameplay/gameplay_startup.h"
 #include "gameplay/gameplay_test_support.h"
 #include "gameplay/race/race_database.h"
 #include "gameplay/race/race_status.h"
+#include "messages/handler.h"
+#include "messages/message_kinds.h"
 #include "script/runtime/script_test_support.h"
 
 #include <memory>
@@ -200,6 +203,42 @@ TEST_F(GameModeBinders, ABinderMadeAfterBindingReachesOnlyTheNextState) {
     EXPECT_EQ(GlobalNumber("LateName"), 7.0f);
     ASSERT_EQ(Run("ok = KerblineGame ~= nil"), "");
     EXPECT_TRUE(Global("ok")) << "the root's binders still bind";
+}
+
+} // namespace
+
+namespace {
+
+std::vector<unsigned> sGameplayEventStarts;
+void OnGameplayEventStart(const MHubEventStart& m) { sGameplayEventStarts.push_back(m.GetEventIndex()); }
+
+// The adapters' shared handler: the front end's event choice reaches "Gameplay"
+// once per message, however often a mode is set, until the adapters are cleared.
+TEST_F(GameModeBinders, TheOfflineAdapterPassesTheEventChoiceOnToGameplay) {
+    sGameplayEventStarts.clear();
+    const Verude::HHANDLER heard =
+        Verude::Handler::Create<MHubEventStart>(&OnGameplayEventStart, Verude::kPortGameplay, 0);
+    Verude::Handler::SetIDFilter(heard, false);
+    MHubEventStart(1).Enqueue(Verude::kPortFrontend, 0);
+    EventSys::Flush(0);
+    EXPECT_TRUE(sGameplayEventStarts.empty()) << "no adapter registered";
+
+    const u32 before = Verude::Handler::Count();
+    GIMessageAdapter::Set(GIMessageAdapter::kOffline);
+    GIMessageAdapter::Set(GIMessageAdapter::kOffline);
+    EXPECT_EQ(Verude::Handler::Count(), before + 1) << "registered once";
+    GIMessageAdapter::Set(0);
+    EXPECT_EQ(GIMessageAdapter::Get(), 0);
+    MHubEventStart(4).Enqueue(Verude::kPortFrontend, 0);
+    EventSys::Flush(0);
+    EXPECT_EQ(sGameplayEventStarts, std::vector<unsigned>{4}) << "mode 0 leaves the registration";
+
+    GIMessageAdapter::Clear();
+    EXPECT_EQ(Verude::Handler::Count(), before);
+    MHubEventStart(2).Enqueue(Verude::kPortFrontend, 0);
+    EventSys::Flush(0);
+    EXPECT_EQ(sGameplayEventStarts.size(), 1u);
+    Verude::Handler::Destroy(heard);
 }
 
 } // namespace

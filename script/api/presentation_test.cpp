@@ -6,6 +6,7 @@
 #include "script/api/script_api.h"
 
 #include "fe/ingame/hud.h"
+#include "gameplay/race/race_status.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
 #include "movie/movie_player.h"
@@ -22,14 +23,27 @@ namespace {
 std::vector<std::string> sLog;
 void Note(const std::string& s) { sLog.push_back(s); }
 
+class Car : public UCOM::Object, public ISimable {
+public:
+    Car() : UCOM::Object(1), ISimable(this) {}
+    void Kill() override {}
+    IRigidBody* GetRigidBody() override { return nullptr; }
+    bool IsRigidBodySimple() const override { return true; }
+    const UMath::Vector3& GetPosition() const override { return mPosition; }
+    void GetLinearVelocity(UMath::Vector3& v) const override { v = UMath::Vector3{}; }
+    void GetAngularVelocity(UMath::Vector3& v) const override { v = UMath::Vector3{}; }
+    UMath::Vector3 mPosition{};
+};
+
 class Player : public UCOM::Object, public IPlayer {
 public:
-    explicit Player(int settingsIndex)
-        : UCOM::Object(1), IPlayer(this), mIndex(settingsIndex), mHud(1, "HUD_SingleRace.fng", this, settingsIndex) {
+    explicit Player(int settingsIndex, ISimable* car = nullptr)
+        : UCOM::Object(1), IPlayer(this), mIndex(settingsIndex), mCar(car),
+          mHud(1, "HUD_SingleRace.fng", this, settingsIndex) {
         AddToList(PLAYER_LOCAL);
     }
     ~Player() override { UnList(); }
-    ISimable* GetSimable() const override { return nullptr; }
+    ISimable* GetSimable() const override { return mCar; }
     bool IsLocal() const override { return true; }
     const UMath::Vector3& GetPosition() const override { return mPosition; }
     void SetPosition(const UMath::Vector3&) override {}
@@ -57,6 +71,7 @@ public:
     void SetEncounterMessage(int) override {}
 
     int mIndex;
+    ISimable* mCar;
     FEngHud mHud;
     UMath::Vector3 mPosition{};
 };
@@ -324,6 +339,22 @@ TEST_F(PresentationTest, SpeechAndTheMoviePlayerAnswerThroughTheirManagers) {
     ASSERT_EQ(Run("a = Audio.IsCopSpeechPlaying() Movie.RefreshTrackAfterPlaying(0)"), "");
     EXPECT_TRUE(Global("a"));
     EXPECT_FALSE(MoviePlayer::GetRefreshTrackWhenDone());
+}
+
+TEST_F(PresentationTest, AKnockedOutRacerIsFlashedOnThePlayersHud) {
+    GRaceStatus::Init();
+    Car mine, rival;
+    Player player(0, &mine);
+    GRaceStatus::fObj->AddSimablePlayer(&mine);
+    GRaceStatus::fObj->AddSimablePlayer(&rival)->SetName("Rival");
+    ASSERT_EQ(Run("Game.KnockoutRacer(Game.GetRacerElement(2))"), "");
+    EXPECT_STREQ(player.mHud.GetLastMessage(), "HUD_PURSUIT_KNOCKOUT_OUT Rival");
+    EXPECT_EQ(player.mHud.GetLastStyle(), 0x9847B3E3u);
+    ASSERT_EQ(Run("Game.TotalRacer(Game.GetPlayerElement(0))"), "");
+    EXPECT_STREQ(player.mHud.GetLastMessage(), "HUD_PURSUIT_KNOCKOUT_KNOCKED_OUT");
+    EXPECT_EQ(player.mHud.GetMessageCount(), 2);
+    EventSys::Flush(0);
+    GRaceStatus::Shutdown();
 }
 
 } // namespace
