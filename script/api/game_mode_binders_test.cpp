@@ -3,6 +3,7 @@
 // object current at each lookup, the hub's career test and the tier's
 // thresholds, and a binder made after binding reaching only the next state.
 #include "script/api/game_mode_binders.h"
+#include "script/api/presentation.h"
 #include "script/api/script_api.h"
 
 #include "gameplay/career/career_calls.h"
@@ -54,6 +55,12 @@ protected:
         core.mCollections.push_back(tier);
         GameplayCollectionSpec bare = Instance("tier_bare", K("tier"), TemplateBinding::Activity);
         core.mCollections.push_back(bare);
+        // Races with and without an intro cinematic ("IntroNIS", printed key).
+        core.mExtraDefinitions.push_back({"0xDEC18D3E", K_::Text});
+        GameplayCollectionSpec intro = Instance("race_intro", Gameplay::kActivityTemplateKey, TemplateBinding::None);
+        intro.mTexts = {{"0xDEC18D3E", "intro01"}};
+        core.mCollections.push_back(intro);
+        core.mCollections.push_back(Instance("race_plain", Gameplay::kActivityTemplateKey, TemplateBinding::None));
         mImage.Assign(kltools::BuildGameplayPack({kltools::BuildGameplayVault(core)}));
         mManager = std::make_unique<GManager>();
         GManagerBase::mObj = GManager::mObj = mManager.get();
@@ -182,6 +189,13 @@ TEST_F(GameModeBinders, TheRaceParametersAreTheRaceStatussRace) {
     ASSERT_EQ(Run("ok = GRaceParameters == nil"), "");
     EXPECT_TRUE(Global("ok")) << "a race status without a race";
     GRaceStatus::Shutdown();
+}
+
+TEST_F(GameModeBinders, ARaceWithAnIntroCinematicSaysSo) {
+    GRaceParameters intro(K("race_intro"), nullptr), plain(K("race_plain"), nullptr);
+    EXPECT_TRUE(ScriptApi::IsGoingToPlayIntroNIS(&intro));
+    EXPECT_FALSE(ScriptApi::IsGoingToPlayIntroNIS(&plain));
+    EXPECT_FALSE(ScriptApi::IsGoingToPlayIntroNIS(nullptr));
 }
 
 class LateBinder : public UCOM::Object, public ILuaBindable {

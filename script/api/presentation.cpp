@@ -8,6 +8,7 @@
 #include "foundation/base/name_hash.h"
 #include "gameplay/manager/gmanager.h"
 #include "gameplay/objects/runtime_instance.h"
+#include "gameplay/race/race_database.h"
 #include "gameplay/race/race_status.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
@@ -36,6 +37,8 @@ constexpr int kTicksPerSecond = 4000;
 constexpr int kTimeFormatLooping = 4;
 
 constexpr const char kLanguagePrefix[] = "LANGUAGE_";
+constexpr u32 kIntroNIS = 0xDEC18D3Eu;     // "IntroNIS", text
+constexpr u32 kBossIntroNIS = 0x5987FB25u; // a boss race's intro cinematic, text
 
 struct AudioFlag {
     const char* mName;
@@ -136,6 +139,16 @@ void FormatLoopingText(char* out, const char* text, float seconds) {
     Localize::FormatTime(time, int(ms / 3600000), int(ms / 60000 % 60), int(ms / 1000 % 60), int(ms % 1000 / 10),
                          false, kTimeFormatLooping);
     std::snprintf(out, kLoopingTextSize, "%s\n%s", text, time);
+}
+
+bool IsGoingToPlayIntroNIS(GRaceParameters* race) {
+    if (!race) return false;
+    const GRaceDatabase* db = GRaceDatabase::mObj;
+    const bool career = (GRaceStatus::fObj && GRaceStatus::fObj->GetRaceContext() == GRace::kRaceContext_Career) ||
+                        (db && db->GetStartupRaceContext() == GRace::kRaceContext_Career);
+    const Attrib::Gen::gameplay collection(race->GetCollectionKey(), 0);
+    const char* intro = collection.Text(career && race->GetIsBossRace() ? kBossIntroNIS : kIntroNIS);
+    return intro && *intro;
 }
 
 } // namespace ScriptApi

@@ -2,6 +2,8 @@
 // Game.KnockoutRacer and the looping message's text with its time.
 #pragma once
 
+class GRaceParameters;
+
 namespace ScriptApi {
 
 // Nothing for a null or empty text or without a local player; else the
@@ -11,5 +13,9 @@ void HUD_ShowFlasher(const char* text, const char* second);
 // "TEXT\nTIME" with the time of the seconds rounded to 4,000 ticks a second;
 // at most 31 characters and the end.
 void FormatLoopingText(char* out, const char* text, float seconds);
+// Whether the race starts with an intro cinematic (the quick-race activity
+// asks): in the career a boss race's own intro text, else its "IntroNIS"
+// text, is non-empty. False without a race.
+bool IsGoingToPlayIntroNIS(GRaceParameters* race);
 
 } // namespace ScriptApi
