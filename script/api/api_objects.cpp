@@ -229,6 +229,7 @@ void BindGlobalObject(lua_State* L, const char* global, C* object, const char* m
     lua_pop(L, 1);
     // A missing object is held as a box of 0, whose methods do nothing.
     Ptr32<C> p;
+    p.SetRaw(0); // the slot type leaves itself uninitialised
     if (object) p.Set(object);
     lua_pushstring(L, global);
     Script::PushWordBox(L, p.Raw(), metatable);

@@ -183,6 +183,7 @@ void LuaHubBinder::BindStaticMethods(lua_State* L) {
     LuaBindery::LoadMetatable(L, kKerblineGameMetatable);
     lua_pop(L, 1);
     Ptr32<GKerblineGame> root;
+    root.SetRaw(0); // the slot type leaves itself uninitialised
     if (Root()) root.Set(Root());
     lua_pushstring(L, "KerblineGame");
     Script::PushWordBox(L, root.Raw(), kKerblineGameMetatable);

@@ -5,6 +5,7 @@
 // missing player, HUD or cinematic makes it do nothing, or post the fallback
 // message its row names.
 #include "fe/engine/localize.h"
+#include "foundation/base/bprintf.h"
 #include "foundation/base/name_hash.h"
 #include "gameplay/manager/gmanager.h"
 #include "gameplay/objects/runtime_instance.h"
@@ -20,6 +21,7 @@
 #include "sim/iface/presentation_calls.h"
 #include "speech/speech_manager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -128,17 +130,19 @@ void HUD_ShowFlasher(const char* text, const char* second) {
 }
 
 void FormatLoopingText(char* out, const char* text, float seconds) {
-    if (seconds <= 0.0f) {
-        std::snprintf(out, kLoopingTextSize, "%s", text);
+    if (!(seconds > 0.0f)) { // NaN shows no time either
+        bSNPrintf(out, kLoopingTextSize, "%s", text);
         return;
     }
-    // The time of the rounded ticks, as the looping message's clock prints it.
-    const long ticks = std::lround(double(seconds) * kTicksPerSecond);
-    const long ms = ticks * 1000 / kTicksPerSecond;
+    // The time of the rounded ticks, as the looping message's clock prints it;
+    // a script's number past the clock's range (a 32-bit tick count) is held at its end.
+    const double clamped = std::min(double(seconds), double(0x7FFFFFFF) / kTicksPerSecond);
+    const long long ticks = std::llround(clamped * kTicksPerSecond);
+    const long long ms = ticks * 1000 / kTicksPerSecond;
     char time[kLoopingTextSize];
     Localize::FormatTime(time, int(ms / 3600000), int(ms / 60000 % 60), int(ms / 1000 % 60), int(ms % 1000 / 10),
                          false, kTimeFormatLooping);
-    std::snprintf(out, kLoopingTextSize, "%s\n%s", text, time);
+    bSNPrintf(out, kLoopingTextSize, "%s\n%s", text, time);
 }
 
 bool IsGoingToPlayIntroNIS(GRaceParameters* race) {

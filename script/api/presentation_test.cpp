@@ -15,6 +15,7 @@
 #include "sim/iface/presentation_calls.h"
 #include "speech/speech_manager.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,11 @@ TEST_F(PresentationTest, TheLoopingTextCarriesItsTimeWithinThirtyTwoCharacters) 
     EXPECT_STREQ(out, "LAST LAP\n0:00:02.50");
     ScriptApi::FormatLoopingText(out, "LAST LAP", 61.25f);
     EXPECT_STREQ(out, "LAST LAP\n0:01:01.25");
+    // A script's NaN shows no time; a time past the clock's 32-bit ticks shows the clock's end.
+    ScriptApi::FormatLoopingText(out, "X", std::nanf(""));
+    EXPECT_STREQ(out, "X");
+    ScriptApi::FormatLoopingText(out, "X", 1e30f);
+    EXPECT_STREQ(out, "X\n149:07:50.91");
     ScriptApi::FormatLoopingText(out, "A TEXT LONGER THAN THE FLASHER HOLDS", 1.0f);
     EXPECT_EQ(std::string(out), std::string("A TEXT LONGER THAN THE FLASHER HOLDS").substr(0, 31));
 }
