@@ -363,4 +363,18 @@ TEST_F(PresentationTest, AKnockedOutRacerIsFlashedOnThePlayersHud) {
     GRaceStatus::Shutdown();
 }
 
+TEST_F(PresentationTest, SpeechHearsTheRaceOverOnlyOfARacingPlayer) {
+    const Verude::HHANDLER flow = Verude::Handler::Create<MNotifyMusicFlow>(
+        +[](const MNotifyMusicFlow& m) { Note("flow " + std::to_string(m.GetPart()) + " " + std::to_string(m.GetMusicType())); },
+        Verude::kPortPostRaceFlow, 0);
+    GRaceStatus::Init();
+    Car mine;
+    Player player(0, &mine);
+    EXPECT_EQ(Calls("Speech.RaceOver() Speech.AbandonRace()"), Log{}) << "the player's car races in no slot";
+    GRaceStatus::fObj->AddSimablePlayer(&mine);
+    EXPECT_EQ(Calls("Speech.RaceOver()"), Log{"flow 0 -1"});
+    GRaceStatus::Shutdown();
+    Verude::Handler::Destroy(flow);
+}
+
 } // namespace
