@@ -14,10 +14,12 @@
 #include "gameplay/race/race_status.h"
 #include "messages/handler.h"
 #include "messages/message_kinds.h"
+#include "messages/message_ports.h"
 #include "script/runtime/script_test_support.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -61,6 +63,18 @@ protected:
         intro.mTexts = {{"0xDEC18D3E", "intro01"}};
         core.mCollections.push_back(intro);
         core.mCollections.push_back(Instance("race_plain", Gameplay::kActivityTemplateKey, TemplateBinding::None));
+        // Races whose music transitions differ: pursuit, the escape, the licensed race, a tutorial.
+        core.mExtraDefinitions.push_back({"PursuitRace", K_::Bool});
+        core.mExtraDefinitions.push_back({"TutorialRace", K_::Bool});
+        GameplayCollectionSpec pursuit = Instance("race_pursuit", Gameplay::kActivityTemplateKey, TemplateBinding::None);
+        pursuit.mBools = {{"PursuitRace", true}};
+        GameplayCollectionSpec escape = Instance("race_escape", Gameplay::kActivityTemplateKey, TemplateBinding::None);
+        escape.mTexts = {{"EventID", "1.escape"}};
+        GameplayCollectionSpec licensed = Instance("race_sf", Gameplay::kActivityTemplateKey, TemplateBinding::None);
+        licensed.mTexts = {{"EventID", "sf.1.1"}};
+        GameplayCollectionSpec tutorial = Instance("race_tutorial", Gameplay::kActivityTemplateKey, TemplateBinding::None);
+        tutorial.mBools = {{"TutorialRace", true}};
+        for (const auto& r : {pursuit, escape, licensed, tutorial}) core.mCollections.push_back(r);
         mImage.Assign(kltools::BuildGameplayPack({kltools::BuildGameplayVault(core)}));
         mManager = std::make_unique<GManager>();
         GManagerBase::mObj = GManager::mObj = mManager.get();
@@ -196,6 +210,47 @@ TEST_F(GameModeBinders, ARaceWithAnIntroCinematicSaysSo) {
     EXPECT_TRUE(ScriptApi::IsGoingToPlayIntroNIS(&intro));
     EXPECT_FALSE(ScriptApi::IsGoingToPlayIntroNIS(&plain));
     EXPECT_FALSE(ScriptApi::IsGoingToPlayIntroNIS(nullptr));
+}
+
+std::vector<std::string> sMusic;
+
+TEST_F(GameModeBinders, TheMusicTransitionFollowsTheRace) {
+    sMusic.clear();
+    using Verude::Handler;
+    const std::vector<Verude::HHANDLER> handlers = {
+        Handler::Create<MNotifyAudioTransitionDone>(+[](const MNotifyAudioTransitionDone&) { sMusic.push_back("done"); },
+                                                    Verude::kPortGameplay, 0),
+        Handler::Create<MControlWayscore>(
+            +[](const MControlWayscore& m) { sMusic.push_back("force " + std::to_string(m.GetPathControl())); },
+            Verude::kPortForce, 0),
+        Handler::Create<MControlWayscore>(+[](const MControlWayscore&) { sMusic.push_back("wayscore"); },
+                                          Verude::kPortTransition, 0),
+        Handler::Create<MNotifyMusicFlow>(+[](const MNotifyMusicFlow&) { sMusic.push_back("flow"); },
+                                          Verude::kPortTransition, 0),
+    };
+    GRaceStatus::Init();
+    struct Case {
+        const char* mRace;
+        std::vector<std::string> mHeard;
+    };
+    const Case cases[] = {
+        {"race_pursuit", {"force 4", "done"}},
+        {"race_escape", {"force 4", "done"}},
+        {"race_sf", {"force 1", "done"}},
+        {"race_tutorial", {"done", "done"}},
+        {"race_plain", {"wayscore", "flow", "done"}},
+    };
+    for (const Case& c : cases) {
+        GRaceParameters race(K(c.mRace), nullptr);
+        GRaceStatus::fObj->SetRaceParameters(&race);
+        sMusic.clear();
+        ASSERT_EQ(Run("Music.RequestTransition()"), "");
+        EventSys::Flush(0);
+        EXPECT_EQ(sMusic, c.mHeard) << c.mRace;
+        GRaceStatus::fObj->SetRaceParameters(nullptr);
+    }
+    GRaceStatus::Shutdown();
+    for (auto h : handlers) Handler::Destroy(h);
 }
 
 class LateBinder : public UCOM::Object, public ILuaBindable {
