@@ -8,6 +8,7 @@
 #include "gameplay/gameplay_startup.h"
 #include "gameplay/manager/gmanager.h"
 #include "gameplay/objects/activities.h"
+#include "gameplay/race/race_status.h"
 #include "foundation/syslib/timer.h"
 #include "main/dev_settings.h"
 #include "main/flow/game_flow.h"
@@ -68,6 +69,11 @@ TEST(HubEventRun, TheHubsHandlerStartsTheChosenEventAndTheCountdownShowsOnTheHud
     // The grip race's countdown, shown by its script through the HUD.
     for (int frames = 0; frames < 20 * 60 && !Heard("script: race script: go"); ++frames) StepFrame(16.0f);
     for (const char* line : {"hud: 3", "hud: 2", "hud: 1", "hud: GO"}) EXPECT_TRUE(Heard(line)) << line;
+
+    // The race's parameters (a custom race) fit the 4-byte box "GRaceParameters" answers with.
+    ASSERT_NE(GRaceStatus::fObj, nullptr);
+    ASSERT_NE(GRaceStatus::fObj->GetRaceParameters(), nullptr);
+    EXPECT_TRUE(Ptr32<GRaceParameters>::Fits(GRaceStatus::fObj->GetRaceParameters()));
 
     GKerblineGame* game = GKerblineGame::Get();
     ASSERT_NE(game, nullptr);
