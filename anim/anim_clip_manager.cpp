@@ -13,16 +13,6 @@ float Modulo(float t, float duration) { return duration > 0.0f ? std::fmod(t, du
 int RandomClip(int count) { return int(std::floor(bRandom(0.99f) * float(count))); }
 } // namespace
 
-void CAnimClipSegment::Init(const void* record) {
-    const u8* r = static_cast<const u8*>(record);
-    std::memcpy(&mId, r, 4);
-    std::memcpy(&mFirstFrame, r + 4, 2);
-    std::memcpy(&mStartFrame, r + 6, 2);
-    std::memcpy(&mFrameCount, r + 8, 2);
-}
-
-void CAnimClipSegment::EndianSwapEntityData(void*, int) {}
-
 CAnimCtrlManager::CAnimCtrlManager() { bIdentity(&mMatrix); }
 
 bool CAnimCtrlManager::AllocateClips(int capacity) {

@@ -3,6 +3,7 @@
 // and poses its skeleton at most once per rendered frame; the clip manager
 // maps a timeline onto the clips cut from one controller's animation.
 #pragma once
+#include "anim/cinematics/anim_clip_segment.h"
 #include "anim/skeleton/anim_skeleton.h"
 #include "foundation/math/bvector.h"
 #include "platform/os_types.h"
@@ -79,24 +80,6 @@ public:
     int mHasAnimation;
 };
 
-// One clip of a cut animation (frames).
-struct CAnimClipSegment {
-    u16 mFirstFrame;
-    u16 mStartFrame;
-    u16 mFrameCount;
-    u32 mId;
-
-    // A scene-data record: id (32-bit), first, start and count (16-bit), 10 bytes.
-    static constexpr int kRecordSize = 10;
-    void Init(const void* record);
-    static void EndianSwapEntityData(void* records, int count); // little-endian host: nothing to do
-    bool InClipSegment(float t) const {
-        return float(mFirstFrame) / 30.0f <= t && t <= float(mStartFrame + mFrameCount) / 30.0f;
-    }
-    float GetClipEndIndex() const { return float(mStartFrame + mFrameCount) / 30.0f; }
-    float Duration() const { return float(mFrameCount) / 30.0f; }
-};
-
 class CAnimCtrlManager {
 public:
     enum ClipMode { kSequential = 0, kLoopActive = 1, kIntroThenLoop = 2, kRandom = 3 };
@@ -128,7 +111,8 @@ public:
     int mActiveClip = -1;
     bMatrix4 mMatrix;
     int mClipMode = kSequential;
-    bool mPastTheEnd = false;
+    bool mPastTheEnd = false;  // the timeline ran past its last clip: the clips are finished
+    bool mLoopClip = false;    // set by a scene looping its flag girl; read by nothing here
 };
 
 // Creates the controller pool (start-up).

@@ -4,6 +4,7 @@
 #include "anim/anim_driver_manager.h"
 #include "anim/anim_ctrl.h"
 #include "anim/cinematics/anim_directory.h"
+#include "anim/cinematics/anim_scene_data.h"
 #include "anim/worldanim/world_anim.h"
 
 #include "anim/lib/anim_bank.h"
@@ -24,6 +25,9 @@ void AnimFree(void* p, unsigned) { bFree(p); }
 bChunkLoader sAnimBankLoader(kChunkAnimBank, LoaderUqGLAnimations, UnloaderUqGLAnimations);
 // The anim directory of the global data.
 bChunkLoader sAnimDirectoryLoader(AnimDirectoryFormat::kChunkAnimDirectory, LoaderAnimDirectoryData, UnloaderAnimDirectoryData);
+// The scene data of the cinematics' own files.
+bChunkLoader sAnimSceneDataLoader(AnimSceneFormat::kChunkSceneData, [](bChunk* c) { return int(LoaderAnimSceneData(c)); },
+                                  [](bChunk* c) { return int(UnloaderAnimSceneData(c)); });
 // World prop animations of the track sections: one pair for every id.
 bChunkLoader sWorldAnimLoaders[] = {
     {WorldAnimFormat::kChunkHeader, WorldAnimLoader, WorldAnimUnLoader},

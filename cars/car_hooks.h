@@ -11,6 +11,8 @@ struct CarHooks {
     // Starts loading a whole chunk file that stays for the life of the program
     // (a resource file of type 6, no callback); false when empty or refused.
     bool (*mLoadResidentFile)(const char* name) = nullptr;
+    // Keeps sound and the disc going during a long operation (the 256-colour reduction); skipped when empty.
+    void (*mUpdateEssentials)() = nullptr;
 };
 
 inline constexpr int kCarGameFlowRacing = 6;

@@ -19,6 +19,12 @@ GOpponent* GOpponentManager::CreateLocalHumanOpponent(const char* name, int offl
     return &o;
 }
 
+GOpponent* GOpponentManager::CreateAIOpponent(const char* name, int offlineID) {
+    GOpponent* o = CreateLocalHumanOpponent(name, offlineID);
+    if (o) o->mHuman = false;
+    return o;
+}
+
 void GOpponentManager::RemoveAllOpponents() {
     for (GOpponent& o : mOpponents) o = GOpponent();
     mCount = 0;

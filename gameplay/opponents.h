@@ -22,6 +22,27 @@ public:
     int GetGridNumber() const { return mGridNumber; }
     void SetGridNumber(int number) { mGridNumber = number; }
 
+    // What the race's results and pacing read of an opponent. Until the
+    // opponents build their own cars these are set by whoever puts the car
+    // on the grid; a fresh opponent has no vehicle key, levels 0 and damage 0.
+    enum PerformanceLevel { kPerformanceStock = 0, kPerformanceCurrent = 1, kPerformanceTop = 2 };
+    unsigned GetVehicleKey() const { return mVehicleKey; }
+    void SetVehicleKey(unsigned key) { mVehicleKey = key; }
+    // 0..1; levels outside 0..2 read 0.
+    float GetPerformanceLevel(int level) const { return level >= 0 && level < 3 ? mPerformance[level] : 0.0f; }
+    void SetPerformanceLevels(float stock, float current, float top) {
+        mPerformance[0] = stock;
+        mPerformance[1] = current;
+        mPerformance[2] = top;
+    }
+    float GetDynamicTargetTime() const { return mDynamicTargetTime; }
+    void SetDynamicTargetTime(float seconds) { mDynamicTargetTime = seconds; }
+    // 0 intact .. 4 wrecked.
+    int GetDamageSeverity() const { return mDamageSeverity; }
+    void SetDamageSeverity(int severity) { mDamageSeverity = severity; }
+    // Every human opponent the table makes plays at this console.
+    bool IsLocalHuman() const { return mHuman; }
+
 private:
     friend class GOpponentManager;
     char mName[kNameSize] = {};
@@ -30,6 +51,10 @@ private:
     bool mHidden = false;
     IPlayer* mPlayer = nullptr; // not owned
     int mGridNumber = kNotInGrid;
+    unsigned mVehicleKey = 0;
+    float mPerformance[3] = {};
+    float mDynamicTargetTime = 0.0f;
+    int mDamageSeverity = 0;
 };
 
 class GOpponentManager {
@@ -39,6 +64,8 @@ public:
 
     // Null when the table is full; the name is cut to 32 characters.
     GOpponent* CreateLocalHumanOpponent(const char* name, int offlineID);
+    // A computer opponent; null when the table is full.
+    GOpponent* CreateAIOpponent(const char* name, int offlineID);
     // Ids count up from 1 for each opponent made since the table was last emptied.
     int GetNextOfflineID() const { return mNextOfflineID; }
     void RemoveAllOpponents();

@@ -2,6 +2,12 @@
 // the once-a-frame pose, the world's ground under a cinematic's origin and the
 // track's position markers for the moment-scene choice.
 #include "anim/anim_ctrl.h"
+#include "anim/anim_driver_manager.h"
+#include "anim/anim_player.h"
+#include "cars/loading/car_loader.h"
+#include "main/flow/resource_file.h"
+#include "main/main_loop.h"
+#include "world/track/track_streamer.h"
 #include "anim/cinematics/anim_directory.h"
 #include "anim/skeleton/anim_skeleton.h"
 #include "render/engine/display.h"
@@ -48,7 +54,31 @@ void WalkTrackMarkers(void (*visit)(const AnimTrackMarkerView&, void*), void* co
         0);
 }
 
+// Scene files: resource files of type 5 read into the player's block.
+void* LoadSceneFile(const char* name, void* buffer, int size, void (*done)(void*), void* param) {
+    ResourceFile* file = CreateResourceFile(name, 5, 0, 0, size);
+    if (!file) return nullptr;
+    file->SetBuffer(buffer);
+    file->SetAllocationParams(0x2040, name);
+    file->BeginLoading(done, param);
+    return file;
+}
+
 const bool sInstalled = [] {
+    gAnimLoaderHooks.mLoadFile = &LoadSceneFile;
+    gAnimLoaderHooks.mUnloadFile = [](void* file) { UnloadResourceFile(static_cast<ResourceFile*>(file)); };
+    gAnimLoaderHooks.mWaitForStreaming = [] {
+        TheTrackStreamer.RefreshLoading();
+        while (TheTrackStreamer.IsLoadingInProgress()) MiniMainLoop();
+    };
+    gAnimLoaderHooks.mAllocStreaming = [](int size) {
+        TheTrackStreamer.MakeSpaceInPool(size, true, TrackStreamer::DEFRAG_COMPACT_DOWN);
+        return TheTrackStreamer.AllocateUserMemory(size, "NISMemory", 0);
+    };
+    gAnimLoaderHooks.mFreeStreaming = [](void* p) { TheTrackStreamer.FreeUserMemory(p); };
+    gAnimLoaderHooks.mCarLoaderPool = [](int size) { return TheCarLoader.MakeSpaceInPool(size) ? CarLoaderMemoryPoolNumber : -1; };
+    gAnimLoaderHooks.mEnableZoneSwitching = [] { TheTrackStreamer.EnableZoneSwitching(); };
+    gAnimLoaderHooks.mServiceDrivers = [](float dt) { CAnimDriverManager::Service(dt); };
     gAnimTrackMarkers = &WalkTrackMarkers;
     gAnimFrameCounter = [] { return eFrameCounter; };
     gAnimWorldHeight = &WorldHeight;

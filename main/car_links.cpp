@@ -2,6 +2,7 @@
 #include "cars/car_hooks.h"
 #include "main/flow/game_flow.h"
 #include "main/flow/resource_file.h"
+#include "main/main_loop.h"
 #include "world/track/track_streamer.h"
 
 namespace {
@@ -14,6 +15,7 @@ const bool sInstalled = [] {
     gCarHooks.mLoadResidentFile = [](const char* name) {
         return LoadResourceFile(name, 6, 0, nullptr, nullptr) != nullptr;
     };
+    gCarHooks.mUpdateEssentials = [] { UpdateEssentials(); };
     return true;
 }();
 

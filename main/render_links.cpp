@@ -10,7 +10,9 @@
 #include "render/assets/stream_pack.h"
 #include "render/effects/emitter_system.h"
 #include "render/engine/render_hooks.h"
+#include "render/shading/light_flare.h"
 #include "render/shading/scene_lights.h"
+#include "world/collision/collision_mgr.h"
 #include "world/track/track_streamer.h"
 #include "world/track/visible_sections.h"
 
@@ -51,6 +53,32 @@ const bool sInstalled = [] {
     l.mDetach = [](int section) {
         if (VisibleSectionUserInfo* info = TheVisibleSectionManager.GetUserInfo(section)) info->mSlots[2] = nullptr;
         TheVisibleSectionManager.UnallocateUserInfo(section);
+    };
+
+    // A section's flare pack is noted in its visible-section record (slot 2,
+    // the light flares); the world flares are those of the sections visible
+    // from the drivable section under the camera.
+    LightFlareHooks& f = gLightFlareHooks;
+    f.mAttach = [](int section, eLightFlarePackHeader* pack) {
+        if (VisibleSectionUserInfo* info = TheVisibleSectionManager.AllocateUserInfo(section)) info->mSlots[1] = pack;
+    };
+    f.mDetach = [](int section) {
+        if (VisibleSectionUserInfo* info = TheVisibleSectionManager.GetUserInfo(section)) info->mSlots[1] = nullptr;
+        TheVisibleSectionManager.UnallocateUserInfo(section);
+    };
+    f.mVisibleSections = [](float x, float y, const s16** sections) {
+        const bVector3 at(x, y, -999.0f);
+        DrivableScenerySection* d = TheVisibleSectionManager.FindDrivableSection(&at);
+        if (!d) return 0;
+        *sections = d->GetVisibleSections();
+        return int(d->mNumVisibleSections);
+    };
+    f.mSectionPack = [](int section) {
+        const VisibleSectionUserInfo* info = TheVisibleSectionManager.GetUserInfo(section);
+        return info ? static_cast<eLightFlarePackHeader*>(info->mSlots[1]) : nullptr;
+    };
+    f.mWorldHeight = [](const bVector3& p, float* height) {
+        return WCollisionMgr(0, 3).GetWorldHeightAtPointRigorous(UMath::Vector3{p.x, p.y, p.z}, *height, nullptr);
     };
     return true;
 }();

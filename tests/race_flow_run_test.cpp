@@ -98,6 +98,10 @@ TEST(RaceFlowRun, TheGripRaceCountsDownLapsTwiceFinishesAndKeepsItsResults) {
     std::snprintf(SkipFERaceID, sizeof SkipFERaceID, "%s", "1_1_1");
     SkipFEAntiLockBrakesLevel = 1;
     AIControlPlayerCar = false;
+    // KL_RACE_FLOW_AI_CARS=N (0..5) puts N AI racers on the grid behind the player.
+    const char* aiCars = std::getenv("KL_RACE_FLOW_AI_CARS");
+    const int ai = aiCars != nullptr ? std::clamp(std::atoi(aiCars), 0, 5) : 0;
+    SkipFENumAICars = ai;
     sConsole = PlatformSetReportSink(&KeepScriptLines);
     PlatformPadUseScript(Pad::Start("race_flow"));
     // KL_RACE_FLOW_CAPTURE=FILE records the run's input log, which `kerbline
@@ -135,7 +139,7 @@ TEST(RaceFlowRun, TheGripRaceCountsDownLapsTwiceFinishesAndKeepsItsResults) {
     const std::vector<std::string> heads = {"race script: event 1_1_1 enters initial", "race script: 3", "race script: 2",
                                             "race script: 1", "race script: go", "race script: racing, 2 lap(s)",
                                             "race script: lap 1 in ", "race script: finished in ",
-                                            "results screen: screen 3 with 1 racer(s)",
+                                            "results screen: screen 3 with " + std::to_string(1 + ai) + " racer(s)",
                                             "race script: post-race"};
     size_t at = 0;
     for (const std::string& head : heads) {
@@ -154,18 +158,33 @@ TEST(RaceFlowRun, TheGripRaceCountsDownLapsTwiceFinishesAndKeepsItsResults) {
         for (int lap = 1; lap <= 2; ++lap)
             if (const float t = LapTime(l, lap); t >= 0.0f) laps[lap - 1] = t, ++lapLines;
     EXPECT_EQ(lapLines, 2) << "a lap told twice or a third lap";
-    // At 18 m/s a lap of about 2,000 m takes near two minutes.
-    for (float t : laps) {
-        EXPECT_GT(t, 80.0f);
-        EXPECT_LT(t, 200.0f);
+    // At 18 m/s a lap of about 2,000 m takes near two minutes (the AI
+    // racers standing on the grid can hold the first lap up).
+    for (int lap = ai == 0 ? 0 : 1; lap < 2; ++lap) {
+        EXPECT_GT(laps[lap], 80.0f);
+        EXPECT_LT(laps[lap], 200.0f);
     }
 
     // The results screen kept the player's record as the race ended.
     ASSERT_TRUE(ResultsScreen::IsShown());
     EXPECT_EQ(ResultsScreen::GetScreen(), 3);
-    ASSERT_EQ(ResultsScreen::GetRowCount(), 1);
-    const ResultsScreen::Row* row = ResultsScreen::GetRow(0);
-    EXPECT_EQ(row->mRank, 1);
+    ASSERT_EQ(ResultsScreen::GetRowCount(), 1 + ai);
+    const ResultsScreen::Row* row = nullptr;
+    for (int i = 0; i < ResultsScreen::GetRowCount(); ++i)
+        if (std::strcmp(ResultsScreen::GetRow(i)->mName, "player 1") == 0) row = ResultsScreen::GetRow(i);
+    ASSERT_NE(row, nullptr);
+    // The AI racers still driving when the player finished were given a
+    // result: finished, a time no better than the player's, a rank.
+    for (int i = 0; i < ResultsScreen::GetRowCount(); ++i) {
+        const ResultsScreen::Row* r = ResultsScreen::GetRow(i);
+        std::printf("results row %d: %s rank %d reason 0x%x race %.2f s\n", i, r->mName, r->mRank, r->mFinishReason,
+                    r->mRaceTime);
+        if (r == row) continue;
+        EXPECT_EQ(r->mFinishReason, GRacerFinish::kCourseCompleted) << r->mName;
+        EXPECT_GE(r->mRaceTime, row->mRaceTime) << r->mName;
+        EXPECT_GT(r->mRank, 0) << r->mName;
+    }
+    if (ai == 0) EXPECT_EQ(row->mRank, 1);
     EXPECT_EQ(row->mFinishReason, GRacerFinish::kCourseCompleted);
     EXPECT_NEAR(row->mRaceTime, laps[0] + laps[1], 0.1f);
     EXPECT_FLOAT_EQ(row->mBestLap, std::min(laps[0], laps[1]));

@@ -37,6 +37,9 @@ float AIPerpVehicle::NextPhase() {
 AIPerpVehicle::AIPerpVehicle(const BehaviorParams& params)
     : AIVehicle(params, kThinkRate, NextPhase(), Sim::kTaskOnceAFrame), mShortcutOffset(bRandom(1.0f)) {}
 
+AIPerpVehicle::AIPerpVehicle(const BehaviorParams& params, float rate, float phase, unsigned extraInterfaces)
+    : AIVehicle(params, rate, phase, Sim::kTaskOnceAFrame, extraInterfaces), mShortcutOffset(bRandom(1.0f)) {}
+
 float AIPerpVehicle::BaseSkill(const SkillInputs& in) {
     if (in.mPlayerCar || !in.mHasRace) return 0.0f;
     float skill = 0.0f;
@@ -105,6 +108,11 @@ void AIPerpVehicle::AddToPendingRepPointsFromCopDestruction(int points) {
 }
 
 AIVehicleRacecar::AIVehicleRacecar(const BehaviorParams& params) : AIPerpVehicle(params) {
+    SetGoal(UCrc32("AIGoalRacer"));
+}
+
+AIVehicleRacecar::AIVehicleRacecar(const BehaviorParams& params, float rate, float phase, unsigned extraInterfaces)
+    : AIPerpVehicle(params, rate, phase, extraInterfaces) {
     SetGoal(UCrc32("AIGoalRacer"));
 }
 

@@ -13,6 +13,8 @@ public:
     static constexpr float kThinkRate = 0.5f;
 
     explicit AIPerpVehicle(const BehaviorParams& params);
+    // A think task of another rate and phase; extraInterfaces: those a kind adds.
+    AIPerpVehicle(const BehaviorParams& params, float rate, float phase, unsigned extraInterfaces);
 
     // The next phase of the stagger: 0, 0.5, 1.0, then 0 again.
     static float NextPhase();
@@ -78,6 +80,7 @@ private:
 class AIVehicleRacecar : public AIPerpVehicle {
 public:
     explicit AIVehicleRacecar(const BehaviorParams& params);
+    AIVehicleRacecar(const BehaviorParams& params, float rate, float phase, unsigned extraInterfaces);
     static Behavior* Construct(const BehaviorParams& params);
 
     void Update(float dt) override;

@@ -288,6 +288,7 @@ TEST_F(SampleDiscCars, StockRideAndWideBody) {
                  {CARSLOTID_BRAKELIGHT_LEFT, "SAMPLECAR_KIT00_BRAKELIGHT_LEFT"},
                  {CARSLOTID_BRAKELIGHT_RIGHT, "SAMPLECAR_KIT00_BRAKELIGHT_RIGHT"},
                  {CARSLOTID_SEAT_LEFT, "SAMPLECAR_KIT00_SEAT"},
+                 {CARSLOTID_BASE, "SAMPLECAR_KIT00_BASE"},
                  // The stock paint's group and swatch.
                  {CARSLOTID_BODY_PAINT_GROUP, "SAMPLECAR_KIT00_PAINT_GROUP"},
                  {CARSLOTID_BODY_PAINT_SWATCH, "SAMPLECAR_KIT00_PAINT_SWATCH"}};

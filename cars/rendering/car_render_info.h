@@ -58,6 +58,15 @@ const char* GetCarRenderUsageString(CarRenderUsage u);
 // 0 (count 0) for a position taken from the wheels, else 1 with the entry's marker count.
 int GetNumCarEffectMarkerHashes(int position, int& count);
 
+// What each of a car's lights glows with this frame, before the clamp to 1.
+struct CarLightIntensities {
+    float mHead[2] = {};    // left, right
+    float mBrake[3] = {};   // left, right, centre
+    float mReverse[2] = {}; // left, right
+    float mCop[3] = {};     // red, blue, white
+    bool mWhiteOn = false;
+};
+
 class CarRenderInfo {
 public:
     explicit CarRenderInfo(RideInfo* ride);
@@ -83,6 +92,13 @@ public:
     int GetNumLightFlares() const { return mNumLightFlares; }
     const eLightFlare* GetLightFlare(int i) const { return i >= 0 && i < mNumLightFlares ? &mLightFlares[i] : nullptr; }
     int GetEmitterPositions(CarEmitterPosition*& list, const unsigned* hashes, int count);
+    // Lights (car_lights.cpp): the light textures from the light bits; the
+    // flares at the light markers (the number drawn); the projected headlight.
+    void UpdateLightStateTextures();
+    CarLightIntensities GetLightIntensities(int forceFlags) const;
+    int RenderFlaresOnCar(View* view, const bVector3* pos, const bMatrix4* matrix, int forceFlags, int reflection, int filter,
+                          int twoPlayer);
+    void RenderTextureHeadlights(View* view, bMatrix4* matrix, unsigned);
 
     // The body's custom paint as 0xRRGGBBAA from its material's diffuse low
     // end (colour times scale, and its alpha); 0 without a custom body paint.

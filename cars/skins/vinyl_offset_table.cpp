@@ -1,6 +1,8 @@
 #include "cars/skins/vinyl_offset_table.h"
 
-VinylSystem::VectorDataOffsetTable gVinylOffsetTable;
+#include "cars/skins/vinyl_tables.h"
+
+VinylSystem::VectorDataOffsetTable gVinylOffsetTable{gVinylOffsetTable_Data, gNumVinylOffsets};
 
 namespace VinylSystem {
 

@@ -1,8 +1,7 @@
 // Where each vinyl's vector data lies in "CARS\VINYLS\VINYLS.BIN": entries
 // {name hash, byte offset, byte size} sorted by hash, found by bisection.
-// The rows belong to the vinyl file they were built with; the disc carries
-// no vinyls yet, so the program's table is empty and every vinyl is done
-// without data.
+// The rows belong to the vinyl file they were built with: the program's table
+// is generated with the sample disc's vinyl file (vinyl_tables.h).
 #pragma once
 #include "platform/os_types.h"
 

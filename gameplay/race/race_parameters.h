@@ -191,8 +191,15 @@ public:
     float GetInitialPlayerRired() { return Loaded<float>(stringhash32("InitialPlayerRired")); }
     int GetKnockoutsPerLap() { return Loaded<s32>(stringhash32("KnockoutsPerLap")); }
     bool GetCatchUp() { return Loaded<bool>(stringhash32("CatchUp")); }
-    int GetCatchUpSkill() { return Loaded<s32>(stringhash32("CatchUpSkill")); }
-    int GetCatchUpSpread() { return Loaded<s32>(stringhash32("CatchUpSpread")); }
+    // The catch-up tables as text (numbers between separators); null when missing.
+    const char* GetCatchUpSkill() {
+        EnsureLoaded();
+        return mAccessor ? mAccessor->Text(stringhash32("CatchUpSkill")) : nullptr;
+    }
+    const char* GetCatchUpSpread() {
+        EnsureLoaded();
+        return mAccessor ? mAccessor->Text(stringhash32("CatchUpSpread")) : nullptr;
+    }
     float GetCatchUpIntegral() { return Loaded<float>(stringhash32("CatchUpIntegral")); }
     float GetCatchUpDerivative() { return Loaded<float>(stringhash32("CatchUpDerivative")); }
     bool GetCheckpointsVisible() { return Loaded<bool>(stringhash32("CheckpointsVisible")); }

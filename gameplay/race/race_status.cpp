@@ -47,6 +47,7 @@ GRaceStatus::GRaceStatus() {
     ResetRaceData();
     ClearTimes();
     InitRankingFuncs();
+    SyncronizeAdaptiveBonus();
 }
 
 GRaceStatus::~GRaceStatus() {
@@ -165,6 +166,7 @@ void GRaceStatus::SetRacing() {
     mMode = kModeRacing;
     ClearTimes();
     mRestartAllowed = true;
+    mAdaptiveUpdated = false;
 }
 
 void GRaceStatus::SetRoaming() {
@@ -193,6 +195,7 @@ void GRaceStatus::SetRaceParameters(GRaceParameters* parameters) {
     mFigures.mTimeLimit = parameters->GetTimeLimit();
     mFigures.mStartTime = parameters->GetStartTime();
     mFigures.mLooping = parameters->GetIsLoopingRace();
+    mFigures.mNumLaps = parameters->GetNumLaps();
     parameters->GetStartPosition(mFigures.mStartPosition);
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 #include "gameplay/objects/gameplay_timers.h"
 #include "gameplay/race/race_parameters.h"
+#include "gameplay/race/race_tuning.h"
 #include "gameplay/race/racer_info.h"
 
 #include <map>
@@ -24,6 +25,7 @@ struct GRaceFigures {
     float mStartTime = 0.0f;
     bool mLooping = false;
     bool mChallenge = false;
+    int mNumLaps = 0;
     UMath::Vector3 mStartPosition = {0.0f, 0.0f, 0.0f};
 };
 
@@ -276,6 +278,58 @@ public:
     // when nothing could be laid.
     bool SetUpRaceOnRoads(GRaceParameters* race);
 
+    // ---- Opponent target times and performance factors ----
+    // Every opponent's dynamic target time when racing starts (the tuning from
+    // its collection, or as given); nothing in an event run in heats.
+    void SetTargetTimesForAllRacers();
+    void SetTargetTimesForAllRacers(const GTargetTimeTuning& tuning);
+    // The delta range of the hub's difficulty (hasHub false: the easy pair);
+    // a difficulty outside 0..3 leaves both unchanged.
+    void GetDelta(const GTargetTimeTuning& tuning, bool hasHub, int difficulty, const GOpponent* opponent,
+                  float& minDelta, float& maxDelta) const;
+    void CheckForModeOverride(const GTargetTimeTuning& tuning, const GOpponent* opponent, float& shift) const;
+    void CheckForTargetTimeOverride(const GTargetTimeTuning& tuning, const GOpponent* opponent, float& minDelta,
+                                    float& maxDelta, float& shift) const;
+    // The mean rating of the players' cars for this race, 0.0 without any.
+    float GetAveragePlayerPerformance() const;
+    // Drift races: each player's racer scores by its car's place between its
+    // stock and top builds; every other racer by 1.0.
+    void SetDriftScoringFactorBasedOnPerformance();
+
+    // ---- Adaptive difficulty and catch-up ----
+    enum eAdaptiveGainReason {
+        kAdaptiveGain_EngineBlown = 0,
+        kAdaptiveGain_Destroyed = 1,
+        kAdaptiveGain_Unused = 2,
+        kAdaptiveGain_KnockedOut = 3,
+        kAdaptiveGain_Finished = 4,
+        kAdaptiveGain_Restart = 5,
+    };
+    // D in the career, else 0.0.
+    float GetAdaptiveDifficutly() const {
+        return mRaceContext == GRace::kRaceContext_Career ? mAdaptiveDifficulty : 0.0f;
+    }
+    void SetAdaptiveDifficulty(float d) { mAdaptiveDifficulty = d; }
+    float GetStoredAdaptiveDifficulty() const { return mAdaptiveDifficulty; }
+    bool GetAdaptiveUpdatedThisRace() const { return mAdaptiveUpdated; }
+    // D again from the career (0.0 when it does not answer).
+    void SyncronizeAdaptiveBonus();
+    // Moves D once per race from the gap between the player and the others.
+    void UpdateAdaptiveDifficulty(eAdaptiveGainReason reason, ISimable* simable);
+    struct CatchUpData {
+        static constexpr int kTableSize = 11;
+        float mIntegral = 0.0f;
+        float mDerivative = 0.0f;
+        int mSkillCount = 0;
+        float mSkill[kTableSize] = {};
+        int mSpreadCount = 0;
+        float mSpread[kTableSize] = {};
+    };
+    void MakeCatchUpData();
+    void MakeDefaultCatchUpData();
+    void ParseCatchUpData(const char* skill, const char* spread);
+    const CatchUpData& GetCatchUpData() const { return mCatchUp; }
+
     // A fold of the race clock and every racer's state, completion, ranking and
     // finish reason, for the input log's per-frame checksum.
     unsigned ComputeChecksum() const;
@@ -325,7 +379,21 @@ private:
     float mWeightedMeanCompletion = 0.0f;
     int mFinishFlareState = kFlareUntouched;
     InFrontComp mRankingFuncs[11] = {};
+    float mAdaptiveDifficulty = 0.0f;
+    bool mAdaptiveUpdated = false;
+    CatchUpData mCatchUp;
 };
+
+// The catch-up tables' text form: numbers cut out of the text at every
+// character that is not a digit, '-' or '.'. More numbers than capacity are
+// resampled over capacity places keeping both ends; a single number counts
+// twice. Returns the count written.
+int ParseArray(const char* text, float* out, int capacity);
+float ParseFloat(char* text);
+// Cuts text in place at separators; *tokens gets a new[] array of the token
+// starts (delete[] it), the count is returned.
+int SplitChars(char* text, char*** tokens, int (*isSeparator)(char));
+bool NotNumeric(char c);
 
 // Frees a race route navigator (its type is the roads').
 void DeleteRaceRoute(WRoadNav* route);

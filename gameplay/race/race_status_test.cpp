@@ -13,6 +13,7 @@
 #include "sim/iface/powertrain.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
+#include "sim/iface/vehicle_ai.h"
 #include "sim/sim/body_test_stubs.h"
 #include "sim/sim/sim_object.h"
 #include "sim/sim/sim_system.h"
@@ -74,6 +75,7 @@ public:
     void CommitBehaviorOverrides() override {}
     void SetRired(float) override {}
     float GetSpeedometer() const override { return mSpeed; }
+    float GetSlipAngle() const override { return mSlip; }
     void GlareOn(unsigned) override {}
     int GetDriverClass() const override { return 0; }
     void SetDriverClass(int) override {}
@@ -88,6 +90,7 @@ public:
     // IChassis
     unsigned GetNumWheels() const override { return 4; }
     unsigned GetNumWheelsOnGround() const override { return mWheelsOnGround; }
+    unsigned GetNumWheelsOnBand() const override { return mWheelsOnBand; }
     float GetCompression(unsigned wheel) const override { return mCompression[wheel & 3]; }
 
     Body mBody;
@@ -96,6 +99,7 @@ public:
     UMath::Vector3 mPosition = {0.0f, 0.0f, 0.0f};
     UMath::Vector3 mForward = {0.0f, 0.0f, 1.0f};
     float mSpeed = 0.0f;
+    float mSlip = 0.0f; // of a turn
     float mRemaining = -1.0f; // distance to the next checkpoint the AI reports; < 0 none
     bool mOnRoad = false;     // the AI's navigator found a road: the cookie below
     unsigned short mSegmentWord = 0, mSegmentParameter = 0;
@@ -105,6 +109,7 @@ public:
     const char* mCacheName = "";
     bool mDragStaging = false;
     unsigned mWheelsOnGround = 4;
+    unsigned mWheelsOnBand = 4;
     float mCompression[4] = {0.5f, 0.5f, 0.5f, 0.5f};
 };
 
@@ -955,3 +960,74 @@ TEST(RaceTimes, LapTablesAndSectors) {
     EXPECT_EQ(status.GetSectorOwner(1), -1);
     EXPECT_EQ(status.GetNumSectors(), 0u);
 }
+
+namespace {
+
+TEST_F(RaceStatusTest, TheLapEstimateFillsAtMostTheFourSectorTargets) {
+    Race(9);
+    FakeCar car;
+    GRacerInfo* r = Add(car);
+    gRaceResultCalls.mEstimateLapTimes = [](ISimable*, float& first, float& following, float* sectors, int capacity,
+                                            int& n) {
+        first = 70.0f;
+        following = 60.0f;
+        n = capacity < 6 ? capacity : 6;
+        for (int i = 0; i < n; ++i) sectors[i] = 10.0f + float(i);
+        return true;
+    };
+    r->EstimateRacerLapTimes();
+    EXPECT_EQ(r->GetFirstLapEstimate(), 70.0f);
+    EXPECT_EQ(r->GetFollowingLapEstimate(), 60.0f);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(r->GetSectorDynamicTargetTime(i), 10.0f + float(i));
+    EXPECT_EQ(r->GetSectorDynamicTargetTime(4), 0.0f) << "no slot past the fourth";
+    // Without a car nothing is estimated.
+    GRacerInfo* empty = mStatus.AddRacer(nullptr);
+    empty->EstimateRacerLapTimes();
+    EXPECT_EQ(empty->GetFirstLapEstimate(), 0.0f);
+    gRaceResultCalls = GRaceResultCalls();
+}
+
+// What the drift scorer asks of a car's AI: only its presence and completion.
+struct FakeAI : IVehicleAI {
+    explicit FakeAI(UCOM::Object* owner) : IVehicleAI(owner) {}
+    float GetRoadCurvature() const override { return 0.0f; }
+    float GetRoadOffset() const override { return 0.0f; }
+    void SetDriverStyle(int) override {}
+    bool GetForceBrakeLightsOn() const override { return false; }
+};
+
+TEST_F(RaceStatusTest, APlayersCarDriftingInADriftRaceScoresItsPoints) {
+    Race(23);
+    DriftScoring::SetMaxScoreForSection(0, 3000);
+    FakeCar player(true);
+    GRacerInfo* r = Add(player);
+    r->GetDriftScoring().Reset();
+    DriftScoring::UseSectionsInDrift(false);
+    player.mSpeed = 15.0f;
+    player.mSlip = 20.0f * 0.0027777799f;
+    r->StartRace();
+    SetCompletion(player, 10.0f); // at 0 % the car counts as behind its progress
+    for (int i = 0; i < 30; ++i) Tick();
+    ASSERT_GT(r->GetHudPctRaceComplete(), 0.1f);
+    // Without its AI the car drifts, but no points come.
+    EXPECT_TRUE(r->GetDriftScoring().IsDriftActive());
+    EXPECT_EQ(r->GetPoints(), 0.0f);
+    {
+        FakeAI ai(&player);
+        r->SetDriftScoreFactor(2.0f);
+        for (int i = 0; i < 30; ++i) Tick();
+        EXPECT_GT(r->GetDriftScoring().GetCurrentDriftScore(), 0u);
+        EXPECT_EQ(r->GetPoints(), r->GetDriftScoring().GetCurrentTotalScoreScaled());
+        EXPECT_GT(r->GetPoints(), 0.0f);
+        // Two wheels off the racing band: the chain ends off track and is filed.
+        player.mWheelsOnBand = 2;
+        Tick();
+        EXPECT_FALSE(r->GetDriftScoring().IsDriftActive());
+        EXPECT_EQ(r->GetDriftScoring().GetReport().mNumChains, 1u);
+        EXPECT_GT(r->GetDriftScoring().GetReport().mTotalScore, 0u);
+    }
+    DriftScoring::SetMaxScoreForSection(0, 0);
+    DriftScoring::UseSectionsInDrift(true);
+}
+
+} // namespace

@@ -24,6 +24,16 @@ int CurrentType() { return GRaceStatus::fObj ? GRaceStatus::fObj->GetRaceType() 
 bool IsForced(unsigned reason) { return (reason & GRacerFinish::kForcedEnd) == GRacerFinish::kForcedEnd; }
 } // namespace
 
+GRacerInfo::GRacerInfo() {
+    static constexpr ResolveOp kOps[2][kResolveOps] = {
+        {&GRacerInfo::ExtrapolateTime, &GRacerInfo::ExtrapolateDragTime, &GRacerInfo::ExtrapolateDragWheelie,
+         &GRacerInfo::ExtrapolateDriftPoints},
+        {&GRacerInfo::ZeroTime, &GRacerInfo::ZeroDragTime, &GRacerInfo::ZeroDragWheelie, &GRacerInfo::ZeroDriftPoints}};
+    for (int t = 0; t < 2; ++t)
+        for (int i = 0; i < kResolveOps; ++i) mResolveOps[t][i] = kOps[t][i];
+    ClearAll();
+}
+
 void GRacerInfo::ClearAll() {
     mOpponent = nullptr;
     mSimable = nullptr;
@@ -47,6 +57,10 @@ void GRacerInfo::ClearAll() {
     mWheelieEnded = 0;
     mWheelieReference = {0.0f, 0.0f, 0.0f};
     mAiControl = false;
+    mPrePassRaceTime = 0.0f;
+    mLapEstimates[0] = mLapEstimates[1] = 0.0f;
+    mDriftScoreFactor = 1.0f;
+    mDriftScoring.Reset();
 }
 
 void GRacerInfo::Reset() {
@@ -112,7 +126,7 @@ void GRacerInfo::Reset() {
     mSectorTimer.Reset(0.0f);
     mCallbackTimer.Reset();
     mCallbackTimerKey = 0;
-    mDriftScoring.Reset();
+    for (float& f : mSectorTargetTimes) f = 0.0f;
 }
 
 void GRacerInfo::Elapsed(GCallbackTimer* timer) {
@@ -261,7 +275,8 @@ void GRacerInfo::SetFinishReason(unsigned reason) {
 }
 
 void GRacerInfo::FinishRace(unsigned reason) {
-    // The result zeroing by race kind comes with result resolution; the reason passes as given.
+    const GRaceStatus* status = GRaceStatus::fObj;
+    if (!status || !status->IsMultiplayerEvent()) reason = ResolveRace(kZeroingTable, reason);
     SetFinishReason(reason);
     if (reason == GRacerFinish::kCourseCompleted) {
         mPctRaceComplete = 100.0f;

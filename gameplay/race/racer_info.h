@@ -5,6 +5,7 @@
 // each; nothing here allocates.
 #pragma once
 #include "foundation/math/umath.h"
+#include "gameplay/objects/drift_scoring.h"
 #include "gameplay/objects/gameplay_timers.h"
 #include "platform/os_types.h"
 #include "sim/iface/sim_handles.h"
@@ -13,17 +14,6 @@ class ISimable;
 class GOpponent;
 class GCharacter;
 class GRuntimeInstance;
-
-// Stands in for drift scoring until drift races come: it scores nothing.
-class DriftScoring {
-public:
-    void Reset() {}
-    void UpdateScore(float dt, bool wrongWay) {
-        (void)dt;
-        (void)wrongWay;
-    }
-    float GetCurrentTotalScoreScaled() const { return 0.0f; }
-};
 
 namespace GRacerFinish {
 inline constexpr unsigned kFinished = 0x2;
@@ -36,6 +26,7 @@ inline constexpr unsigned kTotalled = 0x2A;
 inline constexpr unsigned kEngineBlown = 0x4A;
 inline constexpr unsigned kChallengeComplete = 0x102;
 inline constexpr unsigned kDisconnected = 0x20A;
+inline constexpr unsigned kFalseStart = 0x40A;
 } // namespace GRacerFinish
 
 // The localised texts racer names come from (the front end's string table by
@@ -83,7 +74,7 @@ public:
     };
     static_assert(sizeof(GRacerPoints) == 12);
 
-    GRacerInfo() { ClearAll(); }
+    GRacerInfo();
 
     // Empties the slot: no opponent, car or name, index -1, then Reset.
     void ClearAll();
@@ -134,6 +125,8 @@ public:
     int GetLapsCompleted() const { return mLapsCompleted; }
     int GetCheckpointIndex() const { return mCheckpointIndex; }
     float GetHudPctRaceComplete() const { return mPctRaceComplete; }
+    // As the tick computes it; tests and results made up for a racer set it.
+    void SetHudPctRaceComplete(float pct) { mPctRaceComplete = pct; }
     float GetPctLapComplete() const { return mPctLapComplete; }
     float GetPctHighWaterMark() const { return mPctHighWater; }
     float GetDistToNextCheck() const { return mDistToNextCheck; }
@@ -160,6 +153,40 @@ public:
     void SetFinishReason(unsigned reason);
     void FinishRace(unsigned reason);
     void StoreRaceResults();
+
+    // Result resolution by race kind: the extrapolation table gives a racer
+    // still underway a believable result, the zeroing table turns the result
+    // of a wrecked car into a crash with no score. Each operation takes and
+    // returns a finish reason.
+    enum ResolveTable { kExtrapolationTable = 0, kZeroingTable = 1 };
+    typedef unsigned (GRacerInfo::*ResolveOp)(unsigned reason);
+    static constexpr int kResolveOps = 4;
+    unsigned ResolveRace(int table, unsigned reason);
+    unsigned ExtrapolateTime(unsigned reason);
+    unsigned ExtrapolateDragTime(unsigned reason);
+    unsigned ExtrapolateDragWheelie(unsigned reason);
+    unsigned ExtrapolateDriftPoints(unsigned reason);
+    unsigned ZeroTime(unsigned reason);
+    unsigned ZeroDragTime(unsigned reason);
+    unsigned ZeroDragWheelie(unsigned reason);
+    unsigned ZeroDriftPoints(unsigned reason);
+    // Ends the race of an unfinished local racer with an extrapolated result.
+    void ExtrapolateFinish();
+    void PrePassStatistics();
+    float GetPrePassRaceTime() const { return mPrePassRaceTime; }
+    // Both lap estimates, and the sector target times from the estimator's list.
+    void EstimateRacerLapTimes();
+    float GetFirstLapEstimate() const { return mLapEstimates[0]; }
+    float GetFollowingLapEstimate() const { return mLapEstimates[1]; }
+    float GetSectorDynamicTargetTime(int i) const { return i >= 0 && i < kSplits ? mSectorTargetTimes[i] : 0.0f; }
+    void SetSectorDynamicTargetTime(int i, float seconds) {
+        if (i >= 0 && i < kSplits) mSectorTargetTimes[i] = seconds;
+    }
+    // Drift races: what the player's car's points are multiplied by.
+    float GetDriftScoreFactor() const { return mDriftScoreFactor; }
+    void SetDriftScoreFactor(float f) { mDriftScoreFactor = f; }
+    DriftScoring& GetDriftScoring() { return mDriftScoring; }
+    const DriftScoring& GetDriftScoring() const { return mDriftScoring; }
     float GetRaceResult() const { return mRaceResult; }
     void TotalVehicle();
     bool IsBehind(const GRacerInfo& other, bool (*inFront)(const GRacerInfo&, const GRacerInfo&)) const;
@@ -213,6 +240,7 @@ public:
     // Statistics and scores.
     void AddToPointTotal(float x) { mPoints = mPoints + x > 0.0f ? mPoints + x : 0.0f; }
     void SetSectorPoints(float x) { mPoints = x; }
+    void SetPoints(float x) { mPoints = x; }
     float GetPoints() const { return mPoints; }
     void SetDistDriven(float x) { mDistDriven = x; }
     float GetDistDriven() const { return mDistDriven; }
@@ -314,6 +342,11 @@ private:
     float mStartRired;
     DriftScoring mDriftScoring;
     bool mAiControl;
+    float mPrePassRaceTime;
+    float mLapEstimates[2];
+    float mSectorTargetTimes[kSplits];
+    float mDriftScoreFactor;
+    ResolveOp mResolveOps[2][kResolveOps];
 };
 
 // The comparison functions of the rankings: whether a is in front of b.

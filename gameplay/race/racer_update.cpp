@@ -9,6 +9,10 @@
 #include "sim/iface/powertrain.h"
 #include "sim/iface/rigid_body.h"
 #include "sim/iface/simable.h"
+#include "sim/iface/vehicle.h"
+#include "sim/iface/vehicle_ai.h"
+#include "world/roads/road_nav.h"
+#include "world/roads/road_network.h"
 
 #include <cmath>
 
@@ -24,6 +28,29 @@ const float kQuarterMileMetres = 402.33500f;
 const float kPi = 3.14159265358979f;
 
 float Clamp01(float x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
+
+// The road's way at a drifting car, for the scorer's wrong-way test: one
+// navigator placed afresh each tick, so nothing is allocated per frame.
+bool RoadDirectionAt(const UMath::Vector3& position, const UMath::Vector3& velocity, UMath::Vector3& out) {
+    static WRoadNav sNav;
+    const float speed = UMath::fpu::Length(velocity);
+    if (!(speed > 0.0f)) return false;
+    const UMath::Vector3 heading{velocity.x / speed, velocity.y / speed, velocity.z / speed};
+    sNav.fNavType = WRoadNav::kTypeDirection;
+    sNav.SetPathType(WRoadNav::kPathPlayer);
+    sNav.fRaceFilter = WRoadNetwork::fValidRaceFilter;
+    sNav.InitAtPoint(position, heading, false, 1.0f);
+    if (!sNav.fValid) return false;
+    out = sNav.fForwardVector;
+    return true;
+}
+
+float FirstLocalPlayerDriftFactor(const GRaceStatus* status) {
+    GRaceStatus* rs = const_cast<GRaceStatus*>(status);
+    for (int i = 0; i < rs->GetRacerCount(); ++i)
+        if (const GRacerInfo* r = rs->GetRacerInfo(i); r && r->GetIsLocalPlayer()) return r->GetDriftScoreFactor();
+    return 1.0f;
+}
 } // namespace
 
 void GRacerInfo::Update(float dt) {
@@ -72,7 +99,28 @@ void GRacerInfo::Update(float dt) {
     const int type = status->GetRaceType();
 
     if (car->IsPlayer() && type >= 23 && type <= 31 && status->IsRacing()) {
-        mDriftScoring.UpdateScore(dt, mWrongWayTime > 0.0f);
+        DriftCarSample sample;
+        sample.mPosition = car->GetPosition();
+        if (body) body->GetForwardVector(sample.mForward);
+        sample.mSpeed = speed;
+        sample.mRoadDirectionValid = RoadDirectionAt(sample.mPosition, v, sample.mRoadDirection);
+        const IVehicle* vehicle = UCOM::QueryInterface<IVehicle>(car);
+        sample.mSlip = vehicle ? vehicle->GetSlipAngle() : 0.0f;
+        if (const IChassis* chassis = UCOM::QueryInterface<IChassis>(car)) {
+            sample.mHasChassis = true;
+            sample.mWheels = int(chassis->GetNumWheels());
+            sample.mWheelsOnBand = int(chassis->GetNumWheelsOnBand());
+        }
+        if (GRaceParameters* race = status->GetRaceParameters())
+            sample.mWheelsAllowedOffTrack = race->GetWheelsAllowedOffTrack();
+        sample.mBehindProgress = IsPctRaceCompleteBelowHighWaterMark() || mPctRaceComplete < 0.1f;
+        const IVehicleAI* ai = vehicle ? vehicle->GetAIVehiclePtr() : nullptr;
+        if (!ai) ai = UCOM::QueryInterface<IVehicleAI>(car);
+        sample.mHasAI = ai != nullptr;
+        sample.mAIPctComplete = ai ? ai->GetPercentRaceComplete() : 0.0f;
+        if (const IEngine* engine = UCOM::QueryInterface<IEngine>(car)) sample.mNOSEngaged = engine->IsNOSEngaged();
+        sample.mScoreFactor = FirstLocalPlayerDriftFactor(status);
+        mDriftScoring.UpdateScore(dt, sample, mWrongWayTime > 0.0f);
         mPoints = mDriftScoring.GetCurrentTotalScoreScaled();
     }
     if (const IEngine* engine = UCOM::QueryInterface<IEngine>(car)) {

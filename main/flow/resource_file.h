@@ -31,6 +31,11 @@ public:
     static void operator delete(void* p);
 
     void SetAllocationParams(int flags, const char* name);
+    // Reads into the caller's memory (not freed with the record): the anim player's scene block.
+    void SetBuffer(void* buffer) {
+        mBuffer = buffer;
+        mOwnsMemory = buffer == nullptr;
+    }
     void BeginLoading(ResourceFileCallback callback, void* param);
     void ChangeFilenameForHotChunking(const char* name);
     // The car loader's pair for moving a loaded file: forget (not free) the

@@ -13,23 +13,9 @@
 #include "sim/iface/explodeable.h"
 #include "sim/iface/vehicle.h"
 #include "sim/sim/sim_collision.h"
+#include "sim/sim/smackable_params.h"
 
 class ISimpleBody;
-
-struct SmackableParams {
-    static constexpr u32 kType = stringhash32("SmackableParams");
-
-    SmackableParams(const UMath::Matrix4& matrix, bool anchored, IModel* model, bool simple, bool persistent)
-        : mHeader{kType, this}, mMatrix(matrix), mAnchored(anchored), mModel(model), mSimple(simple),
-          mPersistent(persistent) {}
-
-    Sim::Param mHeader;
-    UMath::Matrix4 mMatrix; // the model's world matrix
-    u8 mAnchored;           // the prop was fixed to the world before it was hit
-    IModel* mModel;
-    u8 mSimple;     // forces a simple body
-    u8 mPersistent; // never dies by rest
-};
 
 // The live full smackable bodies.
 extern unsigned Smackable_RigidCount;

@@ -3,6 +3,7 @@
 #include "physics/dynamics/smackable_trigger.h"
 
 #include "foundation/memory/fast_mem.h"
+#include "foundation/utl/instanceable.h"
 #include "sim/events/event.h"
 #include "world/collision/collision_assets.h"
 #include "world/collision/world_trigger.h"
@@ -16,8 +17,8 @@ void SmackableTrigger::operator delete(void* p, std::size_t size) { gFastMem.Fre
 
 SmackableTrigger::SmackableTrigger(HMODEL model, const UMath::Matrix4& matrix, const UMath::Vector3& dimension,
                                    unsigned flags)
-    : mEvent(kSpawnEvent), mModel(model) {
-    mTrigger = new WTrigger(matrix, dimension, reinterpret_cast<const EventSys::StaticData*>(&mEvent),
+    : mRecord{kSpawnEvent, {}, UTL::HandleToKey(model), {}} {
+    mTrigger = new WTrigger(matrix, dimension, reinterpret_cast<const EventSys::StaticData*>(&mRecord),
                             flags | kTriggerBits);
     if (WCollisionAssets::sWCollisionAssets != nullptr) WCollisionAssets::sWCollisionAssets->AddTrigger(mTrigger);
     mTrigger->UpdateBox(matrix, dimension);
@@ -33,8 +34,8 @@ SmackableTrigger::~SmackableTrigger() {
 }
 
 void SmackableTrigger::Store(const UMath::Matrix4& matrix) {
-    mPosition = UMath::Vector3{matrix.v3.x, matrix.v3.y, matrix.v3.z};
-    UMath::fpu::Matrix4ToQuaternion(matrix, mOrientation);
+    mRecord.mPosition = UMath::Vector3{matrix.v3.x, matrix.v3.y, matrix.v3.z};
+    UMath::fpu::Matrix4ToQuaternion(matrix, mRecord.mOrientation);
 }
 
 void SmackableTrigger::Fire() { mTrigger->FireEvents(nullptr); }
@@ -47,6 +48,9 @@ void SmackableTrigger::Move(const UMath::Matrix4& matrix, const UMath::Vector3& 
 }
 
 void SmackableTrigger::GetObjectMatrix(UMath::Matrix4& out) const {
-    UMath::fpu::QuaternionToMatrix4(mOrientation, out);
-    out.v3 = UMath::Vector4{mPosition.x, mPosition.y, mPosition.z, 1.0f};
+    UMath::fpu::QuaternionToMatrix4(mRecord.mOrientation, out);
+    const UMath::Vector3& p = mRecord.mPosition;
+    out.v3 = UMath::Vector4{p.x, p.y, p.z, 1.0f};
 }
+
+HMODEL SmackableTrigger::GetModel() const { return UTL::KeyToHandle<HMODEL>(mRecord.mModel); }

@@ -18,8 +18,8 @@ public:
     static constexpr u32 kSpawnEvent = 0xEB626F77u;
     static_assert(kSpawnEvent == stringhash32("ESpawnSmackable"));
     // Added to the caller's flags: enabled, one-shot (the box goes quiet once
-    // it has woken the model), the box's own 0x40, owned by this object
-    // (it also owns the event record), fire on entering.
+    // it has woken the model), the rigid bodies' class 0x40, owned by this
+    // object (it also owns the event record), fire on entering.
     static constexpr u32 kTriggerBits = 0x00040143u;
 
     // dimension: half extents, metres. The box is registered with the world's
@@ -39,15 +39,25 @@ public:
     // The stored rotation with the stored position as row 3.
     void GetObjectMatrix(UMath::Matrix4& out) const;
 
-    HMODEL GetModel() const { return mModel; }
+    HMODEL GetModel() const;
     WTrigger* GetTrigger() const { return mTrigger; }
+
+    // The box's event record: laid out as the spawning event's stored fields
+    // (the event kind, then position, model and orientation), so that firing
+    // the box hands the event where the model stands.
+    struct SpawnRecord {
+        u32 mEvent;
+        UMath::Vector3 mPosition;    // the translation of the model's matrix
+        u32 mModel;                  // the model's handle key
+        UMath::Vector4 mOrientation; // the rotation of the model's matrix, a unit quaternion
+    };
+    static_assert(sizeof(SpawnRecord) == 36 && offsetof(SpawnRecord, mPosition) == 4 &&
+                  offsetof(SpawnRecord, mModel) == 16 && offsetof(SpawnRecord, mOrientation) == 20);
+    const SpawnRecord& GetRecord() const { return mRecord; }
 
 private:
     void Store(const UMath::Matrix4& matrix);
 
     WTrigger* mTrigger; // owned
-    u32 mEvent;         // the box's event record: the event kind alone
-    UMath::Vector3 mPosition;
-    HMODEL mModel;
-    UMath::Vector4 mOrientation; // unit quaternion
+    SpawnRecord mRecord;
 };

@@ -1,6 +1,6 @@
 // The knockable model's trigger box: its flags, enabling, the conditional
-// volume, the matrix it hands back after a move, its registration with the
-// world volumes, and that a body entering it fires the spawning event.
+// volume and the matrix it hands back after a move. A body entering it is
+// smackable_spawn_test's.
 #include "physics/dynamics/smackable_trigger.h"
 
 #include "sim/events/event.h"

@@ -6,7 +6,19 @@
 #include <cstring>
 
 namespace {
-bTList<eReplacementTextures> ReplacementTextureTables; // not owned: tables leave on destruction
+// Not owned: each table belongs to the car or pack that made it and leaves on
+// its own destruction. At exit the list lets go of the tables still in it
+// (a bTList would delete them) and leaves each linked to itself, so a table
+// destroyed after the list unlinks from nothing.
+struct ReplacementTableList : bTList<eReplacementTextures> {
+    ~ReplacementTableList() {
+        while (!IsEmpty()) {
+            eReplacementTextures* t = RemoveHead();
+            t->mNext = t->mPrev = t;
+        }
+    }
+};
+ReplacementTableList ReplacementTextureTables;
 bool sApplied = false; // the one substitute table is in use
 } // namespace
 

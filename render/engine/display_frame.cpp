@@ -393,6 +393,7 @@ void Render::PreDisplay() {
     // The player cars' render state, the sun's flare and the light flares' parameters join here.
     if (gRenderHooks.mTickScreenEffects) gRenderHooks.mTickScreenEffects();
     SunAndSky::Update();
+    UpdateLightFlareParameters();
     View& p1 = V(EVIEW_PLAYER1);
     NumCopsActiveView = p1.mNumCopsInView;
     NumCopsActiveTotal = p1.mNumCopsTotal;

@@ -36,11 +36,10 @@ void eInitModelsTexturesSolids() {
 void eInitCaptureAndDrawStartup() {}
 
 void eCapture(const char*, int) {}
-void RenderClans(View*) {}
 void RenderBestLine(View*) {}
-void eRenderWorldLightFlares(View*, int) {}
-void eRenderLightFlarePool(View*) {}
-void RenderVehicleFlares(View*, int, int) {}
+void RenderVehicleFlares(View* view, int reflection, int filter) {
+    if (gRenderHooks.mRenderVehicleFlares) gRenderHooks.mRenderVehicleFlares(view, reflection, filter);
+}
 void RenderCars(View* view, int reflection, int options) {
     if (gRenderHooks.mRenderCars) gRenderHooks.mRenderCars(view, reflection, unsigned(options));
 }

@@ -35,6 +35,8 @@ struct RenderHooks {
     void (*mRenderCars)(View* view, int reflection, unsigned options) = nullptr;
     void (*mUpdateCarLoading)() = nullptr;
     void (*mFetchCars)(float dt) = nullptr;
+    // The cars' light flares in a view (filter bit 1: cop lights only, bit 2: brake lights only).
+    void (*mRenderVehicleFlares)(View* view, int reflection, int filter) = nullptr;
 };
 
 // Constant-initialised, so installers may write it from static constructors.

@@ -110,6 +110,14 @@ bVector4 SunAndSky::DesaturateColour(const bVector4& c, float s) {
     return bVector4(c.x * s + grey, c.y * s + grey, c.z * s + grey, 1.0f);
 }
 
+float (*gSunIntensityOverride)(View*) = nullptr;
+
+float GetSunIntensity(View* view) {
+    if (gSunIntensityOverride) return gSunIntensityOverride(view);
+    if (view && view->AmIinATunnel(1)) return 0.0f;
+    return 1.0f;
+}
+
 // ---- the track's sun records
 
 namespace {

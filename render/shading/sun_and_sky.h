@@ -79,6 +79,12 @@ void SunTrackLoader(int timeOfDay);
 // The car shadows' light: the current record's, or (-16384, 0, 7000) without one.
 bVector3 GetCarShadowLightPosition();
 
+// The sun's strength as seen from the view: 1, 0 in a tunnel (the rain's
+// share is not taken off: no view has rain yet).
+float GetSunIntensity(View* view);
+// Tests: when set, answers GetSunIntensity in place of the views.
+extern float (*gSunIntensityOverride)(View* view);
+
 // ---- the sun sprite
 
 extern float SunVisibility;   // 0..1, 1 at start

@@ -4,10 +4,15 @@
 #include "script/api/api_objects.h"
 
 #include "gameplay/gameplay_startup.h"
+#include "gameplay/opponents.h"
 #include "gameplay/opponents/gevent.h"
 #include "gameplay/race/race_status.h"
 #include "sim/iface/player.h"
 #include "sim/iface/simable.h"
+#include "sim/iface/vehicle.h"
+
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -27,13 +32,36 @@ GRacerInfo* RaceStatus_GetRacerInfo(GRaceStatus* o, ISimable* simable) {
 }
 GRacerInfo* RaceStatus_GetRacerInfoByOpponentId(GRaceStatus*, unsigned) { return nullptr; }
 // Until the race preparation is built, it registers the local players' cars
-// (each once) so that the race has its human racers.
+// (each with its player's opponent) and then the AI racers' cars (each once, in list order) so that the race
+// has its racers; each AI racer gets a computer opponent of its own.
 void RaceStatus_Prepare(GRaceStatus* o) {
     if (!o) return;
+    GOpponentManager& opponents = GOpponentManager::Get();
     for (IPlayer* p : IPlayer::GetList(PLAYER_LOCAL)) {
         ISimable* car = p->GetSimable();
-        if (car && o->GetRacerIndex(car) < 0) o->AddSimablePlayer(car);
+        if (!car || o->GetRacerIndex(car) >= 0) continue;
+        GRacerInfo* r = o->AddSimablePlayer(car);
+        if (GOpponent* opponent = r ? opponents.FindByPlayer(p) : nullptr) r->SetOpponent(opponent);
     }
+    for (IVehicle* v : IVehicle::GetList(VEHICLE_AIRACERS)) {
+        ISimable* car = v->GetSimable();
+        if (!car || car->IsPlayer() || o->GetRacerIndex(car) >= 0) continue;
+        GRacerInfo* r = o->AddSimablePlayer(car);
+        if (!r) break;
+        char name[GOpponent::kNameSize];
+        std::snprintf(name, sizeof name, "racer %d", r->GetIndex() + 1);
+        r->SetName(name);
+        // The same grid place races as the same computer opponent from race to race.
+        GOpponent* opponent = nullptr;
+        for (int i = 0; i < opponents.GetCount() && !opponent; ++i) {
+            GOpponent* known = opponents.GetOpponent(i);
+            if (!known->IsHuman() && std::strcmp(known->GetName(), name) == 0) opponent = known;
+        }
+        if (!opponent) opponent = opponents.CreateAIOpponent(name, opponents.GetNextOfflineID());
+        if (opponent) r->SetOpponent(opponent);
+    }
+    o->SyncronizeAdaptiveBonus();
+    o->SetDriftScoringFactorBasedOnPerformance();
 }
 
 bool RacerInfo_GetIsKnockedOut(GRacerInfo* o) { return o ? o->IsKnockedOut() : false; }
@@ -137,8 +165,12 @@ void RacerInfo_StartRace(GRacerInfo* o) {
     if (o) o->StartRace();
 }
 void RacerInfo_StartingLineCrossed(GRacerInfo*) {}
-void RacerInfo_ExtrapolateFinish(GRacerInfo*) {}
-void RacerInfo_PrePassStatistics(GRacerInfo*) {}
+void RacerInfo_ExtrapolateFinish(GRacerInfo* o) {
+    if (o) o->ExtrapolateFinish();
+}
+void RacerInfo_PrePassStatistics(GRacerInfo* o) {
+    if (o) o->PrePassStatistics();
+}
 void RacerInfo_EnableCollisions(GRacerInfo*) {}
 void RacerInfo_DisableCollisions(GRacerInfo*) {}
 void RacerInfo_RaceOver(GRacerInfo* o) {
@@ -195,7 +227,9 @@ bool RacerInfo_GetDidDisconnect(GRacerInfo*) { return false; }
 float RacerInfo_GetRaceTime(GRacerInfo* o) { return o ? o->GetRaceTime() : 0.0f; }
 bool RacerInfo_GetIsLocalPlayer(GRacerInfo* o) { return o ? o->GetIsLocalPlayer() : false; }
 bool RacerInfo_GetIsLocalRacer(GRacerInfo* o) { return o ? o->GetIsLocalRacer() : false; }
-float RacerInfo_GetSectorDynamicTargetTimeBaseOne(GRacerInfo*, int) { return 0.0f; }
+float RacerInfo_GetSectorDynamicTargetTimeBaseOne(GRacerInfo* o, int sector) {
+    return o ? o->GetSectorDynamicTargetTime(sector - 1) : 0.0f;
+}
 int RacerInfo_GetLapsCompleted(GRacerInfo* o) { return o ? o->GetLapsCompleted() : 0; }
 int RacerInfo_GetIndex(GRacerInfo* o) { return o ? o->GetIndex() : 0; }
 const char* RacerInfo_GetName(GRacerInfo* o) { return o ? o->GetName() : nullptr; }
@@ -229,8 +263,7 @@ void BindGlobalObject(lua_State* L, const char* global, C* object, const char* m
     lua_pop(L, 1);
     // A missing object is held as a box of 0, whose methods do nothing.
     Ptr32<C> p;
-    p.SetRaw(0); // the slot type leaves itself uninitialised
-    if (object) p.Set(object);
+    p.Set(object); // always set: a Ptr32 starts uninitialised, and null must box 0
     lua_pushstring(L, global);
     Script::PushWordBox(L, p.Raw(), metatable);
     lua_settable(L, LUA_GLOBALSINDEX);

@@ -94,13 +94,6 @@ void Game_SetVehicleOnGround(ISimable*, float, float, float, float, float, float
 int Game_GetPlayerClass() { return {}; }
 void Game_ActivateDriftMode() {}
 void Game_DeactivateDriftMode() {}
-void Game_DriftSectionEntered(ISimable*, int, float) {}
-void Game_DriftSectionExited(ISimable*, int) {}
-void Game_DriftFeedbackTriggerEntered(ISimable*, int, int) {}
-void Game_DriftFinalizeScore(ISimable*) {}
-void Game_DriftResetScore() {}
-void Game_UseSectionsInDrift(bool) {}
-void Game_SetMaxScoreForSection(int, int) {}
 void Game_PrecalculateDriftOpponentScores() {}
 bool Game_PlayerWasTooSlowInDriftRace() { return {}; }
 void Game_WindTriggerEntered(int, ISimable*, float, float, float) {}

@@ -82,7 +82,11 @@ void Racer_EndForceStop(int racer) {
 }
 
 void Game_StartRace(GRuntimeInstance*) {
-    if (GRaceStatus* rs = GRaceStatus::fObj) rs->SetRacing();
+    GRaceStatus* rs = GRaceStatus::fObj;
+    if (!rs) return;
+    rs->SetRacing();
+    rs->SetTargetTimesForAllRacers();
+    rs->MakeCatchUpData();
 }
 
 void Game_AbandonRace() {
@@ -145,8 +149,12 @@ void Game_NotifyRaceFinished(ISimable* simable) {
     if (!simable) simable = GameHooks::Game::GetPlayerElement(0);
     GRacerInfo* r = RecordOf(simable);
     if (!r) return;
+    GRaceStatus* rs = GRaceStatus::fObj;
+    const int type = rs->GetRaceType();
+    if (type >= 23 && type <= 31 && r->GetIsLocalPlayer()) r->GetDriftScoring().Finalize();
+    rs->UpdateAdaptiveDifficulty(GRaceStatus::kAdaptiveGain_Finished, simable);
     if (r->GetIsLocalRacer()) {
-        GRaceStatus::fObj->CalculateRankings();
+        rs->CalculateRankings();
         // The player's car is driven no further by the pad.
         if (r->GetIsLocalPlayer()) Sim::Call(Sim::gResetCalls.mBlockPlayerInput, simable, true);
     } else if (!r->GetIsHuman()) {
@@ -179,6 +187,7 @@ void Game_SetRaceExpired() {
 void Game_KnockoutRacer(ISimable* simable) {
     GRacerInfo* r = RecordOf(simable);
     if (!r || r->IsFinishReason(GRacerFinish::kKnockedOut)) return;
+    GRaceStatus::fObj->UpdateAdaptiveDifficulty(GRaceStatus::kAdaptiveGain_KnockedOut, simable);
     r->KnockOut();
     ISimable* car = r->GetSimable();
     if (!car) return;
@@ -254,3 +263,35 @@ void Game_ShowRaceOverSummary() {
     if (Sim::GetNumUsers() != 1) return;
     if (IPlayer* player = IPlayer::First(PLAYER_LOCAL)) EShowRaceOverMessage::Fire(player, false);
 }
+
+// Drift races: each local player's racer scores its own drift; sections are
+// 1-based as the scripts number them.
+void Game_DriftSectionEntered(ISimable* simable, int section, float multiplier) {
+    if (GRacerInfo* r = RecordOf(simable)) r->GetDriftScoring().DriftSectionEntered(section, multiplier);
+}
+
+void Game_DriftSectionExited(ISimable* simable, int section) {
+    if (GRacerInfo* r = RecordOf(simable)) r->GetDriftScoring().DriftSectionExited(section);
+}
+
+void Game_DriftFeedbackTriggerEntered(ISimable* simable, int section, int percentage) {
+    GRacerInfo* r = RecordOf(simable);
+    if (!r || !simable->IsPlayer()) return;
+    // Practice races give no feedback.
+    const ScriptApi::FlowHub* hub = CurrentHub();
+    r->GetDriftScoring().DriftFeedbackTriggerEntered(section, percentage, !(hub && hub->mPracticeMode));
+}
+
+void Game_DriftFinalizeScore(ISimable* simable) {
+    if (GRacerInfo* r = RecordOf(simable)) r->GetDriftScoring().Finalize();
+}
+
+void Game_DriftResetScore() {
+    GRaceStatus* rs = GRaceStatus::fObj;
+    if (!rs) return;
+    for (int i = 0; i < rs->GetRacerCount(); ++i) rs->GetRacerInfo(i)->GetDriftScoring().Reset();
+}
+
+void Game_UseSectionsInDrift(bool on) { DriftScoring::UseSectionsInDrift(on); }
+
+void Game_SetMaxScoreForSection(int index, int maxScore) { DriftScoring::SetMaxScoreForSection(index, maxScore); }

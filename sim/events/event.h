@@ -48,7 +48,8 @@ private:
     T Read(u32 at) const {
         static_assert(std::is_trivially_copyable_v<T>);
         T value;
-        std::memcpy(&value, mEventKey + at, sizeof value);
+        // From the record's start: the fields lie past the key array's end.
+        std::memcpy(&value, reinterpret_cast<const u8*>(this) + at, sizeof value);
         return value;
     }
 };

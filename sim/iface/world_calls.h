@@ -3,6 +3,7 @@
 // streamer's position and services. Installed by the world from statics in its
 // files; an entry left empty is skipped.
 #pragma once
+#include "platform/os_types.h"
 #include "sim/iface/hook_call.h"
 
 namespace UMath {
@@ -22,6 +23,9 @@ struct WorldCalls {
     void (*mServiceGameState)() = nullptr;           // TrackStreamer::ServiceGameState
     void (*mServiceNonGameState)() = nullptr;        // TrackStreamer::ServiceNonGameState
     void (*mBlockUntilLoadingComplete)() = nullptr;  // TrackStreamer::BlockUntilLoadingComplete
+    // Sets the enabled bit of the registered trigger box at a 32-bit address
+    // word (an event's context); nothing for a box no longer registered.
+    void (*mEnableTrigger)(u32 triggerWord) = nullptr;
 };
 
 // Constant-initialised, so installers may write it from static constructors.

@@ -1,6 +1,7 @@
 // Writes seed chunks for the skeleton, anim directory and world-anim fuzz
 // targets, made with the same writers as the tests and the sample disc.
 #include "tools/anim/anim_directory_writer.h"
+#include "tools/anim/anim_scene_writer.h"
 #include "tools/anim/skeleton_writer.h"
 #include "tools/anim/world_anim_writer.h"
 
@@ -38,13 +39,14 @@ std::vector<uint8_t> Bundle(const std::vector<kltools::WorldAnimChunkBytes>& chu
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: anim_chunk_fuzz_seeds <skeleton dir> <directory dir> <world anim dir>\n");
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: anim_chunk_fuzz_seeds <skeleton dir> <directory dir> <world anim dir> <scene data dir>\n");
         return 1;
     }
     Write(std::string(argv[1]) + "/driver.chunk", kltools::WriteSkeletonChunk(kltools::kSampleSkeletonName, kltools::SampleSkeletonBones()));
     Write(std::string(argv[1]) + "/nameless.chunk", kltools::WriteSkeletonChunk("", kltools::SampleSkeletonBones()));
     Write(std::string(argv[2]) + "/sample.chunk", kltools::WriteAnimDirectoryChunk(kltools::SampleAnimDirectory()));
     Write(std::string(argv[3]) + "/sample_track.bundle", Bundle(kltools::WriteWorldAnimSection(101, kltools::SampleTrackWorldAnims(101))));
+    Write(std::string(argv[4]) + "/intro.chunk", kltools::WriteAnimSceneChunk({kltools::SampleIntroScene()}));
     return 0;
 }

@@ -27,7 +27,7 @@ CollisionGeometry::Bounds NodeRecord(const BoundsNodeSpec& n) {
     b.mNumChildren = u8(n.mChildren);
     b.mPCloudIndex = s8(n.mCloud);
     b.mChildIndex = s16(n.mFirstChild);
-    b.mNameHash = n.mName.empty() ? UCrc32::kNull : UCrc32(stringhash32(n.mName.c_str()));
+    b.mNameHash = n.mNameKey != 0 ? UCrc32(n.mNameKey) : n.mName.empty() ? UCrc32::kNull : UCrc32(stringhash32(n.mName.c_str()));
     return b;
 }
 
@@ -113,6 +113,27 @@ BoundsCollectionSpec SampleTrafficCarBounds() {
     c.mClouds = {{{-0.85f, 0.15f, 2.2f, 0.0f}, {0.85f, 0.15f, 2.2f, 0.0f}, {0.85f, 0.15f, -2.2f, 0.0f},
                   {-0.85f, 0.15f, -2.2f, 0.0f}}};
     return c;
+}
+
+std::vector<BoundsCollectionSpec> SamplePropBounds() {
+    const auto box = [](const char* name, const float (&h)[3]) {
+        // Props stand on the ground by their box's corners.
+        constexpr u16 solid = CollisionGeometry::kBoundBox | CollisionGeometry::kBoundPrimitive;
+        BoundsCollectionSpec c;
+        c.mName = name;
+        c.mNodes = {{"", {0.0f, 0.0f, 0.0f}, {h[0], h[1], h[2]}, solid, -1, 0, -1}};
+        return c;
+    };
+    BoundsCollectionSpec sign = box(kSampleSignPropName, kSampleSignHalfExtents);
+    sign.mNodes[0].mFirstChild = 1;
+    sign.mNodes[0].mChildren = 1;
+    BoundsNodeSpec weight; // no collision of its own: the root's box stays the sign's shape
+    weight.mPosition = UMath::Vector3{kSampleSignCentreOfGravity[0], kSampleSignCentreOfGravity[1],
+                                      kSampleSignCentreOfGravity[2]};
+    weight.mFlags = 0;
+    weight.mNameKey = kPropCentreOfGravityNode;
+    sign.mNodes.push_back(weight);
+    return {box(kSampleConePropName, kSampleConeHalfExtents), sign, box(kSampleBarrelPropName, kSampleBarrelHalfExtents)};
 }
 
 } // namespace kltools

@@ -18,6 +18,7 @@ struct BoundsNodeSpec {
     int mFirstChild = -1;
     unsigned mChildren = 0;
     int mCloud = -1;
+    u32 mNameKey = 0; // not 0: the node's name key, for names known only by their key
 };
 
 struct BoundsCollectionSpec {
@@ -38,5 +39,11 @@ BoundsCollectionSpec SampleCarBounds();
 // The sample traffic saloon's bounds ("sampletraffic"): the root, the lower
 // body, the cabin, the two bumpers and the underside's point cloud.
 BoundsCollectionSpec SampleTrafficCarBounds();
+// The sample track's props (kSampleConePropName and the others): one solid box
+// each, centred on the model's origin; the road sign's weight sits in its base
+// (a centre-of-gravity node kSampleSignCentreOfGravity below the centre).
+std::vector<BoundsCollectionSpec> SamplePropBounds();
+inline constexpr u32 kPropCentreOfGravityNode = 0x28B0BB8Du; // the node a prop's centre of gravity is read from
+inline constexpr float kSampleSignCentreOfGravity[3] = {0.0f, -0.9f, 0.0f};
 
 } // namespace kltools

@@ -12,6 +12,7 @@
 #include "tools/attrib/ai_control_writer.h"
 #include "tools/attrib/effect_writer.h"
 #include "tools/attrib/sunandsky_writer.h"
+#include "tools/attrib/light_flare_attrib_writer.h"
 #include "tools/attrib/engine_writer.h"
 #include "tools/attrib/camera_shot_writer.h"
 #include "tools/attrib/camera_writer.h"
@@ -20,6 +21,7 @@
 #include "tools/attrib/vehicle_writer.h"
 #include "tools/attrib/car_attrib_writer.h"
 #include "tools/attrib/performance_writer.h"
+#include "tools/attrib/race_tuning_writer.h"
 #include "tools/common/byte_writer.h"
 
 #include <cstring>
@@ -128,6 +130,30 @@ void AddRigidBodySpecs(VaultWriter& v) {
     prop.mParent = fallback.mKey;
     prop.mLayout = SpecsLayout(bin, binWall, binObject, binGround);
     v.AddCollection(prop);
+
+    // The track's knockable props, named as their smackable collections: a
+    // light cone that bounces off a bumper and tumbles, a road sign that
+    // mostly swings over, a heavy barrel that rolls; all quick to settle.
+    struct PropSpecs {
+        const char* mName;
+        float mBounce, mDrag, mSpinDrag;
+    } const props[] = {{kSampleConePropName, 0.35f, 0.6f, 0.5f},
+                       {kSampleSignPropName, 0.2f, 1.0f, 0.8f},
+                       {kSampleBarrelPropName, 0.15f, 0.5f, 0.3f}};
+    for (const PropSpecs& p : props) {
+        alignas(RigidBodySpecsLayout) uint8_t bytes[sizeof(RigidBodySpecsLayout)] = {};
+        std::memcpy(bytes, binBytes, sizeof bytes);
+        RigidBodySpecsLayout& l = *reinterpret_cast<RigidBodySpecsLayout*>(bytes);
+        l.OBJ_RESTITUTION = UMath::Vector3{p.mBounce, p.mBounce, p.mBounce};
+        l.LINEAR_DRAG = UMath::Vector3{p.mDrag, p.mDrag, p.mDrag};
+        l.ANGULAR_DRAG = UMath::Vector3{p.mSpinDrag, p.mSpinDrag, p.mSpinDrag};
+        AttribCollectionSpec c;
+        c.mKey = stringhash32(p.mName);
+        c.mClass = specs.mKey;
+        c.mParent = fallback.mKey;
+        c.mLayout = SpecsLayout(l, binWall, binObject, binGround);
+        v.AddCollection(c);
+    }
 }
 
 // The reactions of the sample car: each record differs, so that a test can
@@ -275,6 +301,7 @@ void AddSampleCars(VaultWriter& v) {
         {"samplecar_brakelight_left", "", "BRAKELIGHT_LEFT", 0, 0, 0, true},
         {"samplecar_brakelight_right", "", "BRAKELIGHT_RIGHT", 0, 0, 0, true},
         {"samplecar_seat", "", "SEAT", 0, 0, 0, true},
+        {"samplecar_base", "", "BASE", 0, 0, 0, true},
         {"samplecar_paint_group", "", "PAINT_GROUP", 0, 0, 0, true},
         {"samplecar_paint_swatch", "", "PAINT_SWATCH", 0, 0, 0, true},
         {"othercar_body", "", "BODY", 0, 0, 0, true},
@@ -289,7 +316,8 @@ void AddSampleCars(VaultWriter& v) {
         {"HEADLIGHT_RIGHT", "samplecar_headlight_right"},
         {"BRAKELIGHT_LEFT", "samplecar_brakelight_left"},
         {"BRAKELIGHT_RIGHT", "samplecar_brakelight_right"},
-        {"SEAT_LEFT", "samplecar_seat"}};
+        {"SEAT_LEFT", "samplecar_seat"},
+        {"BASE", "samplecar_base"}};
     const std::vector<std::pair<std::string, std::string>> bumpers = {{"BUMPER_FRONT", "samplecar_bumper_front"},
                                                                       {"BUMPER_REAR", "samplecar_bumper_rear"}};
     CarKitSpec kit0{kSampleCarKit0, {{"BODY", "samplecar_body"}}};
@@ -345,6 +373,51 @@ void AddSampleSurfaceTyreValues(AttribCollectionSpec& c, int surface) {
         c.mEntries.push_back(AttribEntrySpec::ArrayOf(k.key, stringhash32("float"), 4, 1, FloatBytes({k.value})));
 }
 
+// The tyre effects of a sample surface (asphalt and grass; the kerb has
+// none): records by condition (0 dry, 1 rain, 2 blown tyre) naming the
+// sample emitter groups, with their ramps; and the skid decal index in the
+// layout (asphalt and kerb leave marks, grass none).
+void AddSampleSurfaceTireEffects(AttribCollectionSpec& c, int surface) {
+    const int32_t decal[3] = {0, 1, -1};
+    std::memcpy(c.mLayout.data() + SimSurface::kSkidDecalIndexOffset, &decal[surface], 4);
+    if (surface == 1) return;
+    struct Record {
+        uint32_t condition;
+        const char* group;
+        float lo, hi;
+    };
+    constexpr uint32_t group = stringhash32("emittergroup");
+    auto bytes = [](const std::vector<Record>& records) {
+        std::vector<uint8_t> out;
+        for (const Record& r : records) {
+            const uint32_t w[9] = {r.condition, group, stringhash32(r.group), 0, 0, 0, 0, 0, 0};
+            uint8_t b[36];
+            std::memcpy(b, w, 36);
+            std::memcpy(b + 28, &r.lo, 4);
+            std::memcpy(b + 32, &r.hi, 4);
+            out.insert(out.end(), b, b + 36);
+        }
+        return out;
+    };
+    const bool grass = surface == 2;
+    // Dry asphalt throws nothing up from slip itself: its smoke comes from the smoke timer.
+    const std::vector<Record> slip = {{0, grass ? kSampleDustEffect : "default", 1.0f, 5.0f},
+                                      {1, kSampleDustEffect, 1.0f, 5.0f}};
+    const std::vector<Record> slide = {{0, kSampleDustEffect, 0.2f, 1.0f}, {2, kSampleSparkEffect, 0.1f, 1.0f}};
+    const std::vector<Record> drive = {{0, grass ? kSampleDustEffect : "default", 5.0f, 30.0f}};
+    // Dry asphalt smokes only once a slide has gone on for most of a second.
+    const std::vector<Record> smoke = {{0, grass ? kSampleDustEffect : kSampleSmokeEffect, grass ? 1.0f : 6.0f, 10.0f},
+                                       {1, kSampleDustEffect, 2.0f, 10.0f},
+                                       {2, kSampleSparkEffect, 0.5f, 10.0f}};
+    const struct {
+        const char* name;
+        const std::vector<Record>& records;
+    } lists[] = {{"TireSlipEffects", slip}, {"TireSlideEffects", slide}, {"TireDriveEffects", drive}, {"TireSmokeEffects", smoke}};
+    for (const auto& l : lists)
+        c.mEntries.push_back(AttribEntrySpec::ArrayOf(stringhash32(l.name), stringhash32("TireEffectRecord"), 36,
+                                                      uint16_t(l.records.size()), bytes(l.records)));
+}
+
 // The sample circuit's surfaces: the class's fixed layout with the friction
 // factors the bodies scale by and the hold time a wheel keeps a surface for
 // (asphalt longest, the kerb briefly); the rest of the layout zero. Each has
@@ -378,6 +451,7 @@ void AddSampleSurfaces(VaultWriter& v) {
         c.mEntries.push_back(AttribEntrySpec::ArrayOf(Attrib::Gen::kSurfaceVibrationKey, stringhash32("float"), 4, 2,
                                                       FloatBytes({shake[0], shake[1]})));
         AddSampleSurfaceTyreValues(c, int(&m - made));
+        AddSampleSurfaceTireEffects(c, int(&m - made));
         v.AddCollection(c);
     }
 }
@@ -406,6 +480,44 @@ void AddSimSettings(VaultWriter& v) {
 
 } // namespace
 
+// The race's result and target-time tuning: a computer racer's made-up
+// result lands near its pace with a small spread; opponents' targets tighten
+// with the hub's difficulty.
+void AddSampleRaceTuning(VaultWriter& v) {
+    GResolveTuning r;
+    r.mDragFalseStartChance = 5;
+    const float wheelie[4] = {60.0f, 80.0f, 100.0f, 120.0f};
+    const float drift[4] = {0.4f, 0.5f, 0.6f, 0.7f};
+    for (int i = 0; i < 4; ++i) {
+        r.mDragWheelieDistance[i] = wheelie[i];
+        r.mDriftFactor[i] = drift[i];
+    }
+    r.mDragWheelieSpread = 0.1f;
+    r.mDriftRatingSpreadPercent = 10;
+    r.mDriftSpread = 0.05f;
+    r.mMaxWheeliePoints = 1000.0f;
+    GTargetTimeTuning t;
+    for (int i = 0; i < 4; ++i) {
+        t.mHubMin[i] = -4.0f + 2.0f * float(i);
+        t.mHubMax[i] = 0.0f + 2.0f * float(i);
+        t.mSSPlayerMin[i] = t.mHubMin[i];
+        t.mSSPlayerMax[i] = t.mHubMax[i];
+        t.mSSAIMin[i] = t.mHubMin[i] + 1.0f;
+        t.mSSAIMax[i] = t.mHubMax[i] + 1.0f;
+    }
+    t.mTimeAttackShift = 1.0f;
+    t.mDragShift = 0.5f;
+    t.mDragNoNOSShift = -1.0f;
+    t.mBaseTime = 60.0f;
+    t.mBaseTimePerKm = 30.0f;
+    t.mDragBaseTime = 12.0f;
+    t.mSectorTighteningPercent = 50;
+    t.mRandomSectorFactorPercent = 150.0f;
+    t.mNumOverrides = 1;
+    t.mOverrides[0] = {0, "1_1_1", 1.0f, 3.0f, 0.0f}; // the grip race, whatever the car
+    AddRaceTuning(v, r, t);
+}
+
 BuiltVault BuildSampleDatabaseVault() {
     VaultWriter v("db");
     std::vector<AttribTypeSpec> types = {{"float", 4}, {"int", 4}, {"bool", 1}, {"Attrib::RefSpec", 12}, {"Attrib::StringKey", 8},
@@ -425,11 +537,14 @@ BuiltVault BuildSampleDatabaseVault() {
                         {Gameplay::kBlobTypeName, 8}, // the gameplay pack's handler chunks
                         {"AxlePair", 8}, // the car's front and rear values by speed band
                         {Attrib::Gen::kAICollisionReactionRecordType, 16}, // the AI's reactions by goal
-                        {kEffectLinkageTypeName, sizeof(EffectLinkageRecord)}}; // the cars' contact lists
+                        {kEffectLinkageTypeName, sizeof(EffectLinkageRecord)}, // the cars' contact lists
+                        {RaceTuningKeys::kOverrideRecordTypeName, sizeof(GTargetTimeOverrideRecord)},
+                        {"TireEffectRecord", 36}}; // the surfaces' tyre effects
     const std::vector<AttribTypeSpec> performance = PerformanceAttribTypes();
     types.insert(types.end(), performance.begin(), performance.end());
     v.AddDatabase(17 + kPropAttribClassCount + kEffectAttribClassCount + kCarAttribClassCount + kCameraAttribClassCount +
-                      kCameraShotAttribClassCount + kPerformanceClassCount + kSunAndSkyAttribClassCount,
+                      kCameraShotAttribClassCount + kPerformanceClassCount + kSunAndSkyAttribClassCount + kLightFlareAttribClassCount +
+                      kRaceTuningClassCount,
                   types);
     AttribClassSpec table;
     table.mKey = stringhash32("table_data");
@@ -518,6 +633,8 @@ BuiltVault BuildSampleDatabaseVault() {
     AddSimSettings(v);
     AddSampleParticleEffects(v);
     AddSampleSunAndSky(v);
+    AddSampleLightFlares(v);
+    AddSampleRaceTuning(v);
     return v.Build();
 }
 

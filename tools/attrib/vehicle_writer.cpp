@@ -558,6 +558,49 @@ void AddSampleProps(VaultWriter& v) {
         E::kOnScrapeGround, {link("default", "fx_scrape", 1.0f, 8.0f), link("asphalt", "fx_sparks", 1.0f, 8.0f)}));
     bin.mEntries.push_back(EffectListEntry(E::kOnDetached, {link("default", "fx_hit", 1.0f, 15.0f)}));
     v.AddCollection(bin);
+
+    // The track's props. Far ones are simplified first (the bias), explosions
+    // throw them at their expansion speed, and each makes its own thud.
+    constexpr uint32_t kFloatType = stringhash32("float"), kIntType = stringhash32("int");
+    constexpr uint32_t kDropoutKey = 0x44F1273Bu, kSimplifyBiasKey = 0xD1D3909Au, kExplosionResponseKey = 0x360552DAu;
+    struct PropDesc {
+        const char* mName;
+        float mMass, mAttachStrength;
+        int32_t mBias;
+        bool mDropout;
+    } const props[] = {{kSampleConePropName, kSampleConeMass, 0.0f, 10, false},
+                       {kSampleSignPropName, kSampleSignMass, 4000.0f, 0, false},
+                       {kSampleBarrelPropName, kSampleBarrelMass, 0.0f, 5, true}};
+    for (const PropDesc& p : props) {
+        AttribCollectionSpec c;
+        c.mKey = stringhash32(p.mName);
+        c.mClass = smackable.mKey;
+        c.mLayout.assign(sizeof(Attrib::Gen::SmackableLayout), 0);
+        Attrib::Gen::SmackableLayout& l = *reinterpret_cast<Attrib::Gen::SmackableLayout*>(c.mLayout.data());
+        l.MASS = p.mMass;
+        l.WorldAttachStrength = p.mAttachStrength;
+        std::vector<uint8_t> bias(4);
+        std::memcpy(bias.data(), &p.mBias, 4);
+        c.mEntries.push_back(AttribEntrySpec::Value(kSimplifyBiasKey, kIntType, bias));
+        c.mEntries.push_back(AttribEntrySpec::Float(kExplosionResponseKey, kFloatType, 1.0f));
+        if (p.mDropout) {
+            std::vector<uint8_t> dropout(sizeof kSampleBarrelDropout);
+            std::memcpy(dropout.data(), kSampleBarrelDropout, dropout.size());
+            c.mEntries.push_back(AttribEntrySpec::ArrayOf(kDropoutKey, kFloatType, 4, 2, dropout));
+        }
+        c.mEntries.push_back(EffectListEntry(E::kOnHitObject, {link("default", "fx_thud", 1.0f, 12.0f)}));
+        c.mEntries.push_back(EffectListEntry(E::kOnDetached, {link("default", "fx_hit", 1.0f, 15.0f)}));
+        v.AddCollection(c);
+    }
+
+    // Explosions read no values yet; their collection must exist.
+    AttribClassSpec explosion;
+    explosion.mKey = stringhash32(kSampleExplosionClassName);
+    v.AddClass(explosion);
+    AttribCollectionSpec blast;
+    blast.mKey = stringhash32("default");
+    blast.mClass = explosion.mKey;
+    v.AddCollection(blast);
 }
 
 void AddSampleAxlePairArrays(VehicleSpec& s) {

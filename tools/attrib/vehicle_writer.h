@@ -49,6 +49,20 @@ void AddSampleEffects(VaultWriter& v);
 inline constexpr uint32_t kPropAttribClassCount = 1;
 inline constexpr const char kSampleBinPropName[] = "samplebin";
 void AddSampleProps(VaultWriter& v);
+// The sample track's knockable props (smackable and rigidbodyspecs collections
+// of these names, bounds of these names in the track bundle's pack): a 3-kg
+// traffic cone, a 15-kg road sign held by the ground until hit hard, and a
+// 40-kg barrel that sinks away two seconds after it stops. Half extents in metres.
+inline constexpr const char kSampleConePropName[] = "trafficcone";
+inline constexpr const char kSampleSignPropName[] = "roadsign";
+inline constexpr const char kSampleBarrelPropName[] = "barrel";
+inline constexpr float kSampleConeMass = 3.0f, kSampleSignMass = 15.0f, kSampleBarrelMass = 40.0f;
+inline constexpr float kSampleConeHalfExtents[3] = {0.2f, 0.38f, 0.2f};
+inline constexpr float kSampleSignHalfExtents[3] = {0.35f, 1.1f, 0.05f};
+inline constexpr float kSampleBarrelHalfExtents[3] = {0.3f, 0.45f, 0.3f};
+inline constexpr float kSampleBarrelDropout[2] = {2.0f, 0.5f}; // s before sinking, m/s sinking
+// The explosions' attribute collection ("explosion" / "default").
+inline constexpr const char kSampleExplosionClassName[] = "explosion";
 // The sample car's contact lists (a database writing them declares the
 // record type kEffectLinkageTypeName of sizeof(EffectLinkageRecord)).
 std::vector<std::pair<uint32_t, std::vector<EffectLinkSpec>>> SampleEffectLists();

@@ -40,11 +40,14 @@ std::vector<SolidMarkerDesc> SampleCarModelMarkers(const std::string& part) {
                 {"EXHAUST_RIGHT", 0, 0.0f, {-2.2f, -0.45f, 0.2f}},
                 {"EXHAUST_LEFT", 0, 0.0f, {-2.2f, 0.45f, 0.2f}},
                 {"EXHAUST_FX", 0, 0.0f, {-2.3f, -0.45f, 0.2f}},
-                {"EXHAUST_FX", 0, 0.0f, {-2.3f, 0.45f, 0.2f}}};
-    if (part == "HEADLIGHT_LEFT") return {{"HEADLIGHT_LEFT", 0, 0.0f, {2.05f, 0.6f, 0.6f}}};
-    if (part == "HEADLIGHT_RIGHT") return {{"HEADLIGHT_RIGHT", 0, 0.0f, {2.05f, -0.6f, 0.6f}}};
-    if (part == "BRAKELIGHT_LEFT") return {{"BRAKELIGHT_LEFT", 0, 0.0f, {-2.15f, 0.62f, 0.75f}}};
-    if (part == "BRAKELIGHT_RIGHT") return {{"BRAKELIGHT_RIGHT", 0, 0.0f, {-2.15f, -0.62f, 0.75f}}};
+                {"EXHAUST_FX", 0, 0.0f, {-2.3f, 0.45f, 0.2f}},
+                {"REVERSE_LEFT", 0, 0.0f, {-2.2f, 0.4f, 0.55f}, {-1.0f, 0.0f, 0.0f}},
+                {"REVERSE_RIGHT", 0, 0.0f, {-2.2f, -0.4f, 0.55f}, {-1.0f, 0.0f, 0.0f}}};
+    // The lights shine along their markers' z axes: the headlights forward, the rest back.
+    if (part == "HEADLIGHT_LEFT") return {{"HEADLIGHT_LEFT", 0, 0.0f, {2.05f, 0.6f, 0.6f}, {1.0f, 0.0f, 0.0f}}};
+    if (part == "HEADLIGHT_RIGHT") return {{"HEADLIGHT_RIGHT", 0, 0.0f, {2.05f, -0.6f, 0.6f}, {1.0f, 0.0f, 0.0f}}};
+    if (part == "BRAKELIGHT_LEFT") return {{"BRAKELIGHT_LEFT", 0, 0.0f, {-2.15f, 0.62f, 0.75f}, {-1.0f, 0.0f, 0.0f}}};
+    if (part == "BRAKELIGHT_RIGHT") return {{"BRAKELIGHT_RIGHT", 0, 0.0f, {-2.15f, -0.62f, 0.75f}, {-1.0f, 0.0f, 0.0f}}};
     return {};
 }
 

@@ -6,6 +6,7 @@
 #include "tools/attrib/sample_vaults.h"
 #include "tools/cars/car_info_writer.h"
 #include "tools/cars/sample_car_render.h"
+#include "tools/cars/vinyl_writer.h"
 
 #include <bit>
 
@@ -55,6 +56,7 @@ void WriteSampleCarInfoChunks(ChunkWriter& w) {
     part(0, CARPARTID_BRAKELIGHT_LEFT, kit00, "BRAKELIGHT_LEFT");
     part(0, CARPARTID_BRAKELIGHT_RIGHT, kit00, "BRAKELIGHT_RIGHT");
     part(0, CARPARTID_SEAT, kit00, "SEAT");
+    part(0, CARPARTID_BASE, kit00, "BASE"); // its model at the lowest LOD lets the light markers become flares
     part(1, CARPARTID_BODY, kit00, "BODY");
     // The paint group names its four materials; the swatch picks two of them
     // by attribute name and blends them halfway.
@@ -77,6 +79,28 @@ void WriteSampleCarInfoChunks(ChunkWriter& w) {
            {bStringHash("MATNAMEB"), bStringHash(kSampleGlossAttributeB)},
            {bStringHash("BLEND"), std::bit_cast<uint32_t>(kSampleSwatchBlend)}});
     WritePartPackChunk(w, p);
+}
+
+void WriteSampleVinylGlobalChunks(ChunkWriter& w) {
+    std::vector<VinylSystem::VinylMetadata> metadata;
+    for (const VinylDesc& v : SampleVinyls()) metadata.push_back({VinylNameHash(v), v.mAspectRatio});
+    w.AlignNextPayload(16);
+    WriteVinylMetadataChunk(w, metadata);
+    const std::vector<std::string> liveries = SampleLiveryNames();
+    const uint32_t layout = bStringHash("LAYOUT_SAMPLE"), hood = bStringHash("REGION_HOOD");
+    const uint32_t doorLeft = bStringHash("REGION_DOOR_LEFT"), doorRight = bStringHash("REGION_DOOR_RIGHT");
+    SkinDbSkinDesc skin{bStringHash(kSampleCarTypeName), 1.0f, 1.0f, {}, {}};
+    skin.mLayouts.push_back({layout,
+                             {{hood, 0.5f, 0.2f, 0.4f, 0.3f, 0.0f},
+                              {doorLeft, 0.25f, 0.65f, 0.3f, 0.25f, 0.0f},
+                              {doorRight, 0.75f, 0.65f, 0.3f, 0.25f, 3.14159265f}}});
+    skin.mLiveries.push_back({bStringHash(liveries[0].c_str()), layout, bStringHash("VINYL_STRIPE_LIVERY"), {}});
+    skin.mLiveries.push_back({bStringHash(liveries[1].c_str()), layout, 0,
+                              {{hood, bStringHash("VINYL_STAR")}, {doorLeft, bStringHash("VINYL_CIRCLE")},
+                               {doorRight, bStringHash("VINYL_CIRCLE")}}});
+    skin.mLiveries.push_back({bStringHash(liveries[2].c_str()), layout, 0, {}});
+    w.AlignNextPayload(16);
+    w.Chunk(VinylSystem::kChunkSkinRegionDatabase, SkinRegionDatabaseImage({skin}));
 }
 
 } // namespace kltools

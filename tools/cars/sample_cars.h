@@ -7,5 +7,8 @@
 namespace kltools {
 
 void WriteSampleCarInfoChunks(ChunkWriter& w);
+// The vinyl metadata of the sample vinyls and the skin region database of the
+// sample car type (its regions and the sample liveries), each payload 16-byte aligned.
+void WriteSampleVinylGlobalChunks(ChunkWriter& w);
 
 } // namespace kltools

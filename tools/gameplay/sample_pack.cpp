@@ -117,6 +117,9 @@ const RaceHandler kRaceHandlers[] = {
      "vars.laps = vars.laps + 1; Game.NotifyLapFinished(message.Element, vars.laps); "
      "if vars.laps >= (activity.NumLaps or 1) then local r = RaceStatus:GetRacerInfo(message.Element); "
      "if r then r:FinishRace(6); Debug.Print(\"race script: finished in \" .. r:GetRaceTime() .. \" s\") end; "
+     // Every racer still driving gets a made-up result.
+     "for i = 0, RaceStatus:GetNumRacers() - 1 do local o = RaceStatus:GetRacerInfoByIndex(i); "
+     "if o and not o:IsFinishedRacing() then o:ExtrapolateFinish() end end; "
      "Game.NotifyRaceFinished(message.Element); ChangeState(\"finished\") end end"},
     {"race_sample_racing_lap", "race_sample_racing", "MNotifyLapFinished", kLapLine},
     // The last lap's message comes after the change to "finished".

@@ -9,6 +9,7 @@
 #include "tools/attrib/sample_vaults.h"
 #include "tools/cars/memory_file_writer.h"
 #include "tools/cars/sample_car_render.h"
+#include "tools/cars/vinyl_writer.h"
 #include "tools/common/byte_writer.h"
 #include "tools/mkdisc/disc_part.h"
 #include "tools/render/solid_writer.h"
@@ -122,7 +123,8 @@ std::vector<std::string> SampleCarModels() {
                  {"KIT00", "BUMPER_REAR", true},    {"KIT01", "BUMPER_FRONT", true},   {"KIT01", "BUMPER_REAR", true},
                  {"KIT00", "WHEEL", false},         {"KIT00", "WHEEL_REAR", false},    {"KIT00", "BRAKE", false},
                  {"KIT00", "HEADLIGHT_LEFT", false}, {"KIT00", "HEADLIGHT_RIGHT", false}, {"KIT00", "BRAKELIGHT_LEFT", false},
-                 {"KIT00", "BRAKELIGHT_RIGHT", false}, {"KIT00", "SEAT", false}};
+                 {"KIT00", "BRAKELIGHT_RIGHT", false}, {"KIT00", "SEAT", false},
+                 {"KIT00", "BASE", false}};
     for (const auto& p : parts)
         for (const char lod : {'A', 'B', 'C'}) {
             const std::string stem = type + "_" + p.mKit + "_" + p.mPart;
@@ -142,14 +144,9 @@ std::vector<SolidMarkerDesc> SampleCarMarkers(const std::string& model) {
     return SampleCarModelMarkers(model.substr(from, to - from));
 }
 
-// The vinyl file: its vinyl chunks lie at 2,048-byte steps where the vinyl
-// offset table says. No vinyls are drawn yet, so it is one 2,048-byte block
-// of padding, a well-formed file the table names nothing in.
-std::vector<uint8_t> VinylFile() {
-    ChunkWriter w;
-    w.Pad(2048 - 8);
-    return w.Take();
-}
+// The vinyl file: the sample vinyls at 2,048-byte steps, where the program's
+// built-in offset table (generated from the same list) says.
+std::vector<uint8_t> VinylFile() { return SampleVinylFile(); }
 
 bool Write(const std::filesystem::path& root, const std::string& rel, const std::vector<uint8_t>& bytes) {
     std::filesystem::create_directories((root / rel).parent_path());
@@ -164,7 +161,10 @@ bool BuildCarFiles(const std::filesystem::path& root) {
                               {Solid(base + "_SKIN1", 0xFF00FF), Solid(base + "_WHEEL", 0x202020),
                                Solid(base + "_KIT00_HEADLIGHT_ON", 0xFFFFE0), Solid(base + "_KIT00_HEADLIGHT_GLASS_ON", 0xC0E0FF),
                                Solid(base + "_KIT00_BRAKELIGHT_OFF", 0x800000),
-                               Solid(base + "_KIT00_BRAKELIGHT_GLASS_OFF", 0xA02020), Solid(base + "_INTERIOR", 0x303030)}));
+                               Solid(base + "_KIT00_BRAKELIGHT_GLASS_OFF", 0xA02020), Solid(base + "_INTERIOR", 0x303030),
+                               // The other light states the light bits switch to: headlights off, brake lights on.
+                               Solid(base + "_KIT00_HEADLIGHT_OFF", 0x606058), Solid(base + "_KIT00_HEADLIGHT_GLASS_OFF", 0x506070),
+                               Solid(base + "_KIT00_BRAKELIGHT_ON", 0xFF1010), Solid(base + "_KIT00_BRAKELIGHT_GLASS_ON", 0xFF4040)}));
     // The shared texture packs, one texture each.
     const char* const sharedTextures[] = {"", "SPOILER", "EXHAUST", "SEAT", "GROUP01", "GROUP02", "GROUP03", "GROUP04",
                                           "GROUP05", "GROUP06", "GROUP07", "GROUP08", "BRAKE", "BRAKEROTOR", "VINYLS"};

@@ -21,6 +21,7 @@ bool BuildChunkFiles(const std::filesystem::path& root) {
     cars.Out().Raw(bundle);
     kltools::WriteSampleCarInfoChunks(cars);
     kltools::WriteSampleCarLightMaterials(cars);
+    kltools::WriteSampleVinylGlobalChunks(cars);
     cars.AlignNextPayload(4);
     cars.Chunk(AnimDirectoryFormat::kChunkAnimDirectory, kltools::WriteAnimDirectoryPayload(kltools::SampleAnimDirectory()));
     bundle = cars.Take();

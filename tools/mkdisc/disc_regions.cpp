@@ -100,6 +100,9 @@ bool TrackBundle(int number, std::vector<uint8_t>* out, std::vector<uint8_t>* st
             w.Chunk(c.mId, c.mPayload);
         }
         WriteTrackSun(w);
+        // The bounds of the props the track places.
+        w.AlignNextPayload(16);
+        w.Chunk(CollisionGeometry::kChunkBoundsPack, BoundsPackPayload(SamplePropBounds()));
         if (!built.mVisible.mBoundaries.empty()) WriteTrackEmitterLibraries(w, built.mVisible.mBoundaries[0].mSection);
         if (!built.mVisible.mBoundaries.empty() && !built.mVisible.mBoundaries[0].mOutline.empty()) {
             const BoundarySpec& b = built.mVisible.mBoundaries[0];

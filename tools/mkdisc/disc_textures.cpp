@@ -4,6 +4,7 @@
 // "GLOBAL\DYNTEX.BIN", the stream pack of dynamic and sky textures that
 // global loading opens.
 #include "render/assets/stream_pack_format.h"
+#include "render/shading/light_flare_format.h"
 #include "tools/chunks/chunk_writer.h"
 #include "tools/common/byte_writer.h"
 #include "tools/mkdisc/disc_part.h"
@@ -12,6 +13,7 @@
 #include "tools/render/texture_pack_writer.h"
 #include "tools/track/sky_solids.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cmath>
 #include <functional>
@@ -63,6 +65,13 @@ TexturePackDesc EngineTextures() {
     TextureDesc sun = EncodedTexture("SUN_GLOW", 4, 32, 32, glow);
     sun.mNameHash = 0x9E8209BF;
     p.mTextures.push_back(sun);
+    // The tyres' skid marks: one row per texture band, each a teal that
+    // nothing else on the sample track has, darker at the edges of the mark.
+    p.mTextures.push_back(EncodedTexture("SKID_COMBINED", 4, 8, 32, Texels(8, 32, [](int, int y) {
+                                             const int across = y % 8, edge = across == 0 || across == 7;
+                                             const uint32_t g = uint32_t(150 - 10 * (y / 8) - 40 * edge);
+                                             return 0x10u << 16 | g << 8 | (g - 10);
+                                         })));
     // The particle effects' puffs: soft discs, grey smoke and brown dust.
     for (const auto& [name, rgb] : {std::pair<const char*, uint32_t>{"SMOKE", 0xB0B0B0u}, {"DUST", 0xA08860u}}) {
         std::vector<uint8_t> puff = Texels(16, 16, [rgb = rgb](int, int) { return rgb; });
@@ -73,6 +82,26 @@ TexturePackDesc EngineTextures() {
                 puff[size_t(y * 16 + x) * 4 + 3] = uint8_t(edge > 0.0f ? 255.0f * edge : 0.0f);
             }
         p.mTextures.push_back(EncodedTexture(name, 4, 16, 16, puff));
+    }
+    // The light flares' glows (white, fading out from the middle, added to what is
+    // drawn) and the two-player headlight patch, a soft oval.
+    for (int i = 0; i < LightFlareData::kNumTextures; ++i) {
+        std::vector<uint8_t> glow = Texels(16, 16, [](int, int) { return 0xFFFFFFu; });
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const float dx = (float(x) - 7.5f) / 7.5f, dy = (float(y) - 7.5f) / 7.5f;
+                const float edge = 1.0f - std::sqrt(dx * dx + dy * dy);
+                glow[size_t(y * 16 + x) * 4 + 3] = uint8_t(edge > 0.0f ? 255.0f * edge : 0.0f);
+            }
+        TextureDesc t = EncodedTexture("LIGHTFLARE" + std::to_string(i), 6, 16, 16, glow);
+        t.mNameHash = LightFlareData::kTextureHashes[i];
+        t.mBlendType = 2;
+        p.mTextures.push_back(t);
+        if (i == 0) {
+            TextureDesc patch = EncodedTexture("2PLAYERHEADLIGHT1", 6, 16, 16, glow);
+            patch.mBlendType = 2;
+            p.mTextures.push_back(patch);
+        }
     }
     return p;
 }

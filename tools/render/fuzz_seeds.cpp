@@ -1,6 +1,7 @@
 // Writes seed inputs for the texture-pack, stream-pack-header, light
 // material and solid-list fuzz targets into four directories, made with the
 // same writers as the tests.
+#include "tools/render/light_flare_writer.h"
 #include "tools/render/light_material_writer.h"
 #include "tools/render/light_pack_writer.h"
 #include "tools/render/sun_writer.h"
@@ -22,8 +23,8 @@ void Write(const std::string& path, const std::vector<uint8_t>& bytes, size_t sk
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 5 || argc > 7) {
-        std::fprintf(stderr, "usage: render_fuzz_seeds <texture-pack dir> <stream-pack dir> <light-material dir> <solid-list dir> [<light-pack dir> [<sun dir>]]\n");
+    if (argc < 5 || argc > 8) {
+        std::fprintf(stderr, "usage: render_fuzz_seeds <texture-pack dir> <stream-pack dir> <light-material dir> <solid-list dir> [<light-pack dir> [<sun dir> [<light-flare-pack dir>]]]\n");
         return 1;
     }
     kltools::TexturePackDesc pack;
@@ -78,7 +79,7 @@ int main(int argc, char** argv) {
     Write(std::string(argv[4]) + "/entry.bin", one, 8);
 
     // The light pack target supplies the container's header: seeds are its payload.
-    if (argc == 6) {
+    if (argc >= 6) {
         const float at[3] = {0, 0, 0}, near[3] = {8, 0, 2};
         kltools::LightPackDesc lights;
         lights.mSection = 6001;
@@ -91,11 +92,17 @@ int main(int argc, char** argv) {
         Write(std::string(argv[5]) + "/pack.bin", lw.Take(), 8);
     }
     // The sun target supplies the chunk's header too.
-    if (argc == 7) {
+    if (argc >= 7) {
         const float light[3] = {-16000, 200, 6500};
         kltools::ChunkWriter sw;
         kltools::WriteSunChunk(sw, {kltools::MakeSunInfo("MIDDAY", light), kltools::MakeSunInfo("SUNSET", light)});
         Write(std::string(argv[6]) + "/sun.bin", sw.Take(), 8);
+    }
+    // The light-flare pack target supplies the container's header as well.
+    if (argc >= 8) {
+        kltools::ChunkWriter fw;
+        kltools::WriteLightFlarePack(fw, kltools::SampleSectionLightFlares(2204, 10.0f, -20.0f));
+        Write(std::string(argv[7]) + "/pack.bin", fw.Take(), 8);
     }
     return 0;
 }

@@ -172,6 +172,7 @@ void WriteSolidContainer(ChunkWriter& w, const SolidDesc& s) {
             m.mFloatParam = d.mFloatParam;
             for (int i = 0; i < 4; ++i) m.mMatrix[i * 5] = 1.0f;
             for (int i = 0; i < 3; ++i) m.mMatrix[12 + i] = d.mPosition[i];
+            for (int i = 0; i < 3; ++i) m.mMatrix[8 + i] = d.mZAxis[i];
             Put(w, m);
         }
         w.End();

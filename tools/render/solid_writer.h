@@ -32,6 +32,7 @@ struct SolidMarkerDesc {
     int32_t mIntParam = 0;
     float mFloatParam = 0.0f;
     float mPosition[3] = {};
+    float mZAxis[3] = {0.0f, 0.0f, 1.0f}; // the matrix's third row (a light marker shines along it); x and y stay x and y
 };
 
 struct SolidDesc {

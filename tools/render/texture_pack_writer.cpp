@@ -100,6 +100,7 @@ TextureInfo Record(const Placed& p, uint32_t* nameLength) {
     t.mPaletteKind = d.mPaletteKind;
     t.mNumMipMapLevels = d.mMipLevels;
     t.mWrapBits = d.mWrapBits;
+    t.mBlendType = d.mBlendType;
     // The name field is padded so that the next record stays 4-byte aligned.
     uint32_t n = uint32_t(d.mName.size()) + 1;
     while ((TextureInfo::kStoredFixedSize + n) % 4 != 0) ++n;

@@ -20,6 +20,7 @@ struct TextureDesc {
     int8_t mMipLevels = 1;
     uint8_t mWrapBits = 0;
     uint8_t mPaletteKind = 0;
+    int8_t mBlendType = 0;   // 0 none, 2 additive, others blended by alpha
     std::vector<uint8_t> mImage;
     std::vector<uint8_t> mPalette; // empty: none
     // In a texture stream pack: how the entry is stored (0 plain,

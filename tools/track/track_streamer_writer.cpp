@@ -1,5 +1,7 @@
 // Lays out the stream file and writes the streamer's chunks with the runtime's records.
 #include "tools/track/track_streamer_writer.h"
+
+#include "tools/render/light_flare_writer.h"
 #include "tools/track/track_scenery.h"
 
 #include "tools/codec/lz_writer.h"
@@ -178,6 +180,7 @@ StreamRegionSpec DevelopmentStreamRegion(const BuiltTrack& track) {
         float reach = 40.0f;
         for (const bVector2& p : b.mOutline) reach = std::max(reach, std::hypot(p.x - centre.x, p.y - centre.y));
         AppendSectionScenery(&drivable.mChunks, b.mSection, centre, reach);
+        AppendSectionLightFlares(&drivable.mChunks, b.mSection, centre.x, centre.y);
         // Room for the number chunk, the pack and a closing pad, in whole 4 KB steps.
         drivable.mSize = std::max(drivable.mSize, int((drivable.mChunks.size() + 24 + 4095) / 4096 * 4096));
         desc.mSections.push_back(drivable);

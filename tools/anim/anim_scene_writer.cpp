@@ -1,0 +1,162 @@
+// Scene data chunks for fixtures and the sample disc.
+#include "tools/anim/anim_scene_writer.h"
+
+#include "foundation/base/name_hash.h"
+#include "anim/lib/channel_format.h"
+#include "anim/lib/fn_anim.h"
+#include "tools/anim/anim_bank_writer.h"
+#include "tools/anim/skeleton_writer.h"
+
+#include <cstring>
+
+namespace kltools {
+
+using namespace AnimSceneFormat;
+
+namespace {
+void Put32(std::vector<uint8_t>& out, size_t at, uint32_t v) { std::memcpy(&out[at], &v, 4); }
+void AppendChunk(std::vector<uint8_t>& out, uint32_t id, const std::vector<uint8_t>& payload) {
+    size_t at = out.size();
+    out.resize(at + 8 + payload.size());
+    Put32(out, at, id);
+    Put32(out, at + 4, uint32_t(payload.size()));
+    std::memcpy(&out[at + 8], payload.data(), payload.size());
+}
+// A record child whose record begins at the next 16-byte boundary of the image; out's
+// offset 0 lies at a 16-byte boundary.
+void AppendRecord(std::vector<uint8_t>& out, uint32_t id, const std::vector<uint8_t>& record) {
+    size_t payloadAt = out.size() + 8;
+    size_t pad = (kRecordAlignment - payloadAt % kRecordAlignment) % kRecordAlignment;
+    std::vector<uint8_t> payload(pad, 0);
+    payload.insert(payload.end(), record.begin(), record.end());
+    while (payload.size() % 4 != 0) payload.push_back(0);
+    AppendChunk(out, id, payload);
+}
+void Identity(float* m) {
+    for (int i = 0; i < 16; ++i) m[i] = i % 5 == 0 ? 1.0f : 0.0f;
+}
+} // namespace
+
+AnimCharacterRecord CharacterRecord(const std::string& instance, const std::string& skeleton, const std::string& anim,
+                                    int placement) {
+    AnimCharacterRecord r{};
+    r.mType = kCharacter;
+    r.mInstanceHash = bStringHash(instance.c_str());
+    Identity(r.mLocalMatrix);
+    r.mModelHashes[0] = bStringHash(instance.c_str());
+    r.mAnims[0] = anim.empty() ? 0 : bStringHash(anim.c_str());
+    r.mSkeletonHash = skeleton.empty() ? 0 : bStringHash(skeleton.c_str());
+    r.mPlacement = placement;
+    return r;
+}
+
+AnimPropRecord PropRecord(const std::string& instance, const std::string& model) {
+    AnimPropRecord r{};
+    r.mType = kProp;
+    r.mInstanceHash = bStringHash(instance.c_str());
+    Identity(r.mLocalMatrix);
+    r.mModelHashes[0] = bStringHash(model.c_str());
+    return r;
+}
+
+std::vector<uint8_t> WriteAnimScenePayload(const std::vector<AnimSceneDesc>& scenes, size_t payloadAt) {
+    std::vector<uint8_t> payload;
+    const size_t base = payloadAt % kRecordAlignment;
+    for (const AnimSceneDesc& s : scenes) {
+        // Offsets in body are from a 16-byte boundary: the payload starts base bytes after one.
+        std::vector<uint8_t> body;
+        body.resize(base + payload.size());
+        AnimSceneHeader h{};
+        h.mSceneHash = bStringHash(s.mName.c_str());
+        std::strncpy(h.mNamePrefix, s.mPrefix.c_str(), kNamePrefixSize - 1);
+        h.mKind = int16_t(s.mKind);
+        h.mAnimatesCars = s.mAnimatesCars ? 1 : 0;
+        h.mLengthFrames = s.mLengthFrames;
+        std::strncpy(h.mOverlayName, s.mOverlay.c_str(), kOverlayNameSize - 1);
+        std::vector<uint8_t> header(sizeof h);
+        std::memcpy(header.data(), &h, sizeof h);
+        AppendChunk(body, kChunkSceneHeader, header);
+        for (const auto& e : s.mEntities) AppendRecord(body, kChunkEntityRecord, e);
+        for (const CAnimClipSegment& c : s.mClips) {
+            std::vector<uint8_t> r(CAnimClipSegment::kRecordSize);
+            std::memcpy(&r[0], &c.mId, 4);
+            std::memcpy(&r[4], &c.mFirstFrame, 2);
+            std::memcpy(&r[6], &c.mStartFrame, 2);
+            std::memcpy(&r[8], &c.mFrameCount, 2);
+            AppendRecord(body, kChunkClipSegment, r);
+        }
+        payload.insert(payload.end(), body.begin() + std::ptrdiff_t(base + payload.size()), body.end());
+    }
+    return payload;
+}
+
+std::vector<uint8_t> WriteAnimSceneChunk(const std::vector<AnimSceneDesc>& scenes) {
+    std::vector<uint8_t> out;
+    AppendChunk(out, kChunkSceneData, WriteAnimScenePayload(scenes, 8));
+    return out;
+}
+
+AnimSceneDesc SampleIntroScene() {
+    AnimSceneDesc d;
+    d.mName = "Intro03";
+    d.mPrefix = kSampleIntroPrefix;
+    d.mKind = kRaceStart;
+    d.mAnimatesCars = true;
+    d.mLengthFrames = 90;
+    AnimCharacterRecord girl = CharacterRecord("FlagGirl", kSampleFlagGirlSkeleton, "I03_FlagGirl", 0);
+    girl.mAltAnim = girl.mAnims[0];
+    d.mEntities.push_back(RecordBytes(girl));
+    d.mEntities.push_back(RecordBytes(CharacterRecord("Driver1", kSampleSkeletonName, "I03_Driver", -1)));
+    d.mClips.push_back(CAnimClipSegment{0, 0, 90, bStringHash("FlagGirl")});
+    return d;
+}
+
+AnimSceneDesc SampleCrowdScene() {
+    AnimSceneDesc d;
+    d.mName = "TracksideCharHD";
+    d.mPrefix = "TS";
+    d.mKind = kNoCars;
+    d.mLengthFrames = 60;
+    for (int i = 0; i < kSampleCrowdSpectators; ++i) {
+        const std::string name = "Spectator" + std::to_string(i + 1);
+        AnimCharacterRecord r = CharacterRecord(name, kSampleSkeletonName, "TS_Idle", kPlacementFixed);
+        r.mLocalMatrix[12] = 1.5f * float(i); // rows: a row along x until placement moves them
+        d.mEntities.push_back(RecordBytes(r));
+        d.mClips.push_back(CAnimClipSegment{0, 0, 60, bStringHash(name.c_str())});
+    }
+    return d;
+}
+
+std::vector<uint8_t> SampleCrowdBank() {
+    using UqGL4Anim::AnimTypeId;
+    constexpr uint16_t kFrames = 60;
+    AnimBankWriter w;
+    // A gentle sway of the root along y and back.
+    const uint32_t stream = w.AddDeltaStream({{0, 0.01f, 0}, {0, 1, 0}}, 8,
+                                             std::vector<std::vector<uint16_t>>(kFrames - 1, {1, 0}));
+    w.AddAnim("TS_Idle", w.AddCompound(0, kFrames, {w.AddDeltaChan(AnimTypeId::DeltaLerpChan, stream, kFrames,
+                                                                     {uint16_t(UqGL4Anim::kSQTTranslation + 1),
+                                                                      uint16_t(UqGL4Anim::kSQTTranslation + 2)})}));
+    return w.Write("trackside_crowd");
+}
+
+std::vector<uint8_t> SampleIntroBank() {
+    using UqGL4Anim::AnimTypeId;
+    constexpr uint16_t kFrames = 90;
+    constexpr unsigned kBone1 = 12 + UqGL4Anim::kSQTTranslation;
+    AnimBankWriter w;
+    // A value stepping by 0.1 a frame (forward along x), and a lane held at base.
+    auto ramp = [&](float lane) {
+        return w.AddDeltaStream({{0, 0.1f, 0}, {lane, 1, 0}}, 8, std::vector<std::vector<uint16_t>>(kFrames - 1, {1, 0}));
+    };
+    auto clip = [&](const std::string& name, uint32_t stream, std::vector<uint16_t> outputs) {
+        w.AddAnim(name, w.AddCompound(0, kFrames, {w.AddDeltaChan(AnimTypeId::DeltaLerpChan, stream, kFrames, outputs)}));
+    };
+    clip("I03_FlagGirl", ramp(0), {uint16_t(UqGL4Anim::kSQTTranslation + 2), uint16_t(UqGL4Anim::kSQTTranslation + 1)});
+    clip("I03_Driver", ramp(0), {uint16_t(UqGL4Anim::kSQTTranslation + 2), uint16_t(UqGL4Anim::kSQTTranslation + 1)});
+    clip("I03ZPM_Car1_t", ramp(-3.0f), {uint16_t(kBone1), uint16_t(kBone1 + 1)});
+    clip("I03ZPM_Car2_t", ramp(3.0f), {uint16_t(kBone1), uint16_t(kBone1 + 1)});
+    return w.Write("nis_intro03");
+}
+
+} // namespace kltools

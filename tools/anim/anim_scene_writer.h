@@ -1,0 +1,57 @@
+// Writes scene data chunks: scene headers with their entity and clip-segment
+// records, over the runtime's layout in anim/cinematics/anim_scene_format.h.
+#pragma once
+#include "anim/cinematics/anim_clip_segment.h"
+#include "anim/cinematics/anim_scene_format.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace kltools {
+
+struct AnimSceneDesc {
+    std::string mName;       // bStringHash gives the scene hash
+    std::string mPrefix;     // car animation names are built from it; cut to 19 bytes
+    int mKind = AnimSceneFormat::kNoCars;
+    bool mAnimatesCars = false;
+    int mLengthFrames = 30;
+    std::string mOverlay;    // cut to 15 bytes
+    std::vector<std::vector<uint8_t>> mEntities; // whole records (type word first)
+    std::vector<CAnimClipSegment> mClips;
+};
+
+AnimCharacterRecord CharacterRecord(const std::string& instance, const std::string& skeleton, const std::string& anim,
+                                    int placement = 0);
+AnimPropRecord PropRecord(const std::string& instance, const std::string& model);
+template <class R>
+std::vector<uint8_t> RecordBytes(const R& r) {
+    std::vector<uint8_t> out(sizeof r);
+    std::memcpy(out.data(), &r, sizeof r);
+    return out;
+}
+
+// A scene data container of the scenes, for a container that starts at a
+// 16-byte boundary (the records are aligned for that placement).
+std::vector<uint8_t> WriteAnimSceneChunk(const std::vector<AnimSceneDesc>& scenes);
+// The container's payload alone, for a payload that lies payloadAt bytes past a
+// 16-byte boundary of the loaded image (a bundle writer's placement).
+std::vector<uint8_t> WriteAnimScenePayload(const std::vector<AnimSceneDesc>& scenes, size_t payloadAt);
+
+// The sample disc's intro scene: a flag girl and a driver seated in car 1 on
+// the sample skeleton, and car clips for cars 1 and 2.
+AnimSceneDesc SampleIntroScene();
+constexpr const char* kSampleIntroPrefix = "I03";
+constexpr const char* kSampleFlagGirlSkeleton = "FGirl1Askl"; // a flag girl's skeleton name
+// Its anim bank: the flag girl's and the driver's clips and "I03ZPM_Car1_t",
+// "I03ZPM_Car2_t" (bone 1 moving 9 m along x over 90 frames, 3 m either side).
+std::vector<uint8_t> SampleIntroBank();
+
+// The trackside crowd's scene, "TracksideCharHD": spectators on the sample
+// skeleton standing in a row, each playing "TS_Idle"; and its bank.
+constexpr int kSampleCrowdSpectators = 30; // placement keeps 17 members spare
+AnimSceneDesc SampleCrowdScene();
+std::vector<uint8_t> SampleCrowdBank();
+
+} // namespace kltools
