@@ -4,6 +4,7 @@
 #include "anim/anim_ctrl.h"
 #include "anim/anim_driver_manager.h"
 #include "anim/anim_player.h"
+#include "anim/nis_listener.h"
 #include "cars/loading/car_loader.h"
 #include "main/flow/resource_file.h"
 #include "main/main_loop.h"
@@ -78,7 +79,10 @@ const bool sInstalled = [] {
     gAnimLoaderHooks.mFreeStreaming = [](void* p) { TheTrackStreamer.FreeUserMemory(p); };
     gAnimLoaderHooks.mCarLoaderPool = [](int size) { return TheCarLoader.MakeSpaceInPool(size) ? CarLoaderMemoryPoolNumber : -1; };
     gAnimLoaderHooks.mEnableZoneSwitching = [] { TheTrackStreamer.EnableZoneSwitching(); };
-    gAnimLoaderHooks.mServiceDrivers = [](float dt) { CAnimDriverManager::Service(dt); };
+    gAnimLoaderHooks.mServiceDrivers = [](float dt) {
+        CAnimDriverManager::Service(dt);
+        UpdateCopDoorPositions(dt);
+    };
     gAnimTrackMarkers = &WalkTrackMarkers;
     gAnimFrameCounter = [] { return eFrameCounter; };
     gAnimWorldHeight = &WorldHeight;

@@ -4,6 +4,7 @@ namespace MoviePlayer {
 namespace {
 bool sPlaying = false;
 int sShutdowns = 0;
+bool sRefreshTrack = false;
 } // namespace
 
 bool IsMoviePlaying() { return sPlaying; }
@@ -13,4 +14,6 @@ void Shutdown() {
 }
 void PlatformSetMoviePlaying(bool playing) { sPlaying = playing; }
 int GetShutdowns() { return sShutdowns; }
+void SetRefreshTrackWhenDone(bool refresh) { sRefreshTrack = refresh; }
+bool GetRefreshTrackWhenDone() { return sRefreshTrack; }
 } // namespace MoviePlayer

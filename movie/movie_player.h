@@ -5,6 +5,10 @@
 namespace MoviePlayer {
 bool IsMoviePlaying(); // a movie is loaded and playing
 void Shutdown();       // shuts the current movie down
+// Whether the track is refreshed when the current movie ends (a cinematic
+// that ends asks for it, so the world streams back in behind the movie).
+void SetRefreshTrackWhenDone(bool refresh);
+bool GetRefreshTrackWhenDone();
 // Test support: a movie counts as playing until shut down.
 void PlatformSetMoviePlaying(bool playing);
 int GetShutdowns();
