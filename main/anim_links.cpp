@@ -4,7 +4,16 @@
 #include "anim/anim_ctrl.h"
 #include "anim/anim_driver_manager.h"
 #include "anim/anim_player.h"
+#include "anim/anim_chooser.h"
+#include "anim/nis_activity.h"
 #include "anim/nis_listener.h"
+#include "audio/game_audio.h"
+#include "camera/ice/ice_manager.h"
+#include "main/dev_settings.h"
+#include "main/flow/game_flow.h"
+#include "main/real_time.h"
+#include "render/effects/emitter_system.h"
+#include "render/engine/view.h"
 #include "cars/loading/car_loader.h"
 #include "main/flow/resource_file.h"
 #include "main/main_loop.h"
@@ -86,6 +95,30 @@ const bool sInstalled = [] {
     gAnimTrackMarkers = &WalkTrackMarkers;
     gAnimFrameCounter = [] { return eFrameCounter; };
     gAnimWorldHeight = &WorldHeight;
+
+    // The cinematic runtime's globals. Entries whose owner is not built yet
+    // (weather, the driver's pixelation, road noise, the cinematic sound) stay empty.
+    NISRuntimeHooks& nis = gNISRuntimeHooks;
+    nis.mWallClock = [] { return RealTimer.GetSeconds(); };
+    nis.mStreamerIdle = [] { return !TheTrackStreamer.IsLoadingInProgress(); };
+    nis.mCarLoaderBusy = [] { return TheCarLoader.IsLoadingInProgress(); };
+    nis.mGetMaxTicksPerTimestep = [] { return MaxTicksPerTimestep; };
+    nis.mSetMaxTicksPerTimestep = [](float ticks) { MaxTicksPerTimestep = ticks; };
+    nis.mChangePrecullerCounter = [](int delta) { DisablePrecullerCounter += delta; };
+    nis.mEmittersStartNIS = &EmitterSystem_OnStartNIS;
+    nis.mEmittersEndNIS = &EmitterSystem_OnEndNis;
+    nis.mInitTopologyAndSceneryGroups = [] { InitTopologyAndSceneryGroups(); };
+    nis.mSetFullRiredMode = [](bool on) { Tweak_FullRiredMode = on; };
+    nis.mSetFramesToSkip = [](int frames) { gFramesToSkip = frames; };
+    nis.mSoundPause = [](bool pause, int reason) { SoundPause(pause, reason); };
+
+    gAnimChooserHooks.mCameraCount = [](u32 sceneHash) {
+        ICESceneManager* scenes = TheICEManager.GetSceneManager();
+        return scenes ? TheICEManager.GetNumberOfAvailableCameras(scenes->GetSceneContext(sceneHash), sceneHash) : 0;
+    };
+    gAnimChooserHooks.mCameraViolatesTopology = [](u32 sceneHash, int index) {
+        return TheICEManager.IsNisCameraViolatingTopology(sceneHash, index);
+    };
     return true;
 }();
 
