@@ -8,6 +8,7 @@
 #include "anim/nis_activity.h"
 #include "anim/nis_listener.h"
 #include "audio/game_audio.h"
+#include "audio/nis_sound.h"
 #include "camera/ice/ice_manager.h"
 #include "main/dev_settings.h"
 #include "main/flow/game_flow.h"
@@ -97,7 +98,7 @@ const bool sInstalled = [] {
     gAnimWorldHeight = &WorldHeight;
 
     // The cinematic runtime's globals. Entries whose owner is not built yet
-    // (weather, the driver's pixelation, road noise, the cinematic sound) stay empty.
+    // (weather, the driver's pixelation, road noise) stay empty.
     NISRuntimeHooks& nis = gNISRuntimeHooks;
     nis.mWallClock = [] { return RealTimer.GetSeconds(); };
     nis.mStreamerIdle = [] { return !TheTrackStreamer.IsLoadingInProgress(); };
@@ -111,6 +112,14 @@ const bool sInstalled = [] {
     nis.mSetFullRiredMode = [](bool on) { Tweak_FullRiredMode = on; };
     nis.mSetFramesToSkip = [](int frames) { gFramesToSkip = frames; };
     nis.mSoundPause = [](bool pause, int reason) { SoundPause(pause, reason); };
+    nis.mSetSoundState = [](bool on, int state, const char* name) { SetSoundControlState(on, state, name); };
+    nis.mQueueStream = [](u32 stream, int track) { QueueNISStream(stream, track, &NISActivity::NISStreamTimeCallback); };
+    nis.mIsStreamQueued = &IsNISStreamQueued;
+    nis.mPlaySound = &PlayNIS;
+    nis.mButtonThrough = &QueueNISButtonThrough;
+    nis.mRevOpen = [](u32 stream) { NIS_RevManager::Get().Open(stream); };
+    nis.mRevStart = [] { NIS_RevManager::Get().Start(); };
+    nis.mRevStart321 = [] { NIS_RevManager::Get().Start321Reving(); };
 
     gAnimChooserHooks.mCameraCount = [](u32 sceneHash) {
         ICESceneManager* scenes = TheICEManager.GetSceneManager();
