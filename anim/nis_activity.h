@@ -121,6 +121,14 @@ namespace EventSequencer {
 class Engine;
 }
 
+class IModel;
+// Props near a point go before a cinematic plays there: world scenery, and
+// props hanging off a car (their root's simulated object is a vehicle).
+bool IsValidModelToNuke(const IModel* model);
+void NIS_NukeSmackablesWithinRange(const UMath::Vector3& centre, float radius);
+// The first player view's camera fades to black (0, 0, 0, 1).
+void SetScreenToBlack();
+
 // The first local player's racer group; 0 without a race or a racer.
 int AnimChooser_GetPlayersGroup();
 

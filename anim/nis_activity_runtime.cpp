@@ -18,7 +18,10 @@
 #include "movie/movie_player.h"
 #include "sim/events/event_sequencer.h"
 #include "sim/iface/player.h"
+#include "sim/iface/scenery_model.h"
+#include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
+#include "sim/sim/sim_model.h"
 #include "sim/sim/sim_system.h"
 #include "speech/speech_manager.h"
 
@@ -415,3 +418,38 @@ void NISActivity::Release() {
     RestoreGlobals();
     Sim::Activity::Release();
 }
+
+bool IsValidModelToNuke(const IModel* model) {
+    if (model == nullptr) return false;
+    if (UCOM::QueryInterface<ISceneryModel>(model) || UCOM::QueryInterface<IPlaceableScenery>(model)) return true;
+    if (model->IsRootModel()) return false;
+    const IModel* root = model->GetRootModel();
+    if (root == nullptr) return false;
+    if (UCOM::QueryInterface<ISceneryModel>(root) || UCOM::QueryInterface<IPlaceableScenery>(root)) return true;
+    ISimable* simable = root->GetSimable();
+    return simable != nullptr && UCOM::QueryInterface<IVehicle>(simable) != nullptr;
+}
+
+void NIS_NukeSmackablesWithinRange(const UMath::Vector3& centre, float radius) {
+    // Releasing a model takes it (and its children) off the list: the walk
+    // chooses first, then releases.
+    IModel* chosen[442];
+    int n = 0;
+    for (IModel* model : IModel::GetList()) {
+        if (!IsValidModelToNuke(model)) continue;
+        UMath::Matrix4 m;
+        model->GetTransform(m);
+        const float dx = m.v3.x - centre.x, dy = m.v3.y - centre.y, dz = m.v3.z - centre.z;
+        if (dx * dx + dy * dy + dz * dz < radius * radius && n < 442) chosen[n++] = model;
+    }
+    for (int i = 0; i < n; ++i) {
+        // A child released with its parent earlier in this pass is gone from the list.
+        bool listed = false;
+        for (IModel* model : IModel::GetList()) listed = listed || model == chosen[i];
+        if (!listed) continue;
+        chosen[i]->HideModel();
+        chosen[i]->ReleaseModel();
+    }
+}
+
+void SetScreenToBlack() { Sim::Call(gNISRuntimeHooks.mScreenToBlack); }

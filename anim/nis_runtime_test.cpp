@@ -4,6 +4,7 @@
 #include "anim/anim_driver_manager.h"
 #include "anim/anim_player.h"
 #include "anim/nis_activity.h"
+#include "anim/vehicle_test_support.h"
 #include "anim/world_anims.h"
 #include "fe/engine/fe_engine.h"
 #include "fe/ui/fe_subtitler.h"
@@ -11,6 +12,8 @@
 #include "gameplay/race_status.h"
 #include "messages/message_system.h"
 #include "movie/movie_player.h"
+#include "sim/iface/scenery_model.h"
+#include "sim/sim/sim_model.h"
 #include "sim/sim/sim_test_support.h"
 #include "speech/speech_manager.h"
 
@@ -316,6 +319,58 @@ TEST_F(Runtime, TheSceneStartsOnTheThirtySecondWaitingTick) {
     EXPECT_EQ(ticks, 32);
     EXPECT_EQ(nis->GetState(), NISActivity::kStatePlaying);
     nis->Release();
+    Frame(Sim::kTickStep);
+}
+
+// A world model at a point; its simulated object is the test's.
+class TestModel : public Sim::Model {
+public:
+    TestModel(IModel* parent, float x) : Sim::Model(parent, nullptr, UCrc32("part"), 2) {
+        mTransform = UMath::Matrix4::kIdentity;
+        mTransform.v3 = UMath::Vector4{x, 0.0f, 0.0f, 1.0f};
+    }
+    void OnProcessFrame(float) override {}
+    void GetTransform(UMath::Matrix4& out) const override { out = mTransform; }
+    const Attrib::Instance& GetAttributes() const override { return mAttributes; }
+    bool OnDraw(Sim::Packet*) override { return false; }
+    ISimable* GetSimable() const override { return mSim; }
+    void HideModel() override {
+        mNuked = true;
+        Sim::Model::HideModel();
+    }
+    UMath::Matrix4 mTransform;
+    Attrib::Instance mAttributes;
+    ISimable* mSim = nullptr;
+    bool mNuked = false;
+};
+class PlacedModel : public TestModel, public IPlaceableScenery {
+public:
+    PlacedModel(IModel* parent, float x) : TestModel(parent, x), IPlaceableScenery(this) {}
+};
+
+TEST_F(Runtime, TheNukeTakesSceneryAndCarPropsInRangeOnly) {
+    AnimTest::FakeCar car;
+    auto* carRoot = new TestModel(nullptr, 1.0f);
+    carRoot->mSim = &car;
+    auto* onCar = new TestModel(carRoot, 2.0f);
+    auto* onCarFar = new TestModel(carRoot, 30.0f);
+    auto* bareRoot = new TestModel(nullptr, 1.0f);
+    auto* onBare = new TestModel(bareRoot, 1.5f);
+    auto* placed = new PlacedModel(nullptr, 3.0f);
+    auto* placedFar = new PlacedModel(nullptr, 10.0f);
+    EXPECT_FALSE(IsValidModelToNuke(nullptr));
+    EXPECT_FALSE(IsValidModelToNuke(carRoot)) << "a root without scenery interfaces";
+    EXPECT_TRUE(IsValidModelToNuke(onCar));
+
+    NIS_NukeSmackablesWithinRange(UMath::Vector3{0.0f, 0.0f, 0.0f}, 10.0f);
+    EXPECT_TRUE(onCar->mNuked) << "a prop on a car, in range";
+    EXPECT_FALSE(onCarFar->mNuked) << "out of range";
+    EXPECT_FALSE(carRoot->mNuked);
+    EXPECT_FALSE(bareRoot->mNuked);
+    EXPECT_FALSE(onBare->mNuked) << "its root is neither scenery nor a vehicle's";
+    EXPECT_TRUE(placed->mNuked);
+    EXPECT_FALSE(placedFar->mNuked) << "exactly at the radius stays";
+    for (TestModel* m : {carRoot, bareRoot, static_cast<TestModel*>(placedFar)}) m->ReleaseModel();
     Frame(Sim::kTickStep);
 }
 
