@@ -12,6 +12,7 @@
 #include "gameplay/race_status.h"
 #include "sim/attrib/attrib.h"
 #include "sim/attrib/database.h"
+#include "sim/iface/nis_calls.h"
 #include "sim/iface/player.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
@@ -26,6 +27,17 @@ bool Tweak_CareerSafeMode = false;
 float ForcePursuitHeatLevel = 0.0f;
 AnimChooserHooks gAnimChooserHooks;
 CAnimChooser TheAnimChooser;
+
+namespace {
+const bool sInstalled = [] {
+    Sim::gNISCalls.mChooseAnim = [](const char* kind, char* name, int& track) {
+        return TheAnimChooser.ChooseAnim(kind, name, track);
+    };
+    Sim::gNISCalls.mTypeStringToEnum = &CAnimChooser::eTypeStringToEnum;
+    Sim::gNISCalls.mPlayerWon = &CAnimChooser::PlayerWon;
+    return true;
+}();
+} // namespace
 
 namespace {
 

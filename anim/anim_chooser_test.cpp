@@ -11,6 +11,7 @@
 #include "gameplay/race_status.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "sim/attrib/database.h"
+#include "sim/iface/nis_calls.h"
 #include "sim/sim/sim_test_support.h"
 #include "tools/anim/anim_directory_writer.h"
 #include "tools/attrib/vault_writer.h"
@@ -214,7 +215,9 @@ TEST_F(Chooser, ANamedFinishCameraKeepsItsSceneAndCameraTrack) {
     Load({{"nis_data_race_end", {c}}});
     char name[CAnimChooser::kNameSize] = "FinishNamed";
     int track = 7;
-    EXPECT_TRUE(mChooser->ChooseAnim("FinishCam", name, track));
+    // As the script binding asks, through the interface tier.
+    ASSERT_NE(Sim::gNISCalls.mChooseAnim, nullptr);
+    EXPECT_TRUE(Sim::gNISCalls.mChooseAnim("FinishCam", name, track));
     EXPECT_STREQ(name, "FinishNamed");
     EXPECT_EQ(track, 7);
 

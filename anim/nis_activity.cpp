@@ -229,6 +229,7 @@ void NISActivity::Load(int type, const char* name, int cameraTrack, bool playWhe
     mIsIntro = type == NIS::kIntro;
     if ((type == NIS::kArrest || type == NIS::kOutro) && !mHasPreMovie) mSoundStateSent = true;
     mNameHash = stringhash32(name);
+    mAudioStreamID = mNameHash;
     mCameraTrack = cameraTrack;
     mState = kStatePreloading;
 }
