@@ -5,6 +5,7 @@
 
 #include "anim/anim_player.h"
 #include "anim/cinematics/anim_directory.h"
+#include "anim/cinematics/nis_candidate_format.h"
 #include "data/dal_manager.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/math/bmath.h"
@@ -41,26 +42,14 @@ const bool sInstalled = [] {
 
 namespace {
 
-const Attrib::Key kRaceStart = Attrib::StringHash32("nis_data_race_start");
-const Attrib::Key kRaceEnd = Attrib::StringHash32("nis_data_race_end");
-const Attrib::Key kArrest = Attrib::StringHash32("nis_data_arrest");
-const Attrib::Key kHub = Attrib::StringHash32("nis_data_hub");
-const Attrib::Key kHubChallenge = Attrib::StringHash32("nis_data_hub_challenge");
-const Attrib::Key kHubPinkslip = Attrib::StringHash32("nis_data_hub_pinkslip");
-const Attrib::Key kDefault = Attrib::StringHash32("_default");
-
-// The candidates' fields.
-constexpr Attrib::Key kSceneName = Attrib::StringHash32("scene_name");
-constexpr Attrib::Key kTrackType = Attrib::StringHash32("track_type");
-constexpr Attrib::Key kOnline = Attrib::StringHash32("online");
-constexpr Attrib::Key kRacerCount = Attrib::StringHash32("racer_count");
-constexpr Attrib::Key kEnabled = Attrib::StringHash32("enabled");
-constexpr Attrib::Key kCameraTrack = Attrib::StringHash32("camera_track");
-constexpr Attrib::Key kLinkedCountdown = Attrib::StringHash32("linked_countdown");
-constexpr Attrib::Key kRaceType = 0xF1031646; // "race_type"
-constexpr Attrib::Key kOrg = Attrib::StringHash32("org");
-constexpr Attrib::Key kPlayerWon = Attrib::StringHash32("player_won");
-constexpr Attrib::Key kHeatLevel = Attrib::StringHash32("heat_level");
+using namespace NISCandidateKeys;
+const Attrib::Key kRaceStart = Attrib::StringHash32(kRaceStartClass);
+const Attrib::Key kRaceEnd = Attrib::StringHash32(kRaceEndClass);
+const Attrib::Key kArrest = Attrib::StringHash32(kArrestClass);
+const Attrib::Key kHub = Attrib::StringHash32(kHubClass);
+const Attrib::Key kHubChallenge = Attrib::StringHash32(kHubChallengeClass);
+const Attrib::Key kHubPinkslip = Attrib::StringHash32(kHubPinkslipClass);
+const Attrib::Key kDefault = Attrib::StringHash32(kDefaultCollection);
 
 constexpr int kPlayerWonId = 1054; // the racer interface's "player won" integer
 

@@ -14,6 +14,7 @@
 #include "sim/iface/nis_calls.h"
 #include "sim/sim/sim_test_support.h"
 #include "tools/anim/anim_directory_writer.h"
+#include "tools/attrib/sample_vaults.h"
 #include "tools/attrib/vault_writer.h"
 #include "tools/common/byte_writer.h"
 
@@ -304,6 +305,26 @@ TEST_F(Chooser, TheSDAndAbbreviatedVariantsStayWithinTheNameBuffer) {
     full[sizeof full - 1] = '\0';
     CAnimChooser::SwitchToAbbreviatedVersion(full); // no room for "2"
     EXPECT_EQ(std::strlen(full), sizeof full - 1);
+}
+
+// The sample disc's candidates: an automatic intro on the sample track is its intro scene.
+TEST_F(Chooser, TheSampleDiscsIntroIsChosenForAnAutomaticIntro) {
+    mDirectory = std::make_unique<AlignedChunkImage>(kltools::WriteAnimDirectoryChunk(kltools::SampleAnimDirectory()));
+    LoaderAnimDirectoryData(mDirectory->Chunk());
+    mPack = std::make_unique<AttribTest::LoadedPack>(kltools::BuildSampleAttributePack(), "db");
+    ASSERT_NE(mPack->mVault, nullptr) << Attrib::GetVaultLoadFault();
+    GRaceStatus status;
+    GRaceIndexData index{};
+    GRaceParameters params(0, &index);
+    status.SetRaceParameters(&params);
+    sRandom = 0.5f;
+    char name[CAnimChooser::kNameSize] = "(Automatic)";
+    int track = -5;
+    EXPECT_TRUE(mChooser->ChooseAnim("Intro", name, track));
+    EXPECT_STREQ(name, "Intro03");
+    EXPECT_EQ(track, 0);
+    EXPECT_EQ(mChooser->GetLinkedCountdown(), -1);
+    status.SetRaceParameters(nullptr);
 }
 
 } // namespace

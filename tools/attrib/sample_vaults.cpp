@@ -22,6 +22,7 @@
 #include "tools/attrib/car_attrib_writer.h"
 #include "tools/attrib/performance_writer.h"
 #include "tools/attrib/race_tuning_writer.h"
+#include "tools/attrib/nis_candidate_writer.h"
 #include "tools/common/byte_writer.h"
 
 #include <cstring>
@@ -497,7 +498,7 @@ BuiltVault BuildSampleDatabaseVault() {
     types.insert(types.end(), performance.begin(), performance.end());
     v.AddDatabase(17 + kPropAttribClassCount + kEffectAttribClassCount + kCarAttribClassCount + kCameraAttribClassCount +
                       kCameraShotAttribClassCount + kPerformanceClassCount + kSunAndSkyAttribClassCount + kLightFlareAttribClassCount +
-                      kRaceTuningClassCount,
+                      kRaceTuningClassCount + kSampleNISCandidateClassCount,
                   types);
     AttribClassSpec table;
     table.mKey = stringhash32("table_data");
@@ -588,6 +589,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddSampleSunAndSky(v);
     AddSampleLightFlares(v);
     AddSampleRaceTuning(v);
+    AddSampleNISCandidates(v);
     return v.Build();
 }
 
