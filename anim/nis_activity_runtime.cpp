@@ -377,7 +377,8 @@ void NISActivity::RestoreGlobals() {
     if (mGlobalsRestored) return;
     mGlobalsRestored = true;
     cFEng& fe = cFEng::Get();
-    if (!fe.IsPackagePushed(kFlasherPackage)) fe.QueuePackagePop(1);
+    // A cinematic that never played pushed nothing, so it pops nothing of anyone else's.
+    if (mPlayed && !fe.IsPackagePushed(kFlasherPackage)) fe.QueuePackagePop(1);
     if (fe.IsPackagePushed(kSubtitlePackage)) fe.PopNoControlPackage(kSubtitlePackage);
     mSubtitlesPushed = false;
 

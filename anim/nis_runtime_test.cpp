@@ -374,4 +374,20 @@ TEST_F(Runtime, TheNukeTakesSceneryAndCarPropsInRangeOnly) {
     Frame(Sim::kTickStep);
 }
 
+// A cinematic refused at its load has pushed no package, and its release takes none of the others.
+TEST_F(Runtime, ACinematicThatNeverPlayedLeavesTheOtherPackagesAndTheStepLimit) {
+    cFEng::Get().PushNoControlPackage("Overlay.fng", 103);
+    Sim::ActivityFactory::CreateInstance(UCrc32("NISActivity"), Sim::Param());
+    auto* nis = static_cast<NISActivity*>(UTL::Singleton<INIS>::Get());
+    nis->Load(NIS::kIntro, "NoSuchScene", 0, true);
+    EXPECT_EQ(nis->GetState(), NISActivity::kStateDone);
+    mWorld.mStepLimit = 6.0f;
+    Frame(Sim::kTickStep); // state 8's tick releases
+    Frame(Sim::kTickStep);
+    EXPECT_EQ(UTL::Singleton<INIS>::Get(), nullptr);
+    EXPECT_TRUE(cFEng::Get().IsPackagePushed("Overlay.fng"));
+    EXPECT_EQ(mWorld.mStepLimit, 6.0f) << "never saved, never put back";
+    EXPECT_EQ(mWorld.mCalls["step limit"], 0);
+}
+
 } // namespace
