@@ -7,6 +7,7 @@
 #include "anim/anim_chooser.h"
 #include "anim/nis_activity.h"
 #include "anim/nis_listener.h"
+#include "anim/scenegraph/space_node.h"
 #include "audio/game_audio.h"
 #include "audio/nis_sound.h"
 #include "camera/ice/ice_manager.h"
@@ -26,6 +27,7 @@
 #include "world/collision/world_collider.h"
 #include "world/collision/world_math.h"
 #include "world/track/track_data.h"
+#include "world/world_object.h"
 
 namespace {
 
@@ -120,6 +122,12 @@ const bool sInstalled = [] {
     nis.mRevOpen = [](u32 stream) { NIS_RevManager::Get().Open(stream); };
     nis.mRevStart = [] { NIS_RevManager::Get().Start(); };
     nis.mRevStart321 = [] { NIS_RevManager::Get().Start321Reving(); };
+
+    // The world's frame service lets a cinematic load and the scene nodes go.
+    gWorldObjectHooks.ServiceCinematicLoads = [] {
+        if (INIS* cinematic = UTL::Singleton<INIS>::Get()) cinematic->ServiceLoads();
+    };
+    gWorldObjectHooks.ServiceSpaceNodes = &ServiceSpaceNodes;
 
     gAnimChooserHooks.mCameraCount = [](u32 sceneHash) {
         ICESceneManager* scenes = TheICEManager.GetSceneManager();
