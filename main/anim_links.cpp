@@ -11,6 +11,7 @@
 #include "audio/game_audio.h"
 #include "audio/nis_sound.h"
 #include "camera/ice/ice_manager.h"
+#include "gameplay/career/kerbline_game.h"
 #include "main/dev_settings.h"
 #include "main/flow/game_flow.h"
 #include "main/real_time.h"
@@ -129,6 +130,9 @@ const bool sInstalled = [] {
     };
     gWorldObjectHooks.ServiceSpaceNodes = &ServiceSpaceNodes;
 
+    // The hub's organising body and track type are not numbered yet: the
+    // chooser sees the game-mode root without a current hub.
+    gAnimChooserHooks.mGameModeRoot = [] { return GKerblineGame::Get() != nullptr; };
     gAnimChooserHooks.mCameraCount = [](u32 sceneHash) {
         ICESceneManager* scenes = TheICEManager.GetSceneManager();
         return scenes ? TheICEManager.GetNumberOfAvailableCameras(scenes->GetSceneContext(sceneHash), sceneHash) : 0;
