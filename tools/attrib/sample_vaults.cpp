@@ -23,6 +23,7 @@
 #include "tools/attrib/car_attrib_writer.h"
 #include "tools/attrib/performance_writer.h"
 #include "tools/attrib/race_tuning_writer.h"
+#include "tools/attrib/nis_candidate_writer.h"
 #include "tools/common/byte_writer.h"
 
 #include <cstring>
@@ -547,7 +548,7 @@ BuiltVault BuildSampleDatabaseVault() {
     types.insert(types.end(), presets.begin(), presets.end());
     v.AddDatabase(17 + kPropAttribClassCount + kEffectAttribClassCount + kCarAttribClassCount + kCameraAttribClassCount +
                       kCameraShotAttribClassCount + kPerformanceClassCount + kSunAndSkyAttribClassCount + kLightFlareAttribClassCount +
-                      kRaceTuningClassCount + kPresetRideClassCount,
+                      kRaceTuningClassCount + kPresetRideClassCount + kSampleNISCandidateClassCount,
                   types);
     AttribClassSpec table;
     table.mKey = stringhash32("table_data");
@@ -639,6 +640,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddSampleLightFlares(v);
     AddSampleRaceTuning(v);
     AddSamplePresetRides(v);
+    AddSampleNISCandidates(v);
     return v.Build();
 }
 
