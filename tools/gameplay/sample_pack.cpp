@@ -166,8 +166,7 @@ void AddSampleHubScript(GameplayVaultSpec& core) {
     using Gameplay::TemplateBinding;
     GameplayCollectionSpec initial = Child("hub_sample_initial", Gameplay::kStateTemplateKey, TemplateBinding::State);
     initial.mShortName = "initial";
-    // A state of hubs only; an activity takes the first "initial" state it
-    // sees, so the hub's stands before the world activity's.
+    // A state of hubs only.
     initial.mInts = {{"0xA0697302", int32_t(stringhash32("hub"))}};
     auto world = core.mCollections.begin();
     while (world != core.mCollections.end() && world->mName != "freeroam") ++world;
@@ -293,7 +292,14 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
         core.mCollections.push_back(t);
     }
     core.mExtraDefinitions.push_back({"StartLine", GameplayAttributeDef::Kind::Reference});
-    GameplayCollectionSpec freeRoam = Child("freeroam", Gameplay::kActivityTemplateKey, TemplateBinding::Activity);
+    // The world activity has a template of its own, which owns its states: a
+    // state owned by the activity template would be every activity's (the
+    // hub's and the races'), and which "initial" one an activity then took
+    // would depend on where the states lie in memory.
+    GameplayCollectionSpec worldParent = Parent("world");
+    worldParent.mParent = Gameplay::kActivityTemplateKey;
+    core.mCollections.push_back(worldParent);
+    GameplayCollectionSpec freeRoam = Child("freeroam", stringhash32("world"), TemplateBinding::Activity);
     freeRoam.mBools = {{"AutoStart", true}, {"FreeRoamOnly", true}};
     // The world activity watches the circuit's start-finish line.
     freeRoam.mReferences = {{"StartLine", {stringhash32("region_l6r_finish")}, false}};
@@ -311,7 +317,7 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
     core.mExtraDefinitions.push_back({"bytecode", K::Blob});
     GameplayCollectionSpec initial = Child("freeroam_initial", Gameplay::kStateTemplateKey, TemplateBinding::State);
     initial.mShortName = "initial";
-    initial.mInts = {{"0xA0697302", int32_t(Gameplay::kActivityTemplateKey)}};
+    initial.mInts = {{"0xA0697302", int32_t(stringhash32("world"))}};
     core.mCollections.push_back(initial);
     GameplayCollectionSpec handler = Child("freeroam_entering", Gameplay::kHandlerTemplateKey, TemplateBinding::Handler);
     handler.mInts = {{"0x918C796E", int32_t(stringhash32("freeroam_initial"))},
