@@ -11,6 +11,7 @@
 #include "platform/os_report.h"
 #include "render/shading/sun_and_sky.h"
 #include "render/engine/display.h"
+#include "render/shading/env_map.h"
 #include "render/engine/render_hooks.h"
 #include "render/engine/render_internal.h"
 #include "render/engine/render_target.h"
@@ -132,20 +133,6 @@ void InitVI() {
     if (sRenderMode.viTVmode & 1) VIWaitForRetrace();
 }
 
-// The environment map's face views: their targets and cameras. The faces'
-// orientation is the environment map's, which is not built yet.
-void InitEnvMap() {
-    if (!sGXInitialized) return;
-    static Camera sFaceCameras[6];
-    for (int f = 0; f < 6; ++f) {
-        EnvMapCameras[f] = &sFaceCameras[f];
-        View& v = View::sViews[EVIEW_ENVMAP0F + f];
-        v.mCamera = EnvMapCameras[f];
-        v.mRenderTarget = eGetRenderTarget(14 + f);
-        v.mActive = 1;
-    }
-}
-
 } // namespace
 
 const GXRenderModeObj& eGetRenderMode() { return sRenderMode; }
@@ -177,7 +164,7 @@ bool eInitEngine() {
     ePolySlotPool = bNewSlotPool(148, 32, "ePolySlotPool", 0);
     eInitModelsTexturesSolids();
     epInitViews();
-    InitEnvMap(); // nothing yet: the graphics are not set up
+    eInitEnvMap(); // nothing yet: the graphics are not set up
     eInitEnginePlat();
     return true;
 }
@@ -189,7 +176,7 @@ bool eInitEnginePlat() {
     eAnimTextureSlotPool = bNewSlotPool(8, 256, "eAnimTextureSlotPool", 0);
     eTextureBucketSlotPool = bNewSlotPool(int(sizeof(eTextureBucket)), 512, "eTextureBucketSlotPool", 0);
     eMeshRenderSlotPool = bNewSlotPool(int(sizeof(eDataRender)), 2048, "eMeshRender", 0);
-    InitEnvMap();
+    eInitEnvMap();
     SetScreenBuffers();
     return true;
 }

@@ -36,7 +36,6 @@ void eInitLightFlarePool();
 // ---- draws and effects of the passes not built yet
 void eRenderSky(View* view);
 void eFlushBuckets(View* view);
-void eCapture(const char* what, int view);
 void RenderClans(View* view);
 void RenderBestLine(View* view);
 void RenderWorldModels(View* view, int flags);
@@ -49,15 +48,10 @@ void RenderEmitters(View* view, int flags);
 void RenderLightStreaks(View* view);
 void RenderSprites(View* view);
 void RenderFEFlares(View* view, int flags);
-void eMotionBlurEffect(View* view);
-void eRenderBloomQuads(View* view);
 void eAntiAliasBlend(View* view, u8 alpha);
 void eRenderHorizonFog(View* view);
 void eRenderSmoke(View* view);
-void eFEBlurEffect(View* view);
 void eRenderFrontEndOverlay(View* view);
-void eFadeToColor();
-void eDisplayLetterBoxes();
 bool EmitterHasGeometryParticles();
 // The sun's visible direction (unit, render space), its visibility 0..1 and
 // colours (0..1, ambient unclamped). Until the sun and sky exist: a fixed sun
