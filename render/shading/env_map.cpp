@@ -96,17 +96,16 @@ void eUpdateEnvMapCameras() {
 }
 
 void eEnvMap::UpdateCameras(const bVector3* from, const bVector3* centre) {
-    bMatrix4 l0, l1, r, t0;
+    bMatrix4 l0, l1, r, t1;
     eCreateLookAtMatrix(&l0, bVector3(0.0f, 0.0f, 0.0f), bVector3(1.0f, 0.0f, 0.0f), kHeadingUp);
     eCreateLookAtMatrix(&l1, *from, *centre, kHeadingUp);
     ClearTranslation(l1);
     hack_man_matrix = l1;
-    bTransposeMatrix(&t0, &l0);
-    eMulMatrix(&r, &t0, &l1);
+    // Row vectors: world to the reference camera's frame, then that frame read
+    // as the camera-to-car frame back to world. +x goes to the heading.
+    bTransposeMatrix(&t1, &l1);
+    eMulMatrix(&r, &l0, &t1);
     ClearTranslation(r);
-    bMatrix4 rt;
-    bTransposeMatrix(&rt, &r);
-    r = rt;
 
     const int mode = eGetCurrentViewMode();
     const int schedule = (mode == 1 || mode == 2) ? 0 : 1;
