@@ -107,6 +107,8 @@ void cCaptureBuffer::Init(int x_, int y_, int width_, int height_, int format, i
     height = bytes ? height_ : 0;
     const int size = width * height * bytes;
     pixels = size > 0 ? PixelMemory(size, mem2) : nullptr;
+    // Sampled before the first capture (the glow's carry-over): black, the same every run.
+    if (pixels) std::memset(pixels, 0, size_t(size));
     texture = eCreateTextureInfo();
     SetName(texture, s_CaptureBufferAllocationString[nameIndex >= 0 && nameIndex < 17 ? nameIndex : 0]);
     texture->mAlphaTest = 0;
@@ -202,6 +204,7 @@ void cSphereMap::Init(int size0, int, int, int, int, int) {
     }
     const int size = sphereWidth * sphereHeight * 2;
     spherePixels = bMalloc(size, kPixelHeapFlags);
+    std::memset(spherePixels, 0, size_t(size));
     sphereTexture = eCreateTextureInfo();
     SetName(sphereTexture, "GLIMMOR SphereMap");
     sphereTexture->mWidth = s16(sphereWidth);
@@ -215,17 +218,8 @@ void cSphereMap::Init(int size0, int, int, int, int, int) {
     initialised = 1;
 }
 
-void cSphereMap::genSphere() {
-    // Lives as long as the sphere map: the program.
-    static u8* sList = static_cast<u8*>(bMalloc(int(kDisplayListCapacity), bMallocAlignFlags(32)));
-    const int n = tessellation;
-    const u32 capacity = (u32(24 * (n + 1) * (2 * n - 3)) + 31u) & ~31u;
-    GXClearVtxDesc();
-    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
-    GXSetVtxDesc(GX_VA_NRM, GX_DIRECT);
-    GXSetVtxAttrFmt(GX_VTXFMT7, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
-    GXSetVtxAttrFmt(GX_VTXFMT7, GX_VA_NRM, GX_NRM_XYZ, GX_F32, 0);
-    GXBeginDisplayList(sList, capacity < kDisplayListCapacity ? capacity : kDisplayListCapacity);
+// The hemisphere facing the viewer: a fan around the pole, then bands of strips.
+void EmitSphere(int n) {
     const float pi = 3.14159265358979f;
     auto vertex = [](float t, float a) {
         const float px = std::sin(t) * std::cos(a), py = std::sin(t) * std::sin(a), pz = std::cos(t);
@@ -249,6 +243,20 @@ void cSphereMap::genSphere() {
         }
         GXEnd();
     }
+}
+
+void cSphereMap::genSphere() {
+    // Lives as long as the sphere map: the program.
+    static u8* sList = static_cast<u8*>(bMalloc(int(kDisplayListCapacity), bMallocAlignFlags(32)));
+    const int n = tessellation;
+    const u32 capacity = (u32(24 * (n + 1) * (2 * n - 3)) + 31u) & ~31u;
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_NRM, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT7, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT7, GX_VA_NRM, GX_NRM_XYZ, GX_F32, 0);
+    GXBeginDisplayList(sList, capacity < kDisplayListCapacity ? capacity : kDisplayListCapacity);
+    EmitSphere(n);
     displayListSize = GXEndDisplayList();
     if (displayListSize == 0 || displayListSize > capacity)
         OSPanic(__FILE__, __LINE__, "cSphereMap::genSphere: the sphere does not fit its display list");
@@ -281,6 +289,12 @@ void cSphereMap::genSphereMap() {
     GXInitLightDir(&light, 0.0f, 0.0f, -1.0f);
     GXLoadLightObjImm(&light, GX_LIGHT0);
 
+    // The list holds vertices only: their description is set again for it.
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_NRM, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT7, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT7, GX_VA_NRM, GX_NRM_XYZ, GX_F32, 0);
     GXSetNumTexGens(1);
     GXSetTexCoordGen2(GX_TEXCOORD0, GX_TG_MTX3x4, GX_TG_NRM, GX_TEXMTX0, GX_FALSE, GX_PTIDENTITY);
     GXSetNumTevStages(1);
