@@ -18,6 +18,7 @@
 #include "render/engine/render_state.h"
 #include "render/engine/screen_quad.h"
 #include "render/engine/submission.h"
+#include "render/shading/shading_setups.h"
 
 const char* const s_CaptureBufferAllocationString[17] = {
     "GLIMMOR Nothing",          "GLIMMOR EnvMapFace",        "GLIMMOR EnvMapSphere",         "GLIMMOR RVMMap",
@@ -335,6 +336,9 @@ void cSphereMap::genSphereMap() {
     GXInvalidateTexAll();
     eClearCachedTextureState();
     eInitGXlite();
+    // The fold set GX up behind the caches' backs: they start again.
+    eResetShadingState();
+    eInvalidateMeshSetupCache();
 }
 
 TextureInfo* cSphereMap::BuildSphereMap() {

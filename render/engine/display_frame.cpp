@@ -162,7 +162,7 @@ void EnvironmentMap() {
         eTrace("environment map face", v.mID);
     }
     SphereMap.BuildSphereMap();
-    eLight_NoLighting(false);
+    eLight_NoLighting(true);
 }
 
 void WorldPass(const FrameState& f, int pass) {
