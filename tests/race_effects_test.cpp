@@ -12,7 +12,7 @@
 #include "platform/os_arena.h"
 #include "platform/pad/pad_host.h"
 #include "render/engine/capture.h"
-#include "render/engine/render_internal.h"
+#include "render/engine/pass_trace.h"
 #include "render/engine/submission.h"
 #include "render/engine/view.h"
 #include "sim/iface/camera.h"

@@ -3,6 +3,7 @@
 // does nothing but mark the trace).
 #pragma once
 #include "platform/os_types.h"
+#include "render/engine/pass_trace.h"
 
 class View;
 
@@ -15,18 +16,6 @@ void SetCurrentFrameBuffer(int index);
 void SetDefaultScissor();
 // The next field of a field-rendered frame: the one after the current retrace's.
 u32 NextField();
-
-// ---- the pass trace: each pass step and the view it ran for, while enabled
-struct eTraceStep {
-    const char* mStep; // a constant text
-    int mView;         // -1 for none
-    int mValue;        // what the step is told beyond the view (a blend alpha, a pass); 0 otherwise
-};
-constexpr int kMaxTraceSteps = 512;
-void eTrace(const char* step, int view = -1, int value = 0);
-void eTraceEnable(bool on); // on: starts an empty trace
-int eTraceCount();
-const eTraceStep* eTraceSteps();
 
 // ---- start-up of the parts not built yet
 void eInitModelsTexturesSolids();
