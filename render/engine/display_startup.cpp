@@ -120,6 +120,7 @@ void InitGXState() {
     GXSetNumChans(1);
     GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
     eResetShadingState();
+    __InitMatrices();
     eInitStrip();
     GXCopyDisp(CurrentFrameBuffer(), GX_TRUE);
     GXFlush();

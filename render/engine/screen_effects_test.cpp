@@ -4,10 +4,12 @@
 #include <cmath>
 #include <vector>
 
+#include "data/dal_manager.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/memory/heap.h"
 #include "render/assets/texture_pack.h"
 #include "render/engine/capture.h"
+#include "render/engine/display.h"
 #include "render/engine/render_target.h"
 #include "render/engine/render_test_support.h"
 #include "render/engine/screen_effects.h"
@@ -233,6 +235,35 @@ TEST_F(Effects, TheSeparableBlurRecapturesFromItsSecondPass) {
     EXPECT_FLOAT_EQ(gQuads[2].mPoly.mCorners[0][1], 1.5f);
     EXPECT_FLOAT_EQ(gQuads[5].mPoly.mCorners[0][0], -1.5f);
     EXPECT_EQ(gQuads[2].mPoly.mColours[0], 0xFFFFFF61u);
+}
+
+TEST(Orthographic, TheFrontEndLayoutFollowsTheWidescreenOption) {
+    RenderTest::Get();
+    const float k = sImageAdj[2];
+    gTheDALManager.Init();
+    gTheDALManager.SetInt(5065, 0);
+    bool ready = false, wide = true;
+    eRecalculateOthographicProjection(true, &ready, &wide, 99994.0f);
+    EXPECT_TRUE(ready);
+    EXPECT_FALSE(wide);
+    EXPECT_FLOAT_EQ(viewMOrthographic[0][0], k * 560.0f / 540.0f);
+    EXPECT_FLOAT_EQ(viewMOrthographic[1][1], k * 480.0f / 448.0f);
+    EXPECT_FLOAT_EQ(viewMOrthographic[0][3], 0.5f * (640.0f - 640.0f * k * 560.0f / 540.0f));
+    EXPECT_FLOAT_EQ(viewMOrthographic[2][3], 99994.0f);
+    // Unforced and unchanged: kept as it is, depth included.
+    eRecalculateOthographicProjection(false, nullptr, nullptr, 10.0f);
+    EXPECT_FLOAT_EQ(viewMOrthographic[2][3], 99994.0f);
+    // The option turned on: rebuilt narrower without being forced.
+    gTheDALManager.SetInt(5065, 1);
+    eRecalculateOthographicProjection(false, &ready, &wide, 0.0f);
+    EXPECT_TRUE(wide);
+    EXPECT_TRUE(WasWidescreen);
+    EXPECT_FLOAT_EQ(viewMOrthographic[0][0], k * 438.54388f / 540.0f);
+    EXPECT_FLOAT_EQ(viewMOrthographic[2][3], 10.0f);
+    gTheDALManager.SetInt(5065, 0);
+    eRecalculateOthographicProjection(false, nullptr, nullptr, 10.0f);
+    EXPECT_FALSE(WasWidescreen);
+    EXPECT_FLOAT_EQ(viewMOrthographic[0][0], k * 560.0f / 540.0f);
 }
 
 TEST(Captures, SetUpAndNames) {
