@@ -237,6 +237,41 @@ TEST_F(Effects, TheSeparableBlurRecapturesFromItsSecondPass) {
     EXPECT_EQ(gQuads[2].mPoly.mColours[0], 0xFFFFFF61u);
 }
 
+TEST_F(Effects, FacePixelationDrawsTheFaceFromAnEighthSizeFrameAndRestoresTheCorner) {
+    View& v = View::sViews[EVIEW_PLAYER1];
+    FacePixelation face(&v);
+    v.mFacePixelation = &face;
+    eFacePixelate(&v);
+    EXPECT_TRUE(gQuads.empty()) << "pixelation off: nothing";
+    FacePixelation::mPixelationOn = true;
+    const int state = RenderTest::Get().mState;
+    RenderTest::Get().mState = 3; // outside a race the stored place stands
+    face.Update(320.0f, 240.0f);
+    eFacePixelate(&v);
+    RenderTest::Get().mState = state;
+    FacePixelation::mPixelationOn = false;
+    v.mFacePixelation = nullptr;
+    ASSERT_EQ(gQuads.size(), 3u);
+    // The frame at quarter size into the corner's 80 x 60, the saved 160 x 120 back, then the face.
+    EXPECT_FLOAT_EQ(gQuads[0].mPoly.mCorners[2][0], 80.0f);
+    EXPECT_FLOAT_EQ(gQuads[0].mPoly.mCorners[2][1], 60.0f);
+    EXPECT_EQ(gQuads[1].mTexture, QSizeI8_Z8.colour.texture);
+    EXPECT_FLOAT_EQ(gQuads[1].mPoly.mCorners[2][0], 160.0f);
+    const ePoly& f = gQuads[2].mPoly;
+    EXPECT_EQ(gQuads[2].mTexture, QSizeScratchPad.colour.texture);
+    EXPECT_FLOAT_EQ(f.mCorners[0][0], 312.0f);
+    EXPECT_FLOAT_EQ(f.mCorners[2][1], 248.0f);
+    EXPECT_FLOAT_EQ(f.mUV[0][0], 0.25f * 312.0f / 640.0f);
+    EXPECT_FLOAT_EQ(f.mUV[2][1], 0.25f * 248.0f / 480.0f);
+    // The borrowed texture is itself again.
+    EXPECT_EQ(QSizeI8_Z8.colour.texture->mWidth, 320);
+    EXPECT_EQ(QSizeI8_Z8.colour.texture->mPlatInfo->GetTexFormat(), u32(GX_TF_I8));
+    float x, y, w, h;
+    face.GetData(&x, &y, &w, &h);
+    EXPECT_FLOAT_EQ(x, 320.0f);
+    EXPECT_FLOAT_EQ(w, 16.0f);
+}
+
 TEST(Orthographic, TheFrontEndLayoutFollowsTheWidescreenOption) {
     RenderTest::Get();
     const float k = sImageAdj[2];
