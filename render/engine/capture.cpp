@@ -108,6 +108,7 @@ void cCaptureBuffer::Init(int x_, int y_, int width_, int height_, int format, i
     height = bytes ? height_ : 0;
     const int size = width * height * bytes;
     pixels = size > 0 ? PixelMemory(size, mem2) : nullptr;
+    capacity = pixels ? size : 0;
     // Sampled before the first capture (the glow's carry-over): black, the same every run.
     if (pixels) std::memset(pixels, 0, size_t(size));
     texture = eCreateTextureInfo();
@@ -131,6 +132,9 @@ void cCaptureBuffer::Init(int x_, int y_, int width_, int height_, int format, i
 
 void cCaptureBuffer::CaptureEFB(bool clear, bool halfSize, int copyFormat, bool resetDepth) {
     if (!initialised || !pixels) return;
+    // A rectangle grown past the memory would copy beyond it.
+    const int copyBytes = copyFormat == GX_TF_R8 ? 1 : eCaptureBytesPerTexel(copyFormat);
+    if (width <= 0 || height <= 0 || width * height * copyBytes > capacity) return;
     const int sw = halfSize ? width * 2 : width, sh = halfSize ? height * 2 : height;
     if (resetDepth) eResetZBuffering();
     else eSetZBuffering(false, false);
@@ -150,6 +154,7 @@ void cCaptureBuffer::Destroy() {
     texture = nullptr;
     pixels = nullptr;
     initialised = 0;
+    capacity = 0;
 }
 
 cReflectMap::~cReflectMap() { delete[] buffers; }

@@ -25,6 +25,7 @@ public:
     int width = 0, height = 0;
     void* pixels = nullptr;
     u8 initialised = 0;
+    int capacity = 0; // bytes of pixels: a capture larger than this (rectangle changed) is refused
 };
 
 // Bytes per texel of a GX texture format; 0 for formats a capture cannot hold.

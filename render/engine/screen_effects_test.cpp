@@ -312,6 +312,26 @@ TEST(Captures, SetUpAndNames) {
     EXPECT_TRUE(none.initialised);
     none.CaptureEFB(false, false, GX_TF_RGBA8, true); // no memory: nothing copied
 
+    // A capture copies only while its rectangle fits the memory it was made with.
+    auto copies = [] {
+        GXFlush();
+        int n = 0;
+        for (GxOp op : RenderTest::Get().mRecorder.mOps) n += op == GxOp::CopyTex;
+        RenderTest::Get().mRecorder.Clear();
+        return n;
+    };
+    cCaptureBuffer b;
+    b.Init(0, 0, 160, 120, GX_TF_RGBA8, 11, false);
+    copies();
+    b.CaptureEFB(false, true, GX_TF_RGBA8, true);
+    EXPECT_EQ(copies(), 1);
+    b.width = 320; // grown past its memory
+    b.CaptureEFB(false, false, GX_TF_RGBA8, true);
+    EXPECT_EQ(copies(), 0);
+    b.width = 160;
+    b.CaptureEFB(false, false, GX_TF_I8, true); // a narrower format within the memory
+    EXPECT_EQ(copies(), 1);
+
     // The start-up's maps.
     EXPECT_EQ(ReflectMap.count, 1);
     EXPECT_EQ(QSizeScratchPad.colour.width, 320);
