@@ -5,6 +5,7 @@
 
 #include "render/engine/display.h"
 #include "render/engine/render_target.h"
+#include "render/assets/texture_pack.h"
 #include "render/engine/render_test_support.h"
 #include "render/engine/view.h"
 #include "render/shading/env_map.h"
@@ -139,6 +140,25 @@ TEST(DepthLookup, OnlyTheLastFourThousandthsOfTheRangeGetTheCurve) {
         if (float(v) / 65535.0f >= 0.996f) first = v;
     EXPECT_EQ(CalcDepthLookup2D(u8(first >> 8), u8(first & 255)), FogCurve[0]);
     EXPECT_EQ(CalcDepthLookup2D(u8((first - 1) >> 8), u8((first - 1) & 255)), 0);
+    std::memset(FogCurve, 0, sizeof(FogCurve));
+}
+
+TEST(DepthLookup, TheTextureHoldsTheValuesInEightByFourTiles) {
+    RenderTest::Get();
+    for (int i = 0; i < 256; ++i) FogCurve[i] = u8(i | 1);
+    InitDepthLookup2DTexture();
+    ASSERT_NE(mDepthLookup2DTextureInfo, nullptr);
+    EXPECT_STREQ(mDepthLookup2DTextureInfo->mName, "GLIMMOR Depth Look up Buffer");
+    EXPECT_EQ(mDepthLookup2DTextureInfo->mWidth, 256);
+    EXPECT_EQ(mDepthLookup2DTextureInfo->mPlatInfo->GetTexFormat(), u32(GX_TF_I8));
+    auto texel = [](int h, int l) {
+        const int tile = (h / 4) * 32 + l / 8;
+        return DepthLookup2DTextureBuffer[tile * 32 + (h % 4) * 8 + l % 8];
+    };
+    EXPECT_EQ(texel(255, 255), FogCurve[255]);
+    EXPECT_EQ(texel(254, 255), FogCurve[5]);
+    EXPECT_EQ(texel(254, 254), CalcDepthLookup2D(254, 254));
+    EXPECT_EQ(texel(100, 7), 0);
     std::memset(FogCurve, 0, sizeof(FogCurve));
 }
 
