@@ -12,6 +12,11 @@ public:
     explicit IInputPlayer(UCOM::Object* owner) : UCOM::IUnknown(owner, &_IIDName) {}
     ~IInputPlayer() override {}
 
+    // Blocked input leaves the car's controls to whoever blocked it; the
+    // actions that arrive meanwhile are dropped.
+    virtual void BlockInput(bool block) = 0;
+    virtual bool IsBlocked() const = 0;
     // Reads the pad of a human-driven car and turns it into driving input.
     virtual void FetchInput() = 0;
+    virtual void ClearInput() = 0;
 };

@@ -10,7 +10,10 @@ namespace {
 class Driver : public UCOM::Object, public IInputPlayer {
 public:
     Driver() : UCOM::Object(1), IInputPlayer(this) {}
+    void BlockInput(bool) override {}
+    bool IsBlocked() const override { return false; }
     void FetchInput() override { ++mFetches; }
+    void ClearInput() override {}
     int mFetches = 0;
 };
 

@@ -1,9 +1,12 @@
 // A car for the AI tests: a physics object that is a vehicle with a chosen
 // driver class and style, active, and without behaviours until a test loads
-// them; and a stand-in body that only turns and spins.
+// them; and a local player on a controller port.
 #pragma once
 #include "physics/physics_object.h"
+#include "save/player_settings.h"
+#include "sim/iface/player.h"
 #include "sim/iface/vehicle.h"
+#include "sim/sim/entity.h"
 
 namespace AITest {
 
@@ -44,6 +47,44 @@ public:
     int mDriverStyle;
     bool mActive = true;
     bool mDragStaging = false;
+};
+
+
+// A local player on a controller port, with or without its settings.
+class PadPlayer : public Sim::Entity, public IPlayer {
+public:
+    explicit PadPlayer(int port, PlayerSettings* settings)
+        : IPlayer(this), mPort(port), mSettings(settings) {}
+    ISimable* GetSimable() const override { return Sim::Entity::GetSimable(); }
+    bool IsLocal() const override { return true; }
+    const UMath::Vector3& GetPosition() const override { return Sim::Entity::GetPosition(); }
+    using Sim::Entity::SetPosition;
+    void SetPosition(const UMath::Vector3&) override {}
+    PlayerSettings* GetSettings() const override { return mSettings; }
+    void SetSettings(int) override {}
+    int GetSettingsIndex() const override { return mSettings != nullptr ? 0 : -1; }
+    FEngHud* GetHud() const override { return nullptr; }
+    void ResetHudType() override {}
+    void ReleaseHud() override {}
+    void SetRenderPort(int) override {}
+    int GetRenderPort() const override { return 1; }
+    void SetControllerPort(int port) override { mPort = port; }
+    int GetControllerPort() const override { return mPort; }
+    IFeedback* GetFFB() override { return nullptr; }
+    ISteeringWheel* GetSteeringDevice() override { return nullptr; }
+    bool InGameBreaker() const override { return false; }
+    bool CanRechargeNOS() const override { return true; }
+    void ResetGameBreaker(bool) override {}
+    void ChargeGameBreaker(float) override {}
+    float GetGameBreakerCharge() const override { return 0.0f; }
+    bool ToggleGameBreaker() override { return false; }
+    float GetNOSModifier() const override { return 1.0f; }
+    void SetNOSModifier(float) override {}
+    void SetGameBreakerModifier(float) override {}
+    void SetEncounterMessage(int) override {}
+
+    int mPort;
+    PlayerSettings* mSettings; // not owned
 };
 
 } // namespace AITest

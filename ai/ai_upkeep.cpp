@@ -181,6 +181,14 @@ void AIVehicle::OptimizeGates(int n) {
     OptimizeGatesWith(n, velocity, forward);
 }
 
+void AIVehicle::SetupHandlingStats() {
+    const Attrib::Gen::vehicle v = Attrib::Gen::ResolveVehicle(GetOwner()->GetAttributes());
+    const float mass = v.GetLayout().MASS;
+    const float down = mChassis != nullptr ? mChassis->GetDownCoefficient() : 2.0f;
+    const float drag = mChassis != nullptr ? mChassis->GetDragCoefficient() : 0.3f;
+    mHandling.setup(mass, down, drag, mMaxTorque, mTorqueRired, NosBoost(v), TyreGrip(v, mass));
+}
+
 void AIVehicle::OptimizeGatesWith(int n, const UMath::Vector3& velocity, const UMath::Vector3& forward) {
     if (mGates.count == 0) return;
     ISimable* owner = GetOwner();
@@ -194,10 +202,7 @@ void AIVehicle::OptimizeGatesWith(int n, const UMath::Vector3& velocity, const U
     const driveline::vec2 start{mLineStart.x, mLineStart.z};
     driveline::zqf_optimize_gates(mGates, n, start, heading, mGates[0].weight);
 
-    const float mass = v.GetLayout().MASS;
-    const float down = mChassis != nullptr ? mChassis->GetDownCoefficient() : 2.0f;
-    const float drag = mChassis != nullptr ? mChassis->GetDragCoefficient() : 0.3f;
-    mHandling.setup(mass, down, drag, mMaxTorque, mTorqueRired, NosBoost(v), TyreGrip(v, mass));
+    SetupHandlingStats();
     const zqf_acceleration_model model(mHandling, mBrakeAggression, mCornerAggression, mRiredLevel);
     driveline::solve_rired(mGates, start, heading, speed, nitrous, SpeedRace(), model);
 }

@@ -452,113 +452,7 @@ void AIMistakeContainer::operator delete(void* p, std::size_t size) {
     gFastMem.Free(p, unsigned(size), "AIMistakeContainer");
 }
 
-bool AIControlPlayerCar = false;
-
-AIVehicleHuman::AIVehicleHuman(const BehaviorParams& params)
-    : AIVehicle(params, 1.0f, 0.0f, Sim::kTaskOnceAFrame, 2), IInputPlayer(params.mOwner->GetCOMObject()),
-      IHumanAI(params.mOwner->GetCOMObject()), mQueue(new ActionQueue(true)), mAiControl(AIControlPlayerCar) {}
-
-AIVehicleHuman::~AIVehicleHuman() { delete mQueue; }
-
-Behavior* AIVehicleHuman::Construct(const BehaviorParams& params) {
-    return params.mOwner != nullptr ? new AIVehicleHuman(params) : nullptr;
-}
-
-void AIVehicleHuman::Reset() {
-    AIVehicle::Reset();
-    ClearInput();
-}
-
-void AIVehicleHuman::ClearInput() {
-    AIVehicle::ClearInput();
-    mSteerLeft = mSteerRight = mGasValue = mBrakeValue = 0.0f;
-    mQueue->Flush();
-}
-
-void AIVehicleHuman::BlockInput(bool block) {
-    if (block == mBlocked) return;
-    mBlocked = block;
-    mQueue->Enable(!block);
-}
-
-bool AIVehicleHuman::BindQueue() {
-    const IPlayer* player = GetOwner() != nullptr ? GetOwner()->GetPlayer() : nullptr;
-    if (player == nullptr || player->GetSettings() == nullptr) {
-        mQueue->SetPort(-1);
-        mQueue->SetConfig(0, "InputPlayer");
-        return false;
-    }
-    const GRaceStatus* race = GRaceStatus::fObj;
-    const int raceType = race != nullptr ? race->GetRaceType() : -1;
-    // Unchanged port and set rebind nothing, so the steady tick allocates nothing.
-    mQueue->SetPort(player->GetControllerPort());
-    mQueue->SetConfig(PlayerSettings::GetControllerAttribs(PlayerSettings::kControllerKindDriving, raceType),
-                      "InputPlayer");
-    mQueue->Enable(Sim::IsInputEnabled());
-    return true;
-}
-
 namespace {
-// A pedal within the dead zone of either end reads as that end.
-float PedalDeadZone(float value) {
-    if (value > 1.0f - AIVehicleHuman::kPadDeadZone) return 1.0f;
-    if (value < AIVehicleHuman::kPadDeadZone) return 0.0f;
-    return value;
-}
-} // namespace
-
-void AIVehicleHuman::FetchInput() {
-    if (mBlocked) {
-        mQueue->Flush();
-        return;
-    }
-    if (UTL::Singleton<INIS>::Exists() && !UTL::Singleton<INIS>::Get()->GetDrawHud()) {
-        ClearInput();
-        return;
-    }
-    if (IVehicle* vehicle = GetVehicle(); vehicle != nullptr && vehicle->GetForceStop() != 0) {
-        ClearInput();
-        SetControlBrake(1.0f);
-        return;
-    }
-    if (!BindQueue()) return;
-    bool nos = GetControlNOS();
-    for (ActionData* action = mQueue->GetAction(); action != nullptr; action = mQueue->GetAction()) {
-        const ActionData a = *action;
-        mQueue->PopAction();
-        switch (a.mID) {
-        case GAMEACTION_GAS: mGasValue = a.mData; break;
-        case GAMEACTION_BRAKE: mBrakeValue = a.mData; break;
-        case GAMEACTION_HANDBRAKE: SetControlHandBrake(a.mData > 0.0f ? a.mData : 0.0f); break;
-        case GAMEACTION_NOS: nos = a.mData > 0.0f; break;
-        case GAMEACTION_STEERLEFT: mSteerLeft = a.mData; break;
-        case GAMEACTION_STEERRIGHT: mSteerRight = a.mData; break;
-        default: break; // consumed and ignored
-        }
-    }
-    if (mAiControl) return;
-    SetControlNOS(nos);
-    SetControlGas(PedalDeadZone(mGasValue));
-    SetControlBrake(PedalDeadZone(mBrakeValue));
-    // Right positive, both held cancel out.
-    SetControlSteering(mSteerRight - mSteerLeft);
-}
-
-namespace {
-
-// A car set back on the road takes its player's pad again.
-void BlockPlayerInput(ISimable* car, bool block) {
-    if (auto* human = dynamic_cast<AIVehicleHuman*>(UCOM::QueryInterface<IHumanAI>(car))) human->BlockInput(block);
-}
-const bool sResetCallsInstalled = (Sim::gResetCalls.mBlockPlayerInput = &BlockPlayerInput, true);
-// The dynometer holds the pad off the car it drives; false for a car no pad drives.
-bool BlockPadForDyno(ISimable* car, bool block) {
-    auto* human = dynamic_cast<AIVehicleHuman*>(UCOM::QueryInterface<IHumanAI>(car));
-    if (human == nullptr) return false;
-    human->BlockInput(block);
-    return true;
-}
-const bool sDynoBlockInstalled = (Dynometer::sBlockPlayerInput = &BlockPadForDyno, true);
 
 // Pushed on the front in this order, so the last registered is found first.
 // The traffic, cop, helicopter and ghost drive as the plain behaviour
@@ -569,7 +463,6 @@ const BehaviorFactory::Prototype sPrototypes[] = {
     {UCrc32("AIVehicleGhost"), &AIVehicle::Construct},
     {UCrc32("AIVehicleCopCar"), &AIVehicle::Construct},
     {UCrc32("AIVehicleHelicopter"), &AIVehicle::Construct},
-    {UCrc32("AIVehicleHuman"), &AIVehicleHuman::Construct},
     {UCrc32("AIVehicleTraffic"), &AIVehicle::Construct},
 };
 

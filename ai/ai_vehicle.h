@@ -3,9 +3,7 @@
 // goal states its wishes as drive flags and requests, hands those to the
 // car's controller at the start of its slot-4 pass (priority -10, before the
 // chassis and engine), and keeps the driving input (IInput) they read.
-// AIVehicleHuman is the local player's driver: until its own AI arrives it
-// copies the driving actions of its own queue (bound to the player's pad)
-// into the input once a tick.
+// AIVehicleHuman (ai/drivers/ai_human.h) is the local player's driver.
 #pragma once
 #include "ai/ai_goal.h"
 #include "ai/ai_input.h"
@@ -334,8 +332,11 @@ public:
     void SetTargetLineOffset(float fraction) { mTargetLineOffset = fraction; }
     float GetTargetLineOffset() const { return mTargetLineOffset; }
     float GetTargetLineOffsetForce() const { return mTargetLineOffsetForce; }
+    void SetTargetLineOffsetForce(float force) { mTargetLineOffsetForce = force; }
     const UMath::Vector3& GetLineStart() const { return mLineStart; }
     const ai_handling_stats& GetHandlingStats() const { return mHandling; }
+    // The handling figures from the car's data (the gates' speed plan refreshes them too).
+    void SetupHandlingStats();
     // Speeds of the plan and the bends ahead.
     float GetMaxGs() const;                      // lateral, in g, at the car's speed
     float GetCornerRired(float radius) const;    // m/s
@@ -457,48 +458,4 @@ class AIVehicleEmpty : public AIVehicle {
 public:
     using AIVehicle::AIVehicle;
     static Behavior* Construct(const BehaviorParams& params);
-};
-
-// Development setting: the AI drives the player's car (a new human driver starts under AI control).
-extern bool AIControlPlayerCar;
-
-class AIVehicleHuman : public AIVehicle, public IInputPlayer, public IHumanAI {
-public:
-    // Pedal values this close to either end count as that end.
-    static constexpr float kPadDeadZone = 0.05f;
-
-    explicit AIVehicleHuman(const BehaviorParams& params);
-    ~AIVehicleHuman() override;
-    static Behavior* Construct(const BehaviorParams& params);
-
-    // A reset puts the pad's controls to rest as well.
-    void Reset() override;
-    // Zeroes the driving input and every stored action value, and drops what
-    // the queue holds.
-    void ClearInput() override;
-    // The car's own queue, bound each tick to its player's controller port.
-    ActionQueue* GetActionQueue() const { return mQueue; }
-    // IInputPlayer: drains the queue's actions, keeping the driving ones.
-    void FetchInput() override;
-    // Blocked, the queue is switched off and the controls stay as they are.
-    void BlockInput(bool block);
-    bool IsInputBlocked() const { return mBlocked; }
-    // IHumanAI: under AI control the pad's actions are still taken off the
-    // queue, but the AI's own driving sets the input.
-    bool IsPlayerSteering() const override { return !mAiControl; }
-    bool GetAiControl() const override { return mAiControl; }
-    void SetAiControl(bool on) override { mAiControl = on; }
-
-private:
-    // Binds the queue to the player's port and driving set; false without a
-    // player or settings (the queue is then unbound).
-    bool BindQueue();
-
-    ActionQueue* mQueue = nullptr; // owned, made with the behaviour
-    bool mBlocked = false;
-    bool mAiControl; // from AIControlPlayerCar when made
-    float mSteerLeft = 0.0f;
-    float mSteerRight = 0.0f;
-    float mGasValue = 0.0f;   // the last gas action, before the dead zone
-    float mBrakeValue = 0.0f; // the last brake action, before the dead zone
 };

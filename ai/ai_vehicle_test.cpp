@@ -3,6 +3,7 @@
 // performance lookup, the landing reaction, the heading filter and the glue;
 // and the human driver's pad path.
 #include "ai/ai_vehicle.h"
+#include "ai/drivers/ai_human.h"
 #include "sim/iface/engine.h"
 
 #include "ai/ai_controller.h"
@@ -463,42 +464,7 @@ TEST_F(AIVehicleData, CollisionReactionsFollowTheGoalOrThePlayer) {
     }
 }
 
-// A local player on a controller port, with or without its settings.
-class PadPlayer : public Sim::Entity, public IPlayer {
-public:
-    explicit PadPlayer(int port, PlayerSettings* settings)
-        : IPlayer(this), mPort(port), mSettings(settings) {}
-    ISimable* GetSimable() const override { return Sim::Entity::GetSimable(); }
-    bool IsLocal() const override { return true; }
-    const UMath::Vector3& GetPosition() const override { return Sim::Entity::GetPosition(); }
-    using Sim::Entity::SetPosition;
-    void SetPosition(const UMath::Vector3&) override {}
-    PlayerSettings* GetSettings() const override { return mSettings; }
-    void SetSettings(int) override {}
-    int GetSettingsIndex() const override { return mSettings != nullptr ? 0 : -1; }
-    FEngHud* GetHud() const override { return nullptr; }
-    void ResetHudType() override {}
-    void ReleaseHud() override {}
-    void SetRenderPort(int) override {}
-    int GetRenderPort() const override { return 1; }
-    void SetControllerPort(int port) override { mPort = port; }
-    int GetControllerPort() const override { return mPort; }
-    IFeedback* GetFFB() override { return nullptr; }
-    ISteeringWheel* GetSteeringDevice() override { return nullptr; }
-    bool InGameBreaker() const override { return false; }
-    bool CanRechargeNOS() const override { return true; }
-    void ResetGameBreaker(bool) override {}
-    void ChargeGameBreaker(float) override {}
-    float GetGameBreakerCharge() const override { return 0.0f; }
-    bool ToggleGameBreaker() override { return false; }
-    float GetNOSModifier() const override { return 1.0f; }
-    void SetNOSModifier(float) override {}
-    void SetGameBreakerModifier(float) override {}
-    void SetEncounterMessage(int) override {}
-
-    int mPort;
-    PlayerSettings* mSettings; // not owned
-};
+using AITest::PadPlayer;
 
 TEST(AIVehicleHumans, TheHumanDriverTakesTheDrivingActionsOfItsPlayersPort) {
     if (Sim::Exists()) Sim::Shutdown();

@@ -3,11 +3,15 @@
 #include "anim/world_anims.h"
 
 #include "anim/anim_player.h"
+#include "anim/anim_scene.h"
+#include "anim/cinematics/anim_scene_format.h"
 #include "anim/crowds/crowd_placement.h"
+#include "anim/scenegraph/space_node.h"
 #include "anim/worldanim/world_anim.h"
 #include "data/dal_manager.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/base/setting_registry.h"
+#include "platform/os_report.h"
 #include "render/engine/view.h"
 #include "sim/iface/anim_calls.h"
 #include "sim/iface/camera.h"
@@ -84,7 +88,9 @@ void CrowdManager::DoLoading() {
     if (SkipFECrowds) mLoadRequested = true;
     if (!mLoadRequested || !Tweak_Crowds_Load || SplitScreen()) return;
     if (mState == kNotLoaded) {
-        mState = kLoading; // the scene's data is asked for; the player answers with an instance
+        // The load runs on; a scene the player cannot load shows as no instance at the next step.
+        CAnimPlayer::Load(gCrowdSceneHash, 0, CAnimPlayer::kMemTrackStreaming, false);
+        mState = kLoading;
         return;
     }
     if (mState != kLoading) return;
@@ -94,10 +100,26 @@ void CrowdManager::DoLoading() {
         mState = kFailed;
         return;
     }
+    mScene->SetPropertyEnabled(kAnimPropertyAnimatesCars, false);
     mScene->mControllingCamera = false;
+    CAnimPlayer::Play(mSceneHandle);
     if (!mMap) mMap = new Crowd::DistanceMap();
+    // The scene's characters are the crowd's members, standing where the
+    // scene put them until placement moves them onto markers.
+    const int most = Tweak_Crowds_MaxHighPoly + Tweak_Crowds_MaxLowPoly;
+    for (int i = 0; i < mScene->CountEntities() && i < most; ++i) {
+        IAnimEntity* entity = mScene->Entity(i);
+        if (entity->GetTypeID() == int(AnimSceneFormat::kCharacter)) {
+            auto* character = static_cast<CBasicCharacterAnimEntity*>(entity);
+            if (character->mManager) character->mManager->SetRandomTime();
+        }
+        if (mMap->MemberCount() >= Crowd::DistanceMap::kMaxMembers) continue;
+        const SpaceNode* node = entity->GetSpaceNode();
+        mMap->AddMember(node ? node->mLocalMatrix.v3.x : 0.0f, node ? node->mLocalMatrix.v3.y : 0.0f, entity);
+    }
     mRefreshMarkers = true;
     mState = kReady;
+    OSReport("crowd: scene \"TracksideCharHD\" ready with %d members\n", mMap->MemberCount());
 }
 
 void CrowdManager::DoUnloading() {
@@ -133,4 +155,10 @@ void CrowdManager::UpdateLODs() {
     mMap->FindBuckets(eye, dir);
     mMap->FindExisting();
     mMap->PlaceRemaining();
+    int standing = 0;
+    for (int i = 0; i < mMap->MemberCount(); ++i) standing += mMap->GetMember(i).mFound ? 1 : 0;
+    if (standing != mReportedStanding) {
+        OSReport("crowd: %d of %d members stand at markers in view 1\n", standing, mMap->MemberCount());
+        mReportedStanding = standing;
+    }
 }

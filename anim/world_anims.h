@@ -48,6 +48,7 @@ private:
     [[maybe_unused]] bool mUnread = true;
     bool mLoadRequested = false, mRefreshMarkers = false, mPaused = false;
     u32 mSeed = 0x5EED;
+    int mReportedStanding = 0; // members last reported at markers
 };
 
 extern CrowdManager TheCrowdManager;

@@ -46,6 +46,11 @@ const bool sInstalled = [] {
     c.mAddAvoidable = &CameraAI::AddAvoidable;
     c.mRemoveAvoidable = &CameraAI::RemoveAvoidable;
     c.mMaybeDoTotaledCam = &CameraAI::MaybeDoTotaledCam;
+    c.mResetCameraAI = &CameraAI::Reset;
+    c.mPlayerDriveCameraActive = [] {
+        const ICameraMover* mover = View::sViews[EVIEW_PLAYER1].GetGameCameraMover();
+        return mover != nullptr && mover->GetType() == CM_DRIVE_CUBIC && !CameraAI::gCinematicMomementCamera;
+    };
     return true;
 }();
 

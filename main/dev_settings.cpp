@@ -16,7 +16,7 @@ int SkipFE = 0;
 int SkipFETrackNumber = 6000;
 const char* SkipFEPlayerCar = "SAMPLECAR";
 char SkipFERaceID[kSkipFERaceIDSize] = "";
-// AIControlPlayerCar belongs to the human driver (ai/ai_vehicle.cpp).
+// AIControlPlayerCar belongs to the human driver (ai/drivers/ai_human.cpp).
 int SkipFENumPlayerCars = 1;
 int SkipFENumAICars = 0;
 int SkipFENumLaps = 2;

@@ -39,13 +39,14 @@ std::string Slurp(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Runs the race for 1,200 frames, the player car under AI control and alone.
+// Runs the race for 1,200 frames, the player car alone and idling on the grid
+// (no pad drives it), so most of the run is heard at a steady engine speed.
 HeardRun RaceHeard(const std::string& name, const std::string& extra) {
     const std::string dir = std::string(KL_WORK_DIR) + "/engine_tone";
     std::filesystem::create_directories(dir);
     const std::string wav = dir + "/" + name + ".wav", log = dir + "/" + name + ".log";
     const std::string cmd = std::string(KL_KERBLINE) + " --no-display --save " + dir + "/save --skip-fe --frames 1200" +
-                            " --audio-out " + wav + " --set SkipFENumAICars=0 --set AIControlPlayerCar=1" +
+                            " --audio-out " + wav + " --set SkipFENumAICars=0 --set AIControlPlayerCar=0" +
                             " --trace-engines " + extra + " > " + log + " 2>&1";
     HeardRun run;
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;

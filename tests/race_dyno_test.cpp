@@ -4,6 +4,7 @@
 // its controls and transmission setting when the rig goes. Then the world's
 // debug services on the same race: a hot position saved, jumped to and
 // refused, and the player's car swapped for the next selectable type in place.
+#include "ai/ai_input.h"
 #include "ai/ai_vehicle.h"
 #include "foundation/base/bmutex.h"
 #include "foundation/syslib/timer.h"
@@ -58,8 +59,8 @@ Dynometer* RigOf(ISimable* car) {
 }
 
 bool PadBlocked(ISimable* car) {
-    auto* human = dynamic_cast<AIVehicleHuman*>(UCOM::QueryInterface<IHumanAI>(car));
-    return human != nullptr && human->IsInputBlocked();
+    const IInputPlayer* input = UCOM::QueryInterface<IInputPlayer>(car);
+    return input != nullptr && input->IsBlocked();
 }
 
 struct Reports {

@@ -13,6 +13,8 @@ public:
     static constexpr float kThinkRate = 0.5f;
 
     explicit AIPerpVehicle(const BehaviorParams& params);
+    // A think task of another rate and phase; extraInterfaces: those a kind adds.
+    AIPerpVehicle(const BehaviorParams& params, float rate, float phase, unsigned extraInterfaces);
 
     // The next phase of the stagger: 0, 0.5, 1.0, then 0 again.
     static float NextPhase();
@@ -78,6 +80,7 @@ private:
 class AIVehicleRacecar : public AIPerpVehicle {
 public:
     explicit AIVehicleRacecar(const BehaviorParams& params);
+    AIVehicleRacecar(const BehaviorParams& params, float rate, float phase, unsigned extraInterfaces);
     static Behavior* Construct(const BehaviorParams& params);
 
     void Update(float dt) override;
@@ -89,6 +92,27 @@ public:
     void StepSimplePhysicsSwitch(bool should, float now);
     float GetSimplePhysicsHold() const { return mSimplePhysicsHold; }
 
+    // How well the car kept to the road while its AI drove it on full physics
+    // along a cookie trail: seconds driven, the worst off-road distance (m) and
+    // the navigator's half width (m).
+    struct RoadKeeping {
+        float mDrivenTime = 0.0f;
+        float mMostOffRoad = -1e9f;
+        float mHalfWidth = 0.0f;
+    };
+    const RoadKeeping& GetRoadKeeping() const { return mRoadKeeping; }
+
+    ~AIVehicleRacecar() override;
+
+protected:
+    // Whether the racer's own report is printed at its end (the player's
+    // driver prints its own).
+    bool mReportRoadKeeping = true;
+
 private:
+    void MeasureRoadKeeping(float dt);
+
     float mSimplePhysicsHold = 0.0f;
+    RoadKeeping mRoadKeeping;
+    u32 mCarKey = 0; // as the triggers name the car
 };

@@ -51,12 +51,13 @@ protected:
 
 TEST_F(AnimDirectoryTest, ScenesFilesAndDisplayNames) {
     kltools::AnimDirectoryDesc d = kltools::SampleAnimDirectory();
+    const int base = int(d.mFileNames.size()); // the sample's own files come first
     d.mFileNames.push_back("NoUnderscoreHere.bun");
     d.mFileNames.push_back("../outside.bun");
     d.mFileNames.push_back("/abs/NIS_X_Y.bun");
-    d.mScenes.push_back(kltools::SceneInfo("Plain", 2, 1));
-    d.mScenes.push_back(kltools::SceneInfo("Escaping", 3, 2)); // files 3 and 4: outside the root
-    d.mScenes.push_back(kltools::SceneInfo("Beyond", 9, 1));   // no such file
+    d.mScenes.push_back(kltools::SceneInfo("Plain", base, 1));
+    d.mScenes.push_back(kltools::SceneInfo("Escaping", base + 1, 2)); // the next two: outside the root
+    d.mScenes.push_back(kltools::SceneInfo("Beyond", base + 7, 1));   // no such file
     bChunk other{0x00037060, 0};
     EXPECT_EQ(LoaderAnimDirectoryData(&other), 0);
     EXPECT_EQ(UnloaderAnimDirectoryData(&other), 0);
@@ -142,19 +143,23 @@ TEST_F(AnimDirectoryTest, ClosestMarkerChoice) {
 }
 
 TEST_F(AnimDirectoryTest, CorruptChunksAreClampedOrRefused) {
-    const std::vector<uint8_t> good = kltools::WriteAnimDirectoryChunk(kltools::SampleAnimDirectory());
+    const kltools::AnimDirectoryDesc sample = kltools::SampleAnimDirectory();
+    const std::vector<uint8_t> good = kltools::WriteAnimDirectoryChunk(sample);
+    const int files = int(sample.mFileNames.size()), scenes = int(sample.mScenes.size());
+    const size_t tables = 16 + kFileNamesOffset + size_t(files) * 64 + 8; // the candidate tables' counts
+    const std::string fileClamp = "file name count 50 clamped to the " + std::to_string(files);
     struct Case {
         const char* name;
         size_t offset; // into the image; the word written there
         uint32_t value;
-        const char* report;
+        std::string report;
         int sceneCount, fileCount, markerCount; // after load; -1: the part is refused
     } cases[] = {
-        {"scene count beyond 256", 16, 100000, "scene count 100000 clamped to 256", 256, 2, 1},
-        {"negative scene count", 16, 0xFFFFFFFF, "scene count -1 clamped to 0", 0, 2, 1},
-        {"file count beyond the chunk", 16 + kFileCountOffset, 50, "file name count 50 clamped to the 2", 2, 2, 1},
-        {"marker count beyond the chunk", 16 + kFileNamesOffset + 2 * 64 + 8 + 20, 9, "table 6 count 9 clamped to 1", 2, 2, 1},
-        {"table 4 count beyond its capacity", 16 + kFileNamesOffset + 2 * 64 + 8 + 12, 121, "table 4 count 121 clamped to 120", 2, 2, 1},
+        {"scene count beyond 256", 16, 100000, "scene count 100000 clamped to 256", 256, files, 1},
+        {"negative scene count", 16, 0xFFFFFFFF, "scene count -1 clamped to 0", 0, files, 1},
+        {"file count beyond the chunk", 16 + kFileCountOffset, 50, fileClamp, scenes, files, 1},
+        {"marker count beyond the chunk", tables + 20, 9, "table 6 count 9 clamped to 1", scenes, files, 1},
+        {"table 4 count beyond its capacity", tables + 12, 121, "table 4 count 121 clamped to 120", scenes, files, 1},
         {"nested chunk larger than the container", 12, 0x7FFFFFF0, "exceeds the", -1, -1, -1},
         {"directory shorter than its fixed part", 12, 100, "shorter than its fixed part", -1, 2, -1},
     };

@@ -1,5 +1,6 @@
 // Race parameter defaults and the direct race starts.
 #include "main/flow/race_starter.h"
+#include "anim/world_anims.h"
 
 #include "camera/director/camera_director.h"
 #include "cars/car_startup.h"
@@ -76,6 +77,8 @@ void RaceStarter::StartSkipFERace() {
             FEManager::SetPlayersJoystickPort(player, SkipFENumPlayerCars > player ? player : -1);
         GIMessageAdapter::Set(1);
     }
+    // A race started without the front end asks for its trackside crowd itself.
+    SkipFECrowds = SkipFE != 0;
     RaceParameters& p = TheRaceParameters;
     p.mTrackNumber = SkipFETrackNumber;
     p.mTrackDirection = SkipFETrackDirection;

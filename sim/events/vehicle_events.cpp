@@ -26,6 +26,8 @@ bool Queue(const A&... args) {
 KL_VEHICLE_EVENT(EEngineBlown)
 KL_VEHICLE_EVENT(EPlayerShift)
 KL_VEHICLE_EVENT(EPlayerAirborne)
+KL_VEHICLE_EVENT(EPlayerTriggeredNOS)
+KL_VEHICLE_EVENT(EEnableAIPhysics)
 #undef KL_VEHICLE_EVENT
 
 // Their handlers come with gameplay, the HUD and the cameras; a car that has
@@ -33,9 +35,13 @@ KL_VEHICLE_EVENT(EPlayerAirborne)
 EEngineBlown::~EEngineBlown() {}
 EPlayerShift::~EPlayerShift() {}
 EPlayerAirborne::~EPlayerAirborne() {}
+EPlayerTriggeredNOS::~EPlayerTriggeredNOS() {}
+EEnableAIPhysics::~EEnableAIPhysics() {}
 
 bool EEngineBlown::Fire(HSIMABLE car) { return Queue<EEngineBlown>(car); }
 bool EPlayerShift::Fire(HSIMABLE car, s32 shiftStatus, bool automatic, s32 previousGear, s32 newGear) {
     return Queue<EPlayerShift>(car, shiftStatus, automatic, previousGear, newGear);
 }
 bool EPlayerAirborne::Fire(HSIMABLE car) { return Queue<EPlayerAirborne>(car); }
+bool EPlayerTriggeredNOS::Fire(HSIMABLE car) { return Queue<EPlayerTriggeredNOS>(car); }
+bool EEnableAIPhysics::Fire(HSIMABLE car, float speed, bool on) { return Queue<EEnableAIPhysics>(car, speed, on); }

@@ -47,3 +47,30 @@ public:
 
     HSIMABLE mCar;
 };
+
+// A player pressed the nitrous with it off.
+class EPlayerTriggeredNOS : public EventSys::Event {
+public:
+    explicit EPlayerTriggeredNOS(HSIMABLE car) : Event(sizeof(EPlayerTriggeredNOS)), mCar(car) {}
+    ~EPlayerTriggeredNOS() override;
+    const char* GetEventName() const override;
+    static const EventSys::EventDefinition EventDefinition;
+    static bool Fire(HSIMABLE car);
+
+    HSIMABLE mCar;
+};
+
+// A player's car was handed to the AI (on) or back to its player.
+class EEnableAIPhysics : public EventSys::Event {
+public:
+    EEnableAIPhysics(HSIMABLE car, float speed, bool on)
+        : Event(sizeof(EEnableAIPhysics)), mCar(car), mRired(speed), mOn(on) {}
+    ~EEnableAIPhysics() override;
+    const char* GetEventName() const override;
+    static const EventSys::EventDefinition EventDefinition;
+    static bool Fire(HSIMABLE car, float speed, bool on);
+
+    HSIMABLE mCar;
+    float mRired; // m/s at the hand-over
+    bool mOn;
+};

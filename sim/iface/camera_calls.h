@@ -22,6 +22,11 @@ struct CameraCalls {
     void (*mRemoveAvoidable)(IRigidBody* body) = nullptr;
     // CameraAI::MaybeDoTotaledCam: the race-over message of a totalled player.
     void (*mMaybeDoTotaledCam)(IPlayer* player) = nullptr;
+    // CameraAI::Reset, after a player's car was put back on the road.
+    void (*mResetCameraAI)() = nullptr;
+    // The first player view shows the driving camera (CM_DRIVE_CUBIC) and no
+    // cinematic-moment camera runs: the player may use the reset and the speed breaker.
+    bool (*mPlayerDriveCameraActive)() = nullptr;
 };
 
 // Constant-initialised, so installers may write it from static constructors.

@@ -8,6 +8,8 @@
 #include "foundation/math/umath.h"
 #include "foundation/ucom/ucom.h"
 
+#include <vector>
+
 class ISimable;
 class IVehicle;
 class AIAvoidable;
@@ -145,4 +147,18 @@ public:
     virtual bool GetAiControl() const { return false; }
     // Hands the car to the AI (true) or back to the player's pad.
     virtual void SetAiControl(bool) {}
+    // A point and radius kept for others; a radius of 0 is none.
+    virtual void SetWorldMoment(const UMath::Vector3&, float) {}
+    virtual const UMath::Vector3& GetWorldMomentPosition() const { return UMath::Vector3::kZero; }
+    virtual float GetWorldMomentRadius() const { return 0.0f; }
+    virtual void ClearWorldMoment() {}
+    virtual bool IsFacingWrongWay() const { return false; }
+    // Puts the car back on the road as the player's reset does.
+    virtual void ResetVehicle() {}
+    // One planned speed (m/s) per point of the track's race line.
+    virtual void CalculateBestLineSpeeds() {}
+    virtual const std::vector<float>& GetBestLineSpeeds() const {
+        static const std::vector<float> sNone;
+        return sNone;
+    }
 };

@@ -59,10 +59,11 @@ std::vector<uint8_t> WriteAnimDirectoryPayload(const AnimDirectoryDesc& desc) {
 
 AnimDirectoryDesc SampleAnimDirectory() {
     AnimDirectoryDesc d;
-    d.mFileNames = {"NIS\\NIS_Shared_Cars.bun", "NIS\\NIS_Intro03_Drag.bun"};
+    d.mFileNames = {"NIS\\NIS_Shared_Cars.bun", "NIS\\NIS_Intro03_Drag.bun", "NIS\\NIS_TracksideCharHD.bun"};
     // The path's directory holds no underscore, so the display name is taken from the file's own name.
     d.mScenes.push_back(SceneInfo("Intro03", 1, 1, 0, 1));
     d.mScenes.push_back(SceneInfo("Moment01", 1, 1));
+    d.mScenes.push_back(SceneInfo("TracksideCharHD", 2, 1)); // the trackside crowd
     d.mMomentMarkers.push_back({bStringHash("Moment01"), 12}); // "ExplosionMoment"
     return d;
 }

@@ -111,6 +111,35 @@ AnimSceneDesc SampleIntroScene() {
     return d;
 }
 
+AnimSceneDesc SampleCrowdScene() {
+    AnimSceneDesc d;
+    d.mName = "TracksideCharHD";
+    d.mPrefix = "TS";
+    d.mKind = kNoCars;
+    d.mLengthFrames = 60;
+    for (int i = 0; i < kSampleCrowdSpectators; ++i) {
+        const std::string name = "Spectator" + std::to_string(i + 1);
+        AnimCharacterRecord r = CharacterRecord(name, kSampleSkeletonName, "TS_Idle", kPlacementFixed);
+        r.mLocalMatrix[12] = 1.5f * float(i); // rows: a row along x until placement moves them
+        d.mEntities.push_back(RecordBytes(r));
+        d.mClips.push_back(CAnimClipSegment{0, 0, 60, bStringHash(name.c_str())});
+    }
+    return d;
+}
+
+std::vector<uint8_t> SampleCrowdBank() {
+    using UqGL4Anim::AnimTypeId;
+    constexpr uint16_t kFrames = 60;
+    AnimBankWriter w;
+    // A gentle sway of the root along y and back.
+    const uint32_t stream = w.AddDeltaStream({{0, 0.01f, 0}, {0, 1, 0}}, 8,
+                                             std::vector<std::vector<uint16_t>>(kFrames - 1, {1, 0}));
+    w.AddAnim("TS_Idle", w.AddCompound(0, kFrames, {w.AddDeltaChan(AnimTypeId::DeltaLerpChan, stream, kFrames,
+                                                                     {uint16_t(UqGL4Anim::kSQTTranslation + 1),
+                                                                      uint16_t(UqGL4Anim::kSQTTranslation + 2)})}));
+    return w.Write("trackside_crowd");
+}
+
 std::vector<uint8_t> SampleIntroBank() {
     using UqGL4Anim::AnimTypeId;
     constexpr uint16_t kFrames = 90;

@@ -48,4 +48,10 @@ constexpr const char* kSampleFlagGirlSkeleton = "FGirl1Askl"; // a flag girl's s
 // "I03ZPM_Car2_t" (bone 1 moving 9 m along x over 90 frames, 3 m either side).
 std::vector<uint8_t> SampleIntroBank();
 
+// The trackside crowd's scene, "TracksideCharHD": spectators on the sample
+// skeleton standing in a row, each playing "TS_Idle"; and its bank.
+constexpr int kSampleCrowdSpectators = 30; // placement keeps 17 members spare
+AnimSceneDesc SampleCrowdScene();
+std::vector<uint8_t> SampleCrowdBank();
+
 } // namespace kltools

@@ -40,8 +40,19 @@ bool BuildNisFiles(const std::filesystem::path& root) {
     scene.AlignNextPayload(16);
     scene.Chunk(kChunkAnimBank, kltools::SampleIntroBank());
 
+    // The trackside crowd's file: its scene data, the spectators' skeleton and their idle clip.
+    const AnimSceneLoadInfo& crowd = dir.mScenes[2];
+    kltools::ChunkWriter spectators;
+    spectators.AlignNextPayload(16);
+    spectators.Chunk(AnimSceneFormat::kChunkSceneData, kltools::WriteAnimScenePayload({kltools::SampleCrowdScene()}, 0));
+    spectators.AlignNextPayload(16);
+    spectators.Chunk(kChunkSkeleton, kltools::WriteSkeletonObject(kltools::kSampleSkeletonName, kltools::SampleSkeletonBones()));
+    spectators.AlignNextPayload(16);
+    spectators.Chunk(kChunkAnimBank, kltools::SampleCrowdBank());
+
     return kltools::WriteFileBytes(DiscPath(root, dir.mFileNames[intro.mFirstSharedFile]).string(), shared.Take()) &&
-           kltools::WriteFileBytes(DiscPath(root, dir.mFileNames[intro.mFirstSceneFile]).string(), scene.Take());
+           kltools::WriteFileBytes(DiscPath(root, dir.mFileNames[intro.mFirstSceneFile]).string(), scene.Take()) &&
+           kltools::WriteFileBytes(DiscPath(root, dir.mFileNames[crowd.mFirstSceneFile]).string(), spectators.Take());
 }
 
 } // namespace

@@ -189,6 +189,20 @@ bool BuildCircuit(const std::vector<CircuitPoint>& points, const TrackBuildOptio
             out->mMarkers.push_back(start);
         }
     }
+    // Spectators on the left verge ahead of the grid, 3 m apart, facing the road:
+    // in view of the cars' chase cameras at the start.
+    const float verge = points[0].mWidth * 0.5f + 3.0f;
+    for (int i = 0; i < kCrowdMarkers; ++i) {
+        const float along = front + 12.0f + 3.0f * float(i);
+        MarkerSpec m;
+        m.mName = kCrowdMarkerName;
+        m.mPosition = bVector3(headAt.x + along * along0.x + verge * left0.x, headAt.y + along * along0.y + verge * left0.y,
+                               headAt.z);
+        m.mTrackNumber = o.mTrackNumber;
+        m.mHeading = HeadingOf(bVector2(-left0.x, -left0.y));
+        m.mParam = u32(i);
+        out->mMarkers.push_back(m);
+    }
     return true;
 }
 

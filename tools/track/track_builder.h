@@ -48,6 +48,8 @@ void WriteBuiltTrack(ChunkWriter& w, const BuiltTrack& track);
 // Names of the markers the builder writes.
 constexpr const char* kGridMarkerName = "StartGrid";
 constexpr const char* kSkipFEStartMarkerName = "SkipFEStartPosition";
+constexpr const char* kCrowdMarkerName = "CrowdCharacter"; // spectators' places beside the start straight
+constexpr int kCrowdMarkers = 10;
 constexpr const char* kRespawnMarkerName = "Respawn";
 
 } // namespace kltools
