@@ -78,6 +78,7 @@ TEST_F(EnvTextures, TheTracksStaticTextureAndTheGaragesCarSelectTextureLoadAndGo
     eInitFEEnvMapPlat();
     Settle();
     EXPECT_EQ(pTextureInfoCarSelectEnvMap, nullptr);
+    eUnloadStreamingTexturePack("GLOBAL\\DYNTEX.BIN");
 }
 
 } // namespace
