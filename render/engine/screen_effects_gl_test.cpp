@@ -168,6 +168,7 @@ TEST(ScreenEffectsOnGL, LetterboxBarsCover48LinesAtTopAndBottom) {
     pTextureInfoWhite = WhiteTexture();
     e.ClearEfb(GXColor{100, 100, 100, 255}, 0xFFFFFF);
     p1.mOwn.SetLetterBox(0.1f);
+    eSetCurrentRenderTarget(eGetRenderTarget(1)); // as the frame leaves it: view 1's viewport
     eDisplayLetterBoxes();
     std::vector<u8> column = Read(e, 320, 0, 1, 480);
     pTextureInfoWhite = saved;
@@ -201,6 +202,7 @@ TEST(ScreenEffectsOnGL, BloomSpreadsAroundABrightPatchAndDecaysOnceItGoes) {
         e.ClearEfb(GXColor{20, 20, 20, 255}, 0xFFFFFF);
         if (patch) Fill(300, 220, 340, 260, 0xFFFFFFFFu);
         std::vector<u8> before = Read(e, 0, 0, 640, 480);
+        eSetCurrentRenderTarget(eGetRenderTarget(10)); // as the display frame makes the quadrant current
         eRenderBloomQuads(&View::sViews[EVIEW_PLAYER1]);
         std::vector<u8> after = Read(e, 0, 0, 640, 480);
         return std::make_pair(before, after);
