@@ -1,8 +1,8 @@
-// The quick race on the sample disc as `kerbline --skip-fe` runs it, the
-// player's car on full gas from the pad (the AI does not pull the sample car
-// off the grid): every race frame draws the six environment faces and folds
-// them into the sphere map before the world pass, and the speed smear draws
-// once view 1's camera moves faster than 15 m/s, never while it is slower.
+// The quick race on the sample disc as `kerbline --skip-fe --set
+// AIControlPlayerCar=1` runs it, the AI at the wheel of the player's car:
+// every race frame draws the six environment faces and folds them into the
+// sphere map before the world pass, and the speed smear draws once view 1's
+// camera moves faster than 15 m/s, never while it is slower.
 #include "foundation/syslib/timer.h"
 #include "main/dev_settings.h"
 #include "main/flow/game_flow.h"
@@ -10,7 +10,6 @@
 #include "main/main_loop.h"
 #include "platform/host_disc.h"
 #include "platform/os_arena.h"
-#include "platform/pad/pad_host.h"
 #include "render/engine/capture.h"
 #include "render/engine/pass_trace.h"
 #include "render/engine/submission.h"
@@ -40,16 +39,13 @@ TEST(RaceEffects, FacesFoldBeforeTheWorldAndTheSmearStartsAbove15) {
     ASSERT_TRUE(PlatformArenaInit());
     UseVirtualFrames();
     SkipFE = 1;
-    AIControlPlayerCar = false;
-    PlatformPadUseScript(kltest::RacePad::Start("race_effects"));
-    kltest::RacePad pad;
+    AIControlPlayerCar = true;
     InitializeEverything(0, nullptr);
     RaceStarter::StartSkipFERace();
     ASSERT_NE(kltest::RunUntilRacing(), nullptr) << "the quick race did not run";
     // Past the countdown: the car then drives off.
     for (int i = 0; i < 60 || (RaceStarter::IsCountingDown() && i < 60 + RaceStarter::kCountdownFrames + 60); ++i)
         StepFrame(16.0f);
-    pad.Set(true, false, 0.0f);
     int raceFrames = 0, smeared = 0, slowFrames = 0, fastFrames = 0;
     float top = 0.0f;
     for (int i = 0; i < 3000 && smeared < 30; ++i) {
