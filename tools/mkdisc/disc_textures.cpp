@@ -165,6 +165,17 @@ TexturePackDesc DynamicTextures() {
                                          }));
     horizon.mStreamFlags = eStreamingEntry::kCompressedInPlace;
     p.mTextures.push_back(horizon);
+    // Car reflections' fixed environments: the split screen's static ones by
+    // track, and the front end's car select per garage (sky above, ground below).
+    const char* const environments[] = {"GL_SKY_2P_ENVMAP_01",       "GL_SKY_2P_ENVMAP_02",     "GL_SKY_2P_ENVMAP_03",
+                                        "GL_SKY_2P_ENVMAP_04",       "QRACE_CARSELECTENVMAPWII", "CAREER_CARSELECTENVMAPWII",
+                                        "CSHOP_CARSELECTENVMAPWII", "CARLOT_CARSELECTENVMAPWII"};
+    for (int i = 0; i < 8; ++i)
+        p.mTextures.push_back(EncodedTexture(environments[i], 4, 32, 32, Texels(32, 32, [i](int, int y) {
+                                                 const uint32_t tint = uint32_t(i * 24);
+                                                 return y < 16 ? (uint32_t(96 + y * 6) << 16 | uint32_t(140 + y * 4) << 8 | (200 + tint / 4))
+                                                               : (uint32_t(60 + tint) << 16 | 0x5040u);
+                                             })));
     return p;
 }
 
