@@ -5,6 +5,7 @@
 
 #include "platform/os_report.h"
 #include "foundation/memory/slot_pool.h"
+#include "render/assets/solid.h"
 #include "render/effects/sprite_sparks.h"
 #include "render/engine/render_hooks.h"
 #include "render/engine/view.h"
@@ -28,7 +29,23 @@ constexpr float kInterestConeRadius = 20.0f; // m: always close within this, wha
 
 ZorbEffect* AsEffect(bNode* n) { return static_cast<ZorbEffect*>(n); }
 
+// The particle model table (mModelList). Its handles are never destroyed: at
+// exit a handle's unlinking would reach into solids already gone.
+eModel* sModelList = nullptr;
+
 } // namespace
+
+eModel* EmitterSystem::GetGeometry(unsigned index, unsigned nameHash) {
+    if (index >= unsigned(kNumModels)) return nullptr;
+    if (!sModelList) {
+        alignas(eModel) static unsigned char storage[sizeof(eModel) * kNumModels];
+        sModelList = reinterpret_cast<eModel*>(storage);
+        for (int i = 0; i < kNumModels; ++i) ::new (static_cast<void*>(&sModelList[i])) eModel();
+    }
+    eModel& m = sModelList[index];
+    if (m.GetNameHash() == 0 && nameHash != 0) m.Init(nameHash);
+    return &m;
+}
 
 void EmitterSystem::Init() { gEmitterSystem.InitPools(); }
 
@@ -74,6 +91,8 @@ void EmitterSystem::Shutdown() {
     mEmitterData.clear();
     mGroups.clear();
     mForceFields = ForceFieldList();
+    if (sModelList)
+        for (int i = 0; i < kNumModels; ++i) sModelList[i].UnInit();
     mEffectCount = mEmitterCount = 0;
     for (int v = 0; v < 2; ++v) mCameraPos[v] = mCameraDir[v] = bVector3(0, 0, 0), mHasCamera[v] = false;
     mNumViews = 1;

@@ -19,6 +19,7 @@
 struct bChunk;
 struct DataFault;
 class SlotPool;
+class eModel;
 class View;
 
 // Checks a library chunk's payload before anything is swapped or linked: the
@@ -47,6 +48,7 @@ public:
     static constexpr int kNumClouds = 25;
     static constexpr int kMaxParticles = 1024;
     static constexpr int kMaxCollected = 64;
+    static constexpr int kNumModels = 13;
 
     struct LibEntry {
         u32 mKey;
@@ -109,6 +111,9 @@ public:
     void ReleaseParticleCloud(ZorbParticleCloud* cloud);
     int GetNumParticles() const;
     int GetNumParticles(CloudList list) const;
+    // Entry index of the particle model table, made from nameHash when it has no
+    // model yet (a slot keeps the first model it was given); null past the table.
+    eModel* GetGeometry(unsigned index, unsigned nameHash);
 
     bool IsCloseEnough(const bVector3* point, float radius, int useCone, float cosLimit) const;
     bool IsCloseEnough(ZorbEffect* effect, int useCone, float cosLimit) const;
