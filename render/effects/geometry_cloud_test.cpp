@@ -104,11 +104,10 @@ protected:
     }
     void TearDown() override {
         eFlushTextureBucketList();
+        mMover->Disable();
         EffectsFixture::TearDown(); // the model table lets go of the solid first
         mBundle.reset();
         mTexture.reset();
-        mMover->Disable();
-        View::sViews[EVIEW_PLAYER1].mCamera = nullptr;
     }
     static EmitterParticle Particle(float x, u32 axis, u16 rotation) {
         EmitterParticle p{};
