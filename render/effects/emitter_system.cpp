@@ -12,6 +12,7 @@
 #include "sim/attrib/attrib.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 bool EnableParticleSystem = true;
@@ -21,6 +22,7 @@ EmitterSystem gEmitterSystem;
 EmitterSystem::~EmitterSystem() {
     for (auto& [k, w] : mEmitterData) delete w;
     for (auto& [k, w] : mGroups) delete w;
+    for (auto& [k, w] : mXenonEffects) delete w;
 }
 
 namespace {
@@ -88,8 +90,10 @@ void EmitterSystem::Shutdown() {
     mCloudPool = mEffectPool = mEmitterPool = nullptr;
     for (auto& [k, w] : mEmitterData) delete w;
     for (auto& [k, w] : mGroups) delete w;
+    for (auto& [k, w] : mXenonEffects) delete w;
     mEmitterData.clear();
     mGroups.clear();
+    mXenonEffects.clear();
     mForceFields = ForceFieldList();
     if (sModelList)
         for (int i = 0; i < kNumModels; ++i) sModelList[i].UnInit();
@@ -137,11 +141,48 @@ EmitterDataAttribWrapper* WrapEmitter(const Attrib::Collection* c) {
         w->mModelHash = model[0], w->mModelSlot = model[1] < 13 ? model[1] : 0;
     if (const float* density = static_cast<const float*>(inst.GetAttributePointer(kEmitterMinDensityKey, 0)))
         w->mMinDensity = *density;
+    const Attrib::Attribute sparks = inst.Get(kEmitterConsoleFxKey);
+    for (unsigned i = 0; sparks.IsValid() && i < sparks.GetLength(); ++i) {
+        const auto* ref = static_cast<const Attrib::RefSpec*>(inst.GetAttributePointer(kEmitterConsoleFxKey, i));
+        if (const XenonEffectWrapper* fx = ref ? gEmitterSystem.GetXenonEffect(ref->GetCollection()) : nullptr)
+            w->mConsoleEffects.push_back(fx);
+    }
     w->CalculateBases();
     return w;
 }
 
+NGEmitterWrapper WrapSparkEmitter(const Attrib::Collection* c) {
+    NGEmitterWrapper w;
+    Attrib::Instance inst(c);
+    inst.SetDefaultLayout(kSparkEmitterLayoutSize);
+    const u8* layout = static_cast<const u8*>(inst.GetLayoutPointer());
+    if (!layout) return w;
+    std::memcpy(&w.mData, layout, sizeof(w.mData));
+    const auto* uvRef = reinterpret_cast<const Attrib::RefSpec*>(layout + kSparkEmitterUVRefOffset);
+    Attrib::Instance uv(uvRef->GetCollection());
+    uv.SetDefaultLayout(kEmitterUVLayoutSize);
+    if (const u8* uvLayout = static_cast<const u8*>(uv.GetLayoutPointer()))
+        std::memcpy(&w.mLook, uvLayout + kEmitterUVLookOffset, 4);
+    return w;
+}
+
 } // namespace
+
+const XenonEffectWrapper* EmitterSystem::GetXenonEffect(const Attrib::Collection* effect) {
+    if (!effect) return nullptr;
+    const u32 key = Attrib::GetCollectionKey(effect);
+    auto it = mXenonEffects.find(key);
+    if (it != mXenonEffects.end()) return it->second;
+    auto* w = new XenonEffectWrapper();
+    Attrib::Instance inst(effect);
+    inst.SetDefaultLayout(1);
+    const Attrib::Attribute emitters = inst.Get(kSparkEffectEmittersKey);
+    for (unsigned i = 0; emitters.IsValid() && i < emitters.GetLength(); ++i) {
+        const auto* ref = static_cast<const Attrib::RefSpec*>(inst.GetAttributePointer(kSparkEffectEmittersKey, i));
+        if (const Attrib::Collection* e = ref ? ref->GetCollection() : nullptr) w->mEmitters.push_back(WrapSparkEmitter(e));
+    }
+    return mXenonEffects[key] = w;
+}
 
 EmitterDataAttribWrapper* EmitterSystem::GetEmitterData(u32 key) {
     auto it = mEmitterData.find(key);

@@ -20,6 +20,7 @@ struct bChunk;
 struct DataFault;
 class SlotPool;
 class eModel;
+struct XenonEffectWrapper;
 class View;
 
 // Checks a library chunk's payload before anything is swapped or linked: the
@@ -97,6 +98,8 @@ public:
     // The cached wrappers; null when no collection of that key exists.
     EmitterDataAttribWrapper* GetEmitterData(u32 key);
     ZorbEffectAttribWrapper* GetZorbEffect(u32 key);
+    // A fuelcell_effect collection's emitters, cached by its key; null for a null collection.
+    const XenonEffectWrapper* GetXenonEffect(const Attrib::Collection* effect);
     // Places a wrapper in the cache ahead of the attribute system (tools and tests build effects so).
     EmitterDataAttribWrapper* DefineEmitterData(u32 key, const EmitterDataAttribWrapper& data);
     ZorbEffectAttribWrapper* DefineZorbEffect(u32 key, const std::vector<u32>& emitterKeys, float radius,
@@ -173,6 +176,7 @@ private:
     ForceFieldList mForceFields;
     std::unordered_map<u32, EmitterDataAttribWrapper*> mEmitterData;
     std::unordered_map<u32, ZorbEffectAttribWrapper*> mGroups;
+    std::unordered_map<u32, XenonEffectWrapper*> mXenonEffects;
 };
 
 extern EmitterSystem gEmitterSystem;
