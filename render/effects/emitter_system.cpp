@@ -91,6 +91,7 @@ void EmitterSystem::Shutdown() {
     for (auto& [k, w] : mEmitterData) delete w;
     for (auto& [k, w] : mGroups) delete w;
     for (auto& [k, w] : mXenonEffects) delete w;
+    ClearXenonEmitters(); // queued bursts point at the spark wrappers just freed
     mEmitterData.clear();
     mGroups.clear();
     mXenonEffects.clear();
