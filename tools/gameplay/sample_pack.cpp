@@ -111,7 +111,9 @@ const RaceHandler kRaceHandlers[] = {
     {"race_sample_racing_enter", "race_sample_racing", "MStateEnter",
      "vars.laps = 0; RaceStatus:Prepare(); Game.StartRace(activity); RaceStatus:StartMasterTimer(); Music.RequestTransition(); "
      "for i = 0, RaceStatus:GetNumRacers() - 1 do local r = RaceStatus:GetRacerInfoByIndex(i); "
-     "if r then r:StartRace() end end; Debug.Print(\"race script: racing, \" .. (activity.NumLaps or 1) .. \" lap(s)\")"},
+     // The AI at the wheel of a racer starts when told so.
+     "if r then r:StartRace(); MNotifyRacerStarted(\"Gameplay\", r:GetSimable()) end end; "
+     "Debug.Print(\"race script: racing, \" .. (activity.NumLaps or 1) .. \" lap(s)\")"},
     {"race_sample_racing_line", "race_sample_racing", "MTriggerEnter",
      "if message.Sender == activity.StartLine and Game.PlayerIsLocal(message.Element) then "
      "vars.laps = vars.laps + 1; Game.NotifyLapFinished(message.Element, vars.laps); "
