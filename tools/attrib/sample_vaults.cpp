@@ -11,6 +11,7 @@
 #include "tools/attrib/aggression_writer.h"
 #include "tools/attrib/ai_control_writer.h"
 #include "tools/attrib/effect_writer.h"
+#include "tools/attrib/preset_ride_writer.h"
 #include "tools/attrib/sunandsky_writer.h"
 #include "tools/attrib/light_flare_attrib_writer.h"
 #include "tools/attrib/engine_writer.h"
@@ -22,6 +23,7 @@
 #include "tools/attrib/car_attrib_writer.h"
 #include "tools/attrib/performance_writer.h"
 #include "tools/attrib/race_tuning_writer.h"
+#include "tools/attrib/nis_candidate_writer.h"
 #include "tools/common/byte_writer.h"
 
 #include <cstring>
@@ -542,9 +544,11 @@ BuiltVault BuildSampleDatabaseVault() {
                         {"TireEffectRecord", 36}}; // the surfaces' tyre effects
     const std::vector<AttribTypeSpec> performance = PerformanceAttribTypes();
     types.insert(types.end(), performance.begin(), performance.end());
+    const std::vector<AttribTypeSpec> presets = PresetRideTypes();
+    types.insert(types.end(), presets.begin(), presets.end());
     v.AddDatabase(17 + kPropAttribClassCount + kEffectAttribClassCount + kCarAttribClassCount + kCameraAttribClassCount +
                       kCameraShotAttribClassCount + kPerformanceClassCount + kSunAndSkyAttribClassCount + kLightFlareAttribClassCount +
-                      kRaceTuningClassCount,
+                      kRaceTuningClassCount + kPresetRideClassCount + kSampleNISCandidateClassCount,
                   types);
     AttribClassSpec table;
     table.mKey = stringhash32("table_data");
@@ -635,6 +639,8 @@ BuiltVault BuildSampleDatabaseVault() {
     AddSampleSunAndSky(v);
     AddSampleLightFlares(v);
     AddSampleRaceTuning(v);
+    AddSamplePresetRides(v);
+    AddSampleNISCandidates(v);
     return v.Build();
 }
 

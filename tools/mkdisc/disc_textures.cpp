@@ -83,6 +83,12 @@ TexturePackDesc EngineTextures() {
             }
         p.mTextures.push_back(EncodedTexture(name, 4, 16, 16, puff));
     }
+    // The sparks: the emitters' hot dot, and the streaks' hot core (PS2_SPARKS) and pale trail (PS2_CONTRAIL).
+    p.mTextures.push_back(EncodedTexture("SPARK", 4, 8, 8, Texels(8, 8, [](int, int) { return 0xFFD080u; })));
+    p.mTextures.push_back(EncodedTexture("PS2_SPARKS", 4, 8, 8, Texels(8, 8, [](int, int y) {
+                                             return y == 0 || y == 7 ? 0xC06020u : 0xFFE0A0u;
+                                         })));
+    p.mTextures.push_back(EncodedTexture("PS2_CONTRAIL", 4, 8, 8, Texels(8, 8, [](int, int) { return 0xD0D0D0u; })));
     // The light flares' glows (white, fading out from the middle, added to what is
     // drawn) and the two-player headlight patch, a soft oval.
     for (int i = 0; i < LightFlareData::kNumTextures; ++i) {
@@ -165,6 +171,17 @@ TexturePackDesc DynamicTextures() {
                                          }));
     horizon.mStreamFlags = eStreamingEntry::kCompressedInPlace;
     p.mTextures.push_back(horizon);
+    // Car reflections' fixed environments: the split screen's static ones by
+    // track, and the front end's car select per garage (sky above, ground below).
+    const char* const environments[] = {"GL_SKY_2P_ENVMAP_01",       "GL_SKY_2P_ENVMAP_02",     "GL_SKY_2P_ENVMAP_03",
+                                        "GL_SKY_2P_ENVMAP_04",       "QRACE_CARSELECTENVMAPWII", "CAREER_CARSELECTENVMAPWII",
+                                        "CSHOP_CARSELECTENVMAPWII", "CARLOT_CARSELECTENVMAPWII"};
+    for (int i = 0; i < 8; ++i)
+        p.mTextures.push_back(EncodedTexture(environments[i], 4, 32, 32, Texels(32, 32, [i](int, int y) {
+                                                 const uint32_t tint = uint32_t(i * 24);
+                                                 return y < 16 ? (uint32_t(96 + y * 6) << 16 | uint32_t(140 + y * 4) << 8 | (200 + tint / 4))
+                                                               : (uint32_t(60 + tint) << 16 | 0x5040u);
+                                             })));
     return p;
 }
 
