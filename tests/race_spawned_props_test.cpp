@@ -99,16 +99,37 @@ TEST(RaceSpawnedProps, AKnockedConeIsDrawnByItsOwnConnectionFollowingItsBody) {
     for (Props::SpawnerPack* p = Props::GetFirstPack(); p != nullptr; p = Props::GetNextPack(p))
         if (p->GetSection() == kStraight) pack = p;
     ASSERT_NE(pack, nullptr);
-    Props::Scenery* cone = pack->GetSpawner(0).GetModel();
-    ASSERT_NE(cone, nullptr);
+    // The camera follows the player's car: wake a cone once the car is near enough for it to be seen,
+    // before the car reaches the rows (at 232 m).
+    for (int f = 0; f < 3000; ++f) {
+        UMath::Matrix4 car;
+        ASSERT_NE(kltest::PlayerCar(), nullptr);
+        kltest::PlayerCar()->GetTransform(car);
+        if (car.v3.z > 180.0f) break;
+        StepFrame(16.0f);
+        bThreadYield(1);
+    }
+    pack = nullptr; // sections may have streamed out and in meanwhile
+    for (Props::SpawnerPack* p = Props::GetFirstPack(); p != nullptr; p = Props::GetNextPack(p))
+        if (p->GetSection() == kStraight) pack = p;
+    ASSERT_NE(pack, nullptr);
+    Props::Scenery* cone = nullptr;
+    for (int i = 0; i < pack->GetNumSpawners() && cone == nullptr; ++i)
+        if (Props::Scenery* s = pack->GetSpawner(i).GetModel(); s != nullptr && s->GetWakeCount() == 0 &&
+                                                                 s->GetDrawService() == nullptr)
+            cone = s;
+    ASSERT_NE(cone, nullptr) << "no cone of the straight still standing idle";
     const HMODEL handle = cone->GetInstanceHandle();
     EXPECT_EQ(cone->GetDrawService(), nullptr) << "idle: the static instance draws it";
     cone->WakeUp();
+    u32 wakes = 0;
     int following = 0, inView = 0, frames = 0;
     for (; frames < 120; ++frames) {
         StepFrame(16.0f);
         bThreadYield(1);
-        if (IModel::FindInstance(handle) != cone || cone->GetDrawService() == nullptr) continue;
+        if (IModel::FindInstance(handle) != cone) break; // its section streamed out
+        wakes = cone->GetWakeCount();
+        if (cone->GetDrawService() == nullptr) continue;
         auto* conn = dynamic_cast<SmackableRenderConn*>(Sim::Connection::FromHandle(cone->GetDrawService()));
         ASSERT_NE(conn, nullptr) << "the cone's draw is not a SmackableRenderConn";
         if (conn->GetWorldModel() == nullptr || cone->GetSimable() == nullptr) continue;
@@ -121,8 +142,8 @@ TEST(RaceSpawnedProps, AKnockedConeIsDrawnByItsOwnConnectionFollowingItsBody) {
             ++following;
         if (cone->InView()) ++inView;
     }
-    std::printf("the woken cone: %d frames drawn on its body, %d reported in view\n", following, inView);
-    EXPECT_EQ(cone->GetWakeCount(), 1u);
+    std::printf("the woken cone: %d of %d frames drawn on its body, %d reported in view\n", following, frames, inView);
+    EXPECT_EQ(wakes, 1u) << "the cone's simulation began other than once";
     EXPECT_GT(following, 0) << "no frame drew the cone where its body was";
     EXPECT_GT(inView, 0) << "the render side never reported the cone in view";
 }
