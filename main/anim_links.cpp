@@ -20,6 +20,7 @@
 #include "cars/loading/car_loader.h"
 #include "main/flow/resource_file.h"
 #include "main/main_loop.h"
+#include "main/nis_race_links.h"
 #include "world/track/track_streamer.h"
 #include "anim/cinematics/anim_directory.h"
 #include "anim/skeleton/anim_skeleton.h"
@@ -126,7 +127,9 @@ const bool sInstalled = [] {
 
     // The world's frame service lets a cinematic load and the scene nodes go.
     gWorldObjectHooks.ServiceCinematicLoads = [] {
+        WatchCinematic();
         if (INIS* cinematic = UTL::Singleton<INIS>::Get()) cinematic->ServiceLoads();
+        WatchCinematic();
     };
     gWorldObjectHooks.ServiceSpaceNodes = &ServiceSpaceNodes;
 

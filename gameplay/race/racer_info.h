@@ -111,6 +111,7 @@ public:
     int GetState() const { return mState; }
     void SetState(int state);
     unsigned GetFlags() const { return mFlags; }
+    void AddFlags(unsigned flags) { mFlags |= flags; }
     void SetRanking(int r) {
         mRankingChange = mRanking - r;
         mRanking = r;

@@ -45,7 +45,8 @@ AnimSceneDesc SampleIntroScene();
 constexpr const char* kSampleIntroPrefix = "I03";
 constexpr const char* kSampleFlagGirlSkeleton = "FGirl1Askl"; // a flag girl's skeleton name
 // Its anim bank: the flag girl's and the driver's clips and "I03ZPM_Car1_t",
-// "I03ZPM_Car2_t" (bone 1 moving 9 m along x over 90 frames, 3 m either side).
+// "I03ZPM_Car2_t" (bone 1, turned half round, driving 9 m along -x over the
+// scene to the first and second places of the grid).
 std::vector<uint8_t> SampleIntroBank();
 
 // The trackside crowd's scene, "TracksideCharHD": spectators on the sample

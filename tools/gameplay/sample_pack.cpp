@@ -77,8 +77,8 @@ std::vector<SampleWorldHandler> SampleWorldHandlers() {
 
 namespace {
 // The grip race's script, one state after another: "initial" prints the
-// race's event id (a run shows that the race and not the world was started);
-// "countdown" counts 3, 2, 1 on a gameplay timer and says go; "racing" starts
+// race's event id (a run shows that the race and not the world was started)
+// and plays the race's intro cinematic, waiting for its end; "countdown" counts 3, 2, 1 on a gameplay timer and says go; "racing" starts
 // the race and its master timer, counts a lap each time the player's car
 // enters the race's line and finishes it after its laps; "finished" enters
 // the post-race flow, and "postrace" is where the race rests.
@@ -93,10 +93,24 @@ constexpr const char* kLapLine =
     "Debug.Print(\"race script: lap \" .. message.Lap .. \" in \" .. message.LapTime .. \" s\"); "
     "HUD.ShowMessage(\"LAP \" .. message.Lap)";
 
+// Once, whichever of the intro's messages comes first.
+constexpr const char* kIntroOver =
+    "if not vars.intro_over then vars.intro_over = true; Game.KillTimer(\"race_intro_wait\"); "
+    "Debug.Print(\"race script: intro over\"); ChangeState(\"countdown\") end";
+
 const RaceHandler kRaceHandlers[] = {
     {"race_sample_entering", "race_sample_initial", "MEnteringGameplay",
      "Debug.Print(\"race script: event 1_1_1 enters initial\"); "
-     "Debug.Print(\"race script: hub difficulty \" .. Game.GetCurrentHubDifficultyLevel()); ChangeState(\"countdown\")"},
+     "Debug.Print(\"race script: hub difficulty \" .. Game.GetCurrentHubDifficultyLevel()); "
+     "Game.SetTimer(\"race_intro_wait\", 20.0); NIS.Play(activity, \"(Automatic)\", \"Intro\", 0, \"\", \"\")"},
+    // The intro's end hands over to the countdown (the flag girl's start), a
+    // cinematic that cannot play says it is complete, and a cinematic that
+    // never answers is waited for no longer than the timer.
+    {"race_sample_intro_over", "race_sample_initial", "MNISFlagGirlStart", kIntroOver},
+    {"race_sample_intro_complete", "race_sample_initial", "MNISComplete", kIntroOver},
+    {"race_sample_intro_wait", "race_sample_initial", "MNotifyTimer",
+     "if message.Name == \"race_intro_wait\" and not vars.intro_over then vars.intro_over = true; "
+     "Game.KillTimer(\"race_intro_wait\"); Debug.Print(\"race script: no intro\"); ChangeState(\"countdown\") end"},
     // The HUD is made with the race's first frame, after this state is entered:
     // its "3" waits for a short timer of its own.
     {"race_sample_countdown_enter", "race_sample_countdown", "MStateEnter",
