@@ -119,6 +119,8 @@ void ICEUserChannelOverlays::UpdateFrameEnd(ICETake* take, float) {
 void ICEUserChannelOverlays::ShowOverlay(unsigned char id) {
     if (id == 0) return;
     if ((mShown & mIdMask) != 0 && (mShown & mHideMask) == 0) return;
+    if (ICE::User::gEffectCalls.mLoadingScreenOff)
+        ICE::User::gEffectCalls.mLoadingScreenOff(ICE::User::kOverlayLoadingScreenRequest);
     mShown = id;
     if (ICE::User::gEffectCalls.mPushOverlay)
         ICE::User::gEffectCalls.mPushOverlay(ICE::User::gIceOverlays[GetOverlayIndex(id)].mPackage);

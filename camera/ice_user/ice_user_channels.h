@@ -23,7 +23,11 @@ struct EffectCalls {
     void (*mOverrideSun)(float latitude, float sunV, float flareV) = nullptr;
     void (*mReleaseSun)() = nullptr;
     void (*mKillEmitters)() = nullptr;
+    // Posts the loading screen's off event (ELoadingScreenOff) with its request.
+    void (*mLoadingScreenOff)(int request) = nullptr;
 };
+// An overlay takes the loading screen down with this request before it shows.
+constexpr int kOverlayLoadingScreenRequest = 10;
 inline constinit EffectCalls gEffectCalls;
 
 // The tyre effect switches of the car rendering.

@@ -148,6 +148,7 @@ TEST_F(IceChannels, OverlaysPushAndPopTheirPackages) {
         sLog.push_back(std::string("pop ") + p);
     };
     ICE::User::gEffectCalls.mIsOverlayPushed = [](const char* p) { return !sPackages.empty() && sPackages.back() == p; };
+    ICE::User::gEffectCalls.mLoadingScreenOff = [](int request) { sLog.push_back("loading off " + std::to_string(request)); };
     ICEUserChannelOverlays overlays;
     for (int v : {3, 3, 4, 0}) {
         IceTakeSpec t = IceSimpleTake(ICE::CHANNEL_OVERLAY, 1, 0);
@@ -155,7 +156,8 @@ TEST_F(IceChannels, OverlaysPushAndPopTheirPackages) {
         Bind(t, 0.5f);
         overlays.UpdateFrameEnd(&mTake, 0.1f);
     }
-    EXPECT_EQ(sLog, (std::vector<std::string>{"push DUX.fng", "pop DUX.fng", "push WINGS.fng", "pop WINGS.fng"}));
+    EXPECT_EQ(sLog, (std::vector<std::string>{"loading off 10", "push DUX.fng", "pop DUX.fng", "loading off 10",
+                                              "push WINGS.fng", "pop WINGS.fng"}));
     EXPECT_EQ(ICEUserChannelOverlays::GetOverlayIndex(9), 0);
 }
 

@@ -1,0 +1,57 @@
+// The camera-track effect channels wired to what they drive: the running
+// cinematic's event tags and frame freeze (with the crowd), the front end's
+// overlay packages and loading screen, and the particle effects. The sun's
+// position override has no owner yet: its entries stay empty.
+#include "anim/anim_driver_manager.h"
+#include "anim/anim_scene.h"
+#include "anim/world_anims.h"
+#include "anim/nis_activity.h"
+#include "camera/ice_user/ice_user_channels.h"
+#include "fe/engine/fe_engine.h"
+#include "render/effects/emitter_system.h"
+#include "script/api/presentation_events.h"
+#include "sim/events/event_sequencer.h"
+#include "sim/iface/nis.h"
+
+namespace {
+
+constexpr int kOverlayPriority = 103;
+
+CAnimScene* CinematicScene() {
+    INIS* nis = UTL::Singleton<INIS>::Get();
+    return nis ? nis->GetAnimScene() : nullptr;
+}
+
+void FireEventTag(unsigned tag) {
+    if (INIS* nis = UTL::Singleton<INIS>::Get()) {
+        // The take's tag is already the name's key: it goes to the sequencer as it stands.
+        if (EventSequencer::Engine* sequencer = static_cast<NISActivity*>(nis)->GetSequencer())
+            sequencer->FireEventTag(EventSys::Hash32(tag), nullptr);
+        return;
+    }
+    if (CAnimDriverManager::mEnableCameraCut) CAnimDriverManager::FireEventTag(tag);
+}
+
+void FreezeScene(bool frameLocked, int frame) {
+    if (CAnimScene* scene = CinematicScene()) {
+        scene->mFrameLocked = frameLocked;
+        scene->mFrameCounter = frameLocked ? frame : 0;
+    }
+    if (frameLocked) TheCrowdManager.Pause();
+    else TheCrowdManager.Unpause();
+}
+
+const bool sInstalled = [] {
+    ICE::User::EffectCalls& c = ICE::User::gEffectCalls;
+    c.mFireEventTag = &FireEventTag;
+    c.mPushOverlay = [](const char* package) { cFEng::Get().PushNoControlPackage(package, kOverlayPriority, 0); };
+    c.mPopOverlay = [](const char* package) { cFEng::Get().PopNoControlPackage(package); };
+    c.mIsOverlayPushed = [](const char* package) { return cFEng::Get().IsPackagePushed(package); };
+    c.mFreezeScene = &FreezeScene;
+    c.mHasFreezeScene = [] { return CinematicScene() != nullptr; };
+    c.mKillEmitters = [] { gEmitterSystem.KillEverything(); };
+    c.mLoadingScreenOff = [](int request) { ScriptApi::FireEvent<ScriptApi::ELoadingScreenOff>(request); };
+    return true;
+}();
+
+} // namespace
