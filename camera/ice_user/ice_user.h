@@ -61,6 +61,14 @@ private:
     ICE::Vector3 mPosition;
 };
 
+// The generic camera groups, from the `nis_generic_cameras` collections.
+class User_ICEGenericManager : public ICEGenericManager, public bHeapObject {
+public:
+    void InitCameraGroups() override;
+    // "Unknown", or the generic camera whose name has the hash; 19 characters at most.
+    void GetNameOfSceneHash(unsigned hash, char* name) override;
+};
+
 class User_ICEWorldManager : public ICEWorldManager, public bHeapObject {
 public:
     void Reset() override {}

@@ -4,6 +4,8 @@
 #include "foundation/files/chunk_format.h"
 #include "foundation/memory/heap.h"
 #include "render/engine/view.h"
+#include "sim/attrib/attrib_test_support.h"
+#include "tools/attrib/nis_candidate_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +160,37 @@ TEST_F(IceUser, TheViewMoverPlaysTheTakeOnPlayerOnesCamera) {
         TheICEManager.ReleaseCameraTake();
     }
     view.mCamera = saved;
+}
+
+// The generic camera groups come from the `nis_generic_cameras` collections:
+// each gives a group of the "Generic" context keyed by its camera name's hash,
+// and the name of a hash is found again (cut to 19 characters), else "Unknown".
+TEST_F(IceUser, TheGenericManagerMakesAGroupPerGenericCameraAndNamesThem) {
+    AttribTest::DestroyDatabase();
+    kltools::VaultWriter v("db");
+    v.AddDatabase(2, {{"char*", 4}});
+    const std::string longName = "A_GENERIC_CAMERA_NAMED_AT_LENGTH";
+    kltools::AddGenericCameras(v, {"CHASE_LOW", longName});
+    AttribTest::LoadedPack pack(kltools::WriteVaultPack({v.Build()}), "db");
+    ASSERT_NE(pack.mVault, nullptr) << Attrib::GetVaultLoadFault();
+
+    User_ICEGenericManager generic;
+    generic.InitCameraGroups();
+    EXPECT_NE(TheICEContextManager.GetCameraGroup(13, ICE::StringHash("CHASE_LOW")), nullptr);
+    EXPECT_NE(TheICEContextManager.GetCameraGroup(13, ICE::StringHash(longName.c_str())), nullptr);
+    EXPECT_EQ(TheICEContextManager.GetCameraGroup(13, ICE::StringHash("OTHER")), nullptr);
+
+    char name[20];
+    std::memset(name, 'x', sizeof name);
+    generic.GetNameOfSceneHash(ICE::StringHash("CHASE_LOW"), name);
+    EXPECT_STREQ(name, "CHASE_LOW");
+    std::memset(name, 'x', sizeof name);
+    generic.GetNameOfSceneHash(ICE::StringHash(longName.c_str()), name);
+    EXPECT_EQ(std::string(name), longName.substr(0, 19));
+    generic.GetNameOfSceneHash(ICE::StringHash("OTHER"), name);
+    EXPECT_STREQ(name, "Unknown");
+    pack.Unload();
+    AttribTest::DestroyDatabase();
 }
 
 } // namespace

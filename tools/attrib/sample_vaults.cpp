@@ -548,7 +548,8 @@ BuiltVault BuildSampleDatabaseVault() {
     types.insert(types.end(), presets.begin(), presets.end());
     v.AddDatabase(17 + kPropAttribClassCount + kEffectAttribClassCount + kCarAttribClassCount + kCameraAttribClassCount +
                       kCameraShotAttribClassCount + kPerformanceClassCount + kSunAndSkyAttribClassCount + kLightFlareAttribClassCount +
-                      kRaceTuningClassCount + kPresetRideClassCount + kSampleNISCandidateClassCount,
+                      kRaceTuningClassCount + kPresetRideClassCount + kSampleNISCandidateClassCount +
+                      kSampleGenericCameraClassCount,
                   types);
     AttribClassSpec table;
     table.mKey = stringhash32("table_data");
@@ -641,6 +642,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddSampleRaceTuning(v);
     AddSamplePresetRides(v);
     AddSampleNISCandidates(v);
+    AddSampleGenericCameras(v);
     return v.Build();
 }
 
