@@ -2,6 +2,7 @@
 # cinematic before the countdown. The cinematic activity goes through its
 # states from preloading to done, the scene drives the players' car and an AI
 # racer's and hands both back on their grid places facing the way they stood,
+# view 1 shows the scene's camera-track take with its letter box and fade,
 # then the countdown and the race follow; a capture of the run replays in step.
 set(dir ${WORK}/race_intro_run)
 file(REMOVE_RECURSE ${dir})
@@ -33,6 +34,10 @@ foreach(car 1 2)
     message(FATAL_ERROR "car ${car} was not handed back on its grid place:\n${text}")
   endif()
 endforeach()
+# View 1 is seen through the intro's camera-track take, letter-boxed, while it plays.
+if(NOT text MATCHES "camera: view 1 seen through CDActionIce on [1-9][0-9]+ frames, letter-boxed on [1-9][0-9]+, faded on [1-9]")
+  message(FATAL_ERROR "view 1 did not show the intro's take:\n${text}")
+endif()
 # The intro's end comes before the countdown's first number.
 string(FIND "${text}" "cinematic: Intro03 went through states" ended)
 string(FIND "${text}" "race script: 2\n" two)
