@@ -1,17 +1,23 @@
 // The camera-track effect channels wired to what they drive: the running
 // cinematic's event tags and frame freeze (with the crowd), the front end's
-// overlay packages and loading screen, and the particle effects. The sun's
+// overlay packages and loading screen, and the particle effects; and the
+// scenes the camera tracks know, from the animation's directory. The sun's
 // position override has no owner yet: its entries stay empty.
 #include "anim/anim_driver_manager.h"
 #include "anim/anim_scene.h"
+#include "anim/cinematics/anim_directory.h"
 #include "anim/world_anims.h"
 #include "anim/nis_activity.h"
+#include "camera/ice_user/ice_user.h"
 #include "camera/ice_user/ice_user_channels.h"
 #include "fe/engine/fe_engine.h"
 #include "render/effects/emitter_system.h"
 #include "script/api/presentation_events.h"
 #include "sim/events/event_sequencer.h"
 #include "sim/iface/nis.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -41,6 +47,23 @@ void FreezeScene(bool frameLocked, int frame) {
     else TheCrowdManager.Unpause();
 }
 
+// The directory's display names run to 63 characters; the engine's buffer holds 19.
+bool NameOfSceneHash(unsigned hash, char* name) {
+    if (!TheAnimDirectory) return false;
+    char full[AnimDirectoryFormat::kFileNameSize];
+    TheAnimDirectory->GetNameOfSceneHash(hash, full);
+    constexpr size_t kNameBytes = 20;
+    const size_t n = std::min(std::strlen(full), kNameBytes - 1);
+    std::memcpy(name, full, n);
+    name[n] = '\0';
+    return true;
+}
+
+int SceneContext(unsigned hash) {
+    const AnimSceneLoadInfo* info = TheAnimDirectory ? TheAnimDirectory->GetSceneLoadInfoByHash(hash) : nullptr;
+    return info ? int(s16(info->mCameraTrackContext)) : 0;
+}
+
 const bool sInstalled = [] {
     ICE::User::EffectCalls& c = ICE::User::gEffectCalls;
     c.mFireEventTag = &FireEventTag;
@@ -51,6 +74,12 @@ const bool sInstalled = [] {
     c.mHasFreezeScene = [] { return CinematicScene() != nullptr; };
     c.mKillEmitters = [] { gEmitterSystem.KillEverything(); };
     c.mLoadingScreenOff = [](int request) { ScriptApi::FireEvent<ScriptApi::ELoadingScreenOff>(request); };
+
+    ICE::User::SceneDirectoryCalls& d = ICE::User::gSceneDirectoryCalls;
+    d.mSceneCount = [] { return TheAnimDirectory ? unsigned(TheAnimDirectory->mSceneCount) : 0u; };
+    d.mSceneHash = [](unsigned i) { return TheAnimDirectory->mScenes[i].mNameHash; };
+    d.mNameOfSceneHash = &NameOfSceneHash;
+    d.mSceneContext = &SceneContext;
     return true;
 }();
 

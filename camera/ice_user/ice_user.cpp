@@ -148,11 +148,25 @@ const ICE::Vector3* User_ICESceneManager::GetAvatarPosition(int, bool) {
 }
 
 // The scene directory is the animation layer's; without it no scene is known.
-unsigned User_ICESceneManager::GetSceneCount() { return 0; }
-unsigned User_ICESceneManager::GetSceneHash(unsigned) { return 0; }
+unsigned User_ICESceneManager::GetSceneCount() {
+    const ICE::User::SceneDirectoryCalls& d = ICE::User::gSceneDirectoryCalls;
+    return d.mSceneCount ? d.mSceneCount() : 0;
+}
+
+unsigned User_ICESceneManager::GetSceneHash(unsigned i) {
+    const ICE::User::SceneDirectoryCalls& d = ICE::User::gSceneDirectoryCalls;
+    return d.mSceneHash && i < GetSceneCount() ? d.mSceneHash(i) : 0;
+}
 
 void User_ICESceneManager::GetNameOfSceneHash(unsigned hash, char* name) {
+    const ICE::User::SceneDirectoryCalls& d = ICE::User::gSceneDirectoryCalls;
+    if (d.mNameOfSceneHash && d.mNameOfSceneHash(hash, name)) return;
     std::snprintf(name, 20, "0x%08x", hash);
+}
+
+int User_ICESceneManager::GetSceneContext(unsigned hash) {
+    const ICE::User::SceneDirectoryCalls& d = ICE::User::gSceneDirectoryCalls;
+    return d.mSceneContext ? d.mSceneContext(hash) : 0;
 }
 
 ICEScene* User_ICESceneManager::GetActiveScene() {

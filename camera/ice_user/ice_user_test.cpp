@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 using namespace kltools;
@@ -191,6 +192,36 @@ TEST_F(IceUser, TheGenericManagerMakesAGroupPerGenericCameraAndNamesThem) {
     EXPECT_STREQ(name, "Unknown");
     pack.Unload();
     AttribTest::DestroyDatabase();
+}
+
+// The scenes the camera tracks know are the directory's: past the last one,
+// and without a directory, a scene's hash is 0 and its name the hash in hex.
+TEST_F(IceUser, TheSceneManagerAnswersFromTheSceneDirectory) {
+    const ICE::User::SceneDirectoryCalls saved = ICE::User::gSceneDirectoryCalls;
+    User_ICESceneManager scenes;
+    char name[20];
+    EXPECT_EQ(scenes.GetSceneCount(), 0u);
+    EXPECT_EQ(scenes.GetSceneHash(0), 0u);
+    scenes.GetNameOfSceneHash(0xABCD1234u, name);
+    EXPECT_STREQ(name, "0xabcd1234");
+
+    static const unsigned kHashes[] = {11, 22};
+    ICE::User::SceneDirectoryCalls& d = ICE::User::gSceneDirectoryCalls;
+    d.mSceneCount = [] { return 2u; };
+    d.mSceneHash = [](unsigned i) { return kHashes[i]; };
+    d.mNameOfSceneHash = [](unsigned hash, char* out) {
+        std::snprintf(out, 20, "%s", hash == 22 ? "Intro03" : "");
+        return true;
+    };
+    d.mSceneContext = [](unsigned hash) { return hash == 22 ? 8 : 0; };
+    EXPECT_EQ(scenes.GetSceneCount(), 2u);
+    EXPECT_EQ(scenes.GetSceneHash(1), 22u);
+    EXPECT_EQ(scenes.GetSceneHash(scenes.GetSceneCount()), 0u);
+    scenes.GetNameOfSceneHash(22, name);
+    EXPECT_STREQ(name, "Intro03");
+    EXPECT_EQ(scenes.GetSceneContext(22), 8);
+    EXPECT_EQ(scenes.GetSceneContext(33), 0);
+    ICE::User::gSceneDirectoryCalls = saved;
 }
 
 } // namespace
