@@ -6,6 +6,7 @@
 #include "render/engine/view.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "tools/attrib/nis_candidate_writer.h"
+#include "tools/ice/sample_cameras.h"
 
 #include <gtest/gtest.h>
 
@@ -222,6 +223,36 @@ TEST_F(IceUser, TheSceneManagerAnswersFromTheSceneDirectory) {
     EXPECT_EQ(scenes.GetSceneContext(22), 8);
     EXPECT_EQ(scenes.GetSceneContext(33), 0);
     ICE::User::gSceneDirectoryCalls = saved;
+}
+
+// The sample disc's generic camera: the database names the group, the
+// in-game bundle's sets fill it, and asking for it by name chooses its take.
+TEST_F(IceUser, TheGenericCameraTheDatabaseNamesIsChosenForPlayback) {
+    AttribTest::DestroyDatabase();
+    kltools::VaultWriter v("db");
+    v.AddDatabase(2, {{"char*", 4}});
+    kltools::AddSampleGenericCameras(v);
+    AttribTest::LoadedPack pack(kltools::WriteVaultPack({v.Build()}), "db");
+    ASSERT_NE(pack.mVault, nullptr) << Attrib::GetVaultLoadFault();
+    TheICEManager.Register(new User_ICEGenericManager);
+    const unsigned key = ICE::StringHash(kltools::kSampleGenericCamera);
+    ASSERT_NE(TheICEContextManager.GetCameraGroup(13, key), nullptr) << "made from the database";
+
+    ChunkBlock sets(kICECamerasChunkId, WriteIceSetPayload(SampleIceSets()));
+    ASSERT_EQ(LoaderICECameras(sets.Chunk()), 1);
+    EXPECT_FALSE(TheICEManager.ChooseCameraPlaybackTrack()) << "nothing asked for";
+    TheICEManager.SetGenericCameraToPlay(kltools::kSampleGenericCamera, 0, 13);
+    EXPECT_TRUE(TheICEManager.IsGenericCameraPlaying());
+    ASSERT_TRUE(TheICEManager.ChooseCameraPlaybackTrack());
+    ASSERT_NE(TheICEManager.GetPlaybackTake(), nullptr);
+    char name[20];
+    TheICEManager.GetGenericManager()->GetNameOfSceneHash(key, name);
+    EXPECT_STREQ(name, kltools::kSampleGenericCamera);
+    TheICEManager.SetGenericCameraPlaying(false);
+    TheICEManager.ReleaseCameraTake();
+    EXPECT_EQ(UnloaderICECameras(sets.Chunk()), 1);
+    pack.Unload();
+    AttribTest::DestroyDatabase();
 }
 
 } // namespace
