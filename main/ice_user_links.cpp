@@ -1,6 +1,7 @@
 // The camera-track effect channels wired to what they drive: the running
 // cinematic's event tags and frame freeze (with the crowd), the front end's
-// overlay packages and loading screen, and the particle effects; and the
+// overlay packages and loading screen, the particle effects and the tyre
+// effects' switches; and the
 // scenes the camera tracks know, from the animation's directory. The sun's
 // position override has no owner yet: its entries stay empty.
 #include "anim/anim_driver_manager.h"
@@ -10,6 +11,7 @@
 #include "anim/nis_activity.h"
 #include "camera/ice_user/ice_user.h"
 #include "camera/ice_user/ice_user_channels.h"
+#include "cars/rendering/tire_effects.h"
 #include "fe/engine/fe_engine.h"
 #include "render/effects/emitter_system.h"
 #include "script/api/presentation_events.h"
@@ -74,6 +76,17 @@ const bool sInstalled = [] {
     c.mHasFreezeScene = [] { return CinematicScene() != nullptr; };
     c.mKillEmitters = [] { gEmitterSystem.KillEverything(); };
     c.mLoadingScreenOff = [](int request) { ScriptApi::FireEvent<ScriptApi::ELoadingScreenOff>(request); };
+
+    // The smoke channel drives the tyre effects' own switches.
+    ICE::User::gSmokeSwitchCalls.mRead = [](ICE::User::SmokeSwitches& out) {
+        using namespace CarEffects;
+        out = {Tweak_DoFXSmoke, Tweak_DoFXSlip, Tweak_DoFXSlide, Tweak_DoFXDrive, Tweak_MaxTimeSlippingToEmitSmoke};
+    };
+    ICE::User::gSmokeSwitchCalls.mWrite = [](const ICE::User::SmokeSwitches& in) {
+        using namespace CarEffects;
+        Tweak_DoFXSmoke = in.mSmoke, Tweak_DoFXSlip = in.mSlip, Tweak_DoFXSlide = in.mSlide, Tweak_DoFXDrive = in.mDrive;
+        Tweak_MaxTimeSlippingToEmitSmoke = in.mMaxTimeSlippingToEmitSmoke;
+    };
 
     ICE::User::SceneDirectoryCalls& d = ICE::User::gSceneDirectoryCalls;
     d.mSceneCount = [] { return TheAnimDirectory ? unsigned(TheAnimDirectory->mSceneCount) : 0u; };

@@ -36,6 +36,14 @@ struct SmokeSwitches {
     float mMaxTimeSlippingToEmitSmoke = 0.0f;
 };
 inline SmokeSwitches gSmokeSwitches;
+// The car rendering's own switches, read when the smoke channel saves them
+// and written whenever it changes them; installed by the program, empty: the
+// channel keeps its copy only.
+struct SmokeSwitchCalls {
+    void (*mRead)(SmokeSwitches& out) = nullptr;
+    void (*mWrite)(const SmokeSwitches& in) = nullptr;
+};
+inline constinit SmokeSwitchCalls gSmokeSwitchCalls;
 inline bool NISSmokeOverride = false;
 
 struct IceOverlay {
@@ -150,8 +158,8 @@ public:
 
 class ICEUserChannelSmoke : public ICEChannelHandler, public bHeapObject {
 public:
-    void Init() override { mSaved = ICE::User::gSmokeSwitches; }
-    void OnRelease() override { ICE::User::gSmokeSwitches = mSaved; }
+    void Init() override;
+    void OnRelease() override;
     void UpdateFrameBegin(ICETake* take, float dt) override;
 
     ICE::User::SmokeSwitches mSaved;
