@@ -28,6 +28,7 @@
 #include "main/flow/race_starter.h"
 #include "main/flow/resource_file.h"
 #include "platform/os_report.h"
+#include "render/effects/racing_line.h"
 #include "sim/sim/sim_system.h"
 #include "world/region_services.h"
 #include "world/scenery/scenery.h"
@@ -210,6 +211,7 @@ void BeginWorldLoad(int) {
     if (SkipFE) PopBootLoadingScreen("BeginWorldLoad");
     SunTrackLoader(GetCurrentTimeOfDay()); // the car shadows' light for the time of day
     TrackLoader::InitTopologyAndSceneryGroups();
+    ResetBestLine(); // a new world's road heights are found afresh
     WorldConn::InitServices();
     Props::RemoveExclusions(0xFFFF);
     DisableSoundUpdate = 0;

@@ -24,6 +24,7 @@
 #include "render/engine/screen_effects.h"
 #include "render/shading/env_map.h"
 #include "render/engine/view.h"
+#include "render/effects/racing_line.h"
 
 u8 SunColor[3] = {0, 0, 0}, AmbientColor[3] = {0, 0, 0}, SmokeAmbientColor[3] = {0, 0, 0},
    KColorWorldSpecular[3] = {0, 0, 0}, WorldDarkenScale[3] = {255, 255, 255}, WorldLightingMaxColor[3] = {255, 255, 255};

@@ -36,7 +36,6 @@ void eInitModelsTexturesSolids() {
 }
 void eInitCaptureAndDrawStartup() { eExStartup(); }
 
-void RenderBestLine(View*) {}
 void RenderVehicleFlares(View* view, int reflection, int filter) {
     if (gRenderHooks.mRenderVehicleFlares) gRenderHooks.mRenderVehicleFlares(view, reflection, filter);
 }

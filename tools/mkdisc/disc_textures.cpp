@@ -72,6 +72,15 @@ TexturePackDesc EngineTextures() {
                                              const uint32_t g = uint32_t(150 - 10 * (y / 8) - 40 * edge);
                                              return 0x10u << 16 | g << 8 | (g - 10);
                                          })));
+    // The racing line's arrows: white chevrons pointing along the ribbon (u) on a
+    // pale ground; the vertex colour gives the line its green to red.
+    // Blended by alpha: the ribbon fades with distance through its vertex alpha.
+    TextureDesc arrows = EncodedTexture("BEST_LINE_ARROWS2", 4, 16, 16, Texels(16, 16, [](int x, int y) {
+                                            const int across = y < 8 ? y : 15 - y;
+                                            return (x + across) % 8 < 3 ? 0xFFFFFFu : 0xD0D0D0u;
+                                        }));
+    arrows.mBlendType = 1;
+    p.mTextures.push_back(arrows);
     // The particle effects' puffs: soft discs, grey smoke and brown dust.
     for (const auto& [name, rgb] : {std::pair<const char*, uint32_t>{"SMOKE", 0xB0B0B0u}, {"DUST", 0xA08860u}}) {
         std::vector<uint8_t> puff = Texels(16, 16, [rgb = rgb](int, int) { return rgb; });
