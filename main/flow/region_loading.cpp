@@ -29,6 +29,7 @@
 #include "main/flow/resource_file.h"
 #include "platform/os_report.h"
 #include "render/effects/racing_line.h"
+#include "render/effects/visual_treatment.h"
 #include "sim/sim/sim_system.h"
 #include "world/region_services.h"
 #include "world/scenery/scenery.h"
@@ -212,6 +213,7 @@ void BeginWorldLoad(int) {
     SunTrackLoader(GetCurrentTimeOfDay()); // the car shadows' light for the time of day
     TrackLoader::InitTopologyAndSceneryGroups();
     ResetBestLine(); // a new world's road heights are found afresh
+    if (IVisualTreatment* look = IVisualTreatment::Get()) look->Reset(), look->mLookState = 0;
     WorldConn::InitServices();
     Props::RemoveExclusions(0xFFFF);
     DisableSoundUpdate = 0;
@@ -282,6 +284,11 @@ void RegionLoader::Unload() {
     TrackInfo::LoadedTrackInfo = TrackInfo::GetTrackInfo(0);
     TheSlotPoolManager.CleanupExpandedSlotPools();
     bFileFlushCachedFiles();
+    if (IVisualTreatment* look = IVisualTreatment::Get()) {
+        look->Reset();
+        look->mLookState = 2; // no gameplay look until a world loads
+        look->DeInitLightStreaks();
+    }
 }
 
 void BeginGameFlowUnloadTrack(int next) {

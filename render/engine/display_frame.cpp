@@ -25,6 +25,7 @@
 #include "render/shading/env_map.h"
 #include "render/engine/view.h"
 #include "render/effects/racing_line.h"
+#include "render/effects/visual_treatment.h"
 
 u8 SunColor[3] = {0, 0, 0}, AmbientColor[3] = {0, 0, 0}, SmokeAmbientColor[3] = {0, 0, 0},
    KColorWorldSpecular[3] = {0, 0, 0}, WorldDarkenScale[3] = {255, 255, 255}, WorldLightingMaxColor[3] = {255, 255, 255};
@@ -344,6 +345,10 @@ void eDisplayFrame() {
     }
     MaybeChangeViewMode();
     SetFeatureSwitches(RenderingViewMode == 3);
+    if (IVisualTreatment* look = IVisualTreatment::Get()) {
+        look->Update(&V(EVIEW_PLAYER1));
+        if (RenderingViewMode == 3) look->Update(&V(EVIEW_PLAYER2));
+    }
     if (EnableEnvMap) eUpdateEnvMapCameras();
     BuildViewMatrices();
     if (f.mInRace) {
