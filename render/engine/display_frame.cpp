@@ -24,6 +24,7 @@
 #include "render/engine/screen_effects.h"
 #include "render/shading/env_map.h"
 #include "render/engine/view.h"
+#include "render/effects/lens_flare.h"
 #include "render/effects/racing_line.h"
 #include "render/effects/visual_treatment.h"
 
@@ -262,6 +263,7 @@ void LatePasses(const FrameState& f) {
     if (f.mInRace) {
         eSetCurrentRenderTarget(p1.mRenderTarget);
         eSetOrthographicMatrixToHW();
+        TestLensFlare();
         eRenderSun(&p1, Player1SunScreenPos[0], Player1SunScreenPos[1]);
         eTrace("sun", EVIEW_PLAYER1);
     }
