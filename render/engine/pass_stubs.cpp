@@ -6,7 +6,9 @@
 #include "render/shading/light_material.h"
 #include "render/effects/emitter_system.h"
 #include "render/effects/sprite_sparks.h"
+#include "render/effects/rain.h"
 #include "render/engine/capture.h"
+#include "render/engine/horizon_fog.h"
 #include "render/engine/display.h"
 #include "render/engine/render_hooks.h"
 #include "render/engine/view.h"
@@ -50,7 +52,10 @@ void RenderLightStreaks(View*) {}
 void RenderSprites(View* view) { NGSpriteManager.RenderAll(view); }
 void RenderFEFlares(View*, int) {}
 void eAntiAliasBlend(View*, u8) {}
-void eRenderHorizonFog(View*) {}
+void eRenderHorizonFog(View* view) {
+    FogInfo.CalculateFogInfo(view, 0);
+    RenderHorizonFog();
+}
 void eRenderSmoke(View*) {}
 void eRenderFrontEndOverlay(View*) {}
 
