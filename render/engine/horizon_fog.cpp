@@ -17,6 +17,7 @@
 #include "sim/iface/camera.h"
 #include "sim/iface/view_id.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -46,6 +47,12 @@ bVector2 ProjectNormalized(const Camera& camera, const bVector3& point) {
     const float w = float(eGetScreenWidth()), h = float(eGetScreenHeight());
     return bVector2((v.x / v.z) / t, (v.y / v.z) / (t * h / w));
 }
+
+float ClampUnits(float v) { return v == v ? std::clamp(v, -8.0f, 8.0f) : 0.0f; }
+
+// The fog scales and falloff are data: products beyond an int's range (or not
+// numbers) saturate instead of converting out of range.
+int SaturatedInt(float v) { return v == v ? int(std::clamp(v, -1.0e9f, 1.0e9f)) : 0; }
 
 } // namespace
 
@@ -129,11 +136,11 @@ u8 eFogAtDistant(int x, int y, int horizonX, int horizonY, u16 rotation, View* v
     const int cx = w / 2, cy = ty + h / 2;
     const float dx = float(x - cx), dy = float(y - cy);
     const int rx = int(dx * sCos - dy * sSin) + cx, ry = int(dx * sSin + dy * sCos) + cy;
-    const int ax = int(float(std::abs(horizonX - rx)) * FogInfo.mScaleX);
-    const int ay = int(float(std::abs(horizonY - ry)) * FogInfo.mScaleY);
+    const int ax = SaturatedInt(float(std::abs(horizonX - rx)) * FogInfo.mScaleX);
+    const int ay = SaturatedInt(float(std::abs(horizonY - ry)) * FogInfo.mScaleY);
     const int d = HorizonFogDistance(ax, ay);
     if (d < FogInner) return 128;
-    const int s = 128 - int(float(d) * FogInfo.mFalloff);
+    const int s = 128 - SaturatedInt(float(d) * FogInfo.mFalloff);
     return u8(s < 0 ? 0 : s > 128 ? 128 : s);
 }
 
@@ -146,7 +153,10 @@ void GenerateHorizonFogVertexColors() {
         const bVector3& p = camera->GetPosition();
         const bVector3& d = camera->GetDirection();
         const bVector3 far(p.x + 1000.0f * d.x, p.y + 1000.0f * d.y, 0.0f);
-        const bVector2 n = ProjectNormalized(*camera, far);
+        bVector2 n = ProjectNormalized(*camera, far);
+        // A horizon point in or behind the camera plane projects without bound:
+        // keep it a few screens away so the integer screen position stays defined.
+        n.x = ClampUnits(n.x), n.y = ClampUnits(n.y);
         horizonX = t->mWidth / 2 + int(n.x * float(t->mWidth / 2));
         horizonY = t->mHeight / 2 + int(n.y * float(t->mHeight / 2) + float(t->mY));
     }
@@ -158,7 +168,7 @@ void GenerateHorizonFogVertexColors() {
         const u8 s = eFogAtDistant(int(X), int(Y), horizonX, horizonY, 0, view);
         u8* v = HORIZON_FOG_GRID_CLR_ARRAY[k];
         v[0] = u8(c), v[1] = u8(c >> 8), v[2] = u8(c >> 16);
-        v[3] = u8(int(FogInfo.mAlphaScale * float(s)));
+        v[3] = u8(std::clamp(SaturatedInt(FogInfo.mAlphaScale * float(s)), 0, 255));
     }
 }
 

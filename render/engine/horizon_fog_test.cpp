@@ -46,6 +46,13 @@ TEST(HorizonFog, StrengthFallsOffWithTheOctagonalDistance) {
     FogInner = 0;
     FogInfo.mFalloff = 0.0f;
     EXPECT_EQ(eFogAtDistant(0, 0, 320, 240, 0, none), 128) << "no falloff: full strength everywhere";
+    // Data values beyond an int's range saturate.
+    FogInfo.mFalloff = 1.0e30f;
+    EXPECT_EQ(eFogAtDistant(330, 240, 320, 240, 0, none), 0);
+    FogInfo.mFalloff = 1.0f;
+    FogInfo.mScaleX = 1.0e30f;
+    EXPECT_EQ(eFogAtDistant(330, 240, 320, 240, 0, none), 0);
+    FogInfo = FogQuery{};
 }
 
 TEST(HorizonFog, EachVertexGetsTheFogColourAndItsComputedAlpha) {
