@@ -3,6 +3,8 @@
 #include "render/effects/rain.h"
 
 #include "render/effects/wind.h"
+#include "render/engine/view.h"
+#include "sim/iface/view_id.h"
 #include "render/shading/render_maths.h"
 
 #include <cmath>
@@ -32,6 +34,26 @@ TEST(Wind, DefaultsSwayByThreeQuartersOfADegreeAboutX) {
     const unsigned short a = static_cast<unsigned short>(int(65536.0f * 0.75f) / 360);
     bMatrix4 about, expected;
     eCreateAxisRotationMatrix(&about, bVector3(1.0f, 0.0f, 0.0f), a);
+    eRotateZ(&expected, &about, a);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(out.Rows()[r][c], expected.Rows()[r][c], 1e-6f) << r << c;
+    windAng = saved;
+}
+
+TEST(Wind, AViewsRainRecordGivesTheSwayAxis) {
+    const float saved = windAng;
+    windAng = 18.0f;
+    Rain rain(nullptr, RAIN_TYPE_0);
+    rain.mWindDirection = bVector3(0.0f, 2.0f, 0.0f);
+    View& v = View::sViews[EVIEW_PLAYER1];
+    Rain* const kept = v.mRain;
+    v.mRain = &rain;
+    bMatrix4 model, out, about, expected;
+    bIdentity(&model);
+    CreateWindRotMatrix(&v, &out, 0, &model, 0, 0);
+    v.mRain = kept;
+    const unsigned short a = static_cast<unsigned short>(int(65536.0f * 0.75f) / 360);
+    eCreateAxisRotationMatrix(&about, bVector3(0.0f, 1.0f, 0.0f), a);
     eRotateZ(&expected, &about, a);
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) EXPECT_NEAR(out.Rows()[r][c], expected.Rows()[r][c], 1e-6f) << r << c;

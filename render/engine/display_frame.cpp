@@ -26,6 +26,7 @@
 #include "render/engine/view.h"
 #include "render/effects/lens_flare.h"
 #include "render/effects/racing_line.h"
+#include "render/effects/rain.h"
 #include "render/effects/visual_treatment.h"
 
 u8 SunColor[3] = {0, 0, 0}, AmbientColor[3] = {0, 0, 0}, SmokeAmbientColor[3] = {0, 0, 0},
@@ -354,6 +355,7 @@ void eDisplayFrame() {
     if (EnableEnvMap) eUpdateEnvMapCameras();
     BuildViewMatrices();
     if (f.mInRace) {
+        if (Rain* rain = V(EVIEW_PLAYER1).mRain) rain->UpdateWind();
         SunColours();
         bVector2 sun(Player1SunScreenPos[0], Player1SunScreenPos[1]);
         eCalcSunScreenPosition(&V(EVIEW_PLAYER1), &sun);
