@@ -56,7 +56,6 @@ void eRenderHorizonFog(View* view) {
     FogInfo.CalculateFogInfo(view, 0);
     RenderHorizonFog();
 }
-void eRenderSmoke(View*) {}
 void eRenderFrontEndOverlay(View*) {}
 
 void MaybePrintUnusedTextures() {}
