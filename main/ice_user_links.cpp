@@ -1,9 +1,9 @@
 // The camera-track effect channels wired to what they drive: the running
 // cinematic's event tags and frame freeze (with the crowd), the front end's
 // overlay packages and loading screen, the particle effects and the tyre
-// effects' switches; and the
-// scenes the camera tracks know, from the animation's directory. The sun's
-// position override has no owner yet: its entries stay empty.
+// effects' switches and the screen lens flare's factors; and the scenes the
+// camera tracks know, from the animation's directory. The sun's position
+// override has no owner yet: its entries stay empty.
 #include "anim/anim_driver_manager.h"
 #include "anim/anim_scene.h"
 #include "anim/cinematics/anim_directory.h"
@@ -14,6 +14,7 @@
 #include "cars/rendering/tire_effects.h"
 #include "fe/engine/fe_engine.h"
 #include "render/effects/emitter_system.h"
+#include "render/effects/lens_flare.h"
 #include "script/api/presentation_events.h"
 #include "sim/events/event_sequencer.h"
 #include "sim/iface/nis.h"
@@ -75,6 +76,9 @@ const bool sInstalled = [] {
     c.mFreezeScene = &FreezeScene;
     c.mHasFreezeScene = [] { return CinematicScene() != nullptr; };
     c.mKillEmitters = [] { gEmitterSystem.KillEverything(); };
+    c.mSetLensFlare = [](float blend, float scale) {
+        if (ScreenLensFlare) ScreenLensFlare->mAlphaScale = blend, ScreenLensFlare->mSizeScale = scale;
+    };
     c.mLoadingScreenOff = [](int request) { ScriptApi::FireEvent<ScriptApi::ELoadingScreenOff>(request); };
 
     // The smoke channel drives the tyre effects' own switches.
