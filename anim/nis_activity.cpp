@@ -7,6 +7,7 @@
 #include "anim/anim_player.h"
 #include "anim/car_replay.h"
 #include "anim/skeleton/anim_skeleton.h"
+#include "sim/events/event_sequencer.h"
 #include "data/dal_manager.h"
 #include "fe/engine/fe_services.h"
 #include "fe/ui/fe_manager.h"
@@ -109,6 +110,8 @@ NISActivity::~NISActivity() {
     }
     RemoveTask(mTask);
     mTask = nullptr;
+    if (mSequencer) mSequencer->Release();
+    mSequencer = nullptr;
     Unload();
     for (int i = 0; i < mCarCount; ++i) {
         NISCar* car = mCars[i].mCar;
@@ -149,11 +152,6 @@ bool NISActivity::IsMultiplayer() const { return Sim::GetNumUsers() > 1; }
 bool NISActivity::IsUnplugMessageAllowed() {
     FEManager* fe = FEManager::mInstance;
     return fe != nullptr && (fe->IsGameMode(8) || fe->IsGameMode(16));
-}
-
-void NISActivity::Release() {
-    CAnimDriverManager::Enable();
-    Sim::Activity::Release();
 }
 
 void NISActivity::Load(int type, const char* name, int cameraTrack, bool playWhenLoaded) {
@@ -231,6 +229,7 @@ void NISActivity::Load(int type, const char* name, int cameraTrack, bool playWhe
     mIsIntro = type == NIS::kIntro;
     if ((type == NIS::kArrest || type == NIS::kOutro) && !mHasPreMovie) mSoundStateSent = true;
     mNameHash = stringhash32(name);
+    mAudioStreamID = mNameHash;
     mCameraTrack = cameraTrack;
     mState = kStatePreloading;
 }

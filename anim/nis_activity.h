@@ -14,6 +14,7 @@
 #include "sim/sim/activity.h"
 
 class IVehicle;
+class IPlayer;
 
 // A car taking part (gFastMem).
 struct NISCar {
@@ -57,6 +58,77 @@ private:
     bMatrix4 mPlacement;
 };
 
+// What the cinematic runtime changes or asks of the program around it: the
+// step limit, the renderer's, weather's, sound's and the main loop's globals.
+// Installed by the program (main/anim_links.cpp); tests install their own. An
+// empty entry is skipped, or gives the stated fallback.
+struct NISRuntimeHooks {
+    unsigned (*mTicker)() = nullptr;           // empty: bGetTicker
+    float (*mWallClock)() = nullptr;           // the main loop's wall-clock timer in seconds; empty: 0
+    bool (*mStreamerIdle)() = nullptr;         // the track streamer loads nothing; empty: true
+    bool (*mCarLoaderBusy)() = nullptr;        // empty: false
+    bool (*mCarRenderable)(IVehicle* car) = nullptr; // its renderable is ready; empty: true
+    float (*mGetMaxTicksPerTimestep)() = nullptr;    // empty: 4
+    void (*mSetMaxTicksPerTimestep)(float ticks) = nullptr;
+    void (*mChangePrecullerCounter)(int delta) = nullptr;
+    int (*mGetPrecipitation)() = nullptr;      // PrecipitationEnable; empty: 1
+    void (*mSetPrecipitation)(int enable) = nullptr;
+    void (*mSetRainOverride)(float intensity) = nullptr;
+    void (*mEmittersStartNIS)() = nullptr;
+    void (*mEmittersEndNIS)() = nullptr;
+    void (*mSetStreamingPositionFromICE)(bool on) = nullptr;
+    void (*mSetCarRenderEnabled)(bool on) = nullptr; // g_AttachmentEnableCarRender
+    void (*mSetNISLight)(bool on) = nullptr;         // gTWEAKER_NISLightEnabled
+    void (*mSetPixelation)(bool on) = nullptr;       // FacePixelation::mPixelationOn
+    void (*mSetRaceDriverVisible)(int visible) = nullptr;
+    void (*mSetRoadNoiseDisabled)(bool off) = nullptr;
+    void (*mInitTopologyAndSceneryGroups)() = nullptr;
+    void (*mSetFullRiredMode)(bool on) = nullptr;
+    void (*mSetFramesToSkip)(int frames) = nullptr;
+    // Sound: the cinematic's stream, its start, the engine revs and the mix.
+    void (*mQueueStream)(u32 streamID, int cameraTrack) = nullptr;
+    bool (*mIsStreamQueued)(u32 streamID) = nullptr; // empty: true
+    void (*mPlaySound)() = nullptr;                  // PlayNIS
+    void (*mButtonThrough)(u32 streamID) = nullptr;  // QueueNISButtonThrough
+    void (*mRevOpen)(u32 streamID) = nullptr;
+    void (*mRevStart)() = nullptr;
+    void (*mRevStart321)() = nullptr;
+    void (*mSetSoundState)(bool on, int state, const char* name) = nullptr;
+    void (*mSoundPause)(bool pause, int reason) = nullptr;
+    // The first player view's camera: its time multiplier (empty: 1), the
+    // camera update of a starting scene and the fade to black.
+    float (*mCameraTimeMultiplier)() = nullptr;
+    void (*mCameraUpdate)(float dt) = nullptr;
+    void (*mScreenToBlack)() = nullptr;
+    // The front end's events: what the in-race screens show.
+    void (*mFrontEndEvent)(int event, int request, const char* name) = nullptr;
+    bool (*mSkipNISs)() = nullptr; // the debug setting; empty: false
+};
+extern NISRuntimeHooks gNISRuntimeHooks;
+
+namespace NISFrontEnd {
+enum Event : int {
+    kLoadingScreenOff = 1,
+    kLoadingScreenOn = 2,
+    kPlayRaceMovie = 3,
+    kFlasherOn = 4,
+    kRefreshHud = 5,
+    kEnterPreRaceMatchup = 6,
+};
+} // namespace NISFrontEnd
+
+namespace EventSequencer {
+class Engine;
+}
+
+class IModel;
+// Props near a point go before a cinematic plays there: world scenery, and
+// props hanging off a car (their root's simulated object is a vehicle).
+bool IsValidModelToNuke(const IModel* model);
+void NIS_NukeSmackablesWithinRange(const UMath::Vector3& centre, float radius);
+// The first player view's camera fades to black (0, 0, 0, 1).
+void SetScreenToBlack();
+
 // The first local player's racer group; 0 without a race or a racer.
 int AnimChooser_GetPlayersGroup();
 
@@ -96,25 +168,25 @@ public:
     void SetPostMovie(const char* name) override;
     int GetType() const override { return mType; }
     void Load(int type, const char* name, int cameraTrack, bool playWhenLoaded) override;
-    void SkipOverNIS() override {}
+    void SkipOverNIS() override { RequestSkip(); }
     bool HasSkipped() const override { return mSkipped; }
-    void Pause() override {}
-    void UnPause() override {}
+    void Pause() override { mPaused = true; }
+    void UnPause() override { mPaused = false; }
     bool IsLoaded() const override { return mState > kStateLoading; }
     bool IsPlaying() const override { return mState == kStatePlaying; }
     bool GetDrawHud() const override { return mDrawHud; }
     void SetDrawHud(bool draw) override { mDrawHud = draw; }
     bool InMovie() const override { return mState == kStatePreMovie || mState == kStatePostMovie; }
     bool InPreRaceMatchUp() const override { return mState == kStateMatchUp; }
-    void ServiceLoads() override {}
+    void ServiceLoads() override;
     ICEScene* GetScene() const override;
     CAnimScene* GetAnimScene() const override;
     u32 GetSceneKey() const override { return mSceneKey; }
     void Release() override; // the driver scene may play again
     void UpdateCarList(const HSIMABLE* handles, int count) override;
-    void StartEvents() override {}
-    void FireEventTag(const char*) override {}
-    void ResetEvents() override {}
+    void StartEvents() override;
+    void FireEventTag(const char* tag) override;
+    void ResetEvents() override;
     void StartPlayingNow() override;
     bool IsWorldMomement() const override { return mType == NIS::kMoment; }
     bool IsUnplugMessageAllowed() override;
@@ -132,6 +204,39 @@ public:
     void OnRemovedVehicleCache(const IVehicle*) override {}
 
     void OnDetached(IAttachable* other) override;
+    bool OnTask(HSIMTASK task, float dt) override;
+
+    // The runtime's steps (states 1 to 8).
+    void UpdatePreloading();
+    void UpdateLoading();
+    void Play();
+    void UpdatePlaying(float dt);
+    void JoyHandle(IPlayer* player);
+    // false when the skip is refused (not skippable, past the skip window, in the matchup).
+    bool RequestSkip();
+    bool IsAudioStreamQueued() const;
+    bool IsCarListLoaded() const;
+    // The car a boss cinematic substitutes; null without a boss.
+    const char* DetermineCarOverride() const;
+    static void NISStreamTimeCallback(unsigned, int time);
+    static int GetStreamTime();
+    bool IsPaused() const { return mPaused; }
+    float GetElapsedTime() const { return mElapsedTime; }
+    int GetWaitTicks() const { return mWaitTicks; }
+    void SetStartAllowed(bool allowed) { mPlayWhenLoaded = allowed; }
+    void SetMatchupPending(bool pending) { mMatchupPending = pending; }
+    void SetSkipWindow(float seconds) { mHasSkipWindow = true, mSkipWindow = seconds; }
+    void SetNonSkippable(bool on) { mNonSkippable = on; }
+    void SetUseNISAudio(bool on) { mUseNISAudio = on; }
+    void SetSoundMix(bool story, bool black) { mStorySound = story, mBlackSound = black; }
+    void SetArrestStart(float seconds) { mArrestStart = seconds; }
+    void SetDurationTimer(float* timer) { mDurationTimer = timer; } // {current, end}; not owned
+    void SetSequencerName(u32 hash) { mSequencerName = hash; }
+    void SetSkipPlaysOut(bool on) { mSkipPlaysOut = on; }
+    void SetDeferredAudio(float wallClock) { mDeferredAudio = true, mAudioStart = wallClock; }
+    void SetSubtitleMovieName(const char* name);
+    EventSequencer::Engine* GetSequencer() const { return mSequencer; }
+    bool IsLoadingScreenOwed() const { return mLoadingScreenOwed; }
 
     // false: the car is not taken (refused attach, full table).
     bool AddCar(u32 key, IVehicle* vehicle, bool created);
@@ -143,6 +248,8 @@ public:
     bool LoadOverlayTextures() { return true; }
 
     int GetState() const { return mState; }
+    // Puts the activity in a state without its steps (tests of one state's work).
+    void SetState(int state) { mState = state; }
     const char* GetName() const { return mName; }
     const char* GetPreMovie() const { return mPreMovie; }
     bool IsRaceIntro() const { return mRaceIntro; }
@@ -159,10 +266,11 @@ private:
     };
     CarEntry* FindEntry(u32 key);
     void MakeMomentScene(int cameraTrack);
-    void OnMovieComplete(const MNotifyMovieFinished&) {}
-    void OnMatchupScreenComplete(const MNotifyExitMatchup&) {}
-    void OnMatchupScreenEntered(const MNotifyMatchupEntered&) {}
-    void OnHudLoaded(const MNotifyHudLoaded&) {}
+    void OnMovieComplete(const MNotifyMovieFinished&);
+    void OnMatchupScreenComplete(const MNotifyExitMatchup&);
+    void OnMatchupScreenEntered(const MNotifyMatchupEntered&);
+    void OnHudLoaded(const MNotifyHudLoaded&);
+    void RestoreGlobals();
 
     char mName[kNameSize] = {};
     HSIMTASK mTask = nullptr;
@@ -198,4 +306,32 @@ private:
     bool mStreamQueued = false;
     bool mFlagGirl = false;
     bool mUseNISAudio = true;
+
+    // The runtime's.
+    float mElapsedTime = 0.0f;
+    float mSavedStepLimit = 4.0f;
+    int mSavedPrecipitation = 1;
+    int mWaitTicks = 0;
+    u32 mSequencerName = 0;
+    u32 mAudioStreamID = 0;
+    EventSequencer::Engine* mSequencer = nullptr; // owned
+    float* mDurationTimer = nullptr;              // not owned
+    float mArrestStart = 0.0f;
+    float mAudioStart = 0.0f;
+    float mSkipWindow = 0.0f;
+    unsigned mLastTick = 0; // gNISLastTick
+    char mSubtitleMovie[kMovieNameSize] = {};
+    bool mMatchupPending = false;
+    bool mLoadingScreenOwed = false;
+    bool mStorySound = false, mBlackSound = false;
+    bool mHasSkipWindow = false;
+    bool mSkipRequested = false;
+    bool mPaused = false;
+    bool mDeferredAudio = false;
+    bool mSkipPlaysOut = false;
+    // What Play changed, so Release undoes each once however often it runs.
+    bool mPlayed = false;
+    bool mPrecullerAdded = false;
+    bool mSubtitlesPushed = false;
+    bool mGlobalsRestored = false;
 };

@@ -30,6 +30,7 @@ public:
     void UpdateAnimations(float dt);
     void Pause() { mPaused = true; }
     void Unpause() { mPaused = false; }
+    bool IsPaused() const { return mPaused; }
     void RequestMarkerRefresh() { mRefreshMarkers = true; } // a scenery group changed
     State GetState() const { return State(mState); }
     Crowd::DistanceMap* GetDistanceMap() const { return mMap; }

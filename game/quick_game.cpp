@@ -172,7 +172,8 @@ void QuickGame::CreateOpponents() {
         if (!player) continue;
         const char* name = i == 0 ? kDefaultPlayerName : kSecondPlayerName;
         GOpponent* opponent = opponents.CreateLocalHumanOpponent(name, opponents.GetNextOfflineID());
-        if (opponent) opponent->BindPlayer(player);
+        if (auto* human = UCOM::QueryInterface<GILocalHumanOpponent>(static_cast<GIOpponent*>(opponent)))
+            human->SetPlayer(player);
         player->SetControllerPort(FEManager::GetPlayersJoystickPort(i));
         player->SetSettings(i);
         player->SetRenderPort(i == 0 ? 1 : -1);

@@ -2,6 +2,10 @@
 #include "gameplay/gameplay_startup.h"
 
 #include "gameplay/objects/map_regions.h"
+#include "gameplay/opponents/opponents.h"
+#include "messages/handler.h"
+#include "messages/message_kinds.h"
+#include "messages/message_system.h"
 
 #include <new>
 
@@ -21,6 +25,7 @@ void GManager::Init(const char* vaultPack) {
     manager->InitializeInternalData();
     manager->InitializeVaults();
     GMapManager::Init();
+    GOpponentManager::Init();
 }
 
 GInfractionManager* GInfractionManager::mObj = nullptr;
@@ -31,7 +36,29 @@ void GCareer::Init() { mObj = &sCareer; }
 
 namespace {
 int sMessageAdapterMode = 0;
+// The adapters' shared handler of the front end's event choice; null while
+// no adapter is registered. The adapters' other handlers come with them.
+Verude::HHANDLER sHubEventStart = nullptr;
+
+// The front end's choice of an event reaches the hub scripts on "Gameplay".
+void HubEventStart(const MHubEventStart& m) { MHubEventStart(m.GetEventIndex()).Enqueue(Verude::kPortGameplay, 0); }
+
+void RegisterAdapter() {
+    if (sHubEventStart || !Verude::System::mObj) return;
+    sHubEventStart = Verude::Handler::Create<MHubEventStart>(&HubEventStart, Verude::kPortFrontend, 0);
+    Verude::Handler::SetIDFilter(sHubEventStart, false);
 }
-void GIMessageAdapter::Set(int mode) { sMessageAdapterMode = mode; }
+} // namespace
+
+// Every adapter registers the base handlers; a mode without a known bit
+// leaves the registrations as they are.
+void GIMessageAdapter::Set(int mode) {
+    sMessageAdapterMode = mode;
+    if (mode & (kOffline | kOnline | kDisconnected)) RegisterAdapter();
+}
 int GIMessageAdapter::Get() { return sMessageAdapterMode; }
-void GIMessageAdapter::Clear() { sMessageAdapterMode = 0; }
+void GIMessageAdapter::Clear() {
+    Verude::Handler::Destroy(sHubEventStart);
+    sHubEventStart = nullptr;
+    sMessageAdapterMode = 0;
+}

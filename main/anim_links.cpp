@@ -4,6 +4,19 @@
 #include "anim/anim_ctrl.h"
 #include "anim/anim_driver_manager.h"
 #include "anim/anim_player.h"
+#include "anim/anim_chooser.h"
+#include "anim/nis_activity.h"
+#include "anim/nis_listener.h"
+#include "anim/scenegraph/space_node.h"
+#include "audio/game_audio.h"
+#include "audio/nis_sound.h"
+#include "camera/ice/ice_manager.h"
+#include "gameplay/career/kerbline_game.h"
+#include "main/dev_settings.h"
+#include "main/flow/game_flow.h"
+#include "main/real_time.h"
+#include "render/effects/emitter_system.h"
+#include "render/engine/view.h"
 #include "cars/loading/car_loader.h"
 #include "main/flow/resource_file.h"
 #include "main/main_loop.h"
@@ -15,6 +28,7 @@
 #include "world/collision/world_collider.h"
 #include "world/collision/world_math.h"
 #include "world/track/track_data.h"
+#include "world/world_object.h"
 
 namespace {
 
@@ -78,10 +92,54 @@ const bool sInstalled = [] {
     gAnimLoaderHooks.mFreeStreaming = [](void* p) { TheTrackStreamer.FreeUserMemory(p); };
     gAnimLoaderHooks.mCarLoaderPool = [](int size) { return TheCarLoader.MakeSpaceInPool(size) ? CarLoaderMemoryPoolNumber : -1; };
     gAnimLoaderHooks.mEnableZoneSwitching = [] { TheTrackStreamer.EnableZoneSwitching(); };
-    gAnimLoaderHooks.mServiceDrivers = [](float dt) { CAnimDriverManager::Service(dt); };
+    gAnimLoaderHooks.mServiceDrivers = [](float dt) {
+        CAnimDriverManager::Service(dt);
+        UpdateCopDoorPositions(dt);
+    };
     gAnimTrackMarkers = &WalkTrackMarkers;
     gAnimFrameCounter = [] { return eFrameCounter; };
     gAnimWorldHeight = &WorldHeight;
+
+    // The cinematic runtime's globals. Entries whose owner is not built yet
+    // (weather, the driver's pixelation, road noise) stay empty.
+    NISRuntimeHooks& nis = gNISRuntimeHooks;
+    nis.mWallClock = [] { return RealTimer.GetSeconds(); };
+    nis.mStreamerIdle = [] { return !TheTrackStreamer.IsLoadingInProgress(); };
+    nis.mCarLoaderBusy = [] { return TheCarLoader.IsLoadingInProgress(); };
+    nis.mGetMaxTicksPerTimestep = [] { return MaxTicksPerTimestep; };
+    nis.mSetMaxTicksPerTimestep = [](float ticks) { MaxTicksPerTimestep = ticks; };
+    nis.mChangePrecullerCounter = [](int delta) { DisablePrecullerCounter += delta; };
+    nis.mEmittersStartNIS = &EmitterSystem_OnStartNIS;
+    nis.mEmittersEndNIS = &EmitterSystem_OnEndNis;
+    nis.mInitTopologyAndSceneryGroups = [] { InitTopologyAndSceneryGroups(); };
+    nis.mSetFullRiredMode = [](bool on) { Tweak_FullRiredMode = on; };
+    nis.mSetFramesToSkip = [](int frames) { gFramesToSkip = frames; };
+    nis.mSoundPause = [](bool pause, int reason) { SoundPause(pause, reason); };
+    nis.mSetSoundState = [](bool on, int state, const char* name) { SetSoundControlState(on, state, name); };
+    nis.mQueueStream = [](u32 stream, int track) { QueueNISStream(stream, track, &NISActivity::NISStreamTimeCallback); };
+    nis.mIsStreamQueued = &IsNISStreamQueued;
+    nis.mPlaySound = &PlayNIS;
+    nis.mButtonThrough = &QueueNISButtonThrough;
+    nis.mRevOpen = [](u32 stream) { NIS_RevManager::Get().Open(stream); };
+    nis.mRevStart = [] { NIS_RevManager::Get().Start(); };
+    nis.mRevStart321 = [] { NIS_RevManager::Get().Start321Reving(); };
+
+    // The world's frame service lets a cinematic load and the scene nodes go.
+    gWorldObjectHooks.ServiceCinematicLoads = [] {
+        if (INIS* cinematic = UTL::Singleton<INIS>::Get()) cinematic->ServiceLoads();
+    };
+    gWorldObjectHooks.ServiceSpaceNodes = &ServiceSpaceNodes;
+
+    // The hub's organising body and track type are not numbered yet: the
+    // chooser sees the game-mode root without a current hub.
+    gAnimChooserHooks.mGameModeRoot = [] { return GKerblineGame::Get() != nullptr; };
+    gAnimChooserHooks.mCameraCount = [](u32 sceneHash) {
+        ICESceneManager* scenes = TheICEManager.GetSceneManager();
+        return scenes ? TheICEManager.GetNumberOfAvailableCameras(scenes->GetSceneContext(sceneHash), sceneHash) : 0;
+    };
+    gAnimChooserHooks.mCameraViolatesTopology = [](u32 sceneHash, int index) {
+        return TheICEManager.IsNisCameraViolatingTopology(sceneHash, index);
+    };
     return true;
 }();
 

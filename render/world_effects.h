@@ -10,10 +10,7 @@ void InitClans();
 void CloseClans();
 bool AreClansOpen();
 
-namespace SkidSet {
-void InitSkids(int count);
-void CloseSkids();
-int GetNumSkidSets(); // 0 when closed
-} // namespace SkidSet
+// The skid sets' pool: SkidSet::InitSkids, CloseSkids and GetNumSkidSets.
+#include "render/assets/skid_marks.h"
 
 void SetRainBase();

@@ -1,13 +1,14 @@
 # kerbline --skip-fe with five AI racers, the player's car standing on the
 # grid: the race action drives every AI racer off the grid to the first
-# checkpoint, and AI racers come round to enter the start-line volume again.
+# checkpoint and round the lap to enter the start-line volume again; each
+# racer's road keeping is reported.
 set(dir ${WORK}/ai_racers_lap_run)
 file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir})
 
 include(${CMAKE_CURRENT_LIST_DIR}/kerbline_run.cmake)
 
-run(rc text --skip-fe --set SkipFENumAICars=5 --frames 6000)
+run(rc text --skip-fe --set SkipFENumAICars=5 --frames 8000)
 if(NOT rc EQUAL 0 OR text MATCHES "PANIC|refused")
   message(FATAL_ERROR "the run failed (${rc}):\n${text}")
 endif()
@@ -34,7 +35,14 @@ foreach(car 00000002 00000003 00000004 00000005 00000006)
     math(EXPR twice "${twice} + 1")
   endif()
 endforeach()
-if(twice LESS 1)
-  message(FATAL_ERROR "no AI racer came round to the start line again:\n${text}")
+if(twice LESS 5)
+  message(FATAL_ERROR "only ${twice} of 5 AI racers came round to the start line again:\n${text}")
 endif()
-message(STATUS "${twice} of 5 AI racers entered the start line twice")
+string(REGEX MATCHALL "AI racer, car [0-9a-f]+: [^\n]*" keeping "${text}")
+list(LENGTH keeping n)
+if(NOT n EQUAL 5)
+  message(FATAL_ERROR "${n} of 5 AI racers reported their road keeping:\n${text}")
+endif()
+foreach(k ${keeping})
+  message(STATUS "${k}")
+endforeach()

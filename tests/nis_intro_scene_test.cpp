@@ -13,6 +13,7 @@
 #include "anim/skeleton/anim_skeleton.h"
 #include "anim/vehicle_test_support.h"
 #include "foundation/files/file_layer_test_support.h"
+#include "foundation/base/ticker.h"
 #include "foundation/files/queued_file.h"
 #include "main/flow/resource_file.h"
 #include "sim/sim/body_test_stubs.h"
@@ -27,6 +28,7 @@
 #include <fstream>
 #include <iterator>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -164,6 +166,55 @@ TEST_F(IntroScene, LoadsPlaysBothCarsAndUnloadsWithNothingLeft) {
     EXPECT_EQ(CountAnimCtrls(), 0);
     EXPECT_TRUE(IsResourceLoadingComplete());
     EXPECT_EQ(FindResourceFile("NIS\\NIS_Intro03_Drag.bun"), nullptr);
+}
+
+// The cinematic activity plays the intro from loading to its end: states 1 to
+// 8 in order, the scene starting on the 32nd waiting tick, both cars placed by
+// the scene and handed back, and the step limit back where it was.
+TEST_F(IntroScene, TheActivityPlaysTheIntroFromLoadingToItsEnd) {
+    static unsigned sTicker = 0;
+    const NISRuntimeHooks saved = gNISRuntimeHooks;
+    gNISRuntimeHooks = {};
+    static float sStepLimit = 4.0f;
+    gNISRuntimeHooks.mTicker = [] { return sTicker; };
+    gNISRuntimeHooks.mGetMaxTicksPerTimestep = [] { return sStepLimit; };
+    gNISRuntimeHooks.mSetMaxTicksPerTimestep = [](float t) { sStepLimit = t; };
+
+    Sim::ActivityFactory::CreateInstance(UCrc32("NISActivity"), Sim::Param());
+    auto* nis = static_cast<NISActivity*>(UTL::Singleton<INIS>::Get());
+    ASSERT_NE(nis, nullptr);
+    Car car1, car2;
+    ASSERT_TRUE(nis->AddCar(stringhash32("car1"), &car1, false));
+    ASSERT_TRUE(nis->AddCar(stringhash32("car2"), &car2, false));
+    nis->Load(NIS::kIntro, "Intro03", 0, true);
+    ASSERT_EQ(nis->GetState(), NISActivity::kStatePreloading);
+
+    std::vector<int> states{nis->GetState()};
+    int waiting = 0;
+    bool animated = false;
+    for (int frame = 0; frame < 2000 && UTL::Singleton<INIS>::Get() != nullptr; ++frame) {
+        nis->ServiceLoads();
+        Service();
+        sTicker += unsigned(kTickerCountsPerMs * 1000.0f / 60.0f);
+        if (nis->GetState() == NISActivity::kStateLoaded) ++waiting;
+        animated = animated || (car1.mAnimating && car2.mAnimating && nis->IsPlaying());
+        if (nis->IsPlaying()) EXPECT_EQ(sStepLimit, 15.0f);
+        Sim::QueueEvents(Sim::kTickStep);
+        EventSys::Flush(1);
+        EventSys::Flush(0);
+        if (UTL::Singleton<INIS>::Get() == nullptr) break;
+        if (states.back() != nis->GetState()) states.push_back(nis->GetState());
+    }
+    EXPECT_EQ(UTL::Singleton<INIS>::Get(), nullptr) << "released at its end";
+    EXPECT_EQ(states, (std::vector<int>{1, 2, 3, 6, 8})) << "no pre-movie, matchup or post-movie";
+    EXPECT_EQ(waiting, 32) << "started on the 32nd tick of waiting";
+    EXPECT_TRUE(animated) << "the scene drove both cars";
+    EXPECT_FALSE(car1.mAnimating);
+    EXPECT_FALSE(car2.mAnimating);
+    EXPECT_GE(car1.mSetDown, 2) << "placed by the scene and set down at the hand-back";
+    EXPECT_EQ(sStepLimit, 4.0f);
+    CAnimPlayer::ResetGlobalAnims();
+    gNISRuntimeHooks = saved;
 }
 
 } // namespace

@@ -56,7 +56,8 @@ void KeepScriptLines(const char* text) {
     sPartial += text;
     for (size_t end; (end = sPartial.find('\n')) != std::string::npos; sPartial.erase(0, end + 1)) {
         const std::string line = sPartial.substr(0, end);
-        if (line.find("race script: ") != std::string::npos || line.find("results screen: ") != std::string::npos)
+        if (line.compare(0, 5, "hud: ") == 0) sScriptLines.push_back(line);
+        else if (line.find("race script: ") != std::string::npos || line.find("results screen: ") != std::string::npos)
             sScriptLines.push_back(line.substr(line.find(line.find("race script: ") != std::string::npos ? "race script: "
                                                                                                       : "results screen: ")));
     }
@@ -144,6 +145,12 @@ TEST(RaceFlowRun, TheGripRaceCountsDownLapsTwiceFinishesAndKeepsItsResults) {
     for (const std::string& head : heads) {
         while (at < sScriptLines.size() && sScriptLines[at].compare(0, head.size(), head) != 0) ++at;
         ASSERT_LT(at, sScriptLines.size()) << "no \"" << head << "\" in its place";
+    }
+    // The same countdown and laps shown on the player's HUD.
+    at = 0;
+    for (const char* hud : {"hud: 3", "hud: 2", "hud: 1", "hud: GO", "hud: LAP 1", "hud: LAP 2"}) {
+        while (at < sScriptLines.size() && sScriptLines[at] != hud) ++at;
+        ASSERT_LT(at, sScriptLines.size()) << "no \"" << hud << "\" in its place";
     }
     float laps[2] = {-1.0f, -1.0f};
     int lapLines = 0;

@@ -51,13 +51,16 @@ float PedalDeadZone(float value) {
 
 AIVehicleHuman::AIVehicleHuman(const BehaviorParams& params)
     : AIVehicleRacecar(params, 1.0f, 0.0f, 2), IInputPlayer(params.mOwner->GetCOMObject()),
-      IHumanAI(params.mOwner->GetCOMObject()), mQueue(new ActionQueue(true)), mAiControl(AIControlPlayerCar) {}
+      IHumanAI(params.mOwner->GetCOMObject()), mQueue(new ActionQueue(true)), mAiControl(AIControlPlayerCar) {
+    mReportRoadKeeping = false;
+}
 
 AIVehicleHuman::~AIVehicleHuman() {
     // A development run with the AI at the wheel tells how well it kept to the road.
-    if (mAiDrivenTime > 0.0f)
+    const RoadKeeping& r = GetRoadKeeping();
+    if (r.mDrivenTime > 0.0f)
         OSReport("AI-driven player car: %.1f s driven, most off the road %.2f m with a half width of %.2f m\n",
-                 double(mAiDrivenTime), double(mMostOffRoad), double(mHalfWidth));
+                 double(r.mDrivenTime), double(r.mMostOffRoad), double(r.mHalfWidth));
     delete mQueue;
 }
 
@@ -368,14 +371,6 @@ void AIVehicleHuman::Update(float dt) {
     UpdateWrongWay();
     if (mAiControl) {
         AIVehicleRacecar::Update(dt);
-        const WRoadNav* nav = GetDriveToNav();
-        const GRacerInfo* info = GetRacerInfo();
-        const bool racing = info == nullptr || !info->IsFinished();
-        if (racing && nav != nullptr && nav->fValid && nav->fCookieTrailOn && nav->GetCookieTrail() != nullptr && !IsSimplePhysicsActive()) {
-            mAiDrivenTime += dt;
-            mMostOffRoad = std::max(mMostOffRoad, nav->fOffRoadDistance);
-            mHalfWidth = nav->fVehicleHalfWidth;
-        }
         return;
     }
     driveline::gate_vector<78>& gates = GetGates();

@@ -148,11 +148,6 @@ private:
     bool mDampingArmed = false;
     float mLastLateralSlip = 0.0f;
     float mDriftTimer = 0.0f;
-    // Under AI control until the race is finished: seconds driven on the road
-    // and the worst off-road distance (m) seen.
-    float mAiDrivenTime = 0.0f;
-    float mMostOffRoad = -1e9f;
-    float mHalfWidth = 0.0f;
     static constexpr int kMaxDriftAccelerations = 16;
     float mDriftAccelerations[kMaxDriftAccelerations] = {};
     int mNumDriftAccelerations = 0;

@@ -5,9 +5,11 @@
 #include "gameplay/race/race_parameters.h"
 #include "gameplay/race/race_status.h"
 #include "gameplay/race/racer_info.h"
+#include "platform/os_report.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
 #include "sim/sim/sim_system.h"
+#include "world/roads/road_nav.h"
 
 #include <algorithm>
 
@@ -137,12 +139,33 @@ void AIVehicleRacecar::StepSimplePhysicsSwitch(bool should, float now) {
     }
 }
 
+AIVehicleRacecar::~AIVehicleRacecar() {
+    // A development run tells how well each racer kept to the road.
+    if (mReportRoadKeeping && mRoadKeeping.mDrivenTime > 0.0f)
+        OSReport("AI racer, car %08x: %.1f s driven, most off the road %.2f m with a half width of %.2f m\n", mCarKey,
+                 double(mRoadKeeping.mDrivenTime), double(mRoadKeeping.mMostOffRoad), double(mRoadKeeping.mHalfWidth));
+}
+
 void AIVehicleRacecar::Update(float dt) {
     StepSimplePhysicsSwitch(ShouldUseSimplePhysics(), Sim::GetTime());
     AIVehicle::Update(dt);
     AdvanceSpawnTime(dt);
     UpdateReverseOverride(dt);
     if (AIGoal* goal = GetGoal()) goal->Update(dt);
+    MeasureRoadKeeping(dt);
+}
+
+void AIVehicleRacecar::MeasureRoadKeeping(float dt) {
+    const WRoadNav* nav = GetDriveToNav();
+    if (nav == nullptr || !nav->fValid || !nav->fCookieTrailOn || nav->GetCookieTrail() == nullptr ||
+        IsSimplePhysicsActive())
+        return;
+    // A finished racer cruises where it likes.
+    if (const GRacerInfo* info = GetRacerInfo(); info != nullptr && info->IsFinished()) return;
+    if (const ISimable* simable = GetSimable()) mCarKey = UTL::HandleToKey(simable->GetInstanceHandle());
+    mRoadKeeping.mDrivenTime += dt;
+    mRoadKeeping.mMostOffRoad = std::max(mRoadKeeping.mMostOffRoad, nav->fOffRoadDistance);
+    mRoadKeeping.mHalfWidth = nav->fVehicleHalfWidth;
 }
 
 namespace {

@@ -92,6 +92,27 @@ public:
     void StepSimplePhysicsSwitch(bool should, float now);
     float GetSimplePhysicsHold() const { return mSimplePhysicsHold; }
 
+    // How well the car kept to the road while its AI drove it on full physics
+    // along a cookie trail: seconds driven, the worst off-road distance (m) and
+    // the navigator's half width (m).
+    struct RoadKeeping {
+        float mDrivenTime = 0.0f;
+        float mMostOffRoad = -1e9f;
+        float mHalfWidth = 0.0f;
+    };
+    const RoadKeeping& GetRoadKeeping() const { return mRoadKeeping; }
+
+    ~AIVehicleRacecar() override;
+
+protected:
+    // Whether the racer's own report is printed at its end (the player's
+    // driver prints its own).
+    bool mReportRoadKeeping = true;
+
 private:
+    void MeasureRoadKeeping(float dt);
+
     float mSimplePhysicsHold = 0.0f;
+    RoadKeeping mRoadKeeping;
+    u32 mCarKey = 0; // as the triggers name the car
 };

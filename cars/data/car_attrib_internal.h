@@ -16,5 +16,7 @@ const Attrib::Collection* CarRecordOf(int type);
 const Attrib::Collection* ReferencedBy(const Attrib::Collection* record, u32 attribute, u32 classKey);
 // The fixed part of a car_part record; false (out zeroed) when there is no record.
 bool ReadCarPart(u32 collectionKey, CarPartLayout& out);
+// The collection key of the tuning slider list's slider i; 0 beyond it or without the list.
+u32 SliderKeyAt(unsigned i);
 
 } // namespace CarAttrib

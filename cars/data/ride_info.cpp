@@ -4,6 +4,7 @@
 #include "cars/data/ride_info.h"
 
 #include "cars/data/car_attrib_internal.h"
+#include "cars/data/preset_skins.h"
 #include "foundation/base/bprintf.h"
 #include "foundation/base/name_hash.h"
 #include "sim/attrib/attrib.h"
@@ -57,7 +58,7 @@ int GetArrayIndexForSlider(const Attrib::RefSpec& slider) {
 
 namespace {
 // The key of slider i of the slider list; 0 when there is none.
-u32 SliderKeyAt(unsigned i) {
+u32 SliderKeyAtImpl(unsigned i) {
     const Attrib::Collection* list = Attrib::FindCollection(kSliderListClass, kTuningSliderListKey);
     if (list == nullptr) return 0;
     const Attrib::Instance in(list);
@@ -66,6 +67,8 @@ u32 SliderKeyAt(unsigned i) {
     return ref ? ref->GetCollectionKey() : 0;
 }
 } // namespace
+
+u32 CarAttrib::SliderKeyAt(unsigned i) { return SliderKeyAtImpl(i); }
 
 int CarGuysForceLODS = 0;
 int CarGuysSeeAllLODS = 0;
@@ -80,6 +83,8 @@ CARPART_LOD ForcedCarLod() { return CARPART_LOD(ForceCarLOD < 0 ? 0 : ForceCarLO
 void RideInfo::Init(int type, CarRenderUsage usage, int, int, int skinClass, IAttachmentSystem* attach) {
     EmptyTuning();
     mLayers.Clear();
+    mSculpt.Clear();
+    mFastVinyl = 0;
     for (int e = 0; e < kNumPaintSlots; ++e) {
         mPaints[e].Clear();
         mCustomPaint[e] = 0;
@@ -124,6 +129,9 @@ void RideInfo::Init(int type, CarRenderUsage usage, int, int, int skinClass, IAt
     }
     mPreviewPart = nullptr;
     mRideHeight = 0.5f;
+    // The layers are cleared after it: only the preset skin's paint survives.
+    if (info) FillWithPreset(FindFEPresetSkin(info->mTypeKey));
+    mLayers.Clear();
     SetPart(CARSLOTID_BODY_PAINT,
             CarPartDB.GetFirstCarPart("paint hack", mType, CARSLOTID_BODY_PAINT, bStringHash("GLOSS_L1_COLOR01"), -1),
             true);
@@ -153,6 +161,8 @@ void RideInfo::Copy(const RideInfo& other, bool copyCustomPaint) {
     mBlueprintType = other.mBlueprintType;
     std::memcpy(mTuning, other.mTuning, sizeof mTuning);
     std::memcpy(static_cast<void*>(&mLayers), &other.mLayers, sizeof mLayers);
+    mSculpt = other.mSculpt;
+    mFastVinyl = other.mFastVinyl;
     // Paints are rebuilt over this ride's own group and swatch handles.
     for (int e = 0; e < kNumPaintSlots; ++e) {
         mPaintMaterials[e] = nullptr;
@@ -429,7 +439,7 @@ void RideInfo::GetTuningSliders(Physics::Upgrades::TuningMap& out) {
     namespace Up = Refactor::Physics::Upgrades;
     out = Up::GetTuningMapFromUpgradeParts(Up::GetUpgradePartsFromRideInfo(*this));
     for (unsigned i = 0; i < unsigned(kNumTuningSliders); ++i) {
-        const u32 key = SliderKeyAt(i);
+        const u32 key = SliderKeyAtImpl(i);
         if (key == 0) break;
         out[key].mValue = GetTuning(Attrib::RefSpec(key)).mValue;
     }

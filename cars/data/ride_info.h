@@ -3,6 +3,7 @@
 // tuning slider values, its vinyl and decal layers. Paints and the body
 // sculpt are kept by their own owners.
 #pragma once
+#include "cars/data/auto_sculpt.h"
 #include "cars/data/car_attrib_format.h"
 #include "cars/data/car_part_db.h"
 #include "cars/data/ride_layers.h"
@@ -11,12 +12,16 @@
 
 namespace Attrib {
 class RefSpec;
+namespace Gen {
+class presetride;
 }
+} // namespace Attrib
 
 enum CARPART_LOD : int { CARPART_LOD_A = 0, CARPART_LOD_B, CARPART_LOD_C, CARPART_LOD_D, CARPART_LOD_E };
 // How a car is used: 0 and 1 the garage and front-end views, 2, 6 and others in the world.
 typedef int CarRenderUsage;
 class IAttachmentSystem;
+struct PresetSkin;
 
 
 inline constexpr int kNumTuningSliders = 32;
@@ -43,6 +48,15 @@ public:
     }
 
     void Init(int type, CarRenderUsage usage, int, int, int skinClass, IAttachmentSystem* attach);
+    // The skin's body paint (or none) and its one vinyl; nothing for a null
+    // skin, a type without a car record or of usage class other than 0.
+    void FillWithPreset(const PresetSkin* skin);
+    // The presetride record of that collection key, when it exists.
+    void FillWithPreset(unsigned presetKey);
+    // Re-initialises the ride from the record with its current render usage.
+    void FillWithPreset(const Attrib::Gen::presetride& preset);
+    void Init(const Attrib::Gen::presetride& preset, CarRenderUsage usage, int, int, int skinClass,
+              IAttachmentSystem* attach);
     void Copy(const RideInfo& other, bool copyCustomPaint);
 
     int Type() const { return mType; }
@@ -190,6 +204,15 @@ public:
     void SetRandomPaint() {}
     void DumpForPreset(const unsigned long&) {}
 
+    AutoSculpt& GetAutoSculpt() { return mSculpt; }
+    const AutoSculpt& GetAutoSculpt() const { return mSculpt; }
+    // Non-zero while the garage edits a vinyl: skin composition then draws
+    // the open layers as flat previews (set from the saved record).
+    u16 GetFastVinyl() const { return mFastVinyl; }
+    void SetFastVinyl(u16 v) { mFastVinyl = v; }
+    u8 GetSkinClass() const { return mSkinClass; }
+    void SetRideHeight(float setting) { mRideHeight = setting; }
+
     bool PartsChanged() const { return mPartsChanged != 0; }
     void ClearPartsChanged() { mPartsChanged = 0; }
     float RideHeight() const { return mRideHeight; }
@@ -224,6 +247,8 @@ private:
     int mBlueprintType = 0;
     Physics::Upgrades::Tuning mTuning[kNumTuningSliders];
     RideLayerState mLayers;
+    AutoSculpt mSculpt;
+    u16 mFastVinyl = 0;
     CarPaintPart mPaints[kNumPaintSlots];
     u8 mCustomPaint[kNumPaintSlots] = {};
     const eLightMaterialRecord* mPaintMaterials[kNumPaintSlots] = {};

@@ -99,7 +99,7 @@ namespace VinylSystem {
 
 ColorPlat GetColorFromID(int id) {
     const u32 v = u32(id);
-    return {(v & 0xFF000000u) | ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu)};
+    return (v & 0xFF000000u) | ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu);
 }
 
 } // namespace VinylSystem
@@ -120,15 +120,15 @@ VinylSystem::ColorPlat BuildColor(const DBCarPart* hue, unsigned char saturation
     if (hue == nullptr || (hue->GetAttribute(kRed) == nullptr && hue->GetAttribute(kGreen) == nullptr &&
                            hue->GetAttribute(kBlue) == nullptr))
         r = g = b = 0.0f;
-    return {0xFF000000u | (u32(r * 255.0f) << 16) | (u32(g * 255.0f) << 8) | u32(b * 255.0f)};
+    return 0xFF000000u | (u32(r * 255.0f) << 16) | (u32(g * 255.0f) << 8) | u32(b * 255.0f);
 }
 
 u32 GetOppositeColor(VinylSystem::ColorPlat c) {
     float h, s, v, r, g, b;
-    RGB2HSV(c.R() / 255.0f, c.G() / 255.0f, c.B() / 255.0f, h, s, v);
+    RGB2HSV(VinylSystem::ColorR(c) / 255.0f, VinylSystem::ColorG(c) / 255.0f, VinylSystem::ColorB(c) / 255.0f, h, s, v);
     auto turn = [](float x) { return x + 0.5f >= 1.0f ? x + 0.5f - 1.0f : x + 0.5f; };
     HSV2RGB(turn(h), turn(s), turn(v), r, g, b);
-    return (c.mARGB & 0xFF000000u) | (u32(255.0f * r) << 16) | (u32(255.0f * g) << 8) | u32(255.0f * b);
+    return (c & 0xFF000000u) | (u32(255.0f * r) << 16) | (u32(255.0f * g) << 8) | u32(255.0f * b);
 }
 
 // ---- editing ----
@@ -343,7 +343,7 @@ const DBCarPart* RideInfo::GetVectorArtPart(int i) const {
 
 VinylSystem::ColorPlat RideInfo::GetRasterizationBasePaint() const {
     const DBCarPart* paint = GetPart(CARSLOTID_BODY_PAINT);
-    if (paint == nullptr) return {0xFF000000u};
+    if (paint == nullptr) return 0xFF000000u;
     u32 r, g, b;
     const CarPartAttribute* name = paint->GetAttribute(kLightMaterialName);
     const eLightMaterialRecord* m = name ? elGetLightMaterial(name->mValue, 0) : nullptr;
@@ -353,7 +353,7 @@ VinylSystem::ColorPlat RideInfo::GetRasterizationBasePaint() const {
     } else {
         r = AttributeByte(paint, kRed), g = AttributeByte(paint, kGreen), b = AttributeByte(paint, kBlue);
     }
-    return {0xFF000000u | (r << 16) | (g << 8) | b};
+    return 0xFF000000u | (r << 16) | (g << 8) | b;
 }
 
 bool RideInfo::GetRasterizationLayer(int l, RasterizationLayer& out) const {

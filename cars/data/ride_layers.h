@@ -3,19 +3,10 @@
 // skin composition is handed.
 #pragma once
 #include "cars/data/car_part_db.h"
+#include "cars/skins/vinyl_format.h"
 #include "cars/skins/vinyl_transform.h"
 
 namespace VinylSystem {
-
-// A colour in the order alpha, red, green, blue, kept as 0xAARRGGBB.
-struct ColorPlat {
-    u32 mARGB = 0;
-    u8 A() const { return u8(mARGB >> 24); }
-    u8 R() const { return u8(mARGB >> 16); }
-    u8 G() const { return u8(mARGB >> 8); }
-    u8 B() const { return u8(mARGB); }
-};
-static_assert(sizeof(ColorPlat) == 4);
 
 // A colour id holds red in bits 0-7, green 8-15, blue 16-23, alpha 24-31.
 ColorPlat GetColorFromID(int id);

@@ -124,7 +124,7 @@ TEST_F(RideLayers, AMirroredDecalIsTwoRasterizationLayersAndOneVectorArtPart) {
     RasterizationLayer window, decal, mirrored;
     ASSERT_TRUE(ride.GetRasterizationLayer(1, window));
     EXPECT_EQ(window.mPartNameHash, bStringHash("SAMPLE_WINDOW"));
-    EXPECT_EQ(window.mContrastColour.mARGB, 0u);
+    EXPECT_EQ(window.mContrastColour, 0u);
     ASSERT_TRUE(ride.GetRasterizationLayer(2, decal));
     ASSERT_TRUE(ride.GetRasterizationLayer(3, mirrored));
     EXPECT_EQ(mirrored.mPartNameHash, bStringHash("SAMPLE_MIRRORED"));
@@ -172,14 +172,14 @@ TEST_F(RideLayers, VinylColoursComeFromTheIdsAndHueParts) {
     RasterizationLayer out;
     ASSERT_TRUE(ride.GetRasterizationLayer(0, out));
     ASSERT_EQ(out.mNumColours, 1);
-    EXPECT_EQ(out.mSourceColours[0].mARGB, 0x80112233u);
-    EXPECT_EQ(out.mTargetColours[0].mARGB, 0xFF800000u);
+    EXPECT_EQ(out.mSourceColours[0], 0x80112233u);
+    EXPECT_EQ(out.mTargetColours[0], 0xFF800000u);
     // No BODY_PAINT part: black base, contrast of black.
-    EXPECT_EQ(ride.GetRasterizationBasePaint().mARGB, 0xFF000000u);
-    EXPECT_EQ(out.mContrastColour.mARGB, GetOppositeColor({0xFF000000u}));
+    EXPECT_EQ(ride.GetRasterizationBasePaint(), 0xFF000000u);
+    EXPECT_EQ(out.mContrastColour, GetOppositeColor(0xFF000000u));
 
-    EXPECT_EQ(BuildColor(Part(CARSLOTID_VINYL_PAINT, "NOCOLOUR"), 200, 200).mARGB, 0xFF000000u);
-    EXPECT_EQ(BuildColor(red, 0, 255).mARGB, 0xFFFFFFFFu);
+    EXPECT_EQ(BuildColor(Part(CARSLOTID_VINYL_PAINT, "NOCOLOUR"), 200, 200), 0xFF000000u);
+    EXPECT_EQ(BuildColor(red, 0, 255), 0xFFFFFFFFu);
 }
 
 TEST_F(RideLayers, OpenLayersExcludeEachOtherAndLimitTheList) {

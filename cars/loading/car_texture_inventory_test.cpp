@@ -111,7 +111,10 @@ TEST_F(CarTextureInventory, PermanentListOfAStockCar) {
     for (const char* s : {"_WHEEL", "_RIM", "_RIM_BLUR", "_WHEEL_N", "_TREAD", "_TREAD_N"})
         expected.push_back(H(std::string("samplecar") + s));
     EXPECT_EQ(Permanent(info), expected);
-    EXPECT_EQ(info.mNumTemporaryTextures, 0u);
+    // No skin to compose; the rear rim's texture and mask are needed while it is tinted.
+    ASSERT_EQ(info.mNumTemporaryTextures, 2u);
+    EXPECT_EQ(info.mTemporaryTextures[0], H("RIM5_WHEEL"));
+    EXPECT_EQ(info.mTemporaryTextures[1], H("RIM5_WHEEL_INNER_MASK"));
 
     EXPECT_EQ(info.mWheelHashes[0], 0u);
     EXPECT_EQ(info.mWheelHashes[1], H("RIM5_WHEEL"));

@@ -10,6 +10,8 @@
 #include "cars/data/ride_info.h"
 #include "cars/loading/car_loader.h"
 #include "cars/rendering/car_render_info.h"
+#include "cars/rendering/render_connections.h"
+#include "cars/rendering/tire_effects.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/memory/heap.h"
 #include "render/engine/display.h"
@@ -163,6 +165,7 @@ CarRenderConn::CarRenderConn(const Sim::ConnectionData& data, int carType, const
 }
 
 CarRenderConn::~CarRenderConn() {
+    delete mTires;
     if (mDriverName != nullptr) bFree(mDriverName);
 }
 
@@ -181,6 +184,12 @@ void CarRenderConn::OnLoaded(CarRenderInfo* info) {
     }
     const DBCarPart* wheel = mRideInfo ? mRideInfo->GetPart(CARSLOTID_WHEEL_FRONT) : nullptr;
     SetSpokeCounts(wheel ? wheel->GetAppliedAttributeIParam(bStringHash("SPOKE_COUNT"), 0) : 0, 0);
+    if (mTires == nullptr) mTires = new CarEffects::CarTires(mTireRadius[0]);
+    mTires->ReadAttributes(info->mAttributes);
+}
+
+void CarRenderConn::DoSetSmokeOverride(float front, float rear) {
+    if (mTires != nullptr) mTires->SetSmokeOverride(front, rear);
 }
 
 void CarRenderConn::OnEvent(EventID id) {
@@ -209,7 +218,7 @@ void CarRenderConn::Hide(bool hide) {
     mFlags |= FLAG_HIDDEN;
     mAnim.mAnimTime = 0.0f;
     mHidden = true;
-    // Tyre skids and surface effects end with the car's effects (none are drawn yet).
+    if (mTires != nullptr) mTires->Kill();
 }
 
 void CarRenderConn::OnFetch(float dt) {
@@ -307,6 +316,16 @@ void CarRenderConn::Update(float dt, const RenderConn::Pkt_Car_Service& packet) 
     frame.mSteer = TestVisibility(100.0f);
     CarAnim::UpdateSteering(mAnim, mParams, frame, packet);
     CarAnim::UpdateTires(mAnim, mPose, mParams, frame, packet, mTireOffsets, mTireRadius, mHalfWheelDiameter);
+    if (mTires != nullptr) {
+        CarEffects::CarTires::Frame tires;
+        tires.mDt = dt;
+        tires.mDetail = frame.mDetail;
+        tires.mInRain = (mFlags & FLAG_RAIN) != 0;
+        tires.mBody = &mPose.mBody;
+        tires.mWheels = mPose.mWheel;
+        tires.mTireOffsets = mTireOffsets;
+        mTires->Update(tires, packet);
+    }
     for (int i = 0; i < 4; ++i) info.mWheelSpeeds[i] = packet.mSurfaceSpeed[i];
     CarAnim::UpdateRoadNoise(mAnim, mParams, frame, packet, mTireOffsets);
     CarAnim::UpdateBodyAnimation(mAnim, mParams, frame, mPose.mBody, packet);
@@ -394,4 +413,5 @@ void InstallCarRenderConn() {
     gRenderHooks.mFetchCars = &VehicleRenderConn::FetchData;
     gRenderHooks.mRenderVehicleFlares = &RenderCarFlares;
     Sim::gRenderCalls.mCarSlotOfPartName = [](u32 name) { return GetCarSlotIDFromHashName(name); };
+    InstallRenderConnections(); // props, the helicopter and car fragments; fetched with the cars
 }

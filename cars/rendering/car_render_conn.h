@@ -12,6 +12,9 @@
 
 class CarRenderInfo;
 class RideInfo;
+namespace CarEffects {
+class CarTires;
+}
 class View;
 
 class VehicleRenderConn : public Sim::Connection {
@@ -23,6 +26,10 @@ public:
 
     VehicleRenderConn(const Sim::ConnectionData& data, int carType);
     ~VehicleRenderConn() override;
+
+    class Effect; // an exhaust or engine particle effect placed on the body (vehicle_effects.h)
+    // Starts a one-shot effect of the emitter group that the particle system runs and ends on its own.
+    static void FireOneShotEffect(const bMatrix4& where, unsigned groupKey, const bVector3* velocity, float intensity);
 
     static VehicleRenderConn* Find(u32 worldId);
     static int GetNumConnections();
@@ -119,6 +126,10 @@ public:
     float GetContrailAmount() const { return mContrailAmount; }
     // Distance from which a driver name would be drawn, and its alpha; -1 when not drawn.
     int DriverNameAlphaAt(float distance) const;
+    // The tyres' skid marks and surface effects; null until the car is loaded.
+    CarEffects::CarTires* GetTires() const { return mTires; }
+    // A cinematic's tyre smoke times, front and rear; -1 for none.
+    void DoSetSmokeOverride(float front, float rear);
 
 protected:
     void OnFetch(float dt) override;
@@ -156,6 +167,7 @@ private:
     float mContrailAmount = 0.0f;
     int mNumBursts = 0, mLastBurstPosition = -1;
     u32 mPreviousZoneDamage = 0;
+    CarEffects::CarTires* mTires = nullptr; // owned
 };
 
 // Registers the connection class with the connection factory and the car

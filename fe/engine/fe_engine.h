@@ -4,6 +4,7 @@
 // No package is loaded or drawn yet; the stack keeps what was asked of it.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace FE {
 namespace String {
@@ -26,7 +27,18 @@ public:
 
     void PushErrorPackage(const char* name, int joystickPort, int data);
     void PopErrorPackage();
+    // The error package or one of the no-control packages; case-sensitive.
     bool IsPackagePushed(const char* name) const;
+
+    // Packages shown over the game that take no input (subtitles, overlays),
+    // kept in push order. Pushing a package already up does nothing, so one
+    // pop always takes it down.
+    void PushNoControlPackage(const char* name, int priority, int data = 0);
+    void PopNoControlPackage(const char* name);
+    // Pops the last pushed no-control package; nothing when none is up.
+    void QueuePackagePop(int count = 1);
+    int CountNoControlPackages() const { return int(mNoControl.size()); }
+    int GetNoControlPriority(const char* name) const; // -1 when not up
     void ServiceFengOnly() { ++mServices; }
     void MakeLoadedPackagesDirty() { ++mDirtied; }
     void TickSinglePackage(const char* name, int ticks);
@@ -50,4 +62,9 @@ private:
     unsigned mTextHash = 0;
     int mTicks = 0, mServices = 0, mDirtied = 0, mPushes = 0;
     const char* mInControl = nullptr; // not owned
+    struct NoControl {
+        std::string mName;
+        int mPriority;
+    };
+    std::vector<NoControl> mNoControl;
 };

@@ -1,6 +1,10 @@
 // The HUD list, the least HUD and the HUD packages by type.
 #include "fe/ingame/hud.h"
 
+#include "platform/os_report.h"
+
+#include <cstdio>
+
 namespace {
 IHud* sHuds[IHud::kMaxHuds] = {};
 int sClears = 0;
@@ -31,6 +35,32 @@ FEngHud::FEngHud(int type, const char* name, IPlayer* player, int settingsIndex)
 FEngHud::~FEngHud() {}
 
 void FEngHud::Update(IPlayer*, float) { ++mUpdates; }
+
+void FEngHud::ShowGenericMessage(const char* text, unsigned icon, unsigned style, int a, int b, int c) {
+    std::snprintf(mMessage, sizeof mMessage, "%s", text ? text : "");
+    mIcon = icon;
+    mStyle = style;
+    mDisplay[0] = a;
+    mDisplay[1] = b;
+    mDisplay[2] = c;
+    ++mMessages;
+    OSReport("hud: %s\n", mMessage);
+}
+
+void FEngHud::ShowGenericMessageExtended(const char* text, const char* second, unsigned icon, unsigned style, int a,
+                                         int b, int c) {
+    if (!second || !*second) {
+        ShowGenericMessage(text, icon, style, a, b, c);
+        return;
+    }
+    char both[kMaxMessage];
+    std::snprintf(both, sizeof both, "%s %s", text ? text : "", second);
+    ShowGenericMessage(both, icon, style, a, b, c);
+}
+
+void FEngHud::HideLoopingMessage() { OSReport("hud: looping message hidden\n"); }
+
+void FEngHud::ShowTimeExtension(float seconds) { OSReport("hud: time extension %.2f s\n", double(seconds)); }
 
 void FEngHud::ClearHudElements() { ++sClears; }
 int FEngHud::GetClears() { return sClears; }

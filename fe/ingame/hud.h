@@ -38,6 +38,20 @@ public:
     bool IsJoyEnabled() const { return mJoyEnabled; }
     void RequestDelete() { mDelete = true; }
 
+    // The generic-message interface (flashers). No HUD package draws them yet:
+    // the HUD keeps the last text (cut to kMaxMessage - 1 characters) with its
+    // style and prints each as "hud: TEXT". The icon and the three display
+    // numbers are kept for the package to come.
+    static constexpr int kMaxMessage = 128;
+    void ShowGenericMessage(const char* text, unsigned icon, unsigned style, int a, int b, int c);
+    void ShowGenericMessageExtended(const char* text, const char* second, unsigned icon, unsigned style, int a, int b,
+                                    int c);
+    void HideLoopingMessage(); // prints "hud: looping message hidden"
+    void ShowTimeExtension(float seconds);
+    const char* GetLastMessage() const { return mMessage; }
+    unsigned GetLastStyle() const { return mStyle; }
+    int GetMessageCount() const { return mMessages; }
+
     // Set while the front end lets the race make HUDs.
     static bool sShouldCreateHUD;
     static void ClearHudElements();
@@ -51,6 +65,11 @@ private:
     int mUpdates = 0;
     bool mDelete = false;
     bool mJoyEnabled = false;
+    char mMessage[kMaxMessage] = {};
+    unsigned mIcon = 0;
+    unsigned mStyle = 0;
+    int mDisplay[3] = {};
+    int mMessages = 0;
 };
 
 namespace HudResourceManager {

@@ -20,6 +20,7 @@
 #include "gameplay/race_status.h"
 #include "sim/attrib/attrib.h"
 #include "sim/attrib/database.h"
+#include "script/runtime/lua_bindery.h"
 #include "sim/iface/hook_call.h"
 
 #include <cstring>
@@ -85,9 +86,15 @@ GKerblineGame::GKerblineGame() {
     bServiceFileSystem();
     SetCustomHubsTiers();
     bServiceFileSystem();
+    mHubBinder = GameModeBinderFactory::CreateInstance(GameModeKeys::kLuaHubBinder, this);
+    mTierBinder = GameModeBinderFactory::CreateInstance(GameModeKeys::kLuaTierBinder, this);
+    mRaceParametersBinder = GameModeBinderFactory::CreateInstance(GameModeKeys::kLuaRaceParametersBinder, this);
 }
 
 GKerblineGame::~GKerblineGame() {
+    delete mRaceParametersBinder;
+    delete mTierBinder;
+    delete mHubBinder;
     EndGameplay();
     ReleaseTierList();
     ReleaseHubList();

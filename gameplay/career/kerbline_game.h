@@ -6,12 +6,19 @@
 #pragma once
 #include "gameplay/career/hub.h"
 #include "gameplay/career/tier.h"
+#include "foundation/ucom/factory.h"
 #include "platform/os_types.h"
 
 #include <map>
 
 class GActivity;
 class GRuntimeInstance;
+class GKerblineGame;
+class ILuaBindable;
+
+// The root's bindable objects, made by the script interface above gameplay
+// (registered under the keys below); none is made when it is not linked in.
+typedef UCOM::Factory<GKerblineGame*, ILuaBindable, u32> GameModeBinderFactory;
 
 // Development setting: a new career skips its opening race and flow.
 extern bool SkipCareerIntro;
@@ -28,6 +35,9 @@ inline constexpr u32 kDDayTier = 0x446F3129u;
 inline constexpr u32 kDDayHub = 0x055DB9CAu;
 inline constexpr u32 kDDayRace = 0x8B1671F4u;
 inline constexpr u32 kFireworksSelectionSet = stringhash32("FireworksSelectionSet");
+inline constexpr u32 kLuaHubBinder = stringhash32("LuaHubBinder");
+inline constexpr u32 kLuaTierBinder = stringhash32("LuaTierBinder");
+inline constexpr u32 kLuaRaceParametersBinder = stringhash32("LuaRaceParametersBinder");
 } // namespace GameModeKeys
 
 // What the root asks of the game flow above it (state, track reload and the
@@ -137,4 +147,9 @@ private:
     GActivity* mCustomHubActivities[kNumCustomHubs] = {};  // owned (heap blocks below 4 GB)
     s32 mTrackRecords[4] = {};                             // grip, drag, drift, speed
     u8 mEliteMovieFlags = 0;
+    // Owned; made in the order hub, tier, race parameters, so that every
+    // script state binds them in that order. Null without the script interface.
+    ILuaBindable* mHubBinder = nullptr;
+    ILuaBindable* mTierBinder = nullptr;
+    ILuaBindable* mRaceParametersBinder = nullptr;
 };

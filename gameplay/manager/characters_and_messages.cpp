@@ -41,7 +41,10 @@ void GManager::UnspawnUselessCharacters() {
     }
 }
 
-void GManager::PreDestroyGameplayObjects() { UnspawnAllCharacters(); }
+void GManager::PreDestroyGameplayObjects() {
+    UnspawnAllCharacters();
+    ClearStockCars();
+}
 
 void GManager::AddSMS(int kind) {
     // Only these kinds are dispatched; dispatching shows nothing in this game.

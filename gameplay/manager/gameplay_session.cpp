@@ -88,6 +88,7 @@ void GManager::NotifyVaultUnloading(GVault* vault) {
 }
 
 void GManager::BeginGameplay() {
+    mReturnedFromFrontEnd = false;
     if (GKerblineGame* game = GKerblineGame::mObj) game->BeginGameplay();
     GManagerBase::BeginGameplay();
     OSReport("gameplay: begun over %u vaults\n", GetNumVaults());

@@ -7,6 +7,9 @@
 #include "gameplay/manager/object_state_map.h"
 #include "gameplay/objects/gameplay_timers.h"
 #include "sim/attrib/attrib.h"
+#include "sim/iface/vehicle_cache.h"
+
+#include <map>
 
 #include <vector>
 
@@ -18,6 +21,7 @@ class GRaceCustom;
 class GIcon;
 struct GTrackMarkerInfo;
 class GCharacter;
+class ISimable;
 struct GMilestone;
 struct GRiredTrap;
 namespace UMath {
@@ -272,10 +276,11 @@ struct GWarpCalls {
     bool (*mPlacePlayerCar)(const UMath::Vector3& position, const UMath::Vector3& direction, bool activate) = nullptr;
     void (*mRestoreProps)() = nullptr;            // World_RestoreProps
     void (*mDisengageGPS)() = nullptr;            // GPS_Disengage
+    const char* (*mLoadedTrackName)() = nullptr;  // the loaded track's name; null for none
 };
 extern constinit GWarpCalls gWarpCalls;
 
-class GManager : public GManagerBase {
+class GManager : public GManagerBase, public IVehicleCache {
 public:
     static GManager* mObj;
     static constexpr unsigned kNumSlots = 4;
@@ -375,6 +380,40 @@ public:
     GCharacter* GetCharacter(unsigned i) const { return i < mCharacters.size() ? mCharacters[i] : nullptr; }
     // The characters unspawned before the session's objects go.
     void PreDestroyGameplayObjects() override;
+
+    // ---- Stock cars -----------------------------------------------------------------------
+    // Parked cars keyed by car type, made before a race for the characters
+    // that will borrow them. Nothing for a null or empty name or a type parked already.
+    void ReserveStockCar(const char* carTypeName);
+    // Taken out of the pool (the caller's until released); null when none is parked.
+    ISimable* GetStockCar(const char* carTypeName);
+    // Parked again under its attributes' key; a car parked there already is killed.
+    void ReleaseStockCar(ISimable* car);
+    void ClearStockCars();
+    bool StockCarsLoaded() const;
+    // Only without a race or in a drag race: a parked car that is not
+    // articulated, drawn with bRandom; null for none.
+    ISimable* GetRandomEmergencyStockCar();
+    void PreloadStockCarsForActivity(GRuntimeInstance* activity);
+    void RecursivePreloadCharacterCars(GRuntimeInstance* instance, bool force);
+    unsigned GetNumStockCars() const { return unsigned(mStockCars.size()); }
+
+    // ---- Vehicle cache ---------------------------------------------------------------------
+    const char* GetCacheName() const override { return "GManager"; }
+    int OnQueryVehicleCache(const IVehicle* vehicle, const IVehicleCache* cache) const override;
+    void OnRemovedVehicleCache(const IVehicle* vehicle) override;
+
+    // ---- Respawn ------------------------------------------------------------------------------
+    void SetZoneMarker(u32 key) { mZoneMarker = key; }
+    void SetMenuGateMarker(u32 key) { mMenuGateMarker = key; }
+    void SetReturnedFromFrontEnd(bool on) { mReturnedFromFrontEnd = on; }
+    u32 GetZoneMarker() const { return mZoneMarker; }
+    // The free-roam start marker, else the menu-gate (back from the front
+    // end) or zone marker, when a collection has the key; else the key of
+    // "career_start_<track>", kept as the zone marker.
+    u32 GetRespawnMarker();
+    // The respawn marker's placement (simulation axes).
+    void GetRespawnLocation(UMath::Vector3& position, UMath::Vector3& direction);
 
     // ---- Text messages ---------------------------------------------------------------
     // Kinds 20, 21, 22 and 24 are dispatched, which shows nothing in this game.
@@ -530,6 +569,12 @@ private:
     const char* mVaultPack = nullptr; // the constant name given to Init
     std::vector<GCharacter*> mCharacters; // not owned: each character leaves as it unspawns
     std::vector<int> mPendingSMS;
+    // Ordered by key, so draws and kills go in one order every run. Mutable:
+    // a cinematic asking for a parked car takes it out of the pool.
+    mutable std::map<u32, ISimable*> mStockCars;
+    u32 mZoneMarker = 0;
+    u32 mMenuGateMarker = 0;
+    bool mReturnedFromFrontEnd = false;
     u32 mStartupRaceHash = 0;
     GIcon* mIcons[kMaxIcons] = {};
     unsigned mNumIcons = 0;

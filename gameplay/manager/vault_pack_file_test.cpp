@@ -104,7 +104,8 @@ TEST_F(VaultPackFile, TheSamplePackIsReadThroughItsTwinAndStreamsFromThePackFile
     GVault* core = m.FindVault("gpcore");
     GVault* region = m.FindVault("region_l6r");
     EXPECT_TRUE(core->IsResident());
-    EXPECT_EQ(core->GetObjectCount(), 7u) << "the free-roam activity, its state and its five handlers";
+    EXPECT_EQ(core->GetObjectCount(), 16u) << "the free-roam activity, its state, its five handlers and six "
+                                              "characters; the sample hub, its state and its handler";
     EXPECT_EQ(region->GetObjectCount(), 8u) << "the layout, its start, finish, four checkpoints and a shortcut marker";
     EXPECT_EQ(m.FindVault("bin_sample")->GetObjectCount(), 15u) << "the race, run as an activity, its five states and nine handlers";
     EXPECT_NE(m.GetGameplayClass(), nullptr);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 GManager::~GManager() {
+    ClearStockCars();
     ReleaseRiredTraps();
     ReleaseMilestones();
     FreeAllIcons();

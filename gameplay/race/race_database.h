@@ -5,6 +5,7 @@
 #pragma once
 #include "gameplay/race/race_parameters.h"
 
+#include "foundation/memory/heap.h"
 #include "foundation/utl/listable.h"
 
 #include <map>
@@ -21,6 +22,10 @@ public:
 
     explicit GRaceCustom(const GRaceParameters& source);
     ~GRaceCustom() override;
+    // Scripts hold the race by a 4-byte address ("GRaceParameters"): custom
+    // races live in the pooled heap, below 4 GB, as the database's own do.
+    static void* operator new(size_t size) { return bMalloc(int(size), 0); }
+    static void operator delete(void* p) { bFree(p); }
 
     // Reversed: checkpoint i answers as checkpoint (count - 1 - i), turned round.
     void GetCheckpointPosition(unsigned index, UMath::Vector3& out) override;

@@ -72,6 +72,7 @@ uniform ivec4 uSrc;      // x, y, width, height, EFB lines from the top
 uniform ivec2 uDst;      // destination width, height
 uniform int uHalf;
 uniform int uFormat;     // 0 colour as is, else the texture format
+uniform int uOpaque;     // the EFB keeps no alpha: texture copies read it as 255
 uniform int uEfbHeight;
 uniform ivec3 uFilter;   // weights of the lines above, at, below (1/64); 0,64,0 off
 out vec4 oColor;
@@ -106,6 +107,7 @@ void main() {
     } else {
         c = Filtered(x, y);
     }
+    if (uOpaque != 0) c.a = 255;
     ivec4 o;
     if (uFormat == 0x13) {
         int z16 = z >> 8;
@@ -220,7 +222,7 @@ struct GxGlExecutor::Impl final : GxStreamSink {
     CopyTarget mCopies[kMaxCopyTargets] = {};
     u32 mCopyUse = 0;
     GLuint mCopyProgram = 0, mCopyFbo = 0;
-    GLint mCopySrc = -1, mCopyDst = -1, mCopyHalf = -1, mCopyFormat = -1, mCopyEfbHeight = -1, mCopyFilter = -1;
+    GLint mCopySrc = -1, mCopyDst = -1, mCopyHalf = -1, mCopyFormat = -1, mCopyOpaque = -1, mCopyEfbHeight = -1, mCopyFilter = -1;
     std::vector<GxVertex> mVertices;
     std::vector<u8> mPixels;
     std::string mSource[2];
@@ -823,6 +825,7 @@ bool GxGlExecutor::Impl::InitCopies(char* error, u32 errorSize) {
     mCopyDst = glGetUniformLocation(p, "uDst");
     mCopyHalf = glGetUniformLocation(p, "uHalf");
     mCopyFormat = glGetUniformLocation(p, "uFormat");
+    mCopyOpaque = glGetUniformLocation(p, "uOpaque");
     mCopyEfbHeight = glGetUniformLocation(p, "uEfbHeight");
     mCopyFilter = glGetUniformLocation(p, "uFilter");
     glUseProgram(p);
@@ -918,6 +921,7 @@ void GxGlExecutor::Impl::OnCopy(const GxState& s, const void* dest, bool clear, 
     glUniform2i(mCopyDst, dw, dh);
     glUniform1i(mCopyHalf, half ? 1 : 0);
     glUniform1i(mCopyFormat, (display || format == GX_TF_RGBA8) ? 0 : static_cast<GLint>(format));
+    glUniform1i(mCopyOpaque, !display && s.mPixelFmt != GX_PF_RGBA6_Z24 ? 1 : 0);
     glUniform1i(mCopyEfbHeight, static_cast<GLint>(mEfbHeight));
     const u8* f = s.mCopyFilter;
     if (s.mCopyFilterOn) glUniform3i(mCopyFilter, f[0] + f[1], f[2] + f[3] + f[4], f[5] + f[6]);

@@ -664,6 +664,7 @@ TEST_F(GxPixelTest, TextureCopyFormatsQuantiseAsTheTextureReadsThem) {
         {{12, 34, 56, 78}, GX_TF_RGBA8, 12, 34, 56, 78, "RGBA8 as it is"},
     };
     alignas(32) static u8 dest[4 * 4 * 4];
+    GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR); // an EFB that keeps alpha
     for (const auto& c : cases) {
         sExecutor->ClearEfb(c.efb, 0xFFFFFF);
         GXSetTexCopySrc(0, 0, 4, 4);
@@ -676,6 +677,19 @@ TEST_F(GxPixelTest, TextureCopyFormatsQuantiseAsTheTextureReadsThem) {
         EXPECT_EQ(out[21], c.g) << c.what;
         EXPECT_EQ(out[22], c.b) << c.what;
         EXPECT_EQ(out[23], c.a) << c.what;
+    }
+    // Without alpha in the EFB a copy reads it as opaque, whatever was cleared there.
+    GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
+    sExecutor->ClearEfb(GXColor{100, 200, 50, 0}, 0xFFFFFF);
+    for (GXTexFmt format : {GX_TF_RGBA8, GX_TF_RGB5A3}) {
+        GXSetTexCopySrc(0, 0, 4, 4);
+        GXSetTexCopyDst(4, 4, format, GX_FALSE);
+        GXCopyTex(dest, GX_FALSE);
+        GXFlush();
+        u8 out[4 * 4 * 4];
+        ASSERT_TRUE(sExecutor->ReadCopy(dest, 4, 4, out));
+        EXPECT_EQ(out[23], 255) << format;
+        EXPECT_NEAR(out[21], 200, 6) << format;
     }
 }
 

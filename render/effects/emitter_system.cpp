@@ -17,6 +17,11 @@ bool EnableParticleSystem = true;
 bool IsInNIS = false;
 EmitterSystem gEmitterSystem;
 
+EmitterSystem::~EmitterSystem() {
+    for (auto& [k, w] : mEmitterData) delete w;
+    for (auto& [k, w] : mGroups) delete w;
+}
+
 namespace {
 
 constexpr float kInterestConeRadius = 20.0f; // m: always close within this, whatever the view cone

@@ -54,6 +54,14 @@ public:
     };
     enum CloudList { PLAIN, LINKED, GEOMETRY, FREE, NUM_LISTS };
 
+    EmitterSystem() = default;
+    // The cached wrappers go with the system at exit: they are plain data, and
+    // a wrapper no live effect points at (one whose effect the budget refused)
+    // would otherwise be lost when the caches are.
+    ~EmitterSystem();
+    EmitterSystem(const EmitterSystem&) = delete;
+    EmitterSystem& operator=(const EmitterSystem&) = delete;
+
     // The start-up entry: makes the pools and the clouds of gEmitterSystem once.
     static void Init();
     void InitPools();

@@ -47,6 +47,7 @@ public:
     WheelWellForceField(int numPoints, float radius);
     void SetPoint(int i, const bVector3* point); // i outside [0, points) is ignored
     void SetStrength(float s) { mStrength = s; } // the owner sets it every frame
+    void ResetBox() { bInitializeBoundingBox(&mBox.mMin, &mBox.mMax); } // before the points are set again
     bool IsWithInField(const bBoundBox3D& box) override;
     void Apply(const EmitterDataAttribWrapper* data, bVector3& position, bVector3& velocity, bVector3& acceleration,
                float& life, short& state, float dt) override;

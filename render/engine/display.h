@@ -5,6 +5,7 @@
 #pragma once
 #include "foundation/math/bvector.h"
 #include "platform/gx/gx.h"
+#include "platform/mtx.h"
 #include "platform/os_types.h"
 
 struct eRenderTarget;
@@ -75,10 +76,16 @@ extern float Player1SunScreenPos[2];
 // The 2-D frame's set-up (the disc-error screen draws one): screen-space
 // projection and the vertex format of its quads. Nothing 2-D draws yet, so
 // neither changes the graphics state.
-// The front-end layout's pair: view scaled about the screen's centre and
-// pushed to a depth (10 unless depth > 0), projection over 640 x 480 out to
-// 100,000. Rebuilt when forced (the data layer's widescreen switch is not
-// read yet); eSetOrthographicMatrixToHW loads it.
+// The front-end layout's pair: view scaled about the screen's centre by the
+// image adjustment (narrower when the data layer's widescreen option is on)
+// and pushed to a depth (10 unless depth > 0), projection over 640 x 480 out
+// to 100,000. Rebuilt when forced or when the option changed;
+// eSetOrthographicMatrixToHW loads it. __InitMatrices builds the start-up
+// pair (and the screen-quad pair) and loads it.
+extern Mtx44 projMOrthographic, projMOrthographicScreenQuad;
+extern Mtx viewMOrthographic, viewMOrthographicScreenQuad;
+extern bool WasWidescreen;
+void __InitMatrices();
 void eRecalculateOthographicProjection(bool force, bool* settingsReady, bool* widescreen, float depth);
 void eSetOrthographicMatrixToHW();
 // Screen quads over one target: its rectangle in screen pixels, position matrix identity.

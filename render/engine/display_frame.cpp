@@ -11,14 +11,18 @@
 #include "render/shading/sun_and_sky.h"
 #include "render/assets/mipmap_tuner.h"
 #include "render/assets/texture_anim.h"
+#include "render/assets/texture_plat.h"
 #include "render/shading/hw_lighting.h"
 #include "render/shading/light_flare.h"
 #include "render/shading/shading_setups.h"
+#include "render/engine/capture.h"
 #include "render/engine/display.h"
 #include "render/engine/frame_memory.h"
 #include "render/engine/render_hooks.h"
 #include "render/engine/render_internal.h"
 #include "render/engine/render_target.h"
+#include "render/engine/screen_effects.h"
+#include "render/shading/env_map.h"
 #include "render/engine/view.h"
 
 u8 SunColor[3] = {0, 0, 0}, AmbientColor[3] = {0, 0, 0}, SmokeAmbientColor[3] = {0, 0, 0},
@@ -131,7 +135,7 @@ void SpecularSky(const FrameState& f) {
         LoadProjection(specularView);
         if (EnableSky) eRenderSky(&specularView);
         eFlushBuckets(&specularView);
-        eCapture("specular", specularView.mID);
+        SpecularMap.buffers[p].CaptureEFB(true, false, GX_TF_RGB565, true);
         eTrace("specular sky", specularView.mID);
         roadSpecSunInView[p] = 1;
         std::memcpy(KColorWorldSpecular, SunColor, 3);
@@ -142,6 +146,7 @@ void EnvironmentMap() {
     for (int face = 0; face < 6; ++face) {
         View& v = V(EVIEW_ENVMAP0F + face);
         if (!Drawable(v)) continue;
+        eClearCachedTextureState();
         eSetCurrentRenderTarget(v.mRenderTarget);
         LoadProjection(v);
         if (!EnableMinimalEnvMap) {
@@ -153,9 +158,11 @@ void EnvironmentMap() {
         eRenderLightFlarePool(&v);
         RenderVehicleFlares(&v, 0, 1);
         eFlushBuckets(&v);
-        eCapture("environment face", v.mID);
+        SphereMap.faces[face].CaptureEFB(true, false, GX_TF_RGB5A3, true);
         eTrace("environment map face", v.mID);
     }
+    SphereMap.BuildSphereMap();
+    eLight_NoLighting(true);
 }
 
 void WorldPass(const FrameState& f, int pass) {
@@ -182,13 +189,14 @@ void WorldPass(const FrameState& f, int pass) {
 
 void MotionBlur() {
     eSetCopyFilter(6, true);
-    eCapture("quarter scratch", -1);
+    QSizeScratchPad.colour.CaptureEFB(false, true, GX_TF_RGBA8, true);
     for (int id : {int(EVIEW_PLAYER1), int(EVIEW_PLAYER2)}) {
         View& v = V(id);
         if (!Drawable(v)) continue;
         eSetCurrentRenderTarget(v.mRenderTarget);
-        eMotionBlurEffect(&v);
-        eTrace("motion blur", id);
+        eSetOrthographicScreenQuadProjection(v.mRenderTarget);
+        const int smeared = eMotionBlurEffect(&v);
+        eTrace("motion blur", id, smeared);
     }
 }
 
@@ -237,7 +245,7 @@ void AntiAlias(int pass) {
     }
     if (pass < 2) {
         eSetCopyFilter(0, false);
-        eCapture("full scratch", -1);
+        FullSizeScratchPad.CaptureEFB(true, false, GX_TF_RGBA8, true);
         eTrace("anti-alias capture", -1, pass);
     }
 }
@@ -262,6 +270,7 @@ void LatePasses(const FrameState& f) {
     View& flailer = V(EVIEW_FLAILER);
     if (f.mInRace && gRenderHooks.mScreenEffectActive && gRenderHooks.mScreenEffectActive(&p1, 4) && Drawable(flailer)) {
         eSetCurrentRenderTarget(flailer.mRenderTarget);
+        eSetOrthographicScreenQuadProjection(flailer.mRenderTarget);
         eFEBlurEffect(&flailer);
         eTrace("full-screen blur", EVIEW_FLAILER);
     }
@@ -334,6 +343,7 @@ void eDisplayFrame() {
     }
     MaybeChangeViewMode();
     SetFeatureSwitches(RenderingViewMode == 3);
+    if (EnableEnvMap) eUpdateEnvMapCameras();
     BuildViewMatrices();
     if (f.mInRace) {
         SunColours();
@@ -364,6 +374,7 @@ void eDisplayFrame() {
     if (Drawable(flailer)) {
         eSetCurrentRenderTarget(flailer.mRenderTarget);
         eRenderFrontEndOverlay(&V(EVIEW_PLAYER1));
+        eFacePixelate(&V(EVIEW_PLAYER1));
         CurrentlyRenderingFENG = 1;
         if (gRenderHooks.mRenderFrontEnd) gRenderHooks.mRenderFrontEnd();
         CurrentlyRenderingFENG = 0;
@@ -371,6 +382,8 @@ void eDisplayFrame() {
     }
     if (f.mInRace) eFadeToColor();
     eDisplayLetterBoxes();
+    eDisplaySafezone();
+    eDisplayEnvRenderTargets(&V(EVIEW_PLAYER1));
     eSetCurrentRenderTarget(nullptr);
     if (gRenderHooks.mHomeMenuExists && gRenderHooks.mHomeMenuExists()) {
         if (gRenderHooks.mRenderHomeMenu) gRenderHooks.mRenderHomeMenu();

@@ -103,6 +103,7 @@ void eBeginScene() {
     eStallWorkaround(bStallWorkaround);
     eDLSaveContext(bDLSaveContext);
     if (InRaceOrFrontEnd() && !MoviePlaying()) eSetPixelFormat(1, 0);
+    eRecalculateOthographicProjection(false, nullptr, nullptr, 0.0f); // only when the widescreen option changed
 }
 
 void eEndScene() {

@@ -11,6 +11,7 @@
 #include "platform/os_report.h"
 #include "render/shading/sun_and_sky.h"
 #include "render/engine/display.h"
+#include "render/shading/env_map.h"
 #include "render/engine/render_hooks.h"
 #include "render/engine/render_internal.h"
 #include "render/engine/render_target.h"
@@ -119,6 +120,7 @@ void InitGXState() {
     GXSetNumChans(1);
     GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
     eResetShadingState();
+    __InitMatrices();
     eInitStrip();
     GXCopyDisp(CurrentFrameBuffer(), GX_TRUE);
     GXFlush();
@@ -130,20 +132,6 @@ void InitVI() {
     VIFlush();
     VIWaitForRetrace();
     if (sRenderMode.viTVmode & 1) VIWaitForRetrace();
-}
-
-// The environment map's face views: their targets and cameras. The faces'
-// orientation is the environment map's, which is not built yet.
-void InitEnvMap() {
-    if (!sGXInitialized) return;
-    static Camera sFaceCameras[6];
-    for (int f = 0; f < 6; ++f) {
-        EnvMapCameras[f] = &sFaceCameras[f];
-        View& v = View::sViews[EVIEW_ENVMAP0F + f];
-        v.mCamera = EnvMapCameras[f];
-        v.mRenderTarget = eGetRenderTarget(14 + f);
-        v.mActive = 1;
-    }
 }
 
 } // namespace
@@ -177,7 +165,7 @@ bool eInitEngine() {
     ePolySlotPool = bNewSlotPool(148, 32, "ePolySlotPool", 0);
     eInitModelsTexturesSolids();
     epInitViews();
-    InitEnvMap(); // nothing yet: the graphics are not set up
+    eInitEnvMap(); // nothing yet: the graphics are not set up
     eInitEnginePlat();
     return true;
 }
@@ -189,7 +177,7 @@ bool eInitEnginePlat() {
     eAnimTextureSlotPool = bNewSlotPool(8, 256, "eAnimTextureSlotPool", 0);
     eTextureBucketSlotPool = bNewSlotPool(int(sizeof(eTextureBucket)), 512, "eTextureBucketSlotPool", 0);
     eMeshRenderSlotPool = bNewSlotPool(int(sizeof(eDataRender)), 2048, "eMeshRender", 0);
-    InitEnvMap();
+    eInitEnvMap();
     SetScreenBuffers();
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include "render/engine/display.h"
 
+#include "data/dal_manager.h"
 #include "foundation/base/name_hash.h"
 #include "platform/mtx.h"
 #include "render/assets/texture_pack.h"
@@ -70,18 +71,29 @@ void eFixUpTablesPlat() {
 TextureInfo* eGetOtherGlimmorTexture(u32) { return nullptr; }
 
 // The front-end layout over the whole frame buffer, and the widescreen
-// setting it was built for. Widescreen stays off and the image-adjust scale
-// at 1 until the data layer that holds them exists.
+// setting it was built for.
 Mtx44 projMOrthographic;
 Mtx viewMOrthographic;
+Mtx44 projMOrthographicScreenQuad;
+Mtx viewMOrthographicScreenQuad = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
 bool WasWidescreen = false;
 
 namespace {
 bool sOrthographicBuilt = false;
+constexpr int kDalWidescreen = 5065;
 
-void BuildOrthographic(bool widescreen, float depth) {
-    const f32 w = f32(ScreenWidth), h = f32(ScreenHeight), k = 1.0f;
-    const f32 sx = (widescreen ? 438.54388f : 560.0f) / 540.0f, sy = 480.0f / 448.0f;
+// The data layer's widescreen option, off while it is not ready (or does not answer).
+bool SettingsWidescreen(bool* ready) {
+    *ready = gTheDALManager.IsReady();
+    int value = 0;
+    if (*ready && !gTheDALManager.GetInt(kDalWidescreen, value)) value = 0;
+    return *ready && value != 0;
+}
+
+// hx is the layout's width over 540 (the start-up build and a rebuild differ in the widescreen one).
+void BuildOrthographic(float hx, float depth, bool fieldLines) {
+    const f32 w = f32(ScreenWidth), h = f32(ScreenHeight), k = sImageAdj ? sImageAdj[2] : 1.0f;
+    const f32 sx = hx / 540.0f, sy = 480.0f / 448.0f;
     std::memset(viewMOrthographic, 0, sizeof(viewMOrthographic));
     viewMOrthographic[0][0] = k * sx;
     viewMOrthographic[1][1] = k * sy;
@@ -89,22 +101,31 @@ void BuildOrthographic(bool widescreen, float depth) {
     viewMOrthographic[0][3] = 0.5f * (w - w * k * sx);
     viewMOrthographic[1][3] = 0.5f * (h - h * k * sy);
     viewMOrthographic[2][3] = depth > 0.0f ? depth : 10.0f;
-    C_MTXOrtho(projMOrthographic, 0.0f, h, 0.0f, w, 0.0f, -100000.0f);
+    C_MTXOrtho(projMOrthographic, 0.0f, fieldLines ? 2.0f * h : h, 0.0f, w, 0.0f, -100000.0f);
     sOrthographicBuilt = true;
 }
 } // namespace
 
+void __InitMatrices() {
+    bool ready;
+    const bool widescreen = SettingsWidescreen(&ready);
+    BuildOrthographic(widescreen ? 640.0f : 560.0f, 10.0f, false);
+    std::memcpy(projMOrthographicScreenQuad, projMOrthographic, sizeof(Mtx44));
+    eSetOrthographicMatrixToHW();
+}
+
 void eRecalculateOthographicProjection(bool force, bool* settingsReady, bool* widescreen, float depth) {
-    constexpr bool kReady = false, kWidescreen = false; // no data layer yet
-    if (settingsReady) *settingsReady = kReady;
-    if (widescreen) *widescreen = kWidescreen;
-    if (!force && !(kReady && kWidescreen != WasWidescreen)) return;
-    WasWidescreen = kReady && kWidescreen;
-    BuildOrthographic(WasWidescreen, depth);
+    bool ready;
+    const bool wide = SettingsWidescreen(&ready);
+    if (settingsReady) *settingsReady = ready;
+    if (widescreen) *widescreen = wide;
+    if (!force && !(ready && wide != WasWidescreen)) return;
+    WasWidescreen = wide;
+    BuildOrthographic(wide ? 438.54388f : 560.0f, depth, eGetRenderMode().field_rendering != 0);
 }
 
 void eSetOrthographicMatrixToHW() {
-    if (!sOrthographicBuilt) BuildOrthographic(false, 10.0f);
+    if (!sOrthographicBuilt) BuildOrthographic(560.0f, 10.0f, false);
     GXLoadPosMtxImm(viewMOrthographic, GX_PNMTX0);
     GXSetCurrentMtx(GX_PNMTX0);
     GXSetProjection(projMOrthographic, GX_ORTHOGRAPHIC);

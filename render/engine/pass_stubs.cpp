@@ -6,6 +6,7 @@
 #include "render/shading/light_material.h"
 #include "render/effects/emitter_system.h"
 #include "render/effects/sprite_sparks.h"
+#include "render/engine/capture.h"
 #include "render/engine/display.h"
 #include "render/engine/render_hooks.h"
 #include "render/engine/view.h"
@@ -33,10 +34,8 @@ void eInitModelsTexturesSolids() {
     eInitSolids(); // opens the stream packs
     elInit();
 }
-void eInitCaptureAndDrawStartup() {}
+void eInitCaptureAndDrawStartup() { eExStartup(); }
 
-void eCapture(const char*, int) {}
-void RenderClans(View*) {}
 void RenderBestLine(View*) {}
 void RenderVehicleFlares(View* view, int reflection, int filter) {
     if (gRenderHooks.mRenderVehicleFlares) gRenderHooks.mRenderVehicleFlares(view, reflection, filter);
@@ -51,14 +50,9 @@ bool EmitterHasGeometryParticles() { return gEmitterSystem.GetNumParticles(Emitt
 void RenderLightStreaks(View*) {}
 void RenderSprites(View* view) { NGSpriteManager.RenderAll(view); }
 void RenderFEFlares(View*, int) {}
-void eMotionBlurEffect(View*) {}
-void eRenderBloomQuads(View*) {}
 void eAntiAliasBlend(View*, u8) {}
 void eRenderHorizonFog(View*) {}
 void eRenderSmoke(View*) {}
-void eFEBlurEffect(View*) {}
 void eRenderFrontEndOverlay(View*) {}
-void eFadeToColor() {}
-void eDisplayLetterBoxes() {}
 
 void MaybePrintUnusedTextures() {}

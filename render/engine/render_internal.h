@@ -3,6 +3,7 @@
 // does nothing but mark the trace).
 #pragma once
 #include "platform/os_types.h"
+#include "render/engine/pass_trace.h"
 
 class View;
 
@@ -16,18 +17,6 @@ void SetDefaultScissor();
 // The next field of a field-rendered frame: the one after the current retrace's.
 u32 NextField();
 
-// ---- the pass trace: each pass step and the view it ran for, while enabled
-struct eTraceStep {
-    const char* mStep; // a constant text
-    int mView;         // -1 for none
-    int mValue;        // what the step is told beyond the view (a blend alpha, a pass); 0 otherwise
-};
-constexpr int kMaxTraceSteps = 512;
-void eTrace(const char* step, int view = -1, int value = 0);
-void eTraceEnable(bool on); // on: starts an empty trace
-int eTraceCount();
-const eTraceStep* eTraceSteps();
-
 // ---- start-up of the parts not built yet
 void eInitModelsTexturesSolids();
 void eInitCaptureAndDrawStartup();
@@ -36,7 +25,6 @@ void eInitLightFlarePool();
 // ---- draws and effects of the passes not built yet
 void eRenderSky(View* view);
 void eFlushBuckets(View* view);
-void eCapture(const char* what, int view);
 void RenderClans(View* view);
 void RenderBestLine(View* view);
 void RenderWorldModels(View* view, int flags);
@@ -49,15 +37,10 @@ void RenderEmitters(View* view, int flags);
 void RenderLightStreaks(View* view);
 void RenderSprites(View* view);
 void RenderFEFlares(View* view, int flags);
-void eMotionBlurEffect(View* view);
-void eRenderBloomQuads(View* view);
 void eAntiAliasBlend(View* view, u8 alpha);
 void eRenderHorizonFog(View* view);
 void eRenderSmoke(View* view);
-void eFEBlurEffect(View* view);
 void eRenderFrontEndOverlay(View* view);
-void eFadeToColor();
-void eDisplayLetterBoxes();
 bool EmitterHasGeometryParticles();
 // The sun's visible direction (unit, render space), its visibility 0..1 and
 // colours (0..1, ambient unclamped). Until the sun and sky exist: a fixed sun

@@ -457,7 +457,13 @@ TEST_F(Submission, SkyLayersPlaceTheirDomeAroundTheCameraAtTheViewsScale) {
     for (const Case& c : cases) {
         View& v = View::sViews[c.mView];
         Camera* had = v.mCamera;
+        const s8 wasActive = v.mActive;
         v.mCamera = Player1Camera;
+        v.mActive = 1; // a face's schedule may have left it off this frame
+        // The dome is placed at Player1Camera, not where the view's own camera last culled.
+        bVector4 savedPlanes[6];
+        for (int k = 0; k < 6; ++k) savedPlanes[k] = v.mPlatInfo->mPlanes[k];
+        for (bVector4& p : v.mPlatInfo->mPlanes) p = bVector4(0.0f, 0.0f, 0.0f, 1.0f);
         DrawSky = c.mDrawSky, DrawSkyEnvMap = c.mDrawEnvMap;
         EventSkyRotation = c.mRotation;
         StuffSkyLayer(&v, c.mLayer);
@@ -480,6 +486,8 @@ TEST_F(Submission, SkyLayersPlaceTheirDomeAroundTheCameraAtTheViewsScale) {
         eFlushTextureBucketList();
         GXFlush();
         v.mCamera = had;
+        v.mActive = wasActive;
+        for (int k = 0; k < 6; ++k) v.mPlatInfo->mPlanes[k] = savedPlanes[k];
     }
     DrawSky = DrawSkyEnvMap = 1;
     EventSkyRotation = 0.0f;

@@ -3,27 +3,9 @@
 #include "script/api/api_functions.h"
 
 // clang-format off
-void Audio_SetFlag(const char*, bool) {}
-bool Audio_IsCopSpeechPlaying() { return {}; }
 void MiniMap_AddEngagedRace(GRuntimeInstance*) {}
 int Bin_GetNumChallengesPassed(int) { return {}; }
 int Bin_GetNumRacesWon(int) { return {}; }
-void Camera_SetGenericCamera(const char*, int) {}
-void Camera_SetSmoothExit(bool) {}
-void NIS_End() {}
-void NIS_Play(GRuntimeInstance*, const char*, const char*, int, const char*, const char*) {}
-bool NIS_IsNISReplacedByMovie(const char*) { return {}; }
-void NIS_FreezeCamera(bool) {}
-bool NIS_WaitForPIP() { return {}; }
-void NIS_LaunchPIP(const char*) {}
-void NIS_DisablePIP() {}
-bool NIS_IsPIPLoaded() { return {}; }
-void Debug_ShowScreenMessage(const char*, float) {}
-void Debug_ScreenPrint(int, const char*) {}
-void HUD_ShowMessage(const char*) {}
-void HUD_ShowTimeExtension(float) {}
-void HUD_ShowLoopingMessage(const char*, float) {}
-void HUD_HideLoopingMessage() {}
 void Game_SabotageEngine(ISimable*, float) {}
 void Game_BlowEngine(ISimable*) {}
 void Game_DetachCameraFromRacer(ISimable*) {}
@@ -49,7 +31,6 @@ void Game_SetRaceActivity(GRuntimeInstance*) {}
 void Game_SaveStartPositions() {}
 void Game_RestoreStartPositions() {}
 void Game_ForceGridPlacement() {}
-void Game_PlayFinishCamera(const char*, const char*) {}
 bool FE_ShowOnlinePostRaceScreen() { return {}; }
 void Game_SetCopsEnabled(bool) {}
 void Game_NoNewPursuitsOrCops() {}
@@ -66,7 +47,6 @@ void Game_UnspawnCharacter(GRuntimeInstance*) {}
 void Game_SendCharacterStimulus(GRuntimeInstance*, const char*) {}
 void Game_JackKnife(GRuntimeInstance*) {}
 void Game_SetAllStaging(bool) {}
-void Game_ShowPauseMenu() {}
 void Game_AwardCash(ISimable*, float) {}
 void Game_AwardPoints(ISimable*, float) {}
 void Game_UnlockRace(GRuntimeInstance*) {}
@@ -100,10 +80,7 @@ void Game_NavigatePlayerTo(GRuntimeInstance*, GRuntimeInstance*, float, bool) {}
 void Game_NotifyTurnFinished() {}
 void Game_CareerPostRaceFlow() {}
 void Game_SetChanceOfRain(float) {}
-void Game_DoFade() {}
-void Game_PlayTutorial() {}
 void Game_DoZoneMenuAction(GRuntimeInstance*) {}
-bool Debug_IsDebugScriptActive() { return {}; }
 void Game_ReloadWorld(GRuntimeInstance*) {}
 void Game_SetWorldHeat(float) {}
 void Game_PreventPlayerBeingBusted() {}
@@ -132,32 +109,15 @@ void Game_StartRaceFromInGame(const char*) {}
 bool Game_SkipCareerIntro() { return {}; }
 void Game_SetFreeRoamStartMarker(GRuntimeInstance*) {}
 void Game_YouWon() {}
-void Music_RequestTransition() {}
-void Music_SetWaitState(bool) {}
-void Music_ForceCrewMusic() {}
-void Music_ForceCanyonMusic() {}
-void Music_ForcePursuitMusic() {}
-void Music_ForceLicensedMusic() {}
-void Music_ForceKillMusic() {}
-void Speech_RaceOver() {}
-void Speech_AbandonRace() {}
 bool Game_IsTargetRaceUnlocked(GRuntimeInstance*) { return {}; }
-void Render_EnableCrashVisualTreatment(bool) {}
-void Render_KillSmoke() {}
-void Game_ActivateDefaultCameraOverride(const char*) {}
-void Game_DeactivateDefaultCameraOverride() {}
 bool Game_InfiniteLaps() { return {}; }
 void Game_DumpLapTime() {}
 void Game_SpawnIcons() {}
-void Game_HideLoadingScreen(int) {}
-void Game_ShowLoadingScreen(int) {}
 void Game_EnableTrigger(GRuntimeInstance*, bool) {}
 bool Game_IsPracticeMode() { return {}; }
 bool Game_ShouldSkipMatchupScreen() { return {}; }
 bool Game_IsSlotcarRace() { return {}; }
 bool Game_ShouldHideRiredTrap(GRuntimeInstance*) { return {}; }
 void Game_UpdateRaceDatabase() {}
-void MoviePlayer_RefreshTrackAfterPlaying(int) {}
-void Track_EnableZoneSwitching(int) {}
 bool Game_CheckKingHubDominated() { return {}; }
 // clang-format on

@@ -12,6 +12,7 @@
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
 #include "script/api/api_functions.h"
+#include "script/api/presentation.h"
 #include "script/api/script_api.h"
 #include "script/runtime/script_gameplay_calls.h"
 #include "sim/iface/hook_call.h"
@@ -194,6 +195,10 @@ void Game_KnockoutRacer(ISimable* simable) {
     if (!car->IsPlayer()) {
         if (IVehicle* vehicle = UCOM::QueryInterface<IVehicle>(car)) vehicle->Deactivate();
     }
+    if (car == GameHooks::Game::GetPlayerElement(0))
+        ScriptApi::HUD_ShowFlasher("HUD_PURSUIT_KNOCKOUT_KNOCKED_OUT", nullptr);
+    else
+        ScriptApi::HUD_ShowFlasher("HUD_PURSUIT_KNOCKOUT_OUT", r->GetName());
 }
 
 void Game_ChallengeComplete(ISimable* simable) {

@@ -53,7 +53,7 @@ const Row kTableRows[] = {
     {"NIS", "WaitForPIP", kBool},
     {"NIS", "LaunchPIP", kNone},
     {"NIS", "DisablePIP", kNone},
-    {"NIS", "IsPIPLoaded", kBool},
+    {"NIS", "IsPIPLoaded", kTrue},
     {"Debug", "ShowScreenMessage", kNone},
     {"Debug", "ScreenPrint", kNone},
     {"HUD", "ShowMessage", kNone},

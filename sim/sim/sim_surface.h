@@ -13,7 +13,9 @@ public:
     static constexpr unsigned kLayoutSize = 248;          // bytes of the class's fixed layout
     // Seconds a wheel stays on this surface before another may replace it
     // (a float of the fixed layout).
-    static constexpr unsigned kSurfaceHoldTimeOffset = 240;
+    static constexpr unsigned kSurfaceHoldTimeOffset = 244;
+    // The tyres' skid decal index (32-bit; -1: the surface leaves no marks).
+    static constexpr unsigned kSkidDecalIndexOffset = 0xF0;
     // Friction factors the rigid bodies scale their wall and ground friction by (floats of the fixed layout).
     static constexpr unsigned kWallFrictionOffset = 208;
     static constexpr unsigned kGroundFrictionOffset = 232;

@@ -11,6 +11,7 @@
 #include "tools/attrib/aggression_writer.h"
 #include "tools/attrib/ai_control_writer.h"
 #include "tools/attrib/effect_writer.h"
+#include "tools/attrib/preset_ride_writer.h"
 #include "tools/attrib/sunandsky_writer.h"
 #include "tools/attrib/light_flare_attrib_writer.h"
 #include "tools/attrib/engine_writer.h"
@@ -22,6 +23,7 @@
 #include "tools/attrib/car_attrib_writer.h"
 #include "tools/attrib/performance_writer.h"
 #include "tools/attrib/race_tuning_writer.h"
+#include "tools/attrib/nis_candidate_writer.h"
 #include "tools/common/byte_writer.h"
 
 #include <cstring>
@@ -373,6 +375,51 @@ void AddSampleSurfaceTyreValues(AttribCollectionSpec& c, int surface) {
         c.mEntries.push_back(AttribEntrySpec::ArrayOf(k.key, stringhash32("float"), 4, 1, FloatBytes({k.value})));
 }
 
+// The tyre effects of a sample surface (asphalt and grass; the kerb has
+// none): records by condition (0 dry, 1 rain, 2 blown tyre) naming the
+// sample emitter groups, with their ramps; and the skid decal index in the
+// layout (asphalt and kerb leave marks, grass none).
+void AddSampleSurfaceTireEffects(AttribCollectionSpec& c, int surface) {
+    const int32_t decal[3] = {0, 1, -1};
+    std::memcpy(c.mLayout.data() + SimSurface::kSkidDecalIndexOffset, &decal[surface], 4);
+    if (surface == 1) return;
+    struct Record {
+        uint32_t condition;
+        const char* group;
+        float lo, hi;
+    };
+    constexpr uint32_t group = stringhash32("emittergroup");
+    auto bytes = [](const std::vector<Record>& records) {
+        std::vector<uint8_t> out;
+        for (const Record& r : records) {
+            const uint32_t w[9] = {r.condition, group, stringhash32(r.group), 0, 0, 0, 0, 0, 0};
+            uint8_t b[36];
+            std::memcpy(b, w, 36);
+            std::memcpy(b + 28, &r.lo, 4);
+            std::memcpy(b + 32, &r.hi, 4);
+            out.insert(out.end(), b, b + 36);
+        }
+        return out;
+    };
+    const bool grass = surface == 2;
+    // Dry asphalt throws nothing up from slip itself: its smoke comes from the smoke timer.
+    const std::vector<Record> slip = {{0, grass ? kSampleDustEffect : "default", 1.0f, 5.0f},
+                                      {1, kSampleDustEffect, 1.0f, 5.0f}};
+    const std::vector<Record> slide = {{0, kSampleDustEffect, 0.2f, 1.0f}, {2, kSampleSparkEffect, 0.1f, 1.0f}};
+    const std::vector<Record> drive = {{0, grass ? kSampleDustEffect : "default", 5.0f, 30.0f}};
+    // Dry asphalt smokes only once a slide has gone on for most of a second.
+    const std::vector<Record> smoke = {{0, grass ? kSampleDustEffect : kSampleSmokeEffect, grass ? 1.0f : 6.0f, 10.0f},
+                                       {1, kSampleDustEffect, 2.0f, 10.0f},
+                                       {2, kSampleSparkEffect, 0.5f, 10.0f}};
+    const struct {
+        const char* name;
+        const std::vector<Record>& records;
+    } lists[] = {{"TireSlipEffects", slip}, {"TireSlideEffects", slide}, {"TireDriveEffects", drive}, {"TireSmokeEffects", smoke}};
+    for (const auto& l : lists)
+        c.mEntries.push_back(AttribEntrySpec::ArrayOf(stringhash32(l.name), stringhash32("TireEffectRecord"), 36,
+                                                      uint16_t(l.records.size()), bytes(l.records)));
+}
+
 // The sample circuit's surfaces: the class's fixed layout with the friction
 // factors the bodies scale by and the hold time a wheel keeps a surface for
 // (asphalt longest, the kerb briefly); the rest of the layout zero. Each has
@@ -406,6 +453,7 @@ void AddSampleSurfaces(VaultWriter& v) {
         c.mEntries.push_back(AttribEntrySpec::ArrayOf(Attrib::Gen::kSurfaceVibrationKey, stringhash32("float"), 4, 2,
                                                       FloatBytes({shake[0], shake[1]})));
         AddSampleSurfaceTyreValues(c, int(&m - made));
+        AddSampleSurfaceTireEffects(c, int(&m - made));
         v.AddCollection(c);
     }
 }
@@ -492,12 +540,15 @@ BuiltVault BuildSampleDatabaseVault() {
                         {"AxlePair", 8}, // the car's front and rear values by speed band
                         {Attrib::Gen::kAICollisionReactionRecordType, 16}, // the AI's reactions by goal
                         {kEffectLinkageTypeName, sizeof(EffectLinkageRecord)}, // the cars' contact lists
-                        {RaceTuningKeys::kOverrideRecordTypeName, sizeof(GTargetTimeOverrideRecord)}};
+                        {RaceTuningKeys::kOverrideRecordTypeName, sizeof(GTargetTimeOverrideRecord)},
+                        {"TireEffectRecord", 36}}; // the surfaces' tyre effects
     const std::vector<AttribTypeSpec> performance = PerformanceAttribTypes();
     types.insert(types.end(), performance.begin(), performance.end());
+    const std::vector<AttribTypeSpec> presets = PresetRideTypes();
+    types.insert(types.end(), presets.begin(), presets.end());
     v.AddDatabase(17 + kPropAttribClassCount + kEffectAttribClassCount + kCarAttribClassCount + kCameraAttribClassCount +
                       kCameraShotAttribClassCount + kPerformanceClassCount + kSunAndSkyAttribClassCount + kLightFlareAttribClassCount +
-                      kRaceTuningClassCount,
+                      kRaceTuningClassCount + kPresetRideClassCount + kSampleNISCandidateClassCount,
                   types);
     AttribClassSpec table;
     table.mKey = stringhash32("table_data");
@@ -588,6 +639,8 @@ BuiltVault BuildSampleDatabaseVault() {
     AddSampleSunAndSky(v);
     AddSampleLightFlares(v);
     AddSampleRaceTuning(v);
+    AddSamplePresetRides(v);
+    AddSampleNISCandidates(v);
     return v.Build();
 }
 

@@ -198,6 +198,7 @@ AttribCollectionSpec PVehicleCollectionSpec(const PVehicleSpec& desc) {
     for (const auto& [key, records] : desc.mEffectLists) c.mEntries.push_back(EffectListEntry(key, records));
     if (desc.mDebugSelectable)
         c.mEntries.push_back(AttribEntrySpec::Inline(0xF099B6ACu, stringhash32("bool"), 1));
+    if (!desc.mModel.empty()) c.mEntries.push_back(StringKeyEntry(stringhash32("MODEL"), desc.mModel));
     if (!desc.mVehicle.empty()) {
         std::vector<std::string> names = {desc.mVehicle};
         names.insert(names.end(), desc.mBlueprintVehicles.begin(), desc.mBlueprintVehicles.end());

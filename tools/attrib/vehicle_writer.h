@@ -37,6 +37,7 @@ struct PVehicleSpec {
     std::vector<std::pair<uint32_t, std::vector<EffectLinkSpec>>> mEffectLists;
     std::vector<std::string> mBlueprintVehicles;                 // further "vehicle" entries after mVehicle
     bool mDebugSelectable = false; // the flag (0xF099B6AC) of the cars a developer switches between
+    std::string mModel;            // "MODEL", the car type's name; "": none
 };
 
 // The attribute class of the effects the sample cars' contact lists name, and

@@ -90,20 +90,26 @@ struct RaceHandler {
 };
 
 constexpr const char* kLapLine =
-    "Debug.Print(\"race script: lap \" .. message.Lap .. \" in \" .. message.LapTime .. \" s\")";
+    "Debug.Print(\"race script: lap \" .. message.Lap .. \" in \" .. message.LapTime .. \" s\"); "
+    "HUD.ShowMessage(\"LAP \" .. message.Lap)";
 
 const RaceHandler kRaceHandlers[] = {
     {"race_sample_entering", "race_sample_initial", "MEnteringGameplay",
      "Debug.Print(\"race script: event 1_1_1 enters initial\"); "
      "Debug.Print(\"race script: hub difficulty \" .. Game.GetCurrentHubDifficultyLevel()); ChangeState(\"countdown\")"},
+    // The HUD is made with the race's first frame, after this state is entered:
+    // its "3" waits for a short timer of its own.
     {"race_sample_countdown_enter", "race_sample_countdown", "MStateEnter",
-     "vars.count = 3; Debug.Print(\"race script: 3\"); Game.SetTimer(\"race_countdown\", 1.0)"},
+     "vars.count = 3; Debug.Print(\"race script: 3\"); Game.SetTimer(\"race_countdown_3\", 0.05); "
+     "Game.SetTimer(\"race_countdown\", 1.0)"},
     {"race_sample_countdown_tick", "race_sample_countdown", "MNotifyTimer",
+     "if message.Name == \"race_countdown_3\" then Game.KillTimer(\"race_countdown_3\"); HUD.ShowMessage(\"3\") end; "
      "if message.Name == \"race_countdown\" then vars.count = vars.count - 1; "
-     "if vars.count > 0 then Debug.Print(\"race script: \" .. vars.count) else "
-     "Game.KillTimer(\"race_countdown\"); Debug.Print(\"race script: go\"); ChangeState(\"racing\") end end"},
+     "if vars.count > 0 then Debug.Print(\"race script: \" .. vars.count); HUD.ShowMessage(\"\" .. vars.count) else "
+     "Game.KillTimer(\"race_countdown\"); Debug.Print(\"race script: go\"); HUD.ShowMessage(\"LANGUAGE_GO\"); "
+     "ChangeState(\"racing\") end end"},
     {"race_sample_racing_enter", "race_sample_racing", "MStateEnter",
-     "vars.laps = 0; RaceStatus:Prepare(); Game.StartRace(activity); RaceStatus:StartMasterTimer(); "
+     "vars.laps = 0; RaceStatus:Prepare(); Game.StartRace(activity); RaceStatus:StartMasterTimer(); Music.RequestTransition(); "
      "for i = 0, RaceStatus:GetNumRacers() - 1 do local r = RaceStatus:GetRacerInfoByIndex(i); "
      "if r then r:StartRace() end end; Debug.Print(\"race script: racing, \" .. (activity.NumLaps or 1) .. \" lap(s)\")"},
     {"race_sample_racing_line", "race_sample_racing", "MTriggerEnter",
@@ -119,7 +125,7 @@ const RaceHandler kRaceHandlers[] = {
     // The last lap's message comes after the change to "finished".
     {"race_sample_finished_lap", "race_sample_finished", "MNotifyLapFinished", kLapLine},
     {"race_sample_finished_enter", "race_sample_finished", "MStateEnter",
-     "Game.EnterPostRaceFlow(); ChangeState(\"postrace\")"},
+     "Audio.SetFlag(\"eNIS_EndofRace\", true); Game.EnterPostRaceFlow(); ChangeState(\"postrace\")"},
     {"race_sample_postrace_enter", "race_sample_postrace", "MStateEnter", "Debug.Print(\"race script: post-race\")"},
 };
 
@@ -131,7 +137,8 @@ void AddSampleRaceScript(GameplayVaultSpec& bin, GameplayCollectionSpec& race) {
         GameplayCollectionSpec c = Child((std::string("race_sample_") + state).c_str(), Gameplay::kStateTemplateKey,
                                          TemplateBinding::State);
         c.mShortName = state;
-        c.mInts = {{"0xA0697302", int32_t(Gameplay::kActivityTemplateKey)}};
+        // States of races only: other activities (the hub's) have "initial" states of their own.
+        c.mInts = {{"0xA0697302", int32_t(stringhash32("race"))}};
         bin.mCollections.push_back(c);
     }
     for (const RaceHandler& h : kRaceHandlers) {
@@ -152,17 +159,53 @@ void AddSampleRaceScript(GameplayVaultSpec& bin, GameplayCollectionSpec& race) {
         bin.mCollections.push_back(handler);
     }
 }
+// The sample hub's script: one state whose handler of the front end's event
+// choice (passed on by the message adapter) starts that event of the hub's
+// races through the current hub.
+void AddSampleHubScript(GameplayVaultSpec& core) {
+    using Gameplay::TemplateBinding;
+    GameplayCollectionSpec initial = Child("hub_sample_initial", Gameplay::kStateTemplateKey, TemplateBinding::State);
+    initial.mShortName = "initial";
+    // A state of hubs only.
+    initial.mInts = {{"0xA0697302", int32_t(stringhash32("hub"))}};
+    auto world = core.mCollections.begin();
+    while (world != core.mCollections.end() && world->mName != "freeroam") ++world;
+    core.mCollections.insert(world, initial);
+    GameplayCollectionSpec handler = Child("hub_sample_event_start", Gameplay::kHandlerTemplateKey, TemplateBinding::Handler);
+    handler.mInts = {{"0x918C796E", int32_t(stringhash32("hub_sample_initial"))},
+                     {"0x857FE432", int32_t(stringhash32("hub_sample"))},
+                     {"0x9E8910EF", int32_t(stringhash32("MHubEventStart"))}};
+    char function[16];
+    std::snprintf(function, sizeof function, "h_%08X", stringhash32("hub_sample_event_start"));
+    const std::string source =
+        std::string("function ") + function +
+        "(activity, message, vars) local event = activity.Races[message.EventIndex + 1]; "
+        "Debug.Print(\"hub script: event \" .. message.EventIndex .. (event and \" starts\" or \" is not loaded\")); "
+        "GHub:StartEventFromKey(event); GHub:StartCurrentEvent() end";
+    std::vector<uint8_t> code;
+    std::string error;
+    if (!Luac50Compile(source, "=hub_sample", code, error)) {
+        std::fprintf(stderr, "sample pack: hub_sample_event_start: %s\n", error.c_str());
+        code.clear();
+    }
+    handler.mBlobs = {{"bytecode", LZCompressBytes(code)}};
+    core.mCollections.push_back(handler);
+}
+
 // The career map of the sample track: one tier of two career hubs (a normal
 // one whose events are the grip race, and a king hub), the template the six
 // custom hubs are made from, and the tier they share.
 void AddSampleCareerMap(GameplayVaultSpec& core) {
     using Gameplay::TemplateBinding;
     for (const GameplayAttributeDef& d : GameplayCareerDefinitions()) core.mExtraDefinitions.push_back(d);
-    core.mCollections.push_back(Parent("hub"));
+    // Hubs run as activities: the hub's script hears the front end's event choice.
+    GameplayCollectionSpec hubParent = Parent("hub");
+    hubParent.mParent = Gameplay::kActivityTemplateKey;
+    core.mCollections.push_back(hubParent);
     core.mCollections.push_back(Parent("tier"));
     const uint32_t gripRace = stringhash32("race_sample"), track = stringhash32("track_l6r");
     constexpr int32_t kCareerHub = 6, kCustomHub = 8;
-    GameplayCollectionSpec hub = Child("hub_sample", stringhash32("hub"), TemplateBinding::None);
+    GameplayCollectionSpec hub = Child("hub_sample", stringhash32("hub"), TemplateBinding::Activity);
     hub.mTexts = {{"hub_id", "hub_sample"}, {"DebugName", "sample hub"}};
     hub.mInts = {{"HubType", kCareerHub}, {"WinThreshold", 1000}, {"DominateThreshold", 2000},
                  {"RecordThreshold", 3000}, {"DifficultyLevel", 2}, {"LocalizationTag", 1}};
@@ -186,6 +229,43 @@ void AddSampleCareerMap(GameplayVaultSpec& core) {
     GameplayCollectionSpec customTier = Child("custom_tier", stringhash32("tier"), TemplateBinding::None);
     customTier.mKey = 0xCDC737D6u;
     for (const GameplayCollectionSpec& c : {hub, king, custom, tier, customTier}) core.mCollections.push_back(c);
+    AddSampleHubScript(core);
+}
+// The sample disc's racers: five computer drivers and a chance driver in the
+// character pool, every one in the sample car with a preset ride for each
+// blueprint type, and the sample hub naming the first two.
+void AddSampleOpponents(GameplayVaultSpec& core) {
+    using Gameplay::TemplateBinding;
+    using K = GameplayAttributeDef::Kind;
+    for (const GameplayAttributeDef& d :
+         std::vector<GameplayAttributeDef>{{"OpponentType", K::Int}, {"0xE70A6E27", K::Bool}, {"0x97C268E1", K::Int},
+                                           {"0x681B145E", K::Int}, {"PresetRide", K::TextArray},
+                                           {"0x617018EF", K::Int}, {"0xF833C06F", K::Text}, {"0xBEAB64C5", K::Text}})
+        core.mExtraDefinitions.push_back(d);
+    const std::vector<std::string> rides = {"samplecar_grip", "samplecar_drift", "samplecar_drag", "samplecar_speed"};
+    const struct {
+        const char* mName;
+        const char* mDisplay;
+        int mType;
+    } drivers[] = {{"character_ace", "Ace", 0},     {"character_blaze", "Blaze", 0}, {"character_cobra", "Cobra", 0},
+                   {"character_dart", "Dart", 0},   {"character_echo", "Echo", 0},   {"character_fluke", "Fluke", 2}};
+    GameplayCollectionSpec pool;
+    pool.mName = "character_pool";
+    pool.mKey = 0xED12C9AFu;
+    for (const auto& d : drivers) {
+        GameplayCollectionSpec c = Child(d.mName, Gameplay::kCharacterTemplateKey, TemplateBinding::Character);
+        c.mInts = {{"OpponentType", d.mType}, {"0x97C268E1", 0}, {"0x681B145E", 5}};
+        c.mTexts = {{"0xF833C06F", "samplecar"}, {"0xBEAB64C5", d.mDisplay}};
+        c.mTextArrays = {{"PresetRide", rides}};
+        core.mCollections.push_back(c);
+        pool.mChildren.push_back(c.Key());
+    }
+    core.mCollections.push_back(pool);
+    for (GameplayCollectionSpec& c : core.mCollections)
+        if (c.mName == "hub_sample") {
+            c.mReferences.push_back({"Opponents", {stringhash32("character_ace"), stringhash32("character_blaze")}, true});
+            c.mInts.push_back({"0x617018EF", 25});
+        }
 }
 } // namespace
 
@@ -212,7 +292,14 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
         core.mCollections.push_back(t);
     }
     core.mExtraDefinitions.push_back({"StartLine", GameplayAttributeDef::Kind::Reference});
-    GameplayCollectionSpec freeRoam = Child("freeroam", Gameplay::kActivityTemplateKey, TemplateBinding::Activity);
+    // The world activity has a template of its own, which owns its states: a
+    // state owned by the activity template would be every activity's (the
+    // hub's and the races'), and which "initial" one an activity then took
+    // would depend on where the states lie in memory.
+    GameplayCollectionSpec worldParent = Parent("world");
+    worldParent.mParent = Gameplay::kActivityTemplateKey;
+    core.mCollections.push_back(worldParent);
+    GameplayCollectionSpec freeRoam = Child("freeroam", stringhash32("world"), TemplateBinding::Activity);
     freeRoam.mBools = {{"AutoStart", true}, {"FreeRoamOnly", true}};
     // The world activity watches the circuit's start-finish line.
     freeRoam.mReferences = {{"StartLine", {stringhash32("region_l6r_finish")}, false}};
@@ -230,7 +317,7 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
     core.mExtraDefinitions.push_back({"bytecode", K::Blob});
     GameplayCollectionSpec initial = Child("freeroam_initial", Gameplay::kStateTemplateKey, TemplateBinding::State);
     initial.mShortName = "initial";
-    initial.mInts = {{"0xA0697302", int32_t(Gameplay::kActivityTemplateKey)}};
+    initial.mInts = {{"0xA0697302", int32_t(stringhash32("world"))}};
     core.mCollections.push_back(initial);
     GameplayCollectionSpec handler = Child("freeroam_entering", Gameplay::kHandlerTemplateKey, TemplateBinding::Handler);
     handler.mInts = {{"0x918C796E", int32_t(stringhash32("freeroam_initial"))},
@@ -259,6 +346,7 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
     core.mCollections.push_back(event);
     core.mExtraDefinitions.push_back({"races", K::ReferenceArray});
     AddSampleCareerMap(core);
+    AddSampleOpponents(core);
 
     // The bin holds its races; each race names its own vault and its layout.
     GameplayVaultSpec bin;

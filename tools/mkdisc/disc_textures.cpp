@@ -65,6 +65,13 @@ TexturePackDesc EngineTextures() {
     TextureDesc sun = EncodedTexture("SUN_GLOW", 4, 32, 32, glow);
     sun.mNameHash = 0x9E8209BF;
     p.mTextures.push_back(sun);
+    // The tyres' skid marks: one row per texture band, each a teal that
+    // nothing else on the sample track has, darker at the edges of the mark.
+    p.mTextures.push_back(EncodedTexture("SKID_COMBINED", 4, 8, 32, Texels(8, 32, [](int, int y) {
+                                             const int across = y % 8, edge = across == 0 || across == 7;
+                                             const uint32_t g = uint32_t(150 - 10 * (y / 8) - 40 * edge);
+                                             return 0x10u << 16 | g << 8 | (g - 10);
+                                         })));
     // The particle effects' puffs: soft discs, grey smoke and brown dust.
     for (const auto& [name, rgb] : {std::pair<const char*, uint32_t>{"SMOKE", 0xB0B0B0u}, {"DUST", 0xA08860u}}) {
         std::vector<uint8_t> puff = Texels(16, 16, [rgb = rgb](int, int) { return rgb; });
@@ -158,6 +165,17 @@ TexturePackDesc DynamicTextures() {
                                          }));
     horizon.mStreamFlags = eStreamingEntry::kCompressedInPlace;
     p.mTextures.push_back(horizon);
+    // Car reflections' fixed environments: the split screen's static ones by
+    // track, and the front end's car select per garage (sky above, ground below).
+    const char* const environments[] = {"GL_SKY_2P_ENVMAP_01",       "GL_SKY_2P_ENVMAP_02",     "GL_SKY_2P_ENVMAP_03",
+                                        "GL_SKY_2P_ENVMAP_04",       "QRACE_CARSELECTENVMAPWII", "CAREER_CARSELECTENVMAPWII",
+                                        "CSHOP_CARSELECTENVMAPWII", "CARLOT_CARSELECTENVMAPWII"};
+    for (int i = 0; i < 8; ++i)
+        p.mTextures.push_back(EncodedTexture(environments[i], 4, 32, 32, Texels(32, 32, [i](int, int y) {
+                                                 const uint32_t tint = uint32_t(i * 24);
+                                                 return y < 16 ? (uint32_t(96 + y * 6) << 16 | uint32_t(140 + y * 4) << 8 | (200 + tint / 4))
+                                                               : (uint32_t(60 + tint) << 16 | 0x5040u);
+                                             })));
     return p;
 }
 

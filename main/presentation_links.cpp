@@ -1,0 +1,25 @@
+// The scripts' presentation calls wired to the subsystems that answer them:
+// sound control states and the sound switch, the particle effects, track
+// zone switching and the point-of-view cameras. The cinematics, the camera
+// manager, the visual treatment and the player's saved camera are not built
+// yet: their entries stay empty and the tables fall back as they say.
+#include "audio/game_audio.h"
+#include "main/flow/race_starter.h"
+#include "render/effects/emitter_system.h"
+#include "sim/iface/presentation_calls.h"
+#include "world/track/track_streamer.h"
+
+namespace {
+
+const bool sInstalled = [] {
+    Sim::PresentationCalls& c = Sim::gPresentationCalls;
+    c.mSetSoundControlState = &SetSoundControlState;
+    c.mIsSoundEnabled = [] { return IsSoundEnabled != 0; };
+    c.mKillAllEffects = [] { gEmitterSystem.KillEverything(); };
+    c.mEnableZoneSwitching = [] { TheTrackStreamer.EnableZoneSwitching(); };
+    c.mDisableZoneSwitching = [](const char* reason) { TheTrackStreamer.DisableZoneSwitching(reason); };
+    c.mPlayerCameraFromPOVType = &GetPlayerCameraFromPOVType;
+    return true;
+}();
+
+} // namespace

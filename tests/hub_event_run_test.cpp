@@ -1,0 +1,104 @@
+// The sample hub's script on the sample disc: in the grip race's session,
+// standing in the sample hub (SkipFEForceHubSelectionSet=hub_sample), the
+// front end's choice of an event (MHubEventStart on "Frontend") is passed on
+// by the offline message adapter to "Gameplay", where the hub's Lua handler
+// starts the grip race's event through GHub:StartEventFromKey and
+// GHub:StartCurrentEvent; the grip race's countdown shows on the HUD.
+#include "gameplay/career/kerbline_game.h"
+#include "gameplay/gameplay_startup.h"
+#include "gameplay/manager/gmanager.h"
+#include "gameplay/objects/activities.h"
+#include "gameplay/race/race_status.h"
+#include "foundation/syslib/timer.h"
+#include "main/dev_settings.h"
+#include "main/flow/game_flow.h"
+#include "main/flow/race_starter.h"
+#include "main/main_loop.h"
+#include "messages/handler.h"
+#include "messages/message_kinds.h"
+#include "physics/car_dev_settings.h"
+#include "platform/host_disc.h"
+#include "platform/os_arena.h"
+#include "platform/os_report.h"
+#include "platform/pad/pad_host.h"
+#include "tests/scenes/race/race_session.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> sLines;
+std::string sPartial;
+PlatformReportSink sConsole = nullptr;
+void KeepLines(const char* text) {
+    sPartial += text;
+    for (size_t end; (end = sPartial.find('\n')) != std::string::npos; sPartial.erase(0, end + 1))
+        sLines.push_back(sPartial.substr(0, end));
+    if (sConsole != nullptr) sConsole(text);
+    else std::fputs(text, stdout);
+}
+bool Heard(const std::string& line) { return std::find(sLines.begin(), sLines.end(), line) != sLines.end(); }
+
+int sEventsStarted = 0;
+void OnEventStarted(const MHubEventStarted&) { ++sEventsStarted; }
+
+} // namespace
+
+TEST(HubEventRun, TheHubsHandlerStartsTheChosenEventAndTheCountdownShowsOnTheHud) {
+    char err[512];
+    ASSERT_TRUE(PlatformDiscSetRoot(KL_RACE_DISC, err, sizeof(err))) << err;
+    ASSERT_TRUE(PlatformArenaInit());
+    UseVirtualFrames();
+    SkipFE = 1;
+    std::snprintf(SkipFERaceID, sizeof SkipFERaceID, "%s", "1_1_1");
+    std::snprintf(SkipFEForceHubSelectionSet, sizeof SkipFEForceHubSelectionSet, "%s", "hub_sample");
+    AIControlPlayerCar = false;
+    sConsole = PlatformSetReportSink(&KeepLines);
+    kltest::RacePad pad;
+    PlatformPadUseScript(kltest::RacePad::Start("hub_event"));
+    InitializeEverything(0, nullptr);
+    RaceStarter::StartSkipFERace();
+    ASSERT_NE(kltest::RunUntilRacing(), nullptr);
+    pad.Set(false, true, 0.0f);
+
+    // The grip race's countdown, shown by its script through the HUD.
+    for (int frames = 0; frames < 20 * 60 && !Heard("script: race script: go"); ++frames) StepFrame(16.0f);
+    for (const char* line : {"hud: 3", "hud: 2", "hud: 1", "hud: GO"}) EXPECT_TRUE(Heard(line)) << line;
+
+    // The race's parameters (a custom race) fit the 4-byte box "GRaceParameters" answers with.
+    ASSERT_NE(GRaceStatus::fObj, nullptr);
+    ASSERT_NE(GRaceStatus::fObj->GetRaceParameters(), nullptr);
+    EXPECT_TRUE(Ptr32<GRaceParameters>::Fits(GRaceStatus::fObj->GetRaceParameters()));
+
+    GKerblineGame* game = GKerblineGame::Get();
+    ASSERT_NE(game, nullptr);
+    GHub* hub = game->GetCurrentHub();
+    ASSERT_NE(hub, nullptr);
+    ASSERT_STREQ(hub->GetHubID(), "hub_sample");
+    ASSERT_EQ(GIMessageAdapter::Get(), GIMessageAdapter::kOffline);
+    // The hub's activity runs as when the front end had made the hub current.
+    GActivity* hubActivity = GRuntimeInstance::FindObject<GActivity>(stringhash32("hub_sample"));
+    ASSERT_NE(hubActivity, nullptr) << "the sample hub is an activity";
+    hubActivity->Run();
+    for (int i = 0; i < 5; ++i) StepFrame(16.0f);
+
+    const Verude::HHANDLER started = Verude::Handler::Create<MHubEventStarted>(&OnEventStarted, Verude::kPortGameplay, 0);
+    MHubEventStart(0).Enqueue(Verude::kPortFrontend, 0);
+    for (int i = 0; i < 5 && sEventsStarted == 0; ++i) StepFrame(16.0f);
+    Verude::Handler::Destroy(started);
+
+    EXPECT_TRUE(Heard("script: hub script: event 0 starts"));
+    EXPECT_EQ(hub->GetRunningEventKey(), stringhash32("race_sample")) << "the grip race's event";
+    EXPECT_EQ(sEventsStarted, 1);
+    GActivity* race = GRuntimeInstance::FindObject<GActivity>(stringhash32("race_sample"));
+    ASSERT_NE(race, nullptr);
+    EXPECT_TRUE(race->IsRunning());
+
+    UnloadRegionsForExit();
+    SYSTEM_runexits();
+}

@@ -1,0 +1,61 @@
+#include "tools/attrib/nis_candidate_writer.h"
+
+#include "anim/cinematics/nis_candidate_format.h"
+#include "tools/common/byte_writer.h"
+
+namespace kltools {
+
+namespace {
+constexpr uint32_t kIntType = stringhash32("int");
+constexpr uint32_t kBoolType = stringhash32("bool");
+constexpr uint32_t kTextType = stringhash32("char*");
+constexpr uint32_t kByteType = stringhash32("u8");
+
+AttribEntrySpec Ints(uint32_t key, const std::vector<int>& values) {
+    ByteWriter w;
+    for (int i : values) w.U32(uint32_t(i));
+    return AttribEntrySpec::ArrayOf(key, kIntType, 4, uint16_t(values.size()), w.Take());
+}
+} // namespace
+
+void AddNISCandidates(VaultWriter& v, const char* className, const std::vector<NISCandidateDesc>& candidates) {
+    using namespace NISCandidateKeys;
+    AttribClassSpec c;
+    c.mKey = stringhash32(className);
+    c.mCollectionSlots = uint32_t(candidates.size() < 4 ? 4 : candidates.size() * 2);
+    c.mTableSlots = 1;
+    v.AddClass(c);
+    for (const NISCandidateDesc& d : candidates) {
+        AttribCollectionSpec r;
+        r.mKey = stringhash32(d.mKey.c_str());
+        r.mClass = c.mKey;
+        r.mEntries.push_back(AttribEntrySpec::Text(kSceneName, kTextType, d.mScene));
+        r.mEntries.push_back(AttribEntrySpec::Inline(kEnabled, kBoolType, d.mEnabled ? 1 : 0));
+        r.mEntries.push_back(AttribEntrySpec::Inline(kOnline, kBoolType, d.mOnline ? 1 : 0));
+        r.mEntries.push_back(AttribEntrySpec::Inline(kPlayerWon, kBoolType, d.mPlayerWon ? 1 : 0));
+        r.mEntries.push_back(AttribEntrySpec::Inline(kRacerCount, kIntType, uint32_t(d.mRacerCount)));
+        r.mEntries.push_back(AttribEntrySpec::Inline(kTrackType, kIntType, uint32_t(d.mTrackType)));
+        r.mEntries.push_back(AttribEntrySpec::Inline(kCameraTrack, kByteType, uint32_t(d.mCameraTrack) & 0xFF));
+        r.mEntries.push_back(AttribEntrySpec::Inline(kLinkedCountdown, kByteType, uint32_t(d.mLinkedCountdown) & 0xFF));
+        r.mEntries.push_back(Ints(kRaceType, d.mRaceTypes));
+        r.mEntries.push_back(Ints(kOrg, d.mOrgs));
+        ByteWriter heat;
+        for (int h : d.mHeatLevels) heat.U8(uint8_t(h));
+        r.mEntries.push_back(AttribEntrySpec::ArrayOf(kHeatLevel, kByteType, 1, uint16_t(d.mHeatLevels.size()), heat.Take()));
+        v.AddCollection(r);
+    }
+}
+
+void AddSampleNISCandidates(VaultWriter& v) {
+    NISCandidateDesc intro;
+    intro.mKey = "intro03";
+    intro.mScene = "Intro03";
+    intro.mCameraTrack = 0;
+    NISCandidateDesc fallback;
+    fallback.mKey = NISCandidateKeys::kDefaultCollection;
+    fallback.mScene = "INTRODEFAULT";
+    fallback.mEnabled = false;
+    AddNISCandidates(v, NISCandidateKeys::kRaceStartClass, {intro, fallback});
+}
+
+} // namespace kltools

@@ -1,0 +1,35 @@
+// Cinematic scene candidates written as the scene chooser reads them
+// (anim/cinematics/nis_candidate_format.h): one class per kind, its
+// collections keyed by their names. The database must list the types "int",
+// "bool", "char*" and "u8".
+#pragma once
+#include "tools/attrib/vault_writer.h"
+
+#include <string>
+#include <vector>
+
+namespace kltools {
+
+struct NISCandidateDesc {
+    std::string mKey;   // the collection's name ("_default" for the fallback)
+    std::string mScene;
+    bool mEnabled = true;
+    int mRacerCount = 5; // any number of racers
+    int mTrackType = 2;  // any track
+    int mCameraTrack = 0;
+    int mLinkedCountdown = -1;
+    bool mOnline = false;
+    bool mPlayerWon = true;
+    std::vector<int> mRaceTypes = {11}; // any race
+    std::vector<int> mOrgs = {7};       // any organising body
+    std::vector<int> mHeatLevels;
+};
+
+// Adds the class (by name) and its candidates.
+void AddNISCandidates(VaultWriter& v, const char* className, const std::vector<NISCandidateDesc>& candidates);
+
+// The sample disc's: the sample track's intro, any race, any racer count.
+inline constexpr unsigned kSampleNISCandidateClassCount = 1;
+void AddSampleNISCandidates(VaultWriter& v);
+
+} // namespace kltools

@@ -1,0 +1,111 @@
+// presetride records for tests and the sample disc.
+#include "tools/attrib/preset_ride_writer.h"
+
+#include "cars/data/car_attrib_format.h"
+#include "physics/vehicle/vehicle_format.h"
+
+#include <cstring>
+
+namespace kltools {
+
+namespace {
+
+using namespace Attrib::Gen;
+constexpr uint32_t kIntType = stringhash32("int");
+constexpr uint32_t kRefType = stringhash32("Attrib::RefSpec");
+constexpr uint32_t kPartType = stringhash32(kPresetRidePartTypeName);
+constexpr uint32_t kPaintType = stringhash32(kPresetRidePaintTypeName);
+constexpr uint32_t kSculptType = stringhash32(kPresetRideAutosculptTypeName);
+
+PresetRef RefTo(uint32_t classKey, const std::string& name) { return {classKey, stringhash32(name.c_str()), 0}; }
+
+template <class T>
+void Append(std::vector<uint8_t>& out, const T& value) {
+    const auto* b = reinterpret_cast<const uint8_t*>(&value);
+    out.insert(out.end(), b, b + sizeof value);
+}
+
+} // namespace
+
+std::vector<AttribTypeSpec> PresetRideTypes() {
+    return {{kPresetRidePartTypeName, uint32_t(sizeof(PresetRidePart))},
+            {kPresetRidePaintTypeName, uint32_t(sizeof(PresetRidePaint))},
+            {kPresetRideAutosculptTypeName, uint32_t(sizeof(PresetRideAutosculpt))}};
+}
+
+void AddPresetRideRecords(VaultWriter& v, const std::vector<PresetRideSpec>& rides) {
+    AttribClassSpec c;
+    c.mKey = kPresetRideClass;
+    c.mLayoutSize = sizeof(PresetRideLayout);
+    c.mDefinitions = {
+        DefinitionOf(kPresetRideCarType, kRefType, 0, 12, Attrib::kDefLayoutUnkeyed),
+        DefinitionOf(kPresetRideLivery, kIntType, uint16_t(offsetof(PresetRideLayout, LiveryID)), 4, Attrib::kDefInLayout),
+        DefinitionOf(kPresetRideParts, kPartType, 0, uint16_t(sizeof(PresetRidePart)), Attrib::kDefArray),
+        DefinitionOf(kPresetRidePaints, kPaintType, 0, uint16_t(sizeof(PresetRidePaint)), Attrib::kDefArray),
+        DefinitionOf(kPresetRideRemovedParts, kIntType, 0, 4, Attrib::kDefArray),
+        DefinitionOf(kPresetRideAutosculpt, kSculptType, 0, uint16_t(sizeof(PresetRideAutosculpt)), Attrib::kDefArray),
+    };
+    c.mTableSlots = 4;
+    v.AddClass(c);
+    for (const PresetRideSpec& r : rides) {
+        AttribCollectionSpec rec;
+        rec.mKey = stringhash32(r.mName.c_str());
+        rec.mClass = kPresetRideClass;
+        PresetRideLayout l{};
+        l.CarType = RefTo(kPVehicleClass, r.mCarType);
+        l.RideHeight = r.mRideHeight;
+        l.LiveryID = r.mLivery;
+        l.KitType = r.mKitType;
+        l.KitIndex = r.mKitIndex;
+        l.BlueprintType = r.mBlueprintType;
+        rec.mLayout.resize(sizeof l);
+        std::memcpy(rec.mLayout.data(), &l, sizeof l);
+        if (r.mHasLivery)
+            rec.mEntries.push_back(AttribEntrySpec::InLayout(kPresetRideLivery, kIntType,
+                                                             uint32_t(offsetof(PresetRideLayout, LiveryID)), false));
+        std::vector<uint8_t> parts, paints, removed, sculpt;
+        for (const PresetRidePartSpec& p : r.mParts)
+            Append(parts, PresetRidePart{uint32_t(p.mSlot), RefTo(CarAttrib::kCarPartClass, p.mPart), p.mPartIndex, p.mKit});
+        for (const PresetRidePaintSpec& p : r.mPaints)
+            Append(paints, PresetRidePaint{p.mPaintSlot, RefTo(CarAttrib::kCarPartClass, p.mGroup), RefTo(CarAttrib::kCarPartClass, p.mSwatch),
+                                           p.mSwatchKit, p.mSaturation, p.mValue});
+        for (int s : r.mRemovedParts) Append(removed, uint32_t(s));
+        for (const auto& [region, zones] : r.mAutosculpt) {
+            PresetRideAutosculpt a{};
+            a.mRegion = region;
+            for (size_t z = 0; z < zones.size() && z < 10; ++z) a.mZones[z] = zones[z];
+            Append(sculpt, a);
+        }
+        if (!r.mParts.empty())
+            rec.mEntries.push_back(AttribEntrySpec::ArrayOf(kPresetRideParts, kPartType, uint16_t(sizeof(PresetRidePart)),
+                                                            uint16_t(r.mParts.size()), parts));
+        if (!r.mPaints.empty())
+            rec.mEntries.push_back(AttribEntrySpec::ArrayOf(kPresetRidePaints, kPaintType, uint16_t(sizeof(PresetRidePaint)),
+                                                            uint16_t(r.mPaints.size()), paints));
+        if (!r.mRemovedParts.empty())
+            rec.mEntries.push_back(AttribEntrySpec::ArrayOf(kPresetRideRemovedParts, kIntType, 4,
+                                                            uint16_t(r.mRemovedParts.size()), removed));
+        if (!r.mAutosculpt.empty())
+            rec.mEntries.push_back(AttribEntrySpec::ArrayOf(kPresetRideAutosculpt, kSculptType,
+                                                            uint16_t(sizeof(PresetRideAutosculpt)),
+                                                            uint16_t(r.mAutosculpt.size()), sculpt));
+        v.AddCollection(rec);
+    }
+}
+
+std::vector<PresetRideSpec> SamplePresetRides() {
+    std::vector<PresetRideSpec> rides;
+    const char* names[] = {"samplecar_grip", "samplecar_drift", "samplecar_drag", "samplecar_speed"};
+    for (int type = 0; type < 4; ++type) {
+        PresetRideSpec r;
+        r.mName = names[type];
+        r.mCarType = "samplecar";
+        r.mBlueprintType = type;
+        rides.push_back(r);
+    }
+    return rides;
+}
+
+void AddSamplePresetRides(VaultWriter& v) { AddPresetRideRecords(v, SamplePresetRides()); }
+
+} // namespace kltools

@@ -1,0 +1,51 @@
+// Writes presetride records (ready-made cars) into an attribute vault over
+// the runtime's layouts: the fixed block, then the Parts, Paints,
+// RemovedParts and Autosculpt arrays.
+#pragma once
+#include "cars/data/preset_ride_format.h"
+#include "tools/attrib/vault_writer.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kltools {
+
+struct PresetRidePartSpec {
+    int mSlot = 0;
+    std::string mPart; // car_part collection name
+    uint32_t mPartIndex = 0;
+    uint32_t mKit = 0;
+};
+
+struct PresetRidePaintSpec {
+    uint32_t mPaintSlot = 0;
+    std::string mGroup, mSwatch; // car_part collection names
+    uint32_t mSwatchKit = 0;
+    float mSaturation = 0.0f, mValue = 0.0f;
+};
+
+struct PresetRideSpec {
+    std::string mName;    // collection name
+    std::string mCarType; // pvehicle collection name
+    float mRideHeight = 0.5f;
+    bool mHasLivery = false;
+    int32_t mLivery = -1;
+    int32_t mKitType = 1, mKitIndex = 0, mBlueprintType = 0;
+    std::vector<PresetRidePartSpec> mParts;
+    std::vector<PresetRidePaintSpec> mPaints;
+    std::vector<int> mRemovedParts;
+    std::vector<std::pair<uint32_t, std::vector<float>>> mAutosculpt; // region, up to 10 zone amounts
+};
+
+// The types the records use, for VaultWriter::AddDatabase (with the car records' types).
+std::vector<AttribTypeSpec> PresetRideTypes();
+inline constexpr uint32_t kPresetRideClassCount = 1;
+void AddPresetRideRecords(VaultWriter& v, const std::vector<PresetRideSpec>& rides);
+
+// The sample car's four preset rides, one per blueprint type 0-3:
+// "samplecar_grip", "samplecar_drift", "samplecar_drag", "samplecar_speed".
+std::vector<PresetRideSpec> SamplePresetRides();
+void AddSamplePresetRides(VaultWriter& v);
+
+} // namespace kltools
