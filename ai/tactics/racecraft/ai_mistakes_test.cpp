@@ -5,11 +5,14 @@
 #include "ai/tactics/racecraft/ai_mistakes.h"
 #include "ai/tactics/racecraft/ai_tactics.h"
 #include "ai/tactics/racecraft/racecraft.h"
+#include "sim/attrib/attrib_test_support.h"
 #include "sim/sim/sim_random.h"
 #include "sim/sim/sim_test_support.h"
+#include "tools/attrib/sample_vaults.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -174,6 +177,29 @@ TEST_F(AICarMistakes, TheCarsStyleChoosesItsStrategyAndMistakesAndStagingReturns
     drag->RecoverFromMistake();
     EXPECT_EQ(drag->GetDragStagingValue(), 1.0f);
     EXPECT_EQ(mistakes->GetCurrentMistake(), nullptr);
+}
+
+// The sample disc's tuning carries the drag racer's keyed values and the mistake chances.
+class SampleTuning : public AttribTest::Fixture {};
+
+TEST_F(SampleTuning, TheAggressionRecordsCarryTheKeyedDragValues) {
+    mExpectNoLeaks = false;
+    AttribTest::LoadedPack pack(kltools::BuildSampleAttributePack(), "db");
+    ASSERT_NE(pack.mVault, nullptr) << Attrib::GetVaultLoadFault();
+    for (Attrib::Key key : {Attrib::kDefaultCollectionKey, Attrib::Gen::kAggressionKeys[2][2]}) {
+        const Attrib::Gen::aggression a(key, 0);
+        ASSERT_TRUE(a.IsValid());
+        EXPECT_GT(a.Keyed(Attrib::Gen::kDragNosThreshold), 0.0f);
+        EXPECT_GT(a.Keyed(Attrib::Gen::kWeaveRateLow), a.Keyed(Attrib::Gen::kWeaveRateHigh));
+        EXPECT_EQ(a.Keyed(Attrib::Gen::kStagingFactorHigh), 1.0f);
+        EXPECT_LT(a.Keyed(Attrib::Gen::kStagingFactorLow), 1.0f);
+        EXPECT_GT(a.GetLayout().BlockChance, 0.0f);
+    }
+    const Attrib::Gen::aggression none;
+    EXPECT_EQ(none.Keyed(Attrib::Gen::kDragNosThreshold), 0.0f);
+    const Attrib::Gen::mistakes m(Attrib::kDefaultCollectionKey, 0);
+    ASSERT_TRUE(m.IsValid());
+    EXPECT_GT(m.GetLayout().LateBrakeChance, 0.0f);
 }
 
 } // namespace
