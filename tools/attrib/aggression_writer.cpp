@@ -51,9 +51,11 @@ Attrib::Gen::AggressionLayout AggressionAt(int level) {
     return a;
 }
 
+// No late braking: the sample circuit's bends cannot be taken at the speed
+// a late-braking car carries into them, and its cars are to stay on the road.
 Attrib::Gen::MistakesLayout MistakesAt(int level) {
     const float care = 0.5f * float(level);
-    return Attrib::Gen::MistakesLayout{2.0f - 0.5f * care, 0.1f - 0.08f * care, 0.1f - 0.08f * care};
+    return Attrib::Gen::MistakesLayout{2.0f - 0.5f * care, 0.0f, 0.1f - 0.08f * care};
 }
 
 // The drag racer's keyed values, written under their raw keys: bolder

@@ -199,7 +199,8 @@ TEST_F(SampleTuning, TheAggressionRecordsCarryTheKeyedDragValues) {
     EXPECT_EQ(none.Keyed(Attrib::Gen::kDragNosThreshold), 0.0f);
     const Attrib::Gen::mistakes m(Attrib::kDefaultCollectionKey, 0);
     ASSERT_TRUE(m.IsValid());
-    EXPECT_GT(m.GetLayout().LateBrakeChance, 0.0f);
+    EXPECT_EQ(m.GetLayout().LateBrakeChance, 0.0f);
+    EXPECT_GT(m.GetLayout().BrakeTooMuchChance, 0.0f);
 }
 
 } // namespace
