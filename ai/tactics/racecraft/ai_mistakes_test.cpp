@@ -5,6 +5,7 @@
 #include "ai/tactics/racecraft/ai_mistakes.h"
 #include "ai/tactics/racecraft/ai_tactics.h"
 #include "ai/tactics/racecraft/racecraft.h"
+#include "foundation/memory/allocation_counters_test_support.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "sim/sim/sim_random.h"
 #include "sim/sim/sim_test_support.h"
@@ -177,6 +178,18 @@ TEST_F(AICarMistakes, TheCarsStyleChoosesItsStrategyAndMistakesAndStagingReturns
     drag->RecoverFromMistake();
     EXPECT_EQ(drag->GetDragStagingValue(), 1.0f);
     EXPECT_EQ(mistakes->GetCurrentMistake(), nullptr);
+
+    // Choosing and running tactics and mistakes takes nothing from the allocators.
+    const AllocationCounters before = TakeAllocationCounters();
+    for (int i = 0; i < 20; ++i) {
+        grip->DoStrategy(0.1f);
+        grip->DoMistakes(0.1f);
+        drag->DoStrategy(0.1f);
+        drag->DoMistakes(0.1f);
+    }
+    EXPECT_TRUE(TakeAllocationCounters() == before);
+    EXPECT_NE(dynamic_cast<AIRaceTactic*>(static_cast<AITacticStrategy*>(grip->GetStrategy())->GetCurrentTactic()),
+              nullptr);
 }
 
 // The sample disc's tuning carries the drag racer's keyed values and the mistake chances.
