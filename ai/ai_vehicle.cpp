@@ -327,7 +327,7 @@ void AIVehicle::SetStrategiesAndMistakes() {
     IVehicle* vehicle = GetVehicle();
     const int style = vehicle != nullptr ? vehicle->GetDriverStyle() : 0;
     if (style == 2) return;
-    AIStrategyParams strategy{GetOwner()};
+    AIStrategyParams strategy{GetOwner(), this};
     AIMistakeContainerParams mistakes{this};
     const bool drag = style == 1;
     mStrategy = AIStrategyFactory::CreateInstance(UCrc32(drag ? "AIDragStrategy" : "AIGripStrategy"), &strategy);
