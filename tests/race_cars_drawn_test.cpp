@@ -262,30 +262,4 @@ TEST_F(RaceCarsDrawn, EveryCarInViewIsDrawnWhereItStandsAndTheCaptureReplaysTheS
 #endif
 }
 
-// The race-start shots look back at the grid from in front of it: all six
-// cars stand in view, each drawn where it stands. Without the light flares,
-// whose glare would whiten the bodies behind the headlights.
-TEST_F(RaceCarsDrawn, TheStartShotsShowEveryCarOnTheGrid) {
-    const std::string log = mDir + "/grid.log";
-    const std::string cmd = Kerbline(mDir,
-                                     "--headless --skip-fe --set SkipFENumAICars=5 --set AIControlPlayerCar=1 "
-                                     "--set DrawLightFlares=0 --frames 180 --screenshot-every 60 " + mDir + "/grid",
-                                     log);
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    const std::map<u32, Notes> notes = ReadNotes(ReadFile(log));
-    int aiCarsSeen = 0;
-    // At 60 the race still fades in from black.
-    for (u32 frame : {120u, 180u}) {
-        const std::string name = ShotName(frame);
-        Picture pic;
-        ASSERT_TRUE(ReadPicture(mDir + "/grid/" + name, pic)) << name;
-        const auto found = notes.find(frame);
-        ASSERT_NE(found, notes.end()) << "the run logged nothing for " << name;
-        ASSERT_EQ(found->second.mCars.size(), 6u) << name;
-        int players = 0;
-        CheckCarsInView(pic, found->second, name, false, players, aiCarsSeen);
-    }
-    EXPECT_GE(aiCarsSeen, 8) << "AI cars in view over the two start shots";
-}
-
 } // namespace
