@@ -62,4 +62,3 @@ const char* GetTimeOfDaySuffix(int) { return ""; }
 
 
 
-void eSetVisualTreatmentTrack(const char*) {}

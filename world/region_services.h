@@ -28,4 +28,3 @@ const char* GetTimeOfDaySuffix(int timeOfDay);
 // Scenery groups of the loaded track: world/scenery.
 
 
-void eSetVisualTreatmentTrack(const char* name);
