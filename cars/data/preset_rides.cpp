@@ -4,6 +4,7 @@
 #include "cars/data/preset_ride_format.h"
 #include "cars/data/ride_info.h"
 #include "cars/data/vehicle_customizations.h"
+#include "physics/vehicle/pvehicle.h"
 #include "physics/vehicle/vehicle_format.h"
 
 #include <cmath>
@@ -111,3 +112,48 @@ void RideInfo::FillWithPreset(unsigned presetKey) {
 }
 
 void RideInfo::FillWithPreset(const presetride& preset) { Init(preset, mUsage, 0, 0, mSkinClass, nullptr); }
+
+// ---- The customisation calls the physics cars are built through ----
+
+namespace {
+
+VehicleCustomizations* CreateCustomizations(const VehicleCustomizations* from) {
+    return from != nullptr ? new VehicleCustomizations(*from) : new VehicleCustomizations();
+}
+
+void ReleaseCustomizations(VehicleCustomizations* c) { delete c; }
+
+bool ReadPreset(u32 key, VehicleCustomizations& c) {
+    c.Default();
+    const presetride preset(Attrib::Key(key), 0);
+    if (!preset.IsValid()) return false;
+    c.ReadFrom(preset);
+    return true;
+}
+
+void ReadRide(const RideInfo& ride, VehicleCustomizations& c) {
+    c.Default();
+    c.ReadFrom(&ride);
+}
+
+// The scratch ride is rebuilt over the record's car type, then written with its tuning.
+bool WriteCustomizations(const VehicleCustomizations& c, Attrib::Gen::pvehicle& attributes) {
+    RideInfo ride(c.GetCarType(), 0, 0, 0, nullptr);
+    c.WriteTo(&ride);
+    return ride.WriteTo(attributes, true);
+}
+
+int BlueprintTypeOf(const VehicleCustomizations& c) { return c.GetBlueprintType(); }
+
+const bool sCustomizationCallsInstalled = [] {
+    VehicleCustomizationCalls& calls = gVehicleCustomizationCalls;
+    calls.mCreate = &CreateCustomizations;
+    calls.mRelease = &ReleaseCustomizations;
+    calls.mReadPreset = &ReadPreset;
+    calls.mReadRide = &ReadRide;
+    calls.mWrite = &WriteCustomizations;
+    calls.mBlueprintType = &BlueprintTypeOf;
+    return true;
+}();
+
+} // namespace
