@@ -27,6 +27,14 @@ bool ModelName(const presetride& preset, const char*& name) {
     return true;
 }
 
+// The preset's car type: the one its model names by that hash, else (car
+// types keyed by their vehicle record, as the game's own cars are) the one
+// its CarType record keys. 0 when neither names one.
+int PresetCarType(const presetride& preset, const char* model, bool upper) {
+    const unsigned byModel = CarPartDB.GetCarType(upper ? bStringHashUpper(model) : bStringHash(model));
+    return int(byModel != 0 ? byModel : CarPartDB.GetCarType(preset.GetLayout().CarType.mCollection));
+}
+
 } // namespace
 
 bool VehicleCustomizations::SetCustomPaintFromPresetRide(int type, const PresetRidePaint& paint) {
@@ -62,7 +70,7 @@ bool VehicleCustomizations::SetCustomPaintFromPresetRide(int type, const PresetR
 void VehicleCustomizations::ReadFrom(const presetride& preset) {
     const char* model = nullptr;
     if (!preset.IsValid() || !ModelName(preset, model)) return;
-    const int type = int(CarPartDB.GetCarType(bStringHash(model)));
+    const int type = PresetCarType(preset, model, false);
     const Attrib::Gen::PresetRideLayout& l = preset.GetLayout();
     mCarType = type;
     mBlueprintType = l.BlueprintType;
@@ -99,7 +107,7 @@ void RideInfo::Init(const presetride& preset, CarRenderUsage usage, int a, int b
     EmptyTuning();
     const char* model = nullptr;
     if (!preset.IsValid() || !ModelName(preset, model)) return;
-    Init(int(CarPartDB.GetCarType(bStringHashUpper(model))), usage, a, b, skinClass, attach);
+    Init(PresetCarType(preset, model, true), usage, a, b, skinClass, attach);
     SetBlueprintType(preset.GetLayout().BlueprintType);
     VehicleCustomizations packed;
     packed.ReadFrom(preset);
