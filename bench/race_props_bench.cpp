@@ -6,6 +6,7 @@
 // frames of 1/60 s without props and 600 with them, in thread CPU time; the
 // counters give both times per frame and their ratio, from one run, and
 // whether the heap's counters moved over the frames with props.
+#include "bench/six_cars_scene.h"
 #include "cars/data/car_part_db.h"
 #include "cars/data/ride_info.h"
 #include "foundation/memory/allocation_counters_test_support.h"
@@ -39,108 +40,8 @@
 
 namespace {
 
-constexpr int kCars = 6;
-constexpr int kFrames = 600;
-constexpr int kFrameStep = 16 << 16; // one video field, as the headless run steps
+using namespace klbench;
 
-double ThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-// The grid: two columns 5.6 m apart, a slot every 8 m behind the start.
-UMath::Vector3 GridSlot(int i) { return UMath::Vector3{i % 2 == 0 ? -2.8f : 2.8f, 0.0f, 49.0f - 8.0f * float(i)}; }
-
-int SampleCarType() {
-    for (int type = 0; type < GetNumCarTypes(); ++type) {
-        const char* name = GetCarTypeName(type);
-        if (name != nullptr && std::string(name) == SkipFEPlayerCar) return type;
-    }
-    return -1;
-}
-
-// The running race with the player's car and five more of the same type.
-struct SixCars {
-    std::vector<ISimable*> mCars;
-    bool mReady = false;
-
-    SixCars() {
-        char err[512];
-        if (!PlatformDiscSetRoot(KL_RACE_DISC, err, sizeof(err)) || !PlatformArenaInit()) {
-            std::fprintf(stderr, "race bench: %s\n", err);
-            return;
-        }
-        SkipFE = 1;
-        AIControlPlayerCar = false;
-        InitializeEverything(0, nullptr);
-        RaceStarter::StartSkipFERace();
-        for (int frame = 0; frame < 5000 && TheGameFlowManager.GetState() != GAMEFLOW_STATE_RACING; ++frame)
-            MainLoop(kFrameStep);
-        for (int i = 0; i < 120; ++i) MainLoop(kFrameStep);
-        for (IVehicle* v : IVehicle::GetList(VEHICLE_PLAYERS))
-            if (ISimable* s = v->GetSimable()) mCars.push_back(s);
-        if (mCars.size() != 1) return;
-        std::string lower = SkipFEPlayerCar;
-        for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
-        const Attrib::Gen::pvehicle attributes(Attrib::StringToKey(lower.c_str()), 0);
-        const UMath::Vector3 heading{0.0f, 0.0f, 1.0f};
-        for (int i = 1; i < kCars; ++i) {
-            UMath::Vector3 at = GridSlot(i);
-            at.y = 1.0f;
-            RideInfo ride(SampleCarType(), 0, 0, 0, nullptr);
-            ride.SetStockParts();
-            const VehicleParams params(0, attributes, heading, at, &ride, nullptr, nullptr, 0);
-            ISimable* car =
-                UCOM::Factory<Sim::Param, ISimable, UCrc32>::CreateInstance(UCrc32("PVehicle"), params.mHeader);
-            if (car == nullptr) return;
-            mCars.push_back(car);
-        }
-        Regrid();
-        mReady = true;
-    }
-
-    void Regrid() {
-        const UMath::Vector3 heading{0.0f, 0.0f, 1.0f};
-        for (size_t i = 0; i < mCars.size(); ++i) {
-            IVehicle* vehicle = UCOM::QueryInterface<IVehicle>(mCars[i]);
-            UMath::Vector3 at = GridSlot(int(i));
-            float ground = 0.0f;
-            if (WCollisionMgr(0, 3).GetWorldHeightAtPointRigorous(at, ground, nullptr)) at.y = ground;
-            if (vehicle != nullptr) vehicle->SetVehicleOnGround(at, heading, true);
-            if (IRigidBody* body = mCars[i]->GetRigidBody()) {
-                body->SetLinearVelocity(UMath::Vector3{0.0f, 0.0f, 0.0f});
-                body->SetAngularVelocity(UMath::Vector3{0.0f, 0.0f, 0.0f});
-            }
-        }
-        // The player's pad is held off its car, as the race flow holds it, so
-        // the scripted pedals reach the player's car as they reach the others.
-        Sim::Call(Sim::gResetCalls.mBlockPlayerInput, mCars[0], true);
-        Pedals(0.0f, 1.0f);
-        for (int i = 0; i < 60; ++i) MainLoop(kFrameStep); // down onto the springs
-    }
-
-    void Pedals(float gas, float brake) {
-        for (ISimable* car : mCars)
-            if (IInput* input = UCOM::QueryInterface<IInput>(car)) {
-                input->SetControlGas(gas);
-                input->SetControlBrake(brake);
-                input->SetControlSteering(0.0f);
-            }
-    }
-
-    // Frame f of the script: full gas for 4 s, a light throttle for 3 s, then the brakes.
-    void Script(int f) {
-        if (f < 240) Pedals(1.0f, 0.0f);
-        else if (f < 420) Pedals(0.3f, 0.0f);
-        else Pedals(0.0f, 1.0f);
-    }
-};
-
-SixCars& Scene() {
-    static SixCars scene;
-    return scene;
-}
 
 // A loose cone's model: no trigger box, since the bench knocks it loose itself.
 class LooseCone : public Sim::Model {

@@ -264,12 +264,20 @@ TEST_F(FrameTest, AReducedFrameLeavesOutTheSimulationQueuesChecksumAndWorld) {
     EXPECT_EQ(eGetFrameCounter(), drawn + 1);
     EXPECT_EQ(gFramesToSkip, 3);
 
-    // Paced by the wall clock, reduced frames lie at least 8 ms apart.
+    // Paced by the wall clock, reduced frames start at least 8 ms apart (the
+    // wait counts from the last frame's start, so its own work is inside).
     SetFramePacing(FramePacing::kWallClock);
+    static unsigned starts[2];
+    static int frame;
+    frame = 0;
+    MainStepListener previous = SetMainStepListener([](const char* step) {
+        if (std::string(step) == "PrepareRealTimestep(d / 1000.0f)" && frame < 2) starts[frame++] = bGetTicker();
+    });
     MiniMainLoop();
-    unsigned before = bGetTicker();
     MiniMainLoop();
-    EXPECT_GE(bGetTickerDifference(before), 7.5f);
+    SetMainStepListener(previous);
+    ASSERT_EQ(frame, 2);
+    EXPECT_GE(bGetTickerDifference(starts[0], starts[1]), 7.5f);
     EXPECT_GE(RealTimeElapsedQuantized, 28); // 8 ms at 1/3600 s, less the carried remainder
 }
 

@@ -57,6 +57,7 @@ void KeepScriptLines(const char* text) {
     for (size_t end; (end = sPartial.find('\n')) != std::string::npos; sPartial.erase(0, end + 1)) {
         const std::string line = sPartial.substr(0, end);
         if (line.compare(0, 5, "hud: ") == 0) sScriptLines.push_back(line);
+        else if (line.compare(0, 29, "race status: the finish line ") == 0) sScriptLines.push_back(line);
         else if (line.find("race script: ") != std::string::npos || line.find("results screen: ") != std::string::npos)
             sScriptLines.push_back(line.substr(line.find(line.find("race script: ") != std::string::npos ? "race script: "
                                                                                                       : "results screen: ")));
@@ -138,6 +139,9 @@ TEST(RaceFlowRun, TheGripRaceCountsDownLapsTwiceFinishesAndKeepsItsResults) {
     // The script's lines in their order.
     const std::vector<std::string> heads = {"race script: event 1_1_1 enters initial", "race script: 3", "race script: 2",
                                             "race script: 1", "race script: go", "race script: racing, 2 lap(s)",
+                                            // The start-finish line waits out the first tenth of a lap.
+                                            "race status: the finish line a16541a3 is off",
+                                            "race status: the finish line a16541a3 is on",
                                             "race script: lap 1 in ", "race script: finished in ",
                                             "results screen: screen 3 with " + std::to_string(1 + ai) + " racer(s)",
                                             "race script: post-race"};

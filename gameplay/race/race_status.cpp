@@ -334,9 +334,7 @@ void GRaceStatus::Update(float dt) {
         sum += w * r.GetHudPctRaceComplete();
     }
     mWeightedMeanCompletion = sum / (weights > 1.0f ? weights : 1.0f);
-    // The finish flare waits on the field's completion, which stays at 0 for
-    // a player's record until the racers' road navigators run: switched here
-    // it would keep the finish line off for the whole race.
+    UpdateFinishFlareVisibility();
     CalculateRankings();
     for (int i = 0; i < mRacerCount; ++i) mRacers[i].UpdateSplits();
 

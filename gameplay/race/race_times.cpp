@@ -7,6 +7,7 @@
 #include "gameplay/manager/gmanager.h"
 #include "gameplay/objects/triggers.h"
 #include "gameplay/race/race_parameters.h"
+#include "platform/os_report.h"
 
 namespace {
 bool InRange(int i, int n) { return i >= 0 && i < n; }
@@ -127,9 +128,12 @@ void GRaceStatus::UpdateFinishFlareVisibility() {
         if (line->IsEnabled() && early) {
             line->Enable(false);
             mFinishFlareState = kFlareOff;
+            OSReport("race status: the finish line %08x is off for the first tenth of a lap\n", flare);
         } else if (!line->IsEnabled() && !early) {
             mFinishFlareState = kFlareOn;
             line->Enable(true);
+            OSReport("race status: the finish line %08x is on at %.1f %% of the race\n", flare,
+                     double(mWeightedMeanCompletion));
         } else {
             return;
         }

@@ -11,6 +11,7 @@
 #include "render/engine/render_hooks.h"
 #include "render/engine/screen_quad.h"
 #include "render/engine/view.h"
+#include "render/shading/aligned_sub_chunk.h"
 #include "render/shading/light_material.h"
 #include "render/shading/render_maths.h"
 #include "sim/attrib/attrib.h"
@@ -46,21 +47,10 @@ namespace {
 eLightFlarePackHeader* sPacks[kMaxLightFlarePacks];
 int sNumPacks = 0;
 
-struct SubData {
-    u8* mData;
-    u32 mSize;
-};
+using SubData = AlignedSubData;
 
 bool AlignedData(bChunk* c, u8* base, SubData* out, DataFault* fault) {
-    u8* begin = c->GetData();
-    u8* end = begin + c->GetSize();
-    const uintptr_t aligned = (reinterpret_cast<uintptr_t>(begin) + kDataAlignment - 1) & ~uintptr_t(kDataAlignment - 1);
-    if (aligned > reinterpret_cast<uintptr_t>(end))
-        return SetDataFault(fault, u64(reinterpret_cast<u8*>(c) - base), "flare pack chunk 0x%X: %u bytes hold no aligned data",
-                            c->GetID(), c->GetSize());
-    out->mData = reinterpret_cast<u8*>(aligned);
-    out->mSize = u32(end - out->mData);
-    return true;
+    return AlignedSubChunkData(c, base, kDataAlignment, "flare pack", out, fault);
 }
 
 // Finds the header and the flare array and checks the count against the

@@ -4,6 +4,7 @@
 #include "foundation/base/data_fault.h"
 #include "foundation/files/chunk_walk.h"
 #include "platform/os_report.h"
+#include "render/shading/aligned_sub_chunk.h"
 #include "render/shading/scene_lights.h"
 
 #include <cstring>
@@ -18,22 +19,10 @@ namespace {
 eLightPackHeader* sPacks[kMaxLightPacks];
 int sNumPacks = 0;
 
-// A sub-chunk's data starts at the next 16-byte boundary after its header.
-struct SubData {
-    u8* mData;
-    u32 mSize;
-};
+using SubData = AlignedSubData;
 
 bool AlignedData(bChunk* c, u8* base, SubData* out, DataFault* fault) {
-    u8* begin = c->GetData();
-    u8* end = begin + c->GetSize();
-    const uintptr_t aligned = (reinterpret_cast<uintptr_t>(begin) + kDataAlignment - 1) & ~uintptr_t(kDataAlignment - 1);
-    if (aligned > reinterpret_cast<uintptr_t>(end))
-        return SetDataFault(fault, u64(reinterpret_cast<u8*>(c) - base), "light pack chunk 0x%X: %u bytes hold no aligned data",
-                            c->GetID(), c->GetSize());
-    out->mData = reinterpret_cast<u8*>(aligned);
-    out->mSize = u32(end - out->mData);
-    return true;
+    return AlignedSubChunkData(c, base, kDataAlignment, "light pack", out, fault);
 }
 
 struct Parts {

@@ -111,7 +111,9 @@ const RaceHandler kRaceHandlers[] = {
     {"race_sample_racing_enter", "race_sample_racing", "MStateEnter",
      "vars.laps = 0; RaceStatus:Prepare(); Game.StartRace(activity); RaceStatus:StartMasterTimer(); Music.RequestTransition(); "
      "for i = 0, RaceStatus:GetNumRacers() - 1 do local r = RaceStatus:GetRacerInfoByIndex(i); "
-     "if r then r:StartRace() end end; Debug.Print(\"race script: racing, \" .. (activity.NumLaps or 1) .. \" lap(s)\")"},
+     // The AI at the wheel of a racer starts when told so.
+     "if r then r:StartRace(); MNotifyRacerStarted(\"Gameplay\", r:GetSimable()) end end; "
+     "Debug.Print(\"race script: racing, \" .. (activity.NumLaps or 1) .. \" lap(s)\")"},
     {"race_sample_racing_line", "race_sample_racing", "MTriggerEnter",
      "if message.Sender == activity.StartLine and Game.PlayerIsLocal(message.Element) then "
      "vars.laps = vars.laps + 1; Game.NotifyLapFinished(message.Element, vars.laps); "
@@ -393,6 +395,10 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
     // The track's own barrier group the race closes: the spur.
     layout.mTextArrays = {{"BarriersExtra", {"BARRIER_SPUR"}}};
     layout.mReferences.push_back({"Shortcuts", {stringhash32("region_l6r_shortcut")}, true});
+    // The start-finish line is the line whose flare waits: off while the
+    // field is in its first tenth of a lap, so the grid does not see it.
+    region.mExtraDefinitions.push_back({"0xB0A24ADC", GameplayAttributeDef::Kind::Int});
+    layout.mInts = {{"0xB0A24ADC", int32_t(stringhash32("region_l6r_finish"))}};
     // On the infield road, 190 m across from the first straight, facing the back straight.
     GameplayCollectionSpec shortcut =
         OnCircuit("region_l6r_shortcut", Gameplay::kMarkerTemplateKey, TemplateBinding::Marker, 190.0f, 0.0f, 300.0f, 270.0f);

@@ -1,0 +1,46 @@
+// What the race status asks of each racer's AI: where its drive-to navigator
+// stands on the race's roads (the racer's completion follows it), the path
+// left to drive, and whether a player's car faces the wrong way.
+#include "ai/ai_vehicle.h"
+#include "foundation/math/bmath.h"
+#include "gameplay/race/race_status.h"
+#include "sim/iface/simable.h"
+#include "sim/iface/vehicle_ai.h"
+#include "world/roads/road_nav.h"
+
+namespace {
+
+// Every car of the game that offers IVehicleAI drives through an AIVehicle.
+AIVehicle* AIOf(ISimable* car) {
+    return car != nullptr ? static_cast<AIVehicle*>(UCOM::QueryInterface<IVehicleAI>(car)) : nullptr;
+}
+
+bool DriveToNavCookie(ISimable* car, unsigned short& segmentWord, unsigned short& parameter) {
+    const AIVehicle* ai = AIOf(car);
+    const WRoadNav* nav = ai != nullptr ? ai->GetDriveToNav() : nullptr;
+    if (nav == nullptr || !nav->fValid || nav->fSegmentInd < 0) return false;
+    // As a cookie keeps it: the segment with the end it heads for, and the
+    // place along the segment the way it is driven.
+    segmentWord = static_cast<unsigned short>((unsigned(nav->fSegmentInd) << 1) | (unsigned(nav->fHeadingEnd) & 1u));
+    parameter = static_cast<unsigned short>(bClamp(nav->fSegmentParam, 0.0f, 1.0f) * 65535.0f + 0.5f);
+    return true;
+}
+
+float PathDistanceRemaining(ISimable* car) {
+    const AIVehicle* ai = AIOf(car);
+    return ai != nullptr ? ai->GetPathDistanceRemaining() : -1.0f;
+}
+
+bool IsFacingWrongWay(ISimable* car) {
+    const IHumanAI* human = car != nullptr ? UCOM::QueryInterface<IHumanAI>(car) : nullptr;
+    return human != nullptr && human->IsFacingWrongWay();
+}
+
+const bool sInstalled = [] {
+    gRaceAICalls.mDriveToNavCookie = &DriveToNavCookie;
+    gRaceAICalls.mPathDistanceRemaining = &PathDistanceRemaining;
+    gRaceAICalls.mIsFacingWrongWay = &IsFacingWrongWay;
+    return true;
+}();
+
+} // namespace
