@@ -29,6 +29,10 @@ inline EmitterDataAttribWrapper Emitter(float rate, float life = 1.0f) {
 class EffectsFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A started engine's views keep their cameras for the renderer's other tests.
+        mSavedCamera[0] = View::sViews[EVIEW_PLAYER1].mCamera;
+        mSavedCamera[1] = View::sViews[EVIEW_PLAYER2].mCamera;
+        mSavedViewMode = CurrentViewMode;
         EnableParticleSystem = true;
         IsInNIS = false;
         CurrentViewMode = 1;
@@ -38,11 +42,11 @@ protected:
         gEmitterSystem.UpdateInterestPoints(); // the first frame tests with these
     }
     void TearDown() override {
-        View::sViews[EVIEW_PLAYER1].mCamera = nullptr;
-        View::sViews[EVIEW_PLAYER2].mCamera = nullptr;
         gEmitterSystem.Shutdown();
         gEmitterSystemHooks = EmitterSystemHooks();
-        CurrentViewMode = 0;
+        View::sViews[EVIEW_PLAYER1].mCamera = mSavedCamera[0];
+        View::sViews[EVIEW_PLAYER2].mCamera = mSavedCamera[1];
+        CurrentViewMode = mSavedViewMode;
     }
     // A group of the given emitters (keys key+1...), returned by key.
     u32 Define(u32 key, const std::vector<EmitterDataAttribWrapper>& emitters, float radius = 100.0f) {
@@ -64,6 +68,8 @@ protected:
     static ZorbEmitter* FirstEmitter(ZorbEffect* e) { return static_cast<ZorbEmitter*>(e->Emitters().GetHead()); }
 
     Camera mCamera;
+    Camera* mSavedCamera[2] = {};
+    int mSavedViewMode = 0;
 };
 
 } // namespace EffectsTest

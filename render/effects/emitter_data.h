@@ -24,6 +24,15 @@ inline constexpr u32 kEmitterModelKey = 0x2190C29D;       // two u32: model hash
 inline constexpr u32 kEmitterMinDensityKey = 0xA5C02B82;  // f32: particles per metre of motion
 inline constexpr u32 kEmitterConsoleFxKey = 0xFE40E637;   // collection references
 inline constexpr u32 kGroupIntensityWindowsKey = 0x6D261BDE; // pairs of f32 (min, max)
+// The spark effects the console-effect references lead to.
+inline constexpr u32 kSparkEffectClassKey = stringhash32("fuelcell_effect");
+inline constexpr u32 kSparkEmitterClassKey = stringhash32("fuelcell_emitter"); // the NGEmitter collections
+inline constexpr u32 kEmitterUVClassKey = stringhash32("emitteruv");
+inline constexpr u32 kSparkEffectEmittersKey = 0xB0D98A89; // NGEmitter: collection references
+inline constexpr u32 kSparkEmitterLayoutSize = 152;
+inline constexpr u32 kSparkEmitterUVRefOffset = 0x60;
+inline constexpr u32 kEmitterUVLayoutSize = 16;
+inline constexpr u32 kEmitterUVLookOffset = 4;
 
 // Particle pass of an emitter (`EmitterPostProcessingEffect`).
 enum EmitterPostProcessingEffect : u32 { EMITTER_PASS_NORMAL = 0, EMITTER_PASS_SMOKE = 1 };

@@ -5,12 +5,14 @@
 
 #include "platform/os_report.h"
 #include "foundation/memory/slot_pool.h"
+#include "render/assets/solid.h"
 #include "render/effects/sprite_sparks.h"
 #include "render/engine/render_hooks.h"
 #include "render/engine/view.h"
 #include "sim/attrib/attrib.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 bool EnableParticleSystem = true;
@@ -20,6 +22,7 @@ EmitterSystem gEmitterSystem;
 EmitterSystem::~EmitterSystem() {
     for (auto& [k, w] : mEmitterData) delete w;
     for (auto& [k, w] : mGroups) delete w;
+    for (auto& [k, w] : mXenonEffects) delete w;
 }
 
 namespace {
@@ -28,7 +31,23 @@ constexpr float kInterestConeRadius = 20.0f; // m: always close within this, wha
 
 ZorbEffect* AsEffect(bNode* n) { return static_cast<ZorbEffect*>(n); }
 
+// The particle model table (mModelList). Its handles are never destroyed: at
+// exit a handle's unlinking would reach into solids already gone.
+eModel* sModelList = nullptr;
+
 } // namespace
+
+eModel* EmitterSystem::GetGeometry(unsigned index, unsigned nameHash) {
+    if (index >= unsigned(kNumModels)) return nullptr;
+    if (!sModelList) {
+        alignas(eModel) static unsigned char storage[sizeof(eModel) * kNumModels];
+        sModelList = reinterpret_cast<eModel*>(storage);
+        for (int i = 0; i < kNumModels; ++i) ::new (static_cast<void*>(&sModelList[i])) eModel();
+    }
+    eModel& m = sModelList[index];
+    if (m.GetNameHash() == 0 && nameHash != 0) m.Init(nameHash);
+    return &m;
+}
 
 void EmitterSystem::Init() { gEmitterSystem.InitPools(); }
 
@@ -71,9 +90,14 @@ void EmitterSystem::Shutdown() {
     mCloudPool = mEffectPool = mEmitterPool = nullptr;
     for (auto& [k, w] : mEmitterData) delete w;
     for (auto& [k, w] : mGroups) delete w;
+    for (auto& [k, w] : mXenonEffects) delete w;
+    ClearXenonEmitters(); // queued bursts point at the spark wrappers just freed
     mEmitterData.clear();
     mGroups.clear();
+    mXenonEffects.clear();
     mForceFields = ForceFieldList();
+    if (sModelList)
+        for (int i = 0; i < kNumModels; ++i) sModelList[i].UnInit();
     mEffectCount = mEmitterCount = 0;
     for (int v = 0; v < 2; ++v) mCameraPos[v] = mCameraDir[v] = bVector3(0, 0, 0), mHasCamera[v] = false;
     mNumViews = 1;
@@ -118,11 +142,48 @@ EmitterDataAttribWrapper* WrapEmitter(const Attrib::Collection* c) {
         w->mModelHash = model[0], w->mModelSlot = model[1] < 13 ? model[1] : 0;
     if (const float* density = static_cast<const float*>(inst.GetAttributePointer(kEmitterMinDensityKey, 0)))
         w->mMinDensity = *density;
+    const Attrib::Attribute sparks = inst.Get(kEmitterConsoleFxKey);
+    for (unsigned i = 0; sparks.IsValid() && i < sparks.GetLength(); ++i) {
+        const auto* ref = static_cast<const Attrib::RefSpec*>(inst.GetAttributePointer(kEmitterConsoleFxKey, i));
+        if (const XenonEffectWrapper* fx = ref ? gEmitterSystem.GetXenonEffect(ref->GetCollection()) : nullptr)
+            w->mConsoleEffects.push_back(fx);
+    }
     w->CalculateBases();
     return w;
 }
 
+NGEmitterWrapper WrapSparkEmitter(const Attrib::Collection* c) {
+    NGEmitterWrapper w;
+    Attrib::Instance inst(c);
+    inst.SetDefaultLayout(kSparkEmitterLayoutSize);
+    const u8* layout = static_cast<const u8*>(inst.GetLayoutPointer());
+    if (!layout) return w;
+    std::memcpy(&w.mData, layout, sizeof(w.mData));
+    const auto* uvRef = reinterpret_cast<const Attrib::RefSpec*>(layout + kSparkEmitterUVRefOffset);
+    Attrib::Instance uv(uvRef->GetCollection());
+    uv.SetDefaultLayout(kEmitterUVLayoutSize);
+    if (const u8* uvLayout = static_cast<const u8*>(uv.GetLayoutPointer()))
+        std::memcpy(&w.mLook, uvLayout + kEmitterUVLookOffset, 4);
+    return w;
+}
+
 } // namespace
+
+const XenonEffectWrapper* EmitterSystem::GetXenonEffect(const Attrib::Collection* effect) {
+    if (!effect) return nullptr;
+    const u32 key = Attrib::GetCollectionKey(effect);
+    auto it = mXenonEffects.find(key);
+    if (it != mXenonEffects.end()) return it->second;
+    auto* w = new XenonEffectWrapper();
+    Attrib::Instance inst(effect);
+    inst.SetDefaultLayout(1);
+    const Attrib::Attribute emitters = inst.Get(kSparkEffectEmittersKey);
+    for (unsigned i = 0; emitters.IsValid() && i < emitters.GetLength(); ++i) {
+        const auto* ref = static_cast<const Attrib::RefSpec*>(inst.GetAttributePointer(kSparkEffectEmittersKey, i));
+        if (const Attrib::Collection* e = ref ? ref->GetCollection() : nullptr) w->mEmitters.push_back(WrapSparkEmitter(e));
+    }
+    return mXenonEffects[key] = w;
+}
 
 EmitterDataAttribWrapper* EmitterSystem::GetEmitterData(u32 key) {
     auto it = mEmitterData.find(key);

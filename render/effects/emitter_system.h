@@ -19,6 +19,8 @@
 struct bChunk;
 struct DataFault;
 class SlotPool;
+class eModel;
+struct XenonEffectWrapper;
 class View;
 
 // Checks a library chunk's payload before anything is swapped or linked: the
@@ -47,6 +49,7 @@ public:
     static constexpr int kNumClouds = 25;
     static constexpr int kMaxParticles = 1024;
     static constexpr int kMaxCollected = 64;
+    static constexpr int kNumModels = 13;
 
     struct LibEntry {
         u32 mKey;
@@ -95,6 +98,8 @@ public:
     // The cached wrappers; null when no collection of that key exists.
     EmitterDataAttribWrapper* GetEmitterData(u32 key);
     ZorbEffectAttribWrapper* GetZorbEffect(u32 key);
+    // A fuelcell_effect collection's emitters, cached by its key; null for a null collection.
+    const XenonEffectWrapper* GetXenonEffect(const Attrib::Collection* effect);
     // Places a wrapper in the cache ahead of the attribute system (tools and tests build effects so).
     EmitterDataAttribWrapper* DefineEmitterData(u32 key, const EmitterDataAttribWrapper& data);
     ZorbEffectAttribWrapper* DefineZorbEffect(u32 key, const std::vector<u32>& emitterKeys, float radius,
@@ -109,6 +114,9 @@ public:
     void ReleaseParticleCloud(ZorbParticleCloud* cloud);
     int GetNumParticles() const;
     int GetNumParticles(CloudList list) const;
+    // Entry index of the particle model table, made from nameHash when it has no
+    // model yet (a slot keeps the first model it was given); null past the table.
+    eModel* GetGeometry(unsigned index, unsigned nameHash);
 
     bool IsCloseEnough(const bVector3* point, float radius, int useCone, float cosLimit) const;
     bool IsCloseEnough(ZorbEffect* effect, int useCone, float cosLimit) const;
@@ -168,6 +176,7 @@ private:
     ForceFieldList mForceFields;
     std::unordered_map<u32, EmitterDataAttribWrapper*> mEmitterData;
     std::unordered_map<u32, ZorbEffectAttribWrapper*> mGroups;
+    std::unordered_map<u32, XenonEffectWrapper*> mXenonEffects;
 };
 
 extern EmitterSystem gEmitterSystem;

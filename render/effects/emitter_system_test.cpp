@@ -374,6 +374,7 @@ TEST(EmitterLibraryCheck, CountsOutsideTheChunkAreRefused) {
 #include "sim/attrib/attrib_test_support.h"
 #include "tools/attrib/effect_writer.h"
 #include "tools/attrib/sample_vaults.h"
+#include "render/effects/sprite_sparks.h"
 
 #include <memory>
 
@@ -420,6 +421,29 @@ TEST_F(SampleEffects, EffectsAndEmittersComeFromTheirCollections) {
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->GetGroup(), smoke->GetGroup());
     EXPECT_EQ(gEmitterSystem.CreateZorbEffect(stringhash32("no_such_effect"), 0), nullptr);
+}
+
+// Sparks start their spark burst with each spawn: at the end of the same
+// update its emitter throws its sparks with the look of its emitteruv collection.
+TEST_F(SampleEffects, SparksStartTheirBurstFromItsCollections) {
+    ClearXenonEmitters();
+    gParticleList.Clear();
+    ZorbEffect* sparks = gEmitterSystem.CreateZorbEffect(stringhash32(kltools::kSampleSparkEffect), ZFX_SYSTEM_UPDATES | ZFX_ALWAYS_CLOSE);
+    ASSERT_NE(sparks, nullptr);
+    const EmitterDataAttribWrapper* data = static_cast<ZorbEmitter*>(sparks->Emitters().GetHead())->GetAttributes();
+    ASSERT_EQ(data->mConsoleEffects.size(), 1u);
+    const XenonEffectWrapper* burst = data->mConsoleEffects[0];
+    ASSERT_EQ(burst->mEmitters.size(), 1u);
+    EXPECT_FLOAT_EQ(burst->mEmitters[0].mData.mCount, 12.0f);
+    EXPECT_FLOAT_EQ(burst->mEmitters[0].mLook, 0.2f);
+    gEmitterSystem.Update(1.0f / 60);
+    EXPECT_EQ(NumPendingXenonEffects(), 0);
+    ASSERT_EQ(gParticleList.Count(), 12);
+    EXPECT_EQ(gParticleList.At(0).mLook, 51);
+    EXPECT_EQ(gParticleList.At(0).mWidth, 24);
+    EXPECT_EQ(gEmitterSystem.GetXenonEffect(nullptr), nullptr);
+    ClearXenonEmitters();
+    gParticleList.Clear();
 }
 
 } // namespace

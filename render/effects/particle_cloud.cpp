@@ -3,8 +3,14 @@
 #include "render/effects/particle_cloud.h"
 
 #include "foundation/math/bmath.h"
+#include "render/assets/solid.h"
 #include "render/assets/texture_pack.h"
+#include "render/effects/emitter_system.h"
+#include "render/engine/frame_memory.h"
+#include "render/engine/submission.h"
 #include "render/engine/view.h"
+#include "render/shading/light_context.h"
+#include "render/shading/render_maths.h"
 #include "render/shading/shading_setups.h"
 
 #include <algorithm>
@@ -31,6 +37,15 @@ u16 DegreesToAngle(float degrees) { return u16(unsigned(int(65536.0f * degrees) 
 float AngleToDegrees(u16 a) { return float(a) * (360.0f / 65536.0f); }
 
 } // namespace
+
+const bVector3 ROTATIONAL_AXIS[8] = {
+    {-0.150451f, 0.843678f, 0.515337f},    {-0.868783f, 0.280418f, -0.408144f},
+    {0.990398f, 0.116988f, 0.0736539f},    {-0.0498141f, 0.969392f, -0.240413f},
+    {-0.493831f, 0.858213f, -0.140006f},   {0.0102103f, -0.00776249f, -0.999918f},
+    {-0.0723008f, 0.119382f, 0.990212f},   {-0.737889f, 0.454359f, -0.499076f},
+};
+
+static_assert(offsetof(eLightContext, mColours) == offsetof(eParticleTint, mColour));
 
 bVector4 GetFloatColor(u32 c) {
     return bVector4(float(c >> 24) / 255.0f, float((c >> 16) & 0xFF) / 255.0f, float((c >> 8) & 0xFF) / 255.0f,
@@ -251,9 +266,36 @@ int ZorbParticleCloud::RenderLinked(eView* view) {
     });
 }
 
-int ZorbParticleCloud::RenderGeometry(eView*) {
-    // The particle models are not drawn yet: the model table has no entries to draw.
-    return 0;
+int ZorbParticleCloud::RenderGeometry(eView* view) {
+    if (mCount == 0 || !mData || mData->mModelHash == 0) return 0;
+    eModel* model = gEmitterSystem.GetGeometry(mData->mModelSlot, mData->mModelHash);
+    if (!model) return 0;
+    View* v = static_cast<View*>(view);
+    int drawn = 0;
+    for (u32 i = 0; i < mCount; ++i) {
+        const EmitterParticle& p = mParticles[i];
+        // The draw reads both at the flush: they come from the frame's memory,
+        // which counts a failure itself; the rest of the cloud waits for the next frame.
+        auto* m = static_cast<bMatrix4*>(eFrameMalloc(sizeof(bMatrix4)));
+        auto* tint = m ? static_cast<eParticleTint*>(eFrameMalloc(sizeof(eParticleTint))) : nullptr;
+        if (!tint) break;
+        bVector4 c;
+        float size;
+        Appearance(p, c, size);
+        tint->mType = 2;
+        tint->mPad[0] = tint->mPad[1] = tint->mPad[2] = 0;
+        tint->mColour = bVector4(bClamp(c.x, 0.0f, 1.0f), bClamp(c.y, 0.0f, 1.0f), bClamp(c.z, 0.0f, 1.0f),
+                                 bClamp(c.w, 0.0f, 1.0f));
+        eCreateAxisRotationMatrix(m, ROTATIONAL_AXIS[(p.mPacked >> 28) & 7], p.mRotation);
+        for (int r = 0; r < 3; ++r) {
+            bVector4& row = (*m)[r];
+            row = bVector4(row.x * size, row.y * size, row.z * size, row.w);
+        }
+        m->v3 = bVector4(p.mPosition[0], p.mPosition[1], p.mPosition[2], 1.0f);
+        eViewPlatInterface::Render(v, model, m, reinterpret_cast<eLightContext*>(tint), 0);
+        ++drawn;
+    }
+    return drawn;
 }
 
 WheelWellForceField::WheelWellForceField(int numPoints, float radius)

@@ -96,6 +96,7 @@ public:
     template <class Emit>
     int BuildLinkedStrips(const bVector3& cameraPos, Emit emit);
     int RenderLinked(eView* view);
+    // One model per particle, placed and tinted from frame memory; returns the number queued.
     int RenderGeometry(eView* view);
     void GetLinkedParticleUpVector(bVector3* out, const bVector3& cameraPos, unsigned i) const;
 
@@ -114,6 +115,19 @@ private:
     u32 mCount = 0;
     EmitterDataAttribWrapper* mData = nullptr;
 };
+
+// The axes geometry particles spin about; bits 28-30 of the packed word choose one.
+extern const bVector3 ROTATIONAL_AXIS[8];
+
+// What a model particle is tinted with, read by the model draw as the leading
+// part of a light context: the nonzero first word keeps the lighting modes off
+// it, and the smoke set-up takes the first colour row (0..1, scaled to bytes there).
+struct eParticleTint {
+    u32 mType; // 2
+    u32 mPad[3];
+    bVector4 mColour;
+};
+static_assert(sizeof(eParticleTint) == 32);
 
 // Texture animation over an n x n grid.
 unsigned GetAnimatedTextureFrameIndex(unsigned gridSide, unsigned short phase, float framesPerSecond, float dt,

@@ -92,28 +92,33 @@ TEST_F(Emitters, IntensityWindowsFromTheGroup) {
     }
 }
 
+// Mend: both emitters spawn along the frame's motion (the previous position
+// moves on only after the last of them).
 TEST_F(Emitters, SpawnsAlongTheMotionAtTheMinimumDensity) {
     EmitterDataAttribWrapper w = Emitter(0.0f, 5.0f);
     w.mMinDensity = 2.0f;
-    gEmitterSystem.DefineEmitterData(kFx + 1, w);
-    gEmitterSystem.DefineZorbEffect(kFx, {kFx + 1}, 100.0f);
-    ZorbEffect* e = At(gEmitterSystem.CreateZorbEffect(kFx, ZFX_SYSTEM_UPDATES), 0, 0, 0);
+    ZorbEffect* e = At(gEmitterSystem.CreateZorbEffect(Define(kFx, {w, w}), ZFX_SYSTEM_UPDATES), 0, 0, 0);
     gEmitterSystem.Update(1.0f / 60);
     EXPECT_EQ(gEmitterSystem.GetNumParticles(), 0); // SetLocalWorld is a jump: no motion
     bMatrix4 m = e->mLocalWorld;
     m.v3.x = 10.0f;
     e->MoveTo(&m);
     gEmitterSystem.Update(1e-6f); // so that the particles hardly move
-    ZorbParticleCloud* c = FirstEmitter(e)->GetCloud();
-    ASSERT_NE(c, nullptr);
-    ASSERT_GE(c->GetCount(), 20u);
-    float lo = 1e9f, hi = -1e9f;
-    for (u32 i = 0; i < c->GetCount(); ++i) lo = bMin(lo, c->Particle(i).mPosition[0]), hi = bMax(hi, c->Particle(i).mPosition[0]);
-    EXPECT_NEAR(lo, 0.0f, 1e-3f);
-    EXPECT_NEAR(hi, 9.5f, 1e-3f);
+    for (bNode* n = e->Emitters().GetHead(); n != e->Emitters().EndOfList(); n = n->GetNext()) {
+        ZorbEmitter* emitter = static_cast<ZorbEmitter*>(n);
+        ZorbParticleCloud* c = emitter->GetCloud();
+        ASSERT_NE(c, nullptr);
+        ASSERT_GE(c->GetCount(), 20u);
+        float lo = 1e9f, hi = -1e9f;
+        for (u32 i = 0; i < c->GetCount(); ++i)
+            lo = bMin(lo, c->Particle(i).mPosition[0]), hi = bMax(hi, c->Particle(i).mPosition[0]);
+        EXPECT_NEAR(lo, 0.0f, 1e-3f);
+        EXPECT_NEAR(hi, 9.5f, 1e-3f);
+    }
     // The effect stood still in the next frame: a zero-length segment spawns nothing at density alone.
+    const u32 spawned = FirstEmitter(e)->mNumSpawned;
     gEmitterSystem.Update(1e-6f);
-    EXPECT_EQ(FirstEmitter(e)->mNumSpawned, c->GetCount());
+    EXPECT_EQ(FirstEmitter(e)->mNumSpawned, spawned);
 }
 
 TEST_F(Emitters, LinkedTrailContinuesInANewCloudWithoutAGap) {

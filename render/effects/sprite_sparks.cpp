@@ -6,6 +6,8 @@
 #include "foundation/math/bmath.h"
 #include "render/assets/texture_pack.h"
 #include "render/effects/zorb_effect.h"
+#include "render/engine/screen_quad.h"
+#include "render/engine/view.h"
 
 ParticleList gParticleList;
 XSpriteManager NGSpriteManager;
@@ -104,11 +106,10 @@ void ParticleList::AgeParticles(float dt) {
 
 void ParticleList::GeneratePolys() {
     if (mCount == 0) return;
-    if (!mLookedUp) {
-        mLookedUp = true;
-        mContrail = GetTextureInfo(bStringHash("PS2_CONTRAIL"), false, false);
-        mSparks = GetTextureInfo(bStringHash("PS2_SPARKS"), false, false);
-    }
+    // Looked up every frame rather than once: a pack loaded after the first
+    // sparks would otherwise never be used, and an unloaded one left dangling.
+    mContrail = GetTextureInfo(kContrailTexture, false, false);
+    mSparks = GetTextureInfo(kSparksTexture, false, false);
     for (int i = 0; i < mCount; ++i)
         NGSpriteManager.AddSpark(mParticles[i], mParticles[i].mLook == 127 ? mContrail : mSparks);
 }
@@ -130,9 +131,22 @@ void XSpriteManager::AddSpark(const NGParticle& p, TextureInfo* texture) {
     s.mTail = at(p.mAge + float(p.mTrail) / 2048.0f);
 }
 
-void XSpriteManager::RenderAll(eView*) {
-    // The streak polygons are not submitted yet: the sparks are rebuilt every frame regardless.
-    mCount = 0;
+void XSpriteManager::RenderAll(eView* view) {
+    bMatrix4 identity;
+    bIdentity(&identity);
+    for (int i = 0; i < mCount; ++i) {
+        const SparkRecord& s = mSparks[i];
+        ePoly poly;
+        const bVector3 corners[4] = {s.mHead, bVector3(s.mHead.x, s.mHead.y, s.mHead.z + s.mWidth),
+                                     bVector3(s.mTail.x, s.mTail.y, s.mTail.z + s.mWidth), s.mTail};
+        for (int c = 0; c < 4; ++c) {
+            poly.mCorners[c][0] = corners[c].x, poly.mCorners[c][1] = corners[c].y;
+            poly.mCorners[c][2] = corners[c].z, poly.mCorners[c][3] = 0.0f;
+            poly.mColours[c] = s.mColour;
+        }
+        eViewPlatInterface::Render(static_cast<View*>(view), &poly, s.mTexture, &identity, 0, 0.0f);
+    }
+    mCount = 0; // rebuilt every frame
 }
 
 void UpdateXenonEmitters(float dt) {

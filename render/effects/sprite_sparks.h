@@ -2,6 +2,7 @@
 // bursts by the console effects of emitters and cars, aged each frame and
 // drawn as streaks stretched along their flight.
 #pragma once
+#include "foundation/base/name_hash.h"
 #include "foundation/math/bvector.h"
 #include "platform/os_types.h"
 
@@ -87,7 +88,6 @@ private:
     int mCount = 0;
     TextureInfo* mContrail = nullptr;
     TextureInfo* mSparks = nullptr;
-    bool mLookedUp = false;
 };
 
 class XSpriteManager {
@@ -106,6 +106,8 @@ private:
 extern ParticleList gParticleList;
 extern XSpriteManager NGSpriteManager;
 extern unsigned randomSeed; // the spark generator, 0xDEADBEEF at start
+inline constexpr u32 kContrailTexture = bStringHash("PS2_CONTRAIL"); // look byte 127
+inline constexpr u32 kSparksTexture = bStringHash("PS2_SPARKS");     // every other look
 
 void AddXenonEffect(ZorbEffect* owner, const XenonEffectWrapper* effect, const bMatrix4* matrix, const bVector4* velocity,
                     float intensity);

@@ -52,7 +52,6 @@ void RenderSprites(View* view) { NGSpriteManager.RenderAll(view); }
 void RenderFEFlares(View*, int) {}
 void eAntiAliasBlend(View*, u8) {}
 void eRenderHorizonFog(View*) {}
-void eRenderSmoke(View*) {}
 void eRenderFrontEndOverlay(View*) {}
 
 void MaybePrintUnusedTextures() {}

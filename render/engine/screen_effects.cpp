@@ -15,6 +15,8 @@
 #include "render/engine/render_target.h"
 #include "render/engine/screen_quad.h"
 #include "render/engine/view.h"
+#include "render/effects/emitter_system.h"
+#include "render/engine/render_internal.h"
 #include "sim/iface/camera.h"
 
 eSmearStage eSmearStages[6] = {{2.3f, 50, {true, true}},  {6.4f, 35, {true, true}},   {8.8f, 28, {true, true}},
@@ -278,6 +280,43 @@ void eRenderBloomQuads(View* view) {
     eSetOrthographicScreenQuadProjection(view->mRenderTarget);
     const u8 c = blendFacCounter;
     eScreenQuadReplace(view, QUAD_ADDITIVE, Rgba(c, c, c, c), EighthSizeAccumulation.texture);
+}
+
+// ---- smoke
+
+const u8 smokeBlurDistribution[5] = {32, 124, 194, 124, 32};
+
+// The smoke pass: view 1's model particles drawn small in the glow target over
+// the scene's depth, blurred, and laid over the view by their intensity.
+void eRenderSmoke(View* view) {
+    View& glow = View::sViews[EVIEW_PLAYER1_GLOW];
+    eRenderTarget* target = glow.mRenderTarget;
+    if (!Drawable(view) || !Drawable(&glow) || !QSizeI8_Z8.depth.initialised || !EighthSizeScratchPad.initialised ||
+        !EighthSizeScratchPad2.initialised || !EighthSizeI8.initialised)
+        return;
+    eSetCurrentRenderTarget(target);
+    eSetOrthographicScreenQuadProjection(target);
+    // The frame's depth at half size, and the corner the smoke is drawn in, saved.
+    CaptureAt(QSizeI8_Z8.depth, 0, 0, false, true, GX_TF_Z16, false);
+    CaptureAt(EighthSizeScratchPad, 0, 0, true, false, GX_TF_RGBA8, false);
+    // The corner takes the scene's depth at its own size, so the scene hides the smoke models drawn there.
+    eScreenQuadReplaceTarget(target, QUAD_DEPTH_RESTORE, 0xFFFFFFFFu, QSizeI8_Z8.depth.texture);
+    GXSetProjection(view->mPlatInfo->mProjectionMatrix.Rows(), GX_PERSPECTIVE);
+    eSetCulling(GX_CULL_BACK);
+    gEmitterSystem.RenderGeometryEffect(view, EMITTER_PASS_SMOKE);
+    eFlushBuckets(view);
+    eSetCulling(GX_CULL_NONE);
+    CaptureAt(EighthSizeScratchPad2, 0, 0, true, false, GX_TF_RGBA8, false);
+    eSetOrthographicScreenQuadProjection(target);
+    eGaussianBlurToQuad(&glow, &EighthSizeScratchPad2, 2, 0.8f, smokeBlurDistribution);
+    CaptureAt(EighthSizeI8, 0, 0, true, false, GX_TF_I8, false);
+    eScreenQuadReplaceTarget(target, QUAD_COPY, 0x80808080u, EighthSizeScratchPad.texture);
+    // The blurred smoke over the whole view, its intensity deciding where.
+    eSetCurrentRenderTarget(view->mRenderTarget);
+    eSetCopyFilter(1, false);
+    eSetOrthographicScreenQuadProjection(view->mRenderTarget);
+    gQuadMaps.mSmokeCapture = EighthSizeI8.texture;
+    eScreenQuadReplace(view, QUAD_SMOKE, 0x80808080u, EighthSizeScratchPad2.texture);
 }
 
 // ---- face pixelation

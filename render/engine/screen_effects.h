@@ -43,6 +43,7 @@ extern const u8 gaussianBlurWeight[5];      // the front-end blur
 extern const u8 bloomGaussianBlurWeight[5]; // the default of eGaussianBlurToQuad
 int eFEBlurEffect(View* view);
 void eGaussianBlurToQuad(View* view, cCaptureBuffer* buffer, int rounds, float spacing, const u8* weights);
+extern const u8 smokeBlurDistribution[5]; // the smoke pass's blur (eRenderSmoke)
 // Bloom's glow from the bright parts, carried over from frame to frame, added over view 1 with blendFacCounter.
 void eRenderBloomQuads(View* view);
 

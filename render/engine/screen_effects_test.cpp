@@ -10,6 +10,7 @@
 #include "render/assets/texture_pack.h"
 #include "render/engine/capture.h"
 #include "render/engine/display.h"
+#include "render/engine/render_internal.h"
 #include "render/engine/render_target.h"
 #include "render/engine/render_test_support.h"
 #include "render/engine/screen_effects.h"
@@ -270,6 +271,43 @@ TEST_F(Effects, FacePixelationDrawsTheFaceFromAnEighthSizeFrameAndRestoresTheCor
     face.GetData(&x, &y, &w, &h);
     EXPECT_FLOAT_EQ(x, 320.0f);
     EXPECT_FLOAT_EQ(w, 16.0f);
+}
+
+TEST_F(Effects, TheSmokePassDrawsOverTheScenesDepthBlursAndLaysTheSmokeOverTheView) {
+    View& glow = View::sViews[EVIEW_PLAYER1_GLOW];
+    eRenderTarget glowTarget{};
+    glowTarget.mActive = 1;
+    glowTarget.mWidth = 160, glowTarget.mHeight = 120;
+    const s8 glowWas = glow.mActive;
+    eRenderTarget* const glowTargetWas = glow.mRenderTarget;
+    glow.mActive = 1;
+    glow.mRenderTarget = &glowTarget;
+    eRenderSmoke(&View::sViews[EVIEW_PLAYER1]);
+    const std::vector<Quad> drawn = gQuads;
+    // Without a drawable glow view nothing is drawn.
+    gQuads.clear();
+    glow.mActive = 0;
+    eRenderSmoke(&View::sViews[EVIEW_PLAYER1]);
+    EXPECT_TRUE(gQuads.empty());
+    glow.mActive = glowWas;
+    glow.mRenderTarget = glowTargetWas;
+    gQuads = drawn;
+    // Depth restore, two rounds of two five-tap blur passes, the corner back, the smoke.
+    ASSERT_EQ(gQuads.size(), 23u);
+    EXPECT_EQ(gQuads[0].mMode, QUAD_DEPTH_RESTORE);
+    EXPECT_EQ(gQuads[0].mTexture, QSizeI8_Z8.depth.texture);
+    EXPECT_FLOAT_EQ(gQuads[0].mPoly.mCorners[2][0], 160.0f);
+    for (int k = 0; k < 20; ++k) {
+        EXPECT_EQ(gQuads[1 + k].mTexture, EighthSizeScratchPad2.texture) << k;
+        EXPECT_EQ(gQuads[1 + k].mPoly.mColours[0] & 0xFF, smokeBlurDistribution[k % 5]) << k;
+    }
+    EXPECT_FLOAT_EQ(gQuads[1].mPoly.mCorners[0][1], -1.6f);
+    EXPECT_EQ(gQuads[21].mMode, QUAD_COPY);
+    EXPECT_EQ(gQuads[21].mTexture, EighthSizeScratchPad.texture);
+    EXPECT_EQ(gQuads[22].mMode, QUAD_SMOKE);
+    EXPECT_EQ(gQuads[22].mTexture, EighthSizeScratchPad2.texture);
+    EXPECT_FLOAT_EQ(gQuads[22].mPoly.mCorners[2][0], 640.0f);
+    EXPECT_EQ(gQuadMaps.mSmokeCapture, EighthSizeI8.texture);
 }
 
 TEST(Orthographic, TheFrontEndLayoutFollowsTheWidescreenOption) {

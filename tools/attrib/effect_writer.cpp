@@ -3,9 +3,11 @@
 
 #include "foundation/base/name_hash.h"
 #include "render/effects/emitter_data.h"
+#include "render/effects/sprite_sparks.h"
 #include "tools/common/byte_writer.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace kltools {
@@ -52,6 +54,30 @@ EmitterData Sparks() {
     return d;
 }
 
+// Twelve sparks thrown up and back, falling, white-hot to orange.
+NGEmitterData SparkBurst() {
+    NGEmitterData d{};
+    d.mBoxSize[0] = d.mBoxSize[1] = d.mBoxSize[2] = 0.2f;
+    d.mLocalVelocity[2] = 3.0f;
+    d.mOwnerVelocity[0] = d.mOwnerVelocity[1] = d.mOwnerVelocity[2] = 0.5f;
+    d.mVelocityVariance[0] = d.mVelocityVariance[1] = d.mVelocityVariance[2] = 0.3f;
+    d.mColour[0] = 1.0f, d.mColour[1] = 0.8f, d.mColour[2] = 0.4f, d.mColour[3] = 1.0f;
+    d.mCount = 12.0f;
+    d.mLife = 0.4f;
+    d.mTrailBase = 60.0f, d.mTrailRange = 40.0f;
+    d.mWidth = 24.0f;
+    d.mGravityBase = -4.9f, d.mGravityVariance = 1.0f;
+    return d;
+}
+
+std::vector<uint8_t> Ref(uint32_t classKey, uint32_t collectionKey) {
+    ByteWriter b;
+    b.U32(classKey);
+    b.U32(collectionKey);
+    b.U32(0);
+    return b.Take();
+}
+
 std::vector<uint8_t> GroupLayout(uint32_t emitterClass, const std::vector<uint32_t>& emitters, float radius) {
     ByteWriter refs;
     for (uint32_t key : emitters) {
@@ -86,8 +112,53 @@ void AddSampleParticleEffects(VaultWriter& v) {
                                                 uint16_t(offsetof(EmitterData, mRate)), 4, Attrib::kDefInLayout));
     emitter.mDefinitions.push_back(DefinitionOf(stringhash32("life"), stringhash32("float"),
                                                 uint16_t(offsetof(EmitterData, mLife)), 4, Attrib::kDefInLayout));
+    emitter.mDefinitions.push_back(DefinitionOf(kEmitterConsoleFxKey, stringhash32("Attrib::RefSpec"), 0, 12,
+                                                Attrib::kDefArray, 2));
     emitter.mLayoutSize = sizeof(EmitterData);
     v.AddClass(emitter);
+
+    AttribClassSpec sparkEffect;
+    sparkEffect.mKey = kSparkEffectClassKey;
+    sparkEffect.mDefinitions.push_back(DefinitionOf(kSparkEffectEmittersKey, stringhash32("Attrib::RefSpec"), 0, 12,
+                                                    Attrib::kDefArray, 4));
+    v.AddClass(sparkEffect);
+    AttribClassSpec sparkEmitter;
+    sparkEmitter.mKey = kSparkEmitterClassKey;
+    sparkEmitter.mDefinitions.push_back(DefinitionOf(stringhash32("count"), stringhash32("float"),
+                                                     uint16_t(offsetof(NGEmitterData, mCount)), 4, Attrib::kDefInLayout));
+    sparkEmitter.mLayoutSize = kSparkEmitterLayoutSize;
+    v.AddClass(sparkEmitter);
+    AttribClassSpec uvClass;
+    uvClass.mKey = kEmitterUVClassKey;
+    uvClass.mDefinitions.push_back(DefinitionOf(stringhash32("look"), stringhash32("float"), kEmitterUVLookOffset, 4,
+                                                Attrib::kDefInLayout));
+    uvClass.mLayoutSize = kEmitterUVLayoutSize;
+    v.AddClass(uvClass);
+
+    // The spark burst: its emitter's look is 0.2 x 255 = 51, the sparks texture.
+    const uint32_t uvKey = stringhash32("spark_uv"), burstEmitterKey = stringhash32("spark_burst_emitter");
+    AttribCollectionSpec uv;
+    uv.mKey = uvKey;
+    uv.mClass = kEmitterUVClassKey;
+    uv.mLayout.assign(kEmitterUVLayoutSize, 0);
+    const float look = 0.2f;
+    std::memcpy(uv.mLayout.data() + kEmitterUVLookOffset, &look, 4);
+    v.AddCollection(uv);
+    AttribCollectionSpec burstEmitter;
+    burstEmitter.mKey = burstEmitterKey;
+    burstEmitter.mClass = kSparkEmitterClassKey;
+    burstEmitter.mLayout.assign(kSparkEmitterLayoutSize, 0);
+    const NGEmitterData burst = SparkBurst();
+    std::memcpy(burstEmitter.mLayout.data(), &burst, sizeof(burst));
+    const std::vector<uint8_t> uvRef = Ref(kEmitterUVClassKey, uvKey);
+    std::memcpy(burstEmitter.mLayout.data() + kSparkEmitterUVRefOffset, uvRef.data(), uvRef.size());
+    v.AddCollection(burstEmitter);
+    AttribCollectionSpec burstEffect;
+    burstEffect.mKey = stringhash32(kSampleSparkBurst);
+    burstEffect.mClass = kSparkEffectClassKey;
+    burstEffect.mEntries.push_back(AttribEntrySpec::ArrayOf(kSparkEffectEmittersKey, stringhash32("Attrib::RefSpec"), 12,
+                                                            4, Ref(kSparkEmitterClassKey, burstEmitterKey)));
+    v.AddCollection(burstEffect);
 
     const struct {
         const char* mName;
@@ -102,6 +173,9 @@ void AddSampleParticleEffects(VaultWriter& v) {
         c.mClass = emitterClass;
         c.mLayout.resize(sizeof(EmitterData));
         std::memcpy(c.mLayout.data(), &e.mData, sizeof(EmitterData));
+        if (std::string(e.mName) == kSampleSparkEffect)
+            c.mEntries.push_back(AttribEntrySpec::ArrayOf(kEmitterConsoleFxKey, stringhash32("Attrib::RefSpec"), 12, 2,
+                                                          Ref(kSparkEffectClassKey, stringhash32(kSampleSparkBurst))));
         v.AddCollection(c);
         AttribCollectionSpec g;
         g.mKey = stringhash32(e.mName);

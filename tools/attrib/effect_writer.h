@@ -1,5 +1,7 @@
 // The sample disc's particle effects: the emittergroup and emitter classes
-// and the smoke, dust and spark effects, through the runtime's emitter layout.
+// and the smoke, dust and spark effects, through the runtime's emitter layout;
+// the sparks also start a spark burst of the fuelcell_effect, fuelcell_emitter
+// and emitteruv classes.
 #pragma once
 #include "tools/attrib/vault_writer.h"
 
@@ -7,12 +9,14 @@
 
 namespace kltools {
 
-inline constexpr uint32_t kEffectAttribClassCount = 2;
+inline constexpr uint32_t kEffectAttribClassCount = 5;
 inline constexpr const char kEmitterDataClassName[] = "emitterdata";
 inline constexpr const char kSampleSmokeEffect[] = "smoke";
 inline constexpr const char kSampleDustEffect[] = "dust";
 inline constexpr const char kSampleSparkEffect[] = "sparks";
 inline constexpr const char kSampleDustBurstEffect[] = "dust_burst";
+// The spark burst the sparks emitter starts with each spawn (a fuelcell_effect).
+inline constexpr const char kSampleSparkBurst[] = "spark_burst";
 // The type list's index of "Attrib::RefSpec" in the sample database.
 inline constexpr uint16_t kRefSpecTypeIndex = 3;
 

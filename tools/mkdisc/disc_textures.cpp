@@ -83,6 +83,12 @@ TexturePackDesc EngineTextures() {
             }
         p.mTextures.push_back(EncodedTexture(name, 4, 16, 16, puff));
     }
+    // The sparks: the emitters' hot dot, and the streaks' hot core (PS2_SPARKS) and pale trail (PS2_CONTRAIL).
+    p.mTextures.push_back(EncodedTexture("SPARK", 4, 8, 8, Texels(8, 8, [](int, int) { return 0xFFD080u; })));
+    p.mTextures.push_back(EncodedTexture("PS2_SPARKS", 4, 8, 8, Texels(8, 8, [](int, int y) {
+                                             return y == 0 || y == 7 ? 0xC06020u : 0xFFE0A0u;
+                                         })));
+    p.mTextures.push_back(EncodedTexture("PS2_CONTRAIL", 4, 8, 8, Texels(8, 8, [](int, int) { return 0xD0D0D0u; })));
     // The light flares' glows (white, fading out from the middle, added to what is
     // drawn) and the two-player headlight patch, a soft oval.
     for (int i = 0; i < LightFlareData::kNumTextures; ++i) {
