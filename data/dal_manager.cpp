@@ -1,6 +1,8 @@
 // The data-access manager and the pause requests.
 #include "data/dal_manager.h"
 
+#include "foundation/base/setting_registry.h"
+
 DALManager gTheDALManager;
 
 namespace {
@@ -10,6 +12,8 @@ namespace {
 // of players 0 and 1, and names above cars. All off.
 constexpr int kDalWidescreen = 5065, kDalSplitScreen = 3035, kDalBestLine = 5045, kDalNamesAboveCars = 5051;
 int sWidescreen = 0, sSplitScreen = 0, sBestLine[2] = {0, 0}, sNamesAboveCars = 0;
+// Player 1's best-line option from the command line (--set HUDBestLineOn=1).
+SettingRegistration sBestLineSetting("HUDBestLineOn", sBestLine[0], 0, 1);
 
 int* Slot(int id, int a) {
     switch (id) {

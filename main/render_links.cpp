@@ -7,7 +7,9 @@
 #include "main/flow/game_flow.h"
 #include "main/flow/resource_file.h"
 #include "main/real_time.h"
+#include "foundation/math/bmath.h"
 #include "render/assets/stream_pack.h"
+#include "render/effects/rain.h"
 #include "render/effects/emitter_system.h"
 #include "render/engine/render_hooks.h"
 #include "render/shading/light_flare.h"
@@ -80,6 +82,11 @@ const bool sInstalled = [] {
     f.mWorldHeight = [](const bVector3& p, float* height) {
         return WCollisionMgr(0, 3).GetWorldHeightAtPointRigorous(UMath::Vector3{p.x, p.y, p.z}, *height, nullptr);
     };
+    // Rain records start each world's clock from the simulation's generator,
+    // which the input log records, so a replay starts at the same time.
+    gRainHooks.mRandom = [](int range) { return bRandom(range); };
+    gRainHooks.mSetWorldClockSeconds = [](float seconds) { AccumulatedWorldTimeSeconds = seconds; };
+    gRainHooks.mWorldTimeElapsed = [] { return WorldTimeElapsed; };
     return true;
 }();
 

@@ -3,4 +3,4 @@
 
 // The clans and skid sets are render/assets/skid_marks.cpp's.
 
-void SetRainBase() {}
+// SetRainBase is render/effects/rain.cpp's.

@@ -74,4 +74,3 @@ const char* GetTimeOfDaySuffix(int) { return ""; }
 
 
 
-void eSetVisualTreatmentTrack(const char*) {}

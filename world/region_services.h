@@ -41,4 +41,3 @@ const char* GetTimeOfDaySuffix(int timeOfDay);
 // Scenery groups of the loaded track: world/scenery.
 
 
-void eSetVisualTreatmentTrack(const char* name);

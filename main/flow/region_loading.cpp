@@ -28,6 +28,8 @@
 #include "main/flow/race_starter.h"
 #include "main/flow/resource_file.h"
 #include "platform/os_report.h"
+#include "render/effects/racing_line.h"
+#include "render/effects/visual_treatment.h"
 #include "sim/sim/sim_system.h"
 #include "world/region_services.h"
 #include "world/scenery/scenery.h"
@@ -210,6 +212,8 @@ void BeginWorldLoad(int) {
     if (SkipFE) PopBootLoadingScreen("BeginWorldLoad");
     SunTrackLoader(GetCurrentTimeOfDay()); // the car shadows' light for the time of day
     TrackLoader::InitTopologyAndSceneryGroups();
+    ResetBestLine(); // a new world's road heights are found afresh
+    if (IVisualTreatment* look = IVisualTreatment::Get()) look->Reset(), look->mLookState = 0;
     WorldConn::InitServices();
     Props::RemoveExclusions(0xFFFF);
     DisableSoundUpdate = 0;
@@ -280,6 +284,11 @@ void RegionLoader::Unload() {
     TrackInfo::LoadedTrackInfo = TrackInfo::GetTrackInfo(0);
     TheSlotPoolManager.CleanupExpandedSlotPools();
     bFileFlushCachedFiles();
+    if (IVisualTreatment* look = IVisualTreatment::Get()) {
+        look->Reset();
+        look->mLookState = 2; // no gameplay look until a world loads
+        look->DeInitLightStreaks();
+    }
 }
 
 void BeginGameFlowUnloadTrack(int next) {

@@ -3,6 +3,7 @@
 
 #include "foundation/math/bmath.h"
 #include "platform/mtx.h"
+#include "render/effects/rain.h"
 #include "render/engine/view.h"
 #include "render/shading/render_maths.h"
 
@@ -29,7 +30,7 @@ void CreateWindRotMatrix(View* view, bMatrix4* out, int phase, const bMatrix4* m
     const float theta = amplitude * bSin(Angle16(windAng * speed + float(phase)));
     PSMTX44Identity(out->Rows());
     windAxis = bVector3(1.0f, 0.0f, 0.0f);
-    (void)view; // a view's rain record would give the wind's direction; none exists yet
+    if (view && view->mRain) bNormalize(&windAxis, &view->mRain->mWindDirection);
     // The inverse of the model's turn about the vertical axis brings the wind into the instance's frame.
     bMatrix4 r = *model;
     float(*m)[4] = r.Rows();

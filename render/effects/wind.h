@@ -1,6 +1,6 @@
 // The wind the scenery sways in: the wind angle advanced each displayed race
-// frame and the sway rotation of one scenery instance. Views carry no rain
-// record yet, so every instance sways about the world's x axis.
+// frame and the sway rotation of one scenery instance, about the wind
+// direction of the view's rain record (the world's x axis without one).
 #pragma once
 #include "foundation/math/bvector.h"
 

@@ -1,6 +1,7 @@
 // Capture buffers and the effect maps built of them, the sphere map fold and
 // the stream packs' environment textures.
 #include "render/engine/capture.h"
+#include "render/engine/horizon_fog.h"
 
 #include <cmath>
 #include <cstdio>
@@ -194,7 +195,7 @@ void eExStartup() {
     gQuadMaps.mMotionBlurCapture = QSizeI8_Z8.colour.texture;
     gQuadMaps.mAccumulationCapture = QSizeAccumulationI8.colour.texture;
     gQuadMaps.mSmokeCapture = EighthSizeI8.texture;
-    // (The horizon fog's grid joins here once it exists.)
+    eInitHorizonFogDisplayList();
     static const Mtx kScreenPosition = {{0.5f, 0.0f, 0.0f, 0.5f}, {0.0f, -0.5f, 0.0f, 0.5f}, {0.0f, 0.0f, 0.0f, 1.0f}};
     std::memcpy(g_ScreenPositionMatrix, kScreenPosition, sizeof(Mtx));
 }

@@ -24,6 +24,10 @@
 #include "render/engine/screen_effects.h"
 #include "render/shading/env_map.h"
 #include "render/engine/view.h"
+#include "render/effects/lens_flare.h"
+#include "render/effects/racing_line.h"
+#include "render/effects/rain.h"
+#include "render/effects/visual_treatment.h"
 
 u8 SunColor[3] = {0, 0, 0}, AmbientColor[3] = {0, 0, 0}, SmokeAmbientColor[3] = {0, 0, 0},
    KColorWorldSpecular[3] = {0, 0, 0}, WorldDarkenScale[3] = {255, 255, 255}, WorldLightingMaxColor[3] = {255, 255, 255};
@@ -260,6 +264,7 @@ void LatePasses(const FrameState& f) {
     if (f.mInRace) {
         eSetCurrentRenderTarget(p1.mRenderTarget);
         eSetOrthographicMatrixToHW();
+        TestLensFlare();
         eRenderSun(&p1, Player1SunScreenPos[0], Player1SunScreenPos[1]);
         eTrace("sun", EVIEW_PLAYER1);
     }
@@ -343,9 +348,14 @@ void eDisplayFrame() {
     }
     MaybeChangeViewMode();
     SetFeatureSwitches(RenderingViewMode == 3);
+    if (IVisualTreatment* look = IVisualTreatment::Get()) {
+        look->Update(&V(EVIEW_PLAYER1));
+        if (RenderingViewMode == 3) look->Update(&V(EVIEW_PLAYER2));
+    }
     if (EnableEnvMap) eUpdateEnvMapCameras();
     BuildViewMatrices();
     if (f.mInRace) {
+        if (Rain* rain = V(EVIEW_PLAYER1).mRain) rain->UpdateWind();
         SunColours();
         bVector2 sun(Player1SunScreenPos[0], Player1SunScreenPos[1]);
         eCalcSunScreenPosition(&V(EVIEW_PLAYER1), &sun);

@@ -9,6 +9,8 @@
 #include "foundation/memory/slot_pool.h"
 #include "platform/gx/vi.h"
 #include "platform/os_report.h"
+#include "render/effects/racing_line.h"
+#include "render/effects/visual_treatment.h"
 #include "render/shading/sun_and_sky.h"
 #include "render/engine/display.h"
 #include "render/shading/env_map.h"
@@ -154,9 +156,10 @@ void Render::SetDisplaySystemInit(void (*init)()) { sDisplaySystemInit = init; }
 bool Render::IsInitialized() { return sInitialized; }
 
 void Render::PostGlobalChunkInit() {
-    // Visual treatment, light materials, mip-map tuning and the racing line
-    // start here once they exist.
+    // Light materials and mip-map tuning start here once they exist.
+    OpenVisualTreatment();
     SunAndSky::Init();
+    InitBestLine();
 }
 
 void Render::SetWindowReflectionID(View*, int) {}

@@ -6,7 +6,9 @@
 #include "render/shading/light_material.h"
 #include "render/effects/emitter_system.h"
 #include "render/effects/sprite_sparks.h"
+#include "render/effects/rain.h"
 #include "render/engine/capture.h"
+#include "render/engine/horizon_fog.h"
 #include "render/engine/display.h"
 #include "render/engine/render_hooks.h"
 #include "render/engine/view.h"
@@ -36,7 +38,6 @@ void eInitModelsTexturesSolids() {
 }
 void eInitCaptureAndDrawStartup() { eExStartup(); }
 
-void RenderBestLine(View*) {}
 void RenderVehicleFlares(View* view, int reflection, int filter) {
     if (gRenderHooks.mRenderVehicleFlares) gRenderHooks.mRenderVehicleFlares(view, reflection, filter);
 }
@@ -51,7 +52,10 @@ void RenderLightStreaks(View*) {}
 void RenderSprites(View* view) { NGSpriteManager.RenderAll(view); }
 void RenderFEFlares(View*, int) {}
 void eAntiAliasBlend(View*, u8) {}
-void eRenderHorizonFog(View*) {}
+void eRenderHorizonFog(View* view) {
+    FogInfo.CalculateFogInfo(view, 0);
+    RenderHorizonFog();
+}
 void eRenderFrontEndOverlay(View*) {}
 
 void MaybePrintUnusedTextures() {}

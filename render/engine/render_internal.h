@@ -26,7 +26,6 @@ void eInitLightFlarePool();
 void eRenderSky(View* view);
 void eFlushBuckets(View* view);
 void RenderClans(View* view);
-void RenderBestLine(View* view);
 void RenderWorldModels(View* view, int flags);
 void eRenderWorldLightFlares(View* view, int flags);
 void eRenderLightFlarePool(View* view);

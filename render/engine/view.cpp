@@ -1,6 +1,7 @@
 // The view table, its start-up, the view modes and target layouts, the
 // per-frame matrices and planes, and the visibility and pixel-size tests.
 #include "render/engine/view.h"
+#include "render/effects/rain.h"
 #include "render/shading/scene_lights.h"
 
 #include <cmath>
@@ -118,10 +119,14 @@ void InitRenderTargetAndCameraObjects() {
 void epInitViews() {
     InitRenderTargetAndCameraObjects();
     Bind(EVIEW_FLAILER, 0, FlailerCamera, true);
-    // Rain, screen effects and face pixelation belong to effects not built yet:
-    // the views keep null for them, which every reader allows.
+    // Screen effects and face pixelation belong to effects not built yet: the
+    // views keep null for them, which every reader allows.
     Bind(EVIEW_PLAYER1, 1, Player1Camera, true);
     Bind(EVIEW_PLAYER2, 2, Player2Camera, false);
+    // Player 1's rain record, and player 2's when two players see rain; the
+    // reflection and specular views share them. Built once, never freed.
+    if (!V(EVIEW_PLAYER1).mRain) V(EVIEW_PLAYER1).mRain = new Rain(&V(EVIEW_PLAYER1), RAIN_TYPE_0);
+    if (EnableRainIn2P && !V(EVIEW_PLAYER2).mRain) V(EVIEW_PLAYER2).mRain = new Rain(&V(EVIEW_PLAYER2), RAIN_TYPE_0);
     Bind(EVIEW_PLAYER1_RVM, 3, Player1RVMCamera, false);
     Bind(EVIEW_PLAYER1_REFLECTION, 4, Player1Camera, true);
     V(EVIEW_PLAYER1_REFLECTION).mPlatInfo->mTextureProjection = &Player1ReflectionProjection;
@@ -136,6 +141,8 @@ void epInitViews() {
     Bind(EVIEW_PLAYER1_GLOW, 8, Player1Camera, false);
     Bind(EVIEW_PLAYER2_GLOW, 9, Player2Camera, false);
     for (int q = 0; q < 4; ++q) Bind(EVIEW_QUADRANT_TOP_LEFT + q, 10 + q, Player1Camera, false);
+    V(EVIEW_PLAYER1_REFLECTION).mRain = V(EVIEW_PLAYER1_SPECULAR).mRain = V(EVIEW_PLAYER1).mRain;
+    V(EVIEW_PLAYER2_REFLECTION).mRain = V(EVIEW_PLAYER2_SPECULAR).mRain = V(EVIEW_PLAYER2).mRain;
 }
 
 // ---- view modes

@@ -13,6 +13,8 @@
 #include "tools/attrib/effect_writer.h"
 #include "tools/attrib/preset_ride_writer.h"
 #include "tools/attrib/sunandsky_writer.h"
+#include "tools/attrib/visual_look_writer.h"
+#include "tools/attrib/lensflare_writer.h"
 #include "tools/attrib/light_flare_attrib_writer.h"
 #include "tools/attrib/engine_writer.h"
 #include "tools/attrib/camera_shot_writer.h"
@@ -548,7 +550,7 @@ BuiltVault BuildSampleDatabaseVault() {
     types.insert(types.end(), presets.begin(), presets.end());
     v.AddDatabase(17 + kPropAttribClassCount + kEffectAttribClassCount + kCarAttribClassCount + kCameraAttribClassCount +
                       kCameraShotAttribClassCount + kPerformanceClassCount + kSunAndSkyAttribClassCount + kLightFlareAttribClassCount +
-                      kRaceTuningClassCount + kPresetRideClassCount + kSampleNISCandidateClassCount,
+                      kRaceTuningClassCount + kPresetRideClassCount + kSampleNISCandidateClassCount + kVisualLookAttribClassCount + kLensFlareAttribClassCount,
                   types);
     AttribClassSpec table;
     table.mKey = stringhash32("table_data");
@@ -641,6 +643,8 @@ BuiltVault BuildSampleDatabaseVault() {
     AddSampleRaceTuning(v);
     AddSamplePresetRides(v);
     AddSampleNISCandidates(v);
+    AddSampleVisualLooks(v);
+    AddSampleLensFlares(v);
     return v.Build();
 }
 

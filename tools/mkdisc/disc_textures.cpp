@@ -72,6 +72,31 @@ TexturePackDesc EngineTextures() {
                                              const uint32_t g = uint32_t(150 - 10 * (y / 8) - 40 * edge);
                                              return 0x10u << 16 | g << 8 | (g - 10);
                                          })));
+    // The racing line's arrows: white chevrons pointing along the ribbon (u) on a
+    // pale ground; the vertex colour gives the line its green to red.
+    // Blended by alpha: the ribbon fades with distance through its vertex alpha.
+    TextureDesc arrows = EncodedTexture("BEST_LINE_ARROWS2", 4, 16, 16, Texels(16, 16, [](int x, int y) {
+                                            const int across = y < 8 ? y : 15 - y;
+                                            return (x + across) % 8 < 3 ? 0xFFFFFFu : 0xD0D0D0u;
+                                        }));
+    arrows.mBlendType = 1;
+    p.mTextures.push_back(arrows);
+    // The lens flare's nine standard elements: soft white discs (LF_RING a
+    // ring), added to the sky's light.
+    for (const char* name : {"LF_A", "LF_B", "LF_C", "LF_D", "LF_CRCL", "LF_FLAR", "LF_HXGN", "LF_RING", "LF_SUN"}) {
+        const bool ring = std::string(name) == "LF_RING";
+        std::vector<uint8_t> disc = Texels(16, 16, [](int, int) { return 0xFFFFFFu; });
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const float dx = (float(x) - 7.5f) / 7.5f, dy = (float(y) - 7.5f) / 7.5f;
+                const float r = std::sqrt(dx * dx + dy * dy);
+                const float a = ring ? 1.0f - std::fabs(r - 0.8f) * 5.0f : 1.0f - r;
+                disc[size_t(y * 16 + x) * 4 + 3] = uint8_t(a > 0.0f ? 255.0f * a : 0.0f);
+            }
+        TextureDesc t = EncodedTexture(name, 4, 16, 16, disc);
+        t.mBlendType = 2;
+        p.mTextures.push_back(t);
+    }
     // The particle effects' puffs: soft discs, grey smoke and brown dust.
     for (const auto& [name, rgb] : {std::pair<const char*, uint32_t>{"SMOKE", 0xB0B0B0u}, {"DUST", 0xA08860u}}) {
         std::vector<uint8_t> puff = Texels(16, 16, [rgb = rgb](int, int) { return rgb; });
