@@ -37,10 +37,23 @@ struct MistakesLayout {
 };
 static_assert(sizeof(MistakesLayout) == 12 && offsetof(MistakesLayout, BrakeTooMuchChance) == 8);
 
+// Keyed values of "aggression" (their labels do not hash to these keys).
+inline constexpr Key kDragNosThreshold = 0xA73AD979u;
+inline constexpr Key kWeaveRateLow = 0x30A3AD5Du;
+inline constexpr Key kWeaveRateHigh = 0xAB1A1C9Cu;
+inline constexpr Key kStagingFactorHigh = 0x34356BB8u;
+inline constexpr Key kStagingFactorLow = 0x28CE741Au;
+
 class aggression : public Accessor<kAggressionClass, AggressionLayout> {
 public:
     using Accessor::Accessor;
     aggression() : Accessor(static_cast<const Collection*>(nullptr), 0) {}
+    // A keyed value, 0 without the record or the key.
+    float Keyed(Key key) const {
+        float v = 0.0f;
+        if (IsValid()) Read(key, v);
+        return v;
+    }
 };
 
 class mistakes : public Accessor<kMistakesClass, MistakesLayout> {

@@ -93,20 +93,14 @@ TEST(AIGoals, ChooseActionKeepsOrReplacesByPriorityTiesToTheLater) {
 }
 
 TEST(AIGoals, UnknownActionNamesAreLeftOut) {
-    // The racer's stunned and unstuck actions are not built yet: only what
-    // the factory knows joins the goal (the racer's race action, the drag
-    // stage's staging action). An owner-less race action cannot be attempted.
-    const struct {
-        const char* goal;
-        unsigned actions;
-    } goals[] = {{"AIGoalNone", 1}, {"AIGoalRacer", 1}, {"AIGoalDragRaceStage", 1}, {"AIGoalStopShort", 0}, {"AIGoalSteeringTest", 0}};
-    for (const auto& c : goals) {
-        AIGoal* g = AIGoalFactory::CreateInstance(UCrc32(c.goal), nullptr);
-        ASSERT_NE(g, nullptr) << c.goal;
-        EXPECT_EQ(g->GetNumActions(), c.actions) << c.goal;
-        g->Update(0.1f);
-        delete g;
-    }
+    // Every goal's own actions are registered (drivers/ai_actions_test.cpp);
+    // a name the factory does not know joins no goal.
+    AIGoal* g = AIGoalFactory::CreateInstance(UCrc32("AIGoalNone"), nullptr);
+    ASSERT_NE(g, nullptr);
+    g->AddAction("AIActionNoSuchAction");
+    EXPECT_EQ(g->GetNumActions(), 1u);
+    g->Update(0.1f);
+    delete g;
     EXPECT_EQ(AIGoalFactory::CreateInstance(UCrc32("AIGoalNoSuchGoal"), nullptr), nullptr);
     AIGoal* none = AIGoalFactory::CreateInstance(UCrc32("AIGoalNone"), nullptr);
     none->ChooseAction(0.0f);

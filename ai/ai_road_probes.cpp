@@ -202,6 +202,10 @@ bool AIVehicle::GetWorldAvoidanceInfo(float, UMath::Vector3& left, UMath::Vector
     return any;
 }
 
+void AIVehicle::CancelDriveToPathFinding() {
+    if (mDriveToNav != nullptr) mDriveToNav->CancelPathFinding();
+}
+
 void AIVehicle::ResetDriveToNav(int lane) {
     UMath::Vector3 heading{0.0f, 0.0f, 1.0f};
     if (IVehicle* vehicle = GetVehicle()) vehicle->ComputeHeading(&heading);

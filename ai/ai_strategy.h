@@ -12,6 +12,7 @@ class ISimable;
 
 struct AIStrategyParams {
     ISimable* mOwner;
+    AIVehicle* mAI = nullptr;
 };
 
 class AIStrategy {

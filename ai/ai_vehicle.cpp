@@ -327,7 +327,7 @@ void AIVehicle::SetStrategiesAndMistakes() {
     IVehicle* vehicle = GetVehicle();
     const int style = vehicle != nullptr ? vehicle->GetDriverStyle() : 0;
     if (style == 2) return;
-    AIStrategyParams strategy{GetOwner()};
+    AIStrategyParams strategy{GetOwner(), this};
     AIMistakeContainerParams mistakes{this};
     const bool drag = style == 1;
     mStrategy = AIStrategyFactory::CreateInstance(UCrc32(drag ? "AIDragStrategy" : "AIGripStrategy"), &strategy);
@@ -455,15 +455,12 @@ void AIMistakeContainer::operator delete(void* p, std::size_t size) {
 namespace {
 
 // Pushed on the front in this order, so the last registered is found first.
-// The traffic, cop, helicopter and ghost drive as the plain behaviour
-// until their own kinds are built.
+// The ghost drives as the plain behaviour until its own kind is built; the
+// traffic and police kinds register with their classes (drivers/ai_traffic.cpp).
 const BehaviorFactory::Prototype sPrototypes[] = {
     {UCrc32("AIVehicleEmpty"), &AIVehicleEmpty::Construct},
     {UCrc32("AIVehicle"), &AIVehicle::Construct},
     {UCrc32("AIVehicleGhost"), &AIVehicle::Construct},
-    {UCrc32("AIVehicleCopCar"), &AIVehicle::Construct},
-    {UCrc32("AIVehicleHelicopter"), &AIVehicle::Construct},
-    {UCrc32("AIVehicleTraffic"), &AIVehicle::Construct},
 };
 
 // The road navigators of a car read its width and place from its body.

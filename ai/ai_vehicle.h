@@ -137,6 +137,10 @@ public:
     bool GetDriveToPose(UMath::Vector3& position, UMath::Vector3& direction, UMath::Vector3& side) const override;
     bool GetRouteTrailHeading(UMath::Vector3& heading) const override;
     void SetForceBrakeLightsOn(bool on) override { mForceBrakeLightsOn = on; }
+    void AquireTarget(const UMath::Vector3& position, const UMath::Vector3& direction, bool flag) override {
+        mTarget.Aquire(position, direction, flag);
+    }
+    void CancelDriveToPathFinding() override;
 
     // IVehicleAI: performance, life cycle, attributes.
     float GetTopRired() const override { return mTopRired; }

@@ -248,7 +248,7 @@ void NISActivity::StartPlayingNow() {
 void NISActivity::SetPreMovie(const char* name) { CopyName(mPreMovie, sizeof mPreMovie, name); }
 void NISActivity::SetPostMovie(const char* name) { CopyName(mPostMovie, sizeof mPostMovie, name); }
 
-ICEScene* NISActivity::GetScene() const { return mMomentScene; }
+ICEScene* NISActivity::GetScene() const { return mMomentScene ? mMomentScene : GetAnimScene(); }
 
 CAnimScene* NISActivity::GetAnimScene() const {
     if (!IsLoaded() || mAnimSceneID == 0) return nullptr;

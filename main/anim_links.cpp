@@ -15,11 +15,13 @@
 #include "main/dev_settings.h"
 #include "main/flow/game_flow.h"
 #include "main/real_time.h"
+#include "platform/os_time.h"
 #include "render/effects/emitter_system.h"
 #include "render/engine/view.h"
 #include "cars/loading/car_loader.h"
 #include "main/flow/resource_file.h"
 #include "main/main_loop.h"
+#include "main/nis_race_links.h"
 #include "world/track/track_streamer.h"
 #include "anim/cinematics/anim_directory.h"
 #include "anim/skeleton/anim_skeleton.h"
@@ -104,6 +106,9 @@ const bool sInstalled = [] {
     // (weather, the driver's pixelation, road noise) stay empty.
     NISRuntimeHooks& nis = gNISRuntimeHooks;
     nis.mWallClock = [] { return RealTimer.GetSeconds(); };
+    // The scene steps on the wall clock the input log records, not the host's
+    // ticker, so a capture replays the cinematic in step.
+    nis.mTicker = [] { return unsigned(OSMicrosecondsToTicks(s64(RealTimer.GetPackedTime()) * 250)); };
     nis.mStreamerIdle = [] { return !TheTrackStreamer.IsLoadingInProgress(); };
     nis.mCarLoaderBusy = [] { return TheCarLoader.IsLoadingInProgress(); };
     nis.mGetMaxTicksPerTimestep = [] { return MaxTicksPerTimestep; };
@@ -126,7 +131,9 @@ const bool sInstalled = [] {
 
     // The world's frame service lets a cinematic load and the scene nodes go.
     gWorldObjectHooks.ServiceCinematicLoads = [] {
+        WatchCinematic();
         if (INIS* cinematic = UTL::Singleton<INIS>::Get()) cinematic->ServiceLoads();
+        WatchCinematic();
     };
     gWorldObjectHooks.ServiceSpaceNodes = &ServiceSpaceNodes;
 

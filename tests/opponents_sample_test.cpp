@@ -8,6 +8,8 @@
 #include "gameplay/opponents/opponents.h"
 #include "gameplay/race/race_status.h"
 #include "main/dev_settings.h"
+#include "foundation/syslib/timer.h"
+#include "main/flow/game_flow.h"
 #include "main/flow/race_starter.h"
 #include "main/main_loop.h"
 #include "platform/host_disc.h"
@@ -68,4 +70,7 @@ TEST(OpponentsOnTheSampleDisc, TheSampleHubsGripRacePicksItsOpponentsInTheSample
         EXPECT_EQ(o->GetSimable(), nullptr);
     }
     manager.RemoveAllOpponents();
+    // The race's intro cinematic is still playing: the exit takes it down with the race.
+    UnloadRegionsForExit();
+    SYSTEM_runexits();
 }

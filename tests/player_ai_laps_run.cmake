@@ -35,8 +35,11 @@ if(off_mm GREATER limit_mm)
 endif()
 message(STATUS "two laps under AI control, at most ${off} m off the road (half width ${half} m)")
 
+# The development race binds no racer records, so its cars hold their lanes
+# and the pack sorts itself out by contact; a car that turns back over the
+# start line needs about 3,300 frames to reach its first checkpoint.
 set(args --skip-fe --set AIControlPlayerCar=1 --set SkipFENumAICars=5)
-run(rc text ${args} --capture ${dir}/race.jlg --frames 3000)
+run(rc text ${args} --capture ${dir}/race.jlg --frames 4000)
 if(NOT rc EQUAL 0 OR text MATCHES "PANIC|refused")
   message(FATAL_ERROR "capture failed (${rc}):\n${text}")
 endif()
@@ -55,6 +58,6 @@ endforeach()
 string(REGEX MATCH "frames: [0-9]+; wall-clock time: [^\n]*" captured "${text}")
 run(rc text --replay ${dir}/race.jlg)
 string(REGEX MATCH "frames: [0-9]+; wall-clock time: [^\n]*" replayed "${text}")
-if(NOT rc EQUAL 0 OR NOT text MATCHES "replay: ran to its end after 3000 frames" OR NOT replayed STREQUAL captured)
+if(NOT rc EQUAL 0 OR NOT text MATCHES "replay: ran to its end after 4000 frames" OR NOT replayed STREQUAL captured)
   message(FATAL_ERROR "the replay drifted (${rc}):\n captured: ${captured}\n${text}")
 endif()

@@ -188,6 +188,12 @@ TEST(RaceFlowRun, TheGripRaceCountsDownLapsTwiceFinishesAndKeepsItsResults) {
         EXPECT_GE(r->mRaceTime, row->mRaceTime) << r->mName;
         EXPECT_GT(r->mRank, 0) << r->mName;
     }
+    // With their goals from the script the AI racers leave the grid and reach the checkpoints.
+    for (int i = 1; i <= ai && GRaceStatus::fObj; ++i) {
+        const GRacerInfo* r = GRaceStatus::fObj->GetRacerInfo(i);
+        ASSERT_NE(r, nullptr);
+        EXPECT_GE(r->GetCheckpointIndex(), 1) << r->GetName() << " never reached its first checkpoint";
+    }
     if (ai == 0) EXPECT_EQ(row->mRank, 1);
     EXPECT_EQ(row->mFinishReason, GRacerFinish::kCourseCompleted);
     EXPECT_NEAR(row->mRaceTime, laps[0] + laps[1], 0.1f);

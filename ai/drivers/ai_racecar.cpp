@@ -10,6 +10,7 @@
 #include "sim/iface/vehicle.h"
 #include "sim/sim/sim_system.h"
 #include "world/roads/road_nav.h"
+#include "world/roads/road_network.h"
 
 #include <algorithm>
 
@@ -149,6 +150,8 @@ AIVehicleRacecar::~AIVehicleRacecar() {
 void AIVehicleRacecar::Update(float dt) {
     StepSimplePhysicsSwitch(ShouldUseSimplePhysics(), Sim::GetTime());
     AIVehicle::Update(dt);
+    // A racer with its race target keeps to the race's roads and their direction.
+    if (WRoadNav* nav = GetDriveToNav()) nav->fRaceFilter = IsRacing() && WRoadNetwork::fValidRaceFilter;
     AdvanceSpawnTime(dt);
     UpdateReverseOverride(dt);
     if (AIGoal* goal = GetGoal()) goal->Update(dt);

@@ -26,6 +26,8 @@ struct Watch {
     int mDrive = 0;   // ... shown through the driving action's camera
     int mRaceStart = 0;      // ... through the race-start shot
     int mRaceStartLate = 0;  // ... through it after the driving camera had been shown
+    int mIce = 0;            // ... through a camera-track take
+    int mIceLetterBoxed = 0, mIceFaded = 0; // ... of them with the take's letter box, with its fade
     int mBehind = 0;  // ... with the eye behind the car
     int mAbove = 0;   // ... and above it
     int mInReach = 0; // ... at the Position reaction's distance, give or take the allowance
@@ -50,6 +52,14 @@ void WatchPlayerView() {
     if (action->GetName().GetHash() == stringhash32(kActionRaceStart)) {
         if (View::sViews[EVIEW_PLAYER1].GetGameCameraMover() == action->GetMover()) ++w.mRaceStart;
         if (w.mDrive > 0) ++w.mRaceStartLate;
+        return;
+    }
+    if (action->GetName().GetHash() == stringhash32(kActionIce)) {
+        const Camera* camera = View::sViews[EVIEW_PLAYER1].mCamera;
+        if (!camera || View::sViews[EVIEW_PLAYER1].GetGameCameraMover() != action->GetMover()) return;
+        ++w.mIce;
+        if (camera->GetLetterBox() > 0.0f) ++w.mIceLetterBoxed;
+        if (camera->GetFadeColor().w > 0.0f) ++w.mIceFaded;
         return;
     }
     if (action->GetName().GetHash() != stringhash32(kActionDrive)) return;
@@ -94,6 +104,8 @@ void ReportPlayerView() {
                  kActionDrive, w.mDrive, w.mFrames, w.mBehind, w.mAbove, w.mInReach, w.mMinReach, w.mMaxReach);
         OSReport("camera: view 1 seen through %s on %d frames, %d of them after the driving camera\n",
                  kActionRaceStart, w.mRaceStart, w.mRaceStartLate);
+        OSReport("camera: view 1 seen through %s on %d frames, letter-boxed on %d, faded on %d\n", kActionIce, w.mIce,
+                 w.mIceLetterBoxed, w.mIceFaded);
         OSReport("camera: view 1's car followed %.0f m, at up to %.1f m/s\n", w.mTravelled, w.mTopSpeed);
         OSReport("camera: view 1's eye over the road on %d of %d frames with road below (lowest %.2f m)\n",
                  w.mOverRoad, w.mRoadChecks, w.mRoadChecks ? w.mLowestOverRoad : 0.0f);

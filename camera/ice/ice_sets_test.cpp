@@ -5,6 +5,8 @@
 #include "tools/ice/ice_writer.h"
 #include "tools/ice/sample_cameras.h"
 
+#include "foundation/base/name_hash.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -219,7 +221,7 @@ TEST_F(IceSets, TheSampleDiscInGameBundleLoadsWhatTheWriterPutThere) {
     ASSERT_TRUE(ICELoadCameraSets(p.Root(), p.Size(), "GLOBAL\\InGameA.bun", &fault)) << fault.mText;
     int contexts = 0;
     for (ICEContext* c = TheICEContextManager.mHead; c; c = c->mNext) contexts += c->mNumGroups != 0;
-    EXPECT_EQ(contexts, 2);
+    EXPECT_EQ(contexts, 3) << "the shakes, the generic camera and the intro scene's";
     for (const IceSetSpec& set : SampleIceSets()) {
         ICEContext* c = TheICEContextManager.GetContextByChunkID(set.mContextChunkId);
         ASSERT_NE(c, nullptr);
@@ -233,6 +235,7 @@ TEST_F(IceSets, TheSampleDiscInGameBundleLoadsWhatTheWriterPutThere) {
     }
     EXPECT_EQ(TheICEContextManager.GetContextByID(ICEContextManager::kShakeContext)->mNumGroups, 5);
     EXPECT_NE(TheICEContextManager.GetCameraGroup(kGeneric, ICE::StringHash(kSampleGenericCamera)), nullptr);
+    EXPECT_NE(TheICEContextManager.GetCameraGroup(0, bStringHash(kSampleIntroSceneName)), nullptr) << "the intro's track";
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 #include "camera/ice_user/ice_user.h"
 
 #include "camera/ice_user/ice_user_channels.h"
+#include "camera/ice_user/generic_cameras_format.h"
 
+#include "camera/ice/ice_context.h"
+#include "camera/ice/ice_math.h"
 #include "camera/ice/ice_take_format.h"
 #include "foundation/files/chunk_format.h"
 #include "foundation/files/chunk_loader.h"
@@ -11,6 +14,8 @@
 #include "foundation/math/coord_sys.h"
 #include "platform/os_report.h"
 #include "render/engine/view.h"
+#include "sim/attrib/attrib.h"
+#include "sim/attrib/database.h"
 #include "sim/iface/ice_scene.h"
 #include "sim/iface/nis.h"
 #include "world/collision/collision_mgr.h"
@@ -34,7 +39,42 @@ bVector3 ToB(const ICE::Vector3& v) { return bVector3(v.x, v.y, v.z); }
 
 bool IsICEMover(const ICameraMover* m) { return m && m->GetType() == CM_ICE; }
 
+// The camera name of each `nis_generic_cameras` collection in the database's
+// order, until visit answers true; null names are skipped.
+template <class Visit>
+void ForEachGenericCamera(Visit visit) {
+    Attrib::Database* db = Attrib::Database::Get();
+    const Attrib::Class* cls = db ? db->GetClass(GenericCameras::kClassKey) : nullptr;
+    if (!cls || cls->GetLayoutSize() < sizeof(GenericCameras::Layout)) return;
+    for (Attrib::Key k = cls->GetFirstCollection(); k != 0; k = cls->GetNextCollection(k)) {
+        const Attrib::Instance record(cls->GetCollection(k));
+        const auto* layout = static_cast<const GenericCameras::Layout*>(record.GetLayoutPointer());
+        const char* name = layout ? layout->mCameraName.Get() : nullptr;
+        if (name && visit(name)) return;
+    }
+}
+
 } // namespace
+
+void User_ICEGenericManager::InitCameraGroups() {
+    ForEachGenericCamera([](const char* name) {
+        TheICEContextManager.AddCameraGroup(GenericCameras::kGenericContext, ICE::StringHash(name));
+        return false;
+    });
+}
+
+void User_ICEGenericManager::GetNameOfSceneHash(unsigned hash, char* name) {
+    constexpr int kNameBytes = 20;
+    const char* found = "Unknown";
+    ForEachGenericCamera([&](const char* camera) {
+        if (ICE::StringHash(camera) != hash) return false;
+        found = camera;
+        return true;
+    });
+    // The front end's camera names are their collections' names, which the
+    // loaded database does not keep: a front-end hash stays "Unknown".
+    std::snprintf(name, kNameBytes, "%s", found);
+}
 
 void ICE::User::ConvertVector3(ICE::Vector3* out, const bVector3* in) { *out = ICE::Vector3(in->x, in->y, in->z); }
 
@@ -48,6 +88,7 @@ void ICE::User::Init() {
     TheICEManager.Init();
     TheICEManager.Register(new User_ICETimer);
     TheICEManager.Register(new User_ICESceneManager);
+    TheICEManager.Register(new User_ICEGenericManager);
     TheICEManager.Register(new User_ICEWorldManager);
     RegisterChannels();
 }
@@ -107,11 +148,25 @@ const ICE::Vector3* User_ICESceneManager::GetAvatarPosition(int, bool) {
 }
 
 // The scene directory is the animation layer's; without it no scene is known.
-unsigned User_ICESceneManager::GetSceneCount() { return 0; }
-unsigned User_ICESceneManager::GetSceneHash(unsigned) { return 0; }
+unsigned User_ICESceneManager::GetSceneCount() {
+    const ICE::User::SceneDirectoryCalls& d = ICE::User::gSceneDirectoryCalls;
+    return d.mSceneCount ? d.mSceneCount() : 0;
+}
+
+unsigned User_ICESceneManager::GetSceneHash(unsigned i) {
+    const ICE::User::SceneDirectoryCalls& d = ICE::User::gSceneDirectoryCalls;
+    return d.mSceneHash && i < GetSceneCount() ? d.mSceneHash(i) : 0;
+}
 
 void User_ICESceneManager::GetNameOfSceneHash(unsigned hash, char* name) {
+    const ICE::User::SceneDirectoryCalls& d = ICE::User::gSceneDirectoryCalls;
+    if (d.mNameOfSceneHash && d.mNameOfSceneHash(hash, name)) return;
     std::snprintf(name, 20, "0x%08x", hash);
+}
+
+int User_ICESceneManager::GetSceneContext(unsigned hash) {
+    const ICE::User::SceneDirectoryCalls& d = ICE::User::gSceneDirectoryCalls;
+    return d.mSceneContext ? d.mSceneContext(hash) : 0;
 }
 
 ICEScene* User_ICESceneManager::GetActiveScene() {

@@ -20,6 +20,16 @@ void ConvertVector3(ICE::Vector3* out, const bVector3* in);
 void ConvertMatrix4(ICE::Matrix4* out, const bMatrix4* in);
 // The game flow's state (6 racing, 3 front end), installed by the flow; null reads as racing.
 inline int (*gGameFlowState)() = nullptr;
+// The animation layer's scene directory, installed by the program; an empty
+// entry reads as no directory loaded.
+struct SceneDirectoryCalls {
+    unsigned (*mSceneCount)() = nullptr;
+    unsigned (*mSceneHash)(unsigned i) = nullptr; // asked only below the count
+    // name: the 20-byte buffer of the engine, kept terminated; false without a directory.
+    bool (*mNameOfSceneHash)(unsigned hash, char* name) = nullptr;
+    int (*mSceneContext)(unsigned hash) = nullptr; // 0 for a scene the directory does not list
+};
+inline constinit SceneDirectoryCalls gSceneDirectoryCalls;
 constexpr int kGameFlowRacing = 6;
 } // namespace ICE::User
 
@@ -53,12 +63,20 @@ public:
     ICEScene* GetActiveScene() override;
     bool LoadScene(unsigned, int) override { return false; }
     void ReleaseScene() override;
-    int GetSceneContext(unsigned) override { return 0; }
+    int GetSceneContext(unsigned hash) override;
     void PeekCameraAnchorMatrix(ICE::Matrix4*, unsigned, int) override {}
 
 private:
     ICE::Matrix4 mAvatar;   // the last answer, overwritten by the next call
     ICE::Vector3 mPosition;
+};
+
+// The generic camera groups, from the `nis_generic_cameras` collections.
+class User_ICEGenericManager : public ICEGenericManager, public bHeapObject {
+public:
+    void InitCameraGroups() override;
+    // "Unknown", or the generic camera whose name has the hash; 19 characters at most.
+    void GetNameOfSceneHash(unsigned hash, char* name) override;
 };
 
 class User_ICEWorldManager : public ICEWorldManager, public bHeapObject {

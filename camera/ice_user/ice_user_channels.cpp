@@ -119,6 +119,8 @@ void ICEUserChannelOverlays::UpdateFrameEnd(ICETake* take, float) {
 void ICEUserChannelOverlays::ShowOverlay(unsigned char id) {
     if (id == 0) return;
     if ((mShown & mIdMask) != 0 && (mShown & mHideMask) == 0) return;
+    if (ICE::User::gEffectCalls.mLoadingScreenOff)
+        ICE::User::gEffectCalls.mLoadingScreenOff(ICE::User::kOverlayLoadingScreenRequest);
     mShown = id;
     if (ICE::User::gEffectCalls.mPushOverlay)
         ICE::User::gEffectCalls.mPushOverlay(ICE::User::gIceOverlays[GetOverlayIndex(id)].mPackage);
@@ -245,10 +247,27 @@ void ICEUserChannelAnchorFreeze::UpdateFrameBegin(ICETake* take, float) {
 
 void ICEUserChannelAnchorFreeze::OnRelease() { CameraAI::ICEAnchorFreeze(false); }
 
+namespace {
+void PublishSmokeSwitches() {
+    if (ICE::User::gSmokeSwitchCalls.mWrite) ICE::User::gSmokeSwitchCalls.mWrite(ICE::User::gSmokeSwitches);
+}
+} // namespace
+
+void ICEUserChannelSmoke::Init() {
+    if (ICE::User::gSmokeSwitchCalls.mRead) ICE::User::gSmokeSwitchCalls.mRead(ICE::User::gSmokeSwitches);
+    mSaved = ICE::User::gSmokeSwitches;
+}
+
+void ICEUserChannelSmoke::OnRelease() {
+    ICE::User::gSmokeSwitches = mSaved;
+    PublishSmokeSwitches();
+}
+
 void ICEUserChannelSmoke::UpdateFrameBegin(ICETake* take, float) {
     ICE::User::SmokeSwitches& s = ICE::User::gSmokeSwitches;
     if (take->GetValueInt(ICE::SMOKE_ACTIVE) == 0) {
         s = mSaved;
+        PublishSmokeSwitches();
         return;
     }
     if (take->GetValueInt(ICE::SMOKE_EMITTER) == 0) {
@@ -258,6 +277,7 @@ void ICEUserChannelSmoke::UpdateFrameBegin(ICETake* take, float) {
         s.mSlip = s.mSlide = s.mDrive = true;
     }
     s.mMaxTimeSlippingToEmitSmoke = take->GetValueFloat(ICE::SMOKE_LIMIT);
+    PublishSmokeSwitches();
     if (take->GetValueInt(ICE::SMOKE_KILL) != 0 && ICE::User::gEffectCalls.mKillEmitters)
         ICE::User::gEffectCalls.mKillEmitters();
 }

@@ -23,7 +23,11 @@ struct EffectCalls {
     void (*mOverrideSun)(float latitude, float sunV, float flareV) = nullptr;
     void (*mReleaseSun)() = nullptr;
     void (*mKillEmitters)() = nullptr;
+    // Posts the loading screen's off event (ELoadingScreenOff) with its request.
+    void (*mLoadingScreenOff)(int request) = nullptr;
 };
+// An overlay takes the loading screen down with this request before it shows.
+constexpr int kOverlayLoadingScreenRequest = 10;
 inline constinit EffectCalls gEffectCalls;
 
 // The tyre effect switches of the car rendering.
@@ -32,6 +36,14 @@ struct SmokeSwitches {
     float mMaxTimeSlippingToEmitSmoke = 0.0f;
 };
 inline SmokeSwitches gSmokeSwitches;
+// The car rendering's own switches, read when the smoke channel saves them
+// and written whenever it changes them; installed by the program, empty: the
+// channel keeps its copy only.
+struct SmokeSwitchCalls {
+    void (*mRead)(SmokeSwitches& out) = nullptr;
+    void (*mWrite)(const SmokeSwitches& in) = nullptr;
+};
+inline constinit SmokeSwitchCalls gSmokeSwitchCalls;
 inline bool NISSmokeOverride = false;
 
 struct IceOverlay {
@@ -146,8 +158,8 @@ public:
 
 class ICEUserChannelSmoke : public ICEChannelHandler, public bHeapObject {
 public:
-    void Init() override { mSaved = ICE::User::gSmokeSwitches; }
-    void OnRelease() override { ICE::User::gSmokeSwitches = mSaved; }
+    void Init() override;
+    void OnRelease() override;
     void UpdateFrameBegin(ICETake* take, float dt) override;
 
     ICE::User::SmokeSwitches mSaved;

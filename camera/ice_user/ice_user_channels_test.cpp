@@ -148,6 +148,7 @@ TEST_F(IceChannels, OverlaysPushAndPopTheirPackages) {
         sLog.push_back(std::string("pop ") + p);
     };
     ICE::User::gEffectCalls.mIsOverlayPushed = [](const char* p) { return !sPackages.empty() && sPackages.back() == p; };
+    ICE::User::gEffectCalls.mLoadingScreenOff = [](int request) { sLog.push_back("loading off " + std::to_string(request)); };
     ICEUserChannelOverlays overlays;
     for (int v : {3, 3, 4, 0}) {
         IceTakeSpec t = IceSimpleTake(ICE::CHANNEL_OVERLAY, 1, 0);
@@ -155,7 +156,8 @@ TEST_F(IceChannels, OverlaysPushAndPopTheirPackages) {
         Bind(t, 0.5f);
         overlays.UpdateFrameEnd(&mTake, 0.1f);
     }
-    EXPECT_EQ(sLog, (std::vector<std::string>{"push DUX.fng", "pop DUX.fng", "push WINGS.fng", "pop WINGS.fng"}));
+    EXPECT_EQ(sLog, (std::vector<std::string>{"loading off 10", "push DUX.fng", "pop DUX.fng", "loading off 10",
+                                              "push WINGS.fng", "pop WINGS.fng"}));
     EXPECT_EQ(ICEUserChannelOverlays::GetOverlayIndex(9), 0);
 }
 
@@ -186,8 +188,13 @@ TEST_F(IceChannels, FlareAnglesWrapToOneTurn) {
 }
 
 TEST_F(IceChannels, TheSmokeSwitchesComeBackOnRelease) {
-    ICE::User::gSmokeSwitches = {true, false, true, true, 3.0f};
-    const ICE::User::SmokeSwitches before = ICE::User::gSmokeSwitches;
+    // The car rendering's switches, read at the save and written at each change.
+    static ICE::User::SmokeSwitches sCars;
+    sCars = {true, false, true, true, 3.0f};
+    ICE::User::gSmokeSwitchCalls.mRead = [](ICE::User::SmokeSwitches& out) { out = sCars; };
+    ICE::User::gSmokeSwitchCalls.mWrite = [](const ICE::User::SmokeSwitches& in) { sCars = in; };
+    ICE::User::gSmokeSwitches = {};
+    const ICE::User::SmokeSwitches before = sCars;
     ICEUserChannelSmoke smoke;
     smoke.Init();
     IceTakeSpec t = IceSimpleTake(ICE::CHANNEL_SMOKE, 1, 2);
@@ -196,10 +203,14 @@ TEST_F(IceChannels, TheSmokeSwitchesComeBackOnRelease) {
     Bind(t, 0.5f);
     smoke.UpdateFrameBegin(&mTake, 0.1f);
     EXPECT_FALSE(ICE::User::gSmokeSwitches.mSmoke || ICE::User::gSmokeSwitches.mSlide || ICE::User::gSmokeSwitches.mDrive);
+    EXPECT_FALSE(sCars.mSmoke || sCars.mSlide || sCars.mDrive) << "the cars' switches follow";
     smoke.OnRelease();
     EXPECT_EQ(ICE::User::gSmokeSwitches.mSlip, before.mSlip);
     EXPECT_EQ(ICE::User::gSmokeSwitches.mSmoke, before.mSmoke);
     EXPECT_EQ(ICE::User::gSmokeSwitches.mMaxTimeSlippingToEmitSmoke, 3.0f);
+    EXPECT_TRUE(sCars.mSmoke && !sCars.mSlip && sCars.mSlide && sCars.mDrive);
+    EXPECT_EQ(sCars.mMaxTimeSlippingToEmitSmoke, 3.0f);
+    ICE::User::gSmokeSwitchCalls = {};
 }
 
 // The handlers are registered after the engine's four, in their fixed order.

@@ -4,9 +4,13 @@
 #include "foundation/files/chunk_format.h"
 #include "foundation/memory/heap.h"
 #include "render/engine/view.h"
+#include "sim/attrib/attrib_test_support.h"
+#include "tools/attrib/nis_candidate_writer.h"
+#include "tools/ice/sample_cameras.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 using namespace kltools;
@@ -158,6 +162,97 @@ TEST_F(IceUser, TheViewMoverPlaysTheTakeOnPlayerOnesCamera) {
         TheICEManager.ReleaseCameraTake();
     }
     view.mCamera = saved;
+}
+
+// The generic camera groups come from the `nis_generic_cameras` collections:
+// each gives a group of the "Generic" context keyed by its camera name's hash,
+// and the name of a hash is found again (cut to 19 characters), else "Unknown".
+TEST_F(IceUser, TheGenericManagerMakesAGroupPerGenericCameraAndNamesThem) {
+    AttribTest::DestroyDatabase();
+    kltools::VaultWriter v("db");
+    v.AddDatabase(2, {{"char*", 4}});
+    const std::string longName = "A_GENERIC_CAMERA_NAMED_AT_LENGTH";
+    kltools::AddGenericCameras(v, {"CHASE_LOW", longName});
+    AttribTest::LoadedPack pack(kltools::WriteVaultPack({v.Build()}), "db");
+    ASSERT_NE(pack.mVault, nullptr) << Attrib::GetVaultLoadFault();
+
+    User_ICEGenericManager generic;
+    generic.InitCameraGroups();
+    EXPECT_NE(TheICEContextManager.GetCameraGroup(13, ICE::StringHash("CHASE_LOW")), nullptr);
+    EXPECT_NE(TheICEContextManager.GetCameraGroup(13, ICE::StringHash(longName.c_str())), nullptr);
+    EXPECT_EQ(TheICEContextManager.GetCameraGroup(13, ICE::StringHash("OTHER")), nullptr);
+
+    char name[20];
+    std::memset(name, 'x', sizeof name);
+    generic.GetNameOfSceneHash(ICE::StringHash("CHASE_LOW"), name);
+    EXPECT_STREQ(name, "CHASE_LOW");
+    std::memset(name, 'x', sizeof name);
+    generic.GetNameOfSceneHash(ICE::StringHash(longName.c_str()), name);
+    EXPECT_EQ(std::string(name), longName.substr(0, 19));
+    generic.GetNameOfSceneHash(ICE::StringHash("OTHER"), name);
+    EXPECT_STREQ(name, "Unknown");
+    pack.Unload();
+    AttribTest::DestroyDatabase();
+}
+
+// The scenes the camera tracks know are the directory's: past the last one,
+// and without a directory, a scene's hash is 0 and its name the hash in hex.
+TEST_F(IceUser, TheSceneManagerAnswersFromTheSceneDirectory) {
+    const ICE::User::SceneDirectoryCalls saved = ICE::User::gSceneDirectoryCalls;
+    User_ICESceneManager scenes;
+    char name[20];
+    EXPECT_EQ(scenes.GetSceneCount(), 0u);
+    EXPECT_EQ(scenes.GetSceneHash(0), 0u);
+    scenes.GetNameOfSceneHash(0xABCD1234u, name);
+    EXPECT_STREQ(name, "0xabcd1234");
+
+    static const unsigned kHashes[] = {11, 22};
+    ICE::User::SceneDirectoryCalls& d = ICE::User::gSceneDirectoryCalls;
+    d.mSceneCount = [] { return 2u; };
+    d.mSceneHash = [](unsigned i) { return kHashes[i]; };
+    d.mNameOfSceneHash = [](unsigned hash, char* out) {
+        std::snprintf(out, 20, "%s", hash == 22 ? "Intro03" : "");
+        return true;
+    };
+    d.mSceneContext = [](unsigned hash) { return hash == 22 ? 8 : 0; };
+    EXPECT_EQ(scenes.GetSceneCount(), 2u);
+    EXPECT_EQ(scenes.GetSceneHash(1), 22u);
+    EXPECT_EQ(scenes.GetSceneHash(scenes.GetSceneCount()), 0u);
+    scenes.GetNameOfSceneHash(22, name);
+    EXPECT_STREQ(name, "Intro03");
+    EXPECT_EQ(scenes.GetSceneContext(22), 8);
+    EXPECT_EQ(scenes.GetSceneContext(33), 0);
+    ICE::User::gSceneDirectoryCalls = saved;
+}
+
+// The sample disc's generic camera: the database names the group, the
+// in-game bundle's sets fill it, and asking for it by name chooses its take.
+TEST_F(IceUser, TheGenericCameraTheDatabaseNamesIsChosenForPlayback) {
+    AttribTest::DestroyDatabase();
+    kltools::VaultWriter v("db");
+    v.AddDatabase(2, {{"char*", 4}});
+    kltools::AddSampleGenericCameras(v);
+    AttribTest::LoadedPack pack(kltools::WriteVaultPack({v.Build()}), "db");
+    ASSERT_NE(pack.mVault, nullptr) << Attrib::GetVaultLoadFault();
+    TheICEManager.Register(new User_ICEGenericManager);
+    const unsigned key = ICE::StringHash(kltools::kSampleGenericCamera);
+    ASSERT_NE(TheICEContextManager.GetCameraGroup(13, key), nullptr) << "made from the database";
+
+    ChunkBlock sets(kICECamerasChunkId, WriteIceSetPayload(SampleIceSets()));
+    ASSERT_EQ(LoaderICECameras(sets.Chunk()), 1);
+    EXPECT_FALSE(TheICEManager.ChooseCameraPlaybackTrack()) << "nothing asked for";
+    TheICEManager.SetGenericCameraToPlay(kltools::kSampleGenericCamera, 0, 13);
+    EXPECT_TRUE(TheICEManager.IsGenericCameraPlaying());
+    ASSERT_TRUE(TheICEManager.ChooseCameraPlaybackTrack());
+    ASSERT_NE(TheICEManager.GetPlaybackTake(), nullptr);
+    char name[20];
+    TheICEManager.GetGenericManager()->GetNameOfSceneHash(key, name);
+    EXPECT_STREQ(name, kltools::kSampleGenericCamera);
+    TheICEManager.SetGenericCameraPlaying(false);
+    TheICEManager.ReleaseCameraTake();
+    EXPECT_EQ(UnloaderICECameras(sets.Chunk()), 1);
+    pack.Unload();
+    AttribTest::DestroyDatabase();
 }
 
 } // namespace

@@ -107,7 +107,7 @@ TEST_F(VaultPackFile, TheSamplePackIsReadThroughItsTwinAndStreamsFromThePackFile
     EXPECT_EQ(core->GetObjectCount(), 16u) << "the free-roam activity, its state, its five handlers and six "
                                               "characters; the sample hub, its state and its handler";
     EXPECT_EQ(region->GetObjectCount(), 8u) << "the layout, its start, finish, four checkpoints and a shortcut marker";
-    EXPECT_EQ(m.FindVault("bin_sample")->GetObjectCount(), 15u) << "the race, run as an activity, its five states and nine handlers";
+    EXPECT_EQ(m.FindVault("bin_sample")->GetObjectCount(), 18u) << "the race, run as an activity, its five states and twelve handlers";
     EXPECT_NE(m.GetGameplayClass(), nullptr);
 
     // The race database flags what the races need; the slots are sized for it.

@@ -7,12 +7,16 @@
 #include "gameplay/objects/icons.h"
 #include "gameplay/objects/milestones.h"
 #include "gameplay/objects/triggers.h"
+#include "gameplay/race/racer_info.h"
 #include "gameplay/race_status.h"
 
 #include "messages/handler.h"
 #include "messages/message_kinds.h"
 #include "messages/message_system.h"
 #include "sim/iface/nis.h"
+#include "sim/iface/simable.h"
+#include "sim/iface/vehicle_ai.h"
+#include "sim/sim/sim_object.h"
 #include "sim/sim/sim_test_support.h"
 
 #include <algorithm>
@@ -611,3 +615,76 @@ TEST(MilestoneTracking, ANewBestIsToldOnlyForTrackedStatistics) {
 }
 
 } // namespace
+
+namespace {
+// A car with the AI parts a racer's goal reaches: its target, its navigator's
+// search and its start permission, and the player's hand-over.
+class GoalCar : public Sim::Object, public ISimable, public IVehicleAI, public IHumanAI {
+public:
+    GoalCar() : Sim::Object(4), ISimable(this), IVehicleAI(this), IHumanAI(this) {}
+    const UMath::Vector3& GetPosition() const override { return UMath::Vector3::kZero; }
+    IRigidBody* GetRigidBody() override { return nullptr; }
+    void GetLinearVelocity(UMath::Vector3& v) const override { v = {0.0f, 0.0f, 0.0f}; }
+    void GetAngularVelocity(UMath::Vector3& v) const override { v = {0.0f, 0.0f, 0.0f}; }
+    bool IsRigidBodySimple() const override { return false; }
+    void Kill() override {}
+    float GetRoadCurvature() const override { return 0.0f; }
+    float GetRoadOffset() const override { return 0.0f; }
+    void SetDriverStyle(int) override {}
+    bool GetForceBrakeLightsOn() const override { return false; }
+    void AquireTarget(const UMath::Vector3& p, const UMath::Vector3& d, bool flag) override {
+        mTarget = p;
+        mDirection = d;
+        mFlag = flag;
+        ++mAquired;
+    }
+    void CancelDriveToPathFinding() override { ++mCancelled; }
+    void SetReadyToStart(bool on) override { mReady = on; }
+    void SetCanStart(bool on) override { mCanStart = on; }
+    bool IsPlayerSteering() const override { return !mAi; }
+    bool GetAiControl() const override { return mAi; }
+    void SetAiControl(bool on) override { mAi = on; }
+
+    UMath::Vector3 mTarget{0.0f, 0.0f, 0.0f}, mDirection{0.0f, 0.0f, 0.0f};
+    bool mFlag = true, mReady = false, mCanStart = false, mAi = false;
+    int mAquired = 0, mCancelled = 0;
+};
+} // namespace
+
+TEST_F(TriggerTest, ARacersNextGoalAimsItsAIAtTheTriggerAndTheHandOverReturnsToIt) {
+    GoalCar car;
+    GRacerInfo racer;
+    racer.SetSimable(car.GetInstanceHandle());
+    racer.SetNextGoal(nullptr);
+    EXPECT_EQ(car.mAquired, 0) << "no goal: nothing changes";
+    EXPECT_EQ(racer.GetNextGoal(), 0u);
+
+    GTrigger* line = T("line");
+    racer.SetNextGoal(line);
+    EXPECT_EQ(racer.GetNextGoal(), K("line"));
+    EXPECT_EQ(car.mAquired, 1);
+    EXPECT_EQ(car.mCancelled, 1) << "the old path search is dropped";
+    EXPECT_FALSE(car.mFlag);
+    EXPECT_EQ(car.mTarget.x, line->GetPosition().x);
+    EXPECT_EQ(car.mTarget.z, line->GetPosition().z);
+    EXPECT_EQ(car.mDirection.x, line->GetDirection().x);
+    EXPECT_EQ(car.mDirection.z, line->GetDirection().z);
+
+    // Handed to the AI, the car aims at the goal it had and may start at once;
+    // handed back, it keeps its goal.
+    car.mTarget = {0.0f, 0.0f, 0.0f};
+    racer.EnableAiControl(true);
+    EXPECT_TRUE(car.mAi);
+    EXPECT_TRUE(racer.GetAiControl());
+    EXPECT_EQ(car.mAquired, 2);
+    EXPECT_EQ(car.mTarget.x, line->GetPosition().x);
+    EXPECT_TRUE(car.mReady && car.mCanStart);
+    racer.EnableAiControl(false);
+    EXPECT_FALSE(car.mAi);
+    EXPECT_EQ(car.mAquired, 2);
+    EXPECT_EQ(racer.GetNextGoal(), K("line"));
+    racer.Reset();
+    EXPECT_EQ(racer.GetNextGoal(), K("line")) << "a new heat keeps the goal";
+    racer.ClearAll();
+    EXPECT_EQ(racer.GetNextGoal(), 0u);
+}

@@ -5,6 +5,7 @@
 #include "foundation/base/bstring.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/math/bmath.h"
+#include "gameplay/objects/triggers.h"
 #include "gameplay/opponents.h"
 #include "gameplay/race/race_status.h"
 #include "messages/message_kinds.h"
@@ -13,6 +14,7 @@
 #include "sim/iface/rigid_body.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
+#include "sim/iface/vehicle_ai.h"
 
 #include <cstdio>
 #include <cstring>
@@ -57,6 +59,7 @@ void GRacerInfo::ClearAll() {
     mWheelieEnded = 0;
     mWheelieReference = {0.0f, 0.0f, 0.0f};
     mAiControl = false;
+    mNextGoal = 0;
     mPrePassRaceTime = 0.0f;
     mLapEstimates[0] = mLapEstimates[1] = 0.0f;
     mDriftScoreFactor = 1.0f;
@@ -272,6 +275,35 @@ void GRacerInfo::SetFinishReason(unsigned reason) {
     mFinishReason |= reason;
     if (GRaceStatus::fObj) GRaceStatus::fObj->CalculateRankings();
     MNotifyRacerFinished(mSimable, static_cast<int>(reason)).Enqueue(Verude::kPortAdapter, 0);
+}
+
+void GRacerInfo::EnableAiControl(bool on) {
+    ISimable* car = GetSimable();
+    if (IHumanAI* human = car ? UCOM::QueryInterface<IHumanAI>(car) : nullptr) human->SetAiControl(on);
+    mAiControl = on;
+    if (!on) return;
+    SetNextGoal(GRuntimeInstance::FindObject<GTrigger>(mNextGoal));
+    if (IVehicleAI* ai = car ? UCOM::QueryInterface<IVehicleAI>(car) : nullptr) {
+        ai->SetReadyToStart(true);
+        ai->SetCanStart(true);
+    }
+}
+
+void GRacerInfo::SetNextGoal(GRuntimeInstance* goal) {
+    if (goal == nullptr) return;
+    mNextGoal = goal->GetCollection();
+    ISimable* car = GetSimable();
+    IVehicleAI* ai = car ? UCOM::QueryInterface<IVehicleAI>(car) : nullptr;
+    if (ai == nullptr) return;
+    // Goals are triggers; a marker serves as well, having a place and a heading.
+    if (goal->GetType() == GTrigger::kType) {
+        const GTrigger* t = static_cast<const GTrigger*>(goal);
+        ai->AquireTarget(t->GetPosition(), t->GetDirection(), false);
+    } else if (goal->GetType() == GMarker::kType) {
+        const GMarker* m = static_cast<const GMarker*>(goal);
+        ai->AquireTarget(m->GetPosition(), m->GetDirection(), false);
+    }
+    ai->CancelDriveToPathFinding();
 }
 
 void GRacerInfo::FinishRace(unsigned reason) {

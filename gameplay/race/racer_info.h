@@ -111,6 +111,7 @@ public:
     int GetState() const { return mState; }
     void SetState(int state);
     unsigned GetFlags() const { return mFlags; }
+    void AddFlags(unsigned flags) { mFlags |= flags; }
     void SetRanking(int r) {
         mRankingChange = mRanking - r;
         mRanking = r;
@@ -195,8 +196,14 @@ public:
     void ForceStop();
     void ForceCoast();
     void EndForceStop();
-    void EnableAiControl(bool on) { mAiControl = on; }
+    // Hands the car to the AI (or back); handing it over aims it at the next goal
+    // and lets it start at once.
+    void EnableAiControl(bool on);
     bool GetAiControl() const { return mAiControl; }
+    // The goal the racer drives to next (a checkpoint or the line): its AI
+    // target takes the trigger's place and heading. Null changes nothing.
+    void SetNextGoal(GRuntimeInstance* goal);
+    u32 GetNextGoal() const { return mNextGoal; }
     void EnterStaging();
     void ExitStaging();
     // Rolling starts put the car down where it is at its start speed.
@@ -342,6 +349,7 @@ private:
     float mStartRired;
     DriftScoring mDriftScoring;
     bool mAiControl;
+    u32 mNextGoal; // collection key of the goal trigger; 0 none
     float mPrePassRaceTime;
     float mLapEstimates[2];
     float mSectorTargetTimes[kSplits];

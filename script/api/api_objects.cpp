@@ -217,7 +217,9 @@ void RacerInfo_CheckpointReached(GRacerInfo* o, int a0) {
 void RacerInfo_SetState(GRacerInfo* o, int a0) {
     if (o) o->SetState(a0);
 }
-void RacerInfo_SetNextGoal(GRacerInfo*, GRuntimeInstance*) {}
+void RacerInfo_SetNextGoal(GRacerInfo* o, GRuntimeInstance* a0) {
+    if (o) o->SetNextGoal(a0);
+}
 void RacerInfo_HitRouteTrigger(GRacerInfo*, int, int) {}
 bool RacerInfo_SetTimer(GRacerInfo* o, const char* a0, float a1) { return o ? o->SetTimer(a0, a1) : false; }
 void RacerInfo_KillTimer(GRacerInfo* o, const char* a0) {

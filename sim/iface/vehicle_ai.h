@@ -103,6 +103,11 @@ public:
     virtual float GetThrottleModifier() const { return 1.0f; }
     virtual void SetThrottleModifier(float) {}
     virtual void SetForceBrakeLightsOn(bool) {}
+    // Aims the car's AI target at a place with a heading (the next goal of a
+    // race); a driver without a target ignores it.
+    virtual void AquireTarget(const UMath::Vector3&, const UMath::Vector3&, bool) {}
+    // The drive-to navigator gives up any path search under way.
+    virtual void CancelDriveToPathFinding() {}
     // Where the car would drive to: a point, its heading and a point to its
     // side; false without a road position.
     virtual bool GetDriveToPose(UMath::Vector3&, UMath::Vector3&, UMath::Vector3&) const { return false; }

@@ -154,8 +154,28 @@ std::vector<uint8_t> SampleIntroBank() {
     };
     clip("I03_FlagGirl", ramp(0), {uint16_t(UqGL4Anim::kSQTTranslation + 2), uint16_t(UqGL4Anim::kSQTTranslation + 1)});
     clip("I03_Driver", ramp(0), {uint16_t(UqGL4Anim::kSQTTranslation + 2), uint16_t(UqGL4Anim::kSQTTranslation + 1)});
-    clip("I03ZPM_Car1_t", ramp(-3.0f), {uint16_t(kBone1), uint16_t(kBone1 + 1)});
-    clip("I03ZPM_Car2_t", ramp(3.0f), {uint16_t(kBone1), uint16_t(kBone1 + 1)});
+    // The cars drive up to their places on the grid, car 1 to the scene's
+    // origin (where the players' car stands) and the others to the grid's
+    // further places from it: the scene's -x is the grid's forward and its +y the
+    // cars' right. Their bone turns half round about the up axis so the nose
+    // points the way they go. Car clips play at half rate: 45 of their frames
+    // span the scene's 90.
+    constexpr unsigned kRotation1 = 12 + UqGL4Anim::kSQTRotation;
+    constexpr uint16_t kCarFrames = kFrames / 2 + 1;
+    constexpr float kStep = 0.2f;
+    auto car = [&](const std::string& name, float endX, float endY) {
+        const float runUp = kStep * float(kCarFrames - 1);
+        const uint32_t stream = w.AddDeltaStream({{0, -kStep, endX + runUp}, {0, 0, endY}, {0, 0, 1.0f}, {0, 0, 0}}, 8,
+                                                 std::vector<std::vector<uint16_t>>(kCarFrames - 1, {1, 0, 0, 0}));
+        w.AddAnim(name, w.AddCompound(0, kCarFrames,
+                                      {w.AddDeltaChan(AnimTypeId::DeltaLerpChan, stream, kCarFrames,
+                                                      {uint16_t(kBone1), uint16_t(kBone1 + 1), uint16_t(kRotation1 + 2),
+                                                       uint16_t(kRotation1 + 3)})}));
+    };
+    // The grid's six places from the first: two columns 5 m apart, 3.5 m
+    // between rows. A car of the scene without a clip would stay deactivated.
+    const float places[][2] = {{0.0f, 0.0f}, {3.5f, 2.5f}, {7.0f, -2.5f}, {10.5f, 2.5f}, {14.0f, -2.5f}, {17.5f, 2.5f}};
+    for (int i = 0; i < 6; ++i) car("I03ZPM_Car" + std::to_string(i + 1) + "_t", places[i][0], places[i][1]);
     return w.Write("nis_intro03");
 }
 

@@ -44,8 +44,9 @@ std::vector<uint8_t> WriteAnimScenePayload(const std::vector<AnimSceneDesc>& sce
 AnimSceneDesc SampleIntroScene();
 constexpr const char* kSampleIntroPrefix = "I03";
 constexpr const char* kSampleFlagGirlSkeleton = "FGirl1Askl"; // a flag girl's skeleton name
-// Its anim bank: the flag girl's and the driver's clips and "I03ZPM_Car1_t",
-// "I03ZPM_Car2_t" (bone 1 moving 9 m along x over 90 frames, 3 m either side).
+// Its anim bank: the flag girl's and the driver's clips and "I03ZPM_Car1_t"
+// to "I03ZPM_Car6_t" (bone 1, turned half round, driving 9 m along -x over
+// the scene to the grid's six places).
 std::vector<uint8_t> SampleIntroBank();
 
 // The trackside crowd's scene, "TracksideCharHD": spectators on the sample

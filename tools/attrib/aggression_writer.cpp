@@ -51,9 +51,24 @@ Attrib::Gen::AggressionLayout AggressionAt(int level) {
     return a;
 }
 
+// No late braking: the sample circuit's bends cannot be taken at the speed
+// a late-braking car carries into them, and its cars are to stay on the road.
 Attrib::Gen::MistakesLayout MistakesAt(int level) {
     const float care = 0.5f * float(level);
-    return Attrib::Gen::MistakesLayout{2.0f - 0.5f * care, 0.1f - 0.08f * care, 0.1f - 0.08f * care};
+    return Attrib::Gen::MistakesLayout{2.0f - 0.5f * care, 0.0f, 0.1f - 0.08f * care};
+}
+
+// The drag racer's keyed values, written under their raw keys: bolder
+// levels decide on nitrous sooner and weave and creep at the line more.
+AttribCollectionSpec AggressionCollection(uint32_t key, int level) {
+    AttribCollectionSpec c = Collection(Attrib::Gen::kAggressionClass, key, AggressionAt(level));
+    const float bold = 0.5f * float(level);
+    c.mEntries.push_back(AttribEntrySpec::Float(Attrib::Gen::kDragNosThreshold, kFloatType, 0.4f - 0.2f * bold));
+    c.mEntries.push_back(AttribEntrySpec::Float(Attrib::Gen::kWeaveRateLow, kFloatType, 0.6f - 0.2f * bold));
+    c.mEntries.push_back(AttribEntrySpec::Float(Attrib::Gen::kWeaveRateHigh, kFloatType, 0.2f - 0.1f * bold));
+    c.mEntries.push_back(AttribEntrySpec::Float(Attrib::Gen::kStagingFactorHigh, kFloatType, 1.0f));
+    c.mEntries.push_back(AttribEntrySpec::Float(Attrib::Gen::kStagingFactorLow, kFloatType, 0.7f - 0.2f * bold));
+    return c;
 }
 
 } // namespace
@@ -84,11 +99,11 @@ void AddSampleAggression(VaultWriter& v) {
     using namespace Attrib::Gen;
     v.AddClass(AggressionClassSpec());
     v.AddClass(MistakesClassSpec());
-    v.AddCollection(Collection(kAggressionClass, Attrib::kDefaultCollectionKey, AggressionAt(1)));
+    v.AddCollection(AggressionCollection(Attrib::kDefaultCollectionKey, 1));
     v.AddCollection(Collection(kMistakesClass, Attrib::kDefaultCollectionKey, MistakesAt(1)));
     for (int mode = 0; mode < 4; ++mode)
         for (int level = 0; level < 3; ++level) {
-            v.AddCollection(Collection(kAggressionClass, kAggressionKeys[mode][level], AggressionAt(level)));
+            v.AddCollection(AggressionCollection(kAggressionKeys[mode][level], level));
             v.AddCollection(Collection(kMistakesClass, kMistakesKeys[mode][level], MistakesAt(level)));
         }
 }

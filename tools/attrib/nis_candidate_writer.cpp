@@ -1,6 +1,8 @@
 #include "tools/attrib/nis_candidate_writer.h"
 
 #include "anim/cinematics/nis_candidate_format.h"
+#include "camera/ice_user/generic_cameras_format.h"
+#include "tools/ice/sample_cameras.h"
 #include "tools/common/byte_writer.h"
 
 namespace kltools {
@@ -57,5 +59,25 @@ void AddSampleNISCandidates(VaultWriter& v) {
     fallback.mEnabled = false;
     AddNISCandidates(v, NISCandidateKeys::kRaceStartClass, {intro, fallback});
 }
+
+void AddGenericCameras(VaultWriter& v, const std::vector<std::string>& cameraNames) {
+    AttribClassSpec c;
+    c.mKey = GenericCameras::kClassKey;
+    c.mDefinitions.push_back(DefinitionOf(stringhash32("CameraName"), kTextType, 0, 4, Attrib::kDefInLayout));
+    c.mLayoutSize = sizeof(GenericCameras::Layout);
+    c.mCollectionSlots = uint32_t(cameraNames.size() < 4 ? 4 : cameraNames.size() * 2);
+    c.mTableSlots = 1;
+    v.AddClass(c);
+    for (const std::string& name : cameraNames) {
+        AttribCollectionSpec r;
+        r.mKey = stringhash32(name.c_str());
+        r.mClass = c.mKey;
+        r.mLayout.assign(sizeof(GenericCameras::Layout), 0);
+        r.mLayoutPointers.push_back({0, v.AddString(name)});
+        v.AddCollection(r);
+    }
+}
+
+void AddSampleGenericCameras(VaultWriter& v) { AddGenericCameras(v, {kSampleGenericCamera}); }
 
 } // namespace kltools

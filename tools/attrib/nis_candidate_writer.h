@@ -32,4 +32,10 @@ void AddNISCandidates(VaultWriter& v, const char* className, const std::vector<N
 inline constexpr unsigned kSampleNISCandidateClassCount = 1;
 void AddSampleNISCandidates(VaultWriter& v);
 
+// The generic camera groups (`nis_generic_cameras`): the sample disc's one,
+// naming the generic camera group of the in-game bundle's camera sets.
+inline constexpr unsigned kSampleGenericCameraClassCount = 1;
+void AddGenericCameras(VaultWriter& v, const std::vector<std::string>& cameraNames);
+void AddSampleGenericCameras(VaultWriter& v);
+
 } // namespace kltools

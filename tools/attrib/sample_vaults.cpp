@@ -550,7 +550,8 @@ BuiltVault BuildSampleDatabaseVault() {
     types.insert(types.end(), presets.begin(), presets.end());
     v.AddDatabase(17 + kPropAttribClassCount + kEffectAttribClassCount + kCarAttribClassCount + kCameraAttribClassCount +
                       kCameraShotAttribClassCount + kPerformanceClassCount + kSunAndSkyAttribClassCount + kLightFlareAttribClassCount +
-                      kRaceTuningClassCount + kPresetRideClassCount + kSampleNISCandidateClassCount + kVisualLookAttribClassCount + kLensFlareAttribClassCount,
+                      kRaceTuningClassCount + kPresetRideClassCount + kSampleNISCandidateClassCount + kVisualLookAttribClassCount + kLensFlareAttribClassCount +
+                      kSampleGenericCameraClassCount,
                   types);
     AttribClassSpec table;
     table.mKey = stringhash32("table_data");
@@ -645,6 +646,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddSampleNISCandidates(v);
     AddSampleVisualLooks(v);
     AddSampleLensFlares(v);
+    AddSampleGenericCameras(v);
     return v.Build();
 }
 

@@ -77,8 +77,8 @@ std::vector<SampleWorldHandler> SampleWorldHandlers() {
 
 namespace {
 // The grip race's script, one state after another: "initial" prints the
-// race's event id (a run shows that the race and not the world was started);
-// "countdown" counts 3, 2, 1 on a gameplay timer and says go; "racing" starts
+// race's event id (a run shows that the race and not the world was started)
+// and plays the race's intro cinematic, waiting for its end; "countdown" counts 3, 2, 1 on a gameplay timer and says go; "racing" starts
 // the race and its master timer, counts a lap each time the player's car
 // enters the race's line and finishes it after its laps; "finished" enters
 // the post-race flow, and "postrace" is where the race rests.
@@ -93,10 +93,24 @@ constexpr const char* kLapLine =
     "Debug.Print(\"race script: lap \" .. message.Lap .. \" in \" .. message.LapTime .. \" s\"); "
     "HUD.ShowMessage(\"LAP \" .. message.Lap)";
 
+// Once, whichever of the intro's messages comes first.
+constexpr const char* kIntroOver =
+    "if not vars.intro_over then vars.intro_over = true; Game.KillTimer(\"race_intro_wait\"); "
+    "Debug.Print(\"race script: intro over\"); ChangeState(\"countdown\") end";
+
 const RaceHandler kRaceHandlers[] = {
     {"race_sample_entering", "race_sample_initial", "MEnteringGameplay",
      "Debug.Print(\"race script: event 1_1_1 enters initial\"); "
-     "Debug.Print(\"race script: hub difficulty \" .. Game.GetCurrentHubDifficultyLevel()); ChangeState(\"countdown\")"},
+     "Debug.Print(\"race script: hub difficulty \" .. Game.GetCurrentHubDifficultyLevel()); "
+     "Game.SetTimer(\"race_intro_wait\", 20.0); NIS.Play(activity, \"(Automatic)\", \"Intro\", 0, \"\", \"\")"},
+    // The intro's end hands over to the countdown (the flag girl's start), a
+    // cinematic that cannot play says it is complete, and a cinematic that
+    // never answers is waited for no longer than the timer.
+    {"race_sample_intro_over", "race_sample_initial", "MNISFlagGirlStart", kIntroOver},
+    {"race_sample_intro_complete", "race_sample_initial", "MNISComplete", kIntroOver},
+    {"race_sample_intro_wait", "race_sample_initial", "MNotifyTimer",
+     "if message.Name == \"race_intro_wait\" and not vars.intro_over then vars.intro_over = true; "
+     "Game.KillTimer(\"race_intro_wait\"); Debug.Print(\"race script: no intro\"); ChangeState(\"countdown\") end"},
     // The HUD is made with the race's first frame, after this state is entered:
     // its "3" waits for a short timer of its own.
     {"race_sample_countdown_enter", "race_sample_countdown", "MStateEnter",
@@ -112,9 +126,15 @@ const RaceHandler kRaceHandlers[] = {
      "vars.laps = 0; RaceStatus:Prepare(); Game.StartRace(activity); RaceStatus:StartMasterTimer(); Music.RequestTransition(); "
      "for i = 0, RaceStatus:GetNumRacers() - 1 do local r = RaceStatus:GetRacerInfoByIndex(i); "
      // The AI at the wheel of a racer starts when told so.
-     "if r then r:StartRace(); MNotifyRacerStarted(\"Gameplay\", r:GetSimable()) end end; "
+     "if r then r:StartRace(); r:SetNextGoal(activity.Goals[1]); MNotifyRacerStarted(\"Gameplay\", r:GetSimable()) end end; "
      "Debug.Print(\"race script: racing, \" .. (activity.NumLaps or 1) .. \" lap(s)\")"},
     {"race_sample_racing_line", "race_sample_racing", "MTriggerEnter",
+     // A racer at one of its goals has reached that checkpoint (the last goal
+     // is the line) and drives on to the next, the line's next being the first.
+     "local r = RaceStatus:GetRacerInfo(message.Element); local goals = activity.Goals; local n = 0; "
+     "while goals[n + 1] do n = n + 1 end; "
+     "for k = 1, n do if r and message.Sender == goals[k] then "
+     "if k < n then r:CheckpointReached(k) end; r:SetNextGoal(goals[k < n and k + 1 or 1]) end end; "
      "if message.Sender == activity.StartLine and Game.PlayerIsLocal(message.Element) then "
      "vars.laps = vars.laps + 1; Game.NotifyLapFinished(message.Element, vars.laps); "
      "if vars.laps >= (activity.NumLaps or 1) then local r = RaceStatus:GetRacerInfo(message.Element); "
@@ -135,6 +155,12 @@ void AddSampleRaceScript(GameplayVaultSpec& bin, GameplayCollectionSpec& race) {
     using Gameplay::TemplateBinding;
     // A lap is each entry of the start-finish line.
     race.mReferences.push_back({"StartLine", {stringhash32("region_l6r_finish")}, false});
+    // Where a racer drives next, in the order of the lap.
+    race.mReferences.push_back({"Goals",
+                                {stringhash32("region_l6r_cp1"), stringhash32("region_l6r_cp2"),
+                                 stringhash32("region_l6r_cp3"), stringhash32("region_l6r_cp4"),
+                                 stringhash32("region_l6r_finish")},
+                                true});
     for (const char* state : {"initial", "countdown", "racing", "finished", "postrace"}) {
         GameplayCollectionSpec c = Child((std::string("race_sample_") + state).c_str(), Gameplay::kStateTemplateKey,
                                          TemplateBinding::State);
@@ -294,6 +320,7 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
         core.mCollections.push_back(t);
     }
     core.mExtraDefinitions.push_back({"StartLine", GameplayAttributeDef::Kind::Reference});
+    core.mExtraDefinitions.push_back({"Goals", GameplayAttributeDef::Kind::ReferenceArray});
     // The world activity has a template of its own, which owns its states: a
     // state owned by the activity template would be every activity's (the
     // hub's and the races'), and which "initial" one an activity then took

@@ -2,8 +2,30 @@
 #include "tools/ice/sample_cameras.h"
 
 #include "camera/ice/ice_math.h"
+#include "foundation/base/name_hash.h"
 
 namespace kltools {
+
+IceTakeSpec SampleIntroTake() {
+    // Track 0 of the intro: behind the grid and rising over the scene's 3 s,
+    // faded in from black, letter-boxed, the flag girl's tag at the half and
+    // the "DUX" overlay over its second half.
+    IceTakeSpec take = IceSimpleTake(ICE::CHANNEL_MAIN, 1, 2, 3.0f);
+    take.mValues[ICE::EYE_X] = {{.f = 14.0f}, {.f = 10.0f}};
+    take.mValues[ICE::EYE_Y] = {{.f = -4.0f}, {.f = -3.0f}};
+    take.mValues[ICE::EYE_Z] = {{.f = 2.0f}, {.f = 4.0f}};
+    take.mValues[ICE::LENS_LENGTH] = {{.f = 35.0f}, {.f = 35.0f}};
+    take.mCounts[ICE::CHANNEL_FADE] = {1, 2};
+    take.mValues[ICE::FADE] = {{.i = 100}, {.i = 0}};
+    take.mValues[ICE::FADE_TO_COLOR] = {{.i = 1}};
+    take.mCounts[ICE::CHANNEL_LETTERBOX] = {1, 2};
+    take.mValues[ICE::LETTERBOX] = {{.i = 100}, {.i = 100}};
+    take.mCounts[ICE::CHANNEL_TAG] = {2, 0};
+    take.mValues[ICE::EVENT_TAG] = {{.i = 0}, {.i = int(bStringHash("FlagGirlStart"))}};
+    take.mCounts[ICE::CHANNEL_OVERLAY] = {2, 0};
+    take.mValues[ICE::OVERLAY] = {{.i = 0}, {.i = 3}};
+    return take;
+}
 
 std::vector<IceSetSpec> SampleIceSets() {
     // One shake group per shake type, in shake-type order; each a looping shake take.
@@ -25,7 +47,7 @@ std::vector<IceSetSpec> SampleIceSets() {
     shot.mValues[ICE::EYE_Z] = {{.f = 2.0f}, {.f = 2.5f}, {.f = 3.0f}, {.f = 2.0f}};
     shot.mValues[ICE::LENS_LENGTH] = {{.f = 24.0f}, {.f = 35.0f}, {.f = 50.0f}, {.f = 24.0f}};
     IceSetSpec generic{kIceGenericChunk, {{0x0003B202u, ICE::StringHash(kSampleGenericCamera), {shot}}}};
-    return {shake, generic};
+    return {shake, generic, {kIceIntroChunk, {{0x0003B202u, bStringHash(kSampleIntroSceneName), {SampleIntroTake()}}}}};
 }
 
 } // namespace kltools

@@ -1,0 +1,69 @@
+// ITrafficAI and IPursuitAI: what gameplay and the other AI cars ask of a
+// traffic car and of a police car; IPerpetrator: what the police ask of the
+// car they chase.
+#pragma once
+#include "foundation/base/name_hash.h"
+#include "foundation/math/umath.h"
+#include "foundation/ucom/ucom.h"
+
+class AITarget;
+class ISimable;
+
+class ITrafficAI : public UCOM::IUnknown {
+public:
+    static const char* _IIDName() { return "ITrafficAI"; }
+    explicit ITrafficAI(UCOM::Object* owner) : UCOM::IUnknown(owner, &_IIDName) {}
+    ~ITrafficAI() override {}
+    // Drive on at speed (m/s) toward the car's drive target.
+    virtual void StartDriving(float speed) = 0;
+};
+
+class IPursuitAI : public UCOM::IUnknown {
+public:
+    static const char* _IIDName() { return "IPursuitAI"; }
+    explicit IPursuitAI(UCOM::Object* owner) : UCOM::IUnknown(owner, &_IIDName) {}
+    ~IPursuitAI() override {}
+
+    virtual void StartPatrol() = 0;
+    virtual void StartRoadBlock() = 0;
+    virtual void StartFlee() = 0;
+    virtual void SetInPursuit(bool on) = 0;
+    virtual bool GetInPursuit() const = 0;
+    // Aims at target, or at simable without one.
+    virtual void StartPursuit(AITarget* target, ISimable* simable) = 0;
+    virtual void DoInPositionGoal() = 0;
+    virtual void EndPursuit() = 0;
+    virtual AITarget* GetPursuitTarget() = 0;
+    virtual bool StartSupportGoal() = 0;
+    // The target a free car could chase; null while it already pursues.
+    virtual AITarget* PursuitRequest() = 0;
+    virtual void SetInFormation(bool on) = 0;
+    virtual bool GetInFormation() const = 0;
+    virtual void SetInPosition(bool on) = 0;
+    virtual bool GetInPosition() const = 0;
+    virtual void SetInPositionGoal(const UCrc32& goal) = 0;
+    virtual const UCrc32& GetInPositionGoal() const = 0;
+    virtual void SetInPositionOffset(const UMath::Vector3& offset) = 0;
+    virtual const UMath::Vector3& GetInPositionOffset() const = 0;
+    virtual void SetBreaker(bool on) = 0;
+    virtual bool GetBreaker() const = 0;
+    virtual void SetDamagedByPerp(bool on) = 0;
+    virtual bool GetDamagedByPerp() const = 0;
+    virtual bool GetSirenState() const = 0;
+    virtual float GetTimeSinceTargetSeen() const = 0; // seconds
+    virtual void ZeroTimeSinceTargetSeen() = 0;
+    virtual bool CanSeeTarget(AITarget* target) = 0;
+    virtual UCrc32 GetSupportGoal() const = 0;
+    virtual void SetSupportGoal(UCrc32 goal) = 0;
+    virtual void SetWithinEngagementRadius() = 0;
+    virtual bool WasWithinEngagementRadius() const = 0;
+};
+
+// A car the police may chase.
+class IPerpetrator : public UCOM::IUnknown {
+public:
+    static const char* _IIDName() { return "IPerpetrator"; }
+    explicit IPerpetrator(UCOM::Object* owner) : UCOM::IUnknown(owner, &_IIDName) {}
+    ~IPerpetrator() override {}
+    virtual bool IsHiddenFromCars() const = 0;
+};
