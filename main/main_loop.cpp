@@ -39,6 +39,7 @@
 #include "main/main_step.h"
 #include "main/platform/platform_startup.h"
 #include "main/real_time.h"
+#include "main/screenshot_notes.h"
 #include "physics/physics_startup.h"
 #include "platform/ax/audio_device.h"
 #include "platform/dvd.h"
@@ -432,6 +433,7 @@ void Main_DisplayFrame() {
     eDisplayFrame();
     // The frame's video field ends: the video shows what the frame flipped to.
     VIWaitForRetrace();
+    NoteScreenshotFrame();
     sRenderEndMark = bGetTicker();
     HackTime += 0.01666f;
     EnableInterrupts();

@@ -53,7 +53,9 @@ int CarTypeOf(u32 collectionKey) {
 }
 
 u32 CostOf(int type, bool player, bool split, bool lowRes) {
-    const int cost = CarInfo_GetResourceCost(CarPartDB.GetCarTypeNameHash(type), player, split, lowRes);
+    // Looked up by the type's key: its base model's name hash finds no type, and every car but the player's cost nothing.
+    const CarTypeInfo* info = GetCarTypeInfo(type);
+    const int cost = CarInfo_GetResourceCost(info != nullptr ? info->mTypeKey : 0, player, split, lowRes);
     return cost > 0 ? u32(cost) : 0;
 }
 
@@ -79,8 +81,8 @@ void JumpCut(u32 worldId) { MJumpCut(worldId).Send(Verude::kPortCameraMessagePor
 
 // The AI racers of a development race: the player's type and build, driver
 // class 3, in a grid of two columns behind the player's car; at most five, so
-// that six cars are the most a race holds. Nothing draws cars yet, so they
-// take no room in the car pool (which the sample disc sizes for the player's).
+// that six cars are the most a race holds. They are unmanaged: no draw
+// behaviour, so no render connection, and no room in the car pool.
 constexpr int kMaxOpponents = 5;
 constexpr float kGridColumn = 2.5f; // metres either side of the player's line
 constexpr float kGridRow = 7.0f;    // metres between rows

@@ -1,10 +1,20 @@
-// A headless race with five AI cars and the AI driving the player's car: every
-// 300th frame is read back. The sky rows hold no car, the player's car (the
-// sample body colour) covers a patch near the lower centre of each shot, and
-// the same run repeated gives the same pictures bit for bit: drawing hands
-// nothing back to the simulation that a GPU decided.
+// The headless race with five AI cars and the AI driving the player's car,
+// every 300th shown frame read back. Each picture has the sky in its top rows
+// and the road below; wherever a car lies in view (worked out from the car
+// positions and view 1's matrices the run logs for that picture, never from
+// the GPU) the sample body colour covers a patch of pixels; the player's car
+// stays near the lower centre while the scenery under it changes; and the
+// run's capture, replayed headless and in a window, is the same run: the
+// replay's pictures are the captured run's, bit for bit.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,58 +24,242 @@
 
 namespace {
 
-constexpr const char* kShots[] = {"frame_000300.png", "frame_000600.png", "frame_000900.png", "frame_001200.png"};
+constexpr u32 kShots[] = {300, 600, 900, 1200};
+constexpr u32 kWidth = 640, kHeight = 480;
+constexpr float kCheckedDistance = 40.0f; // metres from view 1's camera
 
+// The sample body's magenta (200, 0, 200 unlit); a nearby light's glare adds to it, green the least.
 bool IsBodyColour(const u8* p) { return p[0] > 200 && p[1] < 60 && p[2] > 200; }
+bool IsLitBodyColour(const u8* p) { return p[0] >= 180 && p[2] >= 180 && p[1] + 40 < std::min(p[0], p[2]); }
+// The sky dome's texels: blue well above red and at least green, never dark.
+bool IsSkyColour(const u8* p) { return p[2] > 180 && p[2] > p[0] + 40 && p[2] >= p[1]; }
+bool IsClearColour(const u8* p) { return p[0] == 0 && p[1] == 0 && p[2] == 0; }
 
-std::string RunRace(const std::string& name) {
-    const std::string dir = std::string(KL_WORK_DIR) + "/" + name;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    const std::string cmd = std::string("LIBGL_ALWAYS_SOFTWARE=1 ") + KL_KERBLINE + " --save " + dir +
-                            "/save --headless --skip-fe --set SkipFENumAICars=5 --set AIControlPlayerCar=1"
-                            " --frames 1200 --screenshot-every 300 " + dir + "/shots > " + dir + ".log 2>&1";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    return dir + "/shots/";
+std::string ShotName(u32 frame) {
+    char name[32];
+    std::snprintf(name, sizeof(name), "frame_%06u.png", frame);
+    return name;
 }
 
-TEST(RaceCarsDrawn, ThePlayersCarIsDrawnNearTheLowerCentreAndTheShotsRepeat) {
-    const std::string first = RunRace("race_cars_drawn_a");
-    std::vector<std::vector<u8>> pictures;
-    for (const char* name : kShots) {
-        std::vector<u8> rgba;
-        u32 w = 0, h = 0;
-        ASSERT_TRUE(GxReadPng((first + name).c_str(), rgba, w, h)) << name;
-        ASSERT_EQ(w, 640u);
-        ASSERT_EQ(h, 480u);
-        size_t body = 0, skyBody = 0;
-        double sumX = 0.0, sumY = 0.0;
-        for (u32 y = 0; y < h; ++y)
-            for (u32 x = 0; x < w; ++x) {
-                const u8* p = &rgba[(size_t(y) * w + x) * 4];
-                if (!IsBodyColour(p)) continue;
-                if (y < h / 8) ++skyBody;
-                ++body;
-                sumX += x;
-                sumY += y;
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// What the run logged for one picture.
+struct Notes {
+    int mViewport[4] = {};
+    float mView[4][4] = {}, mProjection[4][4] = {};
+    int mRows = 0; // view and projection rows read
+    struct Car {
+        bool mPlayer;
+        float mSim[3];
+    };
+    std::vector<Car> mCars;
+
+    // The car's screen point and its distance from the camera, as the GPU
+    // places a point: camera space by the view matrix's rows, then the
+    // perspective terms of the projection and the viewport. False behind the camera.
+    bool Project(const Car& car, float& sx, float& sy, float& distance) const {
+        // Simulation space is Y-up; render space Z-up: render (x, y, z) = sim (z, -x, y).
+        const float p[3] = {car.mSim[2], -car.mSim[0], car.mSim[1]};
+        float v[3];
+        for (int c = 0; c < 3; ++c) v[c] = p[0] * mView[0][c] + p[1] * mView[1][c] + p[2] * mView[2][c] + mView[3][c];
+        distance = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        if (v[2] > -1.0f) return false;
+        const float w = 1.0f / -v[2];
+        const float hw = mViewport[2] / 2.0f, hh = mViewport[3] / 2.0f;
+        sx = mViewport[0] + hw + hw * (v[0] * mProjection[0][0] + v[2] * mProjection[0][2]) * w;
+        sy = mViewport[1] + hh - hh * (v[1] * mProjection[1][1] + v[2] * mProjection[1][2]) * w;
+        return true;
+    }
+};
+
+std::map<u32, Notes> ReadNotes(const std::string& log) {
+    std::map<u32, Notes> notes;
+    const std::regex viewport(R"(screenshot (\d+): view 1 viewport (-?\d+) (-?\d+) (\d+) (\d+))");
+    const std::regex row(R"(screenshot (\d+): view 1 (view|projection) row (\d) (\S+) (\S+) (\S+) (\S+))");
+    const std::regex car(R"(screenshot (\d+): car [0-9a-f]+( \(player\))? at (\S+) (\S+) (\S+))");
+    std::istringstream lines(log);
+    std::string line;
+    std::smatch m;
+    while (std::getline(lines, line)) {
+        if (std::regex_search(line, m, viewport)) {
+            Notes& n = notes[std::stoul(m[1])];
+            for (int i = 0; i < 4; ++i) n.mViewport[i] = std::stoi(m[2 + i]);
+        } else if (std::regex_search(line, m, row)) {
+            Notes& n = notes[std::stoul(m[1])];
+            float(*into)[4] = m[2] == "view" ? n.mView : n.mProjection;
+            const int r = std::stoi(m[3]);
+            for (int c = 0; c < 4; ++c) into[r][c] = std::stof(m[4 + c]);
+            ++n.mRows;
+        } else if (std::regex_search(line, m, car)) {
+            notes[std::stoul(m[1])].mCars.push_back({m[2].matched, {std::stof(m[3]), std::stof(m[4]), std::stof(m[5])}});
+        }
+    }
+    return notes;
+}
+
+struct Picture {
+    std::vector<u8> mRgba;
+    const u8* At(int x, int y) const { return &mRgba[(size_t(y) * kWidth + x) * 4]; }
+};
+
+bool ReadPicture(const std::string& path, Picture& out) {
+    u32 w = 0, h = 0;
+    return GxReadPng(path.c_str(), out.mRgba, w, h) && w == kWidth && h == kHeight;
+}
+
+// Body-coloured pixels within `radius` of (x, y).
+int BodyPixelsAround(const Picture& pic, float x, float y, int radius) {
+    int n = 0;
+    for (int py = int(y) - radius; py <= int(y) + radius; ++py)
+        for (int px = int(x) - radius; px <= int(x) + radius; ++px)
+            if (px >= 0 && py >= 0 && px < int(kWidth) && py < int(kHeight) && IsLitBodyColour(pic.At(px, py))) ++n;
+    return n;
+}
+
+// Every car in view within 40 m: the body colour covers a patch around its
+// screen point. (Farther on, a crest of the road may hide a car whole.) chase: the player's car is the driving camera's, near the
+// lower centre. Counts the player's cars and the AI cars found in view.
+void CheckCarsInView(const Picture& pic, const Notes& n, const std::string& name, bool chase, int& players,
+                     int& aiCarsSeen) {
+    for (const Notes::Car& car : n.mCars) {
+        float sx = 0.0f, sy = 0.0f, distance = 0.0f;
+        if (!n.Project(car, sx, sy, distance)) {
+            EXPECT_FALSE(chase && car.mPlayer) << name << ": the player's car is behind the camera";
+            continue;
+        }
+        if (sx < 0.0f || sy < 0.0f || sx >= kWidth || sy >= kHeight || distance > kCheckedDistance) {
+            EXPECT_FALSE(chase && car.mPlayer) << name << ": the player's car projects to " << sx << ", " << sy;
+            continue;
+        }
+        // A car is about 4.5 m long: its half length on screen, and a patch of a fraction of that.
+        const float halfLength = 2.25f * n.mViewport[2] / 2.0f * n.mProjection[0][0] / distance;
+        const int radius = std::max(3, int(halfLength * 0.6f));
+        const int covered = BodyPixelsAround(pic, sx, sy, radius);
+        const int want = std::max(4, radius * radius / 2);
+        EXPECT_GE(covered, want) << name << ": the " << (car.mPlayer ? "player's" : "AI") << " car " << distance
+                                 << " m away at " << sx << ", " << sy << " (radius " << radius << ")";
+        if (!car.mPlayer) {
+            ++aiCarsSeen;
+            continue;
+        }
+        ++players;
+        if (!chase) continue;
+        // Near the lower centre: the chase camera looks down on it from behind.
+        EXPECT_GT(sx, kWidth * 0.35f) << name;
+        EXPECT_LT(sx, kWidth * 0.65f) << name;
+        EXPECT_GT(sy, kHeight * 0.5f) << name;
+        EXPECT_LT(sy, kHeight * 0.9f) << name;
+    }
+}
+
+std::string Kerbline(const std::string& dir, const std::string& args, const std::string& log) {
+    return std::string("LIBGL_ALWAYS_SOFTWARE=1 ") + KL_KERBLINE + " --save " + dir + "/save " + args + " > " + log + " 2>&1";
+}
+
+std::string Summary(const std::string& log) {
+    std::smatch m;
+    const std::regex summary("frames: [0-9]+; wall-clock time: [^\n]*");
+    return std::regex_search(log, m, summary) ? m.str() : std::string();
+}
+
+class RaceCarsDrawn : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // Each test its own directory: ctest may run them side by side.
+        mDir = std::string(KL_WORK_DIR) + "/race_cars_drawn_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::remove_all(mDir);
+        std::filesystem::create_directories(mDir);
+    }
+    std::string mDir;
+};
+
+TEST_F(RaceCarsDrawn, EveryCarInViewIsDrawnWhereItStandsAndTheCaptureReplaysTheSamePictures) {
+    const std::string log = mDir + "/race.log";
+    const std::string cmd = Kerbline(mDir,
+                                     "--headless --skip-fe --set SkipFENumAICars=5 --set AIControlPlayerCar=1 --frames 1200 "
+                                     "--screenshot-every 300 " + mDir + "/shots --capture " + mDir + "/race.jlg",
+                                     log);
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    const std::string text = ReadFile(log);
+    const std::map<u32, Notes> notes = ReadNotes(text);
+
+    std::vector<Picture> pictures;
+    int aiCarsSeen = 0; // the player's car leads: the AI cars behind it are seldom in view
+    for (u32 frame : kShots) {
+        const std::string name = ShotName(frame);
+        Picture pic;
+        ASSERT_TRUE(ReadPicture(mDir + "/shots/" + name, pic)) << name;
+        // Sky in the top rows, road, kerb and verge below (none of them the clear colour).
+        size_t sky = 0, lowerDrawn = 0, skyBody = 0;
+        constexpr u32 kSkyRows = 40;
+        for (u32 y = 0; y < kHeight; ++y)
+            for (u32 x = 0; x < kWidth; ++x) {
+                const u8* p = pic.At(x, y);
+                if (y < kSkyRows && IsSkyColour(p)) ++sky;
+                if (y < kHeight / 8 && IsBodyColour(p)) ++skyBody;
+                if (y >= kHeight / 2 && !IsClearColour(p)) ++lowerDrawn;
             }
+        EXPECT_GT(sky, size_t(kWidth) * kSkyRows * 3 / 4) << name;
+        EXPECT_GT(lowerDrawn, size_t(kWidth) * kHeight / 2 * 9 / 10) << name;
         EXPECT_EQ(skyBody, 0u) << name;
-        // The chase camera sees the car whole: a patch thousands of pixels large.
-        ASSERT_GT(body, 2000u) << name;
-        const double cx = sumX / double(body), cy = sumY / double(body);
-        EXPECT_GT(cx, w * 0.35) << name;
-        EXPECT_LT(cx, w * 0.65) << name;
-        EXPECT_GT(cy, h * 0.5) << name;
-        EXPECT_LT(cy, h * 0.9) << name;
-        pictures.push_back(std::move(rgba));
+
+        const auto found = notes.find(frame);
+        ASSERT_NE(found, notes.end()) << "the run logged nothing for " << name;
+        const Notes& n = found->second;
+        ASSERT_EQ(n.mRows, 8) << name;
+        ASSERT_EQ(n.mViewport[2], int(kWidth)) << name;
+        ASSERT_EQ(n.mCars.size(), 6u) << name;
+        int players = 0;
+        CheckCarsInView(pic, n, name, true, players, aiCarsSeen);
+        EXPECT_EQ(players, 1) << name;
+        pictures.push_back(std::move(pic));
     }
-    const std::string second = RunRace("race_cars_drawn_b");
+    RecordProperty("ai_cars_in_view", aiCarsSeen);
+    // The car drives round the circuit: the road and verge in the lower half are not the same from shot to shot.
+    for (size_t i = 1; i < pictures.size(); ++i) {
+        size_t changed = 0, compared = 0;
+        for (u32 y = kHeight / 2; y < kHeight; ++y)
+            for (u32 x = 0; x < kWidth; ++x) {
+                const u8 *a = pictures[i - 1].At(x, y), *b = pictures[i].At(x, y);
+                if (IsBodyColour(a) || IsBodyColour(b)) continue;
+                ++compared;
+                if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 24) ++changed;
+            }
+        EXPECT_GT(changed, compared / 5) << ShotName(kShots[i]) << " against the shot before";
+    }
+
+    // The capture replayed headless: the same run to its end, and the same pictures.
+    const std::string captured = Summary(text);
+    ASSERT_FALSE(captured.empty()) << text;
+    const std::string replayLog = mDir + "/replay.log";
+    const std::string replay = Kerbline(mDir, "--headless --replay " + mDir + "/race.jlg --screenshot-every 300 " + mDir + "/replay",
+                                        replayLog);
+    ASSERT_EQ(std::system(replay.c_str()), 0) << replay;
+    const std::string replayed = ReadFile(replayLog);
+    EXPECT_NE(replayed.find("replay: ran to its end after 1200 frames"), std::string::npos) << replayed;
+    EXPECT_EQ(Summary(replayed), captured);
     for (size_t i = 0; i < pictures.size(); ++i) {
-        std::vector<u8> rgba;
-        u32 w = 0, h = 0;
-        ASSERT_TRUE(GxReadPng((second + kShots[i]).c_str(), rgba, w, h)) << kShots[i];
-        EXPECT_TRUE(rgba == pictures[i]) << kShots[i] << " differs between two runs";
+        Picture again;
+        ASSERT_TRUE(ReadPicture(mDir + "/replay/" + ShotName(kShots[i]), again)) << ShotName(kShots[i]);
+        EXPECT_TRUE(again.mRgba == pictures[i].mRgba) << ShotName(kShots[i]) << " differs in the replay";
     }
+#ifdef KL_XVFB_RUN
+    // In a window (a virtual X server): paced by the field rate, yet the same run.
+    const std::string windowLog = mDir + "/window.log";
+    const std::string window = std::string("ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 ") + KL_XVFB_RUN +
+                               " -a -s '-screen 0 800x600x24' " + KL_KERBLINE + " --save " + mDir + "/save --replay " + mDir +
+                               "/race.jlg > " + windowLog + " 2>&1";
+    ASSERT_EQ(std::system(window.c_str()), 0) << window;
+    const std::string windowed = ReadFile(windowLog);
+    EXPECT_NE(windowed.find("display: window"), std::string::npos) << windowed;
+    EXPECT_NE(windowed.find("replay: ran to its end after 1200 frames"), std::string::npos) << windowed;
+    EXPECT_EQ(Summary(windowed), captured);
+#endif
 }
 
 } // namespace

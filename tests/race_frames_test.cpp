@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -40,6 +42,9 @@ TEST(RaceFrames, ARunningQuickRaceAllocatesNothingFor600Frames) {
     ASSERT_TRUE(PlatformArenaInit());
     UseVirtualFrames(); // sections stream in by frames, never late because the host is busy
     SkipFE = 1;
+    // KL_RACE_FRAMES_AI_CARS=N (0..5): N AI racers on the grid too.
+    const char* aiCars = std::getenv("KL_RACE_FRAMES_AI_CARS");
+    SkipFENumAICars = aiCars != nullptr ? std::clamp(std::atoi(aiCars), 0, 5) : 0;
     InitializeEverything(0, nullptr);
     RaceStarter::StartSkipFERace();
     int frame = 0;

@@ -185,7 +185,9 @@ TEST_F(CarRenderConns, HiddenPartsFollowTheSlotTheNameNames) {
     const struct {
         const char* mName;
         int mSlot; // -1: no bit changes
-    } cases[] = {{"HOOD", CARSLOTID_HOOD}, {"NO_SUCH_PART", -1}, {"HOOD_NOT", -1}};
+    } cases[] = {{"HOOD", CARSLOTID_HOOD}, {"NO_SUCH_PART", -1}, {"HOOD_NOT", -1},
+                 {"BADGING_BUMPER_SET_FRONT", -1}}; // slot 0 is never hidden
+    ASSERT_EQ(GetCarSlotIDFromName("BADGING_BUMPER_SET_FRONT"), 0);
     for (const auto& c : cases) {
         Pkt_Car_Service packet(true, 0.0f);
         Pkt_Car_Service untouched(true, 0.0f);

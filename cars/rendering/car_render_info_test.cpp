@@ -69,14 +69,16 @@ kltools::SolidDesc Solid(const std::string& name, std::vector<kltools::SolidMark
     return s;
 }
 
-// Body and wheel at A to C (the wheel with a front brake marker), caliper at
-// A to C, the damage piece at A only; no rear wheel or rear marker.
+// Body and wheel at A to C (the wheel with a front brake marker, and from B
+// on a rear one too), caliper at A to C, the damage piece at A only; no rear wheel.
 std::vector<uint8_t> SolidBundle() {
     kltools::SolidListDesc list;
     for (int l = 0; l < 3; ++l) {
         const std::string lod(1, kLods[l]);
         list.mSolids.push_back(Solid("CAR_BODY_" + lod, {{"EXHAUST_FX", 0, 0.0f, {0.1f, -2.0f, 0.2f}}}));
-        list.mSolids.push_back(Solid("CAR_WHEEL_" + lod, {{"BRAKE_FRONT", 0, 0.0f, {0.0f, 0.3f, 0.0f}}}));
+        std::vector<kltools::SolidMarkerDesc> brakes = {{"BRAKE_FRONT", 0, 0.0f, {0.0f, 0.3f, 0.0f}}};
+        if (l > 0) brakes.push_back({"BRAKE_REAR", 0, 0.0f, {0.0f, 0.4f, 0.0f}});
+        list.mSolids.push_back(Solid("CAR_WHEEL_" + lod, brakes));
         list.mSolids.push_back(Solid("CAR_CALIPER_" + lod));
     }
     list.mSolids.push_back(Solid("CAR_DMG_A"));
@@ -191,6 +193,13 @@ TEST_F(CarRenderInfos, ModelsPerSlotAndLodWithCopiesAndSpecialRanges) {
     CarRenderInfo bareInfo(&bare);
     EXPECT_FLOAT_EQ(bareInfo.mBrakeMarkerY[0], 0.0f);
     EXPECT_FLOAT_EQ(bareInfo.mBrakeMarkerY[1], 0.0f);
+
+    // From LOD B the wheel has a rear marker of its own: the rear brake takes it.
+    RideInfo fromB = Ride();
+    fromB.mMinLod = CARPART_LOD_B;
+    CarRenderInfo infoB(&fromB);
+    EXPECT_FLOAT_EQ(infoB.mBrakeMarkerY[0], 0.3f);
+    EXPECT_FLOAT_EQ(infoB.mBrakeMarkerY[1], 0.4f);
 }
 
 TEST_F(CarRenderInfos, EmitterPositionsComeFromMarkersOnceAndUsageNamesAreBounded) {

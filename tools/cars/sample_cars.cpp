@@ -20,8 +20,10 @@ void WriteSampleCarInfoChunks(ChunkWriter& w) {
     const uint32_t sample = bStringHash(kSampleCarTypeName), second = bStringHash(kSecondCarTypeName);
     // The type key matches the vehicle side's rigidbodyspecs name.
     // Type 0 reads as no type in places, so the sample car is type 1.
+    // The sample car races: a computer racer in it costs the "Racing" share of the car pool.
     WriteCarTypesChunk(w, {{kSecondCarTypeName, "othercar", stringhash32("othercar"), 0, 0, 0, 0, false},
-                           {kSampleCarTypeName, kSampleCarSpecsName, stringhash32(kSampleCarSpecsName), 1, 0, 0, 0, true}});
+                           {kSampleCarTypeName, kSampleCarSpecsName, stringhash32(kSampleCarSpecsName), 1, 0,
+                            bStringHash("Racing"), 0, true}});
     // Every slot takes the car's own parts.
     WriteSlotTypesChunk(w, std::vector<std::vector<uint32_t>>(CarInfo::kNumSlots, std::vector<uint32_t>{CarInfo::kOwnType}),
                         {});

@@ -1,0 +1,8 @@
+// What each screenshot shows, for whoever reads the pictures back: the log
+// gets view 1's matrices and every car's published position of the frame the
+// picture holds, so a car's place on screen can be worked out without the GPU.
+#pragma once
+
+// Called once a frame after its retrace: reports the frame a screenshot just
+// written holds, then keeps this frame's for the next retrace to show.
+void NoteScreenshotFrame();
