@@ -14,7 +14,7 @@ unsigned char gDebugEventStrings = 0;
 
 int SkipFE = 0;
 int SkipFETrackNumber = 6000;
-const char* SkipFEPlayerCar = "SAMPLECAR";
+char SkipFEPlayerCar[kSkipFEPlayerCarSize] = "SAMPLECAR";
 char SkipFERaceID[kSkipFERaceIDSize] = "";
 // AIControlPlayerCar belongs to the human driver (ai/drivers/ai_human.cpp).
 int SkipFENumPlayerCars = 1;
@@ -76,4 +76,5 @@ static SettingRegistration sDevSettings[] = {
     {"EmergencySaveMemory", EmergencySaveMemory, 0, 1},
     {"SkipMovies", SkipMovies, 0, 1},
     {"SkipFERaceID", SkipFERaceID, kSkipFERaceIDSize},
+    {"SkipFEPlayerCar", SkipFEPlayerCar, kSkipFEPlayerCarSize},
 };

@@ -19,7 +19,9 @@ extern unsigned char gDebugEventStrings;        // the event sequencer keeps its
 // Starting a race without the front end.
 extern int SkipFE;
 extern int SkipFETrackNumber;
-extern const char* SkipFEPlayerCar; // car type name of the player's car
+constexpr int kSkipFEPlayerCarSize = 32;
+// The player's car: a car type's name, or a preset ride's.
+extern char SkipFEPlayerCar[kSkipFEPlayerCarSize];
 constexpr int kSkipFERaceIDSize = 64;
 extern char SkipFERaceID[kSkipFERaceIDSize]; // the race's event id; empty: the disc's first race
 extern bool AIControlPlayerCar;

@@ -6,6 +6,8 @@
 #include "audio/game_audio.h"
 #include "cars/data/car_info_format.h"
 #include "cars/data/car_part_db.h"
+#include "cars/data/preset_ride_format.h"
+#include "cars/data/preset_skins.h"
 #include "cars/data/ride_info.h"
 #include "cars/loading/car_loader.h"
 #include "foundation/base/setting_registry.h"
@@ -117,7 +119,11 @@ void CreateOpponents(const Attrib::Gen::pvehicle& attributes, const RideInfo& ri
 void CreateCars(IVehicleCache* cache, const UMath::Vector3& start, const UMath::Vector3& direction) {
     // Only a development start makes its own cars; others bring theirs.
     if (SkipFE == 0 || !SkipFECreatePlayerCar) return;
-    const Attrib::Gen::pvehicle attributes(CollectionKeyOf(SkipFEPlayerCar), 0);
+    // The name is a car type's, or a preset ride's: that ready-made car, over
+    // its car type, with the vinyl of a front-end preset skin of its name.
+    const Attrib::Gen::presetride preset(CollectionKeyOf(SkipFEPlayerCar), 0);
+    const Attrib::Gen::pvehicle attributes(
+        preset.IsValid() ? preset.GetLayout().CarType.mCollection : CollectionKeyOf(SkipFEPlayerCar), 0);
     UMath::Vector3 position = start;
     float ground = 0.0f;
     if (WCollisionMgr(0, 3).GetWorldHeightAtPointRigorous(start, ground, nullptr)) position.y = ground;
@@ -125,6 +131,12 @@ void CreateCars(IVehicleCache* cache, const UMath::Vector3& start, const UMath::
     PVehicle::sSoundEnabled = IsSoundEnabled != 0;
     RideInfo ride(CarTypeOf(attributes.GetCollection()), 0, 0, 0, nullptr);
     ride.SetStockParts();
+    if (preset.IsValid()) {
+        ride.FillWithPreset(preset);
+        ride.FillWithPreset(FindFEPresetSkin(bStringHashUpper(SkipFEPlayerCar)));
+        OSReport("quick game: player car %s from its preset ride, %d vinyl layers\n", SkipFEPlayerCar,
+                 ride.GetNumVinylLayers());
+    }
     Physics::Info::PerformanceMatching match;
     match.mType = Physics::Info::GetPerformanceTypeAssociatedWithBluePrintType(ride.GetBlueprintType());
     match.mIsLevel = true;

@@ -7,11 +7,14 @@
 #   KL_FUZZ_BUDGET  seconds for all targets together (default 600)
 #   KL_FUZZ_RUNS    runs per target (default 100000)
 #   KL_FUZZ_JOBS    targets at once (default: the number of cores)
+#   KL_FUZZ_TIMEOUT seconds one input may take before it counts as a hang (default 30;
+#                   libFuzzer's own default of 20 minutes would spend the whole budget)
 set -uo pipefail
 build=${1:-build/fuzz}
 runs=${KL_FUZZ_RUNS:-100000}
 budget=${KL_FUZZ_BUDGET:-600}
 jobs=${KL_FUZZ_JOBS:-$(nproc)}
+timeout=${KL_FUZZ_TIMEOUT:-30}
 shopt -s nullglob
 artifacts="$build/fuzz_artifacts"
 mkdir -p "$artifacts"
@@ -31,7 +34,7 @@ seconds=$((budget / rounds))
 echo "fuzz: $count targets, $jobs at once, $runs runs or ${seconds}s each (budget ${budget}s)"
 
 run_one() {
-  local f=$1 build=$2 runs=$3 seconds=$4
+  local f=$1 build=$2 runs=$3 seconds=$4 timeout=$5
   local name corpus seeds log
   name=$(basename "$f")
   corpus="$build/fuzz_corpus/$name"
@@ -40,7 +43,7 @@ run_one() {
   seeds="$build/fuzz_seeds/$name"
   [ -d "$seeds" ] || seeds=""
   log="$build/fuzz_artifacts/$name.log"
-  if "$f" -seed=1 -runs="$runs" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 \
+  if "$f" -seed=1 -runs="$runs" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 -print_final_stats=1 \
        -artifact_prefix="$build/fuzz_artifacts/$name-" "$corpus" $seeds >"$log" 2>&1; then
     echo "-- $name: $(grep -E '^Done' "$log" | head -n 1)"
   else
@@ -49,7 +52,7 @@ run_one() {
   fi
 }
 export -f run_one
-printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {} "$build" "$runs" "$seconds"
+printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {} "$build" "$runs" "$seconds" "$timeout"
 
 failed=0
 for marker in "$artifacts"/*.failed; do

@@ -4,6 +4,7 @@
 #include "cars/data/preset_ride_format.h"
 #include "cars/data/ride_info.h"
 #include "cars/data/vehicle_customizations.h"
+#include "physics/vehicle/pvehicle.h"
 #include "physics/vehicle/vehicle_format.h"
 
 #include <cmath>
@@ -24,6 +25,14 @@ bool ModelName(const presetride& preset, const char*& name) {
     const auto* key = static_cast<const Attrib::StringKey*>(in.GetAttributePointer(kModel, 0));
     name = key && key->GetString() ? key->GetString() : "";
     return true;
+}
+
+// The preset's car type: the one its model names by that hash, else (car
+// types keyed by their vehicle record, as the game's own cars are) the one
+// its CarType record keys. 0 when neither names one.
+int PresetCarType(const presetride& preset, const char* model, bool upper) {
+    const unsigned byModel = CarPartDB.GetCarType(upper ? bStringHashUpper(model) : bStringHash(model));
+    return int(byModel != 0 ? byModel : CarPartDB.GetCarType(preset.GetLayout().CarType.mCollection));
 }
 
 } // namespace
@@ -61,7 +70,7 @@ bool VehicleCustomizations::SetCustomPaintFromPresetRide(int type, const PresetR
 void VehicleCustomizations::ReadFrom(const presetride& preset) {
     const char* model = nullptr;
     if (!preset.IsValid() || !ModelName(preset, model)) return;
-    const int type = int(CarPartDB.GetCarType(bStringHash(model)));
+    const int type = PresetCarType(preset, model, false);
     const Attrib::Gen::PresetRideLayout& l = preset.GetLayout();
     mCarType = type;
     mBlueprintType = l.BlueprintType;
@@ -98,7 +107,7 @@ void RideInfo::Init(const presetride& preset, CarRenderUsage usage, int a, int b
     EmptyTuning();
     const char* model = nullptr;
     if (!preset.IsValid() || !ModelName(preset, model)) return;
-    Init(int(CarPartDB.GetCarType(bStringHashUpper(model))), usage, a, b, skinClass, attach);
+    Init(PresetCarType(preset, model, true), usage, a, b, skinClass, attach);
     SetBlueprintType(preset.GetLayout().BlueprintType);
     VehicleCustomizations packed;
     packed.ReadFrom(preset);
@@ -111,3 +120,48 @@ void RideInfo::FillWithPreset(unsigned presetKey) {
 }
 
 void RideInfo::FillWithPreset(const presetride& preset) { Init(preset, mUsage, 0, 0, mSkinClass, nullptr); }
+
+// ---- The customisation calls the physics cars are built through ----
+
+namespace {
+
+VehicleCustomizations* CreateCustomizations(const VehicleCustomizations* from) {
+    return from != nullptr ? new VehicleCustomizations(*from) : new VehicleCustomizations();
+}
+
+void ReleaseCustomizations(VehicleCustomizations* c) { delete c; }
+
+bool ReadPreset(u32 key, VehicleCustomizations& c) {
+    c.Default();
+    const presetride preset(Attrib::Key(key), 0);
+    if (!preset.IsValid()) return false;
+    c.ReadFrom(preset);
+    return true;
+}
+
+void ReadRide(const RideInfo& ride, VehicleCustomizations& c) {
+    c.Default();
+    c.ReadFrom(&ride);
+}
+
+// The scratch ride is rebuilt over the record's car type, then written with its tuning.
+bool WriteCustomizations(const VehicleCustomizations& c, Attrib::Gen::pvehicle& attributes) {
+    RideInfo ride(c.GetCarType(), 0, 0, 0, nullptr);
+    c.WriteTo(&ride);
+    return ride.WriteTo(attributes, true);
+}
+
+int BlueprintTypeOf(const VehicleCustomizations& c) { return c.GetBlueprintType(); }
+
+const bool sCustomizationCallsInstalled = [] {
+    VehicleCustomizationCalls& calls = gVehicleCustomizationCalls;
+    calls.mCreate = &CreateCustomizations;
+    calls.mRelease = &ReleaseCustomizations;
+    calls.mReadPreset = &ReadPreset;
+    calls.mReadRide = &ReadRide;
+    calls.mWrite = &WriteCustomizations;
+    calls.mBlueprintType = &BlueprintTypeOf;
+    return true;
+}();
+
+} // namespace

@@ -3,6 +3,7 @@
 #include "cars/data/ride_info.h"
 #include "cars/data/vehicle_customizations.h"
 #include "foundation/base/name_hash.h"
+#include "physics/vehicle/pvehicle.h"
 #include "foundation/files/loaded_bundle_test_support.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "tools/attrib/car_attrib_writer.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -72,6 +74,11 @@ kltools::BuiltVault Vault() {
     pv.mName = "samplecar";
     pv.mModel = "SAMPLE";
     v.AddCollection(kltools::PVehicleCollectionSpec(pv));
+    // A second pvehicle record of the car, with a preset of its own name.
+    kltools::PVehicleSpec named = pv;
+    named.mName = "samplecar_spoiler";
+    named.mVehicle = "default";
+    v.AddCollection(kltools::PVehicleCollectionSpec(named));
 
     kltools::PresetRideSpec removed;
     removed.mName = "preset_removed";
@@ -89,7 +96,13 @@ kltools::BuiltVault Vault() {
     kltools::PresetRideSpec orphan;
     orphan.mName = "preset_orphan";
     orphan.mCarType = "nosuchcar";
-    kltools::AddPresetRideRecords(v, {removed, hood, orphan});
+    kltools::PresetRideSpec own;
+    own.mName = "samplecar_spoiler";
+    own.mCarType = "samplecar_spoiler";
+    own.mKitType = KIT_TYPE_BASE;
+    own.mBlueprintType = 2;
+    own.mParts = {{CARSLOTID_SPOILER, "spoiler_b", 1, 0}};
+    kltools::AddPresetRideRecords(v, {removed, hood, orphan, own});
     return v.Build();
 }
 
@@ -155,4 +168,38 @@ TEST_F(PresetRidesTest, HoodKitTwoAndSculptZones) {
     kept.Init(Attrib::Gen::presetride(stringhash32("preset_orphan"), 0), 0, 0, 0, 0, nullptr);
     EXPECT_EQ(kept.Type(), kSampleType);
     EXPECT_NE(kept.GetPart(CARSLOTID_BODY), nullptr);
+}
+
+// What a stock car is built through when a preset carries its name.
+TEST_F(PresetRidesTest, TheCarCodesCallsReadAPresetAndWriteItIntoACar) {
+    const VehicleCustomizationCalls& calls = gVehicleCustomizationCalls;
+    ASSERT_NE(calls.mCreate, nullptr);
+    VehicleCustomizations* c = calls.mCreate(nullptr);
+    ASSERT_TRUE(calls.mReadPreset(stringhash32("samplecar_spoiler"), *c));
+    EXPECT_EQ(calls.mBlueprintType(*c), 2);
+    EXPECT_NE(c->GetInstalledPart(CARSLOTID_SPOILER), 0xFFFF);
+    RideInfo ride(kSampleType, 0, 0, 0, nullptr);
+    c->WriteTo(&ride);
+    ASSERT_NE(ride.GetPart(CARSLOTID_SPOILER), nullptr);
+    EXPECT_EQ(ride.GetPart(CARSLOTID_SPOILER)->mCollection, stringhash32("spoiler_b"));
+
+    // The car keeps a copy of what it was built from.
+    VehicleCustomizations* kept = calls.mCreate(c);
+    EXPECT_EQ(std::memcmp(kept->Bytes(), c->Bytes(), sizeof *c), 0);
+    calls.mRelease(kept);
+
+    Attrib::Gen::pvehicle named(stringhash32("samplecar_spoiler"), 0);
+    ASSERT_TRUE(calls.mWrite(*c, named));
+    EXPECT_TRUE(named.IsDynamic());
+    named.Unmodify();
+    // A car without the vehicle records to write into refuses.
+    Attrib::Gen::pvehicle plain(stringhash32("samplecar"), 0);
+    EXPECT_FALSE(calls.mWrite(*c, plain));
+    if (plain.IsDynamic()) plain.Unmodify();
+
+    // No preset of that name: false, the record at its defaults.
+    EXPECT_FALSE(calls.mReadPreset(stringhash32("samplecar"), *c));
+    const VehicleCustomizations defaults;
+    EXPECT_EQ(std::memcmp(c->Bytes(), defaults.Bytes(), sizeof defaults), 0);
+    calls.mRelease(c);
 }

@@ -1,4 +1,8 @@
 #include "cars/data/ride_info.h"
+#include "cars/data/preset_ride_format.h"
+#include "cars/data/preset_skins.h"
+#include "cars/data/vehicle_customizations.h"
+#include "tools/attrib/preset_ride_writer.h"
 
 #include "foundation/base/name_hash.h"
 #include "foundation/files/loaded_bundle_test_support.h"
@@ -449,4 +453,51 @@ TEST_F(StockPaints, AppliedInOrderUntilOneFails) {
     } want[] = {{7, true}, {0, false}, {4, false}, {9, false}};
     for (const auto& c : want) EXPECT_EQ(ride.IsCustomPaintValid(u8(c.mPaintSlot)), c.mCustom) << c.mPaintSlot;
     EXPECT_NE(ride.GetPart(CARSLOTID_HOOD_PAINT_SWATCH), nullptr);
+}
+
+// The sample disc's ready-made cars: the striped preset ride takes the stripe
+// vinyl of the front-end preset skin of its name, and keeps it through the
+// packed form a car is built and drawn from; the preset with its front bumper
+// among its removed parts packs none there and rebuilds the stock one.
+TEST_F(SampleDiscCars, PresetRidesAndTheirPresetSkin) {
+    ChunkWriter w;
+    kltools::WriteSampleCarInfoChunks(w);
+    kltools::WriteSampleVinylGlobalChunks(w); // the vinyl indexes the packed form stores
+    kltools::WriteSamplePresetChunks(w);
+    LoadedBundle bundle(w.Take(), "GLOBAL\\GLOBALB.BUN");
+    AttribTest::LoadedPack vault(kltools::BuildSampleAttributePack(), "db");
+    ASSERT_NE(vault.mVault, nullptr) << Attrib::GetVaultLoadFault();
+    int presetCars = 0;
+    ASSERT_NE(GetFEPresetCars(presetCars), nullptr);
+    EXPECT_EQ(presetCars, 1);
+    const PresetSkin* skin = FindFEPresetSkin(bStringHashUpper(kltools::kSampleStripedPresetName));
+    ASSERT_NE(skin, nullptr);
+
+    const Attrib::Gen::presetride striped(stringhash32(kltools::kSampleStripedPresetName), 0);
+    ASSERT_TRUE(striped.IsValid());
+    RideInfo ride;
+    ride.FillWithPreset(striped);
+    ASSERT_EQ(ride.Type(), 1) << "the car type its CarType record keys";
+    ride.FillWithPreset(skin);
+    ASSERT_EQ(ride.GetNumVinylLayers(), 1);
+    ASSERT_NE(ride.GetVinylPart(0), nullptr);
+    EXPECT_EQ(ride.GetVinylPart(0)->GetPartNameHash(), bStringHash(kltools::kSampleStripeVinylName));
+    VehicleCustomizations packed;
+    packed.ReadFrom(&ride);
+    EXPECT_EQ(packed.GetNumVinyls(), 1);
+    RideInfo drawn(ride.Type(), 0, 0, 0, nullptr);
+    packed.WriteTo(&drawn);
+    ASSERT_EQ(drawn.GetNumVinylLayers(), 1);
+    ASSERT_NE(drawn.GetVinylPart(0), nullptr);
+    EXPECT_EQ(drawn.GetVinylPart(0)->GetPartNameHash(), bStringHash(kltools::kSampleStripeVinylName));
+
+    const Attrib::Gen::presetride bumper(stringhash32("samplecar_kit_bumper"), 0);
+    ASSERT_TRUE(bumper.IsValid());
+    VehicleCustomizations removed;
+    removed.ReadFrom(bumper);
+    EXPECT_EQ(removed.GetInstalledPart(CARSLOTID_BUMPER_FRONT), FECarPartRecord::kNone);
+    RideInfo rebuilt;
+    rebuilt.FillWithPreset(bumper);
+    ASSERT_NE(rebuilt.GetPart(CARSLOTID_BUMPER_FRONT), nullptr);
+    EXPECT_EQ(rebuilt.GetPart(CARSLOTID_BUMPER_FRONT)->GetPartNameHash(), bStringHash("SAMPLECAR_KIT00_BUMPER_FRONT"));
 }

@@ -8,6 +8,7 @@
 #include "cars/data/car_part_db.h"
 #include "cars/loading/car_build_hooks.h"
 #include "cars/skins/vinyl_offset_table.h"
+#include "foundation/files/chunk_loader.h"
 #include "foundation/syslib/thread.h"
 #include "sim/attrib/attrib.h"
 #include "render/assets/replacement_textures.h"
@@ -630,6 +631,14 @@ bool CarLoader::LoadVinyl(LoadedVinylLayer* layer) {
 
 void CarLoader::LoadedVinylCallback(LoadedVinylLayer* layer) {
     layer->mLoadState = LOAD_STATE_LOADED;
+    // The vinyl reaches the vinyl manager through its chunk loader, as a
+    // loaded chunk file would; a refused chunk leaves the layer drawn without it.
+    if (layer->mResourceFile != nullptr && !CallChunkLoader(static_cast<bChunk*>(layer->mResourceFile))) {
+        OSReport("car loader: the vinyl 0x%08x in %s is refused; it is drawn without it\n", layer->mVinylHash,
+                 kVinylFileName);
+        bFree(layer->mResourceFile);
+        layer->mResourceFile = nullptr;
+    }
     LoadingDoneCallback();
 }
 
@@ -860,7 +869,10 @@ void CarLoader::UnloadSkinVinyls(LoadedSkin* skin) {
         // A layer whose read is in flight stays until it lands (only eviction
         // between steps gets here, so that is never the case).
         if (l->mRefCount <= 0 && l->mLoadState != LOAD_STATE_LOADING) {
-            if (l->mResourceFile) bFree(l->mResourceFile);
+            if (l->mResourceFile) {
+                CallChunkUnloader(static_cast<bChunk*>(l->mResourceFile));
+                bFree(l->mResourceFile);
+            }
             mVinylLayers.Remove(l);
             delete l;
         }

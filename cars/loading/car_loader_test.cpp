@@ -3,6 +3,7 @@
 #include "cars/car_hooks.h"
 #include "cars/data/car_part_db.h"
 #include "cars/loading/car_build_hooks.h"
+#include "cars/skins/vinyl_data.h"
 #include "cars/skins/vinyl_offset_table.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/files/file_layer_test_support.h"
@@ -15,6 +16,7 @@
 #include "tools/cars/car_info_writer.h"
 #include "tools/cars/memory_file_writer.h"
 #include "tools/cars/sample_cars.h"
+#include "tools/cars/vinyl_writer.h"
 #include "tools/render/solid_writer.h"
 #include "tools/render/stream_pack_writer.h"
 #include "tools/render/texture_pack_writer.h"
@@ -591,12 +593,23 @@ void NoteReads(kltest::TestDriver& driver, size_t& seen) {
 
 } // namespace
 
-// Three 2,048-byte blocks, each one vinyl chunk (a header over a pattern).
-std::string VinylFile() {
-    std::string file = kltest::Pattern(3 * 2048);
-    for (int b = 0; b < 3; ++b) {
-        const u32 header[2] = {kVinylChunkId, 2048 - 8};
-        std::memcpy(&file[size_t(b) * 2048], header, sizeof header);
+// Three 2,048-byte blocks, each one vinyl chunk (a square) padded with pad
+// chunks; block b's vinyl is named by hash + b.
+std::string VinylFile(u32 hash) {
+    std::string file;
+    for (u32 b = 0; b < 3; ++b) {
+        kltools::VinylDesc v{"SQUARE", hash + b, 1.0f, {}};
+        kltools::VinylPathSetDesc set;
+        set.mPaths.push_back({{{0.2f, 0.2f}, {0.8f, 0.2f}, {0.8f, 0.2f}, {0.8f, 0.2f}, {0.8f, 0.8f}, {0.8f, 0.8f},
+                               {0.8f, 0.8f}, {0.2f, 0.8f}, {0.2f, 0.8f}, {0.2f, 0.8f}, {0.2f, 0.2f}, {0.2f, 0.2f},
+                               {0.2f, 0.2f}}});
+        set.mFill = VinylSystem::FillEffect{0xFFFF0000u};
+        v.mPathSets.push_back(set);
+        kltools::ChunkWriter w;
+        kltools::WriteVinylChunk(w, v);
+        std::vector<uint8_t> bytes = w.Take();
+        bytes.resize(2048, 0);
+        file.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
     return file;
 }
@@ -616,7 +629,7 @@ protected:
         mTable[0] = {mVinylHash, 2048, 2048};
         mTable[1] = {mVinylHash + 1, 4096, 2048};
         gVinylOffsetTable = {mTable, 2};
-        mDriver.AddFile("CARS\\VINYLS\\VINYLS.BIN", VinylFile());
+        mDriver.AddFile("CARS\\VINYLS\\VINYLS.BIN", VinylFile(mVinylHash - 1));
         InstallTracingBuildHooks();
     }
     void TearDown() override {
@@ -680,6 +693,7 @@ TEST_F(CarLoaderBuild, ACarIsBuiltStepByStepThroughASlowDevice) {
         }
     EXPECT_EQ(vinylReads, 1);
     EXPECT_EQ(r->mSkin.mNumVinylLayers, 0) << "a race drops the vinyl data of a finished skin";
+    EXPECT_EQ(gVinylManager.GetVinyl(mVinylHash), nullptr);
     EXPECT_TRUE(mLoader.VinylLayers().IsEmpty());
     EXPECT_EQ(r->mSkin.mVinylLayers[0], nullptr);
     mLoader.Unload(id);
@@ -702,12 +716,16 @@ TEST_F(CarLoaderBuild, TheFrontEndKeepsASkinsVinylDataAndSharesIt) {
     EXPECT_EQ(layer->mLoadState, LOAD_STATE_LOADED);
     ASSERT_NE(layer->mResourceFile, nullptr);
     EXPECT_TRUE(bIsInMemoryPool(CarLoaderMemoryPoolNumber, layer->mResourceFile));
-    EXPECT_EQ(std::memcmp(layer->mResourceFile, VinylFile().data() + 2048, 2048), 0);
+    // Its chunk is the vinyl manager's while held.
+    const VinylSystem::Vinyl* vinyl = gVinylManager.GetVinyl(mVinylHash);
+    ASSERT_NE(vinyl, nullptr);
+    EXPECT_TRUE(bIsInMemoryPool(CarLoaderMemoryPoolNumber, const_cast<VinylSystem::Vinyl*>(vinyl)));
     EXPECT_EQ(std::count(gBuild.begin(), gBuild.end(), "read CARS\\VINYLS\\VINYLS.BIN"), 1);
     mLoader.Unload(a);
     mLoader.Unload(b);
     mLoader.UnloadUnallocatedRideInfos(0);
     EXPECT_TRUE(mLoader.VinylLayers().IsEmpty());
+    EXPECT_EQ(gVinylManager.GetVinyl(mVinylHash), nullptr);
 }
 
 // A device that cannot read a file, a vinyl table row past the end of the

@@ -8,6 +8,7 @@
 #include "cars/data/car_part_db.h"
 #include "cars/data/car_slots.h"
 #include "cars/data/ride_info.h"
+#include "cars/data/vehicle_customizations.h"
 #include "cars/loading/car_loader.h"
 #include "cars/rendering/car_render_info.h"
 #include "cars/rendering/render_connections.h"
@@ -79,7 +80,8 @@ VehicleRenderConn* VehicleRenderConn::GetConnection(int i) {
 }
 bool VehicleRenderConn::IsRegistryFull() { return sNumRegistered >= kMaxConnections; }
 
-bool VehicleRenderConn::Load(u32 worldId, int usage, bool commit, bool lowDetail, IAttachmentSystem* attachments) {
+bool VehicleRenderConn::Load(u32 worldId, int usage, bool commit, bool lowDetail, IAttachmentSystem* attachments,
+                             const VehicleCustomizations* customizations) {
     (void)commit;
     if (mRenderInfo != nullptr || mRideInfo != nullptr || GetCarTypeInfo(mCarType) == nullptr) return false;
     mWorldRef.Set(worldId);
@@ -95,6 +97,7 @@ bool VehicleRenderConn::Load(u32 worldId, int usage, bool commit, bool lowDetail
             }
     }
     mRideInfo->SetStockParts();
+    if (customizations != nullptr) customizations->WriteTo(mRideInfo);
     mLoaderId = TheCarLoader.Load(mRideInfo);
     mState = STATE_LOADING;
     TheCarLoader.BeginLoading(nullptr, nullptr);
@@ -161,7 +164,7 @@ CarRenderConn::CarRenderConn(const Sim::ConnectionData& data, int carType, const
     : VehicleRenderConn(data, carType), mUsage(open.mUsage) {
     mAttachments = open.mAttachments;
     if (mUsage == CARRENDERUSAGE_PLAYER) mFlags |= FLAG_PLAYER;
-    Load(open.mWorldID, open.mUsage, !open.mSpooled, open.mLowRez, open.mAttachments);
+    Load(open.mWorldID, open.mUsage, !open.mSpooled, open.mLowRez, open.mAttachments, open.mCustomizations);
 }
 
 CarRenderConn::~CarRenderConn() {

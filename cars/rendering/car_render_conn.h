@@ -12,6 +12,7 @@
 
 class CarRenderInfo;
 class RideInfo;
+class VehicleCustomizations;
 namespace CarEffects {
 class CarTires;
 }
@@ -62,7 +63,9 @@ public:
     static u32 sRearViewMirrorAnchor; // the world id the mirror view's camera follows; 0: none
 
     // Refused when a render state exists or the car has no type.
-    bool Load(u32 worldId, int usage, bool commit, bool lowDetail, IAttachmentSystem* attachments);
+    // Customisations, when given, are written over the stock car.
+    bool Load(u32 worldId, int usage, bool commit, bool lowDetail, IAttachmentSystem* attachments,
+              const VehicleCustomizations* customizations = nullptr);
     void Unload();
     // Tests only: as if the car loader had finished the car.
     void FinishLoadingForTests();

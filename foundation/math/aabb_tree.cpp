@@ -23,13 +23,20 @@ vAABB* vAABBTree::QueryLeaf(float x, float y, float z) {
     if (!root || mNumNodes <= 0) return nullptr;
     if (!root->Contains(x, y, z)) return nullptr;
     if (root->IsLeaf()) return root;
-    return QueryLeafHelper(root, x, y, z);
+    int visits = mNumNodes;
+    return QueryLeafHelper(root, x, y, z, 1, &visits);
 }
 
-vAABB* vAABBTree::QueryLeafHelper(vAABB* node, float x, float y, float z, int depth) {
+vAABB* vAABBTree::QueryLeafHelper(vAABB* node, float x, float y, float z, int depth, int* visits) {
     // Loaded data is not trusted: a child link must name a node of the array,
     // a node has at most ten links, and a cycle of links ends at the depth limit.
+    // Depth alone is not enough: ten links back to one node would be visited
+    // ten to the 32nd times. A sound tree reaches each node once per query, so
+    // more visits than there are nodes means the links are corrupt.
     if (depth > kMaxDepth) return nullptr;
+    int fallback = mNumNodes;
+    if (!visits) visits = &fallback;
+    if (--*visits < 0) return nullptr;
     vAABB* nodes = mNodes.Get();
     const int count = node->mCount < vAABB::kMaxIndices ? node->mCount : vAABB::kMaxIndices;
     for (int i = 0; i < count; ++i) {
@@ -38,7 +45,7 @@ vAABB* vAABBTree::QueryLeafHelper(vAABB* node, float x, float y, float z, int de
         vAABB* child = &nodes[index];
         if (!child->Contains(x, y, z)) continue;
         if (child->IsLeaf()) return child;
-        if (vAABB* leaf = QueryLeafHelper(child, x, y, z, depth + 1)) return leaf;
+        if (vAABB* leaf = QueryLeafHelper(child, x, y, z, depth + 1, visits)) return leaf;
     }
     return nullptr;
 }

@@ -39,7 +39,8 @@ struct vAABBTree {
     // The leaf containing the point, or null. Child links outside the node
     // array and child counts above ten are skipped.
     vAABB* QueryLeaf(float x, float y, float z);
-    vAABB* QueryLeafHelper(vAABB* node, float x, float y, float z, int depth = 1);
+    // `visits` counts down the nodes a query may still enter (null: as many as the tree has).
+    vAABB* QueryLeafHelper(vAABB* node, float x, float y, float z, int depth = 1, int* visits = nullptr);
     // Byte-order reversal of loaded little-endian data into platform order: on
     // this platform both are the same, so there is nothing to reverse.
     void SwapEndian();

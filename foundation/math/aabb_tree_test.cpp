@@ -76,6 +76,16 @@ TEST(vAABBTree, CorruptLinksAreRefused) {
     sNodes[1] = Node(0, 0, 0, 90, {0, 1}); // a cycle back to the root and to itself
     EXPECT_EQ(tree.QueryLeaf(0, 0, 0), nullptr);
 
+    // Every node links ten times to the next, the last back to the root: the
+    // depth limit alone would allow ten to the 32nd visits.
+    for (int n = 0; n < 8; ++n) {
+        sNodes[n] = Node(0, 0, 0, 100, {});
+        sNodes[n].mCount = vAABB::kMaxIndices;
+        for (int16_t& i : sNodes[n].mIndices) i = static_cast<int16_t>((n + 1) % 8);
+    }
+    vAABBTree fan = MakeTree(8);
+    EXPECT_EQ(fan.QueryLeaf(0, 0, 0), nullptr);
+
     sNodes[1] = Leaf(0, 0, 0, 10, {});
     sNodes[1].mCount = -20;
     EXPECT_EQ(sNodes[1].GetNumItems(), vAABB::kMaxIndices);

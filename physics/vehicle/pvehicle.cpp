@@ -232,29 +232,77 @@ bool PVehicle::MakeRoom(IVehicleCache* cache, const Resource* resources, unsigne
     return true;
 }
 
+namespace {
+
+// The scratch customisation of one construction, given back however it ends.
+class ScratchCustomizations {
+public:
+    ScratchCustomizations() {
+        const VehicleCustomizationCalls& c = gVehicleCustomizationCalls;
+        if (c.mCreate != nullptr && c.mRelease != nullptr) mRecord = c.mCreate(nullptr);
+    }
+    ~ScratchCustomizations() {
+        if (mRecord != nullptr) gVehicleCustomizationCalls.mRelease(mRecord);
+    }
+    ScratchCustomizations(const ScratchCustomizations&) = delete;
+    ScratchCustomizations& operator=(const ScratchCustomizations&) = delete;
+
+    // Step by step, each of them only when the car code offers it.
+    bool ReadPreset(u32 key) {
+        const VehicleCustomizationCalls& c = gVehicleCustomizationCalls;
+        return mRecord != nullptr && c.mReadPreset != nullptr && c.mWrite != nullptr && (mFilled = c.mReadPreset(key, *mRecord));
+    }
+    void ReadRide(const RideInfo& ride) {
+        const VehicleCustomizationCalls& c = gVehicleCustomizationCalls;
+        if (mRecord != nullptr && c.mReadRide != nullptr) c.mReadRide(ride, *mRecord), mFilled = true;
+    }
+    bool WriteInto(Attrib::Gen::pvehicle& attributes) const {
+        return gVehicleCustomizationCalls.mWrite(*mRecord, attributes);
+    }
+    int BlueprintType() const {
+        const VehicleCustomizationCalls& c = gVehicleCustomizationCalls;
+        return mFilled && c.mBlueprintType != nullptr ? c.mBlueprintType(*mRecord) : 0;
+    }
+    const VehicleCustomizations* Filled() const { return mFilled ? mRecord : nullptr; }
+
+private:
+    VehicleCustomizations* mRecord = nullptr;
+    bool mFilled = false;
+};
+
+} // namespace
+
+constinit VehicleCustomizationCalls gVehicleCustomizationCalls;
+
 ISimable* PVehicle::Construct(Sim::Param param) {
     const VehicleParams* vp = ParamsOf(param);
     if (vp == nullptr) return nullptr;
     Attrib::Gen::pvehicle attributes(vp->mAttributes);
     if (!attributes.IsValid()) return nullptr;
-    // Presets, the customisations and performance matching come with the car
-    // customisation data; the ride is the car loader's to write.
-    if (vp->mRide != nullptr) {
+    ScratchCustomizations customizations;
+    // A stock car with a ready-made preset of its own name is built as that
+    // preset. Collections keep no names here: the preset named after the
+    // collection has the collection's own key.
+    const Attrib::Collection* collection = attributes.GetConstCollection();
+    const bool stock = collection != nullptr && !collection->IsDynamic();
+    if (stock && customizations.ReadPreset(attributes.GetCollection())) {
+        if (!customizations.WriteInto(attributes)) return nullptr;
+    } else if (vp->mRide != nullptr) {
+        // The ride is the car loader's to write.
+        customizations.ReadRide(*vp->mRide);
         if (sWriteRide == nullptr || !sWriteRide(*vp->mRide, attributes)) return nullptr;
         if (Tweak_PrintVehicleConstruction) PrintConstruction(attributes);
     }
-    // The customisations that would name the blueprint are not read here
-    // yet, so a match is for the grip set-up (0), as for a car without them.
     // A car without its blueprint's ends stays as it was written.
     if (vp->mMatch != nullptr) {
-        Refactor::Physics::Upgrades::MatchPerformance(attributes, *vp->mMatch, 0);
+        Refactor::Physics::Upgrades::MatchPerformance(attributes, *vp->mMatch, customizations.BlueprintType());
         if (Tweak_PrintVehicleConstruction) PrintConstruction(attributes);
     }
-    const CollisionGeometry::Collection* collection = CollisionGeometry::Lookup(UCrc32(StockKeyOf(attributes)));
-    if (collection == nullptr || collection->GetRoot() == nullptr) return nullptr;
+    const CollisionGeometry::Collection* bounds = CollisionGeometry::Lookup(UCrc32(StockKeyOf(attributes)));
+    if (bounds == nullptr || bounds->GetRoot() == nullptr) return nullptr;
     // The pack's nodes live in its loaded chunk, which preparation marks in place.
-    auto* nodes = const_cast<CollisionGeometry::Bounds*>(collection->GetRoot());
-    VehicleCollisionGeometry::Prepare(nodes, collection->NumBounds(), "");
+    auto* nodes = const_cast<CollisionGeometry::Bounds*>(bounds->GetRoot());
+    VehicleCollisionGeometry::Prepare(nodes, bounds->NumBounds(), "");
 
     const bool unmanaged = (vp->mFlags & kVehicleParamUnmanaged) != 0;
     Resource resource;
@@ -275,7 +323,7 @@ ISimable* PVehicle::Construct(Sim::Param param) {
     if (!Sim::CanSpawnRigidBody(vp->mPosition, true)) return nullptr;
     const char* cacheName = vp->mCache != nullptr ? vp->mCache->GetCacheName() : nullptr;
     PVehicle* car = new PVehicle(vp->mDriverClass, attributes, vp->mDirection, vp->mPosition, nodes, resource,
-                                 cacheName, unmanaged);
+                                 cacheName, unmanaged, customizations.Filled());
     if (car == nullptr) return nullptr;
     if ((vp->mFlags & kVehicleParamOnGround) != 0) car->SetVehicleOnGround(vp->mPosition, vp->mDirection, true);
     return car;
@@ -283,7 +331,7 @@ ISimable* PVehicle::Construct(Sim::Param param) {
 
 PVehicle::PVehicle(int driverClass, const Attrib::Gen::pvehicle& attributes, const UMath::Vector3& direction,
                    const UMath::Vector3& position, const CollisionGeometry::Bounds* bounds, const Resource& resource,
-                   const char* cacheName, bool unmanaged)
+                   const char* cacheName, bool unmanaged, const VehicleCustomizations* customizations)
     : PhysicsObject(attributes, 1, 0, 24), IVehicle(static_cast<Sim::Object*>(this)), mAttributes(attributes),
       mDriverClass(driverClass), mBounds(bounds), mResource(unmanaged ? Resource{} : resource),
       mCacheName(cacheName), mUnmanaged(unmanaged) {
@@ -292,6 +340,8 @@ PVehicle::PVehicle(int driverClass, const Attrib::Gen::pvehicle& attributes, con
     // car has an attachment system.
     mAttachmentTask = Sim::Object::AddTask(4, 1.0f, 0.0f, Sim::kTaskEveryTick);
     Sim::ProfileTask(mAttachmentTask, "AttachmentUpdate");
+    if (customizations != nullptr && gVehicleCustomizationCalls.mCreate != nullptr)
+        mCustomizations = gVehicleCustomizationCalls.mCreate(customizations);
     mVehicleClass = mAttributes.CLASS();
     AddToList(VEHICLE_ALL);
     UpdateListing();
@@ -329,6 +379,8 @@ PVehicle::~PVehicle() {
     DamagePublic::DeleteAttachmentSystem(mAttachments);
     mAttachments = nullptr;
     IVehicle::UnList();
+    if (mCustomizations != nullptr) gVehicleCustomizationCalls.mRelease(mCustomizations);
+    mCustomizations = nullptr;
     // A written ride left the car a private copy of its attributes.
     if (mAttributes.IsDynamic()) mAttributes.Unmodify();
     Attrib::Database::CollectGarbage();

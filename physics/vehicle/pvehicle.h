@@ -56,6 +56,26 @@ struct VehicleResourceOps {
 
 class IExplosion;
 
+// The car code's packed customisation (the car code sits above physics): what
+// a car is built from and keeps for its drawing. The car code fills the table
+// at start-up; without it no preset is looked up and no car keeps one.
+struct VehicleCustomizationCalls {
+    // A record copied from `from`, at its defaults when from is null.
+    VehicleCustomizations* (*mCreate)(const VehicleCustomizations* from) = nullptr;
+    void (*mRelease)(VehicleCustomizations* c) = nullptr;
+    // Resets c to defaults and reads the preset ride of that key into it;
+    // false (c at its defaults) when no such preset exists.
+    bool (*mReadPreset)(u32 presetKey, VehicleCustomizations& c) = nullptr;
+    // Resets c to defaults and packs the ride into it.
+    void (*mReadRide)(const RideInfo& ride, VehicleCustomizations& c) = nullptr;
+    // Rebuilds a scratch ride from c and writes it into the attributes (a
+    // private copy); false when it cannot.
+    bool (*mWrite)(const VehicleCustomizations& c, Attrib::Gen::pvehicle& attributes) = nullptr;
+    int (*mBlueprintType)(const VehicleCustomizations& c) = nullptr;
+};
+// Constant-initialised, so the car code may fill it from a static constructor.
+extern constinit VehicleCustomizationCalls gVehicleCustomizationCalls;
+
 class PVehicle : public PhysicsObject, public IVehicle, public EventSequencer::IContext, public bTNode<PVehicle> {
 public:
     using Resource = VehicleResource;
@@ -66,7 +86,7 @@ public:
 
     PVehicle(int driverClass, const Attrib::Gen::pvehicle& attributes, const UMath::Vector3& direction,
              const UMath::Vector3& position, const CollisionGeometry::Bounds* bounds, const Resource& resource,
-             const char* cacheName, bool unmanaged);
+             const char* cacheName, bool unmanaged, const VehicleCustomizations* customizations = nullptr);
     ~PVehicle() override;
 
     // Every car alive, in creation order.
@@ -202,6 +222,8 @@ public:
     u32 GetStockVehicleKey() const override { return StockKeyOf(mAttributes); }
     void SetDriverClass(int driverClass) override;
     int GetDriverClass() const override { return mDriverClass; }
+    // The car's own copy of what it was built from; null when it was built from nothing.
+    const VehicleCustomizations* GetCustomizations() const override { return mCustomizations; }
     bool IsLoading() const override { return false; }
     // True when the car now stands on the ground: on its four wheels' road
     // faces with a chassis, on the ground height under it without one. Where
@@ -270,6 +292,7 @@ private:
     int mInputAntiLock = 0;
     int mInputStability = 0;
     int mDriverClass;
+    VehicleCustomizations* mCustomizations = nullptr; // owned, through gVehicleCustomizationCalls
     int mDriverStyle = 0;
     unsigned mGlare = 0;
     bool mDynoOn = false; // the dynometer rig is loaded

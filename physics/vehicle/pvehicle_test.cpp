@@ -205,6 +205,103 @@ TEST_F(Cars, ARideIsWrittenIntoTheCarsOwnAttributes) {
     Frame(Sim::kTickStep);
 }
 
+// Stand-ins for the car code's customisation calls: physics never looks
+// inside a record, so a record of the test's own stands for one.
+struct FakeRecord {
+    u32 mPreset = 0; // the preset read into it; 0 none
+    bool mFromRide = false;
+};
+FakeRecord* Fake(VehicleCustomizations* c) { return reinterpret_cast<FakeRecord*>(c); }
+const FakeRecord* Fake(const VehicleCustomizations* c) { return reinterpret_cast<const FakeRecord*>(c); }
+u32 sPresetKey = 0;       // the one preset that exists
+bool sWriteWorks = true;
+int sLive = 0;            // records not given back
+std::vector<u32> sWritten; // the presets written into attributes
+VehicleCustomizations* FakeCreate(const VehicleCustomizations* from) {
+    ++sLive;
+    return reinterpret_cast<VehicleCustomizations*>(from != nullptr ? new FakeRecord(*Fake(from)) : new FakeRecord);
+}
+void FakeRelease(VehicleCustomizations* c) {
+    --sLive;
+    delete Fake(c);
+}
+bool FakeReadPreset(u32 key, VehicleCustomizations& c) {
+    *Fake(&c) = FakeRecord{};
+    if (key != sPresetKey) return false;
+    Fake(&c)->mPreset = key;
+    return true;
+}
+void FakeReadRide(const RideInfo&, VehicleCustomizations& c) { *Fake(&c) = FakeRecord{0, true}; }
+bool FakeWrite(const VehicleCustomizations& c, Attrib::Gen::pvehicle& attributes) {
+    sWritten.push_back(Fake(&c)->mPreset);
+    return sWriteWorks && attributes.Modify(attributes.GenerateUniqueKey("TestPreset"), 0);
+}
+
+TEST_F(Cars, AStockCarWithAPresetOfItsNameIsBuiltAsThePreset) {
+    const VehicleCustomizationCalls saved = gVehicleCustomizationCalls;
+    gVehicleCustomizationCalls = {&FakeCreate, &FakeRelease, &FakeReadPreset, &FakeReadRide, &FakeWrite, nullptr};
+    PVehicle::sWriteRide = &CopyingWriter;
+    const int build = 0;
+    const RideInfo* ride = reinterpret_cast<const RideInfo*>(&build);
+    const u32 stock = Attrib::StringToKey(kltools::kSampleCarName);
+    struct Case {
+        const char* name;
+        u32 preset; // the key of the preset that exists
+        bool withRide, writeWorks;
+        bool built, rideWritten;
+        u32 kept;      // the preset the car keeps; 0: its record, if any, is the ride's
+        bool keepsOne; // the car keeps a record
+    } cases[] = {
+        {"preset, no ride", stock, false, true, true, false, stock, true},
+        // The preset wins over the ride the record carries.
+        {"preset and ride", stock, true, true, true, false, stock, true},
+        {"preset refused", stock, true, false, false, false, 0, false},
+        {"no preset, ride", 0x1234u, true, true, true, true, 0, true},
+        {"no preset, no ride", 0x1234u, false, true, true, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        sPresetKey = c.preset;
+        sWriteWorks = c.writeWorks;
+        sWritten.clear();
+        sRideWritten = false;
+        PVehicle* car = Make(0, 0, nullptr, kltools::kSampleCarName, c.withRide ? ride : nullptr);
+        EXPECT_EQ(car != nullptr, c.built) << c.name;
+        EXPECT_EQ(sRideWritten, c.rideWritten) << c.name;
+        EXPECT_EQ(sWritten, c.preset == stock ? std::vector<u32>{stock} : std::vector<u32>{}) << c.name;
+        if (car != nullptr) {
+            const VehicleCustomizations* kept = car->GetCustomizations();
+            ASSERT_EQ(kept != nullptr, c.keepsOne) << c.name;
+            if (kept != nullptr) {
+                EXPECT_EQ(Fake(kept)->mPreset, c.kept) << c.name;
+                EXPECT_EQ(Fake(kept)->mFromRide, c.kept == 0) << c.name;
+            }
+            EXPECT_EQ(car->GetStockVehicleKey(), stock) << c.name;
+            if (c.preset == stock) EXPECT_NE(car->GetVehicleKey(), stock) << c.name;
+            car->Kill();
+            Frame(Sim::kTickStep);
+        } else {
+            EXPECT_EQ(Count(VEHICLE_ALL), 0u) << c.name;
+        }
+        // The scratch record is given back whatever happened; the car's own with the car.
+        EXPECT_EQ(sLive, 0) << c.name;
+    }
+    // A car written from a ride is a run-time copy: no preset is looked up for it.
+    sPresetKey = stock;
+    sWritten.clear();
+    Attrib::Gen::pvehicle copy(stock, 0);
+    ASSERT_TRUE(copy.Modify(copy.GenerateUniqueKey("TestCopy"), 0));
+    const VehicleParams params(0, copy, mDirection, mPosition, nullptr, nullptr, nullptr, 0);
+    ISimable* simable = UCOM::Factory<Sim::Param, ISimable, UCrc32>::CreateInstance(UCrc32("PVehicle"), params.mHeader);
+    ASSERT_NE(simable, nullptr);
+    EXPECT_TRUE(sWritten.empty());
+    static_cast<PVehicle*>(simable)->Kill();
+    Frame(Sim::kTickStep);
+    copy.Unmodify();
+    PVehicle::sWriteRide = nullptr;
+    gVehicleCustomizationCalls = saved;
+    EXPECT_EQ(sLive, 0);
+}
+
 TEST_F(Cars, ATrailersRoomIsAskedForWithItsTractor) {
     // A tractor: the sample car given the sample car as its trailer.
     Attrib::Gen::pvehicle tractor(Attrib::StringToKey(kltools::kSampleCarName), 0);

@@ -45,6 +45,10 @@ void eReplacementTextures::Update() {
 bool eReplacementTextures::Apply(Ptr32<eSolidTextureEntry>* tableField, int count) {
     if (sApplied || mSavedTable || count < 0 || count > kSubstituteRecords) return false;
     eSolidTextureEntry* table = tableField->Get();
+    // A solid without textures has nothing to replace; applying it would hold
+    // the one substitute table with nothing to restore, and no table would
+    // apply again.
+    if (table == nullptr) return false;
     for (int i = 0; i < count; ++i) {
         const u32 h = table[i].mNameHash;
         TextureInfo* t = table[i].mInfo.Get();

@@ -50,6 +50,29 @@ TEST(ReplacementTextures, TheFirstEntryInUseWinsAndTheTableIsRestored) {
     other.Restore(&field);
 }
 
+// A solid without a texture table (a model with no textures) is passed
+// over: it must not hold the one substitute table, or no car part drawn
+// after it would take its replacements again.
+TEST(ReplacementTextures, ASolidWithoutTexturesLeavesTheTableFree) {
+    static TextureInfo a{};
+    static eSolidTextureEntry solid[1];
+    solid[0] = {0xA, {}};
+    solid[0].mInfo.Set(&a);
+    static Ptr32<eSolidTextureEntry> none, field;
+    none.Set(nullptr);
+    field.Set(solid);
+    eReplacementTextureTable<1> table;
+    table.SetOldNameHash(0, 0xA);
+    table.SetNewNameHash(0, 0xC);
+    table.Update();
+    EXPECT_FALSE(table.Apply(&none, 0));
+    table.Restore(&none);
+    ASSERT_TRUE(table.Apply(&field, 1));
+    EXPECT_EQ(field.Get()[0].mInfo.Get(), table.GetTexture(0));
+    table.Restore(&field);
+    EXPECT_EQ(field.Get(), solid);
+}
+
 TEST(ReplacementTextures, EntriesFollowTheirTextureThroughAMove) {
     eReplacementTextureTable<1> table;
     table.SetNewNameHash(0, 0x1234);

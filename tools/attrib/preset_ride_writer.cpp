@@ -2,6 +2,7 @@
 #include "tools/attrib/preset_ride_writer.h"
 
 #include "cars/data/car_attrib_format.h"
+#include "cars/data/car_slots.h"
 #include "physics/vehicle/vehicle_format.h"
 
 #include <cstring>
@@ -103,6 +104,18 @@ std::vector<PresetRideSpec> SamplePresetRides() {
         r.mBlueprintType = type;
         rides.push_back(r);
     }
+    // The striped car a start without the front end may name: its front-end
+    // preset skin of the same name gives it the stripe vinyl.
+    PresetRideSpec striped;
+    striped.mName = kSampleStripedPresetName;
+    striped.mCarType = "samplecar";
+    rides.push_back(striped);
+    // A ready-made car that takes its front bumper back to the kit's.
+    PresetRideSpec removed;
+    removed.mName = "samplecar_kit_bumper";
+    removed.mCarType = "samplecar";
+    removed.mRemovedParts = {CARSLOTID_BUMPER_FRONT};
+    rides.push_back(removed);
     return rides;
 }
 

@@ -43,8 +43,13 @@ std::vector<AttribTypeSpec> PresetRideTypes();
 inline constexpr uint32_t kPresetRideClassCount = 1;
 void AddPresetRideRecords(VaultWriter& v, const std::vector<PresetRideSpec>& rides);
 
+// The striped sample car a start without the front end may name.
+inline constexpr const char kSampleStripedPresetName[] = "samplecar_striped";
+
 // The sample car's four preset rides, one per blueprint type 0-3:
-// "samplecar_grip", "samplecar_drift", "samplecar_drag", "samplecar_speed".
+// "samplecar_grip", "samplecar_drift", "samplecar_drag", "samplecar_speed";
+// then "samplecar_striped" (the striped car, see tools/cars/sample_cars.h) and
+// "samplecar_kit_bumper" (its front bumper among its RemovedParts).
 std::vector<PresetRideSpec> SamplePresetRides();
 void AddSamplePresetRides(VaultWriter& v);
 

@@ -2,13 +2,17 @@
 #include "tools/cars/sample_cars.h"
 
 #include "cars/data/car_slots.h"
+#include "cars/data/preset_format.h"
 #include "foundation/base/name_hash.h"
+#include "tools/attrib/preset_ride_writer.h"
 #include "tools/attrib/sample_vaults.h"
 #include "tools/cars/car_info_writer.h"
 #include "tools/cars/sample_car_render.h"
 #include "tools/cars/vinyl_writer.h"
 
 #include <bit>
+#include <cstdio>
+#include <cstring>
 
 namespace kltools {
 
@@ -19,7 +23,7 @@ void WriteSampleCarInfoChunks(ChunkWriter& w) {
     // The sample car races: a computer racer in it costs the "Racing" share of the car pool.
     WriteCarTypesChunk(w, {{kSecondCarTypeName, "othercar", stringhash32("othercar"), 0, 0, 0, 0, false},
                            {kSampleCarTypeName, kSampleCarSpecsName, stringhash32(kSampleCarSpecsName), 1, 0,
-                            bStringHash("Racing"), 0, false}});
+                            bStringHash("Racing"), 0, true}});
     // Every slot takes the car's own parts.
     WriteSlotTypesChunk(w, std::vector<std::vector<uint32_t>>(CarInfo::kNumSlots, std::vector<uint32_t>{CarInfo::kOwnType}),
                         {});
@@ -80,7 +84,28 @@ void WriteSampleCarInfoChunks(ChunkWriter& w) {
           {{bStringHash("MATNAMEA"), bStringHash(kSampleGlossAttributeA)},
            {bStringHash("MATNAMEB"), bStringHash(kSampleGlossAttributeB)},
            {bStringHash("BLEND"), std::bit_cast<uint32_t>(kSampleSwatchBlend)}});
+    // The striped preset's vinyl: its part is named (by its bare hash) as the sample vinyl it draws.
+    p.mParts.push_back({0, 0, 0,
+                        {{bStringHash("PARTID_UPGRADE_GROUP"), PartIdUpgradeGroup(CARPARTID_VECTORVINYL, 0, 0)},
+                         {bStringHash("PART_NAME_BASE_HASH"), bStringHash(kSampleStripeVinylName)}}});
     WritePartPackChunk(w, p);
+}
+
+void WriteSamplePresetChunks(ChunkWriter& w) {
+    PresetSkin skin{};
+    std::snprintf(skin.mName, sizeof skin.mName, "%s", kSampleStripedPresetName);
+    skin.mVinyl.mVinylHash = bStringHash(kSampleStripeVinylName);
+    // Colours of hash 0: the vinyl keeps its own.
+    std::vector<uint8_t> skins(sizeof skin);
+    std::memcpy(skins.data(), &skin, sizeof skin);
+    w.AlignNextPayload(16);
+    w.Chunk(kChunkFEPresetSkins, skins);
+    // One preset car, its slot words all at "none" (the rest is the front end's).
+    std::vector<uint8_t> car(FEPresetCarLayout::kSize, 0);
+    for (size_t i = 0; i < FEPresetCarLayout::kNumSlotWords; ++i)
+        std::memset(car.data() + FEPresetCarLayout::kSlotWords + 4 * i, 0xFF, 4);
+    w.AlignNextPayload(16);
+    w.Chunk(kChunkFEPresetCars, car);
 }
 
 void WriteSampleVinylGlobalChunks(ChunkWriter& w) {

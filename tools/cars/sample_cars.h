@@ -7,6 +7,13 @@
 namespace kltools {
 
 void WriteSampleCarInfoChunks(ChunkWriter& w);
+
+// The striped preset's vinyl (white bands), a VECTORVINYL part of the sample car.
+inline constexpr const char kSampleStripeVinylName[] = "VINYL_STRIPE_LIVERY";
+// The front-end preset skins (one named after the striped preset ride,
+// kSampleStripedPresetName, giving it the stripe vinyl) and preset cars (one
+// record of the sample car), each payload 16-byte aligned.
+void WriteSamplePresetChunks(ChunkWriter& w);
 // The vinyl metadata of the sample vinyls and the skin region database of the
 // sample car type (its regions and the sample liveries), each payload 16-byte aligned.
 void WriteSampleVinylGlobalChunks(ChunkWriter& w);

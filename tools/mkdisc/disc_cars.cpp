@@ -5,6 +5,8 @@
 // each small but well-formed; the plates; and "Global\CarHeadersMemoryFile.bin",
 // which carries the shared geometry packs' headers; and the vinyl file.
 #include "render/assets/stream_pack_format.h"
+#include "cars/skins/skin_composition.h"
+#include "platform/gx/gx.h"
 #include "foundation/base/name_hash.h"
 #include "tools/attrib/sample_vaults.h"
 #include "tools/cars/memory_file_writer.h"
@@ -33,6 +35,47 @@ TextureDesc Solid(const std::string& name, uint32_t rgb) {
     return t;
 }
 
+constexpr uint32_t kGxRGBA8 = GX_TF_RGBA8, kGxC8 = GX_TF_C8;
+
+// A texture whose image composition writes (of the given bytes, zeroed),
+// known by its hash alone; paletted ones carry 256 entries.
+TextureDesc Blank(uint32_t hash, uint32_t format, int w, int h, size_t bytes) {
+    TextureDesc t;
+    t.mName = "SKIN_" + std::to_string(hash); // names are unique within a pack
+    t.mNameHash = hash;
+    t.mFormat = format;
+    t.mWidth = int16_t(w);
+    t.mHeight = int16_t(h);
+    t.mImage.assign(bytes, 0);
+    if (format == kGxC8) t.mPalette.assign(512, 0);
+    return t;
+}
+
+// The composed skins cars lend (8 normal, 2 front-end, 30 lite ones of 256
+// colours) and the seven scratch and cache textures composition works in,
+// all the size of a skin; the blend buffer holds the 256-colour reduction's
+// histogram in its second half, so it is larger.
+std::vector<TextureDesc> SkinTextures() {
+    constexpr int kSkin = 64;
+    constexpr size_t kRGBA = size_t(kSkin) * kSkin * 4, kIndices = size_t(kSkin) * kSkin;
+    std::vector<TextureDesc> out;
+    const struct {
+        const char* mPrefix;
+        int mCount;
+        bool mPaletted;
+    } families[] = {{"DUMMY_SKIN", 8, false}, {"DUMMY_SKIN_FE", 2, false}, {"DUMMY_SKIN_LITE", 30, true}};
+    for (const auto& f : families)
+        for (int i = 1; i <= f.mCount; ++i)
+            out.push_back(Blank(bStringHash((f.mPrefix + std::to_string(i)).c_str()), f.mPaletted ? kGxC8 : kGxRGBA8,
+                                kSkin, kSkin, f.mPaletted ? kIndices : kRGBA));
+    namespace Tex = SkinTextures;
+    for (uint32_t hash : {Tex::kComposite, Tex::kLowerCache, Tex::kFill, Tex::kLine, Tex::kStroke})
+        out.push_back(Blank(hash, kGxRGBA8, kSkin, kSkin, kRGBA));
+    out.push_back(Blank(Tex::kPalettedCache, kGxC8, kSkin, kSkin, kIndices));
+    out.push_back(Blank(Tex::kBlend, kGxRGBA8, 256, 384, 393216));
+    return out;
+}
+
 std::vector<uint8_t> Textures(const char* packName, const char* fileName, const std::vector<TextureDesc>& textures) {
     TexturePackDesc p;
     p.mName = packName;
@@ -42,7 +85,9 @@ std::vector<uint8_t> Textures(const char* packName, const char* fileName, const 
 }
 
 // The sample body's colour: what a shot of the race finds the car by.
-constexpr uint32_t kSampleBodyColour = 0xFF00FFFFu;
+// The texture carries it; the vertices are white so that a composed skin
+// shows in its own colours.
+constexpr uint32_t kSampleBodyVertexColour = 0xFFFFFFFFu;
 
 // A car-sized box (car space: x forward, y left, z up), each face a strip in
 // both windings so it shows whichever way the faces are culled.
@@ -55,15 +100,19 @@ void MakeBodyBox(SolidDesc& s) {
     };
     s.mVertices.clear();
     s.mStrips.clear();
-    // The car's own skin, the body colour throughout.
+    // The car's own skin, the body colour throughout, or the skin composed
+    // for it: each face shows the whole skin, so a vinyl shows wherever it lies.
     s.mTextures = {std::string(kSampleCarSpecsName) + "_SKIN1"};
+    const float uvs[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}};
     for (const auto& face : faces) {
         const uint16_t base = uint16_t(s.mVertices.size());
-        for (const auto& corner : face) {
+        for (int k = 0; k < 4; ++k) {
+            const auto& corner = face[k];
             SolidVertexDesc v;
             for (int c = 0; c < 3; ++c) v.mPosition[c] = corner[c];
             v.mNormal[0] = 0.0f, v.mNormal[1] = 0.0f, v.mNormal[2] = 1.0f;
-            v.mColour = kSampleBodyColour;
+            v.mColour = kSampleBodyVertexColour;
+            v.mUV[0] = uvs[k][0], v.mUV[1] = uvs[k][1];
             s.mVertices.push_back(v);
         }
         const uint16_t i0 = base, i1 = uint16_t(base + 1), i2 = uint16_t(base + 2), i3 = uint16_t(base + 3);
@@ -173,7 +222,12 @@ bool BuildCarFiles(const std::filesystem::path& root) {
         const std::string rel = d.empty() ? "CARS/TEXTURES.BIN" : d == "VINYLS" ? "CARS/VINYLS/LIVERYTEXTURES.BIN"
                                                                                 : "CARS/" + d + "/TEXTURES.BIN";
         const std::string tex = (d.empty() ? std::string("CARS") : d) + "_SHARED";
-        ok = ok && Write(root, rel, Textures(tex.c_str(), rel.c_str(), {Solid(tex, 0x808080)}));
+        std::vector<TextureDesc> textures = {Solid(tex, 0x808080)};
+        if (d.empty()) {
+            const std::vector<TextureDesc> skins = SkinTextures();
+            textures.insert(textures.end(), skins.begin(), skins.end());
+        }
+        ok = ok && Write(root, rel, Textures(tex.c_str(), rel.c_str(), textures));
     }
     // The shared geometry packs (one brake, spoiler, exhaust and seat part), and the memory file of their headers.
     const char* const sharedGeometry[] = {"GROUP01", "GROUP02", "GROUP03", "GROUP04", "GROUP05", "GROUP06", "GROUP07",

@@ -22,6 +22,7 @@ bool BuildChunkFiles(const std::filesystem::path& root) {
     kltools::WriteSampleCarInfoChunks(cars);
     kltools::WriteSampleCarLightMaterials(cars);
     kltools::WriteSampleVinylGlobalChunks(cars);
+    kltools::WriteSamplePresetChunks(cars);
     cars.AlignNextPayload(4);
     cars.Chunk(AnimDirectoryFormat::kChunkAnimDirectory, kltools::WriteAnimDirectoryPayload(kltools::SampleAnimDirectory()));
     bundle = cars.Take();
