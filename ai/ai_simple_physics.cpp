@@ -62,10 +62,17 @@ void AIVehicle::UpdateSimplePhysics(float dt) {
     IVehicle* vehicle = GetVehicle();
     if (body == nullptr || vehicle == nullptr) return;
     const UMath::Vector3 p = body->GetPosition();
+    // The line's points lie on the road while the body's centre stands above
+    // it (off the world, a metre higher again). Walked from the centre, a slow
+    // car spent its whole second climbing down to the line, headed straight
+    // down and never moved on; so both walks start from the car's place at the
+    // height of the line, and the heading is the line's own.
+    UMath::Vector3 start = p;
+    if (mGates.count > 0) start.y = driveline::line_point(mGates[0]).y;
 
     // The plan's speed after dt along the line, within the speed limiter.
     unsigned index = 0;
-    UMath::Vector3 walked = p;
+    UMath::Vector3 walked = start;
     float s = std::max(vehicle->GetRired(), 0.000001f);
     driveline::walk_timestep_along_driveline(mGates, index, walked, s, dt);
     const Attrib::Gen::vehicle attributes = Attrib::Gen::ResolveVehicle(GetOwner()->GetAttributes());
@@ -74,11 +81,11 @@ void AIVehicle::UpdateSimplePhysics(float dt) {
 
     // Heading for where the line takes the car in a second.
     index = 0;
-    UMath::Vector3 aim = p;
+    UMath::Vector3 aim = start;
     float now = Length(body->GetLinearVelocity());
     driveline::walk_timestep_along_driveline(mGates, index, aim, now, 1.0f);
+    UMath::Vector3 d{aim.x - start.x, aim.y - start.y, aim.z - start.z};
     aim.y += 1.0f;
-    UMath::Vector3 d{aim.x - p.x, aim.y - p.y, aim.z - p.z};
     if (Length(d) <= 0.001f) body->GetForwardVector(d);
     d = Unit(d);
     UMath::Vector3 q{p.x + d.x * s * dt, p.y + d.y * s * dt, p.z + d.z * s * dt};

@@ -141,6 +141,11 @@ public:
         ++mModeCalls;
     }
     int GetPhysicsMode() const override { return mMode; }
+    // As a vehicle's: the speed its body moves at.
+    float GetRired() const override {
+        const UMath::Vector3& v = mBody.mVelocity;
+        return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    }
     Body mBody;
     bool mCanPlace = true;
     int mMode = 1;
@@ -318,6 +323,25 @@ TEST_F(AIRacers, AFinishedRacerIsPutAsideOnlyWithEveryPlayerFarAlongTheLapAndInA
             << c.lapPercent << "% of the lap, " << c.metres << " m";
     }
     player->UnList();
+}
+
+// The line lies on the road, the car's centre a metre above it. A slow car
+// standing over its first gate (the gate upkeep keeps that one at the car)
+// still follows the line instead of heading for the ground under it: it used
+// to stand there for good.
+TEST_F(AIRacers, SimplePhysicsMovesASlowCarAlongTheLineFromAboveIt) {
+    auto* car = new PlacedCar;
+    AIVehicleRacecar* ai = NewRacer(car);
+    ASSERT_NE(ai, nullptr);
+    ai->GetGates() = Straight(std::vector<float>(20, 0.8f));
+    car->mBody.mPosition = UMath::Vector3{0.0f, 1.0f, 3.0f};
+    car->mBody.mVelocity = UMath::Vector3{0.0f, 0.0f, 0.8f};
+    ai->EnableSimplePhysics();
+    ai->UpdateSimplePhysics(0.1f);
+    EXPECT_NEAR(car->mBody.mPosition.z, 3.08f, 1e-4f) << "0.1 s at the plan's 0.8 m/s";
+    EXPECT_NEAR(car->mBody.mPosition.y, 1.0f, 1e-4f);
+    EXPECT_NEAR(car->mBody.mVelocity.z, 0.8f, 1e-4f);
+    EXPECT_NEAR(car->mBody.mVelocity.y, 0.0f, 1e-4f);
 }
 
 TEST_F(AIRacers, SimplePhysicsKeepsWithinTheSpeedLimiter) {
