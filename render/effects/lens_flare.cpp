@@ -33,6 +33,15 @@ bool sKeysMade = false;
 
 float Power(float base, float exponent) { return exponent == 1.0f ? base : std::pow(base, exponent); }
 
+// An element's turn in degrees as a 16-bit angle. A sun near the eye's plane
+// projects towards infinity and turns a distance-driven element through
+// billions of degrees: the turn wraps first, so the conversion stays defined.
+unsigned short FlareAngle(float degrees) {
+    const float units = degrees * 182.04445f;
+    if (!std::isfinite(units)) return 0;
+    return static_cast<unsigned short>(static_cast<int>(std::fmod(units, 65536.0f)));
+}
+
 LensFlare& Screen() {
     if (!ScreenLensFlare) ScreenLensFlare = new LensFlare(kSets, kElements);
     return *ScreenLensFlare;
@@ -105,7 +114,7 @@ void LensFlare::UpdateProjected(unsigned set, float x, float y, bool hidden, flo
         e.mAlpha = std::clamp((a0 + d * (a1 - a0)) * mAlphaScale * intensity, 0.0f, 1.0f);
         e.mPosition[0] = -x * e.mKx, e.mPosition[1] = -y * e.mKy;
         bMatrix4 r;
-        eCreateAxisRotationMatrix(&r, bVector3(0.0f, 0.0f, 1.0f), static_cast<unsigned short>(int(e.mRotation * 182.04445f)));
+        eCreateAxisRotationMatrix(&r, bVector3(0.0f, 0.0f, 1.0f), FlareAngle(e.mRotation));
         bVector3 a, b;
         const bVector3 ax(e.mWidth * e.mSize, 0.0f, 0.0f), bx(0.0f, e.mHeight * e.mSize, 0.0f);
         bRotateVector(&a, &r, &ax);

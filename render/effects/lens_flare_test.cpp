@@ -75,6 +75,17 @@ TEST_F(Flare, AtTheCentreEveryElementSitsThereInItsCentreColour) {
     }
 }
 
+// A sun at the eye's plane projects millions of screens off centre: the
+// distance-driven turn runs to billions of degrees (its conversion to an angle
+// overflowed), or, at infinity, to no number at all.
+TEST_F(Flare, ASunAtTheEyesPlaneStillTurnsItsElementsToADefinedAngle) {
+    mFlare.UpdateProjected(0, 3.0e7f, 0.0f, false, 1.0f);
+    const LensFlareElement& on = *mFlare.Element(0, 0);
+    EXPECT_TRUE(std::isfinite(on.mHalfA[0]) && std::isfinite(on.mHalfA[1]) && std::isfinite(on.mHalfB[1]));
+    mFlare.UpdateProjected(0, INFINITY, 0.0f, false, 1.0f);
+    mFlare.UpdateProjected(0, NAN, 0.0f, false, 1.0f);
+}
+
 TEST(FlareSets, AnIndexOfTenOrMoreIsRefused) {
     EXPECT_EQ(FlareSetOf(0), 0);
     EXPECT_EQ(FlareSetOf(9), 9);
