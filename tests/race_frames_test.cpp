@@ -19,6 +19,8 @@
 #include "sim/iface/game_state.h"
 #include "sim/iface/vehicle.h"
 #include "sim/sim/sim_system.h"
+#include "world/props/prop_model.h"
+#include "world/props/prop_spawner.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,15 @@ QuickGame* RunningGame() {
     IGameState* state = UTL::Singleton<IGameState>::Get();
     QuickGame* game = static_cast<QuickGame*>(state);
     return game && game->GetLoadingStep() > QuickGame::kLastLoadingStep ? game : nullptr;
+}
+
+// Wake-ups of the loaded packs' props so far.
+unsigned PropWakes() {
+    unsigned n = 0;
+    for (Props::SpawnerPack* p = Props::GetFirstPack(); p != nullptr; p = Props::GetNextPack(p))
+        for (int i = 0; i < p->GetNumSpawners(); ++i)
+            if (const Props::Scenery* s = p->GetSpawner(i).GetModel()) n += s->GetWakeCount();
+    return n;
 }
 
 } // namespace
@@ -75,10 +86,14 @@ TEST(RaceFrames, ARunningQuickRaceAllocatesNothingFor600Frames) {
         StepFrame(16.0f);
     ASSERT_FALSE(RaceStarter::IsCountingDown());
     for (int i = 0; i < 10; ++i) StepFrame(16.0f); // the director takes up the go
+    // The field reaches the start straight's cones after these frames: a knocked
+    // prop becomes a body with its connections, made on the knock, not per frame.
+    const unsigned wakes = PropWakes();
     const AllocationCounters before = TakeAllocationCounters();
     for (int i = 0; i < 600; ++i) StepFrame(16.0f);
     EXPECT_EQ(Sim::GetState(), Sim::kStateRunning);
     EXPECT_TRUE(TakeAllocationCounters() == before) << "the race's frames allocated";
+    EXPECT_EQ(PropWakes(), wakes) << "a prop was knocked during the measured frames";
     // Leave as a finished run does: the race region unloads and gameplay ends
     // before the exits run, so nothing the race made outlives it.
     UnloadRegionsForExit();

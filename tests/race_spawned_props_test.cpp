@@ -33,8 +33,9 @@
 
 namespace {
 
-constexpr int kStraight = 101; // the start straight's drivable section
+constexpr int kStraight = 102; // the drivable section of the start straight that holds the cones
 constexpr int kCones = kltools::kSampleConeRows * kltools::kSampleConesPerRow;
+constexpr int kStraightProps = kCones + 1; // and the sign every section but the first carries
 
 } // namespace
 
@@ -44,7 +45,7 @@ TEST(RaceSpawnedProps, ConesKnockedOnLapOneAreStillGoneWhenTheirSectionComesBack
     std::filesystem::create_directories(dir);
     const std::string log = dir + "/run.log";
     // Two minutes of race: the field laps the circuit once and comes back down the straight.
-    const std::string cmd = std::string(KL_KERBLINE) + " --save " + dir + "/save --headless --skip-fe"
+    const std::string cmd = std::string(KL_KERBLINE) + " --save " + dir + "/save --no-display --skip-fe"
                             " --set SkipFENumAICars=5 --set AIControlPlayerCar=1 --frames 7800 > " + log + " 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 
@@ -64,8 +65,8 @@ TEST(RaceSpawnedProps, ConesKnockedOnLapOneAreStillGoneWhenTheirSectionComesBack
                 std::printf("%s\n", line.c_str());
                 EXPECT_LT(at - outAt, Props::kSectionMemoryTime) << line;
                 EXPECT_EQ(gone, int(knocked.size())) << line;
-                EXPECT_EQ(standing, kCones - int(knocked.size())) << line;
-                EXPECT_EQ(total, kCones) << line;
+                EXPECT_EQ(standing, kStraightProps - int(knocked.size())) << line;
+                EXPECT_EQ(total, kStraightProps) << line;
             }
         } else if (std::sscanf(line.c_str(), "props: section %d prop %d knocked at %f s", &section, &prop, &at) == 3) {
             if (section == kStraight && !out) knocked.insert(prop);
@@ -89,7 +90,8 @@ TEST(RaceSpawnedProps, AKnockedConeIsDrawnByItsOwnConnectionFollowingItsBody) {
     UseVirtualFrames();
     PlatformPadUseNone();
     SkipFE = 1;
-    SkipFENumAICars = 5;
+    // The player's car alone: in a pack it may be turned round before it nears the rows.
+    SkipFENumAICars = 0;
     AIControlPlayerCar = true;
     InitializeEverything(0, nullptr);
     RaceStarter::StartSkipFERace();
@@ -100,12 +102,12 @@ TEST(RaceSpawnedProps, AKnockedConeIsDrawnByItsOwnConnectionFollowingItsBody) {
         if (p->GetSection() == kStraight) pack = p;
     ASSERT_NE(pack, nullptr);
     // The camera follows the player's car: wake a cone once the car is near enough for it to be seen,
-    // before the car reaches the rows (at 232 m).
+    // before the car reaches the rows (at 330 m).
     for (int f = 0; f < 3000; ++f) {
         UMath::Matrix4 car;
         ASSERT_NE(kltest::PlayerCar(), nullptr);
         kltest::PlayerCar()->GetTransform(car);
-        if (car.v3.z > 180.0f) break;
+        if (car.v3.z > 278.0f) break;
         StepFrame(16.0f);
         bThreadYield(1);
     }

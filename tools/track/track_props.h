@@ -19,7 +19,7 @@ struct TrackPropPlacement {
 };
 
 constexpr int kSampleConeRows = 2, kSampleConesPerRow = 5;
-constexpr float kSampleConeRowsAt[kSampleConeRows] = {232.0f, 244.0f}; // metres along the straight, beyond where the cone drive stops
+constexpr float kSampleConeRowsAt[kSampleConeRows] = {330.0f, 342.0f}; // metres along the straight, in its second section: the grid has spread out by then
 constexpr int kSampleFirstPropOverride = 2;  // after the scenery's own two records
 constexpr int kSampleFirstPropInstance = 10; // after the scenery's own ten instances
 
