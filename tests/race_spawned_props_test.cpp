@@ -2,8 +2,10 @@
 // --skip-fe --set SkipFENumAICars=5 --set AIControlPlayerCar=1` runs it, read
 // from its log: the cones the cars knock on lap 1 are remembered when the
 // start straight's section streams out, and when it streams back, under 180 s
-// later, they are still gone while the rest stand again. Then in process: a knocked cone is drawn by its own render
-// connection, its world model following the body, and reported in view.
+// later, they are still gone while the rest stand again. Then in process: a
+// knocked cone is drawn by its own render connection, its world model
+// following the body, and reported in view; and in the full field every cone
+// the cars knock loose has its world model on its body.
 #include "cars/rendering/render_connections.h"
 #include "foundation/base/bmutex.h"
 #include "foundation/syslib/timer.h"
@@ -22,11 +24,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -148,4 +152,65 @@ TEST(RaceSpawnedProps, AKnockedConeIsDrawnByItsOwnConnectionFollowingItsBody) {
     EXPECT_EQ(wakes, 1u) << "the cone's simulation began other than once";
     EXPECT_GT(following, 0) << "no frame drew the cone where its body was";
     EXPECT_GT(inView, 0) << "the render side never reported the cone in view";
+}
+
+// The full field as `--skip-fe --set SkipFENumAICars=5 --set AIControlPlayerCar=1`
+// starts it: every cone the cars knock loose on the straight has its world
+// model placed where its body is on every frame the model exists, along its
+// flight. (Whether the player's view sees them depends on where the pack has
+// put the player's car; the test above shows a loose cone drawn in view.)
+TEST(RaceSpawnedProps, EachConeTheFieldKnocksIsDrawnFollowingItsBody) {
+    char err[512];
+    ASSERT_TRUE(PlatformDiscSetRoot(KL_RACE_DISC, err, sizeof(err))) << err;
+    ASSERT_TRUE(PlatformArenaInit());
+    UseVirtualFrames();
+    PlatformPadUseNone();
+    SkipFE = 1;
+    SkipFENumAICars = 5;
+    AIControlPlayerCar = true;
+    InitializeEverything(0, nullptr);
+    RaceStarter::StartSkipFERace();
+    ASSERT_NE(kltest::RunUntilRacing(), nullptr) << "the quick race did not run";
+
+    struct Seen {
+        int frames = 0, onBody = 0, inView = 0;
+        float moved = 0.0f;
+    };
+    std::map<u32, Seen> seen; // by spawner id
+    for (int f = 0; f < 2400; ++f) {
+        StepFrame(16.0f);
+        bThreadYield(1);
+        for (Props::SpawnerPack* p = Props::GetFirstPack(); p != nullptr; p = Props::GetNextPack(p)) {
+            if (p->GetSection() != kStraight) continue;
+            for (int i = 0; i < p->GetNumSpawners(); ++i) {
+                Props::Spawner& spawner = p->GetSpawner(i);
+                Props::Scenery* cone = spawner.GetModel();
+                if (cone == nullptr || cone->GetDrawService() == nullptr || cone->GetSimable() == nullptr) continue;
+                auto* conn = dynamic_cast<SmackableRenderConn*>(Sim::Connection::FromHandle(cone->GetDrawService()));
+                ASSERT_NE(conn, nullptr) << "a loose cone's draw is not a SmackableRenderConn";
+                if (conn->GetWorldModel() == nullptr) continue;
+                UMath::Matrix4 body;
+                cone->GetSimable()->GetTransform(body);
+                const bMatrix4& drawn = conn->GetMatrix();
+                Seen& s = seen[spawner.GetSpawnerID()];
+                ++s.frames;
+                // Render space: x = simulation z, y = -x, z = y.
+                if (std::fabs(drawn.v3.x - body.v3.z) < 0.05f && std::fabs(drawn.v3.y + body.v3.x) < 0.05f &&
+                    std::fabs(drawn.v3.z - body.v3.y) < 0.05f)
+                    ++s.onBody;
+                if (cone->InView()) ++s.inView;
+                const float dx = body.v3.x - spawner.mPosition.x, dz = body.v3.z - spawner.mPosition.z;
+                s.moved = std::max(s.moved, std::sqrt(dx * dx + dz * dz));
+            }
+        }
+    }
+    int flew = 0;
+    for (const auto& [id, s] : seen) {
+        std::printf("cone %u: drawn on %d frames, on its body on %d, in view on %d, %.2f m from where it stood\n", id,
+                    s.frames, s.onBody, s.inView, double(s.moved));
+        EXPECT_EQ(s.onBody, s.frames) << "cone " << id << " was drawn away from its body";
+        if (s.moved > 0.5f) ++flew;
+    }
+    EXPECT_GE(seen.size(), 2u) << "the field knocked fewer than two cones loose";
+    EXPECT_GT(flew, 0) << "no knocked cone was drawn away from where it stood";
 }
