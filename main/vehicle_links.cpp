@@ -49,6 +49,10 @@ int CarTypeOf(u32 collectionKey) {
     for (int type = 0; type < GetNumCarTypes(); ++type)
         if (const char* name = GetCarTypeName(type); name != nullptr && CollectionKeyOf(name) == collectionKey)
             return type;
+    // Another pvehicle collection of a car has a record keyed by its own name
+    // that names the car's type id.
+    if (const CarTypeInfo* info = GetCarTypeInfoFromHash(collectionKey); info != nullptr && ValidCarType(int(info->mCarType)))
+        return int(info->mCarType);
     return -1;
 }
 

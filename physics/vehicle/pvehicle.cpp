@@ -9,6 +9,7 @@
 #include "physics/performance/vehicle_figures.h"
 #include "physics/rigid_body_params.h"
 #include "physics/vehicle/vehicle_collision_geometry.h"
+#include "platform/os_report.h"
 #include "sim/attrib/database.h"
 #include "sim/iface/ai_calls.h"
 #include "sim/iface/articulated_vehicle.h"
@@ -287,6 +288,11 @@ ISimable* PVehicle::Construct(Sim::Param param) {
     const bool stock = collection != nullptr && !collection->IsDynamic();
     if (stock && customizations.ReadPreset(attributes.GetCollection())) {
         if (!customizations.WriteInto(attributes)) return nullptr;
+        if (Tweak_PrintVehicleConstruction) {
+            OSReport("vehicle construction: %08x built as its preset ride, blueprint type %d\n",
+                     unsigned(StockKeyOf(attributes)), customizations.BlueprintType());
+            PrintConstruction(attributes);
+        }
     } else if (vp->mRide != nullptr) {
         // The ride is the car loader's to write.
         customizations.ReadRide(*vp->mRide);

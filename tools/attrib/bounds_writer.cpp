@@ -97,6 +97,12 @@ BoundsCollectionSpec SampleCarBounds() {
     return c;
 }
 
+BoundsCollectionSpec SampleSecondCarBounds() {
+    BoundsCollectionSpec c = SampleCarBounds();
+    c.mName = kSampleSecondCarName;
+    return c;
+}
+
 BoundsCollectionSpec SampleTrafficCarBounds() {
     using CollisionGeometry::kBoundBox;
     const u16 solid = kBoundBox | CollisionGeometry::kBoundWorld | CollisionGeometry::kBoundObjects;

@@ -39,6 +39,8 @@ BoundsCollectionSpec SampleCarBounds();
 // The sample traffic saloon's bounds ("sampletraffic"): the root, the lower
 // body, the cabin, the two bumpers and the underside's point cloud.
 BoundsCollectionSpec SampleTrafficCarBounds();
+// The sample car's bounds again, under its second pvehicle collection's name.
+BoundsCollectionSpec SampleSecondCarBounds();
 // The sample track's props (kSampleConePropName and the others): one solid box
 // each, centred on the model's origin; the road sign's weight sits in its base
 // (a centre-of-gravity node kSampleSignCentreOfGravity below the centre).

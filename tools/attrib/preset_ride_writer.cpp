@@ -4,6 +4,7 @@
 #include "cars/data/car_attrib_format.h"
 #include "cars/data/car_slots.h"
 #include "physics/vehicle/vehicle_format.h"
+#include "tools/attrib/vehicle_writer.h"
 
 #include <cstring>
 
@@ -116,6 +117,14 @@ std::vector<PresetRideSpec> SamplePresetRides() {
     removed.mCarType = "samplecar";
     removed.mRemovedParts = {CARSLOTID_BUMPER_FRONT};
     rides.push_back(removed);
+    // The ready-made car of the sample car's second pvehicle collection, named
+    // as it: a drag car without its front bumper.
+    PresetRideSpec own;
+    own.mName = kSampleSecondCarName;
+    own.mCarType = kSampleSecondCarName;
+    own.mBlueprintType = 2;
+    own.mRemovedParts = {CARSLOTID_BUMPER_FRONT};
+    rides.push_back(own);
     return rides;
 }
 

@@ -49,7 +49,8 @@ inline constexpr const char kSampleStripedPresetName[] = "samplecar_striped";
 // The sample car's four preset rides, one per blueprint type 0-3:
 // "samplecar_grip", "samplecar_drift", "samplecar_drag", "samplecar_speed";
 // then "samplecar_striped" (the striped car, see tools/cars/sample_cars.h) and
-// "samplecar_kit_bumper" (its front bumper among its RemovedParts).
+// "samplecar_kit_bumper" (its front bumper among its RemovedParts), and
+// "samplecar_gt", named as the sample car's second pvehicle collection.
 std::vector<PresetRideSpec> SamplePresetRides();
 void AddSamplePresetRides(VaultWriter& v);
 

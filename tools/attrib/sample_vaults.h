@@ -28,6 +28,8 @@ inline constexpr float kSampleDamageWeights[3] = {1.0f, 0.8f, 0.6f};
 // and kits, the global bundle their car-info chunks.
 inline constexpr const char kSampleCarTypeName[] = "SAMPLECAR";
 inline constexpr const char kSecondCarTypeName[] = "OTHERCAR";
+// The car-type record of the sample car's second pvehicle collection.
+inline constexpr const char kSampleSecondCarTypeName[] = "SAMPLECAR_GT";
 // The sample car's kits: kit 0 (body, bumpers, wheels) and a wide body (kit 1).
 inline constexpr const char kSampleCarKit0[] = "samplecar_kit00";
 inline constexpr const char kSampleCarWideBodyKit[] = "samplecar_widebody";

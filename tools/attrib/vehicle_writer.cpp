@@ -675,6 +675,10 @@ void AddSampleVehicles(VaultWriter& v) {
     sample.mBlueprintVehicles = SampleBlueprintVehicles();
     sample.mDebugSelectable = true;
     v.AddCollection(PVehicleCollectionSpec(sample));
+    PVehicleSpec second = sample;
+    second.mName = kSampleSecondCarName;
+    second.mDebugSelectable = false;
+    v.AddCollection(PVehicleCollectionSpec(second));
     AddVehicleCollection(v, SampleTrafficVehicleSpec());
     PVehicleSpec traffic = SampleTrafficPVehicleSpec();
     traffic.mDebugSelectable = true;

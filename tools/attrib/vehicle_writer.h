@@ -16,6 +16,10 @@ namespace kltools {
 // The pvehicle and vehicle collection of the sample car ("samplecar" in both
 // classes): a 1,300-kg road coupé, 2.6 m wheelbase, 225/45 R17 tyres.
 inline constexpr const char kSampleCarName[] = "samplecar";
+// A second pvehicle collection of the sample car, with its own car-type
+// record (car type id 1, the sample car's) and collision bounds: a stock car
+// of this name is built as the preset ride of the same name.
+inline constexpr const char kSampleSecondCarName[] = "samplecar_gt";
 
 // One EffectLinkageRecord as written: the surface's and the effect's
 // references (class and collection keys) and the intensity range.

@@ -6,6 +6,7 @@
 #include "foundation/base/name_hash.h"
 #include "tools/attrib/preset_ride_writer.h"
 #include "tools/attrib/sample_vaults.h"
+#include "tools/attrib/vehicle_writer.h"
 #include "tools/cars/car_info_writer.h"
 #include "tools/cars/sample_car_render.h"
 #include "tools/cars/vinyl_writer.h"
@@ -21,8 +22,12 @@ void WriteSampleCarInfoChunks(ChunkWriter& w) {
     // The type key matches the vehicle side's rigidbodyspecs name.
     // Type 0 reads as no type in places, so the sample car is type 1.
     // The sample car races: a computer racer in it costs the "Racing" share of the car pool.
+    // The sample car's second pvehicle collection has a record of its own, keyed
+    // by its name, that names the sample car's type id (1): its files and parts.
     WriteCarTypesChunk(w, {{kSecondCarTypeName, "othercar", stringhash32("othercar"), 0, 0, 0, 0, false},
                            {kSampleCarTypeName, kSampleCarSpecsName, stringhash32(kSampleCarSpecsName), 1, 0,
+                            bStringHash("Racing"), 0, true},
+                           {kSampleSecondCarTypeName, kSampleSecondCarName, stringhash32(kSampleSecondCarName), 1, 0,
                             bStringHash("Racing"), 0, true}});
     // Every slot takes the car's own parts.
     WriteSlotTypesChunk(w, std::vector<std::vector<uint32_t>>(CarInfo::kNumSlots, std::vector<uint32_t>{CarInfo::kOwnType}),

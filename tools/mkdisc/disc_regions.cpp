@@ -148,7 +148,7 @@ std::vector<uint8_t> InGameABundle() {
     w.AlignNextPayload(16);
     w.Chunk(kICECamerasChunkId, WriteIceSetPayload(SampleIceSets()));
     w.AlignNextPayload(16);
-    w.Chunk(CollisionGeometry::kChunkBoundsPack, BoundsPackPayload({SampleCarBounds(), SampleTrafficCarBounds()}));
+    w.Chunk(CollisionGeometry::kChunkBoundsPack, BoundsPackPayload({SampleCarBounds(), SampleSecondCarBounds(), SampleTrafficCarBounds()}));
     w.AlignNextPayload(16);
     w.Chunk(kChunkAnimBank, kltools::SampleClipBank());
     w.AlignNextPayload(16);
