@@ -5,6 +5,7 @@
 #include "ai/drivers/ai_racecar.h"
 
 #include "ai/ai_test_car.h"
+#include "gameplay/race/race_parameters.h"
 #include "gameplay/race/race_status.h"
 #include "messages/message_ports.h"
 #include "messages/message_system.h"
@@ -221,7 +222,7 @@ TEST_F(AIRacers, StartMessagesForThisRacerOnlyAndTheThreeSecondCountdown) {
     EXPECT_EQ(action.GetTask(), nullptr);
 }
 
-TEST_F(AIRacers, CallTimeNeverGoesBackAndRepPointsAreDroppedWhileRacing) {
+TEST_F(AIRacers, CallTimeNeverGoesBackAndRepPointsAreDroppedWhileRacingSaveInAChallengeRace) {
     AIVehicleRacecar* ai = NewRacer();
     ASSERT_NE(ai, nullptr);
     ai->Set911CallTime(5.0f);
@@ -238,6 +239,17 @@ TEST_F(AIRacers, CallTimeNeverGoesBackAndRepPointsAreDroppedWhileRacing) {
     ai->AddToPendingRepPointsFromCopDestruction(5);
     EXPECT_EQ(ai->GetPendingRepPointsNormal(), 10);
     EXPECT_EQ(ai->GetPendingRepPointsFromCopDestruction(), 0);
+
+    // A challenge race keeps them.
+    GRaceIndexData index{};
+    GRaceParameters challenge(0, &index); // fills the index from its (absent) collection
+    index.mFlags = kRaceFlag_ChallengeSeriesRace;
+    GRaceStatus::fObj->SetRaceParameters(&challenge);
+    ai->AddToPendingRepPointsNormal(5);
+    ai->AddToPendingRepPointsFromCopDestruction(5);
+    EXPECT_EQ(ai->GetPendingRepPointsNormal(), 15);
+    EXPECT_EQ(ai->GetPendingRepPointsFromCopDestruction(), 5);
+    GRaceStatus::fObj->SetRaceParameters(nullptr);
 }
 
 TEST_F(AIRacers, OffTheWorldSwitchesToSimplePhysicsAtOnceAndBackASecondAfterReturning) {
