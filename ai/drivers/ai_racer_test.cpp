@@ -252,6 +252,36 @@ TEST_F(AIRacers, CallTimeNeverGoesBackAndRepPointsAreDroppedWhileRacingSaveInACh
     GRaceStatus::fObj->SetRaceParameters(nullptr);
 }
 
+// A drag racer past the line slows by 3 % of its speed each race tick and
+// stays where it is on the road: only grip racers are put aside.
+TEST_F(AIRacers, AFinishedDragRacerLosesThreePercentATickAndIsNeverPutAside) {
+    auto* car = new PlacedCar;
+    AIVehicleRacecar* ai = NewRacer(car);
+    ASSERT_NE(ai, nullptr);
+    ai->GetGates() = Straight(std::vector<float>(20, 20.0f));
+    GRaceStatus::Init();
+    GRaceIndexData index{};
+    GRaceParameters drag(0, &index);
+    index.mRaceType = 16; // a drag race
+    GRaceStatus::fObj->SetRaceParameters(&drag);
+    GRacerInfo* racer = GRaceStatus::fObj->AddSimablePlayer(car);
+    ASSERT_NE(racer, nullptr);
+    racer->SetFinishReason(GRacerFinish::kFinished | GRacerFinish::kForced); // as a grip racer put aside would be
+    AIActionParams params{car};
+    AIActionRace action(&params);
+    action.BeginAction(0.0f);
+    car->mBody.mPosition = UMath::Vector3{0.0f, 0.0f, 3.0f};
+    car->mBody.mVelocity = UMath::Vector3{0.0f, 0.0f, 20.0f};
+    action.Update(0.25f);
+    EXPECT_NEAR(car->mBody.mVelocity.z, 19.4f, 1e-4f);
+    action.Update(0.25f);
+    EXPECT_NEAR(car->mBody.mVelocity.z, 19.4f * 0.97f, 1e-4f);
+    EXPECT_FLOAT_EQ(car->mBody.mPosition.x, 0.0f) << "put aside";
+    EXPECT_FLOAT_EQ(car->mBody.mPosition.z, 3.0f) << "put aside";
+    action.FinishAction(0.0f);
+    GRaceStatus::fObj->SetRaceParameters(nullptr);
+}
+
 TEST_F(AIRacers, OffTheWorldSwitchesToSimplePhysicsAtOnceAndBackASecondAfterReturning) {
     AIVehicleRacecar* ai = NewRacer(new PlacedCar);
     ASSERT_NE(ai, nullptr);
