@@ -24,6 +24,10 @@ constexpr int kPackets = 16;
 // Frames to wait for the end: the largest chunk the ring holds, played at the
 // lowest rate and a quarter of the pitch, is well inside this.
 constexpr int kMaxFrames = 6000;
+// A header may ask for any rate down to 1 Hz, which the mixer plays as asked
+// (for hours). Below this rate a stream is stopped once the wait is over
+// instead of waited for: stopping must then leave nothing behind.
+constexpr int kLowestWaitedRate = 8000;
 
 void Quiet(const char*) {}
 
@@ -62,7 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s16 out[AX_FRAME_SAMPLES * 2];
     int frames = 0;
     while (sndss[s]->mActive.mCount > 0) {
-        if (++frames > kMaxFrames) __builtin_trap(); // a request that never ends
+        if (++frames > kMaxFrames) {
+            const int rate = sndss[s]->mFormat.mSampleRate, pending = sndss[s]->mPendingFormat.mSampleRate;
+            if ((rate == 0 || rate >= kLowestWaitedRate) && (pending == 0 || pending >= kLowestWaitedRate))
+                __builtin_trap(); // a request that never ends
+            SNDSTRM_purge(s);
+            STREAM_kill(reader);
+            break;
+        }
         SNDSYS_service();
         AXRenderFrame(out);
         PlatformWaitWokenThreads();
