@@ -7,6 +7,7 @@
 #include "sndlib/system/snd_mem.h"
 #include "sndlib/system/snd_system.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -382,7 +383,13 @@ int unpacksprelpf(SFILTERHDR* h, int n, float*, float* out, int) {
         }
         s->mDec.SetState(&st, 0);
         s->mDec.SetCodecVersion(s->mVersion > 2 ? 1 : 0);
-        s->mDec.Feed(static_cast<const u8*>(d) + 1, frames * 4, frames);
+        // The decoder reads what the frames need, which corrupt data can put
+        // past the packet: a bound from the stream keeps it inside the chunk
+        // (the first byte, skipped, is the packet's own).
+        int bytes = frames * 4;
+        const int avail = SNDPKTPLAYI_lastbytes(player, channel);
+        if (avail >= 0) bytes = std::min(bytes, std::max(avail - 1, 0));
+        s->mDec.Feed(static_cast<const u8*>(d) + 1, bytes, frames);
     }
     if (done == 0) return 0;
     for (int i = done; i < n; ++i) out[i] = 0.0f;

@@ -7,6 +7,7 @@
 #include "sndlib/voice/chanpub.h"
 #include "sndlib/voice/snd_voice.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -53,6 +54,7 @@ int SNDPKTPLAY_create(SNDPKTRELEASE release, SNDPKTFRAMES frames, void* user, vo
     auto* p = reinterpret_cast<SNDPKTPLAYER*>(a);
     std::memset(p, 0, sizeof(*p));
     p->mVoice = -1;
+    for (int& b : p->mLastBytes) b = -1;
     p->mCapacity = static_cast<s16>(capacity);
     p->mMem = mem;
     p->mRelease = release;
@@ -78,6 +80,7 @@ int SNDPKTPLAYI_setformat(int player, int channels, int rate, int codec) {
     p->mReleasePos = p->mWritePos = 0;
     p->mFramesSubmitted = p->mFramesOutstanding = p->mFramesConsumed = 0;
     p->mReportChannel = static_cast<u8>(p->mChannels - 1);
+    for (int& b : p->mLastBytes) b = -1;
     return 0;
 }
 
@@ -183,6 +186,7 @@ int SNDPKTPLAY_submit(int player, const SNDPACKET* packet) {
     s.mId = p->mSubmitted;
     s.mFramesFlag = packet->mFramesFlag;
     std::memcpy(s.mData, packet->mData, sizeof(s.mData));
+    s.mBytes = packet->mBytes;
     p->mWritePos = static_cast<s16>((p->mWritePos + 1) % p->mCapacity);
     for (int c = 0; c < n; ++c) ++p->mQueued[c];
     p->mFramesSubmitted += packet->mFramesFlag >> 1;
@@ -205,6 +209,12 @@ int SNDPKTPLAY_framesoutstanding(int player) {
     return static_cast<int>(p->mFramesOutstanding + p->mFramesConsumed);
 }
 
+int SNDPKTPLAYI_lastbytes(int player, int channel) {
+    SNDPKTPLAYER* p = P(player);
+    if (!p || channel < 0 || channel >= kPktMaxChannels) return -1;
+    return p->mLastBytes[channel];
+}
+
 const void* SNDPKTPLAYI_get(int player, int channel, int* frames, int* continued) {
     SNDPKTPLAYER* p = P(player);
     if (!p || channel < 0 || channel >= Channels(*p)) return nullptr;
@@ -220,6 +230,12 @@ const void* SNDPKTPLAYI_get(int player, int channel, int* frames, int* continued
     if (frames) *frames = static_cast<int>(s.mFramesFlag >> 1);
     if (continued) *continued = (s.mFramesFlag & 1) ? -1 : 0;
     const void* data = s.mData[channel] ? s.mData[channel] : reinterpret_cast<const void*>(intptr_t{-1});
+    p->mLastBytes[channel] = -1;
+    if (s.mBytes != 0 && s.mData[channel] && s.mData[0]) {
+        const std::ptrdiff_t left = static_cast<std::ptrdiff_t>(s.mBytes) -
+                                    (static_cast<const u8*>(s.mData[channel]) - static_cast<const u8*>(s.mData[0]));
+        p->mLastBytes[channel] = left > 0 ? static_cast<int>(left) : 0;
+    }
     p->mRead[channel] = static_cast<s16>((p->mRead[channel] + 1) % p->mCapacity);
     ++p->mChanConsumed[channel];
     --p->mQueued[channel];

@@ -9,11 +9,14 @@ constexpr int kPktMaxChannels = 6;
 constexpr int kPktMaxPlayers = 32;
 constexpr int kPktCallbackQueue = 96;
 
-// As submitted: the first and third words are not read.
+// As submitted: the first word is not read. The third bounds what a decoder
+// may read of the packet: the bytes from channel 0's data to the end of the
+// memory that holds the packet (0: no bound given), since a variable-rate
+// codec cannot tell from the frame count where its data ends.
 struct SNDPACKET {
     u32 mReserved0;
     u32 mFramesFlag; // (frames << 1) | continuation
-    u32 mReserved1;
+    u32 mBytes;
     const void* mData[kPktMaxChannels];
 };
 
@@ -24,6 +27,7 @@ struct SNDPKTSLOT {
     u32 mId;
     u32 mFramesFlag;
     const void* mData[kPktMaxChannels];
+    u32 mBytes; // the packet's bound, as submitted
 };
 
 struct SNDPKTPLAYER {
@@ -44,6 +48,7 @@ struct SNDPKTPLAYER {
     u8 mChannels;
     u8 mCodec;
     void* mCodecState[kPktMaxChannels];
+    int mLastBytes[kPktMaxChannels]; // bound of the packet each channel last got
     SNDPKTSLOT* mRing;
 };
 
@@ -79,6 +84,9 @@ int SNDPKTPLAY_destroy(int player);
 
 // Null without a packet; (const void*)-1 for a packet without data for this channel.
 const void* SNDPKTPLAYI_get(int player, int channel, int* frames, int* continued);
+// Bytes a decoder may read from the channel's data of the packet the last get
+// returned, or -1 when its packet gave no bound.
+int SNDPKTPLAYI_lastbytes(int player, int channel);
 void SNDPKTPLAYI_freeframes(int player, int channel, int frames);
 void SNDPKTPLAYI_flushcallbackdata();
 int SNDPKTPLAYI_voicetopackethandle(int voice);

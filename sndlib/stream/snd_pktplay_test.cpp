@@ -103,4 +103,24 @@ TEST_F(PacketPlayer, SlotsAndMemoryAreChecked) {
     EXPECT_EQ(SNDPKTPLAY_create(nullptr, nullptr, nullptr, mMem, 512), -9);
 }
 
+TEST_F(PacketPlayer, EachChannelIsToldWhatItMayReadOfThePacketItGot) {
+    int h = Make(4, 2);
+    SNDPACKET bounded = Packet(0, 10, false);
+    bounded.mBytes = 32; // channel 1 starts 16 bytes in
+    SNDPACKET open = Packet(1, 10, true);
+    ASSERT_GE(SNDPKTPLAY_submit(h, &bounded), 0);
+    ASSERT_GE(SNDPKTPLAY_submit(h, &open), 0);
+    EXPECT_EQ(SNDPKTPLAYI_lastbytes(h, 0), -1) << "nothing got yet";
+    int frames = 0, cont = 0;
+    SNDPKTPLAYI_get(h, 0, &frames, &cont);
+    SNDPKTPLAYI_get(h, 1, &frames, &cont);
+    EXPECT_EQ(SNDPKTPLAYI_lastbytes(h, 0), 32);
+    EXPECT_EQ(SNDPKTPLAYI_lastbytes(h, 1), 16);
+    SNDPKTPLAYI_get(h, 0, &frames, &cont);
+    EXPECT_EQ(SNDPKTPLAYI_lastbytes(h, 0), -1) << "a packet without a bound";
+    EXPECT_EQ(SNDPKTPLAYI_lastbytes(h, 1), 16) << "each channel keeps its own";
+    EXPECT_EQ(SNDPKTPLAYI_lastbytes(h, 6), -1);
+    EXPECT_EQ(SNDPKTPLAYI_lastbytes(99, 0), -1);
+}
+
 } // namespace

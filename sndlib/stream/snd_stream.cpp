@@ -313,6 +313,7 @@ void ParseData(SNDSTREAMCHANNEL& s, STREAMCHUNKHDR* c) {
     SNDPACKET pk{};
     pk.mFramesFlag = u32(n) << 1 | r->mSubmittedOnce;
     for (int ch = 0; ch < 6; ++ch) pk.mData[ch] = d.mChannel[ch];
+    pk.mBytes = u32(chunk + size - d.mChannel[0]);
     r->mSubmitted += u32(n);
     if (SNDPKTPLAY_submit(s.mPlayer, &pk) < 0) {
         r->mSubmitted -= u32(n);
