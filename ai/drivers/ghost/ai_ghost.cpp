@@ -97,10 +97,10 @@ float AIVehicleGhost::SteerToHeading(const IRigidBody* body, const UMath::Vector
     mHeadingController.SetTerm(PID_P, p);
     mHeadingController.SetTerm(PID_I, i);
     mHeadingController.SetTerm(PID_D, rate);
-    // Positive while the error grows, negative while it closes; 0 on either side of a crossing.
-    const float closing = std::fabs(rate) * AdaptivePIDControllerBase::Sign(p * rate);
+    // Positive while the error grows, negative while it closes; 0 with no error or no change.
+    const float growth = std::fabs(rate) * AdaptivePIDControllerBase::Sign(p * rate);
     const float wanted = AITuning::HeadingErrorModelGraph.GetValue(std::fabs(kDegreesPerRadian * p));
-    mHeadingController.Update(wanted, kDegreesPerRadian * closing, dt, wanted);
+    mHeadingController.Update(wanted, kDegreesPerRadian * growth, dt, wanted);
     if (v < kFixedGainRired) {
         mHeadingController.SetCoefficient(PID_P, AITuning::PidProportionalTable.GetValue(v));
         mHeadingController.SetCoefficient(PID_I, AITuning::PidIntegralTable.GetValue(v));

@@ -60,7 +60,7 @@ private:
 
     PidError mHeadingError{60, 60, 20};
     AdaptivePIDControllerComplicated mHeadingController{ADAPT_GRADIENT, 0.1f};
-    PidError mSpeedError{4, 4, 4}; // recorded for the debug views; the regulator keeps its own
+    PidError mSpeedError{4, 4, 4}; // the signed speed's error; nothing reads it yet (the regulator keeps its own)
     AdaptivePIDControllerSimple mSpeedController{ADAPT_GRADIENT, 0.1f, 4, 4};
     float mThrottleCommand = 0.0f;
     float mPreviousDriveRired = 0.0f; // m/s
