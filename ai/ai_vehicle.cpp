@@ -455,12 +455,11 @@ void AIMistakeContainer::operator delete(void* p, std::size_t size) {
 namespace {
 
 // Pushed on the front in this order, so the last registered is found first.
-// The ghost drives as the plain behaviour until its own kind is built; the
-// traffic and police kinds register with their classes (drivers/ai_traffic.cpp).
+// The traffic and police kinds register with their classes
+// (drivers/ai_traffic.cpp), the ghost with its own (drivers/ghost/).
 const BehaviorFactory::Prototype sPrototypes[] = {
     {UCrc32("AIVehicleEmpty"), &AIVehicleEmpty::Construct},
     {UCrc32("AIVehicle"), &AIVehicle::Construct},
-    {UCrc32("AIVehicleGhost"), &AIVehicle::Construct},
 };
 
 // The road navigators of a car read its width and place from its body.

@@ -162,9 +162,10 @@ TEST_F(AIVehicles, ThinksOnItsShareOfTicksAndDrivesBeforeTheChassisReads) {
     EXPECT_EQ(gTrace.mControlled.size(), driving);
 }
 
+// The ghost's driver lives in a library above this one; its own tests check it.
 TEST_F(AIVehicles, EveryDriverClassOffersTheInterfacesAndRunsFirst) {
     for (const char* name : {"AIVehicle", "AIVehicleEmpty", "AIVehicleRacecar", "AIVehicleTraffic",
-                             "AIVehicleHelicopter", "AIVehicleCopCar", "AIVehicleHuman", "AIVehicleGhost"}) {
+                             "AIVehicleHelicopter", "AIVehicleCopCar", "AIVehicleHuman"}) {
         AITest::Car* car = NewCar();
         Behavior* ai = car->LoadBehavior(BEHAVIOR_MECHANIC_AI, UCrc32(name), Sim::Param());
         ASSERT_NE(ai, nullptr) << name;
