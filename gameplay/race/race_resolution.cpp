@@ -9,7 +9,6 @@
 #include "gameplay/race/racer_info.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
-#include "platform/os_report.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
 
@@ -204,6 +203,4 @@ void GRacerInfo::EstimateRacerLapTimes() {
         return;
     if (count > kMaxEstimatedSectors) count = kMaxEstimatedSectors;
     for (int i = 0; i < count && i < kSplits; ++i) mSectorTargetTimes[i] = sectors[i];
-    OSReport("race set-up: racer %d \"%s\" estimated first lap %.1f s, later lap %.1f s\n", GetIndex(),
-             GetName() != nullptr ? GetName() : "", double(mLapEstimates[0]), double(mLapEstimates[1]));
 }

@@ -62,6 +62,7 @@ void RaceStatus_Prepare(GRaceStatus* o) {
     }
     o->SyncronizeAdaptiveBonus();
     o->SetDriftScoringFactorBasedOnPerformance();
+    o->EstimateLapTimesForAllRacers();
 }
 
 bool RacerInfo_GetIsKnockedOut(GRacerInfo* o) { return o ? o->IsKnockedOut() : false; }
