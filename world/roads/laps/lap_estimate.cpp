@@ -185,9 +185,21 @@ void RaceLineRoadNav::FindRouteTo(uint32_t checkpoint) {
     FindPathNow(&position, &direction, nullptr);
 }
 
+bool RaceLineRoadNav::ShortOfFinish() const {
+    const NavCookieTrail* trail = GetCookieTrail();
+    if (fNumPathSegments <= 0 || fSegmentInd != int(fPathGoalSegment) || trail == nullptr || trail->Count() == 0)
+        return false;
+    const UMath::Vector4& finish = mPositions[mCount - 1];
+    const UMath::Vector2& f = trail->Newest().fForward;
+    return (finish.x - fPosition.x) * f.x + (finish.z - fPosition.z) * f.y > 0.0f;
+}
+
 bool RaceLineRoadNav::UpdatePath() {
     if (mFinished || mCount <= 1) return false;
     if (OnPath()) return true;
+    // The route counts as left on its last segment; a race that ends at its
+    // finish is driven on to the finish itself.
+    if (!mLooping && mNextCheckpoint + 1 == mCount && ShortOfFinish()) return true;
     if (++mNextCheckpoint >= mCount) {
         if (!mLooping) {
             mFinished = true;

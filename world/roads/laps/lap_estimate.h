@@ -21,7 +21,7 @@ public:
     // fewer than two points or a start off the roads.
     bool InitPath(const UMath::Vector4* positions, const UMath::Vector4* directions, uint32_t count, bool looping);
     // Moves on to the next checkpoint's route once this one is left; false
-    // when a point-to-point race has passed its last checkpoint.
+    // when a point-to-point race has passed its finish.
     bool UpdatePath();
     // Steps 1 m at a time until the next cookie is laid; false at a dead end,
     // or when the navigator cannot go on.
@@ -37,6 +37,8 @@ public:
 
 private:
     void FindRouteTo(uint32_t checkpoint);
+    // On the last route's final segment, not yet past the finish.
+    bool ShortOfFinish() const;
 
     const UMath::Vector4* mPositions = nullptr;
     const UMath::Vector4* mDirections = nullptr;

@@ -166,10 +166,10 @@ TEST_F(LapEstimate, APointToPointRaceIsAllFirstLapWithNoLaterLapOrTrapTimes) {
     EXPECT_GT(e.mFirstLap, 0.0f);
     EXPECT_EQ(e.mLaterLap, 0.0f);
     EXPECT_EQ(e.mTrapTimes[0], 0.0f);
-    // Once round but the last 100 m, without its finish's segment.
+    // Once round but the last 100 m: the finish lies inside its segment, and
+    // the walk goes on to it.
     const float lap = 800.0f + 200.0f * kPi;
-    EXPECT_GT(e.mMetres, lap - 100.0f - 25.0f);
-    EXPECT_LT(e.mMetres, lap - 100.0f + 5.0f);
+    EXPECT_NEAR(e.mMetres, lap - 100.0f, 4.0f);
 }
 
 TEST_F(LapEstimate, AStartLineNotFacingTheWayRoundCountsNoLapAndTheWalkStopsAfterTwoLaps) {
@@ -204,25 +204,21 @@ TEST_F(LapEstimate, AStartLineNotFacingTheWayRoundCountsNoLapAndTheWalkStopsAfte
 TEST_F(LapEstimate, AStandingStartDownAStraightTakesTheClosedFormTimeWhetherShortOfTheRingOrLonger) {
     OpenRoads(Straight());
     // Grip-limited throughout (5 m/s^2 at any speed, no drag): from rest over d
-    // metres the car takes sqrt(2 d / a). The route ends where the finish's
-    // segment begins; the first gate lies a cookie past the start.
+    // metres the car takes sqrt(2 d / a). The walk ends at the finish, inside
+    // its segment; the first gate lies a cookie past the start.
     ai_handling_stats car;
     car.power = car.power_nos = 1.0e6f;
     car.grip_lateral = 1.0f;
     car.grip_longitudinal = 5.0f / 9.8f;
-    struct Case {
-        float mFinishZ;
-        float mRouteEnd; // m: the start of the finish's segment
-    } cases[] = {{151.0f, 150.0f}, {201.0f, 200.0f}, {601.0f, 600.0f}, {951.0f, 950.0f}}; // 78 gates span 231 m
-    for (const Case& c : cases) {
+    for (float finish : {140.0f, 220.0f, 625.0f, 940.0f}) { // 78 gates span 231 m
         WRaceCheckpoints race;
         race.mPositions[0] = P(0, 0.5f), race.mDirections[0] = D(0);
-        race.mPositions[1] = P(0, c.mFinishZ), race.mDirections[1] = D(0);
+        race.mPositions[1] = P(0, finish), race.mDirections[1] = D(0);
         race.mCount = 2;
         const WLapEstimate e = EstimateLapTimes(car, race);
-        EXPECT_EQ(e.mEnd, WLapEstimateEnd::kRouteEnd) << c.mFinishZ;
-        const float d = c.mRouteEnd - 0.5f - 3.0f;
-        EXPECT_NEAR(e.mFirstLap, std::sqrt(2.0f * d / 5.0f), 0.015f * std::sqrt(2.0f * d / 5.0f)) << c.mFinishZ;
+        EXPECT_EQ(e.mEnd, WLapEstimateEnd::kRouteEnd) << finish;
+        const float d = finish - 0.5f - 3.0f;
+        EXPECT_NEAR(e.mFirstLap, std::sqrt(2.0f * d / 5.0f), 0.015f * std::sqrt(2.0f * d / 5.0f)) << finish;
     }
 }
 
@@ -248,6 +244,15 @@ TEST_F(LapEstimate, ARaceListingMoreCheckpointsOrTrapsThanTheEstimateHoldsGetsNo
                   std::string::npos)
             << sReports;
     }
+}
+
+TEST_F(LapEstimate, ACarWithoutPowerIsGivenNoTimeRatherThanAnEndlessOne) {
+    OpenRoads(Stadium());
+    ai_handling_stats still = Car();
+    still.power = still.power_nos = 0.0f;
+    const WLapEstimate e = EstimateLapTimes(still, Circuit());
+    EXPECT_EQ(e.mFirstLap, 0.0f);
+    EXPECT_EQ(e.mLaterLap, 0.0f);
 }
 
 TEST_F(LapEstimate, ACourseWithoutARouteGetsNoTimes) {
