@@ -126,6 +126,8 @@ inline constexpr u32 kIsPracticeMode = stringhash32("IsPracticeMode");
 inline constexpr u32 kIsSlotcarRace = stringhash32("IsSlotcarRace");
 inline constexpr u32 kForceHeatLevel = stringhash32("ForceHeatLevel");
 inline constexpr u32 kRaces = stringhash32("races");
+// The race's speed traps: one gameplay trigger key per trap.
+inline constexpr u32 kRiredTrapList = 0x822179D1u;
 } // namespace RaceKeys
 
 class GRaceParameters {

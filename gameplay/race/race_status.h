@@ -279,6 +279,8 @@ public:
     bool SetUpRaceOnRoads(GRaceParameters* race);
 
     // ---- Opponent target times and performance factors ----
+    // Every racer's lap estimates once the field is in place, each printed.
+    void EstimateLapTimesForAllRacers();
     // Every opponent's dynamic target time when racing starts (the tuning from
     // its collection, or as given); nothing in an event run in heats.
     void SetTargetTimesForAllRacers();

@@ -4,6 +4,7 @@
 #include "gameplay/opponents.h"
 #include "gameplay/opponents/gevent.h"
 #include "gameplay/race/race_status.h"
+#include "platform/os_report.h"
 #include "sim/iface/player.h"
 #include "sim/iface/simable.h"
 
@@ -18,6 +19,16 @@ const char* CurrentEventID(const GRaceStatus& rs) {
     return id ? id : "";
 }
 } // namespace
+
+void GRaceStatus::EstimateLapTimesForAllRacers() {
+    for (int k = 0; k < mRacerCount; ++k) {
+        GRacerInfo& r = mRacers[k];
+        r.EstimateRacerLapTimes();
+        OSReport("race set-up: racer %d \"%s\" estimated first lap %.1f s, later lap %.1f s\n", k,
+                 r.GetName() != nullptr ? r.GetName() : "", double(r.GetFirstLapEstimate()),
+                 double(r.GetFollowingLapEstimate()));
+    }
+}
 
 void GRaceStatus::SetTargetTimesForAllRacers() { SetTargetTimesForAllRacers(GTargetTimeTuning::Load()); }
 

@@ -33,7 +33,8 @@ GRacerInfo* RaceStatus_GetRacerInfo(GRaceStatus* o, ISimable* simable) {
 GRacerInfo* RaceStatus_GetRacerInfoByOpponentId(GRaceStatus*, unsigned) { return nullptr; }
 // Until the race preparation is built, it registers the local players' cars
 // (each with its player's opponent) and then the AI racers' cars (each once, in list order) so that the race
-// has its racers; each AI racer gets a computer opponent of its own.
+// has its racers; each AI racer gets a computer opponent of its own. With the
+// field in place every racer's laps are estimated.
 void RaceStatus_Prepare(GRaceStatus* o) {
     if (!o) return;
     GOpponentManager& opponents = GOpponentManager::Get();
@@ -62,6 +63,7 @@ void RaceStatus_Prepare(GRaceStatus* o) {
     }
     o->SyncronizeAdaptiveBonus();
     o->SetDriftScoringFactorBasedOnPerformance();
+    o->EstimateLapTimesForAllRacers();
 }
 
 bool RacerInfo_GetIsKnockedOut(GRacerInfo* o) { return o ? o->IsKnockedOut() : false; }
