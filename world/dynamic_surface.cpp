@@ -156,8 +156,11 @@ void Create(const UMath::Vector3& position, const UMath::Vector3& normal, const 
     if (sPool == nullptr) return; // before start-up
     if (sCount >= kMaxPatches) Delete(Head());
     if (!attributes.IsValid()) return;
-    // Never empty here: the pool holds a slot for every patch that may live.
-    Node* n = new (bMalloc(sPool)) Node(attributes);
+    // The pool holds a slot for every patch that may live, so one is free here;
+    // the check only keeps a broken pool from being written through null.
+    void* slot = bMalloc(sPool);
+    if (slot == nullptr) return;
+    Node* n = new (slot) Node(attributes);
     const Attrib::Gen::DynamicSurfaceLayout& a = n->mAttributes.GetLayout();
     n->mPosition = position;
     n->mTexture = GetTextureInfo(a.mTextureHash, false, false);
