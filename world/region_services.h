@@ -20,7 +20,6 @@ struct bChunk;
 // The collision packs, the world map and the islands are the collision
 // registry's (world/collision); the map and island chunks load here.
 
-
 // Scenery groups of the loaded track: world/scenery.
 
 
