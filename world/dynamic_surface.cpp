@@ -80,7 +80,9 @@ Node* End() { return bNodeAs<Node>(sNodes.EndOfList()); }
 
 float Clamp01(float x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
 
-float Bezier(const float (&p)[4], float t) { return UMath::EvaluateSpline1D(t, UMath::Vector4{p[0], p[1], p[2], p[3]}); }
+float Bezier(const float (&p)[4], float t) {
+    return UMath::EvaluateSpline1D(t, UMath::Vector4{p[0], p[1], p[2], p[3]});
+}
 
 u32 LerpColour(u32 from, u32 to, float f) {
     u32 out = 0;
@@ -152,7 +154,8 @@ void Init() {
     sPool = bNewSlotPool(int(sizeof(Node)), kMaxPatches, "DynamicSurface", 0);
 }
 
-void Create(const UMath::Vector3& position, const UMath::Vector3& normal, const Attrib::Gen::dynamicsurface& attributes) {
+void Create(const UMath::Vector3& position, const UMath::Vector3& normal,
+            const Attrib::Gen::dynamicsurface& attributes) {
     if (sPool == nullptr) return; // before start-up
     if (sCount >= kMaxPatches) Delete(Head());
     if (!attributes.IsValid()) return;

@@ -60,7 +60,8 @@ struct Node : public bTNode<Node> {
     explicit Node(const Attrib::Gen::dynamicsurface& attributes) : mAttributes(attributes) {}
 
     Attrib::Gen::dynamicsurface mAttributes;
-    UMath::Vector4 mOrientation{0.0f, 0.0f, 0.0f, 1.0f}; // quaternion, render space: a random turn about up, then up to the ground normal
+    // Quaternion, render space: a random turn about up, then the turn from up to the ground normal.
+    UMath::Vector4 mOrientation{0.0f, 0.0f, 0.0f, 1.0f};
     UMath::Vector3 mPosition{0.0f, 0.0f, 0.0f};          // simulation space
     float mRemaining = 0.0f;   // s
     TextureInfo* mTexture = nullptr; // looked up when made, for drawing; null when not loaded then
@@ -79,7 +80,8 @@ void Init();
 // Makes a patch at a ground point with its normal (simulation space). With 64
 // alive, the one with the least remaining time goes first; without an
 // attribute collection nothing more happens.
-void Create(const UMath::Vector3& position, const UMath::Vector3& normal, const Attrib::Gen::dynamicsurface& attributes);
+void Create(const UMath::Vector3& position, const UMath::Vector3& normal,
+            const Attrib::Gen::dynamicsurface& attributes);
 // When a patch covers position (simulation space), rebinds surface to its
 // surface collection and returns true; else false, surface unchanged.
 bool Query(const UMath::Vector3& position, SimSurface& surface);

@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    std::vector<std::vector<kltools::SurfaceEffectTriggerDesc>> tables = {kltools::SampleSurfaceEffectTriggers(built), {}, {}};
+    std::vector<std::vector<kltools::SurfaceEffectTriggerDesc>> tables = {kltools::SampleSurfaceEffectTriggers(built),
+                                                                         {}, {}};
     for (u32 i = 0; i < 3; ++i) {
         kltools::SurfaceEffectTriggerDesc d;
         d.mKey = kltools::kSamplePuddleEffectKey + i;
