@@ -55,6 +55,7 @@
 #include "sim/events/event_allocator.h"
 #include "sim/sim/sim_events.h"
 #include "sim/sim/sim_system.h"
+#include "world/track/time_of_day.h"
 #include "world/track/track_streamer.h"
 #include "world/world_object.h"
 #include "world/debug_world.h"

@@ -56,9 +56,6 @@ bChunkLoader sTrackInfoLoader(kChunkTrackInfo, &LoaderTrackInfo, &UnloaderTrackI
 
 
 
-int GetCurrentTimeOfDay() { return 1; }
-bool NeedsSeperateTODStreamingFile(const char*) { return false; }
-const char* GetTimeOfDaySuffix(int) { return ""; }
 
 
 

@@ -1,6 +1,6 @@
 // The world as the game flow reaches it when regions load and unload: the
 // track table (from the track bundle's chunk 0x34201),
-// prop exclusions, scenery groups, time of day; the world map and grid
+// prop exclusions, scenery groups; the world map and grid
 // islands. Least forms apart from the collision: they keep the state the
 // flow and its tests read.
 #pragma once
@@ -19,11 +19,6 @@ struct bChunk;
 
 // The collision packs, the world map and the islands are the collision
 // registry's (world/collision); the map and island chunks load here.
-
-// Time of day: this platform never needs a separate streaming file per time of day.
-int GetCurrentTimeOfDay();
-bool NeedsSeperateTODStreamingFile(const char* platformName);
-const char* GetTimeOfDaySuffix(int timeOfDay);
 
 // Scenery groups of the loaded track: world/scenery.
 

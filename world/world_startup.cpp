@@ -24,5 +24,3 @@ namespace {
 // The map chunk is read by the collision data's loader, which opens the world through this.
 const bool sOpens = (WCollisionAssets::gOnWorldMap = &WWorld::Open, true);
 } // namespace
-
-void TickOverTimeOfday() {}

@@ -1,6 +1,6 @@
 // The world as start-up reaches it: the track event manager, the collision
-// world, surfaces, racing lines, props, the development tools and the time of
-// day (the per-frame world service is the world object's). No track is loaded yet, so the
+// world, surfaces, racing lines, props and the development tools (the
+// per-frame world service is the world object's). No track is loaded yet, so the
 // services find nothing to do.
 #pragma once
 #include "foundation/files/ugroup.h"
@@ -22,6 +22,3 @@ public:
 private:
     const UGroup* mMap = nullptr;
 };
-
-// Advances the time of day a step when the race time crosses the next step boundary.
-void TickOverTimeOfday();

@@ -77,6 +77,7 @@ void GManager::PreBeginGameplay() {
 void GManager::PostClearSessionData() {
     Sim::Call(gIconWorldCalls.mRemoveSectionActivateCallback, &GManager::NotifyCollisionPackLoaded);
     if (GRaceDatabase* db = GRaceDatabase::mObj) db->ClearStartupRace();
+    Sim::Call(gSessionWorldCalls.mApplyTimeOfDayTickOver);
 }
 
 void GManager::NotifyVaultLoaded(GVault* vault) {
@@ -179,6 +180,7 @@ void GManager::StartRaceActivityFromInGame(GRaceParameters* race) {
 // ---- Warp to a marker ---------------------------------------------------------------
 
 constinit GWarpCalls gWarpCalls;
+constinit GSessionWorldCalls gSessionWorldCalls;
 
 bool GManager::WarpToMarker(u32 markerKey, bool restoreProps) {
     const GRaceStatus* status = GRaceStatus::fObj;

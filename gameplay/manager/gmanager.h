@@ -280,6 +280,13 @@ struct GWarpCalls {
 };
 extern constinit GWarpCalls gWarpCalls;
 
+// What clearing a session's data asks of the world, between events; installed
+// by the game above gameplay (an empty entry is skipped).
+struct GSessionWorldCalls {
+    void (*mApplyTimeOfDayTickOver)() = nullptr; // ApplyTimeOfDayTickOver: a pending time of day becomes current
+};
+extern constinit GSessionWorldCalls gSessionWorldCalls;
+
 class GManager : public GManagerBase, public IVehicleCache {
 public:
     static GManager* mObj;

@@ -324,7 +324,12 @@ TEST_F(RaceDatabaseTest, StartupRaceDecidesWhichActivitiesStart) {
     ASSERT_NE(world, nullptr);
     EXPECT_EQ(race->GetRunCount(), 1u);
     EXPECT_EQ(world->GetRunCount(), 1u);
+    static int sTimeOfDayApplied;
+    sTimeOfDayApplied = 0;
+    gSessionWorldCalls.mApplyTimeOfDayTickOver = [] { ++sTimeOfDayApplied; };
     mManager->EndGameplay();
+    gSessionWorldCalls.mApplyTimeOfDayTickOver = nullptr;
+    EXPECT_EQ(sTimeOfDayApplied, 1) << "between events a pending time of day becomes current";
     EXPECT_EQ(mDatabase->GetStartupRace(), nullptr) << "the session's end clears it";
     EXPECT_EQ(mDatabase->GetCustomRaceCount(), 0u);
 

@@ -33,6 +33,7 @@
 #include "sim/sim/sim_system.h"
 #include "world/conn/world_conn.h"
 #include "world/region_services.h"
+#include "world/track/time_of_day.h"
 #include "world/scenery/scenery.h"
 #include "world/world_object.h"
 #include "world/props/prop_spawner.h"
@@ -62,7 +63,7 @@ bool GetTODFilename(int timeOfDay, const char* name, char* out, int outSize) {
     if (!ext || !dot) return fits;
     *dot = '\0';
     char built[256];
-    bSNPrintf(built, int(sizeof built), "%s%s%s", out, GetTimeOfDaySuffix(timeOfDay), ext);
+    bSNPrintf(built, int(sizeof built), "%s%s%s", out, GetTimeOfDaySuffix(eTimeOfDay(timeOfDay)), ext);
     bSafeStrCpy(out, built, outSize);
     return fits && bStrLen(built) < outSize;
 }
@@ -212,7 +213,10 @@ void TrackLoader::CloseTopologyAndSceneryGroups() { ::CloseTopologyAndSceneryGro
 
 void BeginWorldLoad(int) {
     if (SkipFE) PopBootLoadingScreen("BeginWorldLoad");
-    SunTrackLoader(GetCurrentTimeOfDay()); // the car shadows' light for the time of day
+    const eTimeOfDay timeOfDay = GetCurrentTimeOfDay();
+    SunTrackLoader(timeOfDay); // the car shadows' light for the time of day
+    OSReport("world load: time of day %s, %s sun\n", timeOfDay == eTOD_SUNSET ? "sunset" : "midday",
+             GetCurrentSunInfo() ? (timeOfDay == eTOD_SUNSET ? "SUNSET" : "MIDDAY") : "no");
     TrackLoader::InitTopologyAndSceneryGroups();
     ResetBestLine(); // a new world's road heights are found afresh
     if (IVisualTreatment* look = IVisualTreatment::Get()) look->Reset(), look->mLookState = 0;

@@ -1,7 +1,8 @@
 // The world's calls into the game flow and the main loop: resource servicing
 // and delayed callbacks for the track streamer, the racing state, the
-// wall-clock frame, world time and the SkipFE start settings; the world
-// service's call into gameplay and what a gameplay warp asks of the world.
+// wall-clock frame, world time and the SkipFE start settings; what the time
+// of day reads and when it changes; the world service's call into gameplay
+// and what a gameplay warp asks of the world.
 #include "anim/scenegraph/space_node.h"
 #include "gameplay/manager/gmanager.h"
 #include "gameplay/objects/icons.h"
@@ -11,6 +12,7 @@
 #include "main/flow/resource_file.h"
 #include "main/real_time.h"
 #include "sim/iface/player.h"
+#include "world/track/time_of_day.h"
 #include "world/track/track_data.h"
 #include "world/track/track_streamer.h"
 #include "world/track/visible_sections.h"
@@ -25,6 +27,11 @@ const bool sInstalled = [] {
     t.SetDelayedResourceCallback = [](void (*fn)(void*), void* param) { SetDelayedResourceCallback(fn, param, false); };
     t.IsRacing = [] { return TheGameFlowManager.GetState() == GAMEFLOW_STATE_RACING; };
     t.GetWallClockFrame = [] { return RealLoopCounter; };
+
+    // The time of day ticks over on world time during races, and changes between events.
+    gTimeOfDayHooks.mWorldTimeSeconds = [] { return WorldTimeSeconds; };
+    gTimeOfDayHooks.mIsRacing = [] { return TheGameFlowManager.GetState() == GAMEFLOW_STATE_RACING; };
+    gSessionWorldCalls.mApplyTimeOfDayTickOver = &ApplyTimeOfDayTickOver;
 
     WorldObjectHooks& w = gWorldObjectHooks;
     w.ResetWorldTime = &ResetWorldTime;

@@ -21,6 +21,7 @@
 #include "tools/mkdisc/disc_part.h"
 #include "tools/track/dev_track.h"
 #include "tools/track/sample_race_line.h"
+#include "tools/track/surface_effect_writer.h"
 #include "tools/track/track_props.h"
 #include "tools/track/track_scenery.h"
 #include "tools/track/track_solids.h"
@@ -102,6 +103,8 @@ bool TrackBundle(int number, std::vector<uint8_t>* out, std::vector<uint8_t>* st
             w.Chunk(c.mId, c.mPayload);
         }
         WriteTrackSun(w);
+        // The puddle area on the start straight.
+        WriteSurfaceEffectTriggers(w, SampleSurfaceEffectTriggers(built));
         // The bounds of the props the track places.
         w.AlignNextPayload(16);
         w.Chunk(CollisionGeometry::kChunkBoundsPack, BoundsPackPayload(SamplePropBounds()));
