@@ -3,11 +3,10 @@
 // after a loss and its limit, the one instance, and the arrow's maths.
 #include "ai/gps.h"
 
+#include "ai/gps_test_car.h"
+
 #include "sim/events/gps_events.h"
 #include "sim/iface/presentation_calls.h"
-#include "sim/iface/simable.h"
-#include "sim/iface/vehicle.h"
-#include "sim/sim/body_test_stubs.h"
 #include "sim/sim/sim_test_support.h"
 #include "world/roads/path_finder.h"
 #include "world/roads/road_test_support.h"
@@ -21,63 +20,11 @@
 namespace {
 
 using UMath::Vector3;
+using AITest::GpsCar;
 using roadtest::Seg;
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kTick = 1.0f / 60.0f;
-
-// The player's car: where it is, how fast it moves, which way it points
-// (collision body) and which way it says it is heading.
-class GpsCar : public UCOM::Object,
-               public IVehicle,
-               public ISimable,
-               public SimTest::CollisionBodyStub,
-               public SimTest::RigidBodyStub {
-public:
-    explicit GpsCar(const Vector3& position)
-        : UCOM::Object(4), IVehicle(this), ISimable(this), SimTest::CollisionBodyStub(this),
-          SimTest::RigidBodyStub(this), mPosition(position) {
-        IVehicle::AddToList(VEHICLE_PLAYERS);
-    }
-    ~GpsCar() override { IVehicle::UnList(); }
-
-    const Vector3& GetPosition() const override { return mPosition; }
-    const Vector3& GetLinearVelocity() const override { return mVelocity; }
-    void GetLinearVelocity(Vector3& v) const override { v = mVelocity; }
-    void GetAngularVelocity(Vector3& v) const override { v = Vector3::kZero; }
-    const Vector3& GetAngularVelocity() const override { return Vector3::kZero; }
-    const Vector3& GetForwardVector() const override { return mForward; }
-    void GetForwardVector(Vector3& v) const override { v = mForward; }
-    void ComputeHeading(Vector3* heading) override { *heading = mHeading; }
-    const Vector3& GetDimension() const override { return Vector3::kZero; }
-    void GetDimension(Vector3&) const override {}
-    bool IsActive() const override { return true; }
-    void SetAnimating(bool) override {}
-    bool IsAnchored() const override { return false; }
-    void SetAnchored(bool) override {}
-
-    ISimable* GetSimable() const override { return const_cast<GpsCar*>(this); }
-    IRigidBody* GetRigidBody() override { return this; }
-    bool IsRigidBodySimple() const override { return false; }
-    void Kill() override {}
-    void CommitBehaviorOverrides() override {}
-    bool IsStaging() const override { return false; }
-    int GetDriverStyle() const override { return 0; }
-    void SetDriverClass(int) override {}
-    int GetDriverClass() const override { return 0; }
-    bool IsLoading() const override { return false; }
-    bool IsDestroyed() const override { return false; }
-    void Deactivate() override {}
-    float GetSpeedometer() const override { return 0.0f; }
-    void SetRired(float) override {}
-    void GlareOn(unsigned) override {}
-    bool IsAnimating() const override { return false; }
-
-    Vector3 mPosition;
-    Vector3 mVelocity{0.0f, 0.0f, 0.0f};
-    Vector3 mForward{1.0f, 0.0f, 0.0f};
-    Vector3 mHeading{1.0f, 0.0f, 0.0f};
-};
 
 // A road along x from -400 to 400 m, junctions every 200 m, and a branch
 // running 300 m north from the middle junction.
