@@ -108,7 +108,8 @@ Gps::Gps() : Sim::Activity(0) {
     mNav.fNavType = WRoadNav::kTypePath;
     mNav.SetPathType(WRoadNav::kPathGPS);
     mArrowModel = new eModel(bStringHash("MARKER_DIRECTION_AID"));
-    mTask = AddTask(11, 1.0f, 0.0f, Sim::kTaskOnceAFrame);
+    // Every tick, so the look-ahead's limit holds per tick of simulated time.
+    mTask = AddTask(11, 1.0f, 0.0f, Sim::kTaskEveryTick);
     Sim::ProfileTask(mTask, "GPS");
 }
 
