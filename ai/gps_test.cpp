@@ -205,6 +205,28 @@ TEST_F(GpsTest, TheFactoryAnswersTheOneInstanceAndItsTaskRunsOnlyItsUpdate) {
     EXPECT_FALSE(mGps->OnTask(reinterpret_cast<HSIMTASK>(std::uintptr_t(1)), kTick)) << "not its task";
 }
 
+// In a running simulation the guide's own task follows the car, tick by tick.
+TEST_F(GpsTest, ItsTaskFollowsTheCarEveryTickOfTheSimulation) {
+    if (Sim::Exists()) Sim::Shutdown();
+    SimTest::InstalledCalls calls = SimTest::InstalledCalls::Take();
+    Sim::Init(UCrc32(SimTest::kTopActivityName), false);
+    Make();
+    GpsCar* car = Car({-300, 0, 0});
+    ASSERT_TRUE(GPS_Engage(kGoal, 0.0f, false));
+    car->mVelocity = {10, 0, 0};
+    for (int frame = 0; frame < 30; ++frame) {
+        Sim::QueueEvents(Sim::kTickStep);
+        EventSys::Flush(1);
+        EventSys::Flush(0);
+    }
+    // Half a second of ticks: 5 m of the 10 the look-ahead has to grow.
+    EXPECT_NEAR(mGps->GetLookAhead(), 25.0f, 0.2f);
+    Sim::Shutdown(); // takes the activities with it
+    mGps = nullptr;
+    mFinder = nullptr;
+    calls.Restore();
+}
+
 TEST(GpsArrowMaths, ThePulseQuickensOffTheRouteAndDiesAwayOnIt) {
     const struct {
         float mPhase;
