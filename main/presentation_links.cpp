@@ -6,6 +6,8 @@
 #include "audio/game_audio.h"
 #include "main/flow/race_starter.h"
 #include "render/effects/emitter_system.h"
+#include "script/api/presentation_events.h"
+#include "sim/iface/player.h"
 #include "sim/iface/presentation_calls.h"
 #include "world/track/track_streamer.h"
 
@@ -19,6 +21,16 @@ const bool sInstalled = [] {
     c.mEnableZoneSwitching = [] { TheTrackStreamer.EnableZoneSwitching(); };
     c.mDisableZoneSwitching = [](const char* reason) { TheTrackStreamer.DisableZoneSwitching(reason); };
     c.mPlayerCameraFromPOVType = &GetPlayerCameraFromPOVType;
+    // The lost-route message: once, in the first placement, at the middle priority.
+    c.mGpsLost = [](bool reconnecting) {
+        const IPlayer* first = IPlayer::First(PLAYER_LOCAL);
+        if (first == nullptr) return;
+        constexpr unsigned kLostRouteScript = 0x5230FAF6;
+        ScriptApi::FireEvent<ScriptApi::EFlasherGeneric>(
+            first->GetSettingsIndex(),
+            reconnecting ? "HUD_GPS_CONNECTION_LOST_RECONNECTING" : "HUD_GPS_CONNECTION_LOST", 0u, kLostRouteScript,
+            1, 1, 2);
+    };
     return true;
 }();
 

@@ -1,6 +1,7 @@
 // The renderer's view of the program above it: the game flow, the main loop's
 // clocks and video mode, the front end's screens, and for stream packs the
 // resource service and the track streamer's pool.
+#include "ai/gps.h"
 #include "fe/ui/fe_manager.h"
 #include "gameplay/manager/gmanager.h"
 #include "fe/ui/system_screens.h"
@@ -27,6 +28,7 @@ const bool sInstalled = [] {
     h.mFrameLoopCounter = [] { return RealLoopCounter; };
     h.mWallClockTimer = [] { return static_cast<unsigned>(RealTimer.GetPackedTime()); };
     h.mWorldTimer = [] { return static_cast<unsigned>(WorldTimer.GetPackedTime()); };
+    Gps::fWallClockFrameTime = [] { return RealTimeElapsed; };
     h.mStrapScreenUp = [] { return WiiStrapScreen::mObj != nullptr && WiiStrapScreen::mObj->mShowing; };
     h.mRenderFrontEnd = [] {
         if (FEManager::mInstance) FEManager::mInstance->Render();

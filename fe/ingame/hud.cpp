@@ -1,11 +1,15 @@
 // The HUD list, the least HUD and the HUD packages by type.
 #include "fe/ingame/hud.h"
 
+#include "fe/engine/localize.h"
+#include "foundation/base/name_hash.h"
 #include "platform/os_report.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
+constexpr int kLoopingMode = 2;
 IHud* sHuds[IHud::kMaxHuds] = {};
 int sClears = 0;
 } // namespace
@@ -43,6 +47,7 @@ void FEngHud::ShowGenericMessage(const char* text, unsigned icon, unsigned style
     mDisplay[0] = a;
     mDisplay[1] = b;
     mDisplay[2] = c;
+    mLoopingUp = a == kLoopingMode;
     ++mMessages;
     OSReport("hud: %s\n", mMessage);
 }
@@ -58,7 +63,17 @@ void FEngHud::ShowGenericMessageExtended(const char* text, const char* second, u
     ShowGenericMessage(both, icon, style, a, b, c);
 }
 
-void FEngHud::HideLoopingMessage() { OSReport("hud: looping message hidden\n"); }
+void FEngHud::HideLoopingMessage() {
+    mLoopingUp = false;
+    OSReport("hud: looping message hidden\n");
+}
+
+bool FEngHud::IsGenericMessageVisible(int placement, const char* text) const {
+    if (!mLoopingUp || mDisplay[1] != placement || text == nullptr) return false;
+    const unsigned hash = bStringHash(text);
+    const char* shown = Localize::DoesStringExist(hash) ? Localize::GetLocalizedString(hash) : text;
+    return std::strncmp(mMessage, shown, kMaxMessage - 1) == 0;
+}
 
 void FEngHud::ShowTimeExtension(float seconds) { OSReport("hud: time extension %.2f s\n", double(seconds)); }
 

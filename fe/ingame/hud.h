@@ -47,6 +47,10 @@ public:
     void ShowGenericMessageExtended(const char* text, const char* second, unsigned icon, unsigned style, int a, int b,
                                     int c);
     void HideLoopingMessage(); // prints "hud: looping message hidden"
+    // Whether text (or the localised string it names) is up in the message slot
+    // placement (1 or 2). Only a looping message stays up until hidden; with no
+    // package to hold a one-shot message on screen, it is gone once shown.
+    bool IsGenericMessageVisible(int placement, const char* text) const;
     void ShowTimeExtension(float seconds);
     const char* GetLastMessage() const { return mMessage; }
     unsigned GetLastStyle() const { return mStyle; }
@@ -68,7 +72,8 @@ private:
     char mMessage[kMaxMessage] = {};
     unsigned mIcon = 0;
     unsigned mStyle = 0;
-    int mDisplay[3] = {};
+    int mDisplay[3] = {}; // mode (2 looping), placement, priority
+    bool mLoopingUp = false;
     int mMessages = 0;
 };
 

@@ -214,6 +214,29 @@ TEST_F(PresentationTest, TheHudShowsMessagesOfTheFirstLocalPlayer) {
     EXPECT_STREQ(looping, "\n0:00:02.50") << "10,000 ticks";
 }
 
+TEST_F(PresentationTest, OnlyALoopingMessageStaysUpInItsPlacementUntilHidden) {
+    Player player(3);
+    FEngHud& hud = player.mHud;
+    struct Case {
+        int mMode, mPlacement; // of the message shown
+        bool mHide;
+        int mAskPlacement;
+        const char* mAskText;
+        bool mVisible;
+    };
+    const Case cases[] = {
+        {2, 1, false, 1, "LOST", true},  {2, 1, false, 2, "LOST", false}, {2, 1, false, 1, "OTHER", false},
+        {2, 1, true, 1, "LOST", false},  {1, 1, false, 1, "LOST", false}, {2, 2, false, 2, "LOST", true},
+        {2, 1, false, 1, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        hud.ShowGenericMessage("LOST", 0, 0, c.mMode, c.mPlacement, 2);
+        if (c.mHide) hud.HideLoopingMessage();
+        EXPECT_EQ(hud.IsGenericMessageVisible(c.mAskPlacement, c.mAskText), c.mVisible)
+            << c.mMode << " " << c.mPlacement << " " << c.mHide << " " << c.mAskPlacement;
+    }
+}
+
 TEST_F(PresentationTest, TheLoopingTextCarriesItsTimeWithinThirtyTwoCharacters) {
     char out[32];
     ScriptApi::FormatLoopingText(out, "LAST LAP", 0.0f);

@@ -59,6 +59,9 @@ struct PresentationCalls {
     void (*mPause)(int reason, bool on) = nullptr;
     void (*mLoadingScreenOn)(int request, int direction) = nullptr;
     void (*mLoadingScreenOff)(int request) = nullptr;
+    // EGPSLost's receiver: the lost-route message for the first local player,
+    // the reconnecting one when the route was planned again.
+    void (*mGpsLost)(bool reconnecting) = nullptr;
 };
 
 // Constant-initialised, so installers may write it from static constructors.

@@ -1,0 +1,37 @@
+// The route guide's events: registered by name, queued on the general queue;
+// the lost-route message goes through the presentation table's receiver.
+#include "sim/events/gps_events.h"
+
+#include "sim/iface/presentation_calls.h"
+
+#include <new>
+
+namespace {
+constexpr EventSys::EventDefinition Definition(const char* name) {
+    return EventSys::EventDefinition{stringhash32(name), name, 0, nullptr, 0, nullptr, 4};
+}
+
+template <class E, class... A>
+bool Queue(const A&... args) {
+    void* at = EventSys::Event::Allocate(sizeof(E), EventSys::kQueueGeneral);
+    if (at == nullptr) return false;
+    new (at) E(args...);
+    return true;
+}
+} // namespace
+
+const EventSys::EventDefinition EGPSLost::EventDefinition = Definition("EGPSLost");
+const EventSys::EventDefinition EGPSFinished::EventDefinition = Definition("EGPSFinished");
+const char* EGPSLost::GetEventName() const { return EventDefinition.mName; }
+const char* EGPSFinished::GetEventName() const { return EventDefinition.mName; }
+
+namespace {
+const EventSys::EventRegistration sRegisterLost(EGPSLost::EventDefinition);
+const EventSys::EventRegistration sRegisterFinished(EGPSFinished::EventDefinition);
+} // namespace
+
+EGPSLost::~EGPSLost() { Sim::Call(Sim::gPresentationCalls.mGpsLost, mReconnecting != 0); }
+EGPSFinished::~EGPSFinished() {}
+
+bool EGPSLost::Fire(s32 reconnecting) { return Queue<EGPSLost>(reconnecting); }
+bool EGPSFinished::Fire() { return Queue<EGPSFinished>(); }
