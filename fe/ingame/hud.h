@@ -16,9 +16,17 @@ public:
 
 class IPlayer;
 
+// The part of a player's HUD that shows flashers and says what is up, as the
+// race's other systems (the GPS) ask it.
+class IGenericMessage {
+public:
+    virtual ~IGenericMessage() = default;
+    virtual bool IsGenericMessageVisible(int placement, const char* text) const = 0;
+};
+
 // A player's in-race HUD. No HUD package runs yet: a HUD is initialised and
 // has its resources as soon as it is made, and never asks to be deleted.
-class FEngHud : public IHud {
+class FEngHud : public IHud, public IGenericMessage {
 public:
     // type: 1 single-player race, 2 single-player drift, 3/4 and 5/6 the same
     // for the two split-screen players. name: a constant package name.
@@ -50,7 +58,7 @@ public:
     // Whether text (or the localised string it names) is up in the message slot
     // placement (1 or 2). Only a looping message stays up until hidden; with no
     // package to hold a one-shot message on screen, it is gone once shown.
-    bool IsGenericMessageVisible(int placement, const char* text) const;
+    bool IsGenericMessageVisible(int placement, const char* text) const override;
     void ShowTimeExtension(float seconds);
     const char* GetLastMessage() const { return mMessage; }
     unsigned GetLastStyle() const { return mStyle; }
