@@ -7,6 +7,8 @@
 namespace kltools {
 
 void WriteSampleCarInfoChunks(ChunkWriter& w);
+// The bumpers' sculpt morph targets, and their dent pieces'.
+inline constexpr uint32_t kSampleBumperMorphTargets = 10;
 
 // The striped preset's vinyl (white bands), a VECTORVINYL part of the sample car.
 inline constexpr const char kSampleStripeVinylName[] = "VINYL_STRIPE_LIVERY";
