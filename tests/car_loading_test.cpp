@@ -179,7 +179,7 @@ TEST_F(SampleDiscCarLoading, TheStockSampleCarsRenderStateHasItsMarkersTyresAndP
     loader.SetMemoryPoolSize(kCarBytes);
     elInit();
     kltools::ChunkWriter w;
-    kltools::WriteSampleCarInfoChunks(w);
+    kltools::WriteSampleCarInfoChunks(w, true); // with the dent pieces, whose models the disc's geometry carries
     kltools::WriteSampleCarLightMaterials(w);
     LoadedBundle bundle(w.Take(), "GLOBAL\\GLOBALB.BUN");
     AttribTest::LoadedPack vault(kltools::BuildSampleAttributePack(), "db");

@@ -1,8 +1,8 @@
 // The headless race with five AI cars and the AI driving the player's car,
 // every 300th shown frame read back. Each picture has the sky in its top rows
-// and the road below; where the player's car lies in view (worked out from
-// the car positions and view 1's matrices the run logs for that picture, never
-// from the GPU) the sample body colour covers a patch of pixels; the player's car
+// and the road below; wherever a car lies in view (worked out from the car
+// positions and view 1's matrices the run logs for that picture, never from
+// the GPU) the sample body colour covers a patch of pixels; the player's car
 // stays near the lower centre while the scenery under it changes; and the
 // run's capture, replayed headless and in a window, is the same run: the
 // replay's pictures are the captured run's, bit for bit.
@@ -121,12 +121,9 @@ int BodyPixelsAround(const Picture& pic, float x, float y, int radius) {
     return n;
 }
 
-// The player's car, in view within 40 m: the body colour covers a patch around its
+// Every car in view within 40 m: the body colour covers a patch around its
 // screen point. (Farther on, a crest of the road may hide a car whole.) chase: the player's car is the driving camera's, near the
-// lower centre. Counts the player's cars and the AI cars found in view: the
-// development race's AI racers are unmanaged, with no draw behaviour, so
-// none is drawn, and where they stand at a shot shifts with anything that
-// changes how long loading takes.
+// lower centre. Counts the player's cars and the AI cars found in view.
 void CheckCarsInView(const Picture& pic, const Notes& n, const std::string& name, bool chase, int& players,
                      int& aiCarsSeen) {
     for (const Notes::Car& car : n.mCars) {
@@ -139,17 +136,17 @@ void CheckCarsInView(const Picture& pic, const Notes& n, const std::string& name
             EXPECT_FALSE(chase && car.mPlayer) << name << ": the player's car projects to " << sx << ", " << sy;
             continue;
         }
-        if (!car.mPlayer) {
-            ++aiCarsSeen;
-            continue;
-        }
         // A car is about 4.5 m long: its half length on screen, and a patch of a fraction of that.
         const float halfLength = 2.25f * n.mViewport[2] / 2.0f * n.mProjection[0][0] / distance;
         const int radius = std::max(3, int(halfLength * 0.6f));
         const int covered = BodyPixelsAround(pic, sx, sy, radius);
         const int want = std::max(4, radius * radius / 2);
-        EXPECT_GE(covered, want) << name << ": the player's car " << distance << " m away at " << sx << ", " << sy
-                                 << " (radius " << radius << ")";
+        EXPECT_GE(covered, want) << name << ": the " << (car.mPlayer ? "player's" : "AI") << " car " << distance
+                                 << " m away at " << sx << ", " << sy << " (radius " << radius << ")";
+        if (!car.mPlayer) {
+            ++aiCarsSeen;
+            continue;
+        }
         ++players;
         if (!chase) continue;
         // Near the lower centre: the chase camera looks down on it from behind.

@@ -266,7 +266,7 @@ class SampleDiscCars : public AttribTest::Fixture {};
 TEST_F(SampleDiscCars, StockRideAndWideBody) {
     elInit();
     ChunkWriter w;
-    kltools::WriteSampleCarInfoChunks(w);
+    kltools::WriteSampleCarInfoChunks(w, true);
     kltools::WriteSampleCarLightMaterials(w);
     LoadedBundle bundle(w.Take(), "GLOBAL\\GLOBALB.BUN");
     AttribTest::LoadedPack vault(kltools::BuildSampleAttributePack(), "db");

@@ -264,7 +264,7 @@ int CarRenderInfo::Render(View* view, const bVector3* pos, const bMatrix4* world
         }
     }
     if (wheels == nullptr || mTireLOD < 0 || flaggedReduced) return 1;
-    const bool cinematic = INIS::Exists(); // a cinematic's cameras pass close by: every tyre is drawn
+    const bool cinematic = INIS::Exists(); // during a cinematic all four tyres are drawn, seen or not
     for (int i = 0; i < 4; ++i) {
         const bool front = i < 2, left = i == 0 || i == 3;
         eModel* wheel = GetModel(front ? CARSLOTID_WHEEL_FRONT : CARSLOTID_WHEEL_REAR, mTireLOD);

@@ -17,7 +17,7 @@
 
 namespace kltools {
 
-void WriteSampleCarInfoChunks(ChunkWriter& w) {
+void WriteSampleCarInfoChunks(ChunkWriter& w, bool dentPieces) {
     const uint32_t sample = bStringHash(kSampleCarTypeName), second = bStringHash(kSecondCarTypeName);
     // The type key matches the vehicle side's rigidbodyspecs name.
     // Type 0 reads as no type in places, so the sample car is type 1.
@@ -84,6 +84,7 @@ void WriteSampleCarInfoChunks(ChunkWriter& w) {
                  {CARPARTID_DAMAGE0_REARLEFT, "DAMAGE0_REARLEFT", 0},
                  {CARPARTID_DAMAGE0_REARRIGHT, "DAMAGE0_REARRIGHT", 0}};
     for (const auto& d : dents) {
+        if (!dentPieces) break;
         const uint16_t n = p.mStrings.Add(d.mName);
         p.mParts.push_back({0, 0, 0,
                             {{bStringHash("PARTID_UPGRADE_GROUP"), PartIdUpgradeGroup(d.mId, 0, 0)},

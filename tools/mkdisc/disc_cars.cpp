@@ -140,12 +140,14 @@ constexpr DentPanel kDentPanels[] = {
     {"DAMAGE0_REARRIGHT", {{-1.8f, -0.95f, 0.3f}, {-0.8f, -0.95f, 0.3f}, {-1.8f, -0.95f, 0.9f}, {-0.8f, -0.95f, 0.9f}}},
 };
 
-// The dent colour: a saturated yellow nothing else on the disc wears.
-constexpr uint32_t kSampleDentColour = 0xFFD000u;
+// The dent colour, in the vertices (RGBA8, red in the high byte): a saturated
+// yellow nothing else on the disc wears. Untextured, so the car loads the
+// same textures as before.
+constexpr uint32_t kSampleDentColour = 0xFFD000FFu;
 
 void MakeDentPanel(SolidDesc& s, const DentPanel& panel) {
     s.mVertices.clear();
-    s.mTextures = {std::string(kSampleCarSpecsName) + "_MISC"};
+    s.mTextures.clear();
     const float uvs[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}};
     for (int c = 0; c < 3; ++c) s.mMin[c] = s.mMax[c] = panel.mCorners[0][c];
     for (int k = 0; k < 4; ++k) {
@@ -156,12 +158,13 @@ void MakeDentPanel(SolidDesc& s, const DentPanel& panel) {
             s.mMax[c] = std::max(s.mMax[c], v.mPosition[c]);
         }
         v.mNormal[0] = 0.0f, v.mNormal[1] = 0.0f, v.mNormal[2] = 1.0f;
-        v.mColour = 0xFFFFFFFFu;
+        v.mColour = kSampleDentColour;
         v.mUV[0] = uvs[k][0], v.mUV[1] = uvs[k][1];
         s.mVertices.push_back(v);
     }
     // Both windings, so it shows whichever way faces are culled.
-    s.mStrips = {{.mIndices = {0, 1, 2, 3}, .mTexture0 = 0}, {.mIndices = {1, 0, 3, 2}, .mTexture0 = 0}};
+    s.mStrips = {{.mIndices = {0, 1, 2, 3}, .mTexture0 = kSolidNoTexture},
+                 {.mIndices = {1, 0, 3, 2}, .mTexture0 = kSolidNoTexture}};
 }
 
 const DentPanel* DentPanelOf(const std::string& model) {
@@ -266,7 +269,6 @@ bool BuildCarFiles(const std::filesystem::path& root) {
                                Solid(base + "_KIT00_HEADLIGHT_ON", 0xFFFFE0), Solid(base + "_KIT00_HEADLIGHT_GLASS_ON", 0xC0E0FF),
                                Solid(base + "_KIT00_BRAKELIGHT_OFF", 0x800000),
                                Solid(base + "_KIT00_BRAKELIGHT_GLASS_OFF", 0xA02020), Solid(base + "_INTERIOR", 0x303030),
-                               Solid(base + "_MISC", kSampleDentColour),
                                // The other light states the light bits switch to: headlights off, brake lights on.
                                Solid(base + "_KIT00_HEADLIGHT_OFF", 0x606058), Solid(base + "_KIT00_HEADLIGHT_GLASS_OFF", 0x506070),
                                Solid(base + "_KIT00_BRAKELIGHT_ON", 0xFF1010), Solid(base + "_KIT00_BRAKELIGHT_GLASS_ON", 0xFF4040)}));
