@@ -14,6 +14,7 @@
 #include "render/assets/solid.h"
 #include "render/assets/stream_pack.h"
 #include "render/assets/texture_pack.h"
+#include "render/assets/texture_pack_format.h"
 #include "tools/attrib/sample_vaults.h"
 #include "render/shading/light_material.h"
 #include "sim/attrib/attrib_test_support.h"
@@ -21,6 +22,7 @@
 #include "tools/cars/sample_cars.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -177,7 +179,7 @@ TEST_F(SampleDiscCarLoading, TheStockSampleCarsRenderStateHasItsMarkersTyresAndP
     loader.SetMemoryPoolSize(kCarBytes);
     elInit();
     kltools::ChunkWriter w;
-    kltools::WriteSampleCarInfoChunks(w);
+    kltools::WriteSampleCarInfoChunks(w, true); // with the dent pieces, whose models the disc's geometry carries
     kltools::WriteSampleCarLightMaterials(w);
     LoadedBundle bundle(w.Take(), "GLOBAL\\GLOBALB.BUN");
     AttribTest::LoadedPack vault(kltools::BuildSampleAttributePack(), "db");
@@ -230,6 +232,44 @@ TEST_F(SampleDiscCarLoading, TheStockSampleCarsRenderStateHasItsMarkersTyresAndP
         const u32 red = u32(255.0f * paint->P(0x68) * paint->P(0x64));
         EXPECT_EQ(info.GetBodyPaint() >> 24, red);
         EXPECT_EQ(info.GetBodyPaint() & 0xFF, 255u); // the materials' diffuse alpha is 1
+        // The dent pieces came with the bumpers and the body, loaded and
+        // hidden; rear damage shows the rear one and cracks the rear glass.
+        for (int slot = CARSLOTID_DAMAGE0_FRONT; slot <= CARSLOTID_DAMAGE0_REARRIGHT; ++slot) {
+            ASSERT_NE(info.GetModel(slot, info.mMinLOD), nullptr) << slot;
+            EXPECT_NE(info.GetModel(slot, info.mMinLOD)->GetSolid(), nullptr) << slot;
+            EXPECT_TRUE(info.IsHidden(slot, info.mMinLOD)) << slot;
+        }
+        info.SetDamageInfo(DamageZone::Info(3u << (3 * DamageZone::DZ_REAR)));
+        EXPECT_FALSE(info.IsHidden(CARSLOTID_DAMAGE0_REAR, info.mMinLOD));
+        EXPECT_TRUE(info.IsHidden(CARSLOTID_DAMAGE0_FRONT, info.mMinLOD));
+        EXPECT_EQ(info.mWindowTextures.GetNewNameHash(CarRenderInfo::REPLACETEX_WINDOW_REAR_DEFROST),
+                  bStringHash("WINDOW_DAMAGE0"));
+    }
+    // The glass those names switch between is in the in-game bundle's texture
+    // pack (loaded here on its own, where it lies in the file modulo 128).
+    {
+        std::ifstream in(std::string(KL_SAMPLE_DISC) + "/GLOBAL/InGameA.bun", std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        u32 id = 0, size = 0;
+        size_t at = 0;
+        for (size_t p = 0; p + 8 <= bytes.size(); p += 8 + size_t(size)) {
+            std::memcpy(&id, &bytes[p], 4);
+            std::memcpy(&size, &bytes[p + 4], 4);
+            if (id == TexturePackData::kChunkPack) {
+                at = p;
+                break;
+            }
+        }
+        ASSERT_EQ(id, TexturePackData::kChunkPack);
+        ASSERT_LE(at + 8 + size, bytes.size());
+        const size_t pad = at % 128;
+        u8* memory = static_cast<u8*>(bMalloc(int(pad + 8 + size), bMallocAlignFlags(128)));
+        std::memcpy(memory + pad, &bytes[at], 8 + size);
+        LoadChunks(reinterpret_cast<bChunk*>(memory + pad), int(8 + size), "GLOBAL\\InGameA.bun");
+        for (const char* glass : {"WINDOW_FRONT", "REAR_DEFROSTER", "WINDOW_DAMAGE0"})
+            EXPECT_NE(GetTextureInfo(bStringHash(glass), false, false), nullptr) << glass;
+        UnloadChunks(reinterpret_cast<bChunk*>(memory + pad), int(8 + size), "GLOBAL\\InGameA.bun");
+        bFree(memory);
     }
     loader.Unload(id);
     loader.UnloadEverything();

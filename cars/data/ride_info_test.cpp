@@ -266,7 +266,7 @@ class SampleDiscCars : public AttribTest::Fixture {};
 TEST_F(SampleDiscCars, StockRideAndWideBody) {
     elInit();
     ChunkWriter w;
-    kltools::WriteSampleCarInfoChunks(w);
+    kltools::WriteSampleCarInfoChunks(w, true);
     kltools::WriteSampleCarLightMaterials(w);
     LoadedBundle bundle(w.Take(), "GLOBAL\\GLOBALB.BUN");
     AttribTest::LoadedPack vault(kltools::BuildSampleAttributePack(), "db");
@@ -295,10 +295,18 @@ TEST_F(SampleDiscCars, StockRideAndWideBody) {
                  {CARSLOTID_BASE, "SAMPLECAR_KIT00_BASE"},
                  // The stock paint's group and swatch.
                  {CARSLOTID_BODY_PAINT_GROUP, "SAMPLECAR_KIT00_PAINT_GROUP"},
-                 {CARSLOTID_BODY_PAINT_SWATCH, "SAMPLECAR_KIT00_PAINT_SWATCH"}};
+                 {CARSLOTID_BODY_PAINT_SWATCH, "SAMPLECAR_KIT00_PAINT_SWATCH"},
+                 // The dent pieces, found by name: front and rear with the bumpers, the sides with the body.
+                 {CARSLOTID_DAMAGE0_FRONT, "SAMPLECAR_KIT00_DAMAGE0_FRONT"},
+                 {CARSLOTID_DAMAGE0_REAR, "SAMPLECAR_KIT00_DAMAGE0_REAR"},
+                 {CARSLOTID_DAMAGE0_FRONTLEFT, "SAMPLECAR_KIT00_DAMAGE0_FRONTLEFT"},
+                 {CARSLOTID_DAMAGE0_FRONTRIGHT, "SAMPLECAR_KIT00_DAMAGE0_FRONTRIGHT"},
+                 {CARSLOTID_DAMAGE0_REARLEFT, "SAMPLECAR_KIT00_DAMAGE0_REARLEFT"},
+                 {CARSLOTID_DAMAGE0_REARRIGHT, "SAMPLECAR_KIT00_DAMAGE0_REARRIGHT"}};
     for (const auto& c : stock) {
         ASSERT_NE(ride.GetPart(c.mSlot), nullptr) << c.mName;
         EXPECT_EQ(ride.GetPart(c.mSlot)->GetPartNameHash(), bStringHash(c.mName));
+        EXPECT_TRUE(ride.IsPartValidForSlot(c.mSlot, ride.GetPart(c.mSlot))) << c.mName;
     }
     int filled = 0;
     for (int s = 0; s < CarInfo::kNumSlots; ++s) filled += ride.GetPart(s) != nullptr;

@@ -13,6 +13,7 @@
 #include "render/shading/render_maths.h"
 #include "render/shading/sun_and_sky.h"
 #include "cars/car_hooks.h"
+#include "sim/iface/nis.h"
 #include "sim/sim/car_render_packets.h"
 
 #include <algorithm>
@@ -83,10 +84,20 @@ bMatrix4 Then(const bMatrix4& child, const bMatrix4& parent) {
 
 bool InFrontEndView() { return CarGameFlowState() == 3; }
 
+// Of the two front wheels' angles (65,536 per turn), the one turned farther either way.
+unsigned short LargerSteer(const u16 (&angles)[2]) {
+    auto magnitude = [](u16 a) { return a > 0x8000 ? 0x10000 - a : int(a); };
+    return magnitude(angles[1]) > magnitude(angles[0]) ? angles[1] : angles[0];
+}
+
+constexpr u32 kCrackedWindscreenFlag = 0x80;
+
 constexpr float kShadowFadeHeight = 0.7f; // m above the ground at which the shadow is gone
 constexpr int kShadowAlpha = 0x5A;
 
 } // namespace
+
+int DrawCars = 1;
 
 int CarRenderInfo::GetLOD(View* view, const bVector3* pos, const bMatrix4* body, int reduced, int& bodyLOD,
                           int& tireLOD) {
@@ -127,6 +138,7 @@ int CarRenderInfo::Render(View* view, const bVector3* pos, const bMatrix4* world
     mNumModelsSubmitted = 0;
     PreRender(view, pos, world, body, reduced);
     if (mBodyLOD < 0) return 0;
+    if (DrawCars == 0) return 1;
     const bool traffic = mCarTypeInfo != nullptr && mCarTypeInfo->mUsageType == 2;
     const int size = view->GetPixelSize(pos, mBoundingRadius);
     int tire = CountLarger(traffic || mMinLOD >= CARPART_LOD_C ? kTrafficCarBodyLodSwapSize : kCarBodyLodSwapSize, size);
@@ -151,6 +163,14 @@ int CarRenderInfo::Render(View* view, const bVector3* pos, const bMatrix4* world
         if (bBoundingBoxIsInside(&mBoundingBoxMin, &mBoundingBoxMax, &local, 0.0f)) return 0;
     }
     if (mFlashing && mFlashTimer > 0.0f) return 1;
+    {
+        // Which tyres and brakes the camera sees from where it stands against the car.
+        bMatrix4 inverse = car;
+        bInvertMatrix(&inverse, &car);
+        bVector3 local;
+        bMulMatrix(&local, &inverse, &camera);
+        mPartCuller.CullParts(&local, LargerSteer(mSteerAngles), usage == CARRENDERUSAGE_GHOST);
+    }
     mLastRenderFlags = flags;
     // No ground probe yet: the car stands where it is placed.
     mGroundHeight = pos->z;
@@ -181,6 +201,7 @@ int CarRenderInfo::Render(View* view, const bVector3* pos, const bMatrix4* world
         u32 f = flags;
         if (IsWindowSlot(slot)) f |= kTranslucentPartFlag;
         if (slot >= CARSLOTID_WINDOW_FRONT && slot <= CARSLOTID_WINDOW_REAR_RIGHT) f |= kDamageableGlassFlag;
+        if (slot == CARSLOTID_WINDOW_FRONT && mDamageInfo.IsDamaged(DamageZone::DZ_FRONT)) f |= kCrackedWindscreenFlag;
         if (vinyls && CarriesVinyls(slot)) f |= kVinylFlag;
         submit(model, bodyMatrix, f);
         if (vinyls && IsWindowSlot(slot)) {
@@ -243,6 +264,7 @@ int CarRenderInfo::Render(View* view, const bVector3* pos, const bMatrix4* world
         }
     }
     if (wheels == nullptr || mTireLOD < 0 || flaggedReduced) return 1;
+    const bool cinematic = INIS::Exists(); // during a cinematic all four tyres are drawn, seen or not
     for (int i = 0; i < 4; ++i) {
         const bool front = i < 2, left = i == 0 || i == 3;
         eModel* wheel = GetModel(front ? CARSLOTID_WHEEL_FRONT : CARSLOTID_WHEEL_REAR, mTireLOD);
@@ -253,8 +275,10 @@ int CarRenderInfo::Render(View* view, const bVector3* pos, const bMatrix4* world
             w.v0 = bVector4(-w.v0.x, -w.v0.y, -w.v0.z, 0.0f);
             w.v1 = bVector4(-w.v1.x, -w.v1.y, -w.v1.z, 0.0f);
         }
-        submit(wheel, FrameMatrix(Then(w, car)), flags | kTireFlags);
+        if (cinematic || mPartCuller.IsVisible(eCullableCarParts(CULLABLE_CAR_PART_TIRE_FL + i)))
+            submit(wheel, FrameMatrix(Then(w, car)), flags | kTireFlags);
         if (reduced || wheelSteering == nullptr || wheelSpin == nullptr) continue;
+        if (!mPartCuller.IsVisible(eCullableCarParts(CULLABLE_CAR_PART_BRAKE_FL + i))) continue;
         const int caliper = front ? CARSLOTID_BRAKE_CALIPER_FRONT : CARSLOTID_BRAKE_CALIPER_REAR;
         const int rotor = front ? CARSLOTID_BRAKE_ROTOR_FRONT : CARSLOTID_BRAKE_ROTOR_REAR;
         auto mirrored = [&](bMatrix4 m) {
@@ -265,6 +289,11 @@ int CarRenderInfo::Render(View* view, const bVector3* pos, const bMatrix4* world
         submit(GetModel(rotor, mTireLOD), FrameMatrix(mirrored(wheelSpin[i])), left ? flags | kMirrorFlag : flags);
     }
     return 1;
+}
+
+void CarRenderInfo::RenderHighlight(View*, const bMatrix4*) {
+    // Only a player car (usage class 0) with its sculpt renderer set up shows
+    // the edited region; no render state sets one up yet.
 }
 
 void CarRenderInfo::BuildAmbientShadow(const bVector3* pos, const bMatrix4* car, ShadowGrid& grid) const {

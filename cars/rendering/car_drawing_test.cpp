@@ -5,6 +5,7 @@
 #include "cars/rendering/car_render_info.h"
 
 #include "cars/car_hooks.h"
+#include "cars/rendering/front_end_car.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/files/loaded_bundle_test_support.h"
 #include "render/assets/solid.h"
@@ -16,6 +17,7 @@
 #include "render/engine/view_test_mover.h"
 #include "render/shading/light_material.h"
 #include "render/shading/render_maths.h"
+#include "sim/sim/car_render_packets.h"
 #include "tools/cars/car_info_writer.h"
 #include "tools/render/solid_writer.h"
 #include "tools/render/texture_pack_writer.h"
@@ -43,7 +45,7 @@ std::vector<uint8_t> PartBundle() {
                                     {"TRAFFIC", "trafficcar", 0xABCD0002u, 0, 2, 0, 0, false}});
     std::vector<std::vector<uint32_t>> lists(CarInfo::kNumSlots);
     for (int s : {CARSLOTID_BASE, CARSLOTID_BODY, CARSLOTID_BUMPER_REAR, CARSLOTID_WINDOW_FRONT, CARSLOTID_EXHAUST,
-                  CARSLOTID_SPOILER})
+                  CARSLOTID_SPOILER, CARSLOTID_WHEEL_FRONT})
         lists[s] = {CarInfo::kOwnType};
     kltools::WriteSlotTypesChunk(w, lists, {});
     kltools::CarPartPackSpec p;
@@ -67,6 +69,7 @@ std::vector<uint8_t> PartBundle() {
         part(type, CARPARTID_WINDOW_FRONT, "WINDOW_FRONT", "CAR_WINDOW");
         part(type, CARPARTID_EXHAUST, "EXHAUST", "CAR_EXHAUST");
         part(type, CARPARTID_SPOILER, "SPOILER", "CAR_SPOILER");
+        part(type, CARPARTID_WHEEL, "WHEEL", "CAR_WHEEL");
     }
     kltools::WritePartPackChunk(w, p);
     return w.Take();
@@ -109,6 +112,7 @@ std::vector<uint8_t> SolidBundle() {
     list.mSolids.push_back(Solid("CAR_SPOILER", "PLAIN", smallLo, smallHi));
     list.mSolids.push_back(Solid("CAR_WINDOW", "WINDOW_FRONT", smallLo, smallHi));
     list.mSolids.push_back(Solid("CAR_EXHAUST", "PLAIN", smallLo, smallHi));
+    list.mSolids.push_back(Solid("CAR_WHEEL", "PLAIN", smallLo, smallHi));
     kltools::ChunkWriter w;
     w.Pad(8);
     kltools::WriteSolidList(w, list);
@@ -121,7 +125,7 @@ std::vector<uint8_t> TextureBundle() {
     p.mFileName = "CARDRAW.BIN";
     p.mDataKey = bStringHash("CARDRAWPACK");
     // The car's own skin: what a car wears until its vinyls are composed.
-    for (const char* n : {"PLAIN", "WINDOW_FRONT", "samplecar_SKIN1"}) {
+    for (const char* n : {"PLAIN", "WINDOW_FRONT", "WINDOW_DAMAGE0", "samplecar_SKIN1"}) {
         kltools::TextureDesc t;
         t.mName = n;
         t.mImage = std::vector<uint8_t>(128, 7);
@@ -437,6 +441,90 @@ TEST_F(CarDrawing, AKitSpoilerSitsOnTheBasesMountAndAStockOneInPlace) {
         EXPECT_FLOAT_EQ(spoiler[0].mMatrix->v3.z, kit ? 1.3f : 0.0f);
         eFlushTextureBucketList();
     }
+}
+
+TEST_F(CarDrawing, ADamagedFrontZoneDrawsTheWindscreenCracked) {
+    Look(bVector3(-10.0f, 0.0f, 2.0f));
+    const TextureInfo* whole = GetTextureInfo(bStringHash("WINDOW_FRONT"), false, false);
+    const TextureInfo* cracked = GetTextureInfo(bStringHash("WINDOW_DAMAGE0"), false, false);
+    ASSERT_NE(cracked, nullptr);
+    RideInfo ride = Ride();
+    CarRenderInfo info(&ride);
+    const struct {
+        unsigned mFrontLevel;
+        const TextureInfo* mTexture;
+        u32 mCrackedFlag;
+    } frames[] = {{0, whole, 0}, {1, cracked, 0x80}, {5, cracked, 0x80}, {0, whole, 0}};
+    for (const auto& f : frames) {
+        SCOPED_TRACE(f.mFrontLevel);
+        info.SetDamageInfo(DamageZone::Info(f.mFrontLevel << (3 * DamageZone::DZ_FRONT)));
+        ASSERT_EQ(Draw(info), 1);
+        const std::vector<Queued> window = Of(Drawn(), "CAR_WINDOW");
+        ASSERT_EQ(window.size(), 1u);
+        EXPECT_EQ(window[0].mTexture, f.mTexture);
+        EXPECT_EQ(window[0].mFlags & 0x80u, f.mCrackedFlag);
+        eFlushTextureBucketList();
+    }
+}
+
+TEST_F(CarDrawing, TyresTheCameraCannotSeeAreLeftOut) {
+    const bVector3 pos(0.0f, 0.0f, 0.0f);
+    const bMatrix4 wheels[4] = {mIdentity, mIdentity, mIdentity, mIdentity};
+    auto tyres = [&](CarRenderInfo& info) {
+        eFlushTextureBucketList();
+        EXPECT_EQ(info.Render(&View::sViews[EVIEW_PLAYER1], &pos, &mIdentity, &mIdentity, wheels, wheels, wheels, 0, 0,
+                              0, 0, 1.0f),
+                  1);
+        return Of(Drawn(), "CAR_WHEEL").size();
+    };
+    RideInfo ride = Ride();
+    ride.SetCarPart(CARSLOTID_WHEEL_FRONT, Part(0, CARSLOTID_WHEEL_FRONT, "WHEEL"));
+    CarRenderInfo info(&ride);
+    // With no ecar record every tyre sits at the car's origin. From the side
+    // at eye height all four show; from high above the right-hand side the
+    // left tyres (well inboard of the camera, below it) are gone.
+    Look(bVector3(0.0f, -10.0f, 0.3f));
+    EXPECT_EQ(tyres(info), 4u);
+    Look(bVector3(0.0f, -3.0f, 10.0f));
+    EXPECT_EQ(tyres(info), 2u);
+    EXPECT_FALSE(info.mPartCuller.IsVisible(CULLABLE_CAR_PART_TIRE_FL));
+    EXPECT_FALSE(info.mPartCuller.IsVisible(CULLABLE_CAR_PART_TIRE_RL));
+    // A ghost is drawn whole.
+    RideInfo ghost;
+    ghost.Init(0, CARRENDERUSAGE_GHOST, 0, 0, 0, nullptr);
+    ghost.SetCarPart(CARSLOTID_BODY, Part(0, CARSLOTID_BODY, "BODY"));
+    ghost.SetCarPart(CARSLOTID_WHEEL_FRONT, Part(0, CARSLOTID_WHEEL_FRONT, "WHEEL"));
+    ghost.mMinLod = CARPART_LOD_A;
+    ghost.mMaxLod = CARPART_LOD_E;
+    CarRenderInfo ghostInfo(&ghost);
+    EXPECT_EQ(tyres(ghostInfo), 4u);
+}
+
+TEST_F(CarDrawing, TheFrontEndPassDrawsOnlyCarsWithARenderStateThatAreSwitchedOn) {
+    Look(bVector3(-10.0f, 0.0f, 2.0f));
+    RideInfo ride = Ride();
+    FrontEndRenderingCar empty(nullptr, 0);
+    FrontEndRenderingCar shown(&ride, 1);
+    shown.mFloorOffset = 0.25f;
+    View* view = &View::sViews[EVIEW_PLAYER1];
+    const struct {
+        bool mRendering;
+        int mDrawCars;
+        size_t mBodies;
+    } cases[] = {{true, 1, 1}, {false, 1, 0}, {true, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mRendering << " " << c.mDrawCars);
+        eFlushTextureBucketList();
+        if (c.mRendering) shown.EnableCarRendering();
+        else shown.DisableCarRendering();
+        DrawCars = c.mDrawCars;
+        RenderFrontEndCars(view, 0, 0);
+        RenderFrontEndCarHighlights(view, 0);
+        DrawCars = 1;
+        EXPECT_EQ(Of(Drawn(), "CAR_BODY").size(), c.mBodies);
+    }
+    EXPECT_FLOAT_EQ(shown.GetRenderInfo()->mShadowFloorOffset, 0.25f);
+    EXPECT_EQ(empty.GetRenderInfo(), nullptr);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "cars/data/vehicle_customizations.h"
 #include "cars/loading/car_loader.h"
 #include "cars/rendering/car_render_info.h"
+#include "cars/rendering/front_end_car.h"
 #include "cars/rendering/render_connections.h"
 #include "cars/rendering/tire_effects.h"
 #include "foundation/base/name_hash.h"
@@ -30,7 +31,6 @@ namespace {
 VehicleRenderConn* sRegistry[VehicleRenderConn::kMaxConnections] = {};
 int sNumRegistered = 0;
 
-constexpr u32 kZoneBits = 3;
 constexpr float kMaxViewDistance = 999999.0f;
 // Car effect positions the glass bursts leave from.
 constexpr int kRearWindowPosition = 13;
@@ -41,9 +41,6 @@ constexpr struct {
     int mPosition;
 } kLightGlass[4] = {{0x8, 22}, {0x10, 23}, {0x1, 19}, {0x2, 20}};
 
-u32 ZoneLevel(u32 damage, unsigned zone) { return (damage >> (kZoneBits * zone)) & 7u; }
-// A window breaks the frame its zone first takes damage.
-bool WillGlassBreak(u32 now, u32 before, unsigned zone) { return ZoneLevel(before, zone) == 0 && ZoneLevel(now, zone) != 0; }
 
 } // namespace
 
@@ -121,6 +118,7 @@ void VehicleRenderConn::OnLoaded(CarRenderInfo* info) {
     mState = STATE_LOADED;
     mRenderInfo = info;
     if (info == nullptr) return;
+    info->Init();
     // No collision geometry is consulted yet: the model's box centre stands in.
     mCentreOffset = info->mBoundingBoxCentre;
 }
@@ -272,12 +270,14 @@ void CarRenderConn::FireParticles(int position) {
     mLastBurstPosition = position;
 }
 
-void CarRenderConn::UpdateEffects(const RenderConn::Pkt_Car_Service& packet, u32 previousDamage, u32 lightChanges) {
-    const u32 damage = packet.mZoneDamage;
-    if (WillGlassBreak(damage, previousDamage, 1)) FireParticles(kRearWindowPosition);
-    if (WillGlassBreak(damage, previousDamage, 2))
+void CarRenderConn::UpdateEffects(const RenderConn::Pkt_Car_Service& packet, const DamageZone::Info& previousDamage,
+                                  u32 lightChanges) {
+    const DamageZone::Info damage(packet.mZoneDamage);
+    // A window shatters the frame its zone first takes damage.
+    if (CarRenderInfo::WillGlassBreak(damage, previousDamage, DamageZone::DZ_REAR)) FireParticles(kRearWindowPosition);
+    if (CarRenderInfo::WillGlassBreak(damage, previousDamage, DamageZone::DZ_LEFT))
         for (int p : kLeftWindowPositions) FireParticles(p);
-    if (WillGlassBreak(damage, previousDamage, 3))
+    if (CarRenderInfo::WillGlassBreak(damage, previousDamage, DamageZone::DZ_RIGHT))
         for (int p : kRightWindowPositions) FireParticles(p);
     for (const auto& l : kLightGlass)
         if (lightChanges & l.mBit) FireParticles(l.mPosition);
@@ -287,8 +287,8 @@ void CarRenderConn::UpdateEffects(const RenderConn::Pkt_Car_Service& packet, u32
 void CarRenderConn::Update(float dt, const RenderConn::Pkt_Car_Service& packet) {
     if (mState < STATE_LOADED || mRenderInfo == nullptr) return;
     CarRenderInfo& info = *mRenderInfo;
-    const u32 previousDamage = mPreviousZoneDamage;
-    mPreviousZoneDamage = packet.mZoneDamage;
+    const DamageZone::Info previousDamage = info.mDamageInfo;
+    info.SetDamageInfo(DamageZone::Info(packet.mZoneDamage));
     info.mFrameDt = dt;
     info.mLitLights = packet.mLightsOn;
     const u32 lightChanges = info.mBrokenLights ^ packet.mLightsDamaged;
@@ -414,6 +414,8 @@ void InstallCarRenderConn() {
     };
     gRenderHooks.mUpdateCarLoading = &VehicleRenderConn::UpdateLoading;
     gRenderHooks.mFetchCars = &VehicleRenderConn::FetchData;
+    gRenderHooks.mRenderFrontEndCars = &RenderFrontEndCars;
+    gRenderHooks.mRenderFrontEndCarHighlights = &RenderFrontEndCarHighlights;
     gRenderHooks.mRenderVehicleFlares = &RenderCarFlares;
     Sim::gRenderCalls.mCarSlotOfPartName = [](u32 name) { return GetCarSlotIDFromHashName(name); };
     InstallRenderConnections(); // props, the helicopter and car fragments; fetched with the cars

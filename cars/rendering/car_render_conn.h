@@ -5,6 +5,7 @@
 #pragma once
 #include "cars/rendering/car_animation.h"
 #include "foundation/math/bvector.h"
+#include "physics/damage/damage_zone.h"
 #include "platform/os_types.h"
 #include "sim/sim/car_render_packets.h"
 #include "sim/sim/sim_connection.h"
@@ -144,7 +145,7 @@ private:
     void Hide(bool hide);
     void Update(float dt, const RenderConn::Pkt_Car_Service& packet);
     void UpdateParts(const RenderConn::Pkt_Car_Service& packet);
-    void UpdateEffects(const RenderConn::Pkt_Car_Service& packet, u32 previousDamage, u32 lightChanges);
+    void UpdateEffects(const RenderConn::Pkt_Car_Service& packet, const DamageZone::Info& previousDamage, u32 lightChanges);
     void FireParticles(int position);
     void UpdateContrails(const RenderConn::Pkt_Car_Service& packet);
     void BuildRenderMatrix(float dt);
@@ -169,7 +170,6 @@ private:
     bool mContrailOn = false;
     float mContrailAmount = 0.0f;
     int mNumBursts = 0, mLastBurstPosition = -1;
-    u32 mPreviousZoneDamage = 0;
     CarEffects::CarTires* mTires = nullptr; // owned
 };
 

@@ -201,6 +201,8 @@ CarRenderInfo::CarRenderInfo(RideInfo* ride) : mRideInfo(ride) {
     mBrakeMarkerY[0] = front ? front->mMatrix[13] : 0.0f;
     mBrakeMarkerY[1] = rear ? rear->mMatrix[13] : 0.0f;
     InitEmitterPositions(nullptr);
+    // Whole glass until a damage state says otherwise.
+    ShowGlassDamage(DamageZone::Info());
 }
 
 CarRenderInfo::~CarRenderInfo() {
@@ -440,8 +442,8 @@ void CarRenderInfo::UpdateCarParts() {
     };
     for (int i = 0; i < kNumMarkers; ++i)
         mMarkers[i] = Marker(markers[i].mSlot, markers[i].mSpecial ? special : mMinLOD, markers[i].mName);
-    // The zero-damage pieces start hidden: the damage display shows them.
-    for (int s = CARSLOTID_DAMAGE0_FRONT; s <= CARSLOTID_DAMAGE0_REARRIGHT; ++s) HideCarPart(s, true);
+    // The dent pieces start hidden: the damage display shows them.
+    SetCarDamageState(false, CARSLOTID_DAMAGE0_FRONT, CARSLOTID_DAMAGE0_REARRIGHT);
 }
 
 void CarRenderInfo::UpdateWheelYRenderOffset() {

@@ -6,6 +6,7 @@
 #include "cars/data/ride_info.h"
 #include "cars/loading/car_texture_inventory.h"
 #include "cars/rendering/car_part_culler.h"
+#include "physics/damage/damage_zone.h"
 #include "render/shading/dynamic_light.h"
 #include "render/shading/light_flare.h"
 #include "render/assets/replacement_textures.h"
@@ -67,6 +68,9 @@ struct CarLightIntensities {
     bool mWhiteOn = false;
 };
 
+// Debug switch: 0 draws no car (a car's Render then reports it drawn). Start value 1.
+extern int DrawCars;
+
 class CarRenderInfo {
 public:
     explicit CarRenderInfo(RideInfo* ride);
@@ -74,6 +78,8 @@ public:
     CarRenderInfo(const CarRenderInfo&) = delete;
     CarRenderInfo& operator=(const CarRenderInfo&) = delete;
 
+    // After loading: forgets the damage state last shown, so the next one is shown whatever it is.
+    void Init();
     void UpdateCarParts();
     void UpdateWheelYRenderOffset();
     // Fills the texture names of the ride and sets every table's names.
@@ -100,6 +106,32 @@ public:
                           int twoPlayer);
     void RenderTextureHeadlights(View* view, bMatrix4* matrix, unsigned);
 
+    // Damage display (car_damage.cpp). The entries of mWindowTextures; each
+    // window shows its undamaged texture until its zone is damaged.
+    enum CarReplacementTexIDWindows : unsigned {
+        REPLACETEX_WINDOW_SKIN = 0,
+        REPLACETEX_WINDOW_FRONT = 1,
+        REPLACETEX_WINDOW_REAR = 2,
+        REPLACETEX_WINDOW_REAR_DEFROST = 3,
+        REPLACETEX_WINDOW_LEFT_FRONT = 4,
+        REPLACETEX_WINDOW_LEFT_REAR = 5,
+        REPLACETEX_WINDOW_RIGHT_FRONT = 6,
+        REPLACETEX_WINDOW_RIGHT_REAR = 7,
+        NUM_REPLACETEX_WINDOWS = 8,
+    };
+    // Every frame from the render connection: a new state shows its dents and cracked glass.
+    void SetDamageInfo(const DamageZone::Info& info);
+    void SetPlayerDamage(const DamageZone::Info& info);
+    // Shows (damaged) or hides the models of slots first to last at every LOD of the range.
+    void SetCarDamageState(bool damaged, unsigned firstSlot, unsigned lastSlot);
+    // Texture name hashes: undamaged for level 0, damaged for 1, damagedMore above.
+    void SetFrontCarGlassDamageState(unsigned level, CarReplacementTexIDWindows window, unsigned undamaged,
+                                     unsigned damaged, unsigned damagedMore);
+    void SetSideAndRearCarGlassDamageState(unsigned level, CarReplacementTexIDWindows window, unsigned undamaged,
+                                           unsigned damaged);
+    // The zone takes its first damage between the two states: its glass shatters this frame.
+    static bool WillGlassBreak(const DamageZone::Info& current, const DamageZone::Info& before, DamageZone::ID zone);
+
     // The body's custom paint as 0xRRGGBBAA from its material's diffuse low
     // end (colour times scale, and its alpha); 0 without a custom body paint.
     u32 GetBodyPaint() const;
@@ -121,6 +153,9 @@ public:
     int Render(View* view, const bVector3* pos, const bMatrix4* world, const bMatrix4* body, const bMatrix4* wheels,
                const bMatrix4* wheelSteering, const bMatrix4* wheelSpin, u32 flags, int, unsigned options, int reduced,
                float shadowParam);
+    // The sculpt highlight over a front-end car placed by body; nothing while
+    // no sculpt renderer is set up for the car.
+    void RenderHighlight(View* view, const bMatrix4* body);
     // The ground shadow under the car: a 4 x 4 grid over the body's box
     // (widened, pushed away from the sun) in the space it is drawn in, with
     // its texture coordinates and the alpha its height above the ground leaves.
@@ -178,6 +213,8 @@ public:
     float mWheelSpeeds[4] = {}; // m/s
     float mAnimTime = 0.0f;     // s
     float mFrameDt = 0.0f;      // s
+    DamageZone::Info mDamageInfo;       // the last state received
+    DamageZone::Info mPlayerDamageInfo; // the last state shown
     u32 mLitLights = 0, mBrokenLights = 0, mGlassOffLights = 0, mDamagedWindows = 0, mCrackedWindows = 0;
     // Written by drawing.
     int mBodyLOD = -1, mTireLOD = -1;
@@ -194,6 +231,7 @@ private:
     bool NewModel(int slot, int lod, u32 hash);
     void ExpandBox(const eModel* model);
     const ePositionMarker* Marker(int slot, int lod, const char* name) const;
+    void ShowGlassDamage(const DamageZone::Info& info);
 
     CarPartModel mPartModels[kNumCarPartModelSlots][kNumCarPartLods];
     const ePositionMarker* mMarkers[kNumMarkers] = {};

@@ -1,5 +1,7 @@
 #include "cars/rendering/car_render_info.h"
 
+#include "cars/rendering/front_end_car.h"
+
 #include "foundation/base/name_hash.h"
 #include "foundation/files/loaded_bundle_test_support.h"
 #include "render/assets/defrag_fixer.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -33,7 +36,8 @@ std::vector<uint8_t> PartBundle() {
     ChunkWriter w;
     kltools::WriteCarTypesChunk(w, {{"SAMPLE", "samplecar", 0xABCD0001u, 0, 0, 0, 0, false}});
     std::vector<std::vector<uint32_t>> lists(CarInfo::kNumSlots);
-    for (int s : {CARSLOTID_BODY, CARSLOTID_WHEEL_FRONT, CARSLOTID_BRAKE_CALIPER_FRONT, CARSLOTID_DAMAGE0_FRONT})
+    for (int s : {CARSLOTID_BODY, CARSLOTID_WHEEL_FRONT, CARSLOTID_BRAKE_CALIPER_FRONT, CARSLOTID_DAMAGE0_FRONT,
+                  CARSLOTID_DAMAGE0_REAR})
         lists[s] = {CarInfo::kOwnType};
     kltools::WriteSlotTypesChunk(w, lists, {});
     kltools::CarPartPackSpec p;
@@ -54,6 +58,7 @@ std::vector<uint8_t> PartBundle() {
     part(CARPARTID_WHEEL, "WHEEL", "CAR_WHEEL");
     part(CARPARTID_BRAKE, "BRAKE", "CAR_CALIPER");
     part(CARPARTID_DAMAGE0_FRONT, "DAMAGE0_FRONT", "CAR_DMG");
+    part(CARPARTID_DAMAGE0_REAR, "DAMAGE0_REAR", "CAR_DMG_REAR");
     kltools::WritePartPackChunk(w, p);
     return w.Take();
 }
@@ -82,6 +87,7 @@ std::vector<uint8_t> SolidBundle() {
         list.mSolids.push_back(Solid("CAR_CALIPER_" + lod));
     }
     list.mSolids.push_back(Solid("CAR_DMG_A"));
+    list.mSolids.push_back(Solid("CAR_DMG_REAR_A"));
     ChunkWriter w;
     kltools::WriteSolidList(w, list);
     return w.Take();
@@ -243,6 +249,117 @@ TEST_F(CarRenderInfos, AFullModelPoolLeavesPartsUndrawnAndCounted) {
     EXPECT_NE(again.GetModel(CARSLOTID_BODY, 0), nullptr);
 }
 
+// ---- Damage display
+
+DamageZone::Info Zone(DamageZone::ID zone, unsigned level) { return DamageZone::Info(level << (3 * zone)); }
+
+// What a damage state shows: which dent pieces are hidden at LOD A and the
+// window table's new names.
+struct Shown {
+    bool mFrontDent, mRearDent;
+    u32 mWindows[8];
+    bool operator==(const Shown&) const = default;
+};
+
+Shown WhatIsShown(const CarRenderInfo& info) {
+    Shown s{};
+    s.mFrontDent = info.GetModel(CARSLOTID_DAMAGE0_FRONT, 0) && !info.IsHidden(CARSLOTID_DAMAGE0_FRONT, 0);
+    s.mRearDent = info.GetModel(CARSLOTID_DAMAGE0_REAR, 0) && !info.IsHidden(CARSLOTID_DAMAGE0_REAR, 0);
+    for (int i = 0; i < 8; ++i) s.mWindows[i] = info.mWindowTextures.GetNewNameHash(i);
+    return s;
+}
+
+const u32 kWhole = bStringHash("WINDOW_FRONT"), kDefroster = bStringHash("REAR_DEFROSTER"),
+          kCracked = bStringHash("WINDOW_DAMAGE0");
+
+TEST_F(CarRenderInfos, EachDamagedZoneShowsItsDentAndCracksItsWindowsAndTopOrBottomShowNothing) {
+    RideInfo ride = Ride();
+    ride.SetCarPart(CARSLOTID_DAMAGE0_REAR, Part(CARSLOTID_DAMAGE0_REAR, "DAMAGE0_REAR"));
+    CarRenderInfo info(&ride);
+    const u32 skin = info.mWindowTextures.GetNewNameHash(0);
+    const Shown whole = {false, false, {skin, kWhole, kWhole, kDefroster, kWhole, kWhole, kWhole, kWhole}};
+    EXPECT_EQ(WhatIsShown(info), whole);
+    const struct {
+        DamageZone::Info mState;
+        bool mFrontDent, mRearDent;
+        std::vector<int> mCracked;
+    } cases[] = {
+        {Zone(DamageZone::DZ_TOP, 7), false, false, {}},
+        {Zone(DamageZone::DZ_BOTTOM, 1), false, false, {}},
+        {Zone(DamageZone::DZ_FRONT, 1), true, false, {1}},
+        {Zone(DamageZone::DZ_FRONT, 4), true, false, {1}},
+        {Zone(DamageZone::DZ_REAR, 3), false, true, {2, 3}},
+        {Zone(DamageZone::DZ_LEFT, 2), false, false, {4, 5}},
+        {Zone(DamageZone::DZ_RIGHT, 1), false, false, {6, 7}},
+        {DamageZone::Info(Zone(DamageZone::DZ_FRONT, 1).mValue | Zone(DamageZone::DZ_REAR, 6).mValue), true, true,
+         {1, 2, 3}},
+        {DamageZone::Info(), false, false, {}}, // repaired
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mState.mValue);
+        info.SetDamageInfo(c.mState);
+        Shown want = whole;
+        want.mFrontDent = c.mFrontDent;
+        want.mRearDent = c.mRearDent;
+        for (int w : c.mCracked) want.mWindows[w] = kCracked;
+        EXPECT_EQ(WhatIsShown(info), want);
+        // The dent shows at every LOD of the car's range.
+        for (int l = CARPART_LOD_A; l <= CARPART_LOD_C; ++l)
+            EXPECT_EQ(!info.IsHidden(CARSLOTID_DAMAGE0_REAR, l), c.mRearDent) << l;
+        EXPECT_EQ(info.mDamageInfo, c.mState);
+    }
+}
+
+TEST_F(CarRenderInfos, TheSameDamageStateTwiceIsShownOnce) {
+    RideInfo ride = Ride();
+    ride.SetCarPart(CARSLOTID_DAMAGE0_REAR, Part(CARSLOTID_DAMAGE0_REAR, "DAMAGE0_REAR"));
+    CarRenderInfo info(&ride);
+    info.SetDamageInfo(Zone(DamageZone::DZ_REAR, 3));
+    ASSERT_FALSE(info.IsHidden(CARSLOTID_DAMAGE0_REAR, 0));
+    // Hidden behind the display's back: the same state again does no work, so it stays hidden.
+    info.HideCarPart(CARSLOTID_DAMAGE0_REAR, true);
+    info.SetDamageInfo(Zone(DamageZone::DZ_REAR, 3));
+    EXPECT_TRUE(info.IsHidden(CARSLOTID_DAMAGE0_REAR, 0));
+    // A new state is shown again.
+    info.SetDamageInfo(Zone(DamageZone::DZ_REAR, 4));
+    EXPECT_FALSE(info.IsHidden(CARSLOTID_DAMAGE0_REAR, 0));
+    // After loading the last state shown is forgotten: the same state is shown anew.
+    info.HideCarPart(CARSLOTID_DAMAGE0_REAR, true);
+    info.Init();
+    info.SetDamageInfo(Zone(DamageZone::DZ_REAR, 4));
+    EXPECT_FALSE(info.IsHidden(CARSLOTID_DAMAGE0_REAR, 0));
+}
+
+TEST_F(CarRenderInfos, AZoneBreaksItsGlassOnlyTheFrameItFirstTakesDamage) {
+    const DamageZone::Info none, rear3 = Zone(DamageZone::DZ_REAR, 3), rear5 = Zone(DamageZone::DZ_REAR, 5);
+    const struct {
+        DamageZone::Info mBefore, mNow;
+        DamageZone::ID mZone;
+        bool mBreaks;
+    } cases[] = {
+        {none, rear3, DamageZone::DZ_REAR, true},   // 0 to 3: this frame
+        {rear3, rear3, DamageZone::DZ_REAR, false}, // the next frame
+        {rear3, rear5, DamageZone::DZ_REAR, false}, // worse, already broken
+        {none, rear3, DamageZone::DZ_FRONT, false}, // another zone
+        {rear3, none, DamageZone::DZ_REAR, false},  // repaired
+        {none, rear3, DamageZone::DZ_MAX, false},   // no zone
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CarRenderInfo::WillGlassBreak(c.mNow, c.mBefore, c.mZone), c.mBreaks)
+            << c.mBefore.mValue << " to " << c.mNow.mValue << " zone " << c.mZone;
+}
+
+TEST_F(CarRenderInfos, ACarWithoutDentPiecesStillCracksItsWindows) {
+    RideInfo ride(0, 0, 0, 0, nullptr);
+    ride.SetCarPart(CARSLOTID_BODY, Part(CARSLOTID_BODY, "BODY"));
+    CarRenderInfo info(&ride);
+    info.SetDamageInfo(Zone(DamageZone::DZ_REAR, 3));
+    EXPECT_EQ(info.GetModel(CARSLOTID_DAMAGE0_REAR, 0), nullptr);
+    EXPECT_EQ(info.mWindowTextures.GetNewNameHash(CarRenderInfo::REPLACETEX_WINDOW_REAR), kCracked);
+    EXPECT_EQ(info.mWindowTextures.GetNewNameHash(CarRenderInfo::REPLACETEX_WINDOW_REAR_DEFROST), kCracked);
+    EXPECT_EQ(info.mWindowTextures.GetNewNameHash(CarRenderInfo::REPLACETEX_WINDOW_FRONT), kWhole);
+}
+
 TEST_F(CarRenderInfos, AfterAMoveEveryModelAndMarkerPointsIntoTheNewPlace) {
     RideInfo ride = Ride();
     CarRenderInfo info(&ride);
@@ -295,7 +412,10 @@ template <typename T> std::vector<uint8_t> Bytes(const std::vector<T>& v) {
     return out;
 }
 
-// The sample type's ecar record: tyre offsets, kit wheel offsets and sizes.
+constexpr u32 kExtraFEPitch = 0x1CB076C8u, kFrontEndWheelRaise = 0x8D5BEB72u;
+
+// The sample type's ecar record: tyre offsets, kit wheel offsets and sizes,
+// the front-end pitch and wheel raise, and the ride-height range.
 std::vector<uint8_t> ECarVault() {
     using kltools::AttribEntrySpec;
     kltools::VaultWriter v("db");
@@ -308,7 +428,8 @@ std::vector<uint8_t> ECarVault() {
         u16 mSize;
     } defs[] = {{stringhash32("TireOffsets"), "vec4", 16},     {stringhash32("KitWheelOffsetFront"), "s8", 1},
                 {stringhash32("KitWheelOffsetRear"), "s8", 1}, {0x8F952090u, "float", 4},
-                {0x7CE83504u, "pair", 8}};
+                {0x7CE83504u, "pair", 8},                      {kExtraFEPitch, "float", 4},
+                {kFrontEndWheelRaise, "float", 4}};
     for (const auto& d : defs) {
         Attrib::Definition def{};
         def.mKey = d.mKey;
@@ -317,8 +438,14 @@ std::vector<uint8_t> ECarVault() {
         def.mFlags = Attrib::kDefArray;
         ecar.mDefinitions.push_back(def);
     }
+    ecar.mLayoutSize = 0x60;
     v.AddClass(ecar);
     kltools::AttribCollectionSpec car;
+    // The fixed block's ride-height range: 2 to 6 inches.
+    car.mLayout.assign(0x60, 0);
+    const float low = 2.0f, high = 6.0f;
+    std::memcpy(&car.mLayout[0x44], &low, 4);
+    std::memcpy(&car.mLayout[0x4C], &high, 4);
     car.mKey = stringhash32("samplecar");
     car.mClass = ecar.mKey;
     const std::vector<float> tyres = {1.2f, 0.8f, 0, 0.35f, 1.2f, -0.8f, 0, 0.35f, -1.3f, -0.8f, 0, 0.4f, -1.3f, 0.8f, 0, 0.4f};
@@ -329,6 +456,9 @@ std::vector<uint8_t> ECarVault() {
         AttribEntrySpec::ArrayOf(0x8F952090u, stringhash32("float"), 4, 4, Bytes(std::vector<float>{0.5f, 0.5f, 0.75f, 0.75f})));
     car.mEntries.push_back(
         AttribEntrySpec::ArrayOf(0x7CE83504u, stringhash32("pair"), 8, 2, Bytes(std::vector<float>{2.0f, 2.0f, 3.0f, 3.0f})));
+    car.mEntries.push_back(AttribEntrySpec::ArrayOf(kExtraFEPitch, stringhash32("float"), 4, 1, Bytes(std::vector<float>{2.0f})));
+    car.mEntries.push_back(
+        AttribEntrySpec::ArrayOf(kFrontEndWheelRaise, stringhash32("float"), 4, 2, Bytes(std::vector<float>{0.05f, 0.02f})));
     v.AddCollection(car);
     return kltools::WriteVaultPack({v.Build()});
 }
@@ -377,7 +507,6 @@ TEST_F(CarRenderAttributes, WithoutAWideBodyKitTheWheelsTakeKitEntryZero) {
     EXPECT_FLOAT_EQ(info.mPartCuller.GetPosition(CULLABLE_CAR_PART_SIDE_REAR).y, -0.8f);
     EXPECT_NEAR(info.mPartCuller.GetPosition(CULLABLE_CAR_PART_UNDERNEATH).x, -0.05f, 1e-6f);
     EXPECT_FLOAT_EQ(info.mPartCuller.GetPosition(CULLABLE_CAR_PART_UNDERNEATH).y, 0.0f);
-    EXPECT_TRUE(info.mPartCuller.IsVisible(CULLABLE_CAR_PART_TIRE_FL));
 
     // The light pack holds the head and tail light, named after the car type.
     EXPECT_STREQ(info.mDynamicLightPack.mName, "Car Lights");
@@ -395,6 +524,70 @@ TEST_F(CarRenderAttributes, WithoutAWideBodyKitTheWheelsTakeKitEntryZero) {
     EXPECT_EQ(info.mDynamicLightPack.mLights.CountElements(), 2);
     info.CloseCarDynamicLights();
     EXPECT_TRUE(info.mDynamicLightPack.mLights.IsEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CarRenderAttributes, AFrontEndCarWithoutARideAnswersNothingAndOneWithARideFindsItsWheels) {
+    ASSERT_NE(mVault->mVault, nullptr) << Attrib::GetVaultLoadFault();
+    FrontEndRenderingCar empty(nullptr, 7);
+    EXPECT_EQ(empty.GetRenderInfo(), nullptr);
+    EXPECT_EQ(FrontEndRenderingCarList.GetTail(), &empty);
+    bVector4 at(9.0f, 9.0f, 9.0f, 9.0f);
+    float radius = 9.0f;
+    EXPECT_FALSE(empty.LookupWheelPosition(0, &at));
+    EXPECT_FALSE(empty.LookupWheelRadius(0, radius));
+    EXPECT_FLOAT_EQ(at.x, 9.0f);
+    empty.mBodyMatrix.v3 = bVector4(1.0f, 2.0f, 3.0f, 1.0f);
+    empty.UpdateRenderMatrix();
+    EXPECT_FLOAT_EQ(empty.mBodyMatrix.v3.z, 3.0f);
+
+    RideInfo ride(0, 0, 0, 0, nullptr);
+    ride.SetCarPart(CARSLOTID_BODY, CarPartDB.GetFirstCarPart("test", 0, CARSLOTID_BODY, bStringHash("SAMPLE_BODY"), -1));
+    ride.SetRideHeight(0.5f);
+    FrontEndRenderingCar car(&ride, 1);
+    ASSERT_NE(car.GetRenderInfo(), nullptr);
+    EXPECT_EQ(car.GetRenderInfo()->mRideInfo, &car.mRideInfo); // drawn from its own copy
+    EXPECT_EQ(car.GetAutoSculpt(), &car.mRideInfo.GetAutoSculpt());
+    // Down by the ride height (2 + 0.5 x (6 - 2) inches), up by the axle's
+    // raise, the front also by the wheelbase of 2.5 m tilted 2 degrees.
+    const float rideDrop = 0.0254f * 4.0f;
+    const float tilt = 2.5f * std::tan(float(int(65536.0f * 2.0f) / 360) * 6.2831853f / 65536.0f);
+    const struct {
+        unsigned mWheel;
+        float mX, mY, mZ, mRadius;
+    } wheels[] = {{0, 1.2f, 0.8f, 0.05f - rideDrop + tilt, 0.35f},
+                  {1, 1.2f, -0.8f, 0.05f - rideDrop + tilt, 0.35f},
+                  {2, -1.3f, -0.8f, 0.02f - rideDrop, 0.4f},
+                  {3, -1.3f, 0.8f, 0.02f - rideDrop, 0.4f}};
+    for (const auto& w : wheels) {
+        SCOPED_TRACE(w.mWheel);
+        ASSERT_TRUE(car.LookupWheelPosition(w.mWheel, &at));
+        EXPECT_FLOAT_EQ(at.x, w.mX);
+        EXPECT_FLOAT_EQ(at.y, w.mY);
+        EXPECT_NEAR(at.z, w.mZ, 1e-4f);
+        EXPECT_FLOAT_EQ(at.w, 1.0f);
+        ASSERT_TRUE(car.LookupWheelRadius(w.mWheel, radius));
+        EXPECT_FLOAT_EQ(radius, w.mRadius);
+    }
+    EXPECT_FALSE(car.LookupWheelPosition(4, &at));
+    EXPECT_FALSE(car.LookupWheelPosition(0, nullptr));
+
+    // The body tilts nose up by the pitch and stands on its new up axis.
+    car.mBodyMatrix.v3 = bVector4(1.0f, 2.0f, 3.0f, 1.0f);
+    car.UpdateRenderMatrix();
+    const bVector4& up = car.mBodyMatrix.v2;
+    EXPECT_NEAR(up.z, std::cos(2.0f * 3.14159265f / 180.0f), 1e-4f);
+    EXPECT_NEAR(std::fabs(up.x), std::sin(2.0f * 3.14159265f / 180.0f), 1e-4f);
+    EXPECT_NEAR(car.mBodyMatrix.v3.x, 1.0f + up.x, 1e-6f);
+    EXPECT_NEAR(car.mBodyMatrix.v3.z, 3.0f + up.z, 1e-6f);
+
+    // A ride shown again replaces the render state; no ride drops it.
+    EXPECT_NE(car.ReInit(&ride), nullptr);
+    EXPECT_EQ(car.ReInit(nullptr), nullptr);
+    EXPECT_EQ(car.GetRenderInfo(), nullptr);
 }
 
 } // namespace

@@ -21,6 +21,20 @@ enum ID : unsigned {
     DZ_MAX = 10, // no zone
 };
 
+// A car's damage state as the simulation publishes it: a 3-bit level for
+// each zone (0 undamaged, 1 to 7 damaged), zone z at bits 3z to 3z + 2.
+struct Info {
+    u32 mValue = 0;
+
+    constexpr Info() = default;
+    constexpr explicit Info(u32 value) : mValue(value) {}
+    // 0 for DZ_MAX and beyond: those bits hold no zone.
+    constexpr unsigned Get(ID zone) const { return zone < DZ_MAX ? (mValue >> (3u * zone)) & 7u : 0u; }
+    constexpr bool IsDamaged(ID zone) const { return Get(zone) != 0; }
+    friend constexpr bool operator==(Info a, Info b) { return a.mValue == b.mValue; }
+};
+static_assert(sizeof(Info) == 4);
+
 // The event-sequencer system of a zone ("DZ_FRONT", ...); null for DZ_MAX and beyond.
 const char* GetSystemName(ID zone);
 

@@ -44,7 +44,9 @@ void RenderVehicleFlares(View* view, int reflection, int filter) {
 void RenderCars(View* view, int reflection, int options) {
     if (gRenderHooks.mRenderCars) gRenderHooks.mRenderCars(view, reflection, unsigned(options));
 }
-void RenderFrontEndCars(View*, int, int) {}
+void RenderFrontEndCars(View* view, int reflection, int flags) {
+    if (gRenderHooks.mRenderFrontEndCars) gRenderHooks.mRenderFrontEndCars(view, reflection, unsigned(flags));
+}
 // The particle pass and whether the smoke pass has model particles to draw.
 void RenderEmitters(View* view, int) { gEmitterSystem.Render(view, EMITTER_PASS_NORMAL); }
 bool EmitterHasGeometryParticles() { return gEmitterSystem.GetNumParticles(EmitterSystem::GEOMETRY) > 0; }
@@ -56,6 +58,9 @@ void eRenderHorizonFog(View* view) {
     FogInfo.CalculateFogInfo(view, 0);
     RenderHorizonFog();
 }
-void eRenderFrontEndOverlay(View*) {}
+// The front-end overlay over the scene: the garage car's sculpt highlight.
+void eRenderFrontEndOverlay(View* view) {
+    if (gRenderHooks.mRenderFrontEndCarHighlights) gRenderHooks.mRenderFrontEndCarHighlights(view, 0);
+}
 
 void MaybePrintUnusedTextures() {}

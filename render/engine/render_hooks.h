@@ -35,6 +35,9 @@ struct RenderHooks {
     void (*mRenderCars)(View* view, int reflection, unsigned options) = nullptr;
     void (*mUpdateCarLoading)() = nullptr;
     void (*mFetchCars)(float dt) = nullptr;
+    // The garage's cars in the front end, and the sculpt highlight over them.
+    void (*mRenderFrontEndCars)(View* view, int reflection, unsigned flags) = nullptr;
+    void (*mRenderFrontEndCarHighlights)(View* view, int reflection) = nullptr;
     // The cars' light flares in a view (filter bit 1: cop lights only, bit 2: brake lights only).
     void (*mRenderVehicleFlares)(View* view, int reflection, int filter) = nullptr;
 };

@@ -29,6 +29,22 @@ void WriteSampleCarLightMaterials(ChunkWriter& w) {
     }
 }
 
+std::vector<TextureDesc> SampleCarGlassTextures() {
+    const struct {
+        const char* mName;
+        uint32_t mRgb;
+    } glass[] = {{"WINDOW_FRONT", kSampleGlassColour},
+                 {"REAR_DEFROSTER", kSampleDefrosterColour},
+                 {"WINDOW_DAMAGE0", kSampleCrackedGlassColour}};
+    std::vector<TextureDesc> out;
+    for (const auto& g : glass) {
+        std::vector<uint8_t> texels;
+        for (int i = 0; i < 64; ++i) texels.insert(texels.end(), {uint8_t(g.mRgb >> 16), uint8_t(g.mRgb >> 8), uint8_t(g.mRgb), 255});
+        out.push_back(EncodedTexture(g.mName, 4, 8, 8, texels));
+    }
+    return out;
+}
+
 std::vector<SolidMarkerDesc> SampleCarModelMarkers(const std::string& part) {
     // Car space, render axes: x forward, y to the left, z up (metres).
     if (part == "WHEEL") return {{"BRAKE_FRONT", 0, 0.0f, {0.0f, 0.06f, 0.12f}}};

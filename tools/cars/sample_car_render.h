@@ -4,6 +4,7 @@
 #pragma once
 #include "tools/chunks/chunk_writer.h"
 #include "tools/render/solid_writer.h"
+#include "tools/render/texture_pack_writer.h"
 
 #include <string>
 #include <vector>
@@ -27,5 +28,11 @@ void WriteSampleCarLightMaterials(ChunkWriter& w);
 // The markers of the sample car's model of a part ("WHEEL", "BUMPER_REAR",
 // ... as the models name it); none for a part without markers.
 std::vector<SolidMarkerDesc> SampleCarModelMarkers(const std::string& part);
+// The window glass every car's window table switches between, by its bare
+// name: whole glass ("WINDOW_FRONT"), the rear defroster ("REAR_DEFROSTER")
+// and cracked glass ("WINDOW_DAMAGE0"), each an 8 x 8 RGBA8 texture of its colour.
+inline constexpr uint32_t kSampleGlassColour = 0x4060A0u, kSampleDefrosterColour = 0x405070u,
+                          kSampleCrackedGlassColour = 0xE0E0E0u;
+std::vector<TextureDesc> SampleCarGlassTextures();
 
 } // namespace kltools

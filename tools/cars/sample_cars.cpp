@@ -17,7 +17,7 @@
 
 namespace kltools {
 
-void WriteSampleCarInfoChunks(ChunkWriter& w) {
+void WriteSampleCarInfoChunks(ChunkWriter& w, bool dentPieces) {
     const uint32_t sample = bStringHash(kSampleCarTypeName), second = bStringHash(kSecondCarTypeName);
     // The type key matches the vehicle side's rigidbodyspecs name.
     // Type 0 reads as no type in places, so the sample car is type 1.
@@ -51,7 +51,8 @@ void WriteSampleCarInfoChunks(ChunkWriter& w) {
         a.push_back({bStringHash("LOD_CHARACTERS_OFFSET"), letters});
         a.push_back({bStringHash("LOD_BASE_NAME"), TwoPieces(kit, n)});
         a.push_back({bStringHash("MAX_LOD"), 2});
-        if (id == CARPARTID_BUMPER_FRONT || id == CARPARTID_BUMPER_REAR) a.push_back({bStringHash("MORPHTARGET_NUM"), 10});
+        if (id == CARPARTID_BUMPER_FRONT || id == CARPARTID_BUMPER_REAR)
+            a.push_back({bStringHash("MORPHTARGET_NUM"), kSampleBumperMorphTargets});
     };
     part(0, CARPARTID_BODY, kit00, "BODY");
     part(0, CARPARTID_BODY, kit01, "BODY"); // the wide body
@@ -69,6 +70,32 @@ void WriteSampleCarInfoChunks(ChunkWriter& w) {
     part(0, CARPARTID_SEAT, kit00, "SEAT");
     part(0, CARPARTID_BASE, kit00, "BASE"); // its model at the lowest LOD lets the light markers become flares
     part(1, CARPARTID_BODY, kit00, "BODY");
+    // The dent pieces the damage display shows, found by name from the
+    // bumpers (whose morph-target count they share, so they fit them) and
+    // from the body for the four side pieces. Drawn at LOD A only.
+    const struct {
+        int mId;
+        const char* mName;
+        uint32_t mMorphTargets;
+    } dents[] = {{CARPARTID_DAMAGE0_FRONT, "DAMAGE0_FRONT", kSampleBumperMorphTargets},
+                 {CARPARTID_DAMAGE0_REAR, "DAMAGE0_REAR", kSampleBumperMorphTargets},
+                 {CARPARTID_DAMAGE0_FRONTLEFT, "DAMAGE0_FRONTLEFT", 0},
+                 {CARPARTID_DAMAGE0_FRONTRIGHT, "DAMAGE0_FRONTRIGHT", 0},
+                 {CARPARTID_DAMAGE0_REARLEFT, "DAMAGE0_REARLEFT", 0},
+                 {CARPARTID_DAMAGE0_REARRIGHT, "DAMAGE0_REARRIGHT", 0}};
+    for (const auto& d : dents) {
+        if (!dentPieces) break;
+        const uint16_t n = p.mStrings.Add(d.mName);
+        p.mParts.push_back({0, 0, 0,
+                            {{bStringHash("PARTID_UPGRADE_GROUP"), PartIdUpgradeGroup(d.mId, 0, 0)},
+                             {bStringHash("PART_NAME_SELECTOR"), 0},
+                             {bStringHash("PART_NAME_OFFSETS"), TwoPieces(kit00, n)},
+                             {bStringHash("LOD_NAME_PREFIX_SELECTOR"), 0},
+                             {bStringHash("LOD_CHARACTERS_OFFSET"), letters},
+                             {bStringHash("LOD_BASE_NAME"), TwoPieces(kit00, n)},
+                             {bStringHash("MAX_LOD"), 0}}});
+        if (d.mMorphTargets) p.mParts.back().mAttributes.push_back({bStringHash("MORPHTARGET_NUM"), d.mMorphTargets});
+    }
     // The paint group names its four materials; the swatch picks two of them
     // by attribute name and blends them halfway.
     auto paint = [&](int id, const char* name, std::vector<std::pair<uint32_t, uint32_t>> extra) {

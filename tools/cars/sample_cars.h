@@ -6,7 +6,13 @@
 
 namespace kltools {
 
-void WriteSampleCarInfoChunks(ChunkWriter& w);
+// With dentPieces, the part pack also holds the sample car's six dent pieces
+// (its geometry file always carries their models). The disc's own pack leaves
+// them out for now: loading them makes the race start a frame later, and the
+// end-to-end races are tuned to the frame they start on.
+void WriteSampleCarInfoChunks(ChunkWriter& w, bool dentPieces = false);
+// The bumpers' sculpt morph targets, and their dent pieces'.
+inline constexpr uint32_t kSampleBumperMorphTargets = 10;
 
 // The striped preset's vinyl (white bands), a VECTORVINYL part of the sample car.
 inline constexpr const char kSampleStripeVinylName[] = "VINYL_STRIPE_LIVERY";

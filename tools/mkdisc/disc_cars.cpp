@@ -11,6 +11,7 @@
 #include "tools/attrib/sample_vaults.h"
 #include "tools/cars/memory_file_writer.h"
 #include "tools/cars/sample_car_render.h"
+#include "tools/cars/sample_cars.h"
 #include "tools/cars/vinyl_writer.h"
 #include "tools/common/byte_writer.h"
 #include "tools/mkdisc/disc_part.h"
@@ -18,6 +19,7 @@
 #include "tools/render/stream_pack_writer.h"
 #include "tools/render/texture_pack_writer.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -123,6 +125,54 @@ void MakeBodyBox(SolidDesc& s) {
     s.mMax[0] = x1, s.mMax[1] = y1, s.mMax[2] = z1;
 }
 
+// The dent pieces: a panel standing just off the body box on the dent's side,
+// in the dent colour, so a damaged zone shows where it is.
+struct DentPanel {
+    const char* mPiece;
+    float mCorners[4][3];
+};
+constexpr DentPanel kDentPanels[] = {
+    {"DAMAGE0_FRONT", {{2.25f, -0.6f, 0.3f}, {2.25f, 0.6f, 0.3f}, {2.25f, -0.6f, 0.9f}, {2.25f, 0.6f, 0.9f}}},
+    {"DAMAGE0_REAR", {{-2.25f, -0.6f, 0.3f}, {-2.25f, 0.6f, 0.3f}, {-2.25f, -0.6f, 0.9f}, {-2.25f, 0.6f, 0.9f}}},
+    {"DAMAGE0_FRONTLEFT", {{0.8f, 0.95f, 0.3f}, {1.8f, 0.95f, 0.3f}, {0.8f, 0.95f, 0.9f}, {1.8f, 0.95f, 0.9f}}},
+    {"DAMAGE0_FRONTRIGHT", {{0.8f, -0.95f, 0.3f}, {1.8f, -0.95f, 0.3f}, {0.8f, -0.95f, 0.9f}, {1.8f, -0.95f, 0.9f}}},
+    {"DAMAGE0_REARLEFT", {{-1.8f, 0.95f, 0.3f}, {-0.8f, 0.95f, 0.3f}, {-1.8f, 0.95f, 0.9f}, {-0.8f, 0.95f, 0.9f}}},
+    {"DAMAGE0_REARRIGHT", {{-1.8f, -0.95f, 0.3f}, {-0.8f, -0.95f, 0.3f}, {-1.8f, -0.95f, 0.9f}, {-0.8f, -0.95f, 0.9f}}},
+};
+
+// The dent colour, in the vertices (RGBA8, red in the high byte): a saturated
+// yellow nothing else on the disc wears. Untextured, so the car loads the
+// same textures as before.
+constexpr uint32_t kSampleDentColour = 0xFFD000FFu;
+
+void MakeDentPanel(SolidDesc& s, const DentPanel& panel) {
+    s.mVertices.clear();
+    s.mTextures.clear();
+    const float uvs[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}};
+    for (int c = 0; c < 3; ++c) s.mMin[c] = s.mMax[c] = panel.mCorners[0][c];
+    for (int k = 0; k < 4; ++k) {
+        SolidVertexDesc v;
+        for (int c = 0; c < 3; ++c) {
+            v.mPosition[c] = panel.mCorners[k][c];
+            s.mMin[c] = std::min(s.mMin[c], v.mPosition[c]);
+            s.mMax[c] = std::max(s.mMax[c], v.mPosition[c]);
+        }
+        v.mNormal[0] = 0.0f, v.mNormal[1] = 0.0f, v.mNormal[2] = 1.0f;
+        v.mColour = kSampleDentColour;
+        v.mUV[0] = uvs[k][0], v.mUV[1] = uvs[k][1];
+        s.mVertices.push_back(v);
+    }
+    // Both windings, so it shows whichever way faces are culled.
+    s.mStrips = {{.mIndices = {0, 1, 2, 3}, .mTexture0 = kSolidNoTexture},
+                 {.mIndices = {1, 0, 3, 2}, .mTexture0 = kSolidNoTexture}};
+}
+
+const DentPanel* DentPanelOf(const std::string& model) {
+    for (const DentPanel& d : kDentPanels)
+        if (model.find(std::string("_") + d.mPiece + "_") != std::string::npos) return &d;
+    return nullptr;
+}
+
 // A solid stream pack of one small solid per model (a triangle, no textures
 // yet; the body a box), each with the markers given for its name (none when markers is null).
 std::vector<uint8_t> Geometry(const std::vector<std::string>& models,
@@ -137,6 +187,7 @@ std::vector<uint8_t> Geometry(const std::vector<std::string>& models,
         s.mStrips = {{.mIndices = {0, 1, 2}, .mTexture0 = kSolidNoTexture}};
         s.mMax[0] = s.mMax[1] = 0.5f;
         if (m.find("_BODY_") != std::string::npos) MakeBodyBox(s);
+        if (const DentPanel* dent = DentPanelOf(m)) MakeDentPanel(s, *dent);
         list.mSolids.push_back(s);
     }
     return SolidStreamPackFile(list);
@@ -174,6 +225,13 @@ std::vector<std::string> SampleCarModels() {
                  {"KIT00", "HEADLIGHT_LEFT", false}, {"KIT00", "HEADLIGHT_RIGHT", false}, {"KIT00", "BRAKELIGHT_LEFT", false},
                  {"KIT00", "BRAKELIGHT_RIGHT", false}, {"KIT00", "SEAT", false},
                  {"KIT00", "BASE", false}};
+    // The dent pieces at LOD A only; the bumpers' carry their morph targets too.
+    for (const DentPanel& d : kDentPanels) {
+        const std::string stem = type + "_KIT00_" + d.mPiece;
+        out.push_back(stem + "_A");
+        if (std::string(d.mPiece) == "DAMAGE0_FRONT" || std::string(d.mPiece) == "DAMAGE0_REAR")
+            for (uint32_t t = 0; t <= kSampleBumperMorphTargets; ++t) out.push_back(stem + "_T" + std::to_string(t) + "_A");
+    }
     for (const auto& p : parts)
         for (const char lod : {'A', 'B', 'C'}) {
             const std::string stem = type + "_" + p.mKit + "_" + p.mPart;

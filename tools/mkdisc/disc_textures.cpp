@@ -5,6 +5,7 @@
 // global loading opens.
 #include "render/assets/stream_pack_format.h"
 #include "render/shading/light_flare_format.h"
+#include "tools/cars/sample_car_render.h"
 #include "tools/chunks/chunk_writer.h"
 #include "tools/common/byte_writer.h"
 #include "tools/mkdisc/disc_part.h"
@@ -45,6 +46,8 @@ TexturePackDesc EngineTextures() {
                                              const uint32_t n = 96 + Noise(x, y) % 64;
                                              return n << 16 | n << 8 | n;
                                          })));
+    // Every car's windows, whole and cracked: their names are the same for every car.
+    for (const TextureDesc& glass : SampleCarGlassTextures()) p.mTextures.push_back(glass);
     p.mTextures.push_back(EncodedTexture("CARBONFIBRE_TILE", 4, 8, 8, Texels(8, 8, [](int x, int y) {
                                              return ((x / 2 + y / 2) % 2) ? 0x303030u : 0x101010u;
                                          })));
