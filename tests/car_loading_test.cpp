@@ -17,6 +17,7 @@
 #include "tools/attrib/sample_vaults.h"
 #include "render/shading/light_material.h"
 #include "sim/attrib/attrib_test_support.h"
+#include "tools/cars/sample_car_morphs.h"
 #include "tools/cars/sample_car_render.h"
 #include "tools/cars/sample_cars.h"
 
@@ -371,6 +372,82 @@ TEST_F(SampleDiscCarStartUp, StartUpHeadersThenARaceStartLoadsTheSampleCarFromTh
     EXPECT_EQ(StreamingSolidPackLoader.GetNumPacks(), 0);
     EXPECT_EQ(StreamingTexturePackLoader.GetNumPacks(), 0);
     EXPECT_TRUE(TexturePackList.IsEmpty());
+    bCloseMemoryPool(7);
+    bFree(streaming);
+}
+
+// The disc's sculptable parts, loaded for the sculpting screen (morph
+// targets kept): the front bumper and the left skirt name their eleven
+// shapes, and a full weight on a target poses the drawn model into its shape.
+TEST_F(SampleDiscCarLoading, TheSampleBumperAndSkirtPoseIntoTheirTargets) {
+    kltools::ChunkWriter w;
+    kltools::WriteSampleCarInfoChunks(w);
+    LoadedBundle bundle(w.Take(), "GLOBAL\\GLOBALB.BUN");
+    int type = -1;
+    for (int i = 0; i < GetNumCarTypes(); ++i)
+        if (std::string(GetCarTypeName(i)) == kltools::kSampleCarTypeName) type = i;
+    ASSERT_GT(type, 0);
+    RideInfo ride(type, 0, 0, 0, nullptr);
+    for (int slot : {CARSLOTID_BODY, CARSLOTID_BUMPER_FRONT, CARSLOTID_SKIRT_LEFT}) {
+        DBCarPart* p = CarPartDB.GetFirstCarPart(nullptr, type, slot, 0, -1);
+        ASSERT_NE(p, nullptr) << slot;
+        ride.SetCarPart(slot, p);
+    }
+    constexpr int kStreamingBytes = 2 << 20, kCarBytes = 512 << 10;
+    void* streaming = bMalloc(kStreamingBytes, bMallocAlignFlags(128));
+    bInitMemoryPool(7, streaming, kStreamingBytes, "test streaming");
+    CarLoader& loader = TheCarLoader;
+    loader.SetLoadingMode(CarLoader::LOADING_MODE_FRONTEND, 0);
+    loader.SetMemoryPoolSize(kCarBytes);
+    gCarBeingSculpted = true;
+    const int id = loader.Load(&ride);
+    ASSERT_GE(id, 0);
+    loader.BeginLoading(nullptr, nullptr);
+    for (int i = 0; i < 5000 && !loader.IsLoaded(id); ++i) {
+        ServiceQueuedFiles();
+        RunDelayed();
+        THREAD_yield(1);
+    }
+    ASSERT_TRUE(loader.IsLoaded(id));
+    for (const char* part : {"BUMPER_FRONT", "SKIRT_LEFT"}) {
+        SCOPED_TRACE(part);
+        const std::string stem = std::string(kltools::kSampleCarTypeName) + "_KIT00_" + part;
+        eSolid* body = nullptr;
+        std::string lod;
+        for (const char* l : {"A", "B", "C"}) {
+            eSolid* s = eFindSolid(bStringHash((stem + "_" + l).c_str()));
+            if (s && eFindSolid(bStringHash((stem + "_T1_" + l).c_str()))) body = s, lod = l;
+        }
+        ASSERT_NE(body, nullptr) << "a LOD with its targets loaded";
+        eMorphTarget* table = body->GetMorphTargets();
+        ASSERT_NE(table, nullptr);
+        for (int t = 0; t < SolidData::kNumMorphTargets; ++t)
+            EXPECT_EQ(table[t].mNameHash, bStringHash((stem + "_T" + std::to_string(t) + "_" + lod).c_str())) << t;
+        body->InitMorph();
+        EXPECT_TRUE(body->mFlags & SolidData::kFlagMorphed);
+        const eSolidPlatInfo* plat = body->mPlatInfo.Get();
+        ASSERT_GT(plat->mNumMorphable, 0);
+        const s16* drawn = reinterpret_cast<const s16*>(plat->mVertexData.Get() + plat->mPositionOffset);
+        body->PoseMorph();
+        const std::vector<s16> rest(drawn, drawn + 3 * plat->mNumMorphable);
+        table[1].mWeight = 1.0f;
+        body->PoseMorph();
+        for (int v = 0; v < plat->mNumMorphable; ++v) {
+            float d[3];
+            kltools::SampleCarMorphOffset(1, v, d);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR((drawn[3 * v + c] - rest[size_t(3 * v + c)]) / 2048.0f, d[c], 1.5f / 2048) << v << " " << c;
+        }
+        table[1].mWeight = 0.0f;
+        body->PoseMorph();
+        EXPECT_TRUE(std::equal(rest.begin(), rest.end(), drawn)) << "weights 0: the base shape again";
+        body->DeInitMorph();
+    }
+    gCarBeingSculpted = false;
+    loader.Unload(id);
+    loader.UnloadEverything();
+    loader.UnloadUnallocatedRideInfos(0);
+    loader.SetMemoryPoolSize(0);
     bCloseMemoryPool(7);
     bFree(streaming);
 }
