@@ -388,10 +388,20 @@ TEST_F(SampleDiscCarLoading, TheSampleBumperAndSkirtPoseIntoTheirTargets) {
         if (std::string(GetCarTypeName(i)) == kltools::kSampleCarTypeName) type = i;
     ASSERT_GT(type, 0);
     RideInfo ride(type, 0, 0, 0, nullptr);
-    for (int slot : {CARSLOTID_BODY, CARSLOTID_BUMPER_FRONT, CARSLOTID_SKIRT_LEFT}) {
-        DBCarPart* p = CarPartDB.GetFirstCarPart(nullptr, type, slot, 0, -1);
-        ASSERT_NE(p, nullptr) << slot;
-        ride.SetCarPart(slot, p);
+    const std::string car = kltools::kSampleCarTypeName;
+    const struct {
+        int mSlot;
+        std::string mStem; // the part's model name before the LOD letter
+    } parts[] = {{CARSLOTID_BODY, car + "_KIT00_BODY"},
+                 {CARSLOTID_BUMPER_FRONT, car + "_KIT00_BUMPER_FRONT"},
+                 {CARSLOTID_SKIRT_LEFT, car + "_KIT00_SKIRT_LEFT"}};
+    for (const auto& p : parts) {
+        DBCarPart* found = nullptr;
+        for (DBCarPart* d = CarPartDB.GetFirstCarPart(nullptr, type, p.mSlot, 0, -1); d && !found;
+             d = CarPartDB.GetNextCarPart(nullptr, d, type, p.mSlot, 0, -1))
+            if (d->GetModelNameHash(0, 0, 0) == bStringHash((p.mStem + "_A").c_str())) found = d;
+        ASSERT_NE(found, nullptr) << p.mStem;
+        ride.SetCarPart(p.mSlot, found);
     }
     constexpr int kStreamingBytes = 2 << 20, kCarBytes = 512 << 10;
     void* streaming = bMalloc(kStreamingBytes, bMallocAlignFlags(128));
@@ -409,9 +419,9 @@ TEST_F(SampleDiscCarLoading, TheSampleBumperAndSkirtPoseIntoTheirTargets) {
         THREAD_yield(1);
     }
     ASSERT_TRUE(loader.IsLoaded(id));
-    for (const char* part : {"BUMPER_FRONT", "SKIRT_LEFT"}) {
-        SCOPED_TRACE(part);
-        const std::string stem = std::string(kltools::kSampleCarTypeName) + "_KIT00_" + part;
+    for (const auto& p : {parts[1], parts[2]}) {
+        const std::string& stem = p.mStem;
+        SCOPED_TRACE(stem);
         eSolid* body = nullptr;
         std::string lod;
         for (const char* l : {"A", "B", "C"}) {

@@ -60,7 +60,9 @@ void CarLoader::AllocateDefragmentStorage() {
         if (best < 0) return;
         const int missing = d.mLargestAllocation - d.mStorageTotal;
         const int size = bestFree < missing ? bestFree : missing;
-        d.mStorage[d.mNumStorage] = bMalloc(size, best);
+        void* piece = bMalloc(size, best);
+        if (piece == nullptr) return; // a pool of its own allocator may still refuse
+        d.mStorage[d.mNumStorage] = piece;
         d.mStorageSize[d.mNumStorage++] = size;
         d.mStorageTotal += size;
     }
@@ -215,7 +217,7 @@ bool OwnerBridge(void* block, int size, void* loader) {
 } // namespace
 
 bool CarLoader::DefragmentAllocation(void* block, int size) {
-    // A geometry file loaded whole: its models are read from its bytes in place.
+    // A geometry file loaded whole: only its record points into its bytes.
     for (LoadedSolidPack* p = mSolidPacks.GetHead(); p != mSolidPacks.EndOfList(); p = p->GetNext())
         if (p->mResourceFile == block) {
             p->mResourceFile = MoveDefragmentAllocation(gDefragmentParams.mDestination, block, size);

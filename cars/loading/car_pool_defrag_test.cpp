@@ -141,6 +141,7 @@ TEST_F(CarPoolDefrag, BlocksAboveASmallerHoleMoveDownAndShareARange) {
     u8* b = Allocate(6000);
     u8* c = Allocate(300);
     bFree(gap);
+    ASSERT_LT(b - gap, 6000 + kDefragmentOverlapSlack) << "the premise: source and destination overlap";
     Run();
     EXPECT_EQ(mSummary.mNumMoved, 2);
     const intptr_t offset = gap - b;
@@ -235,6 +236,23 @@ TEST_F(CarPoolDefrag, TheFillerTableStopsAt32) {
     EXPECT_EQ(mSummary.mNumMoved, 1);
     EXPECT_EQ(mOwner.mBlocks.back().mData, gap);
     EXPECT_EQ(bMemoryGetAllocations(mPool, list, 512), allocations) << "every filler went again";
+    ExpectContentsIntact();
+}
+
+// More moves than the fixer has ranges for: once a block's range cannot be
+// recorded nothing moves any more, and every pointer the fixer translates is right.
+TEST_F(CarPoolDefrag, AFullFixerStopsTheMovesAndStaysTrue) {
+    std::vector<u8*> gaps, old;
+    for (int i = 0; i < DefragFixer::kMaxRanges + 20; ++i) {
+        old.push_back(Allocate(200));
+        gaps.push_back(Allocate(200, false));
+    }
+    for (u8* g : gaps) bFree(g);
+    Run();
+    EXPECT_GT(mSummary.mNumMoved, DefragFixer::kMaxRanges / 2);
+    EXPECT_LT(mSummary.mNumMoved, int(old.size()) - 1);
+    EXPECT_TRUE(gDefragFixer.IsFull());
+    for (size_t i = 0; i < old.size(); ++i) EXPECT_EQ(gDefragFixer.Fix(old[i] + 7), mOwner.mBlocks[i].mData + 7) << i;
     ExpectContentsIntact();
 }
 

@@ -10,7 +10,11 @@ namespace kltools {
 
 namespace {
 
-const char* const kMorphParts[] = {"BUMPER_FRONT", "SKIRT_LEFT"};
+// The stock front bumper and the left skirt.
+const struct {
+    const char* mKit;
+    const char* mPart;
+} kMorphParts[] = {{"KIT00", "BUMPER_FRONT"}, {"KIT00", "SKIRT_LEFT"}};
 
 // Splits "<TYPE>_<KIT>_<PART>[_T<n>]_<LOD>" of the sample car: the stem up to
 // the part, the target (-1 for the sculpted model itself) and the LOD letter.
@@ -27,16 +31,18 @@ bool Split(const std::string& name, std::string* stem, int* target, char* lod) {
         rest.resize(t);
     }
     const size_t part = type.size() + 3; // "<TYPE>_KIT00_"
-    if (rest.size() <= part || rest[part - 1] != '_' || !IsSampleCarMorphPart(rest.substr(part))) return false;
+    if (rest.size() <= part || rest[part - 1] != '_' ||
+        !IsSampleCarMorphPart(rest.substr(type.size() - 3, 5), rest.substr(part)))
+        return false;
     *stem = rest;
     return *target <= 10;
 }
 
 } // namespace
 
-bool IsSampleCarMorphPart(const std::string& part) {
-    for (const char* p : kMorphParts)
-        if (part == p) return true;
+bool IsSampleCarMorphPart(const std::string& kit, const std::string& part) {
+    for (const auto& p : kMorphParts)
+        if (kit == p.mKit && part == p.mPart) return true;
     return false;
 }
 

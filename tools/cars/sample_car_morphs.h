@@ -8,8 +8,8 @@
 
 namespace kltools {
 
-// The sculptable parts of the sample car, by part name ("BUMPER_FRONT", ...).
-bool IsSampleCarMorphPart(const std::string& part);
+// The parts with morph data, by kit and part name ("KIT00", "BUMPER_FRONT").
+bool IsSampleCarMorphPart(const std::string& kit, const std::string& part);
 
 // Gives a model of the sample car its morph data when it is one of a
 // sculptable part: "<TYPE>_<KIT>_<PART>_<LOD>" gets the table naming
