@@ -9,9 +9,7 @@ file(MAKE_DIRECTORY ${dir})
 
 include(${CMAKE_CURRENT_LIST_DIR}/kerbline_run.cmake)
 
-# The start follows the car files' loading by a few frames, and a cone knocked
-# at the start costs a second: 15,000 frames leave room for that lap.
-run(rc text --skip-fe --set AIControlPlayerCar=1 --frames 15000)
+run(rc text --skip-fe --set AIControlPlayerCar=1 --frames 14000)
 if(NOT rc EQUAL 0 OR text MATCHES "PANIC|refused")
   message(FATAL_ERROR "the run failed (${rc}):\n${text}")
 endif()

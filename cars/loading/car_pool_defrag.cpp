@@ -78,7 +78,8 @@ void CarLoader::FreeDefragmentStorage() {
 void* MoveDefragmentAllocation(void* destination, const void* source, int size) {
     const DefragmentParams& d = gDefragmentParams;
     if (size > d.mLargestAllocation) return const_cast<void*>(source);
-    const bool overlapping = static_cast<const u8*>(source) - static_cast<u8*>(destination) < intptr_t(size) + kDefragmentOverlapSlack;
+    const intptr_t distance = static_cast<const u8*>(source) - static_cast<u8*>(destination);
+    const bool overlapping = distance < intptr_t(size) + kDefragmentOverlapSlack;
     if (overlapping) {
         const u8* from = static_cast<const u8*>(source);
         int left = size;

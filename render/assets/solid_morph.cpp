@@ -107,7 +107,8 @@ void eSolidPlatInterface::WriteMorphData(eSolid* solid, const eSolid* base) {
     if (f.mPositionSize != 6 || f.mNormalSize != 3 || f.mTexCoordSize != 4) return;
     const eMorphVertexData* morphed = MorphTable(base, true);
     const int baseCount = GetMorphVertexNum(base, 0);
-    const int n = std::min<int>(plat->mNumMorphable, basePlat->mNumMorphable); // each checked against its arrays at load
+    // Each count was checked against its own arrays at load.
+    const int n = std::min<int>(plat->mNumMorphable, basePlat->mNumMorphable);
     u8* data = plat->mVertexData.Get();
     const u16* index = basePlat->mMorphIndex.Get();
     for (int i = 0; i < n; ++i) {
@@ -172,7 +173,8 @@ void eSolid::PosePositionMarkers() {
             if (tm == nullptr) continue;
             const float w = table[t].mWeight;
             for (int k = 0; k < 16; ++k)
-                m->mMatrix[k] += w * ((tm->mMatrix[k] - targets[t]->mPivot[k]) - (baseMarker->mMatrix[k] - base->mPivot[k]));
+                m->mMatrix[k] +=
+                    w * ((tm->mMatrix[k] - targets[t]->mPivot[k]) - (baseMarker->mMatrix[k] - base->mPivot[k]));
         }
     }
 }
@@ -250,7 +252,8 @@ int SmoothSolids(eSolid* const* solids, int count) {
         std::memcpy(merged + n, d.mKeys, sizeof(eSmoothingKey) * size_t(d.mNumKeys));
         n += d.mNumKeys;
     }
-    std::stable_sort(merged, merged + n, [](const eSmoothingKey& a, const eSmoothingKey& b) { return a.mKey < b.mKey; });
+    std::stable_sort(merged, merged + n,
+                     [](const eSmoothingKey& a, const eSmoothingKey& b) { return a.mKey < b.mKey; });
     int handed = 0;
     for (int i = 0; i < count; ++i)
         if (solids[i] && solids[i]->mSmoothing.Get()) handed += solids[i]->SmoothNormals(merged, n);

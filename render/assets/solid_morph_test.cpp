@@ -27,7 +27,8 @@ void Capture(const char* text) { gReports += text; }
 
 class Bundle {
 public:
-    explicit Bundle(const std::vector<uint8_t>& bytes, const char* name = "MORPH.BUN") : mName(name), mSize(int(bytes.size())) {
+    explicit Bundle(const std::vector<uint8_t>& bytes, const char* name = "MORPH.BUN")
+        : mName(name), mSize(int(bytes.size())) {
         mMemory = static_cast<uint8_t*>(bMalloc(mSize, bMallocAlignFlags(128)));
         std::memcpy(mMemory, bytes.data(), bytes.size());
         LoadChunks(reinterpret_cast<bChunk*>(mMemory), mSize, mName);

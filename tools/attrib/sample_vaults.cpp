@@ -306,7 +306,6 @@ void AddSampleCars(VaultWriter& v) {
         {"samplecar_brakelight_right", "", "BRAKELIGHT_RIGHT", 0, 0, 0, true},
         {"samplecar_seat", "", "SEAT", 0, 0, 0, true},
         {"samplecar_base", "", "BASE", 0, 0, 0, true},
-        {"samplecar_skirt_left", "", "SKIRT_LEFT", 0, 0, 0, true}, // sculptable; no kit fits it
         {"samplecar_paint_group", "", "PAINT_GROUP", 0, 0, 0, true},
         {"samplecar_paint_swatch", "", "PAINT_SWATCH", 0, 0, 0, true},
         {"othercar_body", "", "BODY", 0, 0, 0, true},
@@ -336,8 +335,7 @@ void AddSampleCars(VaultWriter& v) {
     sample.mCarTypeName = kSampleCarTypeName;
     sample.mSlots = {{"BODY", {"samplecar_body", "samplecar_widebody_body"}},
                      {"BUMPER_FRONT", {"samplecar_bumper_front"}},
-                     {"BUMPER_REAR", {"samplecar_bumper_rear"}},
-                     {"SKIRT_LEFT", {"samplecar_skirt_left"}}};
+                     {"BUMPER_REAR", {"samplecar_bumper_rear"}}};
     for (const auto& [slot, part] : fittings) sample.mSlots.push_back({slot, {part}});
     sample.mKits[0] = {kSampleCarKit0}; // base
     sample.mKits[1] = {kSampleCarKit0}; // stock

@@ -10,11 +10,11 @@ namespace kltools {
 
 namespace {
 
-// The stock front bumper and the left skirt.
+// The front bumpers (stock and wide body) and the left skirt.
 const struct {
     const char* mKit;
     const char* mPart;
-} kMorphParts[] = {{"KIT00", "BUMPER_FRONT"}, {"KIT00", "SKIRT_LEFT"}};
+} kMorphParts[] = {{"KIT00", "BUMPER_FRONT"}, {"KIT01", "BUMPER_FRONT"}, {"KIT00", "SKIRT_LEFT"}};
 
 // Splits "<TYPE>_<KIT>_<PART>[_T<n>]_<LOD>" of the sample car: the stem up to
 // the part, the target (-1 for the sculpted model itself) and the LOD letter.
@@ -26,7 +26,9 @@ bool Split(const std::string& name, std::string* stem, int* target, char* lod) {
     std::string rest = name.substr(0, name.size() - 2);
     *target = -1;
     const size_t t = rest.rfind("_T");
-    if (t != std::string::npos && t + 2 < rest.size() && rest.find_first_not_of("0123456789", t + 2) == std::string::npos) {
+    const bool numbered = t != std::string::npos && t + 2 < rest.size() &&
+                          rest.find_first_not_of("0123456789", t + 2) == std::string::npos;
+    if (numbered) {
         *target = std::atoi(rest.c_str() + t + 2);
         rest.resize(t);
     }

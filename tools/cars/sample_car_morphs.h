@@ -1,4 +1,4 @@
-// The sample car's sculpt morph data: the front bumper and the left skirt
+// The sample car's sculpt morph data: the front bumpers and the left skirt
 // blend between a base shape and ten targets. Written through the runtime's
 // solid records (11-record morph target tables, 14-byte morph vertices).
 #pragma once

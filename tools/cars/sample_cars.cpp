@@ -51,8 +51,7 @@ void WriteSampleCarInfoChunks(ChunkWriter& w) {
         a.push_back({bStringHash("LOD_CHARACTERS_OFFSET"), letters});
         a.push_back({bStringHash("LOD_BASE_NAME"), TwoPieces(kit, n)});
         a.push_back({bStringHash("MAX_LOD"), 2});
-        if (id == CARPARTID_BUMPER_FRONT || id == CARPARTID_BUMPER_REAR || id == CARPARTID_SKIRT_LEFT)
-            a.push_back({bStringHash("MORPHTARGET_NUM"), 10});
+        if (id == CARPARTID_BUMPER_FRONT || id == CARPARTID_BUMPER_REAR) a.push_back({bStringHash("MORPHTARGET_NUM"), 10});
     };
     part(0, CARPARTID_BODY, kit00, "BODY");
     part(0, CARPARTID_BODY, kit01, "BODY"); // the wide body
@@ -69,7 +68,6 @@ void WriteSampleCarInfoChunks(ChunkWriter& w) {
     part(0, CARPARTID_BRAKELIGHT_RIGHT, kit00, "BRAKELIGHT_RIGHT");
     part(0, CARPARTID_SEAT, kit00, "SEAT");
     part(0, CARPARTID_BASE, kit00, "BASE"); // its model at the lowest LOD lets the light markers become flares
-    part(0, CARPARTID_SKIRT_LEFT, kit00, "SKIRT_LEFT"); // sculptable, with morph data
     part(1, CARPARTID_BODY, kit00, "BODY");
     // The paint group names its four materials; the swatch picks two of them
     // by attribute name and blends them halfway.

@@ -10,7 +10,6 @@
 #include "foundation/base/name_hash.h"
 #include "tools/attrib/sample_vaults.h"
 #include "tools/cars/memory_file_writer.h"
-#include "tools/cars/sample_car_morphs.h"
 #include "tools/cars/sample_car_render.h"
 #include "tools/cars/vinyl_writer.h"
 #include "tools/common/byte_writer.h"
@@ -138,7 +137,6 @@ std::vector<uint8_t> Geometry(const std::vector<std::string>& models,
         s.mStrips = {{.mIndices = {0, 1, 2}, .mTexture0 = kSolidNoTexture}};
         s.mMax[0] = s.mMax[1] = 0.5f;
         if (m.find("_BODY_") != std::string::npos) MakeBodyBox(s);
-        AddSampleCarMorphs(s); // the sculptable parts and their targets
         list.mSolids.push_back(s);
     }
     return SolidStreamPackFile(list);
@@ -162,8 +160,7 @@ std::vector<uint8_t> PlateGeometry() {
 }
 
 // The models the sample car's parts name: "<TYPE>_<KIT>_<PART>_<LOD>", LODs A to C,
-// the bumpers and the skirt also "..._T0_<LOD>" to "..._T10_<LOD>" (the front
-// bumper's and the skirt's with their morph data).
+// the bumpers also "..._T0_<LOD>" to "..._T10_<LOD>".
 std::vector<std::string> SampleCarModels() {
     std::vector<std::string> out;
     const std::string type = kSampleCarTypeName;
@@ -176,7 +173,7 @@ std::vector<std::string> SampleCarModels() {
                  {"KIT00", "WHEEL", false},         {"KIT00", "WHEEL_REAR", false},    {"KIT00", "BRAKE", false},
                  {"KIT00", "HEADLIGHT_LEFT", false}, {"KIT00", "HEADLIGHT_RIGHT", false}, {"KIT00", "BRAKELIGHT_LEFT", false},
                  {"KIT00", "BRAKELIGHT_RIGHT", false}, {"KIT00", "SEAT", false},
-                 {"KIT00", "BASE", false},          {"KIT00", "SKIRT_LEFT", true}};
+                 {"KIT00", "BASE", false}};
     for (const auto& p : parts)
         for (const char lod : {'A', 'B', 'C'}) {
             const std::string stem = type + "_" + p.mKit + "_" + p.mPart;
