@@ -18,6 +18,8 @@
 #include "tools/attrib/sample_vaults.h"
 #include "render/shading/light_material.h"
 #include "sim/attrib/attrib_test_support.h"
+#include "tools/cars/sample_car_morphs.h"
+#include "tools/render/solid_writer.h"
 #include "tools/cars/sample_car_render.h"
 #include "tools/cars/sample_cars.h"
 
@@ -413,4 +415,63 @@ TEST_F(SampleDiscCarStartUp, StartUpHeadersThenARaceStartLoadsTheSampleCarFromTh
     EXPECT_TRUE(TexturePackList.IsEmpty());
     bCloseMemoryPool(7);
     bFree(streaming);
+}
+
+// The sample car's sculptable parts as the tools' car writer builds them
+// (11-record tables, 14-byte morph vertices): the front bumper and the left
+// skirt name their eleven shapes, and a full weight on a target poses the
+// drawn model into its shape; weights 0 give the base shape back.
+TEST(SampleCarMorphs, TheSampleBumperAndSkirtPoseIntoTheirTargets) {
+    elInit();
+    eInitModels();
+    const std::string car = kltools::kSampleCarTypeName;
+    const std::string stems[] = {car + "_KIT00_BUMPER_FRONT", car + "_KIT00_SKIRT_LEFT"};
+    kltools::SolidListDesc list;
+    for (const std::string& stem : stems)
+        for (int t = -1; t <= 10; ++t) {
+            kltools::SolidDesc s;
+            s.mName = t < 0 ? stem + "_A" : stem + "_T" + std::to_string(t) + "_A";
+            s.mVertices.resize(3);
+            s.mVertices[1].mPosition[0] = s.mVertices[2].mPosition[1] = 0.5f;
+            s.mStrips = {{.mIndices = {0, 1, 2}, .mTexture0 = kSolidNoTexture}};
+            ASSERT_TRUE(kltools::AddSampleCarMorphs(s)) << s.mName;
+            list.mSolids.push_back(s);
+        }
+    kltools::SolidDesc other;
+    other.mName = car + "_KIT00_BODY_A";
+    EXPECT_FALSE(kltools::AddSampleCarMorphs(other)) << "only the sculptable parts";
+    kltools::ChunkWriter w;
+    w.Pad(8);
+    kltools::WriteSolidList(w, list);
+    LoadedBundle bundle(w.Take(), "CARS\\SAMPLECAR\\GEOMETRY.BIN");
+    for (const std::string& stem : stems) {
+        SCOPED_TRACE(stem);
+        eSolid* body = eFindSolid(bStringHash((stem + "_A").c_str()));
+        ASSERT_NE(body, nullptr);
+        eMorphTarget* table = body->GetMorphTargets();
+        ASSERT_NE(table, nullptr);
+        for (int t = 0; t < SolidData::kNumMorphTargets; ++t)
+            EXPECT_EQ(table[t].mNameHash, bStringHash((stem + "_T" + std::to_string(t) + "_A").c_str())) << t;
+        body->InitMorph();
+        EXPECT_TRUE(body->mFlags & SolidData::kFlagMorphed);
+        const eSolidPlatInfo* plat = body->mPlatInfo.Get();
+        ASSERT_EQ(plat->mNumMorphable, 3);
+        const s16* drawn = reinterpret_cast<const s16*>(plat->mVertexData.Get() + plat->mPositionOffset);
+        body->PoseMorph();
+        const std::vector<s16> rest(drawn, drawn + 3 * plat->mNumMorphable);
+        for (int target : {1, 5, 10}) {
+            table[target].mWeight = 1.0f;
+            body->PoseMorph();
+            for (int v = 0; v < plat->mNumMorphable; ++v) {
+                float d[3];
+                kltools::SampleCarMorphOffset(target, v, d);
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_NEAR((drawn[3 * v + c] - rest[size_t(3 * v + c)]) / 2048.0f, d[c], 1.5f / 2048)
+                        << target << " " << v << " " << c;
+            }
+            table[target].mWeight = 0.0f;
+        }
+        body->PoseMorph();
+        EXPECT_TRUE(std::equal(rest.begin(), rest.end(), drawn)) << "weights 0: the base shape again";
+    }
 }

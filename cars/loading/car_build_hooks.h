@@ -1,10 +1,9 @@
 // The work the car loader hands on while it builds a car: lending and
 // composing the skin, rasterising its vinyls one slice at a time, posing the
-// sculpted body, smoothing normals across body panels and compacting the car
-// pool. Skin composition, body sculpting and pool compaction fill these in;
-// an empty entry answers as a car without any of that work would: no dummy
-// skin, nothing to compose or pose, rasterisation done at the first slice,
-// and a compaction that does not run.
+// sculpted body and smoothing normals across body panels. Skin composition
+// and body sculpting fill these in; an empty entry answers as a car without
+// any of that work would: no dummy skin, nothing to compose or pose, and
+// rasterisation done at the first slice.
 #pragma once
 #include "platform/os_types.h"
 
@@ -21,7 +20,6 @@ struct CarBuildHooks {
     // Poses the ride's sculpted body from the models listed 12 per region at one LOD.
     void (*mPose)(RideInfo* ride, const u32* hashes, int n) = nullptr;
     void (*mSmoothNormals)(const u32* hashes, int n) = nullptr;
-    bool (*mDefragmentPool)() = nullptr; // true when it ran
 };
 
 // Constant-initialised, so installers may write it from static constructors.

@@ -934,13 +934,6 @@ bool CarLoader::EvictOldestCached() {
     return false;
 }
 
-bool CarLoader::DefragmentPool() {
-    if (mNumUnloadsSinceDefragment == 0 || gCarBuildHooks.mDefragmentPool == nullptr) return false;
-    if (!gCarBuildHooks.mDefragmentPool()) return false;
-    mNumUnloadsSinceDefragment = 0;
-    return true;
-}
-
 bool CarLoader::RemoveSomethingFromCarMemoryPool(bool allowDefragment, bool allowSkinDrop) {
     if (EvictOldestCached()) return true;
     if (!allowDefragment) return false;

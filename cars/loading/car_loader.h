@@ -6,6 +6,7 @@
 // evicting cached cars first, skin leftovers next and composited skins last.
 #pragma once
 #include "cars/data/ride_info.h"
+#include "cars/loading/car_pool_defrag.h"
 #include "foundation/base/list.h"
 #include "platform/os_types.h"
 
@@ -156,10 +157,20 @@ public:
     void UnloadEverything();
     // Unloads cached cars, oldest first, while at least keep are cached.
     void UnloadUnallocatedRideInfos(int keep);
-    // Compacts the car pool (the compaction's own work, through the build
-    // hooks); does nothing while no car was unloaded since the last one.
-    // True when it ran.
+    // Compacts the car pool: its blocks slide down through their owners and
+    // the pointers of the replacement texture tables and the cars' render
+    // states are repaired. Does nothing (false) while no car was unloaded
+    // since the last compaction, without a pool, or while a step is outstanding.
     bool DefragmentPool();
+    // Moves one block of the car pool to gDefragmentParams.mDestination
+    // through its owner (a geometry file loaded whole, a vinyl, a stream
+    // pack's entry); false when no owner takes it.
+    bool DefragmentAllocation(void* block, int size);
+    // Borrow scratch storage for the compaction (as much as its largest
+    // block needs, in up to 8 pieces) and return it.
+    static void AllocateDefragmentStorage();
+    static void FreeDefragmentStorage();
+    const DefragmentSummary& GetLastDefragment() const { return mLastDefragment; }
     // Start-up: the shared car texture and geometry pack headers, the plates
     // and the car-headers memory file (dropped again before returning).
     void LoadStreamingHeaders();
@@ -231,6 +242,7 @@ private:
     int mNumRideInfos = 0;
     int mNumAllocatedRideInfos = 0;
     int mNumUnloadsSinceDefragment = 0;
+    DefragmentSummary mLastDefragment;
     bTList<LoadedSolidPack> mSolidPacks;
     bTList<LoadedTexturePack> mTexturePacks;
     bTList<LoadedSkinLayer> mSkinLayers;

@@ -11,6 +11,7 @@
 #include "foundation/files/memory_file_format.h"
 #include "foundation/memory/heap.h"
 #include "foundation/syslib/thread.h"
+#include "render/assets/defrag_fixer.h"
 #include "render/assets/stream_pack.h"
 #include "render/assets/texture_pack.h"
 #include "tools/cars/car_info_writer.h"
@@ -772,8 +773,9 @@ void NoteRoom(const char* what) {
 } // namespace
 
 // Making more room than there is, in order: the cached car, then the skin
-// leftovers and a compaction (which finds nothing to do), and only then the
-// composited skin of the held car.
+// leftovers and a compaction (which repairs every car), and only then the
+// composited skin of the held car; no second compaction follows, since
+// nothing was unloaded after the first.
 TEST_F(CarLoaderBuild, MakingRoomTriesCachedCarsThenCompactionThenSkins) {
     mLoader.SetLoadingMode(CarLoader::LOADING_MODE_FRONTEND, 0);
     const int cached = mLoader.Load(&mRide), held = mLoader.Load(&mRide);
@@ -784,15 +786,11 @@ TEST_F(CarLoaderBuild, MakingRoomTriesCachedCarsThenCompactionThenSkins) {
     mLoader.Unload(cached);
     gRoom.clear();
     gRoomLoader = &mLoader;
-    gCarBuildHooks.mDefragmentPool = [] {
-        NoteRoom("compaction");
-        return false;
-    };
+    gStreamPackHooks.mRefreshAllRenderInfo = [](int type) { NoteRoom(type == 0 ? "compaction" : "refresh one type"); };
     gCarBuildHooks.mNotifyPermanentTexturesUnloaded = [](const u32*, int) { NoteRoom("skin dropped"); };
     EXPECT_FALSE(mLoader.MakeSpaceInPool(kCarBytes * 2));
-    // The last compaction is the final try once no skin is left to drop.
     EXPECT_EQ(gRoom, (std::vector<std::string>{"compaction with 1 cars", "skin dropped with 1 cars",
-                                               "compaction with 1 cars"}));
+                                               "refresh one type with 1 cars"}));
     // The front end kept the held car's vinyl data until the leftovers went.
     EXPECT_TRUE(mLoader.VinylLayers().IsEmpty());
     EXPECT_TRUE(mLoader.IsLoaded(held));
@@ -899,4 +897,83 @@ TEST_F(CarLoaderFixture, TheCarHeadersMemoryFileServesOnlyTheSharedGeometryPacks
             eUnloadStreamingSolidPack(name);
         }
     }
+}
+
+namespace {
+struct Seen {
+    u8* mOldVinyl = nullptr;
+    void* mVinylFixed = nullptr;
+    int mRefreshes = 0;
+} gSeen;
+} // namespace
+
+// A compaction moves each kind of block through its owner: the geometry file
+// loaded whole, the vinyl (whose chunk the vinyl manager finds at its new
+// place) and the texture pack's entry (whose texture reads its new bytes);
+// the cars are repaired while the fixer knows the moves, and it is empty after.
+TEST_F(CarLoaderBuild, CompactionMovesEveryKindOfBlockThroughItsOwner) {
+    mLoader.SetLoadingMode(CarLoader::LOADING_MODE_FRONTEND, 0); // the finished skin keeps its vinyl data
+    CarTypeInfo* type = const_cast<CarTypeInfo*>(GetCarTypeInfo(mType));
+    const u32 usage = type->mUsageType;
+    type->mUsageType = 2; // the geometry file loaded whole
+    u8* spacer = static_cast<u8*>(bMalloc(64 << 10, CarLoaderMemoryPoolNumber | bMallocAlignFlags(128)));
+    const int id = mLoader.Load(&mRide);
+    size_t seen = 0;
+    mLoader.BeginLoading(nullptr, nullptr);
+    LoadToTheEnd(id, seen);
+    ASSERT_TRUE(mLoader.IsLoaded(id));
+    EXPECT_FALSE(mLoader.DefragmentPool()) << "nothing unloaded yet";
+
+    LoadedSolidPack* pack = mLoader.SolidPacks().GetHead();
+    u8* const geometry = static_cast<u8*>(pack->mResourceFile);
+    const LoadedVinylLayer* layer = mLoader.VinylLayers().GetHead();
+    ASSERT_NE(layer, nullptr);
+    u8* const vinylBlock = static_cast<u8*>(layer->mResourceFile);
+    gSeen = Seen{};
+    gSeen.mOldVinyl = reinterpret_cast<u8*>(gVinylManager.GetVinyl(mVinylHash));
+    ASSERT_NE(gSeen.mOldVinyl, nullptr);
+    // A texture of the car's pack streamed into the car pool, as skins' textures are.
+    const u32 skin = bStringHash("samplecar_SKIN1");
+    eLoadStreamingTexture(&skin, 1, nullptr, nullptr, CarLoaderMemoryPoolNumber, -1);
+    Settle(mLoader);
+    eStreamingEntry* entry = StreamingTexturePackLoader.GetStreamingEntry(skin);
+    ASSERT_NE(entry, nullptr);
+    u8* const entryBlock = static_cast<u8*>(eStreamPackLoader::GetEntryBlock(entry, nullptr));
+    ASSERT_GT(geometry, spacer);
+    ASSERT_GT(vinylBlock, spacer);
+    ASSERT_GT(entryBlock, spacer);
+
+    // A hole below the car, and an unload since the last compaction.
+    bFree(spacer);
+    mLoader.Unload(mLoader.Load(&mRide)); // never started: gone at once
+    gStreamPackHooks.mRefreshAllRenderInfo = [](int type) {
+        EXPECT_EQ(type, 0) << "every car";
+        ++gSeen.mRefreshes;
+        gSeen.mVinylFixed = gDefragFixer.Fix(gSeen.mOldVinyl);
+    };
+    ASSERT_TRUE(mLoader.DefragmentPool());
+    EXPECT_GE(mLoader.GetLastDefragment().mNumMoved, 3);
+
+    EXPECT_LT(pack->mResourceFile, geometry);
+    EXPECT_EQ(std::memcmp(pack->mResourceFile, mGeometry.data(), mGeometry.size()), 0);
+    u8* const newVinylBlock = static_cast<u8*>(layer->mResourceFile);
+    EXPECT_LT(newVinylBlock, vinylBlock);
+    u8* const vinyl = reinterpret_cast<u8*>(gVinylManager.GetVinyl(mVinylHash));
+    EXPECT_EQ(vinyl, gSeen.mOldVinyl + (newVinylBlock - vinylBlock)) << "re-registered at its new place";
+    EXPECT_EQ(gSeen.mRefreshes, 1);
+    EXPECT_EQ(gSeen.mVinylFixed, vinyl) << "the repair saw the move";
+    entry = StreamingTexturePackLoader.GetStreamingEntry(skin);
+    u8* const newEntryBlock = static_cast<u8*>(eStreamPackLoader::GetEntryBlock(entry, nullptr));
+    EXPECT_LT(newEntryBlock, entryBlock);
+    const TextureInfo* texture = GetTextureInfo(skin, false, false);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_GE(texture->mImageData.Get(), newEntryBlock);
+    EXPECT_LT(texture->mImageData.Get(), newEntryBlock + bGetMallocSize(newEntryBlock));
+    EXPECT_EQ(gDefragFixer.Fix(gSeen.mOldVinyl), gSeen.mOldVinyl) << "empty after";
+    EXPECT_FALSE(mLoader.DefragmentPool()) << "nothing unloaded since";
+    bVerifyPoolIntegrity(CarLoaderMemoryPoolNumber);
+    eUnloadStreamingTexture(&skin, 1);
+    mLoader.Unload(id);
+    mLoader.UnloadUnallocatedRideInfos(0);
+    type->mUsageType = usage;
 }

@@ -209,6 +209,7 @@ void bCloseMemoryPool(int pool) {
     if (!ValidPoolNumber(pool) || !MemoryPools[pool]) return;
     MemoryPools[pool]->Close();
     MemoryPools[pool] = nullptr;
+    MemoryPoolInfoTable[pool].mSharedWithThreads = 0;
 }
 
 int bGetFreeMemoryPoolNum() {
@@ -225,6 +226,14 @@ void bReserveMemoryPool(int pool) {
 
 void bSetMemoryPoolOverrideInfo(int pool, MemoryPoolOverrideInfo* info) {
     if (ValidPoolNumber(pool)) MemoryPoolInfoTable[pool].mOverride = info;
+}
+
+void bSetMemoryPoolSharedWithThreads(int pool, bool shared) {
+    if (ValidPoolNumber(pool)) MemoryPoolInfoTable[pool].mSharedWithThreads = shared ? 1 : 0;
+}
+
+bool bIsMemoryPoolSharedWithThreads(int pool) {
+    return ValidPoolNumber(pool) && MemoryPoolInfoTable[pool].mSharedWithThreads != 0;
 }
 
 void bSetMemoryPoolTopDirection(int pool, bool invert) {

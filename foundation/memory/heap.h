@@ -69,6 +69,12 @@ void bSetMemoryPoolTopDirection(int pool, bool invert); // invert bit 6 of every
 bool bSetMemoryPoolDebugFill(int pool, bool on);        // -> previous setting
 bool bSetMemoryPoolDebugTracing(int pool, bool on);     // -> previous setting
 bool bIsInMemoryPool(int pool, void* p);
+// Declared by a pool's owner when a thread besides the main one allocates
+// from it: memory borrowed from such a pool for a while (scratch storage)
+// could be taken from under that thread's feet, so borrowers skip it.
+// Cleared when the pool closes.
+void bSetMemoryPoolSharedWithThreads(int pool, bool shared);
+bool bIsMemoryPoolSharedWithThreads(int pool);
 int bGetMemoryPoolNum(const char* name); // case-insensitive; -1 when none
 
 void bVerifyPoolIntegrity(int pool); // stops with a message on a damaged free or allocation list

@@ -9,6 +9,7 @@
 struct MemoryPoolInfo {
     u8 mReserved;         // never handed out by bGetFreeMemoryPoolNum
     u8 mInvertPlacement;  // invert bit 6 of every request to this number
+    u8 mSharedWithThreads; // a thread besides the main one allocates here (set by the pool's owner)
     int mDefaultAlignment;
     MemoryPoolOverrideInfo* mOverride; // null when none
 };

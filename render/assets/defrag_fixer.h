@@ -20,6 +20,8 @@ public:
     T* Fix(T* pointer) const {
         return static_cast<T*>(Fix(static_cast<void*>(pointer)));
     }
+    // Whether Add of a block moved by delta would be recorded.
+    bool CanAdd(intptr_t delta) const { return mCount < kMaxRanges || mRanges[mCount - 1].mDelta == delta; }
     int GetNumRanges() const { return mCount; }
     bool IsFull() const { return mCount == kMaxRanges; }
 

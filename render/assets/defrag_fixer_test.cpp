@@ -35,6 +35,8 @@ TEST(DefragFixer, AFullRecordRefusesANewDeltaButStillExtendsTheLast) {
     f.Init();
     for (int i = 0; i < DefragFixer::kMaxRanges; ++i) ASSERT_TRUE(f.Add(mem + 10 * i, 10, i + 1));
     EXPECT_TRUE(f.IsFull());
+    EXPECT_FALSE(f.CanAdd(7777));
+    EXPECT_TRUE(f.CanAdd(DefragFixer::kMaxRanges));
     EXPECT_FALSE(f.Add(mem + 4000, 10, 7777));
     EXPECT_TRUE(f.Add(mem + 4000, 10, DefragFixer::kMaxRanges)); // the last delta: extends
     EXPECT_EQ(f.Fix(mem + 4005), mem + 4005 + DefragFixer::kMaxRanges);

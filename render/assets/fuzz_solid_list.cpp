@@ -1,6 +1,7 @@
 // Fuzz target: a solid list chunk (0x80134000) with arbitrary payload is
 // checked, loaded with handles waiting for its solids, walked through the
-// handles and unloaded again. The first input byte picks a stream entry
+// handles, posed with its morph targets at half weight, its normals smoothed,
+// and unloaded again. The first input byte picks a stream entry
 // instead: one solid container checked on its own.
 #include "render/assets/solid.h"
 
@@ -42,8 +43,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (eSolid* s = m->GetSolid()) {
             const eSolidTextureEntry* t = s->GetTextureTable();
             for (int i = 0; t && i < s->mNumTextures; ++i) (void)t[i].mInfo.Get();
+            s->InitMorph();
+            if (eMorphTarget* table = s->GetMorphTargets())
+                for (int i = 1; i < SolidData::kNumMorphTargets; ++i) table[i].mWeight = 0.5f;
+            s->PoseMorph();
+            s->PosePositionMarkers();
         }
     }
+    const u32 names[] = {bStringHash("FIRST"), bStringHash("SECOND")};
+    eSmoothNormals(names, 2);
     UnloaderSolidList(chunk);
     return 0;
 }

@@ -221,6 +221,7 @@ void InternalLoaderSolidChunks(const SolidParts& p, eSolidListHeader* header) {
 void InternalUnloaderSolidChunks(eSolid* s, eSolidListHeader* header) {
     eSolidRuntime* rt = s->mRuntime.Get();
     if (!rt || rt->mSolid != s) return;
+    s->DeInitMorph();
     UnFixPlatInfo(s);
     if (header) {
         eSolidIndexEntry* e = GetSolidIndexEntry(header, s->mNameHash);

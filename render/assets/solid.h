@@ -35,8 +35,57 @@ struct eSolid : eSolidRecord {
 
     void FixTextureTable();
     void FixLightMaterialTable();
+
+    // Morph targets (body sculpting). InitMorph finds the table's solids and
+    // flags the solid when one is loaded; DeInitMorph (on unload) forgets the table.
+    eMorphTarget* GetMorphTargets() const { return mMorphTargets.Get(); }
+    void InitMorph();
+    void DeInitMorph();
+    void ValidateMorph() {}
+    void ResetMorph() {}
+    // Blends the base shape with the targets of weight above 0 into the
+    // drawing arrays; nothing without a loaded base. Targets are looked up
+    // again each time, so one unloaded since InitMorph is simply left out.
+    void PoseMorph();
+    // Blends the position markers the same way (markers named "<name>_T<n>").
+    void PosePositionMarkers();
+    // Hands the smoothed normal of each of its smooth vertices to the
+    // platform; the number handed on.
+    int SmoothNormals(const eSmoothingKey* mergedKeys, int numKeys);
 };
 static_assert(sizeof(eSolid) == sizeof(eSolidRecord));
+
+// A morph vertex as floats: position, texture coordinates, normal.
+struct eMorphVertex {
+    float mPosition[3];
+    float mUV[2];
+    float mNormal[3];
+};
+
+// The platform's side of morphing and smoothing: one morph mesh per solid
+// whose vertices are the platform info's morphable vertices. Vertex numbers
+// outside the mesh read zeros and write nothing.
+struct eSolidPlatInterface {
+    static constexpr int kMorphVertexDesc = 7; // positions, texture coordinates, normals
+    static int GetMorphMeshNum(const eSolid*) { return 1; }
+    static int GetMorphVertexNum(const eSolid* solid, int mesh);
+    static int GetMorphVertexDesc(const eSolid*, int) { return kMorphVertexDesc; }
+    static void ReadMorphVertex(const eSolid* solid, int mesh, int vertex, eMorphVertex* out);
+    static void ReadMorphedVertex(const eSolid* solid, int mesh, int vertex, eMorphVertex* out);
+    // Multiplies by the scales and truncates toward zero into the 14-byte form.
+    static void WriteMorphVertex(eSolid* solid, int mesh, int vertex, const eMorphVertex& in);
+    // The solid's drawing arrays take the base's morphed vertices through the base's index table.
+    static void WriteMorphData(eSolid* solid, const eSolid* base);
+    // Checks that the reference lies in the strip table; this platform stores
+    // nothing (the drawn model stays as loaded). True when it was in range.
+    static bool SetSmoothVertex(eSolid* solid, u32 reference, const bVector3& normal);
+};
+
+// Smooths the normals of the listed loaded solids (at most 256 taken; names
+// not loaded are skipped); the number of vertices handed on.
+int eSmoothNormals(const u32* nameHashes, int count);
+// False for a null list or a negative count; true otherwise.
+bool eSmoothNormals(eSolid* const* solids, int count);
 
 // A model handle: a solid name hash and the solid of that name while one is loaded.
 class eModel : public bTNode<eModel> {

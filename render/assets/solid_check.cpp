@@ -162,10 +162,13 @@ bool CheckPlatform(Child pc, u32 numTextures, u32 numMaterials, DataFault* fault
     if (u64(n) * kSolidMorphVertexSize > sourceBytes || u64(n) * kSolidMorphVertexSize > morphedBytes ||
         u64(n) * kSolidMorphIndexSize > indexBytes)
         return fault->Set(infoAt + 36, "%u morphable vertices need more than the morph tables hold", n);
+    // Posing writes the first n vertices of the drawing arrays, each from the morph vertex its index entry names.
+    if (n > plat->mNumVertices)
+        return fault->Set(infoAt + 36, "%u morphable vertices but %u in the drawing arrays", n, plat->mNumVertices);
     for (u32 i = 0; i < n; ++i) {
         u16 v;
         std::memcpy(&v, index + 2 * i, 2);
-        if (v >= plat->mNumVertices) return fault->Set(infoAt + 36, "morph vertex %u is %u of %u", i, v, plat->mNumVertices);
+        if (v >= n) return fault->Set(infoAt + 36, "morph index %u names morph vertex %u of %u", i, v, n);
     }
     if (parts) {
         parts->mPlatform = pc.mChunk;

@@ -141,12 +141,44 @@ struct eSmoothingHeader {
 };
 static_assert(sizeof(eSmoothingHeader) == 12);
 
+// Record 0 names the base shape (its weight unused), records 1 to 10 the targets.
 struct eMorphTarget {
     u32 mNameHash;
-    Ptr32<eSolid> mSolid;
-    float mWeight; // 0.0 on every load
+    Ptr32<eSolid> mSolid; // runtime: the loaded solid of the name, or 0
+    float mWeight;        // 0.0 on every load; set by body sculpting
+    void Init();          // finds the solid of the name
 };
 static_assert(sizeof(eMorphTarget) == 12);
+
+// One smoothing key: normals of one group that meet at the key's place.
+struct eSmoothingKey {
+    u32 mKey;
+    u8 mGroup;     // 0 to 31
+    s8 mNormal[3]; // value / 127
+};
+static_assert(sizeof(eSmoothingKey) == 8 && offsetof(eSmoothingKey, mNormal) == 5);
+// One vertex to smooth: the groups it takes normals from and where it lies.
+struct eSmoothVertex {
+    u32 mKey;
+    u32 mGroupMask;  // bit number = group
+    u32 mReference;  // low 16 bits strip, high 16 bits vertex within the strip
+};
+static_assert(sizeof(eSmoothVertex) == 12);
+
+// One morph vertex, source or morphed, in the drawing arrays' integer form.
+struct eMorphVertexData {
+    s16 mPosition[3]; // value / 2048
+    s16 mUV[2];       // value / 4096.5
+    s8 mNormal[3];    // value / 64.5
+    u8 mPad;
+};
+static_assert(sizeof(eMorphVertexData) == 14 && offsetof(eMorphVertexData, mUV) == 6 &&
+              offsetof(eMorphVertexData, mNormal) == 10);
+namespace SolidData {
+constexpr float kMorphPositionScale = 2048.0f;
+constexpr float kMorphUVScale = 4096.5f;
+constexpr float kMorphNormalScale = 64.5f;
+} // namespace SolidData
 
 // The 0x0013401F record and its 0x00134020 sets.
 struct eSolidSelectionHeader {
@@ -217,8 +249,9 @@ static_assert(sizeof(eSolidPlatInfo) == 64 && offsetof(eSolidPlatInfo, mNumStrip
               offsetof(eSolidPlatInfo, mTexCoordOffset) == 24 && offsetof(eSolidPlatInfo, mStrips) == 28 &&
               offsetof(eSolidPlatInfo, mVertexData) == 32 && offsetof(eSolidPlatInfo, mNumMorphable) == 36 &&
               offsetof(eSolidPlatInfo, mMorphSource) == 40 && offsetof(eSolidPlatInfo, mMorphIndex) == 48);
-constexpr u32 kSolidMorphVertexSize = 12; // source and morphed vertices: xyz f32
+constexpr u32 kSolidMorphVertexSize = 14; // source and morphed vertices: eMorphVertexData
 constexpr u32 kSolidMorphIndexSize = 2;
+static_assert(kSolidMorphVertexSize == sizeof(eMorphVertexData));
 
 // The solid header record; the name follows it to the end of its chunk.
 struct eSolidRecord {

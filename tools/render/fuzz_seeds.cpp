@@ -1,6 +1,7 @@
 // Writes seed inputs for the texture-pack, stream-pack-header, light
 // material and solid-list fuzz targets into four directories, made with the
 // same writers as the tests.
+#include "foundation/base/name_hash.h"
 #include "tools/render/light_flare_writer.h"
 #include "tools/render/light_material_writer.h"
 #include "tools/render/light_pack_writer.h"
@@ -64,10 +65,21 @@ int main(int argc, char** argv) {
     solid.mStrips = {{.mIndices = {0, 1, 2, 3}, .mTexture0 = 0, .mTexture1 = 1, .mLightMaterial = 0}};
     solid.mMarkers = {{.mName = "FLARE"}, {.mName = "EXHAUST"}};
     solid.mSelectionSets = {{{1, 2, 0, 4, 5}}};
+    // Morph data (the table, 14-byte vertices, the index) and smoothing keys, as sculptable parts carry them.
+    solid.mMorphTargets = {bStringHash("SECOND"), bStringHash("FIRST")};
+    solid.mMorphVertices.resize(4);
+    solid.mMorphVertices[1].mPosition[0] = 0.5f;
+    solid.mMorphIndex = {3, 2, 1, 0};
+    solid.mSmoothKeys = {{.mKey = 7, .mGroup = 1}, {.mKey = 9, .mGroup = 2}};
+    solid.mSmoothVertices = {{7, 2, 0x00010000}};
     kltools::SolidDesc second = solid;
     second.mName = "SECOND";
     second.mVertexFormat = 0;
     second.mSelectionSets.clear();
+    second.mMorphTargets.clear();
+    second.mMorphVertices.clear();
+    second.mSmoothKeys.clear();
+    second.mSmoothVertices.clear();
     kltools::ChunkWriter w;
     w.Pad(8);
     kltools::WriteSolidList(w, {{solid, second}});

@@ -73,6 +73,7 @@ void WritePlatform(ChunkWriter& w, const SolidDesc& s) {
     plat.mNumStrips = uint16_t(s.mStrips.size());
     plat.mNumVertices = uint16_t(s.mVertices.size());
     plat.mVertexFormat = uint8_t(format);
+    plat.mNumMorphable = uint16_t(s.mMorphVertices.size());
     auto array = [&](uint8_t size, auto put) -> uint32_t {
         if (size == 0) return kNoArray;
         data.Align(32);
@@ -127,10 +128,34 @@ void WritePlatform(ChunkWriter& w, const SolidDesc& s) {
     AlignPayload(w, 32);
     w.Out().Raw(data.Bytes());
     w.End();
+    if (!s.mMorphVertices.empty()) {
+        for (uint32_t id : {kChunkMorphSource, kChunkMorphed}) {
+            w.Begin(id);
+            AlignPayload(w, 16);
+            for (const SolidMorphVertexDesc& v : s.mMorphVertices) Put(w, MorphVertexData(v));
+            w.End();
+        }
+        w.Begin(kChunkMorphIndex);
+        AlignPayload(w, 16);
+        if (s.mMorphIndex.empty())
+            for (size_t i = 0; i < s.mMorphVertices.size(); ++i) w.Out().U16(uint16_t(i));
+        for (uint16_t i : s.mMorphIndex) w.Out().U16(i);
+        w.End();
+    }
     w.End();
 }
 
 } // namespace
+
+eMorphVertexData MorphVertexData(const SolidMorphVertexDesc& v) {
+    eMorphVertexData d;
+    std::memset(&d, 0, sizeof(d));
+    auto clamp16 = [](float x) { return int16_t(std::clamp(x, -32768.0f, 32767.0f)); };
+    for (int i = 0; i < 3; ++i) d.mPosition[i] = clamp16(v.mPosition[i] * kMorphPositionScale);
+    for (int i = 0; i < 2; ++i) d.mUV[i] = clamp16(v.mUV[i] * kMorphUVScale);
+    for (int i = 0; i < 3; ++i) d.mNormal[i] = int8_t(std::clamp(v.mNormal[i] * kMorphNormalScale, -128.0f, 127.0f));
+    return d;
+}
 
 uint32_t SolidNameHash(const SolidDesc& s) { return s.mNameHash ? s.mNameHash : bStringHash(s.mName.c_str()); }
 
@@ -192,6 +217,33 @@ void WriteSolidContainer(ChunkWriter& w, const SolidDesc& s) {
             w.Out().Align(4);
             w.End();
         }
+    }
+    if (!s.mSmoothKeys.empty() || !s.mSmoothVertices.empty()) {
+        eSmoothingHeader h;
+        std::memset(&h, 0, sizeof(h));
+        w.Chunk(kChunkSmoothingHeader, &h, sizeof(h));
+        std::vector<SolidSmoothKeyDesc> keys = s.mSmoothKeys;
+        std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.mKey < b.mKey; });
+        w.Begin(kChunkSmoothingKeys);
+        for (const SolidSmoothKeyDesc& k : keys) {
+            eSmoothingKey r{k.mKey, k.mGroup, {}};
+            for (int i = 0; i < 3; ++i) r.mNormal[i] = int8_t(std::clamp(std::round(k.mNormal[i] * 127.0f), -127.0f, 127.0f));
+            Put(w, r);
+        }
+        w.End();
+        w.Begin(kChunkSmoothVertices);
+        for (const eSmoothVertex& v : s.mSmoothVertices) Put(w, v);
+        w.End();
+    }
+    if (!s.mMorphTargets.empty()) {
+        w.Begin(kChunkMorphTargets);
+        for (int i = 0; i < kNumMorphTargets; ++i) {
+            eMorphTarget t;
+            std::memset(&t, 0, sizeof(t));
+            t.mNameHash = size_t(i) < s.mMorphTargets.size() ? s.mMorphTargets[size_t(i)] : 0;
+            Put(w, t);
+        }
+        w.End();
     }
     if (s.mPlatform) WritePlatform(w, s);
     w.End();

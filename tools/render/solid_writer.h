@@ -35,6 +35,18 @@ struct SolidMarkerDesc {
     float mZAxis[3] = {0.0f, 0.0f, 1.0f}; // the matrix's third row (a light marker shines along it); x and y stay x and y
 };
 
+// A morph vertex as floats; written in the 14-byte integer form.
+struct SolidMorphVertexDesc {
+    float mPosition[3] = {};
+    float mUV[2] = {};
+    float mNormal[3] = {0.0f, 0.0f, 1.0f};
+};
+struct SolidSmoothKeyDesc {
+    uint32_t mKey = 0;
+    uint8_t mGroup = 0;
+    float mNormal[3] = {0.0f, 0.0f, 1.0f};
+};
+
 struct SolidDesc {
     std::string mName;
     uint32_t mNameHash = 0; // 0: bStringHash of the name
@@ -51,7 +63,20 @@ struct SolidDesc {
     // Selection sets: each a block of five-u16 records (the third u16 of the
     // first record is rewritten to the set's number).
     std::vector<std::vector<std::array<uint16_t, 5>>> mSelectionSets;
+    // The morph target table: record 0 the base shape, then up to ten targets
+    // (written as 11 records, missing ones 0). Empty: no table.
+    std::vector<uint32_t> mMorphTargets;
+    // The platform's morph vertices (source and morphed alike) and one index
+    // entry per drawing vertex they feed (empty: vertex i from morph vertex i);
+    // the drawing arrays must have at least as many vertices.
+    std::vector<SolidMorphVertexDesc> mMorphVertices;
+    std::vector<uint16_t> mMorphIndex;
+    // Normal smoothing: keys (sorted by key when written) and the vertices to smooth.
+    std::vector<SolidSmoothKeyDesc> mSmoothKeys;
+    std::vector<eSmoothVertex> mSmoothVertices;
 };
+// The 14-byte form of a morph vertex (truncating toward zero, as posing writes them).
+eMorphVertexData MorphVertexData(const SolidMorphVertexDesc& v);
 
 struct SolidListDesc {
     std::vector<SolidDesc> mSolids;

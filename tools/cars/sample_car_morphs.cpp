@@ -1,0 +1,84 @@
+// The sample car's sculpt morph data.
+#include "tools/cars/sample_car_morphs.h"
+
+#include "foundation/base/name_hash.h"
+#include "tools/attrib/sample_vaults.h"
+
+#include <cstdlib>
+
+namespace kltools {
+
+namespace {
+
+// The front bumpers (stock and wide body) and the left skirt.
+const struct {
+    const char* mKit;
+    const char* mPart;
+} kMorphParts[] = {{"KIT00", "BUMPER_FRONT"}, {"KIT01", "BUMPER_FRONT"}, {"KIT00", "SKIRT_LEFT"}};
+
+// Splits "<TYPE>_<KIT>_<PART>[_T<n>]_<LOD>" of the sample car: the stem up to
+// the part, the target (-1 for the sculpted model itself) and the LOD letter.
+bool Split(const std::string& name, std::string* stem, int* target, char* lod) {
+    const std::string type = std::string(kSampleCarTypeName) + "_KIT";
+    if (name.compare(0, type.size(), type) != 0 || name.size() < type.size() + 5 || name[name.size() - 2] != '_')
+        return false;
+    *lod = name.back();
+    std::string rest = name.substr(0, name.size() - 2);
+    *target = -1;
+    const size_t t = rest.rfind("_T");
+    const bool numbered = t != std::string::npos && t + 2 < rest.size() &&
+                          rest.find_first_not_of("0123456789", t + 2) == std::string::npos;
+    if (numbered) {
+        *target = std::atoi(rest.c_str() + t + 2);
+        rest.resize(t);
+    }
+    const size_t part = type.size() + 3; // "<TYPE>_KIT00_"
+    if (rest.size() <= part || rest[part - 1] != '_' ||
+        !IsSampleCarMorphPart(rest.substr(type.size() - 3, 5), rest.substr(part)))
+        return false;
+    *stem = rest;
+    return *target <= 10;
+}
+
+} // namespace
+
+bool IsSampleCarMorphPart(const std::string& kit, const std::string& part) {
+    for (const auto& p : kMorphParts)
+        if (kit == p.mKit && part == p.mPart) return true;
+    return false;
+}
+
+void SampleCarMorphOffset(int target, int vertex, float out[3]) {
+    out[0] = out[1] = out[2] = 0.0f;
+    if (target <= 0) return;
+    // Each target pulls one vertex along one axis, further for higher targets.
+    if (vertex == (target - 1) % 3) out[target % 3] = 0.0625f * float(1 + (target - 1) / 3);
+}
+
+bool AddSampleCarMorphs(SolidDesc& s) {
+    std::string stem;
+    int target = -1;
+    char lod = 0;
+    if (!Split(s.mName, &stem, &target, &lod) || s.mVertices.empty()) return false;
+    s.mVertexFormat = 2;
+    const int n = int(s.mVertices.size());
+    s.mMorphVertices.clear();
+    for (int v = 0; v < n; ++v) {
+        SolidMorphVertexDesc m;
+        float d[3];
+        SampleCarMorphOffset(target, v, d);
+        for (int c = 0; c < 3; ++c) m.mPosition[c] = s.mVertices[size_t(v)].mPosition[c] + d[c];
+        for (int c = 0; c < 2; ++c) m.mUV[c] = s.mVertices[size_t(v)].mUV[c];
+        for (int c = 0; c < 3; ++c) m.mNormal[c] = s.mVertices[size_t(v)].mNormal[c];
+        s.mMorphVertices.push_back(m);
+    }
+    s.mMorphIndex.clear(); // drawing vertex i from morph vertex i
+    if (target < 0) {
+        s.mMorphTargets.clear();
+        for (int t = 0; t <= 10; ++t)
+            s.mMorphTargets.push_back(bStringHash((stem + "_T" + std::to_string(t) + "_" + lod).c_str()));
+    }
+    return true;
+}
+
+} // namespace kltools

@@ -1,0 +1,26 @@
+// The sample car's sculpt morph data: the front bumpers and the left skirt
+// blend between a base shape and ten targets. Written through the runtime's
+// solid records (11-record morph target tables, 14-byte morph vertices).
+#pragma once
+#include "tools/render/solid_writer.h"
+
+#include <string>
+
+namespace kltools {
+
+// The parts with morph data, by kit and part name ("KIT00", "BUMPER_FRONT").
+bool IsSampleCarMorphPart(const std::string& kit, const std::string& part);
+
+// Gives a model of the sample car its morph data when it is one of a
+// sculptable part: "<TYPE>_<KIT>_<PART>_<LOD>" gets the table naming
+// "<TYPE>_<KIT>_<PART>_T0_<LOD>" to "..._T10_<LOD>" and the drawing vertices
+// posing writes, "..._T0_<LOD>" the base shape with the index table and
+// "..._T<n>_<LOD>" target n's shape. The model's own vertices are kept; it
+// is drawn from 16-bit arrays, the form morphed vertices are copied in.
+// False (nothing changed) for other models.
+bool AddSampleCarMorphs(SolidDesc& s);
+
+// Target n's offset of vertex v of the sample shapes (target 0: none).
+void SampleCarMorphOffset(int target, int vertex, float out[3]);
+
+} // namespace kltools
