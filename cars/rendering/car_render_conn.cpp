@@ -18,6 +18,7 @@
 #include "foundation/memory/heap.h"
 #include "render/engine/display.h"
 #include "render/engine/render_hooks.h"
+#include "render/assets/stream_pack.h"
 #include "render/engine/view.h"
 #include "sim/iface/nis.h"
 #include "sim/sim/sim_service.h"
@@ -406,6 +407,15 @@ void CarRenderConn::OnRender(View* view, int reflection, unsigned options) {
     if (drawn && view->mID <= EVIEW_PLAYER1_RVM) mLastDrawnFrame = eFrameCounter;
 }
 
+void RefreshAllRenderInfo(int carType) {
+    for (int i = 0; i < VehicleRenderConn::GetNumConnections(); ++i) {
+        VehicleRenderConn* c = VehicleRenderConn::GetConnection(i);
+        if (c == nullptr || c->GetState() < VehicleRenderConn::STATE_LOADED || c->GetRenderInfo() == nullptr) continue;
+        if (carType == 0 || c->GetCarType() == carType) c->GetRenderInfo()->Refresh();
+    }
+    RefreshAllFrontEndCarRenderInfos(carType);
+}
+
 void InstallCarRenderConn() {
     static const Sim::ConnectionFactory::Prototype sPrototype(RenderConn::Pkt_Car_Open::kConnectionClass,
                                                               &CarRenderConn::Construct);
@@ -417,6 +427,8 @@ void InstallCarRenderConn() {
     gRenderHooks.mRenderFrontEndCars = &RenderFrontEndCars;
     gRenderHooks.mRenderFrontEndCarHighlights = &RenderFrontEndCarHighlights;
     gRenderHooks.mRenderVehicleFlares = &RenderCarFlares;
+    // Without it a compaction or eviction would leave the cars' markers pointing at the old memory.
+    gStreamPackHooks.mRefreshAllRenderInfo = &RefreshAllRenderInfo;
     Sim::gRenderCalls.mCarSlotOfPartName = [](u32 name) { return GetCarSlotIDFromHashName(name); };
     InstallRenderConnections(); // props, the helicopter and car fragments; fetched with the cars
 }

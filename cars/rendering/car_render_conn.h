@@ -173,6 +173,12 @@ private:
     CarEffects::CarTires* mTires = nullptr; // owned
 };
 
+// After memory that render states point into has moved or gone (the car
+// loader evicted something, the car pool was compacted, a stream-pack block
+// moved): every loaded car of the type (0: of every type), then every
+// front-end car, repairs its pointers through the defrag fixer.
+void RefreshAllRenderInfo(int carType);
+
 // Registers the connection class with the connection factory and the car
 // drawing entries with the display frame (start-up calls it once).
 void InstallCarRenderConn();

@@ -9,7 +9,9 @@
 #include "cars/rendering/car_render_info.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/files/loaded_bundle_test_support.h"
+#include "render/assets/defrag_fixer.h"
 #include "render/assets/solid.h"
+#include "render/assets/stream_pack.h"
 #include "render/engine/view.h"
 #include "render/shading/light_material.h"
 #include "sim/attrib/attrib_test_support.h"
@@ -121,6 +123,28 @@ TEST_F(CarRenderConns, OnlyAKnownCarTypeOpensAConnectionAndOnlySixLive) {
     mConns.erase(mConns.begin() + 3);
     EXPECT_EQ(VehicleRenderConn::Find(13), nullptr);
     EXPECT_NE(Open(kPlainKey, 99), nullptr); // room again
+}
+
+TEST_F(CarRenderConns, MovedMemoryIsRepairedInTheMarkersOfLoadedCarsOfTheType) {
+    InstallCarRenderConn();
+    ePositionMarker before[2]{}, after[2]{};
+    CarRenderConn* plain = Served(kPlainKey);
+    CarRenderConn* skinned = Served(kSkinnedKey);
+    CarRenderConn* loading = Open(kPlainKey, 30);
+    ASSERT_TRUE(plain && skinned && loading);
+    ASSERT_NE(plain->GetCarType(), skinned->GetCarType());
+    plain->GetRenderInfo()->SetMarkerForTests(0, &before[0]);
+    skinned->GetRenderInfo()->SetMarkerForTests(0, &before[1]);
+    ASSERT_NE(gStreamPackHooks.mRefreshAllRenderInfo, nullptr) << "the loader and compaction call it";
+    gDefragFixer.Init();
+    ASSERT_TRUE(gDefragFixer.Add(before, sizeof(before), reinterpret_cast<intptr_t>(after) - reinterpret_cast<intptr_t>(before)));
+    gStreamPackHooks.mRefreshAllRenderInfo(plain->GetCarType());
+    EXPECT_EQ(plain->GetRenderInfo()->GetMarker(0), &after[0]);
+    EXPECT_EQ(skinned->GetRenderInfo()->GetMarker(0), &before[1]) << "another car type";
+    gStreamPackHooks.mRefreshAllRenderInfo(0);
+    EXPECT_EQ(skinned->GetRenderInfo()->GetMarker(0), &after[1]);
+    EXPECT_EQ(plain->GetRenderInfo()->GetMarker(0), &after[0]) << "outside every range now: unchanged";
+    gDefragFixer.Init();
 }
 
 TEST_F(CarRenderConns, ASkinnedCarTakesTheLowestFreeSkinSlotOrNone) {

@@ -140,6 +140,9 @@ public:
     eModel* GetModel(int slot, int lod) const;
     bool IsHidden(int slot, int lod) const;
     const ePositionMarker* GetMarker(int i) const { return i >= 0 && i < kNumMarkers ? mMarkers[i] : nullptr; }
+    void SetMarkerForTests(int i, const ePositionMarker* m) {
+        if (i >= 0 && i < kNumMarkers) mMarkers[i] = m;
+    }
     const CarEmitterPosition* GetEmitterPositionList(int p) const {
         return p >= 0 && p < kNumCarEffectPositions ? mEmitterPositions[p] : nullptr;
     }
