@@ -241,14 +241,16 @@ namespace {
 int SmoothSolids(eSolid* const* solids, int count) {
     int total = 0;
     for (int i = 0; i < count; ++i)
-        if (solids[i]) total += SmoothingOf(solids[i]).mNumKeys;
-    if (total == 0) return 0;
+        if (solids[i] && SmoothingOf(solids[i]).mNumKeys > 0) total += SmoothingOf(solids[i]).mNumKeys;
+    if (total <= 0) return 0;
     // Loading work, not a frame's: the merged list is temporary.
     eSmoothingKey* merged = static_cast<eSmoothingKey*>(bMalloc(int(sizeof(eSmoothingKey)) * total, 0));
+    if (merged == nullptr) return 0;
     int n = 0;
     for (int i = 0; i < count; ++i) {
         if (solids[i] == nullptr) continue;
         const SmoothingData d = SmoothingOf(solids[i]);
+        if (d.mKeys == nullptr || d.mNumKeys <= 0) continue; // a solid without smoothing keys adds none
         std::memcpy(merged + n, d.mKeys, sizeof(eSmoothingKey) * size_t(d.mNumKeys));
         n += d.mNumKeys;
     }
