@@ -14,7 +14,6 @@ namespace {
 // vaults would be unloaded into an attribute database already torn down.
 alignas(GManager) unsigned char sManagerStorage[sizeof(GManager)];
 GInfractionManager sInfractions;
-GCareer sCareer;
 } // namespace
 
 void GManager::Init(const char* vaultPack) {
@@ -30,9 +29,6 @@ void GManager::Init(const char* vaultPack) {
 
 GInfractionManager* GInfractionManager::mObj = nullptr;
 void GInfractionManager::Init() { mObj = &sInfractions; }
-
-GCareer* GCareer::mObj = nullptr;
-void GCareer::Init() { mObj = &sCareer; }
 
 namespace {
 int sMessageAdapterMode = 0;

@@ -12,12 +12,6 @@ public:
     static void Init();
 };
 
-class GCareer {
-public:
-    static GCareer* mObj;
-    static void Init();
-};
-
 // The message adapters' mode: 1 offline (a race started without the front end).
 // So far the adapters pass on only the front end's event choice: with any
 // mode bit set, an MHubEventStart on "Frontend" is re-posted to "Gameplay",

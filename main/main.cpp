@@ -4,6 +4,7 @@
 #include "audio/engine_voices.h"
 #include "fe/ingame/results_screen.h"
 #include "foundation/base/setting_registry.h"
+#include "gameplay/opponents/race_records.h"
 #include "foundation/joylog/joylog.h"
 #include "foundation/math/bmath.h"
 #include "foundation/syslib/timer.h"
@@ -97,6 +98,8 @@ int FinishRun() {
     }
     // The results the race's end kept on its screen.
     ResultsScreen::Print();
+    // The race records the run completed or improved.
+    if (GRaceStatistics::mObj) GRaceStatistics::mObj->PrintRecords();
     u64 audioFrames = PlatformAudioFramesRendered();
     if (!PlatformAudioClose()) status = 1;
     if (!cl.mAudioOut.empty())

@@ -24,6 +24,7 @@
 #include "foundation/memory/fast_mem.h"
 #include "foundation/memory/heap.h"
 #include "foundation/syslib/pack_device.h"
+#include "gameplay/career/career.h"
 #include "gameplay/gameplay_startup.h"
 #include "main/dev_settings.h"
 #include "main/flow/game_flow.h"

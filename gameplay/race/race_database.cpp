@@ -1,7 +1,13 @@
 // The race database: races, bins and custom races over the gameplay class.
 #include "gameplay/race/race_database.h"
 
+#include "gameplay/opponents/race_records.h"
 #include "gameplay/race/race_status.h"
+#include "gameplay/career/kerbline_game.h"
+#include "gameplay/opponents/gevent.h"
+#include "gameplay/opponents/opponents.h"
+#include "messages/message_kinds.h"
+#include "sim/iface/player.h"
 #include "platform/os_report.h"
 
 #include "foundation/files/bfile.h"
@@ -175,6 +181,7 @@ void GRaceDatabase::Init() {
     if (mObj) return;
     // Lives for the run, as the manager whose vaults its races point at.
     mObj = new GRaceDatabase();
+    GRaceStatistics::Init();
 }
 
 GRaceDatabase::GRaceDatabase() {
@@ -399,4 +406,49 @@ GRaceCustom* GRaceDatabase::HandleSkipFEOptions(const GSkipFERaceOptions& o) {
     OSReport("skip-fe start: race \"%s\" (%08x) is the startup race, context %d, %d lap(s)\n", id,
              unsigned(race->GetCollectionKey()), int(o.mContext), custom->GetNumLaps());
     return custom;
+}
+
+// ---- Results into the race records ----------------------------------------------------
+
+namespace {
+IPlayer* FirstPlayer() {
+    for (IPlayer* player : IPlayer::GetList(PLAYER_ALL)) return player;
+    return nullptr;
+}
+bool IsCareerEvent() { return GRaceStatus::fObj && GRaceStatus::fObj->GetRaceContext() == GRace::kRaceContext_Career; }
+} // namespace
+
+void GRaceDatabase::UpdateRaceScore(bool complete) {
+    GRaceStatus* rs = GRaceStatus::fObj;
+    GRaceParameters* race = rs ? rs->GetRaceParameters() : nullptr;
+    IPlayer* player = FirstPlayer();
+    GRacerInfo* racer = rs && player ? rs->GetRacerInfo(player->GetSimable()) : nullptr;
+    GRaceStatistics* records = GRaceStatistics::mObj;
+    if (!race || !racer || !records || !IsCareerEvent()) return;
+    const u32 hash = race->GetEventHash();
+    records->Update(hash, racer);
+    if (!complete) return;
+    records->SetComplete(hash, rs->GetRaceContext());
+    RefreshProgression();
+}
+
+void GRaceDatabase::UpdateEventScore(bool complete) {
+    const GEvent* event = GEvent::Get();
+    GRaceParameters* race = event ? GetRaceFromEventKey(event->GetEventKey()) : nullptr;
+    IPlayer* player = FirstPlayer();
+    GIOpponent* opponent = player ? GOpponentManager::Get().GetOpponent(player) : nullptr;
+    GRaceStatistics* records = GRaceStatistics::mObj;
+    if (!race || !opponent || !records || !IsCareerEvent()) return;
+    const u32 hash = race->GetEventHash();
+    GKerblineGame* game = GKerblineGame::mObj;
+    GHub* hub = game ? game->GetCurrentHub() : nullptr;
+    if (records->Update(hash, opponent) != 0 && hub && hub->IsCareerHub()) {
+        const GRace::Mode mode = race->GetRaceMode();
+        game->IncTrackRecordsBroken(mode);
+        MNotifyTrackRecordBroken(int(mode)).Enqueue(Verude::kPortGameplay, 0);
+        hub->SetTrackRecordHasBeenBroken();
+    }
+    if (!complete) return;
+    records->SetComplete(hash, GRaceStatus::fObj->GetRaceContext());
+    RefreshProgression();
 }

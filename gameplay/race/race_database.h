@@ -188,6 +188,14 @@ public:
     // RefreshProgress of every living progression wrapper, in registration order.
     static void RefreshProgression();
 
+    // ---- Results into the race records (career races only) --------------------------
+    // The first local player's racer record into the current race's record;
+    // with complete, the race counts as completed in its context.
+    void UpdateRaceScore(bool complete);
+    // The first local player's event points into the current event's race
+    // record; a beaten track record is counted in a career hub.
+    void UpdateEventScore(bool complete);
+
 private:
     void BuildBinList();
     void BuildRaceList();

@@ -261,6 +261,7 @@ public:
     int GetRiredTrapRanking(int trap) const { return trap >= 0 && trap < kMaxTraps ? mTrapRankings[trap] : -1; }
     int GetTollboothCount() const { return mTollboothCount; }
     float GetTotalCheckpointRired() const { return mTotalCheckpointSpeed; }
+    float GetCheckpointRired(int i) const { return i >= 0 && i < kMaxCheckpointSpeeds ? mCheckpointSpeeds[i] : 0.0f; }
     void SetTotalCheckpointRired(float x) { mTotalCheckpointSpeed = x; }
     float GetWheelieDistance() const { return mWheelieDistance; }
     void SetWheelieDistance(float x) { mWheelieDistance = x; }

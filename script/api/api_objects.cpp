@@ -3,6 +3,7 @@
 // their arguments and answer 0, false or nil until their class grows them.
 #include "script/api/api_objects.h"
 
+#include "gameplay/career/career.h"
 #include "gameplay/gameplay_startup.h"
 #include "gameplay/opponents.h"
 #include "gameplay/opponents/gevent.h"

@@ -118,6 +118,5 @@ bool Game_IsPracticeMode() { return {}; }
 bool Game_ShouldSkipMatchupScreen() { return {}; }
 bool Game_IsSlotcarRace() { return {}; }
 bool Game_ShouldHideRiredTrap(GRuntimeInstance*) { return {}; }
-void Game_UpdateRaceDatabase() {}
 bool Game_CheckKingHubDominated() { return {}; }
 // clang-format on

@@ -7,6 +7,7 @@
 
 #include "foundation/math/bmath.h"
 #include "gameplay/objects/activities.h"
+#include "gameplay/race/race_database.h"
 #include "gameplay/race/race_over_event.h"
 #include "gameplay/race/race_status.h"
 #include "messages/message_kinds.h"
@@ -210,6 +211,11 @@ void Game_ChallengeCompleted() { MNotifyChallengePassed("").Enqueue(Verude::kPor
 void Game_NotifyFinished(GRuntimeInstance* instance) {
     const u32 key = Sim::CallOr<u32>(0, Script::gGameplayCalls.mInstanceKey, instance);
     MNotifyFinished(key).Enqueue(Verude::kPortGameplay, 0);
+}
+
+// Race records are kept for career races only; the database tells them apart.
+void Game_UpdateRaceDatabase() {
+    if (GRaceDatabase* db = GRaceDatabase::mObj) db->UpdateRaceScore(true);
 }
 
 void Game_UpdateEventDatabase() {

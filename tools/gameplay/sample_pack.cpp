@@ -147,6 +147,8 @@ const RaceHandler kRaceHandlers[] = {
     // The last lap's message comes after the change to "finished".
     {"race_sample_finished_lap", "race_sample_finished", "MNotifyLapFinished", kLapLine},
     {"race_sample_finished_enter", "race_sample_finished", "MStateEnter",
+     // The player's result goes into the race's record (career races only).
+     "Game.UpdateScores(); "
      "Audio.SetFlag(\"eNIS_EndofRace\", true); Game.EnterPostRaceFlow(); ChangeState(\"postrace\")"},
     {"race_sample_postrace_enter", "race_sample_postrace", "MStateEnter", "Debug.Print(\"race script: post-race\")"},
 };
@@ -386,7 +388,8 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
     binRoot.mChildren = {stringhash32("race_sample")};
     GameplayCollectionSpec grip = Child("race_sample", stringhash32("race"), TemplateBinding::Activity);
     grip.mInts = {{"Variant", 3}, {"NumLaps", 2}};
-    grip.mBools = {{"IsLoopingRace", true}};
+    // Open from the start for quick race and the career.
+    grip.mBools = {{"IsLoopingRace", true}, {"AvailableQR", true}};
     // Its id is what a run names it by (--set SkipFERaceID=1_1_1).
     grip.mTexts = {{"gameplayvault", "race_sample"}, {"EventID", "1_1_1"}};
     grip.mReferences = {{"TrackLayout", {stringhash32("track_l6r_layout")}, false}};
