@@ -5,6 +5,7 @@
 #include "data/dal_manager.h"
 #include "foundation/base/data_fault.h"
 #include "foundation/base/setting_registry.h"
+#include "foundation/memory/heap.h"
 #include "gameplay/career/career_bytes.h"
 #include "gameplay/career/career_calls.h"
 #include "gameplay/career/kerbline_game.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 GCareer* GCareer::mObj = nullptr;
 float Tweak_DisableCareerDataSaving = 0.0f;
@@ -74,12 +76,15 @@ void InstallCalls() {
 
 void GCareer::Init() {
     if (mObj) return;
-    mObj = new GCareer();
+    // Scripts hold the career ("Career") by a 4-byte address: low memory.
+    mObj = new (bMalloc(int(sizeof(GCareer)), 0)) GCareer();
     InstallCalls();
 }
 
 void GCareer::Shutdown() {
-    delete mObj;
+    if (!mObj) return;
+    mObj->~GCareer();
+    bFree(mObj);
     mObj = nullptr;
     gCareerCalls = {};
 }
