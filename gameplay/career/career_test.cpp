@@ -11,6 +11,7 @@
 #include "gameplay/race/race_database.h"
 #include "save/save_startup.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -56,15 +57,20 @@ protected:
         core.mCollections.push_back(Hub("hub_d2", {}));
         core.mCollections.push_back(Hub("hub_d3", {{"0xCFBB1A59", true}}));
         core.mCollections.push_back(Hub("hub_loose", {{"0x73A5392A", true}}));
+        GameplayCollectionSpec markers = Hub("hub_markers", {});
+        markers.mKey = CareerKeys::kMarkerHubBig;
+        core.mCollections.push_back(markers);
         GameplayCollectionSpec open = Instance("tier_open", K("tier"), TemplateBinding::None);
-        open.mReferences = {{"Hubs", {K("hub_a"), K("hub_chal"), K("hub_king")}, true}};
+        open.mReferences = {{"Hubs", {K("hub_a"), K("hub_chal"), K("hub_king"), CareerKeys::kMarkerHubBig}, true}};
         open.mBools = {{"InitiallyUnlocked", true}};
         GameplayCollectionSpec locked = Instance("tier_locked", K("tier"), TemplateBinding::None);
         locked.mReferences = {{"Hubs", {K("hub_b")}, true}};
         GameplayCollectionSpec dom = Instance("tier_dom", K("tier"), TemplateBinding::None);
         dom.mReferences = {{"Hubs", {K("hub_d1"), K("hub_d2"), K("hub_d3")}, true}};
         dom.mBools = {{"InitiallyUnlocked", true}};
-        for (const auto& t : {open, locked, dom}) core.mCollections.push_back(t);
+        GameplayCollectionSpec granting = Instance("tier_markers", K("tier"), TemplateBinding::None);
+        granting.mKey = CareerKeys::kMarkerTiers[1];
+        for (const auto& t : {open, locked, dom, granting}) core.mCollections.push_back(t);
 
         mImage.Assign(kltools::BuildGameplayPack({kltools::BuildGameplayVault(core)}));
         mManager = std::make_unique<GManager>();
@@ -189,7 +195,26 @@ TEST_F(Career, TierDominatedWhenEveryRequiredHubIs) {
     EXPECT_FALSE(mCareer->IsTierDominated(0x1234u));
     // hub_d3 does not count for the career totals.
     EXPECT_EQ(mCareer->GetNumDominatedHubs(), 2u);
-    EXPECT_EQ(mCareer->GetNumCareerHubs(), 7u);
+    EXPECT_EQ(mCareer->GetNumCareerHubs(), 8u);
+}
+
+TEST_F(Career, FirstUnlocksGrantMarkersOnce) {
+    static std::vector<int> sKinds;
+    sKinds.clear();
+    gCareerServiceCalls.mAddPlayerMarker = [](int kind, int, int, int) { sKinds.push_back(kind); };
+    GHub* hub = mGame->GetHub(CareerKeys::kMarkerHubBig);
+    ASSERT_NE(hub, nullptr);
+    mCareer->UnlockHub(hub);
+    mCareer->UnlockHub(hub);
+    EXPECT_EQ(std::count(sKinds.begin(), sKinds.end(), 15), 5);
+    EXPECT_EQ(std::count(sKinds.begin(), sKinds.end(), 16), 5);
+    ASSERT_EQ(mCareer->GetNumNewlyUnlockedHubs(), 1u);
+    EXPECT_EQ(mCareer->GetNewlyUnlockedHub(0), hub);
+    sKinds.clear();
+    mCareer->UnlockTier(mGame->GetTier(CareerKeys::kMarkerTiers[1]));
+    mCareer->UnlockTier(mGame->GetTier(CareerKeys::kMarkerTiers[1]));
+    EXPECT_EQ(sKinds, (std::vector<int>{15, 15, 15, 16, 16}));
+    gCareerServiceCalls = {};
 }
 
 TEST_F(Career, ModeCountsAndUnlockAllThings) {
