@@ -25,6 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     u8* at = again.data();
     records->Save(at, n);
     const size_t kept = size_t(at - again.data());
-    if (kept > block.size() || std::memcmp(again.data(), block.data(), kept) != 0) __builtin_trap();
+    if (kept > block.size() || (kept != 0 && std::memcmp(again.data(), block.data(), kept) != 0)) __builtin_trap();
     return 0;
 }
