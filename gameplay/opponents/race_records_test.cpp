@@ -8,6 +8,7 @@
 
 #include "foundation/base/data_fault.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -264,6 +265,8 @@ TEST_F(RaceRecords, CorruptBlocksAreRefusedAndLeaveDefaults) {
     mRecords->Save(at, mRecords->GetCount());
     const unsigned n = mRecords->GetCount();
     const unsigned R = GRaceStatistics::kRecordSize;
+    // A poke puts one byte; the repeated race copies record 0's hash into record 1.
+    constexpr unsigned kNoPoke = ~0u, kRepeat = ~1u;
     struct Case {
         const char* mWhat;
         unsigned mCount;
@@ -273,21 +276,17 @@ TEST_F(RaceRecords, CorruptBlocksAreRefusedAndLeaveDefaults) {
         const char* mFault;
         unsigned mOffset;
     };
-    const u32 second = mRecords->GetRecord(1).mRaceHash;
     const Case cases[] = {
-        {"cut short", n, n * R - 1, ~0u, 0, "exceeds the remaining", 0},
-        {"count over", n + 1, n * R, ~0u, 0, "race-record count", 0},
+        {"cut short", n, n * R - 1, kNoPoke, 0, "exceeds the remaining", 0},
+        {"count over", n + 1, n * R, kNoPoke, 0, "race-record count", 0},
         {"unknown flags", n, n * R, 4, 0x80, "unknown flag bits 0x80000000", 4},
         {"free with data", n, n * R, (n - 1) * R + 10, 1, "free race record", (n - 1) * R + 10},
-        {"repeated race", n, n * R, R + 3, u8(mRecords->GetRecord(0).mRaceHash), "repeats the race", R},
+        {"repeated race", n, n * R, kRepeat, 0, "repeats the race", R},
     };
     for (const Case& c : cases) {
         std::vector<u8> bytes = good;
-        if (c.mPokeAt == R + 3) {
-            for (unsigned b = 0; b < 4; ++b) bytes[R + b] = bytes[b]; // record 1 takes record 0's hash
-        } else if (c.mPokeAt != ~0u) {
-            bytes[c.mPokeAt] = c.mPoke;
-        }
+        if (c.mPokeAt == kRepeat) std::memcpy(&bytes[R], &bytes[0], 4);
+        else if (c.mPokeAt != kNoPoke) bytes[c.mPokeAt] = c.mPoke;
         // The block at the end of its buffer, so a read past it trips the sanitizer.
         std::vector<u8> placed(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), c.mSize));
         GRaceStatistics table(unsigned(std::size(kRaces)));
@@ -303,7 +302,6 @@ TEST_F(RaceRecords, CorruptBlocksAreRefusedAndLeaveDefaults) {
         ASSERT_NE(table.FindScoreInfo(H("GRIP")), nullptr) << c.mWhat;
         EXPECT_EQ(table.FindScoreInfo(H("GRIP"))->mFlags, 0x0Cu) << c.mWhat;
     }
-    (void)second;
 }
 
 } // namespace
