@@ -292,6 +292,13 @@ TEST_F(Career, SectionRoundTrips) {
     EXPECT_EQ(TierOf("tier_dom")->GetHubsDominated(), 1);
     EXPECT_EQ(mGame->GetEliteMovieFlags(), 5u);
     EXPECT_EQ(Save(), bytes);
+    // Resuming makes the saved hub current through the data-access layer, keeping its visit.
+    mGame->SetCurrentHub(nullptr);
+    mCareer->ResumeCareer();
+    EXPECT_EQ(mGame->GetCurrentHub(), a);
+    EXPECT_TRUE(GHub::sDontResetScore);
+    EXPECT_FALSE(mCareer->HasStartupHub());
+    GHub::sDontResetScore = false;
 
     // Saving switched off writes nothing and says so.
     Tweak_DisableCareerDataSaving = 1.0f;
