@@ -196,4 +196,53 @@ TEST_F(Adapters, ArbitrationIsPassedAtOnceOfflineAndDisconnected) {
     Verude::Handler::Destroy(exited);
 }
 
+// The front end's event change is acknowledged and passed on; heard back on
+// "Gameplay" it sends every opponent into the race and loads the event, once.
+TEST_F(Adapters, AnEventChangeIsAcknowledgedAndLoadsTheEventWithEveryOpponent) {
+    GIMessageAdapter::Set(GIMessageAdapter::kOffline);
+    std::vector<Verude::HHANDLER> heard = {Listen(&Hear<MHubEventChangedAcknowledge>), Listen(&Hear<MHubEventLoad>),
+                                           Listen(&Hear<MHubCarChangedAcknowledge>), Listen(&Hear<MHubCarChanged>)};
+    Car a, b;
+    AddRacer(a, true, 1);
+    AddRacer(b, false, 2);
+    MHubEventChanged(2, 1, true, false, true, false, true, false).Enqueue(Verude::kPortFrontend, 0);
+    MHubCarChanged(0x77u, 0).Enqueue(Verude::kPortFrontend, 0);
+    for (int i = 0; i < 3; ++i) EventSys::Flush(0);
+    EXPECT_EQ(Count(MHubEventChangedAcknowledge::kKind), 1);
+    EXPECT_EQ(Count(MHubEventLoad::kKind), 1);
+    EXPECT_EQ(Count(MHubCarChangedAcknowledge::kKind), 1);
+    EXPECT_EQ(Count(MHubCarChanged::kKind), 1) << "re-posted once, not again from \"Gameplay\"";
+    for (GOpponentIterator it = GOpponentManager::Get().GetIterator(); it.IsValid(); it.Advance())
+        EXPECT_EQ(it.GetOpponent()->GetStatus(), GIOpponent::kStatusInRace) << it.GetId();
+    for (Verude::HHANDLER h : heard) Verude::Handler::Destroy(h);
+}
+
+// An escape leaves for the front end when its flags ask for it, or whenever
+// online play is selected; the escape-safe flag is kept as told.
+TEST_F(Adapters, AnEscapeLeavesForTheFrontEndWhenAskedOrOnline) {
+    static std::vector<int> sQuits;
+    sQuits.clear();
+    gMessageAdapterCalls.mQuitToFE = [](int entry, int location) { sQuits.push_back(entry * 100 + location); };
+    struct Case {
+        unsigned mMode;
+        int mFlags;
+        size_t mQuits;
+    };
+    for (const Case& c : {Case{GIMessageAdapter::kOffline, 0, 0}, Case{GIMessageAdapter::kOffline, 8, 1},
+                          Case{GIMessageAdapter::kDisconnected, 0, 1}}) {
+        sQuits.clear();
+        GIMessageAdapter::Set(c.mMode);
+        MNotifyEscaped(c.mFlags).Enqueue(Verude::kPortAdapter, 0);
+        EventSys::Flush(0);
+        EXPECT_EQ(sQuits.size(), c.mQuits) << c.mMode << " " << c.mFlags;
+        if (!sQuits.empty()) EXPECT_EQ(sQuits[0], 300) << "entry point 3, career location 0";
+    }
+    for (bool safe : {true, false}) {
+        MNotifyEscapeSafe(safe).Enqueue(Verude::kPortGameplay, 0);
+        EventSys::Flush(0);
+        EXPECT_EQ(GIMessageAdapter::sSafeToEscape, safe);
+    }
+    gMessageAdapterCalls = GMessageAdapterCalls();
+}
+
 } // namespace
