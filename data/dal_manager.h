@@ -5,6 +5,8 @@
 // its own value.
 #pragma once
 
+class DALCommand;
+
 class DALManager {
 public:
     // Creates every data-access interface; then ready.
@@ -14,6 +16,8 @@ public:
     // False when no interface serves the id (value is left alone).
     bool GetInt(int id, int& value, int a = -1, int b = -1, int c = -1) const;
     bool SetInt(int id, int value, int a = -1, int b = -1, int c = -1);
+    // Runs a command of a data interface (data/dal_vehicle_commands.h); its answer.
+    bool HandleCommand(DALCommand& command);
 
     // Until Unserve, GetInt(id) answers value whatever the selectors, and
     // SetInt(id) changes it. At most kMaxServed ids; false beyond.

@@ -2,6 +2,7 @@
 // singletons and the switches the input log's header records. No save file is
 // read yet.
 #pragma once
+#include "save/fe_stats.h"
 #include "save/player_settings.h"
 
 extern int IsMemcardEnabled;  // the memory-card switch (recorded in the input log's header)
@@ -17,9 +18,12 @@ public:
     PlayerSettings* GetPlayerSettings(int index) {
         return index >= 0 && index < kMaxPlayerSettings ? &mPlayerSettings[index] : nullptr;
     }
+    // The profile's career statistics.
+    FE::Stats::FEStats& GetCareerStats() { return mCareerStats; }
 
 private:
     PlayerSettings mPlayerSettings[kMaxPlayerSettings];
+    FE::Stats::FEStats mCareerStats;
 };
 
 namespace FE::Career {

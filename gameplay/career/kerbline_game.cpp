@@ -11,6 +11,7 @@
 #include "foundation/memory/heap.h"
 #include "gameplay/career/career_bytes.h"
 #include "gameplay/career/career_calls.h"
+#include "gameplay/career/race_stats.h"
 #include "gameplay/gameplay_format.h"
 #include "gameplay/gameplay_startup.h"
 #include "gameplay/manager/gmanager.h"
@@ -89,12 +90,16 @@ GKerblineGame::GKerblineGame() {
     mHubBinder = GameModeBinderFactory::CreateInstance(GameModeKeys::kLuaHubBinder, this);
     mTierBinder = GameModeBinderFactory::CreateInstance(GameModeKeys::kLuaTierBinder, this);
     mRaceParametersBinder = GameModeBinderFactory::CreateInstance(GameModeKeys::kLuaRaceParametersBinder, this);
+    mRaceStats = new GKerblineRaceStats();
+    GKerblineAchievments::Init();
 }
 
 GKerblineGame::~GKerblineGame() {
     delete mRaceParametersBinder;
     delete mTierBinder;
     delete mHubBinder;
+    delete mRaceStats;
+    GKerblineAchievments::Shutdown();
     EndGameplay();
     ReleaseTierList();
     ReleaseHubList();

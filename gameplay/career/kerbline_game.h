@@ -15,6 +15,7 @@ class GActivity;
 class GRuntimeInstance;
 class GKerblineGame;
 class ILuaBindable;
+class GKerblineRaceStats;
 
 // The root's bindable objects, made by the script interface above gameplay
 // (registered under the keys below); none is made when it is not linked in.
@@ -152,4 +153,5 @@ private:
     ILuaBindable* mHubBinder = nullptr;
     ILuaBindable* mTierBinder = nullptr;
     ILuaBindable* mRaceParametersBinder = nullptr;
+    GKerblineRaceStats* mRaceStats = nullptr; // owned: the race statistics recorder
 };

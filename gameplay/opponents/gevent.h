@@ -48,12 +48,20 @@ public:
     u32 GetOpponentId(int i) const { return i >= 0 && i < mNumOpponents ? mOpponentIds[i] : 0; }
     int GetNumHeats() const { return mNumHeats; }
     int GetCurrentHeat() const { return mCurrentHeat; }
+    // Steps to the next heat while one remains; false (heat unchanged) after the last.
+    bool IsValidHeat() {
+        if (mCurrentHeat >= mNumHeats - 1) return false;
+        ++mCurrentHeat;
+        return true;
+    }
+    bool IsLastHeat() const { return mCurrentHeat == mNumHeats - 1; }
     bool GetLowerScoreIsBetter() const { return mLowerIsBetter; }
     // Null for an opponent not in the event; heat 0-2, or kTotal.
     GRacerInfo::GRacerHeatStats* GetStat(const GOpponent* opponent, int heat);
     GRacerInfo::GRacerPoints* GetPoints(const GOpponent* opponent);
 
 private:
+    friend struct GEventTestAccess; // tests set the heats an event runs
     GEvent();
     ~GEvent();
     int SlotOf(const GOpponent* opponent) const; // -1 when not in the event

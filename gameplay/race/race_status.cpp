@@ -7,6 +7,7 @@
 
 #include "foundation/base/name_hash.h"
 #include "foundation/memory/heap.h"
+#include "gameplay/career/race_stats.h"
 #include "gameplay/manager/gmanager.h"
 #include "gameplay/objects/triggers.h"
 #include "gameplay/opponents.h"
@@ -163,6 +164,7 @@ void GRaceStatus::ClearRacers() {
 }
 
 void GRaceStatus::SetRacing() {
+    GStatsHelpers::UpdatePreRaceStats();
     mMode = kModeRacing;
     ClearTimes();
     mRestartAllowed = true;

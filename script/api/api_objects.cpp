@@ -4,6 +4,7 @@
 #include "script/api/api_objects.h"
 
 #include "gameplay/career/career.h"
+#include "gameplay/career/race_stats.h"
 #include "gameplay/gameplay_startup.h"
 #include "gameplay/opponents.h"
 #include "gameplay/opponents/gevent.h"
@@ -109,7 +110,7 @@ void RaceStatus_CalculateRankings(GRaceStatus* o) {
 void RaceStatus_StoreStatistics(GRaceStatus*) {}
 void RaceStatus_ChangeToPlayerView(GRaceStatus*) {}
 void RaceStatus_ChangeToCinematicView(GRaceStatus*) {}
-void RaceStatus_UpdatePostRaceStats(GRaceStatus*) {}
+void RaceStatus_UpdatePostRaceStats(GRaceStatus*) { GStatsHelpers::UpdatePostRaceStats(); }
 void RaceStatus_DoDDayReset(GRaceStatus*) {}
 void RaceStatus_PickBestShadowCarRecording(GRaceStatus*) {}
 void RaceStatus_SetIsLoading(GRaceStatus* o, bool a0) {

@@ -4,6 +4,7 @@
 #include "script/api/game_mode_binders.h"
 
 #include "gameplay/career/kerbline_game.h"
+#include "gameplay/career/race_stats.h"
 #include "gameplay/race/race_status.h"
 #include "script/api/api_objects.h"
 
@@ -97,7 +98,7 @@ unsigned Hub_GetEventCount(GHub* o) { return o ? o->GetEventCount() : 0; }
 void Hub_IncrementEventCount(GHub* o) {
     if (o) o->IncrementEventCount();
 }
-void Hub_UpdatePostEventStats(GHub*) {}
+void Hub_UpdatePostEventStats(GHub*) { GStatsHelpers::UpdatePostHubEventStats(); }
 void Hub_DoTutorial(GHub* o) {
     if (o) o->DoTutorial();
 }

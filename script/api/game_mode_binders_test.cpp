@@ -295,7 +295,7 @@ TEST_F(GameModeBinders, TheOfflineAdapterPassesTheEventChoiceOnToGameplay) {
     const u32 before = Verude::Handler::Count();
     GIMessageAdapter::Set(GIMessageAdapter::kOffline);
     GIMessageAdapter::Set(GIMessageAdapter::kOffline);
-    EXPECT_EQ(Verude::Handler::Count(), before + 1) << "registered once";
+    EXPECT_EQ(Verude::Handler::Count(), before + 18) << "every offline handler once";
     GIMessageAdapter::Set(0);
     EXPECT_EQ(GIMessageAdapter::Get(), 0);
     MHubEventStart(4).Enqueue(Verude::kPortFrontend, 0);

@@ -81,7 +81,7 @@ namespace {
 // and plays the race's intro cinematic, waiting for its end; "countdown" counts 3, 2, 1 on a gameplay timer and says go; "racing" starts
 // the race and its master timer, counts a lap each time the player's car
 // enters the race's line and finishes it after its laps; "finished" enters
-// the post-race flow, and "postrace" is where the race rests.
+// the post-race flow, and "postrace" is where the race rests, its event told ready.
 struct RaceHandler {
     const char* mName;
     const char* mState;
@@ -150,7 +150,10 @@ const RaceHandler kRaceHandlers[] = {
      // The player's result goes into the race's record (career races only).
      "Game.UpdateScores(); "
      "Audio.SetFlag(\"eNIS_EndofRace\", true); Game.EnterPostRaceFlow(); ChangeState(\"postrace\")"},
-    {"race_sample_postrace_enter", "race_sample_postrace", "MStateEnter", "Debug.Print(\"race script: post-race\")"},
+    // The race is over: the message adapter decides whether the event's next
+    // heat loads or the event ends.
+    {"race_sample_postrace_enter", "race_sample_postrace", "MStateEnter",
+     "Debug.Print(\"race script: post-race\"); MNotifyEventReady(\"Gameplay\", false)"},
 };
 
 void AddSampleRaceScript(GameplayVaultSpec& bin, GameplayCollectionSpec& race) {

@@ -1,0 +1,45 @@
+// What the car commands were asked and served.
+#include "data/dal_vehicle_commands.h"
+
+#include "data/dal_manager.h"
+
+#include <map>
+
+namespace {
+std::map<unsigned, std::vector<DALBlueprintInfo>> sBlueprints;
+std::vector<DALVehicleCommands::BlueprintStats> sStatsWritten;
+} // namespace
+
+bool DALManager::HandleCommand(DALCommand& command) { return command.Execute(); }
+
+namespace DALVehicleCommands {
+
+std::vector<DALBlueprintInfo> GetBlueprintInfo(unsigned carHandle) {
+    auto it = sBlueprints.find(carHandle);
+    return it == sBlueprints.end() ? std::vector<DALBlueprintInfo>() : it->second;
+}
+void ServeBlueprintInfo(unsigned carHandle, const std::vector<DALBlueprintInfo>& list) { sBlueprints[carHandle] = list; }
+void UnserveAllBlueprintInfo() { sBlueprints.clear(); }
+
+StatsCommand::StatsCommand(BlueprintStats::Kind kind, unsigned car, int blueprint, bool won, bool totalled, float a,
+                           float b, float c, float d) {
+    mStats.mKind = kind;
+    mStats.mCarHandle = car;
+    mStats.mBlueprint = blueprint;
+    mStats.mWon = won;
+    mStats.mTotalled = totalled;
+    mStats.mFigures[0] = a;
+    mStats.mFigures[1] = b;
+    mStats.mFigures[2] = c;
+    mStats.mFigures[3] = d;
+}
+
+bool StatsCommand::Execute() {
+    sStatsWritten.push_back(mStats);
+    return true;
+}
+
+const std::vector<BlueprintStats>& GetStatsWritten() { return sStatsWritten; }
+void TakeStatsWritten() { sStatsWritten.clear(); }
+
+} // namespace DALVehicleCommands
