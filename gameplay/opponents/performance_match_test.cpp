@@ -4,9 +4,11 @@
 #include "gameplay/opponents/performance_match.h"
 
 #include "foundation/math/bmath.h"
+#include "gameplay/opponents/gevent.h"
 #include "gameplay/opponents/opponents.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "tools/attrib/event_tuning_writer.h"
+#include "tools/attrib/sample_vaults.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +172,26 @@ TEST_F(PerformanceMatch, ComputerCarsAreMatchedThroughTheInstalledTables) {
     const GPerformanceMatch free = GArtificalOpponent::MakeMatch(true, 1, 2, 3, 0, 2);
     EXPECT_FLOAT_EQ(free.mTarget, 0.9f) << "handicap mode 2 goes unclamped";
     gPerformanceMatchCalls.mAveragePlayerPerformance = nullptr;
+}
+
+TEST_F(PerformanceMatch, TheSampleDiscCarriesTheMatchingAndTheResultsTuning) {
+    mPack = std::make_unique<AttribTest::LoadedPack>(kltools::BuildSampleAttributePack(), "db");
+    ASSERT_NE(mPack->mVault, nullptr) << Attrib::GetVaultLoadFault();
+    PM::Init();
+    const PM::State& s = PM::GetState();
+    EXPECT_EQ(s.mMulticlassShift, 10);
+    EXPECT_EQ(s.mOpponentTypeShift[3], 10);
+    EXPECT_EQ(s.mDifficultyShift[0].mMin, -15);
+    EXPECT_EQ(s.mDifficultyShift[3].mMax, 10);
+    EXPECT_FLOAT_EQ(s.mDifficultyClamp[2].mMin, 0.4f);
+    EXPECT_FLOAT_EQ(s.mDifficultyClamp[1].mMax, 0.9f);
+    // The results: points by rank and the full no-damage bonus of an intact car.
+    const GRacerInfo::GRacerHeatStats second{2, -1, 0, 0.0f, 0.0f, 0.0f, GRacerFinish::kCourseCompleted};
+    GRacerInfo::GRacerPoints points{};
+    GEvent::CalculatePoints(nullptr, &points, &second, nullptr);
+    EXPECT_EQ(points.mRankingPoints, 700);
+    EXPECT_EQ(points.mDamageBonus, 250);
+    EXPECT_EQ(points.mEventBonus, 0);
 }
 
 } // namespace
