@@ -7,6 +7,8 @@
 #include "foundation/math/bmath.h"
 #include "gameplay/gameplay_test_support.h"
 #include "gameplay/opponents/opponents.h"
+#include "gameplay/race/race_parameters.h"
+#include "gameplay/race/race_status.h"
 #include "tools/attrib/event_tuning_writer.h"
 
 #include <gtest/gtest.h>
@@ -31,10 +33,16 @@ protected:
         three.mReferences = {{"races", {race, race, race}, true}};
         c.push_back(one);
         c.push_back(three);
+        // A grip race that puts the player on the second place.
+        GameplayCollectionSpec forced = Instance("race_forced", 0, TemplateBinding::None);
+        forced.mInts = {{"Variant", 3}, {"ForcePlayerAtGridPosition", 1}};
+        c.push_back(forced);
         kltools::GameplayVaultSpec v;
         v.mName = "gpcore";
         v.mWithDatabase = v.mWithClass = true;
-        v.mExtraDefinitions = {{"races", kltools::GameplayAttributeDef::Kind::ReferenceArray}};
+        v.mExtraDefinitions = kltools::GameplayRaceDefinitions();
+        v.mExtraDefinitions.push_back({"races", kltools::GameplayAttributeDef::Kind::ReferenceArray});
+        v.mExtraDefinitions.push_back({"ForcePlayerAtGridPosition", kltools::GameplayAttributeDef::Kind::Int});
         v.mCollections = c;
         Load({kltools::BuildGameplayVault(v)}, {"gpcore"});
         GOpponentManager::Get().RemoveAllOpponents();
@@ -273,6 +281,49 @@ TEST_F(Event, ADriftHumanStartsOnPlaceZero) {
         for (GOpponent* o : f) used[size_t(o->GetGridNumber())] = true;
         for (bool u : used) EXPECT_TRUE(u) << seed;
     }
+}
+
+TEST_F(Event, APerformanceGridStartsTheWeakestFirstAndTheHumanTwoPlacesBack) {
+    GRaceStatus status;
+    GRaceFigures grip;
+    grip.mType = 6;
+    status.SetRaceFigures(grip);
+    E().StartEventFromKey(K("event_three"), false);
+    const std::vector<GOpponent*> f = Field({false, true, false, false, false});
+    const float levels[] = {0.7f, 0.05f, 0.3f, 0.9f, 0.1f};
+    for (int i = 0; i < 5; ++i) f[size_t(i)]->SetPerformanceLevels(levels[i], 0.0f, 0.0f);
+    E().IsValidHeat();
+    for (int i = 0; i < 5; ++i) Heat(f[size_t(i)], float(i + 1));
+    E().AssignGridNumbers();
+    // Weakest first: the human (0.05) asks for place 0 + 2; the computers fill the rest in order.
+    const int grid[] = {3, 2, 1, 4, 0};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(f[size_t(i)]->GetGridNumber(), grid[i]) << i;
+    EXPECT_EQ(E().GetOpponentId(0), f[1]->Id()) << "the event's list itself is in order";
+    EXPECT_EQ(E().GetOpponentId(4), f[3]->Id());
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(E().GetStat(f[size_t(i)], 0)->mResult, float(i + 1)) << "each keeps its results";
+
+    // A drag race draws its grid instead; a race the performance grid declines goes by the list.
+    GRaceFigures drift;
+    drift.mType = 23;
+    status.SetRaceFigures(drift);
+    E().AssignGridNumbers();
+    EXPECT_EQ(f[1]->GetGridNumber(), 0) << "a drift human starts first";
+    GRaceFigures none;
+    status.SetRaceFigures(none);
+    E().AssignGridNumbers();
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(GOpponentManager::Get().Find(E().GetOpponentId(i))->GetGridNumber(), i) << i;
+}
+
+TEST_F(Event, ARaceCanPutTheHumanOnAFixedPlace) {
+    GRaceStatus status;
+    GRaceParameters race(K("race_forced"), nullptr);
+    status.SetRaceParameters(&race);
+    ASSERT_EQ(race.GetForcePlayerAtGridPosition(), 1);
+    const std::vector<GOpponent*> f = Field({false, false, false, true});
+    E().AssignDefaultGridNumbers();
+    E().ForcePlayerAtGridPosition();
+    const int grid[] = {0, 3, 2, 1};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(f[size_t(i)]->GetGridNumber(), grid[i]) << i;
 }
 
 TEST(EventPoints, TheNoDamageBonusFallsOffBetweenAThirdAndTwoThirds) {
