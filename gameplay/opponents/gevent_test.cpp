@@ -7,6 +7,8 @@
 #include "foundation/math/bmath.h"
 #include "gameplay/gameplay_test_support.h"
 #include "gameplay/opponents/opponents.h"
+#include "gameplay/opponents/opponents_test_support.h"
+#include "gameplay/race/race_database.h"
 #include "gameplay/race/race_parameters.h"
 #include "gameplay/race/race_status.h"
 #include "tools/attrib/event_tuning_writer.h"
@@ -324,6 +326,127 @@ TEST_F(Event, ARaceCanPutTheHumanOnAFixedPlace) {
     E().ForcePlayerAtGridPosition();
     const int grid[] = {0, 3, 2, 1};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(f[size_t(i)]->GetGridNumber(), grid[i]) << i;
+}
+
+// Events of races in a race database: a three-heat drift race, a final king
+// race, and a king whose preset rides cover two blueprints.
+class EventRaces : public AttribTest::Fixture {
+protected:
+    void SetUp() override {
+        AttribTest::Fixture::SetUp();
+        kltools::GameplayVaultSpec core;
+        core.mName = "gpcore";
+        core.mWithDatabase = core.mWithClass = true;
+        core.mExtraDefinitions = OpponentTest::CharacterDefinitions();
+        core.mExtraDefinitions.push_back({"races", kltools::GameplayAttributeDef::Kind::ReferenceArray});
+        core.mExtraDefinitions.push_back({"0x22B910A8", kltools::GameplayAttributeDef::Kind::Bool});
+        core.mCollections = kltools::GameplayTemplateSpecs();
+        GameplayCollectionSpec raceTemplate;
+        raceTemplate.mName = "race";
+        raceTemplate.mIsTemplate = true;
+        raceTemplate.mParent = Gameplay::kActivityTemplateKey;
+        core.mCollections.push_back(raceTemplate);
+        GameplayCollectionSpec drift = Instance("race_drift", K("race"), TemplateBinding::Activity);
+        drift.mTexts = {{"EventID", "D3"}};
+        drift.mInts = {{"Variant", 8}, {"NumHeats", 3}};
+        GameplayCollectionSpec king = Instance("race_king", K("race"), TemplateBinding::Activity);
+        king.mTexts = {{"EventID", "K1"}};
+        king.mInts = {{"Variant", 3}, {"NumHeats", 7}};
+        king.mBools = {{"0x22B910A8", true}};
+        core.mCollections.push_back(drift);
+        core.mCollections.push_back(king);
+        core.mCollections.push_back(OpponentTest::Character("char_king", 3, 0, 9, {"ride_king_drift", "ride_king"}));
+        core.mCollections.push_back(OpponentTest::Character("char_rival", 0, 0, 9, {"ride_rival"}));
+        mImage.Assign(kltools::BuildGameplayPack({kltools::BuildGameplayVault(core)}));
+        mManager = std::make_unique<GManager>();
+        GManagerBase::mObj = GManager::mObj = mManager.get();
+        mManager->InitializeInternalData();
+        ASSERT_TRUE(mManager->InitializeVaultsFromImage(mImage.Data(), mImage.Size(), "GLOBAL\\GAMEPLAY.BIN"));
+        mManager->SetPackImage(mImage.Data());
+        mDatabase = std::make_unique<GRaceDatabase>();
+        GRaceDatabase::mObj = mDatabase.get();
+        mCars.Install();
+        mCars.Preset("ride_king", "kingcar", 0);
+        mCars.Preset("ride_king_drift", "kingcar", 1);
+        mCars.Preset("ride_rival", "rivalcar", 0);
+        GOpponentManager::Get().RemoveAllOpponents();
+        GEvent::Init();
+    }
+    void TearDown() override {
+        GEvent::Shutdown();
+        GOpponentManager::Get().RemoveAllOpponents();
+        gEventRewardCalls = GEventRewardCalls();
+        mCars.Uninstall();
+        mDatabase.reset();
+        GRaceDatabase::mObj = nullptr;
+        if (mManager) {
+            for (unsigned i = 0; i < mManager->GetNumVaults(); ++i) mManager->GetVault(i)->DestroyGameplayObjects();
+            mManager->DestroyVaults();
+            mManager.reset();
+        }
+        GManagerBase::mObj = nullptr;
+        GManager::mObj = nullptr;
+        AttribTest::Fixture::TearDown();
+    }
+    GEvent& E() { return *GEvent::Get(); }
+
+    AttribTest::LowBytes mImage;
+    std::unique_ptr<GManager> mManager;
+    std::unique_ptr<GRaceDatabase> mDatabase;
+    OpponentTest::CarWorld mCars;
+};
+
+TEST_F(EventRaces, ARaceRunsItsHeatsAndItsTypeDecidesWhichResultWins) {
+    ASSERT_NE(mDatabase->GetRaceFromKey(K("race_drift")), nullptr);
+    EXPECT_EQ(E().StartEventFromKey(K("race_drift"), false), K("race_drift")) << "no event activity: the race's key";
+    EXPECT_EQ(E().GetNumHeats(), 3);
+    EXPECT_FALSE(E().GetLowerScoreIsBetter()) << "drift scores";
+    EXPECT_EQ(E().GetEventRace(), mDatabase->GetRaceFromKey(K("race_drift")));
+    E().StartEventFromKey(K("race_drift"), true);
+    EXPECT_EQ(E().GetNumHeats(), 1) << "a single race of it";
+    E().StartEventFromKey(K("race_king"), false);
+    EXPECT_EQ(E().GetNumHeats(), GEvent::kMaxHeats) << "seven heats asked, three stored";
+    EXPECT_TRUE(E().GetLowerScoreIsBetter()) << "a grip race's times";
+
+    // Higher results win: {0.0, 95.3, 90.1} rank 3, 1, 2.
+    E().StartEventFromKey(K("race_drift"), false);
+    GOpponentManager& m = GOpponentManager::Get();
+    const float results[] = {0.0f, 95.3f, 90.1f};
+    for (int i = 0; i < 3; ++i) {
+        GOpponent* o = m.CreateAIOpponent("computer", i + 1);
+        ASSERT_TRUE(E().AddOpponent(o));
+        E().GetStat(o, GEvent::kTotal)->mResult = results[i];
+    }
+    E().IsValidHeat();
+    E().IsValidHeat();
+    E().CalculateRankings();
+    const int ranks[] = {3, 1, 2};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(E().GetStat(m.Find(unsigned(i + 1)), GEvent::kTotal)->mRank, ranks[i]) << i;
+}
+
+u32 sAwardedRide = 0;
+int sAwardedBlueprint = -1, sAwards = 0;
+
+TEST_F(EventRaces, AWonFinalKingRaceAwardsTheKingsRideOfTheRaceBlueprint) {
+    gEventRewardCalls.mAwardKingCar = [](u32 ride, int blueprint) {
+        sAwardedRide = ride, sAwardedBlueprint = blueprint, ++sAwards;
+        return true;
+    };
+    GOpponentManager& m = GOpponentManager::Get();
+    ASSERT_TRUE(E().AddOpponent(m.CreateLocalAI(K("char_rival"), 1, 1)));
+    ASSERT_TRUE(E().AddOpponent(m.CreateLocalAI(K("char_king"), 2, 2)));
+    E().BestowKingsGoodies();
+    EXPECT_EQ(sAwards, 0) << "no race: nothing";
+    E().StartEventFromKey(K("race_king"), false);
+    E().BestowKingsGoodies();
+    EXPECT_EQ(sAwards, 1) << "only the king's";
+    EXPECT_EQ(sAwardedRide, Attrib::StringHash32("ride_king")) << "the grip blueprint's ride";
+    EXPECT_EQ(sAwardedBlueprint, 0);
+    E().StartEventFromKey(K("race_drift"), false);
+    E().BestowKingsGoodies();
+    EXPECT_EQ(sAwards, 2);
+    EXPECT_EQ(sAwardedRide, Attrib::StringHash32("ride_king_drift"));
+    EXPECT_EQ(sAwardedBlueprint, 1);
 }
 
 TEST(EventPoints, TheNoDamageBonusFallsOffBetweenAThirdAndTwoThirds) {
