@@ -5,6 +5,8 @@
 #include "gameplay/opponents/gevent.h"
 
 #include "foundation/math/bmath.h"
+#include "gameplay/career/hub.h"
+#include "gameplay/career/kerbline_game.h"
 #include "gameplay/gameplay_test_support.h"
 #include "gameplay/opponents/opponents.h"
 #include "gameplay/opponents/opponents_test_support.h"
@@ -357,6 +359,15 @@ protected:
         core.mCollections.push_back(king);
         core.mCollections.push_back(OpponentTest::Character("char_king", 3, 0, 9, {"ride_king_drift", "ride_king"}));
         core.mCollections.push_back(OpponentTest::Character("char_rival", 0, 0, 9, {"ride_rival"}));
+        for (const kltools::GameplayAttributeDef& d : kltools::GameplayCareerDefinitions()) core.mExtraDefinitions.push_back(d);
+        GameplayCollectionSpec hubTemplate;
+        hubTemplate.mName = "hub";
+        hubTemplate.mIsTemplate = true;
+        core.mCollections.push_back(hubTemplate);
+        GameplayCollectionSpec hub = Instance("hub_t", K("hub"), TemplateBinding::None);
+        hub.mInts = {{"HubType", 6}};
+        hub.mReferences = {{"Races", {K("race_king")}, true}};
+        core.mCollections.push_back(hub);
         mImage.Assign(kltools::BuildGameplayPack({kltools::BuildGameplayVault(core)}));
         mManager = std::make_unique<GManager>();
         GManagerBase::mObj = GManager::mObj = mManager.get();
@@ -371,8 +382,10 @@ protected:
         mCars.Preset("ride_rival", "rivalcar", 0);
         GOpponentManager::Get().RemoveAllOpponents();
         GEvent::Init();
+        GKerblineGame::Init();
     }
     void TearDown() override {
+        GKerblineGame::Shutdown();
         GEvent::Shutdown();
         GOpponentManager::Get().RemoveAllOpponents();
         gEventRewardCalls = GEventRewardCalls();
@@ -447,6 +460,43 @@ TEST_F(EventRaces, AWonFinalKingRaceAwardsTheKingsRideOfTheRaceBlueprint) {
     EXPECT_EQ(sAwards, 2);
     EXPECT_EQ(sAwardedRide, Attrib::StringHash32("ride_king_drift"));
     EXPECT_EQ(sAwardedBlueprint, 1);
+}
+
+TEST_F(EventRaces, RewardsRecordTheHumansScoreAndWinInTheRaceDayAndCrownTheKingsWinner) {
+    gEventRewardCalls.mAwardKingCar = [](u32, int) { return ++sAwards, true; };
+    sAwards = 0;
+    GKerblineGame* game = GKerblineGame::Get();
+    GHub* hub = game->GetHub(K("hub_t"));
+    ASSERT_NE(hub, nullptr);
+    game->SetCurrentHub(hub);
+    ASSERT_EQ(game->GetCurrentHub(), hub);
+    GOpponentManager& m = GOpponentManager::Get();
+    GOpponent* human = m.CreateLocalHumanOpponent("human", 1);
+    GOpponent* king = static_cast<GOpponent*>(m.CreateLocalAI(K("char_king"), 2, 1));
+    ASSERT_TRUE(E().AddOpponent(human));
+    ASSERT_TRUE(E().AddOpponent(king));
+    E().StartEventFromKey(K("race_king"), false);
+    GRaceParameters* race = E().GetEventRace();
+    ASSERT_NE(race, nullptr);
+    human->SetDynamicTargetTime(100.0f);
+    *E().GetStat(human, GEvent::kTotal) = {2, -1, 0, 0.0f, 0.0f, 50.0f, GRacerFinish::kCourseCompleted};
+    *E().GetStat(king, GEvent::kTotal) = {1, -1, 0, 0.0f, 0.0f, 40.0f, GRacerFinish::kCourseCompleted};
+    E().BestowRewards();
+    EXPECT_FALSE(hub->HasRaceBeenWon(race->GetCollectionKey())) << "the king won";
+    EXPECT_EQ(hub->GetEventRanking(race->GetEventHash()), 2u);
+    EXPECT_EQ(sAwards, 0);
+
+    E().GetStat(human, GEvent::kTotal)->mRank = 1;
+    E().BestowRewards();
+    EXPECT_TRUE(hub->HasRaceBeenWon(race->GetCollectionKey()));
+    EXPECT_EQ(hub->GetEventRanking(race->GetEventHash()), 1u);
+    EXPECT_EQ(sAwards, 1) << "the final king race won: the king's car";
+
+    // In practice nothing is recorded.
+    hub->SetPracticeMode(true);
+    E().GetStat(human, GEvent::kTotal)->mRank = 2;
+    E().BestowRewards();
+    EXPECT_EQ(hub->GetEventRanking(race->GetEventHash()), 1u);
 }
 
 TEST(EventPoints, TheNoDamageBonusFallsOffBetweenAThirdAndTwoThirds) {
