@@ -17,6 +17,7 @@
 #include "gameplay/manager/gmanager.h"
 #include "gameplay/manager/object_block.h"
 #include "gameplay/objects/activities.h"
+#include "gameplay/opponents/opponents.h"
 #include "gameplay/race/race_database.h"
 #include "gameplay/race_status.h"
 #include "sim/attrib/attrib.h"
@@ -438,4 +439,10 @@ void GKerblineGame::Load(unsigned char*& cursor) {
     for (int i = 0; i < 4; ++i) mTrackRecords[i] = s32(CareerBytes::GetU32(cursor + 4 * i));
     mEliteMovieFlags = u8(CareerBytes::GetU32(cursor + 16));
     cursor = NextBoundary(cursor);
+}
+
+float GKerblineGame::GetDamageForResults(const GIOpponent* opponent) const {
+    if (!opponent) return 0.0f;
+    const float d = opponent->GetDamageLevel() - opponent->GetInitialDamageLevel();
+    return d > Tweak_TotalledDamage ? 1.0f : d / Tweak_TotalledDamage;
 }

@@ -12,6 +12,7 @@
 #include <map>
 
 class GActivity;
+class GIOpponent;
 class GRuntimeInstance;
 class GKerblineGame;
 class ILuaBindable;
@@ -114,6 +115,11 @@ public:
     // The elite movie of the mode; null for a mode without one.
     static const char* EliteMovieName(int mode);
     static bool sDDayFlowDone;
+
+    // ---- Damage ----
+    // The share of the car's damage taken in this race (0 .. 1, totalled);
+    // 0.0 without an opponent.
+    float GetDamageForResults(const GIOpponent* opponent) const;
 
     // ---- Track records and saving ----
     void IncTrackRecordsBroken(int mode);

@@ -104,8 +104,9 @@ TEST_F(VaultPackFile, TheSamplePackIsReadThroughItsTwinAndStreamsFromThePackFile
     GVault* core = m.FindVault("gpcore");
     GVault* region = m.FindVault("region_l6r");
     EXPECT_TRUE(core->IsResident());
-    EXPECT_EQ(core->GetObjectCount(), 16u) << "the free-roam activity, its state, its five handlers and six "
-                                              "characters; the sample hub, its state and its handler";
+    EXPECT_EQ(core->GetObjectCount(), 17u) << "the free-roam activity, its state, its five handlers and six "
+                                              "characters; the sample hub, its state and its handler; the "
+                                              "three-heat event";
     EXPECT_EQ(region->GetObjectCount(), 8u) << "the layout, its start, finish, four checkpoints and a shortcut marker";
     EXPECT_EQ(m.FindVault("bin_sample")->GetObjectCount(), 18u) << "the race, run as an activity, its five states and twelve handlers";
     EXPECT_NE(m.GetGameplayClass(), nullptr);
@@ -129,6 +130,16 @@ TEST_F(VaultPackFile, TheSamplePackIsReadThroughItsTwinAndStreamsFromThePackFile
     GEvent::Init(); // the event stands on the pack's own collection: one heat of no race
     ASSERT_NE(GEvent::Get()->GetActivity(), nullptr);
     EXPECT_EQ(GEvent::Get()->GetActivity()->Get(Gameplay::kEventRacesKey).GetLength(), 1u);
+    // The sample hub's second event runs the grip race as three heats, lower times winning.
+    const u32 heats = stringhash32("event_sample_heats");
+    EXPECT_EQ(GEvent::Get()->StartEventFromKey(heats, false), heats);
+    EXPECT_EQ(GEvent::Get()->GetNumHeats(), 3);
+    EXPECT_EQ(GEvent::Get()->GetEventRace(), race);
+    EXPECT_TRUE(GEvent::Get()->GetLowerScoreIsBetter());
+    // The grip race by its own key is one heat; the pack's event collection cannot list it.
+    EXPECT_EQ(GEvent::Get()->StartEventFromKey(race->GetCollectionKey(), false), GEvent::kEventActivityKey);
+    EXPECT_EQ(GEvent::Get()->GetNumHeats(), 1);
+    EXPECT_EQ(GEvent::Get()->GetEventRace(), race);
     GEvent::Shutdown();
     m.SetInGameplay(true);
     race->BlockUntilLoaded();

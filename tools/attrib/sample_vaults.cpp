@@ -25,6 +25,7 @@
 #include "tools/attrib/car_attrib_writer.h"
 #include "tools/attrib/performance_writer.h"
 #include "tools/attrib/race_tuning_writer.h"
+#include "tools/attrib/event_tuning_writer.h"
 #include "tools/attrib/nis_candidate_writer.h"
 #include "tools/common/byte_writer.h"
 
@@ -522,6 +523,31 @@ void AddSampleRaceTuning(VaultWriter& v) {
     AddRaceTuning(v, r, t);
 }
 
+// How far computer cars are tuned from the players' average, by race-day
+// difficulty (harder days bring them closer and then past), and the points of
+// an event: six ranks, a bonus for beating the target time and for an
+// undamaged car.
+static void AddSampleEventTuning(VaultWriter& v) {
+    GPerformanceMatchTuning m;
+    m.mMulticlassShift = 10;
+    const int32_t type[4] = {0, 0, 5, 10}; // chance drivers and kings come stronger
+    const int32_t shift[4][2] = {{-15, -5}, {-8, 2}, {-3, 6}, {0, 10}};
+    const float clamp[4][2] = {{0.2f, 0.8f}, {0.3f, 0.9f}, {0.4f, 1.0f}, {0.5f, 1.0f}};
+    for (int i = 0; i < 4; ++i) {
+        m.mOpponentTypeShift[i] = type[i];
+        for (int j = 0; j < 2; ++j) {
+            m.mDifficultyShift[i][j] = shift[i][j];
+            m.mDifficultyClamp[i][j] = clamp[i][j];
+        }
+    }
+    GEventResultsTuning r;
+    const float points[] = {1000.0f, 700.0f, 500.0f, 300.0f, 200.0f, 100.0f};
+    for (float p : points) r.mRankingPoints[r.mNumRankingPoints++] = p;
+    r.mMaxEventBonus = 500.0f;
+    r.mMaxNoDamageBonus = 250.0f;
+    AddEventTuning(v, m, r);
+}
+
 BuiltVault BuildSampleDatabaseVault() {
     VaultWriter v("db");
     std::vector<AttribTypeSpec> types = {{"float", 4}, {"int", 4}, {"bool", 1}, {"Attrib::RefSpec", 12}, {"Attrib::StringKey", 8},
@@ -550,7 +576,7 @@ BuiltVault BuildSampleDatabaseVault() {
     types.insert(types.end(), presets.begin(), presets.end());
     v.AddDatabase(17 + kPropAttribClassCount + kEffectAttribClassCount + kCarAttribClassCount + kCameraAttribClassCount +
                       kCameraShotAttribClassCount + kPerformanceClassCount + kSunAndSkyAttribClassCount + kLightFlareAttribClassCount +
-                      kRaceTuningClassCount + kPresetRideClassCount + kSampleNISCandidateClassCount + kVisualLookAttribClassCount + kLensFlareAttribClassCount +
+                      kRaceTuningClassCount + kEventTuningClassCount + kPresetRideClassCount + kSampleNISCandidateClassCount + kVisualLookAttribClassCount + kLensFlareAttribClassCount +
                       kSampleGenericCameraClassCount,
                   types);
     AttribClassSpec table;
@@ -642,6 +668,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddSampleSunAndSky(v);
     AddSampleLightFlares(v);
     AddSampleRaceTuning(v);
+    AddSampleEventTuning(v);
     AddSamplePresetRides(v);
     AddSampleNISCandidates(v);
     AddSampleVisualLooks(v);

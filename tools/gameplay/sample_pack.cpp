@@ -226,7 +226,7 @@ void AddSampleHubScript(GameplayVaultSpec& core) {
 }
 
 // The career map of the sample track: one tier of two career hubs (a normal
-// one whose events are the grip race, and a king hub), the template the six
+// one whose events are the grip race and three heats of it, and a king hub), the template the six
 // custom hubs are made from, and the tier they share.
 void AddSampleCareerMap(GameplayVaultSpec& core) {
     using Gameplay::TemplateBinding;
@@ -245,6 +245,12 @@ void AddSampleCareerMap(GameplayVaultSpec& core) {
     hub.mReferences = {{"Track", {track}, false}, {"Races", {gripRace}, true},
                        {"RespawnMarker", {stringhash32("track_l6r_grid")}, false}};
     hub.mBools = {{"InitiallyUnlocked", true}};
+    // The hub's second event: three heats of the grip race against the same
+    // opponents. It runs as an activity so the hub can start it.
+    GameplayCollectionSpec heats = Child("event_sample_heats", Gameplay::kActivityTemplateKey, TemplateBinding::Activity);
+    heats.mTexts = {{"EventID", "1_1_2"}};
+    heats.mReferences = {{"races", {gripRace, gripRace, gripRace}, true}};
+    hub.mReferences.push_back({"Events", {heats.Key()}, true});
     GameplayCollectionSpec king = Child("hub_sample_king", stringhash32("hub"), TemplateBinding::None);
     king.mTexts = {{"hub_id", "hub_sample_king"}, {"DebugName", "sample king hub"}};
     king.mInts = {{"HubType", kCareerHub}, {"DifficultyLevel", 1}, {"LocalizationTag", 2}};
@@ -261,7 +267,7 @@ void AddSampleCareerMap(GameplayVaultSpec& core) {
     tier.mBools = {{"InitiallyUnlocked", true}};
     GameplayCollectionSpec customTier = Child("custom_tier", stringhash32("tier"), TemplateBinding::None);
     customTier.mKey = 0xCDC737D6u;
-    for (const GameplayCollectionSpec& c : {hub, king, custom, tier, customTier}) core.mCollections.push_back(c);
+    for (const GameplayCollectionSpec& c : {hub, heats, king, custom, tier, customTier}) core.mCollections.push_back(c);
     AddSampleHubScript(core);
 }
 // The sample disc's racers: five computer drivers and a chance driver in the
