@@ -111,3 +111,18 @@ GRacerInfo::GRacerPoints* GEvent::GetPoints(const GOpponent* opponent) {
     const int slot = SlotOf(opponent);
     return slot < 0 ? nullptr : &mPoints[slot];
 }
+
+void GEvent::ClearGridNumbers() {
+    for (int i = 0; i < mNumOpponents; ++i)
+        if (GIOpponent* o = GOpponentManager::Get().Find(mOpponentIds[i])) o->SetGridNumber(GOpponent::kNotInGrid);
+}
+
+void GEvent::AssignDefaultGridNumbers() {
+    for (int i = 0; i < mNumOpponents; ++i)
+        if (GIOpponent* o = GOpponentManager::Get().Find(mOpponentIds[i])) o->SetGridNumber(i);
+}
+
+void GEvent::AssignGridNumbers() {
+    ClearGridNumbers();
+    AssignDefaultGridNumbers();
+}

@@ -44,6 +44,11 @@ public:
     // One heat, heat 0, results cleared, and every opponent of the race added.
     void ApplySkipFESettings();
 
+    // Grid places for the race about to start: the opponent at list position i takes place i.
+    void AssignGridNumbers();
+    void ClearGridNumbers();
+    void AssignDefaultGridNumbers();
+
     int GetOpponentCount() const { return mNumOpponents; }
     u32 GetOpponentId(int i) const { return i >= 0 && i < mNumOpponents ? mOpponentIds[i] : 0; }
     int GetNumHeats() const { return mNumHeats; }

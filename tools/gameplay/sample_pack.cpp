@@ -102,6 +102,8 @@ const RaceHandler kRaceHandlers[] = {
     {"race_sample_entering", "race_sample_initial", "MEnteringGameplay",
      "Debug.Print(\"race script: event 1_1_1 enters initial\"); "
      "Debug.Print(\"race script: hub difficulty \" .. Game.GetCurrentHubDifficultyLevel()); "
+     // The field is built and put on the start grid before the intro shows it.
+     "RaceStatus:Prepare(); RaceStatus:PlaceGrid(nil); "
      "Game.SetTimer(\"race_intro_wait\", 20.0); NIS.Play(activity, \"(Automatic)\", \"Intro\", 0, \"\", \"\")"},
     // The intro's end hands over to the countdown (the flag girl's start), a
     // cinematic that cannot play says it is complete, and a cinematic that
@@ -123,7 +125,7 @@ const RaceHandler kRaceHandlers[] = {
      "Game.KillTimer(\"race_countdown\"); Debug.Print(\"race script: go\"); HUD.ShowMessage(\"LANGUAGE_GO\"); "
      "ChangeState(\"racing\") end end"},
     {"race_sample_racing_enter", "race_sample_racing", "MStateEnter",
-     "vars.laps = 0; RaceStatus:Prepare(); Game.StartRace(activity); RaceStatus:StartMasterTimer(); Music.RequestTransition(); "
+     "vars.laps = 0; Game.StartRace(activity); RaceStatus:StartMasterTimer(); Music.RequestTransition(); "
      "for i = 0, RaceStatus:GetNumRacers() - 1 do local r = RaceStatus:GetRacerInfoByIndex(i); "
      // The AI at the wheel of a racer starts when told so.
      "if r then r:StartRace(); r:SetNextGoal(activity.Goals[1]); MNotifyRacerStarted(\"Gameplay\", r:GetSimable()) end end; "
