@@ -175,7 +175,7 @@ TEST(RaceFlowRun, TheGripRaceCountsDownLapsTwiceFinishesAndKeepsItsResults) {
     ASSERT_EQ(ResultsScreen::GetRowCount(), 1 + ai);
     const ResultsScreen::Row* row = nullptr;
     for (int i = 0; i < ResultsScreen::GetRowCount(); ++i)
-        if (std::strcmp(ResultsScreen::GetRow(i)->mName, "player 1") == 0) row = ResultsScreen::GetRow(i);
+        if (std::strcmp(ResultsScreen::GetRow(i)->mName, "Player") == 0) row = ResultsScreen::GetRow(i);
     ASSERT_NE(row, nullptr);
     // The AI racers still driving when the player finished were given a
     // result: finished, a time no better than the player's, a rank.
