@@ -93,6 +93,8 @@ constexpr float kGridRow = 7.0f;    // metres between rows
 
 void CreateOpponents(const Attrib::Gen::pvehicle& attributes, const RideInfo& ride, IVehicleCache* cache,
                      const UMath::Vector3& player, const UMath::Vector3& direction) {
+    // A race named by its id builds its own field when its script prepares it.
+    if (SkipFERaceID[0] != '\0') return;
     const int count = SkipFENumAICars < kMaxOpponents ? SkipFENumAICars : kMaxOpponents;
     const UMath::Vector3 right{direction.z, 0.0f, -direction.x};
     int built = 0;

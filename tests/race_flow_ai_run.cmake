@@ -18,7 +18,7 @@ set(rest "${text}")
 foreach(line "race script: 3\n" "race script: 2\n" "race script: 1\n" "race script: go\n"
     "race script: lap 1 in [0-9.]+ s\n" "race script: finished in [0-9.]+ s\n" "race script: lap 2 in [0-9.]+ s\n"
     "race script: post-race\n" "results: screen 3\n"
-    "results: 1\\. player 1, finished \\(0x6\\), race [0-9]+\\.[0-9][0-9] s, best lap [0-9]+\\.[0-9][0-9] s\n" "frames: ")
+    "results: 1\\. Player, finished \\(0x6\\), race [0-9]+\\.[0-9][0-9] s, best lap [0-9]+\\.[0-9][0-9] s\n" "frames: ")
   string(REGEX MATCH "${line}.*" tail "${rest}")
   if(tail STREQUAL "")
     message(FATAL_ERROR "no \"${line}\" in its place:\n${text}")

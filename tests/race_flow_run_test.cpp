@@ -139,15 +139,20 @@ TEST(RaceFlowRun, TheGripRaceCountsDownLapsTwiceFinishesAndKeepsItsResults) {
     // The script's lines in their order.
     const std::vector<std::string> heads = {"race script: event 1_1_1 enters initial", "race script: 3", "race script: 2",
                                             "race script: 1", "race script: go", "race script: racing, 2 lap(s)",
-                                            // The start-finish line waits out the first tenth of a lap.
-                                            "race status: the finish line a16541a3 is off",
-                                            "race status: the finish line a16541a3 is on",
                                             "race script: lap 1 in ", "race script: finished in ",
                                             "results screen: screen 3 with " + std::to_string(1 + ai) + " racer(s)",
                                             "race script: post-race"};
     size_t at = 0;
     for (const std::string& head : heads) {
         while (at < sScriptLines.size() && sScriptLines[at].compare(0, head.size(), head) != 0) ++at;
+        ASSERT_LT(at, sScriptLines.size()) << "no \"" << head << "\" in its place";
+    }
+    // The start-finish line waits out the first tenth of a lap, from the
+    // field's first tick on the grid (before the go), and is on again by lap 1's end.
+    at = 0;
+    for (const char* head : {"race status: the finish line a16541a3 is off", "race status: the finish line a16541a3 is on",
+                             "race script: lap 1 in "}) {
+        while (at < sScriptLines.size() && sScriptLines[at].compare(0, std::strlen(head), head) != 0) ++at;
         ASSERT_LT(at, sScriptLines.size()) << "no \"" << head << "\" in its place";
     }
     // The same countdown and laps shown on the player's HUD.
@@ -175,7 +180,7 @@ TEST(RaceFlowRun, TheGripRaceCountsDownLapsTwiceFinishesAndKeepsItsResults) {
     ASSERT_EQ(ResultsScreen::GetRowCount(), 1 + ai);
     const ResultsScreen::Row* row = nullptr;
     for (int i = 0; i < ResultsScreen::GetRowCount(); ++i)
-        if (std::strcmp(ResultsScreen::GetRow(i)->mName, "player 1") == 0) row = ResultsScreen::GetRow(i);
+        if (std::strcmp(ResultsScreen::GetRow(i)->mName, "Player") == 0) row = ResultsScreen::GetRow(i);
     ASSERT_NE(row, nullptr);
     // The AI racers still driving when the player finished were given a
     // result: finished, a time no better than the player's, a rank.

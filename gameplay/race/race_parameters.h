@@ -182,7 +182,8 @@ public:
     bool GetIsSlotcarRace() { return GetFlag(kRaceFlag_IsSlotcarRace); }
 
     // ---- Values read from the attributes (the vaults loaded first) ---------------
-    int GetHandicapMode();       // a stored 2 reads as 0
+    // A stored 2 reads as 0; multi-class (2) comes from races that override this.
+    virtual int GetHandicapMode();
     GRace::Difficulty GetDifficulty();
     float GetTimeLimit();
     bool GetIsRollingStart();

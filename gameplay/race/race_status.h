@@ -13,6 +13,7 @@
 #include <vector>
 
 class ISimable;
+class GIOpponent;
 class GOpponent;
 class WRoadNav;
 class GRaceBin;
@@ -62,6 +63,17 @@ struct GRaceWorldCalls {
 inline constinit GRaceWorldCalls gRaceWorldCalls;
 // Completion from the race distance at the car's navigator (else from the AI's path).
 inline bool bEnableDAT = true;
+// What preparing a race asks of the game above gameplay (an empty entry is
+// skipped): a reduced frame that keeps the display alive, the loading screen,
+// the commit of the race's audio and render assets, and the sound system's
+// start of a new gameplay.
+struct GRacePrepareCalls {
+    void (*mMiniMainLoop)() = nullptr;
+    void (*mLoadingScreenOn)() = nullptr;  // ELoadingScreenOn (request 3, direction 0)
+    void (*mCommitAssets)() = nullptr;     // ECommitAudioAssets, then ECommitRenderAssets
+    void (*mStartNewGamePlay)() = nullptr;
+};
+inline constinit GRacePrepareCalls gRacePrepareCalls;
 
 class GRaceStatus {
 public:
@@ -278,6 +290,52 @@ public:
     // when nothing could be laid.
     bool SetUpRaceOnRoads(GRaceParameters* race);
 
+    // ---- Race preparation, the grid, handicaps and the finish ----
+    // The opponents of the race, by opponent id in grid order once sorted; at
+    // most one per opponent record.
+    static constexpr int kMaxOpponentIds = 12;
+    // The field: opponents picked, computer drivers up to the grid size, each
+    // opponent's car and racer made, handicaps and classes given out.
+    void Prepare();
+    // Computer opponents up to the grid size (small: the player alone).
+    void FillGridWithAI(bool small);
+    // The grid size FillGridWithAI fills to, at most the six racers.
+    int GetGridSize(bool small) const;
+    void AddOpponentsToRace();
+    void AddOpponent(GIOpponent* opponent); // a thirteenth is refused
+    void ClearOpponents() { mNumOpponents = 0; }
+    int GetNumOpponents() const { return mNumOpponents; }
+    unsigned GetOpponentId(int i) const { return i >= 0 && i < mNumOpponents ? mOpponentIds[i] : 0u; }
+    // Ascending grid number.
+    void SortOpponentsForGrid();
+    // fn for each id in list order; keepDisplayAlive runs a reduced frame after each.
+    void EnumerateOpponents(void (*fn)(unsigned id, void* data), void* data, bool keepDisplayAlive);
+    static void PrepareOpponent(unsigned id, void* flags); // flags: a GIOpponent::Flags
+    static void CleanupOpponent(unsigned id, void* data);
+    static void FinishDisconnectedOpponent(unsigned id, void* data);
+    // Every racer's car activated and put on the ground on its grid place, the
+    // race's handicap added to its own.
+    void PlaceGrid(GRuntimeInstance* grid);
+    void SetRacerHandicaps();
+    void SetMulticlassPerformance();
+    void UpdateOpponentVisibilityForTournament();
+    int GetHeatGroup(const GIOpponent* opponent) const;
+    void ResetDamageOnAllOpponents(bool store);
+    void DoDDayRaceResetDamageCleanup();
+    // After the race: every listed opponent cleaned up; in practice every
+    // opponent's damage restored to where it started.
+    void CleanupOpponents();
+    // Every local racer still driving is finished: reason 0 for mode 0 (and
+    // for a computer racer with mode 2 in a drift race), 10 otherwise.
+    void Finish(int mode);
+    void FinishDisconnected();
+    bool IsPreparingGrid() const { return mPreparingGrid; }
+    // The race's handicap mode (2: multi-class), 0 without race parameters.
+    int GetHandicapMode() const;
+    static constexpr u32 kHeatGroupSizeKey = 0xF0FEB148u;
+    static constexpr u32 kClassLabel0 = 0x1EA7C407u;
+    static constexpr u32 kClassLabel1 = 0x0AE998E8u;
+
     // ---- Opponent target times and performance factors ----
     // Every racer's lap estimates once the field is in place, each printed.
     void EstimateLapTimesForAllRacers();
@@ -384,6 +442,9 @@ private:
     float mAdaptiveDifficulty = 0.0f;
     bool mAdaptiveUpdated = false;
     CatchUpData mCatchUp;
+    u32 mOpponentIds[kMaxOpponentIds] = {};
+    int mNumOpponents = 0;
+    bool mPreparingGrid = false;
 };
 
 // The catch-up tables' text form: numbers cut out of the text at every

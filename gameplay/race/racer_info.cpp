@@ -148,6 +148,10 @@ void GRacerInfo::SetName(const char* name) {
     std::snprintf(mName, sizeof mName, "%s", name ? name : "");
 }
 
+void GRacerInfo::SetLabel(const char* label) {
+    std::snprintf(mLabel, sizeof mLabel, "%s", label ? label : "");
+}
+
 void GRacerInfo::SetIndex(int index) {
     if (mOpponent) mOpponent->SetGridNumber(index);
     mIndex = index;

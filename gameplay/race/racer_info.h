@@ -100,6 +100,9 @@ public:
     void SetInstance(GRuntimeInstance* instance) { mInstance = instance; }
     const char* GetName() const { return mName; }
     void SetName(const char* name); // cut to 31 characters
+    // The class label shown beside the racer (multi-class races); cut to 31 characters.
+    const char* GetLabel() const { return mLabel; }
+    void SetLabel(const char* label);
     int GetIndex() const { return mIndex; }
     void SetIndex(int index);
     bool GetIsHuman() const;

@@ -33,39 +33,8 @@ GRacerInfo* RaceStatus_GetRacerInfo(GRaceStatus* o, ISimable* simable) {
     return o && simable ? o->GetRacerInfo(static_cast<const ISimable*>(simable)) : nullptr;
 }
 GRacerInfo* RaceStatus_GetRacerInfoByOpponentId(GRaceStatus*, unsigned) { return nullptr; }
-// Until the race preparation is built, it registers the local players' cars
-// (each with its player's opponent) and then the AI racers' cars (each once, in list order) so that the race
-// has its racers; each AI racer gets a computer opponent of its own. With the
-// field in place every racer's laps are estimated.
 void RaceStatus_Prepare(GRaceStatus* o) {
-    if (!o) return;
-    GOpponentManager& opponents = GOpponentManager::Get();
-    for (IPlayer* p : IPlayer::GetList(PLAYER_LOCAL)) {
-        ISimable* car = p->GetSimable();
-        if (!car || o->GetRacerIndex(car) >= 0) continue;
-        GRacerInfo* r = o->AddSimablePlayer(car);
-        if (GOpponent* opponent = r ? opponents.FindByPlayer(p) : nullptr) r->SetOpponent(opponent);
-    }
-    for (IVehicle* v : IVehicle::GetList(VEHICLE_AIRACERS)) {
-        ISimable* car = v->GetSimable();
-        if (!car || car->IsPlayer() || o->GetRacerIndex(car) >= 0) continue;
-        GRacerInfo* r = o->AddSimablePlayer(car);
-        if (!r) break;
-        char name[GOpponent::kNameSize];
-        std::snprintf(name, sizeof name, "racer %d", r->GetIndex() + 1);
-        r->SetName(name);
-        // The same grid place races as the same computer opponent from race to race.
-        GOpponent* opponent = nullptr;
-        for (int i = 0; i < opponents.GetCount() && !opponent; ++i) {
-            GOpponent* known = opponents.GetOpponent(i);
-            if (!known->IsHuman() && std::strcmp(known->GetName(), name) == 0) opponent = known;
-        }
-        if (!opponent) opponent = opponents.CreateAIOpponent(name, opponents.GetNextOfflineID());
-        if (opponent) r->SetOpponent(opponent);
-    }
-    o->SyncronizeAdaptiveBonus();
-    o->SetDriftScoringFactorBasedOnPerformance();
-    o->EstimateLapTimesForAllRacers();
+    if (o) o->Prepare();
 }
 
 bool RacerInfo_GetIsKnockedOut(GRacerInfo* o) { return o ? o->IsKnockedOut() : false; }
@@ -102,8 +71,12 @@ void RaceStatus_FinalizeStatistics(GRaceStatus*) {}
 void RaceStatus_CalculateStatistics(GRaceStatus*) {}
 void RaceStatus_SetupAIRaceLine(GRaceStatus*) {}
 void RaceStatus_SetSectorDistances(GRaceStatus*) {}
-void RaceStatus_Cleanup(GRaceStatus*) {}
-void RaceStatus_FinishDisconnected(GRaceStatus*) {}
+void RaceStatus_Cleanup(GRaceStatus* o) {
+    if (o) o->CleanupOpponents();
+}
+void RaceStatus_FinishDisconnected(GRaceStatus* o) {
+    if (o) o->FinishDisconnected();
+}
 void RaceStatus_CalculateRankings(GRaceStatus* o) {
     if (o) o->CalculateRankings();
 }
@@ -111,7 +84,9 @@ void RaceStatus_StoreStatistics(GRaceStatus*) {}
 void RaceStatus_ChangeToPlayerView(GRaceStatus*) {}
 void RaceStatus_ChangeToCinematicView(GRaceStatus*) {}
 void RaceStatus_UpdatePostRaceStats(GRaceStatus*) { GStatsHelpers::UpdatePostRaceStats(); }
-void RaceStatus_DoDDayReset(GRaceStatus*) {}
+void RaceStatus_DoDDayReset(GRaceStatus* o) {
+    if (o) o->DoDDayRaceResetDamageCleanup();
+}
 void RaceStatus_PickBestShadowCarRecording(GRaceStatus*) {}
 void RaceStatus_SetIsLoading(GRaceStatus* o, bool a0) {
     if (o) o->SetIsLoading(a0);
@@ -137,8 +112,12 @@ void RaceStatus_SetHandicap(GRaceStatus* o, float a0) {
 }
 void RaceStatus_AddCheckpoint(GRaceStatus*, GRuntimeInstance*) {}
 void RaceStatus_SetNextCheckpointPos(GRaceStatus*, GRuntimeInstance*) {}
-void RaceStatus_PlaceGrid(GRaceStatus*, GRuntimeInstance*) {}
-void RaceStatus_Finish(GRaceStatus*, int) {}
+void RaceStatus_PlaceGrid(GRaceStatus* o, GRuntimeInstance* grid) {
+    if (o) o->PlaceGrid(grid);
+}
+void RaceStatus_Finish(GRaceStatus* o, int mode) {
+    if (o) o->Finish(mode);
+}
 void RaceStatus_StateOverrideAll(GRaceStatus* o, int a0) {
     if (o) o->StateOverrideAll(a0);
 }

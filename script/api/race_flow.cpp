@@ -86,6 +86,8 @@ void Game_StartRace(GRuntimeInstance*) {
     GRaceStatus* rs = GRaceStatus::fObj;
     if (!rs) return;
     rs->SetRacing();
+    // The field is in place: every racer's laps are estimated for the target times.
+    rs->EstimateLapTimesForAllRacers();
     rs->SetTargetTimesForAllRacers();
     rs->MakeCatchUpData();
 }

@@ -102,6 +102,8 @@ const RaceHandler kRaceHandlers[] = {
     {"race_sample_entering", "race_sample_initial", "MEnteringGameplay",
      "Debug.Print(\"race script: event 1_1_1 enters initial\"); "
      "Debug.Print(\"race script: hub difficulty \" .. Game.GetCurrentHubDifficultyLevel()); "
+     // The field is built and put on the start grid before the intro shows it.
+     "RaceStatus:Prepare(); RaceStatus:PlaceGrid(nil); "
      "Game.SetTimer(\"race_intro_wait\", 20.0); NIS.Play(activity, \"(Automatic)\", \"Intro\", 0, \"\", \"\")"},
     // The intro's end hands over to the countdown (the flag girl's start), a
     // cinematic that cannot play says it is complete, and a cinematic that
@@ -123,7 +125,7 @@ const RaceHandler kRaceHandlers[] = {
      "Game.KillTimer(\"race_countdown\"); Debug.Print(\"race script: go\"); HUD.ShowMessage(\"LANGUAGE_GO\"); "
      "ChangeState(\"racing\") end end"},
     {"race_sample_racing_enter", "race_sample_racing", "MStateEnter",
-     "vars.laps = 0; RaceStatus:Prepare(); Game.StartRace(activity); RaceStatus:StartMasterTimer(); Music.RequestTransition(); "
+     "vars.laps = 0; vars.off_grid = false; Game.StartRace(activity); RaceStatus:StartMasterTimer(); Music.RequestTransition(); "
      "for i = 0, RaceStatus:GetNumRacers() - 1 do local r = RaceStatus:GetRacerInfoByIndex(i); "
      // The AI at the wheel of a racer starts when told so.
      "if r then r:StartRace(); r:SetNextGoal(activity.Goals[1]); MNotifyRacerStarted(\"Gameplay\", r:GetSimable()) end end; "
@@ -135,14 +137,17 @@ const RaceHandler kRaceHandlers[] = {
      "while goals[n + 1] do n = n + 1 end; "
      "for k = 1, n do if r and message.Sender == goals[k] then "
      "if k < n then r:CheckpointReached(k) end; r:SetNextGoal(goals[k < n and k + 1 or 1]) end end; "
+     // The grid stands behind the line: the player's first entry of it
+     // after the go leaves the grid, each later one ends a lap.
      "if message.Sender == activity.StartLine and Game.PlayerIsLocal(message.Element) then "
+     "if not vars.off_grid then vars.off_grid = true else "
      "vars.laps = vars.laps + 1; Game.NotifyLapFinished(message.Element, vars.laps); "
      "if vars.laps >= (activity.NumLaps or 1) then local r = RaceStatus:GetRacerInfo(message.Element); "
      "if r then r:FinishRace(6); Debug.Print(\"race script: finished in \" .. r:GetRaceTime() .. \" s\") end; "
      // Every racer still driving gets a made-up result.
      "for i = 0, RaceStatus:GetNumRacers() - 1 do local o = RaceStatus:GetRacerInfoByIndex(i); "
      "if o and not o:IsFinishedRacing() then o:ExtrapolateFinish() end end; "
-     "Game.NotifyRaceFinished(message.Element); ChangeState(\"finished\") end end"},
+     "Game.NotifyRaceFinished(message.Element); ChangeState(\"finished\") end end end"},
     {"race_sample_racing_lap", "race_sample_racing", "MNotifyLapFinished", kLapLine},
     // The last lap's message comes after the change to "finished".
     {"race_sample_finished_lap", "race_sample_finished", "MNotifyLapFinished", kLapLine},
@@ -158,7 +163,7 @@ const RaceHandler kRaceHandlers[] = {
 
 void AddSampleRaceScript(GameplayVaultSpec& bin, GameplayCollectionSpec& race) {
     using Gameplay::TemplateBinding;
-    // A lap is each entry of the start-finish line.
+    // A lap ends at each entry of the start-finish line after the first.
     race.mReferences.push_back({"StartLine", {stringhash32("region_l6r_finish")}, false});
     // Where a racer drives next, in the order of the lap.
     race.mReferences.push_back({"Goals",

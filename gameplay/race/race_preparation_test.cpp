@@ -1,0 +1,315 @@
+// The field of a race built by the race status over a vault of characters,
+// with cars made by test car calls: the grid filled with computer drivers,
+// handicaps and classes, the cars on the start grid and the finish.
+#include "foundation/math/bmath.h"
+#include "gameplay/objects/characters.h"
+#include "gameplay/objects/triggers.h"
+#include "gameplay/opponents/gevent.h"
+#include "gameplay/opponents/opponents.h"
+#include "gameplay/opponents/opponents_test_support.h"
+#include "gameplay/race/race_status.h"
+#include "messages/handler.h"
+#include "messages/message_kinds.h"
+#include "messages/message_ports.h"
+#include "messages/message_system.h"
+#include "sim/iface/player.h"
+#include "sim/sim/sim_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace GameplayTest;
+using namespace OpponentTest;
+
+const char* const kDrivers[] = {"char_a", "char_b", "char_c", "char_d", "char_e"};
+
+// A local player driving the car it is given.
+class TestPlayer : public UCOM::Object, public IPlayer {
+public:
+    explicit TestPlayer(ISimable* car) : UCOM::Object(1), IPlayer(this), mCar(car) { AddToList(PLAYER_LOCAL); }
+    ~TestPlayer() override { UnList(); }
+    ISimable* GetSimable() const override { return mCar; }
+    bool IsLocal() const override { return true; }
+    const UMath::Vector3& GetPosition() const override { return mPosition; }
+    void SetPosition(const UMath::Vector3&) override {}
+    PlayerSettings* GetSettings() const override { return nullptr; }
+    void SetSettings(int) override {}
+    int GetSettingsIndex() const override { return 0; }
+    FEngHud* GetHud() const override { return nullptr; }
+    void ResetHudType() override {}
+    void ReleaseHud() override {}
+    void SetRenderPort(int) override {}
+    int GetRenderPort() const override { return -1; }
+    void SetControllerPort(int) override {}
+    int GetControllerPort() const override { return -1; }
+    IFeedback* GetFFB() override { return nullptr; }
+    ISteeringWheel* GetSteeringDevice() override { return nullptr; }
+    bool InGameBreaker() const override { return false; }
+    bool CanRechargeNOS() const override { return false; }
+    void ResetGameBreaker(bool) override {}
+    void ChargeGameBreaker(float) override {}
+    float GetGameBreakerCharge() const override { return 0.0f; }
+    bool ToggleGameBreaker() override { return false; }
+    float GetNOSModifier() const override { return 1.0f; }
+    void SetNOSModifier(float) override {}
+    void SetGameBreakerModifier(float) override {}
+    void SetEncounterMessage(int) override {}
+
+private:
+    ISimable* mCar;
+    UMath::Vector3 mPosition = {0.0f, 0.0f, 0.0f};
+};
+
+// A race whose handicap mode is multi-class: no stored value reads as 2.
+class MultiClassRace : public GRaceParameters {
+public:
+    MultiClassRace() : GRaceParameters(0, nullptr) {}
+    int GetHandicapMode() override { return 2; }
+};
+
+std::vector<int> sFinished; // the reasons of MNotifyRacerFinished on "Gameplay"
+void RecordFinished(const MNotifyRacerFinished& m) { sFinished.push_back(m.GetReason()); }
+
+unsigned sSeedAtFirstShift = 0;
+bool sShiftSeen = false;
+
+class RacePreparation : public Fixture {
+protected:
+    void SetUp() override {
+        Fixture::SetUp();
+        SimTest::StartEvents();
+        Verude::Init();
+        sFinished.clear();
+        mHandler = Verude::Handler::Create<MNotifyRacerFinished>(&RecordFinished, Verude::kPortGameplay, 0);
+        std::vector<GameplayCollectionSpec> c = kltools::GameplayTemplateSpecs();
+        std::vector<u32> pool;
+        for (const char* name : kDrivers) {
+            // A grip ride and a speed ride.
+            c.push_back(Character(name, 0, 0, 0, {std::string("ride_") + name, std::string("speed_") + name}));
+            pool.push_back(K(name));
+        }
+        c.push_back(PoolOf(pool));
+        GameplayCollectionSpec marker = Instance("grid_marker", Gameplay::kMarkerTemplateKey, TemplateBinding::Marker);
+        marker.mPosition[0] = 100.0f; // render axes: sim (-y, z, x) = (-10, 2, 100)
+        marker.mPosition[1] = 10.0f;
+        marker.mPosition[2] = 2.0f;
+        c.push_back(marker);
+        kltools::GameplayVaultSpec v;
+        v.mName = "gpcore";
+        v.mWithDatabase = v.mWithClass = true;
+        v.mExtraDefinitions = CharacterDefinitions();
+        v.mCollections = c;
+        Load({kltools::BuildGameplayVault(v)}, {"gpcore"});
+        mCars.Install();
+        for (const char* name : kDrivers) {
+            mCars.Preset((std::string("ride_") + name).c_str(), name, 0);
+            mCars.Preset((std::string("speed_") + name).c_str(), name, 3);
+        }
+        for (const char* name : kDrivers) mCharacters.push_back(std::make_unique<LowObject<GCharacter>>(K(name)));
+        GOpponentManager::Init();
+        GEvent::Init();
+        mSeed = bDefaultSeed;
+        mStatus = std::make_unique<GRaceStatus>();
+    }
+    void TearDown() override {
+        mStatus.reset();
+        GEvent::Shutdown();
+        GOpponentManager::Shutdown();
+        mCharacters.clear();
+        gPerformanceMatchCalls = GPerformanceMatchCalls();
+        gRacerTextCalls = GRacerTextCalls();
+        bDefaultSeed = mSeed;
+        mCars.Uninstall();
+        mCars.mCars.clear();
+        Verude::Handler::Destroy(mHandler);
+        EventSys::ClearQueues(-1);
+        Fixture::TearDown();
+    }
+    void Race(int type) {
+        GRaceFigures f;
+        f.mType = type;
+        mStatus->SetRaceFigures(f);
+    }
+    // The player as the event's first opponent, driving car.
+    GOpponent* Player(TestCar& car, unsigned id) {
+        mPlayer = std::make_unique<TestPlayer>(&car);
+        GOpponent* human = GOpponentManager::Get().CreateLocalHumanOpponent("player", int(id));
+        UCOM::QueryInterface<GILocalHumanOpponent>(static_cast<GIOpponent*>(human))->SetPlayer(mPlayer.get());
+        GEvent::Get()->AddOpponent(human);
+        return human;
+    }
+    int Flush() {
+        EventSys::Flush(0);
+        return int(sFinished.size());
+    }
+
+    CarWorld mCars;
+    std::vector<std::unique_ptr<LowObject<GCharacter>>> mCharacters;
+    std::unique_ptr<TestPlayer> mPlayer;
+    std::unique_ptr<GRaceStatus> mStatus;
+    Verude::HHANDLER mHandler = nullptr;
+    unsigned mSeed = 0;
+};
+
+TEST_F(RacePreparation, TheGridFillsToItsSizeFromThePlacesTheEventHolds) {
+    const struct {
+        int mType;
+        bool mSmall;
+        int mCreated;
+    } cases[] = {
+        {6, true, 0},  // a practice race: the player alone
+        {9, false, 3}, // a sector race: a grid of four
+        {6, false, 5}, // a grip race: six
+    };
+    for (const auto& c : cases) {
+        GOpponentManager::Get().RemoveAllOpponents();
+        GEvent::Get()->ClearOpponents();
+        Race(c.mType);
+        TestCar car(0, 0);
+        // The player's id is the one the offline counter gives next: the
+        // computer drivers take the ids after it.
+        const unsigned next = GOpponentManager::GetNextOfflineId() + 1;
+        Player(car, next);
+        GOpponentManager::Get().PopulateRaceList();
+        mStatus->FillGridWithAI(c.mSmall);
+        GEvent* event = GEvent::Get();
+        ASSERT_EQ(event->GetOpponentCount(), 1 + c.mCreated) << c.mType;
+        for (int k = 0; k < c.mCreated; ++k) {
+            GIOpponent* o = GOpponentManager::Get().Find(event->GetOpponentId(k + 1));
+            ASSERT_NE(o, nullptr);
+            auto* ai = static_cast<GLocalArtificalOpponent*>(static_cast<GOpponent*>(o));
+            EXPECT_EQ(ai->GetAINumber(), k + 1) << "grid places 1 on";
+            EXPECT_EQ(ai->GetStatus(), GIOpponent::kStatusInRace);
+            EXPECT_NE(UCOM::QueryInterface<GIArtificalOpponent>(o), nullptr) << "not the player handed back";
+        }
+        mPlayer.reset();
+    }
+}
+
+TEST_F(RacePreparation, ASpeedTrapFieldOfSixGetsOneSecondPerPlaceAndDrawsOnceBeforeTheCars) {
+    Race(4);
+    TestCar car(0, 0);
+    Player(car, 900);
+    gPerformanceMatchCalls.mAveragePlayerPerformance = [] { return 0.5f; };
+    gPerformanceMatchCalls.mGetShift = [](int, int, int) {
+        if (!sShiftSeen) sSeedAtFirstShift = bDefaultSeed;
+        sShiftSeen = true;
+        return 0;
+    };
+    sShiftSeen = false;
+    bDefaultSeed = 0xC0FFEEu;
+    mStatus->Prepare();
+    ASSERT_EQ(mStatus->GetRacerCount(), 6);
+    ASSERT_EQ(mStatus->GetNumOpponents(), 6);
+    EXPECT_EQ(mStatus->GetRacerInfo(0)->GetSimable(), &car) << "the player on place 0";
+    std::vector<unsigned> gridCharacters;
+    for (int i = 0; i < 6; ++i) {
+        const GRacerInfo* r = mStatus->GetRacerInfo(i);
+        EXPECT_FLOAT_EQ(r->GetHandicap(), float(i)) << i;
+        GIOpponent* o = GOpponentManager::Get().Find(mStatus->GetOpponentId(i));
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(o->GetGridNumber(), i) << "sorted by grid number, each racer its own";
+        EXPECT_EQ(static_cast<GIOpponent*>(r->GetOpponent()), o);
+        if (i > 0) gridCharacters.push_back(UCOM::QueryInterface<GIArtificalOpponent>(o)->GetCharacterKey());
+    }
+    EXPECT_EQ(mCars.mRequests.size(), 5u) << "one car per computer driver";
+    ASSERT_TRUE(sShiftSeen);
+
+    // The same picking again from the same seed: its draws, then the dropped one, come before the first car's shift.
+    GOfflineOpponentPicker& picker = *GOpponentManager::Get().GetOfflinePicker();
+    picker.Clear();
+    bDefaultSeed = 0xC0FFEEu;
+    picker.PopulateRaceList(nullptr);
+    EXPECT_EQ(picker.PickOpponents(), gridCharacters) << "the race list drawn before the dropped draw";
+    (void)bRandom(65535);
+    EXPECT_EQ(sSeedAtFirstShift, bDefaultSeed);
+}
+
+TEST_F(RacePreparation, MultiClassGivesTheSecondFourTheSecondClassAndAHeadStartToThePlayersSide) {
+    MultiClassRace race;
+    mStatus->SetRaceParameters(&race);
+    Race(6);
+    gRacerTextCalls.mGetLocalizedString = [](u32 hash) {
+        return hash == GRaceStatus::kClassLabel0 ? "class A" : hash == GRaceStatus::kClassLabel1 ? "class B" : "?";
+    };
+    TestCar cars[6] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}};
+    for (TestCar& car : cars) mStatus->AddSimablePlayer(&car);
+    TestPlayer player(&cars[1]);
+    mStatus->SetRacerHandicaps();
+    for (int i = 0; i < 6; ++i) {
+        const GRacerInfo* r = mStatus->GetRacerInfo(i);
+        EXPECT_EQ(r->GetClassGroup(), i / 4) << i;
+        EXPECT_FLOAT_EQ(r->GetHandicap(), i < 4 ? 0.0f : 9.0f) << i;
+        EXPECT_STREQ(r->GetLabel(), i < 4 ? "class A" : "class B") << i;
+    }
+    mStatus->SetRaceParameters(nullptr);
+}
+
+TEST_F(RacePreparation, FinishEndsTheLocalRacersStillDrivingAndADisconnectedOpponentGets0x20A) {
+    Race(6);
+    GOpponentManager& m = GOpponentManager::Get();
+    TestCar driving(0, 0), done(0, 0), remote(0, 0);
+    GOpponent* a = m.CreateAIOpponent("a", 1);
+    GOpponent* b = m.CreateAIOpponent("b", 2);
+    mStatus->AddSimablePlayer(&driving)->SetOpponent(a);
+    mStatus->AddSimablePlayer(&done)->SetOpponent(b);
+    mStatus->AddSimablePlayer(&remote); // no opponent: not a local racer
+    mStatus->GetRacerInfo(1)->FinishRace(GRacerFinish::kCourseCompleted);
+    Flush();
+    const struct {
+        int mMode;
+        int mType;
+        int mReason;
+    } cases[] = {{0, 6, 0}, {1, 6, 10}, {2, 6, 10}, {2, 25, 0}, {-1, 6, 10}, {3, 6, 10}};
+    for (const auto& c : cases) {
+        Race(c.mType);
+        sFinished.clear();
+        mStatus->Finish(c.mMode);
+        ASSERT_EQ(Flush(), 1) << "mode " << c.mMode << ": only the local racer still driving";
+        EXPECT_EQ(sFinished[0], c.mReason) << "mode " << c.mMode << " type " << c.mType;
+    }
+
+    mStatus->AddOpponent(a);
+    mStatus->AddOpponent(b);
+    b->Disconnect();
+    sFinished.clear();
+    mStatus->FinishDisconnected();
+    ASSERT_EQ(Flush(), 1);
+    EXPECT_EQ(sFinished[0], int(GRacerFinish::kDisconnected));
+    EXPECT_EQ(sFinished[0], 0x20A);
+}
+
+TEST_F(RacePreparation, PlaceGridPutsEachRacersCarOnItsPlaceWithTheRaceHandicap) {
+    Race(6);
+    GOpponentManager& m = GOpponentManager::Get();
+    TestCar cars[3] = {{0, 0}, {0, 0}, {0, 0}};
+    for (int i = 0; i < 3; ++i) {
+        GOpponent* o = m.CreateAIOpponent("o", i + 1);
+        mStatus->AddSimablePlayer(&cars[i])->SetOpponent(o);
+        cars[i].mActive = false;
+    }
+    mStatus->AddOpponentsToRace();
+    mStatus->SortOpponentsForGrid();
+    ASSERT_EQ(mStatus->GetNumOpponents(), 3);
+    mStatus->SetHandicap(1.5f);
+    LowObject<GMarker> marker(K("grid_marker"));
+    mStatus->PlaceGrid(marker.Get());
+    EXPECT_FALSE(mStatus->IsPreparingGrid());
+    // The marker at (-10, 2, 100) facing +z: side (1, 0, 0), rows 8 m back.
+    const float expected[3][3] = {{-16.0f, 2.0f, 100.0f}, {-4.0f, 2.0f, 100.0f}, {-16.0f, 2.0f, 92.0f}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(cars[i].mPlaced) << i;
+        EXPECT_TRUE(cars[i].mActive) << i;
+        EXPECT_NEAR(cars[i].mPosition.x, expected[i][0], 1e-4f) << i;
+        EXPECT_NEAR(cars[i].mPosition.y, expected[i][1], 1e-4f) << i;
+        EXPECT_NEAR(cars[i].mPosition.z, expected[i][2], 1e-4f) << i;
+        EXPECT_FLOAT_EQ(mStatus->GetRacerInfo(i)->GetHandicap(), 1.5f) << i;
+    }
+}
+
+} // namespace

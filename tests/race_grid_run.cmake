@@ -1,0 +1,37 @@
+# kerbline on the scripted grip race with five computer drivers and the AI
+# at the wheel of the player's car: the race's preparation puts the player and
+# five computer opponents from the sample pool on the six grid places before
+# the countdown, and at the exit the results table lists all six racers.
+set(dir ${WORK}/race_grid_run)
+file(REMOVE_RECURSE ${dir})
+file(MAKE_DIRECTORY ${dir})
+execute_process(COMMAND ${KERBLINE} --no-display --save ${dir} --skip-fe --set SkipFERaceID=1_1_1
+                --set SkipFENumAICars=5 --set AIControlPlayerCar=1 --frames 26000
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 800)
+set(text "${out}${err}")
+if(NOT rc EQUAL 0 OR text MATCHES "PANIC|refused|no car")
+  message(FATAL_ERROR "the run failed (${rc}):\n${text}")
+endif()
+if(NOT text MATCHES "race preparation: 6 opponent\\(s\\), 6 racer\\(s\\)\n")
+  message(FATAL_ERROR "the field is not six:\n${text}")
+endif()
+# Each place once, before the countdown: the player first, then five computer drivers.
+string(FIND "${text}" "race script: 3\n" countdown)
+foreach(place 0 1 2 3 4 5)
+  string(REGEX MATCH "race grid: place ${place}: racer ${place} \"([^\"]*)\" at [^\n]*\n" line "${text}")
+  string(FIND "${text}" "race grid: place ${place}:" at)
+  if(line STREQUAL "" OR countdown LESS 0 OR NOT at LESS countdown)
+    message(FATAL_ERROR "place ${place} not filled before the countdown:\n${text}")
+  endif()
+  if(place EQUAL 0 AND NOT CMAKE_MATCH_1 STREQUAL "Player")
+    message(FATAL_ERROR "the player is not on place 0: ${line}")
+  endif()
+  if(place GREATER 0 AND NOT CMAKE_MATCH_1 MATCHES "^(Ace|Blaze|Cobra|Dart|Echo)$")
+    message(FATAL_ERROR "place ${place} is not a sample computer driver: ${line}")
+  endif()
+endforeach()
+string(REGEX MATCHALL "results: [1-6]\\. [^\n]*\n" rows "${text}")
+list(LENGTH rows n)
+if(NOT n EQUAL 6 OR NOT text MATCHES "results: [1-6]\\. Player, finished")
+  message(FATAL_ERROR "the results do not list the six racers:\n${rows}\n${text}")
+endif()
