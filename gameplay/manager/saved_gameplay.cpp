@@ -174,7 +174,10 @@ void GManager::LoadRiredTraps(const u8* in, unsigned count) {
 }
 
 unsigned GManager::SaveSMSInfo(u8* out) const {
-    for (int id : mPendingSMS) PutU32(out, u32(id)), out += kMessageSize;
+    for (int id : mPendingSMS) {
+        PutU32(out, u32(id));
+        out += kMessageSize;
+    }
     return unsigned(mPendingSMS.size());
 }
 
