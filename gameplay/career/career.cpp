@@ -9,6 +9,7 @@
 #include "gameplay/career/career_bytes.h"
 #include "gameplay/career/career_calls.h"
 #include "gameplay/career/kerbline_game.h"
+#include "gameplay/manager/saved_gameplay.h"
 #include "gameplay/opponents/gevent.h"
 #include "gameplay/opponents/opponents.h"
 #include "gameplay/race/race_database.h"
@@ -68,6 +69,18 @@ void InstallCalls() {
     gCareerCalls.mSetStarted = [] {
         if (GCareer::mObj) GCareer::mObj->SetStarted();
     };
+    // The saved gameplay record carries the career as its last section.
+    gSavedCareerCalls.mSerializeCareerData = [](u8*& cursor, u8* start, unsigned size, unsigned& written) {
+        return GCareer::mObj && GCareer::mObj->SerializeCareerData(cursor, start, size, written);
+    };
+    gSavedCareerCalls.mDeserializeCareerData = [](const u8*& cursor, unsigned size) {
+        if (!GCareer::mObj) return false;
+        // The reader only reads; the career's cursor is mutable for its writer's sake.
+        u8* at = const_cast<u8*>(cursor);
+        const bool read = GCareer::mObj->DeserializeCareerData(at, size);
+        cursor = at;
+        return read;
+    };
 }
 
 } // namespace
@@ -87,6 +100,7 @@ void GCareer::Shutdown() {
     bFree(mObj);
     mObj = nullptr;
     gCareerCalls = {};
+    gSavedCareerCalls = {};
 }
 
 GCareer::GCareer() {

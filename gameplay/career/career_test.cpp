@@ -334,7 +334,7 @@ TEST_F(Career, CutAndOvercountedSectionsAreRefused) {
     } cases[] = {
         {tierAt, 0x10000000u, "tier count 268435456 exceeds the remaining"},
         {hubAt, 0xFFFFFFFFu, "hub count 4294967295 exceeds the remaining"},
-        {hubAt + CareerBytes::AlignUp16(4 + 12 * mGame->GetHubCount()), 100u, "movie count 100 exceeds the remaining"},
+        {hubAt + unsigned(CareerBytes::AlignUp16(4 + 12 * mGame->GetHubCount())), 100u, "movie count 100 exceeds the remaining"},
     };
     for (const auto& c : cases) {
         std::vector<u8> bytes = good;

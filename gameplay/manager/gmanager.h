@@ -191,13 +191,18 @@ public:
     void ClearObjectStateBlock(u32 key);
     void ClearAllSessionData();
     void DefragObjectStateStorage();
-    // Copies every persistent block (header, data, padding) to cursor, which
-    // advances; false when one would end past start + size.
+    // Copies every persistent block (header big-endian, data, padding) to
+    // cursor, which advances; false when one would end past start + size.
     bool SavePersistentStateBlocks(u8*& cursor, const u8* start, unsigned size, unsigned& count) const;
     // Reads count blocks from cursor, never past end: a block that does not fit
     // the store is skipped; a header or block running past end is refused (false,
     // cursor left at it).
     bool LoadPersistentStateBlocks(const u8*& cursor, const u8* end, unsigned count);
+
+    // ---- Saved gameplay data ----------------------------------------------------------
+    // The whole durable state in one record (gameplay/manager/saved_gameplay_format.h).
+    virtual bool SerializeGameplayData(void* buffer, unsigned size) = 0;
+    virtual bool DeserializeGameplayData(const void* buffer, unsigned size) = 0;
     unsigned GetObjectStateUsed() const { return mStateTop - mStateBase; }
     unsigned GetNumPersistentBlocks() const { return mPersistent.Size(); }
     unsigned GetNumSessionBlocks() const { return mSession.Size(); }
@@ -434,10 +439,57 @@ public:
     // The first pending id (-1 for none); all pending messages are dropped.
     int PushSMSToInbox();
 
-    // The base's, then the milestones and speed traps.
+    // The base's, then milestone tracking, the milestones and speed traps, the
+    // flag bits, the respawn marker keys and the pending messages.
     void ResetAllGameplayData() override;
 
+    // ---- Saved gameplay data ----------------------------------------------------------
+    static constexpr unsigned kNumFlagBits = 512;
+    // Carried by the saved record and cleared by the reset; nothing else reads
+    // them. Bits past the set read as clear and are not set.
+    bool GetFlagBit(unsigned bit) const { return bit < kNumFlagBits && (mFlagBits[bit >> 3] >> (bit & 7) & 1) != 0; }
+    void SetFlagBit(unsigned bit, bool on) {
+        if (bit >= kNumFlagBits) return;
+        if (on) mFlagBits[bit >> 3] |= u8(1u << (bit & 7));
+        else mFlagBits[bit >> 3] &= u8(~(1u << (bit & 7)));
+    }
+    // Every live activity's variables are put in its state block first (not
+    // cleared); then the buffer (zero-filled; the save layer gives 65,536
+    // bytes on a 16-byte boundary) gets the durable state and, at offset 0,
+    // the MD5 of everything after the digest. False when size is below 128 or
+    // a section does not fit.
+    bool SerializeGameplayData(void* buffer, unsigned size) override;
+    // The record is checked whole first: its size, digest, magic and version,
+    // every count against its limit and every section inside the buffer (the
+    // digest only guards against damage; the checks hold whatever it says).
+    // Refused: false, nothing changed, the reason in GetSavedGameplayFault.
+    // Accepted: the gameplay data is reset and read back; true.
+    bool DeserializeGameplayData(const void* buffer, unsigned size) override;
+    // "@0xOFFSET: fault" of the last refused record; empty after an accepted one.
+    static const char* GetSavedGameplayFault();
+    // The record's sections. Each writer writes its records big-endian at out
+    // and returns their count; each reader takes count records at in (the
+    // caller has checked they lie inside the buffer).
+    unsigned GetNumTrackedStatistics() const { return mNumTracked; }
+    unsigned SaveMilestoneInfo(u8* out) const;
+    // Sets the current and best values of the entries that exist (the reset
+    // before it leaves none, so nothing comes back until entries are made first).
+    void LoadMilestoneInfo(const u8* in, unsigned count);
+    unsigned SaveMilestones(u8* out) const;
+    // Each record replaces the milestone of its collection; records of
+    // collections no longer present are ignored. The same for speed traps.
+    void LoadMilestones(const u8* in, unsigned count);
+    unsigned SaveRiredTraps(u8* out) const;
+    void LoadRiredTraps(const u8* in, unsigned count);
+    unsigned SaveSMSInfo(u8* out) const;
+    // The pending list emptied, then the ids appended in order.
+    void LoadSMSInfo(const u8* in, unsigned count);
+    int GetPendingSMS(unsigned i) const { return i < mPendingSMS.size() ? mPendingSMS[i] : -1; }
+    u32 GetMenuGateMarker() const { return mMenuGateMarker; }
+
     // ---- Milestones and speed traps ------------------------------------------------------
+    // The most collections either array gathers (and a saved record may carry).
+    static constexpr unsigned kMaxMilestones = 1024;
     // One record per collection under "milestones" / "speedtraps" deriving from
     // the milestone / speedtrap template; milestones unlocked and sorted.
     void AllocateMilestones();
@@ -579,6 +631,7 @@ private:
     // Ordered by key, so draws and kills go in one order every run. Mutable:
     // a cinematic asking for a parked car takes it out of the pool.
     mutable std::map<u32, ISimable*> mStockCars;
+    u8 mFlagBits[kNumFlagBits / 8] = {};
     u32 mZoneMarker = 0;
     u32 mMenuGateMarker = 0;
     bool mReturnedFromFrontEnd = false;

@@ -1,6 +1,8 @@
 // The object state store: keyed blocks bump-allocated in one fixed buffer,
 // indexed by a persistent and a session map, compacted when the buffer runs
-// full. Saved games carry the persistent blocks byte for byte.
+// full. Saved games carry the persistent blocks byte for byte behind
+// big-endian headers.
+#include "gameplay/career/career_bytes.h"
 #include "gameplay/manager/gmanager.h"
 
 #include "foundation/memory/heap.h"
@@ -147,6 +149,8 @@ bool GManagerBase::SavePersistentStateBlocks(u8*& cursor, const u8* start, unsig
         const u64 occupied = OccupiedSize(h->mSize);
         if (cursor > end || u64(end - cursor) < occupied) return false;
         std::memcpy(cursor, h, occupied);
+        CareerBytes::PutU32(cursor, h->mKey);
+        CareerBytes::PutU32(cursor + 4, h->mSize);
         cursor += occupied;
     }
     return true;
@@ -155,8 +159,7 @@ bool GManagerBase::SavePersistentStateBlocks(u8*& cursor, const u8* start, unsig
 bool GManagerBase::LoadPersistentStateBlocks(const u8*& cursor, const u8* end, unsigned count) {
     for (unsigned i = 0; i < count; ++i) {
         if (cursor > end || unsigned(end - cursor) < sizeof(ObjectStateBlockHeader)) return false;
-        ObjectStateBlockHeader h;
-        std::memcpy(&h, cursor, sizeof h);
+        const ObjectStateBlockHeader h{CareerBytes::GetU32(cursor), CareerBytes::GetU32(cursor + 4)};
         const u64 occupied = OccupiedSize(h.mSize);
         if (occupied > u64(end - cursor)) return false;
         if (void* data = AllocObjectStateBlock(h.mKey, h.mSize, true))

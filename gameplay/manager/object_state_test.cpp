@@ -1,5 +1,6 @@
 // The object state store: reuse and moves of keyed blocks, compaction, and
 // persistent blocks through a saved buffer, with truncated and oversized ones.
+#include "gameplay/career/career_bytes.h"
 #include "gameplay/manager/gmanager.h"
 
 #include "foundation/memory/heap.h"
@@ -94,8 +95,8 @@ TEST_F(ObjectState, PersistentBlocksRoundTripThroughASave) {
 TEST_F(ObjectState, TruncatedAndOversizedBlocksAreRefused) {
     auto header = [](u32 key, u32 size) {
         std::vector<u8> b(8);
-        std::memcpy(b.data(), &key, 4);
-        std::memcpy(b.data() + 4, &size, 4);
+        CareerBytes::PutU32(b.data(), key);
+        CareerBytes::PutU32(b.data() + 4, size);
         return b;
     };
     struct Case {

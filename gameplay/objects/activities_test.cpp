@@ -2,6 +2,7 @@
 // event queue, handlers run from their chunks, deliveries sharing the message
 // table, filters, and variables kept across heap resets and destruction.
 #include "gameplay/gameplay_test_support.h"
+#include "gameplay/manager/saved_gameplay_format.h"
 #include "gameplay/objects/activities.h"
 #include "gameplay/objects/lua_attributes.h"
 
@@ -309,6 +310,38 @@ TEST_F(ActivityTest, ScriptsReadAttributesArraysAndConnections) {
     ASSERT_EQ(luaL_loadbuffer(L(), reinterpret_cast<const char*>(chunk.data()), chunk.size(), "test"), 0);
     ASSERT_EQ(lua_pcall(L(), 0, 0, 0), 0) << lua_tostring(L(), -1);
     EXPECT_EQ(Global("r"), "2.5,3,one,nil,nil,nil,two,three,nil,nil,2.5,true,nil,true,false,true,[alpha||]");
+}
+
+} // namespace
+
+namespace {
+
+// The saved record takes a running persistent activity's variables as they
+// are now, keeps them loaded, and a later session's activity resumes from them.
+TEST_F(ActivityTest, TheSavedRecordCarriesAPersistentActivitysCurrentVariables) {
+    GActivity* k = A("keep");
+    k->Run();
+    EventSys::Flush(0); // enters = 1
+    std::vector<u8> record(SavedGameplay::kRecordSize);
+    ASSERT_TRUE(mManager.SerializeGameplayData(record.data(), unsigned(record.size())));
+    EXPECT_TRUE(k->AreVarsLoaded()) << "saved without clearing";
+    EXPECT_EQ(CareerBytes::GetU32(record.data() + SavedGameplay::kNumBlocksAt), 1u) << "only the persistent one";
+    EXPECT_EQ(CareerBytes::GetU32(record.data() + 128), K("keep"));
+
+    Vault(0).DestroyGameplayObjects();
+    mManager.ResetAllGameplayData();
+    ASSERT_EQ(mManager.GetObjectStateBlock(K("keep")), nullptr);
+    ASSERT_TRUE(mManager.DeserializeGameplayData(record.data(), unsigned(record.size())))
+        << GManager::GetSavedGameplayFault();
+    ASSERT_TRUE(Vault(0).CreateGameplayObjects());
+    mManager.ConnectRuntimeInstances();
+    k = A("keep");
+    EXPECT_EQ(k->GetCurrentState(), S("s_initial"));
+    k->PushActivityVars(L());
+    lua_pushstring(L(), "enters");
+    lua_gettable(L(), -2);
+    EXPECT_EQ(lua_tonumber(L(), -1), 1.0f);
+    lua_settop(L(), 0);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "messages/message_kinds.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 constexpr u32 kMilestoneNameKey = stringhash32("MilestoneName");
@@ -15,7 +16,7 @@ constexpr u32 kBinIndexKey = stringhash32("BinIndex");
 constexpr u32 kGoalEasyKey = stringhash32("GoalEasy");
 constexpr u32 kCameraModelMarkerKey = stringhash32("CameraModelMarker");
 constexpr u32 kThresholdKey = 0xC3710777u; // km/h
-constexpr unsigned kMaxGathered = 1024;
+constexpr unsigned kMaxGathered = GManager::kMaxMilestones;
 } // namespace
 
 void GMilestone::Init(u32 collectionKey) {
@@ -134,6 +135,9 @@ void GManager::ResetAllGameplayData() {
     ResetMilestoneTrackingInfo();
     ResetMilestones();
     ResetRiredTraps();
+    std::memset(mFlagBits, 0, sizeof mFlagBits);
+    mZoneMarker = mMenuGateMarker = mFreeRoamStartMarker = 0;
+    mReturnedFromFrontEnd = false;
     mPendingSMS.clear();
 }
 
