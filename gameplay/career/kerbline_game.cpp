@@ -79,6 +79,7 @@ void GKerblineGame::Shutdown() {
 }
 
 GKerblineGame::GKerblineGame() {
+    GHub::mHubSimHelper = this;
     bServiceFileSystem();
     BuildHubList();
     bServiceFileSystem();
@@ -98,6 +99,7 @@ GKerblineGame::~GKerblineGame() {
     EndGameplay();
     ReleaseTierList();
     ReleaseHubList();
+    if (GHub::mHubSimHelper == this) GHub::mHubSimHelper = nullptr;
 }
 
 // ---- Lists -------------------------------------------------------------------------
@@ -303,6 +305,7 @@ bool GKerblineGame::ForceHubForSkipFE(const char* hubID) {
 // ---- Gameplay sessions -------------------------------------------------------------
 
 void GKerblineGame::BeginGameplay() {
+    BeginPlayerCars();
     // Race days 0-4, then "crnr".
     for (int slot = 0; slot < kNumCustomHubs; ++slot) {
         const u32 key = mCustomHubKeys[slot];
@@ -315,6 +318,7 @@ void GKerblineGame::BeginGameplay() {
 }
 
 void GKerblineGame::EndGameplay() {
+    EndPlayerCars();
     for (GActivity*& a : mCustomHubActivities) {
         if (!a) continue;
         a->~GActivity();
