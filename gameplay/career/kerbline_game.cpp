@@ -16,6 +16,7 @@
 #include "gameplay/manager/gmanager.h"
 #include "gameplay/manager/object_block.h"
 #include "gameplay/objects/activities.h"
+#include "gameplay/objects/movie_queue.h"
 #include "gameplay/race/race_database.h"
 #include "gameplay/race_status.h"
 #include "sim/attrib/attrib.h"
@@ -80,6 +81,7 @@ void GKerblineGame::Shutdown() {
 
 GKerblineGame::GKerblineGame() {
     GHub::mHubSimHelper = this;
+    GMoviePlayer::sPlayCareerMovieProc = &GKerblineGame::ShouldPlayCareerMovie;
     bServiceFileSystem();
     BuildHubList();
     bServiceFileSystem();
@@ -100,6 +102,7 @@ GKerblineGame::~GKerblineGame() {
     ReleaseTierList();
     ReleaseHubList();
     if (GHub::mHubSimHelper == this) GHub::mHubSimHelper = nullptr;
+    GMoviePlayer::sPlayCareerMovieProc = nullptr;
 }
 
 // ---- Lists -------------------------------------------------------------------------
