@@ -314,4 +314,21 @@ TEST_F(PresentationFixture, ResultsDamageRepairsAndTransitions) {
     EXPECT_FLOAT_EQ(meter.GoingIntoHubFromRace(nullptr), 0.0f);
 }
 
+TEST_F(PresentationFixture, BetweenHeatsOnlyLocalComputerRacersShortOfTotalledAreRepaired) {
+    GOpponentManager& m = GOpponentManager::Get();
+    GIOpponent* human = m.CreateLocalHuman("human", 1);
+    GIOpponent* bent = m.CreateLocalAI(0x1234u, 2, 1);
+    GIOpponent* wrecked = m.CreateLocalAI(0x5678u, 3, 2);
+    ASSERT_TRUE(human && bent && wrecked);
+    human->SetDamageLevel(2.0f);
+    bent->SetDamageLevel(2.0f);
+    wrecked->SetDamageLevel(3.5f);
+    GDamageometer meter;
+    for (GIOpponent* o : {human, bent, wrecked}) meter.GoingIntoRaceFromRace(o);
+    meter.GoingIntoRaceFromRace(nullptr);
+    EXPECT_FLOAT_EQ(human->GetDamageLevel(), 2.0f) << "a human keeps the damage into the next heat";
+    EXPECT_FLOAT_EQ(bent->GetDamageLevel(), 0.0f);
+    EXPECT_FLOAT_EQ(wrecked->GetDamageLevel(), 3.5f) << "totalled and no king: stays out";
+}
+
 } // namespace
