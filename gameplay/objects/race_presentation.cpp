@@ -174,9 +174,11 @@ void GHurryUpTimer::HideDisplay() {
 void GHurryUpTimer::GetDisplayString(const GRacerInfo& racer, char* out) const {
     const u32 key = racer.GetFinishReason() != 0 ? kStringFinished : kStringRacing;
     const char* label = gPresentationCalls.mLocalizedString ? gPresentationCalls.mLocalizedString(key) : nullptr;
-    char time[kDisplaySize];
-    GetFormattedTimeRemaining(time, kDisplaySize);
-    std::snprintf(out, kDisplaySize, "\n%s\n%s", label ? label : "", time);
+    char time[32];
+    GetFormattedTimeRemaining(time, int(sizeof time));
+    // A long translation is cut to the display's 64 bytes, never past them.
+    if (std::snprintf(out, kDisplaySize, "\n%s\n%s", label ? label : "", time) >= kDisplaySize)
+        out[kDisplaySize - 1] = '\0';
 }
 
 void GHurryUpTimer::GetFormattedTimeRemaining(char* out, int size) const {
