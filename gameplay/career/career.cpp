@@ -69,6 +69,10 @@ void InstallCalls() {
     gCareerCalls.mSetStarted = [] {
         if (GCareer::mObj) GCareer::mObj->SetStarted();
     };
+    gCareerCalls.mGetPlayerCarDestroyed = [] { return GCareer::mObj && GCareer::mObj->GetPlayerCarDestroyed(); };
+    gCareerCalls.mSetPlayerCarDestroyed = [](bool destroyed) {
+        if (GCareer::mObj) GCareer::mObj->SetPlayerCarDestroyed(destroyed);
+    };
     // The saved gameplay record carries the career as its last section.
     gSavedCareerCalls.mSerializeCareerData = [](u8*& cursor, u8* start, unsigned size, unsigned& written) {
         return GCareer::mObj && GCareer::mObj->SerializeCareerData(cursor, start, size, written);

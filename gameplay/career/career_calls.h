@@ -21,5 +21,8 @@ struct GCareerCalls {
     // The flags word of the hub's saved entry; null when it has none.
     u32* (*mHubSaveFlags)(u32 hubKey) = nullptr;
     void (*mSetStarted)() = nullptr;
+    // The career's player-car-destroyed flag.
+    bool (*mGetPlayerCarDestroyed)() = nullptr;
+    void (*mSetPlayerCarDestroyed)(bool destroyed) = nullptr;
 };
 inline constinit GCareerCalls gCareerCalls;

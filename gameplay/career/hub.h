@@ -102,6 +102,8 @@ public:
     enum CareerFlag : int { kDoneIntroNIS = 0x200, kDoneDelayedNIS = 0x400, kDoneUnlockNIS = 0x800 };
 
     static bool sDontResetScore;
+    // The hub-world car operations, the game-mode root's; null without a root.
+    static class GHubSimHelper* mHubSimHelper;
 
     explicit GHub(const unsigned long& key);
     // A new collection of class gameplay keyed by the name, cloned from the

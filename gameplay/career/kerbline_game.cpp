@@ -18,6 +18,7 @@
 #include "gameplay/manager/object_block.h"
 #include "gameplay/objects/activities.h"
 #include "gameplay/opponents/opponents.h"
+#include "gameplay/objects/movie_queue.h"
 #include "gameplay/race/race_database.h"
 #include "gameplay/race_status.h"
 #include "sim/attrib/attrib.h"
@@ -81,6 +82,8 @@ void GKerblineGame::Shutdown() {
 }
 
 GKerblineGame::GKerblineGame() {
+    GHub::mHubSimHelper = this;
+    GMoviePlayer::sPlayCareerMovieProc = &GKerblineGame::ShouldPlayCareerMovie;
     bServiceFileSystem();
     BuildHubList();
     bServiceFileSystem();
@@ -104,6 +107,8 @@ GKerblineGame::~GKerblineGame() {
     EndGameplay();
     ReleaseTierList();
     ReleaseHubList();
+    if (GHub::mHubSimHelper == this) GHub::mHubSimHelper = nullptr;
+    GMoviePlayer::sPlayCareerMovieProc = nullptr;
 }
 
 // ---- Lists -------------------------------------------------------------------------
@@ -309,6 +314,7 @@ bool GKerblineGame::ForceHubForSkipFE(const char* hubID) {
 // ---- Gameplay sessions -------------------------------------------------------------
 
 void GKerblineGame::BeginGameplay() {
+    BeginPlayerCars();
     // Race days 0-4, then "crnr".
     for (int slot = 0; slot < kNumCustomHubs; ++slot) {
         const u32 key = mCustomHubKeys[slot];
@@ -321,6 +327,7 @@ void GKerblineGame::BeginGameplay() {
 }
 
 void GKerblineGame::EndGameplay() {
+    EndPlayerCars();
     for (GActivity*& a : mCustomHubActivities) {
         if (!a) continue;
         a->~GActivity();
@@ -441,8 +448,3 @@ void GKerblineGame::Load(unsigned char*& cursor) {
     cursor = NextBoundary(cursor);
 }
 
-float GKerblineGame::GetDamageForResults(const GIOpponent* opponent) const {
-    if (!opponent) return 0.0f;
-    const float d = opponent->GetDamageLevel() - opponent->GetInitialDamageLevel();
-    return d > Tweak_TotalledDamage ? 1.0f : d / Tweak_TotalledDamage;
-}

@@ -5,18 +5,29 @@
 // Made once at start-up, after the gameplay managers and the race database.
 #pragma once
 #include "gameplay/career/hub.h"
+#include "gameplay/career/hub_player_cars.h"
 #include "gameplay/career/tier.h"
 #include "foundation/ucom/factory.h"
+#include "messages/handler.h"
 #include "platform/os_types.h"
+#include "sim/iface/sim_handles.h"
+#include "sim/iface/vehicle_cache.h"
 
 #include <map>
 
 class GActivity;
-class GIOpponent;
 class GRuntimeInstance;
 class GKerblineGame;
 class ILuaBindable;
 class GKerblineRaceStats;
+class GDamageometer;
+class GIOpponent;
+class GOpponent;
+class ISimable;
+class MNotifyVehicleDestroyed;
+namespace UMath {
+struct Vector3;
+}
 
 // The root's bindable objects, made by the script interface above gameplay
 // (registered under the keys below); none is made when it is not linked in.
@@ -53,7 +64,7 @@ struct GKerblineGameCalls {
 };
 inline constinit GKerblineGameCalls gKerblineGameCalls;
 
-class GKerblineGame {
+class GKerblineGame : public IVehicleCache, public GHubSimHelper {
 public:
     static GKerblineGame* mObj; // the game-mode root
     static void Init();
@@ -66,7 +77,7 @@ public:
     static constexpr unsigned kSaveBlockWords = 5;
 
     GKerblineGame();
-    ~GKerblineGame();
+    virtual ~GKerblineGame();
     GKerblineGame(const GKerblineGame&) = delete;
     GKerblineGame& operator=(const GKerblineGame&) = delete;
 
@@ -116,11 +127,6 @@ public:
     static const char* EliteMovieName(int mode);
     static bool sDDayFlowDone;
 
-    // ---- Damage ----
-    // The share of the car's damage taken in this race (0 .. 1, totalled);
-    // 0.0 without an opponent.
-    float GetDamageForResults(const GIOpponent* opponent) const;
-
     // ---- Track records and saving ----
     void IncTrackRecordsBroken(int mode);
     int GetTrackRecordCount(int mode) const;
@@ -129,7 +135,56 @@ public:
     void Save(unsigned char*& cursor) const;
     void Load(unsigned char*& cursor);
 
+    // ---- Hub-world player cars (hub_player_cars.cpp) ----
+    static constexpr int kNumPlayerSlots = 2;
+    void CreateVehicle(int player, unsigned carHandle, unsigned long markerKey) override;
+    void WarpVehicle(int, unsigned long) override {}
+    void DestroyVehicle(int player, bool destroy) override;
+    void SetPlayerVehicle(int player, unsigned carHandle, unsigned long markerKey) override;
+    bool VoveToRecreatePlayerCar(int player, unsigned carHandle) const;
+    static void GetMarkerPosition(unsigned long markerKey, UMath::Vector3& position, UMath::Vector3& direction);
+    HSIMABLE GetPlayerSlotSimable(int player) const;
+    unsigned GetPlayerSlotCar(int player) const;
+    // The vehicle cache: no other cache may take a player's hub car.
+    const char* GetCacheName() const override { return "GKerblineGame"; }
+    int OnQueryVehicleCache(const IVehicle* vehicle, const IVehicleCache* asker) const override;
+    void OnRemovedVehicleCache(const IVehicle* vehicle) override;
+    void CreatePlayerCarForDDay();
+    void OnVehicleDestroyed(const MNotifyVehicleDestroyed& message);
+
+    // ---- Damage carried between hub and race (the meter exists only during gameplay) ----
+    GDamageometer* GetDamageometer() const { return mDamageometer; }
+    // The share of the car's damage taken in this race (0 .. 1, totalled);
+    // 0.0 without an opponent or outside gameplay.
+    float GetDamageForResults(const GIOpponent* opponent) const;
+    float TransitionToHubFromRace(GIOpponent* opponent);
+    float TransitionToRaceFromHub(GIOpponent* opponent, float damage);
+    void TransitionToRaceFromRace(GIOpponent* opponent);
+    void RepairDamage(GOpponent* opponent);
+    void RepairCareerDamage(GOpponent* opponent);
+    void RepairAllLocalPlayers();
+    void RepairAllLocalAIs();
+    // Hooks with no effect in this design, called where damage would be kept.
+    void SaveDamageForVehicle(int, unsigned, ISimable*) {}
+    void ApplyDamageForVehicle(int, unsigned, ISimable*) {}
+    void ResetSaveDamage(GIOpponent*) {}
+    void ResetDamageSaveData() {}
+
 private:
+    // The hub cars' part of BeginGameplay and EndGameplay: the damage meter
+    // and the destroyed-car handler.
+    void BeginPlayerCars();
+    void EndPlayerCars();
+    struct PlayerSlot {
+        HSIMABLE mSimable = nullptr;  // 0: none
+        unsigned mCarHandle = kNoCar; // set and cleared with the handle
+    };
+    void ClearSlot(int player) { mPlayerSlots[player] = PlayerSlot(); }
+    static bool ValidPlayer(int player) { return player >= 0 && player < kNumPlayerSlots; }
+    PlayerSlot mPlayerSlots[kNumPlayerSlots];
+    GDamageometer* mDamageometer = nullptr; // owned; between BeginGameplay and EndGameplay
+    Verude::HHANDLER mVehicleDestroyedHandler = nullptr;
+
     static int Slot(int index) { return index >= 0 && index <= 4 ? index : 5; }
     static int RecordSlot(int mode); // -1 for no counter
     unsigned StoreHubList(GHub* array);
