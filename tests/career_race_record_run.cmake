@@ -11,7 +11,7 @@ set(text "${out}${err}")
 if(NOT rc EQUAL 0 OR text MATCHES "PANIC|refused")
   message(FATAL_ERROR "the run failed (${rc}):\n${text}")
 endif()
-string(REGEX MATCH "results: 1\\. player 1, finished \\(0x6\\), race ([0-9]+\\.[0-9][0-9]) s, best lap ([0-9]+\\.[0-9][0-9]) s\n"
+string(REGEX MATCH "results: 1\\.  ?Player, finished \\(0x6\\), race ([0-9]+\\.[0-9][0-9]) s, best lap ([0-9]+\\.[0-9][0-9]) s\n"
        results "${text}")
 if(results STREQUAL "")
   message(FATAL_ERROR "no results line for the player:\n${text}")
