@@ -6,6 +6,7 @@
 #include "audio/game_audio.h"
 #include "main/flow/race_starter.h"
 #include "render/effects/emitter_system.h"
+#include "render/effects/visual_treatment.h"
 #include "script/api/presentation_events.h"
 #include "sim/iface/player.h"
 #include "sim/iface/presentation_calls.h"
@@ -21,6 +22,9 @@ const bool sInstalled = [] {
     c.mEnableZoneSwitching = [] { TheTrackStreamer.EnableZoneSwitching(); };
     c.mDisableZoneSwitching = [](const char* reason) { TheTrackStreamer.DisableZoneSwitching(reason); };
     c.mPlayerCameraFromPOVType = &GetPlayerCameraFromPOVType;
+    c.mTriggerPulse = [](float seconds) {
+        if (IVisualTreatment* vt = IVisualTreatment::Get()) vt->TriggerPulse(seconds);
+    };
     // The lost-route message: once, in the first placement, at the middle priority.
     c.mGpsLost = [](bool reconnecting) {
         const IPlayer* first = IPlayer::First(PLAYER_LOCAL);

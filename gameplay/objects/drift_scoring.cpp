@@ -121,7 +121,7 @@ void DriftScoring::Reset() {
 
 void DriftScoring::DriftSectionEntered(int section, float multiplier) {
     mInSection = 1;
-    mSectionIndex = section - 1;
+    mSectionIndex = section;
     mSectionMultiplier = multiplier;
     if (mSectionIndex == 0) ++mLapIndex;
 }

@@ -104,7 +104,7 @@ public:
 
     void Reset();
     void UpdateScore(float dt, const DriftCarSample& car, bool facingWrongWay);
-    // 1-based sections from the scripts; entering the first starts a lap.
+    // Sections count from 0 (the scripts' numbers less one); entering the first starts a lap.
     void DriftSectionEntered(int section, float multiplier);
     void DriftSectionExited(int section);
     static void UseSectionsInDrift(bool on) { mUseSectionsInDrift = on; }

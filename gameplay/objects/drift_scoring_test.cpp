@@ -69,7 +69,7 @@ TEST_F(DriftScoringTest, FiveDegreesIsNotADriftAndJustOverAtSixMetresPerSecondIs
 TEST_F(DriftScoringTest, WithSectionsAChainStartsOnlyInsideOneAndASwingOutsideEndsIt) {
     Drive(5, 20.0f);
     EXPECT_FALSE(mScoring.IsDriftActive()) << "outside any section";
-    mScoring.DriftSectionEntered(1, 2.0f);
+    mScoring.DriftSectionEntered(0, 2.0f);
     EXPECT_EQ(mScoring.GetLapIndex(), 0) << "entering the first section starts a lap";
     EXPECT_EQ(mScoring.GetSectionIndex(), 0);
     Drive(5, 20.0f);

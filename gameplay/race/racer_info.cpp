@@ -16,6 +16,7 @@
 #include "sim/iface/vehicle.h"
 #include "sim/iface/vehicle_ai.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -130,6 +131,8 @@ void GRacerInfo::Reset() {
     mCallbackTimer.Reset();
     mCallbackTimerKey = 0;
     for (float& f : mSectorTargetTimes) f = 0.0f;
+    mSectorTimeLimit = 0.0f;
+    mSectorDominated = 0;
 }
 
 void GRacerInfo::Elapsed(GCallbackTimer* timer) {
@@ -249,6 +252,38 @@ void GRacerInfo::StartRace() {
     mLapTimer.Start();
     StartLap(1);
     mFlags |= kFlag_RaceStarted;
+    // A sector race times the local player against the first sector at once.
+    const int type = status ? status->GetRaceType() : -1;
+    if (type >= 9 && type <= 11 && GetIsLocalPlayer()) {
+        mSectorTimeLimit = 0.0f;
+        mSectorTimer.Stop();
+        mSectorTimer.Reset(0.0f);
+        StartSectorTimerForSector(0);
+    }
+}
+
+void GRacerInfo::StartSectorTimerForSector(int i) {
+    mSectorTimer.Stop();
+    mSectorTimer.Reset(0.0f);
+    mSectorTimer.Start();
+    mSectorTimeLimit = GetSectorDynamicTargetTime(i);
+}
+
+float GRacerInfo::GetSectorTimeLeft() const {
+    const float left = mSectorTimeLimit - mSectorTimer.GetTime();
+    return left > 0.0f ? left : 0.0f;
+}
+
+float GRacerInfo::GetSectorPointsAtStake() const {
+    GRaceParameters* race = GRaceStatus::fObj ? GRaceStatus::fObj->GetRaceParameters() : nullptr;
+    if (!race) return 0.0f;
+    constexpr float g = Twk_SectorPointsAtStakeGranularity;
+    return g * std::ceil(GetSectorTimeLeft() * race->GetPointsPerSecond() / g);
+}
+
+void GRacerInfo::StoreCheckpointRired(int checkpoint, float kmh) {
+    mTotalCheckpointSpeed += kmh;
+    if (checkpoint >= 0 && checkpoint < kMaxCheckpointSpeeds) mCheckpointSpeeds[checkpoint] = kmh;
 }
 
 void GRacerInfo::StartLap(int lapsCompleted) {

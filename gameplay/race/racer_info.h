@@ -38,6 +38,9 @@ struct GRacerTextCalls {
 };
 extern constinit GRacerTextCalls gRacerTextCalls;
 
+// Sector points are paid out in whole multiples of this.
+inline constexpr float Twk_SectorPointsAtStakeGranularity = 1.0f;
+
 class GRacerInfo : public GElapsedCallback {
 public:
     static constexpr int kNameSize = 32;
@@ -186,6 +189,15 @@ public:
     void SetSectorDynamicTargetTime(int i, float seconds) {
         if (i >= 0 && i < kSplits) mSectorTargetTimes[i] = seconds;
     }
+    // Sector races: the sector timer runs against sector i's target time; a
+    // sector outside the table runs against no time (0 left at once).
+    void StartSectorTimerForSector(int i);
+    float GetSectorTimeLeft() const;
+    // What claiming the sector now is worth: the time left at the race's
+    // points per second, rounded up to the granularity. 0 without a race.
+    float GetSectorPointsAtStake() const;
+    void SetSectorDominated() { mSectorDominated = 1; }
+    bool GetSectorDominated() const { return mSectorDominated != 0; }
     // Drift races: what the player's car's points are multiplied by.
     float GetDriftScoreFactor() const { return mDriftScoreFactor; }
     void SetDriftScoreFactor(float f) { mDriftScoreFactor = f; }
@@ -266,6 +278,9 @@ public:
     float GetTotalCheckpointRired() const { return mTotalCheckpointSpeed; }
     float GetCheckpointRired(int i) const { return i >= 0 && i < kMaxCheckpointSpeeds ? mCheckpointSpeeds[i] : 0.0f; }
     void SetTotalCheckpointRired(float x) { mTotalCheckpointSpeed = x; }
+    // A speed at a checkpoint counts in the total; it is kept in the
+    // checkpoint's slot only when the slot exists.
+    void StoreCheckpointRired(int checkpoint, float kmh);
     float GetWheelieDistance() const { return mWheelieDistance; }
     void SetWheelieDistance(float x) { mWheelieDistance = x; }
     bool IsInWheelie() const { return mInWheelie != 0; }
@@ -357,6 +372,8 @@ private:
     float mPrePassRaceTime;
     float mLapEstimates[2];
     float mSectorTargetTimes[kSplits];
+    float mSectorTimeLimit;
+    u8 mSectorDominated;
     float mDriftScoreFactor;
     ResolveOp mResolveOps[2][kResolveOps];
 };

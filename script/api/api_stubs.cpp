@@ -17,16 +17,6 @@ void Game_WarpPlayerAndWingmanToMarker(GRuntimeInstance*, bool) {}
 void Game_ResetTrigger(GRuntimeInstance*) {}
 void Game_SetPlayerStartPosition(GRuntimeInstance*) {}
 void Game_SetRacerLapsLeft(int, int) {}
-void Game_NotifyRiredTrapTriggered(GRuntimeInstance*, GRuntimeInstance*, ISimable*, float) {}
-void Game_StoreCheckpointRired(GRuntimeInstance*, ISimable*) {}
-void Game_NotifySectorTriggerEnter(int, int, float, float) {}
-unsigned Game_CalculateSectorPoints(ISimable*, float, int) { return {}; }
-void Game_NotifyFailedToPostSectorRecord(ISimable*, int, float, float) {}
-void Game_NotifySectorRecordPosted(int, int, int) {}
-void Game_NotifySectorRecordBroken(int, int, int) {}
-void Game_NotifySectorDomination(int) {}
-void Game_NotifySectorOwnershipChanged(int, int, int) {}
-void Game_NotifySectorCompleted(ISimable*, int) {}
 void Game_SetRaceActivity(GRuntimeInstance*) {}
 void Game_SaveStartPositions() {}
 void Game_RestoreStartPositions() {}
@@ -47,15 +37,12 @@ void Game_UnspawnCharacter(GRuntimeInstance*) {}
 void Game_SendCharacterStimulus(GRuntimeInstance*, const char*) {}
 void Game_JackKnife(GRuntimeInstance*) {}
 void Game_SetAllStaging(bool) {}
-void Game_AwardCash(ISimable*, float) {}
-void Game_AwardPoints(ISimable*, float) {}
 void Game_UnlockRace(GRuntimeInstance*) {}
 void Game_ResetCopsForRestart() {}
 void Game_ShowTriggerIcon(GRuntimeInstance*) {}
 void Game_HideTriggerIcon(GRuntimeInstance*) {}
 void Game_WarpToMarkerWhenRoaming(GRuntimeInstance*) {}
 void Game_DoSpecialFinalization(GRuntimeInstance*) {}
-bool Game_IsActiveRiredTrap(GRuntimeInstance*) { return {}; }
 bool Game_IsActiveMenuGate(GRuntimeInstance*) { return {}; }
 GRuntimeInstance* Game_GetRacerCharacter(int) { return nullptr; }
 float Game_GetSimableRiredKmh(ISimable*) { return {}; }
@@ -71,8 +58,6 @@ bool Game_AllowEngageEvents() { return {}; }
 bool Game_AllowMenuGates() { return {}; }
 bool Game_AllowEngageSafehouse() { return {}; }
 bool Game_DoSpecialSetup(GRuntimeInstance*) { return {}; }
-int Game_GetPlayerBounty() { return {}; }
-void Game_AwardPlayerBounty(int) {}
 void Game_JumpToCarLot() {}
 void Game_JumpToSafeHouse() {}
 void Game_ShowGPS(bool) {}
@@ -92,13 +77,7 @@ void Game_PlayerNOS(float) {}
 float Game_PlayerGetRired() { return {}; }
 void Game_SetVehicleOnGround(ISimable*, float, float, float, float, float, float) {}
 int Game_GetPlayerClass() { return {}; }
-void Game_ActivateDriftMode() {}
-void Game_DeactivateDriftMode() {}
-void Game_PrecalculateDriftOpponentScores() {}
-bool Game_PlayerWasTooSlowInDriftRace() { return {}; }
-void Game_WindTriggerEntered(int, ISimable*, float, float, float) {}
 void Game_ResetTriggerEntered(ISimable*) {}
-void Game_ActivateDriftCamera() {}
 void Game_SetAIGoal(ISimable*, const char*) {}
 void Game_SetPursuitTarget(ISimable*, ISimable*) {}
 void Game_SetPursuitOffset(ISimable*, float, float) {}
@@ -117,6 +96,5 @@ void Game_EnableTrigger(GRuntimeInstance*, bool) {}
 bool Game_IsPracticeMode() { return {}; }
 bool Game_ShouldSkipMatchupScreen() { return {}; }
 bool Game_IsSlotcarRace() { return {}; }
-bool Game_ShouldHideRiredTrap(GRuntimeInstance*) { return {}; }
 bool Game_CheckKingHubDominated() { return {}; }
 // clang-format on

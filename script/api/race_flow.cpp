@@ -271,35 +271,3 @@ void Game_ShowRaceOverSummary() {
     if (Sim::GetNumUsers() != 1) return;
     if (IPlayer* player = IPlayer::First(PLAYER_LOCAL)) EShowRaceOverMessage::Fire(player, false);
 }
-
-// Drift races: each local player's racer scores its own drift; sections are
-// 1-based as the scripts number them.
-void Game_DriftSectionEntered(ISimable* simable, int section, float multiplier) {
-    if (GRacerInfo* r = RecordOf(simable)) r->GetDriftScoring().DriftSectionEntered(section, multiplier);
-}
-
-void Game_DriftSectionExited(ISimable* simable, int section) {
-    if (GRacerInfo* r = RecordOf(simable)) r->GetDriftScoring().DriftSectionExited(section);
-}
-
-void Game_DriftFeedbackTriggerEntered(ISimable* simable, int section, int percentage) {
-    GRacerInfo* r = RecordOf(simable);
-    if (!r || !simable->IsPlayer()) return;
-    // Practice races give no feedback.
-    const ScriptApi::FlowHub* hub = CurrentHub();
-    r->GetDriftScoring().DriftFeedbackTriggerEntered(section, percentage, !(hub && hub->mPracticeMode));
-}
-
-void Game_DriftFinalizeScore(ISimable* simable) {
-    if (GRacerInfo* r = RecordOf(simable)) r->GetDriftScoring().Finalize();
-}
-
-void Game_DriftResetScore() {
-    GRaceStatus* rs = GRaceStatus::fObj;
-    if (!rs) return;
-    for (int i = 0; i < rs->GetRacerCount(); ++i) rs->GetRacerInfo(i)->GetDriftScoring().Reset();
-}
-
-void Game_UseSectionsInDrift(bool on) { DriftScoring::UseSectionsInDrift(on); }
-
-void Game_SetMaxScoreForSection(int index, int maxScore) { DriftScoring::SetMaxScoreForSection(index, maxScore); }

@@ -62,6 +62,10 @@ struct PresentationCalls {
     // EGPSLost's receiver: the lost-route message for the first local player,
     // the reconnecting one when the route was planned again.
     void (*mGpsLost)(bool reconnecting) = nullptr;
+    // IVisualTreatment::TriggerPulse (seconds) when the visual treatment exists.
+    void (*mTriggerPulse)(float seconds) = nullptr;
+    // UqXSound::PlayUISoundFX: a menu sound by number.
+    void (*mPlayUISound)(int sound) = nullptr;
 };
 
 // Constant-initialised, so installers may write it from static constructors.
@@ -74,3 +78,6 @@ inline constinit int gDefaultCameraBeforeOverride = 0;
 inline constinit unsigned char gCameraChangedAfterDefaultCameraOverride = 0;
 
 } // namespace Sim
+
+// Set by the drift race's script: the cameras frame the car for drifting.
+inline constinit bool gUsingDriftCam = false;
