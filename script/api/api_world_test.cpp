@@ -13,10 +13,14 @@
 #include "gameplay/opponents/gevent.h"
 #include "gameplay/opponents/opponents_test_support.h"
 #include "gameplay/race/race_status.h"
+#include "messages/handler.h"
+#include "messages/message_kinds.h"
+#include "messages/message_ports.h"
 #include "script/runtime/script_test_support.h"
 #include "sim/events/seq_test_util.h"
 #include "sim/iface/articulated_vehicle.h"
 #include "sim/iface/gps_calls.h"
+#include "sim/iface/pursuit_ai.h"
 #include "sim/iface/render_calls.h"
 #include "tools/events/event_seq_writer.h"
 
@@ -154,6 +158,43 @@ TEST_F(WorldScript, ShowGPSTrueLeavesGuidanceRunningAndFalseStopsIt) {
     EXPECT_FALSE(sGuiding) << "true starts nothing";
     ASSERT_EQ(Run("Game.NavigatePlayerTo(nil, nil, 30, true)"), "");
     EXPECT_FALSE(sGuiding) << "no destination";
+}
+
+// A player's car the police could chase.
+class HotCar : public OpponentTest::TestCar, public IPerpetrator {
+public:
+    HotCar() : TestCar(0, 1), IPerpetrator(this) {}
+    bool IsHiddenFromCars() const override { return false; }
+    void SetHeat(float heat) override { mHeat = heat; }
+    float mHeat = 0.0f;
+};
+
+bool sCopsEnabled = false;
+int sCopMessages = 0;
+
+TEST_F(WorldScript, CopsAreSwitchedByMessageAndHeatGoesToThePlayersCar) {
+    sCopMessages = 0;
+    Verude::HHANDLER h = Verude::Handler::Create<MSetCopsEnabled>(
+        +[](const MSetCopsEnabled& m) { ++sCopMessages, sCopsEnabled = m.GetCopsEnabled(); }, Verude::kPortAICopManager, 0);
+    ASSERT_EQ(Run("Game.SetCopsEnabled(true)"), "");
+    EventSys::Flush(0);
+    EXPECT_EQ(sCopMessages, 1);
+    EXPECT_TRUE(sCopsEnabled);
+    ASSERT_EQ(Run("Game.SetCopsEnabled(false)"), "");
+    EventSys::Flush(0);
+    EXPECT_FALSE(sCopsEnabled);
+    Verude::Handler::Destroy(h);
+
+    ASSERT_EQ(Run("Game.SetWorldHeat(3.5)"), "") << "no player: nothing";
+    HotCar car;
+    PresentationTest::TestPlayer player(0);
+    player.mCar = &car;
+    ASSERT_EQ(Run("Game.SetWorldHeat(3.5)"), "");
+    EXPECT_EQ(car.mHeat, 3.5f);
+    OpponentTest::TestCar cold(0, 1);
+    player.mCar = &cold;
+    ASSERT_EQ(Run("Game.SetWorldHeat(1)"), "") << "a car without heat ignores it";
+    EXPECT_EQ(car.mHeat, 3.5f);
 }
 
 // Triggers of the menu-gate kinds, each with a zone marker key, and a marker.
