@@ -16,6 +16,7 @@
 #include "render/shading/render_maths.h"
 #include "sim/events/gps_events.h"
 #include "sim/iface/collision_body.h"
+#include "sim/iface/gps_calls.h"
 #include "sim/iface/nis.h"
 #include "sim/iface/player.h"
 #include "sim/iface/rigid_body.h"
@@ -41,10 +42,13 @@ constexpr const char* kReconnectingMessage = "HUD_GPS_CONNECTION_LOST_RECONNECTI
 
 const Sim::ActivityFactory::Prototype sGpsPrototype(UCrc32("Gps"), &Gps::Construct);
 
-// The display frame draws the arrows and a warp drops the guidance.
+// The display frame draws the arrows, a warp drops the guidance and scripts
+// point it.
 const bool sInstalled = [] {
     gRenderHooks.mRenderGpsArrows = &RenderGpsArrows;
     gWarpCalls.mDisengageGPS = &GPS_Disengage;
+    Sim::gGPSCalls.mEngage = &GPS_Engage;
+    Sim::gGPSCalls.mDisengage = &GPS_Disengage;
     return true;
 }();
 

@@ -7,6 +7,7 @@
 #include "render/engine/display.h"
 #include "render/engine/view.h"
 #include "render/shading/sun_and_sky.h"
+#include "sim/iface/render_calls.h"
 #include "sim/iface/view_id.h"
 
 #include <algorithm>
@@ -19,6 +20,9 @@ namespace {
 constexpr float RAINwindEffect = 0.3f;
 constexpr float RAINRadiusX = 0.01f, RAINRadiusY = 0.45f, RAINRadiusZ = 0.05f;
 constexpr float RAINX = 0.02f, RAINY = 0.02f, RAINZ = 0.03f, RAINZconstant = 0.35f;
+
+// Scripts set the weather through the interface tier.
+const bool sInstalled = (Sim::gRenderCalls.mSetRainIntensityOverride = &SetOverRideRainIntensity, true);
 
 void SetDrop(ePoly& p, u32 colour) {
     static constexpr float kUV[4][2] = {{0.0f, 1.0f}, {0.1f, 1.0f}, {0.1f, 0.0f}, {0.0f, 0.0f}};

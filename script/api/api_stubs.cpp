@@ -14,7 +14,6 @@ void Game_ForceAIControl(int) {}
 void Game_ResetPlayerTriggerEntered(GRuntimeInstance*, ISimable*) {}
 void Game_WarpPlayerToTrigger(GRuntimeInstance*) {}
 void Game_WarpPlayerAndWingmanToMarker(GRuntimeInstance*, bool) {}
-void Game_ResetTrigger(GRuntimeInstance*) {}
 void Game_SetPlayerStartPosition(GRuntimeInstance*) {}
 void Game_SetRacerLapsLeft(int, int) {}
 void Game_SetRaceActivity(GRuntimeInstance*) {}
@@ -22,28 +21,11 @@ void Game_SaveStartPositions() {}
 void Game_RestoreStartPositions() {}
 void Game_ForceGridPlacement() {}
 bool FE_ShowOnlinePostRaceScreen() { return {}; }
-void Game_SetCopsEnabled(bool) {}
-void Game_NoNewPursuitsOrCops() {}
-void Game_ForcePursuitStart(int) {}
-void Game_EnterEngagableTrigger(GRuntimeInstance*) {}
-void Game_ExitEngagableTrigger(GRuntimeInstance*) {}
-void Game_EnterGateZone(GRuntimeInstance*, const char*, const char*) {}
-void Game_ExitGateZone(GRuntimeInstance*, const char*, const char*) {}
 void Game_HideRaceOverSummary() {}
-void Game_SetTrafficRired(GRuntimeInstance*, float, float) {}
-void Game_SpawnCop(GRuntimeInstance*, const char*, bool, bool) {}
-void Game_SpawnCharacter(GRuntimeInstance*, GRuntimeInstance*, GRuntimeInstance*, float) {}
-void Game_UnspawnCharacter(GRuntimeInstance*) {}
-void Game_SendCharacterStimulus(GRuntimeInstance*, const char*) {}
-void Game_JackKnife(GRuntimeInstance*) {}
 void Game_SetAllStaging(bool) {}
 void Game_UnlockRace(GRuntimeInstance*) {}
-void Game_ResetCopsForRestart() {}
-void Game_ShowTriggerIcon(GRuntimeInstance*) {}
-void Game_HideTriggerIcon(GRuntimeInstance*) {}
 void Game_WarpToMarkerWhenRoaming(GRuntimeInstance*) {}
 void Game_DoSpecialFinalization(GRuntimeInstance*) {}
-bool Game_IsActiveMenuGate(GRuntimeInstance*) { return {}; }
 GRuntimeInstance* Game_GetRacerCharacter(int) { return nullptr; }
 float Game_GetSimableRiredKmh(ISimable*) { return {}; }
 bool Game_SimableIsWingman(ISimable*) { return {}; }
@@ -60,15 +42,8 @@ bool Game_AllowEngageSafehouse() { return {}; }
 bool Game_DoSpecialSetup(GRuntimeInstance*) { return {}; }
 void Game_JumpToCarLot() {}
 void Game_JumpToSafeHouse() {}
-void Game_ShowGPS(bool) {}
-void Game_NavigatePlayerTo(GRuntimeInstance*, GRuntimeInstance*, float, bool) {}
 void Game_NotifyTurnFinished() {}
 void Game_CareerPostRaceFlow() {}
-void Game_SetChanceOfRain(float) {}
-void Game_DoZoneMenuAction(GRuntimeInstance*) {}
-void Game_ReloadWorld(GRuntimeInstance*) {}
-void Game_SetWorldHeat(float) {}
-void Game_PreventPlayerBeingBusted() {}
 void Game_PlayerSteer(float) {}
 void Game_PlayerGas(float) {}
 void Game_PlayerBrake(float) {}
@@ -91,8 +66,6 @@ void Game_YouWon() {}
 bool Game_IsTargetRaceUnlocked(GRuntimeInstance*) { return {}; }
 bool Game_InfiniteLaps() { return {}; }
 void Game_DumpLapTime() {}
-void Game_SpawnIcons() {}
-void Game_EnableTrigger(GRuntimeInstance*, bool) {}
 bool Game_IsPracticeMode() { return {}; }
 bool Game_ShouldSkipMatchupScreen() { return {}; }
 bool Game_IsSlotcarRace() { return {}; }

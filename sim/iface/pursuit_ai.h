@@ -66,4 +66,6 @@ public:
     explicit IPerpetrator(UCOM::Object* owner) : UCOM::IUnknown(owner, &_IIDName) {}
     ~IPerpetrator() override {}
     virtual bool IsHiddenFromCars() const = 0;
+    // The police's interest in the car; a car without a heat record ignores it.
+    virtual void SetHeat(float) {}
 };

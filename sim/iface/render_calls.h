@@ -20,6 +20,8 @@ struct RenderCalls {
     // The car slot a part name (stringhash32) names, -1 for none: the bit the
     // car service packet hides it by.
     int (*mCarSlotOfPartName)(u32 partName) = nullptr;
+    // SetOverRideRainIntensity: 0..1 forces the rain to that intensity, below 0 lets the weather decide.
+    void (*mSetRainIntensityOverride)(float intensity) = nullptr;
 };
 
 // Constant-initialised, so installers may write it from static constructors.
