@@ -135,11 +135,18 @@ void RecordRaceFinished(const MNotifyRaceFinished& m) {
 void RecordEnter(const MRaceStateEnter& m) { sPosted.push_back({MRaceStateEnter::kKind, int(m.GetState()), false}); }
 void RecordExit(const MRaceStateExit& m) { sPosted.push_back({MRaceStateExit::kKind, int(m.GetState()), false}); }
 
-class RaceStatusTest : public ::testing::Test {
-protected:
-    void SetUp() override {
+// The event system is up before the fixture's race status is made: the
+// status's hurry-up timer registers its handlers as it is constructed.
+struct EventsStarted {
+    EventsStarted() {
         SimTest::StartEvents();
         Verude::Init();
+    }
+};
+
+class RaceStatusTest : public ::testing::Test, private EventsStarted {
+protected:
+    void SetUp() override {
         sPosted.clear();
         Sim::Internal::mTime = 0.0f;
         mHandlers = {Verude::Handler::Create<MNotifyRaceTimeExpired>(&Record<MNotifyRaceTimeExpired>, Verude::kPortGameplay, 0),

@@ -345,7 +345,10 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
     worldParent.mParent = Gameplay::kActivityTemplateKey;
     core.mCollections.push_back(worldParent);
     GameplayCollectionSpec freeRoam = Child("freeroam", stringhash32("world"), TemplateBinding::Activity);
-    freeRoam.mBools = {{"AutoStart", true}, {"FreeRoamOnly", true}};
+    // It runs in free roam and in career races (not only in free roam): the
+    // career carries its persistent variables from session to session.
+    // Outside the career a race starts no world activity at all.
+    freeRoam.mBools = {{"AutoStart", true}};
     // The world activity watches the circuit's start-finish line.
     freeRoam.mReferences = {{"StartLine", {stringhash32("region_l6r_finish")}, false}};
     // Its script: one state and a handler of MEnteringGameplay that counts
