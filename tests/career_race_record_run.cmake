@@ -1,5 +1,6 @@
 # The grip race as a career race in the sample hub, the AI at the wheel of
-# the player's car: at the run's exit the race's record holds the race time
+# the player's car: the offline adapter ends the one-heat event after the
+# race, and at the run's exit the race's record holds the race time
 # and best lap the results screen shows, and the race counts as newly
 # completed in the career (flags 0x2E: unlocked for quick race and career
 # 0x0C, completed in the career 0x02, newly completed 0x20).
@@ -15,13 +16,16 @@ set(text "${out}${err}")
 if(NOT rc EQUAL 0 OR text MATCHES "PANIC|refused")
   message(FATAL_ERROR "the run failed (${rc}):\n${text}")
 endif()
-string(REGEX MATCH "results: 1\\. player 1, finished \\(0x6\\), race ([0-9]+\\.[0-9][0-9]) s, best lap ([0-9]+\\.[0-9][0-9]) s\n"
+string(REGEX MATCH "results: 1\\.  ?Player, finished \\(0x6\\), race ([0-9]+\\.[0-9][0-9]) s, best lap ([0-9]+\\.[0-9][0-9]) s\n"
        results "${text}")
 if(results STREQUAL "")
   message(FATAL_ERROR "no results line for the player:\n${text}")
 endif()
 set(race ${CMAKE_MATCH_1})
 set(lap ${CMAKE_MATCH_2})
+if(NOT text MATCHES "race script: post-race\nadapter: the event ends after heat 1 of 1\n")
+  message(FATAL_ERROR "the adapter did not end the event after its last heat:\n${text}")
+endif()
 string(REPLACE "." "\\." race_re "${race}")
 string(REPLACE "." "\\." lap_re "${lap}")
 if(NOT text MATCHES "race record: 1_1_1 \\(0x[0-9A-F]+\\) flags 0x2E, event score [0-9]+, best ${race_re} / ${lap_re} / 0\\.00, top [0-9]+\\.[0-9][0-9] m/s")

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -206,7 +207,10 @@ TEST_F(RacePreparation, ASpeedTrapFieldOfSixGetsOneSecondPerPlaceAndDrawsOnceBef
     mStatus->Prepare();
     ASSERT_EQ(mStatus->GetRacerCount(), 6);
     ASSERT_EQ(mStatus->GetNumOpponents(), 6);
-    EXPECT_EQ(mStatus->GetRacerInfo(0)->GetSimable(), &car) << "the player on place 0";
+    // The performance grid decides where the player starts; the player is in the field once.
+    int playerRacers = 0;
+    for (int i = 0; i < 6; ++i) playerRacers += mStatus->GetRacerInfo(i)->GetSimable() == &car;
+    EXPECT_EQ(playerRacers, 1);
     std::vector<unsigned> gridCharacters;
     for (int i = 0; i < 6; ++i) {
         const GRacerInfo* r = mStatus->GetRacerInfo(i);
@@ -215,7 +219,7 @@ TEST_F(RacePreparation, ASpeedTrapFieldOfSixGetsOneSecondPerPlaceAndDrawsOnceBef
         ASSERT_NE(o, nullptr);
         EXPECT_EQ(o->GetGridNumber(), i) << "sorted by grid number, each racer its own";
         EXPECT_EQ(static_cast<GIOpponent*>(r->GetOpponent()), o);
-        if (i > 0) gridCharacters.push_back(UCOM::QueryInterface<GIArtificalOpponent>(o)->GetCharacterKey());
+        if (auto* ai = UCOM::QueryInterface<GIArtificalOpponent>(o)) gridCharacters.push_back(ai->GetCharacterKey());
     }
     EXPECT_EQ(mCars.mRequests.size(), 5u) << "one car per computer driver";
     ASSERT_TRUE(sShiftSeen);
@@ -225,7 +229,11 @@ TEST_F(RacePreparation, ASpeedTrapFieldOfSixGetsOneSecondPerPlaceAndDrawsOnceBef
     picker.Clear();
     bDefaultSeed = 0xC0FFEEu;
     picker.PopulateRaceList(nullptr);
-    EXPECT_EQ(picker.PickOpponents(), gridCharacters) << "the race list drawn before the dropped draw";
+    // The grid orders the field by performance, so the picks are compared as a set.
+    GCharacterKeys picked = picker.PickOpponents();
+    std::sort(picked.begin(), picked.end());
+    std::sort(gridCharacters.begin(), gridCharacters.end());
+    EXPECT_EQ(picked, gridCharacters) << "the race list drawn before the dropped draw";
     (void)bRandom(65535);
     EXPECT_EQ(sSeedAtFirstShift, bDefaultSeed);
 }
