@@ -101,8 +101,9 @@ int FinishRun() {
     ResultsScreen::Print();
     // The race records the run completed or improved.
     if (GRaceStatistics::mObj) GRaceStatistics::mObj->PrintRecords();
-    // A career played this run goes back to its file (replays leave the save alone).
-    if (!sRun.mReplaying) GSaveCareerIfOpen();
+    // A career played this run goes back to its file. Runs of an input log
+    // leave it alone, so a replay starts from the career its capture loaded.
+    if (!sRun.mReplaying && cl.mCapture.empty()) GSaveCareerIfOpen();
     u64 audioFrames = PlatformAudioFramesRendered();
     if (!PlatformAudioClose()) status = 1;
     if (!cl.mAudioOut.empty())
