@@ -5,9 +5,9 @@
 #include "gameplay/objects/map_regions.h"
 #include "gameplay/objects/movie_queue.h"
 #include "gameplay/objects/race_presentation.h"
+#include "gameplay/opponents/opponents.h"
 #include "save/gameplay_savable.h"
 #include "save/save_file.h"
-#include "gameplay/opponents/opponents.h"
 
 #include <new>
 
