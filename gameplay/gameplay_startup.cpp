@@ -1,8 +1,13 @@
 // The gameplay singletons made at start-up.
 #include "gameplay/gameplay_startup.h"
 
+#include "gameplay/career/career.h"
 #include "gameplay/objects/map_regions.h"
+#include "gameplay/objects/movie_queue.h"
+#include "gameplay/objects/race_presentation.h"
 #include "gameplay/opponents/opponents.h"
+#include "save/gameplay_savable.h"
+#include "save/save_file.h"
 
 #include <new>
 
@@ -11,6 +16,20 @@ namespace {
 // vaults would be unloaded into an attribute database already torn down.
 alignas(GManager) unsigned char sManagerStorage[sizeof(GManager)];
 GInfractionManager sInfractions;
+bool sCareerOpen = false; // the career file was read (or found missing) this run
+
+void InstallSaveCalls() {
+    gGameplaySaveCalls.mSerialize = [](unsigned char* buffer, unsigned size) {
+        return GManager::mObj != nullptr && GManager::mObj->SerializeGameplayData(buffer, size);
+    };
+    gGameplaySaveCalls.mDeserialize = [](unsigned char* buffer, unsigned size) {
+        return GManager::mObj != nullptr && GManager::mObj->DeserializeGameplayData(buffer, size);
+    };
+    gGameplaySaveCalls.mReset = [] {
+        if (GCareer::mObj) GCareer::mObj->ResetCareerData();
+        if (GManager::mObj) GManager::mObj->ResetAllGameplayData();
+    };
+}
 } // namespace
 
 void GManager::Init(const char* vaultPack) {
@@ -23,7 +42,25 @@ void GManager::Init(const char* vaultPack) {
     GMapManager::Init();
     GOpponentManager::Init();
     GIMessageAdapter::Init();
+    // Both live for the run: the movie queue and its played list are carried
+    // from race to race and saved with the career.
+    GMoviePlayer::Initialize();
+    GPresentationController::Init();
+    InstallSaveCalls();
+    Uq::Memcard::MakeBinarySavables();
 }
+
+void GLoadCareerForSession() {
+    const GRaceDatabase* db = GRaceDatabase::mObj;
+    if (sCareerOpen || db == nullptr || db->GetStartupRace() == nullptr ||
+        db->GetStartupRaceContext() != GRace::kRaceContext_Career)
+        return;
+    sCareerOpen = true;
+    // A missing file is a new career: the records keep the defaults start-up gave them.
+    Uq::Memcard::CareerSaveFile::Load();
+}
+
+bool GSaveCareerIfOpen() { return sCareerOpen && Uq::Memcard::CareerSaveFile::Save(); }
 
 GInfractionManager* GInfractionManager::mObj = nullptr;
 void GInfractionManager::Init() { mObj = &sInfractions; }

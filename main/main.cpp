@@ -4,6 +4,7 @@
 #include "audio/engine_voices.h"
 #include "fe/ingame/results_screen.h"
 #include "foundation/base/setting_registry.h"
+#include "gameplay/gameplay_startup.h"
 #include "gameplay/opponents/race_records.h"
 #include "foundation/joylog/joylog.h"
 #include "foundation/math/bmath.h"
@@ -100,6 +101,9 @@ int FinishRun() {
     ResultsScreen::Print();
     // The race records the run completed or improved.
     if (GRaceStatistics::mObj) GRaceStatistics::mObj->PrintRecords();
+    // A career played this run goes back to its file. Runs of an input log
+    // leave it alone, so a replay starts from the career its capture loaded.
+    if (!sRun.mReplaying && cl.mCapture.empty()) GSaveCareerIfOpen();
     u64 audioFrames = PlatformAudioFramesRendered();
     if (!PlatformAudioClose()) status = 1;
     if (!cl.mAudioOut.empty())

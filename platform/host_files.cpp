@@ -147,3 +147,47 @@ s64 PlatformHostFileSize(s32 handle) {
 void PlatformHostFileClose(s32 handle) {
     if (handle >= 0) close(handle);
 }
+
+bool PlatformHostFileReplace(const char* name, const void* data, u32 size) {
+    std::string root;
+    {
+        std::lock_guard<std::mutex> lock(sLock);
+        root = sRoot;
+    }
+    if (root.empty()) {
+        OSReport("files: cannot save \"%s\": no directory for written files is set\n", name ? name : "(null)");
+        return false;
+    }
+    std::string path, fault;
+    if (PlatformHostPath::ResolveInside(root, name, true, path, fault) != PlatformHostPath::Result::kFound) {
+        OSReport("files: refused \"%s\": %s\n", name ? name : "(null)", fault.empty() ? "cannot be made" : fault.c_str());
+        return false;
+    }
+    std::string disc = PlatformDiscGetRoot();
+    if (!disc.empty() && PlatformHostPath::IsInside(disc, root)) {
+        OSReport("files: refused \"%s\": the directory lies inside the read-only disc\n", name);
+        return false;
+    }
+    const std::string temp = path + ".new";
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        OSReport("files: cannot save \"%s\": %s: %s\n", name, temp.c_str(), strerror(errno));
+        return false;
+    }
+    const bool written = PlatformHostFileWrite(fd, 0, data, size) == static_cast<s32>(size) && fsync(fd) == 0;
+    const int err = errno;
+    close(fd);
+    if (!written || rename(temp.c_str(), path.c_str()) != 0) {
+        OSReport("files: cannot save \"%s\": %s\n", name, strerror(written ? errno : err));
+        unlink(temp.c_str());
+        return false;
+    }
+    // The rename itself is durable only once the directory is flushed.
+    const std::string::size_type slash = path.rfind('/');
+    int dir = open(slash == std::string::npos ? "." : path.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return true;
+}

@@ -26,4 +26,9 @@ s32 PlatformHostFileRead(s32 handle, u32 offset, void* data, u32 size);        /
 // true when it exists afterwards.
 bool PlatformHostDirectoryMake(const char* name);
 s64 PlatformHostFileSize(s32 handle); // -1 for a bad handle
+// Replaces the file name with size bytes as one step: they go to a temporary
+// file beside it, flushed to the device, then renamed over it, so a crash or a
+// full disk leaves the old file whole. False (the old file untouched, the
+// fault reported) on any failure.
+bool PlatformHostFileReplace(const char* name, const void* data, u32 size);
 void PlatformHostFileClose(s32 handle);

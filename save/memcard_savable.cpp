@@ -107,6 +107,23 @@ void IMemcardSavable::WriteFloatToChunk(float value, int key) {
     mCursor = Align16(payload + 4);
 }
 
+void IMemcardSavable::WriteBinaryToChunk(const void* data, u32 length, int key) {
+    if (mCursor == nullptr) return;
+    char* payload = Align16(mCursor + kHead);
+    if (!Fits(mCursor, std::uintptr_t(payload - mCursor) + length, mEnd)) return;
+    WriteHead(mCursor, u32(key), u32(payload + length - (mCursor + kHead)), 0);
+    std::memcpy(payload, data, length);
+    mCursor = Align16(payload + length);
+}
+
+const u8* IMemcardSavable::BinaryChunkPayload(u32 length, u32 key) const {
+    if (mCursor == nullptr || !Fits(mCursor, kHead, mEnd)) return nullptr;
+    const MemcardChunk* c = reinterpret_cast<const MemcardChunk*>(mCursor);
+    if (c->GetAlignedSize(16) != length || c->GetKey() != key) return nullptr;
+    if (!Fits(mCursor, kHead + std::uintptr_t(c->GetSize()), mEnd)) return nullptr;
+    return reinterpret_cast<const u8*>(Align16(mCursor + kHead));
+}
+
 const MemcardChunk* IMemcardSavable::ValueChunkAt() const {
     if (mCursor == nullptr || !Fits(mCursor, kHead, mEnd)) return nullptr;
     const MemcardChunk* c = reinterpret_cast<const MemcardChunk*>(mCursor);

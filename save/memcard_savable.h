@@ -53,6 +53,9 @@ public:
 
     // Set by any failed read or record load; the container clears it before a load.
     static bool sAbortLoad;
+    // Whether a load stops at a failed read: only with save versioning, which
+    // this game leaves off, so a load always reads on.
+    static bool AbortLoad() { return false; }
 
 protected:
     // Writers do nothing without a buffer or when the chunk would end past it.
@@ -62,6 +65,13 @@ protected:
     // end) sets sAbortLoad, returns 0 and leaves the cursor where it is.
     long ReadInt(bool advance);
     float ReadFloat(bool advance);
+    // A block of data saved as one chunk (kind 0, its payload on the first
+    // 16-byte boundary after the head); written only when it fits the buffer.
+    void WriteBinaryToChunk(const void* data, u32 length, int key);
+    // The payload of the cursor's chunk when it holds exactly length bytes
+    // under key and lies inside the buffer; else null (sAbortLoad untouched:
+    // the caller reports). Does not move the cursor.
+    const u8* BinaryChunkPayload(u32 length, u32 key) const;
     // To the next chunk while the record has one; false at its last.
     bool GetNextChunk();
     bool IsMoreChunks() const;

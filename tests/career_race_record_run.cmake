@@ -5,7 +5,11 @@
 # completed in the career (flags 0x2E: unlocked for quick race and career
 # 0x0C, completed in the career 0x02, newly completed 0x20).
 set(frames 26000)
-execute_process(COMMAND ${KERBLINE} --no-display --skip-fe --set SkipFERaceID=1_1_1 --set SkipFERaceType=3
+# A fresh save directory: the run plays a new career, whatever ran before.
+set(dir ${WORK}/career_record_save)
+file(REMOVE_RECURSE ${dir})
+file(MAKE_DIRECTORY ${dir})
+execute_process(COMMAND ${KERBLINE} --no-display --save ${dir} --skip-fe --set SkipFERaceID=1_1_1 --set SkipFERaceType=3
                 --set SkipFEForceHubSelectionSet=hub_sample --set AIControlPlayerCar=1 --frames ${frames}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 600)
 set(text "${out}${err}")

@@ -90,6 +90,7 @@ void GManager::NotifyVaultUnloading(GVault* vault) {
 
 void GManager::BeginGameplay() {
     mReturnedFromFrontEnd = false;
+    GLoadCareerForSession();
     if (GKerblineGame* game = GKerblineGame::mObj) game->BeginGameplay();
     GManagerBase::BeginGameplay();
     OSReport("gameplay: begun over %u vaults\n", GetNumVaults());

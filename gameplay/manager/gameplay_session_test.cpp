@@ -4,6 +4,7 @@
 #include "gameplay/gameplay_test_support.h"
 #include "gameplay/objects/activities.h"
 #include "gameplay/objects/characters.h"
+#include "gameplay/objects/race_presentation.h"
 #include "gameplay/opponents.h"
 #include "gameplay/opponents/gevent.h"
 #include "gameplay/race_status.h"
@@ -328,3 +329,37 @@ TEST_F(GameplaySession, TicksKeepCharactersAndMessagesWaitingAndTheEndUnspawnsCh
 }
 
 } // namespace
+
+namespace {
+int sSceneryUpdates = 0;
+bool sKeepsProvided = false, sKeepsOther = false;
+void CountSceneryUpdate(bool (*keep)(unsigned)) {
+    ++sSceneryUpdates;
+    sKeepsProvided = keep(0x1234u);
+    sKeepsOther = keep(0x5678u);
+}
+struct OneSetProvider : ISelectionSet {
+    void GetEnabledSelectionSets(GPresentationController& controller, bool) override { controller.AddSelectionSet(0x1234u); }
+};
+} // namespace
+
+// The update switches off every group no provider names: with none there
+// (the development race), the scenery is left as the track loaded it.
+TEST_F(GameplaySession, SelectionSetsSwitchTheSceneryOnlyOnceSomeoneProvidesThem) {
+    GPresentationController::Init();
+    gPresentationCalls.mUpdateAllSceneryGroups = &CountSceneryUpdate;
+    sSceneryUpdates = 0;
+    mManager->BeginGameplay();
+    EXPECT_EQ(sSceneryUpdates, 0) << "no provider: nothing switched";
+    mManager->EndGameplay();
+    {
+        OneSetProvider provider;
+        mManager->BeginGameplay();
+        EXPECT_EQ(sSceneryUpdates, 1);
+        EXPECT_TRUE(sKeepsProvided);
+        EXPECT_FALSE(sKeepsOther);
+        mManager->EndGameplay();
+    }
+    gPresentationCalls = GPresentationCalls();
+    GPresentationController::Shutdown();
+}

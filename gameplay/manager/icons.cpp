@@ -5,8 +5,10 @@
 #include "foundation/memory/fast_mem.h"
 #include "gameplay/manager/gmanager.h"
 #include "gameplay/objects/icons.h"
+#include "gameplay/objects/race_presentation.h"
 #include "gameplay/objects/triggers.h"
 #include "gameplay/objects/world_effects.h"
+#include "gameplay/race/race_database.h"
 #include "gameplay/race_status.h"
 #include "sim/iface/hook_call.h"
 #include "sim/iface/nis.h"
@@ -338,6 +340,12 @@ void GManager::PostStartActivities() {
     for (unsigned c = 0; c < 7; ++c) mIconClassVisible[c] = 0;
     RefreshEngageTriggerIcons();
     SpawnAllLoadedSectionIcons();
+    // A startup race sets its scenery itself when its script starts it. The
+    // update switches off every group no provider names, so without any
+    // provider (the development race) the track's scenery is left as loaded.
+    const GRaceDatabase* races = GRaceDatabase::mObj;
+    if (GPresentationController::mObj && !(races && races->GetStartupRace()) && ISelectionSet::Count() != 0)
+        GPresentationController::mObj->UpdateSelectionSets(false);
 }
 
 void GManager::PreClearSessionData() { UnspawnAllIcons(); }

@@ -315,12 +315,12 @@ void GRaceStatus::RacerStateChanged(int oldState, int newState) {
 }
 
 void GRaceStatus::Update(float dt) {
+    mHurryUpTimer.Update(dt);
     const float elapsed = GetRaceTimeElapsed();
     const int type = mFigures.mType;
-    if (mMultiplayerEvent && !mHurryUpRunning && type >= 16 && type <= 22 && elapsed - dt < 30.0f && elapsed >= 30.0f) {
+    if (mMultiplayerEvent && !mHurryUpTimer.IsRunning() && type >= 16 && type <= 22 && elapsed - dt < 30.0f &&
+        elapsed >= 30.0f)
         MStartHurryUpTimer(30.0f).Enqueue(Verude::kPortGameplay, 0);
-        mHurryUpRunning = true;
-    }
     if (mMode != kModeRacing || mRacerCount == 0) return;
 
     int computers = 0;

@@ -5,6 +5,7 @@
 // GRaceStatus::fObj is null while no gameplay session has one.
 #pragma once
 #include "gameplay/objects/gameplay_timers.h"
+#include "gameplay/objects/race_presentation.h"
 #include "gameplay/race/race_parameters.h"
 #include "gameplay/race/race_tuning.h"
 #include "gameplay/race/racer_info.h"
@@ -152,6 +153,7 @@ public:
     void SetCurrentBin(GRaceBin* bin) { mCurrentBin = bin; }
     // Multiplayer events (the data-access answer 3037) are told by the front end.
     void SetIsMultiplayerEvent(bool on) { mMultiplayerEvent = on; }
+    GHurryUpTimer& GetHurryUpTimer() { return mHurryUpTimer; }
     bool IsMultiplayerEvent() const { return mMultiplayerEvent; }
 
     // Clock.
@@ -435,7 +437,7 @@ private:
     bool mHasBeenWon = false;
     bool mRestartAllowed = true;
     bool mMultiplayerEvent = false;
-    bool mHurryUpRunning = false;
+    GHurryUpTimer mHurryUpTimer; // counts down a race ended early; listens on "Gameplay" while the status lives
     float mWeightedMeanCompletion = 0.0f;
     int mFinishFlareState = kFlareUntouched;
     InFrontComp mRankingFuncs[11] = {};

@@ -129,14 +129,24 @@ void RecordFinished(const MNotifyRacerFinished& m) { sPosted.push_back({MNotifyR
 void RecordAdapterFinished(const MNotifyRacerFinished& m) {
     sPosted.push_back({MNotifyRacerFinished::kKind, m.GetReason(), true});
 }
+void RecordRaceFinished(const MNotifyRaceFinished& m) {
+    sPosted.push_back({MNotifyRaceFinished::kKind, m.GetFinishType(), false});
+}
 void RecordEnter(const MRaceStateEnter& m) { sPosted.push_back({MRaceStateEnter::kKind, int(m.GetState()), false}); }
 void RecordExit(const MRaceStateExit& m) { sPosted.push_back({MRaceStateExit::kKind, int(m.GetState()), false}); }
 
-class RaceStatusTest : public ::testing::Test {
-protected:
-    void SetUp() override {
+// The event system is up before the fixture's race status is made: the
+// status's hurry-up timer registers its handlers as it is constructed.
+struct EventsStarted {
+    EventsStarted() {
         SimTest::StartEvents();
         Verude::Init();
+    }
+};
+
+class RaceStatusTest : public ::testing::Test, private EventsStarted {
+protected:
+    void SetUp() override {
         sPosted.clear();
         Sim::Internal::mTime = 0.0f;
         mHandlers = {Verude::Handler::Create<MNotifyRaceTimeExpired>(&Record<MNotifyRaceTimeExpired>, Verude::kPortGameplay, 0),
@@ -261,8 +271,17 @@ TEST_F(RaceStatusTest, AMultiplayerDragRaceStartsTheHurryUpOnTheTickItPasses30Se
     EXPECT_EQ(Count("MStartHurryUpTimer"), 0);
     Tick(0.3f);
     EXPECT_EQ(Count("MStartHurryUpTimer"), 1);
+    EXPECT_TRUE(mStatus.GetHurryUpTimer().IsRunning()) << "the status's own timer heard the start";
     Tick(0.3f);
     EXPECT_EQ(Count("MStartHurryUpTimer"), 1);
+    // The status counts its timer down: once it runs out the race is told to finish.
+    const Verude::HHANDLER finished =
+        Verude::Handler::Create<MNotifyRaceFinished>(&RecordRaceFinished, Verude::kPortGameplay, 0);
+    for (int i = 0; i < 120 && Count("MNotifyRaceFinished") == 0; ++i) Tick(0.3f);
+    Verude::Handler::Destroy(finished);
+    ASSERT_EQ(Count("MNotifyRaceFinished"), 1);
+    EXPECT_EQ(sPosted.back().mValue, 2) << "the hurry-up's reason";
+    EXPECT_LE(mStatus.GetHurryUpTimer().GetTimeRemaining(), 0.0f);
 }
 
 TEST_F(RaceStatusTest, StateMessagesWaitForTheLastLeaverAndTheFirstArrival) {

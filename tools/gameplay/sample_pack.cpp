@@ -48,7 +48,7 @@ std::string SampleWorldHandlerSource() {
     std::snprintf(function, sizeof function, "h_%08X", stringhash32("freeroam_entering"));
     return std::string("function ") + function +
            "(activity, message, vars) vars.deliveries = (vars.deliveries or 0) + 1; "
-           "Debug.Print(\"world script: entering gameplay\") end";
+           "Debug.Print(\"world script: entering gameplay (\" .. vars.deliveries .. \")\") end";
 }
 
 std::vector<SampleWorldHandler> SampleWorldHandlers() {
@@ -345,11 +345,15 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
     worldParent.mParent = Gameplay::kActivityTemplateKey;
     core.mCollections.push_back(worldParent);
     GameplayCollectionSpec freeRoam = Child("freeroam", stringhash32("world"), TemplateBinding::Activity);
-    freeRoam.mBools = {{"AutoStart", true}, {"FreeRoamOnly", true}};
+    // It runs in free roam and in career races (not only in free roam): the
+    // career carries its persistent variables from session to session.
+    // Outside the career a race starts no world activity at all.
+    freeRoam.mBools = {{"AutoStart", true}};
     // The world activity watches the circuit's start-finish line.
     freeRoam.mReferences = {{"StartLine", {stringhash32("region_l6r_finish")}, false}};
-    // Its script: one state and a handler of MEnteringGameplay that prints a
-    // line and counts the deliveries in a persistent variable.
+    // Its script: one state and a handler of MEnteringGameplay that counts
+    // the deliveries in a persistent variable and prints the count, so a
+    // career saved and loaded again shows the sessions it has seen.
     freeRoam.mBytes = {{"0xE4542E9B", 1}};
     core.mCollections.push_back(freeRoam);
     using K = GameplayAttributeDef::Kind;
