@@ -321,6 +321,8 @@ void GRaceStatus::Update(float dt) {
         MStartHurryUpTimer(30.0f).Enqueue(Verude::kPortGameplay, 0);
         mHurryUpRunning = true;
     }
+    if (mMode == kModeRoaming && mWarpMarker != 0 && GManager::mObj && GManager::mObj->WarpToMarker(mWarpMarker, false))
+        mWarpMarker = 0;
     if (mMode != kModeRacing || mRacerCount == 0) return;
 
     int computers = 0;

@@ -6,16 +6,7 @@
 void MiniMap_AddEngagedRace(GRuntimeInstance*) {}
 int Bin_GetNumChallengesPassed(int) { return {}; }
 int Bin_GetNumRacesWon(int) { return {}; }
-void Game_SabotageEngine(ISimable*, float) {}
-void Game_BlowEngine(ISimable*) {}
-void Game_DetachCameraFromRacer(ISimable*) {}
-void Game_ClearAIControl(int) {}
-void Game_ForceAIControl(int) {}
-void Game_ResetPlayerTriggerEntered(GRuntimeInstance*, ISimable*) {}
-void Game_WarpPlayerToTrigger(GRuntimeInstance*) {}
-void Game_WarpPlayerAndWingmanToMarker(GRuntimeInstance*, bool) {}
 void Game_ResetTrigger(GRuntimeInstance*) {}
-void Game_SetPlayerStartPosition(GRuntimeInstance*) {}
 void Game_SetRacerLapsLeft(int, int) {}
 void Game_NotifyRiredTrapTriggered(GRuntimeInstance*, GRuntimeInstance*, ISimable*, float) {}
 void Game_StoreCheckpointRired(GRuntimeInstance*, ISimable*) {}
@@ -28,9 +19,6 @@ void Game_NotifySectorDomination(int) {}
 void Game_NotifySectorOwnershipChanged(int, int, int) {}
 void Game_NotifySectorCompleted(ISimable*, int) {}
 void Game_SetRaceActivity(GRuntimeInstance*) {}
-void Game_SaveStartPositions() {}
-void Game_RestoreStartPositions() {}
-void Game_ForceGridPlacement() {}
 bool FE_ShowOnlinePostRaceScreen() { return {}; }
 void Game_SetCopsEnabled(bool) {}
 void Game_NoNewPursuitsOrCops() {}
@@ -46,27 +34,20 @@ void Game_SpawnCharacter(GRuntimeInstance*, GRuntimeInstance*, GRuntimeInstance*
 void Game_UnspawnCharacter(GRuntimeInstance*) {}
 void Game_SendCharacterStimulus(GRuntimeInstance*, const char*) {}
 void Game_JackKnife(GRuntimeInstance*) {}
-void Game_SetAllStaging(bool) {}
 void Game_AwardCash(ISimable*, float) {}
 void Game_AwardPoints(ISimable*, float) {}
 void Game_UnlockRace(GRuntimeInstance*) {}
 void Game_ResetCopsForRestart() {}
 void Game_ShowTriggerIcon(GRuntimeInstance*) {}
 void Game_HideTriggerIcon(GRuntimeInstance*) {}
-void Game_WarpToMarkerWhenRoaming(GRuntimeInstance*) {}
 void Game_DoSpecialFinalization(GRuntimeInstance*) {}
 bool Game_IsActiveRiredTrap(GRuntimeInstance*) { return {}; }
 bool Game_IsActiveMenuGate(GRuntimeInstance*) { return {}; }
-GRuntimeInstance* Game_GetRacerCharacter(int) { return nullptr; }
-float Game_GetSimableRiredKmh(ISimable*) { return {}; }
-bool Game_SimableIsWingman(ISimable*) { return {}; }
 bool Game_IsRaceCompleted(GRuntimeInstance*) { return {}; }
 bool Game_IsRaceUnlocked(GRuntimeInstance*) { return {}; }
 bool Game_IsOnlineGame() { return {}; }
 bool Game_IsLANGame() { return {}; }
 bool Game_AllHumanPlayersDone() { return {}; }
-float Game_SimableDistance(ISimable*, GRuntimeInstance*) { return {}; }
-float Game_SimableAngle(ISimable*, GRuntimeInstance*) { return {}; }
 bool Game_AllowEngageEvents() { return {}; }
 bool Game_AllowMenuGates() { return {}; }
 bool Game_AllowEngageSafehouse() { return {}; }
@@ -84,30 +65,17 @@ void Game_DoZoneMenuAction(GRuntimeInstance*) {}
 void Game_ReloadWorld(GRuntimeInstance*) {}
 void Game_SetWorldHeat(float) {}
 void Game_PreventPlayerBeingBusted() {}
-void Game_PlayerSteer(float) {}
-void Game_PlayerGas(float) {}
-void Game_PlayerBrake(float) {}
-void Game_PlayerHandBrake(float) {}
-void Game_PlayerNOS(float) {}
-float Game_PlayerGetRired() { return {}; }
-void Game_SetVehicleOnGround(ISimable*, float, float, float, float, float, float) {}
 int Game_GetPlayerClass() { return {}; }
 void Game_ActivateDriftMode() {}
 void Game_DeactivateDriftMode() {}
 void Game_PrecalculateDriftOpponentScores() {}
 bool Game_PlayerWasTooSlowInDriftRace() { return {}; }
 void Game_WindTriggerEntered(int, ISimable*, float, float, float) {}
-void Game_ResetTriggerEntered(ISimable*) {}
 void Game_ActivateDriftCamera() {}
-void Game_SetAIGoal(ISimable*, const char*) {}
-void Game_SetPursuitTarget(ISimable*, ISimable*) {}
-void Game_SetPursuitOffset(ISimable*, float, float) {}
-float Game_TimePlayerFacingWrongWay() { return {}; }
 void Game_EnterRaceActivity() {}
 void Game_ExitRaceActivity() {}
 void Game_StartRaceFromInGame(const char*) {}
 bool Game_SkipCareerIntro() { return {}; }
-void Game_SetFreeRoamStartMarker(GRuntimeInstance*) {}
 void Game_YouWon() {}
 bool Game_IsTargetRaceUnlocked(GRuntimeInstance*) { return {}; }
 bool Game_InfiniteLaps() { return {}; }
