@@ -310,8 +310,10 @@ void Game_ClearAIControl(int which) {
     if (human && human->GetAiControl()) human->SetAiControl(false);
 }
 
+// A missing goal name is no goal to hash: the AI keeps its goal.
 void Game_SetAIGoal(ISimable* simable, const char* goal) {
-    if (IVehicleAI* ai = AIOf(simable)) ai->SetGoal(UCrc32(goal ? goal : ""));
+    IVehicleAI* ai = goal ? AIOf(simable) : nullptr;
+    if (ai) ai->SetGoal(UCrc32(goal));
 }
 
 void Game_SetPursuitTarget(ISimable* simable, ISimable* target) {

@@ -33,10 +33,12 @@ class Car : public UCOM::Object,
             public IVehicle,
             public IInput,
             public IHumanAI,
+            public IVehicleAI,
             public IEngineDamage {
 public:
     explicit Car(bool humanDriven = false)
-        : UCOM::Object(8), ISimable(this), IVehicle(this), IInput(this), IHumanAI(this), IEngineDamage(this),
+        : UCOM::Object(8), ISimable(this), IVehicle(this), IInput(this), IHumanAI(this), IVehicleAI(this),
+          IEngineDamage(this),
           mBody(this), mDriverClass(humanDriven ? 0 : 1) {
         if (humanDriven) AddToList(VEHICLE_PLAYERS);
     }
@@ -74,6 +76,7 @@ public:
     void GlareOn(unsigned) override {}
     bool IsAnimating() const override { return false; }
     void SetAnimating(bool) override {}
+    IVehicleAI* GetAIVehiclePtr() const override { return mHasAI ? const_cast<Car*>(this) : nullptr; }
     bool SetVehicleOnGround(const UMath::Vector3& p, const UMath::Vector3& d, bool flag) override {
         mPosition = p;
         mForward = d;
@@ -100,6 +103,12 @@ public:
         mAiControl = on;
         ++mAiControlCalls;
     }
+    // IVehicleAI
+    float GetRoadCurvature() const override { return 0.0f; }
+    float GetRoadOffset() const override { return 0.0f; }
+    void SetDriverStyle(int) override {}
+    bool GetForceBrakeLightsOn() const override { return false; }
+    void SetGoal(const UCrc32& goal) override { mGoal = goal; }
     // IEngineDamage
     bool IsBlown() const override { return mBlown; }
     bool Blow() override {
@@ -121,6 +130,8 @@ public:
     int mAiControlCalls = 0;
     bool mBlown = false;
     float mSabotage = 0.0f;
+    bool mHasAI = true;
+    UCrc32 mGoal;
 };
 
 class Player : public UCOM::Object, public IPlayer {
@@ -360,6 +371,35 @@ TEST_F(ApiRacers, TheAIIsHandedThePlayersCarOnceAndGivesItBack) {
     Game_ClearAIControl(0);
     EXPECT_FALSE(car.mAiControl);
     EXPECT_EQ(car.mAiControlCalls, 2);
+}
+
+IVehicleAI* sPursuer = nullptr;
+ISimable* sTarget = nullptr;
+UMath::Vector3 sOffset{};
+
+TEST_F(ApiRacers, GoalsAndPursuitsReachTheAIOfTheCarsVehicle) {
+    ScriptApi::gRacerCalls.mAquirePursuitTarget = [](IVehicleAI* ai, ISimable* target) {
+        sPursuer = ai;
+        sTarget = target;
+    };
+    ScriptApi::gRacerCalls.mSetPursuitOffset = [](IVehicleAI*, float x, float z) { sOffset = {x, 0.0f, z}; };
+    Car cop, player(true), plain;
+    plain.mHasAI = false;
+    Game_SetAIGoal(&cop, "AIGoalStopShort");
+    EXPECT_EQ(cop.mGoal, UCrc32(stringhash32("AIGoalStopShort")));
+    Game_SetAIGoal(&cop, nullptr);
+    EXPECT_EQ(cop.mGoal, UCrc32(stringhash32("AIGoalStopShort"))) << "no name keeps the goal";
+    Game_SetPursuitTarget(&cop, &player);
+    EXPECT_EQ(sPursuer, static_cast<IVehicleAI*>(&cop));
+    EXPECT_EQ(sTarget, &player);
+    Game_SetPursuitOffset(&cop, 2.0f, -6.0f);
+    EXPECT_EQ(sOffset.x, 2.0f);
+    EXPECT_EQ(sOffset.z, -6.0f);
+    sPursuer = nullptr;
+    Game_SetPursuitTarget(&plain, &player); // a car without AI
+    Game_SetPursuitTarget(nullptr, &player);
+    EXPECT_EQ(sPursuer, nullptr);
+    ScriptApi::gRacerCalls = {};
 }
 
 TEST_F(ApiRacers, EnginesAreBlownAndSabotagedThroughTheirDamageInterface) {
