@@ -248,6 +248,30 @@ TEST_F(GameplaySession, ASecondWarpWaitsForTheWorldToCompleteTheFirst) {
     EXPECT_FALSE(mManager->WarpToMarker(K("gate"), false));
 }
 
+TEST_F(GameplaySession, ARoamingRaceStatusWarpsToItsMarkerOnceAndForgetsIt) {
+    SimTest::StartEvents();
+    Verude::Init();
+    WarpWorld world;
+    WarpWorld::Install(true);
+    GManager* previous = GManager::mObj;
+    GManager::mObj = mManager.get();
+    mManager->BeginGameplay();
+    GRaceStatus status;
+    status.SetWarpMarker(K("gate"));
+    status.Update(0.1f);
+    EXPECT_TRUE(WarpWorld::sCalls.empty()) << "no warp while racing";
+    status.SetRoaming();
+    status.Update(0.1f);
+    EXPECT_EQ(WarpWorld::sCalls, (std::vector<std::string>{"zones", "place+deactivate"}));
+    EXPECT_EQ(status.GetWarpMarker(), 0u);
+    mManager->NotifyWorldService();
+    WarpWorld::sCalls.clear();
+    status.Update(0.1f);
+    EXPECT_TRUE(WarpWorld::sCalls.empty()) << "the marker is used once";
+    GManager::mObj = previous;
+    EventSys::ClearQueues(-1);
+}
+
 TEST_F(GameplaySession, TheEventStandsOnItsActivityFromBeforeTheSessionToItsEnd) {
     GEvent::Init();
     ASSERT_TRUE(GEvent::Exists());

@@ -321,6 +321,8 @@ void GRaceStatus::Update(float dt) {
     if (mMultiplayerEvent && !mHurryUpTimer.IsRunning() && type >= 16 && type <= 22 && elapsed - dt < 30.0f &&
         elapsed >= 30.0f)
         MStartHurryUpTimer(30.0f).Enqueue(Verude::kPortGameplay, 0);
+    if (mMode == kModeRoaming && mWarpMarker != 0 && GManager::mObj && GManager::mObj->WarpToMarker(mWarpMarker, false))
+        mWarpMarker = 0;
     if (mMode != kModeRacing || mRacerCount == 0) return;
 
     int computers = 0;

@@ -119,6 +119,10 @@ public:
     void SetRacing();
     // Racing ends: no current race, the career context, MNotifyRoamStarted.
     void SetRoaming();
+    // The marker (collection key, 0 none) the player is warped to once
+    // roaming; kept until a warp there is under way.
+    void SetWarpMarker(u32 markerKey) { mWarpMarker = markerKey; }
+    u32 GetWarpMarker() const { return mWarpMarker; }
     // Free roaming: no race is being run.
     bool IsFreeRoaming() const { return !HasCurrentRace(); }
     bool HasCurrentRace() const { return mRaceParameters != nullptr || mFigures.mType >= 0; }
@@ -417,6 +421,7 @@ private:
     GRaceRoute mRoute;
     std::map<unsigned short, float> mNodeDistances;
     int mRouteStatus = 0;
+    u32 mWarpMarker = 0;
     float mLapTimes[kMaxTimedLaps][kMaxTimedRacers] = {};
     float mCheckpointTimes[kMaxTimedLaps][kMaxTimedCheckpoints][kMaxTimedRacers] = {};
     unsigned mNumSectors = 0;

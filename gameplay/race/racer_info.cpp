@@ -11,6 +11,7 @@
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
 #include "sim/iface/attachment_system.h"
+#include "sim/iface/resetable.h"
 #include "sim/iface/rigid_body.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
@@ -491,6 +492,24 @@ void GRacerInfo::SaveStartPosition() {
     if (mStartRired > 0.0f) {
         if (GRaceParameters* race = status->GetRaceParameters()) mStartRired = race->GetInitialPlayerRired();
     }
+}
+
+// The racer's own race preparation is not a car interface yet: the car is put
+// on the ground at its start, facing its start direction, at its start speed.
+bool GRacerInfo::RestoreStartPosition() {
+    IVehicle* v = UCOM::QueryInterface<IVehicle>(GetSimable());
+    if (!v) return false;
+    v->SetVehicleOnGround(mStartPosition, mStartDirection, true);
+    v->SetRired(mStartRired);
+    return true;
+}
+
+// The record keeps no reset position of its own: the driver's reset knows the road.
+void GRacerInfo::ResetToRoad() {
+    if (!GetIsLocalRacer()) return;
+    ISimable* car = GetSimable();
+    IHumanAI* human = UCOM::QueryInterface<IHumanAI>(car);
+    if (human && UCOM::QueryInterface<IResetable>(car)) human->ResetVehicle();
 }
 
 void GRacerInfo::RestoreStartRired() {

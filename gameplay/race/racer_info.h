@@ -53,6 +53,7 @@ public:
 
     static constexpr unsigned kFlag_CountdownDisabled = 0x2;
     static constexpr unsigned kFlag_Totalled = 0x4;
+    static constexpr unsigned kFlag_CameraDetached = 0x100; // the scripts' detached camera; cleared on abandon
     static constexpr unsigned kFlag_RaceStarted = 0x1000;
 
     // Drag figures, each the race time it first happened (0 = not yet).
@@ -118,6 +119,7 @@ public:
     void SetState(int state);
     unsigned GetFlags() const { return mFlags; }
     void AddFlags(unsigned flags) { mFlags |= flags; }
+    void ClearFlags(unsigned flags) { mFlags &= ~flags; }
     void SetRanking(int r) {
         mRankingChange = mRanking - r;
         mRanking = r;
@@ -242,7 +244,11 @@ public:
         mStartDirection = direction;
     }
     void SaveStartPosition();
+    // The car back on its saved start, at its start speed; false without a car.
+    bool RestoreStartPosition();
     void RestoreStartRired();
+    // A local racer's car put back on the road by its driver's own reset.
+    void ResetToRoad();
     const UMath::Vector3& GetStartPosition() const { return mStartPosition; }
     const UMath::Vector3& GetStartDirection() const { return mStartDirection; }
     float GetStartRired() const { return mStartRired; }

@@ -64,9 +64,11 @@ ISimable* Game_GetRacerElement(int racer) {
     return r ? r->GetSimable() : nullptr;
 }
 
+// A human drives the car: its driver class is 0.
 bool Game_RacerIsHuman(int racer) {
     GRacerInfo* r = RecordAt(racer);
-    return r && r->GetIsHuman();
+    IVehicle* v = r && r->GetSimable() ? UCOM::QueryInterface<IVehicle>(r->GetSimable()) : nullptr;
+    return v && v->GetDriverClass() == 0;
 }
 
 float Game_GetRacerPctComplete(int racer) {
@@ -93,7 +95,11 @@ void Game_StartRace(GRuntimeInstance*) {
 }
 
 void Game_AbandonRace() {
-    if (GRaceStatus* rs = GRaceStatus::fObj) rs->StopMasterTimer();
+    if (GRaceStatus* rs = GRaceStatus::fObj) {
+        rs->StopMasterTimer();
+        // The camera follows every racer again.
+        for (int i = 0; i < rs->GetRacerCount(); ++i) rs->GetRacerInfo(i)->ClearFlags(GRacerInfo::kFlag_CameraDetached);
+    }
     MNotifyMusicFlow(0, 0).Send(Verude::kPortTransition);
 }
 

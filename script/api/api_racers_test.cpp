@@ -1,0 +1,438 @@
+// The racer, player and car rows: the player's car driven by the script, the
+// split grid and the single player's start, resets only while racing, hidden
+// opponents on the visible ones' places, headings against a marker, and the
+// AI hand-over and engine damage of the player's car.
+#include "script/api/api_functions.h"
+#include "script/api/api_racers.h"
+
+#include "gameplay/gameplay_test_support.h"
+#include "gameplay/objects/triggers.h"
+#include "gameplay/opponents/opponents.h"
+#include "gameplay/race/race_status.h"
+#include "messages/messages_test_util.h"
+#include "sim/iface/engine.h"
+#include "sim/iface/input.h"
+#include "sim/iface/main_calls.h"
+#include "sim/iface/player.h"
+#include "sim/iface/simable.h"
+#include "sim/iface/vehicle.h"
+#include "sim/iface/vehicle_ai.h"
+#include "sim/sim/body_test_stubs.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace GameplayTest;
+
+// A car with every interface the rows reach: its body reports the car's
+// place, heading and speed; placing it records where and with which flag.
+class Car : public UCOM::Object,
+            public ISimable,
+            public IVehicle,
+            public IInput,
+            public IHumanAI,
+            public IVehicleAI,
+            public IEngineDamage {
+public:
+    explicit Car(bool humanDriven = false)
+        : UCOM::Object(8), ISimable(this), IVehicle(this), IInput(this), IHumanAI(this), IVehicleAI(this),
+          IEngineDamage(this),
+          mBody(this), mDriverClass(humanDriven ? 0 : 1) {
+        if (humanDriven) AddToList(VEHICLE_PLAYERS);
+    }
+    ~Car() override { IVehicle::UnList(); }
+
+    struct Body : SimTest::RigidBodyStub {
+        explicit Body(Car* car) : SimTest::RigidBodyStub(car), mCar(car) {}
+        const UMath::Vector3& GetPosition() const override { return mCar->mPosition; }
+        void GetForwardVector(UMath::Vector3& out) const override { out = mCar->mForward; }
+        float GetRired() const override { return mCar->mRired; }
+        Car* mCar;
+    };
+
+    // ISimable
+    void Kill() override {}
+    IRigidBody* GetRigidBody() override { return &mBody; }
+    bool IsRigidBodySimple() const override { return false; }
+    bool IsPlayer() const override { return mDriverClass == 0; }
+    const UMath::Vector3& GetPosition() const override { return mPosition; }
+    void GetLinearVelocity(UMath::Vector3& v) const override { v = UMath::Vector3{}; }
+    void GetAngularVelocity(UMath::Vector3& v) const override { v = UMath::Vector3{}; }
+    // IVehicle
+    ISimable* GetSimable() const override { return const_cast<Car*>(this); }
+    void CommitBehaviorOverrides() override {}
+    bool IsStaging() const override { return false; }
+    int GetDriverStyle() const override { return 0; }
+    void SetDriverClass(int c) override { mDriverClass = c; }
+    int GetDriverClass() const override { return mDriverClass; }
+    bool IsLoading() const override { return false; }
+    bool IsDestroyed() const override { return false; }
+    void Deactivate() override {}
+    float GetSpeedometer() const override { return mRired; }
+    void SetRired(float s) override { mRired = s; }
+    float GetAbsoluteRired() const override { return mRired; }
+    void GlareOn(unsigned) override {}
+    bool IsAnimating() const override { return false; }
+    void SetAnimating(bool) override {}
+    IVehicleAI* GetAIVehiclePtr() const override { return mHasAI ? const_cast<Car*>(this) : nullptr; }
+    bool SetVehicleOnGround(const UMath::Vector3& p, const UMath::Vector3& d, bool flag) override {
+        mPosition = p;
+        mForward = d;
+        mPlacedWith.push_back(flag);
+        return true;
+    }
+    // IInput
+    void ClearInput() override {}
+    float GetControlBrake() const override { return mBrake; }
+    float GetControlGas() const override { return mGas; }
+    float GetControlSteering() const override { return mSteer; }
+    float GetControlOverSteer() const override { return 0.0f; }
+    bool GetControlNOS() const override { return mNOS; }
+    float GetControlHandBrake() const override { return mHandBrake; }
+    void SetControlSteering(float v) override { mSteer = v; }
+    void SetControlGas(float v) override { mGas = v; }
+    void SetControlBrake(float v) override { mBrake = v; }
+    void SetControlNOS(bool on) override { mNOS = on; }
+    void SetControlHandBrake(float v) override { mHandBrake = v; }
+    // IHumanAI
+    bool IsPlayerSteering() const override { return !mAiControl; }
+    bool GetAiControl() const override { return mAiControl; }
+    void SetAiControl(bool on) override {
+        mAiControl = on;
+        ++mAiControlCalls;
+    }
+    // IVehicleAI
+    float GetRoadCurvature() const override { return 0.0f; }
+    float GetRoadOffset() const override { return 0.0f; }
+    void SetDriverStyle(int) override {}
+    bool GetForceBrakeLightsOn() const override { return false; }
+    void SetGoal(const UCrc32& goal) override { mGoal = goal; }
+    // IEngineDamage
+    bool IsBlown() const override { return mBlown; }
+    bool Blow() override {
+        const bool was = mBlown;
+        mBlown = true;
+        return !was;
+    }
+    void Sabotage(float seconds) override { mSabotage = seconds; }
+
+    Body mBody;
+    int mDriverClass;
+    UMath::Vector3 mPosition{};
+    UMath::Vector3 mForward{0.0f, 0.0f, 1.0f};
+    float mRired = 0.0f;
+    std::vector<bool> mPlacedWith; // the flag of every placing, in order
+    float mSteer = 0.0f, mGas = 0.0f, mBrake = 0.0f, mHandBrake = 0.0f;
+    bool mNOS = false;
+    bool mAiControl = false;
+    int mAiControlCalls = 0;
+    bool mBlown = false;
+    float mSabotage = 0.0f;
+    bool mHasAI = true;
+    UCrc32 mGoal;
+};
+
+class Player : public UCOM::Object, public IPlayer {
+public:
+    explicit Player(ISimable* car) : UCOM::Object(1), IPlayer(this), mCar(car) { AddToList(PLAYER_LOCAL); }
+    ~Player() override { UnList(); }
+    ISimable* GetSimable() const override { return mCar; }
+    bool IsLocal() const override { return true; }
+    const UMath::Vector3& GetPosition() const override { return mPosition; }
+    void SetPosition(const UMath::Vector3&) override {}
+    PlayerSettings* GetSettings() const override { return nullptr; }
+    void SetSettings(int) override {}
+    int GetSettingsIndex() const override { return 0; }
+    FEngHud* GetHud() const override { return nullptr; }
+    void ResetHudType() override {}
+    void ReleaseHud() override {}
+    void SetRenderPort(int) override {}
+    int GetRenderPort() const override { return -1; }
+    void SetControllerPort(int) override {}
+    int GetControllerPort() const override { return -1; }
+    IFeedback* GetFFB() override { return nullptr; }
+    ISteeringWheel* GetSteeringDevice() override { return nullptr; }
+    bool InGameBreaker() const override { return false; }
+    bool CanRechargeNOS() const override { return false; }
+    void ResetGameBreaker(bool) override {}
+    void ChargeGameBreaker(float) override {}
+    float GetGameBreakerCharge() const override { return 0.0f; }
+    bool ToggleGameBreaker() override { return false; }
+    float GetNOSModifier() const override { return 1.0f; }
+    void SetNOSModifier(float) override {}
+    void SetGameBreakerModifier(float) override {}
+    void SetEncounterMessage(int) override {}
+
+    ISimable* mCar;
+    UMath::Vector3 mPosition{};
+};
+
+// The message queues, for the state changes and events the rows cause.
+struct Messages : MessagesTest::MessageSystemTest {
+    void TestBody() override {}
+    void Up() { SetUp(); }
+    void Down() { TearDown(); }
+};
+
+int sUsers = 1;
+
+class ApiRacers : public Fixture {
+protected:
+    void SetUp() override {
+        mMessages.Up();
+        Fixture::SetUp();
+        std::vector<GameplayCollectionSpec> c = kltools::GameplayTemplateSpecs();
+        // At sim (-10, 2, 100) facing +z (render axes: x = sim z, y = -sim x, z = sim y).
+        GameplayCollectionSpec start = Instance("start", Gameplay::kMarkerTemplateKey, TemplateBinding::Marker);
+        start.mPosition[0] = 100.0f, start.mPosition[1] = 10.0f, start.mPosition[2] = 2.0f;
+        c.push_back(start);
+        kltools::GameplayVaultSpec v;
+        v.mName = "gpcore";
+        v.mWithDatabase = v.mWithClass = true;
+        v.mExtraDefinitions = kltools::GameplayRaceDefinitions();
+        v.mCollections = c;
+        Load({kltools::BuildGameplayVault(v)}, {"gpcore"});
+        GRaceStatus::Init();
+        sUsers = 1;
+        Sim::gMainCalls.mCountLocalPlayers = [] { return sUsers; };
+        mStart = std::make_unique<LowObject<GMarker>>(K("start"));
+    }
+    void TearDown() override {
+        mStart.reset();
+        mOpponents.clear();
+        Sim::gMainCalls.mCountLocalPlayers = nullptr;
+        GRaceStatus::Shutdown();
+        Fixture::TearDown();
+        mMessages.Down();
+    }
+    // A racer driving the car: a local human's or a computer opponent's.
+    GRacerInfo* AddRacer(Car& car, bool human, bool hidden = false) {
+        const int index = int(mOpponents.size());
+        std::unique_ptr<GOpponent> o;
+        if (human)
+            o = std::make_unique<GLocalHumanOpponent>(index, 100u + unsigned(index), "player");
+        else
+            o = std::make_unique<GLocalArtificalOpponent>(index, 0u, 100u + unsigned(index), index + 1);
+        o->SetHidden(hidden);
+        GRacerInfo* r = GRaceStatus::fObj->AddSimablePlayer(&car);
+        r->SetOpponent(o.get());
+        mOpponents.push_back(std::move(o));
+        return r;
+    }
+    GMarker* Start() const { return mStart->Get(); }
+
+    Messages mMessages;
+    std::unique_ptr<LowObject<GMarker>> mStart;
+    std::vector<std::unique_ptr<GOpponent>> mOpponents;
+};
+
+void ExpectAt(const UMath::Vector3& v, float x, float z, const char* what) {
+    EXPECT_NEAR(v.x, x, 1e-4f) << what;
+    EXPECT_NEAR(v.z, z, 1e-4f) << what;
+}
+
+TEST_F(ApiRacers, TheScriptDrivesTheFirstHumanDrivenCar) {
+    // Without a car with a human driver every control call does nothing.
+    Game_PlayerNOS(1.0f);
+    Game_PlayerGas(1.0f);
+    EXPECT_EQ(Game_PlayerGetRired(), 0.0f);
+
+    Car traffic, player(true), second(true);
+    player.mRired = 12.5f;
+    Game_PlayerNOS(0.5f);
+    EXPECT_TRUE(player.mNOS) << "any amount switches nitrous on";
+    Game_PlayerNOS(0.0f);
+    EXPECT_FALSE(player.mNOS);
+    Game_PlayerSteer(-0.25f);
+    Game_PlayerGas(0.75f);
+    Game_PlayerBrake(0.5f);
+    Game_PlayerHandBrake(1.0f);
+    EXPECT_EQ(player.mSteer, -0.25f);
+    EXPECT_EQ(player.mGas, 0.75f);
+    EXPECT_EQ(player.mBrake, 0.5f);
+    EXPECT_EQ(player.mHandBrake, 1.0f);
+    EXPECT_EQ(Game_PlayerGetRired(), 12.5f);
+    EXPECT_EQ(second.mGas, 0.0f) << "only the first car of the human-driven list";
+    EXPECT_EQ(traffic.mGas, 0.0f);
+}
+
+TEST_F(ApiRacers, WithTwoUsersEveryLocalPlayerTakesTheSplitGridAndNoOtherStartMoves) {
+    Car a(true), computer, b(true);
+    GRacerInfo* ra = AddRacer(a, true);
+    GRacerInfo* rc = AddRacer(computer, false);
+    GRacerInfo* rb = AddRacer(b, true);
+    rc->ForceStartPosition(UMath::Vector3{7.0f, 0.0f, 7.0f}, UMath::Vector3{1.0f, 0.0f, 0.0f});
+    sUsers = 2;
+    Game_SetPlayerStartPosition(Start());
+    // Off the roads the default grid behind the marker stands: slots 0 and 1.
+    ExpectAt(ra->GetStartPosition(), -16.0f, 100.0f, "first local player: slot 0");
+    ExpectAt(rb->GetStartPosition(), -4.0f, 100.0f, "second local player: slot 1");
+    ExpectAt(a.mPosition, -16.0f, 100.0f, "the car is placed on its slot");
+    ExpectAt(b.mPosition, -4.0f, 100.0f, "the car is placed on its slot");
+    EXPECT_EQ(a.mPlacedWith, std::vector<bool>{true});
+    ExpectAt(rc->GetStartPosition(), 7.0f, 7.0f, "the computer racer's start stays");
+    EXPECT_TRUE(computer.mPlacedWith.empty());
+}
+
+TEST_F(ApiRacers, WithOneUserOnlyTheFirstLocalPlayersStartTakesTheMarker) {
+    Car a(true), computer;
+    Player p(&a);
+    GRacerInfo* ra = AddRacer(a, true);
+    GRacerInfo* rc = AddRacer(computer, false);
+    Game_SetPlayerStartPosition(Start());
+    ExpectAt(ra->GetStartPosition(), -10.0f, 100.0f, "the marker's own place");
+    EXPECT_NEAR(ra->GetStartDirection().z, 1.0f, 1e-6f);
+    EXPECT_TRUE(a.mPlacedWith.empty()) << "the start moves, the car does not";
+    ExpectAt(rc->GetStartPosition(), 0.0f, 0.0f, "the computer racer's start stays");
+    Game_SetPlayerStartPosition(nullptr); // nothing
+}
+
+TEST_F(ApiRacers, AResetTriggerPutsThePlayersBackAtTheirStartsOnlyWhileRacing) {
+    Car a(true), computer;
+    GRacerInfo* ra = AddRacer(a, true);
+    AddRacer(computer, false);
+    ra->ForceStartPosition(UMath::Vector3{3.0f, 0.0f, 40.0f}, UMath::Vector3{0.0f, 0.0f, 1.0f});
+    const struct {
+        int mState;
+        bool mPlaced;
+    } cases[] = {{5, false}, {9, false}, {6, true}, {8, true}};
+    for (const auto& c : cases) {
+        a.mPlacedWith.clear();
+        a.mPosition = UMath::Vector3{};
+        ra->SetState(c.mState);
+        Game_ResetPlayerTriggerEntered(Start(), &a);
+        EXPECT_EQ(!a.mPlacedWith.empty(), c.mPlaced) << "state " << c.mState;
+        if (c.mPlaced) ExpectAt(a.mPosition, 3.0f, 40.0f, "the saved start");
+    }
+    EXPECT_TRUE(computer.mPlacedWith.empty()) << "computer racers stay";
+    a.mPlacedWith.clear();
+    Game_ResetPlayerTriggerEntered(nullptr, &a);
+    Game_ResetPlayerTriggerEntered(Start(), &computer); // a racer in state 1
+    Game_ResetPlayerTriggerEntered(Start(), nullptr);
+    EXPECT_TRUE(a.mPlacedWith.empty());
+}
+
+TEST_F(ApiRacers, HiddenOpponentsTakeTheVisibleOnesPlacesByIndexModuloTheirCount) {
+    Car cars[5];
+    const bool hidden[5] = {false, false, true, false, true};
+    for (int i = 0; i < 5; ++i) {
+        cars[i].mPosition = UMath::Vector3{float(i), 0.0f, 10.0f * float(i)};
+        AddRacer(cars[i], false, hidden[i]);
+    }
+    Game_ForceGridPlacement();
+    // Visible records 0, 1 and 3 fill slots 0, 1 and 2.
+    ExpectAt(cars[2].mPosition, 3.0f, 30.0f, "record 2 at slot 2 (record 3's place)");
+    ExpectAt(cars[4].mPosition, 1.0f, 10.0f, "record 4 at slot 1 (record 1's place)");
+    EXPECT_EQ(cars[2].mPlacedWith, std::vector<bool>{false});
+    for (int i : {0, 1, 3}) EXPECT_TRUE(cars[i].mPlacedWith.empty()) << i;
+}
+
+TEST_F(ApiRacers, WithNoVisibleRacerNoHiddenOneIsPlaced) {
+    Car a, b;
+    AddRacer(a, false, true);
+    AddRacer(b, false, true);
+    Game_ForceGridPlacement();
+    EXPECT_TRUE(a.mPlacedWith.empty());
+    EXPECT_TRUE(b.mPlacedWith.empty());
+}
+
+TEST_F(ApiRacers, HeadingAndDistanceAgainstAMarker) {
+    Car car;
+    car.mPosition = UMath::Vector3{-10.0f, 2.0f, 97.0f};
+    const struct {
+        UMath::Vector3 mForward;
+        float mAngle;
+    } cases[] = {{{0.0f, 0.0f, 1.0f}, 1.0f}, {{0.0f, 0.0f, -1.0f}, -1.0f}, {{1.0f, 0.0f, 0.0f}, 0.0f}};
+    for (const auto& c : cases) {
+        car.mForward = c.mForward;
+        EXPECT_NEAR(Game_SimableAngle(&car, Start()), c.mAngle, 1e-5f);
+    }
+    EXPECT_NEAR(Game_SimableDistance(&car, Start()), 3.0f, 1e-4f);
+    EXPECT_EQ(Game_SimableAngle(nullptr, Start()), 0.0f);
+    EXPECT_EQ(Game_SimableAngle(&car, nullptr), 0.0f);
+    EXPECT_EQ(Game_SimableDistance(&car, nullptr), 0.0f);
+    car.mRired = 50.0f; // m/s
+    EXPECT_NEAR(Game_GetSimableRiredKmh(&car), 180.0f, 1e-3f);
+    EXPECT_EQ(Game_GetSimableRiredKmh(nullptr), 0.0f);
+}
+
+TEST_F(ApiRacers, TheAIIsHandedThePlayersCarOnceAndGivesItBack) {
+    Car car(true);
+    Game_ForceAIControl(0); // no local player: nothing
+    EXPECT_EQ(car.mAiControlCalls, 0);
+    Player p(&car);
+    Game_ForceAIControl(0);
+    Game_ForceAIControl(0);
+    EXPECT_TRUE(car.mAiControl);
+    EXPECT_EQ(car.mAiControlCalls, 1) << "a car already under AI control is left alone";
+    Game_ClearAIControl(0);
+    Game_ClearAIControl(0);
+    EXPECT_FALSE(car.mAiControl);
+    EXPECT_EQ(car.mAiControlCalls, 2);
+}
+
+IVehicleAI* sPursuer = nullptr;
+ISimable* sTarget = nullptr;
+UMath::Vector3 sOffset{};
+
+TEST_F(ApiRacers, GoalsAndPursuitsReachTheAIOfTheCarsVehicle) {
+    ScriptApi::gRacerCalls.mAquirePursuitTarget = [](IVehicleAI* ai, ISimable* target) {
+        sPursuer = ai;
+        sTarget = target;
+    };
+    ScriptApi::gRacerCalls.mSetPursuitOffset = [](IVehicleAI*, float x, float z) { sOffset = {x, 0.0f, z}; };
+    Car cop, player(true), plain;
+    plain.mHasAI = false;
+    Game_SetAIGoal(&cop, "AIGoalStopShort");
+    EXPECT_EQ(cop.mGoal, UCrc32(stringhash32("AIGoalStopShort")));
+    Game_SetAIGoal(&cop, nullptr);
+    EXPECT_EQ(cop.mGoal, UCrc32(stringhash32("AIGoalStopShort"))) << "no name keeps the goal";
+    Game_SetPursuitTarget(&cop, &player);
+    EXPECT_EQ(sPursuer, static_cast<IVehicleAI*>(&cop));
+    EXPECT_EQ(sTarget, &player);
+    Game_SetPursuitOffset(&cop, 2.0f, -6.0f);
+    EXPECT_EQ(sOffset.x, 2.0f);
+    EXPECT_EQ(sOffset.z, -6.0f);
+    sPursuer = nullptr;
+    Game_SetPursuitTarget(&plain, &player); // a car without AI
+    Game_SetPursuitTarget(nullptr, &player);
+    EXPECT_EQ(sPursuer, nullptr);
+    ScriptApi::gRacerCalls = {};
+}
+
+TEST_F(ApiRacers, EnginesAreBlownAndSabotagedThroughTheirDamageInterface) {
+    Car car;
+    Game_SabotageEngine(&car, 4.0f);
+    EXPECT_EQ(car.mSabotage, 4.0f);
+    Game_BlowEngine(&car);
+    EXPECT_TRUE(car.mBlown);
+    Game_BlowEngine(nullptr);
+    Game_SabotageEngine(nullptr, 1.0f);
+}
+
+TEST_F(ApiRacers, ADetachedCameraFollowsTheRacerAgainAfterTheRaceIsAbandoned) {
+    Car a, b;
+    GRacerInfo* ra = AddRacer(a, false);
+    GRacerInfo* rb = AddRacer(b, false);
+    Game_DetachCameraFromRacer(&a);
+    Game_DetachCameraFromRacer(nullptr);
+    EXPECT_NE(ra->GetFlags() & GRacerInfo::kFlag_CameraDetached, 0u);
+    EXPECT_EQ(rb->GetFlags() & GRacerInfo::kFlag_CameraDetached, 0u);
+    Game_AbandonRace();
+    EXPECT_EQ(ra->GetFlags() & GRacerInfo::kFlag_CameraDetached, 0u);
+}
+
+TEST_F(ApiRacers, ARacerIsHumanByItsCarsDriverClassAndWarpMarkersAreKeptByKey) {
+    Car human(true), computer;
+    AddRacer(human, false);
+    AddRacer(computer, false);
+    EXPECT_TRUE(Game_RacerIsHuman(1));
+    EXPECT_FALSE(Game_RacerIsHuman(2));
+    EXPECT_FALSE(Game_RacerIsHuman(0));
+    Game_WarpToMarkerWhenRoaming(Start());
+    EXPECT_EQ(GRaceStatus::fObj->GetWarpMarker(), K("start"));
+}
+
+} // namespace
