@@ -112,7 +112,11 @@ TEST(RaceFrames, ARunningQuickRaceAllocatesNothingFor600Frames) {
         int waited = 0;
         for (; waited < 3000 && !EveryRacerRacing(); ++waited) StepFrame(16.0f);
         ASSERT_TRUE(EveryRacerRacing()) << "race " << race << " did not start its racers within " << waited << " frames";
-        for (int i = 0; i < 60; ++i) StepFrame(16.0f);
+        // The first lap is the warm-up: the first crossing of each trigger by
+        // the whole field sets how many messages are ever in flight at once.
+        GRacerInfo* first = GRaceStatus::fObj->GetRacerInfo(0);
+        for (waited = 0; waited < 20000 && first->GetLapsCompleted() < 1; ++waited) StepFrame(16.0f);
+        ASSERT_GE(first->GetLapsCompleted(), 1) << "race " << race << ": no lap within " << waited << " frames";
     }
     // The field reaches the start straight's cones after these frames: a knocked
     // prop becomes a body with its connections, made on the knock, not per frame.
@@ -120,7 +124,16 @@ TEST(RaceFrames, ARunningQuickRaceAllocatesNothingFor600Frames) {
     const AllocationCounters before = TakeAllocationCounters();
     for (int i = 0; i < 600; ++i) StepFrame(16.0f);
     EXPECT_EQ(Sim::GetState(), Sim::kStateRunning);
-    EXPECT_TRUE(TakeAllocationCounters() == before) << "the race's frames allocated";
+    const AllocationCounters after = TakeAllocationCounters();
+    EXPECT_TRUE(after == before) << "the race's frames allocated";
+    for (size_t i = 0; i < before.mPoolAllocations.size(); ++i)
+        if (before.mPoolAllocations[i] != after.mPoolAllocations[i])
+            ADD_FAILURE() << "pool " << i << ": " << before.mPoolAllocations[i] << " -> " << after.mPoolAllocations[i]
+                          << " allocations";
+    for (size_t k = 0; k < before.mFree.size(); ++k)
+        if (before.mFree[k] != after.mFree[k])
+            ADD_FAILURE() << "small-block class " << k << ": " << before.mFree[k] << " -> " << after.mFree[k] << " free";
+    if (before.mCarved != after.mCarved) ADD_FAILURE() << "small blocks carved: " << before.mCarved << " -> " << after.mCarved;
     EXPECT_EQ(PropWakes(), wakes) << "a prop was knocked during the measured frames";
     // Leave as a finished run does: the race region unloads and gameplay ends
     // before the exits run, so nothing the race made outlives it.

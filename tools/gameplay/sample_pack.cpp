@@ -250,7 +250,7 @@ void AddSampleDisciplineRace(GameplayVaultSpec& bin, GameplayCollectionSpec& rac
     const bool run = desc.mDiscipline == Discipline::Run;
     race.mReferences.push_back({"StartLine", {stringhash32("region_l6r_finish")}, false});
     if (run) {
-        // One run: from the start line 201 m up the straight.
+        // One run: from the race's start 201 m up the straight.
         race.mReferences.push_back({"FinishLine", {stringhash32("region_l6r_strip_end")}, false});
         race.mReferences.push_back({"Goals", {stringhash32("region_l6r_strip_end")}, true});
     } else {
@@ -294,7 +294,7 @@ void AddSampleDisciplineRace(GameplayVaultSpec& bin, GameplayCollectionSpec& rac
         "if r and not r:IsFinishedRacing() then local i = r:GetIndex(); local goals = activity.Goals; local n = 0; "
         "while goals[n + 1] do n = n + 1 end; "
         "for k = 1, n do if message.Sender == goals[k] then "
-        "if k < n then r:CheckpointReached(k) end; " +
+        "if k < n then r:CheckpointReached(k) end; if k == n - 1 then vars[\"c\" .. i] = true end; " +
         AtGoal(desc.mDiscipline) + "r:SetNextGoal(goals[k < n and k + 1 or 1]) end end; ";
     if (desc.mDiscipline == Discipline::SpeedTraps)
         line += "local traps = activity.SpeedTraps; local t = 1; while traps and traps[t] do "
@@ -303,16 +303,18 @@ void AddSampleDisciplineRace(GameplayVaultSpec& bin, GameplayCollectionSpec& rac
                 "if Game.PlayerIsLocal(s) then Debug.Print(\"race script: speed trap \" .. t) end end; t = t + 1 end; ";
     if (run)
         line += "if message.Sender == activity.FinishLine then "
-                "if Game.PlayerIsLocal(s) then Game.NotifyLapFinished(s, 1) end; finish(r, s) end; ";
+                "Game.NotifyLapFinished(s, 1); finish(r, s) end; ";
     else
-        // Each racer's first entry of the line after the go leaves the grid,
-        // each later one ends one of its laps.
-        line += "if message.Sender == activity.StartLine then if not vars[\"g\" .. i] then vars[\"g\" .. i] = true else "
+        // An entry of the line ends a lap only after the lap's last checkpoint:
+        // leaving the grid ends none, nor does a car jostled back over the line.
+        line += "if message.Sender == activity.StartLine and vars[\"c\" .. i] then vars[\"c\" .. i] = false; "
                 "local laps = (vars[\"l\" .. i] or 0) + 1; vars[\"l\" .. i] = laps; "
-                "if Game.PlayerIsLocal(s) then Game.NotifyLapFinished(s, laps) end; "
-                "if laps >= (activity.NumLaps or 1) then finish(r, s) end end end; ";
+                "Game.NotifyLapFinished(s, laps); "
+                "if laps >= (activity.NumLaps or 1) then finish(r, s) end end; ";
     line += "end";
 
+    // Every racer's laps are timed (a time attack ranks by the best); the player's are told.
+    const std::string lapLine = std::string("if Game.PlayerIsLocal(message.Racer) then ") + kLapLine + " end";
     const RaceHandler handlers[] = {
         {"initial", "race_sample_initial", "MEnteringGameplay",
          nullptr},
@@ -323,8 +325,8 @@ void AddSampleDisciplineRace(GameplayVaultSpec& bin, GameplayCollectionSpec& rac
         {"countdown_tick", "race_sample_countdown", "MNotifyTimer", kRaceHandlers[5].mBody},
         {"racing_enter", "race_sample_racing", "MStateEnter", nullptr},
         {"racing_line", "race_sample_racing", "MTriggerEnter", nullptr},
-        {"racing_lap", "race_sample_racing", "MNotifyLapFinished", kLapLine},
-        {"finished_lap", "race_sample_finished", "MNotifyLapFinished", kLapLine},
+        {"racing_lap", "race_sample_racing", "MNotifyLapFinished", lapLine.c_str()},
+        {"finished_lap", "race_sample_finished", "MNotifyLapFinished", lapLine.c_str()},
         {"finished_enter", "race_sample_finished", "MStateEnter", kRaceHandlers[10].mBody},
         {"postrace_enter", "race_sample_postrace", "MStateEnter", kRaceHandlers[11].mBody},
     };
@@ -647,7 +649,7 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
         shortcut,
     };
     // The drag strip: an eighth of a mile (201 m) of the 400 m first straight
-    // from the start-finish line, which leaves room to stop before the bend.
+    // from the race's start, which leaves room to stop before the bend.
     GameplayCollectionSpec strip = Child("track_l6r_strip", Gameplay::kTrackLayoutTemplateKey, TemplateBinding::TrackLayout);
     strip.mFloats = {{"TrackLength", 201.0f}};
     strip.mTexts = {{"gameplayvault", "track_l6r"}};
@@ -657,7 +659,7 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
     strip.mTextArrays = {{"BarriersExtra", {"BARRIER_SPUR"}}};
     region.mCollections.push_back(strip);
     region.mCollections.push_back(
-        across(OnCircuit("region_l6r_strip_end", kRaceLineTemplate, TemplateBinding::Trigger, 0.0f, 0.0f, 251.0f, 0.0f)));
+        across(OnCircuit("region_l6r_strip_end", kRaceLineTemplate, TemplateBinding::Trigger, 0.0f, 0.0f, 221.0f, 0.0f)));
     // The top-speed race's traps: at the ends of the two straights.
     region.mCollections.push_back(
         across(OnCircuit("region_l6r_trap1", Gameplay::kTriggerTemplateKey, TemplateBinding::Trigger, 0.0f, 0.0f, 380.0f, 0.0f)));
