@@ -2,11 +2,12 @@
 // SkipFERaceID=<race> --set SkipFENumAICars=5 --set AIControlPlayerCar=1
 // starts it: six cars driven by their AI with full physics, chassis and
 // engine, the race status ranking them, and the race's script answering its
-// triggers and timers. Each iteration times 600 frames of 1/60 s of the race
-// once every racer's clock runs, in thread CPU time; the counters give the
-// time per frame, its multiple of real time and whether the heap's counters
-// moved over the 600 frames. KL_BENCH_RACE=<id> picks the race (the grip
-// race by default; 1_6_1 the drift race, 1_2_1 the sector shootout, ...).
+// triggers and timers. Each iteration times 600 frames of 1/60 s of the race's
+// second lap in thread CPU time; the counters give the time per frame, its
+// multiple of real time and the share of iterations whose 600 frames left the
+// heap's counters as they were (a racer's first finish, for one, makes what
+// it needs then). KL_BENCH_RACE=<id> picks the race: the grip race by
+// default, 1_2_1 the sector shootout, 1_6_1 the drift race, ...
 #include "foundation/memory/allocation_counters_test_support.h"
 #include "gameplay/race/race_status.h"
 #include "main/dev_settings.h"
@@ -26,7 +27,7 @@
 namespace {
 
 constexpr int kFrames = 600;
-constexpr int kFrameStep = 16 << 16; // one video field, as the headless run steps
+constexpr float kFrameMs = 16.0f; // one video field, as the headless run steps
 
 double ThreadSeconds() {
     timespec t{};
@@ -57,6 +58,7 @@ struct ScriptedRace {
         }
         const char* race = std::getenv("KL_BENCH_RACE");
         std::snprintf(SkipFERaceID, sizeof SkipFERaceID, "%s", race && race[0] ? race : "1_1_1");
+        UseVirtualFrames(); // sections stream in by frames, never late because the host is busy
         SkipFE = 1;
         SkipFENumAICars = 5;
         AIControlPlayerCar = true;
@@ -64,9 +66,17 @@ struct ScriptedRace {
         RaceStarter::StartSkipFERace();
         for (int frame = 0; frame < 6000 && !(TheGameFlowManager.GetState() == GAMEFLOW_STATE_RACING && EveryRacerRacing());
              ++frame)
-            MainLoop(kFrameStep);
+            StepFrame(kFrameMs);
+        // The first lap warms the pools: the whole field's first crossing of
+        // each trigger sets how many messages are ever in flight at once. (A
+        // drag or wheelie run is over by then: its frames time the post-race.)
+        if (GRaceStatus* rs = GRaceStatus::fObj; rs && EveryRacerRacing()) {
+            GRacerInfo* first = rs->GetRacerInfo(0);
+            for (int frame = 0; frame < 30000 && first->GetLapsCompleted() < 1 && !first->IsFinished(); ++frame)
+                StepFrame(kFrameMs);
+            mReady = true;
+        }
         mCars = int(IVehicle::GetList(VEHICLE_ALL).size());
-        mReady = EveryRacerRacing();
     }
 };
 
@@ -82,23 +92,24 @@ void BM_ScriptedRaceSixCarsFrames(benchmark::State& state) {
         return;
     }
     double seconds = 0.0;
-    bool flat = true;
+    int flat = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const AllocationCounters before = TakeAllocationCounters();
         state.ResumeTiming();
         const double start = ThreadSeconds();
-        for (int f = 0; f < kFrames; ++f) MainLoop(kFrameStep);
+        for (int f = 0; f < kFrames; ++f) StepFrame(kFrameMs);
         seconds += ThreadSeconds() - start;
         state.PauseTiming();
-        flat = flat && TakeAllocationCounters() == before;
+        if (TakeAllocationCounters() == before) ++flat;
         state.ResumeTiming();
     }
     const double perFrame = seconds / double(state.iterations() * kFrames);
     state.counters["cars"] = double(scene.mCars);
     state.counters["ms_per_frame"] = perFrame * 1e3;
     state.counters["x_real_time"] = (1.0 / 60.0) / perFrame;
-    state.counters["heap_flat"] = flat ? 1.0 : 0.0;
+    // Of the iterations, how many left the heap's counters as they were.
+    state.counters["heap_flat"] = double(flat) / double(state.iterations());
 }
 BENCHMARK(BM_ScriptedRaceSixCarsFrames)->Unit(benchmark::kMillisecond)->Iterations(5);
 
