@@ -5,9 +5,8 @@
 // triggers and timers. Each iteration times 600 frames of 1/60 s of the race's
 // second lap in thread CPU time; the counters give the time per frame, its
 // multiple of real time and the share of iterations whose 600 frames left the
-// heap's counters as they were (a racer's first finish, for one, makes what
-// it needs then). KL_BENCH_RACE=<id> picks the race: the grip race by
-// default, 1_2_1 the sector shootout, 1_6_1 the drift race, ...
+// heap's counters as they were. KL_BENCH_RACE=<id> picks the race: the grip
+// race by default, 1_2_1 the sector shootout, 1_6_1 the drift race, ...
 #include "foundation/memory/allocation_counters_test_support.h"
 #include "gameplay/race/race_status.h"
 #include "main/dev_settings.h"
