@@ -8,6 +8,7 @@
 #include "foundation/syslib/timer.h"
 #include "game/local_player.h"
 #include "game/quick_game.h"
+#include "gameplay/race/race_status.h"
 #include "gameplay/opponents.h"
 #include "main/dev_settings.h"
 #include "main/flow/game_flow.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -45,6 +47,17 @@ unsigned PropWakes() {
     return n;
 }
 
+// Every racer's clock runs: the race's script has started them all.
+bool EveryRacerRacing() {
+    GRaceStatus* rs = GRaceStatus::fObj;
+    if (!rs || rs->GetRacerCount() == 0) return false;
+    for (int i = 0; i < rs->GetRacerCount(); ++i) {
+        const GRacerInfo* r = rs->GetRacerInfo(i);
+        if (!r || r->GetRaceTime() < 1.0f) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 TEST(RaceFrames, ARunningQuickRaceAllocatesNothingFor600Frames) {
@@ -56,6 +69,14 @@ TEST(RaceFrames, ARunningQuickRaceAllocatesNothingFor600Frames) {
     // KL_RACE_FRAMES_AI_CARS=N (0..5): N AI racers on the grid too.
     const char* aiCars = std::getenv("KL_RACE_FRAMES_AI_CARS");
     SkipFENumAICars = aiCars != nullptr ? std::clamp(std::atoi(aiCars), 0, 5) : 0;
+    // KL_RACE_FRAMES_RACE=<id>: that race of the disc, the AI at the wheel of
+    // the player's car, measured once its script has every racer on the move.
+    const char* race = std::getenv("KL_RACE_FRAMES_RACE");
+    const bool scripted = race != nullptr && race[0] != '\0';
+    if (scripted) {
+        std::snprintf(SkipFERaceID, sizeof SkipFERaceID, "%s", race);
+        AIControlPlayerCar = true;
+    }
     InitializeEverything(0, nullptr);
     RaceStarter::StartSkipFERace();
     int frame = 0;
@@ -86,13 +107,33 @@ TEST(RaceFrames, ARunningQuickRaceAllocatesNothingFor600Frames) {
         StepFrame(16.0f);
     ASSERT_FALSE(RaceStarter::IsCountingDown());
     for (int i = 0; i < 10; ++i) StepFrame(16.0f); // the director takes up the go
+    if (scripted) {
+        // The script's intro and countdown come first; its first lap's checkpoints are in what follows.
+        int waited = 0;
+        for (; waited < 3000 && !EveryRacerRacing(); ++waited) StepFrame(16.0f);
+        ASSERT_TRUE(EveryRacerRacing()) << "race " << race << " did not start its racers within " << waited << " frames";
+        // The first lap is the warm-up: the first crossing of each trigger by
+        // the whole field sets how many messages are ever in flight at once.
+        GRacerInfo* first = GRaceStatus::fObj->GetRacerInfo(0);
+        for (waited = 0; waited < 20000 && first->GetLapsCompleted() < 1; ++waited) StepFrame(16.0f);
+        ASSERT_GE(first->GetLapsCompleted(), 1) << "race " << race << ": no lap within " << waited << " frames";
+    }
     // The field reaches the start straight's cones after these frames: a knocked
     // prop becomes a body with its connections, made on the knock, not per frame.
     const unsigned wakes = PropWakes();
     const AllocationCounters before = TakeAllocationCounters();
     for (int i = 0; i < 600; ++i) StepFrame(16.0f);
     EXPECT_EQ(Sim::GetState(), Sim::kStateRunning);
-    EXPECT_TRUE(TakeAllocationCounters() == before) << "the race's frames allocated";
+    const AllocationCounters after = TakeAllocationCounters();
+    EXPECT_TRUE(after == before) << "the race's frames allocated";
+    for (size_t i = 0; i < before.mPoolAllocations.size(); ++i)
+        if (before.mPoolAllocations[i] != after.mPoolAllocations[i])
+            ADD_FAILURE() << "pool " << i << ": " << before.mPoolAllocations[i] << " -> " << after.mPoolAllocations[i]
+                          << " allocations";
+    for (size_t k = 0; k < before.mFree.size(); ++k)
+        if (before.mFree[k] != after.mFree[k])
+            ADD_FAILURE() << "small-block class " << k << ": " << before.mFree[k] << " -> " << after.mFree[k] << " free";
+    if (before.mCarved != after.mCarved) ADD_FAILURE() << "small blocks carved: " << before.mCarved << " -> " << after.mCarved;
     EXPECT_EQ(PropWakes(), wakes) << "a prop was knocked during the measured frames";
     // Leave as a finished run does: the race region unloads and gameplay ends
     // before the exits run, so nothing the race made outlives it.

@@ -107,18 +107,37 @@ TEST_F(VaultPackFile, TheSamplePackIsReadThroughItsTwinAndStreamsFromThePackFile
     EXPECT_EQ(core->GetObjectCount(), 17u) << "the free-roam activity, its state, its five handlers and six "
                                               "characters; the sample hub, its state and its handler; the "
                                               "three-heat event";
-    EXPECT_EQ(region->GetObjectCount(), 8u) << "the layout, its start, finish, four checkpoints and a shortcut marker";
-    EXPECT_EQ(m.FindVault("bin_sample")->GetObjectCount(), 18u) << "the race, run as an activity, its five states and twelve handlers";
+    EXPECT_EQ(region->GetObjectCount(), 12u) << "the layout, its start, finish, four checkpoints and a shortcut "
+                                                "marker; the drag strip's layout and its end; two speed traps";
+    EXPECT_EQ(m.FindVault("bin_sample")->GetObjectCount(), 109u)
+        << "the grip race, run as an activity, its five states and twelve handlers; seven more races with "
+           "twelve handlers each";
     EXPECT_NE(m.GetGameplayClass(), nullptr);
 
     // The race database flags what the races need; the slots are sized for it.
     GManager::mObj = &m;
     GRaceDatabase db;
     GRaceDatabase::mObj = &db;
-    ASSERT_EQ(db.GetStaticRaceCount(), 1u);
-    GRaceParameters* race = db.GetRaceParameters(0);
+    ASSERT_EQ(db.GetStaticRaceCount(), 8u);
+    GRaceParameters* race = db.GetRaceFromKey(stringhash32("race_sample"));
+    ASSERT_NE(race, nullptr);
     EXPECT_EQ(race->GetRaceType(), 6) << "a grip circuit";
     EXPECT_FLOAT_EQ(race->GetRaceLengthMeters(), 4000.0f) << "two laps of 2,000 m";
+    // A race of every discipline: two laps of the circuit, or one run of the drag strip.
+    const struct {
+        const char* mName;
+        int mType;
+        float mLength;
+    } races[] = {{"race_sample_sectors", 9, 4000.0f}, {"race_sample_timeattack", 12, 4000.0f},
+                 {"race_sample_speed", 0, 4000.0f},   {"race_sample_topspeed", 3, 4000.0f},
+                 {"race_sample_drift", 23, 4000.0f},  {"race_sample_drag", 16, 201.0f},
+                 {"race_sample_wheelie", 19, 201.0f}};
+    for (const auto& r : races) {
+        GRaceParameters* p = db.GetRaceFromKey(stringhash32(r.mName));
+        ASSERT_NE(p, nullptr) << r.mName;
+        EXPECT_EQ(p->GetRaceType(), r.mType) << r.mName;
+        EXPECT_FLOAT_EQ(p->GetRaceLengthMeters(), r.mLength) << r.mName;
+    }
     m.InitializeVaultStreaming();
     EXPECT_FALSE(region->IsLoaded());
     const u32 start = stringhash32("region_l6r_start");

@@ -197,6 +197,172 @@ void AddSampleRaceScript(GameplayVaultSpec& bin, GameplayCollectionSpec& race) {
         bin.mCollections.push_back(handler);
     }
 }
+// The other disciplines of the sample disc. Each race has handlers of its own
+// over the grip race's five states (states belong to every race; handlers to
+// the race they were written for), so the flow from the intro to the
+// post-race state is the grip race's and only the racing differs.
+enum class Discipline { Circuit, Sectors, SpeedTraps, Drift, Run };
+
+struct SampleRace {
+    const char* mName;    // the race's collection; its handlers are named after it
+    const char* mEventId; // what a run names it by (--set SkipFERaceID=...)
+    int mVariant;         // picks the race type, hence the ranking rule
+    Discipline mDiscipline;
+};
+
+const SampleRace kSampleRaces[] = {
+    {"race_sample_sectors", "1_2_1", 4, Discipline::Sectors},
+    {"race_sample_timeattack", "1_3_1", 5, Discipline::Circuit},
+    {"race_sample_speed", "1_4_1", 1, Discipline::Circuit},
+    {"race_sample_topspeed", "1_5_1", 2, Discipline::SpeedTraps},
+    {"race_sample_drift", "1_6_1", 8, Discipline::Drift},
+    {"race_sample_drag", "1_7_1", 6, Discipline::Run},
+    {"race_sample_wheelie", "1_8_1", 7, Discipline::Run},
+};
+
+// What the racing state does at a racer's goal k (of n, the last one the
+// line), in the discipline's terms; s is the racer's simable, i its index.
+std::string AtGoal(Discipline d) {
+    switch (d) {
+    case Discipline::Sectors:
+        // Sector k ends at checkpoint k. The first racer through it in a lap
+        // takes the most points: the stake shrinks with each racer before.
+        return "if k < n then local lap = (vars[\"l\" .. i] or 0) + 1; local key = \"s\" .. lap .. \"_\" .. k; "
+               "local place = (vars[key] or 0) + 1; vars[key] = place; "
+               "local pts = Game.CalculateSectorPoints(s, 2.5, 7 - place); "
+               "vars[\"p\" .. i] = (vars[\"p\" .. i] or 0) + pts; r:SetSectorPoints(vars[\"p\" .. i]); "
+               "Game.NotifySectorCompleted(s, k); "
+               "if Game.PlayerIsLocal(s) then Debug.Print(\"race script: sector \" .. k .. \", place \" .. place .. \", \" "
+               ".. pts .. \" point(s)\") end end; ";
+    case Discipline::SpeedTraps:
+        // A top-speed race scores the speeds at its checkpoints as well as at its traps.
+        return "if k < n then Game.StoreCheckpointRired(message.Sender, s) end; ";
+    case Discipline::Drift:
+        // Section k runs from goal k to goal k + 1; the line closes the last.
+        return "if k > 1 then Game.DriftSectionExited(s, k - 1) end; "
+               "if k < n then Game.DriftSectionEntered(s, k, 1.0) else Game.DriftSectionExited(s, n - 1) end; ";
+    default: return "";
+    }
+}
+
+void AddSampleDisciplineRace(GameplayVaultSpec& bin, GameplayCollectionSpec& race, const SampleRace& desc) {
+    using Gameplay::TemplateBinding;
+    const bool run = desc.mDiscipline == Discipline::Run;
+    race.mReferences.push_back({"StartLine", {stringhash32("region_l6r_finish")}, false});
+    if (run) {
+        // One run: from the race's start 201 m up the straight.
+        race.mReferences.push_back({"FinishLine", {stringhash32("region_l6r_strip_end")}, false});
+        race.mReferences.push_back({"Goals", {stringhash32("region_l6r_strip_end")}, true});
+    } else {
+        race.mReferences.push_back({"Goals",
+                                    {stringhash32("region_l6r_cp1"), stringhash32("region_l6r_cp2"),
+                                     stringhash32("region_l6r_cp3"), stringhash32("region_l6r_cp4"),
+                                     stringhash32("region_l6r_finish")},
+                                    true});
+    }
+    if (desc.mDiscipline == Discipline::Sectors)
+        race.mReferences.push_back({"SectorTriggers",
+                                    {stringhash32("region_l6r_cp1"), stringhash32("region_l6r_cp2"),
+                                     stringhash32("region_l6r_cp3"), stringhash32("region_l6r_cp4")},
+                                    true});
+    if (desc.mDiscipline == Discipline::SpeedTraps) {
+        const std::vector<uint32_t> traps = {stringhash32("region_l6r_trap1"), stringhash32("region_l6r_trap2")};
+        race.mReferences.push_back({"SpeedTraps", traps, true});
+        // The list the game scores the traps by.
+        race.mReferences.push_back({"0x822179D1", traps, true});
+    }
+
+    const std::string event = desc.mEventId;
+    std::string setup;
+    if (desc.mDiscipline == Discipline::Sectors) setup = "RaceStatus:SetNumSectors(4); RaceStatus:SetSectorDistances(); ";
+    if (desc.mDiscipline == Discipline::Drift)
+        setup = "Game.DriftResetScore(); Game.UseSectionsInDrift(true); "
+                "for k = 1, 4 do Game.SetMaxScoreForSection(k, 10000) end; Game.ActivateDriftCamera(); ";
+    const std::string finishDrift = desc.mDiscipline == Discipline::Drift ? "Game.DriftFinalizeScore(s); " : "";
+    // A racer done with its laps or its run finishes; the player's finish ends
+    // the race, every racer still driving given a made-up result.
+    const std::string finish =
+        "local function finish(r, s) r:FinishRace(6); " + finishDrift +
+        "if Game.PlayerIsLocal(s) then Debug.Print(\"race script: finished in \" .. r:GetRaceTime() .. \" s\"); "
+        "for j = 0, RaceStatus:GetNumRacers() - 1 do local o = RaceStatus:GetRacerInfoByIndex(j); "
+        "if o and not o:IsFinishedRacing() then o:ExtrapolateFinish() end end; "
+        "Game.NotifyRaceFinished(s); ChangeState(\"finished\") "
+        "else Debug.Print(\"race script: racer \" .. (r:GetIndex() + 1) .. \" finished\") end end; ";
+    std::string line =
+        finish +
+        "local r = RaceStatus:GetRacerInfo(message.Element); local s = message.Element; "
+        "if r and not r:IsFinishedRacing() then local i = r:GetIndex(); local goals = activity.Goals; local n = 0; "
+        "while goals[n + 1] do n = n + 1 end; "
+        "for k = 1, n do if message.Sender == goals[k] then "
+        "if k < n then r:CheckpointReached(k) end; if k == n - 1 then vars[\"c\" .. i] = true end; " +
+        AtGoal(desc.mDiscipline) + "r:SetNextGoal(goals[k < n and k + 1 or 1]) end end; ";
+    if (desc.mDiscipline == Discipline::SpeedTraps)
+        line += "local traps = activity.SpeedTraps; local t = 1; while traps and traps[t] do "
+                "if message.Sender == traps[t] then local kmh = Game.GetSimableRiredKmh(s); "
+                "Game.NotifyRiredTrapTriggered(message.Sender, message.Sender, s, kmh); "
+                "if Game.PlayerIsLocal(s) then Debug.Print(\"race script: speed trap \" .. t) end end; t = t + 1 end; ";
+    if (run)
+        line += "if message.Sender == activity.FinishLine then "
+                "Game.NotifyLapFinished(s, 1); finish(r, s) end; ";
+    else
+        // An entry of the line ends a lap only after the lap's last checkpoint:
+        // leaving the grid ends none, nor does a car jostled back over the line.
+        line += "if message.Sender == activity.StartLine and vars[\"c\" .. i] then vars[\"c\" .. i] = false; "
+                "local laps = (vars[\"l\" .. i] or 0) + 1; vars[\"l\" .. i] = laps; "
+                "Game.NotifyLapFinished(s, laps); "
+                "if laps >= (activity.NumLaps or 1) then finish(r, s) end end; ";
+    line += "end";
+
+    // Every racer's laps are timed (a time attack ranks by the best); the player's are told.
+    const std::string lapLine = std::string("if Game.PlayerIsLocal(message.Racer) then ") + kLapLine + " end";
+    const RaceHandler handlers[] = {
+        {"initial", "race_sample_initial", "MEnteringGameplay",
+         nullptr},
+        {"intro_over", "race_sample_initial", "MNISFlagGirlStart", kIntroOver},
+        {"intro_complete", "race_sample_initial", "MNISComplete", kIntroOver},
+        {"intro_wait", "race_sample_initial", "MNotifyTimer", kRaceHandlers[3].mBody},
+        {"countdown_enter", "race_sample_countdown", "MStateEnter", kRaceHandlers[4].mBody},
+        {"countdown_tick", "race_sample_countdown", "MNotifyTimer", kRaceHandlers[5].mBody},
+        {"racing_enter", "race_sample_racing", "MStateEnter", nullptr},
+        {"racing_line", "race_sample_racing", "MTriggerEnter", nullptr},
+        {"racing_lap", "race_sample_racing", "MNotifyLapFinished", lapLine.c_str()},
+        {"finished_lap", "race_sample_finished", "MNotifyLapFinished", lapLine.c_str()},
+        {"finished_enter", "race_sample_finished", "MStateEnter", kRaceHandlers[10].mBody},
+        {"postrace_enter", "race_sample_postrace", "MStateEnter", kRaceHandlers[11].mBody},
+    };
+    const std::string initial =
+        "Debug.Print(\"race script: event " + event + " enters initial\"); "
+        "RaceStatus:Prepare(); RaceStatus:PlaceGrid(nil); "
+        "Game.SetTimer(\"race_intro_wait\", 20.0); NIS.Play(activity, \"(Automatic)\", \"Intro\", 0, \"\", \"\")";
+    const std::string racing =
+        "vars.off_grid = false; Game.StartRace(activity); RaceStatus:StartMasterTimer(); Music.RequestTransition(); " +
+        setup +
+        "for i = 0, RaceStatus:GetNumRacers() - 1 do local r = RaceStatus:GetRacerInfoByIndex(i); "
+        "if r then r:StartRace(); r:SetNextGoal(activity.Goals[1]); MNotifyRacerStarted(\"Gameplay\", r:GetSimable()) end end; "
+        "Debug.Print(\"race script: racing, \" .. (activity.NumLaps or 1) .. \" lap(s)\")";
+    for (const RaceHandler& h : handlers) {
+        const std::string name = std::string(desc.mName) + "_" + h.mName;
+        std::string body = h.mBody ? h.mBody : "";
+        if (std::string(h.mName) == "initial") body = initial;
+        if (std::string(h.mName) == "racing_enter") body = racing;
+        if (std::string(h.mName) == "racing_line") body = line;
+        GameplayCollectionSpec handler = Child(name.c_str(), Gameplay::kHandlerTemplateKey, TemplateBinding::Handler);
+        handler.mInts = {{"0x918C796E", int32_t(stringhash32(h.mState))},
+                         {"0x857FE432", int32_t(stringhash32(desc.mName))},
+                         {"0x9E8910EF", int32_t(stringhash32(h.mMessage))}};
+        char function[16];
+        std::snprintf(function, sizeof function, "h_%08X", stringhash32(name.c_str()));
+        const std::string source = std::string("function ") + function + "(activity, message, vars) " + body + " end";
+        std::vector<uint8_t> code;
+        std::string error;
+        if (!Luac50Compile(source, "=" + std::string(desc.mName), code, error)) {
+            std::fprintf(stderr, "sample pack: %s: %s\n", name.c_str(), error.c_str());
+            code.clear();
+        }
+        handler.mBlobs = {{"bytecode", LZCompressBytes(code)}};
+        bin.mCollections.push_back(handler);
+    }
+}
 // The sample hub's script: one state whose handler of the front end's event
 // choice (passed on by the message adapter) starts that event of the hub's
 // races through the current hub.
@@ -404,6 +570,7 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
     binRoot.mTexts = {{"gameplayvault", "bin_sample"}};
     binRoot.mInts = {{"BinIndex", 1}};
     binRoot.mChildren = {stringhash32("race_sample")};
+    for (const SampleRace& r : kSampleRaces) binRoot.mChildren.push_back(stringhash32(r.mName));
     GameplayCollectionSpec grip = Child("race_sample", stringhash32("race"), TemplateBinding::Activity);
     grip.mInts = {{"Variant", 3}, {"NumLaps", 2}};
     // Open from the start for quick race and the career.
@@ -413,6 +580,21 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
     grip.mReferences = {{"TrackLayout", {stringhash32("track_l6r_layout")}, false}};
     AddSampleRaceScript(bin, grip);
     bin.mCollections.insert(bin.mCollections.begin(), {binRoot, grip});
+    // The other disciplines: two laps of the circuit, or one run up the strip.
+    for (const char* def : {"FinishLine", "SectorTriggers", "SpeedTraps", "0x822179D1"})
+        core.mExtraDefinitions.push_back(
+            {def, std::string(def) == "FinishLine" ? GameplayAttributeDef::Kind::Reference : GameplayAttributeDef::Kind::ReferenceArray});
+    size_t at = 2;
+    for (const SampleRace& desc : kSampleRaces) {
+        const bool run = desc.mDiscipline == Discipline::Run;
+        GameplayCollectionSpec c = Child(desc.mName, stringhash32("race"), TemplateBinding::Activity);
+        c.mInts = {{"Variant", desc.mVariant}, {"NumLaps", run ? 1 : 2}};
+        c.mBools = {{"IsLoopingRace", !run}, {"AvailableQR", true}};
+        c.mTexts = {{"gameplayvault", "race_sample"}, {"EventID", desc.mEventId}};
+        c.mReferences = {{"TrackLayout", {stringhash32(run ? "track_l6r_strip" : "track_l6r_layout")}, false}};
+        AddSampleDisciplineRace(bin, c, desc);
+        bin.mCollections.insert(bin.mCollections.begin() + at++, c);
+    }
 
     GameplayVaultSpec race;
     race.mName = "race_sample";
@@ -470,6 +652,23 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
         across(OnCircuit("region_l6r_cp4", checkpoint, TemplateBinding::Trigger, 190.99f, 0.0f, -190.99f, 90.0f)),
         shortcut,
     };
+    // The drag strip: an eighth of a mile (201 m) of the 400 m first straight
+    // from the race's start, which leaves room to stop before the bend.
+    GameplayCollectionSpec strip = Child("track_l6r_strip", Gameplay::kTrackLayoutTemplateKey, TemplateBinding::TrackLayout);
+    strip.mFloats = {{"TrackLength", 201.0f}};
+    strip.mTexts = {{"gameplayvault", "track_l6r"}};
+    strip.mReferences = {{"racestart", {stringhash32("region_l6r_start")}, false},
+                         {"racefinish", {stringhash32("region_l6r_strip_end")}, false}};
+    strip.mShortArrays = {{"Barriers", {1, -2}}};
+    strip.mTextArrays = {{"BarriersExtra", {"BARRIER_SPUR"}}};
+    region.mCollections.push_back(strip);
+    region.mCollections.push_back(
+        across(OnCircuit("region_l6r_strip_end", kRaceLineTemplate, TemplateBinding::Trigger, 0.0f, 0.0f, 221.0f, 0.0f)));
+    // The top-speed race's traps: at the ends of the two straights.
+    region.mCollections.push_back(
+        across(OnCircuit("region_l6r_trap1", Gameplay::kTriggerTemplateKey, TemplateBinding::Trigger, 0.0f, 0.0f, 380.0f, 0.0f)));
+    region.mCollections.push_back(
+        across(OnCircuit("region_l6r_trap2", Gameplay::kTriggerTemplateKey, TemplateBinding::Trigger, 381.97f, 1.17f, 50.0f, 180.0f)));
 
     return BuildGameplayPack({BuildGameplayVault(core), BuildGameplayVault(bin), BuildGameplayVault(race),
                               BuildGameplayVault(track), BuildGameplayVault(region)});

@@ -1,0 +1,90 @@
+# One discipline of the sample disc run by its script in kerbline, five
+# computer drivers on the grid and the AI at the wheel of the player's car:
+# the countdown, the laps or the run, the finish and the post-race flow, and
+# at the exit the results table with all six racers in rank order, each with
+# its finish reason. A capture of the run replays in step to its end (the
+# per-frame checksums take in the race status and the script pool).
+#   RACE   the race's id          LAPS   the laps the player drives (1 for a run)
+#   FRAMES frames to run          ORDER  "race" or "lap": the rows' race times
+#                                        or best laps rise with the rank; "" none
+#   EXPECT further lines, in order, after the go (a list of regular expressions)
+cmake_policy(SET CMP0054 NEW) # quoted words are words, never variables
+set(dir ${WORK}/discipline_${RACE})
+file(REMOVE_RECURSE ${dir})
+file(MAKE_DIRECTORY ${dir})
+set(run_args --no-display --save ${dir} --skip-fe --set SkipFERaceID=${RACE} --set SkipFENumAICars=5
+    --set AIControlPlayerCar=1)
+execute_process(COMMAND ${KERBLINE} ${run_args} --capture ${dir}/race.jlg --frames ${FRAMES}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 800)
+set(text "${out}${err}")
+if(NOT rc EQUAL 0 OR text MATCHES "PANIC|refused|no car|sample pack:")
+  message(FATAL_ERROR "the run failed (${rc}):\n${text}")
+endif()
+set(lines "race script: event ${RACE} enters initial\n" "race preparation: 6 opponent\\(s\\), 6 racer\\(s\\)\n"
+    "race script: 3\n" "race script: 2\n" "race script: 1\n" "race script: go\n" "race script: racing, ${LAPS} lap\\(s\\)\n")
+list(APPEND lines ${EXPECT})
+foreach(lap RANGE 1 ${LAPS})
+  if(lap LESS LAPS)
+    list(APPEND lines "race script: lap ${lap} in [0-9.]+ s\n")
+  endif()
+endforeach()
+# The finish handler speaks before the last lap's message is heard.
+list(APPEND lines "race script: finished in [0-9.]+ s\n" "race script: lap ${LAPS} in [0-9.]+ s\n"
+     "race script: post-race\n" "results: screen 3\n")
+set(rest "${text}")
+foreach(line ${lines})
+  string(REGEX MATCH "${line}.*" tail "${rest}")
+  if(tail STREQUAL "")
+    message(FATAL_ERROR "no \"${line}\" in its place:\n${text}")
+  endif()
+  set(rest "${tail}")
+endforeach()
+# Six rows, ranks 1 to 6 in order, every racer over with a reason of its own.
+string(REGEX MATCHALL "results: [0-9]+\\. [^\n]*\n" rows "${rest}")
+list(LENGTH rows n)
+if(NOT n EQUAL 6)
+  message(FATAL_ERROR "the results do not list six racers:\n${rows}\n${text}")
+endif()
+set(rank 0)
+set(previous "")
+set(untimed 0)
+set(player 0)
+foreach(row ${rows})
+  math(EXPR rank "${rank} + 1")
+  if(NOT row MATCHES "^results: ${rank}\\. ([^,]+), (finished|done|out) \\(0x[0-9a-f]+\\), race (-?[0-9.]+) s, best lap (-?[0-9.]+) s\n$")
+    message(FATAL_ERROR "row ${rank} is out of place or has no finish reason: ${row}\n${rows}")
+  endif()
+  if(CMAKE_MATCH_1 STREQUAL "Player")
+    math(EXPR player "${player} + 1")
+  endif()
+  set(value "")
+  if(ORDER STREQUAL "race")
+    set(value ${CMAKE_MATCH_3})
+  elseif(ORDER STREQUAL "lap")
+    set(value ${CMAKE_MATCH_4})
+  endif()
+  # A racer without the time ranks after every racer with one.
+  if(NOT value STREQUAL "")
+    if(value LESS 0)
+      set(untimed 1)
+    elseif(untimed OR (NOT previous STREQUAL "" AND value LESS previous))
+      message(FATAL_ERROR "row ${rank} is ranked against the ${ORDER} times:\n${rows}")
+    else()
+      set(previous ${value})
+    endif()
+  endif()
+endforeach()
+if(NOT player EQUAL 1)
+  message(FATAL_ERROR "the player is not in the results once:\n${rows}")
+endif()
+string(REGEX MATCH "frames: [0-9]+; wall-clock time: [^\n]*" captured "${text}")
+
+execute_process(COMMAND ${KERBLINE} ${run_args} --replay ${dir}/race.jlg
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 800)
+set(text "${out}${err}")
+string(REGEX MATCH "frames: [0-9]+; wall-clock time: [^\n]*" replayed "${text}")
+string(REGEX MATCHALL "results: [0-9]+\\. [^\n]*\n" replayed_rows "${text}")
+if(NOT rc EQUAL 0 OR NOT text MATCHES "replay: ran to its end after ${FRAMES} frames" OR text MATCHES "checksum differs"
+   OR NOT replayed STREQUAL captured OR NOT replayed_rows STREQUAL rows)
+  message(FATAL_ERROR "the replay drifted (${rc}):\n captured: ${captured}\n${rows}\n${text}")
+endif()
