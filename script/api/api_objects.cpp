@@ -122,10 +122,18 @@ void RaceStatus_StateOverrideAll(GRaceStatus* o, int a0) {
     if (o) o->StateOverrideAll(a0);
 }
 void RaceStatus_HideTurnIndicator(GRaceStatus*, int) {}
-void RaceStatus_SetNumSectors(GRaceStatus*, unsigned) {}
-void RaceStatus_SetSectorTime(GRaceStatus*, unsigned, float) {}
-void RaceStatus_SetSectorOwner(GRaceStatus*, unsigned, unsigned) {}
-void RaceStatus_SetSectorBestPoints(GRaceStatus*, unsigned, float) {}
+void RaceStatus_SetNumSectors(GRaceStatus* o, unsigned a0) {
+    if (o) o->SetNumSectors(a0);
+}
+void RaceStatus_SetSectorTime(GRaceStatus* o, unsigned a0, float a1) {
+    if (o) o->SetSectorTime(a0, a1);
+}
+void RaceStatus_SetSectorOwner(GRaceStatus* o, unsigned a0, unsigned a1) {
+    if (o) o->SetSectorOwner(a0, a1);
+}
+void RaceStatus_SetSectorBestPoints(GRaceStatus* o, unsigned a0, float a1) {
+    if (o) o->SetSectorBestPoints(a0, a1);
+}
 void RaceStatus_StateCatchupAll(GRaceStatus* o, int a0, int a1) {
     if (o) o->StateCatchupAll(a0, a1);
 }
