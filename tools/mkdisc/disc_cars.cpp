@@ -10,6 +10,7 @@
 #include "foundation/base/name_hash.h"
 #include "tools/attrib/sample_vaults.h"
 #include "tools/cars/memory_file_writer.h"
+#include "tools/cars/sample_car_morphs.h"
 #include "tools/cars/sample_car_render.h"
 #include "tools/cars/sample_cars.h"
 #include "tools/cars/vinyl_writer.h"
@@ -188,6 +189,7 @@ std::vector<uint8_t> Geometry(const std::vector<std::string>& models,
         s.mMax[0] = s.mMax[1] = 0.5f;
         if (m.find("_BODY_") != std::string::npos) MakeBodyBox(s);
         if (const DentPanel* dent = DentPanelOf(m)) MakeDentPanel(s, *dent);
+        AddSampleCarMorphs(s); // the sculptable parts' shapes and zone outlines; other models stay as they are
         list.mSolids.push_back(s);
     }
     return SolidStreamPackFile(list);
@@ -211,7 +213,7 @@ std::vector<uint8_t> PlateGeometry() {
 }
 
 // The models the sample car's parts name: "<TYPE>_<KIT>_<PART>_<LOD>", LODs A to C,
-// the bumpers also "..._T0_<LOD>" to "..._T10_<LOD>".
+// the bumpers and the left skirt also "..._T0_<LOD>" to "..._T10_<LOD>".
 std::vector<std::string> SampleCarModels() {
     std::vector<std::string> out;
     const std::string type = kSampleCarTypeName;
@@ -224,7 +226,7 @@ std::vector<std::string> SampleCarModels() {
                  {"KIT00", "WHEEL", false},         {"KIT00", "WHEEL_REAR", false},    {"KIT00", "BRAKE", false},
                  {"KIT00", "HEADLIGHT_LEFT", false}, {"KIT00", "HEADLIGHT_RIGHT", false}, {"KIT00", "BRAKELIGHT_LEFT", false},
                  {"KIT00", "BRAKELIGHT_RIGHT", false}, {"KIT00", "SEAT", false},
-                 {"KIT00", "BASE", false}};
+                 {"KIT00", "BASE", false},          {"KIT00", "SKIRT_LEFT", true}};
     // The dent pieces at LOD A only; the bumpers' carry their morph targets too.
     for (const DentPanel& d : kDentPanels) {
         const std::string stem = type + "_KIT00_" + d.mPiece;
