@@ -1,5 +1,5 @@
 // Sample-disc part: the car files. The sample car type's geometry pack (its
-// parts' models at every LOD they name, the bumpers' sculpt morph targets)
+X
 // and texture pack (body skin in a saturated magenta the track never uses,
 // wheel, lights, glass, interior); the shared car packs loaded at start-up,
 // each small but well-formed; the plates; and "Global\CarHeadersMemoryFile.bin",
