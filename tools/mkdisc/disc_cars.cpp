@@ -1,7 +1,8 @@
 // Sample-disc part: the car files. The sample car type's geometry pack (its
 // parts' models at every LOD they name, the front bumpers' and the left
-// skirt's sculpt shapes with their zone outlines, the dent pieces) and texture pack (body skin in a saturated magenta the track never uses,
-// wheel, lights, glass, interior); the shared car packs loaded at start-up,
+// skirt's sculpt shapes with their zone outlines, the dent pieces) and
+// texture pack (body skin in a saturated magenta the track never uses, wheel,
+// lights, glass, interior); the shared car packs loaded at start-up,
 // each small but well-formed; the plates; and "Global\CarHeadersMemoryFile.bin",
 // which carries the shared geometry packs' headers; and the vinyl file.
 #include "render/assets/stream_pack_format.h"
