@@ -71,7 +71,7 @@ void WriteSampleCarInfoChunks(ChunkWriter& w, bool dentPieces) {
     part(0, CARPARTID_BASE, kit00, "BASE"); // its model at the lowest LOD lets the light markers become flares
     // The sculptable skirt: no kit installs it, so the stock car (and the
     // race it starts) is as before; the garage and the tests fit it by hand.
-    part(0, CARPARTID_SKIRT_LEFT, kit00, "SKIRT_LEFT");
+    if (dentPieces) part(0, CARPARTID_SKIRT_LEFT, kit00, "SKIRT_LEFT");
     part(1, CARPARTID_BODY, kit00, "BODY");
     // The dent pieces the damage display shows, found by name from the
     // bumpers (whose morph-target count they share, so they fit them) and

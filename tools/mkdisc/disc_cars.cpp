@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace kltools {
@@ -190,7 +191,7 @@ std::vector<uint8_t> Geometry(const std::vector<std::string>& models,
         s.mMax[0] = s.mMax[1] = 0.5f;
         if (m.find("_BODY_") != std::string::npos) MakeBodyBox(s);
         if (const DentPanel* dent = DentPanelOf(m)) MakeDentPanel(s, *dent);
-        AddSampleCarMorphs(s); // the sculptable parts' shapes and zone outlines; other models stay as they are
+        if (kSampleDiscCarriesSculptData) AddSampleCarMorphs(s); // the sculptable parts' shapes and zone outlines
         list.mSolids.push_back(s);
     }
     return SolidStreamPackFile(list);
@@ -227,7 +228,7 @@ std::vector<std::string> SampleCarModels() {
                  {"KIT00", "WHEEL", false},         {"KIT00", "WHEEL_REAR", false},    {"KIT00", "BRAKE", false},
                  {"KIT00", "HEADLIGHT_LEFT", false}, {"KIT00", "HEADLIGHT_RIGHT", false}, {"KIT00", "BRAKELIGHT_LEFT", false},
                  {"KIT00", "BRAKELIGHT_RIGHT", false}, {"KIT00", "SEAT", false},
-                 {"KIT00", "BASE", false},          {"KIT00", "SKIRT_LEFT", true}};
+                 {"KIT00", "BASE", false}};
     // The dent pieces at LOD A only; the bumpers' carry their morph targets too.
     for (const DentPanel& d : kDentPanels) {
         const std::string stem = type + "_KIT00_" + d.mPiece;
@@ -235,7 +236,9 @@ std::vector<std::string> SampleCarModels() {
         if (std::string(d.mPiece) == "DAMAGE0_FRONT" || std::string(d.mPiece) == "DAMAGE0_REAR")
             for (uint32_t t = 0; t <= kSampleBumperMorphTargets; ++t) out.push_back(stem + "_T" + std::to_string(t) + "_A");
     }
-    for (const auto& p : parts)
+    std::vector<std::remove_cvref_t<decltype(parts[0])>> all(std::begin(parts), std::end(parts));
+    if (kSampleDiscCarriesSculptData) all.push_back({"KIT00", "SKIRT_LEFT", true});
+    for (const auto& p : all)
         for (const char lod : {'A', 'B', 'C'}) {
             const std::string stem = type + "_" + p.mKit + "_" + p.mPart;
             out.push_back(stem + "_" + lod);
