@@ -3,6 +3,7 @@
 // connection makes it, completes with every model and skin texture the
 // ride names found, and unloading leaves the car pool as it was.
 #include "cars/data/car_part_db.h"
+#include "cars/loading/car_build_hooks.h"
 #include "cars/loading/car_loader.h"
 #include "cars/rendering/car_render_info.h"
 #include "foundation/base/name_hash.h"
@@ -413,6 +414,123 @@ TEST_F(SampleDiscCarStartUp, StartUpHeadersThenARaceStartLoadsTheSampleCarFromTh
     EXPECT_EQ(StreamingSolidPackLoader.GetNumPacks(), 0);
     EXPECT_EQ(StreamingTexturePackLoader.GetNumPacks(), 0);
     EXPECT_TRUE(TexturePackList.IsEmpty());
+    bCloseMemoryPool(7);
+    bFree(streaming);
+}
+
+namespace {
+
+// What the car loader hands to posing, checked while the shapes are still
+// in: per region, whether its sculpted model has its table, its base and ten
+// target shapes loaded, and the outline each target carries.
+struct PosedRegion {
+    bool mSeen = false, mTable = false;
+    int mShapes = 0, mOutlined = 0;
+};
+PosedRegion gPosedBumper, gPosedSkirt;
+
+void CheckPosedRegion(const u32* hashes, int region, PosedRegion* out) {
+    const u32* h = hashes + 12 * region;
+    eSolid* sculpted = h[0] ? eFindSolid(h[0]) : nullptr;
+    if (sculpted == nullptr) return;
+    out->mSeen = true;
+    out->mTable = sculpted->GetMorphTargets() != nullptr;
+    for (int m = 1; m < 12; ++m) {
+        eSolid* shape = h[m] ? eFindSolid(h[m]) : nullptr;
+        if (shape == nullptr) continue;
+        ++out->mShapes;
+        const eSolidSelectionHeader* sel = shape->mSelection.Get();
+        if (m < 2 || sel == nullptr || sel->mNumSets != 1) continue;
+        // Target m - 1's outline, as the writer made it for a shape of three vertices.
+        const auto expected = kltools::SampleCarOutline(m - 1, 3);
+        const eSolidSelectionSet& set = sel->mSets.Get()[0];
+        const u16* edges = set.mBlock.Get();
+        bool same = set.mNumRecords == expected.size() && edges != nullptr;
+        for (size_t e = 0; same && e < expected.size(); ++e)
+            same = edges[5 * e] == expected[e][0] && edges[5 * e + 1] == expected[e][1] && edges[5 * e + 4] == 0;
+        if (same) ++out->mOutlined;
+    }
+}
+
+int RegionOfSlot(int slot) {
+    for (int r = 0; r < kNumSculptRegions; ++r)
+        if (AutoSculptRegionSlotList[r] == slot) return r;
+    return -1;
+}
+
+} // namespace
+
+// The sample car as the disc has it, fitted with the sculptable skirt: its
+// part pack brings the dent pieces with the bumpers and the skirt (their
+// models from the disc's geometry file), and when the loader poses the car the
+// front bumper and the skirt each have their table, base and ten shapes in,
+// every shape with the outline of its zone.
+TEST_F(SampleDiscCarStartUp, TheDiscsSampleCarCarriesItsDentsMorphsAndZoneOutlines) {
+    if (!kltools::kSampleDiscCarriesSculptData) GTEST_SKIP() << "the sample disc does not carry the sculpt data yet";
+    constexpr int kStreamingBytes = 2 << 20, kCarBytes = 1 << 20;
+    void* streaming = bMalloc(kStreamingBytes, bMallocAlignFlags(128));
+    bInitMemoryPool(7, streaming, kStreamingBytes, "test streaming");
+    kltools::ChunkWriter w;
+    // The global bundle's car-info chunks as the disc writes them, with the dent pieces.
+    kltools::WriteSampleCarInfoChunks(w, true);
+    LoadedBundle bundle(w.Take(), "GLOBAL\\GLOBALB.BUN");
+    CarLoader& loader = TheCarLoader;
+    loader.SetMemoryPoolSize(kCarBytes);
+    loader.LoadStreamingHeaders();
+    loader.SetLoadingMode(CarLoader::LOADING_MODE_INGAME, 0);
+    int type = -1;
+    for (int i = 0; i < GetNumCarTypes(); ++i)
+        if (std::string(GetCarTypeName(i)) == kltools::kSampleCarTypeName) type = i;
+    ASSERT_GT(type, 0);
+    RideInfo ride(type, 0, 0, 0, nullptr);
+    for (int slot : {CARSLOTID_BODY, CARSLOTID_BUMPER_FRONT, CARSLOTID_BUMPER_REAR, CARSLOTID_SKIRT_LEFT}) {
+        DBCarPart* p = CarPartDB.GetFirstCarPart(nullptr, type, slot, 0, -1);
+        ASSERT_NE(p, nullptr) << slot;
+        ride.SetPart(slot, p, true); // as a kit fits it: the body and the morphing parts bring their dent pieces
+    }
+
+    const CarBuildHooks hooks = gCarBuildHooks;
+    gPosedBumper = gPosedSkirt = PosedRegion{};
+    gCarBuildHooks.mPose = [](RideInfo*, const u32* hashes, int n) {
+        if (n < 12 * kNumSculptRegions) return;
+        CheckPosedRegion(hashes, RegionOfSlot(CARSLOTID_BUMPER_FRONT), &gPosedBumper);
+        CheckPosedRegion(hashes, RegionOfSlot(CARSLOTID_SKIRT_LEFT), &gPosedSkirt);
+    };
+    const int id = loader.Load(&ride);
+    ASSERT_GE(id, 0);
+    loader.BeginLoading(nullptr, nullptr);
+    for (int i = 0; i < 5000 && !loader.IsLoaded(id); ++i) {
+        ServiceQueuedFiles();
+        RunDelayed();
+        THREAD_yield(1);
+    }
+    gCarBuildHooks = hooks;
+    ASSERT_TRUE(loader.IsLoaded(id));
+
+    for (const auto& [name, posed] : {std::pair{"front bumper", gPosedBumper}, std::pair{"left skirt", gPosedSkirt}}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(posed.mSeen) << "its sculpted model was not in when the car was posed";
+        EXPECT_TRUE(posed.mTable);
+        EXPECT_EQ(posed.mShapes, 11) << "the base and ten target shapes";
+        EXPECT_EQ(posed.mOutlined, 10) << "every target shape with its zone's outline";
+    }
+    // The dent pieces stay in with the car, each from the disc's geometry.
+    const LoadedRideInfo* r = loader.FindLoadedRideInfo(id);
+    u32 models[kMaxModelHashes];
+    const int n = r->mCar.GetModelHashes(models, kMaxModelHashes, true, false);
+    for (const char* piece : {"DAMAGE0_FRONT", "DAMAGE0_REAR", "DAMAGE0_FRONTLEFT", "DAMAGE0_FRONTRIGHT",
+                              "DAMAGE0_REARLEFT", "DAMAGE0_REARRIGHT"}) {
+        const u32 hash = bStringHash((std::string(kltools::kSampleCarTypeName) + "_KIT00_" + piece + "_A").c_str());
+        EXPECT_NE(std::find(models, models + n, hash), models + n) << piece << " is not among the car's models";
+        EXPECT_NE(eFindSolid(hash), nullptr) << piece;
+    }
+
+    loader.Unload(id);
+    loader.UnloadEverything();
+    loader.UnloadUnallocatedRideInfos(0);
+    loader.SetMemoryPoolSize(0);
+    for (const char* name : kSharedGeometry) eUnloadStreamingSolidPack(name);
+    for (const char* name : kSharedTextures) eUnloadStreamingTexturePack(name);
     bCloseMemoryPool(7);
     bFree(streaming);
 }

@@ -9,7 +9,7 @@ file(MAKE_DIRECTORY ${dir})
 
 include(${CMAKE_CURRENT_LIST_DIR}/kerbline_run.cmake)
 
-run(rc text --skip-fe --set AIControlPlayerCar=1 --frames 14000)
+run(rc text --skip-fe --set AIControlPlayerCar=1 --frames 15000)
 if(NOT rc EQUAL 0 OR text MATCHES "PANIC|refused")
   message(FATAL_ERROR "the run failed (${rc}):\n${text}")
 endif()

@@ -177,7 +177,17 @@ TEST(RaceSpawnedProps, EachConeTheFieldKnocksIsDrawnFollowingItsBody) {
         float moved = 0.0f;
     };
     std::map<u32, Seen> seen; // by spawner id
-    for (int f = 0; f < 2400; ++f) {
+    // Counted from the race being on, until the field has knocked two cones
+    // loose and one has flown, and a few seconds more to follow its flight:
+    // which pass down the straight does it depends on how the pack starts,
+    // so the field gets up to its second lap's.
+    constexpr int kMaxFrames = 7800, kFollowFrames = 300;
+    auto flown = [&seen] {
+        return seen.size() >= 2 && std::any_of(seen.begin(), seen.end(), [](const auto& e) { return e.second.moved > 0.5f; });
+    };
+    int followLeft = kFollowFrames;
+    for (int f = 0; f < kMaxFrames && followLeft > 0; ++f) {
+        if (flown()) --followLeft;
         StepFrame(16.0f);
         bThreadYield(1);
         for (Props::SpawnerPack* p = Props::GetFirstPack(); p != nullptr; p = Props::GetNextPack(p)) {

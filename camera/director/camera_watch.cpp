@@ -33,7 +33,7 @@ struct Watch {
     int mInReach = 0; // ... at the Position reaction's distance, give or take the allowance
     int mOverRoad = 0, mRoadChecks = 0; // eye above the road where the road was found under it
     float mLowestOverRoad = 1e30f;      // metres
-    float mMinReach = 1e30f, mMaxReach = -1e30f; // distance behind less the reaction, metres
+    float mMinReach = 1e30f, mMaxReach = -1e30f; // distance over the ground less the reaction, metres
     float mTopSpeed = 0.0f;  // the anchor's, m/s
     float mTravelled = 0.0f; // metres the anchor moved
     bool mHasLast = false;
@@ -81,7 +81,12 @@ void WatchPlayerView() {
     const float behind = -bDot(d, forward);
     if (behind > 0.0f) ++w.mBehind;
     if (d.z > 0.0f) ++w.mAbove;
-    const float reach = behind - mover->CalculateReactions(Attrib::Gen::CameraKeys::POSITION);
+    // The chase distance is the eye's distance from the car over the ground,
+    // not its depth along the car's heading: when a knock spins the car the
+    // eye keeps its distance and swings round after it, so for a moment it
+    // is far less deep behind the nose while still where the chase puts it.
+    const float across = std::sqrt(d.x * d.x + d.y * d.y);
+    const float reach = across - mover->CalculateReactions(Attrib::Gen::CameraKeys::POSITION);
     w.mMinReach = std::min(w.mMinReach, reach);
     w.mMaxReach = std::max(w.mMaxReach, reach);
     if (std::fabs(reach) <= kReachAllowance) ++w.mInReach;

@@ -55,6 +55,13 @@ void SampleCarMorphOffset(int target, int vertex, float out[3]) {
     if (vertex == (target - 1) % 3) out[target % 3] = 0.0625f * float(1 + (target - 1) / 3);
 }
 
+std::vector<std::array<uint16_t, 5>> SampleCarOutline(int target, int vertices) {
+    if (target <= 0 || target > 10 || vertices < 3) return {};
+    // The vertex SampleCarMorphOffset moves, and its neighbours round the shape.
+    const int v = (target - 1) % 3, before = (v + vertices - 1) % vertices, after = (v + 1) % vertices;
+    return {{uint16_t(before), uint16_t(v), 0, 0, 0}, {uint16_t(v), uint16_t(after), 0, 0, 0}};
+}
+
 bool AddSampleCarMorphs(SolidDesc& s) {
     std::string stem;
     int target = -1;
@@ -73,6 +80,8 @@ bool AddSampleCarMorphs(SolidDesc& s) {
         s.mMorphVertices.push_back(m);
     }
     s.mMorphIndex.clear(); // drawing vertex i from morph vertex i
+    s.mSelectionSets.clear();
+    if (target > 0) s.mSelectionSets.push_back(SampleCarOutline(target, n));
     if (target < 0) {
         s.mMorphTargets.clear();
         for (int t = 0; t <= 10; ++t)

@@ -4,7 +4,10 @@
 #pragma once
 #include "tools/render/solid_writer.h"
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kltools {
 
@@ -15,12 +18,20 @@ bool IsSampleCarMorphPart(const std::string& kit, const std::string& part);
 // sculptable part: "<TYPE>_<KIT>_<PART>_<LOD>" gets the table naming
 // "<TYPE>_<KIT>_<PART>_T0_<LOD>" to "..._T10_<LOD>" and the drawing vertices
 // posing writes, "..._T0_<LOD>" the base shape with the index table and
-// "..._T<n>_<LOD>" target n's shape. The model's own vertices are kept; it
-// is drawn from 16-bit arrays, the form morphed vertices are copied in.
+// "..._T<n>_<LOD>" target n's shape with the outline of the zone it serves
+// (SampleCarOutline). The model's own vertices are kept; it is drawn from
+// 16-bit arrays, the form morphed vertices are copied in.
 // False (nothing changed) for other models.
 bool AddSampleCarMorphs(SolidDesc& s);
 
 // Target n's offset of vertex v of the sample shapes (target 0: none).
 void SampleCarMorphOffset(int target, int vertex, float out[3]);
+
+// The selection set target n (1 to 10) of a shape of `vertices` vertices
+// carries: one open edge list of two edges through the vertex the target
+// moves, its ends on the base shape's mesh 0; empty for target 0 or too
+// small a shape. Edge records: vertex of end A, vertex of end B, two words
+// the outline does not read, mesh of end B (low byte) and of end A.
+std::vector<std::array<uint16_t, 5>> SampleCarOutline(int target, int vertices);
 
 } // namespace kltools

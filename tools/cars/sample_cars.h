@@ -6,12 +6,20 @@
 
 namespace kltools {
 
+// Whether the sample disc carries the car's sculpt and damage data: the dent
+// pieces in its part pack, the sculptable skirt, and the bumpers' and the
+// skirt's morph shapes with their zone outlines in its geometry. Off while
+// two whole-race tests (the matched player car's drive and the full field's
+// checkpoints) still depend on the exact frame each race starts on, which
+// loading that data moves.
+inline constexpr bool kSampleDiscCarriesSculptData = false;
+
 // With dentPieces, the part pack also holds the sample car's six dent pieces
-// (its geometry file always carries their models). The disc's own pack leaves
-// them out for now: loading them makes the race start a frame later, and the
-// end-to-end races are tuned to the frame they start on.
+// (its geometry file always carries their models) and the sculptable left
+// skirt. Without, the car loads fewer models: the pack that tests of other
+// car work build in memory, where the dents would only cost pool room.
 void WriteSampleCarInfoChunks(ChunkWriter& w, bool dentPieces = false);
-// The bumpers' sculpt morph targets, and their dent pieces'.
+// The bumpers' and the left skirt's sculpt morph targets, and the front and rear dent pieces'.
 inline constexpr uint32_t kSampleBumperMorphTargets = 10;
 
 // The striped preset's vinyl (white bands), a VECTORVINYL part of the sample car.

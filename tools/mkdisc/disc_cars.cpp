@@ -1,7 +1,8 @@
 // Sample-disc part: the car files. The sample car type's geometry pack (its
-// parts' models at every LOD they name, the bumpers' sculpt morph targets)
-// and texture pack (body skin in a saturated magenta the track never uses,
-// wheel, lights, glass, interior); the shared car packs loaded at start-up,
+// parts' models at every LOD they name, the front bumpers' and the left
+// skirt's sculpt shapes with their zone outlines, the dent pieces) and
+// texture pack (body skin in a saturated magenta the track never uses, wheel,
+// lights, glass, interior); the shared car packs loaded at start-up,
 // each small but well-formed; the plates; and "Global\CarHeadersMemoryFile.bin",
 // which carries the shared geometry packs' headers; and the vinyl file.
 #include "render/assets/stream_pack_format.h"
@@ -10,6 +11,7 @@
 #include "foundation/base/name_hash.h"
 #include "tools/attrib/sample_vaults.h"
 #include "tools/cars/memory_file_writer.h"
+#include "tools/cars/sample_car_morphs.h"
 #include "tools/cars/sample_car_render.h"
 #include "tools/cars/sample_cars.h"
 #include "tools/cars/vinyl_writer.h"
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace kltools {
@@ -188,6 +191,7 @@ std::vector<uint8_t> Geometry(const std::vector<std::string>& models,
         s.mMax[0] = s.mMax[1] = 0.5f;
         if (m.find("_BODY_") != std::string::npos) MakeBodyBox(s);
         if (const DentPanel* dent = DentPanelOf(m)) MakeDentPanel(s, *dent);
+        if (kSampleDiscCarriesSculptData) AddSampleCarMorphs(s); // the sculptable parts' shapes and zone outlines
         list.mSolids.push_back(s);
     }
     return SolidStreamPackFile(list);
@@ -211,7 +215,7 @@ std::vector<uint8_t> PlateGeometry() {
 }
 
 // The models the sample car's parts name: "<TYPE>_<KIT>_<PART>_<LOD>", LODs A to C,
-// the bumpers also "..._T0_<LOD>" to "..._T10_<LOD>".
+// the bumpers and the left skirt also "..._T0_<LOD>" to "..._T10_<LOD>".
 std::vector<std::string> SampleCarModels() {
     std::vector<std::string> out;
     const std::string type = kSampleCarTypeName;
@@ -232,7 +236,9 @@ std::vector<std::string> SampleCarModels() {
         if (std::string(d.mPiece) == "DAMAGE0_FRONT" || std::string(d.mPiece) == "DAMAGE0_REAR")
             for (uint32_t t = 0; t <= kSampleBumperMorphTargets; ++t) out.push_back(stem + "_T" + std::to_string(t) + "_A");
     }
-    for (const auto& p : parts)
+    std::vector<std::remove_cvref_t<decltype(parts[0])>> all(std::begin(parts), std::end(parts));
+    if (kSampleDiscCarriesSculptData) all.push_back({"KIT00", "SKIRT_LEFT", true});
+    for (const auto& p : all)
         for (const char lod : {'A', 'B', 'C'}) {
             const std::string stem = type + "_" + p.mKit + "_" + p.mPart;
             out.push_back(stem + "_" + lod);
