@@ -8,8 +8,13 @@
 #include "cars/data/ride_info.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/files/chunk_walk.h"
+#include "foundation/files/loaded_bundle_test_support.h"
+#include "cars/data/car_part_db.h"
+#include "tools/cars/car_info_writer.h"
 #include "foundation/memory/heap.h"
 #include "render/shading/light_material.h"
+#include "tools/attrib/sample_vaults.h"
+#include "tools/cars/sample_car_morphs.h"
 #include "tools/render/solid_writer.h"
 
 #include <gtest/gtest.h>
@@ -352,4 +357,106 @@ TEST_F(Sculpt, BisectorsWidenAtSharpJointsUpToTen) {
     EXPECT_NEAR(std::hypot(folded.x, folded.y), 10.0f, 0.01f);
     const bVector2 square = AutoSculptRender::CalcBisector(bVector2(1.0f, 0.0f), bVector2(0.0f, 1.0f));
     EXPECT_NEAR(std::hypot(square.x, square.y), 2.5f * std::sqrt(2.0f), 0.05f);
+}
+
+// The sample car's front bumper, written by the car tools' morph writer and
+// bound as the loader binds it: sculpted to 1.0 its drawn vertices sit
+// elsewhere than at 0.0, and back at 0.0 they return to the stock shape.
+TEST_F(Sculpt, TheSampleFrontBumperDrawsReshapedWhenSculpted) {
+    const std::string stem = std::string(kltools::kSampleCarTypeName) + "_KIT00_BUMPER_FRONT";
+    kltools::SolidListDesc list;
+    for (int t = -1; t <= 10; ++t) {
+        SolidDesc s = Drawn(t < 0 ? stem + "_A" : stem + "_T" + std::to_string(t) + "_A");
+        for (int i = 0; i < kVertices; ++i) s.mVertices[size_t(i)].mPosition[0] = float(i);
+        ASSERT_TRUE(kltools::AddSampleCarMorphs(s)) << s.mName;
+        list.mSolids.push_back(s);
+    }
+    Bundle b(list);
+    std::vector<unsigned> hashes(AutoSculpt::kNumPoseHashes, 0);
+    hashes[0] = bStringHash((stem + "_A").c_str());
+    for (int t = 0; t <= 10; ++t) hashes[size_t(1 + t)] = bStringHash((stem + "_T" + std::to_string(t) + "_A").c_str());
+    const eSolid* drawn = eFindSolid(hashes[0]);
+    ASSERT_NE(drawn, nullptr);
+    const auto Positions = [&] {
+        const eSolidPlatInfo* p = drawn->mPlatInfo.Get();
+        const s16* v = reinterpret_cast<const s16*>(p->mVertexData.Get() + p->mPositionOffset);
+        return std::vector<s16>(v, v + 3 * kVertices);
+    };
+
+    RideInfo ride;
+    AutoSculpt& sculpt = ride.GetAutoSculpt();
+    sculpt.Pose(hashes.data(), unsigned(hashes.size()), &ride);
+    EXPECT_EQ(AutoSculpt::GetActiveZoneNum(0), 10);
+    const std::vector<s16> stock = Positions();
+    for (int z = 0; z < 3; ++z) sculpt.SetSculptZoneAmount(0, z, 1.0f);
+    sculpt.Pose(&ride);
+    const std::vector<s16> sculpted = Positions();
+    EXPECT_NE(sculpted, stock);
+    for (int z = 0; z < 3; ++z) sculpt.SetSculptZoneAmount(0, z, 0.0f);
+    sculpt.Pose(&ride);
+    EXPECT_EQ(Positions(), stock);
+}
+
+namespace {
+
+// One car type whose wheel part says its slider is split, whose spoiler part
+// says so with another value, and whose exhaust part matches the rear bumper.
+std::vector<uint8_t> PartBundle() {
+    kltools::ChunkWriter w;
+    kltools::WriteCarTypesChunk(w, {{"SCULPTCAR", "sculptcar", 0xABCD0003u, 0, 0, 0, 0, false}});
+    std::vector<std::vector<uint32_t>> lists(CarInfo::kNumSlots);
+    for (int s : {CARSLOTID_WHEEL_FRONT, CARSLOTID_SPOILER, CARSLOTID_HOOD, CARSLOTID_EXHAUST}) lists[s] = {CarInfo::kOwnType};
+    kltools::WriteSlotTypesChunk(w, lists, {});
+    kltools::CarPartPackSpec p;
+    p.mCarTypeNameHashes = {bStringHash("SCULPTCAR")};
+    CarPartModelTable t{};
+    std::memset(t.mEntries, 0xFF, sizeof t.mEntries);
+    p.mModelTables.push_back(t);
+    const auto part = [&](int id, const char* name, std::vector<std::pair<uint32_t, uint32_t>> extra) {
+        const u16 n = p.mStrings.Add(name);
+        std::vector<std::pair<uint32_t, uint32_t>> a = {{bStringHash("PARTID_UPGRADE_GROUP"), kltools::PartIdUpgradeGroup(id, 0, 0)},
+                                                        {bStringHash("PART_NAME_SELECTOR"), 0},
+                                                        {bStringHash("PART_NAME_OFFSETS"), kltools::TwoPieces(n)},
+                                                        {bStringHash("MODEL_TABLE_OFFSET"), 0}};
+        a.insert(a.end(), extra.begin(), extra.end());
+        p.mParts.push_back({0, 0, 0, a});
+    };
+    part(CARPARTID_WHEEL, "WHEEL", {{AutoSculptMorphState::kComplexTargetKey, 1}});
+    part(CARPARTID_SPOILER, "SPOILER", {{AutoSculptMorphState::kComplexTargetKey, 2}});
+    part(CARPARTID_HOOD, "HOOD", {{AutoSculptMorphState::kComplexTargetKey, 1}});
+    part(CARPARTID_EXHAUST, "EXHAUST", {{0x2850A03Bu, 0x101u}});
+    kltools::WritePartPackChunk(w, p);
+    return w.Take();
+}
+
+} // namespace
+
+// The parts decide: a wheel marked complex has its slider split (and its
+// default in the middle); a value other than 1 and the hood stay plain; an
+// exhaust that matches copies its amount into the rear bumper's exhaust zone.
+TEST_F(Sculpt, PartsMarkComplexTargetsAndMatchTheExhaust) {
+    LoadedBundle parts(PartBundle(), "GLOBAL\\GLOBALB.BUN");
+    RideInfo ride(0, 0, 0, 0, nullptr);
+    for (const auto& [slot, name] : std::vector<std::pair<int, const char*>>{
+             {CARSLOTID_WHEEL_FRONT, "SCULPTCAR_WHEEL"}, {CARSLOTID_SPOILER, "SCULPTCAR_SPOILER"},
+             {CARSLOTID_HOOD, "SCULPTCAR_HOOD"}, {CARSLOTID_EXHAUST, "SCULPTCAR_EXHAUST"}}) {
+        const DBCarPart* part = CarPartDB.GetFirstCarPart("test", 0, slot, bStringHash(name), -1);
+        ASSERT_NE(part, nullptr) << name;
+        ride.SetCarPart(slot, part);
+    }
+    AutoSculpt& sculpt = ride.GetAutoSculpt();
+    sculpt.SetSculptZoneAmount(AutoSculpt::REGION_EXHAUST, 0, 0.7f);
+    sculpt.Pose(&ride);
+    EXPECT_EQ(AutoSculptMorphState::mComplexTarget[4], 1);
+    EXPECT_EQ(AutoSculptMorphState::mComplexTarget[13], 0);
+    EXPECT_EQ(AutoSculptMorphState::mComplexTarget[12], 0);
+    // Nothing bound: the last active zone of the rear bumper is 0, so zone 1 takes the exhaust's amount.
+    EXPECT_EQ(sculpt.GetSculptZoneAmount(AutoSculpt::REGION_BUMPER_REAR, 1), 0.7f);
+    sculpt.Reset();
+    EXPECT_EQ(sculpt.GetSculptZoneAmount(4, 5), 0.5f);
+    EXPECT_EQ(sculpt.GetSculptZoneAmount(13, 5), 0.0f);
+    AutoSculptMorphState m(*sculpt.GetRegion(4));
+    m.ManageComplexTarget(*sculpt.GetRegion(4), 4, &ride);
+    EXPECT_EQ(m[5], 0.0f); // the middle of the split slider drives neither shape
+    EXPECT_EQ(m[6], 0.0f);
 }
