@@ -169,6 +169,9 @@ void AutoSculpt::Pose(RideInfo* ride) {
     for (int r = 0; r < kNumRegions; ++r) {
         AutoSculptMorphState m(mRegions[r]);
         m.ManageComplexTarget(mRegions[r], r, ride);
+        // Found again by name: since binding, the car pool may have been
+        // compacted (the solid moved) or the car unloaded (the solid gone).
+        if (mSourceSolidList[r] != nullptr) mSourceSolidList[r] = eFindSolid(mSolidHash[r * kModels]);
         if (eSolid* s = mSourceSolidList[r]) {
             if (eMorphTarget* table = s->GetMorphTargets()) {
                 bool moved = false;

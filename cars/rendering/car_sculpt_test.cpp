@@ -1,26 +1,30 @@
 // Body sculpting: changed flags, family regions, split sliders and their
 // defaults, the wind-tunnel preview, binding loaded shapes (the rear
-// bumper's exhaust zone left out), re-posing only on real moves, and the
-// zone outline, which draws loops longer than its buffer in pieces.
+// bumper's exhaust zone left out), re-posing only on real moves and never
+// on shapes gone since binding, the sample front bumper reshaped, parts
+// that split sliders or match the exhaust, and the zone outline, which
+// draws loops longer than its buffer in pieces.
 #include "cars/rendering/car_sculpt.h"
 
+#include "cars/data/car_part_db.h"
 #include "cars/data/car_slots.h"
 #include "cars/data/ride_info.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/files/chunk_walk.h"
 #include "foundation/files/loaded_bundle_test_support.h"
-#include "cars/data/car_part_db.h"
-#include "tools/cars/car_info_writer.h"
 #include "foundation/memory/heap.h"
 #include "render/shading/light_material.h"
 #include "tools/attrib/sample_vaults.h"
+#include "tools/cars/car_info_writer.h"
 #include "tools/cars/sample_car_morphs.h"
 #include "tools/render/solid_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -294,6 +298,19 @@ TEST_F(Sculpt, BindingAndPosingTheLoadedShapes) {
     s.SetSculptZoneAmount(0, 1, 1.0f);
     s.Pose(nullptr);
     EXPECT_FLOAT_EQ(front->GetMorphTargets()[2].mWeight, 1.0f);
+
+    // Posing after the bound shapes are gone leaves them alone.
+    {
+        kltools::SolidListDesc other;
+        AddPart(other, "OTHER", 1);
+        Bundle o(other);
+        const std::vector<unsigned> otherHashes = PoseHashes({{3, "OTHER"}});
+        s.Pose(otherHashes.data(), unsigned(otherHashes.size()), nullptr);
+        ASSERT_NE(AutoSculpt::mSourceSolidList[3], nullptr);
+    }
+    s.SetSculptZoneAmount(3, 0, 0.75f);
+    s.Pose(nullptr);
+    EXPECT_EQ(AutoSculpt::mSourceSolidList[3], nullptr);
 
     // A short list counts as zeros: nothing bound.
     s.Pose(hashes.data(), 12, nullptr);
