@@ -413,8 +413,14 @@ void AutoSculptRender::Init(CarRenderInfo* info) {
     mCarRenderInfo = info;
     mView = &View::sViews[EVIEW_PLAYER1];
     mSelectionTexture = GetTextureInfo(bStringHash("AS_SELECT_ANIM001"), true, false);
-    for (int i = 0; i < AutoSculpt::kNumPoseHashes; ++i) mModels[i].Init(AutoSculpt::mSolidHash[i]);
+    std::memcpy(mModelHashes, AutoSculpt::mSolidHash, sizeof mModelHashes);
     mInitialised = 1;
+}
+
+eSolid* AutoSculptRender::GetSolid(int region, int index) const {
+    if (!ValidRegion(region) || index < 0 || index >= kModels) return nullptr;
+    const u32 hash = mModelHashes[region * kModels + index];
+    return hash != 0 ? eFindSolid(hash) : nullptr;
 }
 
 void AutoSculptRender::DeInit() {
@@ -429,13 +435,13 @@ void AutoSculptRender::RenderHighlight(View*, const bMatrix4* body, CarRenderInf
     const int region = mHighlightRegion;
     if (!mHighlightEnabled || !ValidRegion(region) || body == nullptr) return;
     mHighlightZone = AutoSculptMorphState::GetHighlightZone(region, AutoSculpt::mHighlightZone);
-    const eSolid* drawn = GetModel(region, 0).GetSolid();
+    const eSolid* drawn = GetSolid(region, 0);
     if (drawn == nullptr || drawn->mPlatInfo.Get() == nullptr) return;
     int first = mHighlightZone + 2, last = mHighlightZone + 2;
     if (region == AutoSculpt::REGION_HOOD && mHighlightRenderAllEnabled) first = 2, last = kModels - 1;
-    const eSolid* shape = GetModel(region, 1).GetSolid();
+    const eSolid* shape = GetSolid(region, 1);
     for (int index = std::max(first, 2); index <= std::min(last, kModels - 1); ++index) {
-        const eSolid* solid = GetModel(region, index).GetSolid();
+        const eSolid* solid = GetSolid(region, index);
         const eSolidSelectionHeader* set = solid ? solid->mSelection.Get() : nullptr;
         if (set == nullptr) continue;
         // The render state keeps no separate matrices for the wheels, spoiler,

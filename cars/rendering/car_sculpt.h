@@ -59,7 +59,8 @@ public:
     void Init(CarRenderInfo* info);
     void DeInit();
     bool IsInitialised() const { return mInitialised != 0; }
-    const eModel& GetModel(int region, int index) const { return mModels[region * AutoSculpt::kModelsPerRegion + index]; }
+    // The loaded solid of the region's model index, null when none is loaded.
+    eSolid* GetSolid(int region, int index) const;
 
     void RenderHighlight(View* view, const bMatrix4* body, CarRenderInfo* info);
     int RenderSelectionSet(View* view, const bMatrix4* matrix, CarRenderInfo* info, const eSolid* shape,
@@ -80,7 +81,11 @@ public:
     u8 mHighlightEnabled = 0, mHighlightRenderAllEnabled = 0;
 
 private:
-    eModel mModels[AutoSculpt::kNumPoseHashes];
+    // The names of the shapes bound when this was set up, looked up when
+    // drawn: model handles would tie the render state into the model lists,
+    // which own and free what is left in them at exit, and a render state
+    // may still be alive then.
+    u32 mModelHashes[AutoSculpt::kNumPoseHashes] = {};
     u8 mInitialised = 0;
     CarRenderInfo* mCarRenderInfo = nullptr;
     TextureInfo* mSelectionTexture = nullptr;
