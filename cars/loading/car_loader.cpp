@@ -571,8 +571,8 @@ void CarLoader::LoadedSkinCallback(LoadedSkin* skin) {
     LoadingDoneCallback();
 }
 
-// Posing the sculpted body and smoothing normals across panels are the
-// sculpt work's (to come); the lists they would be given are gathered here.
+// The sculpt binds and poses each LOD's shapes, and normals are smoothed
+// across panels, through the build hooks; the lists they take are gathered here.
 void CarLoader::PoseAndSmooth(LoadedRideInfo* r) {
     int lo, hi;
     LodRange(&r->mRideInfo, mFrontEnd, &lo, &hi);

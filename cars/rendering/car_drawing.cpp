@@ -139,6 +139,8 @@ int CarRenderInfo::Render(View* view, const bVector3* pos, const bMatrix4* world
     PreRender(view, pos, world, body, reduced);
     if (mBodyLOD < 0) return 0;
     if (DrawCars == 0) return 1;
+    // While the garage sculpts quickly, each drawn frame poses the slider's latest amounts.
+    if (mRideInfo != nullptr && CarGameFlowState() != kCarGameFlowRacing) mRideInfo->GetAutoSculpt().DoFastPose(mRideInfo);
     const bool traffic = mCarTypeInfo != nullptr && mCarTypeInfo->mUsageType == 2;
     const int size = view->GetPixelSize(pos, mBoundingRadius);
     int tire = CountLarger(traffic || mMinLOD >= CARPART_LOD_C ? kTrafficCarBodyLodSwapSize : kCarBodyLodSwapSize, size);
@@ -291,9 +293,8 @@ int CarRenderInfo::Render(View* view, const bVector3* pos, const bMatrix4* world
     return 1;
 }
 
-void CarRenderInfo::RenderHighlight(View*, const bMatrix4*) {
-    // Only a player car (usage class 0) with its sculpt renderer set up shows
-    // the edited region; no render state sets one up yet.
+void CarRenderInfo::RenderHighlight(View* view, const bMatrix4* body) {
+    if (mAutoSculptRender.IsInitialised()) mAutoSculptRender.RenderHighlight(view, body, this);
 }
 
 void CarRenderInfo::BuildAmbientShadow(const bVector3* pos, const bMatrix4* car, ShadowGrid& grid) const {

@@ -141,6 +141,7 @@ int GetNumCarEffectMarkerHashes(int position, int& count) {
 }
 
 CarRenderInfo::CarRenderInfo(RideInfo* ride) : mRideInfo(ride) {
+    mAutoSculptRender.Init(this);
     InitCarRenderPools();
     InitCarEffects();
     mCarTypeInfo = GetCarTypeInfo(ride->Type());
@@ -206,6 +207,7 @@ CarRenderInfo::CarRenderInfo(RideInfo* ride) : mRideInfo(ride) {
 }
 
 CarRenderInfo::~CarRenderInfo() {
+    mAutoSculptRender.DeInit();
     CloseCarDynamicLights();
     for (int s = 0; s < kNumCarPartModelSlots; ++s)
         for (int l = 0; l < kNumCarPartLods; ++l) FreeModel(s, l);

@@ -6,6 +6,7 @@
 #include "cars/data/ride_info.h"
 #include "cars/loading/car_texture_inventory.h"
 #include "cars/rendering/car_part_culler.h"
+#include "cars/rendering/car_sculpt.h"
 #include "physics/damage/damage_zone.h"
 #include "render/shading/dynamic_light.h"
 #include "render/shading/light_flare.h"
@@ -209,6 +210,8 @@ public:
     eDynamicLightPack mDynamicLightPack;
     eDynamicLight mDynamicLights[2]; // headlight, tail light: linked into the pack while the car lives
     CarPartCuller mPartCuller;
+    // The outline of the zone being sculpted, named by the shapes bound when the state was made.
+    AutoSculptRender mAutoSculptRender;
     // Handed over by the render connection every served frame.
     u8 mFlashing = 0;
     bool mNitrous = false;
