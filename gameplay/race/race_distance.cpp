@@ -2,6 +2,7 @@
 // road segment, the stretch lengths by lap, and distances to planes.
 #include "gameplay/race/race_status.h"
 
+#include "world/roads/road_nav.h"
 #include "world/roads/road_network.h"
 
 #include <cmath>
@@ -54,6 +55,22 @@ bool GetRaceDistance(float& out, short segment, float t, unsigned char direction
 bool GetRaceDistanceAtNavCookie(float& out, unsigned short segmentWord, unsigned short parameter) {
     return GetRaceDistance(out, static_cast<short>(segmentWord >> 1), static_cast<float>(parameter) / 65535.0f,
                            static_cast<unsigned char>(segmentWord & 1));
+}
+
+bool GetRaceDistanceAtNav(float& out, const WRoadNav* nav) {
+    out = 0.0f;
+    if (!nav || !nav->fValid) return false;
+    return GetRaceDistance(out, nav->fSegmentInd, nav->fSegmentParam, static_cast<unsigned char>(nav->fHeadingEnd));
+}
+
+bool GetRaceDistanceAtPoint(float& out, const UMath::Vector3& point) {
+    out = 0.0f;
+    // Set-up only (a race's sectors), so one navigator made here is enough.
+    WRoadNav nav;
+    nav.SetPathType(WRoadNav::kPathRacer);
+    nav.fRaceFilter = WRoadNetwork::fValidRaceFilter;
+    nav.InitAtPoint(point, UMath::Vector3{0.0f, 0.0f, 0.0f}, true, 0.0f);
+    return GetRaceDistanceAtNav(out, &nav);
 }
 
 float SignedDistanceToPlane(const UMath::Vector3& p, const UMath::Vector3& q, const UMath::Vector3& n) {

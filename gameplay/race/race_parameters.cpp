@@ -373,6 +373,11 @@ void GRaceParameters::GetFinishDirection(UMath::Vector3& out) {
     DirectionOf(Attrib::Gen::gameplay(GetTrackLayout(), 0).Value<u32>(RaceKeys::kRaceFinish), out, 0.0f);
 }
 void GRaceParameters::GetCheckpointPosition(unsigned index, UMath::Vector3& out) { PositionOf(CheckpointKey(index), out); }
+bool GRaceParameters::GetSectorTriggerPosition(unsigned index, UMath::Vector3& out) {
+    const u32 key = Loaded<u32>(RaceKeys::kSectorTriggers, index);
+    PositionOf(key, out);
+    return key != 0;
+}
 void GRaceParameters::GetCheckpointDirection(unsigned index, UMath::Vector3& out) {
     DirectionOf(CheckpointKey(index), out, 0.0f);
 }

@@ -106,6 +106,7 @@ inline constexpr u32 kTrackRecordHolder = stringhash32("TrackRecordHolder");
 inline constexpr u32 kRaceStart = stringhash32("racestart");
 inline constexpr u32 kRaceFinish = stringhash32("racefinish");
 inline constexpr u32 kCheckpoint = stringhash32("Checkpoint");
+inline constexpr u32 kSectorTriggers = stringhash32("SectorTriggers");
 inline constexpr u32 kBarriers = stringhash32("Barriers");
 inline constexpr u32 kBarriersExtra = stringhash32("BarriersExtra");
 inline constexpr u32 kBarrierExemptions = stringhash32("BarrierExemptions");
@@ -140,6 +141,9 @@ public:
     GRaceParameters& operator=(const GRaceParameters&) = delete;
 
     virtual void GetCheckpointPosition(unsigned index, UMath::Vector3& out);
+    // Where the race's sector index ends: the trigger its SectorTriggers list
+    // names there. False when the list names none.
+    bool GetSectorTriggerPosition(unsigned index, UMath::Vector3& out);
     virtual void GetCheckpointDirection(unsigned index, UMath::Vector3& out);
 
     // ---- Values (from the index when there is one) ------------------------------

@@ -287,6 +287,8 @@ public:
     void SetSectorBestPoints(unsigned sector, float points);
     float GetSectorBestPoints(unsigned index) const { return index < unsigned(kMaxSectors) ? mSectorBestPoints[index] : 0.0f; }
     void SetSectorDistance(unsigned index, float metres);
+    // Each sector's end from the race's sector triggers, as a route distance (0 off the route).
+    void SetSectorDistances();
     // How far through the sectors a race distance is, 0..100.
     float GetSectorDistancePercent(float distance) const;
     int GetRouteStatus() const { return mRouteStatus; }
@@ -480,6 +482,10 @@ bool GetRaceDistance(float& out, short segment, float t, unsigned char direction
 // The same from a navigator's cookie: its segment word (segment x 2 +
 // direction) and its segment parameter in 65,535ths.
 bool GetRaceDistanceAtNavCookie(float& out, unsigned short segmentWord, unsigned short parameter);
+// The same at a navigator's place: its segment, how far along it and its way.
+bool GetRaceDistanceAtNav(float& out, const WRoadNav* nav);
+// The same at a point, through a racer's navigator placed there; false off the roads.
+bool GetRaceDistanceAtPoint(float& out, const UMath::Vector3& point);
 // The distance of p in front of the plane through q with normal n (any length).
 float SignedDistanceToPlane(const UMath::Vector3& p, const UMath::Vector3& q, const UMath::Vector3& n);
 inline float DistanceToPlane(const UMath::Vector3& p, const UMath::Vector3& q, const UMath::Vector3& n) {

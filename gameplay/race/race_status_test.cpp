@@ -757,6 +757,16 @@ TEST_F(RaceDistanceTest, DistancesAlongASegmentInEitherDirectionAndAcrossTheLine
     // The cookie's words: segment 1 forward at its end.
     EXPECT_TRUE(GRace::GetRaceDistanceAtNavCookie(d, 1 * 2 + 1, 65535));
     EXPECT_NEAR(d, 10.0f, 1e-3f);
+    // A navigator's place reads the same: its segment, its way along it and how far.
+    WRoadNav nav;
+    EXPECT_FALSE(GRace::GetRaceDistanceAtNav(d, &nav)) << "a navigator not placed";
+    EXPECT_FALSE(GRace::GetRaceDistanceAtNav(d, nullptr));
+    nav.fValid = true;
+    nav.fSegmentInd = 2;
+    nav.fSegmentParam = 0.25f;
+    nav.fHeadingEnd = 0;
+    EXPECT_TRUE(GRace::GetRaceDistanceAtNav(d, &nav));
+    EXPECT_NEAR(d, 1125.0f, 1e-3f);
     mSegments[1].mFlags = RoadFormat::kRace | RoadFormat::kRaceForward | RoadFormat::kConnector;
     WRoadNetwork::fValidRaceFilter = true;
     mStatus.SetRoaming();

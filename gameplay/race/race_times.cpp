@@ -88,6 +88,17 @@ void GRaceStatus::SetSectorBestPoints(unsigned sector, float points) {
     if (sector >= 1 && sector <= unsigned(kMaxSectors)) mSectorBestPoints[sector - 1] = points;
 }
 
+void GRaceStatus::SetSectorDistances() {
+    GRaceParameters* race = GetRaceParameters();
+    for (unsigned i = 0; i < mNumSectors && i < unsigned(kMaxSectors); ++i) {
+        UMath::Vector3 end;
+        float metres = 0.0f;
+        if (race && race->GetSectorTriggerPosition(i, end)) GRace::GetRaceDistanceAtPoint(metres, end);
+        SetSectorDistance(i, metres);
+        OSReport("race: sector %u ends at %.1f m\n", i + 1, double(metres));
+    }
+}
+
 void GRaceStatus::SetSectorDistance(unsigned index, float metres) {
     if (index < unsigned(kMaxSectors)) mSectorDistance[index] = metres;
 }

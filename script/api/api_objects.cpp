@@ -70,7 +70,9 @@ void RaceStatus_StopMasterTimer(GRaceStatus* o) {
 void RaceStatus_FinalizeStatistics(GRaceStatus*) {}
 void RaceStatus_CalculateStatistics(GRaceStatus*) {}
 void RaceStatus_SetupAIRaceLine(GRaceStatus*) {}
-void RaceStatus_SetSectorDistances(GRaceStatus*) {}
+void RaceStatus_SetSectorDistances(GRaceStatus* o) {
+    if (o) o->SetSectorDistances();
+}
 void RaceStatus_Cleanup(GRaceStatus* o) {
     if (o) o->CleanupOpponents();
 }
