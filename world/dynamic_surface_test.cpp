@@ -155,7 +155,7 @@ TEST_F(DynamicSurfaces, APointIsCoveredOnlyInsideTheRimAndTheHeightBand) {
 
 TEST_F(DynamicSurfaces, SizeAndColourFollowTheirCurvesOnlyWhenStartAndEndDiffer) {
     struct Case {
-        PatchSpec spec;
+        PatchSpec desc;
         float sizeAtHalf;
         u32 colourAtHalf;
         const char* what;
@@ -169,12 +169,12 @@ TEST_F(DynamicSurfaces, SizeAndColourFollowTheirCurvesOnlyWhenStartAndEndDiffer)
     };
     for (const Case& c : cases) {
         DynamicSurface::Reset();
-        Make(c.spec, UMath::Vector3{0.0f, 0.0f, 0.0f});
+        Make(c.desc, UMath::Vector3{0.0f, 0.0f, 0.0f});
         const Node* n = DynamicSurface::GetFirst();
         ASSERT_NE(n, DynamicSurface::EndOfList()) << c.what;
-        EXPECT_EQ(n->mSize, c.spec.mStartSize) << c.what << ": at birth";
-        EXPECT_EQ(n->mColour, c.spec.mStartColour) << c.what << ": at birth";
-        EXPECT_EQ(n->mReach, std::max(c.spec.mStartSize, c.spec.mEndSize)) << c.what;
+        EXPECT_EQ(n->mSize, c.desc.mStartSize) << c.what << ": at birth";
+        EXPECT_EQ(n->mColour, c.desc.mStartColour) << c.what << ": at birth";
+        EXPECT_EQ(n->mReach, std::max(c.desc.mStartSize, c.desc.mEndSize)) << c.what;
         ASSERT_NE(gRenderHooks.mDynamicSurfaceUpdate, nullptr);
         gRenderHooks.mDynamicSurfaceUpdate(2.5f); // aged through the render services' entry
         DynamicSurface::Update(2.5f);
@@ -207,7 +207,7 @@ TEST_F(DynamicSurfaces, WhereTwoOverlapThePatchWithMoreTimeLeftDecides) {
 
 TEST_F(DynamicSurfaces, PatchesWithNothingToLayDownAreNeverFound) {
     struct Case {
-        PatchSpec spec;
+        PatchSpec desc;
         const char* what;
     } cases[] = {
         {{2.0f, 2.0f, 10.0f, nullptr}, "no surface key: it ages and expires, unseen"},
@@ -216,10 +216,10 @@ TEST_F(DynamicSurfaces, PatchesWithNothingToLayDownAreNeverFound) {
     };
     for (const Case& c : cases) {
         DynamicSurface::Reset();
-        Make(c.spec, UMath::Vector3{0.0f, 0.0f, 0.0f});
+        Make(c.desc, UMath::Vector3{0.0f, 0.0f, 0.0f});
         EXPECT_EQ(DynamicSurface::GetCount(), 1) << c.what;
-        if (c.spec.mLifetime > 0.0f) EXPECT_EQ(SurfaceAt(UMath::Vector3{0.0f, 0.0f, 0.0f}), "") << c.what;
-        DynamicSurface::Update(c.spec.mLifetime > 0.0f ? c.spec.mLifetime : 0.001f);
+        if (c.desc.mLifetime > 0.0f) EXPECT_EQ(SurfaceAt(UMath::Vector3{0.0f, 0.0f, 0.0f}), "") << c.what;
+        DynamicSurface::Update(c.desc.mLifetime > 0.0f ? c.desc.mLifetime : 0.001f);
         EXPECT_EQ(DynamicSurface::GetCount(), 0) << c.what;
     }
     Make(PatchSpec{}, UMath::Vector3{0.0f, 0.0f, 0.0f});

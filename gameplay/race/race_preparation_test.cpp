@@ -13,6 +13,7 @@
 #include "messages/message_ports.h"
 #include "messages/message_system.h"
 #include "sim/iface/player.h"
+#include "sim/iface/player_test_support.h"
 #include "sim/sim/sim_test_support.h"
 
 #include <gtest/gtest.h>
@@ -30,41 +31,7 @@ using namespace OpponentTest;
 const char* const kDrivers[] = {"char_a", "char_b", "char_c", "char_d", "char_e"};
 
 // A local player driving the car it is given.
-class TestPlayer : public UCOM::Object, public IPlayer {
-public:
-    explicit TestPlayer(ISimable* car) : UCOM::Object(1), IPlayer(this), mCar(car) { AddToList(PLAYER_LOCAL); }
-    ~TestPlayer() override { UnList(); }
-    ISimable* GetSimable() const override { return mCar; }
-    bool IsLocal() const override { return true; }
-    const UMath::Vector3& GetPosition() const override { return mPosition; }
-    void SetPosition(const UMath::Vector3&) override {}
-    PlayerSettings* GetSettings() const override { return nullptr; }
-    void SetSettings(int) override {}
-    int GetSettingsIndex() const override { return 0; }
-    FEngHud* GetHud() const override { return nullptr; }
-    void ResetHudType() override {}
-    void ReleaseHud() override {}
-    void SetRenderPort(int) override {}
-    int GetRenderPort() const override { return -1; }
-    void SetControllerPort(int) override {}
-    int GetControllerPort() const override { return -1; }
-    IFeedback* GetFFB() override { return nullptr; }
-    ISteeringWheel* GetSteeringDevice() override { return nullptr; }
-    bool InGameBreaker() const override { return false; }
-    bool CanRechargeNOS() const override { return false; }
-    void ResetGameBreaker(bool) override {}
-    void ChargeGameBreaker(float) override {}
-    float GetGameBreakerCharge() const override { return 0.0f; }
-    bool ToggleGameBreaker() override { return false; }
-    float GetNOSModifier() const override { return 1.0f; }
-    void SetNOSModifier(float) override {}
-    void SetGameBreakerModifier(float) override {}
-    void SetEncounterMessage(int) override {}
-
-private:
-    ISimable* mCar;
-    UMath::Vector3 mPosition = {0.0f, 0.0f, 0.0f};
-};
+using TestPlayer = PlayerTest::LocalPlayer;
 
 // A race whose handicap mode is multi-class: no stored value reads as 2.
 class MultiClassRace : public GRaceParameters {

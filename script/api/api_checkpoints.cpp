@@ -91,7 +91,7 @@ void FormatNumber(char* out, int size, const char* format, double value) {
     auto put = [&](const char* s) {
         for (; *s && n < size - 1; ++s) out[n++] = *s;
     };
-    char piece[32];
+    char field[32];
     for (const char* p = format; *p && n < size - 1;) {
         if (p[0] == '%' && p[1] == '%') {
             put("%");
@@ -107,31 +107,31 @@ void FormatNumber(char* out, int size, const char* format, double value) {
             while (*q >= '0' && *q <= '9') ++q;
             const char c = *q;
             if (c && std::strchr("dfgius", c) && q - p < 12) {
-                char spec[16];
+                char conversion[16];
                 const int len = int(q - p);
-                std::memcpy(spec, p, size_t(len));
+                std::memcpy(conversion, p, size_t(len));
                 if (c == 'f' || c == 'g') {
-                    spec[len] = c;
-                    spec[len + 1] = '\0';
-                    std::snprintf(piece, sizeof piece, spec, value);
+                    conversion[len] = c;
+                    conversion[len + 1] = '\0';
+                    std::snprintf(field, sizeof field, conversion, value);
                 } else if (c == 's') {
-                    std::snprintf(piece, sizeof piece, "%g", value);
+                    std::snprintf(field, sizeof field, "%g", value);
                 } else {
-                    spec[len] = 'l';
-                    spec[len + 1] = 'l';
-                    spec[len + 2] = 'd';
-                    spec[len + 3] = '\0';
-                    std::snprintf(piece, sizeof piece, spec, static_cast<long long>(value));
+                    conversion[len] = 'l';
+                    conversion[len + 1] = 'l';
+                    conversion[len + 2] = 'd';
+                    conversion[len + 3] = '\0';
+                    std::snprintf(field, sizeof field, conversion, static_cast<long long>(value));
                 }
-                put(piece);
+                put(field);
                 p = q + 1;
                 continue;
             }
         }
         if (p[0] == '{' && p[1] == '0') {
             if (const char* end = std::strchr(p, '}')) {
-                std::snprintf(piece, sizeof piece, "%g", value);
-                put(piece);
+                std::snprintf(field, sizeof field, "%g", value);
+                put(field);
                 p = end + 1;
                 continue;
             }
