@@ -49,7 +49,9 @@ list(LENGTH rows n)
 if(NOT n EQUAL 6)
   message(FATAL_ERROR "the results do not list six racers:\n${rows}\n${text}")
 endif()
-set(rules "race|race time|" "lap|best lap|" "points|points|points" "traps|trap speeds|trap speeds"
+# Each rule: its ORDER word, its name in the table's header, the name of the
+# value its rows show beyond the times ("-": none).
+set(rules "race|race time|-" "lap|best lap|-" "points|points|points" "traps|trap speeds|trap speeds"
     "wheelie|wheelie distance|wheelie")
 set(rule_name "")
 set(score_name "")
@@ -59,6 +61,9 @@ foreach(rule ${rules})
   if(key STREQUAL ORDER)
     list(GET fields 1 rule_name)
     list(GET fields 2 score_name)
+    if(score_name STREQUAL "-")
+      set(score_name "")
+    endif()
   endif()
 endforeach()
 if(NOT ORDER STREQUAL "" AND NOT rest MATCHES "results: ranked by ${rule_name}\n")
