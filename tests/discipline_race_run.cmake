@@ -5,8 +5,12 @@
 # its finish reason. A capture of the run replays in step to its end (the
 # per-frame checksums take in the race status and the script pool).
 #   RACE   the race's id          LAPS   the laps the player drives (1 for a run)
-#   FRAMES frames to run          ORDER  "race" or "lap": the rows' race times
-#                                        or best laps rise with the rank; "" none
+#   FRAMES frames to run          ORDER  the rule the rows are ranked by:
+#            "race" or "lap": race times or best laps rise with the rank (a
+#            racer without one after those with one); "points", "traps" or
+#            "wheelie": points, summed trap speeds or wheelie distances fall
+#            with the rank; "" no rule checked. Under every rule a racer whose
+#            race was ended by force ("out") ranks after all the others.
 #   EXPECT further lines, in order, after the go (a list of regular expressions)
 cmake_policy(SET CMP0054 NEW) # quoted words are words, never variables
 set(dir ${WORK}/discipline_${RACE})
@@ -45,33 +49,72 @@ list(LENGTH rows n)
 if(NOT n EQUAL 6)
   message(FATAL_ERROR "the results do not list six racers:\n${rows}\n${text}")
 endif()
+# Each rule: its ORDER word, its name in the table's header, the name of the
+# value its rows show beyond the times ("-": none).
+set(rules "race|race time|-" "lap|best lap|-" "points|points|points" "traps|trap speeds|trap speeds"
+    "wheelie|wheelie distance|wheelie")
+set(rule_name "")
+set(score_name "")
+foreach(rule ${rules})
+  string(REPLACE "|" ";" fields "${rule}")
+  list(GET fields 0 key)
+  if(key STREQUAL ORDER)
+    list(GET fields 1 rule_name)
+    list(GET fields 2 score_name)
+    if(score_name STREQUAL "-")
+      set(score_name "")
+    endif()
+  endif()
+endforeach()
+if(NOT ORDER STREQUAL "" AND NOT rest MATCHES "results: ranked by ${rule_name}\n")
+  message(FATAL_ERROR "the table is not ranked by ${rule_name}:\n${rest}")
+endif()
 set(rank 0)
 set(previous "")
 set(untimed 0)
+set(forced 0)
 set(player 0)
 foreach(row ${rows})
   math(EXPR rank "${rank} + 1")
-  if(NOT row MATCHES "^results: ${rank}\\. ([^,]+), (finished|done|out) \\(0x[0-9a-f]+\\), race (-?[0-9.]+) s, best lap (-?[0-9.]+) s\n$")
+  if(NOT row MATCHES "^results: ${rank}\\. ([^,]+), (finished|done|out) \\(0x[0-9a-f]+\\), race (-?[0-9.]+) s, best lap (-?[0-9.]+) s(, ([a-z ]+) (-?[0-9.]+)( km/h| m)?)?\n$")
     message(FATAL_ERROR "row ${rank} is out of place or has no finish reason: ${row}\n${rows}")
   endif()
   if(CMAKE_MATCH_1 STREQUAL "Player")
     math(EXPR player "${player} + 1")
   endif()
+  if(NOT score_name STREQUAL "" AND NOT CMAKE_MATCH_6 STREQUAL score_name)
+    message(FATAL_ERROR "row ${rank} does not show its ${score_name}: ${row}\n${rows}")
+  endif()
   set(value "")
+  set(rising 1)
   if(ORDER STREQUAL "race")
     set(value ${CMAKE_MATCH_3})
   elseif(ORDER STREQUAL "lap")
     set(value ${CMAKE_MATCH_4})
+  elseif(NOT score_name STREQUAL "")
+    set(value ${CMAKE_MATCH_7})
+    set(rising 0)
   endif()
-  # A racer without the time ranks after every racer with one.
-  if(NOT value STREQUAL "")
-    if(value LESS 0)
+  if(CMAKE_MATCH_2 STREQUAL "out")
+    # Ranked among themselves by how far they got, which the row does not show.
+    set(forced 1)
+  elseif(forced)
+    message(FATAL_ERROR "row ${rank} ranks after a racer whose race was ended by force:\n${rows}")
+  elseif(NOT value STREQUAL "" AND rising)
+    # A racer without the time (no finish, no lap) ranks after every racer with one.
+    if((ORDER STREQUAL "race" AND NOT CMAKE_MATCH_2 STREQUAL "finished") OR value LESS 0
+       OR (ORDER STREQUAL "lap" AND NOT value GREATER 0))
       set(untimed 1)
     elseif(untimed OR (NOT previous STREQUAL "" AND value LESS previous))
       message(FATAL_ERROR "row ${rank} is ranked against the ${ORDER} times:\n${rows}")
     else()
       set(previous ${value})
     endif()
+  elseif(NOT value STREQUAL "")
+    if(NOT previous STREQUAL "" AND value GREATER previous)
+      message(FATAL_ERROR "row ${rank} is ranked against the ${score_name}:\n${rows}")
+    endif()
+    set(previous ${value})
   endif()
 endforeach()
 if(NOT player EQUAL 1)

@@ -125,13 +125,15 @@ TEST(RaceFrames, ARunningQuickRaceAllocatesNothingFor600Frames) {
     for (int i = 0; i < 600; ++i) StepFrame(16.0f);
     EXPECT_EQ(Sim::GetState(), Sim::kStateRunning);
     const AllocationCounters after = TakeAllocationCounters();
-    EXPECT_TRUE(after == before) << "the race's frames allocated";
+    // The frames may give memory back (a section streaming out behind the
+    // field releases its props) but take none.
+    EXPECT_FALSE(TookMemory(before, after)) << "the race's frames allocated";
     for (size_t i = 0; i < before.mPoolAllocations.size(); ++i)
-        if (before.mPoolAllocations[i] != after.mPoolAllocations[i])
+        if (after.mPoolAllocations[i] > before.mPoolAllocations[i])
             ADD_FAILURE() << "pool " << i << ": " << before.mPoolAllocations[i] << " -> " << after.mPoolAllocations[i]
                           << " allocations";
     for (size_t k = 0; k < before.mFree.size(); ++k)
-        if (before.mFree[k] != after.mFree[k])
+        if (after.mFree[k] < before.mFree[k])
             ADD_FAILURE() << "small-block class " << k << ": " << before.mFree[k] << " -> " << after.mFree[k] << " free";
     if (before.mCarved != after.mCarved) ADD_FAILURE() << "small blocks carved: " << before.mCarved << " -> " << after.mCarved;
     EXPECT_EQ(PropWakes(), wakes) << "a prop was knocked during the measured frames";

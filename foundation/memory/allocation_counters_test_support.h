@@ -27,3 +27,16 @@ inline AllocationCounters TakeAllocationCounters() {
     c.mBlock = gFastMem.GetCurrentBlock();
     return c;
 }
+
+// Whether the steps between the two took memory: a pool holding more
+// allocations, a small-block class with fewer free slots, or a block carved
+// further or replaced. Memory handed back is no allocation (a world section
+// streaming out behind the field releases its props): the slots it returns
+// are the first the next allocations of their class take.
+inline bool TookMemory(const AllocationCounters& before, const AllocationCounters& after) {
+    for (size_t i = 0; i < before.mPoolAllocations.size() && i < after.mPoolAllocations.size(); ++i)
+        if (after.mPoolAllocations[i] > before.mPoolAllocations[i]) return true;
+    for (size_t k = 0; k < before.mFree.size() && k < after.mFree.size(); ++k)
+        if (after.mFree[k] < before.mFree[k]) return true;
+    return after.mCarved != before.mCarved || after.mBlock != before.mBlock;
+}

@@ -43,11 +43,6 @@ unsigned TrapsWon(const GRacerInfo& r) {
         if (r.GetRiredTrapSpeed(i) != 0.0f && r.GetRiredTrapRanking(i) == 1) ++won;
     return won;
 }
-float SummedTrapSpeed(const GRacerInfo& r) {
-    float sum = 0.0f;
-    for (int i = 0; i < GRacerInfo::kMaxTraps; ++i) sum += r.GetRiredTrapSpeed(i);
-    return sum;
-}
 float HighestCheckpointSpeed(const GRacerInfo& r, GRaceParameters* race) {
     const unsigned n = race ? race->GetNumCheckpoints() : 0;
     float best = 0.0f;
@@ -132,7 +127,7 @@ GRaceRecordValues GRaceRecordValues::FromRacer(const GRacerInfo& racer, GRacePar
     v.mRaceTime = racer.GetRaceTime();
     v.mAverageSpeed = v.mRaceTime > 0.0f ? racer.GetDistDriven() / v.mRaceTime : 0.0f;
     v.mBestLap = racer.GetBestLapTime();
-    v.mTrapSpeedSum = SummedTrapSpeed(racer);
+    v.mTrapSpeedSum = racer.GetRiredTrapSpeedSum();
     v.mTrapsWon = TrapsWon(racer);
     v.mHighestCheckpointSpeed = HighestCheckpointSpeed(racer, race);
     v.mPoints = racer.GetPoints();

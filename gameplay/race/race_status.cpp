@@ -385,6 +385,11 @@ void GRaceStatus::InitRankingFuncs() {
     mRankingFuncs[10] = DriftAndSectorShootoutRacerInFrontComp;
 }
 
+GRaceStatus::InFrontComp GRaceStatus::GetRankingFunc() const {
+    const int variant = HasCurrentRace() ? GetRaceVariant() : 0;
+    return variant >= 0 && variant <= 10 ? mRankingFuncs[variant] : mRankingFuncs[0];
+}
+
 void GRaceStatus::CalculateRankings() {
     if (!HasCurrentRace() || mMode != kModeRacing) return;
     GRacerInfo* groups[2][kMaxRacers];
@@ -394,8 +399,7 @@ void GRaceStatus::CalculateRankings() {
         const int g = mRacers[i].GetClassGroup() == 0 ? 0 : 1;
         groups[g][sizes[g]++] = &mRacers[i];
     }
-    const int variant = HasCurrentRace() ? GetRaceVariant() : 0;
-    const InFrontComp comp = variant >= 0 && variant <= 10 ? mRankingFuncs[variant] : mRankingFuncs[0];
+    const InFrontComp comp = GetRankingFunc();
     for (int g = 0; g < 2; ++g) {
         GRacerInfo** list = groups[g];
         for (int k = sizes[g] - 1; k >= 1; --k)

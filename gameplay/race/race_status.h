@@ -406,8 +406,13 @@ public:
     bool mModelsLoading = false;
     bool mNotifyLoadingFinishedPending = false; // the race script is yet to hear that loading finished
 
-private:
+    // Whether the first racer is in front of the second.
     typedef bool (*InFrontComp)(const GRacerInfo&, const GRacerInfo&);
+    // The comparison the racers are ranked by: the current race variant's,
+    // the default one without a race or for a variant outside the table.
+    InFrontComp GetRankingFunc() const;
+
+private:
     void InitRankingFuncs();
     GRacerInfo* TakeRecord();
 

@@ -556,6 +556,12 @@ void GRacerInfo::NotifyRiredTrapTriggered(int trap, float speed) {
     mTrapRankings[trap] = mRanking;
 }
 
+float GRacerInfo::GetRiredTrapSpeedSum() const {
+    float sum = 0.0f;
+    for (int i = 0; i < kMaxTraps; ++i) sum += mTrapSpeeds[i];
+    return sum;
+}
+
 void GRacerInfo::NotifyTollboothCrossed(float timeRemaining) {
     if (mTollboothCount < 0 || mTollboothCount >= kMaxTollbooths) return;
     mTollboothTimes[mTollboothCount++] = timeRemaining;
@@ -589,16 +595,8 @@ bool TimeAttackRacerInFrontComp(const GRacerInfo& a, const GRacerInfo& b) {
     return a.GetBestLapTime() < b.GetBestLapTime();
 }
 
-namespace {
-float TrapSum(const GRacerInfo& r) {
-    float sum = 0.0f;
-    for (int i = 0; i < GRacerInfo::kMaxTraps; ++i) sum += r.GetRiredTrapSpeed(i);
-    return sum;
-}
-} // namespace
-
 bool RiredTrapRacerInFrontComp(const GRacerInfo& a, const GRacerInfo& b) {
-    const float sa = TrapSum(a), sb = TrapSum(b);
+    const float sa = a.GetRiredTrapSpeedSum(), sb = b.GetRiredTrapSpeedSum();
     if (sa == sb) return RaceTimeRacerInFrontComp(a, b);
     return sa > sb;
 }

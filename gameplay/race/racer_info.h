@@ -279,6 +279,7 @@ public:
     void NotifyTollboothCrossed(float timeRemaining);
     int GetNumRiredTraps() const { return mNumTraps; }
     float GetRiredTrapSpeed(int trap) const { return trap >= 0 && trap < kMaxTraps ? mTrapSpeeds[trap] : 0.0f; }
+    float GetRiredTrapSpeedSum() const; // m/s: every trap's speed added, what a top-speed race ranks by
     int GetRiredTrapRanking(int trap) const { return trap >= 0 && trap < kMaxTraps ? mTrapRankings[trap] : -1; }
     int GetTollboothCount() const { return mTollboothCount; }
     float GetTotalCheckpointRired() const { return mTotalCheckpointSpeed; }
