@@ -1,14 +1,19 @@
 // What view 1 showed over a simulation: on how many frames it was the race-start
 // shot and the driving action's camera, with the eye behind and above the car, at the chase
-// distance the camera's Position reaction asks for and over the road. Kept
-// frame by frame without allocating; reported when the simulation ends.
+// distance the camera's Position reaction asks for and over the road; the
+// actions it went through and when the camera track's end was told; where a
+// take's eye stood in the playing scene's frame at the take's first and last
+// frames. Kept frame by frame without allocating; reported when the
+// simulation ends.
 #include "camera/director/camera_watch.h"
 
 #include "camera/director/camera_actions.h"
+#include "camera/ice/ice_manager.h"
 #include "camera/movers/driving_camera_mover.h"
 #include "foundation/math/coord_sys.h"
 #include "platform/os_report.h"
 #include "render/engine/view.h"
+#include "sim/iface/ice_scene.h"
 #include "world/collision/collision_mgr.h"
 
 #include <algorithm>
@@ -21,7 +26,22 @@ namespace {
 // reaction while the eye blends and the behaviours push it (metres).
 constexpr float kReachAllowance = 3.0f;
 
+// The eye at one frame of a take, in the playing scene's frame (its rows
+// forward, left, up from its position), at the scene's time.
+struct SceneEye {
+    float mTime = 0.0f; // seconds into the scene
+    bVector3 mEye{0.0f, 0.0f, 0.0f};
+};
+
 struct Watch {
+    static constexpr int kMaxActions = 12;
+    const char* mActions[kMaxActions] = {}; // static names, in the order view 1 showed them
+    int mActionFrom[kMaxActions] = {};      // the frame each began
+    int mActionCount = 0;
+    int mTrackEndTold = -1; // the frame MICECameraFinished was sent; -1 never
+    int mScenedIce = 0;     // take frames with a scene playing
+    SceneEye mFirstEye, mLastEye;
+    float mSceneLength = 0.0f; // seconds
     int mFrames = 0;  // frames view 1 had a director
     int mDrive = 0;   // ... shown through the driving action's camera
     int mRaceStart = 0;      // ... through the race-start shot
@@ -41,7 +61,41 @@ struct Watch {
 };
 Watch sWatch;
 
+const char* KnownName(const Action& action) {
+    static constexpr const char* kNames[] = {kActionDrive, kActionTrackCar, kActionShowcase, kActionDebug, kActionIce,
+                                             kActionDebugWatchCar, kActionFE, kActionRaceStart};
+    for (const char* n : kNames)
+        if (action.GetName().GetHash() == stringhash32(n)) return n;
+    return "another action";
+}
+
+void NoteAction(Watch& w, const Action& action) {
+    const char* name = KnownName(action);
+    if (w.mActionCount > 0 && w.mActions[w.mActionCount - 1] == name) return;
+    if (w.mActionCount == Watch::kMaxActions) return;
+    w.mActions[w.mActionCount] = name;
+    w.mActionFrom[w.mActionCount++] = w.mFrames;
+}
+
+// The camera's eye in the playing scene's frame; false without a scene.
+bool EyeInScene(const Camera& camera, SceneEye& out) {
+    const ICEScene* scene = TheICEManager.GetActiveScene();
+    if (!scene) return false;
+    const bMatrix4& o = scene->GetOrientation();
+    const bVector4& p = scene->GetPosition();
+    const bVector3 d = bSub(camera.GetPosition(), bVector3(p.x, p.y, p.z));
+    out.mEye = bVector3(bDot(d, bVector3(o[0].x, o[0].y, o[0].z)), bDot(d, bVector3(o[1].x, o[1].y, o[1].z)),
+                        bDot(d, bVector3(o[2].x, o[2].y, o[2].z)));
+    out.mTime = scene->GetTimeElapsed();
+    return true;
+}
+
 } // namespace
+
+void NoteCameraTrackFinished() {
+    // Told as the director picks the frame's action, before this frame is counted.
+    if (sWatch.mTrackEndTold < 0) sWatch.mTrackEndTold = sWatch.mFrames + 1;
+}
 
 void WatchPlayerView() {
     const Director* director = FindDirector(EVIEW_PLAYER1);
@@ -49,6 +103,7 @@ void WatchPlayerView() {
     Watch& w = sWatch;
     ++w.mFrames;
     Action* action = director->GetAction();
+    NoteAction(w, *action);
     if (action->GetName().GetHash() == stringhash32(kActionRaceStart)) {
         if (View::sViews[EVIEW_PLAYER1].GetGameCameraMover() == action->GetMover()) ++w.mRaceStart;
         if (w.mDrive > 0) ++w.mRaceStartLate;
@@ -58,6 +113,12 @@ void WatchPlayerView() {
         const Camera* camera = View::sViews[EVIEW_PLAYER1].mCamera;
         if (!camera || View::sViews[EVIEW_PLAYER1].GetGameCameraMover() != action->GetMover()) return;
         ++w.mIce;
+        SceneEye eye;
+        if (EyeInScene(*camera, eye)) {
+            if (w.mScenedIce++ == 0) w.mFirstEye = eye;
+            w.mLastEye = eye;
+            w.mSceneLength = TheICEManager.GetActiveScene()->GetTimeTotalLength();
+        }
         if (camera->GetLetterBox() > 0.0f) ++w.mIceLetterBoxed;
         if (camera->GetFadeColor().w > 0.0f) ++w.mIceFaded;
         return;
@@ -111,6 +172,14 @@ void ReportPlayerView() {
                  kActionRaceStart, w.mRaceStart, w.mRaceStartLate);
         OSReport("camera: view 1 seen through %s on %d frames, letter-boxed on %d, faded on %d\n", kActionIce, w.mIce,
                  w.mIceLetterBoxed, w.mIceFaded);
+        if (w.mScenedIce > 0)
+            OSReport("camera: take eye in the scene's frame (%.2f, %.2f, %.2f) at %.3f s and (%.2f, %.2f, %.2f) at "
+                     "%.3f s of %.3f, over %d frames\n",
+                     w.mFirstEye.mEye.x, w.mFirstEye.mEye.y, w.mFirstEye.mEye.z, w.mFirstEye.mTime, w.mLastEye.mEye.x,
+                     w.mLastEye.mEye.y, w.mLastEye.mEye.z, w.mLastEye.mTime, w.mSceneLength, w.mScenedIce);
+        for (int i = 0; i < w.mActionCount; ++i)
+            OSReport("camera: view 1 action %d: %s from frame %d\n", i + 1, w.mActions[i], w.mActionFrom[i]);
+        if (w.mTrackEndTold >= 0) OSReport("camera: view 1's camera-track end told on frame %d\n", w.mTrackEndTold);
         OSReport("camera: view 1's car followed %.0f m, at up to %.1f m/s\n", w.mTravelled, w.mTopSpeed);
         OSReport("camera: view 1's eye over the road on %d of %d frames with road below (lowest %.2f m)\n",
                  w.mOverRoad, w.mRoadChecks, w.mRoadChecks ? w.mLowestOverRoad : 0.0f);

@@ -63,17 +63,41 @@ void User_ICEGenericManager::InitCameraGroups() {
     });
 }
 
+namespace {
+// The group name of each valid `feicecameras` collection, until visit answers true.
+template <class Visit>
+void ForEachFECamera(Visit visit) {
+    Attrib::Database* db = Attrib::Database::Get();
+    const Attrib::Class* cls = db ? db->GetClass(GenericCameras::kFEClassKey) : nullptr;
+    if (!cls || cls->GetLayoutSize() < sizeof(GenericCameras::FELayout)) return;
+    for (Attrib::Key k = cls->GetFirstCollection(); k != 0; k = cls->GetNextCollection(k)) {
+        const Attrib::Instance record(cls->GetCollection(k));
+        const auto* layout = static_cast<const GenericCameras::FELayout*>(record.GetLayoutPointer());
+        const char* name = layout ? layout->mName.Get() : nullptr;
+        if (!record.IsValid() || !name) continue;
+        char full[GenericCameras::kFEGroupNameBytes];
+        GenericCameras::FEGroupName(name, full, sizeof full);
+        if (visit(static_cast<const char*>(full))) return;
+    }
+}
+} // namespace
+
 void User_ICEGenericManager::GetNameOfSceneHash(unsigned hash, char* name) {
-    constexpr int kNameBytes = 20;
-    const char* found = "Unknown";
+    constexpr size_t kNameBytes = 20;
+    std::snprintf(name, kNameBytes, "Unknown");
+    bool found = false;
     ForEachGenericCamera([&](const char* camera) {
         if (ICE::StringHash(camera) != hash) return false;
-        found = camera;
+        std::snprintf(name, kNameBytes, "%s", camera);
+        return found = true;
+    });
+    // Front-end takes are named only while the front end runs.
+    if (found || !ICE::User::gGameFlowState || ICE::User::gGameFlowState() != ICE::User::kGameFlowFrontEnd) return;
+    ForEachFECamera([&](const char* full) {
+        if (ICE::StringHash(full) != hash) return false;
+        std::snprintf(name, kNameBytes, "%s", full);
         return true;
     });
-    // The front end's camera names are their collections' names, which the
-    // loaded database does not keep: a front-end hash stays "Unknown".
-    std::snprintf(name, kNameBytes, "%s", found);
 }
 
 void ICE::User::ConvertVector3(ICE::Vector3* out, const bVector3* in) { *out = ICE::Vector3(in->x, in->y, in->z); }

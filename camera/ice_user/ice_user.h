@@ -31,6 +31,7 @@ struct SceneDirectoryCalls {
 };
 inline constinit SceneDirectoryCalls gSceneDirectoryCalls;
 constexpr int kGameFlowRacing = 6;
+constexpr int kGameFlowFrontEnd = 3;
 } // namespace ICE::User
 
 // The chunk-loader pair of the camera-set chunk: 1 for that chunk, 0 for any other.
@@ -75,7 +76,9 @@ private:
 class User_ICEGenericManager : public ICEGenericManager, public bHeapObject {
 public:
     void InitCameraGroups() override;
-    // "Unknown", or the generic camera whose name has the hash; 19 characters at most.
+    // "Unknown", the generic camera whose name has the hash, or in the front
+    // end the front-end take's group name ("FEICECAM_" and its name
+    // upper-cased); 19 characters at most.
     void GetNameOfSceneHash(unsigned hash, char* name) override;
 };
 

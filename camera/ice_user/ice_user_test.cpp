@@ -195,6 +195,45 @@ TEST_F(IceUser, TheGenericManagerMakesAGroupPerGenericCameraAndNamesThem) {
     AttribTest::DestroyDatabase();
 }
 
+// Front-end takes are named only in the front end: their group name is the
+// prefix and the take's name upper-cased, hashed whole and then cut to 19.
+int sFlowState = 3;
+TEST_F(IceUser, FrontEndTakesAreNamedByTheirGroupNameInTheFrontEnd) {
+    AttribTest::DestroyDatabase();
+    kltools::VaultWriter v("db");
+    v.AddDatabase(3, {{"char*", 4}, {"float", 4}, {"u8", 1}});
+    kltools::AddGenericCameras(v, {"CHASE_LOW"});
+    kltools::AddFEICECameras(v, {{"car_orbit"}, {kltools::kSampleFEICECamera, 1.5f, 2}});
+    AttribTest::LoadedPack pack(kltools::WriteVaultPack({v.Build()}), "db");
+    ASSERT_NE(pack.mVault, nullptr) << Attrib::GetVaultLoadFault();
+    const auto savedFlow = ICE::User::gGameFlowState;
+    ICE::User::gGameFlowState = [] { return sFlowState; };
+
+    const struct {
+        const char* text; // hashed for the query
+        int state;
+        const char* name;
+    } cases[] = {
+        {"FEICECAM_CAR_ORBIT", 3, "FEICECAM_CAR_ORBIT"},
+        {"FEICECAM_GARAGE_OPENING_SHOT", 3, "FEICECAM_GARAGE_OPE"},
+        {"FEICECAM_car_orbit", 3, "Unknown"}, // the name is upper-cased before hashing
+        {"FEICECAM_GARAGE_OPE", 3, "Unknown"}, // the cut name is not the group's
+        {"FEICECAM_CAR_ORBIT", 6, "Unknown"},  // racing: front-end takes are not looked at
+        {"CHASE_LOW", 3, "CHASE_LOW"},         // a generic camera first
+    };
+    User_ICEGenericManager generic;
+    for (const auto& c : cases) {
+        sFlowState = c.state;
+        char name[20];
+        std::memset(name, 'x', sizeof name);
+        generic.GetNameOfSceneHash(ICE::StringHash(c.text), name);
+        EXPECT_STREQ(name, c.name) << c.text << " in state " << c.state;
+    }
+    ICE::User::gGameFlowState = savedFlow;
+    pack.Unload();
+    AttribTest::DestroyDatabase();
+}
+
 // The scenes the camera tracks know are the directory's: past the last one,
 // and without a directory, a scene's hash is 0 and its name the hash in hex.
 TEST_F(IceUser, TheSceneManagerAnswersFromTheSceneDirectory) {
