@@ -96,6 +96,7 @@ const bool sInstalled = [] {
         Tweak_DoFXSmoke = in.mSmoke, Tweak_DoFXSlip = in.mSlip, Tweak_DoFXSlide = in.mSlide, Tweak_DoFXDrive = in.mDrive;
         Tweak_MaxTimeSlippingToEmitSmoke = in.mMaxTimeSlippingToEmitSmoke;
     };
+    ICE::User::gSmokeSwitchCalls.mClearNISSmokeOverride = [] { CarEffects::NISSmokeOverride = false; };
 
     ICE::User::SceneDirectoryCalls& d = ICE::User::gSceneDirectoryCalls;
     d.mSceneCount = [] { return TheAnimDirectory ? unsigned(TheAnimDirectory->mSceneCount) : 0u; };
