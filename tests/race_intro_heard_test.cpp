@@ -1,7 +1,8 @@
 // The sample disc's grip race with five AI racers and the player's car under
 // AI control, heard through --audio-out and captured: the intro's camera take
-// plays on view 1 with its eye on the take's keys at the scene's times and
-// its fade and letter box on, the camera-track end is told as it ends, and
+// plays on view 1 with its eye on the take's keys at the scene's times (in the
+// take's eye space) and its fade and letter box on, the camera-track end is
+// told as it ends, and
 // the driving camera follows the player's car for the race; the track's
 // turning prop turns, the engine tone follows the player car's engine speed,
 // the heap stays flat over 600 race frames and the capture replays in step.
@@ -114,7 +115,7 @@ void CheckViewOne(const std::string& log) {
 
     // The take's eye is on its first key as the scene starts and on its last as it ends.
     const kltools::IceTakeSpec take = kltools::SampleIntroTake();
-    ASSERT_TRUE(Find(log, "camera: take eye in the scene's frame \\(([-0-9.]+), ([-0-9.]+), ([-0-9.]+)\\) at ([0-9.]+) s "
+    ASSERT_TRUE(Find(log, "camera: take eye in [a-z' ]+ \\(([-0-9.]+), ([-0-9.]+), ([-0-9.]+)\\) at ([0-9.]+) s "
                           "and \\(([-0-9.]+), ([-0-9.]+), ([-0-9.]+)\\) at ([0-9.]+) s of ([0-9.]+)", &n)) << log;
     EXPECT_NEAR(n[8], take.mLength, 0.05) << "the scene lasts as long as its take";
     EXPECT_LT(n[3], 0.05);

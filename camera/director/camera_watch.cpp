@@ -9,6 +9,7 @@
 
 #include "camera/director/camera_actions.h"
 #include "camera/ice/ice_manager.h"
+#include "camera/ice/ice_camera_mover.h"
 #include "camera/movers/driving_camera_mover.h"
 #include "foundation/math/coord_sys.h"
 #include "platform/os_report.h"
@@ -26,8 +27,9 @@ namespace {
 // reaction while the eye blends and the behaviours push it (metres).
 constexpr float kReachAllowance = 3.0f;
 
-// The eye at one frame of a take, in the playing scene's frame (its rows
-// forward, left, up from its position), at the scene's time.
+// The eye at one frame of a take, in the frame of the take's eye space (the
+// followed car's or the playing scene's rows forward, left, up from its
+// position; the world's as it stands), at the scene's time.
 struct SceneEye {
     float mTime = 0.0f; // seconds into the scene
     bVector3 mEye{0.0f, 0.0f, 0.0f};
@@ -41,6 +43,7 @@ struct Watch {
     int mTrackEndTold = -1; // the frame MICECameraFinished was sent; -1 never
     int mScenedIce = 0;     // take frames with a scene playing
     SceneEye mFirstEye, mLastEye;
+    const char* mEyeSpace = "";
     float mSceneLength = 0.0f; // seconds
     int mFrames = 0;  // frames view 1 had a director
     int mDrive = 0;   // ... shown through the driving action's camera
@@ -77,17 +80,36 @@ void NoteAction(Watch& w, const Action& action) {
     w.mActionFrom[w.mActionCount++] = w.mFrames;
 }
 
-// The camera's eye in the playing scene's frame; false without a scene.
-bool EyeInScene(const Camera& camera, SceneEye& out) {
+bVector3 InFrame(const bVector3& eye, const bMatrix4& rows, const bVector3& origin) {
+    const bVector3 d = bSub(eye, origin);
+    return bVector3(bDot(d, bVector3(rows[0].x, rows[0].y, rows[0].z)), bDot(d, bVector3(rows[1].x, rows[1].y, rows[1].z)),
+                    bDot(d, bVector3(rows[2].x, rows[2].y, rows[2].z)));
+}
+
+// The camera's eye in the take's eye space, at the playing scene's time; false
+// without a scene or a take. Names the space.
+bool EyeInTakeSpace(const Camera& camera, const CarAction& action, SceneEye& out, const char*& space) {
     const ICEScene* scene = TheICEManager.GetActiveScene();
-    if (!scene) return false;
-    const bMatrix4& o = scene->GetOrientation();
-    const bVector4& p = scene->GetPosition();
-    const bVector3 d = bSub(camera.GetPosition(), bVector3(p.x, p.y, p.z));
-    out.mEye = bVector3(bDot(d, bVector3(o[0].x, o[0].y, o[0].z)), bDot(d, bVector3(o[1].x, o[1].y, o[1].z)),
-                        bDot(d, bVector3(o[2].x, o[2].y, o[2].z)));
+    ICETake* take = TheICEManager.GetCameraTake();
+    if (!scene || !take) return false;
     out.mTime = scene->GetTimeElapsed();
-    return true;
+    switch (take->GetValueInt(ICE::SPACE_EYE)) {
+    case ICECameraMover::kPlayer:
+        if (!action.GetAnchor()) return false;
+        space = "the followed car's frame";
+        out.mEye = InFrame(camera.GetPosition(), action.GetAnchor()->mGeomRot, action.GetAnchor()->mGeomPos);
+        return true;
+    case ICECameraMover::kScene: {
+        const bVector4& p = scene->GetPosition();
+        space = "the scene's frame";
+        out.mEye = InFrame(camera.GetPosition(), scene->GetOrientation(), bVector3(p.x, p.y, p.z));
+        return true;
+    }
+    default:
+        space = "the world";
+        out.mEye = camera.GetPosition();
+        return true;
+    }
 }
 
 } // namespace
@@ -114,7 +136,7 @@ void WatchPlayerView() {
         if (!camera || View::sViews[EVIEW_PLAYER1].GetGameCameraMover() != action->GetMover()) return;
         ++w.mIce;
         SceneEye eye;
-        if (EyeInScene(*camera, eye)) {
+        if (EyeInTakeSpace(*camera, *static_cast<const CarAction*>(action), eye, w.mEyeSpace)) {
             if (w.mScenedIce++ == 0) w.mFirstEye = eye;
             w.mLastEye = eye;
             w.mSceneLength = TheICEManager.GetActiveScene()->GetTimeTotalLength();
@@ -173,9 +195,9 @@ void ReportPlayerView() {
         OSReport("camera: view 1 seen through %s on %d frames, letter-boxed on %d, faded on %d\n", kActionIce, w.mIce,
                  w.mIceLetterBoxed, w.mIceFaded);
         if (w.mScenedIce > 0)
-            OSReport("camera: take eye in the scene's frame (%.2f, %.2f, %.2f) at %.3f s and (%.2f, %.2f, %.2f) at "
-                     "%.3f s of %.3f, over %d frames\n",
-                     w.mFirstEye.mEye.x, w.mFirstEye.mEye.y, w.mFirstEye.mEye.z, w.mFirstEye.mTime, w.mLastEye.mEye.x,
+            OSReport("camera: take eye in %s (%.2f, %.2f, %.2f) at %.3f s and (%.2f, %.2f, %.2f) at %.3f s of %.3f, "
+                     "over %d frames\n",
+                     w.mEyeSpace, w.mFirstEye.mEye.x, w.mFirstEye.mEye.y, w.mFirstEye.mEye.z, w.mFirstEye.mTime, w.mLastEye.mEye.x,
                      w.mLastEye.mEye.y, w.mLastEye.mEye.z, w.mLastEye.mTime, w.mSceneLength, w.mScenedIce);
         for (int i = 0; i < w.mActionCount; ++i)
             OSReport("camera: view 1 action %d: %s from frame %d\n", i + 1, w.mActions[i], w.mActionFrom[i]);

@@ -54,16 +54,6 @@ void ForEachGenericCamera(Visit visit) {
     }
 }
 
-} // namespace
-
-void User_ICEGenericManager::InitCameraGroups() {
-    ForEachGenericCamera([](const char* name) {
-        TheICEContextManager.AddCameraGroup(GenericCameras::kGenericContext, ICE::StringHash(name));
-        return false;
-    });
-}
-
-namespace {
 // The group name of each valid `feicecameras` collection, until visit answers true.
 template <class Visit>
 void ForEachFECamera(Visit visit) {
@@ -80,7 +70,15 @@ void ForEachFECamera(Visit visit) {
         if (visit(static_cast<const char*>(full))) return;
     }
 }
+
 } // namespace
+
+void User_ICEGenericManager::InitCameraGroups() {
+    ForEachGenericCamera([](const char* name) {
+        TheICEContextManager.AddCameraGroup(GenericCameras::kGenericContext, ICE::StringHash(name));
+        return false;
+    });
+}
 
 void User_ICEGenericManager::GetNameOfSceneHash(unsigned hash, char* name) {
     constexpr size_t kNameBytes = 20;
@@ -89,7 +87,8 @@ void User_ICEGenericManager::GetNameOfSceneHash(unsigned hash, char* name) {
     ForEachGenericCamera([&](const char* camera) {
         if (ICE::StringHash(camera) != hash) return false;
         std::snprintf(name, kNameBytes, "%s", camera);
-        return found = true;
+        found = true;
+        return true;
     });
     // Front-end takes are named only while the front end runs.
     if (found || !ICE::User::gGameFlowState || ICE::User::gGameFlowState() != ICE::User::kGameFlowFrontEnd) return;

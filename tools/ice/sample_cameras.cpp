@@ -7,16 +7,13 @@
 namespace kltools {
 
 IceTakeSpec SampleIntroTake() {
-    // Track 0 of the intro: in the scene's frame (at the players' car, facing
-    // its way), ahead of the grid and rising over the scene's 3 s,
+    // Track 0 of the intro: behind the grid and rising over the scene's 3 s,
     // faded in from black, letter-boxed, the flag girl's tag at the half and
     // the "DUX" overlay over its second half.
     IceTakeSpec take = IceSimpleTake(ICE::CHANNEL_MAIN, 1, 2, 3.0f);
     take.mValues[ICE::EYE_X] = {{.f = 14.0f}, {.f = 10.0f}};
     take.mValues[ICE::EYE_Y] = {{.f = -4.0f}, {.f = -3.0f}};
     take.mValues[ICE::EYE_Z] = {{.f = 2.0f}, {.f = 4.0f}};
-    take.mValues[ICE::SPACE_EYE] = {{.i = 3}};
-    take.mValues[ICE::SPACE_LOOK] = {{.i = 3}};
     take.mValues[ICE::LENS_LENGTH] = {{.f = 35.0f}, {.f = 35.0f}};
     take.mCounts[ICE::CHANNEL_FADE] = {1, 2};
     take.mValues[ICE::FADE] = {{.i = 100}, {.i = 0}};
