@@ -7,6 +7,7 @@
 #include "sim/attrib/attrib_test_support.h"
 #include "tools/attrib/nis_candidate_writer.h"
 #include "tools/ice/sample_cameras.h"
+#include "world/collision/collision_mgr.h"
 
 #include <gtest/gtest.h>
 
@@ -232,6 +233,55 @@ TEST_F(IceUser, FrontEndTakesAreNamedByTheirGroupNameInTheFrontEnd) {
     ICE::User::gGameFlowState = savedFlow;
     pack.Unload();
     AttribTest::DestroyDatabase();
+}
+
+// Ground under simulation z < -0.1 only: height 1 where x < 0, 3 where x > 0.
+class HalfGround : public WCollisionSource {
+public:
+    void Gather(const UMath::Vector3&, float, u32, WCollisionObjectList&, WCollisionBarrierList&,
+                WCollisionInstanceList&) override {}
+    bool FindGround(const UMath::Vector3& p, float, UMath::Vector4& plane, u32& surface) override {
+        ++mProbes;
+        if (p.z >= -0.1f) return false;
+        const float h = p.x < 0.0f ? 1.0f : 3.0f;
+        plane = UMath::Vector4{0.0f, 1.0f, 0.0f, h - p.y};
+        surface = 0;
+        return true;
+    }
+    bool Collide(const Dynamics::Collision::Geometry&, const WCollisionBarrierList&, WCollisionMgr::ICollisionHandler*,
+                 void*, bool) override {
+        return false;
+    }
+    bool Collide(const Dynamics::Collision::Geometry&, const WCollisionInstanceList&, WCollisionMgr::ICollisionHandler*,
+                 void*) override {
+        return false;
+    }
+    bool CheckHitWorld(const UMath::Vector4*, u32, u32, WCollisionMgr::WorldCollisionInfo&) override { return false; }
+    int mProbes = 0;
+};
+
+// The ground under a camera-track eye is the mean of the probes that find it
+// (two of four here: the triangle's two back corners); away from the ground
+// and outside a race the height asked with stands.
+int sGroundFlowState = 6;
+TEST_F(IceUser, GroundElevationIsTheMeanOfTheProbesThatFindGround) {
+    HalfGround ground;
+    WCollisionSource::Install(&ground);
+    const auto savedFlow = ICE::User::gGameFlowState;
+    ICE::User::gGameFlowState = [] { return sGroundFlowState; };
+    User_ICEWorldManager world;
+    const ICE::Vector3 over(0.0f, 0.0f, 5.0f); // render (x, y, z): simulation (-y, z, x)
+    EXPECT_FLOAT_EQ(world.GetGroundElevation(7.0f, &over), 2.0f) << "(1 + 3) / 2";
+    EXPECT_EQ(ground.mProbes, 4);
+    const ICE::Vector3 away(5.0f, 0.0f, 5.0f); // simulation z 5: no probe finds ground
+    EXPECT_EQ(world.GetGroundElevation(7.0f, &away), 7.0f);
+    sGroundFlowState = 3;
+    ground.mProbes = 0;
+    EXPECT_EQ(world.GetGroundElevation(7.0f, &over), 7.0f) << "the front end";
+    EXPECT_EQ(ground.mProbes, 0);
+    sGroundFlowState = 6;
+    ICE::User::gGameFlowState = savedFlow;
+    WCollisionSource::Install(nullptr);
 }
 
 // The scenes the camera tracks know are the directory's: past the last one,
