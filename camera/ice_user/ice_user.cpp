@@ -21,8 +21,10 @@
 #include "world/collision/collision_mgr.h"
 #include "world/scenery/screen_effects.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -94,7 +96,10 @@ void User_ICEGenericManager::GetNameOfSceneHash(unsigned hash, char* name) {
     if (found || !ICE::User::gGameFlowState || ICE::User::gGameFlowState() != ICE::User::kGameFlowFrontEnd) return;
     ForEachFECamera([&](const char* full) {
         if (ICE::StringHash(full) != hash) return false;
-        std::snprintf(name, kNameBytes, "%s", full);
+        // Cut to the engine's buffer: the group's name is hashed whole, then shortened.
+        const size_t n = std::min(std::strlen(full), kNameBytes - 1);
+        std::memcpy(name, full, n);
+        name[n] = '\0';
         return true;
     });
 }
