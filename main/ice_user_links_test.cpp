@@ -1,9 +1,11 @@
 // The camera-track effect channels' entries as the program installs them:
-// each reaches what it drives (the sun, the tyre effects' switches and the
-// cinematic smoke override, the cinematic, the scene directory).
+// each reaches what it drives (the sun, the front end's package stack, the
+// tyre effects' switches and the cinematic smoke override, the cinematic,
+// the scene directory).
 #include "camera/ice_user/ice_user.h"
 #include "camera/ice_user/ice_user_channels.h"
 #include "cars/rendering/tire_effects.h"
+#include "fe/engine/fe_engine.h"
 #include "render/shading/sun_and_sky.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +35,18 @@ TEST(IceUserLinks, TheEffectEntriesReachWhatTheyDrive) {
     EXPECT_FALSE(SunAndSky::Get().IsSunPositionOverridden());
 
     EXPECT_FALSE(c.mHasFreezeScene()) << "no cinematic, no scene to hold";
+
+    // Overlays go onto the front end's package stack without control, and come off it.
+    ICEUserChannelOverlays overlays;
+    overlays.ShowOverlay(3);
+    EXPECT_TRUE(cFEng::Get().IsPackagePushed("DUX.fng"));
+    EXPECT_EQ(cFEng::Get().GetNoControlPriority("DUX.fng"), 103);
+    overlays.HideOverlay();
+    overlays.ShowOverlay(4);
+    EXPECT_FALSE(cFEng::Get().IsPackagePushed("DUX.fng"));
+    EXPECT_TRUE(cFEng::Get().IsPackagePushed("WINGS.fng"));
+    overlays.HideOverlay();
+    EXPECT_FALSE(cFEng::Get().IsPackagePushed("WINGS.fng"));
 
     // The smoke channel's switches are the tyre effects' own; a release clears the cinematic's smoke override.
     const ICE::User::SmokeSwitchCalls& smoke = ICE::User::gSmokeSwitchCalls;
