@@ -3,7 +3,8 @@
 // overlay packages and loading screen, the particle effects and the tyre
 // effects' switches and the screen lens flare's factors; and the scenes the
 // camera tracks know, from the animation's directory; the lens flare's sun
-// position override goes to the sun and sky.
+// position override goes to the sun and sky; the front end's takes become
+// camera-track groups at its start-up.
 #include "anim/anim_driver_manager.h"
 #include "anim/anim_scene.h"
 #include "anim/cinematics/anim_directory.h"
@@ -13,6 +14,7 @@
 #include "camera/ice_user/ice_user_channels.h"
 #include "cars/rendering/tire_effects.h"
 #include "fe/engine/fe_engine.h"
+#include "fe/ui/fe_manager.h"
 #include "render/effects/emitter_system.h"
 #include "render/effects/lens_flare.h"
 #include "render/shading/sun_and_sky.h"
@@ -97,6 +99,8 @@ const bool sInstalled = [] {
         Tweak_MaxTimeSlippingToEmitSmoke = in.mMaxTimeSlippingToEmitSmoke;
     };
     ICE::User::gSmokeSwitchCalls.mClearNISSmokeOverride = [] { CarEffects::NISSmokeOverride = false; };
+
+    gFEAddICEGroups = &ICE::User::AddFrontEndCameraGroups;
 
     ICE::User::SceneDirectoryCalls& d = ICE::User::gSceneDirectoryCalls;
     d.mSceneCount = [] { return TheAnimDirectory ? unsigned(TheAnimDirectory->mSceneCount) : 0u; };

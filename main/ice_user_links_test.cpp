@@ -6,6 +6,7 @@
 #include "camera/ice_user/ice_user_channels.h"
 #include "cars/rendering/tire_effects.h"
 #include "fe/engine/fe_engine.h"
+#include "fe/ui/fe_manager.h"
 #include "render/shading/sun_and_sky.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@ TEST(IceUserLinks, TheEffectEntriesReachWhatTheyDrive) {
         {c.mLoadingScreenOff != nullptr, "loading screen"},
     };
     for (const auto& e : entries) EXPECT_TRUE(e.installed) << e.what;
+    EXPECT_EQ(gFEAddICEGroups, &ICE::User::AddFrontEndCameraGroups) << "the front end's start-up makes its take groups";
 
     // A take's lens-flare override moves the sun until it is released.
     ASSERT_NE(c.mOverrideSun, nullptr);

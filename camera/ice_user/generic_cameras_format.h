@@ -14,6 +14,7 @@ namespace GenericCameras {
 inline constexpr uint32_t kClassKey = 0x6E282EDE;     // nis_generic_cameras
 inline constexpr uint32_t kFEClassKey = 0x68AC8891;   // feicecameras
 inline constexpr int kGenericContext = 13;            // "Generic"
+inline constexpr int kFEContext = 14;                 // "FE"
 inline constexpr const char ICEFECameraPrefix[] = "FEICECAM_";
 inline constexpr size_t kFEGroupNameBytes = 128; // a group name is hashed whole, before any cut
 

@@ -123,6 +123,13 @@ void ICE::User::Init() {
 
 bool ICE::User::IsInitialized() { return sUserInitialized; }
 
+void ICE::User::AddFrontEndCameraGroups() {
+    ForEachFECamera([](const char* full) {
+        TheICEContextManager.AddCameraGroup(GenericCameras::kFEContext, ICE::StringHash(full));
+        return false;
+    });
+}
+
 void ICE::User::RegisterChannels() {
     ICEChannelManager* channels = TheICEManager.GetChannelManager();
     if (!channels) return;

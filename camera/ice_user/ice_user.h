@@ -16,6 +16,9 @@ namespace ICE::User {
 void Init();
 bool IsInitialized();
 void RegisterChannels();
+// A camera-track group of the "FE" context for each valid `feicecameras`
+// take, keyed by the hash of its group name (the front end's start-up).
+void AddFrontEndCameraGroups();
 void ConvertVector3(ICE::Vector3* out, const bVector3* in);
 void ConvertMatrix4(ICE::Matrix4* out, const bMatrix4* in);
 // The game flow's state (6 racing, 3 front end), installed by the flow; null reads as racing.

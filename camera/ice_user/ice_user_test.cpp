@@ -196,8 +196,9 @@ TEST_F(IceUser, TheGenericManagerMakesAGroupPerGenericCameraAndNamesThem) {
     AttribTest::DestroyDatabase();
 }
 
-// Front-end takes are named only in the front end: their group name is the
-// prefix and the take's name upper-cased, hashed whole and then cut to 19.
+// Front-end takes are groups of the "FE" context and are named only in the
+// front end: their group name is the prefix and the take's name upper-cased,
+// hashed whole and then cut to 19.
 int sFlowState = 3;
 TEST_F(IceUser, FrontEndTakesAreNamedByTheirGroupNameInTheFrontEnd) {
     AttribTest::DestroyDatabase();
@@ -222,6 +223,12 @@ TEST_F(IceUser, FrontEndTakesAreNamedByTheirGroupNameInTheFrontEnd) {
         {"FEICECAM_CAR_ORBIT", 6, "Unknown"},  // racing: front-end takes are not looked at
         {"CHASE_LOW", 3, "CHASE_LOW"},         // a generic camera first
     };
+    // The front end's start-up makes a group of each in its context.
+    ICE::User::AddFrontEndCameraGroups();
+    EXPECT_NE(TheICEContextManager.GetCameraGroup(14, ICE::StringHash("FEICECAM_CAR_ORBIT")), nullptr);
+    EXPECT_NE(TheICEContextManager.GetCameraGroup(14, ICE::StringHash("FEICECAM_GARAGE_OPENING_SHOT")), nullptr);
+    EXPECT_EQ(TheICEContextManager.GetCameraGroup(14, ICE::StringHash("FEICECAM_car_orbit")), nullptr);
+
     User_ICEGenericManager generic;
     for (const auto& c : cases) {
         sFlowState = c.state;
