@@ -19,6 +19,9 @@ public:
     bool AreResourceLoadsPending() const { return false; }
     void CloseSound() { ++mCloses; }
     int GetCloses() const { return mCloses; }
+    // The player's car over the cliff at a race's end: no sound answers it yet.
+    void PlayerOverCliff() { ++mOverCliffs; }
+    int GetOverCliffs() const { return mOverCliffs; }
 
     int GetUpdates() const { return mUpdates; }
     float GetLastStep() const { return mLastStep; }
@@ -26,6 +29,7 @@ public:
 private:
     int mUpdates = 0;
     int mCloses = 0;
+    int mOverCliffs = 0;
     float mLastStep = 0.0f;
 };
 

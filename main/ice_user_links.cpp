@@ -2,8 +2,9 @@
 // cinematic's event tags and frame freeze (with the crowd), the front end's
 // overlay packages and loading screen, the particle effects and the tyre
 // effects' switches and the screen lens flare's factors; and the scenes the
-// camera tracks know, from the animation's directory. The sun's position
-// override has no owner yet: its entries stay empty.
+// camera tracks know, from the animation's directory; the lens flare's sun
+// position override goes to the sun and sky; the front end's takes become
+// camera-track groups at its start-up.
 #include "anim/anim_driver_manager.h"
 #include "anim/anim_scene.h"
 #include "anim/cinematics/anim_directory.h"
@@ -13,8 +14,10 @@
 #include "camera/ice_user/ice_user_channels.h"
 #include "cars/rendering/tire_effects.h"
 #include "fe/engine/fe_engine.h"
+#include "fe/ui/fe_manager.h"
 #include "render/effects/emitter_system.h"
 #include "render/effects/lens_flare.h"
+#include "render/shading/sun_and_sky.h"
 #include "script/api/presentation_events.h"
 #include "sim/events/event_sequencer.h"
 #include "sim/iface/nis.h"
@@ -79,6 +82,10 @@ const bool sInstalled = [] {
     c.mSetLensFlare = [](float blend, float scale) {
         if (ScreenLensFlare) ScreenLensFlare->mAlphaScale = blend, ScreenLensFlare->mSizeScale = scale;
     };
+    c.mOverrideSun = [](float heading, float longitude, float skyRotation) {
+        SunAndSky::Get().OverrideSunPosition(heading, longitude, skyRotation);
+    };
+    c.mReleaseSun = [] { SunAndSky::Get().ReleaseSunPositionOverride(); };
     c.mLoadingScreenOff = [](int request) { ScriptApi::FireEvent<ScriptApi::ELoadingScreenOff>(request); };
 
     // The smoke channel drives the tyre effects' own switches.
@@ -91,6 +98,9 @@ const bool sInstalled = [] {
         Tweak_DoFXSmoke = in.mSmoke, Tweak_DoFXSlip = in.mSlip, Tweak_DoFXSlide = in.mSlide, Tweak_DoFXDrive = in.mDrive;
         Tweak_MaxTimeSlippingToEmitSmoke = in.mMaxTimeSlippingToEmitSmoke;
     };
+    ICE::User::gSmokeSwitchCalls.mClearNISSmokeOverride = [] { CarEffects::NISSmokeOverride = false; };
+
+    gFEAddICEGroups = &ICE::User::AddFrontEndCameraGroups;
 
     ICE::User::SceneDirectoryCalls& d = ICE::User::gSceneDirectoryCalls;
     d.mSceneCount = [] { return TheAnimDirectory ? unsigned(TheAnimDirectory->mSceneCount) : 0u; };

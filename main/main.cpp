@@ -14,6 +14,7 @@
 #include "main/dev_settings.h"
 #include "main/joylog/joylog_services.h"
 #include "main/main_loop.h"
+#include "main/race_frame_trace.h"
 #include "main/real_time.h"
 #include "platform/ax/audio_device.h"
 #include "platform/dvd.h"
@@ -195,6 +196,7 @@ int main(int argc, char** argv) {
     ActionQueue::sTraceAccepted = cl.mTraceInput;
     EngineVoices::SetTrace(cl.mTraceEngines);
     AIVehicle::sTraceInput = cl.mTraceAIInput;
+    RaceFrameTrace::SetEnabled(cl.mTraceRaceFrames);
     // The display: a window unless --headless asks for none; where no window
     // can be made it says so and runs headless. Only a window changes the run:
     // it is paced by the wall clock, as --wall-clock paces one.

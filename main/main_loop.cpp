@@ -41,6 +41,7 @@
 #include "main/platform/platform_startup.h"
 #include "main/real_time.h"
 #include "main/screenshot_notes.h"
+#include "main/race_frame_trace.h"
 #include "physics/physics_startup.h"
 #include "platform/ax/audio_device.h"
 #include "platform/dvd.h"
@@ -487,6 +488,7 @@ int RunGame(int argc, char** argv, long frames, bool stopWhenReplayEnds) {
         PlatformAudioAdvance(RealTimeElapsedQuantized, 3600);
         ++sFramesRun;
         EngineVoices::Trace(sFramesRun, PlatformAudioFramesRendered());
+        RaceFrameTrace::Trace(sFramesRun);
         if (frames >= 0 && sFramesRun >= frames) ExitTheGameFlag = 1;
         if (stopWhenReplayEnds && !Joylog::IsReplaying()) ExitTheGameFlag = 1;
     }

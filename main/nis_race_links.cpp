@@ -4,6 +4,7 @@
 // activity, hands it the race's cars and places it at the players' car.
 #include "anim/anim_chooser.h"
 #include "anim/nis_activity.h"
+#include "audio/game_audio.h"
 #include "camera/director/camera_director.h"
 #include "camera/ice/ice_manager.h"
 #include "data/dal_manager.h"
@@ -125,6 +126,7 @@ void PlayRaceNIS(unsigned markerKey, const char* scene, const char* typeName, in
         if (std::strcmp(scene, "FINISHCAMCLIFF") == 0 && FirstPlayerCar() && status && status->GetRacerCount() > 0) {
             // The cliff finish is told by the racer's flag: no cinematic plays.
             if (GRacerInfo* r = status->GetRacerInfo(0)) r->AddFlags(kRacerOverCliff);
+            if (g_pUqXSound) g_pUqXSound->PlayerOverCliff();
             return;
         }
         markerKey = 0;
@@ -157,8 +159,8 @@ void PlayRaceNIS(unsigned markerKey, const char* scene, const char* typeName, in
         if (IPlayer* player = IPlayer::First(PLAYER_LOCAL))
             if (GRaceStatus* status = GRaceStatus::fObj)
                 if (const GRacerInfo* r = status->GetRacerInfo(player->GetSimable())) {
-                    // The record keeps where the car crashed, not its facing then.
                     position = r->GetCrashPosition();
+                    direction = r->GetCrashDirection();
                 }
 
     sWatch.mCarCount = 0;

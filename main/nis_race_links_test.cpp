@@ -5,8 +5,11 @@
 #include "anim/nis_activity.h"
 #include "anim/skeleton/anim_skeleton.h"
 #include "anim/vehicle_test_support.h"
+#include "audio/game_audio.h"
+#include "gameplay/race/race_status.h"
 #include "main/nis_race_links.h"
 #include "messages/message_system.h"
+#include "sim/iface/player_test_support.h"
 #include "sim/iface/presentation_calls.h"
 #include "sim/sim/sim_test_support.h"
 
@@ -82,6 +85,37 @@ TEST_F(RaceCinematic, TheSceneStandsAtThePlayersCarWithItsCars) {
     PlayRaceNIS(0x1234, "Intro03", "Intro", 0, "", "");
     ASSERT_NE(Running(), nullptr);
     EXPECT_EQ(Running()->GetStartLocation().x, 5.0f);
+}
+
+// The cliff finish plays no scene: the first racer is flagged over the cliff
+// and the sound is told. A crash scene stands where the local player's car was
+// wrecked, facing the way the record saved, not where the car is now.
+TEST_F(RaceCinematic, TheCliffFinishFlagsTheRacerAndACrashSceneStandsAtTheWreck) {
+    PlacedCar car({5, 1, 7}, {1, 0, 0});
+    GRaceStatus status;
+    GRacerInfo* racer = status.AddSimablePlayer(&car);
+    ASSERT_NE(racer, nullptr);
+    UqXSound sound;
+    UqXSound* const savedSound = g_pUqXSound;
+    g_pUqXSound = &sound;
+    PlayRaceNIS(0, "FINISHCAMCLIFF", "FinishCam", 0, "", "");
+    EXPECT_EQ(Running(), nullptr) << "no cinematic plays";
+    EXPECT_NE(racer->GetFlags() & 0x100u, 0u);
+    EXPECT_EQ(sound.GetOverCliffs(), 1);
+    g_pUqXSound = savedSound;
+
+    racer->SaveCrashPosition(); // no rigid body: the cleared place, facing +z
+    PlayerTest::LocalPlayer player(&car);
+    PlayRaceNIS(0, "Crash01", "Replay", 0, "", "");
+    NISActivity* nis = Running();
+    ASSERT_NE(nis, nullptr);
+    const UMath::Vector3& at = nis->GetStartLocation();
+    EXPECT_EQ(at.x, 0.0f);
+    EXPECT_EQ(at.z, 0.0f);
+    bVector3 origin;
+    unsigned short angle = 0xFFFF;
+    CAnimLocator::GetAnimOriginPosition(&origin, &angle, true);
+    EXPECT_EQ(angle, 0) << "the saved direction, not the car's facing";
 }
 
 TEST_F(RaceCinematic, NothingPlaysWhenTheStartIsRefused) {

@@ -162,6 +162,7 @@ void Director::SelectAction() {
         if (!mIceFinishedSent) {
             MICECameraFinished().Enqueue(Verude::kPortGameplay, 0);
             mIceFinishedSent = true;
+            if (mViewID == EVIEW_PLAYER1) NoteCameraTrackFinished();
         }
     }
 

@@ -5,6 +5,8 @@
 namespace CameraAI {
 // Each frame, after the movers wrote their cameras.
 void WatchPlayerView();
+// The director told the game that view 1's camera track ended (MICECameraFinished).
+void NoteCameraTrackFinished();
 // Prints the account (nothing when view 1 had no director) and starts a new one.
 void ReportPlayerView();
 } // namespace CameraAI

@@ -21,8 +21,10 @@
 #include "world/collision/collision_mgr.h"
 #include "world/scenery/screen_effects.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -54,6 +56,23 @@ void ForEachGenericCamera(Visit visit) {
     }
 }
 
+// The group name of each valid `feicecameras` collection, until visit answers true.
+template <class Visit>
+void ForEachFECamera(Visit visit) {
+    Attrib::Database* db = Attrib::Database::Get();
+    const Attrib::Class* cls = db ? db->GetClass(GenericCameras::kFEClassKey) : nullptr;
+    if (!cls || cls->GetLayoutSize() < sizeof(GenericCameras::FELayout)) return;
+    for (Attrib::Key k = cls->GetFirstCollection(); k != 0; k = cls->GetNextCollection(k)) {
+        const Attrib::Instance record(cls->GetCollection(k));
+        const auto* layout = static_cast<const GenericCameras::FELayout*>(record.GetLayoutPointer());
+        const char* name = layout ? layout->mName.Get() : nullptr;
+        if (!record.IsValid() || !name) continue;
+        char full[GenericCameras::kFEGroupNameBytes];
+        GenericCameras::FEGroupName(name, full, sizeof full);
+        if (visit(static_cast<const char*>(full))) return;
+    }
+}
+
 } // namespace
 
 void User_ICEGenericManager::InitCameraGroups() {
@@ -64,16 +83,25 @@ void User_ICEGenericManager::InitCameraGroups() {
 }
 
 void User_ICEGenericManager::GetNameOfSceneHash(unsigned hash, char* name) {
-    constexpr int kNameBytes = 20;
-    const char* found = "Unknown";
+    constexpr size_t kNameBytes = 20;
+    std::snprintf(name, kNameBytes, "Unknown");
+    bool found = false;
     ForEachGenericCamera([&](const char* camera) {
         if (ICE::StringHash(camera) != hash) return false;
-        found = camera;
+        std::snprintf(name, kNameBytes, "%s", camera);
+        found = true;
         return true;
     });
-    // The front end's camera names are their collections' names, which the
-    // loaded database does not keep: a front-end hash stays "Unknown".
-    std::snprintf(name, kNameBytes, "%s", found);
+    // Front-end takes are named only while the front end runs.
+    if (found || !ICE::User::gGameFlowState || ICE::User::gGameFlowState() != ICE::User::kGameFlowFrontEnd) return;
+    ForEachFECamera([&](const char* full) {
+        if (ICE::StringHash(full) != hash) return false;
+        // Cut to the engine's buffer: the group's name is hashed whole, then shortened.
+        const size_t n = std::min(std::strlen(full), kNameBytes - 1);
+        std::memcpy(name, full, n);
+        name[n] = '\0';
+        return true;
+    });
 }
 
 void ICE::User::ConvertVector3(ICE::Vector3* out, const bVector3* in) { *out = ICE::Vector3(in->x, in->y, in->z); }
@@ -94,6 +122,13 @@ void ICE::User::Init() {
 }
 
 bool ICE::User::IsInitialized() { return sUserInitialized; }
+
+void ICE::User::AddFrontEndCameraGroups() {
+    ForEachFECamera([](const char* full) {
+        TheICEContextManager.AddCameraGroup(GenericCameras::kFEContext, ICE::StringHash(full));
+        return false;
+    });
+}
 
 void ICE::User::RegisterChannels() {
     ICEChannelManager* channels = TheICEManager.GetChannelManager();

@@ -16,6 +16,9 @@ namespace ICE::User {
 void Init();
 bool IsInitialized();
 void RegisterChannels();
+// A camera-track group of the "FE" context for each valid `feicecameras`
+// take, keyed by the hash of its group name (the front end's start-up).
+void AddFrontEndCameraGroups();
 void ConvertVector3(ICE::Vector3* out, const bVector3* in);
 void ConvertMatrix4(ICE::Matrix4* out, const bMatrix4* in);
 // The game flow's state (6 racing, 3 front end), installed by the flow; null reads as racing.
@@ -31,6 +34,7 @@ struct SceneDirectoryCalls {
 };
 inline constinit SceneDirectoryCalls gSceneDirectoryCalls;
 constexpr int kGameFlowRacing = 6;
+constexpr int kGameFlowFrontEnd = 3;
 } // namespace ICE::User
 
 // The chunk-loader pair of the camera-set chunk: 1 for that chunk, 0 for any other.
@@ -75,7 +79,9 @@ private:
 class User_ICEGenericManager : public ICEGenericManager, public bHeapObject {
 public:
     void InitCameraGroups() override;
-    // "Unknown", or the generic camera whose name has the hash; 19 characters at most.
+    // "Unknown", the generic camera whose name has the hash, or in the front
+    // end the front-end take's group name ("FEICECAM_" and its name
+    // upper-cased); 19 characters at most.
     void GetNameOfSceneHash(unsigned hash, char* name) override;
 };
 

@@ -95,7 +95,7 @@ void ICEUserChannelEvents::OnRelease() {
             mLastInterval = k;
         }
     }
-    ICE::User::NISSmokeOverride = false;
+    if (ICE::User::gSmokeSwitchCalls.mClearNISSmokeOverride) ICE::User::gSmokeSwitchCalls.mClearNISSmokeOverride();
 }
 
 int ICEUserChannelOverlays::GetOverlayIndex(unsigned char id) {

@@ -42,9 +42,10 @@ inline SmokeSwitches gSmokeSwitches;
 struct SmokeSwitchCalls {
     void (*mRead)(SmokeSwitches& out) = nullptr;
     void (*mWrite)(const SmokeSwitches& in) = nullptr;
+    // Clears the car rendering's cinematic smoke override (NISSmokeOverride) as a take is released.
+    void (*mClearNISSmokeOverride)() = nullptr;
 };
 inline constinit SmokeSwitchCalls gSmokeSwitchCalls;
-inline bool NISSmokeOverride = false;
 
 struct IceOverlay {
     unsigned char mId;

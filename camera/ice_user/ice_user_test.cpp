@@ -7,6 +7,7 @@
 #include "sim/attrib/attrib_test_support.h"
 #include "tools/attrib/nis_candidate_writer.h"
 #include "tools/ice/sample_cameras.h"
+#include "world/collision/collision_mgr.h"
 
 #include <gtest/gtest.h>
 
@@ -193,6 +194,101 @@ TEST_F(IceUser, TheGenericManagerMakesAGroupPerGenericCameraAndNamesThem) {
     EXPECT_STREQ(name, "Unknown");
     pack.Unload();
     AttribTest::DestroyDatabase();
+}
+
+// Front-end takes are groups of the "FE" context and are named only in the
+// front end: their group name is the prefix and the take's name upper-cased,
+// hashed whole and then cut to 19.
+int sFlowState = 3;
+TEST_F(IceUser, FrontEndTakesAreNamedByTheirGroupNameInTheFrontEnd) {
+    AttribTest::DestroyDatabase();
+    kltools::VaultWriter v("db");
+    v.AddDatabase(3, {{"char*", 4}, {"float", 4}, {"u8", 1}});
+    kltools::AddGenericCameras(v, {"CHASE_LOW"});
+    kltools::AddFEICECameras(v, {{"car_orbit"}, {kltools::kSampleFEICECamera, 1.5f, 2}});
+    AttribTest::LoadedPack pack(kltools::WriteVaultPack({v.Build()}), "db");
+    ASSERT_NE(pack.mVault, nullptr) << Attrib::GetVaultLoadFault();
+    const auto savedFlow = ICE::User::gGameFlowState;
+    ICE::User::gGameFlowState = [] { return sFlowState; };
+
+    const struct {
+        const char* text; // hashed for the query
+        int state;
+        const char* name;
+    } cases[] = {
+        {"FEICECAM_CAR_ORBIT", 3, "FEICECAM_CAR_ORBIT"},
+        {"FEICECAM_GARAGE_OPENING_SHOT", 3, "FEICECAM_GARAGE_OPE"},
+        {"FEICECAM_car_orbit", 3, "Unknown"}, // the name is upper-cased before hashing
+        {"FEICECAM_GARAGE_OPE", 3, "Unknown"}, // the cut name is not the group's
+        {"FEICECAM_CAR_ORBIT", 6, "Unknown"},  // racing: front-end takes are not looked at
+        {"CHASE_LOW", 3, "CHASE_LOW"},         // a generic camera first
+    };
+    // The front end's start-up makes a group of each in its context.
+    ICE::User::AddFrontEndCameraGroups();
+    EXPECT_NE(TheICEContextManager.GetCameraGroup(14, ICE::StringHash("FEICECAM_CAR_ORBIT")), nullptr);
+    EXPECT_NE(TheICEContextManager.GetCameraGroup(14, ICE::StringHash("FEICECAM_GARAGE_OPENING_SHOT")), nullptr);
+    EXPECT_EQ(TheICEContextManager.GetCameraGroup(14, ICE::StringHash("FEICECAM_car_orbit")), nullptr);
+
+    User_ICEGenericManager generic;
+    for (const auto& c : cases) {
+        sFlowState = c.state;
+        char name[20];
+        std::memset(name, 'x', sizeof name);
+        generic.GetNameOfSceneHash(ICE::StringHash(c.text), name);
+        EXPECT_STREQ(name, c.name) << c.text << " in state " << c.state;
+    }
+    ICE::User::gGameFlowState = savedFlow;
+    pack.Unload();
+    AttribTest::DestroyDatabase();
+}
+
+// Ground under simulation z < -0.1 only: height 1 where x < 0, 3 where x > 0.
+class HalfGround : public WCollisionSource {
+public:
+    void Gather(const UMath::Vector3&, float, u32, WCollisionObjectList&, WCollisionBarrierList&,
+                WCollisionInstanceList&) override {}
+    bool FindGround(const UMath::Vector3& p, float, UMath::Vector4& plane, u32& surface) override {
+        ++mProbes;
+        if (p.z >= -0.1f) return false;
+        const float h = p.x < 0.0f ? 1.0f : 3.0f;
+        plane = UMath::Vector4{0.0f, 1.0f, 0.0f, h - p.y};
+        surface = 0;
+        return true;
+    }
+    bool Collide(const Dynamics::Collision::Geometry&, const WCollisionBarrierList&, WCollisionMgr::ICollisionHandler*,
+                 void*, bool) override {
+        return false;
+    }
+    bool Collide(const Dynamics::Collision::Geometry&, const WCollisionInstanceList&, WCollisionMgr::ICollisionHandler*,
+                 void*) override {
+        return false;
+    }
+    bool CheckHitWorld(const UMath::Vector4*, u32, u32, WCollisionMgr::WorldCollisionInfo&) override { return false; }
+    int mProbes = 0;
+};
+
+// The ground under a camera-track eye is the mean of the probes that find it
+// (two of four here: the triangle's two back corners); away from the ground
+// and outside a race the height asked with stands.
+int sGroundFlowState = 6;
+TEST_F(IceUser, GroundElevationIsTheMeanOfTheProbesThatFindGround) {
+    HalfGround ground;
+    WCollisionSource::Install(&ground);
+    const auto savedFlow = ICE::User::gGameFlowState;
+    ICE::User::gGameFlowState = [] { return sGroundFlowState; };
+    User_ICEWorldManager world;
+    const ICE::Vector3 over(0.0f, 0.0f, 5.0f); // render (x, y, z): simulation (-y, z, x)
+    EXPECT_FLOAT_EQ(world.GetGroundElevation(7.0f, &over), 2.0f) << "(1 + 3) / 2";
+    EXPECT_EQ(ground.mProbes, 4);
+    const ICE::Vector3 away(5.0f, 0.0f, 5.0f); // simulation z 5: no probe finds ground
+    EXPECT_EQ(world.GetGroundElevation(7.0f, &away), 7.0f);
+    sGroundFlowState = 3;
+    ground.mProbes = 0;
+    EXPECT_EQ(world.GetGroundElevation(7.0f, &over), 7.0f) << "the front end";
+    EXPECT_EQ(ground.mProbes, 0);
+    sGroundFlowState = 6;
+    ICE::User::gGameFlowState = savedFlow;
+    WCollisionSource::Install(nullptr);
 }
 
 // The scenes the camera tracks know are the directory's: past the last one,

@@ -17,7 +17,10 @@ void FEManager::Init() {
     if (!mInstance) mInstance = &sFEManager;
 }
 
-void FEManager::InitICE() { sICEInitialized = true; }
+void FEManager::InitICE() {
+    if (gFEAddICEGroups) gFEAddICEGroups();
+    sICEInitialized = true;
+}
 bool FEManager::IsICEInitialized() { return sICEInitialized; }
 
 void FEManager::Update() {

@@ -2,13 +2,17 @@
 // flow runs yet: the manager counts its updates and keeps its start mode.
 #pragma once
 
+// Makes the front end's camera takes camera-track groups; installed by the
+// program, which sees the attribute database and the camera tracks. Empty: none.
+inline void (*gFEAddICEGroups)() = nullptr;
+
 class FEManager {
 public:
     static FEManager* mInstance; // made by Init
 
     // Start-up: engine binding and memory pool (the instance). Once.
     static void Init();
-    // The front end's camera takes.
+    // The front end's camera takes become camera-track groups (gFEAddICEGroups).
     static void InitICE();
     static bool IsICEInitialized();
 

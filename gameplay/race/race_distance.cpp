@@ -73,6 +73,21 @@ bool GetRaceDistanceAtPoint(float& out, const UMath::Vector3& point) {
     return GetRaceDistanceAtNav(out, &nav);
 }
 
+void CrashPlaceAt(const UMath::Vector3& car, UMath::Vector3& position, UMath::Vector3& direction) {
+    position = car;
+    direction = {0.0f, 0.0f, 1.0f};
+    // Only when a car is wrecked, so one navigator made here is enough.
+    WRoadNav nav;
+    nav.InitAtPoint(car, UMath::Vector3{0.0f, 0.0f, 0.0f}, true, 0.0f);
+    if (!nav.fValid) return;
+    position = nav.fPosition;
+    const UMath::Vector3 off{car.x - position.x, car.y - position.y, car.z - position.z};
+    const float length = UMath::fpu::Length(off);
+    // On the road's line the offset has no direction: the default stands.
+    if (length <= 1e-6f) return;
+    direction = {-off.z / length, off.y / length, off.x / length};
+}
+
 float SignedDistanceToPlane(const UMath::Vector3& p, const UMath::Vector3& q, const UMath::Vector3& n) {
     const float length = UMath::fpu::Length(n);
     if (length <= 0.0f) return 0.0f;

@@ -127,4 +127,31 @@ TEST_F(RaceShortcut, AStretchWithAShortcutIsTheWayWithoutItAndBothWaysHaveNodeDi
     EXPECT_NEAR(d5, 450.0f, 1.0f);
 }
 
+// A wreck is placed on the road nearest the car, facing along the road (the
+// perpendicular to the car's offset from it); on the road's line, and with no
+// roads within reach, the direction is the cleared one.
+TEST_F(RaceRoute, AWreckIsPlacedOnTheNearestRoadFacingAlongIt) {
+    const struct {
+        UMath::Vector3 car;
+        UMath::Vector3 position, direction;
+    } cases[] = {
+        {{6, 0, 150}, {0, 0, 150}, {0, 0, 1}},  // east of the road: along it, north
+        {{-4, 0, 420}, {0, 0, 420}, {0, 0, -1}}, // west of it: south
+        {{0, 0, 250}, {0, 0, 250}, {0, 0, 1}},   // on its line
+    };
+    for (const auto& c : cases) {
+        UMath::Vector3 p, d;
+        GRace::CrashPlaceAt(c.car, p, d);
+        EXPECT_NEAR(p.x, c.position.x, 0.05f) << c.car.x << " " << c.car.z;
+        EXPECT_NEAR(p.z, c.position.z, 0.05f) << c.car.x << " " << c.car.z;
+        EXPECT_NEAR(d.x, c.direction.x, 1e-3f) << c.car.x << " " << c.car.z;
+        EXPECT_NEAR(d.y, c.direction.y, 1e-3f) << c.car.x << " " << c.car.z;
+        EXPECT_NEAR(d.z, c.direction.z, 1e-3f) << c.car.x << " " << c.car.z;
+    }
+    UMath::Vector3 p, d;
+    GRace::CrashPlaceAt({500, 0, 150}, p, d); // beyond the search's 160 m
+    EXPECT_EQ(p.x, 500.0f) << "off the roads the car's own place";
+    EXPECT_EQ(d.z, 1.0f);
+}
+
 } // namespace

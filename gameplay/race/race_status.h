@@ -491,6 +491,11 @@ bool GetRaceDistanceAtNavCookie(float& out, unsigned short segmentWord, unsigned
 bool GetRaceDistanceAtNav(float& out, const WRoadNav* nav);
 // The same at a point, through a racer's navigator placed there; false off the roads.
 bool GetRaceDistanceAtPoint(float& out, const UMath::Vector3& point);
+// Where a car at `car` crashed, as the crash cinematic is placed: position on
+// the nearest road (the car's own off the roads) and direction along the road,
+// the horizontal perpendicular to the car's offset from it; (0, 0, 1) when the
+// car stands on the road's line or off the roads.
+void CrashPlaceAt(const UMath::Vector3& car, UMath::Vector3& position, UMath::Vector3& direction);
 // The distance of p in front of the plane through q with normal n (any length).
 float SignedDistanceToPlane(const UMath::Vector3& p, const UMath::Vector3& q, const UMath::Vector3& n);
 inline float DistanceToPlane(const UMath::Vector3& p, const UMath::Vector3& q, const UMath::Vector3& n) {

@@ -117,6 +117,7 @@ void GRacerInfo::Reset() {
     mInWheelie = 0;
     mWheelieEnded = 0;
     mCrashPosition = {0.0f, 0.0f, 0.0f};
+    mCrashDirection = {0.0f, 0.0f, 1.0f};
     mRaceTimer.Stop();
     mRaceTimer.Reset(0.0f);
     mLapTimer.Stop();
@@ -387,7 +388,7 @@ void GRacerInfo::StoreRaceResults() {
 void GRacerInfo::TotalVehicle() {
     if (IsFinished()) return;
     mFlags |= kFlag_Totalled;
-    if (ISimable* car = GetSimable()) mCrashPosition = car->GetPosition();
+    SaveCrashPosition();
     mTotalledTimer.Reset(0.0f);
     mTotalledTimer.Start();
     ForceStop();
@@ -475,6 +476,14 @@ void GRacerInfo::ChallengeComplete() {
 void GRacerInfo::GetPosition(UMath::Vector3& out) const {
     const ISimable* car = GetSimable();
     out = car ? car->GetPosition() : UMath::Vector3{0.0f, 0.0f, 0.0f};
+}
+
+void GRacerInfo::SaveCrashPosition() {
+    mCrashPosition = {0.0f, 0.0f, 0.0f};
+    mCrashDirection = {0.0f, 0.0f, 1.0f};
+    ISimable* car = GetSimable();
+    IRigidBody* body = car ? car->GetRigidBody() : nullptr;
+    if (body) GRace::CrashPlaceAt(body->GetPosition(), mCrashPosition, mCrashDirection);
 }
 
 void GRacerInfo::SaveStartPosition() {

@@ -253,6 +253,9 @@ public:
     const UMath::Vector3& GetStartDirection() const { return mStartDirection; }
     float GetStartRired() const { return mStartRired; }
     const UMath::Vector3& GetCrashPosition() const { return mCrashPosition; }
+    const UMath::Vector3& GetCrashDirection() const { return mCrashDirection; }
+    // Where the car was wrecked, from its rigid body (GRace::CrashPlaceAt).
+    void SaveCrashPosition();
 
     // Timers.
     bool SetTimer(const char* name, float seconds);
@@ -370,6 +373,7 @@ private:
     u8 mWheelieEnded;
     UMath::Vector3 mWheelieReference;
     UMath::Vector3 mCrashPosition;
+    UMath::Vector3 mCrashDirection{0.0f, 0.0f, 1.0f}; // unit, horizontal; (0, 0, 1) when cleared
     UMath::Vector3 mStartPosition;
     UMath::Vector3 mStartDirection;
     float mStartRired;

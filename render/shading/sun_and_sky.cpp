@@ -44,6 +44,24 @@ void SunAndSky::SetAngles(float heading, float sunLongitude, float visibleLongit
     mVisibleSunPosition.w = 0.0f;
 }
 
+void SunAndSky::OverrideSunPosition(float heading, float longitude, float skyRotation) {
+    mOverride = true;
+    mOverrideHeading = heading;
+    mOverrideLongitude = longitude;
+    mOverrideSkyRotation = skyRotation;
+}
+
+void SunAndSky::SetCollectionAngles(float heading, float skyRotation, float sunLongitude, float visibleLongitude) {
+    if (!mOverride) {
+        SetAngles(heading, sunLongitude, visibleLongitude);
+        return;
+    }
+    SetSkyRotation(mOverrideSkyRotation);
+    SetAngles(mOverrideSkyRotation + (heading - skyRotation), mOverrideLongitude, visibleLongitude);
+    constexpr float kRadians = 3.14159265358979f / 180.0f;
+    mSunDirection = FromAngles(mOverrideHeading * kRadians, mOverrideLongitude * kRadians);
+}
+
 void SunAndSky::SetColours(const bVector4& sunColour, float sunIntensity, const bVector4& ambientColour,
                            float carSunSaturation, float carAmbientSaturation) {
     mSunColour = bVector4(sunColour.x * sunIntensity, sunColour.y * sunIntensity, sunColour.z * sunIntensity,
@@ -96,7 +114,8 @@ void SunAndSky::Update() {
     s.mSkyRotation = layout[1];
     s.mSkyDomeStyle = ReadField<u32>(inst, Key::kSkyDomeStyle);
     SetEventSkySettings(int(s.mSkyDomeStyle), int(s.mSkyDomeStyle), s.mSkyRotation);
-    s.SetAngles(heading, ReadField<float>(inst, Key::kSunLongitude), ReadField<float>(inst, Key::kVisibleLongitude));
+    s.SetCollectionAngles(heading, s.mSkyRotation, ReadField<float>(inst, Key::kSunLongitude),
+                          ReadField<float>(inst, Key::kVisibleLongitude));
     s.SetColours(ReadColour(inst, Key::kSunColour), ReadField<float>(inst, Key::kSunIntensity),
                  ReadColour(inst, Key::kAmbientColour), ReadField<float>(inst, Key::kCarSunSaturation),
                  ReadField<float>(inst, Key::kCarAmbientSaturation));

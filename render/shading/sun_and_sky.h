@@ -29,6 +29,17 @@ public:
     void SetAngles(float heading, float sunLongitude, float visibleLongitude);
     void SetColours(const bVector4& sunColour, float sunIntensity, const bVector4& ambientColour,
                     float carSunSaturation, float carAmbientSaturation);
+    // The collection's angles (degrees: heading, sky-dome rotation, longitudes),
+    // bent while a camera take overrides the sun: the sky turns to the
+    // override's rotation and the sun keeps its heading relative to the sky;
+    // the lit direction takes the override's heading and longitude, the
+    // positions (what the flare and the sprite follow) the turned heading.
+    void SetCollectionAngles(float heading, float skyRotation, float sunLongitude, float visibleLongitude);
+    // Degrees; lasts until released. Applied by the next Update.
+    void OverrideSunPosition(float heading, float longitude, float skyRotation);
+    void ReleaseSunPositionOverride() { mOverride = false; }
+    bool IsSunPositionOverridden() const { return mOverride; }
+
     // Towards grey by luminance: saturation 1 keeps the colour, 0 gives its grey; alpha becomes 1.
     static bVector4 DesaturateColour(const bVector4& colour, float saturation);
 
@@ -63,6 +74,8 @@ private:
     u32 mLensFlareIndex = 0;
     float mSkyRotation = 0.0f;
     u32 mSkyDomeStyle = 16;
+    bool mOverride = false;
+    float mOverrideHeading = 0.0f, mOverrideLongitude = 0.0f, mOverrideSkyRotation = 0.0f; // degrees
 };
 
 // ---- the track's sun records

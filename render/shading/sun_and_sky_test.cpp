@@ -6,9 +6,11 @@
 #include "platform/os_report.h"
 #include "render/engine/display.h"
 #include "render/engine/screen_quad.h"
+#include "render/shading/sky.h"
 #include "sim/attrib/attrib.h"
 #include "tools/render/sun_writer.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -40,6 +42,34 @@ TEST(SunAndSky, DirectionsFollowHeadingAndLongitude) {
         EXPECT_EQ(sky.GetVisibleSunPosition()->w, 0.0f);
         EXPECT_NEAR(sky.GetVisibleSunDirection()->z, 0.70710678f, 1e-6f);
     }
+}
+
+// A camera take's override turns the sky to its rotation; the sun keeps its
+// heading against the sky for its positions and is lit from the override's
+// heading and longitude, until the override is released.
+TEST(SunAndSky, ACameraTakeOverridesTheSunUntilReleased) {
+    constexpr float kRad = 3.14159265358979f / 180.0f;
+    SunAndSky sky;
+    const float savedRotation = EventSkyRotation;
+    sky.OverrideSunPosition(90.0f, 60.0f, 30.0f);
+    EXPECT_TRUE(sky.IsSunPositionOverridden());
+    sky.SetCollectionAngles(20.0f, 10.0f, 0.0f, 45.0f); // heading 20 on a sky turned by 10
+    EXPECT_EQ(EventSkyRotation, 30.0f);
+    const float turned = 40.0f * kRad, longitude = 60.0f * kRad; // 30 + (20 - 10)
+    EXPECT_NEAR(sky.GetSunPosition()->x, 100000.0f * std::cos(turned) * std::sin(longitude), 0.5f);
+    EXPECT_NEAR(sky.GetSunPosition()->y, 100000.0f * std::sin(turned) * std::sin(longitude), 0.5f);
+    EXPECT_NEAR(sky.GetVisibleSunDirection()->x, std::cos(turned) * std::sin(45.0f * kRad), 1e-6f);
+    EXPECT_NEAR(sky.GetSunDirection()->x, 0.0f, 1e-6f); // heading 90
+    EXPECT_NEAR(sky.GetSunDirection()->y, std::sin(longitude), 1e-6f);
+    EXPECT_NEAR(sky.GetSunDirection()->z, 0.5f, 1e-6f);
+
+    sky.ReleaseSunPositionOverride();
+    EventSkyRotation = 10.0f;
+    sky.SetCollectionAngles(20.0f, 10.0f, 0.0f, 45.0f);
+    EXPECT_EQ(EventSkyRotation, 10.0f) << "the sky keeps the collection's rotation";
+    EXPECT_NEAR(sky.GetSunDirection()->z, 1.0f, 1e-6f);
+    EXPECT_NEAR(sky.GetSunPosition()->z, 100000.0f, 0.5f);
+    EventSkyRotation = savedRotation;
 }
 
 TEST(SunAndSky, DesaturateKeepsOrGreysTheColour) {

@@ -5,6 +5,9 @@
 #include "tools/ice/sample_cameras.h"
 #include "tools/common/byte_writer.h"
 
+#include <cstddef>
+#include <cstring>
+
 namespace kltools {
 
 namespace {
@@ -12,6 +15,7 @@ constexpr uint32_t kIntType = stringhash32("int");
 constexpr uint32_t kBoolType = stringhash32("bool");
 constexpr uint32_t kTextType = stringhash32("char*");
 constexpr uint32_t kByteType = stringhash32("u8");
+constexpr uint32_t kFloatType = stringhash32("float");
 
 AttribEntrySpec Ints(uint32_t key, const std::vector<int>& values) {
     ByteWriter w;
@@ -79,5 +83,34 @@ void AddGenericCameras(VaultWriter& v, const std::vector<std::string>& cameraNam
 }
 
 void AddSampleGenericCameras(VaultWriter& v) { AddGenericCameras(v, {kSampleGenericCamera}); }
+
+void AddFEICECameras(VaultWriter& v, const std::vector<FEICECameraDesc>& takes) {
+    using GenericCameras::FELayout;
+    AttribClassSpec c;
+    c.mKey = GenericCameras::kFEClassKey;
+    c.mDefinitions.push_back(DefinitionOf(stringhash32("Name"), kTextType, offsetof(FELayout, mName), 4, Attrib::kDefInLayout));
+    c.mDefinitions.push_back(
+        DefinitionOf(stringhash32("SwitchTime"), kFloatType, offsetof(FELayout, mSwitchTime), 4, Attrib::kDefInLayout));
+    c.mDefinitions.push_back(
+        DefinitionOf(stringhash32("CarPosition"), kByteType, offsetof(FELayout, mCarPosition), 1, Attrib::kDefInLayout));
+    c.mLayoutSize = sizeof(FELayout);
+    c.mCollectionSlots = uint32_t(takes.size() < 4 ? 4 : takes.size() * 2);
+    c.mTableSlots = 1;
+    v.AddClass(c);
+    for (const FEICECameraDesc& take : takes) {
+        AttribCollectionSpec r;
+        r.mKey = stringhash32(take.mName.c_str());
+        r.mClass = c.mKey;
+        FELayout layout{};
+        layout.mSwitchTime = take.mSwitchTime;
+        layout.mCarPosition = uint8_t(take.mCarPosition);
+        r.mLayout.assign(sizeof(FELayout), 0);
+        std::memcpy(r.mLayout.data(), &layout, sizeof layout);
+        r.mLayoutPointers.push_back({offsetof(FELayout, mName), v.AddString(take.mName)});
+        v.AddCollection(r);
+    }
+}
+
+void AddSampleFEICECameras(VaultWriter& v) { AddFEICECameras(v, {{kSampleFEICECamera, 1.5f, 0}}); }
 
 } // namespace kltools

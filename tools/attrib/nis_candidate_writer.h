@@ -38,4 +38,16 @@ inline constexpr unsigned kSampleGenericCameraClassCount = 1;
 void AddGenericCameras(VaultWriter& v, const std::vector<std::string>& cameraNames);
 void AddSampleGenericCameras(VaultWriter& v);
 
+// The front end's camera takes (`feicecameras`), each collection keyed by its
+// take's name; the sample disc's one is the garage's opening take.
+struct FEICECameraDesc {
+    std::string mName;
+    float mSwitchTime = 0.0f; // seconds
+    int mCarPosition = 0;
+};
+inline constexpr unsigned kSampleFEICECameraClassCount = 1;
+inline constexpr const char* kSampleFEICECamera = "garage_opening_shot";
+void AddFEICECameras(VaultWriter& v, const std::vector<FEICECameraDesc>& takes);
+void AddSampleFEICECameras(VaultWriter& v);
+
 } // namespace kltools

@@ -577,7 +577,7 @@ BuiltVault BuildSampleDatabaseVault() {
     v.AddDatabase(17 + kPropAttribClassCount + kEffectAttribClassCount + kCarAttribClassCount + kCameraAttribClassCount +
                       kCameraShotAttribClassCount + kPerformanceClassCount + kSunAndSkyAttribClassCount + kLightFlareAttribClassCount +
                       kRaceTuningClassCount + kEventTuningClassCount + kPresetRideClassCount + kSampleNISCandidateClassCount + kVisualLookAttribClassCount + kLensFlareAttribClassCount +
-                      kSampleGenericCameraClassCount,
+                      kSampleGenericCameraClassCount + kSampleFEICECameraClassCount,
                   types);
     AttribClassSpec table;
     table.mKey = stringhash32("table_data");
@@ -674,6 +674,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddSampleVisualLooks(v);
     AddSampleLensFlares(v);
     AddSampleGenericCameras(v);
+    AddSampleFEICECameras(v);
     return v.Build();
 }
 

@@ -50,6 +50,8 @@ AnimHandle* AnimHandle::Find(unsigned key) {
 
 int AnimHandle::Count() { return sLive; }
 
+AnimHandle* AnimHandle::At(int i) { return i >= 0 && i < sLive ? sByKey[i] : nullptr; }
+
 AnimHandle* AnimHandle::Lock(unsigned key, Spawner* spawner, IAnimator* animator) {
     if (key == 0) return nullptr;
     AnimHandle* h = Find(key);

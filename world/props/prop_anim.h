@@ -38,6 +38,7 @@ public:
     static AnimHandle* Lock(unsigned key, Spawner* spawner, IAnimator* animator);
     static AnimHandle* Find(unsigned key);
     static int Count();
+    static AnimHandle* At(int i); // 0 <= i < Count(), else null
 
     void ReleaseSpawner();
     void ReleaseAnimator() override;

@@ -1,0 +1,43 @@
+// The race frame trace: pool allocations summed over the heap's pools, the
+// small-block allocator's free slots and carved bytes, and for each animated
+// prop its key and heading about the up axis. Prints from a stack buffer.
+#include "main/race_frame_trace.h"
+
+#include "foundation/memory/fast_mem.h"
+#include "foundation/memory/heap.h"
+#include "foundation/memory/memory_pool.h"
+#include "main/flow/game_flow.h"
+#include "platform/os_report.h"
+#include "world/props/prop_anim.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace RaceFrameTrace {
+namespace {
+bool sEnabled = false;
+} // namespace
+
+void SetEnabled(bool on) { sEnabled = on; }
+
+void Trace(long frame) {
+    if (!sEnabled || TheGameFlowManager.GetState() != GAMEFLOW_STATE_RACING) return;
+    long allocations = 0;
+    for (int i = 0; i < BMALLOC_MAX_POOLS; ++i)
+        if (MemoryPool* pool = bGetMemoryPool(i)) allocations += pool->GetNumAllocations();
+    long smallFree = 0;
+    for (int k = 0; k < FastMem::kNumClasses; ++k) smallFree += gFastMem.CountFree(k);
+    char line[1024];
+    int n = std::snprintf(line, sizeof line, "race frame %ld: heap %ld allocations, %ld small blocks free, %u carved; props",
+                          frame, allocations, smallFree, gFastMem.GetCarved());
+    for (int i = 0; i < Props::AnimHandle::Count() && n > 0 && n < int(sizeof line) - 32; ++i) {
+        Props::AnimHandle* h = Props::AnimHandle::At(i);
+        UMath::Matrix4 m;
+        if (!h || !h->GetAnimator() || !h->GetAnimator()->GetPropPose(&m, nullptr, nullptr)) continue;
+        const float heading = std::atan2(m.v0.z, m.v0.x) * 57.2957795f; // degrees about the simulation's up axis
+        n += std::snprintf(line + n, sizeof line - size_t(n), " %08x %.1f", h->GetKey(), heading);
+    }
+    OSReport("%s\n", line);
+}
+
+} // namespace RaceFrameTrace

@@ -1,0 +1,162 @@
+// A race heard through --audio-out with --trace-engines: the WAV file's
+// samples beside the trace's frames (audio frames rendered, each voice's
+// engine speed and level), and the tone measurement the runs that listen to
+// the player car's engine share.
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace heard {
+
+constexpr int kRate = 32000;
+constexpr int kFrameSamples = 96; // samples per audio frame
+constexpr double kToneHz = 100.0; // the bank's engine tone at 3,000 rpm
+constexpr double kToneRpm = 3000.0;
+
+struct TraceFrame {
+    long mFrame = 0;
+    unsigned long long mAudio = 0; // audio frames rendered by the end of this frame
+    bool mHeard = false;           // the player car's voice was playing
+    double mRpm = 0.0;
+    int mLevel = 0;       // the player car's voice's, 0..127
+    int mOthersLevel = 0; // the loudest other voice's, 0 without one
+    int mOffToneLevel = 0; // the loudest other voice's more than 2 % off the player car's engine speed
+};
+
+struct HeardRun {
+    std::vector<int16_t> mSamples; // interleaved stereo
+    std::vector<TraceFrame> mTrace;
+    std::string mLog;
+};
+
+inline std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs cmd with its output into log, then reads the WAV file and the engine trace.
+inline HeardRun RunHeard(const std::string& cmd, const std::string& wav, const std::string& log) {
+    HeardRun run;
+    EXPECT_EQ(std::system((cmd + " > " + log + " 2>&1").c_str()), 0) << cmd;
+    run.mLog = Slurp(log);
+    const std::string bytes = Slurp(wav);
+    if (bytes.size() < 44) {
+        ADD_FAILURE() << wav << ": no WAV file";
+        return run;
+    }
+    run.mSamples.resize((bytes.size() - 44) / 2);
+    for (size_t i = 0; i < run.mSamples.size(); ++i)
+        run.mSamples[i] = static_cast<int16_t>(uint8_t(bytes[44 + 2 * i]) | uint8_t(bytes[45 + 2 * i]) << 8);
+    size_t at = 0;
+    while ((at = run.mLog.find("engines: frame ", at)) != std::string::npos) {
+        TraceFrame f;
+        int used = 0;
+        const char* line = run.mLog.c_str() + at;
+        if (sscanf(line, "engines: frame %ld audio %llu:%n", &f.mFrame, &f.mAudio, &used) == 2) {
+            const char* p = line + used;
+            int car = 0, pitch = 0, level = 0, n = 0;
+            double rpm = 0.0;
+            std::vector<std::pair<double, int>> others; // engine speed, level
+            while (sscanf(p, " car %d rpm %lf pitch %d level %d;%n", &car, &rpm, &pitch, &level, &n) == 4) {
+                if (car == 0) {
+                    f.mHeard = true;
+                    f.mRpm = rpm;
+                    f.mLevel = level;
+                } else {
+                    f.mOthersLevel = std::max(f.mOthersLevel, level);
+                    others.push_back({rpm, level});
+                }
+                p += n;
+            }
+            for (const auto& [otherRpm, otherLevel] : others)
+                if (!f.mHeard || otherRpm > f.mRpm * 1.02 || otherRpm < f.mRpm / 1.02)
+                    f.mOffToneLevel = std::max(f.mOffToneLevel, otherLevel);
+            run.mTrace.push_back(f);
+        }
+        ++at;
+    }
+    return run;
+}
+
+// The period in samples of a steady tone (the first dip of the cumulative
+// mean normalised difference, refined by a parabola): 0 when none is found.
+inline double PeriodOf(const std::vector<float>& x, int minLag, int maxLag) {
+    const int n = static_cast<int>(x.size()) - maxLag;
+    if (n <= 0) return 0.0;
+    std::vector<double> d(static_cast<size_t>(maxLag) + 2, 1.0);
+    const float* s = x.data();
+    double sum = 0.0;
+    for (int tau = 1; tau <= maxLag + 1 && tau + n <= int(x.size()); ++tau) {
+        double acc = 0.0;
+        for (int i = 0; i < n; ++i) {
+            double e = double(s[i]) - double(s[i + tau]);
+            acc += e * e;
+        }
+        sum += acc;
+        d[size_t(tau)] = sum > 0.0 ? acc * tau / sum : 1.0;
+    }
+    for (int tau = minLag; tau <= maxLag; ++tau) {
+        if (d[size_t(tau)] >= 0.2) continue;
+        while (tau < maxLag && d[size_t(tau) + 1] < d[size_t(tau)]) ++tau;
+        double a = d[size_t(tau) - 1], b = d[size_t(tau)], c = d[size_t(tau) + 1];
+        double den = a - 2.0 * b + c;
+        return tau + (den != 0.0 ? 0.5 * (a - c) / den : 0.0);
+    }
+    return 0.0;
+}
+
+// Measures the tone of every block of frames from `first` on at a steady
+// engine speed (within 2 %, also over the frames before, so a gear change and
+// its blip are left out) in which `usable` holds for every frame, each block
+// long enough for several cycles of a low tone; each tone must be the one
+// the player car's engine speed gives, within 3 %. The blocks are summed in
+// fours of 16 samples: 8 kHz, with the gear blip's 2 kHz on the filter's
+// null. Returns how many blocks were measured.
+template <class Usable>
+int MeasureSteadyTones(const HeardRun& run, size_t first, Usable usable) {
+    constexpr size_t kBlock = 15, kSettle = 6, kSum = 16, kStep = 4;
+    constexpr double kMeasureRate = double(kRate) / kStep;
+    int measured = 0;
+    for (size_t b = first + kSettle; b + kBlock <= run.mTrace.size(); b += kBlock) {
+        double lo = 1e9, hi = 0.0;
+        bool heard = true;
+        for (size_t k = b - kSettle; k < b + kBlock; ++k) {
+            heard = heard && run.mTrace[k].mHeard && usable(run.mTrace[k]);
+            lo = std::min(lo, run.mTrace[k].mRpm);
+            hi = std::max(hi, run.mTrace[k].mRpm);
+        }
+        if (!heard || hi > lo * 1.02) continue;
+        const size_t from = kFrameSamples * run.mTrace[b - 1].mAudio, to = kFrameSamples * run.mTrace[b + kBlock - 1].mAudio;
+        std::vector<float> summed;
+        for (size_t i = from; i + kSum <= to; i += kStep) {
+            float acc = 0.0f;
+            for (size_t k = i; k < i + kSum; ++k) acc += float(run.mSamples[2 * k]) + float(run.mSamples[2 * k + 1]);
+            summed.push_back(acc);
+        }
+        const double wantLo = kToneHz * lo / kToneRpm, wantHi = kToneHz * hi / kToneRpm;
+        // Search from well above to well below the expected tone, so an octave
+        // slip or a wrong speed fails rather than being searched around.
+        const double period = PeriodOf(summed, int(kMeasureRate / (wantHi * 2.5)), int(kMeasureRate / (wantLo / 2.5)));
+        const std::string frames = "frames " + std::to_string(run.mTrace[b].mFrame) + ".." +
+                                   std::to_string(run.mTrace[b + kBlock - 1].mFrame) + " at " + std::to_string(lo) +
+                                   ".." + std::to_string(hi) + " rpm";
+        EXPECT_GT(period, 0.0) << "no steady tone in " << frames;
+        if (period <= 0.0) continue;
+        const double hz = kMeasureRate / period;
+        EXPECT_GE(hz, wantLo * 0.97) << frames;
+        EXPECT_LE(hz, wantHi * 1.03) << frames;
+        ++measured;
+    }
+    return measured;
+}
+
+} // namespace heard
