@@ -135,10 +135,11 @@ void GDevelopmentRace::CrossLine(GRaceStatus& status, int index, bool lapDone) {
     int place = 0;
     if (r.mLaps < kMaxCrossings) place = ++sCrossings[r.mLaps];
     const unsigned key = UTL::HandleToKey(r.mCar);
+    const double at = double(status.GetRaceTimeElapsed());
     if (!lapDone)
-        OSReport("development race: car %08x left the grid, place %d\n", key, place);
+        OSReport("development race: car %08x left the grid, place %d, at %.1f s\n", key, place, at);
     else
-        OSReport("development race: car %08x completed lap %d, place %d\n", key, r.mLaps, place);
+        OSReport("development race: car %08x completed lap %d, place %d, at %.1f s\n", key, r.mLaps, place, at);
     if (lapDone && r.mLaps == sRace->GetNumLaps())
         OSReport("development race: car %08x completed the race's %d laps\n", key, r.mLaps);
 }
