@@ -5,7 +5,10 @@
 #include "gameplay/race/race_status.h"
 #include "gameplay/race/racer_info.h"
 #include "platform/os_report.h"
+#include "sim/iface/rigid_body.h"
 #include "sim/iface/vehicle.h"
+
+#include <cmath>
 
 bool GDevelopmentRace::sArmed = false;
 bool GDevelopmentRace::sBound = false;
@@ -47,6 +50,47 @@ int GDevelopmentRace::GetLapsCompleted(int racer) {
 
 int GDevelopmentRace::GetGoal(int racer) { return racer >= 0 && racer < sNumRacers ? sRacers[racer].mGoal : 0; }
 
+namespace {
+
+// A development start away from the race's grid (the player's car parked off
+// the circuit) leaves the grid to the AI racers: their formation moves from
+// behind the player's car to behind the start line, turned to the race's
+// heading. The grid stands behind the line, so that a car's first entry of
+// it leaves the grid.
+constexpr float kOffGridDistance = 15.0f;
+
+void LineUpAtTheStart(GRaceParameters& race, const GTrigger& line) {
+    const auto& players = IVehicle::GetList(VEHICLE_PLAYERS);
+    const ISimable* player = players.size() != 0 ? players[0]->GetSimable() : nullptr;
+    const IRigidBody* body = player != nullptr ? player->GetRigidBody() : nullptr;
+    if (body == nullptr) return;
+    UMath::Vector3 heading{}, forward{};
+    const UMath::Vector3 start = line.GetPosition();
+    race.GetStartDirection(heading);
+    body->GetForwardVector(forward);
+    const UMath::Vector3 from = body->GetPosition();
+    const float h = std::sqrt(heading.x * heading.x + heading.z * heading.z);
+    const float f = std::sqrt(forward.x * forward.x + forward.z * forward.z);
+    const float dx = start.x - from.x, dz = start.z - from.z;
+    if (!(h > 0.5f) || !(f > 0.5f) || dx * dx + dz * dz <= kOffGridDistance * kOffGridDistance) return;
+    heading = UMath::Vector3{heading.x / h, 0.0f, heading.z / h};
+    // The turn from the player's heading to the start's, in the ground plane.
+    const float fx = forward.x / f, fz = forward.z / f;
+    const float c = fx * heading.x + fz * heading.z, s = fx * heading.z - fz * heading.x;
+    for (IVehicle* vehicle : IVehicle::GetList(VEHICLE_AIRACERS)) {
+        ISimable* car = vehicle->GetSimable();
+        if (car == nullptr) continue;
+        const UMath::Vector3 at = car->GetPosition();
+        const float rx = at.x - from.x, rz = at.z - from.z;
+        const UMath::Vector3 to{start.x + c * rx - s * rz, at.y, start.z + s * rx + c * rz};
+        vehicle->SetVehicleOnGround(to, heading, true);
+    }
+    OSReport("development race: the player's car is off the grid; the AI racers line up behind (%.2f, %.2f)\n",
+             double(start.x), double(start.z));
+}
+
+} // namespace
+
 void GDevelopmentRace::Bind(GRaceStatus& status) {
     // A race only once there is someone to race against.
     if (IVehicle::GetList(VEHICLE_AIRACERS).size() == 0) return;
@@ -68,6 +112,7 @@ void GDevelopmentRace::Bind(GRaceStatus& status) {
         Racer& r = sRacers[sNumRacers++];
         r.mCar = car->GetInstanceHandle();
     }
+    LineUpAtTheStart(*sRace, *sGoals[sNumGoals - 1]);
     status.SetRacing();
     status.StartMasterTimer();
     for (int i = 0; i < sNumRacers; ++i) {
@@ -95,16 +140,21 @@ void GDevelopmentRace::Update(GRaceStatus& status) {
         const bool inLine = sGoals[line]->IsInside(r.mCar);
         const bool entered = inLine && !r.mInsideLine;
         r.mInsideLine = inLine;
-        if (entered && !r.mOffGrid) {
-            // The grid stands behind the line: the first entry leaves it.
-            r.mOffGrid = true;
-            CrossLine(status, i, false);
-        } else if (entered && r.mGoal == line) {
+        if (entered && r.mGoal == line) {
             CrossLine(status, i, true);
             Advance(status, i);
         }
-        // A line entered out of turn (the car came back over it) counts nothing.
-        if (r.mGoal < line && sGoals[r.mGoal]->IsInside(r.mCar)) Advance(status, i);
+        // A line entered out of turn (the car came back over it, or the grid
+        // stands across it) counts nothing.
+        if (r.mGoal < line && sGoals[r.mGoal]->IsInside(r.mCar)) {
+            // The line is off for the first tenth of the race, so the grid is
+            // left at the first checkpoint.
+            if (!r.mOffGrid) {
+                r.mOffGrid = true;
+                CrossLine(status, i, false);
+            }
+            Advance(status, i);
+        }
     }
 }
 

@@ -2,9 +2,9 @@
 // lays the disc's first race on the roads but runs no race script. When the
 // start has AI racers, this stands in for the script's racing state: every
 // racing car gets a racer record that races (state 8), its next goal walks
-// the race's checkpoints and the line in turn, and each entry of the line
-// is told with the car's place, so that laps and overtakes can be read from
-// the log. Without AI racers the session keeps roaming.
+// the race's checkpoints and the line in turn, and leaving the grid (at the
+// first checkpoint) and each lap (at the line) are told with the car's place,
+// so that laps and overtakes can be read from the log. Without AI racers the session keeps roaming.
 #pragma once
 #include "gameplay/race/race_parameters.h"
 #include "sim/iface/simable.h"
@@ -16,7 +16,7 @@ class GDevelopmentRace {
 public:
     static constexpr int kMaxRacers = 6;
     static constexpr int kMaxGoals = int(GRaceParameters::kMaxCheckpoints) + 1;
-    static constexpr int kMaxCrossings = 16; // line entries told with a place; later ones still count laps
+    static constexpr int kMaxCrossings = 16; // crossings told with a place; later laps still count
 
     // The race laid for a development start: bound once its cars exist.
     static void Arm(GRaceParameters* race);
@@ -51,5 +51,5 @@ private:
     static int sNumGoals; // the checkpoints, then the line
     static Racer sRacers[kMaxRacers];
     static int sNumRacers;
-    static int sCrossings[kMaxCrossings]; // entries of the line so far, by lap (0: leaving the grid)
+    static int sCrossings[kMaxCrossings]; // crossings so far, by lap (0: leaving the grid)
 };
