@@ -48,8 +48,6 @@ int GDevelopmentRace::GetLapsCompleted(int racer) {
     return racer >= 0 && racer < sNumRacers ? sRacers[racer].mLaps : 0;
 }
 
-int GDevelopmentRace::GetGoal(int racer) { return racer >= 0 && racer < sNumRacers ? sRacers[racer].mGoal : 0; }
-
 namespace {
 
 // A development start away from the race's grid (the player's car parked off

@@ -29,8 +29,6 @@ public:
 
     // Laps completed by the racer in record slot i (0 when none).
     static int GetLapsCompleted(int racer);
-    // Goal index the racer drives to: 0..n-1 checkpoints, n the line.
-    static int GetGoal(int racer);
 
 private:
     struct Racer {
