@@ -1,14 +1,27 @@
-# kerbline --skip-fe with five AI racers, the player's car standing on the
-# grid: the race action drives every AI racer off the grid to the first
-# checkpoint and round the lap to enter the start-line volume again; each
-# racer's road keeping is reported.
+# kerbline --skip-fe with five AI racers on the test disc whose development
+# start parks the player's car off the circuit on the dead-end spur: the AI
+# racers line up behind the start line, every one leaves the grid for the
+# first checkpoint and comes round to enter the start-line volume at least
+# twice (its two laps), each racer's road keeping is told, and a capture of
+# the run replays bit-exactly with the same crossings.
 set(dir ${WORK}/ai_racers_lap_run)
 file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir})
 
-include(${CMAKE_CURRENT_LIST_DIR}/kerbline_run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/road_keeping.cmake)
 
-run(rc text --skip-fe --set SkipFENumAICars=5 --frames 8000)
+if(NOT EXISTS ${SPUR_DISC}/SAMPLE.TXT)
+  message(FATAL_ERROR "the test disc with the start on the spur is not built: ${SPUR_DISC}")
+endif()
+# Two laps take minutes of simulated time.
+function(run_long out_rc out_text)
+  execute_process(COMMAND ${KERBLINE} --no-display --disc ${SPUR_DISC} --save ${dir} ${ARGN}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 280)
+  set(${out_rc} ${rc} PARENT_SCOPE)
+  set(${out_text} "${out}${err}" PARENT_SCOPE)
+endfunction()
+
+run_long(rc text --skip-fe --set SkipFENumAICars=5 --capture ${dir}/race.jlg --frames 18000)
 if(NOT rc EQUAL 0 OR text MATCHES "PANIC|refused")
   message(FATAL_ERROR "the run failed (${rc}):\n${text}")
 endif()
@@ -16,33 +29,33 @@ if(NOT text MATCHES "race set-up: start line ([0-9a-f]+) at [^\n]*\n")
   message(FATAL_ERROR "no start-line volume:\n${text}")
 endif()
 set(line ${CMAKE_MATCH_1})
-set(twice 0)
+if(NOT text MATCHES "the player's car is off the grid; the AI racers line up")
+  message(FATAL_ERROR "the player's car was not off the grid:\n${text}")
+endif()
 # Cars 2 to 6 are the AI racers, in the order they were built.
 foreach(car 00000002 00000003 00000004 00000005 00000006)
-  string(REGEX MATCHALL "trigger ([0-9a-f]+): car ${car} entered" entered "${text}")
-  set(other FALSE)
-  foreach(e ${entered})
-    if(NOT e MATCHES "trigger ${line}:")
-      set(other TRUE)
-    endif()
-  endforeach()
-  if(NOT other)
-    message(FATAL_ERROR "AI racer ${car} never left the grid for a checkpoint:\n${text}")
+  if(NOT text MATCHES "development race: car ${car} left the grid")
+    message(FATAL_ERROR "AI racer ${car} never left the grid for the first checkpoint:\n${text}")
   endif()
   string(REGEX MATCHALL "trigger ${line}: car ${car} entered" starts "${text}")
   list(LENGTH starts n)
-  if(n GREATER_EQUAL 2)
-    math(EXPR twice "${twice} + 1")
+  if(n LESS 2)
+    message(FATAL_ERROR "AI racer ${car} entered the start line ${n} times, not twice:\n${text}")
   endif()
 endforeach()
-if(twice LESS 5)
-  message(FATAL_ERROR "only ${twice} of 5 AI racers came round to the start line again:\n${text}")
+if(text MATCHES "trigger ${line}: car 00000001 entered")
+  message(FATAL_ERROR "the parked player's car reached the start line:\n${text}")
 endif()
-string(REGEX MATCHALL "AI racer, car [0-9a-f]+: [^\n]*" keeping "${text}")
-list(LENGTH keeping n)
-if(NOT n EQUAL 5)
-  message(FATAL_ERROR "${n} of 5 AI racers reported their road keeping:\n${text}")
+# Contacts in the pack still push cars past the band's inset (README), so the
+# reports are only printed.
+check_road_keeping("${text}" 5 "")
+
+string(REGEX MATCHALL "development race: [^\n]*" told "${text}")
+string(REGEX MATCH "frames: [0-9]+; wall-clock time: [^\n]*" captured "${text}")
+run_long(rc text --replay ${dir}/race.jlg)
+string(REGEX MATCHALL "development race: [^\n]*" retold "${text}")
+string(REGEX MATCH "frames: [0-9]+; wall-clock time: [^\n]*" replayed "${text}")
+if(NOT rc EQUAL 0 OR NOT text MATCHES "replay: ran to its end after 18000 frames" OR text MATCHES "checksum differs"
+   OR NOT replayed STREQUAL captured OR NOT retold STREQUAL told)
+  message(FATAL_ERROR "the replay drifted (${rc}):\n captured: ${captured}\n${text}")
 endif()
-foreach(k ${keeping})
-  message(STATUS "${k}")
-endforeach()

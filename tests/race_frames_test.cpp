@@ -8,6 +8,7 @@
 #include "foundation/syslib/timer.h"
 #include "game/local_player.h"
 #include "game/quick_game.h"
+#include "gameplay/race/development_race.h"
 #include "gameplay/race/race_status.h"
 #include "gameplay/opponents.h"
 #include "main/dev_settings.h"
@@ -45,6 +46,19 @@ unsigned PropWakes() {
         for (int i = 0; i < p->GetNumSpawners(); ++i)
             if (const Props::Scenery* s = p->GetSpawner(i).GetModel()) n += s->GetWakeCount();
     return n;
+}
+
+// Every AI racer of the development race has completed its first lap.
+bool EveryAIRacerLapped() {
+    GRaceStatus* rs = GRaceStatus::fObj;
+    if (!rs || !GDevelopmentRace::IsBound()) return false;
+    for (int i = 0; i < rs->GetRacerCount(); ++i) {
+        const GRacerInfo* r = rs->GetRacerInfo(i);
+        const ISimable* car = r != nullptr ? r->GetSimable() : nullptr;
+        const IVehicle* vehicle = car != nullptr ? UCOM::QueryInterface<IVehicle>(car) : nullptr;
+        if (vehicle != nullptr && vehicle->GetDriverClass() == 3 && GDevelopmentRace::GetLapsCompleted(i) < 1) return false;
+    }
+    return true;
 }
 
 // Every racer's clock runs: the race's script has started them all.
@@ -117,6 +131,20 @@ TEST(RaceFrames, ARunningQuickRaceAllocatesNothingFor600Frames) {
         GRacerInfo* first = GRaceStatus::fObj->GetRacerInfo(0);
         for (waited = 0; waited < 20000 && first->GetLapsCompleted() < 1; ++waited) StepFrame(16.0f);
         ASSERT_GE(first->GetLapsCompleted(), 1) << "race " << race << ": no lap within " << waited << " frames";
+    }
+    if (!scripted && GDevelopmentRace::IsBound()) {
+        // The development race's AI racers race too: their first lap is the
+        // warm-up, as a scripted race's is.
+        int waited = 0;
+        for (; waited < 20000 && !EveryAIRacerLapped(); ++waited) StepFrame(16.0f);
+        ASSERT_TRUE(EveryAIRacerLapped()) << "the AI racers did not all complete a lap within " << waited << " frames";
+        // Then past the start straight's cones, which the field knocks again
+        // each lap: 600 frames with no prop woken.
+        for (int tries = 0; tries < 10; ++tries) {
+            const unsigned w = PropWakes();
+            for (int i = 0; i < 600; ++i) StepFrame(16.0f);
+            if (PropWakes() == w) break;
+        }
     }
     // The field reaches the start straight's cones after these frames: a knocked
     // prop becomes a body with its connections, made on the knock, not per frame.

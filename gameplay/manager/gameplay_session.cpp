@@ -6,6 +6,7 @@
 #include "gameplay/objects/activities.h"
 #include "gameplay/objects/icons.h"
 #include "gameplay/objects/triggers.h"
+#include "gameplay/race/development_race.h"
 #include "gameplay/race/race_database.h"
 #include "gameplay/race_status.h"
 #include "messages/message_kinds.h"
@@ -121,13 +122,16 @@ void GManager::BeginGameplay() {
         GRaceParameters* race = db->GetStartupRace() ? db->GetStartupRace() : db->GetRaceParameters(0);
         race->BlockUntilLoaded();
         sSessionRaceVaults = true;
-        GRaceStatus::fObj->SetUpRaceOnRoads(race);
+        const bool laid = GRaceStatus::fObj->SetUpRaceOnRoads(race);
+        // No script runs the disc's first race: it is raced once its AI racers are there.
+        if (laid && !db->GetStartupRace()) GDevelopmentRace::Arm(race);
     }
 }
 
 void GManager::EndGameplay() {
     if (GKerblineGame* game = GKerblineGame::mObj) game->EndGameplay();
     GManagerBase::EndGameplay();
+    GDevelopmentRace::Disarm();
     if (sSessionRaceVaults) {
         sSessionRaceVaults = false;
         UnloadTransientVaults(nullptr, 0, GVault::kSlot1 | GVault::kSlot2 | GVault::kSlot3 | GVault::kSlotRaceBin);

@@ -8,6 +8,7 @@
 #include "gameplay/objects/race_presentation.h"
 #include "gameplay/objects/triggers.h"
 #include "gameplay/objects/world_effects.h"
+#include "gameplay/race/development_race.h"
 #include "gameplay/race/race_database.h"
 #include "gameplay/race_status.h"
 #include "sim/iface/hook_call.h"
@@ -352,7 +353,10 @@ void GManager::PreClearSessionData() { UnspawnAllIcons(); }
 
 void GManager::Update(float seconds) {
     GManagerBase::Update(seconds);
-    if (GRaceStatus::fObj) GRaceStatus::fObj->Update(seconds);
+    if (GRaceStatus::fObj) {
+        GDevelopmentRace::Update(*GRaceStatus::fObj);
+        GRaceStatus::fObj->Update(seconds);
+    }
     UnspawnUselessCharacters();
     ServicePendingCharacters();
     UpdatePendingSMS();

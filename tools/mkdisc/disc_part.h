@@ -17,6 +17,12 @@ struct DiscPart {
 
 DiscPart* FirstDiscPart();
 
+// What a test disc changes from the sample disc, from mkdisc's options.
+struct DiscVariant {
+    bool mSkipFEStartOnSpur = false; // --skip-fe-start-on-spur: the development start parked on the spur
+};
+const DiscVariant& TheDiscVariant();
+
 } // namespace kltools
 
 // KL_DISC_PART(name, function): registers a builder; use once per file at namespace scope.

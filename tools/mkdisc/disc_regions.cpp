@@ -83,7 +83,9 @@ bool TrackBundle(int number, std::vector<uint8_t>* out, std::vector<uint8_t>* st
         WriteTrackLightMaterials(w);
         BuiltTrack built;
         std::string error;
-        if (!AppendDevelopmentTrack(w, &built, &error)) {
+        TrackBuildOptions options;
+        options.mSkipFEStartOnSpur = TheDiscVariant().mSkipFEStartOnSpur;
+        if (!AppendDevelopmentTrack(w, &built, &error, options)) {
             fprintf(stderr, "mkdisc: %s\n", error.c_str());
             return false;
         }

@@ -1,9 +1,11 @@
 // Builds the sample disc: the folder layout the game reads from, and the files
-// each subsystem's writers contribute. Usage: mkdisc OUTDIR
+// each subsystem's writers contribute. Usage: mkdisc OUTDIR [VARIANT OPTIONS]
+// (the options make the test discs).
 #include "tools/common/byte_writer.h"
 #include "tools/mkdisc/disc_part.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -11,7 +13,9 @@ namespace kltools {
 namespace {
 DiscPart* sFirst = nullptr;
 DiscPart* sLast = nullptr;
+DiscVariant sVariant;
 } // namespace
+const DiscVariant& TheDiscVariant() { return sVariant; }
 DiscPart::DiscPart(const char* name, DiscPartBuilder build) : mName(name), mBuild(build), mNext(nullptr) {
     (sLast ? sLast->mNext : sFirst) = this;
     sLast = this;
@@ -29,8 +33,13 @@ const char* const kDiscFolders[] = {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        fprintf(stderr, "usage: mkdisc OUTDIR\n");
+    bool usage = argc < 2;
+    for (int i = 2; i < argc && !usage; ++i) {
+        if (!strcmp(argv[i], "--skip-fe-start-on-spur")) kltools::sVariant.mSkipFEStartOnSpur = true;
+        else usage = true;
+    }
+    if (usage) {
+        fprintf(stderr, "usage: mkdisc OUTDIR [--skip-fe-start-on-spur]\n");
         return 2;
     }
     std::filesystem::path out(argv[1]);

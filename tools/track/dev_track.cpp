@@ -10,7 +10,7 @@ namespace kltools {
 
 const char* DevelopmentCircuitPath() { return KL_TRACK_SOURCE_DIR "/dev_circuit.txt"; }
 
-bool AppendDevelopmentTrack(ChunkWriter& w, BuiltTrack* built, std::string* error) {
+bool AppendDevelopmentTrack(ChunkWriter& w, BuiltTrack* built, std::string* error, const TrackBuildOptions& options) {
     std::ifstream in(DevelopmentCircuitPath());
     if (!in) {
         *error = std::string(DevelopmentCircuitPath()) + ": cannot be read";
@@ -20,7 +20,7 @@ bool AppendDevelopmentTrack(ChunkWriter& w, BuiltTrack* built, std::string* erro
     text << in.rdbuf();
     std::vector<CircuitPoint> points;
     std::string fault;
-    if (!ParseCircuit(text.str(), &points, &fault) || !BuildCircuit(points, TrackBuildOptions{}, built, &fault)) {
+    if (!ParseCircuit(text.str(), &points, &fault) || !BuildCircuit(points, options, built, &fault)) {
         *error = std::string(DevelopmentCircuitPath()) + ": " + fault;
         return false;
     }

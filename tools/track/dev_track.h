@@ -9,6 +9,7 @@ namespace kltools {
 const char* DevelopmentCircuitPath();
 // Reads, builds and writes the development circuit (its tables and its world
 // map); false with a message naming the file.
-bool AppendDevelopmentTrack(ChunkWriter& w, BuiltTrack* built, std::string* error);
+bool AppendDevelopmentTrack(ChunkWriter& w, BuiltTrack* built, std::string* error,
+                            const TrackBuildOptions& options = TrackBuildOptions{});
 
 } // namespace kltools

@@ -298,7 +298,7 @@ RoadNetworkDesc CircuitRoadNetwork(const std::vector<CircuitPoint>& points) {
         const V3 a = at(kSpurPoint);
         const int s0 = addNode(a.x - 10.0f, a.z, spurProfile);
         const int s1 = addNode(a.x - 25.0f, a.z, spurProfile);
-        const int s2 = addNode(a.x - 40.0f, a.z, spurProfile);
+        const int s2 = addNode(a.x - kCircuitSpur.mEnd, a.z, spurProfile);
         addSegment(kSpurPoint, s0, -1, RoadFormat::kConnector);
         addSegment(s0, s1, road, 0);
         addSegment(s1, s2, road, 0);

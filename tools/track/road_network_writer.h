@@ -69,6 +69,17 @@ struct CircuitRoadJunctions {
     int mSpur, mShortcutStart, mShortcutEnd, mServiceStart, mServiceEnd;
 };
 constexpr CircuitRoadJunctions kCircuitRoadJunctions{2, 6, 22, 25, 27};
+// The spur's shape: a straight dead end off the loop's left side at its
+// junction, running along simulation -x on the ground plane. Its roads, its
+// race barrier, its section's outline and its collision (ground, side walls
+// and the wall along the barrier line) are all laid from these.
+struct CircuitSpurShape {
+    float mEnd;       // metres from the junction to the spur road's last node
+    float mBarrierAt; // metres from the junction to the barrier line across it
+    float mHalfWidth; // metres either side of its centreline to its side walls
+    float mRoadHalfWidth; // metres of the lanes either side (grass out to the walls)
+};
+constexpr CircuitSpurShape kCircuitSpur{40.0f, 32.0f, 6.0f, 5.5f};
 
 // Files every segment under the grid cells its chord's bounds cover.
 void AddRoadSegmentsToGrid(const GridMapSpec& map, const RoadNetworkRecords& records, std::vector<GridNodeSpec>& nodes);

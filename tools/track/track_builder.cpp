@@ -14,6 +14,11 @@ namespace kltools {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
+// Metres from the wall along the spur's barrier line to a car's centre there:
+// a car's half length, so that its nose touches the wall.
+constexpr float kSpurWallStandOff = 2.4f;
+// Metres from the junction to the loop's wall line, where the spur's own ground starts.
+constexpr float kSpurMouth = 10.0f;
 
 bVector3 ToRender(float x, float height, float z) {
     bVector3 render;
@@ -89,6 +94,10 @@ bool BuildCircuit(const std::vector<CircuitPoint>& points, const TrackBuildOptio
         return bVector2(f.mCentre.x + side * half * f.mLeft.x, f.mCentre.y + side * half * f.mLeft.y);
     };
 
+    // The sample's branches are laid only on a circuit long enough to hold their junctions.
+    const CircuitRoadJunctions& j = kCircuitRoadJunctions;
+    const bool hasBranches = n > j.mShortcutEnd;
+    const int spurAt = j.mSpur;
     const int lod = 10;
     out->mVisible.mLODOffset = lod;
     out->mSegmentSection.assign(size_t(n), 0);
@@ -100,7 +109,20 @@ bool BuildCircuit(const std::vector<CircuitPoint>& points, const TrackBuildOptio
 
         BoundarySpec b;
         b.mSection = number;
-        for (int i = first; i <= last; ++i) b.mOutline.push_back(edge(i, 1.0f, o.mOutlineMargin));
+        for (int i = first; i <= last; ++i) {
+            if (hasBranches && i == spurAt && i > first && i < last) {
+                // Round the spur, so that a car on it is inside its junction's section and keeps it loaded.
+                const CircuitPoint& spur = points[size_t(spurAt)];
+                const float w = kCircuitSpur.mHalfWidth + o.mOutlineMargin;
+                const float mouth = edge(i, 1.0f, o.mOutlineMargin).y;
+                const float end = -(spur.mX - kCircuitSpur.mEnd - o.mOutlineMargin);
+                for (const bVector2& p : {bVector2(spur.mZ - w, mouth), bVector2(spur.mZ - w, end), bVector2(spur.mZ + w, end),
+                                          bVector2(spur.mZ + w, mouth)})
+                    b.mOutline.push_back(p);
+                continue;
+            }
+            b.mOutline.push_back(edge(i, 1.0f, o.mOutlineMargin));
+        }
         for (int i = last; i >= first; --i) b.mOutline.push_back(edge(i, -1.0f, o.mOutlineMargin));
         if (b.mOutline.size() > size_t(VisibleSectionData::kMaxBoundaryPoints)) {
             *error = "section " + std::to_string(number) + " needs " + std::to_string(b.mOutline.size()) +
@@ -152,11 +174,11 @@ bool BuildCircuit(const std::vector<CircuitPoint>& points, const TrackBuildOptio
             out->mBarriers.push_back({edge(i, side, o.mBarrierMargin), edge(i + 1, side, o.mBarrierMargin), o.mBarrierGroup});
     // Across the road network's branches (render x, y = simulation z, -x):
     // a barrier closing the spur, and a drive-through gate on the infield shortcut.
-    const CircuitRoadJunctions& j = kCircuitRoadJunctions;
-    if (n > j.mShortcutEnd) {
+    if (hasBranches) {
         const CircuitPoint& spur = points[size_t(j.mSpur)];
-        out->mBarriers.push_back({bVector2(spur.mZ - 6.0f, -(spur.mX - 32.0f)), bVector2(spur.mZ + 6.0f, -(spur.mX - 32.0f)),
-                                  "BARRIER_SPUR"});
+        const float across = -(spur.mX - kCircuitSpur.mBarrierAt);
+        out->mBarriers.push_back({bVector2(spur.mZ - kCircuitSpur.mHalfWidth, across),
+                                  bVector2(spur.mZ + kCircuitSpur.mHalfWidth, across), "BARRIER_SPUR"});
         const CircuitPoint& a = points[size_t(j.mShortcutStart)];
         const CircuitPoint& b = points[size_t(j.mShortcutEnd)];
         const float x = a.mX + 0.75f * (b.mX - a.mX), z = a.mZ + 0.75f * (b.mZ - a.mZ);
@@ -183,11 +205,26 @@ bool BuildCircuit(const std::vector<CircuitPoint>& points, const TrackBuildOptio
         m.mHeading = HeadingOf(along0);
         m.mParam = u32(slot);
         out->mMarkers.push_back(m);
-        if (slot == 0) {
+        if (slot == 0 && !(o.mSkipFEStartOnSpur && hasBranches)) {
             MarkerSpec start = m;
             start.mName = kSkipFEStartMarkerName;
             out->mMarkers.push_back(start);
         }
+    }
+    if (hasBranches) {
+        // The spur runs along simulation -x from its junction: render +y.
+        const CircuitPoint& spur = points[size_t(spurAt)];
+        auto onSpur = [&](const char* name, float along, const bVector2& facing) {
+            MarkerSpec m;
+            m.mName = name;
+            m.mPosition = ToRender(spur.mX - along, spur.mHeight, spur.mZ);
+            m.mTrackNumber = o.mTrackNumber;
+            m.mHeading = HeadingOf(facing);
+            out->mMarkers.push_back(m);
+        };
+        onSpur(kSpurWallMarkerName, kCircuitSpur.mBarrierAt - kSpurWallStandOff, bVector2(0.0f, 1.0f));
+        if (o.mSkipFEStartOnSpur)
+            onSpur(kSkipFEStartMarkerName, 0.5f * (kCircuitSpur.mBarrierAt + kSpurMouth), bVector2(0.0f, -1.0f));
     }
     // Spectators on the left verge ahead of the grid, 3 m apart, facing the road:
     // in view of the cars' chase cameras at the start.

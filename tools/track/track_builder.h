@@ -26,6 +26,9 @@ struct TrackBuildOptions {
     float mBarrierMargin = 3.0f;  // metres beyond the road edge
     int mGridSlots = 8;
     std::string mBarrierGroup = "BARRIER_CIRCUIT";
+    // A test disc's: the development start marker parked half way down the
+    // dead-end spur, facing back out to the loop, in place of on grid slot 0.
+    bool mSkipFEStartOnSpur = false;
 };
 
 struct BuiltTrack {
@@ -51,5 +54,8 @@ constexpr const char* kSkipFEStartMarkerName = "SkipFEStartPosition";
 constexpr const char* kCrowdMarkerName = "CrowdCharacter"; // spectators' places beside the start straight
 constexpr int kCrowdMarkers = 10;
 constexpr const char* kRespawnMarkerName = "Respawn";
+// On the spur, a car's length short of the wall along its barrier line and
+// facing it: where a car is started nose against that wall.
+constexpr const char* kSpurWallMarkerName = "SpurWall";
 
 } // namespace kltools

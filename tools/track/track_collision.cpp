@@ -22,6 +22,7 @@ constexpr int kSlices = 20;          // per 50 m segment
 constexpr float kVerge = 3.0f;       // grass beyond the road edge, out to the barriers
 constexpr float kCellSize = 64.0f;   // grid cells: a 1,000 m segment spans fewer than 20
 constexpr float kBarrierBelow = 1.0f, kBarrierAbove = 1.5f;
+constexpr float kSpurOverlap = 0.5f; // metres of the spur's ground over the loop's verge
 
 struct Frame {
     float mLeftX, mLeftZ; // unit, x-z
@@ -76,6 +77,80 @@ void RoadPoint(const std::vector<CircuitPoint>& p, const std::vector<Frame>& f, 
 float HalfWidth(const std::vector<CircuitPoint>& p, int i, float u) {
     const int n = int(p.size());
     return 0.5f * Lerp(p[size_t(i % n)].mWidth, p[size_t((i + 1) % n)].mWidth, u);
+}
+
+// The opening in the loop's left wall where the spur leaves it: the fraction
+// range of segment i that lies within the spur's half width of its junction
+// (empty when the circuit has no spur).
+struct MouthGap {
+    float mU0 = 2.0f, mU1 = 2.0f;
+};
+MouthGap SpurMouthGap(const std::vector<CircuitPoint>& p, int i) {
+    const int n = int(p.size());
+    const int at = kCircuitRoadJunctions.mSpur;
+    MouthGap g;
+    if (n <= kCircuitRoadJunctions.mShortcutEnd || (i != at && i != at - 1)) return g;
+    const CircuitPoint& a = p[size_t(i)];
+    const CircuitPoint& b = p[size_t((i + 1) % n)];
+    const float share = kCircuitSpur.mHalfWidth / std::hypot(b.mX - a.mX, b.mZ - a.mZ);
+    if (i == at) g.mU0 = 0.0f, g.mU1 = share;
+    else g.mU0 = 1.0f - share, g.mU1 = 1.0f;
+    return g;
+}
+
+// The spur's ground (asphalt between grass strips out to its side walls, from
+// the loop's wall line to the spur road's end), its two side walls and the
+// wall along its barrier line, as one article in its junction's section:
+// vertices in world space about (cx, cz), written as the road's are.
+struct SpurCollision {
+    CollisionArticleSpec mArticle;
+    float mCX = 0.0f, mCZ = 0.0f;
+    float mHalfX = 0.0f, mHalfZ = 0.0f, mHalfY = 0.0f;
+    float mMinX = 0.0f, mMinZ = 0.0f, mMaxX = 0.0f, mMaxZ = 0.0f;
+};
+SpurCollision BuildSpurCollision(const std::vector<CircuitPoint>& points, uint16_t articleNumber) {
+    const CircuitPoint& j = points[size_t(kCircuitRoadJunctions.mSpur)];
+    const float y = j.mHeight;
+    const float x0 = j.mX - (0.5f * j.mWidth + kVerge); // the loop's wall line
+    const float x1 = j.mX - kCircuitSpur.mEnd;
+    // The ground starts a little over the loop's verge (flat and level there), so that no seam opens between them.
+    const float g0 = x0 + kSpurOverlap;
+    const float w = kCircuitSpur.mHalfWidth, r = kCircuitSpur.mRoadHalfWidth;
+    SpurCollision out;
+    out.mCX = 0.5f * (g0 + x1), out.mCZ = j.mZ;
+    out.mHalfX = 0.5f * (g0 - x1), out.mHalfZ = w, out.mHalfY = std::fabs(y);
+    out.mMinX = x1, out.mMaxX = g0, out.mMinZ = j.mZ - w, out.mMaxZ = j.mZ + w;
+    CollisionArticleSpec& article = out.mArticle;
+    article.mNumber = articleNumber;
+    article.mSurfaceKeys = {kSurfaceAsphalt, kSurfaceGrass};
+    const int slices = int(std::ceil((g0 - x1) / 2.5f));
+    const float cols[] = {-w, -r, r, w};
+    for (int band = 0; band < 3; ++band) {
+        CollisionStripSpec s;
+        for (int k = 0; k <= slices; ++k) {
+            const float x = g0 + (x1 - g0) * float(k) / float(slices);
+            for (int c = band; c <= band + 1; ++c) s.mVertices.push_back({x - out.mCX, y, j.mZ + cols[c] - out.mCZ});
+        }
+        auto onGrid = [](float v) { return std::round(v / kStripUnit) * kStripUnit; };
+        s.mCentre = {onGrid(0.0f), onGrid(y), onGrid(0.5f * (cols[band] + cols[band + 1]))};
+        s.mFlags = 2; // the faces of a strip wind both ways
+        s.mFaceSurfaces.assign(s.mVertices.size() - 2, band == 1 ? 0 : 1);
+        article.mStrips.push_back(s);
+    }
+    // Each wall is stored so that its normal (to the right of p0 to p1 in x-z) faces the spur.
+    auto wall = [&](float ax, float az, float bx, float bz) {
+        Barrier b{};
+        b.mP0[0] = ax - out.mCX, b.mP0[1] = y - kBarrierBelow, b.mP0[2] = az - out.mCZ;
+        b.mP1[0] = bx - out.mCX, b.mP1[1] = y + kBarrierAbove, b.mP1[2] = bz - out.mCZ;
+        b.mSurface = 1;
+        b.mInvLength = 1.0f / std::hypot(bx - ax, bz - az);
+        article.mBarriers.push_back(b);
+    };
+    wall(x1, j.mZ + w, x0, j.mZ + w);
+    wall(x0, j.mZ - w, x1, j.mZ - w);
+    const float barrierX = j.mX - kCircuitSpur.mBarrierAt;
+    wall(barrierX, j.mZ - w, barrierX, j.mZ + w);
+    return out;
 }
 
 } // namespace
@@ -148,9 +223,16 @@ TrackCollision BuildTrackCollision(const BuiltTrack& built) {
                 strips.push_back(v);
                 stripSurface.push_back(band == 0 || band == kBands - 1 ? 2 : band == 1 || band == kBands - 2 ? 1 : 0);
             }
+            const MouthGap gap = SpurMouthGap(points, i);
             for (int j = 0; j < kSlices; ++j) {
-                const float u0 = float(j) / kSlices, u1 = float(j + 1) / kSlices;
                 for (float side : {1.0f, -1.0f}) {
+                    float u0 = float(j) / kSlices, u1 = float(j + 1) / kSlices;
+                    if (side > 0.0f && u0 < gap.mU1 && u1 > gap.mU0) {
+                        // Only what is left of the slice beside the spur's mouth (the gap is at one end of the segment).
+                        if (u0 >= gap.mU0 && u1 <= gap.mU1) continue;
+                        if (u0 < gap.mU0) u1 = gap.mU0;
+                        else u0 = gap.mU1;
+                    }
                     Vertex a, b;
                     RoadPoint(points, frames, i, u0, side * (HalfWidth(points, i, u0) + kVerge), a.x, a.y, a.z);
                     RoadPoint(points, frames, i, u1, side * (HalfWidth(points, i, u1) + kVerge), b.x, b.y, b.z);
@@ -235,6 +317,22 @@ TrackCollision BuildTrackCollision(const BuiltTrack& built) {
             pack.mInstances.push_back(wall);
             pack.mArticles.push_back(wallArticle);
             placed.push_back({(uint32_t(section) << 16) | 1u, wx, wz, wall.mRadiusXZ});
+        }
+        if (n > kCircuitRoadJunctions.mShortcutEnd && section == built.mSegmentSection[size_t(kCircuitRoadJunctions.mSpur)]) {
+            const SpurCollision spur = BuildSpurCollision(points, 3);
+            Instance ground{};
+            ground.mRow0[0] = 1.0f;
+            ground.mRow2[2] = 1.0f;
+            ground.mTranslation[0] = -spur.mCX, ground.mTranslation[2] = -spur.mCZ;
+            ground.mHalfX = spur.mHalfX + 1.0f, ground.mHalfZ = spur.mHalfZ + 1.0f, ground.mHalfHeight = spur.mHalfY + 5.0f;
+            ground.mRadiusXZ = std::hypot(ground.mHalfX, ground.mHalfZ);
+            ground.mArticle = spur.mArticle.mNumber;
+            placed.push_back({(uint32_t(section) << 16) | uint32_t(pack.mInstances.size()), spur.mCX, spur.mCZ,
+                              ground.mRadiusXZ});
+            pack.mInstances.push_back(ground);
+            pack.mArticles.push_back(spur.mArticle);
+            minX = std::min(minX, spur.mMinX), maxX = std::max(maxX, spur.mMaxX);
+            minZ = std::min(minZ, spur.mMinZ), maxZ = std::max(maxZ, spur.mMaxZ);
         }
         out.mPacks.push_back(pack);
     }

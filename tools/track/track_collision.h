@@ -1,6 +1,7 @@
 // The development circuit's world collision: per drivable section a pack of
 // road strips (asphalt in the middle, kerbs at the edges, grass verges out to
-// the barriers) and barriers along both sides, a barrier-only instance in a
+// the barriers) and barriers along both sides, the dead-end spur's ground
+// walled at its sides and along its barrier line, a barrier-only instance in a
 // scenery group, the world map and one island listing every instance. Also
 // the described road surface the tests compare the queries with.
 #pragma once

@@ -12,6 +12,7 @@
 #include "tools/chunks/chunk_writer.h"
 #include "tools/track/collision_pack_writer.h"
 #include "tools/track/dev_track.h"
+#include "tools/track/road_network_writer.h"
 #include "tools/track/track_collision.h"
 
 #include <gtest/gtest.h>
@@ -815,7 +816,59 @@ TEST_F(SampleTrack, BarriersLineBothEdgesAndTheSceneryWallIsExcluded) {
     }
     const WCollisionPack* first = WCollisionAssets::sWCollisionAssets->Pack(unsigned(mBuilt.mSegmentSection[0]));
     ASSERT_NE(first, nullptr);
-    ASSERT_EQ(first->mInstanceCount, 2u);
+    ASSERT_EQ(first->mInstanceCount, 3u); // the road, the scenery wall and the spur
     EXPECT_EQ(first->Instance(1)->mSceneryGroup, kltools::kSceneryWallGroup);
     EXPECT_EQ(first->Instance(1)->mFlags & kExclusionBits, kExclusionBits);
+}
+
+// The spur leaves the first straight's left side through an opening in the
+// loop's wall; its ground carries a car to the wall along its barrier line,
+// and walls at its sides keep a car on it.
+TEST_F(SampleTrack, TheSpurHasGroundAndIsWalledAtItsSidesAndAlongItsBarrierLine) {
+    const kltools::CircuitPoint& j = mBuilt.mPoints[size_t(kltools::kCircuitRoadJunctions.mSpur)];
+    const kltools::CircuitSpurShape& spur = kltools::kCircuitSpur;
+    const WCollisionMgr q(0, 3);
+    for (float along : {9.0f, 12.0f, 20.0f, 31.0f, 36.0f, spur.mEnd - 0.5f})
+        for (float across : {-spur.mHalfWidth + 0.2f, 0.0f, spur.mHalfWidth - 0.2f}) {
+            float h = -1.0f;
+            Vector3 n;
+            ASSERT_TRUE(q.GetWorldHeightAtPoint(Vector3{j.mX - along, j.mHeight + 1.0f, j.mZ + across}, h, &n))
+                << along << " m down the spur, " << across << " m across";
+            EXPECT_NEAR(h, j.mHeight, 0.01f);
+            EXPECT_GT(n.y / std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z), 0.9999f);
+        }
+    // A ray at bumper height from the straight's middle, (dx, dz) its reach: where the wall is met
+    // (missing: none), and the way the wall faces.
+    const struct {
+        const char* what;
+        float x0, z0, dx, dz;
+        bool hits;
+        float atX, atZ; // the point met
+        float nx, nz;   // the wall's normal there
+    } cases[] = {
+        {"down the spur: the wall on its barrier line", j.mX, j.mZ, -60.0f, 0.0f, true,
+         j.mX - spur.mBarrierAt, j.mZ, 1.0f, 0.0f},
+        {"across the spur, forward side", j.mX - 20.0f, j.mZ, 0.0f, 30.0f, true, j.mX - 20.0f, j.mZ + spur.mHalfWidth,
+         0.0f, -1.0f},
+        {"across the spur, back side", j.mX - 20.0f, j.mZ, 0.0f, -30.0f, true, j.mX - 20.0f, j.mZ - spur.mHalfWidth,
+         0.0f, 1.0f},
+        {"into the mouth and short of the wall", j.mX, j.mZ + spur.mHalfWidth - 0.3f, -30.0f, 0.0f, false, 0, 0, 0, 0},
+        {"beside the mouth: the loop's wall", j.mX, j.mZ + spur.mHalfWidth + 1.0f, -30.0f, 0.0f, true, j.mX - 10.0f,
+         j.mZ + spur.mHalfWidth + 1.0f, 1.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        const float y = j.mHeight + 0.5f;
+        const Vector4 seg[2] = {{c.x0, y, c.z0, 1}, {c.x0 + c.dx, y, c.z0 + c.dz, 1}};
+        WCollisionMgr::WorldCollisionInfo info;
+        ASSERT_EQ(q.CheckHitWorld(seg, info, 2), c.hits) << c.what;
+        if (!c.hits) continue;
+        EXPECT_NEAR(info.fCollidePt.x, c.atX, 0.05f) << c.what;
+        EXPECT_NEAR(info.fCollidePt.z, c.atZ, 0.05f) << c.what;
+        EXPECT_NEAR(info.fNormal.x, c.nx, 1e-3f) << c.what;
+        EXPECT_NEAR(info.fNormal.z, c.nz, 1e-3f) << c.what;
+    }
+    // Tall enough to stop a car: the wall stands 1.5 m over the ground.
+    const Vector4 high[2] = {{j.mX - 20.0f, j.mHeight + 1.4f, j.mZ, 1}, {j.mX - 40.0f, j.mHeight + 1.4f, j.mZ, 1}};
+    WCollisionMgr::WorldCollisionInfo info;
+    EXPECT_TRUE(q.CheckHitWorld(high, info, 2));
 }

@@ -8,6 +8,7 @@
 #include "foundation/math/coord_sys.h"
 #include "platform/os_report.h"
 #include "tools/track/dev_track.h"
+#include "tools/track/road_network_writer.h"
 #include "foundation/files/loaded_bundle_test_support.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,65 @@ TEST_F(DevelopmentTrack, StartMarkerLiesOnTheGridFacingAlongTheTrack) {
     const float len = std::hypot(b.x - a.x, b.y - a.y);
     EXPECT_GT(std::cos(h) * (b.x - a.x) / len + std::sin(h) * (b.y - a.y) / len, 0.999f);
     EXPECT_EQ(GetNumTrackPositionMarkers(6000, bStringHash(kRespawnMarkerName)), 8);
+}
+
+// A car anywhere on the spur is in its junction's section, which streams its
+// collision; the marker by its wall stands on it facing the wall.
+TEST_F(DevelopmentTrack, TheSpurLiesInItsJunctionsSectionWithAMarkerFacingItsWall) {
+    const CircuitPoint& j = mPoints[size_t(kCircuitRoadJunctions.mSpur)];
+    const int section = mBuilt.mSegmentSection[size_t(kCircuitRoadJunctions.mSpur)];
+    for (float along : {9.0f, 20.0f, kCircuitSpur.mBarrierAt, kCircuitSpur.mEnd})
+        for (float across : {-kCircuitSpur.mHalfWidth, 0.0f, kCircuitSpur.mHalfWidth}) {
+            bVector3 r;
+            CoordSys::SimToRender(r, bVector3(j.mX - along, j.mHeight + 1.0f, j.mZ + across));
+            DrivableScenerySection* d = TheVisibleSectionManager.FindDrivableSection(&r);
+            ASSERT_NE(d, nullptr) << along << " m down the spur, " << across << " m across";
+            EXPECT_EQ(d->mSectionNumber, section) << along << ", " << across;
+        }
+    TrackPositionMarker* wall = GetTrackPositionMarker(6000, bStringHash(kSpurWallMarkerName), 0);
+    ASSERT_NE(wall, nullptr);
+    bVector3 sim;
+    CoordSys::RenderToSim(sim, wall->mPosition);
+    EXPECT_NEAR(sim.z, j.mZ, 1e-3f);
+    EXPECT_GT(sim.x, j.mX - kCircuitSpur.mBarrierAt + 2.0f);
+    EXPECT_LT(sim.x, j.mX - kCircuitSpur.mBarrierAt + 3.0f);
+    const float h = float(wall->mHeading) * 2.0f * 3.14159265f / 65536.0f;
+    bVector3 facing;
+    CoordSys::RenderToSim(facing, bVector3(std::cos(h), std::sin(h), 0.0f));
+    EXPECT_LT(facing.x, -0.999f) << "faces down the spur, toward the wall";
+}
+
+// The test disc's track: the development start on the spur, facing out, and
+// nothing else moved; the sample's own start stays on the grid.
+TEST(DevelopmentTrackVariant, TheStartOnTheSpurReplacesTheGridStartMarker) {
+    for (bool onSpur : {false, true}) {
+        TrackBuildOptions options;
+        options.mSkipFEStartOnSpur = onSpur;
+        ChunkWriter w;
+        BuiltTrack built;
+        std::string error;
+        ASSERT_TRUE(AppendDevelopmentTrack(w, &built, &error, options)) << error;
+        int starts = 0, grid = 0;
+        bVector3 at;
+        u16 heading = 0;
+        for (const MarkerSpec& m : built.mMarkers) {
+            grid += m.mName == kGridMarkerName;
+            if (m.mName != kSkipFEStartMarkerName) continue;
+            ++starts;
+            CoordSys::RenderToSim(at, m.mPosition);
+            heading = m.mHeading;
+        }
+        EXPECT_EQ(starts, 1) << onSpur;
+        EXPECT_EQ(grid, 8) << onSpur;
+        const CircuitPoint& j = built.mPoints[size_t(kCircuitRoadJunctions.mSpur)];
+        const bool spurSpot = std::fabs(at.z - j.mZ) < 1e-3f && at.x < j.mX - 12.0f && at.x > j.mX - kCircuitSpur.mBarrierAt + 5.0f;
+        EXPECT_EQ(spurSpot, onSpur) << "start at " << at.x << ", " << at.z;
+        if (!onSpur) continue;
+        const float h = float(heading) * 2.0f * 3.14159265f / 65536.0f;
+        bVector3 facing;
+        CoordSys::RenderToSim(facing, bVector3(std::cos(h), std::sin(h), 0.0f));
+        EXPECT_GT(facing.x, 0.999f) << "faces back out to the loop";
+    }
 }
 
 } // namespace

@@ -191,9 +191,9 @@ void AIRaceTactic::ResolveMultipleCollisions(AI::CollisionInfo** records, unsign
 void AIRaceTactic::NudgeTargetLineOffset(float offset) {
     if (mAI == nullptr || mAI->GetGates().count == 0) return;
     // Lane changes are racecraft against a field: like the nitrous and the
-    // collision handling, they need the car's racer record. A roaming car
-    // (the development race's) keeps its lane, or the pack shoves it off a
-    // lane it was never meant to contest.
+    // collision handling, they need the car's racer record. A car without
+    // one keeps its lane, or the pack shoves it off a lane it was never
+    // meant to contest.
     if (AITactics::RacerInfo(mOwner) == nullptr) return;
     const driveline::road_gate& g = mAI->GetGates()[0];
     mAI->SetTargetLineOffset(racecraft::Nudge(offset, g.line_b - g.line_a, racecraft::Draw()));

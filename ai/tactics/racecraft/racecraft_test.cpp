@@ -3,6 +3,7 @@
 // rules that do not need a car.
 #include "ai/tactics/racecraft/ai_tactics.h"
 #include "ai/tactics/racecraft/racecraft.h"
+#include "gameplay/race/race_parameters.h"
 #include "sim/sim/sim_random.h"
 
 #include <gtest/gtest.h>
@@ -341,6 +342,32 @@ TEST(Pass, ATargetWithinThreeAndAHalfMetresOfThePassingLimitIsNotPassed) {
     EXPECT_TRUE(AIPassTactic::MayPass(10.0f, true, false, 78));
     EXPECT_FALSE(AIPassTactic::MayPass(100.0f, true, true, 78));
     EXPECT_FALSE(AIPassTactic::MayPass(100.0f, true, false, 4));
+}
+
+// A race whose checkpoints lie 100 m apart along x; it notes every checkpoint asked for.
+class CheckpointRace : public GRaceParameters {
+public:
+    CheckpointRace() : GRaceParameters(0, nullptr) {}
+    void GetCheckpointPosition(unsigned index, UMath::Vector3& out) override {
+        mAsked.push_back(index);
+        out = UMath::Vector3{100.0f * float(index + 1), 0.0f, 0.0f};
+    }
+    std::vector<unsigned> mAsked;
+};
+
+TEST(Nitrous, TheCheckpointAfterTheLastIsTheFinishNotOnePastTheList) {
+    CheckpointRace race;
+    UMath::Vector3 finish{};
+    race.GetFinishPosition(finish);
+    const UMath::Vector3 second = AITactics::CheckpointOrFinish(race, 1, 2);
+    EXPECT_EQ(second.x, 200.0f);
+    // At the last checkpoint (k + 1 = n) and past it the distance is measured to the finish.
+    for (int k : {2, 3}) {
+        const UMath::Vector3 p = AITactics::CheckpointOrFinish(race, k, 2);
+        EXPECT_EQ(p.x, finish.x) << k;
+        EXPECT_EQ(p.z, finish.z) << k;
+    }
+    EXPECT_EQ(race.mAsked, std::vector<unsigned>{1u});
 }
 
 TEST(Draws, ComeFromTheSimulationsGenerator) {

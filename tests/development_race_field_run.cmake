@@ -1,0 +1,69 @@
+# kerbline --skip-fe with five AI racers and the AI at the wheel of the
+# player's car (six cars, the most a race holds), over the race's two laps:
+# every car leaves the grid and completes both laps, the order over the line
+# changes at least once (somebody overtook), each car's road keeping is told, and a
+# capture of the whole run replays bit-exactly, telling the same crossings.
+set(dir ${WORK}/development_race_field_run)
+file(REMOVE_RECURSE ${dir})
+file(MAKE_DIRECTORY ${dir})
+
+include(${CMAKE_CURRENT_LIST_DIR}/road_keeping.cmake)
+
+# Two laps of the field take minutes of simulated time.
+function(run_long out_rc out_text)
+  execute_process(COMMAND ${KERBLINE} --no-display --save ${dir} ${ARGN}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 280)
+  set(${out_rc} ${rc} PARENT_SCOPE)
+  set(${out_text} "${out}${err}" PARENT_SCOPE)
+endfunction()
+
+set(cars 00000001 00000002 00000003 00000004 00000005 00000006)
+run_long(rc text --skip-fe --set SkipFENumAICars=5 --set AIControlPlayerCar=1 --capture ${dir}/race.jlg --frames 18000)
+if(NOT rc EQUAL 0 OR text MATCHES "PANIC|refused")
+  message(FATAL_ERROR "the run failed (${rc}):\n${text}")
+endif()
+if(NOT text MATCHES "development race: 6 racers, [0-9]+ checkpoints and the line, 2 laps")
+  message(FATAL_ERROR "the development race did not bind the six cars:\n${text}")
+endif()
+# The order over the line on leaving the grid (lap 0) and at the end of each lap.
+set(changes 0)
+set(previous "")
+foreach(lap 0 1 2)
+  if(lap EQUAL 0)
+    string(REGEX MATCHALL "car [0-9a-f]+ left the grid" crossings "${text}")
+  else()
+    string(REGEX MATCHALL "car [0-9a-f]+ completed lap ${lap}," crossings "${text}")
+  endif()
+  set(order "")
+  foreach(c ${crossings})
+    string(REGEX MATCH "car ([0-9a-f]+)" _ "${c}")
+    list(APPEND order ${CMAKE_MATCH_1})
+  endforeach()
+  foreach(car ${cars})
+    list(FIND order ${car} found)
+    if(found LESS 0)
+      message(FATAL_ERROR "car ${car} is missing from the line's crossings of lap ${lap}:\n${text}")
+    endif()
+  endforeach()
+  message(STATUS "lap ${lap}: ${order}")
+  if(lap GREATER 0 AND NOT order STREQUAL previous)
+    math(EXPR changes "${changes} + 1")
+  endif()
+  set(previous "${order}")
+endforeach()
+if(changes EQUAL 0)
+  message(FATAL_ERROR "the order over the line never changed:\n${text}")
+endif()
+# Contacts in the pack still push cars past the band's inset (README), so the
+# reports are only printed here; the inset holds for a car alone.
+check_road_keeping("${text}" 6 "")
+
+string(REGEX MATCHALL "development race: [^\n]*" told "${text}")
+string(REGEX MATCH "frames: [0-9]+; wall-clock time: [^\n]*" captured "${text}")
+run_long(rc text --replay ${dir}/race.jlg)
+string(REGEX MATCHALL "development race: [^\n]*" retold "${text}")
+string(REGEX MATCH "frames: [0-9]+; wall-clock time: [^\n]*" replayed "${text}")
+if(NOT rc EQUAL 0 OR NOT text MATCHES "replay: ran to its end after 18000 frames" OR text MATCHES "checksum differs"
+   OR NOT replayed STREQUAL captured OR NOT retold STREQUAL told)
+  message(FATAL_ERROR "the replay drifted (${rc}):\n captured: ${captured}\n${text}")
+endif()
