@@ -87,7 +87,7 @@ kltools::SolidDesc Shape(const std::string& name, const std::vector<std::array<f
     for (const auto& c : corners) {
         kltools::SolidVertexDesc v;
         for (int k = 0; k < 3; ++k) v.mPosition[k] = c[size_t(k)];
-        v.mNormal[0] = 1.0f; // towards the camera
+        v.mNormal[0] = 1.0f, v.mNormal[1] = 0.0f; // towards the camera
         s.mVertices.push_back(v);
     }
     s.mStrips = {{.mIndices = std::move(strip)}};
