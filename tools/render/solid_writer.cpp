@@ -150,7 +150,9 @@ void WritePlatform(ChunkWriter& w, const SolidDesc& s) {
 eMorphVertexData MorphVertexData(const SolidMorphVertexDesc& v) {
     eMorphVertexData d;
     std::memset(&d, 0, sizeof(d));
-    auto clamp16 = [](float x) { return int16_t(std::clamp(x, -32768.0f, 32767.0f)); };
+    // Rounded as the drawn arrays are (Fixed16), so a shape posed back to its
+    // base lands on the very vertices the model was drawn with unposed.
+    auto clamp16 = [](float x) { return int16_t(std::clamp(std::round(x), -32768.0f, 32767.0f)); };
     for (int i = 0; i < 3; ++i) d.mPosition[i] = clamp16(v.mPosition[i] * kMorphPositionScale);
     for (int i = 0; i < 2; ++i) d.mUV[i] = clamp16(v.mUV[i] * kMorphUVScale);
     for (int i = 0; i < 3; ++i) d.mNormal[i] = int8_t(std::clamp(v.mNormal[i] * kMorphNormalScale, -128.0f, 127.0f));

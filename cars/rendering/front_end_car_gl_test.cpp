@@ -1,0 +1,254 @@
+// A front-end car drawn by the GL back end on a headless context, as the
+// garage's object pass draws it: sculpting its front bumper moves the edge
+// of the painted shape on screen, and sculpting it back gives the stock
+// picture again.
+#include "cars/rendering/front_end_car.h"
+
+#include "cars/data/auto_sculpt.h"
+#include "cars/data/car_part_db.h"
+#include "cars/data/car_slots.h"
+#include "cars/rendering/car_render_info.h"
+#include "foundation/base/name_hash.h"
+#include "foundation/files/chunk_walk.h"
+#include "foundation/files/loaded_bundle_test_support.h"
+#include "foundation/memory/heap.h"
+#include "platform/gx/gx.h"
+#include "platform/gx/gx_gl.h"
+#include "render/assets/texture_plat.h"
+#include "render/engine/display.h"
+#include "render/engine/frame_memory.h"
+#include "render/engine/render_state.h"
+#include "render/engine/render_test_support.h"
+#include "render/engine/submission.h"
+#include "render/engine/view.h"
+#include "render/engine/view_test_mover.h"
+#include "render/shading/hw_lighting.h"
+#include "render/shading/light_material.h"
+#include "render/shading/render_maths.h"
+#include "render/shading/shading_setups.h"
+#include "tools/attrib/sample_vaults.h"
+#include "tools/cars/car_info_writer.h"
+#include "tools/cars/sample_car_morphs.h"
+#include "tools/render/solid_writer.h"
+#include "tools/render/texture_pack_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr u32 kWidth = 640, kHeight = 480;
+constexpr u32 kFifoSize = 1024 * 1024;
+alignas(32) u8 gFifo[kFifoSize];
+
+const std::string kType = kltools::kSampleCarTypeName;
+const std::string kBody = kType + "_KIT00_BODY_A";
+const std::string kBumper = kType + "_KIT00_BUMPER_FRONT"; // "_A" drawn, "_T<n>_A" its shapes
+
+// The car type with a body and a front bumper, each one model at every LOD.
+std::vector<uint8_t> PartBundle() {
+    kltools::ChunkWriter w;
+    kltools::WriteCarTypesChunk(w, {{kType.c_str(), "sculptgl", 0x5C0F0001u, 0, 0, 0, 0, false}});
+    std::vector<std::vector<uint32_t>> lists(CarInfo::kNumSlots);
+    for (int s : {CARSLOTID_BODY, CARSLOTID_BUMPER_FRONT}) lists[s] = {CarInfo::kOwnType};
+    kltools::WriteSlotTypesChunk(w, lists, {});
+    kltools::CarPartPackSpec p;
+    p.mCarTypeNameHashes = {bStringHash(kType.c_str())};
+    const auto part = [&](int id, const char* name, const std::string& model) {
+        CarPartModelTable t{};
+        std::memset(t.mEntries, 0xFF, sizeof t.mEntries);
+        for (int l = 0; l < 5; ++l) t.mEntries[0][l][0] = bStringHash(model.c_str());
+        p.mModelTables.push_back(t);
+        const u16 n = p.mStrings.Add(name);
+        p.mParts.push_back({0, 0, 0,
+                            {{bStringHash("PARTID_UPGRADE_GROUP"), kltools::PartIdUpgradeGroup(id, 0, 0)},
+                             {bStringHash("PART_NAME_SELECTOR"), 0},
+                             {bStringHash("PART_NAME_OFFSETS"), kltools::TwoPieces(n)},
+                             {bStringHash("MODEL_TABLE_OFFSET"), u32(p.mModelTables.size() - 1)}}});
+    };
+    part(CARPARTID_BODY, "BODY", kBody);
+    part(CARPARTID_BUMPER_FRONT, "BUMPER_FRONT", kBumper + "_A");
+    kltools::WritePartPackChunk(w, p);
+    return w.Take();
+}
+
+kltools::SolidDesc Shape(const std::string& name, const std::vector<std::array<float, 3>>& corners,
+                         std::vector<uint16_t> strip) {
+    kltools::SolidDesc s;
+    s.mName = name;
+    s.mTextures = {"PAINT"};
+    for (const auto& c : corners) {
+        kltools::SolidVertexDesc v;
+        for (int k = 0; k < 3; ++k) v.mPosition[k] = c[size_t(k)];
+        v.mNormal[0] = 1.0f, v.mNormal[1] = 0.0f; // towards the camera
+        s.mVertices.push_back(v);
+    }
+    s.mStrips = {{.mIndices = std::move(strip)}};
+    for (int k = 0; k < 3; ++k) s.mMin[k] = -2.5f, s.mMax[k] = 2.5f;
+    return s;
+}
+
+// The body a flat panel facing forward (+x); the bumper a triangle in front
+// of it reaching past its sides, given the sample car's morph targets
+// (each moves one corner, the first along y, the second up, the third towards the camera).
+std::vector<uint8_t> SolidBundle() {
+    kltools::SolidListDesc list;
+    list.mSolids.push_back(Shape(kBody, {{2.0f, -0.8f, 0.5f}, {2.0f, 0.8f, 0.5f}, {2.0f, -0.8f, 1.3f}, {2.0f, 0.8f, 1.3f}},
+                                 {0, 1, 2, 3}));
+    for (int t = -1; t <= 10; ++t) {
+        kltools::SolidDesc s = Shape(t < 0 ? kBumper + "_A" : kBumper + "_T" + std::to_string(t) + "_A",
+                                     {{2.3f, -1.6f, 0.1f}, {2.3f, 1.6f, 0.1f}, {2.3f, 0.0f, 0.6f}}, {0, 1, 2});
+        if (!kltools::AddSampleCarMorphs(s)) return {};
+        list.mSolids.push_back(s);
+    }
+    kltools::ChunkWriter w;
+    w.Pad(8);
+    kltools::WriteSolidList(w, list);
+    return w.Take();
+}
+
+// The paint: one flat magenta, for the panels and the car's skin alike.
+std::vector<uint8_t> TextureBundle() {
+    kltools::TexturePackDesc p;
+    p.mName = "SCULPTGLPACK";
+    p.mFileName = "SCULPTGL.BIN";
+    p.mDataKey = bStringHash("SCULPTGLPACK");
+    std::vector<uint8_t> magenta(8 * 8 * 4);
+    for (size_t i = 0; i < magenta.size(); i += 4) magenta[i] = magenta[i + 2] = magenta[i + 3] = 0xFF;
+    for (const char* n : {"PAINT", "sculptgl_SKIN1"}) p.mTextures.push_back(kltools::EncodedTexture(n, 4, 8, 8, magenta));
+    return kltools::TexturePackBundle(p);
+}
+
+// Memory aligned for solids and textures, loaded in place while it lives.
+class Bundle {
+public:
+    Bundle(const std::vector<uint8_t>& bytes, const char* name) : mName(name), mSize(int(bytes.size())) {
+        mMemory = bMalloc(mSize, bMallocAlignFlags(128));
+        std::memcpy(mMemory, bytes.data(), bytes.size());
+        LoadChunks(static_cast<bChunk*>(mMemory), mSize, mName);
+    }
+    ~Bundle() {
+        UnloadChunks(static_cast<bChunk*>(mMemory), mSize, mName);
+        bFree(mMemory);
+    }
+    Bundle(const Bundle&) = delete;
+    Bundle& operator=(const Bundle&) = delete;
+
+private:
+    const char* mName;
+    int mSize;
+    void* mMemory;
+};
+
+// Red and blue well above green: the paint, lit or not.
+bool IsPaint(const u8* p) { return p[0] > 60 && p[2] > 60 && p[1] + 40 < p[0] && p[1] + 40 < p[2]; }
+
+TEST(FrontEndCarOnGL, ASculptedFrontBumperCoversOtherPaintedPixels) {
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    setenv("LP_NUM_THREADS", "2", 0);
+    char err[256] = {};
+    std::unique_ptr<GxEglHeadless> context = GxEglHeadless::Create(err, sizeof(err));
+    if (!context) {
+        if (std::getenv("CI")) FAIL() << "no headless GL context: " << err;
+        GTEST_SKIP() << "SKIPPED: no headless GL context (" << err << ")";
+    }
+    RenderTest::Get(); // the renderer started on its recording back end; the GL one takes over below
+    TestViewMover mover(EVIEW_PLAYER1, Player1Camera);
+    mover.Enable();
+    elInit();
+    eInitModels();
+    InitCarRenderPools();
+    const std::vector<uint8_t> solids = SolidBundle();
+    ASSERT_FALSE(solids.empty()) << "the sample morph writer did not take the bumper's shapes";
+    LoadedBundle parts(PartBundle(), "GLOBAL\\GLOBALB.BUN");
+    Bundle textures(TextureBundle(), "SCULPTGLT.BUN");
+    Bundle models(solids, "SCULPTGLS.BUN");
+    eAllocateFrameMallocBuffers(eGetDesiredFrameMallocBufferSize(false), 0);
+
+    // The garage's camera: in front of the car, a little above the bumper.
+    bMatrix4 look;
+    eCreateLookAtMatrix(&look, bVector3(9.0f, 0.0f, 0.8f), bVector3(0.0f, 0.0f, 0.6f), bVector3(0.0f, 0.0f, 1.0f));
+    Player1Camera->SetCameraMatrix(look, 1.0f);
+    Player1Camera->SetCameraMatrix(look, 1.0f);
+    View* view = &View::sViews[EVIEW_PLAYER1];
+    eViewPlatInfo::CalculateViewMatricies(view, 0.0f, 0.0f, 0.0f);
+
+    RideInfo ride(0, 0, 0, 0, nullptr);
+    for (const auto& [slot, name] : {std::pair{CARSLOTID_BODY, "BODY"}, std::pair{CARSLOTID_BUMPER_FRONT, "BUMPER_FRONT"}}) {
+        const DBCarPart* p = CarPartDB.GetFirstCarPart("test", 0, slot, bStringHash((kType + "_" + name).c_str()), -1);
+        ASSERT_NE(p, nullptr) << name;
+        ride.SetCarPart(slot, p);
+    }
+    ride.mMinLod = CARPART_LOD_A;
+    ride.mMaxLod = CARPART_LOD_E;
+    FrontEndRenderingCar car(&ride, 0);
+    ASSERT_NE(car.GetRenderInfo(), nullptr);
+    // The shapes bound as the car loader binds a loaded car's: region 0 is the front bumper.
+    std::vector<unsigned> hashes(AutoSculpt::kNumPoseHashes, 0);
+    hashes[0] = bStringHash((kBumper + "_A").c_str());
+    for (int t = 0; t <= 10; ++t) hashes[size_t(1 + t)] = bStringHash((kBumper + "_T" + std::to_string(t) + "_A").c_str());
+    AutoSculpt& sculpt = *car.GetAutoSculpt();
+    sculpt.Pose(hashes.data(), unsigned(hashes.size()), &car.mRideInfo);
+    ASSERT_GT(AutoSculpt::GetActiveZoneNum(AutoSculpt::REGION_BUMPER_FRONT), 0);
+
+    GxGlExecutor executor(*context);
+    ASSERT_TRUE(executor.Init(kWidth, 528, err, sizeof(err))) << err;
+    GxSetBackend(&executor);
+    GXInit(gFifo, kFifoSize);
+    // Whatever earlier draws left cached belongs to the recording back end.
+    eResetRenderStateCache();
+    eResetShadingState();
+    eClearCachedTextureState();
+    eInvalidateMeshSetupCache();
+    // The garage's light at its full strength: the frame's darkening follows a sun the test has not got.
+    for (int c = 0; c < 3; ++c) WorldDarkenScale[c] = WorldLightingMaxColor[c] = 255;
+
+    // One garage frame at the given amount on every bumper zone: the painted pixels.
+    const auto Frame = [&](float amount) {
+        for (int z = 0; z < AutoSculpt::kNumZones; ++z) sculpt.SetSculptZoneAmount(AutoSculpt::REGION_BUMPER_FRONT, z, amount);
+        sculpt.Pose(&car.mRideInfo);
+        executor.ClearEfb(GXColor{0, 255, 0, 255}, 0xFFFFFF);
+        GXSetViewport(0, 0, float(kWidth), float(kHeight), 0, 1);
+        GXSetScissor(0, 0, kWidth, kHeight);
+        GXSetProjection(view->mPlatInfo->mProjectionMatrix.Rows(), GX_PERSPECTIVE);
+        eLight_NoLighting(true); // as each display frame starts
+        RenderFrontEndCars(view, 0, 0);
+        RenderFrontEndCarHighlights(view, 0);
+        eFlushTextureBucketList();
+        eSwapFrameMallocBuffers();
+        GXDrawDone();
+        std::vector<u8> rgba(size_t(kWidth) * kHeight * 4);
+        executor.ReadColor(0, 0, kWidth, kHeight, rgba.data());
+        std::vector<bool> paint(size_t(kWidth) * kHeight);
+        for (size_t i = 0; i < paint.size(); ++i) paint[i] = IsPaint(&rgba[4 * i]);
+        return paint;
+    };
+    const std::vector<bool> stock = Frame(0.0f);
+    const std::vector<bool> sculpted = Frame(1.0f);
+    const std::vector<bool> back = Frame(0.0f);
+    const u32 refused = executor.Refusals();
+    GxSetBackend(&RenderTest::Get().mRecorder);
+    AutoSculpt().Pose(nullptr, 0, nullptr); // the posing state is program-wide: nothing stays bound to the shapes
+    eFreeFrameMallocBuffers();
+    mover.Disable();
+
+    EXPECT_EQ(refused, 0u) << "the GL back end refused part of the frame";
+    int stockPaint = 0, moved = 0;
+    for (size_t i = 0; i < stock.size(); ++i) {
+        stockPaint += stock[i];
+        moved += stock[i] != sculpted[i];
+    }
+    std::printf("painted pixels: %d stock; %d changed when sculpted\n", stockPaint, moved);
+    ASSERT_GT(stockPaint, 1000) << "the car was not drawn in its paint";
+    EXPECT_GT(moved, 100) << "sculpting the bumper left its painted pixels as they were";
+    EXPECT_EQ(back, stock) << "sculpted back to 0 the car is not its stock shape";
+}
+
+} // namespace
