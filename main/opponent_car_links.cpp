@@ -55,12 +55,8 @@ ISimable* CreateVehicle(const GVehicleRequest& r) {
         match.mIsLevel = true;
         match.mValue = r.mMatch->mTarget;
     }
-    // Computer racers take no room in the car pool, as the development race's
-    // own do: nothing draws them yet and the sample disc sizes the pool for
-    // the player's car alone.
-    const u32 flags = r.mDriverClass == 3 ? r.mFlags | kVehicleParamUnmanaged : r.mFlags;
     const VehicleParams params(r.mDriverClass, attributes, r.mDirection, r.mPosition, r.mHasRide ? &ride : nullptr,
-                               r.mCache, matched ? &match : nullptr, flags);
+                               r.mCache, matched ? &match : nullptr, r.mFlags);
     return UCOM::Factory<Sim::Param, ISimable, UCrc32>::CreateInstance(UCrc32("PVehicle"), params.mHeader);
 }
 

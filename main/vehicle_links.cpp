@@ -85,8 +85,9 @@ void JumpCut(u32 worldId) { MJumpCut(worldId).Send(Verude::kPortCameraMessagePor
 
 // The AI racers of a development race: the player's type and build, driver
 // class 3, in a grid of two columns behind the player's car; at most five, so
-// that six cars are the most a race holds. They are unmanaged: no draw
-// behaviour, so no render connection, and no room in the car pool.
+// that six cars are the most a race holds. Each is a managed car, as the
+// player's is: its draw behaviour opens its render connection, and it takes
+// its room in the car pool.
 constexpr int kMaxOpponents = 5;
 constexpr float kGridColumn = 2.5f; // metres either side of the player's line
 constexpr float kGridRow = 7.0f;    // metres between rows
@@ -103,7 +104,7 @@ void CreateOpponents(const Attrib::Gen::pvehicle& attributes, const RideInfo& ri
         const float back = kGridRow * float(i / 2 + 1) - (i % 2 == 0 ? 0.5f * kGridRow : 0.0f);
         const UMath::Vector3 at{player.x + right.x * side - direction.x * back, player.y,
                                 player.z + right.z * side - direction.z * back};
-        const VehicleParams params(3, attributes, direction, at, &ride, cache, nullptr, kVehicleParamUnmanaged);
+        const VehicleParams params(3, attributes, direction, at, &ride, cache, nullptr, 0);
         ISimable* car = UCOM::Factory<Sim::Param, ISimable, UCrc32>::CreateInstance(UCrc32("PVehicle"), params.mHeader);
         if (car == nullptr) continue;
         ++built;

@@ -75,6 +75,18 @@ struct Notes {
         sy = mViewport[1] + hh - hh * (v[1] * mProjection[1][1] + v[2] * mProjection[1][2]) * w;
         return true;
     }
+
+    // (x, y) lies within 4 m (a car's half diagonal and a margin) of some car's
+    // place on screen, at that car's distance.
+    bool NearACar(float x, float y) const {
+        for (const Car& car : mCars) {
+            float sx = 0.0f, sy = 0.0f, distance = 0.0f;
+            if (!Project(car, sx, sy, distance)) continue;
+            const float reach = 4.0f * mViewport[2] / 2.0f * mProjection[0][0] / distance;
+            if ((x - sx) * (x - sx) + (y - sy) * (y - sy) <= reach * reach) return true;
+        }
+        return false;
+    }
 };
 
 std::map<u32, Notes> ReadNotes(const std::string& log) {
@@ -194,26 +206,32 @@ TEST_F(RaceCarsDrawn, EveryCarInViewIsDrawnWhereItStandsAndTheCaptureReplaysTheS
         const std::string name = ShotName(frame);
         Picture pic;
         ASSERT_TRUE(ReadPicture(mDir + "/shots/" + name, pic)) << name;
-        // Sky in the top rows, road, kerb and verge below (none of them the clear colour).
-        size_t sky = 0, lowerDrawn = 0, skyBody = 0;
-        constexpr u32 kSkyRows = 40;
-        for (u32 y = 0; y < kHeight; ++y)
-            for (u32 x = 0; x < kWidth; ++x) {
-                const u8* p = pic.At(x, y);
-                if (y < kSkyRows && IsSkyColour(p)) ++sky;
-                if (y < kHeight / 8 && IsBodyColour(p)) ++skyBody;
-                if (y >= kHeight / 2 && !IsClearColour(p)) ++lowerDrawn;
-            }
-        EXPECT_GT(sky, size_t(kWidth) * kSkyRows * 3 / 4) << name;
-        EXPECT_GT(lowerDrawn, size_t(kWidth) * kHeight / 2 * 9 / 10) << name;
-        EXPECT_EQ(skyBody, 0u) << name;
-
         const auto found = notes.find(frame);
         ASSERT_NE(found, notes.end()) << "the run logged nothing for " << name;
         const Notes& n = found->second;
         ASSERT_EQ(n.mRows, 8) << name;
         ASSERT_EQ(n.mViewport[2], int(kWidth)) << name;
         ASSERT_EQ(n.mCars.size(), 6u) << name;
+
+        // Sky in the top rows, road, kerb and verge below (none of them the
+        // clear colour). A car close to the camera may rise into the top rows
+        // and hide some sky: what it leaves is sky. Body colour up there is
+        // only ever a car standing near that point, never one drawn in the sky.
+        size_t sky = 0, open = 0, lowerDrawn = 0, strayBody = 0;
+        constexpr u32 kSkyRows = 40;
+        for (u32 y = 0; y < kHeight; ++y)
+            for (u32 x = 0; x < kWidth; ++x) {
+                const u8* p = pic.At(x, y);
+                const bool body = IsBodyColour(p);
+                if (y < kSkyRows && !body) ++open;
+                if (y < kSkyRows && IsSkyColour(p)) ++sky;
+                if (y < kHeight / 8 && body && !n.NearACar(float(x), float(y))) ++strayBody;
+                if (y >= kHeight / 2 && !IsClearColour(p)) ++lowerDrawn;
+            }
+        EXPECT_GT(open, size_t(kWidth) * kSkyRows / 4) << name << ": cars hide nearly all the sky";
+        EXPECT_GT(sky, open * 3 / 4) << name;
+        EXPECT_GT(lowerDrawn, size_t(kWidth) * kHeight / 2 * 9 / 10) << name;
+        EXPECT_EQ(strayBody, 0u) << name << ": body colour in the sky away from every car";
         int players = 0;
         CheckCarsInView(pic, n, name, true, players, aiCarsSeen);
         EXPECT_EQ(players, 1) << name;

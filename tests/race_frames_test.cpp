@@ -1,7 +1,8 @@
 // A quick race on the sample disc, started as --skip-fe starts it: once the
-// race activity runs, its frames leave every memory pool and the small-block
-// allocator exactly as they were, and the one local player it made keeps its
-// ports and opponent record.
+// race activity runs, every car in it has its render connection, its frames
+// leave every memory pool and the small-block allocator exactly as they were,
+// and the one local player it made keeps its ports and opponent record.
+#include "cars/rendering/car_render_conn.h"
 #include "foundation/memory/allocation_counters_test_support.h"
 #include "foundation/memory/heap.h"
 #include "foundation/memory/memory_pool.h"
@@ -19,6 +20,7 @@
 #include "platform/os_arena.h"
 #include "sim/iface/engine.h"
 #include "sim/iface/game_state.h"
+#include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
 #include "sim/sim/sim_system.h"
 #include "world/props/prop_model.h"
@@ -59,6 +61,15 @@ bool EveryAIRacerLapped() {
         if (vehicle != nullptr && vehicle->GetDriverClass() == 3 && GDevelopmentRace::GetLapsCompleted(i) < 1) return false;
     }
     return true;
+}
+
+// The loaded packs' props that are bodies now (knocked loose, not yet at rest).
+unsigned PropBodies() {
+    unsigned n = 0;
+    for (Props::SpawnerPack* p = Props::GetFirstPack(); p != nullptr; p = Props::GetNextPack(p))
+        for (int i = 0; i < p->GetNumSpawners(); ++i)
+            if (const Props::Scenery* s = p->GetSpawner(i).GetModel(); s != nullptr && s->GetSimable() != nullptr) ++n;
+    return n;
 }
 
 // Every racer's clock runs: the race's script has started them all.
@@ -121,6 +132,16 @@ TEST(RaceFrames, ARunningQuickRaceAllocatesNothingFor600Frames) {
         StepFrame(16.0f);
     ASSERT_FALSE(RaceStarter::IsCountingDown());
     for (int i = 0; i < 10; ++i) StepFrame(16.0f); // the director takes up the go
+    // Every car of the race is drawn: each has its render connection, loaded and served.
+    int cars = 0;
+    for (IVehicle* v : IVehicle::GetList(VEHICLE_ALL)) {
+        ++cars;
+        const VehicleRenderConn* conn = VehicleRenderConn::Find(v->GetSimable()->GetWorldID());
+        ASSERT_NE(conn, nullptr) << "car " << v->GetSimable()->GetWorldID() << " has no render connection";
+        EXPECT_EQ(conn->GetState(), VehicleRenderConn::STATE_UPDATED) << "car " << v->GetSimable()->GetWorldID();
+    }
+    EXPECT_EQ(VehicleRenderConn::GetNumConnections(), cars);
+    if (!scripted) EXPECT_EQ(cars, 1 + SkipFENumAICars);
     if (scripted) {
         // The script's intro and countdown come first; its first lap's checkpoints are in what follows.
         int waited = 0;
@@ -138,20 +159,22 @@ TEST(RaceFrames, ARunningQuickRaceAllocatesNothingFor600Frames) {
         int waited = 0;
         for (; waited < 20000 && !EveryAIRacerLapped(); ++waited) StepFrame(16.0f);
         ASSERT_TRUE(EveryAIRacerLapped()) << "the AI racers did not all complete a lap within " << waited << " frames";
-        // Then past the start straight's cones, which the field knocks again
-        // each lap: 600 frames with no prop woken.
-        for (int tries = 0; tries < 10; ++tries) {
-            const unsigned w = PropWakes();
-            for (int i = 0; i < 600; ++i) StepFrame(16.0f);
-            if (PropWakes() == w) break;
-        }
     }
-    // The field reaches the start straight's cones after these frames: a knocked
-    // prop becomes a body with its connections, made on the knock, not per frame.
-    const unsigned wakes = PropWakes();
-    const AllocationCounters before = TakeAllocationCounters();
-    for (int i = 0; i < 600; ++i) StepFrame(16.0f);
-    EXPECT_EQ(Sim::GetState(), Sim::kStateRunning);
+    // A knocked prop becomes a body with its connections, made on the knock
+    // and freed when it comes to rest, not per frame. Where the field drives
+    // decides when it knocks the cones, so a window of 600 frames in which a
+    // prop woke or came to rest is not the one measured: the next one is.
+    constexpr int kWindows = 4;
+    unsigned wakes = 0, bodies = 0;
+    AllocationCounters before;
+    for (int window = 0;; ++window) {
+        wakes = PropWakes();
+        bodies = PropBodies();
+        before = TakeAllocationCounters();
+        for (int i = 0; i < 600; ++i) StepFrame(16.0f);
+        if ((PropWakes() == wakes && PropBodies() == bodies) || window + 1 == kWindows) break;
+        std::printf("a prop woke or came to rest in 600 frames: measuring the next 600\n");
+    }
     const AllocationCounters after = TakeAllocationCounters();
     // The frames may give memory back (a section streaming out behind the
     // field releases its props) but take none.
@@ -164,7 +187,8 @@ TEST(RaceFrames, ARunningQuickRaceAllocatesNothingFor600Frames) {
         if (after.mFree[k] < before.mFree[k])
             ADD_FAILURE() << "small-block class " << k << ": " << before.mFree[k] << " -> " << after.mFree[k] << " free";
     if (before.mCarved != after.mCarved) ADD_FAILURE() << "small blocks carved: " << before.mCarved << " -> " << after.mCarved;
-    EXPECT_EQ(PropWakes(), wakes) << "a prop was knocked during the measured frames";
+    EXPECT_EQ(PropWakes(), wakes) << "a prop was knocked in each of " << kWindows << " windows";
+    EXPECT_EQ(PropBodies(), bodies) << "a prop woke or came to rest in each of " << kWindows << " windows";
     // Leave as a finished run does: the race region unloads and gameplay ends
     // before the exits run, so nothing the race made outlives it.
     UnloadRegionsForExit();

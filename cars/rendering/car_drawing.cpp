@@ -267,11 +267,32 @@ int CarRenderInfo::Render(View* view, const bVector3* pos, const bMatrix4* world
     }
     if (wheels == nullptr || mTireLOD < 0 || flaggedReduced) return 1;
     const bool cinematic = INIS::Exists(); // during a cinematic all four tyres are drawn, seen or not
+    // Camber, seen only close up (tyre LOD 0 and 1): the ecar's own, and more
+    // as the ride is lowered below its middle setting. Each wheel tilts about
+    // its axle's x where it stands and sits lower by 3 cm per unit.
+    unsigned short camberAngle[2] = {0, 0};
+    float camberDrop[2] = {0.0f, 0.0f};
+    if (mTireLOD <= 1) {
+        const float height = mRideInfo != nullptr ? mRideInfo->RideHeight() : 0.5f;
+        const float lowered = height < 0.5f ? 0.25f * (0.5f - height) : 0.0f;
+        for (int axle = 0; axle < 2; ++axle) {
+            const float camber = lowered + mCamber[axle];
+            camberAngle[axle] = static_cast<unsigned short>(static_cast<int>(65536.0f * 7.0f * camber / 360.0f));
+            camberDrop[axle] = 0.03f * camber;
+        }
+    }
+    auto tilted = [](bMatrix4 m, unsigned short angle, float drop) {
+        const bVector4 at(m.v3.x, m.v3.y, m.v3.z - drop, m.v3.w);
+        if (angle != 0) eRotateX(&m, &m, angle);
+        m.v3 = at;
+        return m;
+    };
     for (int i = 0; i < 4; ++i) {
         const bool front = i < 2, left = i == 0 || i == 3;
+        const int axle = front ? 0 : 1;
         eModel* wheel = GetModel(front ? CARSLOTID_WHEEL_FRONT : CARSLOTID_WHEEL_REAR, mTireLOD);
         if (wheel == nullptr) wheel = GetModel(CARSLOTID_WHEEL_FRONT, mTireLOD);
-        bMatrix4 w = wheels[i];
+        bMatrix4 w = tilted(wheels[i], camberAngle[axle], camberDrop[axle]);
         if (left) {
             // Left wheels are the right model turned about z.
             w.v0 = bVector4(-w.v0.x, -w.v0.y, -w.v0.z, 0.0f);
@@ -283,7 +304,10 @@ int CarRenderInfo::Render(View* view, const bVector3* pos, const bMatrix4* world
         if (!mPartCuller.IsVisible(eCullableCarParts(CULLABLE_CAR_PART_BRAKE_FL + i))) continue;
         const int caliper = front ? CARSLOTID_BRAKE_CALIPER_FRONT : CARSLOTID_BRAKE_CALIPER_REAR;
         const int rotor = front ? CARSLOTID_BRAKE_ROTOR_FRONT : CARSLOTID_BRAKE_ROTOR_REAR;
+        // The brakes tilt with their wheel: the left ones one way, the right ones the other.
+        const unsigned short brakeAngle = left ? camberAngle[axle] : static_cast<unsigned short>(-camberAngle[axle]);
         auto mirrored = [&](bMatrix4 m) {
+            m = tilted(m, brakeAngle, camberDrop[axle]);
             if (left) m.v1 = bVector4(-m.v1.x, -m.v1.y, -m.v1.z, 0.0f);
             return Then(m, car);
         };

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -498,6 +500,45 @@ TEST_F(CarDrawing, TyresTheCameraCannotSeeAreLeftOut) {
     ghost.mMaxLod = CARPART_LOD_E;
     CarRenderInfo ghostInfo(&ghost);
     EXPECT_EQ(tyres(ghostInfo), 4u);
+}
+
+TEST_F(CarDrawing, ALoweredRideTiltsItsTyresInCloseUpOnly) {
+    const bVector3 pos(0.0f, 0.0f, 0.0f);
+    const bMatrix4 wheels[4] = {mIdentity, mIdentity, mIdentity, mIdentity};
+    RideInfo ride = Ride();
+    ride.SetCarPart(CARSLOTID_WHEEL_FRONT, Part(0, CARSLOTID_WHEEL_FRONT, "WHEEL"));
+    // Ride height 0 lowers by a quarter of the half setting: 0.125, with no
+    // ecar camber of its own. 65,536 x 7 x 0.125 / 360 = 159.3, cut to 159.
+    const float tilt = std::sin(159.0f * 6.2831853f / 65536.0f), drop = 0.03f * 0.125f;
+    const struct {
+        float mHeight;
+        bVector3 mEye;
+        int mTireLOD;
+        float mTilt, mDrop;
+    } cases[] = {{0.0f, bVector3(0.0f, -10.0f, 0.3f), 1, tilt, drop},
+                 {0.5f, bVector3(0.0f, -10.0f, 0.3f), 1, 0.0f, 0.0f},
+                 {0.7f, bVector3(0.0f, -10.0f, 0.3f), 1, 0.0f, 0.0f},
+                 {0.0f, bVector3(0.0f, -4.0f, 0.3f), 0, tilt, drop},
+                 {0.0f, bVector3(-40.0f, 0.0f, 3.0f), 2, 0.0f, 0.0f}}; // far off: upright
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mHeight);
+        SCOPED_TRACE(c.mTireLOD);
+        ride.SetRideHeight(c.mHeight);
+        CarRenderInfo info(&ride);
+        Look(c.mEye);
+        eFlushTextureBucketList();
+        EXPECT_EQ(info.Render(&View::sViews[EVIEW_PLAYER1], &pos, &mIdentity, &mIdentity, wheels, wheels, wheels, 0, 0,
+                              0, 0, 1.0f),
+                  1);
+        EXPECT_EQ(info.mTireLOD, c.mTireLOD);
+        const std::vector<Queued> tyres = Of(Drawn(), "CAR_WHEEL");
+        ASSERT_FALSE(tyres.empty());
+        for (const Queued& q : tyres) {
+            // About the axle's x: the y axis leans into z, and the wheel sits lower.
+            EXPECT_NEAR(std::fabs(q.mMatrix->v1.z), c.mTilt, 1e-5f);
+            EXPECT_NEAR(q.mMatrix->v3.z, -c.mDrop, 1e-6f);
+        }
+    }
 }
 
 TEST_F(CarDrawing, TheFrontEndPassDrawsOnlyCarsWithARenderStateThatAreSwitchedOn) {

@@ -15,6 +15,8 @@ inline constexpr u32 kPVehicleECar = 0xA5B543B7u; // pvehicle's "ecar": referenc
 inline constexpr u32 kTireOffsets = stringhash32("TireOffsets");                 // 4 x (x, y, z, tyre radius), m
 inline constexpr u32 kKitWheelOffsetFront = stringhash32("KitWheelOffsetFront"); // signed byte per kit art index, mm
 inline constexpr u32 kKitWheelOffsetRear = stringhash32("KitWheelOffsetRear");
+inline constexpr u32 kCamberFront = stringhash32("CamberFront"); // float, degrees / 7
+inline constexpr u32 kCamberRear = stringhash32("CamberRear");
 inline constexpr u32 kWheelSize = 0x8F952090u;     // float per wheel
 inline constexpr u32 kKitWheelSizes = 0x7CE83504u; // (front, rear) float pair per kit art index
 

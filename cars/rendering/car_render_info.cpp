@@ -150,6 +150,8 @@ CarRenderInfo::CarRenderInfo(RideInfo* ride) : mRideInfo(ride) {
         const bVector4* t = Read<bVector4>(mAttributes, kTireOffsets, unsigned(i));
         mTireOffsets[i] = t ? *t : bVector4{0.0f, 0.0f, 0.0f, 0.3f};
     }
+    for (int axle = 0; axle < 2; ++axle)
+        if (const float* c = Read<float>(mAttributes, axle == 0 ? kCamberFront : kCamberRear, 0u)) mCamber[axle] = *c;
     mFlareTimeOffset = bRandom(1.0f);
     UpdateReplacementTextures();
     if (InFrontEnd()) mMinLOD = ride->mMinAltLod, mMaxLOD = ride->mMaxAltLod;

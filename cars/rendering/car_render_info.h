@@ -196,6 +196,7 @@ public:
     // The car's ecar record (the type's own, else the class default); null when neither exists.
     const Attrib::Collection* mAttributes = nullptr;
     bVector4 mTireOffsets[4] = {};     // x, y, z and the tyre radius in w
+    float mCamber[2] = {};             // the ecar's front and rear camber (0 without)
     float mWheelYRenderOffsets[4] = {};
     float mWheelWidthScales[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float mWheelRadiusScales[4] = {1.0f, 1.0f, 1.0f, 1.0f};
