@@ -16,6 +16,7 @@ int SkipFE = 0;
 int SkipFETrackNumber = 6000;
 char SkipFEPlayerCar[kSkipFEPlayerCarSize] = "SAMPLECAR";
 char SkipFERaceID[kSkipFERaceIDSize] = "";
+char SkipFEAIStartMarker[kSkipFEAIStartMarkerSize] = "";
 // AIControlPlayerCar belongs to the human driver (ai/drivers/ai_human.cpp).
 int SkipFENumPlayerCars = 1;
 int SkipFENumAICars = 0;
@@ -76,5 +77,6 @@ static SettingRegistration sDevSettings[] = {
     {"EmergencySaveMemory", EmergencySaveMemory, 0, 1},
     {"SkipMovies", SkipMovies, 0, 1},
     {"SkipFERaceID", SkipFERaceID, kSkipFERaceIDSize},
+    {"SkipFEAIStartMarker", SkipFEAIStartMarker, kSkipFEAIStartMarkerSize},
     {"SkipFEPlayerCar", SkipFEPlayerCar, kSkipFEPlayerCarSize},
 };

@@ -24,6 +24,10 @@ constexpr int kSkipFEPlayerCarSize = 32;
 extern char SkipFEPlayerCar[kSkipFEPlayerCarSize];
 constexpr int kSkipFERaceIDSize = 64;
 extern char SkipFERaceID[kSkipFERaceIDSize]; // the race's event id; empty: the disc's first race
+// A track position marker's name: the development race's first AI car starts
+// on it (its place and heading) instead of in the grid; empty or unknown: the grid.
+constexpr int kSkipFEAIStartMarkerSize = 32;
+extern char SkipFEAIStartMarker[kSkipFEAIStartMarkerSize];
 extern bool AIControlPlayerCar;
 extern int SkipFENumPlayerCars;
 extern int SkipFENumAICars;

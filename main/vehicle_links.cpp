@@ -11,6 +11,7 @@
 #include "cars/data/ride_info.h"
 #include "cars/loading/car_loader.h"
 #include "foundation/base/setting_registry.h"
+#include "foundation/math/coord_sys.h"
 #include "game/quick_game.h"
 #include "main/dev_settings.h"
 #include "messages/message_kinds.h"
@@ -23,8 +24,10 @@
 #include "sim/sim/entity.h"
 #include "world/collision/collision_mgr.h"
 #include "world/debug_world.h"
+#include "world/track/track_data.h"
 
 #include <cctype>
+#include <cmath>
 #include <string>
 
 bool SkipFECreatePlayerCar = true;
@@ -92,6 +95,25 @@ constexpr int kMaxOpponents = 5;
 constexpr float kGridColumn = 2.5f; // metres either side of the player's line
 constexpr float kGridRow = 7.0f;    // metres between rows
 
+// A named track marker's place (on the ground found there) and heading, in
+// simulation space; false, leaving both, when there is no such marker.
+bool MarkedStart(const char* name, UMath::Vector3& position, UMath::Vector3& direction) {
+    const TrackPositionMarker* m = name[0] != '\0' ? GetTrackPositionMarker(name, 0) : nullptr;
+    if (m == nullptr) return false;
+    bVector3 sim;
+    CoordSys::RenderToSim(sim, m->mPosition);
+    position = UMath::Vector3{sim.x, sim.y, sim.z};
+    float ground = 0.0f;
+    if (WCollisionMgr(0, 3).GetWorldHeightAtPointRigorous(position, ground, nullptr)) position.y = ground;
+    const float h = float(m->mHeading) * (6.2831853f / 65536.0f);
+    bVector3 simDir;
+    CoordSys::RenderToSim(simDir, bVector3(std::cos(h), std::sin(h), 0.0f));
+    direction = UMath::Vector3{simDir.x, simDir.y, simDir.z};
+    OSReport("quick game: AI racer 1 starts on marker \"%s\" at (%.1f, %.1f, %.1f)\n", name, double(position.x),
+             double(position.y), double(position.z));
+    return true;
+}
+
 void CreateOpponents(const Attrib::Gen::pvehicle& attributes, const RideInfo& ride, IVehicleCache* cache,
                      const UMath::Vector3& player, const UMath::Vector3& direction) {
     // A race named by its id builds its own field when its script prepares it.
@@ -102,9 +124,11 @@ void CreateOpponents(const Attrib::Gen::pvehicle& attributes, const RideInfo& ri
     for (int i = 0; i < count; ++i) {
         const float side = (i % 2 == 0 ? 1.0f : -1.0f) * kGridColumn;
         const float back = kGridRow * float(i / 2 + 1) - (i % 2 == 0 ? 0.5f * kGridRow : 0.0f);
-        const UMath::Vector3 at{player.x + right.x * side - direction.x * back, player.y,
-                                player.z + right.z * side - direction.z * back};
-        const VehicleParams params(3, attributes, direction, at, &ride, cache, nullptr, 0);
+        UMath::Vector3 at{player.x + right.x * side - direction.x * back, player.y,
+                          player.z + right.z * side - direction.z * back};
+        UMath::Vector3 facing = direction;
+        if (i == 0) MarkedStart(SkipFEAIStartMarker, at, facing);
+        const VehicleParams params(3, attributes, facing, at, &ride, cache, nullptr, 0);
         ISimable* car = UCOM::Factory<Sim::Param, ISimable, UCrc32>::CreateInstance(UCrc32("PVehicle"), params.mHeader);
         if (car == nullptr) continue;
         ++built;

@@ -8,6 +8,7 @@
 #include "gameplay/race/racer_info.h"
 #include "physics/behavior.h"
 #include "physics/vehicle/collisionreactions_format.h"
+#include "platform/os_report.h"
 #include "sim/attrib/attrib.h"
 #include "sim/iface/chassis.h"
 #include "sim/iface/collision_body.h"
@@ -189,6 +190,9 @@ bool AIActionGetUnstuck::CanBeAttempted(float dt) {
     if (!stuck) return false;
     mAI->SetReverseOverride(kReverseTime);
     mForwardStuckTime = mBackwardStuckTime = 0.0f;
+    // Once per event, so that a run's log shows when and where a car backed out.
+    OSReport("AI car %08x: stuck at (%.1f, %.1f, %.1f), backing out\n", UTL::HandleToKey(GetOwner()->GetInstanceHandle()),
+             double(p.x), double(p.y), double(p.z));
     const driveline::gate_vector<78>& gates = mAI->GetGates();
     if (gates.count > 0) {
         const driveline::vec2 line = gates[0].get_cross();

@@ -15,8 +15,11 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 // Metres from the wall along the spur's barrier line to a car's centre there:
-// a car's half length, so that its nose touches the wall.
-constexpr float kSpurWallStandOff = 2.4f;
+// a car's half length and half a metre, so that it starts clear of the wall.
+constexpr float kSpurWallStandOff = 3.0f;
+// Metres from the spur's forward side wall (simulation +z, the way the loop
+// runs past it) to that car's centre: its half width and a hand's breadth.
+constexpr float kSpurSideStandOff = 1.1f;
 // Metres from the junction to the loop's wall line, where the spur's own ground starts.
 constexpr float kSpurMouth = 10.0f;
 
@@ -214,17 +217,18 @@ bool BuildCircuit(const std::vector<CircuitPoint>& points, const TrackBuildOptio
     if (hasBranches) {
         // The spur runs along simulation -x from its junction: render +y.
         const CircuitPoint& spur = points[size_t(spurAt)];
-        auto onSpur = [&](const char* name, float along, const bVector2& facing) {
+        auto onSpur = [&](const char* name, float along, float across, const bVector2& facing) {
             MarkerSpec m;
             m.mName = name;
-            m.mPosition = ToRender(spur.mX - along, spur.mHeight, spur.mZ);
+            m.mPosition = ToRender(spur.mX - along, spur.mHeight, spur.mZ + across);
             m.mTrackNumber = o.mTrackNumber;
             m.mHeading = HeadingOf(facing);
             out->mMarkers.push_back(m);
         };
-        onSpur(kSpurWallMarkerName, kCircuitSpur.mBarrierAt - kSpurWallStandOff, bVector2(0.0f, 1.0f));
+        onSpur(kSpurWallMarkerName, kCircuitSpur.mBarrierAt - kSpurWallStandOff,
+               kCircuitSpur.mHalfWidth - kSpurSideStandOff, bVector2(0.0f, 1.0f));
         if (o.mSkipFEStartOnSpur)
-            onSpur(kSkipFEStartMarkerName, 0.5f * (kCircuitSpur.mBarrierAt + kSpurMouth), bVector2(0.0f, -1.0f));
+            onSpur(kSkipFEStartMarkerName, 0.5f * (kCircuitSpur.mBarrierAt + kSpurMouth), 0.0f, bVector2(0.0f, -1.0f));
     }
     // Spectators on the left verge ahead of the grid, 3 m apart, facing the road:
     // in view of the cars' chase cameras at the start.

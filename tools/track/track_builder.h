@@ -54,8 +54,9 @@ constexpr const char* kSkipFEStartMarkerName = "SkipFEStartPosition";
 constexpr const char* kCrowdMarkerName = "CrowdCharacter"; // spectators' places beside the start straight
 constexpr int kCrowdMarkers = 10;
 constexpr const char* kRespawnMarkerName = "Respawn";
-// On the spur, a car's length short of the wall along its barrier line and
-// facing it: where a car is started nose against that wall.
+// On the spur, half a car's length short of the wall along its barrier line,
+// in its corner with the forward side wall, facing the wall: where a car is
+// started nose against that wall, with no room to turn toward the loop's way.
 constexpr const char* kSpurWallMarkerName = "SpurWall";
 
 } // namespace kltools

@@ -121,9 +121,10 @@ TEST_F(DevelopmentTrack, TheSpurLiesInItsJunctionsSectionWithAMarkerFacingItsWal
     ASSERT_NE(wall, nullptr);
     bVector3 sim;
     CoordSys::RenderToSim(sim, wall->mPosition);
-    EXPECT_NEAR(sim.z, j.mZ, 1e-3f);
-    EXPECT_GT(sim.x, j.mX - kCircuitSpur.mBarrierAt + 2.0f);
-    EXPECT_LT(sim.x, j.mX - kCircuitSpur.mBarrierAt + 3.0f);
+    EXPECT_GT(sim.z, j.mZ + kCircuitSpur.mHalfWidth - 1.5f) << "in the corner with the forward side wall";
+    EXPECT_LT(sim.z, j.mZ + kCircuitSpur.mHalfWidth - 0.9f);
+    EXPECT_GT(sim.x, j.mX - kCircuitSpur.mBarrierAt + 2.5f);
+    EXPECT_LT(sim.x, j.mX - kCircuitSpur.mBarrierAt + 3.5f);
     const float h = float(wall->mHeading) * 2.0f * 3.14159265f / 65536.0f;
     bVector3 facing;
     CoordSys::RenderToSim(facing, bVector3(std::cos(h), std::sin(h), 0.0f));
