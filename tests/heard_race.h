@@ -126,7 +126,11 @@ int MeasureSteadyTones(const HeardRun& run, size_t first, Usable usable) {
     constexpr size_t kBlock = 15, kSettle = 6, kSum = 16, kStep = 4;
     constexpr double kMeasureRate = double(kRate) / kStep;
     int measured = 0;
-    for (size_t b = first + kSettle; b + kBlock <= run.mTrace.size(); b += kBlock) {
+    // A block that cannot be measured moves the search on by one frame, not by
+    // a block: with every car of the field heard, the stretches where only the
+    // player's engine sings are short and would fall between fixed blocks.
+    size_t step = kBlock;
+    for (size_t b = first + kSettle; b + kBlock <= run.mTrace.size(); b += step) {
         double lo = 1e9, hi = 0.0;
         bool heard = true;
         for (size_t k = b - kSettle; k < b + kBlock; ++k) {
@@ -134,7 +138,9 @@ int MeasureSteadyTones(const HeardRun& run, size_t first, Usable usable) {
             lo = std::min(lo, run.mTrace[k].mRpm);
             hi = std::max(hi, run.mTrace[k].mRpm);
         }
+        step = 1;
         if (!heard || hi > lo * 1.02) continue;
+        step = kBlock;
         const size_t from = kFrameSamples * run.mTrace[b - 1].mAudio, to = kFrameSamples * run.mTrace[b + kBlock - 1].mAudio;
         std::vector<float> summed;
         for (size_t i = from; i + kSum <= to; i += kStep) {
