@@ -22,12 +22,8 @@ const bool sInstalled = [] {
     };
     gWGeometryOps.mIntersect = [](const Geometry& body, const Geometry& box, void* storage, UMath::Vector3& normal,
                                   UMath::Vector3& point, float& depth, bool& pointOnBody) {
-        // The body's copy is the test's own first geometry: the overlap tests
-        // give the normal from the second geometry toward the result only when
-        // the result is the first; a third geometry gets it reversed, into the
-        // wall, and the front-side check then drops every push from the road.
         Geometry* result = new (storage) Geometry(body);
-        if (!Geometry::FindIntersection(result, &box, result)) return false;
+        if (!Geometry::FindIntersection(&body, &box, result)) return false;
         normal = Xyz(result->ContactNormal);
         point = Xyz(result->ContactPoint);
         depth = -result->Depth;
