@@ -191,8 +191,8 @@ bool AIActionGetUnstuck::CanBeAttempted(float dt) {
     mAI->SetReverseOverride(kReverseTime);
     mForwardStuckTime = mBackwardStuckTime = 0.0f;
     // Once per event, so that a run's log shows when and where a car backed out.
-    OSReport("AI car %08x: stuck at (%.1f, %.1f, %.1f), backing out\n", UTL::HandleToKey(GetOwner()->GetInstanceHandle()),
-             double(p.x), double(p.y), double(p.z));
+    OSReport("AI car %08x: stuck at (%.1f, %.1f, %.1f), backing out, at %.1f s\n",
+             UTL::HandleToKey(GetOwner()->GetInstanceHandle()), double(p.x), double(p.y), double(p.z), double(Sim::GetTime()));
     const driveline::gate_vector<78>& gates = mAI->GetGates();
     if (gates.count > 0) {
         const driveline::vec2 line = gates[0].get_cross();

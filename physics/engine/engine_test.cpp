@@ -170,6 +170,27 @@ TEST_F(EngineTick, AStandingCarInFirstLetsTheClutchOutAndGasTakesItUp) {
     EXPECT_NEAR(ticks * kTick, 0.05f, 2.5f * kTick);
 }
 
+// The sample car's gears drive the way they are named: its reverse ratio is
+// stored as a magnitude, and reverse gear turns the drive round.
+TEST_F(EngineTick, TheSampleCarsReverseGearDrivesBackward) {
+    EXPECT_GT(mEngine->GetAttributes().GEAR_RATIO(unsigned(G_REVERSE)), 0.0f);
+    mCar->mAutomatic = false; // the automatic box would shift out of reverse under gas
+    const struct {
+        GearID gear;
+        float sign;
+    } cases[] = {{G_REVERSE, -1.0f}, {G_FIRST, 1.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.gear));
+        mCar->mGas = 0.0f;
+        ASSERT_TRUE(mEngine->Shift(G_NEUTRAL));
+        ASSERT_TRUE(mEngine->Shift(c.gear));
+        mCar->mGas = 1.0f;
+        Run(30);
+        EXPECT_EQ(mEngine->GetGear(), c.gear);
+        EXPECT_GT(c.sign * mEngine->GetDriveTorque(), 100.0f);
+    }
+}
+
 TEST_F(EngineTick, NeutralPassesNoTorqueAndADragCarRevsHeavily) {
     mCar->mAutomatic = false; // the automatic box would not stay in neutral
     ASSERT_TRUE(mEngine->Shift(G_NEUTRAL));

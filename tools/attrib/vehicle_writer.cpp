@@ -423,7 +423,8 @@ VehicleSpec SampleVehicleSpec() {
     // About 250 N m (184 ft lbf) at 4,500 rpm.
     s.mTorqueCurve.mX = {1000.0f, 2000.0f, 3000.0f, 4000.0f, 4500.0f, 5000.0f, 6000.0f, 7000.0f, 7500.0f};
     s.mTorqueCurve.mY = {105.0f, 135.0f, 160.0f, 178.0f, 184.0f, 182.0f, 170.0f, 150.0f, 135.0f};
-    s.mGearRatios = {-3.3f, 0.0f, 2.6f, 1.75f, 1.3f, 1.05f, 0.9f, 0.8f}; // reverse, neutral, six forward
+    // The reverse ratio is a magnitude like the others: the drivetrain turns it round in reverse gear.
+    s.mGearRatios = {3.3f, 0.0f, 2.6f, 1.75f, 1.3f, 1.05f, 0.9f, 0.8f}; // reverse, neutral, six forward
     s.mGearEfficiencies = {0.9f, 1.0f, 0.92f, 0.93f, 0.94f, 0.95f, 0.95f, 0.94f};
     s.mRiredLimiter = {150.0f, 155.0f};
     // The clutch comes in over 0.3 s after an upshift, 0.25 s after a downshift,
