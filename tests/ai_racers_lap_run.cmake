@@ -2,8 +2,9 @@
 # start parks the player's car off the circuit on the dead-end spur: the AI
 # racers line up behind the start line, every one leaves the grid for the
 # first checkpoint and comes round to enter the start-line volume at least
-# twice (its two laps), each racer's road keeping is told, and a capture of
-# the run replays bit-exactly with the same crossings.
+# twice (its two laps), comes back to the road within 5 s whenever it goes
+# past its edge, and a capture of the run replays bit-exactly with the same
+# crossings.
 set(dir ${WORK}/ai_racers_lap_run)
 file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir})
@@ -46,9 +47,9 @@ endforeach()
 if(text MATCHES "trigger ${line}: car 00000001 entered")
   message(FATAL_ERROR "the parked player's car reached the start line:\n${text}")
 endif()
-# Contacts in the pack still push cars past the band's inset (README), so the
-# reports are only printed.
-check_road_keeping("${text}" 5 "")
+# Contacts in the pack push cars past the road's edge (ai/README.md); every
+# racer comes back to the road within 5 s.
+check_road_keeping("${text}" 5 "" 5)
 
 string(REGEX MATCHALL "development race: [^\n]*" told "${text}")
 string(REGEX MATCH "frames: [0-9]+; wall-clock time: [^\n]*" captured "${text}")

@@ -1,8 +1,9 @@
 # kerbline --skip-fe with five AI racers and the AI at the wheel of the
 # player's car (six cars, the most a race holds), over the race's two laps:
 # every car leaves the grid and completes both laps, the order over the line
-# changes at least once (somebody overtook), each car's road keeping is told, and a
-# capture of the whole run replays bit-exactly, telling the same crossings.
+# changes at least once (somebody overtook), every car comes back to the road
+# within 5 s whenever it goes past its edge, and a capture of the whole run
+# replays bit-exactly, telling the same crossings.
 set(dir ${WORK}/development_race_field_run)
 file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir})
@@ -54,9 +55,11 @@ endforeach()
 if(changes EQUAL 0)
   message(FATAL_ERROR "the order over the line never changed:\n${text}")
 endif()
-# Contacts in the pack still push cars past the band's inset (README), so the
-# reports are only printed here; the inset holds for a car alone.
-check_road_keeping("${text}" 6 "")
+# In the pack a car's body does not always stay within the road (ai/README.md:
+# contacts push cars over the edge, and the line laid on the band's edge is
+# overrun at speed), so what is asserted is that every car comes back: none
+# is past the road's edge for more than 5 s at a stretch.
+check_road_keeping("${text}" 6 "" 5)
 
 string(REGEX MATCHALL "development race: [^\n]*" told "${text}")
 string(REGEX MATCH "frames: [0-9]+; wall-clock time: [^\n]*" captured "${text}")

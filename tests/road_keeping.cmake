@@ -1,24 +1,33 @@
-# check_road_keeping(TEXT COUNT MARGIN_CM): the run's road-keeping reports
-# (one per AI-driven car, printed as the car goes at the end of the run)
-# number COUNT, and in each the most the navigator found the car off its band
-# is at most its half width + MARGIN_CM (an empty margin only prints them).
+# check_road_keeping(TEXT COUNT MARGIN_CM [MAX_OFF_S]): the run's road-keeping
+# reports (one per AI-driven car, printed as the car goes at the end of the
+# run) number COUNT, and in each the most the navigator found the car off its
+# band is at most its half width + MARGIN_CM (an empty margin only prints them).
 # A margin of 40 is the band's inset: the car's body no further out than the
-# road's edge.
+# road's edge. With MAX_OFF_S, no car's body stays past the road's edge longer
+# than that many seconds at a stretch: it comes back to the road.
 function(check_road_keeping text count margin_cm)
-  string(REGEX MATCHALL "(AI racer, car [0-9a-f]+|AI-driven player car): [0-9.]+ s driven, most off the road -?[0-9.]+ m with a half width of [0-9.]+ m"
+  set(max_off_s "${ARGV3}")
+  string(REGEX MATCHALL "(AI racer, car [0-9a-f]+|AI-driven player car): [0-9.]+ s driven, most off the road -?[0-9.]+ m with a half width of [0-9.]+ m, longest off the road [0-9.]+ s"
          reports "${text}")
   list(LENGTH reports n)
   if(NOT n EQUAL count)
     message(FATAL_ERROR "${n} of ${count} AI-driven cars reported their road keeping:\n${text}")
   endif()
   foreach(r ${reports})
-    string(REGEX MATCH "most off the road (-?[0-9]+)\\.([0-9][0-9]) m with a half width of ([0-9]+)\\.([0-9][0-9]) m" _ "${r}")
+    string(REGEX MATCH "most off the road (-?[0-9]+)\\.([0-9][0-9]) m with a half width of ([0-9]+)\\.([0-9][0-9]) m, longest off the road ([0-9]+)\\.([0-9][0-9]) s" _ "${r}")
     set(off_cm "${CMAKE_MATCH_1}${CMAKE_MATCH_2}")
     set(half_cm "${CMAKE_MATCH_3}${CMAKE_MATCH_4}")
+    set(longest_cs "${CMAKE_MATCH_5}${CMAKE_MATCH_6}")
     if(NOT margin_cm STREQUAL "")
       math(EXPR limit_cm "${half_cm} + ${margin_cm}")
       if(off_cm GREATER limit_cm)
         message(FATAL_ERROR "a car left the road: ${r}")
+      endif()
+    endif()
+    if(NOT max_off_s STREQUAL "")
+      math(EXPR limit_cs "${max_off_s} * 100")
+      if(longest_cs GREATER limit_cs)
+        message(FATAL_ERROR "a car stayed off the road more than ${max_off_s} s: ${r}")
       endif()
     endif()
     message(STATUS "${r}")

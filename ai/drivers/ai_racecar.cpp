@@ -143,8 +143,10 @@ void AIVehicleRacecar::StepSimplePhysicsSwitch(bool should, float now) {
 AIVehicleRacecar::~AIVehicleRacecar() {
     // A development run tells how well each racer kept to the road.
     if (mReportRoadKeeping && mRoadKeeping.mDrivenTime > 0.0f)
-        OSReport("AI racer, car %08x: %.1f s driven, most off the road %.2f m with a half width of %.2f m\n", mCarKey,
-                 double(mRoadKeeping.mDrivenTime), double(mRoadKeeping.mMostOffRoad), double(mRoadKeeping.mHalfWidth));
+        OSReport("AI racer, car %08x: %.1f s driven, most off the road %.2f m with a half width of %.2f m, longest off "
+                 "the road %.2f s\n",
+                 mCarKey, double(mRoadKeeping.mDrivenTime), double(mRoadKeeping.mMostOffRoad),
+                 double(mRoadKeeping.mHalfWidth), double(mRoadKeeping.mLongestOffRoad));
 }
 
 void AIVehicleRacecar::Update(float dt) {
@@ -166,9 +168,20 @@ void AIVehicleRacecar::MeasureRoadKeeping(float dt) {
     // A finished racer cruises where it likes.
     if (const GRacerInfo* info = GetRacerInfo(); info != nullptr && info->IsFinished()) return;
     if (const ISimable* simable = GetSimable()) mCarKey = UTL::HandleToKey(simable->GetInstanceHandle());
-    mRoadKeeping.mDrivenTime += dt;
-    mRoadKeeping.mMostOffRoad = std::max(mRoadKeeping.mMostOffRoad, nav->fOffRoadDistance);
-    mRoadKeeping.mHalfWidth = nav->fVehicleHalfWidth;
+    AddRoadKeepingTick(mRoadKeeping, Sim::GetTime(), dt, nav->fOffRoadDistance, nav->fVehicleHalfWidth);
+}
+
+void AIVehicleRacecar::AddRoadKeepingTick(RoadKeeping& r, float now, float dt, float off, float halfWidth) {
+    r.mDrivenTime += dt;
+    r.mMostOffRoad = std::max(r.mMostOffRoad, off);
+    r.mHalfWidth = halfWidth;
+    if (off > halfWidth + kBandInset) {
+        if (r.mOffRoadSince < 0.0f) r.mOffRoadSince = now;
+        r.mLongestOffRoad = std::max(r.mLongestOffRoad, now - r.mOffRoadSince);
+    } else if (r.mOffRoadSince >= 0.0f) {
+        r.mLongestOffRoad = std::max(r.mLongestOffRoad, now - r.mOffRoadSince);
+        r.mOffRoadSince = -1.0f;
+    }
 }
 
 namespace {

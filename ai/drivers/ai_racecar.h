@@ -93,14 +93,25 @@ public:
     float GetSimplePhysicsHold() const { return mSimplePhysicsHold; }
 
     // How well the car kept to the road while its AI drove it on full physics
-    // along a cookie trail: seconds driven, the worst off-road distance (m) and
-    // the navigator's half width (m).
+    // along a cookie trail: seconds driven, the worst off-road distance (m),
+    // the navigator's half width (m), and the longest stretch (simulated s)
+    // the body was past the road's edge, measured from the first tick found
+    // past it to the first found back on the road (a stretch still running
+    // counts up to the latest tick measured).
     struct RoadKeeping {
         float mDrivenTime = 0.0f;
         float mMostOffRoad = -1e9f;
         float mHalfWidth = 0.0f;
+        float mLongestOffRoad = 0.0f;
+        float mOffRoadSince = -1.0f; // simulated s; negative while on the road
     };
     const RoadKeeping& GetRoadKeeping() const { return mRoadKeeping; }
+    // The band keeps the car's centre this far inside the road's edge beyond
+    // its half width, so a body past it is off the road.
+    static constexpr float kBandInset = 0.4f; // m
+    // One more tick of road keeping at simulated time now: off is the
+    // navigator's off-road distance (m), halfWidth the car's (m).
+    static void AddRoadKeepingTick(RoadKeeping& r, float now, float dt, float off, float halfWidth);
 
     ~AIVehicleRacecar() override;
 

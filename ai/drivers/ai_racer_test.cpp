@@ -114,6 +114,38 @@ TEST(AIRacerSkill, BaseSkillByCarRaceContextDifficultyCatchUpAndTutorial) {
     for (const Case& c : cases) EXPECT_FLOAT_EQ(AIPerpVehicle::BaseSkill(c.in), c.skill) << c.what;
 }
 
+// The longest stretch past the road's edge runs from the first tick found
+// past it to the first back on it, ticks skipped in between (the car on
+// simple physics, the trail rebuilt) included; one still running counts to
+// the latest tick.
+TEST(AIRacerRoadKeeping, LongestStretchPastTheRoadsEdge) {
+    struct Tick {
+        float now, off;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Tick> ticks;
+        float longest, most;
+    };
+    const float w = 0.9f, edge = w + AIVehicleRacecar::kBandInset;
+    const Case cases[] = {
+        {"on the band's edge is on the road", {{1.0f, edge}, {2.0f, edge}, {3.0f, 0.0f}}, 0.0f, edge},
+        {"two stretches, the longer counts",
+         {{1.0f, edge + 0.5f}, {1.5f, 0.0f}, {2.0f, edge + 2.0f}, {4.0f, edge + 0.1f}, {5.0f, 0.0f}, {6.0f, edge + 1.0f},
+          {6.5f, edge}},
+         3.0f, edge + 2.0f},
+        {"ticks not measured in between", {{1.0f, edge + 1.0f}, {9.0f, 0.5f}}, 8.0f, edge + 1.0f},
+        {"still off at the end", {{1.0f, 0.0f}, {2.0f, edge + 1.0f}, {4.5f, edge + 1.0f}}, 2.5f, edge + 1.0f},
+    };
+    for (const Case& c : cases) {
+        AIVehicleRacecar::RoadKeeping r;
+        for (const Tick& t : c.ticks) AIVehicleRacecar::AddRoadKeepingTick(r, t.now, 0.5f, t.off, w);
+        EXPECT_FLOAT_EQ(r.mLongestOffRoad, c.longest) << c.what;
+        EXPECT_FLOAT_EQ(r.mMostOffRoad, c.most) << c.what;
+        EXPECT_FLOAT_EQ(r.mDrivenTime, 0.5f * float(c.ticks.size())) << c.what;
+    }
+}
+
 // A body that keeps what it is given, and a car that may or may not find the ground.
 class Body : public SimTest::RigidBodyStub {
 public:
