@@ -227,8 +227,13 @@ TEST(RaceCones, ThePlayersCarKnocksLooseTheConesItTouchesAndEachIsHandedBackAtRe
     }
     std::printf("through the row: %.1f km/h after %.1f s\n", body->GetRired() * 3.6f, float(frames) / 60.0f);
     pad.Set(false, true, 0.0f);
-    // Long enough for every loose cone to settle and be handed back.
-    for (int i = 0; i < 12 * 60; ++i) tick();
+    // Long enough for every loose cone to settle and be handed back. The
+    // brake is let go at walking pace: an automatic held on the brake at a
+    // standstill would engage reverse, and the standstill hold keeps the car.
+    for (int i = 0; i < 12 * 60; ++i) {
+        if (body->GetRired() < 0.6f) pad.Set(false, false, 0.0f);
+        tick();
+    }
 
     int touched = 0;
     for (size_t i = 0; i < cones.size(); ++i) {
