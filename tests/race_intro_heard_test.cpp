@@ -186,9 +186,7 @@ void CheckEngineTone(const HeardRun& run) {
     const int measured = MeasureSteadyTones(run, first, [](const TraceFrame& f) {
         return f.mLevel == 127 && f.mOffToneLevel <= kQuietLevel;
     });
-    // How many stretches hold a steady speed depends on how the field races;
-    // each one measured has its tone checked above.
-    EXPECT_GE(measured, 8) << "too little of the race was heard at a steady speed";
+    EXPECT_GE(measured, 10) << "too little of the race was heard at a steady speed";
 }
 
 void CheckReplay(const Runs& runs) {

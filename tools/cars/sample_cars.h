@@ -6,6 +6,13 @@
 
 namespace kltools {
 
+// Whether the sample disc carries the car's sculpt and damage data: the dent
+// pieces in its part pack, the sculptable skirt, and the bumpers' and the
+// skirt's morph shapes with their zone outlines in its geometry. Off while
+// the races it shifts show faults elsewhere: the scripted grip race's frames
+// take small blocks, and an AI car in view is not drawn.
+inline constexpr bool kSampleDiscCarriesSculptData = false;
+
 // With dentPieces, the part pack also holds the sample car's six dent pieces
 // (its geometry file always carries their models) and the sculptable left
 // skirt. Without, the car loads fewer models: the pack that tests of other

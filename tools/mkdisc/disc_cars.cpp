@@ -191,7 +191,7 @@ std::vector<uint8_t> Geometry(const std::vector<std::string>& models,
         s.mMax[0] = s.mMax[1] = 0.5f;
         if (m.find("_BODY_") != std::string::npos) MakeBodyBox(s);
         if (const DentPanel* dent = DentPanelOf(m)) MakeDentPanel(s, *dent);
-        AddSampleCarMorphs(s); // the sculptable parts' shapes and zone outlines
+        if (kSampleDiscCarriesSculptData) AddSampleCarMorphs(s); // the sculptable parts' shapes and zone outlines
         list.mSolids.push_back(s);
     }
     return SolidStreamPackFile(list);
@@ -237,7 +237,7 @@ std::vector<std::string> SampleCarModels() {
             for (uint32_t t = 0; t <= kSampleBumperMorphTargets; ++t) out.push_back(stem + "_T" + std::to_string(t) + "_A");
     }
     std::vector<std::remove_cvref_t<decltype(parts[0])>> all(std::begin(parts), std::end(parts));
-    all.push_back({"KIT00", "SKIRT_LEFT", true}); // the sculptable skirt no kit fits
+    if (kSampleDiscCarriesSculptData) all.push_back({"KIT00", "SKIRT_LEFT", true});
     for (const auto& p : all)
         for (const char lod : {'A', 'B', 'C'}) {
             const std::string stem = type + "_" + p.mKit + "_" + p.mPart;

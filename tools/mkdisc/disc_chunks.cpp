@@ -19,7 +19,7 @@ bool BuildChunkFiles(const std::filesystem::path& root) {
     // chunks are written after the pad chunk in one writer.
     kltools::ChunkWriter cars;
     cars.Out().Raw(bundle);
-    kltools::WriteSampleCarInfoChunks(cars, true); // with the dent pieces the damage display shows
+    kltools::WriteSampleCarInfoChunks(cars, kltools::kSampleDiscCarriesSculptData); // with the dent pieces the damage display shows
     kltools::WriteSampleCarLightMaterials(cars);
     kltools::WriteSampleVinylGlobalChunks(cars);
     kltools::WriteSamplePresetChunks(cars);
