@@ -228,11 +228,11 @@ TEST(RaceCones, ThePlayersCarKnocksLooseTheConesItTouchesAndEachIsHandedBackAtRe
     std::printf("through the row: %.1f km/h after %.1f s\n", body->GetRired() * 3.6f, float(frames) / 60.0f);
     pad.Set(false, true, 0.0f);
     // Long enough for every loose cone to settle and be handed back. The brake
-    // is let go at walking pace: held on at a standstill, the automatic engages
-    // reverse and backs the car through the row again.
+    // comes off once the car has stopped: held on, it would back the car
+    // through the row again.
     for (int i = 0; i < 12 * 60; ++i) {
-        if (body->GetRired() < 0.6f) pad.Set(false, false, 0.0f);
         tick();
+        if (body->GetRired() < 0.5f) pad.Set(false, false, 0.0f);
     }
 
     int touched = 0;

@@ -342,9 +342,7 @@ TEST(RaceDrive, PullsAwayTo100KmhStopsAndLapsTheCircuitOnTheRoad) {
     Centreline line;
     std::string error;
     ASSERT_TRUE(line.Load(&error)) << error;
-    // A matched car lifts its front wheels over the hill from about 17 m/s (the
-    // pedal is a button, so the speed swings a little about the target).
-    const LineDriver driver{&line, 16.0f};
+    const LineDriver driver{&line, 17.0f}; // a matched car at 18 m/s lifts its front wheels over the hill
     float covered = 0.0f, last = line.Project(held.x, held.z, nullptr, nullptr), worstMargin = 1e9f;
     float cornerTurn = -1.0f; // degrees the heading turned by the first corner's end
     int offRoadFrames = 0, otherFaceFrames = 0, mostReads = 0, lapFrames = 0;

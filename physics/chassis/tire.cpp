@@ -181,8 +181,7 @@ void Tire::Compute(const State& s, const TirePatch::State& patchIn, Result& r, T
 
     float brake = s.mBrakeInput * s.mBrakeTorque;
     float handBrake = s.mHandBrakeInput * s.mHandBrakeTorque;
-    const bool holding = std::fabs(vF) < 1.0f && std::fabs(brake + handBrake) > std::fabs(drive - engineBraking);
-    if (holding) {
+    if (std::fabs(vF) < 1.0f && std::fabs(brake + handBrake) > std::fabs(drive - engineBraking)) {
         // Nearly stopped and braking harder than driving: the brakes hold the car.
         brake = -s.mBrakeInput * s.mLoad * vF / s.mRadius;
         handBrake = -s.mHandBrakeInput * s.mLoad * vF / s.mRadius;
@@ -287,16 +286,6 @@ void Tire::Compute(const State& s, const TirePatch::State& patchIn, Result& r, T
     if (std::fabs(s.mLaunch) > 1e-6f) patch.mGrip = patch.mGrip * (1.0f + 0.2f * s.mLaunch);
     TirePatch::Result forces;
     TirePatch::Compute(patch, forces);
-    // Mended: the holding brake's torque follows the forward speed, but the
-    // patch turns it into a force through the tyre's stiff slip curve, so
-    // near rest one tick's force could throw the car backwards faster than it
-    // rolled forwards, and the car rocked on the brakes for ever instead of
-    // stopping. A brake only stops a car: each of the four tyres takes away
-    // at most its quarter of the forward motion within one tick.
-    if (holding && std::fabs(s.mDT) > 1e-6f) {
-        const float limit = std::fabs(0.25f * s.mMass * vF / s.mDT);
-        forces.mLongForce = Clamp(forces.mLongForce, -limit, limit);
-    }
 
     float spin = w;
     if (s.mDT > 0.0f) {

@@ -1,10 +1,9 @@
 // The tyre: the torque-to-slip curve, grip without load, brake control, the
-// patch without reference load, the slow-slide limit and the holding brake.
+// patch without reference load and the slow-slide limit.
 #include "physics/chassis/tire.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
 
 namespace {
@@ -159,32 +158,6 @@ TEST(Tire, BrakeControlLimitsLightBraking) {
             EXPECT_LT(r.mTorqueRatio, -1.0f) << c.input << ": full braking passes";
         }
         EXPECT_LT(r.mBrakeTorque, 0.0f);
-    }
-}
-
-// A car on four such tyres, braked to rest from walking pace: the holding
-// brake must bring it to a stop that the chassis's full stop can take over
-// (wheels under 0.1 rad/s), never rock it back and forth across zero.
-TEST(Tire, AHeldBrakeBringsTheCarToRestAndKeepsItThere) {
-    for (float start : {0.9f, 0.3f, -0.6f}) {
-        float v = start;
-        Tire::Result r{};
-        r.mAngularVelocity = v / 0.32f;
-        bool crossed = false;
-        for (int tick = 0; tick < 120; ++tick) {
-            Tire::State s = Rolling(v);
-            s.mSpeed = std::fabs(v);
-            s.mAngularVelocity = r.mAngularVelocity;
-            s.mBrakeInput = 1.0f;
-            s.mBrake = 1.0f;
-            Tire::Compute(s, RoadPatch(), r, nullptr);
-            const float next = v + 4.0f * r.mLongForce / s.mMass * s.mDT;
-            crossed = crossed || (next * start < 0.0f && std::fabs(next) > 1e-4f);
-            v = next;
-        }
-        EXPECT_FALSE(crossed) << "from " << start << ": the brake reversed the car";
-        EXPECT_LT(std::fabs(v), 1e-3f) << "from " << start;
-        EXPECT_LT(std::fabs(r.mAngularVelocity), 0.1f) << "from " << start;
     }
 }
 
