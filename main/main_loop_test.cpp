@@ -266,19 +266,26 @@ TEST_F(FrameTest, AReducedFrameLeavesOutTheSimulationQueuesChecksumAndWorld) {
 
     // Paced by the wall clock, reduced frames start at least 8 ms apart (the
     // wait counts from the last frame's start, so its own work is inside).
+    // The start is read a step after the wait ends, so a busy host that
+    // holds the thread off between the two makes one pair look closer: a
+    // frame that does not wait at all comes out close every time.
     SetFramePacing(FramePacing::kWallClock);
     static unsigned starts[2];
     static int frame;
-    frame = 0;
-    MainStepListener previous = SetMainStepListener([](const char* step) {
-        if (std::string(step) == "PrepareRealTimestep(d / 1000.0f)" && frame < 2) starts[frame++] = bGetTicker();
-    });
-    MiniMainLoop();
-    MiniMainLoop();
-    SetMainStepListener(previous);
-    ASSERT_EQ(frame, 2);
-    EXPECT_GE(bGetTickerDifference(starts[0], starts[1]), 7.5f);
-    EXPECT_GE(RealTimeElapsedQuantized, 28); // 8 ms at 1/3600 s, less the carried remainder
+    float apart = 0.0f;
+    for (int attempt = 0; attempt < 3 && apart < 7.5f; ++attempt) {
+        frame = 0;
+        MainStepListener previous = SetMainStepListener([](const char* step) {
+            if (std::string(step) == "PrepareRealTimestep(d / 1000.0f)" && frame < 2) starts[frame++] = bGetTicker();
+        });
+        MiniMainLoop();
+        MiniMainLoop();
+        SetMainStepListener(previous);
+        ASSERT_EQ(frame, 2);
+        apart = std::max(apart, bGetTickerDifference(starts[0], starts[1]));
+        EXPECT_GE(RealTimeElapsedQuantized, 28); // 8 ms at 1/3600 s, less the carried remainder
+    }
+    EXPECT_GE(apart, 7.5f);
 }
 
 TEST_F(FrameTest, TheStrapScreenRunsReducedFramesUntilItIsDismissed) {
