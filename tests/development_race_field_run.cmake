@@ -61,12 +61,4 @@ endif()
 # is past the road's edge for more than 5 s at a stretch.
 check_road_keeping("${text}" 6 "" 5)
 
-string(REGEX MATCHALL "development race: [^\n]*" told "${text}")
-string(REGEX MATCH "frames: [0-9]+; wall-clock time: [^\n]*" captured "${text}")
-run_long(rc text --replay ${dir}/race.jlg)
-string(REGEX MATCHALL "development race: [^\n]*" retold "${text}")
-string(REGEX MATCH "frames: [0-9]+; wall-clock time: [^\n]*" replayed "${text}")
-if(NOT rc EQUAL 0 OR NOT text MATCHES "replay: ran to its end after 18000 frames" OR text MATCHES "checksum differs"
-   OR NOT replayed STREQUAL captured OR NOT retold STREQUAL told)
-  message(FATAL_ERROR "the replay drifted (${rc}):\n captured: ${captured}\n${text}")
-endif()
+check_development_race_replay("${text}" 18000)
