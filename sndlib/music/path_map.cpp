@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <new>
 #include <utility>
+#include <vector>
 
 using namespace PathMap;
 
@@ -25,13 +26,22 @@ struct MapCheck {
         return mFault.SetFirst(offset, "%s of %llu bytes runs past the map's %u bytes", what,
                                static_cast<unsigned long long>(bytes), mSize);
     }
+    // Need, and remembers the bytes as ones the walk reads in place later.
+    bool Read(u64 offset, u64 bytes, const char* what) {
+        if (!Need(offset, bytes, what)) return false;
+        mRead.push_back({offset, offset + bytes});
+        return true;
+    }
     u32 Section(int s) const { return Be32(mMap + kOffSections + 4 * u32(s)); }
+
+    struct Span { u64 mBegin, mEnd; };
+    std::vector<Span> mRead;
 };
 
 bool CheckNode(MapCheck& c, u32 at, int nodeCount, int trackCount, u32 routeEntries, u32 segments) {
     if (!c.Need(at, kNodeSize, "node")) return false;
     const u8* n = c.mMap + at;
-    if (!c.Need(at, kNodeSize + u64(kBranchSize) * u32(NodeBranchCount(n)), "node branches")) return false;
+    if (!c.Read(at, kNodeSize + u64(kBranchSize) * u32(NodeBranchCount(n)), "node branches")) return false;
     if (NodeTrack(n) >= kMaxTracks || NodeTrack(n) >= trackCount)
         return c.mFault.SetFirst(at, "node track %d outside the map's %d tracks", NodeTrack(n), trackCount);
     for (int b = 0; b < NodeBranchCount(n); ++b) {
@@ -44,6 +54,10 @@ bool CheckNode(MapCheck& c, u32 at, int nodeCount, int trackCount, u32 routeEntr
         return c.mFault.SetFirst(at + 8, "partner node %d outside %d nodes", partner, nodeCount);
     if (NodeKind(n) > 0 && u32(NodeKind(n)) > segments)
         return c.mFault.SetFirst(at, "segment %d outside the table's %u entries", NodeKind(n), segments);
+    if (NodeKind(n) > 0) {
+        u64 entry = c.Section(kSegmentTable) + u64(kSegmentSize) * u32(NodeKind(n) - 1);
+        c.mRead.push_back({entry, entry + kSegmentSize});
+    }
     int set = NodeRouteSet(n);
     if (set > 0) {
         if (u32(set) >= routeEntries)
@@ -53,6 +67,8 @@ bool CheckNode(MapCheck& c, u32 at, int nodeCount, int trackCount, u32 routeEntr
         u32 last = Be32(c.mMap + index + 4 * u32(set));
         if (first > last || !c.Fits(4 * u64(first), 4 * u64(last - first)))
             return c.mFault.SetFirst(index + 4 * u32(set - 1), "route set %d records %u..%u outside the map", set, first, last);
+        c.mRead.push_back({index + 4 * u64(set - 1), index + 4 * u64(set) + 4});
+        c.mRead.push_back({4 * u64(first), 4 * u64(last)});
         for (u32 r = first; r < last; ++r) {
             u32 rec = Be32(c.mMap + 4 * r);
             if (int(rec >> 16) >= nodeCount || int(rec & 0xFFFF) >= nodeCount)
@@ -78,10 +94,11 @@ bool CheckMap(MapCheck& c) {
         if (c.Section(s) > c.mSize)
             return c.mFault.SetFirst(kOffSections + 4 * u32(s), "section offset 0x%X past the map's %u bytes", c.Section(s), c.mSize);
     }
-    if (!c.Need(c.Section(kNodeIndex), 2 * u64(nodes), "node index") ||
-        !c.Need(c.Section(kEventIndex), 2 * u64(events), "event index") ||
+    c.mRead.push_back({0, kHeaderSize});
+    if (!c.Read(c.Section(kNodeIndex), 2 * u64(nodes), "node index") ||
+        !c.Read(c.Section(kEventIndex), 2 * u64(events), "event index") ||
         !c.Need(c.Section(kNamedValues), u64(kNamedValueSize) * u32(named), "named value table") ||
-        !c.Need(c.Section(kTrackInfoIndex), 4 * u64(tracks), "track info index"))
+        !c.Read(c.Section(kTrackInfoIndex), 4 * u64(tracks), "track info index"))
         return false;
     // Tables without a count: they run to the map's end (or the next checked use).
     u32 segments = (c.mSize - c.Section(kSegmentTable)) / kSegmentSize;
@@ -90,18 +107,27 @@ bool CheckMap(MapCheck& c) {
         u32 at = 4 * u32(Be16(m + c.Section(kEventIndex) + 2 * u32(e)));
         if (!c.Need(at, kEventHeaderSize, "event")) return false;
         u32 actions = Be32(m + at + kEvIdCount) & 0xFF;
-        if (!c.Need(at, kEventHeaderSize + u64(kActionSize) * actions, "event actions")) return false;
+        if (!c.Read(at, kEventHeaderSize + u64(kActionSize) * actions, "event actions")) return false;
         if (kEventHeaderSize + kActionSize * actions > kPathPoolSize)
             return c.mFault.SetFirst(at, "event of %u actions exceeds the event pool", actions);
     }
     for (int t = 0; t < tracks; ++t) {
         u32 at = 4 * Be32(m + c.Section(kTrackInfoIndex) + 4 * u32(t));
         if (!c.Need(at, kTrackInfoFixed, "track info")) return false;
-        if (!c.Need(at, kTrackInfoFixed + u64(kSubBankSize) * Be16(m + at + 4), "track sub-banks")) return false;
+        if (!c.Read(at, kTrackInfoFixed + u64(kSubBankSize) * Be16(m + at + 4), "track sub-banks")) return false;
     }
     for (int n = 0; n < nodes; ++n) {
         u32 at = 4 * u32(Be16(m + c.Section(kNodeIndex) + 2 * u32(n)));
         if (!CheckNode(c, at, nodes, tracks, routeEntries, segments)) return false;
+    }
+    // Named values are the one part of the map the engine writes while it plays,
+    // so a value laid over anything read in place would rewrite it unchecked.
+    for (int v = 0; v < named; ++v) {
+        u64 slot = c.Section(kNamedValues) + u64(kNamedValueSize) * u32(v) + kNamedNameSize;
+        for (const MapCheck::Span& r : c.mRead) {
+            if (slot < r.mEnd && r.mBegin < slot + 4)
+                return c.mFault.SetFirst(slot, "named value %d lies over a table or record the engine reads", v);
+        }
     }
     return true;
 }

@@ -226,6 +226,13 @@ TEST_F(PathTest, BadMapsAreRefusedNamingFileAndOffset) {
              u32 at = 4 * PathMap::Be16(b.data() + PathMap::Be32(b.data() + 0x1C));
              b[at + 15] = 200;
          }, "event actions"},
+        // The engine writes named values into the map as it plays: one laid over
+        // the event index would let a script rewrite where events are found.
+        {"named over events", [](WsdMap& m) { m.mEvents.push_back({5, 0, false, 0, {Callback(1, 2)}}); },
+         [](std::vector<u8>& b) {
+             u32 events = PathMap::Be32(b.data() + 0x1C);
+             PathMap::SetBe32(b.data() + 0x24, events - PathMap::kNamedNameSize);
+         }, "named value 0 lies over"},
     };
     for (const Case& c : cases) {
         WsdMap m = BaseMap();

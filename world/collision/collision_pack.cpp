@@ -129,6 +129,29 @@ bool ReadCollisionPack(bChunk* chunk, WCollisionPackTree& out, DataFault& fault)
         }
         if (shared) return fault.Set(b.At(ci), "instance array shares bytes with the pack's records or articles");
     }
+    // Each article's surface table is written at load (keys become collections)
+    // and again at unload: it must not share bytes with anything else read later,
+    // or resolving one article would rewrite another's header or table.
+    for (const UData* d = arti->DataBegin(); d != arti->DataEnd(); ++d) {
+        if ((d->mTag & 0xFFFF0000u) != kTagArticleBase) continue;
+        const Article* a = static_cast<const Article*>(d->GetDataConst());
+        const unsigned char* table = reinterpret_cast<const unsigned char*>(a) + ArticleBytes(a) - 4u * a->mSurfaceCount;
+        uint64_t bytes = 4u * uint64_t(a->mSurfaceCount);
+        if (bytes == 0) continue;
+        bool shared = Overlap(table, bytes, root, UGroupFormat::kRecordSize) || Overlap(table, bytes, root->GetArray(), ArrayBytes(root)) ||
+                      Overlap(table, bytes, arti->GetArray(), ArrayBytes(arti)) ||
+                      (haveCo && Overlap(table, bytes, co->GetDataConst(), uint64_t(co->mCount) * sizeof(Object)));
+        for (const UData* e = arti->DataBegin(); !shared && e != arti->DataEnd(); ++e) {
+            if (e == d || (e->mTag & 0xFFFF0000u) != kTagArticleBase) continue;
+            const Article* other = static_cast<const Article*>(e->GetDataConst());
+            // Two tags naming the very same article share it whole, which is sound.
+            if (other == a) continue;
+            shared = Overlap(table, bytes, other, ArticleBytes(other));
+        }
+        if (shared)
+            return fault.Set(b.At(a), "article %u surface table shares bytes with another article or the pack's records",
+                             d->mTag & 0xFFFFu);
+    }
     out.mHeader = header;
     out.mArti = arti;
     out.mPackNumber = header->mOwnerWord;

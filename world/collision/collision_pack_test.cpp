@@ -156,6 +156,8 @@ TEST(CollisionPack, CorruptPacksAreRefusedNamingTheOffset) {
     const size_t stripAt = artAt + sizeof(Article) + sphere->mStripOffset;
     const size_t barrierAt = artAt + sizeof(Article) + reinterpret_cast<const Article*>(art)->mStripSectionSize;
     const uint32_t treeSize = reinterpret_cast<const bChunkCarpHeader*>(payload)->mSize;
+    const Article* article = reinterpret_cast<const Article*>(art);
+    const size_t tableAt = barrierAt + article->mBarrierSectionSize;
 
     struct Case {
         const char* mName;
@@ -183,6 +185,9 @@ TEST(CollisionPack, CorruptPacksAreRefusedNamingTheOffset) {
         {"vertex count past the section", stripAt + 6, 2, 5, stripAt + 6, "article 7 strip 0 vertex count 5"},
         {"face surface past the table", stripAt + 3 * 8 + 6, 2, 0x0102, stripAt + 3 * 8 + 6, "article 7 strip 0 face 1 surface 2"},
         {"barrier surface past the table", barrierAt + 12, 1, 9, barrierAt + 12, "article 7 barrier 0 surface 9"},
+        // Resolving the article writes its table: objects read there would change under the queries.
+        {"objects over the surface table", coAt + 12, 4, uint32_t(int32_t(tableAt + 4 - sizeof(Object)) - int32_t(coAt)), artAt,
+         "article 7 surface table shares bytes"},
     };
     for (const Case& c : cases) {
         std::memcpy(sMemory, clean.data(), clean.size());
