@@ -4,10 +4,12 @@
 # band is at most its half width + MARGIN_CM (an empty margin only prints them).
 # A margin of 40 is the band's inset: the car's body no further out than the
 # road's edge. With MAX_OFF_S, no car's body stays past the road's edge longer
-# than that many seconds at a stretch: it comes back to the road.
+# than that many seconds at a stretch: it comes back to the road. Each report
+# ends with when the car was worst off and how long after its last contact,
+# printed with the report.
 function(check_road_keeping text count margin_cm)
   set(max_off_s "${ARGV3}")
-  string(REGEX MATCHALL "(AI racer, car [0-9a-f]+|AI-driven player car): [0-9.]+ s driven, most off the road -?[0-9.]+ m with a half width of [0-9.]+ m, longest off the road [0-9.]+ s"
+  string(REGEX MATCHALL "(AI racer, car [0-9a-f]+|AI-driven player car): [0-9.]+ s driven, most off the road -?[0-9.]+ m with a half width of [0-9.]+ m, longest off the road [0-9.]+ s[^\n]*"
          reports "${text}")
   list(LENGTH reports n)
   if(NOT n EQUAL count)

@@ -97,21 +97,33 @@ public:
     // the navigator's half width (m), and the longest stretch (simulated s)
     // the body was past the road's edge, measured from the first tick found
     // past it to the first found back on the road (a stretch still running
-    // counts up to the latest tick measured).
+    // counts up to the latest tick measured). The worst tick's time and how
+    // long before it the car last touched another object tell a push by
+    // another car from the car's own driving.
     struct RoadKeeping {
         float mDrivenTime = 0.0f;
         float mMostOffRoad = -1e9f;
         float mHalfWidth = 0.0f;
         float mLongestOffRoad = 0.0f;
-        float mOffRoadSince = -1.0f; // simulated s; negative while on the road
+        float mOffRoadSince = -1.0f;      // simulated s; negative while on the road
+        float mMostOffAt = -1.0f;         // simulated s of the worst tick; negative before any
+        float mMostOffAfterContact = -1.0f; // s from the last contact to the worst tick; negative with none before it
     };
     const RoadKeeping& GetRoadKeeping() const { return mRoadKeeping; }
     // The band keeps the car's centre this far inside the road's edge beyond
     // its half width, so a body past it is off the road.
     static constexpr float kBandInset = 0.4f; // m
     // One more tick of road keeping at simulated time now: off is the
-    // navigator's off-road distance (m), halfWidth the car's (m).
-    static void AddRoadKeepingTick(RoadKeeping& r, float now, float dt, float off, float halfWidth);
+    // navigator's off-road distance (m), halfWidth the car's (m), lastContact
+    // the simulated time the car last touched another object (negative for
+    // never).
+    static void AddRoadKeepingTick(RoadKeeping& r, float now, float dt, float off, float halfWidth,
+                                   float lastContact);
+    // The report's tail on the worst tick: ", worst at T s, S s after its last
+    // contact" (or ", worst at T s, with no contact before it"), written into
+    // out (at least 80 bytes); empty before any tick.
+    static void FormatWorstOffRoad(const RoadKeeping& r, char* out, unsigned size);
+    void OnCollision(const Sim::Collision::Info& info) override;
 
     ~AIVehicleRacecar() override;
 
@@ -125,5 +137,6 @@ private:
 
     float mSimplePhysicsHold = 0.0f;
     RoadKeeping mRoadKeeping;
+    float mLastContact = -1.0f; // simulated s of the last contact with another object; negative for none
     u32 mCarKey = 0; // as the triggers name the car
 };

@@ -139,10 +139,40 @@ TEST(AIRacerRoadKeeping, LongestStretchPastTheRoadsEdge) {
     };
     for (const Case& c : cases) {
         AIVehicleRacecar::RoadKeeping r;
-        for (const Tick& t : c.ticks) AIVehicleRacecar::AddRoadKeepingTick(r, t.now, 0.5f, t.off, w);
+        for (const Tick& t : c.ticks) AIVehicleRacecar::AddRoadKeepingTick(r, t.now, 0.5f, t.off, w, -1.0f);
         EXPECT_FLOAT_EQ(r.mLongestOffRoad, c.longest) << c.what;
         EXPECT_FLOAT_EQ(r.mMostOffRoad, c.most) << c.what;
         EXPECT_FLOAT_EQ(r.mDrivenTime, 0.5f * float(c.ticks.size())) << c.what;
+    }
+}
+
+// The report names when the car was worst off and how long after its last
+// contact: the first tick of the worst distance counts, and a contact after
+// it (or none) is no cause.
+TEST(AIRacerRoadKeeping, WorstTickTellsTheTimeSinceTheLastContact) {
+    struct Tick {
+        float now, off, contact;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Tick> ticks;
+        const char* tail;
+    };
+    const Case cases[] = {
+        {"no tick measured", {}, ""},
+        {"never touched", {{1.0f, 0.5f, -1.0f}, {2.0f, 3.0f, -1.0f}, {3.0f, 1.0f, -1.0f}},
+         ", worst at 2.0 s, with no contact before it"},
+        {"pushed off 1.5 s after a contact", {{10.0f, 0.5f, -1.0f}, {12.0f, 4.0f, 10.5f}, {13.0f, 4.0f, 12.5f}},
+         ", worst at 12.0 s, 1.5 s after its last contact"},
+        {"a contact stamped after the tick is no cause", {{5.0f, 2.0f, 6.0f}},
+         ", worst at 5.0 s, with no contact before it"},
+    };
+    for (const Case& c : cases) {
+        AIVehicleRacecar::RoadKeeping r;
+        for (const Tick& t : c.ticks) AIVehicleRacecar::AddRoadKeepingTick(r, t.now, 0.5f, t.off, 0.9f, t.contact);
+        char tail[96];
+        AIVehicleRacecar::FormatWorstOffRoad(r, tail, sizeof(tail));
+        EXPECT_STREQ(tail, c.tail) << c.what;
     }
 }
 
