@@ -144,6 +144,7 @@ void AIVehicleRacecar::StepSimplePhysicsSwitch(bool should, float now) {
 AIVehicleRacecar::~AIVehicleRacecar() {
     // A development run tells how well each racer kept to the road.
     if (!mReportRoadKeeping || !(mRoadKeeping.mDrivenTime > 0.0f)) return;
+    if (mRoadKeeping.mOffRoadSince >= 0.0f) ReportOffRoadStretch(Sim::GetTime());
     char worst[96];
     FormatWorstOffRoad(mRoadKeeping, worst, sizeof(worst));
     OSReport("AI racer, car %08x: %.1f s driven, most off the road %.2f m with a half width of %.2f m, longest off "
@@ -188,25 +189,57 @@ void AIVehicleRacecar::MeasureRoadKeeping(float dt) {
     // A finished racer cruises where it likes.
     if (const GRacerInfo* info = GetRacerInfo(); info != nullptr && info->IsFinished()) return;
     if (const ISimable* simable = GetSimable()) mCarKey = UTL::HandleToKey(simable->GetInstanceHandle());
-    AddRoadKeepingTick(mRoadKeeping, Sim::GetTime(), dt, nav->fOffRoadDistance, nav->fVehicleHalfWidth, mLastContact);
+    const float now = Sim::GetTime();
+    if (AddRoadKeepingTick(mRoadKeeping, now, dt, nav->fOffRoadDistance, nav->fVehicleHalfWidth, mLastContact))
+        ReportOffRoadStretch(now);
 }
 
-void AIVehicleRacecar::AddRoadKeepingTick(RoadKeeping& r, float now, float dt, float off, float halfWidth,
+bool AIVehicleRacecar::AddRoadKeepingTick(RoadKeeping& r, float now, float dt, float off, float halfWidth,
                                           float lastContact) {
     r.mDrivenTime += dt;
+    const float sinceContact = lastContact >= 0.0f && lastContact <= now ? now - lastContact : -1.0f;
     if (off > r.mMostOffRoad) {
         r.mMostOffRoad = off;
         r.mMostOffAt = now;
-        r.mMostOffAfterContact = lastContact >= 0.0f && lastContact <= now ? now - lastContact : -1.0f;
+        r.mMostOffAfterContact = sinceContact;
     }
     r.mHalfWidth = halfWidth;
     if (off > halfWidth + kBandInset) {
-        if (r.mOffRoadSince < 0.0f) r.mOffRoadSince = now;
+        if (r.mOffRoadSince < 0.0f) {
+            r.mOffRoadSince = r.mStretchFrom = now;
+            r.mStretchMost = off;
+            r.mStretchAfterContact = sinceContact;
+        }
+        r.mStretchMost = std::max(r.mStretchMost, off);
         r.mLongestOffRoad = std::max(r.mLongestOffRoad, now - r.mOffRoadSince);
-    } else if (r.mOffRoadSince >= 0.0f) {
-        r.mLongestOffRoad = std::max(r.mLongestOffRoad, now - r.mOffRoadSince);
-        r.mOffRoadSince = -1.0f;
+        return false;
     }
+    if (r.mOffRoadSince < 0.0f) return false;
+    r.mLongestOffRoad = std::max(r.mLongestOffRoad, now - r.mOffRoadSince);
+    r.mOffRoadSince = -1.0f;
+    return true;
+}
+
+void AIVehicleRacecar::FormatOffRoadStretch(const RoadKeeping& r, float until, char* out, unsigned size) {
+    if (size == 0) return;
+    out[0] = '\0';
+    if (r.mStretchFrom < 0.0f) return;
+    const int n = std::snprintf(out, size, "past the road's edge from %.1f s for %.2f s, most off %.2f m with a half "
+                                           "width of %.2f m, ",
+                                double(r.mStretchFrom), double(until - r.mStretchFrom), double(r.mStretchMost),
+                                double(r.mHalfWidth));
+    if (n < 0 || unsigned(n) >= size) return;
+    if (r.mStretchAfterContact < 0.0f)
+        std::snprintf(out + n, size - unsigned(n), "with no contact before it");
+    else
+        std::snprintf(out + n, size - unsigned(n), "%.1f s after its last contact", double(r.mStretchAfterContact));
+}
+
+void AIVehicleRacecar::ReportOffRoadStretch(float until) const {
+    char stretch[192];
+    FormatOffRoadStretch(mRoadKeeping, until, stretch, sizeof(stretch));
+    if (mReportRoadKeeping) OSReport("AI racer, car %08x: %s\n", mCarKey, stretch);
+    else OSReport("AI-driven player car: %s\n", stretch);
 }
 
 namespace {

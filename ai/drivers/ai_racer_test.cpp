@@ -176,6 +176,43 @@ TEST(AIRacerRoadKeeping, WorstTickTellsTheTimeSinceTheLastContact) {
     }
 }
 
+// Each stretch past the road's edge is told when it ends: from its first tick
+// past the edge, how long, the most off in it and how long after the last
+// contact it began; a tick on the band's edge ends it, one just past does not.
+TEST(AIRacerRoadKeeping, EachStretchPastTheEdgeIsToldWhenItEnds) {
+    const float w = 0.9f, edge = w + AIVehicleRacecar::kBandInset;
+    struct Tick {
+        float now, off, contact;
+        bool ends;
+    };
+    const Tick ticks[] = {
+        {1.0f, edge, -1.0f, false},         {2.0f, edge + 0.01f, -1.0f, false}, {3.0f, edge + 2.0f, -1.0f, false},
+        {4.0f, edge, -1.0f, true},          {5.0f, 0.0f, 4.5f, false},          {6.0f, edge + 0.5f, 4.5f, false},
+        {7.0f, edge - 0.1f, 4.5f, true},
+    };
+    const char* told[] = {
+        "past the road's edge from 2.0 s for 2.00 s, most off 3.30 m with a half width of 0.90 m, with no contact "
+        "before it",
+        "past the road's edge from 6.0 s for 1.00 s, most off 1.80 m with a half width of 0.90 m, 1.5 s after its "
+        "last contact",
+    };
+    AIVehicleRacecar::RoadKeeping r;
+    char text[192];
+    AIVehicleRacecar::FormatOffRoadStretch(r, 0.0f, text, sizeof(text));
+    EXPECT_STREQ(text, "");
+    unsigned n = 0;
+    for (const Tick& t : ticks) {
+        const bool ends = AIVehicleRacecar::AddRoadKeepingTick(r, t.now, 0.5f, t.off, w, t.contact);
+        EXPECT_EQ(ends, t.ends) << "at " << t.now;
+        if (!ends) continue;
+        AIVehicleRacecar::FormatOffRoadStretch(r, t.now, text, sizeof(text));
+        ASSERT_LT(n, 2u);
+        EXPECT_STREQ(text, told[n++]);
+    }
+    EXPECT_EQ(n, 2u);
+    EXPECT_FLOAT_EQ(r.mLongestOffRoad, 2.0f);
+}
+
 // A body that keeps what it is given, and a car that may or may not find the ground.
 class Body : public SimTest::RigidBodyStub {
 public:
