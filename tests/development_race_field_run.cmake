@@ -55,10 +55,16 @@ endforeach()
 if(changes EQUAL 0)
   message(FATAL_ERROR "the order over the line never changed:\n${text}")
 endif()
-# In the pack a car's body does not always stay within the road (ai/README.md:
-# contacts push cars over the edge, and the line laid on the band's edge is
-# overrun at speed), so what is asserted is that every car comes back: none
-# is past the road's edge for more than 5 s at a stretch.
+# Six cars do not all keep their bodies on the road after the grid
+# (ai/README.md: a car spun or pushed by another, a passing car spinning on
+# full throttle at the plan's corner limit, the desired speed swinging as a
+# car passes a cookie), so what is asserted is that every car comes back: none
+# is past the road's edge for more than 5 s at a stretch. Each stretch past
+# the edge is printed with how long after a contact it began.
 check_road_keeping("${text}" 6 "" 5)
+string(REGEX MATCHALL "(AI racer, car [0-9a-f]+|AI-driven player car): past the road's edge from [^\n]*" stretches "${text}")
+foreach(s ${stretches})
+  message(STATUS "${s}")
+endforeach()
 
 check_development_race_replay("${text}" 18000)

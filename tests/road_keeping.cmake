@@ -4,10 +4,12 @@
 # band is at most its half width + MARGIN_CM (an empty margin only prints them).
 # A margin of 40 is the band's inset: the car's body no further out than the
 # road's edge. With MAX_OFF_S, no car's body stays past the road's edge longer
-# than that many seconds at a stretch: it comes back to the road.
+# than that many seconds at a stretch: it comes back to the road. Each report
+# ends with when the car was worst off and how long after its last contact,
+# printed with the report.
 function(check_road_keeping text count margin_cm)
   set(max_off_s "${ARGV3}")
-  string(REGEX MATCHALL "(AI racer, car [0-9a-f]+|AI-driven player car): [0-9.]+ s driven, most off the road -?[0-9.]+ m with a half width of [0-9.]+ m, longest off the road [0-9.]+ s"
+  string(REGEX MATCHALL "(AI racer, car [0-9a-f]+|AI-driven player car): [0-9.]+ s driven, most off the road -?[0-9.]+ m with a half width of [0-9.]+ m, longest off the road [0-9.]+ s[^\n]*"
          reports "${text}")
   list(LENGTH reports n)
   if(NOT n EQUAL count)
@@ -48,4 +50,28 @@ function(check_development_race_replay text frames)
      OR NOT replayed STREQUAL captured OR NOT retold STREQUAL told)
     message(FATAL_ERROR "the replay drifted (${rc}):\n captured: ${captured}\n${replay}")
   endif()
+endfunction()
+
+# check_road_keeping_after_grid(TEXT): no AI racer's body goes past the road's
+# edge once it has left the grid: every stretch past the edge the run tells
+# ("AI racer, car ID: past the road's edge from T s ...") began before that
+# car's "development race: car ID left the grid, place N, at T s". On the grid
+# the cars start in a pack, each one's gates cut by its neighbours'; from the
+# first checkpoint on each keeps its body on the road.
+function(check_road_keeping_after_grid text)
+  string(REGEX MATCHALL "development race: car [0-9a-f]+ left the grid, place [0-9]+, at [0-9]+\\.[0-9] s" left "${text}")
+  foreach(l ${left})
+    string(REGEX MATCH "car ([0-9a-f]+) left the grid, place [0-9]+, at ([0-9]+)\\.([0-9]) s" _ "${l}")
+    set(car ${CMAKE_MATCH_1})
+    set(grid_ds "${CMAKE_MATCH_2}${CMAKE_MATCH_3}")
+    string(REGEX MATCHALL "AI racer, car ${car}: past the road's edge from [0-9]+\\.[0-9] s[^\n]*" stretches "${text}")
+    foreach(s ${stretches})
+      string(REGEX MATCH "from ([0-9]+)\\.([0-9]) s" _ "${s}")
+      set(from_ds "${CMAKE_MATCH_1}${CMAKE_MATCH_2}")
+      if(NOT from_ds LESS grid_ds)
+        message(FATAL_ERROR "a racer left the road after leaving the grid (${l}): ${s}")
+      endif()
+      message(STATUS "${s} (on the grid)")
+    endforeach()
+  endforeach()
 endfunction()

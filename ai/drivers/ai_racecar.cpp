@@ -13,6 +13,7 @@
 #include "world/roads/road_network.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -142,11 +143,31 @@ void AIVehicleRacecar::StepSimplePhysicsSwitch(bool should, float now) {
 
 AIVehicleRacecar::~AIVehicleRacecar() {
     // A development run tells how well each racer kept to the road.
-    if (mReportRoadKeeping && mRoadKeeping.mDrivenTime > 0.0f)
-        OSReport("AI racer, car %08x: %.1f s driven, most off the road %.2f m with a half width of %.2f m, longest off "
-                 "the road %.2f s\n",
-                 mCarKey, double(mRoadKeeping.mDrivenTime), double(mRoadKeeping.mMostOffRoad),
-                 double(mRoadKeeping.mHalfWidth), double(mRoadKeeping.mLongestOffRoad));
+    if (!mReportRoadKeeping || !(mRoadKeeping.mDrivenTime > 0.0f)) return;
+    if (mRoadKeeping.mOffRoadSince >= 0.0f) ReportOffRoadStretch(Sim::GetTime());
+    char worst[96];
+    FormatWorstOffRoad(mRoadKeeping, worst, sizeof(worst));
+    OSReport("AI racer, car %08x: %.1f s driven, most off the road %.2f m with a half width of %.2f m, longest off "
+             "the road %.2f s%s\n",
+             mCarKey, double(mRoadKeeping.mDrivenTime), double(mRoadKeeping.mMostOffRoad),
+             double(mRoadKeeping.mHalfWidth), double(mRoadKeeping.mLongestOffRoad), worst);
+}
+
+void AIVehicleRacecar::FormatWorstOffRoad(const RoadKeeping& r, char* out, unsigned size) {
+    if (size == 0) return;
+    out[0] = '\0';
+    if (r.mMostOffAt < 0.0f) return;
+    if (r.mMostOffAfterContact < 0.0f)
+        std::snprintf(out, size, ", worst at %.1f s, with no contact before it", double(r.mMostOffAt));
+    else
+        std::snprintf(out, size, ", worst at %.1f s, %.1f s after its last contact", double(r.mMostOffAt),
+                      double(r.mMostOffAfterContact));
+}
+
+void AIVehicleRacecar::OnCollision(const Sim::Collision::Info& info) {
+    AIPerpVehicle::OnCollision(info);
+    // Another car or a prop; the world's walls and ground are not a push from the pack.
+    if (info.Type() == Sim::Collision::Info::kObject) mLastContact = Sim::GetTime();
 }
 
 void AIVehicleRacecar::Update(float dt) {
@@ -168,20 +189,57 @@ void AIVehicleRacecar::MeasureRoadKeeping(float dt) {
     // A finished racer cruises where it likes.
     if (const GRacerInfo* info = GetRacerInfo(); info != nullptr && info->IsFinished()) return;
     if (const ISimable* simable = GetSimable()) mCarKey = UTL::HandleToKey(simable->GetInstanceHandle());
-    AddRoadKeepingTick(mRoadKeeping, Sim::GetTime(), dt, nav->fOffRoadDistance, nav->fVehicleHalfWidth);
+    const float now = Sim::GetTime();
+    if (AddRoadKeepingTick(mRoadKeeping, now, dt, nav->fOffRoadDistance, nav->fVehicleHalfWidth, mLastContact))
+        ReportOffRoadStretch(now);
 }
 
-void AIVehicleRacecar::AddRoadKeepingTick(RoadKeeping& r, float now, float dt, float off, float halfWidth) {
+bool AIVehicleRacecar::AddRoadKeepingTick(RoadKeeping& r, float now, float dt, float off, float halfWidth,
+                                          float lastContact) {
     r.mDrivenTime += dt;
-    r.mMostOffRoad = std::max(r.mMostOffRoad, off);
+    const float sinceContact = lastContact >= 0.0f && lastContact <= now ? now - lastContact : -1.0f;
+    if (off > r.mMostOffRoad) {
+        r.mMostOffRoad = off;
+        r.mMostOffAt = now;
+        r.mMostOffAfterContact = sinceContact;
+    }
     r.mHalfWidth = halfWidth;
     if (off > halfWidth + kBandInset) {
-        if (r.mOffRoadSince < 0.0f) r.mOffRoadSince = now;
+        if (r.mOffRoadSince < 0.0f) {
+            r.mOffRoadSince = r.mStretchFrom = now;
+            r.mStretchMost = off;
+            r.mStretchAfterContact = sinceContact;
+        }
+        r.mStretchMost = std::max(r.mStretchMost, off);
         r.mLongestOffRoad = std::max(r.mLongestOffRoad, now - r.mOffRoadSince);
-    } else if (r.mOffRoadSince >= 0.0f) {
-        r.mLongestOffRoad = std::max(r.mLongestOffRoad, now - r.mOffRoadSince);
-        r.mOffRoadSince = -1.0f;
+        return false;
     }
+    if (r.mOffRoadSince < 0.0f) return false;
+    r.mLongestOffRoad = std::max(r.mLongestOffRoad, now - r.mOffRoadSince);
+    r.mOffRoadSince = -1.0f;
+    return true;
+}
+
+void AIVehicleRacecar::FormatOffRoadStretch(const RoadKeeping& r, float until, char* out, unsigned size) {
+    if (size == 0) return;
+    out[0] = '\0';
+    if (r.mStretchFrom < 0.0f) return;
+    const int n = std::snprintf(out, size, "past the road's edge from %.1f s for %.2f s, most off %.2f m with a half "
+                                           "width of %.2f m, ",
+                                double(r.mStretchFrom), double(until - r.mStretchFrom), double(r.mStretchMost),
+                                double(r.mHalfWidth));
+    if (n < 0 || unsigned(n) >= size) return;
+    if (r.mStretchAfterContact < 0.0f)
+        std::snprintf(out + n, size - unsigned(n), "with no contact before it");
+    else
+        std::snprintf(out + n, size - unsigned(n), "%.1f s after its last contact", double(r.mStretchAfterContact));
+}
+
+void AIVehicleRacecar::ReportOffRoadStretch(float until) const {
+    char stretch[192];
+    FormatOffRoadStretch(mRoadKeeping, until, stretch, sizeof(stretch));
+    if (mReportRoadKeeping) OSReport("AI racer, car %08x: %s\n", mCarKey, stretch);
+    else OSReport("AI-driven player car: %s\n", stretch);
 }
 
 namespace {

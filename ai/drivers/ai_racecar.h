@@ -97,21 +97,44 @@ public:
     // the navigator's half width (m), and the longest stretch (simulated s)
     // the body was past the road's edge, measured from the first tick found
     // past it to the first found back on the road (a stretch still running
-    // counts up to the latest tick measured).
+    // counts up to the latest tick measured). The worst tick's time and how
+    // long before it the car last touched another object tell a push by
+    // another car from the car's own driving.
     struct RoadKeeping {
         float mDrivenTime = 0.0f;
         float mMostOffRoad = -1e9f;
         float mHalfWidth = 0.0f;
         float mLongestOffRoad = 0.0f;
-        float mOffRoadSince = -1.0f; // simulated s; negative while on the road
+        float mOffRoadSince = -1.0f;      // simulated s; negative while on the road
+        float mMostOffAt = -1.0f;         // simulated s of the worst tick; negative before any
+        float mMostOffAfterContact = -1.0f; // s from the last contact to the worst tick; negative with none before it
+        // The latest stretch past the road's edge: when it began (negative
+        // before any), the most off in it (m), and how long after the last
+        // contact it began (s; negative with none before it).
+        float mStretchFrom = -1.0f;
+        float mStretchMost = 0.0f;
+        float mStretchAfterContact = -1.0f;
     };
     const RoadKeeping& GetRoadKeeping() const { return mRoadKeeping; }
     // The band keeps the car's centre this far inside the road's edge beyond
     // its half width, so a body past it is off the road.
     static constexpr float kBandInset = 0.4f; // m
     // One more tick of road keeping at simulated time now: off is the
-    // navigator's off-road distance (m), halfWidth the car's (m).
-    static void AddRoadKeepingTick(RoadKeeping& r, float now, float dt, float off, float halfWidth);
+    // navigator's off-road distance (m), halfWidth the car's (m), lastContact
+    // the simulated time the car last touched another object (negative for
+    // never). True when the tick ends a stretch past the road's edge.
+    static bool AddRoadKeepingTick(RoadKeeping& r, float now, float dt, float off, float halfWidth,
+                                   float lastContact);
+    // The latest stretch past the road's edge up to until (s), as the run
+    // reports it: "past the road's edge from T s for D s, most off M m with a
+    // half width of W m, S s after its last contact" (or "with no contact
+    // before it"); empty before any stretch.
+    static void FormatOffRoadStretch(const RoadKeeping& r, float until, char* out, unsigned size);
+    // The report's tail on the worst tick: ", worst at T s, S s after its last
+    // contact" (or ", worst at T s, with no contact before it"), written into
+    // out (at least 80 bytes); empty before any tick.
+    static void FormatWorstOffRoad(const RoadKeeping& r, char* out, unsigned size);
+    void OnCollision(const Sim::Collision::Info& info) override;
 
     ~AIVehicleRacecar() override;
 
@@ -119,11 +142,14 @@ protected:
     // Whether the racer's own report is printed at its end (the player's
     // driver prints its own).
     bool mReportRoadKeeping = true;
+    // Prints the latest stretch past the road's edge, named as the end report names the car.
+    void ReportOffRoadStretch(float until) const;
 
 private:
     void MeasureRoadKeeping(float dt);
 
     float mSimplePhysicsHold = 0.0f;
     RoadKeeping mRoadKeeping;
+    float mLastContact = -1.0f; // simulated s of the last contact with another object; negative for none
     u32 mCarKey = 0; // as the triggers name the car
 };

@@ -139,11 +139,78 @@ TEST(AIRacerRoadKeeping, LongestStretchPastTheRoadsEdge) {
     };
     for (const Case& c : cases) {
         AIVehicleRacecar::RoadKeeping r;
-        for (const Tick& t : c.ticks) AIVehicleRacecar::AddRoadKeepingTick(r, t.now, 0.5f, t.off, w);
+        for (const Tick& t : c.ticks) AIVehicleRacecar::AddRoadKeepingTick(r, t.now, 0.5f, t.off, w, -1.0f);
         EXPECT_FLOAT_EQ(r.mLongestOffRoad, c.longest) << c.what;
         EXPECT_FLOAT_EQ(r.mMostOffRoad, c.most) << c.what;
         EXPECT_FLOAT_EQ(r.mDrivenTime, 0.5f * float(c.ticks.size())) << c.what;
     }
+}
+
+// The report names when the car was worst off and how long after its last
+// contact: the first tick of the worst distance counts, and a contact after
+// it (or none) is no cause.
+TEST(AIRacerRoadKeeping, WorstTickTellsTheTimeSinceTheLastContact) {
+    struct Tick {
+        float now, off, contact;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Tick> ticks;
+        const char* tail;
+    };
+    const Case cases[] = {
+        {"no tick measured", {}, ""},
+        {"never touched", {{1.0f, 0.5f, -1.0f}, {2.0f, 3.0f, -1.0f}, {3.0f, 1.0f, -1.0f}},
+         ", worst at 2.0 s, with no contact before it"},
+        {"pushed off 1.5 s after a contact", {{10.0f, 0.5f, -1.0f}, {12.0f, 4.0f, 10.5f}, {13.0f, 4.0f, 12.5f}},
+         ", worst at 12.0 s, 1.5 s after its last contact"},
+        {"a contact stamped after the tick is no cause", {{5.0f, 2.0f, 6.0f}},
+         ", worst at 5.0 s, with no contact before it"},
+    };
+    for (const Case& c : cases) {
+        AIVehicleRacecar::RoadKeeping r;
+        for (const Tick& t : c.ticks) AIVehicleRacecar::AddRoadKeepingTick(r, t.now, 0.5f, t.off, 0.9f, t.contact);
+        char tail[96];
+        AIVehicleRacecar::FormatWorstOffRoad(r, tail, sizeof(tail));
+        EXPECT_STREQ(tail, c.tail) << c.what;
+    }
+}
+
+// Each stretch past the road's edge is told when it ends: from its first tick
+// past the edge, how long, the most off in it and how long after the last
+// contact it began; a tick on the band's edge ends it, one just past does not.
+TEST(AIRacerRoadKeeping, EachStretchPastTheEdgeIsToldWhenItEnds) {
+    const float w = 0.9f, edge = w + AIVehicleRacecar::kBandInset;
+    struct Tick {
+        float now, off, contact;
+        bool ends;
+    };
+    const Tick ticks[] = {
+        {1.0f, edge, -1.0f, false},         {2.0f, edge + 0.01f, -1.0f, false}, {3.0f, edge + 2.0f, -1.0f, false},
+        {4.0f, edge, -1.0f, true},          {5.0f, 0.0f, 4.5f, false},          {6.0f, edge + 0.5f, 4.5f, false},
+        {7.0f, edge - 0.1f, 4.5f, true},
+    };
+    const char* told[] = {
+        "past the road's edge from 2.0 s for 2.00 s, most off 3.30 m with a half width of 0.90 m, with no contact "
+        "before it",
+        "past the road's edge from 6.0 s for 1.00 s, most off 1.80 m with a half width of 0.90 m, 1.5 s after its "
+        "last contact",
+    };
+    AIVehicleRacecar::RoadKeeping r;
+    char text[192];
+    AIVehicleRacecar::FormatOffRoadStretch(r, 0.0f, text, sizeof(text));
+    EXPECT_STREQ(text, "");
+    unsigned n = 0;
+    for (const Tick& t : ticks) {
+        const bool ends = AIVehicleRacecar::AddRoadKeepingTick(r, t.now, 0.5f, t.off, w, t.contact);
+        EXPECT_EQ(ends, t.ends) << "at " << t.now;
+        if (!ends) continue;
+        AIVehicleRacecar::FormatOffRoadStretch(r, t.now, text, sizeof(text));
+        ASSERT_LT(n, 2u);
+        EXPECT_STREQ(text, told[n++]);
+    }
+    EXPECT_EQ(n, 2u);
+    EXPECT_FLOAT_EQ(r.mLongestOffRoad, 2.0f);
 }
 
 // A body that keeps what it is given, and a car that may or may not find the ground.
