@@ -129,10 +129,18 @@ TEST(RaceFlowRun, TheGripRaceCountsDownLapsTwiceFinishesAndKeepsItsResults) {
     Centreline line;
     std::string error;
     ASSERT_TRUE(line.Load(&error)) << error;
+    // From the script's racing state on every racer races (state 8), which
+    // the AI's collision handling and stuck watch ask for.
+    bool racing = false;
     for (frames = 0; frames < 420 * 60 && !Heard("race script: post-race"); ++frames) {
         Drive(line, 18.0f, body, &pad);
         StepFrame(16.0f);
+        if (racing || !Heard("race script: racing, 2 lap(s)")) continue;
+        racing = true;
+        for (int i = 0; GRaceStatus::fObj && i < GRaceStatus::fObj->GetRacerCount(); ++i)
+            EXPECT_EQ(GRaceStatus::fObj->GetRacerInfo(i)->GetState(), GRacerInfo::kStateRacing) << "racer " << i;
     }
+    EXPECT_TRUE(racing) << "the script never raced";
     std::printf("race: %d frames from the go\n", frames);
     for (const std::string& l : sScriptLines) std::printf("  %s\n", l.c_str());
 

@@ -25,6 +25,7 @@
 #include "sim/sim/sim_system.h"
 #include "world/props/prop_model.h"
 #include "world/props/prop_spawner.h"
+#include "world/track/track_streamer.h"
 
 #include <gtest/gtest.h>
 
@@ -161,19 +162,26 @@ TEST(RaceFrames, ARunningQuickRaceAllocatesNothingFor600Frames) {
         ASSERT_TRUE(EveryAIRacerLapped()) << "the AI racers did not all complete a lap within " << waited << " frames";
     }
     // A knocked prop becomes a body with its connections, made on the knock
-    // and freed when it comes to rest, not per frame. Where the field drives
-    // decides when it knocks the cones, so a window of 600 frames in which a
-    // prop woke or came to rest is not the one measured: the next one is.
+    // and freed when it comes to rest, not per frame; a section streaming in
+    // reads into a buffer of its own. Where the field drives decides when it
+    // knocks the cones and which sections the player's car calls in, so a
+    // window of 600 frames in which a prop woke or came to rest, or a section
+    // was read, is not the one measured: the next one is.
     constexpr int kWindows = 4;
     unsigned wakes = 0, bodies = 0;
+    int sections = 0;
     AllocationCounters before;
     for (int window = 0;; ++window) {
         wakes = PropWakes();
         bodies = PropBodies();
+        sections = TheTrackStreamer.GetNumSectionsLoaded();
+        const bool reading = TheTrackStreamer.GetNumReadsInFlight() != 0;
         before = TakeAllocationCounters();
         for (int i = 0; i < 600; ++i) StepFrame(16.0f);
-        if ((PropWakes() == wakes && PropBodies() == bodies) || window + 1 == kWindows) break;
-        std::printf("a prop woke or came to rest in 600 frames: measuring the next 600\n");
+        const bool streamed = reading || TheTrackStreamer.GetNumReadsInFlight() != 0 ||
+                              TheTrackStreamer.GetNumSectionsLoaded() != sections;
+        if ((PropWakes() == wakes && PropBodies() == bodies && !streamed) || window + 1 == kWindows) break;
+        std::printf("a prop woke or came to rest, or a section streamed in, in 600 frames: measuring the next 600\n");
     }
     const AllocationCounters after = TakeAllocationCounters();
     // The frames may give memory back (a section streaming out behind the
@@ -189,6 +197,7 @@ TEST(RaceFrames, ARunningQuickRaceAllocatesNothingFor600Frames) {
     if (before.mCarved != after.mCarved) ADD_FAILURE() << "small blocks carved: " << before.mCarved << " -> " << after.mCarved;
     EXPECT_EQ(PropWakes(), wakes) << "a prop was knocked in each of " << kWindows << " windows";
     EXPECT_EQ(PropBodies(), bodies) << "a prop woke or came to rest in each of " << kWindows << " windows";
+    EXPECT_EQ(TheTrackStreamer.GetNumSectionsLoaded(), sections) << "a section streamed in in each of " << kWindows << " windows";
     // Leave as a finished run does: the race region unloads and gameplay ends
     // before the exits run, so nothing the race made outlives it.
     UnloadRegionsForExit();

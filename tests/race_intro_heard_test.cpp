@@ -186,7 +186,15 @@ void CheckEngineTone(const HeardRun& run) {
     const int measured = MeasureSteadyTones(run, first, [](const TraceFrame& f) {
         return f.mLevel == 127 && f.mOffToneLevel <= kQuietLevel;
     });
-    EXPECT_GE(measured, 10) << "too little of the race was heard at a steady speed";
+    // The field is quiet enough only on the grid: every whole block of the
+    // countdown (15 frames after 6 to settle, as measured) from the intro's
+    // end to the go is measured, however soon after the go the field is loud.
+    const long intro = FrameAfter(run.mLog, "race script: intro over\n");
+    const long go = FrameAfter(run.mLog, "race script: go\n");
+    ASSERT_GT(intro, 0) << "the intro never ended";
+    ASSERT_GT(go, intro) << "the race never started";
+    const long gridBlocks = (go - intro - 6) / 15;
+    EXPECT_GE(measured, gridBlocks) << "a block of the countdown was not heard at a steady speed";
 }
 
 void CheckReplay(const Runs& runs) {

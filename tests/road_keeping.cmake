@@ -4,9 +4,11 @@
 # band is at most its half width + MARGIN_CM (an empty margin only prints them).
 # A margin of 40 is the band's inset: the car's body no further out than the
 # road's edge. With MAX_OFF_S, no car's body stays past the road's edge longer
-# than that many seconds at a stretch: it comes back to the road. Each report
-# ends with when the car was worst off and how long after its last contact,
-# printed with the report.
+# than that many seconds at a stretch: it comes back to the road. A car that
+# was found stuck and backed out (pushed over the edge against a wall) may take
+# 4.5 s longer: the stuck watch finds it within two of its 1.5 s windows and
+# the forced reverse lasts 1.5 s. Each report ends with when the car was worst
+# off and how long after its last contact, printed with the report.
 function(check_road_keeping text count margin_cm)
   set(max_off_s "${ARGV3}")
   string(REGEX MATCHALL "(AI racer, car [0-9a-f]+|AI-driven player car): [0-9.]+ s driven, most off the road -?[0-9.]+ m with a half width of [0-9.]+ m, longest off the road [0-9.]+ s[^\n]*"
@@ -28,6 +30,14 @@ function(check_road_keeping text count margin_cm)
     endif()
     if(NOT max_off_s STREQUAL "")
       math(EXPR limit_cs "${max_off_s} * 100")
+      # The player's car is car 00000001.
+      set(id 00000001)
+      if(r MATCHES "^AI racer, car ([0-9a-f]+)")
+        set(id ${CMAKE_MATCH_1})
+      endif()
+      if(text MATCHES "AI car ${id}: stuck at [^\n]*, backing out")
+        math(EXPR limit_cs "${limit_cs} + 450")
+      endif()
       if(longest_cs GREATER limit_cs)
         message(FATAL_ERROR "a car stayed off the road more than ${max_off_s} s: ${r}")
       endif()

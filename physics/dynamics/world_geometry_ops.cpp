@@ -22,8 +22,10 @@ const bool sInstalled = [] {
     };
     gWGeometryOps.mIntersect = [](const Geometry& body, const Geometry& box, void* storage, UMath::Vector3& normal,
                                   UMath::Vector3& point, float& depth, bool& pointOnBody) {
+        // The body's copy is tested as well as written: the normal points towards
+        // the result geometry, so only then does it point out of the wall.
         Geometry* result = new (storage) Geometry(body);
-        if (!Geometry::FindIntersection(&body, &box, result)) return false;
+        if (!Geometry::FindIntersection(result, &box, result)) return false;
         normal = Xyz(result->ContactNormal);
         point = Xyz(result->ContactPoint);
         depth = -result->Depth;
