@@ -8,12 +8,8 @@ namespace kltools {
 
 // Whether the sample disc carries the car's sculpt and damage data: the dent
 // pieces in its part pack, the sculptable skirt, and the bumpers' and the
-// skirt's morph shapes with their zone outlines in its geometry. Off while
-// the races it shifts show faults elsewhere: a braked car's standstill
-// brake that reverses its speed every frame instead of stopping it, an AI
-// racer knocked off the road that nothing brings back, and an AI car in view
-// drawn without its body colour.
-inline constexpr bool kSampleDiscCarriesSculptData = false;
+// skirt's morph shapes with their zone outlines in its geometry.
+inline constexpr bool kSampleDiscCarriesSculptData = true;
 
 // With dentPieces, the part pack also holds the sample car's six dent pieces
 // (its geometry file always carries their models) and the sculptable left
