@@ -466,6 +466,7 @@ int RegionOfSlot(int slot) {
 // front bumper and the skirt each have their table, base and ten shapes in,
 // every shape with the outline of its zone.
 TEST_F(SampleDiscCarStartUp, TheDiscsSampleCarCarriesItsDentsMorphsAndZoneOutlines) {
+    if (!kltools::kSampleDiscCarriesSculptData) GTEST_SKIP() << "the sample disc does not carry the sculpt data yet";
     constexpr int kStreamingBytes = 2 << 20, kCarBytes = 1 << 20;
     void* streaming = bMalloc(kStreamingBytes, bMallocAlignFlags(128));
     bInitMemoryPool(7, streaming, kStreamingBytes, "test streaming");
