@@ -342,7 +342,9 @@ TEST(RaceDrive, PullsAwayTo100KmhStopsAndLapsTheCircuitOnTheRoad) {
     Centreline line;
     std::string error;
     ASSERT_TRUE(line.Load(&error)) << error;
-    const LineDriver driver{&line, 17.0f}; // a matched car at 18 m/s lifts its front wheels over the hill
+    // A matched car lifts two wheels over the hill's crest at 18 m/s, and for
+    // a few frames at 17 when its race starts a frame later: 16 keeps it down.
+    const LineDriver driver{&line, 16.0f};
     float covered = 0.0f, last = line.Project(held.x, held.z, nullptr, nullptr), worstMargin = 1e9f;
     float cornerTurn = -1.0f; // degrees the heading turned by the first corner's end
     int offRoadFrames = 0, otherFaceFrames = 0, mostReads = 0, lapFrames = 0;

@@ -181,7 +181,8 @@ void Tire::Compute(const State& s, const TirePatch::State& patchIn, Result& r, T
 
     float brake = s.mBrakeInput * s.mBrakeTorque;
     float handBrake = s.mHandBrakeInput * s.mHandBrakeTorque;
-    if (std::fabs(vF) < 1.0f && std::fabs(brake + handBrake) > std::fabs(drive - engineBraking)) {
+    const bool holding = std::fabs(vF) < 1.0f && std::fabs(brake + handBrake) > std::fabs(drive - engineBraking);
+    if (holding) {
         // Nearly stopped and braking harder than driving: the brakes hold the car.
         brake = -s.mBrakeInput * s.mLoad * vF / s.mRadius;
         handBrake = -s.mHandBrakeInput * s.mLoad * vF / s.mRadius;
@@ -286,6 +287,13 @@ void Tire::Compute(const State& s, const TirePatch::State& patchIn, Result& r, T
     if (std::fabs(s.mLaunch) > 1e-6f) patch.mGrip = patch.mGrip * (1.0f + 0.2f * s.mLaunch);
     TirePatch::Result forces;
     TirePatch::Compute(patch, forces);
+    // A holding brake grips like a locked wheel at rest: it can take away at
+    // most this tyre's quarter of the car's forward motion within one tick,
+    // never throw the car back past standstill.
+    if (holding && std::fabs(s.mDT) > 1e-6f) {
+        const float limit = std::fabs(0.25f * s.mMass * vF / s.mDT);
+        forces.mLongForce = Clamp(forces.mLongForce, -limit, limit);
+    }
 
     float spin = w;
     if (s.mDT > 0.0f) {

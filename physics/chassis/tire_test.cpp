@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -158,6 +159,56 @@ TEST(Tire, BrakeControlLimitsLightBraking) {
             EXPECT_LT(r.mTorqueRatio, -1.0f) << c.input << ": full braking passes";
         }
         EXPECT_LT(r.mBrakeTorque, 0.0f);
+    }
+}
+
+// A car on four held tyres, a quarter of its weight on each, integrated tick
+// by tick from a slow roll: the holding brake slows it to rest without ever
+// throwing it back past standstill, and keeps it there. Without the limit the
+// patch's stiffness at this load reverses the car every tick and it never
+// settles under the chassis hold's 0.05 m/s.
+TEST(Tire, AHeldBrakeBringsTheCarToRestAndKeepsItThere) {
+    struct Case {
+        float speed; // m/s forward, negative backwards
+        float input; // brake pedal (1: the standstill hold's full brake)
+    } cases[] = {{0.9f, 1.0f}, {0.3f, 1.0f}, {-0.6f, 1.0f}, {0.4f, 0.35f}};
+    for (const Case& c : cases) {
+        TirePatch::State patch = RoadPatch();
+        Tire::State s = Rolling(c.speed);
+        s.mLoad = 0.25f * s.mMass * 9.81f;
+        s.mBrakeInput = s.mBrake = c.input;
+        float v = c.speed;
+        for (int tick = 0; tick < 60; ++tick) {
+            s.mVelocity = {0.0f, 0.0f, v};
+            s.mSpeed = std::fabs(v);
+            Tire::Result r;
+            Tire::Compute(s, patch, r, &patch);
+            ASSERT_LE(r.mLongForce * v, 0.0f) << c.speed << " tick " << tick << ": the brake pushes the car along";
+            const float next = v + 4.0f * r.mLongForce / s.mMass * s.mDT;
+            ASSERT_GE(next * v, 0.0f) << c.speed << " tick " << tick << ": from " << v << " past rest to " << next;
+            ASSERT_LE(std::fabs(next), std::fabs(v)) << c.speed << " tick " << tick;
+            v = next;
+            s.mAngularVelocity = r.mAngularVelocity;
+            s.mCarried = r.mCarried;
+        }
+        EXPECT_LT(std::fabs(v), 0.05f) << c.speed << " input " << c.input << ": the car did not come to rest";
+    }
+}
+
+// The limit is the holding brake's alone: a tyre pulling away from rest, its
+// drive stronger than a light brake, gives the patch's full force.
+TEST(Tire, APullingTyreIsNotLimitedAtRest) {
+    for (float input : {0.0f, 0.05f}) {
+        Tire::State s = Rolling(0.02f);
+        s.mAngularVelocity = 0.0f;
+        s.mDriveTorque = 1500.0f;
+        s.mGas = 1.0f;
+        s.mThrottleSpinCap = 10.0f; // uncapped, as a record without its spin curve
+        s.mGear = 2;
+        s.mBrakeInput = s.mBrake = input;
+        Tire::Result r;
+        Tire::Compute(s, RoadPatch(), r, nullptr);
+        EXPECT_GT(r.mLongForce, 4.0f * 0.25f * s.mMass * 0.02f / s.mDT) << "brake " << input;
     }
 }
 

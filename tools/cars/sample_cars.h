@@ -9,10 +9,10 @@ namespace kltools {
 // Whether the sample disc carries the car's sculpt and damage data: the dent
 // pieces in its part pack, the sculptable skirt, and the bumpers' and the
 // skirt's morph shapes with their zone outlines in its geometry. Off while
-// the races it shifts show faults elsewhere: a braked car's standstill
-// brake that reverses its speed every frame instead of stopping it, an AI
-// racer knocked off the road that nothing brings back, and an AI car in view
-// drawn without its body colour.
+// the races it shifts (each starts a frame later) show faults elsewhere: a
+// car the pack rolls onto its roof sinks through the road and is never
+// righted, an AI car pushed off the road takes over 5 s to come back, and
+// the chase camera of the AI-driven player's car looks through a tree.
 inline constexpr bool kSampleDiscCarriesSculptData = false;
 
 // With dentPieces, the part pack also holds the sample car's six dent pieces
