@@ -360,7 +360,8 @@ void AIVehicleHuman::OnTaskSimulate(float dt) {
         ResetVehicle();
 }
 
-void AIVehicleHuman::StartRace(int) {
+void AIVehicleHuman::StartRace(int driverStyle) {
+    AIVehicleRacecar::StartRace(driverStyle);
     mTimeToFirstPedal = 0.0f;
     mPedalPressed = mGaveHeadStart = false;
     SetBrakeAggression(1.0f);
