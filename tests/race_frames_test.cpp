@@ -161,19 +161,26 @@ TEST(RaceFrames, ARunningQuickRaceAllocatesNothingFor600Frames) {
         ASSERT_TRUE(EveryAIRacerLapped()) << "the AI racers did not all complete a lap within " << waited << " frames";
     }
     // A knocked prop becomes a body with its connections, made on the knock
-    // and freed when it comes to rest, not per frame. Where the field drives
-    // decides when it knocks the cones, so a window of 600 frames in which a
-    // prop woke or came to rest is not the one measured: the next one is.
+    // and freed when it comes to rest, not per frame; a section streaming in
+    // makes its standing props' models, freed when it streams out. Where the
+    // field drives decides when it knocks the cones and when the sections
+    // stream, so a window of 600 frames in which a prop woke or came to rest,
+    // or more props stood in the world at its end, is not the one measured:
+    // the next one is.
     constexpr int kWindows = 4;
     unsigned wakes = 0, bodies = 0;
+    int models = 0;
     AllocationCounters before;
     for (int window = 0;; ++window) {
         wakes = PropWakes();
         bodies = PropBodies();
+        models = Props::Scenery::Count();
         before = TakeAllocationCounters();
         for (int i = 0; i < 600; ++i) StepFrame(16.0f);
-        if ((PropWakes() == wakes && PropBodies() == bodies) || window + 1 == kWindows) break;
-        std::printf("a prop woke or came to rest in 600 frames: measuring the next 600\n");
+        if (PropWakes() == wakes && PropBodies() == bodies && Props::Scenery::Count() <= models) break;
+        if (window + 1 == kWindows) break;
+        std::printf("a prop woke or came to rest, or a section's props streamed in, in 600 frames: measuring the next "
+                    "600\n");
     }
     const AllocationCounters after = TakeAllocationCounters();
     // The frames may give memory back (a section streaming out behind the
@@ -189,6 +196,7 @@ TEST(RaceFrames, ARunningQuickRaceAllocatesNothingFor600Frames) {
     if (before.mCarved != after.mCarved) ADD_FAILURE() << "small blocks carved: " << before.mCarved << " -> " << after.mCarved;
     EXPECT_EQ(PropWakes(), wakes) << "a prop was knocked in each of " << kWindows << " windows";
     EXPECT_EQ(PropBodies(), bodies) << "a prop woke or came to rest in each of " << kWindows << " windows";
+    EXPECT_LE(Props::Scenery::Count(), models) << "a section's props streamed in in each of " << kWindows << " windows";
     // Leave as a finished run does: the race region unloads and gameplay ends
     // before the exits run, so nothing the race made outlives it.
     UnloadRegionsForExit();
