@@ -176,6 +176,7 @@ protected:
         // At sim (-10, 2, 100) facing +z (render axes: x = sim z, y = -sim x, z = sim y).
         GameplayCollectionSpec start = Instance("start", Gameplay::kMarkerTemplateKey, TemplateBinding::Marker);
         start.mPosition[0] = 100.0f, start.mPosition[1] = 10.0f, start.mPosition[2] = 2.0f;
+        start.mInts = {{"0xE4211F4F", 5}}; // the least heat of a race started from it
         c.push_back(start);
         kltools::GameplayVaultSpec v;
         v.mName = "gpcore";
@@ -455,6 +456,11 @@ TEST_F(ApiRacers, RacersStartWithTheModesStyleQuitOnAbandonAndRestoreThroughThei
     }
     Game_StartRace(nullptr);
     EXPECT_EQ(computer.mStartedWith.back(), 0) << "no race parameters: style 0";
+    // The activity's least heat raises a lower heat and leaves a higher one.
+    human.mHeat = 7.0f;
+    Game_StartRace(Start());
+    EXPECT_FLOAT_EQ(computer.mHeat, 5.0f);
+    EXPECT_FLOAT_EQ(human.mHeat, 7.0f);
 
     GRaceIndexData index{};
     GRaceParameters race(0, &index);
