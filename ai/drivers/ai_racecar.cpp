@@ -165,7 +165,11 @@ void AIVehicleRacecar::StartRace(int style) {
     ClearGoal();
     SetStunTime(0.0f);
     mSimplePhysicsHold = 0.0f;
-    if (IVehicle* vehicle = GetVehicle()) vehicle->SetDriverStyle(style);
+    // A car already on the style is left as it is: restyling reloads and
+    // resets its behaviours and matches its gear to its speed, and a car
+    // settling on the grid at a hair below 0 m/s is put in reverse.
+    if (IVehicle* vehicle = GetVehicle(); vehicle != nullptr && vehicle->GetDriverStyle() != style)
+        vehicle->SetDriverStyle(style);
     SetGoal(UCrc32(style == kDriverStyleStopShort ? "AIGoalStopShort" : "AIGoalRacer"));
     ISimable* owner = GetOwner();
     if (IInputPlayer* input = UCOM::QueryInterface<IInputPlayer>(owner)) input->BlockInput(false);

@@ -176,7 +176,10 @@ public:
         return mCanPlace;
     }
     void SetRired(float speed) override { mSetRired = speed; }
-    void SetDriverStyle(int style) override { mDriverStyle = style; }
+    void SetDriverStyle(int style) override {
+        mDriverStyle = style;
+        ++mStyleSets;
+    }
     void ForceStopOff(char bits) override { mForceStop = char(mForceStop & ~bits); }
     char GetForceStop() override { return mForceStop; }
     void SetPhysicsMode(int mode) override {
@@ -197,6 +200,7 @@ public:
     UMath::Vector3 mPlacedFacing{0.0f, 0.0f, 0.0f};
     float mSetRired = -1.0f;
     char mForceStop = 0;
+    int mStyleSets = 0;
 };
 
 class AIRacers : public SimTest::SimFixture {
@@ -502,14 +506,20 @@ TEST_F(AIRacers, TheRacerPreparesStartsAndQuitsTheCarAndTheCheaterHelpsNone) {
     EXPECT_FALSE(racer->PrepareForRace(RacePreparationInfo{{0.0f, 0.0f, 0.0f}, 0.0f, {0.0f, 0.0f, 1.0f}, 3.0f, 1u}));
     EXPECT_FLOAT_EQ(ai->GetHeat(), 3.0f);
 
+    // A car already on the race's style is not restyled (restyling resets
+    // its behaviours and matches its gear to its speed).
     struct Case {
         int style;
         const char* goal;
+        int restyled;
     };
-    for (const Case& c : {Case{0, "AIGoalRacer"}, Case{2, "AIGoalStopShort"}, Case{3, "AIGoalRacer"}, Case{1, "AIGoalRacer"}}) {
+    for (const Case& c : {Case{0, "AIGoalRacer", 0}, Case{2, "AIGoalStopShort", 1}, Case{2, "AIGoalStopShort", 0},
+                          Case{3, "AIGoalRacer", 1}, Case{1, "AIGoalRacer", 1}}) {
         ai->SetStunTime(4.0f);
+        const int sets = car->mStyleSets;
         racer->StartRace(c.style);
         EXPECT_EQ(car->mDriverStyle, c.style);
+        EXPECT_EQ(car->mStyleSets - sets, c.restyled) << c.style;
         EXPECT_TRUE(ai->IsCurrentGoal(UCrc32(c.goal))) << c.style;
         EXPECT_FLOAT_EQ(ai->GetStunTime(), 0.0f) << c.style;
     }
