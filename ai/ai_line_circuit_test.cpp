@@ -210,9 +210,23 @@ public:
     const UMath::Vector3& GetPosition() const override { return mPosition; }
     const UMath::Vector3& GetLinearVelocity() const override { return mVelocity; }
     void GetForwardVector(UMath::Vector3& out) const override { out = mForward; }
+    const UMath::Vector3& GetDimension() const override { return mDimension; }
+    // Only a body that is told to keep what it is given moves (simple physics places it).
+    void SetPosition(const UMath::Vector3& p) override {
+        if (mKeeps) mPosition = p;
+    }
+    void SetOrientation(const UMath::Matrix4& m) override {
+        if (mKeeps) mAxes = m;
+    }
+    void SetLinearVelocity(const UMath::Vector3& v) override {
+        if (mKeeps) mVelocity = v;
+    }
     UMath::Vector3 mPosition{0.0f, 0.0f, 0.0f};
     UMath::Vector3 mVelocity{0.0f, 0.0f, 0.0f};
     UMath::Vector3 mForward{0.0f, 0.0f, 1.0f};
+    UMath::Vector3 mDimension{0.0f, 0.0f, 0.0f};
+    UMath::Matrix4 mAxes = UMath::Matrix4::kIdentity;
+    bool mKeeps = false;
 };
 
 class StandingCar : public AITest::Car {
@@ -222,6 +236,8 @@ public:
     const IRigidBody* GetRigidBody() const override { return &mBody; }
     const UMath::Vector3& GetPosition() const override { return mBody.mPosition; }
     void ComputeHeading(UMath::Vector3* heading) override { *heading = mBody.mForward; }
+    bool IsOffWorld() const override { return mOffWorld; }
+    bool mOffWorld = false;
     void Stand(const kltools::RoadSample& at, const kltools::RoadSample& ahead) {
         mBody.mPosition = UMath::Vector3{at.mX, at.mY, at.mZ};
         UMath::Vector3 f{ahead.mX - at.mX, 0.0f, ahead.mZ - at.mZ};
@@ -413,6 +429,44 @@ TEST_F(AIOnCircuit, OffPathTheCarReplansFromWhereItIs) {
     nav->fNavType = WRoadNav::kTypeNone;
     mAI->CheckOffPath(true);
     replanned("no road mode");
+}
+
+// Under simple physics a car on the loaded world rides on the face under it,
+// its up the face's normal (the banked road's); off the world it rides on
+// its cookie's height, upright.
+TEST_F(AIOnCircuit, SimplePhysicsRidesOnTheGroundFaceAndUprightOffTheWorld) {
+    const int banked = MostBanked();
+    const kltools::RoadSample at = Road(banked, 0.5f);
+    StandAt(banked);
+    mAI->UpdateNavPos(60.0f, mStanding->mBody.mForward, 0.0f);
+    ASSERT_GT(mAI->GetGates().count, 5u);
+    StandBody& body = mStanding->mBody;
+    body.mDimension = UMath::Vector3{0.9f, 0.6f, 2.2f};
+    body.mKeeps = true;
+    mAI->EnableSimplePhysics();
+    struct Case {
+        const char* what;
+        bool offWorld;
+    };
+    for (const Case& c : {Case{"on the world", false}, Case{"off the world", true}}) {
+        mStanding->Stand(at, Road(banked, 0.6f));
+        mStanding->mOffWorld = c.offWorld;
+        const float cookieY = mAI->GetDriveToNav()->fOccludedCookie.fCentre.y;
+        mAI->UpdateSimplePhysics(0.1f);
+        const UMath::Vector4& up = body.mAxes.v1;
+        const UMath::Vector4& forward = body.mAxes.v2;
+        if (!c.offWorld) {
+            EXPECT_NEAR(body.mPosition.y, at.mY + 0.6f, 0.02f) << c.what;
+            EXPECT_NEAR(up.x, at.mNX, 2e-3f) << c.what;
+            EXPECT_NEAR(up.y, at.mNY, 2e-3f) << c.what;
+            EXPECT_NEAR(up.z, at.mNZ, 2e-3f) << c.what;
+        } else {
+            EXPECT_NEAR(body.mPosition.y, cookieY + 1.0f + 0.6f, 1e-4f) << c.what;
+            EXPECT_NEAR(body.mAxes.v0.y, 0.0f, 1e-4f) << c.what << ": not rolled with the bank";
+        }
+        EXPECT_NEAR(up.x * forward.x + up.y * forward.y + up.z * forward.z, 0.0f, 1e-4f) << c.what;
+        EXPECT_GT(forward.x * body.mVelocity.x + forward.z * body.mVelocity.z, 0.0f) << c.what << ": faces its way";
+    }
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // Simple physics: an AI car nobody needs to see drive properly is placed
-// along its racing line each think, on the road and at the plan's speed,
+// along its racing line each think, on the ground and at the plan's speed,
 // instead of being simulated; handed back, it keeps its speed and spin.
 #include "ai/ai_vehicle.h"
 
@@ -9,6 +9,7 @@
 #include "sim/iface/rigid_body.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
+#include "world/collision/world_collider.h"
 #include "world/roads/road_nav.h"
 
 #include <algorithm>
@@ -107,16 +108,32 @@ void AIVehicle::UpdateSimplePhysics(float dt) {
         h = c.fCentre.y + 1.0f;
     }
 
-    // Upright along the way (the world's ground faces are not asked here).
-    const UMath::Vector3 up{0.0f, 1.0f, 0.0f};
+    // On the loaded world the car rides on the face under it, tilted with it
+    // up to 45 degrees; off it (or over no face) the line or the cookie give
+    // the height and the car stays upright.
+    UMath::Vector3 n{0.0f, 1.0f, 0.0f};
+    bool usable = false;
+    if (WWorldPos* ground = GetOwner()->GetWPos()) {
+        ground->FindClosestFace(p, true);
+        if (!vehicle->IsOffWorld() && ground->OnValidFace()) {
+            h = ground->HeightAtPoint(p);
+            ground->UNormal(&n);
+            if (n.y < 0.0f) n = UMath::Vector3{-n.x, -n.y, -n.z};
+            n.y = std::min(n.y, 0.9999f);
+            n = Unit(n);
+            usable = Length(n) > 0.0f && n.y >= 0.707f;
+        }
+    }
+    const UMath::Vector3 up = usable ? n : UMath::Vector3{0.0f, 1.0f, 0.0f};
     const UMath::Vector3 side = Cross(up, d);
     UMath::Matrix4 axes = UMath::Matrix4::kIdentity;
     if (Length(side) > 0.5f) {
         const UMath::Vector3 r = Unit(side);
-        const UMath::Vector3 u = Unit(Cross(d, r));
+        const UMath::Vector3 u = usable ? n : Unit(Cross(d, r));
+        const UMath::Vector3 f = usable ? Unit(Cross(r, n)) : d;
         axes.v0 = UMath::Vector4{r.x, r.y, r.z, 0.0f};
         axes.v1 = UMath::Vector4{u.x, u.y, u.z, 0.0f};
-        axes.v2 = UMath::Vector4{d.x, d.y, d.z, 0.0f};
+        axes.v2 = UMath::Vector4{f.x, f.y, f.z, 0.0f};
     }
     float ride = 0.0f;
     if (mChassis != nullptr)

@@ -125,6 +125,12 @@ TEST(RaceFlowRun, TheGripRaceCountsDownLapsTwiceFinishesAndKeepsItsResults) {
     for (; frames < 20 * 60 && !Heard("race script: go"); ++frames) StepFrame(16.0f);
     ASSERT_TRUE(Heard("race script: go")) << "no go after 20 s";
     EXPECT_GT(frames, 2 * 60) << "the countdown ran faster than its three seconds";
+    // From the go every racer races (state 8), so the AI's collision handling runs.
+    for (int f = 0; f < 60 && !Heard("race script: racing, 2 lap(s)"); ++f) StepFrame(16.0f);
+    ASSERT_TRUE(Heard("race script: racing, 2 lap(s)"));
+    ASSERT_NE(GRaceStatus::fObj, nullptr);
+    for (int i = 0; i < GRaceStatus::fObj->GetRacerCount(); ++i)
+        EXPECT_EQ(GRaceStatus::fObj->GetRacerInfo(i)->GetState(), GRacerInfo::kStateRacing) << "racer " << i;
 
     Centreline line;
     std::string error;

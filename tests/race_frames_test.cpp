@@ -163,25 +163,29 @@ TEST(RaceFrames, ARunningQuickRaceAllocatesNothingFor600Frames) {
     }
     // A knocked prop becomes a body with its connections, made on the knock
     // and freed when it comes to rest, not per frame; a section streaming in
-    // reads into a buffer of its own. Where the field drives decides when it
-    // knocks the cones and which sections the player's car calls in, so a
-    // window of 600 frames in which a prop woke or came to rest, or a section
-    // was read, is not the one measured: the next one is.
+    // reads into a buffer of its own and makes its standing props' models,
+    // freed when it streams out. Where the field drives decides when it knocks
+    // the cones and which sections the player's car calls in, so a window of
+    // 600 frames in which a prop woke or came to rest, a section was read, or
+    // more props stood in the world at its end, is not the one measured: the
+    // next one is.
     constexpr int kWindows = 4;
     unsigned wakes = 0, bodies = 0;
     int sections = 0;
+    int models = 0;
     AllocationCounters before;
     for (int window = 0;; ++window) {
         wakes = PropWakes();
         bodies = PropBodies();
         sections = TheTrackStreamer.GetNumSectionsLoaded();
+        models = Props::Scenery::Count();
         const bool reading = TheTrackStreamer.GetNumReadsInFlight() != 0;
         before = TakeAllocationCounters();
         for (int i = 0; i < 600; ++i) StepFrame(16.0f);
         const bool streamed = reading || TheTrackStreamer.GetNumReadsInFlight() != 0 ||
-                              TheTrackStreamer.GetNumSectionsLoaded() != sections;
+                              TheTrackStreamer.GetNumSectionsLoaded() != sections || Props::Scenery::Count() > models;
         if ((PropWakes() == wakes && PropBodies() == bodies && !streamed) || window + 1 == kWindows) break;
-        std::printf("a prop woke or came to rest, or a section streamed in, in 600 frames: measuring the next 600\n");
+        std::printf("a prop woke or came to rest, or a section or its props streamed in, in 600 frames: measuring the next 600\n");
     }
     const AllocationCounters after = TakeAllocationCounters();
     // The frames may give memory back (a section streaming out behind the
@@ -198,6 +202,7 @@ TEST(RaceFrames, ARunningQuickRaceAllocatesNothingFor600Frames) {
     EXPECT_EQ(PropWakes(), wakes) << "a prop was knocked in each of " << kWindows << " windows";
     EXPECT_EQ(PropBodies(), bodies) << "a prop woke or came to rest in each of " << kWindows << " windows";
     EXPECT_EQ(TheTrackStreamer.GetNumSectionsLoaded(), sections) << "a section streamed in in each of " << kWindows << " windows";
+    EXPECT_LE(Props::Scenery::Count(), models) << "a section's props streamed in in each of " << kWindows << " windows";
     // Leave as a finished run does: the race region unloads and gameplay ends
     // before the exits run, so nothing the race made outlives it.
     UnloadRegionsForExit();

@@ -98,6 +98,7 @@ AIActionRaceBase::AIActionRaceBase(AIActionParams* params, float priority) : AIA
     mRigidBody = owner != nullptr ? owner->GetRigidBody() : nullptr;
     mEngine = Find<IEngine>(owner);
     mInput = Find<IInput>(owner);
+    mCheater = Find<ICheater>(owner);
     const GRaceStatus* race = GRaceStatus::fObj;
     GRaceParameters* parameters = race != nullptr ? race->GetRaceParameters() : nullptr;
     mLaneType = parameters != nullptr && parameters->GetIsTutorialRace() ? 1 : 0;
@@ -172,6 +173,8 @@ void AIActionDragRaceStage::BeginAction(float dt) {
 void AIActionRaceBase::FinishAction(float) {
     if (mAI == nullptr) return;
     if (WRoadNav* nav = mAI->GetDriveToNav()) nav->fLaneType = mLaneType;
+    // The race's say over the catch-up help ends with the race.
+    if (mCheater != nullptr) mCheater->SetCatchupCheatOverride(-1.0f);
     if (mTask != nullptr) RemoveTask(mTask);
     mTask = nullptr;
     mAI->SetForceBrakeLightsOn(false);

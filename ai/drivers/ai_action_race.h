@@ -18,6 +18,7 @@ class AIVehicle;
 class IRigidBody;
 class IEngine;
 class IInput;
+class ICheater;
 class ISimable;
 
 namespace AIRace {
@@ -82,6 +83,7 @@ private:
     IRigidBody* mRigidBody = nullptr;
     IEngine* mEngine = nullptr;
     IInput* mInput = nullptr;
+    ICheater* mCheater = nullptr; // the car's catch-up help; null for a car without one
     UMath::Vector3 mLastRoutedTarget{0.0f, -100000000.0f, 0.0f};
     int mLaneType = 0;
     HSIMTASK mTask = nullptr;

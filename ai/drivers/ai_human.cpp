@@ -364,7 +364,12 @@ void AIVehicleHuman::OnTaskSimulate(float dt) {
         ResetVehicle();
 }
 
-void AIVehicleHuman::StartRace(int) {
+void AIVehicleHuman::StartRace(int driverStyle) {
+    AIVehicleRacecar::StartRace(driverStyle);
+    // A player's car the AI drives for the player races on whatever the
+    // style: parked short of the line (a drift race's style), nothing would
+    // ever bring it round, and the player's finish is what ends the race.
+    if (mAiControl && driverStyle == kDriverStyleStopShort) SetGoal(UCrc32("AIGoalRacer"));
     mTimeToFirstPedal = 0.0f;
     mPedalPressed = mGaveHeadStart = false;
     SetBrakeAggression(1.0f);

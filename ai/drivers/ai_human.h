@@ -40,11 +40,12 @@ public:
     void Reset() override;
     void OnTaskSimulate(float dt) override;
     void Update(float dt) override;
-    void StartRace(int driverStyle);
-    bool GaveHeadStart() const { return mGaveHeadStart; }
+    // The racer's start, then the head-start watch begins again.
+    void StartRace(int driverStyle) override;
+    bool GaveHeadStart() const override { return mGaveHeadStart; }
     float GetSkill() const override { return 1.0f; }
     float GetBaseSkill() const override { return 1.0f; }
-    float GetCatchupCheat() const { return 0.0f; }
+    float GetCatchupCheat() const override { return 0.0f; }
 
     // IInputPlayer.
     void BlockInput(bool block) override;

@@ -264,6 +264,23 @@ TEST_F(AIHuman, TheResetButtonActsOnlyNearlyStoppedAndTheHeadStartNeedsTenSecond
     }
 }
 
+// A drift race's style parks an AI racer short of the line, but not the
+// player's car while the AI drives it for the player.
+TEST_F(AIHuman, UnderAIControlTheStopShortStyleStillRaces) {
+    Load();
+    struct Case {
+        bool aiControl;
+        int style;
+        const char* goal;
+    };
+    for (const Case& c : {Case{false, 2, "AIGoalStopShort"}, Case{true, 2, "AIGoalRacer"}, Case{true, 0, "AIGoalRacer"}}) {
+        mHuman->SetAiControl(c.aiControl);
+        mHuman->StartRace(c.style);
+        EXPECT_TRUE(mHuman->IsCurrentGoal(UCrc32(c.goal))) << c.aiControl << " " << c.style;
+    }
+    mHuman->SetAiControl(false);
+}
+
 TEST_F(AIHuman, NitrousFiresItsEventOnlyForThePlayersOwnPress) {
     Load();
     EventSys::ClearQueues(-1);

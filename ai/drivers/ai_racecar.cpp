@@ -1,11 +1,16 @@
 // Opponent racers and their skill.
 #include "ai/drivers/ai_racecar.h"
 
+#include "ai/ai_input.h"
 #include "foundation/math/bmath.h"
+#include "gameplay/opponents/opponents.h"
 #include "gameplay/race/race_parameters.h"
 #include "gameplay/race/race_status.h"
 #include "gameplay/race/racer_info.h"
 #include "platform/os_report.h"
+#include "sim/iface/engine.h"
+#include "sim/iface/player.h"
+#include "sim/iface/rigid_body.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
 #include "sim/sim/sim_system.h"
@@ -39,10 +44,13 @@ float AIPerpVehicle::NextPhase() {
 }
 
 AIPerpVehicle::AIPerpVehicle(const BehaviorParams& params)
-    : AIVehicle(params, kThinkRate, NextPhase(), Sim::kTaskOnceAFrame), mShortcutOffset(bRandom(1.0f)) {}
+    : AIVehicle(params, kThinkRate, NextPhase(), Sim::kTaskOnceAFrame, 3), IPerpetrator(params.mOwner->GetCOMObject()),
+      ICheater(params.mOwner->GetCOMObject()), mShortcutOffset(bRandom(1.0f)) {}
 
 AIPerpVehicle::AIPerpVehicle(const BehaviorParams& params, float rate, float phase, unsigned extraInterfaces)
-    : AIVehicle(params, rate, phase, Sim::kTaskOnceAFrame, extraInterfaces), mShortcutOffset(bRandom(1.0f)) {}
+    : AIVehicle(params, rate, phase, Sim::kTaskOnceAFrame, extraInterfaces + 2),
+      IPerpetrator(params.mOwner->GetCOMObject()), ICheater(params.mOwner->GetCOMObject()),
+      mShortcutOffset(bRandom(1.0f)) {}
 
 float AIPerpVehicle::BaseSkill(const SkillInputs& in) {
     if (in.mPlayerCar || !in.mHasRace) return 0.0f;
@@ -75,12 +83,20 @@ void AIPerpVehicle::ComputeSkill() { mBaseSkill = ComputeBaseSkill(IsPlayerCar(G
 float AIPerpVehicle::GetShortcutSkill() const { return std::clamp(mBaseSkill + mShortcutOffset, 0.0f, 1.0f); }
 
 void AIPerpVehicle::SetRacerInfo(GRacerInfo* info) {
-    mRacerInfo = info;
     ComputeSkill();
+    // A hidden opponent races out of everyone's way: it steers round nothing
+    // and nobody steers round it.
+    const GOpponent* opponent = info != nullptr ? info->GetOpponent() : nullptr;
+    if (opponent != nullptr && opponent->IsHidden()) {
+        DisableObstacleAvoidance();
+        MakeAIAvoidable(false);
+    }
 }
 
+// Asked of the race status each time rather than kept: the records live in
+// the race status, which may be torn down or hand the slot to another car
+// while this car lives on.
 GRacerInfo* AIPerpVehicle::GetRacerInfo() const {
-    if (mRacerInfo != nullptr) return mRacerInfo;
     GRaceStatus* race = GRaceStatus::fObj;
     return race != nullptr ? race->GetRacerInfo(GetOwner()) : nullptr;
 }
@@ -111,17 +127,83 @@ void AIPerpVehicle::AddToPendingRepPointsFromCopDestruction(int points) {
     if (RepPointsCount()) mRepCop += points;
 }
 
-AIVehicleRacecar::AIVehicleRacecar(const BehaviorParams& params) : AIPerpVehicle(params) {
+AIVehicleRacecar::AIVehicleRacecar(const BehaviorParams& params)
+    : AIPerpVehicle(params), IRacer(params.mOwner->GetCOMObject()) {
     SetGoal(UCrc32("AIGoalRacer"));
 }
 
 AIVehicleRacecar::AIVehicleRacecar(const BehaviorParams& params, float rate, float phase, unsigned extraInterfaces)
-    : AIPerpVehicle(params, rate, phase, extraInterfaces) {
+    : AIPerpVehicle(params, rate, phase, extraInterfaces + 1), IRacer(params.mOwner->GetCOMObject()) {
     SetGoal(UCrc32("AIGoalRacer"));
 }
 
 Behavior* AIVehicleRacecar::Construct(const BehaviorParams& params) {
     return params.mOwner != nullptr ? new AIVehicleRacecar(params) : nullptr;
+}
+
+bool AIVehicleRacecar::PrepareForRace(const RacePreparationInfo& info) {
+    ClearGoal();
+    ComputeSkill();
+    // Placed on the ground just below, so the hand-back need not find it.
+    DisableSimplePhysics(true);
+    IVehicle* vehicle = GetVehicle();
+    bool placed = false;
+    if (vehicle != nullptr) {
+        vehicle->Activate();
+        placed = vehicle->SetVehicleOnGround(info.mPosition, info.mDirection, true);
+        ClearReverseOverride();
+        vehicle->SetRired(info.mRired);
+        vehicle->ForceStopOff(vehicle->GetForceStop());
+    }
+    SetHeat(std::max(1.0f, info.mHeat));
+    ISimable* owner = GetOwner();
+    if (IEngine* engine = UCOM::QueryInterface<IEngine>(owner)) engine->ChargeNOS();
+    if (IPlayer* player = owner->GetPlayer()) player->ResetGameBreaker(true);
+    return placed;
+}
+
+void AIVehicleRacecar::StartRace(int style) {
+    ClearGoal();
+    SetStunTime(0.0f);
+    mSimplePhysicsHold = 0.0f;
+    // A car already on the style is left as it is: restyling reloads and
+    // resets its behaviours and matches its gear to its speed, and a car
+    // settling on the grid at a hair below 0 m/s is put in reverse.
+    if (IVehicle* vehicle = GetVehicle(); vehicle != nullptr && vehicle->GetDriverStyle() != style)
+        vehicle->SetDriverStyle(style);
+    SetGoal(UCrc32(style == kDriverStyleStopShort ? "AIGoalStopShort" : "AIGoalRacer"));
+    ISimable* owner = GetOwner();
+    if (IInputPlayer* input = UCOM::QueryInterface<IInputPlayer>(owner)) input->BlockInput(false);
+    if (IRBVehicle* rb = UCOM::QueryInterface<IRBVehicle>(owner)) rb->SetInvulnerability(INVULNERABLE_NONE, 0.0f);
+    WRoadNav* nav = GetDriveToNav();
+    if (nav == nullptr) return;
+    nav->fRaceFilter = WRoadNetwork::fValidRaceFilter;
+    nav->CancelPathFinding();
+    nav->SetPathType(WRoadNav::kPathRacer);
+    ResetDriveToNav(2);
+    AITarget& target = GetTarget();
+    if (WRoadNav::fPathFinder != nullptr && target.IsValid())
+        nav->FindPath(&target.GetPosition(), &target.GetDirection(), nullptr);
+    // The navigator starts down the road, ahead of the grid.
+    UMath::Vector3 forward{0.0f, 0.0f, 1.0f};
+    if (const IRigidBody* body = owner->GetRigidBody()) body->GetForwardVector(forward);
+    nav->IncNavPosition(60.0f, forward, 0.0f, false);
+    nav->UpdateOccludedPosition(false, false);
+}
+
+void AIVehicleRacecar::QuitRace() {
+    if (IVehicle* vehicle = GetVehicle()) vehicle->SetDriverStyle(0);
+    SetGoal(UCrc32("AIGoalRacer"));
+    ISimable* owner = GetOwner();
+    if (IInputPlayer* input = UCOM::QueryInterface<IInputPlayer>(owner)) input->BlockInput(false);
+    if (GetTarget().IsValid()) GetTarget().Clear();
+    if (IRBVehicle* rb = UCOM::QueryInterface<IRBVehicle>(owner)) rb->SetInvulnerability(INVULNERABLE_NONE, 0.0f);
+    WRoadNav* nav = GetDriveToNav();
+    if (nav == nullptr) return;
+    nav->SetPathType(WRoadNav::kPathRacer);
+    nav->fRaceFilter = false;
+    nav->CancelPathFinding();
+    ResetDriveToNav(2);
 }
 
 bool AIVehicleRacecar::ShouldUseSimplePhysics() const {

@@ -1,14 +1,17 @@
 // Opponent racers: AIPerpVehicle takes part in races (its skill, its racer
-// record, the values police play asks about) and AIVehicleRacecar drives
-// them with the goal "AIGoalRacer". Their think tasks run every other tick,
-// staggered by construction order so racers spread over the ticks.
+// record, its catch-up help, the values police play asks about) and
+// AIVehicleRacecar drives them with the goal "AIGoalRacer", offering the race
+// flow IRacer. Their think tasks run every other tick, staggered by
+// construction order so racers spread over the ticks.
 #pragma once
 #include "ai/ai_vehicle.h"
+#include "sim/iface/pursuit_ai.h"
+#include "sim/iface/racer.h"
 
 class GRacerInfo;
 class GRaceStatus;
 
-class AIPerpVehicle : public AIVehicle {
+class AIPerpVehicle : public AIVehicle, public IPerpetrator, public ICheater {
 public:
     static constexpr float kThinkRate = 0.5f;
 
@@ -40,12 +43,16 @@ public:
     float GetShortcutSkill() const override;
     float GetPercentRaceComplete() const override;
 
-    void SetRacerInfo(GRacerInfo* info);
+    // Binds the car to its record; a hidden opponent's car neither avoids
+    // nor is avoided.
+    void SetRacerInfo(GRacerInfo* info) override;
     GRacerInfo* GetRacerInfo() const;
     bool IsRacing() const;
 
-    float GetHeat() const { return mHeat; }
-    void SetHeat(float heat) { mHeat = heat; }
+    // IPerpetrator. Nothing hides a racer from the police yet.
+    bool IsHiddenFromCars() const override { return false; }
+    float GetHeat() const override { return mHeat; }
+    void SetHeat(float heat) override { mHeat = heat; }
     void Set911CallTime(float t) { mCallTime = t > mCallTime ? t : mCallTime; }
     float Get911CallTime() const { return mCallTime; }
     // Dropped while a race runs, unless it is a challenge race.
@@ -56,8 +63,10 @@ public:
     void ClearPendingRepPoints() { mRepNormal = mRepCop = 0; }
     float GetLastTrafficHitTime() const { return mLastTrafficHit; }
 
-    float GetCatchupCheat() const { return 0.0f; }
-    void SetCatchupCheatOverride(float v) { mCatchupOverride = v; }
+    // ICheater: no catch-up help; an override is kept but changes nothing.
+    float GetCatchupCheat() const override { return 0.0f; }
+    void SetCatchupCheatOverride(float v) override { mCatchupOverride = v; }
+    float GetCatchupCheatOverride() const { return mCatchupOverride; }
 
     // A perpetrator's own causality is not cleared by age.
     bool OnClearCausality(float) override { return false; }
@@ -69,7 +78,6 @@ private:
     float mHeat = 1.0f;
     int mRepNormal = 0;
     int mRepCop = 0;
-    GRacerInfo* mRacerInfo = nullptr; // bound by the race status; looked up when unbound
     float mBaseSkill = 0.0f;
     float mShortcutOffset;
     float mCatchupOverride = -1.0f;
@@ -77,13 +85,23 @@ private:
     float mCallTime = 0.0f;
 };
 
-class AIVehicleRacecar : public AIPerpVehicle {
+class AIVehicleRacecar : public AIPerpVehicle, public IRacer {
 public:
     explicit AIVehicleRacecar(const BehaviorParams& params);
     AIVehicleRacecar(const BehaviorParams& params, float rate, float phase, unsigned extraInterfaces);
     static Behavior* Construct(const BehaviorParams& params);
 
     void Update(float dt) override;
+
+    // IRacer. PrepareForRace puts the car on the grid (back on full physics,
+    // at rest but for the given speed, nitrous full) and answers whether it
+    // could be placed; StartRace hands it its driver style and goal and aims
+    // its navigator down the road; QuitRace leaves it roaming on style 0.
+    bool PrepareForRace(const RacePreparationInfo& info) override;
+    void StartRace(int style) override;
+    void QuitRace() override;
+    bool GaveHeadStart() const override { return false; }
+    static constexpr int kDriverStyleStopShort = 2;
 
     // Whether the car should leave full physics: off the loaded world, not a
     // player's, not animating or staging and not finished with both bits 2 and 8.

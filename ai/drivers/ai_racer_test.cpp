@@ -5,7 +5,9 @@
 #include "ai/drivers/ai_racecar.h"
 
 #include "ai/ai_test_car.h"
+#include "gameplay/opponents/opponents.h"
 #include "gameplay/race/race_parameters.h"
+#include "gameplay/race/racer_info.h"
 #include "gameplay/race/race_status.h"
 #include "messages/message_ports.h"
 #include "messages/message_system.h"
@@ -235,7 +237,18 @@ public:
         : AITest::Car(3, 0, attributes), mBody(this) {}
     IRigidBody* GetRigidBody() override { return &mBody; }
     const IRigidBody* GetRigidBody() const override { return &mBody; }
-    bool SetVehicleOnGround(const UMath::Vector3&, const UMath::Vector3&, bool) override { return mCanPlace; }
+    bool SetVehicleOnGround(const UMath::Vector3& at, const UMath::Vector3& facing, bool) override {
+        mPlacedAt = at;
+        mPlacedFacing = facing;
+        return mCanPlace;
+    }
+    void SetRired(float speed) override { mSetRired = speed; }
+    void SetDriverStyle(int style) override {
+        mDriverStyle = style;
+        ++mStyleSets;
+    }
+    void ForceStopOff(char bits) override { mForceStop = char(mForceStop & ~bits); }
+    char GetForceStop() override { return mForceStop; }
     void SetPhysicsMode(int mode) override {
         mMode = mode;
         ++mModeCalls;
@@ -250,6 +263,11 @@ public:
     bool mCanPlace = true;
     int mMode = 1;
     int mModeCalls = 0;
+    UMath::Vector3 mPlacedAt{0.0f, 0.0f, 0.0f};
+    UMath::Vector3 mPlacedFacing{0.0f, 0.0f, 0.0f};
+    float mSetRired = -1.0f;
+    char mForceStop = 0;
+    int mStyleSets = 0;
 };
 
 class AIRacers : public SimTest::SimFixture {
@@ -510,6 +528,102 @@ TEST_F(AIRacers, SimplePhysicsKeepsWithinTheSpeedLimiter) {
     }
     AttribTest::DestroyDatabase();
     AttribAlloc::OverrideAllocator(previous);
+}
+
+// The race flow's handles on the car: its racer puts it on the grid, starts
+// it with the race's driver style and takes it out of the race; its cheater
+// offers no catch-up help, whatever the race imposes.
+TEST_F(AIRacers, TheRacerPreparesStartsAndQuitsTheCarAndTheCheaterHelpsNone) {
+    auto* car = new PlacedCar;
+    AIVehicleRacecar* ai = NewRacer(car);
+    ASSERT_NE(ai, nullptr);
+    const ISimable* owner = car;
+    IRacer* racer = UCOM::QueryInterface<IRacer>(owner);
+    ICheater* cheater = UCOM::QueryInterface<ICheater>(owner);
+    ASSERT_NE(racer, nullptr);
+    ASSERT_NE(cheater, nullptr);
+    EXPECT_NE(UCOM::QueryInterface<IPerpetrator>(owner), nullptr);
+    EXPECT_FALSE(racer->GaveHeadStart());
+
+    cheater->SetCatchupCheatOverride(0.7f);
+    EXPECT_FLOAT_EQ(cheater->GetCatchupCheat(), 0.0f);
+    EXPECT_FLOAT_EQ(ai->GetCatchupCheatOverride(), 0.7f);
+    {
+        AIActionParams params{car};
+        AIActionRace action(&params);
+        action.BeginAction(0.0f);
+        action.FinishAction(0.0f);
+    }
+    EXPECT_FLOAT_EQ(ai->GetCatchupCheatOverride(), -1.0f) << "the race's override ends with its action";
+
+    // On the grid from simple physics: placed, at its speed, the brakes off, the goal gone.
+    ai->EnableSimplePhysics();
+    car->mForceStop = 0x5;
+    const RacePreparationInfo grid{{10.0f, 0.0f, 20.0f}, 12.0f, {1.0f, 0.0f, 0.0f}, 0.5f, 1u};
+    EXPECT_TRUE(racer->PrepareForRace(grid));
+    EXPECT_FALSE(ai->IsSimplePhysicsActive());
+    EXPECT_EQ(car->mMode, 1);
+    EXPECT_FLOAT_EQ(car->mPlacedAt.z, 20.0f);
+    EXPECT_FLOAT_EQ(car->mPlacedFacing.x, 1.0f);
+    EXPECT_FLOAT_EQ(car->mSetRired, 12.0f);
+    EXPECT_EQ(car->mForceStop, 0);
+    EXPECT_FLOAT_EQ(ai->GetHeat(), 1.0f) << "heat is at least 1";
+    EXPECT_EQ(ai->GetGoalName(), UCrc32::kNull);
+    car->mCanPlace = false;
+    EXPECT_FALSE(racer->PrepareForRace(RacePreparationInfo{{0.0f, 0.0f, 0.0f}, 0.0f, {0.0f, 0.0f, 1.0f}, 3.0f, 1u}));
+    EXPECT_FLOAT_EQ(ai->GetHeat(), 3.0f);
+
+    // A car already on the race's style is not restyled (restyling resets
+    // its behaviours and matches its gear to its speed).
+    struct Case {
+        int style;
+        const char* goal;
+        int restyled;
+    };
+    for (const Case& c : {Case{0, "AIGoalRacer", 0}, Case{2, "AIGoalStopShort", 1}, Case{2, "AIGoalStopShort", 0},
+                          Case{3, "AIGoalRacer", 1}, Case{1, "AIGoalRacer", 1}}) {
+        ai->SetStunTime(4.0f);
+        const int sets = car->mStyleSets;
+        racer->StartRace(c.style);
+        EXPECT_EQ(car->mDriverStyle, c.style);
+        EXPECT_EQ(car->mStyleSets - sets, c.restyled) << c.style;
+        EXPECT_TRUE(ai->IsCurrentGoal(UCrc32(c.goal))) << c.style;
+        EXPECT_FLOAT_EQ(ai->GetStunTime(), 0.0f) << c.style;
+    }
+
+    // Out of the race: roaming on style 0, no target, the racer goal back.
+    ai->AquireTarget(UMath::Vector3{0.0f, 0.0f, 100.0f}, UMath::Vector3{0.0f, 0.0f, 1.0f}, false);
+    ASSERT_TRUE(ai->GetTarget().IsValid());
+    racer->QuitRace();
+    EXPECT_EQ(car->mDriverStyle, 0);
+    EXPECT_TRUE(ai->IsCurrentGoal(UCrc32("AIGoalRacer")));
+    EXPECT_FALSE(ai->GetTarget().IsValid());
+    EXPECT_FALSE(ai->GetDriveToNav()->fRaceFilter);
+}
+
+// A hidden opponent's car neither steers round others nor is steered round.
+TEST_F(AIRacers, AHiddenOpponentsCarAvoidsNothingAndIsNotAvoided) {
+    GRaceStatus::Init();
+    for (bool hidden : {false, true}) {
+        auto* car = new PlacedCar;
+        AIVehicleRacecar* ai = NewRacer(car);
+        ASSERT_NE(ai, nullptr);
+        struct Opponent : GOpponent {
+            Opponent(unsigned id) : GOpponent(0, id, 1) {}
+            u32 GetVehicleKey() const override { return 0; }
+            void Prepare(Flags) override {}
+            void Cleanup() override {}
+        } opponent(hidden ? 2u : 1u);
+        opponent.SetHidden(hidden);
+        GRacerInfo* record = GRaceStatus::fObj->AddSimablePlayer(car);
+        ASSERT_NE(record, nullptr);
+        record->SetOpponent(&opponent);
+        UCOM::QueryInterface<IPerpetrator>(static_cast<const ISimable*>(car))->SetRacerInfo(record);
+        EXPECT_EQ(ai->IsObstacleAvoidanceEnabled(), !hidden) << hidden;
+        EXPECT_EQ(ai->IsAIAvoidable(), !hidden) << hidden;
+        EXPECT_EQ(ai->GetRacerInfo(), record);
+        record->SetOpponent(nullptr);
+    }
 }
 
 } // namespace

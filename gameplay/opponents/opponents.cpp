@@ -14,6 +14,7 @@
 #include "sim/iface/attachment_system.h"
 #include "sim/iface/engine.h"
 #include "sim/iface/player.h"
+#include "sim/iface/pursuit_ai.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
 #include "sim/sim/entity.h"
@@ -60,6 +61,11 @@ void EnableCollisions(ISimable* car, bool on) {
 }
 
 bool IsSeparator(char c) { return c == ' ' || c == ','; }
+
+// The car's driver learns the record it races for (and whether it is hidden).
+void BindRacer(ISimable* car, GRacerInfo* racer) {
+    if (IPerpetrator* perp = racer ? UCOM::QueryInterface<IPerpetrator>(car) : nullptr) perp->SetRacerInfo(racer);
+}
 
 } // namespace
 
@@ -199,6 +205,7 @@ void GLocalHumanOpponent::Prepare(Flags) {
         racer->SetName(GetOpponentName());
     }
     EnableCollisions(simable, !IsHidden());
+    BindRacer(simable, racer);
 }
 
 // ---- Computer racers -----------------------------------------------------------------------
@@ -349,6 +356,7 @@ void GLocalArtificalOpponent::Prepare(Flags flags) {
         racer->SetName(GetOpponentName());
         racer->SetSimable(simable ? simable->GetInstanceHandle() : nullptr);
     }
+    BindRacer(simable, racer);
     SetSimable(simable);
     EnableCollisions(simable, !IsHidden());
 }

@@ -248,6 +248,19 @@ TEST_F(Opponents, AComputerCarIsBuiltFromTheCharactersPresetRideWithTheRacersFla
     EXPECT_EQ(status.GetRacerInfo(0)->GetOpponent(), nullptr);
 }
 
+TEST_F(Opponents, AComputerOpponentsCarIsToldTheRacerRecordItDrivesFor) {
+    MatchCalls::Install();
+    GRaceStatus status;
+    mCars.mPerpetrators = true;
+    GIOpponent* ai = Manager().CreateLocalAI(kAlice, 5, 1);
+    LowObject<GCharacter> alice(kAlice);
+    ai->Prepare(GIOpponent::kFlagNone);
+    ASSERT_EQ(mCars.mCars.size(), 1u);
+    ASSERT_EQ(status.GetRacerCount(), 1);
+    EXPECT_EQ(static_cast<PerpTestCar*>(mCars.mCars[0].get())->mRacer, status.GetRacerInfo(0));
+    ai->Cleanup();
+}
+
 TEST_F(Opponents, TheDevelopmentCarListOverridesTheRideAndAVehicleOnlyNameDrivesAsItsStem) {
     const SettingRegistration* skipFE = FindSetting("SkipFE");
     ASSERT_NE(skipFE, nullptr) << "registered by the gameplay tests";

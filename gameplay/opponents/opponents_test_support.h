@@ -6,6 +6,7 @@
 #include "gameplay/gameplay_test_support.h"
 #include "gameplay/opponents/car_calls.h"
 #include "gameplay/opponents/opponent_pickers.h"
+#include "sim/iface/pursuit_ai.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
 #include "sim/sim/body_test_stubs.h"
@@ -85,9 +86,19 @@ public:
     UMath::Vector3 mForward = {0.0f, 0.0f, 1.0f};
 };
 
+// A test car whose driver is told which racer record it drives for.
+class PerpTestCar : public TestCar, public IPerpetrator {
+public:
+    PerpTestCar(u32 key, int driverClass) : TestCar(key, driverClass), IPerpetrator(this) {}
+    bool IsHiddenFromCars() const override { return false; }
+    void SetRacerInfo(GRacerInfo* racer) override { mRacer = racer; }
+    GRacerInfo* mRacer = nullptr;
+};
+
 // What the car calls were asked and made.
 struct CarWorld {
     std::vector<std::unique_ptr<TestCar>> mCars;
+    bool mPerpetrators = false; // new cars are PerpTestCars
     std::vector<GVehicleRequest> mRequests;
     std::vector<GPerformanceMatch> mMatches; // of the requests that carried one
     std::map<u32, GPresetRideInfo> mPresets;  // by presetride key
@@ -112,7 +123,8 @@ struct CarWorld {
             w.mRequests.push_back(r);
             if (r.mMatch) w.mMatches.push_back(*r.mMatch);
             if (r.mVehicleKey == 0 || Has(w.mRefused, r.mVehicleKey)) return nullptr;
-            w.mCars.push_back(std::make_unique<TestCar>(r.mVehicleKey, r.mDriverClass));
+            if (w.mPerpetrators) w.mCars.push_back(std::make_unique<PerpTestCar>(r.mVehicleKey, r.mDriverClass));
+            else w.mCars.push_back(std::make_unique<TestCar>(r.mVehicleKey, r.mDriverClass));
             w.mCars.back()->mLoading = w.mNewCarsLoading;
             return w.mCars.back().get();
         };

@@ -11,6 +11,8 @@
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
 #include "sim/iface/attachment_system.h"
+#include "sim/iface/pursuit_ai.h"
+#include "sim/iface/racer.h"
 #include "sim/iface/resetable.h"
 #include "sim/iface/rigid_body.h"
 #include "sim/iface/simable.h"
@@ -56,6 +58,7 @@ void GRacerInfo::ClearAll() {
     mStartPosition = {0.0f, 0.0f, 0.0f};
     mStartDirection = {0.0f, 0.0f, 0.0f};
     mStartRired = 0.0f;
+    mStartHeat = 0.0f;
     mFlags = 0;
     mInWheelie = 0;
     mWheelieEnded = 0;
@@ -488,6 +491,7 @@ void GRacerInfo::SaveCrashPosition() {
 
 void GRacerInfo::SaveStartPosition() {
     mStartRired = 0.0f;
+    mStartHeat = 0.0f;
     mStartPosition = {0.0f, 0.0f, 0.0f};
     mStartDirection = {0.0f, 0.0f, 0.0f};
     GRaceStatus* status = GRaceStatus::fObj;
@@ -501,16 +505,19 @@ void GRacerInfo::SaveStartPosition() {
     if (mStartRired > 0.0f) {
         if (GRaceParameters* race = status->GetRaceParameters()) mStartRired = race->GetInitialPlayerRired();
     }
+    if (const IPerpetrator* perp = UCOM::QueryInterface<IPerpetrator>(car)) mStartHeat = perp->GetHeat();
 }
 
-// The racer's own race preparation is not a car interface yet: the car is put
-// on the ground at its start, facing its start direction, at its start speed.
 bool GRacerInfo::RestoreStartPosition() {
-    IVehicle* v = UCOM::QueryInterface<IVehicle>(GetSimable());
-    if (!v) return false;
-    v->SetVehicleOnGround(mStartPosition, mStartDirection, true);
-    v->SetRired(mStartRired);
-    return true;
+    IRacer* racer = UCOM::QueryInterface<IRacer>(GetSimable());
+    if (!racer) return false;
+    const RacePreparationInfo info{mStartPosition, mStartRired, mStartDirection, mStartHeat, 1u};
+    return racer->PrepareForRace(info);
+}
+
+bool GRacerInfo::GaveHeadStart() const {
+    const IRacer* racer = UCOM::QueryInterface<IRacer>(GetSimable());
+    return racer && racer->GaveHeadStart();
 }
 
 // The record keeps no reset position of its own: the driver's reset knows the road.

@@ -244,14 +244,18 @@ public:
         mStartDirection = direction;
     }
     void SaveStartPosition();
-    // The car back on its saved start, at its start speed; false without a car.
+    // The car's racer puts it back on its saved start at its start speed;
+    // false without a car that races or where it cannot be placed.
     bool RestoreStartPosition();
+    // Whether the car's driver gave the others a head start; false without a racer.
+    bool GaveHeadStart() const;
     void RestoreStartRired();
     // A local racer's car put back on the road by its driver's own reset.
     void ResetToRoad();
     const UMath::Vector3& GetStartPosition() const { return mStartPosition; }
     const UMath::Vector3& GetStartDirection() const { return mStartDirection; }
     float GetStartRired() const { return mStartRired; }
+    float GetStartHeat() const { return mStartHeat; }
     const UMath::Vector3& GetCrashPosition() const { return mCrashPosition; }
     const UMath::Vector3& GetCrashDirection() const { return mCrashDirection; }
     // Where the car was wrecked, from its rigid body (GRace::CrashPlaceAt).
@@ -377,6 +381,7 @@ private:
     UMath::Vector3 mStartPosition;
     UMath::Vector3 mStartDirection;
     float mStartRired;
+    float mStartHeat; // the car's heat when its start was saved; 0 without a perpetrator
     DriftScoring mDriftScoring;
     bool mAiControl;
     u32 mNextGoal; // collection key of the goal trigger; 0 none

@@ -15,6 +15,8 @@
 #include "sim/iface/main_calls.h"
 #include "sim/iface/player.h"
 #include "sim/iface/player_test_support.h"
+#include "sim/iface/pursuit_ai.h"
+#include "sim/iface/racer.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
 #include "sim/iface/vehicle_ai.h"
@@ -35,11 +37,13 @@ class Car : public UCOM::Object,
             public IInput,
             public IHumanAI,
             public IVehicleAI,
-            public IEngineDamage {
+            public IEngineDamage,
+            public IRacer,
+            public IPerpetrator {
 public:
     explicit Car(bool humanDriven = false)
-        : UCOM::Object(8), ISimable(this), IVehicle(this), IInput(this), IHumanAI(this), IVehicleAI(this),
-          IEngineDamage(this),
+        : UCOM::Object(10), ISimable(this), IVehicle(this), IInput(this), IHumanAI(this), IVehicleAI(this),
+          IEngineDamage(this), IRacer(this), IPerpetrator(this),
           mBody(this), mDriverClass(humanDriven ? 0 : 1) {
         if (humanDriven) AddToList(VEHICLE_PLAYERS);
     }
@@ -118,6 +122,18 @@ public:
         return !was;
     }
     void Sabotage(float seconds) override { mSabotage = seconds; }
+    // IRacer: what the race flow asked of it.
+    bool PrepareForRace(const RacePreparationInfo& info) override {
+        mPrepared.push_back(info);
+        return true;
+    }
+    void StartRace(int style) override { mStartedWith.push_back(style); }
+    void QuitRace() override { ++mQuits; }
+    bool GaveHeadStart() const override { return mHeadStart; }
+    // IPerpetrator
+    bool IsHiddenFromCars() const override { return false; }
+    float GetHeat() const override { return mHeat; }
+    void SetHeat(float heat) override { mHeat = heat; }
 
     Body mBody;
     int mDriverClass;
@@ -133,6 +149,11 @@ public:
     float mSabotage = 0.0f;
     bool mHasAI = true;
     UCrc32 mGoal;
+    std::vector<RacePreparationInfo> mPrepared;
+    std::vector<int> mStartedWith;
+    int mQuits = 0;
+    bool mHeadStart = false;
+    float mHeat = 2.0f;
 };
 
 using Player = PlayerTest::LocalPlayer;
@@ -155,6 +176,7 @@ protected:
         // At sim (-10, 2, 100) facing +z (render axes: x = sim z, y = -sim x, z = sim y).
         GameplayCollectionSpec start = Instance("start", Gameplay::kMarkerTemplateKey, TemplateBinding::Marker);
         start.mPosition[0] = 100.0f, start.mPosition[1] = 10.0f, start.mPosition[2] = 2.0f;
+        start.mInts = {{"0xE4211F4F", 5}}; // the least heat of a race started from it
         c.push_back(start);
         kltools::GameplayVaultSpec v;
         v.mName = "gpcore";
@@ -401,6 +423,69 @@ TEST_F(ApiRacers, ARacerIsHumanByItsCarsDriverClassAndWarpMarkersAreKeptByKey) {
     EXPECT_FALSE(Game_RacerIsHuman(0));
     Game_WarpToMarkerWhenRoaming(Start());
     EXPECT_EQ(GRaceStatus::fObj->GetWarpMarker(), K("start"));
+}
+
+// The race's mode picks the driver style every racer's car starts with;
+// abandoning the race takes each car out of it; a restart puts each car back
+// on its saved start through its racer, with the heat it had.
+TEST_F(ApiRacers, RacersStartWithTheModesStyleQuitOnAbandonAndRestoreThroughTheirRacer) {
+    Car human(true), computer;
+    AddRacer(human, false);
+    AddRacer(computer, false);
+    struct Case {
+        GRace::Mode mode;
+        int style;
+    };
+    const Case cases[] = {{GRace::kRaceMode_Grip, 0}, {GRace::kRaceMode_Speed, 3}, {GRace::kRaceMode_Drag, 1},
+                          {GRace::kRaceMode_Drift, 2}};
+    for (const Case& c : cases) {
+        int type = 0;
+        while (type < 64 && GRaceParameters::GetRaceMode(GRace::Type(type)) != c.mode) ++type;
+        ASSERT_LT(type, 64) << "no race type of mode " << int(c.mode);
+        GRaceIndexData index{};
+        GRaceParameters race(0, &index);
+        index.mRaceType = s8(type);
+        GRaceStatus::fObj->SetRaceParameters(&race);
+        human.mStartedWith.clear();
+        computer.mStartedWith.clear();
+        Game_StartRace(nullptr);
+        EXPECT_EQ(human.mStartedWith, std::vector<int>{c.style}) << int(c.mode);
+        EXPECT_EQ(computer.mStartedWith, std::vector<int>{c.style}) << int(c.mode);
+        EXPECT_FLOAT_EQ(computer.mHeat, 2.0f) << "no least heat asked";
+        GRaceStatus::fObj->SetRaceParameters(nullptr);
+    }
+    Game_StartRace(nullptr);
+    EXPECT_EQ(computer.mStartedWith.back(), 0) << "no race parameters: style 0";
+    // The activity's least heat raises a lower heat and leaves a higher one.
+    human.mHeat = 7.0f;
+    Game_StartRace(Start());
+    EXPECT_FLOAT_EQ(computer.mHeat, 5.0f);
+    EXPECT_FLOAT_EQ(human.mHeat, 7.0f);
+
+    GRaceIndexData index{};
+    GRaceParameters race(0, &index);
+    GRaceStatus::fObj->SetRaceParameters(&race);
+    computer.mPosition = UMath::Vector3{3.0f, 1.0f, 7.0f};
+    computer.mForward = UMath::Vector3{1.0f, 0.0f, 0.0f};
+    computer.mHeat = 4.0f;
+    Game_SaveStartPositions();
+    computer.mPosition = UMath::Vector3{50.0f, 1.0f, 50.0f};
+    Game_RestoreStartPositions();
+    ASSERT_EQ(computer.mPrepared.size(), 1u);
+    const RacePreparationInfo& p = computer.mPrepared[0];
+    ExpectAt(p.mPosition, 3.0f, 7.0f, "restored start");
+    EXPECT_FLOAT_EQ(p.mDirection.x, 1.0f);
+    EXPECT_FLOAT_EQ(p.mRired, 0.0f);
+    EXPECT_FLOAT_EQ(p.mHeat, 4.0f);
+    EXPECT_EQ(p.mFlags, 1u);
+    computer.mHeadStart = true;
+    EXPECT_TRUE(GRaceStatus::fObj->GetRacerInfo(1)->GaveHeadStart());
+    EXPECT_FALSE(GRaceStatus::fObj->GetRacerInfo(0)->GaveHeadStart());
+
+    Game_AbandonRace();
+    EXPECT_EQ(human.mQuits, 1);
+    EXPECT_EQ(computer.mQuits, 1);
+    GRaceStatus::fObj->SetRaceParameters(nullptr);
 }
 
 } // namespace

@@ -18,10 +18,15 @@
 #include "script/runtime/script_gameplay_calls.h"
 #include "sim/iface/hook_call.h"
 #include "sim/iface/player.h"
+#include "sim/iface/pursuit_ai.h"
+#include "sim/iface/racer.h"
 #include "sim/iface/reset_calls.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
 #include "sim/sim/sim_system.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -29,6 +34,7 @@ inline constexpr int kRaceContextRestart = 1;
 inline constexpr int kFinishReasonTimeExpired = 10;
 inline constexpr int kFinishReasonRacing = 6;
 inline constexpr int kFinishReasonOther = 1034;
+inline constexpr u32 kActivityHeatKey = 0xE4211F4Fu;
 
 GRacerInfo* RecordOf(ISimable* simable) {
     GRaceStatus* rs = GRaceStatus::fObj;
@@ -84,7 +90,20 @@ void Racer_EndForceStop(int racer) {
     if (GRacerInfo* r = GRaceStatus::fObj ? GRaceStatus::fObj->GetRacerInfo(racer) : nullptr) r->EndForceStop();
 }
 
-void Game_StartRace(GRuntimeInstance*) {
+namespace {
+// The driver style a race's mode gives its racers: speed races 3, drag
+// races 1, drift races 2 (the AI stops short of the line), any other 0.
+int DriverStyleForRaceMode(int mode) {
+    switch (mode) {
+    case GRace::kRaceMode_Speed: return 3;
+    case GRace::kRaceMode_Drag: return 1;
+    case GRace::kRaceMode_Drift: return 2;
+    default: return 0;
+    }
+}
+} // namespace
+
+void Game_StartRace(GRuntimeInstance* activity) {
     GRaceStatus* rs = GRaceStatus::fObj;
     if (!rs) return;
     rs->SetRacing();
@@ -92,13 +111,30 @@ void Game_StartRace(GRuntimeInstance*) {
     rs->EstimateLapTimesForAllRacers();
     rs->SetTargetTimesForAllRacers();
     rs->MakeCatchUpData();
+    GRaceParameters* race = rs->GetRaceParameters();
+    const int style = DriverStyleForRaceMode(race ? int(race->GetRaceMode()) : 0);
+    // The activity may ask for a least heat (a signed 32-bit count).
+    int32_t heat = 0;
+    const void* heatValue = activity ? activity->GetAttributePointer(kActivityHeatKey, 0) : nullptr;
+    if (heatValue) std::memcpy(&heat, heatValue, sizeof heat);
+    for (int i = 0; i < rs->GetRacerCount(); ++i) {
+        ISimable* car = rs->GetRacerInfo(i)->GetSimable();
+        if (!car) continue;
+        if (IRacer* racer = UCOM::QueryInterface<IRacer>(car)) racer->StartRace(style);
+        if (IPerpetrator* perp = UCOM::QueryInterface<IPerpetrator>(car))
+            perp->SetHeat(std::max(perp->GetHeat(), float(heat)));
+    }
 }
 
 void Game_AbandonRace() {
     if (GRaceStatus* rs = GRaceStatus::fObj) {
         rs->StopMasterTimer();
-        // The camera follows every racer again.
-        for (int i = 0; i < rs->GetRacerCount(); ++i) rs->GetRacerInfo(i)->ClearFlags(GRacerInfo::kFlag_CameraDetached);
+        for (int i = 0; i < rs->GetRacerCount(); ++i) {
+            GRacerInfo* r = rs->GetRacerInfo(i);
+            // The camera follows every racer again, and every car leaves the race.
+            r->ClearFlags(GRacerInfo::kFlag_CameraDetached);
+            if (IRacer* racer = UCOM::QueryInterface<IRacer>(r->GetSimable())) racer->QuitRace();
+        }
     }
     MNotifyMusicFlow(0, 0).Send(Verude::kPortTransition);
 }

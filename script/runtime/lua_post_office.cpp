@@ -73,8 +73,11 @@ const LuaPostOffice::ActivityList* LuaPostOffice::FindActivities(u32 kind) const
 }
 
 void LuaPostOffice::RouteMessage(LuaMessageDeliveryInfo* delivery) {
-    const ActivityList& list = mRouting[delivery->mKind];
-    if (list.empty()) return;
+    // Looked up, not inserted: a kind no script listens for (its first
+    // delivery may come at any tick of a race) leaves the table as it was.
+    const ActivityList* listed = FindActivities(delivery->mKind);
+    if (listed == nullptr || listed->empty()) return;
+    const ActivityList& list = *listed;
     // Scripts may change the registrations while the delivery runs; the walk
     // goes over the activities listed when it began. Deliveries happen every
     // tick, so the usual few recipients are copied onto the stack.

@@ -48,8 +48,7 @@ TEST_F(PostOffice, AKindWithoutRegistrantsRunsNothing) {
     Deliver();
     EXPECT_TRUE(sReceived.empty());
     EXPECT_EQ(sTablesBuilt, 0);
-    ASSERT_NE(Office().FindActivities(kKind), nullptr) << "the kind gets an empty entry";
-    EXPECT_TRUE(Office().FindActivities(kKind)->empty());
+    EXPECT_EQ(Office().FindActivities(kKind), nullptr) << "the delivery made the kind an entry (and allocated)";
     EXPECT_EQ(lua_gettop(State()), top);
     EXPECT_EQ(mRuntime->GetDeliveryDepth(), 0);
 }

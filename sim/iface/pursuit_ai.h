@@ -7,6 +7,7 @@
 #include "foundation/ucom/ucom.h"
 
 class AITarget;
+class GRacerInfo;
 class ISimable;
 
 class ITrafficAI : public UCOM::IUnknown {
@@ -68,4 +69,8 @@ public:
     virtual bool IsHiddenFromCars() const = 0;
     // The police's interest in the car; a car without a heat record ignores it.
     virtual void SetHeat(float) {}
+    virtual float GetHeat() const { return 0.0f; }
+    // The racer record the car drives for (null: none), so that what it hits
+    // is charged to that racer.
+    virtual void SetRacerInfo(GRacerInfo*) {}
 };

@@ -138,6 +138,8 @@ public:
 
     // 0 for the player's car and pursuit cars.
     virtual float GetCatchupCheat() const = 0;
+    // A value the race may impose in place of the car's own; -1 for none.
+    virtual void SetCatchupCheatOverride(float) {}
 };
 
 class IHumanAI : public UCOM::IUnknown {

@@ -127,10 +127,10 @@ const RaceHandler kRaceHandlers[] = {
     {"race_sample_racing_enter", "race_sample_racing", "MStateEnter",
      "vars.laps = 0; vars.off_grid = false; Game.StartRace(activity); RaceStatus:StartMasterTimer(); Music.RequestTransition(); "
      "for i = 0, RaceStatus:GetNumRacers() - 1 do local r = RaceStatus:GetRacerInfoByIndex(i); "
-     // Each racer is put in the racing state (8), in which the AI's
-     // collision handling and its stuck watch run; the AI at the wheel of
-     // a racer starts when told so.
-     "if r then r:SetState(8); r:StartRace(); r:SetNextGoal(activity.Goals[1]); MNotifyRacerStarted(\"Gameplay\", r:GetSimable()) end end; "
+     // Every racer races from the go (state 8); the AI at the wheel of a
+     // racer starts when told so.
+     "if r then r:StartRace(); r:SetState(8); r:SetNextGoal(activity.Goals[1]); "
+     "MNotifyRacerStarted(\"Gameplay\", r:GetSimable()) end end; "
      "Debug.Print(\"race script: racing, \" .. (activity.NumLaps or 1) .. \" lap(s)\")"},
     {"race_sample_racing_line", "race_sample_racing", "MTriggerEnter",
      // A racer at one of its goals has reached that checkpoint (the last goal
@@ -341,7 +341,8 @@ void AddSampleDisciplineRace(GameplayVaultSpec& bin, GameplayCollectionSpec& rac
         setup +
         // Every racer races (state 8), as in the grip race.
         "for i = 0, RaceStatus:GetNumRacers() - 1 do local r = RaceStatus:GetRacerInfoByIndex(i); "
-        "if r then r:SetState(8); r:StartRace(); r:SetNextGoal(activity.Goals[1]); MNotifyRacerStarted(\"Gameplay\", r:GetSimable()) end end; "
+        "if r then r:StartRace(); r:SetState(8); r:SetNextGoal(activity.Goals[1]); "
+        "MNotifyRacerStarted(\"Gameplay\", r:GetSimable()) end end; "
         "Debug.Print(\"race script: racing, \" .. (activity.NumLaps or 1) .. \" lap(s)\")";
     for (const RaceHandler& h : handlers) {
         const std::string name = std::string(desc.mName) + "_" + h.mName;
