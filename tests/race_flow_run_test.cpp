@@ -221,8 +221,9 @@ TEST(RaceFlowRun, TheGripRaceCountsDownLapsTwiceFinishesAndKeepsItsResults) {
             body.GetUpVector(up);
             const UMath::Vector3& at = body.GetPosition();
             float road = 0.0f;
-            if (ground.GetWorldHeightAtPointRigorous(UMath::Vector3{at.x, at.y + 1.5f, at.z}, road, nullptr))
+            if (ground.GetWorldHeightAtPointRigorous(UMath::Vector3{at.x, at.y + 1.5f, at.z}, road, nullptr)) {
                 EXPECT_GT(at.y - road, 0.3f) << r->GetName() << " lies in the road";
+            }
         }
         if (up.y < 0.0f && r->GetCheckpointIndex() < 1) {
             std::printf("AI racer %s lies on its roof, short of its first checkpoint\n", r->GetName());
