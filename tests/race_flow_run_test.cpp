@@ -27,6 +27,7 @@
 #include "sim/iface/vehicle.h"
 #include "tests/scenes/race/race_session.h"
 #include "tools/track/dev_track.h"
+#include "world/collision/collision_mgr.h"
 #include "world/track/track_streamer.h"
 
 #include <gtest/gtest.h>
@@ -208,16 +209,28 @@ TEST(RaceFlowRun, TheGripRaceCountsDownLapsTwiceFinishesAndKeepsItsResults) {
         EXPECT_GT(r->mRank, 0) << r->mName;
     }
     // With their goals from the script the AI racers leave the grid and reach
-    // the checkpoints. A racer the pack's contacts roll onto its roof stays
-    // there (its body sinks through the road and nothing rights it, README
-    // "Not yet"): it is reported, and one such loss is allowed, no more.
+    // the checkpoints. Every body lies on the road where the road is loaded
+    // round it, none in it: its origin lies 0.4 m over the road even on its
+    // underside, 0.65 m on its roof, and 0.4 m under it when the body sank.
+    // A racer the pack's contacts roll onto its roof stays there, as nothing
+    // rights a car outside a multiplayer event: it is reported, and one such
+    // loss is allowed, no more.
+    const WCollisionMgr ground(0, 3);
     int rolled = 0;
     for (int i = 1; i <= ai && GRaceStatus::fObj; ++i) {
         const GRacerInfo* r = GRaceStatus::fObj->GetRacerInfo(i);
         ASSERT_NE(r, nullptr);
         const ISimable* racer = r->GetSimable();
         UMath::Vector3 up{0.0f, 1.0f, 0.0f};
-        if (racer != nullptr && racer->GetRigidBody() != nullptr) racer->GetRigidBody()->GetUpVector(up);
+        if (racer != nullptr && racer->GetRigidBody() != nullptr) {
+            const IRigidBody& body = *racer->GetRigidBody();
+            body.GetUpVector(up);
+            const UMath::Vector3& at = body.GetPosition();
+            float road = 0.0f;
+            if (ground.GetWorldHeightAtPointRigorous(UMath::Vector3{at.x, at.y + 1.5f, at.z}, road, nullptr)) {
+                EXPECT_GT(at.y - road, 0.3f) << r->GetName() << " lies in the road";
+            }
+        }
         if (up.y < 0.0f && r->GetCheckpointIndex() < 1) {
             std::printf("AI racer %s lies on its roof, short of its first checkpoint\n", r->GetName());
             ++rolled;

@@ -2,7 +2,8 @@
 // collision, with cars built as the game builds them. A traffic saloon on a
 // scripted pedal input cruises the first straight, stops and falls asleep,
 // and wakes when the player's car runs into it; a car on the spline chassis
-// follows target placements laid along the centreline on its four wheels.
+// follows target placements laid along the centreline on its four wheels; a
+// rolled car rests on its roof or side on the road, not inside it.
 #include "physics/chassis/chassis_simple.h"
 #include "physics/chassis/chassis_spline.h"
 
@@ -23,6 +24,7 @@
 #include "tools/track/dev_track.h"
 #include "tools/track/track_collision.h"
 #include "world/collision/collision_assets.h"
+#include "world/collision/collision_mgr.h"
 
 #include <gtest/gtest.h>
 
@@ -227,6 +229,49 @@ TEST_F(ChassisOnTrack, TheTrafficSaloonCruisesStopsSleepsAndWakesWhenThePlayerBu
     PlayerDriver::sBrake = 1.0f;
     Ticks(30);
     EXPECT_GT(body.GetPosition().z, parked.z + 0.01f) << "the bump did not push it";
+}
+
+// Nothing rights a rolled car outside a multiplayer event, so it has to lie
+// on the road on its hull: dropped upside down, each sample car comes to rest
+// on its roof, and the sample car dropped on its side on that side (the
+// saloon's weight lies low enough to tip it back onto its wheels), the
+// body's origin as far above the road as that face lies from it.
+TEST_F(ChassisOnTrack, ARolledCarRestsOnItsRoofOrSideOnTheRoad) {
+    const float kHalf = 0.70710678f;
+    const struct {
+        const char* mRecord;
+        int mDriverClass;
+        UMath::Vector4 mOrientation; // quaternion x, y, z, w
+        float mRestHeight;           // m from the road to the origin: the roof's or side's
+        float mUpY;                  // the up vector's y at rest, to 0.2
+    } cases[] = {
+        {kltools::kSampleCarName, 0, {0.0f, 0.0f, 1.0f, 0.0f}, 0.65f, -1.0f},       // roof
+        {kltools::kSampleCarName, 0, {0.0f, 0.0f, kHalf, kHalf}, 0.85f, 0.0f},     // left side
+        {kltools::kSampleTrafficCarName, 1, {0.0f, 0.0f, 1.0f, 0.0f}, 1.3f, -1.0f}, // roof
+    };
+    const WCollisionMgr query(0, 3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mRecord) + (c.mUpY < -0.5f ? " on its roof" : " on its side"));
+        PVehicle* car = Spawn(c.mRecord, c.mDriverClass, 40.0f, "TrackTestSaloonDriver");
+        ASSERT_NE(car, nullptr);
+        IRigidBody& body = *car->GetRigidBody();
+        body.SetOrientation(c.mOrientation);
+        body.SetPosition(Vector3{0.0f, 2.0f, 40.0f});
+        Ticks(60 * 5);
+        const Vector3 settled = body.GetPosition();
+        Ticks(60);
+        Vector3 up;
+        body.GetUpVector(up);
+        float road = 0.0f;
+        ASSERT_TRUE(query.GetWorldHeightAtPointRigorous(Vector3{0.0f, 5.0f, 40.0f}, road, nullptr));
+        EXPECT_NEAR(up.y, c.mUpY, 0.2f) << "righted or rolled on";
+        EXPECT_NEAR(body.GetPosition().y - road, c.mRestHeight, 0.1f) << "not resting on the road";
+        const Vector3& at = body.GetPosition();
+        EXPECT_LT(std::hypot(at.x - settled.x, at.y - settled.y, at.z - settled.z), 0.05f) << "still moving";
+        car->Kill();
+        mCars.pop_back();
+        Ticks(1);
+    }
 }
 
 // Placements along a smooth curve through the centreline's points (the

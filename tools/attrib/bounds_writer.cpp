@@ -87,13 +87,19 @@ BoundsCollectionSpec SampleCarBounds() {
         {"BUMPER_FRONT", {0.0f, -0.15f, 2.2f}, {0.85f, 0.15f, 0.1f}, solid, -1, 0, -1},
         {"BUMPER_REAR", {0.0f, -0.15f, -2.2f}, {0.85f, 0.15f, 0.1f}, solid, -1, 0, -1},
         {"SPOILER", {0.0f, 0.5f, -2.0f}, {0.6f, 0.05f, 0.15f}, solid, -1, 0, -1}, // 6
-        {"", {}, {}, CollisionGeometry::kBoundPointCloud, -1, 0, 0},               // 7 the underside
+        {"", {}, {}, CollisionGeometry::kBoundPointCloud, -1, 0, 0},               // 7 the hull
         {"", {0.0f, 0.0f, 0.0f}, {0.7f, 0.04f, 0.55f}, solid, -1, 0, -1},         // 8 under HOOD
     };
-    // The underside's outline at the lower body's floor: the points the body
-    // meets the ground with when no wheel holds it up.
+    // The hull the body meets the ground with when no wheel holds it up: the
+    // underside's outline at the lower body's floor, the cabin's roof corners
+    // and the lower body's top corners at either end. The chassis boxes probe
+    // no ground, so without the roof and the ends a rolled car would sink
+    // until its underside met the road from below.
     c.mClouds = {{{-0.85f, -0.4f, 2.1f, 0.0f}, {0.85f, -0.4f, 2.1f, 0.0f}, {0.85f, -0.4f, -2.1f, 0.0f},
-                  {-0.85f, -0.4f, -2.1f, 0.0f}, {-0.85f, -0.4f, 0.0f, 0.0f}, {0.85f, -0.4f, 0.0f, 0.0f}}};
+                  {-0.85f, -0.4f, -2.1f, 0.0f}, {-0.85f, -0.4f, 0.0f, 0.0f}, {0.85f, -0.4f, 0.0f, 0.0f},
+                  {-0.7f, 0.65f, 0.9f, 0.0f}, {0.7f, 0.65f, 0.9f, 0.0f}, {0.7f, 0.65f, -1.3f, 0.0f},
+                  {-0.7f, 0.65f, -1.3f, 0.0f}, {-0.85f, 0.2f, 2.1f, 0.0f}, {0.85f, 0.2f, 2.1f, 0.0f},
+                  {0.85f, 0.2f, -2.1f, 0.0f}, {-0.85f, 0.2f, -2.1f, 0.0f}}};
     return c;
 }
 
@@ -114,10 +120,13 @@ BoundsCollectionSpec SampleTrafficCarBounds() {
         {"", {0.0f, 1.0f, -0.1f}, {0.75f, 0.3f, 1.3f}, solid, -1, 0, -1},         // 2 cabin
         {"BUMPER_FRONT", {0.0f, 0.4f, 2.3f}, {0.85f, 0.15f, 0.1f}, solid, -1, 0, -1},
         {"BUMPER_REAR", {0.0f, 0.4f, -2.3f}, {0.85f, 0.15f, 0.1f}, solid, -1, 0, -1},
-        {"", {}, {}, CollisionGeometry::kBoundPointCloud, -1, 0, 0},               // 5 the underside
+        {"", {}, {}, CollisionGeometry::kBoundPointCloud, -1, 0, 0},               // 5 the hull
     };
+    // As the sample car's: the underside, the roof and the lower body's ends.
     c.mClouds = {{{-0.85f, 0.15f, 2.2f, 0.0f}, {0.85f, 0.15f, 2.2f, 0.0f}, {0.85f, 0.15f, -2.2f, 0.0f},
-                  {-0.85f, 0.15f, -2.2f, 0.0f}}};
+                  {-0.85f, 0.15f, -2.2f, 0.0f}, {-0.75f, 1.3f, 1.2f, 0.0f}, {0.75f, 1.3f, 1.2f, 0.0f},
+                  {0.75f, 1.3f, -1.4f, 0.0f}, {-0.75f, 1.3f, -1.4f, 0.0f}, {-0.85f, 0.75f, 2.2f, 0.0f},
+                  {0.85f, 0.75f, 2.2f, 0.0f}, {0.85f, 0.75f, -2.2f, 0.0f}, {-0.85f, 0.75f, -2.2f, 0.0f}}};
     return c;
 }
 
