@@ -188,7 +188,7 @@ int PATH_addmapfile(void* map, u32 size, const char* file, DataFault* fault) {
         if (r == PATH_ERR_LOCK) return r;
     }
     if (!PATHI_lock("PATH_addmapfile", kWaitForever)) return PATH_ERR_LOCK;
-    MapCheck check{static_cast<const u8*>(map), map ? size : 0, {}};
+    MapCheck check{static_cast<const u8*>(map), map ? size : 0, {}, {}};
     int freeSlot = -1, instances = 0;
     bool ok = CheckMap(check);
     const u8* m = check.mMap;
