@@ -49,8 +49,9 @@ if(text MATCHES "trigger ${line}: car 00000001 entered")
 endif()
 # Once it has left the grid every racer keeps its body on the road (its
 # navigator's off-road distance never above its half width + 0.4 m, the band's
-# inset). On the grid the pack squeezes a car against the band's edge
-# (ai/README.md), and there it comes back to the road within 5 s.
+# inset). On the grid a car the pack has moved aside can follow the line's
+# start past the band's edge (ai/README.md), and there it comes back to the
+# road within 5 s.
 check_road_keeping("${text}" 5 "" 5)
 check_road_keeping_after_grid("${text}")
 

@@ -215,6 +215,39 @@ TEST(CollisionHandling, CutsAreJoinedAndRampedBackWhereTheRingAllows) {
     EXPECT_EQ(gates[69].right, 5.0f);
 }
 
+// A cut narrows one limit towards the other car's widened edge; where that
+// leaves no room it closes the gate on the other limit, so the line is held
+// inside the band (at its edge at worst) and never crosses an earlier cut.
+TEST(CollisionHandling, ACutClosesAGateWithNoRoomOnItsOtherLimit) {
+    gate_vector<78> other = Straight(1);
+    const struct {
+        const char* name;
+        float left, right;  // the gate's limits before the cut; its band is [-5, 5]
+        float x, margin;    // the 2 m wide other car's centre offset, the margin
+        bool cut_right;
+        float blend;
+        float want_left, want_right;
+    } cases[] = {
+        {"pass left of a car on the right", -5.0f, 5.0f, 2.0f, 1.5f, true, 1.0f, -5.0f, -0.5f},
+        {"at half strength", -5.0f, 5.0f, 2.0f, 1.5f, true, 0.5f, -5.0f, 2.25f},
+        {"no room left of it: closed on the left edge", -5.0f, 5.0f, -3.0f, 1.5f, true, 1.0f, -5.0f, -5.0f},
+        {"no room right of it: closed on the right edge", -5.0f, 5.0f, 3.0f, 1.5f, false, 1.0f, 5.0f, 5.0f},
+        {"closed on an earlier cut, not across it", 1.0f, 5.0f, 0.0f, 1.5f, true, 1.0f, 1.0f, 1.0f},
+        {"a looser cut keeps the tighter one", -5.0f, 0.0f, 4.0f, 0.5f, true, 1.0f, -5.0f, 0.0f},
+        {"a car beyond the band widens nothing", -5.0f, 5.0f, 8.0f, 0.5f, true, 1.0f, -5.0f, 5.0f},
+    };
+    for (const auto& c : cases) {
+        road_gate g = Straight(1)[0];
+        g.left = c.left;
+        g.right = c.right;
+        EXPECT_TRUE(driveline::GatesCutter(g, Car(other, c.x, 0.0f, 5.0f, Id(2)), c.margin, c.cut_right, c.blend));
+        EXPECT_FLOAT_EQ(g.left, c.want_left) << c.name;
+        EXPECT_FLOAT_EQ(g.right, c.want_right) << c.name;
+        EXPECT_EQ(g.road_left, -5.0f) << c.name;
+        EXPECT_EQ(g.road_right, 5.0f) << c.name;
+    }
+}
+
 TEST(CollisionHandling, TheFirstGateSeesTheOtherCarFromTheEye) {
     gate_vector<78> gates = Straight(4), other = Straight(4);
     // The other car straddles gate 0: its front corners lie past it and count at its centre offset.

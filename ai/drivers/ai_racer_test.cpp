@@ -5,6 +5,8 @@
 #include "ai/drivers/ai_racecar.h"
 
 #include "ai/ai_test_car.h"
+#include "ai/ai_vehicle.h"
+#include "ai/tactics/avoidable.h"
 #include "gameplay/opponents/opponents.h"
 #include "gameplay/race/race_parameters.h"
 #include "gameplay/race/racer_info.h"
@@ -599,6 +601,66 @@ TEST_F(AIRacers, TheRacerPreparesStartsAndQuitsTheCarAndTheCheaterHelpsNone) {
     EXPECT_TRUE(ai->IsCurrentGoal(UCrc32("AIGoalRacer")));
     EXPECT_FALSE(ai->GetTarget().IsValid());
     EXPECT_FALSE(ai->GetDriveToNav()->fRaceFilter);
+}
+
+// A 2 m by 4 m car at a place and speed the test sets, found by the others' avoidance.
+class SizedCar : public AITest::Car {
+public:
+    SizedCar(float z, float speed) : AITest::Car(3, 0), mBody(this) {
+        mBody.mPosition = UMath::Vector3{0.0f, 0.0f, z};
+        mBody.mVelocity = UMath::Vector3{0.0f, 0.0f, speed};
+    }
+    class SizedBody : public Body {
+    public:
+        using Body::Body;
+        const UMath::Vector3& GetDimension() const override { return mHalf; }
+        UMath::Vector3 mHalf{1.0f, 0.7f, 2.0f};
+    };
+    IRigidBody* GetRigidBody() override { return &mBody; }
+    const IRigidBody* GetRigidBody() const override { return &mBody; }
+    const UMath::Vector3& GetPosition() const override { return mBody.mPosition; }
+    float GetRired() const override { return mBody.mVelocity.z; }
+    IVehicleAI* GetAIVehiclePtr() const override {
+        return UCOM::QueryInterface<IVehicleAI>(static_cast<ISimable*>(const_cast<SizedCar*>(this)));
+    }
+    SizedBody mBody;
+};
+
+// Collisions are foreseen only while the racer's record says it races (states
+// 8 to 10): before the go, or once out of the race, the car keeps no records
+// and leaving the racing states drops those it had.
+TEST_F(AIRacers, OnlyARacerInARacingStateForeseesCollisions) {
+    GRaceStatus::Init();
+    auto* behind = new SizedCar(0.0f, 10.0f);
+    auto* ahead = new SizedCar(4.0f, 5.0f);  // 4 m on along the same line, slower
+    AIVehicleRacecar* ai = NewRacer(behind);
+    AIVehicleRacecar* other = NewRacer(ahead);
+    ASSERT_NE(ai, nullptr);
+    ASSERT_NE(other, nullptr);
+    GRacerInfo* record = GRaceStatus::fObj->AddSimablePlayer(behind);
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(GRaceStatus::fObj->AddSimablePlayer(ahead), nullptr);
+    std::vector<float> plan(20, 10.0f);
+    for (AIVehicleRacecar* car : {ai, other}) {
+        car->GetGates() = Straight(plan);
+        for (unsigned k = 0; k < car->GetGates().count; ++k) car->GetGates()[k].pos.y -= 3.0f;  // gate 0 at z = 0
+    }
+    AIAvoidable::UpdateAllAvoidables(0.0f);  // the first refresh only inserts
+    AIAvoidable::UpdateAllAvoidables(0.0f);
+    const struct {
+        int state;
+        bool foresees;
+    } cases[] = {{8, true}, {0, false}, {9, true}, {7, false}, {10, true}, {11, false}, {8, true}};
+    for (const auto& c : cases) {
+        record->SetState(c.state);
+        ai->DetectPossibleCollisions(0.25f, 0.1f);
+        unsigned n = 99;
+        AI::CollisionInfo* const* records = static_cast<IVehicleAI*>(ai)->GetCollisionInfos(n);
+        ASSERT_EQ(n, c.foresees ? 1u : 0u) << "state " << c.state;
+        if (n == 1) {
+            EXPECT_EQ(records[0]->other.ai, static_cast<IVehicleAI*>(other)) << "state " << c.state;
+        }
+    }
 }
 
 // A hidden opponent's car neither steers round others nor is steered round.
