@@ -5,6 +5,7 @@
 #include "ai/drivers/ai_racecar.h"
 
 #include "ai/ai_test_car.h"
+#include "gameplay/objects/runtime_instance.h"
 #include "gameplay/opponents/opponents.h"
 #include "gameplay/race/race_parameters.h"
 #include "gameplay/race/racer_info.h"
@@ -16,7 +17,9 @@
 #include "sim/sim/body_test_stubs.h"
 #include "sim/sim/collision_event.h"
 #include "tools/attrib/sample_vaults.h"
+#include "tools/attrib/vault_writer.h"
 #include "tools/attrib/vehicle_writer.h"
+#include "tools/gameplay/gameplay_writer.h"
 #include "sim/sim/sim_task.h"
 #include "world/roads/road_nav.h"
 #include "sim/sim/sim_test_support.h"
@@ -24,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -680,6 +684,77 @@ TEST_F(AIRacers, SetHeatNotesTheRaceAndMarksTheCareerChange) {
         ai->SetHeat(c.heat);
         EXPECT_EQ(ai->GetHeatChangedInCareer(), c.career) << c.what;
     }
+}
+
+// The racer record's racer (its gameplay instance) names the car's
+// aggression and mistake levels, read when the car is bound to the record
+// and when it is prepared; a level it does not name is kept, a player's car
+// takes none.
+TEST_F(AIRacers, TheRacersGameplayInstanceSetsTheAggressionAndMistakeLevels) {
+    AttribTest::DestroyDatabase();
+    AttribTest::CountingAllocator alloc;
+    IAttribAllocator* previous = AttribAlloc::OverrideAllocator(&alloc);
+    {
+        using Kind = kltools::GameplayAttributeDef::Kind;
+        kltools::GameplayVaultSpec vault;
+        vault.mName = "gpcore";
+        vault.mWithDatabase = vault.mWithClass = true;
+        vault.mExtraDefinitions = {{"AI_AggressionLevel", Kind::Int}, {"AI_MistakeLevel", Kind::Int}};
+        kltools::GameplayCollectionSpec bold, careless, plain;
+        bold.mName = "racer_bold";
+        bold.mInts = {{"AI_AggressionLevel", 2}, {"AI_MistakeLevel", 0}};
+        careless.mName = "racer_careless";
+        careless.mInts = {{"AI_MistakeLevel", 2}};
+        plain.mName = "racer_plain";
+        vault.mCollections = {bold, careless, plain};
+        AttribTest::LoadedPack pack(kltools::WriteVaultPack({kltools::BuildGameplayVault(vault)}), "gpcore");
+        ASSERT_NE(pack.mVault, nullptr) << Attrib::GetVaultLoadFault();
+        struct Racer : GRuntimeInstance {
+            explicit Racer(const char* name) : GRuntimeInstance(stringhash32(name), kGameplayObjType_Character) {}
+            GameplayObjType GetType() const override { return kGameplayObjType_Character; }
+        };
+        struct Case {
+            const char* what;
+            const char* racer; // null: a record without one
+            int driverClass;
+            int aggression, mistakes;
+        };
+        const Case cases[] = {
+            {"a bold racer", "racer_bold", 3, 2, 0},
+            {"a careless one: its aggression is kept", "racer_careless", 3, 1, 2},
+            {"a racer naming no level", "racer_plain", 3, 1, 1},
+            {"a racer missing from the vault", "racer_gone", 3, 1, 1},
+            {"no racer", nullptr, 3, 1, 1},
+            {"a player's car", "racer_bold", 0, 1, 1},
+        };
+        for (const Case& c : cases) {
+            GRaceStatus::Init();
+            auto* car = new PlacedCar;
+            car->mDriverClass = c.driverClass;
+            AIVehicleRacecar* ai = NewRacer(car);
+            ASSERT_NE(ai, nullptr);
+            std::unique_ptr<Racer> racer(c.racer != nullptr ? new Racer(c.racer) : nullptr);
+            GRacerInfo* record = GRaceStatus::fObj->AddSimablePlayer(car);
+            ASSERT_NE(record, nullptr);
+            record->SetInstance(racer.get());
+            ai->SetRacerInfo(record);
+            EXPECT_EQ(ai->GetAggressionLevel(), c.aggression) << c.what;
+            EXPECT_EQ(ai->GetMistakeLevel(), c.mistakes) << c.what;
+            // Put back to level 1, the race's preparation reads them again.
+            ai->SetAggressionLevel(1);
+            ai->SetMistakeLevel(1);
+            ai->PrepareForRace(RacePreparationInfo{{0.0f, 0.0f, 0.0f}, 0.0f, {0.0f, 0.0f, 1.0f}, 1.0f, 1u});
+            EXPECT_EQ(ai->GetAggressionLevel(), c.aggression) << c.what << ", prepared";
+            EXPECT_EQ(ai->GetMistakeLevel(), c.mistakes) << c.what << ", prepared";
+            record->SetInstance(nullptr);
+            GRaceStatus::Shutdown();
+        }
+        for (AITest::Car* c : mCars) c->Kill();
+        mCars.clear();
+        Frame(Sim::kTickStep);
+    }
+    AttribTest::DestroyDatabase();
+    AttribAlloc::OverrideAllocator(previous);
 }
 
 // An explosion as a victim sees it: only its cause and the cause's time matter here.
