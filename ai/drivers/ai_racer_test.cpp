@@ -846,7 +846,9 @@ TEST_F(AIRacers, ARacerHandsItsCauseOnToWhatItHitsAndCountsTrafficHitAtFault) {
         info.mClosingVelocity = UMath::Vector3{0.0f, 0.0f, c.closing};
         { ECollision run(info); } // an event acts when it is run
         EXPECT_EQ(c.other->GetCausality(), c.told ? cause : nullptr) << c.what;
-        if (c.told) EXPECT_FLOAT_EQ(c.other->GetCausalityTime(), c.time == kNow ? now : c.time) << c.what;
+        if (c.told) {
+            EXPECT_FLOAT_EQ(c.other->GetCausalityTime(), c.time == kNow ? now : c.time) << c.what;
+        }
         claims += c.claims;
         EXPECT_EQ(record->GetTrafficCollisions(), claims) << c.what;
     }
