@@ -1,9 +1,9 @@
 // Opponent racers: AIPerpVehicle takes part in races (its skill, its racer
 // record, its catch-up help, the values police play asks about) and is the
-// cause of what its car sets in motion; AIVehicleRacecar
-// drives them with the goal "AIGoalRacer", offering the race
-// flow IRacer. Their think tasks run every other tick, staggered by
-// construction order so racers spread over the ticks.
+// cause of what its car sets in motion; AIVehicleRacecar drives them with the
+// goal "AIGoalRacer", offering the race flow IRacer. Their think tasks run
+// every other tick, staggered by construction order so racers spread over
+// the ticks.
 #pragma once
 #include "ai/ai_vehicle.h"
 #include "sim/iface/cause.h"
@@ -86,11 +86,13 @@ public:
     float GetCatchupCheatOverride() const { return mCatchupOverride; }
 
     // ICause. The car carries its own cause (put back on every think: a
-    // reloaded model forgets it), and what it hits, or what something it set
-    // in motion hits, carries it on: with the time of a hit within the blame
-    // window that was the car's fault, else time 0 (no blame left). Its fault
-    // on a traffic car hit hard is an insurance claim and a traffic collision
-    // of its racer's.
+    // reloaded model forgets it). What the car, or something it set in
+    // motion, hits takes the cause on (a prop that stayed put takes nothing)
+    // with the time of the hit, or the time the thing was set moving; a car
+    // hit within the blame window keeps that time only when the racer's own
+    // car hit it at fault, else it gets time 0 (no blame). A traffic car hit
+    // hard at fault is an insurance claim and a traffic collision of its
+    // racer's.
     void OnCausedCollision(const Sim::Collision::Info& info, ISimable* caused, ISimable* other) override;
     void OnCausedExplosion(IExplosion* explosion, ISimable* victim) override;
     HCAUSE GetCauseHandle() const { return ICause::GetInstanceHandle(); }
