@@ -12,8 +12,10 @@ namespace AITest {
 
 class Car : public PhysicsObject, public IVehicle {
 public:
-    explicit Car(int driverClass = 3, int driverStyle = 0, const Attrib::Instance& attributes = Attrib::Instance())
-        : PhysicsObject(attributes, 1, 0, 1), IVehicle(this), mDriverClass(driverClass),
+    // simableType: 1 a car, 2 a prop (what a cause's blame asks).
+    explicit Car(int driverClass = 3, int driverStyle = 0, const Attrib::Instance& attributes = Attrib::Instance(),
+                 u32 simableType = 1)
+        : PhysicsObject(attributes, simableType, 0, 1), IVehicle(this), mDriverClass(driverClass),
           mDriverStyle(driverStyle) {}
     IModel* GetModel() override { return nullptr; }
     const IModel* GetModel() const override { return nullptr; }

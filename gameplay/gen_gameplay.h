@@ -35,6 +35,10 @@ public:
     T Value(Key key, unsigned index = 0) const {
         return static_cast<T>(Ref<T>(key, index));
     }
+    // A keyed attribute's element copied into out; false (out unchanged) when
+    // the collection has none, for a reader that must tell a missing value
+    // from a zero.
+    using Accessor::Read;
     // A text attribute's element; null when missing.
     const char* Text(Key key, unsigned index = 0) const { return Ref<const char*>(key, index).Get(); }
     unsigned Count(Key key) const { return NumOf(key); }

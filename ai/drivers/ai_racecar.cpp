@@ -1,23 +1,28 @@
-// Opponent racers and their skill.
+// Opponent racers: their skill, heat and causality.
 #include "ai/drivers/ai_racecar.h"
 
 #include "ai/ai_input.h"
 #include "foundation/math/bmath.h"
+#include "gameplay/manager/gmanager.h"
+#include "gameplay/objects/runtime_instance.h"
 #include "gameplay/opponents/opponents.h"
 #include "gameplay/race/race_parameters.h"
 #include "gameplay/race/race_status.h"
 #include "gameplay/race/racer_info.h"
 #include "platform/os_report.h"
 #include "sim/iface/engine.h"
+#include "sim/iface/explodeable.h"
 #include "sim/iface/player.h"
 #include "sim/iface/rigid_body.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
+#include "sim/sim/sim_collision.h"
 #include "sim/sim/sim_system.h"
 #include "world/roads/road_nav.h"
 #include "world/roads/road_network.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -26,6 +31,13 @@ namespace {
 constexpr float Tweak_QuickRaceSkills[4] = {0.0f, 0.25f, 0.6f, 0.0f};
 constexpr float Tweak_QuickRaceSkillsNoGlue[4] = {0.0f, 0.25f, 0.65f, 0.0f};
 constexpr int kQuickRaceContext = 0;
+// What a simable is (ISimable::GetSimableType).
+constexpr u32 kVehicleSimable = 1;
+constexpr u32 kPropSimable = 2;
+
+// The racer's levels among its gameplay instance's attributes.
+constexpr Attrib::Key kAggressionLevelKey = stringhash32("AI_AggressionLevel");
+constexpr Attrib::Key kMistakeLevelKey = stringhash32("AI_MistakeLevel");
 
 bool IsPlayerCar(const IVehicle* vehicle) {
     const int c = vehicle != nullptr ? vehicle->GetDriverClass() : -1;
@@ -44,13 +56,19 @@ float AIPerpVehicle::NextPhase() {
 }
 
 AIPerpVehicle::AIPerpVehicle(const BehaviorParams& params)
-    : AIVehicle(params, kThinkRate, NextPhase(), Sim::kTaskOnceAFrame, 3), IPerpetrator(params.mOwner->GetCOMObject()),
-      ICheater(params.mOwner->GetCOMObject()), mShortcutOffset(bRandom(1.0f)) {}
+    : AIVehicle(params, kThinkRate, NextPhase(), Sim::kTaskOnceAFrame, 4), IPerpetrator(params.mOwner->GetCOMObject()),
+      ICause(params.mOwner->GetCOMObject()), ICheater(params.mOwner->GetCOMObject()), mShortcutOffset(bRandom(1.0f)) {
+    SetHeat(1.0f);
+    CarryOwnCause();
+}
 
 AIPerpVehicle::AIPerpVehicle(const BehaviorParams& params, float rate, float phase, unsigned extraInterfaces)
-    : AIVehicle(params, rate, phase, Sim::kTaskOnceAFrame, extraInterfaces + 2),
-      IPerpetrator(params.mOwner->GetCOMObject()), ICheater(params.mOwner->GetCOMObject()),
-      mShortcutOffset(bRandom(1.0f)) {}
+    : AIVehicle(params, rate, phase, Sim::kTaskOnceAFrame, extraInterfaces + 3),
+      IPerpetrator(params.mOwner->GetCOMObject()), ICause(params.mOwner->GetCOMObject()),
+      ICheater(params.mOwner->GetCOMObject()), mShortcutOffset(bRandom(1.0f)) {
+    SetHeat(1.0f);
+    CarryOwnCause();
+}
 
 float AIPerpVehicle::BaseSkill(const SkillInputs& in) {
     if (in.mPlayerCar || !in.mHasRace) return 0.0f;
@@ -78,12 +96,22 @@ float AIPerpVehicle::ComputeBaseSkill(bool playerCar, GRaceStatus* race) {
     return BaseSkill(in);
 }
 
-void AIPerpVehicle::ComputeSkill() { mBaseSkill = ComputeBaseSkill(IsPlayerCar(GetVehicle()), GRaceStatus::fObj); }
+void AIPerpVehicle::ComputeSkill(const GRacerInfo* record) {
+    const bool player = IsPlayerCar(GetVehicle());
+    mBaseSkill = ComputeBaseSkill(player, GRaceStatus::fObj);
+    if (player || GRaceStatus::fObj == nullptr || record == nullptr) return;
+    // The racer's own levels: its gameplay instance, when it has a collection.
+    const GRuntimeInstance* racer = record->GetInstance();
+    if (racer == nullptr || !racer->IsValid()) return;
+    int level = 0;
+    if (racer->Read(kAggressionLevelKey, level)) SetAggressionLevel(level);
+    if (racer->Read(kMistakeLevelKey, level)) SetMistakeLevel(level);
+}
 
 float AIPerpVehicle::GetShortcutSkill() const { return std::clamp(mBaseSkill + mShortcutOffset, 0.0f, 1.0f); }
 
 void AIPerpVehicle::SetRacerInfo(GRacerInfo* info) {
-    ComputeSkill();
+    ComputeSkill(info);
     // A hidden opponent races out of everyone's way: it steers round nothing
     // and nobody steers round it.
     const GOpponent* opponent = info != nullptr ? info->GetOpponent() : nullptr;
@@ -127,6 +155,70 @@ void AIPerpVehicle::AddToPendingRepPointsFromCopDestruction(int points) {
     if (RepPointsCount()) mRepCop += points;
 }
 
+void AIPerpVehicle::SetHeat(float heat) {
+    GRaceStatus* race = GRaceStatus::fObj;
+    GRaceParameters* parameters = race != nullptr ? race->GetRaceParameters() : nullptr;
+    const bool racing = race != nullptr && race->IsRacing();
+    mHeatSetInRace = racing && !(parameters != nullptr && parameters->GetIsPursuitRace());
+    if (!racing && heat != mHeat) mHeatChangedInCareer = true;
+    if (race != nullptr && race->GetRaceContext() == GRace::kRaceContext_Career && parameters != nullptr &&
+        !parameters->GetIsDDayRace())
+        mHeatChangedInCareer = true;
+    mHeat = heat;
+}
+
+// ---- Causality --------------------------------------------------------------------
+
+void AIPerpVehicle::CarryOwnCause() {
+    const HCAUSE own = GetCauseHandle();
+    ISimable* owner = GetOwner();
+    if (own != nullptr && owner->GetCausality() != own) owner->SetCausality(own, Sim::GetTime());
+}
+
+bool AIPerpVehicle::OnTask(HSIMTASK task, float dt) {
+    if (task != nullptr && task == GetThinkTask()) CarryOwnCause();
+    return AIVehicle::OnTask(task, dt);
+}
+
+bool AIPerpVehicle::OnClearCausality(float causeTime) {
+    return GetCauseHandle() == nullptr && AIVehicle::OnClearCausality(causeTime);
+}
+
+void AIPerpVehicle::OnCausedCollision(const Sim::Collision::Info& info, ISimable* caused, ISimable* other) {
+    const HCAUSE own = GetCauseHandle();
+    if (caused == nullptr || other == nullptr || own == nullptr) return;
+    const float now = Sim::GetTime();
+    const bool byThisCar = caused == GetOwner();
+    float t = byThisCar ? now : caused->GetCausalityTime();
+    const bool causedFirst = info.mObjA == caused->GetInstanceHandle();
+    // A prop that stayed where it was was not set in motion.
+    const u32 otherHeld = causedFirst ? Sim::Collision::Info::kObjBImmobile : Sim::Collision::Info::kObjAImmobile;
+    if (other->GetSimableType() == kPropSimable && (info.mType & otherHeld) != 0) return;
+    if (now - t <= kBlameWindow && other->GetSimableType() == kVehicleSimable) {
+        const UMath::Vector3& c = info.mClosingVelocity;
+        const float impact = std::sqrt(c.x * c.x + c.y * c.y + c.z * c.z);
+        const UMath::Vector3& va = info.mObjAVel;
+        const UMath::Vector3& vb = info.mObjBVel;
+        const UMath::Vector3& n = info.mNormal;
+        const float along = (va.x + vb.x) * n.x + (va.y + vb.y) * n.y + (va.z + vb.z) * n.z;
+        const bool fault = byThisCar && (causedFirst ? along : -along) < kFaultRired;
+        if (fault && impact > kClaimImpact && UCOM::QueryInterface<ITrafficAI>(other) != nullptr) {
+            mLastTrafficHit = now;
+            if (GManager::mObj != nullptr) GManager::mObj->IncValue("insurance_claims");
+            if (GRacerInfo* racer = GRaceStatus::fObj != nullptr ? GRaceStatus::fObj->GetRacerInfo(caused) : nullptr)
+                racer->AddTrafficCollision();
+        }
+        if (!fault) t = 0.0f;
+    }
+    other->SetCausality(own, t);
+}
+
+void AIPerpVehicle::OnCausedExplosion(IExplosion* explosion, ISimable* victim) {
+    const HCAUSE own = GetCauseHandle();
+    if (explosion == nullptr || victim == nullptr || own == nullptr) return;
+    victim->SetCausality(own, explosion->GetCausalityTime());
+}
+
 AIVehicleRacecar::AIVehicleRacecar(const BehaviorParams& params)
     : AIPerpVehicle(params), IRacer(params.mOwner->GetCOMObject()) {
     SetGoal(UCrc32("AIGoalRacer"));
@@ -143,7 +235,7 @@ Behavior* AIVehicleRacecar::Construct(const BehaviorParams& params) {
 
 bool AIVehicleRacecar::PrepareForRace(const RacePreparationInfo& info) {
     ClearGoal();
-    ComputeSkill();
+    ComputeSkill(GetRacerInfo());
     // Placed on the ground just below, so the hand-back need not find it.
     DisableSimplePhysics(true);
     IVehicle* vehicle = GetVehicle();

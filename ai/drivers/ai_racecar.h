@@ -1,19 +1,28 @@
 // Opponent racers: AIPerpVehicle takes part in races (its skill, its racer
-// record, its catch-up help, the values police play asks about) and
-// AIVehicleRacecar drives them with the goal "AIGoalRacer", offering the race
-// flow IRacer. Their think tasks run every other tick, staggered by
-// construction order so racers spread over the ticks.
+// record, its catch-up help, the values police play asks about) and is the
+// cause of what its car sets in motion; AIVehicleRacecar drives them with the
+// goal "AIGoalRacer", offering the race flow IRacer. Their think tasks run
+// every other tick, staggered by construction order so racers spread over
+// the ticks.
 #pragma once
 #include "ai/ai_vehicle.h"
+#include "sim/iface/cause.h"
 #include "sim/iface/pursuit_ai.h"
 #include "sim/iface/racer.h"
 
 class GRacerInfo;
 class GRaceStatus;
 
-class AIPerpVehicle : public AIVehicle, public IPerpetrator, public ICheater {
+class AIPerpVehicle : public AIVehicle, public IPerpetrator, public ICause, public ICheater {
 public:
     static constexpr float kThinkRate = 0.5f;
+    // A caused object's cause is blamed for what it hits for this long (s).
+    static constexpr float kBlameWindow = 2.0f;
+    // Closing faster than this (m/s) along the normal, the pair's motion puts
+    // the fault on the other car: 10 km/h.
+    static constexpr float kFaultRired = 2.7778f;
+    // A traffic car hit faster than this (m/s) at fault is an insurance claim.
+    static constexpr float kClaimImpact = 4.0f;
 
     explicit AIPerpVehicle(const BehaviorParams& params);
     // A think task of another rate and phase; extraInterfaces: those a kind adds.
@@ -37,7 +46,10 @@ public:
     static float BaseSkill(const SkillInputs& in);
     // The same, read from a race status (null: none) for a car.
     static float ComputeBaseSkill(bool playerCar, GRaceStatus* race);
-    void ComputeSkill();
+    // The base skill, and the aggression and mistake levels the record's
+    // racer (its gameplay instance) names; record may be null. A level the
+    // racer does not name is kept.
+    void ComputeSkill(const GRacerInfo* record);
     float GetSkill() const override { return 1.0f; }
     float GetBaseSkill() const override { return mBaseSkill; }
     float GetShortcutSkill() const override;
@@ -52,7 +64,12 @@ public:
     // IPerpetrator. Nothing hides a racer from the police yet.
     bool IsHiddenFromCars() const override { return false; }
     float GetHeat() const override { return mHeat; }
-    void SetHeat(float heat) override { mHeat = heat; }
+    // Also notes whether it was set in a race that is no pursuit, and marks
+    // the heat changed in the career at its first change while roaming or
+    // at any setting in a career race that is not a D-Day race.
+    void SetHeat(float heat) override;
+    bool GetHeatChangedInCareer() const override { return mHeatChangedInCareer; }
+    bool GetHeatSetInRace() const { return mHeatSetInRace; }
     void Set911CallTime(float t) { mCallTime = t > mCallTime ? t : mCallTime; }
     float Get911CallTime() const { return mCallTime; }
     // Dropped while a race runs, unless it is a challenge race.
@@ -68,14 +85,31 @@ public:
     void SetCatchupCheatOverride(float v) override { mCatchupOverride = v; }
     float GetCatchupCheatOverride() const { return mCatchupOverride; }
 
-    // A perpetrator's own causality is not cleared by age.
-    bool OnClearCausality(float) override { return false; }
+    // ICause. The car carries its own cause (put back on every think: a
+    // reloaded model forgets it). What the car, or something it set in
+    // motion, hits takes the cause on (a prop that stayed put takes nothing)
+    // with the time of the hit, or the time the thing was set moving; a car
+    // hit within the blame window keeps that time only when the racer's own
+    // car hit it at fault, else it gets time 0 (no blame). A traffic car hit
+    // hard at fault is an insurance claim and a traffic collision of its
+    // racer's.
+    void OnCausedCollision(const Sim::Collision::Info& info, ISimable* caused, ISimable* other) override;
+    void OnCausedExplosion(IExplosion* explosion, ISimable* victim) override;
+    HCAUSE GetCauseHandle() const { return ICause::GetInstanceHandle(); }
+    bool OnTask(HSIMTASK task, float dt) override;
+
+    // A perpetrator's own causality is not cleared by age; a car the full
+    // registry gave no cause handle keeps another's only as long as any car.
+    bool OnClearCausality(float causeTime) override;
 
 private:
     static bool RepPointsCount();
+    void CarryOwnCause();
     static float sStagger;
 
     float mHeat = 1.0f;
+    bool mHeatChangedInCareer = false;
+    bool mHeatSetInRace = false; // the last SetHeat came in a race that is no pursuit
     int mRepNormal = 0;
     int mRepCop = 0;
     float mBaseSkill = 0.0f;

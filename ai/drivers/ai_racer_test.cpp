@@ -7,6 +7,7 @@
 #include "ai/ai_test_car.h"
 #include "ai/ai_vehicle.h"
 #include "ai/tactics/avoidable.h"
+#include "gameplay/objects/runtime_instance.h"
 #include "gameplay/opponents/opponents.h"
 #include "gameplay/race/race_parameters.h"
 #include "gameplay/race/racer_info.h"
@@ -14,9 +15,13 @@
 #include "messages/message_ports.h"
 #include "messages/message_system.h"
 #include "sim/attrib/attrib_test_support.h"
+#include "sim/iface/explodeable.h"
 #include "sim/sim/body_test_stubs.h"
+#include "sim/sim/collision_event.h"
 #include "tools/attrib/sample_vaults.h"
+#include "tools/attrib/vault_writer.h"
 #include "tools/attrib/vehicle_writer.h"
+#include "tools/gameplay/gameplay_writer.h"
 #include "sim/sim/sim_task.h"
 #include "world/roads/road_nav.h"
 #include "sim/sim/sim_test_support.h"
@@ -24,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -686,6 +692,271 @@ TEST_F(AIRacers, AHiddenOpponentsCarAvoidsNothingAndIsNotAvoided) {
         EXPECT_EQ(ai->GetRacerInfo(), record);
         record->SetOpponent(nullptr);
     }
+}
+
+// SetHeat notes whether it came in a race that is no pursuit, and marks the
+// heat changed in the career at a change while roaming (a setting to the
+// same heat is none) or at any setting in a career race but a D-Day race.
+TEST_F(AIRacers, SetHeatNotesTheRaceAndMarksTheCareerChange) {
+    enum Race { kNone, kRoaming, kRacing };
+    struct Case {
+        const char* what;
+        Race race;
+        int context;
+        bool parameters;
+        u32 flags;
+        float heat;    // set on a car at heat 1
+        bool inRace, career;
+    };
+    const Case cases[] = {
+        {"no race, heat changed", kNone, 0, false, 0, 2.0f, false, true},
+        {"no race, the same heat", kNone, 0, false, 0, 1.0f, false, false},
+        {"roaming, heat changed", kRoaming, 0, false, 0, 3.0f, false, true},
+        {"a quick race", kRacing, 0, true, 0, 2.0f, true, false},
+        {"a pursuit race", kRacing, 0, true, kRaceFlag_PursuitRace, 2.0f, false, false},
+        {"a career race, the same heat", kRacing, GRace::kRaceContext_Career, true, 0, 1.0f, true, true},
+        {"a career D-Day race", kRacing, GRace::kRaceContext_Career, true, kRaceFlag_DDayRace, 2.0f, true, false},
+        {"a career race without parameters", kRacing, GRace::kRaceContext_Career, false, 0, 2.0f, true, false},
+        {"roaming in the career, the same heat", kRoaming, GRace::kRaceContext_Career, true, 0, 1.0f, false, true},
+    };
+    for (const Case& c : cases) {
+        AIVehicleRacecar* ai = NewRacer(); // made with no race: heat 1, nothing marked
+        ASSERT_NE(ai, nullptr);
+        EXPECT_FLOAT_EQ(ai->GetHeat(), 1.0f);
+        EXPECT_FALSE(ai->GetHeatChangedInCareer());
+        GRaceIndexData index{};
+        GRaceParameters parameters(0, &index);
+        index.mFlags = c.flags;
+        if (c.race != kNone) {
+            GRaceStatus::Init();
+            if (c.race == kRacing) GRaceStatus::fObj->SetRacing();
+            else GRaceStatus::fObj->SetRoaming(); // drops the race's parameters and context
+            GRaceStatus::fObj->SetRaceContext(c.context);
+            if (c.parameters) GRaceStatus::fObj->SetRaceParameters(&parameters);
+        }
+        ai->SetHeat(c.heat);
+        EXPECT_FLOAT_EQ(ai->GetHeat(), c.heat) << c.what;
+        EXPECT_EQ(ai->GetHeatSetInRace(), c.inRace) << c.what;
+        EXPECT_EQ(ai->GetHeatChangedInCareer(), c.career) << c.what;
+        if (GRaceStatus::fObj != nullptr) {
+            GRaceStatus::fObj->SetRaceParameters(nullptr);
+            GRaceStatus::Shutdown();
+        }
+        // Once marked it stays, also where a setting would not mark it.
+        ai->SetHeat(c.heat);
+        EXPECT_EQ(ai->GetHeatChangedInCareer(), c.career) << c.what;
+    }
+}
+
+// The racer record's racer (its gameplay instance) names the car's
+// aggression and mistake levels, read when the car is bound to the record
+// and when it is prepared; a level it does not name is kept, a player's car
+// takes none.
+TEST_F(AIRacers, TheRacersGameplayInstanceSetsTheAggressionAndMistakeLevels) {
+    AttribTest::DestroyDatabase();
+    AttribTest::CountingAllocator alloc;
+    IAttribAllocator* previous = AttribAlloc::OverrideAllocator(&alloc);
+    {
+        using Kind = kltools::GameplayAttributeDef::Kind;
+        kltools::GameplayVaultSpec vault;
+        vault.mName = "gpcore";
+        vault.mWithDatabase = vault.mWithClass = true;
+        vault.mExtraDefinitions = {{"AI_AggressionLevel", Kind::Int}, {"AI_MistakeLevel", Kind::Int}};
+        kltools::GameplayCollectionSpec bold, careless, plain;
+        bold.mName = "racer_bold";
+        bold.mInts = {{"AI_AggressionLevel", 2}, {"AI_MistakeLevel", 0}};
+        careless.mName = "racer_careless";
+        careless.mInts = {{"AI_MistakeLevel", 2}};
+        plain.mName = "racer_plain";
+        vault.mCollections = {bold, careless, plain};
+        AttribTest::LoadedPack pack(kltools::WriteVaultPack({kltools::BuildGameplayVault(vault)}), "gpcore");
+        ASSERT_NE(pack.mVault, nullptr) << Attrib::GetVaultLoadFault();
+        struct Racer : GRuntimeInstance {
+            explicit Racer(const char* name) : GRuntimeInstance(stringhash32(name), kGameplayObjType_Character) {}
+            GameplayObjType GetType() const override { return kGameplayObjType_Character; }
+        };
+        struct Case {
+            const char* what;
+            const char* racer; // null: a record without one
+            int driverClass;
+            int aggression, mistakes;
+        };
+        const Case cases[] = {
+            {"a bold racer", "racer_bold", 3, 2, 0},
+            {"a careless one: its aggression is kept", "racer_careless", 3, 1, 2},
+            {"a racer naming no level", "racer_plain", 3, 1, 1},
+            {"a racer missing from the vault", "racer_gone", 3, 1, 1},
+            {"no racer", nullptr, 3, 1, 1},
+            {"a player's car", "racer_bold", 0, 1, 1},
+        };
+        for (const Case& c : cases) {
+            GRaceStatus::Init();
+            auto* car = new PlacedCar;
+            car->mDriverClass = c.driverClass;
+            AIVehicleRacecar* ai = NewRacer(car);
+            ASSERT_NE(ai, nullptr);
+            std::unique_ptr<Racer> racer(c.racer != nullptr ? new Racer(c.racer) : nullptr);
+            GRacerInfo* record = GRaceStatus::fObj->AddSimablePlayer(car);
+            ASSERT_NE(record, nullptr);
+            record->SetInstance(racer.get());
+            ai->SetRacerInfo(record);
+            EXPECT_EQ(ai->GetAggressionLevel(), c.aggression) << c.what;
+            EXPECT_EQ(ai->GetMistakeLevel(), c.mistakes) << c.what;
+            // Put back to level 1, the race's preparation reads them again.
+            ai->SetAggressionLevel(1);
+            ai->SetMistakeLevel(1);
+            ai->PrepareForRace(RacePreparationInfo{{0.0f, 0.0f, 0.0f}, 0.0f, {0.0f, 0.0f, 1.0f}, 1.0f, 1u});
+            EXPECT_EQ(ai->GetAggressionLevel(), c.aggression) << c.what << ", prepared";
+            EXPECT_EQ(ai->GetMistakeLevel(), c.mistakes) << c.what << ", prepared";
+            record->SetInstance(nullptr);
+            GRaceStatus::Shutdown();
+        }
+        for (AITest::Car* c : mCars) c->Kill();
+        mCars.clear();
+        Frame(Sim::kTickStep);
+    }
+    AttribTest::DestroyDatabase();
+    AttribAlloc::OverrideAllocator(previous);
+}
+
+// An explosion as a victim sees it: only its cause and the cause's time matter here.
+class Blast : public UCOM::Object, public IExplosion {
+public:
+    Blast(HCAUSE cause, float time) : UCOM::Object(1), IExplosion(this), mCause(cause), mTime(time) {}
+    const UMath::Vector3& GetOrigin() const override { return UMath::Vector3::kZero; }
+    float GetExpansionRired() const override { return 0.0f; }
+    float GetMaximumRadius() const override { return 0.0f; }
+    float GetRadius() const override { return 0.0f; }
+    HCAUSE GetCausality() const override { return mCause; }
+    float GetCausalityTime() const override { return mTime; }
+    bool HasDamage() const override { return false; }
+    unsigned GetTargets() const override { return 0; }
+    HMODEL GetSource() const override { return nullptr; }
+    HCAUSE mCause;
+    float mTime;
+};
+
+// The racer is its own car's cause; a collision of that car, or of what it
+// set in motion, with an object without a cause hands the cause on: with the
+// time of the hit when it was the racer's own fault (the pair not moving off
+// along the normal at 10 km/h), time 0 when not, the time it was set in
+// motion for a thing it set moving long ago. A hard hit on a traffic car at
+// fault counts against its racer; a prop that stayed put is not set moving.
+TEST_F(AIRacers, ARacerHandsItsCauseOnToWhatItHitsAndCountsTrafficHitAtFault) {
+    auto* car = new AITest::Car(3, 0);
+    AIVehicleRacecar* ai = NewRacer(car);
+    ASSERT_NE(ai, nullptr);
+    const HCAUSE cause = ai->GetCauseHandle();
+    ASSERT_NE(cause, nullptr);
+    EXPECT_EQ(car->GetCausality(), cause);
+    EXPECT_EQ(ICause::FindInstance(cause), UCOM::QueryInterface<ICause>(static_cast<ISimable*>(car)));
+    auto* traffic = new AITest::Car(1, 4);
+    mCars.push_back(traffic);
+    ASSERT_NE(traffic->LoadBehavior(BEHAVIOR_MECHANIC_AI, UCrc32("AIVehicleTraffic"), Sim::Param()), nullptr);
+    auto* plain = new AITest::Car(1, 4);
+    auto* prop = new AITest::Car(1, 4, Attrib::Instance(), 2);
+    mCars.push_back(plain);
+    mCars.push_back(prop);
+    GRaceStatus::Init();
+    GRacerInfo* record = GRaceStatus::fObj->AddSimablePlayer(car);
+    ASSERT_NE(record, nullptr);
+    for (int i = 0; i < 240; ++i) Frame(Sim::kTickStep); // time enough for "long ago"
+    const float now = Sim::GetTime();
+    ASSERT_GT(now, 3.0f);
+
+    using Info = Sim::Collision::Info;
+    const UMath::Vector3 still{0.0f, 0.0f, 0.0f}, back{0.0f, 0.0f, -10.0f}, on{0.0f, 0.0f, 6.0f};
+    constexpr float kNow = -1.0f; // the expected time: the time of the hit
+    struct Case {
+        const char* what;
+        AITest::Car* caused;
+        float causedAge;          // s since the caused thing was set moving (not the racer's car)
+        AITest::Car* other;
+        bool causedFirst;
+        UMath::Vector3 vFirst, vSecond;
+        float closing;            // m/s
+        u32 flags;
+        bool told;
+        float time;
+        int claims;
+    };
+    const Case cases[] = {
+        {"rams a traffic car", car, 0.0f, traffic, true, back, still, 8.0f, 0, true, kNow, 1},
+        {"rams it, listed second", car, 0.0f, traffic, false, still, UMath::Vector3{0.0f, 0.0f, 10.0f}, 8.0f, 0, true,
+         kNow, 1},
+        {"touches a traffic car", car, 0.0f, traffic, true, back, still, 3.0f, 0, true, kNow, 0},
+        {"is run into: the pair moves off along the normal", car, 0.0f, traffic, true, on, on, 8.0f, 0, true, 0.0f, 0},
+        {"rams a car that is no traffic", car, 0.0f, plain, true, back, still, 8.0f, 0, true, kNow, 0},
+        {"a prop that stays put", car, 0.0f, prop, true, back, still, 8.0f, Info::kObjBImmobile, false, 0.0f, 0},
+        {"a prop held on the racer's side moves", car, 0.0f, prop, true, back, still, 8.0f, Info::kObjAImmobile, true,
+         kNow, 0},
+        {"a prop it set moving hits a traffic car", prop, 1.0f, traffic, true, back, still, 8.0f, 0, true, 0.0f, 0},
+        {"a prop it set moving long ago", prop, 2.5f, traffic, true, back, still, 8.0f, 0, true, now - 2.5f, 0},
+    };
+    int claims = 0;
+    for (const Case& c : cases) {
+        for (AITest::Car* o : {traffic, plain, prop}) o->SetCausality(nullptr, 0.0f);
+        if (c.caused != car) c.caused->SetCausality(cause, now - c.causedAge);
+        Info info;
+        info.SetType(Info::kObject);
+        info.mType |= c.flags;
+        info.mObjA = (c.causedFirst ? c.caused : c.other)->GetInstanceHandle();
+        info.mObjB = (c.causedFirst ? c.other : c.caused)->GetInstanceHandle();
+        info.mObjAVel = c.vFirst;
+        info.mObjBVel = c.vSecond;
+        info.mNormal = UMath::Vector3{0.0f, 0.0f, 1.0f};
+        info.mClosingVelocity = UMath::Vector3{0.0f, 0.0f, c.closing};
+        { ECollision run(info); } // an event acts when it is run
+        EXPECT_EQ(c.other->GetCausality(), c.told ? cause : nullptr) << c.what;
+        if (c.told) {
+            EXPECT_FLOAT_EQ(c.other->GetCausalityTime(), c.time == kNow ? now : c.time) << c.what;
+        }
+        claims += c.claims;
+        EXPECT_EQ(record->GetTrafficCollisions(), claims) << c.what;
+    }
+    EXPECT_FLOAT_EQ(ai->GetLastTrafficHitTime(), now);
+    EXPECT_EQ(car->GetCausality(), cause) << "the racer's own car keeps its cause";
+
+    // What its explosion reaches carries its cause from the explosion's time.
+    plain->SetCausality(nullptr, 0.0f);
+    Blast blast(cause, 1.25f);
+    ICause::FindInstance(cause)->OnCausedExplosion(&blast, plain);
+    EXPECT_EQ(plain->GetCausality(), cause);
+    EXPECT_FLOAT_EQ(plain->GetCausalityTime(), 1.25f);
+    record->Reset();
+    EXPECT_EQ(record->GetTrafficCollisions(), 0);
+}
+
+// The racer's car gets its cause back on its next think when its model
+// forgot it or another's was put on it, and keeps it however old. Only six
+// causes are registered: a racer beyond them has none, tells nothing and
+// lets another's cause on its car age out as any car does.
+TEST_F(AIRacers, ARacersCauseLastsAndARacerBeyondTheSixCausesHasNone) {
+    auto* car = new AITest::Car(3, 0);
+    AIVehicleRacecar* ai = NewRacer(car);
+    ASSERT_NE(ai, nullptr);
+    const HCAUSE cause = ai->GetCauseHandle();
+    for (HCAUSE put : {HCAUSE(nullptr), reinterpret_cast<HCAUSE>(uintptr_t(0x7777))}) {
+        car->SetCausality(put, 0.0f);
+        ai->OnTask(ai->GetThinkTask(), Sim::kTickStep);
+        EXPECT_EQ(car->GetCausality(), cause);
+    }
+    EXPECT_FALSE(ai->OnClearCausality(Sim::GetTime() - 100.0f));
+
+    std::vector<AIVehicleRacecar*> field{ai};
+    while (ICause::Count() < 6) {
+        field.push_back(NewRacer());
+        ASSERT_NE(field.back(), nullptr);
+    }
+    for (AIVehicleRacecar* r : field) EXPECT_NE(r->GetCauseHandle(), nullptr);
+    auto* seventh = new AITest::Car(3, 0);
+    AIVehicleRacecar* extra = NewRacer(seventh);
+    ASSERT_NE(extra, nullptr);
+    EXPECT_EQ(extra->GetCauseHandle(), nullptr);
+    EXPECT_EQ(seventh->GetCausality(), nullptr);
+    EXPECT_EQ(ICause::Count(), 6u);
+    EXPECT_TRUE(extra->OnClearCausality(Sim::GetTime() - 100.0f));
+    EXPECT_FALSE(extra->OnClearCausality(Sim::GetTime()));
 }
 
 } // namespace

@@ -31,7 +31,14 @@ constexpr Handle KeyToHandle(uint32_t key) {
     else return Handle(key);
 }
 
-template <class Handle, class T, unsigned N>
+// What a registry does with a T made while all N entries are taken: stop the
+// program (the default: a registry that outgrows its room is a fault), or give
+// it no handle, so it is found by none and stands for no one (a registry whose
+// members are told of things by handle, where one more member than the room
+// must still work without being told).
+enum class WhenFull { kStop, kNoHandle };
+
+template <class Handle, class T, unsigned N, WhenFull Full = WhenFull::kStop>
 class Instanceable {
 public:
     class _List : public FixedVector<_KeyedNode, N, 16> {
@@ -42,6 +49,7 @@ public:
     static uint32_t _mHNext; // the last handle given; handles start at 1
     static _List _mList;     // sorted by handle, since handles only grow
 
+    // Null for an object the full registry gave no handle.
     Handle GetInstanceHandle() const { return KeyToHandle<Handle>(mHandle); }
 
     // The live object with handle h; null for a null or unknown handle.
@@ -54,7 +62,9 @@ public:
     static unsigned Count() { return _mList.size(); }
 
 protected:
-    Instanceable() : mHandle(++_mHNext) {
+    Instanceable() : mHandle(0) {
+        if (Full == WhenFull::kNoHandle && _mList.size() >= N) return;
+        mHandle = ++_mHNext;
         _KeyedNode node = {mHandle, Detail::RegisteredObject<T>(this)};
         _mList.push_back(node);
     }
@@ -62,17 +72,18 @@ protected:
     Instanceable(const Instanceable&) : Instanceable() {}
     Instanceable& operator=(const Instanceable&) { return *this; }
     ~Instanceable() {
+        if (mHandle == 0) return;
         _KeyedNode* node = _KeyedNode::Search(_mList.begin(), _mList.end(), mHandle);
         if (node != nullptr) _mList.erase(node, node + 1);
     }
 
 private:
-    uint32_t mHandle;
+    uint32_t mHandle; // 0: none
 };
 
-template <class Handle, class T, unsigned N>
-constinit uint32_t Instanceable<Handle, T, N>::_mHNext = 0;
-template <class Handle, class T, unsigned N>
-constinit typename Instanceable<Handle, T, N>::_List Instanceable<Handle, T, N>::_mList;
+template <class Handle, class T, unsigned N, WhenFull Full>
+constinit uint32_t Instanceable<Handle, T, N, Full>::_mHNext = 0;
+template <class Handle, class T, unsigned N, WhenFull Full>
+constinit typename Instanceable<Handle, T, N, Full>::_List Instanceable<Handle, T, N, Full>::_mList;
 
 } // namespace UTL

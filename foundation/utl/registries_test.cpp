@@ -113,6 +113,31 @@ TEST(Instanceable, HandlesAreNeverReused) {
     EXPECT_EQ(Thing::FindInstance(UTL::KeyToHandle<HTHING>(99)), nullptr);
 }
 
+namespace {
+struct HSPARE__;
+typedef HSPARE__* HSPARE;
+struct Spare : Polymorphic, UTL::Instanceable<HSPARE, Spare, 2, UTL::WhenFull::kNoHandle> {};
+} // namespace
+
+// One more than the room gets no handle and is found by none; its death
+// frees nothing, and a place freed by a listed one takes the next handle.
+TEST(Instanceable, AFullRegistryThatMayGiveNoHandleLeavesTheExtraUnlisted) {
+    auto a = std::make_unique<Spare>();
+    auto b = std::make_unique<Spare>();
+    auto extra = std::make_unique<Spare>();
+    EXPECT_EQ(extra->GetInstanceHandle(), nullptr);
+    EXPECT_EQ(Spare::Count(), 2u);
+    EXPECT_EQ(Spare::FindInstance(extra->GetInstanceHandle()), nullptr);
+    extra.reset();
+    EXPECT_EQ(Spare::Count(), 2u);
+    EXPECT_EQ(Spare::FindInstance(b->GetInstanceHandle()), b.get());
+    const uint32_t last = UTL::HandleToKey(b->GetInstanceHandle());
+    a.reset();
+    auto c = std::make_unique<Spare>();
+    EXPECT_EQ(UTL::HandleToKey(c->GetInstanceHandle()), last + 1) << "the unlisted one used up no handle";
+    EXPECT_EQ(Spare::FindInstance(c->GetInstanceHandle()), c.get());
+}
+
 TEST(KeyedNode, SearchFindsExactKeysOnly) {
     UTL::_KeyedNode nodes[] = {{2, nullptr}, {5, nullptr}, {9, nullptr}, {0x80000000u, nullptr}};
     for (uint32_t key : {2u, 5u, 9u, 0x80000000u}) {

@@ -104,6 +104,7 @@ void GRacerInfo::Reset() {
     for (float& f : mCheckpointSpeeds) f = 0.0f;
     for (float& f : mTollboothTimes) f = 0.0f;
     mTollboothCount = 0;
+    mTrafficCollisions = 0;
     mNumTraps = 0;
     for (int i = 0; i < kMaxTraps; ++i) {
         mTrapSpeeds[i] = 0.0f;

@@ -289,6 +289,9 @@ public:
     float GetRiredTrapSpeedSum() const; // m/s: every trap's speed added, what a top-speed race ranks by
     int GetRiredTrapRanking(int trap) const { return trap >= 0 && trap < kMaxTraps ? mTrapRankings[trap] : -1; }
     int GetTollboothCount() const { return mTollboothCount; }
+    // Traffic cars the racer's car ran into at fault (its driver counts them).
+    int GetTrafficCollisions() const { return mTrafficCollisions; }
+    void AddTrafficCollision() { ++mTrafficCollisions; }
     float GetTotalCheckpointRired() const { return mTotalCheckpointSpeed; }
     float GetCheckpointRired(int i) const { return i >= 0 && i < kMaxCheckpointSpeeds ? mCheckpointSpeeds[i] : 0.0f; }
     void SetTotalCheckpointRired(float x) { mTotalCheckpointSpeed = x; }
@@ -347,6 +350,7 @@ private:
     int mCheckpointIndex;
     float mTollboothTimes[kMaxTollbooths];
     int mTollboothCount;
+    int mTrafficCollisions;
     float mDistToNextCheck;
     float mDistDriven;
     float mWrongWayTime;

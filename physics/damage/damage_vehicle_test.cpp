@@ -13,9 +13,11 @@
 #include "physics/rigid_body_params.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "sim/events/event_allocator.h"
+#include "sim/iface/cause.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
 #include "sim/sim/body_test_stubs.h"
+#include "sim/sim/sim_model.h"
 #include "sim/sim/sim_surface.h"
 #include "sim/sim/sim_system.h"
 #include "tools/attrib/sample_vaults.h"
@@ -94,12 +96,36 @@ public:
     void SetDriverClass(int c) override { mDriverClass = c; }
     int GetDriverStyle() const override { return 0; }
     void Deactivate() override {}
+    IModel* GetModel() override { return mModel; }
+    const IModel* GetModel() const override { return mModel; }
 
     Body mBody;
     Collider mCollider;
     Wheels mWheels;
     int mDriverClass;
     bool mPlayer = false;
+    IModel* mModel = nullptr; // not owned
+};
+
+// A car's model as far as its cause goes.
+class CarModel : public Sim::Model {
+public:
+    CarModel() : Sim::Model(nullptr, nullptr, UCrc32(), 0) {}
+    void OnProcessFrame(float) override {}
+    void GetTransform(UMath::Matrix4& m) const override { m = UMath::Matrix4::kIdentity; }
+    const Attrib::Instance& GetAttributes() const override { return mAttributes; }
+    Attrib::Instance mAttributes;
+
+protected:
+    bool OnDraw(Sim::Packet*) override { return false; }
+};
+
+// Whoever drives a car, as the cause of what the car sets in motion.
+class Driver : public ICause {
+public:
+    explicit Driver(Car& car) : ICause(&car) {}
+    void OnCausedCollision(const Info&, ISimable*, ISimable*) override {}
+    void OnCausedExplosion(IExplosion*, ISimable*) override {}
 };
 
 // A street prop moving as a real body (the police check asks it whether it is immobile).
@@ -340,6 +366,41 @@ TEST_F(CarDamage, PoliceCarOnItsRoofIsWreckedAndBinsDoNoHarm) {
     bin.mBody->AttachedToWorld(true, 1.0f);
     cop.OnImpact(front, into, 3.0f * kUnit, 10.0f, SimSurface(), &bin);
     EXPECT_EQ(DamageVehicle::ZoneLevel(cop.GetZoneDamage(), DamageZone::DZ_FRONT), 2u);
+}
+
+// Off its wheels with the first player's car as its last cause a police car
+// is wrecked at once; with another's, or none, it waits out its 6 s; on its
+// wheels nobody's cause wrecks it.
+TEST_F(CarDamage, PoliceCarRolledByThePlayersCarIsWreckedAtOnce) {
+    Car& player = NewCar(0);
+    Car& other = NewCar(3);
+    Car& car = NewCar(2);
+    player.AddToList(VEHICLE_PLAYERS);
+    Driver playerDriver(player), otherDriver(other);
+    CarModel model;
+    car.mModel = &model;
+    auto& cop = Damage<DamageCopCar>(car);
+    struct Case {
+        const char* what;
+        HCAUSE cause;
+        unsigned onGround;
+        bool wrecked;
+    };
+    const Case cases[] = {
+        {"no cause", nullptr, 0, false},
+        {"another car's", otherDriver.GetInstanceHandle(), 0, false},
+        {"the player's", playerDriver.GetInstanceHandle(), 0, true},
+        {"the player's, on its wheels", playerDriver.GetInstanceHandle(), 4, false},
+    };
+    car.mCollider.mUp = Vector3{0, -1, 0};
+    for (const Case& c : cases) {
+        cop.ResetDamagePrivate();
+        car.mWheels.mOnGround = c.onGround;
+        model.SetCausality(c.cause, 0.0f);
+        cop.CheckUpright(0.5f);
+        EXPECT_EQ(DamageVehicle::ZoneLevel(cop.GetZoneDamage(), DamageZone::DZ_FRONT), c.wrecked ? 6u : 0u) << c.what;
+    }
+    player.UnList();
 }
 
 // What arrived on "OverallDamage".

@@ -1,7 +1,8 @@
 // ICause: whoever sets objects in motion and wants to hear what they then hit
-// (the drivers of AI pursuit cars, the player). At most 6 are registered; an
+// (the racers' drivers, the player's among them). At most 6 are registered; an
 // object names its cause by handle (ISimable::GetCausality), so a cause that
-// has gone is simply not told.
+// has gone is simply not told. A seventh (a full grid of opponents beside the
+// player) gets no handle: it is the cause of nothing and is never told.
 #pragma once
 #include "foundation/ucom/ucom.h"
 #include "foundation/utl/instanceable.h"
@@ -13,7 +14,7 @@ namespace Sim::Collision {
 struct Info;
 }
 
-class ICause : public UCOM::IUnknown, public UTL::Instanceable<HCAUSE, ICause, 6> {
+class ICause : public UCOM::IUnknown, public UTL::Instanceable<HCAUSE, ICause, 6, UTL::WhenFull::kNoHandle> {
 public:
     static const char* _IIDName() { return "ICause"; }
     explicit ICause(UCOM::Object* owner) : UCOM::IUnknown(owner, &_IIDName) {}

@@ -70,6 +70,8 @@ public:
     // The police's interest in the car; a car without a heat record ignores it.
     virtual void SetHeat(float) {}
     virtual float GetHeat() const { return 0.0f; }
+    // Whether its heat was ever changed while roaming or set in a career race.
+    virtual bool GetHeatChangedInCareer() const { return false; }
     // The racer record the car drives for (null: none), so that what it hits
     // is charged to that racer.
     virtual void SetRacerInfo(GRacerInfo*) {}
