@@ -192,13 +192,15 @@ protected:
             out[0] = sPoint;
             return 1;
         };
+        mSavedWorldTimer = gRenderHooks.mWorldTimer;
         gRenderHooks.mWorldTimer = [] { return sWorldTime; };
     }
     void TearDown() override {
         Unload();
-        gRenderHooks.mWorldTimer = nullptr;
+        gRenderHooks.mWorldTimer = mSavedWorldTimer;
         EffectsFixture::TearDown();
     }
+    unsigned (*mSavedWorldTimer)() = nullptr;
     void Load(const std::vector<kltools::EmitterLibraryDesc>& libs) {
         kltools::ChunkWriter w;
         kltools::WriteEmitterLibraries(w, libs);
