@@ -6,6 +6,7 @@
 #include "foundation/memory/allocation_counters_test_support.h"
 #include "foundation/memory/heap_test_support.h"
 #include "render/engine/render_hooks.h"
+#include "sim/attrib/attrib_test_support.h"
 #include "sim/attrib/database.h"
 #include "sim/sim/sim_surface.h"
 
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,10 @@ class DynamicSurfaces : public HeapFixture {
 protected:
     void SetUp() override {
         HeapFixture::SetUp();
+        // The database's blocks come from an allocator of the test's own: the
+        // default one would be made in the heap the fixture takes away.
+        mAttribAllocator = std::make_unique<AttribTest::CountingAllocator>();
+        mPreviousAllocator = AttribAlloc::OverrideAllocator(mAttribAllocator.get());
         Attrib::DatabaseLoadData data{};
         data.mNumClasses = 2;
         data.mTypeNames.SetRaw(0);
@@ -61,8 +67,12 @@ protected:
         Attrib::gDatabaseSelfDestruct = true;
         Attrib::Database::CollectGarbage();
         SimSurface::InitSystem();
+        AttribAlloc::OverrideAllocator(mPreviousAllocator);
+        mAttribAllocator.reset(); // gives back what it still holds while the heap is there
         HeapFixture::TearDown();
     }
+    std::unique_ptr<AttribTest::CountingAllocator> mAttribAllocator;
+    IAttribAllocator* mPreviousAllocator = nullptr;
 
     dynamicsurface Kind(const PatchSpec& s) {
         Collection* c = new Collection(mPatches, nullptr, stringhash32("patch") + u32(mMade.size()), 0);
