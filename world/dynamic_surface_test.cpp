@@ -8,6 +8,7 @@
 #include "render/engine/render_hooks.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "sim/attrib/database.h"
+#include "sim/sim/sim_random.h"
 #include "sim/sim/sim_surface.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,7 @@ struct PatchSpec {
 class DynamicSurfaces : public HeapFixture {
 protected:
     void SetUp() override {
+        Sim::RandomResetForTests(); // made in the heap about to be reset
         HeapFixture::SetUp();
         // The database's blocks come from an allocator of the test's own: the
         // default one would be made in the heap the fixture takes away.
@@ -69,6 +71,7 @@ protected:
         SimSurface::InitSystem();
         AttribAlloc::OverrideAllocator(mPreviousAllocator);
         mAttribAllocator.reset(); // gives back what it still holds while the heap is there
+        Sim::RandomResetForTests();
         HeapFixture::TearDown();
     }
     std::unique_ptr<AttribTest::CountingAllocator> mAttribAllocator;
