@@ -81,7 +81,7 @@ protected:
         Collection* c = new Collection(mPatches, nullptr, stringhash32("patch") + u32(mMade.size()), 0);
         mMade.push_back(c);
         DynamicSurfaceLayout l;
-        std::memset(&l, 0, sizeof l);
+        std::memset(static_cast<void*>(&l), 0, sizeof l);
         std::memcpy(l.mSizeCurve, s.mSizeCurve, sizeof l.mSizeCurve);
         std::memcpy(l.mColourCurve, s.mColourCurve, sizeof l.mColourCurve);
         l.mStartSize = s.mStartSize, l.mEndSize = s.mEndSize;
@@ -231,7 +231,9 @@ TEST_F(DynamicSurfaces, PatchesWithNothingToLayDownAreNeverFound) {
         DynamicSurface::Reset();
         Make(c.desc, UMath::Vector3{0.0f, 0.0f, 0.0f});
         EXPECT_EQ(DynamicSurface::GetCount(), 1) << c.what;
-        if (c.desc.mLifetime > 0.0f) EXPECT_EQ(SurfaceAt(UMath::Vector3{0.0f, 0.0f, 0.0f}), "") << c.what;
+        if (c.desc.mLifetime > 0.0f) {
+            EXPECT_EQ(SurfaceAt(UMath::Vector3{0.0f, 0.0f, 0.0f}), "") << c.what;
+        }
         DynamicSurface::Update(c.desc.mLifetime > 0.0f ? c.desc.mLifetime : 0.001f);
         EXPECT_EQ(DynamicSurface::GetCount(), 0) << c.what;
     }
