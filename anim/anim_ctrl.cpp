@@ -28,6 +28,11 @@ void InitAnimCtrlPool() {
     sAnimCtrlSlotPool->ClearFlag(SLOTPOOL_DEFAULT_FLAGS);
 }
 
+void AnimCtrlsResetForTests() {
+    sAnimCtrlSlotPool = nullptr;
+    sFullReported = false;
+}
+
 int CountAnimCtrls() { return sAnimCtrlSlotPool ? sAnimCtrlSlotPool->CountAllocatedSlots() : 0; }
 
 CAnimCtrl* CAnimCtrl::Create() {

@@ -118,3 +118,5 @@ public:
 // Creates the controller pool (start-up).
 void InitAnimCtrlPool();
 int CountAnimCtrls();
+// Tests only: forgets the pool before the heap it lives in is reset.
+void AnimCtrlsResetForTests();

@@ -80,6 +80,8 @@ protected:
         StreamPacksResetForTests();
         eTexturesResetForTests();
         CarLoaderPoolsResetForTests();
+        elResetForTests(); // the material and model pools go with the fixture's heap
+        eSolidsResetForTests();
         FileLayerFixture::TearDown();
     }
 };
@@ -314,6 +316,8 @@ protected:
         StreamPacksResetForTests();
         eTexturesResetForTests();
         CarLoaderPoolsResetForTests();
+        elResetForTests(); // the material and model pools go with the fixture's heap
+        eSolidsResetForTests();
         FileLayerFixture::TearDown();
     }
 };

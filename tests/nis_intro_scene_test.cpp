@@ -2,6 +2,7 @@
 // one after another into one block through the resource files, the scene
 // plays to its end driving both cars of the cinematic activity, hands them
 // back and unloads with no skeleton, bank, node, controller or block left.
+#include "anim/anim_ctrl.h"
 #include "anim/anim_player.h"
 #include "anim/anim_startup.h"
 #include "anim/lib/anim_bank.h"
@@ -16,6 +17,7 @@
 #include "foundation/base/ticker.h"
 #include "foundation/files/queued_file.h"
 #include "main/flow/resource_file.h"
+#include "messages/messages_test_util.h"
 #include "sim/sim/body_test_stubs.h"
 #include "sim/sim/sim_test_support.h"
 #include "tools/anim/anim_directory_writer.h"
@@ -76,7 +78,12 @@ protected:
         LoaderAnimDirectoryData(reinterpret_cast<bChunk*>(mDirectoryImage));
 
         if (Sim::Exists()) Sim::Shutdown();
-        SimTest::StartEvents();
+        // The queues come from the host's heap, not the test heap the file
+        // fixture takes away at the end: the next test's start gives them back
+        // to the allocator that made them.
+        EventSys::InitParameters events = EventSys::DefaultParameters(kEventBufferSizes[0], kEventBufferSizes[1]);
+        events.mAllocator = &MessagesTest::Allocator();
+        EventSys::Start(events);
         mInstalledCalls = SimTest::InstalledCalls::Take();
         Sim::Init(UCrc32(SimTest::kTopActivityName), false);
     }
@@ -93,6 +100,8 @@ protected:
         UqGL4::DynamicLoader::gConsPool.FreeMemory();
         UqGL4Internal::SetMallocOverride(nullptr);
         UqGL4Internal::SetFreeOverride(nullptr);
+        AnimCtrlsResetForTests(); // their pools go with the fixture's heap
+        SpaceNodesResetForTests();
         FileLayerFixture::TearDown();
     }
     // The reads finish on the host's file thread: give it the processor between

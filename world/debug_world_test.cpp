@@ -111,6 +111,9 @@ TEST(HotPositionText, ReadsWhatIsThereAndNoMore) {
 TEST(DebugSelection, ASwitchWithNothingSelectableDoesNothing) {
     DebugVehicleSelection::Init();
     ASSERT_NE(DebugVehicleSelection::mThis, nullptr);
+    // The selection lives for the program: its list is made again from this
+    // test's empty database, not kept from an earlier test's pack.
+    DebugVehicleSelection::mThis->InitSelectionList();
     ChangePlayerVehicle = 1;
     DebugVehicleSelection::Service();
     EXPECT_EQ(ChangePlayerVehicle, 0) << "the request is taken";

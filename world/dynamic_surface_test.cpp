@@ -6,13 +6,16 @@
 #include "foundation/memory/allocation_counters_test_support.h"
 #include "foundation/memory/heap_test_support.h"
 #include "render/engine/render_hooks.h"
+#include "sim/attrib/attrib_test_support.h"
 #include "sim/attrib/database.h"
+#include "sim/sim/sim_random.h"
 #include "sim/sim/sim_surface.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,7 +39,12 @@ struct PatchSpec {
 class DynamicSurfaces : public HeapFixture {
 protected:
     void SetUp() override {
+        Sim::RandomResetForTests(); // made in the heap about to be reset
         HeapFixture::SetUp();
+        // The database's blocks come from an allocator of the test's own: the
+        // default one would be made in the heap the fixture takes away.
+        mAttribAllocator = std::make_unique<AttribTest::CountingAllocator>();
+        mPreviousAllocator = AttribAlloc::OverrideAllocator(mAttribAllocator.get());
         Attrib::DatabaseLoadData data{};
         data.mNumClasses = 2;
         data.mTypeNames.SetRaw(0);
@@ -61,14 +69,19 @@ protected:
         Attrib::gDatabaseSelfDestruct = true;
         Attrib::Database::CollectGarbage();
         SimSurface::InitSystem();
+        AttribAlloc::OverrideAllocator(mPreviousAllocator);
+        mAttribAllocator.reset(); // gives back what it still holds while the heap is there
+        Sim::RandomResetForTests();
         HeapFixture::TearDown();
     }
+    std::unique_ptr<AttribTest::CountingAllocator> mAttribAllocator;
+    IAttribAllocator* mPreviousAllocator = nullptr;
 
     dynamicsurface Kind(const PatchSpec& s) {
         Collection* c = new Collection(mPatches, nullptr, stringhash32("patch") + u32(mMade.size()), 0);
         mMade.push_back(c);
         DynamicSurfaceLayout l;
-        std::memset(&l, 0, sizeof l);
+        std::memset(static_cast<void*>(&l), 0, sizeof l);
         std::memcpy(l.mSizeCurve, s.mSizeCurve, sizeof l.mSizeCurve);
         std::memcpy(l.mColourCurve, s.mColourCurve, sizeof l.mColourCurve);
         l.mStartSize = s.mStartSize, l.mEndSize = s.mEndSize;
@@ -218,7 +231,9 @@ TEST_F(DynamicSurfaces, PatchesWithNothingToLayDownAreNeverFound) {
         DynamicSurface::Reset();
         Make(c.desc, UMath::Vector3{0.0f, 0.0f, 0.0f});
         EXPECT_EQ(DynamicSurface::GetCount(), 1) << c.what;
-        if (c.desc.mLifetime > 0.0f) EXPECT_EQ(SurfaceAt(UMath::Vector3{0.0f, 0.0f, 0.0f}), "") << c.what;
+        if (c.desc.mLifetime > 0.0f) {
+            EXPECT_EQ(SurfaceAt(UMath::Vector3{0.0f, 0.0f, 0.0f}), "") << c.what;
+        }
         DynamicSurface::Update(c.desc.mLifetime > 0.0f ? c.desc.mLifetime : 0.001f);
         EXPECT_EQ(DynamicSurface::GetCount(), 0) << c.what;
     }

@@ -190,3 +190,9 @@ void ServiceSpaceNodes() {
 bool SpaceNodesReady() { return sSpaceNodeSlotPool != nullptr; }
 int CountSpaceNodes() { return sSpaceNodeSlotPool ? sSpaceNodeSlotPool->CountAllocatedSlots() : 0; }
 int CountTrashedSpaceNodes() { return Trash().CountElements(); }
+
+void SpaceNodesResetForTests() {
+    Trash().InitList();
+    sSpaceNodeSlotPool = nullptr;
+    sFullReported = false;
+}

@@ -69,3 +69,6 @@ void ServiceSpaceNodes();
 bool SpaceNodesReady(); // the pool exists
 int CountSpaceNodes();
 int CountTrashedSpaceNodes();
+// Tests only: forgets the pool and the trashed nodes before the heap they
+// live in is reset.
+void SpaceNodesResetForTests();

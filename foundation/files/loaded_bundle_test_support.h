@@ -13,7 +13,10 @@ class LoadedBundle {
 public:
     explicit LoadedBundle(const std::vector<uint8_t>& bytes, const char* name = "TRACKS\\TEST.BUN")
         : mName(name), mSize(int(bytes.size())) {
-        mMemory = bMalloc(mSize > 0 ? mSize : 16, bMallocAlignFlags(16));
+        // On the 128-byte boundary a file read gives a bundle: the writers align
+        // payloads from the bundle's start, and a payload the reader rounds up
+        // to 32 would otherwise move with wherever the heap placed the copy.
+        mMemory = bMalloc(mSize > 0 ? mSize : 16, bMallocAlignFlags(128));
         std::memcpy(mMemory, bytes.data(), bytes.size());
         LoadChunks(Chunks(), mSize, mName);
     }

@@ -217,17 +217,21 @@ protected:
                                              std::to_string(std::random_device()()));
         fs::remove_all(mDisc);
         fs::create_directories(mDisc);
+        mSavedOptions.mSize = kFileSysOptsSize;
+        FILE_getopts(&mSavedOptions);
         char err[256];
         ASSERT_TRUE(StartHostDiscFileSystem(mDisc, err, sizeof(err), 32, 64)) << err;
     }
     void TearDown() override {
         StopHostDiscFileSystem();
+        FILE_setopts(&mSavedOptions); // the next test of the process starts from the system's own options
         bMemoryResetForTests();
         fs::remove_all(mDisc);
     }
     void DiscFile(const std::string& name, const std::string& bytes) { WriteHostFile(mDisc / name, bytes); }
 
     fs::path mDisc;
+    FILESYSOPTS mSavedOptions;
 };
 
 } // namespace kltest

@@ -1,8 +1,6 @@
-// The career save's words are big-endian whatever the host. The career's
-// reader walks a saved block with a sticky failure: past the end every read
-// gives 0 and the first fault (its offset from the block's start and what ran
-// short) stays. The saved gameplay record reads through Cursor: every count it
-// reads is checked against the bytes left before it is used.
+// The save's words are big-endian whatever the host. Its reader walks a saved
+// block with a sticky failure: past the end every read gives 0 and the first
+// fault (its offset from the block's start and what ran short) stays.
 #pragma once
 #include "foundation/base/data_fault.h"
 #include "platform/os_types.h"
@@ -33,48 +31,11 @@ inline float GetF32(const u8* p) {
 // wherever the save record places it.
 constexpr u64 AlignUp16(u64 n) { return (n + 15) & ~u64(15); }
 
-// A bounds-checked cursor over save bytes. Take hands out the next bytes only
-// when all of them lie before the end; otherwise it gives null and the cursor
-// fails for good, so a reader checks Failed once per section. Alignment counts
-// from the start of the bytes (the save layer's buffers start 16-aligned).
-class Cursor {
-public:
-    Cursor(const u8* base, unsigned size, unsigned offset = 0)
-        : mBase(base), mSize(size), mOffset(offset), mFailed(offset > size) {}
-
-    const u8* Take(u64 bytes) {
-        if (mFailed || bytes > u64(mSize - mOffset)) return Fail();
-        const u8* p = mBase + mOffset;
-        mOffset += unsigned(bytes);
-        return p;
-    }
-    // Up to the next multiple of 16; past the end fails.
-    void Align16() {
-        const u64 next = AlignUp16(mOffset);
-        if (next > mSize) Fail();
-        else mOffset = unsigned(next);
-    }
-    u32 TakeU32() {
-        const u8* p = Take(4);
-        return p ? GetU32(p) : 0;
-    }
-
-    unsigned Offset() const { return mOffset; }
-    unsigned Left() const { return mFailed ? 0 : mSize - mOffset; }
-    bool Failed() const { return mFailed; }
-
-private:
-    const u8* Fail() {
-        mFailed = true;
-        return nullptr;
-    }
-
-    const u8* mBase;
-    unsigned mSize;
-    unsigned mOffset;
-    bool mFailed;
-};
-
+// The one bounds-checked reader of save bytes: a career block, the saved
+// gameplay record, the race records and the movie queue. Every length it is
+// asked for is checked against the bytes left before anything is handed out;
+// the first fault stays and every later read gives 0 or null, so a caller
+// checks Failed once per section.
 class Reader {
 public:
     Reader(const u8* data, unsigned size) : mData(data), mSize(data ? size : 0) {}
@@ -84,11 +45,12 @@ public:
     bool Failed() const { return mFault.Failed(); }
     const DataFault& Fault() const { return mFault; }
 
-    // True when n bytes are left; else the fault names what needed them.
-    bool Need(unsigned n, const char* what) {
+    // True when n bytes are left; else the fault names what needed them. A
+    // length is 64-bit so that a count times a record size cannot wrap.
+    bool Need(u64 n, const char* what) {
         if (Failed()) return false;
         if (n <= Left()) return true;
-        return mFault.Set(mAt, "%s (%u bytes) runs past the end of the %u-byte block", what, n, mSize);
+        return mFault.Set(mAt, "%s (%llu bytes) runs past the end of the %u-byte block", what, (unsigned long long)n, mSize);
     }
     u8 U8(const char* what) { return Need(1, what) ? mData[mAt++] : 0; }
     u16 U16(const char* what) {
@@ -104,13 +66,18 @@ public:
         return v;
     }
     // The next n bytes in place; null (and failed) when fewer are left.
-    const u8* Bytes(unsigned n, const char* what) {
+    const u8* Bytes(u64 n, const char* what) {
         if (!Need(n, what)) return nullptr;
         const u8* p = mData + mAt;
-        mAt += n;
+        mAt += unsigned(n);
         return p;
     }
-    bool Skip(unsigned n, const char* what) { return Bytes(n, what) != nullptr || n == 0; }
+    // False (and failed) when fewer than n bytes are left.
+    bool Skip(u64 n, const char* what) {
+        if (!Need(n, what)) return false;
+        mAt += unsigned(n);
+        return true;
+    }
     // Padding to the next 16-byte boundary; a block may end at its last
     // field, so padding past the end is not a fault.
     void Align16() {

@@ -7,6 +7,7 @@
 #include "gameplay/career/career_bytes.h"
 #include "gameplay/career/career_calls.h"
 #include "gameplay/career/kerbline_game.h"
+#include "gameplay/career/message_adapters.h"
 #include "gameplay/gameplay_test_support.h"
 #include "gameplay/race/race_database.h"
 #include "save/save_startup.h"
@@ -89,6 +90,9 @@ protected:
     }
     void TearDown() override {
         UnlockAllThings = false;
+        // Resuming chose the hub as the front end does, which registers the
+        // offline adapter; the session that would end it is not run here.
+        GIMessageAdapter::Clear();
         GCareer::Shutdown();
         if (mManager) mManager->ReleaseInstanceMap();
         GKerblineGame::Shutdown();

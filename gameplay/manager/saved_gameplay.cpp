@@ -48,7 +48,7 @@ struct Sections {
 };
 
 // Every check of a record made before anything is changed; false with the
-// fault. The section walk is the writer's, over a bounds-checked cursor.
+// fault. The section walk is the writer's, over the save's bounds-checked reader.
 bool CheckRecord(const u8* record, unsigned size, Sections& s, DataFault& fault) {
     if (size < kHeaderSize) return fault.Set(0, "record of %u bytes is shorter than its %u-byte header", size, kHeaderSize);
     u8 digest[kDigestSize];
@@ -79,11 +79,13 @@ bool CheckRecord(const u8* record, unsigned size, Sections& s, DataFault& fault)
     for (const auto& l : limits)
         if (l.mCount > l.mLimit) return fault.Set(l.mAt, "%u %s records exceed the %u kept", l.mCount, l.mWhat, l.mLimit);
 
-    CareerBytes::Cursor c(record, size, kHeaderSize);
+    // The reader's own fault text is not reported: these faults name the section.
+    CareerBytes::Reader c(record, size);
+    c.Skip(kHeaderSize, "header");
     auto section = [&](unsigned& at, unsigned count, unsigned recordSize, const char* what) {
         c.Align16();
         at = c.Offset();
-        if (c.Take(u64(count) * recordSize) == nullptr)
+        if (!c.Skip(u64(count) * recordSize, what))
             return fault.Set(at, "%u %s records of %u bytes exceed the %u bytes left", count, what, recordSize, c.Left());
         return true;
     };
@@ -91,8 +93,8 @@ bool CheckRecord(const u8* record, unsigned size, Sections& s, DataFault& fault)
     s.mBlocksAt = c.Offset();
     for (unsigned i = 0; i < s.mNumBlocks; ++i) {
         const unsigned at = c.Offset();
-        const u8* header = c.Take(sizeof(GManagerBase::ObjectStateBlockHeader));
-        if (header == nullptr || c.Take(GManagerBase::OccupiedSize(GetU32(header + 4)) - 8) == nullptr)
+        const u8* header = c.Bytes(sizeof(GManagerBase::ObjectStateBlockHeader), "state block header");
+        if (header == nullptr || !c.Skip(GManagerBase::OccupiedSize(GetU32(header + 4)) - 8, "state block"))
             return fault.Set(at, "state block %u of %u runs past the end", i, s.mNumBlocks);
     }
     if (!section(s.mTimersAt, s.mNumTimers, kTimerSize, "timer") ||

@@ -220,6 +220,9 @@ TEST_F(SavedGameplayTest, DamagedOrForeignRecordsAreRefusedWholeAndChangeNothing
     }
     ExpectUntouched();
 
+    // The text messages start at 0x260: the bytes left are counted from there.
+    const std::string messagesFault = "@0x260: 1073741824 text message records of 4 bytes exceed the " +
+                                      std::to_string(kRecordSize - 0x260) + " bytes left";
     struct Case {
         unsigned mAt;
         u32 mValue;
@@ -236,7 +239,7 @@ TEST_F(SavedGameplayTest, DamagedOrForeignRecordsAreRefusedWholeAndChangeNothing
         {kNumTrapsAt, 0xFFFFFFFF, false, "@0x28: 4294967295 speed trap records exceed the 1024 kept"},
         {kNumTrackingAt, 33, false, "@0x20: 33 milestone tracking records exceed the 32 kept"},
         {kNumBlocksAt, 5000, false, "of 5000 runs past the end"},
-        {kNumMessagesAt, 0x40000000, false, "1073741824 text message records of 4 bytes exceed the"},
+        {kNumMessagesAt, 0x40000000, false, messagesFault.c_str()},
         {128 + 4, 0xFFFFFFF0u, false, "@0x80: state block 0 of 2 runs past the end"},
         // Fewer timers or flag bits than written: the rest stays reset.
         {kNumTimersAt, 1, true, ""},

@@ -40,11 +40,19 @@ int sRepaired = 0;
 void OnRaceFinished(const MNotifyRaceFinished& m) { sFinishTypes.push_back(m.GetFinishType()); }
 void OnRepaired(const MNotifyCarRepaired&) { ++sRepaired; }
 
+// The queues and the message system run before the fixture's race status is
+// made, as in the game: its hurry-up timer then listens in every test, not
+// only once an earlier test of the process has started the message system.
+struct MessagesRunning {
+    MessagesRunning() {
+        SimTest::StartEvents();
+        Verude::Init();
+    }
+};
+
 class PresentationFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        SimTest::StartEvents();
-        Verude::Init();
         sFlashes.clear();
         sCalls.clear();
         sFinishTypes.clear();
@@ -82,6 +90,7 @@ protected:
     }
     void Flush() { EventSys::Flush(0); }
 
+    MessagesRunning mMessages; // before mRace
     GRaceStatus mRace;
     std::vector<Verude::HHANDLER> mHandlers;
 };
@@ -173,7 +182,7 @@ TEST_F(PresentationFixture, HurryUpCountsDownOnEveryLocalHumanAndAsksForTheEndAt
     TestPlayer player(1);
     Human(humanCar, player, 1);
     mRace.AddSimablePlayer(&aiCar); // no player: no display
-    GHurryUpTimer timer;
+    GHurryUpTimer& timer = mRace.GetHurryUpTimer();
     MStartHurryUpTimer(2.0f).Send(Verude::kPortGameplay);
     MStartHurryUpTimer(30.0f).Send(Verude::kPortGameplay);
     ASSERT_TRUE(timer.IsRunning());

@@ -441,6 +441,7 @@ u32 sAwardedRide = 0;
 int sAwardedBlueprint = -1, sAwards = 0;
 
 TEST_F(EventRaces, AWonFinalKingRaceAwardsTheKingsRideOfTheRaceBlueprint) {
+    sAwardedRide = 0, sAwardedBlueprint = -1, sAwards = 0;
     gEventRewardCalls.mAwardKingCar = [](u32 ride, int blueprint) {
         sAwardedRide = ride, sAwardedBlueprint = blueprint, ++sAwards;
         return true;

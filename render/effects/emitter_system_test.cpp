@@ -192,13 +192,15 @@ protected:
             out[0] = sPoint;
             return 1;
         };
+        mSavedWorldTimer = gRenderHooks.mWorldTimer;
         gRenderHooks.mWorldTimer = [] { return sWorldTime; };
     }
     void TearDown() override {
         Unload();
-        gRenderHooks.mWorldTimer = nullptr;
+        gRenderHooks.mWorldTimer = mSavedWorldTimer;
         EffectsFixture::TearDown();
     }
+    unsigned (*mSavedWorldTimer)() = nullptr;
     void Load(const std::vector<kltools::EmitterLibraryDesc>& libs) {
         kltools::ChunkWriter w;
         kltools::WriteEmitterLibraries(w, libs);
@@ -399,7 +401,10 @@ protected:
 };
 
 TEST_F(SampleEffects, EffectsAndEmittersComeFromTheirCollections) {
-    ZorbEffect* smoke = gEmitterSystem.CreateZorbEffect(stringhash32(kltools::kSampleSmokeEffect), ZFX_SYSTEM_UPDATES);
+    // Always close: a render engine started by an earlier test has player
+    // cameras, and the smoke at the origin would lie too far from them to emit.
+    ZorbEffect* smoke =
+        gEmitterSystem.CreateZorbEffect(stringhash32(kltools::kSampleSmokeEffect), ZFX_SYSTEM_UPDATES | ZFX_ALWAYS_CLOSE);
     ASSERT_NE(smoke, nullptr);
     EXPECT_EQ(smoke->NumEmitters(), 1);
     EXPECT_EQ(smoke->NumLiveEmitters(), 1);

@@ -82,6 +82,8 @@ void InitBestLine() {
 }
 
 void ResetBestLine() {
+    // The next line seen sizes the cache afresh, even one of the same key.
+    normal_size = 0, sSeenKey = 0;
     if (!gbest_line_normal) return;
     for (BestLineNormal& n : sCache) n.mValid = 0;
 }

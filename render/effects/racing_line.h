@@ -43,7 +43,7 @@ extern BestLineNormal* gbest_line_normal; // kBestLineCacheSize records; null be
 extern u32 normal_size;
 
 void InitBestLine();
-void ResetBestLine();
+void ResetBestLine(); // a new world: the road heights and the line the cache was sized for are forgotten
 void RenderBestLine(View* view);
 void GetDistanceOffRoad(float* distance, UMath::Vector3* position);
 bool IsVisible(const bVector3& a, const bVector3& b, const bVector3& c, float rangeSquared);

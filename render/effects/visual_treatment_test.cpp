@@ -27,6 +27,7 @@ protected:
         mExpectNoLeaks = false;
         mPack = std::make_unique<AttribTest::LoadedPack>(kltools::BuildSampleAttributePack(), "db");
         ASSERT_NE(mPack->mVault, nullptr) << Attrib::GetVaultLoadFault();
+        mSavedHooks = gRenderHooks;
         gRenderHooks.mWorldTimer = gRenderHooks.mWallClockTimer = &Ticks;
         gRenderHooks.mGameFlowState = &Flow;
         sTicks = 4000;
@@ -36,13 +37,13 @@ protected:
     }
     void TearDown() override {
         mLook.reset();
-        gRenderHooks.mWorldTimer = gRenderHooks.mWallClockTimer = nullptr;
-        gRenderHooks.mGameFlowState = nullptr;
+        gRenderHooks = mSavedHooks; // a render engine started by another test keeps its hooks
         mPack.reset();
         Fixture::TearDown();
     }
     std::unique_ptr<AttribTest::LoadedPack> mPack;
     std::unique_ptr<IVisualTreatmentPlat> mLook;
+    RenderHooks mSavedHooks;
 };
 
 TEST_F(VisualTreatment, PulseUsesTheCollectionsLengthAndNoLengthStartsNothing) {

@@ -26,13 +26,28 @@ protected:
         RenderTest::Get();
         mPlayer1Mover = std::make_unique<TestViewMover>(EVIEW_PLAYER1, Player1Camera);
         mPlayer2Mover = std::make_unique<TestViewMover>(EVIEW_PLAYER2, Player2Camera);
+        for (int i = 0; i < 2; ++i) {
+            const Camera* c = PlayerCamera(i);
+            mSaved[i] = {c->GetFieldOfView(), c->GetNearZ(), c->GetFarZ()};
+        }
         Player1Camera->SetFieldOfView(0x3000);
         Player2Camera->SetFieldOfView(0x3000);
     }
     void TearDown() override {
         Player1().Disable();
         Player2().Disable();
+        // The cameras are the engine's, shared by the process's later tests.
+        for (int i = 0; i < 2; ++i) {
+            PlayerCamera(i)->SetFieldOfView(mSaved[i].mFieldOfView);
+            PlayerCamera(i)->SetNearZ(mSaved[i].mNearZ);
+            PlayerCamera(i)->SetFarZ(mSaved[i].mFarZ);
+        }
     }
+    static Camera* PlayerCamera(int i) { return i == 0 ? Player1Camera : Player2Camera; }
+    struct Lens {
+        u16 mFieldOfView;
+        float mNearZ, mFarZ;
+    } mSaved[2] = {};
     // Made once the engine has made the player cameras.
     std::unique_ptr<TestViewMover> mPlayer1Mover, mPlayer2Mover;
     TestViewMover& Player1() { return *mPlayer1Mover; }

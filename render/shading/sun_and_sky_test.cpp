@@ -220,15 +220,17 @@ protected:
         mExpectNoLeaks = false;
         mPack = std::make_unique<AttribTest::LoadedPack>(kltools::BuildSampleAttributePack(), "db");
         ASSERT_NE(mPack->mVault, nullptr) << Attrib::GetVaultLoadFault();
+        mSavedFlowState = gRenderHooks.mGameFlowState;
         gRenderHooks.mGameFlowState = &FlowState;
     }
     void TearDown() override {
-        gRenderHooks.mGameFlowState = nullptr;
+        gRenderHooks.mGameFlowState = mSavedFlowState; // a render engine started by another test keeps its hook
         SunAndSky::Init();
         mPack.reset();
         Fixture::TearDown();
     }
     std::unique_ptr<AttribTest::LoadedPack> mPack;
+    int (*mSavedFlowState)() = nullptr;
 };
 
 TEST_F(SampleSunAndSky, TheRaceReadsItsTracksCollectionAndTheFrontEndItsOwn) {

@@ -5,6 +5,7 @@
 #include "render/assets/texture_pack.h"
 #include "render/engine/display.h"
 #include "render/engine/screen_quad.h"
+#include "render/shading/shading_setups.h"
 #include "render/shading/sun_and_sky.h"
 
 #include <cstdlib>
@@ -40,6 +41,7 @@ TEST(SunOcclusionOnGL, ASunHalfBehindANearerQuadIsHalfVisible) {
     ASSERT_TRUE(executor.Init(640, 528, err, sizeof(err))) << err;
     GxSetBackend(&executor);
     GXInit(gFifo, kFifoSize);
+    eResetShadingState(); // the shading caches of an earlier test's device describe no state of this one
     // Screen pixels, depth 0 (nearest) to 10, as the screen quads draw.
     Mtx44 ortho;
     C_MTXOrtho(ortho, 0, 480, 0, 640, 0, -10);

@@ -92,7 +92,6 @@ protected:
         LuaBindery::sCustomMethods = &ScriptApi::Bind;
         Sim::gPresentationCalls.mTriggerPulse = [](float s) { sLog.push_back("pulse " + std::to_string(int(s * 10))); };
         Sim::gPresentationCalls.mPlayUISound = [](int n) { sLog.push_back("sound " + std::to_string(n)); };
-        GRaceStatus::Init();
         ScriptFixture::SetUp();
         mHandler = Verude::Handler::Create<MNotifySectorRecordBroken>(
             +[](const MNotifySectorRecordBroken&) { sLog.push_back("MNotifySectorRecordBroken"); },
@@ -101,13 +100,14 @@ protected:
     void TearDown() override {
         Verude::Handler::Destroy(mHandler);
         ScriptFixture::TearDown();
-        GRaceStatus::Shutdown();
         LuaBindery::sCustomMethods = mSaved;
         Sim::gPresentationCalls.mTriggerPulse = nullptr;
         Sim::gPresentationCalls.mPlayUISound = nullptr;
         gTheDALManager.Unserve(kDalSpeedUnits);
         DriftScoring::SetMaxScoreForSection(0, 0);
     }
+    void StartBeforeScripts() override { GRaceStatus::Init(); }
+    void StopAfterScripts() override { GRaceStatus::Shutdown(); }
     // Runs the script and delivers what it queued.
     void Script(const std::string& source) {
         ASSERT_EQ(Run(source), "");

@@ -121,17 +121,21 @@ protected:
             return sGuiding = true;
         };
         Sim::gGPSCalls.mDisengage = [] { sGuiding = false; };
-        GRaceStatus::Init();
-        GEvent::Init();
         ScriptFixture::SetUp();
     }
     void TearDown() override {
         ScriptFixture::TearDown();
-        GEvent::Shutdown();
-        GRaceStatus::Shutdown();
         LuaBindery::sCustomMethods = mSaved;
         Sim::gRenderCalls.mSetRainIntensityOverride = nullptr;
         Sim::gGPSCalls = {};
+    }
+    void StartBeforeScripts() override {
+        GRaceStatus::Init();
+        GEvent::Init();
+    }
+    void StopAfterScripts() override {
+        GEvent::Shutdown();
+        GRaceStatus::Shutdown();
     }
     void (*mSaved)(lua_State*) = nullptr;
 };

@@ -58,9 +58,6 @@ protected:
         ScriptApi::gRaceFlowCalls.mCurrentHub = []() -> const ScriptApi::FlowHub* { return sHasHub ? &sHub : nullptr; };
         ScriptApi::gRaceFlowCalls.mCareerRaceFinished = [] { sLog.push_back("CareerRaceFinished"); };
         ScriptApi::gRaceFlowCalls.mUpdateEventScore = [] { sLog.push_back("UpdateEventScore"); };
-        // The race status and the event exist before the script state, as in the game.
-        GRaceStatus::Init();
-        GEvent::Init();
         ScriptFixture::SetUp();
         using Verude::Handler;
         const auto gp = Verude::kPortGameplay;
@@ -77,10 +74,17 @@ protected:
     void TearDown() override {
         for (auto h : mHandlers) Verude::Handler::Destroy(h);
         ScriptFixture::TearDown();
-        GEvent::Shutdown();
-        GRaceStatus::Shutdown();
         LuaBindery::sCustomMethods = mSaved;
         ScriptApi::gRaceFlowCalls = {};
+    }
+    // The race status and the event exist before the script state, as in the game.
+    void StartBeforeScripts() override {
+        GRaceStatus::Init();
+        GEvent::Init();
+    }
+    void StopAfterScripts() override {
+        GEvent::Shutdown();
+        GRaceStatus::Shutdown();
     }
     // Runs the script and delivers what it queued.
     std::vector<std::string> Flow(const std::string& source) {

@@ -54,6 +54,7 @@ protected:
 
     void SetUp() override {
         MessageSystemTest::SetUp();
+        StartBeforeScripts();
         Script::gGameplayCalls = Script::GameplayCalls{};
         mRuntime = new TestRuntime(kPoolSize, LuaRuntimeBase::kDefaultResetMargin);
         LuaRuntimeBase::Start(mRuntime);
@@ -69,10 +70,18 @@ protected:
         delete mRuntime;
         LuaRuntimeBase::mObj = nullptr;
         Script::gGameplayCalls = Script::GameplayCalls{};
+        StopAfterScripts();
         MessageSystemTest::TearDown();
     }
     // Bindings a test adds before the snapshot.
     virtual void BindForTest(lua_State*) {}
+    // Game objects that exist before the script state (the race status, the
+    // event), made once the message system runs, as in the game: made before
+    // it, their handlers would be registered only when an earlier test of the
+    // process had started it. Stopped before the fixture checks that no
+    // handler is left.
+    virtual void StartBeforeScripts() {}
+    virtual void StopAfterScripts() {}
 
     lua_State* State() const { return mRuntime->GetState(); }
     std::string Run(const std::string& source) { return ScriptTest::Run(State(), source); }

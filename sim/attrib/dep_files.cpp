@@ -42,9 +42,13 @@ R* InsertSorted(V& v, const R& record) {
     return &v[at];
 }
 
+// An emptied registry gives its array back: a registry with no record holds
+// no block of a heap that may go before the program ends (the statics are
+// destroyed at exit, after a test's heap has been reset).
 template <class V>
 void EraseAt(V& v, unsigned at) {
     v.erase(v.begin() + at);
+    if (v.empty()) v.clear();
 }
 
 } // namespace

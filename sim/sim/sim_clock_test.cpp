@@ -53,9 +53,11 @@ TEST_F(Clock, BanksTheStepIntoAtMostEightTicks) {
 }
 
 TEST_F(Clock, NothingIsQueuedWithoutASimulation) {
+    // Whatever an earlier simulation of the process left banked stays as it was.
+    const float banked = Sim::Internal::mTimeBank;
     EXPECT_EQ(Sim::QueueEvents(0.5f), 0.0f);
     EXPECT_EQ(EventSys::Flush(1), 0);
-    EXPECT_EQ(Sim::Internal::mTimeBank, 0.0f);
+    EXPECT_EQ(Sim::Internal::mTimeBank, banked);
 }
 
 // One tick in each state: tasks run and the world, sound and render updates are

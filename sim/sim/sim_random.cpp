@@ -7,10 +7,11 @@
 namespace {
 const char kRandomName[] = "SimRandom";
 
+SimRandom* sRandom = nullptr; // owned; made on first use
+
 // Deletes the instance at program exit.
 struct Holder {
-    SimRandom* mRandom = new SimRandom();
-    ~Holder() { delete mRandom; }
+    ~Holder() { delete sRandom; }
 };
 
 const bool sInstalled = (Sim::gPartCalls.mResetRandom = [] { Sim::GetRandom()->Reset(); }, true);
@@ -37,6 +38,12 @@ unsigned SimRandom::SimRandom_Generate() {
 namespace Sim {
 SimRandom* GetRandom() {
     static Holder sHolder;
-    return sHolder.mRandom;
+    if (sRandom == nullptr) sRandom = new SimRandom();
+    return sRandom;
+}
+
+void RandomResetForTests() {
+    delete sRandom;
+    sRandom = nullptr;
 }
 } // namespace Sim

@@ -38,4 +38,7 @@ static_assert(sizeof(SimRandom) == 16);
 namespace Sim {
 // Made on first use (from gFastMem) and destroyed at program exit.
 SimRandom* GetRandom();
+// Tests only: deletes the generator while the heap that made it is still
+// there, before a fixture resets it; the next GetRandom makes a fresh one.
+void RandomResetForTests();
 } // namespace Sim
