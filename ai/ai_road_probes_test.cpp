@@ -30,7 +30,7 @@ TEST(AIProbes, WorldCollisionLimitAndEndTolerance) {
         };
         EXPECT_EQ(AIProbe::WorldCollision({0, 2, 0}, {0, 2, c.length}, 0.5f, c.tolerance, hit), c.blocked) << c.what;
         EXPECT_EQ(asked, c.length < 200.0f) << c.what;
-        if (asked) EXPECT_EQ(liftSeen, 2.5f) << c.what;
+        if (asked) { EXPECT_EQ(liftSeen, 2.5f) << c.what; }
     }
 }
 

@@ -201,7 +201,9 @@ TEST_F(Player, SizesMemoryTypesAndMissingFiles) {
         const u32 hash = bStringHash(c.scene);
         EXPECT_EQ(CAnimPlayer::Load(hash, 0, c.memType), c.loads) << c.scene;
         EXPECT_EQ(mDisc.mMallocs.size(), c.heapFlags >= 0 ? 1u : 0u) << c.scene;
-        if (c.heapFlags >= 0 && !mDisc.mMallocs.empty()) EXPECT_EQ(mDisc.mMallocs[0].second, c.heapFlags) << c.scene;
+        if (c.heapFlags >= 0 && !mDisc.mMallocs.empty()) {
+            EXPECT_EQ(mDisc.mMallocs[0].second, c.heapFlags) << c.scene;
+        }
         EXPECT_EQ(mDisc.mStreamingAllocs, c.loads && c.heapFlags < 0 ? 1 : 0) << c.scene;
         while (mDisc.Complete()) {
         }

@@ -382,7 +382,7 @@ TEST_F(Scenes, TheGlobalSceneAdvancesUntilOnlineOrOverAndIsThenDropped) {
         ASSERT_NE(s, nullptr);
         EXPECT_TRUE(s->IsPlaying());
         CAnimPlayer::SetGlobalAnim(s);
-        if (online) ASSERT_TRUE(gTheDALManager.ServeInt(3036, 1));
+        if (online) { ASSERT_TRUE(gTheDALManager.ServeInt(3036, 1)); }
         CAnimPlayer::UpdateTime(0.1f);
         if (online) {
             EXPECT_EQ(CAnimPlayer::GetGlobalAnim(), nullptr) << "dropped on the first frame";

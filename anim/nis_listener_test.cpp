@@ -120,7 +120,7 @@ TEST_F(Listener, OnlyTheLocalPlayersCarStartsTheLightsAndTheFlagGirl) {
             EXPECT_EQ(sStimulus, stringhash32("StartLight"));
             EXPECT_EQ(sRadius, 10000.0f);
         }
-        if (c.mGlobalScene) EXPECT_EQ(CAnimPlayer::IsFlagGirlLooping(), c.mStarts == 0);
+        if (c.mGlobalScene) { EXPECT_EQ(CAnimPlayer::IsFlagGirlLooping(), c.mStarts == 0); }
         CAnimPlayer::Clear();
     }
 

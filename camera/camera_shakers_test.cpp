@@ -160,7 +160,7 @@ TEST_F(Shakers, TheStoredShakeEventJoltsPlayerOnesViewOnlyInASinglePlayerGame) {
         EXPECT_EQ(EventSys::Flush(0), 1);
         EXPECT_EQ(CameraShakers[0].IsShaking(), users == 1) << users;
         EXPECT_FALSE(CameraShakers[1].IsShaking());
-        if (users == 1) EXPECT_EQ(CameraShakers[0].mDirection.z, -0.3f);
+        if (users == 1) { EXPECT_EQ(CameraShakers[0].mDirection.z, -0.3f); }
     }
 }
 

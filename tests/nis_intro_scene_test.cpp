@@ -207,7 +207,7 @@ TEST_F(IntroScene, TheActivityPlaysTheIntroFromLoadingToItsEnd) {
         sTicker += unsigned(kTickerCountsPerMs * 1000.0f / 60.0f);
         if (nis->GetState() == NISActivity::kStateLoaded) ++waiting;
         animated = animated || (car1.mAnimating && car2.mAnimating && nis->IsPlaying());
-        if (nis->IsPlaying()) EXPECT_EQ(sStepLimit, 15.0f);
+        if (nis->IsPlaying()) { EXPECT_EQ(sStepLimit, 15.0f); }
         Sim::QueueEvents(Sim::kTickStep);
         EventSys::Flush(1);
         EventSys::Flush(0);

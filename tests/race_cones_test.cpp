@@ -153,7 +153,7 @@ TEST(RaceCones, ThePlayersCarKnocksLooseTheConesItTouchesAndEachIsHandedBackAtRe
         PlatformPadUseScript(kltest::RacePad::Start("race_cones"));
     }
     const std::string saved = capture != nullptr ? std::string(capture) + ".saved" : std::string();
-    if (capture != nullptr) ASSERT_TRUE(Joylog::StartCapturing(capture, saved.c_str())) << capture;
+    if (capture != nullptr) { ASSERT_TRUE(Joylog::StartCapturing(capture, saved.c_str())) << capture; }
     kltest::RacePad pad;
 
     InitializeEverything(0, nullptr);

@@ -224,15 +224,16 @@ TEST(RaceDrive, PullsAwayTo100KmhStopsAndLapsTheCircuitOnTheRoad) {
         PlatformPadUseScript(Pad::Start("race_drive"));
     }
     const std::string saved = capture != nullptr ? std::string(capture) + ".saved" : std::string();
-    if (capture != nullptr) ASSERT_TRUE(Joylog::StartCapturing(capture, saved.c_str())) << capture;
+    if (capture != nullptr) { ASSERT_TRUE(Joylog::StartCapturing(capture, saved.c_str())) << capture; }
     Pad pad;
     InitializeEverything(0, nullptr);
     RaceStarter::StartSkipFERace();
     ISimable* car = kltest::RunUntilRacing();
     ASSERT_TRUE(Racing()) << "the quick race did not run";
     ASSERT_NE(car, nullptr) << "no player car";
-    if (std::getenv("KL_DRIVE_SET") != nullptr && std::strstr(std::getenv("KL_DRIVE_SET"), "SkipFEPlayerPerformance"))
+    if (std::getenv("KL_DRIVE_SET") != nullptr && std::strstr(std::getenv("KL_DRIVE_SET"), "SkipFEPlayerPerformance")) {
         EXPECT_TRUE(car->GetAttributes() != nullptr && car->GetAttributes()->IsDynamic()) << "the car is not matched";
+    }
     const IRigidBody* body = car->GetRigidBody();
     IInput* input = UCOM::QueryInterface<IInput>(car);
     IChassis* chassis = UCOM::QueryInterface<IChassis>(car);

@@ -110,7 +110,7 @@ TEST(RaceFlowRun, TheGripRaceCountsDownLapsTwiceFinishesAndKeepsItsResults) {
     // --skip-fe --set SkipFERaceID=1_1_1 --replay FILE` drives the same race from.
     const char* capture = std::getenv("KL_RACE_FLOW_CAPTURE");
     const std::string saved = capture != nullptr ? std::string(capture) + ".saved" : std::string();
-    if (capture != nullptr) ASSERT_TRUE(Joylog::StartCapturing(capture, saved.c_str())) << capture;
+    if (capture != nullptr) { ASSERT_TRUE(Joylog::StartCapturing(capture, saved.c_str())) << capture; }
     Pad pad;
     InitializeEverything(0, nullptr);
     RaceStarter::StartSkipFERace();
@@ -239,7 +239,7 @@ TEST(RaceFlowRun, TheGripRaceCountsDownLapsTwiceFinishesAndKeepsItsResults) {
         EXPECT_GE(r->GetCheckpointIndex(), 1) << r->GetName() << " never reached its first checkpoint";
     }
     EXPECT_LE(rolled, 1) << "more than one AI racer was rolled onto its roof";
-    if (ai == 0) EXPECT_EQ(row->mRank, 1);
+    if (ai == 0) { EXPECT_EQ(row->mRank, 1); }
     EXPECT_EQ(row->mFinishReason, GRacerFinish::kCourseCompleted);
     EXPECT_NEAR(row->mRaceTime, laps[0] + laps[1], 0.1f);
     EXPECT_FLOAT_EQ(row->mBestLap, std::min(laps[0], laps[1]));

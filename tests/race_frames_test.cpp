@@ -142,7 +142,7 @@ TEST(RaceFrames, ARunningQuickRaceAllocatesNothingFor600Frames) {
         EXPECT_EQ(conn->GetState(), VehicleRenderConn::STATE_UPDATED) << "car " << v->GetSimable()->GetWorldID();
     }
     EXPECT_EQ(VehicleRenderConn::GetNumConnections(), cars);
-    if (!scripted) EXPECT_EQ(cars, 1 + SkipFENumAICars);
+    if (!scripted) { EXPECT_EQ(cars, 1 + SkipFENumAICars); }
     if (scripted) {
         // The script's intro and countdown come first; its first lap's checkpoints are in what follows.
         int waited = 0;

@@ -187,7 +187,7 @@ TEST(AIHeap, SeededRunsMatchAShadowModel) {
                 live[i] = live.back();
                 live.pop_back();
             }
-            if (step % 250 == 0) ASSERT_GE(WalkChunks(*f.h), 0);
+            if (step % 250 == 0) { ASSERT_GE(WalkChunks(*f.h), 0); }
         }
         std::shuffle(live.begin(), live.end(), rng);
         for (const Live& l : live) {

@@ -67,7 +67,7 @@ TEST(RacingLine, AStepperVisitPullsByStiffnessWhenNothingBends) {
         driveline::mixed_stepper(ring, kStart, kHeading, 5, 6);
         EXPECT_NEAR(ring[5].line, c.line, 1e-5f) << c.stiffness;
         for (unsigned k = 0; k < ring.count; ++k)
-            if (k != 5) EXPECT_EQ(ring[k].line, 0.0f);
+            if (k != 5) { EXPECT_EQ(ring[k].line, 0.0f); }
     }
 }
 
@@ -127,8 +127,8 @@ TEST(RacingLine, SolverStepsAreHalvedCappedAndSnapped) {
                                   heap.get());
         for (unsigned k = 0; k < c.lines.size(); ++k)
             EXPECT_NEAR(ring[k].line - c.lines[k], c.moved[k], 1e-6f) << c.what << " gate " << k;
-        if (std::string(c.what) == "snapped") EXPECT_EQ(ring[1].line, 5.0f);
-        if (std::string(c.what) == "limited") EXPECT_EQ(ring[0].line, -5.0f);
+        if (std::string(c.what) == "snapped") { EXPECT_EQ(ring[1].line, 5.0f); }
+        if (std::string(c.what) == "limited") { EXPECT_EQ(ring[0].line, -5.0f); }
     }
 }
 

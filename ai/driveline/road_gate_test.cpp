@@ -61,7 +61,7 @@ TEST(RoadGates, FillFromTheTrailKeepsCookieSlots) {
         EXPECT_EQ(gates.first, oldestKeptSlot) << c.added << "/" << c.skip;
         for (unsigned k = 0; k < gates.count; ++k)
             EXPECT_EQ(gates[k].pos.y, trail.AtSlot(int(gates.first + k)).fCentre.z) << k;
-        if (gates.count > 0) EXPECT_EQ(gates[gates.count - 1].pos.y, trail.Newest().fCentre.z);
+        if (gates.count > 0) { EXPECT_EQ(gates[gates.count - 1].pos.y, trail.Newest().fCentre.z); }
     }
 }
 
@@ -155,7 +155,7 @@ TEST(RoadGates, RaceLineCrossings) {
         int index = 0;
         EXPECT_EQ(driveline::intersect_drive_line_with_gate(out, gate, c.line, index, c.looping), c.found) << c.what;
         EXPECT_NEAR(out, c.offset, 1e-4f) << c.what;
-        if (!c.found && c.line.size() >= 2) EXPECT_EQ(index, 0) << c.what;  // back where it started
+        if (!c.found && c.line.size() >= 2) { EXPECT_EQ(index, 0) << c.what; }  // back where it started
     }
 
     // Band limits: the crossings clamped into the gate, or the limits themselves in a drag race.

@@ -114,7 +114,7 @@ TEST_F(AnimSceneDataTest, CorruptChunksAreRefusedNamingTheOffset) {
         ASSERT_TRUE(LoaderAnimSceneData(image.Chunk()));
         int scenes = CAnimSceneData::LoadedList().CountElements();
         EXPECT_LE(scenes, 1);
-        if (cut != 8 && scenes == 0) EXPECT_NE(mReports.find("scene data: "), std::string::npos) << cut;
+        if (cut != 8 && scenes == 0) { EXPECT_NE(mReports.find("scene data: "), std::string::npos) << cut; }
         UnloaderAnimSceneData(image.Chunk());
     }
 
@@ -142,7 +142,9 @@ TEST_F(AnimSceneDataTest, CorruptChunksAreRefusedNamingTheOffset) {
         ASSERT_TRUE(LoaderAnimSceneData(image.Chunk()));
         EXPECT_NE(mReports.find(c.fault), std::string::npos) << c.what << ": " << mReports;
         EXPECT_EQ(CAnimSceneData::LoadedList().CountElements(), c.scenes) << c.what;
-        if (c.scenes && c.entities >= 0) EXPECT_EQ(CAnimSceneData::LoadedList().GetHead()->CountEntities(), c.entities) << c.what;
+        if (c.scenes && c.entities >= 0) {
+            EXPECT_EQ(CAnimSceneData::LoadedList().GetHead()->CountEntities(), c.entities) << c.what;
+        }
         UnloaderAnimSceneData(image.Chunk());
     }
 }

@@ -165,7 +165,7 @@ TEST_F(RawChannels, EventsFireAsTheCursorCrossesThem) {
         rec.mTimes.clear();
         fn->EvalEvent(steps[i].p, steps[i].t, handlers, nullptr);
         EXPECT_EQ(rec.mTimes, steps[i].fired) << i;
-        if (i == 2) EXPECT_EQ(fn->Cursor(), 0);
+        if (i == 2) { EXPECT_EQ(fn->Cursor(), 0); }
     }
     auto* empty = mPool->NewFnAnimAux(maps[1]);
     rec.mTimes.clear();

@@ -90,7 +90,7 @@ TEST(SkeletonPose, MirrorInPlaceTwiceRestoresAndRootTurns) {
     s->MirrorPose(start.data(), across.data(), true, nullptr);
     s->MirrorPose(inplace.data(), inplace.data(), true, nullptr);
     for (int i = 0; i < 36; ++i)
-        if (i % 12 != 3 && i % 12 != 11) EXPECT_EQ(across[i], inplace[i]) << i;
+        if (i % 12 != 3 && i % 12 != 11) { EXPECT_EQ(across[i], inplace[i]) << i; }
 
     std::vector<float> id(36, 0.0f);
     id[7] = 1.0f;

@@ -773,7 +773,7 @@ TEST(ExplosionShake, PushesAwayWithinReachAndNeverInAFrameOfNoTime) {
         bVector3 push(0.0f, 0.0f, 0.0f);
         EXPECT_EQ(CameraAI::CDActionDrive::ExplosionPush(blast, c.mEye, c.mScale, c.mDt, &push), c.mPushes)
             << c.mEye.x << " dt " << c.mDt;
-        if (c.mPushes) EXPECT_NEAR(push.x, c.mX, 1e-3f) << c.mEye.x;
+        if (c.mPushes) { EXPECT_NEAR(push.x, c.mX, 1e-3f) << c.mEye.x; }
         EXPECT_TRUE(std::isfinite(push.x));
     }
 }

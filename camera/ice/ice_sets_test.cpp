@@ -71,7 +71,7 @@ TEST_F(IceSets, TakeRecordSizes) {
         EXPECT_EQ(t->ComputeActualSize(), rec.size()) << c.k << "/" << c.v;
         EXPECT_EQ(layout.mBoundaryOffset[0] - layout.mKeyIndexOffset[0], c.keyIndexBytes) << c.k;
         EXPECT_EQ(layout.mBoundaryOffset[1] - layout.mBoundaryOffset[0], c.boundaryBytes) << c.k;
-        if (c.k == 1 || c.k == 3) EXPECT_EQ(rec.size(), c.size) << c.k << "/" << c.v;
+        if (c.k == 1 || c.k == 3) { EXPECT_EQ(rec.size(), c.size) << c.k << "/" << c.v; }
         EXPECT_EQ(rec.size() % 4, 0u);
     }
     // A per-key element of a channel without values takes no room.

@@ -166,7 +166,7 @@ TEST_F(JumpCamera, After1AndAHalfSecondsATooNearOrTooFarCameraCutsToANewSpot) {
         Place(c.far ? bVector3(200.0f, 0.0f, 0.0f) : bVector3(eye.x, eye.y + 2.0f, 0.0f), 0.0f);
         Run(mover, 0.5f);
         EXPECT_EQ(mover.GetCuts(), c.cuts ? 1 : 0) << c.wait << (c.far ? " far" : " near");
-        if (c.cuts && c.far) EXPECT_NEAR(mover.GetEye().x, 250.0f, 0.5f);
+        if (c.cuts && c.far) { EXPECT_NEAR(mover.GetEye().x, 250.0f, 0.5f); }
     }
 }
 

@@ -418,8 +418,10 @@ TEST_F(CarLoaderSteps, StepsRunOneAtATimeInOrder) {
         else if (r->mCar.mPermanentState == LOAD_STATE_LOADING) note("models");
         else if (r->mSkin.mTexturePack->mLoadState == LOAD_STATE_LOADING) note("texture header");
         else if (r->mSkin.mPermanentState == LOAD_STATE_LOADING) note("skin textures");
-        if (r->mCar.mTemporaryState == LOAD_STATE_LOADING) EXPECT_EQ(r->mCar.mPermanentState, LOAD_STATE_NONE);
-        if (r->mCar.mPermanentState == LOAD_STATE_LOADING) EXPECT_EQ(r->mSkin.mTexturePack->mLoadState, LOAD_STATE_NONE);
+        if (r->mCar.mTemporaryState == LOAD_STATE_LOADING) { EXPECT_EQ(r->mCar.mPermanentState, LOAD_STATE_NONE); }
+        if (r->mCar.mPermanentState == LOAD_STATE_LOADING) {
+            EXPECT_EQ(r->mSkin.mTexturePack->mLoadState, LOAD_STATE_NONE);
+        }
         if (!gTrace.empty()) break;
         EXPECT_FALSE(mLoader.IsLoaded(id) && mLoader.GetLoadingState() == CarLoader::CARLOADER_LOADING);
         ServiceQueuedFiles();

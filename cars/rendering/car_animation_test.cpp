@@ -132,8 +132,8 @@ TEST(CarAnimation, RoadNoisePitchSignFollowsTheAxles) {
         for (const auto& c : cases) {
             s.mRoadNoise[1] = 0.0f;
             AddRoadNoise(s, p, 10.0f, c.mMask, kBlowOutNoise);
-            if (c.mSign < 0) EXPECT_LE(s.mRoadNoise[1], 0.0f) << t;
-            if (c.mSign > 0) EXPECT_GE(s.mRoadNoise[1], 0.0f) << t;
+            if (c.mSign < 0) { EXPECT_LE(s.mRoadNoise[1], 0.0f) << t; }
+            if (c.mSign > 0) { EXPECT_GE(s.mRoadNoise[1], 0.0f) << t; }
             nonZero += s.mRoadNoise[1] != 0.0f;
         }
     }

@@ -291,7 +291,7 @@ TEST_F(CarRenderConns, EachViewsPointOfViewLeavesOutTheCarItRidesIn) {
         View::sViews[k.mMoverOn].AttachGameCameraMover(&mover);
         EXPECT_EQ(c->IsLeftOutOfView(&View::sViews[k.mDrawnIn]), k.mLeftOut)
             << k.mDrawnIn << " " << k.mMoverOn << " " << (k.mAnchor == self) << k.mOutside << k.mShowsCar;
-        if (k.mDrawnIn == EVIEW_PLAYER1_RVM) EXPECT_EQ(VehicleRenderConn::sRearViewMirrorAnchor, k.mAnchor);
+        if (k.mDrawnIn == EVIEW_PLAYER1_RVM) { EXPECT_EQ(VehicleRenderConn::sRearViewMirrorAnchor, k.mAnchor); }
         View::sViews[k.mMoverOn].UnattachGameCameraMover(&mover);
     }
     EXPECT_FALSE(c->IsLeftOutOfView(&View::sViews[EVIEW_PLAYER1])); // no mover: nothing is left out

@@ -378,7 +378,7 @@ TEST_F(CarRenderInfos, AfterAMoveEveryModelAndMarkerPointsIntoTheNewPlace) {
             EXPECT_TRUE(mSolids->Holds(m->GetSolid())) << s << " " << l;
         }
     for (int i = 0; i < CarRenderInfo::kNumMarkers; ++i)
-        if (info.GetMarker(i)) EXPECT_TRUE(mSolids->Holds(info.GetMarker(i)));
+        if (info.GetMarker(i)) { EXPECT_TRUE(mSolids->Holds(info.GetMarker(i))); }
 
     // The replacement tables' textures follow the move the pool mover reports:
     // no texture is loaded here, so every entry in use holds the stand-in.

@@ -197,7 +197,7 @@ TEST(VinylRasterizer, AHorizontalEdgeFlipsAtMostAtItsMidpoint) {
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 32; ++x) flips += map.GetBit(x, y);
         EXPECT_EQ(flips, c.flips);
-        if (c.flips > 0) EXPECT_TRUE(map.GetBit(c.x, c.y));
+        if (c.flips > 0) { EXPECT_TRUE(map.GetBit(c.x, c.y)); }
     }
     // A fragment flips only when it crosses exactly one row.
     map.Clear();

@@ -98,7 +98,7 @@ TEST_F(Adapters, EachModeRegistersItsAdapterOnceAndClearRemovesEveryHandler) {
         EXPECT_EQ(Verude::Handler::Count(), before + c.mHandlers) << c.mFlags;
         for (GIMessageAdapter* a : {GIMessageAdapter::sOfflineAdapter, GIMessageAdapter::sOnlineAdapter,
                                     GIMessageAdapter::sDisconnectAdapter})
-            if (a != c.mAdapter) EXPECT_EQ(Registered(a), 0) << c.mFlags;
+            if (a != c.mAdapter) { EXPECT_EQ(Registered(a), 0) << c.mFlags; }
         EXPECT_EQ(GIMessageAdapter::IsOnlineIntended(), c.mOnline) << c.mFlags;
     }
     GIMessageAdapter::Clear();
@@ -177,7 +177,7 @@ TEST_F(Adapters, AnEventReadyLoadsTheNextHeatOrEndsTheEvent) {
         MNotifyEventReady(c.mDestroyed).Enqueue(Verude::kPortGameplay, 0);
         EXPECT_EQ(Count(MNotifyExitEvent::kKind), c.mNextHeat < 0 ? 1 : 0) << c.mHeats << " " << c.mHeat;
         ASSERT_EQ(Count(MNotifyLoadHeat::kKind), c.mNextHeat < 0 ? 0 : 1) << c.mHeats << " " << c.mHeat;
-        if (c.mNextHeat >= 0) EXPECT_EQ(sHeard.back().mValue, float(c.mNextHeat));
+        if (c.mNextHeat >= 0) { EXPECT_EQ(sHeard.back().mValue, float(c.mNextHeat)); }
         EXPECT_EQ(event->GetCurrentHeat(), c.mHeatAfter);
     }
 }
@@ -235,7 +235,7 @@ TEST_F(Adapters, AnEscapeLeavesForTheFrontEndWhenAskedOrOnline) {
         MNotifyEscaped(c.mFlags).Enqueue(Verude::kPortAdapter, 0);
         EventSys::Flush(0);
         EXPECT_EQ(sQuits.size(), c.mQuits) << c.mMode << " " << c.mFlags;
-        if (!sQuits.empty()) EXPECT_EQ(sQuits[0], 300) << "entry point 3, career location 0";
+        if (!sQuits.empty()) { EXPECT_EQ(sQuits[0], 300) << "entry point 3, career location 0"; }
     }
     for (bool safe : {true, false}) {
         MNotifyEscapeSafe(safe).Enqueue(Verude::kPortGameplay, 0);

@@ -26,7 +26,7 @@ constexpr char kPack[] = "GLOBAL\\GAMEPLAY.BIN";
 class VaultPackFile : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!PlatformArenaIsMapped()) ASSERT_TRUE(PlatformArenaInit(TestArenaConfig()));
+        if (!PlatformArenaIsMapped()) { ASSERT_TRUE(PlatformArenaInit(TestArenaConfig())); }
         THREAD_init();
         sDisc = kltest::fs::temp_directory_path() / ("kl_gameplay_pack_" + std::to_string(std::random_device()()));
         kltest::fs::create_directories(sDisc / "GLOBAL");

@@ -453,7 +453,7 @@ TEST_F(MilestoneTest, MilestonesSortByNameThenLargerGoalAndTrapsReadMetresPerSec
         EXPECT_EQ(m->mState, GMilestone::kStateUnlocked);
         EXPECT_EQ(m->mBinIndex, 3);
         if (m->mNameKey == drift) driftGoals.push_back(m->mGoal);
-        if (i > 0) EXPECT_LE(mManager.GetMilestone(i - 1)->mNameKey, m->mNameKey) << "name keys ascending";
+        if (i > 0) { EXPECT_LE(mManager.GetMilestone(i - 1)->mNameKey, m->mNameKey) << "name keys ascending"; }
     }
     EXPECT_EQ(driftGoals, (std::vector<float>{30.0f, 30.5f, 10.0f}));
     ASSERT_EQ(mManager.GetNumRiredTraps(), 1u);

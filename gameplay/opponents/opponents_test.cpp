@@ -170,7 +170,7 @@ TEST(OpponentDebugCars, TheListIsReadByAINumberOverRunsOfSeparators) {
     for (const auto& c : cases) {
         const bool found = GLocalArtificalOpponent::GetDebugCarName(list, c.mAINumber, out);
         EXPECT_EQ(found, c.mName != nullptr) << c.mAINumber;
-        if (found && c.mName) EXPECT_STREQ(out, c.mName) << c.mAINumber;
+        if (found && c.mName) { EXPECT_STREQ(out, c.mName) << c.mAINumber; }
     }
     EXPECT_FALSE(GLocalArtificalOpponent::GetDebugCarName("", 1, out));
     ASSERT_TRUE(GLocalArtificalOpponent::GetDebugCarName("a234567890123456789012345678901234567890", 1, out));

@@ -158,7 +158,7 @@ TEST_P(RaceCourseLimits, WhatTheCourseCannotHoldIsCountedAndATrapListWithoutItsT
     EXPECT_EQ(out.mListedCheckpoints, unsigned(c.mListedCheckpoints));
     EXPECT_EQ(out.mNumTraps, c.mNumTraps);
     EXPECT_EQ(out.mListedTraps, c.mListedTraps);
-    if (*c.mReport != '\0') EXPECT_NE(sReports.find(c.mReport), std::string::npos) << sReports;
+    if (*c.mReport != '\0') { EXPECT_NE(sReports.find(c.mReport), std::string::npos) << sReports; }
 }
 INSTANTIATE_TEST_SUITE_P(Cases, RaceCourseLimits, ::testing::ValuesIn(kCourseCases));
 

@@ -255,7 +255,7 @@ TEST_F(RaceStatusTest, ATimeLimitWithBonusExpiresOnceAndStopsUnfinishedHumans) {
     EXPECT_EQ(Count("MNotifyRaceTimeExpired"), 1) << "once, though the condition holds on later ticks";
     EXPECT_EQ(Count("MNotifyRacerFinished"), 1) << "only the human";
     for (const Posted& p : sPosted)
-        if (p.mKind == MNotifyRacerFinished::kKind) EXPECT_EQ(p.mValue, 10);
+        if (p.mKind == MNotifyRacerFinished::kKind) { EXPECT_EQ(p.mValue, 10); }
     EXPECT_EQ(human.mForceStop, 1u);
     EXPECT_EQ(computer.mForceStop, 0u);
     EXPECT_EQ(mStatus.GetRaceTimeRemaining(), 0.0f);
@@ -448,7 +448,7 @@ TEST_F(RaceStatusTest, DragFiguresAreRecordedOnce) {
     for (size_t i = 0; i < std::size(speeds); ++i) {
         a.mSpeed = speeds[i] * mph;
         Tick(1.0f);
-        if (speeds[i] == 160) EXPECT_FLOAT_EQ(r->GetDragFigure(GRacerInfo::k70To150), expected[i]) << i;
+        if (speeds[i] == 160) { EXPECT_FLOAT_EQ(r->GetDragFigure(GRacerInfo::k70To150), expected[i]) << i; }
     }
 
     GRaceStatus s;

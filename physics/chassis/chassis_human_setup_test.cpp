@@ -171,9 +171,9 @@ TEST(ChassisHumanSetup, TheStagingBurnoutHeatsInsideTheBoostWindowAndEndsAfterTh
         EXPECT_FLOAT_EQ(heat, c.wantHeat) << c.rpm;
         EXPECT_EQ(b.mStarted, c.started) << c.rpm;
         const float swing = b.mYaw - 1.0f;
-        if (c.yawSign > 0.0f) EXPECT_GT(swing, 0.0f) << c.rpm;
-        if (c.yawSign < 0.0f) EXPECT_LT(swing, 0.0f) << c.rpm;
-        if (c.yawSign == 0.0f && c.started) EXPECT_LT(b.mYaw, 1.0f) << c.rpm;
+        if (c.yawSign > 0.0f) { EXPECT_GT(swing, 0.0f) << c.rpm; }
+        if (c.yawSign < 0.0f) { EXPECT_LT(swing, 0.0f) << c.rpm; }
+        if (c.yawSign == 0.0f && c.started) { EXPECT_LT(b.mYaw, 1.0f) << c.rpm; }
     }
     // Off the throttle for two seconds the burnout is done and holds.
     Burnout b;

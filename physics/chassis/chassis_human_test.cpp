@@ -549,7 +549,7 @@ TEST_F(ChassisOnTheGround, ALiftedCarPitchesAtMostTenDegreesOffTheGround) {
         const float after = std::asin(std::clamp(f.y, -1.0f, 1.0f)) * 57.29578f;
         EXPECT_LE(std::fabs(after), c.most) << c.pitch << (c.lifted ? " lifted" : "");
         EXPECT_GT(after * c.pitch, 0.0f) << "the nose changed side at " << c.pitch;
-        if (!c.lifted) EXPECT_GT(std::fabs(after), 20.0f) << "a car not lifted was levelled";
+        if (!c.lifted) { EXPECT_GT(std::fabs(after), 20.0f) << "a car not lifted was levelled"; }
     }
 }
 

@@ -287,7 +287,7 @@ TEST_F(ChassisBase, SlipAndGripScalesBySpeed) {
         s.rired = c.speed;
         EXPECT_FLOAT_EQ(Chassis::ComputeMaxSlip(s), c.maxSlip) << c.speed;
         EXPECT_NEAR(Chassis::ComputeLateralGripScale(s), c.grip, 1e-5f) << c.speed;
-        if (c.traction >= 0.0f) EXPECT_NEAR(Chassis::ComputeTractionScale(s), c.traction, 1e-5f) << c.speed;
+        if (c.traction >= 0.0f) { EXPECT_NEAR(Chassis::ComputeTractionScale(s), c.traction, 1e-5f) << c.speed; }
     }
 }
 

@@ -276,7 +276,7 @@ TEST_F(Cars, AStockCarWithAPresetOfItsNameIsBuiltAsThePreset) {
                 EXPECT_EQ(Fake(kept)->mFromRide, c.kept == 0) << c.name;
             }
             EXPECT_EQ(car->GetStockVehicleKey(), stock) << c.name;
-            if (c.preset == stock) EXPECT_NE(car->GetVehicleKey(), stock) << c.name;
+            if (c.preset == stock) { EXPECT_NE(car->GetVehicleKey(), stock) << c.name; }
             car->Kill();
             Frame(Sim::kTickStep);
         } else {

@@ -92,7 +92,9 @@ TEST_F(TexturePacks, TexturesAreFoundByHashWithTheirBytesInPlace) {
         ASSERT_NE(t->mImageData.Get(), nullptr);
         EXPECT_EQ(std::memcmp(t->mImageData.Get(), d.mImage.data(), d.mImage.size()), 0);
         EXPECT_EQ(reinterpret_cast<uintptr_t>(t->mImageData.Get()) % 32, 0u);
-        if (!d.mPalette.empty()) EXPECT_EQ(std::memcmp(t->mPaletteData.Get(), d.mPalette.data(), d.mPalette.size()), 0);
+        if (!d.mPalette.empty()) {
+            EXPECT_EQ(std::memcmp(t->mPaletteData.Get(), d.mPalette.data(), d.mPalette.size()), 0);
+        }
         ASSERT_NE(t->mPlatInfo.Get(), nullptr);
         EXPECT_EQ(t->mPlatInfo->GetTexFormat(), d.mFormat);
         EXPECT_EQ(t->mPlatInfo->mTexture[0].mValid, 1); // set up when its bytes arrived

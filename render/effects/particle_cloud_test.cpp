@@ -235,7 +235,7 @@ TEST_F(Clouds, TrailStrips) {
             }
         });
         EXPECT_EQ(strips, c.mStrips) << c.mParticles;
-        if (c.mParticles == 2) EXPECT_EQ(alphas, (std::vector<u32>{0, 0, 0, 0}));
+        if (c.mParticles == 2) { EXPECT_EQ(alphas, (std::vector<u32>{0, 0, 0, 0})); }
         if (c.mParticles == 50) {
             EXPECT_EQ(alphas.front(), 0u);
             EXPECT_EQ(alphas.back(), 0u);

@@ -226,7 +226,7 @@ TEST(ScreenEffectsOnGL, BloomSpreadsAroundABrightPatchAndDecaysOnceItGoes) {
     for (int f = 0; f < 8; ++f) {
         auto [b, a] = frame(false);
         const int glow = px(a, 320, 240) - px(b, 320, 240);
-        if (last > 0) EXPECT_LT(glow, last) << f;
+        if (last > 0) { EXPECT_LT(glow, last) << f; }
         if (f == 0) first = glow;
         last = glow;
     }

@@ -97,7 +97,7 @@ TEST_F(Views, AFieldOfViewOutsideTheRangeIsDrawnAtNinety) {
         C_MTXPerspective(expected.Rows(), 90.0f, V(EVIEW_PLAYER1).mPlatInfo->mAspectRatio, V(1).mNearZ, V(1).mFarZ);
         EXPECT_EQ(V(EVIEW_PLAYER1).mPlatInfo->mProjectionMatrix.v0.x, expected.v0.x) << fov;
         EXPECT_EQ(V(EVIEW_PLAYER1).mPlatInfo->mProjectionMatrix.v1.y, expected.v1.y) << fov;
-        if (fov == 0) EXPECT_EQ(V(EVIEW_PLAYER1).mH, 10.0f); // a zero tangent
+        if (fov == 0) { EXPECT_EQ(V(EVIEW_PLAYER1).mH, 10.0f); } // a zero tangent
     }
 }
 

@@ -216,8 +216,8 @@ TEST_F(Flares, TypesDrawTheirEntries) {
     for (const auto& c : cases) {
         int e[2] = {-1, -1};
         ASSERT_EQ(GetLightFlareParameterEntries(c.mType, e), c.mCount) << c.mType;
-        if (c.mCount > 0) EXPECT_EQ(e[0], c.mFirst) << c.mType;
-        if (c.mCount > 1) EXPECT_EQ(e[1], c.mSecond) << c.mType;
+        if (c.mCount > 0) { EXPECT_EQ(e[0], c.mFirst) << c.mType; }
+        if (c.mCount > 1) { EXPECT_EQ(e[1], c.mSecond) << c.mType; }
     }
     EXPECT_EQ(QueryLightFlareParams(32), nullptr);
     EXPECT_FLOAT_EQ(QueryLightFlareParams(21)->mGreen, 255.5f);

@@ -76,7 +76,7 @@ TEST_F(Lights, PointLightWeightsByDistance) {
         eLightQuery q;
         const bVector3 p(c.x, 0, 0);
         EXPECT_EQ(elQueryLightDatabase(&q, &p), c.found) << c.x;
-        if (c.found) EXPECT_NEAR(q.mWeights[0], c.weight, 1e-6f) << c.x;
+        if (c.found) { EXPECT_NEAR(q.mWeights[0], c.weight, 1e-6f) << c.x; }
     }
 }
 

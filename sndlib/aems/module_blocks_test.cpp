@@ -80,7 +80,7 @@ TEST_F(ModuleBlockTest, ShufflePlaysEachEntryOncePerPassAndNeverRepeatsAcrossPas
         for (int i = 0; i < 60; ++i) out.push_back(SNDAEMSI_updaterandomshuffle(&s));
         for (size_t pass = 0; pass < out.size(); pass += 3) {
             EXPECT_EQ(std::set<s32>(out.begin() + pass, out.begin() + pass + 3), (std::set<s32>{100, 101, 102}));
-            if (pass) EXPECT_NE(out[pass], out[pass - 1]) << "at " << pass;
+            if (pass) { EXPECT_NE(out[pass], out[pass - 1]) << "at " << pass; }
         }
         s.mTrigger = 0;
         EXPECT_EQ(SNDAEMSI_updaterandomshuffle(&s), out.back());

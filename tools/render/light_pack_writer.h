@@ -12,8 +12,8 @@ namespace kltools {
 struct LightPackDesc {
     uint32_t mSection = 0;
     int16_t mVersion = LightPackData::kVersion;
-    std::vector<eLight> mLights;
-    std::vector<vAABB> mNodes; // empty: one leaf box around all lights (at most ten)
+    std::vector<eLight> mLights{};
+    std::vector<vAABB> mNodes{}; // empty: one leaf box around all lights (at most ten)
     bool mWriteTree = true;
 };
 

@@ -21,8 +21,8 @@ struct TextureDesc {
     uint8_t mWrapBits = 0;
     uint8_t mPaletteKind = 0;
     int8_t mBlendType = 0;   // 0 none, 2 additive, others blended by alpha
-    std::vector<uint8_t> mImage;
-    std::vector<uint8_t> mPalette; // empty: none
+    std::vector<uint8_t> mImage{};
+    std::vector<uint8_t> mPalette{}; // empty: none
     // In a texture stream pack: how the entry is stored (0 plain,
     // eStreamingEntry::kCompressed a JDLZ block, kCompressedInPlace an in-place area).
     uint8_t mStreamFlags = 0;

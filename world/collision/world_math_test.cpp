@@ -165,7 +165,7 @@ TEST(ManagedGridElements, RefileOnlyAfterAHundredthOfAMetreAcross) {
     std::memcpy(sMemory, bytes.data(), bytes.size());
     for (size_t p = 0; p < bytes.size();) {
         bChunk* c = reinterpret_cast<bChunk*>(sMemory + p);
-        if (c->GetID() != 0) ASSERT_EQ(CallChunkLoader(c), 1);
+        if (c->GetID() != 0) { ASSERT_EQ(CallChunkLoader(c), 1); }
         p += 8 + c->GetSize();
     }
     ASSERT_TRUE(WGridMaker::GridInitializedAndPopulated());

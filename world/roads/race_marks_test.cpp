@@ -116,8 +116,9 @@ TEST_F(Marks, TheRouteMarksItsSegmentsAndTheWayTheRaceRuns) {
         for (int i = 0; i < 4; ++i) {
             const bool onRoute = std::find(c.mPath.begin(), c.mPath.end(), i) != c.mPath.end();
             EXPECT_EQ((S(i).mFlags & RoadFormat::kRace) != 0, onRoute) << "segment " << i;
-            if (onRoute && i != 3)
+            if (onRoute && i != 3) {
                 EXPECT_EQ((S(i).mFlags & RoadFormat::kRaceForward) != 0, (c.mForward >> i & 1u) != 0) << "segment " << i;
+            }
         }
     }
     // Node 2 is where the race (0, 1 forward) leaves segment 1 and enters segment 2.
@@ -219,7 +220,7 @@ TEST_F(Marks, ShortcutDecisionsByPathTypeRevealAndPair) {
         EXPECT_EQ(decided, c.mDecidedOut) << c.mName;
         EXPECT_EQ(taken, c.mTakenOut) << c.mName;
         // Without masks the same answer where none was decided before.
-        if (c.mDecidedIn == 0) EXPECT_EQ(nav.MakeShortcutDecision(c.mNumber, nullptr, nullptr), c.mTake) << c.mName;
+        if (c.mDecidedIn == 0) { EXPECT_EQ(nav.MakeShortcutDecision(c.mNumber, nullptr, nullptr), c.mTake) << c.mName; }
     }
     sRace.mStatus = true;
     // A revealed shortcut: skill 1 and a certain chance always takes, skill 0 with chance 0 never.
@@ -292,7 +293,7 @@ TEST_F(Marks, TheSampleRaceCoversTheCircuitOnceInItsDrivingDirection) {
     for (int i = 0; i < WRoadNetwork::fNumSegments; ++i) {
         const bool onLoop = i < loop;
         EXPECT_EQ((S(i).mFlags & RoadFormat::kRace) != 0, onLoop) << i;
-        if (onLoop) EXPECT_NE(S(i).mFlags & RoadFormat::kRaceForward, 0) << i; // drawn the way the race runs
+        if (onLoop) { EXPECT_NE(S(i).mFlags & RoadFormat::kRaceForward, 0) << i; } // drawn the way the race runs
     }
     // The infield road is shortcut 0; the spur's far segment is cut.
     const int shortcut = WRoadNetwork::FindNonRaceShortcutSegment();
@@ -302,8 +303,10 @@ TEST_F(Marks, TheSampleRaceCoversTheCircuitOnceInItsDrivingDirection) {
     for (int i = loop; i < WRoadNetwork::fNumSegments; ++i) {
         cut += (S(i).mFlags & RoadFormat::kCrossesBarrier) != 0 ? 1 : 0;
         gated += (S(i).mFlags & RoadFormat::kCrossesDriveThroughBarrier) != 0 ? 1 : 0;
-        if ((S(i).mFlags & RoadFormat::kCrossesDriveThroughBarrier) != 0) EXPECT_EQ(S(i).mRoadIndex, S(shortcut).mRoadIndex);
-        if (S(i).CrossesBarrier(false)) EXPECT_NE(S(i).mRoadIndex, S(shortcut).mRoadIndex);
+        if ((S(i).mFlags & RoadFormat::kCrossesDriveThroughBarrier) != 0) {
+            EXPECT_EQ(S(i).mRoadIndex, S(shortcut).mRoadIndex);
+        }
+        if (S(i).CrossesBarrier(false)) { EXPECT_NE(S(i).mRoadIndex, S(shortcut).mRoadIndex); }
     }
     EXPECT_EQ(cut, 1);   // the spur's far piece
     EXPECT_EQ(gated, 1); // a piece of the shortcut

@@ -265,7 +265,7 @@ TEST_F(Nav, PlacementSearchesTheGridAndScoresDistanceEdgesAndDirection) {
         float t = -1.0f;
         EXPECT_EQ(nav.FindClosestSegmentInd(c.mPoint, c.mDirection, c.mWeight, on, t), c.mSegment)
             << c.mPoint.x << ", " << c.mPoint.z << " weight " << c.mWeight;
-        if (c.mSegment >= 0) EXPECT_NEAR(t, c.mParameter, 1e-3f);
+        if (c.mSegment >= 0) { EXPECT_NEAR(t, c.mParameter, 1e-3f); }
     }
     WRoadNav nav;
     nav.InitAtPoint(Vector3{0, 0, -450}, kNorth, false, 0.0f);

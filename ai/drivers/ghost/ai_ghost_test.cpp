@@ -213,7 +213,7 @@ TEST_F(AIGhost, UnchangedRemoteValuesKeepTheirBlendFactors) {
         (remote->*in.set)(0.4f);
         Ticks(3);
         EXPECT_EQ(mGhost->GetRemoteBlend(in.input), 0.2f) << in.input; // the same value again
-        if (in.input == AIVehicleGhost::kRemoteSteering) EXPECT_FLOAT_EQ(mGhost->GetControlSteering(), 0.2f * 0.4f);
+        if (in.input == AIVehicleGhost::kRemoteSteering) { EXPECT_FLOAT_EQ(mGhost->GetControlSteering(), 0.2f * 0.4f); }
         (remote->*in.set)(0.5f);
         Ticks(1);
         EXPECT_EQ(mGhost->GetRemoteBlend(in.input), AIVehicleGhost::kRemoteBlend) << in.input;

@@ -265,7 +265,7 @@ TEST(Drag, TheNitrousDecisionIsRolledAtEachShiftIntoSecondOrHigherUntilItSucceed
     for (int gear : {2, 3, 3, 4, 5, 4}) {
         decided = racecraft::RollDragNos(gear, last, decided, 0.5f, draw);
         last = gear;
-        if (gear == 3) EXPECT_FALSE(decided);
+        if (gear == 3) { EXPECT_FALSE(decided); }
     }
     EXPECT_TRUE(decided);
     EXPECT_EQ(used, 2u); // into second (0.2: no), into third (0.7: yes), then kept
@@ -336,7 +336,7 @@ TEST(Pass, ATargetWithinThreeAndAHalfMetresOfThePassingLimitIsNotPassed) {
     for (const Case& k : cases) {
         float h = 0.0f;
         EXPECT_EQ(AIPassTactic::PassOffset(k.side, k.q, k.p, -10.0f, 10.0f, h), k.laid) << k.side << " " << k.q;
-        if (k.laid) EXPECT_FLOAT_EQ(h, k.h) << k.side << " " << k.q;
+        if (k.laid) { EXPECT_FLOAT_EQ(h, k.h) << k.side << " " << k.q; }
     }
     EXPECT_FALSE(AIPassTactic::MayPass(9.9f, true, false, 78));
     EXPECT_TRUE(AIPassTactic::MayPass(10.0f, true, false, 78));
