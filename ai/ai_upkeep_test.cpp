@@ -70,9 +70,9 @@ protected:
 
 TEST_F(AIUpkeep, OnlyTheNewGatesGetBandAndLine) {
     AddCookies(0, 20);
-    Update(0.0f, 7.0f);  // the trail starts: a rebuild, two cookies behind the car
+    Update(0.0f, 7.0f);  // the trail starts: a rebuild, three cookies behind the car
     driveline::gate_vector<78>& gates = mAI->GetGates();
-    ASSERT_EQ(gates.count, 18u);
+    ASSERT_EQ(gates.count, 17u);
     EXPECT_FALSE(mNav->fTrailRestarted);
     // Mark the ring: a narrower band and the line at 0.6 of it.
     for (unsigned k = 0; k < gates.count; ++k) {
@@ -84,18 +84,41 @@ TEST_F(AIUpkeep, OnlyTheNewGatesGetBandAndLine) {
     ASSERT_EQ(mAI->GetDynamicGateCount(), 12);
     AddCookies(20, 3);
     Update(0.9f, 10.0f);  // one more cookie behind the car: one dropped, three appended
-    ASSERT_EQ(gates.count, 20u);
-    for (unsigned k = 0; k < 17; ++k) {
+    ASSERT_EQ(gates.count, 19u);
+    for (unsigned k = 0; k < 16; ++k) {
         EXPECT_EQ(gates[k].line_a, -4.5f) << k;
         EXPECT_NEAR(gates[k].line, 0.9f, 1e-5f) << k;
     }
-    for (unsigned k = 17; k < 20; ++k) {
+    for (unsigned k = 16; k < 19; ++k) {
         EXPECT_EQ(gates[k].line_a, -5.0f) << k;
         EXPECT_EQ(gates[k].line_b, 5.0f) << k;
         EXPECT_NEAR(gates[k].line, 1.0f, 1e-5f) << k;  // the same fraction of its own band
     }
     EXPECT_EQ(mAI->GetDynamicGateCount(), 11);  // one fewer, above the minimum of 5
     EXPECT_EQ(mAI->GetLineStart().z, 10.0f);
+}
+
+// Every cookie up to the last one the car has passed lies behind it and is
+// left out, in the rebuild and in the sync alike: gate 0 is the first cookie
+// ahead, so the line runs from the car forward (its start point lies behind
+// gate 0), never back to a cookie the car has left. A car standing on a cookie
+// has passed it.
+TEST_F(AIUpkeep, GateZeroIsTheFirstCookieAheadOfTheCar) {
+    AddCookies(0, 20);
+    driveline::gate_vector<78>& gates = mAI->GetGates();
+    struct Case { float z, gate0; };
+    const Case cases[] = {{0.5f, 3.0f}, {7.0f, 9.0f}, {9.0f, 12.0f}, {11.9f, 12.0f}, {30.0f, 33.0f}};
+    for (const Case& c : cases) {
+        Update(0.0f, c.z);
+        ASSERT_GT(gates.count, 0u) << c.z;
+        EXPECT_EQ(gates[0].pos.y, c.gate0) << c.z;
+        EXPECT_EQ(gates[gates.count - 1].pos.y, 57.0f) << c.z;
+        EXPECT_LT(mAI->GetLineStart().z, gates[0].pos.y) << c.z;
+    }
+    // The same after a restart of the trail.
+    mNav->fTrailRestarted = true;
+    Update(0.0f, 31.0f);
+    EXPECT_EQ(gates[0].pos.y, 33.0f);
 }
 
 TEST_F(AIUpkeep, ARestartedTrailKeepsTheLineByProjection) {
@@ -105,7 +128,7 @@ TEST_F(AIUpkeep, ARestartedTrailKeepsTheLineByProjection) {
     for (unsigned k = 0; k < gates.count; ++k) gates[k].line = 2.0f;
     mNav->fTrailRestarted = true;
     Update(2.0f, 7.0f);
-    ASSERT_EQ(gates.count, 18u);
+    ASSERT_EQ(gates.count, 17u);
     for (unsigned k = 0; k < gates.count; ++k) EXPECT_NEAR(gates[k].line, 2.0f, 1e-4f) << k;  // not the band's middle
 }
 
