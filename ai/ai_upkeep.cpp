@@ -204,7 +204,7 @@ void AIVehicle::OptimizeGatesWith(int n, const UMath::Vector3& velocity, const U
                                                                    : driveline::vec2{1.0f, 0.0f};
     const Attrib::Gen::vehicle v = Attrib::Gen::ResolveVehicle(owner->GetAttributes());
     const float nitrous = mEngine != nullptr ? mEngine->GetNOSCapacity() * NosDuration(v) : 0.0f;
-    const driveline::vec2 start{mLineStart.x, mLineStart.z};
+    const driveline::vec2 start = driveline::held_line_start(mGates[0], driveline::vec2{mLineStart.x, mLineStart.z});
     driveline::zqf_optimize_gates(mGates, n, start, heading, mGates[0].weight);
 
     SetupHandlingStats();

@@ -1,11 +1,12 @@
 // The AI car's racing-line upkeep: new gates filled from the trail, a trail
 // restart keeping the line, the dynamic gate count, the line's drift beyond
-// the optimised gates, the finished car's caps, the aggression collections
-// and the corner speeds.
+// the optimised gates, the line's start held into gate 0's limits, the
+// finished car's caps, the aggression collections and the corner speeds.
 #include "ai/ai_vehicle.h"
 #include "ai/ai_test_car.h"
 #include "ai/ai_tuning.h"
 #include "ai/driveline/gate_upkeep.h"
+#include "ai/driveline/rired_solve.h"
 #include "gameplay/race/race_status.h"
 #include "gameplay/race/racer_info.h"
 #include "sim/attrib/attrib_test_support.h"
@@ -228,6 +229,51 @@ TEST(AIUpkeepPieces, TheLineDriftsOnlyAtSpeedAndByTheBandsWidth) {
     for (const Case& c : cases)
         EXPECT_NEAR(driveline::drift_line_fraction(c.f, c.target, 0.02f, c.speedKmh / 3.6f, c.width), c.result, 1e-5f)
             << c.speedKmh << " " << c.width;
+}
+
+// The line's start is the car held across gate 0 into its limits: along the
+// road it stays where the car is, across it moves onto the nearer limit.
+TEST(AIUpkeepPieces, TheLineStartIsTheCarHeldIntoGateZerosLimits) {
+    driveline::road_gate g0(Cookie(9.0f));
+    g0.left = -2.0f;  // cut on its left
+    struct Case { float x, z, heldX; };
+    const Case cases[] = {{0.5f, 7.0f, 0.5f}, {-2.0f, 8.9f, -2.0f}, {-3.5f, 8.9f, -2.0f}, {6.0f, 6.5f, 5.0f}};
+    for (const Case& c : cases) {
+        const driveline::vec2 s = driveline::held_line_start(g0, driveline::vec2{c.x, c.z});
+        EXPECT_FLOAT_EQ(s.x, c.heldX) << c.x;
+        EXPECT_FLOAT_EQ(s.y, c.z) << c.x;
+    }
+}
+
+// A car outside gate 0's limits plans the same speeds wherever it is between
+// two cookies. Started at the car itself, the sideways step to gate 0 reads
+// as a bend that tightens as the car nears the gate, and gate 0's planned
+// speed falls well below the straight's.
+TEST(AIUpkeepPieces, OutsideItsBandTheCarsPlanDoesNotFallAsItNearsGateZero) {
+    ai_handling_stats stats{};
+    stats.curve_factor = 2.25f;
+    stats.power = stats.power_nos = 100.0f;
+    stats.grip_lateral = stats.grip_longitudinal = 1.0f;
+    const zqf_acceleration_model model(stats, 1.0f, 1.0f, 1.0f);
+    driveline::gate_vector<78> gates;
+    for (int k = 0; k < 30; ++k) {
+        gates.push_back(driveline::road_gate(Cookie(3.0f * float(k + 3))));
+        gates[unsigned(k)].line = gates[unsigned(k)].left = -1.0f;  // the line on the band's left edge
+    }
+    const driveline::vec2 heading{0.0f, 1.0f};
+    auto plan = [&](const driveline::vec2& start) {
+        driveline::solve_rired(gates, start, heading, 20.0f, 0.0f, false, model);
+        return gates[0].rired;
+    };
+    const float onTheEdge = plan(driveline::vec2{-1.0f, 8.0f});
+    for (const float shortOfGate0 : {2.9f, 1.0f, 0.05f}) {
+        const driveline::vec2 car{-1.6f, 9.0f - shortOfGate0};  // 0.6 m past the edge
+        const float held = plan(driveline::held_line_start(gates[0], car));
+        EXPECT_NEAR(held, onTheEdge, 0.5f) << shortOfGate0;
+        if (shortOfGate0 < 0.1f) {
+            EXPECT_LT(plan(car), 0.8f * onTheEdge);  // the sideways step, started at the car
+        }
+    }
 }
 
 TEST(AIUpkeepPieces, AFinishedCarsCapsFallAtFourMetresPerSecondSquared) {
