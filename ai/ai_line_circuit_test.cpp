@@ -160,7 +160,7 @@ TEST_F(AILineCircuit, PlansSlowerInTheTightestBendAndCutsInsideAtEveryApex) {
         const driveline::gate_vector<78>& gates = ai->GetGates();
         ASSERT_GE(gates.count, 25u) << steps;
         ASSERT_GE(ai->GetDynamicGateCount(), 5) << steps;
-        const driveline::road_gate& g = gates[2];
+        const driveline::road_gate& g = gates[1];
         for (size_t k = 0; k < apexes.size(); ++k) {
             const Apex& x = apexes[k];
             if (std::hypot(g.pos.x - x.mX, g.pos.y - x.mZ) > 4.0f) continue;
@@ -171,14 +171,14 @@ TEST_F(AILineCircuit, PlansSlowerInTheTightestBendAndCutsInsideAtEveryApex) {
             if (k == tightest) slowestInTightest = std::min(slowestInTightest, g.rired);
         }
         fastest = std::max(fastest, g.rired);
-        // Just past gate 1, so the car has surely passed its cookie.
-        const driveline::vec2 next = gates[1].get_cross() + 0.05f * gates[1].get_forward();
+        // Just past gate 0 (the first cookie ahead), so the car has surely passed its cookie.
+        const driveline::vec2 next = gates[0].get_cross() + 0.05f * gates[0].get_forward();
         const float step = std::hypot(next.x - p.x, next.y - p.z);
         travelled += step;
-        const float v = gates[1].rired;
+        const float v = gates[0].rired;
         facing = UMath::Vector3{(next.x - p.x) / step, 0.0f, (next.y - p.z) / step};
         velocity = UMath::Vector3{v * facing.x, 0.0f, v * facing.z};
-        p = UMath::Vector3{next.x, gates[1].height, next.y};
+        p = UMath::Vector3{next.x, gates[0].height, next.y};
         ++steps;
     }
     EXPECT_GE(travelled, lap) << "the upkeep did not keep the car going round";

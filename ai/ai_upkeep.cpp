@@ -59,6 +59,11 @@ Attrib::Key CollectionKey(const Attrib::Key (&table)[4][3], int level) {
     return table[mode - 1][level];
 }
 
+// The cookies behind the car: the last one it passed (the occluded index)
+// and every older one. Leaving them all out makes gate 0 the first cookie
+// ahead, so the line starts at the car, behind gate 0, and runs forward.
+unsigned CookiesBehind(const WRoadNav& nav) { return unsigned(std::max(nav.fOccludedCookieIndex, 0)) + 1; }
+
 // The band fraction of the line at a gate: 0 at line_a, 1 at line_b; false for a degenerate band.
 bool LineFraction(const driveline::road_gate& g, float& f) {
     const float width = g.line_b - g.line_a;
@@ -199,7 +204,7 @@ void AIVehicle::OptimizeGatesWith(int n, const UMath::Vector3& velocity, const U
                                                                    : driveline::vec2{1.0f, 0.0f};
     const Attrib::Gen::vehicle v = Attrib::Gen::ResolveVehicle(owner->GetAttributes());
     const float nitrous = mEngine != nullptr ? mEngine->GetNOSCapacity() * NosDuration(v) : 0.0f;
-    const driveline::vec2 start{mLineStart.x, mLineStart.z};
+    const driveline::vec2 start = driveline::held_line_start(mGates[0], driveline::vec2{mLineStart.x, mLineStart.z});
     driveline::zqf_optimize_gates(mGates, n, start, heading, mGates[0].weight);
 
     SetupHandlingStats();
@@ -265,7 +270,7 @@ void AIVehicle::UpdateNavPosAt(const UMath::Vector3& p, const UMath::Vector3& ve
     nav->UpdateOccludedPosition(p);
     trail = nav->GetCookieTrail();
     if (trail == nullptr) return;
-    const unsigned skip = unsigned(std::max(nav->fOccludedCookieIndex, 0));
+    const unsigned skip = CookiesBehind(*nav);
     const float firstHeight = trail->Count() > 0 ? trail->NthOldest(0).fCentre.y : p.y;
 
     unsigned added = 0, dropped = 0;
@@ -441,7 +446,7 @@ void AIVehicle::CheckOffPath(bool keepPlacement) {
     nav->UpdateOccludedPosition(p);
     const NavCookieTrail* trail = nav->GetCookieTrail();
     if (trail == nullptr) return;
-    driveline::copy_cookies_to_gates(mGates, *trail, unsigned(std::max(nav->fOccludedCookieIndex, 0)));
+    driveline::copy_cookies_to_gates(mGates, *trail, CookiesBehind(*nav));
     if (mGates.count == 0) return;
     const int count = int(mGates.count);
     UpdateGateLine(0, count);

@@ -1,11 +1,12 @@
 // The AI car's racing-line upkeep: new gates filled from the trail, a trail
 // restart keeping the line, the dynamic gate count, the line's drift beyond
-// the optimised gates, the finished car's caps, the aggression collections
-// and the corner speeds.
+// the optimised gates, the line's start held into gate 0's limits, the
+// finished car's caps, the aggression collections and the corner speeds.
 #include "ai/ai_vehicle.h"
 #include "ai/ai_test_car.h"
 #include "ai/ai_tuning.h"
 #include "ai/driveline/gate_upkeep.h"
+#include "ai/driveline/rired_solve.h"
 #include "gameplay/race/race_status.h"
 #include "gameplay/race/racer_info.h"
 #include "sim/attrib/attrib_test_support.h"
@@ -70,9 +71,9 @@ protected:
 
 TEST_F(AIUpkeep, OnlyTheNewGatesGetBandAndLine) {
     AddCookies(0, 20);
-    Update(0.0f, 7.0f);  // the trail starts: a rebuild, two cookies behind the car
+    Update(0.0f, 7.0f);  // the trail starts: a rebuild, three cookies behind the car
     driveline::gate_vector<78>& gates = mAI->GetGates();
-    ASSERT_EQ(gates.count, 18u);
+    ASSERT_EQ(gates.count, 17u);
     EXPECT_FALSE(mNav->fTrailRestarted);
     // Mark the ring: a narrower band and the line at 0.6 of it.
     for (unsigned k = 0; k < gates.count; ++k) {
@@ -84,18 +85,41 @@ TEST_F(AIUpkeep, OnlyTheNewGatesGetBandAndLine) {
     ASSERT_EQ(mAI->GetDynamicGateCount(), 12);
     AddCookies(20, 3);
     Update(0.9f, 10.0f);  // one more cookie behind the car: one dropped, three appended
-    ASSERT_EQ(gates.count, 20u);
-    for (unsigned k = 0; k < 17; ++k) {
+    ASSERT_EQ(gates.count, 19u);
+    for (unsigned k = 0; k < 16; ++k) {
         EXPECT_EQ(gates[k].line_a, -4.5f) << k;
         EXPECT_NEAR(gates[k].line, 0.9f, 1e-5f) << k;
     }
-    for (unsigned k = 17; k < 20; ++k) {
+    for (unsigned k = 16; k < 19; ++k) {
         EXPECT_EQ(gates[k].line_a, -5.0f) << k;
         EXPECT_EQ(gates[k].line_b, 5.0f) << k;
         EXPECT_NEAR(gates[k].line, 1.0f, 1e-5f) << k;  // the same fraction of its own band
     }
     EXPECT_EQ(mAI->GetDynamicGateCount(), 11);  // one fewer, above the minimum of 5
     EXPECT_EQ(mAI->GetLineStart().z, 10.0f);
+}
+
+// Every cookie up to the last one the car has passed lies behind it and is
+// left out, in the rebuild and in the sync alike: gate 0 is the first cookie
+// ahead, so the line runs from the car forward (its start point lies behind
+// gate 0), never back to a cookie the car has left. A car standing on a cookie
+// has passed it.
+TEST_F(AIUpkeep, GateZeroIsTheFirstCookieAheadOfTheCar) {
+    AddCookies(0, 20);
+    driveline::gate_vector<78>& gates = mAI->GetGates();
+    struct Case { float z, gate0; };
+    const Case cases[] = {{0.5f, 3.0f}, {7.0f, 9.0f}, {9.0f, 12.0f}, {11.9f, 12.0f}, {30.0f, 33.0f}};
+    for (const Case& c : cases) {
+        Update(0.0f, c.z);
+        ASSERT_GT(gates.count, 0u) << c.z;
+        EXPECT_EQ(gates[0].pos.y, c.gate0) << c.z;
+        EXPECT_EQ(gates[gates.count - 1].pos.y, 57.0f) << c.z;
+        EXPECT_LT(mAI->GetLineStart().z, gates[0].pos.y) << c.z;
+    }
+    // The same after a restart of the trail.
+    mNav->fTrailRestarted = true;
+    Update(0.0f, 31.0f);
+    EXPECT_EQ(gates[0].pos.y, 33.0f);
 }
 
 TEST_F(AIUpkeep, ARestartedTrailKeepsTheLineByProjection) {
@@ -105,7 +129,7 @@ TEST_F(AIUpkeep, ARestartedTrailKeepsTheLineByProjection) {
     for (unsigned k = 0; k < gates.count; ++k) gates[k].line = 2.0f;
     mNav->fTrailRestarted = true;
     Update(2.0f, 7.0f);
-    ASSERT_EQ(gates.count, 18u);
+    ASSERT_EQ(gates.count, 17u);
     for (unsigned k = 0; k < gates.count; ++k) EXPECT_NEAR(gates[k].line, 2.0f, 1e-4f) << k;  // not the band's middle
 }
 
@@ -205,6 +229,51 @@ TEST(AIUpkeepPieces, TheLineDriftsOnlyAtSpeedAndByTheBandsWidth) {
     for (const Case& c : cases)
         EXPECT_NEAR(driveline::drift_line_fraction(c.f, c.target, 0.02f, c.speedKmh / 3.6f, c.width), c.result, 1e-5f)
             << c.speedKmh << " " << c.width;
+}
+
+// The line's start is the car held across gate 0 into its limits: along the
+// road it stays where the car is, across it moves onto the nearer limit.
+TEST(AIUpkeepPieces, TheLineStartIsTheCarHeldIntoGateZerosLimits) {
+    driveline::road_gate g0(Cookie(9.0f));
+    g0.left = -2.0f;  // cut on its left
+    struct Case { float x, z, heldX; };
+    const Case cases[] = {{0.5f, 7.0f, 0.5f}, {-2.0f, 8.9f, -2.0f}, {-3.5f, 8.9f, -2.0f}, {6.0f, 6.5f, 5.0f}};
+    for (const Case& c : cases) {
+        const driveline::vec2 s = driveline::held_line_start(g0, driveline::vec2{c.x, c.z});
+        EXPECT_FLOAT_EQ(s.x, c.heldX) << c.x;
+        EXPECT_FLOAT_EQ(s.y, c.z) << c.x;
+    }
+}
+
+// A car outside gate 0's limits plans the same speeds wherever it is between
+// two cookies. Started at the car itself, the sideways step to gate 0 reads
+// as a bend that tightens as the car nears the gate, and gate 0's planned
+// speed falls well below the straight's.
+TEST(AIUpkeepPieces, OutsideItsBandTheCarsPlanDoesNotFallAsItNearsGateZero) {
+    ai_handling_stats stats{};
+    stats.curve_factor = 2.25f;
+    stats.power = stats.power_nos = 100.0f;
+    stats.grip_lateral = stats.grip_longitudinal = 1.0f;
+    const zqf_acceleration_model model(stats, 1.0f, 1.0f, 1.0f);
+    driveline::gate_vector<78> gates;
+    for (int k = 0; k < 30; ++k) {
+        gates.push_back(driveline::road_gate(Cookie(3.0f * float(k + 3))));
+        gates[unsigned(k)].line = gates[unsigned(k)].left = -1.0f;  // the line on the band's left edge
+    }
+    const driveline::vec2 heading{0.0f, 1.0f};
+    auto plan = [&](const driveline::vec2& start) {
+        driveline::solve_rired(gates, start, heading, 20.0f, 0.0f, false, model);
+        return gates[0].rired;
+    };
+    const float onTheEdge = plan(driveline::vec2{-1.0f, 8.0f});
+    for (const float shortOfGate0 : {2.9f, 1.0f, 0.05f}) {
+        const driveline::vec2 car{-1.6f, 9.0f - shortOfGate0};  // 0.6 m past the edge
+        const float held = plan(driveline::held_line_start(gates[0], car));
+        EXPECT_NEAR(held, onTheEdge, 0.5f) << shortOfGate0;
+        if (shortOfGate0 < 0.1f) {
+            EXPECT_LT(plan(car), 0.8f * onTheEdge);  // the sideways step, started at the car
+        }
+    }
 }
 
 TEST(AIUpkeepPieces, AFinishedCarsCapsFallAtFourMetresPerSecondSquared) {

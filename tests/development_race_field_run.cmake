@@ -56,11 +56,11 @@ if(changes EQUAL 0)
   message(FATAL_ERROR "the order over the line never changed:\n${text}")
 endif()
 # Six cars do not all keep their bodies on the road after the grid
-# (ai/README.md: a car spun or pushed by another, a passing car spinning on
-# full throttle at the plan's corner limit, the desired speed swinging as a
-# car passes a cookie), so what is asserted is that every car comes back: none
-# is past the road's edge for more than 5 s at a stretch. Each stretch past
-# the edge is printed with how long after a contact it began.
+# (ai/README.md: cars pushed off in contacts, a passing car losing its rear
+# on full throttle, a car spun round that cannot turn back), so what is
+# asserted is that every car comes back: none is past the road's edge for
+# more than 5 s at a stretch. Each stretch past the edge is printed with how
+# long after a contact it began.
 check_road_keeping("${text}" 6 "" 5)
 string(REGEX MATCHALL "(AI racer, car [0-9a-f]+|AI-driven player car): past the road's edge from [^\n]*" stretches "${text}")
 foreach(s ${stretches})

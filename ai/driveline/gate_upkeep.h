@@ -1,6 +1,7 @@
 // Pieces of the per-tick gate upkeep that hold no car state: undoing a tick's
 // temporary gate changes with the speed caps of a slowing car, and the drift
-// of the line beyond the optimised gates towards a target band fraction.
+// of the line beyond the optimised gates towards a target band fraction, and
+// the line's start held into gate 0's limits.
 #pragma once
 #include "ai/driveline/road_gate.h"
 
@@ -32,6 +33,20 @@ inline float drift_line_fraction(float f, float target, float force, float speed
     const float q = std::fmin(1.0f, std::fmax(0.0f, (speed - 8.33333397f) / 13.8888893f));
     const float limit = force * q / std::fmin(5.0f, std::fmax(1.0f, width));
     return f + std::fmin(limit, std::fmax(-limit, target - f));
+}
+
+// Where the line starts for the optimiser and the speed plan: the car's place
+// s, held across gate 0 into its limits. The line cannot leave gate 0's
+// limits, so a car outside them would start with a sideways step to gate 0
+// whose bend grows without bound as the car nears the gate (a few
+// centimetres short of it, a step of a few decimetres reads as a turn of a
+// few metres' radius and the plan falls to walking pace). Held in, the start
+// lies behind gate 0 on its edge and the line runs along the road from it; a
+// car within the limits starts where it is.
+inline vec2 held_line_start(const road_gate& gate0, const vec2& s) {
+    const float across = (s - gate0.pos) * gate0.dir;
+    const float held = across < gate0.left ? gate0.left : (across > gate0.right ? gate0.right : across);
+    return s + (held - across) * gate0.dir;
 }
 
 } // namespace driveline
