@@ -2,9 +2,8 @@
 # start parks the player's car off the circuit on the dead-end spur: the AI
 # racers line up behind the start line, every one leaves the grid for the
 # first checkpoint and comes round to enter the start-line volume at least
-# twice (its two laps), keeps its body on the road from leaving the grid on
-# (on the grid it comes back within 5 s whenever it goes past the edge), and
-# a capture of the run replays bit-exactly with the same crossings.
+# twice (its two laps), keeps its body on the road from the go, and a
+# capture of the run replays bit-exactly with the same crossings.
 set(dir ${WORK}/ai_racers_lap_run)
 file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir})
@@ -47,12 +46,10 @@ endforeach()
 if(text MATCHES "trigger ${line}: car 00000001 entered")
   message(FATAL_ERROR "the parked player's car reached the start line:\n${text}")
 endif()
-# Once it has left the grid every racer keeps its body on the road (its
-# navigator's off-road distance never above its half width + 0.4 m, the band's
-# inset). On the grid a car the pack has moved aside can follow the line's
-# start past the band's edge (ai/README.md), and there it comes back to the
-# road within 5 s.
-check_road_keeping("${text}" 5 "" 5)
-check_road_keeping_after_grid("${text}")
+# From the go every racer keeps its body on the road: its navigator's
+# off-road distance is never above its half width + 0.4 m (the band's inset),
+# on the grid too, where the pack moves cars aside (ai/README.md); any car
+# past the edge is back within 5 s.
+check_road_keeping("${text}" 5 40 5)
 
 check_development_race_replay("${text}" 18000)

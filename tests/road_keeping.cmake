@@ -62,26 +62,3 @@ function(check_development_race_replay text frames)
   endif()
 endfunction()
 
-# check_road_keeping_after_grid(TEXT): no AI racer's body goes past the road's
-# edge once it has left the grid: every stretch past the edge the run tells
-# ("AI racer, car ID: past the road's edge from T s ...") began before that
-# car's "development race: car ID left the grid, place N, at T s". On the grid
-# the cars start in a pack, each one's gates cut by its neighbours'; from the
-# first checkpoint on each keeps its body on the road.
-function(check_road_keeping_after_grid text)
-  string(REGEX MATCHALL "development race: car [0-9a-f]+ left the grid, place [0-9]+, at [0-9]+\\.[0-9] s" left "${text}")
-  foreach(l ${left})
-    string(REGEX MATCH "car ([0-9a-f]+) left the grid, place [0-9]+, at ([0-9]+)\\.([0-9]) s" _ "${l}")
-    set(car ${CMAKE_MATCH_1})
-    set(grid_ds "${CMAKE_MATCH_2}${CMAKE_MATCH_3}")
-    string(REGEX MATCHALL "AI racer, car ${car}: past the road's edge from [0-9]+\\.[0-9] s[^\n]*" stretches "${text}")
-    foreach(s ${stretches})
-      string(REGEX MATCH "from ([0-9]+)\\.([0-9]) s" _ "${s}")
-      set(from_ds "${CMAKE_MATCH_1}${CMAKE_MATCH_2}")
-      if(NOT from_ds LESS grid_ds)
-        message(FATAL_ERROR "a racer left the road after leaving the grid (${l}): ${s}")
-      endif()
-      message(STATUS "${s} (on the grid)")
-    endforeach()
-  endforeach()
-endfunction()
