@@ -76,7 +76,11 @@ void GetTangentAhead(const driveline::gate_vector<78>& gates, const UMath::Vecto
         vec2 centre{0.0f, 0.0f};
         // The magnitude decides: a bend either way is no straight line.
         const float radius = std::fabs(driveline::calculate_circle_center(start, g0, g1, centre));
-        if (radius <= 0.000001f) {
+        // A car far beside its line (a side road's length off it) would be sent
+        // round a circle that first runs back along the line and swings out by
+        // half the way to gate 0, off any road: it takes the straight way to
+        // gate 0 until it is near its line.
+        if (radius <= 0.000001f || length >= kNearLine) {
             outTangent = d;
             outPoint = {start.x + d.x * distance, start.y + d.y * distance};
         } else {

@@ -335,16 +335,45 @@ TEST(AIGetTangentAhead, PastTheLastGateAndOnAStraightLine) {
     EXPECT_NEAR(tangent.x, std::sqrt(0.5f), 1e-5f);
     EXPECT_NEAR(tangent.z, std::sqrt(0.5f), 1e-5f);
 
-    // A bend in the first stretch: a point on the circle through car and gates, its curvature.
+    // A bend in the first stretch, 7.1 m from gate 0: a point on the circle through car and gates, its curvature.
     driveline::gate_vector<78> bend;
-    bend.push_back(GateAt(10.0f, 10.0f)); // the quarter circle of radius 10 about (10, 0)
-    bend.push_back(GateAt(20.0f, 0.0f));
-    GetTangentAhead(bend, {0.0f, 0.0f, 0.0f}, 10.0f * 0.5f * 1.57079633f, tangent, point, curvature);
-    EXPECT_NEAR(curvature, 0.1f, 1e-5f);
-    EXPECT_NEAR(point.x, 10.0f - 10.0f * std::sqrt(0.5f), 1e-3f);
-    EXPECT_NEAR(point.z, 10.0f * std::sqrt(0.5f), 1e-3f);
+    bend.push_back(GateAt(5.0f, 5.0f)); // the quarter circle of radius 5 about (5, 0)
+    bend.push_back(GateAt(10.0f, 0.0f));
+    GetTangentAhead(bend, {0.0f, 0.0f, 0.0f}, 5.0f * 0.5f * 1.57079633f, tangent, point, curvature);
+    EXPECT_NEAR(curvature, 0.2f, 1e-5f);
+    EXPECT_NEAR(point.x, 5.0f - 5.0f * std::sqrt(0.5f), 1e-3f);
+    EXPECT_NEAR(point.z, 5.0f * std::sqrt(0.5f), 1e-3f);
     EXPECT_GT(tangent.x, 0.0f); // heading on round the bend
     EXPECT_GT(tangent.z, 0.0f);
+}
+
+// A car 8 m or more from gate 0's line point, beside its line (at the end of a
+// side road): the look-ahead runs straight toward gate 0, not round the circle
+// through gates 0 and 1, which would first run back along the line and swing
+// out by half the way to gate 0.
+TEST(AIGetTangentAhead, FarBesideTheLineTheWayToGateZeroIsStraight) {
+    driveline::gate_vector<78> line;
+    line.push_back(GateAt(10.0f, 0.0f)); // the line runs along +z at x = 10
+    line.push_back(GateAt(10.0f, 3.0f));
+    line.push_back(GateAt(10.0f, 6.0f));
+    struct Case {
+        float x;      // the car's place, level with gate 0
+        float ahead;  // look-ahead distance, m
+    } const cases[] = {{-14.0f, 3.0f}, {-14.0f, 20.0f}, {2.0f, 3.0f}};
+    for (const Case& c : cases) {
+        UMath::Vector3 tangent{9.0f, 9.0f, 9.0f}, point{9.0f, 9.0f, 9.0f};
+        float curvature = 7.0f;
+        GetTangentAhead(line, {c.x, 1.0f, 0.0f}, c.ahead, tangent, point, curvature);
+        EXPECT_FLOAT_EQ(point.x, c.x + c.ahead) << c.x << " " << c.ahead;
+        EXPECT_FLOAT_EQ(point.z, 0.0f) << c.x << " " << c.ahead;
+        EXPECT_FLOAT_EQ(tangent.x, 1.0f) << c.x << " " << c.ahead;
+        EXPECT_EQ(curvature, 7.0f) << c.x << " " << c.ahead;
+    }
+    // Nearer than 8 m the first stretch bends onto the line again.
+    UMath::Vector3 tangent, point;
+    float curvature = 7.0f;
+    GetTangentAhead(line, {4.0f, 1.0f, 0.0f}, 3.0f, tangent, point, curvature);
+    EXPECT_NEAR(curvature, 1.0f / std::sqrt(11.25f), 1e-5f); // the circle through (4, 0), (10, 0) and (10, 3)
 }
 
 TEST_F(AIControls, PidThrottleBrakesAtMostFourFifths) {
