@@ -18,9 +18,9 @@ class IEngine;
 // point (at the position's height) and the curvature of the first stretch
 // (1/m, left as it was past it). The first stretch, from the position to gate
 // 0, bends onto the line along the circle through gates 0 and 1 when the
-// position is within 8 m of gate 0's line point, and runs straight (curvature
-// left as it was) from farther. Fewer than 2 gates: tangent +z, the rest left
-// as it was.
+// position is within the road's width (gate 0's band as built) of gate 0's
+// line point, and runs straight (curvature left as it was) from farther.
+// Fewer than 2 gates: tangent +z, the rest left as it was.
 void GetTangentAhead(const driveline::gate_vector<78>& gates, const UMath::Vector3& position, float distance,
                      UMath::Vector3& tangent, UMath::Vector3& point, float& curvature);
 

@@ -103,7 +103,7 @@ void AIVehicleControlSteeringPid::Update(float dt) {
     }
     UMath::Vector3 t1 = f, p1 = p, p2 = l0;
     const bool raceOn = race != nullptr && race->HasCurrentRace() && race->GetRaceTimeElapsed() > 5.0f;
-    if ((gates.count >= 2 && d0 < kNearLine) || raceOn) {
+    if ((gates.count >= 2 && d0 < 8.0f) || raceOn) {
         float k = 0.0f;
         GetTangentAhead(gates, p, 0.1f * v, t1, p1, k);
         const float ramp = Clamp((k - 1.0f / 30.0f) / (1.0f / 15.0f), 0.0f, 1.0f);

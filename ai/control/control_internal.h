@@ -23,10 +23,6 @@ inline UMath::Vector3 Flat(const UMath::Vector3& v) { return {v.x, 0.0f, v.z}; }
 inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 constexpr float kTwoPi = 6.28318531f;
-// Metres from gate 0's line point within which a car counts as near its line:
-// the PID steering takes its near and far points from the line there, and
-// the look-ahead bends onto the line through gates 0 and 1 only there.
-constexpr float kNearLine = 8.0f;
 
 // Race type of the current race, -1 without one; drag races are types 16..22.
 int RaceType();
