@@ -76,7 +76,12 @@ void GetTangentAhead(const driveline::gate_vector<78>& gates, const UMath::Vecto
         vec2 centre{0.0f, 0.0f};
         // The magnitude decides: a bend either way is no straight line.
         const float radius = std::fabs(driveline::calculate_circle_center(start, g0, g1, centre));
-        if (radius <= 0.000001f) {
+        // A car farther from gate 0's line point than the road is wide lies
+        // beside the road (at a side road's end, say): the circle through it
+        // would first run back along the line and swing out by half the way to
+        // gate 0, off the road, so it takes the straight way to gate 0.
+        const float road = gates[0].road_right - gates[0].road_left;
+        if (radius <= 0.000001f || length > road) {
             outTangent = d;
             outPoint = {start.x + d.x * distance, start.y + d.y * distance};
         } else {

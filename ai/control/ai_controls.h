@@ -16,8 +16,11 @@ class IEngine;
 // The racing-line point a distance (m) ahead of a position along the gates'
 // line points, in the horizontal plane: its unit direction (height 0), the
 // point (at the position's height) and the curvature of the first stretch
-// (1/m, left as it was past it). Fewer than 2 gates: tangent +z, the rest
-// left as it was.
+// (1/m, left as it was past it). The first stretch, from the position to gate
+// 0, bends onto the line along the circle through gates 0 and 1 when the
+// position is within the road's width (gate 0's band as built) of gate 0's
+// line point, and runs straight (curvature left as it was) from farther.
+// Fewer than 2 gates: tangent +z, the rest left as it was.
 void GetTangentAhead(const driveline::gate_vector<78>& gates, const UMath::Vector3& position, float distance,
                      UMath::Vector3& tangent, UMath::Vector3& point, float& curvature);
 

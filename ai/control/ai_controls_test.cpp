@@ -335,16 +335,50 @@ TEST(AIGetTangentAhead, PastTheLastGateAndOnAStraightLine) {
     EXPECT_NEAR(tangent.x, std::sqrt(0.5f), 1e-5f);
     EXPECT_NEAR(tangent.z, std::sqrt(0.5f), 1e-5f);
 
-    // A bend in the first stretch: a point on the circle through car and gates, its curvature.
+    // A bend in the first stretch, 7.1 m from gate 0 on a road 10 m wide: a point on the circle through car and gates, its curvature.
     driveline::gate_vector<78> bend;
-    bend.push_back(GateAt(10.0f, 10.0f)); // the quarter circle of radius 10 about (10, 0)
-    bend.push_back(GateAt(20.0f, 0.0f));
-    GetTangentAhead(bend, {0.0f, 0.0f, 0.0f}, 10.0f * 0.5f * 1.57079633f, tangent, point, curvature);
-    EXPECT_NEAR(curvature, 0.1f, 1e-5f);
-    EXPECT_NEAR(point.x, 10.0f - 10.0f * std::sqrt(0.5f), 1e-3f);
-    EXPECT_NEAR(point.z, 10.0f * std::sqrt(0.5f), 1e-3f);
+    bend.push_back(GateAt(5.0f, 5.0f)); // the quarter circle of radius 5 about (5, 0)
+    bend.push_back(GateAt(10.0f, 0.0f));
+    GetTangentAhead(bend, {0.0f, 0.0f, 0.0f}, 5.0f * 0.5f * 1.57079633f, tangent, point, curvature);
+    EXPECT_NEAR(curvature, 0.2f, 1e-5f);
+    EXPECT_NEAR(point.x, 5.0f - 5.0f * std::sqrt(0.5f), 1e-3f);
+    EXPECT_NEAR(point.z, 5.0f * std::sqrt(0.5f), 1e-3f);
     EXPECT_GT(tangent.x, 0.0f); // heading on round the bend
     EXPECT_GT(tangent.z, 0.0f);
+}
+
+// A car farther from gate 0's line point than the road is wide, beside it (at
+// a side road's end): the look-ahead runs straight toward gate 0, not round the
+// circle through gates 0 and 1, which would first run back along the line and
+// swing out by half the way to gate 0. Within the road's width it bends onto the
+// line along that circle.
+TEST(AIGetTangentAhead, BesideTheRoadTheWayToGateZeroIsStraight) {
+    driveline::gate_vector<78> line;
+    line.push_back(GateAt(10.0f, 0.0f)); // the line runs along +z at x = 10 on a road 10 m wide
+    line.push_back(GateAt(10.0f, 3.0f));
+    line.push_back(GateAt(10.0f, 6.0f));
+    struct Case {
+        float x;     // the car's place, level with gate 0
+        float ahead; // look-ahead distance, m
+        bool straight;
+    } const cases[] = {{-14.0f, 3.0f, true}, {-14.0f, 20.0f, true}, {-0.5f, 3.0f, true},
+                       {0.5f, 3.0f, false},  {4.0f, 3.0f, false}};
+    for (const Case& c : cases) {
+        UMath::Vector3 tangent{9.0f, 9.0f, 9.0f}, point{9.0f, 9.0f, 9.0f};
+        float curvature = 7.0f;
+        GetTangentAhead(line, {c.x, 1.0f, 0.0f}, c.ahead, tangent, point, curvature);
+        if (c.straight) {
+            EXPECT_FLOAT_EQ(point.x, c.x + c.ahead) << c.x << " " << c.ahead;
+            EXPECT_FLOAT_EQ(point.z, 0.0f) << c.x << " " << c.ahead;
+            EXPECT_FLOAT_EQ(tangent.x, 1.0f) << c.x << " " << c.ahead;
+            EXPECT_EQ(curvature, 7.0f) << c.x << " " << c.ahead;
+        } else {
+            // The circle through the car, (10, 0) and (10, 3).
+            const float r = std::hypot(0.5f * (10.0f - c.x), 1.5f);
+            EXPECT_NEAR(curvature, 1.0f / r, 1e-5f) << c.x;
+            EXPECT_NEAR(std::hypot(point.x - 0.5f * (10.0f + c.x), point.z - 1.5f), r, 1e-3f) << c.x;
+        }
+    }
 }
 
 TEST_F(AIControls, PidThrottleBrakesAtMostFourFifths) {
