@@ -200,9 +200,12 @@ int GHurryUpTimer::GetSettingsIndex(const GRacerInfo& racer) {
 
 // ---- Damage meter ----------------------------------------------------------------------
 
+// The car's damage system announces every rise on "OverallDamage" and nowhere
+// else, so that is where the meter listens: on "Gameplay" it would never hear a
+// hit, and no warning, wheel damage or totalled racer would follow.
 GDamageometer::GDamageometer() {
     mDamageHandler = Verude::Handler::Create<MNotifyCarDamage, GDamageometer, GDamageometer>(
-        this, &GDamageometer::OnDamageDetected, Verude::kPortGameplay, 0);
+        this, &GDamageometer::OnDamageDetected, Verude::kPortOverallDamage, 0);
     Verude::Handler::SetIDFilter(mDamageHandler, false);
 }
 

@@ -212,11 +212,10 @@ TEST_F(PresentationFixture, HurryUpCountsDownOnEveryLocalHumanAndAsksForTheEndAt
 
 // ---- Damage meter --------------------------------------------------------------------------
 
-void Hit(DamageCar& car, float damage, unsigned sides = 0) {
+void Hit(DamageCar& car, float damage, unsigned sides = 0, EventSys::Hash32 port = Verude::kPortOverallDamage) {
     car.mDamage = damage;
     const u8 parts[31] = {};
-    MNotifyCarDamage(car.GetInstanceHandle(), parts, 0, sides, 0.0f, UMath::Vector3{0, 0, 0})
-        .Send(Verude::kPortGameplay);
+    MNotifyCarDamage(car.GetInstanceHandle(), parts, 0, sides, 0.0f, UMath::Vector3{0, 0, 0}).Send(port);
 }
 
 TEST_F(PresentationFixture, AJumpPastBothWarningsShowsOnlyTheSecond) {
@@ -235,6 +234,10 @@ TEST_F(PresentationFixture, AJumpPastBothWarningsShowsOnlyTheSecond) {
 
     Hit(car, 2.7f);
     EXPECT_EQ(sFlashes.size(), 1u) << "no level crossed";
+    opponent->SetDamageLevel(0.2f);
+    Hit(car, 1.2f, 0, Verude::kPortGameplay);
+    EXPECT_EQ(sFlashes.size(), 1u) << "the car's damage is told on its own port, not on Gameplay";
+    EXPECT_FLOAT_EQ(opponent->GetDamageLevel(), 0.2f);
     opponent->SetDamageLevel(0.2f);
     Hit(car, 1.2f);
     ASSERT_EQ(sFlashes.size(), 2u);
