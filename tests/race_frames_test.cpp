@@ -169,7 +169,7 @@ TEST(RaceFrames, ARunningQuickRaceAllocatesNothingFor600Frames) {
     // 600 frames in which a prop woke or came to rest, a section was read, or
     // more props stood in the world at its end, is not the one measured: the
     // next one is.
-    constexpr int kWindows = 4;
+    constexpr int kWindows = 8;
     unsigned wakes = 0, bodies = 0;
     int sections = 0;
     int models = 0;
