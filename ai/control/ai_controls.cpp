@@ -5,6 +5,7 @@
 
 #include "ai/ai_vehicle.h"
 #include "ai/control/control_internal.h"
+#include "ai/driveline/gate_upkeep.h"
 #include "ai/driveline/rired_solve.h"
 #include "gameplay/race/race_parameters.h"
 #include "gameplay/race/race_status.h"
@@ -52,9 +53,30 @@ void GetTangentAhead(const driveline::gate_vector<78>& gates, const UMath::Vecto
     }
     const vec2 start{position.x, position.z};
     const unsigned last = gates.count - 1;
+    // Beside its road (farther from gate 0's line point than the road is
+    // wide) the circle through the car and gates 0 and 1 would first run back
+    // along the line and swing out by half the way to gate 0: the way runs
+    // straight to gate 0. From farther than that from the road itself (at a
+    // side road's end) it first runs straight to the line's start, the car
+    // held into gate 0's limits: the slant to gate 0, a cookie ahead, would cut
+    // through whatever lines the side road.
+    const bool beside = driveline::beside_road(gates[0], start);
     vec2 from = start;
     vec2 segment{0.0f, 0.0f};
     float length = 0.0f, remaining = distance, accumulated = 0.0f;
+    if (driveline::far_from_road(gates[0], start)) {
+        const vec2 held = driveline::held_line_start(gates[0], start);
+        const vec2 lead = held - start;
+        const float stretch = driveline::math::length(lead);
+        if (stretch > 0.0f && distance < stretch) {
+            const vec2 d{lead.x / stretch, lead.y / stretch};
+            tangent = {d.x, 0.0f, d.y};
+            point = {start.x + d.x * distance, position.y, start.y + d.y * distance};
+            return;
+        }
+        from = held;
+        accumulated = stretch;
+    }
     unsigned i = 0;
     for (;; ++i) {
         const vec2 to = gates[i].get_cross();
@@ -71,17 +93,16 @@ void GetTangentAhead(const driveline::gate_vector<78>& gates, const UMath::Vecto
     if (i == last) {
         outTangent = d;
         outPoint = gates[i].get_cross();
+    } else if (i == 0 && beside) {
+        // Straight on to gate 0, from the car or from the line's start.
+        outTangent = d;
+        outPoint = {from.x + t * segment.x, from.y + t * segment.y};
     } else if (i == 0) {
         const vec2 g0 = gates[0].get_cross(), g1 = gates[1].get_cross();
         vec2 centre{0.0f, 0.0f};
         // The magnitude decides: a bend either way is no straight line.
         const float radius = std::fabs(driveline::calculate_circle_center(start, g0, g1, centre));
-        // A car farther from gate 0's line point than the road is wide lies
-        // beside the road (at a side road's end, say): the circle through it
-        // would first run back along the line and swing out by half the way to
-        // gate 0, off the road, so it takes the straight way to gate 0.
-        const float road = gates[0].road_right - gates[0].road_left;
-        if (radius <= 0.000001f || length > road) {
+        if (radius <= 0.000001f) {
             outTangent = d;
             outPoint = {start.x + d.x * distance, start.y + d.y * distance};
         } else {

@@ -381,6 +381,42 @@ TEST(AIGetTangentAhead, BesideTheRoadTheWayToGateZeroIsStraight) {
     }
 }
 
+// Beside its road with gate 0 a cookie ahead of it: a car farther from the
+// road than the road is wide (at a side road's end) runs straight to its
+// line's start (itself held into gate 0's limits), not on the slant to gate 0
+// that would cut through the side road's wall, then on to gate 0; a car nearer
+// the road's edge than that takes the straight way to gate 0.
+TEST(AIGetTangentAhead, FarFromTheRoadTheWayRunsToTheLinesStartThenOn) {
+    driveline::gate_vector<78> line;
+    line.push_back(GateAt(10.0f, 3.0f)); // gate 0 lies 3 m ahead of the car along the road
+    line.push_back(GateAt(10.0f, 6.0f));
+    line.push_back(GateAt(10.0f, 9.0f));
+    const float lead = 19.0f;                   // from x = -14 to the left edge at x = 5
+    const float slant = std::hypot(5.0f, 3.0f); // the line's start (5, 0) to gate 0 (10, 3)
+    const float near = std::hypot(13.0f, 3.0f); // from x = -3 straight to gate 0
+    const struct {
+        float carX;
+        float ahead;
+        float x, z;   // the point ahead
+        float tx, tz; // and the way's direction there
+    } cases[] = {
+        {-14.0f, 3.0f, -11.0f, 0.0f, 1.0f, 0.0f},
+        {-14.0f, lead + 2.0f, 5.0f + 2.0f * 5.0f / slant, 2.0f * 3.0f / slant, 5.0f / slant, 3.0f / slant},
+        {-3.0f, 3.0f, -3.0f + 3.0f * 13.0f / near, 3.0f * 3.0f / near, 13.0f / near, 3.0f / near},
+    };
+    for (const auto& c : cases) {
+        UMath::Vector3 tangent{9.0f, 9.0f, 9.0f}, point{9.0f, 9.0f, 9.0f};
+        float curvature = 7.0f;
+        GetTangentAhead(line, {c.carX, 1.0f, 0.0f}, c.ahead, tangent, point, curvature);
+        EXPECT_NEAR(point.x, c.x, 1e-4f) << c.carX << " " << c.ahead;
+        EXPECT_NEAR(point.z, c.z, 1e-4f) << c.carX << " " << c.ahead;
+        EXPECT_FLOAT_EQ(point.y, 1.0f);
+        EXPECT_NEAR(tangent.x, c.tx, 1e-5f) << c.carX << " " << c.ahead;
+        EXPECT_NEAR(tangent.z, c.tz, 1e-5f) << c.carX << " " << c.ahead;
+        EXPECT_EQ(curvature, 7.0f) << "no circle: " << c.carX << " " << c.ahead;
+    }
+}
+
 TEST_F(AIControls, PidThrottleBrakesAtMostFourFifths) {
     AIVehicle* ai = NewDriver(0);
     Car* car = CarOf(ai);

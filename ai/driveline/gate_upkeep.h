@@ -1,7 +1,7 @@
 // Pieces of the per-tick gate upkeep that hold no car state: undoing a tick's
 // temporary gate changes with the speed caps of a slowing car, and the drift
-// of the line beyond the optimised gates towards a target band fraction, and
-// the line's start held into gate 0's limits.
+// of the line beyond the optimised gates towards a target band fraction, the
+// line's start held into gate 0's limits, and the way a car takes to its line.
 #pragma once
 #include "ai/driveline/road_gate.h"
 
@@ -47,6 +47,25 @@ inline vec2 held_line_start(const road_gate& gate0, const vec2& s) {
     const float across = (s - gate0.pos) * gate0.dir;
     const float held = across < gate0.left ? gate0.left : (across > gate0.right ? gate0.right : across);
     return s + (held - across) * gate0.dir;
+}
+
+// A car farther from gate 0's line point than the road is wide (gate 0's band
+// as built) lies beside its road.
+inline bool beside_road(const road_gate& gate0, const vec2& s) {
+    return math::length(gate0.get_cross() - s) > gate0.road_right - gate0.road_left;
+}
+// Farther than that from its line's start too, it lies off the road by more
+// than the road's width (at a side road's end, say), and gate 0, the first
+// cookie ahead of it, lies off to one side: the straight way there cuts
+// through whatever lines the side road.
+inline bool far_from_road(const road_gate& gate0, const vec2& s) {
+    return math::length(held_line_start(gate0, s) - s) > gate0.road_right - gate0.road_left;
+}
+// Where a car at s heads for its line: the line's start (where the optimiser
+// and the speed plan start the line) when it is far from its road, else gate
+// 0's line point.
+inline vec2 way_to_line(const road_gate& gate0, const vec2& s) {
+    return far_from_road(gate0, s) ? held_line_start(gate0, s) : gate0.get_cross();
 }
 
 } // namespace driveline

@@ -2,6 +2,7 @@
 #include "ai/drivers/ai_actions.h"
 
 #include "ai/ai_vehicle.h"
+#include "ai/driveline/gate_upkeep.h"
 #include "foundation/math/bmath.h"
 #include "gameplay/race/race_parameters.h"
 #include "gameplay/race/race_status.h"
@@ -195,13 +196,25 @@ bool AIActionGetUnstuck::CanBeAttempted(float dt) {
              UTL::HandleToKey(GetOwner()->GetInstanceHandle()), double(p.x), double(p.y), double(p.z), double(Sim::GetTime()));
     const driveline::gate_vector<78>& gates = mAI->GetGates();
     if (gates.count > 0) {
-        const driveline::vec2 line = gates[0].get_cross();
+        // Far from its road the car backs round toward its line's start, the
+        // place it then heads for, not toward gate 0 off to one side of it.
+        const driveline::vec2 line = driveline::way_to_line(gates[0], driveline::vec2{p.x, p.z});
         UMath::Vector3 right;
         body->GetRightVector(right);
         mLineOnRight = (line.x - p.x) * right.x + (line.y - p.z) * right.z > 0.0f;
     } else {
         mLineOnRight = bRandom(1.0f) > 0.5f;
     }
+    // Found stuck again within the stuck distance of its last back-out, the
+    // car backed round toward that side and freed nothing (a wall on that
+    // side, say): it backs round the other way.
+    if (mBackedOut) {
+        const float bx = p.x - mBackedOutAt.x, bz = p.z - mBackedOutAt.z;
+        if (bx * bx + bz * bz < kStuckDistance * kStuckDistance) mLineOnRight = !mBackedOutOnRight;
+    }
+    mBackedOut = true;
+    mBackedOutOnRight = mLineOnRight;
+    mBackedOutAt = p;
     mAI->ResetDriveToNav(0);
     return true;
 }

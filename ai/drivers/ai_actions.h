@@ -89,6 +89,9 @@ private:
     float mBackwardStuckTime = 0.0f;
     bool mCollided = false;
     bool mLineOnRight = false;
+    bool mBackedOut = false;                             // once backed out, where and toward which side
+    bool mBackedOutOnRight = false;
+    UMath::Vector3 mBackedOutAt{0.0f, 0.0f, 0.0f};
     float mLastCollisionTime = 0.0f; // simulated seconds
 };
 

@@ -225,6 +225,48 @@ TEST_F(AIActions, TheStuckWatchReversesAPinnedCarOnTheGasTowardItsLine) {
     }
 }
 
+// A back-out that freed nothing (found stuck again less than 2 m from where it
+// backed out) is followed by one round the other way; from farther on the side
+// is the line's again.
+TEST_F(AIActions, StuckAgainWhereItBackedOutTheCarBacksRoundTheOtherWay) {
+    ActionCar* car = NewCar();
+    ASSERT_NE(mAI, nullptr);
+    driveline::road_gate g{};
+    g.pos = driveline::vec2{4.0f, 0.0f}; // the line on the car's right
+    g.dir = driveline::vec2{1.0f, 0.0f};
+    g.left = -5.0f, g.right = 5.0f;
+    mAI->GetGates().push_back(g);
+    auto* action = Make<AIActionGetUnstuck>(car);
+    ASSERT_NE(action, nullptr);
+    mAI->SetControlGas(1.0f);
+    const struct {
+        const char* what;
+        float moved; // metres along the car since the last back-out
+        float targetX;
+    } cases[] = {
+        {"first back-out: toward the line", 0.0f, -1.0f},
+        {"stuck again on the spot: the other way", 0.5f, 1.0f},
+        {"and again: back toward the line", 0.0f, -1.0f},
+        {"stuck 3 m on: the line's side", 3.0f, -1.0f},
+    };
+    for (const auto& c : cases) {
+        car->mBody.mPosition.z += c.moved;
+        g.pos.y = car->mBody.mPosition.z;
+        mAI->GetGates()[0] = g;
+        bool found = false;
+        for (int tick = 0; tick < 200 && !found; ++tick) {
+            action->OnCollision(Sim::Collision::Info{});
+            Frame(Sim::kTickStep);
+            found = action->CanBeAttempted(Sim::kTickStep);
+        }
+        ASSERT_TRUE(found) << c.what;
+        action->Update(Sim::kTickStep);
+        EXPECT_FLOAT_EQ(mAI->GetDriveTarget().x, c.targetX) << c.what;
+        mAI->UpdateReverseOverride(1.6f);
+        ASSERT_TRUE(action->IsFinished()) << c.what;
+    }
+}
+
 TEST_F(AIActions, ACarMovingOnOrRollingBackSlowlyIsNotStuckButRollingBackFastIs) {
     const struct {
         const char* what;
