@@ -204,6 +204,12 @@ TEST(RaceFlowRun, TheGripRaceCountsDownLapsTwiceFinishesAndKeepsItsResults) {
         std::printf("results row %d: %s rank %d reason 0x%x race %.2f s\n", i, r->mName, r->mRank, r->mFinishReason,
                     r->mRaceTime);
         if (r == row) continue;
+        // A wrecked racer is out, ranked behind the racers that finished
+        // (counted with the rolled racers below).
+        if (r->mFinishReason == GRacerFinish::kTotalled) {
+            EXPECT_GT(r->mRank, row->mRank) << r->mName;
+            continue;
+        }
         EXPECT_EQ(r->mFinishReason, GRacerFinish::kCourseCompleted) << r->mName;
         EXPECT_GE(r->mRaceTime, row->mRaceTime) << r->mName;
         EXPECT_GT(r->mRank, 0) << r->mName;
@@ -213,7 +219,8 @@ TEST(RaceFlowRun, TheGripRaceCountsDownLapsTwiceFinishesAndKeepsItsResults) {
     // round it, none in it: its origin lies 0.4 m over the road even on its
     // underside, 0.65 m on its roof, and 0.4 m under it when the body sank.
     // A racer the pack's contacts roll onto its roof stays there, as nothing
-    // rights a car outside a multiplayer event: it is reported, and one such
+    // rights a car outside a multiplayer event, and rolling over wrecks the
+    // car, so the damage meter totals its racer: it is reported, and one such
     // loss is allowed, no more.
     const WCollisionMgr ground(0, 3);
     int rolled = 0;
@@ -231,6 +238,11 @@ TEST(RaceFlowRun, TheGripRaceCountsDownLapsTwiceFinishesAndKeepsItsResults) {
                 EXPECT_GT(at.y - road, 0.3f) << r->GetName() << " lies in the road";
             }
         }
+        if ((r->GetFlags() & GRacerInfo::kFlag_Totalled) != 0) {
+            std::printf("AI racer %s was totalled at checkpoint %d\n", r->GetName(), r->GetCheckpointIndex());
+            ++rolled;
+            continue;
+        }
         if (up.y < 0.0f && r->GetCheckpointIndex() < 1) {
             std::printf("AI racer %s lies on its roof, short of its first checkpoint\n", r->GetName());
             ++rolled;
@@ -238,7 +250,7 @@ TEST(RaceFlowRun, TheGripRaceCountsDownLapsTwiceFinishesAndKeepsItsResults) {
         }
         EXPECT_GE(r->GetCheckpointIndex(), 1) << r->GetName() << " never reached its first checkpoint";
     }
-    EXPECT_LE(rolled, 1) << "more than one AI racer was rolled onto its roof";
+    EXPECT_LE(rolled, 1) << "more than one AI racer was rolled onto its roof or totalled";
     if (ai == 0) { EXPECT_EQ(row->mRank, 1); }
     EXPECT_EQ(row->mFinishReason, GRacerFinish::kCourseCompleted);
     EXPECT_NEAR(row->mRaceTime, laps[0] + laps[1], 0.1f);
