@@ -16,7 +16,7 @@
 #include "messages/handler.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
-#include "script/runtime/script_test_support.h"
+#include "script/api/race_script_test_support.h"
 #include "sim/events/seq_test_util.h"
 #include "sim/iface/articulated_vehicle.h"
 #include "sim/iface/gps_calls.h"
@@ -108,7 +108,7 @@ bool sGuiding = false;
 UMath::Vector3 sGuidedTo{};
 float sGiveUp = 0.0f;
 
-class WorldScript : public ScriptTest::ScriptFixture {
+class WorldScript : public ScriptTest::RaceScriptFixture {
 protected:
     void SetUp() override {
         sRainOverride = 99.0f;
@@ -121,21 +121,13 @@ protected:
             return sGuiding = true;
         };
         Sim::gGPSCalls.mDisengage = [] { sGuiding = false; };
-        ScriptFixture::SetUp();
+        RaceScriptFixture::SetUp();
     }
     void TearDown() override {
-        ScriptFixture::TearDown();
+        RaceScriptFixture::TearDown();
         LuaBindery::sCustomMethods = mSaved;
         Sim::gRenderCalls.mSetRainIntensityOverride = nullptr;
         Sim::gGPSCalls = {};
-    }
-    void StartBeforeScripts() override {
-        GRaceStatus::Init();
-        GEvent::Init();
-    }
-    void StopAfterScripts() override {
-        GEvent::Shutdown();
-        GRaceStatus::Shutdown();
     }
     void (*mSaved)(lua_State*) = nullptr;
 };

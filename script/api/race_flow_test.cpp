@@ -7,7 +7,7 @@
 #include "gameplay/race/race_status.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
-#include "script/runtime/script_test_support.h"
+#include "script/api/race_script_test_support.h"
 #include "sim/iface/simable.h"
 
 #include <memory>
@@ -44,7 +44,7 @@ void RecordFinished(const MNotifyRacerFinished& m) {
     sLog.push_back("MNotifyRacerFinished " + std::to_string(m.GetReason()));
 }
 
-class RaceFlowTest : public ScriptTest::ScriptFixture {
+class RaceFlowTest : public ScriptTest::RaceScriptFixture {
 protected:
     void SetUp() override {
         sLog.clear();
@@ -58,7 +58,7 @@ protected:
         ScriptApi::gRaceFlowCalls.mCurrentHub = []() -> const ScriptApi::FlowHub* { return sHasHub ? &sHub : nullptr; };
         ScriptApi::gRaceFlowCalls.mCareerRaceFinished = [] { sLog.push_back("CareerRaceFinished"); };
         ScriptApi::gRaceFlowCalls.mUpdateEventScore = [] { sLog.push_back("UpdateEventScore"); };
-        ScriptFixture::SetUp();
+        RaceScriptFixture::SetUp();
         using Verude::Handler;
         const auto gp = Verude::kPortGameplay;
         mHandlers = {Handler::Create<MNotifyLapFinished>(&RecordLap, gp, 0),
@@ -73,18 +73,9 @@ protected:
     }
     void TearDown() override {
         for (auto h : mHandlers) Verude::Handler::Destroy(h);
-        ScriptFixture::TearDown();
+        RaceScriptFixture::TearDown();
         LuaBindery::sCustomMethods = mSaved;
         ScriptApi::gRaceFlowCalls = {};
-    }
-    // The race status and the event exist before the script state, as in the game.
-    void StartBeforeScripts() override {
-        GRaceStatus::Init();
-        GEvent::Init();
-    }
-    void StopAfterScripts() override {
-        GEvent::Shutdown();
-        GRaceStatus::Shutdown();
     }
     // Runs the script and delivers what it queued.
     std::vector<std::string> Flow(const std::string& source) {
