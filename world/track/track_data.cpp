@@ -172,7 +172,9 @@ bool TrackPathManager::LoadZones(bChunk* zones, u32 offsetInContainer) {
             Refuse(id, where, "zone header runs past the chunk");
             return false;
         }
-        if ((at & 3) != 0) {
+        // The record is read in place, so its address must be aligned, not
+        // only its offset: a chunk can start anywhere in its container.
+        if ((reinterpret_cast<uintptr_t>(data + at) & 3) != 0) {
             Refuse(id, where, "zone record is not 4-byte aligned");
             return false;
         }

@@ -189,6 +189,12 @@ TEST(TrackData, CorruptChunksAreRefused) {
     auto zeroSize = twoZones;
     zeroSize[66] = zeroSize[67] = 0;
     auto interleaved = zoneBytes({Square(6, 0, 0, 5), Square(3, 0, 0, 5), Square(6, 0, 0, 5)});
+    // A one-byte chunk ahead leaves the zones' payload off a 4-byte address.
+    ChunkWriter offsetWriter;
+    offsetWriter.Begin(TrackData::kChunkTrackPath);
+    offsetWriter.Chunk(0x00034199u, std::vector<uint8_t>(1, 0));
+    offsetWriter.Chunk(TrackData::kChunkTrackPathZones, twoZones);
+    offsetWriter.End();
     ChunkWriter barrierWriter;
     barrierWriter.Chunk(TrackData::kChunkTrackPathBarriers, std::vector<uint8_t>(25, 0));
     ChunkWriter markerWriter;
@@ -205,6 +211,7 @@ TEST(TrackData, CorruptChunksAreRefused) {
         {"points", pathWith(tooManyPoints), "does not fit"},
         {"zero size", pathWith(zeroSize), "does not fit"},
         {"interleaved kinds", pathWith(interleaved), "not together"},
+        {"misaligned zones", offsetWriter.Take(), "not 4-byte aligned"},
         {"barrier size", barrierWriter.Take(), "whole number of barriers"},
         {"marker size", markerWriter.Take(), "whole number of records"},
     };
