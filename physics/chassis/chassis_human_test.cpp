@@ -173,7 +173,7 @@ TEST_F(PlayerChassis, TheSampleCarsChassisIsPreparedFromItsRecord) {
     EXPECT_EQ(t.mDiffCoefficient[0], 0.0f);
     EXPECT_EQ(t.mDiffCoefficient[1], 0.3f);
     EXPECT_EQ(t.mFrontShare, 0.0f); // rear drive
-    EXPECT_EQ(t.mSlipCurveShape, 1.0f);
+    EXPECT_EQ(t.mSlipCurveShape, 0.2f);
 
     const Physics::Core::Aerodynamics::State& a = c.GetAerodynamicsState();
     EXPECT_EQ(a.mDragCoefficient, 0.4f); // no damage physics to scale it
@@ -340,6 +340,67 @@ TEST_F(PlayerChassis, BrakeInputsLetTheDrivenWheelsSpinAgainstHeldBrakes) {
     EXPECT_EQ(handBrake[3], 1.0f);
     mChassis->BrakeInputs(s, 90.0f, none, brake, handBrake);
     EXPECT_EQ(handBrake[3], 0.5f);
+}
+
+// The tyre turns the torque that drives it into a slip ratio and pushes the
+// road with what its patch gives at that slip: a sound curve asks for more
+// slip for more torque, and for about the slip at which the patch carries
+// the torque. The sample car's rear tyre, rolling straight at 25 m/s under
+// its share of the car's weight, is driven at fractions of its ideal torque.
+TEST_F(PlayerChassis, TheSampleCarsRearTyrePushesWithAboutTheTorqueThatDrivesIt) {
+    using Physics::Core::Tire;
+    using Physics::Core::TirePatch;
+    const float shape = mChassis->GetTransmissionState().mSlipCurveShape;
+    float last = 0.0f;
+    for (float x = 0.05f; x <= 3.0f; x += 0.05f) {
+        const float slip = TirePatch::GetSlipRatioFromTorqueRatio(x, shape, 0.15f, 1.0f);
+        EXPECT_GT(slip, last) << "torque ratio " << x;
+        last = slip;
+    }
+
+    Tire::State s;
+    Tire::InitState(s);
+    s.mGroundNormal = {0.0f, 1.0f, 0.0f};
+    s.mHeading = {0.0f, 0.0f, 1.0f};
+    s.mLateral = {1.0f, 0.0f, 0.0f};
+    s.mVelocity = {0.0f, 0.0f, 25.0f};
+    s.mSpeed = 25.0f;
+    s.mRadius = mChassis->GetWheelRadius(2);
+    s.mAngularVelocity = 25.0f / s.mRadius;
+    s.mLoad = 3000.0f;
+    s.mGrip = 1.0f;
+    s.mSurfaceGrip = 1.0f;
+    s.mSlipCurveShape = shape;
+    s.mThrottleSpinCap = 10.0f; // no cap: the curve alone sets the slip
+    s.mDT = 1.0f / 60.0f;
+    s.mMass = 1300.0f;
+    s.mGas = 1.0f;
+    s.mClutchEngaged = true;
+    s.mGear = 4;
+    Tire::Result r;
+    Tire::Compute(s, mChassis->GetPatchState(2), r, nullptr);
+    const float ideal = r.mMaxTorque;
+    ASSERT_GT(ideal, 0.0f);
+    for (float x : {0.5f, 0.75f, 1.0f}) {
+        s.mDriveTorque = x * ideal;
+        Tire::Compute(s, mChassis->GetPatchState(2), r, nullptr);
+        const float pushed = r.mLongForce * s.mRadius / s.mDriveTorque;
+        EXPECT_GT(pushed, 0.8f) << "torque ratio " << x;
+        EXPECT_LT(pushed, 1.3f) << "torque ratio " << x;
+    }
+
+    // Sliding 4 degrees, half its ideal torque leaves the tyre most of the
+    // side force it has rolling free (a curve that asks for near-peak slip at
+    // half torque leaves it 60 %: the rear of a car under power lets go).
+    s.mVelocity = {25.0f * std::tan(4.0f * 0.0174533f), 0.0f, 25.0f};
+    s.mDriveTorque = 0.0f;
+    s.mGas = 0.0f;
+    Tire::Compute(s, mChassis->GetPatchState(2), r, nullptr);
+    const float free = std::fabs(r.mLatForce);
+    s.mGas = 1.0f;
+    s.mDriveTorque = 0.5f * r.mMaxTorque;
+    Tire::Compute(s, mChassis->GetPatchState(2), r, nullptr);
+    EXPECT_GT(std::fabs(r.mLatForce), 0.75f * free);
 }
 
 TEST_F(PlayerChassis, OneCarsSlideNeitherArmsNorBlocksAnothersStraightening) {

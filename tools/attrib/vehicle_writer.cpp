@@ -388,7 +388,15 @@ VehicleSpec SampleVehicleSpec() {
     l.TyreCorneringBase = AxlePair{52000.0f, 56000.0f}; // the rear a little stiffer: a stable car
     l.WHEELBASE = 2.6f;
     l.FRONT_DRIVE_FRACTION = 0.0f;                     // rear drive
-    l.SLIP_CURVE_SHAPE = 1.0f;
+    // The slip a torque asks for, y = A x^2 + (0.15 - A) x with A = (0.5 - shape) / 2
+    // for x of the tyre's ideal torque: only a shape from 0.2 to 0.8 gives a
+    // slip that is never negative and rises with the torque. The patch above
+    // reaches 70 % of its peak force at a third of its peak slip, so the slip
+    // it needs rises steeply only near the peak: 0.2, the steepest sound
+    // curve, comes nearest (at half the ideal torque the tyre then pushes with
+    // 1.1 times that torque, not twice it as with 1.0, and keeps 95 % of its
+    // side force).
+    l.SLIP_CURVE_SHAPE = 0.2f;
     l.TANK_SLAPPER_WINDOW = 0.5f;                      // s
     l.SteeringAlignmentTorque = 1.0f;
     l.DAMPER_FORCE_LIMIT = 3.0f;
