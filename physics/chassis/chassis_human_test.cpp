@@ -173,7 +173,7 @@ TEST_F(PlayerChassis, TheSampleCarsChassisIsPreparedFromItsRecord) {
     EXPECT_EQ(t.mDiffCoefficient[0], 0.0f);
     EXPECT_EQ(t.mDiffCoefficient[1], 0.3f);
     EXPECT_EQ(t.mFrontShare, 0.0f); // rear drive
-    EXPECT_EQ(t.mSlipCurveShape, 0.2f);
+    EXPECT_EQ(t.mSlipCurveShape, 0.3f);
 
     const Physics::Core::Aerodynamics::State& a = c.GetAerodynamicsState();
     EXPECT_EQ(a.mDragCoefficient, 0.4f); // no damage physics to scale it
@@ -381,12 +381,15 @@ TEST_F(PlayerChassis, TheSampleCarsRearTyrePushesWithAboutTheTorqueThatDrivesIt)
     Tire::Compute(s, mChassis->GetPatchState(2), r, nullptr);
     const float ideal = r.mMaxTorque;
     ASSERT_GT(ideal, 0.0f);
-    for (float x : {0.5f, 0.75f, 1.0f}) {
+    for (float x : {0.1f, 0.25f, 0.5f, 0.75f, 1.0f}) {
         s.mDriveTorque = x * ideal;
         Tire::Compute(s, mChassis->GetPatchState(2), r, nullptr);
         const float pushed = r.mLongForce * s.mRadius / s.mDriveTorque;
-        EXPECT_GT(pushed, 0.8f) << "torque ratio " << x;
-        EXPECT_LT(pushed, 1.3f) << "torque ratio " << x;
+        // Within half again either way: with a shape of 1.0 the tyre pushed
+        // with 2 to 5.6 times the torque up to half of the ideal, with 0.2
+        // with a fifth of it at a tenth.
+        EXPECT_GT(pushed, 1.0f / 1.5f) << "torque ratio " << x;
+        EXPECT_LT(pushed, 1.5f) << "torque ratio " << x;
     }
 
     // Sliding 4 degrees, half its ideal torque leaves the tyre most of the

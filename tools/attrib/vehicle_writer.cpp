@@ -390,13 +390,15 @@ VehicleSpec SampleVehicleSpec() {
     l.FRONT_DRIVE_FRACTION = 0.0f;                     // rear drive
     // The slip a torque asks for, y = A x^2 + (0.15 - A) x with A = (0.5 - shape) / 2
     // for x of the tyre's ideal torque: only a shape from 0.2 to 0.8 gives a
-    // slip that is never negative and rises with the torque. The patch above
-    // reaches 70 % of its peak force at a third of its peak slip, so the slip
-    // it needs rises steeply only near the peak: 0.2, the steepest sound
-    // curve, comes nearest (at half the ideal torque the tyre then pushes with
-    // 1.1 times that torque, not twice it as with 1.0, and keeps 95 % of its
-    // side force).
-    l.SLIP_CURVE_SHAPE = 0.2f;
+    // slip that is never negative and rises with the torque (1.0 peaked at
+    // 0.8 of the ideal torque, and asked for near-peak slip at half of it:
+    // the tyre pushed with 2 to 5.6 times the torque that drove it and kept
+    // 60 % of its side force at half throttle). The patch above reaches 70 %
+    // of its peak force at a third of its peak slip; 0.3 keeps what the tyre
+    // pushes nearest the torque over the whole range (0.8 to 1.4 times it
+    // from a tenth of the ideal torque on) and 91 % of its side force at
+    // half throttle.
+    l.SLIP_CURVE_SHAPE = 0.3f;
     l.TANK_SLAPPER_WINDOW = 0.5f;                      // s
     l.SteeringAlignmentTorque = 1.0f;
     l.DAMPER_FORCE_LIMIT = 3.0f;
