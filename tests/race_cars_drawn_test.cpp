@@ -229,7 +229,13 @@ TEST_F(RaceCarsDrawn, EveryCarInViewIsDrawnWhereItStandsAndTheCaptureReplaysTheS
                 if (y >= kHeight / 2 && !IsClearColour(p)) ++lowerDrawn;
             }
         EXPECT_GT(open, size_t(kWidth) * kSkyRows / 4) << name << ": cars hide nearly all the sky";
-        EXPECT_GT(sky, open * 3 / 4) << name;
+        // The chase camera rolls with a car tipped in a contact: then the top
+        // rows hold the ground and the scenery beside the road too, and only
+        // some of what the cars leave is sky. World up (render z) on screen:
+        // the view's third row.
+        const float roll = std::atan2(-n.mView[2][0], n.mView[2][1]) * 57.29578f;
+        if (std::fabs(roll) < 20.0f) EXPECT_GT(sky, open * 3 / 4) << name;
+        else EXPECT_GT(sky, open / 4) << name << ": the view rolled " << roll << " degrees";
         EXPECT_GT(lowerDrawn, size_t(kWidth) * kHeight / 2 * 9 / 10) << name;
         EXPECT_EQ(strayBody, 0u) << name << ": body colour in the sky away from every car";
         int players = 0;
