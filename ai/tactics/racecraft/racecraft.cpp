@@ -48,12 +48,7 @@ float Strength(const AI::CollisionInfo& r, const ResolveContext& c, float L) {
     float z = c.own_speed - c.other_speed;
     if (std::fabs(z) < 0.01f) z = z < 0.0f ? -0.01f : 0.01f;
     if (d < -(1.0f + L)) return 0.0f;
-    // Overlapping lengthways the cut holds in full whichever car is faster.
-    // Let go for the faster car, it swung back onto its line just as its nose
-    // drew level with the other's tail, while the car ahead, which leaves a car
-    // behind it to the one behind, cut nothing either: every contact of a pass
-    // in the six-car field came in that gap.
-    if (std::fabs(d) < 0.5f + L) return 1.0f;
+    if (std::fabs(d) < 0.5f + L) return z > 0.0f ? 0.0f : 1.0f;
     return 1.0f - std::clamp(d / z / 10.0f, 0.0f, 1.0f);
 }
 

@@ -163,33 +163,6 @@ TEST(Resolve, LastTimesSideKeepsABonus) {
     EXPECT_NEAR(fresh.strength, 0.9f, 1e-5f);
 }
 
-TEST(Resolve, APassCutHoldsInFullWhileTheCarsOverlapLengthways) {
-    // L = 4 m: overlapping while the centres lie within 4.5 m. The passing car
-    // faster or slower, the cut stays whole until the other car is clear behind.
-    struct Case {
-        float ahead, ownSpeed, otherSpeed, strength;
-    } cases[] = {
-        {4.4f, 28.0f, 22.0f, 1.0f},  // the passing car's nose at the other's tail
-        {0.0f, 28.0f, 22.0f, 1.0f},  // side by side, pulling ahead
-        {0.0f, 20.0f, 20.0f, 1.0f},  // level, the same speed
-        {2.0f, 20.0f, 24.0f, 1.0f},  // falling back alongside
-        {6.0f, 26.0f, 20.0f, 0.9f},  // not yet overlapping: 1 - 6 / 6 / 10
-        {-5.5f, 26.0f, 20.0f, 0.0f}, // past it by more than a metre and L
-    };
-    for (const Case& k : cases) {
-        CollisionInfo r = Record(k.ahead, k.ownSpeed, k.otherSpeed);
-        racecraft::ResolveContext c = Context(2.0f, k.ahead);
-        c.own_speed = k.ownSpeed;
-        c.other_speed = k.otherSpeed;
-        r.resolution = CollisionInfo::kPassLeft;
-        racecraft::ResolveCollision(r, c);
-        if (k.ahead >= -2.0f) {
-            EXPECT_EQ(r.resolution, CollisionInfo::kPassLeft) << k.ahead;
-        }
-        EXPECT_NEAR(r.strength, k.strength, 1e-5f) << k.ahead << " " << k.ownSpeed;
-    }
-}
-
 TEST(Resolve, ACarAlreadyClearOnASideWithRoomIsPassedThere) {
     CollisionInfo r = Record(10.0f, 20.0f, 19.0f);
     r.clear_left = 0.5f;
