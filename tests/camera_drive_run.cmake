@@ -3,7 +3,10 @@
 # then through the driving camera on every other frame it has a director, the eye behind and above the player's car, at the distance the
 # chase camera's Position reaction asks for (give or take what its blends and
 # behaviours add) and never below the road; a capture of the run replays in
-# step, the frame checksum covering the player cameras' keys.
+# step, the frame checksum covering the player cameras' keys. Behind is along
+# the direction the chase follows (the car's travel): a car sliding sideways
+# or spinning has the eye beside or briefly ahead of its nose, and that count
+# is only printed.
 set(dir ${WORK}/camera_drive_run)
 file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir})

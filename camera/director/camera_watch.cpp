@@ -51,7 +51,8 @@ struct Watch {
     int mRaceStartLate = 0;  // ... through it after the driving camera had been shown
     int mIce = 0;            // ... through a camera-track take
     int mIceLetterBoxed = 0, mIceFaded = 0; // ... of them with the take's letter box, with its fade
-    int mBehind = 0;  // ... with the eye behind the car
+    int mBehind = 0;  // ... with the eye behind the car along the direction the chase follows
+    int mBehindNose = 0; // ... with the eye behind the car's nose
     int mAbove = 0;   // ... and above it
     int mInReach = 0; // ... at the Position reaction's distance, give or take the allowance
     int mOverRoad = 0, mRoadChecks = 0; // eye above the road where the road was found under it
@@ -158,11 +159,18 @@ void WatchPlayerView() {
     w.mHasLast = true;
     w.mTopSpeed = std::max(w.mTopSpeed, a.mVelMag);
     const bVector3 d = bSub(camera->GetPosition(), a.mGeomPos);
-    bVector3 forward(a.mGeomRot.v0.x, a.mGeomRot.v0.y, 0.0f);
-    if (bLength(&forward) < 1e-3f) return;
-    forward = bNormalize(forward);
-    const float behind = -bDot(d, forward);
-    if (behind > 0.0f) ++w.mBehind;
+    bVector3 nose(a.mGeomRot.v0.x, a.mGeomRot.v0.y, 0.0f);
+    if (bLength(&nose) < 1e-3f) return;
+    nose = bNormalize(nose);
+    if (bDot(d, nose) < 0.0f) ++w.mBehindNose;
+    // Behind the car is behind the way the chase follows it: the outside
+    // camera's space turns with its followed direction (the car's travel,
+    // locked in by speed), not with the nose. A car sliding sideways or
+    // spinning faster than that direction blends round has the eye beside
+    // or briefly ahead of its nose while it is still behind the car's path.
+    bVector3 followed = mover->GetDirectionCubic().GetVal();
+    followed.z = 0.0f;
+    if (bLength(&followed) >= 1e-3f && bDot(d, bNormalize(followed)) < 0.0f) ++w.mBehind;
     if (d.z > 0.0f) ++w.mAbove;
     // The chase distance is the eye's distance from the car over the ground,
     // not its depth along the car's heading: when a knock spins the car the
@@ -188,8 +196,9 @@ void ReportPlayerView() {
     Watch& w = sWatch;
     if (w.mFrames > 0) {
         OSReport("camera: view 1 seen through %s on %d of %d frames; eye behind the car on %d, above it on %d, "
-                 "at the chase distance on %d (%.2f to %.2f m off it)\n",
-                 kActionDrive, w.mDrive, w.mFrames, w.mBehind, w.mAbove, w.mInReach, w.mMinReach, w.mMaxReach);
+                 "at the chase distance on %d (%.2f to %.2f m off it); behind its nose on %d\n",
+                 kActionDrive, w.mDrive, w.mFrames, w.mBehind, w.mAbove, w.mInReach, w.mMinReach, w.mMaxReach,
+                 w.mBehindNose);
         OSReport("camera: view 1 seen through %s on %d frames, %d of them after the driving camera\n",
                  kActionRaceStart, w.mRaceStart, w.mRaceStartLate);
         OSReport("camera: view 1 seen through %s on %d frames, letter-boxed on %d, faded on %d\n", kActionIce, w.mIce,

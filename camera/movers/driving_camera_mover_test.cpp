@@ -208,6 +208,22 @@ TEST_F(DrivingCamera, ReversingKeepsTheChaseViewBehindTheCarsNose) {
     EXPECT_GT(mCamera.GetDirection().x, 0.0f);
 }
 
+TEST_F(DrivingCamera, ACarSlidingSidewaysIsChasedAlongItsTravelNotItsNose) {
+    // Nose to +y while the car slides along +x, fast enough for the full
+    // direction lock: the eye settles behind the car's path, level with its nose.
+    Place(bVector3(0.0f, 0.0f, 0.0f), bVector3(0.0f, 1.0f, 0.0f), bVector3(-1.0f, 0.0f, 0.0f));
+    auto mover = Make(POV_OUTSIDE_CLOSE);
+    for (float t = 0.0f; t < 3.0f; t += kStep) {
+        mX += 20.0f * kStep;
+        Place(bVector3(mX, 0.0f, 0.0f), bVector3(0.0f, 1.0f, 0.0f), bVector3(-1.0f, 0.0f, 0.0f));
+        mover->Update(kStep);
+    }
+    const bVector3 followed = bNormalize(mover->GetDirectionCubic().GetVal());
+    EXPECT_NEAR(followed.x, 1.0f, 1e-3f);
+    EXPECT_NEAR(mCamera.GetPosition().x, mX - kltools::kSampleChaseCamera.mDistance, 2e-2f);
+    EXPECT_NEAR(mCamera.GetPosition().y, 0.0f, 2e-2f);
+}
+
 TEST_F(DrivingCamera, WithNoPreviousFramesTheChaseViewFollowsTheCarsForward) {
     const bVector3 forward = bNormalize(bVector3(0.8f, 0.6f, 0.0f));
     Place(bVector3(3.0f, 4.0f, 0.0f), forward, bVector3(-0.6f, 0.8f, 0.0f), 0.0f);

@@ -8,11 +8,11 @@ namespace kltools {
 
 // Whether the sample disc carries the car's sculpt and damage data: the dent
 // pieces in its part pack, the sculptable skirt, and the bumpers' and the
-// skirt's morph shapes with their zone outlines in its geometry. Off while
-// the races it shifts (each starts a frame later) show faults elsewhere: a
-// car the pack rolls onto its roof sinks through the road and is never
-// righted, an AI car pushed off the road takes over 5 s to come back, and
-// the chase camera of the AI-driven player's car looks through a tree.
+// skirt's morph shapes with their zone outlines in its geometry. The extra
+// models make each race start a frame later, which shifts the AI field. Off
+// while, so shifted, the spur run's pack just after the grid puts three
+// racers past the road's edge in contacts (one car running into the back of
+// another again and again, two cars meeting side-on; README's "Not yet").
 inline constexpr bool kSampleDiscCarriesSculptData = false;
 
 // With dentPieces, the part pack also holds the sample car's six dent pieces
