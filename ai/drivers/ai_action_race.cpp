@@ -2,11 +2,14 @@
 #include "ai/drivers/ai_action_race.h"
 
 #include "ai/ai_vehicle.h"
+#include "foundation/base/setting_registry.h"
 #include "foundation/math/bmath.h"
+#include "foundation/utl/instanceable.h"
 #include "gameplay/race/race_parameters.h"
 #include "gameplay/race/race_status.h"
 #include "gameplay/race/racer_info.h"
 #include "messages/message_ports.h"
+#include "platform/os_report.h"
 #include "sim/iface/engine.h"
 #include "sim/iface/input.h"
 #include "sim/iface/player.h"
@@ -31,6 +34,12 @@ I* Find(ISimable* owner) {
 constexpr int kAidTraction = 0;
 constexpr int kAidAntiLock = 1;
 constexpr int kAidStability = 2;
+
+// The key of one car whose every think the race action prints (1 is the
+// player's car); 0 prints nothing. A development setting: what a car did in
+// the second before it left the road, with nothing added to a run without it.
+int AITraceCar = 0;
+const SettingRegistration sTraceCarSetting("AITraceCar", AITraceCar, 0, 0x7fffffff);
 
 } // namespace
 
@@ -293,6 +302,35 @@ void AIActionRaceBase::Update(float dt) {
     mAI->SetDriveRired(desired);
     AfterFinish(position);
     mAI->DoDriving(kAIDriveSteering | kAIDriveGasBrake | kAIDriveReverse);
+    if (AITraceCar != 0) TraceThink(position, speed, desired);
+}
+
+// One line a think: the car, its planned and actual speed, its input (the
+// controller's of the last tick), how far it is off the road and across gate
+// 0 against the gate's limits and line, and the speed level.
+void AIActionRaceBase::TraceThink(const UMath::Vector3& position, float speed, float desired) const {
+    const ISimable* owner = GetOwner();
+    if (owner == nullptr || UTL::HandleToKey(owner->GetInstanceHandle()) != unsigned(AITraceCar)) return;
+    const driveline::gate_vector<78>& gates = mAI->GetGates();
+    const WRoadNav* nav = mAI->GetDriveToNav();
+    float across = 0.0f, left = 0.0f, right = 0.0f, line = 0.0f, first = 0.0f, least = 0.0f;
+    unsigned leastAt = 0;
+    if (gates.count > 0) {
+        const driveline::road_gate& g = gates[0];
+        across = (position.x - g.pos.x) * g.dir.x + (position.z - g.pos.y) * g.dir.y;
+        left = g.left, right = g.right, line = g.line, first = least = g.rired;
+        // The least planned speed over the next dozen gates (about 36 m).
+        for (unsigned k = 1; k < gates.count && k < 12; ++k)
+            if (gates[k].rired < least) least = gates[k].rired, leastAt = k;
+    }
+    OSReport("AI trace, car %08x: %.2f s at (%.1f, %.1f), %.2f m/s, planned %.2f m/s (gate 0 %.2f, least %.2f at gate "
+             "%u), yaw rate %.2f rad/s, steering %.2f, gas %.2f, brake %.2f, off the road %.2f m, %.2f m across gate "
+             "0 within [%.2f, %.2f], line %.2f, speed level %.2f\n",
+             unsigned(AITraceCar), double(Sim::GetTime()), double(position.x), double(position.z), double(speed),
+             double(desired), double(first), double(least), leastAt, double(mRigidBody->GetAngularVelocity().y),
+             double(mAI->GetControlSteering()), double(mAI->GetControlGas()), double(mAI->GetControlBrake()),
+             double(nav != nullptr ? nav->fOffRoadDistance : 0.0f), double(across), double(left), double(right),
+             double(line), double(mAI->GetRiredLevel()));
 }
 
 void AIActionRaceBase::AfterFinish(const UMath::Vector3& position) {

@@ -78,6 +78,8 @@ protected:
 private:
     void Route(const UMath::Vector3& position, bool& stop);
     void AfterFinish(const UMath::Vector3& position);
+    // Prints this think when the car is the one the AITraceCar setting names.
+    void TraceThink(const UMath::Vector3& position, float speed, float desired) const;
 
     AIVehicle* mAI = nullptr;
     IRigidBody* mRigidBody = nullptr;
