@@ -360,8 +360,23 @@ void AIVehicleRacecar::MeasureRoadKeeping(float dt) {
     if (nav == nullptr || !nav->fValid || !nav->fCookieTrailOn || nav->GetCookieTrail() == nullptr ||
         IsSimplePhysicsActive())
         return;
-    // A finished racer cruises where it likes.
-    if (const GRacerInfo* info = GetRacerInfo(); info != nullptr && info->IsFinished()) return;
+    // A finished racer cruises where it likes; so does one that has driven
+    // the race's laps where nothing finishes it (a start without a race
+    // script lets the field lap on).
+    if (const GRacerInfo* info = GetRacerInfo()) {
+        const GRaceParameters* race = GRaceStatus::fObj ? GRaceStatus::fObj->GetRaceParameters() : nullptr;
+        if (info->IsFinished() ||
+            (race != nullptr && race->GetNumLaps() > 0 && info->GetLapsCompleted() >= race->GetNumLaps())) {
+            // A stretch the car is in ends with its race.
+            if (mRoadKeeping.mOffRoadSince >= 0.0f) {
+                const float now = Sim::GetTime();
+                mRoadKeeping.mLongestOffRoad = std::max(mRoadKeeping.mLongestOffRoad, now - mRoadKeeping.mOffRoadSince);
+                mRoadKeeping.mOffRoadSince = -1.0f;
+                ReportOffRoadStretch(now);
+            }
+            return;
+        }
+    }
     if (const ISimable* simable = GetSimable()) mCarKey = UTL::HandleToKey(simable->GetInstanceHandle());
     const float now = Sim::GetTime();
     if (AddRoadKeepingTick(mRoadKeeping, now, dt, nav->fOffRoadDistance, nav->fVehicleHalfWidth, mLastContact))
