@@ -13,7 +13,7 @@ namespace kltools {
 // while, so shifted, the spur run's pack just after the grid puts three
 // racers past the road's edge in contacts (one car running into the back of
 // another again and again, two cars meeting side-on; README's "Not yet").
-inline constexpr bool kSampleDiscCarriesSculptData = false;
+inline constexpr bool kSampleDiscCarriesSculptData = true;
 
 // With dentPieces, the part pack also holds the sample car's six dent pieces
 // (its geometry file always carries their models) and the sculptable left
