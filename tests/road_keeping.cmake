@@ -1,6 +1,7 @@
 # check_road_keeping(TEXT COUNT MARGIN_CM [MAX_OFF_S]): the run's road-keeping
 # reports (one per AI-driven car, printed as the car goes at the end of the
-# run) number COUNT, and in each the most the navigator found the car off its
+# run; each car is measured over its race, until it has driven the race's
+# laps) number COUNT, and in each the most the navigator found the car off its
 # band is at most its half width + MARGIN_CM (an empty margin only prints them).
 # A margin of 40 is the band's inset: the car's body no further out than the
 # road's edge. With MAX_OFF_S, no car's body stays past the road's edge longer

@@ -9,10 +9,7 @@ namespace kltools {
 // Whether the sample disc carries the car's sculpt and damage data: the dent
 // pieces in its part pack, the sculptable skirt, and the bumpers' and the
 // skirt's morph shapes with their zone outlines in its geometry. The extra
-// models make each race start a frame later, which shifts the AI field. Off
-// while, so shifted, the spur run's pack just after the grid puts three
-// racers past the road's edge in contacts (one car running into the back of
-// another again and again, two cars meeting side-on; README's "Not yet").
+// models make each race start a frame later than without them.
 inline constexpr bool kSampleDiscCarriesSculptData = true;
 
 // With dentPieces, the part pack also holds the sample car's six dent pieces
