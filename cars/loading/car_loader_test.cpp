@@ -565,25 +565,9 @@ int gSlicesLeft = 0;
 int gServices = 0;
 std::vector<int> gSliceServices; // the service each rasterisation slice ran in
 
-void InstallTracingBuildHooks() {
-    gBuild.clear();
-    gSliceServices.clear();
-    gCarBuildHooks.mAllocateDummySkin = [](RideInfo*) -> u32 {
-        gBuild.push_back("lend skin");
-        return 0x51C1u;
-    };
-    gCarBuildHooks.mDeAllocateDummySkin = [](RideInfo*) { gBuild.push_back("return skin"); };
-    gCarBuildHooks.mCompositeSkin = [](RideInfo*) { gBuild.push_back("compose"); };
-    gCarBuildHooks.mInitializeSkin = [](RideInfo*) { gBuild.push_back("rasterise"); };
-    gCarBuildHooks.mDoSkinTask = [] {
-        gSliceServices.push_back(gServices);
-        return --gSlicesLeft > 0 ? 1 : 2;
-    };
-    gCarBuildHooks.mPose = [](RideInfo*, const u32*, int n) {
-        if (n == 12 * kNumSculptRegions) gBuild.push_back("pose");
-    };
-    gCarBuildHooks.mSmoothNormals = [](const u32*, int) { gBuild.push_back("smooth"); };
-}
+// The device whose reads are being traced and how many of them are noted.
+kltest::TestDriver* gTracedDriver = nullptr;
+size_t* gTracedSeen = nullptr;
 
 // Appends the device's reads since the last call, one entry per run of reads of one file.
 void NoteReads(kltest::TestDriver& driver, size_t& seen) {
@@ -592,6 +576,34 @@ void NoteReads(kltest::TestDriver& driver, size_t& seen) {
         const std::string entry = "read " + reads[seen].mFile;
         if (gBuild.empty() || gBuild.back() != entry) gBuild.push_back(entry);
     }
+}
+
+// A build step notes the reads before it first: the device thread records a
+// read before its bytes arrive, so every read that led to this step is in by
+// now, even one that finished after the service loop last looked.
+void NoteStep(const char* step) {
+    if (gTracedDriver) NoteReads(*gTracedDriver, *gTracedSeen);
+    gBuild.push_back(step);
+}
+
+void InstallTracingBuildHooks() {
+    gBuild.clear();
+    gSliceServices.clear();
+    gCarBuildHooks.mAllocateDummySkin = [](RideInfo*) -> u32 {
+        NoteStep("lend skin");
+        return 0x51C1u;
+    };
+    gCarBuildHooks.mDeAllocateDummySkin = [](RideInfo*) { NoteStep("return skin"); };
+    gCarBuildHooks.mCompositeSkin = [](RideInfo*) { NoteStep("compose"); };
+    gCarBuildHooks.mInitializeSkin = [](RideInfo*) { NoteStep("rasterise"); };
+    gCarBuildHooks.mDoSkinTask = [] {
+        gSliceServices.push_back(gServices);
+        return --gSlicesLeft > 0 ? 1 : 2;
+    };
+    gCarBuildHooks.mPose = [](RideInfo*, const u32*, int n) {
+        if (n == 12 * kNumSculptRegions) NoteStep("pose");
+    };
+    gCarBuildHooks.mSmoothNormals = [](const u32*, int) { NoteStep("smooth"); };
 }
 
 } // namespace
@@ -645,6 +657,8 @@ protected:
     }
     // Services resource loading, noting reads, until the car is complete.
     void LoadToTheEnd(int id, size_t& seen) {
+        gTracedDriver = &mDriver;
+        gTracedSeen = &seen;
         for (gServices = 0; gServices < 5000 && !mLoader.IsLoaded(id); ++gServices) {
             NoteReads(mDriver, seen);
             ServiceQueuedFiles();
@@ -652,6 +666,8 @@ protected:
             THREAD_yield(1);
         }
         NoteReads(mDriver, seen);
+        gTracedDriver = nullptr;
+        gTracedSeen = nullptr;
     }
     u32 mVinylHash = 0;
     VinylSystem::VectorDataOffsetTable::Entry mTable[2];
