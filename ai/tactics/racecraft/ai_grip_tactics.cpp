@@ -153,21 +153,28 @@ void AIDraftTactic::Update(float dT) {
     if (mAI == nullptr) return;
     if (AI::CollisionInfo* r = mAI->GetCollisionInfo(mTarget)) r->resolution = AI::CollisionInfo::kBrakeBehind;
     mAI->SetDynamicGateCount(10);
-    driveline::gate_vector<78>& own = mAI->GetGates();
-    driveline::gate_vector<78>* theirs = mTarget != nullptr ? mTarget->GetGateVector() : nullptr;
-    if (theirs != nullptr) {
-        // Own gates 6..9 lean towards the line of the target's gates 1..4.
-        static constexpr float kWeights[4] = {0.1f, 0.0f, -0.1f, -0.2f};
-        const float b = std::clamp(0.5f * mDraftTime, 0.0f, 1.0f);
-        for (unsigned k = 0; k < 4; ++k) {
-            if (6 + k >= own.count || 1 + k >= theirs->count) break;
-            driveline::road_gate& g = own[6 + k];
-            const driveline::road_gate& t = (*theirs)[1 + k];
-            g.line_ref = (t.get_cross() - g.pos) * g.dir;
-            g.stiffness = kWeights[k] * b;
-        }
-    }
+    if (driveline::gate_vector<78>* theirs = mTarget != nullptr ? mTarget->GetGateVector() : nullptr)
+        LeanTowards(mAI->GetGates(), *theirs, mDraftTime);
     mDraftTime += dT;
+}
+
+void AIDraftTactic::LeanTowards(driveline::gate_vector<78>& own, const driveline::gate_vector<78>& theirs,
+                                float draftTime) {
+    // Own gates 6..9 take the line of the target's gates 1..4 as their
+    // reference. Only gate 6 is pulled to it: a negative weight, meant to push
+    // the line away ahead of the target, outweighs the optimiser's own bend
+    // terms on 3 m gates (about 0.02 a gate) and turns its system indefinite,
+    // so the line was thrown onto the band's edge and the plan read that
+    // spike as a bend of a few metres' radius on a straight.
+    static constexpr float kWeights[4] = {0.1f, 0.0f, 0.0f, 0.0f};
+    const float b = std::clamp(0.5f * draftTime, 0.0f, 1.0f);
+    for (unsigned k = 0; k < 4; ++k) {
+        if (6 + k >= own.count || 1 + k >= theirs.count) break;
+        driveline::road_gate& g = own[6 + k];
+        const driveline::road_gate& t = theirs[1 + k];
+        g.line_ref = (t.get_cross() - g.pos) * g.dir;
+        g.stiffness = kWeights[k] * b;
+    }
 }
 
 // Block.

@@ -176,6 +176,9 @@ public:
     // The limits of staying in the slipstream after t seconds of it.
     static float MaxDistance(float draftTime);
     static float MaxRiredDifference(float draftTime);
+    // The own gates ahead take the target's line as their reference, pulled
+    // to it more as the draft goes on (never pushed away from it).
+    static void LeanTowards(driveline::gate_vector<78>& own, const driveline::gate_vector<78>& theirs, float draftTime);
 
 private:
     float mDraftTime = -1.0f;

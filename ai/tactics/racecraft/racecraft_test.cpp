@@ -3,6 +3,8 @@
 // rules that do not need a car.
 #include "ai/tactics/racecraft/ai_tactics.h"
 #include "ai/tactics/racecraft/racecraft.h"
+#include "ai/driveline/ai_heap.h"
+#include "ai/driveline/optimize_gates.h"
 #include "gameplay/race/race_parameters.h"
 #include "sim/sim/sim_random.h"
 
@@ -309,6 +311,45 @@ TEST(Draft, OnlyACarLessThanFifteenMetresAheadIsACandidate) {
     EXPECT_FLOAT_EQ(AIDraftTactic::MaxDistance(0.0f), 15.0f);
     EXPECT_FLOAT_EQ(AIDraftTactic::MaxDistance(1.5f), 20.0f);
     EXPECT_FLOAT_EQ(AIDraftTactic::MaxRiredDifference(1.0f), 2.0f * AIDraftTactic::MaxRiredDifference(0.0f));
+}
+
+// n gates 3 m apart along +z from z0, across the road along +x, band [-5, 5],
+// the line at x.
+driveline::gate_vector<78> Straight(unsigned n, float z0, float x) {
+    driveline::gate_vector<78> ring;
+    for (unsigned k = 0; k < n; ++k) {
+        driveline::road_gate g{};
+        g.pos = {0.0f, z0 + 3.0f * float(k)};
+        g.dir = {1.0f, 0.0f};
+        g.left = g.road_left = -5.0f;
+        g.right = g.road_right = 5.0f;
+        g.line = g.line_ref = x;
+        g.weight = 1.0f;
+        ring.push_back(g);
+    }
+    return ring;
+}
+
+TEST(Draft, TheLineLeansTowardsTheTargetsLineAndNeverOntoTheBandsEdge) {
+    // A car drafting a target 10 m ahead whose line runs 1 m to its right, as
+    // the upkeep does every think: stiffness cleared, the lean, the optimiser
+    // over the draft's 20 gates. The line bends over to the target's and back,
+    // within half a metre of the two lines, never out to the band's edge.
+    for (const float draftTime : {0.1f, 0.5f, 2.0f, 5.0f}) {
+        driveline::gate_vector<78> own = Straight(30, 3.0f, 0.0f);
+        const driveline::gate_vector<78> theirs = Straight(30, 13.0f, 1.0f);
+        AIHeapRef heap;
+        for (int tick = 0; tick < 20; ++tick) {
+            for (unsigned k = 0; k < own.count; ++k) own[k].stiffness = 0.0f;
+            AIDraftTactic::LeanTowards(own, theirs, draftTime);
+            driveline::zqf_optimize_gates(own, 20, {0.0f, 0.0f}, {0.0f, 1.0f}, 1.0f);
+        }
+        for (unsigned k = 0; k < own.count; ++k) {
+            EXPECT_GE(own[k].line, -0.5f) << "gate " << k << " after " << draftTime << " s";
+            EXPECT_LE(own[k].line, 1.5f) << "gate " << k << " after " << draftTime << " s";
+        }
+        EXPECT_GT(own[6].line, 0.0f) << draftTime;
+    }
 }
 
 TEST(Block, NoBlockWithinTenSecondsOfTheLastNorInTheFirstTen) {
