@@ -102,7 +102,9 @@ float AIVehicle::GetGateCurvature(unsigned i, float limit) const {
     const driveline::vec2 centre = ma + t * da;
     const float r = driveline::math::length(centre - a);
     if (!(r > 0.0f)) return 0.0f;
-    return driveline::math::cross(ab, centre - a) > 0.0f ? 1.0f / r : -1.0f / r;
+    // Positive where the road bends towards the gates' dir (their right edge),
+    // the side a pass's bend worth counts as the one the curve bends towards.
+    return driveline::math::cross(ab, centre - a) < 0.0f ? 1.0f / r : -1.0f / r;
 }
 
 void AIVehicle::CleanUpGateVector() {

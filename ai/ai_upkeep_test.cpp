@@ -158,6 +158,31 @@ TEST_F(AIUpkeep, DynamicGateCountRisesByTenWithinTheRing) {
     EXPECT_EQ(mAI->GetDynamicGateCount(), 7);
 }
 
+TEST_F(AIUpkeep, TheGateCurvatureIsPositiveWhereTheRoadBendsTowardsTheGatesRight) {
+    // Gates 3 m apart on a circle of radius 40 m, across the road along its
+    // radius (dir towards the right edge); bending towards dir, away from it,
+    // or straight on.
+    struct Case { float bend; float curvature; };
+    const Case cases[] = {{1.0f, 1.0f / 40.0f}, {-1.0f, -1.0f / 40.0f}, {0.0f, 0.0f}};
+    driveline::gate_vector<78>& gates = mAI->GetGates();
+    for (const Case& c : cases) {
+        gates.first = gates.count = 0;
+        for (unsigned k = 0; k < 20; ++k) {
+            driveline::road_gate g{};
+            const float a = 3.0f * float(k) / 40.0f;  // rad along the circle
+            const driveline::vec2 forward = c.bend == 0.0f ? driveline::vec2{0.0f, 1.0f}
+                                                           : driveline::vec2{c.bend * std::sin(a), std::cos(a)};
+            g.pos = c.bend == 0.0f ? driveline::vec2{0.0f, 3.0f * float(k)}
+                                   : driveline::vec2{c.bend * 40.0f * (1.0f - std::cos(a)), 40.0f * std::sin(a)};
+            g.dir = {forward.y, -forward.x};  // its forward is (-dir.y, dir.x)
+            g.left = g.road_left = -5.0f;
+            g.right = g.road_right = 5.0f;
+            gates.push_back(g);
+        }
+        EXPECT_NEAR(mAI->GetGateCurvature(8, 200.0f), c.curvature, 1e-4f) << c.bend;
+    }
+}
+
 // A car moving at a set speed.
 class MovingBody : public SimTest::RigidBodyStub {
 public:

@@ -326,7 +326,8 @@ public:
     int GetDynamicGateCount() const { return mDynamicGateCount; }
     // Undoes last tick's narrowed limits, caps and pulls; aggression from the catch-up.
     void CleanUpGateVector();
-    // Signed road-centre curvature (1/m) at a gate; 0 at the ends or straighter than the limit (m).
+    // Signed road-centre curvature (1/m) at a gate, positive bending towards the gates' dir (right);
+    // 0 at the ends or straighter than the limit (m).
     float GetGateCurvature(unsigned gate, float radiusLimit) const;
     void SetBrakeAggression(float a) { mBrakeAggression = a; }
     void SetCornerAggression(float a) { mCornerAggression = a; }
