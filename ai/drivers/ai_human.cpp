@@ -59,7 +59,7 @@ AIVehicleHuman::~AIVehicleHuman() {
     // A development run with the AI at the wheel tells how well it kept to the road.
     const RoadKeeping& r = GetRoadKeeping();
     if (r.mDrivenTime > 0.0f) {
-        if (r.mOffRoadSince >= 0.0f) ReportOffRoadStretch(Sim::GetTime());
+        EndOffRoadStretchAndReport(Sim::GetTime());
         char worst[96];
         FormatWorstOffRoad(r, worst, sizeof(worst));
         OSReport("AI-driven player car: %.1f s driven, most off the road %.2f m with a half width of %.2f m, longest "

@@ -318,7 +318,7 @@ void AIVehicleRacecar::StepSimplePhysicsSwitch(bool should, float now) {
 AIVehicleRacecar::~AIVehicleRacecar() {
     // A development run tells how well each racer kept to the road.
     if (!mReportRoadKeeping || !(mRoadKeeping.mDrivenTime > 0.0f)) return;
-    if (mRoadKeeping.mOffRoadSince >= 0.0f) ReportOffRoadStretch(Sim::GetTime());
+    EndOffRoadStretchAndReport(Sim::GetTime());
     char worst[96];
     FormatWorstOffRoad(mRoadKeeping, worst, sizeof(worst));
     OSReport("AI racer, car %08x: %.1f s driven, most off the road %.2f m with a half width of %.2f m, longest off "
@@ -368,12 +368,7 @@ void AIVehicleRacecar::MeasureRoadKeeping(float dt) {
         if (info->IsFinished() ||
             (race != nullptr && race->GetNumLaps() > 0 && info->GetLapsCompleted() >= race->GetNumLaps())) {
             // A stretch the car is in ends with its race.
-            if (mRoadKeeping.mOffRoadSince >= 0.0f) {
-                const float now = Sim::GetTime();
-                mRoadKeeping.mLongestOffRoad = std::max(mRoadKeeping.mLongestOffRoad, now - mRoadKeeping.mOffRoadSince);
-                mRoadKeeping.mOffRoadSince = -1.0f;
-                ReportOffRoadStretch(now);
-            }
+            EndOffRoadStretchAndReport(Sim::GetTime());
             return;
         }
     }
@@ -407,6 +402,20 @@ bool AIVehicleRacecar::AddRoadKeepingTick(RoadKeeping& r, float now, float dt, f
     r.mLongestOffRoad = std::max(r.mLongestOffRoad, now - r.mOffRoadSince);
     r.mOffRoadSince = -1.0f;
     return true;
+}
+
+bool AIVehicleRacecar::EndOffRoadStretch(RoadKeeping& r, float until) {
+    if (r.mOffRoadSince < 0.0f) return false;
+    r.mLongestOffRoad = std::max(r.mLongestOffRoad, until - r.mOffRoadSince);
+    r.mOffRoadSince = -1.0f;
+    return true;
+}
+
+void AIVehicleRacecar::EndOffRoadStretchAndReport(float until) {
+    // A stretch still open when the car goes counts to the end like the
+    // unmeasured ticks inside one (simple physics, no navigator): a car lost
+    // past the edge must not leave the report saying it came back.
+    if (EndOffRoadStretch(mRoadKeeping, until)) ReportOffRoadStretch(until);
 }
 
 void AIVehicleRacecar::FormatOffRoadStretch(const RoadKeeping& r, float until, char* out, unsigned size) {

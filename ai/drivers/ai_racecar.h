@@ -177,6 +177,9 @@ public:
     // never). True when the tick ends a stretch past the road's edge.
     static bool AddRoadKeepingTick(RoadKeeping& r, float now, float dt, float off, float halfWidth,
                                    float lastContact);
+    // Ends a stretch still past the road's edge at until (s; the race's end or
+    // the run's), counting it towards the longest; true when one was open.
+    static bool EndOffRoadStretch(RoadKeeping& r, float until);
     // The latest stretch past the road's edge up to until (s), as the run
     // reports it: "past the road's edge from T s for D s, most off M m with a
     // half width of W m, S s after its last contact" (or "with no contact
@@ -196,6 +199,8 @@ protected:
     bool mReportRoadKeeping = true;
     // Prints the latest stretch past the road's edge, named as the end report names the car.
     void ReportOffRoadStretch(float until) const;
+    // Ends and prints a stretch still open at until.
+    void EndOffRoadStretchAndReport(float until);
 
 private:
     void MeasureRoadKeeping(float dt);

@@ -188,7 +188,8 @@ TEST(AIRacerRoadKeeping, WorstTickTellsTheTimeSinceTheLastContact) {
 
 // Each stretch past the road's edge is told when it ends: from its first tick
 // past the edge, how long, the most off in it and how long after the last
-// contact it began; a tick on the band's edge ends it, one just past does not.
+// contact it began; a tick on the band's edge ends it, one just past does not;
+// one still open when the car goes runs to that moment.
 TEST(AIRacerRoadKeeping, EachStretchPastTheEdgeIsToldWhenItEnds) {
     const float w = 0.9f, edge = w + AIVehicleRacecar::kBandInset;
     struct Tick {
@@ -221,6 +222,19 @@ TEST(AIRacerRoadKeeping, EachStretchPastTheEdgeIsToldWhenItEnds) {
     }
     EXPECT_EQ(n, 2u);
     EXPECT_FLOAT_EQ(r.mLongestOffRoad, 2.0f);
+    // On the road when the run ends: nothing to end.
+    EXPECT_FALSE(AIVehicleRacecar::EndOffRoadStretch(r, 20.0f));
+    EXPECT_FLOAT_EQ(r.mLongestOffRoad, 2.0f);
+    // Past the edge at its last measured tick and never measured again (the
+    // car went on simple physics): the stretch runs to the end and is the longest.
+    AIVehicleRacecar::AddRoadKeepingTick(r, 21.0f, 0.5f, edge + 1.0f, w, -1.0f);
+    AIVehicleRacecar::AddRoadKeepingTick(r, 22.0f, 0.5f, edge + 1.0f, w, -1.0f);
+    EXPECT_TRUE(AIVehicleRacecar::EndOffRoadStretch(r, 98.0f));
+    EXPECT_FLOAT_EQ(r.mLongestOffRoad, 77.0f);
+    AIVehicleRacecar::FormatOffRoadStretch(r, 98.0f, text, sizeof(text));
+    EXPECT_STREQ(text, "past the road's edge from 21.0 s for 77.00 s, most off 2.30 m with a half width of 0.90 m, "
+                       "with no contact before it");
+    EXPECT_FALSE(AIVehicleRacecar::EndOffRoadStretch(r, 99.0f));
 }
 
 // A body that keeps what it is given, and a car that may or may not find the ground.
