@@ -271,9 +271,10 @@ TEST(AIUpkeepPieces, TheLineStartIsTheCarHeldIntoGateZerosLimits) {
 }
 
 // A car outside gate 0's limits plans the same speeds wherever it is between
-// two cookies. Started at the car itself, the sideways step to gate 0 reads
-// as a bend that tightens as the car nears the gate, and gate 0's planned
-// speed falls well below the straight's.
+// two cookies. Started at the car itself, the sideways step to gate 0 read
+// as a bend that tightened as the car neared the gate, and gate 0's planned
+// speed fell well below the straight's; the plan now reads the start leg no
+// shorter than a cookie's spacing, so even that start no longer falls so far.
 TEST(AIUpkeepPieces, OutsideItsBandTheCarsPlanDoesNotFallAsItNearsGateZero) {
     ai_handling_stats stats{};
     stats.curve_factor = 2.25f;
@@ -296,7 +297,7 @@ TEST(AIUpkeepPieces, OutsideItsBandTheCarsPlanDoesNotFallAsItNearsGateZero) {
         const float held = plan(driveline::held_line_start(gates[0], car));
         EXPECT_NEAR(held, onTheEdge, 0.5f) << shortOfGate0;
         if (shortOfGate0 < 0.1f) {
-            EXPECT_LT(plan(car), 0.8f * onTheEdge);  // the sideways step, started at the car
+            EXPECT_GT(plan(car), 0.8f * onTheEdge);  // the sideways step, started at the car
         }
     }
 }

@@ -201,6 +201,7 @@ TEST_F(RaceCarsDrawn, EveryCarInViewIsDrawnWhereItStandsAndTheCaptureReplaysTheS
     const std::map<u32, Notes> notes = ReadNotes(text);
 
     std::vector<Picture> pictures;
+    double mostSky = 0.0; // the largest share of sky in what the cars leave of a shot's top rows
     int aiCarsSeen = 0; // the player's car leads: the AI cars behind it are seldom in view
     for (u32 frame : kShots) {
         const std::string name = ShotName(frame);
@@ -217,25 +218,31 @@ TEST_F(RaceCarsDrawn, EveryCarInViewIsDrawnWhereItStandsAndTheCaptureReplaysTheS
         // clear colour). A car close to the camera may rise into the top rows
         // and hide some sky: what it leaves is sky. Body colour up there is
         // only ever a car standing near that point, never one drawn in the sky.
-        size_t sky = 0, open = 0, lowerDrawn = 0, strayBody = 0;
+        size_t sky = 0, open = 0, openDrawn = 0, lowerDrawn = 0, strayBody = 0;
         constexpr u32 kSkyRows = 40;
         for (u32 y = 0; y < kHeight; ++y)
             for (u32 x = 0; x < kWidth; ++x) {
                 const u8* p = pic.At(x, y);
                 const bool body = IsBodyColour(p);
                 if (y < kSkyRows && !body) ++open;
+                if (y < kSkyRows && !body && !IsClearColour(p)) ++openDrawn;
                 if (y < kSkyRows && IsSkyColour(p)) ++sky;
                 if (y < kHeight / 8 && body && !n.NearACar(float(x), float(y))) ++strayBody;
                 if (y >= kHeight / 2 && !IsClearColour(p)) ++lowerDrawn;
             }
         EXPECT_GT(open, size_t(kWidth) * kSkyRows / 4) << name << ": cars hide nearly all the sky";
-        // The chase camera rolls with a car tipped in a contact: then the top
-        // rows hold the ground and the scenery beside the road too, and only
-        // some of what the cars leave is sky. World up (render z) on screen:
-        // the view's third row.
+        // What the cars leave of the top rows is drawn: the sky, or the
+        // scenery in front of it. Scenery hides some of the sky wherever the
+        // car is: the sample track's tall block on the outside of the bend the
+        // field reaches at 20 s fills two thirds of a level view's top rows,
+        // and the chase camera rolls with a car tipped in a contact, when the
+        // top rows hold the ground too. So each shot shows some sky there, and
+        // one at least (on the start straight) mostly sky. World up (render z)
+        // on screen: the view's third row.
         const float roll = std::atan2(-n.mView[2][0], n.mView[2][1]) * 57.29578f;
-        if (std::fabs(roll) < 20.0f) EXPECT_GT(sky, open * 3 / 4) << name;
-        else EXPECT_GT(sky, open / 4) << name << ": the view rolled " << roll << " degrees";
+        EXPECT_GT(openDrawn, open * 9 / 10) << name << ": the top rows are not drawn";
+        EXPECT_GT(sky, open / 4) << name << ": little sky in the top rows, the view rolled " << roll << " degrees";
+        mostSky = std::max(mostSky, double(sky) / double(open));
         EXPECT_GT(lowerDrawn, size_t(kWidth) * kHeight / 2 * 9 / 10) << name;
         EXPECT_EQ(strayBody, 0u) << name << ": body colour in the sky away from every car";
         int players = 0;
@@ -243,6 +250,7 @@ TEST_F(RaceCarsDrawn, EveryCarInViewIsDrawnWhereItStandsAndTheCaptureReplaysTheS
         EXPECT_EQ(players, 1) << name;
         pictures.push_back(std::move(pic));
     }
+    EXPECT_GT(mostSky, 0.75) << "no shot's top rows were mostly sky";
     RecordProperty("ai_cars_in_view", aiCarsSeen);
     // The car drives round the circuit: the road and verge in the lower half are not the same from shot to shot.
     for (size_t i = 1; i < pictures.size(); ++i) {

@@ -23,6 +23,7 @@
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
 #include "sim/sim/sim_system.h"
+#include "sim/sim/sim_task.h"
 #include "world/props/prop_model.h"
 #include "world/props/prop_spawner.h"
 #include "world/track/track_streamer.h"
@@ -168,24 +169,31 @@ TEST(RaceFrames, ARunningQuickRaceAllocatesNothingFor600Frames) {
     // the cones and which sections the player's car calls in, so a window of
     // 600 frames in which a prop woke or came to rest, a section was read, or
     // more props stood in the world at its end, is not the one measured: the
-    // next one is.
+    // next one is. Nor is one that ends with more simulation tasks than it
+    // began with: an AI racer's race action gives its task up when the stuck
+    // watch backs the car out and makes it again when the car drives on 1.5 s
+    // later, so a window begun during a back-out takes that task's block.
     constexpr int kWindows = 8;
     unsigned wakes = 0, bodies = 0;
     int sections = 0;
     int models = 0;
+    int tasks = 0;
     AllocationCounters before;
     for (int window = 0;; ++window) {
         wakes = PropWakes();
         bodies = PropBodies();
         sections = TheTrackStreamer.GetNumSectionsLoaded();
         models = Props::Scenery::Count();
+        tasks = SimTask::Count();
         const bool reading = TheTrackStreamer.GetNumReadsInFlight() != 0;
         before = TakeAllocationCounters();
         for (int i = 0; i < 600; ++i) StepFrame(16.0f);
         const bool streamed = reading || TheTrackStreamer.GetNumReadsInFlight() != 0 ||
                               TheTrackStreamer.GetNumSectionsLoaded() != sections || Props::Scenery::Count() > models;
-        if ((PropWakes() == wakes && PropBodies() == bodies && !streamed) || window + 1 == kWindows) break;
-        std::printf("a prop woke or came to rest, or a section or its props streamed in, in 600 frames: measuring the next 600\n");
+        const bool tasked = SimTask::Count() > tasks;
+        if ((PropWakes() == wakes && PropBodies() == bodies && !streamed && !tasked) || window + 1 == kWindows) break;
+        std::printf("a prop woke or came to rest, a section or its props streamed in, or a task was made, in 600 "
+                    "frames: measuring the next 600\n");
     }
     const AllocationCounters after = TakeAllocationCounters();
     // The frames may give memory back (a section streaming out behind the
@@ -203,6 +211,7 @@ TEST(RaceFrames, ARunningQuickRaceAllocatesNothingFor600Frames) {
     EXPECT_EQ(PropBodies(), bodies) << "a prop woke or came to rest in each of " << kWindows << " windows";
     EXPECT_EQ(TheTrackStreamer.GetNumSectionsLoaded(), sections) << "a section streamed in in each of " << kWindows << " windows";
     EXPECT_LE(Props::Scenery::Count(), models) << "a section's props streamed in in each of " << kWindows << " windows";
+    EXPECT_LE(SimTask::Count(), tasks) << "a simulation task was made in each of " << kWindows << " windows";
     // Leave as a finished run does: the race region unloads and gameplay ends
     // before the exits run, so nothing the race made outlives it.
     UnloadRegionsForExit();

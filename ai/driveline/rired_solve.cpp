@@ -34,6 +34,7 @@ constexpr float kMinPowerSpeed = 13.8888893f;  // m/s (50 km/h): the power term 
 constexpr float kMinJumpSpeed = 0.277777791f;  // m/s (1 km/h): the jump time step is taken at no less
 constexpr float kNoLimit = 10000.0f;           // m/s
 constexpr float kJumpRired = 35.7621803f;      // m/s (80 mph) just above 5 m of air
+constexpr float kHeadingLeg = 3.0f;            // m: the heading's leg into the start, a cookie's spacing
 
 float sqrt0(float x) { return x > 0.0f ? std::sqrt(x) : 0.0f; }
 float effective(const zqf_acceleration_model& m, float k) { return std::fabs(k) + m.curve_factor * k * k; }
@@ -182,8 +183,16 @@ void calc_dist_curv_slope(const gate_ring& gates, const vec2& start, const vec2&
     vec2 prev = gates[0].get_cross();
     vec2 in = prev - start;
     dist[0] = math::length(in);
+    // The bends at the start and at gate 0 read the start leg as no shorter
+    // than the heading leg, stretched back along the heading. A car about to
+    // pass gate 0 is centimetres short of it, and the leg's direction is then
+    // the car's small sideways offset from the line point, not the way the
+    // line runs: 5 cm short and 5 cm aside read as a bend of a few metres'
+    // radius, and the plan fell by up to a third until the gate was passed.
+    const float short_by = kHeadingLeg - dist[0];
+    if (short_by > 0.0f) in = in + short_by * heading;
     k[0] = 0.0f;
-    k[1] = 0.25f * curvature_value(3.0f * heading, in);
+    k[1] = 0.25f * curvature_value(kHeadingLeg * heading, in);
     for (int i = 0; i + 1 < n; ++i) {
         const vec2 next = gates[unsigned(i + 1)].get_cross();
         const vec2 out = next - prev;

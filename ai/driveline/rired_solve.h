@@ -40,6 +40,8 @@ namespace driveline {
 
 // Over S, P_0..P_{n-1}: segment lengths, smoothed curvature (curv[i + 1]
 // belongs to gate i, curv[0] to S) and smoothed slope. n = the ring's count.
+// The bends at S and gate 0 take the leg S -> P_0 as at least 3 m long,
+// stretched back along the unit heading; dist[0] stays its true length.
 void calc_dist_curv_slope(const gate_ring& gates, const vec2& start, const vec2& heading, float* dist, float* curv,
                           float* slope);
 

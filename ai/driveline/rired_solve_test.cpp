@@ -85,6 +85,30 @@ TEST(RiredPlan, ACapSlowsTheGatesBeforeItNoFasterThanBrakingAllows) {
     }
 }
 
+// A car about to pass gate 0 plans as it did a cookie back. Its start leg,
+// centimetres long, otherwise points along its small sideways offset from the
+// line point: the plan read a bend of a few metres' radius at gate 0 and fell
+// by up to a third until the gate was passed.
+TEST(RiredPlan, NearingGateZeroBesideTheLineKeepsThePlan) {
+    gate_ring reference = Straight(40);
+    driveline::solve_rired(reference, kStart, kHeading, 30.0f, 0.0f, false, kModel);
+    struct Case { float aside, shortOfGate0; };
+    const Case cases[] = {{0.05f, 2.9f}, {0.05f, 1.0f}, {0.05f, 0.2f}, {0.05f, 0.05f}, {-0.03f, 0.02f}, {0.0f, 0.0f}};
+    for (const Case& c : cases) {
+        gate_ring ring = Straight(40);
+        driveline::solve_rired(ring, vec2{c.aside, -c.shortOfGate0}, kHeading, 30.0f, 0.0f, false, kModel);
+        for (unsigned k = 0; k < 10; ++k) {
+            EXPECT_NEAR(ring[k].rired, reference[k].rired, 0.5f) << c.aside << " " << c.shortOfGate0 << " gate " << k;
+        }
+    }
+    // A real bend into the first gates still slows the plan: the stretched leg
+    // runs along the heading, so a car heading 45 degrees across its line reads the turn.
+    gate_ring across = Straight(40);
+    driveline::solve_rired(across, vec2{0.0f, -0.05f}, vec2{std::sin(0.8f), std::cos(0.8f)}, 30.0f, 0.0f, false,
+                           kModel);
+    EXPECT_LT(across[0].rired, 0.9f * reference[0].rired);
+}
+
 TEST(RiredPlan, NitrousPowersTheGatesReachedWithinItsSeconds) {
     ai_handling_stats plainStats = Stats();
     plainStats.power_nos = plainStats.power;
