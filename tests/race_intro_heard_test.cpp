@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -69,13 +70,20 @@ struct RaceFrame {
     unsigned long mCarved = 0;
     bool mHasProp = false;
     float mPropHeading = 0.0f; // degrees
+    bool mStreamed = false;    // a scenery section or its props streamed in or out next to this frame
 };
 
 std::vector<RaceFrame> RaceFrames(const std::string& log) {
     std::vector<RaceFrame> out;
-    size_t at = 0;
+    size_t at = 0, last = 0;
     while ((at = log.find("race frame ", at)) != std::string::npos) {
         RaceFrame f;
+        // The section's line follows the frame it was taken on: both frames count as streamed.
+        const std::string_view since(log.data() + last, at - last);
+        f.mStreamed = since.find("scenery section ") != std::string_view::npos ||
+                      since.find("props: section ") != std::string_view::npos;
+        if (f.mStreamed && !out.empty()) out.back().mStreamed = true;
+        last = at;
         long smallFree = 0;
         int used = 0;
         const char* line = log.c_str() + at;
@@ -163,12 +171,16 @@ void CheckPropsAndHeap(const std::string& log) {
     EXPECT_GT(turned, withProp * 9 / 10) << "and turns frame by frame";
 
     // From the start's go on, some 600 race frames leave the heap's pools and
-    // the small-block allocator's carved bytes as they were, every frame.
+    // the small-block allocator's carved bytes as they were, every frame. A
+    // section streaming in or out takes and gives memory as the player's car
+    // reaches it, not per frame: how fast the field drives decides how often,
+    // so the frame it streams on and the next neither break a run nor count.
     const long go = FrameAfter(log, "race script: go\n");
     ASSERT_GT(go, 0) << "the race never started";
     size_t longest = 0, run = 0;
     for (size_t i = 1; i < frames.size(); ++i) {
         if (frames[i].mFrame <= go) continue;
+        if (frames[i].mStreamed || frames[i - 1].mStreamed) continue;
         const bool flat = frames[i].mAllocations == frames[i - 1].mAllocations && frames[i].mCarved == frames[i - 1].mCarved;
         run = flat ? run + 1 : 0;
         longest = std::max(longest, run);
