@@ -271,6 +271,8 @@ void GDamageometer::CheckIfRacerIsTotalled(ISimable* car, float damage) {
     const bool drift = race->HasCurrentRace() &&
                        GRaceParameters::GetRaceMode(static_cast<GRace::Type>(race->GetRaceType())) == 4;
     if (drift && artificial) return;
+    // Already wrecked: the opponent manager was told the first time.
+    if ((racer->GetFlags() & GRacerInfo::kFlag_Totalled) != 0) return;
     racer->TotalVehicle();
     if (artificial) {
         const GIArtificalOpponent* ai =

@@ -413,10 +413,13 @@ TEST_F(RaceStatusTest, AWreckedCarFinishesAtOnceForTheComputerAndAfterRestingFor
     EXPECT_EQ(Count("MNotifyVehicleDestroyed"), 1);
     EXPECT_EQ(computer.mForceStop, 1u);
 
+    // Damage goes on arriving while the wreck rests against what it hit: the
+    // car is totalled again on every message, and its wreck still ends.
     struct Case {
         float mSpeed;
+        bool mHitAgain;    // totalled again on every tick
         float mFinishesAt; // seconds after the wreck
-    } cases[] = {{0.0f, 5.0f}, {5.0f, 22.0f}};
+    } cases[] = {{0.0f, false, 5.0f}, {5.0f, false, 22.0f}, {0.0f, true, 5.0f}};
     for (const Case& k : cases) {
         GRaceStatus s;
         s.SetRaceFigures(mStatus.GetRaceFigures());
@@ -428,10 +431,11 @@ TEST_F(RaceStatusTest, AWreckedCarFinishesAtOnceForTheComputerAndAfterRestingFor
         float finishedAt = -1.0f;
         for (int i = 0; i < 30 * 10 && finishedAt < 0.0f; ++i) {
             Sim::Internal::mTime += 0.1f;
+            if (k.mHitAgain) r->TotalVehicle();
             s.Update(0.1f);
             if (Count("MNotifyRacerFinished") > 0) finishedAt = Sim::Internal::mTime;
         }
-        EXPECT_NEAR(finishedAt, k.mFinishesAt, 0.25f) << "speed " << k.mSpeed;
+        EXPECT_NEAR(finishedAt, k.mFinishesAt, 0.25f) << "speed " << k.mSpeed << (k.mHitAgain ? ", hit again" : "");
     }
 }
 

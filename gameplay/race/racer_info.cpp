@@ -390,7 +390,11 @@ void GRacerInfo::StoreRaceResults() {
 }
 
 void GRacerInfo::TotalVehicle() {
-    if (IsFinished()) return;
+    // A wrecked car is wrecked once. Damage keeps arriving while it rests
+    // against what it hit, and starting the totalled timer again on each
+    // message kept it short of the rest the wreck sequence waits for: the
+    // race never ended for the car.
+    if (IsFinished() || (mFlags & kFlag_Totalled) != 0) return;
     mFlags |= kFlag_Totalled;
     SaveCrashPosition();
     mTotalledTimer.Reset(0.0f);
