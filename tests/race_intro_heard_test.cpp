@@ -200,12 +200,29 @@ void CheckEngineTone(const HeardRun& run) {
     });
     // The field is quiet enough only on the grid: every whole block of the
     // countdown (15 frames after 6 to settle, as measured) from the intro's
-    // end to the go is measured, however soon after the go the field is loud.
+    // end to the go is measured, however soon after the go the field is loud,
+    // once the player car's engine has come back to the speed it holds at the
+    // go. (Posed for the intro the cars report a crawl, and their wheels
+    // braked under the AI's anti-lock roll with it: the engines stand some
+    // 300 rpm above idle until the intro hands the cars back.)
     const long intro = FrameAfter(run.mLog, "race script: intro over\n");
     const long go = FrameAfter(run.mLog, "race script: go\n");
     ASSERT_GT(intro, 0) << "the intro never ended";
     ASSERT_GT(go, intro) << "the race never started";
-    const long gridBlocks = (go - intro - 6) / 15;
+    double atGo = 0.0;
+    for (const TraceFrame& f : run.mTrace)
+        if (f.mFrame == go) atGo = f.mRpm;
+    ASSERT_GT(atGo, 0.0) << "no engine speed at the go";
+    long settled = intro;
+    for (const TraceFrame& f : run.mTrace) {
+        if (f.mFrame < intro || f.mFrame > go) continue;
+        if (std::fabs(f.mRpm - atGo) <= 0.02 * atGo) {
+            settled = f.mFrame;
+            break;
+        }
+    }
+    EXPECT_LT(settled - intro, 60) << "the engine took over a second to settle after the intro";
+    const long gridBlocks = (go - settled - 6) / 15;
     EXPECT_GE(measured, gridBlocks) << "a block of the countdown was not heard at a steady speed";
 }
 

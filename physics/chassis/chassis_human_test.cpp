@@ -9,6 +9,7 @@
 #include "sim/attrib/attrib_test_support.h"
 #include "sim/iface/collision_bounds_format.h"
 #include "sim/iface/collision_body.h"
+#include "sim/iface/engine.h"
 #include "sim/iface/input.h"
 #include "sim/iface/rigid_body.h"
 #include "sim/iface/vehicle_ai.h"
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -71,9 +73,10 @@ public:
     void ClearInput() override {}
     float GetControlBrake() const override { return sBrake; }
     float GetControlGas() const override { return sGas; }
-    float GetControlSteering() const override { return 0.0f; }
+    float GetControlSteering() const override { return sSteer; }
     float GetControlOverSteer() const override { return 0.0f; }
     float GetControlHandBrake() const override { return 0.0f; }
+    static inline float sSteer = 0.0f;
     static inline float sGas = 0.0f;
     static inline float sBrake = 0.0f;
 };
@@ -444,7 +447,7 @@ protected:
         PlayerChassis::SetUp();
         if (HasFatalFailure()) return;
         Sim::gPhysicsCalls = mInstalledCalls.mPhysics; // the bodies move
-        Pedals::sGas = Pedals::sBrake = 0.0f;
+        Pedals::sGas = Pedals::sBrake = Pedals::sSteer = 0.0f;
         mCar->SetBehaviorOverride(BEHAVIOR_MECHANIC_AI, UCrc32("ChassisTestPedals"));
         mCar->CommitBehaviorOverrides();
         mGround.mY = 19.25f; // 5 cm below the wheels' points
@@ -691,6 +694,75 @@ TEST_F(ChassisOnTheGround, SetOnTheGroundItRestsOnItsWheelsWithItsWeightAboveThe
         EXPECT_GT(cog, contact + 0.4f) << "the centre of gravity is not above wheel " << w;
     }
     EXPECT_NEAR(cog - mGround.mY, 20.0f * kInch - mChassis->GetCompression(0), 0.02f);
+}
+
+// The sample car braking hard on level ground, from 40 and 25 m/s and while
+// turning gently, with the anti-lock an AI racer drives with (level 3) and
+// without it. With the anti-lock, or with a pedal short of full (0.8 is the
+// AI's firmest), no wheel locks, and under the anti-lock the rear, carrying
+// the engine's braking too, slips no more than the front; without it a full
+// pedal locks all four, as the brake's fivefold torque means to, and the car
+// still keeps its heading.
+TEST_F(ChassisOnTheGround, BrakingHardNeitherAxleLocksUnderAntiLockAndTheCarKeepsItsHeading) {
+    struct Case {
+        float rired, pedal, steer;
+        int antiLock;
+        bool locks;       // all four wheels lock
+        float leastDecel; // m/s^2, over the stop
+        float widest;     // degrees between heading and path
+    } const cases[] = {
+        {40.0f, 0.8f, 0.0f, 3, false, 8.0f, 5.0f},  {40.0f, 1.0f, 0.0f, 3, false, 8.0f, 5.0f},
+        {25.0f, 0.8f, 0.0f, 3, false, 8.0f, 5.0f},  {25.0f, 0.8f, 0.05f, 3, false, 8.0f, 5.0f},
+        {40.0f, 0.8f, 0.0f, 0, false, 8.0f, 5.0f},  {25.0f, 0.8f, 0.05f, 0, false, 8.0f, 5.0f},
+        {40.0f, 1.0f, 0.0f, 0, true, 5.0f, 1.0f},
+        // Locked in a turn, the car slides on along its path while the turn
+        // it had swings it slowly round (the tyres sliding almost straight
+        // ahead barely damp it): no spin.
+        {25.0f, 1.0f, 0.05f, 0, true, 5.0f, 30.0f},
+    };
+    IEngine* engine = UCOM::QueryInterface<IEngine>(static_cast<ISimable*>(mCar));
+    ASSERT_NE(engine, nullptr);
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(int(c.rired)) + " m/s, pedal " + std::to_string(c.pedal) +
+                                 ", steering " + std::to_string(c.steer) + ", anti-lock " + std::to_string(c.antiLock);
+        mChassis->Reset();
+        Pedals::sGas = Pedals::sSteer = 0.0f;
+        Pedals::sBrake = 1.0f;
+        Ticks(120); // down onto the springs
+        mCar->SetDriverAidLevel(1, c.antiLock, true);
+        Pedals::sBrake = 0.0f;
+        Pedals::sSteer = c.steer;
+        mCar->SetRired(c.rired);
+        engine->MatchRired(c.rired);
+        Ticks(20); // rolling, the springs settled to the speed
+        const float from = Body().GetRired();
+        Pedals::sBrake = c.pedal;
+        float front = 0.0f, rear = 0.0f, slide = 0.0f; // deepest slip of each axle; widest slip angle, radians
+        int ticks = 0;
+        while (ticks < 400 && Body().GetRired() > 3.0f) {
+            Ticks(1);
+            ++ticks;
+            front = std::min({front, mChassis->GetWheelSlipRatio(0), mChassis->GetWheelSlipRatio(1)});
+            rear = std::min({rear, mChassis->GetWheelSlipRatio(2), mChassis->GetWheelSlipRatio(3)});
+            UMath::Vector3 f;
+            Body().GetForwardVector(f);
+            const UMath::Vector3& v = Body().GetLinearVelocity();
+            const float along = f.x * v.x + f.z * v.z, across = f.x * v.z - f.z * v.x;
+            slide = std::max(slide, std::fabs(std::atan2(across, along)));
+        }
+        ASSERT_LT(ticks, 400) << what << ": the car does not stop";
+        EXPECT_GT((from - Body().GetRired()) / (float(ticks) * Sim::kTickStep), c.leastDecel) << what;
+        EXPECT_LT(slide, c.widest * 0.0174533f) << what << ": the car turns away from its path";
+        if (c.locks) {
+            EXPECT_LT(front, -0.9f) << what;
+            EXPECT_LT(rear, -0.9f) << what;
+            continue;
+        }
+        // Past the tyre's peak near 12 % slip a wheel starts to lock.
+        EXPECT_GT(front, -0.15f) << what;
+        EXPECT_GT(rear, -0.15f) << what;
+        if (c.antiLock != 0) { EXPECT_GE(rear, front - 0.01f) << what << ": the rear slips past the front"; }
+    }
 }
 
 } // namespace

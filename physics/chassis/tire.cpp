@@ -202,8 +202,14 @@ void Tire::Compute(const State& s, const TirePatch::State& patchIn, Result& r, T
         brake = q * Clamp(maxTorque - std::fabs(engineBraking), 0.0f, maxTorque);
     }
 
+    // The anti-lock system holds the wheel's whole braking at its limit, the
+    // engine's braking (which the drive torque carries) within it, so it must
+    // also judge the wheel by the whole: judged by the brake alone, a driven
+    // wheel under a firm pedal slipped past the limit it holds under a harder
+    // one. Without a brake applied it does nothing.
+    const float engineShare = brake < 0.0f ? -std::fabs(engineBraking) : brake > 0.0f ? std::fabs(engineBraking) : 0.0f;
     float brakeOut = handBrake;
-    AntiBrakeLockSystem::State absIn{maxTorque, brake / maxTorque, s.mAntiLockLevel, s.mSpeed};
+    AntiBrakeLockSystem::State absIn{maxTorque, (brake + engineShare) / maxTorque, s.mAntiLockLevel, s.mSpeed};
     AntiBrakeLockSystem::Result abs{};
     AntiBrakeLockSystem::Compute(absIn, abs);
     if (abs.mActive) {

@@ -162,6 +162,38 @@ TEST(Tire, BrakeControlLimitsLightBraking) {
     }
 }
 
+// The anti-lock system holds a driven wheel's whole braking, the engine's
+// braking with the brake's, at its limit (level 3: 0.70 of what the tyre
+// carries) from every pedal that takes it past the threshold, so a firmer
+// pedal never slips the wheel more than a harder one. Without the pedal it
+// adds no brake, whatever the engine brakes.
+TEST(Tire, AntiLockHoldsBrakeAndEngineBrakingTogetherAtItsLimit) {
+    Tire::State s = Rolling(25.0f);
+    Tire::Result r;
+    Tire::Compute(s, RoadPatch(), r, nullptr);
+    const float tmax = r.mMaxTorque;
+    ASSERT_GT(tmax, 0.0f);
+    s.mAntiLockLevel = 3;
+    struct Case {
+        float input, engine; // engine braking as a share of the tyre's torque
+        float ratio;         // the wheel's whole torque ratio
+        bool active;
+    } const cases[] = {
+        {0.8f, 0.0f, -0.70f, true},
+        {0.8f, 0.3f, -0.70f, true}, // the brake alone, 0.56, is under the threshold
+        {1.0f, 0.3f, -0.70f, true},
+        {0.5f, 0.3f, -(0.35f + 0.65f * (0.15f / 0.64f)) * 0.7f - 0.3f, false}, // under it as a whole
+        {0.0f, 0.75f, -0.75f, false},
+    };
+    for (const Case& c : cases) {
+        s.mBrakeInput = s.mBrake = c.input;
+        s.mDriveTorque = s.mEngineBrakingTorque = -c.engine * tmax; // no gas: the drive is the engine's braking
+        Tire::Compute(s, RoadPatch(), r, nullptr);
+        EXPECT_NEAR(r.mTorqueRatio, c.ratio, 1e-3f) << c.input << " with engine braking " << c.engine;
+        EXPECT_EQ(r.mAntiLock != 0.0f, c.active) << c.input << " with engine braking " << c.engine;
+    }
+}
+
 // A car on four held tyres, a quarter of its weight on each, integrated tick
 // by tick from a slow roll: the holding brake slows it to rest without ever
 // throwing it back past standstill, and keeps it there. Without the limit the

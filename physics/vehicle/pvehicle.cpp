@@ -479,6 +479,7 @@ bool PVehicle::OnTask(HSIMTASK task, float dT) {
         mInputTractionControl = tc;
         mInputAntiLock = abs;
         mInputStability = sm;
+        mAidsRestored = true;
     }
     if (task == mEffectsTask) {
         OnTaskFX(dT);

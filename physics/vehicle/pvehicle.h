@@ -291,6 +291,12 @@ private:
     int mInputTractionControl = 0;
     int mInputAntiLock = 0;
     int mInputStability = 0;
+    // Aid types set and remembered before the first task run (an AI racer's
+    // race aids are set while its behaviours load, before the car has run):
+    // that run's restore from the database leaves them as they were set, one
+    // bit a type. Later restores, on a change of the input's settings, set all.
+    u16 mAidsSetEarly = 0;
+    bool mAidsRestored = false; // the first task run has looked at the input's settings
     int mDriverClass;
     VehicleCustomizations* mCustomizations = nullptr; // owned, through gVehicleCustomizationCalls
     int mDriverStyle = 0;

@@ -242,7 +242,10 @@ void PVehicle::ForceStopOff(char mask) {
 
 void PVehicle::SetDriverAidLevel(int type, int level, bool keep) {
     if (type < 0 || type >= kDriverAidCount) return;
-    if (keep) mDriverAidLevels[type] = s8(level);
+    if (keep) {
+        mDriverAidLevels[type] = s8(level);
+        if (!mAidsRestored) mAidsSetEarly = u16(mAidsSetEarly | (1u << type));
+    }
     if (type == 0) {
         if (IEngine* engine = Face<IEngine>()) engine->SetTractionControlLevel(level);
         return;
@@ -326,15 +329,21 @@ void PVehicle::RestoreDriverAidLevels_FromDatabase() {
     const bool tc = input != nullptr && input->GetTractionControlSetting() != 0;
     const bool abs = input != nullptr && input->GetABSSetting() != 0;
     const bool sm = input != nullptr && input->GetStabilityManagmentSetting() != 0;
-    SetDriverAidLevel(0, tc ? b[0] : 0, true);
-    SetDriverAidLevel(1, abs ? b[8] : 0, true);
-    SetDriverAidLevel(2, sm ? b[2] : 0, true);
-    SetDriverAidLevel(8, b[7], true);
-    SetDriverAidLevel(7, b[1], true);
-    SetDriverAidLevel(3, b[3], true);
-    SetDriverAidLevel(4, b[5], true);
-    SetDriverAidLevel(5, b[6], true);
-    SetDriverAidLevel(6, b[4], true);
+    // Before the first task run the database fills in only the aids nobody
+    // has set yet: set earlier, they are what the car is meant to run with.
+    const unsigned held = mAidsRestored ? 0u : mAidsSetEarly;
+    auto set = [&](int type, int level) {
+        if ((held & (1u << type)) == 0) SetDriverAidLevel(type, level, true);
+    };
+    set(0, tc ? b[0] : 0);
+    set(1, abs ? b[8] : 0);
+    set(2, sm ? b[2] : 0);
+    set(8, b[7]);
+    set(7, b[1]);
+    set(3, b[3]);
+    set(4, b[5]);
+    set(5, b[6]);
+    set(6, b[4]);
     // The skip-fe start's own levels outlast every restore from the database
     // (the first task run restores too), or they would last until that run.
     ApplySkipFEDriverAids();

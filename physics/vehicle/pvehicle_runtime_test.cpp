@@ -185,6 +185,33 @@ TEST_F(RunningCar, TheFirstTaskRunRestoresTheAidsByDifficultyAndStyle) {
     EXPECT_EQ(mCar->GetDriverAidMaxLevel(9), -1);
 }
 
+// An AI racer's race sets its aids (anti-lock 3, traction control 1,
+// stability off) while its behaviours load, before the car's first task run:
+// that run's restore from the database fills in only the others, and a later
+// change of the input's settings brings every aid from the database again.
+TEST_F(RunningCar, AidsSetBeforeTheFirstTaskRunOutlastItsRestore) {
+    mCar->SetDriverAidLevel(1, 3, true);
+    mCar->SetDriverAidLevel(0, 1, true);
+    mCar->SetDriverAidLevel(2, 0, true);
+    mCar->SetDriverAidLevel(3, 4, false); // not remembered: the database's
+    Frame(Sim::kTickStep);
+    mCar->RestoreDriverAidLevels_All(); // the car hangs in the air: aids off until restored
+    EXPECT_EQ(mCar->GetDriverAidLevel(1), 3);
+    EXPECT_EQ(mCar->GetDriverAidLevel(0), 1);
+    EXPECT_EQ(mCar->GetDriverAidLevel(2), 0);
+    EXPECT_EQ(mCar->GetDriverAidLevel(7), 5);
+    EXPECT_EQ(mCar->GetDriverAidLevel(3), 0);
+    // Set after the first run, a level is the database's to replace on a change.
+    mCar->SetDriverAidLevel(4, 9, true);
+    Settings::sDifficulty = 0;
+    Frame(Sim::kTickStep);
+    mCar->RestoreDriverAidLevels_All();
+    EXPECT_EQ(mCar->GetDriverAidLevel(1), 0); // its setting is off
+    EXPECT_EQ(mCar->GetDriverAidLevel(0), 3);
+    EXPECT_EQ(mCar->GetDriverAidLevel(2), 3);
+    EXPECT_EQ(mCar->GetDriverAidLevel(4), 0);
+}
+
 TEST_F(RunningCar, ReversingReportsANegativeSpeedAndAPositiveAbsoluteOne) {
     mCar->SetRired(-5.0f);
     Frame(Sim::kTickStep);
