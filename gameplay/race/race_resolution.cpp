@@ -40,6 +40,13 @@ float RaceLengthMeters() {
     return rs->GetRaceLength();
 }
 
+int RaceLaps() {
+    GRaceStatus* rs = GRaceStatus::fObj;
+    if (!rs) return 0;
+    if (GRaceParameters* race = rs->GetRaceParameters()) return race->GetNumLaps();
+    return rs->GetRaceFigures().mNumLaps;
+}
+
 bool OnlineIntended() { return gRaceResultCalls.mIsOnlineIntended && gRaceResultCalls.mIsOnlineIntended(); }
 
 } // namespace
@@ -108,6 +115,14 @@ unsigned GRacerInfo::ExtrapolateTime(unsigned r) {
     } else {
         estimate = mOpponent ? mOpponent->GetDynamicTargetTime() : 0.0f;
         spread = 5.0f;
+        // A race run as an event sets no target times. The racer's own lap
+        // estimates stand in: with none, a racer short of a tenth of the race
+        // would be given a finish in 0 s, ahead of every racer that drove on.
+        if (!(estimate > 0.0f)) {
+            const int laps = RaceLaps();
+            estimate = mLapEstimates[0] + float(laps > 1 ? laps - 1 : 0) * mLapEstimates[1];
+            if (InGroup(12, 14)) estimate = mLapEstimates[1];
+        }
     }
     // A target below 0 (a race run without lap estimates) would turn the
     // spread around and let the result fall below the human's finish.
