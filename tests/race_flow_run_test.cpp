@@ -197,8 +197,14 @@ TEST(RaceFlowRun, TheGripRaceCountsDownLapsTwiceFinishesAndKeepsItsResults) {
     for (int i = 0; i < ResultsScreen::GetRowCount(); ++i)
         if (std::strcmp(ResultsScreen::GetRow(i)->mName, "Player") == 0) row = ResultsScreen::GetRow(i);
     ASSERT_NE(row, nullptr);
-    // The AI racers still driving when the player finished were given a
-    // result: finished, a time no better than the player's, a rank.
+    // Every AI racer's laps count: a racer done with its laps before the
+    // player finished then, in less time; one still driving when the player
+    // finished was given a result no better than the player's. Either way a
+    // finish with a time and a rank, and the ranks follow the times.
+    int finishedFirst = 0;
+    for (const std::string& l : sScriptLines)
+        if (l.compare(0, 19, "race script: racer ") == 0 && l.find(" finished") != std::string::npos) ++finishedFirst;
+    int ahead = 0;
     for (int i = 0; i < ResultsScreen::GetRowCount(); ++i) {
         const ResultsScreen::Row* r = ResultsScreen::GetRow(i);
         std::printf("results row %d: %s rank %d reason 0x%x race %.2f s\n", i, r->mName, r->mRank, r->mFinishReason,
@@ -211,9 +217,16 @@ TEST(RaceFlowRun, TheGripRaceCountsDownLapsTwiceFinishesAndKeepsItsResults) {
             continue;
         }
         EXPECT_EQ(r->mFinishReason, GRacerFinish::kCourseCompleted) << r->mName;
-        EXPECT_GE(r->mRaceTime, row->mRaceTime) << r->mName;
         EXPECT_GT(r->mRank, 0) << r->mName;
+        EXPECT_EQ(r->mRank < row->mRank, r->mRaceTime < row->mRaceTime) << r->mName;
+        if (r->mRaceTime < row->mRaceTime) ++ahead;
+        for (int j = 0; j < ResultsScreen::GetRowCount(); ++j) {
+            const ResultsScreen::Row* o = ResultsScreen::GetRow(j);
+            if (o->mFinishReason == GRacerFinish::kCourseCompleted && o->mRank > r->mRank)
+                EXPECT_GE(o->mRaceTime, r->mRaceTime) << o->mName << " ranks after " << r->mName;
+        }
     }
+    EXPECT_EQ(ahead, finishedFirst) << "the racers ahead of the player are the ones that finished before it";
     // With their goals from the script the AI racers leave the grid and reach
     // the checkpoints. Every body lies on the road where the road is loaded
     // round it, none in it: its origin lies 0.4 m over the road even on its
@@ -248,7 +261,8 @@ TEST(RaceFlowRun, TheGripRaceCountsDownLapsTwiceFinishesAndKeepsItsResults) {
             ++rolled;
             continue;
         }
-        EXPECT_GE(r->GetCheckpointIndex(), 1) << r->GetName() << " never reached its first checkpoint";
+        // A racer done with its laps starts its count again at the line.
+        if (!r->IsFinished()) EXPECT_GE(r->GetCheckpointIndex(), 1) << r->GetName() << " never reached its first checkpoint";
     }
     EXPECT_LE(rolled, 1) << "more than one AI racer was rolled onto its roof or totalled";
     if (ai == 0) { EXPECT_EQ(row->mRank, 1); }

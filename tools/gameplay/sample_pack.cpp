@@ -78,10 +78,12 @@ std::vector<SampleWorldHandler> SampleWorldHandlers() {
 namespace {
 // The grip race's script, one state after another: "initial" prints the
 // race's event id (a run shows that the race and not the world was started)
-// and plays the race's intro cinematic, waiting for its end; "countdown" counts 3, 2, 1 on a gameplay timer and says go; "racing" starts
-// the race and its master timer, counts a lap each time the player's car
-// enters the race's line and finishes it after its laps; "finished" enters
-// the post-race flow, and "postrace" is where the race rests, its event told ready.
+// and plays the race's intro cinematic, waiting for its end; "countdown"
+// counts 3, 2, 1 on a gameplay timer and says go; "racing" starts the race
+// and its master timer, counts every racer's laps at the race's line and
+// finishes each after its laps, the player's finish (or its car put out of
+// the race) ending the race; "finished" enters the post-race flow, and
+// "postrace" is where the race rests, its event told ready.
 struct RaceHandler {
     const char* mName;
     const char* mState;
@@ -89,14 +91,30 @@ struct RaceHandler {
     const char* mBody;
 };
 
+// Every racer's laps are timed; the player's are told.
 constexpr const char* kLapLine =
+    "if Game.PlayerIsLocal(message.Racer) then "
     "Debug.Print(\"race script: lap \" .. message.Lap .. \" in \" .. message.LapTime .. \" s\"); "
-    "HUD.ShowMessage(\"LAP \" .. message.Lap)";
+    "HUD.ShowMessage(\"LAP \" .. message.Lap) end";
 
 // Once, whichever of the intro's messages comes first.
 constexpr const char* kIntroOver =
     "if not vars.intro_over then vars.intro_over = true; Game.KillTimer(\"race_intro_wait\"); "
     "Debug.Print(\"race script: intro over\"); ChangeState(\"countdown\") end";
+
+// The game ends a racer's race by itself (a wrecked car once it rests, a
+// knock-out, a blown engine) and leaves the script to finish it. A local
+// player out of the race ends the race as a finish would, every racer still
+// driving given a made-up result. A finish told again through the message
+// adapter finds the racer finished and does nothing.
+constexpr const char* kOutOfTheRace =
+    "local r = RaceStatus:GetRacerInfo(message.Racer); "
+    "if r and not r:IsFinishedRacing() and message.Reason ~= 0 and Game.PlayerIsLocal(message.Racer) then "
+    "Debug.Print(\"race script: out of the race in \" .. r:GetRaceTime() .. \" s\"); "
+    "r:FinishRace(message.Reason); "
+    "for i = 0, RaceStatus:GetNumRacers() - 1 do local o = RaceStatus:GetRacerInfoByIndex(i); "
+    "if o and not o:IsFinishedRacing() then o:ExtrapolateFinish() end end; "
+    "Game.NotifyRaceFinished(message.Racer); ChangeState(\"finished\") end";
 
 const RaceHandler kRaceHandlers[] = {
     {"race_sample_entering", "race_sample_initial", "MEnteringGameplay",
@@ -125,7 +143,7 @@ const RaceHandler kRaceHandlers[] = {
      "Game.KillTimer(\"race_countdown\"); Debug.Print(\"race script: go\"); HUD.ShowMessage(\"LANGUAGE_GO\"); "
      "ChangeState(\"racing\") end end"},
     {"race_sample_racing_enter", "race_sample_racing", "MStateEnter",
-     "vars.laps = 0; vars.off_grid = false; Game.StartRace(activity); RaceStatus:StartMasterTimer(); Music.RequestTransition(); "
+     "Game.StartRace(activity); RaceStatus:StartMasterTimer(); Music.RequestTransition(); "
      "for i = 0, RaceStatus:GetNumRacers() - 1 do local r = RaceStatus:GetRacerInfoByIndex(i); "
      // Every racer races from the go (state 8); the AI at the wheel of a
      // racer starts when told so.
@@ -135,21 +153,25 @@ const RaceHandler kRaceHandlers[] = {
     {"race_sample_racing_line", "race_sample_racing", "MTriggerEnter",
      // A racer at one of its goals has reached that checkpoint (the last goal
      // is the line) and drives on to the next, the line's next being the first.
-     "local r = RaceStatus:GetRacerInfo(message.Element); local goals = activity.Goals; local n = 0; "
+     "local r = RaceStatus:GetRacerInfo(message.Element); local s = message.Element; "
+     "if r and not r:IsFinishedRacing() then local i = r:GetIndex(); local goals = activity.Goals; local n = 0; "
      "while goals[n + 1] do n = n + 1 end; "
-     "for k = 1, n do if r and message.Sender == goals[k] then "
-     "if k < n then r:CheckpointReached(k) end; r:SetNextGoal(goals[k < n and k + 1 or 1]) end end; "
-     // The grid stands behind the line: the player's first entry of it
-     // after the go leaves the grid, each later one ends a lap.
-     "if message.Sender == activity.StartLine and Game.PlayerIsLocal(message.Element) then "
-     "if not vars.off_grid then vars.off_grid = true else "
-     "vars.laps = vars.laps + 1; Game.NotifyLapFinished(message.Element, vars.laps); "
-     "if vars.laps >= (activity.NumLaps or 1) then local r = RaceStatus:GetRacerInfo(message.Element); "
-     "if r then r:FinishRace(6); Debug.Print(\"race script: finished in \" .. r:GetRaceTime() .. \" s\") end; "
+     "for k = 1, n do if message.Sender == goals[k] then "
+     "if k < n then r:CheckpointReached(k) end; if k == n - 1 then vars[\"c\" .. i] = true end; "
+     "r:SetNextGoal(goals[k < n and k + 1 or 1]) end end; "
+     // Every racer's laps count, so that its race completion, and the result
+     // made up for it when the player's race ends first, see them. An entry
+     // of the line ends a lap only after the lap's last checkpoint: leaving
+     // the grid ends none, nor does a car jostled back over the line.
+     "if message.Sender == activity.StartLine and vars[\"c\" .. i] then vars[\"c\" .. i] = false; "
+     "local laps = (vars[\"l\" .. i] or 0) + 1; vars[\"l\" .. i] = laps; Game.NotifyLapFinished(s, laps); "
+     "if laps >= (activity.NumLaps or 1) then r:FinishRace(6); "
+     "if Game.PlayerIsLocal(s) then Debug.Print(\"race script: finished in \" .. r:GetRaceTime() .. \" s\"); "
      // Every racer still driving gets a made-up result.
-     "for i = 0, RaceStatus:GetNumRacers() - 1 do local o = RaceStatus:GetRacerInfoByIndex(i); "
+     "for j = 0, RaceStatus:GetNumRacers() - 1 do local o = RaceStatus:GetRacerInfoByIndex(j); "
      "if o and not o:IsFinishedRacing() then o:ExtrapolateFinish() end end; "
-     "Game.NotifyRaceFinished(message.Element); ChangeState(\"finished\") end end end"},
+     "Game.NotifyRaceFinished(s); ChangeState(\"finished\") "
+     "else Debug.Print(\"race script: racer \" .. (i + 1) .. \" finished\") end end end end"},
     {"race_sample_racing_lap", "race_sample_racing", "MNotifyLapFinished", kLapLine},
     // The last lap's message comes after the change to "finished".
     {"race_sample_finished_lap", "race_sample_finished", "MNotifyLapFinished", kLapLine},
@@ -161,6 +183,7 @@ const RaceHandler kRaceHandlers[] = {
     // heat loads or the event ends.
     {"race_sample_postrace_enter", "race_sample_postrace", "MStateEnter",
      "Debug.Print(\"race script: post-race\"); MNotifyEventReady(\"Gameplay\", false)"},
+    {"race_sample_racing_out", "race_sample_racing", "MNotifyRacerFinished", kOutOfTheRace},
 };
 
 void AddSampleRaceScript(GameplayVaultSpec& bin, GameplayCollectionSpec& race) {
@@ -315,8 +338,6 @@ void AddSampleDisciplineRace(GameplayVaultSpec& bin, GameplayCollectionSpec& rac
                 "if laps >= (activity.NumLaps or 1) then finish(r, s) end end; ";
     line += "end";
 
-    // Every racer's laps are timed (a time attack ranks by the best); the player's are told.
-    const std::string lapLine = std::string("if Game.PlayerIsLocal(message.Racer) then ") + kLapLine + " end";
     const RaceHandler handlers[] = {
         {"initial", "race_sample_initial", "MEnteringGameplay",
          nullptr},
@@ -327,10 +348,11 @@ void AddSampleDisciplineRace(GameplayVaultSpec& bin, GameplayCollectionSpec& rac
         {"countdown_tick", "race_sample_countdown", "MNotifyTimer", kRaceHandlers[5].mBody},
         {"racing_enter", "race_sample_racing", "MStateEnter", nullptr},
         {"racing_line", "race_sample_racing", "MTriggerEnter", nullptr},
-        {"racing_lap", "race_sample_racing", "MNotifyLapFinished", lapLine.c_str()},
-        {"finished_lap", "race_sample_finished", "MNotifyLapFinished", lapLine.c_str()},
+        {"racing_lap", "race_sample_racing", "MNotifyLapFinished", kLapLine},
+        {"finished_lap", "race_sample_finished", "MNotifyLapFinished", kLapLine},
         {"finished_enter", "race_sample_finished", "MStateEnter", kRaceHandlers[10].mBody},
         {"postrace_enter", "race_sample_postrace", "MStateEnter", kRaceHandlers[11].mBody},
+        {"racing_out", "race_sample_racing", "MNotifyRacerFinished", kOutOfTheRace},
     };
     const std::string initial =
         "Debug.Print(\"race script: event " + event + " enters initial\"); "
