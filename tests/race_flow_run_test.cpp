@@ -222,8 +222,9 @@ TEST(RaceFlowRun, TheGripRaceCountsDownLapsTwiceFinishesAndKeepsItsResults) {
         if (r->mRaceTime < row->mRaceTime) ++ahead;
         for (int j = 0; j < ResultsScreen::GetRowCount(); ++j) {
             const ResultsScreen::Row* o = ResultsScreen::GetRow(j);
-            if (o->mFinishReason == GRacerFinish::kCourseCompleted && o->mRank > r->mRank)
+            if (o->mFinishReason == GRacerFinish::kCourseCompleted && o->mRank > r->mRank) {
                 EXPECT_GE(o->mRaceTime, r->mRaceTime) << o->mName << " ranks after " << r->mName;
+            }
         }
     }
     EXPECT_EQ(ahead, finishedFirst) << "the racers ahead of the player are the ones that finished before it";
@@ -262,7 +263,9 @@ TEST(RaceFlowRun, TheGripRaceCountsDownLapsTwiceFinishesAndKeepsItsResults) {
             continue;
         }
         // A racer done with its laps starts its count again at the line.
-        if (!r->IsFinished()) EXPECT_GE(r->GetCheckpointIndex(), 1) << r->GetName() << " never reached its first checkpoint";
+        if (!r->IsFinished()) {
+            EXPECT_GE(r->GetCheckpointIndex(), 1) << r->GetName() << " never reached its first checkpoint";
+        }
     }
     EXPECT_LE(rolled, 1) << "more than one AI racer was rolled onto its roof or totalled";
     if (ai == 0) { EXPECT_EQ(row->mRank, 1); }

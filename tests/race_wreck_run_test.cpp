@@ -16,7 +16,6 @@
 #include "main/main_loop.h"
 #include "platform/host_disc.h"
 #include "platform/os_arena.h"
-#include "platform/os_report.h"
 #include "platform/pad/pad_host.h"
 #include "sim/iface/rigid_body.h"
 #include "sim/iface/simable.h"
@@ -24,36 +23,12 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
+using kltest::ConsoleLines;
 using Pad = kltest::RacePad;
-
-namespace {
-
-std::vector<std::string> sScriptLines;
-std::string sPartial;
-PlatformReportSink sConsole = nullptr;
-void KeepScriptLines(const char* text) {
-    sPartial += text;
-    for (size_t end; (end = sPartial.find('\n')) != std::string::npos; sPartial.erase(0, end + 1)) {
-        const std::string line = sPartial.substr(0, end);
-        const size_t at = line.find("race script: ");
-        if (at != std::string::npos) sScriptLines.push_back(line.substr(at));
-    }
-    if (sConsole != nullptr) sConsole(text);
-    else std::fputs(text, stdout);
-}
-
-bool Heard(const char* head) {
-    return std::any_of(sScriptLines.begin(), sScriptLines.end(),
-                       [head](const std::string& l) { return l.compare(0, std::strlen(head), head) == 0; });
-}
-
-} // namespace
 
 TEST(RaceWreckRun, APlayersWreckedCarEndsTheRaceOnceItRestsAndItsRowIsOut) {
     char err[512];
@@ -64,7 +39,7 @@ TEST(RaceWreckRun, APlayersWreckedCarEndsTheRaceOnceItRestsAndItsRowIsOut) {
     std::snprintf(SkipFERaceID, sizeof SkipFERaceID, "%s", "1_1_1");
     SkipFENumAICars = 2;
     AIControlPlayerCar = false;
-    sConsole = PlatformSetReportSink(&KeepScriptLines);
+    ConsoleLines::Start();
     PlatformPadUseScript(Pad::Start("race_wreck"));
     Pad pad;
     InitializeEverything(0, nullptr);
@@ -73,8 +48,8 @@ TEST(RaceWreckRun, APlayersWreckedCarEndsTheRaceOnceItRestsAndItsRowIsOut) {
     ASSERT_NE(car, nullptr) << "the race did not run";
 
     pad.Set(false, true, 0.0f);
-    for (int f = 0; f < 20 * 60 && !Heard("race script: go"); ++f) StepFrame(16.0f);
-    ASSERT_TRUE(Heard("race script: go")) << "no go after 20 s";
+    for (int f = 0; f < 20 * 60 && !ConsoleLines::Heard("race script: go"); ++f) StepFrame(16.0f);
+    ASSERT_TRUE(ConsoleLines::Heard("race script: go")) << "no go after 20 s";
     // The player's car stays on the grid while the AI racers drive a tenth of
     // the race and more, so that their made-up results come from their pace.
     for (int f = 0; f < 25 * 60; ++f) StepFrame(16.0f);
@@ -87,13 +62,12 @@ TEST(RaceWreckRun, APlayersWreckedCarEndsTheRaceOnceItRestsAndItsRowIsOut) {
     // Damage past the totalled level, again on every frame as a wreck resting
     // against a wall would take it: the car is totalled once.
     int frames = 0;
-    for (; frames < 40 * 60 && !Heard("race script: post-race"); ++frames) {
+    for (; frames < 40 * 60 && !ConsoleLines::Heard("race script: post-race"); ++frames) {
         if (!player->IsFinished()) meter->CheckIfRacerIsTotalled(car, Tweak_TotalledDamage + 0.5f);
         StepFrame(16.0f);
     }
-    for (const std::string& l : sScriptLines) std::printf("  %s\n", l.c_str());
-    ASSERT_TRUE(Heard("race script: post-race")) << "the race never ended for the wrecked car";
-    EXPECT_FALSE(Heard("race script: finished in ")) << "a wreck was told as a finish";
+    ASSERT_TRUE(ConsoleLines::Heard("race script: post-race")) << "the race never ended for the wrecked car";
+    EXPECT_FALSE(ConsoleLines::Heard("race script: finished in ")) << "a wreck was told as a finish";
     // The wreck waits at least 3 s totalled and 2 s more before its race ends.
     EXPECT_GE(frames, 5 * 60);
     EXPECT_TRUE(player->IsFinishReason(GRacerFinish::kTotalled));

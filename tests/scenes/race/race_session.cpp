@@ -7,6 +7,7 @@
 #include "main/flow/game_flow.h"
 #include "main/main_loop.h"
 #include "platform/pad/kpad.h"
+#include "platform/os_report.h"
 #include "platform/pad/pad_host.h"
 #include "sim/iface/game_state.h"
 #include "sim/iface/simable.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -39,6 +41,34 @@ ISimable* RunUntilRacing(int maxFrames) {
         if (car == nullptr) car = PlayerCar();
     }
     return Racing() ? car : nullptr;
+}
+
+namespace {
+std::vector<std::string> sConsoleLines;
+std::string sConsolePartial;
+PlatformReportSink sConsoleNext = nullptr;
+bool sConsoleKept = false;
+
+void KeepConsoleLines(const char* text) {
+    sConsolePartial += text;
+    for (size_t end; (end = sConsolePartial.find('\n')) != std::string::npos; sConsolePartial.erase(0, end + 1))
+        sConsoleLines.push_back(sConsolePartial.substr(0, end));
+    if (sConsoleNext != nullptr) sConsoleNext(text);
+    else std::fputs(text, stdout);
+}
+} // namespace
+
+void ConsoleLines::Start() {
+    if (sConsoleKept) return;
+    sConsoleKept = true;
+    sConsoleNext = PlatformSetReportSink(&KeepConsoleLines);
+}
+
+const std::vector<std::string>& ConsoleLines::Lines() { return sConsoleLines; }
+
+bool ConsoleLines::Heard(const std::string& text) {
+    return std::any_of(sConsoleLines.begin(), sConsoleLines.end(),
+                       [&text](const std::string& l) { return l.find(text) != std::string::npos; });
 }
 
 bool Centreline::Load(std::string* error) {

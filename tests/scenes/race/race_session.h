@@ -22,6 +22,16 @@ ISimable* PlayerCar();
 // maxFrames of them; the car, or null when the race never came up.
 ISimable* RunUntilRacing(int maxFrames = 5000);
 
+// The console's lines, kept whole as they are printed and passed on to the
+// sink that was there before.
+struct ConsoleLines {
+    // Puts the keeper in front of the report sink (once; later calls do nothing).
+    static void Start();
+    static const std::vector<std::string>& Lines();
+    // Whether a kept line holds text.
+    static bool Heard(const std::string& text);
+};
+
 // The circuit's centreline as a closed polyline, with the distance along it.
 struct Centreline {
     std::vector<kltools::CircuitPoint> mPoints;
