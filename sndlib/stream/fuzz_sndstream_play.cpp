@@ -7,6 +7,7 @@
 #include "platform/ax/ax.h"
 #include "platform/os_report.h"
 #include "platform/os_thread.h"
+#include "sndlib/platform/snd_platform.h"
 #include "sndlib/stream/snd_pktplay.h"
 #include "sndlib/stream/snd_stream.h"
 #include "sndlib/stream/stream_format.h"
@@ -21,13 +22,27 @@ alignas(64) u8 sHeap[256 * 1024];
 constexpr int kRing = 16384;
 constexpr int kRequests = 4;
 constexpr int kPackets = 16;
-// Frames to wait for the end: the largest chunk the ring holds, played at the
-// lowest rate and a quarter of the pitch, is well inside this.
-constexpr int kMaxFrames = 6000;
 // A header may ask for any rate down to 1 Hz, which the mixer plays as asked
 // (for hours). Below this rate a stream is stopped once the wait is over
 // instead of waited for: stopping must then leave nothing behind.
 constexpr int kLowestWaitedRate = 8000;
+// Frames to wait for the end. The bytes bound what a stream can hold, not the
+// ring (the reader refills it as chunks play): the densest data is the speech
+// codec's, a 432-sample frame in 25 bytes (the service refuses denser counts),
+// so `size` bytes hold at most size * 432 / 25 samples a channel. An audio
+// frame (96 samples at 32 kHz) plays 96 * rate / 32000 * pitch / 4096 of
+// them, 6 at the lowest waited rate and a quarter of the pitch. The service
+// takes a chunk a frame at the least (chunks are 8 bytes or more) and a few
+// frames to start and to drain for a format change.
+u32 FramesToWait(size_t size, int pitch) {
+    const u64 samples = u64(size) * SndStream::kSprelFrameSamples / SndStream::kSprelFewestFrameBytes;
+    const u64 played = samples * kSndOutputRate * 4096 / (u64(AX_FRAME_SAMPLES) * kLowestWaitedRate * u64(pitch));
+    return u32(played + size / 8 + 64);
+}
+// Waiting is for a fault, not for a long stream: one whose bytes could play
+// longer than this (at 64 KB of speech and a quarter of the pitch: 200,000
+// frames, a minute or more of running) is stopped after it like a slow one.
+constexpr u32 kMostFramesWaited = 30000;
 
 void Quiet(const char*) {}
 
@@ -64,11 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int readerRequest = STREAM_queuemem(reader, source.get(), int(size), int(SndStream::kReaderEndMarker));
     if (readerRequest != 0 && SNDSTRM_queuerequestid(s, 0, readerRequest) < 0) __builtin_trap();
     s16 out[AX_FRAME_SAMPLES * 2];
-    int frames = 0;
+    const u32 bound = FramesToWait(size, sndss[s]->mOpts.mPitchMult);
+    const u32 wait = bound < kMostFramesWaited ? bound : kMostFramesWaited;
+    u32 frames = 0;
     while (sndss[s]->mActive.mCount > 0) {
-        if (++frames > kMaxFrames) {
+        if (++frames > wait) {
             const int rate = sndss[s]->mFormat.mSampleRate, pending = sndss[s]->mPendingFormat.mSampleRate;
-            if ((rate == 0 || rate >= kLowestWaitedRate) && (pending == 0 || pending >= kLowestWaitedRate))
+            if (wait == bound && (rate == 0 || rate >= kLowestWaitedRate) && (pending == 0 || pending >= kLowestWaitedRate))
                 __builtin_trap(); // a request that never ends
             SNDSTRM_purge(s);
             STREAM_kill(reader);

@@ -6,6 +6,7 @@
 
 #include "foundation/base/bprintf.h"
 #include "platform/os_report.h"
+#include "sndlib/codecs/sprel.h"
 #include "sndlib/platform/snd_platform.h"
 #include "sndlib/stream/snd_pktplay.h"
 #include "sndlib/stream/stream_format.h"
@@ -20,6 +21,8 @@ SNDSTREAMCHANNEL* sndss[kSndMaxStreams];
 namespace {
 
 using namespace SndStream;
+
+static_assert(kSprelFrameSamples == Snd::kSprelFrame, "the stream's least speech data counts the decoder's frames");
 
 constexpr int kServiceBudget = 8;
 constexpr int kMaxPasses = 200;

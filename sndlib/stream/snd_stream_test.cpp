@@ -442,4 +442,64 @@ TEST_F(SndStreams, DamagedDataChunksAreRefusedNamingTheFileAndOffset) {
     EXPECT_EQ(SNDSTRMI_datarate(SNDSAMPLEFORMAT{32000, 3, 16}), 24);
 }
 
+// Speech-codec data has no fixed size, but its sparsest frame of 432 samples
+// still takes 25 bytes, after the byte each packet opens with: a chunk whose
+// count its bytes cannot hold is refused like any other count beyond its
+// data, instead of playing silence for as long as the count says (the fuzz
+// target met 8,388,608 samples in a chunk of 272 bytes: over four minutes).
+TEST_F(SndStreams, SpeechDataChunksHoldNoMoreSamplesThanTheirSparsestFrames) {
+    auto data = [](u32 samples, u32 bytes) {
+        std::vector<u8> payload;
+        for (u32 v : {samples, 0u})
+            for (int sh = 24; sh >= 0; sh -= 8) payload.push_back(u8(v >> sh));
+        payload.resize(payload.size() + bytes);
+        std::vector<u8> out;
+        AppendStreamChunk(out, SndStream::kDataId, payload);
+        return out;
+    };
+    struct Case {
+        u8 mCodec;
+        u32 mSamples, mBytes;
+        bool mHeld;
+    } cases[] = {
+        {4, 1, 26, true},      {4, 432, 26, true},     {4, 432, 25, false},  {22, 433, 51, true},
+        {22, 433, 50, false},  {22, 4320, 251, true},  {4, 4320, 250, false}, {4, 8388608, 264, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "codec " << int(c.mCodec) << ", " << c.mSamples << " samples in " << c.mBytes);
+        std::vector<u8> chunk = data(c.mSamples, c.mBytes);
+        SNDSTREAMDATA d;
+        const char* fault = nullptr;
+        u32 at = 0;
+        EXPECT_EQ(SNDSTRMI_parsedata(chunk.data(), u32(chunk.size()), SNDSAMPLEFORMAT{32000, 1, c.mCodec}, &d, &fault, &at),
+                  c.mHeld ? int(c.mSamples) : -1);
+    }
+
+    // Played: the impossible chunk is reported and dropped, the one behind it
+    // plays, and the request ends with it.
+    StreamSectionSpec speech;
+    speech.mCodec = 4;
+    speech.mChannels = {{}};
+    std::vector<u8> a = StreamHeaderChunk(speech);
+    const u32 bad = u32(a.size());
+    for (const std::vector<u8>& c : {data(8388608, 264), data(1728, 101)}) a.insert(a.end(), c.begin(), c.end());
+    AppendStreamChunk(a, SndStream::kEndId, {});
+    char text[160], want[160];
+    std::snprintf(want, sizeof want, "stream memory @0x%X: channel data offset outside the chunk", bad + 12);
+    EXPECT_FALSE(SNDSTRMI_checkfile(a.data(), u32(a.size()), "stream memory", text, sizeof text));
+    EXPECT_STREQ(text, want);
+    kltest::ReportCapture report;
+    int s = Make();
+    int r = SNDSTRM_queuemem(s, 0, a.data(), 0);
+    ASSERT_GE(r, 0);
+    int frames = 0;
+    while (frames < 100 && sndss[s]->mActive.mCount > 0) frames += int(Run(1).size());
+    EXPECT_NE(report.Get().find(want), std::string::npos) << report.Get();
+    EXPECT_EQ(sndss[s]->mActive.mCount, 0) << "the request ends";
+    EXPECT_GE(frames, 1728 / 96) << "after the chunk it could play";
+    SNDSTREAMREQSTATUS st;
+    SNDSTRM_requeststatus(r, &st);
+    EXPECT_EQ(st.mState, 3);
+}
+
 } // namespace

@@ -34,10 +34,24 @@ constexpr u32 kXaHistoryBytes = 4;
 inline u32 ReadBe32(const u8* p) { return u32(p[0]) << 24 | u32(p[1]) << 16 | u32(p[2]) << 8 | p[3]; }
 inline u32 ReadLe32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
 
-// Bytes of coded data a channel needs for `samples`, or 0 when the codec has no fixed size here.
+// The speech codec (codecs 4 and 22) has no fixed size, but it has a least
+// one: every frame of 432 samples carries its 12 coefficient indices (64
+// bits) and four subframes of lag, gains and excitation (18 bits each, 2 more
+// at reduced bandwidth, and at least one 14-bit zero run for the 54 values
+// of a reduced subframe, two for the 108 of a full one), 200 bits at the
+// fewest. A packet's data opens with a byte the decoder skips, and a packet
+// restarts the decoder on a frame, so a cut frame still costs a whole one.
+constexpr u32 kSprelFrameSamples = 432;
+constexpr u32 kSprelFewestFrameBytes = 25;
+constexpr u32 kSprelPacketLeadBytes = 1;
+
+// The fewest bytes of coded data a channel needs for `samples` (exact for
+// PCM and XA), or 0 when the codec has no known size here.
 inline u32 ChannelBytes(int codec, u32 samples) {
     if (codec == 7) return 2 * samples;
     if (codec == 10) return kXaHistoryBytes + (samples + 27) / 28 * 15;
+    if (codec == 4 || codec == 22)
+        return kSprelPacketLeadBytes + (samples + kSprelFrameSamples - 1) / kSprelFrameSamples * kSprelFewestFrameBytes;
     return 0;
 }
 
