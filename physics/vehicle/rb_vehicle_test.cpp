@@ -235,18 +235,6 @@ TEST_F(VehicleBodies, ReactionsByPlaceOfContact) {
     }
 }
 
-// A car written from a ride carries a private copy of its attributes under
-// a key of its own: its body still finds the sample car's specs.
-TEST_F(VehicleBodies, WrittenCarFindsItsSpecs) {
-    RBVehicle* car = MakeSampleCar({0, 50, 0}, {0, 0, 0});
-    ASSERT_NE(car, nullptr);
-    ASSERT_TRUE(OwnerOf(car).mAttributes->IsDynamic());
-    const Attrib::Gen::rigidbodyspecs specs(stringhash32(kltools::kSampleCarSpecsName), 0);
-    const Attrib::Gen::rigidbodyspecs fallback(stringhash32("default"), 0);
-    ASSERT_NE(specs.GetLayout().GROUND_MOMENT_SCALE.x, fallback.GetLayout().GROUND_MOMENT_SCALE.x);
-    EXPECT_EQ(car->GetGroundMomentScale().x, specs.GetLayout().GROUND_MOMENT_SCALE.x);
-}
-
 // Two racers in sample cars touching as they do in a race, each with the
 // reactions the race binds: the reaction is a rigid-body one. The pair's
 // momentum and its angular momentum about the vertical (about a fixed point,

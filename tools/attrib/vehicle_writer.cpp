@@ -3,12 +3,10 @@
 
 #include "ai/aivehicle_format.h"
 #include "cars/rendering/car_render_attrib.h"
-#include "physics/dynamics/rigidbodyspecs_format.h"
 #include "physics/smackable_format.h"
 #include "sim/sim/sim_surface.h"
 #include "tools/attrib/camera_writer.h"
 #include "tools/attrib/performance_writer.h"
-#include "tools/attrib/sample_vaults.h"
 #include "tools/common/byte_writer.h"
 
 #include <algorithm>
@@ -497,12 +495,10 @@ PVehicleSpec SamplePVehicleSpec() {
                     {"BEHAVIOR_MECHANIC_DAMAGEPHYSICS", "DamagePhysics"},
                     {"BEHAVIOR_MECHANIC_DRAW", "DrawRaceCar"}};
     p.mVehicle = kSampleCarName;
-    // Its AI attributes (the AI writer's collection of the same name), its
-    // render attributes and its body's specs: a car written from a ride is a
-    // private copy under a key of its own, which names no specs.
+    // Its AI attributes (the AI writer's collection of the same name) and its
+    // render attributes.
     p.mRefs = {{Attrib::Gen::kPVehicleAIVehicleKey, {Attrib::Gen::kAIVehicleClass, kSampleCarName}},
-               {CarRenderAttrib::kPVehicleECar, {CarRenderAttrib::kECarClass, kSampleECarName}},
-               {Attrib::Gen::kRigidBodySpecsClass, {Attrib::Gen::kRigidBodySpecsClass, kSampleCarSpecsName}}};
+               {CarRenderAttrib::kPVehicleECar, {CarRenderAttrib::kECarClass, kSampleECarName}}};
     return p;
 }
 
