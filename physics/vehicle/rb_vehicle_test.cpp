@@ -5,13 +5,16 @@
 #include "physics/vehicle/rb_vehicle.h"
 
 #include "data/dal_manager.h"
+#include "physics/vehicle/vehicle_format.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "sim/iface/chassis.h"
 #include "sim/sim/body_test_stubs.h"
 #include "sim/iface/simable.h"
 #include "sim/sim/sim_surface.h"
 #include "sim/sim/sim_system.h"
+#include "sim/sim/sim_util.h"
 #include "tools/attrib/sample_vaults.h"
+#include "tools/attrib/vehicle_writer.h"
 #include "world/world_collision.h"
 
 #include <gtest/gtest.h>
@@ -79,10 +82,12 @@ public:
     void SetDriverClass(int c) override { mDriverClass = c; }
     int GetDriverStyle() const override { return 0; }
     void Deactivate() override {}
+    const Attrib::Instance* GetAttributes() const override { return mAttributes.get(); }
 
     bool mPlayer = false, mAnimating = false, mStaging = false, mDestroyed = false;
     int mDriverClass = 0;
     std::unique_ptr<TestChassis> mChassis;
+    std::unique_ptr<Attrib::Gen::pvehicle> mAttributes; // null: no attributes
 };
 
 // An object that is no car.
@@ -131,6 +136,28 @@ protected:
         mBodies.emplace_back(static_cast<RBVehicle*>(b));
         return mBodies.back().get();
     }
+    // A sample car as a race builds it: its attributes a private copy, as a
+    // car written from a ride has, its mass, and the box tensor and box of
+    // its bounds' root; a racer (driver class 3).
+    RBVehicle* MakeSampleCar(const Vector3& position, const Vector3& velocity, float yaw = 0.0f) {
+        mCars.push_back(std::make_unique<Car>());
+        Car& car = *mCars.back();
+        car.mAttributes = std::make_unique<Attrib::Gen::pvehicle>(stringhash32(kltools::kSampleCarName), 0);
+        if (!car.mAttributes->Modify(car.mAttributes->GenerateUniqueKey("TestRide"), 0)) return nullptr;
+        car.mDriverClass = 3;
+        const float mass = Attrib::Gen::vehicle(stringhash32(kltools::kSampleCarName), 0).GetLayout().MASS;
+        const Vector3 zero{0, 0, 0}, half{0.9f, 0.7f, 2.25f};
+        const Vector3 tensor = Util_GenerateCarTensor(mass, half.x, half.y, half.z, Vector3{1, 1, 1});
+        Matrix4 heading = Matrix4::kIdentity;
+        heading.v0 = Vector4{std::cos(yaw), 0, -std::sin(yaw), 0};
+        heading.v2 = Vector4{std::sin(yaw), 0, std::cos(yaw), 0};
+        RBComplexParams record(position, velocity, zero, heading, mass, tensor, half, nullptr, true, 0);
+        BehaviorParams params{&car, BEHAVIOR_MECHANIC_RIGIDBODY, 0, {RBComplexParams::kType, &record}};
+        Behavior* b = RBVehicle::Construct(params);
+        if (b == nullptr) return nullptr;
+        mBodies.emplace_back(static_cast<RBVehicle*>(b));
+        return mBodies.back().get();
+    }
     Car& OwnerOf(const RBVehicle* body) { return *static_cast<Car*>(body->GetOwner()); }
     void Tick() {
         Sim::Internal::mTime += kStep;
@@ -138,10 +165,10 @@ protected:
         for (auto& b : mBodies) b->OnTaskSimulate(kStep);
     }
     static Moment MomentOf(const RBVehicle* body) { return Moment(static_cast<const Dynamics::IEntity*>(body)); }
-    const Attrib::Collection* SampleReactions() const {
-        return Attrib::FindCollection(Attrib::Gen::kCollisionReactionsClass,
-                                      stringhash32(kltools::kSampleReactionsName));
+    static const Attrib::Collection* Reactions(const char* name) {
+        return Attrib::FindCollection(Attrib::Gen::kCollisionReactionsClass, stringhash32(name));
     }
+    static const Attrib::Collection* MarkedReactions() { return Reactions(kltools::kTestReactionsName); }
 
     EmptyWorld mWorld;
     std::unique_ptr<AttribTest::LoadedPack> mPack;
@@ -187,10 +214,10 @@ TEST_F(VehicleBodies, InvulnerabilityLastsWhileOverlappingThenCountsDown) {
 TEST_F(VehicleBodies, ReactionsByPlaceOfContact) {
     RBVehicle* a = Make({0, 50, 0});
     RBVehicle* b = Make({0, 50, 10});
-    a->SetReactions(3, SampleReactions());
-    ASSERT_EQ(a->GetReactions(3), SampleReactions());
+    a->SetReactions(3, MarkedReactions());
+    ASSERT_EQ(a->GetReactions(3), MarkedReactions());
     EXPECT_EQ(a->GetReactions(10), nullptr);
-    const Attrib::Gen::collisionreactions bound(SampleReactions(), 0);
+    const Attrib::Gen::collisionreactions bound(MarkedReactions(), 0);
     const Attrib::Gen::CollisionReactionsLayout& r = bound.GetLayout();
     const float c80 = std::cos(80.0f * 3.14159265f / 180.0f), s80 = std::sin(80.0f * 3.14159265f / 180.0f);
     const Plane ahead{{0, 50, 1.5f}, {s80, 0, c80}, {0.5f, 0.4f}};
@@ -205,6 +232,69 @@ TEST_F(VehicleBodies, ReactionsByPlaceOfContact) {
         m.Restitution = 0.1f;
         a->ModifyCollision(*b, ahead, m);
         EXPECT_FLOAT_EQ(m.Restitution, c == 3 ? 0.1f + r.FrontSide.AddRestitution : 0.1f) << c;
+    }
+}
+
+// Two racers in sample cars touching as they do in a race, each with the
+// reactions the race binds: the reaction is a rigid-body one. The pair's
+// momentum and its angular momentum about the vertical (about a fixed point,
+// through each contact arm crossed with the impulse) are kept, and the
+// kinetic energy does not grow; the struck car gains lateral speed and yaw.
+TEST_F(VehicleBodies, CarToCarContactKeepsMomentumAndEnergy) {
+    struct Case {
+        const char* name;
+        Vector3 positionB, velocityA, velocityB;
+        float yawB; // rad
+    };
+    // A at the origin heading +z; half extents 0.9 x 0.7 x 2.25 m.
+    const Case cases[] = {
+        // Side by side, B a metre ahead, closing sideways at 1 m/s.
+        {"side by side", {1.79f, 0, 1.0f}, {0.5f, 0, 30.0f}, {-0.5f, 0, 32.0f}, 0.0f},
+        // A's nose clips B's rear corner (0.3 m of width) closing at 2 m/s;
+        // B turned a little, as a car ahead in a bend is.
+        {"nose on rear corner", {-1.5f, 0, 4.49f}, {0, 0, 32.0f}, {0, 0, 30.0f}, 0.05f},
+    };
+    const Attrib::Collection* reactions = Reactions(kltools::kSampleReactionsName);
+    ASSERT_NE(reactions, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RBVehicle* a = MakeSampleCar({0, 50, 0}, c.velocityA);
+        RBVehicle* b = MakeSampleCar(Vector3{c.positionB.x, 50, c.positionB.z}, c.velocityB, c.yawB);
+        ASSERT_TRUE(a != nullptr && b != nullptr);
+        a->SetReactions(3, reactions);
+        b->SetReactions(3, reactions);
+        Tick();
+        ASSERT_TRUE(a->HasHadObjectCollision());
+        double momentum[2] = {0, 0}, spin = 0, energy = 0;
+        for (const auto& [body, before] : {std::pair{a, c.velocityA}, std::pair{b, c.velocityB}}) {
+            const double m = body->GetMass();
+            const Vector3& v = body->GetLinearVelocity();
+            momentum[0] += m * (v.x - before.x);
+            momentum[1] += m * (v.z - before.z);
+            // Angular momentum about the origin, before and after, both at
+            // the separated positions (separation moves, it does not push).
+            Vector3 cg = body->GetCenterOfGravity();
+            body->ConvertLocalToWorld(cg, true);
+            spin += m * (cg.z * (v.x - before.x) - cg.x * (v.z - before.z));
+            Vector3 w = body->GetAngularVelocity();
+            body->ConvertWorldToLocal(w, false);
+            const Vector3& inertia = body->GetInertiaTensor();
+            Vector3 l{inertia.x * w.x, inertia.y * w.y, inertia.z * w.z};
+            body->ConvertLocalToWorld(l, false);
+            spin += l.y;
+            energy += 0.5 * m * (v.x * v.x + v.z * v.z - before.x * before.x - before.z * before.z) +
+                      0.5 * (inertia.x * w.x * w.x + inertia.y * w.y * w.y + inertia.z * w.z * w.z);
+        }
+        const double impulse = std::fabs(a->GetMass() * (a->GetLinearVelocity().x - c.velocityA.x)) +
+                               std::fabs(a->GetMass() * (a->GetLinearVelocity().z - c.velocityA.z));
+        EXPECT_GT(impulse, 300.0); // a real contact, not a graze
+        EXPECT_NEAR(momentum[0], 0.0, 1.0);
+        EXPECT_NEAR(momentum[1], 0.0, 1.0);
+        EXPECT_NEAR(spin, 0.0, 1.0);
+        EXPECT_LT(energy, 1.0);
+        EXPECT_NE(b->GetAngularVelocity().y, 0.0f);
+        mBodies.clear();
+        mCars.clear();
     }
 }
 

@@ -58,10 +58,9 @@ AttribCollectionSpec AIVehicleCollectionSpec(const AIVehicleSpec& desc) {
 
 void AddSampleAIVehicles(VaultWriter& v) {
     using namespace Attrib::Gen;
-    // Player cars: a firmer nose and a softer rear than the sample AI car's.
-    CollisionReactionsLayout player{};
-    player.Rear = CollisionReaction{0.05f, 0.0f, -0.05f, 1.2f, {}};
-    player.Front = CollisionReaction{0.15f, 0.1f, 0.05f, 1.8f, {}};
+    // Player cars react as the sample AI cars do, neutrally: a firmer nose
+    // and a softer rear against a car of the same mass made momentum.
+    const CollisionReactionsLayout player{};
     AttribCollectionSpec reactions;
     reactions.mKey = kPlayerCollisionReactions;
     reactions.mClass = kCollisionReactionsClass;

@@ -161,8 +161,8 @@ void AddRigidBodySpecs(VaultWriter& v) {
     }
 }
 
-// The reactions of the sample car: each record differs, so that a test can
-// tell which one a contact chose.
+// The reactions of the sample car, and a test collection whose records each
+// differ, so that a test can tell which one a contact chose.
 void AddCollisionReactions(VaultWriter& v) {
     using Attrib::Gen::CollisionReaction;
     using Attrib::Gen::CollisionReactionsLayout;
@@ -182,11 +182,11 @@ void AddCollisionReactions(VaultWriter& v) {
     std::memcpy(fallback.mLayout.data(), &none, sizeof none);
     v.AddCollection(fallback);
 
-    CollisionReactionsLayout car{};
-    car.RearSide = CollisionReaction{0.1f, 0.05f, -0.1f, 1.0f, {}};
-    car.Rear = CollisionReaction{0.2f, 0.0f, -0.2f, 1.5f, {}};
-    car.FrontSide = CollisionReaction{0.3f, 0.1f, 0.1f, 0.0f, {}};
-    car.Front = CollisionReaction{0.4f, 0.2f, 0.2f, 2.0f, {}};
+    // Sample cars are alike: a reaction that weighs or bounces one car by
+    // where it is struck weighs its partner differently, so the pair's
+    // momentum and energy grow (a car struck on its nose at twice its mass
+    // pushed the car ahead faster than they closed). Every record is neutral.
+    const CollisionReactionsLayout car{};
     AttribCollectionSpec sample;
     sample.mKey = stringhash32(kSampleReactionsName);
     sample.mClass = reactions.mKey;
@@ -194,6 +194,19 @@ void AddCollisionReactions(VaultWriter& v) {
     sample.mLayout.resize(sizeof car);
     std::memcpy(sample.mLayout.data(), &car, sizeof car);
     v.AddCollection(sample);
+
+    CollisionReactionsLayout marked{};
+    marked.RearSide = CollisionReaction{0.1f, 0.05f, -0.1f, 1.0f, {}};
+    marked.Rear = CollisionReaction{0.2f, 0.0f, -0.2f, 1.5f, {}};
+    marked.FrontSide = CollisionReaction{0.3f, 0.1f, 0.1f, 0.0f, {}};
+    marked.Front = CollisionReaction{0.4f, 0.2f, 0.2f, 2.0f, {}};
+    AttribCollectionSpec test;
+    test.mKey = stringhash32(kTestReactionsName);
+    test.mClass = reactions.mKey;
+    test.mParent = fallback.mKey;
+    test.mLayout.resize(sizeof marked);
+    std::memcpy(test.mLayout.data(), &marked, sizeof marked);
+    v.AddCollection(test);
 }
 
 // The handling penalty of the two damage levels: more drag, less downforce.

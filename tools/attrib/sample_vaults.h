@@ -17,7 +17,10 @@ inline constexpr const char kSampleCarSpecsName[] = "samplecar";
 inline constexpr const char kSampleBinSpecsName[] = "samplebin";
 inline constexpr float kSampleBinMass = 50.0f;
 inline constexpr float kSampleBinHalfExtents[3] = {0.3f, 0.5f, 0.3f};
-inline constexpr const char kSampleReactionsName[] = "samplecar_reactions"; // collisionreactions
+// The collisionreactions the sample AI racers meet cars by (every record
+// neutral), and a test-only collection whose four records differ.
+inline constexpr const char kSampleReactionsName[] = "samplecar_reactions";
+inline constexpr const char kTestReactionsName[] = "test_reactions";
 // Car damage: the minimum damaging speed (m/s) and the front, rear and side
 // weights of the damage-weight table.
 inline constexpr float kSampleMinDamageSpeed = 2.0f;
