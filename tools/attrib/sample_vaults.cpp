@@ -174,39 +174,31 @@ void AddCollisionReactions(VaultWriter& v) {
     reactions.mLayoutSize = sizeof(CollisionReactionsLayout);
     v.AddClass(reactions);
 
-    CollisionReactionsLayout none{};
-    AttribCollectionSpec fallback;
-    fallback.mKey = stringhash32("default");
-    fallback.mClass = reactions.mKey;
-    fallback.mLayout.resize(sizeof none);
-    std::memcpy(fallback.mLayout.data(), &none, sizeof none);
-    v.AddCollection(fallback);
+    // Every record is a whole layout under "default", the one parentless.
+    const auto add = [&](u32 key, u32 parent, const CollisionReactionsLayout& layout) {
+        AttribCollectionSpec c;
+        c.mKey = key;
+        c.mClass = reactions.mKey;
+        c.mParent = parent;
+        c.mLayout.resize(sizeof layout);
+        std::memcpy(c.mLayout.data(), &layout, sizeof layout);
+        v.AddCollection(c);
+    };
+    const u32 fallback = stringhash32("default");
+    add(fallback, 0, CollisionReactionsLayout{});
 
     // Sample cars are alike: a reaction that weighs or bounces one car by
     // where it is struck weighs its partner differently, so the pair's
     // momentum and energy grow (a car struck on its nose at twice its mass
     // pushed the car ahead faster than they closed). Every record is neutral.
-    const CollisionReactionsLayout car{};
-    AttribCollectionSpec sample;
-    sample.mKey = stringhash32(kSampleReactionsName);
-    sample.mClass = reactions.mKey;
-    sample.mParent = fallback.mKey;
-    sample.mLayout.resize(sizeof car);
-    std::memcpy(sample.mLayout.data(), &car, sizeof car);
-    v.AddCollection(sample);
+    add(stringhash32(kSampleReactionsName), fallback, CollisionReactionsLayout{});
 
     CollisionReactionsLayout marked{};
     marked.RearSide = CollisionReaction{0.1f, 0.05f, -0.1f, 1.0f, {}};
     marked.Rear = CollisionReaction{0.2f, 0.0f, -0.2f, 1.5f, {}};
     marked.FrontSide = CollisionReaction{0.3f, 0.1f, 0.1f, 0.0f, {}};
     marked.Front = CollisionReaction{0.4f, 0.2f, 0.2f, 2.0f, {}};
-    AttribCollectionSpec test;
-    test.mKey = stringhash32(kTestReactionsName);
-    test.mClass = reactions.mKey;
-    test.mParent = fallback.mKey;
-    test.mLayout.resize(sizeof marked);
-    std::memcpy(test.mLayout.data(), &marked, sizeof marked);
-    v.AddCollection(test);
+    add(stringhash32(kTestReactionsName), fallback, marked);
 }
 
 // The handling penalty of the two damage levels: more drag, less downforce.
