@@ -6,6 +6,7 @@
 #include "platform/os_time.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <atomic>
 #include <string>
 
@@ -446,4 +447,49 @@ TEST(OsClockDriver, WokenThreadsRunBeforeTheDriverGoesOnAndItsWaitsMoveTheClock)
     EXPECT_TRUE(OSReceiveMessage(&sWake, nullptr, OS_MESSAGE_BLOCK));
     EXPECT_EQ(OSGetTime(), start + OSMillisecondsToTicks(10));
     PlatformClockSetDriver(nullptr);
+}
+
+// Turns are taken one at a time, so while the clock has a driver every thread
+// of the process keeps to the driver's CPU: threads started before the driver
+// took the clock as well as after. The CPUs they had come back once it is cleared.
+TEST(OsClockDriver, ThreadsKeepToTheDriversCpuUntilItIsCleared) {
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(before), &before), 0);
+    struct Ctx {
+        OSMessage mSlot;
+        OSMessageQueue mGo;
+        cpu_set_t mSeen;
+        int mSeenCpus = 0;
+    };
+    auto record = [](void* p) -> void* {
+        auto* c = static_cast<Ctx*>(p);
+        OSReceiveMessage(&c->mGo, nullptr, OS_MESSAGE_BLOCK);
+        sched_getaffinity(0, sizeof(c->mSeen), &c->mSeen);
+        c->mSeenCpus = CPU_COUNT(&c->mSeen);
+        return nullptr;
+    };
+    Ctx early, late;
+    OSInitMessageQueue(&early.mGo, &early.mSlot, 1);
+    OSInitMessageQueue(&late.mGo, &late.mSlot, 1);
+    TestThread first, second;
+    {
+        VirtualClock clock;
+        ASSERT_TRUE(first.Start(record, &early)); // waits before the driver is set
+        PlatformClockSetDriver(OSGetCurrentThread());
+        cpu_set_t driver;
+        ASSERT_EQ(sched_getaffinity(0, sizeof(driver), &driver), 0);
+        EXPECT_EQ(CPU_COUNT(&driver), 1);
+        ASSERT_TRUE(second.Start(record, &late));
+        OSSendMessage(&early.mGo, nullptr, OS_MESSAGE_BLOCK);
+        OSSendMessage(&late.mGo, nullptr, OS_MESSAGE_BLOCK);
+        first.Join();
+        second.Join();
+        EXPECT_EQ(early.mSeenCpus, 1);
+        EXPECT_TRUE(CPU_EQUAL(&early.mSeen, &driver));
+        EXPECT_TRUE(CPU_EQUAL(&late.mSeen, &driver));
+        PlatformClockSetDriver(nullptr);
+    }
+    cpu_set_t after;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(after), &after), 0);
+    EXPECT_TRUE(CPU_EQUAL(&after, &before));
 }

@@ -2,8 +2,17 @@
 #include "platform/os_time.h"
 #include "platform/os_internal.h"
 
+#include "platform/os_report.h"
+
+#include <dirent.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 
 namespace {
@@ -29,6 +38,61 @@ OSTime HostNow() {
     return (ns / 1000000000) * OS_TIMER_CLOCK + (ns % 1000000000) * OS_TIMER_CLOCK / 1000000000;
 }
 
+// While a driver takes turns with the started threads, only one of them runs
+// at a time, and every turn wakes another thread. Woken on another CPU, each
+// costs a cross-CPU wake-up that takes far longer than the work of the turn
+// (a headless race ran ten times slower for it). So for as long as the clock
+// has a driver, every thread of the process keeps to the CPU the driver was
+// on when it took the clock; threads started later inherit it.
+struct CpuShare {
+    std::mutex mLock;
+    bool mShared = false;
+    cpu_set_t mBefore; // the process's CPUs before, put back afterwards
+};
+CpuShare& TheCpuShare() {
+    static CpuShare* sShare = new CpuShare; // threads may outlive static destruction
+    return *sShare;
+}
+
+// Gives every thread of the process `mask`. False when the host refused it.
+bool SetProcessCpus(const cpu_set_t& mask) {
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks) return sched_setaffinity(0, sizeof(mask), &mask) == 0;
+    bool ok = true;
+    while (dirent* e = readdir(tasks)) {
+        if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
+        const pid_t tid = static_cast<pid_t>(std::strtol(e->d_name, nullptr, 10));
+        // A thread that ended since the listing is no failure.
+        if (sched_setaffinity(tid, sizeof(mask), &mask) != 0 && errno != ESRCH) ok = false;
+    }
+    closedir(tasks);
+    return ok;
+}
+
+void UpdateCpuShare() {
+    CpuShare& share = TheCpuShare();
+    std::lock_guard<std::mutex> lock(share.mLock);
+    const bool want = sVirtual && sDriver.load() != nullptr;
+    if (want == share.mShared) return;
+    if (want) {
+        if (sched_getaffinity(0, sizeof(share.mBefore), &share.mBefore) != 0) return;
+        const int cpu = sched_getcpu();
+        if (cpu < 0) return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        if (!SetProcessCpus(one)) {
+            SetProcessCpus(share.mBefore);
+            OSReport("platform: the threads could not share CPU %d; they run where the host puts them\n", cpu);
+            return;
+        }
+        share.mShared = true;
+    } else {
+        SetProcessCpus(share.mBefore);
+        share.mShared = false;
+    }
+}
+
 } // namespace
 
 OSTime OSGetTime() { return sVirtual ? sVirtualNow.load() : HostNow(); }
@@ -38,11 +102,15 @@ void PlatformClockUseVirtual(bool enable, OSTime start) {
     sVirtualNow = start;
     sVirtual = enable;
     PlatformOs::AlarmClockChanged();
+    UpdateCpuShare();
 }
 
 bool PlatformClockIsVirtual() { return sVirtual; }
 
-void PlatformClockSetDriver(OSThread* thread) { sDriver = thread; }
+void PlatformClockSetDriver(OSThread* thread) {
+    sDriver = thread;
+    UpdateCpuShare();
+}
 bool PlatformClockIsDriver(const OSThread* thread) { return sVirtual && thread && sDriver.load() == thread; }
 
 namespace {

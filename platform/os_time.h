@@ -29,7 +29,11 @@ void PlatformClockAdvance(OSTime ticks);
 // headless run). Its sleeps advance the clock instead of waiting, and each
 // time it wakes a started thread (a message, a mutex handed on, a resume) it
 // waits until every started thread waits again: threads then take turns, so
-// a run's steps do not depend on the host's scheduling. Null: no driver.
+// a run's steps do not depend on the host's scheduling. While the virtual
+// clock has a driver, the process's threads all keep to the CPU the driver
+// was on (turns are taken one at a time, and a wake-up on another CPU costs
+// far more than a turn); the CPUs they had come back when it is cleared or
+// the clock goes back to the host's. Null: no driver.
 void PlatformClockSetDriver(OSThread* thread);
 bool PlatformClockIsDriver(const OSThread* thread); // false when the clock is not virtual
 
