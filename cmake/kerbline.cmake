@@ -174,11 +174,12 @@ function(kl_add_subsystem name)
   endif()
 endfunction()
 
-# kl_add_tests(name TESTS a_test.cpp ... DEPS lib ...): one GoogleTest binary
+# kl_add_tests(name TESTS a_test.cpp ... DEPS lib ... [TIMEOUT seconds]): one GoogleTest binary
 # bin/<name>_test for a folder whose sources belong to a larger library.
 function(kl_add_tests name)
-  cmake_parse_arguments(A "" "TEST_ENVIRONMENT" "TESTS;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "TEST_ENVIRONMENT;TIMEOUT" "TESTS;DEPS" ${ARGN})
   set(KL_TEST_ENV "${A_TEST_ENVIRONMENT}")
+  set(KL_TEST_TIMEOUT "${A_TIMEOUT}")
   kl_test_binary(${name}_test ${A_TESTS})
   kl_link_whole(${name}_test PRIVATE ${A_DEPS})
 endfunction()
@@ -213,9 +214,16 @@ function(kl_test_binary test_bin)
     endif()
     target_precompile_headers(${test_bin} REUSE_FROM kl_test_pch)
   endif()
+  set(properties "")
   if(KL_TEST_ENV)
-    gtest_discover_tests(${test_bin} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "${KL_TEST_ENV}")
+    list(APPEND properties ENVIRONMENT "${KL_TEST_ENV}")
+  endif()
+  # A binary of long whole-game runs may name its own limit in seconds (ctest's default otherwise).
+  if(KL_TEST_TIMEOUT)
+    list(APPEND properties TIMEOUT ${KL_TEST_TIMEOUT})
+  endif()
+  if(properties)
+    gtest_discover_tests(${test_bin} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
   else()
     gtest_discover_tests(${test_bin} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
   endif()
