@@ -174,12 +174,15 @@ function(kl_add_subsystem name)
   endif()
 endfunction()
 
-# kl_add_tests(name TESTS a_test.cpp ... DEPS lib ... [TIMEOUT seconds]): one GoogleTest binary
-# bin/<name>_test for a folder whose sources belong to a larger library.
+# kl_add_tests(name TESTS a_test.cpp ... DEPS lib ... [TIMEOUT seconds]
+#              [PROPERTIES name value ...]): one GoogleTest binary bin/<name>_test
+# for a folder whose sources belong to a larger library; PROPERTIES go to each
+# of its tests (a ctest fixture, say).
 function(kl_add_tests name)
-  cmake_parse_arguments(A "" "TEST_ENVIRONMENT;TIMEOUT" "TESTS;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "TEST_ENVIRONMENT;TIMEOUT" "TESTS;DEPS;PROPERTIES" ${ARGN})
   set(KL_TEST_ENV "${A_TEST_ENVIRONMENT}")
   set(KL_TEST_TIMEOUT "${A_TIMEOUT}")
+  set(KL_TEST_PROPERTIES "${A_PROPERTIES}")
   kl_test_binary(${name}_test ${A_TESTS})
   kl_link_whole(${name}_test PRIVATE ${A_DEPS})
 endfunction()
@@ -222,6 +225,7 @@ function(kl_test_binary test_bin)
   if(KL_TEST_TIMEOUT)
     list(APPEND properties TIMEOUT ${KL_TEST_TIMEOUT})
   endif()
+  list(APPEND properties ${KL_TEST_PROPERTIES})
   if(properties)
     gtest_discover_tests(${test_bin} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
   else()

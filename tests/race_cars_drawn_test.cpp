@@ -3,9 +3,9 @@
 // and the road below; wherever a car lies in view (worked out from the car
 // positions and view 1's matrices the run logs for that picture, never from
 // the GPU) the sample body colour covers a patch of pixels; the player's car
-// stays near the lower centre while the scenery under it changes; and the
-// run's capture, replayed headless and in a window, is the same run: the
-// replay's pictures are the captured run's, bit for bit.
+// stays near the lower centre while the scenery under it changes. The run's
+// capture is kept for the replays (race_cars_drawn_replay_test.cpp), which run
+// once it is made, side by side.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,14 +18,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/gx/gx_png.h"
+#include "tests/race_cars_drawn.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr u32 kShots[] = {300, 600, 900, 1200};
-constexpr u32 kWidth = 640, kHeight = 480;
+using namespace kltest::cars_drawn;
+
 constexpr float kCheckedDistance = 40.0f; // metres from view 1's camera
 
 // The sample body's magenta (200, 0, 200 unlit); a nearby light's glare adds to it, green the least.
@@ -34,19 +34,6 @@ bool IsLitBodyColour(const u8* p) { return p[0] >= 180 && p[2] >= 180 && p[1] + 
 // The sky dome's texels: blue well above red and at least green, never dark.
 bool IsSkyColour(const u8* p) { return p[2] > 180 && p[2] > p[0] + 40 && p[2] >= p[1]; }
 bool IsClearColour(const u8* p) { return p[0] == 0 && p[1] == 0 && p[2] == 0; }
-
-std::string ShotName(u32 frame) {
-    char name[32];
-    std::snprintf(name, sizeof(name), "frame_%06u.png", frame);
-    return name;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // What the run logged for one picture.
 struct Notes {
@@ -114,16 +101,6 @@ std::map<u32, Notes> ReadNotes(const std::string& log) {
     return notes;
 }
 
-struct Picture {
-    std::vector<u8> mRgba;
-    const u8* At(int x, int y) const { return &mRgba[(size_t(y) * kWidth + x) * 4]; }
-};
-
-bool ReadPicture(const std::string& path, Picture& out) {
-    u32 w = 0, h = 0;
-    return GxReadPng(path.c_str(), out.mRgba, w, h) && w == kWidth && h == kHeight;
-}
-
 // Body-coloured pixels within `radius` of (x, y).
 int BodyPixelsAround(const Picture& pic, float x, float y, int radius) {
     int n = 0;
@@ -169,32 +146,22 @@ void CheckCarsInView(const Picture& pic, const Notes& n, const std::string& name
     }
 }
 
-std::string Kerbline(const std::string& dir, const std::string& args, const std::string& log) {
-    return std::string("LIBGL_ALWAYS_SOFTWARE=1 ") + KL_KERBLINE + " --save " + dir + "/save " + args + " > " + log + " 2>&1";
-}
-
-std::string Summary(const std::string& log) {
-    std::smatch m;
-    const std::regex summary("frames: [0-9]+; wall-clock time: [^\n]*");
-    return std::regex_search(log, m, summary) ? m.str() : std::string();
-}
-
 class RaceCarsDrawn : public ::testing::Test {
   protected:
     void SetUp() override {
-        // Each test its own directory: ctest may run them side by side.
-        mDir = std::string(KL_WORK_DIR) + "/race_cars_drawn_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        mDir = CaptureDir();
         std::filesystem::remove_all(mDir);
         std::filesystem::create_directories(mDir);
     }
     std::string mDir;
 };
 
-TEST_F(RaceCarsDrawn, EveryCarInViewIsDrawnWhereItStandsAndTheCaptureReplaysTheSamePictures) {
+TEST_F(RaceCarsDrawn, EveryCarInViewIsDrawnWhereItStands) {
     const std::string log = mDir + "/race.log";
     const std::string cmd = Kerbline(mDir,
-                                     "--headless --skip-fe --set SkipFENumAICars=5 --set AIControlPlayerCar=1 --frames 1200 "
-                                     "--screenshot-every 300 " + mDir + "/shots --capture " + mDir + "/race.jlg",
+                                     "--headless --skip-fe --set SkipFENumAICars=5 --set AIControlPlayerCar=1 --frames " +
+                                         std::to_string(kFrames) + " --screenshot-every 300 " + mDir + "/shots --capture " +
+                                         mDir + "/race.jlg",
                                      log);
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     const std::string text = ReadFile(log);
@@ -264,34 +231,6 @@ TEST_F(RaceCarsDrawn, EveryCarInViewIsDrawnWhereItStandsAndTheCaptureReplaysTheS
             }
         EXPECT_GT(changed, compared / 5) << ShotName(kShots[i]) << " against the shot before";
     }
-
-    // The capture replayed headless: the same run to its end, and the same pictures.
-    const std::string captured = Summary(text);
-    ASSERT_FALSE(captured.empty()) << text;
-    const std::string replayLog = mDir + "/replay.log";
-    const std::string replay = Kerbline(mDir, "--headless --replay " + mDir + "/race.jlg --screenshot-every 300 " + mDir + "/replay",
-                                        replayLog);
-    ASSERT_EQ(std::system(replay.c_str()), 0) << replay;
-    const std::string replayed = ReadFile(replayLog);
-    EXPECT_NE(replayed.find("replay: ran to its end after 1200 frames"), std::string::npos) << replayed;
-    EXPECT_EQ(Summary(replayed), captured);
-    for (size_t i = 0; i < pictures.size(); ++i) {
-        Picture again;
-        ASSERT_TRUE(ReadPicture(mDir + "/replay/" + ShotName(kShots[i]), again)) << ShotName(kShots[i]);
-        EXPECT_TRUE(again.mRgba == pictures[i].mRgba) << ShotName(kShots[i]) << " differs in the replay";
-    }
-#ifdef KL_XVFB_RUN
-    // In a window (a virtual X server): paced by the field rate, yet the same run.
-    const std::string windowLog = mDir + "/window.log";
-    const std::string window = std::string("ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 ") + KL_XVFB_RUN +
-                               " -a -s '-screen 0 800x600x24' " + KL_KERBLINE + " --save " + mDir + "/save --replay " + mDir +
-                               "/race.jlg > " + windowLog + " 2>&1";
-    ASSERT_EQ(std::system(window.c_str()), 0) << window;
-    const std::string windowed = ReadFile(windowLog);
-    EXPECT_NE(windowed.find("display: window"), std::string::npos) << windowed;
-    EXPECT_NE(windowed.find("replay: ran to its end after 1200 frames"), std::string::npos) << windowed;
-    EXPECT_EQ(Summary(windowed), captured);
-#endif
 }
 
 } // namespace
