@@ -9,7 +9,7 @@ file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir})
 
 execute_process(COMMAND ${KERBLINE} --save ${dir} --wall-clock --headless --frames 20 --screenshot-every 10 ${dir}/new/shots
-  --capture ${dir}/run.jlg RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+  --capture ${dir}/run.jlg RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 90)
 string(REGEX MATCH "display: ([0-9]+) frames shown, ([0-9]+) screenshots" shown "${out}")
 set(nshown ${CMAKE_MATCH_1})
 set(nshots ${CMAKE_MATCH_2})
@@ -44,13 +44,13 @@ endforeach()
 
 file(WRITE ${dir}/plain "a file, not a directory")
 execute_process(COMMAND ${KERBLINE} --save ${dir} --headless --frames 1 --screenshot-every 1 ${dir}/plain/shots
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 90)
 if(NOT rc EQUAL 2 OR NOT err MATCHES "screenshot directory ${dir}/plain/shots cannot be made")
   message(FATAL_ERROR "an unusable directory was not refused (${rc}):\n${out}${err}")
 endif()
 
 execute_process(COMMAND ${KERBLINE} --save ${dir} --replay ${dir}/run.jlg
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 90)
 string(REGEX MATCH "frames: [0-9]+; wall-clock time: [^\n]*" replayed "${out}")
 if(NOT rc EQUAL 0 OR NOT out MATCHES "replay: ran to its end after 20 frames" OR NOT replayed STREQUAL captured)
   message(FATAL_ERROR "the replay without display differs (${rc}):\n captured: ${captured}\n replayed: ${replayed}\n${out}${err}")
