@@ -188,21 +188,21 @@ TEST_F(RigidBodies, StartAsleepAndGravitySwitches) {
 }
 
 TEST_F(RigidBodies, DragMatchesHandValues) {
-    // The sample car's specs on a box of half extents (1, 0.5, 2). Moving
-    // along z at 10 m/s: -0.5 x 1.225 x |v| x v x 4 dz^2 x 0.3.
+    // The street bin's specs on a box of half extents (1, 0.5, 2). Moving
+    // along z at 10 m/s: -0.5 x 1.225 x |v| x v x 4 dz^2 x 0.8.
     BodySpec moving;
     moving.velocity = Vector3{0.0f, 0.0f, 10.0f};
-    RigidBody* mover = Body(moving, kltools::kSampleCarSpecsName);
-    // Turning about x at 2 rad/s: lever area 4 dx sqrt(dy^2 + dz^2), coefficient 0.6.
+    RigidBody* mover = Body(moving, kltools::kSampleBinSpecsName);
+    // Turning about x at 2 rad/s: lever area 4 dx sqrt(dy^2 + dz^2), coefficient 0.4.
     BodySpec turning;
     turning.spin = Vector3{2.0f, 0.0f, 0.0f};
-    RigidBody* turner = Body(turning, kltools::kSampleCarSpecsName);
-    RigidBody* attached = Body(moving, kltools::kSampleCarSpecsName);
+    RigidBody* turner = Body(turning, kltools::kSampleBinSpecsName);
+    RigidBody* attached = Body(moving, kltools::kSampleBinSpecsName);
     attached->AttachedToWorld(true, 0.0f);
     RigidBody::Update(kStep);
-    EXPECT_FLOAT_EQ(mover->GetForce().z, -0.5f * 1.225f * 10.0f * 10.0f * 4.0f * 2.0f * 2.0f * 0.3f);
+    EXPECT_FLOAT_EQ(mover->GetForce().z, -0.5f * 1.225f * 10.0f * 10.0f * 4.0f * 2.0f * 2.0f * 0.8f);
     EXPECT_EQ(mover->GetForce().x, 0.0f);
-    EXPECT_FLOAT_EQ(turner->GetTorque().x, -0.5f * 1.225f * 2.0f * 2.0f * 4.0f * 1.0f * bSqrt(0.25f + 4.0f) * 0.6f);
+    EXPECT_FLOAT_EQ(turner->GetTorque().x, -0.5f * 1.225f * 2.0f * 2.0f * 4.0f * 1.0f * bSqrt(0.25f + 4.0f) * 0.4f);
     EXPECT_EQ(turner->GetTorque().y, 0.0f);
     EXPECT_EQ(attached->GetForce().z, 0.0f); // attached bodies feel no drag
 }

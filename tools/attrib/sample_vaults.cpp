@@ -95,10 +95,11 @@ void AddRigidBodySpecs(VaultWriter& v) {
     fallback.mLayout = SpecsLayout(base, wall, object, ground);
     v.AddCollection(fallback);
 
-    // A 1,300-kg road car: drag of about 0.3 over its frontal area, the
-    // centre of gravity low and a little forward, little bounce.
+    // A 1,300-kg road car: the centre of gravity low and a little forward,
+    // little bounce. No linear drag: the chassis's aerodynamics gives the car
+    // its air drag, and the body's drag, taken over each full extent squared
+    // (19.7 m^2 along the car), made nine times as much again at 0.3.
     std::memcpy(carBytes, baseBytes, sizeof carBytes);
-    car.LINEAR_DRAG = UMath::Vector3{0.9f, 1.1f, 0.3f};
     car.ANGULAR_DRAG = UMath::Vector3{0.6f, 0.6f, 0.6f};
     car.WORLD_RESTITUTION = UMath::Vector3{0.1f, 0.05f, 0.1f};
     car.OBJ_RESTITUTION = UMath::Vector3{0.2f, 0.1f, 0.2f};
