@@ -170,9 +170,11 @@ class TestReset : public ResetCar {
 public:
     explicit TestReset(const BehaviorParams& params) : ResetCar(params) {}
     bool mOnSurface = true;
+    bool mGround = true;
 
 protected:
     bool IsOnSurface() const override { return mOnSurface; }
+    bool HasGroundAt(const Vector3&) const override { return mGround; }
 };
 
 class CarReset : public AttribTest::Fixture {
@@ -321,6 +323,29 @@ TEST_F(CarReset, AFailedPlacementLeavesTheCarAndItsCookies) {
     reset.ClearResetPosition();
     mCar->mCanPlace = true;
     EXPECT_FALSE(reset.ResetVehicle(false)); // no cookie, no reset
+}
+
+// The placement moves a car it cannot set down to the asked place anyway, so
+// a cookie over no ground is refused before the car is moved: from there the
+// car fell through the world.
+TEST_F(CarReset, APlaceWithNoGroundUnderItIsRefusedBeforeTheCarMoves) {
+    ResetCar& reset = Make(0);
+    reset.Check(0.0f);
+    Drive(reset, 6.0f);
+    mReset->mGround = false;
+    EXPECT_FALSE(reset.ResetVehicle(false));
+    EXPECT_EQ(mCar->mPlacements, 0);
+    EXPECT_FLOAT_EQ(mCar->mPosition.z, 6.0f);
+    EXPECT_EQ(reset.GetCookieCount(), 4u);
+    EXPECT_EQ(mCar->mInvulnerability, INVULNERABLE_NONE);
+    // Over the void the player's car keeps trying, and is put back once the place has ground.
+    mCar->mWheels.mOffSurface = 2;
+    mReset->mOnSurface = false;
+    reset.Check(1.0f / 60.0f);
+    EXPECT_EQ(mCar->mPlacements, 0);
+    mReset->mGround = true;
+    reset.Check(1.0f / 60.0f);
+    EXPECT_EQ(mCar->mPlacements, 1);
 }
 
 TEST_F(CarReset, AStripCrossedAtSpeedPuncturesEachSweptWheelAtOnce) {

@@ -13,6 +13,7 @@
 #include "sim/attrib/attrib_test_support.h"
 #include "sim/events/seq_test_util.h"
 #include "sim/iface/collision_bounds_format.h"
+#include "sim/iface/resetable.h"
 #include "sim/iface/vehicle_cache.h"
 #include "sim/sim/body_test_stubs.h"
 #include "sim/sim/sim_surface.h"
@@ -123,6 +124,11 @@ TEST_F(Cars, ThePlayersCarIsBuiltFromTheSampleCar) {
     EXPECT_EQ(body->GetMeshes().mCount, 1u);
     EXPECT_EQ(car->LookupBehaviorSignature(BEHAVIOR_MECHANIC_ENGINE), UCrc32("Engine"));
     EXPECT_EQ(car->LookupBehaviorSignature(BEHAVIOR_MECHANIC_AI), UCrc32("AIVehicleHuman"));
+    // Without a reset behaviour a car that left the world drove on over the
+    // void, where nothing holds it up, and never came to rest.
+    ASSERT_NE(car->FindBehavior(BEHAVIOR_MECHANIC_RESET), nullptr);
+    EXPECT_EQ(car->FindBehavior(BEHAVIOR_MECHANIC_RESET)->GetSignature(), UCrc32("ResetCar"));
+    EXPECT_NE(UCOM::QueryInterface<IResetable>(static_cast<ISimable*>(car)), nullptr);
 
     car->SetPhysicsMode(0);
     EXPECT_EQ(Count(VEHICLE_ACTIVERACERS), 0u);

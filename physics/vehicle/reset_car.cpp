@@ -7,6 +7,7 @@
 #include "sim/iface/attachment_system.h"
 #include "sim/iface/chassis.h"
 #include "sim/iface/collision_body.h"
+#include "sim/iface/rigid_body.h"
 #include "sim/iface/reset_calls.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
@@ -192,6 +193,9 @@ bool ResetCar::ResetTo(const UMath::Vector3& position, const UMath::Vector3& hea
     IVehicle* vehicle = GetVehicle();
     if (vehicle == nullptr) return false;
     const UMath::Vector3 from = GetOwner()->GetPosition();
+    // The placement puts a car it cannot set down at the asked place all the
+    // same; over no ground the car would fall through the world from there.
+    if (!HasGroundAt(position)) return false;
     if (!vehicle->SetVehicleOnGround(position, heading, true)) return false;
     EVehicleReset::Queue(GetOwner()->GetInstanceHandle(), from, position);
     ClearResetPosition();
@@ -200,6 +204,14 @@ bool ResetCar::ResetTo(const UMath::Vector3& position, const UMath::Vector3& hea
         mRBVehicle->SetInvulnerability(manual ? INVULNERABLE_FROM_MANUAL_RESET : INVULNERABLE_FROM_RESET, kInvulnerableTime);
     if (IAttachmentSystem* attachments = Find<IAttachmentSystem>(GetOwner())) attachments->OnResetVehiclePosition();
     return true;
+}
+
+bool ResetCar::HasGroundAt(const UMath::Vector3& position) const {
+    const IRigidBody* body = GetOwner()->GetRigidBody();
+    const float lift = body != nullptr ? body->GetDimension().y : 0.0f;
+    float height = 0.0f;
+    return WCollisionMgr(0, 3).GetWorldHeightAtPointRigorous(
+        UMath::Vector3{position.x, position.y + lift, position.z}, height, nullptr);
 }
 
 bool ResetCar::IsOnSurface() const {

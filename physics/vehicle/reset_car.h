@@ -57,6 +57,9 @@ protected:
     virtual void FindNearestRoad(ResetCookie& cookie);
     // Whether the car's own world position lies on a face of the world.
     virtual bool IsOnSurface() const;
+    // Whether the world has ground under a place the car would be set down
+    // at, looked for from the car's half height above it as the placement does.
+    virtual bool HasGroundAt(const UMath::Vector3& position) const;
 
 private:
     void TrackState(float dT);

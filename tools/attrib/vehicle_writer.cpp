@@ -493,6 +493,7 @@ PVehicleSpec SamplePVehicleSpec() {
                     {"BEHAVIOR_MECHANIC_ENGINE", "Engine"},
                     {"BEHAVIOR_MECHANIC_DAMAGE", "DamageRacer"},
                     {"BEHAVIOR_MECHANIC_DAMAGEPHYSICS", "DamagePhysics"},
+                    {"BEHAVIOR_MECHANIC_RESET", "ResetCar"},
                     {"BEHAVIOR_MECHANIC_DRAW", "DrawRaceCar"}};
     p.mVehicle = kSampleCarName;
     // Its AI attributes (the AI writer's collection of the same name) and its
