@@ -1,9 +1,9 @@
 # kerbline --skip-fe with five AI racers and the AI at the wheel of the
 # player's car (six cars, the most a race holds), over the race's two laps:
 # every car leaves the grid and completes both laps, the order over the line
-# changes at least once (somebody overtook), every car comes back to the road
-# within 5 s whenever it goes past its edge, and a capture of the whole run
-# replays bit-exactly, telling the same crossings.
+# changes at least once (somebody overtook), no car's body goes past the
+# road's edge, and a capture of the whole run replays bit-exactly, telling the
+# same crossings.
 set(dir ${WORK}/development_race_field_run)
 file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir})
@@ -55,13 +55,11 @@ endforeach()
 if(changes EQUAL 0)
   message(FATAL_ERROR "the order over the line never changed:\n${text}")
 endif()
-# Six cars do not all keep their bodies on the road after the grid
-# (ai/README.md: cars pushed off in contacts, a passing car losing its rear
-# on full throttle, a car spun round that cannot turn back), so what is
-# asserted is that every car comes back: none is past the road's edge for
-# more than 5 s at a stretch. Each stretch past the edge is printed with how
-# long after a contact it began.
-check_road_keeping("${text}" 6 "" 5)
+# Every body on the road from the grid to its second lap: its navigator never
+# finds it further off than its half width + 0.4 m (the band's inset). Should
+# a car still go past the edge, each stretch is printed with how long after a
+# contact it began.
+check_road_keeping("${text}" 6 40 5)
 string(REGEX MATCHALL "(AI racer, car [0-9a-f]+|AI-driven player car): past the road's edge from [^\n]*" stretches "${text}")
 foreach(s ${stretches})
   message(STATUS "${s}")
