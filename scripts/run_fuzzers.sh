@@ -4,7 +4,8 @@
 # budget however many targets there are: as many targets run at once as there
 # are cores, and each gets its share of the budget as a time limit.
 # A crash fails the run and leaves the input in BUILD/fuzz_artifacts/.
-#   KL_FUZZ_BUDGET  seconds for all targets together (default 600)
+#   KL_FUZZ_BUDGET  seconds for all targets together (default 60 a core, 120 to 600:
+#                   the stage keeps its share of CI's time on a small machine)
 #   KL_FUZZ_RUNS    runs per target (default 100000)
 #   KL_FUZZ_JOBS    targets at once (default: the number of cores)
 #   KL_FUZZ_TIMEOUT seconds one input may take before it counts as a hang (default 30;
@@ -12,8 +13,11 @@
 set -uo pipefail
 build=${1:-build/fuzz}
 runs=${KL_FUZZ_RUNS:-100000}
-budget=${KL_FUZZ_BUDGET:-600}
 jobs=${KL_FUZZ_JOBS:-$(nproc)}
+default_budget=$((60 * jobs))
+[ "$default_budget" -ge 120 ] || default_budget=120
+[ "$default_budget" -le 600 ] || default_budget=600
+budget=${KL_FUZZ_BUDGET:-$default_budget}
 timeout=${KL_FUZZ_TIMEOUT:-30}
 shopt -s nullglob
 artifacts="$build/fuzz_artifacts"

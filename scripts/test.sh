@@ -32,15 +32,38 @@ stage() {
   return "$rc"
 }
 
+# Each stage's share of the 30 minutes CI has on a two-core machine from a cold
+# cache; a stage past its share is named at the end, so a slow change is seen
+# before the whole run outgrows the limit.
+declare -A stage_share=([setup]=60 [layering]=30 ["sanitizer build"]=780 ["sanitizer tests"]=540
+  ["release build"]=150 ["fuzz build"]=120 [fuzz]=120)
+
+# The ten slowest tests of the sanitizer run, from ctest's own lines.
+slowest_tests() {
+  local log=$asan_dir/ctest.log
+  [ -f "$log" ] || return 0
+  sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) [ .*]*[A-Za-z*][A-Za-z *]* *\([0-9.]*\) sec$/\2 \1/p' "$log" |
+    sort -rn | head -n 10 | while read -r secs name; do printf '    %8ss  %s\n' "$secs" "$name"; done
+}
+
 summary() {
   echo
   echo "== timings (${jobs} jobs)"
-  local i total=0
+  local i total=0 over=()
   for i in "${!stage_names[@]}"; do
     printf '  %-22s %6ss  %s\n' "${stage_names[$i]}" "${stage_seconds[$i]}" "${stage_results[$i]}"
     total=$((total + stage_seconds[i]))
+    local share=${stage_share[${stage_names[$i]}]:-0}
+    if [ "$share" -gt 0 ] && [ "${stage_seconds[$i]}" -gt "$share" ]; then
+      over+=("${stage_names[$i]} took ${stage_seconds[$i]}s, over its share of ${share}s")
+    fi
   done
   printf '  %-22s %6ss\n' total "$total"
+  if [ ${#over[@]} -gt 0 ]; then
+    for i in "${over[@]}"; do echo "  warning: $i (of 1800s on two cores)"; done
+    echo "  slowest tests:"
+    slowest_tests
+  fi
   local count
   count=$(sed -n 's/.* tests\? failed out of \([0-9]*\).*/\1/p' <<<"$ctest_summary")
   echo "  tests run: ${count:-none}"
