@@ -1,0 +1,40 @@
+// The engine heap: pool choice, alignment rule and start-up.
+#include "fe/engine/core/fe_memory.h"
+
+#include "foundation/memory/heap.h"
+
+int FEngMemoryPoolNumber = -1;
+int FEngMemoryPoolSize = 768000;
+void* pFEngMemoryPoolMemory = nullptr;
+bool FEngMemoryPoolTracingEnabled = false;
+
+void InitFEngMemoryPool() {
+    // Taking a second number and setting a second pool up over the same memory
+    // would corrupt the first one's blocks.
+    if (FEngMemoryPoolNumber > 0) return;
+    // Before the heap's first allocation pool 0 does not exist yet and would
+    // be offered as free.
+    bMemoryInit();
+    int number = bGetFreeMemoryPoolNum();
+    if (number <= 0) return;
+    if (!pFEngMemoryPoolMemory) pFEngMemoryPoolMemory = bMalloc(FEngMemoryPoolSize, 0);
+    FEngMemoryPoolNumber = number;
+    bInitMemoryPool(number, pFEngMemoryPoolMemory, FEngMemoryPoolSize, "FEngMemoryPool");
+    bSetMemoryPoolDebugTracing(number, FEngMemoryPoolTracingEnabled);
+}
+
+int FEngMallocFlags(int size) {
+    int pool = 0;
+    if (FEngMemoryPoolNumber > 0 && bLargestMalloc(FEngMemoryPoolNumber) > size + 64) pool = FEngMemoryPoolNumber;
+    int alignment = (size >= 64 || size % 16 == 0) ? 16 : 4;
+    return (alignment / 4) << 8 | (pool & 0x1F);
+}
+
+void* FEngMalloc(int size, const char* name, int line) { return bMallocNamed(size, name, line, FEngMallocFlags(size)); }
+
+void FEngFree(void* p) { bFree(p); }
+
+void FEngMemoryResetForTests() {
+    FEngMemoryPoolNumber = -1;
+    pFEngMemoryPoolMemory = nullptr;
+}
