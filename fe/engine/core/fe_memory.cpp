@@ -8,10 +8,22 @@ int FEngMemoryPoolSize = 768000;
 void* pFEngMemoryPoolMemory = nullptr;
 bool FEngMemoryPoolTracingEnabled = false;
 
+namespace {
+void ForgetEnginePool() {
+    FEngMemoryPoolNumber = -1;
+    pFEngMemoryPoolMemory = nullptr;
+}
+} // namespace
+
 void InitFEngMemoryPool() {
     // Taking a second number and setting a second pool up over the same memory
     // would corrupt the first one's blocks.
-    if (FEngMemoryPoolNumber > 0) return;
+    if (FEngMemoryPoolNumber > 0) {
+        if (bGetMemoryPoolNum("FEngMemoryPool") == FEngMemoryPoolNumber) return;
+        // The heap was started afresh under the engine (a test's reset): its
+        // pool and memory are gone.
+        ForgetEnginePool();
+    }
     // Before the heap's first allocation pool 0 does not exist yet and would
     // be offered as free.
     bMemoryInit();
@@ -34,7 +46,4 @@ void* FEngMalloc(int size, const char* name, int line) { return bMallocNamed(siz
 
 void FEngFree(void* p) { bFree(p); }
 
-void FEngMemoryResetForTests() {
-    FEngMemoryPoolNumber = -1;
-    pFEngMemoryPoolMemory = nullptr;
-}
+void FEngMemoryResetForTests() { ForgetEnginePool(); }

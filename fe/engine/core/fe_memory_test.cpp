@@ -119,3 +119,16 @@ TEST_F(FEMemoryTest, SlotNodeTakesTheLowestClearBitAndRefusesWhenFull) {
     EXPECT_EQ(node.mUsedCount, 31);
     EXPECT_EQ(node.AllocBlock(), slots[17]);
 }
+
+TEST_F(FEMemoryTest, StartUpAfterAHeapResetSetsThePoolUpAgain) {
+    InitFEngMemoryPool();
+    int pool = FEngMemoryPoolNumber;
+    bMemoryResetForTests();
+    ASSERT_TRUE(PlatformArenaInit(TestArenaConfig()));
+    InitFEngMemoryPool();
+    EXPECT_EQ(FEngMemoryPoolNumber, pool);
+    EXPECT_EQ(bGetMemoryPoolNum("FEngMemoryPool"), pool);
+    void* p = FEngMalloc(32);
+    EXPECT_EQ(bGetMallocPool(p), pool);
+    FEngFree(p);
+}
