@@ -4,40 +4,50 @@
 #include "fe/engine/core/fe_memory.h"
 #include "foundation/base/name_hash.h"
 
-#include <cstring>
 
 FEMinNode* const FEMinNode::kPoison = reinterpret_cast<FEMinNode*>(uintptr_t(0xABADCAFEu));
 
-void* FEMinNode::operator new(size_t size) { return FEngMalloc(int(size)); }
+void* FEMinNode::operator new(size_t size) { return FEngMallocAligned(int(size), int(alignof(FEMinNode))); }
 void FEMinNode::operator delete(void* p) { FEngFree(p); }
 
-void FEMinList::AddNode(FEMinNode* after, FEMinNode* node) {
-    if (!node) return;
-    FEMinNode* next = after ? after->mNext : mHead;
+namespace {
+// The links shared by both kinds of list: after null is the head.
+void Link(FEMinNode*& head, FEMinNode*& tail, FEMinNode* after, FEMinNode* node) {
+    FEMinNode* next = after ? after->mNext : head;
     node->mPrev = after;
     node->mNext = next;
     if (after)
         after->mNext = node;
     else
-        mHead = node;
+        head = node;
     if (next)
         next->mPrev = node;
     else
-        mTail = node;
+        tail = node;
+}
+
+void Unlink(FEMinNode*& head, FEMinNode*& tail, FEMinNode* node) {
+    if (node->mPrev)
+        node->mPrev->mNext = node->mNext;
+    else
+        head = node->mNext;
+    if (node->mNext)
+        node->mNext->mPrev = node->mPrev;
+    else
+        tail = node->mPrev;
+    node->mNext = node->mPrev = FEMinNode::kPoison;
+}
+} // namespace
+
+void FEMinList::AddNode(FEMinNode* after, FEMinNode* node) {
+    if (!node) return;
+    Link(mHead, mTail, after, node);
     ++mCount;
 }
 
 FEMinNode* FEMinList::RemNode(FEMinNode* node) {
     if (!node) return nullptr;
-    if (node->mPrev)
-        node->mPrev->mNext = node->mNext;
-    else
-        mHead = node->mNext;
-    if (node->mNext)
-        node->mNext->mPrev = node->mPrev;
-    else
-        mTail = node->mPrev;
-    node->mNext = node->mPrev = FEMinNode::kPoison;
+    Unlink(mHead, mTail, node);
     --mCount;
     return node;
 }
@@ -71,15 +81,12 @@ int FEStricmp(const char* a, const char* b) {
     return ca - cb;
 }
 
-namespace {
-char* CopyName(const char* name) {
-    if (!name) return nullptr;
-    size_t length = std::strlen(name);
-    char* copy = static_cast<char*>(FEngMalloc(int(length + 1)));
-    std::memcpy(copy, name, length + 1);
-    return copy;
+u32 FESetName(char*& owned, const char* name) {
+    char* copy = FEngStrDup(name);
+    FEngFree(owned);
+    owned = copy;
+    return FEHashUpper(name);
 }
-} // namespace
 
 FENode::FENode(const FENode& other) : FEMinNode(other) { SetName(other.mName); }
 
@@ -90,12 +97,7 @@ FENode& FENode::operator=(const FENode& other) {
 
 FENode::~FENode() { FEngFree(mName); }
 
-void FENode::SetName(const char* name) {
-    char* copy = CopyName(name);
-    FEngFree(mName);
-    mName = copy;
-    mNameHash = FEHashUpper(name);
-}
+void FENode::SetName(const char* name) { mNameHash = FESetName(mName, name); }
 
 FENode* FEList::FindNode(const char* name, FENode* start) const {
     FEMinNode* node = start ? start : mHead;
@@ -114,30 +116,12 @@ FENode* FEList::FindNode(const char* name, FENode* start) const {
 
 void FERefList::AddNode(FEMinNode* after, FEMinNode* node) {
     if (!node || mIsReference) return;
-    FEMinNode* next = after ? after->mNext : mHead;
-    node->mPrev = after;
-    node->mNext = next;
-    if (after)
-        after->mNext = node;
-    else
-        mHead = node;
-    if (next)
-        next->mPrev = node;
-    else
-        mTail = node;
+    Link(mHead, mTail, after, node);
 }
 
 FEMinNode* FERefList::RemNode(FEMinNode* node) {
     if (!node || mIsReference) return nullptr;
-    if (node->mPrev)
-        node->mPrev->mNext = node->mNext;
-    else
-        mHead = node->mNext;
-    if (node->mNext)
-        node->mNext->mPrev = node->mPrev;
-    else
-        mTail = node->mPrev;
-    node->mNext = node->mPrev = FEMinNode::kPoison;
+    Unlink(mHead, mTail, node);
     return node;
 }
 

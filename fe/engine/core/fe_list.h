@@ -69,6 +69,8 @@ inline char FEUpperCase(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' +
 // Compares upper-cased bytes until a difference or the end of a: the
 // difference of the last bytes compared, 0 when equal.
 int FEStricmp(const char* a, const char* b);
+// Replaces an owned name (engine heap) by a copy of name; returns its FEHashUpper.
+u32 FESetName(char*& owned, const char* name);
 
 // A node with an owned name (engine heap) and its FEHashUpper hash.
 class FENode : public FEMinNode {

@@ -3,6 +3,8 @@
 
 #include "foundation/memory/heap.h"
 
+#include <cstring>
+
 int FEngMemoryPoolNumber = -1;
 int FEngMemoryPoolSize = 768000;
 void* pFEngMemoryPoolMemory = nullptr;
@@ -35,15 +37,30 @@ void InitFEngMemoryPool() {
     bSetMemoryPoolDebugTracing(number, FEngMemoryPoolTracingEnabled);
 }
 
-int FEngMallocFlags(int size) {
+int FEngMallocFlags(int size) { return FEngMallocFlags(size, 4); }
+
+int FEngMallocFlags(int size, int minAlignment) {
     int pool = 0;
     if (FEngMemoryPoolNumber > 0 && bLargestMalloc(FEngMemoryPoolNumber) > size + 64) pool = FEngMemoryPoolNumber;
     int alignment = (size >= 64 || size % 16 == 0) ? 16 : 4;
+    if (alignment < minAlignment) alignment = minAlignment;
     return (alignment / 4) << 8 | (pool & 0x1F);
 }
 
 void* FEngMalloc(int size, const char* name, int line) { return bMallocNamed(size, name, line, FEngMallocFlags(size)); }
 
+void* FEngMallocAligned(int size, int minAlignment) {
+    return bMallocNamed(size, "FEngMalloc", 0, FEngMallocFlags(size, minAlignment));
+}
+
 void FEngFree(void* p) { bFree(p); }
+
+char* FEngStrDup(const char* text) {
+    if (!text) return nullptr;
+    size_t length = std::strlen(text);
+    char* copy = static_cast<char*>(FEngMalloc(int(length + 1)));
+    std::memcpy(copy, text, length + 1);
+    return copy;
+}
 
 void FEngMemoryResetForTests() { ForgetEnginePool(); }

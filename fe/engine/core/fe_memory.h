@@ -25,8 +25,15 @@ int FEngMallocFlags(int size);
 // Never null (the heap stops the program when it is exhausted).
 void* FEngMalloc(int size, const char* name, int line);
 inline void* FEngMalloc(int size) { return FEngMalloc(size, "FEngMalloc", 0); }
+// As FEngMalloc, aligned to at least minAlignment bytes (a power of two). The
+// rule's 4-byte blocks suit 32-bit records; a record holding 64-bit pointers
+// (every engine node, their arrays) asks for its own alignment on this host.
+int FEngMallocFlags(int size, int minAlignment);
+void* FEngMallocAligned(int size, int minAlignment);
 // Null is ignored.
 void FEngFree(void* p);
+// A copy of text on the engine heap; null for null.
+char* FEngStrDup(const char* text);
 
 // Arrays of engine records on the engine heap. The count is kept in a word in
 // front of the elements so that FEngDeleteArray can destroy them.
@@ -34,7 +41,7 @@ template <class T>
 T* FEngNewArray(u32 count) {
     if (count == 0) return nullptr;
     constexpr u32 kLead = alignof(T) > 8 ? alignof(T) : 8;
-    u8* block = static_cast<u8*>(FEngMalloc(int(kLead + count * sizeof(T))));
+    u8* block = static_cast<u8*>(FEngMallocAligned(int(kLead + count * sizeof(T)), int(kLead)));
     *reinterpret_cast<u32*>(block) = count;
     T* items = reinterpret_cast<T*>(block + kLead);
     for (u32 i = 0; i < count; ++i) new (items + i) T();

@@ -30,6 +30,12 @@ TEST_F(FEMemoryTest, FlagsCarryTheAlignmentRuleAndTheEnginePool) {
     EXPECT_EQ(bGetMallocPool(p), pool);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 4, 0u);
     FEngFree(p);
+    // Records holding pointers ask for their own alignment when the rule gives less.
+    EXPECT_EQ(FEngMallocFlags(20, 8), 2 << 8 | pool);
+    EXPECT_EQ(FEngMallocFlags(48, 8), 4 << 8 | pool);
+    FEMinNode* node = new FEMinNode();
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(node) % alignof(FEMinNode), 0u);
+    delete node;
     // A second start-up takes no second pool over the same memory.
     InitFEngMemoryPool();
     EXPECT_EQ(FEngMemoryPoolNumber, pool);

@@ -1,8 +1,6 @@
 // Message-response records: their pool, command arrays and copies.
 #include "fe/engine/core/fe_message_response.h"
 
-#include <cstring>
-
 ObjectPool<FEMessageResponse, 64> FEMessageResponse::NodePool;
 
 FEResponse& FEResponse::operator=(const FEResponse& other) {
@@ -16,12 +14,7 @@ FEResponse& FEResponse::operator=(const FEResponse& other) {
 }
 
 void FEResponse::SetParam(const char* text) {
-    char* copy = nullptr;
-    if (text) {
-        size_t length = std::strlen(text);
-        copy = static_cast<char*>(FEngMalloc(int(length + 1)));
-        std::memcpy(copy, text, length + 1);
-    }
+    char* copy = FEngStrDup(text);
     FEngFree(mParamString);
     mParamString = copy;
     mParam = 0;

@@ -11,14 +11,6 @@ void (*FEObject::DeleteCached)(FERenderObject* cached) = nullptr;
 
 namespace {
 
-char* CopyText(const char* text) {
-    if (!text) return nullptr;
-    size_t length = std::strlen(text);
-    char* copy = static_cast<char*>(FEngMalloc(int(length + 1)));
-    std::memcpy(copy, text, length + 1);
-    return copy;
-}
-
 u32 Remap(u32 value, u32 from, u32 to) { return value == from ? to : value; }
 
 // The key value arithmetic move-to tracks need: out = current - base
@@ -68,7 +60,7 @@ void AddInto(FEColor& a, const FEColor& b) { a += b; }
 FEObject::FEObject() : mGUID(FEngine::SysGUID++) {}
 
 FEObject::FEObject(const FEObject& source, bool reference)
-    : FEMinNode(), mGUID(FEngine::SysGUID++), mNameHash(source.mNameHash), mName(CopyText(source.mName)),
+    : FEMinNode(), mGUID(FEngine::SysGUID++), mNameHash(source.mNameHash), mName(FEngStrDup(source.mName)),
       mType(source.mType), mFlags(source.mFlags), mRenderContext(source.mRenderContext),
       mResourceIndex(source.mResourceIndex), mHandle(source.mHandle), mUserParam(source.mUserParam) {
     if (source.mData && source.mDataSize) {
@@ -115,12 +107,7 @@ FEObject::~FEObject() {
 
 FEObject* FEObject::Clone(bool reference) { return new FEObject(*this, reference); }
 
-void FEObject::SetName(const char* name) {
-    char* copy = CopyText(name);
-    FEngFree(mName);
-    mName = copy;
-    mNameHash = FEHashUpper(name);
-}
+void FEObject::SetName(const char* name) { mNameHash = FESetName(mName, name); }
 
 void FEObject::SetDataSize(u32 bytes) {
     ObjDataPool.Free(mData);
@@ -318,7 +305,7 @@ void FEMultiImage::GetUVs(u32 i, FEVector2& upperLeft, FEVector2& lowerRight) co
 }
 
 FEString::FEString(const FEString& source, bool reference)
-    : FEObject(source, reference), mLabel(CopyText(source.mLabel)), mLabelHash(source.mLabelHash),
+    : FEObject(source, reference), mLabel(FEngStrDup(source.mLabel)), mLabelHash(source.mLabelHash),
       mString(source.mString), mJustification(source.mJustification), mLeading(source.mLeading),
       mMaxWidth(source.mMaxWidth) {}
 
@@ -327,10 +314,7 @@ FEString::~FEString() { FEngFree(mLabel); }
 FEObject* FEString::Clone(bool reference) { return new FEString(*this, reference); }
 
 void FEString::SetLabel(const char* text) {
-    char* copy = CopyText(text);
-    FEngFree(mLabel);
-    mLabel = copy;
-    mLabelHash = FEHashUpper(text);
+    mLabelHash = FESetName(mLabel, text);
     mFlags |= kValueChanged;
 }
 

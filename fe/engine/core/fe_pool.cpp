@@ -3,6 +3,7 @@
 
 FEMultiPool ObjDataPool;
 
+// Data blocks are 32-bit words: the rule's alignment (4 or 16) suits them.
 FESlotNode::FESlotNode(u32 slotSize)
     : mSlotSize(slotSize), mStorage(static_cast<u8*>(FEngMalloc(int(kSlots * slotSize)))) {}
 

@@ -1,7 +1,6 @@
 // Script and key-track records: pools, copies and track lookup.
 #include "fe/engine/core/fe_script.h"
 
-#include <cstring>
 
 ObjectPool<FEKeyNode, 256> FEKeyNode::NodePool;
 ObjectPool<FEScript, 32> FEScript::NodePool;
@@ -19,8 +18,7 @@ FEKeyNode* CopyKey(const FEKeyNode& key) {
 }
 } // namespace
 
-FEKeyTrack& FEKeyTrack::operator=(const FEKeyTrack& other) {
-    if (this == &other) return *this;
+void FEKeyTrack::CopyFields(const FEKeyTrack& other) {
     mParamType = other.mParamType;
     mParamSize = other.mParamSize;
     mInterpType = other.mInterpType;
@@ -28,6 +26,11 @@ FEKeyTrack& FEKeyTrack::operator=(const FEKeyTrack& other) {
     mLengthOffset = other.mLengthOffset;
     mBaseKey.mTime = other.mBaseKey.mTime;
     mBaseKey.mValue = other.mBaseKey.mValue;
+}
+
+FEKeyTrack& FEKeyTrack::operator=(const FEKeyTrack& other) {
+    if (this == &other) return *this;
+    CopyFields(other);
     if (FERefList* source = other.mDeltaKeys.GetRefSource()) {
         mDeltaKeys.ReferenceList(source);
         return *this;
@@ -40,13 +43,7 @@ FEKeyTrack& FEKeyTrack::operator=(const FEKeyTrack& other) {
 }
 
 void FEKeyTrack::CopyReferring(const FEKeyTrack& source) {
-    mParamType = source.mParamType;
-    mParamSize = source.mParamSize;
-    mInterpType = source.mInterpType;
-    mInterpAction = source.mInterpAction;
-    mLengthOffset = source.mLengthOffset;
-    mBaseKey.mTime = source.mBaseKey.mTime;
-    mBaseKey.mValue = source.mBaseKey.mValue;
+    CopyFields(source);
     mDeltaKeys.ReferenceList(const_cast<FERefList*>(&source.mDeltaKeys));
 }
 
@@ -126,17 +123,7 @@ void FEScript::Init() {
     mID = 0xFFFFFFFFu;
 }
 
-void FEScript::SetName(const char* name) {
-    char* copy = nullptr;
-    if (name) {
-        size_t length = std::strlen(name);
-        copy = static_cast<char*>(FEngMalloc(int(length + 1)));
-        std::memcpy(copy, name, length + 1);
-    }
-    FEngFree(mName);
-    mName = copy;
-    mID = FEHashUpper(name);
-}
+void FEScript::SetName(const char* name) { mID = FESetName(mName, name); }
 
 void FEScript::SetTrackCount(u32 n) {
     FEngDeleteArray(mTracks);

@@ -50,6 +50,9 @@ public:
     // Refers to source's delta keys (sharing them) and copies the rest.
     void CopyReferring(const FEKeyTrack& source);
 
+    // Everything but the delta keys.
+    void CopyFields(const FEKeyTrack& other);
+
     u8 mParamType = 0;
     u8 mParamSize = 0;
     u8 mInterpType = 0;

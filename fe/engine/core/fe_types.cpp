@@ -93,26 +93,21 @@ void FEQuad::MultMatrix(const FEMatrix4& m) {
     for (FEVector3& corner : mCorners) FEMultMatrix(&corner, &m, &corner);
 }
 
-float FEQuad::GetMinX() const {
-    float v = mCorners[0].x;
-    for (const FEVector3& c : mCorners) v = c.x < v ? c.x : v;
+namespace {
+// The least or greatest coordinate of the four corners.
+template <float FEVector3::*Axis, bool Greatest>
+float Extreme(const FEVector3 (&corners)[4]) {
+    float v = corners[0].*Axis;
+    for (const FEVector3& c : corners)
+        if (Greatest ? c.*Axis > v : c.*Axis < v) v = c.*Axis;
     return v;
 }
-float FEQuad::GetMaxX() const {
-    float v = mCorners[0].x;
-    for (const FEVector3& c : mCorners) v = c.x > v ? c.x : v;
-    return v;
-}
-float FEQuad::GetMinY() const {
-    float v = mCorners[0].y;
-    for (const FEVector3& c : mCorners) v = c.y < v ? c.y : v;
-    return v;
-}
-float FEQuad::GetMaxY() const {
-    float v = mCorners[0].y;
-    for (const FEVector3& c : mCorners) v = c.y > v ? c.y : v;
-    return v;
-}
+} // namespace
+
+float FEQuad::GetMinX() const { return Extreme<&FEVector3::x, false>(mCorners); }
+float FEQuad::GetMaxX() const { return Extreme<&FEVector3::x, true>(mCorners); }
+float FEQuad::GetMinY() const { return Extreme<&FEVector3::y, false>(mCorners); }
+float FEQuad::GetMaxY() const { return Extreme<&FEVector3::y, true>(mCorners); }
 
 float FEngSin(float radians) { return bSin(radians); }
 float FEngACos(float x) { return float(static_cast<unsigned short>(0x4000 - bASin(x))) * 0.0000958738f; }

@@ -109,3 +109,23 @@ TEST(FEngMaths, ShimsOverTheFoundation) {
     EXPECT_TRUE(Close(1.0f, 1.0000005f, 0.000001f));
     EXPECT_FALSE(Close(1.0f, 1.00001f, 0.000001f));
 }
+
+TEST(FEQuad, MultMatrixMovesTheCornersAndTheBoundsFollow) {
+    FEQuad quad;
+    quad.mCorners[0] = FEVector3(-1, -2, 0);
+    quad.mCorners[1] = FEVector3(1, -2, 0);
+    quad.mCorners[2] = FEVector3(1, 2, 0);
+    quad.mCorners[3] = FEVector3(-1, 2, 0);
+    float h = std::sqrt(0.5f);
+    FEMatrix4 m;
+    FEQuaternion(0, 0, h, h).GetMatrix(m); // a quarter turn: (x, y) -> (-y, x)
+    m.m[12] = 320;
+    m.m[13] = 240;
+    quad.MultMatrix(m);
+    EXPECT_NEAR(quad.mCorners[0].x, 322.0f, 1e-4f);
+    EXPECT_NEAR(quad.mCorners[0].y, 239.0f, 1e-4f);
+    EXPECT_NEAR(quad.GetMinX(), 318.0f, 1e-4f);
+    EXPECT_NEAR(quad.GetMaxX(), 322.0f, 1e-4f);
+    EXPECT_NEAR(quad.GetMinY(), 239.0f, 1e-4f);
+    EXPECT_NEAR(quad.GetMaxY(), 241.0f, 1e-4f);
+}
