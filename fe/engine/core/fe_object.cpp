@@ -7,6 +7,7 @@
 #include <cstring>
 
 u32 FEngine::SysGUID = 1;
+FEColoredImageData MaximumObjData;
 void (*FEObject::DeleteCached)(FERenderObject* cached) = nullptr;
 
 namespace {

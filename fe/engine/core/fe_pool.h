@@ -125,7 +125,3 @@ public:
 
 // Every object data block.
 extern FEMultiPool ObjDataPool;
-
-// Tests only: the engine's pools forget their blocks (the heap was reset
-// under them) and the engine pool is chosen afresh.
-void FEngPoolsResetForTests();

@@ -4,7 +4,6 @@
 
 ObjectPool<FEKeyNode, 256> FEKeyNode::NodePool;
 ObjectPool<FEScript, 32> FEScript::NodePool;
-FEColoredImageData MaximumObjData;
 
 void* FEKeyNode::operator new(size_t) { return NodePool.AllocSingle(); }
 void FEKeyNode::operator delete(void* p) { NodePool.FreeSingle(p); }
