@@ -1,8 +1,10 @@
 // What the renderer and the cars ask of the front end's fonts and names: a
-// font by name hash, a string drawn in 3D, and the upper-case name hash.
+// font by name hash, a string drawn in 3D, and the upper-case name hash
+// (from the engine core).
 // No font is loaded by name yet: FindFont answers null and a null font
 // draws nothing.
 #pragma once
+#include "fe/engine/core/fe_list.h"
 #include "foundation/math/bvector.h"
 
 class View;
@@ -14,6 +16,3 @@ struct FEngFont {
 };
 
 FEngFont* FindFont(unsigned nameHash);
-// The key of localised strings, texture names and front-end objects: the
-// upper-cased text hashed from 0xFFFFFFFF (times 33 plus each byte); 0xFFFFFFFF for null.
-unsigned FEHashUpper(const char* name);

@@ -1,6 +1,7 @@
 // The front-end manager's start-up and frame service.
 #include "fe/ui/fe_manager.h"
 
+#include "fe/engine/core/fe_memory.h"
 #include "fe/engine/fe_services.h"
 
 bool FEAnyMovieScreen::sIsMoviePlaying = false;
@@ -15,6 +16,7 @@ FEManager* FEManager::mInstance = nullptr;
 
 void FEManager::Init() {
     if (!mInstance) mInstance = &sFEManager;
+    InitFEngMemoryPool();
 }
 
 void FEManager::InitICE() {

@@ -1,0 +1,59 @@
+// Message-response records: their pool, command arrays and copies.
+#include "fe/engine/core/fe_message_response.h"
+
+ObjectPool<FEMessageResponse, 64> FEMessageResponse::NodePool;
+
+FEResponse& FEResponse::operator=(const FEResponse& other) {
+    if (this == &other) return *this;
+    ReleaseParam();
+    mResponseID = other.mResponseID;
+    mTarget = other.mTarget;
+    mParam = other.mParam;
+    if (other.mParamString) SetParam(other.mParamString);
+    return *this;
+}
+
+void FEResponse::SetParam(const char* text) {
+    char* copy = FEngStrDup(text);
+    FEngFree(mParamString);
+    mParamString = copy;
+    mParam = 0;
+}
+
+void FEResponse::ReleaseParam() {
+    FEngFree(mParamString);
+    mParamString = nullptr;
+    mParam = 0;
+}
+
+void* FEMessageResponse::operator new(size_t) { return NodePool.AllocSingle(); }
+void FEMessageResponse::operator delete(void* p) { NodePool.FreeSingle(p); }
+
+FEMessageResponse& FEMessageResponse::operator=(const FEMessageResponse& other) {
+    if (this == &other) return *this;
+    mMsgID = other.mMsgID;
+    PurgeResponses();
+    SetCount(other.mCount);
+    for (u32 i = 0; i < mCount; ++i) mCommands[i] = other.mCommands[i];
+    return *this;
+}
+
+void FEMessageResponse::SetCount(u32 n) {
+    FEResponse* commands = FEngNewArray<FEResponse>(n);
+    for (u32 i = 0; i < n && i < mCount; ++i) commands[i] = mCommands[i];
+    FEngDeleteArray(mCommands);
+    mCommands = commands;
+    mCount = n;
+}
+
+void FEMessageResponse::PurgeResponses() {
+    FEngDeleteArray(mCommands);
+    mCommands = nullptr;
+    mCount = 0;
+}
+
+int FEMessageResponse::FindResponse(u32 code) const {
+    for (u32 i = 0; i < mCount; ++i)
+        if (mCommands[i].mResponseID == code) return int(i);
+    return -1;
+}
