@@ -178,8 +178,13 @@ inline u32 PhraseOffset(const u8* sentence, u32 j) { return 4 * u32(sentence[siz
 
 // Whether `size` bytes hold a whole database: the marks, every event with
 // its blocks and follow list, every sentence with its phrases and items, the
-// global match parameters and the subscription records with their names.
-// The fault gives the offset from the database's start.
-bool CheckEventDb(const u8* db, u32 size, DataFault* fault);
+// global match parameters and the subscription records with their names;
+// and whether every byte the library writes (match parameters, local words,
+// subscription handles) lies apart from the bytes it reads as layout, so that
+// the layout checked here stays as checked while the database is used.
+// `scratch` holds EventDbScratchBytes(size) bytes of working storage. The
+// fault gives the offset from the database's start.
+constexpr u32 EventDbScratchBytes(u32 size) { return size / 8 + 1; }
+bool CheckEventDb(const u8* db, u32 size, u8* scratch, DataFault* fault);
 
 } // namespace SpchFormat

@@ -186,7 +186,11 @@ int SPCH_AddEventDB(char* database, unsigned size, unsigned channel) {
     if (channel >= kSpchChannels) return 0;
     u8* db = reinterpret_cast<u8*>(database);
     // The subscription records hold Csis handles in place: 4-byte words.
-    if (!CheckEventDb(db, size, nullptr) || reinterpret_cast<uintptr_t>(db) % 4) return 0;
+    if (!db || reinterpret_cast<uintptr_t>(db) % 4) return 0;
+    u8* scratch = static_cast<u8*>(iSPCH_MemAlloc(EventDbScratchBytes(size)));
+    const bool whole = CheckEventDb(db, size, scratch, nullptr);
+    iSPCH_MemFree(scratch);
+    if (!whole) return 0;
     const VoxEventDbHdr& h = DbHdr(db);
     int result = 0;
     bool duplicate = false;

@@ -44,6 +44,11 @@ kltools::SpeechEventDbDesc FullDb() {
     return d;
 }
 
+bool CheckDb(const u8* db, u32 size, DataFault* fault) {
+    std::vector<u8> scratch(EventDbScratchBytes(size));
+    return CheckEventDb(db, size, scratch.data(), fault);
+}
+
 // The image at the end of a buffer of its own size.
 struct AtEnd {
     explicit AtEnd(const std::vector<u8>& image, size_t size) : mBuffer(image.begin(), image.begin() + long(size)) {}
@@ -97,11 +102,11 @@ TEST(SpeechFormats, EventDatabaseChecksWholeAndFailsEveryCutOfItsContent) {
     const u32 records = Be32(DbHdr(image.data()).mCsisOffset);
     const u32 content = records + 2 * 32 + u32(sizeof("SayFirst") + sizeof("SaySecond"));
     DataFault fault;
-    ASSERT_TRUE(CheckEventDb(image.data(), u32(image.size()), &fault)) << fault.mText;
+    ASSERT_TRUE(CheckDb(image.data(), u32(image.size()), &fault)) << fault.mText;
     for (u32 cut = 0; cut < image.size(); ++cut) {
         AtEnd at(image, cut);
         DataFault f;
-        EXPECT_EQ(CheckEventDb(cut ? at.Data() : image.data(), cut, &f), cut >= content) << cut << ": " << f.mText;
+        EXPECT_EQ(CheckDb(cut ? at.Data() : image.data(), cut, &f), cut >= content) << cut << ": " << f.mText;
     }
 }
 
@@ -132,12 +137,16 @@ TEST(SpeechFormats, CorruptDatabaseFieldsNameTheirFault) {
         {offsetof(VoxEventDbHdr, mCsisOffset) + 3, {u8(records + 2)}, "unaligned"},
         {offsetof(VoxEventDbHdr, mCsisOffset), {0, 0, 0xFF, 0xF0}, "subscription records"},
         {records, {0, 0, 0x7F, 0}, "function name"},
+        // Bytes the library writes laid over layout it reads: a local word on the
+        // sentence's first phrase, match parameters on the first event.
+        {sentence + offsetof(VoxSentenceHdr, mLocalCount), {1}, "phrase items overlaps"},
+        {offsetof(VoxEventDbHdr, mGlobalCount), {8}, "event blocks overlaps"},
     };
     for (const auto& c : cases) {
         std::vector<u8> bad = image;
         std::memcpy(&bad[c.at], c.bytes.data(), c.bytes.size());
         DataFault f;
-        EXPECT_FALSE(CheckEventDb(bad.data(), u32(bad.size()), &f)) << c.fault;
+        EXPECT_FALSE(CheckDb(bad.data(), u32(bad.size()), &f)) << c.fault;
         EXPECT_NE(std::string(f.mText).find(c.fault), std::string::npos) << c.fault << ": " << f.mText;
     }
 }
