@@ -2,6 +2,7 @@
 // has every sample's bits, size and history exercised, and is spoken from by
 // a fixed event whose phrases use it by id, by sub-bank number and through
 // local and global match parameters.
+#include "speech/library/spch_fuzz_arena.h"
 #include "speech/library/spch_internal.h"
 #include "tools/speech/speech_writers.h"
 
@@ -10,15 +11,7 @@
 namespace {
 constexpr size_t kMaxImage = 1 << 14;
 alignas(16) u8 gImage[kMaxImage];
-alignas(16) u8 gArena[1 << 16]; // static: the Csis client lists hold 4-byte addresses
-unsigned gUsed = 0;
-void* Alloc(unsigned size) {
-    if (gUsed + size > sizeof(gArena)) return nullptr;
-    void* p = gArena + gUsed;
-    gUsed += (size + 15) & ~15u;
-    return p;
-}
-void Free(void*) {}
+using Arena = SpchFuzzArena<(1 << 16)>;
 int Request(SPCHType_SampleRequestData*) { return 1; }
 alignas(8) VoxBankEntry gTable[4];
 std::vector<u8> gDb;
@@ -52,9 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // At the end of the buffer, so a read past the header trips the sanitizer.
     u8* hdr = gImage + kMaxImage - size;
     std::memcpy(hdr, data, size);
-    gUsed = 0;
+    Arena::Reset();
     iSPCH_ResetForTests();
-    SPCH_SetMemCallbacks(Alloc, Free);
+    SPCH_SetMemCallbacks(Arena::Alloc, Arena::Free);
     SPCH_Init(Request, size, 4410);
     SPCH_InitBankMem(4, reinterpret_cast<char*>(gTable));
     if (SPCH_AddBank(reinterpret_cast<char*>(hdr), unsigned(size)) < 0) return 0;

@@ -1,6 +1,7 @@
 // Fuzz target: any bytes as a speech event database. A database the library
 // takes is subscribed (no Csis system answers), and its first events are
 // raised, chosen and played against a few small banks of every kind.
+#include "speech/library/spch_fuzz_arena.h"
 #include "speech/library/spch_internal.h"
 #include "tools/speech/speech_writers.h"
 
@@ -9,15 +10,7 @@
 namespace {
 constexpr size_t kMaxImage = 1 << 13; // bounds the checks' work per input
 alignas(16) u8 gImage[kMaxImage + 4];
-alignas(16) u8 gArena[1 << 18]; // static: the Csis client lists hold 4-byte addresses
-unsigned gUsed = 0;
-void* Alloc(unsigned size) {
-    if (gUsed + size > sizeof(gArena)) return nullptr;
-    void* p = gArena + gUsed;
-    gUsed += (size + 15) & ~15u;
-    return p;
-}
-void Free(void*) {}
+using Arena = SpchFuzzArena<(1 << 18)>;
 int Request(SPCHType_SampleRequestData*) { return 1; }
 int Query(EventSpec*, int rule, int, int) { return rule % 3 - 1; }
 void Set(EventSpec*, int, int, int) {}
@@ -53,9 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // read past the database trips the sanitizer.
     u8* db = gImage + kMaxImage - (size & ~size_t(3));
     std::memcpy(db, data, size);
-    gUsed = 0;
+    Arena::Reset();
     iSPCH_ResetForTests();
-    SPCH_SetMemCallbacks(Alloc, Free);
+    SPCH_SetMemCallbacks(Arena::Alloc, Arena::Free);
     SPCH_Init(Request, 1, 4410);
     SPCH_InitRuleCallbacks(Query, Set);
     SPCH_InitReparmCallback(Reparm);
