@@ -77,7 +77,7 @@ int iSPCH_OneChosen(unsigned channel) { return channel < kSpchChannels ? gEventC
 namespace {
 
 // Rule bits: bit 31 - i for rule i answered above 0; don't-care bits for answers below 0.
-u32 RuleSettings(const ChoiceContext& c, u32* dontCare) {
+u32 iSPCH_GetRuleSettings(const ChoiceContext& c, u32* dontCare) {
     u32 bits = 0;
     *dontCare = 0;
     EventSpec spec = c.mSpec;
@@ -103,7 +103,7 @@ u32 PackMask(const u8* bytes, u32 count) {
     return w;
 }
 
-bool SentenceRulesAgree(const ChoiceContext& c, u32 k, u32 bits, u32 dontCare) {
+bool iSPCH_CheckSentenceRules(const ChoiceContext& c, u32 k, u32 bits, u32 dontCare) {
     const u32 h = c.mLayout.mMaskBytes;
     if (h > 4) return true;
     const u8* masks = c.mEvent + c.mLayout.mRuleMasks;
@@ -153,7 +153,7 @@ bool HasPostItem(const u8* phrase) {
     return false;
 }
 
-void PostMatchParmValue(const Sentence& s, const u8* phrase, const u8* sampleParms) {
+void iSPCH_PostMatchParmValue(const Sentence& s, const u8* phrase, const u8* sampleParms) {
     const VoxItem* items = PhraseItems(phrase);
     for (u32 j = 0; j < PhraseItemCount(phrase); ++j) {
         if (items[j].mSource != kSourcePost || !IsLocal(items[j].mMatch)) continue;
@@ -161,7 +161,7 @@ void PostMatchParmValue(const Sentence& s, const u8* phrase, const u8* samplePar
     }
 }
 
-bool AddSampleToValidPicks(SentencePickInfo* info, int sample) {
+bool iSPCH_AddSampleToValidPicks(SentencePickInfo* info, int sample) {
     if (info->mPickCount >= kSpchMaxPicks) return false;
     info->mPicks[info->mPickCount++] = u8(sample);
     return true;
@@ -231,15 +231,15 @@ bool GatherPhrase(const ChoiceContext& c, const Sentence& s, u32 j, SentencePick
         if (!SampleFits(c, s, phrase, hdr, l, sample, bank.mSubBank)) continue;
         const int time = iSPCHBank_GetSampleTimeInQueue(hdr, int(sample));
         if (time == 0) {
-            if (AddSampleToValidPicks(info, int(sample)) && posts)
-                PostMatchParmValue(s, phrase, iSPCH_GetSampleParmAddr(hdr, int(sample)));
+            if (iSPCH_AddSampleToValidPicks(info, int(sample)) && posts)
+                iSPCH_PostMatchParmValue(s, phrase, iSPCH_GetSampleParmAddr(hdr, int(sample)));
         } else if (time > rememberedTime) {
             rememberedTime = time;
             remembered = int(sample);
         }
     }
-    if (info->mPickCount == first && remembered >= 0 && AddSampleToValidPicks(info, remembered) && posts)
-        PostMatchParmValue(s, phrase, iSPCH_GetSampleParmAddr(hdr, remembered));
+    if (info->mPickCount == first && remembered >= 0 && iSPCH_AddSampleToValidPicks(info, remembered) && posts)
+        iSPCH_PostMatchParmValue(s, phrase, iSPCH_GetSampleParmAddr(hdr, remembered));
     if (info->mPickCount == first) return false;
     SpchPhraseInfo& p = info->mPhrases[j];
     p.mBankHandle = bank.mHandle;
@@ -410,6 +410,24 @@ u32 ContextMask(const ChoiceContext& c) {
     return mask;
 }
 
+// Reports the event data words the chosen sentence's phrases used to rules of
+// kinds 0 and 3 that are about them.
+void iSPCH_RuleSet(EventSpec* spec, const u8* event, const Sentence& s, const unsigned* data, u32 phrases,
+                   unsigned datId) {
+    const VoxEventLayout el = EventLayout(event);
+    for (u32 i = 0; i < el.mRules; ++i) {
+        const u8* rule = event + el.mRuleTable + kRuleSize * i;
+        if (rule[2] != 0 && rule[2] != 3) continue;
+        bool named = false;
+        for (u32 j = 0; j < phrases && !named; ++j) {
+            const u8* phrase = s.Phrase(j);
+            named = PhraseHdr(phrase).mParmIndex == rule[1];
+            for (u32 k = 0; k < PhraseItemCount(phrase) && !named; ++k) named = PhraseItems(phrase)[k].mSource == rule[1];
+        }
+        if (named) gRuleSetCb(spec, rule[0], int(DataWord(event, data, rule[1])), int(datId));
+    }
+}
+
 } // namespace
 
 int iSPCH_ChooseSentence(unsigned* data) {
@@ -428,7 +446,7 @@ int iSPCH_ChooseSentence(unsigned* data) {
     if (last.mSpec.mEventId == c.mSpec.mEventId && limit && last.mCount >= limit) return 0;
 
     u32 dontCare;
-    const u32 bits = RuleSettings(c, &dontCare);
+    const u32 bits = iSPCH_GetRuleSettings(c, &dontCare);
 
     const u32 n = c.mLayout.mSentences;
     u8 order[255];
@@ -468,7 +486,7 @@ int iSPCH_ChooseSentence(unsigned* data) {
         const VoxSentenceHdr& sh = SentenceHdr(s.mBase);
         if (!(iSPCH_Rand(100, -1) < sh.mChance)) continue;
         if (!ContextFlagsFit(c, s)) continue;
-        if (!SentenceRulesAgree(c, k, bits, dontCare)) continue;
+        if (!iSPCH_CheckSentenceRules(c, k, bits, dontCare)) continue;
         if (masked && Be16(c.mEvent + c.mLayout.mContextMask + 4 + 2 * k) != mask) continue;
         const u32 type = sh.mPhrasesAndType & 3;
         if (s.mLayout.mPhrases > kMaxPhrases || (type != 0 && type != 2)) continue;
@@ -511,19 +529,7 @@ int iSPCH_PlayChosen(unsigned channel) {
         return p.mBankIndex < 0 ? nullptr : iSPCH_GetSampleParmAddr(gVoxBanks[p.mBankIndex].mHeader, p.mSample);
     };
 
-    if (gRuleSetCb) {
-        for (u32 i = 0; i < el.mRules; ++i) {
-            const u8* rule = event + el.mRuleTable + kRuleSize * i;
-            if (rule[2] != 0 && rule[2] != 3) continue;
-            bool named = false;
-            for (u32 j = 0; j < phrases && !named; ++j) {
-                const u8* phrase = s.Phrase(j);
-                named = PhraseHdr(phrase).mParmIndex == rule[1];
-                for (u32 k = 0; k < PhraseItemCount(phrase) && !named; ++k) named = PhraseItems(phrase)[k].mSource == rule[1];
-            }
-            if (named) gRuleSetCb(&spec, rule[0], int(DataWord(event, choice.mData, rule[1])), int(datId));
-        }
-    }
+    if (gRuleSetCb) iSPCH_RuleSet(&spec, event, s, choice.mData, phrases, datId);
     if (gRuleSetCb && registered) {
         for (u32 j = 0; j < phrases; ++j) {
             const u8* phrase = s.Phrase(j);

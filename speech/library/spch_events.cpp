@@ -139,13 +139,13 @@ void iSPCH_CsisCb(Csis::Parameter* parameters, void* user) {
     if (!iSPCH_AddEvent(data)) iSPCH_MemFree(data);
 }
 
-namespace {
-
 // Subscribes every event of a checked database to its Csis function. The
 // client nodes (native list links) do not fit the records' 16 bytes: they are
 // taken from the game's memory in one block that stays while the functions
 // are subscribed, which is for the rest of the run.
-void SubscribeDatabase(u8* db) {
+void iSPCH_InitCsis(void* database) {
+    if (!database) return;
+    u8* db = static_cast<u8*>(database);
     VoxEventDbHdr& h = *reinterpret_cast<VoxEventDbHdr*>(db);
     const u32 csis = Be32(h.mCsisOffset);
     if (!csis || h.mSubscribed) return;
@@ -176,12 +176,6 @@ void SubscribeDatabase(u8* db) {
     h.mSubscribed = 1;
 }
 
-} // namespace
-
-void iSPCH_InitCsis(EventDatInfo* slot) {
-    if (slot && slot->mDatabase) SubscribeDatabase(slot->mDatabase);
-}
-
 int SPCH_AddEventDB(char* database, unsigned size, unsigned channel) {
     if (channel >= kSpchChannels) return 0;
     u8* db = reinterpret_cast<u8*>(database);
@@ -206,7 +200,7 @@ int SPCH_AddEventDB(char* database, unsigned size, unsigned channel) {
         }
     }
     SPCH_ClearMatchParmSettings(channel);
-    SubscribeDatabase(db);
+    iSPCH_InitCsis(db);
     return result;
 }
 

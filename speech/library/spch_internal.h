@@ -147,7 +147,7 @@ void iSPCH_InitEventDat();
 void iSPCH_InitInGame();
 void iSPCH_InitEventQueue();
 void iSPCH_CsisCb(Csis::Parameter* parameters, void* user);
-void iSPCH_InitCsis(EventDatInfo* slot);
+void iSPCH_InitCsis(void* database); // a database that passed its check
 int iSPCH_AddEvent(unsigned* data);
 int iSPCH_ChooseEventSearch(const u8* follow, unsigned channel);
 void iSPCH_ClearEvent(int index);
