@@ -197,6 +197,66 @@ TEST_F(SpeechQueue, EventRuleVetoDropsTheEventAndTheSearchGoesOn) {
     EXPECT_EQ(SPCH_Choose(0), 0);
 }
 
+// The event's sentence needs a sample value that data word 1 allows.
+struct Reparm {
+    unsigned mSets = 0;        // written into word 1 on each call
+    std::vector<int> mAnswers; // by attempt; 0 past the end
+    int mCalls = 0;
+};
+Reparm gReparm;
+int Reparameterise(int attempt, unsigned* data) {
+    EXPECT_EQ(attempt, gReparm.mCalls);
+    ++gReparm.mCalls;
+    data[1] = gReparm.mSets;
+    return size_t(attempt) < gReparm.mAnswers.size() ? gReparm.mAnswers[size_t(attempt)] : 0;
+}
+
+TEST_F(SpeechQueue, AFailedChoiceIsReparameterisedAndTriedAgain) {
+    kltools::SpeechSentenceDesc s = Sentence({1});
+    s.mPhrases[0].mItems = {{0xFFFFFFFFu, 1, SpchFormat::kNone, SpchFormat::kNone}};
+    AddEvents(2, 0, {Event(1, 1, {s})});
+    SPCH_InitReparmCallback(Reparameterise);
+    const struct {
+        unsigned sets;
+        std::vector<int> answers;
+        int chosen, calls;
+    } cases[] = {
+        {1u << 2, {1}, 1, 1},        // sample 2 now fits
+        {1u << 2, {0}, 1, 1},        // 0: tried once more
+        {1u << 2, {-1}, 0, 1},       // below 0: not tried again
+        {1u << 9, {1, 1, 0}, 0, 3},  // still nothing: asked again until an answer of 0
+    };
+    for (const auto& c : cases) {
+        gReparm = {c.sets, c.answers, 0};
+        ASSERT_EQ(SPCH_AddEventV(int(Spec(2, 1)), 1, 1u << 7), 1); // no sample 7
+        EXPECT_EQ(SPCH_Choose(0), c.chosen) << c.sets << " " << c.answers[0];
+        EXPECT_EQ(gReparm.mCalls, c.calls) << c.sets << " " << c.answers[0];
+        if (c.chosen) {
+            EXPECT_EQ(gEventChoice[0].mPicks[0].mSample, 2);
+        }
+        iSPCH_InitEventQueue();
+    }
+}
+
+// A sample request that raises speech itself is refused, not nested.
+int RaiseFromRequest(SPCHType_SampleRequestData* r) {
+    RecordRequest(r);
+    EXPECT_EQ(SPCH_AddEventV(int(Spec(2, 1)), 1, 5u), 0);
+    EXPECT_EQ(SPCH_Play(0), 0);
+    return 1;
+}
+
+TEST_F(SpeechQueue, PlayAtOnceSpeaksWhileAddingAndRefusesReentry) {
+    SpeechEventDesc now = Event(1, 1);
+    now.mFlags = SpchFormat::kEventPlayAtOnce;
+    AddEvents(2, 0, {now});
+    gSampleRequestCb = RaiseFromRequest;
+    ASSERT_EQ(SPCH_AddEventV(int(Spec(2, 1)), 1, 1u), 1);
+    ASSERT_EQ(gRequests.size(), 1u);
+    EXPECT_EQ(gRequests[0].mPlayNow, 1);
+    EXPECT_EQ(gVoxEvents.mCount[0], 0) << "spoken and gone";
+}
+
 TEST_F(SpeechQueue, DatabaseRegistration) {
     SpeechEventDbDesc d;
     d.mDatId = 4;
