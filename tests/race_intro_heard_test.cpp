@@ -227,7 +227,7 @@ void CheckEngineTone(const HeardRun& run) {
 }
 
 void CheckReplay(const Runs& runs) {
-    const std::string state = "frames: [0-9]+; wall-clock time: [^\n]*";
+    const std::string state = "frames: [0-9]+; (wall|virtual)-clock time: [^\n]*";
     std::smatch captured, replayed;
     ASSERT_TRUE(std::regex_search(runs.mHeard.mLog, captured, std::regex(state))) << runs.mHeard.mLog;
     ASSERT_TRUE(std::regex_search(runs.mReplayLog, replayed, std::regex(state))) << runs.mReplayLog;
