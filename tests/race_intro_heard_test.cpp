@@ -253,6 +253,15 @@ TEST(RaceIntroHeard, TheIntroPlaysOnViewOneThenTheRaceIsHeardAndReplaysInStep) {
         CheckEngineTone(runs.mHeard);
     }
     {
+        SCOPED_TRACE("headroom");
+        // Six engines on the grid at full level and the gear blip on top: no
+        // sample reaches the 16-bit output's full scale.
+        ASSERT_FALSE(runs.mHeard.mSamples.empty());
+        const auto [lo, hi] = std::minmax_element(runs.mHeard.mSamples.begin(), runs.mHeard.mSamples.end());
+        EXPECT_GT(*lo, -32767);
+        EXPECT_LT(*hi, 32767);
+    }
+    {
         SCOPED_TRACE("replay");
         CheckReplay(runs);
     }
