@@ -44,7 +44,10 @@ const char* CommandLineUsage() {
            "  --screenshot-every N DIR  write every N-th shown frame as DIR/frame_NNNNNN.png\n"
            "                  (DIR is created when missing)\n"
            "  --help          this text\n"
-           "SIGINT, SIGTERM and closing the window are the console's power button; F12 is its reset.\n";
+           "SIGINT, SIGTERM and closing the window are the console's power button; F12 is its reset.\n"
+           "Driving, keyboard (in the window) / game controller: steer J and L or Left and Right / the\n"
+           "left stick; gas Return or 2 / A or Y; brake Z or 1 / left shoulder or trigger, or X; nitrous\n"
+           "C / right shoulder or trigger; handbrake Backspace / B (the README has the whole table).\n";
 }
 
 std::string DefaultSaveDirectory() {
