@@ -11,7 +11,8 @@ const char* CommandLineUsage() {
     return "usage: kerbline [--disc DIR] [--save DIR] [--frames N] [--capture FILE] [--replay FILE]\n"
            "                [--audio-out FILE.wav] [--wall-clock] [--skip-fe] [--seed N] [--set NAME=VALUE]...\n"
            "                [--abort-on-stop] [--pad-script FILE] [--trace-input] [--trace-engines] [--trace-ai-input]\n"
-           "                [--trace-race-frames] [--headless] [--no-display] [--screenshot-every N DIR] [--help]\n"
+           "                [--trace-race-frames] [--trace-screenshots] [--trace-platform] [--headless]\n"
+           "                [--no-display] [--screenshot-every N DIR] [--help]\n"
            "  --disc DIR      game disc directory (default: the built sample disc)\n"
            "  --save DIR      directory for save files (default: $XDG_DATA_HOME/kerbline)\n"
            "  --frames N      stop after N frames\n"
@@ -35,12 +36,18 @@ const char* CommandLineUsage() {
            "  --trace-ai-input print each tick every AI-driven car whose driving input is not at rest\n"
            "  --trace-race-frames print each race frame the heap's allocation counts and the\n"
            "                  animated props' headings\n"
+           "  --trace-screenshots print with each screenshot view 1's matrices and every car's position\n"
+           "  --trace-platform print what SDL, ALSA, EGL and Mesa write as the display, the sound and\n"
+           "                  the controllers start and stop (kept off the console otherwise)\n"
            "  --headless      draw off-screen (EGL), with no window (also where there is no display)\n"
            "  --no-display    draw nothing (the simulation runs as it does headless)\n"
            "  --screenshot-every N DIR  write every N-th shown frame as DIR/frame_NNNNNN.png\n"
            "                  (DIR is created when missing)\n"
            "  --help          this text\n"
-           "SIGINT, SIGTERM and closing the window are the console's power button; F12 is its reset.\n";
+           "SIGINT, SIGTERM and closing the window are the console's power button; F12 is its reset.\n"
+           "Driving, keyboard (in the window) / game controller: steer J and L or Left and Right / the\n"
+           "left stick; gas Return or 2 / A or Y; brake Z or 1 / left shoulder or trigger, or X; nitrous\n"
+           "C / right shoulder or trigger; handbrake Backspace / B (the README has the whole table).\n";
 }
 
 std::string DefaultSaveDirectory() {
@@ -158,6 +165,10 @@ bool ParseCommandLine(int argc, const char* const* argv, const char* defaultDisc
             out.mTraceAIInput = true;
         } else if (!strcmp(arg, "--trace-race-frames")) {
             out.mTraceRaceFrames = true;
+        } else if (!strcmp(arg, "--trace-screenshots")) {
+            out.mTraceScreenshots = true;
+        } else if (!strcmp(arg, "--trace-platform")) {
+            out.mTracePlatform = true;
         } else if (!strcmp(arg, "--headless")) {
             out.mHeadless = true;
         } else if (!strcmp(arg, "--no-display")) {

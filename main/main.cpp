@@ -16,12 +16,15 @@
 #include "main/main_loop.h"
 #include "main/race_frame_trace.h"
 #include "main/real_time.h"
+#include "main/screenshot_notes.h"
 #include "platform/ax/audio_device.h"
 #include "platform/dvd.h"
 #include "platform/gx/gx_display.h"
 #include "platform/host_disc.h"
 #include "platform/host_files.h"
 #include "platform/host_io.h"
+#include "platform/host_lock.h"
+#include "platform/host_messages.h"
 #include "platform/os_arena.h"
 #include "platform/os_power.h"
 #include "platform/os_report.h"
@@ -111,8 +114,13 @@ int FinishRun() {
         OSReport("audio: %s (%llu frames)\n", cl.mAudioOut.c_str(), static_cast<unsigned long long>(audioFrames));
     char time[32];
     RealTimer.PrintToString(time, 0);
-    OSReport("frames: %ld; wall-clock time: %d ticks (%s); loop counter: %d; seed: 0x%08x; state: 0x%08x\n",
-             GetFramesRun(), RealTimer.GetPackedTime(), time, RealLoopCounter, bDefaultSeed, GetFinalStateChecksum());
+    // A leave from inside a frame (a signal, the window closed) has no checksum yet.
+    TakeFinalStateChecksum();
+    // Headless frames each count one video field, whatever the host took: that
+    // clock is no wall clock. A replay's steps are its capture's, so is its clock.
+    OSReport("frames: %ld; %s time: %d ticks (%s); loop counter: %d; seed: 0x%08x; state: 0x%08x\n", GetFramesRun(),
+             GetRunClockIsVirtual() ? "virtual-clock" : "wall-clock", RealTimer.GetPackedTime(), time, RealLoopCounter,
+             GetRunSeed(), GetFinalStateChecksum());
     if (sRun.mReplaying) {
         if (Joylog::IsReplaying()) {
             OSReport("replay: stopped after %ld frames, in step\n", GetFramesRun());
@@ -142,6 +150,13 @@ bool LeaveRun(PlatformLeave) {
     return true;
 }
 
+// Once loaded, a run that nothing shows and nothing ends says how to see a race and how to stop.
+void SayHowToSeeAndStop() {
+    OSReport("kerbline: running with no display until stopped: Ctrl-C (SIGINT or SIGTERM) ends the run with its\n"
+             "  summary, --frames N after N frames. The front end draws nothing yet: --skip-fe starts a race;\n"
+             "  --screenshot-every N DIR writes pictures of it, --audio-out FILE.wav its sound.\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -166,14 +181,19 @@ int main(int argc, char** argv) {
         fprintf(stderr, "kerbline: cannot map the memory arenas\n");
         return 1;
     }
-    // A first run makes the default save directory; a directory named with
-    // --save must exist already, so a mistyped name makes no stray folder.
+    // The save directory, the default one or --save's, is made when missing
+    // (owner-only), and held by this run alone: two runs on one directory
+    // would write their logs and saves over each other.
     std::string saveError;
-    bool writable = cl.mSave != DefaultSaveDirectory() || MakeSaveDirectory(cl.mSave, saveError);
+    bool writable = MakeSaveDirectory(cl.mSave, saveError);
     char filesError[512];
     if (writable && !PlatformHostFilesSetRoot(cl.mSave.c_str(), filesError, sizeof(filesError))) {
         writable = false;
         saveError = filesError;
+    }
+    if (writable && PlatformLockDirectory(cl.mSave.c_str(), filesError, sizeof(filesError)) < 0) {
+        fprintf(stderr, "kerbline: %s; a run at the same time needs a --save directory of its own\n", filesError);
+        return 2;
     }
     std::string capture, saved;
     if (!StartInputLog(cl, capture, saved)) {
@@ -192,11 +212,13 @@ int main(int argc, char** argv) {
         }
     }
     PlatformStopAborts(cl.mAbortOnStop);
+    PlatformTraceHostMessages(cl.mTracePlatform);
     if (!StartPads(cl)) return 2;
     ActionQueue::sTraceAccepted = cl.mTraceInput;
     EngineVoices::SetTrace(cl.mTraceEngines);
     AIVehicle::sTraceInput = cl.mTraceAIInput;
     RaceFrameTrace::SetEnabled(cl.mTraceRaceFrames);
+    SetScreenshotNotesTrace(cl.mTraceScreenshots);
     // The display: a window unless --headless asks for none; where no window
     // can be made it says so and runs headless. Only a window changes the run:
     // it is paced by the wall clock, as --wall-clock paces one.
@@ -247,6 +269,7 @@ int main(int argc, char** argv) {
     sRun.mSaved = saved;
     sRun.mReplaying = Joylog::IsReplaying();
     PlatformSetLeaveHook(&LeaveRun);
+    if (cl.mFrames < 0 && !sRun.mReplaying && !GxDisplayIsWindowed()) SetGameLoadedHook(&SayHowToSeeAndStop);
     RunGame(argc, argv, cl.mFrames, sRun.mReplaying);
     return FinishRun();
 }

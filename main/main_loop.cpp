@@ -118,6 +118,8 @@ FramePacing sPacing = FramePacing::kWallClock;
 unsigned sMiniMark = 0;
 long sFramesRun = 0;
 unsigned sFinalStateChecksum = 0;
+bool sFinalStateTaken = false;
+void (*sGameLoadedHook)() = nullptr;
 unsigned sStartupEndTicks = 0;
 unsigned sFrameStartMark = 0;
 unsigned sFrameEndMark = 0;
@@ -201,6 +203,12 @@ FramePacing GetFramePacing() { return sPacing; }
 float GetVideoFieldMs() { return GetVideoMode() == 0 ? 20.0f : 1000.0f / 60.0f; }
 long GetFramesRun() { return sFramesRun; }
 unsigned GetFinalStateChecksum() { return sFinalStateChecksum; }
+void TakeFinalStateChecksum() {
+    if (sFinalStateTaken) return;
+    sFinalStateChecksum = ComputeStateChecksum();
+    sFinalStateTaken = true;
+}
+void SetGameLoadedHook(void (*hook)()) { sGameLoadedHook = hook; }
 
 void InitEventSystem() {
     EventSys::InitParameters p = EventSys::DefaultParameters();
@@ -481,6 +489,8 @@ int RunGame(int argc, char** argv, long frames, bool stopWhenReplayEnds) {
     RealTimeFramesElapsed = 1;
     unsigned mark = bGetTicker();
     sFramesRun = 0;
+    sFinalStateTaken = false;
+    void (*loaded)() = sGameLoadedHook;
     if (frames == 0 || (stopWhenReplayEnds && !Joylog::IsReplaying())) ExitTheGameFlag = 1;
     while (!ExitTheGameFlag) {
         if (OuterLoopPass(mark) == 0) continue;
@@ -489,10 +499,14 @@ int RunGame(int argc, char** argv, long frames, bool stopWhenReplayEnds) {
         ++sFramesRun;
         EngineVoices::Trace(sFramesRun, PlatformAudioFramesRendered());
         RaceFrameTrace::Trace(sFramesRun);
+        if (loaded && (TheGameFlowManager.IsInFrontend() || TheGameFlowManager.IsInGame())) {
+            loaded();
+            loaded = nullptr;
+        }
         if (frames >= 0 && sFramesRun >= frames) ExitTheGameFlag = 1;
         if (stopWhenReplayEnds && !Joylog::IsReplaying()) ExitTheGameFlag = 1;
     }
-    sFinalStateChecksum = ComputeStateChecksum();
+    TakeFinalStateChecksum();
     // The log ends with the last frame: a replay stops there and unloads live,
     // so values the exit's unloading draws must not be recorded.
     Joylog::HoldCapture(true);

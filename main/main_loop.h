@@ -68,5 +68,11 @@ void StartFirstGameFlowStep();
 int RunGame(int argc, char** argv, long frames, bool stopWhenReplayEnds);
 long GetFramesRun();
 // The state checksum (ComputeStateChecksum) taken after the last frame, before
-// the regions are unloaded for the exit.
+// the regions are unloaded for the exit. A run the system leaves from inside a
+// frame (power, reset, the menu) takes it where it leaves (TakeFinalStateChecksum).
 unsigned GetFinalStateChecksum();
+// Takes the final state checksum now unless the run has taken it already.
+void TakeFinalStateChecksum();
+// Called once, at the end of the first frame that finds the game loaded: in
+// the front end or racing. Null for none (the default).
+void SetGameLoadedHook(void (*hook)());

@@ -439,6 +439,35 @@ TEST_F(FrameTest, ACapturedRunReplaysItsStepsAndValues) {
     EXPECT_EQ(sReport.find("differs"), std::string::npos) << sReport;
 }
 
+// The summary's seed is the one the run started from, however far the
+// generator has moved; and a replay names the clock its capture's steps came
+// from, whatever clock paces the replay itself.
+TEST_F(FrameTest, TheRunsSeedAndClockComeFromItsCaptureInAReplay) {
+    PlatformHostIOUseMemory(true);
+    for (FramePacing captured : {FramePacing::kVideoField, FramePacing::kWallClock}) {
+        const bool virtualClock = captured == FramePacing::kVideoField;
+        SetFramePacing(captured);
+        UseFixedRandomSeed(true, 42);
+        ASSERT_TRUE(Joylog::StartCapturing("cap.jlg", "rep.jlg"));
+        WriteJoylogFileHeader();
+        SeedRandomNumber();
+        bRandom(100);
+        EXPECT_EQ(GetRunSeed(), 42u);
+        EXPECT_EQ(GetRunClockIsVirtual(), virtualClock);
+        Joylog::StopCapturing();
+
+        SetFramePacing(virtualClock ? FramePacing::kWallClock : FramePacing::kVideoField);
+        UseFixedRandomSeed(true, 7);
+        ASSERT_TRUE(Joylog::StartReplaying("cap.jlg"));
+        InitJoylog();
+        SeedRandomNumber();
+        EXPECT_EQ(GetRunSeed(), 42u) << virtualClock;
+        EXPECT_EQ(GetRunClockIsVirtual(), virtualClock);
+        EXPECT_TRUE(Joylog::ReplayRanToEnd()) << Joylog::GetReplayEndReason();
+    }
+    UseFixedRandomSeed(false);
+}
+
 TEST_F(FrameTest, AChecksumDifferenceEndsTheReplayWithAMessage) {
     PlatformHostIOUseMemory(true);
     ResetTimeForTests();

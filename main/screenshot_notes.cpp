@@ -30,6 +30,7 @@ struct FrameNotes {
 
 FrameNotes sKept;
 u32 sShotsSeen = 0;
+bool sTrace = false;
 
 bool IsPlayer(const IVehicle* car) {
     for (const IVehicle* p : IVehicle::GetList(VEHICLE_PLAYERS))
@@ -79,8 +80,10 @@ void Keep(FrameNotes& n) {
 
 } // namespace
 
+void SetScreenshotNotesTrace(bool trace) { sTrace = trace; }
+
 void NoteScreenshotFrame() {
-    if (!GxDisplayIsOpen()) return;
+    if (!sTrace || !GxDisplayIsOpen()) return;
     const u32 shots = GxDisplayScreenshotsWritten();
     // Only a picture shown by the one retrace since the notes were kept is the frame they describe.
     if (shots != sShotsSeen && sKept.mValid && GxDisplayFramesPresented() == sKept.mPresented + 1) Report(sKept);

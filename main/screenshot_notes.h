@@ -6,3 +6,5 @@
 // Called once a frame after its retrace: reports the frame a screenshot just
 // written holds, then keeps this frame's for the next retrace to show.
 void NoteScreenshotFrame();
+// The notes are printed only when traced (--trace-screenshots); off by default.
+void SetScreenshotNotesTrace(bool trace);

@@ -2,8 +2,15 @@
 // process with the stop status.
 #include "platform/os_report.h"
 
+#include "platform/host_messages.h"
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#ifndef KL_SOURCE_ROOT
+#define KL_SOURCE_ROOT ""
+#endif
 
 namespace {
 PlatformStopHook sStopHook = nullptr;
@@ -43,6 +50,19 @@ void OSReport(const char* fmt, ...) {
     va_end(args);
 }
 
+const char* PlatformSourceName(const char* file) {
+    if (!file) return "?";
+    // Compiled from the tree's absolute path, or from one relative to the build
+    // directory (a compiler cache rewrites it so): either way, the tree's part.
+    const size_t root = std::strlen(KL_SOURCE_ROOT);
+    if (root > 0 && std::strncmp(file, KL_SOURCE_ROOT, root) == 0 && file[root] == '/') return file + root + 1;
+    for (;;) {
+        if (std::strncmp(file, "./", 2) == 0) file += 2;
+        else if (std::strncmp(file, "../", 3) == 0) file += 3;
+        else return file;
+    }
+}
+
 void OSPanic(const char* file, int line, const char* fmt, ...) {
     char text[1024];
     va_list args;
@@ -50,7 +70,8 @@ void OSPanic(const char* file, int line, const char* fmt, ...) {
     vsnprintf(text, sizeof(text), fmt, args);
     va_end(args);
     fflush(stdout);
-    fprintf(stderr, "PANIC %s:%d: %s\n", file ? file : "?", line, text);
+    PlatformRestoreStderr();
+    fprintf(stderr, "PANIC %s:%d: %s\n", PlatformSourceName(file), line, text);
     fflush(stderr);
     if (sStopHook) sStopHook(text);
     if (sStopAborts) std::abort();

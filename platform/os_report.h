@@ -6,6 +6,9 @@
 void OSReport(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void OSVReport(const char* fmt, va_list args);
 [[noreturn]] void OSPanic(const char* file, int line, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+// A source file as a stop names it: relative to the source tree, whatever path
+// the build machine compiled it under ("main/flow/region_loading.cpp"); "?" for null.
+const char* PlatformSourceName(const char* file);
 
 // Called with the panic text before the program stops. A hook may record the
 // text; if it returns, the program still stops, so death tests see it.

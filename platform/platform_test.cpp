@@ -1,5 +1,7 @@
-// The arena mappings, the virtual clock, the panic hook and the restart.
+// The arena mappings, the virtual clock, the panic hook, the host libraries' messages and the restart.
 #include "platform/host_disc.h"
+#include "platform/host_lock.h"
+#include "platform/host_messages.h"
 #include "platform/os_arena.h"
 #include "platform/os_power.h"
 #include "platform/os_report.h"
@@ -83,6 +85,91 @@ TEST(PlatformReportDeathTest, PanicStopsWithItsMessageAndTheStopStatus) {
             OSPanic("here.cpp", 13, "stop");
         },
         ::testing::KilledBySignal(SIGABRT), "here.cpp:13: stop");
+}
+
+TEST(PlatformReport, StopsNameSourceFilesRelativeToTheTree) {
+    const std::string here = std::string(KL_TEST_SOURCE_ROOT) + "/main/flow/region_loading.cpp";
+    const struct {
+        const char* mFile;
+        const char* mName;
+    } kCases[] = {
+        {here.c_str(), "main/flow/region_loading.cpp"},          // the tree's absolute path
+        {"../../main/flow/region_loading.cpp", "main/flow/region_loading.cpp"}, // from a build directory
+        {"./platform/dvd.cpp", "platform/dvd.cpp"},
+        {"platform/dvd.cpp", "platform/dvd.cpp"},
+        {"/usr/include/c++/12/bits/vector.tcc", "/usr/include/c++/12/bits/vector.tcc"}, // outside the tree: as it is
+        {nullptr, "?"},
+    };
+    for (const auto& c : kCases) EXPECT_STREQ(PlatformSourceName(c.mFile), c.mName) << (c.mFile ? c.mFile : "null");
+    EXPECT_STREQ(PlatformSourceName(__FILE__), "platform/platform_test.cpp");
+}
+
+namespace {
+std::string sHostReport;
+void KeepHostReport(const char* text) { sHostReport += text; }
+} // namespace
+
+// What a library writes to stderr inside a quiet scope never reaches the
+// console; traced, it is reported line by line once the scope closes.
+TEST(PlatformHostMessages, AreKeptOffTheConsoleUnlessTraced) {
+    for (bool trace : {false, true}) {
+        sHostReport.clear();
+        PlatformReportSink old = PlatformSetReportSink(&KeepHostReport);
+        PlatformTraceHostMessages(trace);
+        ::testing::internal::CaptureStderr();
+        {
+            PlatformQuietHostMessages quiet;
+            {
+                PlatformQuietHostMessages nested;
+                fputs("ALSA lib pcm.c:2666:(snd_pcm_open_noupdate) Unknown PCM default\n", stderr);
+            }
+            const char raw[] = "error: XDG_RUNTIME_DIR is invalid or not set in the environment.\n";
+            ASSERT_EQ(write(2, raw, sizeof raw - 1), ssize_t(sizeof raw - 1)); // below stdio, as C libraries write
+            EXPECT_EQ(sHostReport, "") << "nothing is reported before the outer scope closes";
+        }
+        fputs("after\n", stderr);
+        const std::string console = ::testing::internal::GetCapturedStderr();
+        PlatformTraceHostMessages(false);
+        PlatformSetReportSink(old);
+        EXPECT_EQ(console, "after\n") << trace;
+        EXPECT_EQ(sHostReport, trace ? "host: ALSA lib pcm.c:2666:(snd_pcm_open_noupdate) Unknown PCM default\n"
+                                       "host: error: XDG_RUNTIME_DIR is invalid or not set in the environment.\n"
+                                     : "");
+    }
+}
+
+// A stop inside a quiet scope still shows its message.
+TEST(PlatformHostMessagesDeathTest, AStopInsideAQuietScopeIsShown) {
+    EXPECT_EXIT(
+        {
+            PlatformQuietHostMessages quiet;
+            OSPanic("here.cpp", 14, "disc gone");
+        },
+        ::testing::ExitedWithCode(kPlatformStopExitStatus), "PANIC here.cpp:14: disc gone");
+}
+
+// One holder at a time, named to the one refused; given up, the lock can be
+// taken again, and a lock file left behind by a run that ended blocks nothing.
+TEST(PlatformLock, ADirectoryIsHeldByOneHolderAtATime) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("kl_lock_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    char error[256] = "";
+    const int held = PlatformLockDirectory(dir.c_str(), error, sizeof error);
+    ASSERT_GE(held, 0) << error;
+    EXPECT_EQ(fs::status(dir / kPlatformLockFileName).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    // flock locks belong to the open file: a second open in this process is refused as another process is.
+    EXPECT_EQ(PlatformLockDirectory(dir.c_str(), error, sizeof error), -1);
+    EXPECT_EQ(std::string(error), "save: " + dir.string() + " is in use by another run (process " +
+                                      std::to_string(getpid()) + ")");
+    PlatformUnlockDirectory(held);
+    const int again = PlatformLockDirectory(dir.c_str(), error, sizeof error);
+    EXPECT_GE(again, 0) << error;
+    PlatformUnlockDirectory(again);
+    EXPECT_EQ(PlatformLockDirectory((dir / "missing").c_str(), error, sizeof error), -1);
+    EXPECT_NE(std::string(error).find("missing: cannot make its lock file .kerbline.lock"), std::string::npos) << error;
+    fs::remove_all(dir);
 }
 
 TEST(PlatformDisc, RootMustBeAReadableDirectory) {

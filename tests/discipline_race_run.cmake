@@ -131,12 +131,12 @@ endforeach()
 if(NOT player EQUAL 1)
   message(FATAL_ERROR "the player is not in the results once:\n${rows}")
 endif()
-string(REGEX MATCH "frames: [0-9]+; wall-clock time: [^\n]*" captured "${text}")
+string(REGEX MATCH "frames: [0-9]+; (wall|virtual)-clock time: [^\n]*" captured "${text}")
 
 execute_process(COMMAND ${KERBLINE} ${run_args} --replay ${dir}/race.jlg
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 800)
 set(text "${out}${err}")
-string(REGEX MATCH "frames: [0-9]+; wall-clock time: [^\n]*" replayed "${text}")
+string(REGEX MATCH "frames: [0-9]+; (wall|virtual)-clock time: [^\n]*" replayed "${text}")
 string(REGEX MATCHALL "results: [0-9]+\\. [^\n]*\n" replayed_rows "${text}")
 if(NOT rc EQUAL 0 OR NOT text MATCHES "replay: ran to its end after ${FRAMES} frames" OR text MATCHES "checksum differs"
    OR NOT replayed STREQUAL captured OR NOT replayed_rows STREQUAL rows)

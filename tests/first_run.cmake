@@ -17,6 +17,21 @@ foreach(env "XDG_DATA_HOME=${dir}/data" "XDG_DATA_HOME=")
   endif()
 endforeach()
 
+# A save directory named with --save is made as the default one is, every
+# level it makes the user's alone, and the capture goes into it.
+set(save ${dir}/named/deeper/save)
+execute_process(COMMAND ${KERBLINE} --no-display --save ${save} --frames 10 --capture named.jlg
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+if(NOT rc EQUAL 0 OR NOT "${out}" MATCHES "save: ${save}\n" OR NOT EXISTS ${save}/named.jlg)
+  message(FATAL_ERROR "--save ${save} (${rc}) was not made and used:\n${out}${err}")
+endif()
+foreach(level ${dir}/named ${dir}/named/deeper ${save})
+  execute_process(COMMAND stat -c %a ${level} OUTPUT_VARIABLE mode OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT mode STREQUAL "700")
+    message(FATAL_ERROR "${level} was made with mode ${mode}, not the owner's alone")
+  endif()
+endforeach()
+
 # A save directory that cannot be made is reported, and the run goes on without saving.
 file(WRITE ${dir}/blocked "")
 execute_process(COMMAND ${CMAKE_COMMAND} -E env HOME=${dir}/home XDG_DATA_HOME=${dir}/blocked ${KERBLINE} --no-display --frames 10

@@ -51,7 +51,7 @@ inline std::string Kerbline(const std::string& dir, const std::string& args, con
 // The closing line a run prints: frames, time, seed and final state.
 inline std::string Summary(const std::string& log) {
     std::smatch m;
-    const std::regex summary("frames: [0-9]+; wall-clock time: [^\n]*");
+    const std::regex summary("frames: [0-9]+; (wall|virtual)-clock time: [^\n]*");
     return std::regex_search(log, m, summary) ? m.str() : std::string();
 }
 

@@ -157,7 +157,7 @@ class RaceCarsDrawn : public ::testing::Test {
 TEST_F(RaceCarsDrawn, EveryCarInViewIsDrawnWhereItStands) {
     const std::string log = mDir + "/race.log";
     const std::string cmd = Kerbline(mDir,
-                                     "--headless --skip-fe --set SkipFENumAICars=5 --set AIControlPlayerCar=1 --frames " +
+                                     "--headless --trace-screenshots --skip-fe --set SkipFENumAICars=5 --set AIControlPlayerCar=1 --frames " +
                                          std::to_string(kFrames) + " --screenshot-every 300 " + mDir + "/shots --capture " +
                                          mDir + "/race.jlg",
                                      log);

@@ -227,7 +227,7 @@ void CheckEngineTone(const HeardRun& run) {
 }
 
 void CheckReplay(const Runs& runs) {
-    const std::string state = "frames: [0-9]+; wall-clock time: [^\n]*";
+    const std::string state = "frames: [0-9]+; (wall|virtual)-clock time: [^\n]*";
     std::smatch captured, replayed;
     ASSERT_TRUE(std::regex_search(runs.mHeard.mLog, captured, std::regex(state))) << runs.mHeard.mLog;
     ASSERT_TRUE(std::regex_search(runs.mReplayLog, replayed, std::regex(state))) << runs.mReplayLog;
@@ -251,6 +251,15 @@ TEST(RaceIntroHeard, TheIntroPlaysOnViewOneThenTheRaceIsHeardAndReplaysInStep) {
     {
         SCOPED_TRACE("engine tone");
         CheckEngineTone(runs.mHeard);
+    }
+    {
+        SCOPED_TRACE("headroom");
+        // Six engines on the grid at full level and the gear blip on top: no
+        // sample reaches the 16-bit output's full scale.
+        ASSERT_FALSE(runs.mHeard.mSamples.empty());
+        const auto [lo, hi] = std::minmax_element(runs.mHeard.mSamples.begin(), runs.mHeard.mSamples.end());
+        EXPECT_GT(*lo, -32767);
+        EXPECT_LT(*hi, 32767);
     }
     {
         SCOPED_TRACE("replay");

@@ -44,11 +44,11 @@ string(FIND "${text}" "race script: 2\n" two)
 if(ended LESS 0 OR two LESS ended)
   message(FATAL_ERROR "the countdown ran before the intro ended:\n${text}")
 endif()
-string(REGEX MATCH "frames: [0-9]+; wall-clock time: [^\n]*" captured "${text}")
+string(REGEX MATCH "frames: [0-9]+; (wall|virtual)-clock time: [^\n]*" captured "${text}")
 
 # The run's settings: a replay takes only the recorded ones from its log.
 run(rc text ${args} --replay ${dir}/race.jlg)
-string(REGEX MATCH "frames: [0-9]+; wall-clock time: [^\n]*" replayed "${text}")
+string(REGEX MATCH "frames: [0-9]+; (wall|virtual)-clock time: [^\n]*" replayed "${text}")
 if(NOT rc EQUAL 0 OR NOT text MATCHES "replay: ran to its end after 900 frames" OR NOT replayed STREQUAL captured
    OR NOT text MATCHES "cinematic: Intro03 went through states 1 2 3 6 8\n")
   message(FATAL_ERROR "the replay drifted (${rc}):\n captured: ${captured}\n${text}")

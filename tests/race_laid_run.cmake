@@ -87,10 +87,10 @@ if(SCRIPT)
     message(FATAL_ERROR "after the start line the car entered ${CMAKE_MATCH_4}, not a checkpoint:\n${text}")
   endif()
 endif()
-string(REGEX MATCH "frames: [0-9]+; wall-clock time: [^\n]*" captured "${text}")
+string(REGEX MATCH "frames: [0-9]+; (wall|virtual)-clock time: [^\n]*" captured "${text}")
 
 run(rc text --replay ${dir}/race.jlg)
-string(REGEX MATCH "frames: [0-9]+; wall-clock time: [^\n]*" replayed "${text}")
+string(REGEX MATCH "frames: [0-9]+; (wall|virtual)-clock time: [^\n]*" replayed "${text}")
 if(NOT rc EQUAL 0 OR NOT text MATCHES "replay: ran to its end after ${frames} frames" OR text MATCHES "checksum differs"
    OR NOT replayed STREQUAL captured)
   message(FATAL_ERROR "the replay drifted (${rc}):\n captured: ${captured}\n${text}")

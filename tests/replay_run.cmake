@@ -8,7 +8,7 @@ file(MAKE_DIRECTORY ${dir})
 include(${CMAKE_CURRENT_LIST_DIR}/kerbline_run.cmake)
 
 function(summary text out)
-  string(REGEX MATCH "frames: [0-9]+; wall-clock time: [^\n]*" line "${text}")
+  string(REGEX MATCH "frames: [0-9]+; (wall|virtual)-clock time: [^\n]*" line "${text}")
   if(NOT line)
     message(FATAL_ERROR "no summary line in:\n${text}")
   endif()

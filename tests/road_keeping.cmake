@@ -53,10 +53,10 @@ endfunction()
 # run's final state, telling the same development-race lines as TEXT did.
 function(check_development_race_replay text frames)
   string(REGEX MATCHALL "development race: [^\n]*" told "${text}")
-  string(REGEX MATCH "frames: [0-9]+; wall-clock time: [^\n]*" captured "${text}")
+  string(REGEX MATCH "frames: [0-9]+; (wall|virtual)-clock time: [^\n]*" captured "${text}")
   run_long(rc replay --replay ${dir}/race.jlg)
   string(REGEX MATCHALL "development race: [^\n]*" retold "${replay}")
-  string(REGEX MATCH "frames: [0-9]+; wall-clock time: [^\n]*" replayed "${replay}")
+  string(REGEX MATCH "frames: [0-9]+; (wall|virtual)-clock time: [^\n]*" replayed "${replay}")
   if(NOT rc EQUAL 0 OR NOT replay MATCHES "replay: ran to its end after ${frames} frames" OR replay MATCHES "checksum differs"
      OR NOT replayed STREQUAL captured OR NOT retold STREQUAL told)
     message(FATAL_ERROR "the replay drifted (${rc}):\n captured: ${captured}\n${replay}")

@@ -51,12 +51,12 @@ foreach(line "development race: car ${car} left the grid, place [1-6], at [0-9.]
   endif()
   set(rest "${tail}")
 endforeach()
-string(REGEX MATCH "frames: [0-9]+; wall-clock time: [^\n]*" captured "${text}")
+string(REGEX MATCH "frames: [0-9]+; (wall|virtual)-clock time: [^\n]*" captured "${text}")
 
 execute_process(COMMAND ${KERBLINE} ${args} --replay ${dir}/race.jlg
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 1200)
 set(text "${out}${err}")
-string(REGEX MATCH "frames: [0-9]+; wall-clock time: [^\n]*" replayed "${text}")
+string(REGEX MATCH "frames: [0-9]+; (wall|virtual)-clock time: [^\n]*" replayed "${text}")
 if(NOT rc EQUAL 0 OR NOT text MATCHES "replay: ran to its end after ${frames} frames" OR text MATCHES "checksum differs"
    OR NOT replayed STREQUAL captured)
   message(FATAL_ERROR "the replay drifted (${rc}):\n captured: ${captured}\n${text}")

@@ -13,6 +13,7 @@
 #include "main/dev_settings.h"
 #include "main/flow/game_flow.h"
 #include "main/flow/resource_file.h"
+#include "main/main_loop.h"
 #include "main/real_time.h"
 #include "platform/os_report.h"
 #include "save/save_startup.h"
@@ -69,6 +70,8 @@ void ConfigFloat(float& setting) { setting = Joylog::AddOrGetData(setting, JOYLO
 
 bool sFixedSeed = false;
 unsigned sSeed = kFixedRandomSeed;
+unsigned sRunSeed = kFixedRandomSeed;
+bool sRunClockIsVirtual = false;
 
 unsigned AddWord(unsigned sum, float value) {
     u32 bits;
@@ -201,8 +204,15 @@ void SeedRandomNumber() {
         seed = sFixedSeed ? sSeed : bGetTicker() + 0x12345678u;
         Joylog::AddData(seed, 32, JOYLOG_CHANNEL_RANDOM);
     }
+    sRunSeed = seed;
     bSetRandomSeed(seed, &bDefaultSeed);
+    // Only the summary's name for the clock: it changes nothing the run does.
+    const bool live = GetFramePacing() == FramePacing::kVideoField;
+    sRunClockIsVirtual = Joylog::AddOrGetData(live ? 1u : 0u, 8, JOYLOG_CHANNEL_CONFIG) != 0;
 }
+
+unsigned GetRunSeed() { return sRunSeed; }
+bool GetRunClockIsVirtual() { return sRunClockIsVirtual; }
 
 JoylogChecksum ComputeJoylogChecksum() {
     JoylogChecksum c;

@@ -18,8 +18,16 @@ void JoylogConfigItems();
 constexpr int kJoylogConfigItems = 23;
 
 // Start-up: the base library's random seed (recorded), from the replay, else
-// the fixed seed when one is chosen, else from the ticker.
+// the fixed seed when one is chosen, else from the ticker. Then, recorded after
+// it, which clock the run's frame steps follow (GetRunClockIsVirtual).
 void SeedRandomNumber();
+// The seed SeedRandomNumber started the generator from (bDefaultSeed moves on
+// with every draw): the one a replay read from its log.
+unsigned GetRunSeed();
+// Whether the run's frame steps are the virtual clock's (one video field per
+// frame: headless runs) rather than the wall clock's. A replay takes it from
+// its log, as its steps are the capture's.
+bool GetRunClockIsVirtual();
 // The seed a run starts from when not replaying: fixed (headless runs, so
 // that they repeat) or, with fixed false, the ticker's as on the console.
 constexpr unsigned kFixedRandomSeed = 0x12345678u; // the ticker's seed at time 0

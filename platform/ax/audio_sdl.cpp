@@ -2,6 +2,7 @@
 // plays them, so real time paces the engine (runs with --wall-clock).
 #include "platform/ax/audio_device_internal.h"
 #include "platform/ax/ax.h"
+#include "platform/host_messages.h"
 
 #include <SDL2/SDL.h>
 
@@ -35,6 +36,8 @@ void Pull(void* /*user*/, Uint8* stream, int len) {
 } // namespace
 
 bool AxDevice::OpenSdl(char* why, size_t whySize) {
+    // ALSA prints a line for each device it fails to open; the reason that matters comes back in why.
+    PlatformQuietHostMessages quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         snprintf(why, whySize, "%s", SDL_GetError());
         return false;
@@ -59,6 +62,7 @@ bool AxDevice::OpenSdl(char* why, size_t whySize) {
 
 void AxDevice::CloseSdl() {
     if (sDevice == 0) return;
+    PlatformQuietHostMessages quiet;
     SDL_CloseAudioDevice(sDevice);
     sDevice = 0;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

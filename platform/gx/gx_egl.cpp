@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/gx/gx_gl.h"
+#include "platform/host_messages.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ bool HasExtension(const char* list, const char* name) {
 } // namespace
 
 std::unique_ptr<GxEglHeadless> GxEglHeadless::Create(char* error, u32 errorSize) {
+    PlatformQuietHostMessages quiet; // EGL and Mesa report the platforms they try
     std::unique_ptr<GxEglHeadless> ctx(new GxEglHeadless());
     EGLDisplay display = EGL_NO_DISPLAY;
     bool surfaceless = false;
@@ -85,6 +87,7 @@ std::unique_ptr<GxEglHeadless> GxEglHeadless::Create(char* error, u32 errorSize)
 }
 
 GxEglHeadless::~GxEglHeadless() {
+    PlatformQuietHostMessages quiet;
     if (!mDisplay) return;
     eglMakeCurrent(mDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (mSurface) eglDestroySurface(mDisplay, mSurface);

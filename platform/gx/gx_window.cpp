@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/host_messages.h"
 #include "platform/os_power.h"
 #include "platform/pad/pad_host.h"
 
@@ -30,6 +31,7 @@ SDL_Window* AsWindow(void* w) { return static_cast<SDL_Window*>(w); }
 } // namespace
 
 std::unique_ptr<GxWindow> GxWindow::Create(char* error, u32 errorSize) {
+    PlatformQuietHostMessages quiet; // SDL's video back ends and Mesa try their displays aloud
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::snprintf(error, errorSize, "no display (%s)", SDL_GetError());
         return nullptr;
@@ -74,6 +76,7 @@ std::unique_ptr<GxWindow> GxWindow::Create(char* error, u32 errorSize) {
 }
 
 GxWindow::~GxWindow() {
+    PlatformQuietHostMessages quiet;
     if (mContext) {
         MakeCurrent();
         if (mReadFbo) glDeleteFramebuffers(1, &mReadFbo);

@@ -10,6 +10,7 @@
 //   nunchuk stick, the right stick tilts the remote.
 #include "platform/pad/kpad.h"
 #include "platform/pad/pad_internal.h"
+#include "platform/host_messages.h"
 #include "platform/os_power.h"
 
 #include <SDL.h>
@@ -120,6 +121,7 @@ void FromKeyboard(PadScriptState& s) {
 
 bool PadSdlStart() {
     if (sStarted) return true;
+    PlatformQuietHostMessages quiet; // the keyboard's video subsystem probes the displays aloud
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) return false;
     sKeyboard = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
@@ -130,6 +132,7 @@ bool PadSdlStart() {
 
 void PadSdlStop() {
     if (!sStarted) return;
+    PlatformQuietHostMessages quiet;
     for (SDL_GameController*& c : sPorts) {
         if (c) SDL_GameControllerClose(c);
         c = nullptr;

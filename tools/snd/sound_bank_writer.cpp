@@ -143,6 +143,13 @@ std::vector<uint8_t> BuildSampleSoundBank() {
     tone.mKeyHigh = 71;
     tone.mPriority = 50;
     tone.mRenderMask = 0x200;
+    // The mix level of one engine: the tone peaks at 14,450 and a centred voice
+    // sends 0.71 of it to each side, so six engines near the camera (the
+    // sample races' field) at full level, in phase, with the gear blip on top
+    // (0.71 of 10,000), still stay below full scale: 6 x 10,200 x 48 / 127 +
+    // 7,070 = 30,200. At the patch's full 127 the field summed to four times
+    // the 16-bit output's range and clipped.
+    tone.mVolume = kEngineTonePatchVolume;
     tone.mSampleData = coded.mData;
     tone.mAdpcmCoefs.resize(kDspAdpcmCoefBlockSize);
     DspAdpcmStoreCoefBlock(coded.mInfo, tone.mAdpcmCoefs.data());

@@ -54,6 +54,7 @@ std::vector<uint8_t> Pcm16Bytes(const std::vector<int16_t>& samples);
 std::vector<uint8_t> BuildSampleSoundBank();
 constexpr const char* kSampleSoundBankName = "SOUND\\INGAME.BNK";
 constexpr int kEngineToneSamples = 3200;  // ten whole 100 Hz cycles at 32,000 Hz
+constexpr int kEngineTonePatchVolume = 48; // of 127: headroom for six engines and a gear blip
 constexpr int kBeepSamples = 8000;        // 0.25 s
 constexpr int kGearBlipPatch = 3;
 constexpr int kGearBlipSamples = 3200;    // 0.1 s
