@@ -22,11 +22,12 @@ protected:
         FEPackage::uHoldDirtyFlags = 0xFFFFFFFFu;
         mPackage = new FEPackage();
         mPackage->mExecuting = 1;
-        mEngine.mGameInterface = &mHost;
+        mEngine = new FEngine();
+        mEngine->mGameInterface = &mHost;
     }
     void TearDown() override {
         delete mPackage;
-        mEngine.mMessageQueue.Purge();
+        delete mEngine;
         FEPackage::uHoldDirtyFlags = 0xFFFFFFFFu;
         FECoreTest::TearDown();
     }
@@ -86,10 +87,10 @@ protected:
         return out;
     }
 
-    void Step(s32 dt) { mPackage->Update(&mEngine, dt); }
+    void Step(s32 dt) { mPackage->Update(mEngine, dt); }
 
     FERecordingHost mHost;
-    FEngine mEngine;
+    FEngine* mEngine = nullptr; // on the test's heap
     FEPackage* mPackage = nullptr;
 };
 
@@ -221,7 +222,7 @@ TEST_F(FEObjectUpdateTest, EventsGoWhereTheirTargetsSay) {
               {{0, FETarget_Sound}, {1, FETarget_AllPackages}, {2, button->mGUID}, {3, 0xDEAD0000u}, {4, kGame}});
     Step(10);
     std::vector<FEMessageNode*> queued;
-    for (FEMinNode* node = mEngine.mMessageQueue.GetHead(); node; node = node->mNext)
+    for (FEMinNode* node = mEngine->mMessageQueue.GetHead(); node; node = node->mNext)
         queued.push_back(static_cast<FEMessageNode*>(node));
     ASSERT_EQ(queued.size(), 4u);
     const u32 targets[] = {FETarget_Sound, FETarget_AllPackages, FEMessageNode::ObjectTarget(button),
@@ -248,11 +249,11 @@ TEST_F(FEObjectUpdateTest, SetCurrentButtonEventMovesTheHighlight) {
     FEObject* object = AddObject();
     FEScript* script = AddScript(object, 1000, 0, {{0, button->mGUID}});
     script->mEvents.mEvents[0].mMsgID = FEPackage::kSetCurrentButton;
-    mEngine.mDebugMessages = 1;
+    mEngine->mDebugMessages = 1;
     Step(10);
     EXPECT_EQ(mPackage->mCurrentButton, button);
     // The highlight to the button and to sound, each reported to the host first.
-    ASSERT_EQ(mEngine.mMessageQueue.GetNumElements(), 2u);
+    ASSERT_EQ(mEngine->mMessageQueue.GetNumElements(), 2u);
     std::vector<FERecordingHost::Call> reported = mHost.CallsOf(23);
     ASSERT_EQ(reported.size(), 2u);
     EXPECT_EQ(reported[0].mMessage, FEPackage::kButtonHighlight);

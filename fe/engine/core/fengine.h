@@ -1,9 +1,10 @@
 // The front-end engine. So far what objects and the object update need of
-// it: the running identity counter, the host interface, the execution switch
-// and the message queue the update's script events go into. Delivering the
-// queue, the package stack and pads build on this.
+// it: the running identity counter, the host interface, the execution
+// switch, the message queue the update's script events go into and the type
+// library. Delivering the queue, the package stack and pads build on this.
 #pragma once
 #include "fe/engine/core/fe_list.h"
+#include "fe/engine/core/fe_type_lib.h"
 #include "foundation/base/ptr32.h"
 
 class FEGameInterface;
@@ -44,7 +45,8 @@ public:
 
 class FEngine {
 public:
-    FEngine() = default;
+    // The type library is built here: the engine heap must be set up first.
+    FEngine() { mTypeLib.Startup(); }
     FEngine(const FEngine&) = delete;
     FEngine& operator=(const FEngine&) = delete;
 
@@ -55,6 +57,7 @@ public:
     u8 mDebugMessages = 0;
     FEGameInterface* mGameInterface = nullptr; // set by the host
     FEMinList mMessageQueue;                   // of FEMessageNode, owned
+    FETypeLib mTypeLib;
 
     // The next object GUID; starts at 1, one per constructed object (the
     // package reader then overwrites the stored identity).
