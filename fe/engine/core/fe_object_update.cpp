@@ -1,6 +1,7 @@
 // The per-frame object update: the current script's clock with its end
 // (chain, loop, ping-pong, stop), the script's timed events, the tracks into
 // the data block, the kind's own step and the dirty bits.
+#include "fe/engine/core/fe_code_list_box.h"
 #include "fe/engine/core/fe_game_interface.h"
 #include "fe/engine/core/fe_package.h"
 #include "fe/engine/core/fengine.h"
@@ -66,7 +67,7 @@ void FEPackage::UpdateObject(FEObject* object, s32 deltaTime) {
         // An object without a current script (a file object with no "Init")
         // is left alone; a group of them still updates its children, which
         // have scripts of their own.
-        if (object->mType == FE_Group) UpdateGroup(static_cast<FEGroup*>(object), deltaTime);
+        if (FEGroup* group = dynamic_cast<FEGroup*>(object)) UpdateGroup(group, deltaTime);
         return;
     }
     if (object->mFlags & kAnimatingBits)
@@ -126,16 +127,16 @@ void FEPackage::UpdateObject(FEObject* object, s32 deltaTime) {
     const bool changed = (object->mFlags & FEObject::kValueChanged) != 0;
     if (!(executing && stillFinished && !changed)) UpdateObjectTracks(object, script);
 
-    switch (object->mType) {
-    case FE_Group:
-        UpdateGroup(static_cast<FEGroup*>(object), deltaTime);
-        break;
-    case FE_Movie:
-        if (executing) static_cast<FEMovie*>(object)->mMovieTime += u32(deltaTime);
-        break;
-    default:
-        break;
-    }
+    // The kind's own step (looked up by class: a record whose kind id does
+    // not match its class is only animated).
+    if (FEGroup* group = dynamic_cast<FEGroup*>(object))
+        UpdateGroup(group, deltaTime);
+    else if (FEListBox* list = dynamic_cast<FEListBox*>(object))
+        list->Update(deltaTime);
+    else if (FECodeListBox* code = dynamic_cast<FECodeListBox*>(object))
+        code->Update(deltaTime);
+    else if (FEMovie* movie = dynamic_cast<FEMovie*>(object); movie && executing)
+        movie->mMovieTime += u32(deltaTime);
 
     if (executing && script->mCurrentTime == script->mLength + 1 && !changed)
         ClearUnlessHeld(object, FEObject::kColorAnimating | FEObject::kTrackAnimating);
