@@ -79,16 +79,17 @@ FEListBox::~FEListBox() { Terminate(); }
 
 FEObject* FEListBox::Clone(bool reference) { return new FEListBox(*this, reference); }
 
+void FEListBox::ClearAxis(FEListEntryData*& entries, u32& count) {
+    FreeCells(mCells, mNumColumns * mNumRows);
+    mCells = nullptr;
+    FEngDeleteArray(entries);
+    entries = nullptr;
+    count = 0;
+}
+
 void FEListBox::SetNumColumns(u32 n) {
     const u32 old = mNumColumns;
-    if (n == 0) {
-        FEngDeleteArray(mColumns);
-        mColumns = nullptr;
-        FreeCells(mCells, old * mNumRows);
-        mCells = nullptr;
-        mNumColumns = 0;
-        return;
-    }
+    if (n == 0) return ClearAxis(mColumns, mNumColumns);
     mColumns = Resized(mColumns, old, n);
     FEListBoxCell* cells = FEngNewArray<FEListBoxCell>(n * mNumRows);
     for (u32 r = 0; r < mNumRows; ++r)
@@ -107,14 +108,7 @@ void FEListBox::SetNumColumns(u32 n) {
 
 void FEListBox::SetNumRows(u32 n) {
     const u32 old = mNumRows;
-    if (n == 0) {
-        FEngDeleteArray(mRows);
-        mRows = nullptr;
-        FreeCells(mCells, mNumColumns * old);
-        mCells = nullptr;
-        mNumRows = 0;
-        return;
-    }
+    if (n == 0) return ClearAxis(mRows, mNumRows);
     mRows = Resized(mRows, old, n);
     FEListBoxCell* cells = FEngNewArray<FEListBoxCell>(mNumColumns * n);
     for (u32 i = 0; i < mNumColumns * old && i < mNumColumns * n; ++i) {

@@ -104,6 +104,8 @@ public:
     float mPulseRate = FEPulseRateAtStart;
 
 private:
+    // Frees one axis and, with it, every cell.
+    void ClearAxis(FEListEntryData*& entries, u32& count);
     void MoveAxis(int delta, u32 count, const FEListEntryData* entries, u32& current, float& target, float& scroll,
                   float view, u32 wrappedBit, u32 scrollBit);
 };

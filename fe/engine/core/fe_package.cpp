@@ -17,6 +17,17 @@ bool Walk(const FEMinList& objects, F&& visit) {
     return true;
 }
 
+// The first object of the walk that matches, else null.
+template <class P>
+FEObject* FindFirst(const FEMinList& objects, P&& matches) {
+    FEObject* found = nullptr;
+    Walk(objects, [&](FEObject* object) {
+        if (matches(object)) found = object;
+        return !found;
+    });
+    return found;
+}
+
 } // namespace
 
 void FEPackage::InitializePackage() {
@@ -32,21 +43,11 @@ bool FEPackage::ForAllObjects(FEObjectCallback* callback) {
 }
 
 FEObject* FEPackage::FindObjectByHash(u32 nameHash) {
-    FEObject* found = nullptr;
-    Walk(mObjects, [&](FEObject* object) {
-        if (object->mNameHash == nameHash) found = object;
-        return !found;
-    });
-    return found;
+    return FindFirst(mObjects, [nameHash](const FEObject* object) { return object->mNameHash == nameHash; });
 }
 
 FEObject* FEPackage::FindObjectByGUID(u32 guid) {
-    FEObject* found = nullptr;
-    Walk(mObjects, [&](FEObject* object) {
-        if (object->mGUID == guid) found = object;
-        return !found;
-    });
-    return found;
+    return FindFirst(mObjects, [guid](const FEObject* object) { return object->mGUID == guid; });
 }
 
 void FEPackage::SetCurrentButton(FEObject* button, bool sendMessages, bool highlight) {

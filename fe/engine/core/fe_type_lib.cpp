@@ -92,8 +92,7 @@ FETypeNode* NewType(FETypeLib& lib, const char* name, u32 kindId, const FETypeNo
 
 void FETypeLib::Startup() {
     Purge();
-    const u32 white = 0xFFFFFFFFu;
-    const FEColor whiteColor(white);
+    const FEColor white(0xFFFFFFFFu);
     const FEVector3 zero3;
     const FEVector3 one3(1, 1, 1);
     const FEQuaternion identity;
@@ -101,7 +100,7 @@ void FETypeLib::Startup() {
     const FEVector2 one2(1, 1);
 
     FETypeNode base;
-    Field(&base, "Color", FEParam_Color, &whiteColor);
+    Field(&base, "Color", FEParam_Color, &white);
     Field(&base, "Pivot", FEParam_Vector3, &zero3);
     Field(&base, "Position", FEParam_Vector3, &zero3);
     Field(&base, "Rotation", FEParam_Quaternion, &identity);

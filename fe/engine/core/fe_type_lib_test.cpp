@@ -88,9 +88,12 @@ TEST_F(FETypeLibTest, LookupIgnoresCaseAndDefaultsAreCopied) {
     image->GetField("Rotation")->GetDefault(&rotation);
     EXPECT_FLOAT_EQ(rotation.w, 1.0f);
     EXPECT_FLOAT_EQ(rotation.x, 0.0f);
-    u32 colour = 0;
-    image->GetField("Color")->GetDefault(&colour);
-    EXPECT_EQ(colour, 0xFFu); // the blue channel of white
+    for (const char* name : {"Color", FEColor1Name, FEColor4Name}) {
+        FEColor colour;
+        Lib().FindType(FE_ColoredImage)->GetField(name)->GetDefault(&colour);
+        EXPECT_EQ(u32(colour), 0xFFFFFFFFu) << name;
+        EXPECT_EQ(colour.a, 255) << name;
+    }
 
     // A field without a default leaves the output alone; a new field re-lays the offsets.
     FETypeNode type;
