@@ -78,8 +78,9 @@ void FEPackage::UpdateObject(FEObject* object, s32 deltaTime) {
     const bool executing = mExecuting != 0;
     const s32 u = script->mCurrentTime;
     const s32 w = script->mLength;
-    s32 time = u + mDeltaTime;
-    if (time < 0) time = 0;
+    // In 64 bits: a script that never ends keeps counting.
+    const s64 advanced = s64(u) + mDeltaTime;
+    s32 time = advanced < 0 ? 0 : advanced > 0x7FFFFFFF ? 0x7FFFFFFF : s32(advanced);
     const u32 mode = script->mScriptFlags & FEScript::kEndModeMask;
     bool chainedNow = false;
 
@@ -109,7 +110,7 @@ void FEPackage::UpdateObject(FEObject* object, s32 deltaTime) {
             }
         } else if (mode == kEndModePingPong) {
             // The backward half fires no events.
-            time = w < 1 ? 0 : time % (2 * w);
+            time = w < 1 ? 0 : s32(s64(time) % (2 * s64(w)));
         }
     } else if (executing && script->mEvents.mCount) {
         if (mode == kEndModeLoop && time < u) {

@@ -5,6 +5,7 @@
 #include "fe/engine/core/fe_package.h"
 #include "fe/engine/core/fe_recording_host.h"
 #include "fe/engine/core/fengine.h"
+#include "foundation/memory/allocation_counters_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -305,6 +306,48 @@ TEST_F(FEObjectUpdateTest, InitializePackageStartsInitEverywhere) {
     EXPECT_EQ(group->mFlags, FEObject::kAllDirty);
     EXPECT_EQ(mPackage->FindObjectByGUID(child->mGUID), child);
     EXPECT_EQ(mPackage->FindObjectByGUID(0), nullptr);
+}
+
+TEST_F(FEObjectUpdateTest, FramesAllocateNothing) {
+    // Looping, ping-pong and endless scripts with moving tracks, run past
+    // their ends many times.
+    for (u32 mode : {1u, 2u, 3u}) {
+        FEObject* object = AddObject();
+        FEScript* script = AddScript(object, 100, mode, {});
+        script->SetTrackCount(1);
+        AddFloatTrack(script, FETrackOffsets[FETrack_Position], {{0, 0.0f}, {100, 10.0f}}, 0);
+    }
+    Step(10);
+    const AllocationCounters before = TakeAllocationCounters();
+    for (int frame = 0; frame < 200; ++frame) Step(frame % 3 == 0 ? 37 : 20);
+    EXPECT_FALSE(TookMemory(before, TakeAllocationCounters()));
+}
+
+TEST_F(FEObjectUpdateTest, EndModesKeepTheClockInRange) {
+    struct Case {
+        u32 mode;
+        s32 length;
+        s32 start;
+        s32 step;
+        s32 expected;
+    };
+    const Case cases[] = {
+        {2, 100, 90, 20, 110},                       // ping-pong runs into its second half
+        {2, 100, 190, 20, 10},                       // and round again
+        {2, 0, 5, 5, 0},                             // an empty ping-pong stays at 0
+        {1, 0, 5, 5, 0},                             // an empty loop likewise
+        {3, 100, 0x7FFFFFF0, 100, 0x7FFFFFFF},       // an endless script stops counting at the top
+        {2, 0x50000000, 0x7FFFFFF0, 0x10, 0x7FFFFFFF},   // twice the length exceeds 32 bits
+        {0, 100, 0, -50, 0},                         // a negative step stops at 0
+    };
+    for (const Case& c : cases) {
+        FEObject* object = AddObject();
+        FEScript* script = AddScript(object, c.length, c.mode, {});
+        script->mCurrentTime = c.start;
+        Step(c.step);
+        EXPECT_EQ(script->mCurrentTime, c.expected) << "mode " << c.mode << " from " << c.start;
+        delete mPackage->mObjects.RemNode(object);
+    }
 }
 
 // A host that gives only what the interface leaves to every host.
