@@ -47,6 +47,26 @@ void FEFreeCellText(FEListBoxCell& cell) {
     cell.Text = nullptr;
 }
 
+bool FEScrollMessageMove(u32 message, int& columns, int& rows) {
+    columns = rows = 0;
+    switch (message) {
+    case FEMsg_ScrollRight:
+        columns = 1;
+        return true;
+    case FEMsg_ScrollLeft:
+        columns = -1;
+        return true;
+    case FEMsg_ScrollDown:
+        rows = 1;
+        return true;
+    case FEMsg_ScrollUp:
+        rows = -1;
+        return true;
+    default:
+        return false;
+    }
+}
+
 void FEAdvancePulse(float& pulse, float& rate, s32 deltaTime) {
     pulse += rate * float(deltaTime);
     if (pulse < 0.0f) {

@@ -10,6 +10,8 @@ inline constexpr u32 FEMsg_ScrollRight = 0x030471AC; // "Scroll Right": one colu
 inline constexpr u32 FEMsg_ScrollDown = 0xE10814A6;  // "Scroll Down": one row on
 inline constexpr u32 FEMsg_ScrollLeft = 0xE10C4AF9;  // "Scroll Left": one column back
 inline constexpr u32 FEMsg_ScrollUp = 0xFB814F13;    // "Scroll Up": one row back
+// The move a scroll message asks of a box; false for any other message.
+bool FEScrollMessageMove(u32 message, int& columns, int& rows);
 
 // One column or row.
 struct FEListEntryData {

@@ -36,7 +36,10 @@ FEListBox* MakeBox(u32 columns, bool clamp, float view = 10.0f) {
 
 TEST_F(FEListBoxTest, WrappingBackFromTheFirstColumnScrollsOnSeamlessly) {
     FEListBox* box = MakeBox(3, false);
-    box->ScrollSelection(-1, 0); // "Scroll Left"
+    int columns = 0;
+    int rows = 0;
+    ASSERT_TRUE(FEScrollMessageMove(FEMsg_ScrollLeft, columns, rows));
+    box->ScrollSelection(columns, rows);
     EXPECT_EQ(box->mCurrentColumn, 2u);
     EXPECT_FLOAT_EQ(box->mTargetOffset.x, 20.0f);
     EXPECT_FLOAT_EQ(box->mScrollOffset.x, 30.0f);
@@ -55,6 +58,22 @@ TEST_F(FEListBoxTest, WrappingBackFromTheFirstColumnScrollsOnSeamlessly) {
     EXPECT_FLOAT_EQ(box->mScrollOffset.x, 0.0f);
     EXPECT_EQ(box->mBoxFlags & FEListBox::kColumnWrapped, 0u);
     delete box;
+}
+
+TEST_F(FEListBoxTest, ScrollMessagesMapToMoves) {
+    const struct {
+        u32 message;
+        int columns, rows;
+        bool scroll;
+    } cases[] = {{FEMsg_ScrollRight, 1, 0, true}, {FEMsg_ScrollLeft, -1, 0, true}, {FEMsg_ScrollDown, 0, 1, true},
+                 {FEMsg_ScrollUp, 0, -1, true},    {FEHashUpper("PAD_DOWN"), 0, 0, false}};
+    for (const auto& c : cases) {
+        int columns = 9;
+        int rows = 9;
+        EXPECT_EQ(FEScrollMessageMove(c.message, columns, rows), c.scroll) << std::hex << c.message;
+        EXPECT_EQ(columns, c.columns);
+        EXPECT_EQ(rows, c.rows);
+    }
 }
 
 TEST_F(FEListBoxTest, ClampedScrollsKeepTheLastPageFull) {

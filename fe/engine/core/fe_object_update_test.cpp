@@ -332,13 +332,13 @@ TEST_F(FEObjectUpdateTest, EndModesKeepTheClockInRange) {
         s32 expected;
     };
     const Case cases[] = {
-        {2, 100, 90, 20, 110},                       // ping-pong runs into its second half
-        {2, 100, 190, 20, 10},                       // and round again
-        {2, 0, 5, 5, 0},                             // an empty ping-pong stays at 0
-        {1, 0, 5, 5, 0},                             // an empty loop likewise
-        {3, 100, 0x7FFFFFF0, 100, 0x7FFFFFFF},       // an endless script stops counting at the top
+        {2, 100, 90, 20, 110},                           // ping-pong runs into its second half
+        {2, 100, 190, 20, 10},                           // and round again
+        {2, 0, 5, 5, 0},                                 // an empty ping-pong stays at 0
+        {1, 0, 5, 5, 0},                                 // an empty loop likewise
+        {3, 100, 0x7FFFFFF0, 100, 0x7FFFFFFF},           // an endless script stops counting at the top
         {2, 0x50000000, 0x7FFFFFF0, 0x10, 0x7FFFFFFF},   // twice the length exceeds 32 bits
-        {0, 100, 0, -50, 0},                         // a negative step stops at 0
+        {0, 100, 0, -50, 0},                             // a negative step stops at 0
     };
     for (const Case& c : cases) {
         FEObject* object = AddObject();
