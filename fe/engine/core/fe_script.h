@@ -45,6 +45,20 @@ public:
     u32 GetOffset() const { return mLengthOffset & 0xFF; } // data-block word offset
     void SetOffset(u32 offset) { mLengthOffset = (mLengthOffset & ~0xFFu) | (offset & 0xFF); }
     FEKeyNode* GetFirstDeltaKey() const { return static_cast<FEKeyNode*>(mDeltaKeys.GetHead()); }
+    // The first delta key whose time is not below t, else the last one; null without delta keys.
+    FEKeyNode* GetDeltaKeyAt(s32 t) const;
+    // As GetDeltaKeyAt, but the base key for a negative t or without delta keys.
+    FEKeyNode* GetKeyAt(s32 t);
+    // The key at exactly t, else a new pool key inserted there.
+    FEKeyNode* CreateKeyAt(s32 t);
+    // t = -1 sets the base value; otherwise the key at t (created when
+    // missing) holds value - base (quaternions: value x conjugate of base).
+    // Clears the finished bit; true when a key was created.
+    bool SetKeyValueAt(s32 t, s32 value);
+    bool SetKeyValueAt(s32 t, const FEVector2& value);
+    bool SetKeyValueAt(s32 t, const FEVector3& value);
+    bool SetKeyValueAt(s32 t, const FEColor& value);
+    bool SetKeyValueAt(s32 t, const FEQuaternion& value);
     // In ascending time; after any key of the same time.
     void InsertKey(FEKeyNode* key);
     // Refers to source's delta keys (sharing them) and copies the rest.
@@ -60,6 +74,10 @@ public:
     u32 mLengthOffset = 0; // length (engine time units) << 8 | word offset
     FEKeyNode mBaseKey;
     FERefList mDeltaKeys; // of FEKeyNode
+
+private:
+    template <class V>
+    bool SetValueAt(s32 t, const V& value);
 };
 
 struct FEEvent {
@@ -116,3 +134,25 @@ public:
 
     static ObjectPool<FEScript, 32> NodePool;
 };
+
+class FEObject;
+
+// Evaluation of key tracks. The value comes out in the track's own type
+// (ParamSize bytes of out are meaningful).
+//
+// Linear tracks hold the base value and delta keys relative to it; step
+// tracks hold the values in their delta keys. Interpolation 0 is a step,
+// 1 and 3 (move-to) linear; 2, 4 and anything else are not evaluated.
+void FEInterpNone(FEKeyTrack* track, s32 t, FEGenericVal& out);
+void FEInterpLinear(FEKeyTrack* track, s32 t, FEGenericVal& out);
+// Spherical from a to b along the shorter arc (b negated when a.b < 0);
+// nearly equal keys are blended and normalised instead.
+FEQuaternion FELerpQuaternion(const FEQuaternion& a, const FEQuaternion& b, float f);
+// Evaluates in full; false when the interpolation is not evaluated.
+bool FEKeyInterp(FEKeyTrack* track, s32 t, FEGenericVal& out);
+// Only while the finished bit is clear; a track without delta keys is then
+// finished. False when nothing was evaluated.
+bool FEKeyInterpFast(FEKeyTrack* track, s32 t, FEGenericVal& out);
+// Track trackIndex of the script (an array index) into the object's data
+// block at the track's offset; a block too small for the field is left alone.
+void FEKeyInterp(FEScript* script, u32 trackIndex, s32 t, FEObject* object);
