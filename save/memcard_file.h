@@ -63,38 +63,31 @@ private:
     std::vector<IMemcardSavable*>* mSavables; // the file's static list
 };
 
+// A save file's sizes and its static list of records, filled in
+// construction order.
+template <unsigned HeaderSize, unsigned SaveSize, int SaveType>
+class MemcardSavableFile : public MemcardSavableImpl {
+public:
+    static constexpr unsigned kHeaderSize = HeaderSize;
+    static constexpr unsigned kSaveSize = SaveSize;
+    MemcardSavableFile() : MemcardSavableImpl(List()) {}
+    unsigned GetHeaderSize() const override { return kHeaderSize; }
+    unsigned GetSaveSize() const override { return kSaveSize; }
+    int GetSaveType() const override { return SaveType; }
+
+    static void AddSavable(IMemcardSavable* savable) { List().push_back(savable); }
+    static const std::vector<IMemcardSavable*>& GetSavables() { return List(); }
+
+private:
+    static std::vector<IMemcardSavable*>& List() {
+        static std::vector<IMemcardSavable*> list;
+        return list;
+    }
+};
+
 // The profile file: 64-byte game header, 10,240-byte data block.
-class MemcardProfile : public MemcardSavableImpl {
-public:
-    static constexpr unsigned kHeaderSize = 64;
-    static constexpr unsigned kSaveSize = 10240;
-    MemcardProfile() : MemcardSavableImpl(List()) {}
-    unsigned GetHeaderSize() const override { return kHeaderSize; }
-    unsigned GetSaveSize() const override { return kSaveSize; }
-    int GetSaveType() const override { return 0; }
-
-    static void AddSavable(IMemcardSavable* savable);
-    static const std::vector<IMemcardSavable*>& GetSavables() { return List(); }
-
-private:
-    static std::vector<IMemcardSavable*>& List();
-};
-
+class MemcardProfile : public MemcardSavableFile<64, 10240, 0> {};
 // A career file: 28-byte game header, 460,800-byte data block.
-class MemcardCareer : public MemcardSavableImpl {
-public:
-    static constexpr unsigned kHeaderSize = 28;
-    static constexpr unsigned kSaveSize = 460800;
-    MemcardCareer() : MemcardSavableImpl(List()) {}
-    unsigned GetHeaderSize() const override { return kHeaderSize; }
-    unsigned GetSaveSize() const override { return kSaveSize; }
-    int GetSaveType() const override { return 1; }
-
-    static void AddSavable(IMemcardSavable* savable);
-    static const std::vector<IMemcardSavable*>& GetSavables() { return List(); }
-
-private:
-    static std::vector<IMemcardSavable*>& List();
-};
+class MemcardCareer : public MemcardSavableFile<28, 460800, 1> {};
 
 } // namespace Uq::Memcard

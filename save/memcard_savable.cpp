@@ -46,17 +46,6 @@ u32 MemcardChunk::GetAlignedSize(unsigned alignment) const {
 }
 u32 MemcardChunk::StringHash(const char* name) { return bStringHash(name); }
 
-std::vector<IMemcardSavable*>& MemcardProfile::List() {
-    static std::vector<IMemcardSavable*> list;
-    return list;
-}
-std::vector<IMemcardSavable*>& MemcardCareer::List() {
-    static std::vector<IMemcardSavable*> list;
-    return list;
-}
-void MemcardProfile::AddSavable(IMemcardSavable* savable) { List().push_back(savable); }
-void MemcardCareer::AddSavable(IMemcardSavable* savable) { List().push_back(savable); }
-
 void IMemcardSavable::SetNameHash(const char* name) { mNameHash = MemcardChunk::StringHash(name); }
 
 void IMemcardSavable::RegisterForSave(const char* name, int fileType) {
