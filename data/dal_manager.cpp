@@ -1,63 +1,135 @@
-// The data-access manager and the pause requests.
+// The data-access manager's slots, forwarders and command routing, and the
+// pause requests.
 #include "data/dal_manager.h"
 
-#include "foundation/base/setting_registry.h"
+#include "data/dal_interfaces.h"
+
+#include <new>
 
 DALManager gTheDALManager;
 
 namespace {
 
-// The options the renderer reads, until the option records serve them: the
-// widescreen option, whether the event is split screen, the best-line option
-// of players 0 and 1, and names above cars. All off.
-constexpr int kDalWidescreen = 5065, kDalSplitScreen = 3035, kDalBestLine = 5045, kDalNamesAboveCars = 5051;
-int sWidescreen = 0, sSplitScreen = 0, sBestLine[2] = {0, 0}, sNamesAboveCars = 0;
-// Player 1's best-line option from the command line (--set HUDBestLineOn=1).
-SettingRegistration sBestLineSetting("HUDBestLineOn", sBestLine[0], 0, 1);
-
-int* Slot(int id, int a) {
-    switch (id) {
-    case kDalWidescreen: return &sWidescreen;
-    case kDalSplitScreen: return &sSplitScreen;
-    case kDalBestLine: return a == 0 || a == 1 ? &sBestLine[a] : nullptr;
-    case kDalNamesAboveCars: return &sNamesAboveCars;
-    default: return nullptr;
-    }
+template <class T>
+DALInterface* Make(int slot) {
+    return new (std::nothrow) T(slot);
 }
+
+// Init's order. The saved data's interfaces (19, 20) come through the makers
+// their folder installs.
+struct SlotMaker {
+    int mSlot;
+    DALInterfaceMaker mMake; // null: the installed maker of the slot
+};
+constexpr SlotMaker kInitOrder[] = {
+    {0, &Make<DALTemplate>},   {1, &Make<DALRacer>},       {2, &Make<DALVehicle>},   {3, &Make<DALEvent>},
+    {4, &Make<DALLangHash>},   {6, &Make<DALCareer>},      {5, &Make<DALOptions>},   {17, &Make<DALRaceDay>},
+    {8, &Make<DALPauseStates>}, {14, &Make<DALHub>},       {16, &Make<DALRewards>},  {12, &Make<DALOnline>},
+    {15, &Make<DALAsyncInterface>}, {20, nullptr},         {19, nullptr},            {18, &Make<DALOpponent>},
+};
 
 } // namespace
 
-bool DALManager::GetInt(int id, int& value, int a, int b, int c) const {
-    if (const Served* s = FindServed(id)) {
-        value = s->mValue;
-        return true;
+void DALManager::Init() {
+    mValid = true;
+    for (const SlotMaker& m : kInitOrder) {
+        if (mSlots[m.mSlot] != nullptr) continue;
+        const DALInterfaceMaker make = m.mMake ? m.mMake : gDALInterfaceMakers[m.mSlot];
+        // A failed allocation (or no installed maker) leaves the slot empty.
+        if (make) mSlots[m.mSlot] = make(m.mSlot);
     }
-    const int* slot = Slot(id, a);
-    if (!slot) {
-        const Interface* i = InterfaceFor(id);
-        return i && i->mGetInt && i->mGetInt(id, value, a, b, c);
-    }
-    value = *slot;
-    return true;
 }
 
-bool DALManager::SetInt(int id, int value, int a, int b, int c) {
+void DALManager::ReleaseInterfaces() {
+    for (DALInterface*& slot : mSlots) {
+        delete slot;
+        slot = nullptr;
+    }
+    mValid = false;
+}
+
+int DALManager::IsInterfaceValid(int, int, int, int) { return mValid ? 1 : 0; }
+
+int DALManager::GetFloat(int id, float& out, int a1, int a2, int a3) {
+    DALInterface* i = SlotFor(id);
+    return i ? i->GetFloat(id, out, a1, a2, a3) : 0;
+}
+int DALManager::SetFloat(int id, float value, int a1, int a2, int a3) {
+    DALInterface* i = SlotFor(id);
+    return i ? i->SetFloat(id, value, a1, a2, a3) : 0;
+}
+int DALManager::IncrementFloat(int id, float amount, int a1, int a2, int a3) {
+    DALInterface* i = SlotFor(id);
+    return i ? i->IncrementFloat(id, amount, a1, a2, a3) : 0;
+}
+int DALManager::DecrementFloat(int id, float amount, int a1, int a2, int a3) {
+    DALInterface* i = SlotFor(id);
+    return i ? i->DecrementFloat(id, amount, a1, a2, a3) : 0;
+}
+
+int DALManager::GetInt(int id, int& out, int a1, int a2, int a3) {
+    if (const Served* s = FindServed(id)) {
+        out = s->mValue;
+        return 1;
+    }
+    if (DALInterface* i = SlotFor(id))
+        if (i->GetInt(id, out, a1, a2, a3)) return 1;
+    const Interface* source = SourceFor(id);
+    return source && source->mGetInt && source->mGetInt(id, out, a1, a2, a3) ? 1 : 0;
+}
+
+int DALManager::SetInt(int id, int value, int a1, int a2, int a3) {
     if (Served* s = FindServed(id)) {
         s->mValue = value;
-        return true;
+        return 1;
     }
-    int* slot = Slot(id, a);
-    if (!slot) {
-        const Interface* i = InterfaceFor(id);
-        return i && i->mSetInt && i->mSetInt(id, value, a, b, c);
+    if (DALInterface* i = SlotFor(id))
+        if (i->SetInt(id, value, a1, a2, a3)) return 1;
+    const Interface* source = SourceFor(id);
+    return source && source->mSetInt && source->mSetInt(id, value, a1, a2, a3) ? 1 : 0;
+}
+
+int DALManager::IncrementInt(int id, int amount, int a1, int a2, int a3) {
+    DALInterface* i = SlotFor(id);
+    return i ? i->IncrementInt(id, amount, a1, a2, a3) : 0;
+}
+int DALManager::DecrementInt(int id, int amount, int a1, int a2, int a3) {
+    DALInterface* i = SlotFor(id);
+    return i ? i->DecrementInt(id, amount, a1, a2, a3) : 0;
+}
+int DALManager::GetString(int id, char* buffer, int length, int a1, int a2, int a3) {
+    DALInterface* i = SlotFor(id);
+    return i ? i->GetString(id, buffer, length, a1, a2, a3) : 0;
+}
+int DALManager::SetString(int id, const char* text, int a1, int a2, int a3, int a4) {
+    DALInterface* i = SlotFor(id);
+    return i ? i->SetString(id, text, a1, a2, a3, a4) : 0;
+}
+int DALManager::GetDefaultInt(int id, int& out, int a1, int a2, int a3) {
+    DALInterface* i = SlotFor(id);
+    return i ? i->GetDefaultInt(id, out, a1, a2, a3) : 0;
+}
+int DALManager::GetDefaultFloat(int id, float& out, int a1, int a2, int a3) {
+    DALInterface* i = SlotFor(id);
+    return i ? i->GetDefaultFloat(id, out, a1, a2, a3) : 0;
+}
+
+void DALManager::HandleCommand(DLCommandObject* command, int id) {
+    if (id == -1) {
+        command->Execute();
+        return;
     }
-    *slot = value;
-    return true;
+    if (DALInterface* i = SlotFor(id)) i->HandleCommand(command);
+}
+
+void DALManager::CancelCommand(DLCommandObject* command, int id) {
+    if (id == -1) return;
+    if (DALInterface* i = SlotFor(id)) i->CancelCommand(command);
 }
 
 bool DALManager::RegisterInterface(int block, const Interface* source) {
-    if (block < 0 || block >= kMaxBlocks) return false;
-    mInterfaces[block] = source;
+    if (block < 0 || block >= kSlots) return false;
+    mSources[block] = source;
     return true;
 }
 
@@ -85,36 +157,28 @@ DALManager::Served* DALManager::FindServed(int id) {
     return nullptr;
 }
 
-const DALManager::Served* DALManager::FindServed(int id) const {
-    return const_cast<DALManager*>(this)->FindServed(id);
-}
-
-namespace DALPauseStates {
-
-bool mPauseOnEndOfRender = false;
-bool mPaused = false;
-bool mbOnlinePause = false;
+bool DALPauseStates::mPauseOnEndOfRender = false;
+bool DALPauseStates::mPaused = false;
+bool DALPauseStates::mbOnlinePause = false;
 
 namespace {
-int sRequests = 0;
+int sPauseRequests = 0;
 }
 
-bool RequestPause(bool) {
-    ++sRequests;
+bool DALPauseStates::RequestPause(bool) {
+    ++sPauseRequests;
     mPauseOnEndOfRender = true;
     return true;
 }
 
-void RequestUnPause() {
-    if (sRequests > 0) --sRequests;
+void DALPauseStates::RequestUnPause() {
+    if (sPauseRequests > 0) --sPauseRequests;
     mPauseOnEndOfRender = true;
 }
 
-void PauseOnEndOfRender() {
+void DALPauseStates::PauseOnEndOfRender() {
     mPauseOnEndOfRender = false;
-    mPaused = sRequests > 0;
+    mPaused = sPauseRequests > 0;
 }
 
-int GetPauseRequests() { return sRequests; }
-
-} // namespace DALPauseStates
+int DALPauseStates::GetPauseRequests() { return sPauseRequests; }

@@ -1,25 +1,57 @@
-// The data-access layer as start-up, the frame and the race activities reach
-// it. No data interface is registered yet: only ids given a value with
-// ServeInt and the few options the renderer reads (off until set) answer;
-// every other read is unanswered (false) and the caller keeps
-// its own value.
+// The data-access manager: 21 interface slots, one per thousand of data ids,
+// filled by Init; a data operation goes to the interface of slot id / 1000
+// and a command runs at once (-1) or is handed to the interface of its id.
+// Interfaces whose own work is not built yet stand in their slots in a least
+// form: they answer the few ids the rest of the game reads today and report
+// every other id not handled, so the caller keeps its own value.
 #pragma once
+#include "sim/iface/dal_interface.h"
 
-class DALCommand;
-
-class DALManager {
+class DALManager : public DALInterface {
 public:
-    // Creates every data-access interface; then ready.
-    void Init() { mReady = true; }
-    bool IsReady() const { return mReady; }
+    static constexpr int kSlots = kDALInterfaceSlots;
+    static constexpr int kMaxId = kSlots * 1000 - 1; // 20,999: higher and negative ids are not handled
 
-    // False when no interface serves the id (value is left alone).
-    bool GetInt(int id, int& value, int a = -1, int b = -1, int c = -1) const;
-    bool SetInt(int id, int value, int a = -1, int b = -1, int c = -1);
-    // Runs a command of a data interface (data/dal_vehicle_commands.h); its answer.
-    bool HandleCommand(DALCommand& command);
+    explicit DALManager(int number = -1) : DALInterface(number) {}
+    // The interfaces live until the process ends (the manager's destructor
+    // releases nothing), as anything may still ask during exit.
+    ~DALManager() override = default;
 
-    // Until Unserve, GetInt(id) answers value whatever the selectors, and
+    // Sets the valid flag, then makes every interface in the slots' order;
+    // a slot already filled (Init run again) keeps its interface.
+    void Init();
+    bool IsReady() const { return mValid; }
+    DALInterface* GetInterface(int slot) const { return slot >= 0 && slot < kSlots ? mSlots[slot] : nullptr; }
+    // Deletes every interface and clears the valid flag: a manager made by a test.
+    void ReleaseInterfaces();
+
+    // The valid flag, whatever the id.
+    int IsInterfaceValid(int id = 0, int a1 = -1, int a2 = -1, int a3 = -1) override;
+    // Forwarders: the interface of slot id / 1000 answers; 0 (output left
+    // alone) for an empty slot or an id outside 0..kMaxId.
+    int GetFloat(int id, float& out, int a1 = -1, int a2 = -1, int a3 = -1) override;
+    int SetFloat(int id, float value, int a1 = -1, int a2 = -1, int a3 = -1) override;
+    int IncrementFloat(int id, float amount, int a1 = -1, int a2 = -1, int a3 = -1) override;
+    int DecrementFloat(int id, float amount, int a1 = -1, int a2 = -1, int a3 = -1) override;
+    int GetInt(int id, int& out, int a1 = -1, int a2 = -1, int a3 = -1) override;
+    int SetInt(int id, int value, int a1 = -1, int a2 = -1, int a3 = -1) override;
+    int IncrementInt(int id, int amount, int a1 = -1, int a2 = -1, int a3 = -1) override;
+    int DecrementInt(int id, int amount, int a1 = -1, int a2 = -1, int a3 = -1) override;
+    int GetString(int id, char* buffer, int length, int a1 = -1, int a2 = -1, int a3 = -1) override;
+    int SetString(int id, const char* text, int a1 = -1, int a2 = -1, int a3 = -1, int a4 = -1) override;
+    int GetDefaultInt(int id, int& out, int a1 = -1, int a2 = -1, int a3 = -1) override;
+    int GetDefaultFloat(int id, float& out, int a1 = -1, int a2 = -1, int a3 = -1) override;
+
+    using DALInterface::CancelCommand;
+    using DALInterface::HandleCommand;
+    // id -1 runs the command at once; any other id hands it to its slot's
+    // interface, and an empty slot or an id outside 0..kMaxId drops it.
+    virtual void HandleCommand(DLCommandObject* command, int id);
+    // id -1 does nothing (not even Cancel); else the slot's interface cancels.
+    virtual void CancelCommand(DLCommandObject* command, int id);
+
+    // Stand-ins until the interfaces of the ids exist. Until Unserve,
+    // GetInt(id) answers value whatever the selectors (and before Init), and
     // SetInt(id) changes it. At most kMaxServed ids; false beyond.
     static constexpr int kMaxServed = 16;
     bool ServeInt(int id, int value);
@@ -27,14 +59,14 @@ public:
     void StopServing(int id) { Unserve(id); }
     void UnserveAll() { mServedCount = 0; }
 
-    // A data interface answers the ids of one block (id / 1000); layers above
-    // this one register theirs. A null entry answers nothing.
+    // The int answers a layer above this one gives for a block of ids (id /
+    // 1000) until that block's interface is built: asked when the slot's
+    // interface does not serve the id. A null entry answers nothing.
     struct Interface {
         bool (*mGetInt)(int id, int& value, int a, int b, int c) = nullptr;
         bool (*mSetInt)(int id, int value, int a, int b, int c) = nullptr;
     };
-    static constexpr int kMaxBlocks = 32;
-    // False for a block outside 0..kMaxBlocks-1; null unregisters.
+    // False for a block outside 0..kSlots-1; null unregisters.
     bool RegisterInterface(int block, const Interface* source);
 
 private:
@@ -43,16 +75,15 @@ private:
         int mValue;
     };
     Served* FindServed(int id);
-    const Served* FindServed(int id) const;
+    static bool InRange(int id) { return id >= 0 && id <= kMaxId; }
+    DALInterface* SlotFor(int id) const { return InRange(id) ? mSlots[id / 1000] : nullptr; }
+    const Interface* SourceFor(int id) const { return InRange(id) ? mSources[id / 1000] : nullptr; }
 
-    bool mReady = false;
+    DALInterface* mSlots[kSlots] = {}; // owned; null: an empty slot
+    bool mValid = false;
     Served mServed[kMaxServed] = {};
-    const Interface* mInterfaces[kMaxBlocks] = {};
-    const Interface* InterfaceFor(int id) const {
-        const int block = id / 1000;
-        return id >= 0 && block < kMaxBlocks ? mInterfaces[block] : nullptr;
-    }
     int mServedCount = 0;
+    const Interface* mSources[kSlots] = {};
 };
 
 extern DALManager gTheDALManager;
@@ -79,18 +110,22 @@ inline int GetABSBreaks(int) { return 0; }
 inline int GetCameraType(int) { return 2; } // the near chase camera
 } // namespace DALOptionsCommands
 
-// Pause requests made during a frame take effect at its end.
-namespace DALPauseStates {
-extern bool mPauseOnEndOfRender; // requests are waiting for the end of the frame
-extern bool mPaused;
-// Refused (false) when a pause is not possible, unless forced; nothing refuses it yet.
-bool RequestPause(bool force);
-void RequestUnPause();
-// Applies the requests made during the frame; called after drawing when the flag is set.
-void PauseOnEndOfRender();
-int GetPauseRequests();
-// Whether the game is paused (the requests applied at the end of the last frame).
-inline bool ShouldPause() { return mPaused; }
-inline bool IsPaused() { return mPaused; }
-extern bool mbOnlinePause; // never set: the game has no online play
-} // namespace DALPauseStates
+// Slot 8: pause requests made during a frame take effect at its end. Every
+// data operation is the base's (not handled).
+class DALPauseStates : public DALInterface {
+public:
+    explicit DALPauseStates(int number) : DALInterface(number) {}
+
+    static bool mPauseOnEndOfRender; // requests are waiting for the end of the frame
+    static bool mPaused;
+    static bool mbOnlinePause; // never set: the game has no online play
+    // Refused (false) when a pause is not possible, unless forced; nothing refuses it yet.
+    static bool RequestPause(bool force);
+    static void RequestUnPause();
+    // Applies the requests made during the frame; called after drawing when the flag is set.
+    static void PauseOnEndOfRender();
+    static int GetPauseRequests();
+    // Whether the game is paused (the requests applied at the end of the last frame).
+    static bool ShouldPause() { return mPaused; }
+    static bool IsPaused() { return mPaused; }
+};

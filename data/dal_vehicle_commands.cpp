@@ -1,16 +1,12 @@
 // What the car commands were asked and served.
 #include "data/dal_vehicle_commands.h"
 
-#include "data/dal_manager.h"
-
 #include <map>
 
 namespace {
 std::map<unsigned, std::vector<DALBlueprintInfo>> sBlueprints;
 std::vector<DALVehicleCommands::BlueprintStats> sStatsWritten;
 } // namespace
-
-bool DALManager::HandleCommand(DALCommand& command) { return command.Execute(); }
 
 namespace DALVehicleCommands {
 
@@ -34,10 +30,7 @@ StatsCommand::StatsCommand(BlueprintStats::Kind kind, unsigned car, int blueprin
     mStats.mFigures[3] = d;
 }
 
-bool StatsCommand::Execute() {
-    sStatsWritten.push_back(mStats);
-    return true;
-}
+void StatsCommand::Execute() { sStatsWritten.push_back(mStats); }
 
 const std::vector<BlueprintStats>& GetStatsWritten() { return sStatsWritten; }
 void TakeStatsWritten() { sStatsWritten.clear(); }

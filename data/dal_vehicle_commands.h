@@ -4,15 +4,10 @@
 // for its handle, and the statistics commands keep what they were asked, for
 // the garage screens to take when they come, and for tests.
 #pragma once
+#include "sim/iface/dal_interface.h"
+
 #include <cstdint>
 #include <vector>
-
-// A command run by DALManager::HandleCommand.
-class DALCommand {
-public:
-    virtual ~DALCommand() = default;
-    virtual bool Execute() = 0;
-};
 
 // One blueprint of a car as the car record keeps it: 67 bytes, byte 64 is 1
 // for the active blueprint.
@@ -42,9 +37,9 @@ struct BlueprintStats {
     float mFigures[4] = {};
 };
 
-class StatsCommand : public DALCommand {
+class StatsCommand : public DLCommandObject {
 public:
-    bool Execute() override;
+    void Execute() override;
     const BlueprintStats& GetStats() const { return mStats; }
 
 protected:

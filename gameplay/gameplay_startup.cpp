@@ -6,7 +6,8 @@
 #include "gameplay/objects/movie_queue.h"
 #include "gameplay/objects/race_presentation.h"
 #include "gameplay/opponents/opponents.h"
-#include "save/gameplay_savable.h"
+#include "gameplay/opponents/race_records.h"
+#include "save/binary_savables.h"
 #include "save/save_file.h"
 
 #include <new>
@@ -28,6 +29,18 @@ void InstallSaveCalls() {
     gGameplaySaveCalls.mReset = [] {
         if (GCareer::mObj) GCareer::mObj->ResetCareerData();
         if (GManager::mObj) GManager::mObj->ResetAllGameplayData();
+    };
+    // The race statistics are saved only where a race database exists.
+    GRaceDataSaveCalls& r = gRaceDataSaveCalls;
+    r.mHasRaceDatabase = [] { return GRaceDatabase::mObj != nullptr && GRaceStatistics::mObj != nullptr; };
+    r.mGetCount = [] { return GRaceStatistics::mObj->GetCount(); };
+    r.mGetSaveSize = [] { return GRaceStatistics::mObj->GetSaveSize(); };
+    r.mSave = [](unsigned char*& cursor, unsigned count) { GRaceStatistics::mObj->Save(cursor, count); };
+    r.mLoad = [](const unsigned char*& cursor, unsigned count, unsigned size) {
+        return GRaceStatistics::mObj->Load(cursor, count, size);
+    };
+    r.mReset = [] {
+        if (GRaceStatistics::mObj) GRaceStatistics::mObj->Reset();
     };
 }
 } // namespace

@@ -1,26 +1,66 @@
-// Fuzz target of the career file: the whole file check, and the records' walk
-// over a data block as it would lie behind a matching signature (the walk
-// trusts no chunk size; the signature is an integrity check only).
-#include "save/gameplay_savable.h"
+// Fuzz target of the save files: the whole career file check; the records'
+// walk over a data block as it would lie behind a matching signature (the
+// walk trusts no chunk size; the signature is an integrity check only), with
+// records of every value kind registered; and the input laid over a block
+// the writer made, so that mutations start from a well-formed one.
+#include "save/binary_savables.h"
 #include "save/save_file.h"
+#include "save/test_records.h"
 
 #include <cstdint>
 #include <cstring>
 #include <memory>
 
+namespace {
+
+using namespace Uq::Memcard;
+
+// A 16-aligned data block of the file's size.
+struct Aligned {
+    explicit Aligned(unsigned n) : mRaw(new char[n + 15]()) {
+        mData = mRaw.get() + (16 - reinterpret_cast<std::uintptr_t>(mRaw.get()) % 16) % 16;
+    }
+    std::unique_ptr<char[]> mRaw;
+    char* mData;
+};
+
+// The profile file's test records and the block the writer makes of them.
+struct Profile {
+    TestRecord mA{"FuzzA", 0}, mB{"FuzzB", 0}, mC{"FuzzC", 0};
+    Aligned mGood{MemcardProfile::kSaveSize};
+    Profile() {
+        mA.mValues.mFlag = true;
+        mA.mValues.mCount = 12345;
+        std::strcpy(mA.mValues.mName, "first");
+        mB.mValues.mSpeed = 3.25f;
+        for (unsigned i = 0; i < sizeof mC.mValues.mBlock; ++i) mC.mValues.mBlock[i] = uint8_t(i);
+        MemcardProfile().GenerateSavableData(mGood.mData);
+    }
+};
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using namespace Uq::Memcard;
     if (size > CareerSaveFile::kAllocated) return 0;
     MakeBinarySavables();
+    static Profile sProfile;
     // The file at the very end of its allocation, so an over-read is caught.
     std::unique_ptr<uint8_t[]> copy(new uint8_t[size ? size : 1]);
     if (size) std::memcpy(copy.get(), data, size);
     if (CareerSaveFile::Read(copy.get(), size) && size != CareerSaveFile::kAllocated) __builtin_trap();
 
-    std::unique_ptr<char[]> raw(new char[CareerSaveFile::kDataSize + 15]());
-    char* block = raw.get() + (16 - reinterpret_cast<std::uintptr_t>(raw.get()) % 16) % 16;
-    std::memcpy(block, data, size < CareerSaveFile::kDataSize ? size : CareerSaveFile::kDataSize);
-    SavableBlock::Load(block, CareerSaveFile::kDataSize, MemcardCareer::GetSavables(), 1);
+    Aligned block(CareerSaveFile::kDataSize);
+    std::memcpy(block.mData, data, size < CareerSaveFile::kDataSize ? size : CareerSaveFile::kDataSize);
+    MemcardCareer().LoadSavableData(block.mData, int(CareerSaveFile::kDataSize));
+
+    // The input XORed over the writer's profile block from its root chunk on
+    // (an empty input loads it as written).
+    Aligned profile(MemcardProfile::kSaveSize);
+    std::memcpy(profile.mData, sProfile.mGood.mData, MemcardProfile::kSaveSize);
+    const size_t span = MemcardProfile::kSaveSize - MemcardSavableImpl::kRootChunk;
+    for (size_t i = 0; i < size && i < span; ++i) profile.mData[MemcardSavableImpl::kRootChunk + i] ^= char(data[i]);
+    MemcardProfile().LoadSavableData(profile.mData, int(MemcardProfile::kSaveSize));
+    if (size == 0 && (IMemcardSavable::sAbortLoad || sProfile.mA.mValues.mCount != 12345)) __builtin_trap();
     IMemcardSavable::sAbortLoad = false;
     return 0;
 }

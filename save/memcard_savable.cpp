@@ -1,8 +1,9 @@
 // Saved records: registration with the two save files, the record's own
-// chunk, and the int and float value chunks inside it. Every chunk is checked
-// against the end of the buffer before it is written or read.
+// chunk, and the value chunks inside it. Every chunk is checked against the
+// end of the data block before it is written or read.
 #include "save/memcard_savable.h"
 
+#include "foundation/base/bstring.h"
 #include "foundation/base/name_hash.h"
 
 #include <cstdint>
@@ -11,10 +12,12 @@
 namespace Uq::Memcard {
 
 bool IMemcardSavable::sAbortLoad = false;
+bool IMemcardSavable::sSaveFailed = false;
+int IMemcardSavable::sGameVersion = 0;
 
 namespace {
 
-constexpr unsigned kHead = 12;
+constexpr unsigned kHead = MemcardChunk::kHeadSize;
 
 std::uintptr_t Addr(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 char* Align16(char* p) { return p + ((16 - Addr(p) % 16) % 16); }
@@ -32,15 +35,6 @@ void WriteHead(char* at, u32 key, u32 size, u8 kind) {
     h[8] = kind;
 }
 
-std::vector<IMemcardSavable*>& ProfileList() {
-    static std::vector<IMemcardSavable*> list;
-    return list;
-}
-std::vector<IMemcardSavable*>& CareerList() {
-    static std::vector<IMemcardSavable*> list;
-    return list;
-}
-
 } // namespace
 
 u32 MemcardChunk::GetKey() const { return Get32(mHead); }
@@ -50,13 +44,9 @@ u32 MemcardChunk::GetAlignedSize(unsigned alignment) const {
     const u32 pad = alignment ? u32((alignment - after % alignment) % alignment) : 0;
     return GetSize() >= pad ? GetSize() - pad : 0;
 }
+u32 MemcardChunk::StringHash(const char* name) { return bStringHash(name); }
 
-void MemcardProfile::AddSavable(IMemcardSavable* savable) { ProfileList().push_back(savable); }
-const std::vector<IMemcardSavable*>& MemcardProfile::GetSavables() { return ProfileList(); }
-void MemcardCareer::AddSavable(IMemcardSavable* savable) { CareerList().push_back(savable); }
-const std::vector<IMemcardSavable*>& MemcardCareer::GetSavables() { return CareerList(); }
-
-void IMemcardSavable::SetNameHash(const char* name) { mNameHash = bStringHash(name); }
+void IMemcardSavable::SetNameHash(const char* name) { mNameHash = MemcardChunk::StringHash(name); }
 
 void IMemcardSavable::RegisterForSave(const char* name, int fileType) {
     SetNameHash(name);
@@ -68,8 +58,11 @@ char* IMemcardSavable::SaveToBuffer(MemcardChunk* chunk, char* end, int fileType
     char* at = reinterpret_cast<char*>(chunk);
     mEnd = end;
     mChunkStart = at;
-    if (!Fits(at, kHead, end)) {
+    mChunkSize = 0;
+    // The head and the padding to the first value.
+    if (!Fits(at, std::uintptr_t(Align16(at + kHead) - at), end)) {
         mCursor = nullptr;
+        sSaveFailed = true;
         return at;
     }
     WriteHead(at, mNameHash, 0, 1);
@@ -84,37 +77,53 @@ void IMemcardSavable::LoadFromBuffer(MemcardChunk* chunk, char* end, int fileTyp
     char* at = reinterpret_cast<char*>(chunk);
     mEnd = end;
     mChunkStart = at;
-    mChunkSize = Fits(at, kHead, end) ? chunk->GetSize() : 0;
-    mCursor = Fits(at, kHead, end) ? Align16(at + kHead) : nullptr;
+    mChunkSize = 0;
+    mCursor = nullptr;
+    if (!Fits(at, kHead, end) || !Fits(at, kHead + std::uintptr_t(chunk->GetSize()), end)) {
+        sAbortLoad = true;
+        return;
+    }
+    mChunkSize = chunk->GetSize();
+    mCursor = Align16(at + kHead);
     if (!LoadData(fileType)) sAbortLoad = true;
 }
 
+u8* IMemcardSavable::BeginValue(u32 payload, bool aligned, int key) {
+    if (mCursor == nullptr) return nullptr;
+    char* at = aligned ? Align16(mCursor + kHead) : mCursor + kHead;
+    if (!Fits(mCursor, std::uintptr_t(at - mCursor) + payload, mEnd)) {
+        sSaveFailed = true;
+        return nullptr;
+    }
+    WriteHead(mCursor, u32(key), u32(at + payload - (mCursor + kHead)), 0);
+    mCursor = Align16(at + payload);
+    return reinterpret_cast<u8*>(at);
+}
+
+void IMemcardSavable::WriteBoolToChunk(bool value, int key) {
+    if (u8* p = BeginValue(1, false, key)) p[0] = value ? 1 : 0;
+}
+
 void IMemcardSavable::WriteIntToChunk(long value, int key) {
-    if (mCursor == nullptr || !Fits(mCursor, kHead + 4, mEnd)) return;
-    WriteHead(mCursor, u32(key), 4, 0);
-    Put32(reinterpret_cast<u8*>(mCursor) + kHead, u32(value));
-    mCursor = Align16(mCursor + kHead + 4);
+    if (u8* p = BeginValue(4, false, key)) Put32(p, u32(value));
 }
 
 void IMemcardSavable::WriteFloatToChunk(float value, int key) {
-    if (mCursor == nullptr) return;
-    char* payload = Align16(mCursor + kHead);
-    if (!Fits(mCursor, std::uintptr_t(payload - mCursor) + 4, mEnd)) return;
     u32 bits;
     std::memcpy(&bits, &value, 4);
-    WriteHead(mCursor, u32(key), u32(payload + 4 - (mCursor + kHead)), 0);
-    Put32(reinterpret_cast<u8*>(payload), bits);
-    mCursor = Align16(payload + 4);
+    if (u8* p = BeginValue(4, true, key)) Put32(p, bits);
+}
+
+void IMemcardSavable::WriteStringToChunk(const char* text, int length, int key) {
+    if (length < 0) length = 0;
+    if (u8* p = BeginValue(u32(length), true, key)) std::memcpy(p, text, size_t(length));
 }
 
 void IMemcardSavable::WriteBinaryToChunk(const void* data, u32 length, int key) {
-    if (mCursor == nullptr) return;
-    char* payload = Align16(mCursor + kHead);
-    if (!Fits(mCursor, std::uintptr_t(payload - mCursor) + length, mEnd)) return;
-    WriteHead(mCursor, u32(key), u32(payload + length - (mCursor + kHead)), 0);
-    std::memcpy(payload, data, length);
-    mCursor = Align16(payload + length);
+    if (u8* p = BeginBinaryChunk(length, key)) std::memcpy(p, data, length);
 }
+
+u8* IMemcardSavable::BeginBinaryChunk(u32 length, int key) { return BeginValue(length, true, key); }
 
 const u8* IMemcardSavable::BinaryChunkPayload(u32 length, u32 key) const {
     if (mCursor == nullptr || !Fits(mCursor, kHead, mEnd)) return nullptr;
@@ -131,9 +140,20 @@ const MemcardChunk* IMemcardSavable::ValueChunkAt() const {
     return c;
 }
 
+bool IMemcardSavable::ReadBool(bool advance) {
+    const MemcardChunk* c = ValueChunkAt();
+    if (c == nullptr || AbortLoad() || c->GetSize() != 1) {
+        sAbortLoad = true;
+        return false;
+    }
+    const bool value = reinterpret_cast<const u8*>(c)[kHead] != 0;
+    if (advance) GetNextChunk();
+    return value;
+}
+
 long IMemcardSavable::ReadInt(bool advance) {
     const MemcardChunk* c = ValueChunkAt();
-    if (c == nullptr || c->GetSize() != 4) {
+    if (c == nullptr || AbortLoad() || c->GetSize() != 4) {
         sAbortLoad = true;
         return 0;
     }
@@ -144,7 +164,7 @@ long IMemcardSavable::ReadInt(bool advance) {
 
 float IMemcardSavable::ReadFloat(bool advance) {
     const MemcardChunk* c = ValueChunkAt();
-    if (c == nullptr || c->GetAlignedSize(16) != 4) {
+    if (c == nullptr || AbortLoad() || c->GetAlignedSize(16) != 4) {
         sAbortLoad = true;
         return 0.0f;
     }
@@ -153,6 +173,22 @@ float IMemcardSavable::ReadFloat(bool advance) {
     std::memcpy(&value, &bits, 4);
     if (advance) GetNextChunk();
     return value;
+}
+
+bool IMemcardSavable::ReadString(char* buffer, int length, bool advance) {
+    const MemcardChunk* c = ValueChunkAt();
+    if (c == nullptr || AbortLoad() || length < 0 || c->GetAlignedSize(16) != u32(length)) {
+        sAbortLoad = true;
+        return false;
+    }
+    // The chunk lies inside the block (checked above), so its payload of
+    // length bytes does too; the copy stops after a terminator. A field
+    // without one (the game always writes it) is cut at its last byte, so
+    // that the caller's buffer always ends.
+    const char* text = Align16(mCursor + kHead);
+    bStrNCpy(buffer, text, length);
+    if (length > 0 && std::memchr(text, 0, size_t(length)) == nullptr) buffer[length - 1] = '\0';
+    return advance ? GetNextChunk() : true;
 }
 
 std::uintptr_t IMemcardSavable::NextChunk() const {

@@ -1,6 +1,7 @@
-// The save-file container and the career file in the save directory. Every
-// count and size read from a file is checked against the bytes there before
-// it is used: a damaged or foreign file is refused with the offset and fault.
+// The save-file container, the file images and the career file in the save
+// directory. Every count and size read from a file is checked against the
+// bytes there before it is used: a damaged or foreign file is refused with
+// the offset and fault.
 #include "save/save_file.h"
 
 #include "foundation/codec/digital_sig.h"
@@ -33,10 +34,13 @@ struct CrcTable {
 };
 constexpr CrcTable kCrc;
 
-// A 16-aligned block of the data size, owned by the caller's scope.
+// A 16-aligned block of size bytes, owned by the caller's scope.
 struct AlignedBlock {
-    std::unique_ptr<char[]> mRaw{new char[CareerSaveFile::kDataSize + 15]()};
-    char* mData = mRaw.get() + (16 - reinterpret_cast<std::uintptr_t>(mRaw.get()) % 16) % 16;
+    explicit AlignedBlock(unsigned size) : mRaw(new char[size + 15]()) {
+        mData = mRaw.get() + (16 - reinterpret_cast<std::uintptr_t>(mRaw.get()) % 16) % 16;
+    }
+    std::unique_ptr<char[]> mRaw;
+    char* mData;
 };
 
 } // namespace
@@ -50,7 +54,7 @@ u32 Crc32(const u8* data, unsigned n) {
 
 u32 SavableBlock::Generate(char* data, unsigned size, const std::vector<IMemcardSavable*>& list, int fileType) {
     std::memset(data, 0, size);
-    Put32(Bytes(data) + 16, u32(list.size()));
+    Put32(Bytes(data) + MemcardSavableImpl::kCountAt, u32(list.size()));
     Put32(Bytes(data) + kRootChunk, kRootKey);
     Bytes(data)[kRootChunk + 8] = 1;
     char* position = data + kFirstRecord;
@@ -69,7 +73,7 @@ bool SavableBlock::Check(const char* data, unsigned size, const std::vector<IMem
     std::memcpy(stored.mValue, data, 16);
     now.Calculate(Bytes(data) + 16, int(size - 16));
     if (now != stored) return true;
-    return Get32(Bytes(data) + 16) != list.size();
+    return Get32(Bytes(data) + MemcardSavableImpl::kCountAt) != list.size();
 }
 
 int SavableBlock::Load(char* data, unsigned size, const std::vector<IMemcardSavable*>& list, int fileType) {
@@ -77,20 +81,20 @@ int SavableBlock::Load(char* data, unsigned size, const std::vector<IMemcardSava
     int count = 0;
     for (IMemcardSavable* record : list) {
         if (IMemcardSavable::AbortLoad()) break;
-        if (size - position < 12) {
+        if (position > size || size - position < MemcardChunk::kHeadSize) {
             IMemcardSavable::sAbortLoad = true;
             break;
         }
         const u32 key = Get32(Bytes(data) + position);
         const u32 chunkSize = Get32(Bytes(data) + position + 4);
-        if (chunkSize > size - position - 12) {
+        if (chunkSize > size - position - MemcardChunk::kHeadSize) {
             OSReport("save: record chunk @0x%X: size %u reaches past the data block\n", position, chunkSize);
             IMemcardSavable::sAbortLoad = true;
             break;
         }
         if (key == record->GetNameHash())
             record->LoadFromBuffer(reinterpret_cast<MemcardChunk*>(data + position), data + size, fileType);
-        position += 12 + chunkSize;
+        position += MemcardChunk::kHeadSize + chunkSize;
         ++count;
     }
     return count;
@@ -100,65 +104,123 @@ void SavableBlock::ResetToDefault(const std::vector<IMemcardSavable*>& list, int
     for (IMemcardSavable* record : list) record->DefaultData(fileType);
 }
 
-std::vector<u8> CareerSaveFile::Build() {
-    AlignedBlock block;
-    const u32 root = SavableBlock::Generate(block.mData, kDataSize, MemcardCareer::GetSavables(), 1);
-    std::vector<u8> image(kAllocated, 0);
-    u8* game = image.data() + kLibraryHeader;
+u32 MemcardSavableImpl::GenerateSavableData(char* data) {
+    if (gSaveFileCalls.mMiniMainLoop) gSaveFileCalls.mMiniMainLoop();
+    IMemcardSavable::sSaveFailed = false;
+    return SavableBlock::Generate(data, GetSaveSize(), Savables(), GetSaveType());
+}
+
+void MemcardSavableImpl::LoadSavableData(char* data, int) {
+    if (gSaveFileCalls.mMiniMainLoop) gSaveFileCalls.mMiniMainLoop();
+    if (data == nullptr) return;
+    SavableBlock::Load(data, GetSaveSize(), Savables(), GetSaveType());
+    // Save versioning is off: a failed read neither stops the load nor
+    // resets the records (AbortLoad stays false).
+    if (IMemcardSavable::AbortLoad()) ResetSavablesToDefault();
+}
+
+bool MemcardSavableImpl::CheckSavableLoadedData(const char* data) const {
+    return SavableBlock::Check(data, GetSaveSize(), Savables());
+}
+
+void MemcardSavableImpl::ResetSavablesToDefault() { SavableBlock::ResetToDefault(Savables(), GetSaveType()); }
+
+std::vector<u8> SaveFileImage::Build(MemcardSavableImpl& file, const u8* tail) {
+    const unsigned h = file.GetHeaderSize(), d = file.GetSaveSize();
+    AlignedBlock block(d);
+    const u32 root = file.GenerateSavableData(block.mData);
+    if (IMemcardSavable::sSaveFailed) return {};
+    std::vector<u8> image(file.GetAllocatedSize(), 0);
+    u8* game = image.data() + MemcardSavableImpl::kLibraryHeader;
     Put32(game + 4, root);
     Put32(game + 8, kLibraryVersion);
     Put32(game + 12, kGameVersion);
-    // The completion percent waits for the data layer's career progression.
-    Put32(game + 20, 0);
-    Put32(game + 24, kLocationFrontEnd);
-    std::memcpy(game + kGameHeader, block.mData, kDataSize);
+    std::memcpy(game + kHeaderCommon, tail, h - kHeaderCommon);
+    std::memcpy(game + h, block.mData, d);
     u8* lib = image.data();
     Put32(lib, kMagic);
-    Put32(lib + 4, kAllocated);
-    Put32(lib + 8, kGameHeader);
-    Put32(lib + 12, kDataSize);
-    Put32(lib + 16, Crc32(game, kGameHeader));
-    Put32(lib + 20, Crc32(game + kGameHeader, kDataSize));
+    Put32(lib + 4, u32(image.size()));
+    Put32(lib + 8, h);
+    Put32(lib + 12, d);
+    Put32(lib + 16, Crc32(game, h));
+    Put32(lib + 20, Crc32(game + h, d));
     Put32(lib + 24, Crc32(lib, 24));
     return image;
 }
 
-bool CareerSaveFile::Read(const u8* image, size_t size) {
-    const auto refuse = [](unsigned offset, const char* fault) {
-        OSReport("save: %s @0x%X: %s; the career is not loaded\n", kFileName, offset, fault);
+bool SaveFileImage::Read(MemcardSavableImpl& file, const char* name, const u8* image, size_t size) {
+    const auto refuse = [name](unsigned offset, const char* fault) {
+        OSReport("save: %s @0x%X: %s; the file is not loaded\n", name, offset, fault);
         return false;
     };
-    if (size < kLibraryHeader) return refuse(0, "shorter than its file header");
+    const unsigned lh = MemcardSavableImpl::kLibraryHeader, h = file.GetHeaderSize(), d = file.GetSaveSize();
+    if (size < lh) return refuse(0, "shorter than its file header");
     const u8* lib = image;
     if (Get32(lib) != kMagic) return refuse(0, "not a save file (bad magic)");
     if (Crc32(lib, 24) != Get32(lib + 24)) return refuse(24, "file header checksum mismatch");
     if (Get32(lib + 4) != size) return refuse(4, "allocated size differs from the file's length");
-    if (Get32(lib + 4) != kAllocated || Get32(lib + 8) != kGameHeader || Get32(lib + 12) != kDataSize)
-        return refuse(4, "not a career file's sizes");
-    if (size < kContent) return refuse(unsigned(size), "cut short");
-    const u8* game = image + kLibraryHeader;
-    if (Crc32(game, kGameHeader) != Get32(lib + 16)) return refuse(16, "game header checksum mismatch");
-    if (Crc32(game + kGameHeader, kDataSize) != Get32(lib + 20)) return refuse(20, "data block checksum mismatch");
-    AlignedBlock block;
-    std::memcpy(block.mData, game + kGameHeader, kDataSize);
-    const std::vector<IMemcardSavable*>& list = MemcardCareer::GetSavables();
-    if (SavableBlock::Check(block.mData, kDataSize, list))
-        return refuse(kLibraryHeader + kGameHeader, "data signature or record count mismatch");
+    if (Get32(lib + 4) != file.GetAllocatedSize() || Get32(lib + 8) != h || Get32(lib + 12) != d)
+        return refuse(4, "not this file's sizes");
+    if (size < file.GetContentSize()) return refuse(unsigned(size), "cut short");
+    const u8* game = image + lh;
+    if (Crc32(game, h) != Get32(lib + 16)) return refuse(16, "game header checksum mismatch");
+    if (Crc32(game + h, d) != Get32(lib + 20)) return refuse(20, "data block checksum mismatch");
+    AlignedBlock block(d);
+    std::memcpy(block.mData, game + h, d);
+    if (file.CheckSavableLoadedData(block.mData)) return refuse(lh + h, "data signature or record count mismatch");
     if (Get32(game + 8) != kLibraryVersion || Get32(game + 12) != kGameVersion) {
         IMemcardSavable::sAbortLoad = true;
-        return refuse(kLibraryHeader + 8, "written by another version");
+        return refuse(lh + 8, "written by another version");
     }
+    IMemcardSavable::sGameVersion = int(Get32(game + 12));
     IMemcardSavable::sAbortLoad = false;
-    SavableBlock::Load(block.mData, kDataSize, list, 1);
+    file.LoadSavableData(block.mData, int(d));
     if (!IMemcardSavable::sAbortLoad) return true;
     // Save versioning is off: the records that read their values keep them.
-    OSReport("save: %s: a record refused its data and keeps its own\n", kFileName);
+    OSReport("save: %s: a record refused its data and keeps its own\n", name);
     return false;
+}
+
+std::vector<u8> ProfileSaveFile::Build(const char* profileName) {
+    u8 tail[MemcardProfile::kHeaderSize - SaveFileImage::kHeaderCommon] = {};
+    for (unsigned i = 0; i + 1 < kNameBytes && profileName && profileName[i]; ++i) tail[i] = u8(profileName[i]);
+    const float figures[2] = {50.0f, 25.0f};
+    for (int i = 0; i < 2; ++i) {
+        u32 bits;
+        std::memcpy(&bits, &figures[i], 4);
+        Put32(tail + kNameBytes + 4 * i, bits);
+    }
+    MemcardProfile file;
+    return SaveFileImage::Build(file, tail);
+}
+
+bool ProfileSaveFile::Read(const u8* image, size_t size) {
+    MemcardProfile file;
+    return SaveFileImage::Read(file, "profile", image, size);
+}
+
+std::vector<u8> CareerSaveFile::Build() {
+    u8 tail[kGameHeader - SaveFileImage::kHeaderCommon] = {};
+    // The completion percent waits for the data layer's career progression.
+    Put32(tail, 0);
+    Put32(tail + 4, kLocationFrontEnd);
+    MemcardCareer file;
+    return SaveFileImage::Build(file, tail);
+}
+
+bool CareerSaveFile::Read(const u8* image, size_t size) {
+    MemcardCareer file;
+    return SaveFileImage::Read(file, kFileName, image, size);
 }
 
 bool CareerSaveFile::Save() {
     if (PlatformHostFilesGetRoot()[0] == '\0') return false;
     const std::vector<u8> image = Build();
+    if (image.empty()) {
+        OSReport("save: %s: the career's records do not fit its %u bytes; the file is kept as it was\n", kFileName,
+                 kDataSize);
+        return false;
+    }
     if (!PlatformHostFileReplace(kFileName, image.data(), u32(image.size()))) return false;
     OSReport("save: career saved as %s (%u records)\n", kFileName, unsigned(MemcardCareer::GetSavables().size()));
     return true;

@@ -4,14 +4,17 @@
 #include "save/save_file.h"
 
 #include "foundation/base/name_hash.h"
+#include "foundation/codec/digital_sig.h"
 #include "platform/host_files.h"
 #include "platform/os_report.h"
-#include "save/gameplay_savable.h"
+#include "save/binary_savables.h"
+#include "save/test_records.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -44,6 +47,33 @@ struct FakeGameplay {
     static void Reset() { ++sResets; }
 };
 
+// A stand-in race statistics table: entries of 28 bytes, a pattern by index.
+struct FakeRaceStats {
+    static inline bool sExists = true;
+    static inline unsigned sCount = 5;
+    static inline std::vector<u8> sEntries;
+    static void Fill(u8 seed) {
+        sEntries.assign(sCount * 28, 0);
+        for (unsigned i = 0; i < sEntries.size(); ++i) sEntries[i] = u8(i * 3 + seed);
+    }
+    static void Install() {
+        gRaceDataSaveCalls.mHasRaceDatabase = [] { return sExists; };
+        gRaceDataSaveCalls.mGetCount = [] { return sCount; };
+        gRaceDataSaveCalls.mGetSaveSize = [] { return sCount * 28; };
+        gRaceDataSaveCalls.mSave = [](unsigned char*& at, unsigned n) {
+            const unsigned bytes = std::min(n, sCount) * 28;
+            std::memcpy(at, sEntries.data(), bytes);
+            at += bytes;
+        };
+        gRaceDataSaveCalls.mLoad = [](const unsigned char*& at, unsigned n, unsigned size) {
+            if (size < n * 28) return false;
+            sEntries.assign(at, at + std::min(n, sCount) * 28);
+            return true;
+        };
+        gRaceDataSaveCalls.mReset = [] { sEntries.assign(sCount * 28, 0); };
+    }
+};
+
 std::string sReported;
 void Capture(const char* text) { sReported += text; }
 
@@ -54,12 +84,17 @@ protected:
         gGameplaySaveCalls = {&FakeGameplay::Serialize, &FakeGameplay::Deserialize, &FakeGameplay::Reset};
         FakeGameplay::sMarker = 0x12345678;
         FakeGameplay::sLoaded = 0;
+        FakeRaceStats::sExists = true;
+        FakeRaceStats::sCount = 5;
+        FakeRaceStats::Fill(1);
+        FakeRaceStats::Install();
         sReported.clear();
         mSink = PlatformSetReportSink(&Capture);
     }
     void TearDown() override {
         PlatformSetReportSink(mSink);
         gGameplaySaveCalls = {};
+        gRaceDataSaveCalls = {};
     }
     // The file's data block as the container reads it.
     static const u8* Block(const std::vector<u8>& image) {
@@ -85,13 +120,20 @@ TEST_F(CareerFile, TheGameplayRecordLiesUnderTheRootAndComesBackThroughTheWholeF
     EXPECT_EQ(Get32(block + 16), u32(MemcardCareer::GetSavables().size()));
     EXPECT_EQ(Get32(block + 64), 0x59F2D89Bu);
     EXPECT_EQ(block[72], 1);
-    // The gameplay record is the career file's only one here: its chunk at 76,
-    // its binary chunk at 96 keyed by the class name, the 65,536 bytes at 112.
-    ASSERT_EQ(MemcardCareer::GetSavables().size(), 1u);
+    // The gameplay record is the career file's first: its chunk at 76, its
+    // binary chunk at 96 keyed by the class name, the 65,536 bytes at 112;
+    // the race data and the car database follow.
+    ASSERT_EQ(MemcardCareer::GetSavables().size(), 3u);
     EXPECT_EQ(Get32(block + 76), GetGameplaySavable()->GetNameHash());
     EXPECT_EQ(Get32(block + 96), bStringHash("GameplayBinarySavableHelper"));
     EXPECT_EQ(Get32(block + 100), 4u + 65536u);
-    EXPECT_EQ(Get32(block + 68), 12u + Get32(block + 80));
+    unsigned at = 76, root = 0;
+    for (const char* name : {"GameplayData", "RaceData", "FEPlayerCarDB"}) {
+        EXPECT_EQ(Get32(block + at), bStringHash(name)) << name;
+        root += 12 + Get32(block + at + 4);
+        at += 12 + Get32(block + at + 4);
+    }
+    EXPECT_EQ(Get32(block + 68), root);
 
     FakeGameplay::sMarker = 0;
     ASSERT_TRUE(CareerSaveFile::Read(image.data(), image.size())) << sReported;
@@ -175,6 +217,203 @@ TEST_F(CareerFile, TheSaveDirectoryKeepsTheFileAndASaveReplacesItWhole) {
     FakeGameplay::sLoaded = 0;
     EXPECT_FALSE(CareerSaveFile::Load());
     EXPECT_EQ(FakeGameplay::sLoaded, 0u);
+    fs::remove_all(dir);
+}
+
+} // namespace
+
+namespace {
+
+// A 16-aligned data block of n bytes.
+struct AlignedData {
+    explicit AlignedData(unsigned n) : mRaw(n + 15, 0), mSize(n) {
+        mData = mRaw.data() + (16 - reinterpret_cast<std::uintptr_t>(mRaw.data()) % 16) % 16;
+    }
+    std::vector<char> mRaw;
+    unsigned mSize;
+    char* mData;
+    u8* U() { return reinterpret_cast<u8*>(mData); }
+};
+
+void Put32(u8* p, u32 v) { p[0] = u8(v >> 24), p[1] = u8(v >> 16), p[2] = u8(v >> 8), p[3] = u8(v); }
+
+// Two records of an int and a string field, and of a float and a bool.
+struct First : IMemcardSavable {
+    First() { SetNameHash("First"); }
+    void SaveData(int) override {
+        WriteIntToChunk(7, 0);
+        char field[8] = "ab";
+        WriteStringToChunk(field, 8, 0);
+    }
+    bool LoadData(int) override { return true; }
+    void DefaultData(int) override {}
+};
+struct Second : IMemcardSavable {
+    Second() { SetNameHash("Second"); }
+    void SaveData(int) override {
+        WriteFloatToChunk(1.5f, 0);
+        WriteBoolToChunk(true, 0);
+    }
+    bool LoadData(int) override { return true; }
+    void DefaultData(int) override {}
+};
+
+TEST(SaveContainer, TwoRecordsMakeTheBlockTheTablesDescribe) {
+    First first;
+    Second second;
+    const std::vector<IMemcardSavable*> list = {&first, &second};
+    AlignedData built(256), golden(256);
+    EXPECT_EQ(SavableBlock::Generate(built.mData, 256, list, 0), 132u);
+
+    // By hand: count, root head, the first record at 76 with its values from
+    // 96, the second where the first's last chunk position ended (144).
+    u8* g = golden.U();
+    Put32(g + 16, 2);
+    Put32(g + 64, 0x59F2D89Bu), Put32(g + 68, 208 - 76), g[72] = 1;
+    Put32(g + 76, bStringHash("First")), Put32(g + 80, 144 - 76 - 12), g[84] = 1;
+    Put32(g + 96, 0), Put32(g + 100, 4), Put32(g + 108, 7);               // int at 96
+    Put32(g + 112, 0), Put32(g + 116, 4 + 8), std::memcpy(g + 128, "ab", 2); // string at 112, text at 128
+    Put32(g + 144, bStringHash("Second")), Put32(g + 148, 208 - 144 - 12), g[152] = 1;
+    Put32(g + 160, 0), Put32(g + 164, 4 + 4), Put32(g + 176, 0x3FC00000u); // float at 160, value at 176
+    Put32(g + 192, 0), Put32(g + 196, 1), g[204] = 1;                      // bool at 192
+    DigitalSig sig;
+    sig.Calculate(g + 16, 256 - 16);
+    std::memcpy(g, sig.mValue, 16);
+    EXPECT_EQ(std::memcmp(built.mData, golden.mData, 256), 0);
+    for (unsigned i = 0; i < 256; ++i) ASSERT_EQ(built.U()[i], g[i]) << "byte " << i;
+
+    // No records: root size 0, count 0, still signed.
+    AlignedData none(256);
+    EXPECT_EQ(SavableBlock::Generate(none.mData, 256, {}, 0), 0u);
+    EXPECT_EQ(Get32(none.U() + 16), 0u);
+    EXPECT_EQ(Get32(none.U() + 68), 0u);
+    EXPECT_FALSE(SavableBlock::Check(none.mData, 256, {}));
+
+    // A wrong count under a good signature is refused.
+    Put32(built.U() + 16, 3);
+    sig.Calculate(built.U() + 16, 256 - 16);
+    std::memcpy(built.mData, sig.mValue, 16);
+    EXPECT_TRUE(SavableBlock::Check(built.mData, 256, list));
+}
+
+TEST_F(CareerFile, TheTwoFilesSizesAndWhatAChangedByteChanges) {
+    struct Case {
+        const char* name;
+        std::function<std::vector<u8>()> build;
+        unsigned content, allocated, data;
+    } cases[] = {
+        {"profile", [] { return ProfileSaveFile::Build("Racer"); }, 10332, 16384, 92},
+        {"career", [] { return CareerSaveFile::Build(); }, 460856, 475136, 56},
+    };
+    for (const Case& c : cases) {
+        const std::vector<u8> image = c.build();
+        ASSERT_EQ(image.size(), c.allocated) << c.name;
+        const unsigned h = Get32(image.data() + 8), d = Get32(image.data() + 12);
+        EXPECT_EQ(28 + h + d, c.content) << c.name;
+        EXPECT_EQ(28 + h, c.data) << c.name;
+        EXPECT_EQ(Get32(image.data() + 4), c.allocated) << c.name;
+        EXPECT_EQ(Get32(image.data() + c.data + 64), 0x59F2D89Bu) << c.name;
+        EXPECT_EQ(image[c.data + 72], 1) << c.name;
+        // A data byte after 16 changes the data checksum and the signature.
+        std::vector<u8> changed = image;
+        changed[c.data + d - 1] ^= 1;
+        EXPECT_NE(Crc32(changed.data() + c.data, d), Get32(image.data() + 20)) << c.name;
+        AlignedData block(d);
+        std::memcpy(block.mData, changed.data() + c.data, d);
+        EXPECT_TRUE(SavableBlock::Check(block.mData, d, {})) << c.name << ": signature";
+        // The unused first word of the game header: only the game header's checksum.
+        changed = image;
+        changed[28] ^= 1;
+        EXPECT_NE(Crc32(changed.data() + 28, h), Get32(image.data() + 16)) << c.name;
+        EXPECT_EQ(Crc32(changed.data() + c.data, d), Get32(image.data() + 20)) << c.name;
+    }
+    const std::vector<u8> profile = ProfileSaveFile::Build("Racer");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(profile.data() + 28 + 20)), "Racer");
+    EXPECT_EQ(Get32(profile.data() + 28 + 56), 0x42480000u) << "50.0";
+    EXPECT_EQ(Get32(profile.data() + 28 + 60), 0x41C80000u) << "25.0";
+    EXPECT_TRUE(ProfileSaveFile::Read(profile.data(), profile.size())) << sReported;
+}
+
+TEST_F(CareerFile, TheRaceDataAndTheCarDatabaseComeBackWhole) {
+    u8* cars = GetVehicleSavable()->GetCarDatabase();
+    for (unsigned i = 0; i < VehicleBinarySavableHelper::kSize; ++i) cars[i] = u8(i * 13 + 5);
+    const std::vector<u8> saved(cars, cars + VehicleBinarySavableHelper::kSize);
+    FakeRaceStats::Fill(7);
+    const std::vector<u8> entries = FakeRaceStats::sEntries;
+    const std::vector<u8> image = CareerSaveFile::Build();
+    ASSERT_FALSE(image.empty());
+
+    // The race data: its count (5) as an int chunk, then 5 x 28 bytes.
+    const u8* block = Block(image);
+    unsigned at = 76 + 12 + Get32(block + 76 + 4);
+    ASSERT_EQ(Get32(block + at), bStringHash("RaceData"));
+    // A record after the first starts on a 16-byte boundary: values from +16.
+    EXPECT_EQ(Get32(block + at + 16 + 12), 5u) << "the count at the record's first value";
+    EXPECT_EQ(Get32(block + at + 32 + 4), 4u + 5u * 28u);
+    at += 12 + Get32(block + at + 4);
+    ASSERT_EQ(Get32(block + at), bStringHash("FEPlayerCarDB"));
+    EXPECT_EQ(Get32(block + at + 16 + 4), 4u + 293012u);
+
+    GetVehicleSavable()->DefaultData(1);
+    FakeRaceStats::Fill(0);
+    ASSERT_TRUE(CareerSaveFile::Read(image.data(), image.size())) << sReported;
+    EXPECT_TRUE(std::equal(saved.begin(), saved.end(), cars));
+    EXPECT_EQ(FakeRaceStats::sEntries, entries);
+
+    // Another entry count than the current statistics' is refused, and so is
+    // a load without a race database (whose save wrote no chunks).
+    FakeRaceStats::sCount = 6;
+    FakeRaceStats::Fill(0);
+    const std::vector<u8> six = FakeRaceStats::sEntries;
+    EXPECT_FALSE(CareerSaveFile::Read(image.data(), image.size()));
+    EXPECT_NE(sReported.find("Unable to load the race DB"), std::string::npos) << sReported;
+    EXPECT_EQ(FakeRaceStats::sEntries, six) << "the statistics keep theirs";
+    FakeRaceStats::sCount = 5;
+    FakeRaceStats::sExists = false;
+    const std::vector<u8> without = CareerSaveFile::Build();
+    at = 76 + 12 + Get32(Block(without) + 76 + 4);
+    EXPECT_EQ(Get32(Block(without) + at + 4), 4u) << "the race data's chunk holds nothing";
+    EXPECT_FALSE(CareerSaveFile::Read(without.data(), without.size()));
+    EXPECT_TRUE(std::equal(saved.begin(), saved.end(), cars)) << "the other records loaded";
+}
+
+TEST_F(CareerFile, ARecordThatCannotBeSavedKeepsTheOldFile) {
+    // The gameplay manager's state not fitting its block, and the race
+    // statistics grown past the career's data block.
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        const char* report;
+    } cases[] = {
+        {"gameplay refuses", [] { gGameplaySaveCalls.mSerialize = [](unsigned char*, unsigned) { return false; }; },
+         "gameplay data does not fit"},
+        {"race data too big", [] { FakeRaceStats::sCount = 10000, FakeRaceStats::Fill(0); }, "do not fit"},
+    };
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("kl_career_fail_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    char error[512];
+    ASSERT_TRUE(PlatformHostFilesSetRoot(dir.c_str(), error, sizeof error)) << error;
+    ASSERT_TRUE(CareerSaveFile::Save());
+    const auto before = fs::last_write_time(dir / "C01");
+    std::ifstream in(dir / "C01", std::ios::binary);
+    const std::vector<char> old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const Case& c : cases) {
+        gGameplaySaveCalls = {&FakeGameplay::Serialize, &FakeGameplay::Deserialize, &FakeGameplay::Reset};
+        FakeRaceStats::sCount = 5;
+        FakeRaceStats::Fill(1);
+        sReported.clear();
+        c.spoil();
+        EXPECT_TRUE(CareerSaveFile::Build().empty()) << c.name;
+        EXPECT_FALSE(CareerSaveFile::Save()) << c.name;
+        EXPECT_NE(sReported.find(c.report), std::string::npos) << c.name << ": " << sReported;
+        std::ifstream again(dir / "C01", std::ios::binary);
+        EXPECT_EQ(std::vector<char>((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), old)
+            << c.name;
+    }
+    EXPECT_EQ(fs::last_write_time(dir / "C01"), before);
+    IMemcardSavable::sSaveFailed = false;
     fs::remove_all(dir);
 }
 

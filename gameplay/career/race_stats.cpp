@@ -131,27 +131,27 @@ void GKerblineRaceStats::UpdateBlueprintStats(GRacerInfo* racer) {
     case GRace::kRaceMode_Grip: {
         DALVehicleCommands::SetGripStats c(car, blueprint, won, totalled, racer->GetDragFigure(GRacerInfo::kZeroTo60),
                                            racer->GetDragFigure(GRacerInfo::kZeroTo100));
-        gTheDALManager.HandleCommand(c);
+        gTheDALManager.HandleCommand(&c, -1);
         break;
     }
     case GRace::kRaceMode_Speed: {
         DALVehicleCommands::SetRiredStats c(car, blueprint, won, totalled, CalcAverageRired(*racer),
                                             racer->GetTopSpeed(), racer->GetDragFigure(GRacerInfo::kZeroTo100),
                                             racer->GetDragFigure(GRacerInfo::k70To150));
-        gTheDALManager.HandleCommand(c);
+        gTheDALManager.HandleCommand(&c, -1);
         break;
     }
     case GRace::kRaceMode_Drag: {
         DALVehicleCommands::SetDragStats c(car, blueprint, won, totalled, racer->GetDragFigure(GRacerInfo::kSixtyFoot),
                                            racer->GetDragFigure(GRacerInfo::kQuarterMile), racer->GetTopSpeed(),
                                            racer->GetWheelieDistance());
-        gTheDALManager.HandleCommand(c);
+        gTheDALManager.HandleCommand(&c, -1);
         break;
     }
     case GRace::kRaceMode_Drift: {
         DALVehicleCommands::SetDriftStats c(car, blueprint, won, totalled, record->mResult,
                                             float(racer->GetDriftScoring().GetReport().mNumChains));
-        gTheDALManager.HandleCommand(c);
+        gTheDALManager.HandleCommand(&c, -1);
         break;
     }
     default: break;

@@ -191,6 +191,8 @@ TEST_F(RacingLine, OptionOffOrSplitScreenDrawNothing) {
     v.mID = EVIEW_PLAYER1;
     const auto savedState = gRenderHooks.mGameFlowState;
     gRenderHooks.mGameFlowState = &Racing;
+    // The options interface answers once the manager's slots are made.
+    gTheDALManager.Init();
     int saved = 0;
     gTheDALManager.GetInt(5045, saved, 0);
     gTheDALManager.SetInt(5045, 0, 0);

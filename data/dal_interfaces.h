@@ -1,0 +1,103 @@
+// The data interfaces of this folder's slots. DALTemplate, DALOnline and the
+// asynchronous queue are whole; the others stand in their slots in a least
+// form until their own work is built: valid, answering only the ids the rest
+// of the game reads today (the renderer's options and the split-screen
+// question), every other id not handled.
+#pragma once
+#include "sim/iface/dal_interface.h"
+
+#include <deque>
+
+// Slot 0: the model interface; GetFloat(0) answers 0.0.
+class DALTemplate : public DALInterface {
+public:
+    explicit DALTemplate(int number) : DALInterface(number) {}
+    int IsInterfaceValid(int, int, int, int) override { return 1; }
+    int GetFloat(int id, float& out, int a1, int a2, int a3) override;
+    int SetFloat(int, float, int, int, int) override { return 0; }
+    int GetInt(int, int&, int, int, int) override { return 0; }
+    int SetInt(int, int, int, int, int) override { return 0; }
+    int IncrementInt(int, int, int, int, int) override { return 0; }
+    int DecrementInt(int, int, int, int, int) override { return 0; }
+    int GetString(int, char*, int, int, int, int) override { return 0; }
+    int SetString(int, const char*, int, int, int, int) override { return 0; }
+    int GetTemplateTypeValue(float& out, int a1);
+};
+
+// Slot 12: online data, which this game does not have.
+class DALOnline : public DALInterface {
+public:
+    explicit DALOnline(int number) : DALInterface(number) {}
+    virtual int Default(int, int, int) { return 0; }
+};
+
+// Slot 15: a queue of command pointers (not owned). Nothing takes commands
+// out of it or runs them; queueing one twice keeps one entry.
+class DALAsyncInterface : public DALInterface {
+public:
+    explicit DALAsyncInterface(int number) : DALInterface(number) {}
+    void HandleCommand(DLCommandObject* command) override;
+    // Calls the command's Cancel, queued or not, then forgets its first entry.
+    void CancelCommand(DLCommandObject* command) override;
+    const std::deque<DLCommandObject*>& GetQueue() const { return mQueue; }
+
+private:
+    std::deque<DLCommandObject*> mQueue;
+};
+
+// Slot 3, least form: whether the event is split screen (3035, off).
+class DALEvent : public DALInterface {
+public:
+    static constexpr int kSplitScreen = 3035;
+    explicit DALEvent(int number) : DALInterface(number) {}
+    int GetInt(int id, int& out, int a1, int a2, int a3) override;
+    int SetInt(int id, int value, int a1, int a2, int a3) override;
+};
+
+// Slot 5, least form: the options the renderer reads, all off until set:
+// the best-line option of players 0 and 1 (5045, a1 the player), names above
+// cars (5051) and widescreen (5065). The options singleton while it exists.
+class DALOptions : public DALInterface {
+public:
+    static constexpr int kBestLine = 5045, kNamesAboveCars = 5051, kWidescreen = 5065;
+    static DALOptions* mInstance;
+
+    explicit DALOptions(int number);
+    ~DALOptions() override;
+    int GetInt(int id, int& out, int a1, int a2, int a3) override;
+    int SetInt(int id, int value, int a1, int a2, int a3) override;
+};
+
+// Least forms that serve no id yet: every answer is the base's.
+class DALRacer : public DALInterface { // slot 1
+public:
+    explicit DALRacer(int number) : DALInterface(number) {}
+};
+class DALVehicle : public DALInterface { // slot 2
+public:
+    explicit DALVehicle(int number) : DALInterface(number) {}
+};
+class DALLangHash : public DALInterface { // slot 4
+public:
+    explicit DALLangHash(int number) : DALInterface(number) {}
+};
+class DALCareer : public DALInterface { // slot 6
+public:
+    explicit DALCareer(int number) : DALInterface(number) {}
+};
+class DALHub : public DALInterface { // slot 14
+public:
+    explicit DALHub(int number) : DALInterface(number) {}
+};
+class DALRewards : public DALInterface { // slot 16
+public:
+    explicit DALRewards(int number) : DALInterface(number) {}
+};
+class DALRaceDay : public DALInterface { // slot 17
+public:
+    explicit DALRaceDay(int number) : DALInterface(number) {}
+};
+class DALOpponent : public DALInterface { // slot 18
+public:
+    explicit DALOpponent(int number) : DALInterface(number) {}
+};
