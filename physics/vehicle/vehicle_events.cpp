@@ -1,5 +1,11 @@
-// The car events: they only carry their record to whoever counts them.
+// The car events: run on the general queue against the car found again by
+// handle; what they tell gameplay and the AI goes through the message table.
 #include "physics/vehicle/vehicle_events.h"
+
+#include "sim/iface/chassis.h"
+#include "sim/iface/message_calls.h"
+#include "sim/iface/player.h"
+#include "sim/iface/simable.h"
 
 #include <new>
 
@@ -27,7 +33,21 @@ bool QueueGeneral(const A&... args) {
 }
 } // namespace
 
-ETirePunctured::~ETirePunctured() {}
+namespace {
+// The stimulus an object's sequencer hears when a joint of it comes apart.
+constexpr unsigned kJointDetachedStimulus = 0xE16B3A09u;
+constexpr u32 kSimableTypeVehicle = 1;
+} // namespace
+
+// A player's punctured tyre is a gameplay moment; others go unremarked.
+ETirePunctured::~ETirePunctured() {
+    ISimable* car = ISimable::FindInstance(mCar);
+    if (car == nullptr || !car->IsPlayer()) return;
+    const IChassis* chassis = UCOM::QueryInterface<IChassis>(car);
+    if (chassis == nullptr || mWheel >= chassis->GetNumWheels()) return;
+    const UMath::Vector3& p = chassis->GetWheelPos(mWheel);
+    Sim::Call(Sim::gMessageCalls.mGamePlayMoment, "TireBlo", UMath::Vector4{p.x, p.y, p.z, 1.0f}, mCar);
+}
 const char* ETirePunctured::GetEventName() const { return EventDefinition.mName; }
 bool ETirePunctured::Queue(HSIMABLE car, unsigned wheel) { return QueueGeneral<ETirePunctured>(car, wheel); }
 
@@ -35,11 +55,22 @@ ETireBlown::~ETireBlown() {}
 const char* ETireBlown::GetEventName() const { return EventDefinition.mName; }
 bool ETireBlown::Queue(HSIMABLE car, unsigned wheel) { return QueueGeneral<ETireBlown>(car, wheel); }
 
-EJointDetached::~EJointDetached() {}
+EJointDetached::~EJointDetached() {
+    ISimable* object = ISimable::FindInstance(mCar);
+    if (object == nullptr) return;
+    object->ProcessStimulus(kJointDetachedStimulus);
+    // A traffic car that lost its trailer stops.
+    if (object->GetSimableType() == kSimableTypeVehicle) Sim::Call(Sim::gMessageCalls.mStopTraffic, object->GetWorldID());
+}
 const char* EJointDetached::GetEventName() const { return EventDefinition.mName; }
 bool EJointDetached::Queue(HSIMABLE car) { return QueueGeneral<EJointDetached>(car); }
 
-EVehicleReset::~EVehicleReset() {}
+// The car's new place is the reset's own business: only the game breaker goes off.
+EVehicleReset::~EVehicleReset() {
+    const ISimable* car = ISimable::FindInstance(mCar);
+    IPlayer* player = car != nullptr ? car->GetPlayer() : nullptr;
+    if (player != nullptr && player->InGameBreaker()) player->ToggleGameBreaker();
+}
 const char* EVehicleReset::GetEventName() const { return EventDefinition.mName; }
 bool EVehicleReset::Queue(HSIMABLE car, const UMath::Vector3& from, const UMath::Vector3& to) {
     return QueueGeneral<EVehicleReset>(car, from, to);
