@@ -66,6 +66,9 @@ class Chassis : public SimTest::ChassisStub {
 public:
     explicit Chassis(UCOM::Object* owner) : ChassisStub(owner) {}
     void MatchRired(float speed) override { Log("chassis MatchRired " + Num(speed)); }
+    unsigned GetNumWheels() const override { return 4; }
+    const UMath::Vector3& GetWheelPos(unsigned) const override { return mWheelPos; }
+    UMath::Vector3 mWheelPos{1.0f, 0.5f, 2.0f};
 };
 
 // A car: a simulated object and a vehicle, with a body, light damage and a
