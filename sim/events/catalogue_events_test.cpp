@@ -15,6 +15,7 @@
 #include "sim/iface/player_test_support.h"
 #include "sim/sim/collision_event.h"
 #include "sim/sim/explosion_params.h"
+#include "tools/events/event_record_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,34 @@ TEST(CatalogueEvents, DefinitionsHaveTheirKeysFlagsFireAndRecordSizes) {
         EXPECT_EQ(d->mFlags, c.flags) << c.name;
         EXPECT_EQ(d->mFire != nullptr, c.fire) << c.name;
         EXPECT_EQ(d->mRecordSize, c.recordSize) << c.name;
+    }
+}
+
+TEST(CatalogueEvents, RecordsAreWrittenFromTheFieldDescriptions) {
+    kltools::SeqEventRecord r;
+    std::string error;
+    ASSERT_TRUE(kltools::WriteEventRecord("ESpawnExplosion", {"barrel", 10.0f, 6.0f, 0.5f, 1u, 1u, 0u, 0u, 0u}, &r, &error))
+        << error;
+    EXPECT_EQ(r.mKey, stringhash32("ESpawnExplosion"));
+    ASSERT_EQ(r.mFields.size(), 24u) << "21 bytes of fields padded to the 28-byte record";
+    EXPECT_EQ(r.mFields[16], 1u);
+    EXPECT_EQ(r.mFields[21], 0u);
+    ASSERT_TRUE(kltools::WriteEventRecord("EPlayObjectEffect", {"spark", 0u, 1.0f, 0u, 0u, 1u}, &r, &error)) << error;
+    EXPECT_EQ(r.mFields.size(), 20u);
+    EXPECT_EQ(r.mFields[18], 1u) << "the when-hidden half-word";
+
+    struct Bad {
+        const char* event;
+        std::initializer_list<kltools::EventFieldValue> values;
+        const char* fault;
+    } bad[] = {
+        {"ENoSuchEvent", {}, "ENoSuchEvent: not a registered event"},
+        {"EAccelerate", {1.0f, 2.0f}, "EAccelerate: too few values for field 2"},
+        {"EKillObject", {1u}, "EKillObject: more values than fields"},
+    };
+    for (const Bad& b : bad) {
+        EXPECT_FALSE(kltools::WriteEventRecord(b.event, b.values, &r, &error)) << b.event;
+        EXPECT_EQ(error, b.fault);
     }
 }
 
