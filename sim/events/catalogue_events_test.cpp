@@ -364,3 +364,29 @@ TEST_F(CatalogueRun, ShiftsOfAPlayersCarPlayTheirAnimation) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace CatalogueTest;
+
+const UCOM::IUnknown* gAvoidableOwner; // the one object of the test with an avoidance interface
+
+TEST_F(CatalogueRun, AvoidanceReachesTheModelsObjectWhenTheModelHasNone) {
+    Sim::gAICalls.mMakeAIAvoidable = [](const UCOM::IUnknown* object, bool on) {
+        if (object != gAvoidableOwner) return false;
+        Log(on ? "avoidable" : "not avoidable");
+        return true;
+    };
+    Car car;
+    Model model;
+    model.mSimable = &car;
+    gAvoidableOwner = static_cast<ISimable*>(&car);
+    for (u32 avoidable : {1u, 0u, 7u}) FireAndRun(Record("ESetAIAvoidable").Put(avoidable), Context(0, model.Key()));
+    EXPECT_EQ(gLog, (std::vector<std::string>{"avoidable", "not avoidable", "avoidable"}));
+    gLog.clear();
+    gAvoidableOwner = static_cast<IModel*>(&model);
+    FireAndRun(Record("ESetAIAvoidable").Put(1u), Context(0, model.Key()));
+    EXPECT_EQ(gLog, (std::vector<std::string>{"avoidable"})) << "the model's own first";
+}
+
+} // namespace

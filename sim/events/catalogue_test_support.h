@@ -73,9 +73,9 @@ public:
 
 // A car: a simulated object and a vehicle, with a body, light damage and a
 // chassis; it belongs to a local player when one is given.
-class Car : public UCOM::Object, public ISimable, public IVehicle {
+class Car : public UCOM::Object, public ISimable, public SimTest::VehicleStub {
 public:
-    explicit Car(u32 worldID = 7) : UCOM::Object(8), ISimable(this), IVehicle(this), mWorldID(worldID) {}
+    explicit Car(u32 worldID = 7) : UCOM::Object(8), ISimable(this), VehicleStub(this), mWorldID(worldID) {}
     ~Car() override { UnList(); }
     // ISimable
     void Kill() override { Log("Kill"); }
@@ -96,20 +96,8 @@ public:
     }
     void RemoveBehaviorOverride(UCrc32 m) override { Log("RemoveBehaviorOverride " + std::to_string(m.GetValue())); }
     void CommitBehaviorOverrides() override { Log("CommitBehaviorOverrides"); }
-    bool IsStaging() const override { return false; }
-    int GetDriverStyle() const override { return 0; }
-    void SetDriverClass(int) override {}
-    int GetDriverClass() const override { return 0; }
-    bool IsLoading() const override { return false; }
     void ForceStopOn(char mode) override { Log("ForceStopOn " + std::to_string(int(mode))); }
     void ForceStopOff(char mode) override { Log("ForceStopOff " + std::to_string(int(mode))); }
-    bool IsDestroyed() const override { return false; }
-    void Deactivate() override {}
-    float GetSpeedometer() const override { return 0.0f; }
-    void SetRired(float) override {}
-    void GlareOn(unsigned) override {}
-    bool IsAnimating() const override { return false; }
-    void SetAnimating(bool) override {}
 
     HSIMABLE Handle() const { return ISimable::GetInstanceHandle(); }
     u32 Key() const { return UTL::HandleToKey(Handle()); }
