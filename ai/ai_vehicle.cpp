@@ -467,8 +467,17 @@ IBody* VehicleBodyOf(const AIVehicle* ai) {
     ISimable* owner = ai != nullptr ? ai->GetOwner() : nullptr;
     return owner != nullptr ? UCOM::QueryInterface<IBody>(owner) : nullptr;
 }
+// The stored ESetAIAvoidable reaches a car through its AI behaviour.
+bool MakeAIAvoidable(const UCOM::IUnknown* object, bool on) {
+    IVehicleAI* ai = UCOM::QueryInterface<IVehicleAI>(object);
+    AIVehicle* vehicle = dynamic_cast<AIVehicle*>(ai);
+    if (vehicle == nullptr) return false;
+    vehicle->MakeAIAvoidable(on);
+    return true;
+}
 const bool sNavBodyInstalled = [] {
     Sim::gAICalls.mVehicleBody = &VehicleBodyOf;
+    Sim::gAICalls.mMakeAIAvoidable = &MakeAIAvoidable;
     return true;
 }();
 

@@ -46,6 +46,7 @@ const bool sInstalled = [] {
     c.mAddAvoidable = &CameraAI::AddAvoidable;
     c.mRemoveAvoidable = &CameraAI::RemoveAvoidable;
     c.mMaybeDoTotaledCam = &CameraAI::MaybeDoTotaledCam;
+    c.mMaybeDoJumpCam = &CameraAI::MaybeDoJumpCam;
     c.mResetCameraAI = &CameraAI::Reset;
     c.mPlayerDriveCameraActive = [] {
         const ICameraMover* mover = View::sViews[EVIEW_PLAYER1].GetGameCameraMover();

@@ -1,10 +1,11 @@
 // What race presentation asks of the world and the HUD: scenery groups by
 // selection set, the collision exclusion flags and road barriers after a
 // change, the players' flashers and the hurry-up time in the language's
-// format. The prop reset (EResetProps) comes with the props' event.
+// format; the props put back through EResetProps once a change is applied.
 #include "fe/engine/localize.h"
 #include "fe/ingame/hud.h"
 #include "gameplay/objects/race_presentation.h"
+#include "sim/events/world_object_events.h"
 #include "sim/iface/player.h"
 #include "world/collision/collision_assets.h"
 #include "world/roads/road_network.h"
@@ -22,6 +23,7 @@ const bool sInstalled = [] {
         if (WCollisionAssets::sWCollisionAssets) WCollisionAssets::sWCollisionAssets->SetExclusionFlags();
     };
     c.mResolveBarriers = &WRoadNetwork::ResolveBarriers;
+    c.mResetProps = [] { EResetProps::Fire(); };
     c.mShowFlasher = [](const char* text, u32 stringKey, u32 flasherKey, int priority, IPlayer* player, bool looping) {
         FEngHud* hud = player ? player->GetHud() : nullptr;
         if (hud == nullptr) return;

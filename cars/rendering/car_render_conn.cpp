@@ -430,5 +430,11 @@ void InstallCarRenderConn() {
     // Without it a compaction or eviction would leave the cars' markers pointing at the old memory.
     gStreamPackHooks.mRefreshAllRenderInfo = &RefreshAllRenderInfo;
     Sim::gRenderCalls.mCarSlotOfPartName = [](u32 name) { return GetCarSlotIDFromHashName(name); };
+    Sim::gRenderCalls.mVehicleRenderEvent = [](u32 worldID, int event) {
+        VehicleRenderConn* conn = VehicleRenderConn::Find(worldID);
+        if (conn == nullptr) return false;
+        conn->HandleEvent(VehicleRenderConn::EventID(event));
+        return true;
+    };
     InstallRenderConnections(); // props, the helicopter and car fragments; fetched with the cars
 }

@@ -457,6 +457,22 @@ bool IsRacerFinishReason(HSIMABLE car, unsigned reason) {
     return racer != nullptr && racer->IsFinishReason(reason);
 }
 int RaceType() { return GRaceStatus::fObj != nullptr ? GRaceStatus::fObj->GetRaceType() : -1; }
+GRacerInfo* RacerOf(HSIMABLE car) {
+    return GRaceStatus::fObj != nullptr ? GRaceStatus::fObj->GetRacerInfo(ISimable::FindInstance(car)) : nullptr;
+}
+// The car events' reports: a blown engine or a wreck on the racer's record, and to the catch-up logic.
+void BlowEngine(HSIMABLE car) {
+    if (GRacerInfo* racer = RacerOf(car)) racer->BlowEngine();
+}
+void TotalVehicle(HSIMABLE car) {
+    if (GRacerInfo* racer = RacerOf(car)) racer->TotalVehicle();
+}
+void UpdateAdaptiveDifficulty(int reason, HSIMABLE car) {
+    if (GRaceStatus::fObj != nullptr)
+        GRaceStatus::fObj->UpdateAdaptiveDifficulty(GRaceStatus::eAdaptiveGainReason(reason), ISimable::FindInstance(car));
+}
 const bool sInstalled = (Sim::gRaceCalls.mRaceStatusExists = &RaceStatusExists, Sim::gRaceCalls.mGetRaceType = &RaceType,
-                         Sim::gResetCalls.mIsRacerFinishReason = &IsRacerFinishReason, true);
+                         Sim::gResetCalls.mIsRacerFinishReason = &IsRacerFinishReason,
+                         Sim::gRaceCalls.mBlowEngine = &BlowEngine, Sim::gRaceCalls.mTotalVehicle = &TotalVehicle,
+                         Sim::gRaceCalls.mUpdateAdaptiveDifficulty = &UpdateAdaptiveDifficulty, true);
 } // namespace

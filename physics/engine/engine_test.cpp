@@ -252,7 +252,7 @@ TEST_F(EngineTick, ABlowAndAPlayersShiftsAreAnnounced) {
     SimTest::StartEvents();
     EXPECT_TRUE(mEngine->Blow());
     EXPECT_FALSE(mEngine->Blow());
-    EXPECT_EQ(EventSys::Flush(0), 1); // one EEngineBlown
+    EXPECT_EQ(EventSys::Flush(0), 2); // one EEngineBlown and the MNotifyEngineBlown it queues
     mEngine->Repair();
     ASSERT_TRUE(mEngine->Shift(G_SECOND));
     EXPECT_EQ(EventSys::Flush(0), 0); // not a player's car

@@ -38,7 +38,10 @@ void Register(const EventDefinition* definition) {
     // Stored records are checked and walked with these sizes: they must agree.
     u64 size = 4;
     for (u32 f = 0; f < definition->mFieldCount; ++f) size += definition->mFields[f].mSize;
-    if (size != definition->mRecordSize)
+    // Stored records are padded to whole words: a record of byte fields may
+    // be stated either way.
+    const u64 padded = (size + 3) & ~u64(3);
+    if (definition->mRecordSize != size && definition->mRecordSize != padded)
         OSPanic(__FILE__, __LINE__, "event registry: %s records %u bytes, its fields make %llu", definition->mName,
                 definition->mRecordSize, static_cast<unsigned long long>(size));
     for (u32 j = sCount; j > i; --j) sSorted[j] = sSorted[j - 1];

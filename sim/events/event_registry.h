@@ -50,7 +50,7 @@ struct EventDefinition {
     FireFunction mFire; // null for events only code fires
     u32 mFieldCount;
     const EventFieldDescription* mFields;
-    u32 mRecordSize; // 4 + the sum of the field sizes
+    u32 mRecordSize; // 4 + the sum of the field sizes, or that padded to 4 bytes
 };
 
 namespace Registry {
@@ -59,7 +59,8 @@ inline constexpr u32 kMaxEvents = 256; // the catalogue has 226 classes
 
 // Adds a definition; called before main() by EventRegistration. A second
 // definition with the same key, more than kMaxEvents, or a record size that
-// is not 4 plus the field sizes stops the program.
+// is neither 4 plus the field sizes nor that padded to 4 bytes stops the
+// program.
 void Register(const EventDefinition* definition);
 // The definition of the key, or null.
 const EventDefinition* LookupEvent(Hash32 key);

@@ -1,7 +1,8 @@
 // Fuzz target: registration of an event-sequence block from arbitrary bytes
 // (preparation, resolution and the record checks), then, for a block that is
 // accepted, engines made from it driven with its own stimuli and tags over
-// time, released, and the block unregistered.
+// time, the events their actions fire run (so stored fields of any value
+// reach the catalogue's actions), released, and the block unregistered.
 #include "sim/events/event.h"
 #include "sim/events/event_allocator.h"
 #include "sim/events/event_sequencer.h"
@@ -67,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (step == 18) e->Complete(time, step % 2 == 0, nullptr);
         }
         EventSequencer::Update(time);
+        EventSys::Flush(EventSys::kQueueGeneral);
         EventSys::ClearQueues(-1);
     }
     if (!engines.empty()) engines[0]->Reset(time);

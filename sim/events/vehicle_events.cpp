@@ -1,5 +1,18 @@
-// The car events: registered by name and queued on the general queue.
+// The car events: registered by name, queued on the general queue, and run
+// there against the car found again by handle. What they ask of the race,
+// messages, cameras and car rendering goes through the hook tables.
 #include "sim/events/vehicle_events.h"
+
+#include "sim/iface/camera_calls.h"
+#include "sim/iface/chassis.h"
+#include "sim/iface/engine.h"
+#include "sim/iface/message_calls.h"
+#include "sim/iface/player.h"
+#include "sim/iface/race_calls.h"
+#include "sim/iface/render_calls.h"
+#include "sim/iface/reset_calls.h"
+#include "sim/iface/simable.h"
+#include "sim/iface/vehicle.h"
 
 #include <new>
 
@@ -15,33 +28,106 @@ bool Queue(const A&... args) {
     new (at) E(args...);
     return true;
 }
+
+// The suspension mechanic's key (BEHAVIOR_MECHANIC_SUSPENSION), the one a
+// player's car swaps between its own chassis and the AI's.
+constexpr UCrc32 kSuspensionMechanic{0x511ABD7Bu};
+constexpr UCrc32 kChassisHuman{"ChassisHuman"};
+
+// The car-render events VehicleRenderConn::HandleEvent plays.
+enum RenderEvent : int { kMissShift = 0, kPerfectShift = 1, kPerfectLaunch = 2, kShiftUp = 3, kShiftDown = 4 };
+
+// The car when it still exists and a local player drives it.
+ISimable* FindPlayerCar(HSIMABLE handle) {
+    ISimable* car = ISimable::FindInstance(handle);
+    return car != nullptr && car->IsPlayer() ? car : nullptr;
+}
+
+void PlayRenderEvent(const ISimable& car, int event) {
+    Sim::CallOr(false, Sim::gRenderCalls.mVehicleRenderEvent, car.GetWorldID(), event);
+}
+
+void GameBreakerOff(IPlayer* player) {
+    if (player != nullptr && player->InGameBreaker()) player->ToggleGameBreaker();
+}
 } // namespace
 
 #define KL_VEHICLE_EVENT(E)                                                       \
     const EventSys::EventDefinition E::EventDefinition = Definition(#E);          \
     const char* E::GetEventName() const { return EventDefinition.mName; }         \
+    bool E::Fire(HSIMABLE car) { return Queue<E>(car); }                          \
     namespace {                                                                   \
     const EventSys::EventRegistration sRegister##E(E::EventDefinition);           \
     }
 KL_VEHICLE_EVENT(EEngineBlown)
-KL_VEHICLE_EVENT(EPlayerShift)
 KL_VEHICLE_EVENT(EPlayerAirborne)
 KL_VEHICLE_EVENT(EPlayerTriggeredNOS)
-KL_VEHICLE_EVENT(EEnableAIPhysics)
+KL_VEHICLE_EVENT(EMissShift)
+KL_VEHICLE_EVENT(EPerfectShift)
+KL_VEHICLE_EVENT(EPerfectLaunch)
 #undef KL_VEHICLE_EVENT
 
-// Their handlers come with gameplay, the HUD and the cameras; a car that has
-// gone meanwhile is never touched.
-EEngineBlown::~EEngineBlown() {}
-EPlayerShift::~EPlayerShift() {}
-EPlayerAirborne::~EPlayerAirborne() {}
-EPlayerTriggeredNOS::~EPlayerTriggeredNOS() {}
-EEnableAIPhysics::~EEnableAIPhysics() {}
+const EventSys::EventDefinition EPlayerShift::EventDefinition = Definition("EPlayerShift");
+const char* EPlayerShift::GetEventName() const { return EventDefinition.mName; }
+const EventSys::EventDefinition EEnableAIPhysics::EventDefinition = Definition("EEnableAIPhysics");
+const char* EEnableAIPhysics::GetEventName() const { return EventDefinition.mName; }
+namespace {
+const EventSys::EventRegistration sRegisterEPlayerShift(EPlayerShift::EventDefinition);
+const EventSys::EventRegistration sRegisterEEnableAIPhysics(EEnableAIPhysics::EventDefinition);
+} // namespace
 
-bool EEngineBlown::Fire(HSIMABLE car) { return Queue<EEngineBlown>(car); }
 bool EPlayerShift::Fire(HSIMABLE car, s32 shiftStatus, bool automatic, s32 previousGear, s32 newGear) {
     return Queue<EPlayerShift>(car, shiftStatus, automatic, previousGear, newGear);
 }
-bool EPlayerAirborne::Fire(HSIMABLE car) { return Queue<EPlayerAirborne>(car); }
-bool EPlayerTriggeredNOS::Fire(HSIMABLE car) { return Queue<EPlayerTriggeredNOS>(car); }
 bool EEnableAIPhysics::Fire(HSIMABLE car, float speed, bool on) { return Queue<EEnableAIPhysics>(car, speed, on); }
+
+EEngineBlown::~EEngineBlown() {
+    ISimable* car = ISimable::FindInstance(mCar);
+    if (car == nullptr) return;
+    if (Sim::RaceStatusExists()) Sim::Call(Sim::gRaceCalls.mBlowEngine, mCar);
+    Sim::Call(Sim::gMessageCalls.mNotifyEngineBlown, mCar);
+    GameBreakerOff(car->GetPlayer());
+    Sim::Call(Sim::gResetCalls.mBlockPlayerInput, car, true);
+    if (Sim::RaceStatusExists()) Sim::Call(Sim::gRaceCalls.mUpdateAdaptiveDifficulty, 0, mCar);
+}
+
+EPlayerShift::~EPlayerShift() {
+    const ISimable* car = FindPlayerCar(mCar);
+    if (car == nullptr || mNewGear == G_FIRST) return;
+    PlayRenderEvent(*car, mNewGear > mPreviousGear ? kShiftUp : kShiftDown);
+}
+
+EPlayerAirborne::~EPlayerAirborne() {
+    if (ISimable* car = FindPlayerCar(mCar)) Sim::Call(Sim::gCameraCalls.mMaybeDoJumpCam, car);
+}
+
+// Its sound cue comes with the car's audio state.
+EPlayerTriggeredNOS::~EPlayerTriggeredNOS() {}
+
+EEnableAIPhysics::~EEnableAIPhysics() {
+    ISimable* car = ISimable::FindInstance(mCar);
+    IVehicle* vehicle = car != nullptr ? UCOM::QueryInterface<IVehicle>(car) : nullptr;
+    if (vehicle == nullptr) return;
+    if (mOn) vehicle->SetBehaviorOverride(kSuspensionMechanic, kChassisHuman);
+    else vehicle->RemoveBehaviorOverride(kSuspensionMechanic);
+    vehicle->CommitBehaviorOverrides();
+    // The new chassis and the engine carry on at the car's speed.
+    if (IChassis* chassis = UCOM::QueryInterface<IChassis>(car)) chassis->MatchRired(mRired);
+    if (IEngine* engine = UCOM::QueryInterface<IEngine>(car)) engine->MatchRired(mRired);
+}
+
+EMissShift::~EMissShift() {
+    if (const ISimable* car = FindPlayerCar(mCar)) PlayRenderEvent(*car, kMissShift);
+}
+
+EPerfectShift::~EPerfectShift() {
+    const ISimable* car = FindPlayerCar(mCar);
+    if (car == nullptr || !Sim::CallOr(false, Sim::gRenderCalls.mVehicleRenderEvent, car->GetWorldID(), int(kPerfectShift)))
+        return;
+    if (Sim::RaceStatusExists()) Sim::Call(Sim::gRaceCalls.mCountPerfectShift, mCar);
+}
+
+// Its flasher comes with the HUD's flasher events.
+EPerfectLaunch::~EPerfectLaunch() {
+    if (const ISimable* car = FindPlayerCar(mCar)) PlayRenderEvent(*car, kPerfectLaunch);
+}

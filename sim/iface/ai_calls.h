@@ -6,6 +6,9 @@
 class AIVehicle;
 class IBody;
 class ISimable;
+namespace UCOM {
+class IUnknown;
+}
 
 namespace Sim {
 
@@ -21,6 +24,9 @@ struct AICalls {
     IBody* (*mVehicleBody)(const AIVehicle* vehicle) = nullptr;
     // AIVehicle::GetShortcutSkill, 0..1: how readily the driver takes a shortcut (empty: 0).
     float (*mShortcutSkill)(const AIVehicle* vehicle) = nullptr;
+    // AI::IAvoidable::MakeAIAvoidable on the object's avoidance interface;
+    // false, doing nothing, when the object offers none.
+    bool (*mMakeAIAvoidable)(const UCOM::IUnknown* object, bool avoidable) = nullptr;
 };
 
 // Constant-initialised, so installers may write it from static constructors.

@@ -5,6 +5,7 @@
 
 class IPlayer;
 class IRigidBody;
+class ISimable;
 
 namespace Sim {
 
@@ -27,6 +28,8 @@ struct CameraCalls {
     // The first player view shows the driving camera (CM_DRIVE_CUBIC) and no
     // cinematic-moment camera runs: the player may use the reset and the speed breaker.
     bool (*mPlayerDriveCameraActive)() = nullptr;
+    // CameraAI::MaybeDoJumpCam: a player's car left the ground.
+    void (*mMaybeDoJumpCam)(ISimable* car) = nullptr;
 };
 
 // Constant-initialised, so installers may write it from static constructors.

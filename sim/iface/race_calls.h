@@ -32,6 +32,14 @@ struct RaceCalls {
     // The race's barrier-exemption markers.
     int (*mGetNumBarrierExemptions)() = nullptr;
     bool (*mGetBarrierExemption)(int index, UMath::Vector3& position, UMath::Vector3& direction) = nullptr;
+    // The car's racer record (GRaceStatus::GetRacerInfo), when the race has
+    // one: GRacerInfo::BlowEngine, TotalVehicle, and one more perfect shift.
+    void (*mBlowEngine)(HSIMABLE car) = nullptr;
+    void (*mTotalVehicle)(HSIMABLE car) = nullptr;
+    void (*mCountPerfectShift)(HSIMABLE car) = nullptr;
+    // GRaceStatus::UpdateAdaptiveDifficulty with a gain reason (0 engine
+    // blown, 1 car destroyed) and the car.
+    void (*mUpdateAdaptiveDifficulty)(int reason, HSIMABLE car) = nullptr;
 };
 
 // Constant-initialised, so installers may write it from static constructors.

@@ -22,6 +22,10 @@ struct RenderCalls {
     int (*mCarSlotOfPartName)(u32 partName) = nullptr;
     // SetOverRideRainIntensity: 0..1 forces the rain to that intensity, below 0 lets the weather decide.
     void (*mSetRainIntensityOverride)(float intensity) = nullptr;
+    // VehicleRenderConn::HandleEvent on the render connection of the car with
+    // this world id (0 missed shift, 1 perfect shift, 2 perfect launch, 3 shift
+    // up, 4 shift down); false, doing nothing, when the car has none.
+    bool (*mVehicleRenderEvent)(u32 worldID, int event) = nullptr;
 };
 
 // Constant-initialised, so installers may write it from static constructors.

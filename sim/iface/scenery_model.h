@@ -1,6 +1,7 @@
 // The scenery sides of a world model: placeable scenery (a prop the world
 // placed and keeps) and scenery that can be put back where it first stood.
 #pragma once
+#include "platform/os_types.h"
 #include "foundation/ucom/ucom.h"
 
 class IPlaceableScenery : public UCOM::IUnknown {
@@ -18,4 +19,8 @@ public:
 
     // Puts the scenery back in its initial placement.
     virtual void RestoreScene() = 0;
+    // Wakes a sleeping prop as its trigger box would.
+    virtual void WakeUp() = 0;
+    // How often it was woken since it was placed.
+    virtual u32 GetWakeCount() const = 0;
 };

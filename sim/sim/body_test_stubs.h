@@ -1,9 +1,10 @@
-// Test doubles of the body interfaces: every operation answers zero, false or
-// nothing, so that a test overrides only what it looks at.
+// Test doubles of the body and vehicle interfaces: every operation answers
+// zero, false or nothing, so that a test overrides only what it looks at.
 #pragma once
 #include "sim/iface/chassis.h"
 #include "sim/iface/collision_body.h"
 #include "sim/iface/rigid_body.h"
+#include "sim/iface/vehicle.h"
 #include "sim/sim/sim_surface.h"
 
 namespace SimTest {
@@ -160,6 +161,26 @@ private:
         static const T zero{};
         return zero;
     }
+};
+
+// The vehicle's own operations; GetSimable answers null.
+class VehicleStub : public IVehicle {
+public:
+    explicit VehicleStub(UCOM::Object* owner) : IVehicle(owner) {}
+    ISimable* GetSimable() const override { return nullptr; }
+    void CommitBehaviorOverrides() override {}
+    bool IsStaging() const override { return false; }
+    int GetDriverStyle() const override { return 0; }
+    void SetDriverClass(int) override {}
+    int GetDriverClass() const override { return 0; }
+    bool IsLoading() const override { return false; }
+    bool IsDestroyed() const override { return false; }
+    void Deactivate() override {}
+    float GetSpeedometer() const override { return 0.0f; }
+    void SetRired(float) override {}
+    void GlareOn(unsigned) override {}
+    bool IsAnimating() const override { return false; }
+    void SetAnimating(bool) override {}
 };
 
 } // namespace SimTest

@@ -1,10 +1,12 @@
 // Writes seed blocks for the event-block fuzz target (a sorted group with
 // indexed entries and references, and a small nested tree) and, given a
 // second folder, for the event-sequence fuzz target (a door engine with a
-// timed transition, a queue of stimuli, a looping action and a filter).
+// timed transition, a queue of stimuli, a looping action and a filter; and a
+// prop engine whose actions fire the car, spawn and world-object events).
 #include "foundation/base/name_hash.h"
 #include "tools/common/byte_writer.h"
 #include "tools/events/event_block_writer.h"
+#include "tools/events/event_record_writer.h"
 #include "tools/events/event_seq_writer.h"
 
 #include <cstdio>
@@ -29,6 +31,35 @@ std::vector<uint8_t> SequenceSeed() {
     const uint32_t system =
         b.AddSystem(key("closed"), key("closed"), {{key("closed"), closed}, {key("opened"), opened}});
     b.AddEngine("Door", {{key("main"), system}, {key("other"), system}});
+    return b.Block();
+}
+
+// Stored records of the catalogue's events, so the fuzzer changes their fields.
+std::vector<uint8_t> CatalogueSeed() {
+    using namespace kltools;
+    auto key = [](const char* name) { return stringhash32(name); };
+    std::vector<SeqEventRecord> events;
+    auto add = [&](const char* event, std::initializer_list<EventFieldValue> values) {
+        SeqEventRecord r;
+        std::string error;
+        if (WriteEventRecord(event, values, &r, &error)) events.push_back(r);
+        else std::fprintf(stderr, "%s\n", error.c_str());
+    };
+    add("EAccelerate", {0.0f, 0.0f, 60.0f, 0, 1});
+    add("EPuddle", {"puddle", 5u, 10u, 4.0f});
+    add("EPlayObjectEffect", {"spark", 0u, 3.0f, 0u, 0u, 0u});
+    add("ESpawnExplosion", {0u, 10.0f, 6.0f, 0.5f, 1u, 1u, 0u, 0u, 0u});
+    add("ESpawnWorldExplosion", {1.0f, 2.0f, 3.0f, 10.0f, 6.0f, 0.5f, 1u, 1u, 1u, 0u, 0u});
+    add("ESpawnFragment", {"door", 0u, 0u, 0u, 0u, 1.0f, 1u, 1u, 0u, 0u, 1u, 1u});
+    add("EForceCarStop", {1});
+    add("EDamageLights", {"LIGHT_LHEAD"});
+    add("EKillObject", {});
+    EventSeqBuilder b;
+    const uint32_t list = b.AddEventList(events);
+    const uint32_t hit = b.AddAction(3.0f, {{key("start"), list}}, {{0.0f, list}, {3.0f, list}});
+    const uint32_t idle = b.AddState({{key("hit"), key("idle"), hit}}, 0, EventSys::Data::kActionOwn);
+    const uint32_t system = b.AddSystem(key("idle"), key("idle"), {{key("idle"), idle}});
+    b.AddEngine("Prop", {{key("main"), system}});
     return b.Block();
 }
 
@@ -63,6 +94,8 @@ int main(int argc, char** argv) {
     const std::string dir = argv[1];
     bool ok = WriteFileBytes(dir + "/sorted.blk", WriteEventBlock(sorted)) &&
               WriteFileBytes(dir + "/tree.blk", WriteEventBlock(tree));
-    if (argc == 3) ok = ok && WriteFileBytes(std::string(argv[2]) + "/door.blk", SequenceSeed());
+    if (argc == 3)
+        ok = ok && WriteFileBytes(std::string(argv[2]) + "/door.blk", SequenceSeed()) &&
+             WriteFileBytes(std::string(argv[2]) + "/prop.blk", CatalogueSeed());
     return ok ? 0 : 1;
 }

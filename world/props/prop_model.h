@@ -149,8 +149,8 @@ public:
     void InitScene();
     void RestoreScene() override { InitScene(); }
     bool GetSceneryTransform(UMath::Matrix4& out) const;
-    void WakeUp();
-    u32 GetWakeCount() const { return mWakeCount; }
+    void WakeUp() override;
+    u32 GetWakeCount() const override { return mWakeCount; }
     int GetSpawnerID() const { return mSpawner != nullptr ? int(mSpawner->GetSpawnerID()) : -1; }
     Spawner* GetSpawner() const { return mSpawner; }
     void SetSpawner(Spawner* spawner) { mSpawner = spawner; }
