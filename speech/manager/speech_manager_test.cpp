@@ -6,6 +6,7 @@
 #include "sim/attrib/attrib_test_support.h"
 #include "sim/sim/sim_random.h"
 #include "speech/manager/speech_format.h"
+#include "speech/manager/speech_test_support.h"
 #include "sndlib/csis/csis.h"
 #include "tools/speech/speech_attrib_writer.h"
 
@@ -337,6 +338,55 @@ TEST_F(SpeechManager, SchedulingDrawsNothingFromTheSimulationsGenerator) {
     const u32 draws = Sim::GetRandom()->GetDraws();
     EXPECT_EQ(Schedule(kHubNO), 0) << "played before: the replay test passes at probability 1";
     EXPECT_EQ(Sim::GetRandom()->GetDraws(), draws);
+}
+
+// The whole path through the library: scheduled, deduced, raised through its
+// Csis function, its sentence chosen and played, each phrase's sample
+// requested, and handed out for playback once its samples are in.
+TEST_F(SpeechManager, ADeducedEventIsRaisedAndReachesPlaybackWithItsSamples) {
+    const struct {
+        u8 phrases;
+        int playback; // events in the playback list after Deduce
+        int samples;
+    } cases[] = {{2, 1, 2}, {7, 1, 7}, {8, 0, 0}};
+    for (const auto& c : cases) {
+        Manager::ResetForTests();
+        mPack.reset();
+        speechtest::PrepareSpeech("Hub_NO", c.phrases);
+        kltools::SpeechCollectionDesc d = Event("Hub_NO", 40);
+        d.mLifeTime = 0.5f;
+        mPack = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({kltools::SpeechVault({d})}), "db");
+        ASSERT_NE(mPack->mVault, nullptr);
+        Manager::Init(1);
+        ASSERT_NE(Manager::GetSpeechModule(1), nullptr);
+        Manager::Init2();
+        ASSERT_EQ(Manager::m_gameSpeechInitted, 1);
+        ASSERT_GE(speechtest::gRigModule->mBankAdded, 0) << "the bank is registered";
+
+        const Csis::InterfaceId id{"Hub_NO", speechtest::kSystemId, speechtest::kFunctionId};
+        Csis::FunctionHandle handle; // unbound: the manager binds it on the first failure
+        ASSERT_EQ(Manager::ScheduleSpeech(Args{}, id, handle, nullptr), 0);
+        Manager::Deduce();
+        EXPECT_EQ(InList(Manager::kPlayback), c.playback) << int(c.phrases) << " phrases";
+        EXPECT_EQ(Manager::GetNumSamples(), c.phrases < 3 ? c.phrases : 3) << "records of one sample are shared";
+        if (c.playback == 1) {
+            ScheduledSpeechEvent* e = Manager::mEvents[Manager::kPlayback][0];
+            EXPECT_EQ(e->mPhraseCount, c.phrases);
+            EXPECT_EQ(e->mSamplesAdded, c.samples);
+            EXPECT_EQ(Manager::GetNextEvent(), e) << "its samples are in";
+            EXPECT_EQ(e->mReady, 1);
+        } else {
+            // A sentence too long for the seven slots is not played: the event
+            // waits to be tried again until its lifetime ends.
+            ASSERT_EQ(InList(Manager::kIncoming), 1);
+            Seconds(1.0f);
+            Manager::Deduce();
+            EXPECT_EQ(Manager::mEventPool->CountAllocatedSlots(), 0);
+        }
+        Manager::ResetForTests();
+        speechtest::UnsubscribeSpeech();
+    }
+    Csis::System::ResetForTests();
 }
 
 } // namespace
