@@ -54,6 +54,9 @@ int Manager::mSampleIndexCount = 0;
 
 namespace {
 
+// A speech class whose layout is smaller than the record is refused at load.
+const Attrib::Gen::LayoutRequirement sSpeechLayout(Attrib::Gen::kSpeechClass, sizeof(Attrib::Gen::SpeechLayout));
+
 constexpr SPCHType_1_EventID kTotalledEvents[] = {556, 557, 558};
 constexpr float kTicksToSeconds = 0.00025f;
 
