@@ -6,6 +6,7 @@
 // runs them one process each).
 #include "gameplay/career/hub.h"
 #include "gameplay/career/kerbline_game.h"
+#include "gameplay/career/message_adapters.h"
 #include "gameplay/manager/gmanager.h"
 #include "foundation/syslib/timer.h"
 #include "main/flow/game_flow.h"
@@ -69,6 +70,14 @@ TEST(SpeechScheduleRun, InTheCareerRaceATestEventIsRaisedAndReachesPlayback) {
     ASSERT_EQ(Speech::Manager::m_gameSpeechInitted, 1);
 
     Csis::FunctionHandle handle;
+    // Not in practice, nor with online play intended.
+    hub->SetPracticeMode(true);
+    EXPECT_EQ(Speech::Manager::ScheduleSpeech(Args{}, kEvent, handle, nullptr), Speech::kNotInThisHub);
+    hub->SetPracticeMode(false);
+    const unsigned flags = GIMessageAdapter::sFlags;
+    GIMessageAdapter::sFlags |= GIMessageAdapter::kOnline;
+    EXPECT_EQ(Speech::Manager::ScheduleSpeech(Args{}, kEvent, handle, nullptr), Speech::kNotInThisHub);
+    GIMessageAdapter::sFlags = flags;
     EXPECT_EQ(Speech::Manager::ScheduleSpeech(Args{}, kEvent, handle, nullptr), Speech::kScheduled);
     StepFrame(16.0f);
     Speech::Manager::Deduce();

@@ -188,7 +188,11 @@ TEST_F(SpeechManager, SchedulingIsRefusedWhereSpeechMayNotBeHeard) {
         gVolume = v.volume;
         EXPECT_EQ(Schedule(kHubNO), v.code) << v.volume;
     }
-    Manager::ClearPlayback();
+    // Split screen: speech is off.
+    Manager::Init(3);
+    gVolume = 1.0f;
+    EXPECT_EQ(Schedule(kHubNO), Speech::kSpeechOff);
+    Manager::Init(2);
     Args zero;
     zero.mWord[1] = 0;
     EXPECT_EQ(Schedule(kHubNO, nullptr, zero), Speech::kZeroWord);
@@ -277,19 +281,25 @@ TEST_F(SpeechManager, AnInterruptCutsInOnlyWhereTheCurrentSpeechAllowsIt) {
     ScheduledSpeechEvent* playing = new ScheduledSpeechEvent(&kHubNO, &mHandle);
     playing->mEventID = 40;
     module.SetCurrentEvent(playing);
+    // The current line: interruptible, the module holding after it, or an
+    // interrupt itself of lower priority than the one cutting in.
     const struct {
-        bool interruptible, holding;
+        bool interruptible, holding, currentInterrupts;
+        u8 currentPriority;
         bool tried;
-    } cases[] = {{false, false, false}, {true, false, true}, {false, true, true}};
+    } cases[] = {{false, false, false, 0, false}, {true, false, false, 0, true}, {false, true, false, 0, true},
+                 {false, false, true, 104, true},  {false, false, true, 105, false}, {false, false, false, 1, false}};
     for (const auto& c : cases) {
         Manager::ClearPlayback();
         mPack.reset();
         Load({[&] {
                   kltools::SpeechCollectionDesc d = current;
                   d.mInterruptible = c.interruptible;
+                  d.mInterrupt = c.currentInterrupts;
                   return d;
               }(),
               cutter});
+        playing->mPriority = c.currentPriority;
         module.SetFlags(c.holding ? Speech::Module::kFlagHolding : 0);
         ASSERT_EQ(Schedule(kHubPnk), 0);
         EXPECT_EQ(Manager::mEvents[Manager::kIncoming][0]->mPriority, 105);
@@ -297,7 +307,8 @@ TEST_F(SpeechManager, AnInterruptCutsInOnlyWhereTheCurrentSpeechAllowsIt) {
         EXPECT_EQ(InList(Manager::kInterrupt), 0);
         // Tried: the library has no sentence for it, so it is released;
         // refused: it waits in the incoming list again.
-        EXPECT_EQ(InList(Manager::kIncoming), c.tried ? 0 : 1) << c.interruptible << c.holding;
+        EXPECT_EQ(InList(Manager::kIncoming), c.tried ? 0 : 1)
+            << c.interruptible << c.holding << c.currentInterrupts << int(c.currentPriority);
     }
     module.SetCurrentEvent(nullptr);
     delete playing;
