@@ -84,6 +84,7 @@ protected:
         CAnimPlayer::Clear();
         cFEng::Get().ResetForTests();
         Speech::Manager::ResetForTests();
+        Speech::Manager::UseStandInModule(1); // the in-race game speech module a skip stops
         TheCrowdManager.Pause();
         StartSim();
     }

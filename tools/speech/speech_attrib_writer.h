@@ -1,0 +1,40 @@
+// Writer of the "speech" attribute class and its collections (one per speech
+// event, keyed by the lower-case key of the event's Csis class name), over
+// the runtime's layout (speech/manager/speech_format.h).
+#pragma once
+#include "tools/attrib/vault_writer.h"
+
+#include <string>
+#include <vector>
+
+namespace kltools {
+
+struct SpeechCollectionDesc {
+    std::string mName;          // the event's Csis class name
+    int mEventID = 0;
+    std::vector<float> mCullingRange; // up to 2
+    float mMinPlayerRired = 0.0f;
+    float mRepeatDelay = 0.0f;
+    bool mInterruptible = false;
+    float mDelay = 0.0f;
+    float mLifeTime = 10.0f;
+    float mHoldTime = 0.0f;
+    bool mAlwaysPlay = false;
+    float mFollowWindow = 0.0f;
+    int16_t mPriority = 1;
+    bool mInterrupt = false;
+    int mMaxPlays = -1;         // -1: no limit (the class default 0 drops after one play)
+    float mMaxPlayerRired = 1000.0f;
+    float mDeadAir = 0.0f;
+    bool mMustBeInView = false;
+    bool mVoveLOS = false;
+    std::vector<std::string> mRecallList; // event names
+    std::vector<std::string> mDepFollow;
+};
+
+AttribClassSpec SpeechClassSpec();
+AttribCollectionSpec SpeechCollection(const SpeechCollectionDesc& desc);
+// A vault of the class and the given collections (types included).
+BuiltVault SpeechVault(const std::vector<SpeechCollectionDesc>& events, const std::string& name = "db");
+
+} // namespace kltools
