@@ -488,6 +488,7 @@ int RunGame(int argc, char** argv, long frames, bool stopWhenReplayEnds) {
         PlatformAudioAdvance(RealTimeElapsedQuantized, 3600);
         ++sFramesRun;
         EngineVoices::Trace(sFramesRun, PlatformAudioFramesRendered());
+        if (g_pUqXSound) g_pUqXSound->Trace(sFramesRun);
         RaceFrameTrace::Trace(sFramesRun);
         if (frames >= 0 && sFramesRun >= frames) ExitTheGameFlag = 1;
         if (stopWhenReplayEnds && !Joylog::IsReplaying()) ExitTheGameFlag = 1;
