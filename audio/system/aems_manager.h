@@ -40,6 +40,7 @@ public:
     // queued files (their completions go through the input log, so a replay
     // registers it on the same frame), checked, then registered in place.
     void LoadCommonIngameFiles();
+    // The bank, loaded or in flight, unless an unload let its read go.
     int GetNumListedAssets() const { return mBankData != nullptr && !mAbandoned ? 1 : 0; }
     // The first listed asset; a read in flight is let go (its completion frees it).
     void UnloadSndData(int index);

@@ -196,7 +196,7 @@ void UqXSound::InitializeFrontEnd() {
     if (!mFrontEnd) mFrontEnd = new UqXFrontEnd;
     RefreshLocalAttr();
     Call(Speech::gManagerCalls.mInit, 2);
-    SoundRandomSeed = unsigned(bRandom(int(0xFFFFFFFFu)));
+    Reseed();
     if (gAEMSMgr) gAEMSMgr->InitializeSlots();
     for (int slot : {0, 1})
         if (m_pStateMgr[slot]) m_pStateMgr[slot]->EnterWorld(mGameMode);
@@ -283,7 +283,7 @@ void UqXSound::StartNewGamePlay() {
 void UqXSound::InitializeInGame() {
     if (!mCommon) mCommon = new UqXCommon;
     mCommon->Initialize();
-    SoundRandomSeed = unsigned(bRandom(int(0xFFFFFFFFu)));
+    Reseed();
     for (CSTATEMGR_Base* m : m_pStateMgr)
         if (m) m->EnterWorld(mGameMode);
 }
@@ -331,8 +331,8 @@ void UqXSound::WaitForLoads() {}
 
 void UqXSound::UnloadListedAssets() {
     if (!gAEMSMgr) return;
+    // A read in flight is listed too; unloading lets it go.
     while (gAEMSMgr->GetNumListedAssets() > 0) gAEMSMgr->UnloadSndData(0);
-    if (gAEMSMgr->GetNumListedAssets() == 0) gAEMSMgr->UnloadSndData(0); // a read in flight is let go
     gAEMSMgr->DestroySlots();
     gAEMSMgr->ResetBankLoadParams();
 }
@@ -540,6 +540,12 @@ float UqXSound::GetCurMusicVolume() const {
 }
 
 int UqXSound::Random(int range) { return bRandom(range, &SoundRandomSeed); }
+
+// Drawn from the audio's own sequence, not the base library's global one:
+// a draw there would shift every later draw of the race (the race's
+// preparation and the AI take theirs from it), so sound would change how a
+// race runs. Runs still repeat: the sequence starts from 0 at start-up.
+void UqXSound::Reseed() { SoundRandomSeed = unsigned(bRandom(int(0xFFFFFFFFu), &SoundRandomSeed)); }
 
 CSTATE_Base* UqXSound::GetPlayerTunerCar(int index) const {
     return m_pStateMgr[2] ? m_pStateMgr[2]->GetStateObj(index) : nullptr;

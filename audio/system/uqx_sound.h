@@ -161,6 +161,7 @@ private:
 
     void InitializeFrontEnd();
     void InitializeInGame();
+    static void Reseed();
     void MixMapReadyCallback();
     void AttachPlayerCars() {}
     void LoadMixMap(int index);
