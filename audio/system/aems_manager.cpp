@@ -85,6 +85,10 @@ void UqXAemsManager::BankRead(int status) {
         OSReport("game audio: %s loaded as sound bank %d (%d patches)\n", kInGameSoundBank, mBankHandle,
                  BankPatchCount(static_cast<BANKVER5*>(mBankData)));
     }
+    // The phase's callback at once, on the main thread as the audio frame
+    // would make it: waiting for the next frame would start every race a
+    // frame later than its load allows.
+    Update();
 }
 
 void UqXAemsManager::LoadCommonIngameFiles() {

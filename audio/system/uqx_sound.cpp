@@ -50,6 +50,7 @@ constexpr int kSpeechCutSceneControlState = 5;
 constexpr float kWaitStep = 0.1f; // s, the frame the waits run
 
 bool sTrace = false;
+unsigned sReseedSource = 0x5EED0A1Du; // the seeds' own sequence
 bool sFrontEndLoaded = false;
 bool sInGameLoaded = false;
 
@@ -184,8 +185,7 @@ void UqXSound::LoadFrontEndSoundBanks(SoundLoadCallback callback, void* param) {
     if (mFrontEnd) mFrontEnd->Initialize();
     if (mCommon) mCommon->Initialize();
     LoadMixMap(0);
-    if (gAEMSMgr) gAEMSMgr->SetLoadCallback(callback, param);
-    mLoadKind = 1;
+    StoreLoadCallback(1, callback, param);
     mPhase = Phase::kFrontEnd;
 }
 
@@ -233,9 +233,8 @@ void UqXSound::LoadInGameSoundBanks(SoundLoadCallback callback, void* param) {
     Call(Speech::gManagerCalls.mInit, mSplitScreen ? 3 : 1);
     if (gAEMSMgr) {
         gAEMSMgr->LoadCommonIngameFiles();
-        gAEMSMgr->SetLoadCallback(callback, param);
     }
-    mLoadKind = 2;
+    StoreLoadCallback(2, callback, param);
     mPhase = Phase::kInGameLoading;
 }
 
@@ -313,6 +312,24 @@ void UqXSound::CloseSound() {
     mPhase = Phase::kTrackClosed;
 }
 
+// The sound-data manager calls the phase back through here, so that the
+// trace counts the callbacks made.
+void UqXSound::StoreLoadCallback(int kind, SoundLoadCallback callback, void* param) {
+    mLoadKind = kind;
+    mLoadCallback = callback;
+    mLoadParam = param;
+    if (gAEMSMgr) gAEMSMgr->SetLoadCallback(&UqXSound::PhaseLoaded, this);
+}
+
+void UqXSound::PhaseLoaded(void* self) {
+    UqXSound& s = *static_cast<UqXSound*>(self);
+    if (s.mLoadKind == 1) ++s.mFrontEndCallbacks, sFrontEndLoaded = true;
+    if (s.mLoadKind == 2) ++s.mInGameCallbacks, sInGameLoaded = true;
+    const SoundLoadCallback callback = s.mLoadCallback;
+    s.mLoadCallback = nullptr;
+    if (callback) callback(s.mLoadParam);
+}
+
 void UqXSound::SetSndGameMode(eSndGameMode mode) {
     mPreviousGameMode = mGameMode;
     mGameMode = mode;
@@ -330,7 +347,10 @@ void UqXSound::ExitWorldAll() {
 void UqXSound::WaitForLoads() {}
 
 void UqXSound::UnloadListedAssets() {
+    // A phase unloaded before its data came in is never called back.
+    mLoadCallback = nullptr;
     if (!gAEMSMgr) return;
+    gAEMSMgr->SetLoadCallback(nullptr, nullptr);
     // A read in flight is listed too; unloading lets it go.
     while (gAEMSMgr->GetNumListedAssets() > 0) gAEMSMgr->UnloadSndData(0);
     gAEMSMgr->DestroySlots();
@@ -395,14 +415,7 @@ void UqXSound::Update(float dt) {
     ++mUpdates;
     mLastStep = dt;
     if (IsSoundControlStateOn(kSpeechCutSceneControlState)) Call(Speech::gManagerCalls.mDeduce);
-    if (gAEMSMgr) {
-        const bool waiting = gAEMSMgr->HasLoadCallback();
-        gAEMSMgr->Update();
-        if (waiting && !gAEMSMgr->HasLoadCallback()) {
-            if (mLoadKind == 1) ++mFrontEndCallbacks, sFrontEndLoaded = true;
-            if (mLoadKind == 2) ++mInGameCallbacks, sInGameLoaded = true;
-        }
-    }
+    if (gAEMSMgr) gAEMSMgr->Update();
     SndCamera::UpdateCameras();
     if (mWrapper) mWrapper->Update();
     if (g_pNISRevMgr) g_pNISRevMgr->Update(dt);
@@ -544,8 +557,9 @@ int UqXSound::Random(int range) { return bRandom(range, &SoundRandomSeed); }
 // Drawn from the audio's own sequence, not the base library's global one:
 // a draw there would shift every later draw of the race (the race's
 // preparation and the AI take theirs from it), so sound would change how a
-// race runs. Runs still repeat: the sequence starts from 0 at start-up.
-void UqXSound::Reseed() { SoundRandomSeed = unsigned(bRandom(int(0xFFFFFFFFu), &SoundRandomSeed)); }
+// race runs. Runs still repeat: the sequence starts from the same number
+// in every run.
+void UqXSound::Reseed() { SoundRandomSeed = unsigned(bRandom(int(0xFFFFFFFFu), &sReseedSource)); }
 
 CSTATE_Base* UqXSound::GetPlayerTunerCar(int index) const {
     return m_pStateMgr[2] ? m_pStateMgr[2]->GetStateObj(index) : nullptr;
@@ -639,4 +653,5 @@ void UqXSoundResetForTests() {
     sFrontEndLoaded = sInGameLoaded = false;
     ClearSoundControlStates();
     UqXSND8Wrapper::ResetForTests();
+    sReseedSource = 0x5EED0A1Du;
 }

@@ -179,7 +179,11 @@ private:
     const char* mCsisName = nullptr;
     char mCsisNameBuffer[32] = {};
     Phase mPhase = Phase::kBooted;
+    void StoreLoadCallback(int kind, SoundLoadCallback callback, void* param);
+    static void PhaseLoaded(void* self);
     int mLoadKind = 0; // the phase whose callback is waiting: 1 front end, 2 in game
+    SoundLoadCallback mLoadCallback = nullptr; // the caller's
+    void* mLoadParam = nullptr;
     int mUpdates = 0, mServices = 0, mCloses = 0, mOverCliffs = 0, mGamePlayStarts = 0;
     int mFrontEndCallbacks = 0, mInGameCallbacks = 0;
     float mLastStep = 0.0f;

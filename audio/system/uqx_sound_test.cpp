@@ -179,7 +179,9 @@ TEST_F(AudioSystem, GameModesAndMixMapsFollowTheRaceAndThePlayers) {
         sRaceMode = c.mRaceMode;
         sUsers = c.mUsers;
         const eSndGameMode before = Sound().GetSndGameMode();
+        const unsigned seed = SoundRandomSeed;
         Sound().StartNewGamePlay();
+        EXPECT_NE(SoundRandomSeed, seed) << "each gameplay start reseeds the audio's draws";
         EXPECT_EQ(Sound().GetSndGameMode(), c.mMode) << c.mRaceMode << " " << c.mUsers;
         EXPECT_EQ(Sound().GetPreviousSndGameMode(), before);
         EXPECT_EQ(Sound().GetMixMapIndex(), c.mMap) << c.mRaceMode << " " << c.mUsers;
@@ -249,6 +251,33 @@ TEST_F(AudioSystem, ARestartRebuildsTheCommonPlayerAndTheMapAndStopsEveryStreamB
     UnloadAemsInGame();
     EXPECT_EQ(Sound().GetStreamManager(), nullptr);
     EXPECT_EQ(Sound().GetCommonPlayer(), nullptr);
+}
+
+TEST_F(AudioSystem, AnInGameLoadUnloadedBeforeItsBankIsInIsNeverCalledBack) {
+    DiscFile("SOUND/INGAME.BNK", std::string(4096, 'x')); // read, never registered
+    StartAudio();
+    sCalls = 0;
+    LoadAemsInGame(&Count, nullptr);
+    ASSERT_TRUE(Sound().AreResourceLoadsPending());
+    UnloadAemsInGame();
+    for (int i = 0; i < 3000 && gAEMSMgr->AreResourceLoadsPending(); ++i) {
+        bServiceFileSystem();
+        ServiceQueuedFiles();
+        THREAD_yield(1);
+    }
+    EXPECT_FALSE(gAEMSMgr->AreResourceLoadsPending());
+    Sound().Update(0.02f);
+    EXPECT_EQ(sCalls, 0);
+    EXPECT_EQ(gAEMSMgr->GetNumListedAssets(), 0) << "its memory went back";
+    // The next load of the region is called back as usual.
+    LoadAemsInGame(&Count, nullptr);
+    for (int i = 0; i < 3000 && sCalls == 0; ++i) {
+        bServiceFileSystem();
+        ServiceQueuedFiles();
+        THREAD_yield(1);
+    }
+    EXPECT_EQ(sCalls, 1);
+    EXPECT_EQ(GetInGameSoundBankHandle(), -1) << "a damaged bank is not registered";
 }
 
 TEST_F(AudioSystem, MenuTriggersGoToTheirPlayers) {

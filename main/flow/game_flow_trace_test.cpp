@@ -16,6 +16,7 @@
 #include "main/main_loop.h"
 #include "platform/host_disc.h"
 #include "platform/os_arena.h"
+#include "sim/iface/build_region.h"
 #include "sim/sim/sim_system.h"
 #include "sndlib/bank/snd_bank.h"
 #include "world/region_services.h"
@@ -79,6 +80,12 @@ TEST(GameFlowTrace, FrontEndRaceLeaveRestartAndUnloadFollowTheStatesInOrder) {
     ASSERT_NE(g_pUqXSound, nullptr);
     EXPECT_EQ(g_pUqXSound->GetSndGameMode(), eSND_GAMEMODE_FRONTEND);
     EXPECT_EQ(g_pUqXSound->GetFrontEndCallbacks(), 1);
+    // The sample disc's audio settings, English's collection for the host's language.
+    ASSERT_NE(g_pUqXSound->GetAudioSettings(), nullptr);
+    EXPECT_EQ(g_pUqXSound->GetAudioSettings()->GetCollection(), AudioSystemKeys::kMainCollection);
+    ASSERT_NE(g_pUqXSound->GetLanguageSettings(), nullptr);
+    EXPECT_EQ(g_pUqXSound->GetLanguageSettings()->GetCollection(),
+              stringhash32(AudioSystemKeys::kSampleLanguageCollections[UqXSound::LanguageIndexOf(BuildRegion::CurrentLanguage())]));
 
     RaceStarter::StartSkipFERace(); // from the front end: through unloading it
     EXPECT_EQ(RunUntil(GAMEFLOW_STATE_RACING), (std::vector<int>{2, 4, 5, 6}));
