@@ -340,10 +340,10 @@ void UqXSound::ExitWorldAll() {
         if (m) m->ExitWorld();
 }
 
-// The Part's waits block on the sound-data queue; our queue's reads complete
-// on the modelled disc clock, which does not move inside a frame, so a wait
-// would never end. An unload lets a read in flight go instead: its completion
-// frees it (UnloadSndData).
+// An unload would wait here for the sound-data queue; our queue's reads
+// complete on the modelled disc clock, which does not move inside a frame, so
+// such a wait would never end. An unload lets a read in flight go instead:
+// its completion frees it (UnloadSndData).
 void UqXSound::WaitForLoads() {}
 
 void UqXSound::UnloadListedAssets() {

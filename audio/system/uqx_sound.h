@@ -137,7 +137,7 @@ public:
     void Trace(long frame) const;
 
 private:
-    // A mirror of the Part's order of fields.
+    // The console's order of fields.
     UqXFrontEnd* mFrontEnd = nullptr; // global allocator
     UqXCommon* mCommon = nullptr;     // global allocator
     int mSplitScreen = 0;
