@@ -1,6 +1,7 @@
 // Engine voices: started when a car appears (or its voice was lost), stopped
 // when it leaves the list, and given pitch and level every frame.
 #include "audio/engine_voices.h"
+#include "audio/gear_blips.h"
 #include "audio/sound_banks.h"
 #include "sim/iface/engine.h"
 #include "sim/iface/engine_audio.h"
@@ -138,3 +139,14 @@ void EngineVoices::Trace(long frame, unsigned long long audioFrames) {
     SNDSYS_leavecritical();
     OSReport("%s\n", line);
 }
+
+namespace {
+// The audio frame runs the least form's voices until the car sound objects replace them.
+const bool sVoicesInstalled = [] {
+    gUqXLeastVoicesUpdate = [] {
+        EngineVoices::Update();
+        GearBlips::Update();
+    };
+    return true;
+}();
+} // namespace

@@ -17,8 +17,3 @@ void PlayNIS() {}
 void QueueNISButtonThrough(u32 streamID) {
     if (sHasQueued && sQueued == streamID) sHasQueued = false;
 }
-
-NIS_RevManager& NIS_RevManager::Get() {
-    static NIS_RevManager sManager;
-    return sManager;
-}

@@ -3,6 +3,7 @@
 // it and with the countdown after it. No stream is decoded yet: a queued
 // stream counts as ready at once and reports no time.
 #pragma once
+#include "audio/system/sound_parts.h" // NIS_RevManager
 #include "platform/os_types.h"
 
 // time: the stream's play position as the stream reports it.
@@ -13,19 +14,3 @@ bool IsNISStreamQueued(u32 streamID);
 void PlayNIS();
 // The player skipped the cinematic: the queued stream is let go.
 void QueueNISButtonThrough(u32 streamID);
-
-class NIS_RevManager {
-public:
-    static NIS_RevManager& Get();
-    // The engine-rev data of a cinematic's stream.
-    void Open(u32 streamID) { mStream = streamID; }
-    void Start() { ++mStarts; }
-    void Start321Reving() { ++mCountdownStarts; }
-    u32 GetStream() const { return mStream; }
-    int GetStarts() const { return mStarts; }
-    int GetCountdownStarts() const { return mCountdownStarts; }
-
-private:
-    u32 mStream = 0;
-    int mStarts = 0, mCountdownStarts = 0;
-};

@@ -3,8 +3,6 @@
 
 #include <cmath>
 
-int SndCamera::m_CurCamState = 0;
-
 namespace Sound {
 namespace {
 bVector3 sListener(0.0f, 0.0f, 0.0f);

@@ -3,6 +3,7 @@
 // state. No event class registers itself yet, so the factory makes nothing
 // and a world effect stays silent (it marks its sound as failed).
 #pragma once
+#include "audio/system/sound_parts.h" // SndCamera
 #include "foundation/math/bvector.h"
 #include "foundation/ucom/factory.h"
 #include "platform/os_types.h"
@@ -37,6 +38,3 @@ void SetListenerPosition(const bVector3& position); // render space
 
 } // namespace Sound
 
-struct SndCamera {
-    static int m_CurCamState; // 3: one-shot world sounds within 150 m are never culled
-};

@@ -11,8 +11,8 @@ const char* CommandLineUsage() {
     return "usage: kerbline [--disc DIR] [--save DIR] [--frames N] [--capture FILE] [--replay FILE]\n"
            "                [--audio-out FILE.wav] [--wall-clock] [--skip-fe] [--seed N] [--set NAME=VALUE]...\n"
            "                [--abort-on-stop] [--pad-script FILE] [--trace-input] [--trace-engines] [--trace-ai-input]\n"
-           "                [--trace-race-frames] [--trace-screenshots] [--trace-platform] [--headless]\n"
-           "                [--no-display] [--screenshot-every N DIR] [--help]\n"
+           "                [--trace-race-frames] [--trace-screenshots] [--trace-platform] [--trace-audio]\n"
+           "                [--headless] [--no-display] [--screenshot-every N DIR] [--help]\n"
            "  --disc DIR      game disc directory (default: the built sample disc)\n"
            "  --save DIR      directory for save files (default: $XDG_DATA_HOME/kerbline)\n"
            "  --frames N      stop after N frames\n"
@@ -33,6 +33,8 @@ const char* CommandLineUsage() {
            "  --trace-input   print every action an action queue accepts\n"
            "  --trace-engines print each frame every heard car's engine speed, its voice's pitch and\n"
            "                  level, and the audio frames rendered so far\n"
+           "  --trace-audio   print each frame the audio system's phase, sound game mode, mix map,\n"
+           "                  streams, callbacks and free audio memory\n"
            "  --trace-ai-input print each tick every AI-driven car whose driving input is not at rest\n"
            "  --trace-race-frames print each race frame the heap's allocation counts and the\n"
            "                  animated props' headings\n"
@@ -161,6 +163,8 @@ bool ParseCommandLine(int argc, const char* const* argv, const char* defaultDisc
             out.mTraceInput = true;
         } else if (!strcmp(arg, "--trace-engines")) {
             out.mTraceEngines = true;
+        } else if (!strcmp(arg, "--trace-audio")) {
+            out.mTraceAudio = true;
         } else if (!strcmp(arg, "--trace-ai-input")) {
             out.mTraceAIInput = true;
         } else if (!strcmp(arg, "--trace-race-frames")) {

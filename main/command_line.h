@@ -20,6 +20,7 @@ struct CommandLine {
     std::string mPadScript;  // pad script driving the controllers, "" = the host's controllers
     bool mTraceInput = false; // print every action a queue accepts
     bool mTraceEngines = false; // print each frame the engine speeds the engine voices follow
+    bool mTraceAudio = false;   // print each frame the audio system's state
     bool mTraceAIInput = false; // print each tick the AI-driven cars whose input is not at rest
     bool mTraceRaceFrames = false; // print each race frame the heap's counts and the animated props' headings
     bool mTraceScreenshots = false; // print with each screenshot view 1's matrices and the cars' positions

@@ -2,6 +2,7 @@
 // on as the command line asks, runs the game and reports how the run went.
 #include "ai/ai_vehicle.h"
 #include "audio/engine_voices.h"
+#include "audio/game_audio.h"
 #include "fe/ingame/results_screen.h"
 #include "foundation/base/setting_registry.h"
 #include "gameplay/gameplay_startup.h"
@@ -216,6 +217,7 @@ int main(int argc, char** argv) {
     if (!StartPads(cl)) return 2;
     ActionQueue::sTraceAccepted = cl.mTraceInput;
     EngineVoices::SetTrace(cl.mTraceEngines);
+    UqXSound::SetTrace(cl.mTraceAudio);
     AIVehicle::sTraceInput = cl.mTraceAIInput;
     RaceFrameTrace::SetEnabled(cl.mTraceRaceFrames);
     SetScreenshotNotesTrace(cl.mTraceScreenshots);

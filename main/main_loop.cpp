@@ -498,6 +498,7 @@ int RunGame(int argc, char** argv, long frames, bool stopWhenReplayEnds) {
         PlatformAudioAdvance(RealTimeElapsedQuantized, 3600);
         ++sFramesRun;
         EngineVoices::Trace(sFramesRun, PlatformAudioFramesRendered());
+        if (g_pUqXSound) g_pUqXSound->Trace(sFramesRun);
         RaceFrameTrace::Trace(sFramesRun);
         if (loaded && (TheGameFlowManager.IsInFrontend() || TheGameFlowManager.IsInGame())) {
             loaded();
@@ -511,6 +512,7 @@ int RunGame(int argc, char** argv, long frames, bool stopWhenReplayEnds) {
     // so values the exit's unloading draws must not be recorded.
     Joylog::HoldCapture(true);
     KL_MAIN_STEP(UnloadRegionsForExit());
+    if (g_pUqXSound) g_pUqXSound->Trace(sFramesRun); // the audio after the exit's unloading
     Joylog::HoldCapture(false);
     return 0;
 }

@@ -103,6 +103,7 @@ void GManager::BeginGameplay() {
     for (unsigned i = 0; i < n; ++i) callbacks[i]();
     const GRaceDatabase* db = GRaceDatabase::mObj;
     if ((!db || !db->GetStartupRace()) && GRaceStatus::fObj) GRaceStatus::fObj->SetRoaming();
+    if (gRacePrepareCalls.mStartNewGamePlay) gRacePrepareCalls.mStartNewGamePlay(); // the sound of a new run
     // Without the front end a hub named by its id stands in for the one the
     // player would have chosen.
     if (SkipFESetting() == 1 && SkipFEForceHubSelectionSet[0] != '\0')

@@ -4,6 +4,7 @@
 // track's files cannot be named or the track bundle is missing.
 #include "main/flow/game_flow.h"
 
+#include "audio/game_audio.h"
 #include "audio/sound_banks.h"
 #include "fe/ui/fe_manager.h"
 #include "foundation/base/bmutex.h"
@@ -15,6 +16,7 @@
 #include "main/main_loop.h"
 #include "platform/host_disc.h"
 #include "platform/os_arena.h"
+#include "sim/iface/build_region.h"
 #include "sim/sim/sim_system.h"
 #include "sndlib/bank/snd_bank.h"
 #include "world/region_services.h"
@@ -75,6 +77,15 @@ TEST(GameFlowTrace, FrontEndRaceLeaveRestartAndUnloadFollowTheStatesInOrder) {
     EXPECT_TRUE(FEManager::mInstance->IsRunning());
     EXPECT_EQ(TrackInfo::GetLoadedTrackNumber(), 6500);
     EXPECT_NE(FindResourceFile("TRACKS\\L6R_FE.BUN"), nullptr);
+    ASSERT_NE(g_pUqXSound, nullptr);
+    EXPECT_EQ(g_pUqXSound->GetSndGameMode(), eSND_GAMEMODE_FRONTEND);
+    EXPECT_EQ(g_pUqXSound->GetFrontEndCallbacks(), 1);
+    // The sample disc's audio settings, English's collection for the host's language.
+    ASSERT_NE(g_pUqXSound->GetAudioSettings(), nullptr);
+    EXPECT_EQ(g_pUqXSound->GetAudioSettings()->GetCollection(), AudioSystemKeys::kMainCollection);
+    ASSERT_NE(g_pUqXSound->GetLanguageSettings(), nullptr);
+    EXPECT_EQ(g_pUqXSound->GetLanguageSettings()->GetCollection(),
+              stringhash32(AudioSystemKeys::kSampleLanguageCollections[UqXSound::LanguageIndexOf(BuildRegion::CurrentLanguage())]));
 
     RaceStarter::StartSkipFERace(); // from the front end: through unloading it
     EXPECT_EQ(RunUntil(GAMEFLOW_STATE_RACING), (std::vector<int>{2, 4, 5, 6}));
@@ -89,6 +100,10 @@ TEST(GameFlowTrace, FrontEndRaceLeaveRestartAndUnloadFollowTheStatesInOrder) {
     EXPECT_NE(GetTrackPositionMarker("SkipFEStartPosition", 0), nullptr);
     EXPECT_GT(TheTrackPathManager.GetNumZones(), 0);
     EXPECT_EQ(SNDBANKI_valid(GetInGameSoundBankHandle()), 0) << "the sample bank is registered before the race";
+    EXPECT_EQ(g_pUqXSound->GetInGameCallbacks(), 1);
+    EXPECT_EQ(g_pUqXSound->GetPhase(), UqXSound::Phase::kInGamePlaying);
+    EXPECT_EQ(g_pUqXSound->GetSndGameMode(), eSND_GAMEMODE_NORACE) << "the development race's gameplay has no race";
+    const int closes = g_pUqXSound->GetCloses();
     // The race starts at the head of the straight, with the sections around it active before the first tick.
     for (int n : {101, 102, 108, 111, 112, 118, 2400, 2500, 2600})
         EXPECT_EQ(TheTrackStreamer.FindSection(n)->mStatus, SECTION_ACTIVATED) << n;
@@ -99,8 +114,12 @@ TEST(GameFlowTrace, FrontEndRaceLeaveRestartAndUnloadFollowTheStatesInOrder) {
     TheGameFlowManager.UnloadTrack(); // the unloading runs at once, then the front end loads
     EXPECT_EQ(sStates, (std::vector<int>{7, 8}));
     EXPECT_EQ(GetInGameSoundBankHandle(), -1);
+    EXPECT_EQ(g_pUqXSound->GetCloses(), closes + 1) << "the track closed its sound";
+    EXPECT_EQ(g_pUqXSound->GetStreamManager(), nullptr);
     EXPECT_EQ(RunUntil(GAMEFLOW_STATE_IN_FRONTEND), (std::vector<int>{1, 3}));
     EXPECT_EQ(TheRaceParameters.mTrackNumber, 7000); // defaults again when the front end loads
+    EXPECT_EQ(g_pUqXSound->GetFrontEndCallbacks(), 2) << "once for each front-end load";
+    EXPECT_EQ(g_pUqXSound->GetSndGameMode(), eSND_GAMEMODE_FRONTEND);
 
     RaceStarter::StartSkipFERace();
     EXPECT_EQ(RunUntil(GAMEFLOW_STATE_RACING), (std::vector<int>{2, 4, 5, 6}));

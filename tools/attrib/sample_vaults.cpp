@@ -13,6 +13,7 @@
 #include "tools/attrib/effect_writer.h"
 #include "tools/attrib/preset_ride_writer.h"
 #include "tools/attrib/sunandsky_writer.h"
+#include "tools/attrib/audiosystem_writer.h"
 #include "tools/attrib/visual_look_writer.h"
 #include "tools/attrib/lensflare_writer.h"
 #include "tools/attrib/light_flare_attrib_writer.h"
@@ -583,7 +584,7 @@ BuiltVault BuildSampleDatabaseVault() {
     v.AddDatabase(17 + kPropAttribClassCount + kEffectAttribClassCount + kCarAttribClassCount + kCameraAttribClassCount +
                       kCameraShotAttribClassCount + kPerformanceClassCount + kSunAndSkyAttribClassCount + kLightFlareAttribClassCount +
                       kRaceTuningClassCount + kEventTuningClassCount + kPresetRideClassCount + kSampleNISCandidateClassCount + kVisualLookAttribClassCount + kLensFlareAttribClassCount +
-                      kSampleGenericCameraClassCount + kSampleFEICECameraClassCount,
+                      kSampleGenericCameraClassCount + kSampleFEICECameraClassCount + kAudioSystemClassCount,
                   types);
     AttribClassSpec table;
     table.mKey = stringhash32("table_data");
@@ -681,6 +682,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddSampleLensFlares(v);
     AddSampleGenericCameras(v);
     AddSampleFEICECameras(v);
+    AddSampleAudioSystem(v);
     return v.Build();
 }
 

@@ -1,6 +1,6 @@
 // Module-bank places from the game's memory: 32-byte aligned blocks the
 // manager gives back, and a place the memory cannot hold refused rather than fatal.
-#include "audio/aems_manager.h"
+#include "audio/system/aems_manager.h"
 
 #include "foundation/memory/heap.h"
 #include "platform/os_arena.h"

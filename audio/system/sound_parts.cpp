@@ -1,36 +1,28 @@
-// The sound switches, the audio system singleton and the sound library's
-// set-up at start-up.
-#include "audio/game_audio.h"
-#include "audio/engine_voices.h"
-#include "audio/gear_blips.h"
+// The sound library's start-up in the game's order, the sound control states,
+// the cameras' notice and the small parts' statics.
+#include "audio/system/sound_parts.h"
+
+#include "audio/system/uqx_sound.h"
 #include "foundation/memory/allocator.h"
 #include "foundation/memory/heap.h"
 #include "foundation/memory/slot_pool.h"
 #include "platform/os_report.h"
 #include "sim/iface/audio_calls.h"
+#include "sim/iface/presentation_calls.h"
 #include "sndlib/csis/csis.h"
 #include "sndlib/platform/snd_platform.h"
 #include "sndlib/system/snd_system.h"
 
-#include "foundation/base/setting_registry.h"
+NIS_RevManager* g_pNISRevMgr = nullptr;
+void* SFXObj_Reverb::m_pFXEditPatch[SFXObj_Reverb::kPresets] = {};
+int SndCamera::m_CurCamState = 0;
 
-int IsSoundEnabled = 1;
-int IsAudioStreamingEnabled = 1;
-int IsSpeechEnabled = 1;
-int IsNISAudioEnabled = 1;
-static SettingRegistration sSoundSettings[] = {
-    {"IsSoundEnabled", IsSoundEnabled, 0, 1},
-    {"IsAudioStreamingEnabled", IsAudioStreamingEnabled, 0, 1},
-    {"IsSpeechEnabled", IsSpeechEnabled, 0, 1},
-    {"IsNISAudioEnabled", IsNISAudioEnabled, 0, 1},
-};
-int DisableSoundUpdate = 0;
-
-UqXSound* g_pUqXSound = nullptr;
+NIS_RevManager& NIS_RevManager::Get() {
+    static NIS_RevManager sManager;
+    return sManager;
+}
 
 namespace {
-UqXSound sAudioSystem;
-bool sAEMSMgr = false;
 
 constexpr int kSndHeapSize = 409600;
 constexpr int kSndHardwareHeapSize = 1280;
@@ -40,9 +32,12 @@ constexpr float kSndHeapThreshold = 0.9f;
 void* sSndHeap = nullptr;
 void* sSndHardwareHeap = nullptr;
 
-// Starts the sound library in the game's order of set-up calls. False when it
-// cannot start; the game then runs without sound.
-bool StartSoundLibrary() {
+} // namespace
+
+void UqXSND8Wrapper::ResetForTests() { sSndHeap = sSndHardwareHeap = nullptr; }
+
+bool UqXSND8Wrapper::Initialize() {
+    if (Snd::System::IsInited()) return true;
     if (!sSndHeap) sSndHeap = bMallocNamed(kSndHeapSize, "SND Heap", __LINE__, bMallocAlignFlags(32));
     if (!sSndHardwareHeap)
         sSndHardwareHeap = bMallocNamed(kSndHardwareHeapSize, "SND HARDWARE heap(wii)", __LINE__, bMallocAlignFlags(32));
@@ -66,36 +61,16 @@ bool StartSoundLibrary() {
     Snd::System::SetVoices(Snd::kDeviceSoftware, 16);
     Snd::System::SetVoices(Snd::kDeviceHardware, 64);
     Snd::Memory::SetHeap(Snd::kDeviceHardware, sSndHardwareHeap, kSndHardwareHeapSize);
-    int r = Snd::System::Init(0);
+    const int r = Snd::System::Init(0);
     if (r != 0) OSReport("sound: the sound library did not start (%d); running without sound\n", r);
     return r == 0;
 }
 
-} // namespace
-
-void UqXSound::Update(float dt) {
-    if (!IsSoundEnabled || dt < 0.0f || DisableSoundUpdate) return;
-    ++mUpdates;
-    mLastStep = dt;
-    SNDSYS_service();
-    EngineVoices::Update();
-    GearBlips::Update();
-    // The library's clocks run on its driver thread, woken by the frames the
-    // audio device renders from the frame's step (from the input log).
-}
-
-void InitAEMSMgr() { sAEMSMgr = true; }
-bool IsAEMSMgrInitialized() { return sAEMSMgr; }
-
-void InitializeSoundDriver() {
-    if (!g_pUqXSound) g_pUqXSound = &sAudioSystem;
-    if (!IsSoundEnabled || Snd::System::IsInited()) return;
-    if (!StartSoundLibrary()) IsSoundEnabled = 0;
-}
+// ---- Control states ---------------------------------------------------------------
 
 namespace {
 unsigned sSoundControlStates = 0;
-}
+} // namespace
 
 void SoundPause(bool, int) {}
 
@@ -106,8 +81,10 @@ void SetSoundControlState(bool on, int state, const char*) {
 }
 
 bool IsSoundControlStateOn(int state) { return state >= 0 && state <= 31 && (sSoundControlStates >> state) & 1u; }
+void ClearSoundControlStates() { sSoundControlStates = 0; }
+bool g_UqXIsPaused() { return false; }
 
-// ---- The cameras' notice -----------------------------------------------------
+// ---- The cameras' notice and the menu sounds' hook -------------------------------------
 
 namespace {
 unsigned sSndCamAction[2] = {};
@@ -120,8 +97,11 @@ void SetNewSndCamAction(unsigned action, int view) {
 unsigned GetSndCamAction(int view) { return view == 1 || view == 2 ? sSndCamAction[view - 1] : 0u; }
 
 namespace {
-const bool sSndCamInstalled = [] {
+const bool sHooksInstalled = [] {
     Sim::gAudioCalls.mSetNewSndCamAction = [](u32 action, int view) { SetNewSndCamAction(action, view); };
+    Sim::gPresentationCalls.mPlayUISound = [](int sound) {
+        if (g_pUqXSound) g_pUqXSound->PlayUISoundFX(sound);
+    };
     return true;
 }();
 } // namespace
