@@ -293,7 +293,9 @@ CHUNK* AV_PLAYER::NextChunk() {
         SYNCTASK_run();
         if (!raw) {
             if (STREAM_isendofstream(mStream)) return nullptr;
-            THREAD_yield(0);
+            // A millisecond's sleep, not a bare yield: on the virtual clock
+            // only a sleep lets the modelled disc time pass.
+            THREAD_yield(1);
             continue;
         }
         const u32 id = raw->mId, size = raw->mSize;

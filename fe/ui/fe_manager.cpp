@@ -2,6 +2,7 @@
 #include "fe/ui/fe_manager.h"
 
 #include "fe/engine/fe_services.h"
+#include "fe/ui/fe_boot_flow.h"
 
 bool FEAnyMovieScreen::sIsMoviePlaying = false;
 
@@ -26,6 +27,11 @@ bool FEManager::IsICEInitialized() { return sICEInitialized; }
 void FEManager::Update() {
     ++mUpdates;
     if (cFEngJoyInput::mInstance) cFEngJoyInput::mInstance->HandleJoy();
+    if (mRunning) {
+        FEBootFlowStateManager::Start();
+        FEBootFlowStateManager::Update();
+    }
+    if (gFEMovieUpdate) gFEMovieUpdate();
 }
 void FEManager::Render() { ++mRenders; }
 void FEManager::OnRefresh() { ++mRefreshes; }
