@@ -176,21 +176,33 @@ AV_PLAYER::AV_PLAYER(const char* fileName, int streamBufferSize, bool wholeFile,
     std::strncpy(mFileName, fileName ? fileName : "", sizeof mFileName - 1);
     mSourceMode = wholeFile ? 1 : 0;
     mNoSound = (noSound || !Snd::System::IsInited()) ? 1 : 0;
+    if (!MakeStream(streamBufferSize)) return;
+    if (mSourceMode == 0) mVideoRequest = mSoundRequest = STREAM_queuefile(mStream, mFileName, 0, kEndId);
+    else mLoadRequest = ASYNCFILE_load(mFileName, 0);
+}
+
+AV_PLAYER::AV_PLAYER(const char* name, const void* data, int size, int streamBufferSize, bool noSound) {
+    std::strncpy(mFileName, name ? name : "", sizeof mFileName - 1);
+    mNoSound = (noSound || !Snd::System::IsInited()) ? 1 : 0;
+    if (!MakeStream(streamBufferSize) || size <= 0) return;
+    mVideoRequest = mSoundRequest = STREAM_queuemem(mStream, const_cast<void*>(data), size, kEndId);
+}
+
+bool AV_PLAYER::MakeStream(int streamBufferSize) {
     if (!rcmp_sys.alloc || !rcmp_sys.free) {
         OSReport("movie: %s: the movie library has no memory hooks\n", mFileName);
-        return;
+        return false;
     }
     mStreamBuffer = Alloc("AV::VideoStreamBuffer", unsigned(streamBufferSize), 32);
-    if (!mStreamBuffer) return;
+    if (!mStreamBuffer) return false;
     mStream = STREAM_create(kRequests, kFilters, kTaps, mStreamBuffer, streamBufferSize);
-    if (!mStream) return;
+    if (!mStream) return false;
     mSoundTap = STREAM_taphandle(mStream, kSoundTap);
     STREAM_setpriority(mSoundTap, 0x98, 0x34);
     STREAM_setfilter(mStream, 1, 0xFF, 'M', kVideoTap);
     STREAM_setfilter(mStream, 2, 0xFFFF, 0x4353, mNoSound ? -1 : kSoundTap);
     STREAM_setfilter(mStream, 3, 0, 0, -2);
-    if (mSourceMode == 0) mVideoRequest = mSoundRequest = STREAM_queuefile(mStream, mFileName, 0, kEndId);
-    else mLoadRequest = ASYNCFILE_load(mFileName, 0);
+    return true;
 }
 
 AV_PLAYER::~AV_PLAYER() {

@@ -60,6 +60,8 @@ public:
     // player stays empty (IsValid false) when the hooks are missing or the
     // stream cannot be made.
     AV_PLAYER(const char* fileName, int streamBufferSize, bool wholeFile, bool noSound);
+    // A movie already in memory (tools and the fuzz target); the name is for reports.
+    AV_PLAYER(const char* name, const void* data, int size, int streamBufferSize, bool noSound);
     ~AV_PLAYER();
 
     bool IsValid() const { return mStream != nullptr; }
@@ -86,6 +88,7 @@ private:
     static void ReleaseChunk(void* self, CHUNK* c);
     static void ReportDamage(void* self, const CHUNK* c, u32 offset, const char* fault);
     CHUNK* NextChunk();
+    bool MakeStream(int streamBufferSize);
 
     AUDIO_PLAYER* mAudio = nullptr;
     void* mStreamBuffer = nullptr;

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -370,6 +371,53 @@ TEST_F(MoviePlayback, AReplayEndsTheMovieOnTheCapturedField) {
     EXPECT_TRUE(Joylog::ReplayRanToEnd()) << Joylog::GetReplayEndReason();
     Joylog::StopReplaying();
     EXPECT_EQ(fields, captured);
+}
+
+} // namespace
+
+namespace {
+
+// A stream player that cannot be made (a buffer too small for the file
+// stream) reports the movie finished, as a missing file does, instead of
+// leaving the screen waiting for an end that never comes.
+TEST_F(MoviePlayback, AStreamPlayerThatCannotBeMadeReportsTheMovieFinished) {
+    sSound = false;
+    Movie("Small", "ENGLISH", WriteMadMovie(SmallMovie(0.2), SampleMovieFrame));
+    MoviePlayer::Settings s;
+    std::snprintf(s.mFilename, sizeof s.mFilename, "MOVIES\\Widescreen\\Small_ENGLISH_pal.vp6");
+    s.mStreamBufferSize = 4096;
+    MoviePlayer::Initialize(s, 0);
+    MoviePlayer::Play("EN");
+    EXPECT_FALSE(MoviePlayer::IsMoviePlaying());
+    EXPECT_EQ(Completed(), 1);
+}
+
+// A damaged picture ends the movie with a report naming the file, the video
+// chunk and the offset in it; the movie then completes.
+TEST_F(MoviePlayback, ADamagedMovieEndsWithAReportNamingFileAndOffset) {
+    sSound = false;
+    const MovieSpec spec = SmallMovie(0.4);
+    std::vector<u8> movie = WriteMadMovie(spec, SampleMovieFrame);
+    // The fourth video chunk's bitstream becomes sixteen-bit runs of zeros: no code.
+    int seen = 0;
+    for (size_t at = 0; at + 8 <= movie.size();) {
+        const u32 size = u32(movie[at + 4]) | u32(movie[at + 5]) << 8 | u32(movie[at + 6]) << 16;
+        if (movie[at] == 'M' && ++seen == 4) {
+            for (size_t k = at + 8 + 16 + 2; k < at + size; ++k) movie[k] = 0;
+            break;
+        }
+        at += size;
+    }
+    Movie("Damaged", "ENGLISH", movie);
+    kltest::ReportCapture report;
+    Start("Damaged");
+    RunToEnd(200);
+    EXPECT_EQ(Completed(), 1);
+    const std::string text = report.Get();
+    EXPECT_NE(text.find("movie: MOVIES\\Widescreen\\Damaged_ENGLISH_pal.vp6 @video chunk 4 +0x"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("damaged movie"), std::string::npos) << text;
+    EXPECT_LT(MoviePlayer::GetFramesShown(), MovieFrameCount(spec) - 3);
 }
 
 } // namespace
