@@ -114,22 +114,27 @@ int DeltaCode() {
     return s32(e) >> 22;
 }
 
-s32 Mul(s32 x, s32 c) { return s32(u32((s64(x) * c + 32768) >> 16)); }
+// The transform keeps the low 32 bits of every step, as the format's
+// decoder does: damaged coefficients wrap instead of overflowing.
+using W = u32;
+W Mul(W x, s32 c) { return W(u64((s64(s32(x)) * c + 32768) >> 16)); }
 
 // One 8-point pass; the same formulas serve columns and rows.
-void Pass(const s32* x, s32 y[8]) {
-    const s32 e0a = x[0] + x[4], e1a = x[0] - x[4];
-    const s32 m = Mul(x[2] - x[6], 46341);
-    const s32 p = x[2] + x[6] + m;
-    const s32 e0 = e0a + p, e3 = e0a - p, e1 = e1a + m, e2 = e1a - m;
-    const s32 s = x[1] + x[7], d = x[1] - x[7], s2 = x[5] + x[3], d2 = x[5] - x[3];
-    const s32 t = Mul(d2 + d, 25080);
-    const s32 q = Mul(d2, 35468) + t;
-    const s32 r = Mul(d, 85627) - t;
-    const s32 sc = Mul(s - s2, 46341);
-    const s32 o0 = s + s2 + r, o1 = r + sc, o2 = sc + q, o3 = q;
-    y[0] = e0 + o0, y[1] = e1 + o1, y[2] = e2 + o2, y[3] = e3 + o3;
-    y[4] = e3 - o3, y[5] = e2 - o2, y[6] = e1 - o1, y[7] = e0 - o0;
+void Pass(const s32* in, s32 out[8]) {
+    W x[8];
+    for (int i = 0; i < 8; ++i) x[i] = W(in[i]);
+    const W e0a = x[0] + x[4], e1a = x[0] - x[4];
+    const W m = Mul(x[2] - x[6], 46341);
+    const W p = x[2] + x[6] + m;
+    const W e0 = e0a + p, e3 = e0a - p, e1 = e1a + m, e2 = e1a - m;
+    const W sum = x[1] + x[7], d = x[1] - x[7], s2 = x[5] + x[3], d2 = x[5] - x[3];
+    const W t = Mul(d2 + d, 25080);
+    const W q = Mul(d2, 35468) + t;
+    const W r = Mul(d, 85627) - t;
+    const W sc = Mul(sum - s2, 46341);
+    const W o0 = sum + s2 + r, o1 = r + sc, o2 = sc + q, o3 = q;
+    const W y[8] = {e0 + o0, e1 + o1, e2 + o2, e3 + o3, e3 - o3, e2 - o2, e1 - o1, e0 - o0};
+    for (int i = 0; i < 8; ++i) out[i] = s32(y[i]);
 }
 
 void IdctCompute(const s32* in, s32* out, int stride) {
@@ -195,7 +200,7 @@ void VlcDecode(s32* out, int stride) {
             break;
         }
         const int k = zigzag[p];
-        idctinput[k] = level * madquant[k];
+        idctinput[k] = s32(u32(level) * u32(madquant[k]));
         ++p;
     }
     if (p == 1) DcBlock(idctinput[0], out, stride);

@@ -160,6 +160,12 @@ TEST_F(MoviePlayback, OnlyTheFirstMovieObjectStartsAndUnloadingStopsItOnce) {
     EXPECT_EQ(MoviePlayer::GetShutdowns(), shutdowns + 1);
     EXPECT_EQ(mMenu.GetLockout() & MoviePlayer::kHomeMenuMovieLockout, 0u);
     EXPECT_EQ(Completed(), 0) << "stopped, not finished";
+    // A second package's movie shuts the running one down before it starts.
+    Start("First");
+    Start("Second");
+    EXPECT_EQ(MoviePlayer::GetShutdowns(), shutdowns + 2);
+    EXPECT_TRUE(MoviePlayer::IsMoviePlaying());
+    EXPECT_STREQ(MoviePlayer::GetSettings().mFilename, "MOVIES\\Widescreen\\Second_ENGLISH_pal.vp6");
 }
 
 TEST_F(MoviePlayback, LanguagesFallBackAndMissingOrSkippedMoviesReportAsFinished) {

@@ -13,7 +13,8 @@ int MovieFrameCount(const MovieSpec& spec) { return int(std::lround(spec.mSecond
 
 MadPicture SampleMovieFrame(const MovieSpec& spec, int index) {
     MadPicture p = MadPicture::Flat(spec.mWidth, spec.mHeight, 96, 128, 128);
-    const int side = 32, x0 = (index * 2) % (spec.mWidth - side), y0 = spec.mHeight / 2 - side / 2;
+    const int side = std::min(32, std::min(spec.mWidth, spec.mHeight) / 2);
+    const int x0 = (index * 2) % (spec.mWidth - side + 1), y0 = spec.mHeight / 2 - side / 2;
     for (int y = y0; y < y0 + side; ++y)
         for (int x = x0; x < x0 + side; ++x) p.mY[size_t(y) * size_t(spec.mWidth) + size_t(x)] = 220;
     return p;
