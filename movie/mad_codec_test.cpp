@@ -17,12 +17,13 @@ using namespace kltools;
 
 namespace {
 
+// Blocks 32-byte aligned at `offset` into them, all freed when the test ends.
+std::vector<void*> sBlocks;
 void* TestAlloc(const char*, unsigned size, unsigned, unsigned offset, int) {
-    // 32-byte aligned at `offset` into the block.
     u8* block = static_cast<u8*>(std::aligned_alloc(32, (size + offset + 64 + 31) & ~31u));
+    sBlocks.push_back(block);
     return block + (32 - offset % 32) % 32;
 }
-std::vector<void*> sBlocks;
 void TestFree(void*) {}
 
 class MadDecode : public ::testing::Test {
@@ -31,7 +32,11 @@ protected:
         RCMP::rcmp_sys.alloc = TestAlloc;
         RCMP::rcmp_sys.free = TestFree;
     }
-    void TearDown() override { RCMP::rcmp_sys = RCMP::RCMP_SYSTEM{}; }
+    void TearDown() override {
+        RCMP::rcmp_sys = RCMP::RCMP_SYSTEM{};
+        for (void* b : sBlocks) std::free(b);
+        sBlocks.clear();
+    }
 
     // Decodes one macroblock at (x, y) of a w x h picture from the bitstream.
     MadPicture Decode(const std::vector<u8>& bits, bool predicted, const MadPicture* ref, int w, int h, int x, int y,
