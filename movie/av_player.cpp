@@ -3,6 +3,7 @@
 // and the movie clock with its pull towards the sound.
 #include "movie/av_player.h"
 
+#include "foundation/files/bfile.h"
 #include "foundation/syslib/async_file.h"
 #include "foundation/syslib/synctask.h"
 #include "foundation/syslib/thread.h"
@@ -185,6 +186,8 @@ AV_PLAYER::AV_PLAYER(const char* name, const void* data, int size, int streamBuf
     std::strncpy(mFileName, name ? name : "", sizeof mFileName - 1);
     mNoSound = (noSound || !Snd::System::IsInited()) ? 1 : 0;
     if (!MakeStream(streamBufferSize) || size <= 0) return;
+    mMemory = static_cast<const u8*>(data);
+    mMemorySize = size;
     mVideoRequest = mSoundRequest = STREAM_queuemem(mStream, const_cast<void*>(data), size, kEndId);
 }
 
@@ -346,12 +349,48 @@ void AV_PLAYER::ReleaseChunk(void* self, CHUNK* c) {
     if (c) c->mRaw = nullptr;
 }
 
+// The damage report's offset: the chunk heads walked again from the start
+// (the reader hands out chunks without their place in the file). Only on
+// this path, once per movie.
+s64 AV_PLAYER::LocateVideoChunk(u32 index) {
+    const u8* image = mMemory ? mMemory : static_cast<const u8*>(mLoadedFile);
+    const s64 imageSize = mMemory ? mMemorySize : mLoadedSize;
+    bFile* f = image ? nullptr : bOpen(mFileName, 1, 1);
+    if (!image && !f) return -1;
+    const s64 fileSize = image ? imageSize : bFileSize(f);
+    s64 at = 0, found = -1;
+    u32 seen = 0;
+    while (at + 8 <= fileSize) {
+        u8 head[8];
+        if (image) std::memcpy(head, image + at, 8);
+        else {
+            bSeek(f, int(at), 0);
+            bRead(f, head, 8);
+        }
+        const u32 id = Uq::Endian::little_get(head, 4), size = Uq::Endian::little_get(head + 4, 4);
+        if (size < 8 || size >= kStreamMaxChunkSize) break;
+        if (IsVideoChunk(id) && ++seen == index) {
+            found = at;
+            break;
+        }
+        at += size;
+    }
+    if (f) bClose(f);
+    return found;
+}
+
 void AV_PLAYER::ReportDamage(void* self, const CHUNK* c, u32 offset, const char* fault) {
     AV_PLAYER* p = *static_cast<AV_PLAYER**>(self);
     if (p->mDamaged) return;
     p->mDamaged = true;
-    OSReport("movie: %s @video chunk %u +0x%X: damaged movie, %s; the movie ends here\n", p->mFileName,
-             c ? p->mVideoChunks - (c == &p->mChunks[p->mChunkSlot] ? 0u : 1u) : p->mVideoChunks, offset, fault);
+    const u32 index = c ? p->mVideoChunks - (c == &p->mChunks[p->mChunkSlot] ? 0u : 1u) : p->mVideoChunks;
+    const s64 at = p->LocateVideoChunk(index);
+    if (at >= 0)
+        OSReport("movie: %s @0x%llX: damaged movie, %s (video chunk %u); the movie ends here\n", p->mFileName,
+                 static_cast<unsigned long long>(at + offset), fault, index);
+    else
+        OSReport("movie: %s @video chunk %u +0x%X: damaged movie, %s; the movie ends here\n", p->mFileName, index,
+                 offset, fault);
 }
 
 } // namespace RCMP

@@ -89,6 +89,7 @@ private:
     static void ReportDamage(void* self, const CHUNK* c, u32 offset, const char* fault);
     CHUNK* NextChunk();
     bool MakeStream(int streamBufferSize);
+    s64 LocateVideoChunk(u32 index); // file offset of the index-th video chunk (1-based), -1 unknown
 
     AUDIO_PLAYER* mAudio = nullptr;
     void* mStreamBuffer = nullptr;
@@ -96,6 +97,8 @@ private:
     int mSourceMode = 0;
     int mNoSound = 0;
     void* mLoadedFile = nullptr;
+    const u8* mMemory = nullptr; // a movie given in memory
+    int mMemorySize = 0;
     int mLoadedSize = 0;
     int mLoadRequest = 0;
     STREAMHANDLE mStream = nullptr;

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -406,10 +407,12 @@ TEST_F(MoviePlayback, ADamagedMovieEndsWithAReportNamingFileAndOffset) {
     std::vector<u8> movie = WriteMadMovie(spec, SampleMovieFrame);
     // The fourth video chunk's bitstream becomes sixteen-bit runs of zeros: no code.
     int seen = 0;
+    size_t chunkAt = 0, chunkSize = 0;
     for (size_t at = 0; at + 8 <= movie.size();) {
         const u32 size = u32(movie[at + 4]) | u32(movie[at + 5]) << 8 | u32(movie[at + 6]) << 16;
         if (movie[at] == 'M' && ++seen == 4) {
             for (size_t k = at + 8 + 16 + 2; k < at + size; ++k) movie[k] = 0;
+            chunkAt = at, chunkSize = size;
             break;
         }
         at += size;
@@ -420,9 +423,13 @@ TEST_F(MoviePlayback, ADamagedMovieEndsWithAReportNamingFileAndOffset) {
     RunToEnd(200);
     EXPECT_EQ(Completed(), 1);
     const std::string text = report.Get();
-    EXPECT_NE(text.find("movie: MOVIES\\Widescreen\\Damaged_ENGLISH_pal.vp6 @video chunk 4 +0x"), std::string::npos)
-        << text;
-    EXPECT_NE(text.find("damaged movie"), std::string::npos) << text;
+    const std::string head = "movie: MOVIES\\Widescreen\\Damaged_ENGLISH_pal.vp6 @0x";
+    const size_t at = text.find(head);
+    ASSERT_NE(at, std::string::npos) << text;
+    const unsigned long offset = std::strtoul(text.c_str() + at + head.size(), nullptr, 16);
+    EXPECT_GT(offset, chunkAt + 8 + 16) << "inside the damaged chunk's bitstream: " << text;
+    EXPECT_LT(offset, chunkAt + chunkSize) << text;
+    EXPECT_NE(text.find("damaged movie, no such coefficient code (video chunk 4)"), std::string::npos) << text;
     EXPECT_LT(MoviePlayer::GetFramesShown(), MovieFrameCount(spec) - 3);
 }
 
