@@ -135,6 +135,15 @@ TEST_F(MadDecode, MotionMovesTheChromaReferenceByHalfTheVectorRoundedDown) {
         const size_t y0 = size_t(16 * 48 + 16), yFrom = size_t((16 + c.mY) * 48 + 16 + c.mX);
         EXPECT_EQ(p.mY[y0], ref.mY[yFrom]);
     }
+    // A vector out of the picture reads its edge samples (a damaged stream's, clamped).
+    MadBitWriter w;
+    w.Put(1, 1);
+    MadEncodeDelta(w, -16);
+    MadEncodeDelta(w, -16);
+    for (int b = 0; b < 6; ++b) MadEncodeDelta(w, 0);
+    const MadPicture p = Decode(w.Finish(), true, &ref, 48, 48, 0, 0);
+    for (int r = 0; r < 16; ++r)
+        for (int col = 0; col < 16; ++col) EXPECT_EQ(p.mY[size_t(r * 48 + col)], ref.mY[0]) << r << "," << col;
 }
 
 TEST_F(MadDecode, DamagedBitstreamsStopWithTheirFault) {

@@ -434,3 +434,31 @@ TEST_F(MoviePlayback, ADamagedMovieEndsWithAReportNamingFileAndOffset) {
 }
 
 } // namespace
+
+namespace {
+
+// A chunk whose size is below its head ends the video there (the reader
+// reports it with the file and offset); the movie then completes.
+TEST_F(MoviePlayback, AChunkSizedBelowItsHeadEndsTheVideo) {
+    sSound = false;
+    const MovieSpec spec = SmallMovie(0.4);
+    std::vector<u8> movie = WriteMadMovie(spec, SampleMovieFrame);
+    int seen = 0;
+    for (size_t at = 0; at + 8 <= movie.size();) {
+        const u32 size = u32(movie[at + 4]) | u32(movie[at + 5]) << 8 | u32(movie[at + 6]) << 16;
+        if (movie[at] == 'M' && ++seen == 5) {
+            movie[at + 4] = 4, movie[at + 5] = movie[at + 6] = movie[at + 7] = 0;
+            break;
+        }
+        at += size;
+    }
+    Movie("Short", "ENGLISH", movie);
+    kltest::ReportCapture report;
+    Start("Short");
+    RunToEnd(200);
+    EXPECT_EQ(Completed(), 1);
+    EXPECT_LE(MoviePlayer::GetFramesShown(), 4);
+    EXPECT_NE(report.Get().find("Short_ENGLISH_pal.vp6 @0x"), std::string::npos) << report.Get();
+}
+
+} // namespace
