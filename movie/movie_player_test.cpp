@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace kltools;
@@ -57,6 +58,17 @@ MovieSpec SmallMovie(double seconds = 1.0, double hz = 440.0) {
 }
 
 std::string Bytes(const std::vector<u8>& v) { return std::string(v.begin(), v.end()); }
+
+// The file offset and size of a movie's n-th video chunk (1-based).
+std::pair<size_t, size_t> VideoChunk(const std::vector<u8>& movie, int n) {
+    int seen = 0;
+    for (size_t at = 0; at + 8 <= movie.size();) {
+        const size_t size = size_t(movie[at + 4]) | size_t(movie[at + 5]) << 8 | size_t(movie[at + 6]) << 16;
+        if (movie[at] == 'M' && ++seen == n) return {at, size};
+        at += size;
+    }
+    return {0, 0};
+}
 
 class MoviePlayback : public kltest::FileLayerFixture {
 protected:
@@ -406,17 +418,9 @@ TEST_F(MoviePlayback, ADamagedMovieEndsWithAReportNamingFileAndOffset) {
     const MovieSpec spec = SmallMovie(0.4);
     std::vector<u8> movie = WriteMadMovie(spec, SampleMovieFrame);
     // The fourth video chunk's bitstream becomes sixteen-bit runs of zeros: no code.
-    int seen = 0;
-    size_t chunkAt = 0, chunkSize = 0;
-    for (size_t at = 0; at + 8 <= movie.size();) {
-        const u32 size = u32(movie[at + 4]) | u32(movie[at + 5]) << 8 | u32(movie[at + 6]) << 16;
-        if (movie[at] == 'M' && ++seen == 4) {
-            for (size_t k = at + 8 + 16 + 2; k < at + size; ++k) movie[k] = 0;
-            chunkAt = at, chunkSize = size;
-            break;
-        }
-        at += size;
-    }
+    const auto [chunkAt, chunkSize] = VideoChunk(movie, 4);
+    ASSERT_GT(chunkSize, 0u);
+    for (size_t k = chunkAt + 8 + 16 + 2; k < chunkAt + chunkSize; ++k) movie[k] = 0;
     Movie("Damaged", "ENGLISH", movie);
     kltest::ReportCapture report;
     Start("Damaged");
@@ -443,15 +447,9 @@ TEST_F(MoviePlayback, AChunkSizedBelowItsHeadEndsTheVideo) {
     sSound = false;
     const MovieSpec spec = SmallMovie(0.4);
     std::vector<u8> movie = WriteMadMovie(spec, SampleMovieFrame);
-    int seen = 0;
-    for (size_t at = 0; at + 8 <= movie.size();) {
-        const u32 size = u32(movie[at + 4]) | u32(movie[at + 5]) << 8 | u32(movie[at + 6]) << 16;
-        if (movie[at] == 'M' && ++seen == 5) {
-            movie[at + 4] = 4, movie[at + 5] = movie[at + 6] = movie[at + 7] = 0;
-            break;
-        }
-        at += size;
-    }
+    const size_t at = VideoChunk(movie, 5).first;
+    ASSERT_GT(at, 0u);
+    movie[at + 4] = 4, movie[at + 5] = movie[at + 6] = movie[at + 7] = 0;
     Movie("Short", "ENGLISH", movie);
     kltest::ReportCapture report;
     Start("Short");
