@@ -1,11 +1,12 @@
 # kerbline --audio-out: 600 video fields give a 32 kHz stereo WAV file of
-# 12.0 s (4,000 frames of 96 samples), silent while no voice plays, and a
+# 12.0 s (4,000 frames of 96 samples), silent while no voice plays (the boot
+# movie is skipped: its tone is heard in movie_boot_heard_test), and a
 # second run writes the same bytes.
 set(dir ${WORK}/audio_out)
 file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir})
 foreach(n 1 2)
-  execute_process(COMMAND ${KERBLINE} --no-display --save ${dir} --frames 600 --audio-out ${dir}/a${n}.wav
+  execute_process(COMMAND ${KERBLINE} --no-display --save ${dir} --frames 600 --set SkipMovies=1 --audio-out ${dir}/a${n}.wav
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
   if(NOT rc EQUAL 0 OR NOT out MATCHES "audio: ${dir}/a${n}.wav \\(4000 frames\\)")
     message(FATAL_ERROR "run ${n} failed (${rc}):\n${out}${err}")

@@ -25,6 +25,13 @@ bool AreInGameLanguageResourcesLoaded();
 bool DoesStringExist(unsigned hash);
 const char* GetLocalizedString(unsigned hash);
 
+// The current language's number (the build region's, 0 English until set),
+// a language's name for file names ("ENGLISH", ...; "UNKNOWN" without a row)
+// and its two-letter stream filter code ("EN" without a row).
+int GetCurrentLanguage();
+const char* GetLanguageName(int language);
+const char* GetLanguageStreamFilter(int language);
+
 constexpr int kFormatTimeMinus = 0x01;
 constexpr int kFormatTimePlus = 0x02;
 

@@ -3,6 +3,7 @@
 
 #include "fe/engine/core/fe_memory.h"
 #include "fe/engine/fe_services.h"
+#include "fe/ui/fe_boot_flow.h"
 
 bool FEAnyMovieScreen::sIsMoviePlaying = false;
 
@@ -28,6 +29,11 @@ bool FEManager::IsICEInitialized() { return sICEInitialized; }
 void FEManager::Update() {
     ++mUpdates;
     if (cFEngJoyInput::mInstance) cFEngJoyInput::mInstance->HandleJoy();
+    if (mRunning) {
+        FEBootFlowStateManager::Start();
+        FEBootFlowStateManager::Update();
+    }
+    if (gFEMovieUpdate) gFEMovieUpdate();
 }
 void FEManager::Render() { ++mRenders; }
 void FEManager::OnRefresh() { ++mRefreshes; }

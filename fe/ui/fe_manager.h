@@ -5,6 +5,9 @@
 // Makes the front end's camera takes camera-track groups; installed by the
 // program, which sees the attribute database and the camera tracks. Empty: none.
 inline void (*gFEAddICEGroups)() = nullptr;
+// The movie player's frame service, run by every front-end update (installed
+// by the program, which sees the movie player). Empty: no movie runs.
+inline void (*gFEMovieUpdate)() = nullptr;
 
 class FEManager {
 public:

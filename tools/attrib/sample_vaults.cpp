@@ -1,4 +1,5 @@
 // Sample attribute vaults.
+#include "tools/attrib/frontend_sfx_writer.h"
 #include "tools/attrib/sample_vaults.h"
 
 #include "ai/aivehicle_format.h"
@@ -576,7 +577,8 @@ BuiltVault BuildSampleDatabaseVault() {
                         {Attrib::Gen::kAICollisionReactionRecordType, 16}, // the AI's reactions by goal
                         {kEffectLinkageTypeName, sizeof(EffectLinkageRecord)}, // the cars' contact lists
                         {RaceTuningKeys::kOverrideRecordTypeName, sizeof(GTargetTimeOverrideRecord)},
-                        {"TireEffectRecord", 36}}; // the surfaces' tyre effects
+                        {"TireEffectRecord", 36}, // the surfaces' tyre effects
+                        {kMovieVolumeTypeName, 8}}; // the front end's movie volumes
     const std::vector<AttribTypeSpec> performance = PerformanceAttribTypes();
     types.insert(types.end(), performance.begin(), performance.end());
     const std::vector<AttribTypeSpec> presets = PresetRideTypes();
@@ -584,7 +586,8 @@ BuiltVault BuildSampleDatabaseVault() {
     v.AddDatabase(17 + kPropAttribClassCount + kEffectAttribClassCount + kCarAttribClassCount + kCameraAttribClassCount +
                       kCameraShotAttribClassCount + kPerformanceClassCount + kSunAndSkyAttribClassCount + kLightFlareAttribClassCount +
                       kRaceTuningClassCount + kEventTuningClassCount + kPresetRideClassCount + kSampleNISCandidateClassCount + kVisualLookAttribClassCount + kLensFlareAttribClassCount +
-                      kSampleGenericCameraClassCount + kSampleFEICECameraClassCount + kAudioSystemClassCount,
+                      kSampleGenericCameraClassCount + kSampleFEICECameraClassCount + kAudioSystemClassCount +
+                      kFrontendSfxClassCount,
                   types);
     AttribClassSpec table;
     table.mKey = stringhash32("table_data");
@@ -683,6 +686,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddSampleGenericCameras(v);
     AddSampleFEICECameras(v);
     AddSampleAudioSystem(v);
+    AddSampleFrontendSfx(v);
     return v.Build();
 }
 

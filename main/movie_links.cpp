@@ -1,0 +1,46 @@
+// The movie player wired to the game: the sound switch, SkipMovies, the
+// drawing it waits for, the sound and track services, the renderer's
+// question whether a movie plays, and the front end's movie service and boot
+// movie. No front-end package engine runs yet: the boot flow starts its
+// movie as a one-object package would, and the movie-finished message a
+// package would be sent reaches the front end's flow at once.
+#include "audio/game_audio.h"
+#include "fe/ui/fe_boot_flow.h"
+#include "fe/ui/fe_manager.h"
+#include "main/dev_settings.h"
+#include "movie/movie_player.h"
+#include "platform/gx/gx.h"
+#include "render/engine/render_hooks.h"
+#include "world/track/track_streamer.h"
+
+namespace {
+
+constexpr int kMovieSoundControlState = 1;
+constexpr const char* kBootPackage = "Boot.fng"; // the package the boot flow's movie stands for
+
+const bool sInstalled = [] {
+    MoviePlayer::Calls& c = MoviePlayer::gCalls;
+    c.mSkipMovies = [] { return SkipMovies != 0; };
+    c.mSoundEnabled = [] { return IsSoundEnabled != 0; };
+    c.mWaitForDrawDone = [] { GXDrawDone(); };
+    c.mSoundResume = [] {
+        SoundPause(false, 0);
+        SetSoundControlState(false, kMovieSoundControlState, "movie_done");
+    };
+    c.mRefreshTrackLoading = [] { TheTrackStreamer.RefreshLoading(); };
+    c.mQueuePackageMessage = [](const char*, u32 message, u32) {
+        if (message != MoviePlayer::kMovieFinishedMessage) return;
+        MoviePlayer::Shutdown();
+        FEStateManager::OnMovieComplete();
+    };
+    gRenderHooks.mIsMoviePlaying = &MoviePlayer::IsMoviePlaying;
+    gFEMovieUpdate = &MoviePlayer::Update;
+    gFEStartMovie = [](const char* movie) {
+        const MoviePlayer::PackageObject object{MoviePlayer::kFEObjectMovie, movie};
+        MoviePlayer::OnPackageLoaded(kBootPackage, &object, 1);
+    };
+    gFESkipBootFlow = [] { return SkipFEBootFlow; };
+    return true;
+}();
+
+} // namespace

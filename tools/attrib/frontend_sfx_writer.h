@@ -1,0 +1,20 @@
+// The sample disc's front-end sound data: the frontend_sfx collection that
+// carries the movie volumes (each movie's name hash and volume 0..127).
+#pragma once
+#include "tools/attrib/vault_writer.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace kltools {
+
+inline constexpr uint32_t kFrontendSfxClassCount = 1;
+inline constexpr const char* kMovieVolumeTypeName = "MovieVolume";
+inline constexpr int kBootMovieVolume = 100; // the boot movie's volume on the sample disc
+
+// Movie names (as packages name them) and volumes.
+std::vector<std::pair<const char*, int>> SampleMovieVolumes();
+void AddSampleFrontendSfx(VaultWriter& v);
+
+} // namespace kltools
