@@ -29,6 +29,7 @@
 #include "platform/os_time.h"
 #include "platform/pad/pad_host.h"
 
+#include <csignal>
 #include <cstdio>
 
 #ifndef KL_SAMPLE_DISC
@@ -161,6 +162,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     PlatformInstallPowerSignals();
+    // A write past the file-size limit then fails as any other does, naming its file, instead of killing the run.
+    signal(SIGXFSZ, SIG_IGN);
     PlatformSetRestartArguments(argc, argv);
     if (!PlatformArenaInit()) {
         fprintf(stderr, "kerbline: cannot map the memory arenas\n");
@@ -177,11 +180,11 @@ int main(int argc, char** argv) {
     }
     std::string capture, saved;
     if (!StartInputLog(cl, capture, saved)) {
-        fprintf(stderr, "kerbline: the input log cannot be used (see above)%s%s\n", writable ? "" : "; ",
+        // Named by the file at fault: the replay is opened first, so a capture failed only if it opened.
+        const std::string log = !cl.mReplay.empty() && !Joylog::IsReplaying() ? InputLogPath(cl.mSave, cl.mReplay) : capture;
+        fprintf(stderr, "kerbline: the input log %s cannot be used (see above)%s%s\n", log.c_str(), writable ? "" : "; ",
                 saveError.c_str());
-        // A log that exists but was refused (damaged, incomplete) ends as a failed replay.
-        bool refused = !cl.mReplay.empty() && PlatformHostIOSize(InputLogPath(cl.mSave, cl.mReplay).c_str()) >= 0;
-        return refused ? 1 : 2;
+        return 1;
     }
     if (cl.mSkipFE) SkipFE = 1;
     for (const std::string& set : cl.mSets) {
@@ -190,6 +193,7 @@ int main(int argc, char** argv) {
             fprintf(stderr, "kerbline: --set %s: %s\n", set.c_str(), why);
             return 2;
         }
+        NoteSettingSetOnCommandLine(set.c_str());
     }
     PlatformStopAborts(cl.mAbortOnStop);
     if (!StartPads(cl)) return 2;

@@ -12,7 +12,9 @@
 #include "main/flow/game_flow.h"
 #include "physics/performance/vehicle_figures.h"
 #include "platform/os_report.h"
+#include "world/track_info_format.h"
 
+#include <cstdio>
 #include <cstring>
 
 RaceParameters TheRaceParameters;
@@ -79,6 +81,12 @@ void RaceStarter::StartSkipFERace() {
     }
     // A race started without the front end asks for its trackside crowd itself.
     SkipFECrowds = SkipFE != 0;
+    // A number the disc's track table does not list is the fault of whoever gave it.
+    if (TrackInfo::NumTrackInfo > 0 && !TrackInfo::GetTrackInfo(SkipFETrackNumber)) {
+        char why[160];
+        std::snprintf(why, sizeof why, "the disc's track table (GLOBAL\\GLOBALB.LZC) has no track %d", SkipFETrackNumber);
+        RefuseGivenSetting("SkipFETrackNumber", why);
+    }
     RaceParameters& p = TheRaceParameters;
     p.mTrackNumber = SkipFETrackNumber;
     p.mTrackDirection = SkipFETrackDirection;
