@@ -11,7 +11,7 @@ const char* CommandLineUsage() {
     return "usage: kerbline [--disc DIR] [--save DIR] [--frames N] [--capture FILE] [--replay FILE]\n"
            "                [--audio-out FILE.wav] [--wall-clock] [--skip-fe] [--seed N] [--set NAME=VALUE]...\n"
            "                [--abort-on-stop] [--pad-script FILE] [--trace-input] [--trace-engines] [--trace-ai-input]\n"
-           "                [--trace-race-frames] [--headless] [--no-display] [--screenshot-every N DIR] [--help]\n"
+           "                [--trace-race-frames] [--trace-disc] [--headless] [--no-display] [--screenshot-every N DIR] [--help]\n"
            "  --disc DIR      game disc directory (default: the built sample disc)\n"
            "  --save DIR      directory for save files (default: $XDG_DATA_HOME/kerbline)\n"
            "  --frames N      stop after N frames\n"
@@ -35,6 +35,7 @@ const char* CommandLineUsage() {
            "  --trace-ai-input print each tick every AI-driven car whose driving input is not at rest\n"
            "  --trace-race-frames print each race frame the heap's allocation counts and the\n"
            "                  animated props' headings\n"
+           "  --trace-disc    print every disc file opened, with its size\n"
            "  --headless      draw off-screen (EGL), with no window (also where there is no display)\n"
            "  --no-display    draw nothing (the simulation runs as it does headless)\n"
            "  --screenshot-every N DIR  write every N-th shown frame as DIR/frame_NNNNNN.png\n"
@@ -158,6 +159,8 @@ bool ParseCommandLine(int argc, const char* const* argv, const char* defaultDisc
             out.mTraceAIInput = true;
         } else if (!strcmp(arg, "--trace-race-frames")) {
             out.mTraceRaceFrames = true;
+        } else if (!strcmp(arg, "--trace-disc")) {
+            out.mTraceDisc = true;
         } else if (!strcmp(arg, "--headless")) {
             out.mHeadless = true;
         } else if (!strcmp(arg, "--no-display")) {

@@ -22,6 +22,7 @@ struct CommandLine {
     bool mTraceEngines = false; // print each frame the engine speeds the engine voices follow
     bool mTraceAIInput = false; // print each tick the AI-driven cars whose input is not at rest
     bool mTraceRaceFrames = false; // print each race frame the heap's counts and the animated props' headings
+    bool mTraceDisc = false;       // print every disc file opened
     bool mHeadless = false;  // draw off-screen (EGL) instead of in a window
     bool mNoDisplay = false; // draw nothing at all (runs that only look at the simulation)
     long mScreenshotEvery = 0; // write every N-th presented frame into mScreenshotDir, 0 = none

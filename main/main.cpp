@@ -201,6 +201,7 @@ int main(int argc, char** argv) {
     EngineVoices::SetTrace(cl.mTraceEngines);
     AIVehicle::sTraceInput = cl.mTraceAIInput;
     RaceFrameTrace::SetEnabled(cl.mTraceRaceFrames);
+    PlatformDvdTraceOpens(cl.mTraceDisc);
     // The display: a window unless --headless asks for none; where no window
     // can be made it says so and runs headless. Only a window changes the run:
     // it is paced by the wall clock, as --wall-clock paces one.
