@@ -157,6 +157,12 @@ void ModelledDone(OSAlarm* alarm, OSContext*) {
 
 namespace {
 std::atomic<bool> sTraceOpens{false};
+
+// A host path under the root as the reports name it (relative to the disc). Under the lock.
+std::string DiscName(const Drive& d, const std::string& path) {
+    if (path.compare(0, d.mRoot.size(), d.mRoot) == 0 && path.size() > d.mRoot.size()) return path.substr(d.mRoot.size() + 1);
+    return path;
+}
 } // namespace
 
 void PlatformDvdTraceOpens(bool on) { sTraceOpens = on; }
@@ -203,11 +209,10 @@ bool DVDFastOpen(s32 entrynum, DVDFileInfo* fileInfo) {
         if (entrynum < 0 || entrynum >= static_cast<s32>(d.mEntryPaths.size())) return false;
         path = d.mEntryPaths[static_cast<size_t>(entrynum)];
     }
-    // The name as the game gave it, for the reports.
-    std::string name = path;
+    std::string name;
     {
         Guard lock(d.mLock);
-        if (name.compare(0, d.mRoot.size(), d.mRoot) == 0 && name.size() > d.mRoot.size()) name = name.substr(d.mRoot.size() + 1);
+        name = DiscName(d, path);
     }
     // Checked before opening: a FIFO would block the open, a device would read without end.
     struct stat st;
@@ -270,9 +275,7 @@ bool DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* address, s32 length, s32 offs
             const s32 entry = fileInfo->mEntry;
             if (entry >= 0 && size_t(entry) < d.mEntryPaths.size() && !sTracedReads[size_t(entry)]) {
                 sTracedReads[size_t(entry)] = true;
-                name = d.mEntryPaths[size_t(entry)];
-                if (name.compare(0, d.mRoot.size(), d.mRoot) == 0 && name.size() > d.mRoot.size())
-                    name = name.substr(d.mRoot.size() + 1);
+                name = DiscName(d, d.mEntryPaths[size_t(entry)]);
             }
         }
         if (!name.empty()) OSReport("disc: read %s\n", name.c_str());
