@@ -1,7 +1,8 @@
 # Input logs that cannot lose data or be taken for what they are not: a capture
 # that reaches the replayed log by another path is refused and the log stays
 # whole; a log that cannot be opened, of another disc, or naming no track is
-# refused naming it; a capture past the file-size limit fails naming its file.
+# refused naming it, as is a player car naming nothing; a
+# capture past the file-size limit fails naming its file.
 set(dir ${WORK}/input_log_safety)
 file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir}/sub)
@@ -60,6 +61,11 @@ expect("${rc}" "${text}" 2 "--set SkipFETrackNumber=4242: the disc's track table
 if(text MATCHES "PANIC")
   message(FATAL_ERROR "the track number blamed the disc:\n${text}")
 endif()
+
+# So is a player car the disc does not have (an unknown race id: kerbline_skip_fe_reports_an_unknown_race_id).
+run(rc text --skip-fe --set SkipFEPlayerCar=NOSUCHCAR --frames 100)
+expect("${rc}" "${text}" 2 "--set SkipFEPlayerCar=NOSUCHCAR: no car type or preset ride of the disc has that name"
+  "--set SkipFEPlayerCar=NOSUCHCAR")
 
 # Past the file-size limit (in KB) a write fails with a message, the run is not killed.
 execute_process(COMMAND bash -c "ulimit -f 8 && exec \"$0\" --no-display --save \"$1\" --capture big.jlg --frames 600"

@@ -12,6 +12,7 @@
 #include "main/flow/game_flow.h"
 #include "physics/performance/vehicle_figures.h"
 #include "platform/os_report.h"
+#include "sim/attrib/attrib.h"
 #include "world/track_info_format.h"
 
 #include <cstdio>
@@ -58,6 +59,8 @@ int GetPlayerCameraFromPOVType(int povType) { return povType; }
 GRaceCustom* RaceStarter::HandleSkipFEOptions() {
     GRaceDatabase* db = GRaceDatabase::Get();
     if (!SkipFE || !db || SkipFERaceID[0] == 0) return nullptr;
+    if (!db->GetRaceFromHash(Attrib::StringHash32(SkipFERaceID)))
+        RefuseGivenSetting("SkipFERaceID", "no race of the disc's race database has that id");
     GSkipFERaceOptions o;
     o.mRaceID = SkipFERaceID;
     o.mReversed = SkipFETrackDirection != 0;
