@@ -25,7 +25,10 @@ string(TOUPPER "${base}" upperBase)
 # Lines naming the file in a run's output, upper-cased.
 function(lines_naming text out)
   string(TOUPPER "${text}" upper)
+  # Semicolons and brackets would split or join the list's items.
   string(REPLACE ";" "," upper "${upper}")
+  string(REPLACE "[" "(" upper "${upper}")
+  string(REPLACE "]" ")" upper "${upper}")
   string(REPLACE "\n" ";" upper "${upper}")
   set(named "")
   foreach(line ${upper})
