@@ -12,7 +12,7 @@ const char* CommandLineUsage() {
            "                [--audio-out FILE.wav] [--wall-clock] [--skip-fe] [--seed N] [--set NAME=VALUE]...\n"
            "                [--abort-on-stop] [--pad-script FILE] [--trace-input] [--trace-engines] [--trace-ai-input]\n"
            "                [--trace-race-frames] [--trace-screenshots] [--trace-platform] [--trace-audio]\n"
-           "                [--headless] [--no-display] [--screenshot-every N DIR] [--help]\n"
+           "                [--trace-disc] [--headless] [--no-display] [--screenshot-every N DIR] [--help]\n"
            "  --disc DIR      game disc directory (default: the built sample disc)\n"
            "  --save DIR      directory for save files (default: $XDG_DATA_HOME/kerbline)\n"
            "  --frames N      stop after N frames\n"
@@ -41,6 +41,7 @@ const char* CommandLineUsage() {
            "  --trace-screenshots print with each screenshot view 1's matrices and every car's position\n"
            "  --trace-platform print what SDL, ALSA, EGL and Mesa write as the display, the sound and\n"
            "                  the controllers start and stop (kept off the console otherwise)\n"
+           "  --trace-disc    print every disc file opened, with its size\n"
            "  --headless      draw off-screen (EGL), with no window (also where there is no display)\n"
            "  --no-display    draw nothing (the simulation runs as it does headless)\n"
            "  --screenshot-every N DIR  write every N-th shown frame as DIR/frame_NNNNNN.png\n"
@@ -173,6 +174,8 @@ bool ParseCommandLine(int argc, const char* const* argv, const char* defaultDisc
             out.mTraceScreenshots = true;
         } else if (!strcmp(arg, "--trace-platform")) {
             out.mTracePlatform = true;
+        } else if (!strcmp(arg, "--trace-disc")) {
+            out.mTraceDisc = true;
         } else if (!strcmp(arg, "--headless")) {
             out.mHeadless = true;
         } else if (!strcmp(arg, "--no-display")) {

@@ -2,6 +2,13 @@
 #include "main/dev_settings.h"
 
 #include "foundation/base/setting_registry.h"
+#include "main/joylog/joylog_services.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 int ExitTheGameFlag = 0;
 int Tweak_LockSimStep = 0;
@@ -80,3 +87,40 @@ static SettingRegistration sDevSettings[] = {
     {"SkipFEAIStartMarker", SkipFEAIStartMarker, kSkipFEAIStartMarkerSize},
     {"SkipFEPlayerCar", SkipFEPlayerCar, kSkipFEPlayerCarSize},
 };
+
+namespace {
+std::vector<std::string> sSetOnCommandLine; // the names --set gave, in order
+std::string sInputLog;                      // the replayed log whose header set the recorded settings
+} // namespace
+
+void NoteSettingSetOnCommandLine(const char* assignment) {
+    const char* eq = assignment ? std::strchr(assignment, '=') : nullptr;
+    if (eq) sSetOnCommandLine.emplace_back(assignment, size_t(eq - assignment));
+}
+
+void NoteSettingsFromInputLog(const char* logFile) { sInputLog = logFile ? logFile : ""; }
+
+void RefuseGivenSetting(const char* name, const char* fault) {
+    const SettingRegistration* setting = FindSetting(name);
+    char value[128] = "?";
+    if (setting) setting->Format(value, sizeof value);
+    // A replay's header sets every recorded setting, over --set.
+    bool recorded = false;
+    for (const char* header : kJoylogHeaderSettings) recorded |= std::strcmp(header, name) == 0;
+    int status = 0;
+    if (!sInputLog.empty() && recorded) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "kerbline: input log %s: its header sets %s=%s: %s; refused\n", sInputLog.c_str(), name,
+                     value, fault);
+        status = 1;
+    } else {
+        for (const std::string& given : sSetOnCommandLine)
+            if (given == name) status = 2;
+        if (status == 0) return;
+        std::fflush(stdout);
+        std::fprintf(stderr, "kerbline: --set %s=%s: %s\n", name, value, fault);
+    }
+    std::fflush(stderr);
+    // Threads of the running game may be inside the statics exit handlers would destroy.
+    std::_Exit(status);
+}

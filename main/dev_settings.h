@@ -51,6 +51,17 @@ extern int SkipFEForever;           // leaving a race keeps SkipFE set
 extern float SkipFEOverrideStartPosition[3]; // render coordinates; length 0: the world's own start
 extern int RunPrecullingTool;       // halves the car pool, grows the streaming share by 1 MB
 
+// Where a setting was given, so that a value naming no record (a track the
+// disc's table lacks) is blamed on the setting rather than on the data: main
+// notes each --set; a replay notes its log, whose header then sets them.
+void NoteSettingSetOnCommandLine(const char* assignment); // "NAME=VALUE"
+void NoteSettingsFromInputLog(const char* logFile);
+// For a setting whose value is refused (fault: why, no newline): one line on
+// stderr naming the setting, its value and where it was given, then the run
+// ends, with status 1 for a log's header and 2 for --set. Returns, doing
+// nothing, for a default value: the caller then reports the data's fault.
+void RefuseGivenSetting(const char* name, const char* fault);
+
 // Memory and movies.
 extern int EmergencySaveMemory; // the streaming pool gives up 512 KB
 extern int SkipMovies;          // movies are not played; they report completion at once

@@ -33,6 +33,7 @@
 #include "platform/os_time.h"
 #include "platform/pad/pad_host.h"
 
+#include <csignal>
 #include <cstdio>
 
 #ifndef KL_SAMPLE_DISC
@@ -177,6 +178,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     PlatformInstallPowerSignals();
+    // A write past the file-size limit then fails as any other does, naming its file, instead of killing the run.
+    signal(SIGXFSZ, SIG_IGN);
     PlatformSetRestartArguments(argc, argv);
     if (!PlatformArenaInit()) {
         fprintf(stderr, "kerbline: cannot map the memory arenas\n");
@@ -198,11 +201,11 @@ int main(int argc, char** argv) {
     }
     std::string capture, saved;
     if (!StartInputLog(cl, capture, saved)) {
-        fprintf(stderr, "kerbline: the input log cannot be used (see above)%s%s\n", writable ? "" : "; ",
+        // Named by the file at fault: the replay is opened first, so a capture failed only if it opened.
+        const std::string log = !cl.mReplay.empty() && !Joylog::IsReplaying() ? InputLogPath(cl.mSave, cl.mReplay) : capture;
+        fprintf(stderr, "kerbline: the input log %s cannot be used (see above)%s%s\n", log.c_str(), writable ? "" : "; ",
                 saveError.c_str());
-        // A log that exists but was refused (damaged, incomplete) ends as a failed replay.
-        bool refused = !cl.mReplay.empty() && PlatformHostIOSize(InputLogPath(cl.mSave, cl.mReplay).c_str()) >= 0;
-        return refused ? 1 : 2;
+        return 1;
     }
     if (cl.mSkipFE) SkipFE = 1;
     for (const std::string& set : cl.mSets) {
@@ -211,6 +214,7 @@ int main(int argc, char** argv) {
             fprintf(stderr, "kerbline: --set %s: %s\n", set.c_str(), why);
             return 2;
         }
+        NoteSettingSetOnCommandLine(set.c_str());
     }
     PlatformStopAborts(cl.mAbortOnStop);
     PlatformTraceHostMessages(cl.mTracePlatform);
@@ -221,6 +225,7 @@ int main(int argc, char** argv) {
     AIVehicle::sTraceInput = cl.mTraceAIInput;
     RaceFrameTrace::SetEnabled(cl.mTraceRaceFrames);
     SetScreenshotNotesTrace(cl.mTraceScreenshots);
+    PlatformDvdTraceOpens(cl.mTraceDisc);
     // The display: a window unless --headless asks for none; where no window
     // can be made it says so and runs headless. Only a window changes the run:
     // it is paced by the wall clock, as --wall-clock paces one.

@@ -522,8 +522,9 @@ TEST_F(FrameTest, AReplaySetsTheRecordedSettingsAndNoOthers) {
     ASSERT_TRUE(Joylog::StartCapturing("cap.jlg", "rep.jlg"));
     WriteJoylogFileHeader();
     Joylog::StopCapturing();
-    // The build string, 23 settings and the checksum.
-    EXPECT_EQ(PlatformHostIOSize("cap.jlg"), 2 + 6 * 5 + kJoylogConfigItems * 5 + kJoylogTrailerSize);
+    // The build string, the disc (its fingerprint and, no root being set here, an
+    // empty path), 23 settings and the checksum.
+    EXPECT_EQ(PlatformHostIOSize("cap.jlg"), 2 + 6 * 5 + 5 + 2 + kJoylogConfigItems * 5 + kJoylogTrailerSize);
 
     SkipFENumLaps = 2;
     SkipFETrafficOncoming = 0.5f;
@@ -581,4 +582,31 @@ void ReplayAnotherBuild() {
 TEST(FrameDeathTest, AReplayOfAnotherBuildStopsTheProgram) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(ReplayAnotherBuild(), "Joylog captured with XBOX, you're running REVOLUTION ReleaseOpt");
+}
+
+namespace {
+// A log whose header gives a setting a value --set would refuse, under a valid checksum.
+void ReplayAForgedHeader(int track, float oncoming) {
+    PlatformHostIOUseMemory(true);
+    const int oldTrack = SkipFETrackNumber;
+    const float oldOncoming = SkipFETrafficOncoming;
+    SkipFETrackNumber = track;
+    SkipFETrafficOncoming = oncoming;
+    Joylog::StartCapturing("forged.jlg", "rep.jlg");
+    WriteJoylogFileHeader();
+    Joylog::StopCapturing();
+    SkipFETrackNumber = oldTrack;
+    SkipFETrafficOncoming = oldOncoming;
+    Joylog::StartReplaying("forged.jlg");
+    WriteJoylogFileHeader();
+}
+} // namespace
+
+TEST(FrameDeathTest, AReplayedHeaderOutsideASettingsRangeIsRefusedNamingIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ReplayAForgedHeader(16717680, 0.5f), testing::ExitedWithCode(1),
+                "input log forged.jlg: its header sets SkipFETrackNumber=16717680: 16717680 is outside its range "
+                "0..65535; refused");
+    EXPECT_EXIT(ReplayAForgedHeader(6000, 7.0f), testing::ExitedWithCode(1),
+                "its header sets SkipFETrafficOncoming=7: 7 is outside its range 0..1");
 }

@@ -155,6 +155,8 @@ void CreateCars(IVehicleCache* cache, const UMath::Vector3& start, const UMath::
     const Attrib::Gen::presetride preset(CollectionKeyOf(SkipFEPlayerCar), 0);
     const Attrib::Gen::pvehicle attributes(
         preset.IsValid() ? preset.GetLayout().CarType.mCollection : CollectionKeyOf(SkipFEPlayerCar), 0);
+    if (!preset.IsValid() && !attributes.IsValid())
+        RefuseGivenSetting("SkipFEPlayerCar", "no car type or preset ride of the disc has that name");
     UMath::Vector3 position = start;
     float ground = 0.0f;
     if (WCollisionMgr(0, 3).GetWorldHeightAtPointRigorous(start, ground, nullptr)) position.y = ground;

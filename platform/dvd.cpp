@@ -11,6 +11,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -153,6 +155,18 @@ void ModelledDone(OSAlarm* alarm, OSContext*) {
 
 } // namespace
 
+namespace {
+std::atomic<bool> sTraceOpens{false};
+
+// A host path under the root as the reports name it (relative to the disc). Under the lock.
+std::string DiscName(const Drive& d, const std::string& path) {
+    if (path.compare(0, d.mRoot.size(), d.mRoot) == 0 && path.size() > d.mRoot.size()) return path.substr(d.mRoot.size() + 1);
+    return path;
+}
+} // namespace
+
+void PlatformDvdTraceOpens(bool on) { sTraceOpens = on; }
+
 s32 DVDConvertPathToEntrynum(const char* path) {
     if (!path) return -1;
     Drive& d = TheDrive();
@@ -195,13 +209,37 @@ bool DVDFastOpen(s32 entrynum, DVDFileInfo* fileInfo) {
         if (entrynum < 0 || entrynum >= static_cast<s32>(d.mEntryPaths.size())) return false;
         path = d.mEntryPaths[static_cast<size_t>(entrynum)];
     }
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    std::string name;
+    {
+        Guard lock(d.mLock);
+        name = DiscName(d, path);
+    }
+    // Checked before opening: a FIFO would block the open, a device would read without end.
     struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT) OSReport("disc: %s: cannot be opened: %s\n", name.c_str(), strerror(errno));
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        OSReport("disc: %s: %s, not a file; refused\n", name.c_str(), S_ISDIR(st.st_mode)    ? "a directory"
+                                                                   : S_ISFIFO(st.st_mode) ? "a FIFO"
+                                                                   : S_ISSOCK(st.st_mode) ? "a socket"
+                                                                                          : "a device");
+        return false;
+    }
+    // Non-blocking, so that a FIFO put in its place since the check is found below, not waited on.
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        OSReport("disc: %s: cannot be opened: %s\n", name.c_str(), strerror(errno));
+        return false;
+    }
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(0xFFFFFFFFu)) {
+        OSReport("disc: %s: %s; refused\n", name.c_str(),
+                 S_ISREG(st.st_mode) ? "larger than 4 GB, more than a disc file can be" : "not a file");
         close(fd);
         return false;
     }
+    if (sTraceOpens) OSReport("disc: opened %s (%lld bytes)\n", name.c_str(), static_cast<long long>(st.st_size));
     fileInfo->mEntry = entrynum;
     fileInfo->mLength = static_cast<u32>(st.st_size);
     fileInfo->mHostFile = fd;
@@ -228,6 +266,20 @@ bool DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* address, s32 length, s32 offs
         OSPanic(__FILE__, __LINE__, "DVDReadAsyncPrio: offset %d is not a multiple of 4", offset);
     Drive& d = TheDrive();
     DVDCommandBlock* block = &fileInfo->mBlock;
+    if (sTraceOpens) {
+        std::string name;
+        {
+            Guard lock(d.mLock);
+            static std::vector<bool> sTracedReads; // a file's first read only: the trace stays short
+            if (sTracedReads.size() < d.mEntryPaths.size()) sTracedReads.resize(d.mEntryPaths.size());
+            const s32 entry = fileInfo->mEntry;
+            if (entry >= 0 && size_t(entry) < d.mEntryPaths.size() && !sTracedReads[size_t(entry)]) {
+                sTracedReads[size_t(entry)] = true;
+                name = DiscName(d, d.mEntryPaths[size_t(entry)]);
+            }
+        }
+        if (!name.empty()) OSReport("disc: read %s\n", name.c_str());
+    }
     Guard lock(d.mLock);
     if (block->mState != 0) return false;
     block->mAddress = address;

@@ -122,3 +122,6 @@ int PlatformDvdTransferCount();
 PlatformDvdTransfer PlatformDvdGetTransfer(int index);
 void PlatformDvdClearTransfers();
 int PlatformDvdOpenCount(); // successful DVDFastOpen calls in test mode
+// While on, every file opened is reported with its size ("disc: opened NAME (N
+// bytes)"), and the first read of each ("disc: read NAME").
+void PlatformDvdTraceOpens(bool on);

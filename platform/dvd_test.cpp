@@ -8,6 +8,7 @@
 #include "platform/os_time.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -114,6 +115,34 @@ TEST_F(DiscFixture, NamesResolveInsideTheDiscWhateverTheirCaseAndSeparators) {
     DVDFileInfo fi;
     EXPECT_FALSE(DVDFastOpen(DVDConvertPathToEntrynum("GLOBAL"), &fi));
     EXPECT_FALSE(DVDFastOpen(12345, &fi));
+}
+
+// What stands in a file's place and is no file is refused before it is opened,
+// naming it: a FIFO would block the open for good, a device would never end.
+TEST_F(DiscFixture, SpecialFilesAreRefusedByNameBeforeTheyAreOpened) {
+    ASSERT_EQ(mkfifo((mDir / "disc" / "GLOBAL" / "Pipe.bin").c_str(), 0644), 0);
+    fs::create_symlink("Loop.bin", mDir / "disc" / "GLOBAL" / "Loop.bin");
+    fs::create_directories(mDir / "disc" / "GLOBAL" / "Folder.bin");
+    struct Case {
+        const char* mName;
+        const char* mReport;
+    } cases[] = {
+        {"GLOBAL/Pipe.bin", "disc: GLOBAL/Pipe.bin: a FIFO, not a file; refused"},
+        {"GLOBAL/Folder.bin", "disc: GLOBAL/Folder.bin: a directory, not a file; refused"},
+        {"GLOBAL/Loop.bin", "Loop.bin"},
+        {"GLOBAL/Attributes.bin", nullptr},
+    };
+    for (const Case& c : cases) {
+        ReportCapture capture;
+        const s32 entry = DVDConvertPathToEntrynum(c.mName);
+        DVDFileInfo fi;
+        const bool opened = entry >= 0 && DVDFastOpen(entry, &fi);
+        EXPECT_EQ(opened, c.mReport == nullptr) << c.mName;
+        if (opened) DVDClose(&fi);
+        if (c.mReport) {
+            EXPECT_NE(sReport.find(c.mReport), std::string::npos) << c.mName << ": " << sReport;
+        }
+    }
 }
 
 TEST_F(DiscFixture, ReadsDeliverFileBytesAndZerosPastTheEnd) {

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -160,3 +161,55 @@ bool PlatformHostIOAppend(const char* path, const void* data, u32 size) {
 }
 
 bool PlatformHostIOTruncate(const char* path) { return WriteFile(path, nullptr, 0, O_TRUNC, "create"); }
+
+bool PlatformHostIOIdentify(const char* path, PlatformHostIOFileId* out) {
+    if (!path || !*path || !out) return false;
+    {
+        std::lock_guard<std::mutex> lock(sLock);
+        if (sMemory) {
+            if (sFiles.find(path) == sFiles.end()) return false;
+            *out = {~0ull, std::hash<std::string>()(path)};
+            return true;
+        }
+    }
+    // Non-blocking, so that a FIFO in its place answers at once.
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st;
+    const bool ok = fstat(fd, &st) == 0;
+    close(fd);
+    if (!ok) return false;
+    *out = {static_cast<u64>(st.st_dev), static_cast<u64>(st.st_ino)};
+    return true;
+}
+
+bool PlatformHostIORename(const char* from, const char* to) {
+    {
+        std::lock_guard<std::mutex> lock(sLock);
+        if (sMemory) {
+            auto it = sFiles.find(from ? from : "");
+            if (it == sFiles.end() || !to || !*to) {
+                OSReport("host file: cannot rename %s to %s: no such file\n", from ? from : "(null)", to ? to : "(null)");
+                return false;
+            }
+            std::vector<u8> bytes = std::move(it->second);
+            sFiles.erase(it);
+            sFiles[to] = std::move(bytes);
+            return true;
+        }
+    }
+    if (!Allowed(from, "rename") || !Allowed(to, "rename")) return false;
+    // On the disk first: a crash after the rename must not leave an empty file in place of the old one.
+    int fd = open(from, O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || fsync(fd) != 0) {
+        OSReport("host file: cannot rename %s to %s: %s\n", from, to, strerror(errno));
+        if (fd >= 0) close(fd);
+        return false;
+    }
+    close(fd);
+    if (rename(from, to) != 0) {
+        OSReport("host file: cannot rename %s to %s: %s\n", from, to, strerror(errno));
+        return false;
+    }
+    return true;
+}

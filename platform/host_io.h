@@ -16,6 +16,19 @@ bool PlatformHostIOAppend(const char* path, const void* data, u32 size);
 // Creates the file, or empties it. False, after a report, on any fault.
 bool PlatformHostIOTruncate(const char* path);
 
+// What makes two paths one file (device and inode; in the memory mode, the name).
+struct PlatformHostIOFileId {
+    u64 mDevice = 0;
+    u64 mInode = 0;
+    bool operator==(const PlatformHostIOFileId&) const = default;
+};
+// The identity of the file path reaches (links followed), taken from the open
+// file. False when it cannot be opened (nothing is reported).
+bool PlatformHostIOIdentify(const char* path, PlatformHostIOFileId* out);
+// Puts a finished file in place of `to` in one step, so a reader of `to` sees
+// the old file or the new one, never a part. False, after a report, on any fault.
+bool PlatformHostIORename(const char* from, const char* to);
+
 // Paths inside the disc root are refused by every call (reported): the disc
 // stays read-only and its files are never mistaken for logs.
 

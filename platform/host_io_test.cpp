@@ -65,3 +65,37 @@ TEST(PlatformHostIO, RefusesPathsInsideTheDisc) {
     PlatformSetReportSink(old);
     fs::remove_all(dir);
 }
+
+// Two paths are one file when a link, a symlink or a "./" reaches it; a
+// rename replaces the target whole.
+TEST(PlatformHostIO, IdentityFollowsLinksAndRenameReplaces) {
+    fs::path dir = fs::temp_directory_path() / ("kl_hostio_id_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "sub");
+    const std::string log = (dir / "log.jlg").string();
+    ASSERT_TRUE(PlatformHostIOAppend(log.c_str(), "abc", 3));
+    fs::create_hard_link(log, dir / "hard.jlg");
+    fs::create_symlink(log, dir / "soft.jlg");
+    ASSERT_TRUE(PlatformHostIOAppend((dir / "other.jlg").c_str(), "abc", 3));
+    PlatformHostIOFileId id, other;
+    ASSERT_TRUE(PlatformHostIOIdentify(log.c_str(), &id));
+    for (const fs::path& same : {dir / "hard.jlg", dir / "soft.jlg", dir / "sub" / ".." / "log.jlg"}) {
+        ASSERT_TRUE(PlatformHostIOIdentify(same.c_str(), &other)) << same;
+        EXPECT_EQ(other, id) << same;
+    }
+    ASSERT_TRUE(PlatformHostIOIdentify((dir / "other.jlg").c_str(), &other));
+    EXPECT_NE(other, id);
+    EXPECT_FALSE(PlatformHostIOIdentify((dir / "missing.jlg").c_str(), &other));
+
+    ASSERT_TRUE(PlatformHostIOAppend((dir / "log.jlg.new").c_str(), "defg", 4));
+    ASSERT_TRUE(PlatformHostIORename((dir / "log.jlg.new").c_str(), log.c_str()));
+    EXPECT_EQ(PlatformHostIOSize(log.c_str()), 4);
+    EXPECT_EQ(PlatformHostIOSize((dir / "log.jlg.new").c_str()), -1);
+    EXPECT_EQ(PlatformHostIOSize((dir / "hard.jlg").c_str()), 3); // the old file lives on under its other name
+    PlatformReportSink old = PlatformSetReportSink(Capture);
+    sReport.clear();
+    EXPECT_FALSE(PlatformHostIORename((dir / "log.jlg.new").c_str(), log.c_str()));
+    EXPECT_NE(sReport.find("log.jlg.new"), std::string::npos) << sReport;
+    PlatformSetReportSink(old);
+    fs::remove_all(dir);
+}

@@ -75,6 +75,6 @@ endif()
 
 # A missing log is refused before the game starts.
 run(rc text --replay ${dir}/none.jlg)
-if(NOT rc EQUAL 2 OR NOT text MATCHES "cannot open ${dir}/none.jlg")
+if(NOT rc EQUAL 1 OR NOT text MATCHES "cannot open ${dir}/none.jlg")
   message(FATAL_ERROR "a missing log was not refused (${rc}):\n${text}")
 endif()

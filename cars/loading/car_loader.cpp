@@ -1168,6 +1168,15 @@ const char* const CarResourceFileNames[] = {"CARS\\PLATES\\GEOMETRY.BIN", "CARS\
 
 void MemoryFileRead(void* p, int status, void*) { *static_cast<int*>(p) = status == 0 ? 1 : -1; }
 
+// A shared pack the disc lacks, or an empty one, is left out (its parts are
+// then not found), with a word naming it.
+bool SharedPackPresent(const char* name) {
+    const int size = bFileSize(name);
+    if (size > 0) return true;
+    OSReport("car loader: %s is %s; it is left out and its parts are not found\n", name, size < 0 ? "missing" : "empty");
+    return false;
+}
+
 // The memory file may stand in only for the shared geometry packs' leading
 // bytes, and only for the files as the disc has them: an entry for any other
 // file, or of another size than the disc's file, would serve bytes the disc
@@ -1177,6 +1186,10 @@ bool ServesOnlyTheSharedGeometryHeaders(const void* image, int size) {
     MemoryFileHeader header;
     std::memcpy(&header, image, sizeof header);
     if (header.mNumEntries > u32(size - int(sizeof header)) / sizeof(MemoryFileEntry)) return true; // likewise
+    if (header.mNumEntries == 0 && size > int(sizeof header)) {
+        OSReport("car loader: %s lists no file in its %d bytes\n", kCarHeadersMemoryFile, size);
+        return false;
+    }
     for (u32 i = 0; i < header.mNumEntries; ++i) {
         MemoryFileEntry e;
         std::memcpy(&e, static_cast<const u8*>(image) + sizeof header + i * sizeof e, sizeof e);
@@ -1202,14 +1215,17 @@ bool ServesOnlyTheSharedGeometryHeaders(const void* image, int size) {
 void CarLoader::LoadStreamingHeaders() {
     // Missing shared packs are skipped: their parts are simply not found.
     for (const char* name : CarStreamingTextureHeaderNames)
-        if (bFileSize(name) > 0) eLoadStreamingTexturePack(name, nullptr, nullptr, 0);
+        if (SharedPackPresent(name)) eLoadStreamingTexturePack(name, nullptr, nullptr, 0);
     for (const char* name : CarResourceFileNames)
-        if (bFileSize(name) > 0 && !(gCarHooks.mLoadResidentFile && gCarHooks.mLoadResidentFile(name)))
+        if (SharedPackPresent(name) && !(gCarHooks.mLoadResidentFile && gCarHooks.mLoadResidentFile(name)))
             OSReport("car loader: %s is not loaded\n", name);
     // The memory file serves the geometry headers' first reads; it is used
     // for these opens only and dropped before returning.
     void* image = nullptr;
     const int size = bFileSize(kCarHeadersMemoryFile);
+    if (size <= 0)
+        OSReport("car loader: %s is %s; the headers are read from the disc\n", kCarHeadersMemoryFile,
+                 size < 0 ? "missing" : "empty");
     if (size > 0) {
         image = bMalloc(size, BMALLOC_LOW_END | bMallocAlignFlags(64));
         int done = 0;
@@ -1223,7 +1239,7 @@ void CarLoader::LoadStreamingHeaders() {
         }
     }
     for (const char* name : CarStreamingSolidHeaderNames)
-        if (bFileSize(name) > 0) eLoadStreamingSolidPack(name, nullptr, nullptr, 0);
+        if (SharedPackPresent(name)) eLoadStreamingSolidPack(name, nullptr, nullptr, 0);
     eWaitForStreamingSolidPackLoading(nullptr);
     eWaitForStreamingTexturePackLoading(nullptr);
     if (image) {

@@ -171,7 +171,7 @@ float bStrToFloat(const char* s, const char** end) {
         if (exponent > 0) {
             for (int i = 0; i < exponent && value != 0.0f && !std::isinf(value); ++i) value *= 10.0f;
         } else {
-            for (int i = 0; i > exponent && value != 0.0f; --i) value *= 0.1f;
+            for (int i = 0; i > exponent && value != 0.0f && !std::isinf(value); --i) value *= 0.1f;
         }
     }
     if (end) *end = stop;

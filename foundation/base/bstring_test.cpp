@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <string>
 
 namespace {
 int Sign(int v) { return (v > 0) - (v < 0); }
@@ -110,6 +112,9 @@ TEST(BString, StrToFloat) {
     // A huge exponent from data ends at once instead of looping for each unit.
     EXPECT_TRUE(std::isinf(bStrToFloat("1e2000000000", nullptr)));
     EXPECT_EQ(bStrToFloat("1e-2000000000", nullptr), 0.0f);
+    // A mantissa already infinite stays so under any number of negative steps.
+    const std::string wide = "-1" + std::string(40, '0') + "e-2000000000";
+    EXPECT_EQ(bStrToFloat(wide.c_str(), nullptr), -std::numeric_limits<float>::infinity());
 }
 
 TEST(BString, WildcardMatch) {

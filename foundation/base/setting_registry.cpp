@@ -115,6 +115,43 @@ void SettingRegistration::Format(char* out, int size) const {
     }
 }
 
+bool SettingRegistration::CheckValue(char* error, int errorSize) const {
+    switch (mType) {
+    case SettingType::kBool: return true; // a bool holds only its two values
+    case SettingType::kInt: {
+        const int v = *static_cast<const int*>(mValue);
+        if (v >= mMin && v <= mMax) return true;
+        snprintf(error, errorSize, "%d is outside its range %d..%d", v, int(mMin), int(mMax));
+        return false;
+    }
+    case SettingType::kFloat: {
+        const float v = *static_cast<const float*>(mValue);
+        if (std::isfinite(v) && v >= mMin && v <= mMax) return true;
+        snprintf(error, errorSize, "%g is outside its range %g..%g", double(v), mMin, mMax);
+        return false;
+    }
+    case SettingType::kText: {
+        const char* text = static_cast<const char*>(mValue);
+        const void* end = memchr(text, 0, size_t(mMax) + 1);
+        if (!end) {
+            snprintf(error, errorSize, "is not terminated within its %d characters", int(mMax));
+            return false;
+        }
+        // The same character rules as SetFromText, without writing the value.
+        for (const char* c = text; *c; ++c) {
+            const unsigned char u = static_cast<unsigned char>(*c);
+            if (!((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_')) {
+                snprintf(error, errorSize, "takes only letters, digits and '_', not character %d of \"%.40s\"",
+                         int(c - text) + 1, text);
+                return false;
+            }
+        }
+        return true;
+    }
+    }
+    return false;
+}
+
 const SettingRegistration* FirstSetting() { return sFirst; }
 
 const SettingRegistration* FindSetting(const char* name) {

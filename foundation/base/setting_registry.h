@@ -28,6 +28,10 @@ public:
     bool SetFromText(const char* text, char* error, int errorSize) const;
     // The current value as text.
     void Format(char* out, int size) const;
+    // Whether the value as it stands (set other than through SetFromText, e.g.
+    // by a replayed log) is one SetFromText would take; false, with why in
+    // error (no name, no newline), when it is not.
+    bool CheckValue(char* error, int errorSize) const;
 
 private:
     void Link();

@@ -3,6 +3,8 @@
 #include "foundation/base/setting_registry.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -64,6 +66,37 @@ TEST(SettingRegistry, SetsByNameInsideTheRangeAndRefusesTheRest) {
         s->Format(value, sizeof value);
         EXPECT_STREQ(value, c.value);
     }
+}
+
+// Values stored from elsewhere (a replayed log's header) are checked by the same rules.
+TEST(SettingRegistry, ChecksAValueStoredDirectly) {
+    const int oldCount = sCount;
+    const float oldShare = sShare;
+    char oldName[sizeof sName];
+    memcpy(oldName, sName, sizeof sName);
+    struct Case {
+        const char* what;
+        void (*store)();
+        const SettingRegistration* setting;
+        const char* error; // "" when the value is taken
+    } cases[] = {
+        {"count in range", [] { sCount = 7; }, &sCountSetting, ""},
+        {"count above", [] { sCount = 16717680; }, &sCountSetting, "16717680 is outside its range -2..7"},
+        {"share in range", [] { sShare = 1.0f; }, &sShareSetting, ""},
+        {"share nan", [] { sShare = std::nanf(""); }, &sShareSetting, "outside its range"},
+        {"name", [] { memcpy(sName, "ok_1", 5); }, &sNameSetting, ""},
+        {"name with a slash", [] { memcpy(sName, "a/b", 4); }, &sNameSetting, "not character 2"},
+        {"name unterminated", [] { memset(sName, 'x', sizeof sName); }, &sNameSetting, "not terminated"},
+    };
+    for (const Case& c : cases) {
+        c.store();
+        char error[256] = "";
+        EXPECT_EQ(c.setting->CheckValue(error, sizeof error), !*c.error) << c.what;
+        EXPECT_NE(std::string(error).find(c.error), std::string::npos) << c.what << ": " << error;
+    }
+    sCount = oldCount;
+    sShare = oldShare;
+    memcpy(sName, oldName, sizeof sName);
 }
 
 TEST(SettingRegistry, ListsInNameOrder) {

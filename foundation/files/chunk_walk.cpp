@@ -175,8 +175,10 @@ void LoadChunks(bChunk* chunks, int size, const char* name) {
     sLoadingBundleName = BundleName(name);
     unsigned char* base = reinterpret_cast<unsigned char*>(chunks);
     sLoadingBundleStart = base;
+    bool anyChunk = false;
     for (unsigned char* p = base; p < base + n; p += sizeof(bChunk) + ReadWord(p + 4, false)) {
         bChunk* chunk = reinterpret_cast<bChunk*>(p);
+        anyChunk |= ReadWord(p, false) != ChunkIds::kPad;
         if (!CallChunkLoader(chunk)) {
             OSPanic(__FILE__, __LINE__, "%s @0x%X: no loader handles chunk 0x%08X", BundleName(name),
                     static_cast<unsigned>(p - base), ReadWord(p, false));
@@ -184,6 +186,15 @@ void LoadChunks(bChunk* chunks, int size, const char* name) {
     }
     sLoadingBundleName = outer;
     sLoadingBundleStart = outerStart;
+    // Padding chunks carry their size: a bundle of nothing but zero bytes chains
+    // as empty padding, yet no writer makes one. It was overwritten; say so.
+    if (!anyChunk) {
+        bool allZero = true;
+        for (uint32_t i = 0; i < n && allZero; ++i) allZero = base[i] == 0;
+        if (allZero)
+            OSReport("warning: %s: all %u bytes are zero (an overwritten file); nothing is loaded from it\n",
+                     BundleName(name), n);
+    }
     PostLoadFixup();
     DCStoreRange(chunks, n);
 }

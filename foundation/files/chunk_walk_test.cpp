@@ -4,11 +4,13 @@
 #include "foundation/files/chunk_loader.h"
 #include "foundation/files/chunk_walk.h"
 #include "foundation/files/embedded_bundle.h"
+#include "platform/os_report.h"
 #include "tools/chunks/chunk_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 using kltools::ChunkWriter;
@@ -98,6 +100,34 @@ TEST_F(ChunkWalk, EmptyBundleLoadsNothing) {
     bChunk* none = nullptr;
     int size = 0;
     EXPECT_EQ(LoadTempPermChunks(&none, &size, 0, "empty.bun"), 0);
+    EXPECT_TRUE(sCalls.empty());
+}
+
+namespace {
+std::string sReports;
+void CaptureReport(const char* text) { sReports += text; }
+} // namespace
+
+// A bundle of nothing but zero bytes chains as empty padding: it loads nothing,
+// with a warning naming it; padding a writer made (its sizes set) says nothing.
+TEST_F(ChunkWalk, AnAllZeroBundleIsNamedPaddingIsNot) {
+    ChunkWriter padded;
+    padded.Pad(24);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bundle;
+        bool warned;
+    } cases[] = {
+        {"zeros", std::vector<uint8_t>(64, 0), true},
+        {"one pad chunk", padded.Take(), false},
+    };
+    PlatformReportSink old = PlatformSetReportSink(&CaptureReport);
+    for (Case& c : cases) {
+        sReports.clear();
+        LoadChunks(reinterpret_cast<bChunk*>(c.bundle.data()), static_cast<int>(c.bundle.size()), "GLOBAL\\ZERO.BUN");
+        EXPECT_EQ(sReports.find("GLOBAL\\ZERO.BUN: all") != std::string::npos, c.warned) << c.what << ": " << sReports;
+    }
+    PlatformSetReportSink(old);
     EXPECT_TRUE(sCalls.empty());
 }
 

@@ -126,7 +126,13 @@ static bool StoreName(char* dst, const char* name, const char* what) {
 }
 
 bool JoylogBuffer::OpenCapture(const char* fileName) {
-    if (!StoreName(mFileName, fileName, "capture")) return false;
+    if (!StoreName(mFinalName, fileName, "capture")) return false;
+    if (bStrLen(fileName) + bStrLen(kTemporarySuffix) >= kNameSize) {
+        OSReport("input log: capture file name longer than 259 characters with its temporary suffix\n");
+        return false;
+    }
+    bSafeStrCpy(mFileName, fileName, kNameSize);
+    bStrCat(mFileName, mFileName, kTemporarySuffix);
     mPosition = mBytesBuffered = mValidEnd = mBufferStart = mFileSize = 0;
     mCrc = kJoylogCrcStart;
     return PlatformHostIOTruncate(mFileName);
@@ -136,7 +142,7 @@ bool JoylogBuffer::OpenReplay(const char* fileName) {
     if (!StoreName(mFileName, fileName, "replay")) return false;
     mPosition = mBytesBuffered = mValidEnd = mBufferStart = mFileSize = 0;
     s64 size = PlatformHostIOSize(mFileName);
-    if (size < 0) {
+    if (size < 0 || !PlatformHostIOIdentify(mFileName, &mIdentity)) {
         OSReport("input log: cannot open %s\n", mFileName);
         return false;
     }
@@ -205,7 +211,10 @@ bool JoylogBuffer::Finish() {
     if (!Flush()) return false;
     u8 trailer[kJoylogTrailerSize];
     JoylogEncodeTrailer(trailer, mCrc);
-    return PlatformHostIOAppend(mFileName, trailer, kJoylogTrailerSize);
+    if (!PlatformHostIOAppend(mFileName, trailer, kJoylogTrailerSize) || !PlatformHostIORename(mFileName, mFinalName))
+        return false;
+    bSafeStrCpy(mFileName, mFinalName, kNameSize);
+    return true;
 }
 
 bool JoylogBuffer::EnsureWindow() {
@@ -306,6 +315,23 @@ bool StartCapturing(const char* captureFile, const char* saveFile) {
                           !bStrCmp(saveFile, pReplayingBuffer->GetFileName()))) {
         OSReport("input log: %s is being replayed; it cannot also be captured into\n", pReplayingBuffer->GetFileName());
         return false;
+    }
+    // Names are not enough: "./x", a symlink or a hard link reach the replayed file as well.
+    if (IsReplaying()) {
+        const char* files[] = {captureFile, saveFile};
+        for (const char* file : files) {
+            for (int temporary = 0; temporary < 2; ++temporary) {
+                char name[JoylogBuffer::kNameSize + 8];
+                bSafeStrCpy(name, file ? file : "", JoylogBuffer::kNameSize);
+                if (temporary) bStrCat(name, name, JoylogBuffer::kTemporarySuffix);
+                PlatformHostIOFileId id;
+                if (PlatformHostIOIdentify(name, &id) && id == pReplayingBuffer->GetIdentity()) {
+                    OSReport("input log: %s is the file being replayed (%s); it cannot also be captured into\n", name,
+                             pReplayingBuffer->GetFileName());
+                    return false;
+                }
+            }
+        }
     }
     if (!sCaptureBuffer.OpenCapture(captureFile)) return false;
     ThrottleReset();
@@ -493,19 +519,23 @@ bool Save() {
         CaptureFailed("the file cannot be written");
         return false;
     }
-    if (!PlatformHostIOTruncate(sSaveFileName)) return false;
+    // The copy replaces the last one only once it is whole.
+    char temporary[JoylogBuffer::kNameSize + 8];
+    bSafeStrCpy(temporary, sSaveFileName, JoylogBuffer::kNameSize);
+    bStrCat(temporary, temporary, JoylogBuffer::kTemporarySuffix);
+    if (!PlatformHostIOTruncate(temporary)) return false;
     u8 piece[4096];
     const u64 size = static_cast<u64>(b.GetFileSize());
     for (u64 at = 0; at < size;) {
         u32 want = size - at < sizeof piece ? static_cast<u32>(size - at) : static_cast<u32>(sizeof piece);
         s32 n = PlatformHostIORead(b.GetFileName(), at, piece, want);
         if (n <= 0) return false;
-        if (!PlatformHostIOAppend(sSaveFileName, piece, static_cast<u32>(n))) return false;
+        if (!PlatformHostIOAppend(temporary, piece, static_cast<u32>(n))) return false;
         at += static_cast<u64>(n);
     }
     u8 trailer[kJoylogTrailerSize];
     JoylogEncodeTrailer(trailer, b.GetCrc());
-    return PlatformHostIOAppend(sSaveFileName, trailer, kJoylogTrailerSize);
+    return PlatformHostIOAppend(temporary, trailer, kJoylogTrailerSize) && PlatformHostIORename(temporary, sSaveFileName);
 }
 
 bool JoylogPutStringFunction(char, const char* text) {

@@ -4,6 +4,7 @@
 // returned instead. Values carry one of 15 channels, so a replay that reads
 // out of step is caught at once. With neither running, values pass through.
 #pragma once
+#include "platform/host_io.h"
 #include "platform/os_types.h"
 
 enum JoylogChannel {
@@ -70,9 +71,12 @@ public:
     static constexpr int kNameSize = 260;
     static constexpr int kRefillMargin = 256; // capture flushes, replay reloads, below this many bytes
 
-    // Capture: names the file and empties it. False, after a report, when the
+    // Capture: records into fileName + kTemporarySuffix (emptied first), which
+    // Finish renames to fileName once the log is complete, so a run that ends
+    // early never replaces a complete log. False, after a report, when the
     // name does not fit or the file cannot be created.
     bool OpenCapture(const char* fileName);
+    static constexpr const char* kTemporarySuffix = ".new";
     // Replay: names the file, checks its checksum and takes its size without
     // the checksum. False, after a report naming the file, when it cannot be
     // opened, is too large for the log's 32-bit offsets, or its checksum is
@@ -86,7 +90,8 @@ public:
     bool Flush();
     // Capture: the running CRC of every byte recorded so far.
     unsigned GetCrc() const { return mCrc; }
-    // Capture: flushes, then appends the checksum trailer; the log is then complete.
+    // Capture: flushes, appends the checksum trailer and renames the complete
+    // log to its own name.
     bool Finish();
 
     // Replay: the next value-carrying entry, skipping skip-on-replay entries.
@@ -101,7 +106,10 @@ public:
     void SkipToEnd() { mPosition = mFileSize; }
     int GetPosition() const { return mPosition; }
     int GetFileSize() const { return mFileSize; }
+    // The file read or written (while capturing, the temporary one).
     const char* GetFileName() const { return mFileName; }
+    // Replay: the identity of the file opened, against which a capture's files are checked.
+    const PlatformHostIOFileId& GetIdentity() const { return mIdentity; }
 
 private:
     bool EnsureWindow();             // replay: reload when fewer than kRefillMargin bytes remain
@@ -115,6 +123,8 @@ private:
     int mFileSize = 0;      // replay: the file's size less its trailer; capture: bytes written so far
     unsigned mCrc = kJoylogCrcStart; // capture: of the bytes recorded so far
     char mFileName[kNameSize] = {};
+    char mFinalName[kNameSize] = {}; // capture: the name the complete log takes
+    PlatformHostIOFileId mIdentity;
     u8 mData[kDataSize];
 };
 

@@ -7,7 +7,9 @@
 #include "platform/os_report.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -287,7 +289,10 @@ TEST_F(JoylogTest, SaveCopiesTheCaptureForTheNextReplay) {
     ASSERT_TRUE(Joylog::StartCapturing("cap.jlg", "rep.jlg"));
     for (unsigned i = 0; i < 5000; ++i) Joylog::AddData(i, 16, JOYLOG_CHANNEL_TIMESTEP);
     ASSERT_TRUE(Joylog::Save());
-    EXPECT_EQ(Entries(FileBytes("rep.jlg")), FileBytes("cap.jlg")); // the copy is complete, the capture goes on
+    // The copy is complete; the capture goes on under its temporary name.
+    EXPECT_EQ(Entries(FileBytes("rep.jlg")), FileBytes("cap.jlg.new"));
+    EXPECT_EQ(PlatformHostIOSize("cap.jlg"), -1);
+    EXPECT_EQ(PlatformHostIOSize("rep.jlg.new"), -1);
     EXPECT_EQ(FileBytes("rep.jlg").size(), 5000u * 3 + kJoylogTrailerSize);
     // The capture goes on after a save; a second save replaces the copy.
     Joylog::AddData(1, 8, JOYLOG_CHANNEL_TIMESTEP);
@@ -295,12 +300,59 @@ TEST_F(JoylogTest, SaveCopiesTheCaptureForTheNextReplay) {
     EXPECT_EQ(FileBytes("rep.jlg").size(), 5000u * 3 + 2 + kJoylogTrailerSize);
     // A capture may not overwrite the file it replays, nor its own copy.
     Joylog::StopCapturing();
+    EXPECT_EQ(PlatformHostIOSize("cap.jlg.new"), -1);
+    EXPECT_EQ(FileBytes("cap.jlg").size(), 5000u * 3 + 2 + kJoylogTrailerSize);
     ASSERT_TRUE(Joylog::StartReplaying("rep.jlg"));
     EXPECT_FALSE(Joylog::StartCapturing("rep.jlg", "other.jlg"));
     EXPECT_FALSE(Joylog::StartCapturing("cap.jlg", "rep.jlg"));
     EXPECT_FALSE(Joylog::Save()); // never while replaying
     Joylog::StopReplaying();
     EXPECT_FALSE(Joylog::StartCapturing("same.jlg", "same.jlg"));
+}
+
+// A capture may not reach the replayed file by another path: a "./", a
+// symlink or a hard link, as the capture, its saved copy or a temporary name;
+// the refusal leaves the replayed log whole.
+TEST(JoylogFiles, ACaptureCannotReachTheReplayedFileByAnyPath) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("kl_joylog_same_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "sub");
+    const std::string log = (dir / "y.jlg").string();
+    WriteBytes(log.c_str(), {0x14, 1});
+    const s64 size = PlatformHostIOSize(log.c_str());
+    fs::create_symlink(log, dir / "soft.jlg");
+    fs::create_hard_link(log, dir / "hard.jlg");
+    fs::create_symlink(log, dir / "other.jlg.new");
+    const std::string cap = (dir / "cap.jlg").string();
+    struct Case {
+        std::string capture, saved;
+    } cases[] = {
+        {(dir / "sub" / ".." / "y.jlg").string(), cap},
+        {(dir / "soft.jlg").string(), cap},
+        {(dir / "hard.jlg").string(), cap},
+        {cap, (dir / "soft.jlg").string()},
+        {(dir / "other.jlg").string(), cap},
+    };
+    PlatformReportSink old = PlatformSetReportSink(Capture);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Joylog::StartReplaying(log.c_str()));
+        sReport.clear();
+        EXPECT_FALSE(Joylog::StartCapturing(c.capture.c_str(), c.saved.c_str())) << c.capture << " " << c.saved;
+        EXPECT_NE(sReport.find("is the file being replayed"), std::string::npos) << sReport;
+        Joylog::StopReplaying();
+        EXPECT_EQ(PlatformHostIOSize(log.c_str()), size) << c.capture;
+    }
+    // Another file is fine, and the capture appears under its own name only when complete.
+    ASSERT_TRUE(Joylog::StartReplaying(log.c_str()));
+    ASSERT_TRUE(Joylog::StartCapturing(cap.c_str(), (dir / "rep.jlg").c_str()));
+    EXPECT_FALSE(fs::exists(cap));
+    Joylog::StopCapturing();
+    Joylog::StopReplaying();
+    EXPECT_TRUE(fs::exists(cap));
+    EXPECT_FALSE(fs::exists(cap + ".new"));
+    PlatformSetReportSink(old);
+    fs::remove_all(dir);
 }
 
 TEST(QueuedFileJoylog, SpeechBanksAreReadOutsideTheLog) {

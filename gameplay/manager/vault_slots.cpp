@@ -7,6 +7,7 @@
 #include "gameplay/manager/gvault.h"
 #include "platform/os_report.h"
 
+#include <algorithm>
 #include <cstring>
 
 GManager::~GManager() {
@@ -61,7 +62,19 @@ bool GManager::ReadVaultData(GVault* vault, u8* data, u8* description) {
         return true;
     }
     bFile* f = bOpen(mVaultPack, 1, 1);
-    if (f == nullptr) return false;
+    if (f == nullptr) {
+        OSReport("%s: cannot be opened; gameplay vault %s is not loaded\n", mVaultPack, vault->GetName());
+        return false;
+    }
+    // The offsets come from the compressed pack: a shorter file would leave the slot half read.
+    const u64 end = std::max(u64(vault->GetDataOffset()) + vault->GetDataSize(),
+                             u64(vault->GetLoadDataOffset()) + vault->GetLoadDataSize());
+    if (end > u64(bFileSize(f))) {
+        OSReport("%s: %d bytes, too short for gameplay vault %s (its data ends at 0x%llx); it is not loaded\n", mVaultPack,
+                 bFileSize(f), vault->GetName(), static_cast<unsigned long long>(end));
+        bClose(f);
+        return false;
+    }
     bSeek(f, int(vault->GetDataOffset()), 0);
     bRead(f, data, int(vault->GetDataSize()));
     bSeek(f, int(vault->GetLoadDataOffset()), 0);
@@ -84,7 +97,13 @@ bool GManager::LoadVaultSync(GVault* vault, bool connect) {
         return false;
     }
     u8* buffer = GetAvailableVaultBuffer(vault);
-    if (!ReadVaultData(vault, buffer, mDescriptionBuffer) || !vault->InitTransient(buffer, mDescriptionBuffer)) {
+    if (!ReadVaultData(vault, buffer, mDescriptionBuffer)) {
+        mSlots[slot].mVault = nullptr;
+        return false;
+    }
+    if (!vault->InitTransient(buffer, mDescriptionBuffer)) {
+        OSReport("%s: gameplay vault %s is not a vault as read from it; it is not loaded\n",
+                 mPackImage ? "the gameplay pack" : mVaultPack, vault->GetName());
         mSlots[slot].mVault = nullptr;
         return false;
     }

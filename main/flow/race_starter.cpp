@@ -12,7 +12,10 @@
 #include "main/flow/game_flow.h"
 #include "physics/performance/vehicle_figures.h"
 #include "platform/os_report.h"
+#include "sim/attrib/attrib.h"
+#include "world/track_info_format.h"
 
+#include <cstdio>
 #include <cstring>
 
 RaceParameters TheRaceParameters;
@@ -56,6 +59,8 @@ int GetPlayerCameraFromPOVType(int povType) { return povType; }
 GRaceCustom* RaceStarter::HandleSkipFEOptions() {
     GRaceDatabase* db = GRaceDatabase::Get();
     if (!SkipFE || !db || SkipFERaceID[0] == 0) return nullptr;
+    if (!db->GetRaceFromHash(Attrib::StringHash32(SkipFERaceID)))
+        RefuseGivenSetting("SkipFERaceID", "no race of the disc's race database has that id");
     GSkipFERaceOptions o;
     o.mRaceID = SkipFERaceID;
     o.mReversed = SkipFETrackDirection != 0;
@@ -79,6 +84,12 @@ void RaceStarter::StartSkipFERace() {
     }
     // A race started without the front end asks for its trackside crowd itself.
     SkipFECrowds = SkipFE != 0;
+    // A number the disc's track table does not list is the fault of whoever gave it.
+    if (TrackInfo::NumTrackInfo > 0 && !TrackInfo::GetTrackInfo(SkipFETrackNumber)) {
+        char why[160];
+        std::snprintf(why, sizeof why, "the disc's track table (GLOBAL\\GLOBALB.LZC) has no track %d", SkipFETrackNumber);
+        RefuseGivenSetting("SkipFETrackNumber", why);
+    }
     RaceParameters& p = TheRaceParameters;
     p.mTrackNumber = SkipFETrackNumber;
     p.mTrackDirection = SkipFETrackDirection;

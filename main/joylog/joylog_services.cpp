@@ -7,6 +7,7 @@
 #include "gameplay/race/race_status.h"
 #include "foundation/base/bprintf.h"
 #include "foundation/base/bstring.h"
+#include "foundation/base/setting_registry.h"
 #include "foundation/base/ticker.h"
 #include "foundation/joylog/joylog.h"
 #include "foundation/math/bmath.h"
@@ -15,6 +16,7 @@
 #include "main/flow/resource_file.h"
 #include "main/main_loop.h"
 #include "main/real_time.h"
+#include "platform/host_disc.h"
 #include "platform/os_report.h"
 #include "save/save_startup.h"
 #include "script/runtime/lua_runtime.h"
@@ -57,16 +59,49 @@ void PrintRecordedText(const char* fileName) {
     }
 }
 
+// A replayed value must be one --set would take: a log's checksum guards
+// against damage, not against a log written by hand.
+void CheckRecorded(const char* name) {
+    if (!Joylog::IsReplaying()) return;
+    const SettingRegistration* setting = FindSetting(name);
+    char why[160];
+    if (setting && !setting->CheckValue(why, sizeof why)) RefuseGivenSetting(name, why);
+}
+
 template <class T>
-void ConfigInt(T& setting) {
+void ConfigInt(const char* name, T& setting) {
     setting = static_cast<T>(Joylog::AddOrGetData(static_cast<int>(setting), 32, JOYLOG_CHANNEL_CONFIG));
+    CheckRecorded(name);
 }
 
-void ConfigBool(bool& setting) {
+void ConfigBool(const char* name, bool& setting) {
     setting = Joylog::AddOrGetData(setting ? 1u : 0u, 32, JOYLOG_CHANNEL_CONFIG) != 0;
+    CheckRecorded(name);
 }
 
-void ConfigFloat(float& setting) { setting = Joylog::AddOrGetData(setting, JOYLOG_CHANNEL_CONFIG); }
+void ConfigFloat(const char* name, float& setting) {
+    setting = Joylog::AddOrGetData(setting, JOYLOG_CHANNEL_CONFIG);
+    CheckRecorded(name);
+}
+
+// The disc a log was captured on, so that its replay reads the same files.
+constexpr int kMaxDiscText = 255; // the most a narrow text entry holds
+void DiscHeader() {
+    const unsigned fingerprint = PlatformDiscFingerprint();
+    const char* root = PlatformDiscGetRoot();
+    char recordedRoot[kMaxDiscText + 1];
+    const int length = bStrLen(root);
+    // The path's end names the disc best where the whole does not fit.
+    bSafeStrCpy(recordedRoot, root + (length > kMaxDiscText ? length - kMaxDiscText : 0),
+                sizeof recordedRoot);
+    const unsigned recorded = Joylog::AddOrGetData(fingerprint, 32, JOYLOG_CHANNEL_CONFIG);
+    if (!Joylog::AddOrGetData(recordedRoot, sizeof recordedRoot, JOYLOG_CHANNEL_STRING) || !Joylog::IsReplaying())
+        return;
+    if (recorded != fingerprint)
+        Joylog::AbandonReplay("input log: %s was captured on the disc %s (files 0x%08x); this run reads %s (files "
+                              "0x%08x); refused",
+                              Joylog::pReplayingBuffer->GetFileName(), recordedRoot, recorded, root, fingerprint);
+}
 
 bool sFixedSeed = false;
 unsigned sSeed = kFixedRandomSeed;
@@ -132,29 +167,29 @@ unsigned VehicleSum() {
 } // namespace
 
 void JoylogConfigItems() {
-    ConfigInt(SkipFE);
-    ConfigInt(SkipFETrackNumber);
-    ConfigBool(AIControlPlayerCar);
-    ConfigInt(SkipFENumPlayerCars);
-    ConfigInt(SkipFENumAICars);
-    ConfigInt(SkipFENumLaps);
-    ConfigBool(SkipFEPracticeMode);
-    ConfigInt(SkipFERaceType);
-    ConfigInt(SkipFEMaxCops);
-    ConfigBool(SkipFEHelicopter);
-    ConfigFloat(SkipFETrafficDensity);
-    ConfigFloat(SkipFETrafficOncoming);
-    ConfigInt(SkipFEDifficulty);
-    ConfigBool(SkipFEBootFlow);
-    ConfigInt(IsSoundEnabled);
-    ConfigInt(IsAudioStreamingEnabled);
-    ConfigInt(IsSpeechEnabled);
-    ConfigInt(IsNISAudioEnabled);
-    ConfigInt(SkipMovies);
-    ConfigInt(IsMemcardEnabled);
-    ConfigInt(SkipMovies);
-    ConfigBool(UnlockAllThings);
-    ConfigInt(EmergencySaveMemory);
+    ConfigInt("SkipFE", SkipFE);
+    ConfigInt("SkipFETrackNumber", SkipFETrackNumber);
+    ConfigBool("AIControlPlayerCar", AIControlPlayerCar);
+    ConfigInt("SkipFENumPlayerCars", SkipFENumPlayerCars);
+    ConfigInt("SkipFENumAICars", SkipFENumAICars);
+    ConfigInt("SkipFENumLaps", SkipFENumLaps);
+    ConfigBool("SkipFEPracticeMode", SkipFEPracticeMode);
+    ConfigInt("SkipFERaceType", SkipFERaceType);
+    ConfigInt("SkipFEMaxCops", SkipFEMaxCops);
+    ConfigBool("SkipFEHelicopter", SkipFEHelicopter);
+    ConfigFloat("SkipFETrafficDensity", SkipFETrafficDensity);
+    ConfigFloat("SkipFETrafficOncoming", SkipFETrafficOncoming);
+    ConfigInt("SkipFEDifficulty", SkipFEDifficulty);
+    ConfigBool("SkipFEBootFlow", SkipFEBootFlow);
+    ConfigInt("IsSoundEnabled", IsSoundEnabled);
+    ConfigInt("IsAudioStreamingEnabled", IsAudioStreamingEnabled);
+    ConfigInt("IsSpeechEnabled", IsSpeechEnabled);
+    ConfigInt("IsNISAudioEnabled", IsNISAudioEnabled);
+    ConfigInt("SkipMovies", SkipMovies);
+    ConfigInt("IsMemcardEnabled", IsMemcardEnabled);
+    ConfigInt("SkipMovies", SkipMovies);
+    ConfigBool("UnlockAllThings", UnlockAllThings);
+    ConfigInt("EmergencySaveMemory", EmergencySaveMemory);
 }
 
 void WriteJoylogFileHeader() {
@@ -178,7 +213,10 @@ void WriteJoylogFileHeader() {
         }
     }
     OSReport("Build Type: %s\n", kJoylogBuildString);
-    if (Joylog::IsReplaying() || Joylog::IsCapturing()) JoylogConfigItems();
+    if (!Joylog::IsReplaying() && !Joylog::IsCapturing()) return;
+    DiscHeader();
+    if (Joylog::IsReplaying()) NoteSettingsFromInputLog(Joylog::pReplayingBuffer->GetFileName());
+    JoylogConfigItems();
 }
 
 void InitJoylog() {

@@ -9,13 +9,22 @@ extern const char kJoylogBuildString[];
 // Start-up: installs the print hook while capturing, else prints the text a
 // replay recorded; then the file header.
 void InitJoylog();
-// Build string, then the development settings (JoylogConfigItems). A replay of
-// another build stops the program; a log that yields no build string is refused.
+// Build string, the disc (a fingerprint of its files and its path), then the
+// development settings (JoylogConfigItems). A replay of another build stops
+// the program; a log that yields no build string, or of another disc, is
+// refused, and so is one whose header gives a setting a value outside its range.
 void WriteJoylogFileHeader();
 // The recorded development settings, in the header's order. A replay sets
 // these and nothing else.
 void JoylogConfigItems();
 constexpr int kJoylogConfigItems = 23;
+// The settings the header records, by name (SkipMovies twice in the items, once here).
+inline constexpr const char* kJoylogHeaderSettings[] = {
+    "SkipFE", "SkipFETrackNumber", "AIControlPlayerCar", "SkipFENumPlayerCars", "SkipFENumAICars", "SkipFENumLaps",
+    "SkipFEPracticeMode", "SkipFERaceType", "SkipFEMaxCops", "SkipFEHelicopter", "SkipFETrafficDensity",
+    "SkipFETrafficOncoming", "SkipFEDifficulty", "SkipFEBootFlow", "IsSoundEnabled", "IsAudioStreamingEnabled",
+    "IsSpeechEnabled", "IsNISAudioEnabled", "SkipMovies", "IsMemcardEnabled", "UnlockAllThings",
+    "EmergencySaveMemory"};
 
 // Start-up: the base library's random seed (recorded), from the replay, else
 // the fixed seed when one is chosen, else from the ticker. Then, recorded after

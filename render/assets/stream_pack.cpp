@@ -218,7 +218,11 @@ eStreamingPack* eStreamPackLoader::CreateStreamingPack(const char* fileName, eSt
         return open;
     }
     const int fileSize = bFileSize(fileName);
-    if (fileSize < int(kMinFileSize)) return nullptr;
+    if (fileSize < int(kMinFileSize)) {
+        if (fileSize < 0) OSReport("%s: stream pack not opened: the file is missing\n", fileName);
+        else OSReport("%s: stream pack not opened: %d bytes, fewer than a pack's %d\n", fileName, fileSize, int(kMinFileSize));
+        return nullptr;
+    }
     eStreamingPack* pack = new eStreamingPack;
     if (!pack) {
         OSReport("%s: stream pack not opened: all %d pack records in use\n", fileName, eStreamingPack::kMaxPacks);

@@ -3,6 +3,9 @@
 #include "tools/track/dev_track.h"
 #include "tools/track/track_streamer_writer.h"
 
+#include "foundation/base/name_hash.h"
+#include "world/track/track_data_format.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -50,5 +53,22 @@ int main(int argc, char** argv) {
     std::fwrite(table.data(), 1, table.size(), f);
     std::fwrite(bundles.data(), 1, bundles.size(), f);
     std::fclose(f);
+    // A regression seed: a one-byte child ahead leaves the barrier records on an
+    // odd address, which the loader must refuse rather than bind in place.
+    TrackPathBarrier barrier = {};
+    barrier.mPoints[1] = bVector2(10.0f, 0.0f);
+    barrier.mGroupHash = bStringHash("BARRIER_CIRCUIT");
+    kltools::ChunkWriter odd;
+    odd.Begin(TrackData::kChunkTrackPath);
+    odd.Chunk(0x00034199u, std::vector<uint8_t>(1, 0));
+    odd.Chunk(TrackData::kChunkTrackPathBarriers, &barrier, sizeof barrier);
+    odd.End();
+    const std::vector<uint8_t> oddBundle = odd.Take();
+    FILE* seed = std::fopen((std::string(argv[1]) + "/odd_barriers.bin").c_str(), "wb");
+    if (!seed) return 1;
+    const uint8_t pathKind = 1; // the target's kind byte for the track path container
+    const bool ok = std::fwrite(&pathKind, 1, 1, seed) == 1 &&
+                    std::fwrite(oddBundle.data() + 8, 1, oddBundle.size() - 8, seed) == oddBundle.size() - 8;
+    if (std::fclose(seed) != 0 || !ok) return 1;
     return written > 0 ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 // Writes seeds for the hot-position fuzz target: files the game's own writer
-// makes (none, one, five entries, a line without its speed).
+// makes (none, one, five entries, a line without its speed) and a speed that
+// once read slowly.
 #include "world/track/hot_positions.h"
 
 #include <cstdio>
@@ -16,7 +17,11 @@ int main(int argc, char** argv) {
     std::string texts[] = {FormatHotPositions("HotPositionL2RA.HOT", five, 0),
                            FormatHotPositions("HotPositionL2RA.HOT", five, 1),
                            FormatHotPositions("HotPositionL2RA.HOT", five, kMaxHotPositions),
-                           "HOTPOSITION: 1.00, 2.00, 3.00  Angle = 0x4000\r\n"};
+                           "HOTPOSITION: 1.00, 2.00, 3.00  Angle = 0x4000\r\n",
+                           // A regression seed: a speed whose digits overflow to infinity, then a
+                           // huge negative exponent; reading it once took tens of seconds.
+                           "HOTPOSITION: 1.00, 2.00, 3.00  Angle = 0x4000  Rired = 1" + std::string(40, '0') +
+                               "e-2147483647\r\n"};
     int n = 0;
     for (const std::string& t : texts) {
         const std::string path = std::string(argv[1]) + "/seed" + std::to_string(n++) + ".hot";

@@ -1,7 +1,8 @@
 // Writes seeds for the scenery fuzz target: the sample track's scenery chunks
 // (a section, the override infos, groups, a hierarchy, a trigger pack and the
 // weather regions), each as one kind byte and the chunk's payload, and the
-// disc's preculler script as the text kind.
+// disc's preculler script as the text kind, and a script with a number that once
+// read slowly.
 #include "tools/track/scenery_solids.h"
 #include "tools/track/scenery_writer.h"
 #include "tools/track/track_scenery.h"
@@ -33,5 +34,12 @@ int main(int argc, char** argv) {
     if (!f) return 1;
     const uint8_t kind = uint8_t(kinds);
     const bool ok = std::fwrite(&kind, 1, 1, f) == 1 && std::fwrite(script.data(), 1, script.size(), f) == script.size();
-    return std::fclose(f) == 0 && ok ? 0 : 1;
+    if (std::fclose(f) != 0 || !ok) return 1;
+    // A regression seed: a coordinate whose digits overflow to infinity, then a huge
+    // negative exponent; reading it once took tens of seconds.
+    const std::string slow = "BOOBOO: L6R grid SET at 1" + std::string(40, '0') + "e-2147483647 0 0\n";
+    f = std::fopen((std::string(argv[1]) + "/slow_number.bin").c_str(), "wb");
+    if (!f) return 1;
+    const bool slowOk = std::fwrite(&kind, 1, 1, f) == 1 && std::fwrite(slow.data(), 1, slow.size(), f) == slow.size();
+    return std::fclose(f) == 0 && slowOk ? 0 : 1;
 }

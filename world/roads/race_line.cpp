@@ -114,6 +114,13 @@ bool WRaceLine::ReadFile(const unsigned char* data, size_t size, const WRaceLine
                   info.mNumB, info.mNumBest, static_cast<unsigned long long>(expected));
         return false;
     }
+    // Any bytes make points, but a line of nothing but zero bytes is an overwritten file, not a line.
+    bool allZero = expected > 0;
+    for (uint64_t i = 0; i < expected && allZero; ++i) allZero = data[i] == 0;
+    if (allZero) {
+        fault.Set(0, "all %llu bytes are zero (an overwritten file)", static_cast<unsigned long long>(expected));
+        return false;
+    }
     mLoadedKey = info.mKey;
     size_t at = 0;
     ReadBlock(mLineA, data, at, info.mNumA);
@@ -203,11 +210,16 @@ bool WRaceLineManager::LoadRaceLine(uint32_t key) {
     if (!named) {
         if (region != nullptr && !MakeFileName(RaceLineFormat::kPreferredPrefix, region, key, name))
             OSReport("race line of layout 0x%x: region name \"%.64s\" makes no safe file name\n", key, region);
+        else if (MakeFileName(RaceLineFormat::kPreferredPrefix, region, key, name))
+            OSReport("%s: race line missing (the table lists layout 0x%x); a generated line is used\n", name, key);
         return false;
     }
     int size = 0;
     void* data = bGetFile(name, &size, 0);
-    if (data == nullptr) return false;
+    if (data == nullptr) {
+        OSReport("%s: race line cannot be read; a generated line is used\n", name);
+        return false;
+    }
     DataFault fault;
     const bool ok = line.ReadFile(static_cast<const unsigned char*>(data), static_cast<size_t>(size), mTable[index], fault);
     bFree(data);

@@ -142,6 +142,10 @@ TEST_F(RaceLineLoad, ShortFileClearsTheLineAndLongerFileIsReadToItsRecord) {
     const WRaceLineInfo huge{1, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
     EXPECT_FALSE(line.ReadFile(file.data(), file.size(), huge, fault));
     EXPECT_NE(std::string(fault.mText).find("needs 154618822620"), std::string::npos) << fault.mText;
+    // Zero bytes make points at the origin, but no line: an overwritten file is refused.
+    const std::vector<uint8_t> zeros(kltools::BuildRaceLineFile(r).size(), 0);
+    EXPECT_FALSE(line.ReadFile(zeros.data(), zeros.size(), kltools::RaceLineRecord(0x10, r), fault));
+    EXPECT_NE(std::string(fault.mText).find("are zero"), std::string::npos) << fault.mText;
 }
 
 TEST(RaceLine, FileNamesTakeOnlySafeRegionNames) {

@@ -360,7 +360,10 @@ bool LoadPrecullerBooBooScript(const char* path, bool clear) {
     void* text = bFileExists(path) ? bGetFile(path, &size, 0) : nullptr;
     const char* track = gSceneryGroupHooks.LoadedTrackName ? gSceneryGroupHooks.LoadedTrackName() : nullptr;
     const int applied = ApplyPrecullerBooBooScript(static_cast<const char*>(text), text ? size : 0, track, clear);
-    if (!text) return false;
+    if (!text) {
+        OSReport("%s: no preculler script (the file is missing); no fixes for track %s\n", path, track ? track : "(none)");
+        return false;
+    }
     bFree(text);
     OSReport("%s: %d preculler fixes for track %s\n", path, applied, track ? track : "(none)");
     return true;

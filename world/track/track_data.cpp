@@ -222,6 +222,11 @@ int TrackPathManager::Loader(bChunk* chunk) {
             Refuse(chunk->GetID(), chunk->GetSize() / 24 * 24, "payload is not a whole number of barriers");
             return 1;
         }
+        // Barriers are used in place; a child chunk after one of odd size starts anywhere.
+        if ((reinterpret_cast<uintptr_t>(chunk->GetData()) & (alignof(TrackPathBarrier) - 1)) != 0) {
+            Refuse(chunk->GetID(), 0, "barrier records are not 4-byte aligned");
+            return 1;
+        }
         mBarriers = reinterpret_cast<TrackPathBarrier*>(chunk->GetData());
         mNumBarriers = int(chunk->GetSize() / sizeof(TrackPathBarrier));
         return 1;

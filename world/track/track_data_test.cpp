@@ -195,6 +195,11 @@ TEST(TrackData, CorruptChunksAreRefused) {
     offsetWriter.Chunk(0x00034199u, std::vector<uint8_t>(1, 0));
     offsetWriter.Chunk(TrackData::kChunkTrackPathZones, twoZones);
     offsetWriter.End();
+    ChunkWriter offsetBarrierWriter;
+    offsetBarrierWriter.Begin(TrackData::kChunkTrackPath);
+    offsetBarrierWriter.Chunk(0x00034199u, std::vector<uint8_t>(1, 0));
+    offsetBarrierWriter.Chunk(TrackData::kChunkTrackPathBarriers, std::vector<uint8_t>(24, 0));
+    offsetBarrierWriter.End();
     ChunkWriter barrierWriter;
     barrierWriter.Chunk(TrackData::kChunkTrackPathBarriers, std::vector<uint8_t>(25, 0));
     ChunkWriter markerWriter;
@@ -213,6 +218,7 @@ TEST(TrackData, CorruptChunksAreRefused) {
         {"interleaved kinds", pathWith(interleaved), "not together"},
         {"misaligned zones", offsetWriter.Take(), "not 4-byte aligned"},
         {"barrier size", barrierWriter.Take(), "whole number of barriers"},
+        {"misaligned barriers", offsetBarrierWriter.Take(), "barrier records are not 4-byte aligned"},
         {"marker size", markerWriter.Take(), "whole number of records"},
     };
     PlatformReportSink old = PlatformSetReportSink(&Capture);
