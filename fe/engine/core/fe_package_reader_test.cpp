@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -517,6 +518,63 @@ TEST_F(FEPackageReaderTest, EveryCutAndEveryDamagedWordIsRefusedOrReadSafely) {
             while (FEMinNode* library = mEngine->mLibraryList.RemHead()) delete library;
         }
     }
+}
+
+const char* const kUser = R"(
+package "%s" "%s.fng"
+types auto
+library "lib"
+libref 50 "Lib" 7
+resource 3 "own" 1 0
+object Image #0x50
+  OP 50 0x50 0x00100000 %s
+script
+  SI hash:"Init"
+  Ti u16:2
+  Kd 0 8.0 8.0 8.0
+)";
+
+std::string User(const char* name, const char* resourceIndex) {
+    char text[512];
+    std::snprintf(text, sizeof(text), kUser, name, name, resourceIndex);
+    return text;
+}
+
+TEST_F(FEPackageReaderTest, PackagesNamingOneLibraryShareItAndInstancesChangeOnlyTheirCopies) {
+    mHost.mFiles["lib"] = Write(kLibrary);
+    FEPackage* first = Load(Write(User("A", "0xFFFF")));
+    ASSERT_NE(first, nullptr) << mReader.GetError();
+    FEPackage* second = Load(Write(User("B", "0")));
+    ASSERT_NE(second, nullptr) << mReader.GetError();
+    ASSERT_EQ(mEngine->mLibraryList.GetNumElements(), 1u);
+    FEPackage* library = static_cast<FEPackage*>(mEngine->mLibraryList.GetHead());
+    EXPECT_EQ(library->mPriority, 2) << "reference count";
+    EXPECT_EQ(mHost.CallsOf(1).size(), 1u) << "the library's bytes asked once";
+
+    // Without a resource index the instance takes the source's handle; with
+    // one, its own request's.
+    EXPECT_EQ(first->FindObjectByGUID(50)->mHandle, 1001u);
+    EXPECT_EQ(second->FindObjectByGUID(50)->mHandle, 1003u);
+
+    // "SI" and "Kd" gave the instance's track keys of its own; the source keeps its.
+    FEObject* source = library->FindObjectByGUID(7);
+    FEObject* copy = first->FindObjectByGUID(50);
+    FEKeyTrack* copied = copy->FindScript(FEPackage::kInitScript)->FindTrack(FETrack_Position);
+    FEKeyTrack* original = source->FindScript(FEPackage::kInitScript)->FindTrack(FETrack_Position);
+    EXPECT_FALSE(copied->mDeltaKeys.IsReference());
+    EXPECT_FLOAT_EQ(Word(copied->mBaseKey.mValue, 0), 8.0f);
+    EXPECT_FLOAT_EQ(Word(original->mBaseKey.mValue, 0), 5.0f);
+    EXPECT_FLOAT_EQ(copy->mData->Pos.x, 8.0f);
+    EXPECT_EQ(copy->mScripts.GetNumElements(), 1u) << "a selected script is not appended again";
+
+    // A third that fails after taking the library gives its reference back.
+    std::vector<u8> refused = Write(User("C", "0xFFFF"));
+    mHost.mLoadResult = false;
+    EXPECT_EQ(Load(refused), nullptr);
+    EXPECT_EQ(library->mPriority, 2);
+    mHost.mLoadResult = true;
+    delete first;
+    delete second;
 }
 
 } // namespace
