@@ -6,6 +6,7 @@
 #include "fe/engine/core/fe_package_reader.h"
 #include "fe/engine/core/fe_recording_host.h"
 #include "fe/engine/core/fengine.h"
+#include "foundation/memory/heap.h"
 #include "platform/os_arena.h"
 #include "tools/fng/fng_samples.h"
 #include "tools/fng/fng_writer.h"
