@@ -40,18 +40,8 @@ public:
     std::map<std::string, std::vector<u8>> mFiles;
 };
 
-class FEPackageReaderTest : public FECoreTest {
+class FEPackageReaderTest : public FEEngineTest<PackageHost> {
 protected:
-    void SetUp() override {
-        FECoreTest::SetUp();
-        InitFEngMemoryPool();
-        mEngine = new FEngine();
-        mEngine->mGameInterface = &mHost;
-    }
-    void TearDown() override {
-        delete mEngine;
-        FECoreTest::TearDown();
-    }
     std::vector<u8> Write(const std::string& text) {
         std::vector<u8> bytes;
         std::string error;
@@ -64,8 +54,6 @@ protected:
     }
     int FreeEngineBytes() const { return bCountFreeMemory(FEngMemoryPoolNumber); }
 
-    PackageHost mHost;
-    FEngine* mEngine = nullptr;
     FEPackageReader mReader;
 };
 

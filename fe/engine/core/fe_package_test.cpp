@@ -11,21 +11,7 @@
 
 namespace {
 
-class FEPackageTest : public FECoreTest {
-protected:
-    void SetUp() override {
-        FECoreTest::SetUp();
-        InitFEngMemoryPool();
-        mEngine = new FEngine();
-        mEngine->mGameInterface = &mHost;
-    }
-    void TearDown() override {
-        delete mEngine;
-        FECoreTest::TearDown();
-    }
-    FERecordingHost mHost;
-    FEngine* mEngine = nullptr;
-};
+using FEPackageTest = FEEngineTest<FERecordingHost>;
 
 TEST_F(FEPackageTest, PackagesSitInPriorityOrderWithEqualOnesInPushOrder) {
     FEPackageList list;
