@@ -25,10 +25,11 @@ constexpr u32 kMaxGridCells = 0x10000;  // list-box and code-list cells
 constexpr u32 kMaxStringChars = 0x10000; // "Sb" and code-list string stores
 constexpr int kMaxLibraryDepth = 8;
 
+// Words from anywhere in the file (it keeps no alignment of its own).
 u32 Get32(const u8* p) {
     u32 v;
     std::memcpy(&v, p, 4);
-    return v;
+    return FEngGetu32(v);
 }
 float GetFloat(const u8* p) {
     float v;
@@ -52,9 +53,11 @@ bool NextChunk(const Span& parent, u32& at, u32& id, Span& data, bool& bad) {
 bool NextTag(const Span& chunk, u32& at, u16& code, Span& payload, bool& bad) {
     if (at >= chunk.mSize) return false;
     if (chunk.mSize - at < sizeof(Fng::TagHeader)) return !(bad = true);
-    u16 length;
-    std::memcpy(&code, chunk.mData + at, 2);
-    std::memcpy(&length, chunk.mData + at + 2, 2);
+    s16 code16, length16;
+    std::memcpy(&code16, chunk.mData + at, 2);
+    std::memcpy(&length16, chunk.mData + at + 2, 2);
+    code = u16(FEngGeti16(code16));
+    const u16 length = u16(FEngGeti16(length16));
     if (length > chunk.mSize - at - 4) return !(bad = true);
     payload = Sub(chunk, at + 4, length);
     at += 4 + length;
@@ -759,8 +762,9 @@ bool FEPackageReader::ReadScriptTags(const Span& tags) {
                 break;
             }
             case Fng::kTrackIndex: {
-                u16 index;
-                std::memcpy(&index, p.mData, 2);
+                s16 raw;
+                std::memcpy(&raw, p.mData, 2);
+                const u16 index = u16(FEngGeti16(raw));
                 track = script->FindTrack(index);
                 if (!track && !InsertTypeTrack(script, index, track)) return false;
                 break;
