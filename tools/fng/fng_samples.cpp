@@ -61,6 +61,8 @@ script "Grow"
   Sh hash:"Grow" 40 0 0
   Ti u16:4
   Kd 0 1.0 1.0 1.0 20 2.0 2.0 2.0
+  Ti u16:4
+  Ta u8:2
 object String "Text"
   OP 3 hash:"Text" 0x10000000 0xFFFF
   PA 1

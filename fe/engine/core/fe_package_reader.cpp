@@ -663,6 +663,9 @@ bool FEPackageReader::InsertTypeTrack(FEScript* script, u32 index, FEKeyTrack*& 
     track = nullptr;
     if (!field) return true; // nothing to animate: the track's tags are ignored
     const u32 offset = field->mFieldOffset / 4;
+    // Fields past the track indices (the multi-image masks) are found by offset.
+    for (u32 i = 0; i < script->mTrackCount; ++i)
+        if (script->mTracks[i].GetOffset() == offset) return (track = &script->mTracks[i]), true;
     FEKeyTrack* tracks = FEngNewArray<FEKeyTrack>(script->mTrackCount + 1);
     u32 at = 0;
     while (at < script->mTrackCount && script->mTracks[at].GetOffset() < offset) ++at;

@@ -142,6 +142,8 @@ TEST_F(FEPackageReaderTest, EveryTagKindLoadsIntoTheTreeItNames) {
     ASSERT_NE(grow, nullptr);
     FEKeyTrack* size = grow->FindTrack(FETrack_Size);
     ASSERT_NE(size, nullptr);
+    EXPECT_EQ(grow->mTrackCount, 1u) << "a second Ti selects the inserted track";
+    EXPECT_EQ(size->mInterpAction, 2);
     EXPECT_EQ(size->mInterpType, 1);
     EXPECT_EQ(size->GetLength(), 40u);
     EXPECT_EQ(size->mParamSize, 12);
