@@ -4,6 +4,7 @@
 #include "fe/engine/core/fe_message_response.h"
 #include "fe/engine/core/fe_object.h"
 #include "fe/engine/core/fe_script.h"
+#include "fe/engine/core/fengine.h"
 #include "foundation/memory/heap_test_support.h"
 
 class FECoreTest : public HeapFixture {
@@ -20,4 +21,22 @@ protected:
         FEngPoolsResetForTests();
         HeapFixture::TearDown();
     }
+};
+
+// An engine on the fixture's engine heap, talking to a host of class Host.
+template <class Host>
+class FEEngineTest : public FECoreTest {
+protected:
+    void SetUp() override {
+        FECoreTest::SetUp();
+        InitFEngMemoryPool();
+        mEngine = new FEngine();
+        mEngine->mGameInterface = &mHost;
+    }
+    void TearDown() override {
+        delete mEngine;
+        FECoreTest::TearDown();
+    }
+    Host mHost;
+    FEngine* mEngine = nullptr;
 };

@@ -1,7 +1,12 @@
-// Packages: object walks and lookups, the current button.
+// Packages: what they own, object walks and lookups, the current button,
+// resources and mouse states, and the engine's priority-ordered list.
 #include "fe/engine/core/fe_package.h"
 
+#include "fe/engine/core/fe_game_interface.h"
+#include "fe/engine/core/fe_list_box.h"
 #include "fe/engine/core/fengine.h"
+
+#include <cstring>
 
 u32 FEPackage::uHoldDirtyFlags = 0xFFFFFFFFu;
 
@@ -28,7 +33,138 @@ FEObject* FindFirst(const FEMinList& objects, P&& matches) {
     return found;
 }
 
+// n entries of an engine-heap array, the first min(n, count) kept, new ones
+// default-constructed; 0 frees it.
+template <class T>
+void ResizeArray(T*& items, u32& count, u32 n) {
+    T* fresh = n ? FEngNewArray<T>(n) : nullptr;
+    for (u32 i = 0; i < n && i < count; ++i) fresh[i] = items[i];
+    FEngDeleteArray(items);
+    items = fresh;
+    count = n;
+}
+
 } // namespace
+
+void FEMsgTargetList::Allocate(u32 n) {
+    FEObject** fresh = nullptr;
+    if (n) {
+        fresh = static_cast<FEObject**>(FEngMallocAligned(int(n * sizeof(FEObject*)), alignof(FEObject*)));
+        for (u32 i = 0; i < n; ++i) fresh[i] = i < Count ? Targets[i] : nullptr;
+    }
+    FEngFree(Targets);
+    Targets = fresh;
+    Capacity = n;
+    if (Count > n) Count = n;
+}
+
+void FEMsgTargetList::AppendTarget(FEObject* object) {
+    if (Count == Capacity) Allocate(Capacity + 1);
+    Targets[Count++] = object;
+}
+
+void FEButtonMap::SetCount(u32 n) {
+    FEngFree(Buttons);
+    Buttons = nullptr;
+    Count = n;
+    if (!n) return;
+    Buttons = static_cast<FEObject**>(FEngMallocAligned(int(n * sizeof(FEObject*)), alignof(FEObject*)));
+    for (u32 i = 0; i < n; ++i) Buttons[i] = nullptr;
+}
+
+FEPackage::~FEPackage() {
+    SetFilename(nullptr);
+    FEngDeleteArray(mResources);
+    FEngDeleteArray(mMsgTargets);
+    FEngFree(mResourceNames);
+    FEngDeleteArray(mMouseStates);
+    FEngDeleteArray(mLibraryRefs);
+    mButtonMap.SetCount(0);
+    mLibraryNames.Purge();
+    mResponses.Purge();
+    mObjects.Purge();
+}
+
+bool FEPackage::Startup(FEGameInterface* host) {
+    if (!host || !host->LoadResources(this, mNumResources, mResources)) return false;
+    ConnectObjectResources();
+    BuildMouseObjectStateList();
+    return true;
+}
+
+void FEPackage::Shutdown(FEGameInterface* host) {
+    if (host) host->UnloadResources(this, mNumResources, mResources);
+}
+
+void FEPackage::ConnectObjectResources() {
+    Walk(mObjects, [this](FEObject* object) {
+        if (object->mType == FE_List) {
+            FEListBox* box = static_cast<FEListBox*>(object);
+            box->SetCurrentColumn(0);
+            box->SetCurrentRow(0);
+            for (u32 i = 0; box->mCells && i < box->mNumColumns * box->mNumRows; ++i) {
+                ListBoxResource& cell = box->mCells[i].Resource;
+                const bool known = cell.ResourceIndex < mNumResources;
+                cell.Handle = known ? mResources[cell.ResourceIndex].Handle : 0;
+                cell.UserParam = known ? mResources[cell.ResourceIndex].UserParam : 0;
+            }
+        } else if (object->mType != FE_Group && object->mType != FE_CodeList && object->mResourceIndex != 0xFFFF &&
+                   object->mResourceIndex < mNumResources) {
+            object->mHandle = mResources[object->mResourceIndex].Handle;
+            object->mUserParam = mResources[object->mResourceIndex].UserParam;
+        }
+        return true;
+    });
+}
+
+void FEPackage::BuildMouseObjectStateList() {
+    u32 count = 0;
+    Walk(mObjects, [&count](FEObject* object) {
+        count += (object->mFlags & FEObject::kMouseAware) ? 1 : 0;
+        return true;
+    });
+    FEngDeleteArray(mMouseStates);
+    mMouseStates = count ? FEngNewArray<FEObjectMouseState>(count) : nullptr;
+    mNumMouseStates = count;
+    u32 next = 0;
+    Walk(mObjects, [this, &next](FEObject* object) {
+        if (object->mFlags & FEObject::kMouseAware) mMouseStates[next++].Object = object;
+        return true;
+    });
+}
+
+FEMessageResponse* FEPackage::FindResponse(u32 messageHash) const {
+    for (FEMinNode* node = mResponses.GetHead(); node; node = node->mNext)
+        if (static_cast<FEMessageResponse*>(node)->mMsgID == messageHash) return static_cast<FEMessageResponse*>(node);
+    return nullptr;
+}
+
+FEMsgTargetList* FEPackage::GetMessageTargets(u32 messageHash) const {
+    for (u32 i = 0; i < mNumMsgTargets; ++i)
+        if (mMsgTargets[i].MsgID == messageHash) return &mMsgTargets[i];
+    return nullptr;
+}
+
+FELibraryRef* FEPackage::FindLibraryReference(u32 refId) const {
+    for (u32 i = 0; i < mNumLibraryRefs; ++i)
+        if (mLibraryRefs[i].RefID == refId) return &mLibraryRefs[i];
+    return nullptr;
+}
+
+void FEPackage::SetNumLibraryRefs(u32 n) { ResizeArray(mLibraryRefs, mNumLibraryRefs, n); }
+void FEPackage::SetNumResources(u32 n) { ResizeArray(mResources, mNumResources, n); }
+
+void FEPackage::SetNumMsgTargets(u32 n) {
+    // Target lists own arrays: fresh ones, not copies.
+    FEngDeleteArray(mMsgTargets);
+    mMsgTargets = n ? FEngNewArray<FEMsgTargetList>(n) : nullptr;
+    mNumMsgTargets = n;
+}
+
+void FEPackage::SetFilename(const char* name) {
+    FEngFree(mFilename);
+    mFilename = name ? FEngStrDup(name) : nullptr;
+}
 
 void FEPackage::InitializePackage() {
     Walk(mObjects, [](FEObject* object) {
@@ -68,4 +204,30 @@ void FEPackage::SetCurrentButton(FEObject* button, bool sendMessages, bool highl
 u32 FEPackage::AsWord() const {
     Ptr32<const FEPackage> slot;
     return slot.TrySet(this) ? slot.Raw() : 0;
+}
+
+void FEPackageList::AddPackage(FEPackage* package) {
+    FEMinNode* after = GetTail();
+    while (after && static_cast<FEPackage*>(after)->mPriority > package->mPriority) after = after->mPrev;
+    AddNode(after, package);
+}
+
+bool FEPackageList::RemovePackage(FEPackage* package) {
+    for (FEMinNode* node = GetHead(); node; node = node->mNext) {
+        if (node != package) continue;
+        RemNode(node);
+        return true;
+    }
+    return false;
+}
+
+void FEPackageList::ReplaceParentLinks(FEPackage* from, FEPackage* to) {
+    for (FEMinNode* node = GetHead(); node; node = node->mNext)
+        if (static_cast<FEPackage*>(node)->mParent == from) static_cast<FEPackage*>(node)->mParent = to;
+}
+
+FEPackage* FEPackageList::FindByNameHash(u32 nameHash) const {
+    for (FEMinNode* node = GetHead(); node; node = node->mNext)
+        if (static_cast<FEPackage*>(node)->GetNameHash() == nameHash) return static_cast<FEPackage*>(node);
+    return nullptr;
 }

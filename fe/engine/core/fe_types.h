@@ -160,6 +160,11 @@ void* FEngMemCpy(void* dst, const void* src, unsigned bytes);
 void* FEngMemSet(void* dst, int value, unsigned bytes);
 char* FEngStrCpy(char* dst, const char* src);
 unsigned FEngStrLen(const char* text);
+// Package files are little-endian, as this host is: a word read from one is
+// used as it stands (a big-endian host would reverse its bytes here).
+inline u32 FEngGetu32(u32 value) { return value; }
+inline s32 FEngGeti32(s32 value) { return value; }
+inline s16 FEngGeti16(s16 value) { return value; }
 
 static_assert(sizeof(FEVector2) == 8 && sizeof(FEPoint) == 8 && sizeof(FEVector3) == 12);
 static_assert(sizeof(FEQuaternion) == 16 && sizeof(FEColor) == 16 && sizeof(FEGenericVal) == 16);

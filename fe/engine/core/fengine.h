@@ -1,9 +1,10 @@
 // The front-end engine. So far what objects and the object update need of
 // it: the running identity counter, the host interface, the execution
-// switch, the message queue the update's script events go into and the type
-// library. Delivering the queue, the package stack and pads build on this.
+// switch, the message queue the update's script events go into, the type
+// library and the library packages the reader shares between packages. Delivering the queue, the package stack and pads build on this.
 #pragma once
 #include "fe/engine/core/fe_list.h"
+#include "fe/engine/core/fe_package.h"
 #include "fe/engine/core/fe_type_lib.h"
 #include "foundation/base/ptr32.h"
 
@@ -58,6 +59,8 @@ public:
     FEGameInterface* mGameInterface = nullptr; // set by the host
     FEMinList mMessageQueue;                   // of FEMessageNode, owned
     FETypeLib mTypeLib;
+    // Library packages, each once; a library's Priority is its reference count.
+    FEPackageList mLibraryList;
 
     // The next object GUID; starts at 1, one per constructed object (the
     // package reader then overwrites the stored identity).
