@@ -300,3 +300,57 @@ TEST(PlayerCarDB, VersionSkipsZeroBytes) {
 }
 
 } // namespace
+
+#include "save/binary_savables.h"
+#include "save/save_file.h"
+
+namespace {
+
+using namespace Uq::Memcard;
+
+// The career file's other two records, as small as they come.
+class CareerFileWithCarDB : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MakeBinarySavables();
+        gGameplaySaveCalls = {[](unsigned char*, unsigned) { return true; },
+                              [](unsigned char*, unsigned) { return true; }, [] {}};
+        gRaceDataSaveCalls.mHasRaceDatabase = [] { return true; };
+        gRaceDataSaveCalls.mGetCount = [] { return 1u; };
+        gRaceDataSaveCalls.mGetSaveSize = [] { return 28u; };
+        gRaceDataSaveCalls.mSave = [](unsigned char*& cursor, unsigned) { cursor += 28; };
+        gRaceDataSaveCalls.mLoad = [](const unsigned char*& cursor, unsigned, unsigned) { return cursor += 28, true; };
+        gRaceDataSaveCalls.mReset = [] {};
+        ActiveDatabase().Default();
+    }
+    void TearDown() override {
+        gGameplaySaveCalls = {};
+        gRaceDataSaveCalls = {};
+        ActiveDatabase().Default();
+    }
+};
+
+TEST_F(CareerFileWithCarDB, TheDatabaseComesBackThroughTheCareerFileAndARefusedBlockFailsTheLoad) {
+    FEPlayerCarDB& db = ActiveDatabase();
+    FECarRecord* stock = Template(db, 0xF0001, 0x5151);
+    FECarRecord* owned = db.CreateNewCustomCar(stock->mHandle);
+    db.GetCareerRecordByHandle(owned->mCareer)->mBounty = 4321;
+    const std::vector<u8> saved = Save(db);
+    const std::vector<u8> image = CareerSaveFile::Build();
+    EXPECT_EQ(std::memcmp(GetVehicleSavable()->GetCarDatabase(), saved.data(), kBlockSize), 0);
+
+    db.Default();
+    ASSERT_TRUE(CareerSaveFile::Read(image.data(), image.size()));
+    EXPECT_EQ(Save(db), saved);
+    EXPECT_EQ(db.GetTotalBounty(), 4321);
+
+    // A signed file whose block fails the database's checks.
+    db.mCustomizations[0].mActive = 3;
+    const std::vector<u8> bad = CareerSaveFile::Build();
+    db.mCustomizations[0].mActive = 1;
+    const std::vector<u8> before = Save(db);
+    EXPECT_FALSE(CareerSaveFile::Read(bad.data(), bad.size()));
+    EXPECT_EQ(Save(db), before);
+}
+
+} // namespace
