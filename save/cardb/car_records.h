@@ -41,6 +41,10 @@ public:
 
     bool IsFree() const { return mHandle == CarDB::kNoCar; }
 
+    // The car type for rendering and parts: the car part database's type of
+    // the vehicle's model name (of "" when it has none or no vehicle is found).
+    int GetType() const;
+
     // The blueprint calls go through the car's customisation record in the
     // active database; without one they answer as a car without blueprints.
     FECarCustomizationRecord* GetCustomizationRec() const;

@@ -5,6 +5,8 @@
 #include "cars/data/preset_ride_format.h"
 #include "cars/data/preset_skins.h"
 #include "cars/data/ride_info.h"
+#include "foundation/base/name_hash.h"
+#include "physics/vehicle/vehicle_format.h"
 
 #include <bit>
 #include <cstdarg>
@@ -15,6 +17,8 @@
 using namespace CarDB;
 
 namespace {
+constexpr u32 kModelKey = Attrib::StringHash32("MODEL"); // the pvehicle's model name (a string key)
+
 // A refused creation puts the record back as it lay, keys included, so that
 // nothing of the attempt is left in the saved block.
 void PutBack(FECarRecord& to, const FECarRecord& from) {
@@ -136,7 +140,7 @@ FECareerRecord* FEPlayerCarDB::CreateNewCareerRecord() {
     return nullptr;
 }
 
-FECarRecord* FEPlayerCarDB::CreateCar(u32 templateHandle, u32 flags, int carType) {
+FECarRecord* FEPlayerCarDB::CreateCar(u32 templateHandle, u32 flags) {
     const FECarRecord* source = GetCarRecordByHandle(templateHandle);
     if (source == nullptr || source->IsFree()) return nullptr;
     const FECarRecord templ(*source);
@@ -152,12 +156,12 @@ FECarRecord* FEPlayerCarDB::CreateCar(u32 templateHandle, u32 flags, int carType
     }
     car->mCustomization = custom->GetHandle();
     car->mFlags = (flags & 0xFFFFu) | (templ.mFlags & 0xFFFF0000u);
-    custom->SetCarType(carType);
+    custom->SetCarType(templ.GetType());
     custom->SetBlueprintToStockFast(0, nullptr);
     return car;
 }
 
-FECarRecord* FEPlayerCarDB::CreateNewCustomCar(u32 templateHandle, int carType) {
+FECarRecord* FEPlayerCarDB::CreateNewCustomCar(u32 templateHandle) {
     const FECarRecord* source = GetCarRecordByHandle(templateHandle);
     if (source == nullptr || source->IsFree()) return nullptr;
     const FECarRecord templ(*source);
@@ -167,7 +171,7 @@ FECarRecord* FEPlayerCarDB::CreateNewCustomCar(u32 templateHandle, int carType) 
     const FECarRecord* free = FirstFree(mCars);
     if (free == nullptr) return nullptr;
     const FECarRecord was(*free);
-    FECarRecord* car = CreateCar(templateHandle, kFilterCareer, carType);
+    FECarRecord* car = CreateCar(templateHandle, kFilterCareer);
     if (car == nullptr) return nullptr;
     FECareerRecord* career = CreateNewCareerRecord();
     FECarCustomizationRecord* custom = GetCustomizationRec(*car);
@@ -178,6 +182,7 @@ FECarRecord* FEPlayerCarDB::CreateNewCustomCar(u32 templateHandle, int carType) 
     }
     car->mCareer = career->mHandle;
     if (custom == nullptr) return car;
+    const int carType = custom->GetCarType();
     if (preset) {
         // The preset key of a catalogue preset is its handle.
         const Attrib::Gen::presetride ride(Attrib::Key(templ.mPresetKey != 0 ? templ.mPresetKey : templateHandle), 0);
@@ -272,7 +277,7 @@ void FEPlayerCarDB::BuildRideForPlayer(u32 handle, int, RideInfo* ride, int blue
     const FECarRecord* car = GetCarRecordByHandle(handle);
     if (car == nullptr || ride == nullptr) return;
     const FECarCustomizationRecord* custom = GetCustomizationRec(*car);
-    const int type = custom != nullptr ? custom->GetCarType() : ride->Type();
+    const int type = custom != nullptr ? custom->GetCarType() : car->GetType();
     ride->Init(type, 0, 0, 0, 0, nullptr);
     if (custom != nullptr) {
         const int n = blueprint == BLUEPRINT_ACTIVE ? custom->GetActiveBlueprint() : blueprint;
@@ -306,7 +311,18 @@ u32 FEPlayerCarDB::ComputeVersion(const u8* block, size_t size) {
     return hash;
 }
 
-// ---- The car record's blueprint calls ----
+// ---- The car record's attribute and blueprint calls ----
+
+int FECarRecord::GetType() const {
+    const Attrib::Collection* vehicle = Attrib::FindCollection(Attrib::Gen::kPVehicleClass, mVehicleKey);
+    const char* model = "";
+    if (vehicle != nullptr) {
+        const Attrib::Instance in(vehicle);
+        const auto* key = static_cast<const Attrib::StringKey*>(in.GetAttributePointer(kModelKey, 0));
+        if (key != nullptr && key->GetString() != nullptr) model = key->GetString();
+    }
+    return int(CarPartDB.GetCarType(bStringHash(model)));
+}
 
 FECarCustomizationRecord* FECarRecord::GetCustomizationRec() const {
     return IsFree() ? nullptr : CarDB::ActiveDatabase().GetCustomizationRecordByHandle(mCustomization);

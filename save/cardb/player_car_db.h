@@ -84,11 +84,11 @@ public:
     FECarRecord* CreateNewCarRecord();
     FECarCustomizationRecord* CreateNewCustomizationRecord();
     FECareerRecord* CreateNewCareerRecord();
-    // An owned car copied from a catalogue record; carType is the car type
-    // its customisation record and blueprints are built for.
-    FECarRecord* CreateCar(u32 templateHandle, u32 flags, int carType = 0);
+    // An owned car copied from a catalogue record, its blueprints built for
+    // the template's car type.
+    FECarRecord* CreateCar(u32 templateHandle, u32 flags);
     // A career car: at most 17 awarded and 23 bought; null, no table changed, past them.
-    FECarRecord* CreateNewCustomCar(u32 templateHandle, int carType = 0);
+    FECarRecord* CreateNewCustomCar(u32 templateHandle);
 
     bool DeleteCar(u32 handle, u32 filter, bool keepHistory);
     void BackupSoldCarHistory(u8 careerHandle);
