@@ -62,6 +62,10 @@ void FEPlayerCarDB::Default() {
     DeleteAllCustomizations();
     DeleteAllCareerRecords();
     mPartPool.Default();
+    if (FECarRecord* fallback = CreateNewPresetCar(kFallbackPreset)) {
+        fallback->mHandle = kFallbackHandle;
+        fallback->mFlags = kFallbackFlags;
+    }
     mSoldBounty = 0;
     mSoldEvaded = mSoldBusted = 0;
     mSoldInfractions1.Default();
@@ -209,6 +213,42 @@ FECarRecord* FEPlayerCarDB::CreateNewCustomCar(u32 templateHandle) {
         custom->SetBlueprintUsed(2, false);
     }
     return car;
+}
+
+FECarRecord* FEPlayerCarDB::CreateNewPresetCar(const char* presetName) {
+    if (FECarRecord* car = CreateNewPresetCar(Attrib::StringHash32(presetName))) return car;
+    return CreateNewPresetCar(bStringHash(kFallbackPreset)); // the name is upper case already
+}
+
+FECarRecord* FEPlayerCarDB::CreateNewPresetCar(u32 presetKey) {
+    Attrib::Gen::presetride preset(Attrib::Key(presetKey), 0);
+    if (!preset.IsValid()) preset = Attrib::Gen::presetride(Attrib::Key(kDefaultPresetKey), 0);
+    if (!preset.IsValid()) return nullptr;
+    if (Attrib::FindCollection(Attrib::Gen::kPVehicleClass, preset.GetLayout().CarType.mCollection) == nullptr)
+        return nullptr;
+    FECarRecord* car = CreateNewCarRecord();
+    if (car == nullptr) return nullptr;
+    car->mHandle = presetKey;
+    SetCarToPreset(presetKey, preset);
+    car->mFlags = kCategoryBits | kTypePreset;
+    return car;
+}
+
+void FEPlayerCarDB::SetCarToPreset(u32 handle, const Attrib::Gen::presetride& preset) {
+    FECarRecord* car = GetCarRecordByHandle(handle);
+    const u32 vehicleKey = preset.GetLayout().CarType.mCollection;
+    if (car == nullptr || Attrib::FindCollection(Attrib::Gen::kPVehicleClass, vehicleKey) == nullptr) return;
+    // The vehicle's front-end entry is not read yet: the key stays 0.
+    car->mVehicleKey = vehicleKey;
+    const auto* category = static_cast<const s32*>(preset.GetAttributePointer(kPresetCategoryKey, 0));
+    car->mFlags = category != nullptr ? u32(*category) : 0;
+    car->mPresetKey = preset.GetCollection();
+}
+
+FECarRecord* FEPlayerCarDB::AwardRivalCar(u32 presetKey) {
+    if (!Attrib::Gen::presetride(Attrib::Key(presetKey), 0).IsValid()) return nullptr;
+    const FECarRecord* preset = GetPresetCarRecord(presetKey);
+    return preset != nullptr ? CreateNewCustomCar(preset->mHandle) : nullptr;
 }
 
 bool FEPlayerCarDB::DeleteCar(u32 handle, u32 filter, bool keepHistory) {

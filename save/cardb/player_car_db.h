@@ -10,6 +10,9 @@
 #include <cstddef>
 
 class RideInfo;
+namespace Attrib::Gen {
+class presetride;
+}
 
 namespace CarDB {
 // The block and where each table lies in it.
@@ -40,6 +43,11 @@ inline constexpr int kMaxPurchasedCars = 23;
 // The fallback car's handle and flags.
 inline constexpr u32 kFallbackHandle = 0x12345678;
 inline constexpr u32 kFallbackFlags = 0xF0020;
+inline constexpr const char kFallbackPreset[] = "VOVIVIVOZOZI";
+// The preset opened when the one asked for is missing.
+inline constexpr u32 kDefaultPresetKey = 0xD1D7CB0E;
+// The preset category attribute: 1 gives a category-1 preset, 0 any other.
+inline constexpr u32 kPresetCategoryKey = 0xB216255A;
 } // namespace CarDB
 
 class FEPlayerCarDB {
@@ -89,6 +97,14 @@ public:
     FECarRecord* CreateCar(u32 templateHandle, u32 flags);
     // A career car: at most 17 awarded and 23 bought; null, no table changed, past them.
     FECarRecord* CreateNewCustomCar(u32 templateHandle);
+
+    // A catalogue record of a preset ride, its handle the preset key (also
+    // when the fallback preset stood in); null without the preset or its car.
+    FECarRecord* CreateNewPresetCar(u32 presetKey);
+    FECarRecord* CreateNewPresetCar(const char* presetName);
+    void SetCarToPreset(u32 handle, const Attrib::Gen::presetride& preset);
+    // A career car of the catalogue's record of that preset; null without both.
+    FECarRecord* AwardRivalCar(u32 presetKey);
 
     bool DeleteCar(u32 handle, u32 filter, bool keepHistory);
     void BackupSoldCarHistory(u8 careerHandle);
