@@ -2,6 +2,7 @@
 #include "save/cardb/car_customization_record.h"
 
 #include "cars/data/ride_info.h"
+#include "save/cardb/player_car_db.h"
 #include "save/customization_record.h"
 
 #include <cstring>
@@ -133,6 +134,27 @@ bool FECarCustomizationRecord::SetSculptZoneAmount(int n, int zone, int control,
 
 float FECarCustomizationRecord::GetSculptZoneAmount(int n, int zone, int control) const {
     return InBlueprints(n) ? mBlueprints[n].GetSculptZoneAmount(zone, control) : -1.0f;
+}
+
+namespace {
+// The part's packed index for the car type; false when the part database has none.
+bool PackedPart(const DBCarPart* part, int carType, u16& packed) {
+    unsigned entry = 0, index = 0, kit = 0;
+    return part != nullptr && CarPartDB.FindPartIndex(*part, carType, entry, index, kit) &&
+           FECarPartRecord::CompressIndexValues(packed, entry, index, kit);
+}
+} // namespace
+
+bool FECarCustomizationRecord::AddPartToInventory(int, const DBCarPart* part) {
+    u16 packed = FECarPartRecord::kNone;
+    return PackedPart(part, mCarType, packed) &&
+           CarDB::ActiveDatabase().AddPartToInventory(mPartList, packed, part->mPaintBits & 1);
+}
+
+bool FECarCustomizationRecord::IsPartInInventory(const DBCarPart* part) const {
+    u16 packed = FECarPartRecord::kNone;
+    return PackedPart(part, mCarType, packed) &&
+           CarDB::ActiveDatabase().IsPartInInventory(mPartList, packed, part->mPaintBits & 1);
 }
 
 bool FECarCustomizationRecord::WriteRecordIntoRide(int n, RideInfo* ride) const {

@@ -69,6 +69,12 @@ public:
     bool SetSculptZoneAmount(int n, int zone, int control, float amount);
     float GetSculptZoneAmount(int n, int zone, int control) const;
 
+    // The part joins the record's owned-part list in the active database's
+    // pool, with its paintable bit; false when the part database does not
+    // know the part for the record's car type, or the pool is full.
+    bool AddPartToInventory(int slot, const DBCarPart* part);
+    bool IsPartInInventory(const DBCarPart* part) const;
+
     void SetFastVinyl(bool on) { mFastVinyl = on ? 1 : 0; }
     bool IsFastVinyl() const { return mFastVinyl != 0; }
 

@@ -166,4 +166,30 @@ TEST_F(PresetCars, APresetRecordAndTheCarAwardedFromItBuildThePresetsRide) {
     EXPECT_NE(Parts(stock)[1], 0u);
 }
 
+TEST_F(PresetCars, AStockCarsOwnedPartsAreFoundByThePartDatabasesIndex) {
+    FEPlayerCarDB& db = ActiveDatabase();
+    db.Default();
+    FECarRecord* templ = db.CreateNewCarRecord();
+    templ->mVehicleKey = stringhash32("samplecar");
+    templ->mFlags = 0xF0001;
+    FECarRecord* car = db.CreateNewCustomCar(templ->mHandle);
+    ASSERT_NE(car, nullptr);
+    FECarCustomizationRecord* custom = db.GetCustomizationRec(*car);
+    ASSERT_EQ(custom->GetCarType(), kSampleType);
+    EXPECT_TRUE(custom->IsBlueprintUsed(0));
+    EXPECT_FALSE(custom->GetBlueprintLocked(0)); // bought, not awarded
+    RideInfo ride;
+    db.BuildRideForPlayer(car->mHandle, 0, &ride, BLUEPRINT_ACTIVE);
+    const DBCarPart* spoiler = ride.GetPart(CARSLOTID_SPOILER);
+    ASSERT_NE(spoiler, nullptr);
+    EXPECT_FALSE(custom->IsPartInInventory(spoiler));
+    EXPECT_TRUE(custom->AddPartToInventory(CARSLOTID_SPOILER, spoiler));
+    EXPECT_TRUE(custom->IsPartInInventory(spoiler));
+    EXPECT_NE(custom->mPartList, FEPartPool::kEnd);
+    const DBCarPart none;
+    EXPECT_FALSE(custom->AddPartToInventory(CARSLOTID_SPOILER, &none));
+    EXPECT_FALSE(custom->AddPartToInventory(CARSLOTID_SPOILER, nullptr));
+    db.Default();
+}
+
 } // namespace
