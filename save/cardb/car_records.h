@@ -44,6 +44,8 @@ public:
     // The car type for rendering and parts: the car part database's type of
     // the vehicle's model name (of "" when it has none or no vehicle is found).
     int GetType() const;
+    // 0 front drive (a torque split of exactly 1.0), 1 rear drive (0.0), 2 any other.
+    int GetDriveTrain() const;
 
     // The blueprint calls go through the car's customisation record in the
     // active database; without one they answer as a car without blueprints.

@@ -353,6 +353,12 @@ u32 FEPlayerCarDB::ComputeVersion(const u8* block, size_t size) {
 
 // ---- The car record's attribute and blueprint calls ----
 
+int FECarRecord::GetDriveTrain() const {
+    const Attrib::Gen::pvehicle car(Attrib::Key(mVehicleKey), 0);
+    const float split = Attrib::Gen::ResolveVehicle(&car).GetLayout().FRONT_DRIVE_FRACTION;
+    return split == 1.0f ? 0 : split == 0.0f ? 1 : 2;
+}
+
 int FECarRecord::GetType() const {
     const Attrib::Collection* vehicle = Attrib::FindCollection(Attrib::Gen::kPVehicleClass, mVehicleKey);
     const char* model = "";

@@ -5,6 +5,7 @@
 #include "cars/data/ride_info.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/files/loaded_bundle_test_support.h"
+#include "physics/vehicle/vehicle_format.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "tools/attrib/car_attrib_writer.h"
 #include "tools/attrib/preset_ride_writer.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -50,6 +52,8 @@ std::vector<uint8_t> CarInfoBundle() {
     return w.Take();
 }
 
+const std::pair<const char*, float> kSplits[] = {{"front", 1.0f}, {"rear", 0.0f}, {"split", 0.5f}};
+
 kltools::BuiltVault Vault() {
     kltools::VaultWriter v("db");
     std::vector<kltools::AttribTypeSpec> types = kltools::CarAttribTypes();
@@ -72,6 +76,19 @@ kltools::BuiltVault Vault() {
     pv.mName = "samplecar";
     pv.mModel = "SAMPLE";
     v.AddCollection(kltools::PVehicleCollectionSpec(pv));
+    // One car of each torque split.
+    for (const auto& [name, split] : kSplits) {
+        kltools::VehicleSpec vehicle;
+        vehicle.mName = name;
+        Attrib::Gen::VehicleLayout layout{};
+        layout.FRONT_DRIVE_FRACTION = split;
+        vehicle.mLayout.assign(reinterpret_cast<const u8*>(&layout), reinterpret_cast<const u8*>(&layout + 1));
+        v.AddCollection(kltools::VehicleCollectionSpec(vehicle));
+        kltools::PVehicleSpec driven;
+        driven.mName = std::string("p") + name;
+        driven.mVehicle = name;
+        v.AddCollection(kltools::PVehicleCollectionSpec(driven));
+    }
     kltools::PresetRideSpec spoiler;
     spoiler.mName = "preset_spoiler";
     spoiler.mCarType = "samplecar";
@@ -164,6 +181,15 @@ TEST_F(PresetCars, APresetRecordAndTheCarAwardedFromItBuildThePresetsRide) {
     EXPECT_EQ(Parts(owned), Parts(stock));
     EXPECT_NE(Parts(stock)[1], Parts(expected)[1]); // the preset's spoiler is not the kit's
     EXPECT_NE(Parts(stock)[1], 0u);
+}
+
+TEST_F(PresetCars, TheDriveTrainComesFromTheVehiclesTorqueSplit) {
+    const int expect[] = {0, 1, 2};
+    for (int i = 0; i < 3; ++i) {
+        FECarRecord car;
+        car.mVehicleKey = stringhash32((std::string("p") + kSplits[i].first).c_str());
+        EXPECT_EQ(car.GetDriveTrain(), expect[i]) << kSplits[i].first;
+    }
 }
 
 TEST_F(PresetCars, AStockCarsOwnedPartsAreFoundByThePartDatabasesIndex) {
