@@ -21,6 +21,7 @@ inline constexpr u32 kFilterAwarded = 0xF0040;
 inline constexpr u32 kFilterPresets = 0xF0018;
 inline constexpr u32 kNoCar = 0xFFFFFFFF;
 inline constexpr u8 kNoHandle = 255;
+inline constexpr u32 kPlaceholderFEKey = 0xF93A05C4;
 } // namespace CarDB
 
 // 0, 1, 2 one of a customisation record's blueprints; 3 the car's active one.
@@ -44,6 +45,9 @@ public:
     // The car type for rendering and parts: the car part database's type of
     // the vehicle's model name (of "" when it has none or no vehicle is found).
     int GetType() const;
+    // The FE key; for the shared placeholder key 0xF93A05C4 the front-end
+    // entry of the vehicle's parent, when both exist.
+    u32 GetFEKey() const;
     // 0 front drive (a torque split of exactly 1.0), 1 rear drive (0.0), 2 any other.
     int GetDriveTrain() const;
 

@@ -18,6 +18,17 @@ using namespace CarDB;
 
 namespace {
 constexpr u32 kModelKey = Attrib::StringHash32("MODEL"); // the pvehicle's model name (a string key)
+// The pvehicle's reference to its front-end entry.
+constexpr u32 kFrontEndRefKey = Attrib::StringHash32("frontend");
+
+// The collection key of that pvehicle's front-end reference; 0 without the
+// pvehicle or the reference.
+u32 FrontEndKeyOf(const Attrib::Collection* vehicle) {
+    if (vehicle == nullptr) return 0;
+    const Attrib::Instance in(vehicle);
+    const auto* ref = static_cast<const Attrib::RefSpec*>(in.GetAttributePointer(kFrontEndRefKey, 0));
+    return ref != nullptr ? ref->GetCollectionKey() : 0;
+}
 
 // A refused creation puts the record back as it lay, keys included, so that
 // nothing of the attempt is left in the saved block.
@@ -238,7 +249,7 @@ void FEPlayerCarDB::SetCarToPreset(u32 handle, const Attrib::Gen::presetride& pr
     FECarRecord* car = GetCarRecordByHandle(handle);
     const u32 vehicleKey = preset.GetLayout().CarType.mCollection;
     if (car == nullptr || Attrib::FindCollection(Attrib::Gen::kPVehicleClass, vehicleKey) == nullptr) return;
-    // The vehicle's front-end entry is not read yet: the key stays 0.
+    car->mFEKey = FrontEndKeyOf(Attrib::FindCollection(Attrib::Gen::kPVehicleClass, vehicleKey));
     car->mVehicleKey = vehicleKey;
     const auto* category = static_cast<const s32*>(preset.GetAttributePointer(kPresetCategoryKey, 0));
     car->mFlags = category != nullptr ? u32(*category) : 0;
@@ -352,6 +363,13 @@ u32 FEPlayerCarDB::ComputeVersion(const u8* block, size_t size) {
 }
 
 // ---- The car record's attribute and blueprint calls ----
+
+u32 FECarRecord::GetFEKey() const {
+    if (mFEKey != kPlaceholderFEKey) return mFEKey;
+    const Attrib::Collection* vehicle = Attrib::FindCollection(Attrib::Gen::kPVehicleClass, mVehicleKey);
+    const Attrib::Collection* parent = vehicle != nullptr ? vehicle->GetParent() : nullptr;
+    return parent != nullptr ? FrontEndKeyOf(parent) : mFEKey;
+}
 
 int FECarRecord::GetDriveTrain() const {
     const Attrib::Gen::pvehicle car(Attrib::Key(mVehicleKey), 0);

@@ -76,6 +76,16 @@ kltools::BuiltVault Vault() {
     pv.mName = "samplecar";
     pv.mModel = "SAMPLE";
     v.AddCollection(kltools::PVehicleCollectionSpec(pv));
+    // A car whose front-end entry is its parent's.
+    kltools::PVehicleSpec parent;
+    parent.mName = "parentcar";
+    parent.mRefs = {{stringhash32("frontend"), {stringhash32("frontend"), "parent_fe"}}};
+    v.AddCollection(kltools::PVehicleCollectionSpec(parent));
+    kltools::PVehicleSpec child;
+    child.mName = "childcar";
+    kltools::AttribCollectionSpec childSpec = kltools::PVehicleCollectionSpec(child);
+    childSpec.mParent = stringhash32("parentcar");
+    v.AddCollection(childSpec);
     // One car of each torque split.
     for (const auto& [name, split] : kSplits) {
         kltools::VehicleSpec vehicle;
@@ -181,6 +191,21 @@ TEST_F(PresetCars, APresetRecordAndTheCarAwardedFromItBuildThePresetsRide) {
     EXPECT_EQ(Parts(owned), Parts(stock));
     EXPECT_NE(Parts(stock)[1], Parts(expected)[1]); // the preset's spoiler is not the kit's
     EXPECT_NE(Parts(stock)[1], 0u);
+}
+
+TEST_F(PresetCars, ThePlaceholderFEKeyGivesTheParentVehiclesEntry) {
+    FECarRecord car;
+    car.mVehicleKey = stringhash32("childcar");
+    car.mFEKey = kPlaceholderFEKey;
+    EXPECT_EQ(car.GetFEKey(), stringhash32("parent_fe"));
+    car.mFEKey = 0x1234;
+    EXPECT_EQ(car.GetFEKey(), 0x1234u);
+    // Without a parent, or without the vehicle, the placeholder stays.
+    car.mFEKey = kPlaceholderFEKey;
+    car.mVehicleKey = stringhash32("parentcar");
+    EXPECT_EQ(car.GetFEKey(), kPlaceholderFEKey);
+    car.mVehicleKey = stringhash32("nosuchcar");
+    EXPECT_EQ(car.GetFEKey(), kPlaceholderFEKey);
 }
 
 TEST_F(PresetCars, TheDriveTrainComesFromTheVehiclesTorqueSplit) {
