@@ -112,9 +112,8 @@ struct FEImpoundData {
     static constexpr u8 kMaxBustedLimit = 5;
     void Default() { mMaxBusted = 3, mByte = 0, mWord = 0; }
     bool CanAddMaxBusted() const { return mMaxBusted < kMaxBustedLimit; }
-    void AddMaxBusted() {
-        if (mMaxBusted < kMaxBustedLimit) ++mMaxBusted;
-    }
+    // A loaded count above the limit comes back to it too.
+    void AddMaxBusted() { mMaxBusted = mMaxBusted + 1 > kMaxBustedLimit ? kMaxBustedLimit : u8(mMaxBusted + 1); }
 
     u8 mMaxBusted = 3;
     u8 mByte = 0;

@@ -272,6 +272,9 @@ TEST(PlayerCarDB, CareerRecordRules) {
     EXPECT_FALSE(impound.CanAddMaxBusted());
     impound.AddMaxBusted();
     EXPECT_EQ(impound.mMaxBusted, 5);
+    impound.mMaxBusted = 200; // as a loaded block may hold it
+    impound.AddMaxBusted();
+    EXPECT_EQ(impound.mMaxBusted, 5);
 
     FECareerRecord r;
     r.Default();
