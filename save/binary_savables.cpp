@@ -78,7 +78,10 @@ void RaceDataBinarySavableHelper::DefaultData(int) {
     if (gRaceDataSaveCalls.mReset) gRaceDataSaveCalls.mReset();
 }
 
-void VehicleBinarySavableHelper::SaveData(int) { WriteBinaryToChunk(mCarDatabase, kSize, int(bStringHash(kKeyText))); }
+void VehicleBinarySavableHelper::SaveData(int) {
+    if (gCarDatabaseSaveCalls.mSave) gCarDatabaseSaveCalls.mSave(mCarDatabase, kSize);
+    WriteBinaryToChunk(mCarDatabase, kSize, int(bStringHash(kKeyText)));
+}
 
 bool VehicleBinarySavableHelper::LoadData(int) {
     const u8* payload = BinaryChunkPayload(kSize, bStringHash(kKeyText));
@@ -86,11 +89,15 @@ bool VehicleBinarySavableHelper::LoadData(int) {
         OSReport("MEMCARD: Unable to load the Vehicle DB as the size of the db and save file do not match \n");
         return false;
     }
+    if (gCarDatabaseSaveCalls.mLoad && !gCarDatabaseSaveCalls.mLoad(payload, kSize)) return false;
     std::memcpy(mCarDatabase, payload, kSize);
     return true;
 }
 
-void VehicleBinarySavableHelper::DefaultData(int) { std::memset(mCarDatabase, 0, kSize); }
+void VehicleBinarySavableHelper::DefaultData(int) {
+    std::memset(mCarDatabase, 0, kSize);
+    if (gCarDatabaseSaveCalls.mReset) gCarDatabaseSaveCalls.mReset();
+}
 
 GameplayBinarySavableHelper* GetGameplaySavable() { return sGameplay; }
 RaceDataBinarySavableHelper* GetRaceDataSavable() { return sRaceData; }

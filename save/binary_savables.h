@@ -1,9 +1,9 @@
 // The career file's three binary records, each one block of game data saved
 // as one chunk: the gameplay manager's durable state (65,536 bytes), the race
 // statistics (an entry count, then 28 bytes per entry) and the player car
-// database (293,012 bytes). The save layer sits below gameplay, so the
-// manager's serialiser and the race statistics reach it through calls
-// gameplay installs at start-up.
+// database (293,012 bytes). The save layer sits below gameplay and the car
+// code, so the manager's serialiser, the race statistics and the car
+// database reach it through calls their owners install at start-up.
 #pragma once
 #include "save/memcard_savable.h"
 
@@ -30,6 +30,17 @@ struct GRaceDataSaveCalls {
     void (*mReset)() = nullptr; // GRaceStatistics::Reset
 };
 inline constinit GRaceDataSaveCalls gRaceDataSaveCalls;
+
+// The player car database as the car-database record uses it; empty: the
+// block is kept as it was loaded.
+struct GCarDatabaseSaveCalls {
+    // The database's block, big-endian, into the size bytes at block.
+    void (*mSave)(unsigned char* block, unsigned size) = nullptr;
+    // False, the database unchanged, for a block that fails its checks.
+    bool (*mLoad)(const unsigned char* block, unsigned size) = nullptr;
+    void (*mReset)() = nullptr; // FEPlayerCarDB::Default
+};
+inline constinit GCarDatabaseSaveCalls gCarDatabaseSaveCalls;
 
 namespace Uq::Memcard {
 
@@ -73,12 +84,11 @@ public:
 
     VehicleBinarySavableHelper() : IMemcardSavable(kName, 1) {}
     void SaveData(int fileType) override;
+    // A block the database refuses fails the load.
     bool LoadData(int fileType) override;
-    // Resets the car database (here its stand-in: zeros).
     void DefaultData(int fileType) override;
 
-    // The player car database is not built yet: this block of its size
-    // stands in for it, saved and loaded whole.
+    // The block as last saved or loaded (zeros before either).
     unsigned char* GetCarDatabase() { return mCarDatabase; }
 
 private:

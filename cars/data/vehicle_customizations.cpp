@@ -16,25 +16,21 @@
 #include <cstring>
 #include <utility>
 
-namespace FECarPartRecord {
-
-bool CompressIndexValues(u16& out, unsigned entry, unsigned part, unsigned kit) {
+bool FECarPartRecord::CompressIndexValues(u16& out, unsigned entry, unsigned part, unsigned kit) {
     if (entry > 255 || part > 15 || kit > 15) return false;
     out = u16((entry << 8) | (part << 4) | kit);
     return true;
 }
 
-void DecompressIndexValues(u16 packed, unsigned& entry, unsigned& part, unsigned& kit) {
+void FECarPartRecord::DecompressIndexValues(u16 packed, unsigned& entry, unsigned& part, unsigned& kit) {
     entry = packed >> 8;
     part = (packed >> 4) & 0xF;
     kit = packed & 0xF;
 }
 
-} // namespace FECarPartRecord
-
 namespace {
 
-using FECarPartRecord::kNone;
+constexpr u16 kNone = FECarPartRecord::kNone;
 constexpr u32 kCarKitClass = stringhash32("car_kit");
 constexpr u32 kKitPart = stringhash32("part");
 constexpr u32 kGenericLivery = stringhash32("generic_livery");

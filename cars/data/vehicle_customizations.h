@@ -19,12 +19,40 @@ struct PresetRidePaint;
 
 // Packed part index: bits 8-15 the slot entry of the car's car_parts list,
 // bits 4-7 the part within the entry, bits 0-3 the kit; 0xFFFF = none.
-namespace FECarPartRecord {
-inline constexpr u16 kNone = 0xFFFF;
-// False (out untouched) for a value outside its field.
-bool CompressIndexValues(u16& out, unsigned entry, unsigned part, unsigned kit);
-void DecompressIndexValues(u16 packed, unsigned& entry, unsigned& part, unsigned& kit);
-} // namespace FECarPartRecord
+// A record of it is one entry of the owned-part pool: the part and a link
+// word, bit 15 the part's paintable flag, bits 0-14 the next entry of the
+// same list (0x7FFF ends it).
+struct FECarPartRecord {
+    static constexpr u16 kNone = 0xFFFF;
+    static constexpr u16 kEndOfList = 0x7FFF;
+    static constexpr u16 kPaintableBit = 0x8000;
+
+    FECarPartRecord() = default;
+    FECarPartRecord(u16 partIndex, int paintable)
+        : mPartIndex(partIndex), mLink((paintable & 1) != 0 ? 0xFFFF : kEndOfList) {}
+    FECarPartRecord(const FECarPartRecord&) = default;
+    // The part and its paintable flag; the target stays where it is in its list.
+    FECarPartRecord& operator=(const FECarPartRecord& other) {
+        if (this != &other) {
+            mPartIndex = other.mPartIndex;
+            mLink = u16((mLink & kEndOfList) | (other.mLink & kPaintableBit));
+        }
+        return *this;
+    }
+    void Default() { mPartIndex = kNone, mLink = kEndOfList; }
+    bool IsFree() const { return mPartIndex == kNone; }
+    bool IsPaintable() const { return (mLink & kPaintableBit) != 0; }
+    u16 GetNext() const { return u16(mLink & kEndOfList); }
+    void SetNext(u16 next) { mLink = u16((mLink & kPaintableBit) | (next & kEndOfList)); }
+
+    // False (out untouched) for a value outside its field.
+    static bool CompressIndexValues(u16& out, unsigned entry, unsigned part, unsigned kit);
+    static void DecompressIndexValues(u16 packed, unsigned& entry, unsigned& part, unsigned& kit);
+
+    u16 mPartIndex = kNone;
+    u16 mLink = kEndOfList;
+};
+static_assert(sizeof(FECarPartRecord) == 4);
 
 struct PackedVinylColor {
     u16 mHue; // packed index of the hue part in BODY_PAINT_SWATCH
