@@ -20,7 +20,7 @@ HeardRun RaceHeard(const std::string& name, const std::string& extra) {
     const std::string dir = std::string(KL_WORK_DIR) + "/engine_tone";
     std::filesystem::create_directories(dir);
     const std::string wav = dir + "/" + name + ".wav", log = dir + "/" + name + ".log";
-    const std::string cmd = std::string(KL_KERBLINE) + " --no-display --save " + dir + "/save --skip-fe --frames 1200" +
+    const std::string cmd = std::string(KL_KERBLINE) + " --no-display --save " + dir + "/save_" + name + " --skip-fe --frames 1200" +
                             " --audio-out " + wav + " --set SkipFENumAICars=0 --set AIControlPlayerCar=0" +
                             " --trace-engines " + extra;
     return RunHeard(cmd, wav, log);

@@ -23,7 +23,7 @@ HeardRun Boot(const std::string& name, const std::string& disc) {
     const std::string dir = std::string(KL_WORK_DIR) + "/movie_boot";
     fs::create_directories(dir);
     const std::string wav = dir + "/" + name + ".wav", log = dir + "/" + name + ".log";
-    std::string cmd = std::string(KL_KERBLINE) + " --no-display --save " + dir + "/save --frames 260 --audio-out " + wav;
+    std::string cmd = std::string(KL_KERBLINE) + " --no-display --save " + dir + "/save_" + name + " --frames 260 --audio-out " + wav;
     if (!disc.empty()) cmd += " --disc " + disc;
     return RunHeard(cmd, wav, log);
 }
