@@ -84,7 +84,8 @@ std::string Text(const std::filesystem::path& p) {
 TEST(RaceDyno, RunsItsTestsInOrderReportsOnceAndGivesThePlayerBack) {
     char err[512];
     ASSERT_TRUE(PlatformDiscSetRoot(KL_RACE_DISC, err, sizeof(err))) << err;
-    const std::filesystem::path save = std::filesystem::temp_directory_path() / "kl_race_dyno_save";
+    // In the build tree the test runs in: a fixed /tmp path is shared by every checkout on the host.
+    const std::filesystem::path save = std::filesystem::current_path() / "race_dyno_save";
     std::filesystem::remove_all(save);
     std::filesystem::create_directories(save);
     ASSERT_TRUE(PlatformHostFilesSetRoot(save.c_str(), err, sizeof(err))) << err;
