@@ -271,10 +271,20 @@ void CareerHubQuitToFEAchievments::Execute() {
     batch.Submit(*g);
 }
 
-void CarDamageInfoFromRace::Execute() {
+void CarDamageInfo::Clear() {
     mRepairMarkers = mTotalledRepairMarkers = 0;
     mCash = mRepairCost = 0;
     mDamageLevel = 0;
+}
+
+bool CarDamageInfo::CanPay(eRepairType type) const {
+    if (type == kRepairWithCash) return mCash >= mRepairCost;
+    if (type != kRepairWithMarker) return false;
+    return (mDamageLevel == DALCareer::kDamageTotalled ? mTotalledRepairMarkers : mRepairMarkers) > 0;
+}
+
+void CarDamageInfoFromRace::Execute() {
+    Clear();
     DALGameSource* g = Game();
     if (g == nullptr || g->GetCurrentHub() == nullptr) return;
     int car = 0;
@@ -301,10 +311,7 @@ void CarDamageInfoFromRace::Repair(eRepairType type) {
     DALGameSource* g = Game();
     if (g == nullptr || g->GetCurrentHub() == nullptr || mDamageLevel == 0) return;
     const bool totalled = mDamageLevel == DALCareer::kDamageTotalled;
-    if (type == kRepairWithCash && !(DALHub::IsCareerHub() && mCash >= mRepairCost)) return;
-    if (type == kRepairWithMarker && (totalled ? mTotalledRepairMarkers : mRepairMarkers) < 1) return;
-    if (type != kRepairWithCash && type != kRepairWithMarker) return;
-    if (!mHasOpponent) return;
+    if (!CanPay(type) || (type == kRepairWithCash && !DALHub::IsCareerHub()) || !mHasOpponent) return;
     g->RepairPlayerCareerDamage(mPlayer);
     if (type == kRepairWithCash) {
         gTheDALManager.IncrementInt(DALCareer::kCash, -int(mRepairCost));
@@ -316,9 +323,7 @@ void CarDamageInfoFromRace::Repair(eRepairType type) {
 }
 
 void CarDamageInfoFromFE::Execute() {
-    mRepairMarkers = mTotalledRepairMarkers = 0;
-    mCash = mRepairCost = 0;
-    mDamageLevel = 0;
+    Clear();
     DALGameSource* g = Game();
     if (!InFrontEnd()) return;
     mRepairMarkers = g->NumMarkers(DALCareer::kRepairMarkerKind);
@@ -337,9 +342,7 @@ void CarDamageInfoFromFE::Repair(eRepairType type) {
     if (!InFrontEnd() || mDamageLevel == 0) return;
     DALGameSource& g = *Game();
     const bool totalled = mDamageLevel == DALCareer::kDamageTotalled;
-    if (type == kRepairWithCash && mCash < mRepairCost) return;
-    if (type == kRepairWithMarker && (totalled ? mTotalledRepairMarkers : mRepairMarkers) < 1) return;
-    if (type != kRepairWithCash && type != kRepairWithMarker) return;
+    if (!CanPay(type)) return;
     gTheDALManager.SetFloat(DALCareer::kCarFloatDamage, 0.0f, int(mCarHandle));
     if (type == kRepairWithCash) {
         gTheDALManager.IncrementInt(DALCareer::kCash, -int(mRepairCost));

@@ -95,32 +95,39 @@ public:
 
 enum eRepairType : int { kRepairWithCash = 0, kRepairWithMarker = 1 };
 
-class CarDamageInfoFromRace : public DLCommandObject {
+// What the damage screens show of a car: the player's markers and cash, the
+// car's damage level and its repair cost.
+class CarDamageInfo : public DLCommandObject {
 public:
-    explicit CarDamageInfoFromRace(int player) : mPlayer(player) {}
-    void Execute() override;
-    void Repair(eRepairType type);
     int mRepairMarkers = 0;
     int mTotalledRepairMarkers = 0;
     unsigned mCash = 0;
     int mDamageLevel = 0;
     unsigned mRepairCost = 0;
+
+protected:
+    void Clear();
+    // Whether the repair can be paid: cash for the cost, or a marker of the
+    // level's kind (a totalled-repair marker for a totalled car).
+    bool CanPay(eRepairType type) const;
+};
+
+class CarDamageInfoFromRace : public CarDamageInfo {
+public:
+    explicit CarDamageInfoFromRace(int player) : mPlayer(player) {}
+    void Execute() override;
+    void Repair(eRepairType type);
     int mPlayer;
     float mDamage = 0.0f;
     unsigned mCarHandle = 0;
     bool mHasOpponent = false; // the player's opponent record was found
 };
 
-class CarDamageInfoFromFE : public DLCommandObject {
+class CarDamageInfoFromFE : public CarDamageInfo {
 public:
     explicit CarDamageInfoFromFE(unsigned carHandle) : mCarHandle(carHandle) {}
     void Execute() override;
     void Repair(eRepairType type);
-    int mRepairMarkers = 0;
-    int mTotalledRepairMarkers = 0;
-    unsigned mCash = 0;
-    int mDamageLevel = 0;
-    unsigned mRepairCost = 0;
     unsigned mCarHandle;
 };
 
