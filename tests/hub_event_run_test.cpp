@@ -133,6 +133,11 @@ TEST(HubEventRun, TheHubsHandlerStartsTheChosenEventAndTheCountdownShowsOnTheHud
     cost.Execute();
     EXPECT_EQ(cost.mRepairCost, 2500);
     record->mHubCarHandle[0][0] = 0xFFFFFFFFu;
+    // The damage screen after a race reads the player's opponent record.
+    DALCareerCommands::CarDamageInfoFromRace damage(0);
+    damage.Execute();
+    EXPECT_TRUE(damage.mHasOpponent);
+    EXPECT_EQ(damage.mDamageLevel, DALCareerHelpers::DamageFloatToLevel(damage.mDamage));
 
     UnloadRegionsForExit();
     SYSTEM_runexits();

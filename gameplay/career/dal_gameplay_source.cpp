@@ -1,8 +1,9 @@
 // The game source of the hub and career data interfaces: the game-mode root's
 // hubs and tiers, the career, the marker calls and the damage_global
-// collection. The saved career record, the car records, the statistics and
-// the garage's cart are not built: the career's fields live in memory for the
-// session, and the rest answer as missing.
+// collection, the local players' opponent records. The saved career record,
+// the car records, the statistics and the garage's cart are not built: the
+// career's fields live in memory for the session, and the rest answer as
+// missing.
 #include "gameplay/career/dal_gameplay_source.h"
 
 #include "data/dal_career.h"
@@ -16,9 +17,11 @@
 #include "gameplay/career/kerbline_game.h"
 #include "gameplay/career/message_adapters.h"
 #include "gameplay/career/tier.h"
+#include "gameplay/opponents/opponents.h"
 #include "sim/attrib/attrib.h"
 #include "platform/os_report.h"
 #include "sim/iface/hook_call.h"
+#include "sim/iface/player.h"
 
 #include <map>
 #include <string>
@@ -124,11 +127,32 @@ public:
         return true;
     }
 
+    // The opponent record of the local player at that place in the local players' list.
+    bool PlayerDamage(int player, float& damage) override {
+        GIOpponent* opponent = PlayerOpponent(player);
+        if (opponent == nullptr) return false;
+        damage = opponent->GetDamageLevel();
+        return true;
+    }
+    bool RepairPlayerCareerDamage(int player) override {
+        GIOpponent* opponent = PlayerOpponent(player);
+        if (opponent == nullptr) return false;
+        opponent->RepairCareerDamage();
+        return true;
+    }
+
     void AddPlayerMarker(int kind) override { Sim::Call(gCareerServiceCalls.mAddPlayerMarker, kind, 0, 0, 0); }
     const char* LocalizedString(uint32_t hash) override { return Localize::GetLocalizedString(hash); }
 
 private:
     static GKerblineGame* Game() { return GKerblineGame::Get(); }
+    static GIOpponent* PlayerOpponent(int player) {
+        const auto& players = IPlayer::GetList(PLAYER_LOCAL);
+        const int index = player == -1 ? 0 : player;
+        GOpponentManager* opponents = GOpponentManager::sOpponentManager;
+        if (opponents == nullptr || index < 0 || unsigned(index) >= players.size()) return nullptr;
+        return opponents->GetOpponent(players[unsigned(index)]);
+    }
     DALCareerRecord mRecord;
 };
 
