@@ -1,9 +1,12 @@
-// The data interfaces of this folder's slots. DALTemplate, DALOnline and the
-// asynchronous queue are whole; the others stand in their slots in a least
+// The data interfaces of this folder's slots. DALTemplate, DALOnline, the
+// asynchronous queue, the career (dal_career.h) and the hub (dal_hub.h) are
+// whole; the others stand in their slots in a least
 // form until their own work is built: valid, answering only the ids the rest
 // of the game reads today (the renderer's options and the split-screen
 // question), every other id not handled.
 #pragma once
+#include "data/dal_career.h"
+#include "data/dal_hub.h"
 #include "sim/iface/dal_interface.h"
 
 #include <deque>
@@ -80,14 +83,6 @@ public:
 class DALLangHash : public DALInterface { // slot 4
 public:
     explicit DALLangHash(int number) : DALInterface(number) {}
-};
-class DALCareer : public DALInterface { // slot 6
-public:
-    explicit DALCareer(int number) : DALInterface(number) {}
-};
-class DALHub : public DALInterface { // slot 14
-public:
-    explicit DALHub(int number) : DALInterface(number) {}
 };
 class DALRewards : public DALInterface { // slot 16
 public:

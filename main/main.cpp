@@ -5,6 +5,7 @@
 #include "audio/game_audio.h"
 #include "fe/ingame/results_screen.h"
 #include "foundation/base/setting_registry.h"
+#include "gameplay/career/dal_gameplay_source.h"
 #include "gameplay/gameplay_startup.h"
 #include "gameplay/opponents/race_records.h"
 #include "foundation/joylog/joylog.h"
@@ -107,6 +108,8 @@ int FinishRun() {
     ResultsScreen::Print();
     // The race records the run completed or improved.
     if (GRaceStatistics::mObj) GRaceStatistics::mObj->PrintRecords();
+    // The career hub the run stands in, as the career front end reads it.
+    PrintCareerFacts();
     // A career played this run goes back to its file. Runs of an input log
     // leave it alone, so a replay starts from the career its capture loaded.
     if (!sRun.mReplaying && cl.mCapture.empty()) GSaveCareerIfOpen();

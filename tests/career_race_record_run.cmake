@@ -3,7 +3,8 @@
 # race, and at the run's exit the race's record holds the race time
 # and best lap the results screen shows, and the race counts as newly
 # completed in the career (flags 0x2E: unlocked for quick race and career
-# 0x0C, completed in the career 0x02, newly completed 0x20).
+# 0x0C, completed in the career 0x02, newly completed 0x20); the career ids
+# then name the sample hub and its events and give the career's progress.
 set(frames 26000)
 # A fresh save directory: the run plays a new career, whatever ran before.
 set(dir ${WORK}/career_record_save)
@@ -30,4 +31,12 @@ string(REPLACE "." "\\." race_re "${race}")
 string(REPLACE "." "\\." lap_re "${lap}")
 if(NOT text MATCHES "race record: 1_1_1 \\(0x[0-9A-F]+\\) flags 0x2E, event score [0-9]+, best ${race_re} / ${lap_re} / 0\\.00, top [0-9]+\\.[0-9][0-9] m/s")
   message(FATAL_ERROR "no race record holding race ${race} s and best lap ${lap} s:\n${text}")
+endif()
+# The career front end's view at the end, read through the hub and career
+# ids: the sample hub and its two events, and the progress of the sample
+# career after the won race. No hub or tier of the career's named tiers is
+# dominated and the sample hubs name no organising body, so all seven
+# organisations count as done: 3 x 7 = 21 %.
+if(NOT text MATCHES "career: hub hub_sample, career hub 1, 2 events: 1_1_1 1_1_2, progression 21 %\n")
+  message(FATAL_ERROR "no career line for the sample hub:\n${text}")
 endif()

@@ -4,6 +4,11 @@
 // by the offline message adapter to "Gameplay", where the hub's Lua handler
 // starts the grip race's event through GHub:StartEventFromKey and
 // GHub:StartCurrentEvent; the grip race's countdown shows on the HUD.
+#include "data/dal_career.h"
+#include "data/dal_career_commands.h"
+#include "data/dal_game_source.h"
+#include "data/dal_hub.h"
+#include "data/dal_manager.h"
 #include "gameplay/career/kerbline_game.h"
 #include "gameplay/gameplay_startup.h"
 #include "gameplay/manager/gmanager.h"
@@ -98,6 +103,41 @@ TEST(HubEventRun, TheHubsHandlerStartsTheChosenEventAndTheCountdownShowsOnTheHud
     GActivity* race = GRuntimeInstance::FindObject<GActivity>(stringhash32("race_sample"));
     ASSERT_NE(race, nullptr);
     EXPECT_TRUE(race->IsRunning());
+
+    // The career front end's view of the sample hub through the data-access
+    // ids: a counted career race day with its events and repair markers, and
+    // the disc's repair percentages (25 % of the hub car's value when totalled).
+    char text[32] = "";
+    EXPECT_EQ(gTheDALManager.GetString(DALHub::kCurrentHubId, text, sizeof text), 1);
+    EXPECT_STREQ(text, "hub_sample");
+    EXPECT_EQ(gTheDALManager.GetString(DALHub::kEventId, text, sizeof text, 1), 1);
+    EXPECT_STREQ(text, "1_1_2");
+    int value = -1;
+    EXPECT_EQ(gTheDALManager.GetInt(DALHub::kNumEvents, value), 1);
+    EXPECT_EQ(value, 2);
+    EXPECT_EQ(gTheDALManager.GetInt(DALHub::kIsCareerHub, value), 1);
+    EXPECT_EQ(value, 1);
+    DALGameSource* source = DALGame::GetSource();
+    ASSERT_NE(source, nullptr);
+    DALHub_t current = source->GetCurrentHub();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(source->HubAttribInt(current, DALCareer::kHubStyleKey), DALCareer::kCareerRaceDay);
+    EXPECT_EQ(source->HubAttribInt(current, DALCareerCommands::kRepairMarkerCount), 2);
+    EXPECT_EQ(source->HubAttribInt(current, DALCareerCommands::kTotalledRepairMarkerCount), 1);
+    for (uint32_t key : DALCareerCommands::kUncountedAttribs) EXPECT_FALSE(source->HubAttribBool(current, key));
+    DALCareerRecord* record = source->CareerRecord();
+    ASSERT_NE(record, nullptr);
+    record->mHubCarHandle[0][0] = 77;
+    record->mHubCarResale[0][0] = 10000.0f;
+    DALCareerCommands::GetCarRepairCost cost(77, 3.0f, 0);
+    cost.Execute();
+    EXPECT_EQ(cost.mRepairCost, 2500);
+    record->mHubCarHandle[0][0] = 0xFFFFFFFFu;
+    // The damage screen after a race reads the player's opponent record.
+    DALCareerCommands::CarDamageInfoFromRace damage(0);
+    damage.Execute();
+    EXPECT_TRUE(damage.mHasOpponent);
+    EXPECT_EQ(damage.mDamageLevel, DALCareerHelpers::DamageFloatToLevel(damage.mDamage));
 
     UnloadRegionsForExit();
     SYSTEM_runexits();

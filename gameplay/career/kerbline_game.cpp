@@ -367,7 +367,8 @@ void GKerblineGame::StartNewCareer() {
 void GKerblineGame::DDayFlowDone() {
     if (sDDayFlowDone) return;
     sDDayFlowDone = true;
-    DALCareerCommands::DDayFlowDone();
+    DALCareerCommands::DDayFlowDone done;
+    done.Execute();
     Sim::Call(gCareerCalls.mSetStarted);
     GIMessageAdapter::Set(1);
     GTier* tier = GetTier(GameModeKeys::kDDayTier);

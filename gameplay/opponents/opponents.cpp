@@ -26,9 +26,7 @@
 char SkipFEAICars[kSkipFEAICarsSize] = "";
 bool SkipFEDoAIPerformanceMatching = true;
 float Tweak_CosmeticDamage = 0.01f;
-float Tweak_Level1Damage = 1.0f;
-float Tweak_Level2Damage = 2.0f;
-float Tweak_TotalledDamage = 3.0f;
+// The three level thresholds live with the career damage levels (data/dal_career.cpp).
 
 GOpponentManager* GOpponentManager::sOpponentManager = nullptr;
 unsigned GOpponentManager::sNextOfflineId = 0;

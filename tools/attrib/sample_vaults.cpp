@@ -531,6 +531,27 @@ void AddSampleRaceTuning(VaultWriter& v) {
     AddRaceTuning(v, r, t);
 }
 
+// What a career repair costs, in percent of the car's value: from 2 to 4 %
+// through damage level one, 6 to 8 % through level two, 25 % when totalled
+// (apart from the built-in 1, 3, 5, 7 and 30 so a run shows it is read).
+static void AddSampleDamageGlobal(VaultWriter& v) {
+    constexpr uint32_t kClass = 0x6121627B, kCollection = 0x0089CC0B; // damage_global
+    const uint32_t floatType = stringhash32("float");
+    const std::pair<uint32_t, float> percents[] = {
+        {0x377638AD, 2.0f}, {0x986C3918, 4.0f}, {0xA2D0EE3C, 6.0f}, {0xA1CF9000, 8.0f}, {0x5EF8E3C3, 25.0f}};
+    AttribClassSpec c;
+    c.mKey = kClass;
+    AttribCollectionSpec collection;
+    collection.mKey = kCollection;
+    collection.mClass = kClass;
+    for (const auto& [key, percent] : percents) {
+        c.mDefinitions.push_back(DefinitionOf(key, floatType, 0, 4, 0));
+        collection.mEntries.push_back(AttribEntrySpec::Float(key, floatType, percent));
+    }
+    v.AddClass(c);
+    v.AddCollection(collection);
+}
+
 // How far computer cars are tuned from the players' average, by race-day
 // difficulty (harder days bring them closer and then past), and the points of
 // an event: six ranks, a bonus for beating the target time and for an
@@ -679,6 +700,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddSampleLightFlares(v);
     AddSampleRaceTuning(v);
     AddSampleEventTuning(v);
+    AddSampleDamageGlobal(v);
     AddSamplePresetRides(v);
     AddSampleNISCandidates(v);
     AddSampleVisualLooks(v);

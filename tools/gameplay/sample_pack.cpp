@@ -442,6 +442,16 @@ void AddSampleCareerMap(GameplayVaultSpec& core) {
     hub.mReferences = {{"Track", {track}, false}, {"Races", {gripRace}, true},
                        {"RespawnMarker", {stringhash32("track_l6r_grid")}, false}};
     hub.mBools = {{"InitiallyUnlocked", true}};
+    // A career race day that counts towards the career's progress (none of
+    // the three flags that keep a day out of it), handing out two repair
+    // markers and one totalled-repair marker when the player enters it.
+    using K = GameplayAttributeDef::Kind;
+    for (const GameplayAttributeDef& d : std::vector<GameplayAttributeDef>{
+             {"0x73A5392A", K::Bool}, {"0xCFBB1A59", K::Bool}, {"0xA38CE91E", K::Bool}, {"0x810D614B", K::Int},
+             {"0xEEDBA1DB", K::Int}})
+        core.mExtraDefinitions.push_back(d);
+    hub.mBools.insert(hub.mBools.end(), {{"0x73A5392A", false}, {"0xCFBB1A59", false}, {"0xA38CE91E", false}});
+    hub.mInts.insert(hub.mInts.end(), {{"0x810D614B", 2}, {"0xEEDBA1DB", 1}});
     // The hub's second event: three heats of the grip race against the same
     // opponents. It runs as an activity so the hub can start it.
     GameplayCollectionSpec heats = Child("event_sample_heats", Gameplay::kActivityTemplateKey, TemplateBinding::Activity);

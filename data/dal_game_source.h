@@ -1,0 +1,157 @@
+// What the hub and career interfaces and the career commands read and change
+// of the layers above this one: the game-mode root with its hubs and tiers,
+// the career, the saved career record, the car records, the marker manager,
+// the statistics and the garage's shopping cart. Those layers include this
+// one, so they answer through one registered source; with none registered
+// there is no hub, no career and no record, and the ids report not handled.
+// Every method has the answer of a missing object, so a source (or a test's
+// fake) gives only what it has.
+#pragma once
+#include <cstdint>
+
+// A hub of the game-mode root, as the source knows it; null is no hub.
+using DALHub_t = void*;
+
+// The fields of the saved career record that the career ids touch.
+struct DALCareerRecord {
+    static constexpr int kTips = 67;
+    uint32_t mFlags = 0;
+    uint8_t mBin = 0;
+    int32_t mCash = 0;
+    int32_t mRep = 0;
+    int16_t mAdaptiveDifficulty = 0; // full scale 32767
+    uint32_t mCurrentCar[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
+    int32_t mRepairMarkers[2] = {};
+    int32_t mTotalRepairMarkers[2] = {};
+    uint8_t mTutorial = 0;
+    uint8_t mControllerConfigLoads = 0;
+    uint8_t mFeLocation = 0;
+    uint8_t mTips[(kTips + 7) / 8] = {};
+    bool mHubEntered = false;
+    int32_t mCustomHubDamage[2] = {}; // the level of each player's car on custom race days
+    // The five career-hub car slots of each player: handle (-1 none) and resale value.
+    static constexpr int kHubCarSlots = 5;
+    uint32_t mHubCarHandle[2][kHubCarSlots] = {{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu},
+                                               {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}};
+    float mHubCarResale[2][kHubCarSlots] = {};
+};
+
+class DALGameSource {
+public:
+    virtual ~DALGameSource() = default;
+
+    // The game flow: 3 in the front end, 6 racing.
+    virtual int GameFlowState() { return 0; }
+
+    // The game-mode root's hubs.
+    virtual DALHub_t GetCurrentHub() { return nullptr; }
+    virtual DALHub_t GetHub(uint32_t) { return nullptr; } // by collection key
+    virtual DALHub_t GetHubFromIndex(int) { return nullptr; }
+    virtual int GetHubCount() { return 0; }
+    // Routes front-end hub messages to the offline gameplay port (mode 1).
+    virtual void SetMessageAdapterOffline() {}
+    virtual void SetCurrentHub(DALHub_t) {}
+
+    // One hub. Attributes of its gameplay collection read 0 (false) when missing.
+    virtual uint32_t HubKey(DALHub_t) { return 0; }
+    virtual int HubAttribInt(DALHub_t, uint32_t) { return 0; }
+    virtual bool HubAttribBool(DALHub_t, uint32_t) { return false; }
+    virtual uint32_t HubNameHash(DALHub_t) { return 0; }
+    virtual int HubNumEvents(DALHub_t) { return 0; }
+    virtual int HubScore(DALHub_t, int) { return 0; }
+    virtual int HubWinThreshold(DALHub_t) { return 0; }
+    virtual int HubDominateThreshold(DALHub_t) { return 0; }
+    virtual const char* HubEventID(DALHub_t, int) { return nullptr; } // null past the events
+    virtual uint32_t HubEventKey(DALHub_t, int) { return 0; }
+    virtual bool HubIsWon(DALHub_t) { return false; }       // by its score
+    virtual bool HubIsDominated(DALHub_t) { return false; } // by its score
+    virtual bool HubIsDominatedFirstTimeThisVisit(DALHub_t) { return false; }
+    virtual int HubOrgBody(DALHub_t) { return -1; }
+    virtual bool HubIsChallenge(DALHub_t) { return false; }
+    virtual bool HubIsShowdown(DALHub_t) { return false; }
+    virtual bool HubIsCustom(DALHub_t) { return false; }
+    // A custom race day's saved record: its play mode, challenge flag and identifier.
+    virtual int HubRecordPlayMode(DALHub_t) { return 0; }
+    virtual bool HubRecordIsChallenge(DALHub_t) { return false; }
+    virtual const char* HubRecordGUID(DALHub_t) { return ""; }
+    virtual const char* HubID(DALHub_t) { return ""; }
+    virtual bool HubTrackRecordBroken(DALHub_t) { return false; }
+    virtual void HubClearTrackRecordBroken(DALHub_t) {}
+    virtual int HubRecordHolder(DALHub_t) { return -1; } // a language hash, -1 none
+
+    // The career (GCareer); false for every hub and tier without one.
+    virtual bool HasCareer() { return false; }
+    virtual bool CareerIsHubWon(DALHub_t) { return false; }
+    virtual bool CareerIsHubDominated(DALHub_t) { return false; }
+    // The third word of the hub's save entry; false without an entry.
+    virtual bool CareerHubSaveWord(DALHub_t, int&) { return false; }
+    virtual bool CareerHasNewlyUnlockedHubs() { return false; }
+    virtual bool CareerHasTier(uint32_t) { return false; }
+    virtual bool CareerIsTierUnlocked(uint32_t) { return false; }
+    virtual bool CareerIsTierDominated(uint32_t) { return false; }
+    // The hubs of a tier, at most max of them into out; answers the count.
+    virtual int TierHubs(uint32_t, DALHub_t*, int) { return 0; }
+    virtual int TierHubDominatedCount(uint32_t) { return 0; }
+    virtual int CareerNumDominatedHubs() { return 0; }
+    virtual int CareerNumCareerHubs() { return 0; }
+    virtual bool CareerCanResume() { return false; }
+    virtual bool CareerHasStartupHub() { return false; }
+    virtual void CareerStartNew() {}
+    virtual void CareerResume() {}
+    // The career front end's car select: select the career car of player, hub type.
+    virtual void SelectCareerCar(int, int) {}
+
+    // The saved career record; null without one.
+    virtual DALCareerRecord* CareerRecord() { return nullptr; }
+
+    // The active profile's car records.
+    virtual bool HasProfile() { return false; }
+    // The car-career record of a car: damage amount and repair cost; false
+    // when the car or its car-career record is missing.
+    virtual bool CarCareerDamage(uint32_t, float&, int&) { return false; }
+    virtual bool SetCarCareerDamage(uint32_t, float, int) { return false; }
+    // The first-hub flag of the car's career record; false when the car has none.
+    virtual bool CarFirstHub(uint32_t, bool&) { return false; }
+    virtual bool SetCarFirstHub(uint32_t, bool) { return false; }
+    virtual uint32_t PresetCarHandle(uint32_t) { return 0xFFFFFFFFu; } // by preset key
+    virtual int NumCareerCars() { return 0; }
+    // The garage's shopping cart total (total kind 0).
+    virtual int CartTotal() { return 0; }
+
+    // The vehicle commands: a car's active blueprint (3 none) and its total value.
+    virtual int ActiveBlueprintNumber(uint32_t) { return 3; }
+    virtual int CarTotalValue(uint32_t, int) { return 0; }
+    virtual bool CreateCustomizableCar(uint32_t, int) { return false; }
+    virtual void SetUpCarsForTheFirstChallengeHub(uint32_t) {}
+    virtual void SetUpCareerCarForTheFirstChallengeHub(uint32_t) {}
+
+    // The repair percentages of the damage_global collection: level-one start
+    // and end, level-two start and end, totalled. False without the collection.
+    virtual bool DamagePercentages(float[5]) { return false; }
+
+    // The marker manager.
+    virtual int NumMarkers(int) { return 0; }
+    virtual bool UtilizeMarker(int) { return false; }
+    virtual void AddPlayerMarker(int) {}
+
+    // The statistics: the saved record's, and a batch the race statistics submit.
+    virtual float GetStat(int) { return 0.0f; }
+    virtual void SetStat(int, float) {}
+    virtual void SubmitStatBatch(const float*, const bool*, int) {}
+
+    // A local player's opponent record: its damage; false without one.
+    virtual bool PlayerDamage(int, float&) { return false; }
+    virtual bool RepairPlayerCareerDamage(int) { return false; }
+
+    // Quits the hub to the front end at an entry point.
+    virtual void QuitToFE(int) {}
+    virtual const char* LocalizedString(uint32_t) { return nullptr; }
+    virtual const char* LoadedTrackName() { return nullptr; }
+    virtual const char* ProfileName() { return nullptr; }
+};
+
+namespace DALGame {
+// The source the hub and career interfaces ask; null unregisters.
+void SetSource(DALGameSource* source);
+DALGameSource* GetSource();
+} // namespace DALGame

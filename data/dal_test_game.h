@@ -1,0 +1,164 @@
+// A game source for the data tests: hubs and tiers as plain records the test
+// fills, the career record, car records, markers, statistics and the cart.
+#pragma once
+#include "data/dal_game_source.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+struct FakeHub {
+    uint32_t mKey = 0;
+    std::map<uint32_t, int> mAttribs; // ints and bools alike
+    std::vector<std::string> mEvents;
+    int mScore[4] = {};
+    int mOrg = 0;
+    bool mChallenge = false, mShowdown = false, mCustom = false;
+    bool mWon = false, mDominated = false;             // by score
+    bool mCareerWon = false, mCareerDominated = false; // the career's view
+    bool mDominatedFirstTime = false;
+    int mPlayMode = 0;
+    bool mTrackRecordBroken = false;
+};
+
+struct FakeGame : DALGameSource {
+    std::vector<FakeHub> mHubs;
+    int mCurrent = -1;
+    int mFlow = 3;
+    bool mCareer = true;
+    DALCareerRecord mRecord;
+    bool mHasRecord = true;
+    int mCart = 0;
+    struct Car {
+        float mDamage = 0.0f;
+        int mCost = 0;
+        int mBlueprint = 0;
+        int mValue = 0;
+    };
+    std::map<uint32_t, Car> mCars;
+    int mMarkers[17] = {};
+    std::map<uint32_t, bool> mTierDominated, mTierUnlocked;
+    std::map<uint32_t, std::vector<int>> mTierHubs; // hub indices
+    std::map<uint32_t, int> mTierDominatedCount;
+    std::map<int, float> mStats;
+    std::vector<std::pair<int, float>> mSubmitted;
+    std::vector<int> mQuits;
+    bool mHasPercentages = false;
+    float mPercentages[5] = {};
+    float mPlayerDamage = 0.0f;
+    int mRepairs = 0;
+
+    FakeHub& AddHub(uint32_t key) {
+        mHubs.push_back(FakeHub{});
+        mHubs.back().mKey = key;
+        return mHubs.back();
+    }
+    static FakeHub& H(DALHub_t hub) { return *static_cast<FakeHub*>(hub); }
+
+    int GameFlowState() override { return mFlow; }
+    DALHub_t GetCurrentHub() override { return GetHubFromIndex(mCurrent); }
+    DALHub_t GetHub(uint32_t key) override {
+        for (FakeHub& h : mHubs)
+            if (h.mKey == key) return &h;
+        return nullptr;
+    }
+    DALHub_t GetHubFromIndex(int i) override { return i >= 0 && i < int(mHubs.size()) ? &mHubs[i] : nullptr; }
+    int GetHubCount() override { return int(mHubs.size()); }
+    void SetCurrentHub(DALHub_t hub) override {
+        mCurrent = -1;
+        for (size_t i = 0; i < mHubs.size(); ++i)
+            if (&mHubs[i] == hub) mCurrent = int(i);
+    }
+    uint32_t HubKey(DALHub_t h) override { return H(h).mKey; }
+    int HubAttribInt(DALHub_t h, uint32_t key) override {
+        auto it = H(h).mAttribs.find(key);
+        return it == H(h).mAttribs.end() ? 0 : it->second;
+    }
+    bool HubAttribBool(DALHub_t h, uint32_t key) override { return HubAttribInt(h, key) != 0; }
+    uint32_t HubNameHash(DALHub_t h) override { return H(h).mKey ^ 0x1234u; }
+    int HubNumEvents(DALHub_t h) override { return int(H(h).mEvents.size()); }
+    int HubScore(DALHub_t h, int i) override { return i >= 0 && i < 4 ? H(h).mScore[i] : -99; }
+    const char* HubEventID(DALHub_t h, int i) override {
+        return i >= 0 && i < int(H(h).mEvents.size()) ? H(h).mEvents[i].c_str() : nullptr;
+    }
+    uint32_t HubEventKey(DALHub_t h, int i) override { return H(h).mKey + uint32_t(i) + 1; }
+    bool HubIsWon(DALHub_t h) override { return H(h).mWon; }
+    bool HubIsDominated(DALHub_t h) override { return H(h).mDominated; }
+    bool HubIsDominatedFirstTimeThisVisit(DALHub_t h) override { return H(h).mDominatedFirstTime; }
+    int HubOrgBody(DALHub_t h) override { return H(h).mOrg; }
+    bool HubIsChallenge(DALHub_t h) override { return H(h).mChallenge; }
+    bool HubIsShowdown(DALHub_t h) override { return H(h).mShowdown; }
+    bool HubIsCustom(DALHub_t h) override { return H(h).mCustom; }
+    int HubRecordPlayMode(DALHub_t h) override { return H(h).mPlayMode; }
+    bool HubTrackRecordBroken(DALHub_t h) override { return H(h).mTrackRecordBroken; }
+    void HubClearTrackRecordBroken(DALHub_t h) override { H(h).mTrackRecordBroken = false; }
+
+    bool HasCareer() override { return mCareer; }
+    bool CareerIsHubWon(DALHub_t h) override { return mCareer && H(h).mCareerWon; }
+    bool CareerIsHubDominated(DALHub_t h) override { return mCareer && H(h).mCareerDominated; }
+    bool CareerIsTierUnlocked(uint32_t k) override { return mTierUnlocked[k]; }
+    bool CareerIsTierDominated(uint32_t k) override { return mTierDominated[k]; }
+    int TierHubs(uint32_t k, DALHub_t* out, int max) override {
+        int n = 0;
+        for (int i : mTierHubs[k])
+            if (n < max) out[n++] = &mHubs[i];
+        return n;
+    }
+    int TierHubDominatedCount(uint32_t k) override { return mTierDominatedCount[k]; }
+    DALCareerRecord* CareerRecord() override { return mHasRecord ? &mRecord : nullptr; }
+
+    bool HasProfile() override { return true; }
+    bool CarCareerDamage(uint32_t car, float& damage, int& cost) override {
+        auto it = mCars.find(car);
+        if (it == mCars.end()) return false;
+        damage = it->second.mDamage;
+        cost = it->second.mCost;
+        return true;
+    }
+    bool SetCarCareerDamage(uint32_t car, float damage, int cost) override {
+        auto it = mCars.find(car);
+        if (it == mCars.end()) return false;
+        it->second.mDamage = damage;
+        it->second.mCost = cost;
+        return true;
+    }
+    int CartTotal() override { return mCart; }
+    int ActiveBlueprintNumber(uint32_t car) override { return mCars.count(car) ? mCars[car].mBlueprint : 3; }
+    int CarTotalValue(uint32_t car, int) override { return mCars.count(car) ? mCars[car].mValue : 0; }
+    bool DamagePercentages(float p[5]) override {
+        if (!mHasPercentages) return false;
+        for (int i = 0; i < 5; ++i) p[i] = mPercentages[i];
+        return true;
+    }
+    int NumMarkers(int kind) override { return kind >= 0 && kind < 17 ? mMarkers[kind] : 0; }
+    bool UtilizeMarker(int kind) override {
+        if (NumMarkers(kind) == 0) return false;
+        --mMarkers[kind];
+        return true;
+    }
+    void AddPlayerMarker(int kind) override {
+        if (kind >= 0 && kind < 17) ++mMarkers[kind];
+    }
+    float GetStat(int n) override { return mStats[n]; }
+    void SetStat(int n, float v) override { mStats[n] = v; }
+    void SubmitStatBatch(const float* values, const bool* set, int count) override {
+        for (int i = 0; i < count; ++i)
+            if (set[i]) mSubmitted.emplace_back(i, values[i]);
+    }
+    bool PlayerDamage(int, float& d) override {
+        d = mPlayerDamage;
+        return true;
+    }
+    bool RepairPlayerCareerDamage(int) override {
+        ++mRepairs;
+        return true;
+    }
+    void QuitToFE(int entry) override { mQuits.push_back(entry); }
+};
+
+// Registers the fake for a test's life.
+struct ScopedGame {
+    FakeGame mGame;
+    ScopedGame() { DALGame::SetSource(&mGame); }
+    ~ScopedGame() { DALGame::SetSource(nullptr); }
+};

@@ -1,0 +1,179 @@
+// The game source of the hub and career data interfaces: the game-mode root's
+// hubs and tiers, the career, the marker calls and the damage_global
+// collection, the local players' opponent records. The saved career record,
+// the car records, the statistics and the garage's cart are not built: the
+// career's fields live in memory for the session, and the rest answer as
+// missing.
+#include "gameplay/career/dal_gameplay_source.h"
+
+#include "data/dal_career.h"
+#include "data/dal_game_source.h"
+#include "data/dal_hub.h"
+#include "data/dal_manager.h"
+#include "fe/engine/localize.h"
+#include "foundation/base/name_hash.h"
+#include "gameplay/career/career.h"
+#include "gameplay/career/hub.h"
+#include "gameplay/career/kerbline_game.h"
+#include "gameplay/career/message_adapters.h"
+#include "gameplay/career/tier.h"
+#include "gameplay/opponents/opponents.h"
+#include "sim/attrib/attrib.h"
+#include "platform/os_report.h"
+#include "sim/iface/hook_call.h"
+#include "sim/iface/player.h"
+
+#include <map>
+#include <string>
+
+namespace {
+
+// The repair percentages: collection 0x0089CC0B of class damage_global.
+constexpr u32 kDamageGlobalClass = 0x6121627B, kDamageGlobalCollection = 0x0089CC0B;
+constexpr u32 kDamagePercentKeys[5] = {0x377638AD, 0x986C3918, 0xA2D0EE3C, 0xA1CF9000, 0x5EF8E3C3};
+
+GHub* AsHub(DALHub_t hub) { return static_cast<GHub*>(hub); }
+
+class GameplayDALSource : public DALGameSource {
+public:
+    GameplayDALSource() { DALGame::SetSource(this); }
+    ~GameplayDALSource() override {
+        if (DALGame::GetSource() == this) DALGame::SetSource(nullptr);
+    }
+
+    int GameFlowState() override { return Sim::CallOr(0, gKerblineGameCalls.mGameFlowState); }
+
+    DALHub_t GetCurrentHub() override { return Game() ? Game()->GetCurrentHub() : nullptr; }
+    DALHub_t GetHub(uint32_t key) override { return Game() ? Game()->GetHub(key) : nullptr; }
+    DALHub_t GetHubFromIndex(int i) override { return Game() && i >= 0 ? Game()->GetHubFromIndex(unsigned(i)) : nullptr; }
+    int GetHubCount() override { return Game() ? int(Game()->GetHubCount()) : 0; }
+    void SetMessageAdapterOffline() override { GIMessageAdapter::Set(GIMessageAdapter::kOffline); }
+    void SetCurrentHub(DALHub_t hub) override {
+        if (Game()) Game()->SetCurrentHub(AsHub(hub));
+    }
+
+    uint32_t HubKey(DALHub_t h) override { return AsHub(h)->GetCollection(); }
+    int HubAttribInt(DALHub_t h, uint32_t key) override { return AsHub(h)->Value<s32>(key); }
+    bool HubAttribBool(DALHub_t h, uint32_t key) override { return AsHub(h)->Value<bool>(key); }
+    uint32_t HubNameHash(DALHub_t h) override { return AsHub(h)->GetLocalizationNameHash(); }
+    int HubNumEvents(DALHub_t h) override { return int(AsHub(h)->GetNumEvents(false)); }
+    int HubScore(DALHub_t h, int i) override { return int(AsHub(h)->GetScore(i)); }
+    int HubWinThreshold(DALHub_t h) override { return int(AsHub(h)->GetWinThreshold()); }
+    int HubDominateThreshold(DALHub_t h) override { return int(AsHub(h)->GetDominateThreshold()); }
+    const char* HubEventID(DALHub_t h, int i) override { return i >= 0 ? AsHub(h)->GetEventID(unsigned(i)) : nullptr; }
+    uint32_t HubEventKey(DALHub_t h, int i) override { return i >= 0 ? AsHub(h)->GetEventKey(unsigned(i), false) : 0; }
+    bool HubIsWon(DALHub_t h) override { return AsHub(h)->IsWon(); }
+    bool HubIsDominated(DALHub_t h) override { return AsHub(h)->IsDominated(); }
+    bool HubIsDominatedFirstTimeThisVisit(DALHub_t h) override { return AsHub(h)->IsDominatedFirstTime_ThisVisit(); }
+    // The organising body's number; a body named otherwise is none of the seven.
+    int HubOrgBody(DALHub_t h) override {
+        const char* org = AsHub(h)->GetOrgBody();
+        return org && org[0] >= '0' && org[0] <= '6' && org[1] == '\0' ? org[0] - '0' : -1;
+    }
+    bool HubIsChallenge(DALHub_t h) override { return AsHub(h)->IsChallenge(); }
+    bool HubIsShowdown(DALHub_t h) override { return AsHub(h)->IsShowdown(); }
+    bool HubIsCustom(DALHub_t h) override { return AsHub(h)->IsCustomHub(); }
+    const char* HubID(DALHub_t h) override { return AsHub(h)->GetHubID(); }
+    bool HubTrackRecordBroken(DALHub_t h) override { return AsHub(h)->HasTrackRecordBeenBroken(); }
+    void HubClearTrackRecordBroken(DALHub_t h) override { AsHub(h)->ClearTrackRecordHasBeenBroken(); }
+    int HubRecordHolder(DALHub_t h) override { return int(AsHub(h)->GetRecordHolder()); }
+
+    bool HasCareer() override { return GCareer::mObj != nullptr; }
+    bool CareerIsHubWon(DALHub_t h) override { return GCareer::mObj && GCareer::mObj->IsHubWon(AsHub(h)); }
+    bool CareerIsHubDominated(DALHub_t h) override { return GCareer::mObj && GCareer::mObj->IsHubDominated(AsHub(h)); }
+    bool CareerHubSaveWord(DALHub_t h, int& word) override {
+        const GCareerHubEntry* entry = GCareer::mObj ? GCareer::mObj->GetHubSaveFromKey(AsHub(h)->GetCollection()) : nullptr;
+        if (entry == nullptr) return false;
+        word = int(entry->mBestScore);
+        return true;
+    }
+    bool CareerHasNewlyUnlockedHubs() override { return GCareer::mObj && GCareer::mObj->GetNumNewlyUnlockedHubs() != 0; }
+    bool CareerIsTierUnlocked(uint32_t key) override { return GCareer::mObj && GCareer::mObj->IsTierUnlocked(key); }
+    bool CareerIsTierDominated(uint32_t key) override { return GCareer::mObj && GCareer::mObj->IsTierDominated(key); }
+    int TierHubs(uint32_t key, DALHub_t* out, int max) override {
+        GTier* tier = Game() ? Game()->GetTier(key) : nullptr;
+        if (tier == nullptr) return 0;
+        std::map<u32, GHub*> hubs;
+        tier->GetHubs(hubs);
+        int n = 0;
+        for (const auto& [k, hub] : hubs)
+            if (n < max) out[n++] = hub;
+        return n;
+    }
+    int TierHubDominatedCount(uint32_t key) override {
+        GTier* tier = Game() ? Game()->GetTier(key) : nullptr;
+        return tier ? tier->GetHubsDominated() : 0;
+    }
+    int CareerNumDominatedHubs() override { return GCareer::mObj ? int(GCareer::mObj->GetNumDominatedHubs()) : 0; }
+    int CareerNumCareerHubs() override { return GCareer::mObj ? int(GCareer::mObj->GetNumCareerHubs()) : 0; }
+    bool CareerCanResume() override { return GCareer::mObj && GCareer::mObj->CanResumeCareer(); }
+    bool CareerHasStartupHub() override { return GCareer::mObj && GCareer::mObj->HasStartupHub(); }
+    void CareerStartNew() override {
+        if (GCareer::mObj) GCareer::mObj->StartNewCareer();
+    }
+    void CareerResume() override {
+        if (GCareer::mObj) GCareer::mObj->ResumeCareer();
+    }
+
+    DALCareerRecord* CareerRecord() override { return &mRecord; }
+
+    bool DamagePercentages(float p[5]) override {
+        const Attrib::Instance c(Attrib::FindCollection(kDamageGlobalClass, kDamageGlobalCollection));
+        if (!c.IsValid()) return false;
+        for (int i = 0; i < 5; ++i) {
+            const void* v = c.GetAttributePointer(kDamagePercentKeys[i], 0);
+            p[i] = v ? float(*static_cast<const Attrib::Stored<float>*>(v)) : 0.0f;
+        }
+        return true;
+    }
+
+    // The opponent record of the local player at that place in the local players' list.
+    bool PlayerDamage(int player, float& damage) override {
+        GIOpponent* opponent = PlayerOpponent(player);
+        if (opponent == nullptr) return false;
+        damage = opponent->GetDamageLevel();
+        return true;
+    }
+    bool RepairPlayerCareerDamage(int player) override {
+        GIOpponent* opponent = PlayerOpponent(player);
+        if (opponent == nullptr) return false;
+        opponent->RepairCareerDamage();
+        return true;
+    }
+
+    void AddPlayerMarker(int kind) override { Sim::Call(gCareerServiceCalls.mAddPlayerMarker, kind, 0, 0, 0); }
+    const char* LocalizedString(uint32_t hash) override { return Localize::GetLocalizedString(hash); }
+
+private:
+    static GKerblineGame* Game() { return GKerblineGame::Get(); }
+    static GIOpponent* PlayerOpponent(int player) {
+        const auto& players = IPlayer::GetList(PLAYER_LOCAL);
+        const int index = player == -1 ? 0 : player;
+        GOpponentManager* opponents = GOpponentManager::sOpponentManager;
+        if (opponents == nullptr || index < 0 || unsigned(index) >= players.size()) return nullptr;
+        return opponents->GetOpponent(players[unsigned(index)]);
+    }
+    DALCareerRecord mRecord;
+};
+
+GameplayDALSource sSource;
+
+} // namespace
+
+void PrintCareerFacts() {
+    char hubID[64] = "";
+    if (!gTheDALManager.GetString(DALHub::kCurrentHubId, hubID, sizeof hubID)) return;
+    int careerHub = 0, events = 0;
+    gTheDALManager.GetInt(DALHub::kIsCareerHub, careerHub);
+    gTheDALManager.GetInt(DALHub::kNumEvents, events);
+    std::string ids;
+    for (int i = 0; i < events; ++i) {
+        char id[64] = "";
+        gTheDALManager.GetString(DALHub::kEventId, id, sizeof id, i);
+        ids += (i ? " " : "") + std::string(id);
+    }
+    float percent = 0.0f;
+    gTheDALManager.GetFloat(DALCareer::kCareerPercent, percent);
+    OSReport("career: hub %s, career hub %d, %d events: %s, progression %d %%\n", hubID, careerHub, events, ids.c_str(),
+             int(percent));
+}
