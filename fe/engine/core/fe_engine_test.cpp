@@ -295,16 +295,13 @@ TEST_F(FEngineTest, IfElseBranchesOnTheSourceObjectsCurrentScript) {
     FEMessageResponse* nested = FEAddResponse(object->mResponses, kMsgA,
                                               {{768, kScriptP}, {768, FEHashUpper("Q")}, {2, kMsgX}, {1280}, {2, kMsgY}, {1281},
                                                {1280}, {2, kMsgZ}, {1281}});
-    object->SetCurrentScript(object->FindScript(FEHashUpper("Q")));
-    mHost.mCalls.clear();
-    mEngine->ProcessResponses(nested, object, package, 0);
-    mEngine->ProcessMessageQueue();
-    EXPECT_EQ(mHost.Notified(), (std::vector<u32>{kMsgZ}));
-    object->SetCurrentScript(object->FindScript(kScriptP));
-    mHost.mCalls.clear();
-    mEngine->ProcessResponses(nested, object, package, 0);
-    mEngine->ProcessMessageQueue();
-    EXPECT_EQ(mHost.Notified(), (std::vector<u32>{kMsgY}));
+    for (auto [script, heard] : {std::pair{"Q", kMsgZ}, std::pair{"P", kMsgY}}) {
+        object->SetCurrentScript(object->FindScript(FEHashUpper(script)));
+        mHost.mCalls.clear();
+        mEngine->ProcessResponses(nested, object, package, 0);
+        mEngine->ProcessMessageQueue();
+        EXPECT_EQ(mHost.Notified(), std::vector<u32>{heard}) << script;
+    }
 }
 
 TEST_F(FEngineTest, SendMessageToAnUnknownGUIDGoesToEveryPackage) {
