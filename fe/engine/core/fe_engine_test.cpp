@@ -351,6 +351,69 @@ TEST_F(FEngineTest, PushPerPadQueuesOnePushForEachPadOfTheMessage) {
     EXPECT_EQ(masks, (std::vector<u32>{1, 4}));
 }
 
+TEST_F(FEngineTest, ScriptInputButtonAndScreenCommandsActOnTheirPackage) {
+    FEPackage* package = FEMakePackage(mEngine, "Menu", 3, 0b11);
+    FEObject* object = FEMakeObject();
+    FEObject* button = FEMakeObject();
+    package->mObjects.AddTail(object);
+    package->mObjects.AddTail(button);
+    FEScript* script = new FEScript();
+    script->mID = kScriptP;
+    script->mCurrentTime = 9;
+    object->mScripts.AddTail(script);
+    auto run = [&](std::initializer_list<FECommand> commands, FEObject* source = nullptr) {
+        FEMessageResponse* response = FEAddResponse(package->mResponses, kMsgX, commands);
+        mEngine->ProcessResponses(response, source, package, 0b10);
+        package->mResponses.RemNode(response);
+        delete response;
+    };
+
+    run({{0, kScriptP}}, object);
+    EXPECT_EQ(object->mCurrentScript, script);
+    EXPECT_EQ(script->mCurrentTime, 0);
+    run({{257, 0}});
+    EXPECT_EQ(package->mInputEnabled, 0);
+    run({{257, 1}});
+    EXPECT_EQ(package->mInputEnabled, 1);
+
+    // Remember the button, lose it, restore it.
+    package->mCurrentButton = button;
+    run({{258}, {256, 0}});
+    EXPECT_EQ(package->mCurrentButton, nullptr);
+    run({{259, 0}});
+    EXPECT_EQ(package->mCurrentButton, button);
+    mEngine->mMessageQueue.Purge();
+
+    // Notify and sound carry the source and the pads.
+    run({{2, kMsgA}, {3, kMsgB}}, object);
+    mEngine->ProcessMessageQueue();
+    ASSERT_EQ(mHost.CallsOf(7).size(), 1u);
+    EXPECT_EQ(mHost.CallsOf(7)[0].mObject, object);
+    EXPECT_EQ(mHost.CallsOf(7)[0].mParam1, 0b10u);
+    EXPECT_EQ(mHost.CallsOf(8)[0].mMessage, kMsgB);
+
+    // Screen commands, and a marker returned to as a switch.
+    run({{704}, {512, 0, 0, "Swap"}, {513, 0, 0, "Push"}, {515}, {516, 0, 0, "Default"}, {705}});
+    struct Queued {
+        u32 command;
+        const char* name;
+    } expected[] = {{3, "Swap"}, {2, "Push"}, {1, nullptr}, {2, "Default"}, {3, "Menu"}};
+    ASSERT_EQ(mEngine->mPackageCommands.GetNumElements(), 5u);
+    FEMinNode* node = mEngine->mPackageCommands.GetHead();
+    for (const Queued& q : expected) {
+        const FEPackageCommand* command = static_cast<FEPackageCommand*>(node);
+        EXPECT_EQ(command->mCommand, q.command);
+        if (q.name) {
+            EXPECT_STREQ(command->GetName(), q.name);
+        }
+        // The first command took the package's control: the later ones find none.
+        EXPECT_EQ(command->mPackage, node == mEngine->mPackageCommands.GetHead() ? package : nullptr);
+        node = node->mNext;
+    }
+    EXPECT_EQ(static_cast<FEPackageCommand*>(mEngine->mPackageCommands.GetHead())->mControlMask, 0b11u);
+    EXPECT_EQ(mEngine->RecallPackageMarker(), nullptr) << "the marker was taken back";
+}
+
 TEST_F(FEngineTest, ControlMovesToTheChildAndBackWithItsMessage) {
     FEPackage* parent = FEMakePackage(mEngine, "Parent", 1, 0b11);
     FEPackage* child = FEMakePackage(mEngine, "Child", 2, 0);

@@ -95,7 +95,7 @@ FEPackage* FEngine::PushPackage(const char* name, u32 priority, u32 controlMask,
     package->mIsErrorPackage = isErrorPackage ? 1 : 0;
     package->mEngine = this;
     mPackages.AddPackage(package);
-    mGameInterface->PackageWasLoaded(package);
+    if (mGameInterface) mGameInterface->PackageWasLoaded(package);
     return package;
 }
 
@@ -403,10 +403,7 @@ void FEngine::ProcessResponses(FEMessageResponse* response, FEObject* object, FE
         switch (command.mResponseID) {
         case 0:
             if (object)
-                if (FEScript* script = object->FindScript(p)) {
-                    object->SetScript(script, true);
-                    object->SetupMoveToTracks();
-                }
+                if (FEScript* script = object->FindScript(p)) object->SetScript(script, true);
             break;
         case 1: {
             u32 target = command.mTarget;
