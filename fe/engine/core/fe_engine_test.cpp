@@ -144,6 +144,20 @@ TEST_F(FEngineTest, AThirtyThirdActivePackageIsRefusedWithOneWarning) {
     EXPECT_EQ(mEngine->mPackages.GetNumElements(), 32u);
 }
 
+TEST_F(FEngineTest, TheEngineShutsDownEveryPackageItHoldsWhenDeleted) {
+    FEngine* engine = new FEngine();
+    engine->mGameInterface = &mHost;
+    FEPackage* active = FEMakePackage(engine, "Active");
+    FEPackage* idle = new FEPackage();
+    engine->AddToIdleList(idle);
+    FEPackage* library = new FEPackage();
+    engine->mLibraryList.AddTail(library);
+    delete engine;
+    std::vector<FEPackage*> shut;
+    for (const auto& call : mHost.CallsOf(3)) shut.push_back(call.mPackage);
+    EXPECT_EQ(shut, (std::vector<FEPackage*>{active, idle, library}));
+}
+
 TEST_F(FEngineTest, MarkersStackToSixteenAndTheButtonRingRemembersOnePerPackage) {
     for (int i = 0; i < 16; ++i) EXPECT_TRUE(mEngine->RecordPackageMarker(i == 15 ? "Last" : "M"));
     EXPECT_FALSE(mEngine->RecordPackageMarker("Over"));
@@ -255,6 +269,22 @@ TEST_F(FEngineTest, WithExecutionOffScriptsPlayAndMessagesWait) {
     mEngine->SetExecution(true);
     mEngine->Update(1);
     EXPECT_EQ(mHost.Notified(), (std::vector<u32>{kMsgX}));
+}
+
+TEST_F(FEngineTest, DirtyBitsStayUntilARenderHasSeenThem) {
+    FEPackage* package = FEMakePackage(mEngine, "P");
+    FEObject* object = FEMakeObject();
+    package->mObjects.AddTail(object);
+    FEScript* script = new FEScript();
+    object->mScripts.AddTail(script);
+    object->SetCurrentScript(script);
+    object->mFlags |= FEObject::kValueChanged;
+    mEngine->Update(1);
+    EXPECT_TRUE(object->mFlags & FEObject::kValueChanged) << "no render yet";
+    mEngine->Render();
+    mEngine->Update(1);
+    EXPECT_FALSE(object->mFlags & FEObject::kValueChanged);
+    EXPECT_FALSE(mEngine->mRenderedSinceUpdate);
 }
 
 // Responses.
