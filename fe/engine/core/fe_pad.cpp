@@ -244,21 +244,25 @@ void FEngine::UpdateMouseState(FEPackage* package, FEObjectMouseState& state, fl
         send((state.StateFlags & 1) ? FEMsg_MouseOver : FEMsg_MouseEnter);
     else if (state.StateFlags & 1)
         send(FEMsg_MouseExit);
-    const bool left = mMouse.MouseButtons & 1;
-    const bool right = mMouse.MouseButtons & 2;
-    if (left && (state.StateFlags & 2))
-        send(FEMsg_MouseLeftHeld);
-    else if (left && touching)
-        send(FEMsg_MouseLeftPressed);
-    else if (!left && (state.StateFlags & 2) && touching)
-        send(FEMsg_MouseLeftReleased);
-    if (right && (state.StateFlags & 4))
-        send(FEMsg_MouseRightHeld);
-    else if (right && touching)
-        send(FEMsg_MouseRightPressed);
-    else if (!right && (state.StateFlags & 4) && touching)
-        send(FEMsg_MouseRightReleased);
+    // Mouse button, its state bit, and its held, pressed and released messages.
+    static constexpr struct {
+        u16 Button;
+        u32 State, Held, Pressed, Released;
+    } kButtons[2] = {{1, 2, FEMsg_MouseLeftHeld, FEMsg_MouseLeftPressed, FEMsg_MouseLeftReleased},
+                     {2, 4, FEMsg_MouseRightHeld, FEMsg_MouseRightPressed, FEMsg_MouseRightReleased}};
+    u32 flags = touching ? 1u : 0u;
+    for (const auto& b : kButtons) {
+        const bool down = (mMouse.MouseButtons & b.Button) != 0;
+        const bool was = (state.StateFlags & b.State) != 0;
+        if (down && was)
+            send(b.Held);
+        else if (down && touching)
+            send(b.Pressed);
+        else if (!down && was && touching)
+            send(b.Released);
+        flags |= down ? b.State : 0u;
+    }
     if (touching && mMouse.Wheel > 0) send(FEMsg_MouseWheelUp);
     if (touching && mMouse.Wheel < 0) send(FEMsg_MouseWheelDown);
-    state.StateFlags = (touching ? 1u : 0u) | (left ? 2u : 0u) | (right ? 4u : 0u);
+    state.StateFlags = flags;
 }

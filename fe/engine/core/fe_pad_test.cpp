@@ -199,7 +199,8 @@ TEST_F(FENavigationTest, TheWrappedPassScoresByTheShortWayAcross) {
 using FEMouseTest = FEPadTest;
 
 const u32 kMouseMessages[] = {FEMsg_MouseEnter, FEMsg_MouseOver, FEMsg_MouseExit, FEMsg_MouseLeftPressed,
-                              FEMsg_MouseLeftHeld, FEMsg_MouseLeftReleased, FEMsg_MouseWheelUp};
+                              FEMsg_MouseLeftHeld, FEMsg_MouseLeftReleased, FEMsg_MouseRightPressed,
+                              FEMsg_MouseRightHeld, FEMsg_MouseRightReleased, FEMsg_MouseWheelUp};
 
 TEST_F(FEMouseTest, TheMouseEntersOncePassesOverEachFrameAndExitsOnce) {
     mEngine->mMouseEnabled = 1; // nothing in the game switches it on
@@ -226,6 +227,9 @@ TEST_F(FEMouseTest, TheMouseEntersOncePassesOverEachFrameAndExitsOnce) {
         {false, 0, {}}, // released off the object
         {true, 1, {FEMsg_MouseEnter, FEMsg_MouseLeftPressed}},
         {true, 0, {FEMsg_MouseOver, FEMsg_MouseLeftReleased}},
+        {true, 2, {FEMsg_MouseOver, FEMsg_MouseRightPressed}},
+        {true, 3, {FEMsg_MouseOver, FEMsg_MouseLeftPressed, FEMsg_MouseRightHeld}},
+        {true, 1, {FEMsg_MouseOver, FEMsg_MouseLeftHeld, FEMsg_MouseRightReleased}},
     };
     int i = 0;
     for (const Step& s : steps) {
