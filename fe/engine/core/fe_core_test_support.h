@@ -18,6 +18,7 @@ protected:
         EXPECT_EQ(FEScript::NodePool.GetNumElements(), 0u) << "script blocks left";
         EXPECT_EQ(FEMessageResponse::NodePool.GetNumElements(), 0u) << "response blocks left";
         EXPECT_EQ(ObjDataPool.GetNumElements(), 0u) << "data-block slot pools left";
+        FEPackage::uHoldDirtyFlags = 0xFFFFFFFFu; // an engine update may have cleared it
         FEngPoolsResetForTests();
         HeapFixture::TearDown();
     }

@@ -57,3 +57,20 @@ int FEMessageResponse::FindResponse(u32 code) const {
         if (mCommands[i].mResponseID == code) return int(i);
     return -1;
 }
+
+u32 FEMessageResponse::FindConditionBranchTarget(u32 index) const {
+    if (index + 1 >= mCount) return index;
+    u32 depth = 1;
+    u32 at = index + 1;
+    for (; at < mCount; ++at) {
+        const u32 code = mCommands[at].mResponseID;
+        if (code == 768 || code == 769) {
+            ++depth;
+        } else if (code == 1280 && depth == 1) {
+            break;
+        } else if (code == 1281 && --depth == 0) {
+            break;
+        }
+    }
+    return at < mCount ? at : mCount - 1;
+}

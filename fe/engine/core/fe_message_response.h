@@ -46,6 +46,10 @@ public:
     void PurgeResponses();
     // Index of the first command with that code, else -1.
     int FindResponse(u32 code) const;
+    // Where a jump from command index ends (execution goes on after it):
+    // past the matching else (1280) or end-if (1281) with ifs (768, 769)
+    // nesting, or the last command. From the last command, itself.
+    u32 FindConditionBranchTarget(u32 index) const;
 
     u32 mMsgID = 0;
     u32 mCount = 0;

@@ -139,6 +139,9 @@ void FEPackage::UpdateObject(FEObject* object, s32 deltaTime) {
     else if (FEMovie* movie = dynamic_cast<FEMovie*>(object); movie && executing)
         movie->mMovieTime += u32(deltaTime);
 
+    if ((object->mFlags & FEObject::kMouseAware) && (object->mFlags & (FEObject::kValueChanged | FEObject::kTrackAnimating)))
+        UpdateMouseObjectOffsets(object);
+
     if (executing && script->mCurrentTime == script->mLength + 1 && !changed)
         ClearUnlessHeld(object, FEObject::kColorAnimating | FEObject::kTrackAnimating);
     ClearUnlessHeld(object, FEObject::kValueChanged);

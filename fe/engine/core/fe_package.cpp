@@ -128,9 +128,54 @@ void FEPackage::BuildMouseObjectStateList() {
     mNumMouseStates = count;
     u32 next = 0;
     Walk(mObjects, [this, &next](FEObject* object) {
-        if (object->mFlags & FEObject::kMouseAware) mMouseStates[next++].Object = object;
+        if (!(object->mFlags & FEObject::kMouseAware)) return true;
+        mMouseStates[next].Object = object;
+        mMouseStates[next++].Offset = OffsetCalculatron(object);
         return true;
     });
+}
+
+FEObjectMouseState* FEPackage::GetMouseObjectState(FEObject* object) {
+    for (u32 i = 0; i < mNumMouseStates; ++i)
+        if (mMouseStates[i].Object == object) return &mMouseStates[i];
+    return nullptr;
+}
+
+namespace {
+
+FEPoint PlanePosition(const FEObject* object) {
+    if (!object->mData || object->mDataSize < sizeof(FEObjData)) return FEPoint{0.0f, 0.0f};
+    return FEPoint{object->mData->Pos.x, object->mData->Pos.y};
+}
+
+// Depth first: true when target lies in objects, with at carried out
+// through every group around it.
+bool OffsetIn(const FEMinList& objects, const FEObject* target, FEPoint& at) {
+    for (FEMinNode* node = objects.GetHead(); node; node = node->mNext) {
+        const FEObject* object = static_cast<const FEObject*>(node);
+        if (object == target) {
+            at = PlanePosition(object);
+            return true;
+        }
+        if (object->mType != FE_Group || !OffsetIn(static_cast<const FEGroup*>(object)->mChildren, target, at)) continue;
+        if (object->mData && object->mDataSize >= sizeof(FEObjData)) {
+            at.x = at.x * object->mData->Size.x + object->mData->Pos.x;
+            at.y = at.y * object->mData->Size.y + object->mData->Pos.y;
+        }
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+FEPoint FEPackage::OffsetCalculatron(FEObject* object) const {
+    FEPoint at{0.0f, 0.0f};
+    return OffsetIn(mObjects, object, at) ? at : FEPoint{0.0f, 0.0f};
+}
+
+void FEPackage::UpdateMouseObjectOffsets(FEObject* object) {
+    if (FEObjectMouseState* state = GetMouseObjectState(object)) state->Offset = OffsetCalculatron(object);
 }
 
 FEMessageResponse* FEPackage::FindResponse(u32 messageHash) const {

@@ -43,7 +43,9 @@ struct FELibraryRef {
     u32 ObjectGUID = 0;            // the object inside the library
 };
 
-// The package's buttons in file order; pad navigation builds on it.
+class FEGameInterface;
+
+// The package's buttons in file order, and pad navigation between them.
 struct FEButtonMap {
     FEButtonMap() = default;
     FEButtonMap(const FEButtonMap&) = delete;
@@ -51,6 +53,13 @@ struct FEButtonMap {
     ~FEButtonMap() { SetCount(0); }
     // A new array of n entries, all null (0 frees it).
     void SetCount(u32 n);
+    // The button's position (x, y), through its render context's transform
+    // when it has one and the host supplies it.
+    static FEVector2 ComputeButtonLocation(FEObject* button, FEGameInterface* host);
+    // The button that lies best in direction (0 up, clockwise to 7 up-left,
+    // screen y down) from current, or null. Wrap-mode bit 0 also searches
+    // from one screen width across, bit 1 one screen height.
+    FEObject* GetButtonFrom(FEObject* current, u32 direction, FEGameInterface* host, u32 wrapMode) const;
 
     FEObject** Buttons = nullptr; // engine heap; not owning the objects
     u32 Count = 0;
@@ -86,7 +95,14 @@ public:
     void Shutdown(FEGameInterface* host);
     // Handle and UserParam of each object's request (list boxes: per cell).
     void ConnectObjectResources();
+    // One state per mouse-aware object in walk order, each with its offset.
     void BuildMouseObjectStateList();
+    FEObjectMouseState* GetMouseObjectState(FEObject* object);
+    // The object's position carried out through its enclosing groups' size
+    // and position (rotation and pivot play no part); (0, 0) when it is not
+    // in the package.
+    FEPoint OffsetCalculatron(FEObject* object) const;
+    void UpdateMouseObjectOffsets(FEObject* object);
 
     FEMessageResponse* FindResponse(u32 messageHash) const;
     FEMsgTargetList* GetMessageTargets(u32 messageHash) const;

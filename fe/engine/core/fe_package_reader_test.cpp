@@ -4,6 +4,7 @@
 // damaged files, and libraries shared between packages.
 #include "fe/engine/core/fe_code_list_box.h"
 #include "fe/engine/core/fe_core_test_support.h"
+#include "fe/engine/core/fe_engine_test_support.h"
 #include "fe/engine/core/fe_package_reader.h"
 #include "fe/engine/core/fe_recording_host.h"
 #include "fe/engine/core/fengine.h"
@@ -22,13 +23,8 @@ namespace {
 
 // Hands out package files by name and fills each request's handle with
 // 1000 + its id and its user word with its type.
-class PackageHost : public FERecordingHost {
+class PackageHost : public FEPackageHost {
 public:
-    u8* GetPackageData(const char* name, u8*& buffer, bool& owned) override {
-        FERecordingHost::GetPackageData(name, buffer, owned);
-        auto it = mFiles.find(name);
-        return it == mFiles.end() ? nullptr : it->second.data();
-    }
     bool LoadResources(FEPackage* package, u32 count, FEResourceRequest* requests) override {
         const bool ok = FERecordingHost::LoadResources(package, count, requests);
         for (u32 i = 0; i < count; ++i) {
@@ -37,7 +33,6 @@ public:
         }
         return ok;
     }
-    std::map<std::string, std::vector<u8>> mFiles;
 };
 
 class FEPackageReaderTest : public FEEngineTest<PackageHost> {
