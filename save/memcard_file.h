@@ -164,7 +164,9 @@ public:
     // Reads the loaded buffers into the records after the version check.
     virtual void LoadData() = 0;
     virtual void OnLoadDone(const char*) { DeleteDataBuffers(); }
-    virtual void OnDeleteDone(const char* name) = 0;
+    // Resets the records when name (with its prefix) is the current
+    // profile's or career's file; another file's deletion changes nothing.
+    virtual void OnDeleteDone(const char* name);
     virtual void OnExitFlow();
     virtual void OnFailed();
     virtual const char* GetSaveTypePrefix() const = 0;
@@ -206,6 +208,10 @@ protected:
     void DeleteSaveInfo();
     void InitSaveInfo();
     void DeleteHeader();
+    // The raw buffer's allocation (the heap; the career's: the streamer's).
+    virtual void* AllocateRaw(int size);
+    // The name after the prefix that is this kind's current file.
+    virtual const char* CurrentName() const = 0;
     // Builds a fresh header of the kind from the header buffer.
     virtual IMemcardHeader* MakeHeader() const = 0;
     void PopulateBaseHeader(IMemcardHeader& header, u32 savableSize) const;
@@ -236,7 +242,6 @@ public:
     static constexpr u32 kTypeName = 0xAE07B73Fu;
     bool SaveData() override;
     void LoadData() override;
-    void OnDeleteDone(const char* name) override;
     const char* GetSaveTypePrefix() const override { return "P"; }
     int GetFileSaveType() const override { return 0; }
     unsigned GetFileHeaderSize() const override { return kHeaderSize; }
@@ -247,6 +252,7 @@ public:
 
 protected:
     IMemcardHeader* MakeHeader() const override { return new MemcardProfileHeader; }
+    const char* CurrentName() const override;
     void LoadSavables(u8* data) override { LoadSavableData(reinterpret_cast<char*>(data), int(kSaveSize)); }
 };
 
@@ -259,7 +265,6 @@ public:
     static constexpr char kBufferName[] = "Memcard SaveBuffer";
     bool SaveData() override;
     void LoadData() override;
-    void OnDeleteDone(const char* name) override;
     const char* GetSaveTypePrefix() const override { return "C"; }
     int GetFileSaveType() const override { return 1; }
     unsigned GetFileHeaderSize() const override { return kHeaderSize; }
@@ -267,7 +272,6 @@ public:
     u32 GetSaveTypeName() const override { return kTypeName; }
     bool CheckLoadedData(const char* data) override { return CheckSavableLoadedData(data); }
     void ResetToDefault() override { ResetSavablesToDefault(); }
-    bool CreateDataBuffers() override;
 
     // "C" + the slot, two digits below 10.
     bool InitFileNameWithSlot(int slot);
@@ -277,6 +281,8 @@ public:
 
 protected:
     IMemcardHeader* MakeHeader() const override { return new MemcardCareerHeader; }
+    void* AllocateRaw(int size) override;
+    const char* CurrentName() const override;
     void LoadSavables(u8* data) override { LoadSavableData(reinterpret_cast<char*>(data), int(kSaveSize)); }
 };
 

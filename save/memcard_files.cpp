@@ -129,8 +129,7 @@ bool IMemcardFile::CreateDataBuffers() {
     DeleteDataBuffers();
     const int size = int(GetFileSaveSize() + 15);
     if (gMemcardFileCalls.mMakeSpaceInPool && !gMemcardFileCalls.mMakeSpaceInPool(size)) return false;
-    mRaw = bMalloc(size, BMALLOC_LOW_END);
-    mRawFromStreamer = false;
+    mRaw = AllocateRaw(size);
     if (mRaw == nullptr) return false;
     const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(mRaw);
     mData = static_cast<u8*>(mRaw) + (16 - at % 16) % 16;
@@ -138,22 +137,15 @@ bool IMemcardFile::CreateDataBuffers() {
     return true;
 }
 
-bool MemcardCareer::CreateDataBuffers() {
-    DeleteDataBuffers();
-    const int size = int(kSaveSize + 15); // 460,815
-    if (gMemcardFileCalls.mMakeSpaceInPool && !gMemcardFileCalls.mMakeSpaceInPool(size)) return false;
-    if (gMemcardFileCalls.mAllocateUserMemory) {
-        mRaw = gMemcardFileCalls.mAllocateUserMemory(size, kBufferName);
-        mRawFromStreamer = true;
-    } else {
-        mRaw = bMalloc(size, BMALLOC_LOW_END);
-        mRawFromStreamer = false;
-    }
-    if (mRaw == nullptr) return false;
-    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(mRaw);
-    mData = static_cast<u8*>(mRaw) + (16 - at % 16) % 16;
-    mHeaderBuffer = new u8[kHeaderSize]();
-    return true;
+void* IMemcardFile::AllocateRaw(int size) {
+    mRawFromStreamer = false;
+    return bMalloc(size, BMALLOC_LOW_END);
+}
+
+void* MemcardCareer::AllocateRaw(int size) {
+    if (gMemcardFileCalls.mAllocateUserMemory == nullptr) return IMemcardFile::AllocateRaw(size);
+    mRawFromStreamer = true;
+    return gMemcardFileCalls.mAllocateUserMemory(size, kBufferName);
 }
 
 void IMemcardFile::DeleteDataBuffers() {
@@ -306,19 +298,15 @@ bool MemcardCareer::SaveData() {
 void MemcardProfile::LoadData() { LoadCommon("MemcardProfile"); }
 void MemcardCareer::LoadData() { LoadCommon("MemcardCareer"); }
 
-void MemcardProfile::OnDeleteDone(const char* name) {
+void IMemcardFile::OnDeleteDone(const char* name) {
     if (name == nullptr || std::strlen(name) < GetFilenamePrefixLength()) return;
-    if (std::strcmp(name + GetFilenamePrefixLength(), ProfileName()) != 0) return;
+    if (std::strcmp(name + GetFilenamePrefixLength(), CurrentName()) != 0) return;
     ResetToDefault();
     mLoaded = mValid = false;
 }
 
-void MemcardCareer::OnDeleteDone(const char* name) {
-    if (name == nullptr || std::strlen(name) < GetFilenamePrefixLength()) return;
-    if (std::strcmp(name + GetFilenamePrefixLength(), CareerName()) != 0) return;
-    ResetToDefault();
-    mLoaded = mValid = false;
-}
+const char* MemcardProfile::CurrentName() const { return ProfileName(); }
+const char* MemcardCareer::CurrentName() const { return CareerName(); }
 
 bool MemcardCareer::InitFileNameWithSlot(int slot) {
     char text[16];

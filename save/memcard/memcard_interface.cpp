@@ -256,10 +256,14 @@ u32 MemcardInterfaceImpl::Update(int ms) {
     return mOperation;
 }
 
-void MemcardInterfaceImpl::Complete(const Tovimc::REVMessage& m, void* data) {
+void MemcardInterfaceImpl::EndOperation() {
     mResettable = true;
     mOperation = kOpNone;
     if (mMessageShown) ClearShownMessage();
+}
+
+void MemcardInterfaceImpl::Complete(const Tovimc::REVMessage& m, void* data) {
+    EndOperation();
     mSteps->CompleteTask(TranslateResult(m.mResult), TranslateStatus(m.mStatus), data);
     if (mAutosaveActive && (m.mStatus == 1 || m.mStatus == 2 || m.mStatus == 23)) DisableAutosave();
 }
@@ -464,9 +468,7 @@ void MemcardInterfaceImpl::HandleFind(const Tovimc::REVMessage& m) {
         }
         break;
     case Tovimc::kMsgListDone: {
-        mResettable = true;
-        mOperation = kOpNone;
-        if (mMessageShown) ClearShownMessage();
+        EndOperation();
         const int status = m.mResult != 0 ? TranslateStatus(m.mStatus) : mFound ? 0 : 9;
         mSteps->CompleteTask(TranslateResult(m.mResult), status, nullptr);
         break;
@@ -481,9 +483,7 @@ void MemcardInterfaceImpl::HandleFind(const Tovimc::REVMessage& m) {
 
 void MemcardInterfaceImpl::HandleAutosave(const Tovimc::REVMessage& m) {
     if (m.mId == Tovimc::kMsgCardExistsDone || m.mId == Tovimc::kMsgSaveCheckDone) {
-        mResettable = true;
-        mOperation = kOpNone;
-        if (mMessageShown) ClearShownMessage();
+        EndOperation();
         if (m.mStatus != 0) {
             mAutosaveActive = false;
             mSteps->CompleteTask(TranslateResult(m.mResult), TranslateStatus(m.mStatus), nullptr);

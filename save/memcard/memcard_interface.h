@@ -167,6 +167,8 @@ private:
     void HandleAutosave(const Tovimc::REVMessage& m);
     void Guidelines(const Tovimc::REVMessage& m);
     void ClearShownMessage();
+    // A final message: the console may be reset again, and a shown message goes.
+    void EndOperation();
     void Complete(const Tovimc::REVMessage& m, void* data);
     void DisableAutosave();
     void FailLoad(unsigned offset, const char* fault);
