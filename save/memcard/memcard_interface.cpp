@@ -396,12 +396,15 @@ void MemcardInterfaceImpl::HandleLoad(const Tovimc::REVMessage& m) {
             else if (TovimcUtils::Crc32(mRawHeader, 24) != h.mSelfSum) FailLoad(24, "file header checksum mismatch");
             else if (u64(FileHeader::kSize) + h.mHeaderSize + h.mDataSize > mLoadedFileSize)
                 FailLoad(8, "sizes reach past the file's end");
-            else if (mHeader == nullptr && mData == nullptr &&
-                     !mGame->LoadReady(mName, h.mHeaderSize, h.mDataSize, &mHeader, &mData))
-                FailLoad(8, "not this file's sizes");
-            else if ((mHeader && h.mHeaderSize > mHeaderCap && mHeaderCap) ||
-                     (mData && h.mDataSize > mDataCap && mDataCap) || mData == nullptr)
+            else if (mHeader == nullptr && mData == nullptr) {
+                if (!mGame->LoadReady(mName, h.mHeaderSize, h.mDataSize, &mHeader, &mData))
+                    FailLoad(8, "not this file's sizes");
+                else if (mData == nullptr)
+                    FailLoad(8, "no buffer for the data block");
+            } else if ((mHeader && h.mHeaderSize > mHeaderCap) || mData == nullptr || h.mDataSize > mDataCap) {
+                // The caller's buffers: the file must fit them.
                 FailLoad(8, "sizes exceed the buffers");
+            }
             if (mCorrupt) {
                 mBackEnd->SendMessage(Tovimc::kReplyReadsDone, 0);
             } else if (mHeader) {

@@ -169,6 +169,20 @@ TEST_F(MemcardLibrary, ALoadIsGoodOnlyWithEveryCheckPassed) {
     }
 }
 
+TEST_F(MemcardLibrary, ALoadIntoTheCallersBuffersTakesOnlyAFileThatFitsThem) {
+    SaveFile("C02");
+    static u8 sHeader[28], sData[4000];
+    for (u32 room : {4000u, 3999u}) {
+        mGame.mCompleted.clear();
+        mImpl.Load("C02", sHeader, sizeof sHeader, sData, room);
+        mBackEnd.Drain(mImpl);
+        EXPECT_EQ(mGame.mLoadReadies, 0);
+        ASSERT_EQ(mGame.mCompleted.size(), 1u);
+        EXPECT_EQ(mGame.mCompleted[0].mResult, room == 4000u ? 0 : 1) << room;
+    }
+    EXPECT_NE(sReported.find("sizes exceed the buffers"), std::string::npos);
+}
+
 TEST_F(MemcardLibrary, HiddenGuidelinesAreAnsweredUnseenAndForcedOnesShown) {
     mImpl.FindEntries("*");
     mImpl.SetMessage(kMessageHide, 0x100);
