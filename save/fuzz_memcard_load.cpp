@@ -3,7 +3,7 @@
 // by the library and, when it passes, read into the profile's records. Each
 // input is tried as it stands and laid over a profile file the writer made,
 // so mutations start from a well-formed one.
-#include "save/memcard/fake_backend_test.h"
+#include "save/file_game_test.h"
 #include "save/memcard_file.h"
 #include "save/test_records.h"
 
@@ -14,23 +14,10 @@ namespace {
 
 using namespace Uq::Memcard;
 
-struct FileGame : TovimcTest::FakeGame {
-    MemcardProfile* mFile = nullptr;
-    bool LoadReady(const char*, u32 h, u32 d, u8** header, u8** data) override {
-        if (!mFile->GetDataOk(int(h), int(d)) || !mFile->CreateDataBuffers()) return false;
-        *header = mFile->GetHeaderBuffer();
-        *data = mFile->GetDataBuffer();
-        return true;
-    }
-    bool CheckLoadedData(const char*, const u8* data) override {
-        return mFile->CheckLoadedData(reinterpret_cast<const char*>(data));
-    }
-};
-
 struct World {
     TestRecord mA{"FuzzA", 0}, mB{"FuzzB", 0};
     TovimcTest::FakeBackEnd mBackEnd;
-    FileGame mGame;
+    TovimcTest::FileGame mGame;
     MemcardProfile mProfile;
     TovimcIface::MemcardInterfaceImpl mLibrary{&mBackEnd, &mGame, &mGame, TovimcIface::GameInfo{}};
     std::vector<u8> mGood;

@@ -5,7 +5,7 @@
 
 #include "platform/os_report.h"
 #include "save/binary_savables.h"
-#include "save/memcard/fake_backend_test.h"
+#include "save/file_game_test.h"
 #include "save/memcard_savable.h"
 #include "save/save_file.h"
 #include "save/test_records.h"
@@ -17,7 +17,6 @@
 
 using namespace Uq::Memcard;
 using TovimcTest::FakeBackEnd;
-using TovimcTest::FakeGame;
 
 namespace {
 
@@ -208,26 +207,11 @@ TEST_F(SaveFiles, DeletingAnotherProfilesFileKeepsTheRecords) {
     EXPECT_FALSE(career.IsLoaded());
 }
 
-// The memory-card manager's part of a load: the file's buffers when the
-// sizes are its own, its check of the loaded block.
-struct FileGame : FakeGame {
-    IMemcardFile* mFile = nullptr;
-    bool LoadReady(const char*, u32 h, u32 d, u8** header, u8** data) override {
-        if (!mFile->GetDataOk(int(h), int(d)) || !mFile->CreateDataBuffers()) return false;
-        *header = mFile->GetHeaderBuffer();
-        *data = mFile->GetDataBuffer();
-        return true;
-    }
-    bool CheckLoadedData(const char*, const u8* data) override {
-        return mFile->CheckLoadedData(reinterpret_cast<const char*>(data));
-    }
-};
-
 TEST_F(SaveFiles, BothFilesSavedIntoTheLibraryAndLoadedBackRestoreEveryRecord) {
     Records& r = TheRecords();
     FakeBackEnd backEnd;
     backEnd.mAuto = true;
-    FileGame game;
+    TovimcTest::FileGame game;
     TovimcIface::MemcardInterfaceImpl library(&backEnd, &game, &game, TovimcIface::GameInfo{});
     MemcardProfile profile;
     MemcardCareer career;

@@ -6,7 +6,7 @@
 #include "foundation/base/name_hash.h"
 #include "gameplay/objects/stat_values.h"
 #include "save/binary_savables.h"
-#include "save/memcard/fake_backend_test.h"
+#include "save/file_game_test.h"
 #include "save/memcard_file.h"
 #include "save/memcard_savable.h"
 #include "speech/manager/speech_manager.h"
@@ -20,19 +20,6 @@ using namespace Uq::Memcard;
 namespace {
 
 u32 sMarker = 0;
-
-struct FileGame : TovimcTest::FakeGame {
-    IMemcardFile* mFile = nullptr;
-    bool LoadReady(const char*, u32 h, u32 d, u8** header, u8** data) override {
-        if (!mFile->GetDataOk(int(h), int(d)) || !mFile->CreateDataBuffers()) return false;
-        *header = mFile->GetHeaderBuffer();
-        *data = mFile->GetDataBuffer();
-        return true;
-    }
-    bool CheckLoadedData(const char*, const u8* data) override {
-        return mFile->CheckLoadedData(reinterpret_cast<const char*>(data));
-    }
-};
 
 using Stats = GStats::GStatsImpl::SavableStats;
 
@@ -68,7 +55,7 @@ TEST(StartupSaves, BothFilesOfTheStartUpRecordsComeBackWhole) {
 
     TovimcTest::FakeBackEnd backEnd;
     backEnd.mAuto = true;
-    FileGame game;
+    TovimcTest::FileGame game;
     TovimcIface::MemcardInterfaceImpl library(&backEnd, &game, &game, TovimcIface::GameInfo{});
     MemcardProfile profile;
     MemcardCareer career;
