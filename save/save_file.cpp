@@ -7,6 +7,7 @@
 #include "foundation/codec/digital_sig.h"
 #include "platform/host_files.h"
 #include "platform/os_report.h"
+#include "save/memcard/tovimc_utils.h"
 #include "save/memcard_savable.h"
 
 #include <cstdint>
@@ -22,18 +23,6 @@ u32 Get32(const u8* p) { return u32(p[0]) << 24 | u32(p[1]) << 16 | u32(p[2]) <<
 u8* Bytes(char* p) { return reinterpret_cast<u8*>(p); }
 const u8* Bytes(const char* p) { return reinterpret_cast<const u8*>(p); }
 
-struct CrcTable {
-    u32 mT[256];
-    constexpr CrcTable() : mT() {
-        for (u32 i = 0; i < 256; ++i) {
-            u32 r = i << 24;
-            for (int k = 0; k < 8; ++k) r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
-            mT[i] = r;
-        }
-    }
-};
-constexpr CrcTable kCrc;
-
 // A 16-aligned block of size bytes, owned by the caller's scope.
 struct AlignedBlock {
     explicit AlignedBlock(unsigned size) : mRaw(new char[size + 15]()) {
@@ -45,12 +34,7 @@ struct AlignedBlock {
 
 } // namespace
 
-u32 Crc32(const u8* data, unsigned n) {
-    if (n < 4) return 0;
-    u32 r = ~Get32(data);
-    for (unsigned i = 4; i < n; ++i) r = kCrc.mT[r >> 24] ^ ((r << 8) | data[i]);
-    return ~r;
-}
+u32 Crc32(const u8* data, unsigned n) { return TovimcUtils::Crc32(data, n); }
 
 u32 SavableBlock::Generate(char* data, unsigned size, const std::vector<IMemcardSavable*>& list, int fileType) {
     std::memset(data, 0, size);

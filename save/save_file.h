@@ -5,6 +5,7 @@
 // flash memory stand-in), replaced whole on every save.
 #pragma once
 #include "platform/os_types.h"
+#include "save/memcard/memcard_interface.h"
 #include "save/memcard_file.h"
 
 #include <cstddef>
@@ -41,7 +42,7 @@ struct SavableBlock {
 // The whole stored image of a save file: library header (28 bytes), game
 // header (H), data block (D), padded to the allocated size.
 struct SaveFileImage {
-    static constexpr u32 kMagic = 0x4D433032u; // "MC02"
+    static constexpr u32 kMagic = TovimcIface::FileHeader::kMagic;
     static constexpr u32 kLibraryVersion = 1;
     static constexpr u32 kGameVersion = 1;
     static constexpr unsigned kHeaderCommon = 20; // game header bytes before the file's own fields
