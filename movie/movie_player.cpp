@@ -307,7 +307,11 @@ bool FEngMovieStarter(const char* packageName, const PackageObject& object) {
     CalculateMovieFilename(file, sizeof file, name, language);
     if (language == 10 && !bFileExists(file)) CalculateMovieFilename(file, sizeof file, name, kLanguageFallback10);
     if (language != 0 && !bFileExists(file)) CalculateMovieFilename(file, sizeof file, name, 0);
-    if (!bFileExists(file)) {
+    // A movie the disc lacks, or one with nothing in it, is skipped as the
+    // game skips it, but named, so a damaged disc does not go unnoticed.
+    const int size = bFileSize(file);
+    if (size < 8) {
+        OSReport("movie: %s: %s; it is skipped\n", file, size < 0 ? "not on the disc" : "empty");
         QueueFinished(packageName);
         return false;
     }
