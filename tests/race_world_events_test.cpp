@@ -1,7 +1,9 @@
 // The quick race as `--skip-fe --set SkipFENumAICars=5 --set AIControlPlayerCar=1`
 // starts it, watched for what the sample disc's stored events do: every car
 // that crosses the back straight's boxes lays puddles there and leaves them a
-// step faster, 1 m/s along the box (60 m/s^2 for one 1/60 s step). Captured
+// step faster, 1 m/s along the box (60 m/s^2 for one 1/60 s step); a cone of
+// the start straight that a car knocks loose strikes sparks and is gone 3 s
+// later. Captured
 // and replayed from its input log, the race gives the same state on every
 // frame (race_drive_repeat.cmake).
 #include "foundation/joylog/joylog.h"
@@ -18,7 +20,10 @@
 #include "sim/iface/vehicle.h"
 #include "sim/iface/world_calls.h"
 #include "tests/scenes/race/race_session.h"
+#include "sim/sim/sim_system.h"
 #include "world/collision/world_trigger.h"
+#include "world/props/prop_model.h"
+#include "world/props/prop_spawner.h"
 #include "world/dynamic_surface.h"
 #include "world/track/track_event_boxes.h"
 
@@ -77,6 +82,16 @@ struct Hash {
     }
 };
 
+constexpr int kStraight = 102; // the drivable section of the start straight that holds the cones
+
+// What the test saw of one cone of the straight.
+struct ConeWatch {
+    HSIMABLE mLoose = nullptr; // its loose body, once knocked
+    float mSparkAt = -1.0f;    // simulated seconds
+    float mGoneAt = -1.0f;
+    bool mModelGone = false; // its model gone with its body
+};
+
 // One car's speed along the box's forward on the last two frames.
 struct Along {
     float mSpeed = 0.0f;
@@ -88,7 +103,7 @@ struct Along {
 
 } // namespace
 
-TEST(RaceWorldEvents, CarsCrossingTheBackStraightsBoxesLayPuddlesAndGainOneMetrePerSecond) {
+TEST(RaceWorldEvents, CrossingCarsLayPuddlesAndGainOneMetrePerSecondAndKnockedConesSparkAndGo) {
     char err[512];
     ASSERT_TRUE(PlatformDiscSetRoot(KL_RACE_DISC, err, sizeof(err))) << err;
     ASSERT_TRUE(PlatformArenaInit());
@@ -128,6 +143,7 @@ TEST(RaceWorldEvents, CarsCrossingTheBackStraightsBoxesLayPuddlesAndGainOneMetre
     Sim::gWorldCalls.mGetTriggerMatrix = &CountingTriggerMatrix;
 
     Hash hash;
+    std::map<HMODEL, ConeWatch> cones;
     std::map<const IVehicle*, Along> along;
     int crossings = 0, gains = 0, puddled = 0;
     // Counted from the race being on: the pack reaches the back straight in
@@ -138,6 +154,25 @@ TEST(RaceWorldEvents, CarsCrossingTheBackStraightsBoxesLayPuddlesAndGainOneMetre
         const int puddlesBefore = DynamicSurface::GetCount();
         StepFrame(16.0f);
         hash.Fold();
+        const float now = Sim::GetTime();
+        for (Props::SpawnerPack* p = Props::GetFirstPack(); p != nullptr; p = Props::GetNextPack(p)) {
+            if (p->GetSection() != kStraight) continue;
+            for (int i = 0; i < p->GetNumSpawners(); ++i) {
+                const Props::Scenery* cone = p->GetSpawner(i).GetModel();
+                if (cone == nullptr) continue;
+                const ISimable* loose = cone->GetSimable();
+                if (loose == nullptr || loose->GetRigidBody() == nullptr) continue;
+                ConeWatch& c = cones[cone->GetInstanceHandle()];
+                c.mLoose = loose->GetInstanceHandle();
+                if (c.mSparkAt < 0.0f && cone->GetNumEffects() > 0) c.mSparkAt = now;
+            }
+        }
+        for (auto& [model, c] : cones)
+            if (c.mGoneAt < 0.0f && ISimable::FindInstance(c.mLoose) == nullptr) {
+                c.mGoneAt = now;
+                const IModel* m = IModel::FindInstance(model);
+                c.mModelGone = m == nullptr || m->IsHidden();
+            }
         for (IVehicle* v : IVehicle::GetList(VEHICLE_ALL)) {
             const ISimable* car = v->GetSimable();
             const IRigidBody* body = car != nullptr ? car->GetRigidBody() : nullptr;
@@ -172,6 +207,24 @@ TEST(RaceWorldEvents, CarsCrossingTheBackStraightsBoxesLayPuddlesAndGainOneMetre
     EXPECT_GE(crossings, 3) << "too few cars crossed the back straight's box";
     EXPECT_EQ(gains, crossings);
     EXPECT_EQ(puddled, crossings);
+
+    // A cone whose body comes to rest sooner is handed back to its model
+    // (which stands again, its body gone): the removal finds no body then.
+    int sparked = 0, killed = 0;
+    for (const auto& [model, c] : cones) {
+        std::printf("cone %08x: sparks at %.3f s, body gone at %.3f s%s\n", UTL::HandleToKey(model), c.mSparkAt, c.mGoneAt,
+                    c.mModelGone ? " with its model" : "");
+        if (c.mSparkAt < 0.0f) continue;
+        ++sparked;
+        if (c.mModelGone) {
+            ++killed;
+            EXPECT_NEAR(c.mGoneAt - c.mSparkAt, 3.0f, 0.05f) << "a cone was not removed 3 s after its sparks";
+        } else {
+            EXPECT_LT(c.mGoneAt - c.mSparkAt, 3.0f) << "a cone that struck sparks outlived their 3 s";
+        }
+    }
+    EXPECT_GE(killed, 1) << "no cone the cars knocked was removed after its sparks";
+    EXPECT_GE(sparked, 1) << "no cone the cars knocked struck sparks";
 
     std::printf("drive state: hash %08x, vehicle sum %04x over %d frames\n", hash.mHash, hash.mVehicleSum, hash.mFrames);
     if (replay != nullptr) {

@@ -10,6 +10,7 @@
 #include "tools/attrib/ai_writer.h"
 #include "tools/attrib/aggression_writer.h"
 #include "tools/attrib/ai_control_writer.h"
+#include "render/effects/emitter_data.h"
 #include "tools/attrib/effect_writer.h"
 #include "tools/attrib/preset_ride_writer.h"
 #include "tools/attrib/sunandsky_writer.h"
@@ -496,6 +497,26 @@ void AddSampleDynamicSurfaces(VaultWriter& v) {
     v.AddCollection(c);
 }
 
+// The effects stored events play on models: the sparks a struck cone gives
+// off, drawn by the sample spark emitters within 60 m of the view.
+void AddSampleObjectEffects(VaultWriter& v) {
+    constexpr uint32_t kEmitterGroupAttribute = 0xABA86E60u; // the effect's emitter group
+    constexpr uint32_t kEmitterCullAttribute = 0x1A2F2B1Bu;  // metres within which its particles are made
+    AttribClassSpec effects;
+    effects.mKey = stringhash32("effects");
+    v.AddClass(effects);
+    AttribCollectionSpec c;
+    c.mKey = stringhash32(kSampleSparkEffect);
+    c.mClass = effects.mKey;
+    std::vector<uint8_t> ref(12, 0);
+    const uint32_t group = kEmitterGroupClassKey, sparks = stringhash32(kSampleSparkEffect);
+    std::memcpy(ref.data(), &group, 4);
+    std::memcpy(ref.data() + 4, &sparks, 4);
+    c.mEntries.push_back(AttribEntrySpec::Value(kEmitterGroupAttribute, stringhash32("Attrib::RefSpec"), ref));
+    c.mEntries.push_back(AttribEntrySpec::Float(kEmitterCullAttribute, stringhash32("float"), 60.0f));
+    v.AddCollection(c);
+}
+
 // The simulation settings: every subsystem the game registers starts with
 // each simulation, in the order the system lists them.
 void AddSimSettings(VaultWriter& v) {
@@ -609,7 +630,7 @@ BuiltVault BuildSampleDatabaseVault() {
     types.insert(types.end(), performance.begin(), performance.end());
     const std::vector<AttribTypeSpec> presets = PresetRideTypes();
     types.insert(types.end(), presets.begin(), presets.end());
-    v.AddDatabase(18 + kPropAttribClassCount + kEffectAttribClassCount + kCarAttribClassCount + kCameraAttribClassCount +
+    v.AddDatabase(19 + kPropAttribClassCount + kEffectAttribClassCount + kCarAttribClassCount + kCameraAttribClassCount +
                       kCameraShotAttribClassCount + kPerformanceClassCount + kSunAndSkyAttribClassCount + kLightFlareAttribClassCount +
                       kRaceTuningClassCount + kEventTuningClassCount + kPresetRideClassCount + kSampleNISCandidateClassCount + kVisualLookAttribClassCount + kLensFlareAttribClassCount +
                       kSampleGenericCameraClassCount + kSampleFEICECameraClassCount,
@@ -699,6 +720,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddSampleCameraShots(v);
     AddSampleSurfaces(v);
     AddSampleDynamicSurfaces(v);
+    AddSampleObjectEffects(v);
     AddSimSettings(v);
     AddSampleParticleEffects(v);
     AddSampleSunAndSky(v);

@@ -20,7 +20,12 @@
 #include "tools/common/byte_writer.h"
 #include "tools/ice/sample_cameras.h"
 #include "tools/mkdisc/disc_part.h"
+#include "tools/attrib/effect_writer.h"
+#include "tools/attrib/vehicle_writer.h"
 #include "tools/events/event_record_writer.h"
+#include "tools/events/event_seq_writer.h"
+#include "physics/damage/damage_zone.h"
+#include "physics/dynamics/smackable.h"
 #include "tools/track/dev_track.h"
 #include "tools/track/event_box_writer.h"
 #include "world/collision/world_trigger.h"
@@ -96,6 +101,28 @@ bool WriteSampleEventBoxes(ChunkWriter& w, const BuiltTrack& built, std::string*
     return true;
 }
 
+// The sample cone's sequence (its engine keyed by its collection): the first
+// car to knock it loose strikes sparks off it, kept on the cone by name while
+// it flies, and 3 s later it is gone.
+bool SampleConeSequence(std::vector<uint8_t>* out, std::string* error) {
+    SeqEventRecord sparks, kill;
+    if (!WriteEventRecord("EPlayObjectEffect", {kSampleSparkEffect, 0u, 1.0f, kSampleSparkEffect, 0u, 1u}, &sparks, error) ||
+        !WriteEventRecord("EKillObject", {}, &kill, error))
+        return false;
+    const auto key = [](const char* name) { return stringhash32(name); };
+    EventSeqBuilder b;
+    const uint32_t spark = b.AddEventList({sparks});
+    const uint32_t gone = b.AddEventList({kill});
+    const uint32_t struck = b.AddAction(3.5f, {{key("start"), spark}}, {{3.0f, gone}});
+    const uint32_t standing =
+        b.AddState({{DamageZone::kImpactStimuli[0], key("struck"), struck}}, 0, EventSys::Data::kActionOwn);
+    const uint32_t done = b.AddState({}, 0, EventSys::Data::kActionOwn);
+    const uint32_t system = b.AddSystem(key("standing"), key("standing"), {{key("standing"), standing}, {key("struck"), done}});
+    b.AddEngine(kSampleConePropName, {{Smackable::kVehicleImpactSystem, system}});
+    *out = b.Block();
+    return true;
+}
+
 std::vector<uint8_t> PadBundle(size_t bytes = 24) {
     ChunkWriter w;
     w.Pad(bytes);
@@ -143,6 +170,14 @@ bool TrackBundle(int number, std::vector<uint8_t>* out, std::vector<uint8_t>* st
             fprintf(stderr, "mkdisc: %s\n", error.c_str());
             return false;
         }
+        // The props' sequences.
+        std::vector<uint8_t> cone;
+        if (!SampleConeSequence(&cone, &error)) {
+            fprintf(stderr, "mkdisc: %s\n", error.c_str());
+            return false;
+        }
+        w.AlignNextPayload(16);
+        WriteEventSequenceContainer(w, {cone});
         // The bounds of the props the track places.
         w.AlignNextPayload(16);
         w.Chunk(CollisionGeometry::kChunkBoundsPack, BoundsPackPayload(SamplePropBounds()));
