@@ -44,6 +44,9 @@ inline constexpr u32 kStimulusCollisionCop = 0xE8D20C6Bu;     // "COLLISION_COP"
 inline constexpr u32 kStimulusCollisionPlayer = 0xB13E6C7Eu;  // "COLLISION_PLAYER"
 inline constexpr u32 kStimulusResetDamage = 0x98C52567u;      // "RESET_DAMAGE"
 inline constexpr unsigned kStimulusLevels = 7;
+// The impact stimuli by level, 0 the mildest (what data answers, so the writers share them).
+inline constexpr u32 kImpactStimuli[kStimulusLevels] = {0x4867478Bu, 0xC6C065C5u, 0x5B5EEF00u, 0xA0021482u,
+                                                        0x8F96F68Bu, 0x5BD74B1Bu, 0x89B3FB50u};
 
 // The key of "IMPACT_<i + 1>" / "DAMAGE_<i + 1>"; 0 for i of 7 or more.
 u32 GetImpactStimulus(unsigned i);

@@ -11,6 +11,7 @@
 #include "tools/attrib/ai_writer.h"
 #include "tools/attrib/aggression_writer.h"
 #include "tools/attrib/ai_control_writer.h"
+#include "render/effects/emitter_data.h"
 #include "tools/attrib/effect_writer.h"
 #include "tools/attrib/preset_ride_writer.h"
 #include "tools/attrib/sunandsky_writer.h"
@@ -23,6 +24,7 @@
 #include "tools/attrib/camera_writer.h"
 #include "sim/sim/sim_settings.h"
 #include "sim/sim/sim_surface.h"
+#include "world/dynamic_surface.h"
 #include "tools/attrib/vehicle_writer.h"
 #include "tools/attrib/car_attrib_writer.h"
 #include "tools/attrib/performance_writer.h"
@@ -469,6 +471,54 @@ void AddSampleSurfaces(VaultWriter& v) {
     }
 }
 
+// The puddles cars scatter on the back straight: a dark patch that spreads
+// from 1 m to 1.5 m and fades over 8 to 12 s. It lays no surface of its own
+// (collection key 0), so it changes no car's grip.
+void AddSampleDynamicSurfaces(VaultWriter& v) {
+    using Attrib::Gen::DynamicSurfaceLayout;
+    AttribClassSpec patches;
+    patches.mKey = stringhash32("dynamicsurface");
+    patches.mDefinitions.push_back(Field("StartSize", "float", offsetof(DynamicSurfaceLayout, mStartSize), 4, Attrib::kDefInLayout));
+    patches.mDefinitions.push_back(Field("EndSize", "float", offsetof(DynamicSurfaceLayout, mEndSize), 4, Attrib::kDefInLayout));
+    patches.mDefinitions.push_back(Field("MinLifetime", "float", offsetof(DynamicSurfaceLayout, mMinLifetime), 4, Attrib::kDefInLayout));
+    patches.mDefinitions.push_back(Field("MaxLifetime", "float", offsetof(DynamicSurfaceLayout, mMaxLifetime), 4, Attrib::kDefInLayout));
+    patches.mLayoutSize = sizeof(DynamicSurfaceLayout);
+    v.AddClass(patches);
+    DynamicSurfaceLayout l{};
+    const float size[4] = {0.0f, 0.5f, 1.0f, 1.0f}, colour[4] = {0.0f, 0.0f, 0.5f, 1.0f};
+    std::memcpy(l.mSizeCurve, size, sizeof size);
+    std::memcpy(l.mColourCurve, colour, sizeof colour);
+    l.mStartSize = 1.0f, l.mEndSize = 1.5f;
+    l.mMinLifetime = 8.0f, l.mMaxLifetime = 12.0f;
+    l.mStartColour = 0x30303080u, l.mEndColour = 0x30303000u;
+    AttribCollectionSpec c;
+    c.mKey = stringhash32(kSamplePuddleSurfaceName);
+    c.mClass = patches.mKey;
+    c.mLayout.resize(sizeof l);
+    std::memcpy(c.mLayout.data(), &l, sizeof l);
+    v.AddCollection(c);
+}
+
+// The effects stored events play on models: the sparks a struck cone gives
+// off, drawn by the sample spark emitters within 60 m of the view.
+void AddSampleObjectEffects(VaultWriter& v) {
+    constexpr uint32_t kEmitterGroupAttribute = 0xABA86E60u; // the effect's emitter group
+    constexpr uint32_t kEmitterCullAttribute = 0x1A2F2B1Bu;  // metres within which its particles are made
+    AttribClassSpec effects;
+    effects.mKey = stringhash32("effects");
+    v.AddClass(effects);
+    AttribCollectionSpec c;
+    c.mKey = stringhash32(kSampleSparkEffect);
+    c.mClass = effects.mKey;
+    std::vector<uint8_t> ref(12, 0);
+    const uint32_t group = kEmitterGroupClassKey, sparks = stringhash32(kSampleSparkEffect);
+    std::memcpy(ref.data(), &group, 4);
+    std::memcpy(ref.data() + 4, &sparks, 4);
+    c.mEntries.push_back(AttribEntrySpec::Value(kEmitterGroupAttribute, stringhash32("Attrib::RefSpec"), ref));
+    c.mEntries.push_back(AttribEntrySpec::Float(kEmitterCullAttribute, stringhash32("float"), 60.0f));
+    v.AddCollection(c);
+}
+
 // The simulation settings: every subsystem the game registers starts with
 // each simulation, in the order the system lists them.
 void AddSimSettings(VaultWriter& v) {
@@ -604,7 +654,7 @@ BuiltVault BuildSampleDatabaseVault() {
     types.insert(types.end(), performance.begin(), performance.end());
     const std::vector<AttribTypeSpec> presets = PresetRideTypes();
     types.insert(types.end(), presets.begin(), presets.end());
-    v.AddDatabase(17 + kPropAttribClassCount + kEffectAttribClassCount + kCarAttribClassCount + kCameraAttribClassCount +
+    v.AddDatabase(19 + kPropAttribClassCount + kEffectAttribClassCount + kCarAttribClassCount + kCameraAttribClassCount +
                       kCameraShotAttribClassCount + kPerformanceClassCount + kSunAndSkyAttribClassCount + kLightFlareAttribClassCount +
                       kRaceTuningClassCount + kEventTuningClassCount + kPresetRideClassCount + kSampleNISCandidateClassCount + kVisualLookAttribClassCount + kLensFlareAttribClassCount +
                       kSampleGenericCameraClassCount + kSampleFEICECameraClassCount + kAudioSystemClassCount +
@@ -694,6 +744,8 @@ BuiltVault BuildSampleDatabaseVault() {
     AddSampleCameras(v);
     AddSampleCameraShots(v);
     AddSampleSurfaces(v);
+    AddSampleDynamicSurfaces(v);
+    AddSampleObjectEffects(v);
     AddSimSettings(v);
     AddSampleParticleEffects(v);
     AddSampleSunAndSky(v);

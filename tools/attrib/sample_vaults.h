@@ -67,6 +67,8 @@ void AddSampleControllers(VaultWriter& v);
 
 // The simsurface collections of the sample circuit (asphalt, kerb, grass), keyed by the names' hashes.
 inline constexpr const char* kSampleSurfaceNames[3] = {"asphalt", "kerb", "grass"};
+// The dynamicsurface collection of the back straight's puddles.
+inline constexpr const char kSamplePuddleSurfaceName[] = "puddle";
 BuiltVault BuildSampleDatabaseVault();
 // The pack "GLOBAL\ATTRIBUTES.BIN": the "db" vault alone.
 std::vector<uint8_t> BuildSampleAttributePack();

@@ -579,7 +579,9 @@ void AddSampleProps(VaultWriter& v) {
     v.AddCollection(bin);
 
     // The track's props. Far ones are simplified first (the bias), explosions
-    // throw them at their expansion speed, and each makes its own thud.
+    // throw them at their expansion speed, and each makes its own thud. The
+    // cone and the barrel hear their own collisions: their sequences answer
+    // the impacts.
     constexpr uint32_t kFloatType = stringhash32("float"), kIntType = stringhash32("int");
     constexpr uint32_t kDropoutKey = 0x44F1273Bu, kSimplifyBiasKey = 0xD1D3909Au, kExplosionResponseKey = 0x360552DAu;
     struct PropDesc {
@@ -587,9 +589,10 @@ void AddSampleProps(VaultWriter& v) {
         float mMass, mAttachStrength;
         int32_t mBias;
         bool mDropout;
-    } const props[] = {{kSampleConePropName, kSampleConeMass, 0.0f, 10, false},
-                       {kSampleSignPropName, kSampleSignMass, 4000.0f, 0, false},
-                       {kSampleBarrelPropName, kSampleBarrelMass, 0.0f, 5, true}};
+        bool mListens;
+    } const props[] = {{kSampleConePropName, kSampleConeMass, 0.0f, 10, false, true},
+                       {kSampleSignPropName, kSampleSignMass, 4000.0f, 0, false, false},
+                       {kSampleBarrelPropName, kSampleBarrelMass, 0.0f, 5, true, true}};
     for (const PropDesc& p : props) {
         AttribCollectionSpec c;
         c.mKey = stringhash32(p.mName);
@@ -598,6 +601,7 @@ void AddSampleProps(VaultWriter& v) {
         Attrib::Gen::SmackableLayout& l = *reinterpret_cast<Attrib::Gen::SmackableLayout*>(c.mLayout.data());
         l.MASS = p.mMass;
         l.WorldAttachStrength = p.mAttachStrength;
+        if (p.mListens) l.CollisionListenKey = stringhash32(p.mName);
         std::vector<uint8_t> bias(4);
         std::memcpy(bias.data(), &p.mBias, 4);
         c.mEntries.push_back(AttribEntrySpec::Value(kSimplifyBiasKey, kIntType, bias));

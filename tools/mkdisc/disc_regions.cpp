@@ -13,13 +13,22 @@
 #include "foundation/base/name_hash.h"
 #include "sim/attrib/attrib_format.h"
 #include "tools/attrib/bounds_writer.h"
+#include "tools/attrib/sample_vaults.h"
 #include "tools/attrib/vault_writer.h"
 #include "tools/chunks/chunk_writer.h"
 #include "tools/codec/lz_writer.h"
 #include "tools/common/byte_writer.h"
 #include "tools/ice/sample_cameras.h"
 #include "tools/mkdisc/disc_part.h"
+#include "tools/attrib/effect_writer.h"
+#include "tools/attrib/vehicle_writer.h"
+#include "tools/events/event_record_writer.h"
+#include "tools/events/event_seq_writer.h"
+#include "physics/damage/damage_zone.h"
+#include "physics/dynamics/smackable.h"
 #include "tools/track/dev_track.h"
+#include "tools/track/event_box_writer.h"
+#include "world/collision/world_trigger.h"
 #include "tools/track/sample_race_line.h"
 #include "tools/track/surface_effect_writer.h"
 #include "tools/track/track_props.h"
@@ -65,6 +74,55 @@ std::vector<uint8_t> BuildTrackTableChunk() {
 
 namespace {
 
+// The back straight's boxes: each car that crosses one scatters puddles where
+// it stands and takes one step's push forward along the box (60 m/s^2, 1 m/s
+// at 60 Hz). They fire as the car leaves, so once per crossing.
+bool WriteSampleEventBoxes(ChunkWriter& w, const BuiltTrack& built, std::string* error) {
+    constexpr u32 kVehicles = 0x20; // the activator bit every car's body sets
+    const TrackEventBoxDesc place = SampleTrackEventBoxPlace(built);
+    const u32 flags = WTrigger::kTriggerEnabled | WTrigger::kTriggerFireOnExit | kVehicles;
+    SeqEventRecord puddle, push;
+    if (!WriteEventRecord("EPuddle", {kSamplePuddleSurfaceName, 5u, 3u, 4.0f}, &puddle, error) ||
+        !WriteEventRecord("EAccelerate", {0.0f, 0.0f, kSampleEventBoxPush, 0, 1}, &push, error))
+        return false;
+    std::vector<TrackEventBoxDesc> boxes;
+    for (const SeqEventRecord* r : {&puddle, &push}) {
+        TrackEventBoxDesc d = place;
+        d.mFlags = flags;
+        d.mEvent.resize(4 + r->mFields.size());
+        std::memcpy(d.mEvent.data(), &r->mKey, 4);
+        std::memcpy(d.mEvent.data() + 4, r->mFields.data(), r->mFields.size());
+        boxes.push_back(std::move(d));
+    }
+    if (!WriteTrackEventBoxes(w, boxes)) {
+        *error = "a sample event box's record does not fit a box";
+        return false;
+    }
+    return true;
+}
+
+// The sample cone's sequence (its engine keyed by its collection): the first
+// car to knock it loose strikes sparks off it, kept on the cone by name while
+// it flies, and 3 s later it is gone.
+bool SampleConeSequence(std::vector<uint8_t>* out, std::string* error) {
+    SeqEventRecord sparks, kill;
+    if (!WriteEventRecord("EPlayObjectEffect", {kSampleSparkEffect, 0u, 1.0f, kSampleSparkEffect, 0u, 1u}, &sparks, error) ||
+        !WriteEventRecord("EKillObject", {}, &kill, error))
+        return false;
+    const auto key = [](const char* name) { return stringhash32(name); };
+    EventSeqBuilder b;
+    const uint32_t spark = b.AddEventList({sparks});
+    const uint32_t gone = b.AddEventList({kill});
+    const uint32_t struck = b.AddAction(3.5f, {{key("start"), spark}}, {{3.0f, gone}});
+    const uint32_t standing =
+        b.AddState({{DamageZone::kImpactStimuli[0], key("struck"), struck}}, 0, EventSys::Data::kActionOwn);
+    const uint32_t done = b.AddState({}, 0, EventSys::Data::kActionOwn);
+    const uint32_t system = b.AddSystem(key("standing"), key("standing"), {{key("standing"), standing}, {key("struck"), done}});
+    b.AddEngine(kSampleConePropName, {{Smackable::kVehicleImpactSystem, system}});
+    *out = b.Block();
+    return true;
+}
+
 std::vector<uint8_t> PadBundle(size_t bytes = 24) {
     ChunkWriter w;
     w.Pad(bytes);
@@ -107,6 +165,19 @@ bool TrackBundle(int number, std::vector<uint8_t>* out, std::vector<uint8_t>* st
         WriteTrackSun(w);
         // The puddle area on the start straight.
         WriteSurfaceEffectTriggers(w, SampleSurfaceEffectTriggers(built));
+        w.AlignNextPayload(16);
+        if (!WriteSampleEventBoxes(w, built, &error)) {
+            fprintf(stderr, "mkdisc: %s\n", error.c_str());
+            return false;
+        }
+        // The props' sequences.
+        std::vector<uint8_t> cone;
+        if (!SampleConeSequence(&cone, &error)) {
+            fprintf(stderr, "mkdisc: %s\n", error.c_str());
+            return false;
+        }
+        w.AlignNextPayload(16);
+        WriteEventSequenceContainer(w, {cone});
         // The bounds of the props the track places.
         w.AlignNextPayload(16);
         w.Chunk(CollisionGeometry::kChunkBoundsPack, BoundsPackPayload(SamplePropBounds()));

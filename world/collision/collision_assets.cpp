@@ -148,6 +148,9 @@ void WCollisionAssets::Init(const UGroup* map, const UData*) {
     sWCollisionAssets = new WCollisionAssets();
     WTriggerManager::Init();
     WGridMaker::Init();
+    // Filed once the grid is populated, like every volume added before it.
+    if (const WTrackTriggerReader& volumes = gTrackTriggers; volumes.mCount != nullptr && volumes.mGet != nullptr)
+        for (int i = 0; i < volumes.mCount(); ++i) sWCollisionAssets->AddTrigger(volumes.mGet(i));
     if (map == nullptr) {
         WGridManagedDynamicElem::Clear();
         return;
@@ -442,6 +445,7 @@ bool WCollisionAssets::AddPackListener(PackListener listener) {
 
 void (*WCollisionAssets::gOnWorldMap)(const UGroup* map) = nullptr;
 WTrackObbReader WCollisionAssets::gTrackObbs;
+WTrackTriggerReader WCollisionAssets::gTrackTriggers;
 
 namespace {
 // The world map opens the collision world; a refused map leaves the grid unmade.

@@ -70,6 +70,14 @@ struct WTrackObbReader {
     bool (*mGet)(int index, bMatrix4& matrix, bVector3& halfExtents) = nullptr;
 };
 
+// The track's trigger volumes that carry stored events: owned by the track
+// data, a layer above, which installs the reader (WCollisionAssets::gTrackTriggers)
+// and adds or removes them itself while the assets exist.
+struct WTrackTriggerReader {
+    int (*mCount)() = nullptr;
+    WTrigger* (*mGet)(int index) = nullptr; // null when it names none
+};
+
 class WCollisionAssets {
 public:
     using PackListener = void (*)(unsigned packNumber, bool loaded);
@@ -131,6 +139,7 @@ public:
     // Called when the world-wide exclusion pass changes what the colliders cache.
     static void (*gInvalidateColliders)();
     static WTrackObbReader gTrackObbs;
+    static WTrackTriggerReader gTrackTriggers;
 
     ~WCollisionAssets();
 

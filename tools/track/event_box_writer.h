@@ -1,0 +1,35 @@
+// Writes the track's trigger boxes with stored events (chunk 0x00034160)
+// from plain descriptions: the runtime's own records, little-endian, after the
+// padding that puts them on a 16-byte boundary.
+#pragma once
+#include "platform/os_types.h"
+#include "tools/chunks/chunk_writer.h"
+#include "tools/track/track_builder.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace kltools {
+
+struct TrackEventBoxDesc {
+    // Simulation space: the centre, the way a car crosses it (the box's
+    // forward, level), and the half extents across, up and along.
+    float mCentre[3] = {0, 0, 0};
+    float mForward[2] = {0, 1}; // x, z
+    float mHalfExtents[3] = {1, 1, 1};
+    u32 mFlags = 0;
+    std::vector<uint8_t> mEvent; // the stored record: key, then the fields
+};
+
+// False, with nothing written, when a stored record is empty or longer than a box carries.
+bool WriteTrackEventBoxes(ChunkWriter& w, const std::vector<TrackEventBoxDesc>& boxes);
+
+// The sample track's boxes stand across the back straight, this far into it
+// from its first point, the whole road wide, for cars going the circuit's way.
+constexpr int kSampleEventBoxPoint = 20; // the back straight's first centreline point
+constexpr float kSampleEventBoxAt = 30.0f;
+constexpr float kSampleEventBoxPush = 60.0f; // m/s^2 forward for one step
+// The place of a sample box (no flags, no event); all zero without the point.
+TrackEventBoxDesc SampleTrackEventBoxPlace(const BuiltTrack& track);
+
+} // namespace kltools
