@@ -484,18 +484,24 @@ void AddSampleDynamicSurfaces(VaultWriter& v) {
     patches.mDefinitions.push_back(Field("MaxLifetime", "float", offsetof(DynamicSurfaceLayout, mMaxLifetime), 4, Attrib::kDefInLayout));
     patches.mLayoutSize = sizeof(DynamicSurfaceLayout);
     v.AddClass(patches);
-    DynamicSurfaceLayout l{};
-    const float size[4] = {0.0f, 0.5f, 1.0f, 1.0f}, colour[4] = {0.0f, 0.0f, 0.5f, 1.0f};
-    std::memcpy(l.mSizeCurve, size, sizeof size);
-    std::memcpy(l.mColourCurve, colour, sizeof colour);
-    l.mStartSize = 1.0f, l.mEndSize = 1.5f;
-    l.mMinLifetime = 8.0f, l.mMaxLifetime = 12.0f;
-    l.mStartColour = 0x30303080u, l.mEndColour = 0x30303000u;
+    // Written field by field into the layout's bytes: the layout's reference
+    // member has a destructor in the attribute library, which writers do not link.
     AttribCollectionSpec c;
     c.mKey = stringhash32(kSamplePuddleSurfaceName);
     c.mClass = patches.mKey;
-    c.mLayout.resize(sizeof l);
-    std::memcpy(c.mLayout.data(), &l, sizeof l);
+    c.mLayout.assign(sizeof(DynamicSurfaceLayout), 0);
+    const auto put = [&c](size_t offset, const void* value, size_t size) { std::memcpy(c.mLayout.data() + offset, value, size); };
+    const float size[4] = {0.0f, 0.5f, 1.0f, 1.0f}, colour[4] = {0.0f, 0.0f, 0.5f, 1.0f};
+    const float startSize = 1.0f, endSize = 1.5f, minLifetime = 8.0f, maxLifetime = 12.0f;
+    const uint32_t startColour = 0x30303080u, endColour = 0x30303000u;
+    put(offsetof(DynamicSurfaceLayout, mSizeCurve), size, sizeof size);
+    put(offsetof(DynamicSurfaceLayout, mColourCurve), colour, sizeof colour);
+    put(offsetof(DynamicSurfaceLayout, mStartSize), &startSize, 4);
+    put(offsetof(DynamicSurfaceLayout, mEndSize), &endSize, 4);
+    put(offsetof(DynamicSurfaceLayout, mMinLifetime), &minLifetime, 4);
+    put(offsetof(DynamicSurfaceLayout, mMaxLifetime), &maxLifetime, 4);
+    put(offsetof(DynamicSurfaceLayout, mStartColour), &startColour, 4);
+    put(offsetof(DynamicSurfaceLayout, mEndColour), &endColour, 4);
     v.AddCollection(c);
 }
 
