@@ -4,6 +4,7 @@
 // of the game reads today (the renderer's options and the split-screen
 // question), every other id not handled.
 #pragma once
+#include "data/dal_racer.h"
 #include "sim/iface/dal_interface.h"
 
 #include <deque>
@@ -69,10 +70,6 @@ public:
 };
 
 // Least forms that serve no id yet: every answer is the base's.
-class DALRacer : public DALInterface { // slot 1
-public:
-    explicit DALRacer(int number) : DALInterface(number) {}
-};
 class DALVehicle : public DALInterface { // slot 2
 public:
     explicit DALVehicle(int number) : DALInterface(number) {}
