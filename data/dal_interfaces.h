@@ -4,6 +4,8 @@
 // of the game reads today (the renderer's options and the split-screen
 // question), every other id not handled.
 #pragma once
+#include "data/dal_lang_hash.h"
+#include "data/dal_opponent.h"
 #include "data/dal_racer.h"
 #include "sim/iface/dal_interface.h"
 
@@ -74,10 +76,6 @@ class DALVehicle : public DALInterface { // slot 2
 public:
     explicit DALVehicle(int number) : DALInterface(number) {}
 };
-class DALLangHash : public DALInterface { // slot 4
-public:
-    explicit DALLangHash(int number) : DALInterface(number) {}
-};
 class DALCareer : public DALInterface { // slot 6
 public:
     explicit DALCareer(int number) : DALInterface(number) {}
@@ -93,8 +91,4 @@ public:
 class DALRaceDay : public DALInterface { // slot 17
 public:
     explicit DALRaceDay(int number) : DALInterface(number) {}
-};
-class DALOpponent : public DALInterface { // slot 18
-public:
-    explicit DALOpponent(int number) : DALInterface(number) {}
 };
