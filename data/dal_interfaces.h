@@ -6,6 +6,7 @@
 #pragma once
 #include "data/dal_lang_hash.h"
 #include "data/dal_opponent.h"
+#include "data/dal_race_day.h"
 #include "data/dal_racer.h"
 #include "sim/iface/dal_interface.h"
 
@@ -87,8 +88,4 @@ public:
 class DALRewards : public DALInterface { // slot 16
 public:
     explicit DALRewards(int number) : DALInterface(number) {}
-};
-class DALRaceDay : public DALInterface { // slot 17
-public:
-    explicit DALRaceDay(int number) : DALInterface(number) {}
 };

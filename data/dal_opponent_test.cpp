@@ -146,3 +146,60 @@ TEST_F(EventIds, LanguageHashesAndUnits) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EventIds, RaceDaySettingsAndEvents) {
+    TestRaceSource::RaceDayRecord& day = mRace.mRaceDay;
+    int v = -1;
+    day.mCars[2] = 0x1234;
+    EXPECT_EQ(gTheDALManager.GetInt(17003, v, 7, -1, -1), 1);
+    EXPECT_EQ(v, 0) << "a car mode outside 0-4";
+    EXPECT_EQ(gTheDALManager.SetInt(17003, 0x99, 7, -1, -1), 1);
+    EXPECT_EQ(gTheDALManager.GetInt(17003, v, 2, -1, -1), 1);
+    EXPECT_EQ(v, 0x1234);
+
+    // Collisions, AI opponents and private count only 1 as on; ranked any non-zero.
+    struct Row {
+        int mId, mValue, mStored;
+    };
+    for (const Row& r : {Row{17015, 2, 0}, Row{17015, 1, 1}, Row{17014, 2, 1}, Row{17016, -1, 0}, Row{17019, 1, 1},
+                         Row{17018, 9, 9}, Row{17005, 3, 1}}) {
+        SCOPED_TRACE(testing::Message() << r.mId << " set " << r.mValue);
+        ASSERT_EQ(gTheDALManager.SetInt(r.mId, r.mValue, -1, -1, -1), 1);
+        ASSERT_EQ(gTheDALManager.GetInt(r.mId, v, -1, -1, -1), 1);
+        EXPECT_EQ(v, r.mStored);
+    }
+
+    // Outside a custom hub every race day races its AI opponents.
+    day.mAIOpponents = 0;
+    EXPECT_EQ(gTheDALManager.GetInt(17017, v, -1, -1, -1), 1);
+    EXPECT_EQ(v, 1);
+    mRace.mHub = true;
+    mRace.mCustomHub = true;
+    EXPECT_EQ(gTheDALManager.GetInt(17017, v, -1, -1, -1), 1);
+    EXPECT_EQ(v, 0);
+
+    // Event 3 gets race key 0x77 and 2 laps; its type comes from the race.
+    ASSERT_EQ(gTheDALManager.SetInt(17013, 3, 0x77, 2, -1), 1);
+    EXPECT_EQ(gTheDALManager.GetInt(17011, v, 3, -1, -1), 1);
+    EXPECT_EQ(v, 2);
+    v = -1;
+    EXPECT_EQ(gTheDALManager.GetInt(17009, v, 3, -1, -1), 0) << "no such race";
+    EXPECT_EQ(v, -1);
+    mRace.mRaces[0x77] = 9;
+    EXPECT_EQ(gTheDALManager.GetInt(17009, v, 3, -1, -1), 1);
+    EXPECT_EQ(v, 9);
+    EXPECT_EQ(gTheDALManager.IncrementInt(17007, 2, -1, -1, -1), 1);
+    EXPECT_EQ(gTheDALManager.IncrementInt(17007, 1, -1, -1, -1), 1);
+    EXPECT_EQ(gTheDALManager.GetInt(17007, v, -1, -1, -1), 1);
+    EXPECT_EQ(v, 3);
+    EXPECT_EQ(gTheDALManager.SetString(17020, "My Day", -1, -1, -1, -1), 1);
+    EXPECT_EQ(day.mName, "My Day");
+    EXPECT_EQ(gTheDALManager.DecrementInt(17007, 1, -1, -1, -1), 0);
+
+    mRace.mProfile = false;
+    EXPECT_EQ(gTheDALManager.GetInt(17001, v, -1, -1, -1), 0);
+}
+
+} // namespace

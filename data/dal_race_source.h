@@ -27,7 +27,6 @@ struct DALRacerView {
     float mBestLapTime = -1.0f, mLastLapTime = -1.0f; // -1: none
     float mLapTimer = 0.0f, mRaceTimer = 0.0f;
     float mHudPercent = 0.0f; // 0 to 100
-    const float* mTimeAtPercent = nullptr; // kPercents entries; null reads 0
     float mSplitTimes[kSplits] = {};
     int mSplitPositions[kSplits] = {};
     float mTotalCheckpointSpeed = 0.0f, mBestCheckpointSpeed = 0.0f;
@@ -52,21 +51,36 @@ struct DALRacerView {
 };
 
 // The race day being edited in the profile, with the profile's count of
-// saved race days and its race-day settings.
-struct DALRaceDayRecord {
-    static constexpr int kEvents = 8, kCarModes = 5;
-    struct Event {
-        uint32_t mRaceKey = 0;
-        int mLaps = 0, mHeats = 0;
-    };
-    uint32_t mTrack = 0;
-    int mDifficulty = 0, mRepairMarkers = 0, mNumEvents = 0;
-    Event mEvents[kEvents];
-    int mPlayMode = 0;
-    uint32_t mCarForMode[kCarModes] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
-    int mBackupCarMode = 0;
-    bool mChallenge = false;
-    char mSaveName[32] = {};
+// saved race days and its race-day settings. The edited record keeps its own
+// rules (which backup modes it takes, where an event index outside 0-7 goes,
+// what a race key sets), so the record's owner answers for them.
+class DALRaceDayRecord {
+public:
+    virtual ~DALRaceDayRecord() = default;
+    virtual uint32_t GetTrack() const = 0;
+    virtual void SetTrack(uint32_t) = 0;
+    virtual int GetDifficulty() const = 0;
+    virtual void SetDifficulty(int) = 0;
+    virtual int GetRepairMarkers() const = 0;
+    virtual void SetRepairMarkers(int) = 0;
+    virtual uint32_t GetCarForMode(int) const = 0; // 0 outside the modes 0-4
+    virtual void SetCarForMode(int, uint32_t) = 0; // ignored outside 0-4
+    virtual int GetBackupCarMode() const = 0;
+    virtual void SetBackupCarMode(int) = 0;
+    virtual bool GetChallenge() const = 0;
+    virtual void SetChallenge(bool) = 0;
+    virtual int GetPlayMode() const = 0;
+    virtual void SetPlayMode(int) = 0;
+    virtual int GetNumEvents() const = 0;
+    virtual void SetNumEvents(int) = 0;
+    // Event index outside 0-7: event 0.
+    virtual uint32_t GetEventKey(int) const = 0;
+    virtual int GetEventLaps(int) const = 0;
+    virtual int GetEventHeats(int) const = 0;
+    virtual void SetEventData(int index, uint32_t raceKey, int laps) = 0;
+    virtual void SetSaveName(const char*) = 0;
+
+    // The profile's own.
     int mNumSaves = 0;
     uint8_t mRanked = 0, mCollisions = 0, mAIOpponents = 0, mPrivateRace = 0;
     int mMinPlayers = 0;
@@ -101,6 +115,8 @@ public:
     virtual int RiredTrapPosition(int /*trap*/, int /*racer*/) { return 0; }
     virtual float BestRiredTrapSpeed(int) { return 0.0f; }
     virtual float CheckpointTime(int /*checkpoint*/, int /*racer*/) { return 0.0f; }
+    // The race time at which the racer reached a whole percentage 0 to 99.
+    virtual float TimeAtPercent(int /*racer*/, int /*percent*/) { return 0.0f; }
     // A racer's drift report: false when it has no report for that lap (or section).
     virtual bool DriftLapScore(int /*racer*/, int /*lap*/, int&) { return false; }
     virtual bool DriftSectionScore(int /*racer*/, int /*lap*/, int /*section*/, int&) { return false; }
@@ -133,8 +149,6 @@ public:
     virtual bool TrackLocation(uint32_t, int&) { return false; }
     // The race type code of a race key; false when no such race exists.
     virtual bool RaceTypeOfKey(uint32_t, int&) { return false; }
-    // The heats and laps of a race key; false when no such race exists.
-    virtual bool RaceHeatsAndLaps(uint32_t, int& /*heats*/, int& /*laps*/, bool& /*looping*/) { return false; }
 
     // The first profile's race-day record; null without a profile.
     virtual DALRaceDayRecord* RaceDay() { return nullptr; }

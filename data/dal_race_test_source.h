@@ -6,7 +6,6 @@
 
 #include <map>
 #include <string>
-#include <tuple>
 #include <vector>
 
 struct TestRaceSource : DALRaceSource {
@@ -33,6 +32,7 @@ struct TestRaceSource : DALRaceSource {
     float mTimeLimit = 0.0f, mRemaining = 0.0f;
     unsigned mSectors = 0;
     std::map<std::pair<int, int>, int> mDriftLaps; // (racer, lap) -> score
+    std::map<std::pair<int, int>, float> mTimeAtPercent; // (racer, percent) -> seconds
     bool mSkipFE = false, mEvent = true;
     bool mRaceCash = false;
     float mCash = 0.0f;
@@ -41,9 +41,44 @@ struct TestRaceSource : DALRaceSource {
     bool mHub = false, mCustomHub = false;
     std::map<uint32_t, int> mHubAttribs;
     std::map<uint32_t, int> mTrackLocations;
-    std::map<uint32_t, std::tuple<int, int, int, bool>> mRaces; // key -> type, heats, laps, looping
+    std::map<uint32_t, int> mRaces; // key -> race type
     bool mProfile = true;
-    DALRaceDayRecord mRaceDay;
+    // A plain record: the interface's own rules show, the record's are gameplay's.
+    struct RaceDayRecord : DALRaceDayRecord {
+        uint32_t mTrack = 0, mCars[5] = {};
+        int mDifficulty = 0, mRepair = 0, mBackup = 0, mPlayMode = 0, mEvents = 0;
+        bool mChallenge = false;
+        uint32_t mKeys[8] = {};
+        int mLaps[8] = {}, mHeats[8] = {};
+        std::string mName;
+        static int At(int i) { return i >= 0 && i < 8 ? i : 0; }
+        uint32_t GetTrack() const override { return mTrack; }
+        void SetTrack(uint32_t t) override { mTrack = t; }
+        int GetDifficulty() const override { return mDifficulty; }
+        void SetDifficulty(int d) override { mDifficulty = d; }
+        int GetRepairMarkers() const override { return mRepair; }
+        void SetRepairMarkers(int n) override { mRepair = n; }
+        uint32_t GetCarForMode(int m) const override { return m >= 0 && m < 5 ? mCars[m] : 0; }
+        void SetCarForMode(int m, uint32_t car) override {
+            if (m >= 0 && m < 5) mCars[m] = car;
+        }
+        int GetBackupCarMode() const override { return mBackup; }
+        void SetBackupCarMode(int m) override { mBackup = m; }
+        bool GetChallenge() const override { return mChallenge; }
+        void SetChallenge(bool on) override { mChallenge = on; }
+        int GetPlayMode() const override { return mPlayMode; }
+        void SetPlayMode(int m) override { mPlayMode = m; }
+        int GetNumEvents() const override { return mEvents; }
+        void SetNumEvents(int n) override { mEvents = n; }
+        uint32_t GetEventKey(int i) const override { return mKeys[At(i)]; }
+        int GetEventLaps(int i) const override { return mLaps[At(i)]; }
+        int GetEventHeats(int i) const override { return mHeats[At(i)]; }
+        void SetEventData(int i, uint32_t key, int laps) override {
+            mKeys[At(i)] = key;
+            mLaps[At(i)] = laps;
+        }
+        void SetSaveName(const char* n) override { mName = n ? n : ""; }
+    } mRaceDay;
 
     // Adds a racer ranked by its place in the list (1 first).
     DALRacerView& Add(const char* name) {
@@ -76,6 +111,10 @@ struct TestRaceSource : DALRaceSource {
         if (it == mDriftLaps.end()) return false;
         score = it->second;
         return true;
+    }
+    float TimeAtPercent(int racer, int percent) override {
+        auto it = mTimeAtPercent.find({racer, percent});
+        return it == mTimeAtPercent.end() ? 0.0f : it->second;
     }
     bool SkipFE() override { return mSkipFE; }
     bool EventExists() override { return mEvent; }
@@ -119,13 +158,7 @@ struct TestRaceSource : DALRaceSource {
     bool RaceTypeOfKey(uint32_t key, int& type) override {
         auto it = mRaces.find(key);
         if (it == mRaces.end()) return false;
-        type = std::get<0>(it->second);
-        return true;
-    }
-    bool RaceHeatsAndLaps(uint32_t key, int& heats, int& laps, bool& looping) override {
-        auto it = mRaces.find(key);
-        if (it == mRaces.end()) return false;
-        std::tie(std::ignore, heats, laps, looping) = it->second;
+        type = it->second;
         return true;
     }
     DALRaceDayRecord* RaceDay() override { return mProfile ? &mRaceDay : nullptr; }

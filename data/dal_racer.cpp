@@ -132,8 +132,7 @@ int DALRacer::GetFloat(int id, float& out, int a1, int a2, int) {
             return 0;
         }
         const int at = std::min(std::min(Trunc(r.mHudPercent), Trunc(b.mHudPercent)), DALRacerView::kPercents - 1);
-        auto timeAt = [at](const DALRacerView& v) { return v.mTimeAtPercent ? v.mTimeAtPercent[at] : 0.0f; };
-        return served(timeAt(r) - timeAt(b));
+        return served(s.TimeAtPercent(index, at) - s.TimeAtPercent(GetRaceStatusRacerIndex(a2), at));
     }
     case 1005: {
         DALRacerView b;

@@ -119,11 +119,8 @@ const Case kCases[] = {
     {"sector share", [](TestRaceSource& r) { r.mRaceType = 10; r.mSectors = 3; r.mRacers[0].mSectorsClaimed = 2; }, false, 1038, 0, -1, 1, 66},
     {"time ahead at the common percentage",
      [](TestRaceSource& r) {
-         static float a[100], b[100];
-         a[42] = 50.0f;
-         b[42] = 52.5f;
-         r.mRacers[0].mTimeAtPercent = a;
-         r.mRacers[1].mTimeAtPercent = b;
+         r.mTimeAtPercent[{0, 42}] = 50.0f;
+         r.mTimeAtPercent[{1, 42}] = 52.5f;
          r.mRacers[0].mHudPercent = 42.9f;
          r.mRacers[1].mHudPercent = 60.0f;
      },
