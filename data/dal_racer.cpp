@@ -67,6 +67,21 @@ int IndexFor(DALRaceSource& s, int selector) {
 
 int Trunc(float x) { return static_cast<int>(x); }
 
+// What every racer id starts from: the selected racer, its race-status index
+// and the race type.
+struct Selected {
+    DALRaceSource* mSource = nullptr;
+    DALRacerView mRacer;
+    int mIndex = -1, mType = -1;
+};
+bool Select(int selector, Selected& out) {
+    out.mSource = Source();
+    if (!out.mSource) return false;
+    out.mIndex = IndexFor(*out.mSource, selector);
+    out.mType = out.mSource->RaceType();
+    return out.mIndex >= 0 && out.mSource->GetRacer(out.mIndex, out.mRacer);
+}
+
 } // namespace
 
 int DALRacer::GetRaceStatusRacerIndex(int selector) {
@@ -86,12 +101,11 @@ int DALRacer::IsInterfaceValid(int, int a1, int, int) {
 }
 
 int DALRacer::GetFloat(int id, float& out, int a1, int a2, int) {
-    if (!IsInterfaceValid(id, a1, -1, -1)) return 0;
-    DALRaceSource& s = *Source();
-    DALRacerView r;
-    GetRacerInfo(a1, r);
-    const int index = GetRaceStatusRacerIndex(a1);
-    const int type = s.RaceType();
+    Selected sel;
+    if (!IsInterfaceValid(id, a1, -1, -1) || !Select(a1, sel)) return 0;
+    DALRaceSource& s = *sel.mSource;
+    const DALRacerView& r = sel.mRacer;
+    const int index = sel.mIndex, type = sel.mType;
     const bool trapRace = IsRiredTrapRace(type);
     // Writes v and answers whether it is not 0.0 (the ids that treat 0.0 as nothing yet).
     auto nonZero = [&out](float v) {
@@ -242,12 +256,11 @@ int DALRacer::GetFloat(int id, float& out, int a1, int a2, int) {
 }
 
 int DALRacer::GetInt(int id, int& out, int a1, int a2, int a3) {
-    if (!IsInterfaceValid(id, a1, -1, -1)) return 0;
-    DALRaceSource& s = *Source();
-    DALRacerView r;
-    GetRacerInfo(a1, r);
-    const int index = GetRaceStatusRacerIndex(a1);
-    const int type = s.RaceType();
+    Selected sel;
+    if (!IsInterfaceValid(id, a1, -1, -1) || !Select(a1, sel)) return 0;
+    DALRaceSource& s = *sel.mSource;
+    const DALRacerView& r = sel.mRacer;
+    const int index = sel.mIndex, type = sel.mType;
     auto served = [&out](int v) {
         out = v;
         return 1;
