@@ -31,6 +31,8 @@ const DriftLapReport* LapReport(int racer, int lap) {
 // so it lives here for the session.
 class GameRaceDay : public DALRaceDayRecord {
 public:
+    // A custom race day races its AI opponents until the player turns them off.
+    GameRaceDay() { mAIOpponents = 1; }
     Gameplay::GHubRecord mRecord;
 
     uint32_t GetTrack() const override { return mRecord.GetTrack(); }
