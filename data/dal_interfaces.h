@@ -7,6 +7,10 @@
 #pragma once
 #include "data/dal_career.h"
 #include "data/dal_hub.h"
+#include "data/dal_lang_hash.h"
+#include "data/dal_opponent.h"
+#include "data/dal_race_day.h"
+#include "data/dal_racer.h"
 #include "sim/iface/dal_interface.h"
 
 #include <deque>
@@ -72,27 +76,11 @@ public:
 };
 
 // Least forms that serve no id yet: every answer is the base's.
-class DALRacer : public DALInterface { // slot 1
-public:
-    explicit DALRacer(int number) : DALInterface(number) {}
-};
 class DALVehicle : public DALInterface { // slot 2
 public:
     explicit DALVehicle(int number) : DALInterface(number) {}
 };
-class DALLangHash : public DALInterface { // slot 4
-public:
-    explicit DALLangHash(int number) : DALInterface(number) {}
-};
 class DALRewards : public DALInterface { // slot 16
 public:
     explicit DALRewards(int number) : DALInterface(number) {}
-};
-class DALRaceDay : public DALInterface { // slot 17
-public:
-    explicit DALRaceDay(int number) : DALInterface(number) {}
-};
-class DALOpponent : public DALInterface { // slot 18
-public:
-    explicit DALOpponent(int number) : DALInterface(number) {}
 };

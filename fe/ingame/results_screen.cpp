@@ -1,5 +1,6 @@
 #include "fe/ingame/results_screen.h"
 
+#include "data/dal_manager.h"
 #include "platform/os_report.h"
 
 #include <cstdio>
@@ -41,6 +42,45 @@ const char* RuleText(RankedBy by) {
 
 constexpr float kMpsToKmh = 3.6f;
 } // namespace
+
+namespace {
+// The racer ids the table reads.
+enum RacerId : int {
+    kRaceTimeTotal = 1008, kBestLapTime = 1016, kPosition = 1054, kCrashed = 1059, kBusted = 1060, kKnockedOut = 1061,
+    kFinished = 1062, kDidNotFinish = 1065, kFalseStart = 1067, kEngineBlown = 1068, kChallengeComplete = 1069,
+    kName = 1116,
+};
+bool Flag(int id, int selector) {
+    int v = 0;
+    return gTheDALManager.GetInt(id, v, selector, -1, -1) && v != 0;
+}
+// The finish word again from the finish ids. A finish that was neither
+// forced nor a challenge's end came with a time.
+unsigned FinishWord(int selector) {
+    if (Flag(kFalseStart, selector)) return 0x40Au;
+    if (Flag(kEngineBlown, selector)) return 0x4Au;
+    if (Flag(kChallengeComplete, selector)) return 0x102u;
+    if (Flag(kBusted, selector)) return 0x8Au;
+    if (Flag(kCrashed, selector)) return 0x2Au;
+    if (Flag(kKnockedOut, selector)) return 0x1Au;
+    if (Flag(kDidNotFinish, selector)) return 0x0Au;
+    return Flag(kFinished, selector) ? 0x06u : 0u;
+}
+} // namespace
+
+bool ReadRacerRow(int selector, Row& row) {
+    int rank = 0;
+    if (!gTheDALManager.GetInt(kPosition, rank, selector, -1, -1)) return false;
+    row.mRank = rank;
+    row.mName[0] = '\0';
+    gTheDALManager.GetString(kName, row.mName, int(sizeof row.mName), selector, -1, -1);
+    row.mFinishReason = FinishWord(selector);
+    float t = 0.0f;
+    row.mRaceTime = gTheDALManager.GetFloat(kRaceTimeTotal, t, selector, -1, -1) ? t : 0.0f;
+    t = 0.0f;
+    row.mBestLap = gTheDALManager.GetFloat(kBestLapTime, t, selector, -1, -1) ? t : 0.0f;
+    return true;
+}
 
 void Show(int screen, RankedBy rankedBy, const Row* rows, int count) {
     sKept = Kept();

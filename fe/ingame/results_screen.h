@@ -27,6 +27,12 @@ struct Row {
                                    // (m/s) or wheelie distance (m); unused for the time rules
 };
 
+// One racer's row as the data layer's racer ids give it, by racer selector
+// (2 to 7: the racers ranked 1 to 6): rank, name, finish state, race time and
+// best lap (0 without one). The score is left as it was. False when the
+// selector names no racer.
+bool ReadRacerRow(int selector, Row& row);
+
 // Keeps the screen, its rule and up to kMaxRows rows (a later request
 // replaces an earlier one); rows past that are left out.
 void Show(int screen, RankedBy rankedBy, const Row* rows, int count);

@@ -3,6 +3,9 @@
 // as out.
 #include "fe/ingame/results_screen.h"
 
+#include "data/dal_manager.h"
+#include "data/dal_race_test_source.h"
+
 #include "foundation/syslib/file_system_test_support.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +58,48 @@ TEST(ResultsScreen, RowsPrintTheValueTheirTableIsRankedBy) {
     kltest::ReportCapture capture;
     ResultsScreen::Print();
     EXPECT_EQ(capture.Get(), "") << "a table never shown prints nothing";
+}
+
+// A row read through the racer ids, by the selectors of the ranked racers.
+TEST(ResultsScreen, RowsReadThroughTheRacerIds) {
+    gTheDALManager.Init();
+    TestRaceSource race;
+    DALRace::SetSource(&race);
+    DALRacerView& winner = race.Add("Winner");
+    winner.mFinishReason = 0x06;
+    winner.mRaceTimer = 181.5f;
+    winner.mBestLapTime = 59.25f;
+    DALRacerView& jumped = race.Add("Jumped");
+    jumped.mFinishReason = 0x40A;
+    jumped.mRaceTimer = 12.0f;
+    race.Add("Racing").mRaceTimer = 95.0f;
+    race.mRacers[1].mRanking = 3;
+    race.mRacers[2].mRanking = 2;
+
+    struct Expect {
+        int mSelector;
+        const char* mName;
+        int mRank;
+        unsigned mReason;
+        float mRace, mBestLap;
+    };
+    const Expect rows[] = {{2, "Winner", 1, 0x06, 181.5f, 59.25f},
+                           {3, "Racing", 2, 0, 95.0f, 0.0f},
+                           {4, "Jumped", 3, 0x40A, 12.0f, 0.0f}};
+    for (const Expect& e : rows) {
+        SCOPED_TRACE(e.mName);
+        ResultsScreen::Row row;
+        ASSERT_TRUE(ResultsScreen::ReadRacerRow(e.mSelector, row));
+        EXPECT_STREQ(row.mName, e.mName);
+        EXPECT_EQ(row.mRank, e.mRank);
+        EXPECT_EQ(row.mFinishReason, e.mReason);
+        EXPECT_FLOAT_EQ(row.mRaceTime, e.mRace);
+        EXPECT_FLOAT_EQ(row.mBestLap, e.mBestLap);
+    }
+    ResultsScreen::Row none;
+    EXPECT_FALSE(ResultsScreen::ReadRacerRow(5, none)) << "three racers: no fourth";
+    DALRace::SetSource(nullptr);
+    gTheDALManager.ReleaseInterfaces();
 }
 
 } // namespace

@@ -51,6 +51,8 @@ public:
     // Later events move one slot forward; an index at or past the count does nothing.
     void RemoveEventByIndex(unsigned index);
     unsigned GetEventCount() const { return mEventCount; }
+    // The editor's count as it sets it; the events stay where they are.
+    void SetEventCount(unsigned count) { mEventCount = count; }
 
     void SetTrack(unsigned long track) { mTrack = u32(track); }
     u32 GetTrack() const { return mTrack; }

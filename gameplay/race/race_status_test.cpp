@@ -3,6 +3,7 @@
 #include "foundation/base/name_hash.h"
 #include "foundation/memory/allocation_counters_test_support.h"
 #include "gameplay/opponents.h"
+#include "data/dal_manager.h"
 #include "gameplay/race/race_status.h"
 #include "world/roads/road_nav.h"
 #include "messages/handler.h"
@@ -10,6 +11,7 @@
 #include "messages/message_system.h"
 #include "messages/message_ports.h"
 #include "sim/iface/chassis.h"
+#include "sim/iface/player_test_support.h"
 #include "sim/iface/powertrain.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
@@ -576,6 +578,66 @@ TEST_F(RaceStatusTest, RankingsOnTheGridAndWhenFinished) {
     EXPECT_EQ(mStatus.GetRacerInfo(1)->GetRanking(), 1);
     EXPECT_EQ(mStatus.GetRacerInfo(0)->GetRanking(), 2);
     EXPECT_EQ(mStatus.GetRacerInfo(2)->GetRanking(), 3);
+}
+
+// The racer ids read this race status: the local player's racer by
+// selector 0 and 1, the leader by 2, the finish word and the race timer.
+TEST_F(RaceStatusTest, TheDataLayerReadsItsRacersByTheirSelectors) {
+    gTheDALManager.Init();
+    Race(6);
+    FakeCar c[3];
+    c[0].mPosition = {10.0f, 0.0f, 0.0f};
+    c[1].mPosition = {0.0f, 0.0f, 5.0f};
+    c[2].mPosition = {3.0f, 7.0f, 4.0f};
+    for (FakeCar& car : c) Add(car);
+    mStatus.GetRacerInfo(0)->SetName("Player");
+    mStatus.GetRacerInfo(2)->SetName("Leader");
+    PlayerTest::LocalPlayer player(&c[0]);
+    Tick();
+    char name[32] = "";
+    ASSERT_EQ(gTheDALManager.GetString(1116, name, sizeof name, 0, -1, -1), 1);
+    EXPECT_STREQ(name, "Player");
+    ASSERT_EQ(gTheDALManager.GetString(1116, name, sizeof name, 1, -1, -1), 1);
+    EXPECT_STREQ(name, "Player");
+    ASSERT_EQ(gTheDALManager.GetString(1116, name, sizeof name, 2, -1, -1), 1);
+    EXPECT_STREQ(name, "Leader");
+    int v = -1;
+    ASSERT_EQ(gTheDALManager.GetInt(1054, v, 0, -1, -1), 1);
+    EXPECT_EQ(v, 3);
+    EXPECT_EQ(gTheDALManager.GetInt(1054, v, 8, -1, -1), 0);
+    mStatus.GetRacerInfo(0)->SetFinishReason(GRacerFinish::kCourseCompleted);
+    float pct = 0.0f;
+    ASSERT_EQ(gTheDALManager.GetFloat(1002, pct, 0, -1, -1), 1);
+    EXPECT_FLOAT_EQ(pct, 100.0f);
+    ASSERT_EQ(gTheDALManager.GetInt(1062, v, 0, -1, -1), 1);
+    EXPECT_EQ(v, 1);
+    gTheDALManager.ReleaseInterfaces();
+}
+
+// The race day the editor changes keeps the record's own rules.
+TEST(RaceDayIds, TheEditedRecordKeepsItsBackupModesAndEventSlots) {
+    gTheDALManager.Init();
+    int v = -1;
+    ASSERT_EQ(gTheDALManager.SetInt(17004, 2, -1, -1, -1), 1);
+    ASSERT_EQ(gTheDALManager.SetInt(17004, 4, -1, -1, -1), 1);
+    ASSERT_EQ(gTheDALManager.GetInt(17004, v, -1, -1, -1), 1);
+    EXPECT_EQ(v, 2) << "4 is never a backup mode";
+    ASSERT_EQ(gTheDALManager.SetInt(17004, 5, -1, -1, -1), 1);
+    ASSERT_EQ(gTheDALManager.GetInt(17004, v, -1, -1, -1), 1);
+    EXPECT_EQ(v, 5);
+    // No race database: the key is stored with the given laps and one heat.
+    ASSERT_EQ(gTheDALManager.SetInt(17013, 0, 0xABCD, 4, -1), 1);
+    ASSERT_EQ(gTheDALManager.GetInt(17010, v, 9, -1, -1), 1);
+    EXPECT_EQ(uint32_t(v), 0xABCDu) << "an index past the eight events reads event 0";
+    ASSERT_EQ(gTheDALManager.GetInt(17012, v, 0, -1, -1), 1);
+    EXPECT_EQ(v, 1);
+    ASSERT_EQ(gTheDALManager.SetInt(17007, 3, -1, -1, -1), 1);
+    ASSERT_EQ(gTheDALManager.GetInt(17007, v, -1, -1, -1), 1);
+    EXPECT_EQ(v, 3);
+    gTheDALManager.SetInt(17013, 0, 0, 0, -1);
+    gTheDALManager.SetInt(17007, 0, -1, -1, -1);
+    gTheDALManager.SetInt(17004, 0, -1, -1, -1);
+    gTheDALManager.ReleaseInterfaces();
 }
 
 TEST_F(RaceStatusTest, TimeAttackRanksARacerWithoutALapBehind) {

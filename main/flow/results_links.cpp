@@ -2,6 +2,7 @@
 // results screen with the race status's standings of that moment, in rank
 // order (racers without a rank after the ranked ones, in grid order), each
 // row with the value its discipline ranks by.
+#include "data/dal_racer.h"
 #include "fe/ingame/results_screen.h"
 #include "gameplay/race/race_status.h"
 #include "gameplay/race/racer_info.h"
@@ -36,25 +37,44 @@ float ScoreOf(ResultsScreen::RankedBy by, const GRacerInfo& r) {
     return 0.0f;
 }
 
+// A racer's own row straight from its record: for one no racer selector
+// reaches (no rank yet).
+void RowFromRecord(const GRacerInfo& r, ResultsScreen::Row& row) {
+    row.mRank = r.GetRanking();
+    std::snprintf(row.mName, sizeof row.mName, "%s", r.GetName());
+    row.mFinishReason = r.GetFinishReason();
+    row.mRaceTime = r.GetRaceTime();
+    row.mBestLap = r.GetBestLapTime() > 0.0f ? r.GetBestLapTime() : 0.0f;
+}
+
+// A racer without a name of its own is shown by its grid place.
+void NameUnnamed(const GRacerInfo& r, int index, ResultsScreen::Row& row) {
+    if (row.mName[0] == '\0')
+        std::snprintf(row.mName, sizeof row.mName, "%s %d", r.GetIsHuman() ? "player" : "racer", index + 1);
+}
+
 void ShowResults(int screen) {
     ResultsScreen::Row rows[ResultsScreen::kMaxRows];
     int count = 0;
     ResultsScreen::RankedBy by = ResultsScreen::RankedBy::RaceTime;
     if (GRaceStatus* rs = GRaceStatus::fObj) {
         by = RankedByOf(*rs);
-        for (int i = 0; i < rs->GetRacerCount() && count < ResultsScreen::kMaxRows; ++i) {
+        bool shown[GRaceStatus::kMaxRacers] = {};
+        // The ranked racers as the HUD reads them, through the racer ids.
+        for (int selector = 2; selector <= 7 && count < ResultsScreen::kMaxRows; ++selector) {
+            const int index = DALRacer::GetRaceStatusRacerIndex(selector);
+            const GRacerInfo* r = rs->GetRacerInfo(index);
+            if (!r || shown[index] || !ResultsScreen::ReadRacerRow(selector, rows[count])) continue;
+            shown[index] = true;
+            NameUnnamed(*r, index, rows[count]);
+            rows[count++].mScore = ScoreOf(by, *r);
+        }
+        for (int i = 0; i < rs->GetRacerCount() && i < GRaceStatus::kMaxRacers && count < ResultsScreen::kMaxRows; ++i) {
             const GRacerInfo* r = rs->GetRacerInfo(i);
-            if (!r) continue;
-            ResultsScreen::Row& row = rows[count++];
-            row.mRank = r->GetRanking();
-            if (r->GetName()[0] != '\0')
-                std::snprintf(row.mName, sizeof row.mName, "%s", r->GetName());
-            else
-                std::snprintf(row.mName, sizeof row.mName, "%s %d", r->GetIsHuman() ? "player" : "racer", i + 1);
-            row.mFinishReason = r->GetFinishReason();
-            row.mRaceTime = r->GetRaceTime();
-            row.mBestLap = r->GetBestLapTime();
-            row.mScore = ScoreOf(by, *r);
+            if (!r || shown[i]) continue;
+            RowFromRecord(*r, rows[count]);
+            NameUnnamed(*r, i, rows[count]);
+            rows[count++].mScore = ScoreOf(by, *r);
         }
     }
     std::stable_sort(rows, rows + count, [](const ResultsScreen::Row& a, const ResultsScreen::Row& b) {
