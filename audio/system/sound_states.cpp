@@ -12,6 +12,7 @@
 
 float SndBase::m_fDeltaTime = 0.0f;
 float SndBase::m_fRunningTime = 0.0f;
+long SndBase::sMade = 0;
 int CSTATEMGR_Base::sRegistrations = 0;
 
 namespace {
@@ -59,6 +60,7 @@ const CSTATE_Base::StateInfo CSTATE_Base::s_StateInfo{0x00000000, "CSTATE_Base",
 // The running time counts from the newest instance: its controllers start
 // their curves from zero.
 SndBase::SndBase() {
+    ++sMade;
     m_fDeltaTime = 0.0f;
     m_fRunningTime = 0.0f;
 }

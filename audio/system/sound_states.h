@@ -1,8 +1,7 @@
-// What the audio frame drives of the sound-object model: sound objects and
-// controllers (SndBase) found by their runtime id, the sound states that hold
-// them and the eight state-manager slots. Only the least of each exists yet:
-// the managers keep no pools of states except the main map, which holds the
-// cut-scene stream object; the model's own classes extend these.
+// The sound-object model: sound objects and controllers (SndBase) made from
+// registered type records and found by their runtime id, the sound states
+// that hold them for one game thing each, and the state managers with their
+// fixed pools and their rules for who is heard.
 #pragma once
 #include "audio/system/audio_memory.h"
 #include "foundation/math/bvector.h"
@@ -105,6 +104,8 @@ public:
 
     static float m_fDeltaTime;   // the frame's step, s
     static float m_fRunningTime; // the steps' sum, s
+    // Instances constructed since start-up: the pools are made once a world.
+    static long GetInstancesMade() { return sMade; }
 
     SndBase* mNext = nullptr; // the owning state's list
     u8 mUserByte = 0;
@@ -115,6 +116,7 @@ private:
     CSTATE_Base* mOwner = nullptr;
     UqXCar* mCar = nullptr;
     u32 mRuntimeID = 0;
+    static long sMade;
 };
 
 class SFX_Base : public SndBase {
