@@ -4,6 +4,8 @@
 #include "audio/system/sound_states.h"
 #include "audio/system/uqx_sound.h"
 #include "sim/sim/sim_system.h"
+#include "world/scenery/section_events.h"
+#include "world/track/visible_sections.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +17,14 @@ int CSTATEMGR_CarState::sNumConnections = 0;
 const bVector3* CSTATEMGR_Enviro::sFountains = nullptr;
 int CSTATEMGR_Enviro::sNumFountains = 0;
 unsigned (*CSTATEMGR_Collision::sWorldTimer)() = nullptr;
+
+namespace {
+int WorldDrivableSection(const bVector3& point) {
+    const DrivableScenerySection* d = TheVisibleSectionManager.FindDrivableSection(&point);
+    return d ? d->mSectionNumber : -1;
+}
+} // namespace
+int (*CSTATEMGR_DriveBy::sFindSection)(const bVector3&) = &WorldDrivableSection;
 
 namespace {
 
@@ -270,6 +280,26 @@ bool CSTATEMGR_DriveBy::TriggerDriveBy(u32 nameHash, const bVector3& position, i
     CSTATE_Base* s = GetFreeState(&record);
     if (s) s->Attach(&record);
     return s != nullptr;
+}
+
+// A probe a little ahead of each moving car meets the world's drive-by triggers.
+void CSTATEMGR_DriveBy::UpdateParams(float dt) {
+    if (IsInWorld() && sFindSection)
+        for (int p = 0; p < Players(); ++p) {
+            if (SndCamera::m_WorldCarVel[p] < 5.0f) continue;
+            const bVector3& pos = SndCamera::m_v3WorldCarPos[p];
+            const bVector3& vel = SndCamera::m_v3WorldCarVel[p];
+            const bVector3 probe(pos.x + 0.15f * vel.x, pos.y + 0.15f * vel.y, pos.z + 0.15f * vel.z);
+            const int section = sFindSection(probe);
+            if (section < 0) continue;
+            emEvent** events = emTriggerEventsInSection(&probe, section);
+            for (; events && *events; ++events) {
+                const EventTrigger* t = (*events)->mTrigger.Get();
+                if ((*events)->mID != kTriggerEventID || !t) continue;
+                TriggerDriveBy(t->mTypeHash, bVector3(t->mX, t->mY, t->mZ), p);
+            }
+        }
+    CSTATEMGR_Base::UpdateParams(dt);
 }
 
 // The upright test compares prop and car in the ground plane, so a prop on a

@@ -552,4 +552,8 @@ public:
     bool TestSmackableForWoosh(const SmackableProp& prop, int player);
     // A world trigger the player's probe met: its kind by name, attached when a state answers.
     bool TriggerDriveBy(u32 nameHash, const bVector3& position, int player);
+    // The world triggers under each moving player's probe become passes.
+    void UpdateParams(float dt) override;
+    // The drivable section under a point, -1 for none (the world's by default).
+    static int (*sFindSection)(const bVector3& point);
 };

@@ -4,6 +4,9 @@
 
 #include "audio/system/audio_test_support.h"
 #include "audio/system/sound_classes.h"
+#include "foundation/files/loaded_bundle_test_support.h"
+#include "tools/track/event_writer.h"
+#include "world/scenery/section_events.h"
 
 #include <vector>
 
@@ -315,6 +318,51 @@ TEST_F(StateManagers, AnUprightPropWooshesWithItsTypeOnlyAtWalkingPaceOrFaster) 
     } triggers[] = {{0xF40A48EF, 2}, {0xF6D173D2, 10}, {0x001D5D4F, 1}, {0xD1919B0C, 17}, {0x12345678, 2}};
     for (const auto& t : triggers) EXPECT_EQ(CSTATEMGR_DriveBy::KindForTriggerName(t.mHash), t.mKind);
     m.ExitWorld();
+}
+
+int SectionSeven(const bVector3&) { return 7; }
+
+TEST_F(StateManagers, TheWorldsDriveByTriggersAheadOfAMovingCarBecomePassesOfTheirKind) {
+    emEventManagerInit();
+    ResetSectionEventsForTests();
+    kltools::TriggerPackDesc pack;
+    pack.mSection = 7;
+    pack.mTriggers.push_back({CSTATEMGR_DriveBy::kTriggerEventID, 0xF6D173D2u, {100.0f, 0.0f, 0.0f}, 6.0f}); // overpass
+    pack.mTriggers.push_back({0x10008, 0xF40A48EFu, {100.0f, 0.0f, 0.0f}, 6.0f}); // another event: no pass
+    kltools::ChunkWriter w;
+    kltools::WriteTriggerPack(w, pack);
+    const std::vector<uint8_t> chunks = w.Take();
+    auto* saved = CSTATEMGR_DriveBy::sFindSection;
+    CSTATEMGR_DriveBy::sFindSection = &SectionSeven;
+    {
+        LoadedBundle bundle(chunks);
+        CSTATEMGR_DriveBy m;
+        Enter(m, 7);
+        const struct {
+            float mSpeed, mX;
+            bool mPass;
+        } cases[] = {
+            {4.9f, 100.0f, false}, // too slow
+            {20.0f, 90.0f, false}, // the probe 3 m ahead is still 7 m short
+            {20.0f, 92.0f, true},  // 5 m short
+        };
+        for (const auto& c : cases) {
+            SndCamera::m_WorldCarVel[0] = c.mSpeed;
+            SndCamera::m_v3WorldCarVel[0] = {c.mSpeed, 0.0f, 0.0f};
+            SndCamera::m_v3WorldCarPos[0] = {c.mX, 0.0f, 0.0f};
+            m.UpdateParams(0.02f);
+            EXPECT_EQ(AttachedCount(m), c.mPass ? 1 : 0) << c.mSpeed << " at " << c.mX;
+        }
+        const auto* s = static_cast<const CSTATE_DriveBy*>(m.GetStateObj(0));
+        EXPECT_EQ(s->GetInfo().mKind, int(eDRIVE_BY_OVERPASS));
+        EXPECT_FLOAT_EQ(s->GetInfo().mPosition.x, 100.0f);
+        EXPECT_FLOAT_EQ(s->GetInfo().mClosingSpeed, 20.0f);
+        m.UpdateParams(0.02f);
+        EXPECT_EQ(AttachedCount(m), 1) << "the same trigger again is within 0.5 m of its pass";
+        m.ExitWorld();
+    }
+    CSTATEMGR_DriveBy::sFindSection = saved;
+    ResetSectionEventsForTests();
 }
 
 // ---- Fountains ------------------------------------------------------------------------------------------
