@@ -87,7 +87,15 @@ void CSTATEMGR_AICar::EnterWorld(eSndGameMode mode) {
     CSTATEMGR_Base::EnterWorld(mode);
 }
 
-void CSTATEMGR_AICar::QueueSlots() { bUsingQuenta = true; }
+// AI cars sound through the one-layer synthesised engine from now on; a
+// lone player leaves room for the three heard cars' banks.
+void CSTATEMGR_AICar::QueueSlots() {
+    bUsingQuenta = true;
+    if (Sim::GetNumUsers() <= 1 && gAEMSMgr) {
+        gAEMSMgr->m_RequiredSlots[3] += kStates;
+        gAEMSMgr->m_RequiredSlots[4] += kStates;
+    }
+}
 
 void CSTATEMGR_CarState::UpdateParams(float dt) {
     if (!IsInWorld()) return CSTATEMGR_Base::UpdateParams(dt);

@@ -91,6 +91,23 @@ TEST_F(StateManagers, EachPoolHoldsTheObjectsAndControllersOfItsMasks) {
     }
 }
 
+TEST_F(StateManagers, GameplayPutsTheAICarsOnTheSynthesisedEngine) {
+    LoadAemsInGame(nullptr, nullptr);
+    ASSERT_NE(gAEMSMgr, nullptr);
+    const int sampleSlots = gAEMSMgr->m_RequiredSlots[3], synthSlots = gAEMSMgr->m_RequiredSlots[4];
+    g_pUqXSound->StartNewGamePlay();
+    EXPECT_TRUE(CSTATEMGR_AICar::bUsingQuenta);
+    EXPECT_EQ(gAEMSMgr->m_RequiredSlots[3], sampleSlots + 3) << "one user";
+    EXPECT_EQ(gAEMSMgr->m_RequiredSlots[4], synthSlots + 3);
+    const CSTATEMGR_Base* ai = UqXSound::m_pStateMgr[3];
+    ASSERT_EQ(ai->GetStateCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(ai->GetStateObj(i)->GetObjectMask(), CSTATEMGR_AICar::kMaskQuenta);
+        ASSERT_NE(ai->GetStateObj(i)->GetSFXObject(1), nullptr);
+        EXPECT_STREQ(ai->GetStateObj(i)->GetSFXObject(1)->GetTypeName(), "CARSFX_SingleQuentaEng");
+    }
+}
+
 // ---- AI cars ------------------------------------------------------------------------------------
 
 struct FakeCars {

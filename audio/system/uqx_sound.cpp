@@ -252,6 +252,7 @@ void UqXSound::StartNewGamePlay() {
         DestroyMixMap();
         if (gAEMSMgr) gAEMSMgr->DestroySlots();
     }
+    CSTATEMGR_AICar::QueueSlots();
     const bool two = NumUsers() > 1;
     if (gAEMSMgr) {
         int* slots = gAEMSMgr->m_RequiredSlots;
@@ -659,6 +660,7 @@ void UqXSoundResetForTests() {
         if (m) m->~CSTATEMGR_Base(); // placed in the pool, which goes with the heap
         m = nullptr;
     }
+    CSTATEMGR_AICar::bUsingQuenta = false;
     UqXSound::m_pMixMap = nullptr;
     gAudioMemoryManager.ResetForTests();
     gpUqXS_StrmMgr = nullptr;
