@@ -12,7 +12,7 @@ run(rc text --skip-fe --set SkipFENumAICars=5 --frames 800 --trace-audio --trace
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the race run failed (${rc}):\n${text}")
 endif()
-string(REGEX MATCHALL "audio: frame [0-9]+ pools[^\n,]*, instances made [0-9]+" pools "${text}")
+string(REGEX MATCHALL "audio: frame [0-9]+ pools[^\n]*instances made [0-9]+" pools "${text}")
 list(LENGTH pools n)
 if(n LESS 600)
   message(FATAL_ERROR "only ${n} frames in the world:\n${text}")
@@ -20,7 +20,7 @@ endif()
 # Main 1 state (5 objects, 3 controllers), music 1, one player car (13 objects and
 # the rear point), three AI cars (an engine, the tunnel and position controllers
 # each), 5 environment, 10 collision and 6 drive-by states of one object each.
-set(expected "pools 0:1/5/3 1:1/1/0 2:1/13/1 3:3/3/6 5:5/5/0 6:10/10/0 7:6/6/0, instances made")
+set(expected "pools 0:1/5/3 1:1/1/0 2:1/13/1 3:3/3/6 5:5/5/0 6:10/10/0 7:6/6/0, fountains 2, instances made")
 list(GET pools 0 first)
 if(NOT first MATCHES "${expected} ([0-9]+)")
   message(FATAL_ERROR "the world's first frame holds other pools: ${first}")

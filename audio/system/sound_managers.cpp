@@ -3,12 +3,18 @@
 #include "audio/system/sound_parts.h"
 #include "audio/system/sound_states.h"
 #include "audio/system/uqx_sound.h"
+#include "foundation/files/chunk_format.h"
+#include "foundation/files/chunk_loader.h"
+#include "foundation/files/chunk_walk.h"
+#include "platform/os_report.h"
+#include "sim/iface/fountain_table_format.h"
 #include "sim/sim/sim_system.h"
 #include "world/scenery/section_events.h"
 #include "world/track/visible_sections.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 bool CSTATEMGR_CarState::CopsCanBeInGame = true;
 bool CSTATEMGR_AICar::bUsingQuenta = false;
@@ -175,6 +181,44 @@ void CSTATEMGR_Enviro::UpdateParams(float dt) {
         }
     CSTATEMGR_Base::UpdateParams(dt);
 }
+
+// The track's table, copied into the fixed one the manager follows.
+bVector3 gFountainPositions[FountainChunks::kMaxFountains];
+
+namespace {
+int LoaderFountainTable(bChunk* chunk) {
+    if (chunk->GetID() != FountainChunks::kTable) return 0;
+    const char* fault = nullptr;
+    FountainTableHeader h{};
+    if (chunk->GetSize() < sizeof h) fault = "shorter than its header";
+    else std::memcpy(&h, chunk->GetData(), sizeof h);
+    if (!fault && h.mVersion != FountainChunks::kVersion) fault = "an unknown version";
+    else if (!fault && h.mCount > u32(FountainChunks::kMaxFountains)) fault = "more fountains than the table holds";
+    else if (!fault && chunk->GetSize() < sizeof h + h.mCount * 12u) fault = "truncated records";
+    if (fault) {
+        OSReport("%s @0x%X: fountain table refused: %s\n", bChunkLoadingBundleName(), bChunkLoadingBundleOffset(chunk), fault);
+        return 1;
+    }
+    for (u32 i = 0; i < h.mCount; ++i) {
+        float xyz[3];
+        std::memcpy(xyz, chunk->GetData() + sizeof h + i * 12, sizeof xyz);
+        gFountainPositions[i] = bVector3(xyz[0], xyz[1], xyz[2]);
+    }
+    CSTATEMGR_Enviro::SetFountainPositions(gFountainPositions, int(h.mCount));
+    return 1;
+}
+
+int UnloaderFountainTable(bChunk* chunk) {
+    if (chunk->GetID() != FountainChunks::kTable) return 0;
+    // A state still attached to a position goes before the position does.
+    if (UqXSound::m_pStateMgr[5])
+        for (int i = 0; i < UqXSound::m_pStateMgr[5]->GetStateCount(); ++i)
+            if (CSTATE_Base* s = UqXSound::m_pStateMgr[5]->GetStateObj(i); s->IsAttached()) s->Detach();
+    CSTATEMGR_Enviro::SetFountainPositions(nullptr, 0);
+    return 1;
+}
+bChunkLoader sFountainTableLoader(FountainChunks::kTable, &LoaderFountainTable, &UnloaderFountainTable);
+} // namespace
 
 // ---- Collisions ---------------------------------------------------------------------------------
 

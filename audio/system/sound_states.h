@@ -514,6 +514,9 @@ private:
     static int sNumFountains;
 };
 
+// The track's fountain positions (render space), filled when its table loads.
+extern bVector3 gFountainPositions[102];
+
 class CSTATEMGR_Collision : public CSTATEMGR_Base {
 public:
     static constexpr int kStates = 10;

@@ -5,7 +5,10 @@
 #include "audio/system/audio_test_support.h"
 #include "audio/system/sound_classes.h"
 #include "foundation/files/loaded_bundle_test_support.h"
+#include "platform/os_report.h"
+#include "sim/iface/fountain_table_format.h"
 #include "tools/track/event_writer.h"
+#include "tools/track/fountain_writer.h"
 #include "world/scenery/section_events.h"
 
 #include <vector>
@@ -401,6 +404,48 @@ TEST_F(StateManagers, LeavingAFountainsRadiusDetachesItsStateInTheSameFrame) {
     m.UpdateParams(0.02f);
     EXPECT_EQ(AttachedCount(m), 0) << "no player: nothing at all";
     m.ExitWorld();
+}
+
+std::string gReports;
+
+TEST_F(StateManagers, TheTracksFountainTableIsReadAndDamagedTablesAreRefused) {
+    const std::vector<bVector3> two = {{-2090.0f, 1969.0f, -2.0f}, {-1575.0f, 1881.0f, 18.0f}};
+    PlatformReportSink sink = PlatformSetReportSink([](const char* t) { gReports += t; });
+    {
+        kltools::ChunkWriter w;
+        kltools::WriteFountainTable(w, two);
+        LoadedBundle bundle(w.Take());
+        ASSERT_EQ(CSTATEMGR_Enviro::GetFountainCount(), 2);
+        EXPECT_FLOAT_EQ(gFountainPositions[1].y, 1881.0f);
+        EXPECT_FLOAT_EQ(gFountainPositions[1].z, 18.0f);
+    }
+    EXPECT_EQ(CSTATEMGR_Enviro::GetFountainCount(), 0) << "unloaded with its bundle";
+    const std::vector<bVector3> many(103, bVector3(0.0f, 0.0f, 0.0f));
+    const struct {
+        std::vector<bVector3> mPositions;
+        u32 mCount;
+        const char* mFault;
+    } cases[] = {
+        {two, 3, "truncated records"},
+        {many, 103, "more fountains than the table holds"},
+        {{}, 0xFFFFFFFFu, "more fountains than the table holds"},
+    };
+    for (const auto& c : cases) {
+        gReports.clear();
+        kltools::ChunkWriter w;
+        kltools::WriteFountainTable(w, c.mPositions, c.mCount);
+        LoadedBundle bundle(w.Take());
+        EXPECT_EQ(CSTATEMGR_Enviro::GetFountainCount(), 0) << c.mFault;
+        EXPECT_NE(gReports.find(std::string("fountain table refused: ") + c.mFault), std::string::npos) << gReports;
+    }
+    gReports.clear();
+    {
+        kltools::ChunkWriter w;
+        w.Chunk(FountainChunks::kTable, std::vector<uint8_t>(6, 0));
+        LoadedBundle bundle(w.Take());
+        EXPECT_NE(gReports.find("fountain table refused: shorter than its header"), std::string::npos) << gReports;
+    }
+    PlatformSetReportSink(sink);
 }
 
 } // namespace

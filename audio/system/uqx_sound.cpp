@@ -601,7 +601,8 @@ void UqXSound::Trace(long frame) const {
         }
         p += std::snprintf(pools + p, sizeof pools - size_t(p), " %d:%d/%d/%d", s, m->GetStateCount(), objects, controllers);
     }
-    OSReport("audio: frame %ld pools%s, instances made %ld\n", frame, pools, SndBase::GetInstancesMade());
+    OSReport("audio: frame %ld pools%s, fountains %d, instances made %ld\n", frame, pools, CSTATEMGR_Enviro::GetFountainCount(),
+             SndBase::GetInstancesMade());
 }
 
 // ---- The global functions ------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "tools/ice/sample_cameras.h"
 #include "tools/mkdisc/disc_part.h"
 #include "tools/track/dev_track.h"
+#include "tools/track/fountain_writer.h"
 #include "tools/track/sample_race_line.h"
 #include "tools/track/surface_effect_writer.h"
 #include "tools/track/track_props.h"
@@ -105,6 +106,8 @@ bool TrackBundle(int number, std::vector<uint8_t>* out, std::vector<uint8_t>* st
             w.Chunk(c.mId, c.mPayload);
         }
         WriteTrackSun(w);
+        // Two fountains beside the start straight, for the environment's sound states.
+        WriteFountainTable(w, SampleFountains(built));
         // The puddle area on the start straight.
         WriteSurfaceEffectTriggers(w, SampleSurfaceEffectTriggers(built));
         // The bounds of the props the track places.
