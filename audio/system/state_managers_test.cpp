@@ -8,7 +8,11 @@
 #include "platform/os_report.h"
 #include "sim/iface/fountain_table_format.h"
 #include "tools/track/event_writer.h"
+#include "tools/track/dev_track.h"
 #include "tools/track/fountain_writer.h"
+#include "tools/track/track_props.h"
+#include "tools/track/track_scenery.h"
+#include "world/scenery/scenery.h"
 #include "world/scenery/section_events.h"
 
 #include <vector>
@@ -340,6 +344,49 @@ TEST_F(StateManagers, AnUprightPropWooshesWithItsTypeOnlyAtWalkingPaceOrFaster) 
     m.ExitWorld();
 }
 
+int gSampleSection = -1;
+int SampleSection(const bVector3&) { return gSampleSection; }
+
+// The sample track's lamp post and overpass: in their section's trigger pack,
+// heard as kinds 2 and 10. (The section events' pools outlive a test's heap:
+// run within the test that made them.)
+void SampleStraightsLampPostAndOverpassArePassesOfTheirKinds() {
+    kltools::ChunkWriter track;
+    kltools::BuiltTrack built;
+    std::string error;
+    ASSERT_TRUE(kltools::AppendDevelopmentTrack(track, &built, &error)) << error;
+    const std::vector<kltools::TrackTriggerPlacement> triggers = kltools::SampleDriveByTriggers(built);
+    ASSERT_EQ(triggers.size(), 2u);
+    EXPECT_EQ(CSTATEMGR_DriveBy::KindForTriggerName(triggers[0].mTrigger.mTypeHash), int(eDRIVE_BY_LAMPPOST));
+    EXPECT_EQ(CSTATEMGR_DriveBy::KindForTriggerName(triggers[1].mTrigger.mTypeHash), int(eDRIVE_BY_OVERPASS));
+    ResetSectionEventsForTests();
+    const kltools::TrackTriggerPlacement& overpass = triggers[1];
+    gSampleSection = overpass.mSection;
+    std::vector<uint8_t> chunks;
+    kltools::AppendSectionScenery(&chunks, overpass.mSection, bVector2(0, 0), 40.0f, nullptr, &triggers);
+    auto* saved = CSTATEMGR_DriveBy::sFindSection;
+    CSTATEMGR_DriveBy::sFindSection = &SampleSection;
+    PlatformReportSink sink = PlatformSetReportSink([](const char*) {});
+    {
+        LoadedBundle bundle(chunks);
+        CSTATEMGR_DriveBy m;
+        m.Initialize(7);
+        m.EnterWorld(eSND_GAMEMODE_INGAME);
+        const bVector3 at(overpass.mTrigger.mCentre.x, overpass.mTrigger.mCentre.y, overpass.mTrigger.mCentre.z);
+        SndCamera::m_WorldCarVel[0] = 30.0f;
+        SndCamera::m_v3WorldCarVel[0] = {0.0f, 0.0f, 0.0f}; // the probe at the car
+        SndCamera::m_v3WorldCarPos[0] = at;
+        m.UpdateParams(0.02f);
+        ASSERT_EQ(AttachedCount(m), 1);
+        EXPECT_EQ(static_cast<const CSTATE_DriveBy*>(m.GetStateObj(0))->GetInfo().mKind, int(eDRIVE_BY_OVERPASS));
+        m.ExitWorld();
+    }
+    PlatformSetReportSink(sink);
+    CSTATEMGR_DriveBy::sFindSection = saved;
+    ResetSectionEventsForTests();
+    ResetSceneryForTests();
+}
+
 int SectionSeven(const bVector3&) { return 7; }
 
 TEST_F(StateManagers, TheWorldsDriveByTriggersAheadOfAMovingCarBecomePassesOfTheirKind) {
@@ -383,6 +430,7 @@ TEST_F(StateManagers, TheWorldsDriveByTriggersAheadOfAMovingCarBecomePassesOfThe
     }
     CSTATEMGR_DriveBy::sFindSection = saved;
     ResetSectionEventsForTests();
+    SampleStraightsLampPostAndOverpassArePassesOfTheirKinds();
 }
 
 // ---- Fountains ------------------------------------------------------------------------------------------
