@@ -4,8 +4,8 @@
 #include "foundation/math/coord_sys.h"
 #include "sim/iface/fountain_table_format.h"
 #include "tools/track/track_builder.h"
+#include "tools/track/track_props.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace kltools {
@@ -23,14 +23,10 @@ void WriteFountainTable(ChunkWriter& w, const std::vector<bVector3>& positions, 
 
 std::vector<bVector3> SampleFountains(const BuiltTrack& track) {
     std::vector<bVector3> out;
-    const std::vector<CircuitPoint>& pts = track.mPoints;
-    if (pts.size() < 2) return out;
-    const CircuitPoint& a = pts[0];
-    const CircuitPoint& b = pts[1];
-    float dx = b.mX - a.mX, dz = b.mZ - a.mZ;
-    const float len = std::hypot(dx, dz);
-    if (len <= 0.0f) return out;
-    dx /= len, dz /= len;
+    StartStraight st;
+    if (!FindStartStraight(track, &st)) return out;
+    const CircuitPoint& a = track.mPoints[0];
+    const float dx = st.mDX, dz = st.mDZ, len = st.mLength;
     const float side = a.mWidth * 0.5f + 15.0f;
     for (float along : {0.0f, len * 0.5f}) {
         const bVector3 sim(a.mX + dx * along + dz * side, a.mHeight, a.mZ + dz * along - dx * side);

@@ -54,16 +54,23 @@ std::vector<TrackPropPlacement> SampleTrackProps(const BuiltTrack& track) {
     return out;
 }
 
+bool FindStartStraight(const BuiltTrack& track, StartStraight* out) {
+    const std::vector<CircuitPoint>& pts = track.mPoints;
+    if (pts.size() < 2) return false;
+    const float dx = pts[1].mX - pts[0].mX, dz = pts[1].mZ - pts[0].mZ;
+    const float len = std::hypot(dx, dz);
+    if (!(len > 0.0f)) return false;
+    *out = {dx / len, dz / len, len};
+    return true;
+}
+
 std::vector<TrackTriggerPlacement> SampleDriveByTriggers(const BuiltTrack& track) {
     std::vector<TrackTriggerPlacement> out;
     const std::vector<CircuitPoint>& pts = track.mPoints;
-    if (pts.size() < 2 || track.mSegmentSection.size() != pts.size()) return out;
+    StartStraight st;
+    if (track.mSegmentSection.size() != pts.size() || !FindStartStraight(track, &st)) return out;
     const CircuitPoint& a = pts[0];
-    const CircuitPoint& b = pts[1];
-    float dx = b.mX - a.mX, dz = b.mZ - a.mZ;
-    const float len = std::hypot(dx, dz);
-    if (len <= 0.0f) return out;
-    dx /= len, dz /= len;
+    const float dx = st.mDX, dz = st.mDZ, len = st.mLength;
     const u32 hashes[2] = {kDriveByLampPostHash, kDriveByOverpassHash};
     for (int i = 0; i < 2; ++i) {
         const float along = kSampleDriveBysAt[i];

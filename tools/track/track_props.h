@@ -26,6 +26,13 @@ constexpr int kSampleFirstPropInstance = 10; // after the scenery's own ten inst
 
 std::vector<TrackPropPlacement> SampleTrackProps(const BuiltTrack& track);
 
+// The start straight's direction from circuit point 0 (simulation x and z, a
+// unit vector) and its first segment's length; false for a track without one.
+struct StartStraight {
+    float mDX, mDZ, mLength;
+};
+bool FindStartStraight(const BuiltTrack& track, StartStraight* out);
+
 // A drive-by trigger of the track, in the drivable section that streams it.
 struct TrackTriggerPlacement {
     int mSection;
