@@ -61,6 +61,10 @@ protected:
     static void StartAudio() {
         InitAEMSMgr();
         InitializeSoundDriver();
+        // The boot load's registration of the classes, without its settings.
+        CSTATEMGR_Base::ClearClassLists();
+        CSTATEMGR_Base::RegisterStates();
+        CSTATEMGR_Base::RegisterSFX();
     }
     void DiscFile(const std::string& name, const std::string& bytes) { WriteHostFile(mDisc / name, bytes); }
 

@@ -16,6 +16,22 @@
 NIS_RevManager* g_pNISRevMgr = nullptr;
 void* SFXObj_Reverb::m_pFXEditPatch[SFXObj_Reverb::kPresets] = {};
 int SndCamera::m_CurCamState = 0;
+int SndCamera::NumPlayers = 0;
+bVector3 SndCamera::m_CurCamPos[kMaxPlayers] = {};
+bVector3 SndCamera::m_CurCamDir[kMaxPlayers] = {};
+bVector3 SndCamera::m_v3WorldCarPos[kMaxPlayers] = {};
+bVector3 SndCamera::m_v3WorldCarVel[kMaxPlayers] = {};
+float SndCamera::m_WorldCarVel[kMaxPlayers] = {};
+UqXCar* SndCamera::m_PLayerCars[kMaxPlayers] = {};
+
+void SndCamera::Reset() {
+    NumPlayers = 0;
+    for (int p = 0; p < kMaxPlayers; ++p) {
+        m_CurCamPos[p] = m_CurCamDir[p] = m_v3WorldCarPos[p] = m_v3WorldCarVel[p] = bVector3(0.0f, 0.0f, 0.0f);
+        m_WorldCarVel[p] = 0.0f;
+        m_PLayerCars[p] = nullptr;
+    }
+}
 
 NIS_RevManager& NIS_RevManager::Get() {
     static NIS_RevManager sManager;
@@ -82,7 +98,8 @@ void SetSoundControlState(bool on, int state, const char*) {
 
 bool IsSoundControlStateOn(int state) { return state >= 0 && state <= 31 && (sSoundControlStates >> state) & 1u; }
 void ClearSoundControlStates() { sSoundControlStates = 0; }
-bool g_UqXIsPaused() { return false; }
+// Control states 0, 1, 3, 4, 5, 11, 14, 16 and 17 count as paused audio.
+bool g_UqXIsPaused() { return (sSoundControlStates & 0x3483Bu) != 0; }
 
 // ---- The cameras' notice and the menu sounds' hook -------------------------------------
 

@@ -82,11 +82,23 @@ namespace Velmoro {
 // An object's link to the mixer, named by the object's runtime id.
 class DMixIO {
 public:
+    static constexpr int kInputs = 16;      // the values the object writes
+    static constexpr int kOutputWords = 16; // 32 16-bit outputs; word 15 switches the output
     explicit DMixIO(u32 id) : mID(id) {}
     u32 GetDMixID() const { return mID; }
+    // The map's blocks for this object (not owned; either may be absent).
+    void SetBlocks(short* inputs, u32* outputs) {
+        mInputs = inputs;
+        mOutputs = outputs;
+    }
+    short* GetInputBlock() const { return mInputs; }
+    u32* GetOutputBlock() const { return mOutputs; }
+    int GetDMixInput(int input) const { return mInputs && input >= 0 && input < kInputs ? mInputs[input] : 0; }
 
 private:
     u32 mID;
+    short* mInputs = nullptr;
+    u32* mOutputs = nullptr;
 };
 
 // What the mixer asks of the game.
@@ -165,8 +177,19 @@ extern NIS_RevManager* g_pNISRevMgr;
 // ---- Listeners -----------------------------------------------------------------
 
 // The listener data per player view; the camera state listener 0 gives the mixer.
+// Positions are render space (Z up), entry p for player p.
 struct SndCamera {
+    static constexpr int kMaxPlayers = 2;
     static int m_CurCamState; // 3: one-shot world sounds within 150 m are never culled
+    static int NumPlayers;
+    static bVector3 m_CurCamPos[kMaxPlayers];
+    static bVector3 m_CurCamDir[kMaxPlayers];
+    static bVector3 m_v3WorldCarPos[kMaxPlayers];
+    static bVector3 m_v3WorldCarVel[kMaxPlayers];
+    static float m_WorldCarVel[kMaxPlayers]; // the car's speed, m/s
+    static UqXCar* m_PLayerCars[kMaxPlayers];
+    // Back to no players, cameras at the origin (a test's start).
+    static void Reset();
     static void UpdateCameras() {}
 };
 

@@ -1,57 +1,429 @@
-// The least sound-object model: the main map's state with its cut-scene stream object.
+// The sound-object model: type records and the class lists, the choice of
+// the most derived class, the life of objects and controllers in their
+// states, and the managers' pools.
 #include "audio/system/sound_states.h"
 
-#include "foundation/memory/heap.h"
+#include "audio/system/sound_parts.h"
+#include "audio/system/uqx_sound.h"
+#include "data/dal_manager.h"
 
+#include <cmath>
 #include <new>
 
 float SndBase::m_fDeltaTime = 0.0f;
 float SndBase::m_fRunningTime = 0.0f;
+long SndBase::sMade = 0;
 int CSTATEMGR_Base::sRegistrations = 0;
 
-CSTATE_Base* CSTATEMGR_Base::GetFreeState() const {
+namespace {
+
+// Fixed lists: the records are static data and registration happens once at
+// boot, so the lists never allocate.
+template <class Info>
+struct ClassList {
+    const Info* mItems[CSTATEMGR_Base::kMaxClasses] = {};
+    int mCount = 0;
+    bool Add(const Info* info) {
+        if (!info || mCount == CSTATEMGR_Base::kMaxClasses) return false;
+        mItems[mCount++] = info;
+        return true;
+    }
+};
+ClassList<SndBase::TypeInfo> m_SFXClassList;
+ClassList<SndBase::TypeInfo> m_SFXCTRLClassList;
+ClassList<CSTATE_Base::StateInfo> m_STATEClassList;
+
+template <class Info>
+bool Ancestor(const Info* of, const Info* other) {
+    for (const Info* p = of->mParent; p; p = p->mParent)
+        if (p == other) return true;
+    return false;
+}
+
+// A pitch multiplier in 4.12 from cents.
+int PitchMultFromCents(int cents) { return int(std::lround(4096.0 * std::pow(2.0, double(cents) / 1200.0))); }
+
+} // namespace
+
+// ---- Type records ------------------------------------------------------------------------
+
+bool SndBase::TypeInfo::HasAncestor(const TypeInfo* other) const { return Ancestor(this, other); }
+bool CSTATE_Base::StateInfo::HasAncestor(const StateInfo* other) const { return Ancestor(this, other); }
+
+const SndBase::TypeInfo SndBase::s_TypeInfo{SndBase::kAbstractClassID, "SndBase", nullptr, nullptr};
+const SndBase::TypeInfo SFX_Base::s_TypeInfo{SndBase::kAbstractClassID, "SFX_Base", &SndBase::s_TypeInfo, nullptr};
+const SndBase::TypeInfo SFXCTL::s_TypeInfo{SndBase::kAbstractClassID, "SFXCTL", &SndBase::s_TypeInfo, nullptr};
+const CSTATE_Base::StateInfo CSTATE_Base::s_StateInfo{0x00000000, "CSTATE_Base", nullptr, nullptr};
+
+// ---- SndBase -------------------------------------------------------------------------------
+
+// The running time counts from the newest instance: its controllers start
+// their curves from zero.
+SndBase::SndBase() {
+    ++sMade;
+    m_fDeltaTime = 0.0f;
+    m_fRunningTime = 0.0f;
+}
+
+// No sound-data request names a requester yet, so there is none to take back.
+SndBase::~SndBase() = default;
+
+void SndBase::SetupSFX(CSTATE_Base* state) {
+    mOwner = state;
+    const int kind = state ? state->GetKind() : -1;
+    mCar = kind == 2 || kind == 3 || kind == 4 ? static_cast<UqXCar*>(state) : nullptr;
+}
+
+void SndBase::InitSFX() {
+    if (u32* out = GetDMixOutputPtr()) out[15] = 1;
+}
+
+short* SndBase::GetDMixInputPtr() const { return mDMixIO ? mDMixIO->GetInputBlock() : nullptr; }
+u32* SndBase::GetDMixOutputPtr() const { return mDMixIO ? mDMixIO->GetOutputBlock() : nullptr; }
+int SndBase::GetDMIX_InputValue(int input) const { return mDMixIO ? mDMixIO->GetDMixInput(input) : 0; }
+
+int SndBase::GetDMixOutput(int slot, int kind) const {
+    const u32* out = GetDMixOutputPtr();
+    if (!out || slot < 0 || slot >= 2 * Velmoro::DMixIO::kOutputWords) return 0;
+    const u32 word = out[slot / 2];
+    const u32 value = (slot & 1) ? word >> 16 : word & 0xFFFF;
+    switch (kind) {
+    case kDMixVolume:
+    case kDMixCutoff:
+    case kDMixVolume2: return int(value & 0x7FFF);
+    case kDMixPitch: return PitchMultFromCents(int(s16(u16(value))));
+    case kDMixAzimuth: {
+        int on = 0;
+        gTheDALManager.GetInt(kOptionAzimuthOutputs, on);
+        return on ? int(value) : 0;
+    }
+    default: return 0;
+    }
+}
+
+void SndBase::TurnOffMixer() {
+    if (u32* out = GetDMixOutputPtr()) out[15] = 0;
+}
+
+void SndBase::ClearMixerInputs() {
+    if (short* in = GetDMixInputPtr())
+        for (int i = 0; i < Velmoro::DMixIO::kInputs; ++i) in[i] = 0;
+}
+
+// ---- CSTATE_Base ---------------------------------------------------------------------------
+
+void CSTATE_Base::Setup(int objectMask) {
+    mObjectMask = objectMask;
+    mThing = nullptr;
+    mAttached = false;
+    CreateSFXObjs();
+    CreateSFXCtrls();
+}
+
+void CSTATE_Base::CreateSFXObjs() {
+    for (int n = 0; n < 32; ++n)
+        if (u32(mObjectMask) & (1u << n)) NewSFXObj(n);
+}
+
+// Objects first, then controllers, including those this walk adds: the list
+// grows at its end while it is walked.
+void CSTATE_Base::CreateSFXCtrls() {
+    for (SndBase* o = mObjects; o; o = o->mNext)
+        for (int i = 0;; ++i) {
+            const int index = o->GetController(i);
+            if (index < 0) break;
+            AddController(NewSFXCtrl(index), o);
+        }
+    for (SndBase* c = mControllers; c; c = c->mNext)
+        for (int i = 0;; ++i) {
+            const int index = c->GetController(i);
+            if (index < 0) break;
+            AddController(NewSFXCtrl(index), c);
+        }
+    SortSFXCtl();
+}
+
+void CSTATE_Base::AddController(SFXCTL* c, SndBase* asker) {
+    if (c) asker->AttachController(c);
+}
+
+void CSTATE_Base::ForceCreateSFXCtrls(int mask) {
+    for (int n = 0; n < 32; ++n)
+        if (u32(mask) & (1u << n)) NewSFXCtrl(n);
+    SortSFXCtl();
+}
+
+SndBase* CSTATE_Base::NewSFXObj(int index) {
+    if (!mManager) return nullptr;
+    SndBase* o = mManager->CreateSFX(mStateNumber, index);
+    if (!o) return nullptr;
+    o->SetupSFX(this);
+    SndBase** tail = &mObjects;
+    while (*tail) tail = &(*tail)->mNext;
+    *tail = o;
+    ++mNumObjects;
+    return o;
+}
+
+SFXCTL* CSTATE_Base::NewSFXCtrl(int index) {
+    if (index < 0) return nullptr;
+    if (SFXCTL* c = GetSFXCTLObject(index)) return c;
+    if (!mManager) return nullptr;
+    SFXCTL* c = mManager->CreateSFXCTL(mStateNumber, index);
+    if (!c) return nullptr; // an index no class answers: nobody gets one
+    c->SetupSFX(this);
+    SndBase** tail = &mControllers;
+    while (*tail) tail = &(*tail)->mNext;
+    *tail = c;
+    ++mNumControllers;
+    return c;
+}
+
+// Selection of the smallest remaining index, so every pass runs a controller
+// after the smaller ones it reads.
+void CSTATE_Base::SortSFXCtl() {
+    SndBase* sorted = nullptr;
+    SndBase** tail = &sorted;
+    while (mControllers) {
+        SndBase** best = &mControllers;
+        for (SndBase** p = &mControllers; *p; p = &(*p)->mNext)
+            if ((*p)->GetIndex() < (*best)->GetIndex()) best = p;
+        SndBase* pick = *best;
+        *best = pick->mNext;
+        pick->mNext = nullptr;
+        *tail = pick;
+        tail = &pick->mNext;
+    }
+    mControllers = sorted;
+}
+
+void CSTATE_Base::Attach(void* thing) {
+    mThing = thing;
+    mAttached = true;
+    for (SndBase* c = mControllers; c; c = c->mNext) c->InitSFX();
+    LoadData();
+}
+
+void CSTATE_Base::LoadData() {
+    for (SndBase* o = mObjects; o; o = o->mNext) o->SetupLoadData();
+}
+
+void CSTATE_Base::UpdateParams(float dt) {
+    if (!g_UqXIsPaused()) {
+        mRunningTime += dt;
+        mDeltaTime = dt;
+    } else {
+        mDeltaTime = 0.0f;
+    }
+    if (!mAttached) return;
+    for (SndBase* c = mControllers; c; c = c->mNext) {
+        c->UpdateParams(dt);
+        c->UpdateMixerOutputs();
+    }
+    for (SndBase* o = mObjects; o; o = o->mNext) {
+        o->UpdateParams(dt);
+        o->UpdateMixerOutputs();
+    }
+}
+
+void CSTATE_Base::ProcessUpdate() {
+    for (SndBase* o = mObjects; o; o = o->mNext) o->ProcessUpdate();
+}
+
+bool CSTATE_Base::Detach() {
+    mThing = nullptr;
+    mAttached = false;
+    for (SndBase* o = mObjects; o; o = o->mNext) {
+        o->Detach();
+        o->TurnOffMixer();
+        o->ClearMixerInputs();
+    }
+    for (SndBase* c = mControllers; c; c = c->mNext) {
+        c->Detach();
+        c->ClearMixerInputs();
+    }
+    return true;
+}
+
+void CSTATE_Base::Destroy() {
+    while (mControllers) {
+        SndBase* next = mControllers->mNext;
+        delete mControllers;
+        mControllers = next;
+    }
+    while (mObjects) {
+        SndBase* next = mObjects->mNext;
+        delete mObjects;
+        mObjects = next;
+    }
+    mNumObjects = mNumControllers = 0;
+}
+
+SFX_Base* CSTATE_Base::GetSFXObject(int index) const {
+    for (SndBase* o = mObjects; o; o = o->mNext)
+        if (o->GetIndex() == index) return static_cast<SFX_Base*>(o);
+    return nullptr;
+}
+
+SFXCTL* CSTATE_Base::GetSFXCTLObject(int index) const {
+    for (SndBase* c = mControllers; c; c = c->mNext)
+        if (c->GetIndex() == index) return static_cast<SFXCTL*>(c);
+    return nullptr;
+}
+
+void CSTATE_Base::Place(SndBase*& list, int& count, int index, SndBase* instance) {
+    for (SndBase** p = &list; *p; p = &(*p)->mNext)
+        if ((*p)->GetIndex() == index) {
+            *p = (*p)->mNext;
+            --count;
+            break;
+        }
+    if (!instance) return;
+    instance->mNext = list;
+    list = instance;
+    ++count;
+}
+
+void CSTATE_Base::SetSFXObject(int index, SFX_Base* o) { Place(mObjects, mNumObjects, index, o); }
+void CSTATE_Base::SetSFXCTLObject(int index, SFXCTL* c) { Place(mControllers, mNumControllers, index, c); }
+
+bool CSTATE_Collision::Detach() {
+    CSTATE_Base::Detach();
+    if (mEvent) {
+        mEvent->SetOwner(nullptr);
+        mEvent->Release();
+        mEvent = nullptr;
+    }
+    return true;
+}
+
+// ---- CSTATEMGR_Base: registry and creation ------------------------------------------------
+
+void CSTATEMGR_Base::ClearClassLists() {
+    m_SFXClassList = {};
+    m_SFXCTRLClassList = {};
+    m_STATEClassList = {};
+    sRegistrations = 0;
+}
+
+bool CSTATEMGR_Base::RegisterSFX(const SndBase::TypeInfo* info) { return m_SFXClassList.Add(info); }
+bool CSTATEMGR_Base::RegisterSFXCTL(const SndBase::TypeInfo* info) { return m_SFXCTRLClassList.Add(info); }
+bool CSTATEMGR_Base::RegisterSTATE(const CSTATE_Base::StateInfo* info) { return m_STATEClassList.Add(info); }
+
+int CSTATEMGR_Base::GetClassCount(int list) {
+    return list == 0 ? m_SFXClassList.mCount : list == 1 ? m_SFXCTRLClassList.mCount : m_STATEClassList.mCount;
+}
+
+const SndBase::TypeInfo* CSTATEMGR_Base::ChooseSFX(int kind, int index, bool controller) {
+    const ClassList<SndBase::TypeInfo>& list = controller ? m_SFXCTRLClassList : m_SFXClassList;
+    const bool carKind = kind == 3 || kind == 4;
+    const SndBase::TypeInfo* choice = nullptr;
+    for (int i = 0; i < list.mCount; ++i) {
+        const SndBase::TypeInfo* r = list.mItems[i];
+        if (r->Index() != index) continue;
+        if (!choice) {
+            if (r->Kind() == kind || (carKind && r->Kind() == 2)) choice = r;
+            continue;
+        }
+        if (r->Kind() != kind) continue;
+        if (choice->Kind() != kind || r->HasAncestor(choice)) choice = r;
+    }
+    return choice;
+}
+
+const CSTATE_Base::StateInfo* CSTATEMGR_Base::ChooseState(int kind, unsigned subtype) {
+    const CSTATE_Base::StateInfo* choice = nullptr;
+    for (int i = 0; i < m_STATEClassList.mCount; ++i) {
+        const CSTATE_Base::StateInfo* r = m_STATEClassList.mItems[i];
+        if (r->Kind() != kind) continue;
+        if (!choice) choice = r;
+        else if (r->Subtype() == subtype && (choice->Subtype() != subtype || r->HasAncestor(choice))) choice = r;
+    }
+    return choice;
+}
+
+SndBase* CSTATEMGR_Base::CreateSFX(int stateNumber, int index) {
+    const SndBase::TypeInfo* info = ChooseSFX(mSlot, index, false);
+    SndBase* o = info ? info->CreateObject(info->Selector()) : nullptr;
+    if (o) o->mRuntimeID = SndID::Make(0, mSlot, stateNumber, index);
+    return o;
+}
+
+SFXCTL* CSTATEMGR_Base::CreateSFXCTL(int stateNumber, int index) {
+    const SndBase::TypeInfo* info = ChooseSFX(mSlot, index, true);
+    SndBase* c = info ? info->CreateObject(info->Selector()) : nullptr;
+    if (c) c->mRuntimeID = SndID::Make(0, mSlot, stateNumber, index);
+    return static_cast<SFXCTL*>(c);
+}
+
+CSTATE_Base* CSTATEMGR_Base::CreateState(unsigned subtype) {
+    if (mNumStates == kMaxStates) return nullptr;
+    const CSTATE_Base::StateInfo* info = ChooseState(mSlot, subtype);
+    CSTATE_Base* s = info ? info->CreateState((info->mClassID >> 24) & 0xF) : nullptr;
+    if (!s) return nullptr;
+    s->mManager = this;
+    s->mStateNumber = mNumStates;
+    s->mKind = mSlot;
+    s->mSubtype = subtype;
+    mStates[mNumStates++] = s;
+    return s;
+}
+
+// ---- CSTATEMGR_Base: the pool ---------------------------------------------------------------
+
+CSTATE_Base* CSTATEMGR_Base::GetFreeState(void*) {
     for (int i = 0; i < mNumStates; ++i)
         if (!mStates[i]->IsAttached()) return mStates[i];
     return nullptr;
 }
 
-void CSTATEMGR_Base::AddState(CSTATE_Base* state) {
-    if (mNumStates < kMaxStates) mStates[mNumStates++] = state;
-    else delete state;
+CSTATE_Base* CSTATEMGR_Base::GetStateObjFor(const void* thing) const {
+    for (int i = 0; i < mNumStates; ++i)
+        if (mStates[i]->GetAttachedThing() == thing) return mStates[i];
+    return nullptr;
+}
+
+void CSTATEMGR_Base::UpdateParams(float dt) {
+    ++mUpdateParams;
+    mLastParamsStep = dt;
+    if (!mInWorld) return;
+    if (!g_UqXIsPaused()) {
+        mRunningTime += dt;
+        mDeltaTime = dt;
+    } else {
+        mDeltaTime = 0.0f;
+    }
+    for (int i = 0; i < mNumStates; ++i) mStates[i]->UpdateParams(dt);
+}
+
+void CSTATEMGR_Base::ProcessUpdate() {
+    ++mProcessUpdates;
+    if (!mInWorld) return;
+    for (int i = 0; i < mNumStates; ++i) mStates[i]->ProcessUpdate();
+}
+
+void CSTATEMGR_Base::ExitWorld() {
+    mInWorld = false;
+    DeleteStates();
+}
+
+bool CSTATEMGR_Base::IsDataLoaded() const {
+    for (int i = 0; i < mNumStates; ++i)
+        if (!mStates[i]->IsDataLoaded()) return false;
+    return true;
 }
 
 void CSTATEMGR_Base::DeleteStates() {
     for (int i = 0; i < mNumStates; ++i) {
+        if (mStates[i]->IsAttached()) mStates[i]->Detach();
         delete mStates[i];
         mStates[i] = nullptr;
     }
     mNumStates = 0;
 }
 
-void CSTATEMGR_Base::ClearClassLists() { sRegistrations = 0; }
-void CSTATEMGR_Base::RegisterStates() { ++sRegistrations; }
-void CSTATEMGR_Base::RegisterSFX() { ++sRegistrations; }
-
 void SFXObj_NISStream::QueueNISStream(unsigned long key, int, ReadyCallback, bool buttonThrough, bool) {
     mKey = key;
     mQueued = true;
     mButtonThrough = buttonThrough;
-}
-
-CSTATEMGR_Main::~CSTATEMGR_Main() { ExitWorld(); }
-
-void CSTATEMGR_Main::EnterWorld(eSndGameMode mode) {
-    CSTATEMGR_Base::EnterWorld(mode);
-    if (GetStateCount() > 0) return;
-    CSTATE_Base* state = new ("AUD:CSTATE_Main") CSTATE_Base;
-    mNISStream = new ("AUD:SFXObj_NISStream") SFXObj_NISStream;
-    state->SetSFXObject(kNISStreamNumber, mNISStream);
-    AddState(state);
-}
-
-void CSTATEMGR_Main::ExitWorld() {
-    CSTATEMGR_Base::ExitWorld();
-    DeleteStates();
-    delete mNISStream;
-    mNISStream = nullptr;
 }

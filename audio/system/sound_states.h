@@ -1,11 +1,13 @@
-// What the audio frame drives of the sound-object model: sound objects and
-// controllers (SndBase) found by their runtime id, the sound states that hold
-// them and the eight state-manager slots. Only the least of each exists yet:
-// the managers keep no pools of states except the main map, which holds the
-// cut-scene stream object; the model's own classes extend these.
+// The sound-object model: sound objects and controllers (SndBase) made from
+// registered type records and found by their runtime id, the sound states
+// that hold them for one game thing each, and the state managers with their
+// fixed pools and their rules for who is heard.
 #pragma once
 #include "audio/system/audio_memory.h"
+#include "foundation/math/bvector.h"
 #include "platform/os_types.h"
+
+#include <cstdint>
 
 // The sound game mode; no other value is ever set.
 enum eSndGameMode : int {
@@ -34,59 +36,184 @@ inline constexpr u32 kMusicObject = 0x40010000;     // music manager, state 0, o
 static_assert(Make(kKindObject, 0, 0, 4) == kNISStreamObject && Make(kKindObject, 1, 0, 0) == kMusicObject);
 } // namespace SndID
 
-// The base of every sound object and controller.
+class CSTATE_Base;
+class CSTATEMGR_Base;
+class SFXCTL;
+class UqXCar;
+namespace Velmoro {
+class DMixIO;
+}
+
+// The base of every sound object and controller. Its class id names the
+// state-manager kind it serves and its index within that kind; the runtime id
+// adds the owning state's number and is what the mix map and the lookups use.
 class SndBase : public AudioMemBase {
 public:
-    explicit SndBase(u32 runtimeID) : mRuntimeID(runtimeID) {}
-    virtual const char* GetTypeName() const = 0;
+    struct TypeInfo {
+        u32 mClassID;
+        const char* mName;
+        const TypeInfo* mParent;
+        SndBase* (*mCreate)(unsigned fromTop);
+
+        SndBase* CreateObject(unsigned selector) const { return mCreate ? mCreate(selector) : nullptr; }
+        unsigned Selector() const { return (mClassID >> 24) & 0xF; }
+        int Kind() const { return int((mClassID >> 16) & 0xFF); }
+        int Index() const { return int((mClassID >> 4) & 0xFFF); }
+        bool HasAncestor(const TypeInfo* other) const;
+    };
+    static constexpr u32 kAbstractClassID = 0xFFFFFFFFu;
+    static const TypeInfo s_TypeInfo;
+
+    // The mixer's output kinds (Velmoro::DMixIO::DMX_PRESET_TYPE).
+    enum DMixPresetType { kDMixVolume = 0, kDMixPitch = 1, kDMixCutoff = 2, kDMixAzimuth = 3, kDMixVolume2 = 4 };
+    static constexpr int kOptionAzimuthOutputs = 5066;
+
+    SndBase();
+    explicit SndBase(u32 runtimeID) : SndBase() { mRuntimeID = runtimeID; }
+    ~SndBase() override;
+
+    virtual const TypeInfo* GetTypeInfo() const { return &s_TypeInfo; }
+    virtual const char* GetTypeName() const { return GetTypeInfo()->mName; }
+    // The index of the i-th controller this instance needs; -1 after the last.
+    virtual int GetController(int) { return -1; }
+    virtual void AttachController(SFXCTL*) {}
+    virtual void SetupSFX(CSTATE_Base* state);
+    virtual void SetupLoadData() { InitSFX(); }
+    virtual void InitSFX();
+    virtual void Destroy() {}
+    virtual void UpdateParams(float) {}
+    virtual void ProcessUpdate() {}
+    virtual void Detach() {}
+    virtual void UpdateMixerOutputs() {}
+
     u32 GetRuntimeID() const { return mRuntimeID; }
-    // The object's link into the mix map (Velmoro::DMixIO); not owned.
-    void SetDMixIOPtr(void* io) { mDMixIO = io; }
-    void* GetDMixIOPtr() const { return mDMixIO; }
+    int GetRuntimeKind() const { return int((mRuntimeID >> 16) & 0xFF); }
+    int GetIndex() const { return int((mRuntimeID >> 4) & 0x7F); }
+    CSTATE_Base* GetOwner() const { return mOwner; }
+    UqXCar* GetCarState() const { return mCar; }
+
+    // The object's link into the mix map; not owned.
+    void SetDMixIOPtr(Velmoro::DMixIO* io) { mDMixIO = io; }
+    Velmoro::DMixIO* GetDMixIOPtr() const { return mDMixIO; }
+    short* GetDMixInputPtr() const;
+    u32* GetDMixOutputPtr() const;
+    int GetDMIX_InputValue(int input) const;
+    int GetDMixOutput(int slot, int kind) const;
+    void TurnOffMixer();
+    void ClearMixerInputs();
 
     static float m_fDeltaTime;   // the frame's step, s
     static float m_fRunningTime; // the steps' sum, s
+    // Instances constructed since start-up: the pools are made once a world.
+    static long GetInstancesMade() { return sMade; }
+
+    SndBase* mNext = nullptr; // the owning state's list
+    u8 mUserByte = 0;
 
 private:
-    u32 mRuntimeID;
-    void* mDMixIO = nullptr;
+    friend class CSTATEMGR_Base;
+    Velmoro::DMixIO* mDMixIO = nullptr;
+    CSTATE_Base* mOwner = nullptr;
+    UqXCar* mCar = nullptr;
+    u32 mRuntimeID = 0;
+    static long sMade;
 };
 
 class SFX_Base : public SndBase {
 public:
     using SndBase::SndBase;
+    static const TypeInfo s_TypeInfo;
+    const TypeInfo* GetTypeInfo() const override { return &s_TypeInfo; }
 };
 
 class SFXCTL : public SndBase {
 public:
     using SndBase::SndBase;
+    static const TypeInfo s_TypeInfo;
+    const TypeInfo* GetTypeInfo() const override { return &s_TypeInfo; }
 };
 
-// A sound state: the objects and controllers of one game thing, by number.
+// A sound state: the objects and controllers of one game thing.
 class CSTATE_Base : public AudioMemBase {
 public:
-    static constexpr int kMaxObjects = 128; // the 7 bits of an id
+    struct StateInfo {
+        u32 mClassID;
+        const char* mName;
+        const StateInfo* mParent;
+        CSTATE_Base* (*mCreate)(unsigned fromTop);
 
-    SFX_Base* GetSFXObject(int n) const { return n >= 0 && n < kMaxObjects ? mObjects[n] : nullptr; }
-    SFXCTL* GetSFXCTLObject(int n) const { return n >= 0 && n < kMaxObjects ? mControllers[n] : nullptr; }
-    // Not owned: whoever makes an object keeps it.
-    void SetSFXObject(int n, SFX_Base* o) {
-        if (n >= 0 && n < kMaxObjects) mObjects[n] = o;
-    }
-    void SetSFXCTLObject(int n, SFXCTL* c) {
-        if (n >= 0 && n < kMaxObjects) mControllers[n] = c;
-    }
+        CSTATE_Base* CreateState(unsigned selector) const { return mCreate ? mCreate(selector) : nullptr; }
+        int Kind() const { return int((mClassID >> 16) & 0xFF); }
+        unsigned Subtype() const { return mClassID & 0xFFFF; }
+        bool HasAncestor(const StateInfo* other) const;
+    };
+    static const StateInfo s_StateInfo;
+    static constexpr int kMaxObjects = 128; // the 7 bits of an id
+    static constexpr int kMaxSortedControllers = 64;
+
+    ~CSTATE_Base() override { Destroy(); }
+    virtual const StateInfo* GetStateInfo() const { return &s_StateInfo; }
+    const char* GetStateName() const { return GetStateInfo()->mName; }
+
+    virtual void Setup(int objectMask);
+    virtual void PreLoadAssets() {}
+    virtual void Attach(void* thing);
+    virtual void LoadData();
+    virtual void UpdateParams(float dt);
+    virtual void ProcessUpdate();
+    virtual bool Detach();
+    virtual void Destroy();
+
+    void CreateSFXObjs();
+    void CreateSFXCtrls();
+    void ForceCreateSFXCtrls(int mask);
+    SndBase* NewSFXObj(int index);
+    SFXCTL* NewSFXCtrl(int index);
+    bool HasCtrlBeenAdded(int index) const { return GetSFXCTLObject(index) != nullptr; }
+    void SortSFXCtl();
+    bool IsDataLoaded() const { return true; } // no sound-data request names a requester yet
+    void SafeConnectOrphanObjects() const {}
+
+    SFX_Base* GetSFXObject(int index) const;
+    SFXCTL* GetSFXCTLObject(int index) const;
+    // Puts an instance made elsewhere at an index (null takes it out): not owned.
+    void SetSFXObject(int index, SFX_Base* o);
+    void SetSFXCTLObject(int index, SFXCTL* c);
+    SndBase* GetObjectList() const { return mObjects; }
+    SndBase* GetControllerList() const { return mControllers; }
+    int GetObjectCount() const { return mNumObjects; }
+    int GetControllerCount() const { return mNumControllers; }
+
     bool IsAttached() const { return mAttached; }
-    virtual void Attach(void*) { mAttached = true; }
-    virtual void Detach() { mAttached = false; }
+    void* GetAttachedThing() const { return mThing; }
+    CSTATEMGR_Base* GetManager() const { return mManager; }
+    int GetStateNumber() const { return mStateNumber; }
+    int GetKind() const { return mKind; }
+    int GetObjectMask() const { return mObjectMask; }
+    float GetRunningTime() const { return mRunningTime; }
+    float GetDeltaTime() const { return mDeltaTime; }
 
 private:
-    SFX_Base* mObjects[kMaxObjects] = {};
-    SFXCTL* mControllers[kMaxObjects] = {};
+    friend class CSTATEMGR_Base;
+    static void Place(SndBase*& list, int& count, int index, SndBase* instance);
+    void AddController(SFXCTL* c, SndBase* asker);
+
+    CSTATEMGR_Base* mManager = nullptr;
+    int mStateNumber = 0;
+    int mKind = 0;
+    unsigned mSubtype = 0;
+    void* mThing = nullptr;
+    SndBase* mControllers = nullptr;
+    SndBase* mObjects = nullptr;
+    int mObjectMask = 0;
+    int mNumObjects = 0;
+    int mNumControllers = 0;
     bool mAttached = false;
+    float mRunningTime = 0.0f;
+    float mDeltaTime = 0.0f;
 };
 
-// A state manager: a fixed pool of states of one kind (slot = manager number).
+// A state manager: a fixed pool of states of one kind (kind = slot number).
 class CSTATEMGR_Base {
 public:
     static constexpr int kMaxStates = 32; // the 5 bits of an id
@@ -101,17 +228,15 @@ public:
         mInWorld = true;
         mWorldMode = mode;
     }
-    virtual void ExitWorld() { mInWorld = false; }
-    virtual void UpdateParams(float t) {
-        ++mUpdateParams;
-        mLastParamsStep = t;
-    }
-    virtual void ProcessUpdate() { ++mProcessUpdates; }
+    virtual CSTATE_Base* GetFreeState(void* thing = nullptr); // null when every state is attached
+    virtual void UpdateParams(float dt);
+    virtual void ProcessUpdate();
+    virtual void ExitWorld();
+    virtual bool IsDataLoaded() const;
 
     int GetStateCount() const { return mNumStates; }
     CSTATE_Base* GetStateObj(int n) const { return n >= 0 && n < mNumStates ? mStates[n] : nullptr; }
-    CSTATE_Base* GetFreeState() const; // null when every state is attached
-    // Objects made before the mix map existed get their links (none exist yet).
+    CSTATE_Base* GetStateObjFor(const void* thing) const;
     void SafeConnectOrphanObjects() {}
 
     int GetSlot() const { return mSlot; }
@@ -121,16 +246,29 @@ public:
     int GetUpdateParamsCalls() const { return mUpdateParams; }
     int GetProcessUpdateCalls() const { return mProcessUpdates; }
     float GetLastParamsStep() const { return mLastParamsStep; }
+    float GetRunningTime() const { return mRunningTime; }
 
-    // The registries of state and sound-object classes, by class id.
+    // Creation by the most derived registered class (null when none answers).
+    SndBase* CreateSFX(int stateNumber, int index);
+    SFXCTL* CreateSFXCTL(int stateNumber, int index);
+    CSTATE_Base* CreateState(unsigned subtype);
+
+    // The registries of state, object and controller classes. Fixed-size: the
+    // lists hold static records and never allocate.
+    static constexpr int kMaxClasses = 64;
     static void ClearClassLists();
     static void RegisterStates();
     static void RegisterSFX();
+    static bool RegisterSFX(const SndBase::TypeInfo* info);
+    static bool RegisterSFXCTL(const SndBase::TypeInfo* info);
+    static bool RegisterSTATE(const CSTATE_Base::StateInfo* info);
     static int GetRegistrations() { return sRegistrations; }
+    static int GetClassCount(int list); // 0 objects, 1 controllers, 2 states
+    // The choice alone, for a manager of kind K.
+    static const SndBase::TypeInfo* ChooseSFX(int kind, int index, bool controller);
+    static const CSTATE_Base::StateInfo* ChooseState(int kind, unsigned subtype);
 
 protected:
-    // Owned by the manager.
-    void AddState(CSTATE_Base* state);
     void DeleteStates();
 
 private:
@@ -143,6 +281,8 @@ private:
     int mUpdateParams = 0;
     int mProcessUpdates = 0;
     float mLastParamsStep = 0.0f;
+    float mRunningTime = 0.0f;
+    float mDeltaTime = 0.0f;
     static int sRegistrations;
 };
 
@@ -151,9 +291,10 @@ private:
 class SFXObj_NISStream : public SFX_Base {
 public:
     using ReadyCallback = void (*)(unsigned long key, int cameraTrack);
+    static const TypeInfo s_TypeInfo;
 
-    SFXObj_NISStream() : SFX_Base(SndID::kNISStreamObject) {}
-    const char* GetTypeName() const override { return "SFXObj_NISStream"; }
+    SFXObj_NISStream() = default;
+    const TypeInfo* GetTypeInfo() const override { return &s_TypeInfo; }
     void QueueNISStream(unsigned long key, int cameraTrack, ReadyCallback ready, bool buttonThrough = false,
                         bool second = true);
     bool IsQueueRequestPending() const { return false; }
@@ -170,43 +311,252 @@ private:
     bool mButtonThrough = false;
 };
 
-// The eight manager classes (slot 4 has none).
-class CSTATEMGR_Music : public CSTATEMGR_Base {
-public:
-    const char* GetName() const override { return "CSTATEMGR_Music"; }
-};
-class CSTATEMGR_PlayerCar : public CSTATEMGR_Base {
-public:
-    const char* GetName() const override { return "CSTATEMGR_PlayerCar"; }
-};
-class CSTATEMGR_AICar : public CSTATEMGR_Base {
-public:
-    const char* GetName() const override { return "CSTATEMGR_AICar"; }
-};
-class CSTATEMGR_Enviro : public CSTATEMGR_Base {
-public:
-    const char* GetName() const override { return "CSTATEMGR_Enviro"; }
-};
-class CSTATEMGR_Collision : public CSTATEMGR_Base {
-public:
-    const char* GetName() const override { return "CSTATEMGR_Collision"; }
-};
-class CSTATEMGR_DriveBy : public CSTATEMGR_Base {
-public:
-    const char* GetName() const override { return "CSTATEMGR_DriveBy"; }
+// ---- What the states follow --------------------------------------------------------
+
+// A car's audio data as the states read it (render space, Z up): the car
+// sound connection fills it every frame once cars sound.
+struct UqX_CarState {
+    bMatrix4 mMatrix; // row 0 the forward axis, row 3 the position
+    bVector3 mVelocity;
+    int mContext = 1; // 0 player, 1 AI racer, 2 cop
 };
 
-// The main map: speech, ambience, movies, common effects, the cut-scene
-// stream, the front-end HUD objects and the master controllers. Its one state
-// lives from entering the world to leaving it.
+// One car sound connection as the car managers walk them, in registry order.
+struct CarSoundConnEntry {
+    UqX_CarState* mCar = nullptr;
+    bool mAssetsCommitted = false;
+    bool mServiced = false; // serviced at least once
+};
+
+namespace Sound {
+// A collision to be heard: its flags, intensity and the two things that met.
+class CollisionEvent {
+public:
+    static constexpr u32 kFlagPrimary = 0x001, kFlagTwo = 0x002, kFlagWall = 0x004, kFlag8 = 0x008, kFlagCar = 0x010,
+                         kFlagScrape = 0x200, kFlagScripted = 0x400;
+    u32 mFlags = 0;
+    int mIntensity = 0;            // 0..127 when made, 0..32767 once a scrape is updated
+    u32 mObjectA = 0, mObjectB = 0; // the two things' identifiers
+    unsigned mTicks = 0;            // world timer (1/4000 s) when made
+    void SetOwner(void* owner) { mOwner = owner; }
+    void* GetOwner() const { return mOwner; }
+    void Release() { mReleased = true; }
+    bool IsReleased() const { return mReleased; }
+
+private:
+    void* mOwner = nullptr;
+    bool mReleased = false;
+};
+} // namespace Sound
+
+enum eDRIVE_BY_TYPE : int {
+    eDRIVE_BY_TREE = 1,
+    eDRIVE_BY_LAMPPOST = 2,
+    eDRIVE_BY_OVERPASS = 10,
+    eDRIVE_BY_FALLEN_PROP = 12,
+    eDRIVE_BY_13 = 13,
+    eDRIVE_BY_14 = 14,
+    eDRIVE_BY_BILLBOARD = 15,
+    eDRIVE_BY_16 = 16,
+    eDRIVE_BY_STAGING = 17,
+};
+
+// One pass, kept by value in a drive-by state.
+struct stDriveByInfo {
+    int mKind = eDRIVE_BY_LAMPPOST;
+    UqXCar* mCar = nullptr; // the car state that hears it
+    float mClosingSpeed = 0.0f;
+    bVector3 mPosition{0.0f, 0.0f, 0.0f};
+    uintptr_t mSource = 0; // what passed; 0 for world triggers
+};
+
+// ---- The concrete states -------------------------------------------------------------
+
+#define KL_SOUND_STATE(Name, Parent)                                                                                   \
+    class Name : public Parent {                                                                                      \
+    public:                                                                                                           \
+        static const StateInfo s_StateInfo;                                                                           \
+        const StateInfo* GetStateInfo() const override { return &s_StateInfo; }
+
+KL_SOUND_STATE(CSTATE_Main, CSTATE_Base)
+};
+KL_SOUND_STATE(CSTATE_Music, CSTATE_Base)
+};
+// A car sound state; the tuner cars derive from it.
+KL_SOUND_STATE(UqXCar, CSTATE_Base)
+    void Attach(void* car) override {
+        mCarState = static_cast<UqX_CarState*>(car);
+        CSTATE_Base::Attach(car);
+    }
+    bool Detach() override {
+        mCarState = nullptr;
+        return CSTATE_Base::Detach();
+    }
+    UqX_CarState* GetCarAudioState() const { return mCarState; }
+    int GetPOVType() const { return mPOVType; }
+    void SetPOVType(int type) { mPOVType = type; }
+
+private:
+    UqX_CarState* mCarState = nullptr;
+    int mPOVType = 0; // the player's point of view: 0 and 1 the chase views
+};
+KL_SOUND_STATE(UqXTunerCar, UqXCar)
+};
+KL_SOUND_STATE(UqXAITunerCar, UqXCar)
+};
+KL_SOUND_STATE(CSTATE_WorldObject, CSTATE_Base)
+    void Attach(void* position) override {
+        mPosition = static_cast<const bVector3*>(position);
+        CSTATE_Base::Attach(position);
+    }
+    bool Detach() override {
+        mPosition = nullptr;
+        return CSTATE_Base::Detach();
+    }
+    const bVector3* GetPosition() const { return mPosition; }
+
+private:
+    const bVector3* mPosition = nullptr; // not owned
+};
+KL_SOUND_STATE(CSTATE_Collision, CSTATE_Base)
+    void Attach(void* event) override {
+        mEvent = static_cast<Sound::CollisionEvent*>(event);
+        CSTATE_Base::Attach(event);
+    }
+    bool Detach() override;
+    Sound::CollisionEvent* GetEvent() const { return mEvent; }
+
+private:
+    Sound::CollisionEvent* mEvent = nullptr;
+};
+KL_SOUND_STATE(CSTATE_DriveBy, CSTATE_Base)
+    void Attach(void* record) override {
+        if (record) mInfo = *static_cast<const stDriveByInfo*>(record);
+        CSTATE_Base::Attach(record);
+    }
+    const stDriveByInfo& GetInfo() const { return mInfo; }
+
+private:
+    stDriveByInfo mInfo;
+};
+#undef KL_SOUND_STATE
+
+// ---- The managers (slot 4 has none) --------------------------------------------------
+
 class CSTATEMGR_Main : public CSTATEMGR_Base {
 public:
     static constexpr int kNISStreamNumber = 4;
-    ~CSTATEMGR_Main() override;
+    static constexpr int kObjectMask = 0x5F, kControllerMask = 0x13;
+    ~CSTATEMGR_Main() override { ExitWorld(); }
     const char* GetName() const override { return "CSTATEMGR_Main"; }
     void EnterWorld(eSndGameMode mode) override;
-    void ExitWorld() override;
+};
+
+class CSTATEMGR_Music : public CSTATEMGR_Base {
+public:
+    ~CSTATEMGR_Music() override { ExitWorld(); }
+    const char* GetName() const override { return "CSTATEMGR_Music"; }
+    void EnterWorld(eSndGameMode mode) override;
+};
+
+class CSTATEMGR_PlayerCar : public CSTATEMGR_Base {
+public:
+    static constexpr int kMaskOneUser = 0x767BC, kMaskMoreUsers = 0x767BA, kControllerMask = 0x40;
+    ~CSTATEMGR_PlayerCar() override { ExitWorld(); }
+    const char* GetName() const override { return "CSTATEMGR_PlayerCar"; }
+    void EnterWorld(eSndGameMode mode) override;
+};
+
+// The car managers: which of the sounding cars get a state.
+class CSTATEMGR_CarState : public CSTATEMGR_Base {
+public:
+    static constexpr float kHearingDistanceSq = 18225.0f; // 135 m
+    static constexpr int kMaxPairs = 6;
+    static constexpr int kMaxConnections = 16;
+    ~CSTATEMGR_CarState() override { ExitWorld(); }
+    void UpdateParams(float dt) override;
+    int GetContext() const { return mContext; }
+    void SetContext(int context) { mContext = context; }
+
+    // The car sound connections in registry order (not owned; null clears).
+    static void SetCarConnections(const CarSoundConnEntry* list, int count);
+    static bool CopsCanBeInGame;
 
 private:
-    SFXObj_NISStream* mNISStream = nullptr; // owned while in the world
+    int mContext = 1;
+    static const CarSoundConnEntry* sConnections;
+    static int sNumConnections;
+};
+
+class CSTATEMGR_AICar : public CSTATEMGR_CarState {
+public:
+    static constexpr int kStates = 3, kMask = 0x41, kMaskQuenta = 0x42, kControllerMask = 0x30;
+    const char* GetName() const override { return "CSTATEMGR_AICar"; }
+    void EnterWorld(eSndGameMode mode) override;
+    static void QueueSlots();
+    static bool bUsingQuenta;
+};
+
+class CSTATEMGR_Enviro : public CSTATEMGR_Base {
+public:
+    static constexpr int kStates = 5;
+    static constexpr float kNearSq = 4900.0f; // 70 m
+    ~CSTATEMGR_Enviro() override { ExitWorld(); }
+    const char* GetName() const override { return "CSTATEMGR_Enviro"; }
+    void EnterWorld(eSndGameMode mode) override;
+    void UpdateParams(float dt) override;
+    // The fountain positions of the track (render space, not owned).
+    static void SetFountainPositions(const bVector3* positions, int count);
+    static int GetFountainCount() { return sNumFountains; }
+
+private:
+    static const bVector3* sFountains;
+    static int sNumFountains;
+};
+
+// The track's fountain positions (render space), filled when its table loads.
+extern bVector3 gFountainPositions[102];
+
+class CSTATEMGR_Collision : public CSTATEMGR_Base {
+public:
+    static constexpr int kStates = 10;
+    static constexpr float kDuplicateWindow = 0.25f; // s
+    ~CSTATEMGR_Collision() override { ExitWorld(); }
+    const char* GetName() const override { return "CSTATEMGR_Collision"; }
+    void EnterWorld(eSndGameMode mode) override;
+    CSTATE_Base* GetFreeState(void* event) override;
+    static int GetCollisionPriority(const Sound::CollisionEvent& event);
+    // The world timer (1/4000 s); null reads 0.
+    static unsigned (*sWorldTimer)();
+};
+
+// A roadside prop as the woosh test reads it.
+struct SmackableProp {
+    bMatrix4 mMatrix;   // world matrix (render space): element (1,1) tells upright
+    bool mHidden = false;
+    bool mSmackable = true; // its attributes are of the class smackable
+    u8 mWooshEnabled = 0;
+    int mWooshType = eDRIVE_BY_LAMPPOST;
+    uintptr_t mID = 0;
+};
+
+class CSTATEMGR_DriveBy : public CSTATEMGR_Base {
+public:
+    static constexpr int kStates = 6;
+    static constexpr u32 kTriggerEventID = 0x10007;
+    static constexpr float kCameraWooshOffset = 2.0f; // CAMERA_WOOSH_OFFSET
+    ~CSTATEMGR_DriveBy() override { ExitWorld(); }
+    const char* GetName() const override { return "CSTATEMGR_DriveBy"; }
+    void EnterWorld(eSndGameMode mode) override;
+    CSTATE_Base* GetFreeState(void* record) override;
+    // A trigger's woosh kind by its name hash.
+    static int KindForTriggerName(u32 nameHash);
+    // Hands a woosh state to a prop the player passes; true when one was attached.
+    bool TestSmackableForWoosh(const SmackableProp& prop, int player);
+    // A world trigger the player's probe met: its kind by name, attached when a state answers.
+    bool TriggerDriveBy(u32 nameHash, const bVector3& position, int player);
+    // The world triggers under each moving player's probe become passes.
+    void UpdateParams(float dt) override;
+    // The drivable section under a point, -1 for none (the world's by default).
+    static int (*sFindSection)(const bVector3& point);
 };

@@ -252,6 +252,7 @@ void UqXSound::StartNewGamePlay() {
         DestroyMixMap();
         if (gAEMSMgr) gAEMSMgr->DestroySlots();
     }
+    CSTATEMGR_AICar::QueueSlots();
     const bool two = NumUsers() > 1;
     if (gAEMSMgr) {
         int* slots = gAEMSMgr->m_RequiredSlots;
@@ -586,6 +587,22 @@ void UqXSound::Trace(long frame) const {
              "in game %d, gameplay starts %d, closes %d; pool %d free\n",
              frame, PhaseName(mPhase), int(mGameMode), int(mPreviousGameMode), mMixMapIndex, m_pMixMap ? "" : " (no file)",
              streams, world, mUpdates, mFrontEndCallbacks, mInGameCallbacks, mGamePlayStarts, mCloses, poolFree);
+    if (w == 0) return;
+    // Each manager's pool: states, their objects and their controllers.
+    char pools[160] = "";
+    int p = 0;
+    for (int s = 0; s < kStateManagers && p < int(sizeof pools) - 24; ++s) {
+        const CSTATEMGR_Base* m = m_pStateMgr[s];
+        if (!m || !m->IsInWorld()) continue;
+        int objects = 0, controllers = 0;
+        for (int i = 0; i < m->GetStateCount(); ++i) {
+            objects += m->GetStateObj(i)->GetObjectCount();
+            controllers += m->GetStateObj(i)->GetControllerCount();
+        }
+        p += std::snprintf(pools + p, sizeof pools - size_t(p), " %d:%d/%d/%d", s, m->GetStateCount(), objects, controllers);
+    }
+    OSReport("audio: frame %ld pools%s, fountains %d, instances made %ld\n", frame, pools, CSTATEMGR_Enviro::GetFountainCount(),
+             SndBase::GetInstancesMade());
 }
 
 // ---- The global functions ------------------------------------------------------------------------
@@ -644,6 +661,7 @@ void UqXSoundResetForTests() {
         if (m) m->~CSTATEMGR_Base(); // placed in the pool, which goes with the heap
         m = nullptr;
     }
+    CSTATEMGR_AICar::bUsingQuenta = false;
     UqXSound::m_pMixMap = nullptr;
     gAudioMemoryManager.ResetForTests();
     gpUqXS_StrmMgr = nullptr;

@@ -323,7 +323,7 @@ TEST_F(AudioSystem, LookupsFindObjectsAndControllersByRuntimeID) {
         {0x40000040, nis, nis},
         {0x80000030, nullptr, &controller}, // kind 100
         {0xA0000030, nullptr, &controller}, // kind 101
-        {0x40000030, nullptr, nullptr},     // no object 3
+        {0x40000020, nullptr, nullptr},     // no object 2: its class is not registered
         {0x60000040, nullptr, nullptr},     // kind 011: neither
         {0x40000840, nullptr, nullptr},     // state 1: none
         {0x40040040, nullptr, nullptr},     // manager 4: no manager

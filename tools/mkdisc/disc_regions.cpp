@@ -28,6 +28,7 @@
 #include "physics/dynamics/smackable.h"
 #include "tools/track/dev_track.h"
 #include "tools/track/event_box_writer.h"
+#include "tools/track/fountain_writer.h"
 #include "world/collision/world_trigger.h"
 #include "tools/track/sample_race_line.h"
 #include "tools/track/surface_effect_writer.h"
@@ -163,6 +164,8 @@ bool TrackBundle(int number, std::vector<uint8_t>* out, std::vector<uint8_t>* st
             w.Chunk(c.mId, c.mPayload);
         }
         WriteTrackSun(w);
+        // Two fountains beside the start straight, for the environment's sound states.
+        WriteFountainTable(w, SampleFountains(built));
         // The puddle area on the start straight.
         WriteSurfaceEffectTriggers(w, SampleSurfaceEffectTriggers(built));
         w.AlignNextPayload(16);

@@ -2,9 +2,11 @@
 #include "tools/track/track_props.h"
 
 #include "foundation/base/name_hash.h"
+#include "foundation/math/coord_sys.h"
 #include "tools/attrib/vehicle_writer.h"
 #include "tools/track/spawner_writer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kltools {
@@ -48,6 +50,36 @@ std::vector<TrackPropPlacement> SampleTrackProps(const BuiltTrack& track) {
         const float side = p.mWidth * 0.5f + 2.0f;
         add(section, false, (p.mX + q.mX) * 0.5f - tz * side, (p.mHeight + q.mHeight) * 0.5f + kSampleSignHalfExtents[1],
             (p.mZ + q.mZ) * 0.5f + tx * side);
+    }
+    return out;
+}
+
+bool FindStartStraight(const BuiltTrack& track, StartStraight* out) {
+    const std::vector<CircuitPoint>& pts = track.mPoints;
+    if (pts.size() < 2) return false;
+    const float dx = pts[1].mX - pts[0].mX, dz = pts[1].mZ - pts[0].mZ;
+    const float len = std::hypot(dx, dz);
+    if (!(len > 0.0f)) return false;
+    *out = {dx / len, dz / len, len};
+    return true;
+}
+
+std::vector<TrackTriggerPlacement> SampleDriveByTriggers(const BuiltTrack& track) {
+    std::vector<TrackTriggerPlacement> out;
+    const std::vector<CircuitPoint>& pts = track.mPoints;
+    StartStraight st;
+    if (track.mSegmentSection.size() != pts.size() || !FindStartStraight(track, &st)) return out;
+    const CircuitPoint& a = pts[0];
+    const float dx = st.mDX, dz = st.mDZ, len = st.mLength;
+    const u32 hashes[2] = {kDriveByLampPostHash, kDriveByOverpassHash};
+    for (int i = 0; i < 2; ++i) {
+        const float along = kSampleDriveBysAt[i];
+        const int segment = std::min(int(along / len), int(pts.size()) - 2);
+        // The lamp post stands at the road's edge; the overpass spans its middle.
+        const float across = i == 0 ? a.mWidth * 0.5f : 0.0f;
+        bVector3 at;
+        CoordSys::SimToRender(at, bVector3(a.mX + dx * along + dz * across, a.mHeight, a.mZ + dz * along - dx * across));
+        out.push_back({track.mSegmentSection[size_t(segment)], {0x10007, hashes[i], {at.x, at.y, at.z}, 6.0f}});
     }
     return out;
 }

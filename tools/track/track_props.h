@@ -4,6 +4,7 @@
 // scenery instance of its section, with an override record in the track
 // bundle and a spawner in its section's spawner pack.
 #pragma once
+#include "tools/track/event_writer.h"
 #include "tools/track/track_builder.h"
 
 #include <vector>
@@ -24,6 +25,24 @@ constexpr int kSampleFirstPropOverride = 2;  // after the scenery's own two reco
 constexpr int kSampleFirstPropInstance = 10; // after the scenery's own ten instances
 
 std::vector<TrackPropPlacement> SampleTrackProps(const BuiltTrack& track);
+
+// The start straight's direction from circuit point 0 (simulation x and z, a
+// unit vector) and its first segment's length; false for a track without one.
+struct StartStraight {
+    float mDX, mDZ, mLength;
+};
+bool FindStartStraight(const BuiltTrack& track, StartStraight* out);
+
+// A drive-by trigger of the track, in the drivable section that streams it.
+struct TrackTriggerPlacement {
+    int mSection;
+    TriggerDesc mTrigger; // render space
+};
+// Name hashes of the sample track's drive-by triggers (the sound's kinds 2 and 10).
+constexpr u32 kDriveByLampPostHash = 0xF40A48EF, kDriveByOverpassHash = 0xF6D173D2;
+constexpr float kSampleDriveBysAt[2] = {120.0f, 200.0f}; // metres along the start straight
+// A lamp post beside the start straight and an overpass across it.
+std::vector<TrackTriggerPlacement> SampleDriveByTriggers(const BuiltTrack& track);
 
 // Writes the section's pack (nothing when it has no props) after the chunks already there.
 void AppendSectionSpawnerPack(std::vector<uint8_t>* chunks, int section, const std::vector<TrackPropPlacement>& props);

@@ -19,7 +19,7 @@ u32 H(const std::string& s) { return bStringHash(s.c_str()); }
 } // namespace
 
 void AppendSectionScenery(std::vector<uint8_t>* chunks, int section, bVector2 c, float roadRadius,
-                          const std::vector<TrackPropPlacement>* props) {
+                          const std::vector<TrackPropPlacement>* props, const std::vector<TrackTriggerPlacement>* triggers) {
     ChunkWriter w;
     w.Out().Raw(*chunks); // the existing chunks first, so that alignment counts from the section's start
     ScenerySectionDesc d;
@@ -88,6 +88,9 @@ void AppendSectionScenery(std::vector<uint8_t>* chunks, int section, bVector2 c,
     pack.mSection = section;
     pack.mTriggers.push_back({kDriveByEventID, H("DRIVEBY_TREE"), {c.x + 18, c.y + 12, 0}, 10.0f});
     pack.mTriggers.push_back({kDriveByEventID, H("DRIVEBY_STAND"), {c.x, c.y + 30, 0}, 12.0f});
+    if (triggers != nullptr)
+        for (const TrackTriggerPlacement& t : *triggers)
+            if (t.mSection == section) pack.mTriggers.push_back(t.mTrigger);
     WriteTriggerPack(w, pack);
     *chunks = w.Take();
 }

@@ -13,6 +13,7 @@
 namespace kltools {
 
 struct TrackPropPlacement;
+struct TrackTriggerPlacement;
 
 constexpr u32 kDriveByEventID = 0x10007;
 constexpr int kSampleRaceSpecificSection = 2650;
@@ -22,8 +23,10 @@ constexpr int kSampleRaceSpecificSection = 2650;
 // culling sphere and box); the props keep their own sizes.
 // props: the track's knockable props; those of this section are placed as
 // static instances (from kSampleFirstPropInstance) with their override assignments.
+// triggers: the track's further drive-by triggers; those of this section join its pack.
 void AppendSectionScenery(std::vector<uint8_t>* chunks, int section, bVector2 centre, float roadRadius = 40.0f,
-                          const std::vector<TrackPropPlacement>* props = nullptr);
+                          const std::vector<TrackPropPlacement>* props = nullptr,
+                          const std::vector<TrackTriggerPlacement>* triggers = nullptr);
 // With props, their override records follow the scenery's own.
 void WriteTrackSceneryResident(ChunkWriter& w, int firstSection, const std::vector<TrackPropPlacement>* props = nullptr);
 

@@ -167,6 +167,8 @@ StreamRegionSpec DevelopmentStreamRegion(const BuiltTrack& track, bool withProps
     const TrackCollision collision = BuildTrackCollision(track);
     const int lod = track.mVisible.mLODOffset;
     const std::vector<TrackPropPlacement> props = withProps ? SampleTrackProps(track) : std::vector<TrackPropPlacement>();
+    const std::vector<TrackTriggerPlacement> triggers =
+        withProps ? SampleDriveByTriggers(track) : std::vector<TrackTriggerPlacement>();
     for (const BoundarySpec& b : track.mVisible.mBoundaries) {
         bVector2 centre(0, 0);
         for (const bVector2& p : b.mOutline) {
@@ -181,7 +183,7 @@ StreamRegionSpec DevelopmentStreamRegion(const BuiltTrack& track, bool withProps
         drivable.mChunks = SectionCollisionChunks(collision, b.mSection);
         float reach = 40.0f;
         for (const bVector2& p : b.mOutline) reach = std::max(reach, std::hypot(p.x - centre.x, p.y - centre.y));
-        AppendSectionScenery(&drivable.mChunks, b.mSection, centre, reach, withProps ? &props : nullptr);
+        AppendSectionScenery(&drivable.mChunks, b.mSection, centre, reach, withProps ? &props : nullptr, &triggers);
         AppendSectionSpawnerPack(&drivable.mChunks, b.mSection, props);
         AppendSectionLightFlares(&drivable.mChunks, b.mSection, centre.x, centre.y);
         // Room for the number chunk, the pack and a closing pad, in whole 4 KB steps.

@@ -1,0 +1,227 @@
+// The registration tables: every object, controller and state class with its
+// class id, name and parent, in the order the choice of class relies on.
+#include "audio/system/sound_classes.h"
+
+#include "audio/system/sound_parts.h"
+
+#include <cmath>
+#include <initializer_list>
+#include <new>
+
+namespace {
+
+template <class T>
+SndBase* CreateSnd(unsigned fromTop) {
+    void* place = AudioMemBase::operator new(sizeof(T), T::s_TypeInfo.mName, fromTop != 0);
+    return place ? ::new (place) T : nullptr;
+}
+
+template <class T>
+CSTATE_Base* CreateStateOf(unsigned fromTop) {
+    void* place = AudioMemBase::operator new(sizeof(T), T::s_StateInfo.mName, fromTop != 0);
+    return place ? ::new (place) T : nullptr;
+}
+
+// A class whose sound comes later: it sounds nothing and asks for no controller.
+template <const SndBase::TypeInfo& Info, class Base>
+class Shell final : public Base {
+public:
+    static constexpr const SndBase::TypeInfo& s_TypeInfo = Info;
+    const SndBase::TypeInfo* GetTypeInfo() const override { return &Info; }
+};
+
+extern const SndBase::TypeInfo kCARSFX_PreColWoosh;
+extern const SndBase::TypeInfo kSFXOBJ_Skids;
+extern const SndBase::TypeInfo kSFXOBJ_RollFX;
+extern const SndBase::TypeInfo kSFXOBJ_BodyFX;
+extern const SndBase::TypeInfo kSFXOBJ_Induction;
+extern const SndBase::TypeInfo kSFXObj_Woosh;
+extern const SndBase::TypeInfo kCARSFX_SingleQuentaEng;
+extern const SndBase::TypeInfo kCARSFX_DualQuentaEng;
+extern const SndBase::TypeInfo kCARSFX_AEMSEngine;
+extern const SndBase::TypeInfo kCARSFX_Nitrous;
+extern const SndBase::TypeInfo kSFXOBJ_Sputter;
+extern const SndBase::TypeInfo kSFXObj_Ambience;
+extern const SndBase::TypeInfo kSFXObj_Collision;
+extern const SndBase::TypeInfo kSFX_Common;
+extern const SndBase::TypeInfo kSFXObj_Speech;
+extern const SndBase::TypeInfo kSFXObj_FEHUD;
+extern const SndBase::TypeInfo kSFXObj_Music;
+extern const SndBase::TypeInfo kSFXObj_Reverb;
+extern const SndBase::TypeInfo kSFXObj_WorldObject;
+extern const SndBase::TypeInfo kSFXOBJ_Damage;
+extern const SndBase::TypeInfo kSFXOBJ_Drivetrain;
+extern const SndBase::TypeInfo kSFXOBJ_WindNoise;
+extern const SndBase::TypeInfo kSFXOBJ_WindWeather;
+extern const SndBase::TypeInfo kSFXOBJ_WindTunnel;
+extern const SndBase::TypeInfo kSFXCTL_Music;
+extern const SndBase::TypeInfo kSFXCTL_Engine;
+extern const SndBase::TypeInfo kSFXCTL_HybridMotor;
+extern const SndBase::TypeInfo kSFXCTL_Physics;
+extern const SndBase::TypeInfo kSFXCTL_Induction;
+extern const SndBase::TypeInfo kSFXCTL_Wheel;
+extern const SndBase::TypeInfo kSFXCTL_Tunnel;
+extern const SndBase::TypeInfo kSFXCTL_MasterVol;
+extern const SndBase::TypeInfo kSFXCTL_GameState;
+extern const SndBase::TypeInfo kSFXCTL_3DColPos;
+extern const SndBase::TypeInfo kSFXCTL_3DScrapePos;
+extern const SndBase::TypeInfo kSFXCTL_3DFountainPos;
+extern const SndBase::TypeInfo kSFXCTL_3DWooshPos;
+extern const SndBase::TypeInfo kSFXCTL_Drivetrain;
+extern const SndBase::TypeInfo kSFXCTL_3DFrontRightWheelPos;
+extern const SndBase::TypeInfo kSFXCTL_3DFrontLeftWheelPos;
+extern const SndBase::TypeInfo kSFXCTL_3DRearRightWheelPos;
+extern const SndBase::TypeInfo kSFXCTL_3DRearLeftWheelPos;
+extern const SndBase::TypeInfo kSFXCTL_3DRightWheelPos;
+extern const SndBase::TypeInfo kSFXCTL_3DLeftWheelPos;
+extern const SndBase::TypeInfo kSFXCTL_3DRightWindPos;
+extern const SndBase::TypeInfo kSFXCTL_3DLeftWindPos;
+extern const SndBase::TypeInfo kSFXCTL_3DVoiceActorPos;
+extern const SndBase::TypeInfo kSFXCTL_GameFlow;
+
+const SndBase::TypeInfo kCARSFX_PreColWoosh{0x000200E0, "CARSFX_PreColWoosh", &CARSFX::s_TypeInfo, &CreateSnd<Shell<kCARSFX_PreColWoosh, CARSFX>>};
+const SndBase::TypeInfo kSFXOBJ_Skids{0x00020070, "SFXOBJ_Skids", &CARSFX::s_TypeInfo, &CreateSnd<Shell<kSFXOBJ_Skids, CARSFX>>};
+const SndBase::TypeInfo kSFXOBJ_RollFX{0x00020080, "SFXOBJ_RollFX", &CARSFX::s_TypeInfo, &CreateSnd<Shell<kSFXOBJ_RollFX, CARSFX>>};
+const SndBase::TypeInfo kSFXOBJ_BodyFX{0x00020120, "SFXOBJ_BodyFX", &CARSFX::s_TypeInfo, &CreateSnd<Shell<kSFXOBJ_BodyFX, CARSFX>>};
+const SndBase::TypeInfo kSFXOBJ_Induction{0x00020030, "SFXOBJ_Induction", &CARSFX::s_TypeInfo, &CreateSnd<Shell<kSFXOBJ_Induction, CARSFX>>};
+const SndBase::TypeInfo kSFXObj_Woosh{0x00070000, "SFXObj_Woosh", &SFX_Base::s_TypeInfo, &CreateSnd<Shell<kSFXObj_Woosh, SFX_Base>>};
+const SndBase::TypeInfo kCARSFX_SingleQuentaEng{0x00020010, "CARSFX_SingleQuentaEng", &CARSFX::s_TypeInfo, &CreateSnd<Shell<kCARSFX_SingleQuentaEng, CARSFX>>};
+const SndBase::TypeInfo kCARSFX_DualQuentaEng{0x00020020, "CARSFX_DualQuentaEng", &CARSFX::s_TypeInfo, &CreateSnd<Shell<kCARSFX_DualQuentaEng, CARSFX>>};
+const SndBase::TypeInfo kCARSFX_AEMSEngine{0x00020000, "CARSFX_AEMSEngine", &CARSFX::s_TypeInfo, &CreateSnd<Shell<kCARSFX_AEMSEngine, CARSFX>>};
+const SndBase::TypeInfo kCARSFX_Nitrous{0x00020040, "CARSFX_Nitrous", &CARSFX::s_TypeInfo, &CreateSnd<Shell<kCARSFX_Nitrous, CARSFX>>};
+const SndBase::TypeInfo kSFXOBJ_Sputter{0x00020050, "SFXOBJ_Sputter", &CARSFX::s_TypeInfo, &CreateSnd<Shell<kSFXOBJ_Sputter, CARSFX>>};
+const SndBase::TypeInfo kSFXObj_Ambience{0x00000010, "SFXObj_Ambience", &SFX_Base::s_TypeInfo, &CreateSnd<Shell<kSFXObj_Ambience, SFX_Base>>};
+const SndBase::TypeInfo kSFXObj_Collision{0x00060000, "SFXObj_Collision", &SFX_Base::s_TypeInfo, &CreateSnd<Shell<kSFXObj_Collision, SFX_Base>>};
+const SndBase::TypeInfo kSFX_Common{0x00000030, "SFX_Common", &SFX_Base::s_TypeInfo, &CreateSnd<Shell<kSFX_Common, SFX_Base>>};
+const SndBase::TypeInfo kSFXObj_Speech{0x00000000, "SFXObj_Speech", &SFX_Base::s_TypeInfo, &CreateSnd<Shell<kSFXObj_Speech, SFX_Base>>};
+const SndBase::TypeInfo kSFXObj_FEHUD{0x00000060, "SFXObj_FEHUD", &SFX_Base::s_TypeInfo, &CreateSnd<Shell<kSFXObj_FEHUD, SFX_Base>>};
+const SndBase::TypeInfo kSFXObj_Music{0x01010000, "SFXObj_Music", &SFX_Base::s_TypeInfo, &CreateSnd<Shell<kSFXObj_Music, SFX_Base>>};
+const SndBase::TypeInfo kSFXObj_Reverb{0x000200D0, "SFXObj_Reverb", &CARSFX::s_TypeInfo, &CreateSnd<Shell<kSFXObj_Reverb, CARSFX>>};
+const SndBase::TypeInfo kSFXObj_WorldObject{0x00050000, "SFXObj_WorldObject", &SFX_Base::s_TypeInfo, &CreateSnd<Shell<kSFXObj_WorldObject, SFX_Base>>};
+const SndBase::TypeInfo kSFXOBJ_Damage{0x00020110, "SFXOBJ_Damage", &CARSFX::s_TypeInfo, &CreateSnd<Shell<kSFXOBJ_Damage, CARSFX>>};
+const SndBase::TypeInfo kSFXOBJ_Drivetrain{0x00020100, "SFXOBJ_Drivetrain", &CARSFX::s_TypeInfo, &CreateSnd<Shell<kSFXOBJ_Drivetrain, CARSFX>>};
+const SndBase::TypeInfo kSFXOBJ_WindNoise{0x00020090, "SFXOBJ_WindNoise", &CARSFX::s_TypeInfo, &CreateSnd<Shell<kSFXOBJ_WindNoise, CARSFX>>};
+const SndBase::TypeInfo kSFXOBJ_WindWeather{0x000200A0, "SFXOBJ_WindWeather", &CARSFX::s_TypeInfo, &CreateSnd<Shell<kSFXOBJ_WindWeather, CARSFX>>};
+const SndBase::TypeInfo kSFXOBJ_WindTunnel{0x00000130, "SFXOBJ_WindTunnel", &SFX_Base::s_TypeInfo, &CreateSnd<Shell<kSFXOBJ_WindTunnel, SFX_Base>>};
+const SndBase::TypeInfo kSFXCTL_Music{0x01010000, "SFXCTL_Music", &SFXCTL::s_TypeInfo, &CreateSnd<Shell<kSFXCTL_Music, SFXCTL>>};
+const SndBase::TypeInfo kSFXCTL_Engine{0x00020020, "SFXCTL_Engine", &SFXCTL::s_TypeInfo, &CreateSnd<Shell<kSFXCTL_Engine, SFXCTL>>};
+const SndBase::TypeInfo kSFXCTL_HybridMotor{0x00020030, "SFXCTL_HybridMotor", &SFXCTL::s_TypeInfo, &CreateSnd<Shell<kSFXCTL_HybridMotor, SFXCTL>>};
+const SndBase::TypeInfo kSFXCTL_Physics{0x00020000, "SFXCTL_Physics", &SFXCTL::s_TypeInfo, &CreateSnd<Shell<kSFXCTL_Physics, SFXCTL>>};
+const SndBase::TypeInfo kSFXCTL_Induction{0x00020120, "SFXCTL_Induction", &SFXCTL::s_TypeInfo, &CreateSnd<Shell<kSFXCTL_Induction, SFXCTL>>};
+const SndBase::TypeInfo kSFXCTL_Wheel{0x00020010, "SFXCTL_Wheel", &SFXCTL::s_TypeInfo, &CreateSnd<Shell<kSFXCTL_Wheel, SFXCTL>>};
+const SndBase::TypeInfo kSFXCTL_Tunnel{0x00020040, "SFXCTL_Tunnel", &SFXCTL::s_TypeInfo, &CreateSnd<Shell<kSFXCTL_Tunnel, SFXCTL>>};
+const SndBase::TypeInfo kSFXCTL_MasterVol{0x00000000, "SFXCTL_MasterVol", &SFXCTL::s_TypeInfo, &CreateSnd<Shell<kSFXCTL_MasterVol, SFXCTL>>};
+const SndBase::TypeInfo kSFXCTL_GameState{0x00000010, "SFXCTL_GameState", &SFXCTL::s_TypeInfo, &CreateSnd<Shell<kSFXCTL_GameState, SFXCTL>>};
+const SndBase::TypeInfo kSFXCTL_3DColPos{0x00060000, "SFXCTL_3DColPos", &SFXCTL_3DObjPos::s_TypeInfo, &CreateSnd<Shell<kSFXCTL_3DColPos, SFXCTL_3DObjPos>>};
+const SndBase::TypeInfo kSFXCTL_3DScrapePos{0x00060010, "SFXCTL_3DScrapePos", &SFXCTL_3DObjPos::s_TypeInfo, &CreateSnd<Shell<kSFXCTL_3DScrapePos, SFXCTL_3DObjPos>>};
+const SndBase::TypeInfo kSFXCTL_3DFountainPos{0x00050000, "SFXCTL_3DFountainPos", &SFXCTL_3DObjPos::s_TypeInfo, &CreateSnd<Shell<kSFXCTL_3DFountainPos, SFXCTL_3DObjPos>>};
+const SndBase::TypeInfo kSFXCTL_3DWooshPos{0x00070000, "SFXCTL_3DWooshPos", &SFXCTL_3DObjPos::s_TypeInfo, &CreateSnd<Shell<kSFXCTL_3DWooshPos, SFXCTL_3DObjPos>>};
+const SndBase::TypeInfo kSFXCTL_Drivetrain{0x00020130, "SFXCTL_Drivetrain", &SFXCTL::s_TypeInfo, &CreateSnd<Shell<kSFXCTL_Drivetrain, SFXCTL>>};
+const SndBase::TypeInfo kSFXCTL_3DFrontRightWheelPos{0x000200D0, "SFXCTL_3DFrontRightWheelPos", &SFXCTL_3DObjPos::s_TypeInfo, &CreateSnd<Shell<kSFXCTL_3DFrontRightWheelPos, SFXCTL_3DObjPos>>};
+const SndBase::TypeInfo kSFXCTL_3DFrontLeftWheelPos{0x000200C0, "SFXCTL_3DFrontLeftWheelPos", &SFXCTL_3DObjPos::s_TypeInfo, &CreateSnd<Shell<kSFXCTL_3DFrontLeftWheelPos, SFXCTL_3DObjPos>>};
+const SndBase::TypeInfo kSFXCTL_3DRearRightWheelPos{0x000200E0, "SFXCTL_3DRearRightWheelPos", &SFXCTL_3DObjPos::s_TypeInfo, &CreateSnd<Shell<kSFXCTL_3DRearRightWheelPos, SFXCTL_3DObjPos>>};
+const SndBase::TypeInfo kSFXCTL_3DRearLeftWheelPos{0x000200F0, "SFXCTL_3DRearLeftWheelPos", &SFXCTL_3DObjPos::s_TypeInfo, &CreateSnd<Shell<kSFXCTL_3DRearLeftWheelPos, SFXCTL_3DObjPos>>};
+const SndBase::TypeInfo kSFXCTL_3DRightWheelPos{0x000200A0, "SFXCTL_3DRightWheelPos", &SFXCTL_3DObjPos::s_TypeInfo, &CreateSnd<Shell<kSFXCTL_3DRightWheelPos, SFXCTL_3DObjPos>>};
+const SndBase::TypeInfo kSFXCTL_3DLeftWheelPos{0x000200B0, "SFXCTL_3DLeftWheelPos", &SFXCTL_3DObjPos::s_TypeInfo, &CreateSnd<Shell<kSFXCTL_3DLeftWheelPos, SFXCTL_3DObjPos>>};
+const SndBase::TypeInfo kSFXCTL_3DRightWindPos{0x00020110, "SFXCTL_3DRightWindPos", &SFXCTL_3DObjPos::s_TypeInfo, &CreateSnd<Shell<kSFXCTL_3DRightWindPos, SFXCTL_3DObjPos>>};
+const SndBase::TypeInfo kSFXCTL_3DLeftWindPos{0x00020100, "SFXCTL_3DLeftWindPos", &SFXCTL_3DObjPos::s_TypeInfo, &CreateSnd<Shell<kSFXCTL_3DLeftWindPos, SFXCTL_3DObjPos>>};
+const SndBase::TypeInfo kSFXCTL_3DVoiceActorPos{0x00000030, "SFXCTL_3DVoiceActorPos", &SFXCTL_3DObjPos::s_TypeInfo, &CreateSnd<Shell<kSFXCTL_3DVoiceActorPos, SFXCTL_3DObjPos>>};
+const SndBase::TypeInfo kSFXCTL_GameFlow{0x00000040, "SFXCTL_GameFlow", &SFXCTL::s_TypeInfo, &CreateSnd<Shell<kSFXCTL_GameFlow, SFXCTL>>};
+
+} // namespace
+
+// Bases that are never registered, and classes that exist but are not.
+const SndBase::TypeInfo CARSFX::s_TypeInfo{SndBase::kAbstractClassID, "CARSFX", &SFX_Base::s_TypeInfo, nullptr};
+const SndBase::TypeInfo SFXObj_Movies::s_TypeInfo{0x00000020, "SFXObj_Movies", &SFX_Base::s_TypeInfo, &CreateSnd<SFXObj_Movies>};
+const SndBase::TypeInfo SFXCTL_3DObjPos::s_TypeInfo{0x00020080, "SFXCTL_3DObjPos", &SFXCTL::s_TypeInfo, &CreateSnd<SFXCTL_3DObjPos>};
+const SndBase::TypeInfo SFXCTL_AIPhysics::s_TypeInfo{0x00030000, "SFXCTL_AIPhysics", &SFXCTL::s_TypeInfo, &CreateSnd<SFXCTL_AIPhysics>};
+const SndBase::TypeInfo SFXCTL_3DFrontPos::s_TypeInfo{0x00020070, "SFXCTL_3DFrontPos", &SFXCTL_3DCarPos::s_TypeInfo, &CreateSnd<SFXCTL_3DFrontPos>};
+
+const SndBase::TypeInfo SFXObj_NISStream::s_TypeInfo{0x00000040, "SFXObj_NISStream", &SFX_Base::s_TypeInfo, &CreateSnd<SFXObj_NISStream>};
+const SndBase::TypeInfo SFXCTL_3DCarPos::s_TypeInfo{0x00020050, "SFXCTL_3DCarPos", &SFXCTL_3DObjPos::s_TypeInfo, &CreateSnd<SFXCTL_3DCarPos>};
+const SndBase::TypeInfo SFXCTL_3DRearPos::s_TypeInfo{0x00020060, "SFXCTL_3DRearPos", &SFXCTL_3DCarPos::s_TypeInfo, &CreateSnd<SFXCTL_3DRearPos>};
+
+const CSTATE_Base::StateInfo UqXCar::s_StateInfo{0x00020000, "UqXCar", &CSTATE_Base::s_StateInfo, nullptr};
+const CSTATE_Base::StateInfo UqXAITunerCar::s_StateInfo{0x00030000, "UqXAITunerCar", &UqXCar::s_StateInfo, &CreateStateOf<UqXAITunerCar>};
+const CSTATE_Base::StateInfo UqXTunerCar::s_StateInfo{0x00020000, "UqXTunerCar", &UqXCar::s_StateInfo, &CreateStateOf<UqXTunerCar>};
+const CSTATE_Base::StateInfo CSTATE_Collision::s_StateInfo{0x00060000, "CSTATE_Collision", &CSTATE_Base::s_StateInfo, &CreateStateOf<CSTATE_Collision>};
+const CSTATE_Base::StateInfo CSTATE_Main::s_StateInfo{0x00000000, "CSTATE_Main", &CSTATE_Base::s_StateInfo, &CreateStateOf<CSTATE_Main>};
+const CSTATE_Base::StateInfo CSTATE_DriveBy::s_StateInfo{0x00070000, "CSTATE_DriveBy", &CSTATE_Base::s_StateInfo, &CreateStateOf<CSTATE_DriveBy>};
+const CSTATE_Base::StateInfo CSTATE_Music::s_StateInfo{0x01010000, "CSTATE_Music", &CSTATE_Base::s_StateInfo, &CreateStateOf<CSTATE_Music>};
+const CSTATE_Base::StateInfo CSTATE_WorldObject::s_StateInfo{0x00050000, "CSTATE_WorldObject", &CSTATE_Base::s_StateInfo, &CreateStateOf<CSTATE_WorldObject>};
+
+void CSTATEMGR_Base::RegisterStates() {
+    for (const CSTATE_Base::StateInfo* s : {&UqXAITunerCar::s_StateInfo, &UqXTunerCar::s_StateInfo, &CSTATE_Collision::s_StateInfo, &CSTATE_Main::s_StateInfo, &CSTATE_DriveBy::s_StateInfo, &CSTATE_Music::s_StateInfo, &CSTATE_WorldObject::s_StateInfo})
+        RegisterSTATE(s);
+    ++sRegistrations;
+}
+
+void CSTATEMGR_Base::RegisterSFX() {
+    static const SndBase::TypeInfo* const objects[] = {&kCARSFX_PreColWoosh, &kSFXOBJ_Skids, &kSFXOBJ_RollFX, &kSFXOBJ_BodyFX, &kSFXOBJ_Induction, &kSFXObj_Woosh, &kCARSFX_SingleQuentaEng, &kCARSFX_DualQuentaEng, &kCARSFX_AEMSEngine, &kCARSFX_Nitrous, &kSFXOBJ_Sputter, &kSFXObj_Ambience, &kSFXObj_Collision, &kSFX_Common, &kSFXObj_Speech, &kSFXObj_FEHUD, &kSFXObj_Music, &SFXObj_NISStream::s_TypeInfo, &kSFXObj_Reverb, &kSFXObj_WorldObject, &kSFXOBJ_Damage, &kSFXOBJ_Drivetrain, &kSFXOBJ_WindNoise, &kSFXOBJ_WindWeather, &kSFXOBJ_WindTunnel};
+    static const SndBase::TypeInfo* const controllers[] = {&kSFXCTL_Music, &kSFXCTL_Engine, &kSFXCTL_HybridMotor, &kSFXCTL_Physics, &kSFXCTL_Induction, &kSFXCTL_Wheel, &kSFXCTL_Tunnel, &kSFXCTL_MasterVol, &kSFXCTL_GameState, &SFXCTL_3DCarPos::s_TypeInfo, &SFXCTL_3DRearPos::s_TypeInfo, &kSFXCTL_3DColPos, &kSFXCTL_3DScrapePos, &kSFXCTL_3DFountainPos, &kSFXCTL_3DWooshPos, &kSFXCTL_Drivetrain, &kSFXCTL_3DFrontRightWheelPos, &kSFXCTL_3DFrontLeftWheelPos, &kSFXCTL_3DRearRightWheelPos, &kSFXCTL_3DRearLeftWheelPos, &kSFXCTL_3DRightWheelPos, &kSFXCTL_3DLeftWheelPos, &kSFXCTL_3DRightWindPos, &kSFXCTL_3DLeftWindPos, &kSFXCTL_3DVoiceActorPos, &kSFXCTL_GameFlow};
+    for (const SndBase::TypeInfo* o : objects) RegisterSFX(o);
+    for (const SndBase::TypeInfo* c : controllers) RegisterSFXCTL(c);
+    ++sRegistrations;
+}
+
+// ---- The car's rear and front points --------------------------------------------------------
+
+namespace {
+bVector3 Row(const bMatrix4& m, int r) { return bVector3(m[r].x, m[r].y, m[r].z); }
+
+// The car's distance to its listener's camera, less a metre.
+float CameraDistanceLessAMetre(const SndBase& c, const bVector3& pos) {
+    int l = c.GetOwner() ? c.GetOwner()->GetStateNumber() : 0;
+    l = l < 0 ? 0 : l > 1 ? 1 : l;
+    const bVector3& cam = SndCamera::m_CurCamPos[l];
+    const float dx = pos.x - cam.x, dy = pos.y - cam.y, dz = pos.z - cam.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz) - 1.0f;
+}
+
+void PlaceAlong(bVector3& point, const bVector3& pos, const bVector3& forward, float offset) {
+    point = bVector3(pos.x + forward.x * offset, pos.y + forward.y * offset, pos.z + forward.z * offset);
+}
+
+int POVType(const SndBase& c) { return c.GetCarState() ? c.GetCarState()->GetPOVType() : 0; }
+} // namespace
+
+UqX_CarState* SFXCTL_3DCarPos::CarAudioState() const { return GetCarState() ? GetCarState()->GetCarAudioState() : nullptr; }
+
+void SFXCTL_3DRearPos::InitSFX() {
+    SndBase::InitSFX();
+    mPoint = bVector3(0.0f, 0.0f, 0.0f);
+}
+
+void SFXCTL_3DRearPos::UpdateParams(float) {
+    const UqX_CarState* car = CarAudioState();
+    if (!car) return;
+    const bVector3 pos = Row(car->mMatrix, 3), forward = Row(car->mMatrix, 0);
+    const int kind = GetRuntimeKind();
+    float offset;
+    if (kind == 3 || kind == 4) {
+        offset = -4.0f;
+    } else if (kind == 2 && (POVType(*this) == 0 || POVType(*this) == 1)) {
+        offset = -2.0f;
+    } else {
+        const float d = CameraDistanceLessAMetre(*this, pos);
+        offset = d <= 0.0f ? d : 0.0f;
+    }
+    PlaceAlong(mPoint, pos, forward, offset);
+}
+
+void SFXCTL_3DFrontPos::InitSFX() {
+    SndBase::InitSFX();
+    mPoint = bVector3(0.0f, 0.0f, 0.0f);
+}
+
+void SFXCTL_3DFrontPos::UpdateParams(float) {
+    const UqX_CarState* car = CarAudioState();
+    if (!car) return;
+    const bVector3 pos = Row(car->mMatrix, 3), forward = Row(car->mMatrix, 0);
+    float offset = 2.0f;
+    if (GetRuntimeKind() == 2 && (POVType(*this) == 0 || POVType(*this) == 1)) {
+        const float d = CameraDistanceLessAMetre(*this, pos);
+        offset = d < 2.0f ? d : 2.0f;
+    }
+    PlaceAlong(mPoint, pos, forward, offset);
+}

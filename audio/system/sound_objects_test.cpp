@@ -1,0 +1,262 @@
+// The sound-object model: the choice of class, runtime ids, controllers
+// shared and sorted, the clocks, the mixer reads and the car's rear point.
+#include <gtest/gtest.h>
+
+#include "audio/system/audio_test_support.h"
+#include "audio/system/sound_classes.h"
+#include "data/dal_manager.h"
+
+#include <cstring>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace {
+
+using kltest::AudioSystemFixture;
+
+class SoundObjects : public AudioSystemFixture {
+protected:
+    void SetUp() override {
+        AudioSystemFixture::SetUp();
+        StartAudio();
+        SndCamera::Reset();
+    }
+    void TearDown() override {
+        SndCamera::Reset();
+        AudioSystemFixture::TearDown();
+    }
+};
+
+struct Manager : CSTATEMGR_Base {
+    const char* GetName() const override { return "test"; }
+};
+
+TEST_F(SoundObjects, EachManagerKindGetsTheMostDerivedRegisteredClass) {
+    const struct {
+        int mKind, mIndex;
+        bool mController;
+        const char* mName; // null: nothing answers
+    } cases[] = {
+        {2, 1, false, "CARSFX_SingleQuentaEng"},
+        {3, 0, false, "CARSFX_AEMSEngine"}, // the car class serves AI cars
+        {3, 0, true, "SFXCTL_Physics"},     // the AI physics class is not registered
+        {3, 6, true, "SFXCTL_3DRearPos"},
+        {0, 4, false, "SFXObj_NISStream"},
+        {0, 2, false, nullptr}, // the movies class is not registered
+        {0, 19, false, "SFXOBJ_WindTunnel"},
+        {1, 0, false, "SFXObj_Music"},
+        {2, 7, true, nullptr}, // the front point is not registered
+        {5, 1, false, nullptr},
+        {6, 1, true, "SFXCTL_3DScrapePos"},
+        {7, 0, false, "SFXObj_Woosh"},
+        {6, 0, false, "SFXObj_Collision"},
+        {0, 0, false, "SFXObj_Speech"},
+        {5, 0, true, "SFXCTL_3DFountainPos"},
+    };
+    for (const auto& c : cases) {
+        const SndBase::TypeInfo* info = CSTATEMGR_Base::ChooseSFX(c.mKind, c.mIndex, c.mController);
+        if (!c.mName) {
+            EXPECT_EQ(info, nullptr) << c.mKind << "/" << c.mIndex;
+            continue;
+        }
+        ASSERT_NE(info, nullptr) << c.mName;
+        EXPECT_STREQ(info->mName, c.mName);
+    }
+    EXPECT_EQ(CSTATEMGR_Base::GetClassCount(0), 25);
+    EXPECT_EQ(CSTATEMGR_Base::GetClassCount(1), 26);
+    EXPECT_EQ(CSTATEMGR_Base::GetClassCount(2), 7);
+
+    // Made by an AI manager, the car class carries the AI kind in its id.
+    Manager ai;
+    ai.Initialize(3);
+    SndBase* engine = ai.CreateSFX(2, 0);
+    ASSERT_NE(engine, nullptr);
+    EXPECT_STREQ(engine->GetTypeName(), "CARSFX_AEMSEngine");
+    EXPECT_EQ(engine->GetRuntimeKind(), 3);
+    EXPECT_EQ(engine->GetRuntimeID(), 0x00031000u);
+    EXPECT_TRUE(bIsInMemoryPool(AudioMemoryPool, engine));
+    delete engine;
+}
+
+// Test classes of their own registration: a child replaces its parent, a class
+// of the exact kind replaces a car class for the AI kind, an unrelated class
+// of the same kind and index leaves the choice alone.
+SndBase* NoCreate(unsigned) { return nullptr; }
+const SndBase::TypeInfo kCarA{0x00020500, "CarA", &SFX_Base::s_TypeInfo, &NoCreate};
+const SndBase::TypeInfo kCarB{0x00020500, "CarB", &kCarA, &NoCreate};
+const SndBase::TypeInfo kStray{0x00020500, "Stray", &SFX_Base::s_TypeInfo, &NoCreate};
+const SndBase::TypeInfo kAIOnly{0x01030500, "AIOnly", &SFX_Base::s_TypeInfo, &NoCreate};
+const SndBase::TypeInfo kAIChild{0x00030500, "AIChild", &kCarB, &NoCreate};
+
+TEST_F(SoundObjects, TheChoiceFollowsKindThenAncestry) {
+    CSTATEMGR_Base::ClearClassLists();
+    for (const SndBase::TypeInfo* t : {&kCarA, &kCarB, &kStray, &kAIOnly, &kAIChild}) CSTATEMGR_Base::RegisterSFX(t);
+    EXPECT_STREQ(CSTATEMGR_Base::ChooseSFX(2, 0x50, false)->mName, "CarB");
+    EXPECT_STREQ(CSTATEMGR_Base::ChooseSFX(3, 0x50, false)->mName, "AIOnly") << "the selector bits take no part";
+    EXPECT_STREQ(CSTATEMGR_Base::ChooseSFX(4, 0x50, false)->mName, "CarA") << "the first car class";
+    EXPECT_EQ(CSTATEMGR_Base::ChooseSFX(5, 0x50, false), nullptr);
+    Manager m;
+    m.Initialize(2);
+    EXPECT_EQ(m.CreateSFX(0, 0x50), nullptr) << "a create function that fails gives nothing";
+}
+
+// Objects that ask for controllers, and controllers that ask for others.
+std::vector<std::string> gLog;
+
+template <class Base>
+struct Logging : Base {
+    std::vector<int> mAsks;
+    std::vector<SFXCTL*> mGot;
+    int GetController(int i) override { return i < int(mAsks.size()) ? mAsks[size_t(i)] : -1; }
+    void AttachController(SFXCTL* c) override { mGot.push_back(c); }
+    void UpdateParams(float) override {
+        gLog.push_back(std::string(this->GetTypeName()) + ":" + std::to_string(this->GetIndex()));
+    }
+};
+using LoggingObject = Logging<SFX_Base>;
+
+template <int Index>
+struct TestObject : Logging<std::conditional_t<(Index > 30), SFXCTL, SFX_Base>> {
+    using Logging<std::conditional_t<(Index > 30), SFXCTL, SFX_Base>>::mAsks;
+    static const SndBase::TypeInfo s_TypeInfo;
+    const SndBase::TypeInfo* GetTypeInfo() const override { return &s_TypeInfo; }
+    TestObject() {
+        if (Index == 1) mAsks = {3, 9};      // 9 has no class
+        if (Index == 2) mAsks = {3, 5};
+        if (Index == 33) mAsks = {1};        // a controller asking for another
+    }
+};
+template <int Index>
+SndBase* MakeTest(unsigned top) {
+    void* p = AudioMemBase::operator new(sizeof(TestObject<Index>), "TestObject", top != 0);
+    return p ? ::new (p) TestObject<Index> : nullptr;
+}
+template <>
+const SndBase::TypeInfo TestObject<1>::s_TypeInfo{0x00060010, "Obj", &SFX_Base::s_TypeInfo, &MakeTest<1>};
+template <>
+const SndBase::TypeInfo TestObject<2>::s_TypeInfo{0x00060020, "Obj", &SFX_Base::s_TypeInfo, &MakeTest<2>};
+template <>
+const SndBase::TypeInfo TestObject<33>::s_TypeInfo{0x00060030, "Ctl", &SFXCTL::s_TypeInfo, &MakeTest<33>};
+template <>
+const SndBase::TypeInfo TestObject<35>::s_TypeInfo{0x00060050, "Ctl", &SFXCTL::s_TypeInfo, &MakeTest<35>};
+template <>
+const SndBase::TypeInfo TestObject<31>::s_TypeInfo{0x00060010, "Ctl", &SFXCTL::s_TypeInfo, &MakeTest<31>};
+
+TEST_F(SoundObjects, ObjectsShareAControllerIndexAndControllersRunInAscendingIndex) {
+    CSTATEMGR_Base::ClearClassLists();
+    CSTATEMGR_Base::RegisterSFX(&TestObject<1>::s_TypeInfo);
+    CSTATEMGR_Base::RegisterSFX(&TestObject<2>::s_TypeInfo);
+    CSTATEMGR_Base::RegisterSFXCTL(&TestObject<35>::s_TypeInfo);
+    CSTATEMGR_Base::RegisterSFXCTL(&TestObject<33>::s_TypeInfo);
+    CSTATEMGR_Base::RegisterSFXCTL(&TestObject<31>::s_TypeInfo);
+    CSTATEMGR_Base::RegisterSTATE(&CSTATE_Collision::s_StateInfo);
+    Manager m;
+    m.Initialize(6);
+    CSTATE_Base* s = m.CreateState(0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_STREQ(s->GetStateName(), "CSTATE_Collision");
+    s->Setup(0x7); // bit 0 names no class
+    ASSERT_EQ(s->GetObjectCount(), 2);
+    auto* a = static_cast<LoggingObject*>(s->GetSFXObject(1));
+    auto* b = static_cast<LoggingObject*>(s->GetSFXObject(2));
+    ASSERT_TRUE(a && b);
+    SFXCTL* three = s->GetSFXCTLObject(3);
+    ASSERT_NE(three, nullptr);
+    EXPECT_EQ(a->mGot, std::vector<SFXCTL*>{three}) << "index 9 has no class: the asker gets none";
+    EXPECT_EQ(b->mGot, (std::vector<SFXCTL*>{three, s->GetSFXCTLObject(5)}));
+    ASSERT_NE(s->GetSFXCTLObject(1), nullptr) << "asked for by a controller made during the walk";
+    EXPECT_EQ(s->GetControllerCount(), 3);
+    EXPECT_EQ(s->NewSFXCtrl(3), three) << "a repeated request returns the existing one";
+    std::vector<int> order;
+    for (SndBase* c = s->GetControllerList(); c; c = c->mNext) order.push_back(c->GetIndex());
+    EXPECT_EQ(order, (std::vector<int>{1, 3, 5}));
+
+    gLog.clear();
+    s->UpdateParams(0.02f);
+    EXPECT_TRUE(gLog.empty()) << "nothing runs while detached";
+    s->Attach(nullptr);
+    s->UpdateParams(0.02f);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"Ctl:1", "Ctl:3", "Ctl:5", "Obj:1", "Obj:2"}));
+    EXPECT_EQ(three->GetRuntimeID(), 0x00060030u);
+    m.ExitWorld();
+    EXPECT_EQ(m.GetStateCount(), 0);
+}
+
+TEST_F(SoundObjects, CreatingAnObjectRestartsTheRunningTime) {
+    SndBase::m_fRunningTime = 12.5f;
+    SndBase::m_fDeltaTime = 0.02f;
+    Manager m;
+    m.Initialize(2);
+    SndBase* o = m.CreateSFX(0, 1);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(SndBase::m_fRunningTime, 0.0f);
+    EXPECT_EQ(SndBase::m_fDeltaTime, 0.0f);
+    delete o;
+}
+
+TEST_F(SoundObjects, MixerOutputsReadByKindAndTheAzimuthOnlyWhileItsOptionIsOn) {
+    SFXObj_NISStream o;
+    EXPECT_EQ(o.GetDMixOutput(0, 0), 0) << "no link";
+    u32 outputs[16] = {};
+    short inputs[16] = {5, 6};
+    Velmoro::DMixIO io(0x40000040);
+    io.SetBlocks(inputs, outputs);
+    o.SetDMixIOPtr(&io);
+    outputs[1] = 0x0000FFFFu | (1200u << 16); // slot 2: all bits; slot 3: an octave up
+    const struct {
+        int mSlot, mKind, mOption, mValue;
+    } cases[] = {
+        {2, 0, 0, 0x7FFF}, {2, 2, 0, 0x7FFF}, {2, 4, 0, 0x7FFF}, {3, 1, 0, 8192},
+        {2, 3, 0, 0},      {2, 3, 1, 0xFFFF}, {2, 5, 1, 0},      {40, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        gTheDALManager.ServeInt(SndBase::kOptionAzimuthOutputs, c.mOption);
+        EXPECT_EQ(o.GetDMixOutput(c.mSlot, c.mKind), c.mValue) << c.mSlot << " kind " << c.mKind << " option " << c.mOption;
+    }
+    gTheDALManager.Unserve(SndBase::kOptionAzimuthOutputs);
+    EXPECT_EQ(o.GetDMIX_InputValue(1), 6);
+    o.InitSFX();
+    EXPECT_EQ(outputs[15], 1u);
+    o.TurnOffMixer();
+    EXPECT_EQ(outputs[15], 0u);
+}
+
+TEST_F(SoundObjects, TheRearPointSlidesBehindACarWhoseCameraIsWithinAMetre) {
+    Manager players, ai;
+    players.Initialize(2);
+    ai.Initialize(3);
+    UqX_CarState car;
+    car.mMatrix.v0 = {1.0f, 0.0f, 0.0f, 0.0f}; // facing +x
+    car.mMatrix.v1 = {0.0f, 1.0f, 0.0f, 0.0f};
+    car.mMatrix.v2 = {0.0f, 0.0f, 1.0f, 0.0f};
+    car.mMatrix.v3 = {100.0f, 50.0f, 2.0f, 1.0f};
+    const struct {
+        CSTATEMGR_Base* mManager;
+        int mPOV;
+        float mCameraAway, mBehind;
+    } cases[] = {
+        {&players, 2, 0.25f, 0.75f}, {&players, 2, 5.0f, 0.0f}, {&players, 3, 1.0f, 0.0f},
+        {&players, 0, 0.25f, 2.0f},  {&players, 1, 5.0f, 2.0f}, {&ai, 2, 0.25f, 4.0f},
+    };
+    for (const auto& c : cases) {
+        CSTATE_Base* s = c.mManager->CreateState(0);
+        ASSERT_NE(s, nullptr);
+        s->Setup(0);
+        s->ForceCreateSFXCtrls(0x40);
+        auto* rear = static_cast<SFXCTL_3DRearPos*>(s->GetSFXCTLObject(6));
+        ASSERT_NE(rear, nullptr);
+        static_cast<UqXCar*>(s)->SetPOVType(c.mPOV);
+        SndCamera::m_CurCamPos[0] = {100.0f, 50.0f - c.mCameraAway, 2.0f}; // to the side
+        SndCamera::m_CurCamPos[1] = SndCamera::m_CurCamPos[0];
+        s->Attach(&car);
+        s->UpdateParams(0.02f);
+        EXPECT_FLOAT_EQ(rear->GetPoint().x, 100.0f - c.mBehind) << c.mPOV << " at " << c.mCameraAway;
+        EXPECT_FLOAT_EQ(rear->GetPoint().y, 50.0f);
+        s->Detach();
+    }
+    players.ExitWorld();
+    ai.ExitWorld();
+}
+
+} // namespace

@@ -1,0 +1,499 @@
+// The state managers: their pools and their rules for who is heard, with
+// fake cars, collision events, drive-by records and props.
+#include <gtest/gtest.h>
+
+#include "audio/system/audio_test_support.h"
+#include "audio/system/sound_classes.h"
+#include "foundation/files/loaded_bundle_test_support.h"
+#include "platform/os_report.h"
+#include "sim/iface/fountain_table_format.h"
+#include "tools/track/event_writer.h"
+#include "tools/track/dev_track.h"
+#include "tools/track/fountain_writer.h"
+#include "tools/track/track_props.h"
+#include "tools/track/track_scenery.h"
+#include "world/scenery/scenery.h"
+#include "world/scenery/section_events.h"
+
+#include <vector>
+
+namespace {
+
+using kltest::AudioSystemFixture;
+
+class StateManagers : public AudioSystemFixture {
+protected:
+    void SetUp() override {
+        AudioSystemFixture::SetUp();
+        StartAudio();
+        SndCamera::Reset();
+        SndCamera::NumPlayers = 1;
+        ClearSoundControlStates();
+    }
+    void TearDown() override {
+        CSTATEMGR_CarState::SetCarConnections(nullptr, 0);
+        CSTATEMGR_Enviro::SetFountainPositions(nullptr, 0);
+        CSTATEMGR_Collision::sWorldTimer = nullptr;
+        ClearSoundControlStates();
+        SndCamera::Reset();
+        AudioSystemFixture::TearDown();
+    }
+    template <class M>
+    static void Enter(M& m, int slot) {
+        m.Initialize(slot);
+        m.EnterWorld(eSND_GAMEMODE_INGAME);
+    }
+};
+
+int AttachedCount(const CSTATEMGR_Base& m) {
+    int n = 0;
+    for (int i = 0; i < m.GetStateCount(); ++i) n += m.GetStateObj(i)->IsAttached();
+    return n;
+}
+
+TEST_F(StateManagers, EachPoolHoldsTheObjectsAndControllersOfItsMasks) {
+    CSTATEMGR_Main main;
+    CSTATEMGR_Music music;
+    CSTATEMGR_PlayerCar players;
+    CSTATEMGR_AICar ai;
+    CSTATEMGR_Enviro enviro;
+    CSTATEMGR_Collision collisions;
+    CSTATEMGR_DriveBy driveBys;
+    const struct {
+        CSTATEMGR_Base* mManager;
+        int mSlot, mStates, mObjects, mControllers;
+        const char* mState;
+        bool mAttached;
+    } cases[] = {
+        {&main, 0, 1, 5, 3, "CSTATE_Main", true}, // index 2 has no class
+        {&music, 1, 1, 1, 0, "CSTATE_Music", true},
+        {&players, 2, 1, 13, 1, "UqXTunerCar", false},
+        {&ai, 3, 3, 1, 2, "UqXAITunerCar", false},
+        {&enviro, 5, 5, 1, 0, "CSTATE_WorldObject", false},
+        {&collisions, 6, 10, 1, 0, "CSTATE_Collision", false},
+        {&driveBys, 7, 6, 1, 0, "CSTATE_DriveBy", false},
+    };
+    for (const auto& c : cases) {
+        Enter(*c.mManager, c.mSlot);
+        ASSERT_EQ(c.mManager->GetStateCount(), c.mStates) << c.mSlot;
+        for (int i = 0; i < c.mStates; ++i) {
+            const CSTATE_Base* s = c.mManager->GetStateObj(i);
+            EXPECT_STREQ(s->GetStateName(), c.mState);
+            EXPECT_EQ(s->GetStateNumber(), i);
+            EXPECT_EQ(s->GetObjectCount(), c.mObjects) << c.mState;
+            EXPECT_EQ(s->GetControllerCount(), c.mControllers) << c.mState;
+            EXPECT_EQ(s->IsAttached(), c.mAttached) << c.mState;
+        }
+    }
+    const CSTATE_Base* mainState = main.GetStateObj(0);
+    ASSERT_NE(mainState->GetSFXObject(4), nullptr);
+    EXPECT_EQ(mainState->GetSFXObject(4)->GetRuntimeID(), 0x40u);
+    EXPECT_STREQ(ai.GetStateObj(2)->GetSFXObject(0)->GetTypeName(), "CARSFX_AEMSEngine");
+    EXPECT_EQ(ai.GetStateObj(2)->GetSFXObject(0)->GetRuntimeID(), 0x00031000u);
+    EXPECT_STREQ(players.GetStateObj(0)->GetSFXObject(2)->GetTypeName(), "CARSFX_DualQuentaEng") << "one user";
+    for (const auto& c : cases) {
+        c.mManager->ExitWorld();
+        EXPECT_EQ(c.mManager->GetStateCount(), 0);
+        EXPECT_FALSE(c.mManager->IsInWorld());
+    }
+}
+
+TEST_F(StateManagers, GameplayPutsTheAICarsOnTheSynthesisedEngine) {
+    LoadAemsInGame(nullptr, nullptr);
+    ASSERT_NE(gAEMSMgr, nullptr);
+    const int sampleSlots = gAEMSMgr->m_RequiredSlots[3], synthSlots = gAEMSMgr->m_RequiredSlots[4];
+    g_pUqXSound->StartNewGamePlay();
+    EXPECT_TRUE(CSTATEMGR_AICar::bUsingQuenta);
+    EXPECT_EQ(gAEMSMgr->m_RequiredSlots[3], sampleSlots + 3) << "one user";
+    EXPECT_EQ(gAEMSMgr->m_RequiredSlots[4], synthSlots + 3);
+    const CSTATEMGR_Base* ai = UqXSound::m_pStateMgr[3];
+    ASSERT_EQ(ai->GetStateCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(ai->GetStateObj(i)->GetObjectMask(), CSTATEMGR_AICar::kMaskQuenta);
+        ASSERT_NE(ai->GetStateObj(i)->GetSFXObject(1), nullptr);
+        EXPECT_STREQ(ai->GetStateObj(i)->GetSFXObject(1)->GetTypeName(), "CARSFX_SingleQuentaEng");
+    }
+}
+
+// ---- AI cars ------------------------------------------------------------------------------------
+
+struct FakeCars {
+    UqX_CarState mCars[6];
+    CarSoundConnEntry mConns[6];
+    explicit FakeCars(int n) {
+        for (int i = 0; i < n; ++i) {
+            mCars[i].mMatrix.v0 = {1.0f, 0.0f, 0.0f, 0.0f};
+            Place(i, 0.0f);
+            mConns[i] = {&mCars[i], true, true};
+        }
+        CSTATEMGR_CarState::SetCarConnections(mConns, n);
+    }
+    void Place(int i, float x) { mCars[i].mMatrix.v3 = {x, 0.0f, 0.0f, 1.0f}; }
+};
+
+std::vector<int> HeardCars(const CSTATEMGR_Base& m, const FakeCars& cars, int n) {
+    std::vector<int> heard;
+    for (int i = 0; i < n; ++i) {
+        const CSTATE_Base* s = m.GetStateObjFor(&cars.mCars[i]);
+        if (s && s->IsAttached()) heard.push_back(i);
+    }
+    return heard;
+}
+
+TEST_F(StateManagers, TheThreeNearestAICarsWithinHearingGetStates) {
+    CSTATEMGR_AICar ai;
+    Enter(ai, 3);
+    FakeCars cars(4);
+    const float at[4] = {40.0f, 10.0f, 100.0f, 20.0f};
+    for (int i = 0; i < 4; ++i) cars.Place(i, at[i]);
+    ai.UpdateParams(0.02f);
+    EXPECT_EQ(HeardCars(ai, cars, 4), (std::vector<int>{0, 1, 3})) << "car 2 is the fourth nearest";
+    cars.Place(2, 5.0f);
+    ai.UpdateParams(0.02f);
+    EXPECT_EQ(HeardCars(ai, cars, 4), (std::vector<int>{1, 2, 3})) << "car 2 took car 0's state in the same frame";
+
+    // A lone car beyond 135 m of every camera, and one just inside; the
+    // others are gone, their states detached as the audio system does.
+    for (int i = 0; i < ai.GetStateCount(); ++i) ai.GetStateObj(i)->Detach();
+    FakeCars lone(1);
+    lone.Place(0, 136.0f);
+    ai.UpdateParams(0.02f);
+    EXPECT_EQ(AttachedCount(ai), 0);
+    lone.Place(0, 134.9f);
+    ai.UpdateParams(0.02f);
+    EXPECT_EQ(AttachedCount(ai), 1);
+    // Cars not serviced yet, or whose assets are not committed, are not heard.
+    lone.mConns[0].mServiced = false;
+    ai.UpdateParams(0.02f);
+    EXPECT_EQ(AttachedCount(ai), 1) << "a car left out of the list keeps its state until a rule takes it";
+    ai.ExitWorld();
+}
+
+// ---- Collisions -----------------------------------------------------------------------------------
+
+TEST_F(StateManagers, CollisionPrioritiesFollowFlagsAndIntensity) {
+    using E = Sound::CollisionEvent;
+    const struct {
+        u32 mFlags;
+        int mHard, mSoft; // intensity 101, 100
+    } cases[] = {
+        {E::kFlagScripted | E::kFlagPrimary | E::kFlagWall, 10, 10},
+        {E::kFlagPrimary | E::kFlagWall, 9, 8},
+        {E::kFlagPrimary | E::kFlag8 | E::kFlagTwo, 9, 8},
+        {E::kFlagPrimary | E::kFlagTwo, 7, 6},
+        {E::kFlagPrimary, 7, 7},
+        {E::kFlagCar | E::kFlagWall, 6, 5},
+        {E::kFlagCar | E::kFlagTwo, 5, 4},
+        {E::kFlagCar, 4, 4},
+        {E::kFlagTwo | E::kFlagWall, 4, 3},
+        {E::kFlagTwo, 3, 3},
+        {E::kFlag8, 3, 3},
+        {0, 3, 3},
+    };
+    for (const auto& c : cases) {
+        E e;
+        e.mFlags = c.mFlags;
+        e.mIntensity = 101;
+        EXPECT_EQ(CSTATEMGR_Collision::GetCollisionPriority(e), c.mHard) << std::hex << c.mFlags;
+        e.mIntensity = 100;
+        EXPECT_EQ(CSTATEMGR_Collision::GetCollisionPriority(e), c.mSoft) << std::hex << c.mFlags;
+    }
+}
+
+unsigned gTicks = 0;
+unsigned Ticks() { return gTicks; }
+
+TEST_F(StateManagers, ACollisionRepeatedWithinAQuarterSecondIsRefusedAndHigherPrioritiesSteal) {
+    using E = Sound::CollisionEvent;
+    CSTATEMGR_Collision m;
+    Enter(m, 6);
+    CSTATEMGR_Collision::sWorldTimer = &Ticks;
+    gTicks = 10000;
+    E first;
+    first.mFlags = E::kFlagTwo;
+    first.mIntensity = 50;
+    first.mObjectA = 7;
+    first.mObjectB = 9;
+    first.mTicks = gTicks;
+    CSTATE_Base* s = m.GetFreeState(&first);
+    ASSERT_NE(s, nullptr);
+    s->Attach(&first);
+    E again = first;
+    std::swap(again.mObjectA, again.mObjectB);
+    gTicks += 400; // 0.1 s
+    EXPECT_EQ(m.GetFreeState(&again), nullptr) << "the same two things, named the other way";
+    again.mIntensity = 80;
+    first.mIntensity = 60;
+    EXPECT_NE(m.GetFreeState(&again), nullptr) << "a hard hit after a soft one is heard";
+    again.mIntensity = 50;
+    gTicks += 1200; // 0.4 s after the first
+    EXPECT_NE(m.GetFreeState(&again), nullptr) << "past the window";
+    s->Detach();
+    EXPECT_TRUE(first.IsReleased()) << "detaching lets the event go";
+    EXPECT_EQ(first.GetOwner(), nullptr);
+
+    // Ten priority-8 states: a 9 steals the first, another 8 gets nothing.
+    E busy[10];
+    for (int i = 0; i < 10; ++i) {
+        busy[i].mFlags = E::kFlagPrimary | E::kFlagWall;
+        busy[i].mIntensity = 60;
+        busy[i].mObjectA = u32(100 + i);
+        busy[i].mTicks = gTicks;
+        CSTATE_Base* free = m.GetFreeState(&busy[i]);
+        ASSERT_NE(free, nullptr) << i;
+        free->Attach(&busy[i]);
+    }
+    E nine = busy[0];
+    nine.mIntensity = 120;
+    nine.mObjectA = 1;
+    CSTATE_Base* stolen = m.GetFreeState(&nine);
+    EXPECT_EQ(stolen, m.GetStateObj(0));
+    EXPECT_TRUE(busy[0].IsReleased());
+    ASSERT_NE(stolen, nullptr);
+    stolen->Attach(&nine);
+    E eight = busy[1];
+    eight.mObjectA = 2;
+    EXPECT_EQ(m.GetFreeState(&eight), nullptr);
+    EXPECT_EQ(AttachedCount(m), 10);
+    m.ExitWorld();
+}
+
+// ---- Drive-bys ----------------------------------------------------------------------------------------
+
+stDriveByInfo Record(int kind, float x, uintptr_t source = 0) {
+    stDriveByInfo r;
+    r.mKind = kind;
+    r.mPosition = {x, 0.0f, 0.0f};
+    r.mSource = source;
+    return r;
+}
+
+TEST_F(StateManagers, DriveBysStealByKindAndRefuseNearbyOrSameSourcePasses) {
+    CSTATEMGR_DriveBy m;
+    Enter(m, 7);
+    for (int i = 0; i < 6; ++i) {
+        stDriveByInfo r = Record(13, float(10 * i));
+        CSTATE_Base* s = m.GetFreeState(&r);
+        ASSERT_NE(s, nullptr);
+        s->Attach(&r);
+    }
+    stDriveByInfo low = Record(2, 200.0f), high = Record(17, 300.0f);
+    EXPECT_EQ(m.GetFreeState(&low), nullptr) << "every state holds a higher kind";
+    EXPECT_EQ(m.GetFreeState(&high), m.GetStateObj(0));
+    m.GetStateObj(0)->Attach(&high);
+    EXPECT_EQ(static_cast<CSTATE_DriveBy*>(m.GetStateObj(0))->GetInfo().mKind, 17);
+
+    m.ExitWorld();
+    Enter(m, 7);
+    stDriveByInfo first = Record(2, 50.0f, 0x1234);
+    m.GetFreeState(&first)->Attach(&first);
+    stDriveByInfo close = Record(2, 50.4f), far = Record(2, 50.6f), same = Record(2, 80.0f, 0x1234);
+    EXPECT_EQ(m.GetFreeState(&close), nullptr) << "0.4 m from an attached pass";
+    EXPECT_NE(m.GetFreeState(&far), nullptr);
+    EXPECT_EQ(m.GetFreeState(&same), nullptr) << "the same prop and kind";
+    same.mKind = 12;
+    EXPECT_NE(m.GetFreeState(&same), nullptr) << "the same prop fallen over";
+    SetSoundControlState(true, 1, "PauseMenu");
+    EXPECT_EQ(m.GetFreeState(&far), nullptr) << "nothing while paused";
+    SetSoundControlState(false, 1, "PauseMenu");
+    m.ExitWorld();
+}
+
+TEST_F(StateManagers, AnUprightPropWooshesWithItsTypeOnlyAtWalkingPaceOrFaster) {
+    CSTATEMGR_DriveBy m;
+    Enter(m, 7);
+    SmackableProp prop;
+    prop.mMatrix.v0 = {1.0f, 0.0f, 0.0f, 0.0f};
+    prop.mMatrix.v1 = {0.0f, 1.0f, 0.0f, 0.0f};
+    prop.mMatrix.v2 = {0.0f, 0.0f, 1.0f, 0.0f};
+    prop.mMatrix.v3 = {11.0f, 0.0f, 30.0f, 1.0f}; // on a hill above the car
+    prop.mWooshEnabled = 1;
+    prop.mWooshType = 15;
+    prop.mID = 0xBEEF;
+    SndCamera::m_v3WorldCarPos[0] = {0.0f, 0.0f, 5.0f};
+    const struct {
+        float mSpeed;
+        u8 mEnabled;
+        bool mWoosh;
+    } cases[] = {{2.9f, 1, false}, {3.0f, 0, false}, {3.0f, 1, true}};
+    for (const auto& c : cases) {
+        SndCamera::m_v3WorldCarVel[0] = {0.0f, c.mSpeed, 0.0f};
+        prop.mWooshEnabled = c.mEnabled;
+        EXPECT_EQ(m.TestSmackableForWoosh(prop, 0), c.mWoosh) << c.mSpeed;
+    }
+    const auto* s = static_cast<const CSTATE_DriveBy*>(m.GetStateObj(0));
+    ASSERT_TRUE(s->IsAttached());
+    EXPECT_EQ(s->GetInfo().mKind, 15);
+    EXPECT_EQ(s->GetInfo().mSource, 0xBEEFu);
+    EXPECT_FLOAT_EQ(s->GetInfo().mClosingSpeed, 3.0f);
+
+    // Fallen over: near the point two metres ahead of the camera, kind 12.
+    prop.mMatrix.v1 = {0.0f, 0.0f, 1.0f, 0.0f};
+    prop.mMatrix.v3 = {0.0f, 6.1f, 0.0f, 1.0f};
+    SndCamera::m_CurCamDir[0] = {0.0f, 1.0f, 0.0f};
+    EXPECT_FALSE(m.TestSmackableForWoosh(prop, 0)) << "4.1 m from the point: no";
+    SndCamera::m_CurCamPos[0] = {0.0f, 0.5f, 0.0f};
+    ASSERT_TRUE(m.TestSmackableForWoosh(prop, 0));
+    EXPECT_EQ(static_cast<const CSTATE_DriveBy*>(m.GetStateObj(1))->GetInfo().mKind, 12);
+
+    const struct {
+        u32 mHash;
+        int mKind;
+    } triggers[] = {{0xF40A48EF, 2}, {0xF6D173D2, 10}, {0x001D5D4F, 1}, {0xD1919B0C, 17}, {0x12345678, 2}};
+    for (const auto& t : triggers) EXPECT_EQ(CSTATEMGR_DriveBy::KindForTriggerName(t.mHash), t.mKind);
+    m.ExitWorld();
+}
+
+int gSampleSection = -1;
+int SampleSection(const bVector3&) { return gSampleSection; }
+
+// The sample track's lamp post and overpass: in their section's trigger pack,
+// heard as kinds 2 and 10. (The section events' pools outlive a test's heap:
+// run within the test that made them.)
+void SampleStraightsLampPostAndOverpassArePassesOfTheirKinds() {
+    kltools::ChunkWriter track;
+    kltools::BuiltTrack built;
+    std::string error;
+    ASSERT_TRUE(kltools::AppendDevelopmentTrack(track, &built, &error)) << error;
+    const std::vector<kltools::TrackTriggerPlacement> triggers = kltools::SampleDriveByTriggers(built);
+    ASSERT_EQ(triggers.size(), 2u);
+    EXPECT_EQ(CSTATEMGR_DriveBy::KindForTriggerName(triggers[0].mTrigger.mTypeHash), int(eDRIVE_BY_LAMPPOST));
+    EXPECT_EQ(CSTATEMGR_DriveBy::KindForTriggerName(triggers[1].mTrigger.mTypeHash), int(eDRIVE_BY_OVERPASS));
+    ResetSectionEventsForTests();
+    const kltools::TrackTriggerPlacement& overpass = triggers[1];
+    gSampleSection = overpass.mSection;
+    std::vector<uint8_t> chunks;
+    kltools::AppendSectionScenery(&chunks, overpass.mSection, bVector2(0, 0), 40.0f, nullptr, &triggers);
+    auto* saved = CSTATEMGR_DriveBy::sFindSection;
+    CSTATEMGR_DriveBy::sFindSection = &SampleSection;
+    PlatformReportSink sink = PlatformSetReportSink([](const char*) {});
+    {
+        LoadedBundle bundle(chunks);
+        CSTATEMGR_DriveBy m;
+        m.Initialize(7);
+        m.EnterWorld(eSND_GAMEMODE_INGAME);
+        const bVector3 at(overpass.mTrigger.mCentre.x, overpass.mTrigger.mCentre.y, overpass.mTrigger.mCentre.z);
+        SndCamera::m_WorldCarVel[0] = 30.0f;
+        SndCamera::m_v3WorldCarVel[0] = {0.0f, 0.0f, 0.0f}; // the probe at the car
+        SndCamera::m_v3WorldCarPos[0] = at;
+        m.UpdateParams(0.02f);
+        ASSERT_EQ(AttachedCount(m), 1);
+        EXPECT_EQ(static_cast<const CSTATE_DriveBy*>(m.GetStateObj(0))->GetInfo().mKind, int(eDRIVE_BY_OVERPASS));
+        m.ExitWorld();
+    }
+    PlatformSetReportSink(sink);
+    CSTATEMGR_DriveBy::sFindSection = saved;
+    ResetSectionEventsForTests();
+    ResetSceneryForTests();
+}
+
+int SectionSeven(const bVector3&) { return 7; }
+
+TEST_F(StateManagers, TheWorldsDriveByTriggersAheadOfAMovingCarBecomePassesOfTheirKind) {
+    emEventManagerInit();
+    ResetSectionEventsForTests();
+    kltools::TriggerPackDesc pack;
+    pack.mSection = 7;
+    pack.mTriggers.push_back({CSTATEMGR_DriveBy::kTriggerEventID, 0xF6D173D2u, {100.0f, 0.0f, 0.0f}, 6.0f}); // overpass
+    pack.mTriggers.push_back({0x10008, 0xF40A48EFu, {100.0f, 0.0f, 0.0f}, 6.0f}); // another event: no pass
+    kltools::ChunkWriter w;
+    kltools::WriteTriggerPack(w, pack);
+    const std::vector<uint8_t> chunks = w.Take();
+    auto* saved = CSTATEMGR_DriveBy::sFindSection;
+    CSTATEMGR_DriveBy::sFindSection = &SectionSeven;
+    {
+        LoadedBundle bundle(chunks);
+        CSTATEMGR_DriveBy m;
+        Enter(m, 7);
+        const struct {
+            float mSpeed, mX;
+            bool mPass;
+        } cases[] = {
+            {4.9f, 100.0f, false}, // too slow
+            {20.0f, 90.0f, false}, // the probe 3 m ahead is still 7 m short
+            {20.0f, 92.0f, true},  // 5 m short
+        };
+        for (const auto& c : cases) {
+            SndCamera::m_WorldCarVel[0] = c.mSpeed;
+            SndCamera::m_v3WorldCarVel[0] = {c.mSpeed, 0.0f, 0.0f};
+            SndCamera::m_v3WorldCarPos[0] = {c.mX, 0.0f, 0.0f};
+            m.UpdateParams(0.02f);
+            EXPECT_EQ(AttachedCount(m), c.mPass ? 1 : 0) << c.mSpeed << " at " << c.mX;
+        }
+        const auto* s = static_cast<const CSTATE_DriveBy*>(m.GetStateObj(0));
+        EXPECT_EQ(s->GetInfo().mKind, int(eDRIVE_BY_OVERPASS));
+        EXPECT_FLOAT_EQ(s->GetInfo().mPosition.x, 100.0f);
+        EXPECT_FLOAT_EQ(s->GetInfo().mClosingSpeed, 20.0f);
+        m.UpdateParams(0.02f);
+        EXPECT_EQ(AttachedCount(m), 1) << "the same trigger again is within 0.5 m of its pass";
+        m.ExitWorld();
+    }
+    CSTATEMGR_DriveBy::sFindSection = saved;
+    ResetSectionEventsForTests();
+    SampleStraightsLampPostAndOverpassArePassesOfTheirKinds();
+}
+
+// ---- Fountains ------------------------------------------------------------------------------------------
+
+TEST_F(StateManagers, LeavingAFountainsRadiusDetachesItsStateInTheSameFrame) {
+    CSTATEMGR_Enviro m;
+    Enter(m, 5);
+    const bVector3 fountains[2] = {{-2090.0f, 1969.0f, -2.0f}, {-1575.0f, 1881.0f, 18.0f}};
+    CSTATEMGR_Enviro::SetFountainPositions(fountains, 2);
+    SndCamera::m_v3WorldCarPos[0] = {-2090.0f, 1900.0f, -2.0f}; // 69 m
+    m.UpdateParams(0.02f);
+    ASSERT_NE(m.GetStateObjFor(&fountains[0]), nullptr);
+    EXPECT_EQ(AttachedCount(m), 1);
+    SndCamera::m_v3WorldCarPos[0] = {-2090.0f, 1899.0f, -2.0f}; // 70 m
+    m.UpdateParams(0.02f);
+    EXPECT_EQ(AttachedCount(m), 0);
+    SndCamera::NumPlayers = 0;
+    SndCamera::m_v3WorldCarPos[0] = fountains[1];
+    m.UpdateParams(0.02f);
+    EXPECT_EQ(AttachedCount(m), 0) << "no player: nothing at all";
+    m.ExitWorld();
+}
+
+std::string gReports;
+
+TEST_F(StateManagers, TheTracksFountainTableIsReadAndDamagedTablesAreRefused) {
+    const std::vector<bVector3> two = {{-2090.0f, 1969.0f, -2.0f}, {-1575.0f, 1881.0f, 18.0f}};
+    PlatformReportSink sink = PlatformSetReportSink([](const char* t) { gReports += t; });
+    {
+        kltools::ChunkWriter w;
+        kltools::WriteFountainTable(w, two);
+        LoadedBundle bundle(w.Take());
+        ASSERT_EQ(CSTATEMGR_Enviro::GetFountainCount(), 2);
+        EXPECT_FLOAT_EQ(gFountainPositions[1].y, 1881.0f);
+        EXPECT_FLOAT_EQ(gFountainPositions[1].z, 18.0f);
+    }
+    EXPECT_EQ(CSTATEMGR_Enviro::GetFountainCount(), 0) << "unloaded with its bundle";
+    const std::vector<bVector3> many(103, bVector3(0.0f, 0.0f, 0.0f));
+    const struct {
+        std::vector<bVector3> mPositions;
+        u32 mCount;
+        const char* mFault;
+    } cases[] = {
+        {two, 3, "truncated records"},
+        {many, 103, "more fountains than the table holds"},
+        {{}, 0xFFFFFFFFu, "more fountains than the table holds"},
+    };
+    for (const auto& c : cases) {
+        gReports.clear();
+        kltools::ChunkWriter w;
+        kltools::WriteFountainTable(w, c.mPositions, c.mCount);
+        LoadedBundle bundle(w.Take());
+        EXPECT_EQ(CSTATEMGR_Enviro::GetFountainCount(), 0) << c.mFault;
+        EXPECT_NE(gReports.find(std::string("fountain table refused: ") + c.mFault), std::string::npos) << gReports;
+    }
+    gReports.clear();
+    {
+        kltools::ChunkWriter w;
+        w.Chunk(FountainChunks::kTable, std::vector<uint8_t>(6, 0));
+        LoadedBundle bundle(w.Take());
+        EXPECT_NE(gReports.find("fountain table refused: shorter than its header"), std::string::npos) << gReports;
+    }
+    PlatformSetReportSink(sink);
+}
+
+} // namespace

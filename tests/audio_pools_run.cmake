@@ -1,0 +1,48 @@
+# kerbline --skip-fe with five AI cars: from the world's first audio frame
+# every state manager holds its pool, with the objects and controllers of its
+# masks; no sound instance is made after it, and the heap's allocation count
+# stays flat over the last 600 race frames.
+set(dir ${WORK}/audio_pools_run)
+file(REMOVE_RECURSE ${dir})
+file(MAKE_DIRECTORY ${dir})
+
+include(${CMAKE_CURRENT_LIST_DIR}/kerbline_run.cmake)
+
+run(rc text --skip-fe --set SkipFENumAICars=5 --frames 800 --trace-audio --trace-race-frames)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the race run failed (${rc}):\n${text}")
+endif()
+string(REGEX MATCHALL "audio: frame [0-9]+ pools[^\n]*instances made [0-9]+" pools "${text}")
+list(LENGTH pools n)
+if(n LESS 600)
+  message(FATAL_ERROR "only ${n} frames in the world:\n${text}")
+endif()
+# Main 1 state (5 objects, 3 controllers), music 1, one player car (13 objects and
+# the rear point), three AI cars (an engine, the tunnel and position controllers
+# each), 5 environment, 10 collision and 6 drive-by states of one object each.
+set(expected "pools 0:1/5/3 1:1/1/0 2:1/13/1 3:3/3/6 5:5/5/0 6:10/10/0 7:6/6/0, fountains 2, instances made")
+list(GET pools 0 first)
+if(NOT first MATCHES "${expected} ([0-9]+)")
+  message(FATAL_ERROR "the world's first frame holds other pools: ${first}")
+endif()
+set(made ${CMAKE_MATCH_1})
+foreach(line IN LISTS pools)
+  if(NOT line MATCHES "${expected} ${made}$")
+    message(FATAL_ERROR "the pools changed or instances were made after world entry: ${line} (first: ${first})")
+  endif()
+endforeach()
+
+string(REGEX MATCHALL "race frame [0-9]+: heap [0-9]+ allocations" frames "${text}")
+list(LENGTH frames nf)
+if(nf LESS 700)
+  message(FATAL_ERROR "only ${nf} race frames")
+endif()
+math(EXPR from "${nf} - 600")
+list(GET frames ${from} base)
+string(REGEX REPLACE ".*heap ([0-9]+) allocations" "\\1" count "${base}")
+list(SUBLIST frames ${from} 600 last)
+foreach(line IN LISTS last)
+  if(NOT line MATCHES "heap ${count} allocations$")
+    message(FATAL_ERROR "the heap moved over the last 600 race frames: ${line} (from ${base})")
+  endif()
+endforeach()
