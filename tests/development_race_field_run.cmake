@@ -26,6 +26,14 @@ endif()
 if(NOT text MATCHES "development race: 6 racers, [0-9]+ checkpoints and the line, 2 laps")
   message(FATAL_ERROR "the development race did not bind the six cars:\n${text}")
 endif()
+# No script asks for a results screen: the run's end shows the standings
+# the race status holds, every racer once, through the racer ids.
+string(REGEX MATCHALL "results: [1-6]\\. [^\n]*\n" rows "${text}")
+list(LENGTH rows n)
+if(NOT text MATCHES "results: no results screen was asked for" OR NOT n EQUAL 6
+   OR NOT text MATCHES "results: [1-6]\\. player 1, ")
+  message(FATAL_ERROR "the run's end does not show the six racers' standings:\n${rows}")
+endif()
 # The order over the line on leaving the grid (lap 0) and at the end of each lap.
 set(changes 0)
 set(previous "")

@@ -25,6 +25,7 @@
 #include "foundation/syslib/file_system.h"
 #include "main/dev_settings.h"
 #include "main/flow/global_loading.h"
+#include "main/flow/results_links.h"
 #include "main/flow/race_starter.h"
 #include "main/flow/resource_file.h"
 #include "platform/os_report.h"
@@ -307,6 +308,8 @@ void BeginGameFlowUnloadTrack(int next) {
 void UnloadRegionsForExit() {
     GameFlowState s = TheGameFlowManager.GetState();
     if (s == GAMEFLOW_STATE_RACING) {
+        // A race without a results screen keeps its standings before its status goes.
+        ShowStandingsIfNoResults();
         BeginGameFlowUnloadTrack(2);
         // The unload closed the cached read handles without waiting; an
         // operation queued behind those closes returns once they are done, so

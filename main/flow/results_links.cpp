@@ -2,10 +2,13 @@
 // results screen with the race status's standings of that moment, in rank
 // order (racers without a rank after the ranked ones, in grid order), each
 // row with the value its discipline ranks by.
+#include "main/flow/results_links.h"
+
 #include "data/dal_racer.h"
 #include "fe/ingame/results_screen.h"
 #include "gameplay/race/race_status.h"
 #include "gameplay/race/racer_info.h"
+#include "platform/os_report.h"
 #include "script/api/race_flow.h"
 
 #include <algorithm>
@@ -87,3 +90,11 @@ void ShowResults(int screen) {
 const bool sInstalled = (ScriptApi::gRaceFlowCalls.mShowResults = &ShowResults, true);
 
 } // namespace
+
+void ShowStandingsIfNoResults() {
+    if (ResultsScreen::IsShown()) return;
+    const GRaceStatus* rs = GRaceStatus::fObj;
+    if (!rs || rs->GetRacerCount() <= 0) return;
+    OSReport("results: no results screen was asked for; the standings at the run's end\n");
+    ShowResults(0);
+}
