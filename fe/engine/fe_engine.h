@@ -20,6 +20,7 @@ struct cFEngSystems {
     void (*mSoundPause)(bool pause, int reason) = nullptr;
     void (*mSetSoundControlState)(bool on, int state, const char* owner) = nullptr;
     bool (*mInRaceState)() = nullptr; // the game flow is racing (pushes hide the HUDs)
+    double (*mFrameElapsed)() = nullptr; // the main loop's wall-clock time of the frame, in s; empty: 0
 };
 inline cFEngSystems gFEngSystems;
 
