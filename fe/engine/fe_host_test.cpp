@@ -153,8 +153,15 @@ TEST_F(Host, TwoErrorPackagesPauseOnceAndTheLastResumes) {
     EXPECT_TRUE(fe.IsErrorState());
     EXPECT_EQ(FEManager::mInstance->GetEvents(), events);
 
-    mPads.GetQueue(0).Enable(true);
+    for (int port = 0; port < cFEngJoyInput::kPorts; ++port) {
+        ActionData a;
+        a.mID = 1;
+        a.mPort = port;
+        ASSERT_TRUE(mPads.GetQueue(port).ReceiveAction(a));
+    }
     fe.PopErrorPackage();
+    for (int port = 0; port < cFEngJoyInput::kPorts; ++port)
+        EXPECT_EQ(mPads.GetQueue(port).Count(), 0) << "resuming flushes port " << port;
     const std::vector<std::string> resumed = {"sound unpause -1", "state 16 off PauseAllSystems", "data unpause",
                                               "cinematic resume"};
     EXPECT_EQ(sCalls, resumed);
