@@ -1,33 +1,176 @@
 #include "fe/engine/fe_engine.h"
 
+#include "fe/engine/fe_services.h"
+#include "fe/ui/fe_manager.h"
+
+#include <cmath>
 #include <cstring>
 
 namespace {
 cFEng sEngine;
-}
-cFEng* cFEng::mInstance = &sEngine;
 
-void cFEng::PushErrorPackage(const char* name, int joystickPort, int) {
-    mErrorPackage = name ? name : "";
-    mErrorPort = joystickPort;
+constexpr int kPop = 1, kPush = 2, kSwitch = kPop | kPush;
+constexpr int kAllPorts = 4;
+constexpr int kSoundStatePaused = 16;
+constexpr int kFlowEventResumed = 4;
+
+template <class F, class... A> void CallSystem(F* f, A... args) {
+    if (f) f(args...);
+}
+} // namespace
+cFEng* cFEng::mInstance = &sEngine;
+int cFEng::sControllingPlayer = 0;
+const std::string cFEng::sNone;
+
+int cFEng::ToEngineTime(double seconds) {
+    const double units = std::trunc(seconds * 1200.0);
+    if (!(units > 0.0)) return 0; // negative or NaN: a clock that stepped back gives no time
+    return units < 2147483647.0 ? int(units) : 2147483647;
+}
+
+void cFEng::Service(double elapsedSeconds) {
+    ++mServices;
+    mLastDelta = ToEngineTime(elapsedSeconds);
+    ProcessPackageCommands();
+}
+
+unsigned cFEng::MapJoyportToControlMask(int port) { return port >= 0 && port <= 3 ? 1u << port : 0xFFu; }
+
+int cFEng::MapControlMaskToJoyport(unsigned mask) {
+    for (int port = 0; port < 4; ++port)
+        if (mask & (1u << port)) return port;
+    return kAllPorts;
+}
+
+unsigned cFEng::MapCurrControllingPlayerJoyportToControlMask() {
+    if (sControllingPlayer >= 0 && sControllingPlayer < 4)
+        return MapJoyportToControlMask(FEManager::GetPlayersJoystickPort(sControllingPlayer));
+    unsigned mask = 0;
+    for (int player = 0; player < 4; ++player) mask |= MapJoyportToControlMask(FEManager::GetPlayersJoystickPort(player));
+    return mask;
+}
+
+void cFEng::PrepareToEnterAnyPackage(const char*) {
+    cFEngJoyInput* pads = cFEngJoyInput::mInstance;
+    if (pads && !pads->IsPortEnabled(kAllPorts)) pads->EnableAllPorts(false);
+}
+
+void cFEng::SetPackageDataArg(const char* name, int data) {
+    if (name == nullptr) return;
+    for (DataArg& a : mDataArgs)
+        if (a.mName == name) {
+            a.mData = data;
+            return;
+        }
+    mDataArgs.push_back(DataArg{name, data});
+}
+
+int cFEng::GetPackageDataArg(const char* name) const {
+    if (name == nullptr) return 0;
+    for (const DataArg& a : mDataArgs)
+        if (a.mName == name) return a.mData;
+    return 0;
+}
+
+void cFEng::QueuePackagePush(const char* name, int data) {
+    PrepareToEnterAnyPackage(name);
+    if (gFEngSystems.mInRaceState && gFEngSystems.mInRaceState()) CallSystem(gFEngSystems.mHideEverySingleHud);
+    SetPackageDataArg(name, data);
+    mCommands.push_back(Command{kPush, name ? name : ""});
+}
+
+void cFEng::QueuePackageSwitch(const char* name, int data) {
+    PrepareToEnterAnyPackage(name);
+    if (gFEngSystems.mInRaceState && gFEngSystems.mInRaceState()) CallSystem(gFEngSystems.mHideEverySingleHud);
+    SetPackageDataArg(name, data);
+    mCommands.push_back(Command{kSwitch, name ? name : ""});
+}
+
+int cFEng::GetNumScreensCounted() const {
+    int count = int(mScreens.size());
+    for (const Command& c : mCommands) {
+        if (count == 0 && c.mKind == kSwitch)
+            ++count;
+        else if (c.mKind & kPush)
+            ++count;
+        else if (c.mKind & kPop)
+            --count;
+    }
+    return count;
+}
+
+void cFEng::QueuePackagePop(int count) {
+    const int counted = GetNumScreensCounted();
+    const int pops = count >= 1 && count <= counted ? count : counted;
+    for (int i = 0; i < pops; ++i) mCommands.push_back(Command{kPop, ""});
+    cFEngJoyInput* pads = cFEngJoyInput::mInstance;
+    if (GetNumScreensCounted() <= 0 && pads && pads->IsPortEnabled(kAllPorts)) pads->DisableAllPorts(true);
+}
+
+void cFEng::ProcessPackageCommands() {
+    // Commands queued while carrying these out wait for the next service.
+    std::vector<Command> commands;
+    commands.swap(mCommands);
+    for (const Command& c : commands) {
+        if ((c.mKind & kPop) && !mScreens.empty()) mScreens.pop_back();
+        if (c.mKind & kPush) mScreens.push_back(c.mName);
+    }
+}
+
+const char* cFEng::FindPackage(const char* name) const {
+    if (name == nullptr || name[0] == '\0') return nullptr;
+    for (const ErrorPackage& e : mErrors)
+        if (e.mName == name) return e.mName.c_str();
+    for (const NoControl& p : mNoControl)
+        if (p.mName == name) return p.mName.c_str();
+    for (const std::string& s : mScreens)
+        if (s == name) return s.c_str();
+    return nullptr;
+}
+
+void cFEng::PushErrorPackage(const char* name, int joystickPort, int data) {
+    PrepareToEnterAnyPackage(name);
+    SetPackageDataArg(name, data);
+    mErrors.push_back(ErrorPackage{name ? name : "", joystickPort});
     mText.clear();
     ++mPushes;
+    if (mErrors.size() == 1) {
+        PauseAllSystems(name);
+        mPaused = true;
+    }
 }
 
 void cFEng::PopErrorPackage() {
-    mErrorPackage.clear();
-    mErrorPort = -1;
+    if (!mErrors.empty()) mErrors.pop_back();
     mText.clear();
+    if (mErrors.empty() && mPaused) {
+        ResumeAllSystems(true);
+        mPaused = false;
+    }
 }
 
-bool cFEng::IsPackagePushed(const char* name) const {
-    if (name == nullptr) return false;
-    if (!mErrorPackage.empty() && mErrorPackage == name) return true;
-    return GetNoControlPriority(name) >= 0;
+void cFEng::PauseAllSystems(const char*) {
+    CallSystem(gFEngSystems.mRequestDataPause, true);
+    if (gFEngSystems.mCinematicExists && gFEngSystems.mCinematicExists()) CallSystem(gFEngSystems.mPauseCinematic, true);
+    CallSystem(gFEngSystems.mHideEverySingleHud);
+    CallSystem(gFEngSystems.mSoundPause, true, -1);
+    CallSystem(gFEngSystems.mSetSoundControlState, true, kSoundStatePaused, "PauseAllSystems");
 }
 
-void cFEng::PushNoControlPackage(const char* name, int priority, int) {
+void cFEng::ResumeAllSystems(bool flushInput) {
+    CallSystem(gFEngSystems.mSoundPause, false, -1);
+    CallSystem(gFEngSystems.mSetSoundControlState, false, kSoundStatePaused, "PauseAllSystems");
+    CallSystem(gFEngSystems.mRequestDataUnPause);
+    if (gFEngSystems.mCinematicExists && gFEngSystems.mCinematicExists()) CallSystem(gFEngSystems.mPauseCinematic, false);
+    if (flushInput && cFEngJoyInput::mInstance) cFEngJoyInput::mInstance->FlushActions();
+    if (FEManager::mInstance) FEManager::mInstance->OnEvent(kFlowEventResumed);
+}
+
+bool cFEng::IsPackagePushed(const char* name) const { return FindPackage(name) != nullptr; }
+
+void cFEng::PushNoControlPackage(const char* name, int priority, int data) {
     if (name == nullptr || name[0] == '\0' || GetNoControlPriority(name) >= 0) return;
+    SetPackageDataArg(name, data);
     mNoControl.push_back(NoControl{name, priority});
 }
 
@@ -38,10 +181,6 @@ void cFEng::PopNoControlPackage(const char* name) {
             mNoControl.erase(it);
             return;
         }
-}
-
-void cFEng::QueuePackagePop(int count) {
-    for (int i = 0; i < count && !mNoControl.empty(); ++i) mNoControl.pop_back();
 }
 
 int cFEng::GetNoControlPriority(const char* name) const {
@@ -60,7 +199,10 @@ const std::u16string& cFEng::GetErrorText(unsigned* objectHash) const {
     return mText;
 }
 
-void cFEng::ResetForTests() { *this = cFEng(); }
+void cFEng::ResetForTests() {
+    *this = cFEng();
+    sControllingPlayer = 0;
+}
 
 void FE::String::SetString(const char* package, unsigned objectHash, const char16_t* text) {
     cFEng& e = *cFEng::mInstance;

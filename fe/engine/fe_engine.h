@@ -1,10 +1,28 @@
-// The front-end engine's package stack as far as the platform's error screen
-// uses it: one error package pushed over everything (it pauses the systems
-// under it), string objects set by hash, single-package ticks and services.
-// No package is loaded or drawn yet; the stack keeps what was asked of it.
+// The game-side host of the front-end engine as far as it runs without
+// loaded packages: engine time units, queued screen pushes, switches and
+// pops, no-control overlays, error packages over everything (the first one
+// pauses the game, the last one resumes it), the port and control-mask maps,
+// string objects set by hash, single-package ticks and services. No package
+// is loaded or drawn yet; the stacks keep what was asked of them.
 #pragma once
 #include <string>
 #include <vector>
+
+// What pausing the game for an error package stops, installed by the program
+// (which sees the data layer, sound, cinematics and the HUDs). Empty entries
+// are skipped, so the host runs headless.
+struct cFEngSystems {
+    void (*mRequestDataPause)(bool force) = nullptr; // DALPauseStates::RequestPause
+    void (*mRequestDataUnPause)() = nullptr;         // DALPauseStates::RequestUnPause
+    bool (*mCinematicExists)() = nullptr;            // the in-game cinematic singleton
+    void (*mPauseCinematic)(bool pause) = nullptr;
+    void (*mHideEverySingleHud)() = nullptr;
+    void (*mSoundPause)(bool pause, int reason) = nullptr;
+    void (*mSetSoundControlState)(bool on, int state, const char* owner) = nullptr;
+    bool (*mInRaceState)() = nullptr; // the game flow is racing (pushes hide the HUDs)
+    double (*mFrameElapsed)() = nullptr; // the main loop's wall-clock time of the frame, in s; empty: 0
+};
+inline cFEngSystems gFEngSystems;
 
 namespace FE {
 namespace String {
@@ -25,8 +43,50 @@ public:
     // name: a constant package name, or null for none.
     void SetPackageInControl(const char* name) { mInControl = name; }
 
+    // The engine's time unit is 1/1200 s; the fraction a frame's truncation
+    // loses is not carried to the next frame.
+    static int ToEngineTime(double seconds);
+    // The frame's update with its wall-clock time, and the blocked update (0).
+    void Service(double elapsedSeconds);
+    void ServiceFengOnly() {
+        ++mServices;
+        mLastDelta = 0;
+    }
+    int GetLastDelta() const { return mLastDelta; }
+
+    // Ports 0 to 3 are one controller each, 4 all of them and -1 none.
+    static unsigned MapJoyportToControlMask(int port);
+    static int MapControlMaskToJoyport(unsigned mask);
+    // The mask of the controlling player's port, or of every player's port
+    // while no single player is in control.
+    static unsigned MapCurrControllingPlayerJoyportToControlMask();
+    static void SetControllingPlayer(int player) { sControllingPlayer = player; }
+
+    // Screen packages (priority below 100): the pushes, switches and pops are
+    // queued and carried out by the next service.
+    void QueuePackagePush(const char* name, int data = 0);
+    void QueuePackageSwitch(const char* name, int data = 0);
+    // Pops count screens; below 1 or above what is counted, every screen.
+    void QueuePackagePop(int count = 1);
+    // Screens up or queued, as the engine counts them (pushes add, pops take away).
+    int GetNumScreensCounted() const;
+    int CountScreens() const { return int(mScreens.size()); }
+    const char* GetScreen(int i) const { return i >= 0 && i < CountScreens() ? mScreens[size_t(i)].c_str() : nullptr; }
+    // The data argument stored for a package's screen (0 when none was).
+    int GetPackageDataArg(const char* name) const;
+    // An up package (error, no-control or screen) by exact name; null for null or "".
+    const char* FindPackage(const char* name) const;
+    // Enables every port (no flush) before a package is entered.
+    void PrepareToEnterAnyPackage(const char* name);
+
     void PushErrorPackage(const char* name, int joystickPort, int data);
+    // Takes the last pushed error package down; the last one resumes the game.
     void PopErrorPackage();
+    int GetNumErrorScreenPackages() const { return int(mErrors.size()); }
+    bool IsErrorState() const { return !mErrors.empty(); }
+    bool IsPausedForError() const { return mPaused; }
+    void PauseAllSystems(const char* name);
+    void ResumeAllSystems(bool flushInput);
     // The error package or one of the no-control packages; case-sensitive.
     bool IsPackagePushed(const char* name) const;
 
@@ -35,18 +95,15 @@ public:
     // pop always takes it down.
     void PushNoControlPackage(const char* name, int priority, int data = 0);
     void PopNoControlPackage(const char* name);
-    // Pops the last pushed no-control package; nothing when none is up.
-    void QueuePackagePop(int count = 1);
     int CountNoControlPackages() const { return int(mNoControl.size()); }
     int GetNoControlPriority(const char* name) const; // -1 when not up
-    void ServiceFengOnly() { ++mServices; }
     void MakeLoadedPackagesDirty() { ++mDirtied; }
     void TickSinglePackage(const char* name, int ticks);
 
-    // What the stack was asked: the error package ("" when none), its port,
+    // What the stack was asked: the top error package ("" when none), its port,
     // the last text set on it and the last tick it was given.
-    const std::string& GetErrorPackage() const { return mErrorPackage; }
-    int GetErrorPort() const { return mErrorPort; }
+    const std::string& GetErrorPackage() const { return mErrors.empty() ? sNone : mErrors.back().mName; }
+    int GetErrorPort() const { return mErrors.empty() ? -1 : mErrors.back().mPort; }
     const std::u16string& GetErrorText(unsigned* objectHash = nullptr) const;
     int GetLastTicks() const { return mTicks; }
     int GetServices() const { return mServices; }
@@ -56,8 +113,28 @@ public:
 
 private:
     friend void FE::String::SetString(const char*, unsigned, const char16_t*);
-    std::string mErrorPackage;
-    int mErrorPort = -1;
+    struct Command {
+        int mKind; // 1 pop, 2 push, 3 switch
+        std::string mName;
+    };
+    void ProcessPackageCommands();
+    struct ErrorPackage {
+        std::string mName;
+        int mPort;
+    };
+    std::vector<ErrorPackage> mErrors; // in push order
+    std::vector<std::string> mScreens; // bottom first
+    std::vector<Command> mCommands;
+    struct DataArg {
+        std::string mName;
+        int mData;
+    };
+    std::vector<DataArg> mDataArgs;
+    void SetPackageDataArg(const char* name, int data);
+    bool mPaused = false;
+    int mLastDelta = 0;
+    static int sControllingPlayer; // above 3: no single player
+    static const std::string sNone;
     std::u16string mText;
     unsigned mTextHash = 0;
     int mTicks = 0, mServices = 0, mDirtied = 0, mPushes = 0;

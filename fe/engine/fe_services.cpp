@@ -24,6 +24,29 @@ void cFEngJoyInput::HandleJoy() {
     }
 }
 
+bool cFEngJoyInput::IsPortEnabled(int port) {
+    if (port >= 0 && port < kPorts) return GetQueue(port).IsEnabled();
+    return port == 4 && mQueue0.IsEnabled() && mQueue1.IsEnabled();
+}
+
+void cFEngJoyInput::EnableAllPorts(bool flush) {
+    for (int port = 0; port < kPorts; ++port) {
+        if (flush) GetQueue(port).Flush();
+        GetQueue(port).Enable(true);
+    }
+}
+
+void cFEngJoyInput::DisableAllPorts(bool flush) {
+    for (int port = 0; port < kPorts; ++port) {
+        GetQueue(port).Enable(false);
+        if (flush) GetQueue(port).Flush();
+    }
+}
+
+void cFEngJoyInput::FlushActions() {
+    for (int port = 0; port < kPorts; ++port) GetQueue(port).Flush();
+}
+
 unsigned FEngGetActiveScreensChecksum() { return 0; }
 
 void DetectMacroPause(unsigned, const char*) {}

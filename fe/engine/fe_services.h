@@ -25,6 +25,12 @@ public:
     int GetHandledFrames() const { return mHandled; }
     int GetHandledActions() const { return mActions; }
     ActionQueue& GetQueue(int port) { return port == 0 ? mQueue0 : mQueue1; }
+    // Port 4 is every port: enabled when all of them are.
+    bool IsPortEnabled(int port);
+    void EnableAllPorts(bool flush);
+    void DisableAllPorts(bool flush);
+    // Drops every queued action of every port.
+    void FlushActions();
 
 private:
     ActionQueue mQueue0;

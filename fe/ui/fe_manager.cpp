@@ -29,6 +29,7 @@ bool FEManager::IsICEInitialized() { return sICEInitialized; }
 void FEManager::Update() {
     ++mUpdates;
     if (cFEngJoyInput::mInstance) cFEngJoyInput::mInstance->HandleJoy();
+    cFEng::Get().Service(gFEngSystems.mFrameElapsed ? gFEngSystems.mFrameElapsed() : 0.0);
     if (mRunning) {
         FEBootFlowStateManager::Start();
         FEBootFlowStateManager::Update();

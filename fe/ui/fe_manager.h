@@ -25,6 +25,15 @@ public:
     // Asks the front end to open its pause flow where pausing is allowed; no flow runs yet.
     void OnPauseRequest(int reason, bool flag, int value);
 
+    // A flow event (4: the game resumed after an error package). No flow
+    // handles one yet; the manager keeps the last.
+    void OnEvent(int event) {
+        ++mEvents;
+        mLastEvent = event;
+    }
+    int GetEvents() const { return mEvents; }
+    int GetLastEvent() const { return mLastEvent; }
+
     int GetUpdates() const { return mUpdates; }
     // What the front end was asked, for tests.
     struct PauseRequest {
@@ -53,6 +62,7 @@ public:
 private:
     int mUpdates = 0;
     int mPauseRequests = 0, mRefreshes = 0, mRenders = 0;
+    int mEvents = 0, mLastEvent = -1;
     PauseRequest mLastPauseRequest = {-1, false, 0};
     bool mRunning = false;
 };

@@ -214,6 +214,40 @@ TEST_F(DiscErrorTest, CoverOpenPausesSoundThenLoadingDotsStepUntilIdle) {
     EXPECT_EQ(cFEng::mInstance->GetErrorPackage(), "");
 }
 
+// The game's own pause wiring: the error package pauses the data layer and
+// sound once, and taking it down resumes them and tells the front end.
+TEST_F(DiscErrorTest, ADiscTakenAwayPausesTheGameUntilItReturns) {
+    FEManager& fe = *FEManager::mInstance;
+    const int dataPauses = DALPauseStates::GetPauseRequests(), events = fe.GetEvents();
+    PlatformDvdSetDriveStatus(kDvdDriveNoDisc, 3);
+    struct Seen {
+        bool mPaused;
+        int mErrors, mDataPauses;
+        std::string mPackage;
+    };
+    static std::vector<Seen> sSeen;
+    sSeen.clear();
+    gDiscErrorPassHook = [](int) {
+        const cFEng& e = *cFEng::mInstance;
+        sSeen.push_back(
+            Seen{e.IsPausedForError(), e.GetNumErrorScreenPackages(), DALPauseStates::GetPauseRequests(), e.GetErrorPackage()});
+    };
+    DVDErrorTask(nullptr, 0);
+    ASSERT_FALSE(sSeen.empty());
+    for (const Seen& seen : sSeen) {
+        EXPECT_TRUE(seen.mPaused);
+        EXPECT_EQ(seen.mErrors, 1) << "pushed once however many passes show it";
+        EXPECT_EQ(seen.mDataPauses, dataPauses + 1);
+        EXPECT_EQ(seen.mPackage, kDiscErrorPackage);
+    }
+    EXPECT_FALSE(cFEng::mInstance->IsErrorState());
+    EXPECT_FALSE(cFEng::mInstance->IsPausedForError());
+    EXPECT_EQ(DALPauseStates::GetPauseRequests(), dataPauses);
+    EXPECT_FALSE(IsSoundControlStateOn(16));
+    EXPECT_EQ(fe.GetEvents(), events + 1);
+    EXPECT_EQ(fe.GetLastEvent(), 4);
+}
+
 TEST_F(DiscErrorTest, AMovieIsShutDownWhenTheDiscCanBeReadAgain) {
     MoviePlayer::PlatformSetMoviePlaying(true);
     const int shutdowns = MoviePlayer::GetShutdowns(), completed = FEStateManager::sMoviesCompleted;

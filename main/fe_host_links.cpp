@@ -1,0 +1,28 @@
+// The front-end engine host wired to the game: what an error package pauses
+// (the data layer, the running cinematic, sound) and the frame's wall-clock
+// time the engine advances by. No HUD is built yet, so none is hidden.
+#include "audio/system/uqx_sound.h"
+#include "data/dal_manager.h"
+#include "fe/engine/fe_engine.h"
+#include "main/flow/game_flow.h"
+#include "main/real_time.h"
+#include "sim/iface/nis.h"
+
+namespace {
+
+const bool sInstalled = [] {
+    cFEngSystems& s = gFEngSystems;
+    s.mRequestDataPause = [](bool force) { DALPauseStates::RequestPause(force); };
+    s.mRequestDataUnPause = &DALPauseStates::RequestUnPause;
+    s.mCinematicExists = [] { return UTL::Singleton<INIS>::Get() != nullptr; };
+    s.mPauseCinematic = [](bool pause) {
+        if (INIS* nis = UTL::Singleton<INIS>::Get()) pause ? nis->Pause() : nis->UnPause();
+    };
+    s.mSoundPause = &SoundPause;
+    s.mSetSoundControlState = &SetSoundControlState;
+    s.mInRaceState = [] { return TheGameFlowManager.GetState() == GAMEFLOW_STATE_RACING; };
+    s.mFrameElapsed = [] { return double(RealTimeElapsed); };
+    return true;
+}();
+
+} // namespace
