@@ -41,6 +41,9 @@ public:
     }
 
     bool IsFree() const { return mHandle == CarDB::kNoCar; }
+    // No records of its own and flags from its front-end entry: the category
+    // bit, then 0x20 for category 3 or an entry that is not a stock car, else 0x1.
+    void Default();
 
     // The car type for rendering and parts: the car part database's type of
     // the vehicle's model name (of "" when it has none or no vehicle is found).

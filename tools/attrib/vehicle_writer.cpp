@@ -2,6 +2,7 @@
 #include "tools/attrib/vehicle_writer.h"
 
 #include "ai/aivehicle_format.h"
+#include "save/cardb/car_catalogue_format.h"
 #include "cars/rendering/car_render_attrib.h"
 #include "physics/smackable_format.h"
 #include "sim/sim/sim_surface.h"
@@ -199,6 +200,7 @@ AttribCollectionSpec PVehicleCollectionSpec(const PVehicleSpec& desc) {
     if (desc.mDebugSelectable)
         c.mEntries.push_back(AttribEntrySpec::Inline(0xF099B6ACu, stringhash32("bool"), 1));
     if (!desc.mModel.empty()) c.mEntries.push_back(StringKeyEntry(stringhash32("MODEL"), desc.mModel));
+    if (desc.mShowInFE) c.mEntries.push_back(AttribEntrySpec::Inline(CarCatalogue::kShowInFE, stringhash32("char"), 1));
     if (!desc.mVehicle.empty()) {
         std::vector<std::string> names = {desc.mVehicle};
         names.insert(names.end(), desc.mBlueprintVehicles.begin(), desc.mBlueprintVehicles.end());
