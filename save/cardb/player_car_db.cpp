@@ -561,7 +561,10 @@ int FECarRecord::GetType() const {
         const auto* key = static_cast<const Attrib::StringKey*>(in.GetAttributePointer(kModelKey, 0));
         if (key != nullptr && key->GetString() != nullptr) model = key->GetString();
     }
-    return int(CarPartDB.GetCarType(bStringHash(model)));
+    // As the preset code does: a model naming no car type leaves the type the
+    // vehicle's collection keys.
+    const unsigned byModel = CarPartDB.GetCarType(bStringHash(model));
+    return int(byModel != 0 ? byModel : CarPartDB.GetCarType(mVehicleKey));
 }
 
 FECarCustomizationRecord* FECarRecord::GetCustomizationRec() const {

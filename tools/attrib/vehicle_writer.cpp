@@ -694,6 +694,12 @@ void AddSampleVehicles(VaultWriter& v) {
     sample.mEffectLists = SampleEffectLists(); // the sample database knows their record type
     sample.mBlueprintVehicles = SampleBlueprintVehicles();
     sample.mDebugSelectable = true;
+    // What the car database's catalogue knows the car by: its model (the
+    // car record "SAMPLECAR" is valid here), its front-end entry, and that the
+    // front end shows it.
+    sample.mModel = "SAMPLECAR";
+    sample.mShowInFE = true;
+    sample.mRefs.push_back({CarCatalogue::kFrontEndRef, {CarCatalogue::kFrontEndClass, kSampleCarName}});
     v.AddCollection(PVehicleCollectionSpec(sample));
     PVehicleSpec second = sample;
     second.mName = kSampleSecondCarName;

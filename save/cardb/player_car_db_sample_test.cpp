@@ -1,0 +1,91 @@
+// The car database over the sample disc's data: its start-up catalogue and
+// the rides built from its records.
+#include "save/cardb/player_car_db.h"
+
+#include "cars/data/preset_ride_format.h"
+#include "cars/data/preset_skins.h"
+#include "cars/data/ride_info.h"
+#include "cars/data/vehicle_customizations.h"
+#include "foundation/base/name_hash.h"
+#include "foundation/files/loaded_bundle_test_support.h"
+#include "sim/attrib/attrib_test_support.h"
+#include "tools/attrib/preset_ride_writer.h"
+#include "tools/attrib/sample_vaults.h"
+#include "tools/attrib/vehicle_writer.h"
+#include "tools/cars/car_info_writer.h"
+#include "tools/cars/sample_cars.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using namespace CarDB;
+
+// The packed form of a ride: what a car is built and drawn from.
+std::vector<u8> Packed(RideInfo& ride) {
+    auto packed = std::make_unique<VehicleCustomizations>();
+    std::memset(static_cast<void*>(packed.get()), 0, sizeof *packed);
+    packed->ReadFrom(&ride);
+    const u8* b = reinterpret_cast<const u8*>(packed.get());
+    return std::vector<u8>(b, b + sizeof *packed);
+}
+
+class SampleDiscCarDB : public AttribTest::Fixture {};
+
+TEST_F(SampleDiscCarDB, StartUpCatalogueHoldsTheSampleCarAndItsPresetsAndBuildsTheirRides) {
+    kltools::ChunkWriter w;
+    kltools::WriteSampleCarInfoChunks(w);
+    kltools::WriteSampleVinylGlobalChunks(w);
+    kltools::WriteSamplePresetChunks(w);
+    LoadedBundle bundle(w.Take(), "GLOBAL\\GLOBALB.BUN");
+    AttribTest::LoadedPack vault(kltools::BuildSampleAttributePack(), "db");
+    ASSERT_NE(vault.mVault, nullptr) << Attrib::GetVaultLoadFault();
+    auto db = std::make_unique<FEPlayerCarDB>();
+
+    // The stock record: the sample car's own front-end entry, category 0, a stock car.
+    const u32 sample = stringhash32(kltools::kSampleCarName);
+    int stocks = 0;
+    for (const FECarRecord& car : db->mCars)
+        if (!car.IsFree() && car.mVehicleKey == sample && car.mFlags == 0x10001u && car.mSkinned == 0) {
+            ++stocks;
+            EXPECT_EQ(car.mFEKey, sample);
+            EXPECT_EQ(car.GetType(), 1);
+        }
+    EXPECT_EQ(stocks, 1);
+    EXPECT_EQ(FEPlayerCarDB::GetDefaultCar(), stringhash32("samplecar_grip"));
+
+    for (const kltools::PresetRideSpec& spec : kltools::SamplePresetRides()) {
+        SCOPED_TRACE(spec.mName);
+        const u32 key = stringhash32(spec.mName.c_str());
+        const FECarRecord* car = db->GetPresetCarRecord(key);
+        ASSERT_NE(car, nullptr);
+        EXPECT_EQ(car->mHandle, key);
+        EXPECT_EQ(car->mFlags, 0xF0010u);
+        const Attrib::Gen::presetride preset(key, 0);
+        RideInfo expected;
+        expected.FillWithPreset(preset);
+        RideInfo built;
+        db->BuildRideForPlayer(key, 0, &built, BLUEPRINT_ACTIVE);
+        EXPECT_EQ(built.Type(), expected.Type());
+        EXPECT_EQ(Packed(built), Packed(expected));
+    }
+
+    // The front-end entry showing the car as its striped skin.
+    const u32 skin = bStringHashUpper(kltools::kSampleStripedPresetName);
+    const FECarRecord* skinned = db->GetCarRecordByHandle(skin);
+    ASSERT_NE(skinned, nullptr);
+    EXPECT_EQ(skinned->mSkinned, 1);
+    EXPECT_EQ(skinned->mVehicleKey, sample);
+    RideInfo expected(1, 0, 0, 0, nullptr);
+    expected.SetStockParts();
+    expected.FillWithPreset(FindFEPresetSkin(skin));
+    RideInfo built;
+    db->BuildRideForPlayer(skin, 0, &built, BLUEPRINT_ACTIVE);
+    EXPECT_EQ(Packed(built), Packed(expected));
+    db.reset();
+}
+
+} // namespace
