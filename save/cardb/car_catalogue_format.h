@@ -45,4 +45,8 @@ inline constexpr unsigned kSpecialEdition = stringhash32("SpecialEdition");
 inline constexpr unsigned kShowInFE = stringhash32("ShowInFE");
 inline constexpr unsigned kFrontEndRef = stringhash32("frontend");
 
+// The infraction fines: one collection per infraction type, named as the
+// type, its fine the first int of its layout.
+inline constexpr unsigned kInfractionsClass = stringhash32("infractions");
+
 } // namespace CarCatalogue

@@ -51,6 +51,10 @@ public:
     // The FE key; for the shared placeholder key 0xF93A05C4 the front-end
     // entry of the vehicle's parent, when both exist.
     u32 GetFEKey() const;
+    // The cost of its front-end entry; 0 without one.
+    int GetCost() const;
+    // The special-edition byte of the first car record of the vehicle's model name.
+    bool IsSpecialEditionCar() const;
     // 0 front drive (a torque split of exactly 1.0), 1 rear drive (0.0), 2 any other.
     int GetDriveTrain() const;
 
@@ -100,6 +104,9 @@ struct FEInfractionsData {
         for (u16 c : mCounts) sum = u16(sum + c);
         return sum;
     }
+    // The counts times each type's fine (the first int of its `infractions`
+    // collection; a missing one adds nothing); 0, nothing opened, without infractions.
+    int GetFineValue() const;
     // 0 for a value that is not one of the eight bits.
     u16 GetValue(u32 type) const {
         for (int i = 0; i < kNumTypes; ++i)

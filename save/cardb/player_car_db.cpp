@@ -77,6 +77,20 @@ u32 PresetTypeOf(s32 category, u32 otherwise) {
     return category == 1 ? kTypePresetCategory1 : category == 0 ? kTypePreset : otherwise;
 }
 
+// The first car record (in class order) whose model name is modelName; null when none.
+const Attrib::Collection* CarRecordOfModel(const char* modelName) {
+    const Attrib::Class* cars = ClassOf(CarCatalogue::kCarClass);
+    if (cars == nullptr || modelName == nullptr) return nullptr;
+    for (Attrib::Key k = cars->GetFirstCollection(); k != 0; k = cars->GetNextCollection(k)) {
+        const Attrib::Collection* car = cars->GetCollection(k);
+        if (car == nullptr) continue;
+        const Attrib::Instance in(car);
+        const auto* name = static_cast<const Ptr32<const char>*>(in.GetAttributePointer(CarCatalogue::kModelName, 0));
+        if (name != nullptr && name->Get() != nullptr && std::strcmp(name->Get(), modelName) == 0) return car;
+    }
+    return nullptr;
+}
+
 CarDB::DefaultedHook sDefaultedHook = nullptr;
 
 const FECarRecord* FirstFree(const FECarRecord* cars) {
@@ -226,17 +240,7 @@ FECarRecord* FEPlayerCarDB::CreateNewSkinnedCar(u32 skinKey, u32 feKey, u32 vehi
 }
 
 bool FEPlayerCarDB::IsCarValidForThisPlatform(const char* modelName) {
-    const Attrib::Class* cars = ClassOf(CarCatalogue::kCarClass);
-    if (cars == nullptr || modelName == nullptr) return false;
-    for (Attrib::Key k = cars->GetFirstCollection(); k != 0; k = cars->GetNextCollection(k)) {
-        const Attrib::Collection* car = cars->GetCollection(k);
-        if (car == nullptr) continue;
-        const Attrib::Instance in(car);
-        const auto* name = static_cast<const Ptr32<const char>*>(in.GetAttributePointer(CarCatalogue::kModelName, 0));
-        if (name == nullptr || name->Get() == nullptr || std::strcmp(name->Get(), modelName) != 0) continue;
-        return ValueOf<u8>(car, CarCatalogue::kValidOnPlatform) != 0;
-    }
-    return false;
+    return ValueOf<u8>(CarRecordOfModel(modelName), CarCatalogue::kValidOnPlatform) != 0;
 }
 
 u32 FEPlayerCarDB::GetDefaultCar() {
@@ -545,6 +549,32 @@ u32 FECarRecord::GetFEKey() const {
     const Attrib::Collection* vehicle = Attrib::FindCollection(Attrib::Gen::kPVehicleClass, mVehicleKey);
     const Attrib::Collection* parent = vehicle != nullptr ? vehicle->GetParent() : nullptr;
     return parent != nullptr ? FrontEndKeyOf(parent) : mFEKey;
+}
+
+int FECarRecord::GetCost() const {
+    return ValueOf<s32>(Attrib::FindCollection(CarCatalogue::kFrontEndClass, mFEKey), CarCatalogue::kCost);
+}
+
+bool FECarRecord::IsSpecialEditionCar() const {
+    const Attrib::Collection* vehicle = Attrib::FindCollection(Attrib::Gen::kPVehicleClass, mVehicleKey);
+    if (vehicle == nullptr) return false;
+    return ValueOf<u8>(CarRecordOfModel(ModelNameOf(vehicle)), CarCatalogue::kSpecialEdition) != 0;
+}
+
+int FEInfractionsData::GetFineValue() const {
+    if (NumInfractions() == 0) return 0;
+    u32 sum = 0;
+    for (int i = 0; i < kNumTypes; ++i) {
+        const Attrib::Collection* fine =
+            Attrib::FindCollection(CarCatalogue::kInfractionsClass, Attrib::StringToKey(kFineCollections[i]));
+        if (fine == nullptr || mCounts[i] == 0) continue;
+        Attrib::Instance in(fine);
+        in.SetDefaultLayout(sizeof(s32)); // a layout too small to hold the fine reads 0
+        s32 value = 0;
+        std::memcpy(&value, in.GetLayoutPointer(), sizeof value);
+        sum += u32(mCounts[i]) * u32(value);
+    }
+    return int(sum);
 }
 
 int FECarRecord::GetDriveTrain() const {

@@ -63,6 +63,7 @@ public:
     class Bounty;
     class EvadedPursuits;
     class BustedPursuits;
+    class Fines;
     class NumCars;
 
     FEPlayerCarDB();
@@ -202,6 +203,16 @@ public:
 class FEPlayerCarDB::BustedPursuits : public FEPlayerCarDB::MyCallback {
 public:
     int Callback(const FECareerRecord& r) const override { return r.mBusted; }
+};
+class FEPlayerCarDB::Fines : public FEPlayerCarDB::MyCallback {
+public:
+    explicit Fines(bool set1) : mSet1(set1) {}
+    int Callback(const FECareerRecord& r) const override {
+        return (mSet1 ? r.mInfractions1 : r.mInfractions2).GetFineValue();
+    }
+
+private:
+    bool mSet1;
 };
 class FEPlayerCarDB::NumCars : public FEPlayerCarDB::MyCallback {
 public:

@@ -71,11 +71,13 @@ kltools::BuiltVault Vault(const std::vector<kltools::PresetRideSpec>& presets,
     types.push_back({"Attrib::StringKey", 8});
     types.push_back({"UCrc32", 4});
     types.push_back({"float", 4});
-    v.AddDatabase(kltools::kCarAttribClassCount + 2 + kltools::kPresetRideClassCount + kltools::kCarCatalogueClassCount,
+    v.AddDatabase(kltools::kCarAttribClassCount + 2 + kltools::kPresetRideClassCount + kltools::kCarCatalogueClassCount +
+                      kltools::kInfractionsClassCount,
                   types);
     kltools::CarAttribSpec good;
     good.mCarTypeName = "SAMPLE";
     good.mModelName = "SAMPLE";
+    good.mSpecialEdition = true;
     kltools::CarAttribSpec bad;
     bad.mCarTypeName = "BADCAR";
     bad.mModelName = "BADCAR";
@@ -91,10 +93,12 @@ kltools::BuiltVault Vault(const std::vector<kltools::PresetRideSpec>& presets,
     own.mName = "samplecar_fe";
     own.mCarEntry = false;
     own.mCategory = 1;
+    own.mCost = 45000;
     std::vector<kltools::FrontEndCarSpec> all = {own};
     all.insert(all.end(), entries.begin(), entries.end());
     kltools::AddFrontEndCars(v, all, "p_zero");
     kltools::AddStockCarList(v, {"samplecar", "hiddencar", "badcar", "nofecar", "nosuchcar"});
+    kltools::AddInfractionFines(v, {{"speeding", 100}, {"racing", 1000}, {"off_road", 7}});
     return v.Build();
 }
 
@@ -235,6 +239,52 @@ TEST_F(Catalogue, PresetAndFrontEndPhasesMakeAtMost250RecordsAndTheStockPhaseSti
         mVault.reset();
         mBundle.reset();
     }
+}
+
+TEST_F(Catalogue, CostSpecialEditionAndFinesComeFromTheAttributeData) {
+    Load(Vault({Preset("p_zero", "samplecar", 0)}, {}));
+    FECarRecord car;
+    car.mHandle = 1;
+    const struct {
+        const char* vehicle;
+        u32 feKey;
+        int cost;
+        bool special;
+    } cars[] = {{"samplecar", kOwnFE, 45000, true},
+                {"badcar", kOwnFE, 45000, false},
+                {"nosuchcar", stringhash32("nosuchfe"), 0, false}};
+    for (const auto& c : cars) {
+        car.mVehicleKey = stringhash32(c.vehicle);
+        car.mFEKey = c.feKey;
+        EXPECT_EQ(car.GetCost(), c.cost) << c.vehicle;
+        EXPECT_EQ(car.IsSpecialEditionCar(), c.special) << c.vehicle;
+    }
+
+    // Counts by bit position: speeding, racing, ..., resisting_arrest (no
+    // collection here), off_road.
+    const struct {
+        std::vector<std::pair<int, u16>> counts;
+        int fine;
+    } fines[] = {{{}, 0},
+                 {{{0, 2}}, 200},
+                 {{{0, 1}, {1, 3}}, 3100},
+                 {{{6, 5}}, 0},
+                 {{{6, 5}, {7, 3}, {1, 1}}, 1021}};
+    for (const auto& f : fines) {
+        FEInfractionsData data;
+        for (const auto& [type, n] : f.counts) data.mCounts[type] = n;
+        EXPECT_EQ(data.GetFineValue(), f.fine);
+    }
+    // The sum over the owned cars' career records.
+    FECarRecord* stock = nullptr;
+    for (FECarRecord& c : mDB->mCars)
+        if (!c.IsFree() && c.MatchesFilter(0xF0001) && c.mSkinned == 0 && c.mPresetKey == 0) stock = &c;
+    ASSERT_NE(stock, nullptr);
+    FECarRecord* owned = mDB->CreateNewCustomCar(stock->mHandle);
+    ASSERT_NE(owned, nullptr);
+    mDB->GetCareerRecordByHandle(owned->mCareer)->mInfractions2.mCounts[1] = 2;
+    EXPECT_EQ(mDB->ForAllCustomizeRecordsSum(FEPlayerCarDB::Fines(false)), 2000);
+    EXPECT_EQ(mDB->ForAllCustomizeRecordsSum(FEPlayerCarDB::Fines(true)), 0);
 }
 
 } // namespace

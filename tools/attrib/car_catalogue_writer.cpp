@@ -77,6 +77,28 @@ void AddStockCarList(VaultWriter& v, const std::vector<std::string>& vehicles) {
     v.AddCollection(c);
 }
 
+void AddInfractionFines(VaultWriter& v, const std::vector<std::pair<std::string, int32_t>>& fines) {
+    AttribClassSpec c;
+    c.mKey = CarCatalogue::kInfractionsClass;
+    c.mLayoutSize = 4;
+    c.mDefinitions.push_back(DefinitionOf(stringhash32("Fine"), kIntType, 0, 4, Attrib::kDefInLayout));
+    v.AddClass(c);
+    for (const auto& [name, fine] : fines) {
+        AttribCollectionSpec f;
+        f.mKey = stringhash32(name.c_str());
+        f.mClass = c.mKey;
+        f.mLayout.resize(4);
+        for (int i = 0; i < 4; ++i) f.mLayout[i] = uint8_t(uint32_t(fine) >> (8 * i));
+        f.mEntries.push_back(AttribEntrySpec::InLayout(stringhash32("Fine"), kIntType, 0, false));
+        v.AddCollection(f);
+    }
+}
+
+std::vector<std::pair<std::string, int32_t>> SampleInfractionFines() {
+    return {{"speeding", 250},         {"racing", 1000},     {"reckless_driving", 500}, {"assault", 2000},
+            {"hit_and_run", 1500},     {"damage", 300},      {"resisting_arrest", 2500}, {"off_road", 100}};
+}
+
 void AddSampleCarCatalogue(VaultWriter& v) {
     AddCarCatalogueClasses(v);
     FrontEndCarSpec own;
@@ -89,6 +111,7 @@ void AddSampleCarCatalogue(VaultWriter& v) {
     striped.mPresetCar = bStringHashUpper(kSampleStripedPresetName);
     AddFrontEndCars(v, {own, striped}, "samplecar_grip");
     AddStockCarList(v, {kSampleCarName});
+    AddInfractionFines(v, SampleInfractionFines());
 }
 
 } // namespace kltools

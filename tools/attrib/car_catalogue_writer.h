@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kltools {
@@ -31,9 +32,15 @@ void AddFrontEndCars(VaultWriter& v, const std::vector<FrontEndCarSpec>& cars, c
 // The stock car list of those pvehicle collection names (an unknown name is written as given).
 void AddStockCarList(VaultWriter& v, const std::vector<std::string>& vehicles);
 
-// The sample disc's: the sample car's own entry "samplecar" (a stock car), a
+// The infractions class (a 4-byte layout: the fine) and a collection per
+// (type name, fine).
+inline constexpr uint32_t kInfractionsClassCount = 1;
+void AddInfractionFines(VaultWriter& v, const std::vector<std::pair<std::string, int32_t>>& fines);
+
+// The sample disc's (with its infraction fines): the sample car's own entry "samplecar" (a stock car), a
 // car entry showing it as its striped preset skin, the default preset and
 // the sample car as the one stock car.
 void AddSampleCarCatalogue(VaultWriter& v);
+std::vector<std::pair<std::string, int32_t>> SampleInfractionFines();
 
 } // namespace kltools

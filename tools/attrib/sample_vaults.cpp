@@ -589,7 +589,7 @@ BuiltVault BuildSampleDatabaseVault() {
                       kCameraShotAttribClassCount + kPerformanceClassCount + kSunAndSkyAttribClassCount + kLightFlareAttribClassCount +
                       kRaceTuningClassCount + kEventTuningClassCount + kPresetRideClassCount + kSampleNISCandidateClassCount + kVisualLookAttribClassCount + kLensFlareAttribClassCount +
                       kSampleGenericCameraClassCount + kSampleFEICECameraClassCount + kAudioSystemClassCount +
-                      kFrontendSfxClassCount + kCarCatalogueClassCount,
+                      kFrontendSfxClassCount + kCarCatalogueClassCount + kInfractionsClassCount,
                   types);
     AttribClassSpec table;
     table.mKey = stringhash32("table_data");
