@@ -518,6 +518,12 @@ bool CarDB::ShowAllCarsInFE = false;
 
 void CarDB::SetDefaultedHook(DefaultedHook hook) { sDefaultedHook = hook; }
 
+namespace {
+CarDB::DataHook sDataHook = nullptr;
+}
+void CarDB::SetDataHook(DataHook hook) { sDataHook = hook; }
+bool CarDB::GetDataInt(int id, int& value, int a1) { return sDataHook != nullptr && sDataHook(id, value, a1); }
+
 u32 FEPlayerCarDB::ComputeVersion() const {
     const auto block = std::make_unique<u8[]>(kBlockSize);
     SaveBlock(block.get());
