@@ -374,6 +374,7 @@ FECarRecord* FEPlayerCarDB::CreateNewCustomCar(u32 templateHandle) {
             car->mFlags |= kTypeAwarded;
         }
         custom->SetBlueprintLocked(0, true);
+        custom->UpdateBlueprintTier(car->mVehicleKey, true);
         custom->SetBlueprintToStock(1);
         custom->SetBlueprintUsed(1, false);
         custom->SetBlueprintToStock(2);
@@ -383,6 +384,7 @@ FECarRecord* FEPlayerCarDB::CreateNewCustomCar(u32 templateHandle) {
         ride->Init(carType, 0, 0, 0, 0, nullptr);
         ride->SetStockParts();
         custom->SetBlueprintToStockFast(0, ride.get());
+        custom->UpdateBlueprintTier(car->mVehicleKey, true);
         custom->SetBlueprintToStockFast(1, ride.get());
         custom->SetBlueprintUsed(1, false);
         custom->SetBlueprintToStockFast(2, ride.get());

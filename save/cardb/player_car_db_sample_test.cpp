@@ -8,6 +8,8 @@
 #include "cars/data/vehicle_customizations.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/files/loaded_bundle_test_support.h"
+#include "physics/performance/performance_info.h"
+#include "physics/vehicle/vehicle_format.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "tools/attrib/preset_ride_writer.h"
 #include "tools/attrib/sample_vaults.h"
@@ -85,6 +87,41 @@ TEST_F(SampleDiscCarDB, StartUpCatalogueHoldsTheSampleCarAndItsPresetsAndBuildsT
     RideInfo built;
     db->BuildRideForPlayer(skin, 0, &built, BLUEPRINT_ACTIVE);
     EXPECT_EQ(Packed(built), Packed(expected));
+    db.reset();
+}
+
+// A new career car rates its blueprints as built: blueprint 0 as the
+// performance code rates the car it builds, blueprint 2 taking blueprint 1's.
+TEST_F(SampleDiscCarDB, NewCareerCarsRateTheirBlueprints) {
+    kltools::ChunkWriter w;
+    kltools::WriteSampleCarInfoChunks(w);
+    kltools::WriteSampleVinylGlobalChunks(w);
+    kltools::WriteSamplePresetChunks(w);
+    LoadedBundle bundle(w.Take(), "GLOBAL\\GLOBALB.BUN");
+    AttribTest::LoadedPack vault(kltools::BuildSampleAttributePack(), "db");
+    ASSERT_NE(vault.mVault, nullptr) << Attrib::GetVaultLoadFault();
+    Physics::Info::Init();
+    auto db = std::make_unique<FEPlayerCarDB>();
+    for (const char* preset : {"samplecar_speed", "samplecar_drift"}) {
+        SCOPED_TRACE(preset);
+        const FECarRecord* templ = db->GetPresetCarRecord(stringhash32(preset));
+        ASSERT_NE(templ, nullptr);
+        FECarRecord* car = db->CreateNewCustomCar(templ->mHandle);
+        ASSERT_NE(car, nullptr);
+        const FECarCustomizationRecord* custom = db->GetCustomizationRec(*car);
+        ASSERT_NE(custom, nullptr);
+        RideInfo ride(custom->GetCarType(), 0, 0, 0, nullptr);
+        custom->WriteRecordIntoRide(0, &ride);
+        Attrib::Gen::pvehicle vehicle(Attrib::Key(car->mVehicleKey), 0);
+        ASSERT_TRUE(ride.WriteTo(vehicle, true));
+        const int mode = custom->GetMode();
+        const int tier = Physics::Info::GetTier(
+            vehicle, Physics::Info::GetPerformanceTypeAssociatedWithBluePrintType(mode), mode);
+        EXPECT_EQ(custom->GetBlueprintTier(0), tier + 1);
+        EXPECT_EQ(custom->GetBlueprintTier(2), custom->GetBlueprintTier(1));
+        EXPECT_GE(custom->GetBlueprintTier(1), 1);
+        EXPECT_LE(custom->GetBlueprintTier(1), 4);
+    }
     db.reset();
 }
 
