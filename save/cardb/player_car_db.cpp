@@ -52,10 +52,16 @@ T ValueOf(const Attrib::Collection* c, u32 key) {
     return v != nullptr ? *v : T(0);
 }
 
+constexpr u32 kRefSpecType = Attrib::StringHash32("Attrib::RefSpec");
+
+// A reference attribute's collection; an attribute of another type is no
+// reference (a 12-byte read of a smaller value would leave it).
 const Attrib::Collection* RefOf(const Attrib::Collection* c, u32 key, u32 classKey) {
     if (c == nullptr) return nullptr;
     const Attrib::Instance in(c);
-    const auto* ref = static_cast<const Attrib::RefSpec*>(in.GetAttributePointer(key, 0));
+    const Attrib::Attribute a = in.Get(key);
+    if (a.GetType() != kRefSpecType) return nullptr;
+    const auto* ref = static_cast<const Attrib::RefSpec*>(a.GetElementPointer(0));
     return ref != nullptr ? Attrib::FindCollection(classKey, ref->GetCollectionKey()) : nullptr;
 }
 
@@ -208,6 +214,7 @@ void FEPlayerCarDB::AddStockCars() {
     if (list == nullptr) return;
     const Attrib::Instance in(list);
     const Attrib::Attribute cars = in.Get(CarCatalogue::kStockCars);
+    if (cars.GetType() != kRefSpecType) return;
     for (unsigned i = 0; i < cars.GetLength(); ++i) {
         const auto* ref = static_cast<const Attrib::RefSpec*>(cars.GetElementPointer(i));
         if (ref == nullptr) continue;
@@ -247,7 +254,8 @@ u32 FEPlayerCarDB::GetDefaultCar() {
     const Attrib::Collection* fe = Attrib::FindCollection(CarCatalogue::kFrontEndClass, CarCatalogue::kDefaultFrontEnd);
     if (fe == nullptr) return 0;
     const Attrib::Instance in(fe);
-    const auto* ref = static_cast<const Attrib::RefSpec*>(in.GetAttributePointer(CarCatalogue::kDefaultPresetCar, 0));
+    const Attrib::Attribute a = in.Get(CarCatalogue::kDefaultPresetCar);
+    const auto* ref = a.GetType() == kRefSpecType ? static_cast<const Attrib::RefSpec*>(a.GetElementPointer(0)) : nullptr;
     return ref != nullptr ? ref->GetCollectionKey() : 0;
 }
 
