@@ -35,16 +35,29 @@ std::vector<u8> Packed(RideInfo& ride) {
     return std::vector<u8>(b, b + sizeof *packed);
 }
 
-class SampleDiscCarDB : public AttribTest::Fixture {};
+// The sample disc's car data and attribute pack, loaded as the start-up does.
+class SampleDiscCarDB : public AttribTest::Fixture {
+protected:
+    void SetUp() override {
+        AttribTest::Fixture::SetUp();
+        kltools::ChunkWriter w;
+        kltools::WriteSampleCarInfoChunks(w);
+        kltools::WriteSampleVinylGlobalChunks(w);
+        kltools::WriteSamplePresetChunks(w);
+        mBundle = std::make_unique<LoadedBundle>(w.Take(), "GLOBAL\\GLOBALB.BUN");
+        mVault = std::make_unique<AttribTest::LoadedPack>(kltools::BuildSampleAttributePack(), "db");
+        ASSERT_NE(mVault->mVault, nullptr) << Attrib::GetVaultLoadFault();
+    }
+    void TearDown() override {
+        mVault.reset();
+        mBundle.reset();
+        AttribTest::Fixture::TearDown();
+    }
+    std::unique_ptr<LoadedBundle> mBundle;
+    std::unique_ptr<AttribTest::LoadedPack> mVault;
+};
 
 TEST_F(SampleDiscCarDB, StartUpCatalogueHoldsTheSampleCarAndItsPresetsAndBuildsTheirRides) {
-    kltools::ChunkWriter w;
-    kltools::WriteSampleCarInfoChunks(w);
-    kltools::WriteSampleVinylGlobalChunks(w);
-    kltools::WriteSamplePresetChunks(w);
-    LoadedBundle bundle(w.Take(), "GLOBAL\\GLOBALB.BUN");
-    AttribTest::LoadedPack vault(kltools::BuildSampleAttributePack(), "db");
-    ASSERT_NE(vault.mVault, nullptr) << Attrib::GetVaultLoadFault();
     auto db = std::make_unique<FEPlayerCarDB>();
 
     // The stock record: the sample car's own front-end entry, category 0, a stock car.
@@ -93,13 +106,6 @@ TEST_F(SampleDiscCarDB, StartUpCatalogueHoldsTheSampleCarAndItsPresetsAndBuildsT
 // A new career car rates its blueprints as built: blueprint 0 as the
 // performance code rates the car it builds, blueprint 2 taking blueprint 1's.
 TEST_F(SampleDiscCarDB, NewCareerCarsRateTheirBlueprints) {
-    kltools::ChunkWriter w;
-    kltools::WriteSampleCarInfoChunks(w);
-    kltools::WriteSampleVinylGlobalChunks(w);
-    kltools::WriteSamplePresetChunks(w);
-    LoadedBundle bundle(w.Take(), "GLOBAL\\GLOBALB.BUN");
-    AttribTest::LoadedPack vault(kltools::BuildSampleAttributePack(), "db");
-    ASSERT_NE(vault.mVault, nullptr) << Attrib::GetVaultLoadFault();
     Physics::Info::Init();
     auto db = std::make_unique<FEPlayerCarDB>();
     for (const char* preset : {"samplecar_speed", "samplecar_drift"}) {
