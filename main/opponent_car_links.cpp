@@ -71,13 +71,16 @@ bool GetPresetRide(u32 key, GPresetRideInfo* out) {
 bool HasPVehicle(u32 key) { return Attrib::FindCollection(Attrib::Gen::kPVehicleClass, key) != nullptr; }
 bool HasVehicle(u32 key) { return Attrib::FindCollection(Attrib::Gen::kVehicleClass, key) != nullptr; }
 
-// The pvehicle's MODEL text; a car without one is the car type its collection is named after.
+// The pvehicle's MODEL text; a car without one, or whose model names no car
+// type, is the car type its collection is named after.
 u32 ModelHash(u32 key) {
     const Attrib::Gen::pvehicle attributes(key, 0);
     if (!attributes.IsValid()) return 0;
     if (const Attrib::Attribute model = attributes.Get(kModelKey); model.GetLength() > 0) {
         const char* text = model.Get<Attrib::StringKey>(0).GetString();
-        return bStringHash(text != nullptr ? text : "");
+        const u32 hash = bStringHash(text != nullptr ? text : "");
+        // A model naming no car type leaves the car the type its collection is named after.
+        if (GetCarTypeInfoFromHash(hash) != nullptr || GetCarTypeInfo(CarTypeOfCollection(key)) == nullptr) return hash;
     }
     const CarTypeInfo* info = GetCarTypeInfo(CarTypeOfCollection(key));
     return info != nullptr ? info->mTypeKey : bStringHash("");

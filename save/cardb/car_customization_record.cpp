@@ -2,10 +2,13 @@
 #include "save/cardb/car_customization_record.h"
 
 #include "cars/data/ride_info.h"
+#include "physics/performance/performance_info.h"
+#include "physics/vehicle/vehicle_format.h"
 #include "save/cardb/player_car_db.h"
 #include "save/customization_record.h"
 
 #include <cstring>
+#include <memory>
 
 namespace {
 bool InBlueprints(int n) { return n >= 0 && n < FECarCustomizationRecord::kNumBlueprints; }
@@ -195,4 +198,41 @@ void FECarCustomizationRecord::WriteGameToRecord(int n, const VehicleCustomizati
     mKitNumber[n] = in->GetKitIndex();
     AddBodykitToInventory(in->GetKitKind(), in->GetKitIndex());
     SwatchesFromBlueprint(n);
+}
+
+void FECarCustomizationRecord::UpdateBlueprintTier(int n, Attrib::Gen::pvehicle& vehicle) {
+    if (n < 0 || n >= kNumBlueprints) return;
+    const int mode = GetMode();
+    const u32 type = Physics::Info::GetPerformanceTypeAssociatedWithBluePrintType(mode);
+    mTier[n] = u8(Physics::Info::GetTier(vehicle, type, mode) + 1);
+}
+
+namespace {
+// The blueprint's ride applied to a private copy of the vehicle, then its
+// tier. A missing vehicle has no performance to rate: the tier stays.
+void TierOf(FECarCustomizationRecord& record, int n, u32 vehicleKey, RideInfo& ride) {
+    Attrib::Gen::pvehicle vehicle(Attrib::Key(vehicleKey), 0);
+    if (!vehicle.IsValid()) return;
+    ride.Init(record.GetCarType(), 0, 0, 0, 0, nullptr);
+    record.WriteRecordIntoRide(n, &ride);
+    ride.WriteTo(vehicle, true);
+    record.UpdateBlueprintTier(n, vehicle);
+}
+} // namespace
+
+void FECarCustomizationRecord::UpdateBlueprintTier(int n, u32 vehicleKey) {
+    if (n < 0 || n >= kNumBlueprints) return;
+    auto ride = std::make_unique<RideInfo>();
+    TierOf(*this, n, vehicleKey, *ride);
+}
+
+void FECarCustomizationRecord::UpdateBlueprintTier(u32 vehicleKey, bool copySecond) {
+    auto ride = std::make_unique<RideInfo>();
+    for (int n = 0; n < kNumBlueprints; ++n) {
+        if (n == 2 && copySecond) {
+            mTier[2] = mTier[1];
+            break;
+        }
+        TierOf(*this, n, vehicleKey, *ride);
+    }
 }

@@ -7,6 +7,9 @@
 #include "save/cardb/car_records.h"
 
 class RideInfo;
+namespace Attrib::Gen {
+class pvehicle;
+}
 
 struct FEPaintSV {
     u8 mS = 0;
@@ -55,6 +58,14 @@ public:
     bool SetBlueprintToStock(int n);
     // The same from a ride the caller built (none: the blueprint is only cleared).
     bool SetBlueprintToStockFast(int n, const RideInfo* ride);
+
+    // Tier byte n (0-2): the car's performance tier + 1 for the record's
+    // mode, of the vehicle as the blueprint builds it; n outside 0-2 is ignored.
+    void UpdateBlueprintTier(int n, Attrib::Gen::pvehicle& vehicle);
+    void UpdateBlueprintTier(int n, u32 vehicleKey);
+    // All three with one ride; with copySecond blueprint 2 takes blueprint 1's.
+    void UpdateBlueprintTier(u32 vehicleKey, bool copySecond);
+    int GetBlueprintTier(int n) const { return n >= 0 && n < kNumBlueprints ? mTier[n] : 0; }
 
     bool IsBodykitInstalled(int n, int type, u32 kit) const;
     bool SetBodykitInstalled(int n, int type, u32 kit);

@@ -22,6 +22,15 @@ inline constexpr u32 kFilterPresets = 0xF0018;
 inline constexpr u32 kNoCar = 0xFFFFFFFF;
 inline constexpr u8 kNoHandle = 255;
 inline constexpr u32 kPlaceholderFEKey = 0xF93A05C4;
+// The data ids the records ask the data layer above: whether the career has
+// unlocked a car (by its FE key) and whether every king is defeated.
+inline constexpr int kDataCareerIsCarUnlocked = 6016;
+inline constexpr int kDataIsAllKingsDefeated = 6029;
+// How the records read an int data id: true when it is handled. The data
+// layer installs it (SetDataHook); without one no id is handled.
+using DataHook = bool (*)(int id, int& value, int a1);
+void SetDataHook(DataHook hook);
+bool GetDataInt(int id, int& value, int a1 = -1);
 } // namespace CarDB
 
 // 0, 1, 2 one of a customisation record's blueprints; 3 the car's active one.
@@ -41,6 +50,9 @@ public:
     }
 
     bool IsFree() const { return mHandle == CarDB::kNoCar; }
+    // No records of its own and flags from its front-end entry: the category
+    // bit, then 0x20 for category 3 or an entry that is not a stock car, else 0x1.
+    void Default();
 
     // The car type for rendering and parts: the car part database's type of
     // the vehicle's model name (of "" when it has none or no vehicle is found).
@@ -48,6 +60,16 @@ public:
     // The FE key; for the shared placeholder key 0xF93A05C4 the front-end
     // entry of the vehicle's parent, when both exist.
     u32 GetFEKey() const;
+    // The cost of its front-end entry; 0 without one.
+    int GetCost() const;
+    // The special-edition byte of the first car record of the vehicle's model name.
+    bool IsSpecialEditionCar() const;
+    // The career has unlocked it (asked by its FE key).
+    bool IsUnlocked() const {
+        int unlocked = 0;
+        return CarDB::GetDataInt(CarDB::kDataCareerIsCarUnlocked, unlocked, int(GetFEKey())) && unlocked > 0;
+    }
+    bool IsPULCUnlocked() const { return false; }
     // 0 front drive (a torque split of exactly 1.0), 1 rear drive (0.0), 2 any other.
     int GetDriveTrain() const;
 
@@ -97,6 +119,9 @@ struct FEInfractionsData {
         for (u16 c : mCounts) sum = u16(sum + c);
         return sum;
     }
+    // The counts times each type's fine (the first int of its `infractions`
+    // collection; a missing one adds nothing); 0, nothing opened, without infractions.
+    int GetFineValue() const;
     // 0 for a value that is not one of the eight bits.
     u16 GetValue(u32 type) const {
         for (int i = 0; i < kNumTypes; ++i)
@@ -139,6 +164,11 @@ public:
     void SetVehicleHeat(float heat) { mHeat = heat; }
     int GetCostToReduceHeat() const { return mHeat != 0.0f ? 1000 : 0; }
     void ReduceVehicleHeat() { mHeat = mHeat - 1.0f < 0.0f ? 0.0f : mHeat - 1.0f; }
+    // Nothing to repair once every king is defeated.
+    int GetCareerRecordDamageCost() const {
+        int allKings = 0;
+        return CarDB::GetDataInt(CarDB::kDataIsAllKingsDefeated, allKings) && allKings != 0 ? 0 : mRepairCost;
+    }
 
     u8 mHandle = CarDB::kNoHandle;
     FEImpoundData mImpound;

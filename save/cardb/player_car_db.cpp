@@ -2,10 +2,14 @@
 // saved block.
 #include "save/cardb/player_car_db.h"
 
+#include "save/cardb/car_catalogue_format.h"
+
 #include "cars/data/preset_ride_format.h"
 #include "cars/data/preset_skins.h"
 #include "cars/data/ride_info.h"
 #include "foundation/base/name_hash.h"
+#include "foundation/files/bfile.h"
+#include "sim/attrib/database.h"
 #include "physics/vehicle/vehicle_format.h"
 
 #include <bit>
@@ -37,6 +41,63 @@ void PutBack(FECarRecord& to, const FECarRecord& from) {
     to.mPresetKey = from.mPresetKey, to.mFlags = from.mFlags;
     to.mCustomization = from.mCustomization, to.mCareer = from.mCareer, to.mSkinned = from.mSkinned;
 }
+
+// Keyed attributes of a collection, inherited ones included; 0 (or "", or no
+// collection) when missing, as the attribute database's empty defaults read.
+template <class T>
+T ValueOf(const Attrib::Collection* c, u32 key) {
+    if (c == nullptr) return T(0);
+    const Attrib::Instance in(c);
+    const auto* v = static_cast<const T*>(in.GetAttributePointer(key, 0));
+    return v != nullptr ? *v : T(0);
+}
+
+constexpr u32 kRefSpecType = Attrib::StringHash32("Attrib::RefSpec");
+
+// A reference attribute's collection; an attribute of another type is no
+// reference (a 12-byte read of a smaller value would leave it).
+const Attrib::Collection* RefOf(const Attrib::Collection* c, u32 key, u32 classKey) {
+    if (c == nullptr) return nullptr;
+    const Attrib::Instance in(c);
+    const Attrib::Attribute a = in.Get(key);
+    if (a.GetType() != kRefSpecType) return nullptr;
+    const auto* ref = static_cast<const Attrib::RefSpec*>(a.GetElementPointer(0));
+    return ref != nullptr ? Attrib::FindCollection(classKey, ref->GetCollectionKey()) : nullptr;
+}
+
+const char* ModelNameOf(const Attrib::Collection* vehicle) {
+    if (vehicle == nullptr) return "";
+    const Attrib::Instance in(vehicle);
+    const auto* key = static_cast<const Attrib::StringKey*>(in.GetAttributePointer(kModelKey, 0));
+    return key != nullptr && key->GetString() != nullptr ? key->GetString() : "";
+}
+
+const Attrib::Class* ClassOf(u32 key) {
+    const Attrib::Database* db = Attrib::Database::Get();
+    return db != nullptr ? db->GetClass(key) : nullptr;
+}
+
+// The type bit a catalogue entry's preset category gives: 1 the category-1
+// kind, 0 the other; any other value keeps what the record has.
+u32 PresetTypeOf(s32 category, u32 otherwise) {
+    return category == 1 ? kTypePresetCategory1 : category == 0 ? kTypePreset : otherwise;
+}
+
+// The first car record (in class order) whose model name is modelName; null when none.
+const Attrib::Collection* CarRecordOfModel(const char* modelName) {
+    const Attrib::Class* cars = ClassOf(CarCatalogue::kCarClass);
+    if (cars == nullptr || modelName == nullptr) return nullptr;
+    for (Attrib::Key k = cars->GetFirstCollection(); k != 0; k = cars->GetNextCollection(k)) {
+        const Attrib::Collection* car = cars->GetCollection(k);
+        if (car == nullptr) continue;
+        const Attrib::Instance in(car);
+        const auto* name = static_cast<const Ptr32<const char>*>(in.GetAttributePointer(CarCatalogue::kModelName, 0));
+        if (name != nullptr && name->Get() != nullptr && std::strcmp(name->Get(), modelName) == 0) return car;
+    }
+    return nullptr;
+}
+
+CarDB::DefaultedHook sDefaultedHook = nullptr;
 
 const FECarRecord* FirstFree(const FECarRecord* cars) {
     for (int i = 0; i < kNumCarRecords; ++i)
@@ -77,13 +138,125 @@ void FEPlayerCarDB::Default() {
         fallback->mHandle = kFallbackHandle;
         fallback->mFlags = kFallbackFlags;
     }
+    int count = 0; // catalogue records of the preset and front-end phases
+    AddPresetCars(count);
+    AddFrontEndCars(count);
+    AddStockCars();
     mSoldBounty = 0;
     mSoldEvaded = mSoldBusted = 0;
     mSoldInfractions1.Default();
     mSoldInfractions2.Default();
     mKingCar = kNoCar;
     mKingCarType = 0;
+    if (sDefaultedHook != nullptr) sDefaultedHook(*this);
     mDefaulting = 0;
+}
+
+void FEPlayerCarDB::AddPresetCars(int& count) {
+    const Attrib::Class* presets = ClassOf(Attrib::Gen::kPresetRideClass);
+    if (presets == nullptr) return;
+    for (Attrib::Key k = presets->GetFirstCollection(); k != 0; k = presets->GetNextCollection(k)) {
+        const Attrib::Collection* preset = presets->GetCollection(k);
+        if (preset == nullptr) continue;
+        const s32 category = ValueOf<s32>(preset, kPresetCategoryKey);
+        if (category == 2 || category == 3) continue;
+        bServiceFileSystem();
+        const Attrib::Gen::presetride ride(k, 0);
+        const Attrib::Collection* vehicle =
+            Attrib::FindCollection(Attrib::Gen::kPVehicleClass, ride.GetLayout().CarType.mCollection);
+        if (vehicle == nullptr || !IsCarValidForThisPlatform(ModelNameOf(vehicle)) ||
+            RefOf(vehicle, CarCatalogue::kFrontEndRef, CarCatalogue::kFrontEndClass) == nullptr)
+            continue;
+        if (count >= kMaxCatalogueRecords) return;
+        FECarRecord* car = CreateNewPresetCar(u32(k));
+        ++count;
+        if (car != nullptr) car->mFlags = PresetTypeOf(category, kTypePreset) | kCategoryBits;
+    }
+}
+
+void FEPlayerCarDB::AddFrontEndCars(int& count) {
+    const Attrib::Class* entries = ClassOf(CarCatalogue::kFrontEndClass);
+    if (entries == nullptr) return;
+    for (Attrib::Key k = entries->GetFirstCollection(); k != 0; k = entries->GetNextCollection(k)) {
+        const Attrib::Collection* entry = entries->GetCollection(k);
+        if (entry == nullptr || entry->GetParent() == nullptr ||
+            entry->GetParent()->GetKey() != CarCatalogue::kCarEntriesParent)
+            continue;
+        const s32 category = ValueOf<s32>(entry, kPresetCategoryKey);
+        if (category == 3) continue;
+        bServiceFileSystem();
+        const Attrib::Collection* vehicle = RefOf(entry, CarCatalogue::kVehicle, Attrib::Gen::kPVehicleClass);
+        if (vehicle == nullptr || !IsCarValidForThisPlatform(ModelNameOf(vehicle))) continue;
+        const u32 feKey = FrontEndKeyOf(vehicle);
+        const u32 skin = ValueOf<u32>(entry, CarCatalogue::kPresetCar);
+        FECarRecord* car = nullptr;
+        if (skin != CarCatalogue::kNoPresetCar) {
+            // A skin met at the limit ends the phase; a plain car is only skipped.
+            if (count >= kMaxCatalogueRecords) return;
+            car = CreateNewSkinnedCar(skin, feKey, vehicle->GetKey());
+            if (car != nullptr) ++count;
+        } else {
+            if (count >= kMaxCatalogueRecords) continue;
+            car = CreateNewCarRecord();
+            if (car != nullptr) {
+                ++count;
+                car->mFEKey = feKey;
+                car->mVehicleKey = vehicle->GetKey();
+                car->Default();
+            }
+        }
+        if (car != nullptr) car->mFlags = PresetTypeOf(category, car->mFlags) | kCategoryBits;
+    }
+}
+
+void FEPlayerCarDB::AddStockCars() {
+    const Attrib::Collection* list = Attrib::FindCollection(CarCatalogue::kCarListClass, CarCatalogue::kStockCarList);
+    if (list == nullptr) return;
+    const Attrib::Instance in(list);
+    const Attrib::Attribute cars = in.Get(CarCatalogue::kStockCars);
+    if (cars.GetType() != kRefSpecType) return;
+    for (unsigned i = 0; i < cars.GetLength(); ++i) {
+        const auto* ref = static_cast<const Attrib::RefSpec*>(cars.GetElementPointer(i));
+        if (ref == nullptr) continue;
+        const Attrib::Collection* vehicle = Attrib::FindCollection(Attrib::Gen::kPVehicleClass, ref->GetCollectionKey());
+        if (vehicle == nullptr || vehicle->IsDynamic()) continue;
+        const char* model = ModelNameOf(vehicle);
+        if (!IsCarValidForThisPlatform(model) ||
+            RefOf(vehicle, CarCatalogue::kFrontEndRef, CarCatalogue::kFrontEndClass) == nullptr)
+            continue;
+        const bool shown = ValueOf<u8>(vehicle, CarCatalogue::kShowInFE) != 0 || CarDB::ShowAllCarsInFE;
+        if (!shown || model[0] == '\0') continue;
+        FECarRecord* car = CreateNewCarRecord();
+        if (car == nullptr) return; // no phase after this one needs a record
+        car->mFEKey = FrontEndKeyOf(vehicle);
+        car->mVehicleKey = vehicle->GetKey();
+        car->Default();
+    }
+}
+
+FECarRecord* FEPlayerCarDB::CreateNewSkinnedCar(u32 skinKey, u32 feKey, u32 vehicleKey) {
+    if (FindFEPresetSkin(skinKey) == nullptr) return nullptr;
+    FECarRecord* car = CreateNewCarRecord();
+    if (car == nullptr) return nullptr;
+    car->mFEKey = feKey;
+    car->mVehicleKey = vehicleKey;
+    car->Default();
+    car->mHandle = skinKey;
+    car->mSkinned = 1;
+    return car;
+}
+
+bool FEPlayerCarDB::IsCarValidForThisPlatform(const char* modelName) {
+    return ValueOf<u8>(CarRecordOfModel(modelName), CarCatalogue::kValidOnPlatform) != 0;
+}
+
+u32 FEPlayerCarDB::GetDefaultCar() {
+    const Attrib::Collection* fe = Attrib::FindCollection(CarCatalogue::kFrontEndClass, CarCatalogue::kDefaultFrontEnd);
+    if (fe == nullptr) return 0;
+    const Attrib::Instance in(fe);
+    const Attrib::Attribute a = in.Get(CarCatalogue::kDefaultPresetCar);
+    const auto* ref = a.GetType() == kRefSpecType ? static_cast<const Attrib::RefSpec*>(a.GetElementPointer(0)) : nullptr;
+    return ref != nullptr ? ref->GetCollectionKey() : 0;
 }
 
 FECarRecord* FEPlayerCarDB::GetCarRecordByHandle(u32 handle) {
@@ -209,6 +382,7 @@ FECarRecord* FEPlayerCarDB::CreateNewCustomCar(u32 templateHandle) {
             car->mFlags |= kTypeAwarded;
         }
         custom->SetBlueprintLocked(0, true);
+        custom->UpdateBlueprintTier(car->mVehicleKey, true);
         custom->SetBlueprintToStock(1);
         custom->SetBlueprintUsed(1, false);
         custom->SetBlueprintToStock(2);
@@ -218,6 +392,7 @@ FECarRecord* FEPlayerCarDB::CreateNewCustomCar(u32 templateHandle) {
         ride->Init(carType, 0, 0, 0, 0, nullptr);
         ride->SetStockParts();
         custom->SetBlueprintToStockFast(0, ride.get());
+        custom->UpdateBlueprintTier(car->mVehicleKey, true);
         custom->SetBlueprintToStockFast(1, ride.get());
         custom->SetBlueprintUsed(1, false);
         custom->SetBlueprintToStockFast(2, ride.get());
@@ -349,6 +524,16 @@ void FEPlayerCarDB::BuildRideForPlayer(u32 handle, int, RideInfo* ride, int blue
     }
 }
 
+bool CarDB::ShowAllCarsInFE = false;
+
+void CarDB::SetDefaultedHook(DefaultedHook hook) { sDefaultedHook = hook; }
+
+namespace {
+CarDB::DataHook sDataHook = nullptr;
+}
+void CarDB::SetDataHook(DataHook hook) { sDataHook = hook; }
+bool CarDB::GetDataInt(int id, int& value, int a1) { return sDataHook != nullptr && sDataHook(id, value, a1); }
+
 u32 FEPlayerCarDB::ComputeVersion() const {
     const auto block = std::make_unique<u8[]>(kBlockSize);
     SaveBlock(block.get());
@@ -364,11 +549,48 @@ u32 FEPlayerCarDB::ComputeVersion(const u8* block, size_t size) {
 
 // ---- The car record's attribute and blueprint calls ----
 
+void FECarRecord::Default() {
+    mCustomization = mCareer = kNoHandle;
+    mFlags = 0;
+    mSkinned = 0;
+    if (IsFree()) return;
+    const Attrib::Collection* fe = Attrib::FindCollection(CarCatalogue::kFrontEndClass, mFEKey);
+    const s32 category = ValueOf<s32>(fe, CarCatalogue::kCategory);
+    if (category >= 0 && category <= 3) mFlags |= 0x10000u << category;
+    mFlags |= category == 3 ? kTypeOther : ValueOf<u8>(fe, CarCatalogue::kStockCar) != 0 ? kTypeStock : kTypeOther;
+}
+
 u32 FECarRecord::GetFEKey() const {
     if (mFEKey != kPlaceholderFEKey) return mFEKey;
     const Attrib::Collection* vehicle = Attrib::FindCollection(Attrib::Gen::kPVehicleClass, mVehicleKey);
     const Attrib::Collection* parent = vehicle != nullptr ? vehicle->GetParent() : nullptr;
     return parent != nullptr ? FrontEndKeyOf(parent) : mFEKey;
+}
+
+int FECarRecord::GetCost() const {
+    return ValueOf<s32>(Attrib::FindCollection(CarCatalogue::kFrontEndClass, mFEKey), CarCatalogue::kCost);
+}
+
+bool FECarRecord::IsSpecialEditionCar() const {
+    const Attrib::Collection* vehicle = Attrib::FindCollection(Attrib::Gen::kPVehicleClass, mVehicleKey);
+    if (vehicle == nullptr) return false;
+    return ValueOf<u8>(CarRecordOfModel(ModelNameOf(vehicle)), CarCatalogue::kSpecialEdition) != 0;
+}
+
+int FEInfractionsData::GetFineValue() const {
+    if (NumInfractions() == 0) return 0;
+    u32 sum = 0;
+    for (int i = 0; i < kNumTypes; ++i) {
+        const Attrib::Collection* fine =
+            Attrib::FindCollection(CarCatalogue::kInfractionsClass, Attrib::StringToKey(kFineCollections[i]));
+        if (fine == nullptr || mCounts[i] == 0) continue;
+        Attrib::Instance in(fine);
+        in.SetDefaultLayout(sizeof(s32)); // a layout too small to hold the fine reads 0
+        s32 value = 0;
+        std::memcpy(&value, in.GetLayoutPointer(), sizeof value);
+        sum += u32(mCounts[i]) * u32(value);
+    }
+    return int(sum);
 }
 
 int FECarRecord::GetDriveTrain() const {
@@ -385,7 +607,10 @@ int FECarRecord::GetType() const {
         const auto* key = static_cast<const Attrib::StringKey*>(in.GetAttributePointer(kModelKey, 0));
         if (key != nullptr && key->GetString() != nullptr) model = key->GetString();
     }
-    return int(CarPartDB.GetCarType(bStringHash(model)));
+    // As the preset code does: a model naming no car type leaves the type the
+    // vehicle's collection keys.
+    const unsigned byModel = CarPartDB.GetCarType(bStringHash(model));
+    return int(byModel != 0 ? byModel : CarPartDB.GetCarType(mVehicleKey));
 }
 
 FECarCustomizationRecord* FECarRecord::GetCustomizationRec() const {

@@ -63,6 +63,7 @@ public:
     class Bounty;
     class EvadedPursuits;
     class BustedPursuits;
+    class Fines;
     class NumCars;
 
     FEPlayerCarDB();
@@ -105,6 +106,15 @@ public:
     void SetCarToPreset(u32 handle, const Attrib::Gen::presetride& preset);
     // A career car of the catalogue's record of that preset; null without both.
     FECarRecord* AwardRivalCar(u32 presetKey);
+    // A catalogue record of a front-end preset skin, its handle the skin key;
+    // null without a loaded skin of that key or a free record.
+    FECarRecord* CreateNewSkinnedCar(u32 skinKey, u32 feKey, u32 vehicleKey);
+
+    // The byte of the first car record whose model name is modelName; false
+    // when none is.
+    static bool IsCarValidForThisPlatform(const char* modelName);
+    // The preset the front end's "default" entry names; 0 without one.
+    static u32 GetDefaultCar();
 
     bool DeleteCar(u32 handle, u32 filter, bool keepHistory);
     void BackupSoldCarHistory(u8 careerHandle);
@@ -140,6 +150,10 @@ public:
     bool LoadBlock(const u8* block, size_t size, char* fault = nullptr, int faultSize = 0);
 
 private:
+    // The catalogue phases of Default: presets, front-end entries, stock cars.
+    void AddPresetCars(int& count);
+    void AddFrontEndCars(int& count);
+    void AddStockCars();
     static void ReadDatabase(const u8* block, FEPlayerCarDB& db);
 
 public:
@@ -190,6 +204,16 @@ class FEPlayerCarDB::BustedPursuits : public FEPlayerCarDB::MyCallback {
 public:
     int Callback(const FECareerRecord& r) const override { return r.mBusted; }
 };
+class FEPlayerCarDB::Fines : public FEPlayerCarDB::MyCallback {
+public:
+    explicit Fines(bool set1) : mSet1(set1) {}
+    int Callback(const FECareerRecord& r) const override {
+        return (mSet1 ? r.mInfractions1 : r.mInfractions2).GetFineValue();
+    }
+
+private:
+    bool mSet1;
+};
 class FEPlayerCarDB::NumCars : public FEPlayerCarDB::MyCallback {
 public:
     int Callback(const FECareerRecord&) const override { return 1; }
@@ -198,4 +222,10 @@ public:
 namespace CarDB {
 // The database the career file saves; made on first use.
 FEPlayerCarDB& ActiveDatabase();
+// Every stock car is shown in the front end, not only those whose vehicle says so.
+extern bool ShowAllCarsInFE;
+// Called at the end of every Default, before the defaulting flag drops: the
+// data layer above sets its data version from the database there.
+using DefaultedHook = void (*)(FEPlayerCarDB& db);
+void SetDefaultedHook(DefaultedHook hook);
 } // namespace CarDB

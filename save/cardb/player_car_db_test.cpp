@@ -292,6 +292,47 @@ TEST(PlayerCarDB, CareerRecordRules) {
     EXPECT_EQ(d.GetValue(3), 0); // not one bit
 }
 
+// What the data layer answers decides a car's unlock and a career car's repair cost.
+struct FakeData {
+    static inline bool sHandled = false;
+    static inline int sValue = 0;
+    static inline int sAskedId = 0, sAskedA1 = 0;
+    static bool Get(int id, int& value, int a1) {
+        sAskedId = id, sAskedA1 = a1;
+        if (sHandled) value = sValue;
+        return sHandled;
+    }
+};
+
+TEST(PlayerCarDB, UnlockAndRepairCostFollowTheDataLayer) {
+    FECarRecord car;
+    car.mHandle = 3;
+    car.mFEKey = 0x1234;
+    FECareerRecord r;
+    r.Default();
+    r.mRepairCost = 750;
+    // Without the data layer no id is handled.
+    EXPECT_FALSE(car.IsUnlocked());
+    EXPECT_EQ(r.GetCareerRecordDamageCost(), 750);
+    CarDB::SetDataHook(&FakeData::Get);
+    const struct {
+        bool handled;
+        int value;
+        bool unlocked;
+        int cost;
+    } cases[] = {{false, 1, false, 750}, {true, 0, false, 750}, {true, 1, true, 0}, {true, -1, false, 0}};
+    for (const auto& c : cases) {
+        FakeData::sHandled = c.handled, FakeData::sValue = c.value;
+        EXPECT_EQ(car.IsUnlocked(), c.unlocked) << c.handled << " " << c.value;
+        EXPECT_EQ(FakeData::sAskedId, CarDB::kDataCareerIsCarUnlocked);
+        EXPECT_EQ(FakeData::sAskedA1, 0x1234);
+        EXPECT_EQ(r.GetCareerRecordDamageCost(), c.cost) << c.handled << " " << c.value;
+        EXPECT_EQ(FakeData::sAskedId, CarDB::kDataIsAllKingsDefeated);
+    }
+    CarDB::SetDataHook(nullptr);
+    EXPECT_FALSE(car.IsPULCUnlocked());
+}
+
 TEST(PlayerCarDB, VersionSkipsZeroBytes) {
     const std::vector<u8> zeros(64, 0);
     EXPECT_EQ(FEPlayerCarDB::ComputeVersion(zeros.data(), zeros.size()), 0xFFFFFFFFu);

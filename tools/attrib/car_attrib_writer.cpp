@@ -1,6 +1,8 @@
 // Car part lists as attribute records, for tests and the sample disc.
 #include "tools/attrib/car_attrib_writer.h"
 
+#include "save/cardb/car_catalogue_format.h"
+
 #include <cstring>
 
 namespace kltools {
@@ -209,6 +211,14 @@ void AddCarAttribRecords(VaultWriter& v, const std::vector<CarPartAttribSpec>& p
                                                             uint16_t(car.mStockPaint.size()), paints));
         }
         if (!car.mDefaultPaint.empty()) rec.mEntries.push_back(AttribEntrySpec::Text(kDefaultPaint, kTextType, car.mDefaultPaint));
+        // What the car database's catalogue asks of a car: its model, valid here, special edition.
+        if (!car.mModelName.empty()) {
+            rec.mEntries.push_back(AttribEntrySpec::Text(CarCatalogue::kModelName, kTextType, car.mModelName));
+            rec.mEntries.push_back(AttribEntrySpec::Inline(CarCatalogue::kValidOnPlatform, kByteType,
+                                                           car.mValidOnPlatform ? 1 : 0));
+            rec.mEntries.push_back(AttribEntrySpec::Inline(CarCatalogue::kSpecialEdition, kByteType,
+                                                           car.mSpecialEdition ? 1 : 0));
+        }
         v.AddCollection(rec);
     }
 }

@@ -49,6 +49,11 @@ struct CarAttribSpec {
     std::vector<int8_t> mWidebodyArt;
     std::vector<CarStockPaintSpec> mStockPaint; // none: no stockPaint attribute
     std::string mDefaultPaint;                  // "": no defaultPaint attribute
+    // The pvehicle MODEL the car database matches it by; "": none written
+    // (no car is then valid on the platform by this record).
+    std::string mModelName;
+    bool mValidOnPlatform = true;
+    bool mSpecialEdition = false;
 };
 
 // The types the records use, for VaultWriter::AddDatabase.

@@ -4,6 +4,7 @@
 #include "cars/data/car_attrib_format.h"
 #include "cars/data/car_slots.h"
 #include "physics/vehicle/vehicle_format.h"
+#include "save/cardb/car_catalogue_format.h"
 #include "tools/attrib/vehicle_writer.h"
 
 #include <cstring>
@@ -91,6 +92,9 @@ void AddPresetRideRecords(VaultWriter& v, const std::vector<PresetRideSpec>& rid
             rec.mEntries.push_back(AttribEntrySpec::ArrayOf(kPresetRideAutosculpt, kSculptType,
                                                             uint16_t(sizeof(PresetRideAutosculpt)),
                                                             uint16_t(r.mAutosculpt.size()), sculpt));
+        if (r.mPresetCategory >= 0)
+            rec.mEntries.push_back(AttribEntrySpec::Inline(CarCatalogue::kPresetCategory, kIntType,
+                                                           uint32_t(r.mPresetCategory)));
         v.AddCollection(rec);
     }
 }

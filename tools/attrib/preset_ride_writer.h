@@ -36,6 +36,7 @@ struct PresetRideSpec {
     std::vector<PresetRidePaintSpec> mPaints;
     std::vector<int> mRemovedParts;
     std::vector<std::pair<uint32_t, std::vector<float>>> mAutosculpt; // region, up to 10 zone amounts
+    int32_t mPresetCategory = -1; // the car database's preset category; -1: none written
 };
 
 // The types the records use, for VaultWriter::AddDatabase (with the car records' types).

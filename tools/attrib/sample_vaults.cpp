@@ -1,5 +1,6 @@
 // Sample attribute vaults.
 #include "tools/attrib/frontend_sfx_writer.h"
+#include "tools/attrib/car_catalogue_writer.h"
 #include "tools/attrib/sample_vaults.h"
 
 #include "ai/aivehicle_format.h"
@@ -355,6 +356,7 @@ void AddSampleCars(VaultWriter& v) {
     // A new ride wears the gloss swatch over the body at 0.8 saturation and 0.9 value.
     sample.mStockPaint = {{0, "samplecar_paint_group", "samplecar_paint_swatch", 0, 0.8f, 0.9f}};
     sample.mDefaultPaint = kSampleCarDefaultPaint;
+    sample.mModelName = kSampleCarTypeName; // the sample pvehicle's MODEL
     CarAttribSpec second;
     second.mCarTypeName = kSecondCarTypeName;
     second.mSlots = {{"BODY", {"othercar_body"}}};
@@ -664,7 +666,7 @@ BuiltVault BuildSampleDatabaseVault() {
                       kCameraShotAttribClassCount + kPerformanceClassCount + kSunAndSkyAttribClassCount + kLightFlareAttribClassCount +
                       kRaceTuningClassCount + kEventTuningClassCount + kPresetRideClassCount + kSampleNISCandidateClassCount + kVisualLookAttribClassCount + kLensFlareAttribClassCount +
                       kSampleGenericCameraClassCount + kSampleFEICECameraClassCount + kAudioSystemClassCount +
-                      kFrontendSfxClassCount,
+                      kFrontendSfxClassCount + kCarCatalogueClassCount + kInfractionsClassCount,
                   types);
     AttribClassSpec table;
     table.mKey = stringhash32("table_data");
@@ -767,6 +769,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddSampleFEICECameras(v);
     AddSampleAudioSystem(v);
     AddSampleFrontendSfx(v);
+    AddSampleCarCatalogue(v);
     return v.Build();
 }
 

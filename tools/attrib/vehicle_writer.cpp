@@ -2,6 +2,7 @@
 #include "tools/attrib/vehicle_writer.h"
 
 #include "ai/aivehicle_format.h"
+#include "save/cardb/car_catalogue_format.h"
 #include "cars/rendering/car_render_attrib.h"
 #include "physics/smackable_format.h"
 #include "sim/sim/sim_surface.h"
@@ -199,6 +200,7 @@ AttribCollectionSpec PVehicleCollectionSpec(const PVehicleSpec& desc) {
     if (desc.mDebugSelectable)
         c.mEntries.push_back(AttribEntrySpec::Inline(0xF099B6ACu, stringhash32("bool"), 1));
     if (!desc.mModel.empty()) c.mEntries.push_back(StringKeyEntry(stringhash32("MODEL"), desc.mModel));
+    if (desc.mShowInFE) c.mEntries.push_back(AttribEntrySpec::Inline(CarCatalogue::kShowInFE, stringhash32("char"), 1));
     if (!desc.mVehicle.empty()) {
         std::vector<std::string> names = {desc.mVehicle};
         names.insert(names.end(), desc.mBlueprintVehicles.begin(), desc.mBlueprintVehicles.end());
@@ -696,6 +698,12 @@ void AddSampleVehicles(VaultWriter& v) {
     sample.mEffectLists = SampleEffectLists(); // the sample database knows their record type
     sample.mBlueprintVehicles = SampleBlueprintVehicles();
     sample.mDebugSelectable = true;
+    // What the car database's catalogue knows the car by: its model (the
+    // car record "SAMPLECAR" is valid here), its front-end entry, and that the
+    // front end shows it.
+    sample.mModel = "SAMPLECAR";
+    sample.mShowInFE = true;
+    sample.mRefs.push_back({CarCatalogue::kFrontEndRef, {CarCatalogue::kFrontEndClass, kSampleCarName}});
     v.AddCollection(PVehicleCollectionSpec(sample));
     PVehicleSpec second = sample;
     second.mName = kSampleSecondCarName;

@@ -42,6 +42,7 @@ struct PVehicleSpec {
     std::vector<std::string> mBlueprintVehicles;                 // further "vehicle" entries after mVehicle
     bool mDebugSelectable = false; // the flag (0xF099B6AC) of the cars a developer switches between
     std::string mModel;            // "MODEL", the car type's name; "": none
+    bool mShowInFE = false;        // the byte the car database's stock cars are shown by
 };
 
 // The attribute class of the effects the sample cars' contact lists name, and
