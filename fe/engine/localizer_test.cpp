@@ -254,3 +254,54 @@ TEST_F(LocalizerTest, FormatStrings) {
     EXPECT_EQ(LocalizerManager::FormatStringExplicit(tiny, 6, "Numbers: {0:d}", {LocArg::Int(1)}), 5);
     EXPECT_EQ(std::string(tiny), "Numbe");
 }
+
+TEST_F(LocalizerTest, LanguageSamplesSetTheFormats) {
+    // Missing samples: the defaults.
+    const Uq::Localizer::LanguageDetails& d = LocalizerManager::sDetails;
+    EXPECT_EQ(d.mThousands, ',');
+    EXPECT_EQ(d.mDecimal, '.');
+    EXPECT_EQ(d.mGroup, 3);
+    EXPECT_STREQ(d.mCurrencySymbol, "$");
+    EXPECT_TRUE(d.mCurrencySymbolBefore);
+    EXPECT_TRUE(d.mCurrencyHasDecimals);
+    char out[64];
+    LocalizerManager::FormatDate(out, sizeof(out), 5, 3, 2008);
+    EXPECT_STREQ(out, "05/03/2008");
+    struct TimeCase {
+        int h, m, s, hs, flags;
+        const char* expected;
+    } times[] = {
+        {1, 2, 3, 45, 0, "1:02:03.45"},
+        {0, 0, 7, 5, 0, "7.05"},
+        {0, 5, 3, 0, 0, "5:03.00"},
+        {0, 0, 0, 5, 0, "0.05"},
+        {0, 5, 3, 0, Uq::Localizer::kTimeMinus, "-5:03.00"},
+        {0, 12, 3, 0, Uq::Localizer::kTimePlus | Uq::Localizer::kTimeKeepLast, "+12:03.00"},
+        {0, 12, 3, 0, Uq::Localizer::kTimeNoFraction, "12:03"},
+        {0, 0, 7, 5, Uq::Localizer::kTimeForceHours, "00:00:07.05"},
+    };
+    for (const TimeCase& t : times) {
+        LocalizerManager::FormatTime(out, sizeof(out), t.h, t.m, t.s, t.hs, t.flags);
+        EXPECT_STREQ(out, t.expected) << t.h << ":" << t.m << ":" << t.s << "." << t.hs << " flags " << t.flags;
+    }
+
+    // A French-style table: samples read as the table is loaded.
+    LoadedFile f = LoadStrings(0,
+                               "ID_COMMON_NUMBER = XXX XXX,XX\n"
+                               "ID_COMMON_CURRENCY = XXX.XXX,XX\u00A0EUR\n"
+                               "ID_COMMON_DATE_FORMAT = yyyy-mm-dd\n"
+                               "ID_COMMON_TIME_FORMAT = hh:mm:ss,f\n",
+                               "GLOBAL");
+    (void)f;
+    EXPECT_EQ(d.mThousands, ' ');
+    EXPECT_EQ(d.mGroup, 3);
+    EXPECT_EQ(d.mDecimal, ',');
+    LocalizerManager::FormatNumber(out, sizeof(out), 1234567);
+    EXPECT_STREQ(out, "1 234 567");
+    LocalizerManager::FormatDate(out, sizeof(out), 5, 3, 2008);
+    EXPECT_STREQ(out, "2008-03-05");
+    LocalizerManager::FormatCurrency(out, sizeof(out), 1500.0);
+    EXPECT_STREQ(out, "1.500,00\xA0" "EUR");
+    LocalizerManager::FormatTime(out, sizeof(out), 0, 1, 2, 34, 0);
+    EXPECT_STREQ(out, "1:02,3");
+}

@@ -82,8 +82,16 @@ std::vector<uint16_t> BuildCharacterTable(const std::vector<LocText>& texts) {
             if (c >= 128) chars.insert(c);
     if (chars.empty()) return {};
     std::vector<uint16_t> table(256, 0);
-    int single = 0, paged = 0;
+    // Latin-1 characters keep their own byte, so samples and texts read as
+    // they were written; the rest fill the free single bytes, then pages.
+    std::vector<char16_t> rest;
     for (char16_t c : chars) {
+        if (c < 0x80 + kSingleBytes) table[c] = c;
+        else rest.push_back(c);
+    }
+    int single = 0, paged = 0;
+    for (char16_t c : rest) {
+        while (single < kSingleBytes && table[0x80 + single]) ++single;
         if (single < kSingleBytes) {
             table[0x80 + single++] = c;
             continue;
