@@ -305,3 +305,108 @@ TEST_F(LocalizerTest, LanguageSamplesSetTheFormats) {
     LocalizerManager::FormatTime(out, sizeof(out), 0, 1, 2, 34, 0);
     EXPECT_STREQ(out, "1:02,3");
 }
+
+// Languages: the files each game-flow state loads, through a recording host.
+#include "fe/engine/fe_engine.h"
+#include "foundation/base/bprintf.h"
+#include "sim/iface/build_region.h"
+#include "fe/engine/localize.h"
+
+namespace {
+struct Recorder {
+    int mState = 0;
+    std::vector<std::string> mCalls;
+    int mOption = -1;
+} gRec;
+
+Localize::LanguageHost RecordingHost() {
+    Localize::LanguageHost h;
+    h.mGameFlowState = [] { return gRec.mState; };
+    h.mOSLanguage = [] { return int(Localize::kGerman); };
+    h.mFileExists = [](const char*) { return true; };
+    h.mLoadFile = [](const char* path, bool, bool) -> void* {
+        gRec.mCalls.push_back(std::string("load ") + path);
+        return new std::string(path);
+    };
+    h.mUnloadFile = [](void* f) {
+        gRec.mCalls.push_back("unload " + *static_cast<std::string*>(f));
+        delete static_cast<std::string*>(f);
+    };
+    h.mSetOption = [](int id, int v) {
+        if (id == Localize::kSpeedometerUnitsOption) gRec.mOption = v;
+    };
+    h.mLoadMemcardLanguage = [](int language) { gRec.mCalls.push_back("memcard " + std::to_string(language)); };
+    return h;
+}
+
+class LanguagesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gRec = Recorder{};
+        Localize::SetLanguageHost(RecordingHost());
+        Localize::ResetForTests();
+        gRec.mCalls.clear();
+    }
+    void TearDown() override {
+        Localize::ResetForTests();
+        Localize::SetLanguageHost({});
+    }
+};
+} // namespace
+
+TEST_F(LanguagesTest, EachGameFlowStateLoadsItsParts) {
+    struct Case {
+        int state, language;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {Localize::kGameFlowInFrontEnd, Localize::kFrench,
+         {"load LANGUAGES\\FRENCH_GLOBAL.BIN", "load LANGUAGES\\FRENCH_FRONTEND.BIN", "memcard 1"}},
+        {Localize::kGameFlowRacing, Localize::kGerman,
+         {"load LANGUAGES\\GERMAN_GLOBAL.BIN", "load LANGUAGES\\GERMAN_INGAME.BIN", "memcard 2"}},
+        {0, Localize::kJapanese, {"load LANGUAGES\\ENGLISH_GLOBAL.BIN", "memcard 14"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.language);
+        Localize::ResetForTests();
+        gRec.mCalls.clear();
+        gRec.mState = k.state;
+        Localize::SetCurrentLanguage(k.language);
+        EXPECT_EQ(gRec.mCalls, k.calls);
+        EXPECT_EQ(Localize::GetCurrentLanguage(), k.language);
+        EXPECT_EQ(BuildRegion::CurrentLanguage(), k.language);
+    }
+}
+
+TEST_F(LanguagesTest, SettingTheCurrentLanguageAgainDoesNothingAndAChangeSwapsTheFiles) {
+    gRec.mState = Localize::kGameFlowInFrontEnd;
+    const int dirtied = cFEng::mInstance->GetDirtied();
+    Localize::SetCurrentLanguage(Localize::kGerman);
+    EXPECT_EQ(gRec.mOption, 1);
+    EXPECT_EQ(cFEng::mInstance->GetDirtied(), dirtied + 1);
+    EXPECT_EQ(g_locale.mDecimalPoint, ',');
+    EXPECT_EQ(g_locale.mGroupSeparator, '.');
+    gRec.mCalls.clear();
+    Localize::SetCurrentLanguage(Localize::kGerman);
+    EXPECT_TRUE(gRec.mCalls.empty());
+    Localize::SetCurrentLanguage(Localize::kEnglish);
+    EXPECT_EQ(gRec.mCalls, (std::vector<std::string>{"unload LANGUAGES\\GERMAN_GLOBAL.BIN",
+                                                     "unload LANGUAGES\\GERMAN_FRONTEND.BIN",
+                                                     "load LANGUAGES\\ENGLISH_GLOBAL.BIN",
+                                                     "load LANGUAGES\\ENGLISH_FRONTEND.BIN", "memcard 0"}));
+    EXPECT_EQ(gRec.mOption, 0);
+    EXPECT_EQ(g_locale.mDecimalPoint, '.');
+    // Going to a race swaps the local part only.
+    gRec.mCalls.clear();
+    Localize::LoadLanguageResources(1, 0, 1, 0);
+    EXPECT_EQ(gRec.mCalls, (std::vector<std::string>{"unload LANGUAGES\\ENGLISH_FRONTEND.BIN",
+                                                     "load LANGUAGES\\ENGLISH_INGAME.BIN"}));
+    EXPECT_STREQ(Localize::LoadedLocalFile(), "LANGUAGES\\ENGLISH_INGAME.BIN");
+    // A number without a row is refused and changes nothing.
+    gRec.mCalls.clear();
+    Localize::SetCurrentLanguage(11);
+    EXPECT_TRUE(gRec.mCalls.empty());
+    EXPECT_EQ(Localize::GetCurrentLanguage(), Localize::kEnglish);
+    EXPECT_STREQ(Localize::GetLanguageName(11), "UNKNOWN");
+    EXPECT_STREQ(Localize::GetLanguageStreamFilter(11), "EN");
+    EXPECT_STREQ(Localize::GetLanguageStreamFilter(Localize::kJapanese), "JA");
+}
