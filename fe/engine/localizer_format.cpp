@@ -211,7 +211,7 @@ int LocalizerManager::FormatTime(char* buffer, int size, int hours, int minutes,
                              {d.mSecondsOffset, d.mSecondsDigits, d.mSecondsSep, seconds}};
     int lead = hours != 0 || forceHours ? 0 : (minutes != 0 ? 1 : (seconds != 0 ? 2 : 3));
     while (lead < 3 && fields[lead].mOffset < 0) ++lead;
-    char s[sizeof(sTimePattern) + 4];
+    char s[sizeof(sTimePattern) + 16];
     int n = 0;
     bool leadingRemoved = false;
     if (lead == 3) {
@@ -233,6 +233,21 @@ int LocalizerManager::FormatTime(char* buffer, int size, int hours, int minutes,
         }
         if (d.mFractionOffset >= start && d.mFractionOffset + d.mFractionDigits <= length)
             DecimalToString(s + d.mFractionOffset - start, hundredths, d.mFractionDigits);
+        // A leading value wider than its field keeps its high digits (149 hours
+        // in a two-digit field is 149, not 49).
+        const Field& lf = fields[lead];
+        char high[12];
+        int highDigits = 0;
+        {
+            unsigned v = lf.mValue < 0 ? 0u : unsigned(lf.mValue);
+            for (int p = 0; p < lf.mDigits; ++p) v /= 10;
+            for (; v && highDigits < 10; v /= 10) high[highDigits++] = static_cast<char>('0' + v % 10);
+        }
+        if (highDigits > 0 && n + highDigits < static_cast<int>(sizeof(s))) {
+            std::memmove(s + highDigits, s, static_cast<size_t>(n));
+            for (int i = 0; i < highDigits; ++i) s[i] = high[highDigits - 1 - i];
+            n += highDigits;
+        }
         if (fields[lead].mValue < 10 && !d.mLeadingZero && !forceHours && n > 0) {
             std::memmove(s, s + 1, static_cast<size_t>(n - 1));
             --n;

@@ -279,6 +279,7 @@ TEST_F(LocalizerTest, LanguageSamplesSetTheFormats) {
         {0, 12, 3, 0, Uq::Localizer::kTimePlus | Uq::Localizer::kTimeKeepLast, "+12:03.00"},
         {0, 12, 3, 0, Uq::Localizer::kTimeNoFraction, "12:03"},
         {0, 0, 7, 5, Uq::Localizer::kTimeForceHours, "00:00:07.05"},
+        {149, 7, 50, 91, 0, "149:07:50.91"},
     };
     for (const TimeCase& t : times) {
         LocalizerManager::FormatTime(out, sizeof(out), t.h, t.m, t.s, t.hs, t.flags);
