@@ -62,7 +62,13 @@ void* Load(const std::string& path, bool frontEnd, bool wait) {
     return file;
 }
 
-bool Exists(const std::string& path) { return sHost.mFileExists && sHost.mFileExists(path.c_str()); }
+// A missing part is skipped: its strings read as missing.
+bool Exists(const std::string& path) {
+    if (!sHost.mFileExists) return false;
+    if (sHost.mFileExists(path.c_str())) return true;
+    OSReport("%s: language file not on the disc; its strings read as missing\n", path.c_str());
+    return false;
+}
 
 void ReadLeadingZeroFlag() {
     char flag[10] = "false";
@@ -159,7 +165,7 @@ void LoadLanguageResources(int global, int frontEnd, int inGame, int wait) {
         }
     const LanguageInfo* row = GetLanguageInfo(sCurrent);
     if (!row) return;
-    if (global && !sGlobal) {
+    if (global && !sGlobal && Exists(FileOf(*row, "_GLOBAL.BIN"))) {
         sGlobalName = FileOf(*row, "_GLOBAL.BIN");
         sGlobal = Load(sGlobalName, false, wait != 0);
         if (!sGlobal) sGlobalName.clear();
