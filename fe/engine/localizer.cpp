@@ -50,6 +50,9 @@ bool LocalizerManager::LoadLanguage(bChunk* chunk) {
     if ((reinterpret_cast<uintptr_t>(payload) + h.mEntryOffset) % alignof(StringEntry) != 0)
         return Refuse(sError, "string table's entries are not aligned");
     if (h.mStringOffset >= size) return Refuse(sError, "string table's string data lies past its end");
+    // Entries are rewritten in place: they must not share bytes with the header or the strings.
+    if (h.mEntryOffset < sizeof(h) || h.mEntryOffset + h.mCount * sizeof(StringEntry) > h.mStringOffset)
+        return Refuse(sError, "string table's entries overlap its header or strings");
     if (payload[size - 1] != 0) return Refuse(sError, "string table's last string is not terminated");
     const char* strings = reinterpret_cast<const char*>(payload + h.mStringOffset);
     if (!Ptr32<const char>::Fits(payload + size)) return Refuse(sError, "string table lies above 4 GB");

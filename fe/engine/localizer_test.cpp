@@ -122,6 +122,8 @@ TEST_F(LocalizerTest, DamagedStringTablesAreRefusedWhole) {
          "string table's entries run past its end"},
         {"strings", [](bChunk* c) { reinterpret_cast<uint32_t*>(c->GetData())[2] = c->mSize; },
          "string table's string data lies past its end"},
+        {"overlap", [](bChunk* c) { reinterpret_cast<uint32_t*>(c->GetData())[2] = 30; },
+         "string table's entries overlap its header or strings"},
         {"offset", [](bChunk* c) { reinterpret_cast<uint32_t*>(c->GetData())[8] = 0x1000; },
          "string entry's offset lies past the string data"},
         {"unsorted", [](bChunk* c) { reinterpret_cast<uint32_t*>(c->GetData())[9] = 0; },
