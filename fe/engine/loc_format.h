@@ -40,4 +40,15 @@ constexpr uint32_t StringHash(const char* s) {
     return h;
 }
 
+// The font textures of each language part in the language texture pack
+// (0 global, 1 in game, 2 front end), zero-ended lists of 8 name hashes.
+constexpr const char* kLanguageTexturesFile = "LANGUAGES\\LANGUAGETEXTURES.BIN";
+constexpr uint32_t kGlobalFontTexture2 = 0x2AB5F1C2, kInGameFontTexture = 0xEA23AE36,
+                   kFrontEndFontTexture2 = 0x94C02EF1;
+constexpr uint32_t kFontTextures[3][8] = {
+    {StringHash("FONT_ZQF_BODY"), kGlobalFontTexture2},
+    {kInGameFontTexture},
+    {StringHash("FONT_ZQF_TITLE"), kFrontEndFontTexture2},
+};
+
 } // namespace LocFormat

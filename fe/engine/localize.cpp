@@ -4,7 +4,6 @@
 
 #include "fe/engine/fe_engine.h"
 #include "foundation/base/bprintf.h"
-#include "foundation/base/name_hash.h"
 #include "platform/os_report.h"
 #include "sim/iface/build_region.h"
 
@@ -28,11 +27,7 @@ constexpr LanguageInfo kLanguages[] = {
     {19, "NORWEGIAN", "EN", "NORWEGIAN", '.', ',', 3}, {14, "JAPANESE", "JA", "ENGLISH", '.', ',', 3},
 };
 
-const unsigned kFontTextures[3][8] = {
-    {bStringHash("FONT_ZQF_BODY"), kGlobalFontTexture2},
-    {kInGameFontTexture},
-    {bStringHash("FONT_ZQF_TITLE"), kFrontEndFontTexture2},
-};
+const auto& kFontTextures = LocFormat::kFontTextures;
 
 LanguageHost sHost;
 bool sInitialized = false;

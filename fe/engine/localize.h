@@ -42,11 +42,8 @@ void ResetForTests(); // no language, nothing loaded, the localizer cleared
 constexpr int kGameFlowInFrontEnd = 3, kGameFlowRacing = 6;
 constexpr int kSpeedometerUnitsOption = 5052;
 constexpr unsigned kLeadingZeroHash = 0xBE88E9C6; // "true" gives times a leading zero
-// The language texture pack and its font textures, per part.
-constexpr const char* kLanguageTexturesFile = "LANGUAGES\\LANGUAGETEXTURES.BIN";
-constexpr unsigned kGlobalFontTexture2 = 0x2AB5F1C2, kInGameFontTexture = 0xEA23AE36,
-                   kFrontEndFontTexture2 = 0x94C02EF1;
-const unsigned* FontTextures(int part); // 0 global, 1 in game, 2 front end: 8 hashes, zero-ended
+// The font textures of a part (LocFormat::kFontTextures): 0 global, 1 in game, 2 front end.
+const unsigned* FontTextures(int part);
 
 // Start-up: the localizer, its special strings, the console's language.
 void InitLocalization();
