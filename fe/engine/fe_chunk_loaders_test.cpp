@@ -23,7 +23,11 @@ TEST(FEChunkLoaders, AcceptAndReleaseTheirChunks) {
     w.Chunk(ChunkIds::kLanguage, language, sizeof(language));
     w.Chunk(ChunkIds::kLanguageHistogram, &noCharacters, 4);
     std::vector<uint8_t> bundle = w.Take();
-    bChunk* chunks = reinterpret_cast<bChunk*>(bundle.data());
+    // Loaded data sits low: string tables hold 32-bit addresses.
+    alignas(16) static uint8_t low[256];
+    ASSERT_LE(bundle.size(), sizeof(low));
+    std::memcpy(low, bundle.data(), bundle.size());
+    bChunk* chunks = reinterpret_cast<bChunk*>(low);
     LoadChunks(chunks, static_cast<int>(bundle.size()), "FRONTEND\\TEST.BUN");
     EXPECT_EQ(FEChunksHeld(FEChunkKind::Font), 1);
     EXPECT_EQ(FEChunksHeld(FEChunkKind::Package), 2);
