@@ -214,7 +214,8 @@ void FormatTime(char* buffer, int hours, int minutes, int seconds, int hundredth
     LocalizerManager::FormatTime(buffer, 32, hours, minutes, seconds, hundredths, flags);
 }
 
-int GetCurrentLanguage() { return CurrentOrEnglish(); }
+// Through the build region, whose hook this installs (tests may stand in their own).
+int GetCurrentLanguage() { return BuildRegion::CurrentLanguage(); }
 const char* GetLanguageName(int language) {
     const LanguageInfo* r = GetLanguageInfo(language);
     return r ? r->mName : "UNKNOWN";
