@@ -344,6 +344,69 @@ TEST_F(StateManagers, AnUprightPropWooshesWithItsTypeOnlyAtWalkingPaceOrFaster) 
     m.ExitWorld();
 }
 
+struct PropsNearFake {
+    static inline int sCalls = 0;
+    static inline bVector3 sPoint;
+    static inline float sRadius = 0.0f;
+    static inline std::vector<SmackableProp> sProps;
+    static int Find(const bVector3& point, float radius, SmackableProp* out, int max) {
+        ++sCalls;
+        sPoint = point;
+        sRadius = radius;
+        int n = 0;
+        for (const SmackableProp& p : sProps)
+            if (n < max) out[n++] = p;
+        return n;
+    }
+};
+
+// The drive-by manager looks for props around each car fast enough and tests
+// every one it is handed; a disabled or hidden prop among them is passed over.
+TEST_F(StateManagers, ThePropsNearAFastCarAreTestedForWooshes) {
+    auto* savedProps = CSTATEMGR_DriveBy::sFindProps;
+    auto* savedSection = CSTATEMGR_DriveBy::sFindSection;
+    CSTATEMGR_DriveBy::sFindProps = &PropsNearFake::Find;
+    CSTATEMGR_DriveBy::sFindSection = nullptr;
+    SmackableProp cone;
+    cone.mMatrix.v1 = {0.0f, 1.0f, 0.0f, 0.0f};
+    cone.mMatrix.v3 = {104.0f, 2.0f, 0.0f, 1.0f};
+    cone.mWooshEnabled = 1;
+    cone.mWooshType = eDRIVE_BY_BILLBOARD;
+    cone.mID = 0x51;
+    SmackableProp quiet = cone, hidden = cone;
+    quiet.mWooshEnabled = 0;
+    quiet.mMatrix.v3.x = 96.0f;
+    quiet.mID = 0x52;
+    hidden.mHidden = true;
+    hidden.mMatrix.v3.x = 92.0f;
+    hidden.mID = 0x53;
+    PropsNearFake::sProps = {quiet, hidden, cone};
+    CSTATEMGR_DriveBy m;
+    Enter(m, 7);
+    const struct {
+        float mSpeed;
+        int mCalls, mAttached;
+    } cases[] = {{9.9f, 0, 0}, {10.0f, 1, 1}, {30.0f, 2, 1}};
+    PropsNearFake::sCalls = 0;
+    SndCamera::m_v3WorldCarPos[0] = {100.0f, 0.0f, 0.5f};
+    for (const auto& c : cases) {
+        SndCamera::m_WorldCarVel[0] = c.mSpeed;
+        SndCamera::m_v3WorldCarVel[0] = {c.mSpeed, 0.0f, 0.0f};
+        m.UpdateParams(0.02f);
+        EXPECT_EQ(PropsNearFake::sCalls, c.mCalls) << c.mSpeed;
+        EXPECT_EQ(AttachedCount(m), c.mAttached) << c.mSpeed << ": the cone once, the same prop again refused";
+    }
+    EXPECT_FLOAT_EQ(PropsNearFake::sRadius, CSTATEMGR_DriveBy::kPropRadius);
+    EXPECT_FLOAT_EQ(PropsNearFake::sPoint.x, 100.0f);
+    const auto* s = static_cast<const CSTATE_DriveBy*>(m.GetStateObj(0));
+    EXPECT_EQ(s->GetInfo().mKind, int(eDRIVE_BY_BILLBOARD));
+    EXPECT_EQ(s->GetInfo().mSource, 0x51u);
+    m.ExitWorld();
+    PropsNearFake::sProps.clear();
+    CSTATEMGR_DriveBy::sFindProps = savedProps;
+    CSTATEMGR_DriveBy::sFindSection = savedSection;
+}
+
 int gSampleSection = -1;
 int SampleSection(const bVector3&) { return gSampleSection; }
 
