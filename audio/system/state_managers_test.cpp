@@ -467,16 +467,8 @@ alignas(16) unsigned char sConeWorld[16 * 1024];
 
 // 5 x 5 cells of 20 m from (-50, -50), simulation space: the trigger boxes' grid.
 void LoadConeWorld() {
-    kltools::GridMapSpec map;
-    map.mOriginX = map.mOriginZ = -50.0f;
-    map.mCellSize = 20.0f;
-    map.mRows = map.mColumns = 5;
-    map.mIslands = {WCollisionPackFormat::GridIsland{0, 0, 0, 5, 5}};
-    kltools::GridIslandChunkSpec island;
-    for (uint16_t c = 0; c < 25; ++c) island.mNodes.push_back(kltools::GridNodeSpec{c, 0, {}});
     kltools::ChunkWriter w;
-    kltools::WriteWorldMapChunk(w, map);
-    kltools::WriteIslandChunk(w, island);
+    kltools::WriteOpenGrid(w, -50.0f, 20.0f, 5);
     const std::vector<uint8_t> bytes = w.Take();
     ASSERT_LE(bytes.size(), sizeof sConeWorld);
     std::memcpy(sConeWorld, bytes.data(), bytes.size());
