@@ -366,8 +366,12 @@ int CSTATEMGR_DriveBy::WorldPropsNear(const bVector3& point, float radius, Smack
         prop.mMatrix.v3 = bVector4(m.v3.z, -m.v3.x, m.v3.y, 1.0f);
         prop.mHidden = false;
         const Attrib::Instance& a = model->GetAttributes();
-        prop.mSmackable = a.GetClass() == kSmackableClass && a.GetLayoutPointer();
-        prop.mWooshEnabled = prop.mSmackable ? static_cast<const u8*>(a.GetLayoutPointer())[SmackableProp::kWooshEnabledByte] : 0;
+        prop.mSmackable = a.GetClass() == kSmackableClass;
+        // A damaged vault's class may hold a shorter layout: no byte there, no woosh.
+        const Attrib::Class* cls = a.GetConstCollection() ? Attrib::GetCollectionClass(a.GetConstCollection()) : nullptr;
+        const bool hasByte = prop.mSmackable && a.GetLayoutPointer() && cls &&
+                             cls->GetLayoutSize() > SmackableProp::kWooshEnabledByte;
+        prop.mWooshEnabled = hasByte ? static_cast<const u8*>(a.GetLayoutPointer())[SmackableProp::kWooshEnabledByte] : 0;
         prop.mWooshType = eDRIVE_BY_LAMPPOST;
         if (const void* type = a.GetAttributePointer(SmackableProp::kWooshTypeKey, 0)) std::memcpy(&prop.mWooshType, type, 4);
         prop.mID = reinterpret_cast<uintptr_t>(model->GetInstanceHandle());
