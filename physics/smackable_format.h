@@ -16,7 +16,8 @@ struct SmackableLayout {
     u8 _unread1[8];
     u8 ImmobilizesVehicle; // not 0: a car hitting the prop is immovable in that contact
     u8 NoVehicleDamage;    // not 0: hitting the prop does a car no visual damage
-    u8 _unread2[2];
+    u8 WooshEnabled;       // not 0: a car passing the standing prop hears a woosh (the audio reads it)
+    u8 _unread2;
     float MASS;            // kg; a prop of no mass is never knocked loose
     u8 _unread3[4];
     float WorldAttachStrength; // an anchored prop's hold on the world, used when not 0
@@ -24,6 +25,7 @@ struct SmackableLayout {
 };
 static_assert(sizeof(SmackableLayout) == 44 && offsetof(SmackableLayout, CollisionListenKey) == 12 &&
               offsetof(SmackableLayout, ImmobilizesVehicle) == 24 && offsetof(SmackableLayout, NoVehicleDamage) == 25 &&
+              offsetof(SmackableLayout, WooshEnabled) == 26 &&
               offsetof(SmackableLayout, MASS) == 28 && offsetof(SmackableLayout, WorldAttachStrength) == 36);
 
 inline constexpr u32 kSmackableClass = stringhash32("smackable");

@@ -7,8 +7,11 @@
 #include "foundation/files/chunk_loader.h"
 #include "foundation/files/chunk_walk.h"
 #include "platform/os_report.h"
+#include "sim/events/spawn_events.h"
 #include "sim/iface/fountain_table_format.h"
+#include "sim/sim/sim_model.h"
 #include "sim/sim/sim_system.h"
+#include "world/collision/world_trigger.h"
 #include "world/scenery/section_events.h"
 #include "world/track/visible_sections.h"
 
@@ -31,6 +34,7 @@ int WorldDrivableSection(const bVector3& point) {
 }
 } // namespace
 int (*CSTATEMGR_DriveBy::sFindSection)(const bVector3&) = &WorldDrivableSection;
+int (*CSTATEMGR_DriveBy::sFindProps)(const bVector3&, float, SmackableProp*, int) = &CSTATEMGR_DriveBy::WorldPropsNear;
 
 namespace {
 
@@ -334,8 +338,59 @@ bool CSTATEMGR_DriveBy::TriggerDriveBy(u32 nameHash, const bVector3& position, i
     return s != nullptr;
 }
 
-// A probe a little ahead of each moving car meets the world's drive-by triggers.
+namespace {
+constexpr u32 kESpawnSmackableKey = 0xEB626F77u;
+static_assert(kESpawnSmackableKey == stringhash32("ESpawnSmackable"));
+constexpr Attrib::Key kSmackableClass = stringhash32("smackable");
+} // namespace
+
+// A standing prop keeps a spawn box around itself; the box's event names its
+// model. The boxes are filed in simulation space.
+int CSTATEMGR_DriveBy::WorldPropsNear(const bVector3& point, float radius, SmackableProp* out, int max) {
+    WTriggerManager* triggers = WTriggerManager::fgTriggerManager;
+    if (!triggers || max <= 0) return 0;
+    static WTriggerList met;
+    if (met.capacity() == 0) met.reserve(64); // once: the frame's query allocates nothing
+    met.clear();
+    triggers->GetIntersectingTriggers(UMath::Vector3{-point.y, point.z, point.x}, radius, &met);
+    int n = 0;
+    for (const WTrigger* t : met) {
+        const EventSys::StaticData* event = t->mEvent.Get();
+        if (!event || event->GetEventKey() != kESpawnSmackableKey) continue;
+        IModel* model = IModel::FindInstance(UTL::KeyToHandle<HMODEL>(event->ReadField<u32>(ESpawnSmackable::kModelField)));
+        if (!model || model->IsHidden()) continue;
+        SmackableProp& prop = out[n];
+        UMath::Matrix4 m;
+        model->GetTransform(m);
+        std::memcpy(&prop.mMatrix, &m, sizeof m);
+        prop.mMatrix.v3 = bVector4(m.v3.z, -m.v3.x, m.v3.y, 1.0f);
+        prop.mHidden = false;
+        const Attrib::Instance& a = model->GetAttributes();
+        prop.mSmackable = a.GetClass() == kSmackableClass;
+        // A damaged vault's class may hold a shorter layout: no byte there, no woosh.
+        const Attrib::Class* cls = a.GetConstCollection() ? Attrib::GetCollectionClass(a.GetConstCollection()) : nullptr;
+        const bool hasByte = prop.mSmackable && a.GetLayoutPointer() && cls &&
+                             cls->GetLayoutSize() > SmackableProp::kWooshEnabledByte;
+        prop.mWooshEnabled = hasByte ? static_cast<const u8*>(a.GetLayoutPointer())[SmackableProp::kWooshEnabledByte] : 0;
+        prop.mWooshType = eDRIVE_BY_LAMPPOST;
+        if (const void* type = a.GetAttributePointer(SmackableProp::kWooshTypeKey, 0)) std::memcpy(&prop.mWooshType, type, 4);
+        prop.mID = reinterpret_cast<uintptr_t>(model->GetInstanceHandle());
+        if (++n == max) break;
+    }
+    return n;
+}
+
 void CSTATEMGR_DriveBy::UpdateParams(float dt) {
+    // Props near each fast car.
+    if (IsInWorld() && sFindProps)
+        for (int p = 0; p < Players(); ++p) {
+            if (SndCamera::m_WorldCarVel[p] < kPropSpeed) continue;
+            SmackableProp near[kMaxPropsNear];
+            const int n = sFindProps(SndCamera::m_v3WorldCarPos[p], kPropRadius, near, kMaxPropsNear);
+            for (int i = 0; i < n; ++i)
+                if (!near[i].mHidden) TestSmackableForWoosh(near[i], p);
+        }
+    // A probe a little ahead of each moving car meets the world's drive-by triggers.
     if (IsInWorld() && sFindSection)
         for (int p = 0; p < Players(); ++p) {
             if (SndCamera::m_WorldCarVel[p] < 5.0f) continue;

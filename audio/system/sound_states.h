@@ -532,7 +532,13 @@ public:
 
 // A roadside prop as the woosh test reads it.
 struct SmackableProp {
-    bMatrix4 mMatrix;   // world matrix (render space): element (1,1) tells upright
+    // The woosh switch: a byte of the smackable attributes' layout, beside the
+    // vehicle-contact switches; and the woosh kind's attribute.
+    static constexpr unsigned kWooshEnabledByte = 26;
+    static constexpr u32 kWooshTypeKey = 0x7E744600u;
+    // Rows 0-2 the model's axes as the simulation holds them (Y up: element
+    // (1,1) tells upright), row 3 its position in render space.
+    bMatrix4 mMatrix;
     bool mHidden = false;
     bool mSmackable = true; // its attributes are of the class smackable
     u8 mWooshEnabled = 0;
@@ -555,8 +561,17 @@ public:
     bool TestSmackableForWoosh(const SmackableProp& prop, int player);
     // A world trigger the player's probe met: its kind by name, attached when a state answers.
     bool TriggerDriveBy(u32 nameHash, const bVector3& position, int player);
-    // The world triggers under each moving player's probe become passes.
+    // The props near each fast player and the world triggers under each
+    // moving player's probe become passes.
     void UpdateParams(float dt) override;
+    static constexpr float kPropSpeed = 10.0f;  // m/s a car needs before props are looked for
+    static constexpr float kPropRadius = 20.0f; // m around the car
+    static constexpr int kMaxPropsNear = 32;
+    // The standing props (their spawn boxes) within radius of a render-space
+    // point, at most max of them; the world's by default.
+    static int (*sFindProps)(const bVector3& point, float radius, SmackableProp* out, int max);
+    // The world's props near a point: models named by the spawn boxes met.
+    static int WorldPropsNear(const bVector3& point, float radius, SmackableProp* out, int max);
     // The drivable section under a point, -1 for none (the world's by default).
     static int (*sFindSection)(const bVector3& point);
 };

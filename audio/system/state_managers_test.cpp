@@ -6,12 +6,23 @@
 #include "audio/system/sound_classes.h"
 #include "foundation/files/loaded_bundle_test_support.h"
 #include "platform/os_report.h"
+#include "foundation/files/chunk_format.h"
+#include "sim/attrib/attrib_test_support.h"
+#include "sim/events/spawn_events.h"
 #include "sim/iface/fountain_table_format.h"
+#include "sim/sim/sim_model.h"
+#include "tools/attrib/sample_vaults.h"
+#include "tools/attrib/vehicle_writer.h"
+#include "tools/chunks/chunk_writer.h"
+#include "tools/track/collision_pack_writer.h"
 #include "tools/track/event_writer.h"
 #include "tools/track/dev_track.h"
 #include "tools/track/fountain_writer.h"
 #include "tools/track/track_props.h"
 #include "tools/track/track_scenery.h"
+#include "world/collision/collision_assets.h"
+#include "world/collision/world_grid.h"
+#include "world/collision/world_trigger.h"
 #include "world/scenery/scenery.h"
 #include "world/scenery/section_events.h"
 
@@ -342,6 +353,198 @@ TEST_F(StateManagers, AnUprightPropWooshesWithItsTypeOnlyAtWalkingPaceOrFaster) 
     } triggers[] = {{0xF40A48EF, 2}, {0xF6D173D2, 10}, {0x001D5D4F, 1}, {0xD1919B0C, 17}, {0x12345678, 2}};
     for (const auto& t : triggers) EXPECT_EQ(CSTATEMGR_DriveBy::KindForTriggerName(t.mHash), t.mKind);
     m.ExitWorld();
+}
+
+struct PropsNearFake {
+    static inline int sCalls = 0;
+    static inline bVector3 sPoint;
+    static inline float sRadius = 0.0f;
+    static inline std::vector<SmackableProp> sProps;
+    static int Find(const bVector3& point, float radius, SmackableProp* out, int max) {
+        ++sCalls;
+        sPoint = point;
+        sRadius = radius;
+        int n = 0;
+        for (const SmackableProp& p : sProps)
+            if (n < max) out[n++] = p;
+        return n;
+    }
+};
+
+// The drive-by manager looks for props around each car fast enough and tests
+// every one it is handed; a disabled or hidden prop among them is passed over.
+TEST_F(StateManagers, ThePropsNearAFastCarAreTestedForWooshes) {
+    auto* savedProps = CSTATEMGR_DriveBy::sFindProps;
+    auto* savedSection = CSTATEMGR_DriveBy::sFindSection;
+    CSTATEMGR_DriveBy::sFindProps = &PropsNearFake::Find;
+    CSTATEMGR_DriveBy::sFindSection = nullptr;
+    SmackableProp cone;
+    cone.mMatrix.v1 = {0.0f, 1.0f, 0.0f, 0.0f};
+    cone.mMatrix.v3 = {104.0f, 2.0f, 0.0f, 1.0f};
+    cone.mWooshEnabled = 1;
+    cone.mWooshType = eDRIVE_BY_BILLBOARD;
+    cone.mID = 0x51;
+    SmackableProp quiet = cone, hidden = cone;
+    quiet.mWooshEnabled = 0;
+    quiet.mMatrix.v3.x = 96.0f;
+    quiet.mID = 0x52;
+    hidden.mHidden = true;
+    hidden.mMatrix.v3.x = 92.0f;
+    hidden.mID = 0x53;
+    PropsNearFake::sProps = {quiet, hidden, cone};
+    CSTATEMGR_DriveBy m;
+    Enter(m, 7);
+    const struct {
+        float mSpeed;
+        int mCalls, mAttached;
+    } cases[] = {{9.9f, 0, 0}, {10.0f, 1, 1}, {30.0f, 2, 1}};
+    PropsNearFake::sCalls = 0;
+    SndCamera::m_v3WorldCarPos[0] = {100.0f, 0.0f, 0.5f};
+    for (const auto& c : cases) {
+        SndCamera::m_WorldCarVel[0] = c.mSpeed;
+        SndCamera::m_v3WorldCarVel[0] = {c.mSpeed, 0.0f, 0.0f};
+        m.UpdateParams(0.02f);
+        EXPECT_EQ(PropsNearFake::sCalls, c.mCalls) << c.mSpeed;
+        EXPECT_EQ(AttachedCount(m), c.mAttached) << c.mSpeed << ": the cone once, the same prop again refused";
+    }
+    EXPECT_FLOAT_EQ(PropsNearFake::sRadius, CSTATEMGR_DriveBy::kPropRadius);
+    EXPECT_FLOAT_EQ(PropsNearFake::sPoint.x, 100.0f);
+    const auto* s = static_cast<const CSTATE_DriveBy*>(m.GetStateObj(0));
+    EXPECT_EQ(s->GetInfo().mKind, int(eDRIVE_BY_BILLBOARD));
+    EXPECT_EQ(s->GetInfo().mSource, 0x51u);
+    m.ExitWorld();
+    PropsNearFake::sProps.clear();
+    CSTATEMGR_DriveBy::sFindProps = savedProps;
+    CSTATEMGR_DriveBy::sFindSection = savedSection;
+}
+
+// A standing sample cone as the world keeps it: a model with the sample
+// disc's cone attributes and, around it, the spawn box whose event names it.
+class StandingCone : public Sim::Model {
+public:
+    StandingCone(const UMath::Vector3& at, bool upright)
+        : Sim::Model(nullptr, nullptr, UCrc32("cone"), 0),
+          mAttributes(Attrib::FindCollection(stringhash32("smackable"), stringhash32(kltools::kSampleConePropName))) {
+        mTransform = UMath::Matrix4::kIdentity;
+        if (!upright) { // lying on its side: its up axis along the road
+            mTransform.v1 = UMath::Vector4{0.0f, 0.0f, 1.0f, 0.0f};
+            mTransform.v2 = UMath::Vector4{0.0f, -1.0f, 0.0f, 0.0f};
+        }
+        mTransform.v3 = UMath::Vector4{at.x, at.y, at.z, 1.0f};
+        mRecord.mEvent = 0xEB626F77u; // ESpawnSmackable
+        mRecord.mPosition = at;
+        mRecord.mModel = UTL::HandleToKey(GetInstanceHandle());
+        mTrigger = std::make_unique<WTrigger>(mTransform, UMath::Vector3{0.2f, 0.38f, 0.2f},
+                                              reinterpret_cast<const EventSys::StaticData*>(&mRecord),
+                                              u32(WTrigger::kTriggerEnabled));
+        WCollisionAssets::sWCollisionAssets->AddTrigger(mTrigger.get());
+        mTrigger->UpdateBox(mTransform, UMath::Vector3{0.2f, 0.38f, 0.2f});
+    }
+    ~StandingCone() override {
+        mTrigger->mEvent.Set(nullptr);
+        WCollisionAssets::sWCollisionAssets->RemoveTrigger(mTrigger.get());
+    }
+    void OnProcessFrame(float) override {}
+    void GetTransform(UMath::Matrix4& out) const override { out = mTransform; }
+    const Attrib::Instance& GetAttributes() const override { return mAttributes; }
+    bool IsHidden() const override { return mHidden; }
+    bool OnDraw(Sim::Packet*) override { return false; }
+
+    struct {
+        u32 mEvent;
+        UMath::Vector3 mPosition;
+        u32 mModel;
+        UMath::Vector4 mOrientation{0.0f, 0.0f, 0.0f, 1.0f};
+    } mRecord{};
+    static_assert(sizeof mRecord == 36 && ESpawnSmackable::kModelField == 12);
+    UMath::Matrix4 mTransform;
+    Attrib::Instance mAttributes;
+    std::unique_ptr<WTrigger> mTrigger;
+    bool mHidden = false;
+};
+
+alignas(16) unsigned char sConeWorld[16 * 1024];
+
+// 5 x 5 cells of 20 m from (-50, -50), simulation space: the trigger boxes' grid.
+void LoadConeWorld() {
+    kltools::ChunkWriter w;
+    kltools::WriteOpenGrid(w, -50.0f, 20.0f, 5);
+    const std::vector<uint8_t> bytes = w.Take();
+    ASSERT_LE(bytes.size(), sizeof sConeWorld);
+    std::memcpy(sConeWorld, bytes.data(), bytes.size());
+    std::vector<bChunk*> chunks;
+    for (size_t p = 0; p < bytes.size();) {
+        bChunk* c = reinterpret_cast<bChunk*>(sConeWorld + p);
+        if (c->GetID() != 0) chunks.push_back(c);
+        p += 8 + c->GetSize();
+    }
+    ASSERT_EQ(chunks.size(), 2u);
+    WCollisionAssets::Init(WCollisionAssets::LoadWorldMap(chunks[0]), nullptr);
+    WCollisionAssets::LoadIsland(chunks[1]);
+    ASSERT_TRUE(WGridMaker::GridInitializedAndPopulated());
+}
+
+// The sample disc's cones, as the world stands them: a car passing them at
+// speed hears each upright one with the cones' woosh kind; a cone lying
+// ahead of the camera is a fallen prop; a hidden cone and one out of reach
+// are not heard, nor is anything below the prop speed.
+TEST_F(StateManagers, ASampleConePassedAtSpeedWooshesWithTheConesKind) {
+    // The attributes' own allocator: the default one lives on a test's heap.
+    AttribTest::DestroyDatabase();
+    AttribTest::CountingAllocator alloc;
+    IAttribAllocator* const previous = AttribAlloc::OverrideAllocator(&alloc);
+    auto pack = std::make_unique<AttribTest::LoadedPack>(kltools::BuildSampleAttributePack(), "db");
+    ASSERT_NE(pack->mVault, nullptr) << Attrib::GetVaultLoadFault();
+    LoadConeWorld();
+    auto* savedSection = CSTATEMGR_DriveBy::sFindSection;
+    CSTATEMGR_DriveBy::sFindSection = nullptr;
+    {
+        // Simulation space (Y up); render x = sim z, y = -sim x, z = sim y.
+        // From the simulation's memory: the boxes keep 32-bit addresses of the records.
+        const std::unique_ptr<StandingCone> beside(new StandingCone({3.0f, 0.38f, 10.0f}, true)),
+            hidden(new StandingCone({-3.0f, 0.38f, 12.0f}, true)), far(new StandingCone({0.0f, 0.38f, 40.0f}, true)),
+            fallen(new StandingCone({0.5f, 0.2f, 4.0f}, false));
+        hidden->mHidden = true;
+        CSTATEMGR_DriveBy m;
+        Enter(m, 7);
+        SndCamera::m_v3WorldCarPos[0] = {5.0f, 0.0f, 0.0f}; // sim (0, 0, 5), driving along sim z
+        SndCamera::m_CurCamPos[0] = {0.0f, 0.0f, 1.5f};
+        SndCamera::m_CurCamDir[0] = {1.0f, 0.0f, 0.0f};
+        const struct {
+            float mSpeed;
+            int mAttached;
+        } cases[] = {{9.9f, 0}, {25.0f, 2}, {25.0f, 2}};
+        for (const auto& c : cases) {
+            SndCamera::m_WorldCarVel[0] = c.mSpeed;
+            SndCamera::m_v3WorldCarVel[0] = {c.mSpeed, 0.0f, 0.0f};
+            m.UpdateParams(0.02f);
+            EXPECT_EQ(AttachedCount(m), c.mAttached) << c.mSpeed;
+        }
+        int upright = 0, down = 0;
+        for (int i = 0; i < m.GetStateCount(); ++i) {
+            const auto* s = static_cast<const CSTATE_DriveBy*>(m.GetStateObj(i));
+            if (!s->IsAttached()) continue;
+            const stDriveByInfo& d = s->GetInfo();
+            if (d.mSource == reinterpret_cast<uintptr_t>(beside->GetInstanceHandle())) {
+                ++upright;
+                EXPECT_EQ(d.mKind, kltools::kSampleConeWooshType);
+                EXPECT_FLOAT_EQ(d.mPosition.x, 10.0f);
+                EXPECT_FLOAT_EQ(d.mPosition.y, -3.0f);
+                EXPECT_FLOAT_EQ(d.mPosition.z, 0.38f);
+            } else if (d.mSource == reinterpret_cast<uintptr_t>(fallen->GetInstanceHandle())) {
+                ++down;
+                EXPECT_EQ(d.mKind, int(eDRIVE_BY_FALLEN_PROP));
+            }
+        }
+        EXPECT_EQ(upright, 1);
+        EXPECT_EQ(down, 1);
+        m.ExitWorld();
+    }
+    CSTATEMGR_DriveBy::sFindSection = savedSection;
+    WCollisionAssets::Shutdown();
+    pack.reset();
+    AttribTest::DestroyDatabase();
+    AttribAlloc::OverrideAllocator(previous);
 }
 
 int gSampleSection = -1;

@@ -603,6 +603,15 @@ void UqXSound::Trace(long frame) const {
     }
     OSReport("audio: frame %ld pools%s, fountains %d, instances made %ld\n", frame, pools, CSTATEMGR_Enviro::GetFountainCount(),
              SndBase::GetInstancesMade());
+    // The passes heard this frame: a prop's source is its model's handle, a world trigger's 0.
+    if (const CSTATEMGR_Base* m = m_pStateMgr[7]; m && m->IsInWorld())
+        for (int i = 0; i < m->GetStateCount(); ++i) {
+            const auto* s = static_cast<const CSTATE_DriveBy*>(m->GetStateObj(i));
+            if (!s->IsAttached()) continue;
+            const stDriveByInfo& d = s->GetInfo();
+            OSReport("audio: frame %ld drive-by %d: kind %d, closing %.1f m/s, source 0x%lx\n", frame, i, d.mKind,
+                     double(d.mClosingSpeed), static_cast<unsigned long>(d.mSource));
+        }
 }
 
 // ---- The global functions ------------------------------------------------------------------------

@@ -592,9 +592,17 @@ void AddSampleProps(VaultWriter& v) {
         int32_t mBias;
         bool mDropout;
         bool mListens;
-    } const props[] = {{kSampleConePropName, kSampleConeMass, 0.0f, 10, false, true},
-                       {kSampleSignPropName, kSampleSignMass, 4000.0f, 0, false, false},
-                       {kSampleBarrelPropName, kSampleBarrelMass, 0.0f, 5, true, true}};
+        int32_t mWooshType; // 0: no woosh
+    } const props[] = {{kSampleConePropName, kSampleConeMass, 0.0f, 10, false, true, kSampleConeWooshType},
+                       {kSampleSignPropName, kSampleSignMass, 4000.0f, 0, false, false, 0},
+                       {kSampleBarrelPropName, kSampleBarrelMass, 0.0f, 5, true, true, 0}};
+    // A passing car hears the cones: the woosh kind is the audio's drive-by kind.
+    constexpr uint32_t kWooshTypeKey = 0x7E744600u;
+    const auto IntBytes = [](int32_t v) {
+        std::vector<uint8_t> b(4);
+        std::memcpy(b.data(), &v, 4);
+        return b;
+    };
     for (const PropDesc& p : props) {
         AttribCollectionSpec c;
         c.mKey = stringhash32(p.mName);
@@ -604,6 +612,10 @@ void AddSampleProps(VaultWriter& v) {
         l.MASS = p.mMass;
         l.WorldAttachStrength = p.mAttachStrength;
         if (p.mListens) l.CollisionListenKey = stringhash32(p.mName);
+        if (p.mWooshType != 0) {
+            l.WooshEnabled = 1;
+            c.mEntries.push_back(AttribEntrySpec::Value(kWooshTypeKey, kIntType, IntBytes(p.mWooshType)));
+        }
         std::vector<uint8_t> bias(4);
         std::memcpy(bias.data(), &p.mBias, 4);
         c.mEntries.push_back(AttribEntrySpec::Value(kSimplifyBiasKey, kIntType, bias));

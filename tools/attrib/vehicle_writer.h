@@ -63,6 +63,8 @@ inline constexpr const char kSampleConePropName[] = "trafficcone";
 inline constexpr const char kSampleSignPropName[] = "roadsign";
 inline constexpr const char kSampleBarrelPropName[] = "barrel";
 inline constexpr float kSampleConeMass = 3.0f, kSampleSignMass = 15.0f, kSampleBarrelMass = 40.0f;
+// The sample cones woosh as the audio's drive-by kind 13 when a car passes them.
+inline constexpr int32_t kSampleConeWooshType = 13;
 inline constexpr float kSampleConeHalfExtents[3] = {0.2f, 0.38f, 0.2f};
 inline constexpr float kSampleSignHalfExtents[3] = {0.35f, 1.1f, 0.05f};
 inline constexpr float kSampleBarrelHalfExtents[3] = {0.3f, 0.45f, 0.3f};

@@ -217,4 +217,16 @@ void AddToGridCells(const GridMapSpec& map, uint16_t island, std::vector<GridNod
         }
 }
 
+void WriteOpenGrid(ChunkWriter& out, float origin, float cellSize, uint16_t cells) {
+    GridMapSpec map;
+    map.mOriginX = map.mOriginZ = origin;
+    map.mCellSize = cellSize;
+    map.mRows = map.mColumns = cells;
+    map.mIslands = {WCollisionPackFormat::GridIsland{0, 0, 0, cells, cells}};
+    GridIslandChunkSpec island;
+    for (uint16_t c = 0; c < cells * cells; ++c) island.mNodes.push_back(GridNodeSpec{c, 0, {}});
+    WriteWorldMapChunk(out, map);
+    WriteIslandChunk(out, island);
+}
+
 } // namespace kltools

@@ -66,6 +66,10 @@ struct GridIslandChunkSpec {
 std::vector<uint8_t> WriteGridNodes(const std::vector<GridNodeSpec>& nodes);
 void WriteWorldMapChunk(ChunkWriter& out, const GridMapSpec& map);
 void WriteIslandChunk(ChunkWriter& out, const GridIslandChunkSpec& island);
+// A world map of cells x cells square cells from (origin, origin) in x-z and
+// its one island, every cell holding an empty record: a grid for volumes and
+// props to be filed in.
+void WriteOpenGrid(ChunkWriter& out, float origin, float cellSize, uint16_t cells);
 // Adds id (of kind) to every cell the x-z square of half size radius about (x, z) touches.
 void AddToGridCells(const GridMapSpec& map, uint16_t island, std::vector<GridNodeSpec>& nodes, uint32_t kind,
                     uint32_t id, float x, float z, float radius);
