@@ -39,9 +39,7 @@ namespace {
 
 constexpr int kStraight = 102; // the drivable section of the start straight that holds the cones
 constexpr int kCones = kltools::kSampleConeRows * kltools::kSampleConesPerRow;
-// And the sign every section but the first carries, and the barrel: nearer the
-// start, before the field has strung out onto the line, every car passes it by.
-constexpr int kStraightProps = kCones + 2;
+constexpr int kStraightProps = kCones + 1; // and the sign every section but the first carries
 
 } // namespace
 

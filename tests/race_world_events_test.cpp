@@ -3,8 +3,7 @@
 // that crosses the back straight's boxes lays puddles there and leaves them a
 // step faster, 1 m/s along the box (60 m/s^2 for one 1/60 s step); a cone of
 // the start straight that a car knocks loose strikes sparks and is gone 3 s
-// later; the barrel on the straight's first section goes off when a car
-// knocks it loose, once, a blast about it growing to 6 m. Captured
+// later. Captured
 // and replayed from its input log, the race gives the same state on every
 // frame (race_drive_repeat.cmake).
 #include "foundation/joylog/joylog.h"
@@ -13,11 +12,9 @@
 #include "main/flow/game_flow.h"
 #include "main/flow/race_starter.h"
 #include "main/main_loop.h"
-#include "tools/track/track_props.h"
 #include "platform/host_disc.h"
 #include "platform/os_arena.h"
 #include "platform/pad/pad_host.h"
-#include "sim/iface/explodeable.h"
 #include "sim/iface/rigid_body.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
@@ -32,7 +29,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -96,14 +92,6 @@ struct ConeWatch {
     bool mModelGone = false; // its model gone with its body
 };
 
-// An explosion the test saw, by the model that went off.
-struct Blast {
-    UMath::Vector3 mOrigin{};
-    float mAt = 0.0f; // simulated seconds, first seen
-    float mMaximum = 0.0f, mRired = 0.0f;
-    int mSeen = 0; // explosions of this source
-};
-
 // One car's speed along the box's forward on the last two frames.
 struct Along {
     float mSpeed = 0.0f;
@@ -156,8 +144,6 @@ TEST(RaceWorldEvents, CrossingCarsLayPuddlesAndGainOneMetrePerSecondAndKnockedCo
 
     Hash hash;
     std::map<HMODEL, ConeWatch> cones;
-    std::map<HMODEL, Blast> blasts;
-    std::vector<const IExplosion*> known;
     std::map<const IVehicle*, Along> along;
     int crossings = 0, gains = 0, puddled = 0;
     // Counted from the race being on: the pack reaches the back straight in
@@ -181,14 +167,6 @@ TEST(RaceWorldEvents, CrossingCarsLayPuddlesAndGainOneMetrePerSecondAndKnockedCo
                 if (c.mSparkAt < 0.0f && cone->GetNumEffects() > 0) c.mSparkAt = now;
             }
         }
-        std::vector<const IExplosion*> live;
-        for (const IExplosion* e : IExplosion::GetList()) {
-            live.push_back(e);
-            if (std::find(known.begin(), known.end(), e) != known.end()) continue;
-            Blast& b = blasts[e->GetSource()];
-            if (b.mSeen++ == 0) b = {e->GetOrigin(), now, e->GetMaximumRadius(), e->GetExpansionRired(), 1};
-        }
-        known = std::move(live);
         for (auto& [model, c] : cones)
             if (c.mGoneAt < 0.0f && ISimable::FindInstance(c.mLoose) == nullptr) {
                 c.mGoneAt = now;
@@ -247,19 +225,6 @@ TEST(RaceWorldEvents, CrossingCarsLayPuddlesAndGainOneMetrePerSecondAndKnockedCo
     }
     EXPECT_GE(killed, 1) << "no cone the cars knocked was removed after its sparks";
     EXPECT_GE(sparked, 1) << "no cone the cars knocked struck sparks";
-
-    // The barrel stands on the centre line; it flies a little before its sequence runs.
-    ASSERT_EQ(blasts.size(), 1u) << "the barrel did not go off, or something else did too";
-    for (const auto& [source, b] : blasts) {
-        std::printf("explosion of %08x at %.3f s from (%.2f, %.2f, %.2f): %.1f m at %.1f m/s, %d of it\n",
-                    UTL::HandleToKey(source), b.mAt, b.mOrigin.x, b.mOrigin.y, b.mOrigin.z, b.mMaximum, b.mRired, b.mSeen);
-        EXPECT_NE(source, nullptr);
-        EXPECT_EQ(b.mSeen, 1) << "the barrel went off more than once";
-        EXPECT_FLOAT_EQ(b.mMaximum, 6.0f);
-        EXPECT_FLOAT_EQ(b.mRired, 10.0f);
-        EXPECT_LT(std::hypot(b.mOrigin.x - kltools::kSampleBarrelAcross, b.mOrigin.z - kltools::kSampleBarrelAt), 15.0f)
-            << "the blast is away from the barrel";
-    }
 
     std::printf("drive state: hash %08x, vehicle sum %04x over %d frames\n", hash.mHash, hash.mVehicleSum, hash.mFrames);
     if (replay != nullptr) {

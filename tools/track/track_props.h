@@ -1,7 +1,6 @@
 // The sample circuit's knockable props: a row of traffic cones across the
 // start straight (on whatever line the cars take through it) and a road sign
-// beside the road in every other drivable section, and a barrel on the
-// line the field takes down the straight, short of the cones. Each stands as a static
+// beside the road in every other drivable section. Each stands as a static
 // scenery instance of its section, with an override record in the track
 // bundle and a spawner in its section's spawner pack.
 #pragma once
@@ -12,11 +11,9 @@
 
 namespace kltools {
 
-enum class TrackPropKind { kCone, kSign, kBarrel };
-
 struct TrackPropPlacement {
     int mSection;      // the drivable section that streams it
-    TrackPropKind mKind;
+    bool mCone;        // else a road sign
     float mSim[3];     // simulation space, the prop's centre
     int mInstance;     // its static instance in the section's scenery
     int mOverride;     // its record in the track's override table
@@ -24,10 +21,6 @@ struct TrackPropPlacement {
 
 constexpr int kSampleConeRows = 2, kSampleConesPerRow = 5;
 constexpr float kSampleConeRowsAt[kSampleConeRows] = {330.0f, 342.0f}; // metres along the straight, in its second section: the grid has spread out by then
-// The barrel stands on the centre line 50 m short of the cones, in their
-// section: by then the leaders have strung out onto the line and one hits it
-// (nearer the start every car passes it by).
-constexpr float kSampleBarrelAt = 280.0f, kSampleBarrelAcross = 0.0f; // metres along and right of the centre line
 constexpr int kSampleFirstPropOverride = 2;  // after the scenery's own two records
 constexpr int kSampleFirstPropInstance = 10; // after the scenery's own ten instances
 
