@@ -342,7 +342,7 @@ TEST_F(MoviePlayback, ChunksRouteToVideoAndSoundAndOthersAreSkipped) {
 
     // Sound chunks alone: no first frame, the movie completes at once.
     sSound = true;
-    StreamSectionSpec tone;
+    SoundStreamSpec tone;
     tone.mChannels = {ToneSamples(440, 32000, 3200, 8000)};
     Movie("SoundOnly", "ENGLISH", WriteStream({tone}));
     mCompletedBefore = FEStateManager::sMoviesCompleted;

@@ -143,7 +143,7 @@ TEST(StreamChannelDecisions, AlmostDoneAndIsPlayingFollowTheRequests) {
 TEST_F(StreamChannels, APausedChannelIsSilentAndResumesAtItsPitch) {
     mManager->InitializeStreams(eGAMEMODE_FRONTEND);
     UqXS_StreamChannel& ch = *mManager->GetStreamChannel(eSTRM_NISSFX);
-    kltools::StreamSectionSpec tone;
+    kltools::SoundStreamSpec tone;
     tone.mChannels = {kltools::ToneSamples(1000, 32000, 32000, 8000)};
     tone.mChunkSamples = 960;
     std::vector<u8> data = kltools::WriteStream({tone});

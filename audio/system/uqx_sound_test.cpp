@@ -224,7 +224,7 @@ TEST_F(AudioSystem, ARestartRebuildsTheCommonPlayerAndTheMapAndStopsEveryStreamB
     const void* firstMap = UqXSound::m_pMixMap;
     ASSERT_NE(firstMap, nullptr);
     // A second of tone queued on every channel there is.
-    kltools::StreamSectionSpec tone;
+    kltools::SoundStreamSpec tone;
     tone.mCodec = 7;
     tone.mSampleRate = 32000;
     tone.mChannels = {kltools::ToneSamples(500, 32000, 32000, 8000)};

@@ -310,7 +310,7 @@ protected:
 TEST_F(PathStreamTrack, TwoSegmentsPlayAThenBOnTheBeatAfterAnEvent) {
     for (bool fromFile : {false, true}) {
         SCOPED_TRACE(fromFile ? "from the file" : "from the cache");
-        StreamSectionSpec a, b;
+        SoundStreamSpec a, b;
         a.mChannels = {ToneSamples(1000, 32000, kSegmentSamples, 8000)};
         b.mChannels = {ToneSamples(2000, 32000, kSegmentSamples, 8000)};
         std::vector<u8> file = WriteStream({a});

@@ -27,8 +27,8 @@ alignas(64) u8 sHeap[256 * 1024];
 
 constexpr int kRate = 32000;
 
-StreamSectionSpec Tone(double hz, int rate, size_t count, u8 codec = 7, int chunk = 960) {
-    StreamSectionSpec s;
+SoundStreamSpec Tone(double hz, int rate, size_t count, u8 codec = 7, int chunk = 960) {
+    SoundStreamSpec s;
     s.mCodec = codec;
     s.mSampleRate = static_cast<u16>(rate);
     s.mChannels = {ToneSamples(hz, rate, count, 8000)};
@@ -315,7 +315,7 @@ TEST_F(SndStreams, RequestIdsLevelsAndMultipliers) {
 // Two XA channels: channel 0 on the left speaker slot, channel 1 on the right.
 TEST_F(SndStreams, TwoChannelsPlayOnTheLeftAndRightSlots) {
     int s = Make();
-    StreamSectionSpec st = Tone(1000, 32000, 4800, 10, 700);
+    SoundStreamSpec st = Tone(1000, 32000, 4800, 10, 700);
     st.mChannels.push_back(std::vector<int16_t>(4800, 0));
     std::vector<u8> a = WriteStream({st});
     char text[96];
@@ -477,7 +477,7 @@ TEST_F(SndStreams, SpeechDataChunksHoldNoMoreSamplesThanTheirSparsestFrames) {
 
     // Played: the impossible chunk is reported and dropped, the one behind it
     // plays, and the request ends with it.
-    StreamSectionSpec speech;
+    SoundStreamSpec speech;
     speech.mCodec = 4;
     speech.mChannels = {{}};
     std::vector<u8> a = StreamHeaderChunk(speech);

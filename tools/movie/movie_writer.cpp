@@ -23,7 +23,7 @@ MadPicture SampleMovieFrame(const MovieSpec& spec, int index) {
 std::vector<uint8_t> WriteMadMovie(const MovieSpec& spec, MadPicture (*frame)(const MovieSpec&, int)) {
     std::vector<uint8_t> out;
     const int frames = MovieFrameCount(spec);
-    StreamSectionSpec sound;
+    SoundStreamSpec sound;
     const size_t samples = size_t(std::lround(spec.mSeconds * spec.mSampleRate));
     const bool withSound = spec.mToneHz > 0;
     if (withSound) {

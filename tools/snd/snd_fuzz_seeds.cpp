@@ -99,10 +99,10 @@ std::vector<uint8_t> MusicMapSeed() {
 // A stream of a PCM section and a two-channel XA section with an extra tag.
 std::vector<uint8_t> StreamSeed() {
     using namespace kltools;
-    StreamSectionSpec pcm;
+    SoundStreamSpec pcm;
     pcm.mChannels = {ToneSamples(1000, 32000, 300, 8000)};
     pcm.mChunkSamples = 128;
-    StreamSectionSpec xa;
+    SoundStreamSpec xa;
     xa.mCodec = 10;
     xa.mSampleRate = 24000;
     xa.mChannels = {ToneSamples(500, 24000, 200, 6000), ToneSamples(700, 24000, 200, 6000)};

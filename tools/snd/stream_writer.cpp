@@ -22,18 +22,18 @@ void Be16(std::vector<uint8_t>& out, int16_t v) {
     out.push_back(static_cast<uint8_t>(v));
 }
 
-size_t Length(const StreamSectionSpec& s) { return s.mChannels.empty() ? 0 : s.mChannels[0].size(); }
+size_t Length(const SoundStreamSpec& s) { return s.mChannels.empty() ? 0 : s.mChannels[0].size(); }
 
 int16_t Round16(float v) { return static_cast<int16_t>(std::clamp(std::lround(v), -32768L, 32767L)); }
 
-size_t ChunkStep(const StreamSectionSpec& s) {
+size_t ChunkStep(const SoundStreamSpec& s) {
     size_t step = static_cast<size_t>(s.mChunkSamples > 0 ? s.mChunkSamples : 1024);
     if (s.mCodec == kCodecXaAdpcm) step = (step + Snd::kXaBlockSamples - 1) / Snd::kXaBlockSamples * Snd::kXaBlockSamples;
     return step;
 }
 
 // The coded bytes of samples [first, first + count) of one channel.
-std::vector<uint8_t> Coded(const StreamSectionSpec& s, const std::vector<int16_t>& pcm, size_t first, size_t count) {
+std::vector<uint8_t> Coded(const SoundStreamSpec& s, const std::vector<int16_t>& pcm, size_t first, size_t count) {
     std::vector<uint8_t> out;
     if (s.mCodec != kCodecXaAdpcm) {
         for (size_t i = first; i < first + count; ++i) Be16(out, pcm[i]);
@@ -68,7 +68,7 @@ void AppendStreamChunk(std::vector<uint8_t>& out, uint32_t id, const std::vector
     out.insert(out.end(), payload.begin(), payload.end());
 }
 
-std::vector<uint8_t> StreamHeaderChunk(const StreamSectionSpec& s) {
+std::vector<uint8_t> StreamHeaderChunk(const SoundStreamSpec& s) {
     std::vector<uint8_t> patch = {kPatchMagic[0], kPatchMagic[1], 0, 0};
     if (s.mWriteCodecTag) AppendValueTag(patch, kTagCodec, s.mCodec, 1);
     AppendValueTag(patch, kTagChannels, static_cast<int64_t>(s.mChannels.size()), 1);
@@ -83,7 +83,7 @@ std::vector<uint8_t> StreamHeaderChunk(const StreamSectionSpec& s) {
     return out;
 }
 
-std::vector<uint8_t> StreamDataChunk(const StreamSectionSpec& s, size_t first, size_t count) {
+std::vector<uint8_t> StreamDataChunk(const SoundStreamSpec& s, size_t first, size_t count) {
     std::vector<std::vector<uint8_t>> coded;
     for (const std::vector<int16_t>& ch : s.mChannels) coded.push_back(Coded(s, ch, first, count));
     std::vector<uint8_t> payload;
@@ -102,9 +102,9 @@ std::vector<uint8_t> StreamDataChunk(const StreamSectionSpec& s, size_t first, s
     return out;
 }
 
-std::vector<uint8_t> WriteStream(const std::vector<StreamSectionSpec>& sections, bool endChunk) {
+std::vector<uint8_t> WriteStream(const std::vector<SoundStreamSpec>& sections, bool endChunk) {
     std::vector<uint8_t> out;
-    for (const StreamSectionSpec& s : sections) {
+    for (const SoundStreamSpec& s : sections) {
         std::vector<uint8_t> h = StreamHeaderChunk(s);
         out.insert(out.end(), h.begin(), h.end());
         const size_t step = ChunkStep(s);

@@ -9,7 +9,9 @@
 
 namespace kltools {
 
-struct StreamSectionSpec {
+// Named apart from the track streamer's section spec: two classes of one name in
+// one namespace break the link (their inline members merge).
+struct SoundStreamSpec {
     uint8_t mCodec = 7;             // 7 16-bit PCM, 10 XA ADPCM
     uint16_t mSampleRate = 32000;
     std::vector<std::vector<int16_t>> mChannels; // the samples of each channel, all the same length
@@ -22,12 +24,12 @@ struct StreamSectionSpec {
 // One chunk: the id's four characters, the little-endian size (head included), the payload.
 void AppendStreamChunk(std::vector<uint8_t>& out, uint32_t id, const std::vector<uint8_t>& payload);
 // The header chunk of a section.
-std::vector<uint8_t> StreamHeaderChunk(const StreamSectionSpec& s);
+std::vector<uint8_t> StreamHeaderChunk(const SoundStreamSpec& s);
 // Data chunks of samples [first, first + count) of every channel; XA data
 // continues from the decoder history at `first`.
-std::vector<uint8_t> StreamDataChunk(const StreamSectionSpec& s, size_t first, size_t count);
+std::vector<uint8_t> StreamDataChunk(const SoundStreamSpec& s, size_t first, size_t count);
 // Sections back to back, each header followed by its data chunks; the end chunk last.
-std::vector<uint8_t> WriteStream(const std::vector<StreamSectionSpec>& sections, bool endChunk = true);
+std::vector<uint8_t> WriteStream(const std::vector<SoundStreamSpec>& sections, bool endChunk = true);
 // Zero bytes up to the next multiple of `align`.
 void PadStream(std::vector<uint8_t>& out, size_t align);
 
