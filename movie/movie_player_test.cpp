@@ -294,8 +294,8 @@ TEST(MovieClock, SpeedsClampAndTimeAlreadyPassedKeepsItsRate) {
 
 TEST_F(MoviePlayback, WithoutSoundTheMovieEndsOnItsLastFrame) {
     sSound = false;
-    const MovieSpec spec = SmallMovie(1.0);
-    Movie("Silent", "ENGLISH", WriteMadMovie(spec, SampleMovieFrame));
+    const MovieSpec desc = SmallMovie(1.0);
+    Movie("Silent", "ENGLISH", WriteMadMovie(desc, SampleMovieFrame));
     Start("Silent");
     ASSERT_TRUE(MoviePlayer::IsMoviePlaying());
     int lastFrames = 0;
@@ -306,15 +306,15 @@ TEST_F(MoviePlayback, WithoutSoundTheMovieEndsOnItsLastFrame) {
     EXPECT_EQ(MoviePlayer::GetStatus(), MoviePlayer::kFinished);
     // 25 frames of 40 ms, shown one a frame time from the second on; the end is the field after the last.
     EXPECT_NEAR(fields, 50, 2);
-    EXPECT_GE(lastFrames, MovieFrameCount(spec) - 2);
+    EXPECT_GE(lastFrames, MovieFrameCount(desc) - 2);
 }
 
 // Routing: 'M' chunks to the video, "SC" to the sound (dropped without it),
 // anything else skipped; a stream of sound chunks alone has no first frame.
 TEST_F(MoviePlayback, ChunksRouteToVideoAndSoundAndOthersAreSkipped) {
     StartSound();
-    MovieSpec spec = SmallMovie(0.6);
-    std::vector<u8> movie = WriteMadMovie(spec, SampleMovieFrame);
+    MovieSpec desc = SmallMovie(0.6);
+    std::vector<u8> movie = WriteMadMovie(desc, SampleMovieFrame);
     // Foreign chunks before and between: skipped on both sides.
     std::vector<u8> withOthers = MovieChunk(0x58585858u, std::vector<u8>(40, 0x11));
     withOthers.insert(withOthers.end(), movie.begin(), movie.end() - 8);
@@ -326,7 +326,7 @@ TEST_F(MoviePlayback, ChunksRouteToVideoAndSoundAndOthersAreSkipped) {
     ASSERT_TRUE(MoviePlayer::IsMoviePlaying());
     const int fields = RunToEnd();
     EXPECT_EQ(Completed(), 1);
-    EXPECT_GE(MoviePlayer::GetFramesShown(), MovieFrameCount(spec) - 2);
+    EXPECT_GE(MoviePlayer::GetFramesShown(), MovieFrameCount(desc) - 2);
     EXPECT_GT(mPeak, 4000) << "the tone was heard";
     EXPECT_NEAR(fields, 30, 4);
 
@@ -415,8 +415,8 @@ TEST_F(MoviePlayback, AStreamPlayerThatCannotBeMadeReportsTheMovieFinished) {
 // chunk and the offset in it; the movie then completes.
 TEST_F(MoviePlayback, ADamagedMovieEndsWithAReportNamingFileAndOffset) {
     sSound = false;
-    const MovieSpec spec = SmallMovie(0.4);
-    std::vector<u8> movie = WriteMadMovie(spec, SampleMovieFrame);
+    const MovieSpec desc = SmallMovie(0.4);
+    std::vector<u8> movie = WriteMadMovie(desc, SampleMovieFrame);
     // The fourth video chunk's bitstream becomes sixteen-bit runs of zeros: no code.
     const auto [chunkAt, chunkSize] = VideoChunk(movie, 4);
     ASSERT_GT(chunkSize, 0u);
@@ -434,7 +434,7 @@ TEST_F(MoviePlayback, ADamagedMovieEndsWithAReportNamingFileAndOffset) {
     EXPECT_GT(offset, chunkAt + 8 + 16) << "inside the damaged chunk's bitstream: " << text;
     EXPECT_LT(offset, chunkAt + chunkSize) << text;
     EXPECT_NE(text.find("damaged movie, no such coefficient code (video chunk 4)"), std::string::npos) << text;
-    EXPECT_LT(MoviePlayer::GetFramesShown(), MovieFrameCount(spec) - 3);
+    EXPECT_LT(MoviePlayer::GetFramesShown(), MovieFrameCount(desc) - 3);
 }
 
 } // namespace
@@ -445,8 +445,8 @@ namespace {
 // reports it with the file and offset); the movie then completes.
 TEST_F(MoviePlayback, AChunkSizedBelowItsHeadEndsTheVideo) {
     sSound = false;
-    const MovieSpec spec = SmallMovie(0.4);
-    std::vector<u8> movie = WriteMadMovie(spec, SampleMovieFrame);
+    const MovieSpec desc = SmallMovie(0.4);
+    std::vector<u8> movie = WriteMadMovie(desc, SampleMovieFrame);
     const size_t at = VideoChunk(movie, 5).first;
     ASSERT_GT(at, 0u);
     movie[at + 4] = 4, movie[at + 5] = movie[at + 6] = movie[at + 7] = 0;

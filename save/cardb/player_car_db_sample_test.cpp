@@ -72,9 +72,9 @@ TEST_F(SampleDiscCarDB, StartUpCatalogueHoldsTheSampleCarAndItsPresetsAndBuildsT
     EXPECT_EQ(stocks, 1);
     EXPECT_EQ(FEPlayerCarDB::GetDefaultCar(), stringhash32("samplecar_grip"));
 
-    for (const kltools::PresetRideSpec& spec : kltools::SamplePresetRides()) {
-        SCOPED_TRACE(spec.mName);
-        const u32 key = stringhash32(spec.mName.c_str());
+    for (const kltools::PresetRideSpec& ridePlan : kltools::SamplePresetRides()) {
+        SCOPED_TRACE(ridePlan.mName);
+        const u32 key = stringhash32(ridePlan.mName.c_str());
         const FECarRecord* car = db->GetPresetCarRecord(key);
         ASSERT_NE(car, nullptr);
         EXPECT_EQ(car->mHandle, key);

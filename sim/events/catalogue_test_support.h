@@ -261,9 +261,9 @@ struct EffectsVault {
         kltools::VaultWriter v("db");
         v.AddDatabase(2, {{"float", 4}});
         for (const char* cls : {"effects", "dynamicsurface"}) {
-            kltools::AttribClassSpec spec;
-            spec.mKey = stringhash32(cls);
-            v.AddClass(spec);
+            kltools::AttribClassSpec attribClass;
+            attribClass.mKey = stringhash32(cls);
+            v.AddClass(attribClass);
         }
         kltools::AttribCollectionSpec spark;
         spark.mKey = stringhash32("spark");

@@ -136,27 +136,27 @@ constexpr EventSys::EventFieldDescription kFragmentFields[] = {
 
 // The five flag fields, as bytes or words.
 template <class Flag>
-void ReadExplosionFlags(FieldReader& fields, ExplosionSpec& spec) {
-    spec.mIncludeSource = fields.Next<Flag>() != 0;
-    spec.mDamage = fields.Next<Flag>() != 0;
-    spec.mTargetBit2On = fields.Next<Flag>() != 0;
-    spec.mTargetBit1Off = fields.Next<Flag>() != 0;
-    spec.mTargetBit0Off = fields.Next<Flag>() != 0;
+void ReadExplosionFlags(FieldReader& fields, ExplosionSpec& blast) {
+    blast.mIncludeSource = fields.Next<Flag>() != 0;
+    blast.mDamage = fields.Next<Flag>() != 0;
+    blast.mTargetBit2On = fields.Next<Flag>() != 0;
+    blast.mTargetBit1Off = fields.Next<Flag>() != 0;
+    blast.mTargetBit0Off = fields.Next<Flag>() != 0;
 }
 
-void ReadGrowth(FieldReader& fields, ExplosionSpec& spec) {
-    spec.mExpansionRired = fields.Next<float>();
-    spec.mMaximumRadius = fields.Next<float>();
-    spec.mInitialRadius = fields.Next<float>();
+void ReadGrowth(FieldReader& fields, ExplosionSpec& blast) {
+    blast.mExpansionRired = fields.Next<float>();
+    blast.mMaximumRadius = fields.Next<float>();
+    blast.mInitialRadius = fields.Next<float>();
 }
 
 EventSys::Event* FireExplosion(const EventSys::StaticData* record, const EventSys::DynamicData* context) {
     FieldReader fields(record);
     const EventSys::Hash32 part(fields.Next<u32>());
-    ExplosionSpec spec{};
-    ReadGrowth(fields, spec);
-    ReadExplosionFlags<u8>(fields, spec);
-    return Queue<ESpawnExplosion>(part, spec, ContextModel(context));
+    ExplosionSpec blast{};
+    ReadGrowth(fields, blast);
+    ReadExplosionFlags<u8>(fields, blast);
+    return Queue<ESpawnExplosion>(part, blast, ContextModel(context));
 }
 
 EventSys::Event* FireWorldExplosion(const EventSys::StaticData* record, const EventSys::DynamicData*) {
@@ -165,10 +165,10 @@ EventSys::Event* FireWorldExplosion(const EventSys::StaticData* record, const Ev
     point.x = fields.Next<float>();
     point.y = fields.Next<float>();
     point.z = fields.Next<float>();
-    ExplosionSpec spec{};
-    ReadGrowth(fields, spec);
-    ReadExplosionFlags<u32>(fields, spec);
-    return Queue<ESpawnWorldExplosion>(point, spec);
+    ExplosionSpec blast{};
+    ReadGrowth(fields, blast);
+    ReadExplosionFlags<u32>(fields, blast);
+    return Queue<ESpawnWorldExplosion>(point, blast);
 }
 
 EventSys::Event* FireFragment(const EventSys::StaticData* record, const EventSys::DynamicData* context) {
@@ -198,9 +198,9 @@ const CollisionGeometry::Bounds* FindPart(const IModel& model, u32 part) {
     return Sim::gPhysicsCalls.mFindGeometryPart(geometry, part);
 }
 
-void CreateExplosion(const UMath::Vector3& origin, const ExplosionSpec& spec, HMODEL source) {
-    ExplosionParams params(spec.mExpansionRired, spec.mInitialRadius, spec.mMaximumRadius, origin, source,
-                           spec.mIncludeSource, spec.mDamage, spec.TargetMask());
+void CreateExplosion(const UMath::Vector3& origin, const ExplosionSpec& blast, HMODEL source) {
+    ExplosionParams params(blast.mExpansionRired, blast.mInitialRadius, blast.mMaximumRadius, origin, source,
+                           blast.mIncludeSource, blast.mDamage, blast.TargetMask());
     UCOM::Factory<Sim::Param, ISimable, UCrc32>::CreateInstance(UCrc32("Explosion"), params.mHeader);
 }
 

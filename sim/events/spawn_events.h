@@ -60,8 +60,8 @@ struct ExplosionSpec {
 class ESpawnExplosion : public EventSys::Event {
 public:
     static constexpr u32 kRecordSize = 28; // 25 bytes of key and fields, padded
-    ESpawnExplosion(EventSys::Hash32 part, const ExplosionSpec& spec, HMODEL model)
-        : Event(sizeof(ESpawnExplosion)), mPart(part), mSpec(spec), mModel(model) {}
+    ESpawnExplosion(EventSys::Hash32 part, const ExplosionSpec& blast, HMODEL model)
+        : Event(sizeof(ESpawnExplosion)), mPart(part), mSpec(blast), mModel(model) {}
     ~ESpawnExplosion() override;
     const char* GetEventName() const override;
     static const EventSys::EventDefinition EventDefinition;
@@ -77,8 +77,8 @@ public:
 class ESpawnWorldExplosion : public EventSys::Event {
 public:
     static constexpr u32 kRecordSize = 48;
-    ESpawnWorldExplosion(const UMath::Vector3& renderPoint, const ExplosionSpec& spec)
-        : Event(sizeof(ESpawnWorldExplosion)), mRenderPoint(renderPoint), mSpec(spec) {}
+    ESpawnWorldExplosion(const UMath::Vector3& renderPoint, const ExplosionSpec& blast)
+        : Event(sizeof(ESpawnWorldExplosion)), mRenderPoint(renderPoint), mSpec(blast) {}
     ~ESpawnWorldExplosion() override;
     const char* GetEventName() const override;
     static const EventSys::EventDefinition EventDefinition;

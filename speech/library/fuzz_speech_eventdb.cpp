@@ -61,9 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const u32 events = SpchFormat::EventCount(db);
     for (u32 i = 0; i < events && i < 8; ++i) {
         const u8* e = db + SpchFormat::EventOffset(db, i);
-        const int spec = int(SPCH_MakeEventSpec(subId, datId, int(SpchFormat::Be16(e))).Word());
-        SPCH_AddEventV(spec, 4, 1u, 0xFFFFFFFFu, 2u, 0u);
-        SPCH_AddEventV(spec, 1, 0u);
+        const int eventKey = int(SPCH_MakeEventSpec(subId, datId, int(SpchFormat::Be16(e))).Word());
+        SPCH_AddEventV(eventKey, 4, 1u, 0xFFFFFFFFu, 2u, 0u);
+        SPCH_AddEventV(eventKey, 1, 0u);
         SPCH_Play(3);
         SPCH_Play(3);
     }

@@ -80,15 +80,15 @@ namespace {
 u32 iSPCH_GetRuleSettings(const ChoiceContext& c, u32* dontCare) {
     u32 bits = 0;
     *dontCare = 0;
-    EventSpec spec = c.mSpec;
+    EventSpec eventKey = c.mSpec;
     unsigned datId = 0;
-    iSPCH_GetDatID(&spec, &datId);
+    iSPCH_GetDatID(&eventKey, &datId);
     for (int pass = 0; pass < 2; ++pass) {
         for (u32 i = 0; i < c.mLayout.mRules; ++i) {
             const u8* rule = c.mEvent + c.mLayout.mRuleTable + kRuleSize * i;
             if ((rule[1] != 0) != (pass == 0)) continue;
             const u32 value = rule[1] ? DataWord(c.mEvent, c.mData, rule[1]) : 0;
-            const int answer = gRuleQueryCb ? gRuleQueryCb(&spec, rule[0], int(value), int(datId)) : -1;
+            const int answer = gRuleQueryCb ? gRuleQueryCb(&eventKey, rule[0], int(value), int(datId)) : -1;
             if (i >= 32) continue;
             if (answer > 0) bits |= 1u << (31 - i);
             if (answer < 0) *dontCare |= 1u << (31 - i);
@@ -412,7 +412,7 @@ u32 ContextMask(const ChoiceContext& c) {
 
 // Reports the event data words the chosen sentence's phrases used to rules of
 // kinds 0 and 3 that are about them.
-void iSPCH_RuleSet(EventSpec* spec, const u8* event, const Sentence& s, const unsigned* data, u32 phrases,
+void iSPCH_RuleSet(EventSpec* eventKey, const u8* event, const Sentence& s, const unsigned* data, u32 phrases,
                    unsigned datId) {
     const VoxEventLayout el = EventLayout(event);
     for (u32 i = 0; i < el.mRules; ++i) {
@@ -424,7 +424,7 @@ void iSPCH_RuleSet(EventSpec* spec, const u8* event, const Sentence& s, const un
             named = PhraseHdr(phrase).mParmIndex == rule[1];
             for (u32 k = 0; k < PhraseItemCount(phrase) && !named; ++k) named = PhraseItems(phrase)[k].mSource == rule[1];
         }
-        if (named) gRuleSetCb(spec, rule[0], int(DataWord(event, data, rule[1])), int(datId));
+        if (named) gRuleSetCb(eventKey, rule[0], int(DataWord(event, data, rule[1])), int(datId));
     }
 }
 
@@ -508,9 +508,9 @@ int iSPCH_PlayChosen(unsigned channel) {
     }
     const u8* event = choice.mEvent;
     const VoxEventLayout el = EventLayout(event);
-    EventSpec spec = EventSpec::FromWord(choice.mData[0]);
+    EventSpec eventKey = EventSpec::FromWord(choice.mData[0]);
     unsigned datId = 0;
-    const bool registered = iSPCH_GetDatID(&spec, &datId);
+    const bool registered = iSPCH_GetDatID(&eventKey, &datId);
     Sentence s;
     s.mBase = choice.mSentence;
     s.mLayout = SentenceLayout(s.mBase);
@@ -529,7 +529,7 @@ int iSPCH_PlayChosen(unsigned channel) {
         return p.mBankIndex < 0 ? nullptr : iSPCH_GetSampleParmAddr(gVoxBanks[p.mBankIndex].mHeader, p.mSample);
     };
 
-    if (gRuleSetCb) iSPCH_RuleSet(&spec, event, s, choice.mData, phrases, datId);
+    if (gRuleSetCb) iSPCH_RuleSet(&eventKey, event, s, choice.mData, phrases, datId);
     if (gRuleSetCb && registered) {
         for (u32 j = 0; j < phrases; ++j) {
             const u8* phrase = s.Phrase(j);
@@ -539,7 +539,7 @@ int iSPCH_PlayChosen(unsigned channel) {
             for (u32 k = 0; k < PhraseItemCount(phrase) && k < known; ++k) {
                 const u8 rule = PhraseItems(phrase)[k].mRule;
                 if (rule == kNone || rule >= el.mRules) continue;
-                gRuleSetCb(&spec, event[el.mRuleTable + kRuleSize * rule], int(Bit(parms[k])), int(datId));
+                gRuleSetCb(&eventKey, event[el.mRuleTable + kRuleSize * rule], int(Bit(parms[k])), int(datId));
             }
         }
     }
@@ -560,7 +560,7 @@ int iSPCH_PlayChosen(unsigned channel) {
             request.mBankHandle = p.mBankHandle;
             request.mOffset = int(at);
             request.mSize = int(size);
-            request.mSpec = spec;
+            request.mSpec = eventKey;
             request.mChannel = int(channel);
             request.mSubBankId = SubBankId(hdr);
             request.mDatId = datId;
@@ -570,10 +570,10 @@ int iSPCH_PlayChosen(unsigned channel) {
         }
     }
     VoxInGame& last = gVoxInGame[channel];
-    if (last.mSpec.mEventId == spec.mEventId) {
+    if (last.mSpec.mEventId == eventKey.mEventId) {
         ++last.mCount;
     } else {
-        last.mSpec = spec;
+        last.mSpec = eventKey;
         last.mCount = 1;
     }
     iSPCH_ClearSentenceChoiceChannel(channel);

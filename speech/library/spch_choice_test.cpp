@@ -26,7 +26,7 @@ protected:
         ASSERT_EQ(AddDb(d, 0), 1);
         mDb = LastImage();
     }
-    // Chooses for a data block of the event (spec plus its parameters).
+    // Chooses for a data block of the event (the event word plus its parameters).
     int Choose(u16 event, std::vector<u32> parms = {}) {
         mData = {Spec(2, event)};
         mData.insert(mData.end(), parms.begin(), parms.end());
@@ -152,10 +152,10 @@ TEST_F(SpeechChoice, GlobalMatchesFailUntilASentencePostsThem) {
     post.mPhrases[0].mItems = {{0xFFFFFFFFu, kSourcePost, kNone, 0}};
     match.mPhrases[0].mItems = {{0xFFFFFFFFu, kSourceMatch, kNone, 0}};
     AddEvents({Event(1, 1, {post}), Event(2, 1, {match})}, {0});
-    const EventSpec spec = SPCH_MakeEventSpec(0, 2, 1);
+    const EventSpec eventKey = SPCH_MakeEventSpec(0, 2, 1);
     u8* globals;
     unsigned count;
-    ASSERT_EQ(iSPCH_GetGlobalMatchParmsArray(&spec, &globals, &count), 1);
+    ASSERT_EQ(iSPCH_GetGlobalMatchParmsArray(&eventKey, &globals, &count), 1);
     EXPECT_EQ(Choose(2), 0) << "cleared at registration";
     for (int round = 0; round < 4; ++round) {
         ASSERT_EQ(Choose(1), 1);

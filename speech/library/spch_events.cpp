@@ -50,11 +50,11 @@ void iSPCH_InitEventQueue() {
 
 // ---- lookups by EventSpec ----------------------------------------------------------
 
-int iSPCH_FindEventDatInfo(const EventSpec* spec, EventDatInfo** info) {
+int iSPCH_FindEventDatInfo(const EventSpec* eventKey, EventDatInfo** info) {
     for (EventDatInfo& d : gEventDats) {
         if (!d.mDatabase) continue;
         const VoxEventDbHdr& h = DbHdr(d.mDatabase);
-        if (h.mDatId == spec->mDatId && h.mSubId == spec->mSubId) {
+        if (h.mDatId == eventKey->mDatId && h.mSubId == eventKey->mSubId) {
             *info = &d;
             return 1;
         }
@@ -62,42 +62,42 @@ int iSPCH_FindEventDatInfo(const EventSpec* spec, EventDatInfo** info) {
     return 0;
 }
 
-const u8* iSPCH_FindEvent(const EventSpec* spec) {
+const u8* iSPCH_FindEvent(const EventSpec* eventKey) {
     EventDatInfo* d;
-    if (!iSPCH_FindEventDatInfo(spec, &d)) return nullptr;
+    if (!iSPCH_FindEventDatInfo(eventKey, &d)) return nullptr;
     const u32 n = EventCount(d->mDatabase);
     for (u32 i = 0; i < n; ++i) {
         const u8* e = d->mDatabase + EventOffset(d->mDatabase, i);
-        if (Be16(EventHdr(e).mId) == spec->mEventId) return e;
+        if (Be16(EventHdr(e).mId) == eventKey->mEventId) return e;
     }
     return nullptr;
 }
 
-int iSPCH_FindEventChannel(const EventSpec* spec, unsigned* channel) {
+int iSPCH_FindEventChannel(const EventSpec* eventKey, unsigned* channel) {
     EventDatInfo* d;
-    if (!iSPCH_FindEventDatInfo(spec, &d)) return 0;
+    if (!iSPCH_FindEventDatInfo(eventKey, &d)) return 0;
     *channel = d->mChannel;
     return 1;
 }
 
-int iSPCH_GetDatID(const EventSpec* spec, unsigned* datId) {
+int iSPCH_GetDatID(const EventSpec* eventKey, unsigned* datId) {
     EventDatInfo* d;
-    if (!iSPCH_FindEventDatInfo(spec, &d)) return 0;
+    if (!iSPCH_FindEventDatInfo(eventKey, &d)) return 0;
     *datId = DbHdr(d->mDatabase).mDatId;
     return 1;
 }
 
-int iSPCH_GetGlobalMatchParmsArray(const EventSpec* spec, u8** parms, unsigned* count) {
+int iSPCH_GetGlobalMatchParmsArray(const EventSpec* eventKey, u8** parms, unsigned* count) {
     EventDatInfo* d;
-    if (!iSPCH_FindEventDatInfo(spec, &d)) return 0;
+    if (!iSPCH_FindEventDatInfo(eventKey, &d)) return 0;
     *parms = d->mDatabase + GlobalParmsOffset(d->mDatabase);
     *count = DbHdr(d->mDatabase).mGlobalCount;
     return 1;
 }
 
-int iSPCH_GetFilterLength(const EventSpec* spec) {
+int iSPCH_GetFilterLength(const EventSpec* eventKey) {
     EventDatInfo* d;
-    if (!iSPCH_FindEventDatInfo(spec, &d)) return 0;
+    if (!iSPCH_FindEventDatInfo(eventKey, &d)) return 0;
     return int(Be16(DbHdr(d->mDatabase).mFilterLength));
 }
 
@@ -126,15 +126,15 @@ EventSpec SPCH_MakeEventSpec(int subId, int datId, int eventId) {
 }
 
 void iSPCH_CsisCb(Csis::Parameter* parameters, void* user) {
-    const EventSpec spec = EventSpec::FromWord(u32(reinterpret_cast<uintptr_t>(user)));
-    const u8* event = iSPCH_FindEvent(&spec);
+    const EventSpec eventKey = EventSpec::FromWord(u32(reinterpret_cast<uintptr_t>(user)));
+    const u8* event = iSPCH_FindEvent(&eventKey);
     if (!event) return;
     // A negative count is no parameter list: the call carries no event.
     const s8 count = EventHdr(event).mParmCount;
     if (count < 0 || (count > 0 && !parameters)) return;
     auto* data = static_cast<unsigned*>(iSPCH_MemAlloc(4 + 4 * unsigned(count)));
     if (!data) return;
-    data[0] = spec.Word();
+    data[0] = eventKey.Word();
     if (count) std::memcpy(data + 1, parameters, 4 * size_t(count));
     if (!iSPCH_AddEvent(data)) iSPCH_MemFree(data);
 }
@@ -159,18 +159,18 @@ void iSPCH_InitCsis(void* database) {
     for (u32 i = 0; i < events; ++i) {
         auto* rec = reinterpret_cast<VoxCsisRecord*>(db + csis + i * sizeof(VoxCsisRecord));
         const u8* event = db + EventOffset(db, i);
-        EventSpec spec;
-        spec.mEventId = u16(Be16(EventHdr(event).mId));
-        spec.mDatId = h.mDatId;
-        spec.mSubId = h.mSubId;
+        EventSpec eventKey;
+        eventKey.mEventId = u16(Be16(EventHdr(event).mId));
+        eventKey.mDatId = h.mDatId;
+        eventKey.mSubId = h.mSubId;
         // The record keeps its name offset: the host's interface id holds a native address.
         const Csis::InterfaceId id{names + Be32(rec->mName), s16(Be16(rec->mClassId)), s16(Be16(rec->mFunctionId))};
         auto* handle = new (rec->mHandle) Csis::FunctionHandle();
         handle->Set(&id);
-        PutBe32(rec->mUser, spec.Word());
+        PutBe32(rec->mUser, eventKey.Word());
         Csis::FunctionClient* client = new (&clients[i]) Csis::FunctionClient();
         client->mCallback = iSPCH_CsisCb;
-        client->mData = reinterpret_cast<void*>(uintptr_t(spec.Word()));
+        client->mData = reinterpret_cast<void*>(uintptr_t(eventKey.Word()));
         Csis::Function::Subscribe(handle, client);
     }
     h.mSubscribed = 1;
@@ -250,11 +250,11 @@ int iSPCH_AddEvent(unsigned* data) {
     if (gAddEventStatus) return 0;
     if (!data) return 0;
     gAddEventStatus = 1;
-    const EventSpec spec = EventSpec::FromWord(data[0]);
-    const u8* event = iSPCH_FindEvent(&spec);
+    const EventSpec eventKey = EventSpec::FromWord(data[0]);
+    const u8* event = iSPCH_FindEvent(&eventKey);
     unsigned channel = 0;
     int result = 0;
-    if (event && iSPCH_FindEventChannel(&spec, &channel) && iSPCH_Rand(100, -1) <= EventHdr(event).mProbability) {
+    if (event && iSPCH_FindEventChannel(&eventKey, &channel) && iSPCH_Rand(100, -1) <= EventHdr(event).mProbability) {
         const int index = TakeEntry(event, channel);
         if (index >= 0) {
             const u32 now = u32(SPCHEXT_gettick());
@@ -273,8 +273,8 @@ int iSPCH_AddEvent(unsigned* data) {
     return result;
 }
 
-int SPCH_AddEventV(int spec, int count, ...) {
-    const EventSpec s = EventSpec::FromWord(u32(spec));
+int SPCH_AddEventV(int eventKey, int count, ...) {
+    const EventSpec s = EventSpec::FromWord(u32(eventKey));
     const u8* event = iSPCH_FindEvent(&s);
     if (!event || count < 0) return 0;
     // Every block holds exactly the event's parameters, so that each data
@@ -365,8 +365,8 @@ int SPCH_Choose(unsigned channel) {
         if (index < 0) index = iSPCH_ChooseEventSearch(nullptr, channel);
         if (index < 0) return 0;
         VoxQueueEntry& e = gVoxEvents.mEntries[index];
-        EventSpec spec = EventSpec::FromWord(e.mData[0]);
-        const int answer = gEventRuleCb ? int(gEventRuleCb(&spec)) : 1;
+        EventSpec eventKey = EventSpec::FromWord(e.mData[0]);
+        const int answer = gEventRuleCb ? int(gEventRuleCb(&eventKey)) : 1;
         if (answer == 1) {
             iSPCH_ClearSentenceChoiceChannel(channel);
             if (iSPCH_ChooseSingleSentence(index)) break;

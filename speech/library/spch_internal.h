@@ -34,7 +34,7 @@ struct VoxQueueEntry {
     u8 mInUse = 0;
     u8 mChannel = 0xFF;
     const u8* mEvent = nullptr;
-    unsigned* mData = nullptr; // owned: spec word plus the event's parameter count
+    unsigned* mData = nullptr; // owned: the event word plus the event's parameter count
 };
 
 struct VoxEventQueue {
@@ -151,14 +151,14 @@ void iSPCH_InitCsis(void* database); // a database that passed its check
 int iSPCH_AddEvent(unsigned* data);
 int iSPCH_ChooseEventSearch(const u8* follow, unsigned channel);
 void iSPCH_ClearEvent(int index);
-int iSPCH_FindEventDatInfo(const EventSpec* spec, EventDatInfo** info);
-const u8* iSPCH_FindEvent(const EventSpec* spec);
-int iSPCH_FindEventChannel(const EventSpec* spec, unsigned* channel);
-int iSPCH_GetDatID(const EventSpec* spec, unsigned* datId);
-int iSPCH_GetGlobalMatchParmsArray(const EventSpec* spec, u8** parms, unsigned* count);
-int iSPCH_GetFilterLength(const EventSpec* spec);
+int iSPCH_FindEventDatInfo(const EventSpec* eventKey, EventDatInfo** info);
+const u8* iSPCH_FindEvent(const EventSpec* eventKey);
+int iSPCH_FindEventChannel(const EventSpec* eventKey, unsigned* channel);
+int iSPCH_GetDatID(const EventSpec* eventKey, unsigned* datId);
+int iSPCH_GetGlobalMatchParmsArray(const EventSpec* eventKey, u8** parms, unsigned* count);
+int iSPCH_GetFilterLength(const EventSpec* eventKey);
 int iSPCH_ChooseSingleSentence(int index);
-// Words in an event's data block after the spec: its parameter count, none when negative.
+// Words in an event's data block after its event word: its parameter count, none when negative.
 inline u32 iSPCH_EventParmCount(const u8* event) {
     const s8 n = SpchFormat::EventHdr(event).mParmCount;
     return n < 0 ? 0 : u32(n);

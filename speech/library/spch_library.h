@@ -54,9 +54,9 @@ enum SPCHType_EventRuleResult : int { kSpchEventDrop = 0, kSpchEventPlay = 1 };
 using SpchMemAlloc = void* (*)(unsigned size);
 using SpchMemFree = void (*)(void* p);
 using SpchSampleRequestCb = int (*)(SPCHType_SampleRequestData* request);
-using SpchRuleQueryCb = int (*)(EventSpec* spec, int ruleId, int value, int datId);
-using SpchRuleSetCb = void (*)(EventSpec* spec, int ruleId, int value, int datId);
-using SpchEventRuleCb = SPCHType_EventRuleResult (*)(EventSpec* spec);
+using SpchRuleQueryCb = int (*)(EventSpec* eventKey, int ruleId, int value, int datId);
+using SpchRuleSetCb = void (*)(EventSpec* eventKey, int ruleId, int value, int datId);
+using SpchEventRuleCb = SPCHType_EventRuleResult (*)(EventSpec* eventKey);
 using SpchReparmCb = int (*)(int attempt, unsigned* data);
 
 // External vectors: 0 an abort hook kept for the game (never called), 1 not
@@ -89,7 +89,7 @@ int SPCH_AddEventDB(char* database, unsigned size, unsigned channel);
 void SPCH_ClearMatchParmSettings(unsigned long channel);
 void SPCH_GetEventDatInfo(char* database, int* subId, int* datId);
 EventSpec SPCH_MakeEventSpec(int subId, int datId, int eventId);
-int SPCH_AddEventV(int spec, int count, ...);
+int SPCH_AddEventV(int eventKey, int count, ...);
 int SPCH_Choose(unsigned channel);
 int SPCH_Play(unsigned channel);
 int SPCH_PlayLastEvent(unsigned channel); // phrases played, or 0

@@ -184,7 +184,7 @@ TEST_F(SpeechQueue, FollowListLimitsTheNextPickAndFallsBack) {
     }
 }
 
-SPCHType_EventRuleResult DropEventTwo(EventSpec* spec) { return spec->mEventId == 2 ? kSpchEventDrop : kSpchEventPlay; }
+SPCHType_EventRuleResult DropEventTwo(EventSpec* eventKey) { return eventKey->mEventId == 2 ? kSpchEventDrop : kSpchEventPlay; }
 
 TEST_F(SpeechQueue, EventRuleVetoDropsTheEventAndTheSearchGoesOn) {
     AddEvents(2, 0, {Event(1, 1), Event(2, 9)});
@@ -269,8 +269,8 @@ TEST_F(SpeechQueue, DatabaseRegistration) {
     EXPECT_EQ(slots, 1);
     u8* parms;
     unsigned count;
-    const EventSpec spec = SPCH_MakeEventSpec(0, 4, 1);
-    ASSERT_EQ(iSPCH_GetGlobalMatchParmsArray(&spec, &parms, &count), 1);
+    const EventSpec eventKey = SPCH_MakeEventSpec(0, 4, 1);
+    ASSERT_EQ(iSPCH_GetGlobalMatchParmsArray(&eventKey, &parms, &count), 1);
     EXPECT_EQ(count, 2u);
     EXPECT_EQ(parms[0], 0xFF) << "registering clears the channel's match parameters";
     EXPECT_EQ(AddDb(d, 8), 0) << "no channel 8";

@@ -16,18 +16,18 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path dir = std::filesystem::path(argv[1]) / "fuzz_movie";
     std::filesystem::create_directories(dir);
-    MovieSpec spec;
-    spec.mWidth = 32;
-    spec.mHeight = 32;
-    spec.mSeconds = 0.4;
-    bool ok = WriteFileBytes((dir / "tone").string(), WriteMadMovie(spec, SampleMovieFrame));
-    spec.mToneHz = 0;
-    ok = ok && WriteFileBytes((dir / "silent").string(), WriteMadMovie(spec, SampleMovieFrame));
+    MovieSpec desc;
+    desc.mWidth = 32;
+    desc.mHeight = 32;
+    desc.mSeconds = 0.4;
+    bool ok = WriteFileBytes((dir / "tone").string(), WriteMadMovie(desc, SampleMovieFrame));
+    desc.mToneHz = 0;
+    ok = ok && WriteFileBytes((dir / "silent").string(), WriteMadMovie(desc, SampleMovieFrame));
     MadEncoder enc(32, 32, 25.0);
     enc.KeyFrame(MadPicture::Flat(32, 32, 60, 128, 128));
-    std::vector<uint8_t> early = enc.PredictedFrame(SampleMovieFrame(spec, 1), true);
+    std::vector<uint8_t> early = enc.PredictedFrame(SampleMovieFrame(desc, 1), true);
     MadEncoder fresh(32, 32, 25.0);
-    const std::vector<uint8_t> key = fresh.KeyFrame(SampleMovieFrame(spec, 0));
+    const std::vector<uint8_t> key = fresh.KeyFrame(SampleMovieFrame(desc, 0));
     early.insert(early.end(), key.begin(), key.end());
     ok = ok && WriteFileBytes((dir / "predicted_first").string(), early);
     return ok ? 0 : 1;

@@ -9,42 +9,42 @@
 
 namespace kltools {
 
-int MovieFrameCount(const MovieSpec& spec) { return int(std::lround(spec.mSeconds * spec.mFps)); }
+int MovieFrameCount(const MovieSpec& desc) { return int(std::lround(desc.mSeconds * desc.mFps)); }
 
-MadPicture SampleMovieFrame(const MovieSpec& spec, int index) {
-    MadPicture p = MadPicture::Flat(spec.mWidth, spec.mHeight, 96, 128, 128);
-    const int side = std::min(32, std::min(spec.mWidth, spec.mHeight) / 2);
-    const int x0 = (index * 2) % (spec.mWidth - side + 1), y0 = spec.mHeight / 2 - side / 2;
+MadPicture SampleMovieFrame(const MovieSpec& desc, int index) {
+    MadPicture p = MadPicture::Flat(desc.mWidth, desc.mHeight, 96, 128, 128);
+    const int side = std::min(32, std::min(desc.mWidth, desc.mHeight) / 2);
+    const int x0 = (index * 2) % (desc.mWidth - side + 1), y0 = desc.mHeight / 2 - side / 2;
     for (int y = y0; y < y0 + side; ++y)
-        for (int x = x0; x < x0 + side; ++x) p.mY[size_t(y) * size_t(spec.mWidth) + size_t(x)] = 220;
+        for (int x = x0; x < x0 + side; ++x) p.mY[size_t(y) * size_t(desc.mWidth) + size_t(x)] = 220;
     return p;
 }
 
-std::vector<uint8_t> WriteMadMovie(const MovieSpec& spec, MadPicture (*frame)(const MovieSpec&, int)) {
+std::vector<uint8_t> WriteMadMovie(const MovieSpec& desc, MadPicture (*frame)(const MovieSpec&, int)) {
     std::vector<uint8_t> out;
-    const int frames = MovieFrameCount(spec);
+    const int frames = MovieFrameCount(desc);
     SoundStreamSpec sound;
-    const size_t samples = size_t(std::lround(spec.mSeconds * spec.mSampleRate));
-    const bool withSound = spec.mToneHz > 0;
+    const size_t samples = size_t(std::lround(desc.mSeconds * desc.mSampleRate));
+    const bool withSound = desc.mToneHz > 0;
     if (withSound) {
-        sound.mSampleRate = uint16_t(spec.mSampleRate);
-        sound.mChannels = {ToneSamples(spec.mToneHz, spec.mSampleRate, samples, spec.mToneAmplitude)};
+        sound.mSampleRate = uint16_t(desc.mSampleRate);
+        sound.mChannels = {ToneSamples(desc.mToneHz, desc.mSampleRate, samples, desc.mToneAmplitude)};
         const std::vector<uint8_t> head = StreamHeaderChunk(sound);
         out.insert(out.end(), head.begin(), head.end());
     }
-    const size_t step = size_t(spec.mSampleRate / 25); // 40 ms of sound a chunk
+    const size_t step = size_t(desc.mSampleRate / 25); // 40 ms of sound a chunk
     size_t soundAt = 0;
-    MadEncoder enc(spec.mWidth, spec.mHeight, spec.mFps);
+    MadEncoder enc(desc.mWidth, desc.mHeight, desc.mFps);
     for (int i = 0; i < frames; ++i) {
-        const double until = (i + 1) * 1000.0 / spec.mFps + spec.mSoundLeadMs;
-        const size_t untilSample = std::min(samples, size_t(until * spec.mSampleRate / 1000.0));
+        const double until = (i + 1) * 1000.0 / desc.mFps + desc.mSoundLeadMs;
+        const size_t untilSample = std::min(samples, size_t(until * desc.mSampleRate / 1000.0));
         while (withSound && soundAt < untilSample) {
             const size_t n = std::min(step, samples - soundAt);
             const std::vector<uint8_t> d = StreamDataChunk(sound, soundAt, n);
             out.insert(out.end(), d.begin(), d.end());
             soundAt += n;
         }
-        const MadPicture p = frame(spec, i);
+        const MadPicture p = frame(desc, i);
         const std::vector<uint8_t> v = i % 25 == 0 ? enc.KeyFrame(p) : enc.PredictedFrame(p, i % 2 == 1);
         out.insert(out.end(), v.begin(), v.end());
     }

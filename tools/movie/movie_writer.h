@@ -22,10 +22,10 @@ struct MovieSpec {
 
 // One file: frames from `frame(i)`; every 25th frame a key frame, the others
 // predicted references (or, every other one, disposable frames).
-std::vector<uint8_t> WriteMadMovie(const MovieSpec& spec, MadPicture (*frame)(const MovieSpec&, int index));
+std::vector<uint8_t> WriteMadMovie(const MovieSpec& desc, MadPicture (*frame)(const MovieSpec&, int index));
 // The sample pictures: a mid-grey field with a bright square sliding right.
-MadPicture SampleMovieFrame(const MovieSpec& spec, int index);
-// Frames in a movie of the spec.
-int MovieFrameCount(const MovieSpec& spec);
+MadPicture SampleMovieFrame(const MovieSpec& desc, int index);
+// Frames in a movie so described.
+int MovieFrameCount(const MovieSpec& desc);
 
 } // namespace kltools

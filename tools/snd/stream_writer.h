@@ -9,7 +9,7 @@
 
 namespace kltools {
 
-// Named apart from the track streamer's section spec: two classes of one name in
+// Named apart from the track streamer's section description: two classes of one name in
 // one namespace break the link (their inline members merge).
 struct SoundStreamSpec {
     uint8_t mCodec = 7;             // 7 16-bit PCM, 10 XA ADPCM
