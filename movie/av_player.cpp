@@ -2,6 +2,7 @@
 // chunk source the decoder pulls from, the sound stream over the sound tap,
 // and the movie clock with its pull towards the sound.
 #include "movie/av_player.h"
+#include "movie/vp6_codec.h"
 
 #include "foundation/files/bfile.h"
 #include "foundation/syslib/async_file.h"
@@ -34,7 +35,9 @@ struct Critical {
     ~Critical() { SNDSYS_leavecritical(); }
 };
 
-bool IsVideoChunk(u32 id) { return MAD_CODEC_is_chunk_for_codec(id); }
+bool IsVideoChunk(u32 id) {
+    return MAD_CODEC_is_chunk_for_codec(id) || VP6_CODEC_is_chunk_for_codec(id) || id == kVp6HeaderId;
+}
 
 } // namespace
 
@@ -330,8 +333,9 @@ CHUNK* AV_PLAYER::NextChunk() {
         c.mData = reinterpret_cast<const u8*>(raw);
         c.mSize = size;
         ++mVideoChunks;
-        if (!mDecoder->HasCodec() && MAD_CODEC_is_chunk_for_codec(id)) {
-            CODEC* codec = MAD_CODEC_create();
+        const u32 firstWord = size >= 12 ? Uq::Endian::little_get(c.mData + 8, 4) : 0;
+        if (!mDecoder->HasCodec() && (MAD_CODEC_is_chunk_for_codec(id) || VP6_CODEC_is_head_chunk_for_codec(id, firstWord))) {
+            CODEC* codec = MAD_CODEC_is_chunk_for_codec(id) ? MAD_CODEC_create() : VP6_CODEC_create();
             if (codec && mDecoder->ChooseCodec(codec, &c) != kCodecAccepted) {
                 mDecoder->FreeChosenCodec();
                 ReportDamage(&mSelf, &c, 8, "the first video chunk describes no picture");

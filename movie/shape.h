@@ -18,7 +18,7 @@ struct SHAPE {
 };
 static_assert(sizeof(SHAPE) == 16 && offsetof(SHAPE, mWidth) == 4 && offsetof(SHAPE, mFlags) == 12);
 
-constexpr u32 kShapeDataAtOffset = 0x80000; // pixels at the image plus the 32-bit value at offset 16
+constexpr u32 kShapeDataAtOffset = 0x80000; // pixels at the image plus the signed 32-bit value at offset 16
 constexpr int kShapeMipShift = 12;
 constexpr u8 kShapeTypeMovieVp6 = 0x1C;      // pixels live in the VP6 decoder's buffer
 constexpr u8 kShapeTypeMovieMad = 0x6C;      // Y, U and V planes right after the header
@@ -48,7 +48,7 @@ void SHAPE_destroy(SHAPE* image); // null is ignored
 inline u8* INLINESHAPE_data(SHAPE* s) {
     u8* base = reinterpret_cast<u8*>(s);
     if (s->mFlags & kShapeDataAtOffset) {
-        u32 offset;
+        s32 offset; // signed: the decoder's buffer may lie below the image
         __builtin_memcpy(&offset, base + 16, 4);
         return base + offset;
     }
