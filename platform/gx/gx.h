@@ -496,7 +496,7 @@ void GXSetTevSwapModeTable(GXTevSwapSel table, GXTevColorChan red, GXTevColorCha
 // becomes (or is added to) a stage's texture coordinate in texels.
 enum GXIndTexStageID : u32 { GX_INDTEXSTAGE0 = 0, GX_INDTEXSTAGE1, GX_INDTEXSTAGE2, GX_INDTEXSTAGE3, GX_MAX_INDTEXSTAGE };
 enum GXIndTexFormat : u32 { GX_ITF_8 = 0 };
-enum GXIndTexBiasSel : u32 { GX_ITB_NONE = 0 };
+enum GXIndTexBiasSel : u32 { GX_ITB_NONE = 0, GX_ITB_T = 2 }; // T: 128 off the t offset
 enum GXIndTexMtxID : u32 { GX_ITM_OFF = 0, GX_ITM_0 = 1, GX_ITM_1 = 2, GX_ITM_2 = 3 };
 enum GXIndTexWrap : u32 { GX_ITW_OFF = 0, GX_ITW_0 = 6 }; // ITW_0: the stage's own coordinate is replaced
 enum GXIndTexAlphaSel : u32 { GX_ITBA_OFF = 0 };
@@ -511,6 +511,8 @@ void GXSetTevIndirect(GXTevStageID stage, GXIndTexStageID indStage, GXIndTexForm
                       GXIndTexMtxID mtx, GXIndTexWrap wrapS, GXIndTexWrap wrapT, GXBool addPrev, GXBool utcLod,
                       GXIndTexAlphaSel alphaSel);
 void GXSetTevDirect(GXTevStageID stage);
+// The stage takes the previous stage's coordinate unchanged.
+void GXSetTevIndRepeat(GXTevStageID stage);
 
 // ---- texture-coordinate generation
 enum GXTexGenType : u32 { GX_TG_MTX3x4 = 0, GX_TG_MTX2x4 = 1 };

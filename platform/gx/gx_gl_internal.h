@@ -15,7 +15,7 @@ struct GxProgramKey {
         u8 mKColorSel, mKAlphaSel;
         u8 mRasSwap, mTexSwap;
         u8 mTexCoord, mTexMap, mChannel; // 0xFF: none
-        u8 mIndStage, mIndMtx, mIndWrapS, mIndWrapT, mIndAddPrev;
+        u8 mIndStage, mIndMtx, mIndWrapS, mIndWrapT, mIndAddPrev, mIndBias;
     };
     struct TexGen {
         u8 mType, mSrc, mNormalize, mPost;

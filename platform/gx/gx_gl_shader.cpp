@@ -99,6 +99,7 @@ void GxBuildProgramKey(const GxState& s, GxProgramKey& k) {
         if (indirect && o.mTexMap != 0xFF) {
             o.mIndStage = t.mIndStage, o.mIndMtx = t.mIndMtx, o.mIndWrapS = t.mIndWrapS, o.mIndWrapT = t.mIndWrapT;
             o.mIndAddPrev = t.mIndAddPrev ? 1 : 0;
+            o.mIndBias = t.mIndBias & 7;
         }
     }
     for (u32 i = 0; i < k.mNumIndStages; ++i) {
@@ -231,9 +232,21 @@ void main() {
     ivec4 ztex = ivec4(0);
 )";
     // Indirect offsets take alpha, blue and green (s, t, u), as the hardware reads them.
-    for (u32 i = 0; i < k.mNumIndStages; ++i)
-        Add(out, "    vec3 ind%u = vec3(Q(texture(uTex[%u], vTex[%u].xy / vTex[%u].z)).abg);\n", i, k.mIndMap[i], k.mIndCoord[i],
-            k.mIndCoord[i]);
+    // A coordinate that a stage also samples its texture with is in that
+    // texture's texels, and the offset map is read at the same texel position;
+    // one that no stage samples with spans the offset map itself.
+    for (u32 i = 0; i < k.mNumIndStages; ++i) {
+        u32 scaleMap = 0xFF;
+        for (u32 st = 0; st < k.mNumStages && scaleMap == 0xFF; ++st)
+            if (k.mStages[st].mTexCoord == k.mIndCoord[i] && k.mStages[st].mTexMap != 0xFF) scaleMap = k.mStages[st].mTexMap;
+        if (scaleMap == 0xFF)
+            Add(out, "    vec3 ind%u = vec3(Q(texture(uTex[%u], vTex[%u].xy / vTex[%u].z)).abg);\n", i, k.mIndMap[i],
+                k.mIndCoord[i], k.mIndCoord[i]);
+        else
+            Add(out, "    vec3 ind%u = vec3(Q(texture(uTex[%u], vTex[%u].xy / vTex[%u].z * uTexSize[%u] / uTexSize[%u])).abg);\n",
+                i, k.mIndMap[i], k.mIndCoord[i], k.mIndCoord[i], scaleMap, k.mIndMap[i]);
+    }
+    out += "    vec2 prevCoord = vec2(0.0);\n";
     for (u32 i = 0; i < k.mNumStages; ++i) {
         const GxProgramKey::Stage& st = k.mStages[i];
         char swap[6], kc[48], ka[48];
@@ -255,12 +268,19 @@ void main() {
                     if (wraps[a] == GX_ITW_0) Add(out, "    base.%c = 0.0;\n", axis);
                     else if (wraps[a] >= 1 && wraps[a] <= 5) Add(out, "    base.%c = mod(base.%c, %d.0);\n", axis, axis, 256 >> (wraps[a] - 1));
                 }
+                if (st.mIndAddPrev) out += "    base += prevCoord;\n";
                 if (st.mIndMtx >= GX_ITM_0 && st.mIndMtx <= GX_ITM_2) {
                     const u32 mi = st.mIndMtx - GX_ITM_0;
-                    Add(out, "    base += vec2(dot(uIndMtx[%u], ind%u), dot(uIndMtx[%u], ind%u));\n", 2 * mi, st.mIndStage,
-                        2 * mi + 1, st.mIndStage);
+                    // The bias takes 128 off the chosen components of an 8-bit offset.
+                    Add(out, "    { vec3 o = ind%u - vec3(%d.0, %d.0, %d.0);\n", st.mIndStage, st.mIndBias & 1 ? 128 : 0,
+                        st.mIndBias & 2 ? 128 : 0, st.mIndBias & 4 ? 128 : 0);
+                    Add(out, "      base += vec2(dot(uIndMtx[%u], o), dot(uIndMtx[%u], o)); }\n", 2 * mi, 2 * mi + 1);
                 }
-                Add(out, "    uv = base / uTexSize[%u];\n", m);
+                // The hardware samples a whole texel coordinate exactly; float
+                // division may land a hair short of it.
+                Add(out, "    prevCoord = base;\n    uv = (base + vec2(1.0 / 512.0)) / uTexSize[%u];\n", m);
+            } else {
+                Add(out, "    prevCoord = uv * uTexSize[%u];\n", m);
             }
             Swizzle(k, st.mTexSwap, swap);
             Add(out, "    ztex = Q(texture(uTex[%u], uv));\n    tex = ztex%s;\n", m, swap);

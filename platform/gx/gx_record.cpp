@@ -552,6 +552,10 @@ void GXSetTevDirect(GXTevStageID stage) {
     GXSetTevIndirect(stage, GX_INDTEXSTAGE0, GX_ITF_8, GX_ITB_NONE, GX_ITM_OFF, GX_ITW_OFF, GX_ITW_OFF, GX_FALSE,
                      GX_FALSE, GX_ITBA_OFF);
 }
+void GXSetTevIndRepeat(GXTevStageID stage) {
+    GXSetTevIndirect(stage, GX_INDTEXSTAGE0, GX_ITF_8, GX_ITB_NONE, GX_ITM_OFF, GX_ITW_0, GX_ITW_0, GX_TRUE, GX_FALSE,
+                     GX_ITBA_OFF);
+}
 
 // ---- texture-coordinate generation and lighting
 

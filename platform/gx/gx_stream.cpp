@@ -343,7 +343,7 @@ void Reader::Apply(GxOp op, const u32* w) {
         if (w[0] < 16) {
             GxTevStage& t = s.mTev[w[0]];
             t.mIndStage = w[1] & 3, t.mIndMtx = w[4] <= GX_ITM_2 ? w[4] : GX_ITM_OFF;
-            t.mIndWrapS = w[5], t.mIndWrapT = w[6], t.mIndAddPrev = w[7];
+            t.mIndWrapS = w[5], t.mIndWrapT = w[6], t.mIndAddPrev = w[7], t.mIndBias = w[3] & 7;
         }
         break;
     case GxOp::NumTexGens: s.mNumTexGens = w[0] > 8 ? 8 : w[0]; break;

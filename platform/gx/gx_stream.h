@@ -110,6 +110,7 @@ struct GxTevStage {
     u8 mKColorSel, mKAlphaSel;
     u8 mRasSwap, mTexSwap;
     u8 mIndStage, mIndMtx, mIndWrapS, mIndWrapT, mIndAddPrev; // mIndMtx GX_ITM_OFF: direct
+    u8 mIndBias;                                              // GXIndTexBiasSel
 };
 struct GxTexGen {
     u8 mType, mSrc, mNormalize;
