@@ -8,7 +8,9 @@
 #include "fe/ui/fe_boot_flow.h"
 #include "fe/ui/fe_manager.h"
 #include "main/dev_settings.h"
+#include "movie/movie_display.h"
 #include "movie/movie_player.h"
+#include "render/engine/display.h"
 #include "platform/gx/gx.h"
 #include "render/engine/render_hooks.h"
 #include "world/track/track_streamer.h"
@@ -35,6 +37,11 @@ const bool sInstalled = [] {
     };
     gRenderHooks.mIsMoviePlaying = &MoviePlayer::IsMoviePlaying;
     gFEMovieUpdate = &MoviePlayer::Update;
+    gFEMovieDraw = &REVDrawMovie;
+    gMovieScreen.mWidth = [] { return ScreenWidth; };
+    gMovieScreen.mHeight = [] { return ScreenHeight; };
+    gMovieScreen.mWidescreen = [] { return eIsWidescreen(); };
+    gMovieScreen.mRestore2D = &eInitGXlite;
     gFEStartMovie = [](const char* movie) {
         const MoviePlayer::PackageObject object{MoviePlayer::kFEObjectMovie, movie};
         MoviePlayer::OnPackageLoaded(kBootPackage, &object, 1);

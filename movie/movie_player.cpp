@@ -14,6 +14,8 @@
 #include "foundation/syslib/synctask.h"
 #include "foundation/syslib/thread.h"
 #include "movie/av_player.h"
+#include "movie/movie_display.h"
+#include "movie/shape.h"
 #include "platform/os_report.h"
 #include "sim/attrib/attrib.h"
 #include "sim/attrib/database.h"
@@ -38,6 +40,15 @@ constexpr u32 kMovieVolumesKey = stringhash32("MovieVolumes");
 
 void WaitForDrawDone() {
     if (gCalls.mWaitForDrawDone) gCalls.mWaitForDrawDone();
+}
+bool sKeepDisplay = false; // a looping restart keeps the display of the same movie
+
+// A new frame becomes the display's picture; the display is made at the
+// first frame that has one (a VP6 frame has none before its first decode).
+void ShowFrame(SHAPE* image) {
+    if (image && image->mWidth) PlatSetFirstMovieFrame(nullptr, image, SHAPE_gettype(image) == kShapeTypeMovieVp6);
+    FillInTextureInfo(image);
+    if (gCalls.mShowFrame) gCalls.mShowFrame(image);
 }
 bool SkipMovies() { return gCalls.mSkipMovies && gCalls.mSkipMovies(); }
 
@@ -71,6 +82,8 @@ public:
         mFrame = nullptr;
     }
     void Shutdown() {
+        FillInTextureInfo(nullptr); // the frame's memory goes with the stream
+        if (!sKeepDisplay) PlatFinishMovie();
         if (mStream && mFrame) mStream->ReleaseFrame(mFrame);
         mFrame = nullptr;
         RCMP::Delete(mStream);
@@ -117,6 +130,7 @@ int MoviePlayerRcmp::Play(const char*) {
         return kIdle;
     }
     mState = mStatus = kPlaying;
+    ShowFrame(mFrame->mImage);
     mStream->UnPause();
     return kPlaying;
 }
@@ -128,6 +142,8 @@ void MoviePlayerRcmp::Update() {
     THREAD_yield(0);
     bool fetched = false;
     if (mStream->IsTimeForDecode() && mFrame) {
+        // The frame may still be drawn from: the GPU is done with it first.
+        WaitForDrawDone();
         mStream->ReleaseFrame(mFrame);
         mFrame = mStream->GetFrame(mStream->TargetFrame());
         fetched = true;
@@ -136,7 +152,7 @@ void MoviePlayerRcmp::Update() {
     if (mFrame == nullptr) done = mStream->IsAudioFinished();
     else if (fetched) {
         ++mFramesShown;
-        if (gCalls.mShowFrame) gCalls.mShowFrame(mFrame->mImage);
+        ShowFrame(mFrame->mImage);
     }
     if (done) {
         WaitForDrawDone();
@@ -244,7 +260,9 @@ void Update() {
     if (sSettings.mLooping) {
         const Settings again = sSettings;
         const int memClass = sMemClass;
+        sKeepDisplay = true;
         Shutdown();
+        sKeepDisplay = false;
         Initialize(again, memClass);
         Play(Localize::GetLanguageStreamFilter(0));
         return;

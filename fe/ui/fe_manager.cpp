@@ -36,7 +36,11 @@ void FEManager::Update() {
     }
     if (gFEMovieUpdate) gFEMovieUpdate();
 }
-void FEManager::Render() { ++mRenders; }
+void FEManager::Render() {
+    ++mRenders;
+    // No package is drawn yet: the movie object's frame is all the front end shows.
+    if (gFEMovieDraw) gFEMovieDraw();
+}
 void FEManager::OnRefresh() { ++mRefreshes; }
 void FEManager::OnPauseRequest(int reason, bool flag, int value) {
     ++mPauseRequests;

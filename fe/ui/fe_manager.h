@@ -8,6 +8,8 @@ inline void (*gFEAddICEGroups)() = nullptr;
 // The movie player's frame service, run by every front-end update (installed
 // by the program, which sees the movie player). Empty: no movie runs.
 inline void (*gFEMovieUpdate)() = nullptr;
+// Draws the playing movie's frame (REVDrawMovie) where the front end draws its movie object.
+inline void (*gFEMovieDraw)() = nullptr;
 
 class FEManager {
 public:
