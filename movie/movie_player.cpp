@@ -16,6 +16,7 @@
 #include "movie/av_player.h"
 #include "movie/movie_display.h"
 #include "movie/shape.h"
+#include "movie/subtitler.h"
 #include "platform/os_report.h"
 #include "sim/attrib/attrib.h"
 #include "sim/attrib/database.h"
@@ -131,6 +132,7 @@ int MoviePlayerRcmp::Play(const char*) {
     }
     mState = mStatus = kPlaying;
     ShowFrame(mFrame->mImage);
+    SubTitler::NotifyFirstFrame();
     mStream->UnPause();
     return kPlaying;
 }
@@ -170,13 +172,6 @@ int sShutdowns = 0;
 int sFramesShown = 0;
 int sLastStatus = kIdle;
 
-bool IsSafeMovieName(const char* name) {
-    if (name == nullptr || name[0] == 0 || std::strlen(name) >= size_t(kMovieNameSize)) return false;
-    for (const char* p = name; *p; ++p)
-        if (!std::isalnum(static_cast<unsigned char>(*p)) && *p != '_') return false;
-    return true;
-}
-
 bool StartsWithNoCase(const char* s, const char* prefix) {
     for (; *prefix; ++s, ++prefix)
         if (std::tolower(static_cast<unsigned char>(*s)) != std::tolower(static_cast<unsigned char>(*prefix))) return false;
@@ -207,6 +202,13 @@ void QueueFinished(const char* package) {
 }
 
 } // namespace
+
+bool IsSafeMovieName(const char* name) {
+    if (name == nullptr || name[0] == 0 || std::strlen(name) >= size_t(kMovieNameSize)) return false;
+    for (const char* p = name; *p; ++p)
+        if (!std::isalnum(static_cast<unsigned char>(*p)) && *p != '_') return false;
+    return true;
+}
 
 Settings::Settings() { mSoundEnabled = (gCalls.mSoundEnabled == nullptr || gCalls.mSoundEnabled()) ? 1 : 0; }
 
@@ -292,6 +294,7 @@ void Pause() {
     WaitForDrawDone();
     gPlayer->Pause();
     gPlayer->mPaused = true;
+    SubTitler::NotifyPaused(true);
 }
 
 void UnPause() {
@@ -299,6 +302,7 @@ void UnPause() {
     WaitForDrawDone();
     gPlayer->Unpause();
     gPlayer->mPaused = false;
+    SubTitler::NotifyPaused(false);
 }
 
 bool IsMoviePlaying() { return sForcedPlaying || (gPlayer && gPlayer->mState == kPlaying); }

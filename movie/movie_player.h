@@ -57,6 +57,9 @@ struct MovieVolume {
 };
 static_assert(sizeof(MovieVolume) == 8);
 
+// A movie name that may become part of a file name: letters, digits and "_", under 64 characters.
+bool IsSafeMovieName(const char* name);
+
 // "MOVIES\Widescreen\<name>_<language>_pal.vp6" (language 10 takes language 0's name).
 void CalculateMovieFilename(char* out, int size, const char* name, int language);
 
