@@ -2,7 +2,7 @@
 // drawing it waits for, the sound and track services, the renderer's
 // question whether a movie plays, and the front end's movie service and boot
 // movie. No front-end package engine runs yet: the boot flow starts its
-// movie as a one-object package would, and the movie-finished message a
+// movie as a one-object package would (its subtitler beside it), and the movie-finished message a
 // package would be sent reaches the front end's flow at once.
 #include "audio/game_audio.h"
 #include "fe/ui/fe_boot_flow.h"
@@ -10,6 +10,7 @@
 #include "main/dev_settings.h"
 #include "movie/movie_display.h"
 #include "movie/movie_player.h"
+#include "movie/subtitler.h"
 #include "render/engine/display.h"
 #include "platform/gx/gx.h"
 #include "render/engine/render_hooks.h"
@@ -36,13 +37,21 @@ const bool sInstalled = [] {
         FEStateManager::OnMovieComplete();
     };
     gRenderHooks.mIsMoviePlaying = &MoviePlayer::IsMoviePlaying;
-    gFEMovieUpdate = &MoviePlayer::Update;
+    gFEMovieUpdate = [] {
+        MoviePlayer::Update();
+        // The boot package's tick notification reaches its subtitler.
+        if (SubTitler::s_pCurrentSubtitler) SubTitler::s_pCurrentSubtitler->Update(kSubtitleTickMessage);
+    };
     gFEMovieDraw = &REVDrawMovie;
     gMovieScreen.mWidth = [] { return ScreenWidth; };
     gMovieScreen.mHeight = [] { return ScreenHeight; };
     gMovieScreen.mWidescreen = [] { return eIsWidescreen(); };
     gMovieScreen.mRestore2D = &eInitGXlite;
     gFEStartMovie = [](const char* movie) {
+        // The boot package's movie screen: its subtitler loads the movie's
+        // subtitles (no package is drawn yet, so none shows).
+        static SubTitler* subtitler = SubTitler::CreateSubTitler();
+        subtitler->BeginningMovie(movie, kBootPackage);
         const MoviePlayer::PackageObject object{MoviePlayer::kFEObjectMovie, movie};
         MoviePlayer::OnPackageLoaded(kBootPackage, &object, 1);
     };

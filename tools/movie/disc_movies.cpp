@@ -1,9 +1,15 @@
 // The sample disc's movies: the boot flow's first movie and a tutorial, both
-// 320 x 240 at 25 fps for 3 s with a 440 Hz tone, in every language the
-// European build offers and English.
+// 320 x 240 at 25 fps for 3 s of colour bars with a 440 Hz tone, in every
+// language the European build offers and English; and the boot movie's
+// subtitles from their text list, in English and plain.
 #include "tools/common/byte_writer.h"
 #include "tools/mkdisc/disc_part.h"
 #include "tools/movie/movie_writer.h"
+#include "tools/movie/subtitle_writer.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 
 #include <string>
 
@@ -13,12 +19,24 @@ constexpr const char* kMovies[] = {"Uq_Bumper", "Tutorial03_Customization"};
 constexpr const char* kLanguages[] = {"ENGLISH", "FRENCH", "GERMAN"};
 
 bool BuildMovies(const std::filesystem::path& root) {
-    const std::vector<uint8_t> movie = kltools::WriteMadMovie(kltools::MovieSpec{}, kltools::SampleMovieFrame);
+    const std::vector<uint8_t> movie = kltools::WriteMadMovie(kltools::MovieSpec{}, kltools::ColourBarsFrame);
     for (const char* name : kMovies)
         for (const char* language : kLanguages) {
             const std::string file = std::string(name) + "_" + language + "_pal.vp6";
             if (!kltools::WriteFileBytes((root / "MOVIES" / "Widescreen" / file).string(), movie)) return false;
         }
+    std::ifstream in(std::filesystem::path(KL_MOVIE_SUBTITLES_DIR) / "Uq_Bumper.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<kltools::SubtitleLine> lines;
+    std::string error;
+    if (!in || !kltools::ParseSubtitleList(text.str(), lines, error)) {
+        std::fprintf(stderr, "mkdisc: Uq_Bumper.txt: %s\n", in ? error.c_str() : "not readable");
+        return false;
+    }
+    const std::vector<uint8_t> subs = kltools::WriteSubtitleFile(lines);
+    for (const char* file : {"Uq_Bumper_ENGLISH.sub", "Uq_Bumper.sub"})
+        if (!kltools::WriteFileBytes((root / "SUBTITLES" / file).string(), subs)) return false;
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "tools/snd/stream_writer.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 
 namespace kltools {
@@ -17,6 +18,23 @@ MadPicture SampleMovieFrame(const MovieSpec& desc, int index) {
     const int x0 = (index * 2) % (desc.mWidth - side + 1), y0 = desc.mHeight / 2 - side / 2;
     for (int y = y0; y < y0 + side; ++y)
         for (int x = x0; x < x0 + side; ++x) p.mY[size_t(y) * size_t(desc.mWidth) + size_t(x)] = 220;
+    return p;
+}
+
+MadPicture ColourBarsFrame(const MovieSpec& desc, int) {
+    MadPicture p = MadPicture::Flat(desc.mWidth, desc.mHeight, 0, 128, 128);
+    const int bars = int(std::size(kSampleBars));
+    const int barWidth = std::max(16, desc.mWidth / bars / 16 * 16);
+    for (int y = 0; y < desc.mHeight; ++y)
+        for (int x = 0; x < desc.mWidth; ++x) {
+            const SampleBar& b = y < kSampleTopBandRows ? kSampleTopBand : kSampleBars[std::min(bars - 1, x / barWidth)];
+            p.mY[size_t(y) * size_t(desc.mWidth) + size_t(x)] = b.mY;
+            if (x % 2 == 0 && y % 2 == 0) {
+                const size_t c = size_t(y / 2) * size_t(desc.mWidth / 2) + size_t(x / 2);
+                p.mU[c] = b.mU;
+                p.mV[c] = b.mV;
+            }
+        }
     return p;
 }
 

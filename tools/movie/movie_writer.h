@@ -25,6 +25,16 @@ struct MovieSpec {
 std::vector<uint8_t> WriteMadMovie(const MovieSpec& desc, MadPicture (*frame)(const MovieSpec&, int index));
 // The sample pictures: a mid-grey field with a bright square sliding right.
 MadPicture SampleMovieFrame(const MovieSpec& desc, int index);
+// The sample disc's pictures: flat colour bars, each a whole number of
+// macroblocks wide, under a marked top band, so a picture shown upside down
+// or with its border is told at once.
+struct SampleBar {
+    uint8_t mY, mU, mV;
+};
+constexpr SampleBar kSampleBars[5] = {{180, 128, 128}, {81, 90, 240}, {145, 54, 34}, {41, 240, 110}, {210, 16, 146}};
+constexpr SampleBar kSampleTopBand = {235, 128, 128};
+constexpr int kSampleTopBandRows = 16;
+MadPicture ColourBarsFrame(const MovieSpec& desc, int index);
 // Frames in a movie so described.
 int MovieFrameCount(const MovieSpec& desc);
 
