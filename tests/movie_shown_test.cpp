@@ -1,0 +1,94 @@
+// The boot movie seen: a headless boot on the sample disc writes every fifth
+// frame; while the movie plays the shots show its colour bars at the colours
+// the display's conversion gives their encoded Y, U and V (within 2), the
+// marked band on top, letterboxed on the 4:3 screen, and no subtitle box over
+// the bars. Two runs write the same pictures.
+#include "movie/movie_display.h"
+#include "platform/gx/gx_png.h"
+#include "tools/movie/movie_writer.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using kltools::SampleBar;
+
+struct Rgb {
+    int r, g, b;
+};
+// The display's conversion of one sample, as its tables give it.
+Rgb Converted(const SampleBar& s) {
+    static u16 y[256], v[256], u[256];
+    static const bool built = (MovieDisplay::BuildTables(y, v, u), true);
+    (void)built;
+    auto clamp = [](int x) { return std::clamp(x, 0, 255); };
+    const int Y = y[s.mY] & 0xFF, ua = u[s.mU] >> 8, ui = u[s.mU] & 0xFF, va = v[s.mV] >> 8, vi = v[s.mV] & 0xFF;
+    return {clamp(Y + 2 * (va - 128)), clamp(Y + 2 * (ua + vi - 128)), clamp(Y + 2 * (ui - 128))};
+}
+
+std::string Boot(const std::string& name) {
+    const std::string dir = std::string(KL_WORK_DIR) + "/movie_shown/" + name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string cmd = std::string("LIBGL_ALWAYS_SOFTWARE=1 ") + KL_KERBLINE + " --save " + dir + "/save --headless" +
+                            " --frames 200 --screenshot-every 5 " + dir + "/shots > " + dir + ".log 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    return dir + "/shots";
+}
+
+TEST(MovieShown, TheBootMoviesBarsShowAtTheirEncodedColoursTopBandOnTop) {
+    const std::string shots = Boot("first");
+    // 320 x 240 on a 4:3 screen: x from 160, 360 lines from line 60 (rows 1.5 lines each).
+    constexpr int kX0 = 160, kY0 = 60, kBarWidth = 64;
+    int moviePictures = 0;
+    for (const auto& e : fs::directory_iterator(shots)) {
+        std::vector<u8> rgba;
+        u32 w = 0, h = 0;
+        ASSERT_TRUE(GxReadPng(e.path().c_str(), rgba, w, h)) << e.path();
+        ASSERT_EQ(w, 640u);
+        auto at = [&](int x, int y) {
+            const size_t i = (size_t(y) * w + size_t(x)) * 4;
+            return Rgb{rgba[i], rgba[i + 1], rgba[i + 2]};
+        };
+        auto near = [](Rgb a, Rgb b) { return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2; };
+        const Rgb first = Converted(kltools::kSampleBars[0]);
+        if (!near(at(kX0 + kBarWidth / 2, 240), first)) continue; // no movie on this frame
+        ++moviePictures;
+        for (int i = 0; i < 5; ++i) {
+            const Rgb want = Converted(kltools::kSampleBars[i]);
+            // Down the whole bar below the band: no box over it.
+            for (int y = kY0 + 30; y < kY0 + 360; y += 6) {
+                const Rgb got = at(kX0 + kBarWidth * i + kBarWidth / 2, y);
+                ASSERT_TRUE(near(got, want)) << e.path() << " bar " << i << " line " << y << ": " << got.r << "," << got.g << ","
+                                             << got.b << " for " << want.r << "," << want.g << "," << want.b;
+            }
+        }
+        const Rgb band = Converted(kltools::kSampleTopBand), got = at(320, kY0 + 8);
+        EXPECT_TRUE(near(got, band)) << e.path() << ": the top band reads " << got.r << "," << got.g << "," << got.b;
+        EXPECT_EQ(at(320, kY0 - 2).r, 0) << "letterbox above";
+        EXPECT_EQ(at(320, kY0 + 362).r, 0) << "letterbox below";
+    }
+    EXPECT_GE(moviePictures, 20) << "the 3 s movie in shots every fifth frame";
+
+    const std::string again = Boot("second");
+    int compared = 0;
+    for (const auto& e : fs::directory_iterator(shots)) {
+        std::ifstream a(e.path(), std::ios::binary), b(fs::path(again) / e.path().filename(), std::ios::binary);
+        const std::string x((std::istreambuf_iterator<char>(a)), {}), y((std::istreambuf_iterator<char>(b)), {});
+        ASSERT_FALSE(y.empty()) << e.path().filename();
+        EXPECT_TRUE(x == y) << e.path().filename() << " differs between runs";
+        ++compared;
+    }
+    EXPECT_GE(compared, 40); // every fifth of 200 frames, and the shown frames beyond them
+}
+
+} // namespace
