@@ -121,7 +121,13 @@ void SubTitler::Load(const char* movie, const char* package) {
         if (!SubtitleFileName(name, sizeof name, movie, nullptr)) return;
     }
     int size = 0;
-    mFile = static_cast<u8*>(bGetFile(name, &size, 0));
+    u8* file = static_cast<u8*>(bGetFile(name, &size, 0));
+    if (file) LoadRecords(file, size, movie, package);
+}
+
+void SubTitler::LoadRecords(u8* file, int size, const char* movie, const char* package) {
+    Unload();
+    mFile = file;
     if (!mFile) return;
     mNextRecord = 0;
     mElapsed = 0.0f;

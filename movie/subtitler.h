@@ -47,6 +47,8 @@ public:
 
     void BeginningMovie(const char* movieName, const char* packageName);
     void Load(const char* movieName, const char* packageName);
+    // A loaded file (a pooled-heap block, now owned) prepared for the package.
+    void LoadRecords(u8* file, int size, const char* movieName, const char* packageName);
     void Unload();
     static void NotifyFirstFrame();  // the player's first movie frame: the current subtitler's clock starts
     static void NotifyPaused(bool paused);

@@ -1,11 +1,14 @@
-// Seeds of the movie fuzz target: short movies with and without sound and
-// one with a predicted frame before its first key frame.
+// Seeds of the movie fuzz targets: short movies with and without sound, one
+// with a predicted frame before its first key frame and hand-made VP6 ones;
+// subtitle files from the writer; VP6 payloads with hand-made frame headers.
 #include "tools/common/byte_writer.h"
 #include "tools/movie/movie_writer.h"
+#include "tools/movie/subtitle_writer.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 using namespace kltools;
 
@@ -30,5 +33,43 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> key = fresh.KeyFrame(SampleMovieFrame(desc, 0));
     early.insert(early.end(), key.begin(), key.end());
     ok = ok && WriteFileBytes((dir / "predicted_first").string(), early);
+
+    // VP6 movies: a header (tag, 64 x 48, 25/1) and frames whose payloads open
+    // as key and inter frames do (type bit, quantiser, then sizes in macroblocks).
+    auto chunk = [](const char* id, std::vector<uint8_t> payload) {
+        std::vector<uint8_t> c(id, id + 4);
+        const uint32_t n = uint32_t(payload.size() + 8);
+        for (int i = 0; i < 4; ++i) c.push_back(uint8_t(n >> (8 * i)));
+        c.insert(c.end(), payload.begin(), payload.end());
+        return c;
+    };
+    std::vector<uint8_t> header = {'v', 'p', '6', '0', 64, 0, 48, 0, 0, 0, 0, 0, 0, 0, 0, 0, 25, 0, 0, 0, 1, 0, 0, 0};
+    const std::vector<uint8_t> key = {0x00, 0x46, 3, 4, 3, 4, 0x80, 0x00, 0x12, 0x34};
+    const std::vector<uint8_t> inter = {0x80, 0x00, 0x55, 0xAA};
+    std::vector<uint8_t> vp6 = chunk("MVhd", header);
+    for (const auto& c : {chunk("MV0K", key), chunk("MV0F", inter), chunk("MV0F", inter), chunk("MV0K", key)})
+        vp6.insert(vp6.end(), c.begin(), c.end());
+    ok = ok && WriteFileBytes((dir / "vp6_frames").string(), vp6);
+    header[4] = 0; // no width: the movie ends at its header
+    std::vector<uint8_t> noWidth = chunk("MVhd", header);
+    const std::vector<uint8_t> k = chunk("MV0K", key);
+    noWidth.insert(noWidth.end(), k.begin(), k.end());
+    ok = ok && WriteFileBytes((dir / "vp6_no_width").string(), noWidth);
+
+    const std::filesystem::path subs = std::filesystem::path(argv[1]) / "fuzz_subtitles";
+    std::filesystem::create_directories(subs);
+    const std::vector<SubtitleLine> lines = {{0, "SUB_ONE"}, {0.5, "SUB_TWO"}, {0.5, "NULL"}, {2, "SUB_THREE"}};
+    ok = ok && WriteFileBytes((subs / "four").string(), WriteSubtitleFile(lines));
+    ok = ok && WriteFileBytes((subs / "no_end").string(), WriteSubtitleFile(lines, false));
+
+    const std::filesystem::path payloads = std::filesystem::path(argv[1]) / "fuzz_vp6";
+    std::filesystem::create_directories(payloads);
+    std::vector<uint8_t> p = {1}; // 64 x 48
+    for (const auto* f : {&key, &inter, &key}) {
+        p.push_back(uint8_t(f->size()));
+        p.push_back(0);
+        p.insert(p.end(), f->begin(), f->end());
+    }
+    ok = ok && WriteFileBytes((payloads / "key_inter_key").string(), p);
     return ok ? 0 : 1;
 }
