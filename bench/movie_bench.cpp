@@ -1,12 +1,22 @@
 // MAD decoding of 640 x 480 frames on one core, reported as a multiple of
 // real time at 25 fps: a key frame of detailed blocks, then predicted frames
 // of a picture sliding under the macroblocks (copies with motion, some coded).
+// And the frame display: whole frames of a 640 x 480 movie decoded and drawn
+// on the headless GL context (Mesa's software renderer), with the heap's
+// allocations over 300 movie frames (none: tables, maps and frames are made
+// once per movie).
+#include "foundation/memory/allocation_counters_test_support.h"
+#include "foundation/memory/heap.h"
+#include "movie/movie_display.h"
 #include "movie/rcmp.h"
+#include "platform/gx/gx_gl.h"
+#include "platform/os_arena.h"
 #include "tools/movie/mad_encoder.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <cstdlib>
 #include <vector>
 
@@ -87,6 +97,87 @@ void BM_MadDecode640x480(benchmark::State& state) {
     state.counters["x_25fps"] = benchmark::Counter(double(frames) / 25.0, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MadDecode640x480)->Unit(benchmark::kMillisecond);
+
+// Movie memory from the pooled heap, as the player's hooks give it.
+void* HeapAlloc(const char* name, unsigned size, unsigned alignment, unsigned offset, int) {
+    return bMallocNamed(int(size + offset), name, 0,
+                        bMallocAlignFlags(int(alignment ? alignment : 32)) | bMallocAlignOffsetFlags(int(offset)));
+}
+void HeapFree(void* p) { bFree(p); }
+
+alignas(32) u8 gFifo[512 * 1024];
+
+// The 25 chunks over and over: each round starts at its key frame.
+struct LoopingSource {
+    size_t mNext = 0;
+    RCMP::CHUNK mSlot[2];
+    int mIndex = 0;
+    static RCMP::CHUNK* Get(void* s) {
+        auto* self = static_cast<LoopingSource*>(s);
+        const auto& all = Chunks();
+        self->mIndex ^= 1;
+        RCMP::CHUNK& c = self->mSlot[self->mIndex];
+        const auto& chunk = all[self->mNext++ % all.size()];
+        c.mData = chunk.data();
+        c.mSize = uint32_t(chunk.size());
+        return &c;
+    }
+    static void Release(void*, RCMP::CHUNK*) {}
+};
+
+void BM_MovieFrameDraw640x480(benchmark::State& state) {
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    static bool arena = PlatformArenaInit();
+    (void)arena;
+    char error[256] = {};
+    std::unique_ptr<GxEglHeadless> context = GxEglHeadless::Create(error, sizeof(error));
+    if (!context) return state.SkipWithError(error);
+    GxGlExecutor executor(*context);
+    if (!executor.Init(640, 528, error, sizeof(error))) return state.SkipWithError(error);
+    GxSetBackend(&executor);
+    GXInit(gFifo, sizeof(gFifo));
+    GXSetViewport(0, 0, 640, 480, 0, 1);
+    gMovieScreen.mWidescreen = [] { return true; };
+    RCMP::rcmp_sys.alloc = HeapAlloc;
+    RCMP::rcmp_sys.free = HeapFree;
+    Chunks();
+    LoopingSource source;
+    RCMP::CODEC_IDATA data;
+    data.mSource = &source;
+    data.mGetChunk = LoopingSource::Get;
+    data.mReleaseChunk = LoopingSource::Release;
+    auto decoder = std::make_unique<RCMP::DECODER>(data);
+    decoder->ChooseCodec(RCMP::MAD_CODEC_create(), decoder->GetChunk());
+    unsigned n = 0;
+    RCMP::FRAME* frame = nullptr;
+    // One movie frame: the next picture, handed to the display and drawn to the end.
+    auto movieFrame = [&] {
+        if (frame) decoder->ReleaseFrame(frame);
+        frame = decoder->GetFrame(n++);
+        PlatSetFirstMovieFrame(nullptr, frame->mImage, false);
+        FillInTextureInfo(frame->mImage);
+        REVDrawMovie();
+        GXDrawDone();
+    };
+    for (int i = 0; i < 24; ++i) movieFrame(); // the display and the frame pool made
+    const AllocationCounters before = TakeAllocationCounters();
+    for (int i = 0; i < 300; ++i) movieFrame();
+    const bool took = TookMemory(before, TakeAllocationCounters());
+    int64_t frames = 0;
+    for (auto _ : state) {
+        movieFrame();
+        ++frames;
+    }
+    if (frame) decoder->ReleaseFrame(frame);
+    PlatFinishMovie();
+    decoder.reset();
+    GxSetBackend(nullptr);
+    RCMP::rcmp_sys = RCMP::RCMP_SYSTEM{};
+    state.counters["heap_allocs_300_frames"] = took ? 1 : 0;
+    state.counters["frames_per_s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+    if (took) state.SkipWithError("the heap grew over 300 movie frames");
+}
+BENCHMARK(BM_MovieFrameDraw640x480)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
