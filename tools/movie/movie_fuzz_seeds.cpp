@@ -44,15 +44,15 @@ int main(int argc, char** argv) {
         return c;
     };
     std::vector<uint8_t> header = {'v', 'p', '6', '0', 64, 0, 48, 0, 0, 0, 0, 0, 0, 0, 0, 0, 25, 0, 0, 0, 1, 0, 0, 0};
-    const std::vector<uint8_t> key = {0x00, 0x46, 3, 4, 3, 4, 0x80, 0x00, 0x12, 0x34};
-    const std::vector<uint8_t> inter = {0x80, 0x00, 0x55, 0xAA};
+    const std::vector<uint8_t> vp6Key = {0x00, 0x46, 3, 4, 3, 4, 0x80, 0x00, 0x12, 0x34};
+    const std::vector<uint8_t> vp6Inter = {0x80, 0x00, 0x55, 0xAA};
     std::vector<uint8_t> vp6 = chunk("MVhd", header);
-    for (const auto& c : {chunk("MV0K", key), chunk("MV0F", inter), chunk("MV0F", inter), chunk("MV0K", key)})
+    for (const auto& c : {chunk("MV0K", vp6Key), chunk("MV0F", vp6Inter), chunk("MV0F", vp6Inter), chunk("MV0K", vp6Key)})
         vp6.insert(vp6.end(), c.begin(), c.end());
     ok = ok && WriteFileBytes((dir / "vp6_frames").string(), vp6);
     header[4] = 0; // no width: the movie ends at its header
     std::vector<uint8_t> noWidth = chunk("MVhd", header);
-    const std::vector<uint8_t> k = chunk("MV0K", key);
+    const std::vector<uint8_t> k = chunk("MV0K", vp6Key);
     noWidth.insert(noWidth.end(), k.begin(), k.end());
     ok = ok && WriteFileBytes((dir / "vp6_no_width").string(), noWidth);
 
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path payloads = std::filesystem::path(argv[1]) / "fuzz_vp6";
     std::filesystem::create_directories(payloads);
     std::vector<uint8_t> p = {1}; // 64 x 48
-    for (const auto* f : {&key, &inter, &key}) {
+    for (const auto* f : {&vp6Key, &vp6Inter, &vp6Key}) {
         p.push_back(uint8_t(f->size()));
         p.push_back(0);
         p.insert(p.end(), f->begin(), f->end());
