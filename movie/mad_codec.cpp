@@ -37,6 +37,12 @@ private:
     CHUNK* Take() {
         CHUNK* c = mDecoder->GetChunk();
         if (c) ++mFrameNumber;
+        // Other video chunks (a VP6 header or frame in a MAD movie) are passed over.
+        while (c && !MAD_CODEC_is_chunk_for_codec(ChunkIdOf(c))) {
+            mDecoder->ReleaseChunk(c);
+            c = mDecoder->GetChunk();
+            if (c) ++mFrameNumber;
+        }
         return c;
     }
     void Drop(CHUNK*& c) {
@@ -182,7 +188,7 @@ MAD_FRAME* MAD_CODEC_INTERNAL::DecodeChunk(CHUNK* c) {
                 mDecoder->ReportDamage(c, Mad::kChunkHead + Mad::kPayloadHead + MAD_faultbyte(), MadFaultText(MAD_fault()));
                 mDamaged = true;
                 ReleaseFrame(f);
-                if (id != Mad::kDisposableId) ReleaseFrame(f);
+                if (key || id == Mad::kRefId) ReleaseFrame(f);
                 return nullptr;
             }
     if (id == Mad::kRefId) {

@@ -4,6 +4,7 @@
 // pictures before the first successful decode.
 #include "movie/av_player.h"
 #include "movie/vp6_codec.h"
+#include "tools/movie/mad_encoder.h"
 
 #include <gtest/gtest.h>
 
@@ -261,6 +262,29 @@ TEST_F(Vp6Codec, MpegTagTakesNoCodec) {
     RCMP::AV_PLAYER player("mpeg", file.data(), int(file.size()), 64 * 1024, true);
     ASSERT_TRUE(player.IsValid());
     EXPECT_EQ(player.GetFirstFrame(2, 40), nullptr);
+    EXPECT_EQ(mKit.mStarted, 0);
+}
+
+TEST_F(Vp6Codec, VideoChunksOfTheOtherCodecArePassedOver) {
+    // A MAD movie with VP6 chunks among its frames: the MAD codec passes them over.
+    kltools::MadEncoder enc(32, 32, 25.0);
+    std::vector<u8> file;
+    auto add = [&](const std::vector<u8>& c) { file.insert(file.end(), c.begin(), c.end()); };
+    add(enc.KeyFrame(kltools::MadPicture::Flat(32, 32, 60, 128, 128)));
+    add(Chunk("MV0K", {1, 2, 3}));
+    add(enc.PredictedFrame(kltools::MadPicture::Flat(32, 32, 70, 128, 128), true));
+    add(Header("vp60", 32, 32, 25, 1));
+    add(enc.PredictedFrame(kltools::MadPicture::Flat(32, 32, 80, 128, 128), false));
+    RCMP::AV_PLAYER player("mixed", file.data(), int(file.size()), 64 * 1024, true);
+    RCMP::FRAME* f = player.GetFirstFrame(2, 40);
+    int frames = 0;
+    for (unsigned n = 3; f && n < 10; ++n, ++frames) {
+        EXPECT_EQ(f->mKind, RCMP::kFrameMad);
+        player.ReleaseFrame(f);
+        f = player.GetFrame(float(n));
+    }
+    EXPECT_EQ(frames, 3);
+    EXPECT_FALSE(player.IsDamaged());
     EXPECT_EQ(mKit.mStarted, 0);
 }
 
