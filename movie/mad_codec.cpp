@@ -52,18 +52,6 @@ private:
     bool MakeFrames();
     MAD_FRAME* TakeFree(int refs, const char* who);
     MAD_FRAME* DecodeChunk(CHUNK* c);
-    static void Unlink(FRAME*& list, FRAME* f) {
-        if (f->mPrev) f->mPrev->mNext = f->mNext;
-        else list = f->mNext;
-        if (f->mNext) f->mNext->mPrev = f->mPrev;
-        f->mNext = f->mPrev = nullptr;
-    }
-    static void Push(FRAME*& list, FRAME* f) {
-        f->mPrev = nullptr;
-        f->mNext = list;
-        if (list) list->mPrev = f;
-        list = f;
-    }
     static void DestroyList(FRAME*& list) {
         while (FRAME* f = list) {
             list = f->mNext;
@@ -122,7 +110,7 @@ bool MAD_CODEC_INTERNAL::MakeFrames() {
         SHAPE_settype(f->mImage, kShapeTypeMovieMad);
         f->mImage->mWidth = u16(mWidth);
         f->mImage->mHeight = u16(mHeight);
-        Push(mFree, f);
+        FrameListPush(mFree, f);
     }
     return true;
 }
@@ -130,8 +118,8 @@ bool MAD_CODEC_INTERNAL::MakeFrames() {
 MAD_FRAME* MAD_CODEC_INTERNAL::TakeFree(int refs, const char* who) {
     FRAME* f = mFree;
     if (!f) OSPanic(__FILE__, __LINE__, "MAD_CODEC_INTERNAL::%s() out of frames did you call CODEC::ReleaseFrame( FRAME *Frame )\n", who);
-    Unlink(mFree, f);
-    Push(mInUse, f);
+    FrameListUnlink(mFree, f);
+    FrameListPush(mInUse, f);
     f->mRefCount = refs;
     return static_cast<MAD_FRAME*>(f);
 }
@@ -139,8 +127,8 @@ MAD_FRAME* MAD_CODEC_INTERNAL::TakeFree(int refs, const char* who) {
 void MAD_CODEC_INTERNAL::ReleaseFrame(FRAME* f) {
     if (!f) return;
     if (--f->mRefCount > 0) return;
-    Unlink(mInUse, f);
-    Push(mFree, f);
+    FrameListUnlink(mInUse, f);
+    FrameListPush(mFree, f);
 }
 
 MAD_FRAME* MAD_CODEC_INTERNAL::DecodeChunk(CHUNK* c) {

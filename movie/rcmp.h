@@ -46,6 +46,20 @@ struct FRAME {
     int mRefCount = 0;
 };
 
+// A codec's frame lists (in use, free): doubly linked through the frames.
+inline void FrameListUnlink(FRAME*& list, FRAME* f) {
+    if (f->mPrev) f->mPrev->mNext = f->mNext;
+    else list = f->mNext;
+    if (f->mNext) f->mNext->mPrev = f->mPrev;
+    f->mNext = f->mPrev = nullptr;
+}
+inline void FrameListPush(FRAME*& list, FRAME* f) {
+    f->mPrev = nullptr;
+    f->mNext = list;
+    if (list) list->mPrev = f;
+    list = f;
+}
+
 // A chunk out of the stream: the reader's record (handed back), the whole
 // chunk with its 8-byte head, and its size field.
 struct CHUNK {

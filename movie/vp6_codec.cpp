@@ -82,18 +82,6 @@ private:
     }
     FRAME* DecodeChunk(const CHUNK* c);
     void PointAtPicture(FRAME* f);
-    static void Unlink(FRAME*& list, FRAME* f) {
-        if (f->mPrev) f->mPrev->mNext = f->mNext;
-        else list = f->mNext;
-        if (f->mNext) f->mNext->mPrev = f->mPrev;
-        f->mNext = f->mPrev = nullptr;
-    }
-    static void Push(FRAME*& list, FRAME* f) {
-        f->mPrev = nullptr;
-        f->mNext = list;
-        if (list) list->mPrev = f;
-        list = f;
-    }
     static void DestroyList(FRAME*& list) {
         while (FRAME* f = list) {
             list = f->mNext;
@@ -149,7 +137,7 @@ bool VP6_CODEC_INTERNAL::StartFromHeader(const CHUNK* c) {
         // No size until a picture has been decoded into the kit: nothing to show before.
         f->mImage->mWidth = 0;
         f->mImage->mHeight = 0;
-        Push(mFree, f);
+        FrameListPush(mFree, f);
     }
     if (VP6_StartDecoder(&mHandle, mWidth, mHeight) != 0 || !mHandle) {
         mHandle = nullptr;
@@ -179,8 +167,8 @@ FRAME* VP6_CODEC_INTERNAL::DecodeChunk(const CHUNK* c) {
     if (!f)
         OSPanic(__FILE__, __LINE__,
                 "VP6_CODEC_INTERNAL::GetFrameFromList() out of frames did you call CODEC::ReleaseFrame( FRAME *Frame )\n");
-    Unlink(mFree, f);
-    Push(mInUse, f);
+    FrameListUnlink(mFree, f);
+    FrameListPush(mInUse, f);
     f->mRefCount = 1;
     if (DecodeIntoKit(c)) mDecodedOnce = true;
     // After a failed decode the kit still holds the previous picture; before
@@ -229,8 +217,8 @@ FRAME* VP6_CODEC_INTERNAL::GetFrame(unsigned n) {
 void VP6_CODEC_INTERNAL::ReleaseFrame(FRAME* f) {
     if (!f) return;
     if (--f->mRefCount > 0) return;
-    Unlink(mInUse, f);
-    Push(mFree, f);
+    FrameListUnlink(mInUse, f);
+    FrameListPush(mFree, f);
 }
 
 } // namespace
