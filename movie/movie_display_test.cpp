@@ -64,6 +64,35 @@ TEST(MovieDisplayTables, QuadFillsWidescreenAndLetterboxesOn4By3) {
     EXPECT_EQ(centred.y0, 120);
 }
 
+TEST(MovieDisplayTables, AKitPictureReadsBackUnchangedThroughTheBorderedLayout) {
+    constexpr int w = 48, h = 32;
+    std::vector<u8> y(w * h), u(w * h / 4), v(w * h / 4);
+    for (size_t i = 0; i < y.size(); ++i) y[i] = u8(i * 7 + 3);
+    for (size_t i = 0; i < u.size(); ++i) u[i] = u8(i * 5 + 1), v[i] = u8(250 - i * 3);
+    std::vector<u8> block(64 + Vp6FrameBufferSize(w, h));
+    SHAPE* image = reinterpret_cast<SHAPE*>(block.data());
+    std::memset(image, 0, 32);
+    image->mWidth = w;
+    image->mHeight = h;
+    image->mFlags = kShapeDataAtOffset;
+    const u32 offset = 64;
+    std::memcpy(block.data() + 16, &offset, 4);
+    const u8* const planes[3] = {y.data(), u.data(), v.data()};
+    const int pitches[3] = {w, w / 2, w / 2};
+    Vp6CopyPicture(block.data() + 64, w, h, planes, pitches);
+    const MovieDisplay::Planes p = MovieDisplay::LayoutOf(image, true);
+    ASSERT_EQ(p.mW, w + 96);
+    ASSERT_TRUE(p.mBottomUp);
+    // Texture row 0 is the picture's bottom row; the picture starts 48 (24) columns in.
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) ASSERT_EQ(p.mY[(h - 1 - r) * p.mW + 48 + c], y[size_t(r * w + c)]) << c << "," << r;
+    for (int r = 0; r < h / 2; ++r)
+        for (int c = 0; c < w / 2; ++c) {
+            ASSERT_EQ(p.mU[(h / 2 - 1 - r) * (p.mW / 2) + 24 + c], u[size_t(r * w / 2 + c)]) << c << "," << r;
+            ASSERT_EQ(p.mV[(h / 2 - 1 - r) * (p.mW / 2) + 24 + c], v[size_t(r * w / 2 + c)]) << c << "," << r;
+        }
+}
+
 // ---- pixels
 
 constexpr u32 kFifoSize = 512 * 1024;
