@@ -99,11 +99,19 @@ constexpr u32 kFifoSize = 512 * 1024;
 alignas(32) u8 gFifo[kFifoSize];
 bool sWide = true;
 
+// 32-byte aligned at `offset`, the block's start kept just before for TestFree.
 void* TestAlloc(const char*, unsigned size, unsigned, unsigned offset, int) {
-    u8* b = static_cast<u8*>(std::aligned_alloc(32, (size + offset + 64 + 31) & ~31u));
-    return b + (32 - offset % 32) % 32;
+    u8* block = static_cast<u8*>(std::malloc(size_t(size) + 64));
+    if (!block) return nullptr;
+    u8* p = reinterpret_cast<u8*>((reinterpret_cast<uintptr_t>(block) + 16 + offset + 31) & ~uintptr_t{31}) - offset;
+    std::memcpy(p - sizeof(void*), &block, sizeof(void*));
+    return p;
 }
-void TestFree(void*) {} // a few blocks a test
+void TestFree(void* p) {
+    void* block;
+    std::memcpy(&block, static_cast<u8*>(p) - sizeof(void*), sizeof(void*));
+    std::free(block);
+}
 
 // An image in the VP6 layout: the header, then the kit's buffer in the same block.
 struct BorderedImage {
