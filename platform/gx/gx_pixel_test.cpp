@@ -480,6 +480,65 @@ TEST_F(GxPixelTest, IndirectStageReplacesTheCoordinateWithMatrixOffsets) {
     GXSetTevDirect(GX_TEVSTAGE0);
 }
 
+TEST_F(GxPixelTest, IndirectBiasAddsToThePreviousCoordinateAndARepeatReusesIt) {
+    // Map 0: offsets (s, t, u) = (a, b, g) = (2, 129, 0) everywhere.
+    alignas(32) static u8 offsets[64];
+    u8 rgba[16 * 4];
+    for (u32 i = 0; i < 16; ++i) rgba[4 * i] = 0, rgba[4 * i + 1] = 0, rgba[4 * i + 2] = 129, rgba[4 * i + 3] = 2;
+    ASSERT_EQ(GxEncodeTexture(GX_TF_RGBA8, 4, 4, rgba, offsets, sizeof(offsets)), 64u);
+    GXTexObj ind;
+    GXInitTexObj(&ind, offsets, 4, 4, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+    GXInitTexObjLOD(&ind, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    GXLoadTexObj(&ind, GX_TEXMAP0);
+    // Map 1: an 8x4 I8 grid, texel (x, y) = 10 x + 60 y.
+    alignas(32) static u8 grid[32];
+    u8 g[32 * 4];
+    for (u32 i = 0; i < 32; ++i) std::memset(g + 4 * i, 10 * (i % 8) + 60 * (i / 8), 4);
+    ASSERT_EQ(GxEncodeTexture(GX_TF_I8, 8, 4, g, grid, sizeof(grid)), 32u);
+    GXTexObj tex;
+    GXInitTexObj(&tex, grid, 8, 4, GX_TF_I8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+    GXInitTexObjLOD(&tex, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    GXLoadTexObj(&tex, GX_TEXMAP1);
+    GXSetNumTexGens(2);
+    GXSetTexCoordGen(GX_TEXCOORD1, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+    GXSetNumIndStages(1);
+    GXSetIndTexOrder(GX_INDTEXSTAGE0, GX_TEXCOORD0, GX_TEXMAP0);
+    const f32 sFromA[2][3] = {{0.5f, 0, 0}, {0, 0, 0}}, tFromB[2][3] = {{0, 0, 0}, {0, 0.5f, 0}};
+    GXSetIndTexMtx(GX_ITM_0, sFromA, 1);
+    GXSetIndTexMtx(GX_ITM_1, tFromB, 1);
+    struct Case {
+        const char* name;
+        u8 stages;
+        int expect;
+    } cases[] = {
+        {"stage 0: s replaced by 2 texels", 1, 20},
+        // s from the previous stage, t kept (row 0's centre) plus 129 - 128 rows.
+        {"stage 1: biased t added to the previous coordinate", 2, 80},
+        {"stage 2: the previous coordinate repeated", 3, 80},
+    };
+    for (const Case& c : cases) {
+        GXSetNumTevStages(c.stages);
+        for (u32 i = 0; i < c.stages; ++i) {
+            const GXTevStageID st = GXTevStageID(i);
+            GXSetTevOrder(st, GX_TEXCOORD1, GX_TEXMAP1, GX_COLOR_NULL);
+            GXSetTevColorIn(st, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_TEXC);
+            GXSetTevAlphaIn(st, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_TEXA);
+            GXSetTevColorOp(st, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+            GXSetTevAlphaOp(st, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+        }
+        GXSetTevIndirect(GX_TEVSTAGE0, GX_INDTEXSTAGE0, GX_ITF_8, GX_ITB_NONE, GX_ITM_0, GX_ITW_0, GX_ITW_0, GX_FALSE,
+                         GX_FALSE, GX_ITBA_OFF);
+        GXSetTevIndirect(GX_TEVSTAGE1, GX_INDTEXSTAGE0, GX_ITF_8, GX_ITB_T, GX_ITM_1, GX_ITW_0, GX_ITW_OFF, GX_TRUE,
+                         GX_FALSE, GX_ITBA_OFF);
+        GXSetTevIndRepeat(GX_TEVSTAGE2);
+        const f32 s = 0.5f / 8, t = 0.5f / 4;
+        Quad(200, 200, 208, 208, 0, 0xFFFFFFFF, s, t, s, t);
+        EXPECT_NEAR(Pixel(203, 203).r, c.expect, 1) << c.name;
+    }
+    GXSetNumIndStages(0);
+    for (u32 i = 0; i < 3; ++i) GXSetTevDirect(GXTevStageID(i));
+}
+
 TEST_F(GxPixelTest, TexGenFromNormalAndPositionWithNormaliseAndPostTransform) {
     LoadRamp(GX_TEXMAP0);
     GXClearVtxDesc();
