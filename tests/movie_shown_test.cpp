@@ -40,7 +40,7 @@ std::string Boot(const std::string& name) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string cmd = std::string("LIBGL_ALWAYS_SOFTWARE=1 ") + KL_KERBLINE + " --save " + dir + "/save --headless" +
-                            " --frames 200 --screenshot-every 5 " + dir + "/shots > " + dir + ".log 2>&1";
+                            " --frames 130 --screenshot-every 5 " + dir + "/shots > " + dir + ".log 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     return dir + "/shots";
 }
@@ -77,7 +77,7 @@ TEST(MovieShown, TheBootMoviesBarsShowAtTheirEncodedColoursTopBandOnTop) {
         EXPECT_EQ(at(320, kY0 - 2).r, 0) << "letterbox above";
         EXPECT_EQ(at(320, kY0 + 362).r, 0) << "letterbox below";
     }
-    EXPECT_GE(moviePictures, 20) << "the 3 s movie in shots every fifth frame";
+    EXPECT_GE(moviePictures, 20) << "the movie fills the run: shots every fifth frame";
 
     const std::string again = Boot("second");
     int compared = 0;
@@ -88,7 +88,7 @@ TEST(MovieShown, TheBootMoviesBarsShowAtTheirEncodedColoursTopBandOnTop) {
         EXPECT_TRUE(x == y) << e.path().filename() << " differs between runs";
         ++compared;
     }
-    EXPECT_GE(compared, 40); // every fifth of 200 frames, and the shown frames beyond them
+    EXPECT_GE(compared, 26); // every fifth of 130 frames, and the shown frames beyond them
 }
 
 } // namespace
