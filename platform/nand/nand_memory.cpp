@@ -2,6 +2,7 @@
 
 #include "platform/nand/nand.h"
 
+#include <algorithm>
 #include <cstring>
 
 void NandMemory::Restart() {
