@@ -4,7 +4,7 @@
 #include "platform/nand/nand.h"
 #include "platform/nand/nand_memory.h"
 #include "save/memcard/rev/rev_driver.h"
-#include "save/memcard/rev/test_allocator.h"
+#include "save/memcard/rev/test_system.h"
 
 #include <gtest/gtest.h>
 
