@@ -208,7 +208,11 @@ DriverResult REVDriver::WriteSector(REVFileDescriptor& d) {
 DriverResult REVDriver::WriteFile(OpenFileDescriptor handle, const void* source, u32 length, int* written) {
     REVFileDescriptor* d = Slot(handle);
     if (written) *written = 0;
-    if (d == nullptr || (source == nullptr && length > 0)) return kDriverFatal;
+    if (d == nullptr) return kDriverFatal;
+    if (source == nullptr && length > 0) {
+        d->mWriteFailed = kDriverFatal;
+        return kDriverFatal;
+    }
     if (!(d->mOpenMode & kOpenWrite)) return kDriverNoPermission;
     // The file takes its header and content and nothing past them.
     const u64 at = u64(d->mSectorPos) + u32(d->mBufferPos);
@@ -327,6 +331,16 @@ DriverResult REVDriver::CloseFile(OpenFileDescriptor handle) {
 u32 REVDriver::GetOpenFileSize(OpenFileDescriptor handle) const {
     const REVFileDescriptor* d = Slot(handle);
     return d ? d->mFileInfo.mSize : 0;
+}
+
+u32 REVDriver::GetStoredLength(OpenFileDescriptor handle) const {
+    const REVFileDescriptor* d = Slot(handle);
+    return d ? d->mLength : 0;
+}
+
+u32 REVDriver::GetStoredContentSize(OpenFileDescriptor handle) const {
+    const REVFileDescriptor* d = Slot(handle);
+    return d ? d->mContentSize : 0;
 }
 
 DriverResult REVDriver::DeleteFile(CardID card, const FileInfo* info) {

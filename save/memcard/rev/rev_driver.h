@@ -117,6 +117,10 @@ public:
     DriverResult FlushWriteBuffer(OpenFileDescriptor handle);
     DriverResult CloseFile(OpenFileDescriptor handle);
     u32 GetOpenFileSize(OpenFileDescriptor handle) const;
+    // An open file's length as stored (header and padding included) and its
+    // header's content size; 0 for a handle that is not open.
+    u32 GetStoredLength(OpenFileDescriptor handle) const;
+    u32 GetStoredContentSize(OpenFileDescriptor handle) const;
 
     DriverResult DeleteFile(CardID card, const FileInfo* info);
     DriverResult SetAttributes(CardID card, const char* name, FileAttribute attribute);
