@@ -19,9 +19,16 @@ constexpr const char kTempSuffix[] = "~";
 
 class HostStore : public NandStore {
 public:
-    bool Ready() override { return PlatformHostFilesGetRoot()[0] != '\0' && PlatformHostDirectoryMake(kFolder); }
+    // The folder must be a directory of the save directory itself: a link
+    // there could lead the store's deletes and listings anywhere.
+    bool Ready() override {
+        struct stat st;
+        return PlatformHostFilesGetRoot()[0] != '\0' && PlatformHostDirectoryMake(kFolder) &&
+               lstat(Dir().c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
 
     void RemoveLeftovers() override {
+        if (!Ready()) return;
         ForEach([&](const std::string& name, bool regular) {
             if (regular && name.size() > 1 && name.back() == '~') unlink((Dir() + "/" + name).c_str());
         });
@@ -52,7 +59,7 @@ public:
     bool Commit(s32 h) override { return PlatformHostFileReplaceCommit(h); }
     void Discard(s32 h) override { PlatformHostFileReplaceDiscard(h); }
     void CloseRead(s32 h) override { PlatformHostFileClose(h); }
-    bool Remove(const std::string& name) override { return unlink(Path(name).c_str()) == 0; }
+    bool Remove(const std::string& name) override { return Ready() && unlink(Path(name).c_str()) == 0; }
 
 private:
     static std::string Dir() { return std::string(PlatformHostFilesGetRoot()) + "/" + kFolder; }
@@ -62,7 +69,7 @@ private:
 
     template <class F>
     void ForEach(F each) {
-        if (PlatformHostFilesGetRoot()[0] == '\0') return;
+        if (!Ready()) return;
         DIR* dir = opendir(Dir().c_str());
         if (dir == nullptr) return;
         while (const dirent* e = readdir(dir)) {

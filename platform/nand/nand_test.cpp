@@ -214,4 +214,17 @@ TEST_F(NandHostTest, AWriterWhoseProcessEndsLeavesTheOldFileAndTheNextStartClear
     EXPECT_EQ(Listed(), std::vector<std::string>{"C01"});
 }
 
+TEST_F(NandHostTest, ATitleFolderThatIsALinkIsNoStore) {
+    const fs::path elsewhere = mDir.string() + "_elsewhere";
+    fs::create_directories(elsewhere);
+    std::ofstream(elsewhere / "C01") << "not ours";
+    fs::remove_all(mDir / "nand");
+    fs::create_directory_symlink(elsewhere, mDir / "nand");
+    EXPECT_EQ(NANDInit(), kNandFatal);
+    EXPECT_EQ(NANDDelete("C01"), kNandNoExists);
+    EXPECT_TRUE(Listed().empty());
+    EXPECT_TRUE(fs::exists(elsewhere / "C01"));
+    fs::remove_all(elsewhere);
+}
+
 } // namespace

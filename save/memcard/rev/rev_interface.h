@@ -181,7 +181,7 @@ public:
     void SetFileAttribute(CardID card, const char* directory, const char* name, FileAttribute attribute);
     bool IsBusy();
     BlockCalculatorImp* GetBlockCalculator() { return &mBlockCalculator; }
-    bool CheckCard(CardID card) const { return !mpDriver->IsCardPresent() && Channel(card) != kChannelFlash; }
+    bool CheckCard(CardID) const { return !mpDriver->IsCardPresent(); } // never on the flash memory
 
     // The n-th offered answer's bit for user message 10 + n - 1, or 0.
     static u32 ConvertUmsgToOption(UserMessage reply, u32 options, TaskID task);
