@@ -73,6 +73,25 @@ TEST_F(Backend, AnUncollectedMessageHoldsTheThread) {
     EXPECT_STREQ(m->mName, "C02");
 }
 
+TEST_F(Backend, OnTheVirtualClockFrameTimeRunsOnePassPer5Ms) {
+    mBack->CardExists(kCardFlash);
+    REVInterface::RunFramePasses(4.0f);
+    EXPECT_EQ(mBack->GetMessage(4), nullptr) << "4 ms of frames: no pass yet";
+    REVInterface::RunFramePasses(1.0f);
+    const REVMessage* m = mBack->GetMessage(1);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->mId, kMsgCardExists);
+    // A 20 ms field runs four passes: a find over three files posts its first
+    // entry in the first, then waits for the collection.
+    Put("C01", 1);
+    Put("C02", 1);
+    mBack->FindFile(kCardFlash, nullptr, "C*");
+    REVInterface::RunFramePasses(20.0f);
+    ASSERT_NE(m = mBack->GetMessage(20), nullptr);
+    EXPECT_STREQ(m->mName, "C01");
+    EXPECT_EQ(mBack->GetMessage(0), nullptr);
+}
+
 TEST_F(Backend, GetMessageWithNoneAnswersNullAndStillAdvancesTheTimer) {
     MessageTimer& timer = mBack->GetMessageTimer();
     timer.Set(0);
