@@ -2,6 +2,7 @@
 // until their commit (on the host across a process that ends mid-write too),
 // the modelled space, and the test store's planted failures.
 #include "platform/host_files.h"
+#include "platform/nand/card.h"
 #include "platform/nand/nand.h"
 #include "platform/nand/nand_memory.h"
 
@@ -67,6 +68,13 @@ TEST_F(NandMemoryTest, OnlyShortPlainNamesAreFiles) {
         EXPECT_EQ(NANDCreate(c.mName, 0x30, 0), c.mOk ? kNandOk : kNandInvalid) << c.mName;
     }
     EXPECT_EQ(NANDCreate("C01", 0x30, 0), kNandExists);
+}
+
+TEST(CardSlots, TheProbeAlwaysFindsTheDeviceReady) {
+    s32 mem = -1, sector = -1;
+    for (s32 channel : {0, 1, 2}) EXPECT_EQ(CARDProbeEx(channel, &mem, &sector), kCardResultReady);
+    EXPECT_EQ(sector, 16384);
+    EXPECT_EQ(CARDProbeEx(0, nullptr, nullptr), kCardResultReady);
 }
 
 TEST_F(NandMemoryTest, ACreatedFileKeepsItsPermissionAndAttribute) {
