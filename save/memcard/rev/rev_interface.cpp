@@ -457,8 +457,8 @@ void REVInterface::TrcLoadFile(CardID card, const FileInfo&) {
     Request(mTaskTrcLoadFile, [&] { mTaskTrcLoadFile.mCard = card; });
 }
 void REVInterface::TrcSaveFile(CardID card, const FileInfo& info, int saveType, u32 blocks, u32 files) {
-    mTaskTrcSaveFile.mId = saveType == 1 ? kTaskTrcSaveFile : kTaskTrcSaveCheck;
     Request(mTaskTrcSaveFile, [&] {
+        mTaskTrcSaveFile.mId = saveType == 1 ? kTaskTrcSaveFile : kTaskTrcSaveCheck;
         mTaskTrcSaveFile.mCard = card;
         mSaveName = info.mName;
         mSaveWords[0] = blocks;
