@@ -50,6 +50,7 @@
 #include "platform/os_time.h"
 #include "render/effects/emitter_system.h"
 #include "render/render_startup.h"
+#include "save/memcard/rev/rev_interface.h"
 #include "save/save_startup.h"
 #include "sim/attrib/attrib_alloc.h"
 #include "sim/attrib/database.h"
@@ -196,6 +197,7 @@ void UseVirtualFrames() {
     PlatformClockUseVirtual(true, 0);
     PlatformClockSetDriver(OSGetCurrentThread());
     PlatformDvdModelTiming(true);
+    Tovimc::REVInterface::SetSteppedPasses(true);
 }
 
 void SetFramePacing(FramePacing pacing) { sPacing = pacing; }
@@ -345,6 +347,9 @@ void MainLoop(int elapsed) {
     KL_MAIN_STEP(MainLoopBreakpoint());
     KL_MAIN_STEP(PrepareRealTimestep(seconds));
     KL_MAIN_STEP(bSyncTaskRun());
+    // On the virtual clock the memory-card back end's thread passes run here,
+    // one per 5 ms of the frame, so a headless run repeats; else its thread runs them.
+    KL_MAIN_STEP(Tovimc::REVInterface::RunFramePasses(RealTimeElapsed * 1000.0f));
     KL_MAIN_STEP(IOModule::GetIOModule()->Update());
     if (WiiHomeMenu::mObj) KL_MAIN_STEP(WiiHomeMenu::mObj->Update());
 

@@ -163,7 +163,8 @@ const std::vector<std::string> kStartupSteps = {
 };
 
 const std::vector<std::string> kFrameHead = {
-    "MainLoopBreakpoint()", "PrepareRealTimestep(seconds)", "bSyncTaskRun()", "IOModule::GetIOModule()->Update()",
+    "MainLoopBreakpoint()", "PrepareRealTimestep(seconds)", "bSyncTaskRun()",
+    "Tovimc::REVInterface::RunFramePasses(RealTimeElapsed * 1000.0f)", "IOModule::GetIOModule()->Update()",
     "WiiHomeMenu::mObj->Update()",
 };
 const std::vector<std::string> kNoSimUpdates = {
@@ -380,7 +381,7 @@ TEST_F(FrameTest, TheSimulationStepFollowsTheLocksWhileSoundKeepsTheWallClock) {
         EXPECT_NEAR(Sim::GetTime() - before, c.simSeconds, 1e-5f) << c.lock;
         EXPECT_FLOAT_EQ(g_pUqXSound->GetLastStep(), RealTimeElapsed);
         EXPECT_LT(RealTimeElapsed, 0.002f);
-        EXPECT_EQ(steps[5], "Sim::QueueEvents(step)");
+        EXPECT_EQ(steps[6], "Sim::QueueEvents(step)");
         EXPECT_NE(std::find(steps.begin(), steps.end(), "World_Service()"), steps.end()); // a simulation exists
     }
 }

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -148,7 +149,15 @@ void PlatformHostFileClose(s32 handle) {
     if (handle >= 0) close(handle);
 }
 
-bool PlatformHostFileReplace(const char* name, const void* data, u32 size) {
+namespace {
+// The temporary files of replacements begun and not yet committed or discarded.
+struct Pending {
+    std::string mTemp, mPath, mName;
+};
+std::map<s32, Pending> sPending;
+} // namespace
+
+s32 PlatformHostFileReplaceBegin(const char* name, const char* tempSuffix) {
     std::string root;
     {
         std::lock_guard<std::mutex> lock(sLock);
@@ -156,38 +165,76 @@ bool PlatformHostFileReplace(const char* name, const void* data, u32 size) {
     }
     if (root.empty()) {
         OSReport("files: cannot save \"%s\": no directory for written files is set\n", name ? name : "(null)");
-        return false;
+        return -1;
     }
     std::string path, fault;
     if (PlatformHostPath::ResolveInside(root, name, true, path, fault) != PlatformHostPath::Result::kFound) {
         OSReport("files: refused \"%s\": %s\n", name ? name : "(null)", fault.empty() ? "cannot be made" : fault.c_str());
-        return false;
+        return -1;
     }
     std::string disc = PlatformDiscGetRoot();
     if (!disc.empty() && PlatformHostPath::IsInside(disc, root)) {
         OSReport("files: refused \"%s\": the directory lies inside the read-only disc\n", name);
-        return false;
+        return -1;
     }
-    const std::string temp = path + ".new";
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const std::string temp = path + (tempSuffix ? tempSuffix : ".new");
+    const int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         OSReport("files: cannot save \"%s\": %s: %s\n", name, temp.c_str(), strerror(errno));
-        return false;
+        return -1;
     }
-    const bool written = PlatformHostFileWrite(fd, 0, data, size) == static_cast<s32>(size) && fsync(fd) == 0;
+    std::lock_guard<std::mutex> lock(sLock);
+    sPending[fd] = Pending{temp, path, name};
+    return fd;
+}
+
+bool PlatformHostFileReplaceCommit(s32 handle) {
+    Pending p;
+    {
+        std::lock_guard<std::mutex> lock(sLock);
+        auto it = sPending.find(handle);
+        if (it == sPending.end()) return false;
+        p = it->second;
+        sPending.erase(it);
+    }
+    const bool flushed = fsync(handle) == 0;
     const int err = errno;
-    close(fd);
-    if (!written || rename(temp.c_str(), path.c_str()) != 0) {
-        OSReport("files: cannot save \"%s\": %s\n", name, strerror(written ? errno : err));
-        unlink(temp.c_str());
+    close(handle);
+    if (!flushed || rename(p.mTemp.c_str(), p.mPath.c_str()) != 0) {
+        OSReport("files: cannot save \"%s\": %s\n", p.mName.c_str(), strerror(flushed ? errno : err));
+        unlink(p.mTemp.c_str());
         return false;
     }
     // The rename itself is durable only once the directory is flushed.
-    const std::string::size_type slash = path.rfind('/');
-    int dir = open(slash == std::string::npos ? "." : path.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string::size_type slash = p.mPath.rfind('/');
+    int dir = open(slash == std::string::npos ? "." : p.mPath.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         fsync(dir);
         close(dir);
     }
     return true;
+}
+
+void PlatformHostFileReplaceDiscard(s32 handle) {
+    Pending p;
+    {
+        std::lock_guard<std::mutex> lock(sLock);
+        auto it = sPending.find(handle);
+        if (it == sPending.end()) return;
+        p = it->second;
+        sPending.erase(it);
+    }
+    close(handle);
+    unlink(p.mTemp.c_str());
+}
+
+bool PlatformHostFileReplace(const char* name, const void* data, u32 size) {
+    const s32 fd = PlatformHostFileReplaceBegin(name);
+    if (fd < 0) return false;
+    if (PlatformHostFileWrite(fd, 0, data, size) != static_cast<s32>(size)) {
+        OSReport("files: cannot save \"%s\": %s\n", name, strerror(errno));
+        PlatformHostFileReplaceDiscard(fd);
+        return false;
+    }
+    return PlatformHostFileReplaceCommit(fd);
 }

@@ -31,4 +31,12 @@ s64 PlatformHostFileSize(s32 handle); // -1 for a bad handle
 // full disk leaves the old file whole. False (the old file untouched, the
 // fault reported) on any failure.
 bool PlatformHostFileReplace(const char* name, const void* data, u32 size);
+// The same replacement for a writer that writes as it goes: Begin opens the
+// temporary file (name + tempSuffix, beside it, empty) and answers a handle
+// for PlatformHostFileWrite/Read, or -1 (reported). Commit flushes it, renames
+// it over name and syncs the folder, closing the handle; Discard closes it and
+// removes the temporary file. Until Commit the old file is untouched.
+s32 PlatformHostFileReplaceBegin(const char* name, const char* tempSuffix = ".new");
+bool PlatformHostFileReplaceCommit(s32 handle);
+void PlatformHostFileReplaceDiscard(s32 handle);
 void PlatformHostFileClose(s32 handle);

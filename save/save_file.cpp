@@ -7,8 +7,10 @@
 #include "foundation/codec/digital_sig.h"
 #include "platform/host_files.h"
 #include "platform/os_report.h"
+#include "save/memcard/rev/rev_driver.h"
 #include "save/memcard/tovimc_utils.h"
 #include "save/memcard_savable.h"
+#include "save/memcard_thread.h"
 
 #include <cstdint>
 #include <cstring>
@@ -197,6 +199,52 @@ bool CareerSaveFile::Read(const u8* image, size_t size) {
     return SaveFileImage::Read(file, kFileName, image, size);
 }
 
+namespace {
+
+// The career file is a console file of the title's folder (<save>/nand/):
+// the memory-card library's NAND driver writes it, behind its own header, in
+// whole sectors through a safe write, and reads it back.
+Tovimc::SystemInterface DriverServices() {
+    Tovimc::SystemInterface system;
+    system.mAllocator = MemcardAlloc::GetDefaultAllocator();
+    return system;
+}
+
+// A career an earlier build kept as <save>/C01 (the image alone, without the
+// driver's header) is read once more, so the update loses no career; the next
+// save writes it into the title's folder.
+bool LoadEarlierCareerFile() {
+    const s32 file = PlatformHostFileOpen(CareerSaveFile::kFileName, kHostFileRead);
+    if (file < 0) return false;
+    const s64 length = PlatformHostFileSize(file);
+    if (length < 0 || length > s64(CareerSaveFile::kAllocated)) {
+        PlatformHostFileClose(file);
+        OSReport("save: %s: %lld bytes is not a career file; the career is not loaded\n", CareerSaveFile::kFileName,
+                 static_cast<long long>(length));
+        return false;
+    }
+    std::vector<u8> image(size_t(length), 0);
+    const s32 read = image.empty() ? 0 : PlatformHostFileRead(file, 0, image.data(), u32(image.size()));
+    PlatformHostFileClose(file);
+    if (read != s32(image.size())) {
+        OSReport("save: %s: read %d of %lld bytes; the career is not loaded\n", CareerSaveFile::kFileName, read,
+                 static_cast<long long>(length));
+        return false;
+    }
+    const bool ok = CareerSaveFile::Read(image.data(), image.size());
+    if (ok) OSReport("save: career loaded from %s of an earlier build\n", CareerSaveFile::kFileName);
+    return ok;
+}
+
+Tovimc::FileInfo CareerFileInfo() {
+    Tovimc::FileInfo info;
+    info.mName = CareerSaveFile::kFileName;
+    info.mSize = CareerSaveFile::kContent;
+    return info;
+}
+
+} // namespace
+
 bool CareerSaveFile::Save() {
     if (PlatformHostFilesGetRoot()[0] == '\0') return false;
     const std::vector<u8> image = Build();
@@ -205,7 +253,18 @@ bool CareerSaveFile::Save() {
                  kDataSize);
         return false;
     }
-    if (!PlatformHostFileReplace(kFileName, image.data(), u32(image.size()))) return false;
+    Tovimc::REVDriver driver(DriverServices());
+    const Tovimc::FileInfo info = CareerFileInfo();
+    Tovimc::OpenFileDescriptor file = nullptr;
+    Tovimc::DriverResult r = driver.OpenFile(Tovimc::kCardFlash, &info, Tovimc::kOpenWrite, &file);
+    int written = 0;
+    if (r == Tovimc::kDriverReady) r = driver.WriteFile(file, image.data(), kContent, &written);
+    const Tovimc::DriverResult closed = file ? driver.CloseFile(file) : r;
+    if (r != Tovimc::kDriverReady || closed != Tovimc::kDriverReady) {
+        OSReport("save: %s: the flash memory refused the file (driver result %d); the old file is kept\n", kFileName,
+                 int(r != Tovimc::kDriverReady ? r : closed));
+        return false;
+    }
     OSReport("save: career saved as %s (%u records)\n", kFileName, unsigned(MemcardCareer::GetSavables().size()));
     return true;
 }
@@ -213,22 +272,30 @@ bool CareerSaveFile::Save() {
 bool CareerSaveFile::Load() {
     // Without a save directory (not writable, or tests) there is no file to read.
     if (PlatformHostFilesGetRoot()[0] == '\0') return false;
-    const s32 file = PlatformHostFileOpen(kFileName, kHostFileRead);
-    if (file < 0) return false;
-    const s64 length = PlatformHostFileSize(file);
-    // A file far beyond the career's size is not one; it is refused unread.
-    if (length < 0 || length > s64(kAllocated)) {
-        PlatformHostFileClose(file);
-        OSReport("save: %s: %lld bytes is not a career file; the career is not loaded\n", kFileName,
-                 static_cast<long long>(length));
+    Tovimc::REVDriver driver(DriverServices());
+    const Tovimc::FileInfo info = CareerFileInfo();
+    Tovimc::OpenFileDescriptor file = nullptr;
+    const Tovimc::DriverResult r = driver.OpenFile(Tovimc::kCardFlash, &info, Tovimc::kOpenRead, &file);
+    if (r == Tovimc::kDriverNoFile) return LoadEarlierCareerFile();
+    if (r != Tovimc::kDriverReady) {
+        OSReport("save: %s: %s (driver result %d); the career is not loaded\n", kFileName,
+                 r == Tovimc::kDriverBroken ? "damaged: its header disagrees with its length" : "cannot be read", int(r));
         return false;
     }
-    std::vector<u8> image(size_t(length), 0);
-    const s32 read = image.empty() ? 0 : PlatformHostFileRead(file, 0, image.data(), u32(image.size()));
-    PlatformHostFileClose(file);
-    if (read != s32(image.size())) {
-        OSReport("save: %s: read %d of %lld bytes; the career is not loaded\n", kFileName, read,
-                 static_cast<long long>(length));
+    const u32 length = driver.GetStoredLength(file), content = driver.GetStoredContentSize(file);
+    // A file far beyond the career's size is not one; it is refused unread.
+    if (length > kAllocated) {
+        driver.CloseFile(file);
+        OSReport("save: %s: %u bytes is not a career file; the career is not loaded\n", kFileName, length);
+        return false;
+    }
+    // The image the container checks: the content, padded to the stored length.
+    std::vector<u8> image(length, 0);
+    int read = 0;
+    const Tovimc::DriverResult got = driver.ReadFile(file, image.data(), content, &read);
+    driver.CloseFile(file);
+    if (got != Tovimc::kDriverReady || u32(read) != content) {
+        OSReport("save: %s: read %d of %u bytes; the career is not loaded\n", kFileName, read, content);
         return false;
     }
     const bool ok = Read(image.data(), image.size());

@@ -208,15 +208,25 @@ TEST_F(CareerFile, TheSaveDirectoryKeepsTheFileAndASaveReplacesItWhole) {
     ASSERT_TRUE(CareerSaveFile::Save());
     FakeGameplay::sMarker = 0x0BADF00D;
     ASSERT_TRUE(CareerSaveFile::Save());
-    EXPECT_EQ(fs::file_size(dir / "C01"), 475136u);
-    EXPECT_FALSE(fs::exists(dir / "C01.new")) << "the temporary file is renamed over the old one";
+    // The title's folder holds it as the flash memory does: one file of whole sectors.
+    EXPECT_EQ(fs::file_size(dir / "nand" / "C01"), 475136u);
+    EXPECT_FALSE(fs::exists(dir / "nand" / "C01~")) << "the temporary file is renamed over the old one";
+    EXPECT_FALSE(fs::exists(dir / "C01"));
     ASSERT_TRUE(CareerSaveFile::Load()) << sReported;
     EXPECT_EQ(FakeGameplay::sLoaded, 0x0BADF00Du);
     // A file cut by a crash elsewhere is refused and changes nothing.
-    fs::resize_file(dir / "C01", 1000);
+    fs::resize_file(dir / "nand" / "C01", 1000);
     FakeGameplay::sLoaded = 0;
     EXPECT_FALSE(CareerSaveFile::Load());
     EXPECT_EQ(FakeGameplay::sLoaded, 0u);
+    EXPECT_NE(sReported.find("C01: damaged"), std::string::npos) << sReported;
+    // An earlier build's <save>/C01 (the image without the driver's header) is still read.
+    fs::remove(dir / "nand" / "C01");
+    const std::vector<u8> image = CareerSaveFile::Build();
+    std::ofstream(dir / "C01", std::ios::binary).write(reinterpret_cast<const char*>(image.data()), image.size());
+    FakeGameplay::sLoaded = 0;
+    ASSERT_TRUE(CareerSaveFile::Load()) << sReported;
+    EXPECT_EQ(FakeGameplay::sLoaded, 0x0BADF00Du);
     fs::remove_all(dir);
 }
 
@@ -396,8 +406,8 @@ TEST_F(CareerFile, ARecordThatCannotBeSavedKeepsTheOldFile) {
     char error[512];
     ASSERT_TRUE(PlatformHostFilesSetRoot(dir.c_str(), error, sizeof error)) << error;
     ASSERT_TRUE(CareerSaveFile::Save());
-    const auto before = fs::last_write_time(dir / "C01");
-    std::ifstream in(dir / "C01", std::ios::binary);
+    const auto before = fs::last_write_time(dir / "nand" / "C01");
+    std::ifstream in(dir / "nand" / "C01", std::ios::binary);
     const std::vector<char> old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (const Case& c : cases) {
         gGameplaySaveCalls = {&FakeGameplay::Serialize, &FakeGameplay::Deserialize, &FakeGameplay::Reset};
@@ -408,11 +418,11 @@ TEST_F(CareerFile, ARecordThatCannotBeSavedKeepsTheOldFile) {
         EXPECT_TRUE(CareerSaveFile::Build().empty()) << c.name;
         EXPECT_FALSE(CareerSaveFile::Save()) << c.name;
         EXPECT_NE(sReported.find(c.report), std::string::npos) << c.name << ": " << sReported;
-        std::ifstream again(dir / "C01", std::ios::binary);
+        std::ifstream again(dir / "nand" / "C01", std::ios::binary);
         EXPECT_EQ(std::vector<char>((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), old)
             << c.name;
     }
-    EXPECT_EQ(fs::last_write_time(dir / "C01"), before);
+    EXPECT_EQ(fs::last_write_time(dir / "nand" / "C01"), before);
     IMemcardSavable::sSaveFailed = false;
     fs::remove_all(dir);
 }

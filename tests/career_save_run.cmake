@@ -35,12 +35,20 @@ foreach(n 1 2)
     message(FATAL_ERROR "the second run did not load the first run's career:\n${text}")
   endif()
 endforeach()
+# The career is a console file of the title's folder: one host file of whole
+# 16,384-byte sectors under <save>/nand/, with nothing else beside it.
+file(GLOB nand RELATIVE ${dir}/nand ${dir}/nand/*)
+file(SIZE ${dir}/nand/C01 size)
+math(EXPR sectors "${size} % 16384")
+if(NOT nand STREQUAL "C01" OR NOT sectors EQUAL 0 OR NOT size EQUAL 475136 OR EXISTS ${dir}/C01)
+  message(FATAL_ERROR "the save folder's title folder holds ${nand} (C01: ${size} bytes)")
+endif()
 # Outside the career nothing is read or written: the development race leaves
 # the career file as the second run wrote it.
-file(SHA256 ${dir}/C01 before)
+file(SHA256 ${dir}/nand/C01 before)
 execute_process(COMMAND ${KERBLINE} --no-display --save ${dir} --skip-fe --frames 120
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 300)
-file(SHA256 ${dir}/C01 after)
+file(SHA256 ${dir}/nand/C01 after)
 if(NOT rc EQUAL 0 OR "${out}${err}" MATCHES "save: career" OR NOT before STREQUAL after)
   message(FATAL_ERROR "the development race touched the career (${rc}):\n${out}${err}")
 endif()

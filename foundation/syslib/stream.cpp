@@ -101,6 +101,7 @@ void ResumeIfWaiting(STREAMHEADERtag* s) {
 
 namespace Uq::Endian {
 u32 little_get(const void* p, int bytes) {
+    if (bytes < 1 || bytes > 4) return 0; // a wider read would not fit the answer
     const u8* b = static_cast<const u8*>(p);
     u32 v = 0;
     for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | b[i];

@@ -65,6 +65,6 @@ void STREAM_kill(STREAMHANDLE h);
 void STREAM_destroy(STREAMHANDLE h);
 
 namespace Uq::Endian {
-// 1 to 4 little-endian bytes.
+// 1 to 4 little-endian bytes; any other count gives 0.
 u32 little_get(const void* p, int bytes);
 } // namespace Uq::Endian
