@@ -21,6 +21,10 @@ struct cFEngSystems {
     void (*mSetSoundControlState)(bool on, int state, const char* owner) = nullptr;
     bool (*mInRaceState)() = nullptr; // the game flow is racing (pushes hide the HUDs)
     double (*mFrameElapsed)() = nullptr; // the main loop's wall-clock time of the frame, in s; empty: 0
+    bool (*mRaceExists)() = nullptr;       // the race status singleton is there (packages take the tint)
+    bool (*mDiscErrorOccurred)() = nullptr; // the platform layer's disc-error flag
+    // Room for size bytes in the track streamer's pool; false: allocate as usual.
+    bool (*mMakeSpaceInPool)(int size) = nullptr;
 };
 inline cFEngSystems gFEngSystems;
 

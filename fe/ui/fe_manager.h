@@ -32,6 +32,9 @@ public:
         mLastEvent = event;
     }
     int GetEvents() const { return mEvents; }
+    // A screen of a flow was destroyed (the flow's next step runs then); counted.
+    void OnScreenDestructed() { ++mScreensDestructed; }
+    int GetScreensDestructed() const { return mScreensDestructed; }
     int GetLastEvent() const { return mLastEvent; }
 
     int GetUpdates() const { return mUpdates; }
@@ -63,6 +66,7 @@ private:
     int mUpdates = 0;
     int mPauseRequests = 0, mRefreshes = 0, mRenders = 0;
     int mEvents = 0, mLastEvent = -1;
+    int mScreensDestructed = 0;
     PauseRequest mLastPauseRequest = {-1, false, 0};
     bool mRunning = false;
 };
