@@ -1,12 +1,16 @@
-// The game-side host of the front-end engine as far as it runs without
-// loaded packages: engine time units, queued screen pushes, switches and
-// pops, no-control overlays, error packages over everything (the first one
-// pauses the game, the last one resumes it), the port and control-mask maps,
-// string objects set by hash, single-package ticks and services. No package
-// is loaded or drawn yet; the stacks keep what was asked of them.
+// The game-side host of the front-end engine: engine time units, queued
+// screen pushes, switches and pops, no-control overlays, error packages over
+// everything (the first one pauses the game, the last one resumes it), the
+// port and control-mask maps, string objects set by hash, single-package
+// ticks and services. Once Init has made the engine, every operation is also
+// carried out on it (packages the package manager holds load and run);
+// beside it the stacks keep, by name, what was asked of the host, which the
+// callers' checks read.
 #pragma once
 #include <string>
 #include <vector>
+
+class FEngine;
 
 // What pausing the game for an error package stops, installed by the program
 // (which sees the data layer, sound, cinematics and the HUDs). Empty entries
@@ -41,6 +45,10 @@ class cFEng {
 public:
     static cFEng* mInstance; // the engine; always there
     static cFEng& Get() { return *mInstance; }
+    // Makes the engine (on the engine heap, which must be set up) with the
+    // game interface as its host, unless there is one.
+    static void Init();
+    FEngine* GetEngine() const { return mEngine; }
 
     // Case-sensitive; false for a null name or while no package holds the controls.
     bool IsPackageInControl(const char* name) const;
@@ -52,10 +60,7 @@ public:
     static int ToEngineTime(double seconds);
     // The frame's update with its wall-clock time, and the blocked update (0).
     void Service(double elapsedSeconds);
-    void ServiceFengOnly() {
-        ++mServices;
-        mLastDelta = 0;
-    }
+    void ServiceFengOnly();
     int GetLastDelta() const { return mLastDelta; }
 
     // Ports 0 to 3 are one controller each, 4 all of them and -1 none.
@@ -101,7 +106,8 @@ public:
     void PopNoControlPackage(const char* name);
     int CountNoControlPackages() const { return int(mNoControl.size()); }
     int GetNoControlPriority(const char* name) const; // -1 when not up
-    void MakeLoadedPackagesDirty() { ++mDirtied; }
+    // Every object of every loaded package is redrawn from scratch.
+    void MakeLoadedPackagesDirty();
     void TickSinglePackage(const char* name, int ticks);
 
     // What the stack was asked: the top error package ("" when none), its port,
@@ -148,4 +154,5 @@ private:
         int mPriority;
     };
     std::vector<NoControl> mNoControl;
+    FEngine* mEngine = nullptr; // made by Init, never destroyed
 };

@@ -2,6 +2,7 @@
 #include "fe/ui/fe_manager.h"
 
 #include "fe/engine/core/fe_memory.h"
+#include "fe/engine/core/fengine.h"
 #include "fe/engine/fe_services.h"
 #include "fe/ui/fe_boot_flow.h"
 
@@ -20,6 +21,11 @@ void FEManager::Init() {
     InitFEngMemoryPool();
 }
 
+void FEManager::InitEngine() {
+    Init();
+    cFEng::Init();
+}
+
 void FEManager::InitICE() {
     if (gFEAddICEGroups) gFEAddICEGroups();
     sICEInitialized = true;
@@ -30,13 +36,22 @@ void FEManager::Update() {
     ++mUpdates;
     if (cFEngJoyInput::mInstance) cFEngJoyInput::mInstance->HandleJoy();
     cFEng::Get().Service(gFEngSystems.mFrameElapsed ? gFEngSystems.mFrameElapsed() : 0.0);
+    if (FEPackageManager::mInstance) {
+        if (cFEng::Get().IsErrorState())
+            FEPackageManager::mInstance->ErrorTick();
+        else
+            FEPackageManager::mInstance->Tick();
+    }
     if (mRunning) {
         FEBootFlowStateManager::Start();
         FEBootFlowStateManager::Update();
     }
     if (gFEMovieUpdate) gFEMovieUpdate();
 }
-void FEManager::Render() { ++mRenders; }
+void FEManager::Render() {
+    ++mRenders;
+    if (FEngine* engine = cFEng::Get().GetEngine()) engine->Render();
+}
 void FEManager::OnRefresh() { ++mRefreshes; }
 void FEManager::OnPauseRequest(int reason, bool flag, int value) {
     ++mPauseRequests;

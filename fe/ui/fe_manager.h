@@ -15,6 +15,8 @@ public:
 
     // Start-up: engine binding and memory pool (the instance). Once.
     static void Init();
+    // Init, then the engine itself (cFEng::Init): the game's start-up.
+    static void InitEngine();
     // The front end's camera takes become camera-track groups (gFEAddICEGroups).
     static void InitICE();
     static bool IsICEInitialized();
