@@ -271,4 +271,9 @@ void FE::String::SetString(const char* package, unsigned objectHash, const char1
     if (!e.IsPackagePushed(package)) return; // only the pushed package has objects to set
     e.mText = text ? text : u"";
     e.mTextHash = objectHash;
+    FEPackage* p = e.mEngine && FEPackageManager::mInstance ? FEPackageManager::mInstance->FindPackage(package) : nullptr;
+    FEObject* object = p ? p->FindObjectByHash(objectHash) : nullptr;
+    if (!object || object->mType != FE_String) return;
+    static_cast<FEString*>(object)->mString = e.mText.c_str();
+    object->mFlags |= FEObject::kValueChanged; // its drawing is rebuilt
 }

@@ -6,10 +6,14 @@
 
 #include "audio/game_audio.h"
 #include "data/dal_manager.h"
+#include "fe/engine/core/fengine.h"
 #include "fe/engine/fe_engine.h"
+#include "fe/engine/fe_package_manager.h"
+#include "foundation/base/name_hash.h"
 #include "fe/ui/fe_manager.h"
 #include "foundation/memory/lazy_static_buffers.h"
 #include "fe/ui/system_screens.h"
+#include "foundation/files/chunk_walk.h"
 #include "foundation/files/disc_error.h"
 #include "foundation/syslib/file_system.h"
 #include "foundation/syslib/synctask.h"
@@ -24,6 +28,8 @@
 #include "platform/pad/pad_host.h"
 #include "save/save_startup.h"
 #include "sim/iface/build_region.h"
+#include "tools/chunks/chunk_writer.h"
+#include "tools/fng/fng_disc_packages.h"
 
 #include <gtest/gtest.h>
 
@@ -246,6 +252,57 @@ TEST_F(DiscErrorTest, ADiscTakenAwayPausesTheGameUntilItReturns) {
     EXPECT_FALSE(IsSoundControlStateOn(16));
     EXPECT_EQ(fe.GetEvents(), events + 1);
     EXPECT_EQ(fe.GetLastEvent(), 4);
+}
+
+// With "DiscError.fng" resident (the sample disc's global bundle holds the
+// same chunk): the engine runs it as an error package, shows the message in
+// its text object, and the active-screens checksum the input log folds
+// covers it.
+TEST_F(DiscErrorTest, TheEngineRunsTheResidentDiscErrorScreenWhileTheDiscIsAway) {
+    FEngine* engine = cFEng::mInstance->GetEngine();
+    ASSERT_NE(engine, nullptr) << "start-up made the engine";
+    kltools::ChunkWriter w;
+    std::string error;
+    ASSERT_TRUE(kltools::WriteFngPackageChunk(w, kltools::kFngDiscError, false, error)) << error;
+    static std::vector<uint8_t> sBundle;
+    sBundle = w.Take();
+    bChunk* chunks = reinterpret_cast<bChunk*>(sBundle.data());
+    LoadChunks(chunks, int(sBundle.size()), "GLOBAL\\GLOBALB.LZC");
+    ASSERT_NE(FEPackageManager::mInstance->FindFEPackageData(kDiscErrorPackage), nullptr);
+    const unsigned before = FEngGetActiveScreensChecksum();
+    PlatformDvdSetDriveStatus(kDvdDriveNoDisc, 3);
+    struct Seen {
+        bool mActive, mErrorPackage, mDrawnAlone;
+        u32 mErrors;
+        unsigned mChecksum;
+        std::u16string mText;
+    };
+    static std::vector<Seen> sSeen;
+    sSeen.clear();
+    gDiscErrorPassHook = [](int) {
+        FEPackage* p = FEPackageManager::mInstance->FindPackage(kDiscErrorPackage);
+        Seen seen{p != nullptr, p && p->mIsErrorPackage, g_discErrorOccured, cFEng::mInstance->GetEngine()->mNumErrorPackages,
+                  FEngGetActiveScreensChecksum(), u""};
+        if (FEObject* text = p ? p->FindObjectByHash(kDiscErrorTextHash) : nullptr)
+            seen.mText = static_cast<FEString*>(text)->mString.GetString();
+        sSeen.push_back(seen);
+    };
+    DVDErrorTask(nullptr, 0);
+    ASSERT_FALSE(sSeen.empty());
+    for (const Seen& seen : sSeen) {
+        EXPECT_TRUE(seen.mActive);
+        EXPECT_TRUE(seen.mErrorPackage);
+        EXPECT_TRUE(seen.mDrawnAlone) << "only it is drawn while the flag is up";
+        EXPECT_EQ(seen.mErrors, 1u);
+        EXPECT_EQ(seen.mChecksum, before + bStringHash(kDiscErrorPackage));
+    }
+    EXPECT_EQ(sSeen.front().mText, Message(GC_GetOSLanguage(), 1));
+    cFEng::mInstance->ServiceFengOnly(); // the queued pop is carried out by the next service
+    EXPECT_EQ(FEPackageManager::mInstance->FindPackage(kDiscErrorPackage), nullptr) << "taken down when the disc returns";
+    EXPECT_EQ(engine->mNumErrorPackages, 0u);
+    EXPECT_EQ(FEngGetActiveScreensChecksum(), before);
+    UnloadChunks(chunks, int(sBundle.size()), "GLOBAL\\GLOBALB.LZC");
+    EXPECT_EQ(FEPackageManager::mInstance->FindFEPackageData(kDiscErrorPackage), nullptr);
 }
 
 TEST_F(DiscErrorTest, AMovieIsShutDownWhenTheDiscCanBeReadAgain) {
