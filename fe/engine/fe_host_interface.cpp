@@ -5,10 +5,9 @@
 #include "fe/engine/core/fengine.h"
 #include "fe/engine/fe_engine.h"
 #include "fe/engine/fe_package_manager.h"
+#include "fe/engine/fe_resources.h"
 #include "fe/engine/fe_services.h"
 #include "foundation/base/name_hash.h"
-#include "foundation/base/ptr32.h"
-#include "foundation/memory/heap.h"
 
 #include <cstring>
 
@@ -63,62 +62,18 @@ void cFEngRender::Clear() {
     mPrepared = mFinished = mUncached = 0;
 }
 
-int cFEngGameInterface::ResourceBaseName(const char* path, char* out, int size) {
-    const char* base = path ? path : "";
-    for (const char* c = base; *c; ++c)
-        if (*c == '\\' || *c == '/') base = c + 1;
-    const char* end = std::strrchr(base, '.');
-    if (!end) end = base + std::strlen(base);
-    int n = 0;
-    for (const char* c = base; c < end && n < size - 1; ++c) out[n++] = FEUpperCase(*c);
-    out[n] = '\0';
-    return n;
-}
-
-u32 cFEngGameInterface::ResourceHandle(const char* path) {
-    const char* base = path ? path : "";
-    for (const char* c = base; *c; ++c)
-        if (*c == '\\' || *c == '/') base = c + 1;
-    const char* end = std::strrchr(base, '.');
-    if (!end) end = base + std::strlen(base);
-    u32 h = 0xFFFFFFFFu; // bStringHash over the upper-cased name, with no copy to cut it
-    for (const char* c = base; c < end; ++c) h = h * 33u + u8(FEUpperCase(*c));
-    return h;
-}
-
 u8* cFEngGameInterface::GetPackageData(const char* name, u8*&, bool& owned) {
     owned = false;
     return FEPackageManager::mInstance ? FEPackageManager::mInstance->GetPackageData(name) : nullptr;
 }
 
 bool cFEngGameInterface::LoadResources(FEPackage*, u32 count, FEResourceRequest* requests) {
-    for (u32 i = 0; i < count; ++i) {
-        FEResourceRequest& r = requests[i];
-        if (r.Type == kMovieResource) {
-            // The movie objects read the handle as the movie's name: at most
-            // 255 characters, always terminated.
-            char* block = static_cast<char*>(bMalloc(int(kMovieNameBlock), 0));
-            ResourceBaseName(r.Name, block, int(kMovieNameBlock));
-            Ptr32<char> slot;
-            slot.Set(block);
-            r.Handle = slot.Raw();
-        } else {
-            r.Handle = ResourceHandle(r.Name);
-        }
-        r.UserParam = 0;
-    }
+    FEResources::Load(count, requests);
     return true;
 }
 
 void cFEngGameInterface::UnloadResources(FEPackage*, u32 count, FEResourceRequest* requests) {
-    for (u32 i = 0; i < count; ++i) {
-        FEResourceRequest& r = requests[i];
-        if (r.Type != kMovieResource) continue;
-        Ptr32<char> slot;
-        slot.SetRaw(r.Handle);
-        bFree(slot.Get());
-        r.Handle = 0;
-    }
+    FEResources::Unload(count, requests);
 }
 
 void cFEngGameInterface::PackageWasLoaded(FEPackage* package) {

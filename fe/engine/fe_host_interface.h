@@ -53,9 +53,6 @@ class cFEngGameInterface : public FEGameInterface {
 public:
     static cFEngGameInterface* pInstance; // always there
 
-    // Type 4 (movies) takes its handle as a name.
-    static constexpr u32 kMovieResource = 4;
-    static constexpr u32 kMovieNameBlock = 256;
     // Messages the screens never hear.
     static constexpr u32 kDroppedMessageA = 0x7E4D1288;
     static constexpr u32 kDroppedMessageB = 0x05922615;
@@ -84,11 +81,6 @@ public:
     void GetMouseInfo(FEMouseInfo& info) override;
     bool IsFEObjectVisible(FEObject* object) override;
     void OutputWarning(const char* text, FEng_WarningLevel level) override;
-
-    // The upper-cased base name of a resource path (after the last '\' or
-    // '/', up to the last '.'), cut to size - 1 characters; returns its length.
-    static int ResourceBaseName(const char* path, char* out, int size);
-    static u32 ResourceHandle(const char* path); // bStringHash of that name
 
     int GetColourMode() const { return mColourMode; }
     bool IsRenderingPackage() const { return mRenderThisPackage; }

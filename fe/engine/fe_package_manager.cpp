@@ -13,6 +13,7 @@
 #include "platform/os_report.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -29,7 +30,14 @@ u32 Word(const u8* p) {
     return FEngGetu32(w);
 }
 
-LZHeader* BlockHeader(bChunk* chunk) { return reinterpret_cast<LZHeader*>(chunk->GetData() + kHashBytes); }
+u8* Block(bChunk* chunk) { return reinterpret_cast<u8*>(chunk->GetData()) + kHashBytes; }
+
+// Read and written by copy: a chunk's payload need not be word-aligned.
+LZHeader ReadHeader(bChunk* chunk) {
+    LZHeader h;
+    std::memcpy(&h, Block(chunk), sizeof h);
+    return h;
+}
 
 void Report(const std::string& bundle, const bChunk* chunk, const DataFault& fault) {
     OSReport("%s: front-end package chunk 0x%08X (package 0x%08X) refused @0x%llX: %s\n",
@@ -80,8 +88,11 @@ FEPackageData::FEPackageData(bChunk* chunk, const char* bundle)
     : mChunk(chunk), mNameHash(FEPackageChunk::GetNameHash(chunk)), mBundle(bundle ? bundle : "") {
     if (chunk->GetID() == FEPackageChunk::kPlain)
         mData = reinterpret_cast<u8*>(chunk->GetData());
-    else
-        LZByteSwapHeader(BlockHeader(chunk)); // the file is little-endian, as the host is
+    else {
+        LZHeader h = ReadHeader(chunk);
+        LZByteSwapHeader(&h); // the file is little-endian, as the host is
+        std::memcpy(Block(chunk), &h, sizeof h);
+    }
     if (gFEScreenFactory.mFindScreenCreateData) mScreenCreateData = gFEScreenFactory.mFindScreenCreateData(mNameHash);
 }
 
@@ -94,8 +105,8 @@ u8* FEPackageData::GetDataChunk(const char* name) {
     // The engine copies what it reads, so the block of an earlier ask is not in use.
     bFree(mData);
     mData = nullptr;
-    const LZHeader* header = BlockHeader(mChunk);
-    const u32 size = header->mUncompressedSize;
+    const u32 size = ReadHeader(mChunk).mUncompressedSize;
+    const u32 blockSize = mChunk->GetSize() - kHashBytes;
     int flags = 0;
     const char* base = FEPackageManager::GetBasePkgName(name ? name : "");
     if (FEStricmp(base, "FeMainMenu.fng") == 0 && std::strlen(base) == std::strlen("FeMainMenu.fng")) {
@@ -104,7 +115,17 @@ u8* FEPackageData::GetDataChunk(const char* name) {
         flags = kLoadingAllocFlags;
     }
     u8* block = static_cast<u8*>(bMalloc(int(size), flags));
-    const LZStatus status = LZDecompressChecked(reinterpret_cast<const u8*>(header), mChunk->GetSize() - kHashBytes, block, size);
+    // The decoders read the header in place: a block off a word boundary is
+    // decoded from an aligned copy.
+    const u8* source = Block(mChunk);
+    u8* copy = nullptr;
+    if (reinterpret_cast<uintptr_t>(source) % alignof(LZHeader)) {
+        copy = static_cast<u8*>(bMalloc(int(blockSize), 0));
+        std::memcpy(copy, source, blockSize);
+        source = copy;
+    }
+    const LZStatus status = LZDecompressChecked(source, blockSize, block, size);
+    bFree(copy);
     DataFault fault = status.mFault;
     if (status.Ok() && status.mSize != size)
         fault.Set(kHashBytes, "block gives %u bytes of the %u its header says", status.mSize, size);

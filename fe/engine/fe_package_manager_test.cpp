@@ -256,7 +256,6 @@ TEST_F(PackageManagerTest, ResourcesGetTheHashOfTheirUpperCasedBaseNameAndMovies
     ASSERT_EQ(p->mNumResources, 4u);
     EXPECT_EQ(p->mResources[0].Handle, bStringHash("BUTTON.BIG"));
     EXPECT_EQ(p->mResources[1].Handle, bStringHash("BUTTON"));
-    EXPECT_EQ(cFEngGameInterface::ResourceHandle("x/button.tga"), bStringHash("BUTTON"));
     for (u32 i = 0; i < 4; ++i) EXPECT_EQ(p->mResources[i].UserParam, 0u);
     Ptr32<char> movie, cut;
     movie.SetRaw(p->mResources[2].Handle);
