@@ -44,6 +44,13 @@ void cFEng::Init() {
     FEPackageManager::SetEngine(e.mEngine);
 }
 
+void cFEng::ShutdownForTests() {
+    cFEng& e = *mInstance;
+    delete e.mEngine;
+    e.mEngine = nullptr;
+    FEPackageManager::SetEngine(nullptr);
+}
+
 void cFEng::Service(double elapsedSeconds) {
     ++mServices;
     mLastDelta = ToEngineTime(elapsedSeconds);

@@ -49,6 +49,8 @@ public:
     // game interface as its host, unless there is one.
     static void Init();
     FEngine* GetEngine() const { return mEngine; }
+    // Tests: deletes the engine Init made (before its heap goes).
+    static void ShutdownForTests();
 
     // Case-sensitive; false for a null name or while no package holds the controls.
     bool IsPackageInControl(const char* name) const;

@@ -355,4 +355,98 @@ TEST_F(PackageManagerTest, TwoMessagesNeverReachAScreenAndTheRestReachTheSenders
     mEngine->UnloadPackage(a);
 }
 
+// cFEng with the engine Init makes: its queued commands and error packages
+// are carried out on the engine, over the resident packages.
+class HostEngineTest : public FECoreTest {
+protected:
+    void SetUp() override {
+        FECoreTest::SetUp();
+        InitFEngMemoryPool();
+        cFEng::Get().ResetForTests();
+        cFEng::Init();
+        FEManager::Init();
+        gFEngSystems = cFEngSystems{};
+        kltools::ChunkWriter w;
+        for (const char* name : {"A.fng", "B.fng", "C.fng", "Error1.fng", "Error2.fng"}) {
+            std::vector<u8> bytes;
+            std::string error;
+            ASSERT_TRUE(kltools::WriteFngFromText(Description(name), Engine()->mTypeLib, bytes, error)) << error;
+            w.Chunk(FEPackageChunk::kPlain, bytes);
+        }
+        mBundle = w.Take();
+        LoadChunks(reinterpret_cast<bChunk*>(mBundle.data()), int(mBundle.size()), "FRONTEND\\TEST.BUN");
+    }
+    void TearDown() override {
+        UnloadChunks(reinterpret_cast<bChunk*>(mBundle.data()), int(mBundle.size()), "FRONTEND\\TEST.BUN");
+        cFEng::ShutdownForTests();
+        cFEng::Get().ResetForTests();
+        FEPackageManager::Shutdown();
+        FECoreTest::TearDown();
+    }
+    static FEngine* Engine() { return cFEng::Get().GetEngine(); }
+    static int Screens() { return Engine()->GetNumPackagesBelowPriority(100); }
+    std::vector<u8> mBundle;
+};
+
+TEST_F(HostEngineTest, QueuedPushesAndPopsReachTheEngine) {
+    struct Case {
+        int mPop;
+        int mLeft;
+    } cases[] = {{0, 0}, {-1, 0}, {5, 0}, {1, 2}, {2, 1}};
+    cFEng& fe = cFEng::Get();
+    for (const Case& c : cases) {
+        for (const char* name : {"A.fng", "B.fng", "C.fng"}) fe.QueuePackagePush(name);
+        fe.Service(1.0 / 60.0);
+        ASSERT_EQ(Engine()->mPackages.GetNumElements(), 3u) << c.mPop;
+        EXPECT_EQ(fe.GetLastDelta(), 20);
+        fe.QueuePackagePop(c.mPop);
+        fe.Service(0.02);
+        EXPECT_EQ(Screens(), c.mLeft) << c.mPop;
+        EXPECT_EQ(FEngGetActiveScreensChecksum() != 0, c.mLeft > 0);
+        fe.QueuePackagePop(0);
+        fe.Service(0);
+        EXPECT_EQ(Screens(), 0);
+        EXPECT_EQ(FEngGetActiveScreensChecksum(), 0u);
+    }
+}
+
+TEST_F(HostEngineTest, ErrorPackagesGoUpAtOnceAndDownWithTheNextService) {
+    cFEng& fe = cFEng::Get();
+    fe.QueuePackagePush("A.fng");
+    fe.Service(0);
+    fe.PushErrorPackage("Error1.fng", 1, 0);
+    fe.PushErrorPackage("Error2.fng", 0, 0);
+    EXPECT_EQ(Engine()->mNumErrorPackages, 2u);
+    FEPackage* second = FEPackageManager::mInstance->FindPackage("Error2.fng");
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->mIsErrorPackage);
+    EXPECT_EQ(second->mPriority, FEngine::kErrorPackagePriority);
+    EXPECT_TRUE(fe.IsPausedForError());
+    fe.PopErrorPackage();
+    fe.ServiceFengOnly();
+    EXPECT_EQ(FEPackageManager::mInstance->FindPackage("Error2.fng"), nullptr) << "the last pushed goes first";
+    EXPECT_NE(FEPackageManager::mInstance->FindPackage("Error1.fng"), nullptr);
+    EXPECT_TRUE(fe.IsPausedForError());
+    fe.PopErrorPackage();
+    fe.ServiceFengOnly();
+    EXPECT_EQ(FEPackageManager::mInstance->FindPackage("Error1.fng"), nullptr);
+    EXPECT_EQ(Engine()->mNumErrorPackages, 0u);
+    EXPECT_FALSE(fe.IsPausedForError());
+    EXPECT_NE(FEPackageManager::mInstance->FindPackage("A.fng"), nullptr) << "the screen below stays";
+}
+
+TEST_F(HostEngineTest, OverlaysTakeNoInputAndSingleTicksMoveOnePackage) {
+    cFEng& fe = cFEng::Get();
+    fe.PushNoControlPackage("B.fng", 102, 7);
+    FEPackage* overlay = FEPackageManager::mInstance->FindPackage("B.fng");
+    ASSERT_NE(overlay, nullptr) << "pushed at once";
+    EXPECT_EQ(overlay->mControlMask, 0u);
+    EXPECT_EQ(overlay->mPriority, 102);
+    EXPECT_EQ(FEPackageManager::mInstance->FindFEPackageData("B.fng")->mDataArg, 7);
+    fe.TickSinglePackage("B.fng", 33);
+    EXPECT_EQ(overlay->mDeltaTime, 33);
+    fe.PopNoControlPackage("B.fng");
+    EXPECT_EQ(FEPackageManager::mInstance->FindPackage("B.fng"), nullptr) << "taken down at once";
+}
+
 } // namespace
