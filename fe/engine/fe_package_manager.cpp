@@ -207,10 +207,10 @@ int FEPackageManager::UnLoader(bChunk* chunk, bool) {
     auto& records = mInstance->mRecords;
     auto it = std::find_if(records.begin(), records.end(), [&](const auto& r) { return r->mChunk == chunk; });
     if (it == records.end()) return 1; // refused at load
-    std::unique_ptr<FEPackageData> record = std::move(*it);
-    records.erase(it);
-    record->mCleared = 0;
-    record->Close();
+    // Closed while still listed: the engine's unload callback finds it and deactivates it.
+    (*it)->mCleared = 0;
+    (*it)->Close();
+    records.erase(std::find_if(records.begin(), records.end(), [&](const auto& r) { return r->mChunk == chunk; }));
     return 1;
 }
 

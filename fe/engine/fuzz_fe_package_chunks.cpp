@@ -1,5 +1,6 @@
 // Fuzz target: any bytes as a resident package chunk. The first byte picks
-// the id (even: plain 0x00030203, odd: compressed 0x00030210), the rest is
+// the id (bit 0 clear: plain 0x00030203, set: compressed 0x00030210) and
+// whether a pushed package is left for the chunk's unload to close (bit 1); the rest is
 // the payload, placed at the end of a buffer so that a read past it trips the
 // sanitizer. A chunk the loader keeps is pushed through the engine (its data
 // handed over, decompressed and read), updated, drawn and popped, then
@@ -53,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (FEPackage* package = gEngine->PushPackage(name, 0, 1, false)) {
                 gEngine->Update(16);
                 gEngine->Render();
-                gEngine->UnloadPackage(package);
+                if (!(data[0] & 2)) gEngine->UnloadPackage(package); // else the bundle's unload closes it
             }
         } else if (const u8* bytes = record->GetDataChunk("fuzz.fng")) {
             u32 root;
