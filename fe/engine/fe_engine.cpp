@@ -252,6 +252,46 @@ void cFEng::MakeLoadedPackagesDirty() {
         static_cast<FEPackage*>(node)->ForAllObjects(&dirty);
 }
 
+FEPackage* cFEng::FindLoadedPackage(const char* name) const {
+    if (!mEngine || name == nullptr || name[0] == '\0') return nullptr;
+    if (FEPackageManager::mInstance)
+        if (FEPackage* p = FEPackageManager::mInstance->FindPackage(name)) return p;
+    if (FENode* p = mEngine->mPackages.FindNode(name)) return static_cast<FEPackage*>(p);
+    return mEngine->FindIdlePackage(name);
+}
+
+FEPackage* cFEng::FindPackageWithControl() const {
+    if (!mEngine) return nullptr;
+    for (FEMinNode* node = mEngine->mPackages.GetTail(); node; node = node->mPrev)
+        if (static_cast<FEPackage*>(node)->mControlMask != 0) return static_cast<FEPackage*>(node);
+    return nullptr;
+}
+
+FEPackage* cFEng::FindPackageAtBase() const {
+    if (!mEngine) return nullptr;
+    for (FEMinNode* node = mEngine->mPackages.GetHead(); node; node = node->mNext)
+        if (u32(static_cast<FEPackage*>(node)->mPriority) < kScreenPriorityLimit) return static_cast<FEPackage*>(node);
+    return nullptr;
+}
+
+void cFEng::QueueMessage(unsigned message, const char* package, unsigned target, unsigned controlMask) {
+    if (!mEngine) return;
+    if (package) {
+        if (FEPackage* p = FindLoadedPackage(package)) mEngine->QueueMessage(message, nullptr, p, target, controlMask);
+        return;
+    }
+    for (FEMinNode* node = mEngine->mPackages.GetHead(); node; node = node->mNext)
+        mEngine->QueueMessage(message, nullptr, static_cast<FEPackage*>(node), target, 0);
+}
+
+void cFEng::QueueGameMessage(unsigned message, const char* package, unsigned controlMask) {
+    QueueMessage(message, package, FETarget_Game, controlMask);
+}
+
+void cFEng::QueuePackageMessage(unsigned message, const char* package, FEObject* target) {
+    QueueMessage(message, package, target ? FEMessageNode::ObjectTarget(target) : u32(FETarget_Package), 0xFF);
+}
+
 void cFEng::TickSinglePackage(const char* name, int ticks) {
     if (IsPackagePushed(name)) mTicks = ticks;
     FEPackage* p = mEngine && FEPackageManager::mInstance && name ? FEPackageManager::mInstance->FindPackage(name) : nullptr;

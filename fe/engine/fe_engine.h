@@ -11,6 +11,8 @@
 #include <vector>
 
 class FEngine;
+class FEObject;
+class FEPackage;
 
 // What pausing the game for an error package stops, installed by the program
 // (which sees the data layer, sound, cinematics and the HUDs). Empty entries
@@ -108,6 +110,23 @@ public:
     void PopNoControlPackage(const char* name);
     int CountNoControlPackages() const { return int(mNoControl.size()); }
     int GetNoControlPriority(const char* name) const; // -1 when not up
+    // The engine's loaded package of that name (active by the package
+    // manager's record, else on the stack, else idle), or null; always null
+    // before Init.
+    FEPackage* FindLoadedPackage(const char* name) const;
+    // The engine's package with control (from the top), or the lowest below
+    // priority 100; null when none or before Init.
+    FEPackage* FindPackageWithControl() const;
+    FEPackage* FindPackageAtBase() const;
+    // Queues a message for one package's target (a package the engine does
+    // not hold drops it), or with a null name once for every loaded package,
+    // bottom to top, with control mask 0. Nothing before Init.
+    void QueueMessage(unsigned message, const char* package, unsigned target, unsigned controlMask);
+    // To the game's notification handler, which hands it to the package's screen.
+    void QueueGameMessage(unsigned message, const char* package, unsigned controlMask);
+    // To an object of the package (null: every object), from every pad.
+    void QueuePackageMessage(unsigned message, const char* package, FEObject* target);
+
     // Every object of every loaded package is redrawn from scratch.
     void MakeLoadedPackagesDirty();
     void TickSinglePackage(const char* name, int ticks);

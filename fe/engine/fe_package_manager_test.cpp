@@ -449,4 +449,39 @@ TEST_F(HostEngineTest, OverlaysTakeNoInputAndSingleTicksMoveOnePackage) {
     EXPECT_EQ(FEPackageManager::mInstance->FindPackage("B.fng"), nullptr) << "taken down at once";
 }
 
+TEST_F(HostEngineTest, MessagesReachTheNamedPackageOrEveryLoadedOne) {
+    cFEng& fe = cFEng::Get();
+    for (const char* name : {"A.fng", "B.fng"}) fe.QueuePackagePush(name);
+    fe.Service(0);
+    FEPackage* a = fe.FindLoadedPackage("A.fng");
+    FEPackage* b = fe.FindLoadedPackage("B.fng");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(fe.FindLoadedPackage(""), nullptr);
+    EXPECT_EQ(fe.FindLoadedPackage(nullptr), nullptr);
+    EXPECT_EQ(fe.FindPackageAtBase(), a);
+    EXPECT_EQ(fe.FindPackageWithControl(), b) << "the push handed control up";
+    auto queued = [] {
+        std::vector<FEMessageNode> out;
+        for (FEMinNode* n = Engine()->mMessageQueue.GetHead(); n; n = n->mNext) out.push_back(*static_cast<FEMessageNode*>(n));
+        Engine()->mMessageQueue.Purge();
+        return out;
+    };
+    fe.QueuePackageMessage(0x1111u, "A.fng", nullptr);
+    fe.QueueGameMessage(0x2222u, "B.fng", 0x02);
+    fe.QueueMessage(0x3333u, "Missing.fng", 0, 0xFF);
+    fe.QueueMessage(0x4444u, nullptr, 0, 0xFF);
+    const std::vector<FEMessageNode> q = queued();
+    ASSERT_EQ(q.size(), 4u) << "a message for a package that is not loaded is dropped";
+    EXPECT_EQ(q[0].mPackage, a);
+    EXPECT_EQ(q[0].mTarget, u32(FETarget_Package)) << "a null target: every object of the package";
+    EXPECT_EQ(q[0].mControlMask, 0xFFu);
+    EXPECT_EQ(q[1].mTarget, u32(FETarget_Game));
+    EXPECT_EQ(q[1].mControlMask, 0x02u);
+    EXPECT_EQ(q[2].mPackage, a) << "every loaded package, bottom first";
+    EXPECT_EQ(q[3].mPackage, b);
+    EXPECT_EQ(q[3].mControlMask, 0u);
+    fe.QueuePackagePop(0);
+    fe.Service(0);
+}
+
 } // namespace
