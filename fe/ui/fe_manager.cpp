@@ -3,6 +3,7 @@
 
 #include "fe/engine/core/fe_memory.h"
 #include "fe/engine/core/fengine.h"
+#include "fe/engine/fe_host_interface.h"
 #include "fe/engine/fe_services.h"
 #include "fe/ui/fe_boot_flow.h"
 
@@ -50,7 +51,10 @@ void FEManager::Update() {
 }
 void FEManager::Render() {
     ++mRenders;
-    if (FEngine* engine = cFEng::Get().GetEngine()) engine->Render();
+    if (FEngine* engine = cFEng::Get().GetEngine()) {
+        cFEngRender::mInstance->Clear(); // a frame's record at a time
+        engine->Render();
+    }
 }
 void FEManager::OnRefresh() { ++mRefreshes; }
 void FEManager::OnPauseRequest(int reason, bool flag, int value) {
