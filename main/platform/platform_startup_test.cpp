@@ -13,7 +13,8 @@
 #include "fe/ui/fe_manager.h"
 #include "foundation/memory/lazy_static_buffers.h"
 #include "fe/ui/system_screens.h"
-#include "foundation/files/chunk_walk.h"
+#include "fe/engine/fe_chunk_loaders.h"
+#include "foundation/codec/compressed_block.h"
 #include "foundation/files/disc_error.h"
 #include "foundation/syslib/file_system.h"
 #include "foundation/syslib/synctask.h"
@@ -28,11 +29,12 @@
 #include "platform/pad/pad_host.h"
 #include "save/save_startup.h"
 #include "sim/iface/build_region.h"
-#include "tools/chunks/chunk_writer.h"
-#include "tools/fng/fng_disc_packages.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -254,20 +256,30 @@ TEST_F(DiscErrorTest, ADiscTakenAwayPausesTheGameUntilItReturns) {
     EXPECT_EQ(fe.GetLastEvent(), 4);
 }
 
-// With "DiscError.fng" resident (the sample disc's global bundle holds the
-// same chunk): the engine runs it as an error package, shows the message in
-// its text object, and the active-screens checksum the input log folds
-// covers it.
-TEST_F(DiscErrorTest, TheEngineRunsTheResidentDiscErrorScreenWhileTheDiscIsAway) {
+// The sample disc's global bundle holds "DiscError.fng": made resident, the
+// engine runs it as an error package while the disc is away, shows the
+// message in its text object, and the active-screens checksum the input log
+// folds covers it.
+TEST_F(DiscErrorTest, TheEngineRunsTheSampleDiscsDiscErrorScreenWhileTheDiscIsAway) {
     FEngine* engine = cFEng::mInstance->GetEngine();
     ASSERT_NE(engine, nullptr) << "start-up made the engine";
-    kltools::ChunkWriter w;
-    std::string error;
-    ASSERT_TRUE(kltools::WriteFngPackageChunk(w, kltools::kFngDiscError, false, error)) << error;
-    static std::vector<uint8_t> sBundle;
-    sBundle = w.Take();
-    bChunk* chunks = reinterpret_cast<bChunk*>(sBundle.data());
-    LoadChunks(chunks, int(sBundle.size()), "GLOBAL\\GLOBALB.LZC");
+    std::ifstream file(std::string(KL_SAMPLE_DISC) + "/GLOBAL/GLOBALB.LZC", std::ios::binary);
+    std::vector<u8> block((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_GE(block.size(), sizeof(LZHeader)) << "the sample disc is built";
+    LZHeader header;
+    std::memcpy(&header, block.data(), sizeof header);
+    static std::vector<u8> sBundle;
+    sBundle.assign(header.mUncompressedSize, 0);
+    ASSERT_TRUE(LZDecompressChecked(block.data(), u32(block.size()), sBundle.data(), u32(sBundle.size())).Ok());
+    // Only its package chunks: the rest of the bundle is another subsystem's.
+    std::vector<bChunk*> packages;
+    for (size_t at = 0; at + sizeof(bChunk) <= sBundle.size();) {
+        bChunk* c = reinterpret_cast<bChunk*>(sBundle.data() + at);
+        if (c->GetID() == ChunkIds::kFEngPackage || c->GetID() == ChunkIds::kFEngPackageB) packages.push_back(c);
+        at += sizeof(bChunk) + c->GetSize();
+    }
+    ASSERT_EQ(packages.size(), 1u);
+    ASSERT_EQ(LoaderFEngPackage(packages[0]), 1);
     ASSERT_NE(FEPackageManager::mInstance->FindFEPackageData(kDiscErrorPackage), nullptr);
     const unsigned before = FEngGetActiveScreensChecksum();
     PlatformDvdSetDriveStatus(kDvdDriveNoDisc, 3);
@@ -301,7 +313,7 @@ TEST_F(DiscErrorTest, TheEngineRunsTheResidentDiscErrorScreenWhileTheDiscIsAway)
     EXPECT_EQ(FEPackageManager::mInstance->FindPackage(kDiscErrorPackage), nullptr) << "taken down when the disc returns";
     EXPECT_EQ(engine->mNumErrorPackages, 0u);
     EXPECT_EQ(FEngGetActiveScreensChecksum(), before);
-    UnloadChunks(chunks, int(sBundle.size()), "GLOBAL\\GLOBALB.LZC");
+    UnloaderFEngPackage(packages[0]);
     EXPECT_EQ(FEPackageManager::mInstance->FindFEPackageData(kDiscErrorPackage), nullptr);
 }
 
