@@ -146,6 +146,26 @@ TEST_F(PackageManagerTest, ACompressedPackageIsDecompressedAtEveryPushAndFreedAt
     }
 }
 
+TEST_F(PackageManagerTest, OnlyTheMainMenuAsksForRoomInTheStreamersPool) {
+    static std::vector<int> sAsked;
+    sAsked.clear();
+    gFEngSystems.mMakeSpaceInPool = [](int size) {
+        sAsked.push_back(size);
+        return false; // no room: the block comes from the general pool
+    };
+    const std::vector<u8> menu = Fng(Description("FeMainMenu.fng", Image("Pic", false)));
+    mWriter.Chunk(FEPackageChunk::kCompressed, kltools::FngCompressedChunkPayload(menu));
+    Compressed(Description("Loading.fng", Image("Pic", false)));
+    Load();
+    for (const char* name : {"Loading.fng", "FRONTEND\\femainmenu.FNG"}) {
+        FEPackage* p = mEngine->PushPackage(name, 0, 1, false);
+        ASSERT_NE(p, nullptr) << name;
+        EXPECT_EQ(bGetMallocPool(Manager().FindFEPackageData(name)->mData), 0) << name;
+        mEngine->UnloadPackage(p);
+    }
+    EXPECT_EQ(sAsked, std::vector<int>{int(menu.size())});
+}
+
 TEST_F(PackageManagerTest, TickReachesTheFirst32ActivePackagesAndTheChecksumSkipsTheVibeList) {
     std::vector<std::string> names;
     for (int i = 0; i < 33; ++i) names.push_back("P" + std::to_string(i) + ".fng");
