@@ -235,6 +235,23 @@ TEST_F(PackageManagerTest, AnUnloadedBundleClosesItsActivePackages) {
     EXPECT_EQ(cFEngRender::mInstance->GetUncached(), 2) << "the close and the unload each clear the caches";
 }
 
+TEST_F(PackageManagerTest, ClosingAllPackagesSparesTheKeptOnesUnlessAllAreAsked) {
+    Plain(Description("Kept.fng", Image("Pic", false)));
+    Plain(Description("Menu.fng", Image("Pic", false)));
+    Load();
+    ASSERT_NE(mEngine->PushPackage("Kept.fng", 0, 1, false), nullptr);
+    ASSERT_NE(mEngine->PushPackage("Menu.fng", 0, 1, false), nullptr);
+    Manager().FindFEPackageData("Kept.fng")->mKeepOpen = 1;
+    cFEngRender::mInstance->Clear();
+    Manager().CloseAllPackages(false);
+    EXPECT_EQ(Manager().FindPackage("Menu.fng"), nullptr);
+    EXPECT_NE(Manager().FindPackage("Kept.fng"), nullptr) << "kept open: only its caches are cleared";
+    EXPECT_EQ(cFEngRender::mInstance->GetUncached(), 3) << "the menu's close and unload, the kept one's clear";
+    Manager().CloseAllPackages(true);
+    EXPECT_EQ(Manager().FindPackage("Kept.fng"), nullptr);
+    EXPECT_EQ(mEngine->mPackages.GetNumElements(), 0u);
+}
+
 TEST_F(PackageManagerTest, DamagedChunksAreRefusedNamingTheChunk) {
     std::vector<u8> file = Fng(Description("Menu.fng"));
     std::vector<u8> cut(file.begin(), file.end() - 4); // its root chunk overruns the payload
