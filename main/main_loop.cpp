@@ -263,7 +263,7 @@ void InitializeEverything(int, char**) {
     KL_MAIN_STEP(FEPackageManager::Init());
 
     KL_MAIN_STEP(LoadGlobalAChunks());
-    KL_MAIN_STEP(FEManager::Init());
+    KL_MAIN_STEP(FEManager::InitEngine());
 
     if (bFileExists("ZQF\\ZDIR.BIN")) KL_MAIN_STEP(bInitGiantFileDriver("ZQF\\ZDIR.BIN", "ZQF\\"));
 

@@ -136,7 +136,7 @@ const std::vector<std::string> kStartupSteps = {
     "eMathInit()", "CarPartDB.Init()", "EmitterSystem::Init()", "DynamicSurface::Init()", "InitResourceLoader()",
     "InitializeSoundDriver()", "FEPackageManager::Init()",
     // the built-in bundle, the front-end manager (no ZQF\ZDIR.BIN on this disc: no pack-file driver)
-    "LoadGlobalAChunks()", "FEManager::Init()",
+    "LoadGlobalAChunks()", "FEManager::InitEngine()",
     "LoadUniqueBootTextures()", "LoadingMonitor::Initialize()", "Localize::InitLocalization()",
     // the event system between quarter-size frame buffers
     "eAllocateFrameMallocBuffers(eGetDesiredFrameMallocBufferSize(false) / 4, 0x40)", "InitEventSystem()",

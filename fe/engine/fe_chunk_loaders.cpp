@@ -2,6 +2,7 @@
 // their slots of the walker's fallback table at start-up.
 #include "fe/engine/fe_chunk_loaders.h"
 
+#include "fe/engine/fe_package_manager.h"
 #include "foundation/files/chunk_loader.h"
 
 #include <algorithm>
@@ -46,8 +47,18 @@ int LoaderFEngFont(bChunk* chunk) { return chunk->GetID() == ChunkIds::kFEngFont
 int UnloaderFEngFont(bChunk* chunk) {
     return chunk->GetID() == ChunkIds::kFEngFont ? Release(FEChunkKind::Font, chunk) : 0;
 }
-int LoaderFEngPackage(bChunk* chunk) { return IsPackage(chunk) ? Accept(FEChunkKind::Package, chunk) : 0; }
-int UnloaderFEngPackage(bChunk* chunk) { return IsPackage(chunk) ? Release(FEChunkKind::Package, chunk) : 0; }
+// Package chunks become the resident package manager's records; the held
+// list still counts them for the loaders' own checks.
+int LoaderFEngPackage(bChunk* chunk) {
+    if (!IsPackage(chunk)) return 0;
+    FEPackageManager::Loader(chunk, false);
+    return Accept(FEChunkKind::Package, chunk);
+}
+int UnloaderFEngPackage(bChunk* chunk) {
+    if (!IsPackage(chunk)) return 0;
+    FEPackageManager::UnLoader(chunk, false);
+    return Release(FEChunkKind::Package, chunk);
+}
 
 namespace Localize {
 int LoaderLanguage(bChunk* chunk) {

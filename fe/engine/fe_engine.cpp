@@ -1,5 +1,8 @@
 #include "fe/engine/fe_engine.h"
 
+#include "fe/engine/core/fengine.h"
+#include "fe/engine/fe_host_interface.h"
+#include "fe/engine/fe_package_manager.h"
 #include "fe/engine/fe_services.h"
 #include "fe/ui/fe_manager.h"
 
@@ -13,6 +16,7 @@ constexpr int kPop = 1, kPush = 2, kSwitch = kPop | kPush;
 constexpr int kAllPorts = 4;
 constexpr int kSoundStatePaused = 16;
 constexpr int kFlowEventResumed = 4;
+constexpr unsigned kScreenPriorityLimit = 100; // packages at or above it are not screens
 
 template <class F, class... A> void CallSystem(F* f, A... args) {
     if (f) f(args...);
@@ -28,10 +32,36 @@ int cFEng::ToEngineTime(double seconds) {
     return units < 2147483647.0 ? int(units) : 2147483647;
 }
 
+void cFEng::Init() {
+    cFEng& e = *mInstance;
+    if (e.mEngine) return;
+    e.mEngine = new FEngine();
+    e.mEngine->mGameInterface = cFEngGameInterface::pInstance;
+    e.mEngine->SetNumJoyPads(2);
+    e.mEngine->SetInitialState();
+    e.mEngine->SetExecution(true);
+    FEPackageManager::Init();
+    FEPackageManager::SetEngine(e.mEngine);
+}
+
+void cFEng::ShutdownForTests() {
+    cFEng& e = *mInstance;
+    delete e.mEngine;
+    e.mEngine = nullptr;
+    FEPackageManager::SetEngine(nullptr);
+}
+
 void cFEng::Service(double elapsedSeconds) {
     ++mServices;
     mLastDelta = ToEngineTime(elapsedSeconds);
     ProcessPackageCommands();
+    if (mEngine) mEngine->Update(mLastDelta);
+}
+
+void cFEng::ServiceFengOnly() {
+    ++mServices;
+    mLastDelta = 0;
+    if (mEngine) mEngine->Update(0);
 }
 
 unsigned cFEng::MapJoyportToControlMask(int port) { return port >= 0 && port <= 3 ? 1u << port : 0xFFu; }
@@ -57,6 +87,7 @@ void cFEng::PrepareToEnterAnyPackage(const char*) {
 
 void cFEng::SetPackageDataArg(const char* name, int data) {
     if (name == nullptr) return;
+    if (FEPackageManager::mInstance) FEPackageManager::mInstance->SetPackageDataArg(name, data);
     for (DataArg& a : mDataArgs)
         if (a.mName == name) {
             a.mData = data;
@@ -77,6 +108,7 @@ void cFEng::QueuePackagePush(const char* name, int data) {
     if (gFEngSystems.mInRaceState && gFEngSystems.mInRaceState()) CallSystem(gFEngSystems.mHideEverySingleHud);
     SetPackageDataArg(name, data);
     mCommands.push_back(Command{kPush, name ? name : ""});
+    if (mEngine) mEngine->QueuePackagePush(name, MapCurrControllingPlayerJoyportToControlMask());
 }
 
 void cFEng::QueuePackageSwitch(const char* name, int data) {
@@ -84,6 +116,7 @@ void cFEng::QueuePackageSwitch(const char* name, int data) {
     if (gFEngSystems.mInRaceState && gFEngSystems.mInRaceState()) CallSystem(gFEngSystems.mHideEverySingleHud);
     SetPackageDataArg(name, data);
     mCommands.push_back(Command{kSwitch, name ? name : ""});
+    if (mEngine) mEngine->QueuePackageSwitch(name, MapCurrControllingPlayerJoyportToControlMask());
 }
 
 int cFEng::GetNumScreensCounted() const {
@@ -103,6 +136,11 @@ void cFEng::QueuePackagePop(int count) {
     const int counted = GetNumScreensCounted();
     const int pops = count >= 1 && count <= counted ? count : counted;
     for (int i = 0; i < pops; ++i) mCommands.push_back(Command{kPop, ""});
+    if (mEngine) {
+        const int below = mEngine->GetNumPackagesBelowPriority(kScreenPriorityLimit);
+        const int enginePops = count >= 1 && count <= below ? count : below;
+        for (int i = 0; i < enginePops; ++i) mEngine->QueuePackagePop();
+    }
     cFEngJoyInput* pads = cFEngJoyInput::mInstance;
     if (GetNumScreensCounted() <= 0 && pads && pads->IsPortEnabled(kAllPorts)) pads->DisableAllPorts(true);
 }
@@ -134,6 +172,7 @@ void cFEng::PushErrorPackage(const char* name, int joystickPort, int data) {
     mErrors.push_back(ErrorPackage{name ? name : "", joystickPort});
     mText.clear();
     ++mPushes;
+    if (mEngine) mEngine->PushErrorPackage(name, MapJoyportToControlMask(joystickPort));
     if (mErrors.size() == 1) {
         PauseAllSystems(name);
         mPaused = true;
@@ -143,6 +182,7 @@ void cFEng::PushErrorPackage(const char* name, int joystickPort, int data) {
 void cFEng::PopErrorPackage() {
     if (!mErrors.empty()) mErrors.pop_back();
     mText.clear();
+    if (mEngine) mEngine->PopErrorPackage();
     if (mErrors.empty() && mPaused) {
         ResumeAllSystems(true);
         mPaused = false;
@@ -172,6 +212,7 @@ void cFEng::PushNoControlPackage(const char* name, int priority, int data) {
     if (name == nullptr || name[0] == '\0' || GetNoControlPriority(name) >= 0) return;
     SetPackageDataArg(name, data);
     mNoControl.push_back(NoControl{name, priority});
+    if (mEngine) mEngine->PushPackage(name, u32(priority), 0, false);
 }
 
 void cFEng::PopNoControlPackage(const char* name) {
@@ -179,6 +220,8 @@ void cFEng::PopNoControlPackage(const char* name) {
     for (auto it = mNoControl.begin(); it != mNoControl.end(); ++it)
         if (it->mName == name) {
             mNoControl.erase(it);
+            if (mEngine && FEPackageManager::mInstance)
+                if (FEPackage* p = FEPackageManager::mInstance->FindPackage(name)) mEngine->UnloadPackage(p);
             return;
         }
 }
@@ -190,8 +233,72 @@ int cFEng::GetNoControlPriority(const char* name) const {
     return -1;
 }
 
+namespace {
+class ObjectDirtySetter : public FEObjectCallback {
+public:
+    bool Callback(FEObject* object) override {
+        object->mFlags |= cFEngGameInterface::kRebuild;
+        cFEngRender::mInstance->RemoveCachedRender(object);
+        return true;
+    }
+};
+} // namespace
+
+void cFEng::MakeLoadedPackagesDirty() {
+    ++mDirtied;
+    if (!mEngine) return;
+    ObjectDirtySetter dirty;
+    for (FEMinNode* node = mEngine->mPackages.GetHead(); node; node = node->mNext)
+        static_cast<FEPackage*>(node)->ForAllObjects(&dirty);
+}
+
+FEPackage* cFEng::FindLoadedPackage(const char* name) const {
+    if (!mEngine || name == nullptr || name[0] == '\0') return nullptr;
+    if (FEPackageManager::mInstance)
+        if (FEPackage* p = FEPackageManager::mInstance->FindPackage(name)) return p;
+    if (FENode* p = mEngine->mPackages.FindNode(name)) return static_cast<FEPackage*>(p);
+    return mEngine->FindIdlePackage(name);
+}
+
+FEPackage* cFEng::FindPackageWithControl() const {
+    if (!mEngine) return nullptr;
+    for (FEMinNode* node = mEngine->mPackages.GetTail(); node; node = node->mPrev)
+        if (static_cast<FEPackage*>(node)->mControlMask != 0) return static_cast<FEPackage*>(node);
+    return nullptr;
+}
+
+FEPackage* cFEng::FindPackageAtBase() const {
+    if (!mEngine) return nullptr;
+    for (FEMinNode* node = mEngine->mPackages.GetHead(); node; node = node->mNext)
+        if (u32(static_cast<FEPackage*>(node)->mPriority) < kScreenPriorityLimit) return static_cast<FEPackage*>(node);
+    return nullptr;
+}
+
+void cFEng::QueueMessage(unsigned message, const char* package, unsigned target, unsigned controlMask) {
+    if (!mEngine) return;
+    if (package) {
+        if (FEPackage* p = FindLoadedPackage(package)) mEngine->QueueMessage(message, nullptr, p, target, controlMask);
+        return;
+    }
+    for (FEMinNode* node = mEngine->mPackages.GetHead(); node; node = node->mNext)
+        mEngine->QueueMessage(message, nullptr, static_cast<FEPackage*>(node), target, 0);
+}
+
+void cFEng::QueueGameMessage(unsigned message, const char* package, unsigned controlMask) {
+    QueueMessage(message, package, FETarget_Game, controlMask);
+}
+
+void cFEng::QueuePackageMessage(unsigned message, const char* package, FEObject* target) {
+    QueueMessage(message, package, target ? FEMessageNode::ObjectTarget(target) : u32(FETarget_Package), 0xFF);
+}
+
 void cFEng::TickSinglePackage(const char* name, int ticks) {
     if (IsPackagePushed(name)) mTicks = ticks;
+    FEPackage* p = mEngine && FEPackageManager::mInstance && name ? FEPackageManager::mInstance->FindPackage(name) : nullptr;
+    if (!p) return;
+    p->mDeltaTime = ticks;
+    for (FEMinNode* node = p->mObjects.GetHead(); node; node = node->mNext)
+        p->UpdateObject(static_cast<FEObject*>(node), ticks);
 }
 
 const std::u16string& cFEng::GetErrorText(unsigned* objectHash) const {
@@ -200,7 +307,9 @@ const std::u16string& cFEng::GetErrorText(unsigned* objectHash) const {
 }
 
 void cFEng::ResetForTests() {
+    FEngine* engine = mEngine; // lives on; a test that made it drops it with its heap
     *this = cFEng();
+    mEngine = engine;
     sControllingPlayer = 0;
 }
 
@@ -209,4 +318,9 @@ void FE::String::SetString(const char* package, unsigned objectHash, const char1
     if (!e.IsPackagePushed(package)) return; // only the pushed package has objects to set
     e.mText = text ? text : u"";
     e.mTextHash = objectHash;
+    FEPackage* p = e.mEngine && FEPackageManager::mInstance ? FEPackageManager::mInstance->FindPackage(package) : nullptr;
+    FEObject* object = p ? p->FindObjectByHash(objectHash) : nullptr;
+    if (!object || object->mType != FE_String) return;
+    static_cast<FEString*>(object)->mString = e.mText.c_str();
+    object->mFlags |= FEObject::kValueChanged; // its drawing is rebuilt
 }

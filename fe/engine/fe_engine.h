@@ -1,12 +1,18 @@
-// The game-side host of the front-end engine as far as it runs without
-// loaded packages: engine time units, queued screen pushes, switches and
-// pops, no-control overlays, error packages over everything (the first one
-// pauses the game, the last one resumes it), the port and control-mask maps,
-// string objects set by hash, single-package ticks and services. No package
-// is loaded or drawn yet; the stacks keep what was asked of them.
+// The game-side host of the front-end engine: engine time units, queued
+// screen pushes, switches and pops, no-control overlays, error packages over
+// everything (the first one pauses the game, the last one resumes it), the
+// port and control-mask maps, string objects set by hash, single-package
+// ticks and services. Once Init has made the engine, every operation is also
+// carried out on it (packages the package manager holds load and run);
+// beside it the stacks keep, by name, what was asked of the host, which the
+// callers' checks read.
 #pragma once
 #include <string>
 #include <vector>
+
+class FEngine;
+class FEObject;
+class FEPackage;
 
 // What pausing the game for an error package stops, installed by the program
 // (which sees the data layer, sound, cinematics and the HUDs). Empty entries
@@ -21,6 +27,10 @@ struct cFEngSystems {
     void (*mSetSoundControlState)(bool on, int state, const char* owner) = nullptr;
     bool (*mInRaceState)() = nullptr; // the game flow is racing (pushes hide the HUDs)
     double (*mFrameElapsed)() = nullptr; // the main loop's wall-clock time of the frame, in s; empty: 0
+    bool (*mRaceExists)() = nullptr;       // the race status singleton is there (packages take the tint)
+    bool (*mDiscErrorOccurred)() = nullptr; // the platform layer's disc-error flag
+    // Room for size bytes in the track streamer's pool; false: allocate as usual.
+    bool (*mMakeSpaceInPool)(int size) = nullptr;
 };
 inline cFEngSystems gFEngSystems;
 
@@ -37,6 +47,12 @@ class cFEng {
 public:
     static cFEng* mInstance; // the engine; always there
     static cFEng& Get() { return *mInstance; }
+    // Makes the engine (on the engine heap, which must be set up) with the
+    // game interface as its host, unless there is one.
+    static void Init();
+    FEngine* GetEngine() const { return mEngine; }
+    // Tests: deletes the engine Init made (before its heap goes).
+    static void ShutdownForTests();
 
     // Case-sensitive; false for a null name or while no package holds the controls.
     bool IsPackageInControl(const char* name) const;
@@ -48,10 +64,7 @@ public:
     static int ToEngineTime(double seconds);
     // The frame's update with its wall-clock time, and the blocked update (0).
     void Service(double elapsedSeconds);
-    void ServiceFengOnly() {
-        ++mServices;
-        mLastDelta = 0;
-    }
+    void ServiceFengOnly();
     int GetLastDelta() const { return mLastDelta; }
 
     // Ports 0 to 3 are one controller each, 4 all of them and -1 none.
@@ -97,7 +110,25 @@ public:
     void PopNoControlPackage(const char* name);
     int CountNoControlPackages() const { return int(mNoControl.size()); }
     int GetNoControlPriority(const char* name) const; // -1 when not up
-    void MakeLoadedPackagesDirty() { ++mDirtied; }
+    // The engine's loaded package of that name (active by the package
+    // manager's record, else on the stack, else idle), or null; always null
+    // before Init.
+    FEPackage* FindLoadedPackage(const char* name) const;
+    // The engine's package with control (from the top), or the lowest below
+    // priority 100; null when none or before Init.
+    FEPackage* FindPackageWithControl() const;
+    FEPackage* FindPackageAtBase() const;
+    // Queues a message for one package's target (a package the engine does
+    // not hold drops it), or with a null name once for every loaded package,
+    // bottom to top, with control mask 0. Nothing before Init.
+    void QueueMessage(unsigned message, const char* package, unsigned target, unsigned controlMask);
+    // To the game's notification handler, which hands it to the package's screen.
+    void QueueGameMessage(unsigned message, const char* package, unsigned controlMask);
+    // To an object of the package (null: every object), from every pad.
+    void QueuePackageMessage(unsigned message, const char* package, FEObject* target);
+
+    // Every object of every loaded package is redrawn from scratch.
+    void MakeLoadedPackagesDirty();
     void TickSinglePackage(const char* name, int ticks);
 
     // What the stack was asked: the top error package ("" when none), its port,
@@ -144,4 +175,5 @@ private:
         int mPriority;
     };
     std::vector<NoControl> mNoControl;
+    FEngine* mEngine = nullptr; // made by Init, never destroyed
 };

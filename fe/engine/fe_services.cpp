@@ -3,13 +3,6 @@
 
 #include <cstring>
 
-namespace {
-bool sPackageManagerInitialized = false;
-}
-
-void FEPackageManager::Init() { sPackageManagerInitialized = true; }
-bool FEPackageManager::IsInitialized() { return sPackageManagerInitialized; }
-
 cFEngJoyInput* cFEngJoyInput::mInstance = nullptr;
 
 cFEngJoyInput::cFEngJoyInput()
@@ -46,8 +39,6 @@ void cFEngJoyInput::DisableAllPorts(bool flush) {
 void cFEngJoyInput::FlushActions() {
     for (int port = 0; port < kPorts; ++port) GetQueue(port).Flush();
 }
-
-unsigned FEngGetActiveScreensChecksum() { return 0; }
 
 void DetectMacroPause(unsigned, const char*) {}
 

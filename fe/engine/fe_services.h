@@ -1,15 +1,11 @@
 // The front-end engine's services that start-up and the frame call: the
-// resident package manager, the front end's pad reader and the checksum of
-// the active screens. No package runs yet, so the pad reader drains its
-// queues into no pad state and the checksum covers no screens.
+// resident package manager (fe_package_manager.h), the front end's pad reader
+// and the checksum of the active screens. The pad reader drains its queues
+// into no pad state yet.
 #pragma once
 #include "fe/engine/fe_engine.h"
+#include "fe/engine/fe_package_manager.h"
 #include "input/action_queue.h"
-
-namespace FEPackageManager {
-void Init();
-bool IsInitialized();
-} // namespace FEPackageManager
 
 // The front end's pad reader (single instance, created at start-up).
 // It owns the "fe" queues of ports 0 and 1 (configuration "fe", unplugging not watched).
@@ -31,6 +27,11 @@ public:
     void DisableAllPorts(bool flush);
     // Drops every queued action of every port.
     void FlushActions();
+    // The engine's button bits of a pad: none until the pad state is built.
+    unsigned GetJoyPadMask(unsigned char pad) const {
+        (void)pad;
+        return 0;
+    }
 
 private:
     ActionQueue mQueue0;
@@ -38,9 +39,6 @@ private:
     int mHandled = 0;
     int mActions = 0; // actions taken from the queues
 };
-
-// Over the active screens: 0 while none is active.
-unsigned FEngGetActiveScreensChecksum();
 
 // A development hook for long pauses of the main thread; it does nothing.
 void DetectMacroPause(unsigned startTicks, const char* label);

@@ -2,6 +2,8 @@
 #include "fe/ui/fe_manager.h"
 
 #include "fe/engine/core/fe_memory.h"
+#include "fe/engine/core/fengine.h"
+#include "fe/engine/fe_host_interface.h"
 #include "fe/engine/fe_services.h"
 #include "fe/ui/fe_boot_flow.h"
 
@@ -20,6 +22,11 @@ void FEManager::Init() {
     InitFEngMemoryPool();
 }
 
+void FEManager::InitEngine() {
+    Init();
+    cFEng::Init();
+}
+
 void FEManager::InitICE() {
     if (gFEAddICEGroups) gFEAddICEGroups();
     sICEInitialized = true;
@@ -30,6 +37,12 @@ void FEManager::Update() {
     ++mUpdates;
     if (cFEngJoyInput::mInstance) cFEngJoyInput::mInstance->HandleJoy();
     cFEng::Get().Service(gFEngSystems.mFrameElapsed ? gFEngSystems.mFrameElapsed() : 0.0);
+    if (FEPackageManager::mInstance) {
+        if (cFEng::Get().IsErrorState())
+            FEPackageManager::mInstance->ErrorTick();
+        else
+            FEPackageManager::mInstance->Tick();
+    }
     if (mRunning) {
         FEBootFlowStateManager::Start();
         FEBootFlowStateManager::Update();
@@ -38,7 +51,12 @@ void FEManager::Update() {
 }
 void FEManager::Render() {
     ++mRenders;
-    // No package is drawn yet: the movie object's frame is all the front end shows.
+    if (FEngine* engine = cFEng::Get().GetEngine()) {
+        cFEngRender::mInstance->Clear(); // a frame's record at a time
+        engine->Render();
+    }
+    // The packages' drawing is only recorded so far: the movie object's frame is
+    // what the front end puts on screen.
     if (gFEMovieDraw) gFEMovieDraw();
 }
 void FEManager::OnRefresh() { ++mRefreshes; }

@@ -17,6 +17,8 @@ public:
 
     // Start-up: engine binding and memory pool (the instance). Once.
     static void Init();
+    // Init, then the engine itself (cFEng::Init): the game's start-up.
+    static void InitEngine();
     // The front end's camera takes become camera-track groups (gFEAddICEGroups).
     static void InitICE();
     static bool IsICEInitialized();
@@ -34,6 +36,9 @@ public:
         mLastEvent = event;
     }
     int GetEvents() const { return mEvents; }
+    // A screen of a flow was destroyed (the flow's next step runs then); counted.
+    void OnScreenDestructed() { ++mScreensDestructed; }
+    int GetScreensDestructed() const { return mScreensDestructed; }
     int GetLastEvent() const { return mLastEvent; }
 
     int GetUpdates() const { return mUpdates; }
@@ -65,6 +70,7 @@ private:
     int mUpdates = 0;
     int mPauseRequests = 0, mRefreshes = 0, mRenders = 0;
     int mEvents = 0, mLastEvent = -1;
+    int mScreensDestructed = 0;
     PauseRequest mLastPauseRequest = {-1, false, 0};
     bool mRunning = false;
 };

@@ -6,6 +6,7 @@
 
 #include "audio/game_audio.h"
 #include "audio/sound_banks.h"
+#include "fe/engine/fe_package_manager.h"
 #include "fe/ui/fe_manager.h"
 #include "foundation/base/bmutex.h"
 #include "foundation/base/name_hash.h"
@@ -77,6 +78,11 @@ TEST(GameFlowTrace, FrontEndRaceLeaveRestartAndUnloadFollowTheStatesInOrder) {
     EXPECT_TRUE(FEManager::mInstance->IsRunning());
     EXPECT_EQ(TrackInfo::GetLoadedTrackNumber(), 6500);
     EXPECT_NE(FindResourceFile("TRACKS\\L6R_FE.BUN"), nullptr);
+    // The resident packages: the disc-error screen from the global bundle, the
+    // camera takes' overlay from the first front-end bundle.
+    ASSERT_NE(FEPackageManager::mInstance, nullptr);
+    EXPECT_NE(FEPackageManager::mInstance->FindFEPackageData("DiscError.fng"), nullptr);
+    EXPECT_NE(FEPackageManager::mInstance->FindFEPackageData("FEICEGradient.fng"), nullptr);
     ASSERT_NE(g_pUqXSound, nullptr);
     EXPECT_EQ(g_pUqXSound->GetSndGameMode(), eSND_GAMEMODE_FRONTEND);
     EXPECT_EQ(g_pUqXSound->GetFrontEndCallbacks(), 1);
@@ -91,6 +97,8 @@ TEST(GameFlowTrace, FrontEndRaceLeaveRestartAndUnloadFollowTheStatesInOrder) {
     EXPECT_EQ(RunUntil(GAMEFLOW_STATE_RACING), (std::vector<int>{2, 4, 5, 6}));
     EXPECT_EQ(TrackInfo::GetLoadedTrackNumber(), SkipFETrackNumber);
     EXPECT_EQ(FindResourceFile(2), nullptr); // every front-end file is gone
+    EXPECT_EQ(FEPackageManager::mInstance->FindFEPackageData("FEICEGradient.fng"), nullptr) << "gone with its bundle";
+    EXPECT_NE(FEPackageManager::mInstance->FindFEPackageData("DiscError.fng"), nullptr) << "resident for the whole run";
     EXPECT_NE(FindResourceFile("TRACKS\\L6R.BUN"), nullptr);
     EXPECT_NE(FindResourceFile("GLOBAL\\INGAMEB.BUN"), nullptr); // renamed after it was started
     EXPECT_STREQ(TheTrackStreamer.GetRegionFileName(), "TRACKS\\STREAML6R.BUN");

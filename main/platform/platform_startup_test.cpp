@@ -6,10 +6,15 @@
 
 #include "audio/game_audio.h"
 #include "data/dal_manager.h"
+#include "fe/engine/core/fengine.h"
 #include "fe/engine/fe_engine.h"
+#include "fe/engine/fe_package_manager.h"
+#include "foundation/base/name_hash.h"
 #include "fe/ui/fe_manager.h"
 #include "foundation/memory/lazy_static_buffers.h"
 #include "fe/ui/system_screens.h"
+#include "fe/engine/fe_chunk_loaders.h"
+#include "foundation/codec/compressed_block.h"
 #include "foundation/files/disc_error.h"
 #include "foundation/syslib/file_system.h"
 #include "foundation/syslib/synctask.h"
@@ -27,6 +32,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -246,6 +254,67 @@ TEST_F(DiscErrorTest, ADiscTakenAwayPausesTheGameUntilItReturns) {
     EXPECT_FALSE(IsSoundControlStateOn(16));
     EXPECT_EQ(fe.GetEvents(), events + 1);
     EXPECT_EQ(fe.GetLastEvent(), 4);
+}
+
+// The sample disc's global bundle holds "DiscError.fng": made resident, the
+// engine runs it as an error package while the disc is away, shows the
+// message in its text object, and the active-screens checksum the input log
+// folds covers it.
+TEST_F(DiscErrorTest, TheEngineRunsTheSampleDiscsDiscErrorScreenWhileTheDiscIsAway) {
+    FEngine* engine = cFEng::mInstance->GetEngine();
+    ASSERT_NE(engine, nullptr) << "start-up made the engine";
+    std::ifstream file(std::string(KL_SAMPLE_DISC) + "/GLOBAL/GLOBALB.LZC", std::ios::binary);
+    std::vector<u8> block((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_GE(block.size(), sizeof(LZHeader)) << "the sample disc is built";
+    LZHeader header;
+    std::memcpy(&header, block.data(), sizeof header);
+    static std::vector<u8> sBundle;
+    sBundle.assign(header.mUncompressedSize, 0);
+    ASSERT_TRUE(LZDecompressChecked(block.data(), u32(block.size()), sBundle.data(), u32(sBundle.size())).Ok());
+    // Only its package chunks: the rest of the bundle is another subsystem's.
+    std::vector<bChunk*> packages;
+    for (size_t at = 0; at + sizeof(bChunk) <= sBundle.size();) {
+        bChunk* c = reinterpret_cast<bChunk*>(sBundle.data() + at);
+        if (c->GetID() == ChunkIds::kFEngPackage || c->GetID() == ChunkIds::kFEngPackageB) packages.push_back(c);
+        at += sizeof(bChunk) + c->GetSize();
+    }
+    ASSERT_EQ(packages.size(), 1u);
+    ASSERT_EQ(LoaderFEngPackage(packages[0]), 1);
+    ASSERT_NE(FEPackageManager::mInstance->FindFEPackageData(kDiscErrorPackage), nullptr);
+    const unsigned before = FEngGetActiveScreensChecksum();
+    PlatformDvdSetDriveStatus(kDvdDriveNoDisc, 3);
+    struct Seen {
+        bool mActive, mErrorPackage, mDrawnAlone;
+        u32 mErrors;
+        unsigned mChecksum;
+        std::u16string mText;
+    };
+    static std::vector<Seen> sSeen;
+    sSeen.clear();
+    gDiscErrorPassHook = [](int) {
+        FEPackage* p = FEPackageManager::mInstance->FindPackage(kDiscErrorPackage);
+        Seen seen{p != nullptr, p && p->mIsErrorPackage, g_discErrorOccured, cFEng::mInstance->GetEngine()->mNumErrorPackages,
+                  FEngGetActiveScreensChecksum(), u""};
+        if (FEObject* text = p ? p->FindObjectByHash(kDiscErrorTextHash) : nullptr)
+            seen.mText = static_cast<FEString*>(text)->mString.GetString();
+        sSeen.push_back(seen);
+    };
+    DVDErrorTask(nullptr, 0);
+    ASSERT_FALSE(sSeen.empty());
+    for (const Seen& seen : sSeen) {
+        EXPECT_TRUE(seen.mActive);
+        EXPECT_TRUE(seen.mErrorPackage);
+        EXPECT_TRUE(seen.mDrawnAlone) << "only it is drawn while the flag is up";
+        EXPECT_EQ(seen.mErrors, 1u);
+        EXPECT_EQ(seen.mChecksum, before + bStringHash(kDiscErrorPackage));
+    }
+    EXPECT_EQ(sSeen.front().mText, Message(GC_GetOSLanguage(), 1));
+    cFEng::mInstance->ServiceFengOnly(); // the queued pop is carried out by the next service
+    EXPECT_EQ(FEPackageManager::mInstance->FindPackage(kDiscErrorPackage), nullptr) << "taken down when the disc returns";
+    EXPECT_EQ(engine->mNumErrorPackages, 0u);
+    EXPECT_EQ(FEngGetActiveScreensChecksum(), before);
+    UnloaderFEngPackage(packages[0]);
+    EXPECT_EQ(FEPackageManager::mInstance->FindFEPackageData(kDiscErrorPackage), nullptr);
 }
 
 TEST_F(DiscErrorTest, AMovieIsShutDownWhenTheDiscCanBeReadAgain) {

@@ -5,6 +5,7 @@
 #include "fe/engine/core/fe_list.h"
 #include "fe/engine/core/fe_type_lib.h"
 #include "fe/engine/core/fng_format.h"
+#include "tools/codec/lz_writer.h"
 #include "tools/common/byte_writer.h"
 
 #include <cstdlib>
@@ -376,6 +377,19 @@ bool WriteFngFromText(std::string_view description, const FETypeLib& types, std:
     if (!haveHeader) return fail("no package line");
     out = Assemble(p, types, autoTypes);
     return true;
+}
+
+std::vector<uint8_t> FngPlainChunkPayload(const std::vector<uint8_t>& fng) { return fng; }
+
+std::vector<uint8_t> FngCompressedChunkPayload(const std::vector<uint8_t>& fng) {
+    constexpr size_t kNameOffset = 40; // the package name, after the root and header chunk heads and five words
+    uint32_t hash = 0;
+    if (fng.size() > kNameOffset && std::memchr(fng.data() + kNameOffset, '\0', fng.size() - kNameOffset))
+        hash = FEHashUpper(reinterpret_cast<const char*>(fng.data() + kNameOffset));
+    ByteWriter w;
+    w.U32(hash);
+    w.Raw(LZCompressBytes(fng));
+    return w.Bytes();
 }
 
 } // namespace kltools

@@ -36,4 +36,10 @@ namespace kltools {
 bool WriteFngFromText(std::string_view description, const FETypeLib& types, std::vector<uint8_t>& out,
                       std::string& error);
 
+// The payload of a resident package chunk: the file itself (plain, chunk id
+// 0x00030203), or the package's name hash and the file as a compressed block
+// (0x00030210; the name hash taken from the file's header).
+std::vector<uint8_t> FngPlainChunkPayload(const std::vector<uint8_t>& fng);
+std::vector<uint8_t> FngCompressedChunkPayload(const std::vector<uint8_t>& fng);
+
 } // namespace kltools

@@ -8,8 +8,12 @@
 #include "tools/chunks/embedded_bundles.h"
 #include "tools/codec/lz_writer.h"
 #include "tools/common/byte_writer.h"
+#include "tools/fng/fng_disc_packages.h"
 #include "tools/mkdisc/disc_part.h"
 #include "tools/mkdisc/disc_regions.h"
+
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -25,6 +29,11 @@ bool BuildChunkFiles(const std::filesystem::path& root) {
     kltools::WriteSamplePresetChunks(cars);
     cars.AlignNextPayload(4);
     cars.Chunk(AnimDirectoryFormat::kChunkAnimDirectory, kltools::WriteAnimDirectoryPayload(kltools::SampleAnimDirectory()));
+    std::string error; // the disc-error screen stays resident from start-up
+    if (!kltools::WriteFngPackageChunk(cars, kltools::kFngDiscError, false, error)) {
+        fprintf(stderr, "mkdisc: DiscError.fng: %s\n", error.c_str());
+        return false;
+    }
     bundle = cars.Take();
     std::vector<uint8_t> tracks = kltools::BuildTrackTableChunk(); // the game flow names track files by it
     bundle.insert(bundle.end(), tracks.begin(), tracks.end());

@@ -19,6 +19,7 @@
 #include "tools/codec/lz_writer.h"
 #include "tools/common/byte_writer.h"
 #include "tools/ice/sample_cameras.h"
+#include "tools/fng/fng_disc_packages.h"
 #include "tools/mkdisc/disc_part.h"
 #include "tools/attrib/effect_writer.h"
 #include "tools/attrib/vehicle_writer.h"
@@ -217,6 +218,18 @@ bool Write(const std::filesystem::path& root, const char* dir, const std::string
     return WriteFileBytes((root / dir / name).string(), bytes);
 }
 
+// The first front-end bundle: the camera takes' gradient overlay, compressed.
+std::vector<uint8_t> FrontEnd1Bundle() {
+    ChunkWriter w;
+    w.Pad(24);
+    std::string error;
+    if (!WriteFngPackageChunk(w, kFngICEGradient, true, error)) {
+        fprintf(stderr, "mkdisc: FEICEGradient.fng: %s\n", error.c_str());
+        return {};
+    }
+    return w.Take();
+}
+
 // The race's global bundle: the engine's own textures, the camera sets, and
 // the sample car's collision bounds until the car loader brings each car's own
 // (the camera sets' and the bounds pack's payloads are 16-byte aligned).
@@ -236,7 +249,8 @@ std::vector<uint8_t> InGameABundle() {
 }
 
 bool BuildRegionFiles(const std::filesystem::path& root) {
-    bool ok = Write(root, "FRONTEND", "FRONTB1.BUN", PadBundle()) && Write(root, "FRONTEND", "FRONTB2.BUN", PadBundle()) &&
+    const std::vector<uint8_t> frontEnd1 = FrontEnd1Bundle();
+    bool ok = !frontEnd1.empty() && Write(root, "FRONTEND", "FRONTB1.BUN", frontEnd1) && Write(root, "FRONTEND", "FRONTB2.BUN", PadBundle()) &&
               Write(root, "GLOBAL", "FE_ATTRIB.BIN", FrontEndVaultPack()) &&
               Write(root, "GLOBAL", "UNIQUEBOOTTEXTURES.BIN", PadBundle()) &&
               Write(root, "GLOBAL", "InGameA.bun", InGameABundle()) &&

@@ -109,6 +109,12 @@ TEST_F(FEMemoryTest, MultiPoolKeepsOneSlotPoolPerSizeInNodesOfThirtyTwo) {
     EXPECT_EQ(pool.GetNumElements(), 1u);
     pool.Free(other);
     EXPECT_EQ(pool.GetNumElements(), 0u);
+    // A file's odd size still gets word-aligned slots (the block is read as words).
+    void* odd[2] = {pool.Alloc(6), pool.Alloc(6)};
+    EXPECT_EQ(static_cast<u8*>(odd[1]) - static_cast<u8*>(odd[0]), 8);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(odd[1]) % 4, 0u);
+    for (void* block : odd) pool.Free(block);
+    EXPECT_EQ(pool.GetNumElements(), 0u);
 }
 
 TEST_F(FEMemoryTest, SlotNodeTakesTheLowestClearBitAndRefusesWhenFull) {

@@ -60,6 +60,10 @@ FESlotPool* FEMultiPool::FindPool(u32 size) const {
 
 void* FEMultiPool::Alloc(u32 size) {
     if (size == 0) return nullptr;
+    // Slots are kept word-aligned: data blocks are read as 32-bit words and
+    // floats, and a file may state a size that is no multiple of 4.
+    if (size > 0xFFFFFFFCu) return nullptr;
+    size = (size + 3u) & ~3u;
     FESlotPool* pool = FindPool(size);
     if (!pool) {
         pool = new FESlotPool(size);

@@ -112,7 +112,7 @@ public:
 // A slot pool per block size.
 class FEMultiPool : public FEMinList {
 public:
-    // Null for size 0.
+    // Null for size 0. Slots are sizes rounded up to a multiple of 4 (word-aligned).
     void* Alloc(u32 size);
     // Null or an address in no slot pool: nothing.
     void Free(void* p);

@@ -1,0 +1,176 @@
+// The game interface of the front-end engine and the object renderer's record.
+#include "fe/engine/fe_host_interface.h"
+
+#include "fe/engine/core/fe_package.h"
+#include "fe/engine/core/fengine.h"
+#include "fe/engine/fe_engine.h"
+#include "fe/engine/fe_package_manager.h"
+#include "fe/engine/fe_resources.h"
+#include "fe/engine/fe_services.h"
+#include "foundation/base/name_hash.h"
+
+#include <cstring>
+
+namespace {
+cFEngRender sRender;
+cFEngGameInterface sInterface;
+
+constexpr u32 kMovieFinished = 0xC3960EB9; // "FEMSG_MOVIE_FINISHED"
+const u32 kDiscErrorPackageHash = FEHashUpper("DiscError.fng");
+
+template <class F> bool Ask(F* f) { return f && f(); }
+} // namespace
+
+cFEngRender* cFEngRender::mInstance = &sRender;
+cFEngGameInterface* cFEngGameInterface::pInstance = &sInterface;
+FEColor cFEngGameInterface::gNormal(cFEngGameInterface::kNormalColour);
+FEColor cFEngGameInterface::gTint(cFEngGameInterface::kTintColour);
+
+void cFEngRender::PrepForPackage(FEPackage* package) {
+    mCurrent = package;
+    ++mPrepared;
+}
+
+void cFEngRender::PackageFinished(FEPackage*) {
+    mCurrent = nullptr;
+    ++mFinished;
+}
+
+void cFEngRender::AddToRenderList(FEObject* object) {
+    const u32 colour = object->mData ? u32(object->mData->Col) : 0;
+    mDrawn.push_back(Drawn{mCurrent, object, colour});
+}
+
+void cFEngRender::GenerateRenderContext(u16 context, FEObject*) {
+    for (Context& c : mContexts)
+        if (c.mId == context) return;
+    Context c{context, {}};
+    c.mMatrix.Identify(); // no group transform is drawn yet
+    mContexts.push_back(c);
+}
+
+const FEMatrix4* cFEngRender::GetContextMatrix(u16 context) const {
+    for (const Context& c : mContexts)
+        if (c.mId == context) return &c.mMatrix;
+    return nullptr;
+}
+
+void cFEngRender::RemoveCachedRender(FEObject*) { ++mUncached; }
+
+void cFEngRender::Clear() {
+    mDrawn.clear();
+    mPrepared = mFinished = mUncached = 0;
+}
+
+u8* cFEngGameInterface::GetPackageData(const char* name, u8*&, bool& owned) {
+    owned = false;
+    return FEPackageManager::mInstance ? FEPackageManager::mInstance->GetPackageData(name) : nullptr;
+}
+
+bool cFEngGameInterface::LoadResources(FEPackage*, u32 count, FEResourceRequest* requests) {
+    FEResources::Load(count, requests);
+    return true;
+}
+
+void cFEngGameInterface::UnloadResources(FEPackage*, u32 count, FEResourceRequest* requests) {
+    FEResources::Unload(count, requests);
+}
+
+void cFEngGameInterface::PackageWasLoaded(FEPackage* package) {
+    package->InitializePackage();
+    // Nothing asks a package not to be updated on load: every one takes one update of 0.
+    package->Update(package->mEngine, 0);
+    if (FEPackageManager::mInstance) FEPackageManager::mInstance->PackageWasLoaded(package);
+    FEngMovieStarter starter(package);
+    package->ForAllObjects(&starter);
+    FEngHidePCObjects hide;
+    package->ForAllObjects(&hide);
+    mColourMode = Ask(gFEngSystems.mRaceExists) ? 1 : 0;
+}
+
+bool cFEngGameInterface::PackageWillUnload(FEPackage* package) {
+    FEngMovieStopper stopper;
+    package->ForAllObjects(&stopper);
+    RenderObjectDisconnect disconnect(cFEngRender::mInstance);
+    package->ForAllObjects(&disconnect);
+    if (FEPackageManager::mInstance) FEPackageManager::mInstance->PackageWillBeUnloaded(package);
+    return true;
+}
+
+void cFEngGameInterface::NotificationMessage(u32 message, FEObject* object, u32 param1, u32 param2) {
+    if (message == kDroppedMessageA || message == kDroppedMessageB) return;
+    if (FEPackageManager::mInstance) FEPackageManager::mInstance->NotificationMessage(message, object, param1, param2);
+}
+
+void cFEngGameInterface::NotifySoundMessage(u32 message, FEObject* object, u32 param1, u32 param2) {
+    if (FEPackageManager::mInstance) FEPackageManager::mInstance->NotifySoundMessage(message, object, param1, param2);
+}
+
+void cFEngGameInterface::BeginPackageRendering(FEPackage* package) {
+    mRenderThisPackage = true;
+    if (Ask(gFEngSystems.mDiscErrorOccurred) && package->GetNameHash() != kDiscErrorPackageHash)
+        mRenderThisPackage = false;
+    if (!FEPackageManager::mInstance || !FEPackageManager::mInstance->GetVisibility(package->GetName()))
+        mRenderThisPackage = false;
+    cFEngRender::mInstance->PrepForPackage(package);
+}
+
+void cFEngGameInterface::EndPackageRendering(FEPackage* package) { cFEngRender::mInstance->PackageFinished(package); }
+
+void cFEngGameInterface::GenerateRenderContext(u16 context, FEObject* group) {
+    cFEngRender::mInstance->GenerateRenderContext(context, group);
+}
+
+bool cFEngGameInterface::GetContextTransform(u16 context, FEMatrix4& matrix) {
+    matrix.Identify();
+    if (context != 0)
+        if (const FEMatrix4* m = cFEngRender::mInstance->GetContextMatrix(context)) matrix = *m;
+    return true;
+}
+
+void cFEngGameInterface::RenderObject(FEObject* object) {
+    if ((object->mFlags & kFollowsColourMode) && object->mData) object->mData->Col = mColourMode == 1 ? gTint : gNormal;
+    if (mRenderThisPackage) cFEngRender::mInstance->AddToRenderList(object);
+}
+
+void cFEngGameInterface::GetViewTransformation(FEMatrix4* matrix) { matrix->Identify(); }
+
+u32 cFEngGameInterface::GetJoyPadMask(u8 pad) {
+    return cFEngJoyInput::mInstance ? cFEngJoyInput::mInstance->GetJoyPadMask(pad) : 0;
+}
+
+void cFEngGameInterface::GetMouseInfo(FEMouseInfo&) {}
+
+bool cFEngGameInterface::IsFEObjectVisible(FEObject* object) { return object && !(object->mFlags & kHidden); }
+
+void cFEngGameInterface::OutputWarning(const char*, FEng_WarningLevel) {}
+
+bool FEngHidePCObjects::Callback(FEObject* object) {
+    if (object->mFlags & cFEngGameInterface::kPCObject) {
+        object->mFlags |= cFEngGameInterface::kHidden; // FE::Object::SetVisibility(object, false)
+        object->mFlags &= ~cFEngGameInterface::kPCObjectCleared;
+        object->mFlags |= cFEngGameInterface::kRebuild;
+    }
+    return true;
+}
+
+bool RenderObjectDisconnect::Callback(FEObject* object) {
+    mRenderer->RemoveCachedRender(object);
+    return true;
+}
+
+bool FEngMovieStarter::Callback(FEObject* object) {
+    // No movie player runs in a package yet: the movie is over as soon as it
+    // starts, as when movies are skipped.
+    FEngine* engine = mPackage->mEngine;
+    if (object->mType == FE_Movie && engine)
+        engine->QueueMessage(kMovieFinished, nullptr, mPackage, FETarget_Game, 0xFF);
+    return true;
+}
+
+bool FEngMovieStopper::Callback(FEObject*) { return true; }
+
+void HackClearCache(FEPackage* package) {
+    RenderObjectDisconnect disconnect(cFEngRender::mInstance);
+    package->ForAllObjects(&disconnect);
+}
