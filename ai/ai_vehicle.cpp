@@ -87,6 +87,9 @@ AIVehicle::AIVehicle(const BehaviorParams& params, float rate, float phase, Sim:
     Sim::Collision::AddListener(this, static_cast<UCOM::IUnknown*>(owner), "AIVehicle");
     if (SoundAI* speech = SoundAI::Get()) speech->Attach(owner);
     mDriveTarget = owner->GetPosition();
+    // A record for each other car of a full race (six cars) from the start: a
+    // car first closing on its fifth rival mid-race then takes no memory.
+    mCollisionInfos.reserve(5);
     ConfigureNavigator();
     mOverSteerExponent = OverSteerExponentOf(owner->GetAttributes());
     SetStrategiesAndMistakes();

@@ -117,8 +117,12 @@ int FinishRun() {
     if (!PlatformAudioClose()) status = 1;
     if (!cl.mAudioOut.empty())
         OSReport("audio: %s (%llu frames)\n", cl.mAudioOut.c_str(), static_cast<unsigned long long>(audioFrames));
+    // Host lines keep one form whatever the game's language: the game's own
+    // time formatter follows the language (a German start writes "24,00").
     char time[32];
-    RealTimer.PrintToString(time, 0);
+    int hours = 0, minutes = 0, seconds = 0, milliseconds = 0;
+    if (RealTimer.IsSet()) RealTimer.GetHoursMinsSeconds(hours, minutes, seconds, milliseconds);
+    std::snprintf(time, sizeof time, "%d:%02d:%02d.%02d", hours, minutes, seconds, milliseconds / 10);
     // A leave from inside a frame (a signal, the window closed) has no checksum yet.
     TakeFinalStateChecksum();
     // Headless frames each count one video field, whatever the host took: that

@@ -172,11 +172,13 @@ TEST(Timer, CountsDownSplitsAndPrints) {
         int ticks, format;
         const char* text;
     } prints[] = {
-        {-6000, 0, "-0:00:01.50"}, // the signed form of 0:00:01.50
-        {-6000, 2, "+0:00:01.50"}, // flag 2 keeps its own sign
-        {6000, 0, "0:00:01.50"},
-        {0, 0, "0:00:00.00"},
-        {Timer::kUnsetHigh, 1, "-0:00:00.00"},
+        // The language's time pattern (the default hh:mm:ss.ff) from the leading field on.
+        {-6000, 0, "-1.50"}, // the sign takes the dropped leading zero's place
+        {-6000, 2, "+1.50"}, // flag 2 keeps its own sign
+        {6000, 0, "1.50"},
+        {4000 * 65 + 2000, 0, "1:05.50"},
+        {0, 0, "0.00"},
+        {Timer::kUnsetHigh, 1, "-0.0"}, // a sign before a kept zero shifts the text and drops its end
         {14400000 + 4000 * 61 + 40, 0, "1:01:01.01"},
     };
     for (const Print& c : prints) {

@@ -327,8 +327,13 @@ bool FEngMovieStarter(const char* packageName, const PackageObject& object) {
     const int language = Localize::GetCurrentLanguage();
     char file[kMovieNameSize];
     CalculateMovieFilename(file, sizeof file, name, language);
+    char wanted[kMovieNameSize];
+    std::memcpy(wanted, file, sizeof wanted);
     if (language == 10 && !bFileExists(file)) CalculateMovieFilename(file, sizeof file, name, kLanguageFallback10);
     if (language != 0 && !bFileExists(file)) CalculateMovieFilename(file, sizeof file, name, 0);
+    // The language's own movie missing is worth a word: another language's plays.
+    if (std::strcmp(wanted, file) != 0 && bFileExists(file))
+        OSReport("movie: %s: not on the disc; %s plays in its place\n", wanted, file);
     // A movie the disc lacks, or one with nothing in it, is skipped as the
     // game skips it, but named, so a damaged disc does not go unnoticed.
     const int size = bFileSize(file);

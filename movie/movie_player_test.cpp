@@ -11,6 +11,7 @@
 #include "foundation/joylog/joylog.h"
 #include "foundation/files/file_layer_test_support.h"
 #include "platform/ax/ax.h"
+#include "platform/os_report.h"
 #include "platform/os_thread.h"
 #include "platform/os_time.h"
 #include "sim/attrib/attrib_test_support.h"
@@ -42,6 +43,8 @@ alignas(64) u8 sSoundHeap[256 * 1024];
 int sLanguage = 0;
 bool sSkip = false, sSound = true;
 float sSpeech = 1.0f;
+std::string sReports; // what the player reported while a case ran
+
 struct Queued {
     std::string mPackage;
     u32 mMessage, mMask;
@@ -193,10 +196,11 @@ TEST_F(MoviePlayback, LanguagesFallBackAndMissingOrSkippedMoviesReportAsFinished
         const char* mName;
         const char* mFile; // null: none plays
         bool mSkip = false;
+        bool mInPlace = false; // the language's own file is missing: a word names the one that plays
     } cases[] = {
-        {10, "Spanish", "MOVIES\\Widescreen\\Spanish_SPANISH_pal.vp6"},
+        {10, "Spanish", "MOVIES\\Widescreen\\Spanish_SPANISH_pal.vp6", false, true},
         {10, "English", "MOVIES\\Widescreen\\English_ENGLISH_pal.vp6"},
-        {2, "English", "MOVIES\\Widescreen\\English_ENGLISH_pal.vp6"},
+        {2, "English", "MOVIES\\Widescreen\\English_ENGLISH_pal.vp6", false, true},
         {1, "French", "MOVIES\\Widescreen\\French_FRENCH_pal.vp6"},
         {0, "Spanish", nullptr},
         {0, "Nothing", nullptr},
@@ -208,8 +212,14 @@ TEST_F(MoviePlayback, LanguagesFallBackAndMissingOrSkippedMoviesReportAsFinished
         sLanguage = c.mLanguage;
         sSkip = c.mSkip;
         sQueued.clear();
+        sReports.clear();
+        const PlatformReportSink before = PlatformSetReportSink([](const char* text) { sReports += text; });
         Start(c.mName);
+        PlatformSetReportSink(before);
         EXPECT_EQ(MoviePlayer::IsMoviePlaying(), c.mFile != nullptr) << c.mName << " " << c.mLanguage;
+        EXPECT_EQ(sReports.find(std::string(c.mFile ? c.mFile : "?") + " plays in its place") != std::string::npos,
+                  c.mInPlace)
+            << sReports;
         if (c.mFile) {
             EXPECT_STREQ(MoviePlayer::GetSettings().mFilename, c.mFile);
             EXPECT_TRUE(sQueued.empty());

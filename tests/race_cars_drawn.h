@@ -14,7 +14,7 @@
 namespace kltest::cars_drawn {
 
 constexpr u32 kFrames = 1200;
-constexpr u32 kShots[] = {300, 600, 900, 1200};
+constexpr u32 kShots[] = {300, 600, 900, 1200}; // the pictures a replay draws again, bit for bit
 constexpr u32 kWidth = 640, kHeight = 480;
 
 // The capture test's run: its log (race.log), screenshots (shots/) and input log (race.jlg).

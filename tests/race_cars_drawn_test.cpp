@@ -1,5 +1,7 @@
 // The headless race with five AI cars and the AI driving the player's car,
-// every 300th shown frame read back. Each picture has the sky in its top rows
+// every 50th shown frame written; four of them are read back, chosen by how
+// far the player's car has come (never by frame: how many frames the loading
+// takes is not the race's concern). Each picture has the sky in its top rows
 // and the road below; wherever a car lies in view (worked out from the car
 // positions and view 1's matrices the run logs for that picture, never from
 // the GPU) the sample body colour covers a patch of pixels; the player's car
@@ -8,8 +10,10 @@
 // once it is made, side by side.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -25,6 +29,14 @@ namespace {
 using namespace kltest::cars_drawn;
 
 constexpr float kCheckedDistance = 40.0f; // metres from view 1's camera
+constexpr u32 kShotEvery = 50;
+
+// Where the pictures are taken: the first shot by which the player's car has
+// come this far from its grid place (metres, summed between shots). Leaving
+// the grid, the end of the start straight, the bend's entry and its middle.
+// Farther on, the chase camera closes on the bend's grandstand, which fills
+// the whole view for a second or so (until it is no longer drawn).
+constexpr float kStations[] = {30.0f, 200.0f, 380.0f, 490.0f};
 
 // The sample body's magenta (200, 0, 200 unlit); a nearby light's glare adds to it, green the least.
 bool IsBodyColour(const u8* p) { return p[0] > 200 && p[1] < 60 && p[2] > 200; }
@@ -158,17 +170,42 @@ TEST_F(RaceCarsDrawn, EveryCarInViewIsDrawnWhereItStands) {
     const std::string log = mDir + "/race.log";
     const std::string cmd = Kerbline(mDir,
                                      "--headless --trace-screenshots --skip-fe --set SkipFENumAICars=5 --set AIControlPlayerCar=1 --frames " +
-                                         std::to_string(kFrames) + " --screenshot-every 300 " + mDir + "/shots --capture " +
+                                         std::to_string(kFrames) + " --screenshot-every " +
+                                         std::to_string(kShotEvery) + " " + mDir + "/shots --capture " +
                                          mDir + "/race.jlg",
                                      log);
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     const std::string text = ReadFile(log);
     const std::map<u32, Notes> notes = ReadNotes(text);
 
+    // The shots by the player car's way along the circuit.
+    std::vector<u32> shots;
+    {
+        float covered = 0.0f;
+        const Notes::Car* last = nullptr;
+        size_t station = 0;
+        for (u32 frame = kShotEvery; frame <= kFrames && station < std::size(kStations); frame += kShotEvery) {
+            const auto found = notes.find(frame);
+            ASSERT_NE(found, notes.end()) << "the run logged nothing for " << ShotName(frame);
+            const Notes::Car* player = nullptr;
+            for (const Notes::Car& car : found->second.mCars)
+                if (car.mPlayer) player = &car;
+            ASSERT_NE(player, nullptr) << ShotName(frame) << ": no player's car";
+            if (last != nullptr) covered += std::hypot(player->mSim[0] - last->mSim[0], player->mSim[2] - last->mSim[2]);
+            last = player;
+            if (covered >= kStations[station]) {
+                std::printf("%s: the player's car %.1f m from the grid\n", ShotName(frame).c_str(), covered);
+                shots.push_back(frame);
+                ++station;
+            }
+        }
+        ASSERT_EQ(shots.size(), std::size(kStations)) << "the player's car came only " << covered << " m";
+    }
+
     std::vector<Picture> pictures;
     double mostSky = 0.0; // the largest share of sky in what the cars leave of a shot's top rows
     int aiCarsSeen = 0; // the player's car leads: the AI cars behind it are seldom in view
-    for (u32 frame : kShots) {
+    for (u32 frame : shots) {
         const std::string name = ShotName(frame);
         Picture pic;
         ASSERT_TRUE(ReadPicture(mDir + "/shots/" + name, pic)) << name;
@@ -227,7 +264,7 @@ TEST_F(RaceCarsDrawn, EveryCarInViewIsDrawnWhereItStands) {
                 ++compared;
                 if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 24) ++changed;
             }
-        EXPECT_GT(changed, compared / 5) << ShotName(kShots[i]) << " against the shot before";
+        EXPECT_GT(changed, compared / 5) << ShotName(shots[i]) << " against the shot before";
     }
 }
 

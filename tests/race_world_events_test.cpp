@@ -3,7 +3,8 @@
 // that crosses the back straight's boxes lays puddles there and leaves them a
 // step faster, 1 m/s along the box (60 m/s^2 for one 1/60 s step); a cone of
 // the start straight that a car knocks loose strikes sparks and is gone 3 s
-// later. Captured
+// later; the barrel on the back straight goes off when a car knocks it
+// loose, once, a blast about it growing to 6 m. Captured
 // and replayed from its input log, the race gives the same state on every
 // frame (race_drive_repeat.cmake).
 #include "foundation/joylog/joylog.h"
@@ -12,9 +13,11 @@
 #include "main/flow/game_flow.h"
 #include "main/flow/race_starter.h"
 #include "main/main_loop.h"
+#include "tools/track/track_props.h"
 #include "platform/host_disc.h"
 #include "platform/os_arena.h"
 #include "platform/pad/pad_host.h"
+#include "sim/iface/explodeable.h"
 #include "sim/iface/rigid_body.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
@@ -29,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -92,6 +96,14 @@ struct ConeWatch {
     bool mModelGone = false; // its model gone with its body
 };
 
+// An explosion the test saw, by the model that went off.
+struct Blast {
+    UMath::Vector3 mOrigin{};
+    float mAt = 0.0f; // simulated seconds, first seen
+    float mMaximum = 0.0f, mRired = 0.0f;
+    int mSeen = 0; // explosions of this source
+};
+
 // One car's speed along the box's forward on the last two frames.
 struct Along {
     float mSpeed = 0.0f;
@@ -144,12 +156,15 @@ TEST(RaceWorldEvents, CrossingCarsLayPuddlesAndGainOneMetrePerSecondAndKnockedCo
 
     Hash hash;
     std::map<HMODEL, ConeWatch> cones;
+    std::map<HMODEL, Blast> blasts;
+    std::vector<const IExplosion*> known;
     std::map<const IVehicle*, Along> along;
     int crossings = 0, gains = 0, puddled = 0;
     // Counted from the race being on: the pack reaches the back straight in
-    // about 40 s; the test runs on until six crossings, or 75 s.
+    // about 40 s; the test runs on until six crossings and the barrel's blast
+    // (the barrel stands 80 m past the boxes), or 75 s.
     constexpr int kMaxFrames = 4700, kWantedCrossings = 6;
-    for (int f = 0; f < kMaxFrames && crossings < kWantedCrossings; ++f) {
+    for (int f = 0; f < kMaxFrames && (crossings < kWantedCrossings || blasts.empty()); ++f) {
         sPushes = 0;
         const int puddlesBefore = DynamicSurface::GetCount();
         StepFrame(16.0f);
@@ -167,6 +182,14 @@ TEST(RaceWorldEvents, CrossingCarsLayPuddlesAndGainOneMetrePerSecondAndKnockedCo
                 if (c.mSparkAt < 0.0f && cone->GetNumEffects() > 0) c.mSparkAt = now;
             }
         }
+        std::vector<const IExplosion*> live;
+        for (const IExplosion* e : IExplosion::GetList()) {
+            live.push_back(e);
+            if (std::find(known.begin(), known.end(), e) != known.end()) continue;
+            Blast& b = blasts[e->GetSource()];
+            if (b.mSeen++ == 0) b = {e->GetOrigin(), now, e->GetMaximumRadius(), e->GetExpansionRired(), 1};
+        }
+        known = std::move(live);
         for (auto& [model, c] : cones)
             if (c.mGoneAt < 0.0f && ISimable::FindInstance(c.mLoose) == nullptr) {
                 c.mGoneAt = now;
@@ -225,6 +248,24 @@ TEST(RaceWorldEvents, CrossingCarsLayPuddlesAndGainOneMetrePerSecondAndKnockedCo
     }
     EXPECT_GE(killed, 1) << "no cone the cars knocked was removed after its sparks";
     EXPECT_GE(sparked, 1) << "no cone the cars knocked struck sparks";
+
+    // The barrel flies a little before its sequence runs.
+    kltest::Centreline line;
+    std::string error;
+    ASSERT_TRUE(line.Load(&error)) << error;
+    float barrel[3];
+    ASSERT_TRUE(kltools::SampleBarrelPlace(line.mPoints, barrel));
+    ASSERT_EQ(blasts.size(), 1u) << "the barrel did not go off, or something else did too";
+    for (const auto& [source, b] : blasts) {
+        std::printf("explosion of %08x at %.3f s from (%.2f, %.2f, %.2f): %.1f m at %.1f m/s, %d of it\n",
+                    UTL::HandleToKey(source), b.mAt, b.mOrigin.x, b.mOrigin.y, b.mOrigin.z, b.mMaximum, b.mRired, b.mSeen);
+        EXPECT_NE(source, nullptr);
+        EXPECT_EQ(b.mSeen, 1) << "the barrel went off more than once";
+        EXPECT_FLOAT_EQ(b.mMaximum, 6.0f);
+        EXPECT_FLOAT_EQ(b.mRired, 10.0f);
+        EXPECT_LT(std::hypot(b.mOrigin.x - barrel[0], b.mOrigin.z - barrel[2]), 15.0f)
+            << "the blast is away from the barrel";
+    }
 
     std::printf("drive state: hash %08x, vehicle sum %04x over %d frames\n", hash.mHash, hash.mVehicleSum, hash.mFrames);
     if (replay != nullptr) {

@@ -3,7 +3,10 @@
 #include "fe/engine/fe_chunk_loaders.h"
 
 #include "fe/engine/fe_package_manager.h"
+#include "fe/engine/localizer.h"
 #include "foundation/files/chunk_loader.h"
+#include "foundation/files/chunk_walk.h"
+#include "platform/os_report.h"
 
 #include <algorithm>
 #include <vector>
@@ -61,17 +64,34 @@ int UnloaderFEngPackage(bChunk* chunk) {
 }
 
 namespace Localize {
+// A refused table is reported with its file and left unloaded; the chunk is
+// still this loader's, so the walker does not report it again.
+namespace {
+int Report(bChunk* chunk, const char* what) {
+    OSReport("%s @0x%X: %s refused: %s\n", bChunkLoadingBundleName(), bChunkLoadingBundleOffset(chunk), what,
+             Uq::Localizer::LocalizerManager::LastError().c_str());
+    return 1;
+}
+} // namespace
 int LoaderLanguage(bChunk* chunk) {
-    return chunk->GetID() == ChunkIds::kLanguage ? Accept(FEChunkKind::Language, chunk) : 0;
+    if (chunk->GetID() != ChunkIds::kLanguage) return 0;
+    if (!Uq::Localizer::LocalizerManager::LoadLanguage(chunk)) return Report(chunk, "string table");
+    return Accept(FEChunkKind::Language, chunk);
 }
 int UnloaderLanguage(bChunk* chunk) {
-    return chunk->GetID() == ChunkIds::kLanguage ? Release(FEChunkKind::Language, chunk) : 0;
+    if (chunk->GetID() != ChunkIds::kLanguage) return 0;
+    Uq::Localizer::LocalizerManager::UnloadLanguage(chunk);
+    return Release(FEChunkKind::Language, chunk);
 }
 int LoaderLanguageHistogram(bChunk* chunk) {
-    return chunk->GetID() == ChunkIds::kLanguageHistogram ? Accept(FEChunkKind::LanguageHistogram, chunk) : 0;
+    if (chunk->GetID() != ChunkIds::kLanguageHistogram) return 0;
+    if (!Uq::Localizer::LocalizerManager::LoadHistogram(chunk)) return Report(chunk, "character table");
+    return Accept(FEChunkKind::LanguageHistogram, chunk);
 }
 int UnloaderLanguageHistogram(bChunk* chunk) {
-    return chunk->GetID() == ChunkIds::kLanguageHistogram ? Release(FEChunkKind::LanguageHistogram, chunk) : 0;
+    if (chunk->GetID() != ChunkIds::kLanguageHistogram) return 0;
+    Uq::Localizer::LocalizerManager::UnloadHistogram(chunk);
+    return Release(FEChunkKind::LanguageHistogram, chunk);
 }
 } // namespace Localize
 

@@ -6,16 +6,28 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 TEST(FEChunkLoaders, AcceptAndReleaseTheirChunks) {
     kltools::ChunkWriter w;
     const uint8_t payload[4] = {1, 2, 3, 4};
     w.Chunk(ChunkIds::kFEngFont, payload, 4);
     w.Chunk(ChunkIds::kFEngPackage, payload, 4);
     w.Chunk(ChunkIds::kFEngPackageB, payload, 4);
-    w.Chunk(ChunkIds::kLanguage, payload, 4);
-    w.Chunk(ChunkIds::kLanguageHistogram, payload, 4);
+    // A string table of one entry and an empty character table.
+    const uint32_t table[9] = {1, 28, 36, 'T', 0, 0, 0, 1, 0};
+    uint8_t language[38] = {};
+    std::memcpy(language, table, sizeof(table));
+    language[36] = 'a';
+    const uint32_t noCharacters = 0;
+    w.Chunk(ChunkIds::kLanguage, language, sizeof(language));
+    w.Chunk(ChunkIds::kLanguageHistogram, &noCharacters, 4);
     std::vector<uint8_t> bundle = w.Take();
-    bChunk* chunks = reinterpret_cast<bChunk*>(bundle.data());
+    // Loaded data sits low: string tables hold 32-bit addresses.
+    alignas(16) static uint8_t low[256];
+    ASSERT_LE(bundle.size(), sizeof(low));
+    std::memcpy(low, bundle.data(), bundle.size());
+    bChunk* chunks = reinterpret_cast<bChunk*>(low);
     LoadChunks(chunks, static_cast<int>(bundle.size()), "FRONTEND\\TEST.BUN");
     EXPECT_EQ(FEChunksHeld(FEChunkKind::Font), 1);
     EXPECT_EQ(FEChunksHeld(FEChunkKind::Package), 2);

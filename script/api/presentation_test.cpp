@@ -211,7 +211,7 @@ TEST_F(PresentationTest, TheHudShowsMessagesOfTheFirstLocalPlayer) {
         EXPECT_STREQ(player.mHud.GetLastMessage(), c.mShown);
         EXPECT_EQ(player.mHud.GetLastStyle(), c.mStyle);
     }
-    EXPECT_STREQ(looping, "\n0:00:02.50") << "10,000 ticks";
+    EXPECT_STREQ(looping, "\n2.50") << "10,000 ticks";
 }
 
 TEST_F(PresentationTest, OnlyALoopingMessageStaysUpInItsPlacementUntilHidden) {
@@ -242,9 +242,9 @@ TEST_F(PresentationTest, TheLoopingTextCarriesItsTimeWithinThirtyTwoCharacters) 
     ScriptApi::FormatLoopingText(out, "LAST LAP", 0.0f);
     EXPECT_STREQ(out, "LAST LAP");
     ScriptApi::FormatLoopingText(out, "LAST LAP", 2.5f);
-    EXPECT_STREQ(out, "LAST LAP\n0:00:02.50");
+    EXPECT_STREQ(out, "LAST LAP\n2.50");
     ScriptApi::FormatLoopingText(out, "LAST LAP", 61.25f);
-    EXPECT_STREQ(out, "LAST LAP\n0:01:01.25");
+    EXPECT_STREQ(out, "LAST LAP\n1:01.25");
     // A script's NaN shows no time; a time past the clock's 32-bit ticks shows the clock's end.
     ScriptApi::FormatLoopingText(out, "X", std::nanf(""));
     EXPECT_STREQ(out, "X");

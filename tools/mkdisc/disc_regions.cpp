@@ -103,9 +103,19 @@ bool WriteSampleEventBoxes(ChunkWriter& w, const BuiltTrack& built, std::string*
     return true;
 }
 
-// The sample cone's sequence (its engine keyed by its collection): the first
-// car to knock it loose strikes sparks off it, kept on the cone by name while
-// it flies, and 3 s later it is gone.
+// A prop's engine (keyed by its collection) whose system stands until the
+// prop's first impact, runs the action then and answers no later one.
+void AnswerFirstImpact(EventSeqBuilder& b, const char* prop, uint32_t action) {
+    const auto key = [](const char* name) { return stringhash32(name); };
+    const uint32_t standing =
+        b.AddState({{DamageZone::kImpactStimuli[0], key("struck"), action}}, 0, EventSys::Data::kActionOwn);
+    const uint32_t done = b.AddState({}, 0, EventSys::Data::kActionOwn);
+    const uint32_t system = b.AddSystem(key("standing"), key("standing"), {{key("standing"), standing}, {key("struck"), done}});
+    b.AddEngine(prop, {{Smackable::kVehicleImpactSystem, system}});
+}
+
+// The sample cone's sequence: the first car to knock it loose strikes sparks
+// off it, kept on the cone by name while it flies, and 3 s later it is gone.
 bool SampleConeSequence(std::vector<uint8_t>* out, std::string* error) {
     SeqEventRecord sparks, kill;
     if (!WriteEventRecord("EPlayObjectEffect", {kSampleSparkEffect, 0u, 1.0f, kSampleSparkEffect, 0u, 1u}, &sparks, error) ||
@@ -115,12 +125,21 @@ bool SampleConeSequence(std::vector<uint8_t>* out, std::string* error) {
     EventSeqBuilder b;
     const uint32_t spark = b.AddEventList({sparks});
     const uint32_t gone = b.AddEventList({kill});
-    const uint32_t struck = b.AddAction(3.5f, {{key("start"), spark}}, {{3.0f, gone}});
-    const uint32_t standing =
-        b.AddState({{DamageZone::kImpactStimuli[0], key("struck"), struck}}, 0, EventSys::Data::kActionOwn);
-    const uint32_t done = b.AddState({}, 0, EventSys::Data::kActionOwn);
-    const uint32_t system = b.AddSystem(key("standing"), key("standing"), {{key("standing"), standing}, {key("struck"), done}});
-    b.AddEngine(kSampleConePropName, {{Smackable::kVehicleImpactSystem, system}});
+    AnswerFirstImpact(b, kSampleConePropName, b.AddAction(3.5f, {{key("start"), spark}}, {{3.0f, gone}}));
+    *out = b.Block();
+    return true;
+}
+
+// The sample barrel's sequence: the first car to knock it loose sets it off,
+// a damaging blast from its centre growing at 10 m/s from 0.5 m to 6 m that
+// spares the barrel itself. It goes off once.
+bool SampleBarrelSequence(std::vector<uint8_t>* out, std::string* error) {
+    SeqEventRecord blast;
+    if (!WriteEventRecord("ESpawnExplosion", {0u, 10.0f, 6.0f, 0.5f, 0u, 1u, 0u, 0u, 0u}, &blast, error)) return false;
+    const auto key = [](const char* name) { return stringhash32(name); };
+    EventSeqBuilder b;
+    const uint32_t boom = b.AddEventList({blast});
+    AnswerFirstImpact(b, kSampleBarrelPropName, b.AddAction(0.5f, {{key("start"), boom}}, {}));
     *out = b.Block();
     return true;
 }
@@ -175,13 +194,13 @@ bool TrackBundle(int number, std::vector<uint8_t>* out, std::vector<uint8_t>* st
             return false;
         }
         // The props' sequences.
-        std::vector<uint8_t> cone;
-        if (!SampleConeSequence(&cone, &error)) {
+        std::vector<uint8_t> cone, barrel;
+        if (!SampleConeSequence(&cone, &error) || !SampleBarrelSequence(&barrel, &error)) {
             fprintf(stderr, "mkdisc: %s\n", error.c_str());
             return false;
         }
         w.AlignNextPayload(16);
-        WriteEventSequenceContainer(w, {cone});
+        WriteEventSequenceContainer(w, {cone, barrel});
         // The bounds of the props the track places.
         w.AlignNextPayload(16);
         w.Chunk(CollisionGeometry::kChunkBoundsPack, BoundsPackPayload(SamplePropBounds()));

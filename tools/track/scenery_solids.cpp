@@ -99,8 +99,12 @@ void AppendSceneryPropSolids(SolidListDesc* list) {
     const float* sh = kSampleSignHalfExtentsRender;
     const float roadSignLo[3] = {-sh[0], -sh[1], -sh[2]}, roadSignHi[3] = {sh[0], sh[1], sh[2]};
     AddBox(roadSign, roadSignLo, roadSignHi, 0);
+    SolidDesc barrel = Prop(kBarrel, "SIGN");
+    const float* bh = kSampleBarrelHalfExtentsRender;
+    const float barrelLo[3] = {-bh[0], -bh[1], -bh[2]}, barrelHi[3] = {bh[0], bh[1], bh[2]};
+    AddBox(barrel, barrelLo, barrelHi, 0);
 
-    for (SolidDesc* s : {&tree, &medium, &low, &sign, &lamp, &stand, &standLow, &cone, &roadSign}) {
+    for (SolidDesc* s : {&tree, &medium, &low, &sign, &lamp, &stand, &standLow, &cone, &roadSign, &barrel}) {
         Bounds(*s);
         list->mSolids.push_back(std::move(*s));
     }

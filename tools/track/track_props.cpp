@@ -17,9 +17,9 @@ std::vector<TrackPropPlacement> SampleTrackProps(const BuiltTrack& track) {
     if (pts.size() < 2 || track.mSegmentSection.size() != pts.size()) return out;
     int record = kSampleFirstPropOverride;
     std::vector<int> next(1000, kSampleFirstPropInstance);
-    auto add = [&](int section, bool cone, float x, float y, float z) {
+    auto add = [&](int section, TrackPropKind kind, float x, float y, float z) {
         if (section < 0 || section >= int(next.size())) return;
-        out.push_back({section, cone, {x, y, z}, next[size_t(section)]++, record++});
+        out.push_back({section, kind, {x, y, z}, next[size_t(section)]++, record++});
     };
     // The straight runs from point 0 along its first segment's direction.
     const CircuitPoint& a = pts[0];
@@ -32,10 +32,13 @@ std::vector<TrackPropPlacement> SampleTrackProps(const BuiltTrack& track) {
         const int segment = std::min(int(along / len), int(pts.size()) - 2);
         for (int k = 0; k < kSampleConesPerRow; ++k) {
             const float across = (float(k) - float(kSampleConesPerRow - 1) * 0.5f) * a.mWidth * 0.15f;
-            add(track.mSegmentSection[size_t(segment)], true, a.mX + dx * along - dz * across,
+            add(track.mSegmentSection[size_t(segment)], TrackPropKind::kCone, a.mX + dx * along - dz * across,
                 a.mHeight + kSampleConeHalfExtents[1], a.mZ + dz * along + dx * across);
         }
     }
+    float barrel[3];
+    if (SampleBarrelPlace(pts, barrel))
+        add(track.mSegmentSection[size_t(kSampleBarrelPoint)], TrackPropKind::kBarrel, barrel[0], barrel[1], barrel[2]);
     // A sign 2 m beyond the road's edge halfway along each other section's first segment.
     int last = track.mSegmentSection[0];
     for (size_t i = 1; i + 1 < pts.size(); ++i) {
@@ -48,10 +51,24 @@ std::vector<TrackPropPlacement> SampleTrackProps(const BuiltTrack& track) {
         const float l = std::hypot(tx, tz);
         tx /= l, tz /= l;
         const float side = p.mWidth * 0.5f + 2.0f;
-        add(section, false, (p.mX + q.mX) * 0.5f - tz * side, (p.mHeight + q.mHeight) * 0.5f + kSampleSignHalfExtents[1],
+        add(section, TrackPropKind::kSign, (p.mX + q.mX) * 0.5f - tz * side, (p.mHeight + q.mHeight) * 0.5f + kSampleSignHalfExtents[1],
             (p.mZ + q.mZ) * 0.5f + tx * side);
     }
     return out;
+}
+
+bool SampleBarrelPlace(const std::vector<CircuitPoint>& points, float sim[3]) {
+    if (points.size() < size_t(kSampleBarrelPoint) + 2) return false;
+    const CircuitPoint& p = points[size_t(kSampleBarrelPoint)];
+    const CircuitPoint& q = points[size_t(kSampleBarrelPoint) + 1];
+    const float len = std::hypot(q.mX - p.mX, q.mZ - p.mZ);
+    if (!(len > kSampleBarrelAt)) return false;
+    const float t = kSampleBarrelAt / len, dx = (q.mX - p.mX) / len, dz = (q.mZ - p.mZ) / len;
+    // Left of the way (dx, dz) runs is (-dz, dx); the back straight is level across.
+    sim[0] = p.mX + (q.mX - p.mX) * t - dz * kSampleBarrelAcross;
+    sim[1] = p.mHeight + (q.mHeight - p.mHeight) * t + kSampleBarrelHalfExtents[1];
+    sim[2] = p.mZ + (q.mZ - p.mZ) * t + dx * kSampleBarrelAcross;
+    return true;
 }
 
 bool FindStartStraight(const BuiltTrack& track, StartStraight* out) {
@@ -91,8 +108,12 @@ void AppendSectionSpawnerPack(std::vector<uint8_t>* chunks, int section, const s
         if (p.mSection != section) continue;
         SpawnerDesc d;
         for (int i = 0; i < 3; ++i) d.mPosition[i] = p.mSim[i];
-        const char* name = p.mCone ? kSampleConePropName : kSampleSignPropName;
-        d.mNameKey = stringhash32(p.mCone ? "CONE" : "SIGN");
+        const char* name = p.mKind == TrackPropKind::kCone   ? kSampleConePropName
+                           : p.mKind == TrackPropKind::kSign ? kSampleSignPropName
+                                                             : kSampleBarrelPropName;
+        d.mNameKey = stringhash32(p.mKind == TrackPropKind::kCone   ? "CONE"
+                                  : p.mKind == TrackPropKind::kSign ? "SIGN"
+                                                                    : "BARREL");
         d.mCollisionKey = d.mType = stringhash32(name);
         d.mOverrideIndex = u16(p.mOverride);
         d.mSpawnerID = u32(section * 1000 + p.mInstance);

@@ -1,6 +1,7 @@
 // The sample circuit's knockable props: a row of traffic cones across the
 // start straight (on whatever line the cars take through it) and a road sign
-// beside the road in every other drivable section. Each stands as a static
+// beside the road in every other drivable section, and a barrel on the back
+// straight, on the line the leaders run out of the first bend. Each stands as a static
 // scenery instance of its section, with an override record in the track
 // bundle and a spawner in its section's spawner pack.
 #pragma once
@@ -11,9 +12,11 @@
 
 namespace kltools {
 
+enum class TrackPropKind { kCone, kSign, kBarrel };
+
 struct TrackPropPlacement {
     int mSection;      // the drivable section that streams it
-    bool mCone;        // else a road sign
+    TrackPropKind mKind;
     float mSim[3];     // simulation space, the prop's centre
     int mInstance;     // its static instance in the section's scenery
     int mOverride;     // its record in the track's override table
@@ -21,10 +24,21 @@ struct TrackPropPlacement {
 
 constexpr int kSampleConeRows = 2, kSampleConesPerRow = 5;
 constexpr float kSampleConeRowsAt[kSampleConeRows] = {330.0f, 342.0f}; // metres along the straight, in its second section: the grid has spread out by then
+// The barrel stands on the back straight's rise, on the outside of the road,
+// where the leaders run on out of the first bend wide and one knocks it. It is
+// off the centre line (4.6 m) a driver keeping to that line takes, and past
+// the first 24 s of the race: the field has long left the start straight.
+constexpr int kSampleBarrelPoint = 22; // the centreline point whose segment holds it
+// Metres along that segment, and across it towards the circuit's outside
+// (the left of the way the race runs).
+constexpr float kSampleBarrelAt = 10.0f, kSampleBarrelAcross = 4.6f;
 constexpr int kSampleFirstPropOverride = 2;  // after the scenery's own two records
 constexpr int kSampleFirstPropInstance = 10; // after the scenery's own ten instances
 
 std::vector<TrackPropPlacement> SampleTrackProps(const BuiltTrack& track);
+// The barrel's centre in simulation space on the circuit of these points; false
+// when the circuit is too short to hold it.
+bool SampleBarrelPlace(const std::vector<CircuitPoint>& points, float sim[3]);
 
 // The start straight's direction from circuit point 0 (simulation x and z, a
 // unit vector) and its first segment's length; false for a track without one.

@@ -1,0 +1,97 @@
+#include "tools/loc/loc_samples.h"
+
+#include "tools/common/byte_writer.h"
+#include "tools/loc/loc_writer.h"
+
+namespace kltools {
+
+namespace {
+
+const char kEnglishGlobal[] = R"(# Shown when a label is missing from every loaded table.
+DEBUG_UNLOCALIZED = ???
+ID_COMMON_NUMBER = XXX,XXX.XX
+ID_COMMON_CURRENCY = $XXX,XXX.XX
+ID_COMMON_DATE_FORMAT = MM/dd/yyyy
+ID_COMMON_DATE_FORMAT_EUROPE = dd/MM/yyyy
+ID_COMMON_TIME_FORMAT = hh:mm:ss.ff
+# Whether times keep their leading zero.
+0xBE88E9C6 = false
+ID_COMMON_YES = Yes
+ID_COMMON_NO = No
+ID_COMMON_OK = OK
+ID_COMMON_BACK = Back
+ID_COMMON_LOADING = Loading...
+)";
+
+const char kEnglishFrontEnd[] = R"(ID_FE_PRESS_START = Press START
+ID_FE_MAIN_MENU = Main Menu
+ID_FE_CAREER = Career
+ID_FE_QUICK_RACE = Quick Race
+ID_FE_OPTIONS = Options
+ID_FE_CASH = Cash: {0:$}
+ID_FE_PLAYER_STATS = {0:s} won {1:d} of {2:d} races
+)";
+
+const char kEnglishInGame[] = R"(ID_IG_GO = GO!
+ID_IG_LAST_LAP = LAST LAP
+ID_IG_WRONG_WAY = WRONG WAY
+ID_IG_FINAL_TIME = Final time {0:s}
+ID_IG_POSITION = {0:d} of {1:d}
+)";
+
+struct Samples {
+    const char* mName;
+    const char* mGlobal; // its own samples and translations, after the English
+};
+
+const Samples kLanguages[] = {
+    {"ENGLISH", ""},
+    {"FRENCH", "ID_COMMON_NUMBER = XXX XXX,XX\n"
+               "ID_COMMON_CURRENCY = XXX XXX,XX\xC2\xA0\xE2\x82\xAC\n"
+               "ID_COMMON_DATE_FORMAT_EUROPE = dd/MM/yyyy\n"
+               "ID_COMMON_TIME_FORMAT = hh:mm:ss,ff\n"
+               "ID_COMMON_YES = Oui\nID_COMMON_NO = Non\nID_COMMON_BACK = Retour\n"
+               "ID_COMMON_LOADING = Chargement...\n"},
+    {"GERMAN", "ID_COMMON_NUMBER = XXX.XXX,XX\n"
+               "ID_COMMON_CURRENCY = XXX.XXX,XX\xC2\xA0\xE2\x82\xAC\n"
+               "ID_COMMON_DATE_FORMAT_EUROPE = dd.MM.yyyy\n"
+               "ID_COMMON_TIME_FORMAT = hh:mm:ss,ff\n"
+               "ID_COMMON_YES = Ja\nID_COMMON_NO = Nein\nID_COMMON_BACK = Zur\xC3\xBC" "ck\n"
+               "ID_COMMON_LOADING = Wird geladen...\n"},
+};
+
+} // namespace
+
+std::vector<SampleLanguage> SampleLanguages() {
+    std::vector<SampleLanguage> out;
+    for (const Samples& s : kLanguages)
+        out.push_back({s.mName, std::string(kEnglishGlobal) + s.mGlobal, kEnglishFrontEnd, kEnglishInGame});
+    return out;
+}
+
+bool WriteSampleLanguageFiles(const std::string& dir, std::string& error) {
+    for (const SampleLanguage& l : SampleLanguages()) {
+        const struct {
+            const char* mSuffix;
+            const char* mCategory;
+            const std::string& mSource;
+        } parts[] = {{"_GLOBAL.BIN", "GLOBAL", l.mGlobal}, {"_FRONTEND.BIN", "FRONTEND", l.mFrontEnd},
+                     {"_INGAME.BIN", "INGAME", l.mInGame}};
+        for (const auto& p : parts) {
+            std::vector<LocText> texts;
+            std::vector<uint8_t> file;
+            const std::string path = dir + "/" + l.mName + p.mSuffix;
+            if (!ParseLocSource(p.mSource, texts, error) || !WriteLanguageFile(texts, p.mCategory, file, error)) {
+                error = path + ": " + error;
+                return false;
+            }
+            if (!WriteFileBytes(path, file)) {
+                error = path + ": cannot be written";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace kltools
