@@ -215,7 +215,7 @@ TEST(Startup, RunsItsStepsInTheGivenOrder) {
     EXPECT_EQ(eGetDisplaySystem(), 0);
     // The quarter-size buffers were freed again; the global loading made the full ones in the streaming pool.
     EXPECT_EQ(eGetCurrentFrameMallocBufferSize(), eGetDesiredFrameMallocBufferSize(false));
-    EXPECT_NE(UserProfile::mObj, nullptr);
+    EXPECT_NE(UserProfile::Get(), nullptr);
 }
 
 TEST(Startup, RunOnceCodeIsHandedOverAtTheEndOfTheFirstFrame) {

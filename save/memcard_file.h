@@ -79,6 +79,8 @@ public:
     int GetSaveType() const override { return SaveType; }
 
     static void AddSavable(IMemcardSavable* savable) { List().push_back(savable); }
+    // A record that goes leaves its file's list (a test's, or a profile made again).
+    static void RemoveSavable(IMemcardSavable* savable) { std::erase(List(), savable); }
     static const std::vector<IMemcardSavable*>& GetSavables() { return List(); }
 
 private:

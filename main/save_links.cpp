@@ -1,0 +1,28 @@
+// What the saved records ask of the sound system and the display: the audio
+// output mode through the audio system, the console's aspect through the
+// renderer's latched setting.
+#include "audio/system/uqx_sound.h"
+#include "render/engine/display.h"
+#include "save/save_game_calls.h"
+
+namespace {
+
+const bool sInstalled = [] {
+    SaveSoundCalls& c = gSaveSoundCalls;
+    c.mIsWidescreen = [] { return eIsWidescreen(); };
+    // The platform default needs no driver; applying a mode does.
+    c.mGetDefaultPlatformAudioMode = [] { return int(UqXSND8Wrapper::GetDefaultPlatformAudioMode()); };
+    c.mSetAudioRenderMode = [](int mode) {
+        return g_pUqXSound ? int(g_pUqXSound->SetAudioRenderMode(eSndAudioMode(mode))) : mode;
+    };
+    // The mode the wrapper holds afterwards is the one it accepted (its own
+    // call answers the mode it had before).
+    c.mSetAudioModeFromMemoryCard = [](int mode) {
+        if (g_pUqXSound == nullptr || g_pUqXSound->GetWrapper() == nullptr) return mode;
+        g_pUqXSound->SetAudioModeFromMemoryCard(eSndAudioMode(mode));
+        return int(g_pUqXSound->GetWrapper()->GetAudioMode());
+    };
+    return true;
+}();
+
+} // namespace
