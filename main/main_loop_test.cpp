@@ -26,6 +26,8 @@
 #include "platform/os_report.h"
 #include "platform/os_time.h"
 #include "render/render_startup.h"
+#include "render/engine/display.h"
+#include "save/memcard_file.h"
 #include "save/save_startup.h"
 #include "sim/sim/sim_test_support.h"
 
@@ -216,6 +218,38 @@ TEST(Startup, RunsItsStepsInTheGivenOrder) {
     // The quarter-size buffers were freed again; the global loading made the full ones in the streaming pool.
     EXPECT_EQ(eGetCurrentFrameMallocBufferSize(), eGetDesiredFrameMallocBufferSize(false));
     EXPECT_NE(UserProfile::Get(), nullptr);
+}
+
+TEST(Startup, MakesTheProfileAndCareerRecordsAndTheOptionsAnswerFromThem) {
+    ASSERT_NE(UserProfile::Get(), nullptr);
+    ASSERT_NE(FE::Career::FECareer::sInstance, nullptr);
+    // The profile's records with the profile file, in the order they were made.
+    std::vector<u32> profile;
+    for (const Uq::Memcard::IMemcardSavable* r : Uq::Memcard::MemcardProfile::GetSavables())
+        profile.push_back(r->GetNameHash());
+    std::vector<u32> want;
+    for (const char* n : {"Jukebox", "VideoSettings", "ForceFeedbackSettings", "GameplaySettings", "AudioSettings",
+                          "PlayerSettings0", "PlayerSettings1", "PlayerSettings2", "PlayerSettings3", "UserProfile"})
+        want.push_back(bStringHash(n));
+    // After the records the statistics' start-up made before them.
+    const auto first = std::find(profile.begin(), profile.end(), want[0]);
+    EXPECT_EQ(std::vector<u32>(first, profile.end()), want);
+    bool careerRegistered = false, raceDaysRegistered = false;
+    for (const Uq::Memcard::IMemcardSavable* r : Uq::Memcard::MemcardCareer::GetSavables()) {
+        careerRegistered |= r->GetNameHash() == bStringHash("FECareer");
+        raceDaysRegistered |= r->GetNameHash() == bStringHash("CustomRaceDayMemcard");
+    }
+    EXPECT_TRUE(careerRegistered && raceDaysRegistered);
+    // The options answer from the records, defaulted through them.
+    int v = -1;
+    ASSERT_EQ(gTheDALManager.GetInt(5065, v), 1);
+    EXPECT_EQ(v, eIsWidescreen() ? 1 : 0);
+    ASSERT_EQ(gTheDALManager.GetInt(5066, v), 1);
+    EXPECT_EQ(v, int(UqXSND8Wrapper::GetDefaultPlatformAudioMode()));
+    float f = 0.0f;
+    ASSERT_EQ(gTheDALManager.GetFloat(5020, f), 1);
+    EXPECT_EQ(f, 0.5f);
+    EXPECT_EQ(UserProfile::Get()->GetPlayerSettings(3)->GetPlayerIndex(), 3);
 }
 
 TEST(Startup, RunOnceCodeIsHandedOverAtTheEndOfTheFirstFrame) {
