@@ -6,6 +6,7 @@
 #include "main/main_loop.h"
 
 #include "audio/game_audio.h"
+#include "data/dal_game_source.h"
 #include "data/dal_manager.h"
 #include "fe/engine/fe_services.h"
 #include "fe/ui/fe_manager.h"
@@ -250,6 +251,9 @@ TEST(Startup, MakesTheProfileAndCareerRecordsAndTheOptionsAnswerFromThem) {
     ASSERT_EQ(gTheDALManager.GetFloat(5020, f), 1);
     EXPECT_EQ(f, 0.5f);
     EXPECT_EQ(UserProfile::Get()->GetPlayerSettings(3)->GetPlayerIndex(), 3);
+    // The career ids read and change the saved career record.
+    ASSERT_NE(DALGame::GetSource(), nullptr);
+    EXPECT_EQ(DALGame::GetSource()->CareerRecord(), static_cast<DALCareerRecord*>(FE::Career::FECareer::sInstance));
 }
 
 TEST(Startup, RunOnceCodeIsHandedOverAtTheEndOfTheFirstFrame) {

@@ -35,16 +35,16 @@ FECareer::~FECareer() {
 }
 
 void FECareer::Default() {
-    mHubEntered = 0;
+    mHubEntered = false;
     mCurrentCar[0] = mCurrentCar[1] = kNoCar;
-    for (HubCars& h : mHubCars)
+    for (int t = 0; t < kHubTypes; ++t)
         for (int p = 0; p < kPlayers; ++p) {
-            h.mBackupCarType[p] = kNoBackupCar;
+            mHubCars[t].mBackupCarType[p] = kNoBackupCar;
             for (int s = 0; s < kHubSlots; ++s) {
-                h.mHandle[s][p] = kNoCar;
-                h.mNameHash[s][p] = 0;
-                h.mLogoHash[s][p] = 0;
-                h.mResale[s][p] = 0.0f;
+                Handle(t, s, p) = kNoCar;
+                mHubCars[t].mNameHash[s][p] = 0;
+                mHubCars[t].mLogoHash[s][p] = 0;
+                Resale(t, s, p) = 0.0f;
             }
         }
     mUnsaved = 0;
@@ -68,7 +68,7 @@ void FECareer::Default() {
         if (m.mNumber != SMSMessage::kNone && m.IsTip()) m.mFlags |= SMSMessage::kTipFlag;
     }
     std::memset(mCareerName, 0, sizeof mCareerName);
-    mTipsShown.ClearAll();
+    std::memset(mTips, 0, sizeof mTips); // the tips shown
     mRaceDays.Default();
     mUnlockMask = 0;
 }
@@ -91,15 +91,14 @@ void FECareer::SetCarHandle(u32 handle, int player, eHubType type, int slot) {
             if (blueprint != 3) resale = float(g->CarTotalValue(handle, blueprint));
         }
     }
-    HubCars& h = mHubCars[type];
-    h.mHandle[slot][player] = handle;
-    h.mNameHash[slot][player] = name;
-    h.mLogoHash[slot][player] = logo;
-    h.mResale[slot][player] = resale;
+    Handle(type, slot, player) = handle;
+    mHubCars[type].mNameHash[slot][player] = name;
+    mHubCars[type].mLogoHash[slot][player] = logo;
+    Resale(type, slot, player) = resale;
 }
 
 u32 FECareer::GetCarHandle(int player, eHubType type, int slot) const {
-    return InRange(player, type, slot) ? mHubCars[type].mHandle[slot][player] : kNoCar;
+    return InRange(player, type, slot) ? const_cast<FECareer*>(this)->Handle(type, slot, player) : kNoCar;
 }
 u32 FECareer::GetCarNameHash(int player, eHubType type, int slot) const {
     return InRange(player, type, slot) ? mHubCars[type].mNameHash[slot][player] : 0;
@@ -108,7 +107,7 @@ u32 FECareer::GetCarManuLogoHash(int player, eHubType type, int slot) const {
     return InRange(player, type, slot) ? mHubCars[type].mLogoHash[slot][player] : 0;
 }
 float FECareer::GetCarResaleValue(int player, eHubType type, int slot) const {
-    return InRange(player, type, slot) ? mHubCars[type].mResale[slot][player] : 0.0f;
+    return InRange(player, type, slot) ? const_cast<FECareer*>(this)->Resale(type, slot, player) : 0.0f;
 }
 u8 FECareer::GetBackupCarType(int player, eHubType type) const {
     return InRange(player, type, 0) ? mHubCars[type].mBackupCarType[player] : kNoBackupCar;
@@ -136,26 +135,25 @@ void FECareer::ClearSSHubSettings() {
 
 int FECareer::GetCustomHubDamageInfo(u32 carKey, int player) {
     if (player < 0 || player >= kPlayers) return 0;
-    return mCustomHubDamage[player].try_emplace(carKey, 0).first->second;
+    return mCustomHubDamageMap[player].try_emplace(carKey, 0).first->second;
 }
 void FECareer::SetCustomHubDamageInfo(u32 carKey, int player, int level) {
-    if (player >= 0 && player < kPlayers && level >= 0 && level <= 3) mCustomHubDamage[player][carKey] = level;
+    if (player >= 0 && player < kPlayers && level >= 0 && level <= 3) mCustomHubDamageMap[player][carKey] = level;
 }
 void FECareer::ClearCustomHubDamageInfo(int player) {
     for (int p = 0; p < kPlayers; ++p)
-        if (player == -1 || player == p) mCustomHubDamage[p].clear();
+        if (player == -1 || player == p) mCustomHubDamageMap[p].clear();
 }
 
 void FECareer::SaveData(int) {
-    const HubCars& h = mHubCars[0];
     WriteIntToChunk(long(s32(mCurrentCar[0])), 0);
-    WriteIntToChunk(mHubEntered, 0);
-    WriteIntToChunk(h.mBackupCarType[0], 0);
+    WriteIntToChunk(mHubEntered ? 1 : 0, 0);
+    WriteIntToChunk(mHubCars[0].mBackupCarType[0], 0);
     for (int s = 0; s < kHubSlots; ++s) {
-        WriteIntToChunk(long(s32(h.mHandle[s][0])), 0);
-        WriteIntToChunk(long(s32(h.mNameHash[s][0])), 0);
-        WriteIntToChunk(long(s32(h.mLogoHash[s][0])), 0);
-        WriteFloatToChunk(h.mResale[s][0], 0);
+        WriteIntToChunk(long(s32(Handle(0, s, 0))), 0);
+        WriteIntToChunk(long(s32(mHubCars[0].mNameHash[s][0])), 0);
+        WriteIntToChunk(long(s32(mHubCars[0].mLogoHash[s][0])), 0);
+        WriteFloatToChunk(Resale(0, s, 0), 0);
     }
     WriteIntToChunk(long(s32(mFlags)), 0);
     WriteIntToChunk(mBin, 0);
@@ -178,15 +176,14 @@ void FECareer::SaveData(int) {
 }
 
 bool FECareer::LoadData(int) {
-    HubCars& h = mHubCars[0];
     mCurrentCar[0] = u32(ReadInt(true));
-    mHubEntered = ReadInt(true) != 0 ? 1 : 0;
-    h.mBackupCarType[0] = u8(ReadInt(true));
+    mHubEntered = ReadInt(true) != 0;
+    mHubCars[0].mBackupCarType[0] = u8(ReadInt(true));
     for (int s = 0; s < kHubSlots; ++s) {
-        h.mHandle[s][0] = u32(ReadInt(true));
-        h.mNameHash[s][0] = u32(ReadInt(true));
-        h.mLogoHash[s][0] = u32(ReadInt(true));
-        h.mResale[s][0] = ReadFloat(true);
+        Handle(0, s, 0) = u32(ReadInt(true));
+        mHubCars[0].mNameHash[s][0] = u32(ReadInt(true));
+        mHubCars[0].mLogoHash[s][0] = u32(ReadInt(true));
+        Resale(0, s, 0) = ReadFloat(true);
     }
     mFlags = u32(ReadInt(true));
     mBin = u8(ReadInt(true));

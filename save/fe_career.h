@@ -3,7 +3,14 @@
 // difficulty, the 150 phone messages, the tutorial and location bytes, the
 // split-screen hub state, each player's custom race-day damage, the career
 // file's name and the custom race days. A saved record of the career file.
+// The fields the career ids read and change are the data layer's career
+// record (DALCareerRecord, a base of this one), which the game source hands
+// to the career interface: current cars, the career hub type's car handles
+// and resale values, flags, bin, cash, reputation, difficulty, repair
+// markers, tutorial, load count, location, the tips shown and the
+// hub-entered flag.
 #pragma once
+#include "data/dal_game_source.h"
 #include "platform/os_types.h"
 #include "save/custom_race_day.h"
 
@@ -43,7 +50,7 @@ private:
     u8 mBits[kChunks] = {};
 };
 
-class FECareer : public Uq::Memcard::IMemcardSavable {
+class FECareer : public Uq::Memcard::IMemcardSavable, public DALCareerRecord {
 public:
     static constexpr int kPlayers = 2, kHubTypes = 2, kHubSlots = 5, kMessages = 150, kNameSize = 32;
     static constexpr u32 kNoCar = 0xFFFFFFFFu;
@@ -89,37 +96,34 @@ public:
     const SMSMessage& GetMessage(int i) const { return mMessages[i < 0 || i >= kMessages ? 0 : i]; }
     CustomRaceDayMemcard& GetCustomRaceDays() { return mRaceDays; }
 
-    u32 mCurrentCar[kPlayers] = {kNoCar, kNoCar};
+    // Hub type 1's car table, and both types' name and logo hashes and
+    // backup car types (type 0's handles and resale values are the base's).
     struct HubCars {
         u32 mHandle[kHubSlots][kPlayers];
+        float mResale[kHubSlots][kPlayers];
         u32 mNameHash[kHubSlots][kPlayers];
         u32 mLogoHash[kHubSlots][kPlayers];
-        float mResale[kHubSlots][kPlayers];
         u8 mBackupCarType[kPlayers];
     } mHubCars[kHubTypes] = {};
-    u8 mHubEntered = 0;
-    // The repair markers of a race day outside the career hubs; not saved.
-    s32 mRepairMarkers[kPlayers] = {};
-    s32 mTotalRepairMarkers[kPlayers] = {};
+    u32& Handle(int type, int slot, int player) {
+        return type == kHubType0 ? mHubCarHandle[player][slot] : mHubCars[type].mHandle[slot][player];
+    }
+    float& Resale(int type, int slot, int player) {
+        return type == kHubType0 ? mHubCarResale[player][slot] : mHubCars[type].mResale[slot][player];
+    }
     u32 mSSEventsPlayed = 0;
     u32 mSSEventsNoCars[kPlayers] = {};
     s32 mSSLastEvent = -1;
     s32 mSSState[2] = {};
     s8 mSSPlayerPort[kPlayers] = {};
-    std::map<u32, int> mCustomHubDamage[kPlayers];
+    std::map<u32, int> mCustomHubDamageMap[kPlayers];
     s32 mUnsaved = 0;
     s32 mSavedValue = 0;
-    u32 mFlags = 0;
-    u8 mBin = 0;
-    s32 mCash = 0;
-    s32 mRep = 0;
-    s16 mAdaptiveDifficulty = 0;
     SMSMessage mMessages[kMessages];
     u16 mSavedValue16 = 0;
-    u8 mTutorial = 0, mControllerConfigLoads = 0, mFeLocation = 0;
     char mCareerName[kNameSize] = {};
     u32 mUnlockMask = 0;
-    FEBitField<67> mTipsShown;
+    static_assert(sizeof(DALCareerRecord::mTips) == FEBitField<67>::kChunks);
 
 private:
     CustomRaceDayMemcard mRaceDays;

@@ -213,9 +213,9 @@ TEST_F(CareerRecord, MessagesMissingFromTheLanguageFilesAreNoneAndNoTips) {
 }
 
 TEST_F(CareerRecord, RaceDayDamageAndClearingAHubCar) {
-    EXPECT_EQ(mCareer->mCustomHubDamage[1].count(0xABCu), 0u);
+    EXPECT_EQ(mCareer->mCustomHubDamageMap[1].count(0xABCu), 0u);
     EXPECT_EQ(mCareer->GetCustomHubDamageInfo(0xABC, 1), 0);
-    EXPECT_EQ(mCareer->mCustomHubDamage[1].count(0xABCu), 1u) << "a new key is entered";
+    EXPECT_EQ(mCareer->mCustomHubDamageMap[1].count(0xABCu), 1u) << "a new key is entered";
     mCareer->SetCustomHubDamageInfo(0xABC, 1, 4);
     EXPECT_EQ(mCareer->GetCustomHubDamageInfo(0xABC, 1), 0) << "level 4 is refused";
     mCareer->SetCustomHubDamageInfo(0xABC, 1, 3);
@@ -250,7 +250,7 @@ TEST_F(CareerRecord, SavedListRoundTripsAndALongMessageCountIsDropped) {
     mCareer->mAdaptiveDifficulty = -3;
     mCareer->mMessages[149].mValue = 77;
     std::strcpy(mCareer->mCareerName, "C01");
-    mCareer->mHubCars[0].mResale[2][0] = 9.5f;
+    mCareer->Resale(0, 2, 0) = 9.5f;
     Aligned block(32768);
     SaveAlone(*mCareer, block, 1);
     FECareer loaded;
@@ -259,7 +259,7 @@ TEST_F(CareerRecord, SavedListRoundTripsAndALongMessageCountIsDropped) {
     EXPECT_EQ(loaded.mAdaptiveDifficulty, -3);
     EXPECT_EQ(loaded.mMessages[149].mValue, 77);
     EXPECT_STREQ(loaded.mCareerName, "C01");
-    EXPECT_EQ(loaded.mHubCars[0].mResale[2][0], 9.5f);
+    EXPECT_EQ(loaded.mHubCarResale[0][2], 9.5f) << "the career ids' table";
 
     // 23 words of cars and counters, then a count of two billion messages.
     std::vector<long> words(23, 0);
