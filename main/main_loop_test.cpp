@@ -6,6 +6,7 @@
 #include "main/main_loop.h"
 
 #include "audio/game_audio.h"
+#include "audio/vibelist.h"
 #include "data/dal_game_source.h"
 #include "data/dal_manager.h"
 #include "fe/engine/fe_services.h"
@@ -251,6 +252,10 @@ TEST(Startup, MakesTheProfileAndCareerRecordsAndTheOptionsAnswerFromThem) {
     ASSERT_EQ(gTheDALManager.GetFloat(5020, f), 1);
     EXPECT_EQ(f, 0.5f);
     EXPECT_EQ(UserProfile::Get()->GetPlayerSettings(3)->GetPlayerIndex(), 3);
+    // The profile's playlist set-up started the jukebox afresh in mode 0.
+    EXPECT_GE(GetVibelistState().mStarts, 1);
+    EXPECT_TRUE(GetVibelistState().mReset);
+    EXPECT_EQ(GetVibelistState().mMode, 0);
     // The career ids read and change the saved career record.
     ASSERT_NE(DALGame::GetSource(), nullptr);
     EXPECT_EQ(DALGame::GetSource()->CareerRecord(), static_cast<DALCareerRecord*>(FE::Career::FECareer::sInstance));

@@ -1,7 +1,8 @@
 // What the saved records ask of the sound system and the display: the audio
-// output mode through the audio system, the console's aspect through the
-// renderer's latched setting.
+// output mode through the audio system, the jukebox's playlist, the
+// console's aspect through the renderer's latched setting.
 #include "audio/system/uqx_sound.h"
+#include "audio/vibelist.h"
 #include "render/engine/display.h"
 #include "save/save_game_calls.h"
 
@@ -10,6 +11,7 @@ namespace {
 const bool sInstalled = [] {
     SaveSoundCalls& c = gSaveSoundCalls;
     c.mIsWidescreen = [] { return eIsWidescreen(); };
+    c.mInitializeVibelist = &InitializeVibelist;
     // The platform default needs no driver; applying a mode does.
     c.mGetDefaultPlatformAudioMode = [] { return int(UqXSND8Wrapper::GetDefaultPlatformAudioMode()); };
     c.mSetAudioRenderMode = [](int mode) {
