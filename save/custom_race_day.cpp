@@ -65,9 +65,10 @@ void CustomRaceDayMemcard::LoadGHubRecord(SavedRaceDay& r) {
     r.mPlayMode = s32(ReadInt(true));
     ReadString(r.mGUID, SavedRaceDay::kGUIDSize, true);
     ReadString(r.mSaveName, SavedRaceDay::kSaveNameSize, true);
-    // The hub's setters keep at most 20 and 31 characters.
+    // Terminated inside their fields: the identifier keeps 20 characters and
+    // the save name 30, as the hub's setters do.
     r.mGUID[SavedRaceDay::kGUIDSize - 1] = '\0';
-    r.mSaveName[SavedRaceDay::kSaveNameSize - 1] = '\0';
+    r.mSaveName[SavedRaceDay::kMaxSaveNameLength] = '\0';
     r.mEventCount = s32(ReadInt(true));
     if (r.mEventCount > kMaxEventsRead || r.mEventCount < 0) return;
     for (int i = 0; i < r.mEventCount; ++i) {

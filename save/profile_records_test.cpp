@@ -322,6 +322,8 @@ TEST_F(RaceDays, HubsOneAndThreeSaveTheirIndicesAndRecords) {
     mHubs.mRecords[3].mEventCount = 2;
     mHubs.mRecords[3].mRaceKey[1] = 0x4242;
     std::strcpy(mHubs.mRecords[3].mSaveName, "Sunday");
+    std::strcpy(mHubs.mRecords[1].mSaveName, "A race day of thirty-one chars"); // 30 characters, then a 31st
+    mHubs.mRecords[1].mSaveName[30] = 'X';
     Profile().SetNumRaceDaySavesTotal(6);
     Aligned block(4096);
     SaveAlone(mRecord, block, 1);
@@ -340,6 +342,7 @@ TEST_F(RaceDays, HubsOneAndThreeSaveTheirIndicesAndRecords) {
     EXPECT_EQ(mHubs.mLoaded[1].mTrack, 333);
     EXPECT_EQ(mHubs.mLoaded[1].mRaceKey[1], 0x4242);
     EXPECT_STREQ(mHubs.mLoaded[1].mSaveName, "Sunday");
+    EXPECT_STREQ(mHubs.mLoaded[0].mSaveName, "A race day of thirty-one chars") << "30 characters kept";
 }
 
 // The head of the list as a damaged file holds it: the count or the slot

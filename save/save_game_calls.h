@@ -23,7 +23,7 @@ inline constinit SaveTextCalls gSaveTextCalls;
 // root's hub record, in their saved order.
 struct SavedRaceDay {
     static constexpr int kMaxEvents = 8;
-    static constexpr int kGUIDSize = 21, kSaveNameSize = 32;
+    static constexpr int kGUIDSize = 21, kSaveNameSize = 32, kMaxSaveNameLength = 30;
     s32 mTrack = 0;
     s32 mChallenge = 0;
     s32 mCars[5] = {};

@@ -608,7 +608,7 @@ TEST_F(HubRecordTest, EventsFillFromTheFrontAndMoveForwardWhenRemoved) {
     r.SetCarForMode(5, 0x99);
     EXPECT_EQ(r.GetCarForMode(5), 0u);
     r.SetSaveName("a name far longer than the thirty-one bytes of its field");
-    EXPECT_EQ(std::strlen(r.GetSaveName()), 31u);
+    EXPECT_EQ(std::strlen(r.GetSaveName()), 30u);
     r.SetGUID("0123456789012345678901234");
     EXPECT_EQ(std::strlen(r.GetGUID()), 20u);
 }

@@ -15,6 +15,7 @@ public:
     static constexpr unsigned kMaxEvents = 8;
     static constexpr unsigned kNumCarModes = 5;
     static constexpr unsigned kSaveNameSize = 32;
+    static constexpr unsigned kMaxSaveNameLength = 30; // characters SetSaveName keeps
     static constexpr unsigned kGUIDSize = 21;
     static constexpr unsigned kMaxRepairMarkers = 6;
 
