@@ -84,9 +84,11 @@ public:
     static const std::vector<IMemcardSavable*>& GetSavables() { return List(); }
 
 private:
+    // Never destroyed: a static record leaves it in its own destructor at exit,
+    // whichever of the two went first.
     static std::vector<IMemcardSavable*>& List() {
-        static std::vector<IMemcardSavable*> list;
-        return list;
+        static std::vector<IMemcardSavable*>* list = new std::vector<IMemcardSavable*>;
+        return *list;
     }
 };
 
