@@ -31,6 +31,7 @@
 #include "render/engine/display.h"
 #include "save/memcard_file.h"
 #include "save/save_startup.h"
+#include "sim/iface/presentation_calls.h"
 #include "sim/sim/sim_test_support.h"
 
 #include <gtest/gtest.h>
@@ -256,6 +257,11 @@ TEST(Startup, MakesTheProfileAndCareerRecordsAndTheOptionsAnswerFromThem) {
     EXPECT_GE(GetVibelistState().mStarts, 1);
     EXPECT_TRUE(GetVibelistState().mReset);
     EXPECT_EQ(GetVibelistState().mMode, 0);
+    // The scripts' camera override reaches the first player's record: outside
+    // a race its camera is the close one.
+    ASSERT_NE(Sim::gPresentationCalls.mGetPlayerCamera, nullptr);
+    EXPECT_EQ(Sim::gPresentationCalls.mGetPlayerCamera(), int(PSC_CLOSE));
+    EXPECT_EQ(Sim::gPresentationCalls.mIsPlayerCameraSelectable, &IsPlayerCameraSelectable);
     // The career ids read and change the saved career record.
     ASSERT_NE(DALGame::GetSource(), nullptr);
     EXPECT_EQ(DALGame::GetSource()->CareerRecord(), static_cast<DALCareerRecord*>(FE::Career::FECareer::sInstance));
