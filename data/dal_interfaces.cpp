@@ -2,7 +2,8 @@
 #include "data/dal_interfaces.h"
 
 #include "data/dal_commands.h"
-#include "foundation/base/setting_registry.h"
+#include "data/dal_manager.h"
+#include "foundation/base/bprintf.h"
 
 #include <algorithm>
 
@@ -28,22 +29,9 @@ void DALAsyncInterface::CancelCommand(DLCommandObject* command) {
 }
 
 namespace {
-// The event's split-screen state and the options the renderer reads: off.
-// They live outside the interfaces so that a setting can reach them before
-// the manager is made.
+// The event's split-screen state. It lives outside the interface so that a
+// test can reach it before the manager is made.
 int sSplitScreen = 0;
-int sWidescreen = 0, sBestLine[2] = {0, 0}, sNamesAboveCars = 0;
-// Player 1's best-line option from the command line (--set HUDBestLineOn=1).
-SettingRegistration sBestLineSetting("HUDBestLineOn", sBestLine[0], 0, 1);
-
-int* OptionFor(int id, int a1) {
-    switch (id) {
-    case DALOptions::kWidescreen: return &sWidescreen;
-    case DALOptions::kBestLine: return a1 == 0 || a1 == 1 ? &sBestLine[a1] : nullptr;
-    case DALOptions::kNamesAboveCars: return &sNamesAboveCars;
-    default: return nullptr;
-    }
-}
 } // namespace
 
 int DALEvent::GetInt(int id, int& out, int a1, int, int) {
@@ -58,27 +46,13 @@ int DALEvent::SetInt(int id, int value, int a1, int, int) {
     return 1;
 }
 
-DALOptions* DALOptions::mInstance = nullptr;
-
-DALOptions::DALOptions(int number) : DALInterface(number) { mInstance = this; }
-DALOptions::~DALOptions() {
-    if (mInstance == this) mInstance = nullptr;
-}
-
-int DALOptions::GetInt(int id, int& out, int a1, int, int) {
-    if (!IsInterfaceValid(id, -1, -1, -1)) return 0;
-    const int* option = OptionFor(id, a1);
-    if (option == nullptr) return 0;
-    out = *option;
-    return 1;
-}
-
-int DALOptions::SetInt(int id, int value, int a1, int, int) {
-    if (!IsInterfaceValid(id, -1, -1, -1)) return 0;
-    int* option = OptionFor(id, a1);
-    if (option == nullptr) return 0;
-    *option = value;
-    return 1;
+void DALOptionsCommands::GetPercentOptionString(float value, char* buffer, int size) {
+    if (buffer == nullptr || size <= 0) return;
+    // Whole percents, to the nearest: a fraction read back from a float
+    // (0.29 is 28.99...) shows what was set.
+    const float percent = value * 100.0f;
+    const int whole = int(percent < 0.0f ? percent - 0.5f : percent + 0.5f);
+    bSNPrintf(buffer, size, "%d%%", whole);
 }
 
 void DL_AsyncCommand::MyCallback() {

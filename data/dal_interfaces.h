@@ -2,8 +2,8 @@
 // asynchronous queue, the career (dal_career.h) and the hub (dal_hub.h) are
 // whole; the others stand in their slots in a least
 // form until their own work is built: valid, answering only the ids the rest
-// of the game reads today (the renderer's options and the split-screen
-// question), every other id not handled.
+// of the game reads today (the split-screen question), every other id not
+// handled. The options interface (slot 5) is the saved data's.
 #pragma once
 #include "data/dal_career.h"
 #include "data/dal_hub.h"
@@ -57,20 +57,6 @@ class DALEvent : public DALInterface {
 public:
     static constexpr int kSplitScreen = 3035;
     explicit DALEvent(int number) : DALInterface(number) {}
-    int GetInt(int id, int& out, int a1, int a2, int a3) override;
-    int SetInt(int id, int value, int a1, int a2, int a3) override;
-};
-
-// Slot 5, least form: the options the renderer reads, all off until set:
-// the best-line option of players 0 and 1 (5045, a1 the player), names above
-// cars (5051) and widescreen (5065). The options singleton while it exists.
-class DALOptions : public DALInterface {
-public:
-    static constexpr int kBestLine = 5045, kNamesAboveCars = 5051, kWidescreen = 5065;
-    static DALOptions* mInstance;
-
-    explicit DALOptions(int number);
-    ~DALOptions() override;
     int GetInt(int id, int& out, int a1, int a2, int a3) override;
     int SetInt(int id, int value, int a1, int a2, int a3) override;
 };

@@ -15,7 +15,7 @@ DALInterface* Make(int slot) {
     return new (std::nothrow) T(slot);
 }
 
-// Init's order. The saved data's interfaces (19, 20) come through the makers
+// Init's order. The saved data's interfaces (5, 19, 20) come through the makers
 // their folder installs.
 struct SlotMaker {
     int mSlot;
@@ -23,7 +23,7 @@ struct SlotMaker {
 };
 constexpr SlotMaker kInitOrder[] = {
     {0, &Make<DALTemplate>},   {1, &Make<DALRacer>},       {2, &Make<DALVehicle>},   {3, &Make<DALEvent>},
-    {4, &Make<DALLangHash>},   {6, &Make<DALCareer>},      {5, &Make<DALOptions>},   {17, &Make<DALRaceDay>},
+    {4, &Make<DALLangHash>},   {6, &Make<DALCareer>},      {5, nullptr},   {17, &Make<DALRaceDay>},
     {8, &Make<DALPauseStates>}, {14, &Make<DALHub>},       {16, &Make<DALRewards>},  {12, &Make<DALOnline>},
     {15, &Make<DALAsyncInterface>}, {20, nullptr},         {19, nullptr},            {18, &Make<DALOpponent>},
 };

@@ -108,6 +108,9 @@ inline int GetTractionControl(int) { return 0; }
 inline int GetElectronicControl(int) { return 0; }
 inline int GetABSBreaks(int) { return 0; }
 inline int GetCameraType(int) { return 2; } // the near chase camera
+// value (a fraction) as a whole percent text, "0%" for 0.0; always
+// terminated inside size bytes.
+void GetPercentOptionString(float value, char* buffer, int size);
 } // namespace DALOptionsCommands
 
 // Slot 8: pause requests made during a frame take effect at its end. Every

@@ -115,18 +115,17 @@ TEST_F(DataAccess, InitFillsTheSlotsGivingEachItsNumber) {
     };
     mManager.Init();
     for (int slot = 0; slot < DALManager::kSlots; ++slot) {
-        const bool empty = slot == 7 || (slot >= 9 && slot <= 11) || slot == 13 || slot == 20;
+        // 5 and 20 are the saved data's, whose makers this binary does not link.
+        const bool empty = slot == 5 || slot == 7 || (slot >= 9 && slot <= 11) || slot == 13 || slot == 20;
         ASSERT_EQ(mManager.GetInterface(slot) == nullptr, empty) << slot;
         if (!empty) {
             EXPECT_EQ(mManager.GetInterface(slot)->GetInterfaceNumber(), slot);
         }
     }
-    EXPECT_EQ(DALOptions::mInstance, mManager.GetInterface(5));
     mManager.Init();
     EXPECT_EQ(sMade, 1) << "a second Init keeps the slots";
     gDALInterfaceMakers[19] = nullptr;
     mManager.ReleaseInterfaces();
-    EXPECT_EQ(DALOptions::mInstance, nullptr);
 }
 
 } // namespace

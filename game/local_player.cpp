@@ -91,8 +91,8 @@ void LocalPlayer::SetControllerPort(int port) {
 }
 
 PlayerSettings* LocalPlayer::GetSettings() const {
-    if (mSettingsIndex < 0 || UserProfile::mObj == nullptr) return nullptr;
-    return UserProfile::mObj->GetPlayerSettings(mSettingsIndex);
+    if (mSettingsIndex < 0 || UserProfile::Get() == nullptr) return nullptr;
+    return UserProfile::Get()->GetPlayerSettings(mSettingsIndex);
 }
 
 void LocalPlayer::OnAttached(IAttachable* other) {

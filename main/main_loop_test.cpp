@@ -6,6 +6,8 @@
 #include "main/main_loop.h"
 
 #include "audio/game_audio.h"
+#include "audio/vibelist.h"
+#include "data/dal_game_source.h"
 #include "data/dal_manager.h"
 #include "fe/engine/fe_services.h"
 #include "fe/ui/fe_manager.h"
@@ -26,7 +28,10 @@
 #include "platform/os_report.h"
 #include "platform/os_time.h"
 #include "render/render_startup.h"
+#include "render/engine/display.h"
+#include "save/memcard_file.h"
 #include "save/save_startup.h"
+#include "sim/iface/presentation_calls.h"
 #include "sim/sim/sim_test_support.h"
 
 #include <gtest/gtest.h>
@@ -216,7 +221,51 @@ TEST(Startup, RunsItsStepsInTheGivenOrder) {
     EXPECT_EQ(eGetDisplaySystem(), 0);
     // The quarter-size buffers were freed again; the global loading made the full ones in the streaming pool.
     EXPECT_EQ(eGetCurrentFrameMallocBufferSize(), eGetDesiredFrameMallocBufferSize(false));
-    EXPECT_NE(UserProfile::mObj, nullptr);
+    EXPECT_NE(UserProfile::Get(), nullptr);
+}
+
+TEST(Startup, MakesTheProfileAndCareerRecordsAndTheOptionsAnswerFromThem) {
+    ASSERT_NE(UserProfile::Get(), nullptr);
+    ASSERT_NE(FE::Career::FECareer::sInstance, nullptr);
+    // The profile's records with the profile file, in the order they were made.
+    std::vector<u32> profile;
+    for (const Uq::Memcard::IMemcardSavable* r : Uq::Memcard::MemcardProfile::GetSavables())
+        profile.push_back(r->GetNameHash());
+    std::vector<u32> want;
+    for (const char* n : {"Jukebox", "VideoSettings", "ForceFeedbackSettings", "GameplaySettings", "AudioSettings",
+                          "PlayerSettings0", "PlayerSettings1", "PlayerSettings2", "PlayerSettings3", "UserProfile"})
+        want.push_back(bStringHash(n));
+    // After the records the statistics' start-up made before them.
+    const auto first = std::find(profile.begin(), profile.end(), want[0]);
+    EXPECT_EQ(std::vector<u32>(first, profile.end()), want);
+    bool careerRegistered = false, raceDaysRegistered = false;
+    for (const Uq::Memcard::IMemcardSavable* r : Uq::Memcard::MemcardCareer::GetSavables()) {
+        careerRegistered |= r->GetNameHash() == bStringHash("FECareer");
+        raceDaysRegistered |= r->GetNameHash() == bStringHash("CustomRaceDayMemcard");
+    }
+    EXPECT_TRUE(careerRegistered && raceDaysRegistered);
+    // The options answer from the records, defaulted through them.
+    int v = -1;
+    ASSERT_EQ(gTheDALManager.GetInt(5065, v), 1);
+    EXPECT_EQ(v, eIsWidescreen() ? 1 : 0);
+    ASSERT_EQ(gTheDALManager.GetInt(5066, v), 1);
+    EXPECT_EQ(v, int(UqXSND8Wrapper::GetDefaultPlatformAudioMode()));
+    float f = 0.0f;
+    ASSERT_EQ(gTheDALManager.GetFloat(5020, f), 1);
+    EXPECT_EQ(f, 0.5f);
+    EXPECT_EQ(UserProfile::Get()->GetPlayerSettings(3)->GetPlayerIndex(), 3);
+    // The profile's playlist set-up started the jukebox afresh in mode 0.
+    EXPECT_GE(GetVibelistState().mStarts, 1);
+    EXPECT_TRUE(GetVibelistState().mReset);
+    EXPECT_EQ(GetVibelistState().mMode, 0);
+    // The scripts' camera override reaches the first player's record: outside
+    // a race its camera is the close one.
+    ASSERT_NE(Sim::gPresentationCalls.mGetPlayerCamera, nullptr);
+    EXPECT_EQ(Sim::gPresentationCalls.mGetPlayerCamera(), int(PSC_CLOSE));
+    EXPECT_EQ(Sim::gPresentationCalls.mIsPlayerCameraSelectable, &IsPlayerCameraSelectable);
+    // The career ids read and change the saved career record.
+    ASSERT_NE(DALGame::GetSource(), nullptr);
+    EXPECT_EQ(DALGame::GetSource()->CareerRecord(), static_cast<DALCareerRecord*>(FE::Career::FECareer::sInstance));
 }
 
 TEST(Startup, RunOnceCodeIsHandedOverAtTheEndOfTheFirstFrame) {

@@ -1,8 +1,9 @@
 // The scripts' presentation calls wired to the subsystems that answer them:
 // sound control states and the sound switch, the particle effects, track
-// zone switching and the point-of-view cameras. The cinematics, the camera
-// manager, the visual treatment and the player's saved camera are not built
-// yet: their entries stay empty and the tables fall back as they say.
+// zone switching and the point-of-view cameras (the player's saved camera
+// comes from save_links.cpp). The cinematics, the camera manager and the
+// visual treatment are not built yet: their entries stay empty and the
+// tables fall back as they say.
 #include "audio/game_audio.h"
 #include "main/flow/race_starter.h"
 #include "render/effects/emitter_system.h"

@@ -1,10 +1,14 @@
 // Fuzz target of the save files: the whole career file check; the records'
 // walk over a data block as it would lie behind a matching signature (the
 // walk trusts no chunk size; the signature is an integrity check only), with
-// records of every value kind registered; and the input laid over a block
-// the writer made, so that mutations start from a well-formed one.
+// records of every value kind registered, and the game's own records (the
+// profile with its options and jukebox, the career with its custom race
+// days); and the input laid over a block the writer made, so that mutations
+// start from a well-formed one.
+#include "data/dal_manager.h"
 #include "save/binary_savables.h"
 #include "save/save_file.h"
+#include "save/save_startup.h"
 #include "save/test_records.h"
 
 #include <cstdint>
@@ -29,6 +33,10 @@ struct Profile {
     TestRecord mA{"FuzzA", 0}, mB{"FuzzB", 0}, mC{"FuzzC", 0};
     Aligned mGood{MemcardProfile::kSaveSize};
     Profile() {
+        // The game's records register after the test ones, as at start-up.
+        gTheDALManager.Init();
+        UserProfile::Init();
+        FE::Career::FECareer::CreateInstance();
         mA.mValues.mFlag = true;
         mA.mValues.mCount = 12345;
         std::strcpy(mA.mValues.mName, "first");

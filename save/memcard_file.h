@@ -79,12 +79,16 @@ public:
     int GetSaveType() const override { return SaveType; }
 
     static void AddSavable(IMemcardSavable* savable) { List().push_back(savable); }
+    // A record that goes leaves its file's list (a test's, or a profile made again).
+    static void RemoveSavable(IMemcardSavable* savable) { std::erase(List(), savable); }
     static const std::vector<IMemcardSavable*>& GetSavables() { return List(); }
 
 private:
+    // Never destroyed: a static record leaves it in its own destructor at exit,
+    // whichever of the two went first.
     static std::vector<IMemcardSavable*>& List() {
-        static std::vector<IMemcardSavable*> list;
-        return list;
+        static std::vector<IMemcardSavable*>* list = new std::vector<IMemcardSavable*>;
+        return *list;
     }
 };
 

@@ -46,6 +46,11 @@ u32 MemcardChunk::GetAlignedSize(unsigned alignment) const {
 }
 u32 MemcardChunk::StringHash(const char* name) { return bStringHash(name); }
 
+IMemcardSavable::~IMemcardSavable() {
+    MemcardCareer::RemoveSavable(this);
+    MemcardProfile::RemoveSavable(this);
+}
+
 void IMemcardSavable::SetNameHash(const char* name) { mNameHash = MemcardChunk::StringHash(name); }
 
 void IMemcardSavable::RegisterForSave(const char* name, int fileType) {

@@ -35,7 +35,8 @@ public:
     IMemcardSavable() = default;
     // Registers with the base's RegisterForSave (never an override).
     IMemcardSavable(const char* name, int fileType) { IMemcardSavable::RegisterForSave(name, fileType); }
-    virtual ~IMemcardSavable() = default;
+    // Leaves the file it registered with, so no list keeps a record that is gone.
+    virtual ~IMemcardSavable();
     IMemcardSavable(const IMemcardSavable&) = delete;
     IMemcardSavable& operator=(const IMemcardSavable&) = delete;
 

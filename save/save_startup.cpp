@@ -1,4 +1,4 @@
-// The save-data singletons and switches.
+// The save-data switches and the unlock singleton.
 #include "save/save_startup.h"
 
 #include "foundation/base/setting_registry.h"
@@ -9,16 +9,8 @@ static SettingRegistration sMemcardSetting("IsMemcardEnabled", IsMemcardEnabled,
 static SettingRegistration sUnlockSetting("UnlockAllThings", UnlockAllThings);
 
 namespace {
-UserProfile sProfile;
-FE::Career::FECareer sCareer;
 UnlockSystem sUnlocks;
 } // namespace
-
-UserProfile* UserProfile::mObj = nullptr;
-void UserProfile::Init() { mObj = &sProfile; }
-
-FE::Career::FECareer* FE::Career::FECareer::mObj = nullptr;
-void FE::Career::FECareer::CreateInstance() { mObj = &sCareer; }
 
 UnlockSystem* UnlockSystem::mObj = nullptr;
 void UnlockSystem::Init() { mObj = &sUnlocks; }

@@ -14,6 +14,7 @@
 #include "gameplay/gameplay_test_support.h"
 #include "gameplay/objects/activities.h"
 #include "gameplay/race/race_database.h"
+#include "save/save_game_calls.h"
 
 #include <cstring>
 #include <set>
@@ -607,7 +608,7 @@ TEST_F(HubRecordTest, EventsFillFromTheFrontAndMoveForwardWhenRemoved) {
     r.SetCarForMode(5, 0x99);
     EXPECT_EQ(r.GetCarForMode(5), 0u);
     r.SetSaveName("a name far longer than the thirty-one bytes of its field");
-    EXPECT_EQ(std::strlen(r.GetSaveName()), 31u);
+    EXPECT_EQ(std::strlen(r.GetSaveName()), 30u);
     r.SetGUID("0123456789012345678901234");
     EXPECT_EQ(std::strlen(r.GetGUID()), 20u);
 }
@@ -630,6 +631,34 @@ TEST_F(HubRecordTest, ARecordFromASaveIsKeptOnlyWhenValid) {
     EXPECT_TRUE(bad.GetLoaded());
     EXPECT_EQ(bad.GetEventCount(), 0u);
     EXPECT_EQ(bad.GetTrack(), 0u);
+}
+
+TEST_F(HubRecordTest, TheCareerFilesRaceDaysReachTheCustomHubs) {
+    SavedRaceDay nine;
+    nine.mTrack = int(K("track_a"));
+    nine.mEventCount = 9;
+    gSaveRaceDayCalls.mLoadRecord(1, &nine);
+    const Gameplay::GHubRecord one = mGame->GetCustomHubFromIndex(1)->GetCustomizationData();
+    EXPECT_EQ(one.GetTrack(), 0u) << "nine events clear the record";
+    EXPECT_EQ(one.GetEventCount(), 0u);
+    EXPECT_TRUE(one.GetLoaded()) << "and mark it in use";
+
+    SavedRaceDay saved;
+    ToSavedRaceDay(ValidRecord(), saved);
+    std::strcpy(saved.mSaveName, "Sunday");
+    gSaveRaceDayCalls.mLoadRecord(3, &saved);
+    int slots[5] = {};
+    ASSERT_EQ(gSaveRaceDayCalls.mFindAllSavedSlots(slots, 5), 2);
+    EXPECT_EQ(slots[0], 1);
+    EXPECT_EQ(slots[1], 3);
+    SavedRaceDay back;
+    ASSERT_TRUE(gSaveRaceDayCalls.mGetRecord(3, back));
+    EXPECT_EQ(u32(back.mTrack), K("track_a"));
+    EXPECT_EQ(back.mEventCount, 2);
+    EXPECT_EQ(u32(back.mRaceKey[1]), K("race_drag"));
+    EXPECT_STREQ(back.mSaveName, "Sunday");
+    gSaveRaceDayCalls.mLoadRecord(3, nullptr);
+    EXPECT_FALSE(mGame->GetCustomHubFromIndex(3)->GetCustomizationData().GetLoaded()) << "an empty record";
 }
 
 TEST_F(HubRecordTest, ACustomHubBuildsItsRacesFromItsRecord) {

@@ -18,6 +18,7 @@
 #include "gameplay/career/message_adapters.h"
 #include "gameplay/career/tier.h"
 #include "gameplay/opponents/opponents.h"
+#include "save/fe_career.h"
 #include "sim/attrib/attrib.h"
 #include "platform/os_report.h"
 #include "sim/iface/hook_call.h"
@@ -115,7 +116,12 @@ public:
         if (GCareer::mObj) GCareer::mObj->ResumeCareer();
     }
 
-    DALCareerRecord* CareerRecord() override { return &mRecord; }
+    // The saved career record once start-up made it; before (and in tests
+    // that make none) a record of the session's own.
+    DALCareerRecord* CareerRecord() override {
+        if (FE::Career::FECareer::sInstance) return FE::Career::FECareer::sInstance;
+        return &mRecord;
+    }
 
     bool DamagePercentages(float p[5]) override {
         const Attrib::Instance c(Attrib::FindCollection(kDamageGlobalClass, kDamageGlobalCollection));

@@ -82,7 +82,9 @@ void GHubRecord::SetBackupCarMode(int mode) {
     if ((mode >= 0 && mode <= 3) || mode == kCarMode_None) mBackupCarMode = mode;
 }
 
-void GHubRecord::SetSaveName(const char* name) { CopyText(mSaveName, kSaveNameSize, name); }
+// 30 characters: the name the race-day save makes is cut there, and a name
+// read from a career file the same way, so a saved name and a made one compare.
+void GHubRecord::SetSaveName(const char* name) { CopyText(mSaveName, kMaxSaveNameLength + 1, name); }
 void GHubRecord::SetGUID(const char* guid) { CopyText(mGUID, kGUIDSize, guid); }
 
 bool GHubRecord::IsValid(eValidationType type) const {

@@ -15,6 +15,7 @@ public:
     static constexpr unsigned kMaxEvents = 8;
     static constexpr unsigned kNumCarModes = 5;
     static constexpr unsigned kSaveNameSize = 32;
+    static constexpr unsigned kMaxSaveNameLength = 30; // characters SetSaveName keeps
     static constexpr unsigned kGUIDSize = 21;
     static constexpr unsigned kMaxRepairMarkers = 6;
 
@@ -110,3 +111,11 @@ private:
 static_assert(std::is_trivially_copyable_v<GHubRecord>);
 
 } // namespace Gameplay
+
+// The record a race day read from the career file gives its custom hub
+// (save_links.cpp): built through the setters, cleared when it has 9 events
+// or more or fails the full check, marked in use either way.
+// ToSavedRaceDay: a hub's record as the career file keeps it.
+struct SavedRaceDay;
+Gameplay::GHubRecord BuildLoadedRaceDay(const SavedRaceDay& saved);
+void ToSavedRaceDay(const Gameplay::GHubRecord& record, SavedRaceDay& out);

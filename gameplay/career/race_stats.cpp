@@ -82,7 +82,7 @@ void GKerblineRaceStats::UpdatePostRaceStats() {
 }
 
 void GKerblineRaceStats::UpdateCareerStats(GIOpponent* opponent) {
-    UserProfile* profile = UserProfile::mObj;
+    UserProfile* profile = UserProfile::Get();
     const GRacerInfo::GRacerHeatStats* record = StatsRecord(opponent);
     if (!profile || !record) return;
     FE::Stats::FEStats& stats = profile->GetCareerStats();

@@ -40,7 +40,7 @@ protected:
     void SetUp() override {
         CareerFixture::SetUp();
         UserProfile::Init();
-        UserProfile::mObj->GetCareerStats().Reset();
+        UserProfile::Get()->GetCareerStats().Reset();
         gTheDALManager.ServeInt(DALIds::kCareerCar, int(kCar));
         DALVehicleCommands::ServeBlueprintInfo(kCar, {Blueprint(false), Blueprint(true), Blueprint(false)});
         DALVehicleCommands::TakeStatsWritten();
@@ -53,7 +53,7 @@ protected:
         DALVehicleCommands::TakeStatsWritten();
         CareerFixture::TearDown();
     }
-    static float Stat(int id) { return UserProfile::mObj->GetCareerStats().GetStat(id); }
+    static float Stat(int id) { return UserProfile::Get()->GetCareerStats().GetStat(id); }
     static std::vector<float> Stats() {
         std::vector<float> v;
         for (int id = 0; id <= kRiredWins; ++id) v.push_back(Stat(id));
@@ -142,7 +142,7 @@ TEST_F(RaceStats, EachModeCountsItsOwnIdsAndWritesItsBlueprintCommand) {
     };
     SetHeats(1, 0);
     for (const Case& c : cases) {
-        UserProfile::mObj->GetCareerStats().Reset();
+        UserProfile::Get()->GetCareerStats().Reset();
         DALVehicleCommands::TakeStatsWritten();
         MakeHubCurrent(c.mHub);
         Race(c.mType);

@@ -3,8 +3,6 @@
 
 #include "gameplay/race/race_database.h"
 
-bool IsSpecialEdition = false;
-
 namespace {
 GRaceParameters* RaceOf(unsigned raceHash) {
     return GRaceDatabase::mObj ? GRaceDatabase::mObj->GetRaceFromHash(raceHash) : nullptr;

@@ -217,7 +217,9 @@ void RenderBestLine(View* view) {
     if (UTL::Singleton<INIS>::Exists() && UTL::Singleton<INIS>::Get()->IsPlaying()) return;
     int split = 0;
     if (gTheDALManager.GetInt(kDalSplitScreen, split) && split != 0) return;
-    int on = 0;
+    // Unanswered (no profile yet, during the start-up's loading screens) the
+    // switch stays as it is: off would stop the display frame asking again.
+    int on = bBestLineOn;
     gTheDALManager.GetInt(kDalBestLine, on, view->mID == EVIEW_PLAYER1 ? 0 : 1);
     bBestLineOn = on > 0;
     if (!gbest_line_normal || !bBestLineOn) return;

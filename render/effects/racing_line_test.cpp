@@ -191,11 +191,9 @@ TEST_F(RacingLine, OptionOffOrSplitScreenDrawNothing) {
     v.mID = EVIEW_PLAYER1;
     const auto savedState = gRenderHooks.mGameFlowState;
     gRenderHooks.mGameFlowState = &Racing;
-    // The options interface answers once the manager's slots are made.
+    // The options interface lies above this binary: the test answers 5045.
     gTheDALManager.Init();
-    int saved = 0;
-    gTheDALManager.GetInt(5045, saved, 0);
-    gTheDALManager.SetInt(5045, 0, 0);
+    gTheDALManager.ServeInt(5045, 0);
     bBestLineOn = 1;
     RenderBestLine(&v);
     EXPECT_EQ(bBestLineOn, 0) << "the display frame stops calling";
@@ -206,7 +204,10 @@ TEST_F(RacingLine, OptionOffOrSplitScreenDrawNothing) {
     EXPECT_EQ(bBestLineOn, 1) << "split screen returns before the option";
     gTheDALManager.Unserve(3035);
     EXPECT_TRUE(sQuads.empty());
-    gTheDALManager.SetInt(5045, saved, 0);
+    gTheDALManager.Unserve(5045);
+    bBestLineOn = 1;
+    RenderBestLine(&v);
+    EXPECT_EQ(bBestLineOn, 1) << "unanswered (no profile yet), the switch stays as it is";
     gRenderHooks.mGameFlowState = savedState;
 }
 

@@ -314,7 +314,7 @@ TEST(Orthographic, TheFrontEndLayoutFollowsTheWidescreenOption) {
     RenderTest::Get();
     const float k = sImageAdj[2];
     gTheDALManager.Init();
-    gTheDALManager.SetInt(5065, 0);
+    gTheDALManager.ServeInt(5065, 0); // the options interface lies above this binary
     bool ready = false, wide = true;
     eRecalculateOthographicProjection(true, &ready, &wide, 99994.0f);
     EXPECT_TRUE(ready);
@@ -337,6 +337,7 @@ TEST(Orthographic, TheFrontEndLayoutFollowsTheWidescreenOption) {
     eRecalculateOthographicProjection(false, nullptr, nullptr, 10.0f);
     EXPECT_FALSE(WasWidescreen);
     EXPECT_FLOAT_EQ(viewMOrthographic[0][0], k * 560.0f / 540.0f);
+    gTheDALManager.Unserve(5065);
 }
 
 TEST(Captures, SetUpAndNames) {

@@ -115,8 +115,9 @@ TEST(RenderMaths, ProjectionAndWorldToScreen) {
     EXPECT_FLOAT_EQ(sy, 240.0f);
 
     // Widescreen: the viewport's centre stays, x = 0 moves to -0.1625 vw.
+    // The options interface lies above this binary: the test answers 5065.
     gTheDALManager.Init();
-    gTheDALManager.SetInt(5065, 1);
+    gTheDALManager.ServeInt(5065, 1);
     bMatrix4 ident, proj;
     PSMTX44Identity(ident.Rows());
     C_MTXPerspective(proj.Rows(), 90.0f, 640.0f / 480.0f, 1.0f, 100.0f);
@@ -130,6 +131,7 @@ TEST(RenderMaths, ProjectionAndWorldToScreen) {
     gTheDALManager.SetInt(5065, 0);
     eRotTransPers(&out, &edge, &ident, &proj, 0, 0, 640, 480, 0, 1);
     EXPECT_NEAR(out.x, 0.0f, 1e-2f);
+    gTheDALManager.Unserve(5065);
 }
 
 TEST(RenderMaths, LoadPosMtxImmReturnsTheTransposedMatrix) {

@@ -1,6 +1,7 @@
 // The career file's car-database record reaches the database through these.
 #include "save/binary_savables.h"
 #include "save/cardb/player_car_db.h"
+#include "save/user_profile.h"
 
 #include "platform/os_report.h"
 
@@ -24,6 +25,8 @@ struct InstallCarDatabaseCalls {
         gCarDatabaseSaveCalls.mSave = &SaveDatabase;
         gCarDatabaseSaveCalls.mLoad = &LoadDatabase;
         gCarDatabaseSaveCalls.mReset = &ResetDatabase;
+        // The profile's car database is this one.
+        UserProfile::sCarDB = [] { return &CarDB::ActiveDatabase(); };
     }
 } sInstallCarDatabaseCalls;
 

@@ -1,0 +1,45 @@
+// What the saved records ask of the sound system and the display (the audio
+// output mode through the audio system, the jukebox's playlist, the
+// console's aspect through the renderer's latched setting), and what the
+// scripts' presentation calls take of the first player's camera setting.
+#include "audio/system/uqx_sound.h"
+#include "audio/vibelist.h"
+#include "render/engine/display.h"
+#include "save/save_game_calls.h"
+#include "save/user_profile.h"
+#include "sim/iface/presentation_calls.h"
+
+namespace {
+
+const bool sInstalled = [] {
+    SaveSoundCalls& c = gSaveSoundCalls;
+    c.mIsWidescreen = [] { return eIsWidescreen(); };
+    c.mInitializeVibelist = &InitializeVibelist;
+    // The platform default needs no driver; applying a mode does.
+    c.mGetDefaultPlatformAudioMode = [] { return int(UqXSND8Wrapper::GetDefaultPlatformAudioMode()); };
+    c.mSetAudioRenderMode = [](int mode) {
+        return g_pUqXSound ? int(g_pUqXSound->SetAudioRenderMode(eSndAudioMode(mode))) : mode;
+    };
+    // The mode the wrapper holds afterwards is the one it accepted (its own
+    // call answers the mode it had before).
+    c.mSetAudioModeFromMemoryCard = [](int mode) {
+        if (g_pUqXSound == nullptr || g_pUqXSound->GetWrapper() == nullptr) return mode;
+        g_pUqXSound->SetAudioModeFromMemoryCard(eSndAudioMode(mode));
+        return int(g_pUqXSound->GetWrapper()->GetAudioMode());
+    };
+    // The scripts' default-camera override keeps and restores the first
+    // player's camera of the current race mode.
+    Sim::PresentationCalls& p = Sim::gPresentationCalls;
+    p.mGetPlayerCamera = [] {
+        PlayerSettings* s = UserProfile::Get() ? UserProfile::Get()->GetPlayerSettings(0) : nullptr;
+        return s ? int(s->GetCurrentCamera()) : 0;
+    };
+    p.mSetPlayerCamera = [](int camera) {
+        if (PlayerSettings* s = UserProfile::Get() ? UserProfile::Get()->GetPlayerSettings(0) : nullptr)
+            s->SetCurrentCamera(ePlayerSettingsCameras(camera));
+    };
+    p.mIsPlayerCameraSelectable = &IsPlayerCameraSelectable;
+    return true;
+}();
+
+} // namespace
