@@ -279,4 +279,8 @@ public:
     bool mFlagGirl = false; // a flag girl was made (set by CreateAnimEntities; users' tests set it)
     bool mOwnedByPlayer = false;
     CAnimCmdManager* mCmdManager = nullptr; // owned; nothing sets it yet
+    // The stop-motion look a cinematic's event switches, and its frame count
+    // (restarted with each switch). Nothing draws the look yet.
+    bool mStopMotion = false;
+    int mStopMotionFrame = 0;
 };
