@@ -239,6 +239,9 @@ public:
     void ClearAnimEntities();
     int CountEntities() const { return mEntityCount; }
     IAnimEntity* Entity(int i) const { return mEntities[i]; }
+    // The character whose world model carries the name (bStringHash of its
+    // first model name); null when none does.
+    CBasicCharacterAnimEntity* GetAnimEntityWithModelName(const char* name) const;
 
     // Animated cars.
     void SetCarAnimationPositions();

@@ -48,6 +48,13 @@ const bool sEventCallsInstalled = [] {
         return CAnimLocator::GetInitialAnimMatricies(first, second, true);
     };
     c.mNukeSmackables = &NIS_NukeSmackablesWithinRange;
+    // The character's world model is what shows it: its enabled flag.
+    c.mSetCharacterVisible = [](CAnimScene* scene, const char* modelName, bool visible) {
+        CBasicCharacterAnimEntity* character = scene->GetAnimEntityWithModelName(modelName);
+        if (character == nullptr || character->mModelHashes == nullptr) return false;
+        character->mModelEnabled = visible;
+        return true;
+    };
     return true;
 }();
 } // namespace

@@ -30,7 +30,8 @@ constexpr s32 kLightNone = -1, kLightCameraRelative = 1;
 const bool sInstalled = [] {
     Sim::NISEventCalls& c = Sim::gNISEventCalls;
     c.mLightMaterialValues = [](u32 key) -> float* {
-        eLightMaterialRecord* m = elGetLightMaterial(key, 1);
+        // Not the default material in its place: a missing one leaves every material as it was.
+        eLightMaterialRecord* m = elGetLightMaterial(key, 0);
         return m != nullptr ? &m->P(kCinematicScalesParameter) : nullptr;
     };
     c.mSetVisualLook = [](float heat, float second) {
