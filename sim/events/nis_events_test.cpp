@@ -10,7 +10,10 @@
 #include "sim/iface/nis.h"
 #include "sim/iface/nis_car_control.h"
 #include "sim/iface/nis_event_calls.h"
+#include "sim/iface/nis_test_support.h"
 #include "sim/iface/presentation_calls.h"
+#include "sim/sim/sim_service.h"
+#include "sim/sim/sim_world_packets.h"
 #include "tools/events/event_record_writer.h"
 
 #include <cstring>
@@ -66,46 +69,15 @@ public:
     DamageReset mReset{this};
 };
 
-// A running cinematic with or without an animation scene.
-class Cinematic : public UCOM::Object, public INIS {
+// A running cinematic with or without an animation scene, logging what the events ask of it.
+class Cinematic : public NISTest::Cinematic {
 public:
-    explicit Cinematic(CAnimScene* scene) : UCOM::Object(1), INIS(this), mScene(scene) {}
-    bool IsUnplugMessageAllowed() override { return true; }
-    void AddRaceCars(int, const char*) override {}
-    IVehicle* GetCar(u32) const override { return nullptr; }
-    void StartLocation(const UMath::Vector3&, float) override {}
-    void StartLocationInRenderCoords(const bVector3&, u16) override {}
-    const UMath::Vector3& GetStartLocation() const override { return UMath::Vector3::kZero; }
-    const UMath::Vector3& GetStartCameraLocation() override { return UMath::Vector3::kZero; }
-    void SetPreMovie(const char*) override {}
-    void SetPostMovie(const char*) override {}
-    int GetType() const override { return 1; }
-    void Load(int, const char*, int, bool) override {}
-    void SkipOverNIS() override {}
-    bool HasSkipped() const override { return false; }
+    explicit Cinematic(CAnimScene* scene) : mScene(scene) {}
     void Pause() override { Log("Pause"); }
     void UnPause() override { Log("UnPause"); }
-    bool IsLoaded() const override { return true; }
-    bool IsPlaying() const override { return true; }
-    bool GetDrawHud() const override { return false; }
     void SetDrawHud(bool on) override { Log(std::string("SetDrawHud ") + (on ? "1" : "0")); }
-    bool InMovie() const override { return false; }
-    bool InPreRaceMatchUp() const override { return false; }
-    void ServiceLoads() override {}
-    ICEScene* GetScene() const override { return nullptr; }
     CAnimScene* GetAnimScene() const override { return mScene; }
-    u32 GetSceneKey() const override { return 0; }
-    void Release() override {}
-    void UpdateCarList(const HSIMABLE*, int) override {}
-    void StartEvents() override {}
-    void FireEventTag(const char*) override {}
-    void ResetEvents() override {}
-    void StartPlayingNow() override {}
-    bool IsWorldMomement() const override { return false; }
     void StartRaceCountdown(bool on) override { Log(std::string("StartRaceCountdown ") + (on ? "1" : "0")); }
-    bool UseNISAudio() const override { return false; }
-    int GetGameCarCount() const override { return 1; }
-    void Unload() override {}
 
     CAnimScene* mScene;
 };
@@ -377,6 +349,41 @@ TEST_F(NISEventsTest, SceneEventsActOnTheRunningCinematicOnly) {
     FireAndRun(std::move(Record("ENISHideCharacter").Put(TextWord(kFlagGirl)).Put(0u)), none);
     EXPECT_EQ(gLog, (std::vector<std::string>{"Pause", "UnPause", "stop motion 1, frame 0", "SetDrawHud 1",
                                               "StartRaceCountdown 0", "FlagGirl hidden"}));
+}
+
+std::vector<std::string> gEffects;
+int* SentEffect(Sim::Packet* packet) {
+    const auto* p = static_cast<const WorldConn::Pkt_Effect_Send*>(packet);
+    gEffects.push_back(Vec(p->mPosition) + " " + Vec(p->mDirection));
+    return nullptr;
+}
+
+TEST_F(NISEventsTest, PlayEffectPlacesItInWorldOrSceneAxes) {
+    EffectsVault vault;
+    const Sim::OneShotFactory::Prototype oneShot{WorldConn::Pkt_Effect_Send::kConnectionClass, &SentEffect};
+    gEffects.clear();
+    // The scene's placement: a quarter turn about the render up axis, then 10 m along x.
+    Sim::gNISEventCalls.mInitialAnimMatrices = [](bMatrix4* first, bMatrix4* second) {
+        bIdentity(first);
+        first->v0 = bVector4(0, 1, 0, 0);
+        first->v1 = bVector4(-1, 0, 0, 0);
+        bIdentity(second);
+        second->v3 = bVector4(10, 0, 0, 1);
+        return true;
+    };
+    static const char kSpark[] = "spark";
+    static const char kNone[] = "nothing";
+    const auto play = [](const char* name, u32 relative) {
+        Record r("ENISPlayEffect");
+        r.Put(name ? TextWord(name) : 0u).Put(1.0f).Put(2.0f).Put(3.0f).Put(0.0f).Put(0.0f).Put(1.0f).Put(relative);
+        FireAndRun(r, Context(0));
+    };
+    play(kSpark, 0);
+    play(kSpark, 1);
+    play(kNone, 0);
+    play(nullptr, 0);
+    // World: render (1, 2, 3) is simulation (-2, 3, 1). Scene: turned to (-2, 1, 3), moved to (8, 1, 3).
+    EXPECT_EQ(gEffects, (std::vector<std::string>{"(-2,3,1) (-0,1,0)", "(-1,3,8) (-0,1,0)"}));
 }
 
 TEST_F(NISEventsTest, RecordsWithTextsAreWrittenFromTheFieldDescriptions) {
