@@ -380,10 +380,10 @@ void ENISWorldGeometry::Act(Event& e) {
     const char* name = e.Text(0);
     if (name == nullptr || name[0] == '\0') return;
     // The data's text may go before the event is handled elsewhere: keep a copy.
-    e.mCopied = static_cast<const char*>(e.EmbedField(EventSys::kQueueGeneral, name, u32(std::strlen(name) + 1)));
-    if (e.mCopied == nullptr) return;
-    if (e.Int(1) != 0) Sim::Call(Calls().mEnableBarrierSceneryGroup, e.mCopied, false);
-    else Sim::Call(Calls().mDisableSceneryGroup, bStringHash(e.mCopied));
+    const auto* copy = static_cast<const char*>(e.EmbedField(EventSys::kQueueGeneral, name, u32(std::strlen(name) + 1)));
+    if (copy == nullptr) return; // it did not fit in the queue
+    if (e.Int(1) != 0) Sim::Call(Calls().mEnableBarrierSceneryGroup, copy, false);
+    else Sim::Call(Calls().mDisableSceneryGroup, bStringHash(copy));
 }
 
 void ENISNukeSmack::Act(Event& e) {

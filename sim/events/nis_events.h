@@ -50,8 +50,6 @@ public:
         return p.Get();
     }
     HSIMABLE Car() const { return mCar; }
-    // A text copied behind the event (its constructor only); null when it did not fit.
-    const char* mCopied = nullptr;
 
 private:
     std::array<u32, N> mWords;
