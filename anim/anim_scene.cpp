@@ -296,3 +296,12 @@ void CAnimScene::ClearAnimEntities() {
     mClips = nullptr;
     mEntityCount = mEntityCapacity = 0;
 }
+
+CBasicCharacterAnimEntity* CAnimScene::GetAnimEntityWithModelName(const char* name) const {
+    if (name == nullptr || name[0] == '\0') return nullptr;
+    const u32 key = bStringHash(name);
+    for (int i = 0; i < mEntityCount; ++i)
+        if (auto* c = dynamic_cast<CBasicCharacterAnimEntity*>(mEntities[i]))
+            if (c->mModelHashes != nullptr && c->mModelHashes[0] == key) return c;
+    return nullptr;
+}

@@ -239,6 +239,9 @@ public:
     void ClearAnimEntities();
     int CountEntities() const { return mEntityCount; }
     IAnimEntity* Entity(int i) const { return mEntities[i]; }
+    // The character whose world model carries the name (bStringHash of its
+    // first model name); null when none does.
+    CBasicCharacterAnimEntity* GetAnimEntityWithModelName(const char* name) const;
 
     // Animated cars.
     void SetCarAnimationPositions();
@@ -279,4 +282,8 @@ public:
     bool mFlagGirl = false; // a flag girl was made (set by CreateAnimEntities; users' tests set it)
     bool mOwnedByPlayer = false;
     CAnimCmdManager* mCmdManager = nullptr; // owned; nothing sets it yet
+    // The stop-motion look a cinematic's event switches, and its frame count
+    // (restarted with each switch). Nothing draws the look yet.
+    bool mStopMotion = false;
+    int mStopMotionFrame = 0;
 };

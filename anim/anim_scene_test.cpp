@@ -2,6 +2,7 @@
 // flag girl; characters on the ground, in cars and left out; animated cars
 // placed, given velocity and handed back.
 #include "anim/anim_scene.h"
+#include "sim/iface/nis_event_calls.h"
 
 #include "anim/anim_player.h"
 #include "anim/anim_scene_test_support.h"
@@ -158,6 +159,23 @@ TEST_F(Scenes, CharactersOnTheGroundInGroupsAndLeftOut) {
     EXPECT_EQ(static_cast<CBasicCharacterAnimEntity*>(s->Entity(4))->mPlacement, 77) << "kept, but placed as group 0";
     EXPECT_EQ(s->Entity(5)->GetTypeID(), int(kProp));
     EXPECT_FLOAT_EQ(s->Entity(5)->GetSpaceNode()->GetWorldMatrix()->v3.z, 10.0f) << "props go onto the terrain";
+}
+
+TEST_F(Scenes, ACinematicsEventHidesACharacterByItsModelName) {
+    mLib.Skeleton("GenMaleSkel01", 0);
+    mLib.Bank(AnimSceneTest::RampBank({{"Stand", 0}}), 1);
+    kltools::AnimSceneDesc d = Desc();
+    d.mEntities.push_back(kltools::RecordBytes(kltools::CharacterRecord("Marshal", "GenMaleSkel01", "Stand", 0)));
+    auto s = Make(mLib.Scene(d));
+    ASSERT_EQ(s->CountEntities(), 1);
+    auto* marshal = static_cast<CBasicCharacterAnimEntity*>(s->Entity(0));
+    EXPECT_EQ(s->GetAnimEntityWithModelName("Marshal"), marshal);
+    EXPECT_EQ(s->GetAnimEntityWithModelName("Nobody"), nullptr);
+    ASSERT_NE(Sim::gNISEventCalls.mSetCharacterVisible, nullptr);
+    EXPECT_FALSE(Sim::gNISEventCalls.mSetCharacterVisible(s.get(), "Nobody", false));
+    EXPECT_TRUE(marshal->mModelEnabled) << "a name no entity carries changes nothing";
+    EXPECT_TRUE(Sim::gNISEventCalls.mSetCharacterVisible(s.get(), "Marshal", false));
+    EXPECT_FALSE(marshal->mModelEnabled);
 }
 
 // A car's seats as the car renderer keeps them.

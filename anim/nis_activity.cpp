@@ -14,6 +14,7 @@
 #include "gameplay/opponents.h"
 #include "gameplay/race_status.h"
 #include "messages/message_ports.h"
+#include "sim/iface/nis_event_calls.h"
 #include "sim/iface/player.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/memory/fast_mem.h"
@@ -112,6 +113,8 @@ NISActivity::~NISActivity() {
     mTask = nullptr;
     if (mSequencer) mSequencer->Release();
     mSequencer = nullptr;
+    // A scene's forced scenery detail lasts as long as its cinematic.
+    Sim::Call(Sim::gNISEventCalls.mForceSceneryDetail, -1);
     Unload();
     for (int i = 0; i < mCarCount; ++i) {
         NISCar* car = mCars[i].mCar;
@@ -229,6 +232,7 @@ void NISActivity::Load(int type, const char* name, int cameraTrack, bool playWhe
     mIsIntro = type == NIS::kIntro;
     if ((type == NIS::kArrest || type == NIS::kOutro) && !mHasPreMovie) mSoundStateSent = true;
     mNameHash = stringhash32(name);
+    mSequencerName = mNameHash;
     mAudioStreamID = mNameHash;
     mCameraTrack = cameraTrack;
     mState = kStatePreloading;
@@ -259,6 +263,14 @@ NISActivity::CarEntry* NISActivity::FindEntry(u32 key) {
     for (int i = 0; i < mCarCount; ++i)
         if (mCars[i].mKey == key) return &mCars[i];
     return nullptr;
+}
+
+bool NISActivity::GetDynamicData(const EventSequencer::System* system, EventSys::DynamicData* data) {
+    // The activity's own system: its events need no car.
+    constexpr u32 kActivitySystem = 0x8DA18577u;
+    if (system == nullptr) return false;
+    if (IVehicle* car = GetCar(system->ID())) return car->GetDynamicData(system, data);
+    return system->ID() == kActivitySystem;
 }
 
 IVehicle* NISActivity::GetCar(u32 key) const {

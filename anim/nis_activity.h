@@ -10,6 +10,7 @@
 #include "messages/message_kinds.h"
 #include "sim/iface/ice_scene.h"
 #include "sim/iface/nis.h"
+#include "sim/events/event_sequencer.h"
 #include "sim/iface/vehicle_cache.h"
 #include "sim/sim/activity.h"
 
@@ -132,8 +133,10 @@ void SetScreenToBlack();
 // The first local player's racer group; 0 without a race or a racer.
 int AnimChooser_GetPlayersGroup();
 
-// Made by the activity factory under the name "NISActivity".
-class NISActivity : public Sim::Activity, public INIS, public IVehicleCache {
+// Made by the activity factory under the name "NISActivity". Its event
+// sequencer is named by the scene's name; a system keyed by a car's name
+// ("car1", ...) fires its events with that car as their context.
+class NISActivity : public Sim::Activity, public INIS, public IVehicleCache, public EventSequencer::IContext {
 public:
     static constexpr int kNameSize = 32;
     static constexpr int kMovieNameSize = 64;
@@ -202,6 +205,11 @@ public:
     const char* GetCacheName() const override { return "NISActivity"; }
     int OnQueryVehicleCache(const IVehicle* vehicle, const IVehicleCache* cache) const override;
     void OnRemovedVehicleCache(const IVehicle*) override {}
+
+    // EventSequencer::IContext
+    UCOM::IUnknown* GetContextOwner() override { return static_cast<INIS*>(this); }
+    bool GetDynamicData(const EventSequencer::System* system, EventSys::DynamicData* data) override;
+    bool GetContextDebugName(char*, unsigned long) override { return false; }
 
     void OnDetached(IAttachable* other) override;
     bool OnTask(HSIMTASK task, float dt) override;

@@ -4,6 +4,9 @@
 // back every global the cinematic changed.
 #include "anim/anim_player.h"
 #include "anim/anim_driver_manager.h"
+#include "anim/anim_scene.h"
+#include "anim/nis_listener.h"
+#include "anim/skeleton/anim_skeleton.h"
 #include "anim/nis_activity.h"
 #include "anim/world_anims.h"
 #include "fe/engine/fe_engine.h"
@@ -17,6 +20,7 @@
 #include "messages/message_ports.h"
 #include "movie/movie_player.h"
 #include "sim/events/event_sequencer.h"
+#include "sim/iface/nis_event_calls.h"
 #include "sim/iface/player.h"
 #include "sim/iface/scenery_model.h"
 #include "sim/iface/simable.h"
@@ -28,6 +32,32 @@
 #include <cstring>
 
 NISRuntimeHooks gNISRuntimeHooks;
+
+namespace {
+// What a cinematic's events ask of the running scene.
+const bool sEventCallsInstalled = [] {
+    Sim::NISEventCalls& c = Sim::gNISEventCalls;
+    c.mEnableAICarControl = [](CAnimScene* scene, IVehicle* vehicle) { scene->EnableAICarControl(vehicle); };
+    c.mResetCarAnimState = &ResetCarAnimState;
+    c.mStartCopDoorAnim = &StartCopDoorAnim;
+    c.mSetStopMotion = [](CAnimScene* scene, bool on) {
+        scene->mStopMotion = on;
+        scene->mStopMotionFrame = 0;
+    };
+    c.mInitialAnimMatrices = [](bMatrix4* first, bMatrix4* second) {
+        return CAnimLocator::GetInitialAnimMatricies(first, second, true);
+    };
+    c.mNukeSmackables = &NIS_NukeSmackablesWithinRange;
+    // The character's world model is what shows it: its enabled flag.
+    c.mSetCharacterVisible = [](CAnimScene* scene, const char* modelName, bool visible) {
+        CBasicCharacterAnimEntity* character = scene->GetAnimEntityWithModelName(modelName);
+        if (character == nullptr || character->mModelHashes == nullptr) return false;
+        character->mModelEnabled = visible;
+        return true;
+    };
+    return true;
+}();
+} // namespace
 
 namespace {
 
@@ -238,7 +268,7 @@ void NISActivity::Play() {
     if (mType != NIS::kOutro && mType != NIS::kHUB) Sim::Call(H().mSetCarRenderEnabled, false);
 
     if (mSequencer) mSequencer->Release();
-    mSequencer = mSequencerName ? EventSequencer::Create(nullptr, EventSys::Hash32(mSequencerName), Sim::GetTime(), 1.0f)
+    mSequencer = mSequencerName ? EventSequencer::Create(this, EventSys::Hash32(mSequencerName), Sim::GetTime(), 1.0f)
                                 : nullptr;
     mState = kStatePlaying;
     StartEvents();

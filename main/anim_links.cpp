@@ -18,6 +18,8 @@
 #include "platform/os_time.h"
 #include "render/effects/emitter_system.h"
 #include "render/engine/view.h"
+#include "render/engine/screen_effects.h"
+#include "render/nis_look.h"
 #include "cars/loading/car_loader.h"
 #include "main/flow/resource_file.h"
 #include "main/main_loop.h"
@@ -118,6 +120,11 @@ const bool sInstalled = [] {
     nis.mEmittersEndNIS = &EmitterSystem_OnEndNis;
     nis.mInitTopologyAndSceneryGroups = [] { InitTopologyAndSceneryGroups(); };
     nis.mSetFullRiredMode = [](bool on) { Tweak_FullRiredMode = on; };
+    // The renderer's cinematic look, which the scene's events also write.
+    nis.mGetPrecipitation = [] { return PrecipitationEnable; };
+    nis.mSetPrecipitation = [](int enable) { PrecipitationEnable = enable; };
+    nis.mSetNISLight = [](bool on) { gTWEAKER_NISLightEnabled = on; };
+    nis.mSetPixelation = [](bool on) { FacePixelation::mPixelationOn = on; };
     nis.mSetFramesToSkip = [](int frames) { gFramesToSkip = frames; };
     nis.mSoundPause = [](bool pause, int reason) { SoundPause(pause, reason); };
     nis.mSetSoundState = [](bool on, int state, const char* name) { SetSoundControlState(on, state, name); };

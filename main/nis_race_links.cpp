@@ -7,12 +7,18 @@
 #include "audio/game_audio.h"
 #include "camera/director/camera_director.h"
 #include "camera/ice/ice_manager.h"
+#include "cars/data/car_slots.h"
+#include "cars/rendering/car_render_conn.h"
 #include "data/dal_manager.h"
 #include "fe/ui/fe_manager.h"
 #include "gameplay/objects/triggers.h"
 #include "gameplay/race/race_status.h"
 #include "main/nis_race_links.h"
+#include "physics/chassis/chassis_spline.h"
 #include "platform/os_report.h"
+#include "render/effects/emitter_system.h"
+#include "render/effects/zorb_effect.h"
+#include "render/nis_look.h"
 #include "render/engine/view.h"
 #include "sim/iface/camera.h"
 #include "sim/iface/nis.h"
@@ -93,6 +99,65 @@ struct Watch {
     int mCarCount = 0;
 };
 Watch sWatch;
+
+// What the scene's events did to its first car and the look, as the frames saw it (scene seconds; -1: never).
+struct EventWatch {
+    float mHeldFrom = -1.0f;  // burnout on locked brakes on the car's spline chassis
+    float mBurnout = 0.0f;
+    float mHiddenFrom = -1.0f, mHiddenTo = -1.0f; // the hidden slot, in the car's render state
+    float mLength = 0.0f;
+    int mDetail = -1; // the last forced scenery detail seen while it played
+    bool mEffectSeen = false;
+    bVector3 mEffect{0.0f, 0.0f, 0.0f};
+    UMath::Vector3 mStart{0.0f, 0.0f, 0.0f};
+};
+EventWatch sEvents;
+constexpr const char* kWatchedSlot = "SPOILER";
+constexpr u32 kOneShotEffect = 0x00400000u; // WorldEffectConn's flag of effects fired once
+
+void WatchEvents(const NISActivity& a) {
+    if (a.GetState() != NISActivity::kStatePlaying) return;
+    const float t = a.GetElapsedTime();
+    sEvents.mLength = t;
+    sEvents.mStart = a.GetStartLocation();
+    sEvents.mDetail = ForceAllSceneryDetailLevels;
+    IVehicle* v = a.GetCar(stringhash32("car1"));
+    ISimable* car = v ? v->GetSimable() : nullptr;
+    if (!car) return;
+    const auto* spline = dynamic_cast<const ChassisSpline*>(UCOM::QueryInterface<INISCarControl>(car));
+    if (spline && spline->GetBurnout() > 0.0f && spline->IsFrontLocked() && spline->IsRearLocked() && sEvents.mHeldFrom < 0.0f) {
+        sEvents.mHeldFrom = t;
+        sEvents.mBurnout = spline->GetBurnout();
+    }
+    const auto* conn = dynamic_cast<const CarRenderConn*>(VehicleRenderConn::Find(car->GetWorldID()));
+    if (conn && conn->IsPartHidden(GetCarSlotIDFromName(kWatchedSlot))) {
+        if (sEvents.mHiddenFrom < 0.0f) sEvents.mHiddenFrom = t;
+        sEvents.mHiddenTo = t;
+    }
+    if (!sEvents.mEffectSeen)
+        for (ZorbEffect* e = static_cast<ZorbEffect*>(gEmitterSystem.Effects().GetHead());
+             e != static_cast<ZorbEffect*>(gEmitterSystem.Effects().EndOfList()); e = static_cast<ZorbEffect*>(e->GetNext()))
+            if (e->mFlags & kOneShotEffect) {
+                sEvents.mEffectSeen = true;
+                sEvents.mEffect = e->GetPosition();
+                break;
+            }
+}
+
+void ReportEvents() {
+    OSReport("cinematic: car 1 burnout %.1f on locked brakes from %.2f s; %s hidden from %.2f s to %.2f s of %.2f s\n",
+             sEvents.mBurnout, sEvents.mHeldFrom, kWatchedSlot, sEvents.mHiddenFrom, sEvents.mHiddenTo, sEvents.mLength);
+    // The start in render axes (x forward, y left, z up), against the effect's place.
+    const UMath::Vector3& s = sEvents.mStart;
+    const float rx = s.z, ry = -s.x, rz = s.y;
+    if (sEvents.mEffectSeen) {
+        const float dx = sEvents.mEffect.x - rx, dy = sEvents.mEffect.y - ry;
+        OSReport("cinematic: one-shot effect at (%.2f, %.2f, %.2f), %.2f m across and %.2f m above the scene's start\n",
+                 sEvents.mEffect.x, sEvents.mEffect.y, sEvents.mEffect.z, std::sqrt(dx * dx + dy * dy), sEvents.mEffect.z - rz);
+    }
+    OSReport("cinematic: scenery detail %d while it played, %d after\n", sEvents.mDetail, ForceAllSceneryDetailLevels);
+    sEvents = EventWatch{};
+}
 
 void Note(int state) {
     if (sWatch.mCount > 0 && sWatch.mStates[sWatch.mCount - 1] == state) return;
@@ -193,6 +258,7 @@ void WatchCinematic() {
             std::snprintf(sWatch.mScene, sizeof sWatch.mScene, "%s", a->GetName());
         }
         Note(a->GetState());
+        WatchEvents(*a);
         return;
     }
     if (!sWatch.mActive) return;
@@ -203,6 +269,7 @@ void WatchCinematic() {
         at += std::snprintf(text + at, sizeof text - size_t(at), "%s%d", i ? " " : "", sWatch.mStates[i]);
     text[at] = '\0';
     OSReport("cinematic: %s went through states %s\n", sWatch.mScene, text);
+    ReportEvents();
     // Where the cars were handed back, against where they stood when it began.
     for (int i = 0; i < sWatch.mCarCount; ++i) {
         const UMath::Vector3& before = sWatch.mCarsBefore[i];

@@ -24,6 +24,7 @@ const bool sInstalled = [] {
         message.Enqueue(Verude::kPortAIAction, 0);
     };
     c.mNotifySurfaceFX = [](u32 surfaceKey) { MNotifySurfaceFX(surfaceKey).Send(Verude::kPortGameplay); };
+    c.mCommandRacerStart = [](HSIMABLE car, float delay) { MCommandRacerStart(car, delay).Enqueue(Verude::kPortGameplay, 0); };
     return true;
 }();
 

@@ -21,6 +21,7 @@
 #include "render/assets/stream_pack.h"
 #include "render/engine/view.h"
 #include "sim/iface/nis.h"
+#include "sim/iface/nis_event_calls.h"
 #include "sim/sim/sim_service.h"
 
 #include <algorithm>
@@ -257,7 +258,7 @@ void CarRenderConn::UpdateParts(const RenderConn::Pkt_Car_Service& packet) {
     for (int slot = 0; slot < int(RenderConn::Pkt_Car_Service::kPartBits); ++slot) {
         const u32 word = u32(slot) / 32, bit = 1u << (slot % 32);
         // The packet carries visible bits: a cleared bit is a hidden part.
-        const bool hidden = (packet.mVisibleParts[word] & bit) == 0;
+        const bool hidden = (packet.mVisibleParts[word] & bit) == 0 || IsHiddenByCinematic(slot);
         const bool was = (mHiddenParts[word] & bit) != 0;
         if (hidden == was) continue;
         mRenderInfo->HideCarPart(slot, hidden);
@@ -436,5 +437,17 @@ void InstallCarRenderConn() {
         conn->HandleEvent(VehicleRenderConn::EventID(event));
         return true;
     };
+    Sim::NISEventCalls& nis = Sim::gNISEventCalls;
+    nis.mCarRenderState = [](u32 worldID) {
+        const VehicleRenderConn* conn = VehicleRenderConn::Find(worldID);
+        return conn != nullptr ? conn->GetState() : -1;
+    };
+    nis.mCarRenderHidePart = [](u32 worldID, int slot, bool hide) {
+        if (VehicleRenderConn* conn = VehicleRenderConn::Find(worldID)) hide ? conn->HidePart(slot) : conn->ShowPart(slot);
+    };
+    nis.mCarRenderSmokeOverride = [](u32 worldID, float front, float rear) {
+        if (VehicleRenderConn* conn = VehicleRenderConn::Find(worldID)) conn->DoSetSmokeOverride(front, rear);
+    };
+    nis.mCarSlotFromName = &GetCarSlotIDFromName;
     InstallRenderConnections(); // props, the helicopter and car fragments; fetched with the cars
 }

@@ -50,6 +50,15 @@ public:
     }
     bool CanUpdate() const { return mState >= STATE_LOADED; }
     int GetState() const { return mState; }
+    // A cinematic's hidden car slots, kept over what the car's draw asks
+    // (which shows a part again every frame it does not hide it itself).
+    void HidePart(int slot) { SetCinematicHidden(slot, true); }
+    void ShowPart(int slot) { SetCinematicHidden(slot, false); }
+    bool IsHiddenByCinematic(int slot) const {
+        return slot >= 0 && slot < int(kCinematicSlots) && (mCinematicHidden[slot / 32] & (1u << (slot % 32))) != 0;
+    }
+    // A cinematic's tyre smoke times, front and rear; -1 for none. Cars with tyres apply it.
+    virtual void DoSetSmokeOverride(float, float) {}
     int GetCarType() const { return mCarType; }
     int GetSkinSlot() const { return mSkinSlot; }
     bool IsHidden() const { return mHidden; }
@@ -96,7 +105,14 @@ protected:
     IAttachmentSystem* mAttachments = nullptr; // not owned
 
 private:
+    static constexpr u32 kCinematicSlots = 128;
+    void SetCinematicHidden(int slot, bool hidden) {
+        if (slot < 0 || slot >= int(kCinematicSlots)) return;
+        if (hidden) mCinematicHidden[slot / 32] |= 1u << (slot % 32);
+        else mCinematicHidden[slot / 32] &= ~(1u << (slot % 32));
+    }
     int mRegistryIndex = -1;
+    u32 mCinematicHidden[kCinematicSlots / 32] = {};
 };
 
 class CarRenderConn : public VehicleRenderConn {
@@ -132,8 +148,11 @@ public:
     int DriverNameAlphaAt(float distance) const;
     // The tyres' skid marks and surface effects; null until the car is loaded.
     CarEffects::CarTires* GetTires() const { return mTires; }
-    // A cinematic's tyre smoke times, front and rear; -1 for none.
-    void DoSetSmokeOverride(float front, float rear);
+    void DoSetSmokeOverride(float front, float rear) override;
+    // Whether the car's render state hides a slot (by the car's draw or a cinematic).
+    bool IsPartHidden(int slot) const {
+        return slot >= 0 && slot < int(RenderConn::Pkt_Car_Service::kPartBits) && (mHiddenParts[slot / 32] & (1u << (slot % 32))) != 0;
+    }
 
 protected:
     void OnFetch(float dt) override;

@@ -25,6 +25,7 @@
 #include "sim/attrib/database.h"
 #include "script/runtime/lua_bindery.h"
 #include "sim/iface/hook_call.h"
+#include "sim/iface/nis_event_calls.h"
 
 #include <cstring>
 #include <new>
@@ -296,6 +297,14 @@ void GKerblineGame::SetCurrentTier(GTier* tier) {
     mCurrentTier = tier;
     if (tier && m) m->AddRestartActivity(tier->GetCollectionKey());
 }
+
+namespace {
+// A cinematic's event brings the current hub's sun and sky up to date.
+const bool sNISSkyInstalled = (Sim::gNISEventCalls.mUpdateSunAndSky = [] {
+    if (GKerblineGame* game = GKerblineGame::Get())
+        if (GHub* hub = game->GetCurrentHub()) hub->UpdateSunAndSky();
+}, true);
+} // namespace
 
 bool GKerblineGame::ForceHubForSkipFE(const char* hubID) {
     if (!hubID || !*hubID) return false;

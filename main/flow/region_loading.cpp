@@ -40,6 +40,7 @@
 #include "world/props/prop_spawner.h"
 #include "world/world_startup.h"
 #include "world/track/track_streamer.h"
+#include "sim/iface/nis_event_calls.h"
 
 #include <cstring>
 
@@ -324,3 +325,7 @@ void UnloadRegionsForExit() {
 void EnableBarrierSceneryGroup(const char* name, bool flag) { EnableSceneryGroup(bStringHash(name), flag); }
 void InitTopologyAndSceneryGroups() { EnableBarrierSceneryGroup("SCENERY_GROUP_DOOR", false); }
 void CloseTopologyAndSceneryGroups() { DisableAllSceneryGroups(0); }
+namespace {
+// A cinematic's event puts a barrier group in by name.
+const bool sNISGroupsInstalled = (Sim::gNISEventCalls.mEnableBarrierSceneryGroup = &EnableBarrierSceneryGroup, true);
+}

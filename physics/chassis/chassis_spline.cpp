@@ -7,6 +7,7 @@
 #include "physics/performance/vehicle_info.h"
 #include "sim/iface/collision_body.h"
 #include "sim/iface/input.h"
+#include "sim/iface/nis_event_calls.h"
 #include "sim/iface/rigid_body.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
@@ -24,6 +25,8 @@ constexpr float kPi = 3.14159265f;
 constexpr float kLbPerIn = 175.127f;
 
 const BehaviorFactory::Prototype sPrototype(UCrc32("ChassisSpline"), &ChassisSpline::Construct);
+// A cinematic's aerodynamic factor comes through its event.
+const bool sAeroInstalled = (Sim::gNISEventCalls.mSetAeroDynamics = [](float factor) { gNIS_AeroDynamics = factor; }, true);
 
 Vector3 VAdd(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vector3 VSub(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }

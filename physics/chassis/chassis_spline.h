@@ -57,6 +57,8 @@ public:
     float GetBurnout() const override { return mBurnout; }
     void SetBurnout(float speed) override { mBurnout = speed; }
     void SetBrakeLock(bool front, bool rear) override { mFrontLock = front, mRearLock = rear; }
+    bool IsFrontLocked() const { return mFrontLock; }
+    bool IsRearLocked() const { return mRearLock; }
     void SetConstraintAngle(float degrees) override;
     void SetSteering(float turns, float blend) override;
     bool SetNISPosition(const UMath::Matrix4& target, bool reset, float dT) override;

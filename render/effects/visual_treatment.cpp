@@ -153,7 +153,7 @@ IVisualTreatment::~IVisualTreatment() {
 IVisualTreatment* IVisualTreatment::Get() { return pVisualTreatmentPlat; }
 
 void IVisualTreatment::Reset() {
-    mLookValue = 0.0f, mFlashValue = 1.0f, mNitrousAmount = 0.0f, mBreakerValue = 0.0f;
+    mLookValue = 0.0f, mFlashValue = 1.0f, mNitrousAmount = 0.0f, mBreakerValue = 0.0f, mPulseValue = 0.0f;
     mLastHeatLevel = -1.0f, mCinematicLook[0] = -1.0f;
     mLookState = 0, mLastPursuit = -1, mHeatLookValue = 0.0f;
     mFadeColour = bVector4(0, 0, 0, 0), mCrashColour = bVector4(0, 0, 0, 0);
@@ -192,7 +192,8 @@ void IVisualTreatment::UpdateHeat(View*, float heat, bool pursued) {
     mLastHeatLevel = level;
     mLastPursuit = pursued ? 1 : 0;
     mHeatLookValue = mEffects[2]->Update(level);
-    mFlashValue = mEffects[0]->Update(level) + mEffects[3]->Update(level);
+    mPulseValue = mEffects[3]->Update(level);
+    mFlashValue = mEffects[0]->Update(level) + mPulseValue;
     const float e1 = mEffects[1]->Update(level);
     mBreakerValue = mTargets[0]->Update();
     const float n = mTargets[1]->Update();
@@ -219,7 +220,7 @@ void IVisualTreatment::Update(View* view) {
         UpdateHeat(view, heat, pursued);
         mHeat = heat;
     } else if (mLookState == 2) {
-        mFlashValue = mLookValue = mBreakerValue = 0.0f;
+        mFlashValue = mLookValue = mBreakerValue = mPulseValue = 0.0f;
     }
     if (engine) SetNosEngaged(engine->IsNOSEngaged());
     mCrashAmount = mCrashOn ? 1.0f : 0.0f;

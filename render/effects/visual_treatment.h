@@ -85,6 +85,7 @@ public:
     float mCrashRamp = 0.0f;
     float mFlashValue = 1.0f;
     float mLookValue = 0.0f;
+    float mPulseValue = 0.0f; // the pulse's share of the flash: drawn as a white screen flash (eScreenFlash)
     float mBreakerValue = 0.0f;
     float mNitrousAmount = 0.0f;
     float mCrashRampStart = 0.0f, mCrashStart = 0.0f; // wall-clock seconds

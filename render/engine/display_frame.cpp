@@ -390,6 +390,7 @@ void eDisplayFrame() {
         CurrentlyRenderingFENG = 0;
         eTrace("front end", EVIEW_FLAILER);
     }
+    if (f.mInRace) eScreenFlash();
     if (f.mInRace) eFadeToColor();
     eDisplayLetterBoxes();
     eDisplaySafezone();

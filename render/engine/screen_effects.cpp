@@ -16,6 +16,7 @@
 #include "render/engine/screen_quad.h"
 #include "render/engine/view.h"
 #include "render/effects/emitter_system.h"
+#include "render/effects/visual_treatment.h"
 #include "render/engine/render_internal.h"
 #include "sim/iface/camera.h"
 
@@ -407,13 +408,9 @@ void eDisplayLetterBoxes() {
     }
 }
 
-void eFadeToColor() {
-    const Camera* camera = View::sViews[EVIEW_PLAYER1].mCamera;
-    if (!camera || !pTextureInfoWhite) return;
-    const bVector4& c = camera->GetFadeColor();
-    if (!(c.w > 0.0f)) return;
-    auto byte = [](float v) { return u8(v <= 0.0f ? 0 : v >= 1.0f ? 255 : int(255.0f * v)); };
-    const u32 colour = Rgba(byte(c.x), byte(c.y), byte(c.z), byte(c.w));
+namespace {
+// A colour over the whole of each drawn player view.
+void ColourOverViews(u32 colour) {
     for (int id : {int(EVIEW_PLAYER1), int(EVIEW_PLAYER2)}) {
         View& v = View::sViews[id];
         if (!Drawable(&v)) continue;
@@ -424,6 +421,23 @@ void eFadeToColor() {
         Rect(p, float(t->mX), float(t->mY), float(t->mX + t->mWidth + 2), float(t->mY + t->mHeight), 9010.0f);
         Draw(&v, p, pTextureInfoWhite, QUAD_VERTEX_COLOUR);
     }
+}
+} // namespace
+
+void eFadeToColor() {
+    const Camera* camera = View::sViews[EVIEW_PLAYER1].mCamera;
+    if (!camera || !pTextureInfoWhite) return;
+    const bVector4& c = camera->GetFadeColor();
+    if (!(c.w > 0.0f)) return;
+    auto byte = [](float v) { return u8(v <= 0.0f ? 0 : v >= 1.0f ? 255 : int(255.0f * v)); };
+    ColourOverViews(Rgba(byte(c.x), byte(c.y), byte(c.z), byte(c.w)));
+}
+
+void eScreenFlash() {
+    const IVisualTreatment* look = IVisualTreatment::Get();
+    if (!look || !pTextureInfoWhite || !(look->mPulseValue > 0.0f)) return;
+    const float a = look->mPulseValue >= 1.0f ? 1.0f : look->mPulseValue;
+    ColourOverViews(Rgba(255, 255, 255, u8(255.0f * a)));
 }
 
 void eDisplaySafezone() {}

@@ -67,6 +67,8 @@ void eFacePixelate(View* view);
 // ---- bars and fades
 void eDisplayLetterBoxes();
 void eFadeToColor();
+// White over the views while the visual treatment's pulse runs (a cinematic's screen flash).
+void eScreenFlash();
 void eDisplaySafezone();
 
 // Each quad an effect draws, before it is drawn (tests).

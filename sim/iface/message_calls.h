@@ -24,6 +24,9 @@ struct MessageCalls {
     void (*mStopTraffic)(u32 worldID) = nullptr;
     // MNotifySurfaceFX with a simsurface collection key, sent at once to "Gameplay".
     void (*mNotifySurfaceFX)(u32 surfaceKey) = nullptr;
+    // MCommandRacerStart(car, delay) queued on queue 0 to "Gameplay": a car a
+    // cinematic let go races on.
+    void (*mCommandRacerStart)(HSIMABLE car, float delay) = nullptr;
 };
 
 // Constant-initialised, so installers may write it from static constructors.

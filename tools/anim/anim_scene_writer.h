@@ -48,6 +48,13 @@ constexpr const char* kSampleFlagGirlSkeleton = "FGirl1Askl"; // a flag girl's s
 // to "I03ZPM_Car6_t" (bone 1, turned half round, driving 9 m along -x over
 // the scene to the grid's six places).
 std::vector<uint8_t> SampleIntroBank();
+// Its event sequence (written with the scene): the scene's length, car 1's
+// burnout (m/s) and hidden slot, and where the smoke puffs in the scene's
+// render axes (x, y, z up).
+constexpr float kSampleIntroSeconds = 3.0f;
+constexpr float kSampleIntroBurnout = 12.0f;
+constexpr const char* kSampleIntroHiddenSlot = "SPOILER";
+constexpr float kSampleIntroSmokeOffset[3] = {0.0f, 6.0f, 1.0f};
 
 // The trackside crowd's scene, "TracksideCharHD": spectators on the sample
 // skeleton standing in a row, each playing "TS_Idle"; and its bank.

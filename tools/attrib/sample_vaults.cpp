@@ -507,24 +507,27 @@ void AddSampleDynamicSurfaces(VaultWriter& v) {
     v.AddCollection(c);
 }
 
-// The effects stored events play on models: the sparks a struck cone gives
-// off, drawn by the sample spark emitters within 60 m of the view.
+// The effects stored events play: the sparks a struck cone gives off, and
+// the smoke the intro scene puffs beside its cars, drawn by the sample
+// emitters of the same name within 60 m of the view.
 void AddSampleObjectEffects(VaultWriter& v) {
     constexpr uint32_t kEmitterGroupAttribute = 0xABA86E60u; // the effect's emitter group
     constexpr uint32_t kEmitterCullAttribute = 0x1A2F2B1Bu;  // metres within which its particles are made
     AttribClassSpec effects;
     effects.mKey = stringhash32("effects");
     v.AddClass(effects);
-    AttribCollectionSpec c;
-    c.mKey = stringhash32(kSampleSparkEffect);
-    c.mClass = effects.mKey;
-    std::vector<uint8_t> ref(12, 0);
-    const uint32_t group = kEmitterGroupClassKey, sparks = stringhash32(kSampleSparkEffect);
-    std::memcpy(ref.data(), &group, 4);
-    std::memcpy(ref.data() + 4, &sparks, 4);
-    c.mEntries.push_back(AttribEntrySpec::Value(kEmitterGroupAttribute, stringhash32("Attrib::RefSpec"), ref));
-    c.mEntries.push_back(AttribEntrySpec::Float(kEmitterCullAttribute, stringhash32("float"), 60.0f));
-    v.AddCollection(c);
+    for (const char* name : {kSampleSparkEffect, kSampleSmokeEffect}) {
+        AttribCollectionSpec c;
+        c.mKey = stringhash32(name);
+        c.mClass = effects.mKey;
+        std::vector<uint8_t> ref(12, 0);
+        const uint32_t group = kEmitterGroupClassKey, emitters = stringhash32(name);
+        std::memcpy(ref.data(), &group, 4);
+        std::memcpy(ref.data() + 4, &emitters, 4);
+        c.mEntries.push_back(AttribEntrySpec::Value(kEmitterGroupAttribute, stringhash32("Attrib::RefSpec"), ref));
+        c.mEntries.push_back(AttribEntrySpec::Float(kEmitterCullAttribute, stringhash32("float"), 60.0f));
+        v.AddCollection(c);
+    }
 }
 
 // The simulation settings: every subsystem the game registers starts with

@@ -1,23 +1,65 @@
 // Sample-disc part: the intro scene's files as the anim directory names them:
 // the shared file with the "ROOT" skeleton the car clips play on, and the
 // scene's own file with its scene data, the flag girl's and driver's
-// skeletons and the bank of its clips.
+// skeletons, the bank of its clips and its event sequence.
 #include "anim/cinematics/anim_scene_format.h"
 #include "anim/lib/anim_bank.h"
 #include "anim/skeleton/anim_skeleton.h"
 #include "tools/anim/anim_directory_writer.h"
 #include "tools/anim/anim_scene_writer.h"
 #include "tools/anim/skeleton_writer.h"
+#include "tools/attrib/effect_writer.h"
 #include "tools/chunks/chunk_writer.h"
+#include "tools/events/event_record_writer.h"
+#include "tools/events/event_seq_writer.h"
 #include "tools/common/byte_writer.h"
 #include "tools/mkdisc/disc_part.h"
 
 namespace {
 
+using kltools::SeqEventRecord;
+
 std::filesystem::path DiscPath(const std::filesystem::path& root, std::string name) {
     for (char& c : name)
         if (c == '\\') c = '/';
     return root / name;
+}
+
+// The intro's sequence (its engine named by the scene): the first car's
+// system starts with the scene. At 0.5 s the car burns out on locked brakes
+// with its headlights on and the rest of its lights off, its spoiler hidden;
+// at 1.0 s the screen flashes, the cinematic's point light comes on over the
+// scene, smoke puffs beside the cars (placed relative to the scene) and the
+// scenery is held at detail 1; just before the scene ends the spoiler is back.
+bool IntroSequence(std::vector<uint8_t>* out, std::string* error) {
+    const auto key = [](const char* name) { return stringhash32(name); };
+    kltools::EventSeqBuilder b;
+    const uint32_t spoiler = b.AddText(kltools::kSampleIntroHiddenSlot);
+    const uint32_t smoke = b.AddText(kltools::kSampleSmokeEffect);
+    const float* at = kltools::kSampleIntroSmokeOffset;
+    SeqEventRecord burnout, brakes, lights, hide, flash, copLights, puff, detail, show;
+    if (!WriteEventRecord("ENISBurnout", {kltools::kSampleIntroBurnout}, &burnout, error) ||
+        !WriteEventRecord("ENISBrakelock", {1u, 1u}, &brakes, error) ||
+        !WriteEventRecord("ENISLights", {1u, 0u}, &lights, error) ||
+        !WriteEventRecord("ENISCarHidePart", {spoiler, 1u}, &hide, error) ||
+        !WriteEventRecord("ENISScreenFlash", {0.5f}, &flash, error) ||
+        !WriteEventRecord("ENISCopLights", {1u, 1.0f, 0.0f, 0.0f, 3.0f}, &copLights, error) ||
+        !WriteEventRecord("ENISPlayEffect", {smoke, at[0], at[1], at[2], 0.0f, 0.0f, 1.0f, 1u}, &puff, error) ||
+        !WriteEventRecord("ENISDetail", {1}, &detail, error) ||
+        !WriteEventRecord("ENISCarHidePart", {spoiler, 0u}, &show, error))
+        return false;
+    const uint32_t atHalf = b.AddEventList({burnout, brakes, lights, hide});
+    const uint32_t atOne = b.AddEventList({flash, copLights, puff, detail});
+    const uint32_t atEnd = b.AddEventList({show});
+    const float length = kltools::kSampleIntroSeconds;
+    const uint32_t play = b.AddAction(length, {}, {{0.5f, atHalf}, {1.0f, atOne}, {length - 0.25f, atEnd}});
+    constexpr uint32_t kSceneStarts = 0xA6A56EA1; // the stimulus the cinematic sends as it starts playing
+    const uint32_t waiting = b.AddState({{kSceneStarts, key("played"), play}}, 0, EventSys::Data::kActionOwn);
+    const uint32_t played = b.AddState({}, 0, EventSys::Data::kActionOwn);
+    const uint32_t system = b.AddSystem(key("waiting"), key("waiting"), {{key("waiting"), waiting}, {key("played"), played}});
+    b.AddEngine("Intro03", {{key("car1"), system}});
+    *out = b.Block();
+    return true;
 }
 
 bool BuildNisFiles(const std::filesystem::path& root) {
@@ -39,6 +81,14 @@ bool BuildNisFiles(const std::filesystem::path& root) {
     scene.Chunk(kChunkSkeleton, kltools::WriteSkeletonObject(kltools::kSampleSkeletonName, kltools::SampleSkeletonBones()));
     scene.AlignNextPayload(16);
     scene.Chunk(kChunkAnimBank, kltools::SampleIntroBank());
+    std::vector<uint8_t> sequence;
+    std::string error;
+    if (!IntroSequence(&sequence, &error)) {
+        fprintf(stderr, "mkdisc: the intro's sequence: %s\n", error.c_str());
+        return false;
+    }
+    scene.AlignNextPayload(16);
+    kltools::WriteEventSequenceContainer(scene, {sequence});
 
     // The trackside crowd's file: its scene data, the spectators' skeleton and their idle clip.
     const AnimSceneLoadInfo& crowd = dir.mScenes[2];

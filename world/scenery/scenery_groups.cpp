@@ -12,6 +12,7 @@
 #include "foundation/files/chunk_walk.h"
 #include "foundation/math/bmath.h"
 #include "foundation/memory/heap.h"
+#include "sim/iface/nis_event_calls.h"
 #include "platform/os_report.h"
 #include "render/assets/solid.h"
 #include "world/collision/collision_assets.h"
@@ -267,6 +268,10 @@ void DisableSceneryGroup(unsigned hash) {
     g->DisableRendering();
     SceneryGroupEnabledTable[g->mGroupNumber] = 0;
     CommonTail();
+}
+// A cinematic's event takes a scenery group out by name.
+namespace {
+const bool sNISGroupsInstalled = (Sim::gNISEventCalls.mDisableSceneryGroup = &DisableSceneryGroup, true);
 }
 void UpdateAllSceneryGroups(bool (*keep)(unsigned hash)) {
     for (int i = 0; i < sNumGroups; ++i) {

@@ -1,0 +1,49 @@
+// A running cinematic for tests: the INIS singleton while it lives, loaded
+// and playing, with every operation a stand-in; tests override what they watch.
+#pragma once
+#include "sim/iface/nis.h"
+
+namespace NISTest {
+
+class Cinematic : public UCOM::Object, public INIS {
+public:
+    Cinematic() : UCOM::Object(1), INIS(this) {}
+    bool IsUnplugMessageAllowed() override { return true; }
+    void AddRaceCars(int, const char*) override {}
+    IVehicle* GetCar(u32) const override { return nullptr; }
+    void StartLocation(const UMath::Vector3&, float) override {}
+    void StartLocationInRenderCoords(const bVector3&, u16) override {}
+    const UMath::Vector3& GetStartLocation() const override { return UMath::Vector3::kZero; }
+    const UMath::Vector3& GetStartCameraLocation() override { return UMath::Vector3::kZero; }
+    void SetPreMovie(const char*) override {}
+    void SetPostMovie(const char*) override {}
+    int GetType() const override { return NIS::kIntro; }
+    void Load(int, const char*, int, bool) override {}
+    void SkipOverNIS() override {}
+    bool HasSkipped() const override { return false; }
+    void Pause() override {}
+    void UnPause() override {}
+    bool IsLoaded() const override { return true; }
+    bool IsPlaying() const override { return true; }
+    bool GetDrawHud() const override { return false; }
+    void SetDrawHud(bool) override {}
+    bool InMovie() const override { return false; }
+    bool InPreRaceMatchUp() const override { return false; }
+    void ServiceLoads() override {}
+    ICEScene* GetScene() const override { return nullptr; }
+    CAnimScene* GetAnimScene() const override { return nullptr; }
+    u32 GetSceneKey() const override { return 0; }
+    void Release() override {}
+    void UpdateCarList(const HSIMABLE*, int) override {}
+    void StartEvents() override {}
+    void FireEventTag(const char*) override {}
+    void ResetEvents() override {}
+    void StartPlayingNow() override {}
+    bool IsWorldMomement() const override { return false; }
+    void StartRaceCountdown(bool) override {}
+    bool UseNISAudio() const override { return false; }
+    int GetGameCarCount() const override { return 0; }
+    void Unload() override {}
+};
+
+} // namespace NISTest
