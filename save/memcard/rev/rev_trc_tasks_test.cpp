@@ -3,6 +3,7 @@
 // clock, every posted message collected and answered from a script, and the
 // whole sequence checked against a table of expected messages, texts,
 // buttons, results and statuses (one table per task family).
+#include "platform/host_files.h"
 #include "platform/nand/nand_memory.h"
 #include "save/memcard/locale_file.h"
 #include "save/memcard/rev/rev_interface.h"
@@ -12,6 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,7 +70,7 @@ protected:
         mLocaleFile = kltools::WriteLocaleFile({kltools::EnglishMemcardTexts()}, true);
         mLocale = std::make_unique<Uq::Core::Locale>(mLocaleFile.data(), u32(mLocaleFile.size()), "LOCALE_ENGLISH.loc", 0);
         sLocale = mLocale.get();
-        NANDUseStore(&mStore);
+        UseStore();
         mSystem.mGetMessage = &Lookup;
         mSystem.mAllocator = &mAllocator;
         mSystem.mThread = &mThreadProto;
@@ -85,6 +92,7 @@ protected:
         Locale::SetLocaleGetStrCallback(nullptr);
         sLocale = nullptr;
     }
+    virtual void UseStore() { NANDUseStore(&mStore); }
     void SetData(u32 n) {
         mData.resize(n);
         for (u32 i = 0; i < n; ++i) mData[i] = u8(i * 7 + 3);
@@ -116,7 +124,7 @@ protected:
             if (reply == kWriteAll) {
                 mBack->Write(handle, mData.data(), u32(mData.size()));
             } else if (reply == kReadAll) {
-                mRead.assign(mStore.mFiles.count(mInfo.mName) ? mData.size() : 0, 0);
+                mRead.assign(mData.size(), 0);
                 mBack->Read(handle, mRead.data(), u32(mRead.size()));
             } else if (reply != kNoReply) {
                 mBack->SendMessage(UserMessage(reply), 0);
@@ -516,6 +524,71 @@ TEST_F(Trc, DeleteAndList) {
         EXPECT_EQ(listed, c.mListed);
         EXPECT_EQ(left, c.mLeft);
     }
+}
+
+// The sample disc's case: a career-sized image saved through the save task
+// into a --save folder (the host form of the flash memory) and read back
+// through the load task, every text from the disc's English message file.
+class TrcOnHost : public Trc {
+protected:
+    void UseStore() override {
+        mDir = std::filesystem::temp_directory_path() / ("kl_trc_" + std::to_string(getpid()));
+        std::filesystem::remove_all(mDir);
+        std::filesystem::create_directories(mDir);
+        char err[512];
+        ASSERT_TRUE(PlatformHostFilesSetRoot(mDir.c_str(), err, sizeof err)) << err;
+        NANDUseStore(nullptr);
+        ASSERT_EQ(NANDInit(), kNandOk);
+        std::ifstream in(std::string(KL_SAMPLE_DISC_DIR) + "/MEMCARD/LOCALE_ENGLISH.loc", std::ios::binary);
+        ASSERT_TRUE(in) << "the sample disc has no MEMCARD/LOCALE_ENGLISH.loc";
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+        mDiscWords.assign((bytes.size() + 1) / 2, 0);
+        std::memcpy(mDiscWords.data(), bytes.data(), bytes.size());
+        mLocale = std::make_unique<Uq::Core::Locale>(mDiscWords.data(), u32(bytes.size()), "MEMCARD/LOCALE_ENGLISH.loc", 0);
+        ASSERT_TRUE(mLocale->IsValid()) << mLocale->GetError();
+        sLocale = mLocale.get();
+    }
+    void TearDown() override {
+        Trc::TearDown();
+        std::filesystem::remove_all(mDir);
+    }
+    std::filesystem::path mDir;
+    std::vector<u16> mDiscWords;
+};
+
+TEST_F(TrcOnHost, ACareerImageSavedAndLoadedIsByteIdentical) {
+    constexpr u32 kCareerImage = 28 + 28 + 460800; // library header, game header, data block
+    SetData(kCareerImage);
+    for (u32 i = 0; i < kCareerImage; ++i) mData[i] = u8((i * 2654435761u) >> 13);
+    mBack->TrcSaveFile(kCardFlash, mInfo, 1, 0, 0);
+    const std::vector<Seen> saved = Run({{kMsgGuidelines, 26, {43}, kAny, kAny, kFirst},
+                                         {kMsgGuidelines, 27, {}},
+                                         {kMsgOpen, 0, {}, 0, 0},
+                                         {kMsgWriteNow, 0, {}, kAny, kAny, kWriteAll},
+                                         {kMsgWrite, 0, {}, 0, 0, kReplyWritesDone},
+                                         {kMsgSaveDone, 0, {}, 0, 0}});
+    Expect({{kMsgGuidelines, 26, {43}, kAny, kAny, kFirst, sLocale->GetString(26)},
+            {kMsgGuidelines, 27, {}, kAny, kAny, kNoReply, sLocale->GetString(27)},
+            {kMsgOpen, 0, {}, 0, 0},
+            {kMsgWriteNow},
+            {kMsgWrite, 0, {}, 0, 0},
+            {kMsgSaveDone, 0, {}, 0, 0}},
+           saved);
+    ASSERT_TRUE(std::filesystem::exists(mDir / "nand" / "C01"));
+    EXPECT_EQ(std::filesystem::file_size(mDir / "nand" / "C01"), (kCareerImage + 8 + 16383) / 16384 * 16384);
+
+    const std::vector<u8> written = mData;
+    std::fill(mData.begin(), mData.end(), 0);
+    mBack->TrcLoadFile(kCardFlash, mInfo);
+    const std::vector<Row> load = {{kMsgGuidelines, 61, {43}, kAny, kAny, kFirst, sLocale->GetString(61)},
+                                   {kMsgGuidelines, 62, {}, kAny, kAny, kNoReply, sLocale->GetString(62)},
+                                   {kMsgOpen, 0, {}, 0, 0},
+                                   {kMsgReadNow, 0, {}, kAny, kAny, kReadAll},
+                                   {kMsgRead, 0, {}, 0, 0, kReplyReadsDone},
+                                   {kMsgVerify, 0, {}, kAny, kAny, kReplyDataGood},
+                                   {kMsgLoadDone, 0, {}, 0, 0}};
+    RunAndExpect(load);
+    EXPECT_TRUE(mRead == written) << "the image read back differs";
 }
 
 } // namespace
