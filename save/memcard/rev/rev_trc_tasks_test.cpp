@@ -8,6 +8,7 @@
 #include "save/memcard/locale_file.h"
 #include "save/memcard/rev/rev_interface.h"
 #include "save/memcard/rev/test_system.h"
+#include "save/memcard/rev/trc_script.h"
 #include "save/memcard/tovimc_utils.h"
 #include "tools/memcard/locale_writer.h"
 
@@ -24,47 +25,11 @@
 #include <vector>
 
 using namespace Tovimc;
+using namespace TovimcTest;
 
 namespace {
 
-constexpr int kFrameMs = 20;
-constexpr s32 kAny = -99;
-// Script actions beside the user messages.
-constexpr int kNoReply = 0, kWriteAll = 100, kReadAll = 101;
-
-struct Row {
-    u32 mId;
-    int mText = 0;                  // message 27's text id
-    std::vector<int> mOptions = {}; // its buttons' text ids
-    s32 mResult = kAny;
-    s32 mStatus = kAny;
-    int mReply = kNoReply; // what the script answers to it
-    const char16_t* mShown = nullptr; // the exact text, where it matters
-};
-
-struct Seen {
-    REVMessage mMsg;
-    std::u16string mText;
-    std::vector<std::u16string> mButtons;
-    std::string mName;
-    int mAtMs = 0;
-};
-
-Uq::Core::Locale* sLocale = nullptr;
-const char16_t* Lookup(int id) { return sLocale ? sLocale->GetString(id) : nullptr; }
-
-std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
-
-std::vector<u8> StoredFile(const std::vector<u8>& content) {
-    const u32 n = u32(content.size());
-    std::vector<u8> bytes((n + 8 + 16383) / 16384 * 16384, 0);
-    const u32 total = n + 8;
-    for (int i = 0; i < 4; ++i) bytes[i] = u8(total >> (24 - 8 * i)), bytes[4 + i] = u8(n >> (24 - 8 * i));
-    std::copy(content.begin(), content.end(), bytes.begin() + 8);
-    return bytes;
-}
-
-class Trc : public ::testing::Test {
+class Trc : public ::testing::Test, protected TrcScript {
 protected:
     void SetUp() override {
         mLocaleFile = kltools::WriteLocaleFile({kltools::EnglishMemcardTexts()}, true);
@@ -77,6 +42,7 @@ protected:
         mSystem.mMutex = &mMutexProto;
         REVInterface::SetSteppedPasses(true);
         mBack = new REVInterface(mSystem);
+        mWrites = &mData;
         mInfo.mName = "C01";
         mInfo.mTitle = u"Kerbline";
         mInfo.mSaveText1 = u"the career";
@@ -101,69 +67,6 @@ protected:
     void Put(const char* name, const std::vector<u8>& content) { mStore.mFiles[name] = StoredFile(content); }
     void PutBanner() { mStore.mFiles["banner.bin"] = std::vector<u8>(16384, 1); }
 
-    // Runs passes until a task's end message (ids 1 to 8) is collected,
-    // answering each message as the script says.
-    std::vector<Seen> Run(const std::vector<Row>& script) {
-        std::vector<Seen> seen;
-        OpenFileDescriptor handle = nullptr;
-        for (int pass = 0; pass < 5000; ++pass) {
-            mBack->ThreadPass();
-            mClockMs += kFrameMs;
-            const REVMessage* m = mBack->GetMessage(kFrameMs);
-            if (m == nullptr) continue;
-            Seen s;
-            s.mMsg = *m;
-            if (m->mText) s.mText = m->mText;
-            for (u32 i = 0; i < m->mOptionCount; ++i) s.mButtons.push_back(m->mOptions[i] ? m->mOptions[i] : u"");
-            if (m->mName) s.mName = m->mName;
-            s.mAtMs = mClockMs;
-            if (m->mId == kMsgOpen) handle = m->mHandle;
-            const size_t at = seen.size();
-            seen.push_back(s);
-            const int reply = at < script.size() ? script[at].mReply : kNoReply;
-            if (reply == kWriteAll) {
-                mBack->Write(handle, mData.data(), u32(mData.size()));
-            } else if (reply == kReadAll) {
-                mRead.assign(mData.size(), 0);
-                mBack->Read(handle, mRead.data(), u32(mRead.size()));
-            } else if (reply != kNoReply) {
-                mBack->SendMessage(UserMessage(reply), 0);
-            }
-            if (m->mId >= kMsgStartGame && m->mId <= kMsgListDone) break;
-        }
-        return seen;
-    }
-    // The run against its table: every message in order, and nothing more.
-    void Expect(const std::vector<Row>& table, const std::vector<Seen>& seen) {
-        for (size_t i = 0; i < table.size() || i < seen.size(); ++i) {
-            ASSERT_LT(i, seen.size()) << "missing row " << i << ": message " << table[i].mId;
-            ASSERT_LT(i, table.size()) << "one message more: " << seen[i].mMsg.mId << " text "
-                                       << seen[i].mMsg.mTextId;
-            const Row& r = table[i];
-            const Seen& s = seen[i];
-            SCOPED_TRACE("row " + std::to_string(i));
-            EXPECT_EQ(s.mMsg.mId, r.mId);
-            if (r.mId == kMsgGuidelines) {
-                EXPECT_EQ(int(s.mMsg.mTextId), r.mText);
-                EXPECT_FALSE(s.mText.empty()) << "every text resolves in the locale file";
-                std::vector<int> ids;
-                for (u32 k = 0; k < s.mMsg.mOptionCount; ++k) ids.push_back(int(s.mMsg.mOptionIds[k]));
-                EXPECT_EQ(ids, r.mOptions);
-                for (size_t k = 0; k < ids.size(); ++k)
-                    EXPECT_EQ(s.mButtons[k], std::u16string(sLocale->GetString(ids[k])));
-            }
-            if (r.mShown) {
-                EXPECT_EQ(Narrow(s.mText), Narrow(r.mShown));
-            }
-            if (r.mResult != kAny) {
-                EXPECT_EQ(s32(s.mMsg.mResult), r.mResult);
-            }
-            if (r.mStatus != kAny) {
-                EXPECT_EQ(s32(s.mMsg.mStatus), r.mStatus);
-            }
-        }
-    }
-    void RunAndExpect(const std::vector<Row>& table) { Expect(table, Run(table)); }
     StartGameInfo StartGame(u32 blocks, u32 files) {
         StartGameInfo g;
         g.mFile = mInfo;
@@ -179,12 +82,10 @@ protected:
     TovimcTest::HostThread mThreadProto;
     TovimcTest::HostMutex mMutexProto;
     SystemInterface mSystem;
-    REVInterface* mBack = nullptr;
     std::vector<u8> mLocaleFile;
     std::unique_ptr<Uq::Core::Locale> mLocale;
     FileInfo mInfo;
-    std::vector<u8> mData, mRead;
-    int mClockMs = 0;
+    std::vector<u8> mData;
 };
 
 constexpr int kFirst = 10, kSecond = 11, kThird = 12;
@@ -231,7 +132,7 @@ TEST_F(Trc, StartGame) {
         mStore.mArea.mTitleBlocks = c.mTitleBlocks;
         mStore.mCheckAnswer = c.mCheckAnswer;
         mBack->TrcStartGame(StartGame(c.mBlocks, 1));
-        const std::vector<Seen> seen = Run(c.mTable);
+        const std::vector<Seen> seen = Play(c.mTable);
         Expect(c.mTable, seen);
         if (!seen.empty() && seen.back().mMsg.mId == kMsgStartGame) {
             EXPECT_EQ(seen.back().mMsg.mCard, kCardFlash);
@@ -256,7 +157,7 @@ TEST_F(Trc, StartGameCountsTheGamesOwnFilesAsFreed) {
          u"The system memory has no room to save the career Career 1. Free 1 block in the Data Management screen to "
          u"keep your progress."},
         {kMsgStartGame, 0, {}, 2, 10}};
-    const std::vector<Seen> seen = Run(table);
+    const std::vector<Seen> seen = Play(table);
     Expect(table, seen);
     ASSERT_GE(seen.size(), 2u);
     EXPECT_EQ(seen[0].mName, "C01");
@@ -269,7 +170,7 @@ TEST_F(Trc, CardExistsAndCardInfo) {
     RunAndExpect({{kMsgCardExistsDone, 0, {}, 0, 0}});
     PutBanner();
     mBack->TrcGetCardInfo(kCardFlash);
-    const std::vector<Seen> seen = Run({{kMsgCardInfo}});
+    const std::vector<Seen> seen = Play({{kMsgCardInfo}});
     Expect({{kMsgCardInfo, 0, {}, 0, 0}}, seen);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].mMsg.mValue1, NandArea().mTitleBlocks - 1);
@@ -325,7 +226,7 @@ TEST_F(Trc, Save) {
         mStore.mArea.mSystemBlocks = c.mSystemBlocks;
         const u32 commits = mStore.mCommits;
         mBack->TrcSaveFile(kCardFlash, mInfo, c.mSaveType, 16, 1);
-        const std::vector<Seen> seen = Run(c.mTable);
+        const std::vector<Seen> seen = Play(c.mTable);
         Expect(c.mTable, seen);
         if (c.mWritten) {
             EXPECT_EQ(mStore.mFiles["C01"], StoredFile(mData));
@@ -386,7 +287,7 @@ TEST_F(Trc, InjectedWriteFailures) {
         mStore.mNextWriteLimit = c.mLimit;
         if (c.mFault) mStore.Plant(NandCall::kWrite, c.mFault);
         mBack->TrcSaveFile(kCardFlash, mInfo, 1, 0, 0);
-        const std::vector<Seen> seen = Run({{kMsgGuidelines, 25, {}, kAny, kAny, kSecond},
+        const std::vector<Seen> seen = Play({{kMsgGuidelines, 25, {}, kAny, kAny, kSecond},
                                             {kMsgGuidelines, 26, {}, kAny, kAny, kFirst},
                                             {kMsgGuidelines},
                                             {kMsgOpen},
@@ -515,7 +416,7 @@ TEST_F(Trc, DeleteAndList) {
         info.mName = c.mName;
         if (c.mList) mBack->TrcListFiles(kCardFlash, info, 0);
         else mBack->TrcDeleteFile(kCardFlash, info);
-        const std::vector<Seen> seen = Run(c.mTable);
+        const std::vector<Seen> seen = Play(c.mTable);
         Expect(c.mTable, seen);
         std::vector<std::string> listed, left;
         for (const Seen& s : seen)
@@ -561,7 +462,7 @@ TEST_F(TrcOnHost, ACareerImageSavedAndLoadedIsByteIdentical) {
     SetData(kCareerImage);
     for (u32 i = 0; i < kCareerImage; ++i) mData[i] = u8((i * 2654435761u) >> 13);
     mBack->TrcSaveFile(kCardFlash, mInfo, 1, 0, 0);
-    const std::vector<Seen> saved = Run({{kMsgGuidelines, 26, {43}, kAny, kAny, kFirst},
+    const std::vector<Seen> saved = Play({{kMsgGuidelines, 26, {43}, kAny, kAny, kFirst},
                                          {kMsgGuidelines, 27, {}},
                                          {kMsgOpen, 0, {}, 0, 0},
                                          {kMsgWriteNow, 0, {}, kAny, kAny, kWriteAll},
