@@ -296,6 +296,7 @@ private:
     // The answer waiting (0 none), as the offered bit of options.
     u32 Answer(REVTask& task, u32 options);
     void ShowSpace(TaskTrc& task, s32 status, u32 blocks, bool saving);
+    bool SpaceQuestion(TaskTrc& task, s32 first, bool restartWhenGone);
 
     REVDriver* mpDriver = nullptr;
     TaskManager mTaskManager;

@@ -338,6 +338,45 @@ void REVInterface::ShowSpace(TaskTrc& task, s32 status, u32 blocks, bool saving)
     Stamp(task);
 }
 
+// Sub-states 5 and 6 after a space message: the first answer ends with
+// first; the second asks for confirmation (text 34), whose answers end with
+// 2 or 4. False while the step waits.
+bool REVInterface::SpaceQuestion(TaskTrc& t, s32 first, bool restartWhenGone) {
+    const bool gone = mpDriver->CardExists(t.mCard) == kDriverNoCard || CheckCard(t.mCard);
+    if (t.mSubState == 5) {
+        const u32 a = Answer(t, kAsk204);
+        if (a == 0) {
+            if (!gone) return false;
+            if (restartWhenGone) {
+                Go(t, 0);
+            } else {
+                t.mResult = kTaskStartOver, t.mStatus = kStatusNoDevice;
+                Finish(t);
+            }
+            return true;
+        }
+        if (a == kSecond204) {
+            LC_msg(mTaskMsg, TextId::kConfirm, Buttons(kYes, kNo));
+            Stamp(t);
+            t.mSubState = 6;
+            return false;
+        }
+        if (a == kFirst204) t.mResult = first;
+        Finish(t);
+        return true;
+    }
+    const u32 a = Answer(t, kAskC0);
+    if (a == 0) {
+        if (!gone) return false;
+        Go(t, 0);
+        return true;
+    }
+    if (a == kFirstC0) t.mResult = kTaskDeclined;
+    else if (a == kSecondC0) t.mResult = kTaskSecondAnswer;
+    Finish(t);
+    return true;
+}
+
 // Start game: mount, then one space check with the game's whole need; a
 // shortage asks whether to go on without saving.
 void REVInterface::UpdateTaskTrcStartGame(TaskTrcStartGame& t) {
@@ -451,35 +490,10 @@ void REVInterface::UpdateTaskTrcStartGame(TaskTrcStartGame& t) {
                           REVDriver::ConvertToExternalBlockSize(mTaskTrcCheckSpace.mBlocksNeeded), false);
                 t.mSubState = 5;
                 return;
-            case 5: {
-                const u32 a = Answer(t, kAsk204);
-                if (a == 0) {
-                    if (mpDriver->CardExists(t.mCard) == kDriverNoCard) Go(t, 0);
-                    else return;
-                    continue;
-                }
-                if (a == kSecond204) {
-                    LC_msg(mTaskMsg, TextId::kConfirm, Buttons(kYes, kNo));
-                    Stamp(t);
-                    t.mSubState = 6;
-                    return;
-                }
-                if (a == kFirst204) t.mResult = kTaskDeclined;
-                Finish(t);
+            case 5:
+            case 6:
+                if (!SpaceQuestion(t, kTaskDeclined, true)) return;
                 continue;
-            }
-            case 6: {
-                const u32 a = Answer(t, kAskC0);
-                if (a == 0) {
-                    if (mpDriver->CardExists(t.mCard) == kDriverNoCard) Go(t, 0);
-                    else return;
-                    continue;
-                }
-                if (a == kFirstC0) t.mResult = kTaskDeclined;
-                else if (a == kSecondC0) t.mResult = kTaskSecondAnswer;
-                Finish(t);
-                continue;
-            }
             default: return;
             }
         case kStateFinal: FinishTrc(t); return;
@@ -650,34 +664,10 @@ void REVInterface::UpdateTaskTrcSaveCheck(TaskTrcSaveFile& t) {
                 t.mSubState = 5;
                 return;
             }
-            case 5: {
-                const u32 a = Answer(t, kAsk204);
-                if (a == 0) {
-                    if (!CheckCard(t.mCard)) return;
-                    t.mResult = kTaskStartOver, t.mStatus = kStatusNoDevice;
-                } else if (a == kFirst204) {
-                    t.mResult = kTaskSuccess;
-                } else if (a == kSecond204) {
-                    LC_msg(mTaskMsg, TextId::kConfirm, Buttons(kYes, kNo));
-                    Stamp(t);
-                    t.mSubState = 6;
-                    return;
-                }
-                Finish(t);
+            case 5:
+            case 6:
+                if (!SpaceQuestion(t, kTaskSuccess, false)) return;
                 continue;
-            }
-            case 6: {
-                const u32 a = Answer(t, kAskC0);
-                if (a == 0) {
-                    if (mpDriver->CardExists(t.mCard) != kDriverNoCard) return;
-                    Go(t, 0);
-                    continue;
-                }
-                if (a == kFirstC0) t.mResult = kTaskDeclined;
-                else if (a == kSecondC0) t.mResult = kTaskSecondAnswer;
-                Finish(t);
-                continue;
-            }
             default: return;
             }
         case 63: {
@@ -745,34 +735,10 @@ void REVInterface::UpdateTaskTrcSaveFile(TaskTrcSaveFile& t) {
                 ShowSpace(t, t.mStatus, REVDriver::ConvertToExternalBlockSize(mTaskTrcCheckSpace.mBlocksNeeded), true);
                 t.mSubState = 5;
                 return;
-            case 5: {
-                const u32 a = Answer(t, kAsk204);
-                if (a == 0) {
-                    if (!CheckCard(t.mCard)) return;
-                    t.mResult = kTaskStartOver, t.mStatus = kStatusNoDevice;
-                } else if (a == kFirst204) {
-                    t.mResult = kTaskDeclined;
-                } else if (a == kSecond204) {
-                    LC_msg(mTaskMsg, TextId::kConfirm, Buttons(kYes, kNo));
-                    Stamp(t);
-                    t.mSubState = 6;
-                    return;
-                }
-                Finish(t);
+            case 5:
+            case 6:
+                if (!SpaceQuestion(t, kTaskDeclined, false)) return;
                 continue;
-            }
-            case 6: {
-                const u32 a = Answer(t, kAskC0);
-                if (a == 0) {
-                    if (mpDriver->CardExists(t.mCard) != kDriverNoCard) return;
-                    Go(t, 0);
-                    continue;
-                }
-                if (a == kFirstC0) t.mResult = kTaskDeclined;
-                else if (a == kSecondC0) t.mResult = kTaskSecondAnswer;
-                Finish(t);
-                continue;
-            }
             default: return;
             }
         case 63: {
