@@ -293,6 +293,18 @@ private:
     void FinishTrc(TaskTrc& task);
     // Text message 27 carrying the task's result, status and device.
     void Stamp(REVTask& task);
+    // A question: its text, the task's result and status, and the wait for
+    // the answer in sub-state sub.
+    template <class... Values>
+    void Ask(REVTask& task, s32 sub, int textId, int buttons, Values... values) {
+        LC_msg(mTaskMsg, textId, buttons, values...);
+        Stamp(task);
+        mUserMsg = kReplyCleared;
+        task.mSubState = sub;
+    }
+    void ShowProgress(TaskTrc& task, int textId);
+    // What the upper layer is told of the open file (messages 15, 29, 30, 31).
+    void PostFile(TaskTrc& task, u32 id, OpenFileDescriptor handle, const char* name);
     // The answer waiting (0 none), as the offered bit of options.
     u32 Answer(REVTask& task, u32 options);
     void ShowSpace(TaskTrc& task, s32 status, u32 blocks, bool saving);

@@ -50,6 +50,19 @@ void REVInterface::Stamp(REVTask& task) {
     mTaskMsg.mCard = task.mCard;
 }
 
+void REVInterface::PostFile(TaskTrc& task, u32 id, OpenFileDescriptor handle, const char* name) {
+    SetMessage(mTaskMsg, id, kTaskSuccess, kStatusReady);
+    mTaskMsg.mCard = task.mCard;
+    mTaskMsg.mHandle = handle;
+    mTaskMsg.mName = name;
+}
+
+void REVInterface::ShowProgress(TaskTrc& task, int textId) {
+    LC_msg(mTaskMsg, textId, 0);
+    Stamp(task);
+    mMsgTimer.Set(0); // its default: the text stays up 3 s before the work
+}
+
 u32 REVInterface::Answer(REVTask& task, u32 options) {
     if (mUserMsg == kReplyCleared) return 0;
     const u32 bit = ConvertUmsgToOption(mUserMsg, options, task.mId);
@@ -676,10 +689,7 @@ void REVInterface::UpdateTaskTrcSaveCheck(TaskTrcSaveFile& t) {
                 continue;
             }
             if (t.mSubState == 0) {
-                LC_msg(mTaskMsg, TextId::kSaveCheckExists, Buttons(kYes, kNo));
-                Stamp(t);
-                mUserMsg = kReplyCleared;
-                t.mSubState = 64;
+                Ask(t, 64, TextId::kSaveCheckExists, Buttons(kYes, kNo));
                 return;
             }
             const u32 a = Answer(t, kAskC0);
@@ -747,11 +757,8 @@ void REVInterface::UpdateTaskTrcSaveFile(TaskTrcSaveFile& t) {
                 continue;
             }
             if (t.mSubState == 0) {
-                LC_msg(mTaskMsg, TextId::kSaveExists, Buttons(kYes, kNo), t.mInfo.mTitle, OrNoText(t.mInfo.mSaveText1),
+                Ask(t, 64, TextId::kSaveExists, Buttons(kYes, kNo), t.mInfo.mTitle, OrNoText(t.mInfo.mSaveText1),
                        t.mInfo.mSaveText2);
-                Stamp(t);
-                mUserMsg = kReplyCleared;
-                t.mSubState = 64;
                 return;
             }
             const u32 a = Answer(t, kAskC0);
@@ -766,10 +773,7 @@ void REVInterface::UpdateTaskTrcSaveFile(TaskTrcSaveFile& t) {
                 continue;
             }
             if (t.mSubState == 0) {
-                LC_msg(mTaskMsg, TextId::kSaveNotice, Buttons(kOk));
-                Stamp(t);
-                mUserMsg = kReplyCleared;
-                t.mSubState = 111;
+                Ask(t, 111, TextId::kSaveNotice, Buttons(kOk));
                 return;
             }
             if (Answer(t, kAsk5) == 0) return;
@@ -777,19 +781,14 @@ void REVInterface::UpdateTaskTrcSaveFile(TaskTrcSaveFile& t) {
             continue;
         case 82:
             if (t.mSubState == 0) {
-                LC_msg(mTaskMsg, TextId::kSaving, 0);
-                Stamp(t);
-                mMsgTimer.Set(0);
+                ShowProgress(t, TextId::kSaving);
                 t.mSubState = 82;
                 return;
             }
             t.mHandle = nullptr;
             switch (mpDriver->OpenFile(t.mCard, &t.mInfo, kOpenWrite, &t.mHandle)) {
             case kDriverReady:
-                SetMessage(mTaskMsg, kMsgOpen, kTaskSuccess, kStatusReady);
-                mTaskMsg.mCard = t.mCard;
-                mTaskMsg.mHandle = t.mHandle;
-                mTaskMsg.mName = t.mName;
+                PostFile(t, kMsgOpen, t.mHandle, t.mName);
                 Go(t, 69);
                 return;
             case kDriverNoCard: t.mStatus = kStatusNoDevice; break;
@@ -801,9 +800,7 @@ void REVInterface::UpdateTaskTrcSaveFile(TaskTrcSaveFile& t) {
         case 69: {
             if (t.mSubState == 0) {
                 mTaskWrite.mResult = kTaskNotFinished; // only this save's writes count
-                SetMessage(mTaskMsg, kMsgWriteNow, kTaskSuccess, kStatusReady);
-                mTaskMsg.mCard = t.mCard;
-                mTaskMsg.mHandle = t.mHandle;
+                PostFile(t, kMsgWriteNow, t.mHandle, nullptr);
                 mUserMsg = kReplyCleared;
                 t.mSubState = 70;
                 return;
@@ -835,10 +832,7 @@ void REVInterface::UpdateTaskTrcSaveFile(TaskTrcSaveFile& t) {
         }
         case 3:
             if (t.mSubState == 0) {
-                LC_msg(mTaskMsg, t.mStatus == kStatusIoError ? TextId::kIoError : TextId::kSaveFailed, Buttons(kBack));
-                Stamp(t);
-                mUserMsg = kReplyCleared;
-                t.mSubState = 5;
+                Ask(t, 5, t.mStatus == kStatusIoError ? TextId::kIoError : TextId::kSaveFailed, Buttons(kBack));
                 return;
             }
             if (t.mSubState == 5) {
@@ -895,10 +889,7 @@ void REVInterface::UpdateTaskTrcLoadFile(TaskTrcLoadFile& t) {
                 continue;
             }
             if (t.mSubState == 0) {
-                LC_msg(mTaskMsg, TextId::kLoadNotice, Buttons(kOk));
-                Stamp(t);
-                mUserMsg = kReplyCleared;
-                t.mSubState = 1;
+                Ask(t, 1, TextId::kLoadNotice, Buttons(kOk));
                 return;
             }
             if (Answer(t, kAsk5) == 0) return;
@@ -906,19 +897,14 @@ void REVInterface::UpdateTaskTrcLoadFile(TaskTrcLoadFile& t) {
             continue;
         case 82:
             if (t.mSubState == 0) {
-                LC_msg(mTaskMsg, TextId::kLoading, 0);
-                Stamp(t);
-                mMsgTimer.Set(0);
+                ShowProgress(t, TextId::kLoading);
                 t.mSubState = 82;
                 return;
             }
             t.mHandle = nullptr;
             switch (mpDriver->OpenFile(t.mCard, &t.mInfo, kOpenRead, &t.mHandle)) {
             case kDriverReady:
-                SetMessage(mTaskMsg, kMsgOpen, kTaskSuccess, kStatusReady);
-                mTaskMsg.mCard = t.mCard;
-                mTaskMsg.mHandle = t.mHandle;
-                mTaskMsg.mName = t.mName;
+                PostFile(t, kMsgOpen, t.mHandle, t.mName);
                 Go(t, 78);
                 return;
             case kDriverNoFile: t.mStatus = kStatusFileNotFoundIo; break;
@@ -932,9 +918,7 @@ void REVInterface::UpdateTaskTrcLoadFile(TaskTrcLoadFile& t) {
         case 78: {
             if (t.mSubState == 0) {
                 mTaskRead.mResult = kTaskNotFinished; // only this load's reads count
-                SetMessage(mTaskMsg, kMsgReadNow, kTaskSuccess, kStatusReady);
-                mTaskMsg.mCard = t.mCard;
-                mTaskMsg.mHandle = t.mHandle;
+                PostFile(t, kMsgReadNow, t.mHandle, nullptr);
                 mUserMsg = kReplyCleared;
                 t.mSubState = 78;
                 return;
@@ -966,8 +950,7 @@ void REVInterface::UpdateTaskTrcLoadFile(TaskTrcLoadFile& t) {
         }
         case 80:
             if (t.mSubState == 0) {
-                SetMessage(mTaskMsg, kMsgVerify, kTaskSuccess, kStatusReady);
-                mTaskMsg.mCard = t.mCard;
+                PostFile(t, kMsgVerify, nullptr, nullptr);
                 mUserMsg = kReplyCleared;
                 t.mSubState = 80;
                 return;
@@ -1031,10 +1014,7 @@ void REVInterface::UpdateTaskTrcLoadFile(TaskTrcLoadFile& t) {
                 continue;
             }
             if (t.mSubState == 0) {
-                LC_msg(mTaskMsg, TextId::kDeleteQuestion, Buttons(kLoadDelete, kLoadKeep));
-                Stamp(t);
-                mUserMsg = kReplyCleared;
-                t.mSubState = 89;
+                Ask(t, 89, TextId::kDeleteQuestion, Buttons(kLoadDelete, kLoadKeep));
                 return;
             }
             switch (Answer(t, kAsk24)) {
@@ -1045,9 +1025,7 @@ void REVInterface::UpdateTaskTrcLoadFile(TaskTrcLoadFile& t) {
             }
         case 90:
             if (t.mSubState == 0) {
-                LC_msg(mTaskMsg, TextId::kDeleting, 0);
-                Stamp(t);
-                mMsgTimer.Set(0);
+                ShowProgress(t, TextId::kDeleting);
                 t.mSubState = 90;
                 return;
             }
@@ -1064,10 +1042,7 @@ void REVInterface::UpdateTaskTrcLoadFile(TaskTrcLoadFile& t) {
         case 116:
             if (t.mSubState == 0) {
                 if (t.mStatus == kStatusIoError) LC_msg(mTaskMsg, TextId::kIoError, Buttons(kRetry, kLoadDelete));
-                else LC_msg(mTaskMsg, TextId::kDeleteFailed, Buttons(kRetry, kDelete));
-                Stamp(t);
-                mUserMsg = kReplyCleared;
-                t.mSubState = 117;
+                else Ask(t, 117, TextId::kDeleteFailed, Buttons(kRetry, kDelete));
                 return;
             }
             switch (Answer(t, kAsk5)) {
@@ -1106,10 +1081,7 @@ void REVInterface::UpdateTaskTrcDeleteFile(TaskFile& t) {
                 continue;
             }
             if (t.mSubState == 0) {
-                LC_msg(mTaskMsg, TextId::kDeleteQuestion, Buttons(kDelete, kLoadKeep));
-                Stamp(t);
-                mUserMsg = kReplyCleared;
-                t.mSubState = 89;
+                Ask(t, 89, TextId::kDeleteQuestion, Buttons(kDelete, kLoadKeep));
                 return;
             }
             switch (Answer(t, kAsk24)) {
@@ -1120,9 +1092,7 @@ void REVInterface::UpdateTaskTrcDeleteFile(TaskFile& t) {
             }
         case 90:
             if (t.mSubState == 0) {
-                LC_msg(mTaskMsg, TextId::kDeleting, 0);
-                Stamp(t);
-                mMsgTimer.Set(0);
+                ShowProgress(t, TextId::kDeleting);
                 t.mSubState = 90;
                 return;
             }
@@ -1137,11 +1107,8 @@ void REVInterface::UpdateTaskTrcDeleteFile(TaskFile& t) {
             continue;
         case 116:
             if (t.mSubState == 0) {
-                LC_msg(mTaskMsg, t.mStatus == kStatusIoError ? TextId::kIoError : TextId::kDeleteFailed,
+                Ask(t, 117, t.mStatus == kStatusIoError ? TextId::kIoError : TextId::kDeleteFailed,
                        Buttons(kRetry, kDelete));
-                Stamp(t);
-                mUserMsg = kReplyCleared;
-                t.mSubState = 117;
                 return;
             }
             if (mUserMsg == kReplyCleared) {
