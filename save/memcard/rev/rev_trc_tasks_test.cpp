@@ -209,7 +209,7 @@ TEST_F(Trc, Save) {
           {kMsgWrite, 0, {}, 0, 0, kReplyWritesDone},
           {kMsgSaveDone, 0, {}, 0, 0}},
          true},
-        {"the save check short of the console's blocks shows the request's own", false, 0, 10,
+        {"the save check short of the console's blocks shows the request's own, not the banner's", false, 0, 10,
          {{kMsgGuidelines, 22, {50, 42}, kAny, kAny, kFirst, u"The system memory is full: Kerbline needs 2 more blocks."},
           {kMsgSaveCheckDone, 0, {}, 0, 8}},
          false},
@@ -221,7 +221,9 @@ TEST_F(Trc, Save) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mWhat);
         mStore.mFiles.clear();
-        PutBanner();
+        // Without a banner the check needs 16 + 2 blocks (3 of 128 KB); the
+        // text names the request's 16 (2).
+        if (c.mSaveType == 1 || c.mExisting) PutBanner();
         if (c.mExisting) Put("C01", previous);
         mStore.mArea.mSystemBlocks = c.mSystemBlocks;
         const u32 commits = mStore.mCommits;
