@@ -466,7 +466,14 @@ void REVInterface::UpdateTaskTrcStartGame(TaskTrcStartGame& t) {
                     t.mChannelStatus[1] != kStatusNone)
                     t.mCard = 1u << 16;
                 const u32 ch = Channel(t.mCard);
-                const s32 status = ch < 4 ? t.mChannelStatus[ch] : kStatusOther;
+                if (ch >= 4) {
+                    // No device at all (the request named none): nothing
+                    // to show a status for, and no answer will come.
+                    t.mResult = kTaskFailed, t.mStatus = kStatusWrongDevice;
+                    Finish(t);
+                    continue;
+                }
+                const s32 status = t.mChannelStatus[ch];
                 if (status >= kStatusSystemBlocks && status <= kStatusTitleFiles) {
                     t.mSubState = 29 + (status - kStatusSystemBlocks);
                     continue;

@@ -141,6 +141,14 @@ TEST_F(Trc, StartGame) {
     }
 }
 
+TEST_F(Trc, StartGameWithoutADeviceFailsInsteadOfWaiting) {
+    StartGameInfo g = StartGame(1, 1);
+    g.mCard = kCardNone;
+    mBack->TrcStartGame(g);
+    RunAndExpect({{kMsgStartGame, 0, {}, 1, 5}});
+    EXPECT_FALSE(mBack->IsBusy());
+}
+
 // A save of the same name counts as freed: the upper layer claims each
 // listed entry (user message 3) and a 4-sector need over a 3-sector file
 // is 1 block.
