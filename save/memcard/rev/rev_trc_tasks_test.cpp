@@ -380,6 +380,41 @@ TEST_F(Trc, Load) {
     }
 }
 
+// A file whose header disagrees with it is damaged data; a medium that
+// fails the read is an input/output error. Neither is offered for checking.
+TEST_F(Trc, LoadFailures) {
+    const struct Case {
+        const char* mWhat;
+        bool mBadHeader;
+        s32 mFault;
+        std::vector<Row> mTable;
+    } cases[] = {
+        {"a header that disagrees", true, 0,
+         {{kMsgGuidelines, 61, {43}, kAny, kAny, kFirst},
+          {kMsgGuidelines, 62, {}},
+          {kMsgGuidelines, 29, {52, 47}, 1, 16, kFirst},
+          {kMsgLoadDone, 0, {}, 2, 16}}},
+        {"an input/output error", false, kNandIoError,
+         {{kMsgGuidelines, 61, {43}, kAny, kAny, kFirst},
+          {kMsgGuidelines, 62, {}},
+          {kMsgGuidelines, 49, {44, 52}, 1, 4, kSecond},
+          {kMsgLoadDone, 0, {}, 2, 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        mStore.mFiles.clear();
+        PutBanner();
+        Put("C01", mData);
+        if (c.mBadHeader) mStore.mFiles["C01"][3] ^= 0x40;
+        if (c.mFault) mStore.Plant(NandCall::kRead, c.mFault);
+        const std::vector<u8> before = mStore.mFiles["C01"];
+        mBack->TrcLoadFile(kCardFlash, mInfo);
+        RunAndExpect(c.mTable);
+        EXPECT_EQ(mStore.mFiles["C01"], before) << "a declined delete keeps the file";
+        EXPECT_EQ(mStore.OpenTemporaries(), 0u);
+    }
+}
+
 TEST_F(Trc, DeleteAndList) {
     const struct Case {
         const char* mWhat;
