@@ -40,7 +40,7 @@ protected:
         mSystem.mAllocator = &mAllocator;
         mSystem.mThread = &mThreadProto;
         mSystem.mMutex = &mMutexProto;
-        REVInterface::SetSteppedPasses(true);
+        REVInterface::SetSteppedPasses(!mThreaded);
         mBack = new REVInterface(mSystem);
         mWrites = &mData;
         mInfo.mName = "C01";
@@ -535,6 +535,35 @@ TEST_F(TrcOnHost, ACareerImageSavedAndLoadedIsByteIdentical) {
                                    {kMsgLoadDone, 0, {}, 0, 0}};
     RunAndExpect(load);
     EXPECT_TRUE(mRead == written) << "the image read back differs";
+}
+
+// The same save and load with the back end's own thread running the steps
+// while this thread collects and answers.
+class TrcOnThread : public Trc {
+protected:
+    TrcOnThread() { mThreaded = true; }
+};
+
+TEST_F(TrcOnThread, ASaveAndALoadRunTheirWholeSequences) {
+    PutBanner();
+    SetData(20000);
+    mBack->TrcSaveFile(kCardFlash, mInfo, 1, 0, 0);
+    RunAndExpect({{kMsgGuidelines, 26, {43}, kAny, kAny, kFirst},
+                  {kMsgGuidelines, 27, {}},
+                  {kMsgOpen, 0, {}, 0, 0},
+                  {kMsgWriteNow, 0, {}, kAny, kAny, kWriteAll},
+                  {kMsgWrite, 0, {}, 0, 0, kReplyWritesDone},
+                  {kMsgSaveDone, 0, {}, 0, 0}});
+    EXPECT_EQ(mStore.mFiles["C01"], StoredFile(mData));
+    mBack->TrcLoadFile(kCardFlash, mInfo);
+    RunAndExpect({{kMsgGuidelines, 61, {43}, kAny, kAny, kFirst},
+                  {kMsgGuidelines, 62, {}},
+                  {kMsgOpen, 0, {}, 0, 0},
+                  {kMsgReadNow, 0, {}, kAny, kAny, kReadAll},
+                  {kMsgRead, 0, {}, 0, 0, kReplyReadsDone},
+                  {kMsgVerify, 0, {}, kAny, kAny, kReplyDataGood},
+                  {kMsgLoadDone, 0, {}, 0, 0}});
+    EXPECT_EQ(mRead, mData);
 }
 
 } // namespace

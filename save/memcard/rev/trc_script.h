@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace TovimcTest {
@@ -59,6 +61,7 @@ struct TrcScript {
     const std::vector<u8>* mWrites = nullptr; // what the writes write
     std::vector<u8> mRead;                  // what the reads read
     int mClockMs = 0;
+    bool mThreaded = false; // the back end's own thread runs the passes
 
     // Runs passes until a task's end message (ids 1 to 8) is collected,
     // answering each message as the script says.
@@ -66,7 +69,8 @@ struct TrcScript {
         std::vector<Seen> seen;
         OpenFileDescriptor handle = nullptr;
         for (int pass = 0; pass < 5000; ++pass) {
-            mBack->ThreadPass();
+            if (mThreaded) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            else mBack->ThreadPass();
             mClockMs += kFrameMs;
             const REVMessage* m = mBack->GetMessage(kFrameMs);
             if (m == nullptr) continue;
