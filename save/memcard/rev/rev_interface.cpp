@@ -209,6 +209,10 @@ void REVInterface::Post(REVTask& task, u32 message) {
 void REVInterface::End(REVTask& task) { mTaskManager.EndTask(&task); }
 
 void REVInterface::Step(REVTask& task) {
+    if (task.mId <= kTaskTrcFormat || task.mId == kTaskTrcCheckSpace || task.mId == kTaskShowCardStatusMsg) {
+        StepTrc(static_cast<TaskTrc&>(task));
+        return;
+    }
     task.mResult = kTaskFailed;
     task.mStatus = kStatusNone;
     switch (task.mId) {
@@ -328,25 +332,8 @@ void REVInterface::Step(REVTask& task) {
         return;
     }
     case kTaskFind: UpdateTaskFindFile(static_cast<TaskNamed&>(task)); return;
-    case kTaskTrcStartGame:
-    case kTaskTrcCardExists:
-    case kTaskTrcGetCardInfo:
-    case kTaskTrcLoadFile:
-    case kTaskTrcSaveCheck:
-    case kTaskTrcSaveFile:
-    case kTaskTrcDeleteFile:
-    case kTaskTrcListFiles: UpdateTaskTrcUnbuilt(static_cast<TaskTrc&>(task)); return;
     default: return; // ids without a task
     }
-}
-
-// The certification sequences are not built yet: their requests end failed
-// at once, so a caller is told instead of waiting for ever.
-void REVInterface::UpdateTaskTrcUnbuilt(TaskTrc& task) {
-    task.mResult = kTaskFailed;
-    task.mStatus = kStatusOther;
-    End(task);
-    Post(task, DoneMessage(task.mId));
 }
 
 const REVMessage& REVInterface::Find(CardID card, const char* pattern, bool first) {
@@ -445,31 +432,55 @@ void REVInterface::ResetAutosaveCardDetection() { mpDriver->ResetWasCardPresent(
 // The requests.
 
 void REVInterface::TrcStartGame(const StartGameInfo& info) {
-    Request(mTaskTrcStartGame, [&] { mTaskTrcStartGame.mCard = info.mCard; });
+    Request(mTaskTrcStartGame, [&] {
+        TaskTrcStartGame& t = mTaskTrcStartGame;
+        t.SetFile(info.mFile);
+        t.mCard = t.mFirst = info.mCard;
+        t.mBlocksNeeded = info.mBlocksNeeded;
+        t.mAlsoCheck = info.mFlag;
+        t.mFilesNeeded = info.mFileCount;
+    });
 }
 void REVInterface::TrcCardExists(CardID card) {
     Request(mTaskTrcCardExists, [&] { mTaskTrcCardExists.mCard = card; });
 }
 void REVInterface::TrcGetCardInfo(CardID card) {
-    Request(mTaskTrcGetCardInfo, [&] { mTaskTrcGetCardInfo.mCard = card; });
+    Request(mTaskTrcGetCardInfo, [&] {
+        mTaskTrcGetCardInfo.mCard = card;
+        mTaskTrcGetCardInfo.mFreeBlocks = mTaskTrcGetCardInfo.mFreeFiles = 0;
+    });
 }
-void REVInterface::TrcLoadFile(CardID card, const FileInfo&) {
-    Request(mTaskTrcLoadFile, [&] { mTaskTrcLoadFile.mCard = card; });
+void REVInterface::TrcLoadFile(CardID card, const FileInfo& info) {
+    Request(mTaskTrcLoadFile, [&] {
+        mTaskTrcLoadFile.mCard = card;
+        mTaskTrcLoadFile.SetFile(info);
+        mTaskTrcLoadFile.mHandle = nullptr;
+    });
 }
 void REVInterface::TrcSaveFile(CardID card, const FileInfo& info, int saveType, u32 blocks, u32 files) {
     Request(mTaskTrcSaveFile, [&] {
-        mTaskTrcSaveFile.mId = saveType == 1 ? kTaskTrcSaveFile : kTaskTrcSaveCheck;
-        mTaskTrcSaveFile.mCard = card;
-        mSaveName = info.mName;
-        mSaveWords[0] = blocks;
-        mSaveWords[1] = files;
+        TaskTrcSaveFile& t = mTaskTrcSaveFile;
+        t.mId = saveType == 1 ? kTaskTrcSaveFile : kTaskTrcSaveCheck;
+        t.mCard = card;
+        t.SetFile(info);
+        t.mHandle = nullptr;
+        t.mBlocksNeeded = saveType == 1 ? 0 : blocks;
+        t.mFilesNeeded = saveType == 1 ? 0 : files;
     });
 }
-void REVInterface::TrcDeleteFile(CardID card, const FileInfo&) {
-    Request(mTaskTrcDeleteFile, [&] { mTaskTrcDeleteFile.mCard = card; });
+void REVInterface::TrcDeleteFile(CardID card, const FileInfo& info) {
+    Request(mTaskTrcDeleteFile, [&] {
+        mTaskTrcDeleteFile.mCard = card;
+        mTaskTrcDeleteFile.SetFile(info);
+    });
 }
-void REVInterface::TrcListFiles(CardID card, const FileInfo&, int) {
-    Request(mTaskTrcListFiles, [&] { mTaskTrcListFiles.mCard = card; });
+void REVInterface::TrcListFiles(CardID card, const FileInfo& info, int) {
+    Request(mTaskTrcListFiles, [&] {
+        mTaskTrcListFiles.mCard = card;
+        mTaskTrcListFiles.SetFile(info);
+        mTaskTrcListFiles.mCount = 0;
+        mTaskTrcListFiles.mListing = 0;
+    });
 }
 void REVInterface::CardExists(CardID card) {
     Request(mTaskCardExists, [&] {

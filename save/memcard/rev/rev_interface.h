@@ -77,6 +77,70 @@ public:
     u8 mSecond = 0;
 };
 
+// The certification tasks' own fields. A request's file description is
+// copied with its name (the caller's may be gone before the step runs); its
+// texts stay the caller's, which keeps them for the game's life.
+struct TaskFile : TaskTrc {
+    using TaskTrc::TaskTrc;
+    void SetFile(const FileInfo& info) {
+        mInfo = info;
+        unsigned i = 0;
+        for (; info.mName && info.mName[i] && i < kTaskNameChars; ++i) mName[i] = info.mName[i];
+        mName[i] = '\0';
+        mInfo.mName = mName;
+    }
+    FileInfo mInfo;
+    char mName[kTaskNameChars + 1] = {};
+};
+struct TaskTrcSub : TaskTrc {
+    using TaskTrc::TaskTrc;
+    TaskID mParent = kTaskNone;
+};
+struct TaskTrcCheckSpace : TaskFile {
+    TaskTrcCheckSpace() : TaskFile(kTaskTrcCheckSpace) {}
+    void Clear() override {
+        TaskFile::Clear();
+        mSectorSize = mFreeBlocks = mMatchBlocks = mBlocksNeeded = 0;
+        mFreeFiles = mMatchFiles = mFilesNeeded = 0;
+        mSameName = 0;
+    }
+    TaskID mParent = kTaskNone;
+    u32 mSectorSize = 0, mFreeBlocks = 0, mMatchBlocks = 0, mBlocksNeeded = 0;
+    u32 mFreeFiles = 0, mMatchFiles = 0, mFilesNeeded = 0;
+    u8 mSameName = 0;
+};
+struct TaskTrcStartGame : TaskFile {
+    TaskTrcStartGame() : TaskFile(kTaskTrcStartGame) {}
+    // Every channel starts unknown: a channel never checked is never taken as ready.
+    void Clear() override {
+        TaskFile::Clear();
+        for (s32& s : mChannelStatus) s = kStatusNone;
+    }
+    u32 mBlocksNeeded = 0;
+    CardID mFirst = kCardFlash;
+    u8 mAlsoCheck = 0;
+    u32 mFilesNeeded = 0;
+    s32 mChannelStatus[4] = {kStatusNone, kStatusNone, kStatusNone, kStatusNone};
+};
+struct TaskTrcCardInfo : TaskTrc {
+    using TaskTrc::TaskTrc;
+    u32 mFreeBlocks = 0, mFreeFiles = 0;
+};
+struct TaskTrcSaveFile : TaskFile {
+    TaskTrcSaveFile() : TaskFile(kTaskTrcSaveFile) {}
+    OpenFileDescriptor mHandle = nullptr;
+    u32 mBlocksNeeded = 0, mFilesNeeded = 0;
+};
+struct TaskTrcLoadFile : TaskFile {
+    TaskTrcLoadFile() : TaskFile(kTaskTrcLoadFile) {}
+    OpenFileDescriptor mHandle = nullptr;
+};
+struct TaskTrcListFiles : TaskFile {
+    TaskTrcListFiles() : TaskFile(kTaskTrcListFiles) {}
+    u32 mCount = 0;
+    u8 mListing = 0;
+};
+
 // The basic tasks' parameters. A file description and a name are copied into
 // the task: the caller's may be gone before the step runs.
 struct TaskOpen : REVTask {
@@ -205,14 +269,58 @@ private:
     void End(REVTask& task);
     const REVMessage& Find(CardID card, const char* pattern, bool first);
     void UpdateTaskFindFile(TaskNamed& task);
-    void UpdateTaskTrcUnbuilt(TaskTrc& task);
+    // The certification tasks (rev_trc_tasks.cpp).
+    void StepTrc(TaskTrc& task);
+    void UpdateTaskTrcMount(TaskTrcSub& task);
+    void UpdateTaskTrcFormat(TaskTrcSub& task);
+    void UpdateTaskShowCardStatusMessage(TaskTrcSub& task);
+    void UpdateTaskTrcCheckSpace(TaskTrcCheckSpace& task);
+    void UpdateTaskTrcStartGame(TaskTrcStartGame& task);
+    void UpdateTaskTrcCardInfo(TaskTrcCardInfo& task);
+    void UpdateTaskTrcSaveCheck(TaskTrcSaveFile& task);
+    void UpdateTaskTrcSaveFile(TaskTrcSaveFile& task);
+    void UpdateTaskTrcLoadFile(TaskTrcLoadFile& task);
+    void UpdateTaskTrcDeleteFile(TaskFile& task);
+    void UpdateTaskTrcListFiles(TaskTrcListFiles& task);
+    void StartMount(TaskTrc& parent);
+    void StartCardStatus(TaskTrc& parent, u32 result, s32 status);
+    void StartCheckSpace(TaskTrc& parent, const FileInfo& info, bool report);
+    // The mount phase shared by load, save, delete and list: true once mounted.
+    bool MountPhase(TaskTrc& task, s32 next);
+    void DeviceLost(TaskTrc& task);
+    void Remount(TaskTrc& task);
+    void UnmountOwn(TaskTrc& task);
+    void FinishTrc(TaskTrc& task);
+    // Text message 27 carrying the task's result, status and device.
+    void Stamp(REVTask& task);
+    // A question: its text, the task's result and status, and the wait for
+    // the answer in sub-state sub.
+    template <class... Values>
+    void Ask(REVTask& task, s32 sub, int textId, int buttons, Values... values) {
+        LC_msg(mTaskMsg, textId, buttons, values...);
+        Stamp(task);
+        mUserMsg = kReplyCleared;
+        task.mSubState = sub;
+    }
+    void ShowProgress(TaskTrc& task, int textId);
+    // What the upper layer is told of the open file (messages 15, 29, 30, 31).
+    void PostFile(TaskTrc& task, u32 id, OpenFileDescriptor handle, const char* name);
+    // The answer waiting (0 none), as the offered bit of options.
+    u32 Answer(REVTask& task, u32 options);
+    void ShowSpace(TaskTrc& task, s32 status, u32 blocks, bool saving);
+    bool SpaceQuestion(TaskTrc& task, s32 first, bool restartWhenGone);
 
     REVDriver* mpDriver = nullptr;
     TaskManager mTaskManager;
-    TaskTrc mTaskTrcStartGame{kTaskTrcStartGame}, mTaskTrcCardExists{kTaskTrcCardExists},
-        mTaskTrcGetCardInfo{kTaskTrcGetCardInfo}, mTaskTrcLoadFile{kTaskTrcLoadFile},
-        mTaskTrcSaveFile{kTaskTrcSaveFile}, mTaskTrcDeleteFile{kTaskTrcDeleteFile},
-        mTaskTrcListFiles{kTaskTrcListFiles};
+    TaskTrcStartGame mTaskTrcStartGame;
+    TaskTrcCardInfo mTaskTrcCardExists{kTaskTrcCardExists}, mTaskTrcGetCardInfo{kTaskTrcGetCardInfo};
+    TaskTrcLoadFile mTaskTrcLoadFile;
+    TaskTrcSaveFile mTaskTrcSaveFile;
+    TaskFile mTaskTrcDeleteFile{kTaskTrcDeleteFile};
+    TaskTrcListFiles mTaskTrcListFiles;
+    TaskTrcSub mTaskTrcMount{kTaskTrcMount}, mTaskTrcFormat{kTaskTrcFormat},
+        mTaskShowCardStatus{kTaskShowCardStatusMsg};
+    TaskTrcCheckSpace mTaskTrcCheckSpace;
     TaskCardExists mTaskCardExists;
     REVTask mTaskGetCardInfo{kTaskGetCardInfo}, mTaskMount{kTaskMount}, mTaskUnmount{kTaskUnmount};
     TaskOpen mTaskOpen;
@@ -232,8 +340,6 @@ private:
     REVMessage mFindResult;
     char mFindName[kTaskNameChars + 1] = {};
     FindInfoStruct mFindInfo;
-    u32 mSaveWords[2] = {};
-    const char* mSaveName = nullptr;
 
     IMutex* mInterfaceMutex = nullptr; // gInterfaceMutex: the step, the posted message, the answer
     IThread* mInterfaceThread = nullptr;
