@@ -28,10 +28,8 @@ void DALAsyncInterface::CancelCommand(DLCommandObject* command) {
 }
 
 namespace {
-// The event's split-screen state and the options the renderer reads: off.
-// They live outside the interfaces so that a setting can reach them before
-// the manager is made.
-int sSplitScreen = 0;
+// The options the renderer reads: off. They live outside the interfaces so
+// that a setting can reach them before the manager is made.
 int sWidescreen = 0, sBestLine[2] = {0, 0}, sNamesAboveCars = 0;
 // Player 1's best-line option from the command line (--set HUDBestLineOn=1).
 SettingRegistration sBestLineSetting("HUDBestLineOn", sBestLine[0], 0, 1);
@@ -45,18 +43,6 @@ int* OptionFor(int id, int a1) {
     }
 }
 } // namespace
-
-int DALEvent::GetInt(int id, int& out, int a1, int, int) {
-    if (!IsInterfaceValid(id, a1, -1, -1) || id != kSplitScreen) return 0;
-    out = sSplitScreen;
-    return 1;
-}
-
-int DALEvent::SetInt(int id, int value, int a1, int, int) {
-    if (!IsInterfaceValid(id, a1, -1, -1) || id != kSplitScreen) return 0;
-    sSplitScreen = value;
-    return 1;
-}
 
 DALOptions* DALOptions::mInstance = nullptr;
 

@@ -5,6 +5,7 @@
 // form: they answer the few ids the rest of the game reads today and report
 // every other id not handled, so the caller keeps its own value.
 #pragma once
+#include "data/dal_pause_states.h"
 #include "sim/iface/dal_interface.h"
 
 class DALManager : public DALInterface {
@@ -109,23 +110,3 @@ inline int GetElectronicControl(int) { return 0; }
 inline int GetABSBreaks(int) { return 0; }
 inline int GetCameraType(int) { return 2; } // the near chase camera
 } // namespace DALOptionsCommands
-
-// Slot 8: pause requests made during a frame take effect at its end. Every
-// data operation is the base's (not handled).
-class DALPauseStates : public DALInterface {
-public:
-    explicit DALPauseStates(int number) : DALInterface(number) {}
-
-    static bool mPauseOnEndOfRender; // requests are waiting for the end of the frame
-    static bool mPaused;
-    static bool mbOnlinePause; // never set: the game has no online play
-    // Refused (false) when a pause is not possible, unless forced; nothing refuses it yet.
-    static bool RequestPause(bool force);
-    static void RequestUnPause();
-    // Applies the requests made during the frame; called after drawing when the flag is set.
-    static void PauseOnEndOfRender();
-    static int GetPauseRequests();
-    // Whether the game is paused (the requests applied at the end of the last frame).
-    static bool ShouldPause() { return mPaused; }
-    static bool IsPaused() { return mPaused; }
-};
