@@ -235,19 +235,19 @@ int DALEvent::GetInt(int id, int& out, int a1, int, int) {
         out = race.mLocalizationTag;
         return 1;
     case 3033:
-        out = Read(kOnline) == 1 || Read(kHubIsCustom) == 1 || Read(kHubIsFreeStyle) == 1 || Read(kHubIsSplitScreen) == 1
+        out = Read(DALIds::kEventIsOnline) == 1 || Read(kHubIsCustom) == 1 || Read(kHubIsFreeStyle) == 1 || Read(kHubIsSplitScreen) == 1
                   ? 0
                   : 1;
         return 1;
     case 3034:
-        out = Read(kOnline) == 1 || Read(kEventIsDDay) == 1 || Read(kHubIsSplitScreen) == 1 || s.SkipFE() ||
+        out = Read(DALIds::kEventIsOnline) == 1 || Read(kEventIsDDay) == 1 || Read(kHubIsSplitScreen) == 1 || s.SkipFE() ||
                       Read(kEventIsPractice) == 1
                   ? 0
                   : 1;
         return 1;
     case 3035: out = Read(kHubNumPlayers) > 1 ? 1 : 0; return 1;
-    case 3036: out = s.IsOnlineIntended() ? 1 : 0; return 1;
-    case 3037: out = Read(kSplitScreen) != 0 || Read(kOnline) != 0 ? 1 : 0; return 1;
+    case DALIds::kEventIsOnline: out = s.IsOnlineIntended() ? 1 : 0; return 1;
+    case 3037: out = Read(kSplitScreen) != 0 || Read(DALIds::kEventIsOnline) != 0 ? 1 : 0; return 1;
     case 3038: out = 1; return 1;
     case 3039: {
         if (!FindRace(s, a1, race)) return 0;

@@ -13,7 +13,7 @@
 
 class DALEvent : public DALInterface {
 public:
-    static constexpr int kEventType = 3013, kSplitScreen = 3035, kOnline = 3036;
+    static constexpr int kEventType = 3013, kSplitScreen = 3035;
     static constexpr uint32_t kNoText = 0x881F8EFAu;
     static constexpr uint32_t kCarClassSelectEvent = 0x3CE120C5u;
     static constexpr uint32_t kIconDrift = 0x00119144u, kIconDrag = 0xAAAB31E9u;

@@ -89,9 +89,10 @@ private:
 
 extern DALManager gTheDALManager;
 
-// Data-access ids the AI drivers read with a player's settings index. Until
-// their records exist only ServeInt answers them, and the readers keep their
-// own defaults.
+// Data-access ids the AI drivers read with a player's settings index. The
+// vehicle and event interfaces answer 2030, 2031 and 3036; the career car and
+// the assist level wait for their records, so until then only ServeInt
+// answers those and the readers keep their own defaults.
 namespace DALIds {
 inline constexpr int kCareerCar = 6002;   // a player's career car (a = player, -1 default)
 inline constexpr int kCurrentHub = 14001; // the current hub's collection key; set: make that hub current

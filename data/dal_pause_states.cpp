@@ -15,7 +15,7 @@ bool DALPauseStates::mbOnlinePause = false;
 
 namespace {
 
-constexpr int kEventType = 3013, kEventIsOnline = 3036, kPlayerControlling = 2022;
+constexpr int kEventType = 3013, kPlayerControlling = 2022;
 constexpr int kFlasherLoadingState = 4;
 
 bool Controls(int player) {
@@ -41,7 +41,7 @@ int DALPauseStates::PauseBlocker() {
     DALFrontEndSource* fe = DALFrontEnd::GetSource();
     DALGameSource* game = DALGame::GetSource();
     int online = 0;
-    if (gTheDALManager.GetInt(kEventIsOnline, online, -1, -1, -1) && online != 0) return 1;
+    if (gTheDALManager.GetInt(DALIds::kEventIsOnline, online, -1, -1, -1) && online != 0) return 1;
     if ((game ? game->GameFlowState() : 0) != kGameFlowRacing) return 2;
     if (INIS* nis = INIS::Get(); nis != nullptr && nis->IsPlaying()) return 3;
     if (fe && fe->NISFlasherPackageIsLoading() && fe->NISFlasherState() == kFlasherLoadingState) return 4;

@@ -4,7 +4,7 @@
 #include "data/dal_game_source.h"
 #include "data/dal_manager.h"
 #include "data/dal_pause_states.h"
-#include "sim/iface/nis.h"
+#include "sim/iface/nis_test_support.h"
 #include "sim/iface/player_test_support.h"
 
 #include <gtest/gtest.h>
@@ -38,52 +38,6 @@ struct FrontEnd : DALFrontEndSource {
     int NISFlasherState() override { return mFlasherState; }
     bool PreRaceMatchupExists() override { return mMatchup; }
     bool MemcardFlowExists() override { return mMemcard; }
-};
-
-// A cinematic that is playing or not; the rest of the interface is inert.
-class Cinematic : public UCOM::Object, public INIS {
-public:
-    explicit Cinematic(bool playing) : UCOM::Object(1), INIS(this), mPlaying(playing) {}
-    void AddRaceCars(int, const char*) override {}
-    IVehicle* GetCar(u32) const override { return nullptr; }
-    void StartLocation(const UMath::Vector3&, float) override {}
-    void StartLocationInRenderCoords(const bVector3&, u16) override {}
-    const UMath::Vector3& GetStartLocation() const override { return mAt; }
-    const UMath::Vector3& GetStartCameraLocation() override { return mAt; }
-    void SetPreMovie(const char*) override {}
-    void SetPostMovie(const char*) override {}
-    int GetType() const override { return NIS::kIntro; }
-    void Load(int, const char*, int, bool) override {}
-    void SkipOverNIS() override {}
-    bool HasSkipped() const override { return false; }
-    void Pause() override {}
-    void UnPause() override {}
-    bool IsLoaded() const override { return true; }
-    bool IsPlaying() const override { return mPlaying; }
-    bool GetDrawHud() const override { return false; }
-    void SetDrawHud(bool) override {}
-    bool InMovie() const override { return false; }
-    bool InPreRaceMatchUp() const override { return false; }
-    void ServiceLoads() override {}
-    ICEScene* GetScene() const override { return nullptr; }
-    CAnimScene* GetAnimScene() const override { return nullptr; }
-    u32 GetSceneKey() const override { return 0; }
-    void Release() override {}
-    void UpdateCarList(const HSIMABLE*, int) override {}
-    void StartEvents() override {}
-    void FireEventTag(const char*) override {}
-    void ResetEvents() override {}
-    void StartPlayingNow() override {}
-    bool IsWorldMomement() const override { return false; }
-    bool IsUnplugMessageAllowed() override { return true; }
-    void StartRaceCountdown(bool) override {}
-    bool UseNISAudio() const override { return false; }
-    int GetGameCarCount() const override { return 0; }
-    void Unload() override {}
-
-private:
-    bool mPlaying;
-    UMath::Vector3 mAt{};
 };
 
 class PauseStates : public ::testing::Test {
@@ -151,7 +105,7 @@ TEST_F(PauseStates, CountsAndReleases) {
 }
 
 TEST_F(PauseStates, ACinematicRefusesAnUnforcedPause) {
-    Cinematic nis(true);
+    NISTest::Cinematic nis(true, NIS::kIntro);
     EXPECT_EQ(DALPauseStates::RequestPause(false), 0);
     EXPECT_EQ(DALPauseStates::GetPauseRequests(), 0);
     EXPECT_EQ(DALPauseStates::RequestPause(true), 1);
@@ -176,11 +130,11 @@ TEST_F(PauseStates, EachConditionAloneForbidsAPause) {
         const char* what;
         std::function<void(PauseStates&)> set;
     };
-    std::unique_ptr<Cinematic> nis;
+    std::unique_ptr<NISTest::Cinematic> nis;
     const Case cases[] = {
         {1, "online event", [](PauseStates&) { gTheDALManager.ServeInt(3036, 1); }},
         {2, "not racing", [](PauseStates& t) { t.mFlow.mState = 3; }},
-        {3, "cinematic playing", [&](PauseStates&) { nis = std::make_unique<Cinematic>(true); }},
+        {3, "cinematic playing", [&](PauseStates&) { nis = std::make_unique<NISTest::Cinematic>(true); }},
         {4, "flasher package loading in state 4", [](PauseStates& t) { t.mFe.mFlasherLoading = true; t.mFe.mFlasherState = 4; }},
         {5, "HUD fading to black", [](PauseStates& t) { t.mFe.mFading = true; }},
         {5, "HUD counting the race in", [](PauseStates& t) { t.mFe.mCountdown = true; }},

@@ -17,7 +17,7 @@
 namespace {
 
 constexpr int kHubCarSlots = 5;
-constexpr int kRiredBreakerEnabled = 2031, kRpm = 2002;
+constexpr int kRpm = 2002;
 constexpr int kHubStyleChallenge = 6;
 // The force-stop flags that alone take the car out of the player's hands.
 constexpr char kForceStops[] = {1, 2, 16};
@@ -134,7 +134,7 @@ int DALVehicle::GetFloat(int id, float& out, int a1, int, int) {
     case 2006: {
         // The speed breaker is never enabled, so its gauge is never served.
         int enabled = 0;
-        if (!gTheDALManager.GetInt(kRiredBreakerEnabled, enabled, a1, -1, -1) || enabled == 0) return 0;
+        if (!gTheDALManager.GetInt(DALIds::kRiredBreakerEnabled, enabled, a1, -1, -1) || enabled == 0) return 0;
         return 0;
     }
     case 2008: {
@@ -223,14 +223,14 @@ int DALVehicle::GetInt(int id, int& out, int a1, int, int) {
         out = d->IsBlown() ? 1 : 0;
         return 1;
     }
-    case 2030: {
+    case DALIds::kNitrousEnabled: {
         out = 1;
         DALRaceSource* s = DALRace::GetSource();
         bool nitrous = true;
         if (s != nullptr && s->StartupRaceNitrous(nitrous) && !nitrous) out = 0;
         return 1;
     }
-    case 2031: case 2036: out = 0; return 1;
+    case DALIds::kRiredBreakerEnabled: case 2036: out = 0; return 1;
     case 2032: {
         IPlayer* p = GetIPlayer(a1);
         DALFrontEndSource* fe = DALFrontEnd::GetSource();

@@ -14,6 +14,7 @@
 #include "messages/message_kinds.h"
 #include "messages/message_system.h"
 #include "sim/iface/nis.h"
+#include "sim/iface/nis_test_support.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle_ai.h"
 #include "sim/sim/sim_object.h"
@@ -271,49 +272,6 @@ TEST_F(TriggerTest, FreeingAVisibleIconKeepsTheVisiblePrefix) {
     EXPECT_EQ(mManager.GetNumIcons(), 4u);
 }
 
-// A cinematic that is playing, for as long as it lives.
-class PlayingCinematic : public UCOM::Object, public INIS {
-public:
-    PlayingCinematic() : UCOM::Object(1), INIS(this) {}
-    bool IsUnplugMessageAllowed() override { return true; }
-    void AddRaceCars(int, const char*) override {}
-    IVehicle* GetCar(u32) const override { return nullptr; }
-    void StartLocation(const UMath::Vector3&, float) override {}
-    void StartLocationInRenderCoords(const bVector3&, u16) override {}
-    const UMath::Vector3& GetStartLocation() const override { return mAt; }
-    const UMath::Vector3& GetStartCameraLocation() override { return mAt; }
-    void SetPreMovie(const char*) override {}
-    void SetPostMovie(const char*) override {}
-    int GetType() const override { return NIS::kMoment; }
-    void Load(int, const char*, int, bool) override {}
-    void SkipOverNIS() override {}
-    bool HasSkipped() const override { return false; }
-    void Pause() override {}
-    void UnPause() override {}
-    bool IsLoaded() const override { return true; }
-    bool IsPlaying() const override { return true; }
-    bool GetDrawHud() const override { return false; }
-    void SetDrawHud(bool) override {}
-    bool InMovie() const override { return false; }
-    bool InPreRaceMatchUp() const override { return false; }
-    void ServiceLoads() override {}
-    ICEScene* GetScene() const override { return nullptr; }
-    CAnimScene* GetAnimScene() const override { return nullptr; }
-    u32 GetSceneKey() const override { return 0; }
-    void Release() override {}
-    void UpdateCarList(const HSIMABLE*, int) override {}
-    void StartEvents() override {}
-    void FireEventTag(const char*) override {}
-    void ResetEvents() override {}
-    void StartPlayingNow() override {}
-    bool IsWorldMomement() const override { return false; }
-    void StartRaceCountdown(bool) override {}
-    bool UseNISAudio() const override { return false; }
-    int GetGameCarCount() const override { return 0; }
-    void Unload() override {}
-    UMath::Vector3 mAt{};
-};
-
 // What the tweak, a cinematic and the classes show, over one icon of every
 // type shown by class and a few that are not.
 TEST_F(TriggerTest, TheTweakShowsEveryClassAndACinematicHidesAllButTheAlwaysShown) {
@@ -347,7 +305,7 @@ TEST_F(TriggerTest, TheTweakShowsEveryClassAndACinematicHidesAllButTheAlwaysShow
         EXPECT_EQ(byClass[type]->IsEnabled(), allowed) << "type " << int(type);
     }
     {
-        PlayingCinematic cinematic;
+        NISTest::Cinematic cinematic; // playing for as long as it lives
         mManager.UpdateIconVisibility();
         for (GIcon* i : byClass) EXPECT_FALSE(i->IsEnabled()) << "type " << int(i->GetType());
         EXPECT_TRUE(always->IsEnabled());
