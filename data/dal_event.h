@@ -29,10 +29,7 @@ public:
     int GetInt(int id, int& out, int a1, int a2, int a3) override;
     int SetInt(int id, int value, int a1, int a2, int a3) override;
     int GetString(int id, char* buffer, int length, int a1, int a2, int a3) override;
-    int IncrementInt(int, int, int, int, int) override { return 0; }
-    int DecrementInt(int, int, int, int, int) override { return 0; }
-    int SetFloat(int, float, int, int, int) override { return 0; }
-    int SetString(int, const char*, int, int, int, int) override { return 0; }
+    // IncrementInt, DecrementInt, SetFloat and SetString are the base's: not handled.
 
     // Race type code to the event ids' type: 0-14 -> 11-25, 16-21 -> 26-31,
     // 23-25 -> 32-34, 26-28 -> 38-40, 29-31 -> 35-37, else 0.

@@ -13,16 +13,8 @@ public:
     static constexpr int kGameModePauseMenu = 8, kGameModeBlocksPause = 14;
     static constexpr const char* kPausePackage = "X360_Pause.fng";
 
+    // Valid, and every data operation is the base's (not handled).
     explicit DALPauseStates(int number) : DALInterface(number) {}
-    int IsInterfaceValid(int, int, int, int) override { return 1; }
-    int GetFloat(int, float&, int, int, int) override { return 0; }
-    int SetFloat(int, float, int, int, int) override { return 0; }
-    int GetInt(int, int&, int, int, int) override { return 0; }
-    int SetInt(int, int, int, int, int) override { return 0; }
-    int IncrementInt(int, int, int, int, int) override { return 0; }
-    int DecrementInt(int, int, int, int, int) override { return 0; }
-    int GetString(int, char*, int, int, int, int) override { return 0; }
-    int SetString(int, const char*, int, int, int, int) override { return 0; }
 
     static int mPauseRequest;       // pauses in force; paused while above 0
     static int mPauseOnEndOfRender; // requests made while running, applied after the frame is drawn

@@ -30,15 +30,10 @@ public:
 
     explicit DALVehicle(int number) : DALInterface(number) {}
 
-    int IsInterfaceValid(int, int, int, int) override { return 1; }
+    // Valid for every id; the writes are the base's (not handled).
     int GetFloat(int id, float& out, int a1, int a2, int a3) override;
     int GetInt(int id, int& out, int a1, int a2, int a3) override;
     int GetString(int id, char* buffer, int length, int a1, int a2, int a3) override;
-    int SetFloat(int, float, int, int, int) override { return 0; }
-    int SetInt(int, int, int, int, int) override { return 0; }
-    int IncrementInt(int, int, int, int, int) override { return 0; }
-    int DecrementInt(int, int, int, int, int) override { return 0; }
-    int SetString(int, const char*, int, int, int, int) override { return 0; }
 
     // The first local player whose settings index is index; null when none.
     static IPlayer* GetIPlayer(int index);
