@@ -396,7 +396,9 @@ void DALEventCommands::GetEventScoresRecordsInfo::Execute() {
     unsigned record = 0;
     uint32_t holder = DALEvent::kNoText;
     if (!s->CurrentHubIsCustom()) {
-        record = unsigned(race.mTrackRecord);
+        // A negative or oversized record from the data would be undefined as unsigned: none, or the top.
+        const float r = race.mTrackRecord;
+        record = !(r > 0.0f) ? 0u : r >= 4294967040.0f ? 0xFFFFFF00u : unsigned(r);
         if (race.mTrackRecordHolderName != nullptr) {
             const uint32_t name = bStringHashUpper(race.mTrackRecordHolderName);
             if (s->DoesStringExist(name)) holder = name;

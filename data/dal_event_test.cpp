@@ -211,6 +211,7 @@ TEST_F(EventDataIds, ScoreRecords) {
         {"best below the record: the record's holder", false, 400, 500.0f, true, 500, holderHash},
         {"a holder without a text stays none", false, 400, 500.0f, false, 500, 0x881F8EFAu},
         {"custom hub: no track record", true, 400, 500.0f, true, 400, 0x44885A91u},
+        {"a negative record is none", false, 400, -1.0f, true, 400, 0x44885A91u},
     };
     for (const Case& c : cases) {
         mRace.mHub = true;

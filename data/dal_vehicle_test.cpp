@@ -259,6 +259,7 @@ TEST_F(VehicleIds, EachMissingInterfaceLeavesItsIdsUnanswered) {
         {kRaceEngine, {0, 0, 0}, {2020, 0, 0}},
         {kGearbox, {0, 0, 0}, {2015, 2016, 2018}},
         {kInput, {2008, 0, 0}, {0, 0, 0}},
+        {kInduction, {0, 0, 0}, {0, 0, 0}}, // boost still reads 0.0, served
     };
     for (const Case& c : cases) {
         Car car(kAll & ~unsigned(c.missing));
