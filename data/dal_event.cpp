@@ -287,7 +287,13 @@ int DALEvent::GetInt(int id, int& out, int a1, int, int) {
         return 1;
     }
     case 3051: return withRace([](const DALEventRace& r) { return int(FormattedHash("PREVIEW_%u", r.mTrackLayout)); });
-    case 3052: out = int(bStringHash(kTrackPreviews[bRandom(10)])); return 1;
+    case 3052: {
+        // A generator of its own: a screen asking for a picture must not shift
+        // the race's random sequence, which the AI draws from.
+        static unsigned sPreviewSeed = 0x5EED0A52u;
+        out = int(bStringHash(kTrackPreviews[bRandom(10, &sPreviewSeed)]));
+        return 1;
+    }
     case 3053: return TrackInfoLaps(s, out, a1);
     case 3054: {
         int hash = 0;

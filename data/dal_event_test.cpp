@@ -4,6 +4,7 @@
 #include "data/dal_manager.h"
 #include "data/dal_race_test_source.h"
 #include "foundation/base/name_hash.h"
+#include "foundation/math/bmath.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,19 @@ TEST_F(EventDataIds, AnswerTable) {
             EXPECT_EQ(i, int(c.value)) << c.what;
         }
     }
+}
+
+TEST_F(EventDataIds, APreviewPictureLeavesTheSharedGeneratorAlone) {
+    const unsigned seed = bDefaultSeed;
+    int icon = 0;
+    ASSERT_EQ(gTheDALManager.GetInt(3052, icon, -1, -1, -1), 1);
+    EXPECT_EQ(bDefaultSeed, seed);
+    bool known = false;
+    for (const char* name : {"PREVIEW_853950415", "PREVIEW_3383941398", "PREVIEW_3437449292", "PREVIEW_3488923179",
+                             "PREVIEW_3045352211", "PREVIEW_3902544830", "PREVIEW_221826545", "PREVIEW_4039593830",
+                             "PREVIEW_156508365", "PREVIEW_494267789"})
+        known = known || int(bStringHash(name)) == icon;
+    EXPECT_TRUE(known);
 }
 
 TEST_F(EventDataIds, NewlyCompletedClearsOnlyWithZero) {
