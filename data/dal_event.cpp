@@ -19,7 +19,7 @@ constexpr int kHubEventHash = 14007, kHubIsCustom = 14021, kHubIsFreeStyle = 140
               kHubNumPlayers = 14026;
 constexpr int kRaceDayRanked = 17014;
 constexpr int kEventIsCareer = 3015, kEventIsDDay = 3027, kEventIsMultiplayer = 3037, kEventInFreeRoam = 3044,
-              kEventNameHash = 3047, kEventIsPractice = 3050, kEventMode = 3057, kEventHash = 3023;
+              kEventNameHash = 3047, kEventIsPractice = 3050, kEventHash = 3023;
 constexpr int kCareerContext = 3;
 constexpr unsigned kNewlyCompleted = 32;
 constexpr int kDALTypeDragHeats = 3, kDALTypeDragQuarter = 4; // the types with icons of their own
