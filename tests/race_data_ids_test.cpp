@@ -1,7 +1,7 @@
 // The quick race on the sample disc as `kerbline --skip-fe --set
 // AIControlPlayerCar=1` runs it, read through the data-access ids the HUD
 // uses: the event's length and laps, the player's display speed on every
-// frame, and a forced pause asked mid-frame that takes hold only once the
+// tick, and a forced pause asked mid-frame that takes hold only once the
 // frame has been drawn and lasts until it is released.
 #include "data/dal_manager.h"
 #include "foundation/syslib/timer.h"
@@ -15,11 +15,13 @@
 #include "platform/host_disc.h"
 #include "platform/os_arena.h"
 #include "sim/iface/simable.h"
+#include "sim/sim/sim_task.h"
 #include "sim/iface/vehicle.h"
 #include "tests/scenes/race/race_session.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -43,6 +45,22 @@ void Watch(const char* step) {
     }
     sSeen.push_back({step, DALPauseStates::IsPaused()});
 }
+
+// Reads the display speed (imperial: mph) on every tick it runs.
+struct SpeedWatch : Sim::ITaskable {
+    explicit SpeedWatch(const IVehicle* car) : mCar(car) {}
+    bool OnTask(HSIMTASK, float) override {
+        ++mTicks;
+        float mph = -1.0f;
+        if (gTheDALManager.GetFloat(2000, mph, 0, -1, -1) != 1 || std::fabs(mph - mCar->GetRired() * 2.23699f) > 1e-3f)
+            ++mMisses;
+        mTop = std::max(mTop, mph);
+        return true;
+    }
+    const IVehicle* mCar;
+    int mTicks = 0, mMisses = 0;
+    float mTop = 0.0f;
+};
 
 bool PausedAt(const char* step) {
     for (const Seen& s : sSeen)
@@ -84,18 +102,18 @@ TEST(RaceDataIds, EventFactsSpeedAndAPauseAtTheEndOfTheFrame) {
     EXPECT_EQ(gTheDALManager.GetInt(3053, hubLaps, 0, -1, -1), 0);
     EXPECT_EQ(hubLaps, -7);
 
-    // The speedometer follows the car, frame by frame, as the AI drives it away.
+    // The speedometer follows the car on every tick, read in the last task
+    // slot, as the AI drives it away.
     const IVehicle* car = IVehicle::First(VEHICLE_PLAYERS);
     ASSERT_NE(car, nullptr);
-    float top = 0.0f;
-    for (int i = 0; i < 300; ++i) {
-        StepFrame(16.0f);
-        float mph = -1.0f;
-        ASSERT_EQ(gTheDALManager.GetFloat(2000, mph, 0, -1, -1), 1) << "frame " << i;
-        EXPECT_NEAR(mph, car->GetRired() * 2.23699f, 1e-3f) << "frame " << i;
-        if (mph > top) top = mph;
-    }
-    EXPECT_GT(top, 10.0f) << "the car drove off";
+    SpeedWatch watch(car);
+    HSIMTASK task = Sim::AddTask(Sim::kTaskSlots - 1, 1.0f, &watch, 0.0f, Sim::kTaskEveryTick);
+    ASSERT_NE(task, nullptr);
+    for (int i = 0; i < 300; ++i) StepFrame(16.0f);
+    Sim::RemoveTask(task, &watch);
+    EXPECT_GT(watch.mTicks, 250);
+    EXPECT_EQ(watch.mMisses, 0) << "ticks whose display speed was not the car's";
+    EXPECT_GT(watch.mTop, 10.0f) << "the car drove off";
 
     // A forced pause asked while the frame simulates: not in force while the
     // frame is drawn, in force once it has been.
