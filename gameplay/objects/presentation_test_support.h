@@ -5,6 +5,7 @@
 #include "sim/iface/attachment_system.h"
 #include "sim/iface/damageable.h"
 #include "sim/iface/nis.h"
+#include "sim/iface/nis_test_support.h"
 #include "sim/iface/player.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
@@ -181,48 +182,14 @@ public:
 };
 
 // A cinematic that only keeps the car list it is given.
-class CarListCinematic : public UCOM::Object, public INIS {
+class CarListCinematic : public NISTest::Cinematic {
 public:
-    CarListCinematic() : UCOM::Object(1), INIS(this) {}
-    bool IsUnplugMessageAllowed() override { return true; }
-    void AddRaceCars(int, const char*) override {}
-    IVehicle* GetCar(u32) const override { return nullptr; }
-    void StartLocation(const UMath::Vector3&, float) override {}
-    void StartLocationInRenderCoords(const bVector3&, u16) override {}
-    const UMath::Vector3& GetStartLocation() const override { return UMath::Vector3::kZero; }
-    const UMath::Vector3& GetStartCameraLocation() override { return UMath::Vector3::kZero; }
-    void SetPreMovie(const char*) override {}
-    void SetPostMovie(const char*) override {}
-    int GetType() const override { return 0; }
-    void Load(int, const char*, int, bool) override {}
-    void SkipOverNIS() override {}
-    bool HasSkipped() const override { return false; }
-    void Pause() override {}
-    void UnPause() override {}
-    bool IsLoaded() const override { return true; }
-    bool IsPlaying() const override { return false; }
+    CarListCinematic() : NISTest::Cinematic(false, 0) {}
     bool GetDrawHud() const override { return true; }
-    void SetDrawHud(bool) override {}
-    bool InMovie() const override { return false; }
-    bool InPreRaceMatchUp() const override { return false; }
-    void ServiceLoads() override {}
-    ICEScene* GetScene() const override { return nullptr; }
-    CAnimScene* GetAnimScene() const override { return nullptr; }
-    u32 GetSceneKey() const override { return 0; }
-    void Release() override {}
     void UpdateCarList(const HSIMABLE* handles, int count) override {
         mCars.assign(handles, handles + count);
         ++mUpdates;
     }
-    void StartEvents() override {}
-    void FireEventTag(const char*) override {}
-    void ResetEvents() override {}
-    void StartPlayingNow() override {}
-    bool IsWorldMomement() const override { return false; }
-    void StartRaceCountdown(bool) override {}
-    bool UseNISAudio() const override { return false; }
-    int GetGameCarCount() const override { return 0; }
-    void Unload() override {}
 
     std::vector<HSIMABLE> mCars;
     int mUpdates = 0;
