@@ -103,6 +103,12 @@ public:
 
     // The saved career record; null without one.
     virtual DALCareerRecord* CareerRecord() { return nullptr; }
+    // The career's car in hub car slot 0-4 of a player for a hub type (0 the
+    // hubs of style 6, 1 the others): its handle and its name's text hash;
+    // false when the slot holds none.
+    virtual bool HubCarSlot(int /*player*/, int /*hubType*/, int /*slot*/, uint32_t& /*handle*/, uint32_t& /*nameHash*/) {
+        return false;
+    }
 
     // The active profile's car records.
     virtual bool HasProfile() { return false; }

@@ -28,24 +28,6 @@ void DALAsyncInterface::CancelCommand(DLCommandObject* command) {
     if (it != mQueue.end()) mQueue.erase(it);
 }
 
-namespace {
-// The event's split-screen state. It lives outside the interface so that a
-// test can reach it before the manager is made.
-int sSplitScreen = 0;
-} // namespace
-
-int DALEvent::GetInt(int id, int& out, int a1, int, int) {
-    if (!IsInterfaceValid(id, a1, -1, -1) || id != kSplitScreen) return 0;
-    out = sSplitScreen;
-    return 1;
-}
-
-int DALEvent::SetInt(int id, int value, int a1, int, int) {
-    if (!IsInterfaceValid(id, a1, -1, -1) || id != kSplitScreen) return 0;
-    sSplitScreen = value;
-    return 1;
-}
-
 void DALOptionsCommands::GetPercentOptionString(float value, char* buffer, int size) {
     if (buffer == nullptr || size <= 0) return;
     // Whole percents, to the nearest: a fraction read back from a float

@@ -1,16 +1,17 @@
 // The data interfaces of this folder's slots. DALTemplate, DALOnline, the
-// asynchronous queue, the career (dal_career.h) and the hub (dal_hub.h) are
-// whole; the others stand in their slots in a least
-// form until their own work is built: valid, answering only the ids the rest
-// of the game reads today (the split-screen question), every other id not
-// handled. The options interface (slot 5) is the saved data's.
+// asynchronous queue, the career (dal_career.h), the hub (dal_hub.h), the
+// event (dal_event.h) and the vehicle (dal_vehicle.h) are whole; the others
+// stand in their slots in a least form until their own work is built: valid,
+// every id not handled. The options interface (slot 5) is the saved data's.
 #pragma once
 #include "data/dal_career.h"
+#include "data/dal_event.h"
 #include "data/dal_hub.h"
 #include "data/dal_lang_hash.h"
 #include "data/dal_opponent.h"
 #include "data/dal_race_day.h"
 #include "data/dal_racer.h"
+#include "data/dal_vehicle.h"
 #include "sim/iface/dal_interface.h"
 
 #include <deque>
@@ -52,20 +53,7 @@ private:
     std::deque<DLCommandObject*> mQueue;
 };
 
-// Slot 3, least form: whether the event is split screen (3035, off).
-class DALEvent : public DALInterface {
-public:
-    static constexpr int kSplitScreen = 3035;
-    explicit DALEvent(int number) : DALInterface(number) {}
-    int GetInt(int id, int& out, int a1, int a2, int a3) override;
-    int SetInt(int id, int value, int a1, int a2, int a3) override;
-};
-
 // Least forms that serve no id yet: every answer is the base's.
-class DALVehicle : public DALInterface { // slot 2
-public:
-    explicit DALVehicle(int number) : DALInterface(number) {}
-};
 class DALRewards : public DALInterface { // slot 16
 public:
     explicit DALRewards(int number) : DALInterface(number) {}

@@ -1,5 +1,4 @@
-// The data-access manager's slots, forwarders and command routing, and the
-// pause requests.
+// The data-access manager's slots, forwarders and command routing.
 #include "data/dal_manager.h"
 
 #include "data/dal_interfaces.h"
@@ -156,29 +155,3 @@ DALManager::Served* DALManager::FindServed(int id) {
         if (mServed[i].mID == id) return &mServed[i];
     return nullptr;
 }
-
-bool DALPauseStates::mPauseOnEndOfRender = false;
-bool DALPauseStates::mPaused = false;
-bool DALPauseStates::mbOnlinePause = false;
-
-namespace {
-int sPauseRequests = 0;
-}
-
-bool DALPauseStates::RequestPause(bool) {
-    ++sPauseRequests;
-    mPauseOnEndOfRender = true;
-    return true;
-}
-
-void DALPauseStates::RequestUnPause() {
-    if (sPauseRequests > 0) --sPauseRequests;
-    mPauseOnEndOfRender = true;
-}
-
-void DALPauseStates::PauseOnEndOfRender() {
-    mPauseOnEndOfRender = false;
-    mPaused = sPauseRequests > 0;
-}
-
-int DALPauseStates::GetPauseRequests() { return sPauseRequests; }

@@ -5,6 +5,7 @@
 // form: they answer the few ids the rest of the game reads today and report
 // every other id not handled, so the caller keeps its own value.
 #pragma once
+#include "data/dal_pause_states.h"
 #include "sim/iface/dal_interface.h"
 
 class DALManager : public DALInterface {
@@ -88,9 +89,10 @@ private:
 
 extern DALManager gTheDALManager;
 
-// Data-access ids the AI drivers read with a player's settings index. Until
-// their records exist only ServeInt answers them, and the readers keep their
-// own defaults.
+// Data-access ids the AI drivers read with a player's settings index. The
+// vehicle and event interfaces answer 2030, 2031 and 3036; the career car and
+// the assist level wait for their records, so until then only ServeInt
+// answers those and the readers keep their own defaults.
 namespace DALIds {
 inline constexpr int kCareerCar = 6002;   // a player's career car (a = player, -1 default)
 inline constexpr int kCurrentHub = 14001; // the current hub's collection key; set: make that hub current
@@ -112,23 +114,3 @@ inline int GetCameraType(int) { return 2; } // the near chase camera
 // terminated inside size bytes.
 void GetPercentOptionString(float value, char* buffer, int size);
 } // namespace DALOptionsCommands
-
-// Slot 8: pause requests made during a frame take effect at its end. Every
-// data operation is the base's (not handled).
-class DALPauseStates : public DALInterface {
-public:
-    explicit DALPauseStates(int number) : DALInterface(number) {}
-
-    static bool mPauseOnEndOfRender; // requests are waiting for the end of the frame
-    static bool mPaused;
-    static bool mbOnlinePause; // never set: the game has no online play
-    // Refused (false) when a pause is not possible, unless forced; nothing refuses it yet.
-    static bool RequestPause(bool force);
-    static void RequestUnPause();
-    // Applies the requests made during the frame; called after drawing when the flag is set.
-    static void PauseOnEndOfRender();
-    static int GetPauseRequests();
-    // Whether the game is paused (the requests applied at the end of the last frame).
-    static bool ShouldPause() { return mPaused; }
-    static bool IsPaused() { return mPaused; }
-};

@@ -74,7 +74,7 @@ TEST_F(DataAccess, IdsCommandsAndTheValidFlag) {
         // -1 / 1000 is 0 in integer division: it must not reach the template.
         {"-1 is no template id", [](DALManager& m) { float f = 5.0f; return m.GetFloat(-1, f, 0, 0, 0) + (f != 5.0f) * 100; }, 0},
         {"pause states answer nothing", [](DALManager& m) { return SweepAll(m, 8000).mAnswered; }, 0},
-        {"split screen is off", [](DALManager& m) { int v = 9; return m.GetInt(3035, v, 0, 0, 0) + v * 100; }, 1},
+        {"no event id without a race database", [](DALManager& m) { int v = 9; return m.GetInt(3035, v, 0, 0, 0) + (v != 9) * 100; }, 0},
         {"command -1 runs once", [](DALManager& m) { Counting c; m.HandleCommand(&c, -1); return c.mRuns; }, 1},
         {"command 6000 runs once", [](DALManager& m) { Counting c; m.HandleCommand(&c, 6000); return c.mRuns; }, 1},
         {"command 7000 is dropped", [](DALManager& m) { Counting c; m.HandleCommand(&c, 7000); return c.mRuns; }, 0},

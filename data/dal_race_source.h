@@ -1,11 +1,13 @@
-// What the racer, opponent, language-hash and race-day interfaces read of the
-// running race, the current event, the opponent registry, the gameplay
-// collections and the profile's race day. Gameplay includes this layer, so it
+// What the racer, opponent, language-hash, race-day and event interfaces read
+// of the running race, the race database, the current event, the opponent
+// registry, the gameplay collections and the profile's race day. Gameplay includes this layer, so it
 // answers through one registered source; with none registered there is no
 // race status, no registry and no record, and the ids report not handled.
 // Every method has the answer of a missing object, so a source (or a test's
 // fake) gives only what it has.
 #pragma once
+#include "data/dal_race_modes.h"
+
 #include <cstdint>
 
 // One racer record of the race status, as the racer ids read it. Times are
@@ -86,6 +88,24 @@ public:
     int mMinPlayers = 0;
 };
 
+// One race of the race database (its race parameters) as the event ids read it.
+struct DALEventRace {
+    uint32_t mKey = 0;       // the race's collection key
+    uint32_t mEventHash = 0;
+    const char* mEventID = ""; // never null
+    int mType = -1;            // the race type code; -1 none
+    int mVariant = -1;         // 1 to 10, -1 none
+    GRaceMode mMode = GRaceMode::None;
+    float mLengthMeters = 0.0f, mCash = 0.0f, mTimeLimit = 0.0f; // seconds
+    int mNumLaps = 0, mNumHeats = 0;
+    int mLocalizationTag = 0;
+    bool mLooping = false, mDDay = false, mPractice = false, mChallengeSeries = false, mCops = false;
+    uint32_t mTrackLayout = 0; // the track layout's collection key
+    float mTrackRecord = 0.0f;
+    // The track record holder's name text (its collection's string 0xBEAB64C5); null without one.
+    const char* mTrackRecordHolderName = nullptr;
+};
+
 class DALRaceSource {
 public:
     virtual ~DALRaceSource() = default;
@@ -144,6 +164,7 @@ public:
     virtual bool CurrentHubAttribInt(uint32_t, int&) { return false; }
     virtual bool CurrentHubIsCustom() { return false; }
     virtual const char* LocalizedString(uint32_t) { return nullptr; }
+    virtual bool DoesStringExist(uint32_t) { return false; }
 
     // The track location number of a track's gameplay collection; false when it has none.
     virtual bool TrackLocation(uint32_t, int&) { return false; }
@@ -152,6 +173,43 @@ public:
 
     // The first profile's race-day record; null without a profile.
     virtual DALRaceDayRecord* RaceDay() { return nullptr; }
+
+    // The race database and its races, as the event ids read them.
+    virtual bool HasRaceDatabase() { return false; }
+    // The current race: the race runtime's race parameters, or without a
+    // runtime the race database's start-up race; false when there is none.
+    virtual bool CurrentRace(DALEventRace&) { return false; }
+    virtual bool RaceFromHash(uint32_t, DALEventRace&) { return false; }
+    virtual bool RaceFromKey(uint32_t, DALEventRace&) { return false; }
+    // The race-parameters mode of a race type code.
+    virtual GRaceMode RaceModeOfType(int) { return GRaceMode::None; }
+    virtual int StartupRaceContext() { return 0; }
+    // The start-up race's nitrous flag; false without a start-up race.
+    virtual bool StartupRaceNitrous(bool&) { return false; }
+    virtual bool IsChallengeRace() { return false; } // of the race runtime
+    virtual int RacerClassGroup(int) { return 0; }    // of the racer at an array index
+    // The current event's heat number; false without an event.
+    virtual bool EventCurrentHeat(int&) { return false; }
+    virtual bool IsOnlineIntended() { return false; }
+    virtual bool IsRaceUnlocked(uint32_t, int /*context*/) { return true; }
+    // The race statistics.
+    virtual unsigned BestScore(uint32_t) { return 0; }
+    virtual bool CheckRaceScoreFlags(uint32_t, unsigned) { return false; }
+    virtual void ClearNewlyCompleted(uint32_t) {}
+    // The current hub.
+    virtual bool HasCurrentHub() { return false; }
+    virtual bool CurrentHubPracticeMode() { return false; }
+    virtual int CustomHubEventCount() { return 0; }
+    virtual int CustomHubEventLaps(int) { return 0; }
+    virtual int HubEventScore(uint32_t) { return 0; }
+    virtual int HubEventRanking(uint32_t) { return 0; }
+    virtual bool HubIsEventRaced(uint32_t) { return false; }
+    // A track layout's path string; null or empty without one.
+    virtual const char* TrackLayoutPath(uint32_t) { return nullptr; }
+    virtual int LocTagForTrackLayout(uint32_t) { return -1; }
+    // The damage severity of the opponent record of a player (an IPlayer);
+    // false when the registry has no opponent for it.
+    virtual bool PlayerOpponentDamageSeverity(const void*, int&) { return false; }
 };
 
 namespace DALRace {

@@ -145,14 +145,17 @@ TEST_F(GameFixture, QuickGameGatesTheSimulationAndInput) {
     struct Hold {
         const char* mName;
         bool* mFlag;
+        int* mCount = nullptr; // a count held at 1 instead of a flag
     } holds[] = {{"cop camera idle", &TrackCopCameraMover_IdleSim},
                  {"front-end movie", &FEAnyMovieScreen::sIsMoviePlaying},
                  {"warp pending", &GManager::mObj->mWarpPending},
-                 {"paused", &DALPauseStates::mPaused}};
+                 {"paused", nullptr, &DALPauseStates::mPauseRequest}};
     for (const Hold& h : holds) {
-        *h.mFlag = true;
+        if (h.mFlag) *h.mFlag = true;
+        else *h.mCount = 1;
         EXPECT_FALSE(game->CanSimulate()) << h.mName;
-        *h.mFlag = false;
+        if (h.mFlag) *h.mFlag = false;
+        else *h.mCount = 0;
         EXPECT_TRUE(game->CanSimulate()) << h.mName;
     }
 

@@ -291,10 +291,11 @@ TEST_F(FrameTest, AFullFrameCallsEverythingInOrder) {
         TheGameFlowManager.SetState(c.state);
         Tweak_FullRiredMode = c.fullRired;
         Tweak_DisplayFrameInFullRiredMode = c.displayInFullRired;
-        if (c.pause) DALPauseStates::RequestPause(false);
+        // Forced: outside a race no pause is possible otherwise.
+        if (c.pause) DALPauseStates::RequestPause(true);
         EXPECT_EQ(StepsOf([] { MainLoop(16 << 16); }), FullFrame(false, c.world, c.display, c.pause)) << c.what;
         if (c.pause) {
-            EXPECT_TRUE(DALPauseStates::mPaused);
+            EXPECT_TRUE(DALPauseStates::IsPaused());
             DALPauseStates::RequestUnPause();
             MainLoop(16 << 16);
         }

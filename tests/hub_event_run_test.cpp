@@ -13,6 +13,7 @@
 #include "gameplay/gameplay_startup.h"
 #include "gameplay/manager/gmanager.h"
 #include "gameplay/objects/activities.h"
+#include "gameplay/race/race_parameters.h"
 #include "gameplay/race/race_status.h"
 #include "foundation/syslib/timer.h"
 #include "main/dev_settings.h"
@@ -117,6 +118,13 @@ TEST(HubEventRun, TheHubsHandlerStartsTheChosenEventAndTheCountdownShowsOnTheHud
     EXPECT_EQ(value, 2);
     EXPECT_EQ(gTheDALManager.GetInt(DALHub::kIsCareerHub, value), 1);
     EXPECT_EQ(value, 1);
+    // The event ids over the hub's first event, the grip race that runs: its laps and length.
+    int laps = -1;
+    EXPECT_EQ(gTheDALManager.GetInt(3053, laps, 0, -1, -1), 1);
+    EXPECT_EQ(laps, GRaceStatus::fObj->GetRaceParameters()->GetNumLaps());
+    float metres = -1.0f;
+    EXPECT_EQ(gTheDALManager.GetFloat(3001, metres, -1, -1, -1), 1);
+    EXPECT_FLOAT_EQ(metres, GRaceStatus::fObj->GetRaceParameters()->GetRaceLengthMeters());
     DALGameSource* source = DALGame::GetSource();
     ASSERT_NE(source, nullptr);
     DALHub_t current = source->GetCurrentHub();

@@ -16,6 +16,21 @@ public:
 
 class IPlayer;
 
+// The HUD's fade to black and race-start countdown, which the pause rules
+// ask about. A HUD offers them once its package's elements exist.
+class IFadeToBlack {
+public:
+    static const char* _IIDName() { return "IFadeToBlack"; }
+    virtual ~IFadeToBlack() = default;
+    virtual bool IsFading() const = 0; // a fade to black is in progress
+};
+class ICountdown {
+public:
+    static const char* _IIDName() { return "ICountdown"; }
+    virtual ~ICountdown() = default;
+    virtual bool IsActive() const = 0; // the race-start countdown is running
+};
+
 // The part of a player's HUD that shows flashers and says what is up, as the
 // race's other systems (the GPS) ask it.
 class IGenericMessage {
@@ -45,6 +60,17 @@ public:
     void JoyEnable() override { mJoyEnabled = true; }
     bool IsJoyEnabled() const { return mJoyEnabled; }
     void RequestDelete() { mDelete = true; }
+    // Shown from the start; the pause and result flows hide it.
+    bool IsHudVisible() const { return mVisible; }
+    void SetHudVisible(bool visible) { mVisible = visible; }
+    // The fade and countdown elements (not owned); null until an element is
+    // attached, and no HUD package attaches them yet.
+    IFadeToBlack* QueryFadeToBlack() const { return mFadeToBlack; }
+    ICountdown* QueryCountdown() const { return mCountdown; }
+    void AttachElements(IFadeToBlack* fade, ICountdown* countdown) {
+        mFadeToBlack = fade;
+        mCountdown = countdown;
+    }
 
     // The generic-message interface (flashers). No HUD package draws them yet:
     // the HUD keeps the last text (cut to kMaxMessage - 1 characters) with its
@@ -77,6 +103,9 @@ private:
     int mUpdates = 0;
     bool mDelete = false;
     bool mJoyEnabled = false;
+    bool mVisible = true;
+    IFadeToBlack* mFadeToBlack = nullptr;
+    ICountdown* mCountdown = nullptr;
     char mMessage[kMaxMessage] = {};
     unsigned mIcon = 0;
     unsigned mStyle = 0;

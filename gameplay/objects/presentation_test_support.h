@@ -6,6 +6,7 @@
 #include "sim/iface/attachment_system.h"
 #include "sim/iface/damageable.h"
 #include "sim/iface/nis.h"
+#include "sim/iface/nis_test_support.h"
 #include "sim/iface/player.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
@@ -184,8 +185,7 @@ public:
 // A cinematic that only keeps the car list it is given.
 class CarListCinematic : public NISTest::Cinematic {
 public:
-    int GetType() const override { return 0; }
-    bool IsPlaying() const override { return false; }
+    CarListCinematic() : NISTest::Cinematic(false, 0) {}
     bool GetDrawHud() const override { return true; }
     void UpdateCarList(const HSIMABLE* handles, int count) override {
         mCars.assign(handles, handles + count);

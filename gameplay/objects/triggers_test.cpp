@@ -13,8 +13,8 @@
 #include "messages/handler.h"
 #include "messages/message_kinds.h"
 #include "messages/message_system.h"
-#include "sim/iface/nis_test_support.h"
 #include "sim/iface/nis.h"
+#include "sim/iface/nis_test_support.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle_ai.h"
 #include "sim/sim/sim_object.h"
@@ -272,13 +272,10 @@ TEST_F(TriggerTest, FreeingAVisibleIconKeepsTheVisiblePrefix) {
     EXPECT_EQ(mManager.GetNumIcons(), 4u);
 }
 
-// A cinematic that is playing, for as long as it lives.
+// A cinematic moment that is playing, for as long as it lives.
 class PlayingCinematic : public NISTest::Cinematic {
 public:
-    const UMath::Vector3& GetStartLocation() const override { return mAt; }
-    const UMath::Vector3& GetStartCameraLocation() override { return mAt; }
-    int GetType() const override { return NIS::kMoment; }
-    UMath::Vector3 mAt{};
+    PlayingCinematic() : NISTest::Cinematic(true, NIS::kMoment) {}
 };
 
 // What the tweak, a cinematic and the classes show, over one icon of every

@@ -1,7 +1,11 @@
-// The data interfaces' view of the running race, the current event and the
-// opponent registry: the race source this layer registers with the data
-// layer below it at start-up.
+// The data interfaces' view of the running race, the race database, the
+// current event and the opponent registry: the race source this layer
+// registers with the data layer below it at start-up.
 #include "data/dal_race_source.h"
+#include "fe/engine/localize.h"
+#include "gameplay/career/message_adapters.h"
+#include "gameplay/opponents/race_records.h"
+#include "gameplay/opponents/unlock_system.h"
 #include "gameplay/career/hub.h"
 #include "gameplay/career/hub_record.h"
 #include "gameplay/career/kerbline_game.h"
@@ -61,6 +65,44 @@ public:
 };
 
 GHub* CurrentHub() { return GKerblineGame::mObj ? GKerblineGame::mObj->GetCurrentHub() : nullptr; }
+
+// The holder collection's name text (string 0xBEAB64C5); null without one.
+constexpr u32 kHolderNameAttrib = 0xBEAB64C5u;
+
+bool ViewOf(GRaceParameters* r, DALEventRace& v) {
+    if (r == nullptr) return false;
+    v = DALEventRace();
+    v.mKey = r->GetCollectionKey();
+    v.mEventHash = r->GetEventHash();
+    v.mEventID = r->GetEventID() ? r->GetEventID() : "";
+    v.mType = int(r->GetRaceType());
+    v.mVariant = r->GetRaceVariant();
+    v.mMode = RaceModes::GRaceModeFromInt(int(r->GetRaceMode()));
+    v.mLengthMeters = r->GetRaceLengthMeters();
+    v.mCash = r->GetCashValue();
+    v.mTimeLimit = r->GetTimeLimit();
+    v.mNumLaps = r->GetNumLaps();
+    v.mNumHeats = r->GetNumHeats();
+    v.mLocalizationTag = r->GetLocalizationTag();
+    v.mLooping = r->GetIsLoopingRace();
+    v.mDDay = r->GetIsDDayRace();
+    v.mPractice = r->GetIsPracticeMode();
+    v.mChallengeSeries = r->GetIsChallengeSeriesRace();
+    v.mCops = r->GetScriptedCopsInRace() || r->GetCopsEnabled();
+    v.mTrackLayout = r->GetTrackLayout();
+    v.mTrackRecord = r->GetTrackRecord();
+    if (const u32 holder = r->GetTrackRecordHolder()) {
+        const Attrib::Gen::gameplay c(holder, 0);
+        v.mTrackRecordHolderName = c.Text(kHolderNameAttrib);
+    }
+    return true;
+}
+
+// The current race: the runtime's race parameters, else the start-up race.
+GRaceParameters* CurrentRaceParameters() {
+    if (Status()) return Parameters();
+    return GRaceDatabase::mObj ? GRaceDatabase::mObj->GetStartupRace() : nullptr;
+}
 
 class GameRaceSource : public DALRaceSource {
 public:
@@ -207,6 +249,66 @@ public:
         return true;
     }
     DALRaceDayRecord* RaceDay() override { return &mRaceDay; }
+
+    const char* LocalizedString(uint32_t hash) override { return Localize::GetLocalizedString(hash); }
+    bool DoesStringExist(uint32_t hash) override { return Localize::DoesStringExist(hash); }
+    bool HasRaceDatabase() override { return GRaceDatabase::mObj != nullptr; }
+    bool CurrentRace(DALEventRace& v) override { return ViewOf(CurrentRaceParameters(), v); }
+    bool RaceFromHash(uint32_t hash, DALEventRace& v) override {
+        return GRaceDatabase::mObj && ViewOf(GRaceDatabase::mObj->GetRaceFromHash(hash), v);
+    }
+    bool RaceFromKey(uint32_t key, DALEventRace& v) override {
+        return GRaceDatabase::mObj && ViewOf(GRaceDatabase::mObj->GetRaceFromKey(key), v);
+    }
+    GRaceMode RaceModeOfType(int code) override {
+        return RaceModes::GRaceModeFromInt(int(GRaceParameters::GetRaceMode(GRace::Type(code))));
+    }
+    int StartupRaceContext() override { return GRaceDatabase::mObj ? int(GRaceDatabase::mObj->GetStartupRaceContext()) : 0; }
+    // The race runtime keeps no challenge flag of its own: its race's series flag stands for it.
+    bool IsChallengeRace() override { return Parameters() && Parameters()->GetIsChallengeSeriesRace(); }
+    int RacerClassGroup(int racer) override {
+        GRacerInfo* r = Status() ? Status()->GetRacerInfo(racer) : nullptr;
+        return r ? r->GetClassGroup() : 0;
+    }
+    bool EventCurrentHeat(int& heat) override {
+        if (!GEvent::Exists()) return false;
+        heat = GEvent::Get()->GetCurrentHeat();
+        return true;
+    }
+    bool IsOnlineIntended() override { return GIMessageAdapter::IsOnlineIntended(); }
+    bool IsRaceUnlocked(uint32_t hash, int context) override {
+        return GUnlockRace::IsUnlocked(hash, GRace::Context(context));
+    }
+    unsigned BestScore(uint32_t hash) override {
+        return GRaceStatistics::mObj ? GRaceStatistics::mObj->GetBestScore(hash) : 0u;
+    }
+    bool CheckRaceScoreFlags(uint32_t hash, unsigned mask) override {
+        return GRaceStatistics::mObj && GRaceStatistics::mObj->CheckRaceScoreFlags(hash, mask);
+    }
+    void ClearNewlyCompleted(uint32_t hash) override {
+        if (GRaceStatistics::mObj) GRaceStatistics::mObj->ClearNewlyCompleted(hash);
+    }
+    bool HasCurrentHub() override { return CurrentHub() != nullptr; }
+    bool CurrentHubPracticeMode() override { return CurrentHub() && CurrentHub()->GetPracticeMode(); }
+    int CustomHubEventCount() override {
+        return CurrentHub() ? int(CurrentHub()->GetCustomizationData().GetEventCount()) : 0;
+    }
+    int CustomHubEventLaps(int i) override {
+        return CurrentHub() ? int(CurrentHub()->GetCustomizationData().GetCustomRaceDayEvent(i).GetLaps()) : 0;
+    }
+    int HubEventScore(uint32_t hash) override { return CurrentHub() ? int(CurrentHub()->GetEventScore(hash)) : 0; }
+    int HubEventRanking(uint32_t hash) override { return CurrentHub() ? int(CurrentHub()->GetEventRanking(hash)) : 0; }
+    bool HubIsEventRaced(uint32_t hash) override { return CurrentHub() && CurrentHub()->IsEventRaced(hash); }
+    int LocTagForTrackLayout(uint32_t layout) override {
+        return GRaceDatabase::mObj ? GRaceDatabase::mObj->GetLocTagForTrackLayout(layout) : -1;
+    }
+    bool PlayerOpponentDamageSeverity(const void* player, int& severity) override {
+        GOpponentManager* m = GOpponentManager::sOpponentManager;
+        GIOpponent* o = m && player ? m->GetOpponent(static_cast<IPlayer*>(const_cast<void*>(player))) : nullptr;
+        if (!o) return false;
+        severity = o->GetDamageSeverity();
+        return true;
+    }
 
 private:
     GameRaceDay mRaceDay;

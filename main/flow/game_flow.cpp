@@ -36,6 +36,7 @@ DemoDiscManager TheDemoDiscManager;
 bool TrackStreamerLoadingBarUp = false;
 
 namespace {
+bool sLoadingBarPaused = false; // the bar's pause request was granted
 GameFlowManager::StateListener sStateListener = nullptr;
 constexpr int kDalSplitScreen = 3035;
 constexpr int kFrontEndTrack = 6500;
@@ -256,11 +257,13 @@ void HandleTrackStreamerLoadingBar() {
         if (Sim::GetState() == Sim::kStateRunning && !TheGameFlowManager.IsInFrontend() &&
             TheTrackStreamer.CheckLoadingBar()) {
             TrackStreamerLoadingBarUp = true;
-            DALPauseStates::RequestPause(false);
+            sLoadingBarPaused = DALPauseStates::RequestPause(false) != 0;
         }
     } else if (!TheTrackStreamer.CheckLoadingBar()) {
         TrackStreamerLoadingBarUp = false;
-        DALPauseStates::RequestUnPause();
+        // Only a pause that was granted is released: a refused one would take back another's.
+        if (sLoadingBarPaused) DALPauseStates::RequestUnPause();
+        sLoadingBarPaused = false;
     }
 }
 

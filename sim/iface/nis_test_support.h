@@ -1,5 +1,7 @@
-// A running cinematic for tests: the INIS singleton while it lives, loaded
-// and playing, with every operation a stand-in; tests override what they watch.
+// A cinematic for tests: the one INIS while it lives, loaded, playing or not
+// as the test sets it, of the type it is given (an intro unless told);
+// every other operation does nothing and answers as a cinematic without a
+// scene, cars or movie would; tests override what they watch.
 #pragma once
 #include "sim/iface/nis.h"
 
@@ -7,24 +9,25 @@ namespace NISTest {
 
 class Cinematic : public UCOM::Object, public INIS {
 public:
-    Cinematic() : UCOM::Object(1), INIS(this) {}
+    explicit Cinematic(bool playing = true, int type = NIS::kIntro)
+        : UCOM::Object(1), INIS(this), mPlaying(playing), mType(type) {}
     bool IsUnplugMessageAllowed() override { return true; }
     void AddRaceCars(int, const char*) override {}
     IVehicle* GetCar(u32) const override { return nullptr; }
     void StartLocation(const UMath::Vector3&, float) override {}
     void StartLocationInRenderCoords(const bVector3&, u16) override {}
-    const UMath::Vector3& GetStartLocation() const override { return UMath::Vector3::kZero; }
-    const UMath::Vector3& GetStartCameraLocation() override { return UMath::Vector3::kZero; }
+    const UMath::Vector3& GetStartLocation() const override { return mAt; }
+    const UMath::Vector3& GetStartCameraLocation() override { return mAt; }
     void SetPreMovie(const char*) override {}
     void SetPostMovie(const char*) override {}
-    int GetType() const override { return NIS::kIntro; }
+    int GetType() const override { return mType; }
     void Load(int, const char*, int, bool) override {}
     void SkipOverNIS() override {}
     bool HasSkipped() const override { return false; }
     void Pause() override {}
     void UnPause() override {}
     bool IsLoaded() const override { return true; }
-    bool IsPlaying() const override { return true; }
+    bool IsPlaying() const override { return mPlaying; }
     bool GetDrawHud() const override { return false; }
     void SetDrawHud(bool) override {}
     bool InMovie() const override { return false; }
@@ -44,6 +47,10 @@ public:
     bool UseNISAudio() const override { return false; }
     int GetGameCarCount() const override { return 0; }
     void Unload() override {}
+
+    bool mPlaying;
+    int mType;
+    UMath::Vector3 mAt{};
 };
 
 } // namespace NISTest
