@@ -80,7 +80,7 @@ protected:
     void TearDown() override {
         Sim::gRaceCalls.mRaceStatusExists = nullptr;
         Sim::gRaceCalls.mGetRaceType = nullptr;
-        gTheDALManager.SetInt(3035, 0);
+        gTheDALManager.Unserve(3035);
         Fixture::TearDown();
     }
     static PlayerSettings& P() { return *Profile().GetPlayerSettings(0); }
@@ -91,7 +91,7 @@ TEST_F(PlayerCameras, ScrollWrapsAndSkipsTheHoodInSplitScreen) {
     P().ScrollDriveCam(1);
     EXPECT_EQ(P().GetCurrentCamera(), PSC_BUMPER) << "after 4 comes 0";
     EXPECT_EQ(P().mRaceModeOptions[PlayerSettings::kGripCamera], 0) << "the grip byte in a grip race";
-    gTheDALManager.SetInt(3035, 1);
+    gTheDALManager.ServeInt(3035, 1); // split screen, as a two-player hub makes it
     P().ScrollDriveCam(1);
     EXPECT_EQ(P().GetCurrentCamera(), PSC_CLOSE) << "the hood view is skipped in split screen";
     P().ScrollDriveCam(-1);
