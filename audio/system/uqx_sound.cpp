@@ -8,6 +8,7 @@
 #include "foundation/memory/heap.h"
 #include "foundation/math/bmath.h"
 #include "platform/os_report.h"
+#include "platform/sc_sound.h"
 #include "sim/iface/build_region.h"
 #include "sim/sim/sim_system.h"
 #include "sndlib/system/snd_system.h"
@@ -31,6 +32,8 @@ static SettingRegistration sSoundSettings[] = {
     {"IsSpeechEnabled", IsSpeechEnabled, 0, 1},
     {"IsNISAudioEnabled", IsNISAudioEnabled, 0, 1},
     {"SkipFELanguage", SkipFELanguage, 0, 31},
+    // The console's sound-output setting: 0 mono, 1 stereo.
+    {"SCSoundMode", SCSoundMode, 0, 1},
 };
 
 UqXSound* g_pUqXSound = nullptr;
