@@ -1,6 +1,8 @@
 // The audio system's start-up, its phases, its frame and its lookups.
 #include "audio/system/uqx_sound.h"
 
+#include "audio/system/csis_bindings.h"
+
 #include "data/dal_manager.h"
 #include "foundation/base/setting_registry.h"
 #include "foundation/files/bfile.h"
@@ -356,7 +358,7 @@ void UqXSound::UnloadListedAssets() {
     if (!gAEMSMgr) return;
     gAEMSMgr->SetLoadCallback(nullptr, nullptr);
     // A read in flight is listed too; unloading lets it go.
-    while (gAEMSMgr->GetNumListedAssets() > 0) gAEMSMgr->UnloadSndData(0);
+    gAEMSMgr->UnloadAll();
     gAEMSMgr->DestroySlots();
     gAEMSMgr->ResetBankLoadParams();
 }
@@ -678,8 +680,9 @@ void UqXSoundResetForTests() {
     gAudioMemoryManager.ResetForTests();
     gpUqXS_StrmMgr = nullptr;
     g_pNISRevMgr = nullptr;
-    if (gAEMSMgr) *gAEMSMgr = UqXAemsManager();
+    if (gAEMSMgr) gAEMSMgr->ResetForTests();
     gAEMSMgr = nullptr;
+    Csis::ResetHandlesForTests();
     sFrontEndLoaded = sInGameLoaded = false;
     ClearSoundControlStates();
     UqXSND8Wrapper::ResetForTests();
