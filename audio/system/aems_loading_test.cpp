@@ -17,6 +17,7 @@
 #include "tools/attrib/vault_writer.h"
 #include "tools/snd/engine_module_writer.h"
 #include "tools/snd/game_audio_writer.h"
+#include "tools/snd/sound_bank_writer.h"
 
 #include <gtest/gtest.h>
 #include <cstring>
@@ -382,6 +383,7 @@ TEST_F(EventSystems, FewerThanNineNamesOrAMissingFileLeavesThoseSystemsOutByName
 TEST_F(EventSystems, AfterABatchEveryClassOfTheFiveGroupsInstantiatesAtOnce) {
     Settings(kltools::GameAudioEventSystemNames());
     kltools::WriteGameAudioSoundData(mDisc);
+    File("SOUND/INGAME.BNK", kltools::BuildSampleSoundBank());
     g_pUqXSound->InitializeSoundBootLoad();
     for (int i = 0; i < 2000 && IsQueuedFileBusy(); ++i) {
         bServiceFileSystem();
@@ -394,6 +396,15 @@ TEST_F(EventSystems, AfterABatchEveryClassOfTheFiveGroupsInstantiatesAtOnce) {
     LoadCommonIngameFiles();
     M().SetLoadCallback(&CountCallback, nullptr);
     ASSERT_GE(FramesUntilCallback(60), 1);
+    EXPECT_FALSE(Reported("@0x")) << "no bank refused";
+    ASSERT_EQ(M().GetNumListedAssets(), 11) << "the sample bank and the ten files of the common list";
+    for (int i = 0; i < M().GetNumListedAssets(); ++i) {
+        const stSndDataLoadParams& e = M().GetAsset(i);
+        EXPECT_TRUE(e.mComplete) << e.mAsset.mFileName.GetString();
+        if (e.mAsset.mDataType == eSNDDATATYPE_MODULEBANK) {
+            EXPECT_GE(e.mBankHandle, 0) << e.mAsset.mFileName.GetString();
+        }
+    }
     for (const Csis::GameAudioClass& c : Csis::kGameAudioClasses) {
         const std::string group = c.mGroup;
         if (group == "NONE") continue;

@@ -196,6 +196,7 @@ void UqXAemsManager::AddEventSystem(int index, eSNDDATAPATH folder, const char* 
     if (!image) return;
     mEvtSys[index] = image;
     mEvtSysSizes[index] = size;
+    if (UqXSound::IsTracing()) OSReport("sound data: read %s\n", path);
     AddQueuedFile(image, path, 0, size, &EvtSysLoadCallback, reinterpret_cast<void*>(intptr_t(mNumEvtSysQueued)), nullptr);
     ++mNumEvtSysQueued;
 }
@@ -386,6 +387,7 @@ void UqXAemsManager::Update() {
             mCallback = nullptr;
             mParam = nullptr;
             ++mCallbacksMade;
+            if (UqXSound::IsTracing()) OSReport("sound data: batch of %d files in\n", mNumAssets);
             cb(param);
         }
     }
@@ -460,6 +462,7 @@ int UqXAemsManager::InitiateLoad() {
     mReadInFlight = true;
     if (mReadsStarted < kReadLog) std::snprintf(mReadLog[mReadsStarted], kPathSize, "%s", mPath);
     ++mReadsStarted;
+    if (UqXSound::IsTracing()) OSReport("sound data: read %s\n", mPath);
     AddQueuedFile(destination, mPath, 0, size, &DataLoadCB, this, &params);
     return 0;
 }

@@ -9,9 +9,15 @@
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
 #include "messages/messages_test_util.h"
+#include "platform/ax/ax.h"
+#include "platform/os_thread.h"
 #include "platform/sc_sound.h"
+#include "sndlib/bank/snd_bank.h"
+#include "sndlib/voice/snd_voice.h"
+#include "tools/snd/sound_bank_writer.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -100,6 +106,42 @@ TEST_F(SoundSetUp, WithSoundOffNothingStartsAndStreamingSpeechAndCutSceneAudioGo
     EXPECT_EQ(w.SetAudioRenderMode(eSND_AUDIOMODE_MONO), eSND_AUDIOMODE_MONO);
     EXPECT_EQ(UqXSND8Wrapper::GetDefaultPlatformAudioMode(), eSND_AUDIOMODE_STEREO);
     IsAudioStreamingEnabled = IsSpeechEnabled = IsNISAudioEnabled = 1;
+}
+
+// With the console set to mono the library mixes one channel: a voice panned
+// hard left comes out the same on both sides of the output; in stereo it does not.
+TEST_F(SoundSetUp, AMonoConsoleHearsAVoicePannedHardLeftEquallyOnBothSides) {
+    for (int mode : {0, 1}) {
+        SCSoundMode = mode;
+        ResetSound();
+        UqXSoundResetForTests();
+        StartAudio();
+        std::vector<uint8_t> bytes = kltools::BuildSampleSoundBank();
+        void* image = gAudioMemoryManager.AllocateMemory(int(bytes.size()), "bank", false);
+        std::memcpy(image, bytes.data(), bytes.size());
+        int bank = -1;
+        ASSERT_GE(SNDbankadd(&bank, static_cast<BANKVER5*>(image)), 0);
+        SNDPLAYOPTS o;
+        SNDplaysetdef(&o);
+        o.mAzimuth = s16(0xC000); // hard left
+        const int voice = SNDBANK_play(bank, 1, &o); // the software device's beep
+        ASSERT_GE(voice, 0);
+        std::vector<s16> out(20 * AX_FRAME_SAMPLES * 2);
+        for (int f = 0; f < 20; ++f) {
+            AXRenderFrame(out.data() + size_t(f) * AX_FRAME_SAMPLES * 2);
+            PlatformWaitWokenThreads();
+        }
+        long differ = 0, heard = 0;
+        for (size_t k = 0; k + 1 < out.size(); k += 2) {
+            differ += out[k] != out[k + 1];
+            heard += out[k] != 0 || out[k + 1] != 0;
+        }
+        EXPECT_GT(heard, 1000) << "mode " << mode;
+        if (mode == 0) EXPECT_EQ(differ, 0) << "mono: both channels alike";
+        else EXPECT_GT(differ, 1000) << "stereo: the left side louder";
+        SNDstop(voice);
+        SNDbankremove(bank);
+    }
 }
 
 // ---- Control states ------------------------------------------------------------
