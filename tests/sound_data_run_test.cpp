@@ -1,7 +1,7 @@
 // The sample disc's sound data through kerbline's own queue: the event
-// systems once at start-up, the front end's batch and the race's common
-// files once each, in the order the audio settings list them, each batch's
-// callback once.
+// systems once at start-up, the front end's batch, the race's sample bank
+// and then its common files once each, in the order the audio settings list
+// them, each phase's callback once.
 #include "tests/heard_race.h"
 
 #include <filesystem>
@@ -38,14 +38,16 @@ TEST(SoundDataRun, TheFrontEndAndTheRaceLoadTheirSoundDataOnceInOrder) {
     expected.push_back("batch of 0 files in");
     EXPECT_EQ(SoundDataLines("front_end", ""), expected);
 
+    // The race waits for the engines' sample bank; the common files follow.
     expected = kEventSystems;
-    for (const char* file : {"sound\\INGAME.BNK", "sound\\Global\\MAIN_AEMS.abk", "sound\\IG_Global\\FE_AEMS.abk",
+    expected.push_back("read sound\\INGAME.BNK");
+    expected.push_back("batch of 1 files in");
+    for (const char* file : {"sound\\Global\\MAIN_AEMS.abk", "sound\\IG_Global\\FE_AEMS.abk",
                              "sound\\IG_Global\\ENVIRO_AEMS.abk", "sound\\IG_Global\\AEMS_AUDIO_CG.abk",
                              "sound\\IG_Global\\ENGINES_AEMS2.abk", "sound\\IG_Global\\STITCH.abk",
                              "sound\\Damage\\FX_SCRAPE.abk", "sound\\IG_Global\\INDUCTION.abk", "sound\\Skids\\FX_SKID.abk",
                              "sound\\WSData\\WSDATA.bin"})
         expected.push_back(std::string("read ") + file);
-    expected.push_back("batch of 11 files in");
     EXPECT_EQ(SoundDataLines("race", "--skip-fe"), expected);
 }
 

@@ -362,34 +362,11 @@ void UqXAemsManager::Update() {
             break;
         }
     }
-    if (mCurrent) {
-        unsigned loaded = mCurrent->mLoaded ? 1u : 0u;
-        const unsigned recorded = Joylog::AddOrGetData(loaded, 8, JOYLOG_CHANNEL_SOUND_LOADING);
-        // A replay may say the file is in before this run's read has ended:
-        // the read's completion is itself replayed, so servicing the queue
-        // brings it; a replay out of step would wait for ever.
-        for (int tries = 0; recorded && !mCurrent->mLoaded && tries < 1000; ++tries) {
-            SNDSYS_service();
-            ServiceQueuedFiles();
-        }
-        if (recorded && !mCurrent->mLoaded && Joylog::IsReplaying())
-            Joylog::AbandonReplay("sound data: %s is recorded as loaded but its read has not ended", mPath);
-        mCurrent->mComplete = recorded != 0 && mCurrent->mLoaded;
-        if (mCurrent->mComplete) SetupNextLoad();
-    }
+    // A completion not yet noticed (the read callback notices its own).
+    if (mCurrent && mCurrent->mLoaded) CompleteCurrent();
     if (!mCurrent) {
         SetupNextLoad();
-        if (!mCurrent && !mUnloading && !mReadInFlight && mLastStarted >= mNumAssets - 1 && mCallback) {
-            CacheHandles();
-            // Cleared first: the callback may start the next phase's load.
-            SoundLoadCallback cb = mCallback;
-            void* param = mParam;
-            mCallback = nullptr;
-            mParam = nullptr;
-            ++mCallbacksMade;
-            if (UqXSound::IsTracing()) OSReport("sound data: batch of %d files in\n", mNumAssets);
-            cb(param);
-        }
+        if (!mCurrent) FinishBatch();
     }
 }
 
@@ -486,7 +463,33 @@ void UqXAemsManager::DataLoadCB(void* self, int status, void*) {
         m.AddAemsBank(e);
     }
     e.mLoaded = true;
-    e.mComplete = true;
+    // Noticed at once, as the audio frame would: waiting for the next frame
+    // would start every race a frame later than its load allows.
+    m.CompleteCurrent();
+}
+
+void UqXAemsManager::CompleteCurrent() {
+    if (!mCurrent) return;
+    // Asked only once the read has ended, so a capture records 1; a replay's
+    // 0 holds the file back until a later frame's answer.
+    const unsigned recorded = Joylog::AddOrGetData(mCurrent->mLoaded ? 1u : 0u, 8, JOYLOG_CHANNEL_SOUND_LOADING);
+    mCurrent->mComplete = recorded != 0 && mCurrent->mLoaded;
+    if (!mCurrent->mComplete) return;
+    SetupNextLoad();
+    if (!mCurrent) FinishBatch();
+}
+
+void UqXAemsManager::FinishBatch() {
+    if (mCurrent || mUnloading || mReadInFlight || mLastStarted < mNumAssets - 1 || !mCallback) return;
+    CacheHandles();
+    // Cleared first: the callback may start the next phase's load.
+    SoundLoadCallback cb = mCallback;
+    void* param = mParam;
+    mCallback = nullptr;
+    mParam = nullptr;
+    ++mCallbacksMade;
+    if (UqXSound::IsTracing()) OSReport("sound data: batch of %d files in\n", mNumAssets);
+    cb(param);
 }
 
 void UqXAemsManager::AddAemsBank(stSndDataLoadParams& e) {
@@ -676,9 +679,12 @@ void UqXAemsManager::DestroySlotList() {
 
 // ---- The common in-game files ---------------------------------------------------------------------
 
+void UqXAemsManager::LoadInGameSampleBank() {
+    g_LoadSndAsset(Attrib::StringKey(kInGameSoundBankName), eSNDPATH_SOUND, eSNDDATATYPE_SAMPLEBANK);
+}
+
 void UqXAemsManager::LoadCommonIngameFiles() {
     using namespace AudioSystemKeys;
-    g_LoadSndAsset(Attrib::StringKey(kInGameSoundBankName), eSNDPATH_SOUND, eSNDDATATYPE_SAMPLEBANK);
     auto one = [](u32 key, unsigned element, eSNDDATAPATH folder, eSNDDATATYPE type) {
         if (const Attrib::StringKey* name = SettingName(key, element)) g_LoadSndAsset(*name, folder, type);
     };

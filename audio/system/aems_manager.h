@@ -127,7 +127,10 @@ public:
     void ClearAssetList();
     void SetLoadCallback(SoundLoadCallback callback, void* param);
     bool HasLoadCallback() const { return mCallback != nullptr; }
+    // The common in-game files of the audio settings, in their order.
     void LoadCommonIngameFiles();
+    // The least form's engine sample bank, the in-game phase's own file.
+    void LoadInGameSampleBank();
 
     void InitializeSlots();
     void DestroySlots();
@@ -190,6 +193,8 @@ private:
     void RemoveRequestAt(int i);
     void LetReadGo(stSndDataLoadParams& e, bool freeSlotBuffer);
     void CacheHandles();
+    void CompleteCurrent();
+    void FinishBatch();
     void DestroySlotList();
     void FreeEntryMemory(stSndDataLoadParams& e);
 

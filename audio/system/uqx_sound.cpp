@@ -237,7 +237,9 @@ void UqXSound::LoadInGameSoundBanks(SoundLoadCallback callback, void* param) {
     RefreshLocalAttr();
     Call(Speech::gManagerEntries.mInit, mSplitScreen ? 3 : 1);
     if (gAEMSMgr) {
-        gAEMSMgr->LoadCommonIngameFiles();
+        // The phase waits for the engines' sample bank alone; the common
+        // files follow it (PhaseLoaded), so a race starts when it did.
+        gAEMSMgr->LoadInGameSampleBank();
     }
     StoreLoadCallback(2, callback, param);
     mPhase = Phase::kInGameLoading;
@@ -333,6 +335,7 @@ void UqXSound::PhaseLoaded(void* self) {
     if (s.mLoadKind == 2) ++s.mInGameCallbacks, sInGameLoaded = true;
     const SoundLoadCallback callback = s.mLoadCallback;
     s.mLoadCallback = nullptr;
+    if (s.mLoadKind == 2 && gAEMSMgr) gAEMSMgr->LoadCommonIngameFiles();
     if (callback) callback(s.mLoadParam);
 }
 

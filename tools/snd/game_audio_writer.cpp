@@ -151,10 +151,14 @@ ModuleClassSpec SampleClass(const Implementation& impl, int patch) {
     std::vector<AemsNode> nodes = {{kFnClassDestructor, 0, 4, out, 0, 0}};
     std::vector<AemsWire> wires;
     // Class-data nodes 1.. for each driven word, then the player.
+    // Player input k is driven by record word driven[k]; the class-data
+    // nodes' records must come in ascending order, so they go by word.
     const int driven[4] = {pitchWord, volumeWord, azimuthWord, lowPassWord};
     std::vector<AemsWire> playerWires;
-    for (int k = 0; k < 4; ++k) {
-        if (driven[k] < 0) continue;
+    for (int word = 0; word < kSampleModuleWords; ++word) {
+        int k = 0;
+        while (k < 4 && driven[k] != word) ++k;
+        if (k == 4) continue;
         const uint16_t node = uint16_t(nodes.size());
         nodes.push_back({kFnClassData, at(offsetof(SampleInstance, mRecord) + 4 * size_t(driven[k])), 4,
                          uint16_t(out + 4 * node), 0, 0});
