@@ -201,6 +201,25 @@ TEST_F(SoundData, BankSlotsTakeAFileOfTheirSizeRefuseOneByteMoreAndFollowTheirEn
     EXPECT_EQ(M().GetLastStartedIndex(), 1);
 }
 
+TEST_F(SoundData, AReadLetGoByAnUnloadLandsInMemoryThatLivesUntilItEnds) {
+    File("SOUND/IG_Global/S.BIN", std::vector<uint8_t>(30000, 5));
+    File("SOUND/IG_Global/T.BIN", {9});
+    M().m_RequiredSlots[eBANK_SLOT_PLAYER_GEARS] = 1;
+    M().InitializeSlots();
+    Requester r;
+    M().QueueFileLoad(Request("S.BIN", &r), eBANK_SLOT_PLAYER_GEARS);
+    M().Update(); // the read into the slot starts
+    ASSERT_TRUE(M().AreResourceLoadsPending());
+    M().UnloadAll();
+    M().ResetBankLoadParams(); // slots destroyed: the buffer stays with the read
+    EXPECT_EQ(M().GetNumListedAssets(), 0);
+    M().QueueFileLoad(Request("T.BIN", &r), eBANK_SLOT_NONE);
+    M().SetLoadCallback(&CountCallback, nullptr);
+    ASSERT_GE(FramesUntilCallback(), 1) << "the next batch waits for the read let go, then loads";
+    EXPECT_EQ(r.mInits, 1);
+    EXPECT_GE(M().IsAssetLoaded(Attrib::StringKey("T.BIN")), 0);
+}
+
 TEST_F(SoundData, TheListingRefusesAFortyNinthFileAndAnyNumberOfRequestersLoseTheirRequests) {
     std::vector<std::string> names;
     for (int i = 0; i < 49; ++i) names.push_back("F" + std::to_string(i) + ".BIN");

@@ -569,18 +569,19 @@ void UqXAemsManager::UnloadSndData(int index) {
     mUnloading = nullptr;
 }
 
-void UqXAemsManager::LetReadGo(stSndDataLoadParams& e, bool freeSlotBuffer) {
+// The memory the read lands in becomes the abandoned read's, freed when it
+// completes: a slot gives up its buffer (and is left without one).
+void UqXAemsManager::LetReadGo(stSndDataLoadParams& e) {
     mReadAbandoned = true;
+    mAbandonedFromAudioPool = true;
     if (e.mSlot) {
-        mAbandonedBlock = freeSlotBuffer ? e.mSlot->mBuffer : nullptr;
-        mAbandonedFromAudioPool = freeSlotBuffer;
-        if (freeSlotBuffer) e.mSlot->mBuffer = nullptr;
+        mAbandonedBlock = e.mSlot->mBuffer;
+        e.mSlot->mBuffer = e.mSlot->mNextFree = nullptr;
+        e.mSlot->mCapacity = 0;
         e.mSlot->mOccupant = nullptr;
-        e.mSlot->mNextFree = e.mSlot->mBuffer;
         e.mSlot = nullptr;
     } else {
         mAbandonedBlock = e.mData;
-        mAbandonedFromAudioPool = true;
         e.mData = nullptr;
     }
     mCurrent = nullptr;
@@ -593,7 +594,7 @@ void UqXAemsManager::UnloadAll() {
             UnloadSndData(0);
             continue;
         }
-        if (mReadInFlight && mCurrent == &e) LetReadGo(e, false);
+        if (mReadInFlight && mCurrent == &e) LetReadGo(e);
         if (mCurrent == &e) mCurrent = nullptr;
         FreeEntryMemory(e);
         RemoveBankListing(0);
@@ -603,6 +604,9 @@ void UqXAemsManager::UnloadAll() {
 }
 
 void UqXAemsManager::ResetBankLoadParams() {
+    // A read still under way lands in memory nothing lists any more.
+    if (mCurrent && mReadInFlight && !mReadAbandoned) LetReadGo(*mCurrent);
+    mCurrent = nullptr;
     mLastStarted = -1;
     mNumAssets = 0;
     mNumRequests = 0;
@@ -663,7 +667,7 @@ void UqXAemsManager::DestroySlotList() {
         } else {
             // Still listed: its read (if any) must not land in a freed buffer.
             const bool inFlight = mReadInFlight && mCurrent == &e;
-            if (inFlight) LetReadGo(e, true);
+            if (inFlight) LetReadGo(e);
             else {
                 s.mOccupant = nullptr;
                 e.mSlot = nullptr;

@@ -191,7 +191,7 @@ private:
     void RemoveAEMSBank(stSndDataLoadParams& e);
     void RemoveRequestsEqualTo(const stSndAssetQueue& request);
     void RemoveRequestAt(int i);
-    void LetReadGo(stSndDataLoadParams& e, bool freeSlotBuffer);
+    void LetReadGo(stSndDataLoadParams& e);
     void CacheHandles();
     void CompleteCurrent();
     void FinishBatch();

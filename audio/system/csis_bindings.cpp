@@ -49,11 +49,11 @@ const ParameterRange kMenuSampleParameters[5] = {
     {"Id", 0, 2000}, {"Volume", 0, 32767}, {"Pitch", 0, 8191}, {"Azimuth", 0, 65535}, {"Destroy", 0, 1}};
 
 PlayFrontEndSample::PlayFrontEndSample(s32 id, s32 volume, s32 pitch, s32 azimuth, s32 destroy)
-    : ModuleBinding<5>(kMenuSampleParameters, std::array<s32, 5>{id, volume, pitch, azimuth, destroy}.data(),
-                       &gPlayFrontEndSampleHandle, &PlayFrontEndSampleId) {}
+    : MenuSampleBinding(std::array<s32, 5>{id, volume, pitch, azimuth, destroy}.data(), &gPlayFrontEndSampleHandle,
+                        &PlayFrontEndSampleId) {}
 
 PlayCommonSample::PlayCommonSample(s32 id, s32 volume, s32 pitch, s32 azimuth, s32 destroy)
-    : ModuleBinding<5>(kMenuSampleParameters, std::array<s32, 5>{id, volume, pitch, azimuth, destroy}.data(),
-                       &gPlayCommonSampleHandle, &PlayCommonSampleId) {}
+    : MenuSampleBinding(std::array<s32, 5>{id, volume, pitch, azimuth, destroy}.data(), &gPlayCommonSampleHandle,
+                        &PlayCommonSampleId) {}
 
 } // namespace Csis

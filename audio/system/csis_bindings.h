@@ -100,24 +100,28 @@ private:
 // The menu one-shots: a trigger number plays its sample once.
 extern const ParameterRange kMenuSampleParameters[5];
 
-class PlayFrontEndSample : public ModuleBinding<5> {
+// Both menu one-shot classes have the same record.
+class MenuSampleBinding : public ModuleBinding<5> {
 public:
-    PlayFrontEndSample(s32 id, s32 volume, s32 pitch, s32 azimuth, s32 destroy);
     void SetId(s32 v) { Set(0, v); }
     void SetVolume(s32 v) { Set(1, v); }
     void SetPitch(s32 v) { Set(2, v); }
     void SetAzimuth(s32 v) { Set(3, v); }
     void SetDestroy(s32 v) { Set(4, v); }
+
+protected:
+    MenuSampleBinding(const s32* values, ClassHandle* handle, const InterfaceId* id)
+        : ModuleBinding<5>(kMenuSampleParameters, values, handle, id) {}
 };
 
-class PlayCommonSample : public ModuleBinding<5> {
+class PlayFrontEndSample : public MenuSampleBinding {
+public:
+    PlayFrontEndSample(s32 id, s32 volume, s32 pitch, s32 azimuth, s32 destroy);
+};
+
+class PlayCommonSample : public MenuSampleBinding {
 public:
     PlayCommonSample(s32 id, s32 volume, s32 pitch, s32 azimuth, s32 destroy);
-    void SetId(s32 v) { Set(0, v); }
-    void SetVolume(s32 v) { Set(1, v); }
-    void SetPitch(s32 v) { Set(2, v); }
-    void SetAzimuth(s32 v) { Set(3, v); }
-    void SetDestroy(s32 v) { Set(4, v); }
 };
 
 } // namespace Csis

@@ -12,6 +12,7 @@
 #include "platform/ax/ax.h"
 #include "platform/os_thread.h"
 #include "platform/sc_sound.h"
+#include "sim/iface/audio_calls.h"
 #include "sndlib/bank/snd_bank.h"
 #include "sndlib/voice/snd_voice.h"
 #include "tools/snd/sound_bank_writer.h"
@@ -69,6 +70,8 @@ TEST_F(SoundSetUp, AMonoConsoleGoesThroughModeOneAndOneServiceToModeZeroAndTheSa
     EXPECT_EQ(outputmode, Snd::kOutputMono);
     EXPECT_EQ(Sound().GetDefaultPlatformAudioMode(), eSND_AUDIOMODE_MONO);
     EXPECT_EQ(Sound().SetAudioModeFromMemoryCard(eSND_AUDIOMODE_STEREO), eSND_AUDIOMODE_MONO);
+    ASSERT_NE(Sim::gAudioCalls.mSetAudioModeFromMemoryCard, nullptr) << "the saved-settings loader's way in";
+    EXPECT_EQ(Sim::gAudioCalls.mSetAudioModeFromMemoryCard(1), 0);
     EXPECT_EQ(Wrapper().GetAudioMode(), eSND_AUDIOMODE_MONO);
 }
 

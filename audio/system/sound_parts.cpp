@@ -45,6 +45,9 @@ unsigned GetSndCamAction(int view) { return view == 1 || view == 2 ? sSndCamActi
 namespace {
 const bool sHooksInstalled = [] {
     Sim::gAudioCalls.mSetNewSndCamAction = [](u32 action, int view) { SetNewSndCamAction(action, view); };
+    Sim::gAudioCalls.mSetAudioModeFromMemoryCard = [](int mode) {
+        return g_pUqXSound ? int(g_pUqXSound->SetAudioModeFromMemoryCard(eSndAudioMode(mode))) : mode;
+    };
     Sim::gPresentationCalls.mPlayUISound = [](int sound) {
         if (g_pUqXSound) g_pUqXSound->PlayUISoundFX(sound);
     };

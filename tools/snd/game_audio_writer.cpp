@@ -94,17 +94,6 @@ struct SampleInstance {
     s32 mOutputs[2 + kSampleModuleWords];
 };
 
-struct Samples {
-    s32 mCount;
-    AEMSSAMPLE mEntry;
-};
-
-template <class T>
-std::vector<uint8_t> Bytes(const T& t) {
-    std::vector<uint8_t> v(sizeof t);
-    std::memcpy(v.data(), &t, sizeof t);
-    return v;
-}
 
 // A 0.1 s tone for one-shots, else a loop of whole cycles (about 0.1 s).
 SoundPatchSpec TonePatch(double hz, bool oneShot) {
@@ -172,7 +161,7 @@ ModuleClassSpec SampleClass(const Implementation& impl, int patch) {
     c.mClass = {impl.mClass, uint16_t(id->mSystemId), id->mEntryId};
     c.mMaxInstances = 8;
     t.mPlayer.mSampleIndex = 0;
-    c.mTemplate = Bytes(t);
+    c.mTemplate = RecordBytes(t);
     c.mGraph = WriteModuleGraph(sizeof(SampleInstance), nodes, wires);
     c.mPointers = {{offsetof(SampleInstance, mPlayer) + offsetof(PLAYERSTATE, mBank), ModulePointerSpec::kBankItself},
                    {offsetof(SampleInstance, mPlayer) + offsetof(PLAYERSTATE, mSamples), uint32_t(patch)}};
@@ -207,8 +196,8 @@ std::vector<uint8_t> BuildGameAudioBank(const std::string& fileName) {
         if (fileName != impl.mFile) continue;
         const int patch = int(patches.size());
         patches.push_back(TonePatch(kFamilyToneHz[int(impl.mFamily)], impl.mOneShot));
-        Samples samples{1, {uint16_t(patch), {}, kPlayerBank}};
-        desc.mBlobs.push_back(Bytes(samples));
+        OneSampleTable samples{1, {uint16_t(patch), {}, kPlayerBank}};
+        desc.mBlobs.push_back(RecordBytes(samples));
         desc.mClasses.push_back(SampleClass(impl, int(desc.mBlobs.size()) - 1));
     }
     if (desc.mClasses.empty()) return {};
