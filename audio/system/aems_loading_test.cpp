@@ -20,6 +20,7 @@
 #include "tools/snd/sound_bank_writer.h"
 
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -221,10 +222,11 @@ TEST_F(SoundData, AReadLetGoByAnUnloadLandsInMemoryThatLivesUntilItEnds) {
 }
 
 TEST_F(SoundData, TheListingRefusesAFortyNinthFileAndAnyNumberOfRequestersLoseTheirRequests) {
-    std::vector<std::string> names;
-    for (int i = 0; i < 49; ++i) names.push_back("F" + std::to_string(i) + ".BIN");
+    // A key's text lies below 4 GB, as the settings' texts do: static storage.
+    static char names[49][8];
+    for (int i = 0; i < 49; ++i) std::snprintf(names[i], sizeof names[i], "F%d.BIN", i);
     std::vector<Requester> owners(49);
-    for (int i = 0; i < 49; ++i) M().QueueFileLoad(Request(names[size_t(i)].c_str(), &owners[size_t(i)]), eBANK_SLOT_NONE);
+    for (int i = 0; i < 49; ++i) M().QueueFileLoad(Request(names[i], &owners[size_t(i)]), eBANK_SLOT_NONE);
     EXPECT_EQ(M().GetNumListedAssets(), UqXAemsManager::kMaxAssets);
     EXPECT_TRUE(Reported("F48.BIN: the listing holds 48 files already"));
     EXPECT_EQ(M().GetNumRequests(), 48);
