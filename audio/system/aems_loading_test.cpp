@@ -202,7 +202,7 @@ TEST_F(SoundData, BankSlotsTakeAFileOfTheirSizeRefuseOneByteMoreAndFollowTheirEn
     EXPECT_EQ(M().GetLastStartedIndex(), 1);
 }
 
-TEST_F(SoundData, AReadLetGoByAnUnloadLandsInMemoryThatLivesUntilItEnds) {
+TEST_F(SoundData, AnUnloadWaitsForTheReadUnderWayAndAResetLetsItGoWithItsMemory) {
     File("SOUND/IG_Global/S.BIN", std::vector<uint8_t>(30000, 5));
     File("SOUND/IG_Global/T.BIN", {9});
     M().m_RequiredSlots[eBANK_SLOT_PLAYER_GEARS] = 1;
@@ -212,7 +212,16 @@ TEST_F(SoundData, AReadLetGoByAnUnloadLandsInMemoryThatLivesUntilItEnds) {
     M().Update(); // the read into the slot starts
     ASSERT_TRUE(M().AreResourceLoadsPending());
     M().UnloadAll();
-    M().ResetBankLoadParams(); // slots destroyed: the buffer stays with the read
+    EXPECT_FALSE(M().AreResourceLoadsPending()) << "the read ended before its memory went";
+    EXPECT_EQ(M().GetNumListedAssets(), 0);
+    EXPECT_EQ(r.mInits, 0);
+
+    // A reset with a read under way: the slot's buffer goes with the read.
+    M().InitializeSlots();
+    M().QueueFileLoad(Request("S.BIN", &r), eBANK_SLOT_PLAYER_GEARS);
+    M().Update();
+    ASSERT_TRUE(M().AreResourceLoadsPending());
+    M().ResetBankLoadParams();
     EXPECT_EQ(M().GetNumListedAssets(), 0);
     M().QueueFileLoad(Request("T.BIN", &r), eBANK_SLOT_NONE);
     M().SetLoadCallback(&CountCallback, nullptr);

@@ -10,6 +10,7 @@
 #include "foundation/files/queued_file.h"
 #include "foundation/joylog/joylog.h"
 #include "foundation/memory/heap.h"
+#include "foundation/base/bmutex.h"
 #include "platform/os_report.h"
 #include "sndlib/bank/snd_bank.h"
 #include "sndlib/system/snd_system.h"
@@ -384,8 +385,8 @@ void UqXAemsManager::CacheHandles() {
 void UqXAemsManager::SetupNextLoad() {
     for (;;) {
         mCurrent = nullptr;
-        // A read let go by an unload still lands in its memory: the next one waits for it.
-        if (mReadInFlight) return;
+        // A read let go still lands in its memory: the next one waits for it.
+        if (mReadInFlight || mDraining) return;
         if (mLastStarted >= mNumAssets - 1) return;
         ++mLastStarted;
         mCurrent = &mAssets[mLastStarted];
@@ -480,7 +481,7 @@ void UqXAemsManager::CompleteCurrent() {
 }
 
 void UqXAemsManager::FinishBatch() {
-    if (mCurrent || mUnloading || mReadInFlight || mLastStarted < mNumAssets - 1 || !mCallback) return;
+    if (mCurrent || mUnloading || mDraining || mReadInFlight || mLastStarted < mNumAssets - 1 || !mCallback) return;
     CacheHandles();
     // Cleared first: the callback may start the next phase's load.
     SoundLoadCallback cb = mCallback;
@@ -554,8 +555,6 @@ void UqXAemsManager::FreeEntryMemory(stSndDataLoadParams& e) {
     e.mNumResident = 0;
 }
 
-// Our reads finish on the disc's clock, which a wait inside one frame does
-// not move: rather than wait for a pending read, an unload lets it go.
 void UqXAemsManager::UnloadSndData(int index) {
     if (index < 0 || index >= kMaxAssets || index >= mNumAssets) return;
     stSndDataLoadParams& e = mAssets[index];
@@ -588,6 +587,14 @@ void UqXAemsManager::LetReadGo(stSndDataLoadParams& e) {
 }
 
 void UqXAemsManager::UnloadAll() {
+    // The read under way lands in memory about to be freed: it ends first,
+    // and nothing new starts meanwhile.
+    mDraining = true;
+    while (mReadInFlight) {
+        ServiceQueuedFiles();
+        if (mReadInFlight) bThreadYield(8);
+    }
+    mDraining = false;
     while (mNumAssets > 0) {
         stSndDataLoadParams& e = mAssets[0];
         if (e.mComplete) {

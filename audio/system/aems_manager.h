@@ -120,8 +120,8 @@ public:
     void UnloadSndData(Attrib::StringKey name);
     // Only a complete entry is unloaded.
     void UnloadSndData(int index);
-    // Everything listed goes: complete entries are unloaded, a read in flight
-    // is let go (its completion frees its memory), the rest are dropped.
+    // Everything listed goes: the read under way is waited for, complete
+    // entries are unloaded and the rest dropped.
     void UnloadAll();
     void ResetBankLoadParams();
     void ClearAssetList();
@@ -219,6 +219,7 @@ private:
     stSndDataLoadParams* mCurrent = nullptr;
     stSndDataLoadParams* mUnloading = nullptr;
     bool mReadInFlight = false;
+    bool mDraining = false; // an unload waits for the read under way
     // A read let go while in flight: its destination is freed when it
     // completes, since the file layer still writes into it until then.
     bool mReadAbandoned = false;

@@ -48,12 +48,14 @@ TEST_F(Bindings, OnceTheBankIsInTheFirstCreationFindsItsClass) {
     std::vector<uint8_t> bank = kltools::BuildGameAudioBank("FE_AEMS.abk");
     ASSERT_FALSE(system.empty());
     ASSERT_FALSE(bank.empty());
+    // Registered in place, where the loader puts them: aligned blocks below 4 GB.
+    void* block = gAudioMemoryManager.AllocateMemory(int(system.size()), "FE_AEMS.csi", false);
+    std::memcpy(block, system.data(), system.size());
     DataFault fault;
-    ASSERT_TRUE(Csis::System::CheckBlock(system.data(), u32(system.size()), &fault)) << fault.mText;
+    ASSERT_TRUE(Csis::System::CheckBlock(block, u32(system.size()), &fault)) << fault.mText;
     Csis::System::Lock();
-    Csis::System::Subscribe(system.data());
+    Csis::System::Subscribe(block);
     Csis::System::Unlock();
-    // Banks are registered in place, where the loader puts them: an aligned block below 4 GB.
     void* image = gAudioMemoryManager.AllocateMemory(int(bank.size()), "FE_AEMS.abk", false);
     std::memcpy(image, bank.data(), bank.size());
     const int handle = SNDAEMS_addmodulebank(static_cast<AemsDef::ModuleBank*>(image), u32(bank.size()), "FE_AEMS.abk",
@@ -69,7 +71,7 @@ TEST_F(Bindings, OnceTheBankIsInTheFirstCreationFindsItsClass) {
     }
     SNDAEMS_removemodulebank(handle);
     Csis::System::Lock();
-    Csis::System::Unsubscribe(system.data());
+    Csis::System::Unsubscribe(block);
     Csis::System::Unlock();
 }
 
