@@ -496,14 +496,16 @@ void UqXAemsManager::FinishBatch() {
 void UqXAemsManager::AddAemsBank(stSndDataLoadParams& e) {
     void* image = e.mSlot ? static_cast<void*>(e.mSlot->mBuffer) : e.mData;
     if (e.mAsset.mDataType == eSNDDATATYPE_SAMPLEBANK) {
+        // Named as the disc's writer names it, as the reports always have.
+        const char* name = kInGameSoundBankPath;
         SNDBANKFAULT fault;
         if (!SNDBANK_check(image, u32(e.mSize), &fault)) {
-            OSReport("%s @0x%X: %s; the race runs without it\n", mPath, unsigned(fault.mOffset), fault.mText);
+            OSReport("%s @0x%X: %s; the race runs without it\n", name, unsigned(fault.mOffset), fault.mText);
         } else if (SNDbankadd(&e.mBankHandle, static_cast<BANKVER5*>(image)) < 0) {
-            OSReport("%s: no free sound bank slot; the race runs without it\n", mPath);
+            OSReport("%s: no free sound bank slot; the race runs without it\n", name);
             e.mBankHandle = -1;
         } else {
-            OSReport("game audio: %s loaded as sound bank %d (%d patches)\n", mPath, e.mBankHandle,
+            OSReport("game audio: %s loaded as sound bank %d (%d patches)\n", name, e.mBankHandle,
                      BankPatchCount(static_cast<BANKVER5*>(image)));
         }
         return;

@@ -17,6 +17,7 @@ typedef void (*SoundLoadCallback)(void* param);
 // The least form's engine voices play this sample bank; it is listed with
 // the common in-game files, ahead of them.
 constexpr const char* kInGameSoundBankName = "INGAME.BNK";
+constexpr const char* kInGameSoundBankPath = "SOUND\\INGAME.BNK"; // in reports
 
 enum eSNDDATAPATH : int {
     eSNDPATH_SOUND = 0, eSNDPATH_ENGINE, eSNDPATH_ENGINE_QNT, eSNDPATH_EVTSYS, eSNDPATH_FE, eSNDPATH_GLOBAL,
