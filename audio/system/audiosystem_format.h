@@ -11,9 +11,30 @@ inline constexpr uint32_t kClass = stringhash32("audiosystem");
 inline constexpr uint32_t kMainCollection = 0x8BAA8566;
 inline constexpr uint32_t kLanguageSettings = 0xC243117C; // Attrib::RefSpec array, one per language index
 inline constexpr int kLanguageIndices = 7;
+// Sound-data file names: arrays of Attrib::StringKey in the main collection.
+inline constexpr uint32_t kEvtSys = stringhash32("EvtSys");                  // the nine event systems
+inline constexpr uint32_t kAEMSMiscBanks = stringhash32("AEMS_MiscBanks");   // "sound\IG_Global\"
+inline constexpr uint32_t kAEMSStitchBanks = stringhash32("AEMS_StitchBanks");
+inline constexpr uint32_t kCommonBanks = 0x9849F8DF;   // element 1 in game, 2 for drift: "sound\Global\"
+inline constexpr uint32_t kIGGlobalBank = 0x0663AAF3;  // element 0: "sound\IG_Global\"
+inline constexpr uint32_t kIGGlobalBank2 = 0x916AA05D; // element 0: "sound\IG_Global\"
+inline constexpr uint32_t kSkidBank = 0xBD6F7135;      // element 0: "sound\Skids\"
+inline constexpr uint32_t kWSDataFile = 0xBAF7CDCD;    // element 0: "sound\WSData\", raw data
 // The sample disc's per-language collections, by language index: English
 // (and every language outside the six), French, German, Italian, Spanish,
 // Japanese, Russian.
 inline constexpr const char* kSampleLanguageCollections[kLanguageIndices] = {
     "audio_english", "audio_french", "audio_german", "audio_italian", "audio_spanish", "audio_japanese", "audio_russian"};
+// The sample disc's sound-data files as its audio settings name them.
+inline constexpr int kEventSystems = 9;
+inline constexpr const char* kSampleEventSystems[kEventSystems] = {
+    "MAIN_AEMS.csi", "ENGINES_AEMS2.csi", "AEMS_AUDIO_CG.csi", "ENVIRO_AEMS.csi", "FE_AEMS.csi",
+    "BLOWER.csi",    "DAMAGE.csi",        "STITCH.csi",        "TURBO.csi"};
+inline constexpr const char* kSampleCommonBanks[2] = {"FE_GLOBAL.abk", "MAIN_AEMS.abk"};
+inline constexpr const char* kSampleMiscBanks[3] = {"FE_AEMS.abk", "ENVIRO_AEMS.abk", "AEMS_AUDIO_CG.abk"};
+inline constexpr const char* kSampleIGGlobalBank = "ENGINES_AEMS2.abk";
+inline constexpr const char* kSampleStitchBanks[1] = {"STITCH.abk"};
+inline constexpr const char* kSampleIGGlobalBank2 = "INDUCTION.abk";
+inline constexpr const char* kSampleSkidBank = "FX_SKID.abk";
+inline constexpr const char* kSampleWSDataFile = "WSDATA.bin";
 } // namespace AudioSystemKeys

@@ -4,37 +4,9 @@
 // speech manager's entry points. Each does the least its callers rely on.
 #pragma once
 #include "audio/system/audio_memory.h"
+#include "audio/system/snd8_wrapper.h"
 #include "audio/system/sound_states.h"
 #include "platform/os_types.h"
-
-// ---- The sound library's set-up ---------------------------------------------
-
-enum eSndAudioMode : int { eSND_AUDIOMODE_MONO = 0, eSND_AUDIOMODE_STEREO = 1, eSND_AUDIOMODE_SURROUND = 2 };
-
-class UqXSND8Wrapper : public AudioMemBase {
-public:
-    // Configures and starts the sound library; false when it cannot start.
-    bool Initialize();
-    // Again with the current audio mode (a new region).
-    void ReInit() { ++mReInits; }
-    // Applies an audio-mode change asked for since the last frame.
-    void Update() {}
-    eSndAudioMode SetAudioRenderMode(eSndAudioMode mode) {
-        const eSndAudioMode previous = mMode;
-        mMode = mode;
-        return previous;
-    }
-    static eSndAudioMode GetDefaultPlatformAudioMode() { return eSND_AUDIOMODE_STEREO; } // no console setting here
-    eSndAudioMode SetAudioModeFromMemoryCard(eSndAudioMode mode) { return SetAudioRenderMode(mode); }
-    eSndAudioMode GetAudioMode() const { return mMode; }
-    int GetReInits() const { return mReInits; }
-    // Tests only: forgets the library's heap blocks (they went with the heap).
-    static void ResetForTests();
-
-private:
-    eSndAudioMode mMode = eSND_AUDIOMODE_STEREO;
-    int mReInits = 0;
-};
 
 // ---- Menu one-shot players ---------------------------------------------------
 

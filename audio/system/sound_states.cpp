@@ -65,8 +65,10 @@ SndBase::SndBase() {
     m_fRunningTime = 0.0f;
 }
 
-// No sound-data request names a requester yet, so there is none to take back.
-SndBase::~SndBase() = default;
+// A requester that goes takes its waiting sound-data requests with it.
+SndBase::~SndBase() {
+    if (gAEMSMgr) gAEMSMgr->DeleteRefToAsset(this);
+}
 
 void SndBase::SetupSFX(CSTATE_Base* state) {
     mOwner = state;

@@ -104,7 +104,10 @@ bool SndStrmWrapper::AlmostDone() {
     return AlmostDoneFrom(status.mRequests, request.mState, request.mToPlayMs);
 }
 
-int SndStrmWrapper::Stop() { return SNDSTRM_purge(mHandle) < 0 ? kErrEngine : 0; }
+int SndStrmWrapper::Stop() {
+    ++mStops;
+    return SNDSTRM_purge(mHandle) < 0 ? kErrEngine : 0;
+}
 
 int SndStrmWrapper::AddToStream(const char* file, long position, int hold) {
     Critical lock;
@@ -165,11 +168,13 @@ int SndStrmWrapper::GetTimeBuffered() {
 }
 
 int SndStrmWrapper::Pause() {
+    ++mPauses;
     Critical lock;
     return SNDSTRM_pitchmult(mHandle, 0);
 }
 
 int SndStrmWrapper::Resume() {
+    ++mResumes;
     Critical lock;
     return SNDSTRM_pitchmult(mHandle, kUnitPitch);
 }

@@ -57,6 +57,10 @@ public:
 
     int GetHandle() const { return mHandle; }
     int GetVolume() const { return mVolume; }
+    // Calls made, for tests and the trace: Stop (a purge included), Pause, Resume.
+    int GetStops() const { return mStops; }
+    int GetPauses() const { return mPauses; }
+    int GetResumes() const { return mResumes; }
     const void* GetBuffer() const { return mBuffer; }
     int GetBufferSize() const { return mBufferSize; }
 
@@ -74,6 +78,7 @@ private:
     int mBufferSize = 0;         // overhead + the requested size
     int mHandle = -1;            // -1: no stream
     int mVolume = 0;
+    int mStops = 0, mPauses = 0, mResumes = 0;
 };
 
 class UqXS_StreamManager;

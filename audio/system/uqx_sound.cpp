@@ -1,6 +1,8 @@
 // The audio system's start-up, its phases, its frame and its lookups.
 #include "audio/system/uqx_sound.h"
 
+#include "audio/system/csis_bindings.h"
+
 #include "data/dal_manager.h"
 #include "foundation/base/setting_registry.h"
 #include "foundation/files/bfile.h"
@@ -8,6 +10,7 @@
 #include "foundation/memory/heap.h"
 #include "foundation/math/bmath.h"
 #include "platform/os_report.h"
+#include "platform/sc_sound.h"
 #include "sim/iface/build_region.h"
 #include "sim/sim/sim_system.h"
 #include "sndlib/system/snd_system.h"
@@ -31,6 +34,8 @@ static SettingRegistration sSoundSettings[] = {
     {"IsSpeechEnabled", IsSpeechEnabled, 0, 1},
     {"IsNISAudioEnabled", IsNISAudioEnabled, 0, 1},
     {"SkipFELanguage", SkipFELanguage, 0, 31},
+    // The console's sound-output setting: 0 mono, 1 stereo.
+    {"SCSoundMode", SCSoundMode, 0, 1},
 };
 
 UqXSound* g_pUqXSound = nullptr;
@@ -232,7 +237,9 @@ void UqXSound::LoadInGameSoundBanks(SoundLoadCallback callback, void* param) {
     RefreshLocalAttr();
     Call(Speech::gManagerEntries.mInit, mSplitScreen ? 3 : 1);
     if (gAEMSMgr) {
-        gAEMSMgr->LoadCommonIngameFiles();
+        // The phase waits for the engines' sample bank alone; the common
+        // files follow it (PhaseLoaded), so a race starts when it did.
+        gAEMSMgr->LoadInGameSampleBank();
     }
     StoreLoadCallback(2, callback, param);
     mPhase = Phase::kInGameLoading;
@@ -328,6 +335,7 @@ void UqXSound::PhaseLoaded(void* self) {
     if (s.mLoadKind == 2) ++s.mInGameCallbacks, sInGameLoaded = true;
     const SoundLoadCallback callback = s.mLoadCallback;
     s.mLoadCallback = nullptr;
+    if (s.mLoadKind == 2 && gAEMSMgr) gAEMSMgr->LoadCommonIngameFiles();
     if (callback) callback(s.mLoadParam);
 }
 
@@ -353,7 +361,7 @@ void UqXSound::UnloadListedAssets() {
     if (!gAEMSMgr) return;
     gAEMSMgr->SetLoadCallback(nullptr, nullptr);
     // A read in flight is listed too; unloading lets it go.
-    while (gAEMSMgr->GetNumListedAssets() > 0) gAEMSMgr->UnloadSndData(0);
+    gAEMSMgr->UnloadAll();
     gAEMSMgr->DestroySlots();
     gAEMSMgr->ResetBankLoadParams();
 }
@@ -675,8 +683,9 @@ void UqXSoundResetForTests() {
     gAudioMemoryManager.ResetForTests();
     gpUqXS_StrmMgr = nullptr;
     g_pNISRevMgr = nullptr;
-    if (gAEMSMgr) *gAEMSMgr = UqXAemsManager();
+    if (gAEMSMgr) gAEMSMgr->ResetForTests();
     gAEMSMgr = nullptr;
+    Csis::ResetHandlesForTests();
     sFrontEndLoaded = sInGameLoaded = false;
     ClearSoundControlStates();
     UqXSND8Wrapper::ResetForTests();

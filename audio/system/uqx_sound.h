@@ -206,15 +206,30 @@ bool AreAemsFrontEndLoaded();
 bool AreAemsInGameLoaded();
 int GetInGameSoundBankHandle(); // -1 when not registered
 
-// Pausing sound: nothing pauses yet. Sound control states switch one state
-// (0..31) on or off; the label is for reports.
+// The sound control states (0..23): each on state silences its row of sound
+// groups; bits 0 to 2 of the groups pause stream channels, bits 0 to 14 feed
+// the mixer. States are not counted: on twice and off once leaves one off.
+constexpr int kSndCtlStates = 24;
+using eSNDCTLSTATE = int;
+extern u32 g_ActiveCtlStates;     // bit n: control state n on
+extern u32 g_PrevActiveCtlStates; // before the last change
+extern u32 g_ActiveSFXStates;     // the sound-group mask
+extern u32 g_PrevActiveSFXStates;
+extern u8 RUN_SOUND_STATE;        // 0: SetSoundControlState does nothing
+extern const u32 g_CtlStateActions[kSndCtlStates];
+// Accepted from every caller; pausing goes through the control states.
 void SoundPause(bool pause, int reason);
-void SetSoundControlState(bool on, int state, const char* label);
+// Nothing without the audio system or with sound off; states outside 0..23
+// are ignored. The label is for reports.
+void SetSoundControlState(bool on, eSNDCTLSTATE state, const char* label);
 bool IsSoundControlStateOn(int state);
 void ClearSoundControlStates(); // every state and sound-group mask, current and previous
-// While any pausing control state is on, the audio frame runs with a step of
-// 0; no state pauses yet.
+// While any of control states 0, 1, 3, 4, 5, 11, 14, 16 or 17 is on, the
+// audio frame gives the state managers a step of 0.
 bool g_UqXIsPaused();
+// A front-end package built (true) or torn down: the demo splash tells the
+// music object on "DemoSplash".
+void FESoundControl(bool on, const char* packageName);
 
 // The game-audio cameras: which camera action (its name's key) each player
 // view (1 or 2) switched to last; 0 before any. Other views are ignored.

@@ -269,11 +269,12 @@ TEST_F(AudioSystem, AnInGameLoadUnloadedBeforeItsBankIsInIsNeverCalledBack) {
     Sound().Update(0.02f);
     EXPECT_EQ(sCalls, 0);
     EXPECT_EQ(gAEMSMgr->GetNumListedAssets(), 0) << "its memory went back";
-    // The next load of the region is called back as usual.
+    // The next load of the region is called back as usual, in an audio frame.
     LoadAemsInGame(&Count, nullptr);
     for (int i = 0; i < 3000 && sCalls == 0; ++i) {
         bServiceFileSystem();
         ServiceQueuedFiles();
+        Sound().Update(0.02f);
         THREAD_yield(1);
     }
     EXPECT_EQ(sCalls, 1);
@@ -361,7 +362,7 @@ protected:
         AudioSystem::SetUp();
         AttribTest::DestroyDatabase();
         kltools::VaultWriter w("db");
-        w.AddDatabase(kltools::kAudioSystemClassCount, {{"Attrib::RefSpec", 12}});
+        w.AddDatabase(kltools::kAudioSystemClassCount, {{"Attrib::RefSpec", 12}, {"Attrib::StringKey", 8}});
         kltools::AddSampleAudioSystem(w);
         mPack = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({w.Build()}), "db");
         ASSERT_NE(mPack->mVault, nullptr) << Attrib::GetVaultLoadFault();

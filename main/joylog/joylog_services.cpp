@@ -18,6 +18,7 @@
 #include "main/real_time.h"
 #include "platform/host_disc.h"
 #include "platform/os_report.h"
+#include "platform/sc_sound.h"
 #include "save/save_startup.h"
 #include "script/runtime/lua_runtime.h"
 #include "sim/iface/camera.h"
@@ -185,6 +186,7 @@ void JoylogConfigItems() {
     ConfigInt("IsAudioStreamingEnabled", IsAudioStreamingEnabled);
     ConfigInt("IsSpeechEnabled", IsSpeechEnabled);
     ConfigInt("IsNISAudioEnabled", IsNISAudioEnabled);
+    ConfigInt("SCSoundMode", SCSoundMode); // mono or stereo: what the sound output is
     ConfigInt("SkipMovies", SkipMovies);
     ConfigInt("IsMemcardEnabled", IsMemcardEnabled);
     ConfigInt("SkipMovies", SkipMovies);

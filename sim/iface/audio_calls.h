@@ -16,6 +16,10 @@ struct AudioCalls {
     // SetNewSndCamAction: the camera action (its name's key) a player view
     // (EVIEW_ID) switched to.
     void (*mSetNewSndCamAction)(u32 action, int view) = nullptr;
+    // UqXSound::SetAudioModeFromMemoryCard: the audio mode (0 mono, 1
+    // stereo) the saved-settings loader is to store for the mode it read;
+    // the console's own setting wins. Empty (or without sound): keep it.
+    int (*mSetAudioModeFromMemoryCard)(int mode) = nullptr;
 };
 
 // Constant-initialised, so installers may write it from static constructors.

@@ -1,8 +1,12 @@
 #include "tools/attrib/audiosystem_writer.h"
 
 #include "audio/system/audiosystem_format.h"
+#include "tools/attrib/vehicle_writer.h"
 
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <utility>
 
 namespace kltools {
 
@@ -18,11 +22,30 @@ void AppendRef(std::vector<uint8_t>& out, uint32_t classKey, uint32_t collection
 
 void AddSampleAudioSystem(VaultWriter& v) {
     using namespace AudioSystemKeys;
+    AddSampleAudioSystem(v, std::vector<std::string>(std::begin(kSampleEventSystems), std::end(kSampleEventSystems)));
+}
+
+void AddSampleAudioSystem(VaultWriter& v, const std::vector<std::string>& eventSystems) {
+    using namespace AudioSystemKeys;
     const uint32_t refType = stringhash32("Attrib::RefSpec");
+    const uint32_t stringKeyType = stringhash32("Attrib::StringKey");
+    // The sound-data file names: arrays of string keys.
+    const std::pair<uint32_t, std::vector<std::string>> names[] = {
+        {kEvtSys, eventSystems},
+        {kCommonBanks, {std::begin(kSampleCommonBanks), std::end(kSampleCommonBanks)}},
+        {kAEMSMiscBanks, {std::begin(kSampleMiscBanks), std::end(kSampleMiscBanks)}},
+        {kIGGlobalBank, {kSampleIGGlobalBank}},
+        {kAEMSStitchBanks, {std::begin(kSampleStitchBanks), std::end(kSampleStitchBanks)}},
+        {kIGGlobalBank2, {kSampleIGGlobalBank2}},
+        {kSkidBank, {kSampleSkidBank}},
+        {kWSDataFile, {kSampleWSDataFile}},
+    };
     AttribClassSpec c;
     c.mKey = kClass;
     c.mCollectionSlots = 16;
     c.mDefinitions.push_back(DefinitionOf(kLanguageSettings, refType, 0, 12, Attrib::kDefArray, kLanguageIndices));
+    for (const auto& [key, texts] : names)
+        c.mDefinitions.push_back(DefinitionOf(key, stringKeyType, 0, 8, Attrib::kDefArray, uint16_t(texts.size())));
     v.AddClass(c);
 
     // What a missing reference falls back to.
@@ -45,6 +68,7 @@ void AddSampleAudioSystem(VaultWriter& v) {
     main.mClass = kClass;
     main.mParent = fallback.mKey;
     main.mEntries.push_back(AttribEntrySpec::ArrayOf(kLanguageSettings, refType, 12, kLanguageIndices, refs));
+    for (const auto& [key, texts] : names) main.mEntries.push_back(StringKeyArray(key, texts));
     v.AddCollection(main);
 }
 

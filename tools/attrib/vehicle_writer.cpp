@@ -40,6 +40,8 @@ AttribEntrySpec StringKeyEntry(uint32_t key, const std::string& text) {
     return e;
 }
 
+} // namespace
+
 AttribEntrySpec StringKeyArray(uint32_t key, const std::vector<std::string>& texts) {
     constexpr uint32_t kHeader = 8, kSize = sizeof(Attrib::StringKey);
     ByteWriter w;
@@ -51,6 +53,8 @@ AttribEntrySpec StringKeyArray(uint32_t key, const std::vector<std::string>& tex
     for (size_t i = 0; i < texts.size(); ++i) e.mPointers.push_back({kHeader + uint32_t(i) * kSize + 4, AppendText(e, texts[i])});
     return e;
 }
+
+namespace {
 
 AttribEntrySpec FloatArray(uint32_t key, const std::vector<float>& values) {
     return AttribEntrySpec::ArrayOf(key, stringhash32("float"), 4, uint16_t(values.size()), FloatBytes(values));

@@ -141,4 +141,7 @@ inline constexpr const char kSampleTrafficCarName[] = "sampletraffic";
 VehicleSpec SampleTrafficVehicleSpec();
 PVehicleSpec SampleTrafficPVehicleSpec();
 
+// An array of Attrib::StringKey: each element's hash, its text behind the array.
+AttribEntrySpec StringKeyArray(uint32_t key, const std::vector<std::string>& texts);
+
 } // namespace kltools

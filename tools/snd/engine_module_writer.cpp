@@ -30,24 +30,13 @@ struct PitchTable {
     s32 mEntries[kEntries];
 };
 
-struct Samples {
-    s32 mCount;
-    AEMSSAMPLE mEntry;
-};
-
-template <class T>
-std::vector<uint8_t> Bytes(const T& t) {
-    std::vector<uint8_t> v(sizeof t);
-    std::memcpy(v.data(), &t, sizeof t);
-    return v;
-}
 } // namespace
 
 std::vector<uint8_t> BuildEngineModuleBank() {
     PitchTable table{};
     table.mHead = {4, 0, uint16_t(kEntries), 0, kEngineModuleMaxRpm, 0.001f};
     for (int i = 0; i < kEntries; ++i) table.mEntries[i] = (4096 * i * 1000 + 1500) / 3000;
-    Samples samples{1, {0, {}, kPlayerBank}};
+    OneSampleTable samples{1, {0, {}, kPlayerBank}};
 
     EngineInstance t{};
     t.mPitch.mLastInput = -1; // the first rpm is always looked up
@@ -61,7 +50,7 @@ std::vector<uint8_t> BuildEngineModuleBank() {
     ModuleClassSpec c;
     c.mClass = {kEngineModuleClassName, uint16_t(kEngineModuleSystem), kEngineModuleClass};
     c.mMaxInstances = 4;
-    c.mTemplate = Bytes(t);
+    c.mTemplate = RecordBytes(t);
     constexpr auto at = [](size_t off) { return uint16_t(off); };
     constexpr uint16_t out = at(offsetof(EngineInstance, mOutputs));
     c.mGraph = WriteModuleGraph(
@@ -83,7 +72,7 @@ std::vector<uint8_t> BuildEngineModuleBank() {
 
     ModuleBankSpec desc;
     desc.mClasses = {c};
-    desc.mBlobs = {Bytes(table), Bytes(samples)};
+    desc.mBlobs = {RecordBytes(table), RecordBytes(samples)};
     desc.mPatchBank = BuildSampleSoundBank();
     return WriteModuleBank(desc);
 }

@@ -8,6 +8,7 @@
 #include "sndlib/csis/csis_format.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,20 @@ struct ModuleBankSpec {
 };
 
 std::vector<uint8_t> WriteModuleBank(const ModuleBankSpec& desc);
+
+// A record's bytes, for templates and blobs.
+template <class T>
+std::vector<uint8_t> RecordBytes(const T& t) {
+    std::vector<uint8_t> v(sizeof t);
+    std::memcpy(v.data(), &t, sizeof t);
+    return v;
+}
+
+// A player's sample table of one entry.
+struct OneSampleTable {
+    s32 mCount;
+    AemsDef::AEMSSAMPLE mEntry;
+};
 
 // A graph image from its nodes and wires (the header's instance size given).
 std::vector<uint8_t> WriteModuleGraph(uint32_t instanceSize, const std::vector<AemsDef::AemsNode>& nodes,

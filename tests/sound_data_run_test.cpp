@@ -1,0 +1,54 @@
+// The sample disc's sound data through kerbline's own queue: the event
+// systems once at start-up, the front end's batch, the race's sample bank
+// and then its common files once each, in the order the audio settings list
+// them, each phase's callback once.
+#include "tests/heard_race.h"
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The "sound data:" lines of a run.
+std::vector<std::string> SoundDataLines(const std::string& name, const std::string& args) {
+    const std::string dir = std::string(KL_WORK_DIR) + "/sound_data_run";
+    std::filesystem::create_directories(dir);
+    const std::string log = dir + "/" + name + ".log";
+    const std::string cmd = std::string(KL_KERBLINE) + " --no-display --save " + dir + "/save_" + name +
+                            " --frames 120 --trace-audio " + args + " > " + log + " 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::istringstream in(heard::Slurp(log));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("sound data: ", 0) == 0) lines.push_back(line.substr(12));
+    return lines;
+}
+
+const std::vector<std::string> kEventSystems = {
+    "read sound\\evt_sys\\MAIN_AEMS.csi", "read sound\\evt_sys\\ENGINES_AEMS2.csi", "read sound\\evt_sys\\AEMS_AUDIO_CG.csi",
+    "read sound\\evt_sys\\ENVIRO_AEMS.csi", "read sound\\evt_sys\\FE_AEMS.csi",    "read sound\\evt_sys\\BLOWER.csi",
+    "read sound\\evt_sys\\DAMAGE.csi",      "read sound\\evt_sys\\STITCH.csi",     "read sound\\evt_sys\\TURBO.csi"};
+
+TEST(SoundDataRun, TheFrontEndAndTheRaceLoadTheirSoundDataOnceInOrder) {
+    std::vector<std::string> expected = kEventSystems;
+    expected.push_back("batch of 0 files in");
+    EXPECT_EQ(SoundDataLines("front_end", ""), expected);
+
+    // The race waits for the engines' sample bank; the common files follow.
+    expected = kEventSystems;
+    expected.push_back("read sound\\INGAME.BNK");
+    expected.push_back("batch of 1 files in");
+    for (const char* file : {"sound\\Global\\MAIN_AEMS.abk", "sound\\IG_Global\\FE_AEMS.abk",
+                             "sound\\IG_Global\\ENVIRO_AEMS.abk", "sound\\IG_Global\\AEMS_AUDIO_CG.abk",
+                             "sound\\IG_Global\\ENGINES_AEMS2.abk", "sound\\IG_Global\\STITCH.abk",
+                             "sound\\Damage\\FX_SCRAPE.abk", "sound\\IG_Global\\INDUCTION.abk", "sound\\Skids\\FX_SKID.abk",
+                             "sound\\WSData\\WSDATA.bin"})
+        expected.push_back(std::string("read ") + file);
+    EXPECT_EQ(SoundDataLines("race", "--skip-fe"), expected);
+}
+
+} // namespace

@@ -1,0 +1,227 @@
+// The sample disc's game-audio sound data: event systems and common banks.
+#include "tools/snd/game_audio_writer.h"
+
+#include "audio/system/audiosystem_format.h"
+#include "audio/system/csis_class_table.h"
+#include "tools/common/byte_writer.h"
+#include "tools/snd/csis_system_writer.h"
+#include "tools/snd/module_bank_writer.h"
+#include "tools/snd/sound_bank_writer.h"
+#include "tools/snd/wsd_map_writer.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <iterator>
+
+namespace kltools {
+
+namespace {
+using namespace AemsDef;
+
+// The system id of each event system, in the settings' order.
+constexpr uint16_t kSystemIds[AudioSystemKeys::kEventSystems] = {0x3095, 0x3AF4, 0x574F, 0x593D, 0x4284,
+                                                                 0x5DBD, 0x0EBC, 0x344F, 0x5EF2};
+
+// Which file implements which class, and with which family's tone.
+struct Implementation {
+    const char* mClass;
+    const char* mFile;
+    SoundFamily mFamily;
+    bool mOneShot;
+};
+constexpr Implementation kImplementations[] = {
+    {"CAR", "ENGINES_AEMS2.abk", SoundFamily::kEngines, false},
+    {"CAR_SWTN", "ENGINES_AEMS2.abk", SoundFamily::kEngines, false},
+    {"CAR_WHINE", "ENGINES_AEMS2.abk", SoundFamily::kEngines, false},
+    {"CAR_TRANNY", "ENGINES_AEMS2.abk", SoundFamily::kEngines, false},
+    {"CAR_Sputter", "ENGINES_AEMS2.abk", SoundFamily::kEngines, true},
+    {"CAR_SputOutput", "ENGINES_AEMS2.abk", SoundFamily::kEngines, true},
+    {"FX_BOG", "ENGINES_AEMS2.abk", SoundFamily::kEngines, true},
+    {"FX_Backfire", "ENGINES_AEMS2.abk", SoundFamily::kEngines, true},
+    {"FX_SKID", "FX_SKID.abk", SoundFamily::kSkids, false},
+    {"FX_ROLL", "AEMS_AUDIO_CG.abk", SoundFamily::kRoll, false},
+    {"FX_BODY", "AEMS_AUDIO_CG.abk", SoundFamily::kImpacts, false},
+    {"FX_ROLL_TRANS", "AEMS_AUDIO_CG.abk", SoundFamily::kRoll, true},
+    {"FX_RUMBLE", "AEMS_AUDIO_CG.abk", SoundFamily::kRoll, false},
+    {"FX_ROADNOISE", "ENVIRO_AEMS.abk", SoundFamily::kRoll, false},
+    {"FX_ROADNOISE_TRANS", "ENVIRO_AEMS.abk", SoundFamily::kRoll, true},
+    {"FX_WIND", "ENVIRO_AEMS.abk", SoundFamily::kWind, false},
+    {"FX_WIND_Weather", "ENVIRO_AEMS.abk", SoundFamily::kWind, false},
+    {"PlayCommonSample", "FE_AEMS.abk", SoundFamily::kMenuBlips, true},
+    {"PlayFrontEndSample", "FE_AEMS.abk", SoundFamily::kMenuBlips, true},
+    {"FX_Wind_Tunnel", "FE_AEMS.abk", SoundFamily::kWind, false},
+    {"FX_NITROUS", "MAIN_AEMS.abk", SoundFamily::kWooshes, false},
+    {"FX_PURGE", "MAIN_AEMS.abk", SoundFamily::kWooshes, true},
+    {"FX_SHIFTING_01", "MAIN_AEMS.abk", SoundFamily::kEngines, true},
+    {"FX_Weather", "MAIN_AEMS.abk", SoundFamily::kWind, false},
+    {"FX_Camera", "MAIN_AEMS.abk", SoundFamily::kWooshes, true},
+    {"FX_UVES", "MAIN_AEMS.abk", SoundFamily::kWooshes, true},
+    {"FX_BLOWER", "INDUCTION.abk", SoundFamily::kWooshes, false},
+    {"FX_TURBO_01", "INDUCTION.abk", SoundFamily::kWooshes, false},
+    {"FX_DAMAGE", "FX_SCRAPE.abk", SoundFamily::kImpacts, false},
+    {"FX_RAD", "FX_SCRAPE.abk", SoundFamily::kImpacts, false},
+    {"FX_SCRAPE", "FX_SCRAPE.abk", SoundFamily::kScrapes, false},
+    {"AEMS_StichCollision", "STITCH.abk", SoundFamily::kImpacts, true},
+    {"AEMS_StichWoosh", "STITCH.abk", SoundFamily::kWooshes, true},
+};
+
+
+struct ClassRow {
+    const char* mName;
+    uint16_t mSystemId;
+    int16_t mEntryId;
+};
+constexpr ClassRow kClasses[] = {
+#define KL_CLASS_ROW(name, system, number, group) {#name, uint16_t(system), int16_t(number)},
+    KL_GAME_AUDIO_CLASSES(KL_CLASS_ROW)
+#undef KL_CLASS_ROW
+};
+
+const ClassRow* IdOf(const char* name) {
+    for (const ClassRow& c : kClasses)
+        if (std::strcmp(c.mName, name) == 0) return &c;
+    return nullptr;
+}
+
+// The instance of every sample class: destructor flag, the record, the
+// player with its four inputs, the outputs of the nodes.
+struct SampleInstance {
+    s32 mReleased;
+    s32 mRecord[kSampleModuleWords];
+    PLAYERSTATE mPlayer;
+    PLAYERINPUT mInputs[4]; // pitch, volume, azimuth, low-pass
+    s32 mOutputs[2 + kSampleModuleWords];
+};
+
+
+// A 0.1 s tone for one-shots, else a loop of whole cycles (about 0.1 s).
+SoundPatchSpec TonePatch(double hz, bool oneShot) {
+    const double kPi = 3.14159265358979323846;
+    const int cycles = std::max(1, int(std::lround(hz * 0.1)));
+    const int samples = oneShot ? 3200 : int(std::lround(cycles * 32000.0 / hz));
+    std::vector<int16_t> pcm(static_cast<size_t>(samples));
+    for (int i = 0; i < samples; ++i)
+        pcm[size_t(i)] = int16_t(std::lround(8000.0 * std::sin(2.0 * kPi * hz * i / 32000.0)));
+    SoundTimbreSpec t;
+    t.mCodec = kCodecPcm16;
+    t.mSampleCount = samples;
+    if (!oneShot) {
+        t.mLoopStart = 0;
+        t.mLoopEnd = samples - 1;
+    }
+    t.mRenderMask = 0x4;
+    t.mVolume = 64;
+    t.mSampleData = Pcm16Bytes(pcm);
+    return SoundPatchSpec{{t}};
+}
+
+ModuleClassSpec SampleClass(const Implementation& impl, int patch) {
+    const ClassRow* id = IdOf(impl.mClass);
+    const bool menu = std::strcmp(impl.mClass, "PlayCommonSample") == 0 || std::strcmp(impl.mClass, "PlayFrontEndSample") == 0;
+    // Record words that drive the player's inputs.
+    const int pitchWord = menu ? 2 : 0, volumeWord = 1, azimuthWord = menu ? 3 : 2, lowPassWord = menu ? -1 : 3;
+
+    SampleInstance t{};
+    t.mRecord[pitchWord] = 4096;
+    t.mRecord[volumeWord] = 0x7FFF;
+    if (lowPassWord >= 0) t.mRecord[lowPassWord] = 25000;
+    t.mPlayer.mVoice = -1;
+    t.mPlayer.mKind = kPlayerNone;
+    t.mPlayer.mInputCount = 4;
+    t.mPlayer.mStateInput = 1;
+    t.mInputs[0] = {kInPitch, {}, 4096, 4096};
+    t.mInputs[1] = {kInVolume, {}, 0x7FFF, 0x7FFF};
+    t.mInputs[2] = {kInAzimuth, {}, 0, 0};
+    t.mInputs[3] = {kInLowPass, {}, 25000, 25000};
+
+    constexpr auto at = [](size_t off) { return uint16_t(off); };
+    const uint16_t out = at(offsetof(SampleInstance, mOutputs));
+    std::vector<AemsNode> nodes = {{kFnClassDestructor, 0, 4, out, 0, 0}};
+    std::vector<AemsWire> wires;
+    // Class-data nodes 1.. for each driven word, then the player.
+    // Player input k is driven by record word driven[k]; the class-data
+    // nodes' records must come in ascending order, so they go by word.
+    const int driven[4] = {pitchWord, volumeWord, azimuthWord, lowPassWord};
+    std::vector<AemsWire> playerWires;
+    for (int word = 0; word < kSampleModuleWords; ++word) {
+        int k = 0;
+        while (k < 4 && driven[k] != word) ++k;
+        if (k == 4) continue;
+        const uint16_t node = uint16_t(nodes.size());
+        nodes.push_back({kFnClassData, at(offsetof(SampleInstance, mRecord) + 4 * size_t(driven[k])), 4,
+                         uint16_t(out + 4 * node), 0, 0});
+        playerWires.push_back({node, at(sizeof(PLAYERSTATE) + size_t(k) * sizeof(PLAYERINPUT) + offsetof(PLAYERINPUT, mValue))});
+    }
+    nodes.push_back({kFnPlayer, at(offsetof(SampleInstance, mPlayer)), sizeof(PLAYERSTATE) + 4 * sizeof(PLAYERINPUT), out,
+                     0, uint16_t(playerWires.size())});
+    wires = playerWires;
+
+    ModuleClassSpec c;
+    c.mClass = {impl.mClass, uint16_t(id->mSystemId), id->mEntryId};
+    c.mMaxInstances = 8;
+    t.mPlayer.mSampleIndex = 0;
+    c.mTemplate = RecordBytes(t);
+    c.mGraph = WriteModuleGraph(sizeof(SampleInstance), nodes, wires);
+    c.mPointers = {{offsetof(SampleInstance, mPlayer) + offsetof(PLAYERSTATE, mBank), ModulePointerSpec::kBankItself},
+                   {offsetof(SampleInstance, mPlayer) + offsetof(PLAYERSTATE, mSamples), uint32_t(patch)}};
+    c.mHasDestructor = true;
+    c.mDestructorFlag = 0;
+    c.mMemberDataWords = menu ? 5 : 4;
+    c.mMemberData = offsetof(SampleInstance, mRecord);
+    return c;
+}
+
+static_assert(std::size(kImplementations) == std::size(kClasses), "every class has its sample module");
+
+} // namespace
+
+std::vector<std::string> GameAudioEventSystemNames() {
+    return std::vector<std::string>(std::begin(AudioSystemKeys::kSampleEventSystems), std::end(AudioSystemKeys::kSampleEventSystems));
+}
+
+std::vector<uint8_t> BuildGameAudioEventSystem(int index) {
+    if (index < 0 || index >= AudioSystemKeys::kEventSystems) return {};
+    CsisSystemSpec spec;
+    spec.mSystemId = int16_t(kSystemIds[index]);
+    for (const ClassRow& c : kClasses)
+        if (c.mSystemId == kSystemIds[index]) spec.mClasses.push_back({c.mName, c.mEntryId, 0});
+    return WriteCsisSystem(spec);
+}
+
+std::vector<uint8_t> BuildGameAudioBank(const std::string& fileName) {
+    ModuleBankSpec desc;
+    std::vector<SoundPatchSpec> patches;
+    for (const Implementation& impl : kImplementations) {
+        if (fileName != impl.mFile) continue;
+        const int patch = int(patches.size());
+        patches.push_back(TonePatch(kFamilyToneHz[int(impl.mFamily)], impl.mOneShot));
+        OneSampleTable samples{1, {uint16_t(patch), {}, kPlayerBank}};
+        desc.mBlobs.push_back(RecordBytes(samples));
+        desc.mClasses.push_back(SampleClass(impl, int(desc.mBlobs.size()) - 1));
+    }
+    if (desc.mClasses.empty()) return {};
+    desc.mPatchBank = WriteSoundBank(patches);
+    return WriteModuleBank(desc);
+}
+
+bool WriteGameAudioSoundData(const std::filesystem::path& root) {
+    const std::filesystem::path sound = root / "SOUND"; // one folder whatever the case asked
+    bool ok = true;
+    using namespace AudioSystemKeys;
+    for (int i = 0; i < kEventSystems; ++i)
+        ok = ok && WriteFileBytes((sound / "evt_sys" / kSampleEventSystems[i]).string(), BuildGameAudioEventSystem(i));
+    const struct {
+        const char* mFolder;
+        std::string mName;
+    } banks[] = {{"Global", kSampleCommonBanks[1]},  {"IG_Global", kSampleMiscBanks[0]}, {"IG_Global", kSampleMiscBanks[1]},
+                 {"IG_Global", kSampleMiscBanks[2]}, {"IG_Global", kSampleIGGlobalBank}, {"IG_Global", kSampleStitchBanks[0]},
+                 {"Damage", "FX_SCRAPE.abk"},        {"IG_Global", kSampleIGGlobalBank2}, {"Skids", kSampleSkidBank}};
+    for (const auto& b : banks) ok = ok && WriteFileBytes((sound / b.mFolder / b.mName).string(), BuildGameAudioBank(b.mName));
+    // The interactive music's data file, read whole and kept as raw data.
+    WsdMap map;
+    ok = ok && WriteFileBytes((sound / "WSData" / kSampleWSDataFile).string(), WriteWsdMap(map));
+    return ok;
+}
+
+} // namespace kltools

@@ -1,0 +1,46 @@
+// The sample disc's game-audio sound data: the nine event-system files (the
+// Csis system blocks that offer every module class of game audio) and the
+// common module banks, each class a block graph whose parameters drive a
+// bank player's pitch, volume, azimuth and low-pass, playing a tone of its
+// sound family's own frequency. Formats: sndlib/csis and sndlib/aems.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kltools {
+
+// Each sound family's tone, listed once, so a WAV probe tells them apart.
+enum class SoundFamily : int { kMenuBlips, kEngines, kSkids, kRoll, kImpacts, kScrapes, kWooshes, kSpeech, kMusic, kWind, kCount };
+constexpr double kFamilyToneHz[int(SoundFamily::kCount)] = {
+    1760.0, // menu blips
+    100.0,  // engines (the firing tone of the sample engine bank)
+    2500.0, // skids
+    300.0,  // roll: surface 0; surface n is kRollSurfaceHz[n]
+    150.0,  // impacts
+    3200.0, // scrapes
+    600.0,  // wooshes
+    440.0,  // speech
+    523.0,  // music
+    800.0,  // wind
+};
+constexpr int kRollSurfaces = 9;
+constexpr double kRollSurfaceHz[kRollSurfaces] = {300.0, 330.0, 360.0, 390.0, 420.0, 450.0, 480.0, 510.0, 540.0};
+
+// The event systems in the order the audio settings list them.
+std::vector<std::string> GameAudioEventSystemNames();
+std::vector<uint8_t> BuildGameAudioEventSystem(int index);
+
+// The module bank of one file of the common list (its name as listed), empty for none.
+std::vector<uint8_t> BuildGameAudioBank(const std::string& fileName);
+// The class record the sample modules read: the two menu one-shots take
+// their own five words (Id, Volume, Pitch, Azimuth, Destroy); every other
+// class reads its first four words as pitch (4.12), volume (0..32767),
+// azimuth and low-pass cutoff.
+constexpr int kSampleModuleWords = 5;
+
+// Writes every file above under root (the disc's "sound" folder made).
+bool WriteGameAudioSoundData(const std::filesystem::path& root);
+
+} // namespace kltools
