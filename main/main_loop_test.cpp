@@ -574,7 +574,7 @@ TEST_F(FrameTest, AReplaySetsTheRecordedSettingsAndNoOthers) {
     WriteJoylogFileHeader();
     Joylog::StopCapturing();
     // The build string, the disc (its fingerprint and, no root being set here, an
-    // empty path), 23 settings and the checksum.
+    // empty path), 24 settings and the checksum.
     EXPECT_EQ(PlatformHostIOSize("cap.jlg"), 2 + 6 * 5 + 5 + 2 + kJoylogConfigItems * 5 + kJoylogTrailerSize);
 
     SkipFENumLaps = 2;

@@ -15,6 +15,7 @@
 #include "sndlib/bank/snd_bank.h"
 #include "sndlib/system/snd_system.h"
 #include "sndlib/csis/csis.h"
+#include "sndlib/music/path.h"
 
 #include <cstdio>
 #include <cstring>
@@ -223,6 +224,15 @@ void UqXAemsManager::SubscribeEventSys() {
     if (!Csis::System::CheckBlock(mEvtSys[index], u32(mEvtSysSizes[index]), &fault)) {
         OSReport("sound data: %s @0x%X: %s; the event system is left out\n", mEvtSysNames[index], unsigned(fault.mOffset),
                  fault.mText);
+        gAudioMemoryManager.FreeMemory(mEvtSys[index]);
+        mEvtSys[index] = nullptr;
+        return;
+    }
+    // A block that declares nothing (a zero-filled file reads as one) would
+    // subscribe silently and leave every class of its system unbound.
+    if (Csis::System::IsEmptyBlock(mEvtSys[index])) {
+        OSReport("sound data: %s: the event system declares no functions, classes or globals; it is left out\n",
+                 mEvtSysNames[index]);
         gAudioMemoryManager.FreeMemory(mEvtSys[index]);
         mEvtSys[index] = nullptr;
         return;
@@ -462,6 +472,14 @@ void UqXAemsManager::DataLoadCB(void* self, int status, void*) {
         OSReport("sound data: %s: the read failed; it is left without sound\n", m.mPath);
     } else if (e.mAsset.mDataType <= 2 || e.mAsset.mDataType == eSNDDATATYPE_SAMPLEBANK) {
         m.AddAemsBank(e);
+    } else if (e.mAsset.mPath == eSNDPATH_WSDATA) {
+        // Kept raw for the music flow, which reads it later: a damaged map is
+        // reported now, while the file it came from is known.
+        DataFault fault;
+        const void* image = e.mSlot ? static_cast<const void*>(e.mSlot->mBuffer) : e.mData;
+        if (!PATH_checkmapfile(image, u32(e.mSize), &fault))
+            OSReport("sound data: %s @0x%X: %s; the music map is not usable\n", m.mPath, unsigned(fault.mOffset),
+                     fault.mText);
     }
     e.mLoaded = true;
     // Noticed at once, as the audio frame would: waiting for the next frame

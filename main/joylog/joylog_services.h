@@ -17,13 +17,13 @@ void WriteJoylogFileHeader();
 // The recorded development settings, in the header's order. A replay sets
 // these and nothing else.
 void JoylogConfigItems();
-constexpr int kJoylogConfigItems = 23;
+constexpr int kJoylogConfigItems = 24;
 // The settings the header records, by name (SkipMovies twice in the items, once here).
 inline constexpr const char* kJoylogHeaderSettings[] = {
     "SkipFE", "SkipFETrackNumber", "AIControlPlayerCar", "SkipFENumPlayerCars", "SkipFENumAICars", "SkipFENumLaps",
     "SkipFEPracticeMode", "SkipFERaceType", "SkipFEMaxCops", "SkipFEHelicopter", "SkipFETrafficDensity",
     "SkipFETrafficOncoming", "SkipFEDifficulty", "SkipFEBootFlow", "IsSoundEnabled", "IsAudioStreamingEnabled",
-    "IsSpeechEnabled", "IsNISAudioEnabled", "SkipMovies", "IsMemcardEnabled", "UnlockAllThings",
+    "IsSpeechEnabled", "IsNISAudioEnabled", "SCSoundMode", "SkipMovies", "IsMemcardEnabled", "UnlockAllThings",
     "EmergencySaveMemory"};
 
 // Start-up: the base library's random seed (recorded), from the replay, else

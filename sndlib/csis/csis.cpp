@@ -522,6 +522,11 @@ bool System::CheckBlock(const void* block, u32 size, DataFault* fault) {
     return true;
 }
 
+bool System::IsEmptyBlock(const void* block) {
+    const auto* b = static_cast<const CsisSystemBlock*>(block);
+    return Count(b->mFunctionCount) == 0 && Count(b->mClassCount) == 0 && Count(b->mGlobalCount) == 0;
+}
+
 void System::ResetForTests() {
     DropAdaptors();
     gpCoreAllocator = nullptr;

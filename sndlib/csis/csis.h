@@ -137,6 +137,8 @@ void Unsubscribe(void* block); // a block that is not registered changes nothing
 // Whether `size` bytes at `block` make a system block that Subscribe can use:
 // every table and name inside the block. The fault gives the offset.
 bool CheckBlock(const void* block, u32 size, DataFault* fault);
+// Whether a checked block declares no function, class or global at all.
+bool IsEmptyBlock(const void* block);
 // Tests only: back to the state at load (systems forgotten, allocators dropped).
 void ResetForTests();
 } // namespace System

@@ -141,6 +141,9 @@ void PATH_callbacks(PATHSONGPROGRESSFN songProgress, PATHEVENTRELEASEFN eventRel
 // Adds a map of size bytes (used in place, not owned; its named values change
 // in place). The project number, -1 when refused (fault, when given, says why,
 // naming file), -18 without the lock.
+// Whether size bytes at map make a map PATH_addmapfile takes, as far as the
+// map alone tells (no lock, nothing registered); fault says where not.
+bool PATH_checkmapfile(const void* map, u32 size, DataFault* fault);
 int PATH_addmapfile(void* map, u32 size, const char* file = "map", DataFault* fault = nullptr);
 int PATH_destroy(u32 selector);
 int PATH_setnamedvalue(u32 selector, const char* name, s32 value);

@@ -182,6 +182,13 @@ void PATHI_writenamed(WAYSCORESTATE* p, int index, s32 value) {
     if (u8* v = PATHI_namedvalue(p, index)) SetBe32(v, u32(value));
 }
 
+bool PATH_checkmapfile(const void* map, u32 size, DataFault* fault) {
+    MapCheck check{static_cast<const u8*>(map), map ? size : 0, {}, {}};
+    if (CheckMap(check)) return true;
+    if (fault) *fault = check.mFault;
+    return false;
+}
+
 int PATH_addmapfile(void* map, u32 size, const char* file, DataFault* fault) {
     if (!gPath.mInitialised) {
         int r = PATHI_init();
