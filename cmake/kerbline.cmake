@@ -11,6 +11,16 @@ option(KL_CCACHE "Compile through ccache when it is installed" ON)
 option(KL_TEST_PCH "Precompile the GoogleTest header for the test binaries (clang)" ON)
 option(KL_LLD "Link with lld when it is installed" ON)
 option(KL_TESTS "Build and register the test binaries (OFF: the programs only)" ON)
+# Unity builds: each target's sources compile in batches of KL_UNITY_BATCH
+# files, one compiler run a batch, so the headers a folder shares are read and
+# their inline code generated once a batch, not once a file. CI's trees use it;
+# a working tree may leave it off to rebuild one file at a time. Files of one
+# batch share a translation unit: two files may not both define the same name
+# at file scope, not even in an anonymous namespace or as a static. Rename one,
+# or keep a file out of the batches with
+#   set_source_files_properties(f.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+option(KL_UNITY "Compile each target's sources in unity batches" OFF)
+set(KL_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
 if(KL_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   find_program(KL_CCACHE_PROGRAM ccache)
   if(KL_CCACHE_PROGRAM)
@@ -46,6 +56,10 @@ endif()
 
 function(kl_common_options target)
   target_compile_options(${target} PRIVATE ${KL_WARNINGS})
+  if(KL_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KL_UNITY_BATCH})
+    set_property(GLOBAL APPEND PROPERTY KL_UNITY_TARGETS ${target})
+  endif()
   # Runs must replay exactly: no fused multiply-add contraction, no fast-math.
   target_compile_options(${target} PRIVATE -ffp-contract=off -fno-fast-math)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -118,8 +132,30 @@ function(kl_collect_link_closure lib out_var)
   endforeach()
 endfunction()
 
+# The files cmake/unity_apart.txt names (paths from the source root) compile
+# on their own: each defines a name at file scope that another file of its
+# target defines too, or changes name lookup for the files after it.
+function(kl_unity_apart)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/unity_apart.txt apart REGEX "^[^#]")
+  list(TRANSFORM apart PREPEND ${PROJECT_SOURCE_DIR}/)
+  get_property(targets GLOBAL PROPERTY KL_UNITY_TARGETS)
+  foreach(target ${targets})
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(dir ${target} SOURCE_DIR)
+    foreach(src ${sources})
+      cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE path)
+      if(path IN_LIST apart)
+        set_source_files_properties(${path} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
 # Call once, after every subsystem folder has been added.
 function(kl_finalize_links)
+  if(KL_UNITY)
+    kl_unity_apart()
+  endif()
   get_property(executables GLOBAL PROPERTY KL_EXECUTABLES)
   list(REMOVE_DUPLICATES executables)
   foreach(exe ${executables})
