@@ -137,6 +137,7 @@ endfunction()
 # target defines too, or changes name lookup for the files after it.
 function(kl_unity_apart)
   file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/unity_apart.txt apart REGEX "^[^#]")
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/unity_apart.txt)
   list(TRANSFORM apart PREPEND ${PROJECT_SOURCE_DIR}/)
   get_property(targets GLOBAL PROPERTY KL_UNITY_TARGETS)
   foreach(target ${targets})
@@ -223,6 +224,16 @@ function(kl_add_tests name)
   kl_link_whole(${name}_test PRIVATE ${A_DEPS})
 endfunction()
 
+# A test file's own code is set-up and assertions calling into the libraries,
+# which keep -O1 under the sanitizers: the test binaries' sources compile at -O0
+# there. Optimising the instrumented assertion macros took over half of the
+# sanitizer build's compile time, for code that runs once a test.
+function(kl_test_code_options target)
+  if(KL_SANITIZE)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  endif()
+endfunction()
+
 # kl_test_binary(bin sources...): the part every GoogleTest binary shares.
 # With KL_TESTS off (a tree for the programs only) the binary is still defined,
 # so folders may add to it, but left out of 'all' and out of ctest.
@@ -233,6 +244,7 @@ function(kl_test_binary test_bin)
   endif()
   add_executable(${test_bin} ${exclude} ${ARGN})
   kl_executable_options(${test_bin})
+  kl_test_code_options(${test_bin})
   target_link_libraries(${test_bin} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${test_bin} PRIVATE KL_SAMPLE_DISC="${KL_SAMPLE_DISC}"
     KL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KL_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
@@ -246,6 +258,7 @@ function(kl_test_binary test_bin)
       file(WRITE ${CMAKE_BINARY_DIR}/kl_test_pch.cpp "// The precompiled GoogleTest header is made from this file.\n")
       add_library(kl_test_pch OBJECT ${CMAKE_BINARY_DIR}/kl_test_pch.cpp)
       kl_executable_options(kl_test_pch)
+      kl_test_code_options(kl_test_pch)
       target_link_libraries(kl_test_pch PRIVATE GTest::gtest)
       target_precompile_headers(kl_test_pch PRIVATE <gtest/gtest.h>)
       # Without a timestamp in it, ccache can cache the header and its users.
