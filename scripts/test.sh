@@ -112,11 +112,12 @@ if command -v clang++ >/dev/null 2>&1; then
   sanitizer_compiler=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
     -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only)
 fi
-# The sanitizer tree compiles in unity batches (KL_UNITY, cmake/kerbline.cmake).
+# The sanitizer and Release trees compile in unity batches (KL_UNITY,
+# cmake/kerbline.cmake).
 stage "sanitizer build" build_tree "$asan_dir" -DCMAKE_BUILD_TYPE=Debug -DKL_SANITIZE=ON -DKL_BENCH=OFF -DKL_UNITY=ON \
   "${sanitizer_compiler[@]}" || exit 1
 stage "sanitizer tests" run_ctest
-stage "release build" build_tree "$release_dir" -DCMAKE_BUILD_TYPE=Release -DKL_BENCH=ON -DKL_TESTS=OFF
+stage "release build" build_tree "$release_dir" -DCMAKE_BUILD_TYPE=Release -DKL_BENCH=ON -DKL_TESTS=OFF -DKL_UNITY=ON
 if command -v clang++ >/dev/null 2>&1; then
   stage "fuzz build" build_fuzzers && stage fuzz bash scripts/run_fuzzers.sh "$fuzz_dir"
 fi
