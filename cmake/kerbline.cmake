@@ -226,8 +226,9 @@ endfunction()
 
 # A test file's own code is set-up and assertions calling into the libraries,
 # which keep -O1 under the sanitizers: the test binaries' sources compile at -O0
-# there. Optimising the instrumented assertion macros took over half of the
-# sanitizer build's compile time, for code that runs once a test.
+# there. Optimising the instrumented assertion macros took about a third of the
+# sanitizer build's compile time (a test file compiled in twice its -O0 time),
+# for code that runs once a test.
 function(kl_test_code_options target)
   if(KL_SANITIZE)
     target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
