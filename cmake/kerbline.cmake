@@ -11,6 +11,16 @@ option(KL_CCACHE "Compile through ccache when it is installed" ON)
 option(KL_TEST_PCH "Precompile the GoogleTest header for the test binaries (clang)" ON)
 option(KL_LLD "Link with lld when it is installed" ON)
 option(KL_TESTS "Build and register the test binaries (OFF: the programs only)" ON)
+# Unity builds: each target's sources compile in batches of KL_UNITY_BATCH
+# files, one compiler run a batch, so the headers a folder shares are read and
+# their inline code generated once a batch, not once a file. CI's trees use it;
+# a working tree may leave it off to rebuild one file at a time. Files of one
+# batch share a translation unit: two files may not both define the same name
+# at file scope, not even in an anonymous namespace or as a static. Rename one,
+# or keep a file out of the batches with
+#   set_source_files_properties(f.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+option(KL_UNITY "Compile each target's sources in unity batches" OFF)
+set(KL_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
 if(KL_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   find_program(KL_CCACHE_PROGRAM ccache)
   if(KL_CCACHE_PROGRAM)
@@ -46,6 +56,10 @@ endif()
 
 function(kl_common_options target)
   target_compile_options(${target} PRIVATE ${KL_WARNINGS})
+  if(KL_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KL_UNITY_BATCH})
+    set_property(GLOBAL APPEND PROPERTY KL_UNITY_TARGETS ${target})
+  endif()
   # Runs must replay exactly: no fused multiply-add contraction, no fast-math.
   target_compile_options(${target} PRIVATE -ffp-contract=off -fno-fast-math)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -118,8 +132,31 @@ function(kl_collect_link_closure lib out_var)
   endforeach()
 endfunction()
 
+# The files cmake/unity_apart.txt names (paths from the source root) compile
+# on their own: each defines a name at file scope that another file of its
+# target defines too, or changes name lookup for the files after it.
+function(kl_unity_apart)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/unity_apart.txt apart REGEX "^[^#]")
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/unity_apart.txt)
+  list(TRANSFORM apart PREPEND ${PROJECT_SOURCE_DIR}/)
+  get_property(targets GLOBAL PROPERTY KL_UNITY_TARGETS)
+  foreach(target ${targets})
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(dir ${target} SOURCE_DIR)
+    foreach(src ${sources})
+      cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE path)
+      if(path IN_LIST apart)
+        set_source_files_properties(${path} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
 # Call once, after every subsystem folder has been added.
 function(kl_finalize_links)
+  if(KL_UNITY)
+    kl_unity_apart()
+  endif()
   get_property(executables GLOBAL PROPERTY KL_EXECUTABLES)
   list(REMOVE_DUPLICATES executables)
   foreach(exe ${executables})
@@ -187,6 +224,17 @@ function(kl_add_tests name)
   kl_link_whole(${name}_test PRIVATE ${A_DEPS})
 endfunction()
 
+# A test file's own code is set-up and assertions calling into the libraries,
+# which keep -O1 under the sanitizers: the test binaries' sources compile at -O0
+# there. Optimising the instrumented assertion macros took about a third of the
+# sanitizer build's compile time (a test file compiled in twice its -O0 time),
+# for code that runs once a test.
+function(kl_test_code_options target)
+  if(KL_SANITIZE)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  endif()
+endfunction()
+
 # kl_test_binary(bin sources...): the part every GoogleTest binary shares.
 # With KL_TESTS off (a tree for the programs only) the binary is still defined,
 # so folders may add to it, but left out of 'all' and out of ctest.
@@ -197,6 +245,7 @@ function(kl_test_binary test_bin)
   endif()
   add_executable(${test_bin} ${exclude} ${ARGN})
   kl_executable_options(${test_bin})
+  kl_test_code_options(${test_bin})
   target_link_libraries(${test_bin} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${test_bin} PRIVATE KL_SAMPLE_DISC="${KL_SAMPLE_DISC}"
     KL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KL_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
@@ -210,6 +259,7 @@ function(kl_test_binary test_bin)
       file(WRITE ${CMAKE_BINARY_DIR}/kl_test_pch.cpp "// The precompiled GoogleTest header is made from this file.\n")
       add_library(kl_test_pch OBJECT ${CMAKE_BINARY_DIR}/kl_test_pch.cpp)
       kl_executable_options(kl_test_pch)
+      kl_test_code_options(kl_test_pch)
       target_link_libraries(kl_test_pch PRIVATE GTest::gtest)
       target_precompile_headers(kl_test_pch PRIVATE <gtest/gtest.h>)
       # Without a timestamp in it, ccache can cache the header and its users.

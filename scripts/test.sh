@@ -8,6 +8,10 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs=${KL_JOBS:-$(nproc)}
+# Twice as many tests at once as cores: a run of the game leaves its core idle
+# while its threads hand the turn to each other, and a windowed run waits for
+# the real retrace, so one test a core leaves part of each core unused.
+test_jobs=${KL_TEST_JOBS:-$((jobs * 2))}
 asan_dir=build/ci-asan
 release_dir=build/release
 fuzz_dir=build/fuzz
@@ -48,7 +52,7 @@ slowest_tests() {
 
 summary() {
   echo
-  echo "== timings (${jobs} jobs)"
+  echo "== timings (${jobs} jobs, ${test_jobs} tests at once)"
   local i total=0 over=()
   for i in "${!stage_names[@]}"; do
     printf '  %-22s %6ss  %s\n' "${stage_names[$i]}" "${stage_seconds[$i]}" "${stage_results[$i]}"
@@ -75,7 +79,7 @@ trap summary EXIT
 run_ctest() {
   local log=$asan_dir/ctest.log
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir "$asan_dir" -j "$jobs" --output-on-failure --timeout 600 2>&1 | tee "$log"
+    ctest --test-dir "$asan_dir" -j "$test_jobs" --output-on-failure --timeout 600 2>&1 | tee "$log"
   local rc=${PIPESTATUS[0]}
   ctest_summary=$(grep -E 'tests passed, [0-9]+ tests? failed out of' "$log" | tail -n 1)
   [ -n "$ctest_summary" ] || rc=1
@@ -108,10 +112,12 @@ if command -v clang++ >/dev/null 2>&1; then
   sanitizer_compiler=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
     -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only)
 fi
-stage "sanitizer build" build_tree "$asan_dir" -DCMAKE_BUILD_TYPE=Debug -DKL_SANITIZE=ON -DKL_BENCH=OFF \
+# The sanitizer and Release trees compile in unity batches (KL_UNITY,
+# cmake/kerbline.cmake).
+stage "sanitizer build" build_tree "$asan_dir" -DCMAKE_BUILD_TYPE=Debug -DKL_SANITIZE=ON -DKL_BENCH=OFF -DKL_UNITY=ON \
   "${sanitizer_compiler[@]}" || exit 1
 stage "sanitizer tests" run_ctest
-stage "release build" build_tree "$release_dir" -DCMAKE_BUILD_TYPE=Release -DKL_BENCH=ON -DKL_TESTS=OFF
+stage "release build" build_tree "$release_dir" -DCMAKE_BUILD_TYPE=Release -DKL_BENCH=ON -DKL_TESTS=OFF -DKL_UNITY=ON
 if command -v clang++ >/dev/null 2>&1; then
   stage "fuzz build" build_fuzzers && stage fuzz bash scripts/run_fuzzers.sh "$fuzz_dir"
 fi

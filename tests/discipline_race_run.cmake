@@ -21,6 +21,8 @@ set(run_args --no-display --save ${dir} --skip-fe --set SkipFERaceID=${RACE} --s
 execute_process(COMMAND ${KERBLINE} ${run_args} --capture ${dir}/race.jlg --frames ${FRAMES}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 800)
 set(text "${out}${err}")
+# Kept for the tests that check other things of the same run (race_grid_run.cmake).
+file(WRITE ${dir}/race.log "${text}")
 if(NOT rc EQUAL 0 OR text MATCHES "PANIC|refused|no car|sample pack:")
   message(FATAL_ERROR "the run failed (${rc}):\n${text}")
 endif()

@@ -2,15 +2,15 @@
 # at the wheel of the player's car: the race's preparation puts the player and
 # five computer opponents from the sample pool on the six grid places before
 # the countdown, and at the exit the results table lists all six racers.
-set(dir ${WORK}/race_grid_run)
-file(REMOVE_RECURSE ${dir})
-file(MAKE_DIRECTORY ${dir})
-execute_process(COMMAND ${KERBLINE} --no-display --save ${dir} --skip-fe --set SkipFERaceID=1_1_1
-                --set SkipFENumAICars=5 --set AIControlPlayerCar=1 --frames 26000
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 800)
-set(text "${out}${err}")
-if(NOT rc EQUAL 0 OR text MATCHES "PANIC|refused|no car")
-  message(FATAL_ERROR "the run failed (${rc}):\n${text}")
+# The run is the grip discipline's (discipline_race_run.cmake, a ctest fixture
+# run first), read from the log it keeps: the same race need not run twice.
+#   LOG  that run's output
+if(NOT EXISTS ${LOG})
+  message(FATAL_ERROR "no log of the grip race's run: ${LOG}")
+endif()
+file(READ ${LOG} text)
+if(text MATCHES "PANIC|refused|no car")
+  message(FATAL_ERROR "the run failed:\n${text}")
 endif()
 if(NOT text MATCHES "race preparation: 6 opponent\\(s\\), 6 racer\\(s\\)\n")
   message(FATAL_ERROR "the field is not six:\n${text}")

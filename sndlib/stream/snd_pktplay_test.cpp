@@ -18,6 +18,9 @@ struct PacketPlayer : ::testing::Test {
     Log mLog;
     s16 mData[8][16]{};
     void SetUp() override { SNDPKTPLAYI_resetfortests(); }
+    // The players live in this fixture's memory: none may outlast it, or the
+    // next test's sound thread flushes callbacks into a freed fixture.
+    void TearDown() override { SNDPKTPLAYI_resetfortests(); }
     int Make(int packets, int channels) {
         int h = SNDPKTPLAY_create(OnRelease, OnFrames, &mLog, mMem, SNDPKTPLAY_overhead(packets));
         EXPECT_GE(h, 0);
