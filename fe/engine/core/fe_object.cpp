@@ -308,7 +308,7 @@ void FEMultiImage::GetUVs(u32 i, FEVector2& upperLeft, FEVector2& lowerRight) co
 FEString::FEString(const FEString& source, bool reference)
     : FEObject(source, reference), mLabel(FEngStrDup(source.mLabel)), mLabelHash(source.mLabelHash),
       mString(source.mString), mJustification(source.mJustification), mLeading(source.mLeading),
-      mMaxWidth(source.mMaxWidth) {}
+      mMaxWidth(source.mMaxWidth), mMaxLength(source.mMaxLength) {}
 
 FEString::~FEString() { FEngFree(mLabel); }
 

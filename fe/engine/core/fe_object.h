@@ -190,6 +190,7 @@ public:
     u32 mJustification = 0; // justification and wrap bits, read by the host
     s32 mLeading = 0;
     s32 mMaxWidth = 0;
+    u32 mMaxLength = 0; // the text buffer's length in characters as the package gives it; 0: none given
 };
 
 class FEMovie : public FEObject {
