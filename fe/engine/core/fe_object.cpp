@@ -9,6 +9,7 @@
 u32 FEngine::SysGUID = 1;
 FEColoredImageData MaximumObjData;
 void (*FEObject::DeleteCached)(FERenderObject* cached) = nullptr;
+void (*FEObject::ForgetCachedPoolsForTests)() = nullptr;
 
 namespace {
 
@@ -358,5 +359,6 @@ void FEngPoolsResetForTests() {
     FEScript::NodePool.ForgetForTests();
     FEMessageResponse::NodePool.ForgetForTests();
     ObjDataPool.ForgetForTests();
+    if (FEObject::ForgetCachedPoolsForTests) FEObject::ForgetCachedPoolsForTests();
     FEngMemoryResetForTests();
 }

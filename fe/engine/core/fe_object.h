@@ -111,6 +111,8 @@ public:
     // The host's way to delete a cached render object (set where render
     // objects are made; while null no object holds one).
     static void (*DeleteCached)(FERenderObject* cached);
+    // Tests: the host's render-object pools went with the heap.
+    static void (*ForgetCachedPoolsForTests)();
 
 protected:
     // Points response and script-event targets that name a source object at
