@@ -285,47 +285,32 @@ Bounds ChildBounds(const FEGroup* group) {
 
 } // namespace
 
-void FE::Object::GetTopLeft(const FEObject* object, float& x, float& y) {
+namespace {
+// Top-left (sign -1) or bottom-right (sign +1) of the kinds' table.
+void Corner(const FEObject* object, float sign, float& x, float& y) {
     if (!object || !object->mData) return;
     const FEVector3& p = object->mData->Pos;
+    float dx = 0.0f, dy = 0.0f;
     if (object->mType == FE_String) {
         if (!StringFont(object)) return;
-        x = p.x;
-        y = p.y;
     } else if (object->mType == FE_Group) {
         const Bounds b = ChildBounds(static_cast<const FEGroup*>(object));
-        x = p.x + (b.mAny ? b.mMin.x : 0.0f);
-        y = p.y + (b.mAny ? b.mMin.y : 0.0f);
-    } else if (IsImageLike(object)) {
+        if (b.mAny) {
+            dx = sign < 0.0f ? b.mMin.x : b.mMax.x;
+            dy = sign < 0.0f ? b.mMin.y : b.mMax.y;
+        }
+    } else if (FE::IsImageLike(object)) {
         const FEVector2 s = AbsSize(object);
-        x = p.x - s.x * 0.5f;
-        y = p.y - s.y * 0.5f;
-    } else {
-        x = p.x;
-        y = p.y;
+        dx = sign * s.x * 0.5f;
+        dy = sign * s.y * 0.5f;
     }
+    x = p.x + dx;
+    y = p.y + dy;
 }
+} // namespace
 
-void FE::Object::GetBottomRight(const FEObject* object, float& x, float& y) {
-    if (!object || !object->mData) return;
-    const FEVector3& p = object->mData->Pos;
-    if (object->mType == FE_String) {
-        if (!StringFont(object)) return;
-        x = p.x;
-        y = p.y;
-    } else if (object->mType == FE_Group) {
-        const Bounds b = ChildBounds(static_cast<const FEGroup*>(object));
-        x = p.x + (b.mAny ? b.mMax.x : 0.0f);
-        y = p.y + (b.mAny ? b.mMax.y : 0.0f);
-    } else if (IsImageLike(object)) {
-        const FEVector2 s = AbsSize(object);
-        x = p.x + s.x * 0.5f;
-        y = p.y + s.y * 0.5f;
-    } else {
-        x = p.x;
-        y = p.y;
-    }
-}
+void FE::Object::GetTopLeft(const FEObject* object, float& x, float& y) { Corner(object, -1.0f, x, y); }
+void FE::Object::GetBottomRight(const FEObject* object, float& x, float& y) { Corner(object, 1.0f, x, y); }
 
 void FE::Object::GetCenter(const FEObject* object, float& x, float& y) {
     if (!object || !object->mData) return;
