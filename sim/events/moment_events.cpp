@@ -203,6 +203,8 @@ void LoadAt(INIS* nis, int type, const char* scene, int loadArgument, const Plac
     nis->SetPostMovie(post);
     nis->StartLocation(place.position, MomentEvents::HeadingFromDirection(place.direction.x, place.direction.z));
     nis->Load(type, scene, loadArgument, true);
+    Sim::Call(Calls().mRaceNISLoading, nis, type, scene, loadArgument, place.position,
+              MomentEvents::HeadingFromDirection(place.direction.x, place.direction.z));
 }
 
 } // namespace
@@ -222,6 +224,12 @@ bool MomentEvents::FirePlayRaceNIS(u32 markerKey, const char* scene, const char*
     const std::array<u32, 7> words{markerKey, 0, 0, u32(unused), u32(loadArgument), 0, 0};
     const std::array<const char*, 7> texts{nullptr, scene, type, nullptr, nullptr, preMovie, postMovie};
     return Queue<EPlayRaceNIS>(words, texts, EventSys::DynamicData{}) != nullptr;
+}
+
+bool MomentEvents::FireCinematicMoment(const char* cameraTrack, int first, int second) {
+    const std::array<u32, 3> words{0, u32(first), u32(second)};
+    const std::array<const char*, 3> texts{cameraTrack, nullptr, nullptr};
+    return Queue<ECinematicMoment>(words, texts, EventSys::DynamicData{}) != nullptr;
 }
 
 // Race cinematics and moments.
@@ -324,6 +332,7 @@ void ETriggerMomentDynamicNIS::Act(Event&) {}
 
 void ECinematicMoment::Act(Event& e) {
     if (!SinglePlayer()) return;
+    if (e.Text(0) == nullptr) return; // a script's name that did not fit in the queue
     Sim::Call(Calls().mSetGenericCameraToPlay, e.Text(0), e.Int(1), e.Int(2));
     Sim::Call(Calls().mSetCameraAction, 1, "CDActionIce");
 }

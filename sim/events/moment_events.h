@@ -88,7 +88,7 @@ KL_MOMENT_EVENT(EMomentStrm, 2, kRun, 0x1u);
 KL_MOMENT_EVENT(ETriggerMomentDynamicNIS, 0, kNever);
 
 // Cameras (the shake lives with the cameras).
-KL_MOMENT_EVENT(ECinematicMoment, 3, kRun, 0x1u); // camera track name, first, second
+KL_MOMENT_EVENT(ECinematicMoment, 3, kRun, 0x1u, 0x1u); // camera track name (kept), first, second
 KL_MOMENT_EVENT(EICECameraPause, 0, kRun);
 KL_MOMENT_EVENT(EICECameraUnPause, 0, kRun);
 KL_MOMENT_EVENT(EICECarAttach, 0, kRun);
@@ -123,4 +123,7 @@ namespace MomentEvents {
 // and the scripts do); false when the queue has no room.
 bool FirePlayRaceNIS(u32 markerKey, const char* scene, const char* type, int unused, int loadArgument,
                      const char* preMovie, const char* postMovie);
+// Fires ECinematicMoment from code (the scripts' generic camera); the name is
+// copied, since a script's string may go before the event runs.
+bool FireCinematicMoment(const char* cameraTrack, int first, int second);
 } // namespace MomentEvents

@@ -37,6 +37,9 @@ struct MomentEventCalls {
     // The cinematics activity made by its factory ("NISActivity") and its
     // INIS; empty or failed: null.
     INIS* (*mCreateNISActivity)() = nullptr;
+    // Told once a race cinematic loads, where it stands and how it faces.
+    void (*mRaceNISLoading)(INIS* nis, int type, const char* scene, int loadArgument, const UMath::Vector3& position,
+                            float heading) = nullptr;
     // The gameplay marker of the key: its position and direction (simulation axes).
     bool (*mFindMarker)(u32 key, UMath::Vector3& position, UMath::Vector3& direction) = nullptr;
     // The first player's view camera: position and direction in render axes.
