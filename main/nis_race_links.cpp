@@ -2,19 +2,27 @@
 // its release, the chooser's kinds, scenes and winner; and what the race
 // cinematic event asks of the layers above the core: the moment options, the
 // racers, the cinematic activity, markers, the first view's camera and the
-// crash place.
+// crash place; the camera events' camera track, director, scene and fade; and
+// the gameplay jobs' car loader, selection sets and track reload.
 #include "anim/anim_chooser.h"
+#include "anim/anim_scene.h"
 #include "anim/nis_activity.h"
 #include "audio/game_audio.h"
 #include "camera/director/camera_director.h"
+#include "camera/ice/ice_camera_mover.h"
 #include "camera/ice/ice_manager.h"
+#include "cars/loading/car_loader.h"
 #include "cars/data/car_slots.h"
 #include "cars/rendering/car_render_conn.h"
 #include "data/dal_manager.h"
 #include "fe/ui/fe_manager.h"
+#include "gameplay/objects/race_presentation.h"
 #include "gameplay/objects/triggers.h"
 #include "gameplay/race/race_status.h"
+#include "main/flow/game_flow.h"
 #include "main/nis_race_links.h"
+#include "messages/message_kinds.h"
+#include "messages/message_ports.h"
 #include "physics/chassis/chassis_spline.h"
 #include "platform/os_report.h"
 #include "render/effects/emitter_system.h"
@@ -220,6 +228,30 @@ const bool sInstalled = [] {
     m.mFindMarker = &FindMarker;
     m.mPlayerViewCamera = &PlayerViewCamera;
     m.mCrashPlace = &CrashPlace;
+
+    // The camera events.
+    m.mSetCameraAction = [](int, const char* action) { CameraAI::SetAction(EVIEW_PLAYER1, action); };
+    m.mSetCameraTrackPaused = [](bool paused) {
+        ICECameraMover* mover = TheICEManager.GetCameraMover();
+        if (!mover) return false;
+        mover->SetPaused(paused);
+        return true;
+    };
+    m.mICECarAttach = [](HSIMABLE car) { MICECarAttach(car).Send(Verude::kPortCameraMessagePort); };
+    m.mStopSceneCameraControl = [](CAnimScene* scene) { scene->StopControllingCamera(); };
+    m.mSetPlayerViewFade = [](float r, float g, float b, float a) {
+        ICameraMover* mover = View::sViews[EVIEW_PLAYER1].GetGameCameraMover();
+        Camera* camera = mover ? mover->GetCamera() : nullptr;
+        if (!camera) return false;
+        camera->SetFadeColor(r, g, b, a);
+        return true;
+    };
+    // The gameplay jobs.
+    m.mBeginCarLoading = [] { TheCarLoader.BeginLoading(nullptr, nullptr); };
+    m.mUpdateSelectionSets = [](bool apply) {
+        if (GPresentationController::mObj) GPresentationController::mObj->UpdateSelectionSets(apply);
+    };
+    m.mReloadTrack = [] { TheGameFlowManager.ReloadTrack(); };
     return true;
 }();
 
