@@ -6,6 +6,7 @@
 // the gameplay jobs' car loader, selection sets and track reload.
 #include "anim/anim_chooser.h"
 #include "anim/anim_scene.h"
+#include "anim/nis_listener.h"
 #include "anim/nis_activity.h"
 #include "audio/game_audio.h"
 #include "camera/director/camera_director.h"
@@ -29,6 +30,7 @@
 #include "render/effects/zorb_effect.h"
 #include "render/nis_look.h"
 #include "render/engine/view.h"
+#include "sim/events/sequencer_events.h"
 #include "sim/iface/camera.h"
 #include "sim/iface/moment_event_calls.h"
 #include "sim/iface/nis.h"
@@ -252,6 +254,15 @@ const bool sInstalled = [] {
         if (GPresentationController::mObj) GPresentationController::mObj->UpdateSelectionSets(apply);
     };
     m.mReloadTrack = [] { TheGameFlowManager.ReloadTrack(); };
+    // Moments.
+    m.mSendGamePlayMoment = [](const UMath::Vector4& position, const UMath::Vector4& forward,
+                               const UMath::Vector4& velocity, u32 world, u32 key) {
+        MGamePlayMoment(position, forward, velocity, world, key).Send(Verude::kPortMomentStrm);
+    };
+    // The start lights reach every start-light sequence through the area stimulus.
+    gProcessAreaStimulus = [](u32 system, u32 stimulus, u32 mode, float radius, const UMath::Vector3& centre) {
+        SequencerEvents::FireAreaStimulus(system, stimulus, mode, radius, centre);
+    };
     return true;
 }();
 

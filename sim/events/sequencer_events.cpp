@@ -67,6 +67,12 @@ int SequencerEvents::QueueModeFromKey(u32 key) {
     return -1;
 }
 
+bool SequencerEvents::FireAreaStimulus(u32 systemKey, u32 stimulus, u32 modeKey, float radius,
+                                       const UMath::Vector3& centre) {
+    const UMath::Vector4 at{centre.x, centre.y, centre.z, 1.0f};
+    return Queue<EProcessAreaStimulus>(systemKey, stimulus, modeKey, radius, at) != nullptr;
+}
+
 EProcessStimulus::EProcessStimulus(u32 systemKey, u32 stimulus, u32 modeKey, u32 engineHandle, u32 contextSystemKey)
     : Event(sizeof(EProcessStimulus)), mSystemKey(systemKey), mStimulus(stimulus), mModeKey(modeKey),
       mEngineHandle(engineHandle), mContextSystemKey(contextSystemKey) {}

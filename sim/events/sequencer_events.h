@@ -16,6 +16,9 @@ namespace SequencerEvents {
 // The queue mode a stored keyword key names: 0 (no keyword) is QUEUE_ALLOW;
 // -1 for a key that names none of the five keywords.
 int QueueModeFromKey(u32 key);
+// Queues EProcessAreaStimulus from code (the race's start lights); false when
+// the queue has no room.
+bool FireAreaStimulus(u32 systemKey, u32 stimulus, u32 modeKey, float radius, const UMath::Vector3& centre);
 
 } // namespace SequencerEvents
 
