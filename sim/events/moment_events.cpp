@@ -26,8 +26,6 @@ namespace FT = EventSys::FieldType;
 
 namespace {
 
-constexpr u16 kTextInPlace = EventSys::kFieldKindReference;
-constexpr u16 kTextCopied = EventSys::kFieldKindReference | EventSys::kFieldKindEmbedded;
 
 // Cinematic types this catalogue treats apart.
 constexpr int kTypeNone = 0, kTypeMoment = 5, kTypeDynamicMoment = 11, kTypeFinishCamera = 12, kTypeReplay = 14;
@@ -36,20 +34,9 @@ constexpr int kDynamicRegionZone = 10;
 
 Sim::MomentEventCalls& Calls() { return Sim::gMomentEventCalls; }
 
-constexpr EventSys::EventFieldDescription F32(const char* name) { return Field(FT::kF32, name, 4); }
-constexpr EventSys::EventFieldDescription I32(const char* name) { return Field(FT::kI32, name, 4); }
-constexpr EventSys::EventFieldDescription U32(const char* name) { return Field(FT::kU32, name, 4); }
 constexpr EventSys::EventFieldDescription Key(const char* name) { return Field(FT::kHash32, name, 4); }
 constexpr EventSys::EventFieldDescription Text(const char* name, u16 kind) {
     return EventSys::EventFieldDescription{FT::kText, stringhash32(name), kind, 4};
-}
-
-template <u32 N>
-constexpr EventSys::EventDefinition WithTexts(const char* name, EventSys::FireFunction fire,
-                                              const EventSys::EventFieldDescription (&fields)[N]) {
-    EventSys::EventDefinition d = Fireable(name, fire, fields, 4 + 4 * N);
-    d.mFlags |= EventSys::kEventHasReferences;
-    return d;
 }
 
 constexpr EventSys::EventFieldDescription kPlayRaceNIS[] = {
