@@ -534,3 +534,13 @@ TEST_F(SequencerEventsTest, ResetsFindTheirEngineAndSystem) {
     FireAndRun(Record("EResetSequencer"), Fired("aux"));
     EXPECT_EQ(State("main"), Key("off"));
 }
+
+TEST_F(SequencerEventsTest, TheStartLightsReachAStartLightSequenceAroundTheOrigin) {
+    SequencedModel gantry;
+    gantry.mEngine = mEngine;
+    gantry.mTransform.v3 = {40.0f, 2.0f, -300.0f, 1.0f};
+    ASSERT_TRUE(SequencerEvents::FireAreaStimulus(Key("main"), Key("on"), Key("QUEUE_ALLOW"), 10000.0f, UMath::Vector3{}));
+    EXPECT_EQ(State("main"), Key("off")); // later in the same flush
+    EventSys::Flush(EventSys::kQueueGeneral);
+    EXPECT_EQ(State("main"), Key("lit"));
+}
