@@ -8,6 +8,7 @@
 #include "platform/nand/nand.h"
 #include "platform/nand/nand_memory.h"
 #include "save/binary_savables.h"
+#include "save/dal_memcard.h"
 #include "save/memcard/rev/rev_interface.h"
 #include "save/memcard_savable.h"
 #include "save/save_startup.h"
@@ -198,6 +199,188 @@ TEST_F(Manager, AProfileAndACareerSaveAndLoadBackThroughTheFrameUpdate) {
     EXPECT_TRUE(career->IsValid());
     // The shown saves asked and showed their progress; the silent loads did not.
     EXPECT_EQ(Count("message"), 4u);
+}
+
+} // namespace
+
+namespace {
+
+// A flow that keeps each result pending until the test ends it.
+struct HoldingFlow : Flow {
+    bool mHold = true;
+    void OnFailed(int r, int s) override {
+        Note("failed " + std::to_string(r) + " " + std::to_string(s));
+        if (!mHold) Done();
+    }
+    void OnSaveDone(const char* n) override {
+        Note(std::string("saved ") + n);
+        if (!mHold) Done();
+    }
+};
+
+TEST_F(Manager, ResultsReachTheFlowOneAtATimeInOrder) {
+    Start();
+    ZqfMemcardInterface& game = *ZqfMemcardInterface::sInstance;
+    HoldingFlow flow;
+    game.SetMCStateManager(&flow);
+    game.OnFailed(1, 5);
+    game.OnSaveDone("C01");
+    game.OnFailed(2, 6);
+    // The first is being handled; the others wait for its TaskDone.
+    EXPECT_EQ(flow.mLog, (std::vector<std::string>{"failed 1 5"}));
+    flow.mHold = false;
+    ZqfMemcardInterface::TaskDone();
+    EXPECT_EQ(flow.mLog, (std::vector<std::string>{"failed 1 5", "saved C01", "failed 2 6"}));
+
+    // A result that makes the next at once: that one waits for this one's end.
+    struct Chain : Flow {
+        void OnSaveDone(const char* n) override {
+            Note(std::string("saved ") + n);
+            if (mLog.size() == 1) ZqfMemcardInterface::sInstance->OnLoadDone("C01");
+            mLog.push_back("end of saved");
+            Done();
+        }
+    } chain;
+    game.SetMCStateManager(&chain);
+    game.OnSaveDone("C01");
+    EXPECT_EQ(chain.mLog, (std::vector<std::string>{"saved C01", "end of saved", "loaded C01"}));
+
+    // No flow: the result is dropped and the next one runs.
+    game.SetMCStateManager(nullptr);
+    game.OnSaveDone("C01");
+    game.SetMCStateManager(&mFlow);
+    game.OnLoadDone("C02");
+    EXPECT_EQ(mFlow.mLog, (std::vector<std::string>{"loaded C02"}));
+
+    // A disabled card queues nothing.
+    IsMemcardEnabled = 0;
+    game.OnSaveDone("C03");
+    IsMemcardEnabled = 1;
+    game.OnLoadDone("C01");
+    EXPECT_EQ(mFlow.mLog, (std::vector<std::string>{"loaded C02", "loaded C01"}));
+    auto* queue = static_cast<DALMemcardTaskInterface*>(gTheDALManager.GetInterface(20));
+    EXPECT_TRUE(queue->GetQueue().empty());
+}
+
+TEST_F(Manager, MemcardIdsAnswerPerTable) {
+    int v = -7;
+    EXPECT_EQ(gTheDALManager.GetInt(19013, v), 0) << "no manager yet";
+    EXPECT_EQ(v, -7);
+    MemcardManager& m = Start();
+    IsMemcardEnabled = 0;
+    EXPECT_EQ(gTheDALManager.GetInt(19013, v), 0);
+    EXPECT_EQ(gTheDALManager.SetInt(19015, 16), 0);
+    EXPECT_EQ(v, -7);
+    IsMemcardEnabled = 1;
+    struct Case {
+        int id, a1, expected;
+    };
+    for (const Case& c : {Case{19001, -1, 0}, Case{19002, -1, 0}, Case{19003, -1, 0}, Case{19004, -1, 0},
+                          Case{19007, -1, 0}, Case{19008, -1, 0}, Case{19009, -1, 0}, Case{19010, -1, 1},
+                          Case{19011, 1, 1}, Case{19011, 2, 0}, Case{19012, -1, 0}, Case{19013, -1, 1},
+                          Case{19014, -1, 0}}) {
+        v = -7;
+        EXPECT_EQ(gTheDALManager.GetInt(c.id, v, c.a1), 1) << c.id;
+        EXPECT_EQ(v, c.expected) << c.id << " " << c.a1;
+    }
+    EXPECT_EQ(gTheDALManager.SetInt(19009, 42), 1);
+    EXPECT_EQ(m.GetDataVersionNumber(), 42u);
+    // Not served: the career has no header yet, and the ids that are not ints.
+    char text[8] = "keep";
+    v = -7;
+    EXPECT_EQ(gTheDALManager.GetString(19005, text, sizeof text), 0);
+    EXPECT_STREQ(text, "keep");
+    for (int id : {19005, 19006, 19015}) EXPECT_EQ(gTheDALManager.GetInt(id, v), 0) << id;
+    EXPECT_EQ(v, -7);
+    EXPECT_EQ(gTheDALManager.SetInt(19001, 1), 0);
+    float f = 0;
+    EXPECT_EQ(gTheDALManager.GetFloat(19009, f), 0);
+
+    // A saved and loaded career has a header: 19005 is cut to the buffer and terminated.
+    IMemcardFile* career = ZqfMemcardInterface::sInstance->GetCurrentlyActiveCareer();
+    ASSERT_TRUE(m.Save(career, true));
+    Pump(1);
+    ASSERT_TRUE(m.Load(career, true));
+    Pump(1);
+    ASSERT_EQ(mFlow.mLog.back(), "loaded C01");
+    ASSERT_NE(career->GetHeader(), nullptr);
+    EXPECT_EQ(gTheDALManager.GetString(19005, text, sizeof text), 1);
+    EXPECT_EQ(std::strlen(text), 7u);
+    EXPECT_EQ(gTheDALManager.GetInt(19006, v), 1);
+    EXPECT_EQ(v, 0);
+    EXPECT_EQ(gTheDALManager.GetInt(19003, v), 1);
+    EXPECT_EQ(v, 1);
+}
+
+TEST_F(Manager, MessageTextsByLanguageWithEnglishWhenMissing) {
+    MemcardManager& m = Start();
+    sDisc["MEMCARD/LOCALE_MEXICAN_SPANISH.loc"] = sDisc["MEMCARD/LOCALE_ENGLISH.loc"];
+    EXPECT_EQ(m.LoadTovimcMessages(10, "MEXICAN"), "MEMCARD/LOCALE_MEXICAN_SPANISH.loc");
+    EXPECT_NE(m.GetTovimcMsg(26), nullptr);
+    sDisc.erase("MEMCARD/LOCALE_MEXICAN_SPANISH.loc");
+    EXPECT_EQ(m.LoadTovimcMessages(10, "MEXICAN"), "MEMCARD/LOCALE_ENGLISH.loc");
+    EXPECT_EQ(m.LoadTovimcMessages(3, "FRENCH"), "MEMCARD/LOCALE_ENGLISH.loc");
+    EXPECT_EQ(sRead[sRead.size() - 2], "MEMCARD/LOCALE_FRENCH.loc");
+    EXPECT_NE(m.GetTovimcMsg(26), nullptr);
+}
+
+TEST_F(Manager, EntriesAndSaveTypesByPrefix) {
+    MemcardManager& m = Start();
+    ZqfMemcardInterface& game = *ZqfMemcardInterface::sInstance;
+    EXPECT_EQ(game.GetSaveTypeFromEntryName("p123"), 0);
+    EXPECT_EQ(game.GetSaveTypeFromEntryName("C02"), 1);
+    EXPECT_EQ(game.GetSaveTypeFromEntryName("X1"), -2);
+    EXPECT_EQ(game.GetIMemcardFile(2), nullptr);
+    TovimcIface::EntryInfo e;
+    for (const char* name : {"PABC", "P", "C", "C01", "X1"}) {
+        std::snprintf(e.mName, sizeof e.mName, "%s", name);
+        m.FoundEntry(e);
+    }
+    ASSERT_EQ(m.GetEntries().size(), 2u);
+    EXPECT_EQ(m.GetFoundCount(), 2);
+    EXPECT_STREQ(m.GetEntries()[0]->mName, "ABC");
+    EXPECT_EQ(m.GetEntries()[1]->mSaveType, 1);
+    EXPECT_EQ(m.GetEntries()[1]->mYear, 2000);
+    const MemcardEntry later("x", 0, 366u * 86400 + 3661); // 2001-01-01 01:01:01, 2000 being a leap year
+    EXPECT_EQ(later.mYear, 2001);
+    EXPECT_EQ(later.mMonth, 1);
+    EXPECT_EQ(later.mDay, 1);
+    EXPECT_EQ(later.mSecond, 1);
+    EXPECT_TRUE(MemcardEntry::SortByDate(&later, m.GetEntries()[0].get()));
+}
+
+TEST_F(Manager, SilentSaveHidesTheAutosaveGroupsAndAFailedBuildEndsFailed) {
+    MemcardManager& m = Start();
+    IMemcardFile* profile = ZqfMemcardInterface::sInstance->GetCurrentlyActiveProfile();
+    ASSERT_TRUE(m.Save(profile, true));
+    EXPECT_EQ(m.GetLibrary()->HiddenGroups() & 0x1701u, 0x1701u);
+    Pump(1);
+    EXPECT_EQ(mFlow.mLog.back(), "saved PABC");
+    // A second operation while one runs is refused, and the running one ends as its own.
+    ASSERT_TRUE(m.Load(profile, true));
+    EXPECT_FALSE(m.Save(ZqfMemcardInterface::sInstance->GetCurrentlyActiveCareer(), true));
+    EXPECT_EQ(mFlow.mLog.back(), "failed 1 -1");
+    Pump(1);
+    EXPECT_EQ(mFlow.mLog.back(), "loaded PABC");
+    // A profile name that cannot be a file name builds nothing: the save ends failed.
+    gMemcardFileCalls.mGetProfileName = [] { return "../x"; };
+    EXPECT_FALSE(m.Save(profile, true));
+    EXPECT_EQ(mFlow.mLog.back(), "failed 1 -1");
+    // Buffers of other sizes than the file's are refused.
+    u8* h = nullptr;
+    u8* d = nullptr;
+    EXPECT_FALSE(m.LoadReady("PABC", 64, 999, &h, &d));
+    EXPECT_EQ(d, nullptr);
+}
+
+TEST_F(Manager, ShortBannerImagesAreReportedByNameAndNoBannerIsWritten) {
+    sDisc["MEMCARD/icon1.raw"].resize(4000);
+    MemcardManager& m = Start();
+    EXPECT_NE(m.GetBannerError().find("MEMCARD/icon1.raw"), std::string::npos) << m.GetBannerError();
+    ASSERT_TRUE(m.Save(ZqfMemcardInterface::sInstance->GetCurrentlyActiveProfile(), true));
+    Pump(1);
+    EXPECT_EQ(mFlow.mLog.back(), "saved PABC");
+    EXPECT_EQ(mNand.mFiles.count("banner.bin"), 0u);
 }
 
 } // namespace
