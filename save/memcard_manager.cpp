@@ -175,6 +175,7 @@ const char16_t* MemcardManager::GetTovimcMsg(int id) const { return mLocale ? mL
 
 void MemcardManager::Update(unsigned long ms) {
     if (!IsMemcardEnabled() || !mLibrary) return;
+    ++mUpdates;
     Tovimc::REVInterface::RunFramePasses(float(ms));
     mLibrary->Update(int(ms));
     mTasks->Update();

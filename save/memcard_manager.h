@@ -98,6 +98,7 @@ public:
     const std::vector<std::unique_ptr<MemcardEntry>>& GetEntries() const { return mEntries; }
     int GetFoundCount() const { return mFoundCount; }
     int GetLastStatus() const { return mLastStatus; }
+    int GetUpdates() const { return mUpdates; } // frames that ran the library
     TovimcIface::MemcardInterfaceImpl* GetLibrary() const { return mLibrary.get(); }
     TovimcIface::TaskManager* GetTaskManager() const { return mTasks.get(); }
     // What went wrong reading the banner or the icon ("" when both were read).
@@ -138,6 +139,7 @@ private:
     int mFoundCount = 0;
     bool mAutosaveEnabled = false;
     int mLastStatus = 0;
+    int mUpdates = 0;
     bool mDoNotDefault = false;
     bool mReturnToMenu = false;
     char16_t mGameTitle[kGameTitleChars] = {};
