@@ -148,13 +148,6 @@ protected:
     int mEnabled = 1;
 };
 
-void Fill(TestRecord& r, int seed) {
-    r.mValues.mFlag = seed & 1;
-    r.mValues.mCount = seed * 1000 + 7;
-    r.mValues.mSpeed = float(seed) * 1.5f;
-    std::snprintf(r.mValues.mName, sizeof r.mValues.mName, "record %d", seed);
-    for (unsigned i = 0; i < sizeof r.mValues.mBlock; ++i) r.mValues.mBlock[i] = u8(seed + i);
-}
 
 TEST_F(Manager, AProfileAndACareerSaveAndLoadBackThroughTheFrameUpdate) {
     MemcardManager& m = Start();
@@ -162,8 +155,8 @@ TEST_F(Manager, AProfileAndACareerSaveAndLoadBackThroughTheFrameUpdate) {
     IMemcardFile* profile = game.GetCurrentlyActiveProfile();
     IMemcardFile* career = game.GetCurrentlyActiveCareer();
     ManagerRecords& r = Records();
-    Fill(r.mProfile, 3);
-    Fill(r.mCareer, 4);
+    FillTestRecord(r.mProfile, 3);
+    FillTestRecord(r.mCareer, 4);
 
     ASSERT_TRUE(m.Save(profile, false));
     const int profileMs = Pump(1);
@@ -183,8 +176,8 @@ TEST_F(Manager, AProfileAndACareerSaveAndLoadBackThroughTheFrameUpdate) {
     EXPECT_EQ(mNand.mFiles["banner.bin"].size(), 29344u);
     EXPECT_EQ(mFlow.mMaxDepth, 1) << "a result ran inside another";
 
-    Fill(r.mProfile, 8);
-    Fill(r.mCareer, 9);
+    FillTestRecord(r.mProfile, 8);
+    FillTestRecord(r.mCareer, 9);
     ASSERT_TRUE(m.Load(profile, true));
     Pump(1);
     EXPECT_EQ(mFlow.mLog.back(), "loaded PABC");
