@@ -15,7 +15,15 @@
 #include "save/test_records.h"
 #include "save/zqf_memcard.h"
 
+#include "platform/host_files.h"
+
 #include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <fstream>
 #include <iterator>
@@ -374,6 +382,66 @@ TEST_F(Manager, ShortBannerImagesAreReportedByNameAndNoBannerIsWritten) {
     Pump(1);
     EXPECT_EQ(mFlow.mLog.back(), "saved PABC");
     EXPECT_EQ(mNand.mFiles.count("banner.bin"), 0u);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<u8> ReadHost(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<u8>((std::istreambuf_iterator<char>(in)), {});
+}
+
+TEST_F(Manager, ACareerSaveKilledAfterItsFirstSectorLeavesTheOldFileWhole) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("kl_memcard_kill_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    char error[512];
+    ASSERT_TRUE(PlatformHostFilesSetRoot(dir.c_str(), error, sizeof error)) << error;
+    NANDUseStore(nullptr); // the host form under <save>/nand/
+    ASSERT_EQ(NANDInit(), kNandOk);
+    MemcardManager& m = Start();
+    IMemcardFile* career = ZqfMemcardInterface::sInstance->GetCurrentlyActiveCareer();
+    ManagerRecords& r = Records();
+    FillTestRecord(r.mCareer, 4);
+    ASSERT_TRUE(m.Save(career, true));
+    Pump(1);
+    ASSERT_EQ(mFlow.mLog.back(), "saved C01");
+    const std::vector<u8> old = ReadHost(dir / "nand" / "C01");
+    ASSERT_EQ(old.size(), 475136u);
+
+    FillTestRecord(r.mCareer, 9);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The second save, over the first; the process ends without a word
+        // once the flash's first sector of it is written.
+        m.Save(career, true);
+        for (int i = 0; i < 5000; ++i) {
+            gTheDALManager.SetInt(19015, 16);
+            std::error_code e;
+            if (fs::file_size(dir / "nand" / "C01~", e) >= 16384 && !e) raise(SIGKILL);
+        }
+        _exit(3); // never reached its first sector
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child ended with " << status;
+    EXPECT_TRUE(fs::exists(dir / "nand" / "C01~")) << "the killed write left its temporary file";
+    EXPECT_TRUE(ReadHost(dir / "nand" / "C01") == old) << "the old career changed";
+
+    // The next start removes what the killed write left; the old career loads.
+    NANDUseStore(nullptr);
+    ASSERT_EQ(NANDInit(), kNandOk);
+    EXPECT_FALSE(fs::exists(dir / "nand" / "C01~"));
+    ASSERT_TRUE(m.Load(career, true));
+    Pump(1);
+    EXPECT_EQ(mFlow.mLog.back(), "loaded C01");
+    EXPECT_EQ(r.mCareer.mValues.mCount, 4007);
+    fs::remove_all(dir);
 }
 
 } // namespace
