@@ -112,9 +112,6 @@ void MemcardManager::InitTovimemcard() {
     mMutex = new MemcardMutex;
     system.mThread = mThread;
     system.mMutex = mMutex;
-    // The back end's passes run inside the frame's update, from the frame's
-    // time: a run repeats, and its capture replays, exactly.
-    Tovimc::REVInterface::SetSteppedPasses(true);
     mBackEnd = Tovimc::REVInterface::CreateInstance(system);
     CreateGameInfo();
     TovimcIface::GameInfo info;
@@ -176,7 +173,6 @@ const char16_t* MemcardManager::GetTovimcMsg(int id) const { return mLocale ? mL
 void MemcardManager::Update(unsigned long ms) {
     if (!IsMemcardEnabled() || !mLibrary) return;
     ++mUpdates;
-    Tovimc::REVInterface::RunFramePasses(float(ms));
     mLibrary->Update(int(ms));
     mTasks->Update();
 }

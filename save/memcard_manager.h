@@ -73,7 +73,8 @@ public:
     std::string LoadTovimcMessages(int language, const char* languageName);
     const char16_t* GetTovimcMsg(int id) const;
 
-    // Each frame: the back end's passes, the library, then any step due.
+    // Each frame: the library (the back end's passes are the main loop's, or
+    // its thread's), then any step due.
     void Update(unsigned long ms);
 
     // Operations on a save file. Each answers false when it could not start;

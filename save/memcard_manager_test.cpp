@@ -107,6 +107,8 @@ protected:
         IsMemcardEnabled = 1;
         NANDUseStore(&mNand);
         ASSERT_EQ(NANDInit(), kNandOk);
+        // The back end's passes run in the frame, as on the game's virtual clock.
+        Tovimc::REVInterface::SetSteppedPasses(true);
         sDisc.clear();
         sRead.clear();
         sDisc["MEMCARD/LOCALE_ENGLISH.loc"] = SampleEnglish();
@@ -141,9 +143,14 @@ protected:
     int Pump(size_t results, int limit = 2000) {
         const size_t target = Ends() + results;
         int ms = 0;
-        for (int i = 0; i < limit && Ends() < target; ++i, ms += 16)
-            EXPECT_EQ(gTheDALManager.SetInt(19015, 16), 1);
+        for (int i = 0; i < limit && Ends() < target; ++i, ms += 16) Frame();
         return ms;
+    }
+    // One frame as the main loop runs it: the back end's passes, then the
+    // front end's pump of the manager.
+    static void Frame() {
+        Tovimc::REVInterface::RunFramePasses(16.0f);
+        EXPECT_EQ(gTheDALManager.SetInt(19015, 16), 1);
     }
     // Results that end an operation (messages and their clearing do not).
     size_t Ends() const {
@@ -421,7 +428,7 @@ TEST_F(Manager, ACareerSaveKilledAfterItsFirstSectorLeavesTheOldFileWhole) {
         // once the flash's first sector of it is written.
         m.Save(career, true);
         for (int i = 0; i < 5000; ++i) {
-            gTheDALManager.SetInt(19015, 16);
+            Frame();
             std::error_code e;
             if (fs::file_size(dir / "nand" / "C01~", e) >= 16384 && !e) raise(SIGKILL);
         }
