@@ -139,6 +139,11 @@ void MemcardManager::CreateGameInfo() {
         OSReport("memcard: %s; no save banner is written\n", mBannerError.c_str());
         return;
     }
+    // Any bytes are pixels, but an image with no pixel set is most likely a
+    // file that lost its content: said, and written as it is.
+    auto blank = [](const std::vector<u8>& v) { return std::all_of(v.begin(), v.end(), [](u8 b) { return b == 0; }); };
+    if (blank(mBannerImage)) OSReport("memcard: %s: a blank image\n", kBannerFile);
+    if (blank(mIconImage)) OSReport("memcard: %s: a blank image\n", kIconFile);
     mIcons = TovimcIface::REVIconDataInfo();
     mIcons.mIcons[0] = mIconImage.data();
     mSaveBanner.Clear();
@@ -159,12 +164,21 @@ std::string MemcardManager::LoadTovimcMessages(int language, const char* languag
     std::vector<u8> bytes;
     if (!ReadDiscFile(path, bytes)) {
         std::snprintf(path, sizeof path, "%s", kEnglishMessageFile);
-        if (!ReadDiscFile(path, bytes)) return "";
+        if (!ReadDiscFile(path, bytes)) {
+            OSReport("memcard: %s: missing; the memory card's messages have no text\n", path);
+            return "";
+        }
+    }
+    if (bytes.empty()) {
+        OSReport("memcard: %s: empty; the memory card's messages have no text\n", path);
+        return path;
     }
     mLocaleData.assign((bytes.size() + 1) / 2, 0);
     std::memcpy(mLocaleData.data(), bytes.data(), bytes.size());
     mLocale = std::make_unique<Core::Locale>(mLocaleData.data(), u32(bytes.size()), path, 0);
-    if (!mLocale->IsValid()) OSReport("memcard: %s\n", mLocale->GetError().c_str());
+    // A file of the right form that holds no language has no text either.
+    if (mLocale->IsValid() && mLocale->GetState(Core::kLocaleLanguages) <= 0)
+        OSReport("memcard: %s: holds no language; the memory card's messages have no text\n", path);
     return path;
 }
 
