@@ -4,6 +4,7 @@
 #include "data/dal_manager.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
+#include "save/dal_options_commands.h"
 #include "save/user_profile.h"
 #include "foundation/base/setting_registry.h"
 #include "foundation/math/bmath.h"
@@ -228,7 +229,8 @@ int DALOptions::GetString(int id, char* buffer, int length, int, int, int) {
     case kPCBrightness: {
         float v = 0.0f;
         gTheDALManager.GetFloat(id, v);
-        DALOptionsCommands::GetPercentOptionString(v, buffer, length);
+        DALOptionsCommands::GetPercentOptionString text(v, buffer, length);
+        gTheDALManager.HandleCommand(&text, -1);
         return 1;
     }
     case kAudioMode: {

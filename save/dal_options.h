@@ -61,6 +61,3 @@ private:
     static int PlayerOrMapString(int id, char* buffer, int length);
     static int PlayerOrMapDefault(int id, int& out);
 };
-
-// Kept in step with the best-line option by its setter, for the renderer.
-extern u8 bBestLineOn;

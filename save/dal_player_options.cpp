@@ -10,8 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 
-u8 bBestLineOn = 0;
-
 namespace {
 
 constexpr int kHubIsSplitScreen = 14024;
@@ -185,8 +183,8 @@ int DALOptions::SetPlayerOrMapInt(int id, int value, int a1) {
         if (u8* f = HudFlag(*p, id)) *f = value != 0 ? 1 : 0;
         else if (u8* b = PlayerByte(*p, id)) *b = u8(value);
         else if (s32* v = PlayerInt(*p, id)) *v = value;
-        // 5035 is accepted and stores nothing.
-        if (id == 5045) bBestLineOn = value != 0 ? 1 : 0;
+        // 5035 is accepted and stores nothing. The renderer's best-line
+        // switch follows 5045 by reading it every display frame.
         return 1;
     }
     if (id >= 5102 && id <= 5119) {

@@ -77,10 +77,7 @@ TEST_F(PlayerOptions, SettersStoreFlagsAndLowBytesForThePlayerNamed) {
         EXPECT_EQ(m.IncrementInt(5036, 1, bad), 0) << bad;
     }
     EXPECT_EQ(v, -5);
-    m.SetInt(5045, 0, 1);
-    EXPECT_EQ(bBestLineOn, 0);
     m.SetInt(5045, 9, 1);
-    EXPECT_EQ(bBestLineOn, 1);
     EXPECT_EQ(P(1).mHudBestLine, 9) << "a byte, not a flag";
 }
 
