@@ -28,6 +28,21 @@ RaceKind KindOf(int type) {
 PlayerSettings* SettingsOf(const IPlayer* player) { return player ? player->GetSettings() : nullptr; }
 int Stored(const PlayerSettings& p, PlayerSettings::RaceModeOption option) { return p.mRaceModeOptions[option]; }
 
+// An aid switch of the race's mode; off in a drag race, without a mode and
+// without a player or settings.
+void WriteAid(const IPlayer* player, int* out, PlayerSettings::RaceModeOption speed,
+              PlayerSettings::RaceModeOption grip, PlayerSettings::RaceModeOption drift) {
+    const int type = DALOptionsCommands::CurrentRaceType();
+    if (out == nullptr) return;
+    const PlayerSettings* p = SettingsOf(player);
+    switch (p ? KindOf(type) : RaceKind::None) {
+    case RaceKind::Speed: *out = Stored(*p, speed); return;
+    case RaceKind::Grip: *out = Stored(*p, grip); return;
+    case RaceKind::Drift: *out = Stored(*p, drift); return;
+    default: *out = 0; return;
+    }
+}
+
 } // namespace
 
 FETreeOptionItem::FETreeOptionItem(const char* label, float value) : mValue(value) {
@@ -156,35 +171,12 @@ void DALOptionsCommands::GetTransmission::Execute() {
 }
 
 void DALOptionsCommands::GetTractionControl::Execute() {
-    const int type = CurrentRaceType();
-    if (mOut == nullptr) return;
-    const PlayerSettings* p = SettingsOf(mPlayer);
-    if (p == nullptr) {
-        *mOut = 0;
-        return;
-    }
-    switch (KindOf(type)) {
-    case RaceKind::Speed: *mOut = Stored(*p, PlayerSettings::kSpeedTraction); return;
-    case RaceKind::Grip: *mOut = Stored(*p, PlayerSettings::kGripTraction); return;
-    case RaceKind::Drift: *mOut = Stored(*p, PlayerSettings::kDriftTraction); return;
-    default: *mOut = 0; return;
-    }
+    WriteAid(mPlayer, mOut, PlayerSettings::kSpeedTraction, PlayerSettings::kGripTraction, PlayerSettings::kDriftTraction);
 }
 
 void DALOptionsCommands::GetElectronicControl::Execute() {
-    const int type = CurrentRaceType();
-    if (mOut == nullptr) return;
-    const PlayerSettings* p = SettingsOf(mPlayer);
-    if (p == nullptr) {
-        *mOut = 0;
-        return;
-    }
-    switch (KindOf(type)) {
-    case RaceKind::Speed: *mOut = Stored(*p, PlayerSettings::kSpeedStability); return;
-    case RaceKind::Grip: *mOut = Stored(*p, PlayerSettings::kGripStability); return;
-    case RaceKind::Drift: *mOut = Stored(*p, PlayerSettings::kDriftStability); return;
-    default: *mOut = 0; return;
-    }
+    WriteAid(mPlayer, mOut, PlayerSettings::kSpeedStability, PlayerSettings::kGripStability,
+             PlayerSettings::kDriftStability);
 }
 
 void DALOptionsCommands::GetABSBreaks::Execute() {

@@ -2,12 +2,10 @@
 #include "save/dal_options.h"
 
 #include "data/dal_manager.h"
-#include "foundation/base/setting_registry.h"
 #include "foundation/math/bmath.h"
 #include "save/user_profile.h"
 #include "sim/iface/build_region.h"
 
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -21,16 +19,6 @@ constexpr u32 kOnText = 0x417B2604, kOffText = 0x70DFE5C2;
 constexpr u32 kAssistTexts[3] = {0xD18E484E, 0x8B139859, 0xDD697FF5};
 constexpr u32 kTransmissionTexts[3] = {0x798A2F5A, 0xA177D9D1, 0x577E0333};
 constexpr u32 kMetricText = 0xE45C524A, kImperialText = 0x1949CFD9;
-
-// A start-up switch of the layer above, read through its registration: 0
-// when no one registered it (as in tests).
-int DebugSetting(const char* name) {
-    const SettingRegistration* s = FindSetting(name);
-    if (s == nullptr) return 0;
-    char text[32];
-    s->Format(text, int(sizeof text));
-    return std::atoi(text);
-}
 
 // -1 means player 0; an index outside 0..3 is no player at all, so a call
 // naming one is unanswered rather than reaching past the four records.
@@ -288,7 +276,7 @@ int DALOptions::PlayerOrMapString(int id, char* buffer, int length) {
 
 int DALOptions::PlayerOrMapDefault(int id, int& out) {
     switch (id) {
-    case 5037: out = DebugSetting("SkipFE") ? DebugSetting("SkipFEControllerConfig") : 0; return 1;
+    case 5037: out = OptionDefaults::DevSetting("SkipFE") ? OptionDefaults::DevSetting("SkipFEControllerConfig") : 0; return 1;
     case 5038: out = PSC_FAR; return 1;
     case 5040:
     case 5042:
@@ -308,7 +296,7 @@ int DALOptions::PlayerOrMapDefault(int id, int& out) {
     case 5117: out = PSC_FAR; return 1;
     case 5052:
     case 5135: out = BuildRegion::CurrentLanguage() == BuildRegion::kEnglish ? 0 : 1; return 1;
-    case 5054: out = DebugSetting("SkipFEDemo") ? 0 : 1; return 1;
+    case 5054: out = OptionDefaults::DevSetting("SkipFEDemo") ? 0 : 1; return 1;
     case 5056: out = -1; return 1;
     case 5059: out = 2; return 1;
     default:

@@ -12,15 +12,13 @@
 #include <cstdlib>
 
 int HUDBestLineOn = 0;
-namespace {
-bool SkipFERun() {
-    const SettingRegistration* s = FindSetting("SkipFE");
-    if (s == nullptr) return false;
+int OptionDefaults::DevSetting(const char* name) {
+    const SettingRegistration* s = FindSetting(name);
+    if (s == nullptr) return 0;
     char text[32];
     s->Format(text, int(sizeof text));
-    return std::atoi(text) != 0;
+    return std::atoi(text);
 }
-} // namespace
 static SettingRegistration sBestLineSetting("HUDBestLineOn", HUDBestLineOn, 0, 1);
 
 void OptionDefaults::Int(int id, s32& field) {
@@ -230,7 +228,7 @@ void PlayerSettings::Default() {
     OptionDefaults::Byte(5044, mHudTextPopups);
     OptionDefaults::Byte(5045, mHudBestLine);
     // A run that skips the front end shows player 1 the line only when asked.
-    if (mPlayerIndex == 0 && SkipFERun()) mHudBestLine = HUDBestLineOn ? 1 : 0;
+    if (mPlayerIndex == 0 && OptionDefaults::DevSetting("SkipFE")) mHudBestLine = HUDBestLineOn ? 1 : 0;
     OptionDefaults::Byte(5046, mHudArrows);
     OptionDefaults::Byte(5043, mHudInGameLeaderboard);
 }
