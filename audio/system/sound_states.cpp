@@ -80,7 +80,7 @@ void SndBase::InitSFX() {
     if (u32* out = GetDMixOutputPtr()) out[15] = 1;
 }
 
-short* SndBase::GetDMixInputPtr() const { return mDMixIO ? mDMixIO->GetInputBlock() : nullptr; }
+int* SndBase::GetDMixInputPtr() const { return mDMixIO ? mDMixIO->GetInputBlock() : nullptr; }
 u32* SndBase::GetDMixOutputPtr() const { return mDMixIO ? mDMixIO->GetOutputBlock() : nullptr; }
 int SndBase::GetDMIX_InputValue(int input) const { return mDMixIO ? mDMixIO->GetDMixInput(input) : 0; }
 
@@ -108,7 +108,7 @@ void SndBase::TurnOffMixer() {
 }
 
 void SndBase::ClearMixerInputs() {
-    if (short* in = GetDMixInputPtr())
+    if (int* in = GetDMixInputPtr())
         for (int i = 0; i < Velmoro::DMixIO::kInputs; ++i) in[i] = 0;
 }
 

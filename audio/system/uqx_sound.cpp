@@ -136,7 +136,10 @@ void UqXSound::InitializeDriver() {
     m_pStateMgr[6]->Initialize(6);
     m_pStateMgr[7] = MakeManager<CSTATEMGR_DriveBy>("AUD:CSTATEMGR_DriveBy");
     m_pStateMgr[7]->Initialize(7);
-    mMixer.Create(Velmoro::DMixCreateParams{0, kMixMapStates, &g_DMixCoreAllocator}, &mGameMixer);
+    Velmoro::IDynamicMixer::MAP_CREATE_PARAMS params;
+    params.mNumMapStates = kMixMapStates;
+    params.mAllocator = &g_DMixCoreAllocator;
+    mGameMixer.CreateMixer(params);
 }
 
 void UqXSound::InitializeSoundBootLoad() {
@@ -386,13 +389,15 @@ void* UqXSound::DMixLoadFile(const char* name, void (*)(void*)) {
     bRead(f, image, size);
     bClose(f);
     m_pMixMap = image;
+    mMixMapSize = size;
     return image;
 }
 
 void UqXSound::LoadMixMap(int index) {
     mMixMapIndex = index;
     DMixLoadFile(szMixMapFiles[index], nullptr);
-    if (m_pMixMap) mMixer.InitMap(m_pMixMap);
+    // A damaged map is refused with its file and offset printed: play goes on without a mix.
+    if (m_pMixMap) mGameMixer.InitMap(static_cast<int*>(m_pMixMap), size_t(mMixMapSize), szMixMapFiles[index]);
     MixMapReadyCallback();
 }
 
@@ -403,7 +408,7 @@ void UqXSound::MixMapReadyCallback() {
 }
 
 void UqXSound::DestroyMixMap() {
-    mMixer.DestroyMap();
+    mGameMixer.DestroyMap();
     gAudioMemoryManager.FreeMemory(m_pMixMap);
     m_pMixMap = nullptr;
 }
@@ -436,8 +441,8 @@ void UqXSound::Update(float dt) {
     const float step = g_UqXIsPaused() ? 0.0f : dt;
     for (CSTATEMGR_Base* m : m_pStateMgr)
         if (m) m->UpdateParams(step);
-    mMixer.SetCameraState(SndCamera::m_CurCamState);
-    mMixer.ProcessMixMap(dt);
+    mGameMixer.SetCameraState(SndCamera::m_CurCamState);
+    mGameMixer.ProcessMixMap(dt);
     for (CSTATEMGR_Base* m : m_pStateMgr)
         if (m) m->ProcessUpdate();
     if (mCommon) mCommon->Update(nullptr);
