@@ -112,6 +112,7 @@ public:
     int GetUsed(Pool p) const { return mUsed[p]; }
     int GetCurveCapacity(int kind) const { return mCurveCap[kind]; }
     int GetLinkCount() const { return mUsed[kPoolLinks]; }
+    long GetFrames() const { return mFrames; } // evaluations since the build
     Velmoro::DMixIO* GetLink(int i) const { return i >= 0 && i < mUsed[kPoolLinks] ? &mLinks[i] : nullptr; }
     const mixmap_detail::MasterCh* GetMasterChannels() const { return mMasters; }
     mixmap_detail::Ctl3D* Get3DControls() const { return m3D; }
@@ -161,5 +162,6 @@ private:
     mixmap_detail::SubCh* mSubs = nullptr;
     mixmap_detail::MasterCh* mMasters = nullptr;
     Velmoro::DMixIO* mLinks = nullptr;
+    long mFrames = 0;
     int mDummy = 0; // what an id naming nothing reads; never written
 };

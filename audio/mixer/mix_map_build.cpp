@@ -579,6 +579,7 @@ void ZqfMixMap::ConnectMixMap() {
 
 void ZqfMixMap::InitMixMap(int* image, ZqfMixMap*) {
     DestroyMainMixMap();
+    mFrames = 0;
     mImage = image;
     mMapNumber = W(kHeaderMapNumber);
     mN = std::min(SWord(image, kHeaderStateCount), kMaxStates);

@@ -166,6 +166,7 @@ void ZqfMixMap::ProcessOutputs(MasterCh& m) {
 }
 
 void ZqfMixMap::ProcessMixMap(float dt, int cameraState) {
+    ++mFrames;
     mPrevCameraState = mCameraState;
     mCameraState = cameraState;
     mDt = dt;

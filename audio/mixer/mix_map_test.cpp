@@ -496,7 +496,11 @@ TEST(DynamicMixer, LinkReadingsAndTeardown) {
 
     Built b(FullMap(), {{0, 1}, {2, 1}});
     ASSERT_TRUE(b.ok);
-    b.Frame();
+    // The frame allocates nothing: the allocator sees no request over 600 frames.
+    const size_t requests = b.alloc.names.size();
+    for (int i = 0; i < 600; ++i) b.Frame();
+    EXPECT_EQ(b.alloc.names.size(), requests);
+    EXPECT_EQ(b.Map().GetFrames(), 600);
     std::vector<uint32_t*> blocks;
     for (int i = 0; i < b.Map().GetLinkCount(); ++i)
         if (b.Map().GetLink(i)->GetOutputBlock()) blocks.push_back(b.Map().GetLink(i)->GetOutputBlock());

@@ -66,7 +66,7 @@ bool Validate(const void* image, size_t size, const char* file, char* error, siz
     const int n = SWord(image, kHeaderStateCount);
     if (n < 0 || n > kMaxStates) return c.Fail(kHeaderStateCount, "state count %d outside 0..%d", n, kMaxStates);
     const uint32_t table = Word(image, kHeaderStateTable);
-    if (table & 3) return c.Fail(kHeaderStateTable, "state table offset 0x%X is not word-aligned", table);
+    if ((table & 3) || table < kHeaderSize) return c.Fail(kHeaderStateTable, "state table offset 0x%X is not a table", table);
     if (!c.Need(table, 4 * size_t(n), "state table")) return false;
     for (int s = 0; s < n; ++s) {
         const size_t entry = table + 4 * size_t(s);

@@ -4,6 +4,8 @@
 
 #include "audio/mixer/mixmap_format.h"
 
+#include "tools/common/byte_writer.h"
+
 #include <sstream>
 
 namespace kltools {
@@ -194,6 +196,46 @@ bool CompileMixMap(const std::string& text, MixMapDesc& desc, std::string& error
         } else {
             return fail("unknown or short line '" + w[0] + "'");
         }
+    }
+    return true;
+}
+
+} // namespace kltools
+
+namespace kltools {
+
+namespace {
+
+// The main state's master-volume controller (0) and game-state controller (1)
+// shape every main-state sound; the other managers' states are present and
+// empty until their objects' channels are written.
+constexpr const char* kSampleMixMap = R"(
+state 0
+mix 0x69000000 -10000             # master volume, controller 0 slot 0, rising
+mix 0x69000010 -600               # game state, controller 1 slot 0, rising
+master 0x40000000 0 0 0:0 0x00000000 0x00000001   # speech
+master 0x40000030 0 0 0:0 0x00000000 0x00000001   # common sounds
+master 0x40000060 0 0 0:0 0x00000000              # front-end HUD
+state 1
+state 2
+state 3
+state 4
+state 5
+state 6
+state 7
+)";
+
+} // namespace
+
+bool WriteSampleMixMaps(const std::string& root) {
+    const char* names[2] = {"MAPOUTPUTCIRCUIT.mxb", "MAPOUTPUTTWOCIRC.mxb"};
+    for (int map = 0; map < 2; ++map) {
+        MixMapDesc desc;
+        std::string error;
+        if (!CompileMixMap(kSampleMixMap, desc, error)) return false;
+        desc.mapNumber = uint32_t(map);
+        const std::vector<uint8_t> bytes = WriteMixMap(desc);
+        if (!WriteFileBytes(root + "/SOUND/MixMaps/" + names[map], bytes)) return false;
     }
     return true;
 }

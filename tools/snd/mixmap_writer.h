@@ -66,3 +66,8 @@ std::vector<uint8_t> WriteMixMap(const MixMapDesc& desc);
 bool CompileMixMap(const std::string& text, MixMapDesc& desc, std::string& error);
 
 } // namespace kltools
+
+namespace kltools {
+// The sample disc's two maps (one player, two players) under SOUND\MixMaps\.
+bool WriteSampleMixMaps(const std::string& root);
+} // namespace kltools
