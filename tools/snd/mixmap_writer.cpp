@@ -227,17 +227,78 @@ state 7
 
 } // namespace
 
+std::vector<uint8_t> BuildSampleMixMap(int map) {
+    MixMapDesc desc;
+    std::string error;
+    if (!CompileMixMap(kSampleMixMap, desc, error)) return {};
+    desc.mapNumber = uint32_t(map);
+    return WriteMixMap(desc);
+}
+
 bool WriteSampleMixMaps(const std::string& root) {
     const char* names[2] = {"MAPOUTPUTCIRCUIT.mxb", "MAPOUTPUTTWOCIRC.mxb"};
     for (int map = 0; map < 2; ++map) {
-        MixMapDesc desc;
-        std::string error;
-        if (!CompileMixMap(kSampleMixMap, desc, error)) return false;
-        desc.mapNumber = uint32_t(map);
-        const std::vector<uint8_t> bytes = WriteMixMap(desc);
-        if (!WriteFileBytes(root + "/SOUND/MixMaps/" + names[map], bytes)) return false;
+        const std::vector<uint8_t> bytes = BuildSampleMixMap(map);
+        if (bytes.empty() || !WriteFileBytes(root + "/SOUND/MixMaps/" + names[map], bytes)) return false;
     }
     return true;
+}
+
+std::vector<uint8_t> BuildEveryElementMixMap() {
+    MixMapDesc d;
+    d.states.resize(3);
+    auto obj = [](int state, int object, int slot) { return MakeObjectId(kClassSfxObj, state, object, slot); };
+    auto& s0 = d.states[0];
+    s0.mix.push_back({obj(0, 1, 2) | (2u << 24), -600, {obj(0, 1, 3), obj(2, 0, 1)}});
+    s0.mix.push_back({obj(0, 1, 2) | (2u << 24), 300, {}});
+    MixMapDesc::Variant v0, v1;
+    for (int k = 0; k < 4; ++k) {
+        v0.farD[k] = 100 + 10 * k;
+        v1.nearD[k] = 5;
+        v1.farD[k] = 50;
+        v0.kinds[k] = k;
+    }
+    v0.soundSpeed = 340;
+    v1.camera = 2;
+    v1.distanceSel = 1;
+    v1.azimuthSel = 1;
+    s0.ctl3D.push_back({0, {v0, v1}});
+    s0.sub.push_back({0, -5000, {MakeId(kClassMixCtl, 0, 0), MakeId(kClassEvtCtl, 0, 1)}});
+    MixMapDesc::MasterCh m;
+    m.output = obj(0, 1, 0);
+    m.inputs = {MakeId(kClass3DCtl, 0, 0), MakeId(kClassChannel, 0, 0) | 0x10000000u, MakeId(kClassMixCtl, 0, 1)};
+    m.routes = {MakeRoute(0, 0), MakeRoute(1, 0, 0, true), MakeRoute(2, -300, 0)};
+    s0.master.push_back(m);
+    for (int kind = 1; kind <= 3; ++kind) {
+        m.kind = kind;
+        m.inputs = {MakeId(kClassEvtCtl, 0, 0)};
+        m.routes = {MakeRoute(kind + 3, 100)};
+        s0.master.push_back(m);
+    }
+    for (int kind : {0, 1, 3, 4}) {
+        MixMapDesc::EvtCtl e;
+        e.kind = kind;
+        e.hold = kind != 0;
+        e.retrigger = kind == 0;
+        e.gainMode = kind == 1;
+        e.range = kind == 3 ? 600 : -1200;
+        e.trigger = obj(0, 2, 0);
+        e.attack = 3;
+        e.decay = 2;
+        e.sustain = 4;
+        e.release = 5;
+        e.sustainLevel = 16000;
+        e.scales = {obj(0, 2, 1)};
+        s0.evt.push_back(e);
+    }
+    d.states[1].present = false;
+    MixMapDesc::MasterCh m2;
+    m2.output = MakeObjectId(kClassSfxCtl, 2, 0, 0);
+    m2.inputs = {obj(2, 0, 0), MakeId(kClassChannel, 0, 0)};
+    m2.kind = 1;
+    m2.routes = {MakeRoute(0, 0)};
+    d.states[2].master.push_back(m2);
+    return WriteMixMap(d);
 }
 
 } // namespace kltools

@@ -69,5 +69,8 @@ bool CompileMixMap(const std::string& text, MixMapDesc& desc, std::string& error
 
 namespace kltools {
 // The sample disc's two maps (one player, two players) under SOUND\MixMaps\.
+std::vector<uint8_t> BuildSampleMixMap(int map);
 bool WriteSampleMixMaps(const std::string& root);
+// A map with every element kind, envelope kind and routing form (a fuzz seed).
+std::vector<uint8_t> BuildEveryElementMixMap();
 } // namespace kltools
