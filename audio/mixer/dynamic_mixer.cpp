@@ -61,10 +61,10 @@ void ZqfMixMaster::AssignSFXCallbacks(Velmoro::IDynamicMixer* callbacks) {
     if (mMap) mMap->AssignSFXCallbacks(callbacks);
 }
 
-void ZqfMixMaster::InitMixMap() {
-    if (!mMap || !mImage) return;
-    mMap->InitMixMap(mImage, mMap);
-    mReady = true;
+bool ZqfMixMaster::InitMixMap() {
+    if (!mMap || !mImage) return false;
+    mReady = mMap->InitMixMap(mImage, mMap);
+    return mReady;
 }
 
 void ZqfMixMaster::ProcessMixMap(float dt, int cameraState) {
@@ -123,7 +123,15 @@ bool IDynamicMixer::InitMap(int* image, size_t size, const char* file) {
     }
     mMaster->CreateMainMainMap(image, 0);
     mMaster->AssignSFXCallbacks(this);
-    mMaster->InitMixMap();
+    if (!mMaster->InitMixMap()) {
+        const size_t bytes = mMaster->GetMap() ? mMaster->GetMap()->GetPoolBytes() : 0;
+        std::snprintf(mError, sizeof mError, "%s @0x0: the map's elements need %zu bytes over its live instances (at most %zu)",
+                      file ? file : "mix map", bytes, ZqfMixMap::kMaxPoolBytes);
+        DMixPrintf("%s\n", mError);
+        std::fprintf(stderr, "%s\n", mError);
+        mMaster->DestroyMainMainMap();
+        return false;
+    }
     if (mSnapshot) mSnapshot->AttachToMixMap(mMaster->GetMap());
     return mMaster->IsReady();
 }

@@ -91,7 +91,7 @@ public:
     // Validation is the caller's; image must stay writable while the map lives.
     void CreateMainMainMap(int* image, int value);
     void AssignSFXCallbacks(Velmoro::IDynamicMixer* callbacks);
-    void InitMixMap();
+    bool InitMixMap(); // false when the map's pools would be too large
     void ProcessMixMap(float dt, int cameraState);
     void DestroyMainMainMap();
     bool IsReady() const { return mReady; }

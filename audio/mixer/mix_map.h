@@ -87,9 +87,9 @@ public:
     // Pools in allocation order; each one block from the mixer allocator.
     enum Pool : int {
         kPoolStates, kPoolCurves, kPoolMixCtls, kPoolScaleRefs, kPool3DCtls, kPoolEvtCtls, kPoolSubChs, kPoolSubInputs, kPoolMasterChs, kPoolMasterInputs,
-        kPoolMaster3DInputs, kPoolOutputBlocks, kPoolInputBlocks, kPoolLinks, kPoolPoolCount
+        kPoolMaster3DInputs, kPoolOutputBlocks, kPoolInputBlocks, kPoolLinks, kPoolCount
     };
-    static constexpr const char* kPoolNames[kPoolPoolCount] = {
+    static constexpr const char* kPoolNames[kPoolCount] = {
         "ZqfMixMapState Object Memory", "Curve Proc Data Array", "ZqfMixCtl Unique Data Array",
         "Scale Input Ptr Array Block", "3DMixCtl Unique Data Block", "EvtMixCtl Unique Data Block",
         "SubMix Unique Data Block", "Sub Channel Input Array Block", "MasterMix Unique Data Block",
@@ -100,7 +100,8 @@ public:
     virtual ~ZqfMixMap() { DestroyMainMixMap(); }
     void AssignSFXCallbacks(Velmoro::IDynamicMixer* callbacks) { mCallbacks = callbacks; }
     // The whole build: count, allocate, create, link, connect. The image must be validated.
-    virtual void InitMixMap(int* image, ZqfMixMap* self);
+    // False (and nothing built) when the pools would pass kMaxPoolBytes.
+    virtual bool InitMixMap(int* image, ZqfMixMap* self);
     virtual void ProcessMixMap(float dt, int cameraState);
     void DestroyMainMixMap();
 
@@ -122,12 +123,14 @@ public:
     mixmap_detail::CurveRec* GetCurves() const { return mCurves; }
 
     static constexpr int kStateSlots = 25;
+    static constexpr size_t kMaxPoolBytes = 4u << 20; // real maps need a few tens of KB; the audio pool is 7 MB
+    size_t GetPoolBytes() const { return mPoolBytes; }
 
 private:
     template <class T>
     T* Take(Pool p, int n);
     void PreProcessMixMap();
-    void AllocateMixerMemory();
+    bool AllocateMixerMemory();
     void CreateMainMapState(int state, int instance);
     void CreateChannels(mixmap_detail::StateInst& si);
     void SetupStateProcArrays(mixmap_detail::StateInst& si);
@@ -136,6 +139,8 @@ private:
     Velmoro::DMixIO* NewLink(uint32_t id);
     int Expand(uint32_t id, int state, int instance, mixmap_detail::Ref* out);
     int ExpandCount(uint32_t id, int state) const;
+    // The scale ids at scalesOff (count in the range word at rangeOff), expanded for instance j.
+    mixmap_detail::Ref* AddScaleIDs(size_t rangeOff, size_t scalesOff, int state, int instance, int& count);
     size_t StateRecord(int state) const;
     size_t Section(int state, int section) const; // byte offset of the section head, 0 when absent
     uint32_t W(size_t off) const;
@@ -151,9 +156,9 @@ private:
     int mFirst[kStateSlots] = {}; // index of instance 0 in the state pool
     int mCameraState = 0, mPrevCameraState = 0;
     float mDt = 0.0f, mDtMs = 0.0f;
-    int mCap[kPoolPoolCount] = {}, mUsed[kPoolPoolCount] = {};
+    int mCap[kPoolCount] = {}, mUsed[kPoolCount] = {};
     int mCurveCap[10] = {}, mCurveUsed[10] = {}, mCurveBase[10] = {};
-    void* mPool[kPoolPoolCount] = {};
+    void* mPool[kPoolCount] = {};
     mixmap_detail::StateInst* mStates = nullptr;
     mixmap_detail::CurveRec* mCurves = nullptr;
     mixmap_detail::MixCtl* mMixes = nullptr;
@@ -163,5 +168,6 @@ private:
     mixmap_detail::MasterCh* mMasters = nullptr;
     Velmoro::DMixIO* mLinks = nullptr;
     long mFrames = 0;
+    size_t mPoolBytes = 0;
     int mDummy = 0; // what an id naming nothing reads; never written
 };

@@ -205,11 +205,20 @@ void ZqfMixMap::PreProcessMixMap() {
 
 // ---- Allocation ------------------------------------------------------------------------
 
-void ZqfMixMap::AllocateMixerMemory() {
-    const size_t sizes[kPoolPoolCount] = {sizeof(StateInst), sizeof(CurveRec), sizeof(MixCtl), sizeof(Ref), sizeof(Ctl3D),
+bool ZqfMixMap::AllocateMixerMemory() {
+    const size_t sizes[kPoolCount] = {sizeof(StateInst), sizeof(CurveRec), sizeof(MixCtl), sizeof(Ref), sizeof(Ctl3D),
                                       sizeof(EvtCtl), sizeof(SubCh), sizeof(Ref), sizeof(MasterCh), sizeof(Ref),
                                       sizeof(Ctl3D*), 16 * sizeof(uint32_t), sizeof(int), sizeof(Velmoro::DMixIO)};
-    for (int p = 0; p < kPoolPoolCount; ++p) {
+    // Records may share bytes and references multiply by instances: a small
+    // damaged map can count far more than any real one needs.
+    size_t total = 0;
+    for (int p = 0; p < kPoolCount; ++p) total += sizes[p] * size_t(mCap[p]);
+    mPoolBytes = total;
+    if (total > kMaxPoolBytes) {
+        std::fill(std::begin(mCap), std::end(mCap), 0);
+        return false;
+    }
+    for (int p = 0; p < kPoolCount; ++p) {
         mPool[p] = mCap[p] ? MixerMemBase::Alloc(sizes[p] * size_t(mCap[p]), kPoolNames[p]) : nullptr;
         if (mCap[p] && !mPool[p]) mCap[p] = 0; // an exhausted allocator leaves that pool empty
     }
@@ -222,6 +231,7 @@ void ZqfMixMap::AllocateMixerMemory() {
     mMasters = static_cast<MasterCh*>(mPool[kPoolMasterChs]);
     mLinks = static_cast<Velmoro::DMixIO*>(mPool[kPoolLinks]);
     for (int i = 0; i < mCap[kPoolLinks]; ++i) new (&mLinks[i]) Velmoro::DMixIO();
+    return true;
 }
 
 // ---- State instances ---------------------------------------------------------------------
@@ -233,6 +243,18 @@ void RangeToOffsetDepth(int R, int& offset, int& depth) {
 }
 constexpr float kEnvelopeUnitMs = 16.666670f; // one 1/60 s unit of the stored times
 } // namespace
+
+Ref* ZqfMixMap::AddScaleIDs(size_t rangeOff, size_t scalesOff, int s, int j, int& count) {
+    const uint32_t range = W(rangeOff);
+    int refs = 0;
+    for (int k = 0; k < RangeScaleCount(range); ++k) refs += ExpandCount(W(scalesOff + 4 * size_t(k)), s);
+    Ref* out = refs ? Take<Ref>(kPoolScaleRefs, refs) : nullptr;
+    count = 0;
+    for (int k = 0; out && k < RangeScaleCount(range); ++k) count += Expand(W(scalesOff + 4 * size_t(k)), s, j, out + count);
+    // The image keeps the expanded count, as the format asks.
+    SetWord(mImage, rangeOff, WithExpandedCount(range, count));
+    return out;
+}
 
 void ZqfMixMap::CreateMainMapState(int s, int j) {
     StateInst* si = Take<StateInst>(kPoolStates, 1);
@@ -266,18 +288,7 @@ void ZqfMixMap::CreateMainMapState(int s, int j) {
                     *m.curve = CurveRec{key, &mDummy, 32767};
                 }
             }
-            Ref tmp[kMaxInstances];
-            int refs = 0;
-            for (int k = 0; k < RangeScaleCount(range); ++k) refs += ExpandCount(W(r + kMixCtlScales + 4 * size_t(k)), s);
-            m.scales = refs ? Take<Ref>(kPoolScaleRefs, refs) : nullptr;
-            if (m.scales) {
-                for (int k = 0; k < RangeScaleCount(range); ++k) {
-                    const int got = Expand(W(r + kMixCtlScales + 4 * size_t(k)), s, j, tmp);
-                    std::copy(tmp, tmp + got, m.scales + m.nScales);
-                    m.nScales += got;
-                }
-            }
-            SetWord(mImage, r + kMixCtlRange, WithExpandedCount(range, m.nScales));
+            m.scales = AddScaleIDs(r + kMixCtlRange, r + kMixCtlScales, s, j, m.nScales);
             r += MixCtlSize(range);
         }
     }
@@ -340,18 +351,7 @@ void ZqfMixMap::CreateMainMapState(int s, int j) {
             }
             v.trigId = W(r + kEvtTrigger) | (uint32_t(j) << 11);
             v.trig = &mDummy;
-            Ref tmp[kMaxInstances];
-            int refs = 0;
-            for (int k = 0; k < RangeScaleCount(range); ++k) refs += ExpandCount(W(r + kEvtScales + 4 * size_t(k)), s);
-            v.scales = refs ? Take<Ref>(kPoolScaleRefs, refs) : nullptr;
-            if (v.scales) {
-                for (int k = 0; k < RangeScaleCount(range); ++k) {
-                    const int got = Expand(W(r + kEvtScales + 4 * size_t(k)), s, j, tmp);
-                    std::copy(tmp, tmp + got, v.scales + v.nScales);
-                    v.nScales += got;
-                }
-            }
-            SetWord(mImage, r + kEvtRange, WithExpandedCount(range, v.nScales));
+            v.scales = AddScaleIDs(r + kEvtRange, r + kEvtScales, s, j, v.nScales);
             r += EvtCtlSize(range);
         }
     }
@@ -577,23 +577,27 @@ void ZqfMixMap::ConnectMixMap() {
 
 // ---- The whole build --------------------------------------------------------------------
 
-void ZqfMixMap::InitMixMap(int* image, ZqfMixMap*) {
+bool ZqfMixMap::InitMixMap(int* image, ZqfMixMap*) {
     DestroyMainMixMap();
     mFrames = 0;
     mImage = image;
     mMapNumber = W(kHeaderMapNumber);
     mN = std::min(SWord(image, kHeaderStateCount), kMaxStates);
     PreProcessMixMap();
-    AllocateMixerMemory();
+    if (!AllocateMixerMemory()) {
+        DestroyMainMixMap();
+        return false;
+    }
     for (int s = 0; s < mN && s < mNumMapStates; ++s)
         for (int j = 0; j < mCopies[s]; ++j) CreateMainMapState(s, j);
     for (int i = 0; i < mUsed[kPoolStates]; ++i) CreateChannels(mStates[i]);
     for (int i = 0; i < mUsed[kPoolStates]; ++i) SetupStateProcArrays(mStates[i]);
     ConnectMixMap();
+    return true;
 }
 
 void ZqfMixMap::DestroyMainMixMap() {
-    for (int p = 0; p < kPoolPoolCount; ++p) {
+    for (int p = 0; p < kPoolCount; ++p) {
         if (p == kPoolLinks)
             for (int i = 0; i < mCap[kPoolLinks]; ++i) mLinks[i].~DMixIO();
         MixerMemBase::Free(mPool[p]);

@@ -223,6 +223,21 @@ TEST(MixMapFormat, ARefusedMapBuildsNothingAndPlayGoesOn) {
     EXPECT_TRUE(mixer.connected.empty());
 }
 
+TEST(MixMapBuild, AMapWhosePoolsWouldExplodeIsRefused) {
+    // References multiply by instances: 255 channels of 255 inputs over 32 x 32 instances.
+    MixMapDesc d;
+    d.states.resize(2);
+    MixMapDesc::SubCh wide{0, -10000, std::vector<uint32_t>(255, Obj(1, 0, 0))};
+    d.states[0].sub.assign(255, wide);
+    d.states[1].master.push_back(Master(Obj(1, 0, 0), {}));
+    Built b(d, {{0, 40}, {1, 32}}); // 40 is beyond the five-bit instance field: 32 are built
+    EXPECT_FALSE(b.ok);
+    EXPECT_FALSE(b.mixer.HasMap());
+    EXPECT_NE(std::string(b.mixer.GetLastError()).find("TEST.mxb @0x0: the map's elements need"), std::string::npos)
+        << b.mixer.GetLastError();
+    EXPECT_EQ(b.alloc.live, 2) << "nothing of the map stays allocated";
+}
+
 // ---- Build -----------------------------------------------------------------------------
 
 TEST(MixMapBuild, AbsentStatesSectionsAndInstancesAddNothing) {
@@ -285,7 +300,7 @@ TEST(MixMapBuild, ReferencesExpandAndCurvesShare) {
     for (int w = 0; w < 15; ++w) EXPECT_EQ(s0->master[2].block[w], 0u);
     EXPECT_EQ(s0->master[2].block[15], 1u);
     // Every pool is used to exactly its counted size.
-    for (int p = 0; p < ZqfMixMap::kPoolPoolCount; ++p) {
+    for (int p = 0; p < ZqfMixMap::kPoolCount; ++p) {
         if (p == ZqfMixMap::kPoolInputBlocks) continue; // one block per linked object that is read: outputs need none
         EXPECT_EQ(map.GetUsed(ZqfMixMap::Pool(p)), map.GetCapacity(ZqfMixMap::Pool(p))) << ZqfMixMap::kPoolNames[p];
     }

@@ -40,9 +40,6 @@ bool Ancestor(const Info* of, const Info* other) {
     return false;
 }
 
-// A pitch multiplier in 4.12 from cents.
-int PitchMultFromCents(int cents) { return int(std::lround(4096.0 * std::pow(2.0, double(cents) / 1200.0))); }
-
 } // namespace
 
 // ---- Type records ------------------------------------------------------------------------
@@ -85,22 +82,12 @@ u32* SndBase::GetDMixOutputPtr() const { return mDMixIO ? mDMixIO->GetOutputBloc
 int SndBase::GetDMIX_InputValue(int input) const { return mDMixIO ? mDMixIO->GetDMixInput(input) : 0; }
 
 int SndBase::GetDMixOutput(int slot, int kind) const {
-    const u32* out = GetDMixOutputPtr();
-    if (!out || slot < 0 || slot >= 2 * Velmoro::DMixIO::kOutputWords) return 0;
-    const u32 word = out[slot / 2];
-    const u32 value = (slot & 1) ? word >> 16 : word & 0xFFFF;
-    switch (kind) {
-    case kDMixVolume:
-    case kDMixCutoff:
-    case kDMixVolume2: return int(value & 0x7FFF);
-    case kDMixPitch: return PitchMultFromCents(int(s16(u16(value))));
-    case kDMixAzimuth: {
-        int on = 0;
-        gTheDALManager.GetInt(kOptionAzimuthOutputs, on);
-        return on ? int(value) : 0;
-    }
-    default: return 0;
-    }
+    if (!mDMixIO) return 0;
+    if (kind != kDMixAzimuth) return mDMixIO->GetDMixOutput(slot, Velmoro::DMX_PRESET_TYPE(kind));
+    // Azimuth outputs are heard only while their option is on.
+    int on = 0;
+    gTheDALManager.GetInt(kOptionAzimuthOutputs, on);
+    return on ? mDMixIO->GetDMixOutput(slot, Velmoro::DMX_PLAIN) : 0;
 }
 
 void SndBase::TurnOffMixer() {
