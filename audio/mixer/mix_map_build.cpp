@@ -114,7 +114,7 @@ void ZqfMixMap::PreProcessMixMap() {
             const int n = Count(mImage, h);
             mCap[kPoolMasterChs] += c * n;
             // Exactly the blocks the instances take (the section's distinct output ids each).
-            mCap[kPoolOutputBlocks] += c * SWord(mImage, h + kSectionBlocks);
+            mCap[kPoolOutputBlocks] += n > 0 ? c * SWord(mImage, h + kSectionBlocks) : 0; // checked against the records when n > 0
             linkBound += c * n;
             size_t r = h + kSectionHeadSize;
             for (int e = 0; e < n; ++e) {

@@ -251,7 +251,6 @@ TEST(MixMapBuild, AbsentStatesSectionsAndInstancesAddNothing) {
     SetWord(bytes.data(), table, 0xFFFFFFFF);                      // state 0: no record
     const size_t rec1 = Word(bytes.data(), table + 4);
     SetWord(bytes.data(), rec1 + kStateSectionOffset[kMasterCh], 0x80000000); // state 1: a negative section offset
-    Built b(kltools::MixMapDesc{}, {});
     CountingAllocator alloc;
     TestMixer mixer;
     mixer.counts = {{0, 2}, {1, 2}, {2, 0}}; // state 2: zero live instances
