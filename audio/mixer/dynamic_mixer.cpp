@@ -48,11 +48,12 @@ ZqfMixMaster::~ZqfMixMaster() {
     if (pInstance == this) pInstance = nullptr;
 }
 
-void ZqfMixMaster::CreateMainMainMap(int* image, int) {
+void ZqfMixMaster::CreateMainMainMap(int* image, int, size_t size) {
     DestroyMainMainMap();
     void* block = MixerMemBase::Alloc(sizeof(ZqfMixMap), "ZqfMixMap");
     if (!block) return;
     mMap = new (block) ZqfMixMap(this, mNumMapStates);
+    mMap->SetImageSize(size);
     mImage = image;
 }
 
@@ -121,7 +122,7 @@ bool IDynamicMixer::InitMap(int* image, size_t size, const char* file) {
         std::fprintf(stderr, "%s\n", mError);
         return false;
     }
-    mMaster->CreateMainMainMap(image, 0);
+    mMaster->CreateMainMainMap(image, 0, size);
     mMaster->AssignSFXCallbacks(this);
     if (!mMaster->InitMixMap()) {
         const size_t bytes = mMaster->GetMap() ? mMaster->GetMap()->GetPoolBytes() : 0;

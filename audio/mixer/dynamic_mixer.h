@@ -89,7 +89,8 @@ public:
     explicit ZqfMixMaster(int numMapStates);
     ~ZqfMixMaster();
     // Validation is the caller's; image must stay writable while the map lives.
-    void CreateMainMainMap(int* image, int value);
+    // `size`: the image's bytes; nothing outside them is read or written.
+    void CreateMainMainMap(int* image, int value, size_t size);
     void AssignSFXCallbacks(Velmoro::IDynamicMixer* callbacks);
     bool InitMixMap(); // false when the map's pools would be too large
     void ProcessMixMap(float dt, int cameraState);

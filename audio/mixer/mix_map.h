@@ -102,6 +102,7 @@ public:
     // The whole build: count, allocate, create, link, connect. The image must be validated.
     // False (and nothing built) when the pools would pass kMaxPoolBytes.
     virtual bool InitMixMap(int* image, ZqfMixMap* self);
+    void SetImageSize(size_t bytes) { mImageSize = bytes; }
     virtual void ProcessMixMap(float dt, int cameraState);
     void DestroyMainMixMap();
 
@@ -144,12 +145,16 @@ private:
     size_t StateRecord(int state) const;
     size_t Section(int state, int section) const; // byte offset of the section head, 0 when absent
     uint32_t W(size_t off) const;
+    int32_t SW(size_t off) const { return int32_t(W(off)); }
+    void SetW(size_t off, uint32_t value);
+    int Count(size_t head) const { return head ? SW(head) : 0; }
     void ProcessEvent(mixmap_detail::EvtCtl& e);
     void ProcessOutputs(mixmap_detail::MasterCh& m);
 
     ZqfMixMaster* mOwner;
     Velmoro::IDynamicMixer* mCallbacks = nullptr;
     int* mImage = nullptr;
+    size_t mImageSize = 0; // bytes
     uint32_t mMapNumber = 0;
     int mN = 0, mNumMapStates;
     int mCopies[kStateSlots] = {};

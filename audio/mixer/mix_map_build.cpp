@@ -14,25 +14,28 @@
 using namespace MixMapFormat;
 using namespace mixmap_detail;
 
-uint32_t ZqfMixMap::W(size_t off) const { return Word(mImage, off); }
+// The build writes into the image (expanded counts, minimum times), and a
+// damaged map's records may share words: what was checked may move, so every
+// word is read and written inside the image or not at all.
+uint32_t ZqfMixMap::W(size_t off) const { return off <= mImageSize && mImageSize - off >= 4 ? Word(mImage, off) : 0; }
+void ZqfMixMap::SetW(size_t off, uint32_t value) {
+    if (off <= mImageSize && mImageSize - off >= 4) SetWord(mImage, off, value);
+}
 
 size_t ZqfMixMap::StateRecord(int state) const {
     if (state < 0 || state >= mN) return 0;
-    const int off = SWord(mImage, W(kHeaderStateTable) + 4 * size_t(state));
+    const int off = SW(W(kHeaderStateTable) + 4 * size_t(state));
     return off < 0 ? 0 : size_t(off);
 }
 
 size_t ZqfMixMap::Section(int state, int section) const {
     const size_t rec = StateRecord(state);
     if (!rec) return 0; // the header sits at 0, so no record does
-    const int off = SWord(mImage, rec + kStateSectionOffset[section]);
+    const int off = SW(rec + kStateSectionOffset[section]);
     if (off < 0) return 0;
     return rec + size_t(off);
 }
 
-namespace {
-int Count(const int* image, size_t head) { return head ? SWord(image, head) : 0; }
-} // namespace
 
 int ZqfMixMap::ExpandCount(uint32_t id, int state) const {
     const int t = IdState(id);
@@ -69,7 +72,7 @@ void ZqfMixMap::PreProcessMixMap() {
     std::fill(std::begin(mCurveUsed), std::end(mCurveUsed), 0);
     std::fill(std::begin(mCopies), std::end(mCopies), 0);
     for (int s = 0; s < mN && s < mNumMapStates; ++s) {
-        if (SWord(mImage, W(kHeaderStateTable) + 4 * size_t(s)) < 0) continue;
+        if (SW(W(kHeaderStateTable) + 4 * size_t(s)) < 0) continue;
         int c = mCallbacks ? mCallbacks->GetStateCount(s) : 0;
         // The instance field is five bits: more instances could not be told apart.
         mCopies[s] = std::clamp(c, 0, kMaxInstances);
@@ -80,7 +83,7 @@ void ZqfMixMap::PreProcessMixMap() {
         const int c = mCopies[s];
         if (!c) continue;
         if (size_t h = Section(s, kMixCtl)) {
-            const int n = Count(mImage, h);
+            const int n = Count(h);
             mCap[kPoolMixCtls] += c * n;
             size_t r = h + kSectionHeadSize;
             for (int e = 0; e < n; ++e) {
@@ -97,11 +100,11 @@ void ZqfMixMap::PreProcessMixMap() {
             }
         }
         if (size_t h = Section(s, k3DCtl)) {
-            mCap[kPool3DCtls] += c * Count(mImage, h);
-            linkBound += c * Count(mImage, h);
+            mCap[kPool3DCtls] += c * Count(h);
+            linkBound += c * Count(h);
         }
         if (size_t h = Section(s, kSubCh)) {
-            const int n = Count(mImage, h);
+            const int n = Count(h);
             mCap[kPoolSubChs] += c * n;
             size_t r = h + kSectionHeadSize;
             for (int e = 0; e < n; ++e) {
@@ -111,10 +114,10 @@ void ZqfMixMap::PreProcessMixMap() {
             }
         }
         if (size_t h = Section(s, kMasterCh)) {
-            const int n = Count(mImage, h);
+            const int n = Count(h);
             mCap[kPoolMasterChs] += c * n;
             // Exactly the blocks the instances take (the section's distinct output ids each).
-            mCap[kPoolOutputBlocks] += n > 0 ? c * SWord(mImage, h + kSectionBlocks) : 0; // checked against the records when n > 0
+            mCap[kPoolOutputBlocks] += n > 0 ? c * SW(h + kSectionBlocks) : 0; // checked against the records when n > 0
             linkBound += c * n;
             size_t r = h + kSectionHeadSize;
             for (int e = 0; e < n; ++e) {
@@ -128,7 +131,7 @@ void ZqfMixMap::PreProcessMixMap() {
             }
         }
         if (size_t h = Section(s, kEvtCtl)) {
-            const int n = Count(mImage, h);
+            const int n = Count(h);
             mCap[kPoolEvtCtls] += c * n;
             size_t r = h + kSectionHeadSize;
             for (int e = 0; e < n; ++e) {
@@ -165,7 +168,7 @@ void ZqfMixMap::PreProcessMixMap() {
         for (int j = 0; j < mCopies[s]; ++j) {
             if (size_t h = Section(s, kMixCtl)) {
                 size_t r = h + kSectionHeadSize;
-                for (int e = 0; e < Count(mImage, h); ++e) {
+                for (int e = 0; e < Count(h); ++e) {
                     const uint32_t range = W(r + kMixCtlRange);
                     add(WithInstance(W(r), j));
                     for (int k = 0; k < RangeScaleCount(range); ++k) addExpanded(W(r + kMixCtlScales + 4 * size_t(k)), s, j);
@@ -174,21 +177,21 @@ void ZqfMixMap::PreProcessMixMap() {
             }
             if (size_t h = Section(s, k3DCtl)) {
                 size_t r = h + kSectionHeadSize;
-                for (int e = 0; e < Count(mImage, h); ++e) {
+                for (int e = 0; e < Count(h); ++e) {
                     add(WithInstance(W(r), j));
                     r += Ctl3DSize(W(r));
                 }
             }
             if (size_t h = Section(s, kMasterCh)) {
                 size_t r = h + kSectionHeadSize;
-                for (int e = 0; e < Count(mImage, h); ++e) {
+                for (int e = 0; e < Count(h); ++e) {
                     add(W(r + kMasterOutput) | (uint32_t(j) << 11));
                     r += MasterChSize(W(r));
                 }
             }
             if (size_t h = Section(s, kEvtCtl)) {
                 size_t r = h + kSectionHeadSize;
-                for (int e = 0; e < Count(mImage, h); ++e) {
+                for (int e = 0; e < Count(h); ++e) {
                     const uint32_t range = W(r + kEvtRange);
                     add(W(r + kEvtTrigger) | (uint32_t(j) << 11));
                     for (int k = 0; k < RangeScaleCount(range); ++k) addExpanded(W(r + kEvtScales + 4 * size_t(k)), s, j);
@@ -252,7 +255,7 @@ Ref* ZqfMixMap::AddScaleIDs(size_t rangeOff, size_t scalesOff, int s, int j, int
     count = 0;
     for (int k = 0; out && k < RangeScaleCount(range); ++k) count += Expand(W(scalesOff + 4 * size_t(k)), s, j, out + count);
     // The image keeps the expanded count, as the format asks.
-    SetWord(mImage, rangeOff, WithExpandedCount(range, count));
+    SetW(rangeOff, WithExpandedCount(range, count));
     return out;
 }
 
@@ -265,7 +268,7 @@ void ZqfMixMap::CreateMainMapState(int s, int j) {
     if (j == 0) mFirst[s] = int(si - mStates);
 
     if (size_t h = Section(s, kMixCtl)) {
-        const int n = Count(mImage, h);
+        const int n = Count(h);
         si->mix = Take<MixCtl>(kPoolMixCtls, n);
         if (si->mix) si->nMix = n;
         size_t r = h + kSectionHeadSize;
@@ -293,7 +296,7 @@ void ZqfMixMap::CreateMainMapState(int s, int j) {
         }
     }
     if (size_t h = Section(s, k3DCtl)) {
-        const int n = Count(mImage, h);
+        const int n = Count(h);
         si->c3d = Take<Ctl3D>(kPool3DCtls, n);
         if (si->c3d) si->n3D = n;
         size_t r = h + kSectionHeadSize;
@@ -310,7 +313,7 @@ void ZqfMixMap::CreateMainMapState(int s, int j) {
         }
     }
     if (size_t h = Section(s, kEvtCtl)) {
-        const int n = Count(mImage, h);
+        const int n = Count(h);
         si->evt = Take<EvtCtl>(kPoolEvtCtls, n);
         if (si->evt) si->nEvt = n;
         size_t r = h + kSectionHeadSize;
@@ -323,7 +326,7 @@ void ZqfMixMap::CreateMainMapState(int s, int j) {
             v.kind = int(IdKind(w0));
             // Stored zero times become one unit, so no phase has zero length.
             auto minTime = [&](size_t off) {
-                if (!TimeField(W(r + off))) SetWord(mImage, r + off, W(r + off) | 1);
+                if (!TimeField(W(r + off))) SetW(r + off, W(r + off) | 1);
             };
             if (v.kind == kEnvAR || v.kind == kEnvNone) {
                 minTime(kEvtAttack);
@@ -360,7 +363,7 @@ void ZqfMixMap::CreateMainMapState(int s, int j) {
 void ZqfMixMap::CreateChannels(StateInst& si) {
     const int s = si.state, j = si.instance;
     if (size_t h = Section(s, kSubCh)) {
-        const int n = Count(mImage, h);
+        const int n = Count(h);
         si.sub = Take<SubCh>(kPoolSubChs, n);
         if (si.sub) si.nSub = n;
         size_t r = h + kSectionHeadSize;
@@ -375,10 +378,10 @@ void ZqfMixMap::CreateChannels(StateInst& si) {
         }
     }
     if (size_t h = Section(s, kMasterCh)) {
-        const int n = Count(mImage, h);
+        const int n = Count(h);
         si.master = Take<MasterCh>(kPoolMasterChs, n);
         if (si.master) si.nMaster = n;
-        const int blocks = SWord(mImage, h + kSectionBlocks);
+        const int blocks = SW(h + kSectionBlocks);
         auto* out = static_cast<uint32_t*>(mPool[kPoolOutputBlocks]);
         uint32_t* mine = nullptr;
         if (out && blocks > 0 && mUsed[kPoolOutputBlocks] + blocks <= mCap[kPoolOutputBlocks]) {
@@ -582,7 +585,7 @@ bool ZqfMixMap::InitMixMap(int* image, ZqfMixMap*) {
     mFrames = 0;
     mImage = image;
     mMapNumber = W(kHeaderMapNumber);
-    mN = std::min(SWord(image, kHeaderStateCount), kMaxStates);
+    mN = std::clamp(SW(kHeaderStateCount), 0, kMaxStates);
     PreProcessMixMap();
     if (!AllocateMixerMemory()) {
         DestroyMainMixMap();
