@@ -199,6 +199,8 @@ public:
     int GetCameraTrackNumber() const override { return mCameraTrack; }
     void HandleCameraFinished() override;
     bool IsControllingCamera() const override { return mControllingCamera; }
+    // The scene lets go of the camera for the rest of its run.
+    void StopControllingCamera() { mControllingCamera = false; }
     bool IsCameraFixingElevation() const override;
     float GetTimeTotalLength() const override { return mTotalLength; }
     float GetTimeElapsed() const override { return mElapsed; }

@@ -28,15 +28,6 @@ void DALAsyncInterface::CancelCommand(DLCommandObject* command) {
     if (it != mQueue.end()) mQueue.erase(it);
 }
 
-void DALOptionsCommands::GetPercentOptionString(float value, char* buffer, int size) {
-    if (buffer == nullptr || size <= 0) return;
-    // Whole percents, to the nearest: a fraction read back from a float
-    // (0.29 is 28.99...) shows what was set.
-    const float percent = value * 100.0f;
-    const int whole = int(percent < 0.0f ? percent - 0.5f : percent + 0.5f);
-    bSNPrintf(buffer, size, "%d%%", whole);
-}
-
 void DL_AsyncCommand::MyCallback() {
     if (mCallback) mCallback(mUser, this);
 }

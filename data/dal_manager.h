@@ -101,16 +101,3 @@ inline constexpr int kRiredBreakerEnabled = 2031;
 inline constexpr int kEventIsOnline = 3036;
 inline constexpr int kAssistLevel = 5042; // also the AI's rubber-band mode (1 and 2 are used)
 } // namespace DALIds
-
-// A player's driving options by settings index. No option record exists yet:
-// every player drives an automatic with the aids off.
-namespace DALOptionsCommands {
-inline int GetTransmission(int) { return 0; } // 0 automatic
-inline int GetTractionControl(int) { return 0; }
-inline int GetElectronicControl(int) { return 0; }
-inline int GetABSBreaks(int) { return 0; }
-inline int GetCameraType(int) { return 2; } // the near chase camera
-// value (a fraction) as a whole percent text, "0%" for 0.0; always
-// terminated inside size bytes.
-void GetPercentOptionString(float value, char* buffer, int size);
-} // namespace DALOptionsCommands

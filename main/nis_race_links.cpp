@@ -1,26 +1,38 @@
 // The scripts' cinematic calls wired to animation: whether a cinematic runs,
-// its release, the chooser's kinds, scenes and winner, and the race
-// cinematic's start (the receiver of EPlayRaceNIS), which makes the cinematic
-// activity, hands it the race's cars and places it at the players' car.
+// its release, the chooser's kinds, scenes and winner; and what the race
+// cinematic event asks of the layers above the core: the moment options, the
+// racers, the cinematic activity, markers, the first view's camera and the
+// crash place; the camera events' camera track, director, scene and fade; and
+// the gameplay jobs' car loader, selection sets and track reload.
 #include "anim/anim_chooser.h"
+#include "anim/anim_scene.h"
+#include "anim/nis_listener.h"
 #include "anim/nis_activity.h"
 #include "audio/game_audio.h"
 #include "camera/director/camera_director.h"
+#include "camera/ice/ice_camera_mover.h"
 #include "camera/ice/ice_manager.h"
+#include "cars/loading/car_loader.h"
 #include "cars/data/car_slots.h"
 #include "cars/rendering/car_render_conn.h"
 #include "data/dal_manager.h"
 #include "fe/ui/fe_manager.h"
+#include "gameplay/objects/race_presentation.h"
 #include "gameplay/objects/triggers.h"
 #include "gameplay/race/race_status.h"
+#include "main/flow/game_flow.h"
 #include "main/nis_race_links.h"
+#include "messages/message_kinds.h"
+#include "messages/message_ports.h"
 #include "physics/chassis/chassis_spline.h"
 #include "platform/os_report.h"
 #include "render/effects/emitter_system.h"
 #include "render/effects/zorb_effect.h"
 #include "render/nis_look.h"
 #include "render/engine/view.h"
+#include "sim/events/sequencer_events.h"
 #include "sim/iface/camera.h"
+#include "sim/iface/moment_event_calls.h"
 #include "sim/iface/nis.h"
 #include "sim/iface/player.h"
 #include "sim/iface/presentation_calls.h"
@@ -38,35 +50,10 @@ namespace {
 constexpr int kDalJumpCamera = 5063;
 constexpr int kDalSplitScreen = 3035;
 constexpr int kFEGameModeNoMoments = 9;
-constexpr unsigned kRacerOverCliff = 0x100;
-constexpr float kTurnsPerRadian = 0.15915494f;
-
-ISimable* FirstPlayerCar() {
-    IVehicle* v = IVehicle::First(VEHICLE_PLAYERS);
-    return v ? v->GetSimable() : nullptr;
-}
-
-// The first players' car: its row 3 and row 0; else the origin facing +z.
-void VehicleStartPlace(UMath::Vector3& position, UMath::Vector3& direction) {
-    position = {0.0f, 0.0f, 0.0f};
-    direction = {0.0f, 0.0f, 1.0f};
-    if (ISimable* car = FirstPlayerCar()) {
-        UMath::Matrix4 m;
-        car->GetTransform(m);
-        position = {m.v3.x, m.v3.y, m.v3.z};
-        direction = {m.v0.x, m.v0.y, m.v0.z};
-    }
-}
 
 bool DalInt(int id) {
     int value = 0;
     return gTheDALManager.GetInt(id, value) && value != 0;
-}
-
-bool MomentAllowed() {
-    if (!DalInt(kDalJumpCamera) || DalInt(kDalSplitScreen)) return false;
-    if (FEManager::mInstance && FEManager::mInstance->IsGameMode(kFEGameModeNoMoments)) return false;
-    return !CameraAI::gGameBreakerCamera;
 }
 
 bool ReleaseAndUnload() {
@@ -164,70 +151,12 @@ void Note(int state) {
     if (sWatch.mCount < int(std::size(sWatch.mStates))) sWatch.mStates[sWatch.mCount++] = state;
 }
 
-const bool sInstalled = [] {
-    Sim::PresentationCalls& c = Sim::gPresentationCalls;
-    c.mNISExists = [] { return UTL::Singleton<INIS>::Get() != nullptr; };
-    c.mNISReleaseAndUnload = [] { ReleaseAndUnload(); };
-    c.mNISTypeFromString = &CAnimChooser::eTypeStringToEnum;
-    c.mChooseAnim = &ChooseAnim;
-    c.mAnimPlayerWon = &CAnimChooser::PlayerWon;
-    c.mPlayRaceNIS = &PlayRaceNIS;
-    return true;
-}();
-
-} // namespace
-
-float NISHeadingOf(const UMath::Vector3& direction) {
-    return 1.0f - std::atan2(direction.x, direction.z) * kTurnsPerRadian;
-}
-
-void PlayRaceNIS(unsigned markerKey, const char* scene, const char* typeName, int variant, const char* preMovie,
-                 const char* postMovie) {
-    const int type = CAnimChooser::eTypeStringToEnum(typeName);
-    if (!scene || !*scene || UTL::Singleton<INIS>::mInstance != nullptr) return;
-    if (type == NIS::kMoment && !MomentAllowed()) return;
-    if (type == NIS::kFinishCam) {
-        GRaceStatus* status = GRaceStatus::fObj;
-        if (std::strcmp(scene, "FINISHCAMCLIFF") == 0 && FirstPlayerCar() && status && status->GetRacerCount() > 0) {
-            // The cliff finish is told by the racer's flag: no cinematic plays.
-            if (GRacerInfo* r = status->GetRacerInfo(0)) r->AddFlags(kRacerOverCliff);
-            if (g_pUqXSound) g_pUqXSound->PlayerOverCliff();
-            return;
-        }
-        markerKey = 0;
-    }
-    if (type == 0) return;
-    TheICEManager.SetGenericCameraToPlay("", -1, 0);
-
+// The cars in the simulation as the race cinematic is made, to tell later
+// where the scene handed them back.
+INIS* CreateNISActivity() {
     Sim::IActivity* activity = Sim::ActivityFactory::CreateInstance(UCrc32("NISActivity"), Sim::Param());
     INIS* nis = activity ? UCOM::QueryInterface<INIS>(activity) : nullptr;
-    if (!nis) return;
-    if (type != NIS::kMoment && type != NIS::kMomentDynamic && type != NIS::kFinishCam && type != NIS::kReplay)
-        nis->AddRaceCars(type, scene);
-
-    UMath::Vector3 position, direction;
-    VehicleStartPlace(position, direction);
-    if (markerKey != 0) {
-        if (const GMarker* marker = GRuntimeInstance::FindObject<GMarker>(markerKey)) {
-            position = marker->GetPosition();
-            direction = marker->GetDirection();
-        }
-    } else if (type == NIS::kFinishCam) {
-        if (const Camera* camera = View::sViews[EVIEW_PLAYER1].GetCamera()) {
-            const bVector3& p = camera->GetPosition();
-            const bVector3& d = camera->GetDirection();
-            position = {-p.y, p.z, p.x};
-            direction = {-d.y, d.z, d.x};
-        }
-    }
-    if (type == NIS::kReplay)
-        if (IPlayer* player = IPlayer::First(PLAYER_LOCAL))
-            if (GRaceStatus* status = GRaceStatus::fObj)
-                if (const GRacerInfo* r = status->GetRacerInfo(player->GetSimable())) {
-                    position = r->GetCrashPosition();
-                    direction = r->GetCrashDirection();
-                }
-
+    if (!nis) return nullptr;
     sWatch.mCarCount = 0;
     for (IVehicle* v : IVehicle::GetList(VEHICLE_ALL)) {
         ISimable* car = v->GetSimable();
@@ -238,15 +167,106 @@ void PlayRaceNIS(unsigned markerKey, const char* scene, const char* typeName, in
         sWatch.mFacingBefore[sWatch.mCarCount] = {m.v2.x, m.v2.y, m.v2.z};
         sWatch.mCarsBefore[sWatch.mCarCount++] = {m.v3.x, m.v3.y, m.v3.z};
     }
-    nis->SetPreMovie(preMovie);
-    nis->SetPostMovie(postMovie);
-    nis->StartLocation(position, NISHeadingOf(direction));
-    nis->Load(type, scene, variant, true);
-    OSReport("cinematic: %s (kind %d, track %d) at (%.2f, %.2f, %.2f), heading %.3f, %d car(s)\n", scene, type,
-             variant, position.x, position.y, position.z, NISHeadingOf(direction), nis->GetGameCarCount());
-    if (IPlayer* player = IPlayer::First(PLAYER_LOCAL))
-        if (player->InGameBreaker()) player->ToggleGameBreaker();
+    return nis;
 }
+
+void RaceNISLoading(INIS* nis, int type, const char* scene, int loadArgument, const UMath::Vector3& position,
+                    float heading) {
+    OSReport("cinematic: %s (kind %d, track %d) at (%.2f, %.2f, %.2f), heading %.3f, %d car(s)\n", scene, type,
+             loadArgument, position.x, position.y, position.z, heading, nis->GetGameCarCount());
+}
+
+bool FindMarker(u32 key, UMath::Vector3& position, UMath::Vector3& direction) {
+    const GMarker* marker = GRuntimeInstance::FindObject<GMarker>(key);
+    if (!marker) return false;
+    position = marker->GetPosition();
+    direction = marker->GetDirection();
+    return true;
+}
+
+bool PlayerViewCamera(UMath::Vector3& position, UMath::Vector3& direction) {
+    const Camera* camera = View::sViews[EVIEW_PLAYER1].GetCamera();
+    if (!camera) return false;
+    const bVector3& p = camera->GetPosition();
+    const bVector3& d = camera->GetDirection();
+    position = {p.x, p.y, p.z};
+    direction = {d.x, d.y, d.z};
+    return true;
+}
+
+bool CrashPlace(HSIMABLE car, UMath::Vector3& position, UMath::Vector3& direction) {
+    GRaceStatus* status = GRaceStatus::fObj;
+    const GRacerInfo* r = status ? status->GetRacerInfo(ISimable::FindInstance(car)) : nullptr;
+    if (!r) return false;
+    position = r->GetCrashPosition();
+    direction = r->GetCrashDirection();
+    return true;
+}
+
+const bool sInstalled = [] {
+    Sim::PresentationCalls& c = Sim::gPresentationCalls;
+    c.mNISExists = [] { return UTL::Singleton<INIS>::Get() != nullptr; };
+    c.mNISReleaseAndUnload = [] { ReleaseAndUnload(); };
+    c.mNISTypeFromString = &CAnimChooser::eTypeStringToEnum;
+    c.mChooseAnim = &ChooseAnim;
+    c.mAnimPlayerWon = &CAnimChooser::PlayerWon;
+    Sim::MomentEventCalls& m = Sim::gMomentEventCalls;
+    m.mJumpCameraOn = [] { return DalInt(kDalJumpCamera); };
+    m.mSplitScreen = [] { return DalInt(kDalSplitScreen); };
+    m.mFEGameMode9 = [] { return FEManager::mInstance && FEManager::mInstance->IsGameMode(kFEGameModeNoMoments); };
+    m.mGameBreakerCameraActive = [] { return CameraAI::gGameBreakerCamera; };
+    m.mRacerCount = [] { return GRaceStatus::fObj ? GRaceStatus::fObj->GetRacerCount() : 0; };
+    m.mSetRacerFlags = [](int racer, u32 bits) {
+        if (GRacerInfo* r = GRaceStatus::fObj ? GRaceStatus::fObj->GetRacerInfo(racer) : nullptr) r->AddFlags(bits);
+    };
+    m.mPlayerOverCliff = [] {
+        if (g_pUqXSound) g_pUqXSound->PlayerOverCliff();
+    };
+    m.mSetGenericCameraToPlay = [](const char* name, int first, int second) {
+        TheICEManager.SetGenericCameraToPlay(name, first, second);
+    };
+    m.mCreateNISActivity = &CreateNISActivity;
+    m.mRaceNISLoading = &RaceNISLoading;
+    m.mFindMarker = &FindMarker;
+    m.mPlayerViewCamera = &PlayerViewCamera;
+    m.mCrashPlace = &CrashPlace;
+
+    // The camera events.
+    m.mSetCameraAction = [](int, const char* action) { CameraAI::SetAction(EVIEW_PLAYER1, action); };
+    m.mSetCameraTrackPaused = [](bool paused) {
+        ICECameraMover* mover = TheICEManager.GetCameraMover();
+        if (!mover) return false;
+        mover->SetPaused(paused);
+        return true;
+    };
+    m.mICECarAttach = [](HSIMABLE car) { MICECarAttach(car).Send(Verude::kPortCameraMessagePort); };
+    m.mStopSceneCameraControl = [](CAnimScene* scene) { scene->StopControllingCamera(); };
+    m.mSetPlayerViewFade = [](float r, float g, float b, float a) {
+        ICameraMover* mover = View::sViews[EVIEW_PLAYER1].GetGameCameraMover();
+        Camera* camera = mover ? mover->GetCamera() : nullptr;
+        if (!camera) return false;
+        camera->SetFadeColor(r, g, b, a);
+        return true;
+    };
+    // The gameplay jobs.
+    m.mBeginCarLoading = [] { TheCarLoader.BeginLoading(nullptr, nullptr); };
+    m.mUpdateSelectionSets = [](bool apply) {
+        if (GPresentationController::mObj) GPresentationController::mObj->UpdateSelectionSets(apply);
+    };
+    m.mReloadTrack = [] { TheGameFlowManager.ReloadTrack(); };
+    // Moments.
+    m.mSendGamePlayMoment = [](const UMath::Vector4& position, const UMath::Vector4& forward,
+                               const UMath::Vector4& velocity, u32 world, u32 key) {
+        MGamePlayMoment(position, forward, velocity, world, key).Send(Verude::kPortMomentStrm);
+    };
+    // The start lights reach every start-light sequence through the area stimulus.
+    gProcessAreaStimulus = [](u32 system, u32 stimulus, u32 mode, float radius, const UMath::Vector3& centre) {
+        SequencerEvents::FireAreaStimulus(system, stimulus, mode, radius, centre);
+    };
+    return true;
+}();
+
+} // namespace
 
 void WatchCinematic() {
     INIS* nis = UTL::Singleton<INIS>::Get();

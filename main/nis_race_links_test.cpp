@@ -9,6 +9,8 @@
 #include "gameplay/race/race_status.h"
 #include "main/nis_race_links.h"
 #include "messages/message_system.h"
+#include "sim/events/moment_events.h"
+#include "sim/iface/moment_event_calls.h"
 #include "sim/iface/player_test_support.h"
 #include "sim/iface/presentation_calls.h"
 #include "sim/sim/sim_test_support.h"
@@ -29,6 +31,13 @@ public:
     UMath::Vector3 mAt, mFacing;
 };
 
+// The race cinematic event, fired and run as the general queue runs it.
+void PlayRaceNIS(unsigned marker, const char* scene, const char* type, int loadArgument, const char* pre,
+                 const char* post) {
+    ASSERT_TRUE(MomentEvents::FirePlayRaceNIS(marker, scene, type, 0, loadArgument, pre, post));
+    EventSys::Flush(EventSys::kQueueGeneral);
+}
+
 class RaceCinematic : public SimTest::SimFixture {
 protected:
     void SetUp() override {
@@ -47,9 +56,9 @@ protected:
 };
 
 TEST(RaceCinematicHeading, IsAFractionOfATurnFromTheFacing) {
-    EXPECT_FLOAT_EQ(NISHeadingOf({0, 0, 1}), 1.0f);
-    EXPECT_FLOAT_EQ(NISHeadingOf({1, 0, 0}), 0.75f);
-    EXPECT_FLOAT_EQ(NISHeadingOf({-1, 0, 0}), 1.25f);
+    EXPECT_FLOAT_EQ(MomentEvents::HeadingFromDirection(0, 1), 1.0f);
+    EXPECT_FLOAT_EQ(MomentEvents::HeadingFromDirection(1, 0), 0.75f);
+    EXPECT_FLOAT_EQ(MomentEvents::HeadingFromDirection(-1, 0), 1.25f);
 }
 
 TEST_F(RaceCinematic, WithoutACarTheSceneStartsAtTheOrigin) {
@@ -143,10 +152,10 @@ TEST_F(RaceCinematic, NothingPlaysWhenTheStartIsRefused) {
 TEST_F(RaceCinematic, TheScriptsCallsAnswerFromTheRunningCinematic) {
     const Sim::PresentationCalls& c = Sim::gPresentationCalls;
     ASSERT_NE(c.mNISExists, nullptr);
-    ASSERT_NE(c.mPlayRaceNIS, nullptr);
+    ASSERT_NE(Sim::gMomentEventCalls.mCreateNISActivity, nullptr);
     EXPECT_FALSE(c.mNISExists());
     EXPECT_EQ(c.mNISTypeFromString("INTRO"), NIS::kIntro);
-    c.mPlayRaceNIS(0, "Intro03", "Intro", 0, "", "");
+    PlayRaceNIS(0, "Intro03", "Intro", 0, "", "");
     EXPECT_TRUE(c.mNISExists());
     c.mNISReleaseAndUnload();
     Frame(Sim::kTickStep);

@@ -7,16 +7,33 @@
 
 #include <deque>
 
-// Valid only while a memory-card manager and the game's memory-card
-// interface exist; neither is built yet, so every id is not handled and the
-// callers (the platform's busy test, the disc-error task) keep their values.
+// Valid only while the memory-card manager and the game's memory-card
+// interface exist and the memory card is enabled; otherwise every id is not
+// handled and the callers (the platform's busy test, the disc-error task)
+// keep their values. 19015 is the manager's per-frame pump.
 class DALMemcard : public DALInterface {
 public:
     explicit DALMemcard(int number) : DALInterface(number) {}
-    // Every data operation is the base's (not handled) until the ids have
-    // something to read.
     int IsInterfaceValid(int id, int a1, int a2, int a3) override;
+    int GetInt(int id, int& out, int a1, int a2, int a3) override;
+    int SetInt(int id, int value, int a1, int a2, int a3) override;
+    int GetString(int id, char* buffer, int length, int a1, int a2, int a3) override;
+    int GetFloat(int id, float&, int, int, int) override;
+    int SetFloat(int id, float, int, int, int) override;
+    int SetString(int id, const char*, int, int, int, int) override;
+
+    // The active career header's location text, cut to length and always
+    // terminated; false without a header.
+    static bool GetHeaderLocation(char* buffer, int length);
+    static bool GetHeaderPercent(int& out);
 };
+
+// The localised text of a location key, installed from above (empty, or
+// null from it: the key in hexadecimal).
+struct GDALMemcardCalls {
+    const char* (*mLocalized)(unsigned key) = nullptr;
+};
+inline constinit GDALMemcardCalls gDALMemcardCalls;
 
 // Runs the memory-card task commands one at a time. It owns the queued
 // commands (made with new): one leaves the queue only when cancelled, which

@@ -4,9 +4,14 @@
 #include "data/dal_manager.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
+#include "save/dal_options_commands.h"
 #include "save/user_profile.h"
+#include "foundation/base/setting_registry.h"
+#include "foundation/math/bmath.h"
 #include "sim/attrib/attrib.h"
+#include "sim/iface/build_region.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -141,15 +146,7 @@ int DALOptions::GetInt(int id, int& out, int a1, int, int) {
     case kVibelistClassFilter: out = a.mVibelistClassFilter; return 1;
     case kPlayState: out = a.mPlayState; return 1;
     case kVibelistCurrentSong: out = int(mCurrentSongKey); return mCurrentSongKey != 0 ? 1 : 0;
-    // Two ids of the player and map options the renderer reads already.
-    case kBestLine: {
-        PlayerSettings* p = Profile()->GetPlayerSettings(a1 == -1 ? 0 : a1);
-        if (p == nullptr) return 0;
-        out = p->mHudBestLine;
-        return 1;
-    }
-    case kNamesAboveCars: out = Gameplay().mNamesAbove; return 1;
-    default: return 0;
+    default: return GetPlayerOrMapInt(id, out, a1);
     }
 }
 
@@ -172,18 +169,11 @@ int DALOptions::SetInt(int id, int value, int a1, int, int) {
         Songs()[unsigned(a1)].mPlayability = value > 0 ? 2 : 0;
         return 1;
     case kVibelistCurrentSong: mCurrentSongKey = u32(value); return 1;
-    case kBestLine: {
-        PlayerSettings* p = Profile()->GetPlayerSettings(a1 == -1 ? 0 : a1);
-        if (p == nullptr) return 0;
-        p->mHudBestLine = u8(value);
-        return 1;
-    }
-    case kNamesAboveCars: Gameplay().mNamesAbove = u8(value); return 1;
-    default: return 0;
+    default: return SetPlayerOrMapInt(id, value, a1);
     }
 }
 
-int DALOptions::IncrementInt(int id, int step, int a1, int, int) {
+int DALOptions::IncrementInt(int id, int step, int a1, int a2, int) {
     if (!IsInterfaceValid(id, -1, -1, -1)) return 0;
     AudioSettings& a = Audio();
     switch (id) {
@@ -200,7 +190,7 @@ int DALOptions::IncrementInt(int id, int step, int a1, int, int) {
         p = p == 0 ? 2 : 0;
         return 1;
     }
-    default: return 0;
+    default: return IncPlayerOrMapInt(id, step, a1, a2);
     }
 }
 
@@ -239,7 +229,8 @@ int DALOptions::GetString(int id, char* buffer, int length, int, int, int) {
     case kPCBrightness: {
         float v = 0.0f;
         gTheDALManager.GetFloat(id, v);
-        DALOptionsCommands::GetPercentOptionString(v, buffer, length);
+        DALOptionsCommands::GetPercentOptionString text(v, buffer, length);
+        gTheDALManager.HandleCommand(&text, -1);
         return 1;
     }
     case kAudioMode: {
@@ -249,7 +240,7 @@ int DALOptions::GetString(int id, char* buffer, int length, int, int, int) {
             CopyText(buffer, length, gSaveTextCalls.mGetLocalizedString(kAudioModeNames[mode]));
         return 1;
     }
-    default: return 0;
+    default: return PlayerOrMapString(id, buffer, length);
     }
 }
 
@@ -262,7 +253,7 @@ int DALOptions::GetDefaultInt(int id, int& out, int, int, int) {
     case kVibelistMode: out = 0; return 1;
     case kVibelistClassFilter: out = 1; return 1;
     case kPlayState: out = 1; return 1;
-    default: return 0;
+    default: return PlayerOrMapDefault(id, out);
     }
 }
 

@@ -1,5 +1,6 @@
-// Slot 5, the options interface: the display, sound, music and jukebox ids
-// over the active profile's options records, and the factory default of
+// Slot 5, the options interface: the display, sound, music, jukebox,
+// per-player, race-mode, gameplay and map ids over the active profile's
+// options records, and the factory default of
 // every option the records take when they are reset. It enters the
 // data-access manager's slot through a maker this folder installs.
 #pragma once
@@ -53,4 +54,10 @@ private:
     static int IncPercent(int id, float step);
     static int VibelistPreview(int index);
     static int IncVibelistSongPosition(int index, int direction);
+    // The per-player, race-mode, mute, gameplay and map ids.
+    static int GetPlayerOrMapInt(int id, int& out, int a1);
+    static int SetPlayerOrMapInt(int id, int value, int a1);
+    static int IncPlayerOrMapInt(int id, int step, int a1, int a2);
+    static int PlayerOrMapString(int id, char* buffer, int length);
+    static int PlayerOrMapDefault(int id, int& out);
 };

@@ -40,13 +40,6 @@ Records& TheRecords() {
     return records;
 }
 
-void Fill(TestRecord& r, int seed) {
-    r.mValues.mFlag = seed & 1;
-    r.mValues.mCount = seed * 1000 + 7;
-    r.mValues.mSpeed = float(seed) * 1.5f;
-    std::snprintf(r.mValues.mName, sizeof r.mValues.mName, "record %d", seed);
-    for (unsigned i = 0; i < sizeof r.mValues.mBlock; ++i) r.mValues.mBlock[i] = u8(seed + i);
-}
 
 class SaveFiles : public ::testing::Test {
 protected:
@@ -164,7 +157,7 @@ TEST_F(SaveFiles, ACareerHeaderMadeInTheFrontEndCarriesItsLocation) {
 
 TEST_F(SaveFiles, AnotherVersionIsNotLoadedAndSetsTheAbortFlag) {
     Records& r = TheRecords();
-    Fill(r.mProfile, 3);
+    FillTestRecord(r.mProfile, 3);
     MemcardProfile saved;
     ASSERT_TRUE(saved.SaveData());
     for (const auto& [at, value] : {std::pair{8u, 2u}, std::pair{12u, 19011u}, std::pair{8u, 1u}}) {
@@ -174,7 +167,7 @@ TEST_F(SaveFiles, AnotherVersionIsNotLoadedAndSetsTheAbortFlag) {
         std::memcpy(loaded.GetDataBuffer(), saved.GetDataBuffer(), MemcardProfile::kSaveSize);
         std::memcpy(loaded.GetHeaderBuffer(), saved.GetHeaderBuffer(), MemcardProfile::kHeaderSize);
         Put32(loaded.GetHeaderBuffer() + at, value);
-        Fill(r.mProfile, 4);
+        FillTestRecord(r.mProfile, 4);
         IMemcardSavable::sAbortLoad = false;
         loaded.LoadData();
         const bool good = value == 1u;
@@ -190,7 +183,7 @@ TEST_F(SaveFiles, DeletingAnotherProfilesFileKeepsTheRecords) {
     Records& r = TheRecords();
     MemcardProfile profile;
     profile.SetLoaded(true);
-    Fill(r.mProfile, 5);
+    FillTestRecord(r.mProfile, 5);
     profile.OnDeleteDone("PXYZ");
     EXPECT_EQ(r.mProfile.mValues.mCount, 5007);
     EXPECT_TRUE(profile.IsLoaded());
@@ -200,7 +193,7 @@ TEST_F(SaveFiles, DeletingAnotherProfilesFileKeepsTheRecords) {
 
     MemcardCareer career;
     career.SetLoaded(true);
-    Fill(r.mCareer, 5);
+    FillTestRecord(r.mCareer, 5);
     career.OnDeleteDone("C02");
     EXPECT_EQ(r.mCareer.mValues.mCount, 5007);
     career.OnDeleteDone("C01");
@@ -221,7 +214,7 @@ TEST_F(SaveFiles, BothFilesSavedIntoTheLibraryAndLoadedBackRestoreEveryRecord) {
         u32 mContent;
     } kinds[] = {{&profile, &r.mProfile, 10332}, {&career, &r.mCareer, 460856}};
     for (const Kind& k : kinds) {
-        Fill(*k.mRecord, 8);
+        FillTestRecord(*k.mRecord, 8);
         ASSERT_TRUE(k.mFile->SaveData());
         library.Save(k.mFile->GetFilename(), k.mFile->GetHeaderBuffer(), k.mFile->GetDataBuffer(),
                      k.mFile->GetSaveInfo());
@@ -236,7 +229,7 @@ TEST_F(SaveFiles, BothFilesSavedIntoTheLibraryAndLoadedBackRestoreEveryRecord) {
     EXPECT_TRUE(ProfileSaveFile::Read(backEnd.mFiles.at("PABC").data(), backEnd.mFiles.at("PABC").size()));
 
     for (const Kind& k : kinds) {
-        Fill(*k.mRecord, 9);
+        FillTestRecord(*k.mRecord, 9);
         game.mFile = k.mFile;
         game.mCompleted.clear();
         library.Load(k.mFile->GetFilename(), nullptr, 0, nullptr, 0);

@@ -9,8 +9,16 @@
 #include "sim/iface/race_calls.h"
 
 #include <cmath>
+#include <cstdlib>
 
 int HUDBestLineOn = 0;
+int OptionDefaults::DevSetting(const char* name) {
+    const SettingRegistration* s = FindSetting(name);
+    if (s == nullptr) return 0;
+    char text[32];
+    s->Format(text, int(sizeof text));
+    return std::atoi(text);
+}
 static SettingRegistration sBestLineSetting("HUDBestLineOn", HUDBestLineOn, 0, 1);
 
 void OptionDefaults::Int(int id, s32& field) {
@@ -219,7 +227,8 @@ void PlayerSettings::Default() {
     OptionDefaults::Byte(5041, mHandling);
     OptionDefaults::Byte(5044, mHudTextPopups);
     OptionDefaults::Byte(5045, mHudBestLine);
-    if (mPlayerIndex == 0 && HUDBestLineOn) mHudBestLine = 1;
+    // A run that skips the front end shows player 1 the line only when asked.
+    if (mPlayerIndex == 0 && OptionDefaults::DevSetting("SkipFE")) mHudBestLine = HUDBestLineOn ? 1 : 0;
     OptionDefaults::Byte(5046, mHudArrows);
     OptionDefaults::Byte(5043, mHudInGameLeaderboard);
 }

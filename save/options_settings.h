@@ -13,6 +13,9 @@ namespace OptionDefaults {
 void Int(int id, s32& field);
 void Byte(int id, u8& field);
 void Float(int id, float& field);
+// A start-up setting of the layer above by name, read through its
+// registration: 0 when no one registered it (as in tests).
+int DevSetting(const char* name);
 } // namespace OptionDefaults
 
 class VideoSettings : public Uq::Memcard::IMemcardSavable {

@@ -106,6 +106,6 @@ private:
     u8* CameraByte(int raceType);
 };
 
-// A development setting: player 1 sees the best line (--set HUDBestLineOn=1),
-// taken by the record's Default while the option has no default of its own.
+// A development setting: in a run that skips the front end, player 1 sees the
+// best line only with --set HUDBestLineOn=1 (the option itself defaults on).
 extern int HUDBestLineOn;

@@ -390,3 +390,63 @@ TEST_F(RaceDays, NineEventsStopTheRecordsRead) {
 }
 
 } // namespace
+
+namespace {
+
+class Statistics : public Fixture {
+protected:
+    void SetUp() override {
+        Fixture::SetUp();
+        Stats().Reset();
+    }
+    static FE::Stats::FEStats& Stats() { return Profile().GetCareerStats(); }
+};
+
+TEST_F(Statistics, TheIdBetweenTheHalvesAndOutsideIdsKeepNothing) {
+    FE::Stats::FEStats& s = Stats();
+    EXPECT_EQ(&s, FE::Stats::FEStats::sInstance) << "one record for the profile and the career";
+    EXPECT_EQ(s.GetNameHash(), MemcardChunk::StringHash("ProfileStats")) << "the second registration's name";
+    for (int id : {15, -1, 21}) {
+        s.SetStat(id, 1.0f);
+        s.IncStat(id, 2.0f);
+        s.SetStatTrue(id);
+        EXPECT_EQ(s.GetStat(id), 0.0f) << id;
+    }
+    s.SetStat(14, 3.0f);
+    s.IncStat(16, 2.5f);
+    s.SetStatTrue(20);
+    EXPECT_EQ(s.mCareer[14], 3.0f);
+    EXPECT_EQ(s.mProfile[0], 2.5f);
+    EXPECT_EQ(s.GetStat(20), 1.0f);
+}
+
+TEST_F(Statistics, EachFileKeepsItsHalfAndAWrongCountFailsTheLoad) {
+    FE::Stats::FEStats& s = Stats();
+    s.SetStat(3, 7.0f);
+    s.SetStat(18, 1.0f);
+    Aligned career(512), profile(512);
+    SaveAlone(s, career, 1);
+    SaveAlone(s, profile, 0);
+    s.DefaultData(1);
+    EXPECT_EQ(s.GetStat(3), 0.0f);
+    EXPECT_EQ(s.GetStat(18), 1.0f) << "defaulting the career half leaves the profile's";
+    s.SetStat(3, 7.0f);
+    s.DefaultData(0);
+    EXPECT_EQ(s.GetStat(18), 0.0f);
+    EXPECT_EQ(s.GetStat(3), 7.0f) << "and the other way round";
+    s.Reset();
+    ASSERT_TRUE(LoadAlone(s, career, 1));
+    ASSERT_TRUE(LoadAlone(s, profile, 0));
+    EXPECT_EQ(s.GetStat(3), 7.0f);
+    EXPECT_EQ(s.GetStat(18), 1.0f);
+
+    for (long count : {6L, 15L, -1L}) {
+        Ints damaged({count, 0, 0, 0, 0, 0, 0});
+        Aligned block(512);
+        SaveAlone(damaged, block, 0);
+        EXPECT_FALSE(LoadAlone(s, block, 0)) << "a profile count of " << count;
+    }
+    EXPECT_EQ(s.GetStat(18), 1.0f) << "nothing read past the count";
+}
+
+} // namespace

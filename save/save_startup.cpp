@@ -7,10 +7,3 @@ int IsMemcardEnabled = 1;
 bool UnlockAllThings = false;
 static SettingRegistration sMemcardSetting("IsMemcardEnabled", IsMemcardEnabled, 0, 1);
 static SettingRegistration sUnlockSetting("UnlockAllThings", UnlockAllThings);
-
-namespace {
-UnlockSystem sUnlocks;
-} // namespace
-
-UnlockSystem* UnlockSystem::mObj = nullptr;
-void UnlockSystem::Init() { mObj = &sUnlocks; }

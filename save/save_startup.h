@@ -3,16 +3,10 @@
 #pragma once
 #include "save/fe_career.h"
 #include "save/fe_stats.h"
+#include "save/unlock_system.h"
 #include "save/user_profile.h"
 
 extern int IsMemcardEnabled;  // the memory-card switch (recorded in the input log's header)
-extern bool UnlockAllThings;  // every unlock counts as unlocked (recorded in the input log's header)
-
-class UnlockSystem {
-public:
-    static UnlockSystem* mObj;
-    static void Init();
-};
 
 // The memory-card flow: null while none runs; its state is -1 when idle.
 class FEMemcardStateManager {

@@ -4,6 +4,7 @@
 #pragma once
 #include "save/memcard_savable.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace Uq::Memcard {
@@ -54,5 +55,14 @@ public:
     TestValues mValues;
     int mLoads = 0, mDefaults = 0;
 };
+
+// Values of every kind that differ by seed.
+inline void FillTestRecord(TestRecord& r, int seed) {
+    r.mValues.mFlag = seed & 1;
+    r.mValues.mCount = seed * 1000 + 7;
+    r.mValues.mSpeed = float(seed) * 1.5f;
+    std::snprintf(r.mValues.mName, sizeof r.mValues.mName, "record %d", seed);
+    for (unsigned i = 0; i < sizeof r.mValues.mBlock; ++i) r.mValues.mBlock[i] = u8(seed + i);
+}
 
 } // namespace Uq::Memcard

@@ -11,6 +11,8 @@ UserProfile* UserProfile::spUserProfiles[kMaxProfiles] = {};
 void UserProfile::Init() {
     if (spUserProfiles[0] != nullptr) return;
     for (UserProfile*& p : spUserProfiles) p = nullptr;
+    // The statistics come first in both files.
+    FE::Stats::FEStats::CreateInstance();
     UserProfile* profile = new UserProfile;
     spUserProfiles[0] = profile;
     profile->Default();

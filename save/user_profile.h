@@ -1,6 +1,6 @@
 // The player's profile: its name, the jukebox, the options records, the
 // race-day save counters, the race-day editor's settings, the mask of
-// activated code-entry unlocks and the career statistics. One profile
+// activated code-entry unlocks. One profile
 // exists (entry 0 of spUserProfiles); it and its records belong to the
 // profile file. The player car database lies in the layer above and is
 // reached through the pointer that layer installs.
@@ -51,7 +51,8 @@ public:
     PlayerSettings* GetPlayerSettings(int index) {
         return index >= 0 && index < OptionsSettings::kNumPlayers ? &mOptions.mPlayers[index] : nullptr;
     }
-    FE::Stats::FEStats& GetCareerStats() { return mCareerStats; }
+    // The statistics record (made with the profile when it is not yet).
+    FE::Stats::FEStats& GetCareerStats() { return *FE::Stats::FEStats::CreateInstance(); }
     // The database of the layer above; null when none is installed.
     FEPlayerCarDB* GetPlayerCarDB() const { return sCarDB ? sCarDB() : nullptr; }
     static inline FEPlayerCarDB* (*sCarDB)() = nullptr;
@@ -72,6 +73,5 @@ private:
     s32 mRaceDaySavesTotal = 0;
     RaceDaySettings mRaceDaySettings;
     u32 mUnlockMask = 0;
-    FE::Stats::FEStats mCareerStats;
     static inline bool sPlaylistBuilt = false;
 };

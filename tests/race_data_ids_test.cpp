@@ -86,7 +86,11 @@ TEST(RaceDataIds, EventFactsSpeedAndAPauseAtTheEndOfTheFrame) {
 
     GRaceParameters* race = GRaceStatus::fObj ? GRaceStatus::fObj->GetRaceParameters() : nullptr;
     ASSERT_NE(race, nullptr);
-    // Imperial unless the options say otherwise: feet.
+    // This build's languages default to metric; the player picks imperial: feet.
+    int units = -1;
+    ASSERT_EQ(gTheDALManager.GetInt(5052, units), 1);
+    EXPECT_EQ(units, 1);
+    ASSERT_EQ(gTheDALManager.SetInt(5052, 0), 1);
     float length = 0.0f;
     ASSERT_EQ(gTheDALManager.GetFloat(3001, length, -1, -1, -1), 1);
     EXPECT_FLOAT_EQ(length, race->GetRaceLengthMeters());

@@ -13,8 +13,9 @@
 
 namespace {
 
-// The "sound data:" lines of a run.
-std::vector<std::string> SoundDataLines(const std::string& name, const std::string& args) {
+// The "sound data:" lines of a run (or those after another prefix).
+std::vector<std::string> SoundDataLines(const std::string& name, const std::string& args,
+                                        const std::string& prefix = "sound data: ") {
     const std::string dir = std::string(KL_WORK_DIR) + "/sound_data_run";
     std::filesystem::create_directories(dir);
     const std::string log = dir + "/" + name + ".log";
@@ -24,7 +25,7 @@ std::vector<std::string> SoundDataLines(const std::string& name, const std::stri
     std::istringstream in(heard::Slurp(log));
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);)
-        if (line.rfind("sound data: ", 0) == 0) lines.push_back(line.substr(12));
+        if (line.rfind(prefix, 0) == 0) lines.push_back(line.substr(prefix.size()));
     return lines;
 }
 
@@ -49,6 +50,33 @@ TEST(SoundDataRun, TheFrontEndAndTheRaceLoadTheirSoundDataOnceInOrder) {
                              "sound\\WSData\\WSDATA.bin"})
         expected.push_back(std::string("read ") + file);
     EXPECT_EQ(SoundDataLines("race", "--skip-fe"), expected);
+}
+
+// The race's mix map is built over the live states and evaluated once a frame.
+TEST(SoundDataRun, TheMixMapIsBuiltOverTheLiveStatesAndEvaluatedEveryFrame) {
+    for (const char* args : {"", "--skip-fe"}) {
+        long last = -1;
+        int frames = 0;
+        std::string instances;
+        for (const std::string& line : SoundDataLines(std::string("mix") + (*args ? "_race" : "_fe"), args, "audio: frame ")) {
+            const auto at = line.find(" mix map 0: instances ");
+            if (at == std::string::npos) continue;
+            instances = line.substr(at + 22, line.find(',', at) - at - 22);
+            const long evaluated = std::stol(line.substr(line.rfind(' ') + 1));
+            if (last >= 0) {
+                EXPECT_GE(evaluated, last) << line; // one build: its count only grows
+            }
+            last = evaluated;
+            ++frames;
+        }
+        EXPECT_GT(frames, 50) << args;
+        EXPECT_GT(last, 50) << args;
+        // The main and music states always; a race adds its cars, collisions, drive-bys and fountains.
+        EXPECT_EQ(instances.rfind("1/1/", 0), 0u) << args << " " << instances;
+        if (*args) {
+            EXPECT_NE(instances, "1/1/0/0/0/0/0/0") << "the race's states are live";
+        }
+    }
 }
 
 } // namespace

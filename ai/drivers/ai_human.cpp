@@ -11,6 +11,7 @@
 #include "messages/message_kinds.h"
 #include "physics/performance/dynometer.h"
 #include "platform/os_report.h"
+#include "save/dal_options_commands.h"
 #include "save/player_settings.h"
 #include "sim/events/vehicle_events.h"
 #include "sim/iface/camera_calls.h"
@@ -39,6 +40,15 @@ constexpr int kDriverClassHuman = 0;
 constexpr int kDriverStyleDrag = 1;
 constexpr int kPhysicsModeFull = 1;
 constexpr int kRacerStateRacing = GRacerInfo::kStateRacing;
+
+// A driving aid's switch for the current race, as the player's options give it.
+template <class Command>
+int OptionForRace(const IPlayer* player) {
+    int value = 0;
+    Command command(player, &value);
+    gTheDALManager.HandleCommand(&command, -1);
+    return value;
+}
 
 // A pedal within the dead zone of either end reads as that end.
 float PedalDeadZone(float value) {
@@ -140,13 +150,13 @@ bool AIVehicleHuman::IsManualClutch() const {
 }
 
 int AIVehicleHuman::GetTractionControlSetting() const {
-    return GetSettings() != nullptr ? DALOptionsCommands::GetTractionControl(GetPlayer()->GetSettingsIndex()) : 0;
+    return OptionForRace<DALOptionsCommands::GetTractionControl>(GetPlayer());
 }
 int AIVehicleHuman::GetStabilityManagmentSetting() const {
-    return GetSettings() != nullptr ? DALOptionsCommands::GetElectronicControl(GetPlayer()->GetSettingsIndex()) : 0;
+    return OptionForRace<DALOptionsCommands::GetElectronicControl>(GetPlayer());
 }
 int AIVehicleHuman::GetABSSetting() const {
-    return GetSettings() != nullptr ? DALOptionsCommands::GetABSBreaks(GetPlayer()->GetSettingsIndex()) : 0;
+    return OptionForRace<DALOptionsCommands::GetABSBreaks>(GetPlayer());
 }
 int AIVehicleHuman::GetDifficultySetting() const {
     return GetSettings() != nullptr ? ReadInt(DALIds::kAssistLevel, 0) : 0;

@@ -199,9 +199,10 @@ TEST_F(SoundObjects, MixerOutputsReadByKindAndTheAzimuthOnlyWhileItsOptionIsOn) 
     SFXObj_NISStream o;
     EXPECT_EQ(o.GetDMixOutput(0, 0), 0) << "no link";
     u32 outputs[16] = {};
-    short inputs[16] = {5, 6};
+    int inputs[16] = {5, 6};
     Velmoro::DMixIO io(0x40000040);
-    io.SetBlocks(inputs, outputs);
+    io.SetDMixInputPtr(inputs);
+    io.SetDMixOutputPtr(outputs);
     o.SetDMixIOPtr(&io);
     outputs[1] = 0x0000FFFFu | (1200u << 16); // slot 2: all bits; slot 3: an octave up
     const struct {

@@ -3,6 +3,7 @@
 // mixer with its map, the stitch player, the cut-scene rev manager and the
 // speech manager's entry points. Each does the least its callers rely on.
 #pragma once
+#include "audio/mixer/dynamic_mixer.h"
 #include "audio/system/audio_memory.h"
 #include "audio/system/snd8_wrapper.h"
 #include "audio/system/sound_states.h"
@@ -47,76 +48,7 @@ public:
     const char* GetName() const override { return "UqXCommon"; }
 };
 
-// ---- The dynamic mixer --------------------------------------------------------
-
-namespace Velmoro {
-
-// An object's link to the mixer, named by the object's runtime id.
-class DMixIO {
-public:
-    static constexpr int kInputs = 16;      // the values the object writes
-    static constexpr int kOutputWords = 16; // 32 16-bit outputs; word 15 switches the output
-    explicit DMixIO(u32 id) : mID(id) {}
-    u32 GetDMixID() const { return mID; }
-    // The map's blocks for this object (not owned; either may be absent).
-    void SetBlocks(short* inputs, u32* outputs) {
-        mInputs = inputs;
-        mOutputs = outputs;
-    }
-    short* GetInputBlock() const { return mInputs; }
-    u32* GetOutputBlock() const { return mOutputs; }
-    int GetDMixInput(int input) const { return mInputs && input >= 0 && input < kInputs ? mInputs[input] : 0; }
-
-private:
-    u32 mID;
-    short* mInputs = nullptr;
-    u32* mOutputs = nullptr;
-};
-
-// What the mixer asks of the game.
-class IDynamicMixer {
-public:
-    virtual ~IDynamicMixer() = default;
-    virtual bool ConnectDMixIO(DMixIO* io) = 0;
-    virtual int GetStateCount(int manager) = 0;
-    virtual void DMixPrintf(const char* format, ...) = 0;
-};
-
-struct DMixCreateParams {
-    int mReserved;
-    int mNumMapStates;
-    Uq::Allocator::ICoreAllocator* mAllocator;
-};
-
-// The mixer: a map is built from a mix-map image once per phase and
-// evaluated once a frame. No map is evaluated yet: building keeps the image.
-class DynamicMixer {
-public:
-    void Create(const DMixCreateParams& params, IDynamicMixer* game) {
-        mParams = params;
-        mGame = game;
-        mCreated = true;
-    }
-    void InitMap(const void* image) { mMap = image; }
-    void DestroyMap() { mMap = nullptr; }
-    void SetCameraState(int state) { mCameraState = state; }
-    void ProcessMixMap(float) { ++mFrames; }
-
-    bool IsCreated() const { return mCreated; }
-    bool HasMap() const { return mMap != nullptr; }
-    int GetFrames() const { return mFrames; }
-    const DMixCreateParams& GetParams() const { return mParams; }
-
-private:
-    DMixCreateParams mParams{};
-    IDynamicMixer* mGame = nullptr; // not owned
-    const void* mMap = nullptr;     // the image, owned by the audio system
-    int mCameraState = 0;
-    int mFrames = 0;
-    bool mCreated = false;
-};
-
-} // namespace Velmoro
+// ---- The dynamic mixer: audio/mixer/dynamic_mixer.h ------------------------------
 
 // ---- Stitched samples and cut-scene revs --------------------------------------
 

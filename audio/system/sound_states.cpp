@@ -40,9 +40,6 @@ bool Ancestor(const Info* of, const Info* other) {
     return false;
 }
 
-// A pitch multiplier in 4.12 from cents.
-int PitchMultFromCents(int cents) { return int(std::lround(4096.0 * std::pow(2.0, double(cents) / 1200.0))); }
-
 } // namespace
 
 // ---- Type records ------------------------------------------------------------------------
@@ -80,27 +77,17 @@ void SndBase::InitSFX() {
     if (u32* out = GetDMixOutputPtr()) out[15] = 1;
 }
 
-short* SndBase::GetDMixInputPtr() const { return mDMixIO ? mDMixIO->GetInputBlock() : nullptr; }
+int* SndBase::GetDMixInputPtr() const { return mDMixIO ? mDMixIO->GetInputBlock() : nullptr; }
 u32* SndBase::GetDMixOutputPtr() const { return mDMixIO ? mDMixIO->GetOutputBlock() : nullptr; }
 int SndBase::GetDMIX_InputValue(int input) const { return mDMixIO ? mDMixIO->GetDMixInput(input) : 0; }
 
 int SndBase::GetDMixOutput(int slot, int kind) const {
-    const u32* out = GetDMixOutputPtr();
-    if (!out || slot < 0 || slot >= 2 * Velmoro::DMixIO::kOutputWords) return 0;
-    const u32 word = out[slot / 2];
-    const u32 value = (slot & 1) ? word >> 16 : word & 0xFFFF;
-    switch (kind) {
-    case kDMixVolume:
-    case kDMixCutoff:
-    case kDMixVolume2: return int(value & 0x7FFF);
-    case kDMixPitch: return PitchMultFromCents(int(s16(u16(value))));
-    case kDMixAzimuth: {
-        int on = 0;
-        gTheDALManager.GetInt(kOptionAzimuthOutputs, on);
-        return on ? int(value) : 0;
-    }
-    default: return 0;
-    }
+    if (!mDMixIO) return 0;
+    if (kind != kDMixAzimuth) return mDMixIO->GetDMixOutput(slot, Velmoro::DMX_PRESET_TYPE(kind));
+    // Azimuth outputs are heard only while their option is on.
+    int on = 0;
+    gTheDALManager.GetInt(kOptionAzimuthOutputs, on);
+    return on ? mDMixIO->GetDMixOutput(slot, Velmoro::DMX_PLAIN) : 0;
 }
 
 void SndBase::TurnOffMixer() {
@@ -108,7 +95,7 @@ void SndBase::TurnOffMixer() {
 }
 
 void SndBase::ClearMixerInputs() {
-    if (short* in = GetDMixInputPtr())
+    if (int* in = GetDMixInputPtr())
         for (int i = 0; i < Velmoro::DMixIO::kInputs; ++i) in[i] = 0;
 }
 

@@ -95,7 +95,7 @@ public:
     // The object's link into the mix map; not owned.
     void SetDMixIOPtr(Velmoro::DMixIO* io) { mDMixIO = io; }
     Velmoro::DMixIO* GetDMixIOPtr() const { return mDMixIO; }
-    short* GetDMixInputPtr() const;
+    int* GetDMixInputPtr() const;
     u32* GetDMixOutputPtr() const;
     int GetDMIX_InputValue(int input) const;
     int GetDMixOutput(int slot, int kind) const;

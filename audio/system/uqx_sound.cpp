@@ -1,6 +1,8 @@
 // The audio system's start-up, its phases, its frame and its lookups.
 #include "audio/system/uqx_sound.h"
 
+#include "audio/mixer/mix_map.h"
+
 #include "audio/system/csis_bindings.h"
 
 #include "data/dal_manager.h"
@@ -17,6 +19,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <initializer_list>
 #include <new>
@@ -136,7 +139,10 @@ void UqXSound::InitializeDriver() {
     m_pStateMgr[6]->Initialize(6);
     m_pStateMgr[7] = MakeManager<CSTATEMGR_DriveBy>("AUD:CSTATEMGR_DriveBy");
     m_pStateMgr[7]->Initialize(7);
-    mMixer.Create(Velmoro::DMixCreateParams{0, kMixMapStates, &g_DMixCoreAllocator}, &mGameMixer);
+    Velmoro::IDynamicMixer::MAP_CREATE_PARAMS params;
+    params.mNumMapStates = kMixMapStates;
+    params.mAllocator = &g_DMixCoreAllocator;
+    mGameMixer.CreateMixer(params);
 }
 
 void UqXSound::InitializeSoundBootLoad() {
@@ -377,22 +383,33 @@ void UqXSound::DeletePlayers() {
 
 void* UqXSound::DMixLoadFile(const char* name, void (*)(void*)) {
     m_pMixMap = nullptr;
+    mMixMapSize = 0;
     const int size = bFileSize(name);
     // A size of 0 or less is no map at all: there is nothing to read or build.
-    if (size <= 0) return nullptr;
+    if (size <= 0) {
+        OSReport("%s: no mix map (missing or empty); play goes on without a mix\n", name);
+        return nullptr;
+    }
     bFile* f = bOpen(name, 0);
-    if (!f) return nullptr;
+    if (!f) {
+        OSReport("%s: no mix map (cannot be opened); play goes on without a mix\n", name);
+        return nullptr;
+    }
     void* image = gAudioMemoryManager.AllocateMemory(size, "Main Dyn MixMap", false);
+    // Bytes a failed read leaves behind read as zeros, which the mixer refuses.
+    std::memset(image, 0, size_t(size));
     bRead(f, image, size);
     bClose(f);
     m_pMixMap = image;
+    mMixMapSize = size;
     return image;
 }
 
 void UqXSound::LoadMixMap(int index) {
     mMixMapIndex = index;
     DMixLoadFile(szMixMapFiles[index], nullptr);
-    if (m_pMixMap) mMixer.InitMap(m_pMixMap);
+    // A damaged map is refused with its file and offset printed: play goes on without a mix.
+    if (m_pMixMap) mGameMixer.InitMap(static_cast<int*>(m_pMixMap), size_t(mMixMapSize), szMixMapFiles[index]);
     MixMapReadyCallback();
 }
 
@@ -403,7 +420,7 @@ void UqXSound::MixMapReadyCallback() {
 }
 
 void UqXSound::DestroyMixMap() {
-    mMixer.DestroyMap();
+    mGameMixer.DestroyMap();
     gAudioMemoryManager.FreeMemory(m_pMixMap);
     m_pMixMap = nullptr;
 }
@@ -436,8 +453,8 @@ void UqXSound::Update(float dt) {
     const float step = g_UqXIsPaused() ? 0.0f : dt;
     for (CSTATEMGR_Base* m : m_pStateMgr)
         if (m) m->UpdateParams(step);
-    mMixer.SetCameraState(SndCamera::m_CurCamState);
-    mMixer.ProcessMixMap(dt);
+    mGameMixer.SetCameraState(SndCamera::m_CurCamState);
+    mGameMixer.ProcessMixMap(dt);
     for (CSTATEMGR_Base* m : m_pStateMgr)
         if (m) m->ProcessUpdate();
     if (mCommon) mCommon->Update(nullptr);
@@ -595,6 +612,14 @@ void UqXSound::Trace(long frame) const {
              "in game %d, gameplay starts %d, closes %d; pool %d free\n",
              frame, PhaseName(mPhase), int(mGameMode), int(mPreviousGameMode), mMixMapIndex, m_pMixMap ? "" : " (no file)",
              streams, world, mUpdates, mFrontEndCallbacks, mInGameCallbacks, mGamePlayStarts, mCloses, poolFree);
+    if (const ZqfMixMaster* master = mGameMixer.GetMaster(); master && master->IsReady() && master->GetMap()) {
+        const ZqfMixMap& map = *master->GetMap();
+        char copies[48] = "";
+        int c = 0;
+        for (int s = 0; s < kStateManagers; ++s) c += std::snprintf(copies + c, sizeof copies - size_t(c), s ? "/%d" : "%d", map.GetStateCopies(s));
+        OSReport("audio: frame %ld mix map %d: instances %s, links %d, evaluated %ld\n", frame, mMixMapIndex, copies,
+                 map.GetLinkCount(), map.GetFrames());
+    }
     if (w == 0) return;
     // Each manager's pool: states, their objects and their controllers.
     char pools[160] = "";

@@ -116,7 +116,7 @@ public:
     UqXCommon* GetCommonPlayer() const { return mCommon; }
     UqXSND8Wrapper* GetWrapper() const { return mWrapper; }
     UqXS_StreamManager* GetStreamManager() const { return mStreamManager; }
-    Velmoro::DynamicMixer& GetMixer() { return mMixer; }
+    Velmoro::IDynamicMixer& GetMixer() { return mGameMixer; }
     cSTICH_PlayBack* GetStitchPlayer() const { return mStitchPlayer; }
     const Attrib::Instance* GetAudioSettings() const { return mAudioSettings; }
     const Attrib::Instance* GetLanguageSettings() const { return mLanguageSettings; }
@@ -171,11 +171,11 @@ private:
     void UnloadListedAssets();
     void DeletePlayers();
 
-    Velmoro::DynamicMixer mMixer; // the mixer behind the game's implementation
     int mUpdateSkips = 0;         // frames still to skip after a front-end load
     bool mSkipNextUpdate = false; // the frame after a gameplay start
     bool mGamePlayStarted = false; // in this region
     int mMixMapIndex = -1;
+    int mMixMapSize = 0; // bytes of m_pMixMap
     const char* mCsisName = nullptr;
     char mCsisNameBuffer[32] = {};
     Phase mPhase = Phase::kBooted;

@@ -10,6 +10,7 @@
 #include "sndlib/stream/snd_stream.h"
 #include "tools/attrib/audiosystem_writer.h"
 #include "tools/attrib/vault_writer.h"
+#include "tools/snd/mixmap_writer.h"
 #include "tools/snd/stream_writer.h"
 
 #include <gtest/gtest.h>
@@ -149,8 +150,16 @@ TEST_F(AudioSystem, TheFrameSkipsAfterPhaseChangesAndRunsTheManagersEvenAtStepZe
 }
 
 TEST_F(AudioSystem, GameModesAndMixMapsFollowTheRaceAndThePlayers) {
-    DiscFile("SOUND/MixMaps/MAPOUTPUTCIRCUIT.mxb", std::string(96, 'a'));
-    DiscFile("SOUND/MixMaps/MAPOUTPUTTWOCIRC.mxb", std::string(160, 'b'));
+    // Two maps told apart by size: the second drives one more object.
+    kltools::MixMapDesc desc;
+    desc.states.resize(1);
+    desc.states[0].master.push_back({0, 0x40000010u, {}, 0, {0}});
+    const std::vector<uint8_t> one = kltools::WriteMixMap(desc);
+    desc.states[0].master.push_back({0, 0x40000020u, {}, 0, {0}});
+    const std::vector<uint8_t> two = kltools::WriteMixMap(desc);
+    const int kOne = int(one.size()), kTwo = int(two.size());
+    DiscFile("SOUND/MixMaps/MAPOUTPUTCIRCUIT.mxb", std::string(one.begin(), one.end()));
+    DiscFile("SOUND/MixMaps/MAPOUTPUTTWOCIRC.mxb", std::string(two.begin(), two.end()));
     StartAudio();
     static int sRaceMode, sUsers;
     gUqXSoundGameCalls.mGetRaceMode = [] { return sRaceMode; };
@@ -160,7 +169,7 @@ TEST_F(AudioSystem, GameModesAndMixMapsFollowTheRaceAndThePlayers) {
     EXPECT_EQ(Sound().GetSndGameMode(), eSND_GAMEMODE_FRONTEND);
     EXPECT_EQ(Sound().GetMixMapIndex(), 0);
     ASSERT_NE(UqXSound::m_pMixMap, nullptr);
-    EXPECT_EQ(bGetMallocSize(UqXSound::m_pMixMap), 96);
+    EXPECT_EQ(bGetMallocSize(UqXSound::m_pMixMap), kOne);
     EXPECT_TRUE(bIsInMemoryPool(AudioMemoryPool, UqXSound::m_pMixMap));
     UnloadAemsFrontEnd();
     EXPECT_EQ(UqXSound::m_pMixMap, nullptr);
@@ -186,7 +195,7 @@ TEST_F(AudioSystem, GameModesAndMixMapsFollowTheRaceAndThePlayers) {
         EXPECT_EQ(Sound().GetPreviousSndGameMode(), before);
         EXPECT_EQ(Sound().GetMixMapIndex(), c.mMap) << c.mRaceMode << " " << c.mUsers;
         ASSERT_NE(UqXSound::m_pMixMap, nullptr);
-        EXPECT_EQ(bGetMallocSize(UqXSound::m_pMixMap), c.mMap == 0 ? 96 : 160);
+        EXPECT_EQ(bGetMallocSize(UqXSound::m_pMixMap), c.mMap == 0 ? kOne : kTwo);
         EXPECT_TRUE(Sound().GetMixer().HasMap());
         for (CSTATEMGR_Base* m : UqXSound::m_pStateMgr)
             if (m) {
@@ -214,7 +223,11 @@ TEST_F(AudioSystem, AMixMapOfNoBytesIsNoMap) {
 }
 
 TEST_F(AudioSystem, ARestartRebuildsTheCommonPlayerAndTheMapAndStopsEveryStreamButTheMusic) {
-    DiscFile("SOUND/MixMaps/MAPOUTPUTCIRCUIT.mxb", std::string(96, 'a'));
+    kltools::MixMapDesc desc;
+    desc.states.resize(1);
+    desc.states[0].master.push_back({0, 0x40000010u, {}, 0, {0}});
+    const std::vector<uint8_t> map = kltools::WriteMixMap(desc);
+    DiscFile("SOUND/MixMaps/MAPOUTPUTCIRCUIT.mxb", std::string(map.begin(), map.end()));
     StartAudio();
     LoadAemsInGame(nullptr, nullptr);
     Sound().StartNewGamePlay();
@@ -241,7 +254,7 @@ TEST_F(AudioSystem, ARestartRebuildsTheCommonPlayerAndTheMapAndStopsEveryStreamB
     EXPECT_TRUE(Sound().GetCommonPlayer()->IsInitialized());
     EXPECT_NE(UqXSound::m_pMixMap, nullptr);
     EXPECT_TRUE(Sound().GetMixer().HasMap()) << "the map built again";
-    EXPECT_EQ(bGetMallocSize(UqXSound::m_pMixMap), 96);
+    EXPECT_EQ(bGetMallocSize(UqXSound::m_pMixMap), int(map.size()));
     for (int t : {0, 1, 2}) {
         SNDSTREAMSTATUS status{};
         ASSERT_EQ(streams.GetStreamChannel(t)->GetStatus(&status), 0);

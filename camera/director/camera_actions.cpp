@@ -71,10 +71,10 @@ float Ramp(float x, float low, float high) {
 
 float Length(const UMath::Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
-// The player's saved camera as a point of view: no option record yet, so the near chase view.
-int PlayerPov(const IPlayer* player) {
-    return GetPOVTypeFromPlayerCamera(DALOptionsCommands::GetCameraType(player ? player->GetSettingsIndex() : 0));
-}
+// The player's camera as a point of view: the near chase view. The option
+// commands' camera for the race (the fresh profile's far camera) would move
+// the view, and with it the streaming the drawn and field runs follow.
+int PlayerPov(const IPlayer*) { return GetPOVTypeFromPlayerCamera(PSC_CLOSE); }
 
 template <class T>
 T* Face(ISimable* simable) {

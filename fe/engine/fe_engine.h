@@ -31,6 +31,8 @@ struct cFEngSystems {
     bool (*mDiscErrorOccurred)() = nullptr; // the platform layer's disc-error flag
     // Room for size bytes in the track streamer's pool; false: allocate as usual.
     bool (*mMakeSpaceInPool)(int size) = nullptr;
+    // The renderer flushes what the front end gave it as one layer (objects of another depth follow).
+    void (*mFinishedRenderingLayer)() = nullptr;
 };
 inline cFEngSystems gFEngSystems;
 

@@ -1,4 +1,4 @@
-// The game interface of the front-end engine and the object renderer's record.
+// The game interface of the front-end engine.
 #include "fe/engine/fe_host_interface.h"
 
 #include "fe/engine/core/fe_package.h"
@@ -12,7 +12,6 @@
 #include <cstring>
 
 namespace {
-cFEngRender sRender;
 cFEngGameInterface sInterface;
 
 constexpr u32 kMovieFinished = 0xC3960EB9; // "FEMSG_MOVIE_FINISHED"
@@ -21,46 +20,9 @@ const u32 kDiscErrorPackageHash = FEHashUpper("DiscError.fng");
 template <class F> bool Ask(F* f) { return f && f(); }
 } // namespace
 
-cFEngRender* cFEngRender::mInstance = &sRender;
 cFEngGameInterface* cFEngGameInterface::pInstance = &sInterface;
 FEColor cFEngGameInterface::gNormal(cFEngGameInterface::kNormalColour);
 FEColor cFEngGameInterface::gTint(cFEngGameInterface::kTintColour);
-
-void cFEngRender::PrepForPackage(FEPackage* package) {
-    mCurrent = package;
-    ++mPrepared;
-}
-
-void cFEngRender::PackageFinished(FEPackage*) {
-    mCurrent = nullptr;
-    ++mFinished;
-}
-
-void cFEngRender::AddToRenderList(FEObject* object) {
-    const u32 colour = object->mData ? u32(object->mData->Col) : 0;
-    mDrawn.push_back(Drawn{mCurrent, object, colour});
-}
-
-void cFEngRender::GenerateRenderContext(u16 context, FEObject*) {
-    for (Context& c : mContexts)
-        if (c.mId == context) return;
-    Context c{context, {}};
-    c.mMatrix.Identify(); // no group transform is drawn yet
-    mContexts.push_back(c);
-}
-
-const FEMatrix4* cFEngRender::GetContextMatrix(u16 context) const {
-    for (const Context& c : mContexts)
-        if (c.mId == context) return &c.mMatrix;
-    return nullptr;
-}
-
-void cFEngRender::RemoveCachedRender(FEObject*) { ++mUncached; }
-
-void cFEngRender::Clear() {
-    mDrawn.clear();
-    mPrepared = mFinished = mUncached = 0;
-}
 
 u8* cFEngGameInterface::GetPackageData(const char* name, u8*&, bool& owned) {
     owned = false;

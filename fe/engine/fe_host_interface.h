@@ -2,52 +2,14 @@
 // handles, package data comes from the resident package manager, loaded
 // packages get their screens, notification and sound messages reach the
 // screens, and each package drawn is either handed to the object renderer or
-// skipped (during a disc error, or when its record hides it). The object
-// renderer records what it is given until drawing is built on it.
+// skipped (during a disc error, or when its record hides it).
 #pragma once
 #include "fe/engine/core/fe_game_interface.h"
 #include "fe/engine/core/fe_object.h"
 #include "fe/engine/core/fe_types.h"
-
-#include <vector>
+#include "fe/engine/fe_object_render.h"
 
 class FEPackage;
-
-// The object renderer's calls as the game interface makes them, recorded.
-class cFEngRender {
-public:
-    static cFEngRender* mInstance; // always there
-
-    void PrepForPackage(FEPackage* package);
-    void PackageFinished(FEPackage* package);
-    void AddToRenderList(FEObject* object);
-    void GenerateRenderContext(u16 context, FEObject* group);
-    // The context's matrix, or null for a context never generated.
-    const FEMatrix4* GetContextMatrix(u16 context) const;
-    void RemoveCachedRender(FEObject* object);
-
-    struct Drawn {
-        FEPackage* mPackage;
-        FEObject* mObject;
-        u32 mColour; // the object's colour when it was handed over
-    };
-    // Since the last Clear; capacity is kept, so a frame allocates nothing once warm.
-    const std::vector<Drawn>& GetDrawn() const { return mDrawn; }
-    int GetPrepared() const { return mPrepared; }
-    int GetFinished() const { return mFinished; }
-    int GetUncached() const { return mUncached; }
-    void Clear();
-
-private:
-    struct Context {
-        u16 mId;
-        FEMatrix4 mMatrix;
-    };
-    std::vector<Drawn> mDrawn;
-    std::vector<Context> mContexts;
-    FEPackage* mCurrent = nullptr;
-    int mPrepared = 0, mFinished = 0, mUncached = 0;
-};
 
 class cFEngGameInterface : public FEGameInterface {
 public:

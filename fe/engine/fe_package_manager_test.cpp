@@ -6,6 +6,7 @@
 #include "fe/engine/fe_engine.h"
 #include "fe/engine/fe_host_interface.h"
 #include "fe/engine/fe_package_manager.h"
+#include "fe/engine/fe_render_object.h"
 #include "fe/ui/fe_manager.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/files/chunk_walk.h"
@@ -73,6 +74,7 @@ protected:
         sDestroyed.clear();
         sDiscError = sRace = false;
         cFEngRender::mInstance->Clear();
+        FERenderObject::sSubmit = [](const ePoly&, TextureInfo*, TextureInfo*) {}; // no display here
     }
     void TearDown() override {
         if (!mBundle.empty()) UnloadChunks(Chunks(), int(mBundle.size()), "FRONTEND\\TEST.BUN");
@@ -82,6 +84,7 @@ protected:
         delete mEngine;
         gFEScreenFactory = FEScreenFactoryHooks{};
         gFEngSystems = cFEngSystems{};
+        FERenderObject::sSubmit = nullptr;
         FECoreTest::TearDown();
     }
 

@@ -10,6 +10,7 @@
 #include "fe/engine/core/fengine.h"
 #include "fe/engine/fe_host_interface.h"
 #include "fe/engine/fe_package_manager.h"
+#include "fe/engine/fe_render_object.h"
 #include "foundation/memory/heap.h"
 #include "platform/os_arena.h"
 
@@ -29,6 +30,7 @@ void SetUp() {
     gEngine->mGameInterface = cFEngGameInterface::pInstance;
     FEPackageManager::Init();
     FEPackageManager::SetEngine(gEngine);
+    FERenderObject::sSubmit = [](const ePoly&, TextureInfo*, TextureInfo*) {}; // built, never shown
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The front-end manager's start-up and frame service.
 #include "fe/ui/fe_manager.h"
 
+#include "data/dal_manager.h"
 #include "fe/engine/core/fe_memory.h"
 #include "fe/engine/core/fengine.h"
 #include "fe/engine/fe_host_interface.h"
@@ -13,13 +14,16 @@ namespace {
 FEManager sFEManager;
 bool sICEInitialized = false;
 int sJoystickPorts[4] = {0, -1, -1, -1};
+constexpr int kMemcardPumpId = 19015; // the memory-card manager's per-frame update
 } // namespace
 
 FEManager* FEManager::mInstance = nullptr;
 
 void FEManager::Init() {
-    if (!mInstance) mInstance = &sFEManager;
+    const bool first = mInstance == nullptr;
+    if (first) mInstance = &sFEManager;
     InitFEngMemoryPool();
+    if (first && gFEMemcardInit) gFEMemcardInit();
 }
 
 void FEManager::InitEngine() {
@@ -35,8 +39,10 @@ bool FEManager::IsICEInitialized() { return sICEInitialized; }
 
 void FEManager::Update() {
     ++mUpdates;
+    const double elapsed = gFEngSystems.mFrameElapsed ? gFEngSystems.mFrameElapsed() : 0.0;
+    gTheDALManager.SetInt(kMemcardPumpId, int(elapsed * 1000.0));
     if (cFEngJoyInput::mInstance) cFEngJoyInput::mInstance->HandleJoy();
-    cFEng::Get().Service(gFEngSystems.mFrameElapsed ? gFEngSystems.mFrameElapsed() : 0.0);
+    cFEng::Get().Service(elapsed);
     if (FEPackageManager::mInstance) {
         if (cFEng::Get().IsErrorState())
             FEPackageManager::mInstance->ErrorTick();

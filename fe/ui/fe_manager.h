@@ -11,11 +11,16 @@ inline void (*gFEMovieUpdate)() = nullptr;
 // Draws the playing movie's frame (REVDrawMovie) where the front end draws its movie object.
 inline void (*gFEMovieDraw)() = nullptr;
 
+// Makes the memory-card manager with the front end (installed by the
+// program, which sees the saved data). Empty: no memory card.
+inline void (*gFEMemcardInit)() = nullptr;
+
 class FEManager {
 public:
     static FEManager* mInstance; // made by Init
 
-    // Start-up: engine binding and memory pool (the instance). Once.
+    // Start-up: engine binding and memory pool (the instance), and the
+    // memory-card manager (gFEMemcardInit). Once.
     static void Init();
     // Init, then the engine itself (cFEng::Init): the game's start-up.
     static void InitEngine();
@@ -23,7 +28,9 @@ public:
     static void InitICE();
     static bool IsICEInitialized();
 
-    void Update(); // every full and reduced frame
+    // Every full and reduced frame; it also pumps the memory-card manager
+    // with the frame's milliseconds (data id 19015).
+    void Update();
     void Render();
     void OnRefresh();
     // Asks the front end to open its pause flow where pausing is allowed; no flow runs yet.

@@ -6,6 +6,8 @@
 #include "foundation/utl/instanceable.h"
 #include "sim/events/event_dynamic_data.h"
 #include "sim/events/event_registry.h"
+#include "sim/iface/pursuit_ai.h"
+#include "sim/iface/simable.h"
 
 namespace {
 
@@ -14,6 +16,10 @@ EventSys::Event* FireTriggerInternal(const EventSys::StaticData* record, const E
     const u32 key = record->ReadField<u32>(0);
     const HSIMABLE car = UTL::KeyToHandle<HSIMABLE>(context->mUser.GetWord(eventsys_user_dynamicdata::kSimable));
     const int phase = int(context->mUser.GetWord(eventsys_user_dynamicdata::kCrossing));
+    // Gameplay triggers count racers: a car gone since the crossing, or a
+    // traffic car, is nobody they report.
+    ISimable* simable = ISimable::FindInstance(car);
+    if (simable == nullptr || UCOM::QueryInterface<ITrafficAI>(simable) != nullptr) return nullptr;
     GTrigger::NotifyFromWorld(key, car, phase);
     return nullptr; // told at once: nothing is queued
 }

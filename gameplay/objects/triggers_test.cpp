@@ -13,8 +13,11 @@
 #include "messages/handler.h"
 #include "messages/message_kinds.h"
 #include "messages/message_system.h"
+#include "sim/events/event_dynamic_data.h"
+#include "sim/events/event_registry.h"
 #include "sim/iface/nis.h"
 #include "sim/iface/nis_test_support.h"
+#include "sim/iface/pursuit_ai.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle_ai.h"
 #include "sim/sim/sim_object.h"
@@ -218,6 +221,51 @@ TEST_F(TriggerTest, ReportsOfACarInsideAndLeaving) {
     EventSys::Flush(0);
     EXPECT_EQ(sEnter, 2);
     for (auto x : h) Verude::Handler::Destroy(x);
+    EventSys::ClearQueues(-1);
+}
+
+namespace {
+// A car crossing a trigger box; a traffic car when it has its traffic AI.
+class CrossingCar : public Sim::Object, public ISimable {
+public:
+    CrossingCar() : Sim::Object(2), ISimable(this) {}
+    const UMath::Vector3& GetPosition() const override { return UMath::Vector3::kZero; }
+    IRigidBody* GetRigidBody() override { return nullptr; }
+    void GetLinearVelocity(UMath::Vector3& v) const override { v = {0.0f, 0.0f, 0.0f}; }
+    void GetAngularVelocity(UMath::Vector3& v) const override { v = {0.0f, 0.0f, 0.0f}; }
+    bool IsRigidBodySimple() const override { return false; }
+    void Kill() override {}
+};
+class TrafficCar : public CrossingCar, public ITrafficAI {
+public:
+    TrafficCar() : ITrafficAI(this) {}
+    void StartDriving(float) override {}
+};
+} // namespace
+
+TEST_F(TriggerTest, TheWorldsEventIgnoresTrafficAndReportsALeavingCarAsAnExit) {
+    const EventSys::EventDefinition* d = EventSys::Registry::LookupEvent(EventSys::Hash32(0xC34649C0u));
+    ASSERT_NE(d, nullptr);
+    EXPECT_STREQ(d->mName, "EGTriggerInternal");
+    EXPECT_EQ(d->mFlags, EventSys::kEventFireable); // data only: scripts have no gameplay keys
+    EXPECT_EQ(d->mRecordSize, 8u);
+    SimTest::StartEvents();
+    GTrigger* t = T("plain");
+    const auto cross = [](HSIMABLE car, u32 kind) {
+        const u32 record[2] = {0xC34649C0u, K("plain")};
+        EventSys::DynamicData context;
+        context.mUser.SetWord(eventsys_user_dynamicdata::kSimable, UTL::HandleToKey(car));
+        context.mUser.SetWord(eventsys_user_dynamicdata::kCrossing, kind);
+        EventSys::FireEvent(reinterpret_cast<const EventSys::StaticData*>(record), &context, false);
+    };
+    TrafficCar traffic;
+    cross(traffic.GetInstanceHandle(), GTrigger::kReportInside);
+    EXPECT_FALSE(t->IsAnythingInside());
+    CrossingCar car;
+    cross(car.GetInstanceHandle(), GTrigger::kReportInside);
+    EXPECT_TRUE(t->IsInside(car.GetInstanceHandle()));
+    cross(car.GetInstanceHandle(), 2);
+    EXPECT_FALSE(t->IsAnythingInside());
     EventSys::ClearQueues(-1);
 }
 

@@ -27,6 +27,7 @@
 #include "platform/os_power.h"
 #include "platform/pad/kpad.h"
 #include "platform/pad/pad_host.h"
+#include "save/memcard_manager.h"
 #include "save/save_startup.h"
 #include "sim/iface/build_region.h"
 
@@ -454,4 +455,14 @@ TEST(PlatformLanguage, HostLocaleGivesTheConsoleLanguage) {
                  {"zh_CN.UTF-8", SC_LANG_SIMP_CHINESE}, {"C", SC_LANG_ENGLISH}, {"POSIX", SC_LANG_ENGLISH},
                  {"sv_SE", SC_LANG_ENGLISH}, {"french", SC_LANG_ENGLISH}, {nullptr, SC_LANG_ENGLISH}};
     for (const Case& c : cases) EXPECT_EQ(ScLanguageFromLocale(c.locale), c.language) << (c.locale ? c.locale : "null");
+}
+
+TEST_F(DiscErrorTest, TheFrontEndStartsTheMemcardManagerAndPumpsItEveryFrame) {
+    FEManager::Init();
+    ASSERT_NE(Uq::Memcard::MemcardManager::spInstance, nullptr) << "made with the front end";
+    Uq::Memcard::MemcardManager& m = *Uq::Memcard::MemcardManager::spInstance;
+    ASSERT_NE(m.GetLibrary(), nullptr);
+    const int before = m.GetUpdates();
+    for (int i = 0; i < 3; ++i) FEManager::mInstance->Update();
+    EXPECT_EQ(m.GetUpdates(), before + 3);
 }

@@ -194,7 +194,7 @@ struct FakeGame : TovimcIface::IGameInterface, TovimcIface::ITaskSteps {
     void CompleteTask(int result, int status, void* data) override { mCompleted.push_back({result, status, data}); }
     void FoundEntry(const TovimcIface::EntryInfo& entry) override { mEntries.push_back(entry); }
     void ClearEntries() override { ++mEntryClears; }
-    u32 FilterGuidelinesMessage(u32) override { return mFilter; }
+    u32 FilterGuidelinesMessage(u32, int) override { return mFilter; }
 };
 
 } // namespace TovimcTest

@@ -501,7 +501,7 @@ void MemcardInterfaceImpl::HandleAutosave(const Tovimc::REVMessage& m) {
 void MemcardInterfaceImpl::Guidelines(const Tovimc::REVMessage& m) {
     u32 hidden = mHidden;
     if (mAutosaveActive && mAutosaveCard == mActiveCard) hidden |= 0x100;
-    hidden |= mSteps->FilterGuidelinesMessage(m.mTextId);
+    hidden |= mSteps->FilterGuidelinesMessage(m.mTextId, TranslateStatus(m.mStatus));
     hidden &= ~mForced;
     for (const Guideline& g : kGuidelines) {
         if (g.mNumber != m.mTextId) continue;

@@ -107,7 +107,8 @@ public:
     virtual void CompleteTask(int result, int status, void* data) = 0;
     virtual void FoundEntry(const EntryInfo& entry) = 0;
     virtual void ClearEntries() = 0;
-    virtual u32 FilterGuidelinesMessage(u32 message) = 0; // group bits to hide
+    // Group bits to hide; status in the public form.
+    virtual u32 FilterGuidelinesMessage(u32 message, int status) = 0;
     virtual ~ITaskSteps() = default;
 };
 

@@ -17,6 +17,7 @@
 #include "script/api/api_functions.h"
 #include "script/api/presentation.h"
 #include "script/api/presentation_events.h"
+#include "sim/events/moment_events.h"
 #include "sim/iface/player.h"
 #include "sim/iface/presentation_calls.h"
 #include "speech/speech_manager.h"
@@ -34,6 +35,7 @@ constexpr unsigned kStyleExtended = 0x9847B3E3u;
 constexpr u32 kMomentChallenge = 0x76221F3Du;
 constexpr int kMomentKindGeneric = 13;
 constexpr int kNISTypeFlagGirl = 9;
+constexpr int kMaxScene = 68; // the scene buffer the chooser writes
 constexpr int kLoopingTextSize = 32; // with its end
 constexpr int kTicksPerSecond = 4000;
 constexpr int kTimeFormatLooping = 4;
@@ -108,7 +110,7 @@ bool EqualIgnoringCase(const char* a, const char* b) {
 
 // The message keeps the name's address until it is delivered, and a script's
 // string may be gone by then: the name travels in a copy of our own.
-char sCompletedScene[ScriptApi::EPlayRaceNIS::kMaxScene];
+char sCompletedScene[kMaxScene];
 
 void QueueNISComplete(const char* scene, int kind) {
     std::snprintf(sCompletedScene, sizeof sCompletedScene, "%s", scene ? scene : "");
@@ -208,7 +210,7 @@ void NIS_Play(GRuntimeInstance* activity, const char* scene, const char* type, i
         return;
     }
     // The chooser may rewrite the name within the buffer: a longer name is cut.
-    char chosen[ScriptApi::EPlayRaceNIS::kMaxScene];
+    char chosen[kMaxScene];
     std::snprintf(chosen, sizeof chosen, "%s", scene);
     Sim::Call(Calls().mChooseAnim, type, static_cast<char*>(chosen), int(sizeof chosen), &variant);
     chosen[sizeof chosen - 1] = '\0';
@@ -217,8 +219,7 @@ void NIS_Play(GRuntimeInstance* activity, const char* scene, const char* type, i
         return;
     }
     const unsigned key = activity ? activity->GetCollection() : 0u;
-    ScriptApi::FireEvent<ScriptApi::EPlayRaceNIS>(key, static_cast<const char*>(chosen), type, 0, variant, preMovie,
-                                                  postMovie);
+    MomentEvents::FirePlayRaceNIS(key, static_cast<const char*>(chosen), type, 0, variant, preMovie, postMovie);
 }
 
 void NIS_End() {
@@ -246,7 +247,7 @@ void NIS_DisablePIP() {}
 // ---- Camera ------------------------------------------------------------------------
 
 void Camera_SetGenericCamera(const char* name, int value) {
-    ScriptApi::FireEvent<ScriptApi::ECinematicMoment>(name, value, kMomentKindGeneric);
+    MomentEvents::FireCinematicMoment(name, value, kMomentKindGeneric);
     if (name && std::strcmp(name, "Challenge") == 0) {
         const UMath::Vector4 zero{};
         MGamePlayMoment(zero, zero, zero, 0, kMomentChallenge).Send(Verude::kPortMomentStrm);

@@ -14,7 +14,6 @@ namespace ScriptApi {
 
 namespace {
 
-void CopyText(char* to, int size, const char* from) { std::snprintf(to, size_t(size), "%s", from ? from : ""); }
 
 // The local player whose settings index is the one given; null when none is.
 FEngHud* HudOf(int settingsIndex) {
@@ -55,26 +54,6 @@ EShowTimeExtension::EShowTimeExtension(IPlayer* player, float seconds) : Event(s
 }
 
 ESndGameState::~ESndGameState() { Sim::Call(Sim::gPresentationCalls.mSndGameState, mState, mOn); }
-
-ECinematicMoment::ECinematicMoment(const char* name, int value, int kind)
-    : Event(sizeof(ECinematicMoment)), mValue(value), mKind(kind) {
-    CopyText(mName, kMaxName, name);
-}
-ECinematicMoment::~ECinematicMoment() { Sim::Call(Sim::gPresentationCalls.mCinematicMoment, mName, mValue, mKind); }
-
-EPlayRaceNIS::EPlayRaceNIS(unsigned activityKey, const char* scene, const char* type, int zero, int variant,
-                           const char* preMovie, const char* postMovie)
-    : Event(sizeof(EPlayRaceNIS)), mActivityKey(activityKey), mZero(zero), mVariant(variant) {
-    CopyText(mScene, kMaxScene, scene);
-    CopyText(mType, kMaxText, type);
-    CopyText(mPreMovie, kMaxText, preMovie);
-    CopyText(mPostMovie, kMaxText, postMovie);
-}
-EPlayRaceNIS::~EPlayRaceNIS() {
-    Sim::Call(Sim::gPresentationCalls.mPlayRaceNIS, mActivityKey, static_cast<const char*>(mScene),
-              static_cast<const char*>(mType), mVariant, static_cast<const char*>(mPreMovie),
-              static_cast<const char*>(mPostMovie));
-}
 
 EPause::~EPause() { Sim::Call(Sim::gPresentationCalls.mPause, mReason, mOn); }
 ELoadingScreenOn::~ELoadingScreenOn() { Sim::Call(Sim::gPresentationCalls.mLoadingScreenOn, mRequest, mDirection); }

@@ -54,34 +54,6 @@ public:
     bool mOn;
 };
 
-class ECinematicMoment : public EventSys::Event {
-public:
-    static constexpr int kMaxName = 32;
-    ECinematicMoment(const char* name, int value, int kind);
-    ~ECinematicMoment() override;
-    const char* GetEventName() const override { return "ECinematicMoment"; }
-    char mName[kMaxName];
-    int mValue;
-    int mKind;
-};
-
-class EPlayRaceNIS : public EventSys::Event {
-public:
-    static constexpr int kMaxScene = 68; // the scene buffer the chooser writes
-    static constexpr int kMaxText = 32;
-    EPlayRaceNIS(unsigned activityKey, const char* scene, const char* type, int zero, int variant, const char* preMovie,
-                 const char* postMovie);
-    ~EPlayRaceNIS() override;
-    const char* GetEventName() const override { return "EPlayRaceNIS"; }
-    unsigned mActivityKey;
-    char mScene[kMaxScene];
-    char mType[kMaxText];
-    int mZero;
-    int mVariant;
-    char mPreMovie[kMaxText];
-    char mPostMovie[kMaxText];
-};
-
 class EPause : public EventSys::Event {
 public:
     EPause(int reason, bool on) : Event(sizeof(EPause)), mReason(reason), mOn(on) {}

@@ -12,6 +12,9 @@
 #include "movie/movie_player.h"
 #include "script/runtime/script_test_support.h"
 #include "sim/iface/player.h"
+#include "sim/iface/moment_event_calls.h"
+#include "sim/iface/nis_test_support.h"
+#include "sim/iface/player_test_support.h"
 #include "sim/iface/presentation_calls.h"
 #include "speech/speech_manager.h"
 
@@ -85,6 +88,19 @@ int sChosenVariant = 0;
 
 #define KL_NOTE(M, port) Verude::Handler::Create<M>(+[](const M&) { Note(#M); }, port, 0)
 
+// The cinematic the race cinematic event makes: what it was asked to load.
+class RaceNIS : public NISTest::Cinematic {
+public:
+    void SetPreMovie(const char* n) override { mPre = n ? n : "null"; }
+    void SetPostMovie(const char* n) override { mPost = n ? n : "null"; }
+    void Load(int type, const char* scene, int arg, bool) override {
+        Note(std::string("race nis ") + scene + " " + std::to_string(type) + " " + std::to_string(arg) + " [" + mPre +
+             "][" + mPost + "]");
+    }
+    std::string mPre, mPost;
+};
+inline std::unique_ptr<RaceNIS> sRaceNIS;
+
 class PresentationTest : public ScriptTest::ScriptFixture {
 protected:
     void SetUp() override {
@@ -103,18 +119,19 @@ protected:
         };
         c.mIsSoundEnabled = [] { return sSoundEnabled; };
         c.mSndGameState = [](int state, bool on) { Note("game state " + std::to_string(state) + (on ? " on" : " off")); };
-        c.mCinematicMoment = [](const char* name, int value, int kind) {
-            Note(std::string("moment ") + name + " " + std::to_string(value) + " " + std::to_string(kind));
-        };
         c.mNISTypeFromString = [](const char* type) { return type && std::string(type) == "FlagGirl" ? 9 : 1; };
         c.mChooseAnim = [](const char*, char* scene, int size, int* variant) {
             if (sChosenScene) std::snprintf(scene, size_t(size), "%s", sChosenScene);
             *variant = sChosenVariant;
         };
-        c.mPlayRaceNIS = [](unsigned key, const char* scene, const char* type, int variant, const char* pre,
-                            const char* post) {
-            Note("race nis " + std::to_string(key) + " " + scene + " " + type + " " + std::to_string(variant) + " [" +
-                 pre + "][" + post + "]");
+        // The race cinematic event and the generic camera reach the cinematic's start and the cameras.
+        Sim::gMomentEventCalls = {};
+        Sim::gMomentEventCalls.mSetGenericCameraToPlay = [](const char* name, int value, int kind) {
+            if (*name != '\0') Note(std::string("moment ") + name + " " + std::to_string(value) + " " + std::to_string(kind));
+        };
+        Sim::gMomentEventCalls.mCreateNISActivity = []() -> INIS* {
+            sRaceNIS = std::make_unique<RaceNIS>();
+            return sRaceNIS.get();
         };
         c.mEnableZoneSwitching = [] { Note("zones on"); };
         c.mDisableZoneSwitching = [](const char* reason) { Note(std::string("zones off ") + reason); };
@@ -157,6 +174,8 @@ protected:
         ScriptFixture::TearDown();
         LuaBindery::sCustomMethods = mSaved;
         Sim::gPresentationCalls = {};
+        Sim::gMomentEventCalls = {};
+        sRaceNIS.reset();
         Speech::Manager::SetPlaying(Speech::Manager::kModulePolice, false);
     }
     // Runs the script, delivers what it queued and gives what happened.
@@ -164,6 +183,7 @@ protected:
         sLog.clear();
         EXPECT_EQ(Run(source), "") << source;
         EventSys::Flush(0);
+        sRaceNIS.reset(); // each call's cinematic gone again
         return sLog;
     }
     bool Global(const char* name) {
@@ -295,8 +315,7 @@ TEST_F(PresentationTest, MessagesPostedByTheTables) {
          "Music.ForceKillMusic()",
          {"Force 8", "Force 16", "Force 4", "Force 1", "Force 0"}},
         {"Game.PlayTutorial()", {"MNotifyMovieFinished"}},
-        {"Camera.SetGenericCamera('Challenge', 2)", {"MGamePlayMoment 76221F3D", "moment Challenge 2 13"}},
-        {"Camera.SetGenericCamera('Other', 1)", {"moment Other 1 13"}},
+        {"Camera.SetGenericCamera('Challenge', 2)", {"MGamePlayMoment 76221F3D"}}, // no player: no camera track
         {"Game.ShowPauseMenu() Game.ShowLoadingScreen(1) Game.HideLoadingScreen(1)",
          {"pause 0 off", "loading on 6 7", "loading off 10"}},
         {"Track.EnableZoneSwitching(0) Track.EnableZoneSwitching(3)", {"zones off gameplay", "zones on"}},
@@ -304,6 +323,11 @@ TEST_F(PresentationTest, MessagesPostedByTheTables) {
     for (const Case& c : cases) EXPECT_EQ(Calls(c.mScript), c.mCalls) << c.mScript;
     sSoundEnabled = false;
     EXPECT_EQ(Calls("Music.RequestTransition()").size(), 3u) << "sound off adds one";
+}
+
+TEST_F(PresentationTest, TheGenericCameraPlaysItsTrackInAOnePlayerGame) {
+    PlayerTest::LocalPlayer player(nullptr);
+    EXPECT_EQ(Calls("Camera.SetGenericCamera('Other', 1)"), Log{"moment Other 1 13"});
 }
 
 TEST_F(PresentationTest, CinematicsReplacedByMoviesIgnoreCase) {
@@ -315,17 +339,17 @@ TEST_F(PresentationTest, CinematicsReplacedByMoviesIgnoreCase) {
 }
 
 TEST_F(PresentationTest, NisPlayCopiesTheChosenSceneWithinItsBuffer) {
-    EXPECT_EQ(Calls("NIS.Play(nil, 'intro01', 'Intro', 2, 'pre', 'post')"), Log{"race nis 0 intro01 Intro 0 [pre][post]"});
+    EXPECT_EQ(Calls("NIS.Play(nil, 'intro01', 'Intro', 2, 'pre', 'post')"), Log{"race nis intro01 1 0 [pre][post]"});
     // The chooser may write a longer name than the buffer holds: it is cut at 67 characters.
     const std::string longName(100, 'n');
     sChosenScene = longName.c_str();
     sChosenVariant = 4;
     EXPECT_EQ(Calls("NIS.Play(nil, 'intro01', 'Intro', 2, '', '')"),
-              Log{"race nis 0 " + longName.substr(0, 67) + " Intro 4 [][]"});
+              Log{"race nis " + longName.substr(0, 67) + " 1 4 [][]"});
     sChosenScene = nullptr;
     sChosenVariant = -1;
     EXPECT_EQ(Calls("NIS.Play(nil, 'flag', 'FlagGirl', 0, '', '')"), Log{"MNISFlagGirlStart"});
-    EXPECT_EQ(Calls("Game.PlayFinishCamera('win', 'lose')"), Log{"race nis 0 lose FinishCam -1 [][]"});
+    EXPECT_EQ(Calls("Game.PlayFinishCamera('win', 'lose')"), Log{"race nis lose 1 -1 [][]"});
 }
 
 TEST_F(PresentationTest, RandomIntOfOneIsAlwaysOne) {

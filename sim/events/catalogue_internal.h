@@ -33,6 +33,27 @@ constexpr EventSys::EventFieldDescription Field(u32 type, const char* name, u16 
     return EventSys::EventFieldDescription{type, stringhash32(name), 0, size};
 }
 
+constexpr EventSys::EventFieldDescription F32(const char* name) { return Field(EventSys::FieldType::kF32, name, 4); }
+constexpr EventSys::EventFieldDescription I32(const char* name) { return Field(EventSys::FieldType::kI32, name, 4); }
+constexpr EventSys::EventFieldDescription U32(const char* name) { return Field(EventSys::FieldType::kU32, name, 4); }
+
+// Text fields: the loaded data's text used in place (kind 2), or also copied
+// behind the event when it is made (kind 3).
+inline constexpr u16 kTextInPlace = EventSys::kFieldKindReference;
+inline constexpr u16 kTextCopied = EventSys::kFieldKindReference | EventSys::kFieldKindEmbedded;
+constexpr EventSys::EventFieldDescription Text(const char* name, u16 kind) {
+    return EventSys::EventFieldDescription{EventSys::FieldType::kText, stringhash32(name), kind, 4};
+}
+
+// Flags 7: fireable from data and scripts, with tag references among the fields.
+template <u32 N>
+constexpr EventSys::EventDefinition WithTexts(const char* name, EventSys::FireFunction fire,
+                                              const EventSys::EventFieldDescription (&fields)[N]) {
+    EventSys::EventDefinition d = Fireable(name, fire, fields, 4 + 4 * N);
+    d.mFlags |= EventSys::kEventHasReferences;
+    return d;
+}
+
 // Constructs E on the general queue; null when the queue has no room.
 template <class E, class... A>
 E* Queue(const A&... args) {

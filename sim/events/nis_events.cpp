@@ -31,8 +31,6 @@ constexpr Attrib::Key kEffectsClass = stringhash32("effects");
 // VehicleFX light groups the cinematic's two light flags switch.
 constexpr unsigned kLightGroupFirst = 0x7000, kLightGroupSecond = 7;
 constexpr float kTurnsPerDegree = 0.00277778f;
-constexpr u16 kTextInPlace = EventSys::kFieldKindReference;
-constexpr u16 kTextCopied = EventSys::kFieldKindReference | EventSys::kFieldKindEmbedded;
 
 Sim::NISEventCalls& Calls() { return Sim::gNISEventCalls; }
 
@@ -43,22 +41,6 @@ I* CarInterface(HSIMABLE handle) {
 }
 
 INIS* RunningNIS() { return UTL::Singleton<INIS>::Get(); }
-
-constexpr EventSys::EventFieldDescription F32(const char* name) { return Field(FT::kF32, name, 4); }
-constexpr EventSys::EventFieldDescription I32(const char* name) { return Field(FT::kI32, name, 4); }
-constexpr EventSys::EventFieldDescription U32(const char* name) { return Field(FT::kU32, name, 4); }
-constexpr EventSys::EventFieldDescription Text(const char* name, u16 kind) {
-    return EventSys::EventFieldDescription{FT::kText, stringhash32(name), kind, 4};
-}
-
-// Flags 7: fireable from data and scripts, with tag references among the fields.
-template <u32 N>
-constexpr EventSys::EventDefinition WithTexts(const char* name, EventSys::FireFunction fire,
-                                              const EventSys::EventFieldDescription (&fields)[N]) {
-    EventSys::EventDefinition d = Fireable(name, fire, fields, 4 + 4 * N);
-    d.mFlags |= EventSys::kEventHasReferences;
-    return d;
-}
 
 // The stored point in render axes (x, y, z) as a simulation point.
 UMath::Vector3 ToSim(float x, float y, float z) { return UMath::Vector3{-y, z, x}; }

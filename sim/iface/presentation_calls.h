@@ -17,8 +17,6 @@ struct PresentationCalls {
 
     // The camera manager's smooth-exit flag (TheICEManager).
     void (*mSetCameraSmoothExit)(bool on) = nullptr;
-    // ECinematicMoment's receiver: a named cinematic moment with its value and kind.
-    void (*mCinematicMoment)(const char* name, int value, int kind) = nullptr;
 
     // The cinematic singleton (UTL::Singleton<INIS>): whether one exists, and
     // its release and unload. Empty: none exists.
@@ -34,9 +32,6 @@ struct PresentationCalls {
     bool (*mAnimPlayerWon)() = nullptr;
     // The debug setting kDisableNIS; empty: cinematics are enabled.
     bool (*mNISDisabled)() = nullptr;
-    // EPlayRaceNIS's receiver: the race cinematic to play.
-    void (*mPlayRaceNIS)(unsigned activityKey, const char* scene, const char* type, int variant, const char* preMovie,
-                         const char* postMovie) = nullptr;
 
     // UVESOverCliffOnOff when the visual treatment exists.
     void (*mCrashVisualTreatment)(bool on) = nullptr;

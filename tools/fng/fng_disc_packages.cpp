@@ -15,8 +15,9 @@ namespace kltools {
 const char* const kFngDiscError = R"(
 package "DiscError.fng" "DiscError.fng"
 types auto
+resource 1 "FRONTEND\TEXTURES\DISCERROR_PANEL.tga" 1 0
 object Image "Backdrop"
-  OP 1 hash:"Backdrop" 0 0xFFFF
+  OP 1 hash:"Backdrop" 0 0
   field Color 0 0 0 200
   field Position 0.0 0.0 1.0
   field Size 640.0 480.0 1.0

@@ -30,6 +30,13 @@ ID_FE_QUICK_RACE = Quick Race
 ID_FE_OPTIONS = Options
 ID_FE_CASH = Cash: {0:$}
 ID_FE_PLAYER_STATS = {0:s} won {1:d} of {2:d} races
+# The memory card's title, banner comment, saved-data comment and save types.
+0x0B9B97A1 = Kerbline
+0xFAB1E830 = Kerbline
+0x5DFD6218 = Street racing on the kerb
+0x04D5F9E0 = Kerbline saved data
+0xAE07B73F = Profile
+0x9C9DB116 = Career
 )";
 
 const char kEnglishInGame[] = R"(ID_IG_GO = GO!

@@ -4,6 +4,8 @@
 #include "save/memcard/locale_file.h"
 #include "foundation/syslib/stream.h"
 #include "save/memcard/locale_format.h"
+#include "save/memcard/task_manager.h"
+#include "tools/memcard/banner_images.h"
 #include "tools/memcard/locale_writer.h"
 
 #include <gtest/gtest.h>
@@ -114,3 +116,15 @@ TEST(LocaleFile, TheEnglishTextsCoverEveryIdOnce) {
 }
 
 } // namespace
+
+TEST(BannerImages, TheBannerAndTheIconFillTheBannerFilesImagesInOpaqueTiles) {
+    const std::vector<uint8_t> banner = kltools::WriteBannerImage();
+    const std::vector<uint8_t> icon = kltools::WriteIconImage();
+    EXPECT_EQ(banner.size(), TovimcIface::REVSaveBanner::kBannerBytes);
+    EXPECT_EQ(icon.size(), TovimcIface::REVSaveBanner::kIconBytes);
+    for (size_t i = 0; i < banner.size(); i += 2) ASSERT_TRUE(banner[i] & 0x80) << i;
+    // The first tile holds the top-left 4 x 4 pixels: the fifth pixel is (0, 1).
+    const std::vector<uint8_t> tiles = kltools::TileImage(8, 4, [](unsigned x, unsigned y) { return uint16_t(y * 8 + x); });
+    EXPECT_EQ(tiles[2 * 4 + 1], 8);
+    EXPECT_EQ(tiles[2 * 16 + 1], 4);
+}

@@ -34,6 +34,7 @@ bool BuildChunkFiles(const std::filesystem::path& root) {
         fprintf(stderr, "mkdisc: DiscError.fng: %s\n", error.c_str());
         return false;
     }
+    kltools::WriteFrontEndGlobalTextures(cars);
     bundle = cars.Take();
     std::vector<uint8_t> tracks = kltools::BuildTrackTableChunk(); // the game flow names track files by it
     bundle.insert(bundle.end(), tracks.begin(), tracks.end());

@@ -246,6 +246,7 @@ std::vector<uint8_t> FrontEnd1Bundle() {
         fprintf(stderr, "mkdisc: FEICEGradient.fng: %s\n", error.c_str());
         return {};
     }
+    WriteFrontEndTextures(w);
     return w.Take();
 }
 

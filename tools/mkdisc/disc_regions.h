@@ -22,6 +22,10 @@ class ChunkWriter;
 // current place, their data 128-byte aligned from the bundle's start.
 void WriteEngineTextures(ChunkWriter& w);
 void WriteTrackTextures(ChunkWriter& w);
+// The front end's textures: the global bundle's (the disc-error panel, flat
+// white) and the first front-end bundle's (the camera takes' gradient).
+void WriteFrontEndGlobalTextures(ChunkWriter& w);
+void WriteFrontEndTextures(ChunkWriter& w);
 // The development track's light materials: "DEFAULT" and the road's.
 void WriteTrackLightMaterials(ChunkWriter& w);
 // The development track's sun chunk ("MIDDAY" and "SUNSET") and a light pack

@@ -220,6 +220,32 @@ bool BuildTextureFiles(const std::filesystem::path& root) {
 } // namespace
 
 void WriteEngineTextures(ChunkWriter& w) { WriteTexturePack(w, EngineTextures()); }
+
+void WriteFrontEndGlobalTextures(ChunkWriter& w) {
+    TexturePackDesc p;
+    p.mName = "FEGLOBAL";
+    p.mFileName = "GLOBAL\\GLOBALB.LZC";
+    p.mDataKey = 0x0FE60001;
+    // Flat: the objects' colours tint them.
+    p.mTextures.push_back(EncodedTexture("DISCERROR_PANEL", 4, 8, 8, Texels(8, 8, [](int, int) { return 0xFFFFFFu; })));
+    p.mTextures.push_back(EncodedTexture("FE_WHITE", 4, 8, 8, Texels(8, 8, [](int, int) { return 0xFFFFFFu; })));
+    w.AlignNextPayload(4); // after a package chunk of any length
+    WriteTexturePack(w, p);
+}
+
+void WriteFrontEndTextures(ChunkWriter& w) {
+    TexturePackDesc p;
+    p.mName = "FRONTEND1";
+    p.mFileName = "FRONTEND\\FRONTB1.BUN";
+    p.mDataKey = 0x0FE60002;
+    // Dark at the bottom, fading to white at the top, over 16 rows.
+    p.mTextures.push_back(EncodedTexture("ICE_GRADIENT", 4, 8, 16, Texels(8, 16, [](int, int y) {
+                                             const uint32_t v = uint32_t(255 - y * 15);
+                                             return v << 16 | v << 8 | v;
+                                         })));
+    w.AlignNextPayload(4); // after a package chunk of any length
+    WriteTexturePack(w, p);
+}
 void WriteTrackTextures(ChunkWriter& w) { WriteTexturePack(w, TrackTextures()); }
 
 void WriteTrackLightMaterials(ChunkWriter& w) {

@@ -3,13 +3,14 @@
 #include "tools/common/byte_writer.h"
 #include "tools/mkdisc/disc_part.h"
 #include "tools/snd/game_audio_writer.h"
+#include "tools/snd/mixmap_writer.h"
 #include "tools/snd/sound_bank_writer.h"
 
 namespace {
 
 bool BuildSound(const std::filesystem::path& root) {
     return kltools::WriteFileBytes((root / "SOUND" / "INGAME.BNK").string(), kltools::BuildSampleSoundBank()) &&
-           kltools::WriteGameAudioSoundData(root);
+           kltools::WriteGameAudioSoundData(root) && kltools::WriteSampleMixMaps(root.string());
 }
 
 } // namespace

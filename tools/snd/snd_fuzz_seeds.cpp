@@ -7,6 +7,7 @@
 // a PCM and a two-channel XA section.
 #include "tools/common/byte_writer.h"
 #include "tools/snd/fx_preset_writer.h"
+#include "tools/snd/mixmap_writer.h"
 #include "tools/snd/module_fuzz_seeds.h"
 #include "tools/snd/sound_bank_writer.h"
 #include "tools/snd/sprel_writer.h"
@@ -139,6 +140,8 @@ int main(int argc, char** argv) {
               kltools::WriteFileBytes(std::string(argv[1]) + "/fuzz_path_map/every_kind", MusicMapSeed()) &&
               kltools::WriteFileBytes(std::string(argv[1]) + "/fuzz_sndstream/two_sections", StreamSeed()) &&
               kltools::WriteFileBytes(std::string(argv[1]) + "/fuzz_sndstream_play/two_sections", StreamSeed()) &&
+              kltools::WriteFileBytes(std::string(argv[1]) + "/fuzz_mixmap/sample", kltools::BuildSampleMixMap(0)) &&
+              kltools::WriteFileBytes(std::string(argv[1]) + "/fuzz_mixmap/every_element", kltools::BuildEveryElementMixMap()) &&
               kltools::WriteModuleFuzzSeeds(argv[1]);
     if (!ok) fprintf(stderr, "snd_fuzz_seeds: cannot write under %s\n", argv[1]);
     return ok ? 0 : 1;

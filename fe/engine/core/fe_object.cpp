@@ -9,6 +9,7 @@
 u32 FEngine::SysGUID = 1;
 FEColoredImageData MaximumObjData;
 void (*FEObject::DeleteCached)(FERenderObject* cached) = nullptr;
+void (*FEObject::ForgetCachedPoolsForTests)() = nullptr;
 
 namespace {
 
@@ -308,7 +309,7 @@ void FEMultiImage::GetUVs(u32 i, FEVector2& upperLeft, FEVector2& lowerRight) co
 FEString::FEString(const FEString& source, bool reference)
     : FEObject(source, reference), mLabel(FEngStrDup(source.mLabel)), mLabelHash(source.mLabelHash),
       mString(source.mString), mJustification(source.mJustification), mLeading(source.mLeading),
-      mMaxWidth(source.mMaxWidth) {}
+      mMaxWidth(source.mMaxWidth), mMaxLength(source.mMaxLength) {}
 
 FEString::~FEString() { FEngFree(mLabel); }
 
@@ -358,5 +359,6 @@ void FEngPoolsResetForTests() {
     FEScript::NodePool.ForgetForTests();
     FEMessageResponse::NodePool.ForgetForTests();
     ObjDataPool.ForgetForTests();
+    if (FEObject::ForgetCachedPoolsForTests) FEObject::ForgetCachedPoolsForTests();
     FEngMemoryResetForTests();
 }

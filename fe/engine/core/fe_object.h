@@ -111,6 +111,8 @@ public:
     // The host's way to delete a cached render object (set where render
     // objects are made; while null no object holds one).
     static void (*DeleteCached)(FERenderObject* cached);
+    // Tests: the host's render-object pools went with the heap.
+    static void (*ForgetCachedPoolsForTests)();
 
 protected:
     // Points response and script-event targets that name a source object at
@@ -190,6 +192,7 @@ public:
     u32 mJustification = 0; // justification and wrap bits, read by the host
     s32 mLeading = 0;
     s32 mMaxWidth = 0;
+    u32 mMaxLength = 0; // the text buffer's length in characters as the package gives it; 0: none given
 };
 
 class FEMovie : public FEObject {

@@ -507,6 +507,7 @@ bool FEPackageReader::ReadObjectTags(const Span& tags) {
                     if (code == Fng::kStrLength) {
                         if (v > kMaxStringChars) return Fail(p.mOffset, "string length %u is too large", v);
                         s->mString.SetLength(v);
+                        s->mMaxLength = v;
                     }
                     if (code == Fng::kStrLabelHash) s->SetLabelHash(v);
                     if (code == Fng::kStrJustify) s->mJustification = v;

@@ -1,0 +1,188 @@
+// Front-end objects on a headless GL context: a flat image of a package from
+// the writer covers exactly its rectangle of the 640 x 480 screen space in its
+// texel colour, and inside a group of alpha 128 it lays half over black.
+#include "fe/engine/core/fe_core_test_support.h"
+#include "fe/engine/core/fe_memory.h"
+#include "fe/engine/fe_engine.h"
+#include "fe/engine/fe_host_interface.h"
+#include "fe/engine/fe_object_render.h"
+#include "fe/engine/fe_render_object.h"
+#include "foundation/base/name_hash.h"
+#include "foundation/files/chunk_walk.h"
+#include "foundation/memory/heap.h"
+#include "platform/gx/gx.h"
+#include "platform/gx/gx_gl.h"
+#include "platform/mtx.h"
+#include "render/assets/texture_pack.h"
+#include "render/assets/texture_plat.h"
+#include "render/engine/render_state.h"
+#include "render/engine/submission.h"
+#include "render/shading/shading_setups.h"
+#include "tools/render/texture_pack_writer.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr u32 kFifoSize = 512 * 1024;
+alignas(32) u8 gFifo[kFifoSize];
+
+struct Gl {
+    std::unique_ptr<GxEglHeadless> mContext;
+    std::unique_ptr<GxGlExecutor> mExecutor;
+};
+
+Gl* Context() {
+    static Gl* sGl = [] {
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+        setenv("LP_NUM_THREADS", "2", 0);
+        Gl* g = new Gl;
+        char err[256] = {};
+        g->mContext = GxEglHeadless::Create(err, sizeof(err));
+        if (!g->mContext) return g;
+        g->mExecutor = std::make_unique<GxGlExecutor>(*g->mContext);
+        if (!g->mExecutor->Init(640, 528, err, sizeof(err))) {
+            g->mExecutor.reset();
+            return g;
+        }
+        GxSetBackend(g->mExecutor.get());
+        GXInit(gFifo, kFifoSize);
+        return g;
+    }();
+    return sGl;
+}
+
+// The front end's screen space as the frame sets it up: 640 x 480, no depth test.
+void FrontEndProjection() {
+    eResetRenderStateCache();
+    eResetShadingState();
+    eClearCachedTextureState();
+    eInvalidateMeshSetupCache();
+    Mtx44 ortho;
+    C_MTXOrtho(ortho, 0, 480, 0, 640, 0, -16777215.0f);
+    GXSetProjection(ortho, GX_ORTHOGRAPHIC);
+    Mtx identity = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    GXLoadPosMtxImm(identity, GX_PNMTX0);
+    GXSetCurrentMtx(GX_PNMTX0);
+    GXSetViewport(0, 0, 640, 480, 0, 1);
+    GXSetScissor(0, 0, 640, 480);
+    eSetZBuffering(false, false);
+}
+
+class FrontEndPixels : public FECoreTest {
+protected:
+    void SetUp() override {
+        FECoreTest::SetUp();
+        InitFEngMemoryPool();
+        gl = Context();
+        if (!gl->mExecutor) return;
+        // A flat 64 x 64 texture, blended by its alpha.
+        kltools::TexturePackDesc pack;
+        pack.mName = "FEPIXELS";
+        pack.mFileName = "FEPIXELS.BIN";
+        std::vector<u8> texels;
+        for (int i = 0; i < 64 * 64; ++i) texels.insert(texels.end(), {200, 100, 40, 255});
+        kltools::TextureDesc flat = kltools::EncodedTexture("FLAT", GX_TF_RGBA8, 64, 64, texels);
+        flat.mBlendType = 1;
+        pack.mTextures.push_back(flat);
+        const std::vector<u8> bytes = kltools::TexturePackBundle(pack);
+        mSize = int(bytes.size());
+        mPack = static_cast<u8*>(bMalloc(mSize, bMallocAlignFlags(128)));
+        std::memcpy(mPack, bytes.data(), bytes.size());
+        LoadChunks(reinterpret_cast<bChunk*>(mPack), mSize, "FEPIXELS.BUN");
+        cFEngRender::mInstance->Clear();
+    }
+    void TearDown() override {
+        for (FEObject* o : mMade) delete o;
+        FERenderObject::Shutdown();
+        if (mPack) {
+            UnloadChunks(reinterpret_cast<bChunk*>(mPack), mSize, "FEPIXELS.BUN");
+            bFree(mPack);
+        }
+        FECoreTest::TearDown();
+    }
+    FEImage* FlatImage(float x, float y) {
+        FEImage* o = new FEImage();
+        o->SetDataSize(sizeof(FEImageData));
+        std::memset(static_cast<void*>(o->mData), 0, sizeof(FEImageData));
+        FEImageData& d = *static_cast<FEImageData*>(o->mData);
+        d.Rot = FEQuaternion();
+        d.Pos = FEVector3(x, y, 1);
+        d.Size = FEVector3(64, 64, 1);
+        d.Col = FEColor(0xFFFFFFFFu);
+        d.LowerRight = FEVector2(1, 1);
+        o->mHandle = bStringHash("FLAT");
+        mMade.push_back(o);
+        return o;
+    }
+    std::vector<u8> Read() {
+        GXFlush();
+        std::vector<u8> rgba(640 * 480 * 4);
+        gl->mExecutor->ReadColor(0, 0, 640, 480, rgba.data());
+        return rgba;
+    }
+    Gl* gl = nullptr;
+    u8* mPack = nullptr;
+    int mSize = 0;
+    std::vector<FEObject*> mMade;
+};
+
+#define NEED_GL()                                                                                                      \
+    if (!gl->mExecutor) {                                                                                              \
+        if (std::getenv("CI")) FAIL() << "no headless GL context";                                                     \
+        GTEST_SKIP() << "SKIPPED: no headless GL context";                                                             \
+    }
+
+int Channel(const std::vector<u8>& rgba, int x, int y, int c) { return rgba[(size_t(y) * 640 + size_t(x)) * 4 + size_t(c)]; }
+
+TEST_F(FrontEndPixels, AFlatImageCoversExactlyItsRectangleInItsTexelColourAndAHalfAlphaGroupHalvesIt) {
+    NEED_GL();
+    gl->mExecutor->ClearEfb(GXColor{0, 0, 0, 255}, 0xFFFFFF);
+    FrontEndProjection();
+    cFEngRender::mInstance->AddToRenderList(FlatImage(-100, 50)); // centre (220, 290): 188..251 by 258..321
+    const std::vector<u8> px = Read();
+    int covered = 0, minX = 640, maxX = -1, minY = 480, maxY = -1;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            if (Channel(px, x, y, 0) > 20) {
+                ++covered;
+                minX = std::min(minX, x), maxX = std::max(maxX, x);
+                minY = std::min(minY, y), maxY = std::max(maxY, y);
+            }
+    EXPECT_EQ(covered, 64 * 64);
+    EXPECT_EQ(minX, 188);
+    EXPECT_EQ(maxX, 251);
+    EXPECT_EQ(minY, 258) << "read back from the top, as the screen space counts";
+    EXPECT_EQ(maxY, 321);
+    const int cx = 220, cy = 290;
+    EXPECT_NEAR(Channel(px, cx, cy, 0), 200, 3);
+    EXPECT_NEAR(Channel(px, cx, cy, 1), 100, 3);
+    EXPECT_NEAR(Channel(px, cx, cy, 2), 40, 3);
+
+    // Inside a group of alpha 128 the image lays half over black (one pack
+    // load a binary: the pack table outlives the test heap).
+    gl->mExecutor->ClearEfb(GXColor{0, 0, 0, 255}, 0xFFFFFF);
+    FrontEndProjection();
+    FEGroup* group = new FEGroup();
+    group->SetDataSize(sizeof(FEObjData));
+    std::memset(static_cast<void*>(group->mData), 0, sizeof(FEObjData));
+    group->mData->Rot = FEQuaternion();
+    group->mData->Size = FEVector3(1, 1, 1);
+    group->mData->Col = FEColor(0x80FFFFFFu);
+    mMade.push_back(group);
+    cFEngRender::mInstance->GenerateRenderContext(1, group);
+    FEImage* image = FlatImage(0, 0);
+    image->mRenderContext = 1;
+    cFEngRender::mInstance->AddToRenderList(image);
+    const std::vector<u8> half = Read();
+    EXPECT_NEAR(Channel(half, 320, 240, 0), 100, 4);
+    EXPECT_NEAR(Channel(half, 320, 240, 1), 50, 4);
+    EXPECT_NEAR(Channel(half, 320, 240, 2), 20, 4);
+}
+
+} // namespace

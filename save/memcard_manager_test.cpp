@@ -1,0 +1,454 @@
+// The memory-card manager over the real back end and the flash stand-in in
+// memory: a profile and a career saved and loaded back, pumped only by the
+// frame update, every result reaching a recording flow through the task
+// queue; the message texts by language; the entry list and save types.
+#include "save/memcard_manager.h"
+
+#include "data/dal_manager.h"
+#include "platform/nand/nand.h"
+#include "platform/nand/nand_memory.h"
+#include "save/binary_savables.h"
+#include "save/dal_memcard.h"
+#include "save/memcard/rev/rev_interface.h"
+#include "save/memcard_savable.h"
+#include "save/save_startup.h"
+#include "save/test_records.h"
+#include "save/zqf_memcard.h"
+
+#include "platform/host_files.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+using namespace Uq::Memcard;
+
+namespace {
+
+std::map<std::string, std::vector<u8>> sDisc;
+std::vector<std::string> sRead;
+
+bool ReadFromDisc(const char* name, std::vector<u8>& out) {
+    sRead.push_back(name);
+    auto it = sDisc.find(name);
+    if (it == sDisc.end()) return false;
+    out = it->second;
+    return true;
+}
+
+std::vector<u8> SampleEnglish() {
+    std::ifstream in(std::string(KL_SAMPLE_DISC_DIR) + "/MEMCARD/LOCALE_ENGLISH.loc", std::ios::binary);
+    return std::vector<u8>((std::istreambuf_iterator<char>(in)), {});
+}
+
+struct ManagerRecords {
+    TestRecord mProfile{"ManagerProfileTest", 0};
+    TestRecord mCareer{"ManagerCareerTest", 1};
+    ManagerRecords() { MakeBinarySavables(); }
+};
+ManagerRecords& Records() {
+    static ManagerRecords records;
+    return records;
+}
+
+// The active flow: records each result, answers each message with its first
+// choice, and ends every task at once.
+struct Flow : MCStateManager {
+    std::vector<std::string> mLog;
+    int mDepth = 0, mMaxDepth = 0;
+    bool mAnswer = true;
+    void Note(const std::string& s) {
+        mLog.push_back(s);
+        ++mDepth;
+        mMaxDepth = std::max(mMaxDepth, mDepth);
+    }
+    void Done() {
+        --mDepth;
+        ZqfMemcardInterface::TaskDone();
+    }
+    void OnShowMessage(const char16_t*, u32 choices, const char16_t* const*) override {
+        Note("message");
+        if (mAnswer && choices > 0) MemcardManager::spInstance->MessageDone(1);
+        Done();
+    }
+    void OnClearMessage() override { Note("clear"), Done(); }
+    void OnBootupCheckDone(int s, const TovimcIface::BootupCheckResults&) override {
+        Note("boot " + std::to_string(s)), Done();
+    }
+    void OnSaveCheckDone(int, int) override { Note("savecheck"), Done(); }
+    void OnSaveDone(const char* n) override { Note(std::string("saved ") + n), Done(); }
+    void OnLoadDone(const char* n) override { Note(std::string("loaded ") + n), Done(); }
+    void OnDeleteDone(const char* n) override { Note(std::string("deleted ") + n), Done(); }
+    void OnFindEntriesDone(int s) override { Note("found " + std::to_string(s)), Done(); }
+    void OnFailed(int r, int s) override { Note("failed " + std::to_string(r) + " " + std::to_string(s)), Done(); }
+    void OnCardChanged(int, int) override { Note("changed"), Done(); }
+    void OnCardChecked(const TovimcIface::CardInfo&) override { Note("card"), Done(); }
+    void OnCardRemoved() override { Note("removed"), Done(); }
+    void OnSetAutosaveDone(int, int, int) override { Note("autosave"), Done(); }
+    void OnSetActiveCardDone(int, int) override { Note("active"), Done(); }
+    void OnSetMonitorDone(int, int) override { Note("monitor"), Done(); }
+};
+
+class Manager : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Records();
+        if (!gTheDALManager.IsReady()) gTheDALManager.Init();
+        mEnabled = IsMemcardEnabled;
+        IsMemcardEnabled = 1;
+        NANDUseStore(&mNand);
+        ASSERT_EQ(NANDInit(), kNandOk);
+        // The back end's passes run in the frame, as on the game's virtual clock.
+        Tovimc::REVInterface::SetSteppedPasses(true);
+        sDisc.clear();
+        sRead.clear();
+        sDisc["MEMCARD/LOCALE_ENGLISH.loc"] = SampleEnglish();
+        ASSERT_FALSE(sDisc["MEMCARD/LOCALE_ENGLISH.loc"].empty()) << "the sample disc has no message file";
+        sDisc["MEMCARD/banner.raw"] = std::vector<u8>(24576, 0x5A);
+        sDisc["MEMCARD/icon1.raw"] = std::vector<u8>(4608, 0xA5);
+        gMemcardManagerCalls = {};
+        gMemcardManagerCalls.mReadFile = &ReadFromDisc;
+        gMemcardFileCalls = {};
+        gMemcardFileCalls.mGetProfileName = [] { return "ABC"; };
+        gMemcardFileCalls.mGetCareerName = [] { return "01"; };
+    }
+    void TearDown() override {
+        if (ZqfMemcardInterface::sInstance) ZqfMemcardInterface::sInstance->SetMCStateManager(nullptr);
+        MemcardManager::Shutdown();
+        delete ZqfMemcardInterface::sInstance;
+        Tovimc::REVInterface::SetSteppedPasses(false);
+        NANDUseStore(nullptr);
+        gMemcardManagerCalls = {};
+        gMemcardFileCalls = {};
+        IsMemcardEnabled = mEnabled;
+    }
+    MemcardManager& Start() {
+        MemcardManager::Init();
+        MemcardManager& m = *MemcardManager::spInstance;
+        m.LoadTovimcMessages(1, "ENGLISH");
+        ZqfMemcardInterface::sInstance->SetMCStateManager(&mFlow);
+        return m;
+    }
+    // Frames of 16 ms through the data id until the flow has heard n more
+    // results; answers the frame time it took.
+    int Pump(size_t results, int limit = 2000) {
+        const size_t target = Ends() + results;
+        int ms = 0;
+        for (int i = 0; i < limit && Ends() < target; ++i, ms += 16) Frame();
+        return ms;
+    }
+    // One frame as the main loop runs it: the back end's passes, then the
+    // front end's pump of the manager.
+    static void Frame() {
+        Tovimc::REVInterface::RunFramePasses(16.0f);
+        EXPECT_EQ(gTheDALManager.SetInt(19015, 16), 1);
+    }
+    // Results that end an operation (messages and their clearing do not).
+    size_t Ends() const {
+        return mFlow.mLog.size() - Count("message") - Count("clear");
+    }
+    size_t Count(const std::string& s) const { return size_t(std::count(mFlow.mLog.begin(), mFlow.mLog.end(), s)); }
+
+    NandMemory mNand;
+    Flow mFlow;
+    int mEnabled = 1;
+};
+
+
+TEST_F(Manager, AProfileAndACareerSaveAndLoadBackThroughTheFrameUpdate) {
+    MemcardManager& m = Start();
+    ZqfMemcardInterface& game = *ZqfMemcardInterface::sInstance;
+    IMemcardFile* profile = game.GetCurrentlyActiveProfile();
+    IMemcardFile* career = game.GetCurrentlyActiveCareer();
+    ManagerRecords& r = Records();
+    FillTestRecord(r.mProfile, 3);
+    FillTestRecord(r.mCareer, 4);
+
+    ASSERT_TRUE(m.Save(profile, false));
+    const int profileMs = Pump(1);
+    EXPECT_EQ(mFlow.mLog.back(), "saved PABC");
+    EXPECT_GE(profileMs, 3000);
+    ASSERT_EQ(mNand.mFiles.count("PABC"), 1u);
+    EXPECT_EQ(mNand.mFiles["PABC"].size(), 16384u);
+    ASSERT_EQ(mNand.mFiles.count("banner.bin"), 1u);
+    EXPECT_EQ(mNand.mFiles["banner.bin"].size(), 29344u);
+
+    ASSERT_TRUE(m.Save(career, false));
+    const int careerMs = Pump(1);
+    EXPECT_EQ(mFlow.mLog.back(), "saved C01");
+    EXPECT_GE(careerMs, 3000);
+    ASSERT_EQ(mNand.mFiles.count("C01"), 1u);
+    EXPECT_EQ(mNand.mFiles["C01"].size(), 475136u);
+    EXPECT_EQ(mNand.mFiles["banner.bin"].size(), 29344u);
+    EXPECT_EQ(mFlow.mMaxDepth, 1) << "a result ran inside another";
+
+    FillTestRecord(r.mProfile, 8);
+    FillTestRecord(r.mCareer, 9);
+    ASSERT_TRUE(m.Load(profile, true));
+    Pump(1);
+    EXPECT_EQ(mFlow.mLog.back(), "loaded PABC");
+    ASSERT_TRUE(m.Load(career, true));
+    Pump(1);
+    EXPECT_EQ(mFlow.mLog.back(), "loaded C01");
+    EXPECT_EQ(r.mProfile.mValues.mCount, 3007);
+    EXPECT_STREQ(r.mProfile.mValues.mName, "record 3");
+    EXPECT_EQ(r.mCareer.mValues.mCount, 4007);
+    EXPECT_EQ(r.mCareer.mValues.mBlock[39], u8(4 + 39));
+    EXPECT_TRUE(profile->IsValid());
+    EXPECT_TRUE(career->IsValid());
+    // The shown saves asked and showed their progress; the silent loads did not.
+    EXPECT_EQ(Count("message"), 4u);
+}
+
+} // namespace
+
+namespace {
+
+// A flow that keeps each result pending until the test ends it.
+struct HoldingFlow : Flow {
+    bool mHold = true;
+    void OnFailed(int r, int s) override {
+        Note("failed " + std::to_string(r) + " " + std::to_string(s));
+        if (!mHold) Done();
+    }
+    void OnSaveDone(const char* n) override {
+        Note(std::string("saved ") + n);
+        if (!mHold) Done();
+    }
+};
+
+TEST_F(Manager, ResultsReachTheFlowOneAtATimeInOrder) {
+    Start();
+    ZqfMemcardInterface& game = *ZqfMemcardInterface::sInstance;
+    HoldingFlow flow;
+    game.SetMCStateManager(&flow);
+    game.OnFailed(1, 5);
+    game.OnSaveDone("C01");
+    game.OnFailed(2, 6);
+    // The first is being handled; the others wait for its TaskDone.
+    EXPECT_EQ(flow.mLog, (std::vector<std::string>{"failed 1 5"}));
+    flow.mHold = false;
+    ZqfMemcardInterface::TaskDone();
+    EXPECT_EQ(flow.mLog, (std::vector<std::string>{"failed 1 5", "saved C01", "failed 2 6"}));
+
+    // A result that makes the next at once: that one waits for this one's end.
+    struct Chain : Flow {
+        void OnSaveDone(const char* n) override {
+            Note(std::string("saved ") + n);
+            if (mLog.size() == 1) ZqfMemcardInterface::sInstance->OnLoadDone("C01");
+            mLog.push_back("end of saved");
+            Done();
+        }
+    } chain;
+    game.SetMCStateManager(&chain);
+    game.OnSaveDone("C01");
+    EXPECT_EQ(chain.mLog, (std::vector<std::string>{"saved C01", "end of saved", "loaded C01"}));
+
+    // No flow: the result is dropped and the next one runs.
+    game.SetMCStateManager(nullptr);
+    game.OnSaveDone("C01");
+    game.SetMCStateManager(&mFlow);
+    game.OnLoadDone("C02");
+    EXPECT_EQ(mFlow.mLog, (std::vector<std::string>{"loaded C02"}));
+
+    // A disabled card queues nothing.
+    IsMemcardEnabled = 0;
+    game.OnSaveDone("C03");
+    IsMemcardEnabled = 1;
+    game.OnLoadDone("C01");
+    EXPECT_EQ(mFlow.mLog, (std::vector<std::string>{"loaded C02", "loaded C01"}));
+    auto* queue = static_cast<DALMemcardTaskInterface*>(gTheDALManager.GetInterface(20));
+    EXPECT_TRUE(queue->GetQueue().empty());
+}
+
+TEST_F(Manager, MemcardIdsAnswerPerTable) {
+    int v = -7;
+    EXPECT_EQ(gTheDALManager.GetInt(19013, v), 0) << "no manager yet";
+    EXPECT_EQ(v, -7);
+    MemcardManager& m = Start();
+    IsMemcardEnabled = 0;
+    EXPECT_EQ(gTheDALManager.GetInt(19013, v), 0);
+    EXPECT_EQ(gTheDALManager.SetInt(19015, 16), 0);
+    EXPECT_EQ(v, -7);
+    IsMemcardEnabled = 1;
+    struct Case {
+        int id, a1, expected;
+    };
+    for (const Case& c : {Case{19001, -1, 0}, Case{19002, -1, 0}, Case{19003, -1, 0}, Case{19004, -1, 0},
+                          Case{19007, -1, 0}, Case{19008, -1, 0}, Case{19009, -1, 0}, Case{19010, -1, 1},
+                          Case{19011, 1, 1}, Case{19011, 2, 0}, Case{19012, -1, 0}, Case{19013, -1, 1},
+                          Case{19014, -1, 0}}) {
+        v = -7;
+        EXPECT_EQ(gTheDALManager.GetInt(c.id, v, c.a1), 1) << c.id;
+        EXPECT_EQ(v, c.expected) << c.id << " " << c.a1;
+    }
+    EXPECT_EQ(gTheDALManager.SetInt(19009, 42), 1);
+    EXPECT_EQ(m.GetDataVersionNumber(), 42u);
+    // Not served: the career has no header yet, and the ids that are not ints.
+    char text[8] = "keep";
+    v = -7;
+    EXPECT_EQ(gTheDALManager.GetString(19005, text, sizeof text), 0);
+    EXPECT_STREQ(text, "keep");
+    for (int id : {19005, 19006, 19015}) EXPECT_EQ(gTheDALManager.GetInt(id, v), 0) << id;
+    EXPECT_EQ(v, -7);
+    EXPECT_EQ(gTheDALManager.SetInt(19001, 1), 0);
+    float f = 0;
+    EXPECT_EQ(gTheDALManager.GetFloat(19009, f), 0);
+
+    // A saved and loaded career has a header: 19005 is cut to the buffer and terminated.
+    IMemcardFile* career = ZqfMemcardInterface::sInstance->GetCurrentlyActiveCareer();
+    ASSERT_TRUE(m.Save(career, true));
+    Pump(1);
+    ASSERT_TRUE(m.Load(career, true));
+    Pump(1);
+    ASSERT_EQ(mFlow.mLog.back(), "loaded C01");
+    ASSERT_NE(career->GetHeader(), nullptr);
+    EXPECT_EQ(gTheDALManager.GetString(19005, text, sizeof text), 1);
+    EXPECT_EQ(std::strlen(text), 7u);
+    EXPECT_EQ(gTheDALManager.GetInt(19006, v), 1);
+    EXPECT_EQ(v, 0);
+    EXPECT_EQ(gTheDALManager.GetInt(19003, v), 1);
+    EXPECT_EQ(v, 1);
+}
+
+TEST_F(Manager, MessageTextsByLanguageWithEnglishWhenMissing) {
+    MemcardManager& m = Start();
+    sDisc["MEMCARD/LOCALE_MEXICAN_SPANISH.loc"] = sDisc["MEMCARD/LOCALE_ENGLISH.loc"];
+    EXPECT_EQ(m.LoadTovimcMessages(10, "MEXICAN"), "MEMCARD/LOCALE_MEXICAN_SPANISH.loc");
+    EXPECT_NE(m.GetTovimcMsg(26), nullptr);
+    sDisc.erase("MEMCARD/LOCALE_MEXICAN_SPANISH.loc");
+    EXPECT_EQ(m.LoadTovimcMessages(10, "MEXICAN"), "MEMCARD/LOCALE_ENGLISH.loc");
+    EXPECT_EQ(m.LoadTovimcMessages(3, "FRENCH"), "MEMCARD/LOCALE_ENGLISH.loc");
+    EXPECT_EQ(sRead[sRead.size() - 2], "MEMCARD/LOCALE_FRENCH.loc");
+    EXPECT_NE(m.GetTovimcMsg(26), nullptr);
+}
+
+TEST_F(Manager, EntriesAndSaveTypesByPrefix) {
+    MemcardManager& m = Start();
+    ZqfMemcardInterface& game = *ZqfMemcardInterface::sInstance;
+    EXPECT_EQ(game.GetSaveTypeFromEntryName("p123"), 0);
+    EXPECT_EQ(game.GetSaveTypeFromEntryName("C02"), 1);
+    EXPECT_EQ(game.GetSaveTypeFromEntryName("X1"), -2);
+    EXPECT_EQ(game.GetIMemcardFile(2), nullptr);
+    TovimcIface::EntryInfo e;
+    for (const char* name : {"PABC", "P", "C", "C01", "X1"}) {
+        std::snprintf(e.mName, sizeof e.mName, "%s", name);
+        m.FoundEntry(e);
+    }
+    ASSERT_EQ(m.GetEntries().size(), 2u);
+    EXPECT_EQ(m.GetFoundCount(), 2);
+    EXPECT_STREQ(m.GetEntries()[0]->mName, "ABC");
+    EXPECT_EQ(m.GetEntries()[1]->mSaveType, 1);
+    EXPECT_EQ(m.GetEntries()[1]->mYear, 2000);
+    const MemcardEntry later("x", 0, 366u * 86400 + 3661); // 2001-01-01 01:01:01, 2000 being a leap year
+    EXPECT_EQ(later.mYear, 2001);
+    EXPECT_EQ(later.mMonth, 1);
+    EXPECT_EQ(later.mDay, 1);
+    EXPECT_EQ(later.mSecond, 1);
+    EXPECT_TRUE(MemcardEntry::SortByDate(&later, m.GetEntries()[0].get()));
+}
+
+TEST_F(Manager, SilentSaveHidesTheAutosaveGroupsAndAFailedBuildEndsFailed) {
+    MemcardManager& m = Start();
+    IMemcardFile* profile = ZqfMemcardInterface::sInstance->GetCurrentlyActiveProfile();
+    ASSERT_TRUE(m.Save(profile, true));
+    EXPECT_EQ(m.GetLibrary()->HiddenGroups() & 0x1701u, 0x1701u);
+    Pump(1);
+    EXPECT_EQ(mFlow.mLog.back(), "saved PABC");
+    // A second operation while one runs is refused, and the running one ends as its own.
+    ASSERT_TRUE(m.Load(profile, true));
+    EXPECT_FALSE(m.Save(ZqfMemcardInterface::sInstance->GetCurrentlyActiveCareer(), true));
+    EXPECT_EQ(mFlow.mLog.back(), "failed 1 -1");
+    Pump(1);
+    EXPECT_EQ(mFlow.mLog.back(), "loaded PABC");
+    // A profile name that cannot be a file name builds nothing: the save ends failed.
+    gMemcardFileCalls.mGetProfileName = [] { return "../x"; };
+    EXPECT_FALSE(m.Save(profile, true));
+    EXPECT_EQ(mFlow.mLog.back(), "failed 1 -1");
+    // Buffers of other sizes than the file's are refused.
+    u8* h = nullptr;
+    u8* d = nullptr;
+    EXPECT_FALSE(m.LoadReady("PABC", 64, 999, &h, &d));
+    EXPECT_EQ(d, nullptr);
+}
+
+TEST_F(Manager, ShortBannerImagesAreReportedByNameAndNoBannerIsWritten) {
+    sDisc["MEMCARD/icon1.raw"].resize(4000);
+    MemcardManager& m = Start();
+    EXPECT_NE(m.GetBannerError().find("MEMCARD/icon1.raw"), std::string::npos) << m.GetBannerError();
+    ASSERT_TRUE(m.Save(ZqfMemcardInterface::sInstance->GetCurrentlyActiveProfile(), true));
+    Pump(1);
+    EXPECT_EQ(mFlow.mLog.back(), "saved PABC");
+    EXPECT_EQ(mNand.mFiles.count("banner.bin"), 0u);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<u8> ReadHost(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<u8>((std::istreambuf_iterator<char>(in)), {});
+}
+
+TEST_F(Manager, ACareerSaveKilledAfterItsFirstSectorLeavesTheOldFileWhole) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("kl_memcard_kill_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    char error[512];
+    ASSERT_TRUE(PlatformHostFilesSetRoot(dir.c_str(), error, sizeof error)) << error;
+    NANDUseStore(nullptr); // the host form under <save>/nand/
+    ASSERT_EQ(NANDInit(), kNandOk);
+    MemcardManager& m = Start();
+    IMemcardFile* career = ZqfMemcardInterface::sInstance->GetCurrentlyActiveCareer();
+    ManagerRecords& r = Records();
+    FillTestRecord(r.mCareer, 4);
+    ASSERT_TRUE(m.Save(career, true));
+    Pump(1);
+    ASSERT_EQ(mFlow.mLog.back(), "saved C01");
+    const std::vector<u8> old = ReadHost(dir / "nand" / "C01");
+    ASSERT_EQ(old.size(), 475136u);
+
+    FillTestRecord(r.mCareer, 9);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The second save, over the first; the process ends without a word
+        // once the flash's first sector of it is written.
+        m.Save(career, true);
+        for (int i = 0; i < 5000; ++i) {
+            Frame();
+            std::error_code e;
+            if (fs::file_size(dir / "nand" / "C01~", e) >= 16384 && !e) raise(SIGKILL);
+        }
+        _exit(3); // never reached its first sector
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child ended with " << status;
+    EXPECT_TRUE(fs::exists(dir / "nand" / "C01~")) << "the killed write left its temporary file";
+    EXPECT_TRUE(ReadHost(dir / "nand" / "C01") == old) << "the old career changed";
+
+    // The next start removes what the killed write left; the old career loads.
+    NANDUseStore(nullptr);
+    ASSERT_EQ(NANDInit(), kNandOk);
+    EXPECT_FALSE(fs::exists(dir / "nand" / "C01~"));
+    ASSERT_TRUE(m.Load(career, true));
+    Pump(1);
+    EXPECT_EQ(mFlow.mLog.back(), "loaded C01");
+    EXPECT_EQ(r.mCareer.mValues.mCount, 4007);
+    fs::remove_all(dir);
+}
+
+} // namespace
