@@ -73,12 +73,6 @@ constexpr EventSys::EventFieldDescription kExample[] = {
 } // namespace
 
 template <class Derived, u32 N, MomentEvents::Acts When, u32 kTextMask, u32 kCopied>
-const char* MomentEvents::Event<Derived, N, When, kTextMask, kCopied>::Copy(const char* text) {
-    // The data's or the script's text may go before the event runs.
-    return static_cast<const char*>(EmbedField(EventSys::kQueueGeneral, text, u32(std::strlen(text) + 1)));
-}
-
-template <class Derived, u32 N, MomentEvents::Acts When, u32 kTextMask, u32 kCopied>
 EventSys::Event* MomentEvents::Event<Derived, N, When, kTextMask, kCopied>::FireFromData(
     const EventSys::StaticData* record, const EventSys::DynamicData* context) {
     FieldReader fields(record);

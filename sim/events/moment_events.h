@@ -14,6 +14,7 @@
 
 #include <array>
 #include <bit>
+#include <cstring>
 
 namespace MomentEvents {
 
@@ -48,7 +49,11 @@ public:
     const EventSys::DynamicData& Context() const { return mContext; }
 
 private:
-    const char* Copy(const char* text);
+    // The data's or the script's text may go before the event runs. Defined
+    // here, since every event's constructor names it, copying or not.
+    const char* Copy(const char* text) {
+        return static_cast<const char*>(EmbedField(EventSys::kQueueGeneral, text, u32(std::strlen(text) + 1)));
+    }
 
     std::array<u32, N> mWords;
     std::array<const char*, N> mTexts;
