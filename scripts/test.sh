@@ -78,6 +78,11 @@ trap summary EXIT
 
 run_ctest() {
   local log=$asan_dir/ctest.log
+  # No thread-local storage is scanned for pointers: this clang's leak checker
+  # misreads the dynamic TLS the GL driver's libraries get under this glibc and
+  # stops the program at exit. Scanning less can only report more leaks; the
+  # loader's and GLib's blocks that only TLS holds are suppressed by name.
+  LSAN_OPTIONS=use_tls=0:print_suppressions=0:suppressions=$PWD/scripts/lsan_suppressions.txt \
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$asan_dir" -j "$test_jobs" --output-on-failure --timeout 600 2>&1 | tee "$log"
   local rc=${PIPESTATUS[0]}
