@@ -182,11 +182,11 @@ std::vector<std::string> GameAudioEventSystemNames() {
 
 std::vector<uint8_t> BuildGameAudioEventSystem(int index) {
     if (index < 0 || index >= AudioSystemKeys::kEventSystems) return {};
-    CsisSystemSpec spec;
-    spec.mSystemId = int16_t(kSystemIds[index]);
+    CsisSystemSpec system;
+    system.mSystemId = int16_t(kSystemIds[index]);
     for (const ClassRow& c : kClasses)
-        if (c.mSystemId == kSystemIds[index]) spec.mClasses.push_back({c.mName, c.mEntryId, 0});
-    return WriteCsisSystem(spec);
+        if (c.mSystemId == kSystemIds[index]) system.mClasses.push_back({c.mName, c.mEntryId, 0});
+    return WriteCsisSystem(system);
 }
 
 std::vector<uint8_t> BuildGameAudioBank(const std::string& fileName) {
