@@ -41,6 +41,9 @@ public:
     virtual bool GameCameraMoverType(const IPlayer*, int& /*type*/) { return false; }
     // The driving controller set of the player's settings; false without settings.
     virtual bool DrivingControllerAttribs(const IPlayer*, unsigned& /*attribs*/) { return false; }
+    // The hash a press of button 0-2 of the open dialog reports; false
+    // without a dialog or that button.
+    virtual bool DialogButtonHash(int /*button*/, unsigned& /*hash*/) { return false; }
 };
 
 namespace DALFrontEnd {

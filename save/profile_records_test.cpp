@@ -17,32 +17,9 @@ namespace {
 using namespace Uq::Memcard;
 using FE::Career::FECareer;
 using ProfileTest::Fixture;
-
-// A 16-aligned block.
-struct Aligned {
-    explicit Aligned(unsigned n) : mRaw(new char[n + 15]()), mSize(n) {
-        mData = mRaw.get() + (16 - reinterpret_cast<std::uintptr_t>(mRaw.get()) % 16) % 16;
-    }
-    std::unique_ptr<char[]> mRaw;
-    char* mData;
-    unsigned mSize;
-    MemcardChunk* Chunk() { return reinterpret_cast<MemcardChunk*>(mData); }
-    char* End() { return mData + mSize; }
-};
-
-// One record saved alone into a block and loaded back from it.
-void SaveAlone(IMemcardSavable& record, Aligned& block, int fileType) {
-    IMemcardSavable::sSaveFailed = false;
-    record.SaveToBuffer(block.Chunk(), block.End(), fileType);
-    ASSERT_FALSE(IMemcardSavable::sSaveFailed);
-}
-bool LoadAlone(IMemcardSavable& record, Aligned& block, int fileType) {
-    IMemcardSavable::sAbortLoad = false;
-    record.LoadFromBuffer(block.Chunk(), block.End(), fileType);
-    const bool ok = !IMemcardSavable::sAbortLoad;
-    IMemcardSavable::sAbortLoad = false;
-    return ok;
-}
+using ProfileTest::Aligned;
+using ProfileTest::LoadAlone;
+using ProfileTest::SaveAlone;
 
 // A record of plain ints, to write what a damaged file holds and to read
 // what a record wrote. It registers with no file.

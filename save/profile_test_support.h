@@ -5,7 +5,12 @@
 #include "data/dal_manager.h"
 #include "save/save_startup.h"
 
+#include "save/memcard_file.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
 
 namespace ProfileTest {
 
@@ -34,5 +39,31 @@ protected:
     }
     static UserProfile& Profile() { return *UserProfile::Get(); }
 };
+
+// A 16-aligned block.
+struct Aligned {
+    explicit Aligned(unsigned n) : mRaw(new char[n + 15]()), mSize(n) {
+        mData = mRaw.get() + (16 - reinterpret_cast<std::uintptr_t>(mRaw.get()) % 16) % 16;
+    }
+    std::unique_ptr<char[]> mRaw;
+    char* mData;
+    unsigned mSize;
+    Uq::Memcard::MemcardChunk* Chunk() { return reinterpret_cast<Uq::Memcard::MemcardChunk*>(mData); }
+    char* End() { return mData + mSize; }
+};
+
+// One record saved alone into a block and loaded back from it.
+inline void SaveAlone(Uq::Memcard::IMemcardSavable& record, Aligned& block, int fileType) {
+    Uq::Memcard::IMemcardSavable::sSaveFailed = false;
+    record.SaveToBuffer(block.Chunk(), block.End(), fileType);
+    ASSERT_FALSE(Uq::Memcard::IMemcardSavable::sSaveFailed);
+}
+inline bool LoadAlone(Uq::Memcard::IMemcardSavable& record, Aligned& block, int fileType) {
+    Uq::Memcard::IMemcardSavable::sAbortLoad = false;
+    record.LoadFromBuffer(block.Chunk(), block.End(), fileType);
+    const bool ok = !Uq::Memcard::IMemcardSavable::sAbortLoad;
+    Uq::Memcard::IMemcardSavable::sAbortLoad = false;
+    return ok;
+}
 
 } // namespace ProfileTest
