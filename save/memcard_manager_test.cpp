@@ -8,6 +8,8 @@
 #include "platform/nand/nand.h"
 #include "platform/nand/nand_memory.h"
 #include "save/binary_savables.h"
+#include "save/fe_career.h"
+#include "save/user_profile.h"
 #include "save/dal_memcard.h"
 #include "save/memcard/rev/rev_interface.h"
 #include "save/memcard_savable.h"
@@ -207,6 +209,40 @@ TEST_F(Manager, AProfileAndACareerSaveAndLoadBackThroughTheFrameUpdate) {
     EXPECT_TRUE(career->IsValid());
     // The shown saves asked and showed their progress; the silent loads did not.
     EXPECT_EQ(Count("message"), 4u);
+}
+
+TEST_F(Manager, TheProfileAndCareerRecordsKeepTheirUnlockMasksThroughBothFiles) {
+    // The game's own records, beside the test records each file already holds.
+    UserProfile::Init();
+    FE::Career::FECareer::CreateInstance();
+    UserProfile& profile = *UserProfile::Get();
+    FE::Career::FECareer& career = *FE::Career::FECareer::sInstance;
+    const u32 mask = 1u << 2 | 1u << 7 | 1u << 15;
+    profile.SetActivatedUnlockMask(mask);
+    career.mUnlockMask = mask;
+    career.mCash = 31337;
+
+    MemcardManager& m = Start();
+    ZqfMemcardInterface& game = *ZqfMemcardInterface::sInstance;
+    ASSERT_TRUE(m.Save(game.GetCurrentlyActiveProfile(), false));
+    Pump(1);
+    ASSERT_TRUE(m.Save(game.GetCurrentlyActiveCareer(), false));
+    Pump(1);
+    EXPECT_EQ(mFlow.mLog.back(), "saved C01");
+
+    profile.SetActivatedUnlockMask(0);
+    career.mUnlockMask = 0;
+    career.mCash = 0;
+    ASSERT_TRUE(m.Load(game.GetCurrentlyActiveProfile(), true));
+    Pump(1);
+    ASSERT_TRUE(m.Load(game.GetCurrentlyActiveCareer(), true));
+    Pump(1);
+    EXPECT_EQ(mFlow.mLog.back(), "loaded C01");
+    EXPECT_EQ(profile.GetActivatedUnlockMask(), mask);
+    EXPECT_EQ(career.mUnlockMask, mask);
+    EXPECT_EQ(career.mCash, 31337);
+    delete &career;
+    delete &profile;
 }
 
 } // namespace
