@@ -128,7 +128,8 @@ TEST_F(SaveFiles, NoRoomForTheBufferAnswersFalseAndMakesNothing) {
     EXPECT_EQ(career.GetSaveInfo(), nullptr);
     // The streamer's memory, named, when it has room.
     static std::string sName;
-    static int sFreed = 0;
+    static int sFreed;
+    sFreed = 0; // a static, so a repeated run counts afresh
     gMemcardFileCalls.mAllocateUserMemory = [](int size, const char* name) -> void* {
         sName = name;
         return new u8[size];
