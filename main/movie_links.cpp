@@ -34,7 +34,7 @@ const bool sInstalled = [] {
     c.mQueuePackageMessage = [](const char*, u32 message, u32) {
         if (message != MoviePlayer::kMovieFinishedMessage) return;
         MoviePlayer::Shutdown();
-        FEStateManager::OnMovieComplete();
+        FEStateManager::MovieComplete();
     };
     gRenderHooks.mIsMoviePlaying = &MoviePlayer::IsMoviePlaying;
     gFEMovieUpdate = [] {
@@ -43,6 +43,7 @@ const bool sInstalled = [] {
         if (SubTitler::s_pCurrentSubtitler) SubTitler::s_pCurrentSubtitler->Update(kSubtitleTickMessage);
     };
     gFEMovieDraw = &REVDrawMovie;
+    gFEMovieShutdown = [] { MoviePlayer::Shutdown(); };
     gMovieScreen.mWidth = [] { return ScreenWidth; };
     gMovieScreen.mHeight = [] { return ScreenHeight; };
     gMovieScreen.mWidescreen = [] { return eIsWidescreen(); };

@@ -119,7 +119,7 @@ int MoviePlayerRcmp::Play(const char*) {
         // Nothing will ever end this movie: the screen hears of it as of a missing file.
         RCMP::Delete(mStream);
         mStream = nullptr;
-        FEStateManager::OnMovieComplete();
+        FEStateManager::MovieComplete();
         return kIdle;
     }
     const int msPerFrame = BuildRegion::IsPal() ? 20 : 16;
@@ -127,7 +127,7 @@ int MoviePlayerRcmp::Play(const char*) {
     if (mSettings.mSoundEnabled) mStream->SetVol(unsigned(mSettings.mVolume));
     mStream->Pause();
     if (mFrame == nullptr) {
-        FEStateManager::OnMovieComplete();
+        FEStateManager::MovieComplete();
         return kIdle;
     }
     mState = mStatus = kPlaying;
@@ -231,7 +231,7 @@ void Initialize(const Settings& settings, int memoryClass) {
 
 void Play(const char* streamFilter) {
     if (SkipMovies()) {
-        FEStateManager::OnMovieComplete();
+        FEStateManager::MovieComplete();
         return;
     }
     if (!gPlayer) return;
@@ -272,7 +272,7 @@ void Update() {
     gPlayer->mState = gPlayer->mStatus;
     WaitForDrawDone();
     Shutdown();
-    FEStateManager::OnMovieComplete();
+    FEStateManager::MovieComplete();
 }
 
 void Shutdown() {

@@ -48,6 +48,7 @@ const bool sHooksInstalled = [] {
     Sim::gAudioCalls.mSetAudioModeFromMemoryCard = [](int mode) {
         return g_pUqXSound ? int(g_pUqXSound->SetAudioModeFromMemoryCard(eSndAudioMode(mode))) : mode;
     };
+    Sim::gPresentationCalls.mFESoundControl = [](bool on, const char* package) { FESoundControl(on, package); };
     Sim::gPresentationCalls.mPlayUISound = [](int sound) {
         if (g_pUqXSound) g_pUqXSound->PlayUISoundFX(sound);
     };

@@ -203,7 +203,7 @@ void cFEng::ResumeAllSystems(bool flushInput) {
     CallSystem(gFEngSystems.mRequestDataUnPause);
     if (gFEngSystems.mCinematicExists && gFEngSystems.mCinematicExists()) CallSystem(gFEngSystems.mPauseCinematic, false);
     if (flushInput && cFEngJoyInput::mInstance) cFEngJoyInput::mInstance->FlushActions();
-    if (FEManager::mInstance) FEManager::mInstance->OnEvent(kFlowEventResumed);
+    if (FEStateManager* root = FEStateManager::GetRoot()) root->OnEvent(kFlowEventResumed);
 }
 
 bool cFEng::IsPackagePushed(const char* name) const { return FindPackage(name) != nullptr; }

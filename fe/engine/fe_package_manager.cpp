@@ -157,7 +157,7 @@ void FEPackageData::UnActivate() {
         mScreen = nullptr;
         // Error packages and overlays are not screens of a flow.
         const bool screenOfFlow = mPackage && !mPackage->mIsErrorPackage && u32(mPackage->mPriority) < kHighPriority;
-        if (screenOfFlow && FEManager::mInstance) FEManager::mInstance->OnScreenDestructed();
+        if (screenOfFlow && FEStateManager::GetRoot()) FEStateManager::GetRoot()->OnScreenDestructed();
     }
     mPackage = nullptr;
     if (mChunk->GetID() == FEPackageChunk::kCompressed) {

@@ -32,7 +32,7 @@ void FEBootFlowStateManager::Update() {
         sUpdatesAtStart = FEManager::mInstance ? FEManager::mInstance->GetUpdates() : 0;
         OSReport("boot flow: movie %s\n", kBumperMovieName);
         if (gFEStartMovie) gFEStartMovie(kBumperMovieName);
-        else FEStateManager::OnMovieComplete();
+        else FEStateManager::MovieComplete();
         break;
     case kBumperMovie:
         if (FEStateManager::sMoviesCompleted == sMoviesAtStart) break;

@@ -5,7 +5,7 @@
 #pragma once
 
 // Starts a movie as a package holding that movie object would (its end
-// arrives as FEStateManager::OnMovieComplete); installed by the program.
+// arrives as FEStateManager::MovieComplete); installed by the program.
 // Empty: every movie counts as finished at once.
 inline void (*gFEStartMovie)(const char* movie) = nullptr;
 // The development setting SkipFEBootFlow; empty: false.

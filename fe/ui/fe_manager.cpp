@@ -7,6 +7,7 @@
 #include "fe/engine/fe_host_interface.h"
 #include "fe/engine/fe_services.h"
 #include "fe/ui/fe_boot_flow.h"
+#include "fe/ui/screen_factory.h"
 
 bool FEAnyMovieScreen::sIsMoviePlaying = false;
 
@@ -21,13 +22,17 @@ FEManager* FEManager::mInstance = nullptr;
 
 void FEManager::Init() {
     const bool first = mInstance == nullptr;
-    if (first) mInstance = &sFEManager;
+    if (first) {
+        mInstance = &sFEManager;
+        SetRoot(mInstance);
+    }
     InitFEngMemoryPool();
     if (first && gFEMemcardInit) gFEMemcardInit();
 }
 
 void FEManager::InitEngine() {
     Init();
+    InstallScreenFactory();
     cFEng::Init();
 }
 
@@ -65,15 +70,24 @@ void FEManager::Render() {
     // what the front end puts on screen.
     if (gFEMovieDraw) gFEMovieDraw();
 }
-void FEManager::OnRefresh() { ++mRefreshes; }
+void FEManager::OnRefresh() {
+    ++mRefreshes;
+    FEStateManager::OnRefresh();
+}
 void FEManager::OnPauseRequest(int reason, bool flag, int value) {
     ++mPauseRequests;
     mLastPauseRequest = PauseRequest{reason, flag, value};
 }
 
-int FEStateManager::sMoviesCompleted = 0;
-void FEStateManager::OnMovieComplete() { ++sMoviesCompleted; }
+void FEAnyMovieScreen::PushMovie(const char* movie) {
+    SetMovieName(movie);
+    cFEng::Get().QueuePackagePush(kPackage, 0);
+}
 
+void FEAnyMovieScreen::SwitchMovie(const char* movie) {
+    SetMovieName(movie);
+    cFEng::Get().QueuePackageSwitch(kPackage, 0);
+}
 
 void FEManager::SetPlayersJoystickPort(int player, int port) {
     if (player >= 0 && player < 4) sJoystickPorts[player] = port;

@@ -208,7 +208,7 @@ bool ClearError(s32 status, int pass) {
     }
     if (MoviePlayer::IsMoviePlaying()) {
         MoviePlayer::Shutdown();
-        FEStateManager::OnMovieComplete();
+        FEStateManager::MovieComplete();
     }
     return false;
 }

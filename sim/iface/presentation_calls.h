@@ -10,6 +10,8 @@ namespace Sim {
 struct PresentationCalls {
     // SetSoundControlState(on, state, reason): a sound control state set or cleared.
     void (*mSetSoundControlState)(bool on, int state, const char* reason) = nullptr;
+    // FESoundControl(on, package): a front-end screen's package came or went.
+    void (*mFESoundControl)(bool on, const char* package) = nullptr;
     // IsSoundEnabled; empty: enabled.
     bool (*mIsSoundEnabled)() = nullptr;
     // The game-state event's receiver (ESndGameState, run): a game-flow state on or off.

@@ -1,0 +1,185 @@
+#include "fe/ui/screen_factory.h"
+
+#include "fe/engine/core/fe_list.h"
+#include "fe/engine/core/fe_package.h"
+#include "fe/ui/fe_manager.h"
+
+namespace {
+
+MenuScreen* CreateMenuScreen(ScreenConstructorData* data) { return new MenuScreen(data); }
+
+// The chyrons and loading screens are built in storage their classes keep
+// for them; none keeps any yet.
+MenuScreen* CreateInReservedStorage(ScreenConstructorData*) { return nullptr; }
+
+MenuScreen* CreateFeBlackScreen(ScreenConstructorData* data) {
+    if (data->mArgument == 1) return new FeBlackScreen(data);
+    return new MenuScreen(data);
+}
+
+bool IsGameMode(int mode) {
+    const FEStateManager* root = FEStateManager::GetRoot();
+    return root != nullptr && root->IsGameMode(mode);
+}
+
+MenuScreen* CreateCustomizePaint(ScreenConstructorData* data) {
+    if (IsGameMode(19)) return new FECustomizePaint(data, 115, 114);
+    if (IsGameMode(20)) return new FECustomizePaint(data, 155, 154);
+    if (IsGameMode(21)) return new FECustomizePaint(data, 115, 162);
+    if (IsGameMode(18)) return new FeVinylColourChooser(data);
+    return nullptr;
+}
+
+MenuScreen* CreateFeColourChooser(ScreenConstructorData* data) {
+    if (IsGameMode(18)) return new FeVinylColourChooser(data);
+    if (IsGameMode(19)) return new FeVisualPaint(data, 115, 114);
+    if (IsGameMode(20)) return new FeVisualPaint(data, 155, 154);
+    if (IsGameMode(21)) return new FeVisualPaint(data, 115, 114);
+    return nullptr;
+}
+
+// Row 99 repeats row 98 and is never reached: the first match wins.
+const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
+    {"FeMainMenu.fng", &CreateMenuScreen}, // 0
+    {"FeMainMenu_Sub.fng", &CreateMenuScreen}, // 1
+    {"FEMarkerSelection.fng", &CreateMenuScreen}, // 2
+    {"FE_SelectRewardCar.fng", &CreateMenuScreen}, // 3
+    {"FESdominate.fng", &CreateMenuScreen}, // 4
+    {"FEHubForcedCarRepair.fng", &CreateMenuScreen}, // 5
+    {"FEHubOnline.fng", &CreateMenuScreen}, // 6
+    {"FESSHubWinDialog.fng", &CreateMenuScreen}, // 7
+    {"FEHubProgress.fng", &CreateMenuScreen}, // 8
+    {"DEMO_FEWiiPostRaceResults.fng", &CreateMenuScreen}, // 9
+    {"FEHubMap.fng", &CreateMenuScreen}, // 10
+    {"FEHubTree.fng", &CreateMenuScreen}, // 11
+    {"FEHubNotEligible.fng", &CreateMenuScreen}, // 12
+    {"Car_Select.fng", &CreateMenuScreen}, // 13
+    {"FECareerOverview.fng", &CreateMenuScreen}, // 14
+    {"FEMarkerManagement.fng", &CreateMenuScreen}, // 15
+    {"FEKingFlow.fng", &CreateMenuScreen}, // 16
+    {"FEKingFlowRewards.fng", &CreateMenuScreen}, // 17
+    {"FERaceDayHubMap.fng", &CreateMenuScreen}, // 18
+    {"FeEventRecords.fng", &CreateMenuScreen}, // 19
+    {"FeEventMatchup.fng", &CreateMenuScreen}, // 20
+    {"FEHubBackdrop.fng", &CreateMenuScreen}, // 21
+    {"FePauseMain.fng", &CreateMenuScreen}, // 22
+    {"FePauseOptionsMain.fng", &CreateMenuScreen}, // 23
+    {"Credits.fng", &CreateMenuScreen}, // 24
+    {"FePCOptions.fng", &CreateMenuScreen}, // 25
+    {"FeControllerConfig_PC_ReMap_Dialog.fng", &CreateMenuScreen}, // 26
+    {"HUD_SingleRace.fng", nullptr}, // 27
+    {"HUD_SingleRaceDrag.fng", nullptr}, // 28
+    {"ControllerUnplugged.fng", &CreateMenuScreen}, // 29
+    {"FECarsBlueprints.fng", &CreateMenuScreen}, // 30
+    {"FECustomizationMenu.fng", &CreateMenuScreen}, // 31
+    {"FeCustomizePart_LIST.fng", &CreateMenuScreen}, // 32
+    {"FeCustomization_TUNING.fng", &CreateMenuScreen}, // 33
+    {"FeGarageRepairDialog.fng", &CreateMenuScreen}, // 34
+    {"FeBlueprint_Summary.fng", &CreateMenuScreen}, // 35
+    {"FEDyno.fng", &CreateMenuScreen}, // 36
+    {"FE_Autosculpt.fng", &CreateMenuScreen}, // 37
+    {"FeVisualWindowTint.fng", &CreateMenuScreen}, // 38
+    {"UI_DebugCarCustomize.fng", &CreateMenuScreen}, // 39
+    {"FeMyCarsManager.fng", &CreateMenuScreen}, // 40
+    {"FeShowcase.fng", &CreateMenuScreen}, // 41
+    {"FeVinylsLayerList.fng", &CreateMenuScreen}, // 42
+    {"FeVinylSelect.fng", &CreateMenuScreen}, // 43
+    {"FeColourChooser.fng", &CreateFeColourChooser}, // 44
+    {"FeVinylModify.fng", &CreateMenuScreen}, // 45
+    {"FePaint.fng", &CreateCustomizePaint}, // 46
+    {"FEJukebox.fng", &CreateMenuScreen}, // 47
+    {"FeControllerConfig_Rev.fng", &CreateMenuScreen}, // 48
+    {"HUD_NISflashers.fng", &CreateMenuScreen}, // 49
+    {"trackStreamerLoading.fng", &CreateMenuScreen}, // 50
+    {"FePressStart.fng", &CreateMenuScreen}, // 51
+    {"Tutorial_Try.fng", &CreateMenuScreen}, // 52
+    {"Tutorial_Intro.fng", &CreateMenuScreen}, // 53
+    {"TutorialEndstate.fng", &CreateMenuScreen}, // 54
+    {"FeGarageMain.fng", &CreateMenuScreen}, // 55
+    {"DiscError.fng", nullptr}, // 56
+    {"FeDialog.fng", &CreateMenuScreen}, // 57
+    {"Vibelist.fng", &CreateInReservedStorage}, // 58
+    {"Chyron_IG.fng", &CreateInReservedStorage}, // 59
+    {"InGameDialog.fng", nullptr}, // 60
+    {"Keyboard.fng", &CreateMenuScreen}, // 61
+    {"Keyboard_PS3.fng", &CreateMenuScreen}, // 62
+    {"FeComingSoonM2.fng", &CreateMenuScreen}, // 63
+    {"FePhotoMode.fng", &CreateMenuScreen}, // 64
+    {"FeComingSoonM3.fng", &CreateMenuScreen}, // 65
+    {"FEAnyMovie.fng", &CreateMenuScreen}, // 66
+    {"FESubtitler.fng", &CreateMenuScreen}, // 67
+    {"FE_ModeSelect.fng", &CreateMenuScreen}, // 68
+    {"FECarLot.fng", &CreateMenuScreen}, // 69
+    {"FeChyron.fng", &CreateInReservedStorage}, // 70
+    {"FE_CodeEntry.fng", &CreateMenuScreen}, // 71
+    {"FeBlackScreen.fng", &CreateFeBlackScreen}, // 72
+    {"FeBackdrop.fng", &CreateMenuScreen}, // 73
+    {"FeStrapScreen_Rev.fng", &CreateMenuScreen}, // 74
+    {"LS_Splash.fng", &CreateMenuScreen}, // 75
+    {"WS_LS_Splash.fng", &CreateMenuScreen}, // 76
+    {"Splash.fng", &CreateMenuScreen}, // 77
+    {"DEMO_PSA.fng", &CreateMenuScreen}, // 78
+    {"FePSA.fng", &CreateMenuScreen}, // 79
+    {"Loading_Tips.fng", &CreateInReservedStorage}, // 80
+    {"loading_boot.fng", nullptr}, // 81
+    {"loading_boot_2.fng", nullptr}, // 82
+    {"loading_boot_3.fng", nullptr}, // 83
+    {"loading_boot_4.fng", nullptr}, // 84
+    {"LS_LangSelect.fng", &CreateMenuScreen}, // 85
+    {"Loading.fng", &CreateInReservedStorage}, // 86
+    {"Autosave_Overlay.fng", nullptr}, // 87
+    {"Loading_Controller_Rev.fng", &CreateInReservedStorage}, // 88
+    {"FEICEGradient.fng", &CreateMenuScreen}, // 89
+    {"FePostRaceResults.fng", &CreateMenuScreen}, // 90
+    {"FePostRaceStats.fng", &CreateMenuScreen}, // 91
+    {"FePostRaceRewards.fng", &CreateMenuScreen}, // 92
+    {"FePostRaceRewards_Split.fng", &CreateMenuScreen}, // 93
+    {"SpectatorOverlay.fng", &CreateMenuScreen}, // 94
+    {"TotaledOverlay.fng", &CreateMenuScreen}, // 95
+    {"FePostRacePlayerList.fng", &CreateMenuScreen}, // 96
+    {"FePracticeMenu.fng", &CreateMenuScreen}, // 97
+    {"FePostRaceMultiClass.fng", &CreateMenuScreen}, // 98
+    {"FePostRaceMultiClass.fng", &CreateMenuScreen}, // 99
+    {"FeSaveShadowDialog.fng", &CreateMenuScreen}, // 100
+    {"FeDamageDialog.fng", &CreateMenuScreen}, // 101
+    {"FE_RaceDayEventSettings_New.fng", &CreateMenuScreen}, // 102
+    {"FE_ShareRaceDayPreview.fng", &CreateMenuScreen}, // 103
+    {"FE_RaceDayCreation.fng", &CreateMenuScreen}, // 104
+    {"FE_RaceDayDefineEvents_NEW.fng", &CreateMenuScreen}, // 105
+};
+
+} // namespace
+
+const ScreenFactoryRow* ScreenFactoryTable::GetRows() { return kScreenFactoryData; }
+
+int ScreenFactoryTable::RowOf(const void* createData) {
+    const auto* row = static_cast<const ScreenFactoryRow*>(createData);
+    return row >= kScreenFactoryData && row < kScreenFactoryData + kRows ? int(row - kScreenFactoryData) : -1;
+}
+
+const ScreenFactoryRow* FindScreenCreateData(u32 packageHash) {
+    for (const ScreenFactoryRow& row : kScreenFactoryData)
+        if (FEHashUpper(row.mPackageName) == packageHash) return &row;
+    return nullptr;
+}
+
+MenuScreen* ScreenFactory(u32 packageHash, FEPackage* package, int argument) {
+    for (const ScreenFactoryRow& row : kScreenFactoryData) {
+        if (FEHashUpper(row.mPackageName) != packageHash || row.mCreate == nullptr) continue;
+        ScreenConstructorData data{row.mPackageName, package, argument};
+        MenuScreen* screen = row.mCreate(&data);
+        if (screen == nullptr) return nullptr;
+        screen->InitInstance();
+        FEStateManager* root = FEStateManager::GetRoot();
+        if (package && !package->mIsErrorPackage && package->mPriority < 100 && root) root->OnScreenConstructed(screen);
+        return screen;
+    }
+    return nullptr;
+}
+
+void InstallScreenFactory() {
+    gFEScreenFactory.mFindScreenCreateData = [](u32 hash) -> const void* { return FindScreenCreateData(hash); };
+    gFEScreenFactory.mScreenFactory = [](const void*, u32 hash, FEPackage* package, int argument) -> FEPackageScreen* {
+        return ScreenFactory(hash, package, argument);
+    };
+}
