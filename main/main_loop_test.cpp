@@ -570,19 +570,25 @@ TEST_F(FrameTest, AReplaySetsTheRecordedSettingsAndNoOthers) {
     SkipFENumLaps = 5;
     SkipFETrafficOncoming = 0.25f;
     UnlockAllThings = true;
+    std::snprintf(SkipFERaceID, sizeof SkipFERaceID, "1_2_1");
     ASSERT_TRUE(Joylog::StartCapturing("cap.jlg", "rep.jlg"));
     WriteJoylogFileHeader();
     Joylog::StopCapturing();
     // The build string, the disc (its fingerprint and, no root being set here, an
-    // empty path), 24 settings and the checksum.
-    EXPECT_EQ(PlatformHostIOSize("cap.jlg"), 2 + 6 * 5 + 5 + 2 + kJoylogConfigItems * 5 + kJoylogTrailerSize);
+    // empty path), 24 number settings, the race id's text and the checksum.
+    constexpr int kRaceIdText = 2 + 2 * 5; // its length, then "1_2_1" in two 4-byte groups
+    EXPECT_EQ(PlatformHostIOSize("cap.jlg"),
+              2 + 6 * 5 + 5 + 2 + kJoylogConfigItems * 5 + kRaceIdText + kJoylogTrailerSize);
 
     SkipFENumLaps = 2;
     SkipFETrafficOncoming = 0.5f;
     UnlockAllThings = false;
+    SkipFERaceID[0] = '\0';
     Tweak_LockSimStep = 3; // not recorded: a replay leaves it
     ASSERT_TRUE(Joylog::StartReplaying("cap.jlg"));
     WriteJoylogFileHeader();
+    EXPECT_STREQ(SkipFERaceID, "1_2_1") << "the race a start-up race ran";
+    SkipFERaceID[0] = '\0';
     EXPECT_EQ(SkipFENumLaps, 5);
     EXPECT_FLOAT_EQ(SkipFETrafficOncoming, 0.25f);
     EXPECT_TRUE(UnlockAllThings);

@@ -85,6 +85,14 @@ void ConfigFloat(const char* name, float& setting) {
     CheckRecorded(name);
 }
 
+// A text setting, as a narrow text entry: a replay takes the recorded text
+// (at most the setting's buffer) and checks it as --set would.
+void ConfigText(const char* name, char* setting, int size) {
+    Joylog::AddOrGetData(setting, size, JOYLOG_CHANNEL_STRING);
+    setting[size - 1] = '\0';
+    CheckRecorded(name);
+}
+
 // The disc a log was captured on, so that its replay reads the same files.
 constexpr int kMaxDiscText = 255; // the most a narrow text entry holds
 void DiscHeader() {
@@ -192,6 +200,9 @@ void JoylogConfigItems() {
     ConfigInt("SkipMovies", SkipMovies);
     ConfigBool("UnlockAllThings", UnlockAllThings);
     ConfigInt("EmergencySaveMemory", EmergencySaveMemory);
+    // Which scripted race a start-up race runs: without it a replay of a
+    // race chosen by id raced another and lost step at once.
+    ConfigText("SkipFERaceID", SkipFERaceID, kSkipFERaceIDSize);
 }
 
 void WriteJoylogFileHeader() {
