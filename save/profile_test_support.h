@@ -5,6 +5,7 @@
 #include "data/dal_manager.h"
 #include "save/save_startup.h"
 
+#include "save/fe_stats.h"
 #include "save/memcard_file.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,9 @@ protected:
     }
     void TearDown() override {
         delete UserProfile::Get();
+        // The statistics joined both files with the profile: a later test of
+        // the binary counts each file's records afresh.
+        delete FE::Stats::FEStats::sInstance;
         gSaveSoundCalls = SaveSoundCalls();
         sWidescreen = false;
         sAppliedMode = -1;
