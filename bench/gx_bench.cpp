@@ -1,7 +1,10 @@
 // Headless frame time of the graphics layer on the GL executor (Mesa's
 // software renderer): 2,000 textured, vertex-coloured triangle strips of 10
 // vertices each a frame, each strip with its own position matrix, through the
-// modulate set-up, flushed and waited for.
+// modulate set-up, flushed and waited for. Each iteration also times the same
+// frame with no back end (the calls recorded, the stream dropped at the
+// flush), so the counters give the drawing's cost against the frame's
+// without it, in the same run.
 #include "platform/gx/gx.h"
 #include "platform/gx/gx_gl.h"
 
@@ -9,6 +12,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -17,6 +21,12 @@ constexpr u32 kStrips = 2000;
 constexpr u32 kStripVertices = 10;
 alignas(32) u8 gFifo[512 * 1024];
 alignas(32) u8 gTexture[64 * 64 * 4];
+
+double WallSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 void SetUpFrameState(GXTexObj& tex) {
     Mtx44 ortho;
@@ -68,8 +78,7 @@ void BM_GxTexturedStripsFrame(benchmark::State& state) {
     for (u32 i = 0; i < sizeof(gTexture); ++i) gTexture[i] = static_cast<u8>(i * 7);
     GXTexObj tex;
     GXInitTexObj(&tex, gTexture, 64, 64, GX_TF_RGBA8, GX_REPEAT, GX_REPEAT, GX_FALSE);
-    for (auto _ : state) {
-        executor.ClearEfb(GXColor{0, 0, 0, 255}, 0xFFFFFF);
+    auto frame = [&tex] {
         SetUpFrameState(tex);
         for (u32 s = 0; s < kStrips; ++s) {
             Mtx m = {{1, 0, 0, static_cast<f32>(s % 40) * 16}, {0, 1, 0, static_cast<f32>(s / 40) * 9}, {0, 0, 1, 0}};
@@ -85,15 +94,33 @@ void BM_GxTexturedStripsFrame(benchmark::State& state) {
             GXEnd();
         }
         GXFlush();
+    };
+    double drawn = 0.0, undrawn = 0.0;
+    for (auto _ : state) {
+        const double start = WallSeconds();
+        executor.ClearEfb(GXColor{0, 0, 0, 255}, 0xFFFFFF);
+        frame();
         u8 pixel[4];
         executor.ReadColor(0, 0, 1, 1, pixel); // waits for the frame
         benchmark::DoNotOptimize(pixel);
+        drawn += WallSeconds() - start;
+        state.PauseTiming();
+        GxSetBackend(nullptr);
+        const double bare = WallSeconds();
+        frame();
+        undrawn += WallSeconds() - bare;
+        GxSetBackend(&executor);
+        state.ResumeTiming();
     }
     GxSetBackend(nullptr);
+    const double n = double(state.iterations());
     state.SetItemsProcessed(state.iterations() * kStrips);
     state.counters["programs"] = executor.ProgramsCompiled();
+    state.counters["drawn_ms"] = drawn / n * 1e3;
+    state.counters["undrawn_ms"] = undrawn / n * 1e3;
+    state.counters["drawn_vs_undrawn"] = undrawn > 0.0 ? drawn / undrawn : 0.0;
 }
-BENCHMARK(BM_GxTexturedStripsFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GxTexturedStripsFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -2,9 +2,11 @@
 // running as --skip-fe starts it: rigid bodies, world collision, chassis and
 // engine, with the rest of the frame. All six get the same scripted pedals
 // (a launch, a run along the straight, a stop); each iteration puts them back
-// on the grid and times 600 frames of 1/60 s in thread CPU time. The
-// counters give the time per frame, its multiple of real time and whether
-// the heap's counters moved over the 600 frames.
+// on the grid and times 600 frames of 1/60 s by the wall clock, so the
+// threads that take turns with the main thread count too. The counters give
+// the wall time per frame, its multiple of real time, the main thread's own
+// share, the host wake-ups between threads a frame and whether the heap's
+// counters moved over the 600 frames.
 #include "bench/six_cars_scene.h"
 #include "cars/data/car_part_db.h"
 #include "cars/data/ride_info.h"
@@ -16,6 +18,7 @@
 #include "physics/vehicle/pvehicle.h"
 #include "platform/host_disc.h"
 #include "platform/os_arena.h"
+#include "platform/os_thread.h"
 #include "sim/iface/input.h"
 #include "sim/iface/reset_calls.h"
 #include "sim/iface/rigid_body.h"
@@ -44,6 +47,8 @@ void BM_SixCarsRaceFrames(benchmark::State& state) {
         return;
     }
     double seconds = 0.0;
+    double mainSeconds = 0.0;
+    u64 wakeUps = 0;
     bool flat = true;
     float slowest = 1e9f; // km/h, the slowest car at the end of the full gas
     for (auto _ : state) {
@@ -51,7 +56,9 @@ void BM_SixCarsRaceFrames(benchmark::State& state) {
         scene.Regrid();
         const AllocationCounters before = TakeAllocationCounters();
         state.ResumeTiming();
-        const double start = ThreadSeconds();
+        const double start = WallSeconds();
+        const double mainStart = ThreadSeconds();
+        const u64 wakeUpsStart = PlatformThreadWakeUps();
         for (int f = 0; f < kFrames; ++f) {
             scene.Script(f);
             MainLoop(kFrameStep);
@@ -62,19 +69,24 @@ void BM_SixCarsRaceFrames(benchmark::State& state) {
                 state.ResumeTiming();
             }
         }
-        seconds += ThreadSeconds() - start;
+        seconds += WallSeconds() - start;
+        mainSeconds += ThreadSeconds() - mainStart;
+        wakeUps += PlatformThreadWakeUps() - wakeUpsStart;
         state.PauseTiming();
         flat = flat && TakeAllocationCounters() == before;
         state.ResumeTiming();
     }
-    const double perFrame = seconds / double(state.iterations() * kFrames);
+    const double frames = double(state.iterations() * kFrames);
+    const double perFrame = seconds / frames;
     state.counters["cars"] = double(scene.mCars.size());
     state.counters["ms_per_frame"] = perFrame * 1e3;
     state.counters["x_real_time"] = (1.0 / 60.0) / perFrame;
+    state.counters["main_thread_share"] = mainSeconds / seconds;
+    state.counters["wakeups_per_frame"] = double(wakeUps) / frames;
     state.counters["heap_flat"] = flat ? 1.0 : 0.0;
     state.counters["slowest_kmh_at_4s"] = slowest; // every car drove
 }
-BENCHMARK(BM_SixCarsRaceFrames)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SixCarsRaceFrames)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace
 

@@ -1,7 +1,7 @@
 // The benchmarks' race scene: the quick race running as --skip-fe starts
 // it, the player's car and five more of the same type on the sample
 // circuit's grid, all six on the same scripted pedals (a launch, a run along
-// the straight, a stop), and the thread CPU clock they are timed by.
+// the straight, a stop), and the clocks they are timed by.
 #pragma once
 #include "cars/data/car_part_db.h"
 #include "cars/data/ride_info.h"
@@ -34,6 +34,15 @@ inline constexpr int kFrameStep = 16 << 16; // one video field, as the headless 
 inline double ThreadSeconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Whole frames take every thread's share: the threads that take turns with
+// the main thread on the virtual clock run while it waits, so the frames are
+// timed by the wall clock.
+inline double WallSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 

@@ -12,7 +12,7 @@ const char* CommandLineUsage() {
            "                [--audio-out FILE.wav] [--wall-clock] [--skip-fe] [--seed N] [--set NAME=VALUE]...\n"
            "                [--abort-on-stop] [--pad-script FILE] [--trace-input] [--trace-engines] [--trace-ai-input]\n"
            "                [--trace-race-frames] [--trace-screenshots] [--trace-platform] [--trace-audio]\n"
-           "                [--trace-disc] [--headless] [--no-display] [--screenshot-every N DIR] [--help]\n"
+           "                [--trace-disc] [--trace-gx] [--headless] [--no-display] [--screenshot-every N DIR] [--help]\n"
            "  --disc DIR      game disc directory (default: the built sample disc)\n"
            "  --save DIR      directory for save files (default: $XDG_DATA_HOME/kerbline)\n"
            "  --frames N      stop after N frames\n"
@@ -42,6 +42,7 @@ const char* CommandLineUsage() {
            "  --trace-platform print what SDL, ALSA, EGL and Mesa write as the display, the sound and\n"
            "                  the controllers start and stop (kept off the console otherwise)\n"
            "  --trace-disc    print every disc file opened, with its size\n"
+           "  --trace-gx      print each drawing pass's draws, vertices, textures decoded and time\n"
            "  --headless      draw off-screen (EGL), with no window (also where there is no display)\n"
            "  --no-display    draw nothing (the simulation runs as it does headless)\n"
            "  --screenshot-every N DIR  write every N-th shown frame as DIR/frame_NNNNNN.png\n"
@@ -176,6 +177,8 @@ bool ParseCommandLine(int argc, const char* const* argv, const char* defaultDisc
             out.mTracePlatform = true;
         } else if (!strcmp(arg, "--trace-disc")) {
             out.mTraceDisc = true;
+        } else if (!strcmp(arg, "--trace-gx")) {
+            out.mTraceGx = true;
         } else if (!strcmp(arg, "--headless")) {
             out.mHeadless = true;
         } else if (!strcmp(arg, "--no-display")) {

@@ -240,6 +240,7 @@ int main(int argc, char** argv) {
     display.mScreenshotEvery = static_cast<u32>(cl.mScreenshotEvery);
     display.mScreenshotDir = cl.mScreenshotDir;
     display.mWindow = !cl.mHeadless;
+    display.mTracePasses = cl.mTraceGx;
     char displayError[700];
     if (cl.mNoDisplay) {
         OSReport("display: none (--no-display); nothing is drawn\n");

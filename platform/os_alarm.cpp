@@ -5,6 +5,7 @@
 #include "platform/os_time.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <climits>
 #include <cstring>
 #include <thread>
@@ -105,7 +106,7 @@ void AlarmFireDue(OSTime now) {
         lock.lock();
         sFiring = nullptr;
         sFiringThread = nullptr;
-        Wake().notify_all();
+        WakeReady(lock); // a canceller may wait for this handler
     }
 }
 
@@ -153,7 +154,7 @@ void OSCancelAlarm(OSAlarm* alarm) {
     Unlink(alarm);
     alarm->mHandler = nullptr;
     // A handler cancelling its own alarm must not wait for itself.
-    while (sFiring == alarm && sFiringThread != self) PlatformOs::Wake().wait(lock);
+    PlatformOs::BlockUntil(lock, [alarm, self] { return sFiring != alarm || sFiringThread == self; });
 }
 
 void OSSetAlarmUserData(OSAlarm* alarm, void* data) { alarm->mUserData = data; }

@@ -1,25 +1,48 @@
 // Host threads, message queues and recursive mutexes behind the console calls.
 // Each console thread is a detached host thread that waits at a start gate
-// until resumed; waits go through one host lock and condition variable, which
-// also lets the virtual clock see when every started thread is waiting.
+// until resumed. Every wait is under one host lock, which also lets the
+// virtual clock see when every started thread is waiting. A blocked host
+// thread waits on a condition variable of its own with what it waits for
+// published beside it, and a change wakes only the waiters it readies: under
+// the virtual clock threads take turns several times a frame, and waking
+// every waiter for every change cost hundreds of futex calls a frame.
 #include "platform/os_interrupt.h"
 #include "platform/os_internal.h"
 #include "platform/os_report.h"
 #include "platform/os_time.h"
 
+#include <linux/futex.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstring>
 
 namespace PlatformOs {
 
+// One per host thread that has blocked, kept for it while it lives and then
+// handed to the next. Never freed: a waker posts to it after dropping the
+// lock, when the waiter may already have left, and that post must land on
+// live memory (a stray post is a spurious wake, which every wait re-checks).
+// The waiter sleeps on a futex word of its own without holding the lock, so
+// a turn costs one wake-up each way and the lock stays uncontended.
+struct HostWaiter {
+    std::atomic<u32> mWord{0}; // bumped by every post; what the waiter sleeps on
+    bool (*mReady)(const void*) = nullptr; // what the blocked thread waits for; null while not blocked
+    const void* mCtx = nullptr;
+    bool mPosted = false; // a wake is on its way: do not post again
+    HostWaiter* mNext = nullptr; // blocked list, or the free list
+    HostWaiter* mPrev = nullptr;
+};
+
 namespace {
 struct Shared {
     std::mutex mLock;
-    std::condition_variable mWake;
-    std::condition_variable mSettled; // a started thread began to wait or ended
+    HostWaiter* mBlocked = nullptr;   // host threads blocked in Block()
+    HostWaiter* mFreeWaiters = nullptr;
     OSThread* mLive = nullptr;        // started threads that have not ended
     OSThread* mSleeping = nullptr;    // threads asleep on any thread queue
     // Created threads woken by OSWakeupThread since PlatformWaitWokenThreads last ran.
@@ -37,7 +60,110 @@ Shared& State() {
 } // namespace
 
 std::mutex& Lock() { return State().mLock; }
-std::condition_variable& Wake() { return State().mWake; }
+
+namespace {
+// Hands the thread's waiter back when the host thread ends.
+struct WaiterSlot {
+    HostWaiter* mWaiter = nullptr;
+    ~WaiterSlot() {
+        if (!mWaiter) return;
+        std::lock_guard<std::mutex> lock(State().mLock);
+        mWaiter->mNext = State().mFreeWaiters;
+        State().mFreeWaiters = mWaiter;
+    }
+};
+thread_local WaiterSlot tWaiter;
+
+HostWaiter* OwnWaiter() { // Lock() held
+    if (tWaiter.mWaiter) return tWaiter.mWaiter;
+    Shared& s = State();
+    HostWaiter* w = s.mFreeWaiters;
+    if (w) s.mFreeWaiters = w->mNext;
+    else w = new HostWaiter;
+    w->mNext = w->mPrev = nullptr;
+    tWaiter.mWaiter = w;
+    return w;
+}
+
+std::atomic<u64> sWakeUps{0};
+
+void PostWaiter(HostWaiter* w) {
+    sWakeUps.fetch_add(1, std::memory_order_relaxed);
+    w->mWord.fetch_add(1, std::memory_order_release);
+    syscall(SYS_futex, reinterpret_cast<u32*>(&w->mWord), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
+// Sleeps until the word moves from `seen` (or at once when it has), a signal
+// or the deadline. Without the lock.
+void SleepWaiter(HostWaiter* w, u32 seen, const std::chrono::steady_clock::time_point* deadline) {
+    timespec rel;
+    timespec* timeout = nullptr;
+    if (deadline) {
+        const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(*deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) return;
+        rel.tv_sec = static_cast<time_t>(left / 1000000000);
+        rel.tv_nsec = static_cast<long>(left % 1000000000);
+        timeout = &rel;
+    }
+    syscall(SYS_futex, reinterpret_cast<u32*>(&w->mWord), FUTEX_WAIT_PRIVATE, seen, timeout, nullptr, 0);
+}
+} // namespace
+
+void Wakes::Post() {
+    for (int i = 0; i < mCount; ++i) PostWaiter(mWaiters[i]);
+    mCount = 0;
+}
+
+void FindReady(Wakes& wakes) {
+    for (HostWaiter* w = State().mBlocked; w; w = w->mNext) {
+        if (w->mPosted || !w->mReady(w->mCtx)) continue;
+        w->mPosted = true;
+        if (wakes.mCount < Wakes::kMax) wakes.mWaiters[wakes.mCount++] = w;
+        else PostWaiter(w); // more than a turn ever readies: post under the lock
+    }
+}
+
+void WakeReady(std::unique_lock<std::mutex>& lock) {
+    Wakes wakes;
+    FindReady(wakes);
+    if (wakes.mCount == 0) return;
+    lock.unlock();
+    wakes.Post();
+    lock.lock();
+}
+
+bool Block(std::unique_lock<std::mutex>& lock, bool (*ready)(const void*), const void* ctx,
+           const std::chrono::steady_clock::time_point* deadline) {
+    if (ready(ctx)) return true;
+    Shared& s = State();
+    HostWaiter* w = OwnWaiter();
+    w->mReady = ready;
+    w->mCtx = ctx;
+    w->mPosted = false;
+    w->mPrev = nullptr;
+    w->mNext = s.mBlocked;
+    if (w->mNext) w->mNext->mPrev = w;
+    s.mBlocked = w;
+    bool ok = true;
+    while (!ready(ctx)) {
+        if (deadline && std::chrono::steady_clock::now() >= *deadline) {
+            ok = false;
+            break;
+        }
+        w->mPosted = false;
+        const u32 seen = w->mWord.load(std::memory_order_acquire);
+        lock.unlock();
+        SleepWaiter(w, seen, deadline);
+        lock.lock();
+    }
+    if (w->mPrev) w->mPrev->mNext = w->mNext;
+    else s.mBlocked = w->mNext;
+    if (w->mNext) w->mNext->mPrev = w->mPrev;
+    w->mNext = w->mPrev = nullptr;
+    w->mReady = nullptr;
+    w->mCtx = nullptr;
+    return ok;
+}
 
 } // namespace PlatformOs
 
@@ -87,6 +213,14 @@ bool AllWaiting(const OSThread* self) {
     return true;
 }
 
+// Wakes the waiters a change readied once the lock is dropped.
+void WakeReadyAndUnlock(Guard& lock) {
+    PlatformOs::Wakes wakes;
+    PlatformOs::FindReady(wakes);
+    lock.unlock();
+    wakes.Post();
+}
+
 [[noreturn]] void ExitCancelled(Guard& lock) {
     lock.unlock();
     pthread_exit(nullptr); // unwinds the thread's frames; the trampoline's guard marks it ended
@@ -121,8 +255,9 @@ void WaitUntil(Guard& lock, OSThread* self, const Ready& ready) {
     self->mWaitReady = [](const void* r) { return (*static_cast<const Ready*>(r))(); };
     self->mWait = &ready;
     self->mState = OS_THREAD_STATE_WAITING;
-    if (self->mCreated) State().mSettled.notify_all();
-    while (!ready() && !(self->mCreated && self->mCancelRequested)) State().mWake.wait(lock);
+    if (self->mCreated) PlatformOs::WakeReady(lock); // the clock's driver may wait for this
+    const bool created = self->mCreated;
+    PlatformOs::BlockUntil(lock, [&] { return ready() || (created && self->mCancelRequested); });
     self->mState = OS_THREAD_STATE_RUNNING;
     self->mWaitReady = nullptr;
     self->mWait = nullptr;
@@ -147,9 +282,8 @@ struct EndGuard {
         if (State().mInterruptOwner == mThread) State().mInterruptOwner = nullptr;
         if (mThread->mState != OS_THREAD_STATE_SUSPENDED) RemoveLive(mThread);
         mThread->mState = OS_THREAD_STATE_TERMINATED;
-        State().mWake.notify_all();
-        State().mSettled.notify_all();
         // The record belongs to the caller again from here on: touch it no more.
+        WakeReadyAndUnlock(lock);
     }
 };
 
@@ -159,9 +293,10 @@ void* Trampoline(void* p) {
     EndGuard end{t};
     {
         Guard lock(State().mLock);
-        while (t->mState == OS_THREAD_STATE_SUSPENDED && !t->mCancelRequested) State().mWake.wait(lock);
+        PlatformOs::BlockUntil(lock, [t] { return t->mState != OS_THREAD_STATE_SUSPENDED || t->mCancelRequested; });
         if (t->mCancelRequested) return nullptr; // cancelled before it was resumed
     }
+    PlatformOs::JoinCpuShare();
     void* result = t->mEntry(t->mParam);
     t->mResult = result;
     return nullptr;
@@ -215,8 +350,7 @@ s32 OSResumeThread(OSThread* thread) {
     if (thread->mState != OS_THREAD_STATE_SUSPENDED) return 0;
     thread->mState = OS_THREAD_STATE_RUNNING;
     AddLive(thread);
-    State().mWake.notify_all();
-    lock.unlock();
+    WakeReadyAndUnlock(lock);
     TakeTurns(Current());
     return 1;
 }
@@ -232,7 +366,7 @@ void OSCancelThread(OSThread* thread) {
     }
     thread->mCancelRequested = 1;
     if (thread == self) ExitCancelled(lock);
-    State().mWake.notify_all();
+    PlatformOs::WakeReady(lock);
     // The caller may reuse the record once this returns, so wait for the host thread to leave it.
     WaitUntil(lock, self, [thread] { return thread->mState == OS_THREAD_STATE_TERMINATED; });
 }
@@ -285,8 +419,7 @@ bool OSSendMessage(OSMessageQueue* mq, OSMessage msg, s32 flags) {
     }
     mq->mMsgArray[(mq->mFirstIndex + mq->mUsedCount) % mq->mMsgCount] = msg;
     ++mq->mUsedCount;
-    State().mWake.notify_all();
-    lock.unlock();
+    WakeReadyAndUnlock(lock);
     TakeTurns(self);
     return true;
 }
@@ -304,8 +437,7 @@ bool OSReceiveMessage(OSMessageQueue* mq, OSMessage* msg, s32 flags) {
     if (msg) *msg = mq->mMsgArray[mq->mFirstIndex];
     mq->mFirstIndex = (mq->mFirstIndex + 1) % mq->mMsgCount;
     --mq->mUsedCount;
-    State().mWake.notify_all();
-    lock.unlock();
+    WakeReadyAndUnlock(lock);
     TakeTurns(self);
     return true;
 }
@@ -355,8 +487,7 @@ bool OSUnlockMutex(OSMutex* mutex) {
     if (--mutex->mCount == 0) {
         mutex->mThread = nullptr;
         if (mutex->mWaiters) {
-            State().mWake.notify_all();
-            lock.unlock();
+            WakeReadyAndUnlock(lock);
             TakeTurns(self);
         }
     }
@@ -395,8 +526,7 @@ void OSWakeupThread(OSThreadQueue* queue) {
         }
         t = next;
     }
-    State().mWake.notify_all();
-    lock.unlock();
+    WakeReadyAndUnlock(lock);
     TakeTurns(Current());
 }
 
@@ -411,7 +541,8 @@ bool PlatformWaitWokenThreads() {
         }
         return true;
     };
-    bool ok = s.mSettled.wait_for(lock, std::chrono::seconds(5), settled);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    bool ok = PlatformOs::BlockUntil(lock, settled, &deadline);
     s.mWokenCount = 0;
     if (!ok) {
         lock.unlock();
@@ -434,8 +565,7 @@ bool OSEnableInterrupts() {
     Guard lock(State().mLock);
     if (State().mInterruptOwner != self) return true;
     State().mInterruptOwner = nullptr;
-    State().mWake.notify_all();
-    lock.unlock();
+    WakeReadyAndUnlock(lock);
     TakeTurns(self);
     return false;
 }
@@ -450,13 +580,27 @@ bool PlatformInterruptsDisabled() {
     return State().mInterruptOwner == self;
 }
 
+bool PlatformOs::SetTurnTakersCpus(const OSThread* driver, const cpu_set_t& mask) {
+    Guard lock(State().mLock); // a started thread cannot end while it is held
+    bool ok = true;
+    if (driver && pthread_setaffinity_np(static_cast<pthread_t>(driver->mHost), sizeof(mask), &mask) != 0) ok = false;
+    for (const OSThread* t = State().mLive; t; t = t->mLiveNext) {
+        if (t == driver || !t->mCreated) continue;
+        if (pthread_setaffinity_np(static_cast<pthread_t>(t->mHost), sizeof(mask), &mask) != 0) ok = false;
+    }
+    return ok;
+}
+
 bool PlatformThreadsSettle() {
     OSThread* self = Current();
     Guard lock(State().mLock);
-    bool settled = State().mSettled.wait_for(lock, std::chrono::seconds(5), [self] { return AllWaiting(self); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    bool settled = PlatformOs::BlockUntil(lock, [self] { return AllWaiting(self); }, &deadline);
     if (!settled) {
         lock.unlock();
         OSReport("platform: threads still running after 5 s; the virtual clock moves on\n");
     }
     return settled;
 }
+
+u64 PlatformThreadWakeUps() { return PlatformOs::sWakeUps.load(std::memory_order_relaxed); }

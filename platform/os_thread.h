@@ -148,3 +148,6 @@ bool PlatformThreadsSettle();
 // ended), then forgets them. Returns false, after a report, when they have
 // not within a few seconds of real time.
 bool PlatformWaitWokenThreads();
+// How often one host thread has woken another blocked in these calls since the
+// process started: each turn of the virtual clock costs one each way.
+u64 PlatformThreadWakeUps();

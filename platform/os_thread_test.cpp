@@ -9,6 +9,7 @@
 #include <sched.h>
 #include <atomic>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -427,10 +428,14 @@ TEST(OsClockDriver, WokenThreadsRunBeforeTheDriverGoesOnAndItsWaitsMoveTheClock)
             ++c->mDone;
         }
     }, &ctx));
+    const u64 wakeUps = PlatformThreadWakeUps();
     for (int i = 1; i <= 50; ++i) {
         OSSendMessage(&ctx.mWork, reinterpret_cast<OSMessage>(1), OS_MESSAGE_BLOCK);
         ASSERT_EQ(ctx.mDone, i);
     }
+    // A turn costs one wake-up each way: the driver wakes the worker, the
+    // worker's next wait wakes the driver. Nothing else is woken for it.
+    EXPECT_LE(PlatformThreadWakeUps() - wakeUps, 2u * 50u);
     OSSendMessage(&ctx.mWork, nullptr, OS_MESSAGE_BLOCK);
     worker.Join();
 
@@ -449,9 +454,11 @@ TEST(OsClockDriver, WokenThreadsRunBeforeTheDriverGoesOnAndItsWaitsMoveTheClock)
     PlatformClockSetDriver(nullptr);
 }
 
-// Turns are taken one at a time, so while the clock has a driver every thread
-// of the process keeps to the driver's CPU: threads started before the driver
-// took the clock as well as after. The CPUs they had come back once it is cleared.
+// Turns are taken one at a time, so while the clock has a driver the driver
+// and every console thread keep to the driver's CPU: threads started before
+// the driver took the clock as well as after. The CPUs they had come back once
+// it is cleared. A host thread of its own (a GL driver's rasteriser) takes no
+// turns and keeps every CPU.
 TEST(OsClockDriver, ThreadsKeepToTheDriversCpuUntilItIsCleared) {
     cpu_set_t before;
     ASSERT_EQ(sched_getaffinity(0, sizeof(before), &before), 0);
@@ -472,6 +479,13 @@ TEST(OsClockDriver, ThreadsKeepToTheDriversCpuUntilItIsCleared) {
     OSInitMessageQueue(&early.mGo, &early.mSlot, 1);
     OSInitMessageQueue(&late.mGo, &late.mSlot, 1);
     TestThread first, second;
+    std::atomic<int> hostStep{0};
+    cpu_set_t hostSeen;
+    std::thread host([&] {
+        while (hostStep.load() == 0) std::this_thread::yield();
+        sched_getaffinity(0, sizeof(hostSeen), &hostSeen);
+        hostStep = 2;
+    });
     {
         VirtualClock clock;
         ASSERT_TRUE(first.Start(record, &early)); // waits before the driver is set
@@ -487,6 +501,10 @@ TEST(OsClockDriver, ThreadsKeepToTheDriversCpuUntilItIsCleared) {
         EXPECT_EQ(early.mSeenCpus, 1);
         EXPECT_TRUE(CPU_EQUAL(&early.mSeen, &driver));
         EXPECT_TRUE(CPU_EQUAL(&late.mSeen, &driver));
+        hostStep = 1;
+        while (hostStep.load() != 2) std::this_thread::yield();
+        host.join();
+        EXPECT_TRUE(CPU_EQUAL(&hostSeen, &before)) << "a host thread keeps its CPUs";
         PlatformClockSetDriver(nullptr);
     }
     cpu_set_t after;

@@ -4,7 +4,7 @@
 
 #include "platform/os_report.h"
 
-#include <dirent.h>
+#include <pthread.h>
 #include <sched.h>
 
 #include <atomic>
@@ -40,54 +40,46 @@ OSTime HostNow() {
 // at a time, and every turn wakes another thread. Woken on another CPU, each
 // costs a cross-CPU wake-up that takes far longer than the work of the turn
 // (a headless race ran ten times slower for it). So for as long as the clock
-// has a driver, every thread of the process keeps to the CPU the driver was
-// on when it took the clock; threads started later inherit it.
+// has a driver, the driver and every console thread keep to the CPU the
+// driver was on when it took the clock; threads started later join them.
+// Host threads of their own (the GL driver's rasterisers, the sound device's)
+// take no turns and keep every CPU: a software rasteriser held to the
+// simulation's CPU drew several times slower.
 struct CpuShare {
     std::mutex mLock;
     bool mShared = false;
-    cpu_set_t mBefore; // the process's CPUs before, put back afterwards
+    cpu_set_t mBefore; // the driver's CPUs before, put back afterwards
+    cpu_set_t mOne;    // the CPU they share
+    const OSThread* mPinned = nullptr; // the driver they share it with
 };
 CpuShare& TheCpuShare() {
     static CpuShare* sShare = new CpuShare; // threads may outlive static destruction
     return *sShare;
 }
 
-// Gives every thread of the process `mask`. False when the host refused it.
-bool SetProcessCpus(const cpu_set_t& mask) {
-    DIR* tasks = opendir("/proc/self/task");
-    if (!tasks) return sched_setaffinity(0, sizeof(mask), &mask) == 0;
-    bool ok = true;
-    while (dirent* e = readdir(tasks)) {
-        if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
-        const pid_t tid = static_cast<pid_t>(std::strtol(e->d_name, nullptr, 10));
-        // A thread that ended since the listing is no failure.
-        if (sched_setaffinity(tid, sizeof(mask), &mask) != 0 && errno != ESRCH) ok = false;
-    }
-    closedir(tasks);
-    return ok;
-}
-
 void UpdateCpuShare() {
     CpuShare& share = TheCpuShare();
     std::lock_guard<std::mutex> lock(share.mLock);
-    const bool want = sVirtual && sDriver.load() != nullptr;
-    if (want == share.mShared) return;
-    if (want) {
+    const OSThread* driver = sDriver.load();
+    const bool want = sVirtual && driver != nullptr;
+    if (share.mShared && (!want || driver != share.mPinned)) {
+        PlatformOs::SetTurnTakersCpus(share.mPinned, share.mBefore);
+        share.mShared = false;
+        share.mPinned = nullptr;
+    }
+    if (want && !share.mShared) {
         if (sched_getaffinity(0, sizeof(share.mBefore), &share.mBefore) != 0) return;
         const int cpu = sched_getcpu();
         if (cpu < 0) return;
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(cpu, &one);
-        if (!SetProcessCpus(one)) {
-            SetProcessCpus(share.mBefore);
+        CPU_ZERO(&share.mOne);
+        CPU_SET(cpu, &share.mOne);
+        if (!PlatformOs::SetTurnTakersCpus(driver, share.mOne)) {
+            PlatformOs::SetTurnTakersCpus(driver, share.mBefore);
             OSReport("platform: the threads could not share CPU %d; they run where the host puts them\n", cpu);
             return;
         }
         share.mShared = true;
-    } else {
-        SetProcessCpus(share.mBefore);
-        share.mShared = false;
+        share.mPinned = driver;
     }
 }
 
@@ -109,6 +101,14 @@ void PlatformClockSetDriver(OSThread* thread) {
     sDriver = thread;
     UpdateCpuShare();
 }
+
+namespace PlatformOs {
+void JoinCpuShare() {
+    CpuShare& share = TheCpuShare();
+    std::lock_guard<std::mutex> lock(share.mLock);
+    if (share.mShared) sched_setaffinity(0, sizeof(share.mOne), &share.mOne);
+}
+} // namespace PlatformOs
 bool PlatformClockIsDriver(const OSThread* thread) { return sVirtual && thread && sDriver.load() == thread; }
 
 namespace {

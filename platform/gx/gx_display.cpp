@@ -121,6 +121,7 @@ bool GxDisplayOpen(const GxDisplayOptions& options, char* error, u32 errorSize) 
     d->mExecutor = std::make_unique<GxGlExecutor>(*context);
     const GXRenderModeObj& mode = Mode();
     if (!d->mExecutor->Init(640, 528, error, errorSize)) return false;
+    d->mExecutor->SetTracePasses(options.mTracePasses);
     GxSetBackend(d->mExecutor.get());
     if (!GXInit(sFifo, kFifoSize)) {
         std::snprintf(error, errorSize, "the graphics FIFO cannot be set up");

@@ -13,6 +13,7 @@ struct GxDisplayOptions {
     // A window (paced by the field rate); where none can be made the display
     // says so in one line and runs headless.
     bool mWindow = false;
+    bool mTracePasses = false; // print each drawing pass's draws and time (GxGlExecutor::SetTracePasses)
 };
 
 // False with a one-line reason when no display can be made (no GL context,

@@ -58,14 +58,23 @@ class GxGlExecutor final : public GxBackend {
     void ForgetGlState();
 
     // The GPU-side image of a copy's destination (texture copy or XFB): its
-    // GL texture (0: no copy went there) and size. Line 0 is row 0.
+    // GL texture (0: no copy went there) and size. Line 0 is row 0. A display
+    // copy's filter runs at its first reading, here, with GL state of its own
+    // (framebuffers, viewport, masks): call it before setting up a drawing.
     u32 CopyTexture(const void* dest, u32* width, u32* height) const;
     // Reads that image back (tests, screenshots): false when no copy of that
     // size went to dest.
     bool ReadCopy(const void* dest, u32 width, u32 height, u8* rgba);
 
     u32 ProgramsCompiled() const;
-    u32 TexturesUploaded() const;
+    u32 TexturesUploaded() const; // textures decoded and uploaded
+    // Invalidated textures whose memory was hashed again at their next use
+    // (each decoded again only when its memory had changed).
+    u32 TexturesChecked() const;
+    // Prints each pass (up to each copy) with its draws, vertices, textures
+    // decoded and checked, programs compiled and time, and each frame's sum.
+    // Tracing waits for the GL work at each pass end, so it slows the frame.
+    void SetTracePasses(bool on);
     u32 Refusals() const; // refused commands, blocks and lists since Init
     // For the presentation and copy code: the EFB's framebuffer and colour texture.
     u32 EfbFramebuffer() const;

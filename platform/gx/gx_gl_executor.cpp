@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "platform/gx/gx_gl.h"
@@ -31,6 +32,10 @@ struct Program {
         mLightK, mTexSize, mRegs, mKonst, mAlphaRef, mIndMtx, mZBias;
 };
 
+// Decoded textures are kept by address, format, size, levels and palette.
+// An invalidation (the game invalidates every texture each frame) marks them
+// stale; a stale texture's memory is hashed at its next use and decoded again
+// only when the hash has moved.
 struct Texture {
     const void* mImage;
     u32 mFormat, mWidth, mHeight, mLevels, mTlut, mTlutGen;
@@ -39,19 +44,35 @@ struct Texture {
     u32 mLastUse;
     u32 mBytes;  // image bytes read from memory, all levels
     u32 mSerial; // changes whenever the entry is filled again
+    bool mStale; // invalidated since its memory was last checked
+    u64 mHash;   // of the mBytes it was decoded from
     // Sampling parameters last set on the GL texture.
     u8 mWrapS, mWrapT, mMin, mMag, mAniso;
     f32 mMinLod, mMaxLod, mBias;
 };
 
+// What the copy program needs to run a copy.
+struct CopyRun {
+    GLint mSrc[4];    // x, y, width, height in the EFB
+    GLint mDst[2];
+    GLint mHalf, mFormat, mOpaque;
+    GLint mFilter[3];
+};
+
 // The GPU-side image of a copy's destination memory (a texture copy or an
 // XFB). Texture objects over that memory sample it instead of the memory.
+// A display copy only snapshots the EFB (a plain blit) and runs its filter
+// when something first reads the image (the window, a screenshot, a draw):
+// headless without screenshots, nothing ever does.
 struct CopyTarget {
     const void* mDest;
     u32 mWidth, mHeight, mFormat;
     bool mDisplay;
     GLuint mName;
     u32 mLastUse;
+    GLuint mSnapshot;  // the EFB's colour as the display copy found it
+    bool mPending;     // mName does not hold the copy of mSnapshot yet
+    CopyRun mRun;
 };
 constexpr u32 kMaxCopyTargets = 64;
 
@@ -200,7 +221,7 @@ struct GxGlExecutor::Impl final : GxStreamSink {
     Program mPrograms[kMaxPrograms];
     u32 mProgramCount = 0, mCompiled = 0;
     Texture mTextures[kMaxTextures];
-    u32 mUse = 0, mUploads = 0, mSerial = 0;
+    u32 mUse = 0, mUploads = 0, mSerial = 0, mRechecks = 0;
     Tlut mTluts[GX_MAX_TLUT];
     // What each texture unit holds, so an unchanged map is not looked up again.
     struct Bound {
@@ -226,6 +247,17 @@ struct GxGlExecutor::Impl final : GxStreamSink {
     std::vector<GxVertex> mVertices;
     std::vector<u8> mPixels;
     std::string mSource[2];
+    // The pass trace: a pass ends at each copy, the frame at its display
+    // copy. Each pass's time is the executor's own plus the GL work it left,
+    // waited for at its end (only while tracing).
+    struct PassTrace {
+        bool mOn = false;
+        u32 mFrame = 0, mPass = 0;
+        u32 mDraws = 0, mVertices = 0, mUploads = 0, mRechecks = 0, mCompiles = 0;
+        double mSeconds = 0.0, mFrameSeconds = 0.0, mMark = 0.0;
+        u32 mFrameDraws = 0;
+    } mTrace;
+    void TracePassEnd(const void* dest, u32 width, u32 height, u32 format, bool display);
 
     explicit Impl(GxGlContext& c) : mContext(c) {}
 
@@ -244,12 +276,24 @@ struct GxGlExecutor::Impl final : GxStreamSink {
     void OnState(GxOp op, const GxState&) override;
     void OnCopy(const GxState& state, const void* dest, bool clear, bool display) override;
     bool InitCopies(char* error, u32 errorSize);
-    const CopyTarget* FindCopy(const void* dest) const {
-        for (const CopyTarget& c : mCopies) {
+    CopyTarget* FindCopy(const void* dest) {
+        for (CopyTarget& c : mCopies) {
             if (c.mDest && c.mDest == dest) return &c;
         }
         return nullptr;
     }
+    // Runs the copy program from `source` (an EFB-sized colour texture) into t.
+    void RunCopy(const CopyTarget& t, GLuint source);
+    // The copy a display copy left pending, run now; GL state is set again
+    // in full before the next draw.
+    void Resolve(CopyTarget& t);
+    void ForgetBoundState() {
+        ++mFixedGen;
+        mProgram = nullptr;
+        mKeyGen = 0;
+        for (auto& b : mBound) b.mTexture = nullptr;
+    }
+    u32 mPendingCopies = 0;
     void OnRefused(const char* what) override {
         ++mRefusals;
         OSReport("GX: refused: %s\n", what);
@@ -334,6 +378,7 @@ void GxGlExecutor::Impl::Destroy() {
     }
     for (CopyTarget& c : mCopies) {
         if (c.mName) glDeleteTextures(1, &c.mName);
+        if (c.mSnapshot) glDeleteTextures(1, &c.mSnapshot);
     }
     if (mCopyProgram) glDeleteProgram(mCopyProgram);
     if (mCopyFbo) glDeleteFramebuffers(1, &mCopyFbo);
@@ -591,6 +636,21 @@ Texture* GxGlExecutor::Impl::TextureFor(const GXTexObj& o) {
         if (!t.mValid && victim->mValid) victim = &t;
         else if (t.mValid == victim->mValid && t.mLastUse < victim->mLastUse) victim = &t;
     }
+    const u32 bytes = GxTexMipChainSize(o.mFormat, o.mWidth, o.mHeight, levels);
+    u64 hash = 0;
+    if (hit && hit->mStale) {
+        // Invalidated: the same memory decodes to the same texture.
+        hash = o.mImage ? GxHashTextureBytes(o.mImage, bytes) : 0;
+        ++mRechecks;
+        if (hash == hit->mHash) {
+            hit->mStale = false;
+        } else {
+            victim = hit; // decoded again in its own slot
+            hit = nullptr;
+        }
+    } else if (!hit) {
+        hash = o.mImage ? GxHashTextureBytes(o.mImage, bytes) : 0;
+    }
     Texture& t = hit ? *hit : *victim;
     t.mLastUse = ++mUse;
     glBindTexture(GL_TEXTURE_2D, t.mName);
@@ -600,7 +660,7 @@ Texture* GxGlExecutor::Impl::TextureFor(const GXTexObj& o) {
             glBindTexture(GL_TEXTURE_2D, t.mName);
         }
         t = Texture{o.mImage, o.mFormat, o.mWidth, o.mHeight, levels, tlut, tlutGen, t.mName, true, t.mLastUse,
-                    GxTexMipChainSize(o.mFormat, o.mWidth, o.mHeight, levels), ++mSerial, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, -1, -1, -1};
+                    bytes, ++mSerial, false, hash, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, -1, -1, -1};
         const u8* src = static_cast<const u8*>(o.mImage);
         u32 w = o.mWidth, h = o.mHeight;
         for (u32 level = 0; level < levels; ++level) {
@@ -649,7 +709,7 @@ void GxGlExecutor::Impl::BindTextures() {
             continue;
         }
         const GXTexObj& o = mState.mTexMaps[m];
-        if (const CopyTarget* c = FindCopy(o.mImage)) {
+        if (const CopyTarget* c = FindCopy(o.mImage)) { // resolved by OnDraw
             // A copy's texture: bound for each draw (its sampling set each time).
             glActiveTexture(GL_TEXTURE0 + m);
             glBindTexture(GL_TEXTURE_2D, c->mName);
@@ -661,7 +721,7 @@ void GxGlExecutor::Impl::BindTextures() {
             continue;
         }
         const u32 tlutGen = GxTexIsIndexed(o.mFormat) ? mTluts[o.mTlut < GX_MAX_TLUT ? o.mTlut : 0].mGen : 0;
-        if (b.mTexture && b.mTexture->mValid && b.mTexture->mSerial == b.mSerial && b.mTlutGen == tlutGen &&
+        if (b.mTexture && b.mTexture->mValid && !b.mTexture->mStale && b.mTexture->mSerial == b.mSerial && b.mTlutGen == tlutGen &&
             std::memcmp(&b.mObj, &o, sizeof(o)) == 0)
             continue;
         glActiveTexture(GL_TEXTURE0 + m);
@@ -684,8 +744,16 @@ void GxGlExecutor::Impl::OnDraw(const GxState& s, const GxDraw& d) {
     case GX_LINESTRIP: mode = GL_LINE_STRIP; break;
     default: mode = GL_POINTS; break;
     }
+    if (mPendingCopies) {
+        for (u32 m = 0; m < GX_MAX_TEXMAP; ++m) {
+            if (!mState.mTexMapLoaded[m]) continue;
+            CopyTarget* c = FindCopy(mState.mTexMaps[m].mImage);
+            if (c && c->mPending) Resolve(*c);
+        }
+    }
     Program* p = SelectProgram();
     if (!p) return;
+    if (mTrace.mOn) ++mTrace.mDraws, mTrace.mVertices += d.mCount;
     if (mAppliedGen != mFixedGen) {
         ApplyFixedState();
         mAppliedGen = mFixedGen;
@@ -740,10 +808,14 @@ void GxGlExecutor::Impl::OnLoadTlut(u32 slot, const GXTlutObj& tlut) {
         return;
     }
     Tlut& t = mTluts[slot];
-    t.mCount = tlut.mEntries > 256 ? 256 : tlut.mEntries;
+    const u32 count = tlut.mData ? (tlut.mEntries > 256 ? 256 : tlut.mEntries) : 0;
+    // A palette loaded again as it was keeps the textures decoded through it.
+    if (t.mGen != 0 && count == t.mCount && tlut.mFormat == t.mFormat &&
+        (count == 0 || std::memcmp(t.mEntries, tlut.mData, count * sizeof(u16)) == 0))
+        return;
+    t.mCount = count;
     t.mFormat = tlut.mFormat;
-    if (tlut.mData) std::memcpy(t.mEntries, tlut.mData, t.mCount * sizeof(u16));
-    else t.mCount = 0;
+    if (count) std::memcpy(t.mEntries, tlut.mData, count * sizeof(u16));
     ++t.mGen;
 }
 
@@ -752,7 +824,7 @@ void GxGlExecutor::Impl::OnInvalidateTextures(const void* start, u32 size) {
     for (Texture& t : mTextures) {
         if (!t.mValid) continue;
         const u8* image = static_cast<const u8*>(t.mImage);
-        if (size == 0 || (image < lo + size && lo < image + t.mBytes)) t.mValid = false;
+        if (size == 0 || (image < lo + size && lo < image + t.mBytes)) t.mStale = true;
     }
 }
 
@@ -907,33 +979,37 @@ void GxGlExecutor::Impl::OnCopy(const GxState& s, const void* dest, bool clear, 
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         t->mWidth = dw, t->mHeight = dh;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, mCopyFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->mName, 0);
-    glViewport(0, 0, dw, dh);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_COLOR_LOGIC_OP);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glUseProgram(mCopyProgram);
-    glUniform4i(mCopySrc, sx, sy, sw, sh);
-    glUniform2i(mCopyDst, dw, dh);
-    glUniform1i(mCopyHalf, half ? 1 : 0);
-    glUniform1i(mCopyFormat, (display || format == GX_TF_RGBA8) ? 0 : static_cast<GLint>(format));
-    glUniform1i(mCopyOpaque, !display && s.mPixelFmt != GX_PF_RGBA6_Z24 ? 1 : 0);
-    glUniform1i(mCopyEfbHeight, static_cast<GLint>(mEfbHeight));
     const u8* f = s.mCopyFilter;
-    if (s.mCopyFilterOn) glUniform3i(mCopyFilter, f[0] + f[1], f[2] + f[3] + f[4], f[5] + f[6]);
-    else glUniform3i(mCopyFilter, 0, 64, 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, mColor);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, mDepth);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    t->mRun = CopyRun{{GLint(sx), GLint(sy), GLint(sw), GLint(sh)},
+                      {GLint(dw), GLint(dh)},
+                      half ? 1 : 0,
+                      (display || format == GX_TF_RGBA8) ? 0 : static_cast<GLint>(format),
+                      !display && s.mPixelFmt != GX_PF_RGBA6_Z24 ? 1 : 0,
+                      {0, 64, 0}};
+    if (s.mCopyFilterOn) t->mRun.mFilter[0] = f[0] + f[1], t->mRun.mFilter[1] = f[2] + f[3] + f[4], t->mRun.mFilter[2] = f[5] + f[6];
+    if (t->mPending) --mPendingCopies;
+    t->mPending = false;
+    if (display) {
+        // The EFB as it stands, kept for the filter to run from when the image is read.
+        if (!t->mSnapshot) {
+            glGenTextures(1, &t->mSnapshot);
+            glBindTexture(GL_TEXTURE_2D, t->mSnapshot);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, mEfbWidth, mEfbHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, mFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, mCopyFbo);
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->mSnapshot, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glBlitFramebuffer(0, 0, mEfbWidth, mEfbHeight, 0, 0, mEfbWidth, mEfbHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        t->mPending = true;
+        ++mPendingCopies;
+    } else {
+        RunCopy(*t, mColor);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, mFbo);
     if (clear) {
         glEnable(GL_SCISSOR_TEST);
@@ -944,10 +1020,77 @@ void GxGlExecutor::Impl::OnCopy(const GxState& s, const void* dest, bool clear, 
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     // GL state and texture bindings are set again before the next draw.
-    ++mFixedGen;
-    mProgram = nullptr;
-    mKeyGen = 0;
-    for (auto& b : mBound) b.mTexture = nullptr;
+    ForgetBoundState();
+    if (mTrace.mOn) TracePassEnd(dest, dw, dh, format, display);
+}
+
+void GxGlExecutor::Impl::RunCopy(const CopyTarget& t, GLuint source) {
+    const CopyRun& r = t.mRun;
+    glBindFramebuffer(GL_FRAMEBUFFER, mCopyFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.mName, 0);
+    glViewport(0, 0, r.mDst[0], r.mDst[1]);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_COLOR_LOGIC_OP);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glUseProgram(mCopyProgram);
+    glUniform4i(mCopySrc, r.mSrc[0], r.mSrc[1], r.mSrc[2], r.mSrc[3]);
+    glUniform2i(mCopyDst, r.mDst[0], r.mDst[1]);
+    glUniform1i(mCopyHalf, r.mHalf);
+    glUniform1i(mCopyFormat, r.mFormat);
+    glUniform1i(mCopyOpaque, r.mOpaque);
+    glUniform1i(mCopyEfbHeight, static_cast<GLint>(mEfbHeight));
+    glUniform3i(mCopyFilter, r.mFilter[0], r.mFilter[1], r.mFilter[2]);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, source);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, mDepth);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void GxGlExecutor::Impl::Resolve(CopyTarget& t) {
+    if (!t.mPending) return;
+    t.mPending = false;
+    --mPendingCopies;
+    RunCopy(t, t.mSnapshot);
+    glBindFramebuffer(GL_FRAMEBUFFER, mFbo);
+    ForgetBoundState();
+}
+
+namespace {
+double TraceNow() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+} // namespace
+
+void GxGlExecutor::Impl::TracePassEnd(const void* dest, u32 width, u32 height, u32 format, bool display) {
+    PassTrace& t = mTrace;
+    glFinish(); // the pass's GL work counts to the pass
+    const double now = TraceNow();
+    t.mSeconds += now - t.mMark;
+    t.mMark = now;
+    ++t.mPass;
+    OSReport("gx: frame %u pass %u: %s %p %ux%u format 0x%x: %u draws, %u vertices, %u textures decoded, %u checked, "
+             "%u programs compiled, %.2f ms\n",
+             t.mFrame, t.mPass, display ? "display copy" : "texture copy", dest, width, height, format, t.mDraws,
+             t.mVertices, mUploads - t.mUploads, mRechecks - t.mRechecks, mCompiled - t.mCompiles, t.mSeconds * 1e3);
+    t.mFrameSeconds += t.mSeconds;
+    t.mFrameDraws += t.mDraws;
+    t.mDraws = t.mVertices = 0;
+    t.mUploads = mUploads, t.mRechecks = mRechecks, t.mCompiles = mCompiled;
+    t.mSeconds = 0.0;
+    if (!display) return;
+    OSReport("gx: frame %u: %u passes, %u draws, %.2f ms\n", t.mFrame, t.mPass, t.mFrameDraws, t.mFrameSeconds * 1e3);
+    ++t.mFrame;
+    t.mPass = t.mFrameDraws = 0;
+    t.mFrameSeconds = 0.0;
 }
 
 GxGlExecutor::GxGlExecutor(GxGlContext& context) : mImpl(std::make_unique<Impl>(context)) {}
@@ -971,10 +1114,19 @@ void GxGlExecutor::Reset(u32 efbWidth, u32 efbHeight) {
 void GxGlExecutor::Execute(const u8* stream, u32 size) {
     Impl& m = *mImpl;
     if (!m.mReady || !m.mContext.MakeCurrent()) return;
+    if (m.mTrace.mOn) m.mTrace.mMark = TraceNow();
     glBindFramebuffer(GL_FRAMEBUFFER, m.mFbo);
     glBindVertexArray(m.mVao);
     glBindBuffer(GL_ARRAY_BUFFER, m.mVbo);
     GxRunStream(m.mState, stream, size, m);
+    if (m.mTrace.mOn) m.mTrace.mSeconds += TraceNow() - m.mTrace.mMark;
+}
+
+void GxGlExecutor::SetTracePasses(bool on) {
+    Impl& m = *mImpl;
+    m.mTrace = Impl::PassTrace{};
+    m.mTrace.mOn = on;
+    m.mTrace.mUploads = m.mUploads, m.mTrace.mRechecks = m.mRechecks, m.mTrace.mCompiles = m.mCompiled;
 }
 
 u16 GxGlExecutor::DrawSyncToken() const { return mImpl->mState.mDrawSync; }
@@ -1026,13 +1178,15 @@ void GxGlExecutor::ForgetGlState() {
 
 u32 GxGlExecutor::ProgramsCompiled() const { return mImpl->mCompiled; }
 u32 GxGlExecutor::TexturesUploaded() const { return mImpl->mUploads; }
+u32 GxGlExecutor::TexturesChecked() const { return mImpl->mRechecks; }
 u32 GxGlExecutor::Refusals() const { return mImpl->mRefusals; }
 u32 GxGlExecutor::EfbFramebuffer() const { return mImpl->mFbo; }
 u32 GxGlExecutor::EfbColorTexture() const { return mImpl->mColor; }
 
 u32 GxGlExecutor::CopyTexture(const void* dest, u32* width, u32* height) const {
-    const CopyTarget* c = mImpl->FindCopy(dest);
+    CopyTarget* c = mImpl->FindCopy(dest);
     if (!c) return 0;
+    if (c->mPending && mImpl->mContext.MakeCurrent()) mImpl->Resolve(*c);
     if (width) *width = c->mWidth;
     if (height) *height = c->mHeight;
     return c->mName;
@@ -1040,8 +1194,9 @@ u32 GxGlExecutor::CopyTexture(const void* dest, u32* width, u32* height) const {
 
 bool GxGlExecutor::ReadCopy(const void* dest, u32 width, u32 height, u8* rgba) {
     Impl& m = *mImpl;
-    const CopyTarget* c = m.FindCopy(dest);
+    CopyTarget* c = m.FindCopy(dest);
     if (!c || c->mWidth != width || c->mHeight != height || !m.mContext.MakeCurrent()) return false;
+    m.Resolve(*c);
     glBindFramebuffer(GL_FRAMEBUFFER, m.mCopyFbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, c->mName, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

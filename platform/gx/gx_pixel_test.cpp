@@ -629,6 +629,57 @@ TEST_F(GxPixelTest, CpuEditsReachTheGpuAtStoreOrInvalidate) {
     EXPECT_NEAR(Pixel(1, 1).r, 220, 1);
 }
 
+// The game invalidates every texture each frame: a texture whose memory has
+// not changed since is not decoded again, one whose memory has is, and a
+// palette loaded again as it was keeps the textures drawn through it.
+TEST_F(GxPixelTest, InvalidatedTexturesAreDecodedAgainOnlyWhenTheirMemoryChanged) {
+    alignas(32) static u8 image[32];
+    std::memset(image, 60, sizeof(image));
+    GXTexObj tex;
+    GXInitTexObj(&tex, image, 8, 4, GX_TF_I8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+    GXInitTexObjLOD(&tex, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    GXLoadTexObj(&tex, GX_TEXMAP0);
+    TextureOnly();
+    Quad(0, 0, 8, 4, 0, 0xFFFFFFFF);
+    EXPECT_NEAR(Pixel(1, 1).r, 60, 1);
+    const u32 uploads = sExecutor->TexturesUploaded(), checked = sExecutor->TexturesChecked();
+    for (int frame = 0; frame < 3; ++frame) {
+        GXInvalidateTexAll();
+        GXLoadTexObj(&tex, GX_TEXMAP0);
+        Quad(0, 0, 8, 4, 0, 0xFFFFFFFF);
+        EXPECT_NEAR(Pixel(1, 1).r, 60, 1);
+    }
+    EXPECT_EQ(sExecutor->TexturesUploaded(), uploads) << "unchanged memory is not decoded again";
+    EXPECT_EQ(sExecutor->TexturesChecked(), checked + 3);
+    image[8] = 200; // one texel of the second row: (0, 1)
+    GXInvalidateTexAll();
+    Quad(0, 0, 8, 4, 0, 0xFFFFFFFF);
+    EXPECT_NEAR(Pixel(0, 1).r, 200, 1);
+    EXPECT_NEAR(Pixel(1, 1).r, 60, 1);
+    EXPECT_EQ(sExecutor->TexturesUploaded(), uploads + 1);
+
+    alignas(32) static u8 indices[32] = {};
+    alignas(32) static u16 palette[16] = {};
+    palette[0] = 0x8000 | 0x1F << 10; // opaque red
+    GXTlutObj tlut;
+    GXInitTlutObj(&tlut, palette, GX_TL_RGB5A3, 16);
+    GXLoadTlut(&tlut, 2);
+    GXTexObj ci;
+    GXInitTexObjCI(&ci, indices, 8, 4, GX_TF_C8, GX_CLAMP, GX_CLAMP, GX_FALSE, 2);
+    GXInitTexObjLOD(&ci, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    GXLoadTexObj(&ci, GX_TEXMAP0);
+    Quad(0, 0, 4, 4, 0, 0xFFFFFFFF);
+    ExpectRgb(Pixel(1, 1), 255, 0, 0, "paletted");
+    const u32 paletted = sExecutor->TexturesUploaded();
+    GXLoadTlut(&tlut, 2);
+    Quad(0, 0, 4, 4, 0, 0xFFFFFFFF);
+    EXPECT_EQ(sExecutor->TexturesUploaded(), paletted) << "the same palette again";
+    palette[0] = 0x8000 | 0x1F;
+    GXLoadTlut(&tlut, 2);
+    Quad(0, 0, 4, 4, 0, 0xFFFFFFFF);
+    ExpectRgb(Pixel(1, 1), 0, 0, 255, "a changed palette");
+}
+
 } // namespace
 
 // ---- copies out of the EFB
@@ -872,6 +923,35 @@ TEST_F(GxPixelTest, CopyFilterWeighsTheLinesAboveAtAndBelow) {
     GXFlush();
     ASSERT_TRUE(sExecutor->ReadCopy(xfb, 16, 16, shown));
     EXPECT_EQ(shown[8 * 64 + 8 * 4], 100);
+}
+
+// A display copy's filter runs only when its image is first read, from the
+// EFB as it stood at the copy: drawing on after the copy changes nothing.
+TEST_F(GxPixelTest, ADisplayCopyShowsTheEfbAsItWasAtTheCopy) {
+    GXSetCopyFilter(GX_FALSE, nullptr, GX_FALSE, nullptr);
+    GXSetDispCopySrc(0, 0, 8, 8);
+    GXSetDispCopyDst(8, 8);
+    GXSetDispCopyYScale(1.0f);
+    alignas(32) static u8 xfb[8 * 8 * 4];
+    Quad(0, 0, 8, 8, 0, 0xC02010FF);
+    GXCopyDisp(xfb, GX_FALSE);
+    Quad(0, 0, 8, 8, 0, 0x10E030FF); // after the copy, not in it
+    GXFlush();
+    u8 out[8 * 8 * 4];
+    ASSERT_TRUE(sExecutor->ReadCopy(xfb, 8, 8, out));
+    EXPECT_EQ(out[(3 * 8 + 3) * 4 + 0], 0xC0);
+    EXPECT_EQ(out[(3 * 8 + 3) * 4 + 1], 0x20);
+    EXPECT_EQ(out[(3 * 8 + 3) * 4 + 2], 0x10);
+    ExpectRgb(Pixel(3, 3), 0x10, 0xE0, 0x30, "the EFB goes on");
+    // A draw sampling the XFB's memory sees the copy too.
+    GXTexObj tex;
+    GXInitTexObj(&tex, xfb, 8, 8, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_FALSE);
+    GXInitTexObjLOD(&tex, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    GXCopyDisp(xfb, GX_TRUE); // pending again, of the green EFB
+    GXLoadTexObj(&tex, GX_TEXMAP0);
+    TextureOnly();
+    Quad(20, 20, 28, 28, 0, 0xFFFFFFFF);
+    ExpectRgb(Pixel(23, 23), 0x10, 0xE0, 0x30, "drawn from the pending copy");
 }
 
 TEST_F(GxPixelTest, DisplayCopyScalesLinesByTheYScale) {

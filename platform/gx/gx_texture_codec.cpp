@@ -134,6 +134,49 @@ u32 GxTexMipChainSize(u32 format, u32 width, u32 height, u32 levels) {
 
 bool GxTexIsIndexed(u32 format) { return format == GX_TF_C4 || format == GX_TF_C8 || format == GX_TF_C14X2; }
 
+u64 GxHashTextureBytes(const void* data, u32 size) {
+    // Four lanes of multiply-rotate over 8-byte words, folded at the end: the
+    // lanes keep the multiplies independent, so it runs near memory speed.
+    constexpr u64 kPrime1 = 0x9E3779B185EBCA87ull, kPrime2 = 0xC2B2AE3D27D4EB4Full;
+    auto round = [](u64 acc, u64 word) {
+        acc += word * kPrime2;
+        acc = (acc << 31) | (acc >> 33);
+        return acc * kPrime1;
+    };
+    const u8* p = static_cast<const u8*>(data);
+    u64 lane[4] = {kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1};
+    u32 left = size;
+    while (left >= 32) {
+        for (int i = 0; i < 4; ++i) {
+            u64 word;
+            std::memcpy(&word, p + 8 * i, 8);
+            lane[i] = round(lane[i], word);
+        }
+        p += 32;
+        left -= 32;
+    }
+    u64 h = ((lane[0] << 1) | (lane[0] >> 63)) + ((lane[1] << 7) | (lane[1] >> 57)) + ((lane[2] << 12) | (lane[2] >> 52)) +
+            ((lane[3] << 18) | (lane[3] >> 46));
+    h += size;
+    while (left >= 8) {
+        u64 word;
+        std::memcpy(&word, p, 8);
+        h ^= round(0, word);
+        h = ((h << 27) | (h >> 37)) * kPrime1 + kPrime2;
+        p += 8;
+        left -= 8;
+    }
+    while (left > 0) {
+        h ^= u64(*p++) * kPrime1;
+        h = ((h << 11) | (h >> 53)) * kPrime2;
+        --left;
+    }
+    h ^= h >> 33;
+    h *= kPrime2;
+    h ^= h >> 29;
+    return h;
+}
+
 bool GxDecodeTexture(u32 format, u32 width, u32 height, const void* src, u32 srcSize, const u16* palette,
                      u32 paletteEntries, u32 paletteFormat, u8* rgba) {
     Layout l;

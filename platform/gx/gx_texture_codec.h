@@ -21,6 +21,10 @@ u32 GxTexImageSize(u32 format, u32 width, u32 height);
 // Bytes of levels 0..levels-1, each level half the previous (at least 1).
 u32 GxTexMipChainSize(u32 format, u32 width, u32 height, u32 levels);
 bool GxTexIsIndexed(u32 format);
+// A 64-bit hash of a texture's bytes: the executor's cache decodes an
+// invalidated texture again only when it moved. Fast before good: it is taken
+// for every texture a frame uses.
+u64 GxHashTextureBytes(const void* data, u32 size);
 
 // Decodes one level. Indexed formats read palette (paletteEntries 16-bit
 // entries of paletteFormat, a GXTlutFmt); an index past the palette gives

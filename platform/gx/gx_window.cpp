@@ -116,6 +116,9 @@ void GxWindow::Present(const void* xfb, u32 width, u32 lines, u32) {
     // Without the host back end nobody reads the keys: they would only pile up.
     if (PlatformPadGetBackEnd() != PadBackEnd::kHost) SDL_FlushEvents(SDL_KEYDOWN, SDL_LASTEVENT);
     if (!MakeCurrent()) return;
+    // First: a display copy still waiting for its reader runs here, with GL state of its own.
+    u32 tw = 0, th = 0;
+    const u32 texture = xfb && mExecutor ? mExecutor->CopyTexture(xfb, &tw, &th) : 0;
     int ww = 0, wh = 0;
     SDL_GL_GetDrawableSize(AsWindow(mWindow), &ww, &wh);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -124,8 +127,6 @@ void GxWindow::Present(const void* xfb, u32 width, u32 lines, u32) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    u32 tw = 0, th = 0;
-    const u32 texture = xfb && mExecutor ? mExecutor->CopyTexture(xfb, &tw, &th) : 0;
     if (texture && tw == width && th == lines) {
         const Rect r = Letterbox(ww, wh, SCGetAspectRatio());
         glBindFramebuffer(GL_READ_FRAMEBUFFER, mReadFbo);
