@@ -11,19 +11,19 @@ namespace kltools {
 
 namespace {
 
-struct Point {
+struct ShapePoint {
     float x, y, z;
 };
-Point Minus(const Point& a, const Point& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Point Cross(const Point& a, const Point& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-float Dot(const Point& a, const Point& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+ShapePoint ShapeMinus(const ShapePoint& a, const ShapePoint& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+ShapePoint ShapeCross(const ShapePoint& a, const ShapePoint& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+float ShapeDot(const ShapePoint& a, const ShapePoint& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 constexpr uint16_t kLitPanel = StripFlag::kCarLit | StripFlag::kEnvMapAllowed;
 
 // Collects a solid's panels; textures and materials are numbered as first named.
 class PanelBuilder {
 public:
-    PanelBuilder(SolidDesc& s, const Point& centre) : mSolid(s), mCentre(centre) {
+    PanelBuilder(SolidDesc& s, const ShapePoint& centre) : mSolid(s), mCentre(centre) {
         s.mVertices.clear();
         s.mStrips.clear();
         s.mTextures.clear();
@@ -32,27 +32,27 @@ public:
 
     // A convex polygon, corners in order round its edge, facing away from the centre.
     // `uv`, when given, places every corner at that one texel (a panel of one colour of a larger image).
-    void Polygon(const std::vector<Point>& corners, const std::string& texture, const std::string& material,
+    void Polygon(const std::vector<ShapePoint>& corners, const std::string& texture, const std::string& material,
                  const float* uv = nullptr) {
         if (corners.size() < 3) return;
-        Point n = Cross(Minus(corners[1], corners[0]), Minus(corners[2], corners[0]));
-        Point mid{0, 0, 0};
-        for (const Point& c : corners) mid.x += c.x, mid.y += c.y, mid.z += c.z;
+        ShapePoint n = ShapeCross(ShapeMinus(corners[1], corners[0]), ShapeMinus(corners[2], corners[0]));
+        ShapePoint mid{0, 0, 0};
+        for (const ShapePoint& c : corners) mid.x += c.x, mid.y += c.y, mid.z += c.z;
         const float k = 1.0f / float(corners.size());
         mid = {mid.x * k, mid.y * k, mid.z * k};
-        if (Dot(n, Minus(mid, mCentre)) < 0.0f) n = {-n.x, -n.y, -n.z};
-        const float len = std::sqrt(Dot(n, n));
+        if (ShapeDot(n, ShapeMinus(mid, mCentre)) < 0.0f) n = {-n.x, -n.y, -n.z};
+        const float len = std::sqrt(ShapeDot(n, n));
         if (len > 0.0f) n = {n.x / len, n.y / len, n.z / len};
         // Texture coordinates across the polygon's own extent.
-        Point lo = corners[0], hi = corners[0];
-        for (const Point& c : corners) {
+        ShapePoint lo = corners[0], hi = corners[0];
+        for (const ShapePoint& c : corners) {
             lo = {std::min(lo.x, c.x), std::min(lo.y, c.y), std::min(lo.z, c.z)};
             hi = {std::max(hi.x, c.x), std::max(hi.y, c.y), std::max(hi.z, c.z)};
         }
         auto span = [](float v, float a, float b) { return b > a ? (v - a) / (b - a) : 0.0f; };
         const bool sideways = std::fabs(n.y) >= std::fabs(n.x) && std::fabs(n.y) >= std::fabs(n.z);
         const uint16_t base = uint16_t(mSolid.mVertices.size());
-        for (const Point& c : corners) {
+        for (const ShapePoint& c : corners) {
             SolidVertexDesc v;
             v.mPosition[0] = c.x, v.mPosition[1] = c.y, v.mPosition[2] = c.z;
             v.mNormal[0] = n.x, v.mNormal[1] = n.y, v.mNormal[2] = n.z;
@@ -81,7 +81,7 @@ public:
         mSolid.mStrips.push_back({.mIndices = strip, .mTexture0 = t, .mLightMaterial = m, .mFlags = flags});
         mSolid.mStrips.push_back({.mIndices = reversed, .mTexture0 = t, .mLightMaterial = m, .mFlags = flags});
     }
-    void Quad(const Point& a, const Point& b, const Point& c, const Point& d, const std::string& texture,
+    void Quad(const ShapePoint& a, const ShapePoint& b, const ShapePoint& c, const ShapePoint& d, const std::string& texture,
               const std::string& material, const float* uv = nullptr) {
         Polygon({a, b, c, d}, texture, material, uv);
     }
@@ -104,13 +104,13 @@ private:
         return uint8_t(names.size() - 1);
     }
     SolidDesc& mSolid;
-    Point mCentre;
+    ShapePoint mCentre;
 };
 
 constexpr const char kGlass[] = "WINDOW_FRONT", kGlassMaterial[] = "WINDSHIELD", kHubMaterial[] = "MAGSILVER",
                      kTyreMaterial[] = "RUBBER", kLampMaterial[] = "CARLIGHTS";
 
-void Body(SolidDesc& s, const std::string& base, const SampleCarShape& k) {
+void BuildBody(SolidDesc& s, const std::string& base, const SampleCarShape& k) {
     const std::string skin = base + "_SKIN1";
     const float L = k.mHalfLength, W = k.mHalfWidth, z0 = k.mSill;
     PanelBuilder b(s, {0.0f, 0.0f, 0.5f * (z0 + k.mBelt)});
@@ -138,13 +138,13 @@ void Body(SolidDesc& s, const std::string& base, const SampleCarShape& k) {
 // A right-hand wheel about the y axis: the tread round it, the hub facing out
 // (-y). One texture, the wheel's face (SampleCarWheelTexels): the caps show
 // all of it, the tread only its rubber rim.
-void Wheel(SolidDesc& s, const std::string& base, const SampleCarShape& k) {
+void BuildWheel(SolidDesc& s, const std::string& base, const SampleCarShape& k) {
     const float rubber[2] = {0.03f, 0.03f};
     const std::string tyre = base + "_WHEEL";
     const float r = k.mWheelRadius, h = 0.5f * k.mWheelWidth;
     const int n = std::max(k.mWheelSegments, 3);
     PanelBuilder b(s, {0.0f, 0.0f, 0.0f});
-    std::vector<Point> outer, inner;
+    std::vector<ShapePoint> outer, inner;
     for (int i = 0; i < n; ++i) {
         const float a = 6.2831853f * float(i) / float(n);
         const float x = r * std::cos(a), z = r * std::sin(a);
@@ -161,7 +161,7 @@ void Wheel(SolidDesc& s, const std::string& base, const SampleCarShape& k) {
 }
 
 // A lamp: a small quad just proud of the nose (head lamps) or the tail (brake lamps) on its side.
-void Lamp(SolidDesc& s, const std::string& texture, bool front, bool left, const SampleCarShape& k) {
+void BuildLamp(SolidDesc& s, const std::string& texture, bool front, bool left, const SampleCarShape& k) {
     const float x = front ? k.mHalfLength + 0.01f : -k.mHalfLength - 0.01f;
     const float y0 = (left ? 1.0f : -1.0f) * (k.mHalfWidth - 0.08f), y1 = (left ? 1.0f : -1.0f) * (k.mHalfWidth - 0.36f);
     const float top = front ? k.mBonnet - 0.04f : k.mBelt - 0.04f, bottom = top - 0.14f;
@@ -173,12 +173,12 @@ void Lamp(SolidDesc& s, const std::string& texture, bool front, bool left, const
 } // namespace
 
 bool BuildSampleCarPart(SolidDesc& s, const std::string& part, const std::string& base, const SampleCarShape& shape) {
-    if (part == "BODY") Body(s, base, shape);
-    else if (part == "WHEEL" || part == "WHEEL_REAR") Wheel(s, base, shape);
+    if (part == "BODY") BuildBody(s, base, shape);
+    else if (part == "WHEEL" || part == "WHEEL_REAR") BuildWheel(s, base, shape);
     else if (part == "HEADLIGHT_LEFT" || part == "HEADLIGHT_RIGHT")
-        Lamp(s, base + "_KIT00_HEADLIGHT_ON", true, part == "HEADLIGHT_LEFT", shape);
+        BuildLamp(s, base + "_KIT00_HEADLIGHT_ON", true, part == "HEADLIGHT_LEFT", shape);
     else if (part == "BRAKELIGHT_LEFT" || part == "BRAKELIGHT_RIGHT")
-        Lamp(s, base + "_KIT00_BRAKELIGHT_OFF", false, part == "BRAKELIGHT_LEFT", shape);
+        BuildLamp(s, base + "_KIT00_BRAKELIGHT_OFF", false, part == "BRAKELIGHT_LEFT", shape);
     else return false;
     return true;
 }
