@@ -19,6 +19,8 @@ ShapePoint ShapeCross(const ShapePoint& a, const ShapePoint& b) { return {a.y * 
 float ShapeDot(const ShapePoint& a, const ShapePoint& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 constexpr uint16_t kLitPanel = StripFlag::kCarLit | StripFlag::kEnvMapAllowed;
+// Lit panels need their normals: float positions and normals, 16-bit colours and coordinates.
+constexpr uint8_t kLitVertexFormat = 4;
 
 // Collects a solid's panels; textures and materials are numbered as first named.
 class PanelBuilder {
@@ -28,6 +30,7 @@ public:
         s.mStrips.clear();
         s.mTextures.clear();
         s.mLightMaterials.clear();
+        s.mVertexFormat = kLitVertexFormat;
     }
 
     // A convex polygon, corners in order round its edge, facing away from the centre.
