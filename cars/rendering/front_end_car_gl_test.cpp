@@ -162,11 +162,50 @@ private:
     void* mMemory;
 };
 
-// The process's one headless context, kept to its exit: a second context made
-// after the first is gone does not always draw.
+// The process's one headless context and GL back end, kept to its exit: a
+// second back end made after the first is gone does not always draw.
 GxEglHeadless* HeadlessContext(char* err, size_t size) {
     static std::unique_ptr<GxEglHeadless> context = GxEglHeadless::Create(err, size);
     return context.get();
+}
+GxGlExecutor* HeadlessExecutor(GxEglHeadless& context, char* err, size_t size) {
+    static std::unique_ptr<GxGlExecutor> executor;
+    if (!executor) {
+        auto made = std::make_unique<GxGlExecutor>(context);
+        if (!made->Init(kWidth, 528, err, size)) return nullptr;
+        executor = std::move(made);
+    }
+    return executor.get();
+}
+
+// The GL back end takes over from the recording one: whatever earlier draws
+// left cached belongs to the recorder, and the frame's light stands at its
+// full strength (its darkening follows a sun these draws have not got).
+void TakeOverWithGl(GxGlExecutor& executor) {
+    GxSetBackend(&executor);
+    GXInit(gFifo, kFifoSize);
+    eResetRenderStateCache();
+    eResetShadingState();
+    eClearCachedTextureState();
+    eInvalidateMeshSetupCache();
+    for (int c = 0; c < 3; ++c) WorldDarkenScale[c] = WorldLightingMaxColor[c] = 255;
+}
+
+// One frame of the front-end car pass (and its highlights) in view, over a green clear: its pixels.
+std::vector<u8> DrawFrontEndCarFrame(GxGlExecutor& executor, View* view, bool highlights) {
+    executor.ClearEfb(GXColor{0, 255, 0, 255}, 0xFFFFFF);
+    GXSetViewport(0, 0, float(kWidth), float(kHeight), 0, 1);
+    GXSetScissor(0, 0, kWidth, kHeight);
+    GXSetProjection(view->mPlatInfo->mProjectionMatrix.Rows(), GX_PERSPECTIVE);
+    eLight_NoLighting(true); // as each display frame starts
+    RenderFrontEndCars(view, 0, 0);
+    if (highlights) RenderFrontEndCarHighlights(view, 0);
+    eFlushTextureBucketList();
+    eSwapFrameMallocBuffers();
+    GXDrawDone();
+    std::vector<u8> rgba(size_t(kWidth) * kHeight * 4);
+    executor.ReadColor(0, 0, kWidth, kHeight, rgba.data());
+    return rgba;
 }
 
 // Red and blue well above green: the paint, lit or not.
@@ -220,34 +259,16 @@ TEST(FrontEndCarOnGL, ASculptedFrontBumperCoversOtherPaintedPixels) {
     sculpt.Pose(hashes.data(), unsigned(hashes.size()), &car.mRideInfo);
     ASSERT_GT(AutoSculpt::GetActiveZoneNum(AutoSculpt::REGION_BUMPER_FRONT), 0);
 
-    GxGlExecutor executor(*context);
-    ASSERT_TRUE(executor.Init(kWidth, 528, err, sizeof(err))) << err;
-    GxSetBackend(&executor);
-    GXInit(gFifo, kFifoSize);
-    // Whatever earlier draws left cached belongs to the recording back end.
-    eResetRenderStateCache();
-    eResetShadingState();
-    eClearCachedTextureState();
-    eInvalidateMeshSetupCache();
-    // The garage's light at its full strength: the frame's darkening follows a sun the test has not got.
-    for (int c = 0; c < 3; ++c) WorldDarkenScale[c] = WorldLightingMaxColor[c] = 255;
+    GxGlExecutor* gl = HeadlessExecutor(*context, err, sizeof(err));
+    ASSERT_NE(gl, nullptr) << err;
+    GxGlExecutor& executor = *gl;
+    TakeOverWithGl(executor);
 
     // One garage frame at the given amount on every bumper zone: the painted pixels.
     const auto Frame = [&](float amount) {
         for (int z = 0; z < AutoSculpt::kNumZones; ++z) sculpt.SetSculptZoneAmount(AutoSculpt::REGION_BUMPER_FRONT, z, amount);
         sculpt.Pose(&car.mRideInfo);
-        executor.ClearEfb(GXColor{0, 255, 0, 255}, 0xFFFFFF);
-        GXSetViewport(0, 0, float(kWidth), float(kHeight), 0, 1);
-        GXSetScissor(0, 0, kWidth, kHeight);
-        GXSetProjection(view->mPlatInfo->mProjectionMatrix.Rows(), GX_PERSPECTIVE);
-        eLight_NoLighting(true); // as each display frame starts
-        RenderFrontEndCars(view, 0, 0);
-        RenderFrontEndCarHighlights(view, 0);
-        eFlushTextureBucketList();
-        eSwapFrameMallocBuffers();
-        GXDrawDone();
-        std::vector<u8> rgba(size_t(kWidth) * kHeight * 4);
-        executor.ReadColor(0, 0, kWidth, kHeight, rgba.data());
+        const std::vector<u8> rgba = DrawFrontEndCarFrame(executor, view, true);
         std::vector<bool> paint(size_t(kWidth) * kHeight);
         for (size_t i = 0; i < paint.size(); ++i) paint[i] = IsPaint(&rgba[4 * i]);
         return paint;
@@ -255,7 +276,7 @@ TEST(FrontEndCarOnGL, ASculptedFrontBumperCoversOtherPaintedPixels) {
     const std::vector<bool> stock = Frame(0.0f);
     const std::vector<bool> sculpted = Frame(1.0f);
     const std::vector<bool> back = Frame(0.0f);
-    const u32 refused = executor.Refusals();
+    const u32 refused = executor.Refusals(); // over the process's frames so far
     GxSetBackend(&RenderTest::Get().mRecorder);
     AutoSculpt().Pose(nullptr, 0, nullptr); // the posing state is program-wide: nothing stays bound to the shapes
     eFreeFrameMallocBuffers();
@@ -328,34 +349,18 @@ TEST_F(RaceCarOnGL, TheTracksSunAndSkyShadesTheCarOtherThanTheDefault) {
     int (*flowState)() = gRenderHooks.mGameFlowState;
     gRenderHooks.mGameFlowState = [] { return 6; }; // racing: the in-game rig and the track's collection
 
-    GxGlExecutor executor(*context);
-    ASSERT_TRUE(executor.Init(kWidth, 528, err, sizeof(err))) << err;
-    GxSetBackend(&executor);
-    GXInit(gFifo, kFifoSize);
-    eResetRenderStateCache();
-    eResetShadingState();
-    eClearCachedTextureState();
-    eInvalidateMeshSetupCache();
-    for (int c = 0; c < 3; ++c) WorldDarkenScale[c] = WorldLightingMaxColor[c] = 255;
+    GxGlExecutor* gl = HeadlessExecutor(*context, err, sizeof(err));
+    ASSERT_NE(gl, nullptr) << err;
+    GxGlExecutor& executor = *gl;
+    TakeOverWithGl(executor);
     const auto Frame = [&](const char* collection) {
         SunAndSky::Set(collection);
         SunAndSky::Update();
-        executor.ClearEfb(GXColor{0, 255, 0, 255}, 0xFFFFFF);
-        GXSetViewport(0, 0, float(kWidth), float(kHeight), 0, 1);
-        GXSetScissor(0, 0, kWidth, kHeight);
-        GXSetProjection(view->mPlatInfo->mProjectionMatrix.Rows(), GX_PERSPECTIVE);
-        eLight_NoLighting(true); // as each display frame starts
-        RenderFrontEndCars(view, 0, 0);
-        eFlushTextureBucketList();
-        eSwapFrameMallocBuffers();
-        GXDrawDone();
-        std::vector<u8> rgba(size_t(kWidth) * kHeight * 4);
-        executor.ReadColor(0, 0, kWidth, kHeight, rgba.data());
-        return rgba;
+        return DrawFrontEndCarFrame(executor, view, false);
     };
     const std::vector<u8> track = Frame("sdtrack6000");
     const std::vector<u8> fallback = Frame("default");
-    const u32 refused = executor.Refusals();
+    const u32 refused = executor.Refusals(); // over the process's frames so far
     GxSetBackend(&RenderTest::Get().mRecorder);
     gRenderHooks.mGameFlowState = flowState;
     SunAndSky::Init();
