@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "platform/gx/gx_png.h"
+#include "tests/sample_car_colours.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-bool IsBodyColour(const u8* p) { return p[0] > 200 && p[1] < 60 && p[2] > 200; }
+bool IsBodyColour(const u8* p) { return kltest::IsStockPaintColour(p); }
 
 std::vector<u8> RunRace(const std::string& dir, int on, u32& w, u32& h) {
     std::filesystem::remove_all(dir);
@@ -46,6 +47,9 @@ TEST(RaceBestLine, TheRibbonLiesOnTheRoadAheadOfThePlayersCar) {
             if (greener > 4) ribbonRows.push_back(y);
         }
     ASSERT_LT(top, bottom) << "the player's car is in view";
+    // The paint ends at the sill, 0.42 m up: below it the wheels stand to
+    // 0.15 m over the road, 0.3 of the paint's 0.9 m height lower on the screen.
+    bottom += (bottom - top) * 3 / 10;
     size_t ahead = 0, behind = 0;
     for (u32 y : ribbonRows) ahead += y < top, behind += y > bottom;
     EXPECT_GT(ribbonRows.size(), 1000u);

@@ -4,7 +4,7 @@
 // takes is not the race's concern). Each picture has the sky in its top rows
 // and the road below; wherever a car lies in view (worked out from the car
 // positions and view 1's matrices the run logs for that picture, never from
-// the GPU) the sample body colour covers a patch of pixels; the player's car
+// the GPU) the sample car's paint and glass cover a patch of pixels; the player's car
 // stays near the lower centre while the scenery under it changes. The run's
 // capture is kept for the replays (race_cars_drawn_replay_test.cpp), which run
 // once it is made, side by side.
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tests/race_cars_drawn.h"
+#include "tests/sample_car_colours.h"
 
 #include <gtest/gtest.h>
 
@@ -38,12 +39,16 @@ constexpr u32 kShotEvery = 50;
 // the whole view for a second or so (until it is no longer drawn).
 constexpr float kStations[] = {30.0f, 200.0f, 380.0f, 490.0f};
 
-// The sample body's magenta (200, 0, 200 unlit); a nearby light's glare adds to it, green the least.
-bool IsBodyColour(const u8* p) { return p[0] > 200 && p[1] < 60 && p[2] > 200; }
-bool IsLitBodyColour(const u8* p) { return p[0] >= 180 && p[2] >= 180 && p[1] + 40 < std::min(p[0], p[2]); }
+// The sample car's stock paint as the car rig lights it; a nearby light's glare adds to it, green the least.
+bool IsBodyColour(const u8* p) { return kltest::IsStockPaintColour(p); }
 // The sky dome's texels: blue well above red and at least green, never dark.
 bool IsSkyColour(const u8* p) { return p[2] > 180 && p[2] > p[0] + 40 && p[2] >= p[1]; }
 bool IsClearColour(const u8* p) { return p[0] == 0 && p[1] == 0 && p[2] == 0; }
+// The cabin's glass as the car rig lights it: a dark blue.
+bool IsGlassColour(const u8* p) { return p[2] < 110 && p[2] > p[0] + 6 && p[2] > p[1] + 6; }
+bool IsCarColour(const u8* p) { return IsBodyColour(p) || IsGlassColour(p); }
+// What a surface without its texture shows.
+bool IsUntexturedColour(const u8* p) { return p[0] > 220 && p[2] > 220 && p[1] < 40; }
 
 // What the run logged for one picture.
 struct Notes {
@@ -111,16 +116,16 @@ std::map<u32, Notes> ReadNotes(const std::string& log) {
     return notes;
 }
 
-// Body-coloured pixels within `radius` of (x, y).
-int BodyPixelsAround(const Picture& pic, float x, float y, int radius) {
+// Pixels of a colour within `radius` of (x, y).
+int PixelsAround(const Picture& pic, float x, float y, int radius, bool (*colour)(const u8*)) {
     int n = 0;
     for (int py = int(y) - radius; py <= int(y) + radius; ++py)
         for (int px = int(x) - radius; px <= int(x) + radius; ++px)
-            if (px >= 0 && py >= 0 && px < int(kWidth) && py < int(kHeight) && IsLitBodyColour(pic.At(px, py))) ++n;
+            if (px >= 0 && py >= 0 && px < int(kWidth) && py < int(kHeight) && colour(pic.At(px, py))) ++n;
     return n;
 }
 
-// Every car in view within 40 m: the body colour covers a patch around its
+// Every car in view within 40 m: the car's paint and glass cover a patch around its
 // screen point. (Farther on, a crest of the road may hide a car whole.) chase: the player's car is the driving camera's, near the
 // lower centre. Counts the player's cars and the AI cars found in view.
 void CheckCarsInView(const Picture& pic, const Notes& n, const std::string& name, bool chase, int& players,
@@ -138,7 +143,8 @@ void CheckCarsInView(const Picture& pic, const Notes& n, const std::string& name
         // A car is about 4.5 m long: its half length on screen, and a patch of a fraction of that.
         const float halfLength = 2.25f * n.mViewport[2] / 2.0f * n.mProjection[0][0] / distance;
         const int radius = std::max(3, int(halfLength * 0.6f));
-        const int covered = BodyPixelsAround(pic, sx, sy, radius);
+        // The car's own colours: its paint and the cabin's glass.
+        const int covered = PixelsAround(pic, sx, sy, radius, IsCarColour);
         const int want = std::max(4, radius * radius / 2);
         EXPECT_GE(covered, want) << name << ": the " << (car.mPlayer ? "player's" : "AI") << " car " << distance
                                  << " m away at " << sx << ", " << sy << " (radius " << radius << ")";
@@ -147,6 +153,9 @@ void CheckCarsInView(const Picture& pic, const Notes& n, const std::string& name
             continue;
         }
         ++players;
+        // The cabin's glass above the body: the car is a car, not a painted box.
+        EXPECT_GE(PixelsAround(pic, sx, sy, radius * 2, IsGlassColour), want / 8)
+            << name << ": no glass on the player's car";
         if (!chase) continue;
         // Near the lower centre: the chase camera looks down on it from behind.
         EXPECT_GT(sx, kWidth * 0.35f) << name;
@@ -220,7 +229,7 @@ TEST_F(RaceCarsDrawn, EveryCarInViewIsDrawnWhereItStands) {
         // clear colour). A car close to the camera may rise into the top rows
         // and hide some sky: what it leaves is sky. Body colour up there is
         // only ever a car standing near that point, never one drawn in the sky.
-        size_t sky = 0, open = 0, openDrawn = 0, lowerDrawn = 0, strayBody = 0;
+        size_t sky = 0, open = 0, openDrawn = 0, lowerDrawn = 0, strayBody = 0, untextured = 0;
         constexpr u32 kSkyRows = 40;
         for (u32 y = 0; y < kHeight; ++y)
             for (u32 x = 0; x < kWidth; ++x) {
@@ -231,7 +240,10 @@ TEST_F(RaceCarsDrawn, EveryCarInViewIsDrawnWhereItStands) {
                 if (y < kSkyRows && IsSkyColour(p)) ++sky;
                 if (y < kHeight / 8 && body && !n.NearACar(float(x), float(y))) ++strayBody;
                 if (y >= kHeight / 2 && !IsClearColour(p)) ++lowerDrawn;
+                untextured += IsUntexturedColour(p);
             }
+        // Every surface finds its texture: a missing one would show its flat magenta.
+        EXPECT_LT(untextured, size_t(kWidth) * kHeight / 200) << name << ": untextured surfaces";
         EXPECT_GT(open, size_t(kWidth) * kSkyRows / 4) << name << ": cars hide nearly all the sky";
         // What the cars leave of the top rows is drawn: the sky, or the
         // scenery in front of it. Scenery hides some of the sky wherever the

@@ -7,13 +7,14 @@
 #include <string>
 
 #include "platform/gx/gx_png.h"
+#include "tests/sample_car_colours.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 bool IsSkidColour(const u8* p) { return p[0] < 60 && p[1] > 90 && p[2] > 80 && p[1] - p[0] > 50; }
-bool IsBodyColour(const u8* p) { return p[0] > 200 && p[1] < 60 && p[2] > 200; }
+bool IsBodyColour(const u8* p) { return kltest::IsStockPaintColour(p); }
 
 struct Shot {
     size_t mSkid = 0, mBody = 0;

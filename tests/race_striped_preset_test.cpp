@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gx/gx_png.h"
+#include "tests/sample_car_colours.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ namespace {
 
 bool IsBodyBase(const u8* p) { return p[0] < 24 && p[1] < 24 && p[2] < 24; }
 bool IsStripe(const u8* p) { return p[0] > 220 && p[1] > 220 && p[2] > 220; }
-bool IsStockBody(const u8* p) { return p[0] > 200 && p[1] < 60 && p[2] > 200; }
+bool IsStockBody(const u8* p) { return kltest::IsStockPaintColour(p); }
 
 TEST(RaceStripedPreset, ThePresetsStripesShowOnTheCarBody) {
     const std::string dir = std::string(KL_WORK_DIR) + "/race_striped_preset";

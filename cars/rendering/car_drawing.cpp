@@ -10,7 +10,9 @@
 #include "render/engine/submission.h"
 #include "render/engine/screen_quad.h"
 #include "render/engine/view.h"
+#include "render/shading/light_context.h"
 #include "render/shading/render_maths.h"
+#include "render/shading/scene_lights.h"
 #include "render/shading/sun_and_sky.h"
 #include "cars/car_hooks.h"
 #include "sim/iface/nis.h"
@@ -183,12 +185,27 @@ int CarRenderInfo::Render(View* view, const bVector3* pos, const bMatrix4* world
 
     const bMatrix4* bodyMatrix = FrameMatrix(car);
     if (bodyMatrix == nullptr) return 0;
+    // The car's light for this view: the car rig (the sun and its counter-light
+    // in the sun and sky's car colours) and the lights near it, in the body's
+    // frame, shared by every part; the shadow views draw no shading. A car
+    // wearing vinyls shows its composed skin as it stands: the skins are not
+    // yet layered over the paint, which would tint the vinyls with it.
+    const bool vinyls = mRideInfo != nullptr && mRideInfo->HasVinyls();
+    eDynamicLightContext* light = nullptr;
+    if (!shadowView && !vinyls) {
+        light = static_cast<eDynamicLightContext*>(eFrameMalloc(sizeof(eDynamicLightContext)));
+        if (light != nullptr) {
+            const Camera* c = view->GetCamera();
+            const bVector4 eye(camera.x, camera.y, camera.z, 1.0f);
+            elSetupLightContext(light, GetShaperLightsCars(), bodyMatrix, c ? &c->GetCameraMatrix() : nullptr, &eye,
+                                view, 0);
+        }
+    }
     auto submit = [&](eModel* model, const bMatrix4* m, u32 f) {
         if (model == nullptr || m == nullptr) return;
-        eViewPlatInterface::Render(view, model, m, nullptr, f);
+        eViewPlatInterface::Render(view, model, m, light, f);
         ++mNumModelsSubmitted;
     };
-    const bool vinyls = mRideInfo != nullptr && mRideInfo->HasVinyls();
     const DBCarPart* exhaust = mRideInfo ? mRideInfo->GetPart(CARSLOTID_EXHAUST) : nullptr;
     // A kit exhaust sits on the bumper's markers; the stock one is part of the body.
     const bool exhaustOnMarkers = exhaust != nullptr && exhaust->mKit != 0 && exhaust->mKit != 11 &&

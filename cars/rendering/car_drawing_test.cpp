@@ -15,7 +15,9 @@
 #include "render/engine/frame_memory.h"
 #include "render/engine/view.h"
 #include "render/engine/view_test_mover.h"
+#include "render/shading/light_context.h"
 #include "render/shading/light_material.h"
+#include "render/shading/sun_and_sky.h"
 #include "render/shading/render_maths.h"
 #include "sim/sim/car_render_packets.h"
 #include "tools/cars/car_info_writer.h"
@@ -160,6 +162,7 @@ struct Queued {
     u32 mFlags;
     const bMatrix4* mMatrix;
     const TextureInfo* mTexture;
+    const eLightContext* mLight;
 };
 
 class CarDrawing : public ::testing::Test {
@@ -222,7 +225,7 @@ protected:
         for (const eTextureBucketList& list : g_TextureBucketList)
             for (const eTextureBucket* b = list.mHead; b; b = b->mNext)
                 for (const eDataRender* r = b->mHead; r; r = r->mNext)
-                    out.push_back({r->mSolid->GetName(), r->mFlags, r->mMatrix, b->mTexture[0]});
+                    out.push_back({r->mSolid->GetName(), r->mFlags, r->mMatrix, b->mTexture[0], r->mLightContext});
         return out;
     }
     static std::vector<Queued> Of(const std::vector<Queued>& all, const char* solid) {
@@ -566,6 +569,48 @@ TEST_F(CarDrawing, TheFrontEndPassDrawsOnlyCarsWithARenderStateThatAreSwitchedOn
     }
     EXPECT_FLOAT_EQ(shown.GetRenderInfo()->mShadowFloorOffset, 0.25f);
     EXPECT_EQ(empty.GetRenderInfo(), nullptr);
+}
+
+// A car is lit by the car rig in the sun and sky's car colours: every part it
+// queues carries the one light context, whose key light is the car sun colour
+// and follows it when the track's collection changes it.
+TEST_F(CarDrawing, EveryPartIsLitByTheSunAndSkysCarColours) {
+    Look(bVector3(-10.0f, 0.0f, 2.0f));
+    RideInfo ride = Ride();
+    ride.SetCarPart(CARSLOTID_WHEEL_FRONT, Part(0, CARSLOTID_WHEEL_FRONT, "WHEEL"));
+    CarRenderInfo info(&ride);
+    const bVector3 pos(0.0f, 0.0f, 0.0f);
+    const bMatrix4 wheels[4] = {mIdentity, mIdentity, mIdentity, mIdentity};
+    SunAndSky& sky = SunAndSky::Get();
+    const SunAndSky before = sky;
+    sky.SetAngles(225.0f, 40.0f, 35.0f);
+    auto key = [&](const bVector4& sun) {
+        sky.SetColours(sun, 1.0f, bVector4(0.3f, 0.3f, 0.3f, 1.0f), 1.0f, 1.0f);
+        eFlushTextureBucketList();
+        EXPECT_EQ(info.Render(&View::sViews[EVIEW_PLAYER1], &pos, &mIdentity, &mIdentity, wheels, wheels, wheels, 0, 0,
+                              0, 0, 1.0f),
+                  1);
+        const std::vector<Queued> drawn = Drawn();
+        EXPECT_EQ(Of(drawn, "CAR_WHEEL").size(), 4u);
+        const eLightContext* light = drawn.empty() ? nullptr : drawn[0].mLight;
+        for (const Queued& q : drawn) {
+            if (q.mSolid.rfind("CAR_", 0) == 0) {
+                EXPECT_EQ(q.mLight, light) << q.mSolid;
+            }
+        }
+        if (light == nullptr) return bVector4(-1.0f, -1.0f, -1.0f, 0.0f);
+        const float(*rows)[4] = light->mColours.Rows();
+        return bVector4(rows[0][0], rows[0][1], rows[0][2], 0.0f);
+    };
+    // The rig's key light is the sun at 0.9.
+    const bVector4 noon = key(bVector4(1.0f, 1.0f, 1.0f, 1.0f));
+    EXPECT_NEAR(noon.x, 0.9f, 1e-4f);
+    EXPECT_NEAR(noon.z, 0.9f, 1e-4f);
+    const bVector4 dusk = key(bVector4(1.0f, 0.6f, 0.3f, 1.0f));
+    EXPECT_NEAR(dusk.x, 0.9f, 1e-4f);
+    EXPECT_NEAR(dusk.y, 0.54f, 1e-4f);
+    EXPECT_NEAR(dusk.z, 0.27f, 1e-4f);
+    sky = before;
 }
 
 } // namespace

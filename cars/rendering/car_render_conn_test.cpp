@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -295,6 +297,42 @@ TEST_F(CarRenderConns, EachViewsPointOfViewLeavesOutTheCarItRidesIn) {
         View::sViews[k.mMoverOn].UnattachGameCameraMover(&mover);
     }
     EXPECT_FALSE(c->IsLeftOutOfView(&View::sViews[EVIEW_PLAYER1])); // no mover: nothing is left out
+}
+
+// The front wheels turn with the simulation's steering, at the steering rate
+// up to the lock, and the drawn state keeps the angle; the rear wheels never turn.
+TEST_F(CarRenderConns, TheFrontWheelsTurnWithTheSteering) {
+    CarRenderConn* c = Served();
+    ASSERT_NE(c, nullptr);
+    PovMover mover(EVIEW_PLAYER1, c->GetWorldID(), true, true); // the chase camera's car steers in view
+    View::sViews[EVIEW_PLAYER1].AttachGameCameraMover(&mover);
+    CarAnim::Params& params = c->GetAnimationParams();
+    params.mSteerRate = 600.0f; // degrees a second: 10 a frame at 60 Hz
+    params.mMaxTireSteer = 30.0f;
+    float steering = 0.0f;
+    mCar.mFill = [&](Pkt_Car_Service& p) { p.mSteering[0] = p.mSteering[1] = steering; };
+    auto turn = [&](int wheel) { // the wheel's heading about z, radians
+        const bMatrix4& m = c->GetPose().mWheelSteering[wheel];
+        return std::atan2(m.v0.y, m.v0.x);
+    };
+    constexpr float kDeg = 3.14159265f / 180.0f;
+    const struct {
+        float mSteering;
+        int mFrames;
+        float mTurn; // degrees
+    } steps[] = {{0.2f, 1, 10.0f}, {0.2f, 10, 0.2f / kDeg}, {-1.0f, 30, -30.0f}, {0.0f, 10, 0.0f}};
+    for (const auto& k : steps) {
+        steering = k.mSteering;
+        for (int i = 0; i < k.mFrames; ++i) c->Fetch(1.0f / 60.0f);
+        SCOPED_TRACE(k.mSteering);
+        for (int w : {0, 1}) EXPECT_NEAR(turn(w), k.mTurn * kDeg, 1e-4f);
+        for (int w : {2, 3}) EXPECT_NEAR(turn(w), 0.0f, 1e-6f);
+        // The drawn state takes the angle as a frame begins: settled, it is the wheels'.
+        if (k.mFrames > 1) {
+            EXPECT_NEAR(double(s16(c->GetRenderInfo()->mSteerAngles[0])), turn(0) * 10430.378, 2.0);
+        }
+    }
+    View::sViews[EVIEW_PLAYER1].UnattachGameCameraMover(&mover);
 }
 
 TEST_F(CarRenderConns, ContrailsFollowNitrousForThePlayerAndTheirAmountForOthers) {

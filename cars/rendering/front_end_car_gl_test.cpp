@@ -1,7 +1,9 @@
 // A front-end car drawn by the GL back end on a headless context, as the
 // garage's object pass draws it: sculpting its front bumper moves the edge
 // of the painted shape on screen, and sculpting it back gives the stock
-// picture again.
+// picture again. The sample car's body drawn so during a race is lit by the
+// sun and sky: the development track's collection and "default" shade its
+// paint otherwise.
 #include "cars/rendering/front_end_car.h"
 
 #include "cars/data/auto_sculpt.h"
@@ -26,15 +28,21 @@
 #include "render/shading/light_material.h"
 #include "render/shading/render_maths.h"
 #include "render/shading/shading_setups.h"
+#include "render/shading/sun_and_sky.h"
+#include "render/engine/render_hooks.h"
+#include "sim/attrib/attrib_test_support.h"
 #include "tools/attrib/sample_vaults.h"
 #include "tools/cars/car_info_writer.h"
+#include "tools/cars/sample_car_model.h"
 #include "tools/cars/sample_car_morphs.h"
+#include "tools/cars/sample_car_render.h"
 #include "tools/render/solid_writer.h"
 #include "tools/render/texture_pack_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +59,7 @@ alignas(32) u8 gFifo[kFifoSize];
 const std::string kType = kltools::kSampleCarTypeName;
 const std::string kBody = kType + "_KIT00_BODY_A";
 const std::string kBumper = kType + "_KIT00_BUMPER_FRONT"; // "_A" drawn, "_T<n>_A" its shapes
+const std::string kSampleShapeBody = kType + "_KIT01_BODY_A"; // the sample car's body, car-lit
 
 // The car type with a body and a front bumper, each one model at every LOD.
 std::vector<uint8_t> PartBundle() {
@@ -75,6 +84,7 @@ std::vector<uint8_t> PartBundle() {
     };
     part(CARPARTID_BODY, "BODY", kBody);
     part(CARPARTID_BUMPER_FRONT, "BUMPER_FRONT", kBumper + "_A");
+    part(CARPARTID_BODY, "SHAPED_BODY", kSampleShapeBody);
     kltools::WritePartPackChunk(w, p);
     return w.Take();
 }
@@ -108,6 +118,11 @@ std::vector<uint8_t> SolidBundle() {
         if (!kltools::AddSampleCarMorphs(s)) return {};
         list.mSolids.push_back(s);
     }
+    // The sample car's shape under another name, as a race draws its body.
+    kltools::SolidDesc car;
+    car.mName = kSampleShapeBody;
+    kltools::BuildSampleCarPart(car, "BODY", "sculptgl");
+    list.mSolids.push_back(car);
     kltools::ChunkWriter w;
     w.Pad(8);
     kltools::WriteSolidList(w, list);
@@ -147,6 +162,52 @@ private:
     void* mMemory;
 };
 
+// The process's one headless context and GL back end, kept to its exit: a
+// second back end made after the first is gone does not always draw.
+GxEglHeadless* HeadlessContext(char* err, size_t size) {
+    static std::unique_ptr<GxEglHeadless> context = GxEglHeadless::Create(err, size);
+    return context.get();
+}
+GxGlExecutor* HeadlessExecutor(GxEglHeadless& context, char* err, size_t size) {
+    static std::unique_ptr<GxGlExecutor> executor;
+    if (!executor) {
+        auto made = std::make_unique<GxGlExecutor>(context);
+        if (!made->Init(kWidth, 528, err, size)) return nullptr;
+        executor = std::move(made);
+    }
+    return executor.get();
+}
+
+// The GL back end takes over from the recording one: whatever earlier draws
+// left cached belongs to the recorder, and the frame's light stands at its
+// full strength (its darkening follows a sun these draws have not got).
+void TakeOverWithGl(GxGlExecutor& executor) {
+    GxSetBackend(&executor);
+    GXInit(gFifo, kFifoSize);
+    eResetRenderStateCache();
+    eResetShadingState();
+    eClearCachedTextureState();
+    eInvalidateMeshSetupCache();
+    for (int c = 0; c < 3; ++c) WorldDarkenScale[c] = WorldLightingMaxColor[c] = 255;
+}
+
+// One frame of the front-end car pass (and its highlights) in view, over a green clear: its pixels.
+std::vector<u8> DrawFrontEndCarFrame(GxGlExecutor& executor, View* view, bool highlights) {
+    executor.ClearEfb(GXColor{0, 255, 0, 255}, 0xFFFFFF);
+    GXSetViewport(0, 0, float(kWidth), float(kHeight), 0, 1);
+    GXSetScissor(0, 0, kWidth, kHeight);
+    GXSetProjection(view->mPlatInfo->mProjectionMatrix.Rows(), GX_PERSPECTIVE);
+    eLight_NoLighting(true); // as each display frame starts
+    RenderFrontEndCars(view, 0, 0);
+    if (highlights) RenderFrontEndCarHighlights(view, 0);
+    eFlushTextureBucketList();
+    eSwapFrameMallocBuffers();
+    GXDrawDone();
+    std::vector<u8> rgba(size_t(kWidth) * kHeight * 4);
+    executor.ReadColor(0, 0, kWidth, kHeight, rgba.data());
+    return rgba;
+}
+
 // Red and blue well above green: the paint, lit or not.
 bool IsPaint(const u8* p) { return p[0] > 60 && p[2] > 60 && p[1] + 40 < p[0] && p[1] + 40 < p[2]; }
 
@@ -154,7 +215,7 @@ TEST(FrontEndCarOnGL, ASculptedFrontBumperCoversOtherPaintedPixels) {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     setenv("LP_NUM_THREADS", "2", 0);
     char err[256] = {};
-    std::unique_ptr<GxEglHeadless> context = GxEglHeadless::Create(err, sizeof(err));
+    GxEglHeadless* context = HeadlessContext(err, sizeof(err));
     if (!context) {
         if (std::getenv("CI")) FAIL() << "no headless GL context: " << err;
         GTEST_SKIP() << "SKIPPED: no headless GL context (" << err << ")";
@@ -198,34 +259,16 @@ TEST(FrontEndCarOnGL, ASculptedFrontBumperCoversOtherPaintedPixels) {
     sculpt.Pose(hashes.data(), unsigned(hashes.size()), &car.mRideInfo);
     ASSERT_GT(AutoSculpt::GetActiveZoneNum(AutoSculpt::REGION_BUMPER_FRONT), 0);
 
-    GxGlExecutor executor(*context);
-    ASSERT_TRUE(executor.Init(kWidth, 528, err, sizeof(err))) << err;
-    GxSetBackend(&executor);
-    GXInit(gFifo, kFifoSize);
-    // Whatever earlier draws left cached belongs to the recording back end.
-    eResetRenderStateCache();
-    eResetShadingState();
-    eClearCachedTextureState();
-    eInvalidateMeshSetupCache();
-    // The garage's light at its full strength: the frame's darkening follows a sun the test has not got.
-    for (int c = 0; c < 3; ++c) WorldDarkenScale[c] = WorldLightingMaxColor[c] = 255;
+    GxGlExecutor* gl = HeadlessExecutor(*context, err, sizeof(err));
+    ASSERT_NE(gl, nullptr) << err;
+    GxGlExecutor& executor = *gl;
+    TakeOverWithGl(executor);
 
     // One garage frame at the given amount on every bumper zone: the painted pixels.
     const auto Frame = [&](float amount) {
         for (int z = 0; z < AutoSculpt::kNumZones; ++z) sculpt.SetSculptZoneAmount(AutoSculpt::REGION_BUMPER_FRONT, z, amount);
         sculpt.Pose(&car.mRideInfo);
-        executor.ClearEfb(GXColor{0, 255, 0, 255}, 0xFFFFFF);
-        GXSetViewport(0, 0, float(kWidth), float(kHeight), 0, 1);
-        GXSetScissor(0, 0, kWidth, kHeight);
-        GXSetProjection(view->mPlatInfo->mProjectionMatrix.Rows(), GX_PERSPECTIVE);
-        eLight_NoLighting(true); // as each display frame starts
-        RenderFrontEndCars(view, 0, 0);
-        RenderFrontEndCarHighlights(view, 0);
-        eFlushTextureBucketList();
-        eSwapFrameMallocBuffers();
-        GXDrawDone();
-        std::vector<u8> rgba(size_t(kWidth) * kHeight * 4);
-        executor.ReadColor(0, 0, kWidth, kHeight, rgba.data());
+        const std::vector<u8> rgba = DrawFrontEndCarFrame(executor, view, true);
         std::vector<bool> paint(size_t(kWidth) * kHeight);
         for (size_t i = 0; i < paint.size(); ++i) paint[i] = IsPaint(&rgba[4 * i]);
         return paint;
@@ -233,7 +276,7 @@ TEST(FrontEndCarOnGL, ASculptedFrontBumperCoversOtherPaintedPixels) {
     const std::vector<bool> stock = Frame(0.0f);
     const std::vector<bool> sculpted = Frame(1.0f);
     const std::vector<bool> back = Frame(0.0f);
-    const u32 refused = executor.Refusals();
+    const u32 refused = executor.Refusals(); // over the process's frames so far
     GxSetBackend(&RenderTest::Get().mRecorder);
     AutoSculpt().Pose(nullptr, 0, nullptr); // the posing state is program-wide: nothing stays bound to the shapes
     eFreeFrameMallocBuffers();
@@ -249,6 +292,105 @@ TEST(FrontEndCarOnGL, ASculptedFrontBumperCoversOtherPaintedPixels) {
     ASSERT_GT(stockPaint, 1000) << "the car was not drawn in its paint";
     EXPECT_GT(moved, 100) << "sculpting the bumper left its painted pixels as they were";
     EXPECT_EQ(back, stock) << "sculpted back to 0 the car is not its stock shape";
+}
+
+class RaceCarOnGL : public AttribTest::Fixture {};
+
+// The sample car's body in a race frame (the in-game car rig, whose sun and
+// counter-light take the sun and sky's car colours and direction), seen from
+// the rear quarter in the sample's stock paint, under the development
+// track's sun-and-sky collection and under "default": its paint is shaded
+// otherwise.
+TEST_F(RaceCarOnGL, TheTracksSunAndSkyShadesTheCarOtherThanTheDefault) {
+    mExpectNoLeaks = false; // the attribute database keeps the collections' caches
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    setenv("LP_NUM_THREADS", "2", 0);
+    char err[256] = {};
+    GxEglHeadless* context = HeadlessContext(err, sizeof(err));
+    if (!context) {
+        if (std::getenv("CI")) FAIL() << "no headless GL context: " << err;
+        GTEST_SKIP() << "SKIPPED: no headless GL context (" << err << ")";
+    }
+    RenderTest::Get(); // the renderer started on its recording back end before anything else is loaded
+    AttribTest::LoadedPack vault(kltools::BuildSampleAttributePack(), "db");
+    ASSERT_NE(vault.mVault, nullptr) << Attrib::GetVaultLoadFault();
+    TestViewMover mover(EVIEW_PLAYER1, Player1Camera);
+    mover.Enable();
+    elInit();
+    eInitModels();
+    InitCarRenderPools();
+    LoadedBundle parts(PartBundle(), "GLOBAL\\GLOBALB.BUN");
+    Bundle textures(TextureBundle(), "SCULPTGLT.BUN");
+    Bundle models(SolidBundle(), "SCULPTGLS.BUN");
+    kltools::ChunkWriter materials;
+    kltools::WriteSampleCarLightMaterials(materials);
+    LoadedBundle lights(materials.Take(), "GLOBAL\\LIGHTS.BUN");
+    eAllocateFrameMallocBuffers(eGetDesiredFrameMallocBufferSize(false), 0);
+    bMatrix4 look;
+    eCreateLookAtMatrix(&look, bVector3(-7.0f, 4.0f, 2.5f), bVector3(0.0f, 0.0f, 0.7f), bVector3(0.0f, 0.0f, 1.0f));
+    Player1Camera->SetCameraMatrix(look, 1.0f);
+    Player1Camera->SetCameraMatrix(look, 1.0f);
+    View* view = &View::sViews[EVIEW_PLAYER1];
+    eViewPlatInfo::CalculateViewMatricies(view, 0.0f, 0.0f, 0.0f);
+    RideInfo ride(0, 0, 0, 0, nullptr);
+    const DBCarPart* body = CarPartDB.GetFirstCarPart("test", 0, CARSLOTID_BODY, bStringHash((kType + "_SHAPED_BODY").c_str()), -1);
+    ASSERT_NE(body, nullptr);
+    ride.SetCarPart(CARSLOTID_BODY, body);
+    ride.mMinLod = CARPART_LOD_A;
+    ride.mMaxLod = CARPART_LOD_E;
+    FrontEndRenderingCar car(&ride, 0);
+    ASSERT_NE(car.GetRenderInfo(), nullptr);
+    // The body in the sample's stock paint, as a ride wearing it replaces its "CARSKIN".
+    eLightMaterialRecord* stock = elGetLightMaterial(bStringHash(kltools::kSamplePaintStock), 0);
+    ASSERT_NE(stock, nullptr);
+    for (int l = CARPART_LOD_A; l <= CARPART_LOD_E; ++l)
+        if (eModel* m = car.GetRenderInfo()->GetModel(CARSLOTID_BODY, l))
+            m->ReplaceLightMaterial(bStringHash(kltools::kSampleCarPaintMaterial), stock);
+    int (*flowState)() = gRenderHooks.mGameFlowState;
+    gRenderHooks.mGameFlowState = [] { return 6; }; // racing: the in-game rig and the track's collection
+
+    GxGlExecutor* gl = HeadlessExecutor(*context, err, sizeof(err));
+    ASSERT_NE(gl, nullptr) << err;
+    GxGlExecutor& executor = *gl;
+    TakeOverWithGl(executor);
+    const auto Frame = [&](const char* collection) {
+        SunAndSky::Set(collection);
+        SunAndSky::Update();
+        return DrawFrontEndCarFrame(executor, view, false);
+    };
+    const std::vector<u8> track = Frame("sdtrack6000");
+    const std::vector<u8> fallback = Frame("default");
+    const u32 refused = executor.Refusals(); // over the process's frames so far
+    GxSetBackend(&RenderTest::Get().mRecorder);
+    gRenderHooks.mGameFlowState = flowState;
+    SunAndSky::Init();
+    eFreeFrameMallocBuffers();
+    mover.Disable();
+
+    EXPECT_EQ(refused, 0u) << "the GL back end refused part of the frame";
+    // The car's pixels (all but the clear colour) and those the collections shade otherwise.
+    const auto clear = [](const u8* p) { return p[0] == 0 && p[1] == 255 && p[2] == 0; };
+    int drawn = 0, shadedOtherwise = 0;
+    double sum[2][3] = {};
+    for (size_t i = 0; i < track.size(); i += 4) {
+        if (clear(&track[i]) || clear(&fallback[i])) continue;
+        ++drawn;
+        int d = 0;
+        for (int c = 0; c < 3; ++c) {
+            d += std::abs(track[i + c] - fallback[i + c]);
+            sum[0][c] += track[i + c], sum[1][c] += fallback[i + c];
+        }
+        shadedOtherwise += d > 8;
+    }
+    std::printf("car: %d pixels, %d shaded otherwise; mean %.1f %.1f %.1f under the track's, %.1f %.1f %.1f under default\n",
+                drawn, shadedOtherwise, sum[0][0] / drawn, sum[0][1] / drawn, sum[0][2] / drawn, sum[1][0] / drawn,
+                sum[1][1] / drawn, sum[1][2] / drawn);
+    ASSERT_GT(drawn, 2000) << "the car was not drawn";
+    // The lit faces (the glass and the unlit sides keep theirs) and the car's mean colour move.
+    EXPECT_GT(shadedOtherwise, drawn / 10) << "the collection left the car's shading as it was";
+    double moved = 0.0;
+    for (int c = 0; c < 3; ++c) moved += std::abs(sum[0][c] - sum[1][c]) / drawn;
+    EXPECT_GT(moved, 6.0);
 }
 
 } // namespace

@@ -207,6 +207,18 @@ struct eSolidPcaHeader {
 static_assert(sizeof(eSolidPcaHeader) == SolidData::kPcaHeaderMinSize && offsetof(eSolidPcaHeader, mNumRecords) == 10 &&
               offsetof(eSolidPcaHeader, mBlockA) == 120);
 
+// A strip's flags (eSolidStrip::mFlags), which choose how the renderer shades it.
+namespace StripFlag {
+constexpr u16 kTexturedCarBody = 0x0002;
+constexpr u16 kSmokeLit = 0x0004;
+constexpr u16 kPcaColours = 0x0008;
+constexpr u16 kRoadSpecular = 0x0040;
+constexpr u16 kCarLit = 0x0080;
+constexpr u16 kEnvMapAllowed = 0x0100;
+constexpr u16 kSkinned = 0x4000;
+constexpr u16 kCpuLitMask = 0x4180;
+} // namespace StripFlag
+
 // One strip: a display list within the vertex data drawing one texture and
 // light material. Texture numbers index the solid's texture table; 0xFF: none.
 struct eSolidStrip {

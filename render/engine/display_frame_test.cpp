@@ -19,6 +19,8 @@
 
 #include <memory>
 
+#include "render/shading/sun_and_sky.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -52,13 +54,26 @@ std::vector<Step> TraceFrame(int state, bool values = false) {
     return t;
 }
 
+// The frame's sun, as the sun and sky hold it: the visible sun at a heading
+// and a longitude from the zenith (degrees), a white sun and this ambient;
+// fully visible. The display frame reads them (no sun-and-sky collection is
+// loaded here, so its update keeps them).
+void SetSun(float heading, float longitude, const bVector4& ambient) {
+    SunAndSky& sky = SunAndSky::Get();
+    sky.ReleaseSunPositionOverride();
+    sky.SetAngles(heading, longitude, longitude);
+    sky.SetColours(bVector4(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, ambient, 1.0f, 1.0f);
+    SunVisibility = 1.0f;
+}
+
 class DisplayFrame : public ::testing::Test {
 protected:
     void SetUp() override {
         Get();
         mPlayer1Mover = std::make_unique<TestViewMover>(EVIEW_PLAYER1, Player1Camera);
         mPlayer2Mover = std::make_unique<TestViewMover>(EVIEW_PLAYER2, Player2Camera);
-        eSun = eSunStandIn{{0.6f, 0.0f, 0.8f}, 1.0f, {1.0f, 1.0f, 1.0f}, {0.5f, 0.5f, 0.5f}};
+        // High in the sky ahead along x, fully visible, white with a grey ambient.
+        SetSun(0.0f, 36.87f, bVector4(0.5f, 0.5f, 0.5f, 1.0f));
         // As start-up leaves player 2's specular view (a split screen before leaves it on).
         View::sViews[EVIEW_PLAYER2_SPECULAR].mActive = 0;
         eGetRenderTarget(7)->mActive = 0;
@@ -189,16 +204,16 @@ TEST_F(DisplayFrame, ViewsWithInactiveTargetsAndASunBehindAreSkipped) {
     eCreateLookAtMatrix(&look, bVector3(0.0f, 0.0f, 0.0f), bVector3(1.0f, 0.0f, 0.0f), bVector3(0.0f, 0.0f, 1.0f));
     Player1Camera->SetCameraMatrix(look, 0.0f);
     ASSERT_NEAR(Player1Camera->GetDirection().x, 1.0f, 1e-6f);
-    eSun.mDirection[0] = -0.25f, eSun.mDirection[1] = 0.0f, eSun.mDirection[2] = 0.97f;
+    SetSun(180.0f, 14.48f, bVector4(0.5f, 0.5f, 0.5f, 1.0f)); // (-0.25, 0, 0.97)
     EXPECT_FALSE(has(TraceFrame(6), "specular sky"));
     EXPECT_EQ(roadSpecSunInView[0], 0);
     EXPECT_TRUE(has(TraceFrame(3), "specular sky")); // the front end draws it whatever the sun
-    eSun.mDirection[0] = -0.24f;
+    SetSun(180.0f, 13.89f, bVector4(0.5f, 0.5f, 0.5f, 1.0f)); // (-0.24, 0, 0.97)
     EXPECT_TRUE(has(TraceFrame(6), "specular sky"));
 }
 
 TEST_F(DisplayFrame, SmokeAmbientColourClampsAtFullBrightness) {
-    eSun.mAmbient[0] = 3.0f, eSun.mAmbient[1] = 1.0f, eSun.mAmbient[2] = -9.0f;
+    SetSun(0.0f, 36.87f, bVector4(3.0f, 1.0f, -9.0f, 1.0f));
     TraceFrame(6);
     EXPECT_EQ(SmokeAmbientColor[0], 255);
     EXPECT_EQ(SmokeAmbientColor[1], 220);

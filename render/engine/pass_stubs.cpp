@@ -1,9 +1,11 @@
-// Entry points of the parts of the renderer that are not built yet: start-up
-// of models, textures and captures, and the draws and effects of the
-// passes. Each does nothing, so a pass runs its order with nothing drawn.
+// Entry points of the passes that reach other parts of the renderer: start-up
+// of models, textures and captures, the frame's sun, and the draws and
+// effects of the passes (those not built yet do nothing, so a pass runs its
+// order with nothing drawn).
 #include "render/assets/solid.h"
 #include "render/assets/texture_pack.h"
 #include "render/shading/light_material.h"
+#include "render/shading/sun_and_sky.h"
 #include "render/effects/emitter_system.h"
 #include "render/effects/sprite_sparks.h"
 #include "render/effects/rain.h"
@@ -14,20 +16,24 @@
 #include "render/engine/view.h"
 #include "render/engine/render_internal.h"
 
-// High in the sky ahead along x, fully visible, white with a grey ambient.
-eSunStandIn eSun = {{0.6f, 0.0f, 0.8f}, 1.0f, {1.0f, 1.0f, 1.0f}, {0.5f, 0.5f, 0.5f}};
-
 bVector3 eGetSunPosition() {
-    return bVector3(eSun.mDirection[0] * 10000.0f, eSun.mDirection[1] * 10000.0f, eSun.mDirection[2] * 10000.0f);
+    const bVector4* p = SunAndSky::Get().GetSunPosition();
+    return bVector3(p->x, p->y, p->z);
 }
 
+// The frame's sun: where the sun and sky put it this frame (its visible
+// direction, which the specular sky and the bloom look for), the sprite's
+// measured visibility, and the collection's sun and ambient colours.
 void eSunState(float direction[3], float& visibility, float sunColour[3], float ambient[3]) {
+    const SunAndSky& sky = SunAndSky::Get();
+    const bVector4 &d = *sky.GetVisibleSunDirection(), &s = *sky.GetSunColour(), &a = *sky.GetAmbientColour();
+    const float dv[3] = {d.x, d.y, d.z}, sv[3] = {s.x, s.y, s.z}, av[3] = {a.x, a.y, a.z};
     for (int c = 0; c < 3; ++c) {
-        direction[c] = eSun.mDirection[c];
-        sunColour[c] = eSun.mColour[c];
-        ambient[c] = eSun.mAmbient[c];
+        direction[c] = dv[c];
+        sunColour[c] = sv[c];
+        ambient[c] = av[c];
     }
-    visibility = eSun.mVisibility;
+    visibility = SunVisibility;
 }
 
 void eInitModelsTexturesSolids() {

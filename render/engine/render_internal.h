@@ -42,13 +42,5 @@ void eRenderSmoke(View* view);
 void eRenderFrontEndOverlay(View* view);
 bool EmitterHasGeometryParticles();
 // The sun's visible direction (unit, render space), its visibility 0..1 and
-// colours (0..1, ambient unclamped). Until the sun and sky exist: a fixed sun
-// the tests may move.
+// colours (0..1 meant, unclamped), from the sun and sky of this frame.
 void eSunState(float direction[3], float& visibility, float sunColour[3], float ambient[3]);
-struct eSunStandIn {
-    float mDirection[3];
-    float mVisibility;
-    float mColour[3];
-    float mAmbient[3];
-};
-extern eSunStandIn eSun;

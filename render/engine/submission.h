@@ -9,6 +9,7 @@
 #include "foundation/math/bvector.h"
 #include "platform/gx/gx.h"
 #include "platform/os_types.h"
+#include "render/assets/solid_format.h"
 
 class SlotPool;
 class View;
@@ -33,17 +34,7 @@ constexpr u32 kAlphaTestedCarPart = 0x08000000;
 constexpr u32 kKeepReplacementTable = 0x80000000;
 } // namespace RenderFlag
 
-// Strip flags.
-namespace StripFlag {
-constexpr u16 kTexturedCarBody = 0x0002;
-constexpr u16 kSmokeLit = 0x0004;
-constexpr u16 kPcaColours = 0x0008;
-constexpr u16 kRoadSpecular = 0x0040;
-constexpr u16 kCarLit = 0x0080;
-constexpr u16 kEnvMapAllowed = 0x0100;
-constexpr u16 kSkinned = 0x4000;
-constexpr u16 kCpuLitMask = 0x4180;
-} // namespace StripFlag
+// Strip flags: StripFlag in render/assets/solid_format.h, beside the strip record.
 
 // The texture hashes that mark a strip as a textured car body.
 constexpr u32 kCarBodyClassHashes[3] = {0xC509D75C, 0x754F4DE0, 0xA3E08D9A};

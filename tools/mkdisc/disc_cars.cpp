@@ -1,7 +1,7 @@
 // Sample-disc part: the car files. The sample car type's geometry pack (its
 // parts' models at every LOD they name, the front bumpers' and the left
 // skirt's sculpt shapes with their zone outlines, the dent pieces) and
-// texture pack (body skin in a saturated magenta the track never uses, wheel,
+// texture pack (a pale body skin the paint colours, tyre,
 // lights, glass, interior); the shared car packs loaded at start-up,
 // each small but well-formed; the plates; and "Global\CarHeadersMemoryFile.bin",
 // which carries the shared geometry packs' headers; and the vinyl file.
@@ -11,6 +11,7 @@
 #include "foundation/base/name_hash.h"
 #include "tools/attrib/sample_vaults.h"
 #include "tools/cars/memory_file_writer.h"
+#include "tools/cars/sample_car_model.h"
 #include "tools/cars/sample_car_morphs.h"
 #include "tools/cars/sample_car_render.h"
 #include "tools/cars/sample_cars.h"
@@ -89,45 +90,6 @@ std::vector<uint8_t> Textures(const char* packName, const char* fileName, const 
     return TextureStreamPackFile(p);
 }
 
-// The sample body's colour: what a shot of the race finds the car by.
-// The texture carries it; the vertices are white so that a composed skin
-// shows in its own colours.
-constexpr uint32_t kSampleBodyVertexColour = 0xFFFFFFFFu;
-
-// A car-sized box (car space: x forward, y left, z up), each face a strip in
-// both windings so it shows whichever way the faces are culled.
-void MakeBodyBox(SolidDesc& s) {
-    const float x0 = -2.2f, x1 = 2.2f, y0 = -0.9f, y1 = 0.9f, z0 = 0.15f, z1 = 1.35f;
-    const float faces[6][4][3] = {
-        {{x1, y0, z0}, {x1, y1, z0}, {x1, y0, z1}, {x1, y1, z1}}, {{x0, y0, z0}, {x0, y1, z0}, {x0, y0, z1}, {x0, y1, z1}},
-        {{x0, y1, z0}, {x1, y1, z0}, {x0, y1, z1}, {x1, y1, z1}}, {{x0, y0, z0}, {x1, y0, z0}, {x0, y0, z1}, {x1, y0, z1}},
-        {{x0, y0, z1}, {x1, y0, z1}, {x0, y1, z1}, {x1, y1, z1}}, {{x0, y0, z0}, {x1, y0, z0}, {x0, y1, z0}, {x1, y1, z0}},
-    };
-    s.mVertices.clear();
-    s.mStrips.clear();
-    // The car's own skin, the body colour throughout, or the skin composed
-    // for it: each face shows the whole skin, so a vinyl shows wherever it lies.
-    s.mTextures = {std::string(kSampleCarSpecsName) + "_SKIN1"};
-    const float uvs[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}};
-    for (const auto& face : faces) {
-        const uint16_t base = uint16_t(s.mVertices.size());
-        for (int k = 0; k < 4; ++k) {
-            const auto& corner = face[k];
-            SolidVertexDesc v;
-            for (int c = 0; c < 3; ++c) v.mPosition[c] = corner[c];
-            v.mNormal[0] = 0.0f, v.mNormal[1] = 0.0f, v.mNormal[2] = 1.0f;
-            v.mColour = kSampleBodyVertexColour;
-            v.mUV[0] = uvs[k][0], v.mUV[1] = uvs[k][1];
-            s.mVertices.push_back(v);
-        }
-        const uint16_t i0 = base, i1 = uint16_t(base + 1), i2 = uint16_t(base + 2), i3 = uint16_t(base + 3);
-        s.mStrips.push_back({.mIndices = {i0, i1, i2, i3}, .mTexture0 = 0});
-        s.mStrips.push_back({.mIndices = {i1, i0, i3, i2}, .mTexture0 = 0});
-    }
-    s.mMin[0] = x0, s.mMin[1] = y0, s.mMin[2] = z0;
-    s.mMax[0] = x1, s.mMax[1] = y1, s.mMax[2] = z1;
-}
-
 // The dent pieces: a panel standing just off the body box on the dent's side,
 // in the dent colour, so a damaged zone shows where it is.
 struct DentPanel {
@@ -176,8 +138,19 @@ const DentPanel* DentPanelOf(const std::string& model) {
     return nullptr;
 }
 
-// A solid stream pack of one small solid per model (a triangle, no textures
-// yet; the body a box), each with the markers given for its name (none when markers is null).
+// The part a sample car model shows ("BODY" of "<TYPE>_KIT00_BODY_A"); empty
+// for a morph target or another car's model.
+std::string SampleCarPartOf(const std::string& model) {
+    const std::string prefix = std::string(kSampleCarTypeName) + "_KIT";
+    if (model.compare(0, prefix.size(), prefix) != 0 || model.size() < prefix.size() + 5) return {};
+    const size_t from = prefix.size() + 3, to = model.rfind('_');
+    if (to == std::string::npos || to <= from || model.find("_T", from) != std::string::npos) return {};
+    return model.substr(from, to - from);
+}
+
+// A solid stream pack of one small solid per model (a triangle where the
+// sample car's shape has no part of that name), each with the markers given
+// for its name (none when markers is null).
 std::vector<uint8_t> Geometry(const std::vector<std::string>& models,
                               std::vector<SolidMarkerDesc> (*markers)(const std::string&) = nullptr) {
     SolidListDesc list;
@@ -189,7 +162,7 @@ std::vector<uint8_t> Geometry(const std::vector<std::string>& models,
         s.mVertices[1].mPosition[0] = s.mVertices[2].mPosition[1] = 0.5f;
         s.mStrips = {{.mIndices = {0, 1, 2}, .mTexture0 = kSolidNoTexture}};
         s.mMax[0] = s.mMax[1] = 0.5f;
-        if (m.find("_BODY_") != std::string::npos) MakeBodyBox(s);
+        BuildSampleCarPart(s, SampleCarPartOf(m), kSampleCarSpecsName);
         if (const DentPanel* dent = DentPanelOf(m)) MakeDentPanel(s, *dent);
         if (kSampleDiscCarriesSculptData) AddSampleCarMorphs(s); // the sculptable parts' shapes and zone outlines
         list.mSolids.push_back(s);
@@ -203,10 +176,7 @@ std::vector<uint8_t> PlateGeometry() {
     for (const char* name : {"PLATE_A", "PLATE_B"}) {
         SolidDesc s;
         s.mName = name;
-        s.mVertices.resize(3);
-        s.mVertices[1].mPosition[0] = s.mVertices[2].mPosition[1] = 0.5f;
-        s.mStrips = {{.mIndices = {0, 1, 2}, .mTexture0 = kSolidNoTexture}};
-        s.mMax[0] = s.mMax[1] = 0.5f;
+        BuildSampleCarPlate(s, "PLATE_DEFAULT");
         list.mSolids.push_back(s);
     }
     ChunkWriter w;
@@ -250,11 +220,8 @@ std::vector<std::string> SampleCarModels() {
 
 // "<TYPE>_<KIT>_<PART>_<LOD>": the part's markers at every LOD (the morph targets take none).
 std::vector<SolidMarkerDesc> SampleCarMarkers(const std::string& model) {
-    const std::string prefix = std::string(kSampleCarTypeName) + "_KIT";
-    if (model.compare(0, prefix.size(), prefix) != 0 || model.size() < prefix.size() + 5) return {};
-    const size_t from = prefix.size() + 3, to = model.rfind('_');
-    if (to == std::string::npos || to <= from || model.find("_T", from) != std::string::npos) return {};
-    return SampleCarModelMarkers(model.substr(from, to - from));
+    const std::string part = SampleCarPartOf(model);
+    return part.empty() ? std::vector<SolidMarkerDesc>{} : SampleCarModelMarkers(part);
 }
 
 // The vinyl file: the sample vinyls at 2,048-byte steps, where the program's
@@ -271,7 +238,7 @@ bool BuildCarFiles(const std::filesystem::path& root) {
     bool ok = Write(root, std::string("CARS/") + kSampleCarTypeName + "/GEOMETRY.BIN", Geometry(SampleCarModels(), SampleCarMarkers));
     ok = ok && Write(root, std::string("CARS/") + kSampleCarTypeName + "/TEXTURES.BIN",
                      Textures("SAMPLECAR_TEXTURES", "CARS\\SAMPLECAR\\TEXTURES.BIN",
-                              {Solid(base + "_SKIN1", 0xFF00FF), Solid(base + "_WHEEL", 0x202020),
+                              {Solid(base + "_SKIN1", 0xF0F0F0), EncodedTexture(base + "_WHEEL", 4, 8, 8, SampleCarWheelTexels()),
                                Solid(base + "_KIT00_HEADLIGHT_ON", 0xFFFFE0), Solid(base + "_KIT00_HEADLIGHT_GLASS_ON", 0xC0E0FF),
                                Solid(base + "_KIT00_BRAKELIGHT_OFF", 0x800000),
                                Solid(base + "_KIT00_BRAKELIGHT_GLASS_OFF", 0xA02020), Solid(base + "_INTERIOR", 0x303030),

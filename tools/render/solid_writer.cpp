@@ -99,6 +99,7 @@ void WritePlatform(ChunkWriter& w, const SolidDesc& s) {
         data.Align(GxDl::kAlignment, GxDl::kNop);
         strip.mDisplayListSize = uint32_t(data.Size()) - strip.mDisplayList.Raw();
         strip.mFlags = d.mFlags;
+        plat.mDrawFlags = uint16_t(plat.mDrawFlags | d.mFlags); // what any strip asks of the shading
         strip.mNumVertices = uint8_t(std::min<size_t>(d.mIndices.size(), 255));
         strip.mTexture0 = d.mTexture0;
         strip.mTexture1 = d.mTexture1;
