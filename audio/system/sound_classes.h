@@ -20,6 +20,20 @@ KL_SOUND_CLASS(SFXCTL_3DObjPos, SFXCTL)
 KL_SOUND_CLASS(SFXCTL_AIPhysics, SFXCTL)
 };
 
+// The main state's two controllers that every main-state sound's mix reads:
+// the user's volume options as attenuations (0 full level, 32767 silent),
+// pause and the camera's slow-motion flags; and the control states' sound groups.
+KL_SOUND_CLASS(SFXCTL_MasterVol, SFXCTL)
+    static constexpr int kOptionMaster = 5007;
+    // Inputs 0..4 in this order; input 5 repeats input 4.
+    static constexpr int kVolumeOptions[5] = {5012, 5014, 5010, 5016, 5020};
+    static constexpr int kOptionSplitScreen = 3035;
+    void UpdateParams(float dt) override;
+};
+KL_SOUND_CLASS(SFXCTL_GameState, SFXCTL)
+    void UpdateMixerOutputs() override;
+};
+
 KL_SOUND_CLASS(SFXCTL_3DCarPos, SFXCTL_3DObjPos)
     // The point the controller places (world space); the positional base reads it.
     const bVector3& GetPoint() const { return mPoint; }

@@ -260,4 +260,47 @@ TEST_F(SoundObjects, TheRearPointSlidesBehindACarWhoseCameraIsWithinAMetre) {
     ai.ExitWorld();
 }
 
+TEST_F(SoundObjects, TheMainStateControllersWriteTheVolumesPauseAndSoundGroupsIntoTheMix) {
+    Manager main;
+    main.Initialize(0);
+    CSTATE_Base* s = main.CreateState(0);
+    ASSERT_NE(s, nullptr);
+    s->Setup(0);
+    s->ForceCreateSFXCtrls(0x3);
+    auto* vol = s->GetSFXCTLObject(0);
+    auto* groups = s->GetSFXCTLObject(1);
+    ASSERT_NE(vol, nullptr);
+    ASSERT_NE(groups, nullptr);
+    EXPECT_STREQ(vol->GetTypeName(), "SFXCTL_MasterVol");
+    EXPECT_STREQ(groups->GetTypeName(), "SFXCTL_GameState");
+    int volIn[16], groupIn[16];
+    std::memset(volIn, 0x55, sizeof volIn);
+    std::memset(groupIn, 0x55, sizeof groupIn);
+    Velmoro::DMixIO volIO(0x60000000), groupIO(0x60000010);
+    volIO.SetDMixInputPtr(volIn);
+    groupIO.SetDMixInputPtr(groupIn);
+    vol->SetDMixIOPtr(&volIO);
+    groups->SetDMixIOPtr(&groupIO);
+    s->Attach(nullptr);
+    // No options interface answers: every volume is full, so nothing is attenuated.
+    s->UpdateParams(0.02f);
+    for (int i = 0; i <= 5; ++i) EXPECT_EQ(volIn[i], 0) << i;
+    EXPECT_EQ(volIn[6], 0) << "not paused";
+    EXPECT_EQ(volIn[11], 32767);
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(groupIn[i], 0) << i;
+    EXPECT_EQ(groupIn[15], 0x55555555) << "input 15 is not a group";
+    // The home menu pauses and silences its groups: input 6 and the groups' bits follow.
+    SetSoundControlState(true, 17, "test");
+    ASSERT_TRUE(g_UqXIsPaused());
+    s->UpdateParams(0.02f);
+    EXPECT_EQ(volIn[6], 32767);
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(groupIn[i], (g_ActiveSFXStates >> i) & 1u ? 32767 : 0) << i;
+    EXPECT_NE(g_ActiveSFXStates & 0x7FFFu, 0u);
+    SetSoundControlState(false, 17, "test");
+    s->UpdateParams(0.02f);
+    EXPECT_EQ(volIn[6], 0);
+    s->Detach();
+    main.ExitWorld();
+}
+
 } // namespace

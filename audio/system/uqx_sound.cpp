@@ -420,6 +420,14 @@ void UqXSound::MixMapReadyCallback() {
 }
 
 void UqXSound::DestroyMixMap() {
+    // Links live in the map's pools: an object still holding one would read
+    // and write freed blocks until the next map connects it.
+    for (CSTATEMGR_Base* m : m_pStateMgr)
+        for (int i = 0; m && i < m->GetStateCount(); ++i) {
+            const CSTATE_Base* st = m->GetStateObj(i);
+            for (SndBase* o = st->GetObjectList(); o; o = o->mNext) o->SetDMixIOPtr(nullptr);
+            for (SndBase* c = st->GetControllerList(); c; c = c->mNext) c->SetDMixIOPtr(nullptr);
+        }
     mGameMixer.DestroyMap();
     gAudioMemoryManager.FreeMemory(m_pMixMap);
     m_pMixMap = nullptr;
