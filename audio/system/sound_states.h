@@ -4,6 +4,7 @@
 // fixed pools and their rules for who is heard.
 #pragma once
 #include "audio/system/audio_memory.h"
+#include "audio/system/car_audio_state.h"
 #include "foundation/math/bvector.h"
 #include "platform/os_types.h"
 
@@ -312,14 +313,6 @@ private:
 };
 
 // ---- What the states follow --------------------------------------------------------
-
-// A car's audio data as the states read it (render space, Z up): the car
-// sound connection fills it every frame once cars sound.
-struct UqX_CarState {
-    bMatrix4 mMatrix; // row 0 the forward axis, row 3 the position
-    bVector3 mVelocity;
-    int mContext = 1; // 0 player, 1 AI racer, 2 cop
-};
 
 // One car sound connection as the car managers walk them, in registry order.
 struct CarSoundConnEntry {

@@ -185,14 +185,14 @@ TEST_F(WorldService, AOneShotBeyondBothCullDistancesIsDroppedSaveItsSoundInCamer
         int sounds;
     } cases[] = {{30.0f, 0, 1}, {100.0f, 0, 0}, {100.0f, 3, 1}, {149.0f, 3, 1}, {160.0f, 3, 0}};
     for (const Case& c : cases) {
-        SndCamera::m_CurCamState = c.camState;
+        SndCamera::m_CurCamState[0] = c.camState;
         gSounds = 0;
         Pkt_Effect_Send send(UMath::Vector3{0.0f, 0.0f, c.metres}, 0, UMath::Vector3{0.0f, 0.5f, 0.0f}, vault.mEffect,
                              nullptr, nullptr, 0);
         Sim::SendService(Pkt_Effect_Open::kConnectionClass, &send);
         EXPECT_EQ(gSounds, c.sounds) << c.metres << " m, camera state " << c.camState;
     }
-    SndCamera::m_CurCamState = 0;
+    SndCamera::m_CurCamState[0] = 0;
 }
 
 // The owner of a looping effect: a constant strength 1 effect vector.
