@@ -3,6 +3,7 @@
 #include "audio/objects/car_customizations.h"
 
 #include "audio/system/car_audio_state.h"
+#include "audio/system/uqx_sound.h"
 #include "cars/data/car_part_db.h"
 #include "cars/data/vehicle_customizations.h"
 #include "foundation/base/name_hash.h"
@@ -15,7 +16,6 @@
 #include "sim/iface/vehicle.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -25,14 +25,6 @@ namespace Keys = Refactor::Physics::Upgrades::Keys;
 constexpr Attrib::Key kNosFXClass = 0x3DBAB0BBu;        // "nosfx"
 constexpr Attrib::Key kTurboSFXClass = 0x2B7B1FC4u;     // "turbosfx"
 constexpr Attrib::Key kDefaultTurboSFX = 0x6E5B8588u;   // the vehicle's default turbo sound reference
-
-bool SkipFEIsSet() {
-    const SettingRegistration* s = FindSetting("SkipFE");
-    if (s == nullptr) return false;
-    char text[32];
-    s->Format(text, int(sizeof text));
-    return std::atoi(text) != 0;
-}
 
 // The reference at `index` of an attribute; empty when absent.
 const Attrib::RefSpec* RefAt(const Attrib::Instance& i, Attrib::Key key, unsigned index = 0) {
@@ -86,7 +78,7 @@ bool UpdateCustomizations(UqX_CarState& car, const Attrib::Collection* pvehicle)
             return true;
         };
         upgradedCarAudio = upgraded(CarAudioParts::kCarAudioSlot, car.mCarAudio);
-        if (!SkipFEIsSet()) upgradedTurbo = upgraded(CarAudioParts::kTurboSlot, car.mTurboSFX);
+        if (!UqXSkipFEIsSet()) upgradedTurbo = upgraded(CarAudioParts::kTurboSlot, car.mTurboSFX);
         upgradedNos = upgraded(CarAudioParts::kNitrousSlot, car.mNOSFX);
         DBCarPart drivetrain;
         if (parts->GetInstalledPart(CarAudioParts::kDrivetrainSlot, parts->GetCarType(), drivetrain)) {
@@ -110,7 +102,7 @@ bool UpdateCustomizations(UqX_CarState& car, const Attrib::Collection* pvehicle)
         }
     }
     if (!upgradedTurbo) {
-        if (SkipFEIsSet()) {
+        if (UqXSkipFEIsSet()) {
             if (const SettingRegistration* s = FindSetting("SkipFETurboSFX")) {
                 char name[64] = "";
                 s->Format(name, int(sizeof name));

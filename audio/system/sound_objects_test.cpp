@@ -475,4 +475,90 @@ TEST_F(SoundObjects, InSplitScreenTheNearerPlayerHearsAndATieGoesToTheSecond) {
     UnloadAemsInGame();
 }
 
+TEST_F(SoundObjects, TheNearestPlayerTheHearingRadiusAndAnAIPassAtSpeed) {
+    Manager players;
+    players.Initialize(2);
+    UqX_CarState a, b;
+    a.mMatrix.v3 = bVector4(-10.0f, 0.0f, 0.0f, 1.0f);
+    b.mMatrix.v3 = bVector4(10.0f, 0.0f, 0.0f, 1.0f);
+    auto* sa = static_cast<UqXCar*>(players.CreateState(0));
+    auto* sb = static_cast<UqXCar*>(players.CreateState(0));
+    ASSERT_NE(sa, nullptr);
+    ASSERT_NE(sb, nullptr);
+    sa->Setup(0);
+    sb->Setup(0);
+    sa->Attach(&a);
+    sb->Attach(&b);
+    SndCamera::m_PLayerCars[0] = sa;
+    SndCamera::m_PLayerCars[1] = sb;
+    SndCamera::m_v3WorldCarPos[0] = a.GetPosition();
+    SndCamera::m_v3WorldCarPos[1] = b.GetPosition();
+    const struct {
+        int mPlayers;
+        float mX;
+        UqX_CarState* mCar;
+        int mPlayer;
+    } nearest[] = {{2, 0.0f, &a, 0}, {2, 5.0f, &b, 1}, {2, -5.0f, &a, 0}, {1, 5.0f, &a, 0}, {0, 5.0f, nullptr, -1}};
+    for (const auto& c : nearest) {
+        SndCamera::NumPlayers = c.mPlayers;
+        const bVector3 at(c.mX, 5.0f, 0.0f);
+        int who = -1;
+        EXPECT_EQ(GetClosestPlayerCar(&at, false, &who), c.mCar) << c.mPlayers << " players at " << c.mX;
+        EXPECT_EQ(who, c.mPlayer) << "equidistant: player 0; no player: untouched";
+    }
+    UqX_CarState origin;
+    const struct {
+        float mX, mY, mZ;
+        bool mIn;
+    } radius[] = {{11.9f, 0.0f, 5.0f, false}, {11.9f, 0.0f, 0.0f, true}, {0.0f, 12.5f, 0.0f, false}, {3.0f, 4.0f, 10.0f, true}};
+    for (const auto& c : radius) {
+        const bVector3 p(c.mX, c.mY, c.mZ);
+        EXPECT_EQ(IsCarInRadius(&origin, &p, 12.0f), c.mIn) << c.mX << "," << c.mY << "," << c.mZ;
+    }
+    const bVector3 here(0.0f, 0.0f, 0.0f);
+    EXPECT_FALSE(IsCarInRadius(nullptr, &here, 12.0f));
+
+    // An AI car 5 m from the lone player's standing car.
+    SndCamera::NumPlayers = 1;
+    a.mMatrix.v3 = bVector4(0.0f, 0.0f, 0.0f, 1.0f);
+    CSTATEMGR_Base* driveBys = UqXSound::m_pStateMgr[7];
+    ASSERT_NE(driveBys, nullptr);
+    driveBys->EnterWorld(eSND_GAMEMODE_INGAME);
+    Manager ai;
+    ai.Initialize(3);
+    auto* state = static_cast<UqXAITunerCar*>(ai.CreateState(0));
+    ASSERT_NE(state, nullptr);
+    EXPECT_STREQ(state->GetStateName(), "UqXAITunerCar");
+    state->Setup(0);
+    UqX_CarState passing;
+    passing.mMatrix.v3 = bVector4(5.0f, 0.0f, 0.0f, 1.0f);
+    state->Attach(&passing);
+    auto attached = [&] {
+        int n = 0;
+        for (int i = 0; i < driveBys->GetStateCount(); ++i) n += driveBys->GetStateObj(i)->IsAttached();
+        return n;
+    };
+    passing.mVelocity = bVector3(14.9f, 0.0f, 0.0f);
+    state->UpdateParams(0.02f);
+    EXPECT_EQ(attached(), 0) << "14.9 m/s: no drive-by";
+    passing.mVelocity = bVector3(15.0f, 0.0f, 0.0f);
+    state->UpdateParams(0.02f);
+    ASSERT_EQ(attached(), 1);
+    for (int i = 0; i < driveBys->GetStateCount(); ++i)
+        if (driveBys->GetStateObj(i)->IsAttached()) {
+            const stDriveByInfo& d = static_cast<CSTATE_DriveBy*>(driveBys->GetStateObj(i))->GetInfo();
+            EXPECT_EQ(d.mKind, 8);
+            EXPECT_EQ(d.mCar, state);
+            EXPECT_FLOAT_EQ(d.mClosingSpeed, 15.0f);
+        }
+    state->UpdateParams(0.02f);
+    EXPECT_EQ(attached(), 1) << "the same pass is not heard twice while it sounds";
+    state->Detach();
+    sa->Detach();
+    sb->Detach();
+    driveBys->ExitWorld();
+    players.ExitWorld();
+    ai.ExitWorld();
+}
+
 } // namespace

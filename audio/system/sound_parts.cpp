@@ -116,6 +116,32 @@ void SndCamera::UpdateCameras() {
     }
 }
 
+float DistSqrdBetween(const bVector3* a, const bVector3* b) {
+    const float dx = a->x - b->x, dy = a->y - b->y, dz = a->z - b->z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
+UqX_CarState* GetClosestPlayerCar(const bVector3* point, bool useCamera, int* player) {
+    auto carOf = [](int p) { return SndCamera::m_PLayerCars[p] ? SndCamera::m_PLayerCars[p]->GetCarAudioState() : nullptr; };
+    if (SndCamera::NumPlayers <= 0) return nullptr;
+    int p = 0;
+    if (SndCamera::NumPlayers > 1) {
+        const bVector3* at = useCamera ? SndCamera::m_CurCamPos : SndCamera::m_v3WorldCarPos;
+        const float d0 = DistSqrdBetween(point, &at[0]), d1 = DistSqrdBetween(point, &at[1]);
+        if (d1 >= 0.0f && d1 < d0) p = 1;
+    }
+    if (player) *player = p;
+    return carOf(p);
+}
+
+bool IsCarInRadius(const UqX_CarState* car, const bVector3* point, float r) {
+    if (!car) return false;
+    const bVector3 at = car->GetPosition();
+    const float dx = at.x - point->x, dy = at.y - point->y;
+    if (dx < -r || dx > r || dy < -r || dy > r) return false;
+    return DistSqrdBetween(&at, point) < r * r;
+}
+
 NIS_RevManager& NIS_RevManager::Get() {
     static NIS_RevManager sManager;
     return sManager;

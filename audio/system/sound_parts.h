@@ -123,6 +123,15 @@ struct SndCamera {
     static int (*sCinematicType)();
 };
 
+// The small geometry the car and world sounds share (render space).
+float DistSqrdBetween(const bVector3* a, const bVector3* b);
+// The player whose car (or, useCamera, whose camera) is nearer the point:
+// player 1 only when strictly nearer; null with no player (player untouched).
+UqX_CarState* GetClosestPlayerCar(const bVector3* point, bool useCamera, int* player);
+inline UqX_CarState* GetClosestPlayerCar(const bVector3* point) { return GetClosestPlayerCar(point, false, nullptr); }
+// Within r of the point: each of x and y within -r..r, then the 3-D distance below r.
+bool IsCarInRadius(const UqX_CarState* car, const bVector3* point, float r);
+
 // ---- Speech ----------------------------------------------------------------------
 
 // The speech manager's entry points the audio system calls, filled by speech

@@ -396,6 +396,12 @@ private:
 KL_SOUND_STATE(UqXTunerCar, UqXCar)
 };
 KL_SOUND_STATE(UqXAITunerCar, UqXCar)
+    // A drive-by of kind 8 when it passes the nearest player's car within
+    // 12 m at 15 m/s or more relative to it.
+    static constexpr float kDriveByRadius = 12.0f, kDriveBySpeed = 15.0f;
+    static constexpr int kDriveByKind = 8;
+    void UpdateParams(float dt) override;
+    void UpdateAIDriveBy();
 };
 KL_SOUND_STATE(CSTATE_WorldObject, CSTATE_Base)
     void Attach(void* position) override {

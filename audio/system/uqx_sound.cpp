@@ -73,16 +73,6 @@ void Call(F* f, A... a) {
     if (f) f(a...);
 }
 
-// SkipFE belongs to start-up, above this layer: read through its registration
-// (off when no one registered it, as in tests).
-bool SkipFEIsSet() {
-    const SettingRegistration* s = FindSetting("SkipFE");
-    if (s == nullptr) return false;
-    char text[32];
-    s->Format(text, int(sizeof text));
-    return std::atoi(text) != 0;
-}
-
 int NumUsers() { return Sim::GetNumUsers() > 1 ? 2 : 1; }
 
 const char* PhaseName(UqXSound::Phase p) {
@@ -98,6 +88,16 @@ const char* PhaseName(UqXSound::Phase p) {
 }
 
 } // namespace
+
+// SkipFE belongs to start-up, above this layer: read through its registration
+// (off when no one registered it, as in tests).
+bool UqXSkipFEIsSet() {
+    const SettingRegistration* s = FindSetting("SkipFE");
+    if (s == nullptr) return false;
+    char text[32];
+    s->Format(text, int(sizeof text));
+    return std::atoi(text) != 0;
+}
 
 // ---- Construction and start-up ----------------------------------------------------
 
@@ -171,7 +171,7 @@ int UqXSound::LanguageIndexOf(int language) {
 void UqXSound::RefreshLocalAttr() {
     delete mLanguageSettings;
     mLanguageSettings = nullptr;
-    const int language = SkipFEIsSet() ? SkipFELanguage : BuildRegion::CurrentLanguage();
+    const int language = UqXSkipFEIsSet() ? SkipFELanguage : BuildRegion::CurrentLanguage();
     const int index = LanguageIndexOf(language);
     const Attrib::Collection* chosen = nullptr;
     if (mAudioSettings) {

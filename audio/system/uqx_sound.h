@@ -20,6 +20,8 @@ extern int IsNISAudioEnabled;
 extern int DisableSoundUpdate; // development switch: Update does nothing
 extern int SkipFELanguage;     // development setting: the language of a SkipFE run
 extern unsigned SoundRandomSeed;
+// The development setting SkipFE (off when start-up registered none).
+bool UqXSkipFEIsSet();
 
 
 // The menu sound triggers: below 199 and 400-419 common, 200-398 front end.
