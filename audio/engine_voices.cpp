@@ -3,6 +3,7 @@
 #include "audio/engine_voices.h"
 #include "audio/gear_blips.h"
 #include "audio/sound_banks.h"
+#include "audio/system/uqx_sound.h"
 #include "sim/iface/engine.h"
 #include "sim/iface/engine_audio.h"
 #include "sim/iface/simable.h"
@@ -15,6 +16,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 
 namespace {
 
@@ -42,6 +44,21 @@ float RpmOf(const IVehicle* car) {
 float CarRpm(const IVehicle* car) {
     const Sim::EngineAudioCalls& calls = Sim::gEngineAudioCalls;
     return calls.mEngineRpm ? calls.mEngineRpm(car) : RpmOf(car);
+}
+
+// The car's engine level from the mix: the volume output of its sound
+// state's engine object (0..32767); -1 while no mix is built (the level is
+// then the voice's own). With a mix, a car no sound state hears is silent.
+int MixVolume(const IVehicle* car) {
+    if (!g_pUqXSound || !g_pUqXSound->GetMixer().HasMap()) return -1;
+    const ISimable* body = car->GetSimable();
+    const UqX_CarState* state = body ? UqX_CarState::Find(body->GetInstanceHandle()) : nullptr;
+    const UqXCar* heard = g_pUqXSound->FindCarSoundState(state);
+    if (!heard) return 0;
+    // The engine object: the two-layer synthesised engine, else the one-layer, else the bank's.
+    for (int object : {2, 1, 0})
+        if (const SFX_Base* engine = heard->GetSFXObject(object)) return engine->GetDMixOutput(0, SndBase::kDMixVolume);
+    return 0;
 }
 
 void Stop(CarVoice& v) {
@@ -114,6 +131,8 @@ void EngineVoices::Update(int bank) {
                 level = LevelForDistance(std::sqrt(dx * dx + dy * dy + dz * dz));
             }
         }
+        // Rounded: a mix a hair under unity leaves the full level full.
+        if (const int mix = MixVolume(car); mix >= 0) level = (level * mix + 16383) / 32767;
         SNDvol(v->mHandle, level);
     }
     for (CarVoice& v : sVoices)

@@ -1,18 +1,24 @@
-// The world sounds' least form: a listener position and the sound camera state.
+// The world sounds' distance from the players' views.
 #include "audio/world_sound.h"
 
+#include "sim/iface/camera.h"
+
 #include <cmath>
+#include <initializer_list>
 
 namespace Sound {
-namespace {
-bVector3 sListener(0.0f, 0.0f, 0.0f);
-} // namespace
 
-void SetListenerPosition(const bVector3& position) { sListener = position; }
-
+// The nearer of the two players' view cameras.
 float DistanceToView(const bVector3& p) {
-    const float dx = p.x - sListener.x, dy = p.y - sListener.y, dz = p.z - sListener.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
+    float best = -1.0f;
+    for (int view : {1, 2}) {
+        const Camera* c = SndCamera::sViewCamera ? SndCamera::sViewCamera(view) : nullptr;
+        if (!c) continue;
+        const bVector3& at = c->GetPosition();
+        const float d = std::sqrt(DistSqrdBetween(&p, &at));
+        if (best < 0.0f || d < best) best = d;
+    }
+    return best < 0.0f ? kNoView : best;
 }
 
 } // namespace Sound

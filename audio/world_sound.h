@@ -32,9 +32,9 @@ public:
 // Keyed by the attribute class of the sound's attributes.
 using AudioEventFactory = UCOM::Factory<const AudioEventParams&, AudioEvent, unsigned long>;
 
-// Metres from the listening view; the listener is placed by the views (origin until then).
+// Metres from the nearer of the two players' view cameras; kNoView without either.
+inline constexpr float kNoView = 100000.0f;
 float DistanceToView(const bVector3& position);
-void SetListenerPosition(const bVector3& position); // render space
 
 } // namespace Sound
 

@@ -2,12 +2,14 @@
 // gameplay when a race is prepared, and the race mode that chooses the sound
 // game mode and the mix map.
 #include "audio/game_audio.h"
+#include "audio/objects/car_sound_conn.h"
 #include "gameplay/race/race_parameters.h"
 #include "gameplay/race/race_status.h"
 
 namespace {
 
 const bool sInstalled = [] {
+    InstallCarSoundConn();
     gRacePrepareCalls.mStartNewGamePlay = [] {
         if (g_pUqXSound) g_pUqXSound->StartNewGamePlay();
     };

@@ -1,7 +1,8 @@
 # kerbline --skip-fe with five AI cars: from the world's first audio frame
 # every state manager holds its pool, with the objects and controllers of its
 # masks; no sound instance is made after it, and the heap's allocation count
-# stays flat over the last 600 race frames.
+# stays flat over the last 600 race frames, in each of which the mix map is
+# evaluated once.
 set(dir ${WORK}/audio_pools_run)
 file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir})
@@ -44,5 +45,31 @@ list(SUBLIST frames ${from} 600 last)
 foreach(line IN LISTS last)
   if(NOT line MATCHES "heap ${count} allocations$")
     message(FATAL_ERROR "the heap moved over the last 600 race frames: ${line} (from ${base})")
+  endif()
+endforeach()
+
+# The mix is evaluated in every one of those frames, over the same links:
+# its frame work is inside the flat heap.
+string(REGEX MATCHALL "audio: frame [0-9]+ mix map 0: [^\n]*links [0-9]+, evaluated [0-9]+" mixes "${text}")
+list(LENGTH mixes nm)
+if(nm LESS 600)
+  message(FATAL_ERROR "the mix map was built for only ${nm} frames")
+endif()
+math(EXPR from "${nm} - 600")
+list(SUBLIST mixes ${from} 600 last)
+list(GET last 0 first)
+string(REGEX REPLACE "audio: frame ([0-9]+) .*links ([0-9]+), evaluated ([0-9]+)" "\\1;\\2;\\3" f "${first}")
+list(GET f 0 f0)
+list(GET f 1 links)
+list(GET f 2 e0)
+math(EXPR lag "${f0} - ${e0}")
+foreach(line IN LISTS last)
+  string(REGEX REPLACE "audio: frame ([0-9]+) .*links ([0-9]+), evaluated ([0-9]+)" "\\1;\\2;\\3" v "${line}")
+  list(GET v 0 fr)
+  list(GET v 1 ln)
+  list(GET v 2 ev)
+  math(EXPR l "${fr} - ${ev}")
+  if(NOT l EQUAL lag OR NOT ln EQUAL links)
+    message(FATAL_ERROR "the mix was not evaluated once a frame over fixed links: ${line} (from ${first})")
   endif()
 endforeach()

@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace MixMapFormat;
@@ -22,18 +23,37 @@ constexpr const char* kFile = "SOUND\\MixMaps\\TEST.mxb";
 
 class CountingAllocator : public Uq::Allocator::ICoreAllocator {
 public:
+    ~CountingAllocator() override {
+        for (auto& [p, n] : held) std::free(p);
+    }
     void* Alloc(unsigned long size, const char* name, unsigned) override {
         ++live;
         names.push_back(name);
-        return std::calloc(1, size ? size : 1);
+        void* p = std::calloc(1, size ? size : 1);
+        sizes[p] = size;
+        return p;
     }
     void* Alloc(unsigned long size, const char* name, unsigned flags, unsigned, unsigned) override { return Alloc(size, name, flags); }
     void Free(void* p, unsigned long) override {
-        if (p) --live;
-        std::free(p);
+        if (!p) return;
+        --live;
+        if (!hold) return std::free(p);
+        // Kept and poisoned, so that a later write into a freed block shows.
+        std::memset(p, kPoison, sizes[p]);
+        held.emplace_back(p, sizes[p]);
     }
+    bool HeldUntouched() const {
+        for (const auto& [p, n] : held)
+            for (size_t i = 0; i < n; ++i)
+                if (static_cast<const unsigned char*>(p)[i] != kPoison) return false;
+        return true;
+    }
+    static constexpr unsigned char kPoison = 0xA5;
     int live = 0;
+    bool hold = false;
     std::vector<std::string> names;
+    std::map<void*, size_t> sizes;
+    std::vector<std::pair<void*, size_t>> held;
 };
 
 class TestMixer : public Velmoro::IDynamicMixer {
@@ -519,11 +539,31 @@ TEST(DynamicMixer, LinkReadingsAndTeardown) {
     for (int i = 0; i < b.Map().GetLinkCount(); ++i)
         if (b.Map().GetLink(i)->GetOutputBlock()) blocks.push_back(b.Map().GetLink(i)->GetOutputBlock());
     ASSERT_FALSE(blocks.empty());
-    // Output blocks belong to the freed pools: copy one, then watch a block of our own.
+    // Output blocks belong to the map's pools: freed blocks are kept poisoned,
+    // and frames after the teardown must leave every byte of them as it is.
+    b.alloc.hold = true;
     b.mixer.DestroyMap();
     EXPECT_FALSE(b.mixer.HasMap());
-    b.mixer.ProcessMixMap(1.0f / 60.0f); // nothing to process, nothing touched
     EXPECT_EQ(b.mixer.GetMaster()->GetMap(), nullptr);
+    size_t poolBytes = 0;
+    for (const auto& [p, n] : b.alloc.held) poolBytes += n;
+    ASSERT_GT(poolBytes, 0u);
+    for (uint32_t* block : blocks) {
+        bool inside = false;
+        for (const auto& [p, n] : b.alloc.held)
+            inside |= reinterpret_cast<unsigned char*>(block) >= static_cast<unsigned char*>(p) &&
+                      reinterpret_cast<unsigned char*>(block + 16) <= static_cast<unsigned char*>(p) + n;
+        EXPECT_TRUE(inside) << "every output block lies in a freed pool";
+    }
+    for (int i = 0; i < 5; ++i) b.Frame();
+    EXPECT_TRUE(b.alloc.HeldUntouched()) << "a frame after DestroyMap wrote into the freed map";
+    // The same mixer builds the next map, and evaluates it again.
+    b.alloc.hold = false;
+    Image next(kltools::WriteMixMap(FullMap()));
+    ASSERT_TRUE(b.mixer.InitMap(next.words.data(), next.bytes, kFile));
+    b.Frame();
+    EXPECT_EQ(b.Map().GetFrames(), 1);
+    b.mixer.DestroyMap();
 }
 
 } // namespace

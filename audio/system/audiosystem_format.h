@@ -38,3 +38,15 @@ inline constexpr const char* kSampleIGGlobalBank2 = "INDUCTION.abk";
 inline constexpr const char* kSampleSkidBank = "FX_SKID.abk";
 inline constexpr const char* kSampleWSDataFile = "WSDATA.bin";
 } // namespace AudioSystemKeys
+
+// A car's audio attributes: the caraudio collection a vehicle's CARAUDIO
+// names, whose block holds its shift-pattern and engine-audio references.
+namespace CarAudioKeys {
+inline constexpr uint32_t kCarAudioClass = 0xBD259E63u;
+inline constexpr uint32_t kVehicleCarAudio = 0xCDBA5E11u; // the vehicle's reference to it
+inline constexpr uint32_t kShiftPatternClass = stringhash32("shiftpattern");
+inline constexpr uint32_t kEngineAudioClass = stringhash32("engineaudio");
+inline constexpr uint32_t kShiftPattern = stringhash32("ShiftPattern"); // in the block at 0
+inline constexpr uint32_t kEngineAudio = stringhash32("EngineAudio");   // in the block at 12
+inline constexpr uint32_t kLayoutSize = 24;
+} // namespace CarAudioKeys

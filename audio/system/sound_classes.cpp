@@ -4,6 +4,12 @@
 
 #include "audio/system/sound_parts.h"
 
+#include "audio/mixer/mix_shape.h"
+#include "audio/system/uqx_sound.h"
+#include "data/dal_manager.h"
+#include "foundation/math/bmath.h"
+
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <new>
@@ -61,8 +67,6 @@ extern const SndBase::TypeInfo kSFXCTL_Physics;
 extern const SndBase::TypeInfo kSFXCTL_Induction;
 extern const SndBase::TypeInfo kSFXCTL_Wheel;
 extern const SndBase::TypeInfo kSFXCTL_Tunnel;
-extern const SndBase::TypeInfo kSFXCTL_MasterVol;
-extern const SndBase::TypeInfo kSFXCTL_GameState;
 extern const SndBase::TypeInfo kSFXCTL_3DColPos;
 extern const SndBase::TypeInfo kSFXCTL_3DScrapePos;
 extern const SndBase::TypeInfo kSFXCTL_3DFountainPos;
@@ -110,8 +114,6 @@ const SndBase::TypeInfo kSFXCTL_Physics{0x00020000, "SFXCTL_Physics", &SFXCTL::s
 const SndBase::TypeInfo kSFXCTL_Induction{0x00020120, "SFXCTL_Induction", &SFXCTL::s_TypeInfo, &CreateSnd<Shell<kSFXCTL_Induction, SFXCTL>>};
 const SndBase::TypeInfo kSFXCTL_Wheel{0x00020010, "SFXCTL_Wheel", &SFXCTL::s_TypeInfo, &CreateSnd<Shell<kSFXCTL_Wheel, SFXCTL>>};
 const SndBase::TypeInfo kSFXCTL_Tunnel{0x00020040, "SFXCTL_Tunnel", &SFXCTL::s_TypeInfo, &CreateSnd<Shell<kSFXCTL_Tunnel, SFXCTL>>};
-const SndBase::TypeInfo kSFXCTL_MasterVol{0x00000000, "SFXCTL_MasterVol", &SFXCTL::s_TypeInfo, &CreateSnd<Shell<kSFXCTL_MasterVol, SFXCTL>>};
-const SndBase::TypeInfo kSFXCTL_GameState{0x00000010, "SFXCTL_GameState", &SFXCTL::s_TypeInfo, &CreateSnd<Shell<kSFXCTL_GameState, SFXCTL>>};
 const SndBase::TypeInfo kSFXCTL_3DColPos{0x00060000, "SFXCTL_3DColPos", &SFXCTL_3DObjPos::s_TypeInfo, &CreateSnd<Shell<kSFXCTL_3DColPos, SFXCTL_3DObjPos>>};
 const SndBase::TypeInfo kSFXCTL_3DScrapePos{0x00060010, "SFXCTL_3DScrapePos", &SFXCTL_3DObjPos::s_TypeInfo, &CreateSnd<Shell<kSFXCTL_3DScrapePos, SFXCTL_3DObjPos>>};
 const SndBase::TypeInfo kSFXCTL_3DFountainPos{0x00050000, "SFXCTL_3DFountainPos", &SFXCTL_3DObjPos::s_TypeInfo, &CreateSnd<Shell<kSFXCTL_3DFountainPos, SFXCTL_3DObjPos>>};
@@ -137,6 +139,8 @@ const SndBase::TypeInfo SFXCTL_3DObjPos::s_TypeInfo{0x00020080, "SFXCTL_3DObjPos
 const SndBase::TypeInfo SFXCTL_AIPhysics::s_TypeInfo{0x00030000, "SFXCTL_AIPhysics", &SFXCTL::s_TypeInfo, &CreateSnd<SFXCTL_AIPhysics>};
 const SndBase::TypeInfo SFXCTL_3DFrontPos::s_TypeInfo{0x00020070, "SFXCTL_3DFrontPos", &SFXCTL_3DCarPos::s_TypeInfo, &CreateSnd<SFXCTL_3DFrontPos>};
 
+const SndBase::TypeInfo SFXCTL_MasterVol::s_TypeInfo{0x00000000, "SFXCTL_MasterVol", &SFXCTL::s_TypeInfo, &CreateSnd<SFXCTL_MasterVol>};
+const SndBase::TypeInfo SFXCTL_GameState::s_TypeInfo{0x00000010, "SFXCTL_GameState", &SFXCTL::s_TypeInfo, &CreateSnd<SFXCTL_GameState>};
 const SndBase::TypeInfo SFXObj_NISStream::s_TypeInfo{0x00000040, "SFXObj_NISStream", &SFX_Base::s_TypeInfo, &CreateSnd<SFXObj_NISStream>};
 const SndBase::TypeInfo SFXCTL_3DCarPos::s_TypeInfo{0x00020050, "SFXCTL_3DCarPos", &SFXCTL_3DObjPos::s_TypeInfo, &CreateSnd<SFXCTL_3DCarPos>};
 const SndBase::TypeInfo SFXCTL_3DRearPos::s_TypeInfo{0x00020060, "SFXCTL_3DRearPos", &SFXCTL_3DCarPos::s_TypeInfo, &CreateSnd<SFXCTL_3DRearPos>};
@@ -158,7 +162,7 @@ void CSTATEMGR_Base::RegisterStates() {
 
 void CSTATEMGR_Base::RegisterSFX() {
     static const SndBase::TypeInfo* const objects[] = {&kCARSFX_PreColWoosh, &kSFXOBJ_Skids, &kSFXOBJ_RollFX, &kSFXOBJ_BodyFX, &kSFXOBJ_Induction, &kSFXObj_Woosh, &kCARSFX_SingleQuentaEng, &kCARSFX_DualQuentaEng, &kCARSFX_AEMSEngine, &kCARSFX_Nitrous, &kSFXOBJ_Sputter, &kSFXObj_Ambience, &kSFXObj_Collision, &kSFX_Common, &kSFXObj_Speech, &kSFXObj_FEHUD, &kSFXObj_Music, &SFXObj_NISStream::s_TypeInfo, &kSFXObj_Reverb, &kSFXObj_WorldObject, &kSFXOBJ_Damage, &kSFXOBJ_Drivetrain, &kSFXOBJ_WindNoise, &kSFXOBJ_WindWeather, &kSFXOBJ_WindTunnel};
-    static const SndBase::TypeInfo* const controllers[] = {&kSFXCTL_Music, &kSFXCTL_Engine, &kSFXCTL_HybridMotor, &kSFXCTL_Physics, &kSFXCTL_Induction, &kSFXCTL_Wheel, &kSFXCTL_Tunnel, &kSFXCTL_MasterVol, &kSFXCTL_GameState, &SFXCTL_3DCarPos::s_TypeInfo, &SFXCTL_3DRearPos::s_TypeInfo, &kSFXCTL_3DColPos, &kSFXCTL_3DScrapePos, &kSFXCTL_3DFountainPos, &kSFXCTL_3DWooshPos, &kSFXCTL_Drivetrain, &kSFXCTL_3DFrontRightWheelPos, &kSFXCTL_3DFrontLeftWheelPos, &kSFXCTL_3DRearRightWheelPos, &kSFXCTL_3DRearLeftWheelPos, &kSFXCTL_3DRightWheelPos, &kSFXCTL_3DLeftWheelPos, &kSFXCTL_3DRightWindPos, &kSFXCTL_3DLeftWindPos, &kSFXCTL_3DVoiceActorPos, &kSFXCTL_GameFlow};
+    static const SndBase::TypeInfo* const controllers[] = {&kSFXCTL_Music, &kSFXCTL_Engine, &kSFXCTL_HybridMotor, &kSFXCTL_Physics, &kSFXCTL_Induction, &kSFXCTL_Wheel, &kSFXCTL_Tunnel, &SFXCTL_MasterVol::s_TypeInfo, &SFXCTL_GameState::s_TypeInfo, &SFXCTL_3DCarPos::s_TypeInfo, &SFXCTL_3DRearPos::s_TypeInfo, &kSFXCTL_3DColPos, &kSFXCTL_3DScrapePos, &kSFXCTL_3DFountainPos, &kSFXCTL_3DWooshPos, &kSFXCTL_Drivetrain, &kSFXCTL_3DFrontRightWheelPos, &kSFXCTL_3DFrontLeftWheelPos, &kSFXCTL_3DRearRightWheelPos, &kSFXCTL_3DRearLeftWheelPos, &kSFXCTL_3DRightWheelPos, &kSFXCTL_3DLeftWheelPos, &kSFXCTL_3DRightWindPos, &kSFXCTL_3DLeftWindPos, &kSFXCTL_3DVoiceActorPos, &kSFXCTL_GameFlow};
     for (const SndBase::TypeInfo* o : objects) RegisterSFX(o);
     for (const SndBase::TypeInfo* c : controllers) RegisterSFXCTL(c);
     ++sRegistrations;
@@ -192,9 +196,9 @@ void SFXCTL_3DRearPos::InitSFX() {
     mPoint = bVector3(0.0f, 0.0f, 0.0f);
 }
 
-void SFXCTL_3DRearPos::UpdateParams(float) {
+void SFXCTL_3DRearPos::UpdateParams(float dt) {
     const UqX_CarState* car = CarAudioState();
-    if (!car) return;
+    if (!car) return SFXCTL_3DObjPos::UpdateParams(dt);
     const bVector3 pos = Row(car->mMatrix, 3), forward = Row(car->mMatrix, 0);
     const int kind = GetRuntimeKind();
     float offset;
@@ -207,6 +211,7 @@ void SFXCTL_3DRearPos::UpdateParams(float) {
         offset = d <= 0.0f ? d : 0.0f;
     }
     PlaceAlong(mPoint, pos, forward, offset);
+    PlaceAndUpdate(dt);
 }
 
 void SFXCTL_3DFrontPos::InitSFX() {
@@ -214,9 +219,9 @@ void SFXCTL_3DFrontPos::InitSFX() {
     mPoint = bVector3(0.0f, 0.0f, 0.0f);
 }
 
-void SFXCTL_3DFrontPos::UpdateParams(float) {
+void SFXCTL_3DFrontPos::UpdateParams(float dt) {
     const UqX_CarState* car = CarAudioState();
-    if (!car) return;
+    if (!car) return SFXCTL_3DObjPos::UpdateParams(dt);
     const bVector3 pos = Row(car->mMatrix, 3), forward = Row(car->mMatrix, 0);
     float offset = 2.0f;
     if (GetRuntimeKind() == 2 && (POVType(*this) == 0 || POVType(*this) == 1)) {
@@ -224,4 +229,165 @@ void SFXCTL_3DFrontPos::UpdateParams(float) {
         offset = d < 2.0f ? d : 2.0f;
     }
     PlaceAlong(mPoint, pos, forward, offset);
+    PlaceAndUpdate(dt);
+}
+
+// ---- The main state's volume and game-state inputs ----------------------------------------
+
+namespace {
+void SetMixInput(const SndBase& c, int slot, int value) {
+    if (Velmoro::DMixIO* io = c.GetDMixIOPtr()) io->SetDMixInput(slot, value);
+}
+// An option no one answers counts as full volume.
+float VolumeOption(int id) {
+    float v = 1.0f;
+    if (!gTheDALManager.GetFloat(id, v)) v = 1.0f;
+    return std::clamp(v, 0.0f, 1.0f);
+}
+} // namespace
+
+void SFXCTL_MasterVol::UpdateParams(float) {
+    const float master =
+        float(ZqfMixShape::GetCurveOutput(eMIX_COS_RISE, int(32767.0f * VolumeOption(kOptionMaster)), false)) / 32767.0f;
+    int last = 0;
+    for (int i = 0; i < 5; ++i) {
+        last = int(32767.0f * (1.0f - master * VolumeOption(kVolumeOptions[i])));
+        SetMixInput(*this, i, last);
+    }
+    SetMixInput(*this, 5, last);
+    SetMixInput(*this, 6, g_UqXIsPaused() ? 32767 : 0);
+    // No movie plays inside a race's audio frame, no boss race exists and no
+    // cinematic reports its type yet: those inputs stay 0.
+    SetMixInput(*this, 7, 0);
+    const bool tracking = SndCamera::m_CurCamState[0] == SndCamera::kTrackCar;
+    SetMixInput(*this, 8, tracking ? 32767 : 0);
+    SetMixInput(*this, 11, 32767);
+    SetMixInput(*this, 13, 0);
+    SetMixInput(*this, 10, 0);
+    SetMixInput(*this, 12, 0);
+    int split = 0;
+    gTheDALManager.GetInt(kOptionSplitScreen, split);
+    SetMixInput(*this, 14, split != 0 ? 32767 : 0);
+}
+
+void SFXCTL_GameState::UpdateMixerOutputs() {
+    for (int i = 0; i < 15; ++i) SetMixInput(*this, i, (g_ActiveSFXStates >> i) & 1u ? 32767 : 0);
+}
+
+// ---- Positional controllers ------------------------------------------------------------------
+
+void SFXCTL_3DObjPos::SetInput(int slot, int value) const {
+    if (Velmoro::DMixIO* io = GetDMixIOPtr()) io->SetDMixInput(slot, value);
+}
+
+void SFXCTL_3DObjPos::NoPosition() const {
+    SetInput(kInCamAzimuth, 0);
+    SetInput(kInCamDistance, -1);
+    SetInput(kInCarAzimuth, 0);
+    SetInput(kInCarDistance, -1);
+}
+
+int SFXCTL_3DObjPos::Azimuth(const bVector2& object, const bVector2& from, const bVector2& ahead) {
+    float dx = object.x - from.x, dy = object.y - from.y;
+    const float l = std::sqrt(dx * dx + dy * dy);
+    if (l > 0.0f) dx /= l, dy /= l;
+    const int a = (16384 - int(bASin(dx * ahead.x + dy * ahead.y))) & 0xFFFF;
+    return dx * ahead.y - dy * ahead.x < 0.0f ? 65535 - a : a;
+}
+
+void SFXCTL_3DObjPos::UpdateParams(float dt) {
+    Velmoro::DMixIO* io = GetDMixIOPtr();
+    const u32 flags = io ? u32(io->GetDMixInput(kInFlags)) : 0u;
+    if (!mPosition) {
+        NoPosition();
+        SetInput(kInFlags, int(flags & ~kFlagActive));
+        return;
+    }
+    SetInput(kInFlags, int(flags | kFlagActive));
+    SetInput(kInListener, mListener);
+    Generate3DParams(0);
+    DopplerStep(dt);
+}
+
+void SFXCTL_3DObjPos::Generate3DParams(int listener) {
+    if (!mPosition) return;
+    const bool split = g_pUqXSound && g_pUqXSound->GetSplitScreen() != 0;
+    if (!split) {
+        listener = 0;
+    } else {
+        const bVector2 at(mPosition->x, mPosition->y);
+        auto d2 = [&](int p) {
+            const float dx = at.x - SndCamera::m_WorldCarPos[p].x, dy = at.y - SndCamera::m_WorldCarPos[p].y;
+            return dx * dx + dy * dy;
+        };
+        // A tie goes to the second player.
+        listener = d2(0) < d2(1) ? 0 : 1;
+    }
+    mListener = listener;
+    SingleListenerMix(listener, split);
+}
+
+void SFXCTL_3DObjPos::SingleListenerMix(int l, bool split) {
+    if (!SndCamera::GetCam(l)) {
+        NoPosition();
+        return;
+    }
+    const bVector2 at(mPosition->x, mPosition->y);
+    auto distance = [&](const bVector2& p) {
+        const float dx = at.x - p.x, dy = at.y - p.y;
+        return int(100.0f * std::sqrt(dx * dx + dy * dy));
+    };
+    const bVector2& camPos = split ? SndCamera::m_AveragedCamPos[l] : SndCamera::m_WorldCamPos[l];
+    const bVector2& camDir = split ? SndCamera::m_NormCamDir[l] : SndCamera::m_AvergeCamDir[l];
+    SetInput(kInCamAzimuth, Azimuth(at, camPos, camDir));
+    SetInput(kInCamDistance, distance(camPos));
+    SetInput(kInCarAzimuth, Azimuth(at, SndCamera::m_WorldCarPos[l], SndCamera::m_NormCarDir[l]));
+    SetInput(kInCarDistance, distance(SndCamera::m_WorldCarPos[l]));
+    if (!mDirection)
+        for (int slot : {5, 6, 10}) SetInput(slot, 0);
+}
+
+void SFXCTL_3DObjPos::DopplerStep(float) {
+    if (g_UqXIsPaused() || !mVelocity) return;
+    const int l = mListener;
+    const bVector3& v = *mVelocity;
+    const bVector3& carVel = SndCamera::m_v3WorldCarVel[l];
+    const bVector3& camVel = SndCamera::m_v3WorldCamVel[l];
+    auto len = [](float x, float y, float z) { return std::sqrt(x * x + y * y + z * z); };
+    mPrevCarDistance = mCarDistance;
+    mPrevCamDistance = mCamDistance;
+    mPrevCarSpeed = mCarSpeed;
+    mPrevCamSpeed = mCamSpeed;
+    const bVector3& car = SndCamera::m_v3WorldCarPos[l];
+    const bVector3& cam = SndCamera::m_CurCamPos[l];
+    mCarDistance = len(mPosition->x - car.x, mPosition->y - car.y, mPosition->z - car.z);
+    mCamDistance = len(mPosition->x - cam.x, mPosition->y - cam.y, mPosition->z - cam.z);
+    mCarSpeed = len(v.x - carVel.x, v.y - carVel.y, v.z - carVel.z);
+    mCamSpeed = len(v.x - camVel.x, v.y - camVel.y, v.z - camVel.z);
+    if (mPrevCarDistance > mCarDistance) mCarSpeed = -mCarSpeed;
+    if (mPrevCamDistance > mCamDistance) mCamSpeed = -mCamSpeed;
+    Velmoro::DMixIO* io = GetDMixIOPtr();
+    u32 flags = io ? u32(io->GetDMixInput(kInFlags)) : 0u;
+    auto flipped = [](float before, float now) { return (before < 0.0f && now > 0.0f) || (before > 0.0f && now < 0.0f); };
+    if (flipped(mPrevCarSpeed, mCarSpeed)) flags |= kFlagCarFlip;
+    if (flipped(mPrevCamSpeed, mCamSpeed)) flags |= kFlagCamFlip;
+    SetInput(kInFlags, int(flags));
+    SetInput(kInCarSpeed, int(100.0f * mCarSpeed));
+    SetInput(kInCamSpeed, int(100.0f * mCamSpeed));
+}
+
+void SFXCTL_3DCarPos::PlaceAndUpdate(float dt) {
+    const UqX_CarState* car = CarAudioState();
+    if (car) {
+        mHeading = car->GetForward();
+        AssignPositionVector(&mPoint);
+        AssignDirectionVector(&mHeading);
+        AssignVelocityVector(&car->mVelocity);
+    }
+    SFXCTL_3DObjPos::UpdateParams(dt);
+}
+
+void SFXCTL_3DCarPos::UpdateParams(float dt) {
+    if (const UqX_CarState* car = CarAudioState()) mPoint = car->GetPosition();
+    PlaceAndUpdate(dt);
 }

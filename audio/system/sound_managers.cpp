@@ -159,6 +159,30 @@ void CSTATEMGR_CarState::UpdateParams(float dt) {
     CSTATEMGR_Base::UpdateParams(dt);
 }
 
+void UqXAITunerCar::UpdateParams(float dt) {
+    if (GetCarAudioState()) UpdateAIDriveBy();
+    UqXCar::UpdateParams(dt);
+}
+
+void UqXAITunerCar::UpdateAIDriveBy() {
+    UqX_CarState* self = GetCarAudioState();
+    const bVector3 at = self->GetPosition();
+    const UqX_CarState* player = GetClosestPlayerCar(&at);
+    if (!IsCarInRadius(player, &at, kDriveByRadius)) return;
+    const bVector3& a = self->mVelocity;
+    const bVector3& b = player->mVelocity;
+    const float closing = std::sqrt(DistSqrdBetween(&a, &b));
+    if (closing < kDriveBySpeed) return;
+    stDriveByInfo d;
+    d.mKind = kDriveByKind;
+    d.mCar = this;
+    d.mClosingSpeed = closing;
+    d.mPosition = at;
+    d.mSource = reinterpret_cast<uintptr_t>(this);
+    if (CSTATEMGR_Base* m = UqXSound::m_pStateMgr[7])
+        if (CSTATE_Base* s = m->GetFreeState(&d)) s->Attach(&d);
+}
+
 // ---- Environment ----------------------------------------------------------------------------
 
 void CSTATEMGR_Enviro::SetFountainPositions(const bVector3* positions, int count) {

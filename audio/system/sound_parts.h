@@ -80,22 +80,57 @@ extern NIS_RevManager* g_pNISRevMgr;
 
 // ---- Listeners -----------------------------------------------------------------
 
-// The listener data per player view; the camera state listener 0 gives the mixer.
-// Positions are render space (Z up), entry p for player p.
+// The listener data per player view, gathered once an audio frame from the
+// players' cameras (views 1 and 2) and their cars' audio states: every
+// positional sound reads these rather than the cameras. Render space (Z up;
+// x and y the ground plane), entry p for player p.
+class Camera;
 struct SndCamera {
     static constexpr int kMaxPlayers = 2;
-    static int m_CurCamState; // 3: one-shot world sounds within 150 m are never culled
-    static int NumPlayers;
+    // Camera states (player 0's goes to the mixer).
+    enum : int { kDriving = 0, kDriveView0 = 1, kDriveView1 = 2, kTrackCar = 3, kIce = 4, kCinematic = 6 };
+    static constexpr int kCinematicType = 13; // the cinematic type that gives state 6
+    static UqXCar* m_PLayerCars[kMaxPlayers];
+    static Camera* m_pCams[kMaxPlayers]; // kept while the player has no car
     static bVector3 m_CurCamPos[kMaxPlayers];
     static bVector3 m_CurCamDir[kMaxPlayers];
+    static bVector3 m_CurCamTarget[kMaxPlayers];
+    static bVector2 m_NormCamDir[kMaxPlayers];
+    static bVector2 m_AvergeCamDir[kMaxPlayers];
+    static bVector2 m_WorldCamPos[kMaxPlayers];
+    static bVector2 m_AveragedCamPos[kMaxPlayers];
+    static bVector2 m_WorldCarPos[kMaxPlayers];
+    static bVector2 m_CenteredCarPos[kMaxPlayers];
+    static bVector2 m_NormCarDir[kMaxPlayers];
+    static bVector3 m_v3WorldCamVel[kMaxPlayers];
     static bVector3 m_v3WorldCarPos[kMaxPlayers];
+    static bVector3 m_v3WorldCarDir[kMaxPlayers];
     static bVector3 m_v3WorldCarVel[kMaxPlayers];
     static float m_WorldCarVel[kMaxPlayers]; // the car's speed, m/s
-    static UqXCar* m_PLayerCars[kMaxPlayers];
+    static u32 m_CamAction[kMaxPlayers];     // the action last classified (its name's key)
+    static u32 m_NewCamAction[kMaxPlayers];  // the action last announced
+    static int m_CurCamState[kMaxPlayers];   // 3: one-shot world sounds within 150 m are never culled
+    static int m_PrevCamState[kMaxPlayers];
+    static int NumPlayers; // players whose car and car audio state exist; 1 before the first update
     // Back to no players, cameras at the origin (a test's start).
     static void Reset();
-    static void UpdateCameras() {}
+    static void UpdateCameras();
+    // The player's camera, else player 0's, else null; a player outside 0..1 gets null.
+    static Camera* GetCam(int player);
+    // The cameras of views 1 and 2 and the running cinematic's type (-1 for none):
+    // the game's by default, replaced by tests.
+    static Camera* (*sViewCamera)(int view);
+    static int (*sCinematicType)();
 };
+
+// The small geometry the car and world sounds share (render space).
+float DistSqrdBetween(const bVector3* a, const bVector3* b);
+// The player whose car (or, useCamera, whose camera) is nearer the point:
+// player 1 only when strictly nearer; null with no player (player untouched).
+UqX_CarState* GetClosestPlayerCar(const bVector3* point, bool useCamera, int* player);
+inline UqX_CarState* GetClosestPlayerCar(const bVector3* point) { return GetClosestPlayerCar(point, false, nullptr); }
+// Within r of the point: each of x and y within -r..r, then the 3-D distance below r.
+bool IsCarInRadius(const UqX_CarState* car, const bVector3* point, float r);
 
 // ---- Speech ----------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 // fixed pools and their rules for who is heard.
 #pragma once
 #include "audio/system/audio_memory.h"
+#include "audio/system/car_audio_state.h"
 #include "foundation/math/bvector.h"
 #include "platform/os_types.h"
 
@@ -313,14 +314,6 @@ private:
 
 // ---- What the states follow --------------------------------------------------------
 
-// A car's audio data as the states read it (render space, Z up): the car
-// sound connection fills it every frame once cars sound.
-struct UqX_CarState {
-    bMatrix4 mMatrix; // row 0 the forward axis, row 3 the position
-    bVector3 mVelocity;
-    int mContext = 1; // 0 player, 1 AI racer, 2 cop
-};
-
 // One car sound connection as the car managers walk them, in registry order.
 struct CarSoundConnEntry {
     UqX_CarState* mCar = nullptr;
@@ -403,6 +396,12 @@ private:
 KL_SOUND_STATE(UqXTunerCar, UqXCar)
 };
 KL_SOUND_STATE(UqXAITunerCar, UqXCar)
+    // A drive-by of kind 8 when it passes the nearest player's car within
+    // 12 m at 15 m/s or more relative to it.
+    static constexpr float kDriveByRadius = 12.0f, kDriveBySpeed = 15.0f;
+    static constexpr int kDriveByKind = 8;
+    void UpdateParams(float dt) override;
+    void UpdateAIDriveBy();
 };
 KL_SOUND_STATE(CSTATE_WorldObject, CSTATE_Base)
     void Attach(void* position) override {

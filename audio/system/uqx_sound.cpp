@@ -73,16 +73,6 @@ void Call(F* f, A... a) {
     if (f) f(a...);
 }
 
-// SkipFE belongs to start-up, above this layer: read through its registration
-// (off when no one registered it, as in tests).
-bool SkipFEIsSet() {
-    const SettingRegistration* s = FindSetting("SkipFE");
-    if (s == nullptr) return false;
-    char text[32];
-    s->Format(text, int(sizeof text));
-    return std::atoi(text) != 0;
-}
-
 int NumUsers() { return Sim::GetNumUsers() > 1 ? 2 : 1; }
 
 const char* PhaseName(UqXSound::Phase p) {
@@ -98,6 +88,16 @@ const char* PhaseName(UqXSound::Phase p) {
 }
 
 } // namespace
+
+// SkipFE belongs to start-up, above this layer: read through its registration
+// (off when no one registered it, as in tests).
+bool UqXSkipFEIsSet() {
+    const SettingRegistration* s = FindSetting("SkipFE");
+    if (s == nullptr) return false;
+    char text[32];
+    s->Format(text, int(sizeof text));
+    return std::atoi(text) != 0;
+}
 
 // ---- Construction and start-up ----------------------------------------------------
 
@@ -171,7 +171,7 @@ int UqXSound::LanguageIndexOf(int language) {
 void UqXSound::RefreshLocalAttr() {
     delete mLanguageSettings;
     mLanguageSettings = nullptr;
-    const int language = SkipFEIsSet() ? SkipFELanguage : BuildRegion::CurrentLanguage();
+    const int language = UqXSkipFEIsSet() ? SkipFELanguage : BuildRegion::CurrentLanguage();
     const int index = LanguageIndexOf(language);
     const Attrib::Collection* chosen = nullptr;
     if (mAudioSettings) {
@@ -420,6 +420,14 @@ void UqXSound::MixMapReadyCallback() {
 }
 
 void UqXSound::DestroyMixMap() {
+    // Links live in the map's pools: an object still holding one would read
+    // and write freed blocks until the next map connects it.
+    for (CSTATEMGR_Base* m : m_pStateMgr)
+        for (int i = 0; m && i < m->GetStateCount(); ++i) {
+            const CSTATE_Base* st = m->GetStateObj(i);
+            for (SndBase* o = st->GetObjectList(); o; o = o->mNext) o->SetDMixIOPtr(nullptr);
+            for (SndBase* c = st->GetControllerList(); c; c = c->mNext) c->SetDMixIOPtr(nullptr);
+        }
     mGameMixer.DestroyMap();
     gAudioMemoryManager.FreeMemory(m_pMixMap);
     m_pMixMap = nullptr;
@@ -442,6 +450,10 @@ void UqXSound::Update(float dt) {
     mLastStep = dt;
     if (IsSoundControlStateOn(kSpeechCutSceneControlState)) Call(Speech::gManagerEntries.mDeduce);
     if (gAEMSMgr) gAEMSMgr->Update();
+    // The cars' sound connections: committed, loaded and listed for the car
+    // managers; the player cars get their states before the listeners read them.
+    Call(gUqXCarConnections);
+    AttachPlayerCars();
     SndCamera::UpdateCameras();
     if (mWrapper) mWrapper->Update();
     if (g_pNISRevMgr) g_pNISRevMgr->Update(dt);
@@ -453,7 +465,7 @@ void UqXSound::Update(float dt) {
     const float step = g_UqXIsPaused() ? 0.0f : dt;
     for (CSTATEMGR_Base* m : m_pStateMgr)
         if (m) m->UpdateParams(step);
-    mGameMixer.SetCameraState(SndCamera::m_CurCamState);
+    mGameMixer.SetCameraState(SndCamera::m_CurCamState[0]);
     mGameMixer.ProcessMixMap(dt);
     for (CSTATEMGR_Base* m : m_pStateMgr)
         if (m) m->ProcessUpdate();
@@ -587,6 +599,39 @@ int UqXSound::Random(int range) { return bRandom(range, &SoundRandomSeed); }
 // in every run.
 void UqXSound::Reseed() { SoundRandomSeed = unsigned(bRandom(int(0xFFFFFFFFu), &sReseedSource)); }
 
+void UqXSound::DestroyUqXCar(UqX_CarState* car) {
+    if (!car) return;
+    for (int slot : {2, 3})
+        if (CSTATEMGR_Base* m = m_pStateMgr[slot])
+            if (CSTATE_Base* s = m->GetStateObjFor(car)) s->Detach();
+    for (UqXCar*& p : SndCamera::m_PLayerCars)
+        if (p && p->GetCarAudioState() == car) p = nullptr;
+}
+
+UqXCar* UqXSound::FindCarSoundState(const UqX_CarState* car) const {
+    if (!car) return nullptr;
+    for (int slot : {2, 3})
+        if (const CSTATEMGR_Base* m = m_pStateMgr[slot])
+            if (CSTATE_Base* s = m->GetStateObjFor(car); s && s->IsAttached()) return static_cast<UqXCar*>(s);
+    return nullptr;
+}
+
+// The local players' cars, in the order their connections opened, each get
+// the player-car state of their number while they exist.
+void UqXSound::AttachPlayerCars() {
+    CSTATEMGR_Base* m = m_pStateMgr[2];
+    if (!m || !m->IsInWorld()) return;
+    int player = 0;
+    for (int i = 0; i < UqX_CarState::GetNumListed() && player < m->GetStateCount(); ++i) {
+        UqX_CarState* car = UqX_CarState::GetListed(i);
+        if (car->mContext != 0) continue;
+        CSTATE_Base* s = m->GetStateObj(player++);
+        if (s->IsAttached() && s->GetAttachedThing() == car) continue;
+        if (s->IsAttached()) s->Detach();
+        s->Attach(car);
+    }
+}
+
 CSTATE_Base* UqXSound::GetPlayerTunerCar(int index) const {
     return m_pStateMgr[2] ? m_pStateMgr[2]->GetStateObj(index) : nullptr;
 }
@@ -619,6 +664,39 @@ void UqXSound::Trace(long frame) const {
         for (int s = 0; s < kStateManagers; ++s) c += std::snprintf(copies + c, sizeof copies - size_t(c), s ? "/%d" : "%d", map.GetStateCopies(s));
         OSReport("audio: frame %ld mix map %d: instances %s, links %d, evaluated %ld\n", frame, mMixMapIndex, copies,
                  map.GetLinkCount(), map.GetFrames());
+    }
+    // The cars' audio states as their packets left them, with the listener
+    // they are heard from (centimetres, render space) and the sound state
+    // hearing each ("-" for none): manager and state number.
+    if (UqX_CarState::GetNumListed() > 0) {
+        const bVector3& l = SndCamera::m_CurCamPos[0];
+        OSReport("audio: frame %ld listener 0 at (%d, %d, %d), camera state %d, players %d\n", frame, int(l.x * 100.0f),
+                 int(l.y * 100.0f), int(l.z * 100.0f), SndCamera::m_CurCamState[0], SndCamera::NumPlayers);
+    }
+    for (int i = 0; i < UqX_CarState::GetNumListed(); ++i) {
+        const UqX_CarState& c = *UqX_CarState::GetListed(i);
+        const bVector3 p = c.GetPosition();
+        const UqXCar* heard = FindCarSoundState(&c);
+        char by[40] = "-";
+        if (heard) {
+            // The volume the mix gives the state's engine object.
+            int mix = 0;
+            for (int object : {2, 1, 0})
+                if (const SFX_Base* engine = heard->GetSFXObject(object)) {
+                    mix = engine->GetDMixOutput(0, SndBase::kDMixVolume);
+                    break;
+                }
+            std::snprintf(by, sizeof by, "%d:%d mix %d", heard->GetManager()->GetSlot(), heard->GetStateNumber(), mix);
+        }
+        const SoundConn::CarServiceRecord& k = c.mLastPacket;
+        OSReport("audio: frame %ld car %d: world 0x%x context %d %s at (%d, %d, %d), heard by %s; state gear %d throttle "
+                 "%.3f brake %.3f steering %d damage %d context %d rpm %.3f load %.3f; packet gear %d throttle %.3f "
+                 "brake %.3f steering %d damage %d context %d rpm %.3f torque %.3f\n",
+                 frame, i, c.mWorldID, c.mContext, c.mServiced ? "serviced" : "idle", int(p.x * 100.0f), int(p.y * 100.0f),
+                 int(p.z * 100.0f), by, c.mDriveline.mGear, double(c.mEngine.mThrottle), double(c.mBrake),
+                 int(c.mSteeringAngle), c.mEngine.mDamage, c.mContext, double(c.mEngine.mRPM), double(c.mLoadFactor), k.mGear,
+                 double(k.mThrottle), double(k.mBrake), int(s16(int(k.mSteering * UqX_CarState::kSteeringScale))),
+                 k.mEngineState, int(k.mContext), double(k.mRPMFraction), double(k.mTorqueRatio));
     }
     if (w == 0) return;
     // Each manager's pool: states, their objects and their controllers.

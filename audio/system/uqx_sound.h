@@ -20,6 +20,8 @@ extern int IsNISAudioEnabled;
 extern int DisableSoundUpdate; // development switch: Update does nothing
 extern int SkipFELanguage;     // development setting: the language of a SkipFE run
 extern unsigned SoundRandomSeed;
+// The development setting SkipFE (off when start-up registered none).
+bool UqXSkipFEIsSet();
 
 
 // The menu sound triggers: below 199 and 400-419 common, 200-398 front end.
@@ -39,6 +41,11 @@ inline constinit UqXSoundGameCalls gUqXSoundGameCalls;
 // audio library above this one; run once a frame before the library's service.
 using UqXLeastVoicesUpdate = void (*)();
 inline constinit UqXLeastVoicesUpdate gUqXLeastVoicesUpdate = nullptr;
+
+// The car sound connections' frame work, installed by them: commit and load
+// every connection and hand the car managers the list of sounding cars.
+using UqXCarConnectionsUpdate = void (*)();
+inline constinit UqXCarConnectionsUpdate gUqXCarConnections = nullptr;
 
 class UqXSound : public AudioMemBase {
 public:
@@ -104,6 +111,10 @@ public:
     float GetCurMusicVolume() const;
     int Random(int range);
     CSTATE_Base* GetPlayerTunerCar(int index) const;
+    // A car audio state going away: the sound state attached to it lets it go.
+    void DestroyUqXCar(UqX_CarState* car);
+    // The sound state heard for a car audio state (player or AI car); null when none.
+    UqXCar* FindCarSoundState(const UqX_CarState* car) const;
     void StartSND11() {}
     void PlayerOverCliff() { ++mOverCliffs; }
     int GetOverCliffs() const { return mOverCliffs; }
@@ -163,7 +174,7 @@ private:
     void InitializeInGame();
     static void Reseed();
     void MixMapReadyCallback();
-    void AttachPlayerCars() {}
+    void AttachPlayerCars();
     void LoadMixMap(int index);
     void DestroyMixMap();
     void ExitWorldAll();

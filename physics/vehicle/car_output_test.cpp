@@ -275,7 +275,10 @@ TEST_F(CarOutput, SoundMapsRpmByGearboxAndReportsDrivenWheelsAndFoldedSlip) {
     };
     for (const Case& c : {Case{true, 1.0f, 100.0f, 2000.0f / 5000.0f, {true, true, false, false}, 80.0f},
                           Case{false, 0.5f, -100.0f, 2000.0f / 7000.0f, {true, true, true, true}, -80.0f},
-                          Case{true, 0.0f, 30.0f, 2000.0f / 5000.0f, {false, false, true, true}, 30.0f}}) {
+                          Case{true, 0.0f, 30.0f, 2000.0f / 5000.0f, {false, false, true, true}, 30.0f},
+                          // 2 radians arrive as pi - 2 (1.1416), -2 as -1.1416.
+                          Case{true, 0.0f, 114.591559f, 2000.0f / 5000.0f, {false, false, true, true}, 65.408441f},
+                          Case{true, 0.0f, -114.591559f, 2000.0f / 5000.0f, {false, false, true, true}, -65.408441f}}) {
         mCar.mAutomatic = c.automatic;
         mCar.mSplit = c.split;
         mCar.mWheels.mSlipAngle = c.slipDegrees * kPi / 180.0f;
@@ -287,6 +290,11 @@ TEST_F(CarOutput, SoundMapsRpmByGearboxAndReportsDrivenWheelsAndFoldedSlip) {
         for (unsigned i = 0; i < 4; ++i) EXPECT_EQ(packet.mDriven[i], c.driven[i]) << i;
         EXPECT_NEAR(packet.mWheelSlipAngle[2] * 180.0f / kPi, c.sentDegrees, 1e-3f);
         EXPECT_EQ(packet.mContext, Sound::CONTEXT_AI);
+        // Chassis wheels 0, 1, 2, 3 arrive as packet wheels 0, 1, 3, 2.
+        EXPECT_EQ(packet.mLoad[0], 100.0f);
+        EXPECT_EQ(packet.mLoad[1], 200.0f);
+        EXPECT_EQ(packet.mLoad[2], 400.0f);
+        EXPECT_EQ(packet.mLoad[3], 300.0f);
     }
 }
 

@@ -26,7 +26,6 @@ constexpr float kHalfPi = 1.57079633f;
 constexpr float kTwoPi = 6.28318531f;
 constexpr float kRange = 1e-6f;        // narrower rpm ranges give fraction 0
 constexpr float kWreckedDamage = 3.0f; // the overall damage of a wrecked car
-constexpr u8 kWheelDamagedFlag = 4;
 constexpr UCrc32 kTougeGoal{"AIGoalTougeRace"};
 
 template <class I>
@@ -239,7 +238,10 @@ void SoundRacer::OnService(SoundConn::Pkt_Car_Service& packet) {
 
 void SoundRacer::OnServiceTire(SoundConn::Pkt_Car_Service& packet, unsigned wheel, Sound::WheelConfig index) {
     if (unsigned(index) >= SoundConn::Pkt_Car_Service::kWheels) return;
-    packet.mWheelFlags[index] = mWheelDamage != nullptr && mWheelDamage->GetWheelDamage(wheel) == 1 ? kWheelDamagedFlag : 0;
+    // The state the car audio state reacts to (one definition with the reader).
+    packet.mWheelFlags[index] = mWheelDamage != nullptr && mWheelDamage->GetWheelDamage(wheel) == 1
+                                    ? SoundConn::WHEEL_SOUND_DAMAGED
+                                    : SoundConn::WHEEL_SOUND_INTACT;
 }
 
 void SoundRacer::DamageNotification(const MNotifyCarDamage& message) { SetSoundDamage(message.GetObject()); }

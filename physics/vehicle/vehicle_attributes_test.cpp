@@ -59,7 +59,7 @@ TEST_F(VehicleAttributes, TheSampleCarReadsBackThroughItsVehicleReference) {
     EXPECT_STREQ(car.BEHAVIOR_ORDER(5).GetString(), "BEHAVIOR_MECHANIC_RIGIDBODY");
     EXPECT_EQ(car.MechanicSignature(0xA3E13328u), UCrc32("Engine"));
     EXPECT_EQ(car.MechanicSignature(0x8BA55001u), UCrc32("RBVehicle"));
-    EXPECT_EQ(car.MechanicSignature(0xFB0B5BE9u), UCrc32::kNull); // AUDIO: not named
+    EXPECT_EQ(car.MechanicSignature(0xFB0B5BE9u), UCrc32("SoundRacer")); // AUDIO: the cars are heard
     EXPECT_EQ(car.MechanicSignature(BEHAVIOR_MECHANIC_DRAW.GetValue()), UCrc32("DrawRaceCar"));
     EXPECT_TRUE(car.EventSequencer().IsEmpty());
     EXPECT_EQ(car.Trailer().GetCollectionKey(), 0u);

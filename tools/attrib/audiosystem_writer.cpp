@@ -4,6 +4,7 @@
 #include "tools/attrib/vehicle_writer.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -70,6 +71,36 @@ void AddSampleAudioSystem(VaultWriter& v, const std::vector<std::string>& eventS
     main.mEntries.push_back(AttribEntrySpec::ArrayOf(kLanguageSettings, refType, 12, kLanguageIndices, refs));
     for (const auto& [key, texts] : names) main.mEntries.push_back(StringKeyArray(key, texts));
     v.AddCollection(main);
+}
+
+void AddSampleCarAudio(VaultWriter& v) {
+    using namespace CarAudioKeys;
+    const uint32_t refType = stringhash32("Attrib::RefSpec");
+    for (uint32_t cls : {kShiftPatternClass, kEngineAudioClass}) {
+        AttribClassSpec c;
+        c.mKey = cls;
+        v.AddClass(c);
+        for (const char* name : {"default", kSampleCarName}) {
+            AttribCollectionSpec e;
+            e.mKey = stringhash32(name);
+            e.mClass = cls;
+            v.AddCollection(e);
+        }
+    }
+    AttribClassSpec c;
+    c.mKey = kCarAudioClass;
+    c.mLayoutSize = kLayoutSize;
+    c.mDefinitions.push_back(DefinitionOf(kShiftPattern, refType, 0, 12, Attrib::kDefInLayout));
+    c.mDefinitions.push_back(DefinitionOf(kEngineAudio, refType, 12, 12, Attrib::kDefInLayout));
+    v.AddClass(c);
+    for (const char* name : {"default", kSampleCarName}) {
+        AttribCollectionSpec e;
+        e.mKey = stringhash32(name);
+        e.mClass = kCarAudioClass;
+        AppendRef(e.mLayout, kShiftPatternClass, stringhash32(name));
+        AppendRef(e.mLayout, kEngineAudioClass, stringhash32(name));
+        v.AddCollection(e);
+    }
 }
 
 } // namespace kltools

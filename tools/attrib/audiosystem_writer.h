@@ -10,10 +10,15 @@
 namespace kltools {
 
 inline constexpr uint32_t kAudioSystemClassCount = 1;
+inline constexpr uint32_t kCarAudioClassCount = 3;
 
 // The main collection also names the sample sound data: the nine event
 // systems (or the given list) and the common banks.
 void AddSampleAudioSystem(VaultWriter& v);
 void AddSampleAudioSystem(VaultWriter& v, const std::vector<std::string>& eventSystems);
+
+// The sample car's caraudio collection (its vehicle's CARAUDIO names it) with
+// its shift pattern and engine audio, and each class's "default".
+void AddSampleCarAudio(VaultWriter& v);
 
 } // namespace kltools

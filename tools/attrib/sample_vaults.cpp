@@ -668,7 +668,7 @@ BuiltVault BuildSampleDatabaseVault() {
     v.AddDatabase(19 + kPropAttribClassCount + kEffectAttribClassCount + kCarAttribClassCount + kCameraAttribClassCount +
                       kCameraShotAttribClassCount + kPerformanceClassCount + kSunAndSkyAttribClassCount + kLightFlareAttribClassCount +
                       kRaceTuningClassCount + kEventTuningClassCount + kPresetRideClassCount + kSampleNISCandidateClassCount + kVisualLookAttribClassCount + kLensFlareAttribClassCount +
-                      kSampleGenericCameraClassCount + kSampleFEICECameraClassCount + kAudioSystemClassCount +
+                      kSampleGenericCameraClassCount + kSampleFEICECameraClassCount + kAudioSystemClassCount + kCarAudioClassCount +
                       kFrontendSfxClassCount + kCarCatalogueClassCount + kInfractionsClassCount,
                   types);
     AttribClassSpec table;
@@ -771,6 +771,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddSampleGenericCameras(v);
     AddSampleFEICECameras(v);
     AddSampleAudioSystem(v);
+    AddSampleCarAudio(v);
     AddSampleFrontendSfx(v);
     AddSampleCarCatalogue(v);
     return v.Build();

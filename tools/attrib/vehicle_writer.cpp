@@ -1,6 +1,8 @@
 // The car writer: pvehicle and vehicle collections.
 #include "tools/attrib/vehicle_writer.h"
 
+#include "audio/system/audiosystem_format.h"
+
 #include "ai/aivehicle_format.h"
 #include "save/cardb/car_catalogue_format.h"
 #include "cars/rendering/car_render_attrib.h"
@@ -454,7 +456,9 @@ VehicleSpec SampleVehicleSpec() {
                  {Attrib::Gen::VehicleKeys::NEUTRAL_ENGINE_BRAKING, 0.05f}};
     // The engine's turbo, nitrous and drag shift timing (tools/attrib/engine_writer).
     s.mRefs = {{Attrib::Gen::VehicleKeys::NOS, {0xB1669F64u, kSampleCarName}},
-               {Attrib::Gen::VehicleKeys::SHIFT_TIMING, {0x615FF3DEu, kSampleCarName}}};
+               {Attrib::Gen::VehicleKeys::SHIFT_TIMING, {0x615FF3DEu, kSampleCarName}},
+               // Its sounds (tools/attrib/audiosystem_writer).
+               {CarAudioKeys::kVehicleCarAudio, {CarAudioKeys::kCarAudioClass, kSampleCarName}}};
     s.mForcedInduction = kSampleCarName;
     // Engine braking by engine speed, idle to the maximum.
     s.mFloatArrays = {{Attrib::Gen::VehicleKeys::ENGINE_BRAKING, {0.1f, 0.15f, 0.2f, 0.25f}}};
@@ -506,7 +510,8 @@ PVehicleSpec SamplePVehicleSpec() {
                     {"BEHAVIOR_MECHANIC_DAMAGE", "DamageRacer"},
                     {"BEHAVIOR_MECHANIC_DAMAGEPHYSICS", "DamagePhysics"},
                     {"BEHAVIOR_MECHANIC_RESET", "ResetCar"},
-                    {"BEHAVIOR_MECHANIC_DRAW", "DrawRaceCar"}};
+                    {"BEHAVIOR_MECHANIC_DRAW", "DrawRaceCar"},
+                    {"BEHAVIOR_MECHANIC_AUDIO", "SoundRacer"}};
     p.mVehicle = kSampleCarName;
     // Its AI attributes (the AI writer's collection of the same name) and its
     // render attributes.

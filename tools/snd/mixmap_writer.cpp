@@ -206,19 +206,26 @@ namespace kltools {
 
 namespace {
 
-// The main state's master-volume controller (0) and game-state controller (1)
-// shape every main-state sound; the other managers' states are present and
-// empty until their objects' channels are written.
+// The main state's master-volume controller (0) turns the user's volume
+// options into attenuations (0 full, 32767 silent) and the game-state
+// controller (1) the control states' sound groups: falling curves make them
+// levels, which every main-state sound's channel and the cars' engines add up.
+// The other managers' states are present; their objects' channels come with them.
 constexpr const char* kSampleMixMap = R"(
 state 0
-mix 0x69000000 -10000             # master volume, controller 0 slot 0, rising
-mix 0x69000010 -600               # game state, controller 1 slot 0, rising
-master 0x40000000 0 0 0:0 0x00000000 0x00000001   # speech
-master 0x40000030 0 0 0:0 0x00000000 0x00000001   # common sounds
-master 0x40000060 0 0 0:0 0x00000000              # front-end HUD
+mix 0x68000004 -10000             # 0: car volume, controller 0 input 4
+mix 0x68000003 -10000             # 1: sound-effects volume, input 3
+mix 0x68000006 -10000             # 2: paused, input 6
+mix 0x68000010 -600               # 3: game state, controller 1 input 0 (sound group 0)
+mix 0x68000002 -10000             # 4: speech volume, input 2
+master 0x40000000 0 0 0:0 0x00000004 0x00000003   # speech
+master 0x40000030 0 0 0:0 0x00000001 0x00000003   # common sounds
+master 0x40000060 0 0 0:0 0x00000001              # front-end HUD
 state 1
 state 2
+master 0x40020020 0 0 0:0 0x00000000 0x00000002   # the player car's engine: car volume, pause
 state 3
+master 0x40030010 0 0 0:0 0x00000000 0x00000002   # each heard AI car's engine
 state 4
 state 5
 state 6

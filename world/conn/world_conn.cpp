@@ -443,7 +443,7 @@ int World_OneShotEffect(Sim::Packet* packet) {
     const bVector3 direction = ToRender(p->mDirection);
     const float distance = Sound::DistanceToView(position);
     const bool soundCulled = distance > Read<float>(effect, kSoundCull, 0.0f) &&
-                             !(SndCamera::m_CurCamState == 3 && distance <= kCameraStateCullLift);
+                             !(SndCamera::m_CurCamState[0] == 3 && distance <= kCameraStateCullLift);
     const bool emitterCulled = distance > Read<float>(effect, kEmitterCull, 0.0f);
     if (soundCulled && emitterCulled) return 0;
     const UMath::Vector4 identity{0.0f, 1.0f, 0.0f, 0.0f};

@@ -10,6 +10,8 @@
 #include "sim/sim/sim_world_packets.h"
 #include "tools/attrib/vault_writer.h"
 
+#include "sim/iface/camera.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -184,15 +186,27 @@ TEST_F(WorldService, AOneShotBeyondBothCullDistancesIsDroppedSaveItsSoundInCamer
         int camState;
         int sounds;
     } cases[] = {{30.0f, 0, 1}, {100.0f, 0, 0}, {100.0f, 3, 1}, {149.0f, 3, 1}, {160.0f, 3, 0}};
+    // View 1's camera at the origin hears them.
+    static Camera* sView = [] {
+        static Camera c;
+        bMatrix4 m;
+        m.v0 = bVector4(1.0f, 0.0f, 0.0f, 0.0f);
+        m.v1 = bVector4(0.0f, 1.0f, 0.0f, 0.0f);
+        m.v2 = bVector4(0.0f, 0.0f, 1.0f, 0.0f);
+        m.v3 = bVector4(0.0f, 0.0f, 0.0f, 1.0f);
+        c.SetCameraMatrix(m, 1.0f);
+        return &c;
+    }();
+    SndCamera::sViewCamera = [](int view) { return view == 1 ? sView : nullptr; };
     for (const Case& c : cases) {
-        SndCamera::m_CurCamState = c.camState;
+        SndCamera::m_CurCamState[0] = c.camState;
         gSounds = 0;
         Pkt_Effect_Send send(UMath::Vector3{0.0f, 0.0f, c.metres}, 0, UMath::Vector3{0.0f, 0.5f, 0.0f}, vault.mEffect,
                              nullptr, nullptr, 0);
         Sim::SendService(Pkt_Effect_Open::kConnectionClass, &send);
         EXPECT_EQ(gSounds, c.sounds) << c.metres << " m, camera state " << c.camState;
     }
-    SndCamera::m_CurCamState = 0;
+    SndCamera::Reset();
 }
 
 // The owner of a looping effect: a constant strength 1 effect vector.
