@@ -100,9 +100,11 @@ build_tree() {
 
 # The fuzz targets and their seed corpora only: the tests ran above. Unity
 # batches as in the sanitizer tree (the same files kept apart), and line tables
-# only: a finding's stack trace needs no more.
+# only: a finding's stack trace needs no more. The seeds taken from the sample
+# disc come from the sanitizer tree's disc, so this tree builds no disc.
 build_fuzzers() {
   cmake -S . -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKL_BENCH=OFF -DKL_FUZZ=ON -DKL_TESTS=OFF -DKL_UNITY=ON \
+    -DKL_FUZZ_SEED_DISC="$PWD/$asan_dir/disc" \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only >/dev/null || return
   local fuzzers
