@@ -9,6 +9,10 @@ option(KL_CCACHE "Compile through ccache when it is installed" ON)
 # Measured: the shared header saves about a fifth of a sanitized test file's
 # compile with clang and nothing with GCC 12, so it is used with clang only.
 option(KL_TEST_PCH "Precompile the GoogleTest header for the test binaries (clang)" ON)
+# The standard headers nearly every library file includes, precompiled once and
+# shared by the libraries and tools (clang): measured with -ftime-trace, reading
+# them was most of a unity batch's front end under the sanitizers.
+option(KL_LIB_PCH "Precompile the standard headers the libraries share (clang)" ON)
 option(KL_LLD "Link with lld when it is installed" ON)
 option(KL_TESTS "Build and register the test binaries (OFF: the programs only)" ON)
 # Unity builds: each target's sources compile in batches of KL_UNITY_BATCH
@@ -72,6 +76,27 @@ function(kl_common_options target)
     target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O1> -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
   endif()
+endfunction()
+
+# kl_library_pch(target): the target (a library or tool built with -fno-pie)
+# reuses the one precompiled header of standard headers, made with exactly the
+# libraries' options.
+set(KL_LIB_PCH_HEADERS <algorithm> <array> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring>
+  <functional> <map> <memory> <new> <string> <string_view> <unordered_map> <utility> <vector>)
+function(kl_library_pch target)
+  if(NOT KL_LIB_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  if(NOT TARGET kl_lib_pch)
+    file(WRITE ${CMAKE_BINARY_DIR}/kl_lib_pch.cpp "// The libraries' precompiled standard headers are made from this file.\n")
+    add_library(kl_lib_pch OBJECT ${CMAKE_BINARY_DIR}/kl_lib_pch.cpp)
+    kl_common_options(kl_lib_pch)
+    target_compile_options(kl_lib_pch PRIVATE -fno-pie)
+    target_precompile_headers(kl_lib_pch PRIVATE ${KL_LIB_PCH_HEADERS})
+    # Without a timestamp in it, ccache can cache the header and its users.
+    target_compile_options(kl_lib_pch PRIVATE -Xclang -fno-pch-timestamp)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM kl_lib_pch)
 endfunction()
 
 # Executables link without PIE so that code and static data stay below 4 GB.
@@ -196,6 +221,7 @@ function(kl_add_subsystem name)
     add_library(${name} STATIC ${A_SOURCES})
     kl_common_options(${name})
     target_compile_options(${name} PRIVATE -fno-pie)
+    kl_library_pch(${name})
     kl_link_whole(${name} PUBLIC ${A_DEPS})
     target_link_libraries(${name} PUBLIC Threads::Threads)
   else()
@@ -291,6 +317,7 @@ function(kl_add_split_library name)
   add_library(${name} STATIC)
   kl_common_options(${name})
   target_compile_options(${name} PRIVATE -fno-pie)
+  kl_library_pch(${name})
   kl_link_whole(${name} PUBLIC ${A_DEPS})
   target_link_libraries(${name} PUBLIC Threads::Threads)
 endfunction()
@@ -300,6 +327,7 @@ function(kl_add_tool name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   kl_executable_options(${name})
+  kl_library_pch(${name})
   kl_link_whole(${name} PRIVATE ${A_DEPS})
 endfunction()
 

@@ -63,6 +63,7 @@ summary() {
     fi
   done
   printf '  %-22s %6ss\n' total "$total"
+  [ "$total" -le 1800 ] || over+=("the whole run took ${total}s")
   if [ ${#over[@]} -gt 0 ]; then
     for i in "${over[@]}"; do echo "  warning: $i (of 1800s on two cores)"; done
     echo "  slowest tests:"
@@ -97,10 +98,15 @@ build_tree() {
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null && cmake --build "$dir" -j "$jobs"
 }
 
-# The fuzz targets and their seed corpora only: the tests ran above.
+# The fuzz targets and their seed corpora only: the tests ran above. Unity
+# batches as in the sanitizer tree (the same files kept apart), and line tables
+# only: a finding's stack trace needs no more. The seeds taken from the sample
+# disc come from the sanitizer tree's disc, so this tree builds no disc.
 build_fuzzers() {
-  cmake -S . -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKL_BENCH=OFF -DKL_FUZZ=ON -DKL_TESTS=OFF \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null || return
+  cmake -S . -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKL_BENCH=OFF -DKL_FUZZ=ON -DKL_TESTS=OFF -DKL_UNITY=ON \
+    -DKL_FUZZ_SEED_DISC="$PWD/$asan_dir/disc" \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only >/dev/null || return
   local fuzzers
   fuzzers=$(ninja -C "$fuzz_dir" -t targets all |
     sed -n 's/^\(fuzz_[A-Za-z0-9_]*\|[A-Za-z0-9_]*_fuzz_seed_corpus\): .*/\1/p' | sort -u)

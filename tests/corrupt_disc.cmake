@@ -10,7 +10,28 @@
 # kinds of damage run only on the paths that read the file: elsewhere a run
 # cannot tell them from the intact disc.
 # -DKERBLINE=exe -DDISC=dir -DWORK=dir -DFILE=path/on/disc -DFRAMES=n -DRUN_TIMEOUT=s
+# The intact disc's two runs are the same for every file: -DINTACT=ON (no FILE)
+# makes them once, as the fixture every damaged-file test reads, leaving each
+# path's output and the save the two runs leave behind in WORK/corrupt_disc_intact.
 cmake_policy(SET CMP0057 NEW)
+set(intact_root ${WORK}/corrupt_disc_intact)
+if(INTACT)
+  file(REMOVE_RECURSE ${intact_root})
+  file(MAKE_DIRECTORY ${intact_root})
+  foreach(path fe skip-fe)
+    set(args --disc ${DISC} --save ${intact_root}/save --frames ${FRAMES} --trace-disc)
+    if(path STREQUAL "skip-fe")
+      list(APPEND args --skip-fe)
+    endif()
+    execute_process(COMMAND ${KERBLINE} --no-display ${args}
+      RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${RUN_TIMEOUT})
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "the intact disc's run (${path}) ended with ${rc}:\n${out}${err}")
+    endif()
+    file(WRITE ${intact_root}/${path}.out "${out}${err}")
+  endforeach()
+  return()
+endif()
 get_filename_component(base ${FILE} NAME)
 string(MAKE_C_IDENTIFIER "${FILE}" id)
 set(root ${WORK}/corrupt_disc/${id})
@@ -40,23 +61,24 @@ function(lines_naming text out)
   set(${out} "${named}" PARENT_SCOPE)
 endfunction()
 
-# The intact disc: which paths read the file, and what they print of it.
+# The intact disc (the fixture's runs): which paths read the file, and what they
+# print of it. The damaged runs go on from the save the intact runs left, and
+# read the fixture's save folder's name as this test's.
+if(NOT EXISTS ${intact_root}/skip-fe.out)
+  message(FATAL_ERROR "${intact_root}: the intact disc's runs are missing (the corrupt_disc_intact_runs fixture makes them)")
+endif()
+if(EXISTS ${intact_root}/save)
+  file(COPY ${intact_root}/save DESTINATION ${root})
+endif()
 set(readers "")
 foreach(path fe skip-fe)
-  set(args --disc ${DISC} --save ${root}/save --frames ${FRAMES} --trace-disc)
-  if(path STREQUAL "skip-fe")
-    list(APPEND args --skip-fe)
-  endif()
-  execute_process(COMMAND ${KERBLINE} --no-display ${args}
-    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${RUN_TIMEOUT})
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "the intact disc's run (${path}) ended with ${rc}:\n${out}${err}")
-  endif()
-  string(FIND "${out}${err}" "disc: read ${FILE}\n" opened)
+  file(READ ${intact_root}/${path}.out text)
+  string(REPLACE "${intact_root}/save" "${root}/save" text "${text}")
+  string(FIND "${text}" "disc: read ${FILE}\n" opened)
   if(NOT opened EQUAL -1)
     list(APPEND readers ${path})
   endif()
-  string(REGEX REPLACE "disc: (opened|read) [^\n]*\n" "" kept "${out}${err}")
+  string(REGEX REPLACE "disc: (opened|read) [^\n]*\n" "" kept "${text}")
   lines_naming("${kept}" intact_${path})
 endforeach()
 execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)

@@ -1,7 +1,8 @@
 // A headless race run twice, with player 1's best-line option on and off: the
 // same frame differs only by the racing line, a green ribbon on the road that
 // reaches ahead of the player's car (above its body in the chase camera's
-// view) and hardly behind it.
+// view) and hardly behind it. The run without the line (the option's default)
+// is the skid-mark test's, the same pad script's first frames.
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/gx/gx_png.h"
+#include "tests/drawn_runs.h"
 #include "tests/sample_car_colours.h"
 
 #include <gtest/gtest.h>
@@ -17,24 +19,27 @@ namespace {
 
 bool IsBodyColour(const u8* p) { return kltest::IsStockPaintColour(p); }
 
-std::vector<u8> RunRace(const std::string& dir, int on, u32& w, u32& h) {
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir + "/save");
-    const std::string cmd = std::string("LIBGL_ALWAYS_SOFTWARE=1 ") + KL_KERBLINE + " --save " + dir +
-                            "/save --headless --skip-fe --set HUDBestLineOn=" + std::to_string(on) + " --pad-script " +
-                            KL_PAD_SCRIPT + " --frames 300 --screenshot-every 300 " + dir + "/shots > " + dir +
-                            ".log 2>&1";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+std::vector<u8> ReadShot(const std::string& dir, u32& w, u32& h) {
     std::vector<u8> rgba;
     EXPECT_TRUE(GxReadPng((dir + "/shots/frame_000300.png").c_str(), rgba, w, h)) << dir;
     return rgba;
 }
 
+std::vector<u8> RunRaceWithTheLine(const std::string& dir, u32& w, u32& h) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir + "/save");
+    const std::string cmd = std::string("LIBGL_ALWAYS_SOFTWARE=1 ") + KL_KERBLINE + " --save " + dir +
+                            "/save --headless --skip-fe --set HUDBestLineOn=1 --pad-script " + KL_PAD_SCRIPT +
+                            " --frames 300 --screenshot-every 300 " + dir + "/shots > " + dir + ".log 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    return ReadShot(dir, w, h);
+}
+
 TEST(RaceBestLine, TheRibbonLiesOnTheRoadAheadOfThePlayersCar) {
     const std::string base = std::string(KL_WORK_DIR) + "/race_best_line";
     u32 w = 0, h = 0, w0 = 0, h0 = 0;
-    const std::vector<u8> on = RunRace(base + "_on", 1, w, h);
-    const std::vector<u8> off = RunRace(base + "_off", 0, w0, h0);
+    const std::vector<u8> on = RunRaceWithTheLine(base + "_on", w, h);
+    const std::vector<u8> off = ReadShot(kltest::drawn::SharedRun("race_brake", KL_DRAWN_RACE_BRAKE_ARGS), w0, h0);
     ASSERT_TRUE(w == w0 && h == h0 && !on.empty() && on.size() == off.size());
     u32 top = h, bottom = 0;
     std::vector<u32> ribbonRows;

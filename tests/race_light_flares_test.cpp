@@ -1,5 +1,5 @@
-// A headless race on the grid, run twice: with the light flares drawn and with
-// DrawLightFlares 0. The street lights above the horizon and the cars' head
+// A headless race on the grid, run twice: with the light flares drawn (the
+// development race the screenshot test reads too) and with DrawLightFlares 0. The street lights above the horizon and the cars' head
 // and tail lights in the lower half make pixels brighter, and the flares never
 // darken anything (they are added to what is drawn).
 #include <cstdlib>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gx/gx_png.h"
+#include "tests/drawn_runs.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ std::string RunRace(const std::string& name, const char* extra) {
 }
 
 TEST(RaceLightFlares, StreetLightsAndCarLightsBrightenTheirPixels) {
-    const std::string on = RunRace("race_light_flares_on", "");
+    const std::string on = kltest::drawn::SharedRun("race", KL_DRAWN_RACE_ARGS) + "/shots/";
     const std::string off = RunRace("race_light_flares_off", "--set DrawLightFlares=0");
     for (const char* name : kShots) {
         std::vector<u8> lit, dark;

@@ -1,5 +1,5 @@
-// A headless race from the development settings: every 100th shown frame is
-// written, each one the size of the screen, cleared to player 1's target
+// A headless race from the development settings (the run the light-flare test
+// reads too): the shown frames written are each the size of the screen, cleared to player 1's target
 // colour (black, opaque) with the track's scenery drawn over it from behind
 // the player's car: the lower half is road, kerb and verge, and the top rows
 // are the sky dome's texture, a blue from the zenith to a pale horizon.
@@ -9,18 +9,15 @@
 #include <vector>
 
 #include "platform/gx/gx_png.h"
+#include "tests/drawn_runs.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 TEST(RaceScreenshots, HeadlessRaceScreenshotsShowTheSkyAboveTheScenery) {
-    const std::string dir = std::string(KL_WORK_DIR) + "/race_screenshots";
-    std::filesystem::remove_all(dir);
-    const std::string cmd = std::string("LIBGL_ALWAYS_SOFTWARE=1 ") + KL_KERBLINE + " --save " + dir + "/save --headless --skip-fe --frames 500" +
-                            " --screenshot-every 100 " + dir + "/shots > " + dir + ".log 2>&1";
-    std::filesystem::create_directories(dir);
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    const std::string dir = kltest::drawn::SharedRun("race", KL_DRAWN_RACE_ARGS);
+    ASSERT_FALSE(HasFailure());
     int shots = 0;
     // Past the grid's race-start shot: view 1 through the driving camera.
     for (const char* name : {"frame_000300.png", "frame_000400.png", "frame_000500.png"}) {

@@ -2,11 +2,13 @@
 // start straight and brakes hard: its locked tyres lay skid marks, drawn in
 // the sample skid texture's teal (which nothing else on the track has) on
 // the road behind the car; before the braking the road there shows none.
+// The best-line test reads the same run as its race without the line.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "platform/gx/gx_png.h"
+#include "tests/drawn_runs.h"
 #include "tests/sample_car_colours.h"
 
 #include <gtest/gtest.h>
@@ -38,13 +40,8 @@ Shot Read(const std::string& file) {
 }
 
 TEST(RaceSkidMarks, BrakingHardFromSpeedLeavesMarksBehindTheCar) {
-    const std::string dir = std::string(KL_WORK_DIR) + "/race_skid_marks";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    const std::string cmd = std::string("LIBGL_ALWAYS_SOFTWARE=1 ") + KL_KERBLINE + " --save " + dir +
-                            "/save --headless --skip-fe --pad-script " + KL_PAD_SCRIPT +
-                            " --frames 560 --screenshot-every 20 " + dir + "/shots > " + dir + ".log 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    const std::string dir = kltest::drawn::SharedRun("race_brake", KL_DRAWN_RACE_BRAKE_ARGS);
+    ASSERT_FALSE(HasFailure());
     const Shot before = Read(dir + "/shots/frame_000460.png");
     EXPECT_EQ(before.mSkid, 0u);
     for (const char* name : {"frame_000540.png", "frame_000560.png"}) {
