@@ -44,9 +44,11 @@ void TickCounter(benchmark::State& state) {
 }
 
 // arg 0: simple props over the heap (42 for the full heap, 0 for the 64
-// boxes Bullet also steps).
+// boxes Bullet also steps). Resting bodies fall asleep, as Bullet's do with
+// its arg 1; "asleep" counts them after the last tick.
 void BM_BodyHeap600Ticks(benchmark::State& state) {
     const Scenes::BodyHeapOptions options = HeapOptions(unsigned(state.range(0)));
+    unsigned sleeping = 0;
     for (auto _ : state) {
         // Timed by hand: building and tearing down the heap is not a tick.
         Scenes::BodyHeapScene scene(options);
@@ -54,9 +56,12 @@ void BM_BodyHeap600Ticks(benchmark::State& state) {
         for (int i = 0; i < kTicks; ++i) scene.Step();
         const double end = ThreadSeconds();
         benchmark::DoNotOptimize(scene.Hash());
+        sleeping = 0;
+        for (unsigned b = 0; b < scene.NumBodies(); ++b) sleeping += scene.Body(b).IsSleeping() ? 1u : 0u;
         state.SetIterationTime(end - start);
     }
     TickCounter(state);
+    state.counters["asleep"] = double(sleeping);
 }
 BENCHMARK(BM_BodyHeap600Ticks)->Arg(42)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -143,8 +148,8 @@ private:
     std::vector<std::unique_ptr<btRigidBody>> mStatics;
 };
 
-// arg 0: 1 when Bullet may put resting boxes to sleep (its default), 0 to
-// keep them awake as ours stay.
+// arg 0: 1 when Bullet may put resting boxes to sleep (its default, and the
+// match for ours), 0 to keep them awake.
 void BM_BulletHeap600Ticks(benchmark::State& state) {
     const std::vector<BoxStart> boxes = HeapBoxes();
     unsigned sleeping = 0;

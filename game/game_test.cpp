@@ -21,8 +21,13 @@
 #include "messages/message_system.h"
 #include "render/view.h"
 #include "save/save_startup.h"
+#include "sim/iface/chassis.h"
+#include "sim/iface/engine.h"
+#include "sim/iface/input.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
+#include "sim/iface/vehicle_ai.h"
+#include "sim/sim/sim_surface.h"
 #include "sim/sim/attachable.h"
 #include "sim/sim/sim_test_support.h"
 
@@ -351,6 +356,130 @@ TEST_F(PlayerRumble, WorldHitsAboveTheStoredSpeedRumbleCarHitsAndSlowHitsDoNot) 
         EXPECT_EQ(device->IsVibrating(), c.mRumbles) << c.mStoredSpeed << " kind " << int(c.mKind);
     }
     p->GetSettings()->SetRumbleOn(true);
+    p->Detach(static_cast<ISimable*>(car));
+    delete car;
+}
+
+// A car that offers what the driving reports read: the pad's input, a
+// chassis of four wheels, an engine with nitrous and a gearbox, and the
+// human driver's AI switch.
+class DrivenCar : public FakeCar, public IInput, public IChassis, public IEngine, public ITransmission, public IHumanAI {
+public:
+    DrivenCar() : IInput(this), IChassis(this), IEngine(this), ITransmission(this), IHumanAI(this) {}
+    int GetDriverStyle() const override { return mStyle; }
+    // IInput
+    void ClearInput() override {}
+    float GetControlBrake() const override { return 0.0f; }
+    float GetControlGas() const override { return 1.0f; }
+    float GetControlSteering() const override { return 0.3f; }
+    float GetControlOverSteer() const override { return 0.0f; }
+    float GetControlHandBrake() const override { return 0.0f; }
+    // IChassis: four loaded wheels on the ground, each with the slip ratio,
+    // slip angle and digression set below.
+    float GetWheelTraction(unsigned) const override { return 1.0f; }
+    float GetWheelSlipRatio(unsigned) const override { return mSlipRatio; }
+    float GetWheelDynamicSlipAngle(unsigned) const override { return mSlipAngle; }
+    float GetWheelEdgeOfControlSlipAngleLow(int) const override { return 0.17f; }
+    float GetWheelEdgeOfControlSlipAngleHigh(int) const override { return 0.26f; }
+    float GetDragBoost() const override { return 0.0f; }
+    unsigned GetNumWheels() const override { return 4; }
+    const UMath::Vector3& GetWheelPos(unsigned) const override { return mPosition; }
+    const UMath::Vector3& GetWheelLocalPos(unsigned) const override { return mPosition; }
+    UMath::Vector3 GetWheelCenterPos(unsigned) const override { return mPosition; }
+    float GetWheelLoad(unsigned) const override { return 3000.0f; }
+    float GetWheelRoadHeight(unsigned) const override { return 0.0f; }
+    bool IsWheelOnGround(unsigned) const override { return true; }
+    float GetCompression(unsigned) const override { return 0.1f; }
+    float GuessCompression(unsigned, float) const override { return 0.1f; }
+    float GetWheelSlip(unsigned) const override { return 0.0f; }
+    float GetToleratedSlip(unsigned) const override { return 0.2f; }
+    float GetWheelSkid(unsigned) const override { return 0.0f; }
+    float GetWheelSlipAngle(unsigned) const override { return mSlipAngle; }
+    const UMath::Vector4& GetWheelRoadNormal(unsigned) const override { return mNormal; }
+    const SimSurface& GetWheelRoadSurface(unsigned) const override { return mSurface; }
+    const UMath::Vector3& GetWheelVelocity(unsigned) const override { return mVelocity; }
+    unsigned GetNumWheelsOnGround() const override { return 4; }
+    unsigned GetNumWheelsOnBand() const override { return 0; }
+    float GetWheelAngularVelocity(int) const override { return 0.0f; }
+    void SetWheelAngularVelocity(int, float) override {}
+    float GetWheelSteer(unsigned) const override { return 0.0f; }
+    bool CalculateFFBSteeringState(FFBSteeringState&) override { return false; }
+    float GetSuspensionDigression(unsigned) const override { return 0.0f; }
+    float GetWheelLateralForce(unsigned) const override { return 0.0f; }
+    float CalculateUndersteerFactor() const override { return 0.0f; }
+    float CalculateOversteerFactor() const override { return 0.0f; }
+    float GetRideHeight(unsigned) const override { return 0.1f; }
+    float GetWheelRadius(unsigned) const override { return 0.3f; }
+    float GetMaxSteering() const override { return 0.5f; }
+    void MatchRired(float) override {}
+    float GetDriveshaftTorqueEffect() const override { return 0.0f; }
+    float GetRenderMotion() const override { return 0.0f; }
+    void SetWindCondition(float, float, float) override {}
+    // IEngine, ITransmission
+    float GetRPM() const override { return 5000.0f; }
+    float GetRedline() const override { return 7000.0f; }
+    float GetMinRPM() const override { return 1000.0f; }
+    float GetNOSBoost() const override { return 1.0f; }
+    bool HasNOS() const override { return true; }
+    bool IsNOSEngaged() const override { return mNitrous; }
+    float GetNOSCapacity() const override { return 0.5f; }
+    float GetThrottle() const override { return 1.0f; }
+    GearID GetGear() const override { return G_NEUTRAL; }
+    bool IsClutchEngaged() const override { return true; }
+    float GetDriveTorque() const override { return 0.0f; }
+    float GetPerfectLaunchError() const override { return 0.0f; }
+    // IHumanAI
+    bool IsPlayerSteering() const override { return !mAiControl; }
+    bool GetAiControl() const override { return mAiControl; }
+
+    float mSlipRatio = 0.0f, mSlipAngle = 0.0f;
+    bool mNitrous = false, mAiControl = false;
+    int mStyle = 0;
+    UMath::Vector4 mNormal{0.0f, 1.0f, 0.0f, 0.0f};
+    SimSurface mSurface{SimSurface::mNullSpec};
+};
+
+// Each feedback update reports what the car feels: a spinning tyre makes the
+// remote vibrate, nitrous and a drag car's sideways rear wheels make it
+// pulse; while the AI drives the player's car nothing rumbles.
+TEST_F(PlayerRumble, TheDrivingReportsRumbleUnlessTheAIDrives) {
+    Sim::Init(UCrc32("QuickGame"), false);
+    RunToRunning();
+    LocalPlayer* p = Players().at(0);
+    GameDevice* device = static_cast<GameDevice*>(IOModule::GetIOModule()->GetDevice(0));
+    ASSERT_NE(device, nullptr);
+    DrivenCar* car = new DrivenCar;
+    p->Attach(static_cast<ISimable*>(car));
+    p->GetSettings()->SetRumbleOn(true);
+    const struct {
+        const char* mWhat;
+        float mSlipRatio, mSlipAngle;
+        bool mNitrous, mAiControl;
+        int mStyle;
+        bool mVibrates, mPulses;
+    } cases[] = {
+        {"rolling", 0.0f, 0.0f, false, false, 0, false, false},
+        {"wheelspin", 1.8f, 0.0f, false, false, 0, true, false},
+        {"locked wheels", -0.9f, 0.0f, false, false, 0, true, false},
+        {"nitrous", 0.0f, 0.0f, true, false, 0, false, true},
+        {"a drag car's rear wheels sideways", 0.0f, 1.0f, false, false, 2, false, true},
+        {"wheelspin while the AI drives", 1.8f, 0.0f, true, true, 0, false, false},
+    };
+    int frame = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        device->ResetEffects();
+        car->mSlipRatio = c.mSlipRatio;
+        car->mSlipAngle = c.mSlipAngle;
+        car->mNitrous = c.mNitrous;
+        car->mAiControl = c.mAiControl;
+        car->mStyle = c.mStyle;
+        p->DoFFB();
+        EXPECT_EQ(device->IsVibrating(), c.mVibrates);
+        EXPECT_EQ(device->IsPulsing(), c.mPulses);
+        frame += 30; // a pulse runs out
+        mInput.Run(frame);
+    }
     p->Detach(static_cast<ISimable*>(car));
     delete car;
 }

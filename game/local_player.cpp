@@ -9,11 +9,17 @@
 #include "input/input_device.h"
 #include "input/io_module.h"
 #include "save/save_startup.h"
+#include "sim/iface/chassis.h"
+#include "sim/iface/engine.h"
 #include "sim/iface/game_state.h"
+#include "sim/iface/input.h"
 #include "sim/iface/nis.h"
 #include "sim/iface/simable.h"
+#include "sim/iface/spikeable.h"
 #include "sim/iface/vehicle.h"
+#include "sim/iface/vehicle_ai.h"
 #include "sim/sim/activity.h"
+#include "sim/sim/sim_surface.h"
 #include "sim/sim/sim_system.h"
 #include "data/dal_manager.h"
 
@@ -210,8 +216,65 @@ bool LocalPlayer::CanDoFFB() const {
     if (!RumbleAllowedBySettings() || !bRumbleEnabled) return false;
     if (GameInputPaused()) return false;
     IVehicle* v = GetVehicle();
-    if (!v || v->IsAnimating() || v->IsStaging() || v->IsDestroyed()) return false;
+    if (!v || v->IsAnimating() || (v->IsStaging() && !v->IsDragStaging()) || v->IsDestroyed()) return false;
+    // A car the AI drives for the player (a scripted stretch) does not rumble.
+    if (const IHumanAI* human = UCOM::QueryInterface<IHumanAI>(GetSimable()); human && human->GetAiControl())
+        return false;
     return !DALPauseStates::mbOnlinePause && !LoadingMonitor::IsLoading();
+}
+
+namespace {
+
+constexpr u32 kFlatTyreSurfaceKey = 0xD929E923; // the surface a damaged tyre rides on
+constexpr int kFeedbackDragStyle = 2;
+constexpr float kShiftingMinSpeed = 0.1f; // m/s
+
+float FeedbackShare01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+
+} // namespace
+
+void LocalPlayer::ReportDriving(ISimable& car, IVehicle& vehicle) {
+    IInput* input = UCOM::QueryInterface<IInput>(&car);
+    IChassis* chassis = UCOM::QueryInterface<IChassis>(&car);
+    IEngine* engine = UCOM::QueryInterface<IEngine>(&car);
+    ITransmission* transmission = UCOM::QueryInterface<ITransmission>(&car);
+    if (!input || !chassis || !engine || !transmission) return;
+    mFeedback->UpdateSteering(input->GetControlSteering());
+
+    const ISpikeable* tyres = UCOM::QueryInterface<ISpikeable>(&car);
+    const unsigned wheels = chassis->GetNumWheels();
+    float total = 0.0f;
+    for (unsigned w = 0; w < 4 && w < wheels; ++w) total += chassis->GetWheelLoad(w);
+    const float divisor = 0.45f * total;
+    const bool drag = vehicle.GetDriverStyle() == kFeedbackDragStyle;
+    for (unsigned w = 0; w < wheels; ++w) {
+        const SimSurface surface =
+            tyres && tyres->GetTireDamage(w) != 0 ? SimSurface(SimSurface::Lookup(UCrc32(kFlatTyreSurfaceKey)))
+            : chassis->IsWheelOnGround(w)         ? chassis->GetWheelRoadSurface(w)
+                                                  : SimSurface(SimSurface::mNullSpec);
+        const float share =
+            divisor > 0.000001f ? FeedbackShare01((chassis->GetWheelLoad(w) - 0.05f * total) / divisor) : 0.0f;
+        mFeedback->UpdateShockDigression(int(w), chassis->GetSuspensionDigression(w), surface);
+        const float angle = chassis->GetWheelDynamicSlipAngle(w);
+        const float low = chassis->GetWheelEdgeOfControlSlipAngleLow(int(w));
+        const float high = chassis->GetWheelEdgeOfControlSlipAngleHigh(int(w));
+        if (drag) {
+            if (w >= 2) mFeedback->UpdateDrifSkid(surface, angle, low, high);
+            continue;
+        }
+        mFeedback->UpdateTireSlip(surface, chassis->GetWheelSlipRatio(w), chassis->GetToleratedSlip(w));
+        mFeedback->UpdateTireSkid(surface, angle, low, high, share);
+    }
+
+    const float span = engine->GetRedline() - engine->GetMinRPM();
+    mFeedback->UpdateRPM(span > 0.0f ? FeedbackShare01((engine->GetRPM() - engine->GetMinRPM()) / span) : 0.0f, 0.0f,
+                         input->GetControlGas());
+    mFeedback->UpdateShiftPotential(static_cast<ShiftPotential>(transmission->GetShiftPotential()));
+    if (engine->HasNOS()) mFeedback->UpdateNOS(engine->IsNOSEngaged(), engine->GetNOSCapacity());
+    if (const IEngineDamage* damage = UCOM::QueryInterface<IEngineDamage>(&car))
+        mFeedback->UpdateEngineBlown(damage->IsBlown());
+    else
+        mFeedback->UpdateShifting(transmission->IsGearChanging() && vehicle.GetRired() > kShiftingMinSpeed);
 }
 
 void LocalPlayer::DoFFB() {
@@ -220,12 +283,13 @@ void LocalPlayer::DoFFB() {
         mFeedback->PauseEffects();
         return;
     }
-    // The car's input, chassis, engine and transmission report the driving
-    // effects once the powertrain offers them; the velocity the hits are
-    // measured against is kept from here on.
+    // The driving reports need the car's input, chassis, engine and gearbox;
+    // the velocity the hits are measured against is kept whatever the car.
     mFeedback->ResumeEffects();
     mFeedback->BeginUpdate();
-    GetSimable()->GetLinearVelocity(mLastVelocity);
+    ISimable* car = GetSimable();
+    if (IVehicle* vehicle = GetVehicle()) ReportDriving(*car, *vehicle);
+    car->GetLinearVelocity(mLastVelocity);
     mFeedback->EndUpdate();
 }
 

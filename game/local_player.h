@@ -65,6 +65,9 @@ public:
     bool CanDoFFB() const;
     void DoGameBreaker(float dt, float unscaledDt);
     void DoFFB();
+    // The driving reports of a feedback update: steering, each wheel's shock,
+    // slip and skid, rpm, shift advice, nitrous, engine or shifting.
+    void ReportDriving(ISimable& car, IVehicle& vehicle);
     void UpdateHud(float dt);
     HSIMTASK GetTask() const { return mTask; }
 

@@ -368,6 +368,11 @@ protected:
                                   Sim::Collision::Info& record, const Dynamics::Collision::Geometry& object,
                                   const UMath::Vector3& objectVelocity, UCrc32 objectSurface, UCrc32 primitiveSurface);
     void ResolveGroundCollision(const CollisionPacket* packets, unsigned count);
+    static CollisionPacket CentreOfPressure(const CollisionPacket* packets, unsigned count);
+    bool ReactWithGround(const CollisionPacket& packet, unsigned count);
+    // Whether a ground contact of several probes is met at its centre of
+    // pressure (else at its deepest probe that approaches).
+    virtual bool MeetsGroundAtCentreOfPressure() const { return true; }
     void UpdateGrid(unsigned& countX, unsigned& countZ);
 
 private:
@@ -400,6 +405,9 @@ private:
     u32 mWorldCollisionMask;
     u32 mSimableType;
     float mAttachmentStrength = 0.0f;
+    // Whether the body rested on a body that held under it, in this step and
+    // in the last one: it holds in turn under a body lying on it.
+    bool mRestsOnSupport = false, mRestedOnSupport = false;
     PrimList mPrimitives;
     MeshList mMeshes;
 };

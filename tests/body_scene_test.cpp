@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -176,4 +177,33 @@ TEST(BodyScene, TheSampleTracksBarriersStopCarsOnlyFromTheRoadSide) {
             EXPECT_GT(x, -9.0f) << t.what << ": no push against the wall's normal";
         }
     }
+}
+
+// 64 bins heaped in layers, each layer set off to topple: the heap settles
+// and stays put, and every bin standing on the ground on more than two
+// corners is asleep (the sleep rule counts ground contacts only: a bin
+// resting on another stays awake, but still).
+TEST(BodyScene, AHeapOf64BinsSettlesAndTheGroundedOnesSleep) {
+    BodyHeapOptions options;
+    options.mCars = 0;
+    options.mBins = RigidBody::kMaxBodies;
+    BodyHeapScene scene(options);
+    for (int i = 0; i < 60 * 15; ++i) scene.Step();
+    std::vector<UMath::Vector3> settled;
+    for (unsigned b = 0; b < scene.NumBodies(); ++b) settled.push_back(scene.Body(b).GetPosition());
+    for (int i = 0; i < 60 * 5; ++i) scene.Step();
+    unsigned grounded = 0, asleep = 0;
+    for (unsigned b = 0; b < scene.NumBodies(); ++b) {
+        const RigidBody& bin = scene.Body(b);
+        const UMath::Vector3& p = bin.GetPosition();
+        const float moved =
+            std::fabs(p.x - settled[b].x) + std::fabs(p.y - settled[b].y) + std::fabs(p.z - settled[b].z);
+        EXPECT_LT(moved, 0.01f) << "bin " << b << " still moving";
+        if (bin.GetNumContactPoints() > 2) {
+            ++grounded;
+            asleep += bin.IsSleeping() ? 1u : 0u;
+        }
+    }
+    EXPECT_GE(grounded, 30u) << "the heap did not spread on the ground";
+    EXPECT_EQ(asleep, grounded);
 }

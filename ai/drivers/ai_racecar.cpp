@@ -140,6 +140,15 @@ bool AIPerpVehicle::IsRacing() const {
            const_cast<AIPerpVehicle*>(this)->GetTarget().IsValid();
 }
 
+bool AIPerpVehicle::IsPartiallyHidden(float& amount) const {
+    if (mHiddenAmount > 0.07f) {
+        amount = std::min(1.0f, mHiddenAmount / mHiddenThreshold);
+        return true;
+    }
+    amount = 0.0f;
+    return false;
+}
+
 bool AIPerpVehicle::RepPointsCount() {
     GRaceStatus* race = GRaceStatus::fObj;
     if (race == nullptr || !race->IsRacing()) return true;

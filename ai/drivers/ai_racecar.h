@@ -58,11 +58,18 @@ public:
     // Binds the car to its record; a hidden opponent's car neither avoids
     // nor is avoided.
     void SetRacerInfo(GRacerInfo* info) override;
-    GRacerInfo* GetRacerInfo() const;
-    bool IsRacing() const;
+    GRacerInfo* GetRacerInfo() const override;
+    bool IsRacing() const override;
 
-    // IPerpetrator. Nothing hides a racer from the police yet.
+    // IPerpetrator. Nothing hides a racer from the police yet (its hidden
+    // amount stays 0), and no pursuit chases one.
     bool IsHiddenFromCars() const override { return false; }
+    bool IsHiddenFromHelicopters() const override { return false; }
+    bool IsBeingPursued() const override { return false; }
+    bool IsPartiallyHidden(float& amount) const override;
+    void AddCostToState(int cost) override { mCostToState += cost; }
+    int GetCostToState() const override { return mCostToState; }
+    void SetCostToState(int cost) override { mCostToState = cost; }
     float GetHeat() const override { return mHeat; }
     // Also notes whether it was set in a race that is no pursuit, and marks
     // the heat changed in the career at its first change while roaming or
@@ -70,15 +77,15 @@ public:
     void SetHeat(float heat) override;
     bool GetHeatChangedInCareer() const override { return mHeatChangedInCareer; }
     bool GetHeatSetInRace() const { return mHeatSetInRace; }
-    void Set911CallTime(float t) { mCallTime = t > mCallTime ? t : mCallTime; }
-    float Get911CallTime() const { return mCallTime; }
+    void Set911CallTime(float t) override { mCallTime = t > mCallTime ? t : mCallTime; }
+    float Get911CallTime() const override { return mCallTime; }
     // Dropped while a race runs, unless it is a challenge race.
-    void AddToPendingRepPointsNormal(int points);
-    void AddToPendingRepPointsFromCopDestruction(int points);
-    int GetPendingRepPointsNormal() const { return mRepNormal; }
-    int GetPendingRepPointsFromCopDestruction() const { return mRepCop; }
-    void ClearPendingRepPoints() { mRepNormal = mRepCop = 0; }
-    float GetLastTrafficHitTime() const { return mLastTrafficHit; }
+    void AddToPendingRepPointsNormal(int points) override;
+    void AddToPendingRepPointsFromCopDestruction(int points) override;
+    int GetPendingRepPointsNormal() const override { return mRepNormal; }
+    int GetPendingRepPointsFromCopDestruction() const override { return mRepCop; }
+    void ClearPendingRepPoints() override { mRepNormal = mRepCop = 0; }
+    float GetLastTrafficHitTime() const override { return mLastTrafficHit; }
 
     // ICheater: no catch-up help; an override is kept but changes nothing.
     float GetCatchupCheat() const override { return 0.0f; }
@@ -112,6 +119,9 @@ private:
     bool mHeatSetInRace = false; // the last SetHeat came in a race that is no pursuit
     int mRepNormal = 0;
     int mRepCop = 0;
+    int mCostToState = 0;
+    float mHiddenAmount = 0.0f;
+    float mHiddenThreshold = 0.05f;
     float mBaseSkill = 0.0f;
     float mShortcutOffset;
     float mCatchupOverride = -1.0f;

@@ -391,6 +391,41 @@ TEST_F(AIRacers, CallTimeNeverGoesBackAndRepPointsAreDroppedWhileRacingSaveInACh
     GRaceStatus::fObj->SetRaceParameters(nullptr);
 }
 
+// The police's view of a racer, all through its perpetrator interface: what
+// it cost the state adds up, nothing hides it or chases it, its points and
+// call time are the car's own, and it has no record or traffic hit yet.
+TEST_F(AIRacers, ThePerpetratorInterfaceAnswersForTheRacer) {
+    auto* car = new PlacedCar;
+    AIVehicleRacecar* ai = NewRacer(car);
+    ASSERT_NE(ai, nullptr);
+    IPerpetrator* perp = UCOM::QueryInterface<IPerpetrator>(static_cast<const ISimable*>(car));
+    ASSERT_NE(perp, nullptr);
+    EXPECT_FLOAT_EQ(perp->GetHeat(), 1.0f);
+    perp->AddCostToState(300);
+    perp->AddCostToState(200);
+    EXPECT_EQ(perp->GetCostToState(), 500);
+    perp->SetCostToState(50);
+    EXPECT_EQ(perp->GetCostToState(), 50);
+    float hidden = -1.0f;
+    EXPECT_FALSE(perp->IsPartiallyHidden(hidden));
+    EXPECT_EQ(hidden, 0.0f);
+    EXPECT_FALSE(perp->IsHiddenFromCars());
+    EXPECT_FALSE(perp->IsHiddenFromHelicopters());
+    EXPECT_FALSE(perp->IsBeingPursued());
+    EXPECT_FALSE(perp->IsRacing()) << "no racer record bound";
+    EXPECT_EQ(perp->GetRacerInfo(), nullptr);
+    EXPECT_FLOAT_EQ(perp->GetLastTrafficHitTime(), -1.0f);
+    perp->AddToPendingRepPointsNormal(7);
+    perp->AddToPendingRepPointsFromCopDestruction(3);
+    EXPECT_EQ(perp->GetPendingRepPointsNormal(), 7);
+    EXPECT_EQ(perp->GetPendingRepPointsFromCopDestruction(), 3);
+    perp->ClearPendingRepPoints();
+    EXPECT_EQ(perp->GetPendingRepPointsNormal() + perp->GetPendingRepPointsFromCopDestruction(), 0);
+    perp->Set911CallTime(4.0f);
+    perp->Set911CallTime(2.0f);
+    EXPECT_FLOAT_EQ(perp->Get911CallTime(), 4.0f);
+}
+
 // A drag racer past the line slows by 3 % of its speed each race tick and
 // stays where it is on the road: only grip racers are put aside.
 TEST_F(AIRacers, AFinishedDragRacerLosesThreePercentATickAndIsNeverPutAside) {

@@ -314,7 +314,7 @@ TEST_F(BodyCollisions, BoxOnFlatGround) {
     EXPECT_EQ(meshed->GetNumContactPoints(), 16u);
 }
 
-TEST_F(BodyCollisions, TiltedBoxReactsAtItsDeepestCorner) {
+TEST_F(BodyCollisions, TiltedBoxReactsAtItsCentreOfPressure) {
     // Tilted so that the deepest corner is neither the first nor the last one probed.
     RigidBody* box = Body({0, 10, 0}, 1000.0f, 2, {1.0f, 0.5f, 0.8f}, "default", {0, -0.5f, 0});
     const float s = std::sin(0.05f);
@@ -332,24 +332,48 @@ TEST_F(BodyCollisions, TiltedBoxReactsAtItsDeepestCorner) {
             }
         }
     ASSERT_LT(depth, -0.5f);
+    // Probed first and last are (-1, -1, 1) and (-1, -1, -1).
+    EXPECT_EQ(lowest.x, 1.0f) << "the deepest corner is probed first or last";
     // The lowest corner ends 15 cm under the ground after the step's fall,
     // deep enough for more than one corner to be under it, at different depths.
-    box->SetPosition(Vector3{0, -depth - 0.15f + 0.5f * kStep, 0});
+    const float start = -depth - 0.15f;
+    box->SetPosition(Vector3{0, start + 0.5f * kStep, 0});
     Listen(box);
     RigidBody::Update(kStep);
     RunEvents();
     EXPECT_GE(box->GetNumContactPoints(), 2u);
-    const Sim::Collision::Info* ground = mHeard.Find(Sim::Collision::Info::kGround);
-    ASSERT_NE(ground, nullptr);
-    EXPECT_NEAR(ground->mArmA.x, lowest.x, 1e-5f);
-    EXPECT_NEAR(ground->mArmA.y, lowest.y, 1e-5f);
-    EXPECT_NEAR(ground->mArmA.z, lowest.z, 1e-5f);
-    // Probed first and last are (-1, -1, 1) and (-1, -1, -1).
-    EXPECT_EQ(lowest.x, 1.0f) << "the deepest corner is probed first or last";
     // Lifted by the deepest plane: that corner now touches the ground.
+    const float lift = box->GetPosition().y - start;
+    EXPECT_NEAR(lift, 0.15f, 1e-4f);
     Vector3 corner = lowest;
     box->ConvertLocalToWorld(corner, true);
     EXPECT_NEAR(corner.y, 0.0f, 1e-4f);
+    // Met once, at the corners under the ground weighted by their depths:
+    // nearer the deepest corner than any other.
+    Vector3 centre{0, 0, 0};
+    float weight = 0.0f;
+    unsigned under = 0;
+    for (float x : {-1.0f, 1.0f})
+        for (float z : {-0.8f, 0.8f}) {
+            Vector3 at{x, -0.5f, z};
+            box->ConvertLocalToWorld(at, true);
+            const float d = lift - at.y;
+            if (d <= 1e-6f) continue;
+            ++under;
+            centre = Vector3{centre.x + x * d, centre.y - 0.5f * d, centre.z + z * d};
+            weight += d;
+        }
+    ASSERT_GE(under, 2u);
+    centre = Vector3{centre.x / weight, centre.y / weight, centre.z / weight};
+    unsigned groundRecords = 0;
+    for (const Sim::Collision::Info& r : mHeard.mRecords) groundRecords += r.Type() == Sim::Collision::Info::kGround;
+    EXPECT_EQ(groundRecords, 1u);
+    const Sim::Collision::Info* ground = mHeard.Find(Sim::Collision::Info::kGround);
+    ASSERT_NE(ground, nullptr);
+    EXPECT_NEAR(ground->mArmA.x, centre.x, 1e-4f);
+    EXPECT_NEAR(ground->mArmA.y, centre.y, 1e-4f);
+    EXPECT_NEAR(ground->mArmA.z, centre.z, 1e-4f);
+    EXPECT_GT(ground->mArmA.x, 0.0f);
 }
 
 TEST_F(BodyCollisions, WallsOnlyForDisturbedBodies) {
@@ -645,3 +669,96 @@ TEST_F(BodyCollisions, JointLimitTurnsTheArmBack) {
 }
 
 } // namespace
+
+// Dropped from 10 m on its corner probes, a box comes to rest and falls
+// asleep by the rigid-body rule (fastest point under its specs' sleep speed,
+// more than two ground contacts) within 2 s of landing, lying where it
+// landed at the height of its lower face; a tall bin dropped straight lands
+// upright. Meeting four corners one at a time, each kept a downward speed
+// its height never followed, rocked and crept, and the bin toppled.
+TEST_F(BodyCollisions, ABoxDroppedFlatComesToRestAndSleeps) {
+    const float* bin = kltools::kSampleBinHalfExtents;
+    const struct {
+        const char* mSpecs;
+        Vector3 mHalf;
+        float mMass;
+        float mRest; // height of the origin at rest: the half height and the specs' box margin
+    } cases[] = {
+        {"default", {1.0f, 0.5f, 2.0f}, 1000.0f, 0.5f},
+        {kltools::kSampleCarSpecsName, {2.2f, 0.7f, 0.9f}, 1300.0f, 0.72f},
+        {kltools::kSampleBinSpecsName, {bin[0], bin[1], bin[2]}, kltools::kSampleBinMass, bin[1]},
+    };
+    float x = 0.0f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mSpecs);
+        RigidBody* box = Body({x, 10.0f, 0.0f}, c.mMass, 2, c.mHalf, c.mSpecs);
+        x += 50.0f;
+        const Vector3& h = c.mHalf;
+        const float m = c.mMass;
+        box->SetInertiaTensor(Vector3{m / 3.0f * (h.y * h.y + h.z * h.z), m / 3.0f * (h.x * h.x + h.z * h.z),
+                                      m / 3.0f * (h.x * h.x + h.y * h.y)});
+        int landed = -1, asleep = -1;
+        Vector3 restedAt{0, 0, 0};
+        for (int i = 0; i < 60 * 10; ++i) {
+            RigidBody::Update(kStep);
+            if (landed < 0 && box->GetNumContactPoints() > 0) landed = i;
+            if (asleep < 0 && box->IsSleeping()) {
+                asleep = i;
+                restedAt = box->GetPosition();
+            }
+            if (asleep >= 0) {
+                EXPECT_TRUE(box->IsSleeping()) << "woke at step " << i;
+                const Vector3& p = box->GetPosition();
+                ASSERT_LT(std::fabs(p.x - restedAt.x) + std::fabs(p.y - restedAt.y) + std::fabs(p.z - restedAt.z),
+                          1e-6f)
+                    << "moved while asleep at step " << i;
+            }
+        }
+        ASSERT_GE(landed, 0);
+        EXPECT_NEAR(float(landed) * kStep, 1.4f, 0.05f);
+        ASSERT_GE(asleep, 0) << "never fell asleep";
+        EXPECT_LE(float(asleep - landed) * kStep, 2.0f);
+        EXPECT_GT(box->GetNumContactPoints(), 2u);
+        EXPECT_NEAR(restedAt.y, c.mRest, 0.005f);
+        EXPECT_LT(std::fabs(restedAt.x - (x - 50.0f)) + std::fabs(restedAt.z), 0.01f) << "slid";
+        Vector3 up;
+        box->GetUpVector(up);
+        EXPECT_GT(up.y, 0.9999f) << "tipped";
+    }
+}
+
+// A bin set on a bin on the ground: the lower one sleeps, the upper one
+// stops on it (it has no ground contacts to sleep by) while its centre of
+// gravity lies over the lower one, and tips off when it overhangs.
+TEST_F(BodyCollisions, ABinOnABinRestsUnlessItOverhangs) {
+    const float* h = kltools::kSampleBinHalfExtents;
+    const float m = kltools::kSampleBinMass;
+    const Vector3 half{h[0], h[1], h[2]};
+    const Vector3 inertia{m / 3 * (h[1] * h[1] + h[2] * h[2]), m / 3 * (h[0] * h[0] + h[2] * h[2]),
+                          m / 3 * (h[0] * h[0] + h[1] * h[1])};
+    const struct {
+        float mOffset; // of the upper bin, along x
+        bool mStays;
+    } cases[] = {{0.0f, true}, {0.2f, true}, {0.4f, false}};
+    float x = 0.0f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mOffset);
+        RigidBody* lower = Body({x, h[1], 0}, m, 2, half, kltools::kSampleBinSpecsName);
+        RigidBody* upper = Body({x + c.mOffset, 3.0f * h[1] + 0.01f, 0}, m, 2, half, kltools::kSampleBinSpecsName);
+        lower->SetInertiaTensor(inertia);
+        upper->SetInertiaTensor(inertia);
+        for (int i = 0; i < 60 * 3; ++i) RigidBody::Update(kStep);
+        const Vector3 upperAt = upper->GetPosition();
+        for (int i = 0; i < 60 * 2; ++i) RigidBody::Update(kStep);
+        const Vector3& p = upper->GetPosition();
+        if (c.mStays) {
+            EXPECT_TRUE(lower->IsSleeping());
+            EXPECT_NEAR(p.y, 3.0f * h[1], 0.01f);
+            EXPECT_NEAR(p.x, x + c.mOffset, 0.01f) << "crept";
+            EXPECT_LT(std::fabs(p.x - upperAt.x) + std::fabs(p.y - upperAt.y) + std::fabs(p.z - upperAt.z), 0.002f);
+        } else {
+            EXPECT_LT(p.y, 2.0f * h[1]) << "did not tip off";
+        }
+        x += 50.0f;
+    }
+}

@@ -61,6 +61,8 @@ void RigidBody::DoIntegration(float dt) {
 void RigidBody::OnBeginFrame(float dt) {
     State& s = *mState;
     s.mFlags |= kInStep;
+    mRestedOnSupport = mRestsOnSupport;
+    mRestsOnSupport = false;
     if (s.mModelState != kNotModelled) {
         for (unsigned i = 0; i < mPrimitives.mCount; ++i) mPrimitives.mItems[i]->Prepare(s);
         if (IsIntegrating()) DoIntegration(dt);

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <tuple>
 
 using Dynamics::Collision::Geometry;
 using Dynamics::Collision::Moment;
@@ -28,6 +29,72 @@ float Combine(float a, float b) {
 
 bool Usable(const RigidBody::Primitive& p, u32 pass) {
     return (p.mFlags & pass) != 0 && (p.mFlags & RigidBody::Primitive::kDisabled) == 0;
+}
+
+Vector3 Xyz3(const Vector4& v) { return Vector3{v.x, v.y, v.z}; }
+
+// Whether a point lies within a box, give or take a millimetre.
+bool WithinBox(const Geometry& box, const Vector3& point) {
+    const Vector3 d = point - Xyz3(box.Centre);
+    const float h[3] = {box.HalfExtents.x, box.HalfExtents.y, box.HalfExtents.z};
+    for (unsigned k = 0; k < 3; ++k)
+        if (UMath::fpu::Abs(Dot(d, Xyz3(box.Axis[k]))) > h[k] + 0.001f) return false;
+    return true;
+}
+
+// Where two boxes press on each other: the patch of contact is spanned by
+// the corners of either box that lie past the other's face and within it.
+// The narrow phase gives one point, the deepest; a box resting on another,
+// met there alone, is turned by every step's weight and rocks from corner to
+// corner, as boxes did on the ground. A box lying on another bears on the
+// patch under its centre of gravity (or the patch's nearest edge); other
+// contacts are met at the corners' centre, weighted by depth. incident: the
+// box the point belongs to; push: the way that box is pushed out; depth: how
+// far; over: the centre of gravity of the box on top.
+Vector3 ContactPatchCentre(const Geometry& incident, const Geometry& reference, const Vector3& push,
+                           const Vector3& point, float depth, const Vector3& over) {
+    static const float kSigns[8][3] = {{-1, -1, -1}, {1, -1, -1}, {-1, 1, -1}, {1, 1, -1},
+                                       {-1, -1, 1},  {1, -1, 1},  {-1, 1, 1},  {1, 1, 1}};
+    // The patch's span along the two axes of the reference box that lie
+    // closest to its face.
+    unsigned faceAxis = 0;
+    for (unsigned k = 1; k < 3; ++k)
+        if (UMath::fpu::Abs(Dot(push, Xyz3(reference.Axis[k]))) >
+            UMath::fpu::Abs(Dot(push, Xyz3(reference.Axis[faceAxis]))))
+            faceAxis = k;
+    const Vector3 t1 = Xyz3(reference.Axis[(faceAxis + 1) % 3]), t2 = Xyz3(reference.Axis[(faceAxis + 2) % 3]);
+    float lo1 = 1e30f, hi1 = -1e30f, lo2 = 1e30f, hi2 = -1e30f;
+    Vector3 sum{0.0f, 0.0f, 0.0f};
+    float weight = 0.0f;
+    const float level = Dot(push, point); // the incident box's deepest point along the push
+    for (const Geometry* box : {&incident, &reference}) {
+        const Geometry& other = box == &incident ? reference : incident;
+        for (const auto& sign : kSigns) {
+            Vector3 corner = Xyz3(box->Centre);
+            for (unsigned k = 0; k < 3; ++k) corner = corner + Xyz3(box->Extent[k]) * sign[k];
+            const float along = Dot(push, corner) - level;
+            // An incident corner counts by how far it lies under the face it
+            // meets, a reference corner by how far it lies over the incident
+            // box's deepest point; either must lie where the other box is.
+            const float w = box == &incident ? depth - along : along;
+            if (!(w > kTiny) || w > 2.0f * depth + 0.001f) continue;
+            const Vector3 under = box == &incident ? corner + push * w : corner - push * w;
+            if (!WithinBox(other, under)) continue;
+            sum = sum + corner * w;
+            weight += w;
+            const float c1 = Dot(corner, t1), c2 = Dot(corner, t2);
+            lo1 = UMath::fpu::Min(lo1, c1);
+            hi1 = UMath::fpu::Max(hi1, c1);
+            lo2 = UMath::fpu::Min(lo2, c2);
+            hi2 = UMath::fpu::Max(hi2, c2);
+        }
+    }
+    if (!(weight > kTiny)) return point;
+    const Vector3 centre = sum * (1.0f / weight);
+    if (UMath::fpu::Abs(push.y) < 0.7f) return centre; // side by side: nothing lies on the other
+    const float d1 = UMath::Clamp(Dot(over, t1), lo1, hi1) - Dot(centre, t1);
+    const float d2 = UMath::Clamp(Dot(over, t2), lo2, hi2) - Dot(centre, t2);
+    return centre + t1 * d1 + t2 * d2;
 }
 
 } // namespace
@@ -115,6 +182,15 @@ void RigidBody::OnObjectOverlap(RigidBody& a, RigidBody& b, float) {
             if (!Geometry::FindIntersection(&ga, &gb, &ga)) continue;
             const Vector3 normal{ga.ContactNormal.x, ga.ContactNormal.y, ga.ContactNormal.z};
             Vector3 point{ga.ContactPoint.x, ga.ContactPoint.y, ga.ContactPoint.z};
+            // Cars keep the deepest point: their contacts are shaped for it.
+            if (a.mSimableType != kVehicle && b.mSimableType != kVehicle && ga.Shape == Sim::Collision::kBox &&
+                gb.Shape == Sim::Collision::kBox && ga.Depth < 0.0f) {
+                const bool onA = ga.PointOnSelf != 0;
+                const RigidBody& top = normal.y > 0.0f ? a : b;
+                const Vector3 over = top.mState->mPosition + Rotate(top.mCOG, top.mState->mMatrix);
+                point = ContactPatchCentre(onA ? ga : gb, onA ? gb : ga, onA ? normal : normal * -1.0f, point,
+                                           -ga.Depth, over);
+            }
             ResolveObjectCollision(a, b, ga, gb, pa, pb, normal, point, -ga.Depth, ga.PointOnSelf != 0);
         }
     }
@@ -183,6 +259,29 @@ bool RigidBody::ResolveObjectCollision(RigidBody& a, RigidBody& b, const Geometr
     mb.Restitution = b.Restitution(normal, sb.OBJ_RESTITUTION);
     a.ModifyCollision(b, plane, ma);
     b.ModifyCollision(a, plane, mb);
+    // Between bodies other than cars (whose contacts stay as they are), a
+    // body standing on the ground, or on a body that held under it in the
+    // last step, holds like the ground against a body pressing down on it,
+    // and a body asleep holds until a push that, shared between the two,
+    // would move it at its sleep speed or more. Shoved down every step by the
+    // weight of one resting on it, a bin on the ground took half of that
+    // step's gravity from the one on top, only to lose it to the ground:
+    // neither ever stopped, and the lower one never slept.
+    if (a.mSimableType != kVehicle && b.mSimableType != kVehicle) {
+        for (const auto& [body, moment, down] :
+             {std::tuple<RigidBody*, Moment*, float>{&a, &ma, -normal.y}, {&b, &mb, normal.y}}) {
+            if (moment->Immobile) continue;
+            if (down > 0.7f && (body->RigidBody::GetNumContactPoints() > 2 || body->mRestedOnSupport)) {
+                moment->Immobile = true;
+                moment->ReleaseImpulse = 0.0f;
+                continue;
+            }
+            const float wake = (ma.Mass + mb.Mass) * body->mSpecs.GetLayout().SLEEP_SPEED;
+            if (body->mState->mModelState != kAsleep || !(wake > 0.0f)) continue;
+            moment->Immobile = true;
+            moment->ReleaseImpulse = wake;
+        }
+    }
     if (ma.Immobile && mb.Immobile) {
         // Two held bodies: those that may break free are treated as free.
         for (Moment* m : {&ma, &mb}) {
@@ -230,6 +329,10 @@ bool RigidBody::ResolveObjectCollision(RigidBody& a, RigidBody& b, const Geometr
                      Sim::Collision::Info::kObjAAttachedFreed},
                     {b, mb, ma, record.mObjBDVel, Sim::Collision::Info::kObjBImmobile,
                      Sim::Collision::Info::kObjBAttachedFreed}};
+    if (a.mSimableType != kVehicle && b.mSimableType != kVehicle) {
+        if (mb.Immobile && normal.y > 0.7f) a.mRestsOnSupport = true;
+        if (ma.Immobile && normal.y < -0.7f) b.mRestsOnSupport = true;
+    }
     for (Side& side : sides) {
         const float impulse = Length(side.moment.NormalImpulse);
         if (side.moment.Immobile) {

@@ -7,6 +7,8 @@
 #include "sim/sim/sim_surface.h"
 #include "world/world_collider.h"
 
+#include <cmath>
+
 
 using Dynamics::Collision::Geometry;
 using Dynamics::Collision::Moment;
@@ -293,32 +295,65 @@ void RigidBody::DoInstanceCollision2d(float dt) {
     if (deepest.w > 0.0f) MoveBy(Xyz(deepest) * deepest.w);
 }
 
-void RigidBody::ResolveGroundCollision(const CollisionPacket* packets, unsigned count) {
+// A contact spread over several probes is met once, at the centre of
+// pressure: the packets' points weighted by how deep each lies. Met at one
+// corner alone, as a contact of many probes otherwise would be, a box resting
+// flat takes a turn from every step's gravity and rocks from corner to corner
+// for ever (never falling asleep, creeping as it rocks), and one dropped flat
+// is tipped over by its landing. A lone deep corner still carries the whole
+// weight, so a tilted body is turned about it as before. When the centre does
+// not approach the ground (a body spinning over one corner), the packets are
+// tried one by one, deepest first.
+CollisionPacket RigidBody::CentreOfPressure(const CollisionPacket* packets, unsigned count) {
+    CollisionPacket centre = packets[0];
+    if (count < 2) return centre;
+    float weight = 0.0f;
+    Vector3 point{0.0f, 0.0f, 0.0f}, local{0.0f, 0.0f, 0.0f}, normal{0.0f, 0.0f, 0.0f};
+    for (unsigned i = 0; i < count; ++i) {
+        const float w = packets[i].mDepth;
+        weight += w;
+        point = point + packets[i].mPoint * w;
+        local = local + packets[i].mLocal * w;
+        normal = normal + packets[i].mNormal * w;
+    }
+    const float inverse = 1.0f / weight; // every gathered depth is above 1e-6
+    centre.mPoint = point * inverse;
+    centre.mLocal = local * inverse;
+    const float square = UMath::fpu::LengthSquare(normal);
+    if (square > 5e-11f) centre.mNormal = normal * (1.0f / std::sqrt(square));
+    return centre;
+}
+
+bool RigidBody::ReactWithGround(const CollisionPacket& packet, unsigned count) {
     const Attrib::Gen::RigidBodySpecsLayout& specs = mSpecs.GetLayout();
     const float g0 = Attrib::Gen::rigidbodyspecs::Element(specs.GROUND_FRICTION, 0);
     const float g1 = Attrib::Gen::rigidbodyspecs::Element(specs.GROUND_FRICTION, 1);
+    Moment moment(static_cast<const Dynamics::IEntity*>(this));
+    const SimSurface surface(RigidBodyInternal::SurfaceCollection(packet.mGroundSurface));
+    const float f = RigidBodyInternal::GroundFrictionFactor(packet.mGroundSurface);
+    const Plane plane{packet.mPoint + mState->mPosition, packet.mNormal, {UMath::fpu::Min(g0, g1) * f, g0 * f}};
+    moment.Restitution = Restitution(packet.mNormal, specs.GROUND_RESTITUTION);
+    moment.MomentScale = specs.GROUND_MOMENT_SCALE;
+    ModifyGroundCollision(surface, count, plane, moment);
+    const Vector3 before = mState->mLinearVelocity;
+    if (!moment.React(plane, 16)) return false;
+    ModifyGroundPostCollision(surface, count, plane, moment);
+    Sim::Collision::Info record;
+    record.SetType(Sim::Collision::Info::kGround);
+    FillRecord(record, plane.Point, packet.mNormal, moment, before);
+    record.mObjASurface = RigidBodyInternal::SurfaceCollection(packet.mBodySurface);
+    record.mObjBSurface = RigidBodyInternal::SurfaceCollection(packet.mGroundSurface);
+    record.mArmA = packet.mLocal;
+    ECollision::Queue(record);
+    mState->mLinearVelocity = moment.LinearVelocity;
+    mState->mAngularVelocity = moment.AngularVelocity;
+    return true;
+}
+
+void RigidBody::ResolveGroundCollision(const CollisionPacket* packets, unsigned count) {
     mState->mFlags |= kGroundCollision;
-    for (unsigned i = 0; i < count; ++i) {
-        const CollisionPacket& packet = packets[i];
-        Moment moment(static_cast<const Dynamics::IEntity*>(this));
-        const SimSurface surface(RigidBodyInternal::SurfaceCollection(packet.mGroundSurface));
-        const float f = RigidBodyInternal::GroundFrictionFactor(packet.mGroundSurface);
-        const Plane plane{packet.mPoint + mState->mPosition, packet.mNormal, {UMath::fpu::Min(g0, g1) * f, g0 * f}};
-        moment.Restitution = Restitution(packet.mNormal, specs.GROUND_RESTITUTION);
-        moment.MomentScale = specs.GROUND_MOMENT_SCALE;
-        ModifyGroundCollision(surface, count, plane, moment);
-        const Vector3 before = mState->mLinearVelocity;
-        if (!moment.React(plane, 16)) continue;
-        ModifyGroundPostCollision(surface, count, plane, moment);
-        Sim::Collision::Info record;
-        record.SetType(Sim::Collision::Info::kGround);
-        FillRecord(record, plane.Point, packet.mNormal, moment, before);
-        record.mObjASurface = RigidBodyInternal::SurfaceCollection(packet.mBodySurface);
-        record.mObjBSurface = RigidBodyInternal::SurfaceCollection(packet.mGroundSurface);
-        record.mArmA = packet.mLocal;
-        ECollision::Queue(record);
-        mState->mLinearVelocity = moment.LinearVelocity;
-        mState->mAngularVelocity = moment.AngularVelocity;
-        return; // one ground reaction a step
-    }
+    // One ground reaction a step.
+    if (count > 1 && MeetsGroundAtCentreOfPressure() && ReactWithGround(CentreOfPressure(packets, count), count)) return;
+    for (unsigned i = 0; i < count; ++i)
+        if (ReactWithGround(packets[i], count)) return;
 }

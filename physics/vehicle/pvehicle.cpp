@@ -348,6 +348,7 @@ PVehicle::PVehicle(int driverClass, const Attrib::Gen::pvehicle& attributes, con
     Sim::ProfileTask(mAttachmentTask, "AttachmentUpdate");
     if (customizations != nullptr && gVehicleCustomizationCalls.mCreate != nullptr)
         mCustomizations = gVehicleCustomizationCalls.mCreate(customizations);
+    ComputePerformance();
     mVehicleClass = mAttributes.CLASS();
     AddToList(VEHICLE_ALL);
     UpdateListing();
@@ -390,6 +391,20 @@ PVehicle::~PVehicle() {
     // A written ride left the car a private copy of its attributes.
     if (mAttributes.IsDynamic()) mAttributes.Unmodify();
     Attrib::Database::CollectGarbage();
+}
+
+void PVehicle::ComputePerformance() {
+    if (!mAttributes.IsValid()) return;
+    const VehicleCustomizationCalls& c = gVehicleCustomizationCalls;
+    const Physics::Info::BluePrintType blueprint =
+        mCustomizations != nullptr && c.mBlueprintType != nullptr ? c.mBlueprintType(*mCustomizations) : 0;
+    mPerformance = Physics::Info::CorrectedPerformance(mAttributes, blueprint);
+    mPerformanceValid = true;
+}
+
+bool PVehicle::GetPerformance(Physics::Info::CorrectedPerformance& out) const {
+    out = mPerformance;
+    return mPerformanceValid;
 }
 
 UCrc32 PVehicle::LookupBehaviorSignature(const UCrc32& mechanic) const {

@@ -5,6 +5,7 @@
 // and make room for themselves within six cars and the car loader's pool.
 #pragma once
 #include "foundation/base/list.h"
+#include "physics/performance/performance_info.h"
 #include "physics/physics_object.h"
 #include "physics/vehicle/pvehicle_rules.h"
 #include "physics/vehicle/vehicle_format.h"
@@ -224,6 +225,10 @@ public:
     int GetDriverClass() const override { return mDriverClass; }
     // The car's own copy of what it was built from; null when it was built from nothing.
     const VehicleCustomizations* GetCustomizations() const override { return mCustomizations; }
+    // The car's performance figures and levels, rated for its customisations'
+    // blueprint (grip without customisations) from its attributes.
+    void ComputePerformance();
+    bool GetPerformance(Physics::Info::CorrectedPerformance& out) const override;
     bool IsLoading() const override { return false; }
     // True when the car now stands on the ground: on its four wheels' road
     // faces with a chassis, on the ground height under it without one. Where
@@ -299,6 +304,8 @@ private:
     bool mAidsRestored = false; // the first task run has looked at the input's settings
     int mDriverClass;
     VehicleCustomizations* mCustomizations = nullptr; // owned, through gVehicleCustomizationCalls
+    Physics::Info::CorrectedPerformance mPerformance;
+    bool mPerformanceValid = false;
     int mDriverStyle = 0;
     unsigned mGlare = 0;
     bool mDynoOn = false; // the dynometer rig is loaded

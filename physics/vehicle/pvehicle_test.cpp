@@ -733,3 +733,35 @@ TEST_F(OnTheTrack, FourWheelsStandOnTheirRoadFacesOrTheCarStaysWhereAsked) {
 }
 
 } // namespace
+
+// Every car rates its own performance when it is built, for the blueprint
+// of its customisations (grip without any): the same figures and levels as
+// rating its attributes directly.
+TEST_F(Cars, EveryCarAnswersItsPerformance) {
+    const std::vector<uint8_t> more = kltools::BoundsPackChunk({kltools::SampleTrafficCarBounds()});
+    std::vector<UMath::Vector4> storage(more.size() / 16 + 2);
+    bChunk* chunk = reinterpret_cast<bChunk*>(reinterpret_cast<u8*>(storage.data()) + 8);
+    std::memcpy(chunk, more.data(), more.size());
+    ASSERT_EQ(CollisionGeometry::LoaderBounds(chunk), 1);
+    for (const char* name : {kltools::kSampleCarName, kltools::kSampleTrafficCarName}) {
+        SCOPED_TRACE(name);
+        for (const int driverClass : {0, 1}) {
+            PVehicle* car = Make(driverClass, 0, nullptr, name);
+            ASSERT_NE(car, nullptr);
+            Physics::Info::CorrectedPerformance got;
+            ASSERT_TRUE(car->GetPerformance(got));
+            const Physics::Info::CorrectedPerformance direct(car->GetVehicleAttributes(), 0);
+            EXPECT_EQ(got.mBluePrint, 0);
+            float sum = 0.0f;
+            for (unsigned t = 0; t < Physics::NUM_PERFORMANCE_TYPES; ++t) {
+                EXPECT_EQ(got.mStats.mFigures[t], direct.mStats.mFigures[t]) << t;
+                EXPECT_EQ(got.mLevels.mLevels[t], direct.mLevels.mLevels[t]) << t;
+                sum += got.mStats.mFigures[t];
+            }
+            EXPECT_GT(sum, 0.0f) << "no figures";
+            car->Kill();
+            Frame(Sim::kTickStep);
+        }
+    }
+    CollisionGeometry::UnloaderBounds(chunk);
+}

@@ -98,6 +98,10 @@ public:
                                Dynamics::Collision::Moment& moment) override;
     void ModifyGroundPostCollision(const SimSurface& surface, unsigned count, const Dynamics::Collision::Plane& plane,
                                    Dynamics::Collision::Moment& moment) override;
+    // A car's ground reaction is shaped for one corner at a time (a car off its
+    // wheels has its centre of gravity lifted and led along its slide, so that
+    // it rolls over as it lands): it keeps meeting its deepest corner.
+    bool MeetsGroundAtCentreOfPressure() const override { return false; }
 
 protected:
     RBVehicle(const BehaviorParams& params, const RBComplexParams& record, State* state, IVehicle* vehicle);

@@ -60,19 +60,42 @@ public:
     virtual bool WasWithinEngagementRadius() const = 0;
 };
 
-// A car the police may chase.
+// A car the police may chase: its heat, what it has cost the state, its
+// pending reputation points, how hidden it is, its racer record and its
+// traffic hit and 911 call times. Only a racing AI's car keeps these; the
+// defaults answer for a car that keeps none.
 class IPerpetrator : public UCOM::IUnknown {
 public:
     static const char* _IIDName() { return "IPerpetrator"; }
     explicit IPerpetrator(UCOM::Object* owner) : UCOM::IUnknown(owner, &_IIDName) {}
     ~IPerpetrator() override {}
-    virtual bool IsHiddenFromCars() const = 0;
     // The police's interest in the car; a car without a heat record ignores it.
-    virtual void SetHeat(float) {}
     virtual float GetHeat() const { return 0.0f; }
+    virtual void SetHeat(float) {}
     // Whether its heat was ever changed while roaming or set in a career race.
     virtual bool GetHeatChangedInCareer() const { return false; }
+    virtual void AddCostToState(int) {}
+    virtual int GetCostToState() const { return 0; }
+    virtual void SetCostToState(int) {}
+    virtual bool IsRacing() const { return false; }
+    virtual bool IsBeingPursued() const { return false; }
+    virtual bool IsHiddenFromCars() const = 0;
+    virtual bool IsHiddenFromHelicopters() const { return false; }
+    // amount: how far hidden, 0..1 (0 when not).
+    virtual bool IsPartiallyHidden(float& amount) const {
+        amount = 0.0f;
+        return false;
+    }
+    virtual void AddToPendingRepPointsFromCopDestruction(int) {}
+    virtual void AddToPendingRepPointsNormal(int) {}
+    virtual int GetPendingRepPointsNormal() const { return 0; }
+    virtual int GetPendingRepPointsFromCopDestruction() const { return 0; }
+    virtual void ClearPendingRepPoints() {}
     // The racer record the car drives for (null: none), so that what it hits
     // is charged to that racer.
     virtual void SetRacerInfo(GRacerInfo*) {}
+    virtual GRacerInfo* GetRacerInfo() const { return nullptr; }
+    virtual float GetLastTrafficHitTime() const { return -1.0f; } // s; -1: never
+    virtual void Set911CallTime(float) {}
+    virtual float Get911CallTime() const { return 0.0f; }
 };

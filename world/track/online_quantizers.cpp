@@ -1,9 +1,12 @@
 // The network quantizer table and its bit-width rules.
 #include "world/track/online_quantizers.h"
 
+#include "foundation/memory/fast_mem.h"
+
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 OnlineQuantizers TheQuantizerManager;
 int NUM_CARTYPES = 1;
@@ -23,8 +26,6 @@ void SetStep(FloatQuantizer& q, int bits) {
     q.mLargestSeen = -FLT_MAX;
     q.mInitialised = 1;
 }
-
-int sExtrapolatedCars = 0;
 
 } // namespace
 
@@ -81,6 +82,15 @@ void OnlineQuantizers::InitQuantizers() {
     mControl.Init("ControlQuantizer", 0.0f, 1.0f, 0.15f);
 }
 
-ExtrapolatedCar::ExtrapolatedCar() { ++sExtrapolatedCars; }
-ExtrapolatedCar::~ExtrapolatedCar() { --sExtrapolatedCars; }
-int ExtrapolatedCar::Count() { return sExtrapolatedCars; }
+ExtrapolatedCar::ExtrapolatedCar()
+    : mMutex(new (gFastMem.Alloc(sizeof(bMutex), "ExtrapolatedCar")) bMutex) {
+    mMutex->Create();
+    AddToList(EXTRAPOLATED_CARS);
+}
+
+ExtrapolatedCar::~ExtrapolatedCar() {
+    mMutex->Destroy();
+    mMutex->~bMutex();
+    gFastMem.Free(mMutex, sizeof(bMutex), "ExtrapolatedCar");
+    UnList();
+}

@@ -2,6 +2,8 @@
 // every transmitted value. Online play is not part of the game; the table is
 // kept complete for a network layer, and nothing encodes or decodes with it.
 #pragma once
+#include "foundation/base/bmutex.h"
+#include "foundation/utl/listable.h"
 #include "platform/os_types.h"
 
 struct FloatQuantizer {
@@ -49,17 +51,29 @@ extern OnlineQuantizers TheQuantizerManager;
 // The car types the quantizer of car types spans (1 until a car list says otherwise).
 extern int NUM_CARTYPES;
 
-// A remote car extrapolated between updates: at most six at a time. None is
-// ever created in this game; the type stays for the network layer the
-// quantizers describe.
-class ExtrapolatedCar {
+enum eExtrapolatedCarClass { EXTRAPOLATED_CARS = 0 };
+
+// A remote car extrapolated between updates: at most six at a time, listed
+// while they live (a seventh stops the program, as every full registry
+// does). Each owns a lock, for the network thread that would feed it while
+// the simulation reads it. None is created in this game; the type stays for
+// the network layer the quantizers describe.
+class ExtrapolatedCar : public UTL::ListableSet<ExtrapolatedCar, 6, eExtrapolatedCarClass, 1> {
 public:
     static constexpr int kMaxCars = 6;
     ExtrapolatedCar();
     ~ExtrapolatedCar();
     ExtrapolatedCar(const ExtrapolatedCar&) = delete;
     ExtrapolatedCar& operator=(const ExtrapolatedCar&) = delete;
-    static int Count();
+    static int Count() { return int(ListableSet::Count(EXTRAPOLATED_CARS)); }
+    static const List& Cars() { return GetList(EXTRAPOLATED_CARS); }
+
+    // Recursive, as the base library's mutex is.
+    void Lock() { mMutex->Lock(); }
+    void Unlock() { mMutex->Unlock(); }
+
+private:
+    bMutex* mMutex; // a record of gFastMem
 };
 
 class Timeline {

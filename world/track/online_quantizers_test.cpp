@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -66,3 +70,40 @@ TEST(Quantizers, TheTableAsTheNetworkPacksIt) {
 }
 
 } // namespace
+
+// Extrapolated cars are listed while they live, in the order made, and each
+// one's lock holds another thread out until it is let go.
+TEST(ExtrapolatedCars, AreListedWhileTheyLiveAndLockAgainstAnotherThread) {
+    ASSERT_EQ(ExtrapolatedCar::Count(), 0);
+    {
+        ExtrapolatedCar a, b;
+        auto c = std::make_unique<ExtrapolatedCar>();
+        ASSERT_EQ(ExtrapolatedCar::Count(), 3);
+        EXPECT_EQ(ExtrapolatedCar::Cars()[0], &a);
+        EXPECT_EQ(ExtrapolatedCar::Cars()[1], &b);
+        EXPECT_EQ(ExtrapolatedCar::Cars()[2], c.get());
+        c.reset();
+        EXPECT_EQ(ExtrapolatedCar::Count(), 2);
+
+        std::atomic<bool> released{false}, entered{false}, enteredBeforeRelease{false};
+        a.Lock();
+        a.Lock(); // recursive: the holder may take it again
+        std::thread other([&] {
+            a.Lock();
+            enteredBeforeRelease = !released.load();
+            entered = true;
+            a.Unlock();
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(entered.load()) << "the other thread took a held lock";
+        released = true;
+        a.Unlock();
+        a.Unlock();
+        other.join();
+        EXPECT_TRUE(entered.load());
+        EXPECT_FALSE(enteredBeforeRelease.load());
+        b.Lock(); // another car's lock is its own
+        b.Unlock();
+    }
+    EXPECT_EQ(ExtrapolatedCar::Count(), 0);
+}
