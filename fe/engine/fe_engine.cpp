@@ -1,9 +1,8 @@
 #include "fe/engine/fe_engine.h"
 
-#include "fe/engine/fe_object_render.h"
-
 #include "fe/engine/core/fengine.h"
 #include "fe/engine/fe_host_interface.h"
+#include "fe/engine/fe_object_render.h"
 #include "fe/engine/fe_package_manager.h"
 #include "fe/engine/fe_services.h"
 #include "fe/ui/fe_manager.h"

@@ -372,6 +372,27 @@ void FE::Object::SetCenter(FEObject* object, float x, float y) {
     SetPosition2D(object, x, y);
 }
 
+void FE::Object::SetTopLeftX(FEObject* object, float x) {
+    float x0 = 0.0f, y0 = 0.0f;
+    GetTopLeft(object, x0, y0);
+    SetTopLeft(object, x, y0);
+}
+void FE::Object::SetTopLeftY(FEObject* object, float y) {
+    float x0 = 0.0f, y0 = 0.0f;
+    GetTopLeft(object, x0, y0);
+    SetTopLeft(object, x0, y);
+}
+void FE::Object::SetCenterX(FEObject* object, float x) {
+    float x0 = 0.0f, y0 = 0.0f;
+    GetCenter(object, x0, y0);
+    SetCenter(object, x, y0);
+}
+void FE::Object::SetCenterY(FEObject* object, float y) {
+    float x0 = 0.0f, y0 = 0.0f;
+    GetCenter(object, x0, y0);
+    SetCenter(object, x0, y);
+}
+
 namespace {
 
 // The local rectangle (before rotation and position); false when nothing

@@ -61,6 +61,11 @@ void GetSize(const FEObject* object, float& w, float& h);
 void SetTopLeft(FEObject* object, float x, float y);
 void SetBottomRight(FEObject* object, float x, float y);
 void SetCenter(FEObject* object, float x, float y);
+// One coordinate of the corner or centre, the other kept.
+void SetTopLeftX(FEObject* object, float x);
+void SetTopLeftY(FEObject* object, float y);
+void SetCenterX(FEObject* object, float x);
+void SetCenterY(FEObject* object, float y);
 
 // False only for a null object.
 bool Get2DExtentsForMouse(const FEObject* object, FERect& rect);

@@ -7,6 +7,7 @@
 #include "fe/engine/fe_host_interface.h"
 #include "fe/engine/fe_services.h"
 #include "fe/ui/fe_boot_flow.h"
+#include "fe/ui/fe_sound.h"
 
 bool FEAnyMovieScreen::sIsMoviePlaying = false;
 
@@ -24,6 +25,7 @@ void FEManager::Init() {
     if (first) mInstance = &sFEManager;
     InitFEngMemoryPool();
     if (first && gFEMemcardInit) gFEMemcardInit();
+    FESound::Init(); // once: the base template pushed
 }
 
 void FEManager::InitEngine() {
