@@ -7,6 +7,7 @@
 #include "fe/engine/core/fe_core_test_support.h"
 #include "fe/engine/core/fe_memory.h"
 #include "fe/engine/fe_chunk_loaders.h"
+#include "fe/engine/fe_object_api.h"
 #include "fe/engine/fe_object_render.h"
 #include "fe/engine/fe_render_object.h"
 #include "foundation/base/name_hash.h"
@@ -234,6 +235,36 @@ TEST_F(FontTest, StringsStartAtTheirJustificationAndSqueezeToTheirMaximumWidth) 
     sQuads.clear();
     r.RenderObject(String(u"A", 0, 0, hash));
     EXPECT_TRUE(sQuads.empty());
+}
+
+TEST_F(FontTest, StringGeometryIsMeasuredWithTheFont) {
+    Load(TestFont("FONT_TEST"));
+    FEString* s = String(u"WW", FEngFont::kJustifyCentre, 0, FEHashUpper("FONT_TEST")); // 200 x 12, centred
+    s->mData->Pos = FEVector3(10, 20, 1);
+    float x = 0, y = 0;
+    FE::Object::GetTopLeft(s, x, y);
+    EXPECT_EQ(x, 10.0f - 100.0f);
+    EXPECT_EQ(y, 20.0f);
+    FE::Object::GetBottomRight(s, x, y);
+    EXPECT_EQ(x, 110.0f);
+    EXPECT_EQ(y, 32.0f);
+    FE::Object::GetCenter(s, x, y);
+    EXPECT_EQ(x, 10.0f);
+    EXPECT_EQ(y, 26.0f);
+    FE::Object::GetSize(s, x, y);
+    EXPECT_EQ(x, 200.0f);
+    EXPECT_EQ(y, 12.0f);
+    FE::Object::SetCenter(s, 0, 0);
+    EXPECT_EQ(s->mData->Pos.x, 0.0f);
+    EXPECT_EQ(s->mData->Pos.y, -6.0f);
+    EXPECT_TRUE(FE::Object::TestForIntersection(-100.0f, 6.0f, s)) << "edges inclusive";
+    EXPECT_FALSE(FE::Object::TestForIntersection(101.0f, 0.0f, s));
+    FE::Object::SetTopLeftX(s, 0.0f);
+    EXPECT_EQ(s->mData->Pos.x, 100.0f) << "the top-left y kept";
+    EXPECT_EQ(s->mData->Pos.y, -6.0f);
+    FE::Object::SetCenterY(s, 50.0f);
+    EXPECT_EQ(s->mData->Pos.x, 100.0f) << "the centre x kept";
+    EXPECT_EQ(s->mData->Pos.y, 44.0f);
 }
 
 TEST_F(FontTest, TheNarrowFormAdvancesByTheGlyphWidthAndSharesOneKerningTable) {
