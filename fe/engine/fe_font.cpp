@@ -32,6 +32,22 @@ u32 Read32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | 
 
 bool IsBreak(char16_t c) { return c == u'\n' || c == u'^'; }
 
+// Corners (x0, y0), (x1, y0), (x1, y1), (x0, y1) with the coordinates in the same order.
+void WriteGlyphQuad(ePoly& quad, float x0, float y0, float x1, float y1, float z, float u0, float v0, float u1, float v1,
+                    const u32 colours[4]) {
+    const float xy[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    const float uv[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+    for (int i = 0; i < 4; ++i) {
+        quad.mCorners[i][0] = xy[i][0];
+        quad.mCorners[i][1] = xy[i][1];
+        quad.mCorners[i][2] = z;
+        quad.mUV[i][0] = uv[i][0];
+        quad.mUV[i][1] = uv[i][1];
+        quad.mColours[i] = colours[i];
+    }
+    quad.mFlags = 1;
+}
+
 size_t TerminatedWithin(const u8* p, size_t n) {
     for (size_t i = 0; i < n; ++i)
         if (p[i] == 0) return i;
@@ -324,18 +340,7 @@ void FEngFont::PrintCharacter(const ToviFontOld::Glyph& g, float x, float y, con
         render->AddPoly(colours, left, top, right, bottom, 1.0f, u0, v0, u1, v1);
         return;
     }
-    if (!quad) return;
-    const float xy[4][2] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
-    const float uv[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
-    for (int i = 0; i < 4; ++i) {
-        quad->mCorners[i][0] = xy[i][0];
-        quad->mCorners[i][1] = xy[i][1];
-        quad->mCorners[i][2] = 1.0f;
-        quad->mUV[i][0] = uv[i][0];
-        quad->mUV[i][1] = uv[i][1];
-        quad->mColours[i] = colours[i];
-    }
-    quad->mFlags = 1;
+    if (quad) WriteGlyphQuad(*quad, left, top, right, bottom, 1.0f, u0, v0, u1, v1, colours);
 }
 
 void FEngFont::PrintCharacterInWorld(const ToviFontOld::Glyph& g, float x, float y, u32 colour, FERenderObject* render,
@@ -352,18 +357,7 @@ void FEngFont::PrintCharacterInWorld(const ToviFontOld::Glyph& g, float x, float
         render->AddPoly(colours, left, top, right, bottom, 0.0f, u0, v1, u1, v0);
         return;
     }
-    if (!quad) return;
-    const float xy[4][2] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
-    const float uv[4][2] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
-    for (int i = 0; i < 4; ++i) {
-        quad->mCorners[i][0] = xy[i][0];
-        quad->mCorners[i][1] = xy[i][1];
-        quad->mCorners[i][2] = 0.0f;
-        quad->mUV[i][0] = uv[i][0];
-        quad->mUV[i][1] = uv[i][1];
-        quad->mColours[i] = colour;
-    }
-    quad->mFlags = 1;
+    if (quad) WriteGlyphQuad(*quad, left, top, right, bottom, 0.0f, u0, v1, u1, v0, colours);
 }
 
 void FEngFont::RenderString(const FEColor& colour, const char16_t* text, const FEString* string, const bMatrix4& matrix,

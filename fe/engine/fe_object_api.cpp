@@ -430,22 +430,22 @@ void FE::Object::SetMultiImageRot(FEObject* multiImage, float x, float x0, float
     SetMultiImageRot(multiImage, y0 + (x - x0) / (x1 - x0) * (y1 - y0));
 }
 
-void FE::Object::SetMultiImageTopLeftUVs(FEObject* multiImage, const FEVector2& uv, int index) {
+namespace {
+void SetMaskCorner(FEObject* multiImage, const FEVector2& uv, int index, bool topLeft) {
     if (!MultiData(multiImage) || index < 0) return;
     FEMultiImage* m = static_cast<FEMultiImage*>(multiImage);
     FEVector2 tl, br;
     m->GetUVs(u32(index), tl, br);
-    m->SetUVs(u32(index), uv, br);
+    m->SetUVs(u32(index), topLeft ? uv : tl, topLeft ? br : uv);
     MarkRebuild(multiImage);
 }
+} // namespace
 
+void FE::Object::SetMultiImageTopLeftUVs(FEObject* multiImage, const FEVector2& uv, int index) {
+    SetMaskCorner(multiImage, uv, index, true);
+}
 void FE::Object::SetMultiImageBottomRightUVs(FEObject* multiImage, const FEVector2& uv, int index) {
-    if (!MultiData(multiImage) || index < 0) return;
-    FEMultiImage* m = static_cast<FEMultiImage*>(multiImage);
-    FEVector2 tl, br;
-    m->GetUVs(u32(index), tl, br);
-    m->SetUVs(u32(index), tl, uv);
-    MarkRebuild(multiImage);
+    SetMaskCorner(multiImage, uv, index, false);
 }
 
 void FE::Object::SetMultiImageHorizontalSlide(FEObject* multiImage, float s) {
