@@ -331,8 +331,6 @@ TEST_F(CarRenderConns, ContrailsFollowNitrousForThePlayerAndTheirAmountForOthers
     }
 }
 
-} // namespace
-
 // The name goes to the front end's font through the hook: 1.4 m above the
 // body, facing the camera, full alpha near, and not at all at 56 m.
 TEST_F(CarRenderConns, ADriverNameIsDrawnAboveTheCarUntilItFadesOut) {
@@ -371,3 +369,5 @@ TEST_F(CarRenderConns, ADriverNameIsDrawnAboveTheCarUntilItFadesOut) {
     EXPECT_FLOAT_EQ(sDrawn[0].mMatrix.v1.z, 0.015f) << "upright, at 0.015 m a pixel";
     EXPECT_FLOAT_EQ(sDrawn[0].mMatrix.v2.x, 1.0f) << "facing the camera";
 }
+
+} // namespace

@@ -122,8 +122,6 @@ protected:
 float Left(const ePoly& p) { return p.mCorners[0][0] - cFEngRender::kScreenX; }
 float Right(const ePoly& p) { return p.mCorners[1][0] - cFEngRender::kScreenX; }
 
-} // namespace
-
 TEST_F(FontTest, FoundWithoutTheLanguageSuffixTheLaterLoadedFirst) {
     FEngFont* english = Load(TestFont("FONT_TEST_ENGLISH"));
     ASSERT_NE(english, nullptr);
@@ -314,3 +312,5 @@ TEST_F(FontTest, ChunksWhoseTablesLeaveThemAreRefused) {
     EXPECT_EQ(CountFonts(), 0);
     EXPECT_NE(LastFontFault().find("not terminated"), std::string::npos);
 }
+
+} // namespace

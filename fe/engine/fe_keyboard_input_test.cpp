@@ -103,8 +103,6 @@ protected:
 
 u32 Hash(const char* name) { return FEHash(name); }
 
-} // namespace
-
 TEST_F(KeyboardTest, TheFirstCharacterReplacesTheInitialTextAndModesChooseTheirCharacters) {
     Begin(KEYBOARD_MODE_ACCENTED, "AB");
     EXPECT_EQ(Shown(), u"AB");
@@ -219,3 +217,5 @@ TEST_F(KeyboardTest, AcceptAndCancelTellEveryPackageAndAHiddenEntryIsWiped) {
     EXPECT_EQ(FEManager::mInstance->GetEvents(), events + 1);
     EXPECT_EQ(FEManager::mInstance->GetLastEvent(), 1);
 }
+
+} // namespace

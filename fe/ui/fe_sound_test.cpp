@@ -44,8 +44,6 @@ protected:
     std::unique_ptr<AttribTest::LoadedPack> mPack;
 };
 
-} // namespace
-
 TEST_F(FESoundTest, IdsPlayTheTriggersOfTheCurrentTemplatesSounds) {
     FESound& s = *FESound::mInstance;
     EXPECT_EQ(s.GetCurTemplateKey(), FESound::kBaseTemplate);
@@ -102,3 +100,5 @@ TEST_F(FESoundTest, PastTheDepthTheTemplateReadsAsNoneUntilEnoughPops) {
     s.PushSoundTemplate(FESound::kBaseTemplate);
     EXPECT_EQ(s.GetCurTemplateKey(), FESound::kBaseTemplate);
 }
+
+} // namespace
