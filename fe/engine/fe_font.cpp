@@ -16,6 +16,7 @@
 namespace {
 
 constexpr int kLanguages = 23;
+constexpr s32 kMaxLineHeight = 4096;
 constexpr ExtraFontData kExtraFontDataTable[4] = {
     {0xDCA5485A, 18.0f, 2.0f}, {0x833A8678, 22.0f, 2.0f}, {0xF88A75F9, 18.0f, 1.0f}, {0x71C777D7, 23.0f, 1.0f}};
 constexpr u32 kReplacedFont = 0x9583AA1A, kReplacementFont = 0x5B9D88B9;
@@ -48,6 +49,9 @@ void WriteGlyphQuad(ePoly& quad, float x0, float y0, float x1, float y1, float z
     quad.mFlags = 1;
 }
 
+// A package's leading is data: kept to what a page of text can use.
+int ClampLeading(float leading) { return leading < -kMaxLineHeight ? -kMaxLineHeight : leading > kMaxLineHeight ? kMaxLineHeight : int(leading); }
+
 size_t TerminatedWithin(const u8* p, size_t n) {
     for (size_t i = 0; i < n; ++i)
         if (p[i] == 0) return i;
@@ -67,6 +71,9 @@ s32 Font::GetLineHeight() const { return s32(Word(FontFormat::kLineHeightAt)); }
 
 std::string Font::Check() const {
     if (mSize < FontFormat::kHeaderBytes) return "font data of " + std::to_string(mSize) + " bytes is shorter than its header";
+    // Glyphs are at most 255 high: a line height far beyond that is a damaged header.
+    if (GetLineHeight() < 0 || GetLineHeight() > kMaxLineHeight)
+        return "line height " + std::to_string(GetLineHeight()) + " is out of range (0 to " + std::to_string(kMaxLineHeight) + ")";
     const u32 count = GetGlyphCount(), table = Word(FontFormat::kGlyphTableAt), kern = Word(FontFormat::kKerningAt);
     const u64 tableEnd = u64(table) + u64(count) * RecordSize();
     if (count > 0 && tableEnd > mSize) {
@@ -277,6 +284,7 @@ bool FEngFont::BreaksAt(const char16_t* text, int lineWidth, u32 flags, int maxW
 
 int FEngFont::GetTextHeight(const char16_t* text, int leading, u32 flags, int maxWidth, bool wrap) const {
     if (!text) return 0;
+    leading = ClampLeading(float(leading));
     const int lineHeight = int(mLineHeight);
     int h = 0, lineWidth = 0;
     bool glyphs = false, firstLine = true;
@@ -363,7 +371,7 @@ void FEngFont::PrintCharacterInWorld(const ToviFontOld::Glyph& g, float x, float
 void FEngFont::RenderString(const FEColor& colour, const char16_t* text, const FEString* string, const bMatrix4& matrix,
                             FERenderObject* render) {
     if (!text || !string || !render) return;
-    const int leading = int(float(string->mLeading) * mLeadingScale);
+    const int leading = ClampLeading(float(string->mLeading) * mLeadingScale);
     const u32 c = FEngColorToEpolyColor(colour);
     const u32 colours[4] = {c, c, c, c};
     const u32 justification = string->mJustification;

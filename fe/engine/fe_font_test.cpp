@@ -286,6 +286,7 @@ TEST_F(FontTest, ChunksWhoseTablesLeaveThemAreRefused) {
         {"glyph count", FontFormat::kGlyphCountAt, 0x7FFF, "glyph table"},
         {"glyph table offset", FontFormat::kGlyphTableAt, 0xFFFFFF00u, "glyph table"},
         {"kerning offset", FontFormat::kKerningAt, 0x7FFFFFF0u, "kerning pairs"},
+        {"line height", FontFormat::kLineHeightAt, 0x65000003u, "line height"},
     };
     const size_t data = 8 + FontFormat::kFontDataOffset;
     for (const Case& c : cases) {
