@@ -171,11 +171,14 @@ void FEKeyboardTextBox::DrawCursor() {
 
 FEKeyboardInput* FEKeyboardInput::GetInterface() { return &gKeyboardManager; }
 
-FEKeyboardInput::~FEKeyboardInput() { delete mBox; }
+// A capture still open at exit is left: its cursor object went with the engine.
+FEKeyboardInput::~FEKeyboardInput() = default;
 
 FEKeyboardTextBox* FEKeyboardInput::BeginInputCapturing(int maxLength, eKEYBOARD_MODE mode, const char* package,
                                                         u32 stringHash, u32 cursorHash, const char* initialPacked) {
     EndCapture();
+    mHiddenHeld = false;
+    std::memset(mPacked, 0, sizeof mPacked);
     mText[0] = 0;
     if (initialPacked) Uq::Localizer::LocalizerManager::PackedToUCS2(mText, FEKeyboardTextBox::kBufferChars, initialPacked);
     mText[FEKeyboardTextBox::kBufferChars - 1] = 0;
@@ -201,8 +204,11 @@ void FEKeyboardInput::EndCapture() {
 
 void FEKeyboardInput::AcceptInput() {
     if (!mBox) return;
-    // A hidden entry is handed on packed, once (see GetString), and wiped here.
-    if (mBox->GetMode() == KEYBOARD_MODE_HIDDEN) GetString();
+    // A hidden entry is handed on packed, once (see GetString), and its text wiped here.
+    if (mBox->GetMode() == KEYBOARD_MODE_HIDDEN) {
+        GetString();
+        mHiddenHeld = true;
+    }
     cFEng::mInstance->QueueGameMessage(kAcceptMessage, nullptr, 0xFF);
     EndCapture();
 }
@@ -212,7 +218,10 @@ void FEKeyboardInput::CancelInput() {
     const bool hidden = mBox->GetMode() == KEYBOARD_MODE_HIDDEN;
     cFEng::mInstance->QueueGameMessage(kCancelMessage, nullptr, 0xFF);
     EndCapture();
-    if (hidden) std::memset(mPacked, 0, sizeof mPacked);
+    if (hidden) {
+        mHiddenHeld = false;
+        std::memset(mPacked, 0, sizeof mPacked);
+    }
     FESound::Play(2);
 }
 
@@ -225,13 +234,12 @@ void FEKeyboardInput::MoveCursor(int delta) {
 }
 
 const char* FEKeyboardInput::GetString() {
-    if (!mBox && mText[0] == 0 && mPacked[0]) {
-        // What a hidden entry left: read once, then gone.
-        static char sTaken[sizeof mPacked];
-        std::memcpy(sTaken, mPacked, sizeof mPacked);
-        std::memset(mPacked, 0, sizeof mPacked);
-        return sTaken;
+    // What a hidden entry left is handed on once; the next call overwrites it.
+    if (mHiddenHeld) {
+        mHiddenHeld = false;
+        return mPacked;
     }
+    std::memset(mPacked, 0, sizeof mPacked);
     Uq::Localizer::LocalizerManager::UCS2ToPacked(mPacked, int(sizeof mPacked), mText);
     return mPacked;
 }

@@ -94,4 +94,5 @@ private:
     char mPacked[320] = {};
     FEKeyboardTextBox* mBox = nullptr;
     int mUpdates = 0;
+    bool mHiddenHeld = false; // mPacked holds an accepted hidden entry not yet read
 };
