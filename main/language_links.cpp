@@ -42,7 +42,13 @@ const bool sInstalled = [] {
     h.mLoadTextures = [](const unsigned* hashes, int count) {
         static bool sOpened = false;
         if (!sOpened) {
-            if (!bFileExists(kFontPack)) return; // no fonts' pages: strings draw nothing
+            if (!bFileExists(kFontPack)) {
+                // No fonts' pages: strings draw nothing. Said once.
+                static bool sSaid = false;
+                if (!sSaid) OSReport("Localize: %s is missing: text is not drawn\n", kFontPack);
+                sSaid = true;
+                return;
+            }
             sOpened = eLoadStreamingTexturePack(kFontPack, nullptr, nullptr, 0);
             eWaitForStreamingTexturePackLoading(kFontPack);
         }
