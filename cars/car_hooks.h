@@ -1,8 +1,12 @@
 // What the car subsystem asks of the program above it: the game flow's state,
-// room in the track streamer's pool and resident chunk files.
+// room in the track streamer's pool, resident chunk files and names drawn in
+// the front end's font.
 // Filled by the program's wiring (main/) or by tests; an empty entry answers
 // the stated default.
 #pragma once
+
+class View;
+struct bMatrix4;
 
 struct CarHooks {
     int (*mGameFlowState)() = nullptr; // GameFlowManager state: 3 front end, 6 racing; 0 when empty
@@ -13,6 +17,10 @@ struct CarHooks {
     bool (*mLoadResidentFile)(const char* name) = nullptr;
     // Keeps sound and the disc going during a long operation (the 256-colour reduction); skipped when empty.
     void (*mUpdateEssentials)() = nullptr;
+    // Draws a driver's name in the world in the front end's body font: packed
+    // text centred on the matrix's origin, colour 0xRRGGBBAA (0x80 full);
+    // names are not drawn when empty.
+    void (*mDrawName)(View* view, const char* name, unsigned colour, const bMatrix4* matrix) = nullptr;
 };
 
 inline constexpr int kCarGameFlowRacing = 6;

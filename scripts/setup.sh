@@ -4,6 +4,7 @@ set -euo pipefail
 pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev lld ccache googletest libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   libsdl2-dev libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0 libgles-dev python3 libpng-dev xvfb xauth
   libavcodec-dev libavutil-dev # the VP6 movie decoder (platform/vp6 only)
+  libfreetype-dev fonts-dejavu-core # the sample disc's fonts, drawn at build time (tools/font only)
   libbullet-dev) # the physics benchmark's yardstick only
 missing=()
 for p in "${pkgs[@]}"; do

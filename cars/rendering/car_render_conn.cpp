@@ -5,6 +5,7 @@
 
 #include "cars/rendering/car_lights.h"
 
+#include "cars/car_hooks.h"
 #include "cars/data/car_part_db.h"
 #include "cars/data/car_slots.h"
 #include "cars/data/ride_info.h"
@@ -355,6 +356,27 @@ int CarRenderConn::DriverNameAlphaAt(float distance) const {
     if (mHidden || mState != STATE_UPDATED || mDriverName == nullptr) return -1;
     const int alpha = CarAnim::DriverNameAlpha(distance);
     return alpha > 0 ? alpha : -1;
+}
+
+void CarRenderConn::RenderDriverName(View* view) {
+    if (!gCarHooks.mDrawName || !view || mHidden || mState != STATE_UPDATED || mDriverName == nullptr) return;
+    const bVector3 at(mPose.mBody.v3.x, mPose.mBody.v3.y, mPose.mBody.v3.z + 1.4f);
+    bVector3 camera(0.0f, 0.0f, 0.0f);
+    if (view->GetCamera()) camera = view->GetCamera()->GetPosition();
+    const bVector2 a(camera.x, camera.y), b(at.x, at.y);
+    const int alpha = DriverNameAlphaAt(bFastDistBetween(&a, &b));
+    if (alpha <= 0) return;
+    // Upright, turned about z to face the camera, text metres = pixels x 0.015.
+    const float dx = camera.x - at.x, dy = camera.y - at.y, len = std::sqrt(dx * dx + dy * dy);
+    const float fx = len > 0.0f ? dx / len : 1.0f, fy = len > 0.0f ? dy / len : 0.0f;
+    constexpr float kScale = 0.015f;
+    bMatrix4 m;
+    bIdentity(&m);
+    m.v0 = bVector4(fy * kScale, -fx * kScale, 0.0f, 0.0f); // text x runs across the view
+    m.v1 = bVector4(0.0f, 0.0f, kScale, 0.0f);              // text y up
+    m.v2 = bVector4(fx, fy, 0.0f, 0.0f);
+    m.v3 = bVector4(at.x, at.y, at.z, 1.0f);
+    gCarHooks.mDrawName(view, mDriverName, 0x80800000u | unsigned(alpha), &m);
 }
 
 void CarRenderConn::UpdateContrails(const RenderConn::Pkt_Car_Service& packet) {

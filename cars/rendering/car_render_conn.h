@@ -59,6 +59,8 @@ public:
     }
     // A cinematic's tyre smoke times, front and rear; -1 for none. Cars with tyres apply it.
     virtual void DoSetSmokeOverride(float, float) {}
+    // The name shown above the car; nothing in the base.
+    virtual void RenderDriverName(View*) {}
     int GetCarType() const { return mCarType; }
     int GetSkinSlot() const { return mSkinSlot; }
     bool IsHidden() const { return mHidden; }
@@ -146,6 +148,8 @@ public:
     float GetContrailAmount() const { return mContrailAmount; }
     // Distance from which a driver name would be drawn, and its alpha; -1 when not drawn.
     int DriverNameAlphaAt(float distance) const;
+    // 1.4 m above the body, facing the camera, through the name hook (gCarHooks).
+    void RenderDriverName(View* view) override;
     // The tyres' skid marks and surface effects; null until the car is loaded.
     CarEffects::CarTires* GetTires() const { return mTires; }
     void DoSetSmokeOverride(float front, float rear) override;

@@ -4,6 +4,7 @@
 // bursts of lights and damage zones.
 #include "cars/rendering/car_render_conn.h"
 
+#include "cars/car_hooks.h"
 #include "cars/data/car_slots.h"
 #include "cars/data/ride_info.h"
 #include "cars/rendering/car_render_info.h"
@@ -366,6 +367,45 @@ TEST_F(CarRenderConns, ContrailsFollowNitrousForThePlayerAndTheirAmountForOthers
         mConns.pop_back();
         delete c;
     }
+}
+
+// The name goes to the front end's font through the hook: 1.4 m above the
+// body, facing the camera, full alpha near, and not at all at 56 m.
+TEST_F(CarRenderConns, ADriverNameIsDrawnAboveTheCarUntilItFadesOut) {
+    struct Drawn {
+        std::string mName;
+        unsigned mColour;
+        bMatrix4 mMatrix;
+    };
+    static std::vector<Drawn> sDrawn;
+    sDrawn.clear();
+    const CarHooks saved = gCarHooks;
+    gCarHooks.mDrawName = [](View*, const char* name, unsigned colour, const bMatrix4* m) { sDrawn.push_back({name, colour, *m}); };
+    mCar.mFill = [](Pkt_Car_Service& p) { p.mDriverName = "Kestrel"; };
+    CarRenderConn* c = Served();
+    ASSERT_NE(c, nullptr);
+    const bVector4 body = c->GetPose().mBody.v3;
+    Camera camera;
+    View& view = View::sViews[EVIEW_PLAYER1];
+    Camera* before = view.mCamera;
+    view.mCamera = &camera;
+    for (float away : {10.0f, 56.0f}) {
+        bMatrix4 m;
+        bIdentity(&m);
+        m.v3 = bVector4(-(body.x + away), -body.y, -(body.z + 1.4f), 1.0f); // the eye `away` m along x
+        camera.SetCameraMatrix(m, 0.0f);
+        c->RenderDriverName(&view);
+    }
+    view.mCamera = before;
+    gCarHooks = saved;
+    ASSERT_EQ(sDrawn.size(), 1u) << "drawn at 10 m, faded out at 56 m";
+    EXPECT_EQ(sDrawn[0].mName, "Kestrel");
+    EXPECT_EQ(sDrawn[0].mColour, 0x808000FFu);
+    EXPECT_FLOAT_EQ(sDrawn[0].mMatrix.v3.x, body.x);
+    EXPECT_FLOAT_EQ(sDrawn[0].mMatrix.v3.y, body.y);
+    EXPECT_FLOAT_EQ(sDrawn[0].mMatrix.v3.z, body.z + 1.4f);
+    EXPECT_FLOAT_EQ(sDrawn[0].mMatrix.v1.z, 0.015f) << "upright, at 0.015 m a pixel";
+    EXPECT_FLOAT_EQ(sDrawn[0].mMatrix.v2.x, 1.0f) << "facing the camera";
 }
 
 } // namespace

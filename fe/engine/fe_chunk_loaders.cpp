@@ -2,6 +2,7 @@
 // their slots of the walker's fallback table at start-up.
 #include "fe/engine/fe_chunk_loaders.h"
 
+#include "fe/engine/fe_font.h"
 #include "fe/engine/fe_package_manager.h"
 #include "fe/engine/localizer.h"
 #include "foundation/files/chunk_loader.h"
@@ -46,9 +47,15 @@ bChunkFallback sPackageSlot(kFallbackFEngPackage, LoaderFEngPackage, UnloaderFEn
 
 } // namespace
 
-int LoaderFEngFont(bChunk* chunk) { return chunk->GetID() == ChunkIds::kFEngFont ? Accept(FEChunkKind::Font, chunk) : 0; }
+// A refused font is reported by the font loader and stays this loader's chunk.
+int LoaderFEngFont(bChunk* chunk) {
+    if (chunk->GetID() != ChunkIds::kFEngFont) return 0;
+    return LoadFEngFont(chunk) ? Accept(FEChunkKind::Font, chunk) : 1;
+}
 int UnloaderFEngFont(bChunk* chunk) {
-    return chunk->GetID() == ChunkIds::kFEngFont ? Release(FEChunkKind::Font, chunk) : 0;
+    if (chunk->GetID() != ChunkIds::kFEngFont) return 0;
+    UnloadFEngFont(chunk);
+    return Release(FEChunkKind::Font, chunk);
 }
 // Package chunks become the resident package manager's records; the held
 // list still counts them for the loaders' own checks.

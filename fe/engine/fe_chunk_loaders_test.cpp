@@ -29,7 +29,7 @@ TEST(FEChunkLoaders, AcceptAndReleaseTheirChunks) {
     std::memcpy(low, bundle.data(), bundle.size());
     bChunk* chunks = reinterpret_cast<bChunk*>(low);
     LoadChunks(chunks, static_cast<int>(bundle.size()), "FRONTEND\\TEST.BUN");
-    EXPECT_EQ(FEChunksHeld(FEChunkKind::Font), 1);
+    EXPECT_EQ(FEChunksHeld(FEChunkKind::Font), 0) << "a 4-byte font chunk is refused";
     EXPECT_EQ(FEChunksHeld(FEChunkKind::Package), 2);
     EXPECT_EQ(FEChunkHeld(FEChunkKind::Package, 0)->GetID(), ChunkIds::kFEngPackageB);
     EXPECT_EQ(FEChunksHeld(FEChunkKind::Language), 1);

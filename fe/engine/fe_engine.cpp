@@ -2,6 +2,7 @@
 
 #include "fe/engine/core/fengine.h"
 #include "fe/engine/fe_host_interface.h"
+#include "fe/engine/fe_object_render.h"
 #include "fe/engine/fe_package_manager.h"
 #include "fe/engine/fe_services.h"
 #include "fe/ui/fe_manager.h"
@@ -322,5 +323,6 @@ void FE::String::SetString(const char* package, unsigned objectHash, const char1
     FEObject* object = p ? p->FindObjectByHash(objectHash) : nullptr;
     if (!object || object->mType != FE_String) return;
     static_cast<FEString*>(object)->mString = e.mText.c_str();
-    object->mFlags |= FEObject::kValueChanged; // its drawing is rebuilt
+    // Its drawing is rebuilt, from this text rather than its label's.
+    object->mFlags |= FEObject::kValueChanged | cFEngRender::kTextSetDirectly;
 }

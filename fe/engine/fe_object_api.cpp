@@ -5,6 +5,7 @@
 #include "fe/engine/fe_engine.h"
 #include "fe/engine/fe_font.h"
 #include "fe/engine/fe_package_manager.h"
+#include "fe/engine/localize.h"
 #include "foundation/base/bprintf.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/base/ptr32.h"
@@ -35,9 +36,40 @@ FEVector2 AbsSize(const FEObject* object) {
 
 bool IsIdentity(const FEQuaternion& q) { return q.x == 0.0f && q.y == 0.0f && q.z == 0.0f && q.w == 1.0f; }
 
-// A string's text extent needs its font; no font is loaded by name yet, and
-// then the string is neither measured nor moved.
+// A string's text extent needs its font: without one the string is neither
+// measured nor moved.
 bool StringFont(const FEObject* object) { return FindFont(object->mHandle) != nullptr; }
+
+// What a string's geometry measures: the text shown (its label's localised
+// text unless set directly) with its flags, leading, width and wrap; the text
+// shown, plainly; or its own text, plainly.
+enum class Measure { Shown, ShownPlain, Own };
+struct TextBox {
+    float w = 0.0f, h = 0.0f, ox = 0.0f, oy = 0.0f;
+};
+char16_t sMeasured[2048];
+
+bool MeasureString(const FEObject* object, Measure how, TextBox& out) {
+    FEngFont* font = FindFont(object->mHandle);
+    if (!font) return false;
+    const FEString* string = static_cast<const FEString*>(object);
+    const char16_t* text = string->mString.GetString();
+    if (how != Measure::Own && !(object->mFlags & FE::kFlagTextSet) &&
+        Localize::GetLocalizedWideString(sMeasured, int(sizeof sMeasured / sizeof sMeasured[0]), string->mLabelHash))
+        text = sMeasured;
+    const FEVector2 s(std::fabs(object->mData->Size.x), std::fabs(object->mData->Size.y));
+    if (how == Measure::Shown) {
+        const bool wrap = (string->mJustification & FEngFont::kWordWrap) != 0;
+        out.w = float(font->GetTextWidth(text, object->mFlags)) * s.x;
+        out.h = float(font->GetTextHeight(text, string->mLeading, object->mFlags, string->mMaxWidth, wrap)) * s.y;
+    } else {
+        out.w = float(font->GetTextWidth(text, 0)) * s.x;
+        out.h = float(font->GetTextHeight(text, 0, 0, 0, false)) * s.y;
+    }
+    out.ox = FEngFont::CalculateXOffset(string->mJustification, int(out.w));
+    out.oy = FEngFont::CalculateYOffset(string->mJustification, int(out.h));
+    return true;
+}
 
 void SetPosition2D(FEObject* object, float x, float y) {
     object->SetPosition(FEVector3(x, y, object->mData->Pos.z), false);
@@ -292,7 +324,10 @@ void Corner(const FEObject* object, float sign, float& x, float& y) {
     const FEVector3& p = object->mData->Pos;
     float dx = 0.0f, dy = 0.0f;
     if (object->mType == FE_String) {
-        if (!StringFont(object)) return;
+        TextBox t;
+        if (!MeasureString(object, sign < 0.0f ? Measure::Shown : Measure::ShownPlain, t)) return;
+        dx = sign < 0.0f ? t.ox : t.ox + t.w;
+        dy = sign < 0.0f ? t.oy : t.oy + t.h;
     } else if (object->mType == FE_Group) {
         const Bounds b = ChildBounds(static_cast<const FEGroup*>(object));
         if (b.mAny) {
@@ -314,16 +349,19 @@ void FE::Object::GetBottomRight(const FEObject* object, float& x, float& y) { Co
 
 void FE::Object::GetCenter(const FEObject* object, float& x, float& y) {
     if (!object || !object->mData) return;
-    if (object->mType == FE_String && !StringFont(object)) return;
-    x = object->mData->Pos.x;
-    y = object->mData->Pos.y;
+    TextBox t;
+    if (object->mType == FE_String && !MeasureString(object, Measure::ShownPlain, t)) return;
+    x = object->mData->Pos.x + t.ox + t.w * 0.5f;
+    y = object->mData->Pos.y + t.oy + t.h * 0.5f;
 }
 
 void FE::Object::GetSize(const FEObject* object, float& w, float& h) {
     if (!object || !object->mData) return;
     if (object->mType == FE_String) {
-        if (!StringFont(object)) return;
-        w = h = 0.0f;
+        TextBox t;
+        if (!MeasureString(object, Measure::Own, t)) return;
+        w = t.w;
+        h = t.h;
     } else if (object->mType == FE_Group) {
         float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         GetTopLeft(object, x0, y0);
@@ -341,8 +379,9 @@ void FE::Object::GetSize(const FEObject* object, float& w, float& h) {
 void FE::Object::SetTopLeft(FEObject* object, float x, float y) {
     if (!object || !object->mData) return;
     if (object->mType == FE_String) {
-        if (!StringFont(object)) return;
-        SetPosition2D(object, x, y);
+        TextBox t;
+        if (!MeasureString(object, Measure::Own, t)) return;
+        SetPosition2D(object, x - t.ox, y - t.oy);
     } else if (object->mType == FE_Group) {
         float x0 = 0, y0 = 0;
         GetTopLeft(object, x0, y0);
@@ -368,8 +407,123 @@ void FE::Object::SetBottomRight(FEObject* object, float x, float y) {
 
 void FE::Object::SetCenter(FEObject* object, float x, float y) {
     if (!object || !object->mData) return;
-    if (object->mType == FE_String && !StringFont(object)) return;
-    SetPosition2D(object, x, y);
+    TextBox t;
+    if (object->mType == FE_String && !MeasureString(object, Measure::Own, t)) return;
+    SetPosition2D(object, x - t.ox - t.w * 0.5f, y - t.oy - t.h * 0.5f);
+}
+
+namespace {
+FEMultiImageData* MultiData(FEObject* object) {
+    return object && object->mType == FE_MultiImage && object->mData ? static_cast<FEMultiImageData*>(object->mData)
+                                                                      : nullptr;
+}
+} // namespace
+
+void FE::Object::SetMultiImageRot(FEObject* multiImage, float value) {
+    if (FEMultiImageData* d = MultiData(multiImage)) {
+        d->PivotRot.z = value;
+        MarkRebuild(multiImage);
+    }
+}
+
+void FE::Object::SetMultiImageRot(FEObject* multiImage, float x, float x0, float x1, float y0, float y1) {
+    SetMultiImageRot(multiImage, y0 + (x - x0) / (x1 - x0) * (y1 - y0));
+}
+
+namespace {
+void SetMaskCorner(FEObject* multiImage, const FEVector2& uv, int index, bool topLeft) {
+    if (!MultiData(multiImage) || index < 0) return;
+    FEMultiImage* m = static_cast<FEMultiImage*>(multiImage);
+    FEVector2 tl, br;
+    m->GetUVs(u32(index), tl, br);
+    m->SetUVs(u32(index), topLeft ? uv : tl, topLeft ? br : uv);
+    MarkRebuild(multiImage);
+}
+} // namespace
+
+void FE::Object::SetMultiImageTopLeftUVs(FEObject* multiImage, const FEVector2& uv, int index) {
+    SetMaskCorner(multiImage, uv, index, true);
+}
+void FE::Object::SetMultiImageBottomRightUVs(FEObject* multiImage, const FEVector2& uv, int index) {
+    SetMaskCorner(multiImage, uv, index, false);
+}
+
+void FE::Object::SetMultiImageHorizontalSlide(FEObject* multiImage, float s) {
+    if (!MultiData(multiImage)) return;
+    static_cast<FEMultiImage*>(multiImage)->SetUVs(0, FEVector2(s - 1.0f, 0.0f), FEVector2(s, 1.0f));
+    MarkRebuild(multiImage);
+}
+
+// Buttons.
+
+namespace {
+FE::Button::ScreenButtonRecord ScreenButtonData[FE::Button::kScreenButtonRecords] = {};
+
+FEObject* FindButton(FEPackage* p, u32 hash) {
+    FEObject* found = nullptr;
+    for (u32 i = 0; p && i < p->mButtonMap.Count; ++i)
+        if (FEObject* b = p->mButtonMap.Buttons[i]; b && b->mNameHash == hash) found = b;
+    return found;
+}
+
+FEPackage* ActivePackage(const char* package) {
+    return FEPackageManager::mInstance && package ? FEPackageManager::mInstance->FindPackage(package) : nullptr;
+}
+} // namespace
+
+void FE::Button::SetCurrentButton(const char* package, u32 button, bool highlight) {
+    FEPackage* p = ActivePackage(package);
+    if (FEObject* b = FindButton(p, button)) p->SetCurrentButton(b, true, highlight);
+}
+
+FEObject* FE::Button::GetCurrentButton(const char* package) {
+    FEPackage* p = ActivePackage(package);
+    return p ? p->mCurrentButton : nullptr;
+}
+
+void FE::Button::SetButtonState(const char* package, u32 button, bool enabled) {
+    if (FEObject* b = FindButton(ActivePackage(package), button)) {
+        if (enabled)
+            b->mFlags &= ~kFlagButtonDisabled;
+        else
+            b->mFlags |= kFlagButtonDisabled;
+    }
+}
+
+void FE::Button::SetLastButton(const char* package, u8 index) {
+    const u32 hash = FEHashUpper(package);
+    ScreenButtonRecord* free = nullptr;
+    for (ScreenButtonRecord& r : ScreenButtonData) {
+        if (r.mPackageHash == hash) {
+            r.mIndex = s8(index);
+            return;
+        }
+        if (!free && r.mPackageHash == 0) free = &r;
+    }
+    if (free) *free = ScreenButtonRecord{hash, s8(index)};
+}
+
+const FE::Button::ScreenButtonRecord* FE::Button::GetScreenButtonData() { return ScreenButtonData; }
+
+void FE::Object::SetTopLeftX(FEObject* object, float x) {
+    float x0 = 0.0f, y0 = 0.0f;
+    GetTopLeft(object, x0, y0);
+    SetTopLeft(object, x, y0);
+}
+void FE::Object::SetTopLeftY(FEObject* object, float y) {
+    float x0 = 0.0f, y0 = 0.0f;
+    GetTopLeft(object, x0, y0);
+    SetTopLeft(object, x0, y);
+}
+void FE::Object::SetCenterX(FEObject* object, float x) {
+    float x0 = 0.0f, y0 = 0.0f;
+    GetCenter(object, x0, y0);
+    SetCenter(object, x, y0);
+}
+void FE::Object::SetCenterY(FEObject* object, float y) {
+    float x0 = 0.0f, y0 = 0.0f;
+    GetCenter(object, x0, y0);
+    SetCenter(object, x0, y);
 }
 
 namespace {
@@ -394,6 +548,9 @@ void LocalExtents(const FEObject* object, FERect& r) {
         if (u.right == -kGroupStart) u.right = 0.0f;
         if (u.bottom == -kGroupStart) u.bottom = 0.0f;
         r(u.left * s.x, u.top * s.y, u.right * s.x, u.bottom * s.y);
+    } else if (TextBox shown, plain; object->mType == FE_String && MeasureString(object, Measure::Shown, shown) &&
+                                      MeasureString(object, Measure::ShownPlain, plain)) {
+        r(shown.ox, shown.oy, plain.ox + plain.w, plain.oy + plain.h);
     } else {
         r(0.0f, 0.0f, 0.0f, 0.0f); // strings without a font, and the other kinds
     }
@@ -522,6 +679,11 @@ int FE::String::DoFEngPrintf(FEString* object, const char* text, int length) {
 
 int FE::String::LocSNPrintf(char* buffer, int size, const char* format, LocArgs args) {
     return Uq::Localizer::LocalizerManager::FormatStringExplicit(buffer, size, format, args);
+}
+
+// The caller's buffer has no stated size: it is taken as the printf buffer's.
+int FE::String::LocSPrintf(char* buffer, const char* format, LocArgs args) {
+    return LocSNPrintf(buffer, kPrintfBufferBytes, format, args);
 }
 
 int FE::String::SNPrintf(char* buffer, int size, const char* format, ...) {

@@ -41,6 +41,14 @@ void SetColor(FEObject* object, u32 packed); // 0xAARRGGBB
 void SetColor(FEObject* object, const FEColor& colour);
 FEColor GetObjectColor(const FEObject* object);
 void SetRotationZ(FEObject* object, float degrees);
+// A multi-image's mask rotation (degrees), or y0 + (x - x0) / (x1 - x0) x (y1 - y0).
+void SetMultiImageRot(FEObject* multiImage, float value);
+void SetMultiImageRot(FEObject* multiImage, float x, float x0, float x1, float y0, float y1);
+// One corner of mask coordinate pair index, the other kept.
+void SetMultiImageTopLeftUVs(FEObject* multiImage, const FEVector2& uv, int index);
+void SetMultiImageBottomRightUVs(FEObject* multiImage, const FEVector2& uv, int index);
+// Pair 0 from (s - 1, 0) to (s, 1): the mask slid across.
+void SetMultiImageHorizontalSlide(FEObject* multiImage, float s);
 
 void GetTopLeftUV(const FEObject* image, float& u, float& v);
 void GetBottomRightUV(const FEObject* image, float& u, float& v);
@@ -61,12 +69,32 @@ void GetSize(const FEObject* object, float& w, float& h);
 void SetTopLeft(FEObject* object, float x, float y);
 void SetBottomRight(FEObject* object, float x, float y);
 void SetCenter(FEObject* object, float x, float y);
+// One coordinate of the corner or centre, the other kept.
+void SetTopLeftX(FEObject* object, float x);
+void SetTopLeftY(FEObject* object, float y);
+void SetCenterX(FEObject* object, float x);
+void SetCenterY(FEObject* object, float y);
 
 // False only for a null object.
 bool Get2DExtentsForMouse(const FEObject* object, FERect& rect);
 // Edges inclusive; a mirrored object is tested against its normalised rectangle.
 bool TestForIntersection(float x, float y, const FEObject* object);
 } // namespace Object
+
+namespace Button {
+constexpr int kScreenButtonRecords = 50;
+struct ScreenButtonRecord {
+    u32 mPackageHash; // 0: free
+    s8 mIndex;
+};
+// By package name (active packages only); of several buttons with the hash, the last.
+void SetCurrentButton(const char* package, u32 button, bool highlight);
+FEObject* GetCurrentButton(const char* package);
+void SetButtonState(const char* package, u32 button, bool enabled);
+// Recorded for the package's name hash; nothing once all 50 records are taken.
+void SetLastButton(const char* package, u8 index);
+const ScreenButtonRecord* GetScreenButtonData(); // the 50 records (tests)
+} // namespace Button
 
 namespace Image {
 FEImage* FindImage(const char* package, u32 hash);
@@ -104,6 +132,8 @@ int Printf(const char* package, u32 object, const char* format, LocArgs args = {
 int DoFEngPrintf(FEString* object, const char* text, int length);
 
 int LocSNPrintf(char* buffer, int size, const char* format, LocArgs args = {});
+// As LocSNPrintf into a buffer of the printf buffer's size.
+int LocSPrintf(char* buffer, const char* format, LocArgs args = {});
 int SNPrintf(char* buffer, int size, const char* format, ...) __attribute__((format(printf, 3, 4)));
 // The bStringHash of the formatted text (at most 255 characters of it).
 u32 HashString(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -203,6 +203,51 @@ TEST(ObjectApiText, MaskingAndHashing) {
         << "a long name is cut to the buffer";
 }
 
+TEST_F(ObjectApiTest, MultiImageMasksTurnSlideAndTakeOneCornerAtATime) {
+    FEMultiImage* m = Make<FEMultiImage, FEMultiImageData>();
+    FEMultiImageData& d = *static_cast<FEMultiImageData*>(m->mData);
+    FE::Object::SetMultiImageRot(m, 0.5f, 0.0f, 2.0f, 10.0f, 30.0f);
+    EXPECT_FLOAT_EQ(d.PivotRot.z, 15.0f) << "a quarter of the way from 10 to 30";
+    EXPECT_TRUE(m->mFlags & FE::kFlagRebuild);
+    m->SetUVs(1, FEVector2(0.1f, 0.2f), FEVector2(0.3f, 0.4f));
+    FE::Object::SetMultiImageTopLeftUVs(m, FEVector2(0.5f, 0.6f), 1);
+    FE::Object::SetMultiImageBottomRightUVs(m, FEVector2(0.7f, 0.8f), 1);
+    FEVector2 tl, br;
+    m->GetUVs(1, tl, br);
+    EXPECT_EQ(tl.x, 0.5f);
+    EXPECT_EQ(tl.y, 0.6f);
+    EXPECT_EQ(br.x, 0.7f);
+    EXPECT_EQ(br.y, 0.8f);
+    FE::Object::SetMultiImageHorizontalSlide(m, 0.25f);
+    m->GetUVs(0, tl, br);
+    EXPECT_EQ(tl.x, -0.75f);
+    EXPECT_EQ(tl.y, 0.0f);
+    EXPECT_EQ(br.x, 0.25f);
+    EXPECT_EQ(br.y, 1.0f);
+    // Another kind is left alone.
+    FEImage* image = Make<FEImage>();
+    FE::Object::SetMultiImageRot(image, 3.0f);
+    EXPECT_FALSE(image->mFlags & FE::kFlagRebuild);
+    char buffer[FE::String::kPrintfBufferBytes];
+    EXPECT_EQ(FE::String::LocSPrintf(buffer, "{0:s} {1:d}", {FE::String::LocArg::Text("lap"), FE::String::LocArg::Int(2)}), 5);
+    EXPECT_STREQ(buffer, "lap 2");
+}
+
+TEST_F(ObjectApiTest, LastButtonsAreRecordedPerPackageWhileRecordsAreFree) {
+    FE::Button::SetLastButton("Menu.fng", 3);
+    FE::Button::SetLastButton("MENU.FNG", 4);
+    const FE::Button::ScreenButtonRecord* r = FE::Button::GetScreenButtonData();
+    int taken = 0;
+    for (int i = 0; i < FE::Button::kScreenButtonRecords; ++i) taken += r[i].mPackageHash != 0;
+    EXPECT_EQ(taken, 1) << "one record a package, by its upper-case hash";
+    EXPECT_EQ(r[0].mPackageHash, FEHashUpper("Menu.fng"));
+    EXPECT_EQ(r[0].mIndex, 4);
+    for (int i = 0; i < 60; ++i) FE::Button::SetLastButton(("P" + std::to_string(i)).c_str(), u8(i));
+    taken = 0;
+    for (int i = 0; i < FE::Button::kScreenButtonRecords; ++i) taken += r[i].mPackageHash != 0;
+    EXPECT_EQ(taken, 50) << "nothing recorded once all are taken";
+}
+
 // Lookups go through the engine's loaded packages.
 class ObjectLookupTest : public FECoreTest {
 protected:
@@ -258,6 +303,28 @@ TEST_F(ObjectLookupTest, TheWrongKindFindsNothing) {
         EXPECT_EQ(FE::Object::FindGroup("Look.fng", c.mHash) != nullptr, c.mGroup) << c.mHash;
     }
     EXPECT_EQ(FE::String::Printf("Look.fng", 0x1, "x"), -1) << "no such object";
+}
+
+TEST_F(ObjectLookupTest, ButtonsAreFoundByHashInActivePackagesTheLastOfSeveral) {
+    FEPackage* p = FEPackageManager::mInstance->FindPackage("Look.fng");
+    ASSERT_NE(p, nullptr);
+    FEObject* pic = FE::Object::FindObject("Look.fng", FEHashUpper("Pic"));
+    FEObject* text = FE::Object::FindObject("Look.fng", FEHashUpper("Text"));
+    const u32 textHash = text->mNameHash;
+    p->mButtonMap.SetCount(3);
+    p->mButtonMap.Buttons[0] = pic;
+    p->mButtonMap.Buttons[1] = text;
+    p->mButtonMap.Buttons[2] = pic;
+    FE::Button::SetButtonState("Look.fng", pic->mNameHash, false);
+    EXPECT_TRUE(pic->mFlags & FE::kFlagButtonDisabled);
+    FE::Button::SetButtonState("Look.fng", pic->mNameHash, true);
+    EXPECT_FALSE(pic->mFlags & FE::kFlagButtonDisabled);
+    FE::Button::SetButtonState("Gone.fng", pic->mNameHash, false);
+    EXPECT_FALSE(pic->mFlags & FE::kFlagButtonDisabled) << "a package that is not active: nothing";
+    FE::Button::SetCurrentButton("Look.fng", textHash, false);
+    EXPECT_EQ(FE::Button::GetCurrentButton("Look.fng"), text);
+    EXPECT_EQ(FE::Button::GetCurrentButton("Gone.fng"), nullptr);
+    p->mButtonMap.SetCount(0);
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 
 #include "fe/engine/core/fe_object_data.h"
 #include "fe/engine/fe_engine.h"
+#include "fe/engine/fe_font.h"
+#include "fe/engine/localize.h"
+#include "foundation/base/name_hash.h"
 #include "fe/engine/fe_render_object.h"
 #include "foundation/math/bmath.h"
 #include "render/assets/texture_pack.h"
@@ -183,14 +186,24 @@ void cFEngRender::RenderObject(FEObject* object) {
     case FE_Image: RenderImage(object, cached); break;
     case FE_ColoredImage: RenderCBVImage(object, cached); break;
     case FE_MultiImage: RenderMultiImage(object, cached); break;
-    default: break; // strings wait for fonts; the movie player draws its own frame
+    case FE_String: RenderString(object, cached); break;
+    default: break; // the movie player draws its own frame
     }
 }
 
-FERenderObject* cFEngRender::Begin(FEObject* object, TextureInfo* texture, FEColor& colour) {
+FERenderObject* cFEngRender::Begin(FEObject* object, TextureInfo* texture, FEColor& colour, float factor,
+                                   float squeeze) {
     FEMatrix4 m;
-    MakeRenderMatrix(*object->mData, m, colour, object->mRenderContext, 1.0f);
+    MakeRenderMatrix(*object->mData, m, colour, object->mRenderContext, factor);
     Translate(m, kScreenX, kScreenY, 0.0f);
+    if (squeeze != 1.0f) {
+        // Applied to the text in its own space, before the object's matrix.
+        FEMatrix4 s;
+        s.Identify();
+        s.m[0] = squeeze;
+        Then(s, m);
+        m = s;
+    }
     FERenderObject* cached = FindCachedRender(object);
     if (cached) {
         cached->Clear();
@@ -263,6 +276,36 @@ void cFEngRender::RenderMultiImage(FEObject* image, FERenderObject*) {
     cached->AddPolyWithRotatedMask(colours, texture, mask, -0.5f, -0.5f, 0.5f, 0.5f, 1.0f, d.UpperLeft.x * sx,
                                    d.UpperLeft.y * sy, d.LowerRight.x * sx, d.LowerRight.y * sy, uvs);
     cached->Render();
+}
+
+void cFEngRender::GetStringToRender(char16_t* buffer, const FEString* string, int size) const {
+    if (size <= 0) return;
+    buffer[0] = 0;
+    const char16_t* own = string->mString.GetString();
+    if (!(string->mFlags & kTextSetDirectly)) {
+        if (Localize::GetLocalizedWideString(buffer, size, string->mLabelHash) && buffer[0]) return;
+        if (own[0] && Localize::GetLocalizedWideString(buffer, size, bStringHash("DEBUG_UNLOCALIZED")) && buffer[0]) return;
+    }
+    int n = 0;
+    for (; own[n] && n < size - 1; ++n) buffer[n] = own[n];
+    buffer[n] = 0;
+}
+
+void cFEngRender::RenderString(FEObject* object, FERenderObject*) {
+    FEString* string = static_cast<FEString*>(object);
+    FEngFont* font = FindFont(object->mHandle);
+    if (!font || !font->IsTextureLoaded()) return;
+    const int language = Localize::GetCurrentLanguage();
+    const float factor = (language >= 11 && language <= 13 && font->GetNameHash() == kDoubledFont) ? 2.0f : 1.0f;
+    GetStringToRender(mText, string, kStringChars);
+    float squeeze = 1.0f;
+    if (string->mMaxWidth != 0 && !(string->mJustification & FEngFont::kWordWrap)) {
+        const int width = font->GetLineWidth(mText, 0, 0, false);
+        if (width > string->mMaxWidth) squeeze = float(string->mMaxWidth) / float(width);
+    }
+    FEColor colour;
+    FERenderObject* cached = Begin(object, font->GetTexture(), colour, factor, squeeze);
+    font->RenderString(colour, mText, string, cached->mMatrix, cached);
 }
 
 void rotate_uvs(float corners[4][2], float angle, float ox, float oy) {

@@ -1,7 +1,7 @@
 // The object renderer: every engine object the game interface hands over is
 // drawn from its cached render object, rebuilt only when the object changed
-// (images, coloured images and multi-images become quads; strings need fonts,
-// which are not loaded by name yet). Groups hand their accumulated transform
+// (images, coloured images and multi-images become quads, strings one quad
+// per glyph of their font). Groups hand their accumulated transform
 // and colour to their children through render contexts; a change of depth
 // ends a layer. What it was handed is also recorded, for the front end's
 // checks.
@@ -13,6 +13,7 @@
 #include <vector>
 
 class FEPackage;
+class FEString;
 class FERenderObject;
 struct TextureInfo;
 
@@ -58,6 +59,13 @@ public:
     static void SetLoadingScreenPackageName(const char* name) { sLoadingScreenPackage = name ? name : ""; }
     static const char* GetLoadingScreenPackageName() { return sLoadingScreenPackage; }
 
+    static constexpr int kStringChars = 1024;
+    static constexpr u32 kTextSetDirectly = 0x00000002;
+    static constexpr u32 kDoubledFont = 0x9583AA1A; // drawn at twice its size in languages 11-13
+    // The text a string shows: its label's localised string unless its text
+    // was set directly, at most size characters with the end.
+    void GetStringToRender(char16_t* buffer, const FEString* string, int size) const;
+
     struct Drawn {
         FEPackage* mPackage;
         FEObject* mObject;
@@ -78,9 +86,12 @@ private:
     void RenderMultiImage(FEObject* image, FERenderObject* cached);
     // The object's matrix with the screen translation, its colour, and its
     // render object cleared (or made) with the texture.
-    FERenderObject* Begin(FEObject* object, TextureInfo* texture, FEColor& colour);
+    FERenderObject* Begin(FEObject* object, TextureInfo* texture, FEColor& colour, float factor = 1.0f,
+                          float squeeze = 1.0f);
+    void RenderString(FEObject* string, FERenderObject* cached);
 
     RenderContext mContexts[kContexts];
+    char16_t mText[kStringChars];
     int mHighestContext = 0;
     FEPackage* mCurrent = nullptr;
     float mLastZ = kNoDepth;

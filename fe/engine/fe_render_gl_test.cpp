@@ -1,6 +1,8 @@
 // Front-end objects on a headless GL context: a flat image of a package from
 // the writer covers exactly its rectangle of the 640 x 480 screen space in its
-// texel colour, and inside a group of alpha 128 it lays half over black.
+// texel colour, and inside a group of alpha 128 it lays half over black; a
+// word in DejaVu rasterised by the font writer lights pixels only inside the
+// glyph boxes its records give.
 #include "fe/engine/core/fe_core_test_support.h"
 #include "fe/engine/core/fe_memory.h"
 #include "fe/engine/fe_engine.h"
@@ -18,6 +20,9 @@
 #include "render/engine/render_state.h"
 #include "render/engine/submission.h"
 #include "render/shading/shading_setups.h"
+#include "fe/engine/fe_chunk_loaders.h"
+#include "fe/engine/fe_font.h"
+#include "tools/font/font_writer.h"
 #include "tools/render/texture_pack_writer.h"
 
 #include <cstdlib>
@@ -90,6 +95,17 @@ protected:
         kltools::TextureDesc flat = kltools::EncodedTexture("FLAT", GX_TF_RGBA8, 64, 64, texels);
         flat.mBlendType = 1;
         pack.mTextures.push_back(flat);
+        // The font's page rides in the same pack: one pack load a binary.
+        std::string error;
+        mHaveFont = kltools::RasteriseFont(kltools::DejaVuSansPath(), 18, kltools::FontCharacters(u""), 256, mFont, error);
+        EXPECT_TRUE(mHaveFont) << error;
+        mFont.mFont.mName = mFont.mFont.mTextureName = "FONT_PIXELS";
+        if (mHaveFont) {
+            kltools::TextureDesc page =
+                kltools::EncodedTexture("FONT_PIXELS", GX_TF_RGBA8, int16_t(mFont.mPageWidth), int16_t(mFont.mPageHeight), mFont.mPage);
+            page.mBlendType = 1;
+            pack.mTextures.push_back(page);
+        }
         const std::vector<u8> bytes = kltools::TexturePackBundle(pack);
         mSize = int(bytes.size());
         mPack = static_cast<u8*>(bMalloc(mSize, bMallocAlignFlags(128)));
@@ -99,6 +115,7 @@ protected:
     }
     void TearDown() override {
         for (FEObject* o : mMade) delete o;
+        if (!mFontChunk.empty()) UnloaderFEngFont(reinterpret_cast<bChunk*>(mFontChunk.data()));
         FERenderObject::Shutdown();
         if (mPack) {
             UnloadChunks(reinterpret_cast<bChunk*>(mPack), mSize, "FEPIXELS.BUN");
@@ -127,9 +144,13 @@ protected:
         return rgba;
     }
     Gl* gl = nullptr;
+    kltools::RasterFont mFont;
+    bool mHaveFont = false;
+    std::vector<u8> mFontChunk;
     u8* mPack = nullptr;
     int mSize = 0;
     std::vector<FEObject*> mMade;
+    void CheckDrawnWord();
 };
 
 #define NEED_GL()                                                                                                      \
@@ -140,7 +161,64 @@ protected:
 
 int Channel(const std::vector<u8>& rgba, int x, int y, int c) { return rgba[(size_t(y) * 640 + size_t(x)) * 4 + size_t(c)]; }
 
-TEST_F(FrontEndPixels, AFlatImageCoversExactlyItsRectangleInItsTexelColourAndAHalfAlphaGroupHalvesIt) {
+// A word lights pixels only inside the glyph boxes its records give.
+void FrontEndPixels::CheckDrawnWord() {
+    ASSERT_TRUE(mHaveFont);
+    kltools::ChunkWriter w;
+    kltools::WriteFontChunk(w, mFont.mFont);
+    mFontChunk = w.Take();
+    ASSERT_EQ(LoaderFEngFont(reinterpret_cast<bChunk*>(mFontChunk.data())), 1);
+    FEngFont* font = FindFont(FEHashUpper("FONT_PIXELS"));
+    ASSERT_NE(font, nullptr);
+    ASSERT_TRUE(font->IsTextureLoaded()) << "its page came with the pack";
+    gl->mExecutor->ClearEfb(GXColor{0, 0, 0, 255}, 0xFFFFFF);
+    FrontEndProjection();
+    FEString* s = new FEString();
+    s->SetDataSize(sizeof(FEObjData));
+    std::memset(static_cast<void*>(s->mData), 0, sizeof(FEObjData));
+    s->mData->Rot = FEQuaternion();
+    s->mData->Pos = FEVector3(-60, -20, 1);
+    s->mData->Size = FEVector3(1, 1, 1);
+    s->mData->Col = FEColor(0xFFFFFFFFu);
+    const char16_t* word = u"Kerbline";
+    s->SetString(word);
+    s->mFlags |= cFEngRender::kTextSetDirectly;
+    s->mHandle = FEHashUpper("FONT_PIXELS");
+    mMade.push_back(s);
+    cFEngRender::mInstance->AddToRenderList(s);
+    const std::vector<u8> px = Read();
+    // Each glyph's box from its record: from x + x offset, y + y offset, its size,
+    // kerning included; the string's place is (260, 220) of the screen.
+    std::vector<bool> inside(640 * 480, false);
+    float x = 0.0f;
+    u16 previous = 0;
+    int boxes = 0;
+    for (const char16_t* p = word; *p; ++p) {
+        ToviFontOld::Glyph g;
+        ASSERT_TRUE(font->GetFontData().GetGlyph(*p, g));
+        const int k = previous ? font->GetFontData().GetKern(g, previous) : 0;
+        const int left = 260 + int(x) + k + g.mXOffset, top = 220 + g.mYOffset;
+        for (int yy = top - 1; yy <= top + g.mHeight; ++yy)
+            for (int xx = left - 1; xx <= left + (g.mWidth > 4 ? g.mWidth : 4); ++xx)
+                if (xx >= 0 && xx < 640 && yy >= 0 && yy < 480) inside[size_t(yy * 640 + xx)] = true;
+        x += float(font->GetCharacterWidth(*p, previous));
+        previous = *p;
+        ++boxes;
+    }
+    int lit = 0, outside = 0;
+    for (int yy = 0; yy < 480; ++yy)
+        for (int xx = 0; xx < 640; ++xx)
+            if (Channel(px, xx, yy, 0) > 40) {
+                ++lit;
+                if (!inside[size_t(yy * 640 + xx)]) ++outside;
+            }
+    EXPECT_EQ(boxes, 8);
+    EXPECT_GT(lit, 150) << "the word is drawn";
+    EXPECT_EQ(outside, 0) << "every lit pixel lies inside a glyph box";
+}
+
+
+TEST_F(FrontEndPixels, AFlatImageCoversItsRectangleAHalfAlphaGroupHalvesItAndAWordStaysInItsGlyphBoxes) {
     NEED_GL();
     gl->mExecutor->ClearEfb(GXColor{0, 0, 0, 255}, 0xFFFFFF);
     FrontEndProjection();
@@ -183,6 +261,8 @@ TEST_F(FrontEndPixels, AFlatImageCoversExactlyItsRectangleInItsTexelColourAndAHa
     EXPECT_NEAR(Channel(half, 320, 240, 0), 100, 4);
     EXPECT_NEAR(Channel(half, 320, 240, 1), 50, 4);
     EXPECT_NEAR(Channel(half, 320, 240, 2), 20, 4);
+
+    CheckDrawnWord();
 }
 
 } // namespace

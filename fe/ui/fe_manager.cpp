@@ -7,6 +7,7 @@
 #include "fe/engine/fe_host_interface.h"
 #include "fe/engine/fe_services.h"
 #include "fe/ui/fe_boot_flow.h"
+#include "fe/ui/fe_sound.h"
 #include "fe/ui/screen_factory.h"
 
 bool FEAnyMovieScreen::sIsMoviePlaying = false;
@@ -28,6 +29,7 @@ void FEManager::Init() {
     }
     InitFEngMemoryPool();
     if (first && gFEMemcardInit) gFEMemcardInit();
+    FESound::Init(); // once: the base template pushed
 }
 
 void FEManager::InitEngine() {

@@ -660,7 +660,8 @@ BuiltVault BuildSampleDatabaseVault() {
                         {kEffectLinkageTypeName, sizeof(EffectLinkageRecord)}, // the cars' contact lists
                         {RaceTuningKeys::kOverrideRecordTypeName, sizeof(GTargetTimeOverrideRecord)},
                         {"TireEffectRecord", 36}, // the surfaces' tyre effects
-                        {kMovieVolumeTypeName, 8}}; // the front end's movie volumes
+                        {kMovieVolumeTypeName, 8}, // the front end's movie volumes
+                        {kSoundMappingTypeName, 8}, {kSoundNameTypeName, 4}}; // and its menu sounds
     const std::vector<AttribTypeSpec> performance = PerformanceAttribTypes();
     types.insert(types.end(), performance.begin(), performance.end());
     const std::vector<AttribTypeSpec> presets = PresetRideTypes();

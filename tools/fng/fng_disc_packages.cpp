@@ -16,13 +16,15 @@ const char* const kFngDiscError = R"(
 package "DiscError.fng" "DiscError.fng"
 types auto
 resource 1 "FRONTEND\TEXTURES\DISCERROR_PANEL.tga" 1 0
+resource 2 "FONT_ZQF_BODY" 2 0
 object Image "Backdrop"
   OP 1 hash:"Backdrop" 0 0
   field Color 0 0 0 200
   field Position 0.0 0.0 1.0
   field Size 640.0 480.0 1.0
 object String #0xEEFFD04F
-  OP 2 0xEEFFD04F 0 0xFFFF
+  OP 2 0xEEFFD04F 0 1
+  field Color 255 255 255 255
   field Position 0.0 0.0 0.5
   St L"Please insert the^Kerbline^Game Disc."
   Sb 256

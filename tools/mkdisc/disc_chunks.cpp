@@ -9,6 +9,7 @@
 #include "tools/codec/lz_writer.h"
 #include "tools/common/byte_writer.h"
 #include "tools/fng/fng_disc_packages.h"
+#include "tools/font/font_writer.h"
 #include "tools/mkdisc/disc_part.h"
 #include "tools/mkdisc/disc_regions.h"
 
@@ -35,6 +36,12 @@ bool BuildChunkFiles(const std::filesystem::path& root) {
         return false;
     }
     kltools::WriteFrontEndGlobalTextures(cars);
+    kltools::RasterFont body; // its page is in the language texture pack
+    if (!kltools::SampleDiscFont(false, body, error)) {
+        fprintf(stderr, "mkdisc: %s\n", error.c_str());
+        return false;
+    }
+    kltools::WriteFontChunk(cars, body.mFont);
     bundle = cars.Take();
     std::vector<uint8_t> tracks = kltools::BuildTrackTableChunk(); // the game flow names track files by it
     bundle.insert(bundle.end(), tracks.begin(), tracks.end());

@@ -20,6 +20,7 @@
 #include "tools/common/byte_writer.h"
 #include "tools/ice/sample_cameras.h"
 #include "tools/fng/fng_disc_packages.h"
+#include "tools/font/font_writer.h"
 #include "tools/mkdisc/disc_part.h"
 #include "tools/attrib/effect_writer.h"
 #include "tools/attrib/vehicle_writer.h"
@@ -247,6 +248,12 @@ std::vector<uint8_t> FrontEnd1Bundle() {
         return {};
     }
     WriteFrontEndTextures(w);
+    RasterFont title; // its page is in the language texture pack
+    if (!SampleDiscFont(true, title, error)) {
+        fprintf(stderr, "mkdisc: %s\n", error.c_str());
+        return {};
+    }
+    WriteFontChunk(w, title.mFont);
     return w.Take();
 }
 
