@@ -181,6 +181,7 @@ public:
     unsigned ZeroDriftPoints(unsigned reason);
     // Ends the race of an unfinished local racer with an extrapolated result.
     void ExtrapolateFinish();
+    void ReportMadeUpResult(float completion) const;
     void PrePassStatistics();
     float GetPrePassRaceTime() const { return mPrePassRaceTime; }
     // Both lap estimates, and the sector target times from the estimator's list.
