@@ -13,6 +13,7 @@
 #            race was ended by force ("out") ranks after all the others.
 #   EXPECT further lines, in order, after the go (a list of regular expressions)
 cmake_policy(SET CMP0054 NEW) # quoted words are words, never variables
+include(${CMAKE_CURRENT_LIST_DIR}/road_keeping.cmake)
 set(dir ${WORK}/discipline_${RACE})
 file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir})
@@ -133,6 +134,13 @@ endforeach()
 if(NOT player EQUAL 1)
   message(FATAL_ERROR "the player is not in the results once:\n${rows}")
 endif()
+# Every AI-driven car (the five computer drivers and the player's) reports its
+# road keeping; from the grid on, none drives past the road's edge for more
+# than 2 s unless the pack pushed it there (a contact up to 10 s before: in
+# the drift race the computer drivers park on the grid, and a parked car
+# shoved off the road stays where it was shoved).
+check_road_keeping("${text}" 6 "")
+check_off_road_stretches("${text}" 2 10)
 # In a race ranked by time every racer's time comes from its own pace: at
 # most 1.35 x the laps x its best lap, whether it drove to the line or was
 # given a time at the player's finish. A made-up time grows from the racer's

@@ -63,3 +63,39 @@ function(check_development_race_replay text frames)
   endif()
 endfunction()
 
+
+# check_off_road_stretches(TEXT MAX_OFF_S CONTACT_S): every stretch a car's
+# body spent past the road's edge (the lines each AI-driven car prints as the
+# stretch ends) lasts at most MAX_OFF_S seconds, unless a contact with another
+# car or a prop came at most CONTACT_S seconds before it began: the pack may
+# push a car off, but a car must not start or drive there by itself. A car
+# found stuck and backed out gets the 4.5 s check_road_keeping gives it.
+function(check_off_road_stretches text max_off_s contact_s)
+  string(REGEX MATCHALL "(AI racer, car [0-9a-f]+|AI-driven player car): past the road's edge from [0-9.]+ s for [0-9.]+ s[^\n]*"
+         stretches "${text}")
+  math(EXPR contact_cs "${contact_s} * 100")
+  foreach(s ${stretches})
+    string(REGEX MATCH "for ([0-9]+)\\.([0-9][0-9]) s" _ "${s}")
+    set(length_cs "${CMAKE_MATCH_1}${CMAKE_MATCH_2}")
+    math(EXPR length_cs "${length_cs} + 0")
+    math(EXPR limit_cs "${max_off_s} * 100")
+    set(id 00000001)
+    if(s MATCHES "^AI racer, car ([0-9a-f]+)")
+      set(id ${CMAKE_MATCH_1})
+    endif()
+    if(text MATCHES "AI car ${id}: stuck at [^\n]*, backing out")
+      math(EXPR limit_cs "${limit_cs} + 450")
+    endif()
+    set(pushed 0)
+    if(s MATCHES "([0-9]+)\\.([0-9]) s after its last contact")
+      math(EXPR after_cs "${CMAKE_MATCH_1}${CMAKE_MATCH_2} * 10")
+      if(NOT after_cs GREATER contact_cs)
+        set(pushed 1)
+      endif()
+    endif()
+    if(length_cs GREATER limit_cs AND NOT pushed)
+      message(FATAL_ERROR "a car's body stayed past the road's edge more than ${max_off_s} s: ${s}")
+    endif()
+    message(STATUS "${s}")
+  endforeach()
+endfunction()
