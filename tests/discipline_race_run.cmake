@@ -134,6 +134,11 @@ endforeach()
 if(NOT player EQUAL 1)
   message(FATAL_ERROR "the player is not in the results once:\n${rows}")
 endif()
+# Where points rank the field, the player's car scores some: sector points,
+# or the drift points of its slides.
+if(ORDER STREQUAL "points" AND NOT rows MATCHES "results: [1-6]\\. Player, [^\n]*, points [1-9][0-9]*\n")
+  message(FATAL_ERROR "the player scored no points:\n${rows}")
+endif()
 # Every AI-driven car (the five computer drivers and the player's) reports its
 # road keeping; from the grid on, none drives past the road's edge for more
 # than 2 s unless the pack pushed it there (a contact up to 10 s before: in

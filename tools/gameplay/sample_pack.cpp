@@ -259,7 +259,7 @@ std::string AtGoal(Discipline d) {
         return "if k < n then local lap = (vars[\"l\" .. i] or 0) + 1; local key = \"s\" .. lap .. \"_\" .. k; "
                "local place = (vars[key] or 0) + 1; vars[key] = place; "
                "local pts = Game.CalculateSectorPoints(s, 2.5, 7 - place); "
-               "vars[\"p\" .. i] = (vars[\"p\" .. i] or 0) + pts; r:SetSectorPoints(vars[\"p\" .. i]); "
+               "vars[\"p\" .. i] = (vars[\"p\" .. i] or 0) + pts; r:SetSectorPoints(vars[\"p\" .. i]); r:SetForBestSector(pts); "
                "Game.NotifySectorCompleted(s, k); "
                "if Game.PlayerIsLocal(s) then Debug.Print(\"race script: sector \" .. k .. \", place \" .. place .. \", \" "
                ".. pts .. \" point(s)\") end end; ";
