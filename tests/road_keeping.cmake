@@ -10,6 +10,20 @@
 # 4.5 s longer: the stuck watch finds it within two of its 1.5 s windows and
 # the forced reverse lasts 1.5 s. Each report ends with when the car was worst
 # off and how long after its last contact, printed with the report.
+# pushed_by_contact(LINE CONTACT_S OUT): OUT is 1 when the report LINE tells
+# a contact at most CONTACT_S seconds before the moment it names, else 0.
+function(pushed_by_contact line contact_s out)
+  set(pushed 0)
+  if(line MATCHES "([0-9]+)\\.([0-9]) s after its last contact")
+    math(EXPR after_ds "${CMAKE_MATCH_1}${CMAKE_MATCH_2}")
+    math(EXPR window_ds "${contact_s} * 10")
+    if(NOT after_ds GREATER window_ds)
+      set(pushed 1)
+    endif()
+  endif()
+  set(${out} ${pushed} PARENT_SCOPE)
+endfunction()
+
 # off_road_limit_cs(TEXT LINE MAX_OFF_S OUT): how long (in 1/100 s) the car
 # LINE reports on may stay past the road's edge: MAX_OFF_S, and 4.5 s more
 # for a car the run found stuck and backed out.
@@ -45,12 +59,8 @@ function(check_road_keeping text count margin_cm)
     if(NOT margin_cm STREQUAL "")
       math(EXPR limit_cm "${half_cm} + ${margin_cm}")
       set(pushed 0)
-      if(NOT contact_s STREQUAL "" AND r MATCHES "worst at [0-9.]+ s, ([0-9]+)\\.([0-9]) s after its last contact")
-        math(EXPR after_ds "${CMAKE_MATCH_1}${CMAKE_MATCH_2}")
-        math(EXPR window_ds "${contact_s} * 10")
-        if(NOT after_ds GREATER window_ds)
-          set(pushed 1)
-        endif()
+      if(NOT contact_s STREQUAL "")
+        pushed_by_contact("${r}" ${contact_s} pushed)
       endif()
       if(off_cm GREATER limit_cm AND NOT pushed)
         message(FATAL_ERROR "a car left the road: ${r}")
@@ -92,19 +102,12 @@ endfunction()
 function(check_off_road_stretches text max_off_s contact_s)
   string(REGEX MATCHALL "(AI racer, car [0-9a-f]+|AI-driven player car): past the road's edge from [0-9.]+ s for [0-9.]+ s[^\n]*"
          stretches "${text}")
-  math(EXPR contact_cs "${contact_s} * 100")
   foreach(s ${stretches})
     string(REGEX MATCH "for ([0-9]+)\\.([0-9][0-9]) s" _ "${s}")
     set(length_cs "${CMAKE_MATCH_1}${CMAKE_MATCH_2}")
     math(EXPR length_cs "${length_cs} + 0")
     off_road_limit_cs("${text}" "${s}" ${max_off_s} limit_cs)
-    set(pushed 0)
-    if(s MATCHES "([0-9]+)\\.([0-9]) s after its last contact")
-      math(EXPR after_cs "${CMAKE_MATCH_1}${CMAKE_MATCH_2} * 10")
-      if(NOT after_cs GREATER contact_cs)
-        set(pushed 1)
-      endif()
-    endif()
+    pushed_by_contact("${s}" ${contact_s} pushed)
     if(length_cs GREATER limit_cs AND NOT pushed)
       message(FATAL_ERROR "a car's body stayed past the road's edge more than ${max_off_s} s: ${s}")
     endif()
