@@ -33,6 +33,11 @@ struct AIVehicleLayout {
 static_assert(sizeof(AIVehicleLayout) == 12);
 inline constexpr const char kAIVehicleDefaultReactionsField[] = "DefaultCollisionReactions";
 
+// The vehicle attribute (class "vehicle", an array of floats) the player's
+// drift help pushes a drifting car along its line with while the drift costs
+// it speed: m/s², one element per 20 mph band, the last for every speed above.
+inline constexpr Key kVehicleDriftAccelerationKey = stringhash32("DRIFT_ACCELERATION");
+
 namespace AIVehicleKeys {
 // Array of AICollisionReactionRecord, searched in order.
 inline constexpr Key GoalCollisionReactions = stringhash32("GoalCollisionReactions");

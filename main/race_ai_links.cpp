@@ -19,6 +19,15 @@ bool DriveToNavCookie(ISimable* car, unsigned short& segmentWord, unsigned short
     const AIVehicle* ai = AIOf(car);
     const WRoadNav* nav = ai != nullptr ? ai->GetDriveToNav() : nullptr;
     if (nav == nullptr || !nav->fValid || nav->fSegmentInd < 0) return false;
+    // The navigator itself runs up to the AI's look-ahead in front of the
+    // car; the cookie the car has reached on its trail is where the car is.
+    // Measured at the head, a racer would count a checkpoint as passed
+    // before its car got there, and its completion would jump back a lap.
+    if (nav->fCookieTrailOn && nav->GetCookieTrail() != nullptr && nav->GetCookieTrail()->Count() > 0) {
+        segmentWord = nav->fOccludedCookie.fSegmentAndEnd;
+        parameter = nav->fOccludedCookie.fSegmentParam;
+        return true;
+    }
     // As a cookie keeps it: the segment with the end it heads for, and the
     // place along the segment the way it is driven.
     segmentWord = static_cast<unsigned short>((unsigned(nav->fSegmentInd) << 1) | (unsigned(nav->fHeadingEnd) & 1u));

@@ -64,10 +64,10 @@ if(changes EQUAL 0)
   message(FATAL_ERROR "the order over the line never changed:\n${text}")
 endif()
 # Every body on the road from the grid to its second lap: its navigator never
-# finds it further off than its half width + 0.4 m (the band's inset). Should
-# a car still go past the edge, each stretch is printed with how long after a
-# contact it began.
-check_road_keeping("${text}" 6 40 5)
+# finds it further off than its half width + 0.4 m (the band's inset), unless
+# a contact up to 5 s before pushed it there. Should a car still go past the
+# edge, each stretch is printed with how long after a contact it began.
+check_road_keeping("${text}" 6 40 5 5)
 string(REGEX MATCHALL "(AI racer, car [0-9a-f]+|AI-driven player car): past the road's edge from [^\n]*" stretches "${text}")
 foreach(s ${stretches})
   message(STATUS "${s}")

@@ -13,6 +13,7 @@
 #            race was ended by force ("out") ranks after all the others.
 #   EXPECT further lines, in order, after the go (a list of regular expressions)
 cmake_policy(SET CMP0054 NEW) # quoted words are words, never variables
+include(${CMAKE_CURRENT_LIST_DIR}/road_keeping.cmake)
 set(dir ${WORK}/discipline_${RACE})
 file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir})
@@ -132,6 +133,55 @@ foreach(row ${rows})
 endforeach()
 if(NOT player EQUAL 1)
   message(FATAL_ERROR "the player is not in the results once:\n${rows}")
+endif()
+# Where points rank the field, the player's car scores some: sector points,
+# or the drift points of its slides.
+if(ORDER STREQUAL "points" AND NOT rows MATCHES "results: [1-6]\\. Player, [^\n]*, points [1-9][0-9]*\n")
+  message(FATAL_ERROR "the player scored no points:\n${rows}")
+endif()
+# Every AI-driven car (the five computer drivers and the player's) reports its
+# road keeping; from the grid on, none drives past the road's edge for more
+# than 2 s unless the pack pushed it there (a contact up to 10 s before: in
+# the drift race the computer drivers park on the grid, and a parked car
+# shoved off the road stays where it was shoved).
+check_road_keeping("${text}" 6 "")
+check_off_road_stretches("${text}" 2 10)
+# In a race ranked by time every racer's time comes from its own pace: at
+# most 1.35 x the laps x its best lap, whether it drove to the line or was
+# given a time at the player's finish. A made-up time grows from the racer's
+# completion, which a navigator of its own checks: the distance short of the
+# line the completion implies is within 20 m of the one by the road (in the
+# two-lap races a car 100 m short has more than 97 % behind it).
+function(to_centi value out)
+  string(REGEX MATCH "^(-?[0-9]+)\\.([0-9][0-9])" _ "${value}")
+  math(EXPR centi "${CMAKE_MATCH_1}${CMAKE_MATCH_2}")
+  set(${out} ${centi} PARENT_SCOPE)
+endfunction()
+if(ORDER STREQUAL "race" OR ORDER STREQUAL "lap")
+  if(NOT text MATCHES "race set-up: [0-9]+ stretches, [^\n]*, race ([0-9]+\\.[0-9]) m")
+    message(FATAL_ERROR "the run does not tell the race's length:\n${text}")
+  endif()
+  string(REPLACE "." "" length_dm "${CMAKE_MATCH_1}")
+  string(REGEX MATCHALL "race result: [^\n]*\n" made_up "${text}")
+  foreach(line ${rows} ${made_up})
+    if(line MATCHES "race (-?[0-9]+\\.[0-9][0-9]) s, best lap (-?[0-9]+\\.[0-9][0-9]) s")
+      set(race_s ${CMAKE_MATCH_1})
+      to_centi(${CMAKE_MATCH_2} best_cs)
+      to_centi(${race_s} race_cs)
+      math(EXPR limit_cs "${best_cs} * ${LAPS} * 135 / 100")
+      if(best_cs GREATER 0 AND race_cs GREATER limit_cs)
+        message(FATAL_ERROR "a race time beyond 1.35 x ${LAPS} x the best lap: ${line}\n${rows}\n${made_up}")
+      endif()
+    endif()
+    if(line MATCHES "made up at ([0-9]+\\.[0-9][0-9]) % of the race, ([0-9]+)\\.([0-9]) m short")
+      to_centi(${CMAKE_MATCH_1} pct_cp)
+      set(short_dm "${CMAKE_MATCH_2}${CMAKE_MATCH_3}")
+      math(EXPR implied_dm "(10000 - ${pct_cp}) * ${length_dm} / 10000 - ${short_dm}")
+      if(implied_dm GREATER 200 OR implied_dm LESS -200)
+        message(FATAL_ERROR "a racer's completion is not where its car is: ${line}")
+      endif()
+    endif()
+  endforeach()
 endif()
 string(REGEX MATCH "frames: [0-9]+; (wall|virtual)-clock time: [^\n]*" captured "${text}")
 

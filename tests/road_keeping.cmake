@@ -10,8 +10,41 @@
 # 4.5 s longer: the stuck watch finds it within two of its 1.5 s windows and
 # the forced reverse lasts 1.5 s. Each report ends with when the car was worst
 # off and how long after its last contact, printed with the report.
+# pushed_by_contact(LINE CONTACT_S OUT): OUT is 1 when the report LINE tells
+# a contact at most CONTACT_S seconds before the moment it names, else 0.
+function(pushed_by_contact line contact_s out)
+  set(pushed 0)
+  if(line MATCHES "([0-9]+)\\.([0-9]) s after its last contact")
+    math(EXPR after_ds "${CMAKE_MATCH_1}${CMAKE_MATCH_2}")
+    math(EXPR window_ds "${contact_s} * 10")
+    if(NOT after_ds GREATER window_ds)
+      set(pushed 1)
+    endif()
+  endif()
+  set(${out} ${pushed} PARENT_SCOPE)
+endfunction()
+
+# off_road_limit_cs(TEXT LINE MAX_OFF_S OUT): how long (in 1/100 s) the car
+# LINE reports on may stay past the road's edge: MAX_OFF_S, and 4.5 s more
+# for a car the run found stuck and backed out.
+function(off_road_limit_cs text line max_off_s out)
+  math(EXPR limit_cs "${max_off_s} * 100")
+  # The player's car is car 00000001.
+  set(id 00000001)
+  if(line MATCHES "^AI racer, car ([0-9a-f]+)")
+    set(id ${CMAKE_MATCH_1})
+  endif()
+  if(text MATCHES "AI car ${id}: stuck at [^\n]*, backing out")
+    math(EXPR limit_cs "${limit_cs} + 450")
+  endif()
+  set(${out} ${limit_cs} PARENT_SCOPE)
+endfunction()
+
+# With CONTACT_S, a car whose worst moment came at most that many seconds
+# after a contact may be further off: the pack pushed it there.
 function(check_road_keeping text count margin_cm)
   set(max_off_s "${ARGV3}")
+  set(contact_s "${ARGV4}")
   string(REGEX MATCHALL "(AI racer, car [0-9a-f]+|AI-driven player car): [0-9.]+ s driven, most off the road -?[0-9.]+ m with a half width of [0-9.]+ m, longest off the road [0-9.]+ s[^\n]*"
          reports "${text}")
   list(LENGTH reports n)
@@ -25,20 +58,16 @@ function(check_road_keeping text count margin_cm)
     set(longest_cs "${CMAKE_MATCH_5}${CMAKE_MATCH_6}")
     if(NOT margin_cm STREQUAL "")
       math(EXPR limit_cm "${half_cm} + ${margin_cm}")
-      if(off_cm GREATER limit_cm)
+      set(pushed 0)
+      if(NOT contact_s STREQUAL "")
+        pushed_by_contact("${r}" ${contact_s} pushed)
+      endif()
+      if(off_cm GREATER limit_cm AND NOT pushed)
         message(FATAL_ERROR "a car left the road: ${r}")
       endif()
     endif()
     if(NOT max_off_s STREQUAL "")
-      math(EXPR limit_cs "${max_off_s} * 100")
-      # The player's car is car 00000001.
-      set(id 00000001)
-      if(r MATCHES "^AI racer, car ([0-9a-f]+)")
-        set(id ${CMAKE_MATCH_1})
-      endif()
-      if(text MATCHES "AI car ${id}: stuck at [^\n]*, backing out")
-        math(EXPR limit_cs "${limit_cs} + 450")
-      endif()
+      off_road_limit_cs("${text}" "${r}" ${max_off_s} limit_cs)
       if(longest_cs GREATER limit_cs)
         message(FATAL_ERROR "a car stayed off the road more than ${max_off_s} s: ${r}")
       endif()
@@ -63,3 +92,25 @@ function(check_development_race_replay text frames)
   endif()
 endfunction()
 
+
+# check_off_road_stretches(TEXT MAX_OFF_S CONTACT_S): every stretch a car's
+# body spent past the road's edge (the lines each AI-driven car prints as the
+# stretch ends) lasts at most MAX_OFF_S seconds, unless a contact with another
+# car or a prop came at most CONTACT_S seconds before it began: the pack may
+# push a car off, but a car must not start or drive there by itself. A car
+# found stuck and backed out gets the 4.5 s check_road_keeping gives it.
+function(check_off_road_stretches text max_off_s contact_s)
+  string(REGEX MATCHALL "(AI racer, car [0-9a-f]+|AI-driven player car): past the road's edge from [0-9.]+ s for [0-9.]+ s[^\n]*"
+         stretches "${text}")
+  foreach(s ${stretches})
+    string(REGEX MATCH "for ([0-9]+)\\.([0-9][0-9]) s" _ "${s}")
+    set(length_cs "${CMAKE_MATCH_1}${CMAKE_MATCH_2}")
+    math(EXPR length_cs "${length_cs} + 0")
+    off_road_limit_cs("${text}" "${s}" ${max_off_s} limit_cs)
+    pushed_by_contact("${s}" ${contact_s} pushed)
+    if(length_cs GREATER limit_cs AND NOT pushed)
+      message(FATAL_ERROR "a car's body stayed past the road's edge more than ${max_off_s} s: ${s}")
+    endif()
+    message(STATUS "${s}")
+  endforeach()
+endfunction()

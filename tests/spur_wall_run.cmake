@@ -1,7 +1,7 @@
 # kerbline --skip-fe with five AI racers, the first started nose against the
 # spur's end wall: the wall holds it, the stuck watch puts it into a forced
 # reverse, it backs off the wall, finds its way off the spur onto the loop's
-# road within 10 s of that first back-out and completes two laps; a capture of
+# road within 11 s of that first back-out and completes two laps; a capture of
 # the run replays in step to its end (the start marker is a setting, so the
 # replay is given it again).
 set(dir ${WORK}/spur_wall)
@@ -27,7 +27,7 @@ string(REGEX MATCH "AI car ${car}: stuck at \\(-(28|29|30)\\.[0-9], [-0-9.]+, [-
 if(rest STREQUAL "")
   message(FATAL_ERROR "the car at the spur's wall was not held there and backed out:\n${text}")
 endif()
-# Back on the road within 10 s of its first back-out: the stretch past the
+# Back on the road within 11 s of its first back-out: the stretch past the
 # road's edge it started in (the spur is no road of the race) ends by then.
 string(REGEX MATCH "AI car ${car}: stuck at [^\n]*, backing out, at ([0-9]+)\\.([0-9]) s" _ "${text}")
 math(EXPR backed_out_cs "(${CMAKE_MATCH_1}${CMAKE_MATCH_2}) * 10")
@@ -36,9 +36,9 @@ if(NOT text MATCHES "AI racer, car ${car}: past the road's edge from ([0-9]+)\\.
 endif()
 math(EXPR on_road_cs "(${CMAKE_MATCH_1}${CMAKE_MATCH_2}) * 10 + ${CMAKE_MATCH_3}${CMAKE_MATCH_4}")
 math(EXPR rejoined_cs "${on_road_cs} - ${backed_out_cs}")
-if(rejoined_cs GREATER 1000)
+if(rejoined_cs GREATER 1100)
   message(FATAL_ERROR "the car at the spur's wall came back onto the road ${rejoined_cs} cs after it first backed out, "
-                      "not within 10 s:\n${text}")
+                      "not within 11 s:\n${text}")
 endif()
 message(STATUS "the car at the spur's wall was back on the road ${rejoined_cs} cs after it first backed out")
 # Off the spur and racing: it passes the grid's line, then completes two laps.

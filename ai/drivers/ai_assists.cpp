@@ -3,6 +3,7 @@
 // reverse, and the drift help the chassis asks for in its step.
 #include "ai/drivers/ai_human.h"
 
+#include "ai/aivehicle_format.h"
 #include "sim/iface/chassis.h"
 #include "sim/iface/rigid_body.h"
 #include "sim/iface/simable.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -243,7 +245,24 @@ void AIVehicleHuman::SetDriftAccelerations(const float* values, int count) {
     for (int i = 0; i < mNumDriftAccelerations; ++i) mDriftAccelerations[i] = values[i];
 }
 
-void AIVehicleHuman::DriftHelp(const Attrib::Instance&, bool counterTorque, float previousRired, float dt) {
+void AIVehicleHuman::ReadDriftAccelerations(const Attrib::Instance& attributes) {
+    const Attrib::Collection* from = attributes.GetConstCollection();
+    if (from == nullptr || from == mDriftAccelerationsFrom) return;
+    mDriftAccelerationsFrom = from;
+    const unsigned n = attributes.Get(Attrib::Gen::kVehicleDriftAccelerationKey).GetLength();
+    // A car without the table keeps the one it was given.
+    if (n == 0) return;
+    float values[kMaxDriftAccelerations] = {};
+    const unsigned count = std::min<unsigned>(n, kMaxDriftAccelerations);
+    for (unsigned i = 0; i < count; ++i) {
+        const void* p = attributes.GetAttributePointer(Attrib::Gen::kVehicleDriftAccelerationKey, i);
+        if (p != nullptr) std::memcpy(&values[i], p, sizeof(float));
+    }
+    SetDriftAccelerations(values, int(count));
+}
+
+void AIVehicleHuman::DriftHelp(const Attrib::Instance& attributes, bool counterTorque, float previousRired, float dt) {
+    ReadDriftAccelerations(attributes);
     IRigidBody* body = UCOM::QueryInterface<IRigidBody>(GetOwner());
     IChassis* chassis = UCOM::QueryInterface<IChassis>(GetOwner());
     IVehicle* vehicle = GetVehicle();

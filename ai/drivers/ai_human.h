@@ -152,4 +152,8 @@ private:
     static constexpr int kMaxDriftAccelerations = 16;
     float mDriftAccelerations[kMaxDriftAccelerations] = {};
     int mNumDriftAccelerations = 0;
+    // The vehicle collection the table was last read from: read again only
+    // when the car's attributes change.
+    const void* mDriftAccelerationsFrom = nullptr;
+    void ReadDriftAccelerations(const Attrib::Instance& attributes);
 };

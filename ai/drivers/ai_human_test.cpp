@@ -507,4 +507,26 @@ TEST_F(AIHumanData, BestLineSpeedsSlowForTheBendAndBrakeBeforeIt) {
     car->Kill();
 }
 
+TEST_F(AIHumanData, DriftHelpGivesBackTheSampleCarsDriftAccelerationWhileADriftCostsSpeed) {
+    // At 25 m/s (band 2 of 20 mph) after 30 m/s, sliding 20 degrees, with no
+    // line to turn toward: the push is the car's own table entry along its course.
+    const Attrib::Gen::pvehicle sample(stringhash32(kltools::kSampleCarName), 0);
+    const Attrib::Gen::vehicle attributes(stringhash32(kltools::kSampleCarName), 0);
+    ASSERT_TRUE(attributes.IsValid());
+    ASSERT_EQ(attributes.Get(Attrib::Gen::kVehicleDriftAccelerationKey).GetLength(), 7u);
+    auto* car = new PlayerCar(0, sample);
+    auto* human =
+        static_cast<AIVehicleHuman*>(car->LoadBehavior(BEHAVIOR_MECHANIC_AI, UCrc32("AIVehicleHuman"), Sim::Param()));
+    car->mRired = 25.0f;
+    car->mBody.mVelocity = UMath::Vector3{0.0f, 0.0f, 25.0f};
+    car->mSlip = 20.0f / 360.0f;
+    human->DriftHelp(Attrib::Instance(), false, 30.0f, 0.1f);
+    EXPECT_EQ(car->mBody.mAccelerations, 0) << "a car whose attributes hold no table gets no push";
+    human->DriftHelp(attributes, false, 30.0f, 0.1f);
+    ASSERT_EQ(car->mBody.mAccelerations, 1);
+    EXPECT_NEAR(car->mBody.mLastAcceleration.z, 3.0f, 1e-4f);
+    EXPECT_NEAR(car->mBody.mLastAcceleration.x, 0.0f, 1e-4f);
+    car->Kill();
+}
+
 } // namespace

@@ -132,7 +132,8 @@ GRaceRecordValues GRaceRecordValues::FromRacer(const GRacerInfo& racer, GRacePar
     v.mHighestCheckpointSpeed = HighestCheckpointSpeed(racer, race);
     v.mPoints = racer.GetPoints();
     v.mSectorsClaimed = SectorsClaimed(racer);
-    // The racer record does not measure the best sector value or the launch time yet: they stay 0.
+    v.mBestSector = racer.GetBestSector();
+    v.mLaunchTime = racer.GetLaunchTime();
     v.mZeroTo60 = racer.GetDragFigure(GRacerInfo::kZeroTo60);
     v.mRaceResult = racer.GetRaceResult();
     return v;

@@ -136,6 +136,7 @@ public:
         v.mNOSUsed = r->GetNOSUsed();
         v.mTrafficCollisions = r->GetTrafficCollisions();
         v.mSixtyFootTime = r->GetDragFigure(GRacerInfo::kSixtyFoot);
+        v.mBestSectorPoints = r->GetBestSector();
         v.mZeroTo60Time = r->GetDragFigure(GRacerInfo::kZeroTo60);
         v.mZeroTo100Time = r->GetDragFigure(GRacerInfo::kZeroTo100);
         v.mWheelieDistance = r->GetWheelieDistance();

@@ -9,6 +9,7 @@
 #include "gameplay/race/racer_info.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
+#include "platform/os_report.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
 
@@ -190,9 +191,37 @@ unsigned GRacerInfo::ExtrapolateDriftPoints(unsigned r) {
 
 void GRacerInfo::ExtrapolateFinish() {
     if (IsFinished() || !GetIsLocalRacer()) return;
+    const float completion = mPctRaceComplete;
     const unsigned r = ResolveRace(kExtrapolationTable, GRacerFinish::kCourseCompleted);
+    ReportMadeUpResult(completion);
     FinishRace(r);
     MNotifyRacerFinished(mSimable, static_cast<int>(r)).Enqueue(Verude::kPortGameplay, 0);
+}
+
+// A made-up result is only as good as the completion it grew from: the log
+// tells it beside how far short of the line a navigator of its own finds the
+// car, so a run shows when the two part.
+void GRacerInfo::ReportMadeUpResult(float completion) const {
+    const GRaceStatus* rs = GRaceStatus::fObj;
+    ISimable* car = GetSimable();
+    if (!rs || !car) return;
+    const GRaceRoute& route = rs->GetRoute();
+    const int laps = RaceLaps();
+    float along = 0.0f;
+    float shortBy = -1.0f;
+    if (route.mRaceLength > 0.0f && GRace::GetRaceDistanceAtPoint(along, car->GetPosition())) {
+        if (!rs->GetRaceFigures().mLooping) {
+            shortBy = route.mRaceLength - along;
+        } else if (route.mLapLength > 0.0f) {
+            // Lap distances count from the line; laps not yet begun add whole laps.
+            const int left = laps - 1 - mLapsCompleted;
+            shortBy = route.mLapLength - along + float(left > 0 ? left : 0) * route.mLapLength;
+        }
+    }
+    OSReport("race result: \"%s\" made up at %.2f %% of the race, %.1f m short of the line by the road, "
+             "%d of %d lap(s) done, race %.2f s, best lap %.2f s\n",
+             mName, double(completion), double(shortBy), mLapsCompleted, laps, double(mRaceTimer.GetTime()),
+             double(mBestLapTime));
 }
 
 void GRacerInfo::PrePassStatistics() {

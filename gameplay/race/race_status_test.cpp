@@ -473,6 +473,50 @@ TEST_F(RaceStatusTest, DragFiguresAreRecordedOnce) {
     EXPECT_FLOAT_EQ(q->GetDragFigure(GRacerInfo::kSixtyFoot), 1.0f);
 }
 
+TEST_F(RaceStatusTest, ALocalDragRacerRollingPastTheMarkAtTheGoJumpedTheStart) {
+    // (race type, metres rolled before the go, disqualified)
+    const struct {
+        int mType;
+        float mRolled;
+        bool mFalseStart;
+    } cases[] = {{16, 0.36f, true}, {21, 1.0f, true}, {16, 0.35f, false}, {16, 0.0f, false}, {1, 5.0f, false}};
+    for (const auto& c : cases) {
+        GRaceStatus s;
+        Race(c.mType);
+        s.SetRaceFigures(mStatus.GetRaceFigures());
+        FakeCar car(true);
+        GRacerInfo* r = s.AddSimablePlayer(&car);
+        r->SetOpponent(GOpponentManager::Get().CreateLocalHumanOpponent("o", 1));
+        r->SetDistDriven(c.mRolled);
+        sPosted.clear();
+        r->StartRace();
+        EXPECT_EQ(Count("MNotifyRacerFinished"), c.mFalseStart ? 1 : 0) << c.mType << " " << c.mRolled;
+        if (c.mFalseStart && !sPosted.empty()) {
+            EXPECT_EQ(unsigned(sPosted.back().mValue), GRacerFinish::kFalseStart);
+        }
+        GOpponentManager::Get().RemoveAllOpponents();
+    }
+    // A racer no one at this console drives is never disqualified here.
+    {
+        GRaceStatus s;
+        Race(16);
+        s.SetRaceFigures(mStatus.GetRaceFigures());
+        FakeCar car;
+        GRacerInfo* r = s.AddSimablePlayer(&car);
+        r->SetDistDriven(5.0f);
+        sPosted.clear();
+        r->StartRace();
+        EXPECT_EQ(Count("MNotifyRacerFinished"), 0);
+    }
+    // The best sector is the best value given, kept through lesser ones.
+    FakeCar car;
+    GRacerInfo* r = Add(car);
+    for (float x : {4.0f, 9.0f, 2.0f}) r->SetForBestSector(x);
+    EXPECT_EQ(r->GetBestSector(), 9.0f);
+    r->Reset();
+    EXPECT_EQ(r->GetBestSector(), 0.0f);
+}
+
 TEST_F(RaceStatusTest, AWheelieNeedsPitchAboveOneDegreeAndBothFrontWheelsFree) {
     Race(19);
     const float deg = 3.14159265f / 180.0f;

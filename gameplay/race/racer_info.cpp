@@ -5,6 +5,7 @@
 #include "foundation/base/bstring.h"
 #include "foundation/base/name_hash.h"
 #include "foundation/math/bmath.h"
+#include "gameplay/objects/race_presentation.h"
 #include "gameplay/objects/triggers.h"
 #include "gameplay/opponents.h"
 #include "gameplay/race/race_status.h"
@@ -28,6 +29,10 @@ int GRacerInfo::sDebugNameCounter = 1;
 namespace {
 int CurrentType() { return GRaceStatus::fObj ? GRaceStatus::fObj->GetRaceType() : -1; }
 bool IsForced(unsigned reason) { return (reason & GRacerFinish::kForcedEnd) == GRacerFinish::kForcedEnd; }
+// A drag racer rolled more than this before the go has jumped the start.
+constexpr float kFalseStartDistance = 0.35f;
+constexpr u32 kFalseStartText = 0x38809A24u;
+constexpr u32 kFalseStartFlasher = 0xA2B7D07Cu;
 } // namespace
 
 GRacerInfo::GRacerInfo() {
@@ -78,6 +83,7 @@ void GRacerInfo::Reset() {
     mRanking = 0;
     mAIRanking = 0;
     mPoints = 0.0f;
+    mBestSector = 0.0f;
     mLapsCompleted = 0;
     mCheckpointIndex = 0;
     mRaceResult = 0.0f;
@@ -266,6 +272,18 @@ void GRacerInfo::StartRace() {
         mSectorTimer.Reset(0.0f);
         StartSectorTimerForSector(0);
     }
+    CheckForFalseStart();
+}
+
+void GRacerInfo::CheckForFalseStart() {
+    const GRaceStatus* status = GRaceStatus::fObj;
+    const int type = status ? status->GetRaceType() : -1;
+    if (type < 16 || type > 22 || !GetIsLocalRacer() || !(mDistDriven > kFalseStartDistance)) return;
+    ISimable* car = GetSimable();
+    if (car == nullptr) return;
+    if (IPlayer* player = car->GetPlayer(); player != nullptr && gPresentationCalls.mShowFlasher != nullptr)
+        gPresentationCalls.mShowFlasher(nullptr, kFalseStartText, kFalseStartFlasher, 3, player, false);
+    MNotifyRacerFinished(car->GetInstanceHandle(), int(GRacerFinish::kFalseStart)).Enqueue(Verude::kPortGameplay, 0);
 }
 
 void GRacerInfo::StartSectorTimerForSector(int i) {

@@ -146,6 +146,8 @@ public:
 
     // Laps and checkpoints.
     void StartRace();
+    // A local drag racer already rolling at the go is disqualified.
+    void CheckForFalseStart();
     void StartLap(int lapsCompleted);
     void StartCheckpoint(int index);
     void CheckpointReached(int index);
@@ -181,6 +183,7 @@ public:
     unsigned ZeroDriftPoints(unsigned reason);
     // Ends the race of an unfinished local racer with an extrapolated result.
     void ExtrapolateFinish();
+    void ReportMadeUpResult(float completion) const;
     void PrePassStatistics();
     float GetPrePassRaceTime() const { return mPrePassRaceTime; }
     // Both lap estimates, and the sector target times from the estimator's list.
@@ -277,6 +280,12 @@ public:
     void SetSectorPoints(float x) { mPoints = x; }
     void SetPoints(float x) { mPoints = x; }
     float GetPoints() const { return mPoints; }
+    // The best a sector of the race gave the racer, as the race script scores it.
+    void SetForBestSector(float x) { mBestSector = x > mBestSector ? x : mBestSector; }
+    float GetBestSector() const { return mBestSector; }
+    // When the car left the line: the race time at which its clutch first
+    // took a gear (0 until then).
+    float GetLaunchTime() const { return mDrag[kGearEngaged]; }
     void SetDistDriven(float x) { mDistDriven = x; }
     float GetDistDriven() const { return mDistDriven; }
     void SetHandicap(float x) { mHandicap += x; }
@@ -335,6 +344,7 @@ private:
     int mAIRanking;
     unsigned mFinishReason;
     float mPoints;
+    float mBestSector;
     int mLapsCompleted;
     float mTopSpeed;
     float mBestLapTime;

@@ -127,7 +127,10 @@ void GRacerInfo::Update(float dt) {
         if (engine->IsNOSEngaged()) mNOSUsed += dt * engine->GetNOSFlowRate();
     }
     if (mState == kStateRacing && speed > mTopSpeed) mTopSpeed = speed;
-    if (speed > 0.2f) mDistDriven += speed * dt;
+    // A car a cinematic moves (the intro drives the field onto the grid) is
+    // not driven: counted, every drag racer would have jumped the start.
+    const IVehicle* driven = UCOM::QueryInterface<IVehicle>(car);
+    if (speed > 0.2f && !(driven != nullptr && driven->IsAnimating())) mDistDriven += speed * dt;
     mUpdatedTime += dt;
 
     if (speed <= kMph70) {

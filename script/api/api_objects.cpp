@@ -194,7 +194,9 @@ void RacerInfo_SetCountdownDisabled(GRacerInfo*, bool) {}
 void RacerInfo_SetSectorPoints(GRacerInfo* o, float a0) {
     if (o) o->SetSectorPoints(a0);
 }
-void RacerInfo_SetForBestSector(GRacerInfo*, float) {}
+void RacerInfo_SetForBestSector(GRacerInfo* o, float x) {
+    if (o) o->SetForBestSector(x);
+}
 void RacerInfo_SetDistDriven(GRacerInfo* o, float a0) {
     if (o) o->SetDistDriven(a0);
 }

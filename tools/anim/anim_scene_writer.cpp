@@ -172,9 +172,10 @@ std::vector<uint8_t> SampleIntroBank() {
                                                       {uint16_t(kBone1), uint16_t(kBone1 + 1), uint16_t(kRotation1 + 2),
                                                        uint16_t(kRotation1 + 3)})}));
     };
-    // The race's start grid's six places from the first: two columns 12 m
-    // apart, 8 m between rows. A car of the scene without a clip would stay deactivated.
-    const float places[][2] = {{0.0f, 0.0f}, {0.0f, 12.0f}, {8.0f, 0.0f}, {8.0f, 12.0f}, {16.0f, 0.0f}, {16.0f, 12.0f}};
+    // The race's start grid's six places from the first, as the sample races
+    // lay it along the road: two columns 6 m apart, each car 4 m behind the
+    // one before. A car of the scene without a clip would stay deactivated.
+    const float places[][2] = {{0.0f, 0.0f}, {4.0f, 6.0f}, {8.0f, 0.0f}, {12.0f, 6.0f}, {16.0f, 0.0f}, {20.0f, 6.0f}};
     for (int i = 0; i < 6; ++i) car("I03ZPM_Car" + std::to_string(i + 1) + "_t", places[i][0], places[i][1]);
     return w.Write("nis_intro03");
 }

@@ -472,6 +472,9 @@ VehicleSpec SampleVehicleSpec() {
     s.mFloatArrays.push_back({K::COUNTERSTEER_MAX_STRENGTH, {1.3f}});
     s.mFloatArrays.push_back({K::COUNTERSTEER_OFF_GAS, {0.2f}});
     s.mFloatArrays.push_back({K::STEERING_RIRED_SCALE, {1.0f, 0.9f, 0.8f, 0.7f}});
+    // What the player's drift help gives back along the line while a drift
+    // costs speed, by 20 mph band: nothing at a crawl, most in the middle bands.
+    s.mFloatArrays.push_back({Attrib::Gen::kVehicleDriftAccelerationKey, {0.0f, 2.0f, 3.0f, 3.5f, 3.5f, 3.0f, 2.5f}});
     s.mFloatArrays.push_back({K::YAW_RIRED, {1.0f, 0.95f, 0.9f, 0.85f}});
     s.mFloatArrays.push_back({K::DIFFERENTIAL_LOCK, {0.0f, 0.3f, 0.0f}});
     // The spin the throttle allows (as a torque ratio) by gas; the drag

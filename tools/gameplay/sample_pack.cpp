@@ -121,7 +121,7 @@ const RaceHandler kRaceHandlers[] = {
      "Debug.Print(\"race script: event 1_1_1 enters initial\"); "
      "Debug.Print(\"race script: hub difficulty \" .. Game.GetCurrentHubDifficultyLevel()); "
      // The field is built and put on the start grid before the intro shows it.
-     "RaceStatus:Prepare(); RaceStatus:PlaceGrid(nil); "
+     "RaceStatus:Prepare(); RaceStatus:PlaceGrid(activity.GridMarker); "
      "Game.SetTimer(\"race_intro_wait\", 20.0); NIS.Play(activity, \"(Automatic)\", \"Intro\", 0, \"\", \"\")"},
     // The intro's end hands over to the countdown (the flag girl's start), a
     // cinematic that cannot play says it is complete, and a cinematic that
@@ -190,6 +190,10 @@ void AddSampleRaceScript(GameplayVaultSpec& bin, GameplayCollectionSpec& race) {
     using Gameplay::TemplateBinding;
     // A lap ends at each entry of the start-finish line after the first.
     race.mReferences.push_back({"StartLine", {stringhash32("region_l6r_finish")}, false});
+    // The grid runs back along the road from the start marker, two lanes of
+    // cars 3 m either side of its centre: the fixed grid's 6 m would put the
+    // right-hand cars' bodies past the edge of the 14 m road.
+    race.mReferences.push_back({"GridMarker", {stringhash32("region_l6r_start")}, false});
     // Where a racer drives next, in the order of the lap.
     race.mReferences.push_back({"Goals",
                                 {stringhash32("region_l6r_cp1"), stringhash32("region_l6r_cp2"),
@@ -255,7 +259,7 @@ std::string AtGoal(Discipline d) {
         return "if k < n then local lap = (vars[\"l\" .. i] or 0) + 1; local key = \"s\" .. lap .. \"_\" .. k; "
                "local place = (vars[key] or 0) + 1; vars[key] = place; "
                "local pts = Game.CalculateSectorPoints(s, 2.5, 7 - place); "
-               "vars[\"p\" .. i] = (vars[\"p\" .. i] or 0) + pts; r:SetSectorPoints(vars[\"p\" .. i]); "
+               "vars[\"p\" .. i] = (vars[\"p\" .. i] or 0) + pts; r:SetSectorPoints(vars[\"p\" .. i]); r:SetForBestSector(pts); "
                "Game.NotifySectorCompleted(s, k); "
                "if Game.PlayerIsLocal(s) then Debug.Print(\"race script: sector \" .. k .. \", place \" .. place .. \", \" "
                ".. pts .. \" point(s)\") end end; ";
@@ -274,6 +278,7 @@ void AddSampleDisciplineRace(GameplayVaultSpec& bin, GameplayCollectionSpec& rac
     using Gameplay::TemplateBinding;
     const bool run = desc.mDiscipline == Discipline::Run;
     race.mReferences.push_back({"StartLine", {stringhash32("region_l6r_finish")}, false});
+    race.mReferences.push_back({"GridMarker", {stringhash32("region_l6r_start")}, false});
     if (run) {
         // One run: from the race's start 201 m up the straight.
         race.mReferences.push_back({"FinishLine", {stringhash32("region_l6r_strip_end")}, false});
@@ -356,7 +361,7 @@ void AddSampleDisciplineRace(GameplayVaultSpec& bin, GameplayCollectionSpec& rac
     };
     const std::string initial =
         "Debug.Print(\"race script: event " + event + " enters initial\"); "
-        "RaceStatus:Prepare(); RaceStatus:PlaceGrid(nil); "
+        "RaceStatus:Prepare(); RaceStatus:PlaceGrid(activity.GridMarker); "
         "Game.SetTimer(\"race_intro_wait\", 20.0); NIS.Play(activity, \"(Automatic)\", \"Intro\", 0, \"\", \"\")";
     const std::string racing =
         "vars.off_grid = false; Game.StartRace(activity); RaceStatus:StartMasterTimer(); Music.RequestTransition(); " +
@@ -538,6 +543,7 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
         core.mCollections.push_back(t);
     }
     core.mExtraDefinitions.push_back({"StartLine", GameplayAttributeDef::Kind::Reference});
+    core.mExtraDefinitions.push_back({"GridMarker", GameplayAttributeDef::Kind::Reference});
     core.mExtraDefinitions.push_back({"Goals", GameplayAttributeDef::Kind::ReferenceArray});
     // The world activity has a template of its own, which owns its states: a
     // state owned by the activity template would be every activity's (the
