@@ -26,7 +26,7 @@ std::filesystem::path DiscPath(const std::filesystem::path& root, std::string na
 }
 
 // The intro's sequence (its engine named by the scene): the first car's
-// system starts with the scene. At 0.5 s the car burns out on locked brakes
+// system starts with the scene. At 0.5 s the car burns out on locked front brakes
 // with its headlights on and the rest of its lights off, its spoiler hidden;
 // at 1.0 s the screen flashes, the cinematic's point light comes on over the
 // scene, smoke puffs beside the cars (placed relative to the scene) and the
@@ -39,7 +39,7 @@ bool IntroSequence(std::vector<uint8_t>* out, std::string* error) {
     const float* at = kltools::kSampleIntroSmokeOffset;
     SeqEventRecord burnout, brakes, lights, hide, flash, copLights, puff, detail, show;
     if (!WriteEventRecord("ENISBurnout", {kltools::kSampleIntroBurnout}, &burnout, error) ||
-        !WriteEventRecord("ENISBrakelock", {1u, 1u}, &brakes, error) ||
+        !WriteEventRecord("ENISBrakelock", {1u, 0u}, &brakes, error) ||
         !WriteEventRecord("ENISLights", {1u, 0u}, &lights, error) ||
         !WriteEventRecord("ENISCarHidePart", {spoiler, 1u}, &hide, error) ||
         !WriteEventRecord("ENISScreenFlash", {0.5f}, &flash, error) ||
