@@ -59,7 +59,7 @@ TEST(NISIntroEvents, TheIntroPlaysItsEventSequence) {
                                                      "along the scene's path\n")))
         << log;
     EXPECT_NEAR(std::atof(m[1].str().c_str()), 9.0, 0.5);
-    // From 0.5 s to the end it burns out on locked front brakes: the driven rear
+    // From 0.5 s to just before the end it burns out on locked front brakes: the driven rear
     // wheels turn the burnout's speed faster than the road, the fronts stand.
     ASSERT_TRUE(std::regex_search(log, m, std::regex("cinematic: car 1 burnout ([-0-9.]+) on locked front brakes from ([-0-9.]+) s "
                                                      "to ([-0-9.]+) s: rear wheels slipping at least ([-0-9.]+) m/s, front "
@@ -67,7 +67,7 @@ TEST(NISIntroEvents, TheIntroPlaysItsEventSequence) {
         << log;
     EXPECT_NEAR(std::atof(m[1].str().c_str()), kltools::kSampleIntroBurnout, 0.05);
     EXPECT_NEAR(std::atof(m[2].str().c_str()), 0.5, 0.05);
-    EXPECT_NEAR(std::atof(m[3].str().c_str()), kltools::kSampleIntroSeconds, 0.1);
+    EXPECT_NEAR(std::atof(m[3].str().c_str()), kltools::kSampleIntroSeconds - 0.25, 0.05) << "let go just before the end";
     EXPECT_NEAR(std::atof(m[4].str().c_str()), kltools::kSampleIntroBurnout, 0.1);
     EXPECT_EQ(std::atof(m[5].str().c_str()), 0.0);
     ASSERT_TRUE(std::regex_search(log, m, std::regex("cinematic: car 1 SPOILER hidden from ([-0-9.]+) s to ([-0-9.]+) s of ([0-9.]+) s\n")))
