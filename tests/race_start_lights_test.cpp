@@ -10,7 +10,6 @@
 // replayed from its input log, the run gives the same state on every frame
 // (race_drive_repeat.cmake).
 #include "anim/nis_listener.h"
-#include "foundation/joylog/joylog.h"
 #include "foundation/syslib/timer.h"
 #include "main/dev_settings.h"
 #include "main/flow/game_flow.h"
@@ -18,7 +17,6 @@
 #include "main/main_loop.h"
 #include "platform/host_disc.h"
 #include "platform/os_arena.h"
-#include "platform/pad/pad_host.h"
 #include "sim/events/event_sequencer.h"
 #include "sim/iface/rigid_body.h"
 #include "sim/iface/simable.h"
@@ -35,14 +33,13 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr u32 kRegionKey = stringhash32("EDynamicRegion");
+constexpr u32 kPitRegionKey = stringhash32("EDynamicRegion");
 
 struct StartLightsHash {
     u32 mHash = 2166136261u;
@@ -81,7 +78,7 @@ EventSequencer::Engine* FindGantry() {
     return nullptr;
 }
 
-struct Step {
+struct LightStep {
     u32 mState;
     float mAt; // simulated seconds
 };
@@ -97,13 +94,9 @@ TEST(RaceStartLights, TheGantryStepsItsLightsThePitEntryIsMarkedAndLapsCount) {
     std::snprintf(SkipFERaceID, sizeof SkipFERaceID, "%s", "1_1_1"); // the grip race, with its script
     SkipFENumAICars = 1;
     AIControlPlayerCar = true;
-    // KL_DRIVE_CAPTURE=FILE records the race's input log; KL_DRIVE_REPLAY=FILE replays one.
-    const char* capture = std::getenv("KL_DRIVE_CAPTURE");
-    const char* replay = std::getenv("KL_DRIVE_REPLAY");
-    if (replay != nullptr) { ASSERT_TRUE(Joylog::StartReplaying(replay)) << replay; }
-    PlatformPadUseNone();
-    const std::string saved = capture != nullptr ? std::string(capture) + ".saved" : std::string();
-    if (capture != nullptr) { ASSERT_TRUE(Joylog::StartCapturing(capture, saved.c_str())) << capture; }
+    kltest::DriveLog drive;
+    std::string error;
+    ASSERT_TRUE(drive.Start(&error)) << error;
     kltest::ConsoleLines::Start();
 
     InitializeEverything(0, nullptr);
@@ -111,7 +104,7 @@ TEST(RaceStartLights, TheGantryStepsItsLightsThePitEntryIsMarkedAndLapsCount) {
 
     // The pit entry's zone, found where its box stands (render axes: simulation z, -x).
     StartLightsHash hash;
-    std::vector<Step> lights, lamps;
+    std::vector<LightStep> lights, lamps;
     float goAt = -1.0f, visitedAt = -1.0f, lapAt = -1.0f;
     bool seenZone = false, zoneFound = false, boxFound = false;
     bool gantrySeen = false;
@@ -136,7 +129,7 @@ TEST(RaceStartLights, TheGantryStepsItsLightsThePitEntryIsMarkedAndLapsCount) {
         // Looked for every frame too, the track's data being what it loads.
         pitBox = nullptr;
         for (int i = 0; i < GetNumTrackEventBoxes(); ++i)
-            if (GetTrackEventBox(i) != nullptr && GetTrackEventBox(i)->HasEvent(kRegionKey)) pitBox = GetTrackEventBox(i);
+            if (GetTrackEventBox(i) != nullptr && GetTrackEventBox(i)->HasEvent(kPitRegionKey)) pitBox = GetTrackEventBox(i);
         zone = nullptr;
         if (pitBox != nullptr) {
             const UMath::Vector3 c = pitBox->GetCentre();
@@ -161,7 +154,7 @@ TEST(RaceStartLights, TheGantryStepsItsLightsThePitEntryIsMarkedAndLapsCount) {
     ASSERT_TRUE(gantrySeen) << "no start-light gantry with its sequence in the world";
     EXPECT_EQ(NISListenerActivity::GetLightTreeStarts(), 1) << "the player's racer was ready once";
     const auto key = [](const char* name) { return stringhash32(name); };
-    for (const Step& s : lights) std::printf("start lights: %08x at %.3f s\n", s.mState, s.mAt);
+    for (const LightStep& s : lights) std::printf("start lights: %08x at %.3f s\n", s.mState, s.mAt);
     ASSERT_EQ(lights.size(), 5u) << "off, red, amber, green, off";
     EXPECT_EQ(lights[0].mState, key("off"));
     EXPECT_EQ(lights[1].mState, key("red"));
@@ -175,7 +168,7 @@ TEST(RaceStartLights, TheGantryStepsItsLightsThePitEntryIsMarkedAndLapsCount) {
     EXPECT_NEAR(lights[3].mAt, goAt, 0.1f) << "green at the go";
     // The lamps go once, as the green ends (a gantry streamed in again later
     // comes back with its sequence new, dark).
-    for (const Step& s : lamps) std::printf("gantry lamps: %08x at %.3f s\n", s.mState, s.mAt);
+    for (const LightStep& s : lamps) std::printf("gantry lamps: %08x at %.3f s\n", s.mState, s.mAt);
     ASSERT_GE(lamps.size(), 2u) << "the lamps never went";
     EXPECT_EQ(lamps[0].mState, key("dark"));
     EXPECT_EQ(lamps[1].mState, key("go"));
@@ -190,16 +183,7 @@ TEST(RaceStartLights, TheGantryStepsItsLightsThePitEntryIsMarkedAndLapsCount) {
 
     EXPECT_GT(lapAt, 0.0f) << "the player's first lap was never counted";
 
-    std::printf("drive state: hash %08x, vehicle sum %04x over %d frames\n", hash.mHash, hash.mVehicleSum, hash.mFrames);
-    if (replay != nullptr) {
-        EXPECT_TRUE(Joylog::IsReplaying() || Joylog::ReplayRanToEnd()) << Joylog::GetReplayEndReason();
-        std::printf("drive replay: %s\n", Joylog::IsReplaying() ? "in step" : Joylog::GetReplayEndReason());
-    }
-    if (capture != nullptr) {
-        Joylog::HoldCapture(true);
-        EXPECT_TRUE(Joylog::Save());
-        Joylog::StopCapturing();
-    }
+    EXPECT_TRUE(drive.Finish(hash.mHash, hash.mVehicleSum, hash.mFrames, &error)) << error;
     for (int i = 0; i < 4; ++i) StepFrame(16.0f);
     UnloadRegionsForExit();
     SYSTEM_runexits();
