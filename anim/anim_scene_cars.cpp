@@ -11,6 +11,7 @@
 #include "sim/iface/engine.h"
 #include "sim/iface/input.h"
 #include "sim/iface/nis.h"
+#include "sim/iface/nis_car_control.h"
 #include "sim/iface/rigid_body.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
@@ -313,10 +314,13 @@ void CAnimScene::AnimatedCars_SetMainAndWheels(CarAnimationState* s, float dt) {
     IVehicle* v = s->GetVehicle();
     IRigidBody* body = v ? v->GetSimable()->GetRigidBody() : nullptr;
     if (!v || !v->IsAnimating() || !body) return;
+    // A car with the spline chassis is handed the placement as its target and
+    // finds its own height, tilt and velocity; any other car is put there.
+    INISCarControl* control = UCOM::QueryInterface<INISCarControl>(v->GetSimable());
     UMath::Matrix4 orientation, animated;
     std::memcpy(&animated, &simM, sizeof animated);
     UMath::fpu::Mult(animated, s->mPitch, orientation);
-    body->SetOrientation(orientation);
+    if (!control) body->SetOrientation(orientation);
 
     UMath::Vector3 p{simM.v3.x, simM.v3.y, simM.v3.z};
     const float animatedY = p.y;
@@ -329,15 +333,22 @@ void CAnimScene::AnimatedCars_SetMainAndWheels(CarAnimationState* s, float dt) {
                 UMath::Matrix4 road, turned;
                 GetRoadOrientationMatrix({normal[0], normal[1], normal[2]}, road);
                 UMath::fpu::Mult(orientation, road, turned);
-                body->SetOrientation(turned);
+                orientation = turned;
+                if (!control) body->SetOrientation(turned);
             }
         }
     } else {
         p.y = animatedY + s->mRideHeight - kAnimatedHeightOffset;
     }
-    body->SetLinearVelocity(UMath::Vector3{0, 0, 0});
-    body->SetAngularVelocity(UMath::Vector3{0, 0, 0});
-    body->SetPosition(p);
+    if (control) {
+        UMath::Matrix4 target = orientation;
+        target.v3 = UMath::Vector4{p.x, p.y, p.z, 1.0f};
+        control->SetNISPosition(target, s->mPlacements == 0, dt);
+    } else {
+        body->SetLinearVelocity(UMath::Vector3{0, 0, 0});
+        body->SetAngularVelocity(UMath::Vector3{0, 0, 0});
+        body->SetPosition(p);
+    }
 
     if (IInput* in = UCOM::QueryInterface<IInput>(v->GetSimable())) {
         const UMath::Vector3 steer = s->mSteering ? BoneTranslation(s->mSteering) : UMath::Vector3{0, 0, 1.0f};
@@ -366,7 +377,9 @@ void CAnimScene::AnimatedCars_SetMainAndWheels(CarAnimationState* s, float dt) {
     }
 
     const UMath::Vector3& at = body->GetPosition();
-    if (s->mPlacements == 0) {
+    if (control) {
+        // The chassis set the car down on its first target and moves it since.
+    } else if (s->mPlacements == 0) {
         UMath::Vector3 forward;
         body->GetForwardVector(forward);
         v->SetVehicleOnGround(at, forward, false);

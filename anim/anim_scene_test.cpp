@@ -10,12 +10,14 @@
 #include "anim/vehicle_test_support.h"
 #include "data/dal_manager.h"
 #include "sim/iface/nis.h"
+#include "sim/iface/nis_car_control.h"
 #include "sim/sim/body_test_stubs.h"
 #include "sim/sim/sim_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -347,6 +349,69 @@ TEST_F(Scenes, AnimatedCarsArePlacedGivenVelocityAndHandedBack) {
     EXPECT_FALSE(s->IsPropertyEnabled(kAnimPropertyAnimatesCars));
     s.reset();
     for (const CarAnimationState& st : gCarAnimationStates) EXPECT_EQ(st.mMain, nullptr);
+}
+
+// A car on the spline chassis: the scene hands it each placement as a target.
+class SplineCar : public Car {
+public:
+    SplineCar() : mControl(this) {}
+    struct Control : INISCarControl {
+        explicit Control(UCOM::Object* owner) : INISCarControl(owner) {}
+        float GetBurnout() const override { return 0.0f; }
+        void SetBurnout(float) override {}
+        void SetBrakeLock(bool, bool) override {}
+        void SetConstraintAngle(float) override {}
+        void SetSteering(float, float) override {}
+        bool SetNISPosition(const UMath::Matrix4& target, bool reset, float dT) override {
+            mTargets.push_back({{target.v3.x, target.v3.y, target.v3.z}, reset, dT});
+            return true;
+        }
+        void RestoreState() override {}
+        void FullAnimationControl(int) override {}
+        bool IsUnderFullAnimationControl() const override { return false; }
+        void SetAnimPitch(float, float) override {}
+        void SetAnimRoll(float, float) override {}
+        void SetAnimShake(float, float, float, float) override {}
+        float GetAnimPitch() const override { return 0.0f; }
+        float GetAnimRoll() const override { return 0.0f; }
+        float GetAnimShake() const override { return 0.0f; }
+        struct Target {
+            UMath::Vector3 mAt;
+            bool mReset;
+            float mStep;
+        };
+        std::vector<Target> mTargets;
+    } mControl;
+};
+
+TEST_F(Scenes, ACarOnTheSplineChassisIsHandedItsPlacementsAsTargets) {
+    NISActivity* nis = Activity();
+    ASSERT_NE(nis, nullptr);
+    SplineCar car;
+    ASSERT_TRUE(nis->AddCar(stringhash32("car1"), &car, false));
+    mLib.Skeleton("ROOT", 0);
+    mLib.Bank(AnimSceneTest::RampBank({{"TZPM_Car1_t", AnimSceneTest::kBone1X}}), 2);
+    kltools::AnimSceneDesc d = Desc(60);
+    d.mKind = kFromActivityNoProbe;
+    d.mAnimatesCars = true;
+    auto s = Make(mLib.Scene(d));
+    s->Play();
+    ASSERT_FALSE(car.mControl.mTargets.empty());
+    EXPECT_TRUE(car.mControl.mTargets.front().mReset) << "the first placement sets the car down";
+    for (size_t i = 1; i < car.mControl.mTargets.size(); ++i) EXPECT_FALSE(car.mControl.mTargets[i].mReset) << i;
+    const size_t first = car.mControl.mTargets.size();
+    s->UpdateTime(1.0f / 30);
+    ASSERT_EQ(car.mControl.mTargets.size(), first + 1);
+    const auto& t = car.mControl.mTargets.back();
+    EXPECT_FALSE(t.mReset);
+    EXPECT_FLOAT_EQ(t.mStep, 1.0f / 30);
+    EXPECT_NE(t.mAt.z, car.mControl.mTargets[first - 1].mAt.z) << "the clip moves the target";
+    // The chassis moves the car itself: the scene leaves the body alone.
+    EXPECT_EQ(car.mSetDown, 0);
+    EXPECT_EQ(car.mBody.mPosition.z, 0.0f);
+    EXPECT_EQ(car.mBody.mVelocity.z, 0.0f);
+    s->Stop();
+    EXPECT_FALSE(car.mAnimating);
 }
 
 } // namespace

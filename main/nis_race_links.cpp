@@ -36,11 +36,13 @@
 #include "sim/iface/nis.h"
 #include "sim/iface/player.h"
 #include "sim/iface/presentation_calls.h"
+#include "sim/iface/rigid_body.h"
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
 #include "sim/iface/view_id.h"
 #include "sim/sim/activity.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -89,8 +91,11 @@ Watch sWatch;
 
 // What the scene's events did to its first car and the look, as the frames saw it (scene seconds; -1: never).
 struct EventWatch {
-    float mHeldFrom = -1.0f;  // burnout on locked brakes on the car's spline chassis
+    float mHeldFrom = -1.0f, mHeldTo = -1.0f; // burnout on locked front brakes on the car's spline chassis
     float mBurnout = 0.0f;
+    float mRearSlip = 1e9f, mFrontSpin = 0.0f; // while held: the least rear slip (m/s), the most front turning (rad/s)
+    bool mFollowed = false; // the car's first and last place while the scene played
+    UMath::Vector3 mFirst{0.0f, 0.0f, 0.0f}, mLast{0.0f, 0.0f, 0.0f};
     float mHiddenFrom = -1.0f, mHiddenTo = -1.0f; // the hidden slot, in the car's render state
     float mLength = 0.0f;
     int mDetail = -1; // the last forced scenery detail seen while it played
@@ -112,9 +117,21 @@ void WatchEvents(const NISActivity& a) {
     ISimable* car = v ? v->GetSimable() : nullptr;
     if (!car) return;
     const auto* spline = dynamic_cast<const ChassisSpline*>(UCOM::QueryInterface<INISCarControl>(car));
-    if (spline && spline->GetBurnout() > 0.0f && spline->IsFrontLocked() && spline->IsRearLocked() && sEvents.mHeldFrom < 0.0f) {
-        sEvents.mHeldFrom = t;
+    if (IRigidBody* body = spline ? car->GetRigidBody() : nullptr) {
+        if (!sEvents.mFollowed) sEvents.mFirst = body->GetPosition();
+        sEvents.mFollowed = true;
+        sEvents.mLast = body->GetPosition();
+    }
+    if (spline && spline->GetBurnout() > 0.0f && spline->IsFrontLocked() && !spline->IsRearLocked()) {
+        if (sEvents.mHeldFrom < 0.0f) sEvents.mHeldFrom = t;
+        sEvents.mHeldTo = t;
         sEvents.mBurnout = spline->GetBurnout();
+        // The tyres answer the tick after the events: the first held frame is left out.
+        if (t > sEvents.mHeldFrom)
+            for (unsigned w = 0; w < 4; ++w) {
+                if (w < 2) sEvents.mFrontSpin = std::max(sEvents.mFrontSpin, std::fabs(spline->GetWheelAngularVelocity(w)));
+                else sEvents.mRearSlip = std::min(sEvents.mRearSlip, spline->GetWheelSlip(w));
+            }
     }
     const auto* conn = dynamic_cast<const CarRenderConn*>(VehicleRenderConn::Find(car->GetWorldID()));
     if (conn && conn->IsPartHidden(GetCarSlotIDFromName(kWatchedSlot))) {
@@ -132,8 +149,15 @@ void WatchEvents(const NISActivity& a) {
 }
 
 void ReportEvents() {
-    OSReport("cinematic: car 1 burnout %.1f on locked brakes from %.2f s; %s hidden from %.2f s to %.2f s of %.2f s\n",
-             sEvents.mBurnout, sEvents.mHeldFrom, kWatchedSlot, sEvents.mHiddenFrom, sEvents.mHiddenTo, sEvents.mLength);
+    const float dx = sEvents.mLast.x - sEvents.mFirst.x, dz = sEvents.mLast.z - sEvents.mFirst.z;
+    OSReport("cinematic: car 1 on its spline chassis %s, %.2f m along the scene's path\n",
+             sEvents.mFollowed ? "followed the scene" : "was never placed", std::sqrt(dx * dx + dz * dz));
+    OSReport("cinematic: car 1 burnout %.1f on locked front brakes from %.2f s to %.2f s: rear wheels slipping at least "
+             "%.1f m/s, front wheels turning at most %.2f rad/s\n",
+             sEvents.mBurnout, sEvents.mHeldFrom, sEvents.mHeldTo, sEvents.mRearSlip > 1e8f ? 0.0f : sEvents.mRearSlip,
+             sEvents.mFrontSpin);
+    OSReport("cinematic: car 1 %s hidden from %.2f s to %.2f s of %.2f s\n", kWatchedSlot, sEvents.mHiddenFrom,
+             sEvents.mHiddenTo, sEvents.mLength);
     // The start in render axes (x forward, y left, z up), against the effect's place.
     const UMath::Vector3& s = sEvents.mStart;
     const float rx = s.z, ry = -s.x, rz = s.y;

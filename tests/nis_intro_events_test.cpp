@@ -1,5 +1,6 @@
 // The grip race's intro plays its event sequence, headless with a picture of
-// every shown frame: from 0.5 s the first car's spoiler is hidden in its
+// every shown frame: the first car follows the scene on its spline chassis and
+// from 0.5 s burns out on locked front brakes; from 0.5 s its spoiler is hidden in its
 // render state until just before the scene ends; at 1.0 s the screen flashes
 // (probed pixels of that frame brighter than the frame before, as the fade
 // from white otherwise only darkens them), smoke puffs 6 m beside the scene's
@@ -53,8 +54,23 @@ TEST(NISIntroEvents, TheIntroPlaysItsEventSequence) {
     ASSERT_NE(log.find("cinematic: Intro03 went through states 1 2 3 6 8\n"), std::string::npos) << log;
 
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(log, m, std::regex("cinematic: car 1 burnout [-0-9.]+ on locked brakes from [-0-9.]+ s; "
-                                                     "SPOILER hidden from ([-0-9.]+) s to ([-0-9.]+) s of ([0-9.]+) s\n")))
+    // The first car follows the scene's path on its spline chassis (9 m up to its grid place).
+    ASSERT_TRUE(std::regex_search(log, m, std::regex("cinematic: car 1 on its spline chassis followed the scene, ([0-9.]+) m "
+                                                     "along the scene's path\n")))
+        << log;
+    EXPECT_NEAR(std::atof(m[1].str().c_str()), 9.0, 0.5);
+    // From 0.5 s to just before the end it burns out on locked front brakes: the driven rear
+    // wheels turn the burnout's speed faster than the road, the fronts stand.
+    ASSERT_TRUE(std::regex_search(log, m, std::regex("cinematic: car 1 burnout ([-0-9.]+) on locked front brakes from ([-0-9.]+) s "
+                                                     "to ([-0-9.]+) s: rear wheels slipping at least ([-0-9.]+) m/s, front "
+                                                     "wheels turning at most ([-0-9.]+) rad/s\n")))
+        << log;
+    EXPECT_NEAR(std::atof(m[1].str().c_str()), kltools::kSampleIntroBurnout, 0.05);
+    EXPECT_NEAR(std::atof(m[2].str().c_str()), 0.5, 0.05);
+    EXPECT_NEAR(std::atof(m[3].str().c_str()), kltools::kSampleIntroSeconds - 0.25, 0.05) << "let go just before the end";
+    EXPECT_NEAR(std::atof(m[4].str().c_str()), kltools::kSampleIntroBurnout, 0.1);
+    EXPECT_EQ(std::atof(m[5].str().c_str()), 0.0);
+    ASSERT_TRUE(std::regex_search(log, m, std::regex("cinematic: car 1 SPOILER hidden from ([-0-9.]+) s to ([-0-9.]+) s of ([0-9.]+) s\n")))
         << log;
     const double hiddenFrom = std::atof(m[1].str().c_str()), hiddenTo = std::atof(m[2].str().c_str());
     const double length = std::atof(m[3].str().c_str());

@@ -204,7 +204,8 @@ void CheckEngineTone(const HeardRun& run) {
     // once the player car's engine has come back to the speed it holds at the
     // go. (Posed for the intro the cars report a crawl, and their wheels
     // braked under the AI's anti-lock roll with it: the engines stand some
-    // 300 rpm above idle until the intro hands the cars back.)
+    // 300 rpm above idle until the intro hands the cars back, the player's
+    // at full throttle through its burnout.)
     const long intro = FrameAfter(run.mLog, "race script: intro over\n");
     const long go = FrameAfter(run.mLog, "race script: go\n");
     ASSERT_GT(intro, 0) << "the intro never ended";
@@ -221,7 +222,9 @@ void CheckEngineTone(const HeardRun& run) {
             break;
         }
     }
-    EXPECT_LT(settled - intro, 60) << "the engine took over a second to settle after the intro";
+    // The intro's burnout holds the player car's engine at full throttle until
+    // just before the hand-back: it winds down freely over some 3 s from there.
+    EXPECT_LT(settled - intro, 200) << "the engine took over four seconds to settle after the intro";
     const long gridBlocks = (go - settled - 6) / 15;
     EXPECT_GE(measured, gridBlocks) << "a block of the countdown was not heard at a steady speed";
 }

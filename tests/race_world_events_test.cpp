@@ -135,8 +135,9 @@ TEST(RaceWorldEvents, CrossingCarsLayPuddlesAndGainOneMetrePerSecondAndKnockedCo
     RaceStarter::StartSkipFERace();
     ASSERT_NE(kltest::RunUntilRacing(), nullptr) << "the quick race did not run";
 
-    // The boxes the track bundle carries: one lays puddles, one pushes.
-    ASSERT_EQ(GetNumTrackEventBoxes(), 2);
+    // The boxes the track bundle carries: one lays puddles, one pushes (and
+    // the pit entry's marks its zone).
+    ASSERT_EQ(GetNumTrackEventBoxes(), 3);
     const WTrigger* push = nullptr;
     int puddleBoxes = 0;
     for (int i = 0; i < GetNumTrackEventBoxes(); ++i) {

@@ -559,6 +559,14 @@ void PVehicle::SetAnimating(bool animating) {
     mOverrides.clear();
     mAnimating = animating;
     if (ICollisionBody* collision = Face<ICollisionBody>()) collision->SetAnimating(animating);
+    // The chassis follows at once: a cinematic's car takes the spline chassis
+    // its scene places and its events reach, and is handed back on its own.
+    if (mKilled) return;
+    const UCrc32 chassis = LookupBehaviorSignature(BEHAVIOR_MECHANIC_SUSPENSION);
+    const Behavior* current = FindBehavior(BEHAVIOR_MECHANIC_SUSPENSION);
+    if ((current != nullptr ? current->GetSignature() : UCrc32::kNull) == chassis) return;
+    LoadBehavior(BEHAVIOR_MECHANIC_SUSPENSION, chassis, Sim::Param());
+    ResetBehavior(BEHAVIOR_MECHANIC_SUSPENSION);
 }
 
 bool PVehicle::SetVehicleOnGround(const UMath::Vector3& position, const UMath::Vector3& direction, bool reset) {

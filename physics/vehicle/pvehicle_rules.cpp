@@ -38,7 +38,9 @@ UCrc32 LookupBehaviorSignature(const SignatureContext& c, const UCrc32& mechanic
     if (c.mHasOverride) return c.mOverride;
     if (c.mAnimating) {
         const bool chopper = c.mVehicleClass == VehicleClass::CHOPPER;
-        if (!chopper && mechanic == BEHAVIOR_MECHANIC_SUSPENSION) return UCrc32("ChassisHuman");
+        // A cinematic moves its cars through the spline chassis, which takes the
+        // scene's placements and its car events (burnout, locked brakes, tilt).
+        if (!chopper && mechanic == BEHAVIOR_MECHANIC_SUSPENSION) return UCrc32("ChassisSpline");
         if (!chopper && mechanic == BEHAVIOR_MECHANIC_ENGINE) return UCrc32("Engine");
         if (mechanic == BEHAVIOR_MECHANIC_RESET) return UCrc32::kNull;
     }

@@ -76,7 +76,7 @@ TEST(PVehicleRules, OverridesAnimationSoundAndUnmanaged) {
     a.mDriverClass = 1;
     a.mAnimating = true;
     a.mVehicleClass = VehicleClass::CAR;
-    EXPECT_EQ(LookupBehaviorSignature(a, BEHAVIOR_MECHANIC_SUSPENSION), UCrc32("ChassisHuman"));
+    EXPECT_EQ(LookupBehaviorSignature(a, BEHAVIOR_MECHANIC_SUSPENSION), UCrc32("ChassisSpline"));
     EXPECT_EQ(LookupBehaviorSignature(a, BEHAVIOR_MECHANIC_ENGINE), UCrc32("Engine"));
     EXPECT_EQ(LookupBehaviorSignature(a, BEHAVIOR_MECHANIC_RESET), UCrc32::kNull);
     a.mVehicleClass = VehicleClass::CHOPPER;

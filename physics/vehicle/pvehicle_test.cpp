@@ -3,6 +3,7 @@
 // cars; room-making over live cars and their caches; and cars put on the
 // ground, by their body alone or on the four wheels of a chassis.
 #include "physics/vehicle/pvehicle.h"
+#include "sim/iface/nis_car_control.h"
 #include "sim/iface/ai_calls.h"
 
 #include "data/dal_manager.h"
@@ -643,6 +644,36 @@ TEST_F(OnFlatGround, ANewBodyOrChassisTakesUpTheCarsStateAndSpeed) {
     EXPECT_NE(static_cast<const RigidBody*>(car->FindBehavior(BEHAVIOR_MECHANIC_RIGIDBODY))->GetFlags() &
                   RigidBody::kAnimating,
               0u);
+    car->Kill();
+    Frame(Sim::kTickStep);
+}
+
+TEST_F(OnFlatGround, ACinematicDrivesItsCarsOnTheSplineChassisAndHandsThemBack) {
+    PVehicle* car = Make(3);
+    ASSERT_NE(car, nullptr);
+    const UCrc32 own = car->FindBehavior(BEHAVIOR_MECHANIC_SUSPENSION)->GetSignature();
+    EXPECT_EQ(own, UCrc32("ChassisHuman"));
+    EXPECT_EQ(UCOM::QueryInterface<INISCarControl>(static_cast<ISimable*>(car)), nullptr);
+    car->GetRigidBody()->SetLinearVelocity(Vector3{0.0f, 0.0f, 4.0f});
+    car->SetAnimating(true);
+    ASSERT_EQ(car->FindBehavior(BEHAVIOR_MECHANIC_SUSPENSION)->GetSignature(), UCrc32("ChassisSpline"));
+    INISCarControl* control = UCOM::QueryInterface<INISCarControl>(static_cast<ISimable*>(car));
+    ASSERT_NE(control, nullptr) << "the scene's car events reach the chassis";
+    const IChassis* chassis = UCOM::QueryInterface<IChassis>(static_cast<ISimable*>(car));
+    ASSERT_NE(chassis, nullptr);
+    EXPECT_FLOAT_EQ(chassis->GetWheelAngularVelocity(0) * chassis->GetWheelRadius(0), 4.0f)
+        << "the new chassis takes up the car's speed";
+    // An override made while the car animates is the scene's own and wins.
+    car->SetBehaviorOverride(BEHAVIOR_MECHANIC_SUSPENSION, UCrc32("ChassisHuman"));
+    car->CommitBehaviorOverrides();
+    EXPECT_EQ(car->FindBehavior(BEHAVIOR_MECHANIC_SUSPENSION)->GetSignature(), UCrc32("ChassisHuman"));
+    car->RemoveBehaviorOverride(BEHAVIOR_MECHANIC_SUSPENSION);
+    car->CommitBehaviorOverrides();
+    EXPECT_EQ(car->FindBehavior(BEHAVIOR_MECHANIC_SUSPENSION)->GetSignature(), UCrc32("ChassisSpline"));
+    // Handed back, the car drives on its own chassis again, without the scene's interface.
+    car->SetAnimating(false);
+    EXPECT_EQ(car->FindBehavior(BEHAVIOR_MECHANIC_SUSPENSION)->GetSignature(), own);
+    EXPECT_EQ(UCOM::QueryInterface<INISCarControl>(static_cast<ISimable*>(car)), nullptr);
     car->Kill();
     Frame(Sim::kTickStep);
 }

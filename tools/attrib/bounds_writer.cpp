@@ -148,7 +148,8 @@ std::vector<BoundsCollectionSpec> SamplePropBounds() {
     weight.mFlags = 0;
     weight.mNameKey = kPropCentreOfGravityNode;
     sign.mNodes.push_back(weight);
-    return {box(kSampleConePropName, kSampleConeHalfExtents), sign, box(kSampleBarrelPropName, kSampleBarrelHalfExtents)};
+    return {box(kSampleConePropName, kSampleConeHalfExtents), sign, box(kSampleBarrelPropName, kSampleBarrelHalfExtents),
+            box(kSampleGantryPropName, kSampleGantryHalfExtents)};
 }
 
 } // namespace kltools

@@ -644,6 +644,17 @@ void AddSampleProps(VaultWriter& v) {
     // Two more cones for the prop models' tests: one never remembered as
     // gone, one that stands without a box and runs its sequencer at once.
     constexpr uint32_t kBoolType = stringhash32("bool");
+    // The start-light gantry stands in its box like the other props and runs
+    // its start-light sequence from the start.
+    {
+        AttribCollectionSpec c;
+        c.mKey = stringhash32(kSampleGantryPropName);
+        c.mClass = smackable.mKey;
+        c.mLayout.assign(sizeof(Attrib::Gen::SmackableLayout), 0);
+        reinterpret_cast<Attrib::Gen::SmackableLayout*>(c.mLayout.data())->MASS = 400.0f;
+        c.mEntries.push_back(AttribEntrySpec::Inline(0x5739788Bu, kBoolType, 1));
+        v.AddCollection(c);
+    }
     for (const char* name : {kSamplePersistentConeName, kSampleUntriggeredConeName}) {
         AttribCollectionSpec c;
         c.mKey = stringhash32(name);

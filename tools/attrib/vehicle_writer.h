@@ -69,6 +69,11 @@ inline constexpr float kSampleConeHalfExtents[3] = {0.2f, 0.38f, 0.2f};
 inline constexpr float kSampleSignHalfExtents[3] = {0.35f, 1.1f, 0.05f};
 inline constexpr float kSampleBarrelHalfExtents[3] = {0.3f, 0.45f, 0.3f};
 inline constexpr float kSampleBarrelDropout[2] = {2.0f, 0.5f}; // s before sinking, m/s sinking
+// The start-light gantry: a heavy post beside the start line's road edge
+// whose sequence runs from the start; its engine is named by this
+// collection. Half extents in metres.
+inline constexpr const char kSampleGantryPropName[] = "startgantry";
+inline constexpr float kSampleGantryHalfExtents[3] = {0.25f, 2.5f, 0.25f};
 // Test-only cones (smackable collections; the cone's bounds): persistent, and idle without a box.
 inline constexpr const char kSamplePersistentConeName[] = "testconepersistent";
 inline constexpr const char kSampleUntriggeredConeName[] = "testconeuntriggered";

@@ -139,6 +139,11 @@ const RaceHandler kRaceHandlers[] = {
     {"race_sample_countdown_tick", "race_sample_countdown", "MNotifyTimer",
      "if message.Name == \"race_countdown_3\" then Game.KillTimer(\"race_countdown_3\"); HUD.ShowMessage(\"3\") end; "
      "if message.Name == \"race_countdown\" then vars.count = vars.count - 1; "
+     // At "2" the player's racer is ready: the start lights step through
+     // their three lights to the go. No racer may start sooner for it (an AI
+     // ready to start waits 3 s, past the go).
+     "if vars.count == 2 then for i = 0, RaceStatus:GetNumRacers() - 1 do local r = RaceStatus:GetRacerInfoByIndex(i); "
+     "if r and Game.PlayerIsLocal(r:GetSimable()) then MNotifyRacerReady(\"Gameplay\", r:GetSimable()) end end end; "
      "if vars.count > 0 then Debug.Print(\"race script: \" .. vars.count); HUD.ShowMessage(\"\" .. vars.count) else "
      "Game.KillTimer(\"race_countdown\"); Debug.Print(\"race script: go\"); HUD.ShowMessage(\"LANGUAGE_GO\"); "
      "ChangeState(\"racing\") end end"},

@@ -26,31 +26,34 @@ std::filesystem::path DiscPath(const std::filesystem::path& root, std::string na
 }
 
 // The intro's sequence (its engine named by the scene): the first car's
-// system starts with the scene. At 0.5 s the car burns out on locked brakes
+// system starts with the scene. At 0.5 s the car burns out on locked front brakes
 // with its headlights on and the rest of its lights off, its spoiler hidden;
 // at 1.0 s the screen flashes, the cinematic's point light comes on over the
 // scene, smoke puffs beside the cars (placed relative to the scene) and the
-// scenery is held at detail 1; just before the scene ends the spoiler is back.
+// scenery is held at detail 1; just before the scene ends the spoiler is back
+// and the car lets its wheels go, so that it is handed back idling.
 bool IntroSequence(std::vector<uint8_t>* out, std::string* error) {
     const auto key = [](const char* name) { return stringhash32(name); };
     kltools::EventSeqBuilder b;
     const uint32_t spoiler = b.AddText(kltools::kSampleIntroHiddenSlot);
     const uint32_t smoke = b.AddText(kltools::kSampleSmokeEffect);
     const float* at = kltools::kSampleIntroSmokeOffset;
-    SeqEventRecord burnout, brakes, lights, hide, flash, copLights, puff, detail, show;
+    SeqEventRecord burnout, brakes, lights, hide, flash, copLights, puff, detail, show, burnoutOff, brakesOff;
     if (!WriteEventRecord("ENISBurnout", {kltools::kSampleIntroBurnout}, &burnout, error) ||
-        !WriteEventRecord("ENISBrakelock", {1u, 1u}, &brakes, error) ||
+        !WriteEventRecord("ENISBrakelock", {1u, 0u}, &brakes, error) ||
         !WriteEventRecord("ENISLights", {1u, 0u}, &lights, error) ||
         !WriteEventRecord("ENISCarHidePart", {spoiler, 1u}, &hide, error) ||
         !WriteEventRecord("ENISScreenFlash", {0.5f}, &flash, error) ||
         !WriteEventRecord("ENISCopLights", {1u, 1.0f, 0.0f, 0.0f, 3.0f}, &copLights, error) ||
         !WriteEventRecord("ENISPlayEffect", {smoke, at[0], at[1], at[2], 0.0f, 0.0f, 1.0f, 1u}, &puff, error) ||
         !WriteEventRecord("ENISDetail", {1}, &detail, error) ||
-        !WriteEventRecord("ENISCarHidePart", {spoiler, 0u}, &show, error))
+        !WriteEventRecord("ENISCarHidePart", {spoiler, 0u}, &show, error) ||
+        !WriteEventRecord("ENISBurnout", {0.0f}, &burnoutOff, error) ||
+        !WriteEventRecord("ENISBrakelock", {0u, 0u}, &brakesOff, error))
         return false;
     const uint32_t atHalf = b.AddEventList({burnout, brakes, lights, hide});
     const uint32_t atOne = b.AddEventList({flash, copLights, puff, detail});
-    const uint32_t atEnd = b.AddEventList({show});
+    const uint32_t atEnd = b.AddEventList({show, burnoutOff, brakesOff});
     const float length = kltools::kSampleIntroSeconds;
     const uint32_t play = b.AddAction(length, {}, {{0.5f, atHalf}, {1.0f, atOne}, {length - 0.25f, atEnd}});
     constexpr uint32_t kSceneStarts = 0xA6A56EA1; // the stimulus the cinematic sends as it starts playing

@@ -84,13 +84,15 @@ bool WriteSampleEventBoxes(ChunkWriter& w, const BuiltTrack& built, std::string*
     constexpr u32 kVehicles = 0x20; // the activator bit every car's body sets
     const TrackEventBoxDesc place = SampleTrackEventBoxPlace(built);
     const u32 flags = WTrigger::kTriggerEnabled | WTrigger::kTriggerFireOnExit | kVehicles;
-    SeqEventRecord puddle, push;
+    SeqEventRecord puddle, push, region;
     if (!WriteEventRecord("EPuddle", {kSamplePuddleSurfaceName, 5u, 3u, 4.0f}, &puddle, error) ||
-        !WriteEventRecord("EAccelerate", {0.0f, 0.0f, kSampleEventBoxPush, 0, 1}, &push, error))
+        !WriteEventRecord("EAccelerate", {0.0f, 0.0f, kSampleEventBoxPush, 0, 1}, &push, error) ||
+        !WriteEventRecord("EDynamicRegion", {1}, &region, error))
         return false;
     std::vector<TrackEventBoxDesc> boxes;
-    for (const SeqEventRecord* r : {&puddle, &push}) {
-        TrackEventBoxDesc d = place;
+    // The third, across the loop at the pit entry, marks the pit entry's zone visited.
+    for (const SeqEventRecord* r : {&puddle, &push, &region}) {
+        TrackEventBoxDesc d = r == &region ? SamplePitEntryBoxPlace(built) : place;
         d.mFlags = flags;
         d.mEvent.resize(4 + r->mFields.size());
         std::memcpy(d.mEvent.data(), &r->mKey, 4);
@@ -145,6 +147,40 @@ bool SampleBarrelSequence(std::vector<uint8_t>* out, std::string* error) {
     return true;
 }
 
+// The start-light gantry's sequence (its engine named by its collection):
+// the "StartLight" system stands dark until the race's start lights send
+// "StartBoth", then shows red, amber and green for a second each; on green
+// it fires its action's "lit" tag, which sets the gantry's "Lamps" system
+// going, and goes dark again, ready for the next start.
+bool SampleStartLightSequence(std::vector<uint8_t>* out, std::string* error) {
+    const auto key = [](const char* name) { return stringhash32(name); };
+    SeqEventRecord next, tag, reset, lamps;
+    if (!WriteEventRecord("EProcessStimulus", {"this", "next", "QUEUE_ALLOW"}, &next, error) ||
+        !WriteEventRecord("EFireEventTag", {"lit", 1, 0}, &tag, error) ||
+        !WriteEventRecord("EResetSystem", {"this"}, &reset, error) ||
+        !WriteEventRecord("EProcessStimulus", {kSampleGantryLampsSystem, "go", "QUEUE_ALLOW"}, &lamps, error))
+        return false;
+    EventSeqBuilder b;
+    const uint32_t step = b.AddEventList({next});
+    const uint32_t done = b.AddEventList({tag, reset});
+    const uint32_t lit = b.AddEventList({lamps});
+    const uint32_t timed = b.AddAction(2.0f, {}, {{kSampleStartLightStep, step}});
+    const uint32_t last = b.AddAction(2.0f, {{key("lit"), lit}}, {{kSampleStartLightStep, done}});
+    using R = EventSeqBuilder::Response;
+    const uint32_t off = b.AddState({R{key("StartBoth"), key("red"), 0}}, 0, EventSys::Data::kActionOwn);
+    const uint32_t red = b.AddState({R{key("next"), key("amber"), 0}}, timed, EventSys::Data::kActionOwn);
+    const uint32_t amber = b.AddState({R{key("next"), key("green"), 0}}, timed, EventSys::Data::kActionOwn);
+    const uint32_t green = b.AddState({}, last, EventSys::Data::kActionOwn);
+    const uint32_t lights = b.AddSystem(key("off"), key("off"),
+                                        {{key("off"), off}, {key("red"), red}, {key("amber"), amber}, {key("green"), green}});
+    const uint32_t dark = b.AddState({R{key("go"), key("go"), 0}}, 0, EventSys::Data::kActionOwn);
+    const uint32_t going = b.AddState({}, 0, EventSys::Data::kActionOwn);
+    const uint32_t lampSystem = b.AddSystem(key("dark"), key("dark"), {{key("dark"), dark}, {key("go"), going}});
+    b.AddEngine(kSampleGantryPropName, {{key(kSampleStartLightSystem), lights}, {key(kSampleGantryLampsSystem), lampSystem}});
+    *out = b.Block();
+    return true;
+}
+
 std::vector<uint8_t> PadBundle(size_t bytes = 24) {
     ChunkWriter w;
     w.Pad(bytes);
@@ -195,13 +231,14 @@ bool TrackBundle(int number, std::vector<uint8_t>* out, std::vector<uint8_t>* st
             return false;
         }
         // The props' sequences.
-        std::vector<uint8_t> cone, barrel;
-        if (!SampleConeSequence(&cone, &error) || !SampleBarrelSequence(&barrel, &error)) {
+        std::vector<uint8_t> cone, barrel, gantry;
+        if (!SampleConeSequence(&cone, &error) || !SampleBarrelSequence(&barrel, &error) ||
+            !SampleStartLightSequence(&gantry, &error)) {
             fprintf(stderr, "mkdisc: %s\n", error.c_str());
             return false;
         }
         w.AlignNextPayload(16);
-        WriteEventSequenceContainer(w, {cone, barrel});
+        WriteEventSequenceContainer(w, {cone, barrel, gantry});
         // The bounds of the props the track places.
         w.AlignNextPayload(16);
         w.Chunk(CollisionGeometry::kChunkBoundsPack, BoundsPackPayload(SamplePropBounds()));

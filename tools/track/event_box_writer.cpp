@@ -2,6 +2,7 @@
 #include "tools/track/event_box_writer.h"
 
 #include "foundation/math/coord_sys.h"
+#include "tools/track/road_network_writer.h"
 #include "world/track/track_event_box_format.h"
 
 #include <cmath>
@@ -36,6 +37,22 @@ bool WriteTrackEventBoxes(ChunkWriter& w, const std::vector<TrackEventBoxDesc>& 
     }
     w.End();
     return true;
+}
+
+TrackEventBoxDesc SamplePitEntryBoxPlace(const BuiltTrack& track) {
+    TrackEventBoxDesc d;
+    const std::vector<CircuitPoint>& pts = track.mPoints;
+    const size_t at = size_t(kCircuitRoadJunctions.mServiceStart);
+    if (pts.size() < at + 2) return d;
+    const CircuitPoint& a = pts[at];
+    const CircuitPoint& b = pts[at + 1];
+    const float dx = b.mX - a.mX, dz = b.mZ - a.mZ;
+    const float len = std::hypot(dx, dz);
+    if (!(len > 0.0f)) return d;
+    d.mCentre[0] = a.mX, d.mCentre[1] = a.mHeight + 1.0f, d.mCentre[2] = a.mZ;
+    d.mForward[0] = dx / len, d.mForward[1] = dz / len;
+    d.mHalfExtents[0] = a.mWidth * 0.5f, d.mHalfExtents[1] = 3.0f, d.mHalfExtents[2] = 2.0f;
+    return d;
 }
 
 TrackEventBoxDesc SampleTrackEventBoxPlace(const BuiltTrack& track) {

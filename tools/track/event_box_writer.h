@@ -31,5 +31,8 @@ constexpr float kSampleEventBoxAt = 30.0f;
 constexpr float kSampleEventBoxPush = 60.0f; // m/s^2 forward for one step
 // The place of a sample box (no flags, no event); all zero without the point.
 TrackEventBoxDesc SampleTrackEventBoxPlace(const BuiltTrack& track);
+// The pit entry's box: across the loop at the service road's junction, in
+// the pit entry's zone; all zero for a track without the junction.
+TrackEventBoxDesc SamplePitEntryBoxPlace(const BuiltTrack& track);
 
 } // namespace kltools

@@ -104,7 +104,12 @@ void AppendSceneryPropSolids(SolidListDesc* list) {
     const float barrelLo[3] = {-bh[0], -bh[1], -bh[2]}, barrelHi[3] = {bh[0], bh[1], bh[2]};
     AddBox(barrel, barrelLo, barrelHi, 0);
 
-    for (SolidDesc* s : {&tree, &medium, &low, &sign, &lamp, &stand, &standLow, &cone, &roadSign, &barrel}) {
+    SolidDesc gantry = Prop(kStartGantry, "SIGN");
+    const float* gh = kSampleGantryHalfExtentsRender;
+    const float gantryLo[3] = {-gh[0], -gh[1], -gh[2]}, gantryHi[3] = {gh[0], gh[1], gh[2]};
+    AddBox(gantry, gantryLo, gantryHi, 0);
+
+    for (SolidDesc* s : {&tree, &medium, &low, &sign, &lamp, &stand, &standLow, &cone, &roadSign, &barrel, &gantry}) {
         Bounds(*s);
         list->mSolids.push_back(std::move(*s));
     }

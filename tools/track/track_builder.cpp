@@ -186,6 +186,16 @@ bool BuildCircuit(const std::vector<CircuitPoint>& points, const TrackBuildOptio
         const CircuitPoint& b = points[size_t(j.mShortcutEnd)];
         const float x = a.mX + 0.75f * (b.mX - a.mX), z = a.mZ + 0.75f * (b.mZ - a.mZ);
         out->mBarriers.push_back({bVector2(z - 6.0f, -x), bVector2(z + 6.0f, -x), "BARRIER_SHORTCUT_GATE"});
+        // The pit entry, where the service road leaves the loop: a dynamic-region
+        // zone over it, which the box across the road there marks visited.
+        const CircuitPoint& pit = points[size_t(j.mServiceStart)];
+        const float h = kPitEntryZoneHalfSize;
+        const bVector2 c(pit.mZ, -pit.mX);
+        ZoneSpec zone;
+        zone.mKind = TRACK_PATH_ZONE_DYNAMIC_REGION;
+        zone.mOutline = {bVector2(c.x - h, c.y - h), bVector2(c.x + h, c.y - h), bVector2(c.x + h, c.y + h),
+                         bVector2(c.x - h, c.y + h)};
+        out->mZones.push_back(zone);
     }
 
     // The grid: two staggered columns, slots 7 m apart along the first segment

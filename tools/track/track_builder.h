@@ -58,5 +58,8 @@ constexpr const char* kRespawnMarkerName = "Respawn";
 // in its corner with the forward side wall, facing the wall: where a car is
 // started nose against that wall, with no room to turn toward the loop's way.
 constexpr const char* kSpurWallMarkerName = "SpurWall";
+// The pit entry's dynamic-region zone: a square this many metres either way
+// of the service road's junction with the loop.
+constexpr float kPitEntryZoneHalfSize = 20.0f;
 
 } // namespace kltools

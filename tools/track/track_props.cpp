@@ -54,6 +54,10 @@ std::vector<TrackPropPlacement> SampleTrackProps(const BuiltTrack& track) {
         add(section, TrackPropKind::kSign, (p.mX + q.mX) * 0.5f - tz * side, (p.mHeight + q.mHeight) * 0.5f + kSampleSignHalfExtents[1],
             (p.mZ + q.mZ) * 0.5f + tx * side);
     }
+    // Last, so that the other props keep their instances and records.
+    const float beside = a.mWidth * 0.5f + kSampleGantryBeside;
+    add(track.mSegmentSection[0], TrackPropKind::kGantry, a.mX - dz * beside, a.mHeight + kSampleGantryHalfExtents[1],
+        a.mZ + dx * beside);
     return out;
 }
 
@@ -108,12 +112,14 @@ void AppendSectionSpawnerPack(std::vector<uint8_t>* chunks, int section, const s
         if (p.mSection != section) continue;
         SpawnerDesc d;
         for (int i = 0; i < 3; ++i) d.mPosition[i] = p.mSim[i];
-        const char* name = p.mKind == TrackPropKind::kCone   ? kSampleConePropName
-                           : p.mKind == TrackPropKind::kSign ? kSampleSignPropName
-                                                             : kSampleBarrelPropName;
-        d.mNameKey = stringhash32(p.mKind == TrackPropKind::kCone   ? "CONE"
-                                  : p.mKind == TrackPropKind::kSign ? "SIGN"
-                                                                    : "BARREL");
+        const char* name = p.mKind == TrackPropKind::kCone     ? kSampleConePropName
+                           : p.mKind == TrackPropKind::kSign   ? kSampleSignPropName
+                           : p.mKind == TrackPropKind::kBarrel ? kSampleBarrelPropName
+                                                               : kSampleGantryPropName;
+        d.mNameKey = stringhash32(p.mKind == TrackPropKind::kCone     ? "CONE"
+                                  : p.mKind == TrackPropKind::kSign   ? "SIGN"
+                                  : p.mKind == TrackPropKind::kBarrel ? "BARREL"
+                                                                      : "GANTRY");
         d.mCollisionKey = d.mType = stringhash32(name);
         d.mOverrideIndex = u16(p.mOverride);
         d.mSpawnerID = u32(section * 1000 + p.mInstance);

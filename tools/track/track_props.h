@@ -12,7 +12,7 @@
 
 namespace kltools {
 
-enum class TrackPropKind { kCone, kSign, kBarrel };
+enum class TrackPropKind { kCone, kSign, kBarrel, kGantry };
 
 struct TrackPropPlacement {
     int mSection;      // the drivable section that streams it
@@ -34,6 +34,14 @@ constexpr int kSampleBarrelPoint = 22; // the centreline point whose segment hol
 constexpr float kSampleBarrelAt = 10.0f, kSampleBarrelAcross = 3.6f;
 constexpr int kSampleFirstPropOverride = 2;  // after the scenery's own two records
 constexpr int kSampleFirstPropInstance = 10; // after the scenery's own ten instances
+
+// The start-light gantry stands on the start line (circuit point 0), this
+// far beyond the road's left edge.
+constexpr float kSampleGantryBeside = 1.5f;
+// Its sequence's systems (named by these keys) and the seconds each light shows.
+constexpr const char* kSampleStartLightSystem = "StartLight";
+constexpr const char* kSampleGantryLampsSystem = "Lamps";
+constexpr float kSampleStartLightStep = 1.0f;
 
 std::vector<TrackPropPlacement> SampleTrackProps(const BuiltTrack& track);
 // The barrel's centre in simulation space on the circuit of these points; false

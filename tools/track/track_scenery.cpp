@@ -68,6 +68,7 @@ void AppendSectionScenery(std::vector<uint8_t>* chunks, int section, bVector2 c,
         d.mInfos.push_back({{H(kTrafficCone), 0, 0, 0}, 0.5f});
         d.mInfos.push_back({{H(kRoadSign), 0, 0, 0}, 1.2f});
         d.mInfos.push_back({{H(kBarrel), 0, 0, 0}, 0.6f});
+        d.mInfos.push_back({{H(kStartGantry), 0, 0, 0}, 2.6f});
         for (const TrackPropPlacement& p : *props) {
             if (p.mSection != section) continue;
             SceneryInstanceDesc inst;
@@ -75,9 +76,10 @@ void AppendSectionScenery(std::vector<uint8_t>* chunks, int section, bVector2 c,
             bVector3 at;
             CoordSys::SimToRender(at, bVector3(p.mSim[0], p.mSim[1], p.mSim[2]));
             inst.mPosition = {at.x, at.y, at.z};
-            const float* h = p.mKind == TrackPropKind::kCone   ? kSampleConeHalfExtentsRender
-                             : p.mKind == TrackPropKind::kSign ? kSampleSignHalfExtentsRender
-                                                               : kSampleBarrelHalfExtentsRender;
+            const float* h = p.mKind == TrackPropKind::kCone     ? kSampleConeHalfExtentsRender
+                             : p.mKind == TrackPropKind::kSign   ? kSampleSignHalfExtentsRender
+                             : p.mKind == TrackPropKind::kBarrel ? kSampleBarrelHalfExtentsRender
+                                                                 : kSampleGantryHalfExtentsRender;
             inst.mHalfSize = {h[0], h[1], h[2]};
             inst.mGuid = u32(section * 100 + int(d.mInstances.size()));
             if (int(d.mInstances.size()) != p.mInstance) continue; // placements out of step: left out

@@ -3,6 +3,7 @@
 #include "tests/scenes/race/race_session.h"
 
 #include "foundation/base/bmutex.h"
+#include "foundation/joylog/joylog.h"
 #include "game/quick_game.h"
 #include "main/flow/game_flow.h"
 #include "main/main_loop.h"
@@ -16,10 +17,51 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 namespace kltest {
+
+bool DriveLog::Start(std::string* error) {
+    const char* capture = std::getenv("KL_DRIVE_CAPTURE");
+    const char* replay = std::getenv("KL_DRIVE_REPLAY");
+    mCapture = capture != nullptr ? capture : "";
+    mReplay = replay != nullptr ? replay : "";
+    if (!mReplay.empty() && !Joylog::StartReplaying(mReplay.c_str())) {
+        *error = "cannot replay " + mReplay;
+        return false;
+    }
+    PlatformPadUseNone();
+    const std::string saved = mCapture + ".saved";
+    if (!mCapture.empty() && !Joylog::StartCapturing(mCapture.c_str(), saved.c_str())) {
+        *error = "cannot capture to " + mCapture;
+        return false;
+    }
+    return true;
+}
+
+bool DriveLog::Finish(u32 hash, u32 vehicleSum, int frames, std::string* error) {
+    std::printf("drive state: hash %08x, vehicle sum %04x over %d frames\n", unsigned(hash), unsigned(vehicleSum), frames);
+    bool ok = true;
+    if (!mReplay.empty()) {
+        const bool inStep = Joylog::IsReplaying();
+        std::printf("drive replay: %s\n", inStep ? "in step" : Joylog::GetReplayEndReason());
+        if (!inStep && !Joylog::ReplayRanToEnd()) {
+            *error = std::string("the replay ended: ") + Joylog::GetReplayEndReason();
+            ok = false;
+        }
+    }
+    if (!mCapture.empty()) {
+        Joylog::HoldCapture(true);
+        if (!Joylog::Save()) {
+            *error = "the capture was not saved to " + mCapture;
+            ok = false;
+        }
+        Joylog::StopCapturing();
+    }
+    return ok;
+}
 
 bool Racing() {
     QuickGame* game = static_cast<QuickGame*>(UTL::Singleton<IGameState>::Get());

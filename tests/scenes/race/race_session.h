@@ -32,6 +32,20 @@ struct ConsoleLines {
     static bool Heard(const std::string& text);
 };
 
+// A drive's input log as race_drive_repeat.cmake asks for it:
+// KL_DRIVE_CAPTURE=FILE records the race's input, KL_DRIVE_REPLAY=FILE
+// replays one; the pads are off either way.
+struct DriveLog {
+    // False, with the fault in *error, when the log cannot be started.
+    bool Start(std::string* error);
+    // Prints the drive's state line the repeat compares (and how a replay
+    // ended) and saves a capture; false, with the fault in *error, when a
+    // replay fell out of step or a capture was not saved.
+    bool Finish(u32 hash, u32 vehicleSum, int frames, std::string* error);
+
+    std::string mCapture, mReplay;
+};
+
 // The circuit's centreline as a closed polyline, with the distance along it.
 struct Centreline {
     std::vector<kltools::CircuitPoint> mPoints;
