@@ -210,6 +210,9 @@ void SoundRacer::OnBehaviorChange(const UCrc32& mechanic) {
         mDrafter = Find<IDrafter>(owner);
     }
     if (mechanic == BEHAVIOR_MECHANIC_DAMAGE) mWheelDamage = Find<IWheelDamage>(owner);
+    // The drafting figure is the chassis's: a cinematic swaps the chassis
+    // (the old one is gone), so the pointer follows the new one.
+    if (mechanic == BEHAVIOR_MECHANIC_SUSPENSION) mDrafter = Find<IDrafter>(owner);
 }
 
 void SoundRacer::OnService(SoundConn::Pkt_Car_Service& packet) {
