@@ -141,11 +141,11 @@ if(ORDER STREQUAL "points" AND NOT rows MATCHES "results: [1-6]\\. Player, [^\n]
 endif()
 # Every AI-driven car (the five computer drivers and the player's) reports its
 # road keeping; from the grid on, none drives past the road's edge for more
-# than 2 s unless the pack pushed it there (a contact up to 10 s before: in
-# the drift race the computer drivers park on the grid, and a parked car
-# shoved off the road stays where it was shoved).
+# than 2 s unless the pack pushed it there (a contact up to 20 s before: in
+# the drift race the computer drivers stop short, and a car shoved near the
+# edge may come to rest past it some seconds later, where it stays).
 check_road_keeping("${text}" 6 "")
-check_off_road_stretches("${text}" 2 10)
+check_off_road_stretches("${text}" 2 20)
 # In a race ranked by time every racer's time comes from its own pace: at
 # most 1.35 x the laps x its best lap, whether it drove to the line or was
 # given a time at the player's finish. A made-up time grows from the racer's

@@ -26,12 +26,12 @@ constexpr int kSampleConeRows = 2, kSampleConesPerRow = 5;
 constexpr float kSampleConeRowsAt[kSampleConeRows] = {330.0f, 342.0f}; // metres along the straight, in its second section: the grid has spread out by then
 // The barrel stands on the back straight's rise, on the outside of the road,
 // where the leaders run on out of the first bend wide and one knocks it. It is
-// off the centre line (3.6 m) a driver keeping to that line takes, and past
+// off the centre line (4.2 m) a driver keeping to that line takes, and past
 // the first 24 s of the race: the field has long left the start straight.
 constexpr int kSampleBarrelPoint = 22; // the centreline point whose segment holds it
 // Metres along that segment, and across it towards the circuit's outside
 // (the left of the way the race runs).
-constexpr float kSampleBarrelAt = 10.0f, kSampleBarrelAcross = 3.6f;
+constexpr float kSampleBarrelAt = 10.0f, kSampleBarrelAcross = 4.2f;
 constexpr int kSampleFirstPropOverride = 2;  // after the scenery's own two records
 constexpr int kSampleFirstPropInstance = 10; // after the scenery's own ten instances
 
