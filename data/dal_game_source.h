@@ -73,6 +73,12 @@ public:
     // A custom race day's saved record: its play mode, challenge flag and identifier.
     virtual int HubRecordPlayMode(DALHub_t) { return 0; }
     virtual bool HubRecordIsChallenge(DALHub_t) { return false; }
+    // The saved record's car of race mode 0-3 (a preset key); 0 for none.
+    virtual uint32_t HubRecordCarForMode(DALHub_t, int) { return 0; }
+    // The collection key a text attribute of the hub names (its stringhash32); 0 without the text.
+    virtual uint32_t HubAttribStringKey(DALHub_t, uint32_t) { return 0; }
+    // Any of the hub's events (its hidden ones included) is a wheelie race.
+    virtual bool HubHasWheelieEvents(DALHub_t) { return false; }
     virtual const char* HubRecordGUID(DALHub_t) { return ""; }
     virtual const char* HubID(DALHub_t) { return ""; }
     virtual bool HubTrackRecordBroken(DALHub_t) { return false; }

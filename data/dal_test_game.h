@@ -19,6 +19,10 @@ struct FakeHub {
     bool mDominatedFirstTime = false;
     int mPlayMode = 0;
     bool mTrackRecordBroken = false;
+    bool mRecordChallenge = false;
+    uint32_t mRecordCars[4] = {};
+    std::map<uint32_t, uint32_t> mStringKeys; // text attributes by the key they name
+    bool mWheelie = false;
 };
 
 struct FakeGame : DALGameSource {
@@ -90,6 +94,13 @@ struct FakeGame : DALGameSource {
     bool HubIsShowdown(DALHub_t h) override { return H(h).mShowdown; }
     bool HubIsCustom(DALHub_t h) override { return H(h).mCustom; }
     int HubRecordPlayMode(DALHub_t h) override { return H(h).mPlayMode; }
+    bool HubRecordIsChallenge(DALHub_t h) override { return H(h).mRecordChallenge; }
+    uint32_t HubRecordCarForMode(DALHub_t h, int m) override { return m >= 0 && m < 4 ? H(h).mRecordCars[m] : 0; }
+    uint32_t HubAttribStringKey(DALHub_t h, uint32_t key) override {
+        auto it = H(h).mStringKeys.find(key);
+        return it == H(h).mStringKeys.end() ? 0 : it->second;
+    }
+    bool HubHasWheelieEvents(DALHub_t h) override { return H(h).mWheelie; }
     bool HubTrackRecordBroken(DALHub_t h) override { return H(h).mTrackRecordBroken; }
     void HubClearTrackRecordBroken(DALHub_t h) override { H(h).mTrackRecordBroken = false; }
 

@@ -1,0 +1,255 @@
+// The car lists, values and hub offers over the active profile's car database.
+#include "save/cardb/vehicle_commands.h"
+
+#include "cars/data/preset_ride_format.h"
+#include "data/dal_game_source.h"
+#include "data/dal_hub.h"
+#include "data/dal_manager.h"
+#include "sim/attrib/database.h"
+#include "save/cardb/easter_eggs.h"
+
+namespace DALVehicleCommands {
+
+CarTextCalls gCarTextCalls;
+
+namespace {
+
+FEPlayerCarDB& Db() { return CarDB::ActiveDatabase(); }
+
+// The car of a handle, in use; null for none.
+FECarRecord* UsedCar(u32 handle) {
+    FECarRecord* car = Db().GetCarRecordByHandle(handle);
+    return car != nullptr && !car->IsFree() ? car : nullptr;
+}
+
+bool CodeEntryCarIsFree() { return gEasterEggs.IsEasterEggUnlocked(EasterEggsItem(kCodeEntryUnlockItem)); }
+
+u32 CallOr0(u32 (*call)(const FECarRecord&), const FECarRecord& car) { return call != nullptr ? call(car) : 0; }
+
+// The fields every list takes from the record.
+CarInfo InfoOf(const FECarRecord& car) {
+    CarInfo info;
+    info.mNameHash = CallOr0(gCarTextCalls.mNameHash, car);
+    info.mManuLogoHash = CallOr0(gCarTextCalls.mManuLogoHash, car);
+    info.mLogoHash = CallOr0(gCarTextCalls.mLogoHash, car);
+    info.mHandle = car.mHandle;
+    info.mDriveTrain = car.GetDriveTrain();
+    return info;
+}
+
+float CareerDamageOf(const FECarRecord& car) {
+    const FECareerRecord* career = Db().GetCareerRecordByHandle(car.mCareer);
+    return career != nullptr && !career->IsFree() ? career->mDamage : 0.0f;
+}
+
+const Attrib::Collection* PresetOf(u32 key) { return Attrib::FindCollection(Attrib::Gen::kPresetRideClass, key); }
+
+RaceMode PresetMode(u32 key) {
+    const Attrib::Gen::presetride ride(Attrib::Key(key), 0);
+    return GetBlueprintType(ride.GetLayout().BlueprintType);
+}
+
+// The preset's stored tier byte; 0 when its layout does not reach it.
+int PresetTierByte(const Attrib::Collection* preset) {
+    const Attrib::Class* cls = preset != nullptr ? Attrib::GetCollectionClass(preset) : nullptr;
+    if (cls == nullptr || cls->GetLayoutSize() <= kPresetTierByteAt) return 0;
+    const Attrib::Instance in(preset);
+    const auto* layout = static_cast<const u8*>(in.GetLayoutPointer());
+    return layout != nullptr ? layout[kPresetTierByteAt] : 0;
+}
+
+} // namespace
+
+int GetCarBaseValue(u32 handle, BLUEPRINT_NUMBER) {
+    const FECarRecord* car = UsedCar(handle);
+    if (car == nullptr || Db().GetCustomizationRec(*car) == nullptr) return 0;
+    return car->GetCost();
+}
+
+// Part and kit prices come from price collections the sample disc does not
+// carry yet: without them an installed part or kit adds nothing.
+int GetCarPartsValue(u32 handle, BLUEPRINT_NUMBER) {
+    const FECarRecord* car = UsedCar(handle);
+    if (car == nullptr || Db().GetCustomizationRec(*car) == nullptr) return 0;
+    return 0;
+}
+int GetCarBodyKitsValue(u32 handle, BLUEPRINT_NUMBER) {
+    const FECarRecord* car = UsedCar(handle);
+    if (car == nullptr || Db().GetCustomizationRec(*car) == nullptr) return 0;
+    return 0;
+}
+
+int GetCarFullValue(u32 handle, BLUEPRINT_NUMBER blueprint) {
+    return GetCarBaseValue(handle, blueprint) + GetCarPartsValue(handle, blueprint) +
+           GetCarBodyKitsValue(handle, blueprint);
+}
+
+float ResaleOf(int base, int parts, int kits) {
+    return 0.4f * float(base) + 0.2f * float(parts) + 0.1f * float(kits);
+}
+
+void GetResaleValue::Execute() {
+    const FECarRecord* car = UsedCar(mHandle);
+    if (car == nullptr) return;
+    int base = GetCarBaseValue(mHandle, mBlueprint);
+    if (CallOr0(gCarTextCalls.mNameHash, *car) == kCodeEntryCarName && CodeEntryCarIsFree()) base = 0;
+    mValue = ResaleOf(base, GetCarPartsValue(mHandle, mBlueprint), GetCarBodyKitsValue(mHandle, mBlueprint));
+}
+
+void GetCarTotalValue::Execute() { mValue = float(GetCarFullValue(mHandle, mBlueprint)); }
+
+void MaximumPurchasedCarsReached::Execute() {
+    mLimit = kMaxPurchasedCars;
+    mReached = Db().GetNumPurchasedCars() >= kMaxPurchasedCars;
+}
+
+void GetStockCars::Execute() {
+    mCars.clear();
+    for (int i = 0; i < CarDB::kNumCarRecords; ++i) {
+        const FECarRecord& car = *Db().GetCarByIndex(i);
+        if (car.IsFree() || !car.MatchesFilter(0xF0001)) continue;
+        CarInfo info = InfoOf(car);
+        info.mCost = car.GetCost();
+        if (info.mNameHash == kFreeStockCarName || (info.mNameHash == kCodeEntryCarName && CodeEntryCarIsFree()))
+            info.mCost = 0;
+        mCars.push_back(info);
+    }
+}
+
+void GetPresetCars::Execute() {
+    mCars.clear();
+    for (int i = 0; i < CarDB::kNumCarRecords; ++i) {
+        const FECarRecord& car = *Db().GetCarByIndex(i);
+        if (car.IsFree() || !car.MatchesFilter(0xF0010) || PresetOf(car.mHandle) == nullptr) continue;
+        CarInfo info = InfoOf(car);
+        info.mMode = PresetMode(car.mHandle);
+        mCars.push_back(info);
+    }
+}
+
+void GetPresetCarInfo::Execute() {
+    u32 key = mPresetKey;
+    if (PresetOf(key) == nullptr) key = CarDB::kDefaultPresetKey;
+    if (PresetOf(key) == nullptr) return;
+    const FECarRecord* car = Db().GetPresetCarRecord(key);
+    if (car == nullptr || car->IsFree()) {
+        key = CarDB::kDefaultPresetKey;
+        car = PresetOf(key) != nullptr ? Db().GetPresetCarRecord(key) : nullptr;
+        if (car == nullptr || car->IsFree()) return;
+    }
+    mInfo = InfoOf(*car);
+    mInfo.mMode = mMode != RaceMode::Any ? mMode : PresetMode(key);
+}
+
+void GetCareerOrSharedCarInfo::Execute() {
+    const FECarRecord* car = UsedCar(mHandle);
+    if (car == nullptr || (car->mFlags & (CarDB::kTypeCareer | CarDB::kTypeShared)) == 0) return;
+    mInfo = InfoOf(*car);
+    mInfo.mMode = GetBlueprintType(car->GetMode());
+    mInfo.mCost = car->GetCost();
+    mInfo.mDamage = CareerDamageOf(*car);
+}
+
+void GetCustomizableCars::Execute() {
+    mCars.clear();
+    u32 vehicle = 0;
+    if (mByVehicle) {
+        const FECarRecord* like = UsedCar(mHandle);
+        if (like == nullptr) return; // no car of a missing car's vehicle
+        vehicle = like->mVehicleKey;
+    }
+    for (int i = 0; i < CarDB::kNumCarRecords; ++i) {
+        const FECarRecord& car = *Db().GetCarByIndex(i);
+        if (car.IsFree() || !car.MatchesFilter(CarDB::kFilterCareer)) continue;
+        const RaceMode mode = GetBlueprintType(car.GetMode());
+        if (mMode != RaceMode::Any && mode != mMode) continue;
+        if (mByVehicle && car.mVehicleKey != vehicle) continue;
+        CarInfo info = InfoOf(car);
+        info.mCost = car.GetCost();
+        info.mMode = mode;
+        info.mDamage = CareerDamageOf(car);
+        mCars.push_back(info);
+    }
+}
+
+void IsCustomizableCar::Execute() {
+    GetCustomizableCars all(RaceMode::Any);
+    all.Execute();
+    for (const CarInfo& c : all.mCars)
+        if (c.mHandle == mHandle) mCustomizable = true;
+}
+
+void CreateCustomizableCar::Execute() {
+    FECarRecord* car = Db().CreateNewCustomCar(mTemplate);
+    if (car == nullptr || car->IsFree()) return;
+    if (mMode != RaceMode::Any) car->SetMode(int(mMode));
+    mHandle = car->mHandle;
+}
+
+void RemoveCustomizableCar::Execute() { Db().DeleteCar(mHandle, 2, false); }
+void RemoveSharedCar::Execute() { Db().DeleteCar(mHandle, 4, false); }
+
+void GetPVehicleKey::Execute() {
+    if (const FECarRecord* car = UsedCar(mHandle)) mKey = car->mVehicleKey;
+}
+
+void GetCarsForHub::Add(const CarInfo& car, u8 origin) {
+    mCars.push_back(car);
+    mOrigins.push_back(origin);
+    mOriginFlags = u8(mOriginFlags | (origin == kOriginGarage ? 1 : 2));
+}
+
+void GetCarsForHub::AddPreset(u32 presetKey) {
+    GetPresetCarInfo preset(presetKey, mMode);
+    preset.Execute();
+    // A preset with no catalogue car (not even the default's) offers nothing.
+    if (preset.mInfo.mHandle != 0) Add(preset.mInfo, kOriginPreset);
+}
+
+void GetCarsForHub::Execute() {
+    DALGameSource* g = DALGame::GetSource();
+    DALHub_t hub = g != nullptr ? g->GetHub(mHubKey) : nullptr;
+    if (hub == nullptr) return;
+    const int mode = int(mMode);
+    if (g->HubAttribInt(hub, kHubStyleAttrib) == kChallengeHubStyle) {
+        if (g->HubIsChallenge(hub)) {
+            if (mode < 4) AddPreset(g->HubAttribStringKey(hub, kChallengePresetAttrib[mode]));
+        } else {
+            GetCustomizableCars cars(mMode);
+            cars.Execute();
+            for (const CarInfo& c : cars.mCars)
+                if (c.mDamage < kLevel1Damage) Add(c, kOriginGarage);
+        }
+    } else {
+        int tier = 4;
+        gTheDALManager.GetInt(DALHub::kMaxCarTier, tier);
+        const bool customChallenge = g->HubIsCustom(hub) && g->HubRecordIsChallenge(hub);
+        if (!customChallenge) {
+            GetCustomizableCars cars(mMode);
+            cars.Execute();
+            for (const CarInfo& c : cars.mCars) {
+                const FECarRecord* car = UsedCar(c.mHandle);
+                const FECarCustomizationRecord* custom = car != nullptr ? Db().GetCustomizationRec(*car) : nullptr;
+                if (custom != nullptr && custom->GetBlueprintTier(custom->GetActiveBlueprint()) <= tier)
+                    Add(c, kOriginGarage);
+            }
+        }
+        if (customChallenge && mAllowCustomChallengeCar) {
+            const u32 car = mode < 4 ? g->HubRecordCarForMode(hub, mode) : 0;
+            if (car != 0) AddPreset(car);
+        } else {
+            GetPresetCars presets;
+            presets.Execute();
+            for (const CarInfo& c : presets.mCars) {
+                const FECarRecord* car = UsedCar(c.mHandle);
+                const Attrib::Collection* preset = car != nullptr ? PresetOf(car->mPresetKey) : nullptr;
+                if (c.mMode == mMode && preset != nullptr && PresetTierByte(preset) + 1 <= tier)
+                    Add(c, kOriginPreset);
+            }
+        }
+        if (mCars.empty() && mode < 4) AddPreset(kFallbackPreset[mode]);
+    }
+    if (mMode == RaceMode::Drag) mHasWheelieEvents = g->HubHasWheelieEvents(hub);
+}
+
+} // namespace DALVehicleCommands

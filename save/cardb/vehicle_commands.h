@@ -1,0 +1,210 @@
+// The car commands the garage, car lot, car select and hub screens run over
+// the player's car database: what a car is worth, the car lists they show,
+// making and removing career cars and the cars a hub offers. Each command is
+// built on the caller's stack with its arguments, run at once and read; a
+// missing car, record or hub leaves its results as constructed. The database
+// is the active profile's (CarDB::ActiveDatabase).
+#pragma once
+#include "data/dal_race_modes.h"
+#include "save/cardb/player_car_db.h"
+#include "sim/iface/dal_interface.h"
+
+#include <vector>
+
+namespace DALVehicleCommands {
+
+// What this layer cannot work out itself: a car's localised name and logo
+// hashes come from the text and texture tables above it. An empty entry
+// answers 0.
+struct CarTextCalls {
+    u32 (*mNameHash)(const FECarRecord& car) = nullptr;
+    u32 (*mManuLogoHash)(const FECarRecord& car) = nullptr;
+    u32 (*mLogoHash)(const FECarRecord& car) = nullptr;
+};
+extern CarTextCalls gCarTextCalls;
+
+// Car-name hashes the lists treat apart.
+inline constexpr u32 kFreeStockCarName = 0xF73D5969;  // listed at no cost
+inline constexpr u32 kCodeEntryCarName = 0x66479D2F;  // free while the code-entry unlock is on
+inline constexpr int kCodeEntryUnlockItem = 16;
+inline constexpr int kMaxPurchasedCars = 23;
+// The hub attributes and fallbacks the hub's car list reads.
+inline constexpr u32 kHubStyleAttrib = 0xD335030B;
+inline constexpr int kChallengeHubStyle = 6;
+inline constexpr u32 kChallengePresetAttrib[4] = {0xADC9658F, 0xB2F598CD, 0x790E34E3, 0x61739EA2};
+inline constexpr u32 kFallbackPreset[4] = {0x7D14F623, 0xD1D7CB0E, 0x4C23A33C, 0x76A10A9A};
+inline constexpr float kLevel1Damage = 1.0f;
+// The preset's tier byte: the byte after its blueprint type in its layout.
+inline constexpr unsigned kPresetTierByteAt = 40;
+// The price arrays of part and kit price collections, and the kit class.
+inline constexpr u32 kPriceArray = 0x3EF64943;
+inline constexpr u32 kCarKitClass = 0x837E2233;
+
+// Values 0-3 as they are, anything else "any".
+constexpr BluePrintType GetBlueprintType(int v) { return RaceModes::VehicleRaceModeFromInt(v); }
+
+struct CarInfo {
+    u32 mNameHash = 0;
+    u32 mManuLogoHash = 0;
+    u32 mLogoHash = 0;
+    int mCost = 0;
+    int mDriveTrain = 0;
+    u32 mHandle = 0;
+    RaceMode mMode = RaceMode::Any;
+    float mDamage = 0.0f;
+};
+
+// Values of a car's blueprint; 0 when the car or its customisation record is missing.
+int GetCarBaseValue(u32 handle, BLUEPRINT_NUMBER blueprint);
+int GetCarPartsValue(u32 handle, BLUEPRINT_NUMBER blueprint);
+int GetCarBodyKitsValue(u32 handle, BLUEPRINT_NUMBER blueprint);
+int GetCarFullValue(u32 handle, BLUEPRINT_NUMBER blueprint);
+// What a car sells back for from its three values.
+float ResaleOf(int base, int parts, int kits);
+
+class GetResaleValue : public DLCommandObject {
+public:
+    GetResaleValue(u32 handle, BLUEPRINT_NUMBER blueprint) : mHandle(handle), mBlueprint(blueprint) {}
+    void Execute() override;
+    float mValue = 0.0f;
+
+private:
+    u32 mHandle;
+    BLUEPRINT_NUMBER mBlueprint;
+};
+
+class GetCarTotalValue : public DLCommandObject {
+public:
+    GetCarTotalValue(u32 handle, BLUEPRINT_NUMBER blueprint) : mHandle(handle), mBlueprint(blueprint) {}
+    void Execute() override;
+    float mValue = 0.0f;
+
+private:
+    u32 mHandle;
+    BLUEPRINT_NUMBER mBlueprint;
+};
+
+class MaximumPurchasedCarsReached : public DLCommandObject {
+public:
+    void Execute() override;
+    bool mReached = false;
+    int mLimit = 0;
+};
+
+class GetStockCars : public DLCommandObject {
+public:
+    void Execute() override;
+    std::vector<CarInfo> mCars;
+};
+
+class GetPresetCars : public DLCommandObject {
+public:
+    void Execute() override;
+    std::vector<CarInfo> mCars;
+};
+
+class GetPresetCarInfo : public DLCommandObject {
+public:
+    GetPresetCarInfo(u32 presetKey, RaceMode mode) : mPresetKey(presetKey), mMode(mode) {}
+    void Execute() override;
+    CarInfo mInfo;
+
+private:
+    u32 mPresetKey;
+    RaceMode mMode;
+};
+
+class GetCareerOrSharedCarInfo : public DLCommandObject {
+public:
+    explicit GetCareerOrSharedCarInfo(u32 handle) : mHandle(handle) {}
+    void Execute() override;
+    CarInfo mInfo;
+
+private:
+    u32 mHandle;
+};
+
+class GetCustomizableCars : public DLCommandObject {
+public:
+    explicit GetCustomizableCars(RaceMode mode) : mMode(mode) {}
+    // Only the cars of that car's vehicle.
+    GetCustomizableCars(RaceMode mode, u32 handle) : mMode(mode), mHandle(handle), mByVehicle(true) {}
+    void Execute() override;
+    std::vector<CarInfo> mCars;
+
+private:
+    RaceMode mMode;
+    u32 mHandle = 0;
+    bool mByVehicle = false;
+};
+
+class IsCustomizableCar : public DLCommandObject {
+public:
+    explicit IsCustomizableCar(u32 handle) : mHandle(handle) {}
+    void Execute() override;
+    bool mCustomizable = false;
+
+private:
+    u32 mHandle;
+};
+
+class CreateCustomizableCar : public DLCommandObject {
+public:
+    CreateCustomizableCar(u32 templateHandle, RaceMode mode) : mTemplate(templateHandle), mMode(mode) {}
+    void Execute() override;
+    u32 mHandle = 0; // 0 when no car was made
+
+private:
+    u32 mTemplate;
+    RaceMode mMode;
+};
+
+class RemoveCustomizableCar : public DLCommandObject {
+public:
+    explicit RemoveCustomizableCar(u32 handle) : mHandle(handle) {}
+    void Execute() override;
+
+private:
+    u32 mHandle;
+};
+
+class RemoveSharedCar : public DLCommandObject {
+public:
+    explicit RemoveSharedCar(u32 handle) : mHandle(handle) {}
+    void Execute() override;
+
+private:
+    u32 mHandle;
+};
+
+class GetPVehicleKey : public DLCommandObject {
+public:
+    explicit GetPVehicleKey(u32 handle) : mHandle(handle) {}
+    void Execute() override;
+    u32 mKey = 0;
+
+private:
+    u32 mHandle;
+};
+
+// The cars offered for one race mode of a hub, each with its origin byte.
+class GetCarsForHub : public DLCommandObject {
+public:
+    static constexpr u8 kOriginGarage = 1, kOriginPreset = 2;
+    GetCarsForHub(u32 hubKey, RaceMode mode, bool allowCustomChallengeCar)
+        : mHubKey(hubKey), mMode(mode), mAllowCustomChallengeCar(allowCustomChallengeCar) {}
+    void Execute() override;
+    std::vector<CarInfo> mCars;
+    std::vector<u8> mOrigins;
+    u8 mOriginFlags = 0;
+    bool mHasWheelieEvents = false;
+
+private:
+    void Add(const CarInfo& car, u8 origin);
+    void AddPreset(u32 presetKey);
+    u32 mHubKey;
+    RaceMode mMode;
+    bool mAllowCustomChallengeCar;
+};
+
+} // namespace DALVehicleCommands
