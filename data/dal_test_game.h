@@ -23,6 +23,7 @@ struct FakeHub {
     uint32_t mRecordCars[4] = {};
     std::map<uint32_t, uint32_t> mStringKeys; // text attributes by the key they name
     bool mWheelie = false;
+    std::vector<int> mEventModes; // vehicle race mode of each event's race, -1 none
 };
 
 struct FakeGame : DALGameSource {
@@ -101,6 +102,10 @@ struct FakeGame : DALGameSource {
         return it == H(h).mStringKeys.end() ? 0 : it->second;
     }
     bool HubHasWheelieEvents(DALHub_t h) override { return H(h).mWheelie; }
+    int HubNumAllEvents(DALHub_t h) override { return int(H(h).mEventModes.size()); }
+    int HubEventVehicleMode(DALHub_t h, int i) override {
+        return i >= 0 && i < int(H(h).mEventModes.size()) ? H(h).mEventModes[i] : -1;
+    }
     bool HubTrackRecordBroken(DALHub_t h) override { return H(h).mTrackRecordBroken; }
     void HubClearTrackRecordBroken(DALHub_t h) override { H(h).mTrackRecordBroken = false; }
 

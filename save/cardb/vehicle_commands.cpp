@@ -2,11 +2,13 @@
 #include "save/cardb/vehicle_commands.h"
 
 #include "cars/data/preset_ride_format.h"
+#include "data/dal_career.h"
 #include "data/dal_game_source.h"
 #include "data/dal_hub.h"
 #include "data/dal_manager.h"
 #include "sim/attrib/database.h"
 #include "save/cardb/easter_eggs.h"
+#include "save/fe_career.h"
 
 namespace DALVehicleCommands {
 
@@ -59,6 +61,11 @@ int PresetTierByte(const Attrib::Collection* preset) {
 }
 
 } // namespace
+
+int ActiveBlueprintNumber(u32 handle) {
+    const FECarRecord* car = UsedCar(handle);
+    return car != nullptr ? car->GetActiveBlueprint() : int(BLUEPRINT_ACTIVE);
+}
 
 int GetCarBaseValue(u32 handle, BLUEPRINT_NUMBER) {
     const FECarRecord* car = UsedCar(handle);
@@ -252,4 +259,84 @@ void GetCarsForHub::Execute() {
     if (mMode == RaceMode::Drag) mHasWheelieEvents = g->HubHasWheelieEvents(hub);
 }
 
+void SetUpCarsForTheFirstChallengeHub::Execute() {
+    FE::Career::FECareer* career = FE::Career::FECareer::sInstance;
+    DALGameSource* g = DALGame::GetSource();
+    if (career == nullptr) return;
+    for (int slot = 0; slot < FE::Career::FECareer::kHubSlots; ++slot) career->SetCarHandle(FE::Career::FECareer::kNoCar, 0, FE::Career::FECareer::kHubType0, slot);
+    career->SetBackupCarType(FE::Career::FECareer::kNoBackupCar, 0, FE::Career::FECareer::kHubType0);
+    DALHub_t hub = g != nullptr ? g->GetHub(mHubKey) : nullptr;
+    if (hub == nullptr) return;
+    // The race modes the hub's events have, in the order grip, drift, drag, speed.
+    bool hasMode[4] = {};
+    for (int i = 0; i < g->HubNumAllEvents(hub); ++i) {
+        const int mode = g->HubEventVehicleMode(hub, i);
+        if (mode >= 0 && mode < 4) hasMode[mode] = true;
+    }
+    for (int mode = 0; mode < 4; ++mode) {
+        if (!hasMode[mode]) continue;
+        GetCarsForHub cars(mHubKey, RaceMode(mode), false);
+        cars.Execute();
+        // A mode offering no car, or a first car of no race mode, fills no slot.
+        if (cars.mCars.empty() || int(cars.mCars[0].mMode) > 3) continue;
+        career->SetCarHandle(cars.mCars[0].mHandle, 0, FE::Career::FECareer::kHubType0, int(cars.mCars[0].mMode));
+    }
+    // A career challenge names its own preset car.
+    if (!g->HubIsChallenge(hub) || g->HubIsCustom(hub)) return;
+    const RaceMode mode = GetBlueprintType(g->HubAttribInt(hub, kPresetModeAttrib));
+    const u32 name = g->HubAttribStringKey(hub, kPresetNameAttrib);
+    if (mode == RaceMode::Any || name == 0 || name == stringhash32("NONE")) return;
+    GetPresetCarInfo preset(name, mode);
+    preset.Execute();
+    if (preset.mInfo.mHandle == 0) return;
+    career->SetCarHandle(preset.mInfo.mHandle, 0, FE::Career::FECareer::kHubType0, 4);
+    career->SetBackupCarType(u8(mode), 0, FE::Career::FECareer::kHubType0);
+}
+
+void SetUpCareerCarforTheFirstChallengeHub::Execute() {
+    FE::Career::FECareer* career = FE::Career::FECareer::sInstance;
+    DALGameSource* g = DALGame::GetSource();
+    DALHub_t hub = g != nullptr ? g->GetHub(mHubKey) : nullptr;
+    if (career == nullptr || hub == nullptr || g->HubNumAllEvents(hub) < 1) return;
+    const int mode = g->HubEventVehicleMode(hub, 0);
+    if (mode < 0) return; // the first event has no race
+    // Grip, drift, drag and speed have the slots 0-3; anything else takes slot 0.
+    const int slot = mode <= 3 ? mode : 0;
+    gTheDALManager.SetInt(DALCareer::kCar, int(career->GetCarHandle(0, FE::Career::FECareer::kHubType0, slot)), 0);
+}
+
 } // namespace DALVehicleCommands
+
+namespace {
+
+// The data layer's game source reaches the commands through these.
+struct InstallVehicleCalls {
+    InstallVehicleCalls() {
+        gDALVehicleCalls.mActiveBlueprintNumber = [](uint32_t car) { return DALVehicleCommands::ActiveBlueprintNumber(car); };
+        gDALVehicleCalls.mCarTotalValue = [](uint32_t car, int blueprint) {
+            if (blueprint < 0 || blueprint > 3) return 0;
+            DALVehicleCommands::GetCarTotalValue c(car, BLUEPRINT_NUMBER(blueprint));
+            c.Execute();
+            return int(c.mValue);
+        };
+        gDALVehicleCalls.mCreateCustomizableCar = [](uint32_t templ, int mode) {
+            DALVehicleCommands::CreateCustomizableCar c(templ, DALVehicleCommands::GetBlueprintType(mode));
+            c.Execute();
+            return c.mHandle != 0;
+        };
+        gDALVehicleCalls.mSetUpCarsForTheFirstChallengeHub = [](uint32_t hub) {
+            DALVehicleCommands::SetUpCarsForTheFirstChallengeHub c(hub);
+            c.Execute();
+        };
+        gDALVehicleCalls.mSetUpCareerCarForTheFirstChallengeHub = [](uint32_t hub) {
+            DALVehicleCommands::SetUpCareerCarforTheFirstChallengeHub c(hub);
+            c.Execute();
+        };
+        gDALVehicleCalls.mPresetCarHandle = [](uint32_t key) {
+            const FECarRecord* car = CarDB::ActiveDatabase().GetPresetCarRecord(key);
+            return car != nullptr ? car->mHandle : CarDB::kNoCar;
+        };
+    }
+} sInstallVehicleCalls;
+
+} // namespace

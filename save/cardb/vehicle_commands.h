@@ -59,6 +59,9 @@ int GetCarBaseValue(u32 handle, BLUEPRINT_NUMBER blueprint);
 int GetCarPartsValue(u32 handle, BLUEPRINT_NUMBER blueprint);
 int GetCarBodyKitsValue(u32 handle, BLUEPRINT_NUMBER blueprint);
 int GetCarFullValue(u32 handle, BLUEPRINT_NUMBER blueprint);
+// The car's active blueprint; 3 for a missing car or one without a customisation record.
+int ActiveBlueprintNumber(u32 handle);
+
 // What a car sells back for from its three values.
 float ResaleOf(int base, int parts, int kits);
 
@@ -205,6 +208,29 @@ private:
     u32 mHubKey;
     RaceMode mMode;
     bool mAllowCustomChallengeCar;
+};
+
+// A new career's hub cars: the first car each race mode of the hub offers in
+// that mode's slot, and the challenge's preset car in slot 4.
+class SetUpCarsForTheFirstChallengeHub : public DLCommandObject {
+public:
+    // The career challenge hub's race mode and preset name attributes.
+    static constexpr u32 kPresetModeAttrib = 0xE9467937, kPresetNameAttrib = 0x6762B873;
+    explicit SetUpCarsForTheFirstChallengeHub(u32 hubKey) : mHubKey(hubKey) {}
+    void Execute() override;
+
+private:
+    u32 mHubKey;
+};
+
+// The career's current car: the hub car slot of the first event's mode.
+class SetUpCareerCarforTheFirstChallengeHub : public DLCommandObject {
+public:
+    explicit SetUpCareerCarforTheFirstChallengeHub(u32 hubKey) : mHubKey(hubKey) {}
+    void Execute() override;
+
+private:
+    u32 mHubKey;
 };
 
 } // namespace DALVehicleCommands

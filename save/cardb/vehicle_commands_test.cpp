@@ -3,12 +3,14 @@
 // tests make and set up, asked through hubs of a fake game.
 #include "save/cardb/vehicle_commands.h"
 
+#include "data/dal_career.h"
 #include "data/dal_hub.h"
 #include "data/dal_manager.h"
 #include "data/dal_test_game.h"
 #include "foundation/base/name_hash.h"
 #include "save/cardb/car_catalogue_format.h"
 #include "save/cardb/easter_eggs.h"
+#include "save/fe_career.h"
 #include "sim/attrib/attrib_test_support.h"
 #include "tools/attrib/car_attrib_writer.h"
 #include "tools/attrib/car_catalogue_writer.h"
@@ -378,6 +380,62 @@ TEST_F(VehicleCommands, MissingCarOrHubLeavesEveryResultAsConstructed) {
     noGame.Execute();
     EXPECT_TRUE(noGame.mCars.empty());
     DALGame::SetSource(&mGame.mGame);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VehicleCommands, FirstChallengeHubSetUpFillsTheModesSlotsAndTheCareerCar) {
+    using FE::Career::FECareer;
+    FECareer::CreateInstance();
+    FECareer& career = *FECareer::sInstance;
+    career.SetCarHandle(0x1234, 0, FECareer::kHubType0, 1); // cleared by the set-up
+    const u32 grip = Career(0), drag = Career(2);
+    FakeHub& hub = Hub(6);
+    hub.mEventModes = {2, 0, 2, -1};
+    SetUpCarsForTheFirstChallengeHub setUp(kHub);
+    setUp.Execute();
+    const u32 want[5] = {grip, FECareer::kNoCar, drag, FECareer::kNoCar, FECareer::kNoCar};
+    for (int slot = 0; slot < 5; ++slot) EXPECT_EQ(career.GetCarHandle(0, FECareer::kHubType0, slot), want[slot]) << slot;
+    EXPECT_EQ(career.GetBackupCarType(0, FECareer::kHubType0), FECareer::kNoBackupCar);
+
+    // The first event is a drag: the drag slot's car becomes the career's.
+    SetUpCareerCarforTheFirstChallengeHub current(kHub);
+    current.Execute();
+    int car = 0;
+    ASSERT_TRUE(gTheDALManager.GetInt(DALCareer::kCar, car, 0));
+    EXPECT_EQ(u32(car), drag);
+
+    // A career challenge adds its preset in slot 4, its mode the backup type.
+    hub.mChallenge = true;
+    hub.mAttribs[SetUpCarsForTheFirstChallengeHub::kPresetModeAttrib] = 1;
+    hub.mStringKeys[SetUpCarsForTheFirstChallengeHub::kPresetNameAttrib] = kGripPreset;
+    hub.mStringKeys[kChallengePresetAttrib[0]] = kGripPreset;
+    hub.mStringKeys[kChallengePresetAttrib[2]] = kDragPreset;
+    SetUpCarsForTheFirstChallengeHub challenge(kHub);
+    challenge.Execute();
+    EXPECT_EQ(career.GetCarHandle(0, FECareer::kHubType0, 0), kGripPreset);
+    EXPECT_EQ(career.GetCarHandle(0, FECareer::kHubType0, 2), kDragPreset);
+    EXPECT_EQ(career.GetCarHandle(0, FECareer::kHubType0, 4), kGripPreset);
+    EXPECT_EQ(career.GetBackupCarType(0, FECareer::kHubType0), 1);
+    career.Default();
+}
+
+// The data layer's game source reaches the commands through the calls this layer installs.
+TEST_F(VehicleCommands, TheGameSourceForwardsToTheCommands) {
+    DALGameSource plain;
+    const u32 car = Career(0);
+    Db().GetCarRecordByHandle(car)->SetActiveBlueprint(1);
+    EXPECT_EQ(plain.ActiveBlueprintNumber(car), 1);
+    EXPECT_EQ(plain.ActiveBlueprintNumber(0xDEAD0001), 3);
+    EXPECT_EQ(plain.CarTotalValue(car, 1), 20000);
+    EXPECT_EQ(plain.CarTotalValue(car, 4), 0); // no blueprint 4
+    EXPECT_EQ(plain.PresetCarHandle(kDragPreset), kDragPreset);
+    EXPECT_EQ(plain.PresetCarHandle(stringhash32("nosuchpreset")), CarDB::kNoCar);
+    const int before = Db().GetNumCareerCars();
+    EXPECT_TRUE(plain.CreateCustomizableCar(kDragPreset, 4));
+    EXPECT_EQ(Db().GetNumCareerCars(), before + 1);
 }
 
 } // namespace
