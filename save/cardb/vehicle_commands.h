@@ -65,26 +65,27 @@ int ActiveBlueprintNumber(u32 handle);
 // What a car sells back for from its three values.
 float ResaleOf(int base, int parts, int kits);
 
-class GetResaleValue : public DLCommandObject {
+// A value of one blueprint of a car; 0.0 before Execute.
+class CarValueCommand : public DLCommandObject {
 public:
-    GetResaleValue(u32 handle, BLUEPRINT_NUMBER blueprint) : mHandle(handle), mBlueprint(blueprint) {}
-    void Execute() override;
     float mValue = 0.0f;
 
-private:
+protected:
+    CarValueCommand(u32 handle, BLUEPRINT_NUMBER blueprint) : mHandle(handle), mBlueprint(blueprint) {}
     u32 mHandle;
     BLUEPRINT_NUMBER mBlueprint;
 };
 
-class GetCarTotalValue : public DLCommandObject {
+class GetResaleValue : public CarValueCommand {
 public:
-    GetCarTotalValue(u32 handle, BLUEPRINT_NUMBER blueprint) : mHandle(handle), mBlueprint(blueprint) {}
+    GetResaleValue(u32 handle, BLUEPRINT_NUMBER blueprint) : CarValueCommand(handle, blueprint) {}
     void Execute() override;
-    float mValue = 0.0f;
+};
 
-private:
-    u32 mHandle;
-    BLUEPRINT_NUMBER mBlueprint;
+class GetCarTotalValue : public CarValueCommand {
+public:
+    GetCarTotalValue(u32 handle, BLUEPRINT_NUMBER blueprint) : CarValueCommand(handle, blueprint) {}
+    void Execute() override;
 };
 
 class MaximumPurchasedCarsReached : public DLCommandObject {
