@@ -60,6 +60,23 @@ int PresetTierByte(const Attrib::Collection* preset) {
     return layout != nullptr ? layout[kPresetTierByteAt] : 0;
 }
 
+// Blueprint 3 is the record's active one.
+int BlueprintIndex(const FECarCustomizationRecord& custom, BLUEPRINT_NUMBER blueprint) {
+    return blueprint == BLUEPRINT_ACTIVE ? custom.GetActiveBlueprint() : int(blueprint);
+}
+
+// Entry i of a price collection's price array; null without the collection,
+// the array, an entry that far, or for an array of another type (whose
+// elements could be shorter than an entry).
+const PriceEntry* PriceAt(u32 classKey, u32 collectionKey, u32 i) {
+    const Attrib::Collection* prices = Attrib::FindCollection(classKey, collectionKey);
+    if (prices == nullptr) return nullptr;
+    const Attrib::Instance in(prices);
+    const Attrib::Attribute array = in.Get(kPriceArray);
+    if (array.GetType() != Attrib::StringHash32(kPriceEntryTypeName) || i >= array.GetLength()) return nullptr;
+    return static_cast<const PriceEntry*>(array.GetElementPointer(i));
+}
+
 } // namespace
 
 int ActiveBlueprintNumber(u32 handle) {
@@ -80,9 +97,25 @@ int GetCarPartsValue(u32 handle, BLUEPRINT_NUMBER) {
     if (car == nullptr || Db().GetCustomizationRec(*car) == nullptr) return 0;
     return 0;
 }
-int GetCarBodyKitsValue(u32 handle, BLUEPRINT_NUMBER) {
+int GetCarBodyKitsValue(u32 handle, BLUEPRINT_NUMBER blueprint) {
     const FECarRecord* car = UsedCar(handle);
-    if (car == nullptr || Db().GetCustomizationRec(*car) == nullptr) return 0;
+    const FECarCustomizationRecord* custom = car != nullptr ? Db().GetCustomizationRec(*car) : nullptr;
+    int type = 0;
+    u32 kit = 0;
+    if (custom == nullptr || !custom->GetInstalledBodykit(BlueprintIndex(*custom, blueprint), type, kit)) return 0;
+    const Attrib::Database* db = Attrib::Database::Get();
+    const Attrib::Class* kits = db != nullptr ? db->GetClass(kCarKitClass) : nullptr;
+    if (kits == nullptr || kits->GetLayoutSize() < sizeof(CarKitPriceLayout)) return 0;
+    for (Attrib::Key k = kits->GetFirstCollection(); k != 0; k = kits->GetNextCollection(k)) {
+        const Attrib::Collection* record = kits->GetCollection(k);
+        if (record == nullptr) continue;
+        const Attrib::Instance in(record);
+        const auto* layout = static_cast<const CarKitPriceLayout*>(in.GetLayoutPointer());
+        if (layout == nullptr || layout->mKitType != type) continue;
+        // The first kit of the type prices it, whether or not its list holds the index.
+        const PriceEntry* entry = PriceAt(layout->mPriceClass, layout->mPriceKey, kit);
+        return entry != nullptr ? entry->mPrice : 0;
+    }
     return 0;
 }
 

@@ -40,6 +40,26 @@ inline constexpr unsigned kPresetTierByteAt = 40;
 inline constexpr u32 kPriceArray = 0x3EF64943;
 inline constexpr u32 kCarKitClass = 0x837E2233;
 
+// One entry of a price collection's price array: the price, and for parts
+// the flag that makes it count.
+inline constexpr char kPriceEntryTypeName[] = "CarPrice";
+struct PriceEntry {
+    s32 mPrice;
+    u8 mFlag;
+    u8 mPad[3];
+};
+static_assert(sizeof(PriceEntry) == 8);
+// The layout of a car_kit record as its price reads it: the reference to its
+// price collection, then its kit type in the fourth word.
+struct CarKitPriceLayout {
+    u32 mPriceClass;
+    u32 mPriceKey;
+    u32 mCache; // the reference's cache: never read here
+    s32 mKitType;
+    u32 mUnused;
+};
+static_assert(sizeof(CarKitPriceLayout) == 20);
+
 // Values 0-3 as they are, anything else "any".
 constexpr BluePrintType GetBlueprintType(int v) { return RaceModes::VehicleRaceModeFromInt(v); }
 

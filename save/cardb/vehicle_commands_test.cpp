@@ -439,3 +439,114 @@ TEST_F(VehicleCommands, TheGameSourceForwardsToTheCommands) {
 }
 
 } // namespace
+
+namespace {
+
+const u32 kPriceClass = stringhash32("car_price");
+
+// car_kit records with the 20-byte layout that names their price collection,
+// and price collections whose arrays hold kit prices.
+kltools::BuiltVault KitPriceVault() {
+    kltools::VaultWriter v("db");
+    v.AddDatabase(2, {{"Attrib::RefSpec", 12}, {kPriceEntryTypeName, 8}, {"int", 4}});
+    kltools::AttribClassSpec kits;
+    kits.mKey = kCarKitClass;
+    kits.mLayoutSize = sizeof(CarKitPriceLayout);
+    kits.mTableSlots = 4;
+    v.AddClass(kits);
+    kltools::AttribClassSpec prices;
+    prices.mKey = kPriceClass;
+    prices.mTableSlots = 4;
+    prices.mDefinitions = {kltools::DefinitionOf(kPriceArray, stringhash32(kPriceEntryTypeName), 0, 8, Attrib::kDefArray)};
+    v.AddClass(prices);
+    auto kit = [&](const char* name, s32 type, const char* priceName) {
+        kltools::AttribCollectionSpec c;
+        c.mKey = stringhash32(name);
+        c.mClass = kCarKitClass;
+        const CarKitPriceLayout l{kPriceClass, stringhash32(priceName), 0, type, 0};
+        c.mLayout.assign(reinterpret_cast<const u8*>(&l), reinterpret_cast<const u8*>(&l + 1));
+        v.AddCollection(c);
+    };
+    auto price = [&](const char* name, std::vector<s32> values) {
+        std::vector<u8> bytes;
+        for (s32 p : values) {
+            const PriceEntry e{p, 0, {}}; // kits count whatever the flag
+            bytes.insert(bytes.end(), reinterpret_cast<const u8*>(&e), reinterpret_cast<const u8*>(&e + 1));
+        }
+        kltools::AttribCollectionSpec c;
+        c.mKey = stringhash32(name);
+        c.mClass = kPriceClass;
+        c.mEntries.push_back(kltools::AttribEntrySpec::ArrayOf(kPriceArray, stringhash32(kPriceEntryTypeName), 8,
+                                                               u16(values.size()), bytes));
+        v.AddCollection(c);
+    };
+    kit("widebody_kits", KIT_TYPE_WIDEBODY, "widebody_prices");
+    kit("sculpt_kits", KIT_TYPE_AUTOSCULPT, "sculpt_prices");
+    kit("base_kits", KIT_TYPE_BASE, "base_prices");
+    price("widebody_prices", {1500, 2000});
+    // Plain ints are no price entries (each shorter than one): no price.
+    kltools::AttribCollectionSpec ints;
+    ints.mKey = stringhash32("sculpt_prices");
+    ints.mClass = kPriceClass;
+    const s32 plain[2] = {700, 1};
+    ints.mEntries.push_back(kltools::AttribEntrySpec::ArrayOf(
+        kPriceArray, stringhash32("int"), 4, 2,
+        std::vector<u8>(reinterpret_cast<const u8*>(plain), reinterpret_cast<const u8*>(plain + 2))));
+    v.AddCollection(ints);
+    return v.Build();
+}
+
+class KitValues : public AttribTest::Fixture {
+protected:
+    void SetUp() override {
+        AttribTest::Fixture::SetUp();
+        mVault = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({KitPriceVault()}), "db");
+        ASSERT_NE(mVault->mVault, nullptr) << Attrib::GetVaultLoadFault();
+        FEPlayerCarDB& db = CarDB::ActiveDatabase();
+        db.Default();
+        FECarRecord* car = db.CreateNewCarRecord();
+        FECarCustomizationRecord* custom = db.CreateNewCustomizationRecord();
+        ASSERT_TRUE(car != nullptr && custom != nullptr);
+        car->mFlags = kFilterCareer;
+        car->mCustomization = custom->GetHandle();
+        mCar = car->mHandle;
+        mCustom = custom;
+    }
+    void TearDown() override {
+        CarDB::ActiveDatabase().Default();
+        mVault.reset();
+        AttribTest::Fixture::TearDown();
+    }
+    std::unique_ptr<AttribTest::LoadedPack> mVault;
+    u32 mCar = 0;
+    FECarCustomizationRecord* mCustom = nullptr;
+};
+
+TEST_F(KitValues, TheFirstKitOfTheInstalledTypePricesItsIndex) {
+    const struct {
+        const char* mName;
+        int mType;
+        u32 mIndex;
+        int mValue;
+    } cases[] = {
+        {"widebody kit 1", KIT_TYPE_WIDEBODY, 1, 2000},
+        {"widebody kit 0", KIT_TYPE_WIDEBODY, 0, 1500},
+        {"an index past the array", KIT_TYPE_WIDEBODY, 2, 0},
+        {"an array of another type", KIT_TYPE_AUTOSCULPT, 0, 0},
+        {"a kit whose price collection is missing", KIT_TYPE_BASE, 0, 0},
+        {"no kit of the type", KIT_TYPE_STOCK, 0, 0},
+    };
+    for (const auto& c : cases) {
+        mCustom->mKitType[1] = c.mType;
+        mCustom->mKitNumber[1] = c.mIndex;
+        mCustom->SetActiveBlueprint(1);
+        EXPECT_EQ(GetCarBodyKitsValue(mCar, BLUEPRINT_ACTIVE), c.mValue) << c.mName;
+        EXPECT_EQ(GetCarBodyKitsValue(mCar, BLUEPRINT_1), c.mValue) << c.mName;
+        EXPECT_EQ(GetCarBodyKitsValue(mCar, BLUEPRINT_0), 0) << c.mName; // blueprint 0 keeps the stock kit
+        GetResaleValue resale(mCar, BLUEPRINT_1);
+        resale.Execute();
+        EXPECT_FLOAT_EQ(resale.mValue, 0.1f * float(c.mValue)) << c.mName;
+    }
+}
+
+} // namespace
