@@ -75,6 +75,13 @@ public:
         return org && org[0] >= '0' && org[0] <= '6' && org[1] == '\0' ? org[0] - '0' : -1;
     }
     bool HubIsChallenge(DALHub_t h) override { return AsHub(h)->IsChallenge(); }
+    bool HubRecordIsChallenge(DALHub_t h) override {
+        return AsHub(h)->IsCustomHub() && AsHub(h)->GetCustomizationData().GetIsChallengeCustomHub();
+    }
+    uint32_t HubRecordCarForMode(DALHub_t h, int mode) override {
+        if (mode < 0 || mode > 3 || !AsHub(h)->IsCustomHub()) return 0;
+        return uint32_t(AsHub(h)->GetCustomizationData().GetCarForMode(mode));
+    }
     uint32_t HubAttribStringKey(DALHub_t h, uint32_t key) override {
         const char* text = AsHub(h)->Text(key);
         return text != nullptr && text[0] != '\0' ? Attrib::StringHash32(text) : 0;
