@@ -6,6 +6,7 @@
 #include "data/dal_game_source.h"
 #include "data/dal_hub.h"
 #include "data/dal_manager.h"
+#include "data/dal_vehicle_commands.h"
 #include "sim/attrib/database.h"
 #include "save/cardb/easter_eggs.h"
 #include "save/fe_career.h"
@@ -342,9 +343,54 @@ void SetUpCareerCarforTheFirstChallengeHub::Execute() {
 
 namespace {
 
+constexpr float kMphPerMps = 2.23699f, kFeetPerMetre = 3.2808f;
+
+bool BlueprintInfoOf(unsigned handle, std::vector<DALBlueprintInfo>& out) {
+    const FECarRecord* car = CarDB::ActiveDatabase().GetCarRecordByHandle(handle);
+    if (car == nullptr || car->IsFree() || car->GetCustomizationRec() == nullptr) return false;
+    out.clear();
+    for (int n = 0; n < FECarCustomizationRecord::kNumBlueprints; ++n) {
+        DALBlueprintInfo info{}; // blueprint names are not kept yet
+        info.mBytes[DALBlueprintInfo::kActiveByte] = n == car->GetActiveBlueprint() ? 1 : 0;
+        info.mBytes[DALBlueprintInfo::kUsedByte] = car->IsBlueprintUsed(n) ? 1 : 0;
+        info.mBytes[DALBlueprintInfo::kLockedByte] = car->GetBlueprintLocked(n) ? 1 : 0;
+        out.push_back(info);
+    }
+    return true;
+}
+
+// A race's figures into the blueprint's record: counts, then each value
+// kept where it beats the record, in the units the garage shows.
+void WriteBlueprintStats(const DALVehicleCommands::BlueprintStats& in) {
+    using K = DALVehicleCommands::BlueprintStats;
+    const FECarRecord* car = CarDB::ActiveDatabase().GetCarRecordByHandle(in.mCarHandle);
+    FECarCustomizationRecord* custom = car != nullptr && !car->IsFree() ? car->GetCustomizationRec() : nullptr;
+    if (custom == nullptr || in.mBlueprint < 0 || in.mBlueprint >= FECarCustomizationRecord::kNumBlueprints) return;
+    FEBlueprintStats& s = custom->mStats[in.mBlueprint];
+    const float* f = in.mFigures;
+    ++s.mA;
+    if (in.mWon) ++s.mB;
+    if (in.mTotalled) ++s.mC;
+    switch (in.mKind) {
+    case K::kGrip: s.SetIfLesser(0, f[0]), s.SetIfLesser(1, f[1]); break;
+    case K::kDrift: s.SetIfGreater(0, f[1]), s.SetIfGreater(1, f[0]); break;
+    case K::kDrag:
+        s.SetIfLesser(0, f[0]), s.SetIfLesser(1, f[1]);
+        s.SetIfGreater(2, f[2] * kMphPerMps), s.SetIfGreater(3, f[3] * kFeetPerMetre);
+        break;
+    case K::kRired:
+        s.SetIfGreater(1, f[0] * kMphPerMps), s.SetIfGreater(0, f[1] * kMphPerMps);
+        s.SetIfLesser(2, f[2]), s.SetIfLesser(3, f[3]);
+        break;
+    default: break;
+    }
+}
+
 // The data layer's game source reaches the commands through these.
 struct InstallVehicleCalls {
     InstallVehicleCalls() {
+        DALVehicleCommands::gCarRecordCalls.mBlueprintInfo = BlueprintInfoOf;
+        DALVehicleCommands::gCarRecordCalls.mWriteStats = WriteBlueprintStats;
         gDALVehicleCalls.mActiveBlueprintNumber = [](uint32_t car) { return DALVehicleCommands::ActiveBlueprintNumber(car); };
         gDALVehicleCalls.mCarTotalValue = [](uint32_t car, int blueprint) {
             if (blueprint < 0 || blueprint > 3) return 0;

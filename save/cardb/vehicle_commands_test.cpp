@@ -7,6 +7,7 @@
 #include "data/dal_hub.h"
 #include "data/dal_manager.h"
 #include "data/dal_test_game.h"
+#include "data/dal_vehicle_commands.h"
 #include "foundation/base/name_hash.h"
 #include "save/cardb/car_catalogue_format.h"
 #include "save/cardb/easter_eggs.h"
@@ -547,6 +548,60 @@ TEST_F(KitValues, TheFirstKitOfTheInstalledTypePricesItsIndex) {
         resale.Execute();
         EXPECT_FLOAT_EQ(resale.mValue, 0.1f * float(c.mValue)) << c.mName;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(BlueprintStats, BestValuesKeepTheRecordTheyBeat) {
+    FEBlueprintStats s;
+    EXPECT_TRUE(s.SetIfLesser(0, -2.0f)); // an empty slot takes whatever comes first
+    EXPECT_EQ(s.GetValue(0), -2.0f);
+    FEBlueprintStats t;
+    const struct {
+        float mValue;
+        bool mStored;
+        float mAfter;
+    } lesser[] = {{5.0f, true, 5.0f}, {0.0f, false, 5.0f}, {-1.0f, false, 5.0f}, {6.0f, false, 5.0f}, {4.5f, true, 4.5f}};
+    for (const auto& c : lesser) {
+        EXPECT_EQ(t.SetIfLesser(1, c.mValue), c.mStored) << c.mValue;
+        EXPECT_EQ(t.GetValue(1), c.mAfter) << c.mValue;
+    }
+    EXPECT_TRUE(t.SetIfGreater(2, 3.0f));
+    EXPECT_FALSE(t.SetIfGreater(2, 3.0f));
+    EXPECT_FALSE(t.SetIfLesser(4, 1.0f)); // no fifth value
+    EXPECT_EQ(t.GetValue(4), 0.0f);
+}
+
+TEST_F(VehicleCommands, RaceStatisticsLandInTheActiveBlueprintsRecord) {
+    const u32 car = Career(2);
+    Db().GetCarRecordByHandle(car)->SetActiveBlueprint(1);
+    const std::vector<DALBlueprintInfo> list = DALVehicleCommands::GetBlueprintInfo(car);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_FALSE(list[0].IsActive());
+    EXPECT_TRUE(list[1].IsActive());
+    EXPECT_TRUE(DALVehicleCommands::GetBlueprintInfo(0xDEAD0001).empty());
+
+    SetDragStats first(car, 1, true, false, 2.1f, 12.5f, 50.0f, 2.0f);
+    first.Execute();
+    SetDragStats second(car, 1, false, true, 2.3f, 12.0f, 40.0f, 0.0f);
+    second.Execute();
+    const FEBlueprintStats& s = Db().GetCustomizationRec(*Db().GetCarRecordByHandle(car))->mStats[1];
+    EXPECT_EQ(s.mA, 2);
+    EXPECT_EQ(s.mB, 1);
+    EXPECT_EQ(s.mC, 1);
+    EXPECT_FLOAT_EQ(s.GetValue(0), 2.1f);    // the lesser 60-foot time
+    EXPECT_FLOAT_EQ(s.GetValue(1), 12.0f);   // the lesser quarter mile
+    EXPECT_FLOAT_EQ(s.GetValue(2), 111.8495f); // 50 m/s in mph
+    EXPECT_FLOAT_EQ(s.GetValue(3), 2.0f * 3.2808f);
+    // A blueprint outside 0-2 and a missing car take nothing.
+    SetGripStats outside(car, 3, true, false, 1.0f, 2.0f), missing(0xDEAD0001, 0, true, false, 1.0f, 2.0f);
+    outside.Execute();
+    missing.Execute();
+    for (const FEBlueprintStats& b : Db().GetCustomizationRec(*Db().GetCarRecordByHandle(car))->mStats)
+        EXPECT_LE(b.mA, 2);
+    EXPECT_EQ(Db().GetCustomizationRec(*Db().GetCarRecordByHandle(car))->mStats[0].mA, 0);
 }
 
 } // namespace
