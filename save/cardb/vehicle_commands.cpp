@@ -293,6 +293,45 @@ void GetCarsForHub::Execute() {
     if (mMode == RaceMode::Drag) mHasWheelieEvents = g->HubHasWheelieEvents(hub);
 }
 
+bool BlueprintCommand::Find(FECarRecord*& car, FECarCustomizationRecord*& custom) const {
+    if (mBlueprint < 0 || mBlueprint >= FECarCustomizationRecord::kNumBlueprints) return false;
+    car = UsedCar(mHandle);
+    custom = car != nullptr ? Db().GetCustomizationRec(*car) : nullptr;
+    return custom != nullptr;
+}
+
+void SetActiveBlueprint::Execute() {
+    FECarRecord* car = nullptr;
+    FECarCustomizationRecord* custom = nullptr;
+    if (Find(car, custom)) mSuccess = car->SetActiveBlueprint(mBlueprint);
+}
+
+void SetBlueprintToStock::Execute() {
+    FECarRecord* car = nullptr;
+    FECarCustomizationRecord* custom = nullptr;
+    if (!Find(car, custom) || !custom->SetBlueprintToStock(mBlueprint)) return;
+    custom->UpdateBlueprintTier(mBlueprint, car->mVehicleKey);
+    mSuccess = true;
+}
+
+void ClearBlueprint::Execute() {
+    FECarRecord* car = nullptr;
+    FECarCustomizationRecord* custom = nullptr;
+    if (Find(car, custom)) mSuccess = custom->ClearBlueprint(mBlueprint);
+}
+
+void ChangeCarMode::Execute() {
+    FECarRecord* car = UsedCar(mHandle);
+    FECarCustomizationRecord* custom = car != nullptr ? Db().GetCustomizationRec(*car) : nullptr;
+    if (custom == nullptr) return;
+    custom->SetBlueprintToStock(0);
+    custom->SetActiveBlueprint(0);
+    custom->ClearBlueprint(1);
+    custom->ClearBlueprint(2);
+    custom->UpdateBlueprintTier(car->mVehicleKey, false);
+    car->SetMode(int(mMode));
+}
+
 void SetUpCarsForTheFirstChallengeHub::Execute() {
     FE::Career::FECareer* career = FE::Career::FECareer::sInstance;
     DALGameSource* g = DALGame::GetSource();

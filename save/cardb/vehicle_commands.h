@@ -231,6 +231,60 @@ private:
     bool mAllowCustomChallengeCar;
 };
 
+// The blueprint commands of the garage; each refuses a blueprint outside 0-2
+// and a missing car or customisation record (false, nothing changed).
+class GetActiveBlueprintNumber : public DLCommandObject {
+public:
+    explicit GetActiveBlueprintNumber(u32 handle) : mHandle(handle) {}
+    void Execute() override { mNumber = ActiveBlueprintNumber(mHandle); }
+    int mNumber = 3;
+
+private:
+    u32 mHandle;
+};
+
+class BlueprintCommand : public DLCommandObject {
+public:
+    bool mSuccess = false;
+
+protected:
+    BlueprintCommand(u32 handle, int blueprint) : mHandle(handle), mBlueprint(blueprint) {}
+    // The car and its customisation record when the blueprint is 0-2; false without them.
+    bool Find(FECarRecord*& car, FECarCustomizationRecord*& custom) const;
+    u32 mHandle;
+    int mBlueprint;
+};
+
+class SetActiveBlueprint : public BlueprintCommand {
+public:
+    SetActiveBlueprint(u32 handle, int blueprint) : BlueprintCommand(handle, blueprint) {}
+    void Execute() override;
+};
+
+// Stock parts, its tier computed anew.
+class SetBlueprintToStock : public BlueprintCommand {
+public:
+    SetBlueprintToStock(u32 handle, int blueprint) : BlueprintCommand(handle, blueprint) {}
+    void Execute() override;
+};
+
+class ClearBlueprint : public BlueprintCommand {
+public:
+    ClearBlueprint(u32 handle, int blueprint) : BlueprintCommand(handle, blueprint) {}
+    void Execute() override;
+};
+
+// A car of another mode: blueprint 0 back to stock and active, 1 and 2 cleared.
+class ChangeCarMode : public DLCommandObject {
+public:
+    ChangeCarMode(u32 handle, RaceMode mode) : mHandle(handle), mMode(mode) {}
+    void Execute() override;
+
+private:
+    u32 mHandle;
+    RaceMode mMode;
+};
+
 // A new career's hub cars: the first car each race mode of the hub offers in
 // that mode's slot, and the challenge's preset car in slot 4.
 class SetUpCarsForTheFirstChallengeHub : public DLCommandObject {

@@ -605,3 +605,43 @@ TEST_F(VehicleCommands, RaceStatisticsLandInTheActiveBlueprintsRecord) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(VehicleCommands, BlueprintCommandsAndChangingACarsMode) {
+    const u32 car = Career(0);
+    FECarCustomizationRecord& custom = *Db().GetCustomizationRec(*Db().GetCarRecordByHandle(car));
+    for (int n = 0; n < 3; ++n) custom.SetBlueprintUsed(n, true);
+    custom.SetActiveBlueprint(2);
+    custom.mStats[1].mA = 4;
+
+    const struct {
+        const char* mName;
+        std::function<bool()> mRun;
+        bool mSuccess;
+    } commands[] = {
+        {"active 1", [&] { SetActiveBlueprint c(car, 1); c.Execute(); return c.mSuccess; }, true},
+        {"active 3 refused", [&] { SetActiveBlueprint c(car, 3); c.Execute(); return c.mSuccess; }, false},
+        {"active of a missing car", [] { SetActiveBlueprint c(0xDEAD0001, 0); c.Execute(); return c.mSuccess; }, false},
+        {"stock -1 refused", [&] { SetBlueprintToStock c(car, -1); c.Execute(); return c.mSuccess; }, false},
+        {"clear 4 refused", [&] { ClearBlueprint c(car, 4); c.Execute(); return c.mSuccess; }, false},
+    };
+    for (const auto& c : commands) EXPECT_EQ(c.mRun(), c.mSuccess) << c.mName;
+    GetActiveBlueprintNumber active(car), none(0xDEAD0001);
+    active.Execute();
+    none.Execute();
+    EXPECT_EQ(active.mNumber, 1);
+    EXPECT_EQ(none.mNumber, 3);
+    EXPECT_EQ(custom.mStats[1].mA, 4); // the refused commands changed nothing
+
+    ChangeCarMode drag(car, RaceMode::Drag);
+    drag.Execute();
+    EXPECT_EQ(custom.GetActiveBlueprint(), 0);
+    EXPECT_TRUE(custom.IsBlueprintUsed(0));
+    EXPECT_FALSE(custom.IsBlueprintUsed(1));
+    EXPECT_FALSE(custom.IsBlueprintUsed(2));
+    EXPECT_EQ(custom.mStats[1].mA, 0);
+    EXPECT_EQ(Db().GetCarRecordByHandle(car)->GetMode(), 2);
+}
+
+} // namespace
