@@ -30,10 +30,10 @@ using CarDB::kFilterCareer;
 
 const u32 kGripPreset = stringhash32("p_grip");
 const u32 kDragPreset = stringhash32("p_drag");
-const u32 kSpeedFallback = kFallbackPreset[3];
+const u32 kSpeedFallback = DALVehicleCommands::kFallbackPreset[3];
 constexpr u32 kHub = 0x4B000001;
 
-kltools::PresetRideSpec Preset(const char* name, int mode, u32 key = 0) {
+kltools::PresetRideSpec CommandPreset(const char* name, int mode, u32 key = 0) {
     kltools::PresetRideSpec r;
     r.mName = name;
     r.mKey = key;
@@ -43,7 +43,7 @@ kltools::PresetRideSpec Preset(const char* name, int mode, u32 key = 0) {
     return r;
 }
 
-kltools::BuiltVault Vault() {
+kltools::BuiltVault CommandsVault() {
     kltools::VaultWriter v("db");
     std::vector<kltools::AttribTypeSpec> types = kltools::CarAttribTypes();
     for (const auto& t : kltools::PresetRideTypes()) types.push_back(t);
@@ -63,8 +63,8 @@ kltools::BuiltVault Vault() {
     p.mShowInFE = true;
     p.mRefs = {{CarCatalogue::kFrontEndRef, {CarCatalogue::kFrontEndClass, "samplecar_fe"}}};
     v.AddCollection(kltools::PVehicleCollectionSpec(p));
-    kltools::AddPresetRideRecords(v, {Preset("p_grip", 0), Preset("p_drag", 2), Preset("p_default", 1, CarDB::kDefaultPresetKey),
-                                      Preset("p_speed_fallback", 3, kSpeedFallback)});
+    kltools::AddPresetRideRecords(v, {CommandPreset("p_grip", 0), CommandPreset("p_drag", 2), CommandPreset("p_default", 1, CarDB::kDefaultPresetKey),
+                                      CommandPreset("p_speed_fallback", 3, kSpeedFallback)});
     kltools::AddCarCatalogueClasses(v);
     kltools::FrontEndCarSpec fe;
     fe.mName = "samplecar_fe";
@@ -84,7 +84,7 @@ class VehicleCommands : public AttribTest::Fixture {
 public:
     void SetUp() override {
         AttribTest::Fixture::SetUp();
-        mVault = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({Vault()}), "db");
+        mVault = std::make_unique<AttribTest::LoadedPack>(kltools::WriteVaultPack({CommandsVault()}), "db");
         ASSERT_NE(mVault->mVault, nullptr) << Attrib::GetVaultLoadFault();
         Db().Default();
         const FECarRecord* stock = Db().GetStockCarRecord(stringhash32("samplecar"));
