@@ -78,6 +78,27 @@ const PriceEntry* PriceAt(u32 classKey, u32 collectionKey, u32 i) {
     return static_cast<const PriceEntry*>(array.GetElementPointer(i));
 }
 
+// The price of kit index `kit` of a kit type: the first car_kit record of the
+// type names the price collection (whether or not its list holds the index).
+int KitPrice(int type, u32 kit) {
+    const Attrib::Database* db = Attrib::Database::Get();
+    const Attrib::Class* kits = db != nullptr ? db->GetClass(kCarKitClass) : nullptr;
+    if (kits == nullptr || kits->GetLayoutSize() < sizeof(CarKitPriceLayout)) return 0;
+    for (Attrib::Key k = kits->GetFirstCollection(); k != 0; k = kits->GetNextCollection(k)) {
+        const Attrib::Collection* record = kits->GetCollection(k);
+        if (record == nullptr) continue;
+        const Attrib::Instance in(record);
+        const auto* layout = static_cast<const CarKitPriceLayout*>(in.GetLayoutPointer());
+        if (layout == nullptr || layout->mKitType != type) continue;
+        const PriceEntry* entry = PriceAt(layout->mPriceClass, layout->mPriceKey, kit);
+        return entry != nullptr ? entry->mPrice : 0;
+    }
+    return 0;
+}
+
+// A part's price: parts carry no price reference yet, so none counts.
+int PartPrice(const DBCarPart&) { return 0; }
+
 } // namespace
 
 int ActiveBlueprintNumber(u32 handle) {
@@ -104,20 +125,7 @@ int GetCarBodyKitsValue(u32 handle, BLUEPRINT_NUMBER blueprint) {
     int type = 0;
     u32 kit = 0;
     if (custom == nullptr || !custom->GetInstalledBodykit(BlueprintIndex(*custom, blueprint), type, kit)) return 0;
-    const Attrib::Database* db = Attrib::Database::Get();
-    const Attrib::Class* kits = db != nullptr ? db->GetClass(kCarKitClass) : nullptr;
-    if (kits == nullptr || kits->GetLayoutSize() < sizeof(CarKitPriceLayout)) return 0;
-    for (Attrib::Key k = kits->GetFirstCollection(); k != 0; k = kits->GetNextCollection(k)) {
-        const Attrib::Collection* record = kits->GetCollection(k);
-        if (record == nullptr) continue;
-        const Attrib::Instance in(record);
-        const auto* layout = static_cast<const CarKitPriceLayout*>(in.GetLayoutPointer());
-        if (layout == nullptr || layout->mKitType != type) continue;
-        // The first kit of the type prices it, whether or not its list holds the index.
-        const PriceEntry* entry = PriceAt(layout->mPriceClass, layout->mPriceKey, kit);
-        return entry != nullptr ? entry->mPrice : 0;
-    }
-    return 0;
+    return KitPrice(type, kit);
 }
 
 int GetCarFullValue(u32 handle, BLUEPRINT_NUMBER blueprint) {
@@ -330,6 +338,58 @@ void ChangeCarMode::Execute() {
     custom->ClearBlueprint(2);
     custom->UpdateBlueprintTier(car->mVehicleKey, false);
     car->SetMode(int(mMode));
+}
+
+void GetSharedBlueprintCars::Execute() {
+    mCars.clear();
+    for (int i = 0; i < CarDB::kNumCarRecords; ++i) {
+        const FECarRecord& car = *Db().GetCarByIndex(i);
+        if (car.IsFree() || !car.MatchesFilter(0xF0004)) continue;
+        const RaceMode mode = GetBlueprintType(car.GetMode());
+        if (mMode != RaceMode::Any && mode != mMode) continue;
+        CarInfo info = InfoOf(car);
+        info.mMode = mode;
+        mCars.push_back(info);
+    }
+}
+
+void ApplySharedBlueprintToCar::Execute() {
+    FECarRecord* target = nullptr;
+    FECarCustomizationRecord* custom = nullptr;
+    const FECarRecord* shared = UsedCar(mShared);
+    const FECarCustomizationRecord* from = shared != nullptr ? Db().GetCustomizationRec(*shared) : nullptr;
+    if (from == nullptr || !Find(target, custom)) return;
+    const VehicleCustomizations& blueprint = from->mBlueprints[0];
+    for (int slot = 0; slot < VehicleCustomizations::kNumSlots; ++slot) {
+        DBCarPart part;
+        if (blueprint.GetInstalledPart(slot, from->GetCarType(), part) && part.IsValid())
+            custom->AddPartToInventory(slot, &part);
+    }
+    custom->AddBodykitToInventory(from->mKitType[0], from->mKitNumber[0]);
+    custom->SetBlueprintToStock(mBlueprint);
+    const VehicleCustomizations copy = blueprint;
+    custom->WriteGameToRecord(mBlueprint, &copy);
+    custom->SetBlueprintLocked(mBlueprint, true);
+    custom->UpdateBlueprintTier(mBlueprint, target->mVehicleKey);
+    mSuccess = true;
+}
+
+void GetApplySharedBlueprintCost::Execute() {
+    const FECarRecord* shared = UsedCar(mShared);
+    const FECarRecord* target = UsedCar(mTarget);
+    const FECarCustomizationRecord* from = shared != nullptr ? Db().GetCustomizationRec(*shared) : nullptr;
+    const FECarCustomizationRecord* to = target != nullptr ? Db().GetCustomizationRec(*target) : nullptr;
+    if (from == nullptr || to == nullptr) return;
+    int cost = 0;
+    for (int slot = 0; slot < VehicleCustomizations::kNumSlots; ++slot) {
+        DBCarPart part;
+        if (from->mBlueprints[0].GetInstalledPart(slot, from->GetCarType(), part) && part.IsValid() &&
+            !to->IsPartInInventory(&part))
+            cost += PartPrice(part);
+    }
+    if (!to->IsBodykitInInventory(from->mKitType[0], from->mKitNumber[0]))
+        cost += KitPrice(from->mKitType[0], from->mKitNumber[0]);
+    mCost = cost;
 }
 
 void SetUpCarsForTheFirstChallengeHub::Execute() {

@@ -285,6 +285,51 @@ private:
     RaceMode mMode;
 };
 
+// The shared cars (received with a shared blueprint) of a mode (4 any).
+class GetSharedBlueprintCars : public DLCommandObject {
+public:
+    explicit GetSharedBlueprintCars(RaceMode mode) : mMode(mode) {}
+    void Execute() override;
+    std::vector<CarInfo> mCars;
+
+private:
+    RaceMode mMode;
+};
+
+// A shared car's blueprint 0 onto a blueprint of another car: its parts and
+// kit join the target's inventory, the blueprint is copied and locked.
+class ApplySharedBlueprintToCar : public BlueprintCommand {
+public:
+    ApplySharedBlueprintToCar(u32 shared, u32 target, int blueprint) : BlueprintCommand(target, blueprint), mShared(shared) {}
+    void Execute() override;
+
+private:
+    u32 mShared;
+};
+
+// What applying it costs: the shared blueprint's parts and kit the target does not own.
+class GetApplySharedBlueprintCost : public DLCommandObject {
+public:
+    GetApplySharedBlueprintCost(u32 shared, u32 target, int blueprint)
+        : mShared(shared), mTarget(target), mBlueprint(blueprint) {}
+    void Execute() override;
+    int mCost = 0;
+
+private:
+    u32 mShared, mTarget;
+    int mBlueprint;
+};
+
+class GetPurchaseBlueprintCost : public DLCommandObject {
+public:
+    explicit GetPurchaseBlueprintCost(u32 handle) : mHandle(handle) {}
+    void Execute() override { mCost = GetCarFullValue(mHandle, BLUEPRINT_0); }
+    int mCost = 0;
+
+private:
+    u32 mHandle;
+};
+
 // A new career's hub cars: the first car each race mode of the hub offers in
 // that mode's slot, and the challenge's preset car in slot 4.
 class SetUpCarsForTheFirstChallengeHub : public DLCommandObject {

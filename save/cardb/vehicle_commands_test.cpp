@@ -645,3 +645,53 @@ TEST_F(VehicleCommands, BlueprintCommandsAndChangingACarsMode) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(KitValues, ASharedBlueprintCostsWhatTheTargetLacksAndAppliesLocked) {
+    FEPlayerCarDB& db = CarDB::ActiveDatabase();
+    FECarRecord* shared = db.CreateNewCarRecord();
+    FECarCustomizationRecord* from = db.CreateNewCustomizationRecord();
+    ASSERT_TRUE(shared != nullptr && from != nullptr);
+    shared->mFlags = 0xF0004;
+    shared->mCustomization = from->GetHandle();
+    from->mKitType[0] = KIT_TYPE_WIDEBODY;
+    from->mKitNumber[0] = 1;
+
+    GetSharedBlueprintCars list(RaceMode::Any);
+    list.Execute();
+    ASSERT_EQ(list.mCars.size(), 1u);
+    EXPECT_EQ(list.mCars[0].mHandle, shared->mHandle);
+
+    GetApplySharedBlueprintCost lacking(shared->mHandle, mCar, 1);
+    lacking.Execute();
+    EXPECT_EQ(lacking.mCost, 2000); // the kit the target lacks
+    GetPurchaseBlueprintCost purchase(shared->mHandle);
+    purchase.Execute();
+    EXPECT_EQ(purchase.mCost, 2000);
+
+    const struct {
+        const char* mName;
+        u32 mShared, mTarget;
+        int mBlueprint;
+    } refused[] = {{"blueprint 3", shared->mHandle, mCar, 3}, {"no shared car", 0xDEAD0001, mCar, 1},
+                   {"no target", shared->mHandle, 0xDEAD0001, 1}};
+    for (const auto& r : refused) {
+        ApplySharedBlueprintToCar c(r.mShared, r.mTarget, r.mBlueprint);
+        c.Execute();
+        EXPECT_FALSE(c.mSuccess) << r.mName;
+    }
+    EXPECT_FALSE(mCustom->IsBodykitInInventory(KIT_TYPE_WIDEBODY, 1));
+
+    ApplySharedBlueprintToCar apply(shared->mHandle, mCar, 1);
+    apply.Execute();
+    EXPECT_TRUE(apply.mSuccess);
+    EXPECT_TRUE(mCustom->GetBlueprintLocked(1));
+    EXPECT_TRUE(mCustom->IsBodykitInInventory(KIT_TYPE_WIDEBODY, 1));
+    // Now the kit is owned it adds nothing.
+    GetApplySharedBlueprintCost owned(shared->mHandle, mCar, 1);
+    owned.Execute();
+    EXPECT_EQ(owned.mCost, 0);
+}
+
+} // namespace
