@@ -373,6 +373,21 @@ TEST_F(VehicleCommands, MissingCarOrHubLeavesEveryResultAsConstructed) {
         {"RemoveCustomizableCar", [] { const int n = Db().GetNumCars(0xFFFFFFFF); RemoveCustomizableCar c(kNone); c.Execute(); return Db().GetNumCars(0xFFFFFFFF) == n; }},
         {"RemoveSharedCar", [] { const int n = Db().GetNumCars(0xFFFFFFFF); RemoveSharedCar c(kNone); c.Execute(); return Db().GetNumCars(0xFFFFFFFF) == n; }},
         {"GetCarsForHub of no hub", [] { GetCarsForHub c(kNone, RaceMode::Speed, true); c.Execute(); return c.mCars.empty() && c.mOrigins.empty() && c.mOriginFlags == 0 && !c.mHasWheelieEvents; }},
+        {"GetActiveBlueprintNumber", [] { GetActiveBlueprintNumber c(kNone); c.Execute(); return c.mNumber == 3; }},
+        {"SetActiveBlueprint", [] { SetActiveBlueprint c(kNone, 0); c.Execute(); return !c.mSuccess; }},
+        {"SetBlueprintToStock", [] { SetBlueprintToStock c(kNone, 0); c.Execute(); return !c.mSuccess; }},
+        {"ClearBlueprint", [] { ClearBlueprint c(kNone, 0); c.Execute(); return !c.mSuccess; }},
+        {"ApplySharedBlueprintToCar", [] { ApplySharedBlueprintToCar c(kNone, kNone, 0); c.Execute(); return !c.mSuccess; }},
+        {"GetApplySharedBlueprintCost", [] { GetApplySharedBlueprintCost c(kNone, kNone, 0); c.Execute(); return c.mCost == 0; }},
+        {"GetPurchaseBlueprintCost", [] { GetPurchaseBlueprintCost c(kNone); c.Execute(); return c.mCost == 0; }},
+        {"SetUpCareerCarforTheFirstChallengeHub of no hub", [] {
+             int before = 0, after = 1;
+             gTheDALManager.GetInt(DALCareer::kCar, before, 0);
+             SetUpCareerCarforTheFirstChallengeHub c(kNone);
+             c.Execute();
+             gTheDALManager.GetInt(DALCareer::kCar, after, 0);
+             return before == after;
+         }},
     };
     for (const auto& c : commands) EXPECT_TRUE(c.mAsConstructed()) << c.mName;
     // Without a game source there is no hub either.
