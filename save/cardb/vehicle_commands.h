@@ -74,6 +74,13 @@ struct CarInfo {
     float mDamage = 0.0f;
 };
 
+// A command about one car, by its handle.
+class CarCommand : public DLCommandObject {
+protected:
+    explicit CarCommand(u32 handle) : mHandle(handle) {}
+    u32 mHandle;
+};
+
 // Values of a car's blueprint; 0 when the car or its customisation record is missing.
 int GetCarBaseValue(u32 handle, BLUEPRINT_NUMBER blueprint);
 int GetCarPartsValue(u32 handle, BLUEPRINT_NUMBER blueprint);
@@ -138,14 +145,11 @@ private:
     RaceMode mMode;
 };
 
-class GetCareerOrSharedCarInfo : public DLCommandObject {
+class GetCareerOrSharedCarInfo : public CarCommand {
 public:
-    explicit GetCareerOrSharedCarInfo(u32 handle) : mHandle(handle) {}
+    explicit GetCareerOrSharedCarInfo(u32 handle) : CarCommand(handle) {}
     void Execute() override;
     CarInfo mInfo;
-
-private:
-    u32 mHandle;
 };
 
 class GetCustomizableCars : public DLCommandObject {
@@ -162,14 +166,11 @@ private:
     bool mByVehicle = false;
 };
 
-class IsCustomizableCar : public DLCommandObject {
+class IsCustomizableCar : public CarCommand {
 public:
-    explicit IsCustomizableCar(u32 handle) : mHandle(handle) {}
+    explicit IsCustomizableCar(u32 handle) : CarCommand(handle) {}
     void Execute() override;
     bool mCustomizable = false;
-
-private:
-    u32 mHandle;
 };
 
 class CreateCustomizableCar : public DLCommandObject {
@@ -183,32 +184,23 @@ private:
     RaceMode mMode;
 };
 
-class RemoveCustomizableCar : public DLCommandObject {
+class RemoveCustomizableCar : public CarCommand {
 public:
-    explicit RemoveCustomizableCar(u32 handle) : mHandle(handle) {}
+    explicit RemoveCustomizableCar(u32 handle) : CarCommand(handle) {}
     void Execute() override;
-
-private:
-    u32 mHandle;
 };
 
-class RemoveSharedCar : public DLCommandObject {
+class RemoveSharedCar : public CarCommand {
 public:
-    explicit RemoveSharedCar(u32 handle) : mHandle(handle) {}
+    explicit RemoveSharedCar(u32 handle) : CarCommand(handle) {}
     void Execute() override;
-
-private:
-    u32 mHandle;
 };
 
-class GetPVehicleKey : public DLCommandObject {
+class GetPVehicleKey : public CarCommand {
 public:
-    explicit GetPVehicleKey(u32 handle) : mHandle(handle) {}
+    explicit GetPVehicleKey(u32 handle) : CarCommand(handle) {}
     void Execute() override;
     u32 mKey = 0;
-
-private:
-    u32 mHandle;
 };
 
 // The cars offered for one race mode of a hub, each with its origin byte.
@@ -233,14 +225,11 @@ private:
 
 // The blueprint commands of the garage; each refuses a blueprint outside 0-2
 // and a missing car or customisation record (false, nothing changed).
-class GetActiveBlueprintNumber : public DLCommandObject {
+class GetActiveBlueprintNumber : public CarCommand {
 public:
-    explicit GetActiveBlueprintNumber(u32 handle) : mHandle(handle) {}
+    explicit GetActiveBlueprintNumber(u32 handle) : CarCommand(handle) {}
     void Execute() override { mNumber = ActiveBlueprintNumber(mHandle); }
     int mNumber = 3;
-
-private:
-    u32 mHandle;
 };
 
 class BlueprintCommand : public DLCommandObject {
@@ -320,14 +309,11 @@ private:
     int mBlueprint;
 };
 
-class GetPurchaseBlueprintCost : public DLCommandObject {
+class GetPurchaseBlueprintCost : public CarCommand {
 public:
-    explicit GetPurchaseBlueprintCost(u32 handle) : mHandle(handle) {}
+    explicit GetPurchaseBlueprintCost(u32 handle) : CarCommand(handle) {}
     void Execute() override { mCost = GetCarFullValue(mHandle, BLUEPRINT_0); }
     int mCost = 0;
-
-private:
-    u32 mHandle;
 };
 
 // A new career's hub cars: the first car each race mode of the hub offers in
