@@ -36,6 +36,18 @@ struct DALCareerRecord {
     float mHubCarResale[2][kHubCarSlots] = {};
 };
 
+// The vehicle commands run over the player car database, a layer above this
+// one, which installs them at start-up; empty, they answer as for a missing car.
+struct DALVehicleCalls {
+    int (*mActiveBlueprintNumber)(uint32_t car) = nullptr;
+    int (*mCarTotalValue)(uint32_t car, int blueprint) = nullptr;
+    bool (*mCreateCustomizableCar)(uint32_t templateCar, int mode) = nullptr;
+    void (*mSetUpCarsForTheFirstChallengeHub)(uint32_t hub) = nullptr;
+    void (*mSetUpCareerCarForTheFirstChallengeHub)(uint32_t hub) = nullptr;
+    uint32_t (*mPresetCarHandle)(uint32_t presetKey) = nullptr; // 0xFFFFFFFF none
+};
+inline constinit DALVehicleCalls gDALVehicleCalls;
+
 class DALGameSource {
 public:
     virtual ~DALGameSource() = default;
@@ -73,6 +85,16 @@ public:
     // A custom race day's saved record: its play mode, challenge flag and identifier.
     virtual int HubRecordPlayMode(DALHub_t) { return 0; }
     virtual bool HubRecordIsChallenge(DALHub_t) { return false; }
+    // The saved record's car of race mode 0-3 (a preset key); 0 for none.
+    virtual uint32_t HubRecordCarForMode(DALHub_t, int) { return 0; }
+    // The collection key a text attribute of the hub names (its stringhash32); 0 without the text.
+    virtual uint32_t HubAttribStringKey(DALHub_t, uint32_t) { return 0; }
+    // Any of the hub's events (its hidden ones included) is a wheelie race.
+    virtual bool HubHasWheelieEvents(DALHub_t) { return false; }
+    // The hub's events with the hidden ones, and the vehicle race mode (0-4)
+    // of event i's race among them; -1 when the event has no race.
+    virtual int HubNumAllEvents(DALHub_t) { return 0; }
+    virtual int HubEventVehicleMode(DALHub_t, int) { return -1; }
     virtual const char* HubRecordGUID(DALHub_t) { return ""; }
     virtual const char* HubID(DALHub_t) { return ""; }
     virtual bool HubTrackRecordBroken(DALHub_t) { return false; }
@@ -119,17 +141,31 @@ public:
     // The first-hub flag of the car's career record; false when the car has none.
     virtual bool CarFirstHub(uint32_t, bool&) { return false; }
     virtual bool SetCarFirstHub(uint32_t, bool) { return false; }
-    virtual uint32_t PresetCarHandle(uint32_t) { return 0xFFFFFFFFu; } // by preset key
+    virtual uint32_t PresetCarHandle(uint32_t key) { // by preset key
+        return gDALVehicleCalls.mPresetCarHandle ? gDALVehicleCalls.mPresetCarHandle(key) : 0xFFFFFFFFu;
+    }
     virtual int NumCareerCars() { return 0; }
     // The garage's shopping cart total (total kind 0).
     virtual int CartTotal() { return 0; }
 
-    // The vehicle commands: a car's active blueprint (3 none) and its total value.
-    virtual int ActiveBlueprintNumber(uint32_t) { return 3; }
-    virtual int CarTotalValue(uint32_t, int) { return 0; }
-    virtual bool CreateCustomizableCar(uint32_t, int) { return false; }
-    virtual void SetUpCarsForTheFirstChallengeHub(uint32_t) {}
-    virtual void SetUpCareerCarForTheFirstChallengeHub(uint32_t) {}
+    // The vehicle commands: a car's active blueprint (3 none) and its total
+    // value. They run where the car database is installed them (DALVehicleCalls).
+    virtual int ActiveBlueprintNumber(uint32_t car) {
+        return gDALVehicleCalls.mActiveBlueprintNumber ? gDALVehicleCalls.mActiveBlueprintNumber(car) : 3;
+    }
+    virtual int CarTotalValue(uint32_t car, int blueprint) {
+        return gDALVehicleCalls.mCarTotalValue ? gDALVehicleCalls.mCarTotalValue(car, blueprint) : 0;
+    }
+    virtual bool CreateCustomizableCar(uint32_t templ, int mode) {
+        return gDALVehicleCalls.mCreateCustomizableCar && gDALVehicleCalls.mCreateCustomizableCar(templ, mode);
+    }
+    virtual void SetUpCarsForTheFirstChallengeHub(uint32_t hub) {
+        if (gDALVehicleCalls.mSetUpCarsForTheFirstChallengeHub) gDALVehicleCalls.mSetUpCarsForTheFirstChallengeHub(hub);
+    }
+    virtual void SetUpCareerCarForTheFirstChallengeHub(uint32_t hub) {
+        if (gDALVehicleCalls.mSetUpCareerCarForTheFirstChallengeHub)
+            gDALVehicleCalls.mSetUpCareerCarForTheFirstChallengeHub(hub);
+    }
 
     // The repair percentages of the damage_global collection: level-one start
     // and end, level-two start and end, totalled. False without the collection.

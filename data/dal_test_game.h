@@ -19,6 +19,11 @@ struct FakeHub {
     bool mDominatedFirstTime = false;
     int mPlayMode = 0;
     bool mTrackRecordBroken = false;
+    bool mRecordChallenge = false;
+    uint32_t mRecordCars[4] = {};
+    std::map<uint32_t, uint32_t> mStringKeys; // text attributes by the key they name
+    bool mWheelie = false;
+    std::vector<int> mEventModes; // vehicle race mode of each event's race, -1 none
 };
 
 struct FakeGame : DALGameSource {
@@ -90,6 +95,17 @@ struct FakeGame : DALGameSource {
     bool HubIsShowdown(DALHub_t h) override { return H(h).mShowdown; }
     bool HubIsCustom(DALHub_t h) override { return H(h).mCustom; }
     int HubRecordPlayMode(DALHub_t h) override { return H(h).mPlayMode; }
+    bool HubRecordIsChallenge(DALHub_t h) override { return H(h).mRecordChallenge; }
+    uint32_t HubRecordCarForMode(DALHub_t h, int m) override { return m >= 0 && m < 4 ? H(h).mRecordCars[m] : 0; }
+    uint32_t HubAttribStringKey(DALHub_t h, uint32_t key) override {
+        auto it = H(h).mStringKeys.find(key);
+        return it == H(h).mStringKeys.end() ? 0 : it->second;
+    }
+    bool HubHasWheelieEvents(DALHub_t h) override { return H(h).mWheelie; }
+    int HubNumAllEvents(DALHub_t h) override { return int(H(h).mEventModes.size()); }
+    int HubEventVehicleMode(DALHub_t h, int i) override {
+        return i >= 0 && i < int(H(h).mEventModes.size()) ? H(h).mEventModes[i] : -1;
+    }
     bool HubTrackRecordBroken(DALHub_t h) override { return H(h).mTrackRecordBroken; }
     void HubClearTrackRecordBroken(DALHub_t h) override { H(h).mTrackRecordBroken = false; }
 

@@ -10,9 +10,14 @@ std::vector<DALVehicleCommands::BlueprintStats> sStatsWritten;
 
 namespace DALVehicleCommands {
 
+CarRecordCalls gCarRecordCalls;
+
 std::vector<DALBlueprintInfo> GetBlueprintInfo(unsigned carHandle) {
     auto it = sBlueprints.find(carHandle);
-    return it == sBlueprints.end() ? std::vector<DALBlueprintInfo>() : it->second;
+    if (it != sBlueprints.end()) return it->second;
+    std::vector<DALBlueprintInfo> list;
+    if (gCarRecordCalls.mBlueprintInfo == nullptr || !gCarRecordCalls.mBlueprintInfo(carHandle, list)) list.clear();
+    return list;
 }
 void ServeBlueprintInfo(unsigned carHandle, const std::vector<DALBlueprintInfo>& list) { sBlueprints[carHandle] = list; }
 void UnserveAllBlueprintInfo() { sBlueprints.clear(); }
@@ -30,7 +35,10 @@ StatsCommand::StatsCommand(BlueprintStats::Kind kind, unsigned car, int blueprin
     mStats.mFigures[3] = d;
 }
 
-void StatsCommand::Execute() { sStatsWritten.push_back(mStats); }
+void StatsCommand::Execute() {
+    sStatsWritten.push_back(mStats);
+    if (gCarRecordCalls.mWriteStats != nullptr) gCarRecordCalls.mWriteStats(mStats);
+}
 
 const std::vector<BlueprintStats>& GetStatsWritten() { return sStatsWritten; }
 void TakeStatsWritten() { sStatsWritten.clear(); }

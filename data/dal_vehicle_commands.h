@@ -1,18 +1,18 @@
 // The car commands the gameplay layer runs through the data-access layer: a
-// car's blueprint list and the blueprint statistics a race writes. The
-// profile's car records are not built: a car's blueprints are what was served
-// for its handle, and the statistics commands keep what they were asked, for
-// the garage screens to take when they come, and for tests.
+// car's blueprint list and the blueprint statistics a race writes. The car
+// records live in a layer above this one, which answers them through
+// gCarRecordCalls; a list served for a handle (tests) comes first, and the
+// statistics commands also keep what they were asked, for tests.
 #pragma once
 #include "sim/iface/dal_interface.h"
 
 #include <cstdint>
 #include <vector>
 
-// One blueprint of a car as the car record keeps it: 67 bytes, byte 64 is 1
-// for the active blueprint.
+// One blueprint of a car as the car record keeps it: 67 bytes, the name,
+// then 1 in byte 64 for the active blueprint, 65 used, 66 locked.
 struct DALBlueprintInfo {
-    static constexpr int kActiveByte = 64;
+    static constexpr int kActiveByte = 64, kUsedByte = 65, kLockedByte = 66;
     uint8_t mBytes[67];
     bool IsActive() const { return mBytes[kActiveByte] == 1; }
 };
@@ -74,6 +74,15 @@ public:
     SetDriftStats(unsigned car, int blueprint, bool won, bool totalled, float score, float drifts)
         : StatsCommand(BlueprintStats::kDrift, car, blueprint, won, totalled, score, drifts, 0.0f, 0.0f) {}
 };
+
+// Where the car records are: the layer that keeps them answers a car's
+// blueprints (for a handle nothing was served for) and takes each statistics
+// command run into the car's blueprint record. Empty: no blueprints, nothing taken.
+struct CarRecordCalls {
+    bool (*mBlueprintInfo)(unsigned carHandle, std::vector<DALBlueprintInfo>& out) = nullptr;
+    void (*mWriteStats)(const BlueprintStats& stats) = nullptr;
+};
+extern CarRecordCalls gCarRecordCalls;
 
 // Every statistics command run since the last take, in order.
 const std::vector<BlueprintStats>& GetStatsWritten();

@@ -10,6 +10,7 @@
 #include "data/dal_game_source.h"
 #include "data/dal_hub.h"
 #include "data/dal_manager.h"
+#include "data/dal_race_modes.h"
 #include "fe/engine/localize.h"
 #include "foundation/base/name_hash.h"
 #include "gameplay/career/career.h"
@@ -18,6 +19,8 @@
 #include "gameplay/career/message_adapters.h"
 #include "gameplay/career/tier.h"
 #include "gameplay/opponents/opponents.h"
+#include "gameplay/race/race_database.h"
+#include "gameplay/race/race_parameters.h"
 #include "save/fe_career.h"
 #include "sim/attrib/attrib.h"
 #include "platform/os_report.h"
@@ -72,6 +75,31 @@ public:
         return org && org[0] >= '0' && org[0] <= '6' && org[1] == '\0' ? org[0] - '0' : -1;
     }
     bool HubIsChallenge(DALHub_t h) override { return AsHub(h)->IsChallenge(); }
+    bool HubRecordIsChallenge(DALHub_t h) override {
+        return AsHub(h)->IsCustomHub() && AsHub(h)->GetCustomizationData().GetIsChallengeCustomHub();
+    }
+    uint32_t HubRecordCarForMode(DALHub_t h, int mode) override {
+        if (mode < 0 || mode > 3 || !AsHub(h)->IsCustomHub()) return 0;
+        return uint32_t(AsHub(h)->GetCustomizationData().GetCarForMode(mode));
+    }
+    uint32_t HubAttribStringKey(DALHub_t h, uint32_t key) override {
+        const char* text = AsHub(h)->Text(key);
+        return text != nullptr && text[0] != '\0' ? Attrib::StringHash32(text) : 0;
+    }
+    int HubNumAllEvents(DALHub_t h) override { return int(AsHub(h)->GetNumEvents(true)); }
+    int HubEventVehicleMode(DALHub_t h, int i) override {
+        GRaceParameters* race = RaceOfEvent(h, i);
+        return race != nullptr ? RaceModes::ToInt(RaceModes::ToVehicleRaceMode(GRaceMode(int(race->GetRaceMode()))))
+                               : -1;
+    }
+    bool HubHasWheelieEvents(DALHub_t h) override {
+        for (int i = 0; i < HubNumAllEvents(h); ++i) {
+            GRaceParameters* race = RaceOfEvent(h, i);
+            const int type = race != nullptr ? int(race->GetRaceType()) : -1;
+            if (type >= kFirstWheelieRaceType && type <= kLastWheelieRaceType) return true;
+        }
+        return false;
+    }
     bool HubIsShowdown(DALHub_t h) override { return AsHub(h)->IsShowdown(); }
     bool HubIsCustom(DALHub_t h) override { return AsHub(h)->IsCustomHub(); }
     const char* HubID(DALHub_t h) override { return AsHub(h)->GetHubID(); }
@@ -151,6 +179,12 @@ public:
     const char* LocalizedString(uint32_t hash) override { return Localize::GetLocalizedString(hash); }
 
 private:
+    // The race types of the wheelie drags.
+    static constexpr int kFirstWheelieRaceType = 19, kLastWheelieRaceType = 21;
+    static GRaceParameters* RaceOfEvent(DALHub_t h, int i) {
+        if (i < 0 || GRaceDatabase::mObj == nullptr) return nullptr;
+        return GRaceDatabase::mObj->GetRaceFromKey(AsHub(h)->GetEventKey(unsigned(i), true));
+    }
     static GKerblineGame* Game() { return GKerblineGame::Get(); }
     static GIOpponent* PlayerOpponent(int player) {
         const auto& players = IPlayer::GetList(PLAYER_LOCAL);

@@ -77,6 +77,8 @@ public:
     // active database; without one they answer as a car without blueprints.
     FECarCustomizationRecord* GetCustomizationRec() const;
     int GetMode() const;            // 0 without a record
+    // The mode of all three blueprints, their tiers computed anew; false without a record.
+    bool SetMode(int mode);
     int GetActiveBlueprint() const; // 3 without a record
     bool SetActiveBlueprint(int n);
     bool IsBlueprintUsed(int n) const;

@@ -620,6 +620,13 @@ int FECarRecord::GetMode() const {
     const FECarCustomizationRecord* c = GetCustomizationRec();
     return c != nullptr ? c->GetMode() : 0;
 }
+bool FECarRecord::SetMode(int mode) {
+    FECarCustomizationRecord* c = GetCustomizationRec();
+    if (c == nullptr) return false;
+    c->SetMode(mode);
+    c->UpdateBlueprintTier(mVehicleKey, true);
+    return true;
+}
 int FECarRecord::GetActiveBlueprint() const {
     const FECarCustomizationRecord* c = GetCustomizationRec();
     return c != nullptr ? c->GetActiveBlueprint() : BLUEPRINT_ACTIVE;

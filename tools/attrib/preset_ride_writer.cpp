@@ -52,7 +52,7 @@ void AddPresetRideRecords(VaultWriter& v, const std::vector<PresetRideSpec>& rid
     v.AddClass(c);
     for (const PresetRideSpec& r : rides) {
         AttribCollectionSpec rec;
-        rec.mKey = stringhash32(r.mName.c_str());
+        rec.mKey = r.mKey != 0 ? r.mKey : stringhash32(r.mName.c_str());
         rec.mClass = kPresetRideClass;
         PresetRideLayout l{};
         l.CarType = RefTo(kPVehicleClass, r.mCarType);

@@ -28,6 +28,7 @@ struct PresetRidePaintSpec {
 struct PresetRideSpec {
     std::string mName;    // collection name
     std::string mCarType; // pvehicle collection name
+    uint32_t mKey = 0;    // 0: the name's stringhash32
     float mRideHeight = 0.5f;
     bool mHasLivery = false;
     int32_t mLivery = -1;

@@ -1,0 +1,520 @@
+// The car lists, values and hub offers over the active profile's car database.
+#include "save/cardb/vehicle_commands.h"
+
+#include "cars/data/preset_ride_format.h"
+#include "data/dal_career.h"
+#include "data/dal_game_source.h"
+#include "data/dal_hub.h"
+#include "data/dal_manager.h"
+#include "data/dal_vehicle_commands.h"
+#include "sim/attrib/database.h"
+#include "save/cardb/easter_eggs.h"
+#include "save/fe_career.h"
+
+namespace DALVehicleCommands {
+
+CarTextCalls gCarTextCalls;
+
+namespace {
+
+FEPlayerCarDB& Db() { return CarDB::ActiveDatabase(); }
+
+// The car of a handle, in use; null for none.
+FECarRecord* UsedCar(u32 handle) {
+    FECarRecord* car = Db().GetCarRecordByHandle(handle);
+    return car != nullptr && !car->IsFree() ? car : nullptr;
+}
+
+bool CodeEntryCarIsFree() { return gEasterEggs.IsEasterEggUnlocked(EasterEggsItem(kCodeEntryUnlockItem)); }
+
+u32 CallOr0(u32 (*call)(const FECarRecord&), const FECarRecord& car) { return call != nullptr ? call(car) : 0; }
+
+// The fields every list takes from the record.
+CarInfo InfoOf(const FECarRecord& car) {
+    CarInfo info;
+    info.mNameHash = CallOr0(gCarTextCalls.mNameHash, car);
+    info.mManuLogoHash = CallOr0(gCarTextCalls.mManuLogoHash, car);
+    info.mLogoHash = CallOr0(gCarTextCalls.mLogoHash, car);
+    info.mHandle = car.mHandle;
+    info.mDriveTrain = car.GetDriveTrain();
+    return info;
+}
+
+float CareerDamageOf(const FECarRecord& car) {
+    const FECareerRecord* career = Db().GetCareerRecordByHandle(car.mCareer);
+    return career != nullptr && !career->IsFree() ? career->mDamage : 0.0f;
+}
+
+const Attrib::Collection* PresetOf(u32 key) { return Attrib::FindCollection(Attrib::Gen::kPresetRideClass, key); }
+
+RaceMode PresetMode(u32 key) {
+    const Attrib::Gen::presetride ride(Attrib::Key(key), 0);
+    return GetBlueprintType(ride.GetLayout().BlueprintType);
+}
+
+// The preset's stored tier byte; 0 when its layout does not reach it.
+int PresetTierByte(const Attrib::Collection* preset) {
+    const Attrib::Class* cls = preset != nullptr ? Attrib::GetCollectionClass(preset) : nullptr;
+    if (cls == nullptr || cls->GetLayoutSize() <= kPresetTierByteAt) return 0;
+    const Attrib::Instance in(preset);
+    const auto* layout = static_cast<const u8*>(in.GetLayoutPointer());
+    return layout != nullptr ? layout[kPresetTierByteAt] : 0;
+}
+
+// Blueprint 3 is the record's active one.
+int BlueprintIndex(const FECarCustomizationRecord& custom, BLUEPRINT_NUMBER blueprint) {
+    return blueprint == BLUEPRINT_ACTIVE ? custom.GetActiveBlueprint() : int(blueprint);
+}
+
+// Entry i of a price collection's price array; null without the collection,
+// the array, an entry that far, or for an array of another type (whose
+// elements could be shorter than an entry).
+const PriceEntry* PriceAt(u32 classKey, u32 collectionKey, u32 i) {
+    const Attrib::Collection* prices = Attrib::FindCollection(classKey, collectionKey);
+    if (prices == nullptr) return nullptr;
+    const Attrib::Instance in(prices);
+    const Attrib::Attribute array = in.Get(kPriceArray);
+    if (array.GetType() != Attrib::StringHash32(kPriceEntryTypeName) || i >= array.GetLength()) return nullptr;
+    return static_cast<const PriceEntry*>(array.GetElementPointer(i));
+}
+
+// The price of kit index `kit` of a kit type: the first car_kit record of the
+// type names the price collection (whether or not its list holds the index).
+int KitPrice(int type, u32 kit) {
+    const Attrib::Database* db = Attrib::Database::Get();
+    const Attrib::Class* kits = db != nullptr ? db->GetClass(kCarKitClass) : nullptr;
+    if (kits == nullptr || kits->GetLayoutSize() < sizeof(CarKitPriceLayout)) return 0;
+    for (Attrib::Key k = kits->GetFirstCollection(); k != 0; k = kits->GetNextCollection(k)) {
+        const Attrib::Collection* record = kits->GetCollection(k);
+        if (record == nullptr) continue;
+        const Attrib::Instance in(record);
+        const auto* layout = static_cast<const CarKitPriceLayout*>(in.GetLayoutPointer());
+        if (layout == nullptr || layout->mKitType != type) continue;
+        const PriceEntry* entry = PriceAt(layout->mPriceClass, layout->mPriceKey, kit);
+        return entry != nullptr ? entry->mPrice : 0;
+    }
+    return 0;
+}
+
+// A part's price: parts carry no price reference yet, so none counts.
+int PartPrice(const DBCarPart&) { return 0; }
+
+} // namespace
+
+int ActiveBlueprintNumber(u32 handle) {
+    const FECarRecord* car = UsedCar(handle);
+    return car != nullptr ? car->GetActiveBlueprint() : int(BLUEPRINT_ACTIVE);
+}
+
+int GetCarBaseValue(u32 handle, BLUEPRINT_NUMBER) {
+    const FECarRecord* car = UsedCar(handle);
+    if (car == nullptr || Db().GetCustomizationRec(*car) == nullptr) return 0;
+    return car->GetCost();
+}
+
+// Part and kit prices come from price collections the sample disc does not
+// carry yet: without them an installed part or kit adds nothing.
+int GetCarPartsValue(u32 handle, BLUEPRINT_NUMBER) {
+    const FECarRecord* car = UsedCar(handle);
+    if (car == nullptr || Db().GetCustomizationRec(*car) == nullptr) return 0;
+    return 0;
+}
+int GetCarBodyKitsValue(u32 handle, BLUEPRINT_NUMBER blueprint) {
+    const FECarRecord* car = UsedCar(handle);
+    const FECarCustomizationRecord* custom = car != nullptr ? Db().GetCustomizationRec(*car) : nullptr;
+    int type = 0;
+    u32 kit = 0;
+    if (custom == nullptr || !custom->GetInstalledBodykit(BlueprintIndex(*custom, blueprint), type, kit)) return 0;
+    return KitPrice(type, kit);
+}
+
+int GetCarFullValue(u32 handle, BLUEPRINT_NUMBER blueprint) {
+    return GetCarBaseValue(handle, blueprint) + GetCarPartsValue(handle, blueprint) +
+           GetCarBodyKitsValue(handle, blueprint);
+}
+
+float ResaleOf(int base, int parts, int kits) {
+    return 0.4f * float(base) + 0.2f * float(parts) + 0.1f * float(kits);
+}
+
+void GetResaleValue::Execute() {
+    const FECarRecord* car = UsedCar(mHandle);
+    if (car == nullptr) return;
+    int base = GetCarBaseValue(mHandle, mBlueprint);
+    if (CallOr0(gCarTextCalls.mNameHash, *car) == kCodeEntryCarName && CodeEntryCarIsFree()) base = 0;
+    mValue = ResaleOf(base, GetCarPartsValue(mHandle, mBlueprint), GetCarBodyKitsValue(mHandle, mBlueprint));
+}
+
+void GetCarTotalValue::Execute() { mValue = float(GetCarFullValue(mHandle, mBlueprint)); }
+
+void MaximumPurchasedCarsReached::Execute() {
+    mLimit = kMaxPurchasedCars;
+    mReached = Db().GetNumPurchasedCars() >= kMaxPurchasedCars;
+}
+
+void GetStockCars::Execute() {
+    mCars.clear();
+    for (int i = 0; i < CarDB::kNumCarRecords; ++i) {
+        const FECarRecord& car = *Db().GetCarByIndex(i);
+        if (car.IsFree() || !car.MatchesFilter(0xF0001)) continue;
+        CarInfo info = InfoOf(car);
+        info.mCost = car.GetCost();
+        if (info.mNameHash == kFreeStockCarName || (info.mNameHash == kCodeEntryCarName && CodeEntryCarIsFree()))
+            info.mCost = 0;
+        mCars.push_back(info);
+    }
+}
+
+void GetPresetCars::Execute() {
+    mCars.clear();
+    for (int i = 0; i < CarDB::kNumCarRecords; ++i) {
+        const FECarRecord& car = *Db().GetCarByIndex(i);
+        if (car.IsFree() || !car.MatchesFilter(0xF0010) || PresetOf(car.mHandle) == nullptr) continue;
+        CarInfo info = InfoOf(car);
+        info.mMode = PresetMode(car.mHandle);
+        mCars.push_back(info);
+    }
+}
+
+void GetPresetCarInfo::Execute() {
+    u32 key = mPresetKey;
+    if (PresetOf(key) == nullptr) key = CarDB::kDefaultPresetKey;
+    if (PresetOf(key) == nullptr) return;
+    const FECarRecord* car = Db().GetPresetCarRecord(key);
+    if (car == nullptr || car->IsFree()) {
+        key = CarDB::kDefaultPresetKey;
+        car = PresetOf(key) != nullptr ? Db().GetPresetCarRecord(key) : nullptr;
+        if (car == nullptr || car->IsFree()) return;
+    }
+    mInfo = InfoOf(*car);
+    mInfo.mMode = mMode != RaceMode::Any ? mMode : PresetMode(key);
+}
+
+void GetCareerOrSharedCarInfo::Execute() {
+    const FECarRecord* car = UsedCar(mHandle);
+    if (car == nullptr || (car->mFlags & (CarDB::kTypeCareer | CarDB::kTypeShared)) == 0) return;
+    mInfo = InfoOf(*car);
+    mInfo.mMode = GetBlueprintType(car->GetMode());
+    mInfo.mCost = car->GetCost();
+    mInfo.mDamage = CareerDamageOf(*car);
+}
+
+void GetCustomizableCars::Execute() {
+    mCars.clear();
+    u32 vehicle = 0;
+    if (mByVehicle) {
+        const FECarRecord* like = UsedCar(mHandle);
+        if (like == nullptr) return; // no car of a missing car's vehicle
+        vehicle = like->mVehicleKey;
+    }
+    for (int i = 0; i < CarDB::kNumCarRecords; ++i) {
+        const FECarRecord& car = *Db().GetCarByIndex(i);
+        if (car.IsFree() || !car.MatchesFilter(CarDB::kFilterCareer)) continue;
+        const RaceMode mode = GetBlueprintType(car.GetMode());
+        if (mMode != RaceMode::Any && mode != mMode) continue;
+        if (mByVehicle && car.mVehicleKey != vehicle) continue;
+        CarInfo info = InfoOf(car);
+        info.mCost = car.GetCost();
+        info.mMode = mode;
+        info.mDamage = CareerDamageOf(car);
+        mCars.push_back(info);
+    }
+}
+
+void IsCustomizableCar::Execute() {
+    GetCustomizableCars all(RaceMode::Any);
+    all.Execute();
+    for (const CarInfo& c : all.mCars)
+        if (c.mHandle == mHandle) mCustomizable = true;
+}
+
+void CreateCustomizableCar::Execute() {
+    FECarRecord* car = Db().CreateNewCustomCar(mTemplate);
+    if (car == nullptr || car->IsFree()) return;
+    if (mMode != RaceMode::Any) car->SetMode(int(mMode));
+    mHandle = car->mHandle;
+}
+
+void RemoveCustomizableCar::Execute() { Db().DeleteCar(mHandle, 2, false); }
+void RemoveSharedCar::Execute() { Db().DeleteCar(mHandle, 4, false); }
+
+void GetPVehicleKey::Execute() {
+    if (const FECarRecord* car = UsedCar(mHandle)) mKey = car->mVehicleKey;
+}
+
+void GetCarsForHub::Add(const CarInfo& car, u8 origin) {
+    mCars.push_back(car);
+    mOrigins.push_back(origin);
+    mOriginFlags = u8(mOriginFlags | (origin == kOriginGarage ? 1 : 2));
+}
+
+void GetCarsForHub::AddPreset(u32 presetKey) {
+    GetPresetCarInfo preset(presetKey, mMode);
+    preset.Execute();
+    // A preset with no catalogue car (not even the default's) offers nothing.
+    if (preset.mInfo.mHandle != 0) Add(preset.mInfo, kOriginPreset);
+}
+
+void GetCarsForHub::Execute() {
+    DALGameSource* g = DALGame::GetSource();
+    DALHub_t hub = g != nullptr ? g->GetHub(mHubKey) : nullptr;
+    if (hub == nullptr) return;
+    const int mode = int(mMode);
+    if (g->HubAttribInt(hub, kHubStyleAttrib) == kChallengeHubStyle) {
+        if (g->HubIsChallenge(hub)) {
+            if (mode < 4) AddPreset(g->HubAttribStringKey(hub, kChallengePresetAttrib[mode]));
+        } else {
+            GetCustomizableCars cars(mMode);
+            cars.Execute();
+            for (const CarInfo& c : cars.mCars)
+                if (c.mDamage < kLevel1Damage) Add(c, kOriginGarage);
+        }
+    } else {
+        int tier = 4;
+        gTheDALManager.GetInt(DALHub::kMaxCarTier, tier);
+        const bool customChallenge = g->HubIsCustom(hub) && g->HubRecordIsChallenge(hub);
+        if (!customChallenge) {
+            GetCustomizableCars cars(mMode);
+            cars.Execute();
+            for (const CarInfo& c : cars.mCars) {
+                const FECarRecord* car = UsedCar(c.mHandle);
+                const FECarCustomizationRecord* custom = car != nullptr ? Db().GetCustomizationRec(*car) : nullptr;
+                if (custom != nullptr && custom->GetBlueprintTier(custom->GetActiveBlueprint()) <= tier)
+                    Add(c, kOriginGarage);
+            }
+        }
+        if (customChallenge && mAllowCustomChallengeCar) {
+            const u32 car = mode < 4 ? g->HubRecordCarForMode(hub, mode) : 0;
+            if (car != 0) AddPreset(car);
+        } else {
+            GetPresetCars presets;
+            presets.Execute();
+            for (const CarInfo& c : presets.mCars) {
+                const FECarRecord* car = UsedCar(c.mHandle);
+                const Attrib::Collection* preset = car != nullptr ? PresetOf(car->mPresetKey) : nullptr;
+                if (c.mMode == mMode && preset != nullptr && PresetTierByte(preset) + 1 <= tier)
+                    Add(c, kOriginPreset);
+            }
+        }
+        if (mCars.empty() && mode < 4) AddPreset(kFallbackPreset[mode]);
+    }
+    if (mMode == RaceMode::Drag) mHasWheelieEvents = g->HubHasWheelieEvents(hub);
+}
+
+bool BlueprintCommand::Find(FECarRecord*& car, FECarCustomizationRecord*& custom) const {
+    if (mBlueprint < 0 || mBlueprint >= FECarCustomizationRecord::kNumBlueprints) return false;
+    car = UsedCar(mHandle);
+    custom = car != nullptr ? Db().GetCustomizationRec(*car) : nullptr;
+    return custom != nullptr;
+}
+
+void SetActiveBlueprint::Execute() {
+    FECarRecord* car = nullptr;
+    FECarCustomizationRecord* custom = nullptr;
+    if (Find(car, custom)) mSuccess = car->SetActiveBlueprint(mBlueprint);
+}
+
+void SetBlueprintToStock::Execute() {
+    FECarRecord* car = nullptr;
+    FECarCustomizationRecord* custom = nullptr;
+    if (!Find(car, custom) || !custom->SetBlueprintToStock(mBlueprint)) return;
+    custom->UpdateBlueprintTier(mBlueprint, car->mVehicleKey);
+    mSuccess = true;
+}
+
+void ClearBlueprint::Execute() {
+    FECarRecord* car = nullptr;
+    FECarCustomizationRecord* custom = nullptr;
+    if (Find(car, custom)) mSuccess = custom->ClearBlueprint(mBlueprint);
+}
+
+void ChangeCarMode::Execute() {
+    FECarRecord* car = UsedCar(mHandle);
+    FECarCustomizationRecord* custom = car != nullptr ? Db().GetCustomizationRec(*car) : nullptr;
+    if (custom == nullptr) return;
+    custom->SetBlueprintToStock(0);
+    custom->SetActiveBlueprint(0);
+    custom->ClearBlueprint(1);
+    custom->ClearBlueprint(2);
+    custom->UpdateBlueprintTier(car->mVehicleKey, false);
+    car->SetMode(int(mMode));
+}
+
+void GetSharedBlueprintCars::Execute() {
+    mCars.clear();
+    for (int i = 0; i < CarDB::kNumCarRecords; ++i) {
+        const FECarRecord& car = *Db().GetCarByIndex(i);
+        if (car.IsFree() || !car.MatchesFilter(0xF0004)) continue;
+        const RaceMode mode = GetBlueprintType(car.GetMode());
+        if (mMode != RaceMode::Any && mode != mMode) continue;
+        CarInfo info = InfoOf(car);
+        info.mMode = mode;
+        mCars.push_back(info);
+    }
+}
+
+void ApplySharedBlueprintToCar::Execute() {
+    FECarRecord* target = nullptr;
+    FECarCustomizationRecord* custom = nullptr;
+    const FECarRecord* shared = UsedCar(mShared);
+    const FECarCustomizationRecord* from = shared != nullptr ? Db().GetCustomizationRec(*shared) : nullptr;
+    if (from == nullptr || !Find(target, custom)) return;
+    const VehicleCustomizations& blueprint = from->mBlueprints[0];
+    for (int slot = 0; slot < VehicleCustomizations::kNumSlots; ++slot) {
+        DBCarPart part;
+        if (blueprint.GetInstalledPart(slot, from->GetCarType(), part) && part.IsValid())
+            custom->AddPartToInventory(slot, &part);
+    }
+    custom->AddBodykitToInventory(from->mKitType[0], from->mKitNumber[0]);
+    custom->SetBlueprintToStock(mBlueprint);
+    const VehicleCustomizations copy = blueprint;
+    custom->WriteGameToRecord(mBlueprint, &copy);
+    custom->SetBlueprintLocked(mBlueprint, true);
+    custom->UpdateBlueprintTier(mBlueprint, target->mVehicleKey);
+    mSuccess = true;
+}
+
+void GetApplySharedBlueprintCost::Execute() {
+    const FECarRecord* shared = UsedCar(mShared);
+    const FECarRecord* target = UsedCar(mTarget);
+    const FECarCustomizationRecord* from = shared != nullptr ? Db().GetCustomizationRec(*shared) : nullptr;
+    const FECarCustomizationRecord* to = target != nullptr ? Db().GetCustomizationRec(*target) : nullptr;
+    if (from == nullptr || to == nullptr) return;
+    int cost = 0;
+    for (int slot = 0; slot < VehicleCustomizations::kNumSlots; ++slot) {
+        DBCarPart part;
+        if (from->mBlueprints[0].GetInstalledPart(slot, from->GetCarType(), part) && part.IsValid() &&
+            !to->IsPartInInventory(&part))
+            cost += PartPrice(part);
+    }
+    if (!to->IsBodykitInInventory(from->mKitType[0], from->mKitNumber[0]))
+        cost += KitPrice(from->mKitType[0], from->mKitNumber[0]);
+    mCost = cost;
+}
+
+void SetUpCarsForTheFirstChallengeHub::Execute() {
+    FE::Career::FECareer* career = FE::Career::FECareer::sInstance;
+    DALGameSource* g = DALGame::GetSource();
+    if (career == nullptr) return;
+    for (int slot = 0; slot < FE::Career::FECareer::kHubSlots; ++slot) career->SetCarHandle(FE::Career::FECareer::kNoCar, 0, FE::Career::FECareer::kHubType0, slot);
+    career->SetBackupCarType(FE::Career::FECareer::kNoBackupCar, 0, FE::Career::FECareer::kHubType0);
+    DALHub_t hub = g != nullptr ? g->GetHub(mHubKey) : nullptr;
+    if (hub == nullptr) return;
+    // The race modes the hub's events have, in the order grip, drift, drag, speed.
+    bool hasMode[4] = {};
+    for (int i = 0; i < g->HubNumAllEvents(hub); ++i) {
+        const int mode = g->HubEventVehicleMode(hub, i);
+        if (mode >= 0 && mode < 4) hasMode[mode] = true;
+    }
+    for (int mode = 0; mode < 4; ++mode) {
+        if (!hasMode[mode]) continue;
+        GetCarsForHub cars(mHubKey, RaceMode(mode), false);
+        cars.Execute();
+        // A mode offering no car, or a first car of no race mode, fills no slot.
+        if (cars.mCars.empty() || int(cars.mCars[0].mMode) > 3) continue;
+        career->SetCarHandle(cars.mCars[0].mHandle, 0, FE::Career::FECareer::kHubType0, int(cars.mCars[0].mMode));
+    }
+    // A career challenge names its own preset car.
+    if (!g->HubIsChallenge(hub) || g->HubIsCustom(hub)) return;
+    const RaceMode mode = GetBlueprintType(g->HubAttribInt(hub, kPresetModeAttrib));
+    const u32 name = g->HubAttribStringKey(hub, kPresetNameAttrib);
+    if (mode == RaceMode::Any || name == 0 || name == stringhash32("NONE")) return;
+    GetPresetCarInfo preset(name, mode);
+    preset.Execute();
+    if (preset.mInfo.mHandle == 0) return;
+    career->SetCarHandle(preset.mInfo.mHandle, 0, FE::Career::FECareer::kHubType0, 4);
+    career->SetBackupCarType(u8(mode), 0, FE::Career::FECareer::kHubType0);
+}
+
+void SetUpCareerCarforTheFirstChallengeHub::Execute() {
+    FE::Career::FECareer* career = FE::Career::FECareer::sInstance;
+    DALGameSource* g = DALGame::GetSource();
+    DALHub_t hub = g != nullptr ? g->GetHub(mHubKey) : nullptr;
+    if (career == nullptr || hub == nullptr || g->HubNumAllEvents(hub) < 1) return;
+    const int mode = g->HubEventVehicleMode(hub, 0);
+    if (mode < 0) return; // the first event has no race
+    // Grip, drift, drag and speed have the slots 0-3; anything else takes slot 0.
+    const int slot = mode <= 3 ? mode : 0;
+    gTheDALManager.SetInt(DALCareer::kCar, int(career->GetCarHandle(0, FE::Career::FECareer::kHubType0, slot)), 0);
+}
+
+} // namespace DALVehicleCommands
+
+namespace {
+
+constexpr float kMphPerMps = 2.23699f, kFeetPerMetre = 3.2808f;
+
+bool BlueprintInfoOf(unsigned handle, std::vector<DALBlueprintInfo>& out) {
+    const FECarRecord* car = CarDB::ActiveDatabase().GetCarRecordByHandle(handle);
+    if (car == nullptr || car->IsFree() || car->GetCustomizationRec() == nullptr) return false;
+    out.clear();
+    for (int n = 0; n < FECarCustomizationRecord::kNumBlueprints; ++n) {
+        DALBlueprintInfo info{}; // blueprint names are not kept yet
+        info.mBytes[DALBlueprintInfo::kActiveByte] = n == car->GetActiveBlueprint() ? 1 : 0;
+        info.mBytes[DALBlueprintInfo::kUsedByte] = car->IsBlueprintUsed(n) ? 1 : 0;
+        info.mBytes[DALBlueprintInfo::kLockedByte] = car->GetBlueprintLocked(n) ? 1 : 0;
+        out.push_back(info);
+    }
+    return true;
+}
+
+// A race's figures into the blueprint's record: counts, then each value
+// kept where it beats the record, in the units the garage shows.
+void WriteBlueprintStats(const DALVehicleCommands::BlueprintStats& in) {
+    using K = DALVehicleCommands::BlueprintStats;
+    const FECarRecord* car = CarDB::ActiveDatabase().GetCarRecordByHandle(in.mCarHandle);
+    FECarCustomizationRecord* custom = car != nullptr && !car->IsFree() ? car->GetCustomizationRec() : nullptr;
+    if (custom == nullptr || in.mBlueprint < 0 || in.mBlueprint >= FECarCustomizationRecord::kNumBlueprints) return;
+    FEBlueprintStats& s = custom->mStats[in.mBlueprint];
+    const float* f = in.mFigures;
+    ++s.mA;
+    if (in.mWon) ++s.mB;
+    if (in.mTotalled) ++s.mC;
+    switch (in.mKind) {
+    case K::kGrip: s.SetIfLesser(0, f[0]), s.SetIfLesser(1, f[1]); break;
+    case K::kDrift: s.SetIfGreater(0, f[1]), s.SetIfGreater(1, f[0]); break;
+    case K::kDrag:
+        s.SetIfLesser(0, f[0]), s.SetIfLesser(1, f[1]);
+        s.SetIfGreater(2, f[2] * kMphPerMps), s.SetIfGreater(3, f[3] * kFeetPerMetre);
+        break;
+    case K::kRired:
+        s.SetIfGreater(1, f[0] * kMphPerMps), s.SetIfGreater(0, f[1] * kMphPerMps);
+        s.SetIfLesser(2, f[2]), s.SetIfLesser(3, f[3]);
+        break;
+    default: break;
+    }
+}
+
+// The data layer's game source reaches the commands through these.
+struct InstallVehicleCalls {
+    InstallVehicleCalls() {
+        DALVehicleCommands::gCarRecordCalls.mBlueprintInfo = BlueprintInfoOf;
+        DALVehicleCommands::gCarRecordCalls.mWriteStats = WriteBlueprintStats;
+        gDALVehicleCalls.mActiveBlueprintNumber = [](uint32_t car) { return DALVehicleCommands::ActiveBlueprintNumber(car); };
+        gDALVehicleCalls.mCarTotalValue = [](uint32_t car, int blueprint) {
+            if (blueprint < 0 || blueprint > 3) return 0;
+            DALVehicleCommands::GetCarTotalValue c(car, BLUEPRINT_NUMBER(blueprint));
+            c.Execute();
+            return int(c.mValue);
+        };
+        gDALVehicleCalls.mCreateCustomizableCar = [](uint32_t templ, int mode) {
+            DALVehicleCommands::CreateCustomizableCar c(templ, DALVehicleCommands::GetBlueprintType(mode));
+            c.Execute();
+            return c.mHandle != 0;
+        };
+        gDALVehicleCalls.mSetUpCarsForTheFirstChallengeHub = [](uint32_t hub) {
+            DALVehicleCommands::SetUpCarsForTheFirstChallengeHub c(hub);
+            c.Execute();
+        };
+        gDALVehicleCalls.mSetUpCareerCarForTheFirstChallengeHub = [](uint32_t hub) {
+            DALVehicleCommands::SetUpCareerCarforTheFirstChallengeHub c(hub);
+            c.Execute();
+        };
+        gDALVehicleCalls.mPresetCarHandle = [](uint32_t key) {
+            const FECarRecord* car = CarDB::ActiveDatabase().GetPresetCarRecord(key);
+            return car != nullptr ? car->mHandle : CarDB::kNoCar;
+        };
+    }
+} sInstallVehicleCalls;
+
+} // namespace
