@@ -21,6 +21,7 @@
 #include "sim/iface/presentation_calls.h"
 #include "tools/chunks/chunk_writer.h"
 #include "tools/fng/fng_writer.h"
+#include "tools/font/font_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,17 @@ object Image #0x%X
 )",
                       kTitleData, kTitleData, kTitleGrower, kTitleGrower);
         Plain(titled);
+        // A font for the title: four glyphs of 8 advancing 9.
+        kltools::FontDesc font;
+        font.mName = "FONT_FLOWTEST";
+        font.mTextureName = "FONT_FLOWTEST_PAGE";
+        font.mLineHeight = 12;
+        for (char16_t c : std::u16string(u"ABCD")) {
+            kltools::FontGlyphDesc g;
+            g.mCode = c, g.mWidth = 8, g.mHeight = 10, g.mAdvance = 9;
+            font.mGlyphs.push_back(g);
+        }
+        kltools::WriteFontChunk(mWriter, font);
     }
     void TearDown() override {
         // Screens go before the flows they report to.
@@ -367,6 +379,42 @@ TEST_F(FlowTest, ATitleWithoutAFontLeavesTheGrower) {
     MenuScreen screen(&data);
     screen.RefreshTitleBar();
     EXPECT_EQ(grower->mFlags & FE::kFlagHidden, 0u) << "the title cannot be measured: the grower stays shown";
+}
+
+TEST_F(FlowTest, TheTitleGrowerEndsTenUnitsPastTheTitle) {
+    Load();
+    cFEng::Get().QueuePackagePush("TITLED.fng");
+    Pump();
+    FEPackage* package = FEPackageManager::mInstance->FindPackage("TITLED.fng");
+    FEObject* title = FE::Object::FindObject("TITLED.fng", kTitleData);
+    FEObject* grower = FE::Object::FindObject("TITLED.fng", kTitleGrower);
+    ASSERT_TRUE(package && title && grower);
+    title->mHandle = FEHashUpper("FONT_FLOWTEST");
+    FE::String::SetString(title, u"ABCD");
+    float textRight = -1.0e30f, y = 0.0f;
+    FE::Object::GetBottomRight(title, textRight, y);
+    ASSERT_GT(textRight, -1.0e29f) << "the title is measured with its font";
+    // The grower's left edge against the text's right edge: exactly 10 past
+    // it, further (a shorter title) and nearer (a longer one).
+    struct Case {
+        float mGap;
+        bool mShown;
+        float mRight; // the grower's right edge after the refresh, from the text's
+    } cases[] = {{10.0f, true, 10.0f + 50.0f}, {25.0f, false, 25.0f + 50.0f}, {4.0f, true, 10.0f}};
+    for (const Case& c : cases) {
+        FE::Object::SetVisibility(grower, true);
+        FE::Object::SetSize(grower, 50.0f, 20.0f);
+        FE::Object::SetTopLeft(grower, textRight + c.mGap, 0.0f);
+        ScreenConstructorData data{"TITLED.fng", package, 0};
+        MenuScreen screen(&data);
+        screen.RefreshTitleBar();
+        float left = 0.0f, right = 0.0f;
+        FE::Object::GetTopLeft(grower, left, y);
+        FE::Object::GetBottomRight(grower, right, y);
+        EXPECT_EQ((grower->mFlags & FE::kFlagHidden) == 0, c.mShown) << c.mGap;
+        EXPECT_NEAR(left, textRight + c.mGap, 0.01f) << "the left edge stays";
+        EXPECT_NEAR(right, textRight + c.mRight, 0.01f) << c.mGap;
+    }
 }
 
 TEST_F(FlowTest, FactoryRowsAndWhoCountsTheirScreens) {
