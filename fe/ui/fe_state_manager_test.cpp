@@ -52,11 +52,13 @@ public:
     void HandleScreenConstructed(MenuScreen*) override { Note(mName + " screen in state " + std::to_string(GetCurrentState())); }
     int HandleNotifySound(u32 message, int trigger) override {
         Note(mName + " sound " + std::to_string(trigger));
-        return mSilence ? -1 : FEStateManager::HandleNotifySound(message, trigger);
+        if (mSilence) return -1;
+        return mForced >= 0 ? mForced : FEStateManager::HandleNotifySound(message, trigger);
     }
     using FEStateManager::ProcessScreenTransition;
     std::string mName;
     bool mSilence = false;
+    int mForced = -1; // a trigger the flow chooses over the mapping's
 };
 
 // The root in the tests: the front-end manager's place in the chain.
@@ -232,7 +234,9 @@ TEST_F(FlowTest, ALeaveWithNothingToLeaveCompletesAtOnce) {
     EXPECT_EQ(mRoot.GetCurrentState(), 0) << "the next state waits for a destroyed screen";
     cFEng::Get().PushErrorPackage("FeBlackScreen.fng", 0, 0);
     Pump();
+    sLog.clear();
     mRoot.PopBack(3); // only an error package is up: nothing below it to leave
+    EXPECT_EQ(sLog, std::vector<std::string>{"root exit complete"}) << "the leave completes at once";
     EXPECT_EQ(Stack(), (std::vector<std::string>{"FeBlackScreen.fng"})) << "the error package stays";
 }
 
@@ -346,9 +350,12 @@ TEST_F(FlowTest, ScreensRouteNotificationsPortsAndSoundsToTheDeepestFlow) {
     Sim::gPresentationCalls.mPlayUISound = [](int trigger) { sPlayed.push_back(trigger); };
     screen->BaseNotifySound(FEHashUpper("PAD_ACCEPT"));
     EXPECT_EQ(sPlayed, std::vector<int>{}) << "no mapping: the trigger is -1 and the flow passes it on";
+    child->mForced = 5;
+    screen->BaseNotifySound(FEHashUpper("PAD_ACCEPT"));
+    EXPECT_EQ(sPlayed, std::vector<int>{5}) << "the deepest flow decides the trigger";
     child->mSilence = true;
     screen->BaseNotifySound(FEHashUpper("PAD_ACCEPT"));
-    EXPECT_TRUE(sPlayed.empty());
+    EXPECT_EQ(sPlayed, std::vector<int>{5}) << "-1 from the flow plays nothing";
     Sim::gPresentationCalls.mPlayUISound = nullptr;
 }
 
