@@ -1,6 +1,7 @@
 #include "cars/rendering/car_paint_part.h"
 
 #include "foundation/base/name_hash.h"
+#include "foundation/memory/heap_object.h"
 #include "render/shading/light_material.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ u32 Word(const DBCarPart* part, u32 key) {
 CarPaintPart::~CarPaintPart() { Clear(); }
 
 void CarPaintPart::Clear() {
-    delete mLightMaterial;
+    bDelete(mLightMaterial);
     mLightMaterial = nullptr;
 }
 
@@ -33,7 +34,9 @@ bool CarPaintPart::SetUpCarPartColor(DBCarPart* group, DBCarPart* swatch, float 
 
 bool CarPaintPart::CreateCustomPaintLightMaterial(DBCarPart* group, DBCarPart* swatch, float saturation, float value) {
     Clear();
-    mLightMaterial = new eLightMaterial();
+    // On the game's heap, below 4 GB: the car's solids point at the material
+    // through their 32-bit material slots.
+    mLightMaterial = bNew<eLightMaterial>(0);
     static const u32 kMat0 = bStringHash("MAT0"), kMat1 = bStringHash("MAT1"), kBlend = bStringHash("BLEND");
     static const u32 kMatNameA = bStringHash("MATNAMEA"), kMatNameB = bStringHash("MATNAMEB");
     const u32 a = Word(swatch, kMatNameA), b = Word(swatch, kMatNameB);
