@@ -27,6 +27,7 @@
 #include "sim/iface/triggerable_model.h"
 #include "sim/iface/vehicle.h"
 #include "sim/sim/sim_model.h"
+#include "tests/frame_hash.h"
 #include "tests/scenes/race/race_session.h"
 #include "tools/attrib/vehicle_writer.h"
 #include "world/collision/collision_mgr.h"
@@ -90,32 +91,9 @@ struct ConeWatch {
     UMath::Vector3 mLast{};      // where its loose body was last seen
 };
 
-struct Hash {
-    u32 mHash = 2166136261u;
-    u32 mVehicleSum = 0;
-    int mFrames = 0;
-    void Bytes(const void* p, size_t n) {
-        const unsigned char* b = static_cast<const unsigned char*>(p);
-        for (size_t i = 0; i < n; ++i) mHash = (mHash ^ b[i]) * 16777619u;
-    }
-    void Vector(const UMath::Vector3& v) { Bytes(&v, sizeof v); }
+struct Hash : kltest::FrameHash {
     void Fold(const std::vector<ConeWatch>& cones) {
-        ++mFrames;
-        for (IVehicle* v : IVehicle::GetList(VEHICLE_ALL)) {
-            ISimable* car = v->GetSimable();
-            if (car == nullptr) continue;
-            const UMath::Vector3& p = v->GetPosition();
-            for (const float* word : {&p.x, &p.y, &p.z}) {
-                u32 bits;
-                std::memcpy(&bits, word, sizeof bits);
-                mVehicleSum = (mVehicleSum + bits) & 0xFFFFu;
-            }
-            if (const IRigidBody* body = car->GetRigidBody()) {
-                Vector(body->GetPosition());
-                Vector(body->GetLinearVelocity());
-                Vector(body->GetAngularVelocity());
-            }
-        }
+        FoldCars();
         for (const ConeWatch& c : cones) {
             const IModel* m = IModel::FindInstance(c.mModel);
             const ISimable* loose = m != nullptr ? m->GetSimable() : nullptr;

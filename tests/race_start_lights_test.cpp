@@ -23,6 +23,7 @@
 #include "sim/iface/vehicle.h"
 #include "sim/sim/sim_model.h"
 #include "sim/sim/sim_system.h"
+#include "tests/frame_hash.h"
 #include "tests/scenes/race/race_session.h"
 #include "tools/track/track_props.h"
 #include "world/collision/world_trigger.h"
@@ -40,33 +41,6 @@
 namespace {
 
 constexpr u32 kPitRegionKey = stringhash32("EDynamicRegion");
-
-struct StartLightsHash {
-    u32 mHash = 2166136261u;
-    u32 mVehicleSum = 0;
-    int mFrames = 0;
-    void Bytes(const void* p, size_t n) {
-        const unsigned char* b = static_cast<const unsigned char*>(p);
-        for (size_t i = 0; i < n; ++i) mHash = (mHash ^ b[i]) * 16777619u;
-    }
-    void Word(u32 w) { Bytes(&w, sizeof w); }
-    void Fold() {
-        ++mFrames;
-        for (IVehicle* v : IVehicle::GetList(VEHICLE_ALL)) {
-            ISimable* car = v->GetSimable();
-            const IRigidBody* body = car != nullptr ? car->GetRigidBody() : nullptr;
-            if (body == nullptr) continue;
-            const UMath::Vector3& p = body->GetPosition();
-            for (const float* word : {&p.x, &p.y, &p.z}) {
-                u32 bits;
-                std::memcpy(&bits, word, sizeof bits);
-                mVehicleSum = (mVehicleSum + bits) & 0xFFFFu;
-            }
-            Bytes(&p, sizeof p);
-            Bytes(&body->GetLinearVelocity(), sizeof(UMath::Vector3));
-        }
-    }
-};
 
 // The gantry's sequence: the model whose engine has the start-light system.
 EventSequencer::Engine* FindGantry() {
@@ -103,7 +77,7 @@ TEST(RaceStartLights, TheGantryStepsItsLightsThePitEntryIsMarkedAndLapsCount) {
     RaceStarter::StartSkipFERace();
 
     // The pit entry's zone, found where its box stands (render axes: simulation z, -x).
-    StartLightsHash hash;
+    kltest::FrameHash hash;
     std::vector<LightStep> lights, lamps;
     float goAt = -1.0f, visitedAt = -1.0f, lapAt = -1.0f;
     bool seenZone = false, zoneFound = false, boxFound = false;
@@ -113,7 +87,7 @@ TEST(RaceStartLights, TheGantryStepsItsLightsThePitEntryIsMarkedAndLapsCount) {
     constexpr int kMaxFrames = 6000; // the first lap takes the leader about 70 s
     for (int f = 0; f < kMaxFrames && lapAt < 0.0f; ++f) {
         StepFrame(16.0f);
-        hash.Fold();
+        hash.FoldCars();
         const float now = Sim::GetTime();
         // Looked for every frame: the gantry goes with its section as the streamer switches.
         if (EventSequencer::Engine* gantry = FindGantry()) {

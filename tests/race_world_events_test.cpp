@@ -22,6 +22,7 @@
 #include "sim/iface/simable.h"
 #include "sim/iface/vehicle.h"
 #include "sim/iface/world_calls.h"
+#include "tests/frame_hash.h"
 #include "tests/scenes/race/race_session.h"
 #include "sim/sim/sim_system.h"
 #include "world/collision/world_trigger.h"
@@ -55,32 +56,9 @@ bool CountingTriggerMatrix(u32 word, UMath::Matrix4& m) {
     return sGetTriggerMatrix(word, m);
 }
 
-struct Hash {
-    u32 mHash = 2166136261u;
-    u32 mVehicleSum = 0;
-    int mFrames = 0;
-    void Bytes(const void* p, size_t n) {
-        const unsigned char* b = static_cast<const unsigned char*>(p);
-        for (size_t i = 0; i < n; ++i) mHash = (mHash ^ b[i]) * 16777619u;
-    }
-    void Vector(const UMath::Vector3& v) { Bytes(&v, sizeof v); }
+struct Hash : kltest::FrameHash {
     void Fold() {
-        ++mFrames;
-        for (IVehicle* v : IVehicle::GetList(VEHICLE_ALL)) {
-            ISimable* car = v->GetSimable();
-            if (car == nullptr) continue;
-            const UMath::Vector3& p = v->GetPosition();
-            for (const float* word : {&p.x, &p.y, &p.z}) {
-                u32 bits;
-                std::memcpy(&bits, word, sizeof bits);
-                mVehicleSum = (mVehicleSum + bits) & 0xFFFFu;
-            }
-            if (const IRigidBody* body = car->GetRigidBody()) {
-                Vector(body->GetPosition());
-                Vector(body->GetLinearVelocity());
-                Vector(body->GetAngularVelocity());
-            }
-        }
+        FoldCars();
         const int puddles = DynamicSurface::GetCount();
         Bytes(&puddles, sizeof puddles);
     }
