@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 WRoadNetworkSource gRoadNetworkSource = {};
 
@@ -131,9 +132,28 @@ bool ReadNetwork(const UGroup* map, DataFault& fault, bool* noNodes) {
     if (!FindTable(group, RoadFormat::kTagProfiles, "RNpf", h.mNumProfiles, tree, profiles, fault) ||
         !FindTable(group, RoadFormat::kTagNodes, "RNnd", h.mNumNodes, tree, nodes, fault) ||
         !FindTable(group, RoadFormat::kTagSegments, "RNsg", h.mNumSegments, tree, segments, fault) ||
-        !FindTable(group, RoadFormat::kTagRoads, "RNrd", h.mNumRoads, tree, roads, fault) ||
-        !CheckRecords(h, profiles, nodes, segments, tree, fault))
+        !FindTable(group, RoadFormat::kTagRoads, "RNrd", h.mNumRoads, tree, roads, fault))
         return false;
+    // Segments and roads are written in place (barriers, shortcuts, race
+    // marks): a table sharing bytes with another would change records after
+    // they were checked.
+    const struct {
+        const void* mAt;
+        uint64_t mSize;
+        const char* mName;
+    } tables[] = {{profiles, uint64_t(h.mNumProfiles) * sizeof(WRoadProfile), "RNpf"},
+                  {nodes, uint64_t(h.mNumNodes) * sizeof(WRoadNode), "RNnd"},
+                  {segments, uint64_t(h.mNumSegments) * sizeof(WRoadSegment), "RNsg"},
+                  {roads, uint64_t(h.mNumRoads) * sizeof(WRoad), "RNrd"}};
+    for (size_t a = 0; a < std::size(tables); ++a)
+        for (size_t b = a + 1; b < std::size(tables); ++b) {
+            const uint64_t lo = tree.At(tables[a].mAt), hi = tree.At(tables[b].mAt);
+            if (tables[a].mSize == 0 || tables[b].mSize == 0) continue;
+            if (lo < hi + tables[b].mSize && hi < lo + tables[a].mSize)
+                return fault.Set(tree.At(tables[b].mAt), "the '%s' and '%s' tables share bytes", tables[a].mName,
+                                 tables[b].mName);
+        }
+    if (!CheckRecords(h, profiles, nodes, segments, tree, fault)) return false;
     WRoadNetwork::fProfiles = profiles;
     WRoadNetwork::fNodes = nodes;
     WRoadNetwork::fSegments = segments;

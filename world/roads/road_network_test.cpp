@@ -249,6 +249,19 @@ TEST_F(RoadNetwork, CorruptGroupsAreRefusedWholeWithTheirFault) {
         EXPECT_EQ(WRoadNetwork::fNumSegments, 0);
         WRoadNetwork::Shutdown();
     }
+    // Tables sharing bytes: the segments, written in place, would rewrite
+    // nodes after they were checked.
+    {
+        const UGroup* map = PlaceMap(Records(Junction()));
+        const UGroup* group = map->GroupLocateTag(RoadFormat::kTagGroup);
+        auto* segments = const_cast<UData*>(group->DataLocateTag(RoadFormat::kTagSegments));
+        segments->mLocation = group->DataLocateTag(RoadFormat::kTagNodes)->mLocation;
+        DataFault fault;
+        EXPECT_FALSE(WRoadNetwork::Init(map, fault));
+        EXPECT_STREQ(fault.mText, "the 'RNnd' and 'RNsg' tables share bytes");
+        EXPECT_EQ(WRoadNetwork::fNodes, nullptr);
+        WRoadNetwork::Shutdown();
+    }
     // A road group without its header is no network.
     kltools::GridMapSpec map;
     map.mCellSize = 100.0f;
