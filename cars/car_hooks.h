@@ -21,6 +21,10 @@ struct CarHooks {
     // text centred on the matrix's origin, colour 0xRRGGBBAA (0x80 full);
     // names are not drawn when empty.
     void (*mDrawName)(View* view, const char* name, unsigned colour, const bMatrix4* matrix) = nullptr;
+    // GameFlowManager::IsPaused; false when empty.
+    bool (*mGameIsPaused)() = nullptr;
+    // The names-above-cars option (data-access integer 5051); off when empty.
+    bool (*mNamesAboveOn)() = nullptr;
 };
 
 inline constexpr int kCarGameFlowRacing = 6;

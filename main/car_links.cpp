@@ -1,5 +1,6 @@
 // The car subsystem's view of the program above it: the game flow, the track streamer, resource files and the front end's font.
 #include "cars/car_hooks.h"
+#include "data/dal_manager.h"
 #include "fe/engine/fe_font.h"
 #include "foundation/base/name_hash.h"
 #include "main/flow/game_flow.h"
@@ -18,6 +19,11 @@ const bool sInstalled = [] {
         return LoadResourceFile(name, 6, 0, nullptr, nullptr) != nullptr;
     };
     gCarHooks.mUpdateEssentials = [] { UpdateEssentials(); };
+    gCarHooks.mGameIsPaused = [] { return TheGameFlowManager.IsPaused(); };
+    gCarHooks.mNamesAboveOn = [] {
+        int on = 0;
+        return gTheDALManager.GetInt(5051, on) && on != 0; // the names-above-cars option
+    };
     // The car's colour word is already the quads' (0x80 full); the font takes
     // 0xAARRGGBB at full 0xFF, so the channels are doubled back.
     gCarHooks.mDrawName = [](View* view, const char* name, unsigned colour, const bMatrix4* matrix) {

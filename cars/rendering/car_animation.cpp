@@ -97,6 +97,19 @@ int DriverNameAlpha(float d) {
     return std::max(int(255.0f - 8.0f * (d - 24.0f)), 0);
 }
 
+void DriverNameMatrix(const bVector3& at, const bVector3& camera, bMatrix4* out) {
+    const float dx = camera.x - at.x, dy = camera.y - at.y, len = std::sqrt(dx * dx + dy * dy);
+    const float fx = len > 0.0f ? dx / len : 1.0f, fy = len > 0.0f ? dy / len : 0.0f;
+    constexpr float kScale = 0.015f;
+    bIdentity(out);
+    // Text x runs along the camera's right (x, y, z a right-handed frame with
+    // z towards the camera), so the name reads left to right.
+    out->v0 = bVector4(-fy * kScale, fx * kScale, 0.0f, 0.0f);
+    out->v1 = bVector4(0.0f, 0.0f, kScale, 0.0f);
+    out->v2 = bVector4(fx, fy, 0.0f, 0.0f);
+    out->v3 = bVector4(at.x, at.y, at.z, 1.0f);
+}
+
 void UpdateSteering(State& s, const Params& p, const Frame& f, const RenderConn::Pkt_Car_Service& packet) {
     if (!f.mSteer) {
         s.mDisplayedSteering[0] = s.mDisplayedSteering[1] = 0.0f;

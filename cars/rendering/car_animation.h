@@ -34,6 +34,9 @@ float AntiStrobeStep(float step, float speed, float limit);
 // The driver name's alpha at d metres (ground-plane distance): 255 to 24 m,
 // then 8 less per metre, truncated, never below 0.
 int DriverNameAlpha(float d);
+// The driver name's placement: upright at `at`, turned about z to face the
+// camera, text x across the view and y up, 0.015 m to a text pixel.
+void DriverNameMatrix(const bVector3& at, const bVector3& camera, bMatrix4* out);
 
 // What the car's ecar record says about its animation (angles in degrees, as
 // stored; rates in degrees per second; heights in inches). Missing values are 0.

@@ -148,6 +148,15 @@ void VehicleRenderConn::RenderAll(View* view, int reflection, unsigned options) 
         if (c != nullptr && !c->IsClosed()) c->OnRender(view, reflection, options);
 }
 
+void VehicleRenderConn::RenderNames(View* view) {
+    if (view == nullptr || view->mID != EVIEW_PLAYER1) return;
+    if (INIS::Exists() && INIS::Get()->IsPlaying()) return;
+    if (gCarHooks.mGameIsPaused && gCarHooks.mGameIsPaused()) return;
+    if (!gCarHooks.mNamesAboveOn || !gCarHooks.mNamesAboveOn()) return;
+    for (VehicleRenderConn* c : sRegistry)
+        if (c != nullptr && !c->IsClosed()) c->RenderDriverName(view);
+}
+
 // ---- CarRenderConn ----------------------------------------------------------
 
 Sim::Connection* CarRenderConn::Construct(const Sim::ConnectionData& data) {
@@ -366,16 +375,8 @@ void CarRenderConn::RenderDriverName(View* view) {
     const bVector2 a(camera.x, camera.y), b(at.x, at.y);
     const int alpha = DriverNameAlphaAt(bFastDistBetween(&a, &b));
     if (alpha <= 0) return;
-    // Upright, turned about z to face the camera, text metres = pixels x 0.015.
-    const float dx = camera.x - at.x, dy = camera.y - at.y, len = std::sqrt(dx * dx + dy * dy);
-    const float fx = len > 0.0f ? dx / len : 1.0f, fy = len > 0.0f ? dy / len : 0.0f;
-    constexpr float kScale = 0.015f;
     bMatrix4 m;
-    bIdentity(&m);
-    m.v0 = bVector4(fy * kScale, -fx * kScale, 0.0f, 0.0f); // text x runs across the view
-    m.v1 = bVector4(0.0f, 0.0f, kScale, 0.0f);              // text y up
-    m.v2 = bVector4(fx, fy, 0.0f, 0.0f);
-    m.v3 = bVector4(at.x, at.y, at.z, 1.0f);
+    CarAnim::DriverNameMatrix(at, camera, &m);
     gCarHooks.mDrawName(view, mDriverName, 0x80800000u | unsigned(alpha), &m);
 }
 
@@ -450,6 +451,7 @@ void InstallCarRenderConn() {
     gRenderHooks.mRenderFrontEndCars = &RenderFrontEndCars;
     gRenderHooks.mRenderFrontEndCarHighlights = &RenderFrontEndCarHighlights;
     gRenderHooks.mRenderVehicleFlares = &RenderCarFlares;
+    gRenderHooks.mRenderCarNames = &VehicleRenderConn::RenderNames;
     // Without it a compaction or eviction would leave the cars' markers pointing at the old memory.
     gStreamPackHooks.mRefreshAllRenderInfo = &RefreshAllRenderInfo;
     Sim::gRenderCalls.mCarSlotOfPartName = [](u32 name) { return GetCarSlotIDFromHashName(name); };

@@ -42,6 +42,9 @@ public:
     // Each frame: every connection asks the simulation to serve it.
     static void FetchData(float dt);
     static void RenderAll(View* view, int reflection, unsigned options);
+    // The drivers' names over every car: player 1's view only, never during a
+    // playing cinematic or a pause, and only with the names option on.
+    static void RenderNames(View* view);
     // Bit s - 1 set: composite skin slot s is free.
     static u32 sOpenSkinSlots;
 

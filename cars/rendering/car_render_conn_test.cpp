@@ -16,6 +16,7 @@
 #include "render/engine/view.h"
 #include "render/shading/light_material.h"
 #include "sim/attrib/attrib_test_support.h"
+#include "sim/iface/nis_test_support.h"
 #include "tools/attrib/vault_writer.h"
 #include "tools/cars/car_info_writer.h"
 #include "world/conn/world_conn.h"
@@ -406,6 +407,51 @@ TEST_F(CarRenderConns, ADriverNameIsDrawnAboveTheCarUntilItFadesOut) {
     EXPECT_FLOAT_EQ(sDrawn[0].mMatrix.v3.z, body.z + 1.4f);
     EXPECT_FLOAT_EQ(sDrawn[0].mMatrix.v1.z, 0.015f) << "upright, at 0.015 m a pixel";
     EXPECT_FLOAT_EQ(sDrawn[0].mMatrix.v2.x, 1.0f) << "facing the camera";
+    EXPECT_FLOAT_EQ(sDrawn[0].mMatrix.v0.y, 0.015f) << "text x along the camera's right: read left to right";
+}
+
+TEST_F(CarRenderConns, NamesAreDrawnInPlayerOnesViewOnlyWithTheOptionOnOutsideCinematicsAndPauses) {
+    static int sDrawn;
+    static bool sPaused, sOptionOn;
+    const CarHooks saved = gCarHooks;
+    gCarHooks.mDrawName = [](View*, const char*, unsigned, const bMatrix4*) { ++sDrawn; };
+    gCarHooks.mGameIsPaused = [] { return sPaused; };
+    gCarHooks.mNamesAboveOn = [] { return sOptionOn; };
+    mCar.mFill = [](Pkt_Car_Service& p) { p.mDriverName = "Kestrel"; };
+    CarRenderConn* c = Served();
+    ASSERT_NE(c, nullptr);
+    const bVector4 body = c->GetPose().mBody.v3;
+    Camera camera;
+    bMatrix4 m;
+    bIdentity(&m);
+    m.v3 = bVector4(-(body.x + 10.0f), -body.y, -(body.z + 1.4f), 1.0f);
+    camera.SetCameraMatrix(m, 0.0f);
+    View* views[] = {&View::sViews[EVIEW_PLAYER1], &View::sViews[EVIEW_PLAYER2]};
+    Camera* before[] = {views[0]->mCamera, views[1]->mCamera};
+    for (View* v : views) v->mCamera = &camera;
+    struct Case {
+        const char* mName;
+        int mView;
+        bool mPaused, mOptionOn, mCinematic, mPlaying;
+        int mDrawn;
+    } const cases[] = {
+        {"player 1, option on", 0, false, true, false, false, 1},
+        {"player 2's view", 1, false, true, false, false, 0},
+        {"option off", 0, false, false, false, false, 0},
+        {"paused", 0, true, true, false, false, 0},
+        {"a playing cinematic", 0, false, true, true, true, 0},
+        {"a cinematic loaded, not playing", 0, false, true, true, false, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.mName);
+        sDrawn = 0, sPaused = k.mPaused, sOptionOn = k.mOptionOn;
+        std::unique_ptr<NISTest::Cinematic> nis;
+        if (k.mCinematic) nis = std::make_unique<NISTest::Cinematic>(k.mPlaying);
+        VehicleRenderConn::RenderNames(views[k.mView]);
+        EXPECT_EQ(sDrawn, k.mDrawn);
+    }
+    for (int i = 0; i < 2; ++i) views[i]->mCamera = before[i];
+    gCarHooks = saved;
 }
 
 } // namespace

@@ -3,6 +3,10 @@
 // texel colour, and inside a group of alpha 128 it lays half over black; a
 // word in DejaVu rasterised by the font writer lights pixels only inside the
 // glyph boxes its records give.
+#include "cars/rendering/car_animation.h"
+#include "render/engine/view.h"
+#include "render/shading/render_maths.h"
+#include "sim/iface/camera.h"
 #include "fe/engine/core/fe_core_test_support.h"
 #include "fe/engine/core/fe_memory.h"
 #include "fe/engine/fe_engine.h"
@@ -151,6 +155,7 @@ protected:
     int mSize = 0;
     std::vector<FEObject*> mMade;
     void CheckDrawnWord();
+    void CheckNameInTheWorld();
 };
 
 #define NEED_GL()                                                                                                      \
@@ -218,6 +223,49 @@ void FrontEndPixels::CheckDrawnWord() {
 }
 
 
+// A driver's name over a car, 4 m from a camera looking at it in perspective:
+// drawn where the car is (the middle of the view), upright and readable from
+// the left ("l." puts its tall glyph left of its short one).
+void FrontEndPixels::CheckNameInTheWorld() {
+    FEngFont* font = FindFont(FEHashUpper("FONT_PIXELS"));
+    ASSERT_NE(font, nullptr);
+    gl->mExecutor->ClearEfb(GXColor{0, 0, 0, 255}, 0xFFFFFF);
+    eResetRenderStateCache();
+    eResetShadingState();
+    eClearCachedTextureState();
+    eInvalidateMeshSetupCache();
+    const bVector3 at(20.0f, -5.0f, 1.4f), eye(24.0f, -5.0f, 1.4f);
+    Camera camera;
+    bMatrix4 look;
+    eCreateLookAtMatrix(&look, eye, at, bVector3(0.0f, 0.0f, 1.0f));
+    camera.SetCameraMatrix(look, 1.0f);
+    camera.SetCameraMatrix(look, 1.0f);
+    View& view = View::sViews[EVIEW_PLAYER1];
+    Camera* before = view.mCamera;
+    view.mCamera = &camera;
+    eViewPlatInfo::CalculateViewMatricies(&view, 0.0f, 0.0f, 0.0f);
+    GXSetViewport(0, 0, 640, 480, 0, 1);
+    GXSetScissor(0, 0, 640, 480);
+    GXSetProjection(view.mPlatInfo->mProjectionMatrix.Rows(), GX_PERSPECTIVE);
+    eSetZBuffering(false, false);
+    bMatrix4 m;
+    CarAnim::DriverNameMatrix(at, eye, &m);
+    FEngFont::RenderString(font, &view, "l.", 0xFFFFFFFFu, &m);
+    const std::vector<u8> px = Read();
+    view.mCamera = before;
+    int minX = 640, maxX = -1, lit = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            if (Channel(px, x, y, 0) > 40) ++lit, minX = std::min(minX, x), maxX = std::max(maxX, x);
+    ASSERT_GT(lit, 10) << "the name is drawn";
+    auto columnHeight = [&](int x) {
+        int h = 0;
+        for (int y = 0; y < 480; ++y) h += Channel(px, x, y, 0) > 40;
+        return h;
+    };
+    EXPECT_GT(columnHeight(minX + 1), 2 * columnHeight(maxX - 1)) << "the tall 'l' left of the dot: not mirrored";
+}
+
 TEST_F(FrontEndPixels, AFlatImageCoversItsRectangleAHalfAlphaGroupHalvesItAndAWordStaysInItsGlyphBoxes) {
     NEED_GL();
     gl->mExecutor->ClearEfb(GXColor{0, 0, 0, 255}, 0xFFFFFF);
@@ -263,6 +311,7 @@ TEST_F(FrontEndPixels, AFlatImageCoversItsRectangleAHalfAlphaGroupHalvesItAndAWo
     EXPECT_NEAR(Channel(half, 320, 240, 2), 20, 4);
 
     CheckDrawnWord();
+    CheckNameInTheWorld();
 }
 
 } // namespace

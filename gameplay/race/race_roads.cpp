@@ -3,12 +3,15 @@
 // pairs), and the race laid on the roads when it is set up.
 #include "gameplay/race/race_status.h"
 
+#include "data/dal_manager.h"
 #include "foundation/base/bprintf.h"
 #include "foundation/base/name_hash.h"
 #include "gameplay/objects/triggers.h"
+#include "gameplay/race/racer_info.h"
 #include "platform/os_report.h"
 #include "sim/iface/hook_call.h"
 #include "sim/iface/race_calls.h"
+#include "sim/iface/simable.h"
 #include "sim/sim/activity.h"
 #include "world/roads/race_line.h"
 #include "world/roads/road_nav.h"
@@ -48,6 +51,17 @@ const bool sInstalled = [] {
         position = m->GetPosition(), direction = m->GetDirection();
         minChance = MarkerFloat(*m, kShortcutMinChance), maxChance = MarkerFloat(*m, kShortcutMaxChance);
         return true;
+    };
+    // Offline, only a multi-class race names its computer racers (by class);
+    // online, the humans are named.
+    c.mGetDriverName = [](HSIMABLE car) -> const char* {
+        GRaceStatus* status = GRaceStatus::fObj;
+        if (status == nullptr || status->GetRaceParameters() == nullptr) return "";
+        GRacerInfo* racer = status->GetRacerInfo(ISimable::FindInstance(car));
+        if (racer == nullptr) return "";
+        int online = 0;
+        if (gTheDALManager.GetInt(DALIds::kEventIsOnline, online) && online != 0) return racer->GetIsHuman() ? racer->GetName() : "";
+        return !racer->GetIsHuman() && status->GetHandicapMode() == 2 ? racer->GetLabel() : "";
     };
     c.mGetNumBarrierExemptions = [] { return Parameters() != nullptr ? int(Parameters()->GetNumBarrierExemptions()) : 0; };
     c.mGetBarrierExemption = [](int i, UMath::Vector3& position, UMath::Vector3& direction) {

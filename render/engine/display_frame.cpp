@@ -234,6 +234,7 @@ void ObjectPass(const FrameState& f, int pass) {
         eFlushBuckets(&v);
         RenderVehicleFlares(&v, 0, 0);
         RenderFEFlares(&v, 0);
+        if (gRenderHooks.mRenderCarNames) gRenderHooks.mRenderCarNames(&v);
         eFlushBuckets(&v);
         eTrace("objects", id, pass);
     }

@@ -40,6 +40,8 @@ struct RenderHooks {
     void (*mRenderFrontEndCarHighlights)(View* view, int reflection) = nullptr;
     // The cars' light flares in a view (filter bit 1: cop lights only, bit 2: brake lights only).
     void (*mRenderVehicleFlares)(View* view, int reflection, int filter) = nullptr;
+    // The drivers' names over the cars, after their flares.
+    void (*mRenderCarNames)(View* view) = nullptr;
 };
 
 // Constant-initialised, so installers may write it from static constructors.
