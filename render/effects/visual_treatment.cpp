@@ -282,7 +282,11 @@ void IVisualTreatmentPlat::eGenerateColorCurve(int channel) {
     for (int i = 0; i < 256; ++i) {
         const float v = mMaps[channel].GetMapValue(float(i) / 255.0f);
         const float w = mMaps[3].GetMapValue(v);
-        mScratch[i] = u32(std::clamp(int(255.0f * w), 0, 255)) << shift;
+        // The tiler reads a texel's bytes as A, R, G, B in memory: the shifted
+        // word is laid out in that order whatever the host's byte order.
+        const u32 word = u32(std::clamp(int(255.0f * w), 0, 255)) << shift;
+        u8* texel = reinterpret_cast<u8*>(&mScratch[i]);
+        texel[0] = u8(word >> 24), texel[1] = u8(word >> 16), texel[2] = u8(word >> 8), texel[3] = u8(word);
     }
     eSwizzle32Bit(mPixels[channel], mScratch, 256, 4);
     ++mGenerated[channel];

@@ -112,8 +112,12 @@ TEST_F(VisualTreatment, ACinematicHoldsTheBreakerAtZero) {
 
 TEST_F(VisualTreatment, CurvesRegenerateOnlyWhenTheyChange) {
     mLook->SetupColorCurve();
-    EXPECT_EQ(mLook->mScratch[255], 0xFFu) << "blue, straight: 255 at the top";
-    EXPECT_NEAR(double(mLook->mScratch[128]), 128.0, 2.0);
+    // Texels as A, R, G, B bytes: the blue curve's value in the last byte.
+    auto blue = [&](int i) { return reinterpret_cast<const u8*>(&mLook->mScratch[i])[3]; };
+    EXPECT_EQ(blue(255), 0xFFu) << "blue, straight: 255 at the top";
+    EXPECT_NEAR(double(blue(128)), 128.0, 2.0);
+    const u8* texel = reinterpret_cast<const u8*>(&mLook->mScratch[128]);
+    EXPECT_EQ(texel[0] | texel[1] | texel[2], 0) << "the other bytes zero";
     const int before[3] = {mLook->mGenerated[0], mLook->mGenerated[1], mLook->mGenerated[2]};
     mLook->Update(nullptr); // "default" again: the track has no look of its own yet
     for (int c = 0; c < 3; ++c) EXPECT_EQ(mLook->mGenerated[c], before[c]) << c;

@@ -21,7 +21,9 @@
 #include "render/engine/render_hooks.h"
 #include "render/engine/render_internal.h"
 #include "render/engine/render_target.h"
+#include "render/engine/render_state.h"
 #include "render/engine/screen_effects.h"
+#include "render/engine/screen_quad.h"
 #include "render/shading/env_map.h"
 #include "render/engine/view.h"
 #include "render/effects/lens_flare.h"
@@ -380,7 +382,12 @@ void eDisplayFrame() {
         }
         LatePasses(f);
     }
-    // The visual treatment runs over the active quadrants here once it exists.
+    // The colour grading, a quadrant at a time; a desaturation word of 0 turns it off.
+    if (IVisualTreatment::Get() && gQuadMaps.mVisualTreatmentColour != 0 && (f.mInRace || f.mFrontEnd)) {
+        for (int q = 0; q < 4; ++q) eRenderVisualTreatment(&V(EVIEW_QUADRANT_TOP_LEFT + q));
+        eResetIndirectTextureSetup();
+        eTrace("visual treatment", EVIEW_PLAYER1);
+    }
     View& flailer = V(EVIEW_FLAILER);
     if (Drawable(flailer)) {
         eSetCurrentRenderTarget(flailer.mRenderTarget);

@@ -386,6 +386,25 @@ void eFacePixelate(View* view) {
     eSetOrthographicMatrixToHW();
 }
 
+// ---- the visual treatment
+
+void eRenderVisualTreatment(View* quadrant) {
+    if (!Drawable(quadrant) || !QSizeScratchPad.colour.initialised || !QSizeAccumulationI8.colour.initialised ||
+        !QSizeI8_Z8.colour.initialised)
+        return;
+    eRenderTarget* t = quadrant->mRenderTarget;
+    eSetCurrentRenderTarget(t);
+    eSetOrthographicScreenQuadProjection(t);
+    // The intensity the desaturation mixes toward, then the colour and its red
+    // channel, which the curves index.
+    eSetCopyFilter(8, true);
+    CaptureAt(QSizeI8_Z8.colour, t->mX, t->mY, false, false, GX_TF_I8, true);
+    eSetCopyFilter(1, false);
+    CaptureAt(QSizeScratchPad.colour, t->mX, t->mY, false, false, GX_TF_RGBA8, true);
+    CaptureAt(QSizeAccumulationI8.colour, t->mX, t->mY, false, false, GX_TF_R8, true);
+    eScreenQuadReplaceTarget(t, QUAD_VISUAL_TREATMENT, 0x80808080u, QSizeScratchPad.colour.texture);
+}
+
 // ---- bars and fades
 
 void eDisplayLetterBoxes() {

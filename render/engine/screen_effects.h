@@ -64,6 +64,12 @@ public:
 };
 void eFacePixelate(View* view);
 
+// ---- the visual treatment
+// The colour grading over one quadrant view: the quadrant's intensity, colour
+// and red channel captured at full resolution, then graded back over it
+// through the treatment's curve textures and desaturation word.
+void eRenderVisualTreatment(View* quadrant);
+
 // ---- bars and fades
 void eDisplayLetterBoxes();
 void eFadeToColor();

@@ -235,6 +235,91 @@ TEST(ScreenEffectsOnGL, BloomSpreadsAroundABrightPatchAndDecaysOnceItGoes) {
     blendFacCounter = savedCounter;
 }
 
+// A colour-curve texture as the treatment makes them: 256 x 4 texels, texel i
+// of the first row holding curve(i) in the channel's byte (A, R, G, B order).
+TextureInfo* CurveTexture(int channel, int (*curve)(int)) {
+    TextureInfo* t = eCreateTextureInfo();
+    static u32 sScratch[256 * 4];
+    std::memset(sScratch, 0, sizeof sScratch);
+    for (int i = 0; i < 256; ++i) reinterpret_cast<u8*>(&sScratch[i])[1 + channel] = u8(curve(i));
+    u32* texels = static_cast<u32*>(bMalloc(4096, bMallocAlignFlags(32)));
+    eSwizzle32Bit(texels, sScratch, 256, 4);
+    t->mWidth = 256, t->mHeight = 4;
+    t->mNumMipMapLevels = 1;
+    t->mImageData.Set(reinterpret_cast<u8*>(texels));
+    t->mImageSize = 4096;
+    t->mPlatInfo->mFormat = GX_TF_RGBA8;
+    SetImage(t->mPlatInfo.Get(), t, false);
+    return t;
+}
+
+// The grade over the four quadrants: each channel through its own curve at
+// full resolution, every quadrant in place, and the desaturation word mixing
+// toward the frame's intensity (none at 0, all at 0xFF).
+TEST(VisualTreatmentOnGL, EachChannelFollowsItsCurveInEveryQuadrantAndTheWordMixesTowardGrey) {
+    NEED_GL();
+    GxGlExecutor& e = *gl->mExecutor;
+    static TextureInfo* const sCurves[3] = {CurveTexture(0, [](int i) { return 255 - i; }),
+                                            CurveTexture(1, [](int i) { return i / 2; }),
+                                            CurveTexture(2, [](int i) { return i; })};
+    const eQuadMaps saved = gQuadMaps;
+    for (int c = 0; c < 3; ++c) gQuadMaps.mCurves[c] = sCurves[c];
+    s8 wasActive[4];
+    eRenderTarget* wasTarget[4];
+    for (int q = 0; q < 4; ++q) {
+        View& v = View::sViews[EVIEW_QUADRANT_TOP_LEFT + q];
+        wasActive[q] = eGetRenderTarget(10 + q)->mActive, wasTarget[q] = v.mRenderTarget;
+        v.mActive = 1, v.mRenderTarget = eGetRenderTarget(10 + q), v.mRenderTarget->mActive = 1;
+    }
+    // A patch of its own colour in each quadrant, two pixels from a quadrant edge too.
+    const int patches[4][2] = {{100, 100}, {420, 100}, {100, 340}, {420, 340}};
+    const u8 colours[4][3] = {{200, 40, 90}, {10, 250, 130}, {120, 120, 120}, {255, 0, 0}};
+    auto frame = [&](u32 word) {
+        e.ClearEfb(GXColor{0, 0, 0, 255}, 0xFFFFFF);
+        for (int q = 0; q < 4; ++q) {
+            const u32 rgba = u32(colours[q][0]) << 24 | u32(colours[q][1]) << 16 | u32(colours[q][2]) << 8 | 0xFFu;
+            Fill(float(patches[q][0]), float(patches[q][1]), float(patches[q][0] + 60), float(patches[q][1] + 60), rgba);
+        }
+        Fill(318, 200, 322, 204, 0xFF0000FFu);
+        gQuadMaps.mVisualTreatmentColour = word;
+        for (int q = 0; q < 4; ++q) eRenderVisualTreatment(&View::sViews[EVIEW_QUADRANT_TOP_LEFT + q]);
+        eResetIndirectTextureSetup();
+        return Read(e, 0, 0, 640, 480);
+    };
+    auto at = [](const std::vector<u8>& img, int x, int y, int c) { return int(img[(size_t(y) * 640 + x) * 4 + c]); };
+    const std::vector<u8> graded = frame(0);
+    for (int q = 0; q < 4; ++q) {
+        SCOPED_TRACE(q);
+        const int x = patches[q][0] + 30, y = patches[q][1] + 30;
+        EXPECT_NEAR(at(graded, x, y, 0), 255 - colours[q][0], 3) << "red inverted";
+        EXPECT_NEAR(at(graded, x, y, 1), colours[q][1] / 2, 3) << "green halved";
+        EXPECT_NEAR(at(graded, x, y, 2), colours[q][2], 3) << "blue kept";
+        EXPECT_NEAR(at(graded, x - 40, y, 0), 255, 3) << "black's red inverted beside the patch";
+    }
+    // A 4-pixel patch across the quadrants' border keeps its place and size.
+    EXPECT_NEAR(at(graded, 319, 202, 0), 0, 3);
+    EXPECT_NEAR(at(graded, 320, 202, 0), 0, 3);
+    EXPECT_NEAR(at(graded, 317, 202, 0), 255, 3);
+    EXPECT_NEAR(at(graded, 322, 202, 0), 255, 3);
+
+    const std::vector<u8> grey = frame(0xFFFFFFFFu);
+    for (int q = 0; q < 4; ++q) {
+        const int x = patches[q][0] + 30, y = patches[q][1] + 30;
+        EXPECT_NEAR(at(grey, x, y, 0), at(grey, x, y, 1), 2) << q;
+        EXPECT_NEAR(at(grey, x, y, 1), at(grey, x, y, 2), 2) << q;
+    }
+    // The intensity capture's vertical filter sums to 50/64 of a pixel.
+    EXPECT_NEAR(at(grey, 130, 370, 0), 120 * 50 / 64, 3) << "grey stays grey, filtered";
+    const std::vector<u8> half = frame(0x80808080u);
+    EXPECT_NEAR(at(half, 450, 370, 0), (at(graded, 450, 370, 0) + at(grey, 450, 370, 0)) / 2, 4);
+
+    for (int q = 0; q < 4; ++q) {
+        eGetRenderTarget(10 + q)->mActive = wasActive[q];
+        View::sViews[EVIEW_QUADRANT_TOP_LEFT + q].mRenderTarget = wasTarget[q];
+    }
+    gQuadMaps = saved;
+}
+
 // Each face a flat colour: the fold paints a face where the light's
 // attenuation of its transformed normal slot is positive (alpha 1 there, 0
 // where it is negative), later faces over earlier ones, over black. The test
