@@ -49,6 +49,7 @@ protected:
         sNow = 4000;
         Input::gCalls.mRealTime = [] { return sNow; };
         FESound::sRequestedId = [](int id) { sSounds.push_back(id); };
+        InstallScreenFactory();
     }
     void TearDown() override {
         FESound::sRequestedId = nullptr;
@@ -62,7 +63,9 @@ protected:
     }
     // Loads the package (and a font "FONT_W" whose glyphs are `advance` wide)
     // and pushes it; the screen factory makes its screen when a row names it.
-    void Load(const std::string& description, const char* name, int advance = 0) {
+    // push false: loaded only (the code under test pushes it).
+    void Load(const std::string& description, const char* name, int advance = 0, const char* fontName = "FONT_W",
+              bool push = true) {
         kltools::ChunkWriter w;
         std::vector<u8> bytes;
         std::string error;
@@ -70,7 +73,7 @@ protected:
         w.Chunk(FEPackageChunk::kPlain, bytes);
         if (advance > 0) {
             kltools::FontDesc font;
-            font.mName = font.mTextureName = "FONT_W";
+            font.mName = font.mTextureName = fontName;
             for (char16_t c = 32; c < 127; ++c) {
                 kltools::FontGlyphDesc g;
                 g.mCode = c;
@@ -84,11 +87,18 @@ protected:
         mBundle = w.Take();
         LoadChunks(reinterpret_cast<bChunk*>(mBundle.data()), int(mBundle.size()), "W.BUN");
         mPackage = name;
+        if (!push) return;
         cFEng::Get().QueuePackagePush(name);
         cFEng::Get().Service(0);
     }
     FEObject* Find(const char* name) const { return FE::Object::FindObject(mPackage, FEHashUpper(name)); }
     int QueuedMessages() const { return int(cFEng::Get().GetEngine()->mMessageQueue.GetNumElements()); }
+    // Whether a message with that id waits in the engine's queue.
+    bool IsQueued(u32 message) const {
+        for (FEMinNode* n = cFEng::Get().GetEngine()->mMessageQueue.GetHead(); n; n = n->mNext)
+            if (static_cast<FEMessageNode*>(n)->mMsgID == message) return true;
+        return false;
+    }
 
     std::vector<u8> mBundle;
     const char* mPackage = nullptr;
