@@ -173,7 +173,7 @@ std::string DialogButton(int guid, int index, bool large, const FngRect& r, floa
     std::string s = Format(R"(object Group "BUTTON_%d_%s"
   OP %d hash:"BUTTON_%d_%s" 0x10000001 0xFFFF
   field Color 120 120 120 255
-  field Position %.1f %.1f 1.0
+  field Position %.1f %.1f 0.0
   field Size 1.0 1.0 1.0
 responses
   Mi hash:"BUTTON_HIGHLIGHT"
@@ -223,6 +223,8 @@ std::string FngFeDialogDescription() {
         const FngRect r{0.0f, 30.0f + 35.0f * float(i), 300.0f, 30.0f};
         s += DialogButton(guid, i + 1, true, r, 290.0f);
     }
+    // Entered at once: the screen hears ENTER_COMPLETE (and highlights its first button).
+    s += "package-responses\n  Mi hash:\"ENTER\"\n  MC 1\n  Ri 2\n  Ru hash:\"ENTER_COMPLETE\"\n";
     // The panel hears the size messages the screen sends the package.
     s += "targets\n  Tc 3\n  Mt hash:\"SET_1\" 2\n  Mt hash:\"SET_2\" 2\n  Mt hash:\"SET_3\" 2\n";
     return s;
