@@ -37,24 +37,24 @@ const cFEngJoyInput::PadRow cFEngJoyInput::kPadRows[kRows] = {
 
 namespace {
 
-constexpr u32 kFrontEndConfigKey = 0x82D21520; // stringhash32("fe")
-constexpr const char kQueueName[] = "FEng";
+constexpr u32 kPadInputConfigKey = 0x82D21520; // stringhash32("fe")
+constexpr const char kPadInputQueueName[] = "FEng";
 
-bool ValidPort(int port) { return port >= 0 && port < cFEngJoyInput::kPorts; }
+bool IsPadInputPort(int port) { return port >= 0 && port < cFEngJoyInput::kPorts; }
 
-int SplitScreen() {
+int PadInputSplitScreen() {
     int split = 0;
     gTheDALManager.GetInt(cFEngJoyInput::kSplitScreenId, split);
     return split;
 }
 
 // 1 when the second player uses the port, else 0 (the manager's GetJoystickPortsPlayer).
-int PlayerOfPort(int port) { return FEManager::GetPlayersJoystickPort(1) == port ? 1 : 0; }
+int PadInputPlayerOfPort(int port) { return FEManager::GetPlayersJoystickPort(1) == port ? 1 : 0; }
 
 } // namespace
 
 cFEngJoyInput::cFEngJoyInput()
-    : mQueue0(0, kFrontEndConfigKey, kQueueName, false), mQueue1(1, kFrontEndConfigKey, kQueueName, false) {}
+    : mQueue0(0, kPadInputConfigKey, kPadInputQueueName, false), mQueue1(1, kPadInputConfigKey, kPadInputQueueName, false) {}
 
 void cFEngJoyInput::HandleJoy() {
     ++mHandled;
@@ -95,7 +95,7 @@ void cFEngJoyInput::HandleJoy() {
 
 void cFEngJoyInput::OnPluggedIn(int port) {
     mEverConnected[port] = true;
-    const bool twoPlayers = SplitScreen() != 0 || Sim::GetNumUsers() >= 2;
+    const bool twoPlayers = PadInputSplitScreen() != 0 || Sim::GetNumUsers() >= 2;
     const int p0 = FEManager::GetPlayersJoystickPort(0);
     const int p1 = twoPlayers ? FEManager::GetPlayersJoystickPort(1) : kNoPort;
     if (port == p0 && p1 != kNoPort) JoyEnable(p1, false);
@@ -127,7 +127,7 @@ void cFEngJoyInput::JoyEnable(int port, bool flush) {
         for (int p = 0; p < kPorts; ++p) JoyEnable(p, flush);
         return;
     }
-    if (!ValidPort(port) || GetQueue(port).IsEnabled()) return;
+    if (!IsPadInputPort(port) || GetQueue(port).IsEnabled()) return;
     GetQueue(port).Enable(true);
     if (flush) GetQueue(port).Flush();
 }
@@ -137,7 +137,7 @@ void cFEngJoyInput::JoyDisable(int port, bool flush) {
         for (int p = 0; p < kPorts; ++p) JoyDisable(p, flush);
         return;
     }
-    if (!ValidPort(port)) return;
+    if (!IsPadInputPort(port)) return;
     GetQueue(port).Enable(false);
     // A disabled queue delivers no releases: what it held is let go.
     ClearPortValues(port);
@@ -146,7 +146,7 @@ void cFEngJoyInput::JoyDisable(int port, bool flush) {
 
 bool cFEngJoyInput::IsJoyEnabled(int port) const {
     if (port == kAllPorts) return mQueue0.IsEnabled() && mQueue1.IsEnabled();
-    return ValidPort(port) && GetQueue(port).IsEnabled();
+    return IsPadInputPort(port) && GetQueue(port).IsEnabled();
 }
 
 bool cFEngJoyInput::IsAnyJoyPluggedIn() const { return mQueue0.IsConnected() || mQueue1.IsConnected(); }
@@ -156,16 +156,16 @@ void cFEngJoyInput::SetRequiredJoy(int port, bool required) {
         for (int p = 0; p < kPorts; ++p) SetRequiredJoy(p, required);
         return;
     }
-    if (ValidPort(port)) GetQueue(port).SetWatchesUnplug(required);
+    if (IsPadInputPort(port)) GetQueue(port).SetWatchesUnplug(required);
 }
 
 bool cFEngJoyInput::IsRequiredJoy(int port) const {
     if (port == kAllPorts) return mQueue0.WatchesUnplug() && mQueue1.WatchesUnplug();
-    return ValidPort(port) && GetQueue(port).WatchesUnplug();
+    return IsPadInputPort(port) && GetQueue(port).WatchesUnplug();
 }
 
 void cFEngJoyInput::WantControllerError(int port) {
-    if (!ValidPort(port) || GameFlowState() == kGameFlowUnloadingFrontEnd) return;
+    if (!IsPadInputPort(port) || GameFlowState() == kGameFlowUnloadingFrontEnd) return;
     PortError& e = mErrors[port];
     if (e.mWanted) return;
     e.mSince = Input::RealTime();
@@ -177,7 +177,7 @@ void cFEngJoyInput::ClearControllerError(int port) {
         for (PortError& e : mErrors) e.mWanted = false;
         return;
     }
-    if (ValidPort(port)) mErrors[port].mWanted = false;
+    if (IsPadInputPort(port)) mErrors[port].mWanted = false;
 }
 
 bool cFEngJoyInput::IsAllowingControllerError() { return IsUnplugErrorAllowedByAll(); }
@@ -202,7 +202,7 @@ void cFEngJoyInput::CheckUnplugged() {
         if (port < 0) continue;
         if (port < kAllPorts && GetUnpluggedPlayer() == -1) {
             SetRequiredJoy(port, true);
-            if (!ValidPort(port)) continue;
+            if (!IsPadInputPort(port)) continue;
             if (!GetQueue(port).IsConnected()) {
                 // A port no controller was ever seen on is not missing one: a
                 // host without controllers runs on (the console always has the remote).
@@ -212,14 +212,14 @@ void cFEngJoyInput::CheckUnplugged() {
             mEverConnected[port] = true;
             ClearControllerError(port);
             const bool twoViews = Sim::GetNumUsers() == 2 && Sim::GetNumCameras() == 2;
-            if (inFrontEnd && SplitScreen() == 0 && !twoViews) {
+            if (inFrontEnd && PadInputSplitScreen() == 0 && !twoViews) {
                 SetRequiredJoy(kAllPorts, false);
                 FEManager::SetPlayersJoystickPort(0, kAllPorts);
                 FEManager::SetPlayersJoystickPort(1, kNoPort);
                 JoyEnable(kAllPorts, true);
             }
         } else {
-            SetRequiredJoy(port, PlayerOfPort(port) == port);
+            SetRequiredJoy(port, PadInputPlayerOfPort(port) == port);
             ClearControllerError(port);
         }
     }
@@ -233,7 +233,7 @@ void cFEngJoyInput::CheckUnplugged() {
             if (InputDevice* d = io->GetDevice(i)) d->StopVibration();
         cFEng& fe = cFEng::Get();
         if (!fe.IsPackagePushed(kUnpluggedPackage)) {
-            SetUnpluggedPlayer(PlayerOfPort(port));
+            SetUnpluggedPlayer(PadInputPlayerOfPort(port));
             fe.PushErrorPackage(kUnpluggedPackage, kAllPorts, port);
         }
         return; // one port a frame

@@ -28,16 +28,16 @@ const char* const Button_Action_Hashes_REVOLUTION[kNumButtons] = {
 
 namespace {
 
-constexpr int kMexican = 10, kSpanish = 4; // Mexican Spanish shows Spain's drawings
+constexpr int kGlyphMexican = 10, kGlyphSpanish = 4; // Mexican Spanish shows Spain's drawings
 
-u32 ConfigCollection(int config) {
+u32 GlyphConfigCollection(int config) {
     if (config == 0) return Attrib::StringToKey("config1");
     if (config == 1) return Attrib::StringToKey("config2");
     return 0;
 }
 
 // A remote in the wheel lies the other way round: its cross turns a quarter.
-int RemapForWheel(int index) {
+int RemapGlyphForWheel(int index) {
     switch (index) {
     case 8: return 9;
     case 9: return 11;
@@ -54,7 +54,7 @@ u32 FindButtonTextureForLanguage(int glyph) {
     const char* name = FEButtonGlyphs::TextureStringNames[glyph];
     int language = Localize::GetCurrentLanguage();
     if (language == 0) return bStringHash(name);
-    if (language == kMexican) language = kSpanish;
+    if (language == kGlyphMexican) language = kGlyphSpanish;
     char localised[64];
     std::snprintf(localised, sizeof localised, "%s_%s", name, Localize::GetLanguageName(language));
     const u32 hash = bStringHash(localised);
@@ -62,7 +62,7 @@ u32 FindButtonTextureForLanguage(int glyph) {
 }
 
 u32 FindButtonTextureHashForAction(int config, u32 actionKey, int port) {
-    return SearchButtonTextureByAction(ConfigCollection(config), actionKey, port);
+    return SearchButtonTextureByAction(GlyphConfigCollection(config), actionKey, port);
 }
 
 u32 SearchButtonTextureByAction(const u32& collection, const u32& actionKey, int port) {
@@ -76,7 +76,7 @@ u32 SearchButtonTextureByAction(const u32& collection, const u32& actionKey, int
         for (int index = 0; index < FEButtonGlyphs::kNumButtons; ++index) {
             const char* button = FEButtonGlyphs::Button_Action_Hashes_REVOLUTION[index];
             if (!button || Attrib::StringToKey(button) != record.mInputName.GetHash()) continue;
-            if (config.RequiredDeviceMask() == 1) index = RemapForWheel(index);
+            if (config.RequiredDeviceMask() == 1) index = RemapGlyphForWheel(index);
             return FindButtonTextureForLanguage(index);
         }
     }
@@ -105,7 +105,7 @@ u32 FindButtonNameHashForFEString(int config, int buttonIndex, int) {
     const char* button = FEButtonGlyphs::Button_Action_Hashes_REVOLUTION[buttonIndex];
     if (!button) return 0;
     const u32 buttonKey = Attrib::StringToKey(button);
-    const u32 hash = SearchControllerButtonName(ConfigCollection(config), buttonKey);
+    const u32 hash = SearchControllerButtonName(GlyphConfigCollection(config), buttonKey);
     if (hash != 0 && Localize::DoesStringExist(hash)) return hash;
     return SearchControllerButtonName(Attrib::StringToKey("hud"), buttonKey);
 }

@@ -30,11 +30,11 @@ constexpr u32 kButtonsSwitch = 0xBEB8E38B; // runs "BUTTONS" or "NO_BUTTONS"
 constexpr u32 kSmallGroup = 0x794DE656, kLargeGroup = 0x86C5C568;
 constexpr u32 kPositions = 0x1126C511;     // runs "POS1" to "POS3"
 
-constexpr int kSoundAccept = 1, kSoundShown = 3, kSoundLeft = 4;
-constexpr int kSoundDown = 5, kSoundUp = 6, kSoundLeftMove = 7, kSoundRightMove = 8;
-constexpr int kSoundBlockedDown = 20, kSoundBlockedUp = 21, kSoundBlockedLeft = 22, kSoundBlockedRight = 23;
+constexpr int kDialogSoundAccept = 1, kDialogSoundShown = 3, kDialogSoundLeave = 4;
+constexpr int kDialogSoundDown = 5, kDialogSoundUp = 6, kDialogSoundLeft = 7, kDialogSoundRight = 8;
+constexpr int kDialogSoundBlockedDown = 20, kDialogSoundBlockedUp = 21, kDialogSoundBlockedLeft = 22, kDialogSoundBlockedRight = 23;
 
-struct DialogHashes {
+struct DialogMessageHashes {
     u32 mMain = FEHashUpper("MAIN_STRING"), mTextEntry = FEHashUpper("TEXT_ENTRY"), mBlinker = FEHashUpper("BLINKER");
     u32 mLeaveHandler = FEHashUpper("LEAVE_HANDLER"), mButtonText = FEHashUpper("BUTTON_TEXT_1");
     u32 mEnterComplete = FEHashUpper("ENTER_COMPLETE"), mLeaveBack = FEHashUpper("LEAVE_BACK");
@@ -42,12 +42,12 @@ struct DialogHashes {
     u32 mPadLeft = FEHashUpper("PAD_LEFT"), mPadRight = FEHashUpper("PAD_RIGHT");
     u32 mPadUp = FEHashUpper("PAD_UP"), mPadDown = FEHashUpper("PAD_DOWN");
 };
-const DialogHashes& D() {
-    static const DialogHashes sHashes;
+const DialogMessageHashes& DialogH() {
+    static const DialogMessageHashes sHashes;
     return sHashes;
 }
 
-char16_t* CopyWide(const char16_t* text) {
+char16_t* CopyDialogText(const char16_t* text) {
     if (!text) return nullptr;
     size_t n = 0;
     while (text[n]) ++n;
@@ -56,35 +56,35 @@ char16_t* CopyWide(const char16_t* text) {
     return copy;
 }
 
-char16_t* WideFromPacked(const char* packed) {
+char16_t* DialogTextFromPacked(const char* packed) {
     if (!packed) return nullptr;
     static char16_t sWide[1024];
     Uq::Localizer::LocalizerManager::PackedToUCS2(sWide, int(std::size(sWide)), packed);
     sWide[std::size(sWide) - 1] = 0;
-    return CopyWide(sWide);
+    return CopyDialogText(sWide);
 }
 
-char16_t* WideFromHash(u32 hash) {
+char16_t* DialogTextFromHash(u32 hash) {
     static char16_t sWide[1024];
     sWide[0] = 0;
     Localize::GetLocalizedWideString(sWide, int(std::size(sWide)), hash);
     sWide[std::size(sWide) - 1] = 0;
-    return CopyWide(sWide);
+    return CopyDialogText(sWide);
 }
 
-void QueueToPackage(const char* package, u32 message) {
+void QueueToDialogPackage(const char* package, u32 message) {
     cFEng::Get().QueueMessage(message, package, FETarget_Package, 0xFF);
 }
 
-void RunScript(const char* package, u32 object, u32 script) {
+void RunDialogScript(const char* package, u32 object, u32 script) {
     if (FEObject* o = FE::Object::FindObject(package, object)) FE::Object::SetScript(o, script, true);
 }
 
-void SetVisible(const char* package, u32 object, bool visible) {
+void SetDialogObjectVisible(const char* package, u32 object, bool visible) {
     if (FEObject* o = FE::Object::FindObject(package, object)) FE::Object::SetVisibility(o, visible);
 }
 
-int LineCount(const FEString* string, const char16_t* text) {
+int DialogLineCount(const FEString* string, const char16_t* text) {
     FEngFont* font = string ? FindFont(string->mHandle) : nullptr;
     if (!font) return 1;
     const bool wrap = (string->mJustification & FEngFont::kWordWrap) != 0;
@@ -125,28 +125,28 @@ void FEDialogScreen::ShowDialog(const char16_t* message, const char16_t* b1, con
                                 bool canExit) {
     FEDialogConfig* c = NewConfig();
     c->mCanExit = canExit;
-    c->mMessage = CopyWide(message);
+    c->mMessage = CopyDialogText(message);
     for (const char16_t* label : {b1, b2, b3})
-        if (label) c->mButtonLabels[c->mButtonCount++] = CopyWide(label);
+        if (label) c->mButtonLabels[c->mButtonCount++] = CopyDialogText(label);
     ShowDialog();
 }
 
 void FEDialogScreen::ShowDialog(const char* message, const char* b1, const char* b2, const char* b3, bool canExit) {
     FEDialogConfig* c = NewConfig();
     c->mCanExit = canExit;
-    c->mMessage = WideFromPacked(message);
+    c->mMessage = DialogTextFromPacked(message);
     for (const char* label : {b1, b2, b3})
-        if (label) c->mButtonLabels[c->mButtonCount++] = WideFromPacked(label);
+        if (label) c->mButtonLabels[c->mButtonCount++] = DialogTextFromPacked(label);
     ShowDialog();
 }
 
 void FEDialogScreen::ShowDialog(u32 messageHash, u8 buttonCount, u32 b1, u32 b2, u32 b3, bool canExit) {
     FEDialogConfig* c = NewConfig();
     c->mCanExit = canExit;
-    c->mMessage = WideFromHash(messageHash);
+    c->mMessage = DialogTextFromHash(messageHash);
     const u32 labels[3] = {b1, b2, b3};
     // Labels past the count are ignored.
-    for (int i = 0; i < 3 && i < buttonCount; ++i) c->mButtonLabels[c->mButtonCount++] = WideFromHash(labels[i]);
+    for (int i = 0; i < 3 && i < buttonCount; ++i) c->mButtonLabels[c->mButtonCount++] = DialogTextFromHash(labels[i]);
     ShowDialog();
 }
 
@@ -196,12 +196,12 @@ void FEDialogScreen::SetCurrentButton(int i) {
 
 void FEDialogScreen::HideButton(u32 hash) {
     FE::Button::SetButtonState(mPackageName, hash, false);
-    SetVisible(mPackageName, hash, false);
+    SetDialogObjectVisible(mPackageName, hash, false);
 }
 
 void FEDialogScreen::ShowButton(u32 hash) {
     FE::Button::SetButtonState(mPackageName, hash, true);
-    SetVisible(mPackageName, hash, true);
+    SetDialogObjectVisible(mPackageName, hash, true);
 }
 
 void FEDialogScreen::HideAllButtons() {
@@ -220,46 +220,46 @@ void FEDialogScreen::Setup() {
         return;
     }
     const FEDialogConfig& c = *sConfig;
-    FEString* main = FE::String::FindString(p, D().mMain);
+    FEString* main = FE::String::FindString(p, DialogH().mMain);
     if (c.mKeyboard) {
-        FEKeyboardInput::GetInterface()->BeginInputCapturing(c.mMaxLength, c.mKeyboardMode, p, D().mTextEntry,
-                                                             D().mBlinker, c.mInitialText);
-        SetVisible(p, D().mTextEntry, true);
-        SetVisible(p, D().mMain, false);
-        QueueToPackage(p, bStringHash("SET_1"));
-        FESound::Play(kSoundShown);
+        FEKeyboardInput::GetInterface()->BeginInputCapturing(c.mMaxLength, c.mKeyboardMode, p, DialogH().mTextEntry,
+                                                             DialogH().mBlinker, c.mInitialText);
+        SetDialogObjectVisible(p, DialogH().mTextEntry, true);
+        SetDialogObjectVisible(p, DialogH().mMain, false);
+        QueueToDialogPackage(p, bStringHash("SET_1"));
+        FESound::Play(kDialogSoundShown);
     } else {
-        SetVisible(p, D().mMain, true);
+        SetDialogObjectVisible(p, DialogH().mMain, true);
         if (main) FE::String::SetString(main, c.mMessage ? c.mMessage : u"");
-        FESound::Play(kSoundShown);
-        SetVisible(p, D().mTextEntry, false);
-        const int lines = LineCount(main, c.mMessage ? c.mMessage : u"");
+        FESound::Play(kDialogSoundShown);
+        SetDialogObjectVisible(p, DialogH().mTextEntry, false);
+        const int lines = DialogLineCount(main, c.mMessage ? c.mMessage : u"");
         char name[32];
         std::snprintf(name, sizeof name, "SET_%d", lines);
-        QueueToPackage(p, bStringHash(name));
-        RunScript(p, kButtonsSwitch, bStringHash(c.mButtonCount ? "BUTTONS" : "NO_BUTTONS"));
+        QueueToDialogPackage(p, bStringHash(name));
+        RunDialogScript(p, kButtonsSwitch, bStringHash(c.mButtonCount ? "BUTTONS" : "NO_BUTTONS"));
     }
-    QueueToPackage(p, bStringHash("ENTER"));
+    QueueToDialogPackage(p, bStringHash("ENTER"));
     if (c.mCanExit) {
-        QueueToPackage(p, bStringHash("ENTER_ANIMATE"));
-        RunScript(p, D().mLeaveHandler, bStringHash("HIDE"));
+        QueueToDialogPackage(p, bStringHash("ENTER_ANIMATE"));
+        RunDialogScript(p, DialogH().mLeaveHandler, bStringHash("HIDE"));
     } else {
-        QueueToPackage(p, bStringHash("ENTER_STATIC"));
-        RunScript(p, D().mLeaveHandler, bStringHash("EXIT_STATIC"));
+        QueueToDialogPackage(p, bStringHash("ENTER_STATIC"));
+        RunDialogScript(p, DialogH().mLeaveHandler, bStringHash("EXIT_STATIC"));
     }
 
-    SetVisible(p, kSmallGroup, true);
-    SetVisible(p, kLargeGroup, false);
+    SetDialogObjectVisible(p, kSmallGroup, true);
+    SetDialogObjectVisible(p, kLargeGroup, false);
     mButtons = sSmallButtonHashes;
-    const FEString* sample = FE::String::FindString(p, D().mButtonText);
+    const FEString* sample = FE::String::FindString(p, DialogH().mButtonText);
     FEngFont* font = sample ? FindFont(sample->mHandle) : nullptr;
     if (font) {
         for (int i = 0; i < c.mButtonCount; ++i) {
             if (!c.mButtonLabels[i]) continue;
             if (float(font->GetTextWidth(c.mButtonLabels[i], sample->mFlags)) + kLabelMargin > float(sample->mMaxWidth)) {
-                SetVisible(p, kSmallGroup, false);
-                SetVisible(p, kLargeGroup, true);
-                RunScript(p, kLargeGroup, bStringHash("APPEAR"));
+                SetDialogObjectVisible(p, kSmallGroup, false);
+                SetDialogObjectVisible(p, kLargeGroup, true);
+                RunDialogScript(p, kLargeGroup, bStringHash("APPEAR"));
                 mButtons = sLargeButtonHashes;
                 break;
             }
@@ -273,14 +273,14 @@ void FEDialogScreen::Setup() {
     }
     char pos[16];
     std::snprintf(pos, sizeof pos, "POS%d", int(c.mButtonCount));
-    RunScript(p, kPositions, bStringHash(pos));
+    RunDialogScript(p, kPositions, bStringHash(pos));
     mButtonCount = c.mButtonCount;
     DeleteConfig();
 }
 
 void FEDialogScreen::NotificationMessage(u32 message, FEObject* object, u32 param1, u32 param2) {
     MenuScreen::NotificationMessage(message, object, param1, param2);
-    const DialogHashes& h = D();
+    const DialogMessageHashes& h = DialogH();
     if (message == h.mEnterComplete) {
         if (mInitialButton >= 0 && mInitialButton < 3) {
             FE::Button::SetCurrentButton(mPackageName, mButtons[mInitialButton], true);
@@ -289,18 +289,18 @@ void FEDialogScreen::NotificationMessage(u32 message, FEObject* object, u32 para
         return;
     }
     if (message == h.mLeaveBack || message == h.mLeaveAccept) {
-        FESound::Play(kSoundLeft);
+        FESound::Play(kDialogSoundLeave);
         return;
     }
     if (message == h.mButtonPressed) {
-        if (mButtonCount >= 1) FESound::Play(kSoundAccept);
+        if (mButtonCount >= 1) FESound::Play(kDialogSoundAccept);
         return;
     }
     int blocked = 0, moved = 0;
-    if (message == h.mPadLeft) blocked = kSoundBlockedLeft, moved = kSoundLeftMove;
-    else if (message == h.mPadRight) blocked = kSoundBlockedRight, moved = kSoundRightMove;
-    else if (message == h.mPadUp) blocked = kSoundBlockedUp, moved = kSoundUp;
-    else if (message == h.mPadDown) blocked = kSoundBlockedDown, moved = kSoundDown;
+    if (message == h.mPadLeft) blocked = kDialogSoundBlockedLeft, moved = kDialogSoundLeft;
+    else if (message == h.mPadRight) blocked = kDialogSoundBlockedRight, moved = kDialogSoundRight;
+    else if (message == h.mPadUp) blocked = kDialogSoundBlockedUp, moved = kDialogSoundUp;
+    else if (message == h.mPadDown) blocked = kDialogSoundBlockedDown, moved = kDialogSoundDown;
     else return;
     if (mButtonCount < 2) return;
     const FEObject* current = FE::Button::GetCurrentButton(mPackageName);

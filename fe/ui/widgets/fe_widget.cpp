@@ -16,7 +16,7 @@
 
 namespace {
 
-struct WidgetHashes {
+struct WidgetScriptHashes {
     u32 mHighlight = FEHashUpper("HIGHLIGHT"), mUnhighlight = FEHashUpper("UNHIGHLIGHT");
     u32 mInit = FEHashUpper("INIT"), mGrey = FEHashUpper("GREY"), mHide = FEHashUpper("HIDE");
     u32 mNormal = FEHashUpper("NORMAL"), mInactive = FEHashUpper("INACTIVE"), mBlink = FEHashUpper("BLINK");
@@ -29,23 +29,23 @@ struct WidgetHashes {
     u32 mTextData = FEHashUpper("ANIMATED_TEXT_DATA"), mTextRegion = FEHashUpper("ANIMATED_TEXT_SCROLL_REGION");
     u32 mTextMain = FEHashUpper("ANIMATED_TEXT_DATA_MAIN");
 };
-const WidgetHashes& H() {
-    static const WidgetHashes sHashes;
+const WidgetScriptHashes& WidgetH() {
+    static const WidgetScriptHashes sHashes;
     return sHashes;
 }
 
-constexpr int kSoundLeft = 7, kSoundRight = 8, kSoundBlockedLeft = 22, kSoundBlockedRight = 23;
+constexpr int kWidgetSoundLeft = 7, kWidgetSoundRight = 8, kWidgetSoundBlockedLeft = 22, kWidgetSoundBlockedRight = 23;
 
-bool IsShown(const FEObject* o) { return !(o->mFlags & FE::kFlagHidden); }
-void Show(FEObject* o) {
-    if (o && !IsShown(o)) FE::Object::SetVisibility(o, true);
+bool IsWidgetObjectShown(const FEObject* o) { return !(o->mFlags & FE::kFlagHidden); }
+void ShowWidgetObject(FEObject* o) {
+    if (o && !IsWidgetObjectShown(o)) FE::Object::SetVisibility(o, true);
 }
-void Hide(FEObject* o) {
-    if (o && IsShown(o)) FE::Object::SetVisibility(o, false);
+void HideWidgetObject(FEObject* o) {
+    if (o && IsWidgetObjectShown(o)) FE::Object::SetVisibility(o, false);
 }
-bool HasScript(FEObject* o, u32 script) { return FE::Object::GetScript(o, script) != nullptr; }
+bool WidgetHasScript(FEObject* o, u32 script) { return FE::Object::GetScript(o, script) != nullptr; }
 
-int WideLength(const char16_t* s) {
+int WidgetTextLength(const char16_t* s) {
     int n = 0;
     while (s[n]) ++n;
     return n;
@@ -82,64 +82,51 @@ void FEWidget::SetSlider(FEImage* base, FEImage* fill, FEImage* fillEnd, FEObjec
 
 void FEWidget::EnableLeftArrow(const bool& active) {
     if (mLeftArrow)
-        FE::Object::SetScript(mLeftArrow, active ? H().mNormal : H().mInactive, false);
+        FE::Object::SetScript(mLeftArrow, active ? WidgetH().mNormal : WidgetH().mInactive, false);
     else if (mPackageName)
-        FE::Object::SetScript(mPackageName, H().mLeftArrow, active ? H().mNormal : H().mInactive, true);
+        FE::Object::SetScript(mPackageName, WidgetH().mLeftArrow, active ? WidgetH().mNormal : WidgetH().mInactive, true);
 }
 
 void FEWidget::EnableRightArrow(const bool& active) {
     if (mRightArrow)
-        FE::Object::SetScript(mRightArrow, active ? H().mNormal : H().mInactive, false);
+        FE::Object::SetScript(mRightArrow, active ? WidgetH().mNormal : WidgetH().mInactive, false);
     else if (mPackageName)
-        FE::Object::SetScript(mPackageName, H().mRightArrow, active ? H().mNormal : H().mInactive, true);
+        FE::Object::SetScript(mPackageName, WidgetH().mRightArrow, active ? WidgetH().mNormal : WidgetH().mInactive, true);
 }
 
-void FEWidget::SetVisible(const int& groups) {
-    if (groups & kGroupTitle) ::Show(mTitleObject);
+void FEWidget::SetGroupsShown(int groups, bool shown) {
+    void (*apply)(FEObject*) = shown ? &ShowWidgetObject : &HideWidgetObject;
+    if (groups & kGroupTitle) apply(mTitleObject);
     if (groups & kGroupText) {
-        ::Show(mTextGroup);
-        ::Show(mUnderTextImage);
+        apply(mTextGroup);
+        apply(mUnderTextImage);
     }
     if (groups & kGroupSpare) {
-        ::Show(mSpare[0]);
-        ::Show(mSpare[1]);
+        apply(mSpare[0]);
+        apply(mSpare[1]);
     }
     if (groups & kGroupSlider)
         for (FEObject* o : {static_cast<FEObject*>(mSliderBase), static_cast<FEObject*>(mSliderFill),
                             static_cast<FEObject*>(mSliderFillEnd), mAmountObject})
-            ::Show(o);
-    if ((groups & kGroupBlinker) && mBlinker) {
-        ::Show(mBlinker);
-        FE::Object::SetScript(mBlinker, H().mBlink, false);
+            apply(o);
+    if (groups & kGroupBlinker) {
+        apply(mBlinker);
+        if (shown && mBlinker) FE::Object::SetScript(mBlinker, WidgetH().mBlink, false);
     }
 }
 
-void FEWidget::SetInVisible(const int& groups) {
-    if (groups & kGroupTitle) ::Hide(mTitleObject);
-    if (groups & kGroupText) {
-        ::Hide(mTextGroup);
-        ::Hide(mUnderTextImage);
-    }
-    if (groups & kGroupSpare) {
-        ::Hide(mSpare[0]);
-        ::Hide(mSpare[1]);
-    }
-    if (groups & kGroupSlider)
-        for (FEObject* o : {static_cast<FEObject*>(mSliderBase), static_cast<FEObject*>(mSliderFill),
-                            static_cast<FEObject*>(mSliderFillEnd), mAmountObject})
-            ::Hide(o);
-    if (groups & kGroupBlinker) ::Hide(mBlinker);
-}
+void FEWidget::SetVisible(const int& groups) { SetGroupsShown(groups, true); }
+void FEWidget::SetInVisible(const int& groups) { SetGroupsShown(groups, false); }
 
 void FEWidget::UpdateForSelectedProperty() {
     if (mEnabled) {
-        RunScript(mTitleObject, HasScript(mTitleObject, H().mHighlight) ? H().mHighlight : H().mInit);
-        RunScript(mTextGroup, H().mInit);
+        RunScript(mTitleObject, WidgetHasScript(mTitleObject, WidgetH().mHighlight) ? WidgetH().mHighlight : WidgetH().mInit);
+        RunScript(mTextGroup, WidgetH().mInit);
     } else {
-        RunScript(mTitleObject, HasScript(mTitleObject, H().mUnhighlight) ? H().mUnhighlight : H().mGrey);
-        RunScript(mTextGroup, HasScript(mTextGroup, H().mUnhighlight) ? H().mUnhighlight : H().mGrey);
+        RunScript(mTitleObject, WidgetHasScript(mTitleObject, WidgetH().mUnhighlight) ? WidgetH().mUnhighlight : WidgetH().mGrey);
+        RunScript(mTextGroup, WidgetHasScript(mTextGroup, WidgetH().mUnhighlight) ? WidgetH().mUnhighlight : WidgetH().mGrey);
     }
-    if (!mHasSlider) ::Hide(mAmountObject);
+    if (!mHasSlider) HideWidgetObject(mAmountObject);
 }
 
 void FEWidget::MakeTitleCurrent(const char* package) {
@@ -147,8 +134,8 @@ void FEWidget::MakeTitleCurrent(const char* package) {
 }
 
 void FEWidget::HideArrows() {
-    RunScript(mLeftArrow, H().mHide);
-    RunScript(mRightArrow, H().mHide);
+    RunScript(mLeftArrow, WidgetH().mHide);
+    RunScript(mRightArrow, WidgetH().mHide);
 }
 
 // ---- FEButtonWidget ----------------------------------------------------------------------------
@@ -163,21 +150,21 @@ void FEButtonWidget::Show() {
 void FEButtonWidget::Hide() { SetInVisible(0x04); }
 void FEButtonWidget::SetFocus(const char* package) {
     MakeTitleCurrent(package);
-    RunScript(mTitleObject, H().mHighlight);
+    RunScript(mTitleObject, WidgetH().mHighlight);
 }
-void FEButtonWidget::UnsetFocus() { RunScript(mTitleObject, H().mUnhighlight); }
+void FEButtonWidget::UnsetFocus() { RunScript(mTitleObject, WidgetH().mUnhighlight); }
 
 void FEButtonWidget::CheckMouse(const char* package, float x, float y) {
     if (mTextGroup && FE::Object::TestForIntersection(x, y, mTextGroup))
-        cFEng::Get().QueueMessage(H().mButtonPressed, package, FETarget_Package, 0xFF);
+        cFEng::Get().QueueMessage(WidgetH().mButtonPressed, package, FETarget_Package, 0xFF);
 }
 
 void FEButtonWidget::UpdateForSelectedProperty() {
     if (mEnabled)
-        RunScript(mDataString, HasScript(mDataString, H().mHighlight) ? H().mHighlight : H().mInit);
+        RunScript(mDataString, WidgetHasScript(mDataString, WidgetH().mHighlight) ? WidgetH().mHighlight : WidgetH().mInit);
     else
-        RunScript(mDataString, HasScript(mDataString, H().mGrey) ? H().mGrey : H().mUnhighlight);
-    ::Hide(mAmountObject);
+        RunScript(mDataString, WidgetHasScript(mDataString, WidgetH().mGrey) ? WidgetH().mGrey : WidgetH().mUnhighlight);
+    HideWidgetObject(mAmountObject);
     HideArrows();
 }
 
@@ -212,9 +199,9 @@ void FEToggleWidget::Hide() { SetInVisible(0x0E); }
 
 void FEToggleWidget::SetFocus(const char* package) {
     MakeTitleCurrent(package);
-    SetScript(H().mHighlight);
+    SetScript(WidgetH().mHighlight);
 }
-void FEToggleWidget::UnsetFocus() { SetScript(H().mUnhighlight); }
+void FEToggleWidget::UnsetFocus() { SetScript(WidgetH().mUnhighlight); }
 
 void FEToggleWidget::SetScript(u32 hash) {
     for (FEObject* o : {mTitleObject, mTextGroup, mLeftArrow, mRightArrow}) RunScript(o, hash);
@@ -230,19 +217,19 @@ void FEToggleWidget::UpdateForSelectedProperty() {
 
 void FEToggleImageWidget::Show() {
     FEToggleWidget::Show();
-    ::Show(mImage);
+    ShowWidgetObject(mImage);
 }
 void FEToggleImageWidget::Hide() {
     FEToggleWidget::Hide();
-    ::Hide(mImage);
+    HideWidgetObject(mImage);
 }
 void FEToggleImageWidget::SetFocus(const char* package) {
     FEToggleWidget::SetFocus(package);
-    RunScript(mImage, H().mHighlight);
+    RunScript(mImage, WidgetH().mHighlight);
 }
 void FEToggleImageWidget::UnsetFocus() {
     FEToggleWidget::UnsetFocus();
-    RunScript(mImage, H().mUnhighlight);
+    RunScript(mImage, WidgetH().mUnhighlight);
 }
 void FEToggleImageWidget::Enable() {
     mEnabled = true;
@@ -264,7 +251,7 @@ void FESliderWidget::Draw() {
     mSlider.Draw();
     PrintTitle();
     if (mAmountObject) {
-        ::Show(mAmountObject);
+        ShowWidgetObject(mAmountObject);
         FE::String::Printf(mAmountObject, Localize::GetLocalizedString(kPercentFormat),
                            {FE::String::LocArg::Int(mSlider.GetPercentage())});
     }
@@ -285,12 +272,12 @@ void FESliderWidget::Hide() {
 
 void FESliderWidget::SetFocus(const char* package) {
     MakeTitleCurrent(package);
-    RunScript(mTitleObject, H().mHighlight);
+    RunScript(mTitleObject, WidgetH().mHighlight);
     mSlider.Highlight();
 }
 
 void FESliderWidget::UnsetFocus() {
-    RunScript(mTitleObject, H().mUnhighlight);
+    RunScript(mTitleObject, WidgetH().mUnhighlight);
     mSlider.UnHighlight();
 }
 
@@ -301,16 +288,16 @@ void FESliderWidget::UpdateForSelectedProperty() {
 }
 
 void FESliderWidget::UpdateSlider(u32 message) {
-    const bool left = message == H().mPadLeft;
-    if (!left && message != H().mPadRight) return;
+    const bool left = message == WidgetH().mPadLeft;
+    if (!left && message != WidgetH().mPadRight) return;
     if (mSlider.IsAtMin() && !left) EnableLeftArrow(true);
     if (mSlider.IsAtMax() && left) EnableRightArrow(true);
     if (mSlider.Update(message)) {
-        FESound::Play(left ? kSoundLeft : kSoundRight);
+        FESound::Play(left ? kWidgetSoundLeft : kWidgetSoundRight);
         mValueChanged = true;
         BlinkArrows(message);
     } else {
-        FESound::Play(left ? kSoundBlockedLeft : kSoundBlockedRight);
+        FESound::Play(left ? kWidgetSoundBlockedLeft : kWidgetSoundBlockedRight);
         mValueChanged = false;
     }
     if (mSlider.IsAtMin()) EnableLeftArrow(false);
@@ -332,28 +319,28 @@ void FEInputWidget::Hide() { SetInVisible(0x26); }
 
 void FEInputWidget::SetFocus(const char* package) {
     MakeTitleCurrent(package);
-    RunScript(mTitleObject, H().mHighlight);
-    RunScript(mTextGroup, H().mHighlight);
+    RunScript(mTitleObject, WidgetH().mHighlight);
+    RunScript(mTextGroup, WidgetH().mHighlight);
 }
 void FEInputWidget::UnsetFocus() {
-    RunScript(mTitleObject, H().mUnhighlight);
-    RunScript(mTextGroup, H().mUnhighlight);
+    RunScript(mTitleObject, WidgetH().mUnhighlight);
+    RunScript(mTextGroup, WidgetH().mUnhighlight);
 }
 
 void FEInputWidget::Enable() {
     mEnabled = true;
-    RunScript(mTitleObject, H().mUnhighlight);
-    RunScript(mTextGroup, H().mUnhighlight);
+    RunScript(mTitleObject, WidgetH().mUnhighlight);
+    RunScript(mTextGroup, WidgetH().mUnhighlight);
 }
 void FEInputWidget::Disable() {
     mEnabled = false;
-    RunScript(mTitleObject, H().mDisable);
-    RunScript(mTextGroup, H().mDisable);
+    RunScript(mTitleObject, WidgetH().mDisable);
+    RunScript(mTextGroup, WidgetH().mDisable);
 }
 
 void FEInputWidget::SetEditingState(const bool& editing) {
     mEditing = editing;
-    RunScript(mDataString, editing ? H().mHighlight : H().mInit);
+    RunScript(mDataString, editing ? WidgetH().mHighlight : WidgetH().mInit);
     Show();
 }
 
@@ -365,10 +352,10 @@ void FEInputWidget::SetText(const char* packed) {
 }
 
 void FEInputWidget::Act(const char* package, u32 message) {
-    const bool request = message == H().mButtonPressed || message == H().mEnterComplete ||
-                         (!mEditing && (message == H().mPadUp || message == H().mPadDown));
+    const bool request = message == WidgetH().mButtonPressed || message == WidgetH().mEnterComplete ||
+                         (!mEditing && (message == WidgetH().mPadUp || message == WidgetH().mPadDown));
     if (request) {
-        cFEng::Get().QueueMessage(H().mBeginInput, package, FETarget_Package, 0xFF);
+        cFEng::Get().QueueMessage(WidgetH().mBeginInput, package, FETarget_Package, 0xFF);
         return;
     }
     if (message == FEKeyboardInput::kAcceptMessage) {
@@ -404,9 +391,9 @@ void FEAnimatedTextWidget::UpdateForSelectedProperty() {
 
 void FEAnimatedTextWidget::SetTextMembers(const char* package, const char16_t* text, const u32& title) {
     mPackageName = package;
-    mTextObject = FE::String::FindString(package, H().mTextData);
-    mClipRegion = FE::Object::FindObject(package, H().mTextRegion);
-    mMeasure = FE::String::FindString(package, H().mTextMain);
+    mTextObject = FE::String::FindString(package, WidgetH().mTextData);
+    mClipRegion = FE::Object::FindObject(package, WidgetH().mTextRegion);
+    mMeasure = FE::String::FindString(package, WidgetH().mTextMain);
     mTextGroup = mTextObject;
     SetTitle(title);
     if (mClipRegion) {
@@ -449,7 +436,7 @@ void FEAnimatedTextWidget::SetText(const char16_t* text) {
 
 void FEAnimatedTextWidget::Restart() {
     mDropped = 0;
-    ::Hide(mTextObject);
+    HideWidgetObject(mTextObject);
     PrintText(mText);
     mPosition = mRightLimit + mSpeed * mDelay;
     if (mTextObject) FE::Object::SetTopLeftX(mTextObject, mPosition);
@@ -475,14 +462,14 @@ void FEAnimatedTextWidget::Draw() {
     };
     if (mRightLimit <= p) {
         mDropped = 0;
-        ::Hide(mTextObject);
+        HideWidgetObject(mTextObject);
         place(c);
         return;
     }
     if (mLeftLimit <= p && e <= mRightLimit) {
         mDropped = 0;
         PrintText(mText);
-        ::Show(mTextObject);
+        ShowWidgetObject(mTextObject);
         place(c);
         mTrimmed = false;
         return;
@@ -510,7 +497,7 @@ void FEAnimatedTextWidget::Draw() {
         float w1 = 0.0f, w2 = 0.0f, h;
         if (mMeasure) FE::Object::GetSize(mMeasure, w1, h);
         if (mTrimmed)
-            PrintText(WideLength(mDisplay) > 0 ? mDisplay + 1 : mDisplay);
+            PrintText(WidgetTextLength(mDisplay) > 0 ? mDisplay + 1 : mDisplay);
         else
             PrintText(mDropped + 1 < mLength ? mText + mDropped + 1 : u"");
         if (mMeasure) FE::Object::GetSize(mMeasure, w2, h);
@@ -518,5 +505,5 @@ void FEAnimatedTextWidget::Draw() {
         c += w1 - w2;
     }
     place(c);
-    ::Show(mTextObject);
+    ShowWidgetObject(mTextObject);
 }

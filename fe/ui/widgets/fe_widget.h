@@ -77,6 +77,8 @@ public:
     FEObject* mAmountObject = nullptr;
 
 protected:
+    // Shows only hidden objects of the groups, or hides only shown ones.
+    void SetGroupsShown(int groups, bool shown);
     // The title object becomes the package's current button.
     void MakeTitleCurrent(const char* package);
     void PrintTitle();

@@ -29,7 +29,7 @@ constexpr u32 kTitleObject = 0x42ADB44C, kTitleLabel = 0xFD5DC341;
 constexpr u32 kTitleString = 0x59C69891, kTitleShower = 0xEB8B1E5A;
 constexpr u32 kCapsString = 0xDE045B21, kCapsOn = 0xEE72A644, kCapsOff = 0xD83CCAE7;
 constexpr u32 kCapsToggle = 0xD7AD0DD9, kSpace = 0xC1A6F000, kDone = 0xE1FDE1D1;
-constexpr int kSoundUp = 6, kSoundDown = 5, kSoundLeft = 7, kSoundRight = 8;
+constexpr int kKeySoundUp = 6, kKeySoundDown = 5, kKeySoundLeft = 7, kKeySoundRight = 8;
 
 // One layout's characters by case and key (index 0 is key 1). All eight layouts hold the same.
 constexpr char16_t kLower[FEKeyboard::kKeys + 1] =
@@ -37,7 +37,7 @@ constexpr char16_t kLower[FEKeyboard::kKeys + 1] =
 constexpr char16_t kUpper[FEKeyboard::kKeys + 1] =
     u"/\\|`~#%+*=\":;()ABCDEFGHIJKLM<>NOPQRSTUVWXYZ[]";
 
-bool In(const char16_t* set, u16 c) {
+bool InKeyClass(const char16_t* set, u16 c) {
     for (; *set; ++set)
         if (*set == c) return true;
     return false;
@@ -48,24 +48,24 @@ const char16_t kEmailSymbols[] = u":;()";
 const char16_t kNumericSymbols[] = u"/\\|`~#%+*=";
 static_assert(std::size(kSymbols) == 29 && std::size(kNotInEmail) == 25);
 
-struct KeyboardHashes {
+struct KeyboardMessageHashes {
     u32 mButtonPressed = FEHashUpper("BUTTON_PRESSED"), mBackspace = FEHashUpper("BACKSPACE");
     u32 mLTrigger = FEHashUpper("PAD_LTRIGGER"), mRTrigger = FEHashUpper("PAD_RTRIGGER");
     u32 mUp = FEHashUpper("PAD_UP"), mDown = FEHashUpper("PAD_DOWN"), mLeft = FEHashUpper("PAD_LEFT");
     u32 mRight = FEHashUpper("PAD_RIGHT"), mStart = FEHashUpper("PAD_START"), mButton5 = FEHashUpper("PAD_BUTTON5");
     u32 mBack = FEHashUpper("PAD_BACK"), mShow = FEHashUpper("SHOW"), mHide = FEHashUpper("HIDE");
 };
-const KeyboardHashes& K() {
-    static const KeyboardHashes sHashes;
+const KeyboardMessageHashes& KeyH() {
+    static const KeyboardMessageHashes sHashes;
     return sHashes;
 }
 
-int LayoutOf(int language) {
+int KeyboardLayoutOf(int language) {
     if (language >= 1 && language <= 6) return language;
     return language == 15 ? 7 : 0;
 }
 
-bool TextEmpty() {
+bool KeyboardTextEmpty() {
     const char16_t* t = FEKeyboardInput::GetInterface()->GetText();
     return !t || t[0] == 0;
 }
@@ -105,7 +105,7 @@ FEKeyboard::~FEKeyboard() {
 
 void FEKeyboard::Initialize() {
     mMode = FEKeyboardInput::GetInterface()->GetMode();
-    mLayout = LayoutOf(Localize::GetCurrentLanguage());
+    mLayout = KeyboardLayoutOf(Localize::GetCurrentLanguage());
     for (u32 image : {kButtonImageA, kButtonImageB})
         if (FEObject* o = FE::Object::FindObject(mPackageName, image)) FE::Image::SetButtonTexture(o, image);
     mShift = mSymbols = false;
@@ -126,7 +126,7 @@ void FEKeyboard::Initialize() {
         if (FEObject* s = FE::Object::FindObject(mPackageName, kTitleString))
             FE::String::Printf(s, "{0:s}", {FE::String::LocArg::Text(msTitleString)});
         if (FEObject* shower = FE::Object::FindObject(mPackageName, kTitleShower))
-            FE::Object::SetScript(shower, K().mShow, true);
+            FE::Object::SetScript(shower, KeyH().mShow, true);
     }
 }
 
@@ -136,14 +136,14 @@ u16 FEKeyboard::GetLetterMap(int key) const {
     switch (mMode) {
     case KEYBOARD_MODE_SPACES:
     case KEYBOARD_MODE_HIDDEN:
-    case KEYBOARD_MODE_PLAIN: return In(kSymbols, c) ? 0 : c;
+    case KEYBOARD_MODE_PLAIN: return InKeyClass(kSymbols, c) ? 0 : c;
     case KEYBOARD_MODE_EMAIL: {
-        const u16 e = In(kEmailSymbols, c) || In(kNumericSymbols, c) ? lower : c;
-        return In(kNotInEmail, e) ? 0 : e;
+        const u16 e = InKeyClass(kEmailSymbols, c) || InKeyClass(kNumericSymbols, c) ? lower : c;
+        return InKeyClass(kNotInEmail, e) ? 0 : e;
     }
     case KEYBOARD_MODE_UPPER:
-        if (In(kNumericSymbols, c)) return lower;
-        return In(kSymbols, c) ? 0 : c;
+        if (InKeyClass(kNumericSymbols, c)) return lower;
+        return InKeyClass(kSymbols, c) ? 0 : c;
     default: return c;
     }
 }
@@ -193,14 +193,14 @@ void FEKeyboard::UpdateVisuals() {
                 FE::String::Printf(label, "{0:s}", {FE::String::LocArg::Text(text)});
             }
         }
-        if (mCovers[i]) FE::Object::SetScript(mCovers[i], c == 0 ? K().mShow : K().mHide, true);
+        if (mCovers[i]) FE::Object::SetScript(mCovers[i], c == 0 ? KeyH().mShow : KeyH().mHide, true);
     }
     if (FEObject* caps = FE::Object::FindObject(mPackageName, kCapsString))
         FE::String::SetLanguageHash(caps, mCapsLock ? kCapsOn : kCapsOff);
 }
 
 void FEKeyboard::NotificationMessage(u32 message, FEObject* object, u32 param1, u32 param2) {
-    const KeyboardHashes& k = K();
+    const KeyboardMessageHashes& k = KeyH();
     if (message == k.mButtonPressed) {
         const int key = IsKeyButton(object);
         if (key >= 0 && GetLetterMap(key + 1) != 0) AppendLetter(key + 1);
@@ -209,7 +209,7 @@ void FEKeyboard::NotificationMessage(u32 message, FEObject* object, u32 param1, 
     } else if (message == kSpace) {
         AppendSpace();
     } else if (message == k.mBackspace) {
-        if (TextEmpty())
+        if (KeyboardTextEmpty())
             FESound::Play(kSoundEmptyBackspace);
         else
             AppendBackspace();
@@ -218,13 +218,13 @@ void FEKeyboard::NotificationMessage(u32 message, FEObject* object, u32 param1, 
     } else if (message == k.mRTrigger) {
         MoveCursor(1);
     } else if (message == k.mUp) {
-        FESound::Play(kSoundUp);
+        FESound::Play(kKeySoundUp);
     } else if (message == k.mDown) {
-        FESound::Play(kSoundDown);
+        FESound::Play(kKeySoundDown);
     } else if (message == k.mLeft) {
-        FESound::Play(kSoundLeft);
+        FESound::Play(kKeySoundLeft);
     } else if (message == k.mRight) {
-        FESound::Play(kSoundRight);
+        FESound::Play(kKeySoundRight);
     } else if (message == k.mStart || message == k.mButton5) {
         if (message == k.mButton5) MenuScreen::NotificationMessage(message, object, param1, param2);
         Dispose(false);
@@ -233,7 +233,7 @@ void FEKeyboard::NotificationMessage(u32 message, FEObject* object, u32 param1, 
         MenuScreen::NotificationMessage(message, object, param1, param2);
         Dispose(true);
     } else if (message == kDone) {
-        if (!TextEmpty()) Dispose(false);
+        if (!KeyboardTextEmpty()) Dispose(false);
         MenuScreen::NotificationMessage(message, object, param1, param2);
     }
 }

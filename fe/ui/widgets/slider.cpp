@@ -9,13 +9,13 @@
 
 namespace {
 
-const u32 kPadLeft = FEHashUpper("PAD_LEFT"), kPadRight = FEHashUpper("PAD_RIGHT");
-const u32 kHighlight = FEHashUpper("HIGHLIGHT"), kUnhighlight = FEHashUpper("UNHIGHLIGHT");
+const u32 kSliderPadLeft = FEHashUpper("PAD_LEFT"), kSliderPadRight = FEHashUpper("PAD_RIGHT");
+const u32 kSliderHighlight = FEHashUpper("HIGHLIGHT"), kSliderUnhighlight = FEHashUpper("UNHIGHLIGHT");
 
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+float ClampSliderValue(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 // Width and u coordinate of a bar, its left edge put back where it was.
-void SizeBar(FEObject* bar, float x0, float width) {
+void SizeSliderBar(FEObject* bar, float x0, float width) {
     if (!bar) return;
     float w, h, u, v;
     FE::Object::GetSize(bar, w, h);
@@ -25,13 +25,13 @@ void SizeBar(FEObject* bar, float x0, float width) {
     FE::Object::SetBottomRightUV(bar, width, v);
 }
 
-float LeftEdge(const FEObject* object) {
+float SliderLeftEdge(const FEObject* object) {
     float x = 0.0f, y = 0.0f;
     if (object) FE::Object::GetTopLeft(object, x, y);
     return x;
 }
 
-void PrintValue(FEString* string, float value) {
+void PrintSliderValue(FEString* string, float value) {
     if (string) FE::String::Printf(string, "{0:d}", {FE::String::LocArg::Int(int(value))});
 }
 
@@ -61,22 +61,22 @@ void cSlider::InitValues(float min, float max, float step, float value) {
     mMin = min;
     mMax = max;
     mStep = step;
-    mValue = Clamp(value, min, max);
+    mValue = ClampSliderValue(value, min, max);
     mSpareValue = mValue;
 }
 
 void cSlider::SetValue(float value) {
     mPreviousValue = mValue;
-    mValue = Clamp(value, mMin, mMax);
+    mValue = ClampSliderValue(value, mMin, mMax);
 }
 
 bool cSlider::Update(u32 message) {
     bool moved = false;
-    if (message == kPadLeft) {
+    if (message == kSliderPadLeft) {
         mPreviousValue = mValue;
         moved = mValue > mMin;
         mValue = std::max(mValue - mStep, mMin);
-    } else if (message == kPadRight) {
+    } else if (message == kSliderPadRight) {
         mPreviousValue = mValue;
         moved = mValue < mMax;
         mValue = std::min(mValue + mStep, mMax);
@@ -110,21 +110,21 @@ void cSlider::ToggleVisible(bool visible) {
 }
 
 void cSlider::Highlight() {
-    ForEachShown([](FEObject* o, void*) { FE::Object::SetScript(o, kHighlight, true); }, nullptr);
+    ForEachShown([](FEObject* o, void*) { FE::Object::SetScript(o, kSliderHighlight, true); }, nullptr);
 }
 
 void cSlider::UnHighlight() {
-    ForEachShown([](FEObject* o, void*) { FE::Object::SetScript(o, kUnhighlight, true); }, nullptr);
+    ForEachShown([](FEObject* o, void*) { FE::Object::SetScript(o, kSliderUnhighlight, true); }, nullptr);
 }
 
 void cSlider::Draw() {
     GuardRange();
-    const float x0 = LeftEdge(mFillBar);
+    const float x0 = SliderLeftEdge(mFillBar);
     const float t = (mValue - mMin) / (mMax - mMin);
     const float width = mFillEnd ? t * (mBaseWidth - 6.0f) : t * mBaseWidth;
-    SizeBar(mFillBar, x0, width);
+    SizeSliderBar(mFillBar, x0, width);
     if (mFillEnd) FE::Object::SetTopLeftX(mFillEnd, mValue > 0.0f ? x0 + width : x0);
-    PrintValue(mValueString, mValue);
+    PrintSliderValue(mValueString, mValue);
 }
 
 void TwoStageSlider::Init(const char* package, const char* name, float min, float max, float step, float value,
@@ -136,7 +136,7 @@ void TwoStageSlider::Init(const char* package, const char* name, float min, floa
 
 void TwoStageSlider::InitValues(float min, float max, float step, float value, float preview) {
     cSlider::InitValues(min, max, step, value);
-    mPreviewValue = Clamp(preview, min, max);
+    mPreviewValue = ClampSliderValue(preview, min, max);
 }
 
 void TwoStageSlider::InitObjects(const char* package, const char* name) {
@@ -151,13 +151,13 @@ void TwoStageSlider::ToggleVisible(bool visible) {
 
 void TwoStageSlider::Draw() {
     GuardRange();
-    const float x0 = LeftEdge(mBase);
+    const float x0 = SliderLeftEdge(mBase);
     const float t = (mValue - mMin) / (mMax - mMin);
     const float tp = (mPreviewValue - mMin) / (mMax - mMin);
     const float width = t * mBaseWidth;
-    SizeBar(mFillBar, x0, width);
+    SizeSliderBar(mFillBar, x0, width);
     if (mHandle) FE::Object::SetTopLeftX(mHandle, x0 + mBaseWidth * tp + mPreviewOffset);
     if (mFillEnd) FE::Object::SetTopLeftX(mFillEnd, x0 + width);
-    PrintValue(mValueString, mValue);
-    SizeBar(mPreviewBar, x0, tp * mBaseWidth + mPreviewOffset);
+    PrintSliderValue(mValueString, mValue);
+    SizeSliderBar(mPreviewBar, x0, tp * mBaseWidth + mPreviewOffset);
 }
