@@ -49,6 +49,17 @@ object Image "Gradient"
 // The panel takes its size from "SET_1" to "SET_3"; the buttons highlight by
 // the colour of their group (white, else grey); the small set's label box is
 // 100 wide. Objects known to the code by hash only carry those hashes.
+// A leave (back or accept) is over at once: the flow hears EXIT_COMPLETE and pops the screen.
+const char* const kFngLeaveResponses = R"(  Mi hash:"LEAVE_BACK"
+  MC 1
+  Ri 2
+  Ru hash:"EXIT_COMPLETE"
+  Mi hash:"LEAVE_ACCEPT"
+  MC 1
+  Ri 2
+  Ru hash:"EXIT_COMPLETE"
+)";
+
 const char* const kFngFeDialogHead = R"(
 package "FeDialog.fng" "FeDialog.fng"
 types auto
@@ -225,6 +236,7 @@ std::string FngFeDialogDescription() {
     }
     // Entered at once: the screen hears ENTER_COMPLETE (and highlights its first button).
     s += "package-responses\n  Mi hash:\"ENTER\"\n  MC 1\n  Ri 2\n  Ru hash:\"ENTER_COMPLETE\"\n";
+    s += kFngLeaveResponses;
     // The panel hears the size messages the screen sends the package.
     s += "targets\n  Tc 3\n  Mt hash:\"SET_1\" 2\n  Mt hash:\"SET_2\" 2\n  Mt hash:\"SET_3\" 2\n";
     return s;
@@ -302,6 +314,9 @@ object Image "KEYBOARD_PANEL"
   field Color 70 30 20 240
   field Position 0.0 0.0 2.0
   field Size 620.0 400.0 1.0
+script "Init"
+  Sh hash:"Init" 1 0 0
+  EV 0x1B3909AA 100 0
 object String #0x42ADB44C
   OP 2 0x42ADB44C 0 1
   field Color 255 255 255 255
@@ -382,6 +397,7 @@ track Color 0 1
     s += KeyboardButton(401, "KEY_SPACE", -60.0f, 90.0f, 150.0f, "0xC1A6F000");
     s += KeyboardButton(402, "KEY_BACKSPACE", 90.0f, 90.0f, 130.0f, "hash:\"BACKSPACE\"");
     s += KeyboardButton(403, "KEY_DONE", 220.0f, 90.0f, 110.0f, "0xE1FDE1D1");
+    s += std::string("package-responses\n") + kFngLeaveResponses;
     return s;
 }
 

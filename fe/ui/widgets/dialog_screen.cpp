@@ -178,7 +178,7 @@ void FEDialogScreen::ShowKeyboard(u32, eKEYBOARD_MODE mode, const char* initialT
     FEKeyboard::Config(FEKeyboardInput::kAcceptMessage, FEKeyboardInput::kCancelMessage, int(maxLength), mode,
                        initialText, title);
     const char* keyboard = FEKeyboard::GetKeyboardPackageName(mode);
-    if (cFEng::Get().IsPackagePushed(kPackage) || cFEng::Get().FindPackage(kPackage))
+    if (cFEng::Get().IsPackagePushed(kPackage))
         cFEng::Get().QueuePackageSwitch(keyboard);
     else
         cFEng::Get().QueuePackagePush(keyboard);

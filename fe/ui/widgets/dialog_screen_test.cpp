@@ -124,7 +124,8 @@ protected:
     }
     FEKeyboard* Open(eKEYBOARD_MODE mode, const char* initial = nullptr) {
         FEDialogScreen::ShowKeyboard(0, mode, initial, "Name", 20, false, 0);
-        cFEng::Get().Service(0);
+        cFEng::Get().Service(1.0 / 60.0);
+        cFEng::Get().Service(1.0 / 60.0);
         return FEKeyboard::GetInstance();
     }
     bool Covered(int key) {
@@ -139,6 +140,7 @@ TEST_F(Keyboard, EmailModeWithCapsTypesDigitsAndItsSymbolsAndCoversTheRest) {
     FEKeyboard* k = Open(KEYBOARD_MODE_EMAIL);
     ASSERT_NE(k, nullptr);
     EXPECT_TRUE(In().IsCapturing());
+    EXPECT_EQ(FE::Button::GetCurrentButton(mPackage), Find("KEY_01")) << "the package starts on the first key";
     k->ToggleCapsLock();
     ASSERT_TRUE(k->IsCapsLock());
     for (int key = 1; key <= 10; ++key) EXPECT_EQ(k->GetLetterMap(key), u"1234567890"[key - 1]) << key;
