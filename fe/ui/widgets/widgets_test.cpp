@@ -29,6 +29,14 @@ object Image "FILLBAREND_S"
   OP 3 hash:"FILLBAREND_S" 0 0xFFFF
   field Position -50.0 0.0 1.0
   field Size 6.0 10.0 1.0
+object Image "PREVIEWBAR_S"
+  OP 10 hash:"PREVIEWBAR_S" 0 0xFFFF
+  field Position -50.0 0.0 1.0
+  field Size 100.0 10.0 1.0
+object Image "HANDLE_S"
+  OP 11 hash:"HANDLE_S" 0 0xFFFF
+  field Position 0.0 0.0 1.0
+  field Size 4.0 12.0 1.0
 object String "VALUE_S"
   OP 4 hash:"VALUE_S" 0 0xFFFF
   St L""
@@ -103,6 +111,25 @@ TEST_F(Widgets, SliderRangesPercentagesAndSteps) {
     EXPECT_EQ(s.GetPercentage(), 50);
     s.SetValue(-1.0f);
     EXPECT_EQ(s.GetPercentage(), 0);
+}
+
+// The preview stage: the preview bar runs to the preview (plus the offset), the
+// handle sits at its end, the fill shows the value over the whole base.
+TEST_F(Widgets, ATwoStageSliderDrawsItsPreviewBarAndHandleAtThePreview) {
+    TwoStageSlider s;
+    s.Init("Widgets.fng", "S", 0.0f, 10.0f, 1.0f, 2.0f, 6.0f, 3.0f);
+    float base, y;
+    FE::Object::GetTopLeft(s.GetBase(), base, y);
+    s.Draw();
+    float w, h, x;
+    FE::Object::GetSize(s.GetFillBar(), w, h);
+    EXPECT_FLOAT_EQ(w, 20.0f);
+    FE::Object::GetSize(s.GetPreviewBar(), w, h);
+    EXPECT_FLOAT_EQ(w, 63.0f);
+    FE::Object::GetTopLeft(s.GetHandle(), x, y);
+    EXPECT_FLOAT_EQ(x, base + 63.0f);
+    s.InitValues(0.0f, 10.0f, 1.0f, 2.0f, 12.0f);
+    EXPECT_EQ(s.GetPreview(), 10.0f) << "clamped";
 }
 
 TEST_F(Widgets, ASliderWidgetAtItsBoundsPlaysTheBlockedSoundAndKeepsItsArrowsInactive) {
