@@ -356,6 +356,10 @@ object String #0xDE045B21
   field Position -280.0 140.0 1.0
   St L""
   Sb 32
+object Image "L1_CENTER"
+  OP 8 hash:"L1_CENTER" 0 0xFFFF
+  field Position 200.0 150.0 1.0
+  field Size 24.0 24.0 1.0
 )";
     int guid = 100;
     for (int key = 1; key <= 45; ++key, guid += 4) {

@@ -141,6 +141,7 @@ TEST_F(Keyboard, EmailModeWithCapsTypesDigitsAndItsSymbolsAndCoversTheRest) {
     ASSERT_NE(k, nullptr);
     EXPECT_TRUE(In().IsCapturing());
     EXPECT_EQ(FE::Button::GetCurrentButton(mPackage), Find("KEY_01")) << "the package starts on the first key";
+    EXPECT_EQ(Find("L1_CENTER")->mHandle, bStringHash("R1")) << "the help bar shows the + button's glyph";
     k->ToggleCapsLock();
     ASSERT_TRUE(k->IsCapsLock());
     for (int key = 1; key <= 10; ++key) EXPECT_EQ(k->GetLetterMap(key), u"1234567890"[key - 1]) << key;
