@@ -92,6 +92,8 @@ public:
     const char* GetName() const { return mName; }
     int GetUniqueID() const { return mUniqueID; }
     bool WatchesUnplug() const { return mWatchesUnplug != 0; }
+    // A required queue's port counts for the input module's unplug check.
+    void SetWatchesUnplug(bool required) { mWatchesUnplug = required ? 1 : 0; }
     const Attrib::Gen::controller& GetConfig() const { return mConfig; }
     InputMapping* GetMapping() { return mMapping; }
     int GetLastActionTime() const { return mLastActionTime; }

@@ -7,6 +7,7 @@
 #include "audio/system/uqx_sound.h"
 #include "data/dal_manager.h"
 #include "fe/engine/fe_engine.h"
+#include "fe/engine/fe_services.h"
 #include "gameplay/race/race_status.h"
 #include "main/platform/disc_error_task.h"
 #include "main/flow/game_flow.h"
@@ -35,6 +36,13 @@ const bool sInstalled = [] {
     s.mMakeSpaceInPool = [](int size) {
         return TheTrackStreamer.MakeSpaceInPool(size, true, TrackStreamer::DEFRAG_COMPACT_DOWN);
     };
+    return true;
+}();
+
+// The front end's pad input reads the game flow's state (no controller error
+// is wanted while the front end unloads).
+const bool sPadInputInstalled = [] {
+    gFEngJoyInputCalls.mGameFlowState = [] { return int(TheGameFlowManager.GetState()); };
     return true;
 }();
 

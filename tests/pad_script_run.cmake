@@ -1,7 +1,9 @@
 # kerbline --pad-script with --capture and --trace-input: the script's presses
-# reach the front end's queue on port 0 as FRONTENDACTION_* at the scripted
-# frames; --replay prints the same actions from the log, reading no pad. A
-# malformed script is refused naming its file and line.
+# and releases reach the front end's queue on port 0 as FRONTENDACTION_* at the
+# scripted frames, and the engine reads them as its pad bits (accept 0x0010,
+# back 0x0020, down 0x0002) on those frames; --replay prints the same actions
+# and masks from the log, reading no pad. A malformed script is refused naming
+# its file and line.
 set(dir ${WORK}/pad_script_run)
 file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir})
@@ -12,6 +14,10 @@ function(actions text out)
   string(REGEX MATCHALL "input: frame [0-9]+ port [0-9] queue [^\n]*" lines "${text}")
   set(${out} "${lines}" PARENT_SCOPE)
 endfunction()
+function(masks text out)
+  string(REGEX MATCHALL "fe pads: frame [0-9]+ pad [0-9] mask 0x[0-9a-f]+" lines "${text}")
+  set(${out} "${lines}" PARENT_SCOPE)
+endfunction()
 
 run(rc text --pad-script ${SCRIPT} --capture ${dir}/pad.jlg --trace-input --frames 100)
 if(NOT rc EQUAL 0)
@@ -19,12 +25,26 @@ if(NOT rc EQUAL 0)
 endif()
 actions("${text}" captured)
 set(expected
-  "input: frame 0 port 0 queue fe ACTION_PLUGGED 0.000"
-  "input: frame 20 port 0 queue fe FRONTENDACTION_ACCEPT 1.000"
-  "input: frame 40 port 0 queue fe FRONTENDACTION_CANCEL 1.000"
-  "input: frame 60 port 0 queue fe FRONTENDACTION_DOWN 1.000")
+  "input: frame 0 port 0 queue FEng ACTION_PLUGGED 0.000"
+  "input: frame 20 port 0 queue FEng FRONTENDACTION_ACCEPT 1.000"
+  "input: frame 22 port 0 queue FEng FRONTENDACTION_ACCEPT 0.000"
+  "input: frame 40 port 0 queue FEng FRONTENDACTION_CANCEL 1.000"
+  "input: frame 41 port 0 queue FEng FRONTENDACTION_CANCEL 0.000"
+  "input: frame 60 port 0 queue FEng FRONTENDACTION_DOWN 1.000"
+  "input: frame 61 port 0 queue FEng FRONTENDACTION_DOWN 0.000")
 if(NOT captured STREQUAL "${expected}")
   message(FATAL_ERROR "the script's presses were traced as:\n${captured}\nnot:\n${expected}")
+endif()
+masks("${text}" captured_masks)
+set(expected_masks
+  "fe pads: frame 20 pad 0 mask 0x0010"
+  "fe pads: frame 22 pad 0 mask 0x0000"
+  "fe pads: frame 40 pad 0 mask 0x0020"
+  "fe pads: frame 41 pad 0 mask 0x0000"
+  "fe pads: frame 60 pad 0 mask 0x0002"
+  "fe pads: frame 61 pad 0 mask 0x0000")
+if(NOT captured_masks STREQUAL "${expected_masks}")
+  message(FATAL_ERROR "the engine read the pads as:\n${captured_masks}\nnot:\n${expected_masks}")
 endif()
 
 run(rc text --replay ${dir}/pad.jlg --trace-input)
@@ -34,6 +54,10 @@ if(NOT rc EQUAL 0 OR NOT text MATCHES "replay: ran to its end after 100 frames")
 endif()
 if(NOT replayed STREQUAL captured)
   message(FATAL_ERROR "the replay traced:\n${replayed}\nnot:\n${captured}")
+endif()
+masks("${text}" replayed_masks)
+if(NOT replayed_masks STREQUAL captured_masks)
+  message(FATAL_ERROR "the replay's engine read the pads as:\n${replayed_masks}\nnot:\n${captured_masks}")
 endif()
 
 file(WRITE ${dir}/bad.pad "0 0 buttons=A\n5 0 buttons=A+X\n")

@@ -10,7 +10,7 @@ file(MAKE_DIRECTORY ${dir})
 include(${CMAKE_CURRENT_LIST_DIR}/kerbline_run.cmake)
 
 function(presses text out)
-  string(REGEX MATCHALL "input: frame [0-9]+ port 0 queue [a-z]+ [A-Z0-9_]+ 1.000" lines "${text}")
+  string(REGEX MATCHALL "input: frame [0-9]+ port 0 queue FEng [A-Z0-9_]+ 1.000" lines "${text}")
   set(${out} "${lines}" PARENT_SCOPE)
 endfunction()
 
@@ -46,9 +46,9 @@ if(first LESS running)
 endif()
 presses("${text}" captured)
 set(want
-  "input: frame 100 port 0 queue fe FRONTENDACTION_ACCEPT 1.000"
-  "input: frame 140 port 0 queue fe FRONTENDACTION_BUTTON1 1.000"
-  "input: frame 180 port 0 queue fe FRONTENDACTION_DOWN 1.000")
+  "input: frame 100 port 0 queue FEng FRONTENDACTION_ACCEPT 1.000"
+  "input: frame 140 port 0 queue FEng FRONTENDACTION_BUTTON1 1.000"
+  "input: frame 180 port 0 queue FEng FRONTENDACTION_DOWN 1.000")
 if(NOT captured STREQUAL "${want}")
   message(FATAL_ERROR "the script's presses on port 0 were traced as:\n${captured}\nnot:\n${want}")
 endif()

@@ -83,7 +83,7 @@ unsigned cFEng::MapCurrControllingPlayerJoyportToControlMask() {
 
 void cFEng::PrepareToEnterAnyPackage(const char*) {
     cFEngJoyInput* pads = cFEngJoyInput::mInstance;
-    if (pads && !pads->IsPortEnabled(kAllPorts)) pads->EnableAllPorts(false);
+    if (pads && !pads->IsJoyEnabled(kAllPorts)) pads->JoyEnable(kAllPorts, false);
 }
 
 void cFEng::SetPackageDataArg(const char* name, int data) {
@@ -143,7 +143,7 @@ void cFEng::QueuePackagePop(int count) {
         for (int i = 0; i < enginePops; ++i) mEngine->QueuePackagePop();
     }
     cFEngJoyInput* pads = cFEngJoyInput::mInstance;
-    if (GetNumScreensCounted() <= 0 && pads && pads->IsPortEnabled(kAllPorts)) pads->DisableAllPorts(true);
+    if (GetNumScreensCounted() <= 0 && pads && pads->IsJoyEnabled(kAllPorts)) pads->JoyDisable(kAllPorts, true);
 }
 
 void cFEng::ProcessPackageCommands() {

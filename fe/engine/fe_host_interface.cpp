@@ -98,7 +98,11 @@ void cFEngGameInterface::RenderObject(FEObject* object) {
 void cFEngGameInterface::GetViewTransformation(FEMatrix4* matrix) { matrix->Identify(); }
 
 u32 cFEngGameInterface::GetJoyPadMask(u8 pad) {
-    return cFEngJoyInput::mInstance ? cFEngJoyInput::mInstance->GetJoyPadMask(pad) : 0;
+    cFEngJoyInput* pads = cFEngJoyInput::mInstance;
+    if (!pads) return 0;
+    const u32 mask = pads->GetJoyPadMask(pad);
+    pads->NoteMaskRead(pad, mask);
+    return mask;
 }
 
 void cFEngGameInterface::GetMouseInfo(FEMouseInfo&) {}

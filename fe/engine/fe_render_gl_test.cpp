@@ -11,6 +11,7 @@
 #include "fe/engine/core/fe_memory.h"
 #include "fe/engine/fe_engine.h"
 #include "fe/engine/fe_host_interface.h"
+#include "fe/engine/fe_gl_test_support.h"
 #include "fe/engine/fe_object_render.h"
 #include "fe/engine/fe_render_object.h"
 #include "foundation/base/name_hash.h"
@@ -38,57 +39,12 @@
 
 namespace {
 
-constexpr u32 kFifoSize = 512 * 1024;
-alignas(32) u8 gFifo[kFifoSize];
-
-struct Gl {
-    std::unique_ptr<GxEglHeadless> mContext;
-    std::unique_ptr<GxGlExecutor> mExecutor;
-};
-
-Gl* Context() {
-    static Gl* sGl = [] {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-        setenv("LP_NUM_THREADS", "2", 0);
-        Gl* g = new Gl;
-        char err[256] = {};
-        g->mContext = GxEglHeadless::Create(err, sizeof(err));
-        if (!g->mContext) return g;
-        g->mExecutor = std::make_unique<GxGlExecutor>(*g->mContext);
-        if (!g->mExecutor->Init(640, 528, err, sizeof(err))) {
-            g->mExecutor.reset();
-            return g;
-        }
-        GxSetBackend(g->mExecutor.get());
-        GXInit(gFifo, kFifoSize);
-        return g;
-    }();
-    return sGl;
-}
-
-// The front end's screen space as the frame sets it up: 640 x 480, no depth test.
-void FrontEndProjection() {
-    eResetRenderStateCache();
-    eResetShadingState();
-    eClearCachedTextureState();
-    eInvalidateMeshSetupCache();
-    Mtx44 ortho;
-    C_MTXOrtho(ortho, 0, 480, 0, 640, 0, -16777215.0f);
-    GXSetProjection(ortho, GX_ORTHOGRAPHIC);
-    Mtx identity = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
-    GXLoadPosMtxImm(identity, GX_PNMTX0);
-    GXSetCurrentMtx(GX_PNMTX0);
-    GXSetViewport(0, 0, 640, 480, 0, 1);
-    GXSetScissor(0, 0, 640, 480);
-    eSetZBuffering(false, false);
-}
-
 class FrontEndPixels : public FECoreTest {
 protected:
     void SetUp() override {
         FECoreTest::SetUp();
         InitFEngMemoryPool();
-        gl = Context();
+        gl = FEGlTest::Context();
         if (!gl->mExecutor) return;
         // A flat 64 x 64 texture, blended by its alpha.
         kltools::TexturePackDesc pack;
@@ -147,7 +103,7 @@ protected:
         gl->mExecutor->ReadColor(0, 0, 640, 480, rgba.data());
         return rgba;
     }
-    Gl* gl = nullptr;
+    FEGlTest::Gl* gl = nullptr;
     kltools::RasterFont mFont;
     bool mHaveFont = false;
     std::vector<u8> mFontChunk;
@@ -177,7 +133,7 @@ void FrontEndPixels::CheckDrawnWord() {
     ASSERT_NE(font, nullptr);
     ASSERT_TRUE(font->IsTextureLoaded()) << "its page came with the pack";
     gl->mExecutor->ClearEfb(GXColor{0, 0, 0, 255}, 0xFFFFFF);
-    FrontEndProjection();
+    FEGlTest::FrontEndProjection();
     FEString* s = new FEString();
     s->SetDataSize(sizeof(FEObjData));
     std::memset(static_cast<void*>(s->mData), 0, sizeof(FEObjData));
@@ -269,7 +225,7 @@ void FrontEndPixels::CheckNameInTheWorld() {
 TEST_F(FrontEndPixels, AFlatImageCoversItsRectangleAHalfAlphaGroupHalvesItAndAWordStaysInItsGlyphBoxes) {
     NEED_GL();
     gl->mExecutor->ClearEfb(GXColor{0, 0, 0, 255}, 0xFFFFFF);
-    FrontEndProjection();
+    FEGlTest::FrontEndProjection();
     cFEngRender::mInstance->AddToRenderList(FlatImage(-100, 50)); // centre (220, 290): 188..251 by 258..321
     const std::vector<u8> px = Read();
     int covered = 0, minX = 640, maxX = -1, minY = 480, maxY = -1;
@@ -293,7 +249,7 @@ TEST_F(FrontEndPixels, AFlatImageCoversItsRectangleAHalfAlphaGroupHalvesItAndAWo
     // Inside a group of alpha 128 the image lays half over black (one pack
     // load a binary: the pack table outlives the test heap).
     gl->mExecutor->ClearEfb(GXColor{0, 0, 0, 255}, 0xFFFFFF);
-    FrontEndProjection();
+    FEGlTest::FrontEndProjection();
     FEGroup* group = new FEGroup();
     group->SetDataSize(sizeof(FEObjData));
     std::memset(static_cast<void*>(group->mData), 0, sizeof(FEObjData));

@@ -9,6 +9,7 @@
 
 FESound* FESound::mInstance = nullptr;
 void (*FESound::sRequested)(u32 hash) = nullptr;
+void (*FESound::sRequestedId)(int id) = nullptr;
 
 void FESound::Init() {
     if (mInstance) return;
@@ -69,6 +70,7 @@ void FESound::PlaySound(u32 hash) {
 }
 
 void FESound::Play(int id) {
+    if (sRequestedId) sRequestedId(id);
     if (!mInstance) return;
     const u32 hash = mInstance->GetSoundNameHashFromId(id);
     if (hash == 0 || hash == kNoneHash || hash == 0xFFFFFFFFu) return;

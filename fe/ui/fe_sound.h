@@ -49,6 +49,8 @@ public:
     static void PlaySound(u32 hash);
     // Sees every sound asked for by name hash, mapped or not (tests and traces).
     static void (*sRequested)(u32 hash);
+    // Sees every sound asked for by id, before its template maps it (tests).
+    static void (*sRequestedId)(int id);
     // Nothing without the singleton, for 0, "NONE" or 0xFFFFFFFF.
     static void Play(int id);
     static void Play(const char* name);

@@ -9,11 +9,9 @@
 #include "fe/engine/localize.h"
 #include "fe/ui/fe_manager.h"
 #include "foundation/base/name_hash.h"
-#include "render/assets/texture_pack.h"
 #include "sim/attrib/attrib.h"
 #include "sim/iface/presentation_calls.h"
 
-#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -51,29 +49,11 @@ constexpr GlyphImage kGlyphImages[] = {
     {"RIGHT_ANALOGPRESS", 24}, {"RIGHT_ANALOGPRESS_SCALER", 24},
 };
 
-constexpr const char* kGlyphTextures[26] = {
-    "R1",    "LEFT_ANALOG", "L1",     "TRIANGLE",        "CIRCLE",            "CROSS", "SQUARE",
-    "DPAD_UP", "DPAD_LEFT", "DPAD_RIGHT", "DPAD_DOWN",   "L2",                "R2",    "SELECT",
-    "RIGHT_ANALOG_UP", "RIGHT_ANALOG_DOWN", "START", "RIGHT_ANALOG", "R3", "L1_LOADING", "R1_LOADING",
-    "L3",    "PC_KEY_ESC",  "PC_KEY_SPC", "R3",         "PC_KEY_M",
-};
-
 FEStateManager* Root() { return FEStateManager::GetRoot(); }
 
 void SoundControl(bool on, const char* package) { Sim::Call(Sim::gPresentationCalls.mFESoundControl, on, package); }
 
 } // namespace
-
-u32 FindButtonTextureForLanguage(int glyph) {
-    if (glyph < 0 || glyph >= int(std::size(kGlyphTextures))) return 0;
-    const char* name = kGlyphTextures[glyph];
-    const int language = Localize::GetCurrentLanguage();
-    if (language == 0) return bStringHash(name);
-    char localised[64];
-    std::snprintf(localised, sizeof localised, "%s_%s", name, Localize::GetLanguageName(language == 10 ? 4 : language));
-    const u32 hash = bStringHash(localised);
-    return GetTextureInfo(hash, false, false) ? hash : bStringHash(name);
-}
 
 MenuScreen::MenuScreen(ScreenConstructorData* data)
     : mPackageName(data ? data->mPackageName : nullptr), mConstructData(data ? *data : ScreenConstructorData{}) {

@@ -4,6 +4,7 @@
 // sounds the flows choose, keeps the title bar tidy and tells the package
 // the screen's shape.
 #pragma once
+#include "fe/ui/fe_button_glyphs.h"
 #include "fe/engine/fe_package_manager.h"
 #include "platform/os_types.h"
 
@@ -61,5 +62,3 @@ protected:
     bool mFlag1 = false;
 };
 
-// The glyph texture of a controller button picture in the current language.
-u32 FindButtonTextureForLanguage(int glyph);

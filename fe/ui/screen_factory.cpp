@@ -3,10 +3,14 @@
 #include "fe/engine/core/fe_list.h"
 #include "fe/engine/core/fe_package.h"
 #include "fe/ui/fe_manager.h"
+#include "fe/ui/widgets/dialog_screen.h"
+#include "fe/ui/widgets/keyboard_screen.h"
 
 namespace {
 
 MenuScreen* CreateMenuScreen(ScreenConstructorData* data) { return new MenuScreen(data); }
+MenuScreen* CreateDialogScreen(ScreenConstructorData* data) { return new FEDialogScreen(data); }
+MenuScreen* CreateKeyboard(ScreenConstructorData* data) { return new FEKeyboard(data); }
 
 // The chyrons and loading screens are built in storage their classes keep
 // for them; none keeps any yet.
@@ -97,11 +101,11 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"TutorialEndstate.fng", &CreateMenuScreen}, // 54
     {"FeGarageMain.fng", &CreateMenuScreen}, // 55
     {"DiscError.fng", nullptr}, // 56
-    {"FeDialog.fng", &CreateMenuScreen}, // 57
+    {"FeDialog.fng", &CreateDialogScreen}, // 57
     {"Vibelist.fng", &CreateInReservedStorage}, // 58
     {"Chyron_IG.fng", &CreateInReservedStorage}, // 59
     {"InGameDialog.fng", nullptr}, // 60
-    {"Keyboard.fng", &CreateMenuScreen}, // 61
+    {"Keyboard.fng", &CreateKeyboard}, // 61
     {"Keyboard_PS3.fng", &CreateMenuScreen}, // 62
     {"FeComingSoonM2.fng", &CreateMenuScreen}, // 63
     {"FePhotoMode.fng", &CreateMenuScreen}, // 64

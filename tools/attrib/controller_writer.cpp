@@ -63,7 +63,9 @@ AttribCollectionSpec ControllerCollectionSpec(const char* name, const std::vecto
 void AddSampleControllers(VaultWriter& v) {
     v.AddClass(ControllerClassSpec());
     // The front end: the cross moves, A accepts, B cancels, + starts; the stick moves too.
-    v.AddCollection(ControllerCollectionSpec(kSampleFrontEndConfig, {
+    // Every press has its release (value 0): the front end keeps each action's last value.
+    std::vector<ControllerInputSpec> fe;
+    const ControllerInputSpec presses[] = {
         {"FRONTENDACTION_UP", "RC_U", 1}, {"FRONTENDACTION_UP", "NC_U", 3, 0.5f},
         {"FRONTENDACTION_DOWN", "RC_D", 1}, {"FRONTENDACTION_DOWN", "NC_D", 3, 0.5f},
         {"FRONTENDACTION_LEFT", "RC_L", 1}, {"FRONTENDACTION_LEFT", "NC_L", 3, 0.5f},
@@ -71,7 +73,15 @@ void AddSampleControllers(VaultWriter& v) {
         {"FRONTENDACTION_ACCEPT", "RC_A", 1}, {"FRONTENDACTION_CANCEL", "RC_B", 1},
         {"FRONTENDACTION_START", "RC_PLUS", 1}, {"FRONTENDACTION_BUTTON0", "RC_1", 1},
         {"FRONTENDACTION_BUTTON1", "RC_2", 1}, {"FRONTENDACTION_BUTTON2", "RC_MINUS", 1},
-    }, 0));
+        {"FRONTENDACTION_LTRIGGER", "NC_Z", 1}, {"FRONTENDACTION_RTRIGGER", "NC_C", 1},
+    };
+    for (const ControllerInputSpec& press : presses) {
+        fe.push_back(press);
+        ControllerInputSpec release = press;
+        release.mType = press.mType + 1; // press 1 / 3, release 2 / 4
+        fe.push_back(release);
+    }
+    v.AddCollection(ControllerCollectionSpec(kSampleFrontEndConfig, fe, 0));
     // The remote alone, held sideways: roll steers, 2 accelerates, 1 brakes; B with a tilt shifts.
     v.AddCollection(ControllerCollectionSpec(kSampleRemoteConfig, {
         {"GAMEACTION_STEERLEFT", "RC_ROLL_L", 0, 0.05f}, {"GAMEACTION_STEERRIGHT", "RC_ROLL_R", 0, 0.05f},
@@ -101,6 +111,14 @@ void AddSampleControllers(VaultWriter& v) {
             {"GAMEACTION_NOS", "NC_C", 1}, {"GAMEACTION_HANDBRAKE", "RC_B", 0},
             {"HUDACTION_PAUSEREQUEST", "RC_PLUS", 1}, {"CAMERAACTION_CHANGE", "RC_MINUS", 1},
         }, 0));
+    // The HUD's own queue: + pauses, 1 toggles the leaderboard, 2 the minimap,
+    // the cross left, down and right work the HUD's pads, A engages an event.
+    v.AddCollection(ControllerCollectionSpec(kSampleHudConfig, {
+        {"HUDACTION_PAUSEREQUEST", "RC_PLUS", 1}, {"HUDACTION_ENGAGE_EVENT", "RC_A", 1},
+        {"HUDACTION_PAD_LEFT", "RC_L", 1}, {"HUDACTION_PAD_DOWN", "RC_D", 1}, {"HUDACTION_PAD_RIGHT", "RC_R", 1},
+        {"HUDACTION_TOGGLE_LEADERBOARD", "RC_1", 1}, {"HUDACTION_TOGGLE_MINIMAP", "RC_2", 1},
+        {"HUDACTION_NEXTSONG", "RC_MINUS", 1},
+    }, 0));
     // In the steering wheel: the remote lies flat in the shell, so its dive steers.
     v.AddCollection(ControllerCollectionSpec(kSampleWheelConfig, {
         {"GAMEACTION_STEERLEFT", "RC_PITCH", 0, 0.05f}, {"GAMEACTION_STEERRIGHT", "RC_DIVE", 0, 0.05f},

@@ -52,6 +52,8 @@ inline constexpr const char kSampleWheelConfig[] = "driving_wheel";
 // A player's in-race sets, as the player's settings name them (normal and drag).
 inline constexpr const char kSampleDrivingConfig[] = "config1";
 inline constexpr const char kSampleDragConfig[] = "config2";
+// The HUD's set (the button names help bars fall back to).
+inline constexpr const char kSampleHudConfig[] = "hud";
 
 struct ControllerInputSpec {
     std::string mAction; // ActionID name

@@ -21,6 +21,16 @@ ID_COMMON_NO = No
 ID_COMMON_OK = OK
 ID_COMMON_BACK = Back
 ID_COMMON_LOADING = Loading...
+# The dialog's buttons, the on-screen keyboard's title and caps lock, and the
+# sliders' percentage.
+COMMON_OK_CAPS = OK
+COMMON_CANCEL_CAPS = CANCEL
+COMMON_YES_CAPS = YES
+COMMON_NO_CAPS = NO
+0xFD5DC341 = Enter a name
+0xEE72A644 = CAPS ON
+0xD83CCAE7 = caps off
+0x5C9D9C7A = {0:d}%
 )";
 
 const char kEnglishFrontEnd[] = R"(ID_FE_PRESS_START = Press START
@@ -58,13 +68,17 @@ const Samples kLanguages[] = {
                "ID_COMMON_DATE_FORMAT_EUROPE = dd/MM/yyyy\n"
                "ID_COMMON_TIME_FORMAT = hh:mm:ss,ff\n"
                "ID_COMMON_YES = Oui\nID_COMMON_NO = Non\nID_COMMON_BACK = Retour\n"
-               "ID_COMMON_LOADING = Chargement...\n"},
+               "ID_COMMON_LOADING = Chargement...\n"
+               "COMMON_CANCEL_CAPS = ANNULER\nCOMMON_YES_CAPS = OUI\nCOMMON_NO_CAPS = NON\n"
+               "0xFD5DC341 = Entrez un nom\n0xEE72A644 = MAJ\n0xD83CCAE7 = min\n0x5C9D9C7A = {0:d} %\n"},
     {"GERMAN", "ID_COMMON_NUMBER = XXX.XXX,XX\n"
                "ID_COMMON_CURRENCY = XXX.XXX,XX\xC2\xA0\xE2\x82\xAC\n"
                "ID_COMMON_DATE_FORMAT_EUROPE = dd.MM.yyyy\n"
                "ID_COMMON_TIME_FORMAT = hh:mm:ss,ff\n"
                "ID_COMMON_YES = Ja\nID_COMMON_NO = Nein\nID_COMMON_BACK = Zur\xC3\xBC" "ck\n"
-               "ID_COMMON_LOADING = Wird geladen...\n"},
+               "ID_COMMON_LOADING = Wird geladen...\n"
+               "COMMON_CANCEL_CAPS = ABBRECHEN\nCOMMON_YES_CAPS = JA\nCOMMON_NO_CAPS = NEIN\n"
+               "0xFD5DC341 = Namen eingeben\n0xEE72A644 = GROSS\n0xD83CCAE7 = klein\n0x5C9D9C7A = {0:d} %\n"},
 };
 
 } // namespace

@@ -35,6 +35,12 @@ bool BuildChunkFiles(const std::filesystem::path& root) {
         fprintf(stderr, "mkdisc: DiscError.fng: %s\n", error.c_str());
         return false;
     }
+    // The message box and the on-screen keyboard any screen may open.
+    if (!kltools::WriteFngPackageChunk(cars, kltools::FngFeDialogDescription().c_str(), false, error) ||
+        !kltools::WriteFngPackageChunk(cars, kltools::FngKeyboardDescription().c_str(), false, error)) {
+        fprintf(stderr, "mkdisc: FeDialog.fng / Keyboard.fng: %s\n", error.c_str());
+        return false;
+    }
     kltools::WriteFrontEndGlobalTextures(cars);
     kltools::RasterFont body; // its page is in the language texture pack
     if (!kltools::SampleDiscFont(false, body, error)) {

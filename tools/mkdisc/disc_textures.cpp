@@ -8,6 +8,7 @@
 #include "tools/cars/sample_car_render.h"
 #include "tools/chunks/chunk_writer.h"
 #include "tools/common/byte_writer.h"
+#include "tools/fng/fe_glyphs.h"
 #include "tools/mkdisc/disc_part.h"
 #include "tools/mkdisc/disc_regions.h"
 #include "tools/render/light_material_writer.h"
@@ -243,6 +244,12 @@ void WriteFrontEndTextures(ChunkWriter& w) {
                                              const uint32_t v = uint32_t(255 - y * 15);
                                              return v << 16 | v << 8 | v;
                                          })));
+    // The controller button glyphs, shapes on a clear ground (RGB5A3, blended).
+    for (const GlyphImage& g : SampleButtonGlyphs()) {
+        TextureDesc t = EncodedTexture(g.mName, 5, int16_t(g.mWidth), int16_t(g.mHeight), g.mRGBA);
+        t.mBlendType = 1;
+        p.mTextures.push_back(t);
+    }
     w.AlignNextPayload(4); // after a package chunk of any length
     WriteTexturePack(w, p);
 }
