@@ -2,14 +2,16 @@
 
 #include "fe/engine/core/fe_list.h"
 #include "fe/engine/core/fe_package.h"
+#include "fe/ui/fe_chyron.h"
 #include "fe/ui/fe_manager.h"
+#include "fe/ui/fe_music_chyron.h"
 
 namespace {
 
 MenuScreen* CreateMenuScreen(ScreenConstructorData* data) { return new MenuScreen(data); }
 
-// The chyrons and loading screens are built in storage their classes keep
-// for them; none keeps any yet.
+// The loading screens are built in storage their classes keep for them; the
+// screen classes are not built yet, so they make nothing.
 MenuScreen* CreateInReservedStorage(ScreenConstructorData*) { return nullptr; }
 
 MenuScreen* CreateFeBlackScreen(ScreenConstructorData* data) {
@@ -98,8 +100,8 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"FeGarageMain.fng", &CreateMenuScreen}, // 55
     {"DiscError.fng", nullptr}, // 56
     {"FeDialog.fng", &CreateMenuScreen}, // 57
-    {"Vibelist.fng", &CreateInReservedStorage}, // 58
-    {"Chyron_IG.fng", &CreateInReservedStorage}, // 59
+    {"Vibelist.fng", &FeMusicChyron::Create}, // 58
+    {"Chyron_IG.fng", &FeMusicChyron::Create}, // 59
     {"InGameDialog.fng", nullptr}, // 60
     {"Keyboard.fng", &CreateMenuScreen}, // 61
     {"Keyboard_PS3.fng", &CreateMenuScreen}, // 62
@@ -110,7 +112,7 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"FESubtitler.fng", &CreateMenuScreen}, // 67
     {"FE_ModeSelect.fng", &CreateMenuScreen}, // 68
     {"FECarLot.fng", &CreateMenuScreen}, // 69
-    {"FeChyron.fng", &CreateInReservedStorage}, // 70
+    {"FeChyron.fng", &FeChyron::Create}, // 70
     {"FE_CodeEntry.fng", &CreateMenuScreen}, // 71
     {"FeBlackScreen.fng", &CreateFeBlackScreen}, // 72
     {"FeBackdrop.fng", &CreateMenuScreen}, // 73

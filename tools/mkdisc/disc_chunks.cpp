@@ -9,6 +9,7 @@
 #include "tools/codec/lz_writer.h"
 #include "tools/common/byte_writer.h"
 #include "tools/fng/fng_disc_packages.h"
+#include "tools/fng/fng_frontend_packages.h"
 #include "tools/font/font_writer.h"
 #include "tools/mkdisc/disc_part.h"
 #include "tools/mkdisc/disc_regions.h"
@@ -33,6 +34,16 @@ bool BuildChunkFiles(const std::filesystem::path& root) {
     std::string error; // the disc-error screen stays resident from start-up
     if (!kltools::WriteFngPackageChunk(cars, kltools::kFngDiscError, false, error)) {
         fprintf(stderr, "mkdisc: DiscError.fng: %s\n", error.c_str());
+        return false;
+    }
+    // The start-up's loading packages and the streaming bar.
+    for (const char* package : kltools::kFngLoadingBoot)
+        if (!kltools::WriteFngPackageChunk(cars, package, false, error)) {
+            fprintf(stderr, "mkdisc: loading package: %s\n", error.c_str());
+            return false;
+        }
+    if (!kltools::WriteFngPackageChunk(cars, kltools::kFngTrackStreamerLoading, false, error)) {
+        fprintf(stderr, "mkdisc: trackStreamerLoading.fng: %s\n", error.c_str());
         return false;
     }
     kltools::WriteFrontEndGlobalTextures(cars);
