@@ -28,7 +28,7 @@ FEBootFlowStateManager* FEBootFlowStateManager::CreateInstance(FEStateManager* p
 
 void FEBootFlowStateManager::Start() {
     mNode = sLastNode = kBlackScreen;
-    ChangeState(kBlackScreen);
+    Push(kBlackScreenPackage, kBlackScreen); // under the movies, and over the front end until the boot is done
     OSReport("boot flow: black screen\n");
 }
 
@@ -59,7 +59,7 @@ void FEBootFlowStateManager::Step() {
         OSReport("boot flow: the Home menu may open; no further boot screens yet\n");
         mNode = kDone;
         ChangeState(kDone);
-        Exit(0, false);
+        Exit(0, true); // the black screen leaves first
         break;
     default:
         break;

@@ -1,6 +1,7 @@
 // The boot flow, the first flow the front end runs, as far as it runs yet:
 // a black screen, the maker's bumper movie, then the release of the Home
-// menu's start-up lock-out, after which it exits with 0. The language choice,
+// menu's start-up lock-out, after which the black screen leaves and it exits
+// with 0. The language choice,
 // memory-card check, attract movie, splash and press-start screens come with
 // the front-end framework's boot flow.
 #pragma once
@@ -22,6 +23,7 @@ public:
     static constexpr int kLockoutRelease = 7;
     static constexpr int kDone = 1;
     static constexpr const char* kBumperMovieName = "Uq_Bumper";
+    static constexpr const char* kBlackScreenPackage = "FeBlackScreen.fng";
     static constexpr unsigned kStartupLockout = 1;
 
     FEBootFlowStateManager(FEStateManager* parent, int entryPoint);

@@ -17,7 +17,7 @@
 
 namespace {
 
-struct ChyronNames {
+struct ChyronObjectNames {
     u32 mHide = FEHashUpper("HIDE"), mActive = FEHashUpper("ACTIVE");
     u32 mGroup = FEHashUpper("Group");
     u32 mShowHelp = FEHashUpper("SHOW_HELP_BUTTON"), mHideHelp = FEHashUpper("HIDE_HELP_BUTTON");
@@ -30,12 +30,12 @@ struct ChyronNames {
                      FEHashUpper("Chyron_Chat_Icon"),       FEHashUpper("Chyron_NoChat_Icon"),
                      FEHashUpper("Chyron_Reward_Icon")};
 };
-const ChyronNames& Names() {
-    static const ChyronNames sNames;
+const ChyronObjectNames& ChyronNameTable() {
+    static const ChyronObjectNames sNames;
     return sNames;
 }
 
-int IconIndex(int bit) {
+int ChyronIconIndex(int bit) {
     for (int i = 0; i < 7; ++i)
         if (bit == 1 << i) return i;
     return -1;
@@ -59,7 +59,7 @@ FeChyronBase::FeChyronBase(ScreenConstructorData* data, float firstMessageDelay)
     mSummonTime = now;
     // Twenty seconds ago: the first message never waits for an earlier one.
     mShowTime = now - int(20.0f / kSecondsPerTick);
-    mIcon = Find(Names().mIcons[0]);
+    mIcon = Find(ChyronNameTable().mIcons[0]);
 }
 
 FeChyronBase::~FeChyronBase() = default;
@@ -71,7 +71,7 @@ void FeChyronBase::QueueToPackage(u32 message, FEObject* target) const {
 }
 
 void FeChyronBase::QueueHelpButton() const {
-    const ChyronNames& n = Names();
+    const ChyronObjectNames& n = ChyronNameTable();
     QueueToPackage(mButtonHint && CanShowButtonHint() ? n.mShowHelp : n.mHideHelp, nullptr);
 }
 
@@ -88,7 +88,7 @@ void FeChyronBase::QueueMessage(const char* text, eChyronType type, int timeScal
 
 void FeChyronBase::NotificationMessage(u32 message, FEObject*, u32, u32) {
     if (message != FEPackageManager::kScreenTick) return;
-    const ChyronNames& n = Names();
+    const ChyronObjectNames& n = ChyronNameTable();
     if (!mQueue.IsEmpty()) {
         const FeChyronMessage* head = mQueue.GetHead();
         bool may = !mShowing || Since(mShowTime) >= head->mDisplayTime;
@@ -117,7 +117,7 @@ void FeChyronBase::NotificationMessage(u32 message, FEObject*, u32, u32) {
 }
 
 void FeChyronBase::Show() {
-    const ChyronNames& n = Names();
+    const ChyronObjectNames& n = ChyronNameTable();
     mShowing = true;
     if (mSummonTime) mSummonTime = 0;
     FeChyronMessage* m = mQueue.RemoveHead();
@@ -145,9 +145,9 @@ void FeChyronBase::Show() {
 }
 
 void FeChyronBase::SetIcon(eChyronType type) {
-    const ChyronNames& n = Names();
+    const ChyronObjectNames& n = ChyronNameTable();
     if (mIcon) FE::Object::SetScript(mIcon, n.mHide, true);
-    const int index = IconIndex(type);
+    const int index = ChyronIconIndex(type);
     if (index >= 0) {
         if (FEObject* icon = Find(n.mIcons[index])) mIcon = icon;
         QueueToPackage(type == kChyronReward ? n.mHideHelp : n.mShowHelp, nullptr);

@@ -29,17 +29,17 @@ int DrawFEng = 1;
 int BootupCarDebug = 0;
 
 namespace {
-bool sICEInitialized = false;
-constexpr int kPlayers = 4;
-constexpr int kAllPorts = 4;
+bool sFEManagerICEInitialized = false;
+constexpr int kFEManagerPlayers = 4;
+constexpr int kFEManagerEveryPort = 4;
 // The players' pad ports and the ports that last sent the front end a
 // message; kept beside the instance, since the race starter sets ports
 // before any front end has been made.
-signed char sPlayerPorts[kPlayers] = {-1, -1, -1, -1};
-signed char sLastUsedPorts[kPlayers] = {-1, -1, -1, -1};
-constexpr u32 kSoundControlMusic = 1, kSoundControlPause = 11;
+signed char sPlayerPorts[kFEManagerPlayers] = {-1, -1, -1, -1};
+signed char sLastUsedPorts[kFEManagerPlayers] = {-1, -1, -1, -1};
+constexpr u32 kFEManagerMusicState = 1, kFEManagerPauseState = 11;
 
-void Step(const char* name) {
+void FEManagerInitStep(const char* name) {
     if (gFEInitRecorder) gFEInitRecorder(name);
 }
 } // namespace
@@ -64,34 +64,34 @@ void FEManager::Init() {
         mInstance = new FEManager();
         SetRoot(mInstance);
     }
-    Step("InitFEngMemoryPool");
+    FEManagerInitStep("InitFEngMemoryPool");
     InitFEngMemoryPool();
-    Step("LoadingScreen::InitLoadingScreen");
+    FEManagerInitStep("LoadingScreen::InitLoadingScreen");
     LoadingScreen::InitLoadingScreen();
-    Step("LoadingTips::InitLoadingTipsScreen");
+    FEManagerInitStep("LoadingTips::InitLoadingTipsScreen");
     LoadingTips::InitLoadingTipsScreen();
-    Step("LoadingControllerScreen::InitLoadingControllerScreen");
+    FEManagerInitStep("LoadingControllerScreen::InitLoadingControllerScreen");
     LoadingControllerScreen::InitLoadingControllerScreen();
-    Step("FeChyron::Initialize");
+    FEManagerInitStep("FeChyron::Initialize");
     FeChyron::Initialize();
-    Step("FeMusicChyron::Initialize");
+    FEManagerInitStep("FeMusicChyron::Initialize");
     FeMusicChyron::Initialize();
     // The game interface and the object renderer are the engine's static
     // instances; the steps keep their places.
-    Step("cFEngGameInterface");
-    Step("cFEng::Init");
+    FEManagerInitStep("cFEngGameInterface");
+    FEManagerInitStep("cFEng::Init");
     // A test running its own engine for the package manager keeps it.
     if (!FEPackageManager::GetEngine()) cFEng::Init();
-    Step("FESound::Init");
+    FEManagerInitStep("FESound::Init");
     FESound::Init(); // once: the base template pushed
-    Step("FEStats::CreateInstance");
+    FEManagerInitStep("FEStats::CreateInstance");
     if (first && gFEManagerCalls.mCreateStats) gFEManagerCalls.mCreateStats();
-    Step("cFEngRender");
-    Step("MemcardManager::Init");
+    FEManagerInitStep("cFEngRender");
+    FEManagerInitStep("MemcardManager::Init");
     if (first && gFEMemcardInit) gFEMemcardInit();
-    Step("FEMarkerManager::Init");
+    FEManagerInitStep("FEMarkerManager::Init");
     if (first && gFEManagerCalls.mMarkerManagerInit) gFEManagerCalls.mMarkerManagerInit();
-    Step("SetGarageType(1)");
+    FEManagerInitStep("SetGarageType(1)");
     mInstance->SetGarageType(1);
 }
 
@@ -102,9 +102,9 @@ void FEManager::InitEngine() {
 
 void FEManager::InitICE() {
     if (gFEAddICEGroups) gFEAddICEGroups();
-    sICEInitialized = true;
+    sFEManagerICEInitialized = true;
 }
-bool FEManager::IsICEInitialized() { return sICEInitialized; }
+bool FEManager::IsICEInitialized() { return sFEManagerICEInitialized; }
 
 // ---- The front end on and off ------------------------------------------------------
 
@@ -197,7 +197,7 @@ void FEManager::Start() {
         gFEManagerCalls.mLoadingScreenOff(10);
     SetControllingPlayer(0);
     gTheDALManager.SetInt(kDalSplitScreenEvent, 0);
-    SetPlayersJoystickPort(0, kAllPorts);
+    SetPlayersJoystickPort(0, kFEManagerEveryPort);
     SetPlayersJoystickPort(1, -1);
     // (The garage scene's package and its random car come with the garage front end.)
     if (BootupCarDebug) {
@@ -313,14 +313,14 @@ void FEManager::SetControllingPlayer(int player) {
 }
 
 void FEManager::SetPlayersJoystickPort(int player, int port) {
-    if (player < 0 || player >= kPlayers) return;
+    if (player < 0 || player >= kFEManagerPlayers) return;
     const int old = sPlayerPorts[player];
     if (port == -1 && old != -1 && gFEManagerCalls.mSetRequiredJoy) gFEManagerCalls.mSetRequiredJoy(old, false);
     if (gFEManagerCalls.mClearControllerError) gFEManagerCalls.mClearControllerError(port);
     sPlayerPorts[player] = static_cast<signed char>(port);
 }
 
-int FEManager::GetPlayersJoystickPort(int player) { return player >= 0 && player < kPlayers ? sPlayerPorts[player] : -1; }
+int FEManager::GetPlayersJoystickPort(int player) { return player >= 0 && player < kFEManagerPlayers ? sPlayerPorts[player] : -1; }
 
 int FEManager::GetJoystickPortsPlayer(int port) { return sPlayerPorts[1] == port ? 1 : 0; }
 
@@ -328,7 +328,7 @@ int FEManager::GetCurrControllingPlayerJoyPort() const { return GetPlayersJoysti
 
 void FEManager::SetLastUsedFeJoyport(int port) {
     const int player = mInstance ? mInstance->mControllingPlayer : 0;
-    if (player >= 0 && player < kPlayers) {
+    if (player >= 0 && player < kFEManagerPlayers) {
         sLastUsedPorts[player] = static_cast<signed char>(port);
         return;
     }
@@ -337,15 +337,15 @@ void FEManager::SetLastUsedFeJoyport(int port) {
 
 int FEManager::GetLastUsedFeJoyport() {
     const int player = mInstance ? mInstance->mControllingPlayer : 0;
-    return player >= 0 && player < kPlayers ? sLastUsedPorts[player] : -1;
+    return player >= 0 && player < kFEManagerPlayers ? sLastUsedPorts[player] : -1;
 }
 
-int FEManager::GetLastUsedFeJoyport(int player) { return player >= 0 && player < kPlayers ? sLastUsedPorts[player] : -1; }
+int FEManager::GetLastUsedFeJoyport(int player) { return player >= 0 && player < kFEManagerPlayers ? sLastUsedPorts[player] : -1; }
 
 void FEManager::SetWheelControllerConfigValidity() {
-    for (int player = 0; player <= kPlayers; ++player) {
+    for (int player = 0; player <= kFEManagerPlayers; ++player) {
         int port = GetPlayersJoystickPort(player);
-        if (port == kAllPorts) port = 0;
+        if (port == kFEManagerEveryPort) port = 0;
         else if (port == -1) port = 1;
         if (!gFEManagerCalls.mIsJoystickTypeWheel || !gFEManagerCalls.mIsJoystickTypeWheel(port)) continue;
         int config = 0, analog = 0;
@@ -379,8 +379,8 @@ const char* FEManager::GetGaragePrefixFromType(int type) {
 void FEManager::NotifyMusicFlow() {
     if (gFEManagerCalls.mClearMusicFlag) gFEManagerCalls.mClearMusicFlag();
     if (gFEManagerCalls.mSetSoundControlState) {
-        gFEManagerCalls.mSetSoundControlState(false, kSoundControlMusic, "FEManager::HandleUnpauseRequest()");
-        gFEManagerCalls.mSetSoundControlState(false, kSoundControlPause, "FEManager::HandleUnpauseRequest()");
+        gFEManagerCalls.mSetSoundControlState(false, kFEManagerMusicState, "FEManager::HandleUnpauseRequest()");
+        gFEManagerCalls.mSetSoundControlState(false, kFEManagerPauseState, "FEManager::HandleUnpauseRequest()");
     }
     MNotifyMusicFlow(-1, -1).Send(Verude::kPortPostRaceFlow);
 }

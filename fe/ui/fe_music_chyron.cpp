@@ -30,23 +30,23 @@ bool sShowingMusicChyron = false;
 bool sDismissMusicChyron = false;
 
 // Before Initialize there is no lock, and no other thread yet.
-struct Lock {
-    Lock() {
+struct MusicChyronLock {
+    MusicChyronLock() {
         if (sMutexMade) sMusicChyronMutex.Lock();
     }
-    ~Lock() {
+    ~MusicChyronLock() {
         if (sMutexMade) sMusicChyronMutex.Unlock();
     }
-    Lock(const Lock&) = delete;
-    Lock& operator=(const Lock&) = delete;
+    MusicChyronLock(const MusicChyronLock&) = delete;
+    MusicChyronLock& operator=(const MusicChyronLock&) = delete;
 };
 
-void CopyPending(char* to, const char* from) {
+void CopyMusicChyronText(char* to, const char* from) {
     std::memset(to, 0, FeMusicChyron::kPendingSize);
     if (from) std::strncpy(to, from, FeMusicChyron::kPendingSize - 1);
 }
 
-void ToWide(char16_t* to, const char* packed) {
+void MusicChyronToWide(char16_t* to, const char* packed) {
     to[0] = 0;
     if (packed) Uq::Localizer::LocalizerManager::PackedToUCS2(to, FeChyronMessage::kTextSize, packed);
 }
@@ -62,7 +62,7 @@ void FeMusicChyron::Initialize() {
         sMusicChyronMutex.Create();
         sMutexMade = true;
     }
-    Lock lock;
+    MusicChyronLock lock;
     sShowMusicChyron = sShowingMusicChyron = sDismissMusicChyron = false;
 }
 
@@ -79,24 +79,24 @@ FeMusicChyron::~FeMusicChyron() {
     sInstance = nullptr;
     // A banner up when its package goes is gone with it: the next stay's
     // first track must not be cut short for it.
-    Lock lock;
+    MusicChyronLock lock;
     sShowingMusicChyron = sDismissMusicChyron = false;
 }
 
 void FeMusicChyron::QueueChyronMessage(const char* title, const char* line1, const char* line2) {
     if (!sMutexMade) return; // before start-up there is nothing to show on
-    Lock lock;
+    MusicChyronLock lock;
     if (sShowingMusicChyron) sDismissMusicChyron = true;
     if (!InFrontEnd()) return;
-    CopyPending(sMusicTitle, title);
-    CopyPending(sMusicDesc1, line1);
-    CopyPending(sMusicDesc2, line2);
+    CopyMusicChyronText(sMusicTitle, title);
+    CopyMusicChyronText(sMusicDesc1, line1);
+    CopyMusicChyronText(sMusicDesc2, line2);
     sShowMusicChyron = true;
 }
 
 void FeMusicChyron::NotificationMessage(u32 message, FEObject* object, u32 param1, u32 param2) {
     if (message == FEPackageManager::kScreenTick) {
-        Lock lock;
+        MusicChyronLock lock;
         if (sShowMusicChyron) {
             // A banner the new track cut short ends now, and the new one shows
             // at once: the request is spent on it, not on the new banner.
@@ -125,8 +125,8 @@ void FeMusicChyron::SetText(const char* title, const char* line1, const char* li
     if (CountQueued() >= kMaxMessages) delete mDescriptions.RemoveHead();
     QueueMessage(title, kChyronGame, kTitleTimeScale, true);
     auto* d = new FeMusicChyronMessage;
-    ToWide(d->mLine1, line1);
-    ToWide(d->mLine2, line2);
+    MusicChyronToWide(d->mLine1, line1);
+    MusicChyronToWide(d->mLine2, line2);
     mDescriptions.AddTail(d);
 }
 
@@ -147,7 +147,7 @@ void FeMusicChyron::Show() {
 }
 
 float FeMusicChyron::GetDisplayLength() {
-    Lock lock;
+    MusicChyronLock lock;
     if (sDismissMusicChyron) {
         sDismissMusicChyron = false;
         return 0.0f; // out at the next tick
@@ -157,7 +157,7 @@ float FeMusicChyron::GetDisplayLength() {
 
 void FeMusicChyron::SignalChyronTransitionOut() {
     FESound::Play("SOUND_MUSIC_CHYRON_OUT");
-    Lock lock;
+    MusicChyronLock lock;
     sShowingMusicChyron = false;
 }
 
@@ -167,14 +167,14 @@ void FeMusicChyron::Dismiss() {
 }
 
 bool FeMusicChyron::IsPending() {
-    Lock lock;
+    MusicChyronLock lock;
     return sShowMusicChyron;
 }
 bool FeMusicChyron::IsShowingBanner() {
-    Lock lock;
+    MusicChyronLock lock;
     return sShowingMusicChyron;
 }
 bool FeMusicChyron::IsDismissRequested() {
-    Lock lock;
+    MusicChyronLock lock;
     return sDismissMusicChyron;
 }

@@ -561,4 +561,25 @@ object Image "Bar"
   field Size 320.0 8.0 1.0
 )";
 
+// The boot's black screen under its movies; it leaves at once when asked.
+const char* const kFngBlackScreen = R"(
+package "FeBlackScreen.fng" "FeBlackScreen.fng"
+types auto
+resource 1 "FRONTEND\TEXTURES\FE_WHITE.tga" 1 0
+object Image "Backdrop"
+  OP 1 hash:"Backdrop" 0 0
+  field Color 0 0 0 255
+  field Position 0.0 0.0 1.0
+  field Size 640.0 480.0 1.0
+package-responses
+  Mi hash:"LEAVE_BACK"
+  MC 1
+  Ri 2
+  Ru hash:"EXIT_COMPLETE"
+  Mi hash:"LEAVE_ACCEPT"
+  MC 1
+  Ri 2
+  Ru hash:"EXIT_COMPLETE"
+)";
+
 } // namespace kltools

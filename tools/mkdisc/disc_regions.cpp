@@ -285,7 +285,7 @@ std::vector<uint8_t> FrontEnd1Bundle() {
         fprintf(stderr, "mkdisc: FEICEGradient.fng: %s\n", error.c_str());
         return {};
     }
-    for (const char* package : {kFngVibelist, kFngChyron})
+    for (const char* package : {kFngVibelist, kFngChyron, kFngBlackScreen})
         if (!WriteFngPackageChunk(w, package, true, error)) {
             fprintf(stderr, "mkdisc: chyron package: %s\n", error.c_str());
             return {};
