@@ -12,6 +12,7 @@
 #include "fe/engine/fe_object_api.h"
 #include "fe/engine/fe_package_manager.h"
 #include "fe/engine/fe_render_object.h"
+#include "fe/engine/fe_services.h"
 #include "fe/ingame/loading_screen.h"
 #include "fe/ui/fe_boot_flow.h"
 #include "fe/ui/fe_bundle_flow.h"
@@ -233,6 +234,27 @@ TEST_F(FEManagerTest, UpdateSkipsTheTickMovieAndHubCheckInTheErrorState) {
     EXPECT_EQ(M().GetCurrentState(), FEManager::kStateHub) << "no loading screen is up: the hub's bundle flow";
     ASSERT_NE(M().GetChild(), nullptr);
     EXPECT_STREQ(M().GetChild()->GetFlowName(), "FEBundleStateManager");
+}
+
+TEST_F(FEManagerTest, UpdateTakesItsStepsInOrder) {
+    static std::vector<std::string> sOrder;
+    sOrder.clear();
+    cFEngJoyInput pads;
+    cFEngJoyInput* savedPads = cFEngJoyInput::mInstance;
+    cFEngJoyInput::mInstance = &pads;
+    gFEngSystems.mFrameElapsed = [] {
+        sOrder.push_back("frame time");
+        return 0.02;
+    };
+    gFEManagerCalls.mCheckUnplugged = [] { sOrder.push_back("unplugged check"); };
+    gFEMovieUpdate = [] { sOrder.push_back("movie"); };
+    const int services = cFEng::Get().GetServices(), handled = pads.GetHandledFrames();
+    M().Update();
+    cFEngJoyInput::mInstance = savedPads;
+    EXPECT_EQ(sOrder, (std::vector<std::string>{"frame time", "unplugged check", "movie"}));
+    EXPECT_EQ(pads.GetHandledFrames(), handled + 1);
+    EXPECT_EQ(cFEng::Get().GetServices(), services + 1);
+    EXPECT_EQ(cFEng::Get().GetLastDelta(), 24) << "the frame's 20 ms in engine units";
 }
 
 TEST_F(FEManagerTest, TheMainMenusExitCodeDecidesWhetherTheFrontEndUnloads) {
