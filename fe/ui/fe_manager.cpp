@@ -14,6 +14,7 @@
 #include "fe/ui/fe_boot_flow.h"
 #include "fe/ui/fe_bundle_flow.h"
 #include "fe/ui/fe_chyron.h"
+#include "fe/ui/fe_memcard_flow.h"
 #include "fe/ui/fe_music_chyron.h"
 #include "fe/ui/fe_sound.h"
 #include "fe/ui/screen_factory.h"
@@ -232,9 +233,7 @@ void FEManager::GotoHub() {
     PushChildManager(bundle, kStateHub);
 }
 
-void FEManager::HandleAutosave() {
-    // (The memory-card flow comes with the memory-card front end.)
-}
+void FEManager::HandleAutosave() { PushChildManager(FEMemcardStateManager::CreateInstance(this, 1), kStateAutosave); }
 
 void FEManager::HandleExitAll() { OnChildFlowDone(-1); }
 

@@ -17,6 +17,7 @@
 #include "fe/ui/fe_boot_flow.h"
 #include "fe/ui/fe_bundle_flow.h"
 #include "fe/ui/fe_chyron.h"
+#include "fe/ui/fe_memcard_flow.h"
 #include "fe/ui/fe_music_chyron.h"
 #include "fe/ui/screen_factory.h"
 #include "foundation/files/chunk_walk.h"
@@ -271,6 +272,22 @@ TEST_F(FEManagerTest, TheMainMenusExitCodeDecidesWhetherTheFrontEndUnloads) {
         EXPECT_EQ(sCalls == std::vector<std::string>{"unload front end"}, c.mUnloads) << c.mCode;
         EventSys::Flush(EventSys::kQueueGeneral);
     }
+}
+
+TEST_F(FEManagerTest, TheAutosaveRunsTheMemoryCardFlowWhichHandsBackAtOnce) {
+    M().GotoMainMenu(3);
+    M().OnAutosave();
+    EXPECT_EQ(M().GetCurrentState(), FEManager::kStateAutosave);
+    EXPECT_EQ(M().GetActiveChild(), nullptr) << "its least form exits at once";
+    const struct {
+        int mEntry, mCode;
+    } cases[] = {{0, 0}, {1, 0}, {4, 2}, {13, 1}, {12, 0}};
+    for (const auto& c : cases) EXPECT_EQ(FEMemcardStateManager::ExitCodeFor(c.mEntry), c.mCode) << c.mEntry;
+    // A sound the front end keeps quiet is heard elsewhere.
+    EXPECT_EQ(M().OnNotifySound(FEManager::kSoundDroppedInFrontEnd, 5), -1);
+    sGameFlow = 6;
+    EXPECT_EQ(M().OnNotifySound(FEManager::kSoundDroppedInFrontEnd, 5), 5);
+    EventSys::Flush(EventSys::kQueueGeneral);
 }
 
 TEST_F(FEManagerTest, TheLastUsedPortIsThePlayersOrEveryPlayersWithNoOneInControl) {
