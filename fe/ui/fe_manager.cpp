@@ -14,7 +14,6 @@
 #include "fe/ui/fe_boot_flow.h"
 #include "fe/ui/fe_bundle_flow.h"
 #include "fe/ui/fe_chyron.h"
-#include "fe/ui/fe_memcard_flow.h"
 #include "fe/ui/fe_music_chyron.h"
 #include "fe/ui/fe_sound.h"
 #include "fe/ui/screen_factory.h"
@@ -233,7 +232,10 @@ void FEManager::GotoHub() {
     PushChildManager(bundle, kStateHub);
 }
 
-void FEManager::HandleAutosave() { PushChildManager(FEMemcardStateManager::CreateInstance(this, 1), kStateAutosave); }
+void FEManager::HandleAutosave() {
+    // The memory-card flow (pushed here in state 0) comes with the memory-card
+    // front end: the saved data's FEMemcardStateManager is not a flow yet.
+}
 
 void FEManager::HandleExitAll() { OnChildFlowDone(-1); }
 

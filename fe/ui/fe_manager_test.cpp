@@ -17,7 +17,6 @@
 #include "fe/ui/fe_boot_flow.h"
 #include "fe/ui/fe_bundle_flow.h"
 #include "fe/ui/fe_chyron.h"
-#include "fe/ui/fe_memcard_flow.h"
 #include "fe/ui/fe_music_chyron.h"
 #include "fe/ui/screen_factory.h"
 #include "foundation/files/chunk_walk.h"
@@ -98,6 +97,7 @@ protected:
         LoadChunks(Chunks(), int(mBundle.size()), "FRONTEND\\ROOT.BUN");
     }
     void TearDown() override {
+        EventSys::Flush(EventSys::kQueueGeneral); // flows whose deletion was deferred
         // Screens go before the flows they report to.
         FEStateManager::SetRoot(nullptr);
         UnloadChunks(Chunks(), int(mBundle.size()), "FRONTEND\\ROOT.BUN");
@@ -274,20 +274,11 @@ TEST_F(FEManagerTest, TheMainMenusExitCodeDecidesWhetherTheFrontEndUnloads) {
     }
 }
 
-TEST_F(FEManagerTest, TheAutosaveRunsTheMemoryCardFlowWhichHandsBackAtOnce) {
-    M().GotoMainMenu(3);
-    M().OnAutosave();
-    EXPECT_EQ(M().GetCurrentState(), FEManager::kStateAutosave);
-    EXPECT_EQ(M().GetActiveChild(), nullptr) << "its least form exits at once";
-    const struct {
-        int mEntry, mCode;
-    } cases[] = {{0, 0}, {1, 0}, {4, 2}, {13, 1}, {12, 0}};
-    for (const auto& c : cases) EXPECT_EQ(FEMemcardStateManager::ExitCodeFor(c.mEntry), c.mCode) << c.mEntry;
-    // A sound the front end keeps quiet is heard elsewhere.
+TEST_F(FEManagerTest, ASoundTheFrontEndKeepsQuietIsHeardOutsideIt) {
     EXPECT_EQ(M().OnNotifySound(FEManager::kSoundDroppedInFrontEnd, 5), -1);
+    EXPECT_EQ(M().OnNotifySound(FEManager::kSoundDroppedInFrontEnd + 1, 5), 5);
     sGameFlow = 6;
     EXPECT_EQ(M().OnNotifySound(FEManager::kSoundDroppedInFrontEnd, 5), 5);
-    EventSys::Flush(EventSys::kQueueGeneral);
 }
 
 TEST_F(FEManagerTest, TheLastUsedPortIsThePlayersOrEveryPlayersWithNoOneInControl) {
