@@ -7,6 +7,7 @@
 #include "fe/engine/core/fe_core_test_support.h"
 #include "fe/engine/core/fe_memory.h"
 #include "fe/engine/core/fe_object.h"
+#include "fe/engine/core/fe_package.h"
 #include "fe/engine/fe_engine.h"
 #include "fe/engine/fe_host_interface.h"
 #include "fe/engine/fe_object_api.h"
@@ -180,6 +181,10 @@ TEST_F(FEManagerTest, StartFEPushesTheGradientAndTheSoundtrackAndItsScreenStarts
     EXPECT_EQ(cFEng::Get().GetPackageDataArg("VIBELIST.fng"), 0);
     Pump();
     ASSERT_NE(FeMusicChyron::sInstance, nullptr) << "the soundtrack's screen in its storage";
+    const FEPackage* vibelist = FEPackageManager::mInstance->FindPackage("VIBELIST.fng");
+    ASSERT_NE(vibelist, nullptr);
+    EXPECT_EQ(vibelist->mControlMask, 0u) << "it takes no input";
+    EXPECT_EQ(vibelist->mPriority, 104);
     EXPECT_EQ(M().GetCurrentState(), FEManager::kStateBoot);
     ASSERT_NE(M().GetActiveChild(), nullptr);
     EXPECT_STREQ(M().GetActiveChild()->GetFlowName(), "FEBootFlowStateManager");
