@@ -59,6 +59,34 @@ public:
     void Start() override { sCalls.push_back("wrapped start"); }
 };
 
+// Two screens: the lower one's picture hears it is covered by a new screen.
+constexpr const char* kCovered = R"(
+package "FeBackdrop.fng" "FeBackdrop.fng"
+types auto
+object Image "Pic"
+  OP 1 hash:"Pic" 0 0
+  field Position 0.0 0.0 1.0
+responses
+  Mi 0x1B244EC4
+  MC 1
+  Ri 0
+  Ru hash:"COVERED"
+script "COVERED"
+  Sh hash:"COVERED" 1 0 1
+track Color 0 1
+  Kd 0 1 2 3 4
+targets
+  Tc 1
+  Mt 0x1B244EC4 1
+)";
+constexpr const char* kCover = R"(
+package "Credits.fng" "Credits.fng"
+types auto
+object Image "Pic"
+  OP 1 hash:"Pic" 0 0
+  field Position 0.0 0.0 1.0
+)";
+
 class Manager : public FEManager {
 public:
     int mMenuExit = FEMainStateManager::kExitStay;
@@ -93,7 +121,7 @@ protected:
         FeMusicChyron::Initialize();
         mSaved = FEManager::mInstance;
         Make();
-        for (const char* text : {kltools::kFngICEGradient, kltools::kFngVibelist, kltools::kFngChyron}) Plain(text);
+        for (const char* text : {kltools::kFngICEGradient, kltools::kFngVibelist, kltools::kFngChyron, kCovered, kCover}) Plain(text);
         mBundle = mWriter.Take();
         LoadChunks(Chunks(), int(mBundle.size()), "FRONTEND\\ROOT.BUN");
     }
@@ -261,6 +289,18 @@ TEST_F(FEManagerTest, UpdateTakesItsStepsInOrder) {
     EXPECT_EQ(pads.GetHandledFrames(), handled + 1);
     EXPECT_EQ(cFEng::Get().GetServices(), services + 1);
     EXPECT_EQ(cFEng::Get().GetLastDelta(), 24) << "the frame's 20 ms in engine units";
+}
+
+TEST_F(FEManagerTest, ANewScreenTellsTheScreenBelowItIsCovered) {
+    M().Push("FeBackdrop.fng", 7);
+    Pump();
+    FEObject* pic = FE::Object::FindObject("FeBackdrop.fng", FEHashUpper("Pic"));
+    ASSERT_NE(pic, nullptr);
+    EXPECT_FALSE(FE::Object::IsScriptSet(pic, FEHashUpper("COVERED"))) << "nothing above it yet";
+    M().Push("Credits.fng", 8);
+    Pump();
+    EXPECT_TRUE(FE::Object::IsScriptSet(pic, FEHashUpper("COVERED")));
+    EXPECT_EQ(M().GetScreenCount(), 2);
 }
 
 TEST_F(FEManagerTest, TheMainMenusExitCodeDecidesWhetherTheFrontEndUnloads) {
