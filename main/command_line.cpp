@@ -12,7 +12,7 @@ const char* CommandLineUsage() {
            "                [--audio-out FILE.wav] [--wall-clock] [--skip-fe] [--seed N] [--set NAME=VALUE]...\n"
            "                [--abort-on-stop] [--pad-script FILE] [--trace-input] [--trace-engines] [--trace-ai-input]\n"
            "                [--trace-race-frames] [--trace-screenshots] [--trace-platform] [--trace-audio]\n"
-           "                [--trace-disc] [--trace-gx] [--headless] [--no-display] [--screenshot-every N DIR] [--help]\n"
+           "                [--trace-disc] [--trace-gx] [--trace-fe] [--headless] [--no-display] [--screenshot-every N DIR] [--help]\n"
            "  --disc DIR      game disc directory (default: the built sample disc)\n"
            "  --save DIR      directory for save files (default: $XDG_DATA_HOME/kerbline)\n"
            "  --frames N      stop after N frames\n"
@@ -43,6 +43,7 @@ const char* CommandLineUsage() {
            "                  the controllers start and stop (kept off the console otherwise)\n"
            "  --trace-disc    print every disc file opened, with its size\n"
            "  --trace-gx      print each drawing pass's draws, vertices, textures decoded and time\n"
+           "  --trace-fe      print each front-end package push and pop and flow state change\n"
            "  --headless      draw off-screen (EGL), with no window (also where there is no display)\n"
            "  --no-display    draw nothing (the simulation runs as it does headless)\n"
            "  --screenshot-every N DIR  write every N-th shown frame as DIR/frame_NNNNNN.png\n"
@@ -179,6 +180,8 @@ bool ParseCommandLine(int argc, const char* const* argv, const char* defaultDisc
             out.mTraceDisc = true;
         } else if (!strcmp(arg, "--trace-gx")) {
             out.mTraceGx = true;
+        } else if (!strcmp(arg, "--trace-fe")) {
+            out.mTraceFe = true;
         } else if (!strcmp(arg, "--headless")) {
             out.mHeadless = true;
         } else if (!strcmp(arg, "--no-display")) {

@@ -26,6 +26,7 @@ struct CommandLine {
     bool mTraceScreenshots = false; // print with each screenshot view 1's matrices and the cars' positions
     bool mTracePlatform = false;    // print what SDL, ALSA, EGL and Mesa write while devices start and stop
     bool mTraceDisc = false;        // print every disc file opened
+    bool mTraceFe = false;          // print each front-end package push, pop and flow state change
     bool mTraceGx = false;          // print each drawing pass's draws and time
     bool mHeadless = false;  // draw off-screen (EGL) instead of in a window
     bool mNoDisplay = false; // draw nothing at all (runs that only look at the simulation)

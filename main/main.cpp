@@ -4,6 +4,7 @@
 #include "audio/engine_voices.h"
 #include "audio/game_audio.h"
 #include "fe/ingame/results_screen.h"
+#include "fe/ui/fe_state_manager.h"
 #include "foundation/base/setting_registry.h"
 #include "gameplay/career/dal_gameplay_source.h"
 #include "gameplay/gameplay_startup.h"
@@ -233,6 +234,7 @@ int main(int argc, char** argv) {
     RaceFrameTrace::SetEnabled(cl.mTraceRaceFrames);
     SetScreenshotNotesTrace(cl.mTraceScreenshots);
     PlatformDvdTraceOpens(cl.mTraceDisc);
+    FEStateManager::sTrace = cl.mTraceFe;
     // The display: a window unless --headless asks for none; where no window
     // can be made it says so and runs headless. Only a window changes the run:
     // it is paced by the wall clock, as --wall-clock paces one.

@@ -1,58 +1,80 @@
 // The boot flow's least form: each node is taken in its own update and
-// printed, so a run shows where the boot sequence stands.
+// printed, so a run shows where the boot sequence stands; and the main menu
+// flow's, which hands straight back.
 #include "fe/ui/fe_boot_flow.h"
 
 #include "fe/ui/fe_manager.h"
 #include "fe/ui/system_screens.h"
 #include "platform/os_report.h"
 
+FEBootFlowStateManager* FEBootFlowStateManager::sInstance = nullptr;
+
 namespace {
-int sState = FEBootFlowStateManager::kNotStarted;
-bool sStarted = false;
-int sMoviesAtStart = 0;
-int sUpdatesAtStart = 0;
+int sLastNode = FEBootFlowStateManager::kNotStarted;
 } // namespace
 
+FEBootFlowStateManager::FEBootFlowStateManager(FEStateManager* parent, int entryPoint)
+    : FEStateManager(parent, entryPoint) {
+    sInstance = this;
+}
+
+FEBootFlowStateManager::~FEBootFlowStateManager() {
+    if (sInstance == this) sInstance = nullptr;
+}
+
+FEBootFlowStateManager* FEBootFlowStateManager::CreateInstance(FEStateManager* parent, int entryPoint) {
+    return new FEBootFlowStateManager(parent, entryPoint);
+}
+
 void FEBootFlowStateManager::Start() {
-    if (sStarted) return;
-    sStarted = true;
-    if (gFESkipBootFlow && gFESkipBootFlow()) {
-        sState = kDone;
-        return;
-    }
-    sState = kBlackScreen;
+    mNode = sLastNode = kBlackScreen;
+    Push(kBlackScreenPackage, kBlackScreen); // under the movies, and over the front end until the boot is done
     OSReport("boot flow: black screen\n");
 }
 
 void FEBootFlowStateManager::Update() {
-    switch (sState) {
+    if (sInstance && sInstance->IsActive()) sInstance->Step();
+}
+
+void FEBootFlowStateManager::Step() {
+    switch (mNode) {
     case kBlackScreen:
-        sState = kBumperMovie;
-        sMoviesAtStart = FEStateManager::sMoviesCompleted;
-        sUpdatesAtStart = FEManager::mInstance ? FEManager::mInstance->GetUpdates() : 0;
+        mNode = kBumperMovie;
+        mMoviesAtStart = FEStateManager::sMoviesCompleted;
+        mUpdatesAtStart = FEManager::mInstance ? FEManager::mInstance->GetUpdates() : 0;
+        ChangeState(kBumperMovie);
         OSReport("boot flow: movie %s\n", kBumperMovieName);
         if (gFEStartMovie) gFEStartMovie(kBumperMovieName);
         else FEStateManager::MovieComplete();
         break;
     case kBumperMovie:
-        if (FEStateManager::sMoviesCompleted == sMoviesAtStart) break;
+        if (FEStateManager::sMoviesCompleted == mMoviesAtStart) break;
         OSReport("boot flow: movie %s ended after %d front-end updates\n", kBumperMovieName,
-                 (FEManager::mInstance ? FEManager::mInstance->GetUpdates() : 0) - sUpdatesAtStart);
-        sState = kLockoutRelease;
+                 (FEManager::mInstance ? FEManager::mInstance->GetUpdates() : 0) - mUpdatesAtStart);
+        mNode = kLockoutRelease;
+        ChangeState(kLockoutRelease);
         break;
     case kLockoutRelease:
         if (WiiHomeMenu::mObj) WiiHomeMenu::mObj->CancelLockout(kStartupLockout);
         OSReport("boot flow: the Home menu may open; no further boot screens yet\n");
-        sState = kDone;
+        mNode = kDone;
+        ChangeState(kDone);
+        Exit(0, true); // the black screen leaves first
         break;
     default:
         break;
     }
+    sLastNode = mNode;
 }
 
-int FEBootFlowStateManager::GetState() { return sState; }
-bool FEBootFlowStateManager::IsRunning() { return sState != kNotStarted && sState != kDone; }
-void FEBootFlowStateManager::ResetForTests() {
-    sState = kNotStarted;
-    sStarted = false;
+int FEBootFlowStateManager::GetState() { return sLastNode; }
+bool FEBootFlowStateManager::IsRunning() { return sInstance && sInstance->IsActive() && sInstance->mNode != kDone; }
+
+FEStateManager* FEMainStateManager::CreateMainStateManager(FEStateManager* parent, int entryPoint) {
+    return new FEMainStateManager(parent, entryPoint);
+}
+
+void FEMainStateManager::Start() {
+    ChangeState(kExitStay);
+    Exit(kExitStay, false);
 }

@@ -1,8 +1,11 @@
 // The boot flow, the first flow the front end runs, as far as it runs yet:
 // a black screen, the maker's bumper movie, then the release of the Home
-// menu's start-up lock-out. The language choice, memory-card check, attract
-// movie, splash and press-start screens come with the front-end framework.
+// menu's start-up lock-out, after which the black screen leaves and it exits
+// with 0. The language choice,
+// memory-card check, attract movie, splash and press-start screens come with
+// the front-end framework's boot flow.
 #pragma once
+#include "fe/ui/fe_state_manager.h"
 
 // Starts a movie as a package holding that movie object would (its end
 // arrives as FEStateManager::MovieComplete); installed by the program.
@@ -11,7 +14,7 @@ inline void (*gFEStartMovie)(const char* movie) = nullptr;
 // The development setting SkipFEBootFlow; empty: false.
 inline bool (*gFESkipBootFlow)() = nullptr;
 
-class FEBootFlowStateManager {
+class FEBootFlowStateManager : public FEStateManager {
 public:
     // Node states, as the boot flow numbers them.
     static constexpr int kNotStarted = -1;
@@ -20,12 +23,36 @@ public:
     static constexpr int kLockoutRelease = 7;
     static constexpr int kDone = 1;
     static constexpr const char* kBumperMovieName = "Uq_Bumper";
+    static constexpr const char* kBlackScreenPackage = "FeBlackScreen.fng";
     static constexpr unsigned kStartupLockout = 1;
 
-    // The first time the front end starts; later starts (back from a race) run no boot flow.
-    static void Start();
-    static void Update(); // each front-end update
+    FEBootFlowStateManager(FEStateManager* parent, int entryPoint);
+    ~FEBootFlowStateManager() override;
+    static FEBootFlowStateManager* CreateInstance(FEStateManager* parent, int entryPoint);
+    const char* GetFlowName() const override { return "FEBootFlowStateManager"; }
+
+    void Start() override;
+    // Each front-end update, on the live boot flow: one node a call.
+    static void Update();
+    static FEBootFlowStateManager* sInstance;
+    // The node the last boot flow reached (kNotStarted before any).
     static int GetState();
     static bool IsRunning();
-    static void ResetForTests();
+
+private:
+    void Step();
+    int mNode = kNotStarted;
+    int mMoviesAtStart = 0;
+    int mUpdatesAtStart = 0;
+};
+
+// The main menu flow until the front end's menus: it exits at once with 2
+// (stay in the front end, nothing chosen).
+class FEMainStateManager : public FEStateManager {
+public:
+    static constexpr int kExitStay = 2;
+    using FEStateManager::FEStateManager;
+    static FEStateManager* CreateMainStateManager(FEStateManager* parent, int entryPoint);
+    const char* GetFlowName() const override { return "FEMainStateManager"; }
+    void Start() override;
 };

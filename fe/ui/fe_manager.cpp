@@ -1,85 +1,398 @@
-// The front-end manager's start-up and frame service.
+// The front-end manager: start-up, the front end on and off, the frame's
+// work and drawing, the first flow by entry point, and the players' ports.
 #include "fe/ui/fe_manager.h"
 
 #include "data/dal_manager.h"
+#include "fe/engine/core/fe_list.h"
 #include "fe/engine/core/fe_memory.h"
+#include "fe/engine/core/fe_package.h"
 #include "fe/engine/core/fengine.h"
 #include "fe/engine/fe_host_interface.h"
+#include "fe/engine/fe_object_render.h"
 #include "fe/engine/fe_services.h"
+#include "fe/ingame/loading_screen.h"
 #include "fe/ui/fe_boot_flow.h"
+#include "fe/ui/fe_bundle_flow.h"
+#include "fe/ui/fe_chyron.h"
+#include "fe/ui/fe_music_chyron.h"
 #include "fe/ui/fe_sound.h"
 #include "fe/ui/screen_factory.h"
+#include "messages/message_kinds.h"
+#include "render/engine/display.h"
+#include "messages/message_ports.h"
+#include "platform/os_report.h"
+
+#include <cstring>
 
 bool FEAnyMovieScreen::sIsMoviePlaying = false;
+int DrawFEng = 1;
+int BootupCarDebug = 0;
 
 namespace {
-FEManager sFEManager;
-bool sICEInitialized = false;
-int sJoystickPorts[4] = {0, -1, -1, -1};
-constexpr int kMemcardPumpId = 19015; // the memory-card manager's per-frame update
+bool sFEManagerICEInitialized = false;
+constexpr int kFEManagerPlayers = 4;
+constexpr int kFEManagerEveryPort = 4;
+// The players' pad ports and the ports that last sent the front end a
+// message; kept beside the instance, since the race starter sets ports
+// before any front end has been made.
+signed char sPlayerPorts[kFEManagerPlayers] = {-1, -1, -1, -1};
+signed char sLastUsedPorts[kFEManagerPlayers] = {-1, -1, -1, -1};
+constexpr u32 kFEManagerMusicState = 1, kFEManagerPauseState = 11;
+
+void FEManagerInitStep(const char* name) {
+    if (gFEInitRecorder) gFEInitRecorder(name);
+}
 } // namespace
 
 FEManager* FEManager::mInstance = nullptr;
 
+FEManager::FEManager() : FEStateManager(nullptr) {
+    mEntryPoint = gFEManagerCalls.mSkipFE && gFEManagerCalls.mSkipFE() ? 3 : 1;
+}
+
+FEManager::~FEManager() {
+    if (mInstance == this) mInstance = nullptr;
+}
+
+int FEManager::GameFlowState() { return gFEManagerCalls.mGameFlowState ? gFEManagerCalls.mGameFlowState() : 0; }
+
+// ---- Start-up -----------------------------------------------------------------
+
 void FEManager::Init() {
     const bool first = mInstance == nullptr;
     if (first) {
-        mInstance = &sFEManager;
+        mInstance = new FEManager();
         SetRoot(mInstance);
     }
+    FEManagerInitStep("InitFEngMemoryPool");
     InitFEngMemoryPool();
-    if (first && gFEMemcardInit) gFEMemcardInit();
+    FEManagerInitStep("LoadingScreen::InitLoadingScreen");
+    LoadingScreen::InitLoadingScreen();
+    FEManagerInitStep("LoadingTips::InitLoadingTipsScreen");
+    LoadingTips::InitLoadingTipsScreen();
+    FEManagerInitStep("LoadingControllerScreen::InitLoadingControllerScreen");
+    LoadingControllerScreen::InitLoadingControllerScreen();
+    FEManagerInitStep("FeChyron::Initialize");
+    FeChyron::Initialize();
+    FEManagerInitStep("FeMusicChyron::Initialize");
+    FeMusicChyron::Initialize();
+    // The game interface and the object renderer are the engine's static
+    // instances; the steps keep their places.
+    FEManagerInitStep("cFEngGameInterface");
+    FEManagerInitStep("cFEng::Init");
+    // A test running its own engine for the package manager keeps it.
+    if (!FEPackageManager::GetEngine()) cFEng::Init();
+    FEManagerInitStep("FESound::Init");
     FESound::Init(); // once: the base template pushed
+    FEManagerInitStep("FEStats::CreateInstance");
+    if (first && gFEManagerCalls.mCreateStats) gFEManagerCalls.mCreateStats();
+    FEManagerInitStep("cFEngRender");
+    FEManagerInitStep("MemcardManager::Init");
+    if (first && gFEMemcardInit) gFEMemcardInit();
+    FEManagerInitStep("FEMarkerManager::Init");
+    if (first && gFEManagerCalls.mMarkerManagerInit) gFEManagerCalls.mMarkerManagerInit();
+    FEManagerInitStep("SetGarageType(1)");
+    mInstance->SetGarageType(1);
 }
 
 void FEManager::InitEngine() {
-    Init();
     InstallScreenFactory();
-    cFEng::Init();
+    Init();
 }
 
 void FEManager::InitICE() {
     if (gFEAddICEGroups) gFEAddICEGroups();
-    sICEInitialized = true;
+    sFEManagerICEInitialized = true;
 }
-bool FEManager::IsICEInitialized() { return sICEInitialized; }
+bool FEManager::IsICEInitialized() { return sFEManagerICEInitialized; }
+
+// ---- The front end on and off ------------------------------------------------------
+
+void FEManager::StartFE() {
+    mRunning = true;
+    Push(kGradientPackage, kStateGradient);
+    cFEng& host = cFEng::Get();
+    if (!host.IsPackagePushed(kVibelistPackage)) {
+        if (sTrace) OSReport("fe: push %s %d\n", kVibelistPackage, kVibelistPriority);
+        host.PushNoControlPackage(kVibelistPackage, kVibelistPriority, 0);
+    }
+}
+
+void FEManager::StopFE() {
+    mRunning = false;
+    SetControllingPlayer(0);
+    int splitHub = 0;
+    gTheDALManager.GetInt(kDalSplitScreenHub, splitHub);
+    if (splitHub == 0) SetPlayersJoystickPort(0, sLastUsedPorts[0]);
+    if (cFEngJoyInput::mInstance) cFEngJoyInput::mInstance->DisableAllPorts(false);
+    if (FEPackageManager::mInstance) FEPackageManager::mInstance->CloseAllPackages(true);
+    FeMusicChyron::Dismiss();
+    FeChyron::Dismiss();
+    gTheDALManager.SetInt(kDalCurrentSong, 0);
+    DeleteChildManagers(false);
+    while (FEStateOption* o = mOptionHistory.RemoveHead()) delete o;
+    SetWheelControllerConfigValidity();
+}
+
+void FEManager::OnQuitToFE(int entryPoint) {
+    if (entryPoint != 0) mEntryPoint = entryPoint;
+    if (GameFlowState() != kGameFlowRacing) return;
+    FeChyron::Dismiss();
+    FeMusicChyron::Dismiss();
+    DeleteChildManagers(false);
+    if (gFEManagerCalls.mUnloadTrack) gFEManagerCalls.mUnloadTrack();
+}
+
+// ---- The frame ---------------------------------------------------------------
 
 void FEManager::Update() {
     ++mUpdates;
     const double elapsed = gFEngSystems.mFrameElapsed ? gFEngSystems.mFrameElapsed() : 0.0;
-    gTheDALManager.SetInt(kMemcardPumpId, int(elapsed * 1000.0));
+    gTheDALManager.SetInt(kDalMemcardPump, int(elapsed * 1000.0));
     if (cFEngJoyInput::mInstance) cFEngJoyInput::mInstance->HandleJoy();
+    UpdateVisualEffects();
     cFEng::Get().Service(elapsed);
-    if (FEPackageManager::mInstance) {
-        if (cFEng::Get().IsErrorState())
-            FEPackageManager::mInstance->ErrorTick();
-        else
-            FEPackageManager::mInstance->Tick();
+    if (cFEngJoyInput::mInstance && gFEManagerCalls.mCheckUnplugged) gFEManagerCalls.mCheckUnplugged();
+    // (The garage scene's update comes with the garage front end.)
+    if (cFEng::Get().IsErrorState()) {
+        if (FEPackageManager::mInstance) FEPackageManager::mInstance->ErrorTick();
+        return;
     }
-    if (mRunning) {
-        FEBootFlowStateManager::Start();
-        FEBootFlowStateManager::Update();
-    }
+    if (FEPackageManager::mInstance) FEPackageManager::mInstance->Tick();
+    // The boot flow's least form takes one node an update.
+    FEBootFlowStateManager::Update();
     if (gFEMovieUpdate) gFEMovieUpdate();
+    if (mCurrentState == kStateWaitForHub && !cFEng::Get().FindPackage(GetLoadingScreenPackageName())) GotoHub();
 }
+
 void FEManager::Render() {
     ++mRenders;
+    if (!DrawFEng) return;
     if (FEngine* engine = cFEng::Get().GetEngine()) {
         cFEngRender::mInstance->Clear(); // a frame's record at a time
+        // The packages draw in screen space: the 2-D set-up goes over what
+        // the frame's passes left (with nothing up, the frame is untouched).
+        if (engine->mPackages.GetHead()) {
+            eSetOrthographicMatrixToHW();
+            vsVtxAttrFmt(0);
+            eInitGXlite();
+        }
         engine->Render();
     }
-    // The packages' drawing is only recorded so far: the movie object's frame is
-    // what the front end puts on screen.
+    if (gFEManagerCalls.mCrowdDebugGraph) gFEManagerCalls.mCrowdDebugGraph();
+    // The movie player draws its frame where the front end draws its movie object.
     if (gFEMovieDraw) gFEMovieDraw();
 }
-void FEManager::OnRefresh() {
-    ++mRefreshes;
-    FEStateManager::OnRefresh();
+
+// ---- Flows -------------------------------------------------------------------
+
+bool FEManager::IsEntryPointWithoutLoadingScreenOff(int entryPoint) {
+    return entryPoint == 1 || entryPoint == 3 || entryPoint == 25 || entryPoint == 26 ||
+           (entryPoint >= 28 && entryPoint <= 34);
 }
+
+void FEManager::Start() {
+    DeleteChildManagers(false);
+    if (!IsEntryPointWithoutLoadingScreenOff(mEntryPoint) && gFEManagerCalls.mLoadingScreenOff)
+        gFEManagerCalls.mLoadingScreenOff(10);
+    SetControllingPlayer(0);
+    gTheDALManager.SetInt(kDalSplitScreenEvent, 0);
+    SetPlayersJoystickPort(0, kFEManagerEveryPort);
+    SetPlayersJoystickPort(1, -1);
+    // (The garage scene's package and its random car come with the garage front end.)
+    if (BootupCarDebug) {
+        BootupCarDebug = 0;
+        SetPlayersJoystickPort(0, 0);
+        if (gFEManagerCalls.mLoadingScreenOff) gFEManagerCalls.mLoadingScreenOff(10);
+        GotoMainMenu(3);
+        return;
+    }
+    if (mEntryPoint == 1) {
+        if (gFESkipBootFlow && gFESkipBootFlow())
+            GotoMainMenu(3);
+        else
+            PushChildManager(FEBootFlowStateManager::CreateInstance(this, 0), kStateBoot);
+        mEntryPoint = 0;
+        return;
+    }
+    GotoMainMenu(mEntryPoint);
+    if (GameFlowState() == kGameFlowInFrontEnd) MControlWayscore(true, 0, 0, 0).Send(Verude::kPortWayscore5);
+}
+
+void FEManager::GotoMainMenu(int entryPoint) { PushChildManager(CreateMainMenuStateManager(entryPoint), kStateMainMenu); }
+
+FEStateManager* FEManager::CreateMainMenuStateManager(int entryPoint) {
+    return FEMainStateManager::CreateMainStateManager(this, entryPoint);
+}
+
+void FEManager::GotoHub() {
+    auto* bundle = new FEBundleStateManager(this, "GLOBAL\\InGameHub.bun", kHubBundlePoolSpace);
+    // (The hub root flow comes with the career front end: the bundle flow
+    // then hands back at once.)
+    PushChildManager(bundle, kStateHub);
+}
+
+void FEManager::HandleAutosave() {
+    // The memory-card flow (pushed here in state 0) comes with the memory-card
+    // front end: the saved data's FEMemcardStateManager is not a flow yet.
+}
+
+void FEManager::HandleExitAll() { OnChildFlowDone(-1); }
+
+bool FEManager::IsEntryPointCareer() const {
+    const int e = mEntryPoint;
+    return (e >= 5 && e <= 6) || e == 8 || (e >= 10 && e <= 15) || (e >= 21 && e <= 22);
+}
+
+void FEManager::HandleChildFlowDone(int exitCode) {
+    switch (mCurrentState) {
+    case 1:
+    case 2:
+        GotoMainMenu(3);
+        break;
+    case kStateMainMenu:
+        if ((exitCode == 0 || exitCode == 1) && gFEManagerCalls.mUnloadFrontend) gFEManagerCalls.mUnloadFrontend();
+        break;
+    case kStateHub:
+        ChangeState(kStateHubDone);
+        break;
+    case 11:
+        MNotifyExitMatchup().Enqueue(Verude::kPortGameplay, 0);
+        ChangeState(mPreviousState);
+        break;
+    case 18:
+        ChangeState(kStateMainMenu);
+        break;
+    default:
+        // The race requests' states (6-10, 13-15) undo their pause with those flows.
+        break;
+    }
+}
+
 void FEManager::OnPauseRequest(int reason, bool flag, int value) {
     ++mPauseRequests;
     mLastPauseRequest = PauseRequest{reason, flag, value};
 }
+
+// ---- Screens -----------------------------------------------------------------
+
+void FEManager::OnScreenConstructed(MenuScreen* screen) {
+    cFEng& host = cFEng::Get();
+    if (FEPackage* top = host.FindPackageWithControl())
+        if (top->mPrev) host.QueueMessage(kMsgScreenAbove, static_cast<FEPackage*>(top->mPrev)->GetName(), FETarget_Package, 0xFFu);
+    FEStateManager::OnScreenConstructed(screen);
+}
+
+void FEManager::OnScreenDestructed() {
+    ++mScreensDestructed;
+    cFEng& host = cFEng::Get();
+    if (FEPackage* top = host.FindPackageWithControl()) host.QueueMessage(kMsgScreenGone, top->GetName(), FETarget_Package, 0xFFu);
+    FEStateManager::OnScreenDestructed();
+}
+
+void FEManager::OnRefresh() {
+    ++mRefreshes;
+    FEStateManager::OnRefresh();
+}
+
+void FEManager::HandleScreenConstructed(MenuScreen*) {
+    if (mCurrentState != kStateGradient) return;
+    cFEng::Get().QueueMessage(FEHashUpper("SD_GRADIENT"), nullptr, FETarget_Package, 0xFFu);
+    Start();
+}
+
+int FEManager::OnNotifySound(u32 message, int trigger) {
+    if (message == kSoundDroppedInFrontEnd && GameFlowState() == kGameFlowInFrontEnd) return -1;
+    return FEStateManager::OnNotifySound(message, trigger);
+}
+
+// ---- Players and ports -------------------------------------------------------
+
+void FEManager::SetControllingPlayer(int player) {
+    mControllingPlayer = player;
+    cFEng::SetControllingPlayer(player);
+}
+
+void FEManager::SetPlayersJoystickPort(int player, int port) {
+    if (player < 0 || player >= kFEManagerPlayers) return;
+    const int old = sPlayerPorts[player];
+    if (port == -1 && old != -1 && gFEManagerCalls.mSetRequiredJoy) gFEManagerCalls.mSetRequiredJoy(old, false);
+    if (gFEManagerCalls.mClearControllerError) gFEManagerCalls.mClearControllerError(port);
+    sPlayerPorts[player] = static_cast<signed char>(port);
+}
+
+int FEManager::GetPlayersJoystickPort(int player) { return player >= 0 && player < kFEManagerPlayers ? sPlayerPorts[player] : -1; }
+
+int FEManager::GetJoystickPortsPlayer(int port) { return sPlayerPorts[1] == port ? 1 : 0; }
+
+int FEManager::GetCurrControllingPlayerJoyPort() const { return GetPlayersJoystickPort(mControllingPlayer); }
+
+void FEManager::SetLastUsedFeJoyport(int port) {
+    const int player = mInstance ? mInstance->mControllingPlayer : 0;
+    if (player >= 0 && player < kFEManagerPlayers) {
+        sLastUsedPorts[player] = static_cast<signed char>(port);
+        return;
+    }
+    for (signed char& p : sLastUsedPorts) p = static_cast<signed char>(port);
+}
+
+int FEManager::GetLastUsedFeJoyport() {
+    const int player = mInstance ? mInstance->mControllingPlayer : 0;
+    return player >= 0 && player < kFEManagerPlayers ? sLastUsedPorts[player] : -1;
+}
+
+int FEManager::GetLastUsedFeJoyport(int player) { return player >= 0 && player < kFEManagerPlayers ? sLastUsedPorts[player] : -1; }
+
+void FEManager::SetWheelControllerConfigValidity() {
+    for (int player = 0; player <= kFEManagerPlayers; ++player) {
+        int port = GetPlayersJoystickPort(player);
+        if (port == kFEManagerEveryPort) port = 0;
+        else if (port == -1) port = 1;
+        if (!gFEManagerCalls.mIsJoystickTypeWheel || !gFEManagerCalls.mIsJoystickTypeWheel(port)) continue;
+        int config = 0, analog = 0;
+        gTheDALManager.GetInt(kDalControllerConfig, config, player);
+        gTheDALManager.GetInt(kDalDriveWithAnalog, analog, player);
+        if (config != 0 || analog == 0) {
+            gTheDALManager.SetInt(kDalDriveWithAnalog, 1, player);
+            gTheDALManager.SetInt(kDalControllerConfig, 0, player);
+        }
+    }
+}
+
+// ---- Garage and music --------------------------------------------------------
+
+void FEManager::SetGarageType(int type) {
+    mPreviousGarageType = mGarageType;
+    mGarageType = type;
+}
+
+const char* FEManager::GetGaragePrefixFromType(int type) {
+    switch (type) {
+    case 1: return "QRACE";
+    case 2: return "CAREER";
+    case 3:
+    case 4: return "CSHOP";
+    case 5: return "CARLOT";
+    default: return "";
+    }
+}
+
+void FEManager::NotifyMusicFlow() {
+    if (gFEManagerCalls.mClearMusicFlag) gFEManagerCalls.mClearMusicFlag();
+    if (gFEManagerCalls.mSetSoundControlState) {
+        gFEManagerCalls.mSetSoundControlState(false, kFEManagerMusicState, "FEManager::HandleUnpauseRequest()");
+        gFEManagerCalls.mSetSoundControlState(false, kFEManagerPauseState, "FEManager::HandleUnpauseRequest()");
+    }
+    MNotifyMusicFlow(-1, -1).Send(Verude::kPortPostRaceFlow);
+}
+
+void FEManager::SetVibelistSecondButton() {
+    if (gFEManagerCalls.mMoviePlayerExists && gFEManagerCalls.mMoviePlayerExists()) return;
+    if (cFEng::Get().IsPackagePushed("Vibelist_Jukebox.fng") || GameFlowState() != kGameFlowInFrontEnd) return;
+    MControlWayscore(true, 0xFFFFFFFFu, 0, 0).Send(Verude::kPortWayscore5);
+}
+
+// ---- Movie screens -----------------------------------------------------------
 
 void FEAnyMovieScreen::PushMovie(const char* movie) {
     SetMovieName(movie);
@@ -91,7 +404,13 @@ void FEAnyMovieScreen::SwitchMovie(const char* movie) {
     cFEng::Get().QueuePackageSwitch(kPackage, 0);
 }
 
-void FEManager::SetPlayersJoystickPort(int player, int port) {
-    if (player >= 0 && player < 4) sJoystickPorts[player] = port;
+namespace {
+char sNextMovie[64] = "";
+} // namespace
+
+void FEAnyMovieScreen::SetMovieName(const char* name) {
+    std::memset(sNextMovie, 0, sizeof sNextMovie);
+    if (name) std::strncpy(sNextMovie, name, sizeof sNextMovie - 1);
 }
-int FEManager::GetPlayersJoystickPort(int player) { return player >= 0 && player < 4 ? sJoystickPorts[player] : -1; }
+
+const char* FEAnyMovieScreen::GetMovieName() { return sNextMovie; }

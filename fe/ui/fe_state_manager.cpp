@@ -8,6 +8,7 @@
 #include "fe/ui/menu_screen.h"
 #include "foundation/base/bstring.h"
 #include "foundation/base/name_hash.h"
+#include "platform/os_report.h"
 #include "sim/events/event_registry.h"
 
 #include <cstdio>
@@ -17,6 +18,7 @@
 int gSkipMovieFromTimeOut = 0;
 int FEStateManager::sMoviesCompleted = 0;
 FEStateManager* FEStateManager::sRoot = nullptr;
+bool FEStateManager::sTrace = false;
 
 namespace {
 
@@ -121,6 +123,7 @@ void FEStateManager::SwitchChildManager(FEStateManager* child, int state, int po
 void FEStateManager::ChangeState(int state) {
     mPreviousState = mCurrentState;
     mCurrentState = state;
+    if (sTrace) OSReport("fe: %s state %d\n", GetFlowName(), state);
     HandleStateChange();
 }
 
@@ -131,6 +134,7 @@ void FEStateManager::SetNextState(int state) {
 
 void FEStateManager::Push(const char* package, int state) {
     ChangeState(state);
+    if (sTrace) OSReport("fe: push %s %d\n", package ? package : "", state);
     // The host's push enables every pad, hides the race's HUDs while racing,
     // clears the data argument and pushes with the controlling player's mask.
     cFEng::Get().QueuePackagePush(package, 0);
@@ -238,6 +242,7 @@ void FEStateManager::ProcessScreenTransition() {
             LeaveCurrentScreen(kLeaveBack);
             return;
         }
+        if (sTrace) OSReport("fe: push %s %d\n", mPendingPackage, mCurrentState);
         cFEng::Get().QueuePackagePush(mPendingPackage, 0);
         bSafeStrCpy(mPackageName, mPendingPackage, kPackageNameSize);
         delete[] mPendingPackage;
@@ -423,6 +428,7 @@ void FEStateManager::OnScreenDestructing(MenuScreen* screen) {
 
 void FEStateManager::OnExitComplete() {
     GetDeepestActive()->HandleExitComplete();
+    if (sTrace) OSReport("fe: pop 1\n");
     cFEng::Get().QueuePackagePop(1);
 }
 

@@ -57,6 +57,8 @@ public:
     virtual bool GetCanSkipMovie() const;
     virtual void Start() = 0;
     virtual void SetInitialOption(MenuScreen* screen);
+    // The flow's class name, for the trace.
+    virtual const char* GetFlowName() const { return "FEStateManager"; }
 
     // ---- Handlers: what a derived flow overrides; every default does nothing ----
     virtual void HandleAnimationLoaded() {}
@@ -202,6 +204,10 @@ public:
     // The root the screens and the platform reach (the front-end manager).
     static FEStateManager* GetRoot();
     static void SetRoot(FEStateManager* root) { sRoot = root; }
+    // Prints one line per package push and pop a flow asks for and per state
+    // change ("fe: push FeMainMenu.fng 5", "fe: pop 1", "fe: FEMainStateManager
+    // state 2"); set by --trace-fe.
+    static bool sTrace;
 
 protected:
     void ProcessScreenTransition();

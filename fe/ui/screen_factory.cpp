@@ -2,9 +2,11 @@
 
 #include "fe/engine/core/fe_list.h"
 #include "fe/engine/core/fe_package.h"
+#include "fe/ui/fe_chyron.h"
 #include "fe/ui/fe_manager.h"
 #include "fe/ui/widgets/dialog_screen.h"
 #include "fe/ui/widgets/keyboard_screen.h"
+#include "fe/ui/fe_music_chyron.h"
 
 namespace {
 
@@ -12,8 +14,8 @@ MenuScreen* CreateMenuScreen(ScreenConstructorData* data) { return new MenuScree
 MenuScreen* CreateDialogScreen(ScreenConstructorData* data) { return new FEDialogScreen(data); }
 MenuScreen* CreateKeyboard(ScreenConstructorData* data) { return new FEKeyboard(data); }
 
-// The chyrons and loading screens are built in storage their classes keep
-// for them; none keeps any yet.
+// The loading screens are built in storage their classes keep for them; the
+// screen classes are not built yet, so they make nothing.
 MenuScreen* CreateInReservedStorage(ScreenConstructorData*) { return nullptr; }
 
 MenuScreen* CreateFeBlackScreen(ScreenConstructorData* data) {
@@ -102,8 +104,8 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"FeGarageMain.fng", &CreateMenuScreen}, // 55
     {"DiscError.fng", nullptr}, // 56
     {"FeDialog.fng", &CreateDialogScreen}, // 57
-    {"Vibelist.fng", &CreateInReservedStorage}, // 58
-    {"Chyron_IG.fng", &CreateInReservedStorage}, // 59
+    {"Vibelist.fng", &FeMusicChyron::Create}, // 58
+    {"Chyron_IG.fng", &FeMusicChyron::Create}, // 59
     {"InGameDialog.fng", nullptr}, // 60
     {"Keyboard.fng", &CreateKeyboard}, // 61
     {"Keyboard_PS3.fng", &CreateMenuScreen}, // 62
@@ -114,7 +116,7 @@ const ScreenFactoryRow kScreenFactoryData[ScreenFactoryTable::kRows] = {
     {"FESubtitler.fng", &CreateMenuScreen}, // 67
     {"FE_ModeSelect.fng", &CreateMenuScreen}, // 68
     {"FECarLot.fng", &CreateMenuScreen}, // 69
-    {"FeChyron.fng", &CreateInReservedStorage}, // 70
+    {"FeChyron.fng", &FeChyron::Create}, // 70
     {"FE_CodeEntry.fng", &CreateMenuScreen}, // 71
     {"FeBlackScreen.fng", &CreateFeBlackScreen}, // 72
     {"FeBackdrop.fng", &CreateMenuScreen}, // 73

@@ -272,11 +272,14 @@ TEST_F(DiscErrorTest, TheEngineRunsTheSampleDiscsDiscErrorScreenWhileTheDiscIsAw
     static std::vector<u8> sBundle;
     sBundle.assign(header.mUncompressedSize, 0);
     ASSERT_TRUE(LZDecompressChecked(block.data(), u32(block.size()), sBundle.data(), u32(sBundle.size())).Ok());
-    // Only its package chunks: the rest of the bundle is another subsystem's.
+    // Only its own package chunk: the rest of the bundle (the start-up's
+    // loading packages among it) is another subsystem's.
     std::vector<bChunk*> packages;
     for (size_t at = 0; at + sizeof(bChunk) <= sBundle.size();) {
         bChunk* c = reinterpret_cast<bChunk*>(sBundle.data() + at);
-        if (c->GetID() == ChunkIds::kFEngPackage || c->GetID() == ChunkIds::kFEngPackageB) packages.push_back(c);
+        if ((c->GetID() == ChunkIds::kFEngPackage || c->GetID() == ChunkIds::kFEngPackageB) &&
+            FEPackageChunk::GetNameHash(c) == FEHashUpper(kDiscErrorPackage))
+            packages.push_back(c);
         at += sizeof(bChunk) + c->GetSize();
     }
     ASSERT_EQ(packages.size(), 1u);

@@ -35,15 +35,29 @@ object String #0xEEFFD04F
   Sw 560
 )";
 
-// Shaded over the front end's camera takes; its colour follows the colour mode.
+// Shaded over the front end's camera takes, in the front end's colour; it
+// stays clear until the front-end manager's "SD_GRADIENT" shows it.
 const char* const kFngICEGradient = R"(
 package "FEICEGradient.fng" "FEICEGradient.fng"
 types auto
 resource 1 "FRONTEND\TEXTURES\ICE_GRADIENT.tga" 1 0
 object Image "Gradient"
-  OP 1 hash:"Gradient" 0x10 0
+  OP 1 hash:"Gradient" 0 0
+  field Color 200 230 230 0
   field Position 0.0 160.0 1.0
   field Size 640.0 160.0 1.0
+responses
+  Mi hash:"SD_GRADIENT"
+  MC 1
+  Ri 0
+  Ru hash:"SHOW"
+script "SHOW"
+  Sh hash:"SHOW" 1 0 1
+track Color 0 1
+  Kd 0 200 230 230 255
+targets
+  Tc 1
+  Mt hash:"SD_GRADIENT" 1
 )";
 
 // The panel takes its size from "SET_1" to "SET_3"; the buttons highlight by

@@ -9,6 +9,7 @@
 #include "tools/codec/lz_writer.h"
 #include "tools/common/byte_writer.h"
 #include "tools/fng/fng_disc_packages.h"
+#include "tools/fng/fng_frontend_packages.h"
 #include "tools/font/font_writer.h"
 #include "tools/mkdisc/disc_part.h"
 #include "tools/mkdisc/disc_regions.h"
@@ -39,6 +40,16 @@ bool BuildChunkFiles(const std::filesystem::path& root) {
     if (!kltools::WriteFngPackageChunk(cars, kltools::FngFeDialogDescription().c_str(), false, error) ||
         !kltools::WriteFngPackageChunk(cars, kltools::FngKeyboardDescription().c_str(), false, error)) {
         fprintf(stderr, "mkdisc: FeDialog.fng / Keyboard.fng: %s\n", error.c_str());
+        return false;
+    }
+    // The start-up's loading packages and the streaming bar.
+    for (const char* package : kltools::kFngLoadingBoot)
+        if (!kltools::WriteFngPackageChunk(cars, package, false, error)) {
+            fprintf(stderr, "mkdisc: loading package: %s\n", error.c_str());
+            return false;
+        }
+    if (!kltools::WriteFngPackageChunk(cars, kltools::kFngTrackStreamerLoading, false, error)) {
+        fprintf(stderr, "mkdisc: trackStreamerLoading.fng: %s\n", error.c_str());
         return false;
     }
     kltools::WriteFrontEndGlobalTextures(cars);

@@ -20,6 +20,7 @@
 #include "tools/common/byte_writer.h"
 #include "tools/ice/sample_cameras.h"
 #include "tools/fng/fng_disc_packages.h"
+#include "tools/fng/fng_frontend_packages.h"
 #include "tools/font/font_writer.h"
 #include "tools/mkdisc/disc_part.h"
 #include "tools/attrib/effect_writer.h"
@@ -284,6 +285,11 @@ std::vector<uint8_t> FrontEnd1Bundle() {
         fprintf(stderr, "mkdisc: FEICEGradient.fng: %s\n", error.c_str());
         return {};
     }
+    for (const char* package : {kFngVibelist, kFngChyron, kFngBlackScreen})
+        if (!WriteFngPackageChunk(w, package, true, error)) {
+            fprintf(stderr, "mkdisc: chyron package: %s\n", error.c_str());
+            return {};
+        }
     WriteFrontEndTextures(w);
     RasterFont title; // its page is in the language texture pack
     if (!SampleDiscFont(true, title, error)) {
@@ -316,6 +322,10 @@ bool BuildRegionFiles(const std::filesystem::path& root) {
     const std::vector<uint8_t> frontEnd1 = FrontEnd1Bundle();
     bool ok = !frontEnd1.empty() && Write(root, "FRONTEND", "FRONTB1.BUN", frontEnd1) && Write(root, "FRONTEND", "FRONTB2.BUN", PadBundle()) &&
               Write(root, "GLOBAL", "FE_ATTRIB.BIN", FrontEndVaultPack()) &&
+              // The front-end flows' resource bundles; their packages come with their flows.
+              Write(root, "GLOBAL", "InGameHub.bun", PadBundle()) && Write(root, "GLOBAL", "InGamePause.bun", PadBundle()) &&
+              Write(root, "GLOBAL", "InGamePostrace.bun", PadBundle()) && Write(root, "GLOBAL", "InGameMovie.bun", PadBundle()) &&
+              Write(root, "GLOBAL", "PreRaceMatchup.bun", PadBundle()) &&
               Write(root, "GLOBAL", "UNIQUEBOOTTEXTURES.BIN", PadBundle()) &&
               Write(root, "GLOBAL", "InGameA.bun", InGameABundle()) &&
               Write(root, "GLOBAL", "INGAMEB.LZC", LZCompressBytes(PadBundle(40)));
