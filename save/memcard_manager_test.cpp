@@ -17,6 +17,7 @@
 #include "save/test_records.h"
 #include "save/zqf_memcard.h"
 
+#include "foundation/joylog/joylog.h"
 #include "platform/host_files.h"
 
 #include <gtest/gtest.h>
@@ -484,6 +485,98 @@ TEST_F(Manager, ACareerSaveKilledAfterItsFirstSectorLeavesTheOldFileWhole) {
     Pump(1);
     EXPECT_EQ(mFlow.mLog.back(), "loaded C01");
     EXPECT_EQ(r.mCareer.mValues.mCount, 4007);
+    fs::remove_all(dir);
+}
+
+} // namespace
+
+namespace {
+
+// A capture that saves and loads both files, then its replay on a flash
+// memory emptied in between: the flow hears the same results in the same
+// frames, the records come back from the log's bytes, and the replay makes,
+// reads and writes no file.
+TEST_F(Manager, ACaptureThatSavesAndLoadsReplaysWithTheFlashEmptied) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("kl_memcard_log_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string capture = (dir / "memcard.jlg").string(), saved = (dir / "saved.jlg").string();
+    ManagerRecords& r = Records();
+    struct Run {
+        std::vector<std::string> mLog;
+        std::vector<int> mFrames; // the pump each result arrived in
+        s32 mProfileCount = 0, mCareerCount = 0;
+        u8 mCareerByte = 0;
+    };
+    // Save both files (the profile shown, the career silent), then change
+    // the records and load both back; a refused request on the way.
+    auto play = [&](Run& run) {
+        MemcardManager& m = Start();
+        ZqfMemcardInterface& game = *ZqfMemcardInterface::sInstance;
+        int frame = 0;
+        auto pump = [&] {
+            const size_t target = Ends() + 1;
+            for (int i = 0; i < 2000 && Ends() < target; ++i, ++frame) Frame();
+            run.mFrames.push_back(frame);
+        };
+        FillTestRecord(r.mProfile, 3);
+        FillTestRecord(r.mCareer, 4);
+        m.Save(game.GetCurrentlyActiveProfile(), false);
+        pump();
+        m.Save(game.GetCurrentlyActiveCareer(), true);
+        EXPECT_FALSE(m.Load(game.GetCurrentlyActiveProfile(), true)) << "refused while the save runs";
+        pump();
+        FillTestRecord(r.mProfile, 8);
+        FillTestRecord(r.mCareer, 9);
+        m.Load(game.GetCurrentlyActiveProfile(), true);
+        pump();
+        m.Load(game.GetCurrentlyActiveCareer(), true);
+        pump();
+        run.mLog = mFlow.mLog;
+        run.mProfileCount = r.mProfile.mValues.mCount;
+        run.mCareerCount = r.mCareer.mValues.mCount;
+        run.mCareerByte = r.mCareer.mValues.mBlock[39];
+        game.SetMCStateManager(nullptr);
+        MemcardManager::Shutdown();
+        delete ZqfMemcardInterface::sInstance;
+        mFlow = Flow();
+    };
+
+    ASSERT_TRUE(Joylog::StartCapturing(capture.c_str(), saved.c_str()));
+    Run captured;
+    play(captured);
+    Joylog::StopCapturing();
+    ASSERT_EQ(captured.mLog.back(), "loaded C01");
+    EXPECT_NE(std::find(captured.mLog.begin(), captured.mLog.end(), "failed 1 -1"), captured.mLog.end());
+    EXPECT_EQ(captured.mCareerCount, 4007);
+    ASSERT_EQ(mNand.mFiles.count("C01"), 1u);
+
+    // The flash memory emptied: only the log holds the files now. Any call
+    // of the flash memory's would be counted.
+    struct CountingNand : NandMemory {
+        int mCalls = 0;
+        bool mAsked = false;
+        bool Ready() override { return mAsked = true; }
+        s32 Fault(NandCall call) override { return ++mCalls, NandMemory::Fault(call); }
+    } empty;
+    NANDUseStore(&empty);
+    FillTestRecord(r.mProfile, 1);
+    FillTestRecord(r.mCareer, 1);
+    ASSERT_TRUE(Joylog::StartReplaying(capture.c_str()));
+    Run replayed;
+    play(replayed);
+    EXPECT_TRUE(Joylog::IsReplaying() || Joylog::ReplayRanToEnd()) << Joylog::GetReplayEndReason();
+    Joylog::StopReplaying();
+    EXPECT_EQ(replayed.mLog, captured.mLog);
+    EXPECT_EQ(replayed.mFrames, captured.mFrames);
+    EXPECT_EQ(replayed.mProfileCount, 3007);
+    EXPECT_EQ(replayed.mCareerCount, 4007);
+    EXPECT_EQ(replayed.mCareerByte, u8(4 + 39));
+    EXPECT_TRUE(empty.mFiles.empty());
+    EXPECT_EQ(empty.mCalls, 0) << "the replay called the flash memory";
+    EXPECT_FALSE(empty.mAsked) << "the replay made the flash memory's folder";
+    NANDUseStore(&mNand);
     fs::remove_all(dir);
 }
 
