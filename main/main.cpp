@@ -110,9 +110,9 @@ int FinishRun() {
     if (GRaceStatistics::mObj) GRaceStatistics::mObj->PrintRecords();
     // The career hub the run stands in, as the career front end reads it.
     PrintCareerFacts();
-    // A career played this run goes back to its file. Runs of an input log
-    // leave it alone, so a replay starts from the career its capture loaded.
-    if (!sRun.mReplaying && cl.mCapture.empty()) GSaveCareerIfOpen();
+    // A career played this run goes back to its file (a capture's too, after
+    // its last frame). A replay took its career from its log and writes none.
+    if (!sRun.mReplaying) GSaveCareerIfOpen();
     u64 audioFrames = PlatformAudioFramesRendered();
     if (!PlatformAudioClose()) status = 1;
     if (!cl.mAudioOut.empty())
