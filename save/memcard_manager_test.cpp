@@ -16,6 +16,7 @@
 #include "save/save_startup.h"
 #include "save/test_records.h"
 #include "save/zqf_memcard.h"
+#include "foundation/codec/digital_sig.h"
 
 #include "foundation/joylog/joylog.h"
 #include "platform/host_files.h"
@@ -26,6 +27,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 
 #include <fstream>
@@ -212,8 +215,71 @@ TEST_F(Manager, AProfileAndACareerSaveAndLoadBackThroughTheFrameUpdate) {
     EXPECT_EQ(Count("message"), 4u);
 }
 
+// A save file read from its tables alone: the flash driver's head (total
+// and content lengths), the library header (magic, allocated size, H, D and
+// the three sums), the game header's versions and savable size, and the data
+// block's signature, count and root chunk with one chunk per record, keyed
+// by the record's name, in registration order. "" when it reads.
+u32 Be32(const std::vector<u8>& f, size_t at) {
+    return u32(f[at]) << 24 | u32(f[at + 1]) << 16 | u32(f[at + 2]) << 8 | u32(f[at + 3]);
+}
+u32 TableCrc(const u8* p, u32 n) {
+    if (n < 4) return 0;
+    u32 table[256];
+    for (u32 i = 0; i < 256; ++i) {
+        u32 c = i << 24;
+        for (int k = 0; k < 8; ++k) c = c & 0x80000000u ? (c << 1) ^ 0x04C11DB7u : c << 1;
+        table[i] = c;
+    }
+    u32 r = ~(u32(p[0]) << 24 | u32(p[1]) << 16 | u32(p[2]) << 8 | u32(p[3]));
+    for (u32 i = 4; i < n; ++i) r = table[r >> 24] ^ ((r << 8) | p[i]);
+    return ~r;
+}
+std::string ReadFromTables(const std::vector<u8>& f, u32 H, u32 D, const std::vector<IMemcardSavable*>& records) {
+    const u32 content = 28 + H + D, allocated = (content + 8 + 16383) / 16384 * 16384;
+    if (f.size() != allocated) return "length " + std::to_string(f.size());
+    if (Be32(f, 0) != content + 8 || Be32(f, 4) != content) return "driver head";
+    const size_t lib = 8, game = lib + 28, data = game + H;
+    if (Be32(f, lib) != 0x4D433032u || Be32(f, lib + 4) != allocated || Be32(f, lib + 8) != H ||
+        Be32(f, lib + 12) != D)
+        return "library header";
+    if (Be32(f, lib + 16) != TableCrc(&f[game], H)) return "game header sum";
+    if (Be32(f, lib + 20) != TableCrc(&f[data], D)) return "data block sum";
+    if (Be32(f, lib + 24) != TableCrc(&f[lib], 24)) return "header sum";
+    if (Be32(f, game + 8) != 1 || Be32(f, game + 12) != 1 || Be32(f, game + 16) != 0) return "game header versions";
+    DigitalSig sig;
+    sig.Calculate(&f[data + 16], int(D - 16));
+    if (std::memcmp(sig.mValue, &f[data], 16) != 0) return "signature";
+    if (Be32(f, data + 16) != records.size()) return "record count";
+    if (Be32(f, data + 64) != 0x59F2D89Bu || f[data + 72] != 1) return "root chunk";
+    const u32 root = Be32(f, data + 68);
+    if (Be32(f, game + 4) != root || 76 + root > D) return "root size";
+    u32 at = 76;
+    for (IMemcardSavable* record : records) {
+        if (at + 12 > 76 + root) return "record chunks end early";
+        if (Be32(f, data + at) != record->GetNameHash()) return "record chunk key at " + std::to_string(at);
+        at += 12 + Be32(f, data + at + 4);
+    }
+    return at == 76 + root ? "" : "root size against its chunks";
+}
+
+// The game's own profile and career records with the test records, saved to
+// the host's title folder (<save>/nand/) through the frame update alone and
+// loaded back.
 TEST_F(Manager, TheProfileAndCareerRecordsKeepTheirUnlockMasksThroughBothFiles) {
-    // The game's own records, beside the test records each file already holds.
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("kl_memcard_real_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    char error[512];
+    ASSERT_TRUE(PlatformHostFilesSetRoot(dir.c_str(), error, sizeof error)) << error;
+    NANDUseStore(nullptr);
+    ASSERT_EQ(NANDInit(), kNandOk);
+    auto host = [&](const char* name) {
+        std::ifstream in(dir / "nand" / name, std::ios::binary);
+        return std::vector<u8>((std::istreambuf_iterator<char>(in)), {});
+    };
+
     UserProfile::Init();
     FE::Career::FECareer::CreateInstance();
     UserProfile& profile = *UserProfile::Get();
@@ -222,18 +288,28 @@ TEST_F(Manager, TheProfileAndCareerRecordsKeepTheirUnlockMasksThroughBothFiles) 
     profile.SetActivatedUnlockMask(mask);
     career.mUnlockMask = mask;
     career.mCash = 31337;
+    FillTestRecord(Records().mProfile, 3);
+    FillTestRecord(Records().mCareer, 4);
 
     MemcardManager& m = Start();
     ZqfMemcardInterface& game = *ZqfMemcardInterface::sInstance;
     ASSERT_TRUE(m.Save(game.GetCurrentlyActiveProfile(), false));
-    Pump(1);
+    EXPECT_GE(Pump(1), 3000);
+    EXPECT_EQ(mFlow.mLog.back(), "saved PABC");
+    const std::vector<u8> banner = host("banner.bin");
+    EXPECT_EQ(banner.size(), 29344u) << "the first save writes the banner";
     ASSERT_TRUE(m.Save(game.GetCurrentlyActiveCareer(), false));
-    Pump(1);
+    EXPECT_GE(Pump(1), 3000);
     EXPECT_EQ(mFlow.mLog.back(), "saved C01");
+    const std::vector<u8> savedProfile = host("PABC"), savedCareer = host("C01");
+    EXPECT_EQ(ReadFromTables(savedProfile, 64, 10240, MemcardProfile::GetSavables()), "");
+    EXPECT_EQ(ReadFromTables(savedCareer, 28, 460800, MemcardCareer::GetSavables()), "");
 
     profile.SetActivatedUnlockMask(0);
     career.mUnlockMask = 0;
     career.mCash = 0;
+    FillTestRecord(Records().mProfile, 8);
+    FillTestRecord(Records().mCareer, 9);
     ASSERT_TRUE(m.Load(game.GetCurrentlyActiveProfile(), true));
     Pump(1);
     ASSERT_TRUE(m.Load(game.GetCurrentlyActiveCareer(), true));
@@ -242,8 +318,23 @@ TEST_F(Manager, TheProfileAndCareerRecordsKeepTheirUnlockMasksThroughBothFiles) 
     EXPECT_EQ(profile.GetActivatedUnlockMask(), mask);
     EXPECT_EQ(career.mUnlockMask, mask);
     EXPECT_EQ(career.mCash, 31337);
+
+    // Every record restored: saved again, both files come out byte for byte
+    // as before; the banner, already there, is not written again.
+    const auto stamp = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    fs::last_write_time(dir / "nand" / "banner.bin", stamp);
+    ASSERT_TRUE(m.Save(game.GetCurrentlyActiveProfile(), true));
+    Pump(1);
+    ASSERT_TRUE(m.Save(game.GetCurrentlyActiveCareer(), true));
+    Pump(1);
+    EXPECT_EQ(mFlow.mLog.back(), "saved C01");
+    EXPECT_TRUE(host("PABC") == savedProfile) << "a profile record changed";
+    EXPECT_TRUE(host("C01") == savedCareer) << "a career record changed";
+    EXPECT_TRUE(host("banner.bin") == banner);
+    EXPECT_EQ(fs::last_write_time(dir / "nand" / "banner.bin"), stamp) << "the banner was written again";
     delete &career;
     delete &profile;
+    fs::remove_all(dir);
 }
 
 } // namespace
