@@ -672,3 +672,76 @@ TEST_F(Manager, ACaptureThatSavesAndLoadsReplaysWithTheFlashEmptied) {
 }
 
 } // namespace
+
+namespace {
+
+// Replayed memory-card results are untrusted: a log written by hand with a
+// loaded file of another size, a run of words past its buffer, a text longer
+// than its buffer, too many choices or an unknown result ends the replay
+// with its reason, and nothing reaches past a buffer (the sanitizer build
+// would see it) or the flow.
+TEST_F(Manager, AReplayedResultThatDoesNotFitItsBufferEndsTheReplay) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("kl_memcard_bad_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string log = (dir / "bad.jlg").string(), saved = (dir / "saved.jlg").string();
+    using Write = void (*)();
+    constexpr JoylogChannel kMc = JOYLOG_CHANNEL_MEMORY_CARD;
+    auto name = [](const char* text) {
+        char buffer[65] = {};
+        std::snprintf(buffer, sizeof buffer, "%s", text);
+        Joylog::AddOrGetData(buffer, sizeof buffer, kMc);
+    };
+    static auto sName = name;
+    // A load's record up to its loaded bytes: not refused, the buffers asked
+    // for, then the header's 28 bytes as one run of zeros.
+    static const Write kLoadReady = [] {
+        Joylog::AddData(0, 8, kMc);
+        Joylog::AddData(6, 8, kMc), sName("C01"), Joylog::AddData(28, 32, kMc), Joylog::AddData(460800, 32, kMc);
+        Joylog::AddData(7, 8, kMc), Joylog::AddData(28, 32, kMc), Joylog::AddData(7, 32, kMc), Joylog::AddData(0, 32, kMc);
+    };
+    struct Case {
+        const char* what;
+        Write write;
+        const char* reason;
+    } cases[] = {
+        {"a data block of another size",
+         [] { kLoadReady(), Joylog::AddData(460804, 32, kMc); },
+         "a loaded data block of 460804 bytes was recorded; this replay's buffer holds 460800"},
+        {"a run past the block's end",
+         [] { kLoadReady(), Joylog::AddData(460800, 32, kMc), Joylog::AddData(115000, 32, kMc), Joylog::AddData(201, 32, kMc); },
+         "run of 115000 and 201 words passes its 460800 bytes"},
+        {"a message text past its buffer",
+         [] {
+             Joylog::AddData(0, 8, kMc), Joylog::AddData(1, 8, kMc), Joylog::AddData(2000, 16, kMc);
+             for (int i = 0; i < 2000; ++i) Joylog::AddData('x', 16, kMc);
+         },
+         "does not fit its buffer of 1024"},
+        {"too many choices",
+         [] { Joylog::AddData(0, 8, kMc), Joylog::AddData(1, 8, kMc), Joylog::AddData(0, 16, kMc), Joylog::AddData(99, 32, kMc); },
+         "99 choices"},
+        {"an unknown result", [] { Joylog::AddData(0, 8, kMc), Joylog::AddData(77, 8, kMc); }, "result 77 is not one"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Joylog::StartCapturing(log.c_str(), saved.c_str()));
+        c.write();
+        for (int i = 0; i < 8; ++i) Joylog::AddData(0, 8, kMc); // markers after it
+        Joylog::StopCapturing();
+        ASSERT_TRUE(Joylog::StartReplaying(log.c_str())) << c.what;
+        MemcardManager& m = Start();
+        m.Load(ZqfMemcardInterface::sInstance->GetCurrentlyActiveCareer(), true);
+        EXPECT_FALSE(Joylog::IsReplaying()) << c.what;
+        EXPECT_NE(std::string(Joylog::GetReplayEndReason()).find(c.reason), std::string::npos)
+            << c.what << ": " << Joylog::GetReplayEndReason();
+        EXPECT_TRUE(mFlow.mLog.empty()) << c.what;
+        Joylog::StopReplaying();
+        ZqfMemcardInterface::sInstance->SetMCStateManager(nullptr);
+        MemcardManager::Shutdown();
+        delete ZqfMemcardInterface::sInstance;
+        mFlow = Flow();
+    }
+    fs::remove_all(dir);
+}
+
+} // namespace
