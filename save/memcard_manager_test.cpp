@@ -163,6 +163,20 @@ protected:
         return mFlow.mLog.size() - Count("message") - Count("clear");
     }
     size_t Count(const std::string& s) const { return size_t(std::count(mFlow.mLog.begin(), mFlow.mLog.end(), s)); }
+    // A fresh folder of the host's temporary directory; with host set, the
+    // save directory whose title folder (nand/) the flash memory's host form keeps.
+    static std::filesystem::path TempFolder(const char* tag, bool host) {
+        namespace fs = std::filesystem;
+        const fs::path dir = fs::temp_directory_path() / (std::string(tag) + "_" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        if (!host) return dir;
+        char error[512];
+        EXPECT_TRUE(PlatformHostFilesSetRoot(dir.c_str(), error, sizeof error)) << error;
+        NANDUseStore(nullptr);
+        EXPECT_EQ(NANDInit(), kNandOk);
+        return dir;
+    }
 
     NandMemory mNand;
     Flow mFlow;
@@ -268,13 +282,7 @@ std::string ReadFromTables(const std::vector<u8>& f, u32 H, u32 D, const std::ve
 // loaded back.
 TEST_F(Manager, TheProfileAndCareerRecordsKeepTheirUnlockMasksThroughBothFiles) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("kl_memcard_real_" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    char error[512];
-    ASSERT_TRUE(PlatformHostFilesSetRoot(dir.c_str(), error, sizeof error)) << error;
-    NANDUseStore(nullptr);
-    ASSERT_EQ(NANDInit(), kNandOk);
+    const fs::path dir = TempFolder("kl_memcard_real", true);
     auto host = [&](const char* name) {
         std::ifstream in(dir / "nand" / name, std::ios::binary);
         return std::vector<u8>((std::istreambuf_iterator<char>(in)), {});
@@ -530,13 +538,7 @@ std::vector<u8> ReadHost(const std::filesystem::path& p) {
 
 TEST_F(Manager, ACareerSaveKilledAfterItsFirstSectorLeavesTheOldFileWhole) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("kl_memcard_kill_" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    char error[512];
-    ASSERT_TRUE(PlatformHostFilesSetRoot(dir.c_str(), error, sizeof error)) << error;
-    NANDUseStore(nullptr); // the host form under <save>/nand/
-    ASSERT_EQ(NANDInit(), kNandOk);
+    const fs::path dir = TempFolder("kl_memcard_kill", true);
     MemcardManager& m = Start();
     IMemcardFile* career = ZqfMemcardInterface::sInstance->GetCurrentlyActiveCareer();
     ManagerRecords& r = Records();
@@ -589,9 +591,7 @@ namespace {
 // reads and writes no file.
 TEST_F(Manager, ACaptureThatSavesAndLoadsReplaysWithTheFlashEmptied) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("kl_memcard_log_" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = TempFolder("kl_memcard_log", false);
     const std::string capture = (dir / "memcard.jlg").string(), saved = (dir / "saved.jlg").string();
     ManagerRecords& r = Records();
     struct Run {
@@ -682,9 +682,7 @@ namespace {
 // would see it) or the flow.
 TEST_F(Manager, AReplayedResultThatDoesNotFitItsBufferEndsTheReplay) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("kl_memcard_bad_" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path dir = TempFolder("kl_memcard_bad", false);
     const std::string log = (dir / "bad.jlg").string(), saved = (dir / "saved.jlg").string();
     using Write = void (*)();
     constexpr JoylogChannel kMc = JOYLOG_CHANNEL_MEMORY_CARD;

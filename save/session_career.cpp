@@ -95,10 +95,15 @@ IMemcardFile* SessionFile() {
     return career;
 }
 
-// A replay has no save directory to ask: its log holds the files.
-bool HasSaveDirectory() {
-    return PlatformHostFilesGetRoot()[0] != '\0' ||
-           (MemcardManager::spInstance && MemcardManager::spInstance->IsLogReplaying());
+// The session's file when there is somewhere to keep it (a replay has no
+// save directory to ask: its log holds the files); null otherwise, said when
+// the card is off. what: "loaded" or "saved".
+IMemcardFile* UsableSessionFile(const char* what) {
+    const bool replaying = MemcardManager::spInstance && MemcardManager::spInstance->IsLogReplaying();
+    if (PlatformHostFilesGetRoot()[0] == '\0' && !replaying) return nullptr;
+    IMemcardFile* file = SessionFile();
+    if (file == nullptr) OSReport("save: the memory card is off; the career is not %s\n", what);
+    return file;
 }
 
 } // namespace
@@ -106,12 +111,8 @@ bool HasSaveDirectory() {
 int SessionCareer::GetLastPumpedMs() { return sLastPumpedMs; }
 
 bool SessionCareer::Load() {
-    if (!HasSaveDirectory()) return false;
-    IMemcardFile* file = SessionFile();
-    if (file == nullptr) {
-        OSReport("save: the memory card is off; the career is not loaded\n");
-        return false;
-    }
+    IMemcardFile* file = UsableSessionFile("loaded");
+    if (file == nullptr) return false;
     OperationFlow flow(true);
     if (RunToEnd([](MemcardManager& m, IMemcardFile& f) { return m.Load(&f, true); }, *file, flow) &&
         file->IsLoaded()) {
@@ -129,12 +130,8 @@ bool SessionCareer::Load() {
 }
 
 bool SessionCareer::Save() {
-    if (!HasSaveDirectory()) return false;
-    IMemcardFile* file = SessionFile();
-    if (file == nullptr) {
-        OSReport("save: the memory card is off; the career is not saved\n");
-        return false;
-    }
+    IMemcardFile* file = UsableSessionFile("saved");
+    if (file == nullptr) return false;
     OperationFlow flow(false);
     if (RunToEnd([](MemcardManager& m, IMemcardFile& f) { return m.Save(&f, true); }, *file, flow)) {
         OSReport("save: career saved as %s (%u records)\n", file->GetFilename(),
