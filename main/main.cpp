@@ -33,6 +33,7 @@
 #include "platform/os_thread.h"
 #include "platform/os_time.h"
 #include "platform/pad/pad_host.h"
+#include "save/memcard_manager.h"
 
 #include <csignal>
 #include <cstdio>
@@ -110,6 +111,10 @@ int FinishRun() {
     if (GRaceStatistics::mObj) GRaceStatistics::mObj->PrintRecords();
     // The career hub the run stands in, as the career front end reads it.
     PrintCareerFacts();
+    // The memory-card manager runs with every frame (and for each save or load
+    // of the session's career): a run that did not pump it says so here.
+    if (const Uq::Memcard::MemcardManager* memcard = Uq::Memcard::MemcardManager::spInstance)
+        OSReport("memcard: %d updates of the memory-card manager in %ld frames\n", memcard->GetUpdates(), GetFramesRun());
     // A career played this run goes back to its file (a capture's too, after
     // its last frame). A replay took its career from its log and writes none.
     if (!sRun.mReplaying) GSaveCareerIfOpen();

@@ -60,6 +60,10 @@ if(NOT rc EQUAL 0 OR NOT captured MATCHES "save: career loaded from C01" OR NOT 
    OR NOT captured MATCHES "save: career saved as C01")
   message(FATAL_ERROR "the capture did not load and save the career (${rc}):\n${captured}")
 endif()
+# The manager started with the front end and ran every frame (and the load's pumps).
+if(NOT captured MATCHES "memcard: ([0-9]+) updates of the memory-card manager in 600 frames" OR CMAKE_MATCH_1 LESS 600)
+  message(FATAL_ERROR "the memory-card manager did not run every frame:\n${captured}")
+endif()
 file(REMOVE_RECURSE ${dir}/nand)
 execute_process(COMMAND ${KERBLINE} ${args} --replay career.jlg
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 300)
