@@ -163,6 +163,14 @@ protected:
         return mFlow.mLog.size() - Count("message") - Count("clear");
     }
     size_t Count(const std::string& s) const { return size_t(std::count(mFlow.mLog.begin(), mFlow.mLog.end(), s)); }
+    // The manager and the game's interface gone, the flow's record cleared:
+    // the next Start is a new run's.
+    void Stop() {
+        ZqfMemcardInterface::sInstance->SetMCStateManager(nullptr);
+        MemcardManager::Shutdown();
+        delete ZqfMemcardInterface::sInstance;
+        mFlow = Flow();
+    }
     // A fresh folder of the host's temporary directory; with host set, the
     // save directory whose title folder (nand/) the flash memory's host form keeps.
     static std::filesystem::path TempFolder(const char* tag, bool host) {
@@ -628,10 +636,7 @@ TEST_F(Manager, ACaptureThatSavesAndLoadsReplaysWithTheFlashEmptied) {
         run.mProfileCount = r.mProfile.mValues.mCount;
         run.mCareerCount = r.mCareer.mValues.mCount;
         run.mCareerByte = r.mCareer.mValues.mBlock[39];
-        game.SetMCStateManager(nullptr);
-        MemcardManager::Shutdown();
-        delete ZqfMemcardInterface::sInstance;
-        mFlow = Flow();
+        Stop();
     };
 
     ASSERT_TRUE(Joylog::StartCapturing(capture.c_str(), saved.c_str()));
@@ -734,10 +739,7 @@ TEST_F(Manager, AReplayedResultThatDoesNotFitItsBufferEndsTheReplay) {
             << c.what << ": " << Joylog::GetReplayEndReason();
         EXPECT_TRUE(mFlow.mLog.empty()) << c.what;
         Joylog::StopReplaying();
-        ZqfMemcardInterface::sInstance->SetMCStateManager(nullptr);
-        MemcardManager::Shutdown();
-        delete ZqfMemcardInterface::sInstance;
-        mFlow = Flow();
+        Stop();
     }
     fs::remove_all(dir);
 }
