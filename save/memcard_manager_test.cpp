@@ -680,6 +680,11 @@ TEST_F(Manager, ACaptureThatSavesAndLoadsReplaysWithTheFlashEmptied) {
 
 namespace {
 
+// Entries of the memory-card channel, each a value and its width in bits.
+void Mc(std::initializer_list<std::pair<u32, int>> entries) {
+    for (const auto& [value, bits] : entries) Joylog::AddData(value, bits, JOYLOG_CHANNEL_MEMORY_CARD);
+}
+
 // Replayed memory-card results are untrusted: a log written by hand with a
 // loaded file of another size, a run of words past its buffer, a text longer
 // than its buffer, too many choices or an unknown result ends the replay
@@ -690,46 +695,36 @@ TEST_F(Manager, AReplayedResultThatDoesNotFitItsBufferEndsTheReplay) {
     const fs::path dir = TempFolder("kl_memcard_bad", false);
     const std::string log = (dir / "bad.jlg").string(), saved = (dir / "saved.jlg").string();
     using Write = void (*)();
-    constexpr JoylogChannel kMc = JOYLOG_CHANNEL_MEMORY_CARD;
-    auto name = [](const char* text) {
-        char buffer[65] = {};
-        std::snprintf(buffer, sizeof buffer, "%s", text);
-        Joylog::AddOrGetData(buffer, sizeof buffer, kMc);
-    };
-    static auto sName = name;
     // A load's record up to its loaded bytes: not refused, the buffers asked
     // for, then the header's 28 bytes as one run of zeros.
     static const Write kLoadReady = [] {
-        Joylog::AddData(0, 8, kMc);
-        Joylog::AddData(6, 8, kMc), sName("C01"), Joylog::AddData(28, 32, kMc), Joylog::AddData(460800, 32, kMc);
-        Joylog::AddData(7, 8, kMc), Joylog::AddData(28, 32, kMc), Joylog::AddData(7, 32, kMc), Joylog::AddData(0, 32, kMc);
+        Mc({{0, 8}, {6, 8}});
+        char name[65] = "C01";
+        Joylog::AddOrGetData(name, sizeof name, JOYLOG_CHANNEL_MEMORY_CARD);
+        Mc({{28, 32}, {460800, 32}, {7, 8}, {28, 32}, {7, 32}, {0, 32}});
     };
     struct Case {
         const char* what;
         Write write;
         const char* reason;
     } cases[] = {
-        {"a data block of another size",
-         [] { kLoadReady(), Joylog::AddData(460804, 32, kMc); },
+        {"a data block of another size", [] { kLoadReady(), Mc({{460804, 32}}); },
          "a loaded data block of 460804 bytes was recorded; this replay's buffer holds 460800"},
-        {"a run past the block's end",
-         [] { kLoadReady(), Joylog::AddData(460800, 32, kMc), Joylog::AddData(115000, 32, kMc), Joylog::AddData(201, 32, kMc); },
+        {"a run past the block's end", [] { kLoadReady(), Mc({{460800, 32}, {115000, 32}, {201, 32}}); },
          "run of 115000 and 201 words passes its 460800 bytes"},
         {"a message text past its buffer",
          [] {
-             Joylog::AddData(0, 8, kMc), Joylog::AddData(1, 8, kMc), Joylog::AddData(2000, 16, kMc);
-             for (int i = 0; i < 2000; ++i) Joylog::AddData('x', 16, kMc);
+             Mc({{0, 8}, {1, 8}, {2000, 16}});
+             for (int i = 0; i < 2000; ++i) Mc({{'x', 16}});
          },
          "does not fit its buffer of 1024"},
-        {"too many choices",
-         [] { Joylog::AddData(0, 8, kMc), Joylog::AddData(1, 8, kMc), Joylog::AddData(0, 16, kMc), Joylog::AddData(99, 32, kMc); },
-         "99 choices"},
-        {"an unknown result", [] { Joylog::AddData(0, 8, kMc), Joylog::AddData(77, 8, kMc); }, "result 77 is not one"},
+        {"too many choices", [] { Mc({{0, 8}, {1, 8}, {0, 16}, {99, 32}}); }, "99 choices"},
+        {"an unknown result", [] { Mc({{0, 8}, {77, 8}}); }, "result 77 is not one"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(Joylog::StartCapturing(log.c_str(), saved.c_str()));
         c.write();
-        for (int i = 0; i < 8; ++i) Joylog::AddData(0, 8, kMc); // markers after it
+        for (int i = 0; i < 8; ++i) Mc({{0, 8}}); // markers after it
         Joylog::StopCapturing();
         ASSERT_TRUE(Joylog::StartReplaying(log.c_str())) << c.what;
         MemcardManager& m = Start();

@@ -40,7 +40,8 @@ struct OperationFlow : MCStateManager {
         Next();
     }
     void OnShowMessage(const char16_t*, u32 choices, const char16_t* const*) override {
-        if (choices > 0 && MemcardManager::spInstance) MemcardManager::spInstance->MessageDone(mLastAnswer ? int(choices) : 1);
+        if (choices > 0 && MemcardManager::spInstance)
+            MemcardManager::spInstance->MessageDone(mLastAnswer ? int(choices) : 1);
         Next();
     }
     void OnClearMessage() override { Next(); }
