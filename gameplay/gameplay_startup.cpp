@@ -8,7 +8,7 @@
 #include "gameplay/opponents/opponents.h"
 #include "gameplay/opponents/race_records.h"
 #include "save/binary_savables.h"
-#include "save/save_file.h"
+#include "save/session_career.h"
 
 #include <new>
 
@@ -70,10 +70,10 @@ void GLoadCareerForSession() {
         return;
     sCareerOpen = true;
     // A missing file is a new career: the records keep the defaults start-up gave them.
-    Uq::Memcard::CareerSaveFile::Load();
+    Uq::Memcard::SessionCareer::Load();
 }
 
-bool GSaveCareerIfOpen() { return sCareerOpen && Uq::Memcard::CareerSaveFile::Save(); }
+bool GSaveCareerIfOpen() { return sCareerOpen && Uq::Memcard::SessionCareer::Save(); }
 
 GInfractionManager* GInfractionManager::mObj = nullptr;
 void GInfractionManager::Init() { mObj = &sInfractions; }

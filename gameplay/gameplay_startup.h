@@ -14,10 +14,11 @@ public:
 };
 
 
-// The career file in the save directory. A session of the career context
-// (its startup race in context 3) loads it once per run, before its objects
-// are made, so persistent activities come back with their saved variables;
-// from then on the run has a career open, and GSaveCareerIfOpen at the run's
-// end writes the file back. Runs outside the career read and write nothing.
+// The career file in the save directory, through the memory-card manager. A
+// session of the career context (its startup race in context 3) loads it
+// once per run, before its objects are made, so persistent activities come
+// back with their saved variables; from then on the run has a career open,
+// and GSaveCareerIfOpen at the run's end writes the file back. Runs outside
+// the career read and write nothing.
 void GLoadCareerForSession();
 bool GSaveCareerIfOpen();

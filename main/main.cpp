@@ -34,6 +34,7 @@
 #include "platform/os_thread.h"
 #include "platform/os_time.h"
 #include "platform/pad/pad_host.h"
+#include "save/memcard_manager.h"
 
 #include <csignal>
 #include <cstdio>
@@ -111,9 +112,13 @@ int FinishRun() {
     if (GRaceStatistics::mObj) GRaceStatistics::mObj->PrintRecords();
     // The career hub the run stands in, as the career front end reads it.
     PrintCareerFacts();
-    // A career played this run goes back to its file. Runs of an input log
-    // leave it alone, so a replay starts from the career its capture loaded.
-    if (!sRun.mReplaying && cl.mCapture.empty()) GSaveCareerIfOpen();
+    // The memory-card manager runs with every frame (and for each save or load
+    // of the session's career): a run that did not pump it says so here.
+    if (const Uq::Memcard::MemcardManager* memcard = Uq::Memcard::MemcardManager::spInstance)
+        OSReport("memcard: %d updates of the memory-card manager in %ld frames\n", memcard->GetUpdates(), GetFramesRun());
+    // A career played this run goes back to its file (a capture's too, after
+    // its last frame). A replay took its career from its log and writes none.
+    if (!sRun.mReplaying) GSaveCareerIfOpen();
     u64 audioFrames = PlatformAudioFramesRendered();
     if (!PlatformAudioClose()) status = 1;
     if (!cl.mAudioOut.empty())

@@ -1,15 +1,23 @@
 // The memory-card manager made with the front end, its library texts in the
-// front end's current language, and the game's own texts for the banner
-// and the save types from the front end's string table.
+// front end's current language, the game's own texts for the banner and the
+// save types from the front end's string table, and the names the save
+// files take from the profile and the career record.
 #include "fe/engine/localize.h"
 #include "fe/ui/fe_manager.h"
 #include "save/memcard_manager.h"
+#include "save/save_startup.h"
 
 namespace {
 
 const bool sInstalled = [] {
     gMemcardManagerCalls.mLocalized = [](u32 key) -> const char* {
         return Localize::DoesStringExist(key) ? Localize::GetLocalizedString(key) : nullptr;
+    };
+    Uq::Memcard::GMemcardFileCalls& files = Uq::Memcard::gMemcardFileCalls;
+    files.mGetProfileName = [] { return UserProfile::Get() ? UserProfile::Get()->GetProfileName() : ""; };
+    files.mGetCareerName = [] {
+        return FE::Career::FECareer::sInstance ? static_cast<const char*>(FE::Career::FECareer::sInstance->mCareerName)
+                                               : "";
     };
     gFEMemcardInit = [] {
         Uq::Memcard::MemcardManager::Init();

@@ -105,6 +105,11 @@ void MemcardManager::InitTovimemcard() {
     mGame = ZqfMemcardInterface::CreateInstance();
     Widen(mGameTitle, kGameTitleChars, Localized(ZqfMemcardInterface::kGameTitleFull, "Kerbline"));
     Widen(mSecondComment, kGameTitleChars, Localized(ZqfMemcardInterface::kSecondBannerComment, ""));
+    // The images are read as in any run (the disc's reads are the log's too).
+    CreateGameInfo();
+    // A replay makes no library: its results come from the log, and the
+    // flash memory's folder is neither made nor cleaned.
+    if (IsLogReplaying()) return;
     Tovimc::SystemInterface system;
     system.mAllocator = MemcardAlloc::GetDefaultAllocator();
     system.mGetMessage = &StaticGetTovimcMsg;
@@ -113,7 +118,6 @@ void MemcardManager::InitTovimemcard() {
     system.mThread = mThread;
     system.mMutex = mMutex;
     mBackEnd = Tovimc::REVInterface::CreateInstance(system);
-    CreateGameInfo();
     TovimcIface::GameInfo info;
     for (unsigned i = 0; i < 32 && mGameTitle[i]; ++i) info.mTitle[i] = mGameTitle[i];
     info.mFlag = 1;
@@ -184,11 +188,33 @@ std::string MemcardManager::LoadTovimcMessages(int language, const char* languag
 
 const char16_t* MemcardManager::GetTovimcMsg(int id) const { return mLocale ? mLocale->GetString(id) : nullptr; }
 
+bool MemcardManager::IsLogReplaying() {
+    if (ZqfMemcardInterface::IsLogReplaying()) mReplayRun = true;
+    return mReplayRun;
+}
+
 void MemcardManager::Update(unsigned long ms) {
-    if (!IsMemcardEnabled() || !mLibrary) return;
+    if (!IsMemcardEnabled() || mGame == nullptr) return;
+    if (IsLogReplaying()) {
+        ++mUpdates;
+        mGame->OnUpdateLogReplay();
+        // A replay captured again records what it replayed.
+        mGame->OnUpdateCapture();
+        return;
+    }
+    if (!mLibrary) return;
     ++mUpdates;
     mLibrary->Update(int(ms));
     mTasks->Update();
+    mGame->OnUpdateCapture();
+}
+
+bool MemcardManager::EndOperation(bool started) {
+    if (mGame) {
+        if (IsLogReplaying()) mGame->OnUpdateLogReplay();
+        mGame->OnUpdateCapture();
+    }
+    return Joylog::AddOrGetData(started ? 1u : 0u, 8, ZqfMemcardInterface::kJoylogChannel) != 0;
 }
 
 void MemcardManager::ShowMessages(bool show) {
@@ -213,60 +239,73 @@ void MemcardManager::ShowAutoLoadErrorMsgsOnly() {
     HideMessagesByDefault();
 }
 
+// Every operation is one record of the input log's memory-card channel:
+// whether it was refused, the results it produced at once, its answer. A
+// replay runs the operation's own part (the file builds its buffers) but
+// never the library's.
 bool MemcardManager::Save(IMemcardFile* file, bool silent) {
-    if (Refused()) return false;
+    if (Refused()) return EndOperation(false);
     mCurrent = file;
-    if (file == nullptr || !mLibrary) return false;
+    const bool replaying = IsLogReplaying();
+    if (file == nullptr || (!mLibrary && !replaying)) return EndOperation(false);
     if (silent) ShowAutosaveErrorMsgsOnly();
     else ShowMessages(true);
     if (!file->SaveData()) {
         // Nothing to write: the flow still hears how the save ended.
-        Failed(1, -1);
-        return false;
+        if (!replaying) Failed(1, -1);
+        return EndOperation(false);
     }
-    return mTasks->Save(file->GetFilename(), file->GetHeaderBuffer(), file->GetDataBuffer(), file->GetSaveInfo());
+    const bool started = replaying || mTasks->Save(file->GetFilename(), file->GetHeaderBuffer(),
+                                                   file->GetDataBuffer(), file->GetSaveInfo());
+    return EndOperation(started);
 }
 
 bool MemcardManager::Load(IMemcardFile* file, bool silent) {
-    if (Refused()) return false;
+    if (Refused()) return EndOperation(false);
     mCurrent = file;
     IMemcardSavable::sAbortLoad = false;
-    if (file == nullptr || !mLibrary) return false;
+    const bool replaying = IsLogReplaying();
+    if (file == nullptr || (!mLibrary && !replaying)) return EndOperation(false);
     if (silent) ShowAutoLoadErrorMsgsOnly();
     else ShowMessages(true);
-    return mTasks->Load(file->GetFilename(), nullptr, 0, nullptr, 0);
+    return EndOperation(replaying || mTasks->Load(file->GetFilename(), nullptr, 0, nullptr, 0));
 }
 
 bool MemcardManager::Delete(IMemcardFile* file) {
-    if (Refused()) return false;
+    if (Refused()) return EndOperation(false);
     mCurrent = file;
-    if (file == nullptr || !mLibrary) return false;
-    return mTasks->Delete(file->GetFilename());
+    const bool replaying = IsLogReplaying();
+    if (file == nullptr || (!mLibrary && !replaying)) return EndOperation(false);
+    return EndOperation(replaying || mTasks->Delete(file->GetFilename()));
 }
 
 bool MemcardManager::FindEntries(IMemcardFile* file) {
-    if (Refused()) return false;
+    if (Refused()) return EndOperation(false);
     mCurrent = file;
-    if (!mLibrary) return false;
-    ClearEntries();
+    const bool replaying = IsLogReplaying();
+    if (!mLibrary && !replaying) return EndOperation(false);
+    mEntries.clear();
     mFoundCount = 0;
-    return mTasks->FindEntries(file ? file->GetFilename() : "*");
+    return EndOperation(replaying || mTasks->FindEntries(file ? file->GetFilename() : "*"));
 }
 
 bool MemcardManager::Refused() {
-    if (!mTasks || mTasks->IsIdle()) return false;
-    if (mGame) mGame->OnFailed(1, -1);
+    // A replay has no library to ask: the capture's answer is taken.
+    const bool busy = mTasks && !mTasks->IsIdle();
+    if (Joylog::AddOrGetData(busy ? 1u : 0u, 8, ZqfMemcardInterface::kJoylogChannel) == 0) return false;
+    if (mGame) mGame->OnRefused();
     return true;
 }
 
 bool MemcardManager::BootupCheck() {
-    if (Refused()) return false;
+    if (Refused()) return EndOperation(false);
     // The check's own parameters wait for the flows; an empty name list
     // checks the device only.
     static TovimcIface::BootupCheckParams params;
     params.mName = "*";
     params.mCard = TovimcIface::kCardFlash;
-    return mLibrary && mTasks->BootupCheck(&params, 0, nullptr);
+    const bool replaying = IsLogReplaying();
+    return EndOperation(replaying || (mLibrary && mTasks->BootupCheck(&params, 0, nullptr)));
 }
 
 void MemcardManager::MessageDone(int choice) {
@@ -294,7 +333,8 @@ void MemcardManager::ClearMessage() {
     if (mGame) mGame->OnClearMessage();
 }
 
-bool MemcardManager::LoadReady(const char*, u32 headerSize, u32 dataSize, u8** header, u8** data) {
+bool MemcardManager::LoadReady(const char* name, u32 headerSize, u32 dataSize, u8** header, u8** data) {
+    if (mGame) mGame->OnLoadReady(name, headerSize, dataSize);
     if (mCurrent) {
         if (!mCurrent->GetDataOk(int(headerSize), int(dataSize))) return false;
         if (!mCurrent->CreateDataBuffers()) return false;
@@ -306,7 +346,10 @@ bool MemcardManager::LoadReady(const char*, u32 headerSize, u32 dataSize, u8** h
 }
 
 bool MemcardManager::CheckLoadedData(const char*, const u8* data) {
-    return mCurrent && mCurrent->CheckLoadedData(reinterpret_cast<const char*>(data));
+    // The bytes the library loaded go into the log, so a replay loads them
+    // without the file.
+    if (mGame) mGame->OnCheckLoadedData(mCurrent);
+    return mCurrent && data && mCurrent->CheckLoadedData(reinterpret_cast<const char*>(data));
 }
 
 void MemcardManager::CardRemoved() {
@@ -338,7 +381,10 @@ void MemcardManager::DeleteDone(const char* name) {
     if (mGame) mGame->OnDeleteDone(name);
 }
 
-void MemcardManager::FoundEntry(const TovimcIface::EntryInfo& entry) { AddMemcardEntry(entry); }
+void MemcardManager::FoundEntry(const TovimcIface::EntryInfo& entry) {
+    if (mGame) mGame->OnFoundEntry(entry);
+    AddMemcardEntry(entry);
+}
 
 void MemcardManager::AddMemcardEntry(const TovimcIface::EntryInfo& entry) {
     if (mGame == nullptr) return;
@@ -354,6 +400,7 @@ void MemcardManager::AddMemcardEntry(const TovimcIface::EntryInfo& entry) {
 void MemcardManager::ClearEntries() {
     mEntries.clear();
     mFoundCount = 0;
+    if (mGame) mGame->OnClearEntries();
 }
 
 void MemcardManager::FindEntriesDone(int status) {
@@ -362,7 +409,10 @@ void MemcardManager::FindEntriesDone(int status) {
     if (mGame) mGame->OnFindEntriesDone(status);
 }
 
-void MemcardManager::Retry(int status) { mLastStatus = status; }
+void MemcardManager::Retry(int status) {
+    if (mGame) mGame->OnRetry(status);
+    mLastStatus = status;
+}
 
 void MemcardManager::Failed(int result, int status) {
     if (mCurrent) mCurrent->OnFailed();
@@ -380,7 +430,8 @@ void MemcardManager::SetAutosaveDone(int result, int status, int state) {
     if (mGame) mGame->OnSetAutosaveDone(result, status, state);
 }
 
-void MemcardManager::ReturnToMenuScreen(int, int status) {
+void MemcardManager::ReturnToMenuScreen(int result, int status) {
+    if (mGame) mGame->OnReturnToMenuScreen(result, status);
     mLastStatus = status;
     mReturnToMenu = true;
 }

@@ -104,6 +104,12 @@ public:
     TovimcIface::TaskManager* GetTaskManager() const { return mTasks.get(); }
     // What went wrong reading the banner or the icon ("" when both were read).
     const std::string& GetBannerError() const { return mBannerError; }
+    // The file of the operation in progress (null between operations).
+    IMemcardFile* GetCurrentFile() const { return mCurrent; }
+    // True from the first sight of an input-log replay on: the library is
+    // then never called (nor made), so the save directory is not touched;
+    // the log's results take its place.
+    bool IsLogReplaying();
 
     // IGameInterface
     void ShowMessage(const char16_t* text, int answerCount, const char16_t* const* answers) override;
@@ -130,6 +136,9 @@ private:
     // True, with a failure result queued, while another operation runs: the
     // running one keeps its file.
     bool Refused();
+    // The end of an operation in the input log: while replaying, the results
+    // the captured operation produced at once; then its answer.
+    bool EndOperation(bool started);
     void CreateGameInfo();
 
     ZqfMemcardInterface* mGame = nullptr;
@@ -143,6 +152,7 @@ private:
     int mUpdates = 0;
     bool mDoNotDefault = false;
     bool mReturnToMenu = false;
+    bool mReplayRun = false;
     char16_t mGameTitle[kGameTitleChars] = {};
     char16_t mSecondComment[kGameTitleChars] = {};
     MemcardThread* mThread = nullptr;

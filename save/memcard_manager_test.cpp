@@ -16,7 +16,9 @@
 #include "save/save_startup.h"
 #include "save/test_records.h"
 #include "save/zqf_memcard.h"
+#include "foundation/codec/digital_sig.h"
 
+#include "foundation/joylog/joylog.h"
 #include "platform/host_files.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +27,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 
 #include <fstream>
@@ -159,6 +163,28 @@ protected:
         return mFlow.mLog.size() - Count("message") - Count("clear");
     }
     size_t Count(const std::string& s) const { return size_t(std::count(mFlow.mLog.begin(), mFlow.mLog.end(), s)); }
+    // The manager and the game's interface gone, the flow's record cleared:
+    // the next Start is a new run's.
+    void Stop() {
+        ZqfMemcardInterface::sInstance->SetMCStateManager(nullptr);
+        MemcardManager::Shutdown();
+        delete ZqfMemcardInterface::sInstance;
+        mFlow = Flow();
+    }
+    // A fresh folder of the host's temporary directory; with host set, the
+    // save directory whose title folder (nand/) the flash memory's host form keeps.
+    static std::filesystem::path TempFolder(const char* tag, bool host) {
+        namespace fs = std::filesystem;
+        const fs::path dir = fs::temp_directory_path() / (std::string(tag) + "_" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        if (!host) return dir;
+        char error[512];
+        EXPECT_TRUE(PlatformHostFilesSetRoot(dir.c_str(), error, sizeof error)) << error;
+        NANDUseStore(nullptr);
+        EXPECT_EQ(NANDInit(), kNandOk);
+        return dir;
+    }
 
     NandMemory mNand;
     Flow mFlow;
@@ -211,8 +237,65 @@ TEST_F(Manager, AProfileAndACareerSaveAndLoadBackThroughTheFrameUpdate) {
     EXPECT_EQ(Count("message"), 4u);
 }
 
+// A save file read from its tables alone: the flash driver's head (total
+// and content lengths), the library header (magic, allocated size, H, D and
+// the three sums), the game header's versions and savable size, and the data
+// block's signature, count and root chunk with one chunk per record, keyed
+// by the record's name, in registration order. "" when it reads.
+u32 Be32(const std::vector<u8>& f, size_t at) {
+    return u32(f[at]) << 24 | u32(f[at + 1]) << 16 | u32(f[at + 2]) << 8 | u32(f[at + 3]);
+}
+u32 TableCrc(const u8* p, u32 n) {
+    if (n < 4) return 0;
+    u32 table[256];
+    for (u32 i = 0; i < 256; ++i) {
+        u32 c = i << 24;
+        for (int k = 0; k < 8; ++k) c = c & 0x80000000u ? (c << 1) ^ 0x04C11DB7u : c << 1;
+        table[i] = c;
+    }
+    u32 r = ~(u32(p[0]) << 24 | u32(p[1]) << 16 | u32(p[2]) << 8 | u32(p[3]));
+    for (u32 i = 4; i < n; ++i) r = table[r >> 24] ^ ((r << 8) | p[i]);
+    return ~r;
+}
+std::string ReadFromTables(const std::vector<u8>& f, u32 H, u32 D, const std::vector<IMemcardSavable*>& records) {
+    const u32 content = 28 + H + D, allocated = (content + 8 + 16383) / 16384 * 16384;
+    if (f.size() != allocated) return "length " + std::to_string(f.size());
+    if (Be32(f, 0) != content + 8 || Be32(f, 4) != content) return "driver head";
+    const size_t lib = 8, game = lib + 28, data = game + H;
+    if (Be32(f, lib) != 0x4D433032u || Be32(f, lib + 4) != allocated || Be32(f, lib + 8) != H ||
+        Be32(f, lib + 12) != D)
+        return "library header";
+    if (Be32(f, lib + 16) != TableCrc(&f[game], H)) return "game header sum";
+    if (Be32(f, lib + 20) != TableCrc(&f[data], D)) return "data block sum";
+    if (Be32(f, lib + 24) != TableCrc(&f[lib], 24)) return "header sum";
+    if (Be32(f, game + 8) != 1 || Be32(f, game + 12) != 1 || Be32(f, game + 16) != 0) return "game header versions";
+    DigitalSig sig;
+    sig.Calculate(&f[data + 16], int(D - 16));
+    if (std::memcmp(sig.mValue, &f[data], 16) != 0) return "signature";
+    if (Be32(f, data + 16) != records.size()) return "record count";
+    if (Be32(f, data + 64) != 0x59F2D89Bu || f[data + 72] != 1) return "root chunk";
+    const u32 root = Be32(f, data + 68);
+    if (Be32(f, game + 4) != root || 76 + root > D) return "root size";
+    u32 at = 76;
+    for (IMemcardSavable* record : records) {
+        if (at + 12 > 76 + root) return "record chunks end early";
+        if (Be32(f, data + at) != record->GetNameHash()) return "record chunk key at " + std::to_string(at);
+        at += 12 + Be32(f, data + at + 4);
+    }
+    return at == 76 + root ? "" : "root size against its chunks";
+}
+
+// The game's own profile and career records with the test records, saved to
+// the host's title folder (<save>/nand/) through the frame update alone and
+// loaded back.
 TEST_F(Manager, TheProfileAndCareerRecordsKeepTheirUnlockMasksThroughBothFiles) {
-    // The game's own records, beside the test records each file already holds.
+    namespace fs = std::filesystem;
+    const fs::path dir = TempFolder("kl_memcard_real", true);
+    auto host = [&](const char* name) {
+        std::ifstream in(dir / "nand" / name, std::ios::binary);
+        return std::vector<u8>((std::istreambuf_iterator<char>(in)), {});
+    };
+
     UserProfile::Init();
     FE::Career::FECareer::CreateInstance();
     UserProfile& profile = *UserProfile::Get();
@@ -221,18 +304,28 @@ TEST_F(Manager, TheProfileAndCareerRecordsKeepTheirUnlockMasksThroughBothFiles) 
     profile.SetActivatedUnlockMask(mask);
     career.mUnlockMask = mask;
     career.mCash = 31337;
+    FillTestRecord(Records().mProfile, 3);
+    FillTestRecord(Records().mCareer, 4);
 
     MemcardManager& m = Start();
     ZqfMemcardInterface& game = *ZqfMemcardInterface::sInstance;
     ASSERT_TRUE(m.Save(game.GetCurrentlyActiveProfile(), false));
-    Pump(1);
+    EXPECT_GE(Pump(1), 3000);
+    EXPECT_EQ(mFlow.mLog.back(), "saved PABC");
+    const std::vector<u8> banner = host("banner.bin");
+    EXPECT_EQ(banner.size(), 29344u) << "the first save writes the banner";
     ASSERT_TRUE(m.Save(game.GetCurrentlyActiveCareer(), false));
-    Pump(1);
+    EXPECT_GE(Pump(1), 3000);
     EXPECT_EQ(mFlow.mLog.back(), "saved C01");
+    const std::vector<u8> savedProfile = host("PABC"), savedCareer = host("C01");
+    EXPECT_EQ(ReadFromTables(savedProfile, 64, 10240, MemcardProfile::GetSavables()), "");
+    EXPECT_EQ(ReadFromTables(savedCareer, 28, 460800, MemcardCareer::GetSavables()), "");
 
     profile.SetActivatedUnlockMask(0);
     career.mUnlockMask = 0;
     career.mCash = 0;
+    FillTestRecord(Records().mProfile, 8);
+    FillTestRecord(Records().mCareer, 9);
     ASSERT_TRUE(m.Load(game.GetCurrentlyActiveProfile(), true));
     Pump(1);
     ASSERT_TRUE(m.Load(game.GetCurrentlyActiveCareer(), true));
@@ -241,8 +334,23 @@ TEST_F(Manager, TheProfileAndCareerRecordsKeepTheirUnlockMasksThroughBothFiles) 
     EXPECT_EQ(profile.GetActivatedUnlockMask(), mask);
     EXPECT_EQ(career.mUnlockMask, mask);
     EXPECT_EQ(career.mCash, 31337);
+
+    // Every record restored: saved again, both files come out byte for byte
+    // as before; the banner, already there, is not written again.
+    const auto stamp = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    fs::last_write_time(dir / "nand" / "banner.bin", stamp);
+    ASSERT_TRUE(m.Save(game.GetCurrentlyActiveProfile(), true));
+    Pump(1);
+    ASSERT_TRUE(m.Save(game.GetCurrentlyActiveCareer(), true));
+    Pump(1);
+    EXPECT_EQ(mFlow.mLog.back(), "saved C01");
+    EXPECT_TRUE(host("PABC") == savedProfile) << "a profile record changed";
+    EXPECT_TRUE(host("C01") == savedCareer) << "a career record changed";
+    EXPECT_TRUE(host("banner.bin") == banner);
+    EXPECT_EQ(fs::last_write_time(dir / "nand" / "banner.bin"), stamp) << "the banner was written again";
     delete &career;
     delete &profile;
+    fs::remove_all(dir);
 }
 
 } // namespace
@@ -438,13 +546,7 @@ std::vector<u8> ReadHost(const std::filesystem::path& p) {
 
 TEST_F(Manager, ACareerSaveKilledAfterItsFirstSectorLeavesTheOldFileWhole) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("kl_memcard_kill_" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    char error[512];
-    ASSERT_TRUE(PlatformHostFilesSetRoot(dir.c_str(), error, sizeof error)) << error;
-    NANDUseStore(nullptr); // the host form under <save>/nand/
-    ASSERT_EQ(NANDInit(), kNandOk);
+    const fs::path dir = TempFolder("kl_memcard_kill", true);
     MemcardManager& m = Start();
     IMemcardFile* career = ZqfMemcardInterface::sInstance->GetCurrentlyActiveCareer();
     ManagerRecords& r = Records();
@@ -484,6 +586,156 @@ TEST_F(Manager, ACareerSaveKilledAfterItsFirstSectorLeavesTheOldFileWhole) {
     Pump(1);
     EXPECT_EQ(mFlow.mLog.back(), "loaded C01");
     EXPECT_EQ(r.mCareer.mValues.mCount, 4007);
+    fs::remove_all(dir);
+}
+
+} // namespace
+
+namespace {
+
+// A capture that saves and loads both files, then its replay on a flash
+// memory emptied in between: the flow hears the same results in the same
+// frames, the records come back from the log's bytes, and the replay makes,
+// reads and writes no file.
+TEST_F(Manager, ACaptureThatSavesAndLoadsReplaysWithTheFlashEmptied) {
+    namespace fs = std::filesystem;
+    const fs::path dir = TempFolder("kl_memcard_log", false);
+    const std::string capture = (dir / "memcard.jlg").string(), saved = (dir / "saved.jlg").string();
+    ManagerRecords& r = Records();
+    struct Run {
+        std::vector<std::string> mLog;
+        std::vector<int> mFrames; // the pump each result arrived in
+        s32 mProfileCount = 0, mCareerCount = 0;
+        u8 mCareerByte = 0;
+    };
+    // Save both files (the profile shown, the career silent), then change
+    // the records and load both back; a refused request on the way.
+    auto play = [&](Run& run) {
+        MemcardManager& m = Start();
+        ZqfMemcardInterface& game = *ZqfMemcardInterface::sInstance;
+        int frame = 0;
+        auto pump = [&] {
+            const size_t target = Ends() + 1;
+            for (int i = 0; i < 2000 && Ends() < target; ++i, ++frame) Frame();
+            run.mFrames.push_back(frame);
+        };
+        FillTestRecord(r.mProfile, 3);
+        FillTestRecord(r.mCareer, 4);
+        m.Save(game.GetCurrentlyActiveProfile(), false);
+        pump();
+        m.Save(game.GetCurrentlyActiveCareer(), true);
+        EXPECT_FALSE(m.Load(game.GetCurrentlyActiveProfile(), true)) << "refused while the save runs";
+        pump();
+        FillTestRecord(r.mProfile, 8);
+        FillTestRecord(r.mCareer, 9);
+        m.Load(game.GetCurrentlyActiveProfile(), true);
+        pump();
+        m.Load(game.GetCurrentlyActiveCareer(), true);
+        pump();
+        run.mLog = mFlow.mLog;
+        run.mProfileCount = r.mProfile.mValues.mCount;
+        run.mCareerCount = r.mCareer.mValues.mCount;
+        run.mCareerByte = r.mCareer.mValues.mBlock[39];
+        Stop();
+    };
+
+    ASSERT_TRUE(Joylog::StartCapturing(capture.c_str(), saved.c_str()));
+    Run captured;
+    play(captured);
+    Joylog::StopCapturing();
+    ASSERT_EQ(captured.mLog.back(), "loaded C01");
+    EXPECT_NE(std::find(captured.mLog.begin(), captured.mLog.end(), "failed 1 -1"), captured.mLog.end());
+    EXPECT_EQ(captured.mCareerCount, 4007);
+    ASSERT_EQ(mNand.mFiles.count("C01"), 1u);
+
+    // The flash memory emptied: only the log holds the files now. Any call
+    // of the flash memory's would be counted.
+    struct CountingNand : NandMemory {
+        int mCalls = 0;
+        bool mAsked = false;
+        bool Ready() override { return mAsked = true; }
+        s32 Fault(NandCall call) override { return ++mCalls, NandMemory::Fault(call); }
+    } empty;
+    NANDUseStore(&empty);
+    FillTestRecord(r.mProfile, 1);
+    FillTestRecord(r.mCareer, 1);
+    ASSERT_TRUE(Joylog::StartReplaying(capture.c_str()));
+    Run replayed;
+    play(replayed);
+    EXPECT_TRUE(Joylog::IsReplaying() || Joylog::ReplayRanToEnd()) << Joylog::GetReplayEndReason();
+    Joylog::StopReplaying();
+    EXPECT_EQ(replayed.mLog, captured.mLog);
+    EXPECT_EQ(replayed.mFrames, captured.mFrames);
+    EXPECT_EQ(replayed.mProfileCount, 3007);
+    EXPECT_EQ(replayed.mCareerCount, 4007);
+    EXPECT_EQ(replayed.mCareerByte, u8(4 + 39));
+    EXPECT_TRUE(empty.mFiles.empty());
+    EXPECT_EQ(empty.mCalls, 0) << "the replay called the flash memory";
+    EXPECT_FALSE(empty.mAsked) << "the replay made the flash memory's folder";
+    NANDUseStore(&mNand);
+    fs::remove_all(dir);
+}
+
+} // namespace
+
+namespace {
+
+// Entries of the memory-card channel, each a value and its width in bits.
+void Mc(std::initializer_list<std::pair<u32, int>> entries) {
+    for (const auto& [value, bits] : entries) Joylog::AddData(value, bits, JOYLOG_CHANNEL_MEMORY_CARD);
+}
+
+// Replayed memory-card results are untrusted: a log written by hand with a
+// loaded file of another size, a run of words past its buffer, a text longer
+// than its buffer, too many choices or an unknown result ends the replay
+// with its reason, and nothing reaches past a buffer (the sanitizer build
+// would see it) or the flow.
+TEST_F(Manager, AReplayedResultThatDoesNotFitItsBufferEndsTheReplay) {
+    namespace fs = std::filesystem;
+    const fs::path dir = TempFolder("kl_memcard_bad", false);
+    const std::string log = (dir / "bad.jlg").string(), saved = (dir / "saved.jlg").string();
+    using Write = void (*)();
+    // A load's record up to its loaded bytes: not refused, the buffers asked
+    // for, then the header's 28 bytes as one run of zeros.
+    static const Write kLoadReady = [] {
+        Mc({{0, 8}, {6, 8}});
+        char name[65] = "C01";
+        Joylog::AddOrGetData(name, sizeof name, JOYLOG_CHANNEL_MEMORY_CARD);
+        Mc({{28, 32}, {460800, 32}, {7, 8}, {28, 32}, {7, 32}, {0, 32}});
+    };
+    struct Case {
+        const char* what;
+        Write write;
+        const char* reason;
+    } cases[] = {
+        {"a data block of another size", [] { kLoadReady(), Mc({{460804, 32}}); },
+         "a loaded data block of 460804 bytes was recorded; this replay's buffer holds 460800"},
+        {"a run past the block's end", [] { kLoadReady(), Mc({{460800, 32}, {115000, 32}, {201, 32}}); },
+         "run of 115000 and 201 words passes its 460800 bytes"},
+        {"a message text past its buffer",
+         [] {
+             Mc({{0, 8}, {1, 8}, {2000, 16}});
+             for (int i = 0; i < 2000; ++i) Mc({{'x', 16}});
+         },
+         "does not fit its buffer of 1024"},
+        {"too many choices", [] { Mc({{0, 8}, {1, 8}, {0, 16}, {99, 32}}); }, "99 choices"},
+        {"an unknown result", [] { Mc({{0, 8}, {77, 8}}); }, "result 77 is not one"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Joylog::StartCapturing(log.c_str(), saved.c_str()));
+        c.write();
+        for (int i = 0; i < 8; ++i) Mc({{0, 8}}); // markers after it
+        Joylog::StopCapturing();
+        ASSERT_TRUE(Joylog::StartReplaying(log.c_str())) << c.what;
+        MemcardManager& m = Start();
+        m.Load(ZqfMemcardInterface::sInstance->GetCurrentlyActiveCareer(), true);
+        EXPECT_FALSE(Joylog::IsReplaying()) << c.what;
+        EXPECT_NE(std::string(Joylog::GetReplayEndReason()).find(c.reason), std::string::npos)
+            << c.what << ": " << Joylog::GetReplayEndReason();
+        EXPECT_TRUE(mFlow.mLog.empty()) << c.what;
+        Joylog::StopReplaying();
+        Stop();
+    }
     fs::remove_all(dir);
 }
 

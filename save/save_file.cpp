@@ -210,10 +210,10 @@ Tovimc::SystemInterface DriverServices() {
     return system;
 }
 
-// A career an earlier build kept as <save>/C01 (the image alone, without the
-// driver's header) is read once more, so the update loses no career; the next
-// save writes it into the title's folder.
-bool LoadEarlierCareerFile() {
+} // namespace
+
+// The next save writes it into the title's folder.
+bool CareerSaveFile::LoadEarlierBuild() {
     const s32 file = PlatformHostFileOpen(CareerSaveFile::kFileName, kHostFileRead);
     if (file < 0) return false;
     const s64 length = PlatformHostFileSize(file);
@@ -235,6 +235,8 @@ bool LoadEarlierCareerFile() {
     if (ok) OSReport("save: career loaded from %s of an earlier build\n", CareerSaveFile::kFileName);
     return ok;
 }
+
+namespace {
 
 Tovimc::FileInfo CareerFileInfo() {
     Tovimc::FileInfo info;
@@ -276,7 +278,7 @@ bool CareerSaveFile::Load() {
     const Tovimc::FileInfo info = CareerFileInfo();
     Tovimc::OpenFileDescriptor file = nullptr;
     const Tovimc::DriverResult r = driver.OpenFile(Tovimc::kCardFlash, &info, Tovimc::kOpenRead, &file);
-    if (r == Tovimc::kDriverNoFile) return LoadEarlierCareerFile();
+    if (r == Tovimc::kDriverNoFile) return LoadEarlierBuild();
     if (r != Tovimc::kDriverReady) {
         OSReport("save: %s: %s (driver result %d); the career is not loaded\n", kFileName,
                  r == Tovimc::kDriverBroken ? "damaged: its header disagrees with its length" : "cannot be read", int(r));

@@ -94,6 +94,9 @@ public:
     // Load answers false for a missing file without a report.
     static bool Save();
     static bool Load();
+    // A career an earlier build kept as <save>/C01 (the image alone, without
+    // the driver's header), read once so an update loses no career.
+    static bool LoadEarlierBuild();
 };
 
 } // namespace Uq::Memcard

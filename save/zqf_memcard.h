@@ -3,6 +3,7 @@
 // a task command queued under command id 20000, where the memory-card task
 // queue hands it to the active memory-card flow one at a time.
 #pragma once
+#include "foundation/joylog/joylog.h"
 #include "save/memcard/memcard_interface.h"
 #include "save/memcard_file.h"
 #include "sim/iface/dal_interface.h"
@@ -187,6 +188,24 @@ public:
     // The finished task leaves the queue and the next one starts.
     static void TaskDone();
 
+    // The input log's memory-card channel. While capturing, every result the
+    // manager passes on is recorded (its tag, then its arguments; a loaded
+    // file's header and data block too), and each pump and each operation of
+    // the manager ends with the marker 0; while replaying, the manager never
+    // calls the library and the recorded results take its place, so a replay
+    // reads and writes no save file.
+    static constexpr JoylogChannel kJoylogChannel = JOYLOG_CHANNEL_MEMORY_CARD;
+    static bool IsLogReplaying() { return Joylog::IsReplaying(); }
+    static bool IsCapturing() { return Joylog::IsCapturing(); }
+    // Replays recorded results until the marker (or the log's end).
+    void OnUpdateLogReplay();
+    void OnUpdateCapture();
+    // One recorded result handed to the manager as the library would; answers
+    // its tag (0: the marker, or the log has ended).
+    int ReplayJoyOp();
+    // A tag beyond the library's own: the request to go back to the system menu.
+    static constexpr int kTagReturnToMenu = 21;
+
     // Results from the memory-card manager.
     void OnShowMessage(const char16_t* text, u32 choices, const char16_t* const* labels);
     void OnClearMessage();
@@ -204,9 +223,21 @@ public:
     void OnSetAutosaveDone(int result, int status, int state);
     void OnSetActiveCardDone(int result, int status);
     void OnSetMonitorDone(int status, int state);
+    // Recorded only: the manager acts on them itself and no flow hears them.
+    void OnLoadReady(const char* name, u32 headerSize, u32 dataSize);
+    // With the bytes the library loaded into file's buffers (none: sizes 0).
+    void OnCheckLoadedData(const IMemcardFile* file);
+    void OnClearEntries();
+    void OnFoundEntry(const TovimcIface::EntryInfo& entry);
+    void OnRetry(int status);
+    void OnReturnToMenuScreen(int result, int status);
+    // A request refused while another ran (the refusal is the operation's
+    // own record): a failure for the flow; the running request keeps its file.
+    void OnRefused();
 
 private:
     static void Queue(DLCommandObject* task);
+    void EmulateMemoryCardLibrary(int tag);
 
     MemcardProfile mProfile;
     MemcardCareer mCareer;

@@ -397,12 +397,12 @@ static void CaptureFailed(const char* why) {
 }
 
 void AddData(unsigned value, int bits, JoylogChannel channel) {
-    if (!IsRecording() || channel == JOYLOG_CHANNEL_MEMORY_CARD) return;
+    if (!IsRecording()) return;
     if (!pCapturingBuffer->AddData(value, bits, channel)) CaptureFailed("the file cannot be written");
 }
 
 unsigned GetData(int bits, JoylogChannel channel) {
-    if (!IsReplaying() || channel == JOYLOG_CHANNEL_MEMORY_CARD) return 0;
+    if (!IsReplaying()) return 0;
     unsigned value = pReplayingBuffer->GetData(bits, channel);
     if (IsReplaying() && pReplayingBuffer->AtEnd()) StopReplaying();
     return value;
@@ -418,14 +418,12 @@ static int SignExtend(unsigned value, int bits) {
 int GetSignedData(int bits, JoylogChannel channel) { return SignExtend(GetData(bits, channel), bits); }
 
 unsigned AddOrGetData(unsigned value, int bits, JoylogChannel channel) {
-    if (channel == JOYLOG_CHANNEL_MEMORY_CARD) return value;
     if (IsReplaying()) value = GetData(bits, channel);
     if (IsCapturing()) AddData(value, bits, channel);
     return value;
 }
 
 int AddOrGetData(int value, int bits, JoylogChannel channel) {
-    if (channel == JOYLOG_CHANNEL_MEMORY_CARD) return value;
     if (IsReplaying()) value = GetSignedData(bits, channel);
     if (IsCapturing()) AddData(static_cast<unsigned>(value), bits, channel);
     return value;
@@ -442,8 +440,9 @@ float AddOrGetData(float value, JoylogChannel channel) {
 constexpr int kMaxNarrowText = 255;
 constexpr int kMaxWideText = 65535;
 
-bool AddOrGetData(char* text, int bufferSize, JoylogChannel channel) {
-    if (channel == JOYLOG_CHANNEL_MEMORY_CARD || !text || bufferSize <= 0) return true;
+// A narrow text is string entries whatever the caller's channel.
+bool AddOrGetData(char* text, int bufferSize, JoylogChannel) {
+    if (!text || bufferSize <= 0) return true;
     if (IsReplaying()) {
         int length = static_cast<int>(GetData(8, JOYLOG_CHANNEL_STRING));
         if (!IsReplaying() && !ReplayRanToEnd()) return false;
@@ -484,7 +483,7 @@ bool AddOrGetData(char* text, int bufferSize, JoylogChannel channel) {
 }
 
 bool AddOrGetData(u16* text, int bufferChars, JoylogChannel channel) {
-    if (channel == JOYLOG_CHANNEL_MEMORY_CARD || !text || bufferChars <= 0) return true;
+    if (!text || bufferChars <= 0) return true;
     if (IsReplaying()) {
         int length = static_cast<int>(GetData(16, channel));
         if (!IsReplaying() && !ReplayRanToEnd()) return false;

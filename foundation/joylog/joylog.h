@@ -17,7 +17,7 @@ enum JoylogChannel {
     JOYLOG_CHANNEL_QUEUEDFILE_STATUS = 6,
     JOYLOG_CHANNEL_QUEUEDFILENAME = 7,
     JOYLOG_CHANNEL_MOVIE_PLAYER_STATUS = 8,
-    JOYLOG_CHANNEL_MEMORY_CARD = 9, // never recorded or replayed: memory-card results stay live
+    JOYLOG_CHANNEL_MEMORY_CARD = 9, // the memory-card library's results and the files it loaded
     JOYLOG_CHANNEL_RANDOM = 10,
     JOYLOG_CHANNEL_PRINTF = 11,     // printed text; skipped on replay
     JOYLOG_CHANNEL_SOUND_LOADING = 12,
@@ -162,8 +162,8 @@ bool ReplayRanToEnd();                 // the replay ended because its data was 
 // marks a replay that has just run out of data as out of step.
 void AbandonReplay(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-void AddData(unsigned value, int bits, JoylogChannel channel); // never for channel 9
-unsigned GetData(int bits, JoylogChannel channel);              // 0 for channel 9 and with no replay
+void AddData(unsigned value, int bits, JoylogChannel channel);
+unsigned GetData(int bits, JoylogChannel channel);              // 0 with no replay
 int GetSignedData(int bits, JoylogChannel channel);             // sign-extended from bits
 unsigned AddOrGetData(unsigned value, int bits, JoylogChannel channel);
 int AddOrGetData(int value, int bits, JoylogChannel channel);   // the recorded value sign-extended

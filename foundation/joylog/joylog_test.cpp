@@ -88,15 +88,12 @@ TEST_F(JoylogTest, EntriesAreTagAndLowBytesFirst) {
         {0x0A, 4, JOYLOG_CHANNEL_MOVIE_PLAYER_STATUS, {0x18, 0x0A}},
         {0xDEADBEEF, 32, JOYLOG_CHANNEL_RANDOM, {0x4A, 0xEF, 0xBE, 0xAD, 0xDE}},
         {0x123456, 24, JOYLOG_CHANNEL_PATHFINDER_TIMEOUT, {0x3D, 0x56, 0x34, 0x12}},
+        // The memory card's results are recorded like any other channel's.
+        {5, 8, JOYLOG_CHANNEL_MEMORY_CARD, {0x19, 0x05}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Captured([&] { Joylog::AddData(c.value, c.bits, c.channel); }), c.bytes) << c.value << "/" << c.bits;
     }
-    // The memory card is never logged.
-    EXPECT_TRUE(Captured([] {
-                    Joylog::AddData(5, 8, JOYLOG_CHANNEL_MEMORY_CARD);
-                    EXPECT_EQ(Joylog::AddOrGetData(7u, 8, JOYLOG_CHANNEL_MEMORY_CARD), 7u);
-                }).empty());
 }
 
 TEST_F(JoylogTest, NarrowTextsAreALengthThenGroupsOfFour) {
