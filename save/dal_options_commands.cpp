@@ -153,7 +153,10 @@ int DALOptionsCommands::CurrentRaceType() {
 }
 
 void DALOptionsCommands::GetTransmission::Execute() {
-    const int type = CurrentRaceType();
+    // The current event's race first, then the race runtime's.
+    DALRaceSource* source = DALRace::GetSource();
+    int type = -1;
+    if (source == nullptr || !source->EventRaceType(type) || type == -1) type = CurrentRaceType();
     if (mOut == nullptr) return;
     const PlayerSettings* p = SettingsOf(mPlayer);
     if (p == nullptr) {

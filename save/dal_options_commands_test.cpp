@@ -17,7 +17,13 @@ namespace {
 struct RaceOf : DALRaceSource {
     bool mStatus = true;
     int mType = -1; // -1: no race parameters
+    int mEventType = -1; // -1: no event race
     bool HasRaceStatus() override { return mStatus; }
+    bool EventRaceType(int& type) override {
+        if (mEventType == -1) return false;
+        type = mEventType;
+        return true;
+    }
     bool HasRaceParameters() override { return mType != -1; }
     int RaceType() override { return mType; }
 };
@@ -162,6 +168,13 @@ TEST_F(OptionCommands, TheRaceTypeChoosesTheStoredOption) {
         EXPECT_EQ(Camera(&mPlayer), PSC_CLOSE) << "the player's current camera, " << type;
         EXPECT_EQ(Read<DOC::GetABSBreaks>(&mPlayer), 1) << "one switch for every race, " << type;
     }
+    // The transmission takes the current event's race before the runtime's.
+    mRace.mType = 9;
+    mRace.mEventType = 18;
+    p.mRaceModeOptions[PlayerSettings::kGripTransmission] = 0;
+    p.mRaceModeOptions[PlayerSettings::kDragTransmission0] = 0;
+    EXPECT_EQ(Read<DOC::GetTransmission>(&mPlayer), 1) << "the event's drag race";
+    EXPECT_EQ(Camera(&mPlayer), p.mRaceModeOptions[PlayerSettings::kGripCamera]) << "the camera keeps the runtime's";
 }
 
 TEST_F(OptionCommands, WithoutAPlayerTheFallbacks) {
