@@ -3,8 +3,9 @@
 // walk trusts no chunk size; the signature is an integrity check only), with
 // records of every value kind registered, and the game's own records (the
 // profile with its options and jukebox, the career with its custom race
-// days); and the input laid over a block the writer made, so that mutations
-// start from a well-formed one.
+// days, the marker manager, the unlocks, the statistics); and the input laid
+// over blocks the writer made of both files, so that mutations start from
+// well-formed ones.
 #include "data/dal_manager.h"
 #include "save/binary_savables.h"
 #include "save/save_file.h"
@@ -32,17 +33,23 @@ struct Aligned {
 struct Profile {
     TestRecord mA{"FuzzA", 0}, mB{"FuzzB", 0}, mC{"FuzzC", 0};
     Aligned mGood{MemcardProfile::kSaveSize};
+    Aligned mCareerGood{MemcardCareer::kSaveSize};
     Profile() {
         // The game's records register after the test ones, as at start-up.
         gTheDALManager.Init();
+        MakeFrontEndSavedRecords();
         UserProfile::Init();
         FE::Career::FECareer::CreateInstance();
+        UnlockSystem::Init();
+        for (u32 k = 1; k <= 20; ++k) UnlockSystem::sInstance->Unlock(k * 31);
+        for (int i = 0; i < 6; ++i) FEMarkerManager::sInstance->AddPlayerMarker(FEMarkerManager::kFreeRepair, 0, 0, 0);
         mA.mValues.mFlag = true;
         mA.mValues.mCount = 12345;
         std::strcpy(mA.mValues.mName, "first");
         mB.mValues.mSpeed = 3.25f;
         for (unsigned i = 0; i < sizeof mC.mValues.mBlock; ++i) mC.mValues.mBlock[i] = uint8_t(i);
         MemcardProfile().GenerateSavableData(mGood.mData);
+        MemcardCareer().GenerateSavableData(mCareerGood.mData);
     }
 };
 
@@ -60,6 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Aligned block(CareerSaveFile::kDataSize);
     std::memcpy(block.mData, data, size < CareerSaveFile::kDataSize ? size : CareerSaveFile::kDataSize);
     MemcardCareer().LoadSavableData(block.mData, int(CareerSaveFile::kDataSize));
+    // The same over the writer's career block.
+    std::memcpy(block.mData, sProfile.mCareerGood.mData, CareerSaveFile::kDataSize);
+    for (size_t i = 0; i < size && i < CareerSaveFile::kDataSize - MemcardSavableImpl::kRootChunk; ++i)
+        block.mData[MemcardSavableImpl::kRootChunk + i] ^= char(data[i]);
+    MemcardCareer().LoadSavableData(block.mData, int(CareerSaveFile::kDataSize));
+    IMemcardSavable::sAbortLoad = false;
 
     // The input XORed over the writer's profile block from its root chunk on
     // (an empty input loads it as written).
