@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -33,7 +34,12 @@ struct Aligned {
 struct Profile {
     TestRecord mA{"FuzzA", 0}, mB{"FuzzB", 0}, mC{"FuzzC", 0};
     Aligned mGood{MemcardProfile::kSaveSize};
-    Aligned mCareerGood{MemcardCareer::kSaveSize};
+    // The career's own small records alone, in a block of their own: the
+    // whole career block (the car database's among them) is too large to
+    // copy on every run.
+    static constexpr unsigned kCareerRecordsSize = 65536;
+    std::vector<IMemcardSavable*> mCareerRecords;
+    Aligned mCareerGood{kCareerRecordsSize};
     Profile() {
         // The game's records register after the test ones, as at start-up.
         gTheDALManager.Init();
@@ -49,7 +55,9 @@ struct Profile {
         mB.mValues.mSpeed = 3.25f;
         for (unsigned i = 0; i < sizeof mC.mValues.mBlock; ++i) mC.mValues.mBlock[i] = uint8_t(i);
         MemcardProfile().GenerateSavableData(mGood.mData);
-        MemcardCareer().GenerateSavableData(mCareerGood.mData);
+        mCareerRecords = {FE::Stats::FEStats::sInstance, FEMarkerManager::sInstance, FE::Career::FECareer::sInstance,
+                          UnlockSystem::sInstance};
+        SavableBlock::Generate(mCareerGood.mData, kCareerRecordsSize, mCareerRecords, 1);
     }
 };
 
@@ -67,11 +75,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Aligned block(CareerSaveFile::kDataSize);
     std::memcpy(block.mData, data, size < CareerSaveFile::kDataSize ? size : CareerSaveFile::kDataSize);
     MemcardCareer().LoadSavableData(block.mData, int(CareerSaveFile::kDataSize));
-    // The same over the writer's career block.
-    std::memcpy(block.mData, sProfile.mCareerGood.mData, CareerSaveFile::kDataSize);
-    for (size_t i = 0; i < size && i < CareerSaveFile::kDataSize - MemcardSavableImpl::kRootChunk; ++i)
+    // The input XORed over the writer's block of the career's records.
+    IMemcardSavable::sAbortLoad = false;
+    constexpr unsigned kCareer = Profile::kCareerRecordsSize;
+    std::memcpy(block.mData, sProfile.mCareerGood.mData, kCareer);
+    for (size_t i = 0; i < size && i < kCareer - MemcardSavableImpl::kRootChunk; ++i)
         block.mData[MemcardSavableImpl::kRootChunk + i] ^= char(data[i]);
-    MemcardCareer().LoadSavableData(block.mData, int(CareerSaveFile::kDataSize));
+    SavableBlock::Load(block.mData, kCareer, sProfile.mCareerRecords, 1);
+    if (size == 0 && (IMemcardSavable::sAbortLoad || FEMarkerManager::sInstance->GetNumPlayerMarkers() != 6)) __builtin_trap();
     IMemcardSavable::sAbortLoad = false;
 
     // The input XORed over the writer's profile block from its root chunk on

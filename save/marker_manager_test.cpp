@@ -2,6 +2,7 @@
 // package facts, awards read from reward collections (immediate and for
 // later choice), the car calls, and the saved record.
 #include "save/marker_manager.h"
+#include "save/profile_test_support.h"
 
 #include "data/dal_manager.h"
 #include "data/dal_marker_calls.h"
@@ -75,6 +76,13 @@ protected:
     static Attrib::Instance Reward(const char* name) {
         return Attrib::Instance(Attrib::FindCollection(Attrib::StringToKey("gameplay"), stringhash32(name)), 0);
     }
+    // Entry index of a basket as {kind, first, second}; {-1} when there is none.
+    std::vector<u32> Entry(int basket, int index) const {
+        M::ePossibleMarker kind = M::kNone;
+        u32 first = 0, second = 0;
+        if (!mMarkers.GetMarkerForLaterSelection(basket, index, kind, first, second)) return {0xFFFFFFFFu};
+        return {u32(kind), first, second};
+    }
     std::vector<int> Inventory() const {
         std::vector<int> kinds;
         for (int i = 0; i < mMarkers.GetNumPlayerMarkers(); ++i) kinds.push_back(mMarkers.GetPlayerMarker(i));
@@ -116,13 +124,8 @@ TEST_F(Markers, UsingAMiddleMarkerMovesTheLastIntoItsPlace) {
 TEST_F(Markers, BasketsHoldFiveAndOnlyBasketsOneAndTwoKeepPackages) {
     for (int i = 0; i < 6; ++i) mMarkers.AddMarkerForLaterSelection(1, M::kCash, u32(100 * (i + 1)), 0);
     EXPECT_EQ(mMarkers.GetNumMarkersForLaterSelection(1), 5) << "a sixth entry is dropped";
-    M::ePossibleMarker kind = M::kNone;
-    u32 first = 0, second = 7;
-    ASSERT_TRUE(mMarkers.GetMarkerForLaterSelection(1, 4, kind, first, second));
-    EXPECT_EQ(kind, M::kCash);
-    EXPECT_EQ(first, 500u);
-    EXPECT_EQ(second, 0u);
-    EXPECT_FALSE(mMarkers.GetMarkerForLaterSelection(1, 5, kind, first, second));
+    EXPECT_EQ(Entry(1, 4), (std::vector<u32>{M::kCash, 500, 0}));
+    EXPECT_EQ(Entry(1, 5), std::vector<u32>{0xFFFFFFFFu});
     mMarkers.AddMarkerForLaterSelection(4, M::kCash, 1, 0);
     EXPECT_EQ(mMarkers.GetNumMarkersForLaterSelection(4), 0);
 
@@ -173,22 +176,16 @@ TEST_F(Markers, AwardsReadTheirRewardCollections) {
     const std::pair<M::ePossibleMarker, u32> want[4] = {
         {M::kCash, 2500}, {M::kFreeRepair, 1}, {M::kPaint, bStringHash("paint_gloss")}, {M::kPerformancePart, 0x5150}};
     for (int i = 0; i < 4; ++i) {
-        M::ePossibleMarker kind = M::kNone;
-        u32 first = 0, second = 0;
-        ASSERT_TRUE(mMarkers.GetMarkerForLaterSelection(2, i, kind, first, second));
-        EXPECT_EQ(kind, want[i].first) << i;
-        EXPECT_EQ(first, want[i].second) << i;
+        const std::vector<u32> e = Entry(2, i);
+        ASSERT_EQ(e.size(), 3u) << i;
+        EXPECT_EQ(e[0], u32(want[i].first)) << i;
+        EXPECT_EQ(e[1], want[i].second) << i;
     }
     // An award event's part reward: the event's part id and car.
     mMarkers.ClearMarkersForLaterSelection(2);
     ASSERT_NE(gDALMarkerCalls.mAwardMarker, nullptr);
     gDALMarkerCalls.mAwardMarker(2, stringhash32("r_part"), 0x777, 0x31);
-    M::ePossibleMarker kind = M::kNone;
-    u32 first = 0, second = 0;
-    ASSERT_TRUE(mMarkers.GetMarkerForLaterSelection(2, 0, kind, first, second));
-    EXPECT_EQ(kind, M::kPerformancePart);
-    EXPECT_EQ(first, 0x777u);
-    EXPECT_EQ(second, 0x31u);
+    EXPECT_EQ(Entry(2, 0), (std::vector<u32>{M::kPerformancePart, 0x777, 0x31}));
 }
 
 TEST_F(Markers, CarMarkersGoToTheCarDatabase) {
@@ -208,16 +205,6 @@ TEST_F(Markers, CarMarkersGoToTheCarDatabase) {
     EXPECT_EQ(mMarkers.GetNumPlayerMarkers(), 0);
 }
 
-struct Block {
-    Block() : mRaw(new char[kSize + 15]()) {
-        mData = mRaw.get() + (16 - reinterpret_cast<std::uintptr_t>(mRaw.get()) % 16) % 16;
-    }
-    static constexpr unsigned kSize = 16 * 1024;
-    std::unique_ptr<char[]> mRaw;
-    char* mData;
-    MemcardChunk* Chunk() { return reinterpret_cast<MemcardChunk*>(mData); }
-    char* End() { return mData + kSize; }
-};
 
 // A record of the saved form written by hand: the count, the kinds, the
 // win-screen marker's five ints.
@@ -238,7 +225,7 @@ TEST_F(Markers, TheInventoryAndWinScreenMarkerSaveAndLoad) {
     w.mMarker = {M::kCash, 900, 2};
     w.mExtra[1] = 5;
     mMarkers.SetWinSelectedMarker(w);
-    Block b;
+    ProfileTest::Aligned b(16 * 1024);
     IMemcardSavable::sSaveFailed = false;
     mMarkers.SaveToBuffer(b.Chunk(), b.End(), 1);
     ASSERT_FALSE(IMemcardSavable::sSaveFailed);
@@ -262,7 +249,7 @@ TEST_F(Markers, TheInventoryAndWinScreenMarkerSaveAndLoad) {
     hand.mInts.push_back(300);
     for (int i = 0; i < 300; ++i) hand.mInts.push_back(i == 0 ? 0 : M::kReduceHeat);
     for (long v : {12L, 77L, 0L, 0L, 0L}) hand.mInts.push_back(v);
-    Block h;
+    ProfileTest::Aligned h(16 * 1024);
     hand.SaveToBuffer(h.Chunk(), h.End(), 1);
     ASSERT_FALSE(IMemcardSavable::sSaveFailed);
     M capped;
