@@ -170,6 +170,9 @@ public:
     virtual bool TrackLocation(uint32_t, int&) { return false; }
     // The race type code of a race key; false when no such race exists.
     virtual bool RaceTypeOfKey(uint32_t, int&) { return false; }
+    // The race type code of the current event's race (the race database's
+    // race of the event's key); false without an event or such a race.
+    virtual bool EventRaceType(int&) { return false; }
 
     // The first profile's race-day record; null without a profile.
     virtual DALRaceDayRecord* RaceDay() { return nullptr; }

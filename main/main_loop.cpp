@@ -264,6 +264,7 @@ void InitializeEverything(int, char**) {
 
     KL_MAIN_STEP(LoadGlobalAChunks());
     KL_MAIN_STEP(FEManager::InitEngine());
+    KL_MAIN_STEP(MakeFrontEndSavedRecords());
 
     if (bFileExists("ZQF\\ZDIR.BIN")) KL_MAIN_STEP(bInitGiantFileDriver("ZQF\\ZDIR.BIN", "ZQF\\"));
 

@@ -141,7 +141,7 @@ const std::vector<std::string> kStartupSteps = {
     "eMathInit()", "CarPartDB.Init()", "EmitterSystem::Init()", "DynamicSurface::Init()", "InitResourceLoader()",
     "InitializeSoundDriver()", "FEPackageManager::Init()",
     // the built-in bundle, the front-end manager (no ZQF\ZDIR.BIN on this disc: no pack-file driver)
-    "LoadGlobalAChunks()", "FEManager::InitEngine()",
+    "LoadGlobalAChunks()", "FEManager::InitEngine()", "MakeFrontEndSavedRecords()",
     "LoadUniqueBootTextures()", "LoadingMonitor::Initialize()", "Localize::InitLocalization()",
     // the event system between quarter-size frame buffers
     "eAllocateFrameMallocBuffers(eGetDesiredFrameMallocBufferSize(false) / 4, 0x40)", "InitEventSystem()",
@@ -227,23 +227,26 @@ TEST(Startup, RunsItsStepsInTheGivenOrder) {
 TEST(Startup, MakesTheProfileAndCareerRecordsAndTheOptionsAnswerFromThem) {
     ASSERT_NE(UserProfile::Get(), nullptr);
     ASSERT_NE(FE::Career::FECareer::sInstance, nullptr);
-    // The profile's records with the profile file, in the order they were made.
-    std::vector<u32> profile;
-    for (const Uq::Memcard::IMemcardSavable* r : Uq::Memcard::MemcardProfile::GetSavables())
-        profile.push_back(r->GetNameHash());
-    std::vector<u32> want;
-    for (const char* n : {"Jukebox", "VideoSettings", "ForceFeedbackSettings", "GameplaySettings", "AudioSettings",
-                          "PlayerSettings0", "PlayerSettings1", "PlayerSettings2", "PlayerSettings3", "UserProfile"})
-        want.push_back(bStringHash(n));
-    // After the records the statistics' start-up made before them.
-    const auto first = std::find(profile.begin(), profile.end(), want[0]);
-    EXPECT_EQ(std::vector<u32>(first, profile.end()), want);
-    bool careerRegistered = false, raceDaysRegistered = false;
-    for (const Uq::Memcard::IMemcardSavable* r : Uq::Memcard::MemcardCareer::GetSavables()) {
-        careerRegistered |= r->GetNameHash() == bStringHash("FECareer");
-        raceDaysRegistered |= r->GetNameHash() == bStringHash("CustomRaceDayMemcard");
-    }
-    EXPECT_TRUE(careerRegistered && raceDaysRegistered);
+    // Each file's whole record list, in the order start-up made the records:
+    // the static ones, the front end's, the profile's, the career's, the unlocks.
+    auto names = [](const std::vector<Uq::Memcard::IMemcardSavable*>& records) {
+        std::vector<u32> hashes;
+        for (const Uq::Memcard::IMemcardSavable* r : records) hashes.push_back(r->GetNameHash());
+        return hashes;
+    };
+    auto hashes = [](std::initializer_list<const char*> list) {
+        std::vector<u32> out;
+        for (const char* n : list) out.push_back(bStringHash(n));
+        return out;
+    };
+    // The statistics register twice and keep the second name in both files.
+    EXPECT_EQ(names(Uq::Memcard::MemcardProfile::GetSavables()),
+              hashes({"GStatsImpl::SavableStats", "ProfileStats", "Jukebox", "VideoSettings", "ForceFeedbackSettings",
+                      "GameplaySettings", "AudioSettings", "PlayerSettings0", "PlayerSettings1", "PlayerSettings2",
+                      "PlayerSettings3", "UserProfile"}));
+    EXPECT_EQ(names(Uq::Memcard::MemcardCareer::GetSavables()),
+              hashes({"SPEECH DATA", "ProfileStats", "GameplayData", "RaceData", "FEPlayerCarDB", "MarkerSystem",
+                      "FECareer", "CustomRaceDayMemcard", "UnlockSystem"}));
     // The options answer from the records, defaulted through them.
     int v = -1;
     ASSERT_EQ(gTheDALManager.GetInt(5065, v), 1);

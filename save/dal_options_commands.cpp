@@ -153,7 +153,10 @@ int DALOptionsCommands::CurrentRaceType() {
 }
 
 void DALOptionsCommands::GetTransmission::Execute() {
-    const int type = CurrentRaceType();
+    // The current event's race first, then the race runtime's.
+    DALRaceSource* source = DALRace::GetSource();
+    int type = -1;
+    if (source == nullptr || !source->EventRaceType(type) || type == -1) type = CurrentRaceType();
     if (mOut == nullptr) return;
     const PlayerSettings* p = SettingsOf(mPlayer);
     if (p == nullptr) {
@@ -211,8 +214,7 @@ void DALOptionsCommands::SetDriverAids::Execute() {
     if (level == -1) gTheDALManager.GetInt(DALIds::kAssistLevel, level, mPlayer);
     else gTheDALManager.SetInt(DALIds::kAssistLevel, level, mPlayer);
     if (level < 0 || level > 2 || mRaceMode < 1 || mRaceMode > 4) return;
-    static const Attrib::Key kFEGlobal = Attrib::StringToKey("fe_global");
-    const Attrib::Instance aids(Attrib::FindCollection(kFEGlobal, kLevelCollections[level]));
+    const Attrib::Instance aids(Attrib::FindCollection(FEGlobal::kClassKey, kLevelCollections[level]));
     const void* found = aids.IsValid() ? aids.GetAttributePointer(kModeAttributes[mRaceMode - 1], 0) : nullptr;
     // A missing record reads as the attribute database's default data.
     const s32* record = static_cast<const s32*>(found ? found : static_cast<const void*>(Attrib::DefaultDataArea));

@@ -3,6 +3,7 @@
 // drives with in the current race. Each is built on the caller's stack and
 // run at once through the data-access manager.
 #pragma once
+#include "save/fe_global_format.h"
 #include "foundation/base/list.h"
 #include "save/player_settings.h"
 #include "sim/iface/dal_interface.h"
@@ -113,8 +114,8 @@ public:
         void Execute() override;
 
         // fe_global collections by level, attributes by race mode.
-        static constexpr u32 kLevelCollections[3] = {0xFADAE1C1, 0x81A7A3E5, 0x064FDAB6};
-        static constexpr u32 kModeAttributes[4] = {0x396ACD01, 0x114391F1, 0xC7CB32B1, 0xC03361DA};
+        static constexpr const u32 (&kLevelCollections)[3] = FEGlobal::kLevelCollections;
+        static constexpr const u32 (&kModeAttributes)[4] = FEGlobal::kModeAttributes;
         // The six calls in order: the car's aid type and the integer of the
         // record it takes.
         struct AidCall {

@@ -8,6 +8,8 @@
 #include "sim/attrib/attrib_test_support.h"
 #include "sim/iface/player_test_support.h"
 #include "sim/sim/body_test_stubs.h"
+#include "tools/attrib/fe_global_writer.h"
+#include "tools/attrib/sample_vaults.h"
 #include "tools/attrib/vault_writer.h"
 
 #include <vector>
@@ -17,7 +19,13 @@ namespace {
 struct RaceOf : DALRaceSource {
     bool mStatus = true;
     int mType = -1; // -1: no race parameters
+    int mEventType = -1; // -1: no event race
     bool HasRaceStatus() override { return mStatus; }
+    bool EventRaceType(int& type) override {
+        if (mEventType == -1) return false;
+        type = mEventType;
+        return true;
+    }
     bool HasRaceParameters() override { return mType != -1; }
     int RaceType() override { return mType; }
 };
@@ -162,6 +170,13 @@ TEST_F(OptionCommands, TheRaceTypeChoosesTheStoredOption) {
         EXPECT_EQ(Camera(&mPlayer), PSC_CLOSE) << "the player's current camera, " << type;
         EXPECT_EQ(Read<DOC::GetABSBreaks>(&mPlayer), 1) << "one switch for every race, " << type;
     }
+    // The transmission takes the current event's race before the runtime's.
+    mRace.mType = 9;
+    mRace.mEventType = 18;
+    p.mRaceModeOptions[PlayerSettings::kGripTransmission] = 0;
+    p.mRaceModeOptions[PlayerSettings::kDragTransmission0] = 0;
+    EXPECT_EQ(Read<DOC::GetTransmission>(&mPlayer), 1) << "the event's drag race";
+    EXPECT_EQ(Camera(&mPlayer), p.mRaceModeOptions[PlayerSettings::kGripCamera]) << "the camera keeps the runtime's";
 }
 
 TEST_F(OptionCommands, WithoutAPlayerTheFallbacks) {
@@ -206,6 +221,28 @@ TEST_F(OptionCommands, DriverAidsStoreTheLevelAndSetSixAids) {
     DOC::SetDriverAids noCar(1, 3, nullptr, 2);
     gTheDALManager.HandleCommand(&noCar, -1);
     EXPECT_EQ(Profile().GetPlayerSettings(1)->mAssistLevel, 2) << "without a car the level is still stored";
+}
+
+// The sample disc's attribute pack carries a record for every level and mode:
+// each call takes its integer of the written record, none the default data.
+TEST_F(OptionCommands, TheSampleDiscsAidRecordsServeEveryLevelAndMode) {
+    AttribTest::DestroyDatabase();
+    mPack = std::make_unique<AttribTest::LoadedPack>(kltools::BuildSampleAttributePack(), "db");
+    ASSERT_NE(mPack->mVault, nullptr) << Attrib::GetVaultLoadFault();
+    using DOC = DALOptionsCommands;
+    for (int level = 0; level < 3; ++level) {
+        for (int mode = 1; mode <= 4; ++mode) {
+            Car car;
+            DOC::SetDriverAids aids(0, mode, &car, level);
+            gTheDALManager.HandleCommand(&aids, -1);
+            int32_t want[6];
+            kltools::SampleDriverAidLevels(level, mode, want);
+            ASSERT_EQ(car.mCalls.size(), 6u);
+            for (int i = 0; i < 6; ++i)
+                EXPECT_EQ(car.mCalls[i].second, want[DOC::SetDriverAids::kCalls[i].mInteger]) << level << " " << mode;
+            EXPECT_EQ(car.mCalls[0].second, 3 - level) << "traction at level " << level;
+        }
+    }
 }
 
 TEST_F(OptionCommands, PercentTextIsWholeAndBounded) {

@@ -3,8 +3,9 @@
 // walk trusts no chunk size; the signature is an integrity check only), with
 // records of every value kind registered, and the game's own records (the
 // profile with its options and jukebox, the career with its custom race
-// days); and the input laid over a block the writer made, so that mutations
-// start from a well-formed one.
+// days, the marker manager, the unlocks, the statistics); and the input laid
+// over blocks the writer made of both files, so that mutations start from
+// well-formed ones.
 #include "data/dal_manager.h"
 #include "save/binary_savables.h"
 #include "save/save_file.h"
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -32,17 +34,30 @@ struct Aligned {
 struct Profile {
     TestRecord mA{"FuzzA", 0}, mB{"FuzzB", 0}, mC{"FuzzC", 0};
     Aligned mGood{MemcardProfile::kSaveSize};
+    // The career's own small records alone, in a block of their own: the
+    // whole career block (the car database's among them) is too large to
+    // copy on every run.
+    static constexpr unsigned kCareerRecordsSize = 65536;
+    std::vector<IMemcardSavable*> mCareerRecords;
+    Aligned mCareerGood{kCareerRecordsSize};
     Profile() {
         // The game's records register after the test ones, as at start-up.
         gTheDALManager.Init();
+        MakeFrontEndSavedRecords();
         UserProfile::Init();
         FE::Career::FECareer::CreateInstance();
+        UnlockSystem::Init();
+        for (u32 k = 1; k <= 20; ++k) UnlockSystem::sInstance->Unlock(k * 31);
+        for (int i = 0; i < 6; ++i) FEMarkerManager::sInstance->AddPlayerMarker(FEMarkerManager::kFreeRepair, 0, 0, 0);
         mA.mValues.mFlag = true;
         mA.mValues.mCount = 12345;
         std::strcpy(mA.mValues.mName, "first");
         mB.mValues.mSpeed = 3.25f;
         for (unsigned i = 0; i < sizeof mC.mValues.mBlock; ++i) mC.mValues.mBlock[i] = uint8_t(i);
         MemcardProfile().GenerateSavableData(mGood.mData);
+        mCareerRecords = {FE::Stats::FEStats::sInstance, FEMarkerManager::sInstance, FE::Career::FECareer::sInstance,
+                          UnlockSystem::sInstance};
+        SavableBlock::Generate(mCareerGood.mData, kCareerRecordsSize, mCareerRecords, 1);
     }
 };
 
@@ -60,6 +75,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Aligned block(CareerSaveFile::kDataSize);
     std::memcpy(block.mData, data, size < CareerSaveFile::kDataSize ? size : CareerSaveFile::kDataSize);
     MemcardCareer().LoadSavableData(block.mData, int(CareerSaveFile::kDataSize));
+    // The input XORed over the writer's block of the career's records.
+    IMemcardSavable::sAbortLoad = false;
+    constexpr unsigned kCareer = Profile::kCareerRecordsSize;
+    std::memcpy(block.mData, sProfile.mCareerGood.mData, kCareer);
+    for (size_t i = 0; i < size && i < kCareer - MemcardSavableImpl::kRootChunk; ++i)
+        block.mData[MemcardSavableImpl::kRootChunk + i] ^= char(data[i]);
+    SavableBlock::Load(block.mData, kCareer, sProfile.mCareerRecords, 1);
+    if (size == 0 && (IMemcardSavable::sAbortLoad || FEMarkerManager::sInstance->GetNumPlayerMarkers() != 6)) __builtin_trap();
+    IMemcardSavable::sAbortLoad = false;
 
     // The input XORed over the writer's profile block from its root chunk on
     // (an empty input loads it as written).

@@ -3,8 +3,15 @@
 #pragma once
 #include "save/fe_career.h"
 #include "save/fe_stats.h"
+#include "save/marker_manager.h"
 #include "save/unlock_system.h"
 #include "save/user_profile.h"
+
+// The records the front end's start-up makes before the profile, in the
+// order their chunks take in the files: the statistics (career, then
+// profile), the career's binary records (gameplay, race data, car database)
+// and the marker manager. Each is made once.
+void MakeFrontEndSavedRecords();
 
 extern int IsMemcardEnabled;  // the memory-card switch (recorded in the input log's header)
 

@@ -3,6 +3,7 @@
 
 #include "foundation/base/bprintf.h"
 #include "foundation/base/name_hash.h"
+#include "sim/attrib/attrib.h"
 
 #include <strings.h>
 
@@ -118,6 +119,12 @@ void UnlockSystem::UnlockUpgrade(int entity, u32 key, int level, int tier, bool 
 void UnlockSystem::AwardUnlockUpgrade(const char* partId, u32 key, int level, int tier) {
     if (sInstance == nullptr) return;
     sInstance->UnlockUpgrade(ConvertBigBangUpgradeAward(partId ? partId : ""), key, level, tier, true);
+}
+
+void UnlockSystem::AwardUnlockUpgrade(const Attrib::Instance& reward) {
+    const char* name = reward.Get(kUpgradePartIDKey).Get<const char*>(0).Get();
+    AwardUnlockUpgrade(name, u32(reward.Get(kUnlockKeyKey).Get<s32>(0)), int(reward.Get(kUpgradeLevelKey).Get<s32>(0)),
+                       int(reward.Get(kUpgradeTierKey).Get<s32>(0)));
 }
 
 void UnlockSystem::SaveData(int) {

@@ -5,6 +5,10 @@
 #pragma once
 #include "save/memcard_savable.h"
 
+namespace Attrib {
+class Instance;
+}
+
 extern bool UnlockAllThings; // every unlock counts as unlocked (recorded in the input log's header)
 
 class UnlockSystem : public Uq::Memcard::IMemcardSavable {
@@ -46,6 +50,12 @@ public:
     // level and tier (a reward collection's fields; missing ones read 0 and
     // the empty text).
     static void AwardUnlockUpgrade(const char* partId, u32 key, int level, int tier);
+    // The same from a reward collection of the gameplay class.
+    static void AwardUnlockUpgrade(const Attrib::Instance& reward);
+    static constexpr u32 kUpgradePartIDKey = 0x3C2FDAAB; // "UpgradePartID", text
+    static constexpr u32 kUnlockKeyKey = 0xE35E05B7;     // the unlocked car's or item's key, int
+    static constexpr u32 kUpgradeLevelKey = 0xD267FACC;  // "UpgradeLevel", int
+    static constexpr u32 kUpgradeTierKey = 0xF974C6FD;   // "UpgradeTier", int
 
     static u32 GetVinylID(int vinylType, u32 key);
     static u32 GetPerfUpgradeId(int entity, int tier, int level);

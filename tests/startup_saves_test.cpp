@@ -2,10 +2,16 @@
 // the career file, the gameplay statistics first in the profile, the
 // career's binary records), saved as both files through the memory-card
 // library into a scripted back end and loaded back: every record gets its
-// values again.
+// values again. With every record made and each bounded table at its cap,
+// both files' data blocks still hold them.
 #include "foundation/base/name_hash.h"
 #include "gameplay/objects/stat_values.h"
+#include "data/dal_manager.h"
 #include "save/binary_savables.h"
+#include "save/fe_career.h"
+#include "save/marker_manager.h"
+#include "save/save_file.h"
+#include "save/save_startup.h"
 #include "save/file_game_test.h"
 #include "save/memcard_file.h"
 #include "save/memcard_savable.h"
@@ -14,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 using namespace Uq::Memcard;
 
@@ -92,6 +99,57 @@ TEST(StartupSaves, BothFilesOfTheStartUpRecordsComeBackWhole) {
     EXPECT_EQ(speech.Saved(3).begin()[0], 42);
     gGameplaySaveCalls = {};
     gMemcardFileCalls = {};
+}
+
+// Every record of both files, each bounded table full: 1,000 unlocks, the
+// marker inventory at its cap, 40 songs, the 150 phone messages (always
+// saved whole), 5 race days of the most events and the whole car database
+// block, generated into each file's data block.
+TEST(StartupSaves, EveryTableAtItsCapStillFitsBothBlocks) {
+    if (!gTheDALManager.IsReady()) gTheDALManager.Init();
+    MakeFrontEndSavedRecords();
+    UserProfile::Init();
+    FE::Career::FECareer::CreateInstance();
+    UnlockSystem::Init();
+    ASSERT_EQ(MemcardProfile::GetSavables().size(), 12u);
+    ASSERT_EQ(MemcardCareer::GetSavables().size(), 9u);
+
+    for (u32 k = 1; k <= 1000; ++k) UnlockSystem::sInstance->Unlock(k);
+    for (int i = 0; i < 400; ++i) FEMarkerManager::sInstance->AddPlayerMarker(FEMarkerManager::kReduceHeat, 0, 0, 0);
+    ASSERT_EQ(FEMarkerManager::sInstance->GetNumPlayerMarkers(), FEMarkerManager::kMaxMarkers);
+    Jukebox& songs = UserProfile::Get()->GetJukebox();
+    while (songs.size() < Jukebox::kMaxEntries) songs.push_back(JukeboxEntry{int(songs.size()), 0x100u, 2});
+    gSaveRaceDayCalls.mHasGame = [] { return true; };
+    gSaveRaceDayCalls.mFindAllSavedSlots = [](int* slots, int max) {
+        int n = 0;
+        for (; n < 5 && n < max; ++n) slots[n] = n;
+        return n;
+    };
+    gSaveRaceDayCalls.mGetRecord = [](int, SavedRaceDay& out) {
+        out = SavedRaceDay{};
+        out.mEventCount = SavedRaceDay::kMaxEvents;
+        return true;
+    };
+
+    struct File {
+        const std::vector<IMemcardSavable*>& mList;
+        int mType;
+        unsigned mSize;
+    } files[] = {{MemcardProfile::GetSavables(), 0, MemcardProfile::kSaveSize},
+                 {MemcardCareer::GetSavables(), 1, MemcardCareer::kSaveSize}};
+    for (const File& f : files) {
+        std::unique_ptr<char[]> raw(new char[f.mSize + 15]);
+        char* block = raw.get() + (16 - reinterpret_cast<std::uintptr_t>(raw.get()) % 16) % 16;
+        IMemcardSavable::sSaveFailed = false;
+        const u32 root = SavableBlock::Generate(block, f.mSize, f.mList, f.mType);
+        EXPECT_FALSE(IMemcardSavable::sSaveFailed) << "file type " << f.mType;
+        EXPECT_LE(root, f.mSize) << "file type " << f.mType;
+        for (const IMemcardSavable* r : f.mList) EXPECT_GT(r->GetChunkSize(), 0u) << "file type " << f.mType;
+    }
+    gSaveRaceDayCalls = SaveRaceDayCalls();
+    songs.clear();
+    UnlockSystem::sInstance->ClearUnlockables();
+    FEMarkerManager::sInstance->Default();
 }
 
 } // namespace

@@ -135,18 +135,17 @@ void AIVehicleHuman::BlockInput(bool block) {
 
 // Settings.
 
+// The transmission is the race's: the player's option for the race's mode.
 bool AIVehicleHuman::IsAutomaticShift() const {
     if (mAiControl) return AIVehicle::IsAutomaticShift();
-    const PlayerSettings* settings = GetSettings();
-    if (settings == nullptr) return true;
-    const int t = settings->GetTransmission();
+    if (GetSettings() == nullptr) return true;
+    const int t = OptionForRace<DALOptionsCommands::GetTransmission>(GetPlayer());
     return t != 1 && t != 2;
 }
 
 bool AIVehicleHuman::IsManualClutch() const {
-    if (mAiControl) return false;
-    const PlayerSettings* settings = GetSettings();
-    return settings != nullptr && settings->GetTransmission() == 2;
+    if (mAiControl || GetSettings() == nullptr) return false;
+    return OptionForRace<DALOptionsCommands::GetTransmission>(GetPlayer()) == 2;
 }
 
 int AIVehicleHuman::GetTractionControlSetting() const {

@@ -5,6 +5,7 @@
 
 #include "ai/ai_test_car.h"
 #include "data/dal_manager.h"
+#include "data/dal_race_source.h"
 #include "input/action_id.h"
 #include "input/action_queue.h"
 #include "sim/events/event.h"
@@ -108,9 +109,17 @@ public:
     int mAid[9] = {};
 };
 
+// A grip race: the player's transmission is the grip option's.
+struct GripRace : DALRaceSource {
+    bool HasRaceStatus() override { return true; }
+    bool HasRaceParameters() override { return true; }
+    int RaceType() override { return 6; }
+};
+
 class AIHuman : public ::testing::Test {
 protected:
     void SetUp() override {
+        DALRace::SetSource(&mRace);
         if (Sim::Exists()) Sim::Shutdown();
         Sim::Init(UCrc32(SimTest::kTopActivityName), false);
         SimTest::StartEvents();
@@ -124,6 +133,7 @@ protected:
         }
         delete mPlayer;
         gTheDALManager.UnserveAll();
+        DALRace::SetSource(nullptr);
         Sim::gCameraCalls.mPlayerDriveCameraActive = mSavedCamera;
         EventSys::ClearQueues(-1);
         Sim::Shutdown();
@@ -143,6 +153,7 @@ protected:
         mHuman->FetchInput(); // binds the queue to the player's port
         return mHuman;
     }
+    void SetRaceTransmission(int t) { mSettings.mRaceModeOptions[PlayerSettings::kGripTransmission] = u8(t); }
     void Send(int id, float value) {
         ActionQueue* queue = mHuman->GetActionQueue();
         ActionData a;
@@ -168,6 +179,7 @@ protected:
     }
 
     PlayerSettings mSettings;
+    GripRace mRace;
     PlayerCar* mCar = nullptr;
     AITest::PadPlayer* mPlayer = nullptr;
     AIVehicleHuman* mHuman = nullptr;
@@ -212,7 +224,7 @@ TEST_F(AIHuman, ADragRaceAtAssistLevelOneIgnoresTheWheelBelowTenMetresASecond) {
 
 TEST_F(AIHuman, DragShiftsDownWhenLuggingAndRefusesASecondPressWithinTheCooldown) {
     Load(1);
-    mSettings.SetTransmission(1); // manual
+    SetRaceTransmission(1); // manual
     mCar->mGearbox.mGear = G_THIRD;
     mCar->mRired = 20.0f;
     Send(GAMEACTION_GAS, 0.3f);
@@ -226,13 +238,13 @@ TEST_F(AIHuman, DragShiftsDownWhenLuggingAndRefusesASecondPressWithinTheCooldown
     EXPECT_EQ(mCar->mGearbox.mShifts, 1);
     // Outside drag style the button is a plain shift up; an automatic in reverse refuses it.
     Load(0);
-    mSettings.SetTransmission(1);
+    SetRaceTransmission(1);
     mCar->mGearbox.mGear = G_THIRD;
     mCar->mRired = 20.0f;
     Send(GAMEACTION_SHIFTUP, 1.0f);
     mHuman->FetchInput();
     EXPECT_EQ(mCar->mGearbox.mGear, G_FOURTH);
-    mSettings.SetTransmission(0);
+    SetRaceTransmission(0);
     mCar->mGearbox.mGear = G_REVERSE;
     EXPECT_FALSE(mHuman->DoShifting(1));
 }

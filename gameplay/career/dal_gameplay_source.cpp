@@ -1,9 +1,7 @@
 // The game source of the hub and career data interfaces: the game-mode root's
-// hubs and tiers, the career, the marker calls and the damage_global
-// collection, the local players' opponent records. The saved career record,
-// the car records, the statistics and the garage's cart are not built: the
-// career's fields live in memory for the session, and the rest answer as
-// missing.
+// hubs and tiers, the career, the marker manager, the statistics and the
+// damage_global collection, the local players' opponent records, the saved
+// career record. The car records and the garage's cart answer as missing.
 #include "gameplay/career/dal_gameplay_source.h"
 
 #include "data/dal_career.h"
@@ -22,6 +20,8 @@
 #include "gameplay/race/race_database.h"
 #include "gameplay/race/race_parameters.h"
 #include "save/fe_career.h"
+#include "save/fe_stats.h"
+#include "save/marker_manager.h"
 #include "sim/attrib/attrib.h"
 #include "platform/os_report.h"
 #include "sim/iface/hook_call.h"
@@ -175,7 +175,20 @@ public:
         return true;
     }
 
+    int NumMarkers(int kind) override {
+        return FEMarkerManager::sInstance ? FEMarkerManager::sInstance->GetNumMarkers(FEMarkerManager::ePossibleMarker(kind)) : 0;
+    }
+    bool UtilizeMarker(int kind) override {
+        if (NumMarkers(kind) == 0) return false;
+        FEMarkerManager::sInstance->UtilizeMarker(FEMarkerManager::ePossibleMarker(kind));
+        return true;
+    }
     void AddPlayerMarker(int kind) override { Sim::Call(gCareerServiceCalls.mAddPlayerMarker, kind, 0, 0, 0); }
+    // The saved statistics; 0.0 and nothing kept before start-up made them.
+    float GetStat(int id) override { return FE::Stats::FEStats::sInstance ? FE::Stats::FEStats::sInstance->GetStat(id) : 0.0f; }
+    void SetStat(int id, float value) override {
+        if (FE::Stats::FEStats::sInstance) FE::Stats::FEStats::sInstance->SetStat(id, value);
+    }
     const char* LocalizedString(uint32_t hash) override { return Localize::GetLocalizedString(hash); }
 
 private:

@@ -1,11 +1,14 @@
 // What the saved records take from this layer: the localised texts (the
 // profile's default name, the career's phone messages) and the game-mode
-// root's custom hubs, whose race days the career file keeps.
+// root's custom hubs, whose race days the career file keeps; and what the
+// career gives them: its marker grants.
 #include "fe/engine/localize.h"
 #include "foundation/base/bstring.h"
+#include "gameplay/career/career.h"
 #include "gameplay/career/hub.h"
 #include "gameplay/career/hub_record.h"
 #include "gameplay/career/kerbline_game.h"
+#include "save/marker_manager.h"
 #include "save/save_game_calls.h"
 
 namespace {
@@ -71,6 +74,12 @@ const bool sInstalled = [] {
     gSaveTextCalls.mDoesStringExist = [](u32 hash) { return Localize::DoesStringExist(hash); };
     gSaveTextCalls.mGetLocalizedString = [](u32 hash) { return Localize::GetLocalizedString(hash); };
     gSaveRaceDayCalls.mHasGame = [] { return GKerblineGame::Get() != nullptr; };
+    // The career's marker grants go to the marker manager.
+    gCareerServiceCalls.mAddPlayerMarker = [](int kind, int first, int second, int basket) {
+        if (FEMarkerManager::sInstance)
+            FEMarkerManager::sInstance->AddPlayerMarker(FEMarkerManager::ePossibleMarker(kind), u32(first), u32(second),
+                                                        basket);
+    };
     // Until the race-day commands are built, a saved slot is a custom hub
     // whose record is in use.
     gSaveRaceDayCalls.mFindAllSavedSlots = [](int* slots, int max) {

@@ -249,6 +249,14 @@ public:
         type = int(race->GetRaceType());
         return true;
     }
+    bool EventRaceType(int& type) override {
+        const GEvent* event = GEvent::Get();
+        GRaceParameters* race =
+            event && GRaceDatabase::mObj ? GRaceDatabase::mObj->GetRaceFromEventKey(event->GetEventKey()) : nullptr;
+        if (!race) return false;
+        type = int(race->GetRaceType());
+        return true;
+    }
     DALRaceDayRecord* RaceDay() override { return &mRaceDay; }
 
     const char* LocalizedString(uint32_t hash) override { return Localize::GetLocalizedString(hash); }

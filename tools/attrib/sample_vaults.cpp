@@ -32,6 +32,8 @@
 #include "tools/attrib/race_tuning_writer.h"
 #include "tools/attrib/event_tuning_writer.h"
 #include "tools/attrib/nis_candidate_writer.h"
+#include "tools/attrib/fe_global_writer.h"
+#include "save/fe_global_format.h"
 #include "tools/common/byte_writer.h"
 
 #include <cstring>
@@ -666,11 +668,13 @@ BuiltVault BuildSampleDatabaseVault() {
     types.insert(types.end(), performance.begin(), performance.end());
     const std::vector<AttribTypeSpec> presets = PresetRideTypes();
     types.insert(types.end(), presets.begin(), presets.end());
+    types.push_back({FEGlobal::kDriverAidRecordTypeName, sizeof(FEGlobal::DriverAidRecord)}); // the front end's aid records
     v.AddDatabase(19 + kPropAttribClassCount + kEffectAttribClassCount + kCarAttribClassCount + kCameraAttribClassCount +
                       kCameraShotAttribClassCount + kPerformanceClassCount + kSunAndSkyAttribClassCount + kLightFlareAttribClassCount +
                       kRaceTuningClassCount + kEventTuningClassCount + kPresetRideClassCount + kSampleNISCandidateClassCount + kVisualLookAttribClassCount + kLensFlareAttribClassCount +
                       kSampleGenericCameraClassCount + kSampleFEICECameraClassCount + kAudioSystemClassCount + kCarAudioClassCount +
-                      kFrontendSfxClassCount + kCarCatalogueClassCount + kInfractionsClassCount,
+                      kFrontendSfxClassCount + kCarCatalogueClassCount + kInfractionsClassCount +
+                      kFEGlobalClassCount,
                   types);
     AttribClassSpec table;
     table.mKey = stringhash32("table_data");
@@ -775,6 +779,7 @@ BuiltVault BuildSampleDatabaseVault() {
     AddSampleCarAudio(v);
     AddSampleFrontendSfx(v);
     AddSampleCarCatalogue(v);
+    AddSampleDriverAidRecords(v);
     return v.Build();
 }
 

@@ -2,6 +2,7 @@
 // templates and the parents the race database derives from, and one vault of
 // each slot class for the sample track.
 #include "tools/gameplay/gameplay_writer.h"
+#include "tools/gameplay/reward_writer.h"
 #include "tools/codec/lz_writer.h"
 #include "tools/luac50/luac50.h"
 
@@ -609,6 +610,7 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
     core.mExtraDefinitions.push_back({"races", K::ReferenceArray});
     AddSampleCareerMap(core);
     AddSampleOpponents(core);
+    AddSampleRewards(core);
 
     // The bin holds its races; each race names its own vault and its layout.
     GameplayVaultSpec bin;
