@@ -514,6 +514,36 @@ struct InstallVehicleCalls {
             const FECarRecord* car = CarDB::ActiveDatabase().GetPresetCarRecord(key);
             return car != nullptr ? car->mHandle : CarDB::kNoCar;
         };
+        // The car texts have no short name of their own yet: the name stands for it.
+        gDALVehicleCalls.mPresetCarInfo = [](uint32_t key, int mode, uint32_t& handle, uint32_t& name,
+                                             uint32_t& shortName) {
+            DALVehicleCommands::GetPresetCarInfo c(key, DALVehicleCommands::GetBlueprintType(mode));
+            c.Execute();
+            if (c.mInfo.mHandle == 0) return false;
+            handle = c.mInfo.mHandle, name = c.mInfo.mNameHash, shortName = c.mInfo.mNameHash;
+            return true;
+        };
+        gDALVehicleCalls.mHubHasCars = [](uint32_t hub, int mode) {
+            DALVehicleCommands::GetCarsForHub c(hub, DALVehicleCommands::GetBlueprintType(mode), false);
+            c.Execute();
+            return !c.mCars.empty();
+        };
+        gDALVehicleCalls.mCreateCustomizableCarHandle = [](uint32_t templ, int mode) {
+            DALVehicleCommands::CreateCustomizableCar c(templ, DALVehicleCommands::GetBlueprintType(mode));
+            c.Execute();
+            return c.mHandle;
+        };
+        gDALVehicleCalls.mCarVehicleKey = [](uint32_t car) {
+            DALVehicleCommands::GetPVehicleKey c(car);
+            c.Execute();
+            return c.mKey;
+        };
+        gDALVehicleCalls.mLastKingCar = [](uint32_t& car, int& mode) {
+            const FEPlayerCarDB& db = CarDB::ActiveDatabase();
+            car = db.GetLastAwardedKingCar();
+            mode = db.GetLastAwardedKingCarType();
+            return true;
+        };
     }
 } sInstallVehicleCalls;
 
