@@ -243,6 +243,26 @@ public:
     virtual int NumMarkers(int) { return 0; }
     virtual bool UtilizeMarker(int) { return false; }
     virtual void AddPlayerMarker(int) {}
+    // Its baskets of markers waiting for the player's choice (0-3, at most 5 each).
+    virtual int MarkersForLaterSelection(int) { return 0; }
+    virtual bool MarkerForLaterSelection(int, int, int&, uint32_t&, uint32_t&) { return false; }
+    virtual void AddMarkerForLaterSelection(int, int, uint32_t, uint32_t) {}
+    // A reward's award name to its marker kind (0 none).
+    virtual int MarkerFromAward(const char*) { return 0; }
+    // The performance package chosen for a car in basket 1 or 2.
+    virtual void SetPackageMarkerInfo(int, uint32_t /*car*/, uint32_t /*tier*/, uint32_t /*slot*/, uint32_t /*part*/) {}
+    virtual void ClearPackageMarkerInfo(int) {}
+    // The kind of the marker picked on the win screen (0 none).
+    virtual int WinSelectedMarkerKind() { return 0; }
+    virtual void ClearWinSelectedMarker() {}
+    // What an award event does: the reward collection into the basket (part
+    // rewards carry the part id and the car).
+    virtual void AwardMarker(int /*basket*/, uint32_t /*reward*/, int /*value1*/, int /*value2*/) {}
+    // Gameplay collections: the children of one (at most max keys), a text
+    // attribute of one (null when missing), an int attribute of a tier.
+    virtual int GameplayChildren(uint32_t, uint32_t*, int) { return 0; }
+    virtual const char* GameplayText(uint32_t, uint32_t) { return nullptr; }
+    virtual int TierAttribInt(uint32_t, uint32_t) { return 0; }
 
     // The statistics: the saved record's, and a batch the race statistics submit.
     virtual float GetStat(int) { return 0.0f; }

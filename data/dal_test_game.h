@@ -261,6 +261,56 @@ struct FakeGame : DALGameSource {
     void AddPlayerMarker(int kind) override {
         if (kind >= 0 && kind < 17) ++mMarkers[kind];
     }
+    // The marker manager's baskets and awards, the reward groups and the tiers' attributes.
+    struct Award {
+        int mBasket;
+        uint32_t mReward;
+        int mValue1, mValue2;
+        bool operator==(const Award&) const = default;
+    };
+    std::vector<Award> mAwards;
+    std::vector<FakeGame::Award> mBaskets[4]; // kind in mReward
+    std::map<uint32_t, std::vector<uint32_t>> mChildren;
+    std::map<uint32_t, std::string> mAwardNames; // a reward's award-name text by its key
+    std::map<uint32_t, std::map<uint32_t, int>> mTierAttribs;
+    int mWinSelected = 0;
+    std::vector<std::string> mPackageLog;
+    int MarkersForLaterSelection(int b) override { return b >= 0 && b < 4 ? int(mBaskets[b].size()) : 0; }
+    bool MarkerForLaterSelection(int b, int i, int& kind, uint32_t& v1, uint32_t& v2) override {
+        if (b < 0 || b >= 4 || i < 0 || i >= int(mBaskets[b].size())) return false;
+        kind = int(mBaskets[b][i].mReward), v1 = uint32_t(mBaskets[b][i].mValue1), v2 = uint32_t(mBaskets[b][i].mValue2);
+        return true;
+    }
+    void AddMarkerForLaterSelection(int b, int kind, uint32_t v1, uint32_t v2) override {
+        if (b >= 0 && b < 4 && mBaskets[b].size() < 5) mBaskets[b].push_back({b, uint32_t(kind), int(v1), int(v2)});
+    }
+    int MarkerFromAward(const char* name) override {
+        const std::string n = name;
+        return n == "cash" ? 12 : n == "freerepair" ? 15 : n == "freetotalrepair" ? 16 : n == "freecar" ? 17 : 0;
+    }
+    void SetPackageMarkerInfo(int b, uint32_t car, uint32_t tier, uint32_t slot, uint32_t part) override {
+        mPackageLog.push_back("set " + std::to_string(b) + " car " + std::to_string(car) + " tier " +
+                              std::to_string(tier) + " slot " + std::to_string(slot) + " part " + std::to_string(part));
+    }
+    void ClearPackageMarkerInfo(int b) override { mPackageLog.push_back("clear " + std::to_string(b)); }
+    int WinSelectedMarkerKind() override { return mWinSelected; }
+    void ClearWinSelectedMarker() override { mWinSelected = 0; }
+    void AwardMarker(int b, uint32_t reward, int v1, int v2) override { mAwards.push_back({b, reward, v1, v2}); }
+    int GameplayChildren(uint32_t key, uint32_t* out, int max) override {
+        int n = 0;
+        for (uint32_t c : mChildren[key])
+            if (n < max) out[n++] = c;
+        return n;
+    }
+    const char* GameplayText(uint32_t key, uint32_t) override {
+        auto it = mAwardNames.find(key);
+        return it == mAwardNames.end() ? nullptr : it->second.c_str();
+    }
+    int TierAttribInt(uint32_t tier, uint32_t key) override {
+        auto& a = mTierAttribs[tier];
+        auto it = a.find(key);
+        return it == a.end() ? 0 : it->second;
+    }
     float GetStat(int n) override { return mStats[n]; }
     void SetStat(int n, float v) override { mStats[n] = v; }
     void SubmitStatBatch(const float* values, const bool* set, int count) override {

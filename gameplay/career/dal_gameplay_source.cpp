@@ -206,6 +206,23 @@ public:
         if (FECareer::sInstance) FECareer::sInstance->SetCarHandle(handle, player, FECareer::eHubType(type), slot);
         else DALGameSource::SetHubCarSlot(player, type, slot, handle);
     }
+    // The reward groups and chances. The marker manager's own calls answer as
+    // for no manager until it is connected here.
+    int GameplayChildren(uint32_t key, uint32_t* out, int max) override {
+        const Attrib::Gen::gameplay c(key, 0);
+        if (!c.IsValid()) return 0;
+        int n = 0;
+        for (unsigned i = 0; i < c.Num_Children() && n < max; ++i) out[n++] = c.Children(i);
+        return n;
+    }
+    const char* GameplayText(uint32_t key, uint32_t attrib) override {
+        const Attrib::Gen::gameplay c(key, 0);
+        return c.IsValid() ? c.Text(attrib) : nullptr;
+    }
+    int TierAttribInt(uint32_t key, uint32_t attrib) override {
+        GTier* tier = Game() ? Game()->GetTier(key) : nullptr;
+        return tier ? tier->GetGameplayObj().Value<s32>(attrib) : 0;
+    }
     bool StarterCarsWanted() override { return UnlockAllThings || SkipCareerIntro; }
 
     bool HasCareer() override { return GCareer::mObj != nullptr; }
