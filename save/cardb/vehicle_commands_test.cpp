@@ -617,6 +617,27 @@ TEST_F(VehicleCommands, RaceStatisticsLandInTheActiveBlueprintsRecord) {
     for (const FEBlueprintStats& b : Db().GetCustomizationRec(*Db().GetCarRecordByHandle(car))->mStats)
         EXPECT_LE(b.mA, 2);
     EXPECT_EQ(Db().GetCustomizationRec(*Db().GetCarRecordByHandle(car))->mStats[0].mA, 0);
+
+    // The summary of that blueprint: its records, a win share, the drag mode's values in their order.
+    SetDragStats(car, 1, false, false, 0.0f, 0.0f, 0.0f, 0.0f).Execute();
+    SetDragStats(car, 1, false, false, 0.0f, 0.0f, 0.0f, 0.0f).Execute();
+    DALVehicleCommands::GetBlueprintSummary summary(car, 1);
+    summary.Execute();
+    EXPECT_TRUE(summary.IsValid());
+    EXPECT_EQ(summary.GetPlayerNumRaces(), 4);
+    EXPECT_EQ(summary.GetPlayerNumWins(), 1);
+    EXPECT_EQ(summary.GetPlayerNumTotaled(), 1);
+    EXPECT_FLOAT_EQ(summary.GetPlayerWinPercentage(), 25.0f);
+    EXPECT_FLOAT_EQ(summary.GetPlayerDragFastest60ft(), 2.1f);
+    EXPECT_FLOAT_EQ(summary.GetPlayerDragHigestTrapRired(), 111.8495f);
+    EXPECT_STREQ(summary.GetPlayerName(), "UNKNOWN PLAYER");
+    DALVehicleCommands::GetBlueprintSummary none(0xDEAD0001, 0), empty(car, 0), outside3(car, 3);
+    for (DALVehicleCommands::GetBlueprintSummary* s : {&none, &empty, &outside3}) s->Execute();
+    EXPECT_FALSE(none.IsValid());
+    EXPECT_FALSE(outside3.IsValid());
+    EXPECT_EQ(none.GetPlayerNumRaces(), 0);
+    EXPECT_FLOAT_EQ(none.GetPhysicsWeight(), 0.0f) << "a missing car computes nothing";
+    EXPECT_FLOAT_EQ(empty.GetPlayerWinPercentage(), 0.0f) << "no races";
 }
 
 } // namespace
