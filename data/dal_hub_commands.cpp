@@ -40,12 +40,16 @@ constexpr KingHub kKingHubs[6] = {
     {0x258D62FC, 0x8D0B064A, 0x56F1774B, "king_flow_grip_bg", 11},
 };
 
-// The events of each vehicle race mode 0-3 among all the hub's events.
-void CountModes(DALGameSource& g, DALHub_t hub, int counts[4]) {
-    for (int i = 0; i < g.HubNumAllEvents(hub); ++i) {
-        const int mode = g.HubEventVehicleMode(hub, i);
+// The hub of a key and the events of each vehicle race mode 0-3 among all
+// its events; null (counts left) when the key names no hub.
+DALHub_t CountModes(DALGameSource*& g, uint32_t hubKey, int counts[4]) {
+    g = Source();
+    DALHub_t hub = g ? g->GetHub(hubKey) : nullptr;
+    for (int i = 0; hub != nullptr && i < g->HubNumAllEvents(hub); ++i) {
+        const int mode = g->HubEventVehicleMode(hub, i);
         if (mode >= 0 && mode < 4) ++counts[mode];
     }
+    return hub;
 }
 
 // Hub type of the career's car slots: 0 for the challenge style, 1 otherwise.
@@ -70,11 +74,10 @@ int HubRaceModeToVehicleMode(int mode) {
 }
 
 void GetRaceModeTypesFromHub::Execute() {
-    DALGameSource* g = Source();
-    DALHub_t hub = g ? g->GetHub(mHubKey) : nullptr;
-    if (hub == nullptr) return;
+    DALGameSource* g = nullptr;
     int counts[4] = {};
-    CountModes(*g, hub, counts);
+    DALHub_t hub = CountModes(g, mHubKey, counts);
+    if (hub == nullptr) return;
     for (int mode = 0; mode < 4; ++mode)
         if (counts[mode] > 0)
             mTypes.push_back({kModeHashes[mode][0], kModeHashes[mode][1], uint8_t(counts[mode]), uint8_t(mode)});
@@ -120,11 +123,9 @@ void GetAllFirstTimeInHubCars::Execute() {
 }
 
 void GetRequiredCarsToRaceHub::Execute() {
-    DALGameSource* g = Source();
-    DALHub_t hub = g ? g->GetHub(mHubKey) : nullptr;
-    if (hub == nullptr) return;
+    DALGameSource* g = nullptr;
     int counts[4] = {};
-    CountModes(*g, hub, counts);
+    if (CountModes(g, mHubKey, counts) == nullptr) return;
     for (int mode = 0; mode < 4; ++mode) {
         if (counts[mode] == 0) continue;
         mNeeded[mode] = true;

@@ -97,35 +97,33 @@ private:
     uint32_t mKey;
 };
 
-class GetHubOrgName : public DLCommandObject {
+// A text of up to 63 characters about the hub of a key; empty for a key that names no hub.
+class HubTextCommand : public DLCommandObject {
 public:
-    explicit GetHubOrgName(uint32_t key) : mKey(key) {}
-    void Execute() override;
     char mText[64] = "";
 
-private:
+protected:
+    explicit HubTextCommand(uint32_t key) : mKey(key) {}
     uint32_t mKey;
 };
 
-class GetHubLocationName : public DLCommandObject {
+class GetHubOrgName : public HubTextCommand {
 public:
-    explicit GetHubLocationName(uint32_t key) : mKey(key) {}
+    explicit GetHubOrgName(uint32_t key) : HubTextCommand(key) {}
     void Execute() override;
-    char mText[64] = "";
-
-private:
-    uint32_t mKey;
 };
 
-class GetHubRecordHolder : public DLCommandObject {
+class GetHubLocationName : public HubTextCommand {
 public:
-    explicit GetHubRecordHolder(uint32_t key) : mKey(key) {}
+    explicit GetHubLocationName(uint32_t key) : HubTextCommand(key) {}
     void Execute() override;
-    char mText[64] = "";
+};
+
+class GetHubRecordHolder : public HubTextCommand {
+public:
+    explicit GetHubRecordHolder(uint32_t key) : HubTextCommand(key) {}
+    void Execute() override;
     int mValue = 0;
-
-private:
-    uint32_t mKey;
 };
 
 // ---- Inside a hub ----
