@@ -136,6 +136,7 @@ void GetMapHubs::AddFETierFromGTier(uint32_t tierKey, uint8_t number, uint32_t f
     DALGameSource::TierInfo info;
     if (!g.GetTierInfo(tierKey, info)) return;
     FEMapTier* tier = FEMapTier::Create(tierKey, featured, number, featuredFlag, recordFlag);
+    if (tier == nullptr) return;
     tier->mWon = info.mWon, tier->mDominated = info.mDominated, tier->mRecords = info.mRecords;
     tier->mPrevWon = info.mPrevWon, tier->mPrevDominated = info.mPrevDominated, tier->mPrevRecords = info.mPrevRecords;
     tier->mWonThreshold = info.mWonThreshold, tier->mDominatedThreshold = info.mDominatedThreshold;
@@ -157,13 +158,15 @@ void GetMapHubs::AddFETierFromGTier(uint32_t tierKey, uint8_t number, uint32_t f
     }
     if (mCareerMap && number == 1) {
         FEMapHubData garage("Garage", 99, 0, kGarageLabel);
-        tier->mHubs.push_back(FEMapHub::Create(mPackage, FEMapHub::kGarage | FEMapHub::kPreviewOnly | FEMapHub::kUnlocked, garage));
+        if (FEMapHub* hub = FEMapHub::Create(mPackage, FEMapHub::kGarage | FEMapHub::kPreviewOnly | FEMapHub::kUnlocked, garage))
+            tier->mHubs.push_back(hub);
     }
 }
 
 void GetMapHubs::AddFETierFromCustomHubs(uint8_t number, uint32_t featured) {
     DALGameSource& g = *MapSource();
     FEMapTier* tier = FEMapTier::Create(kCustomTier, featured, number, false, false);
+    if (tier == nullptr) return;
     mTiers->push_back(tier);
     for (int i = 0; i < 5; ++i) {
         DALHub_t hub = g.GetCustomHub(i);
@@ -231,6 +234,7 @@ void GetMapHubs::AddHub(void* hub, FEMapTier& tier) {
     if (g.HubIsShowdown(hub)) state |= FEMapHub::kShowdown;
 
     FEMapHub* mapHub = FEMapHub::Create(mPackage, state, data);
+    if (mapHub == nullptr) return;
     tier.mHubs.push_back(mapHub);
     if (key == mHubToSelectKey && mapHub->IsHubSelectable()) mHubToSelect = mapHub;
 

@@ -66,8 +66,10 @@ public:
     FEMapHub(const FEMapHub&) = delete;
     FEMapHub& operator=(const FEMapHub&) = delete;
 
+    // Null when the allocator has no room.
     static FEMapHub* Create(const char* package, uint32_t state, const FEMapHubData& data) {
-        return new (gFastMem.Alloc(sizeof(FEMapHub), "FEMapHub")) FEMapHub(package, state, data);
+        void* at = gFastMem.Alloc(sizeof(FEMapHub), "FEMapHub");
+        return at ? new (at) FEMapHub(package, state, data) : nullptr;
     }
     static void Kill(FEMapHub* hub) {
         if (hub == nullptr) return;
@@ -78,7 +80,8 @@ public:
     // A ninth event is ignored.
     void AddEvent(uint32_t key, const EventDisplayData& data) {
         if (mEventCount >= kMaxEvents) return;
-        mEvents[mEventCount++] = new (gFastMem.Alloc(sizeof(FEMapEvent), "FEMapEvent")) FEMapEvent{key, data};
+        void* at = gFastMem.Alloc(sizeof(FEMapEvent), "FEMapEvent");
+        if (at != nullptr) mEvents[mEventCount++] = new (at) FEMapEvent{key, data};
     }
     void ClearAllEvents() {
         for (int i = 0; i < mEventCount; ++i) gFastMem.Free(mEvents[i], sizeof(FEMapEvent), "FEMapEvent");
@@ -109,8 +112,10 @@ public:
     FEMapTier(const FEMapTier&) = delete;
     FEMapTier& operator=(const FEMapTier&) = delete;
 
+    // Null when the allocator has no room.
     static FEMapTier* Create(uint32_t key, uint32_t featuredHub, uint8_t number, bool featured, bool record) {
-        return new (gFastMem.Alloc(sizeof(FEMapTier), "FEMapTier")) FEMapTier(key, featuredHub, number, featured, record);
+        void* at = gFastMem.Alloc(sizeof(FEMapTier), "FEMapTier");
+        return at ? new (at) FEMapTier(key, featuredHub, number, featured, record) : nullptr;
     }
     static void Kill(FEMapTier* tier) {
         if (tier == nullptr) return;
