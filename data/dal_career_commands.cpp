@@ -9,9 +9,6 @@
 #include <algorithm>
 
 namespace {
-unsigned sPushedRewards = 0;
-int sChallengeCars = 0;
-int sLastBasket = -1;
 
 constexpr int kFrontEnd = 3;
 constexpr int kEntryPointQuit = 25;
@@ -55,22 +52,6 @@ struct StatBatch {
     void Submit(DALGameSource& g) { g.SubmitStatBatch(mValues, mSet, kStats); }
 };
 } // namespace
-
-namespace DALRewardsCommands {
-void DL_RW_PushRewards(unsigned bits) { sPushedRewards |= bits; }
-void DL_RW_AwardChallengeCar(int basketType) {
-    ++sChallengeCars;
-    sLastBasket = basketType;
-}
-unsigned GetPushedRewards() { return sPushedRewards; }
-unsigned TakePushedRewards() {
-    const unsigned bits = sPushedRewards;
-    sPushedRewards = 0;
-    return bits;
-}
-int GetChallengeCarsAwarded() { return sChallengeCars; }
-int GetLastChallengeBasket() { return sLastBasket; }
-} // namespace DALRewardsCommands
 
 namespace DALCareerCommands {
 

@@ -3,23 +3,11 @@
 // starting and resuming a career, the end of the first-day flow, a car's
 // damage after a race and in the garage, leaving car select into a hub and
 // quitting a hub to the front end. They read the career ids and the game
-// source (dal_game_source.h). The reward commands keep what they were asked,
-// for the front end's reward screens to take when they come, and for tests.
+// source (dal_game_source.h). The reward commands are dal_rewards.h's.
 #pragma once
 #include "sim/iface/dal_interface.h"
 
 #include <cstdint>
-
-namespace DALRewardsCommands {
-// Queues the hub rewards of the bits (1 win, 2 domination, 4 showdown).
-void DL_RW_PushRewards(unsigned bits);
-// Awards the challenge car of the basket.
-void DL_RW_AwardChallengeCar(int basketType);
-unsigned GetPushedRewards();   // every bit pushed since the last take
-unsigned TakePushedRewards();  // and clears them
-int GetChallengeCarsAwarded();
-int GetLastChallengeBasket();  // -1 before the first
-} // namespace DALRewardsCommands
 
 namespace DALOnlineCommands {
 // Online reporting: absent, so they do nothing.

@@ -7,6 +7,7 @@
 // Every method has the answer of a missing object, so a source (or a test's
 // fake) gives only what it has.
 #pragma once
+#include "data/dal_marker_calls.h"
 #include <cstdint>
 
 // A hub of the game-mode root, as the source knows it; null is no hub.
@@ -45,6 +46,20 @@ struct DALVehicleCalls {
     void (*mSetUpCarsForTheFirstChallengeHub)(uint32_t hub) = nullptr;
     void (*mSetUpCareerCarForTheFirstChallengeHub)(uint32_t hub) = nullptr;
     uint32_t (*mPresetCarHandle)(uint32_t presetKey) = nullptr; // 0xFFFFFFFF none
+    // The hub commands' needs. A preset's car for a race mode (0-4): its
+    // handle and its name and short-name hashes; false when no car is found.
+    bool (*mPresetCarInfo)(uint32_t presetKey, int mode, uint32_t& handle, uint32_t& nameHash,
+                           uint32_t& shortNameHash) = nullptr;
+    // Whether the hub offers any car for the vehicle race mode.
+    bool (*mHubHasCars)(uint32_t hubKey, int mode) = nullptr;
+    // A customizable copy of the template car; the new handle, 0 when none was made.
+    uint32_t (*mCreateCustomizableCarHandle)(uint32_t templateCar, int mode) = nullptr;
+    uint32_t (*mCarVehicleKey)(uint32_t car) = nullptr; // 0 for a missing car
+    // The last king car awarded and its race mode; false without a database.
+    bool (*mLastKingCar)(uint32_t& car, int& mode) = nullptr;
+    // The parts the car can take in a package slot at the tier or below, as
+    // (part id hash, tier); answers how many were written (at most max).
+    int (*mMarkerPartList)(uint32_t car, int slot, int tier, uint32_t* hashes, int* tiers, int max) = nullptr;
 };
 inline constinit DALVehicleCalls gDALVehicleCalls;
 
@@ -100,6 +115,33 @@ public:
     virtual bool HubTrackRecordBroken(DALHub_t) { return false; }
     virtual void HubClearTrackRecordBroken(DALHub_t) {}
     virtual int HubRecordHolder(DALHub_t) { return -1; } // a language hash, -1 none
+    // The map and hub commands (dal_hub_commands.h).
+    virtual const char* HubAttribText(DALHub_t, uint32_t) { return nullptr; }
+    virtual int HubRecordBackupCarMode(DALHub_t) { return 5; }
+    virtual bool HubRecordInUse(DALHub_t) { return false; }
+    virtual int HubRecordDifficulty(DALHub_t) { return 0; }
+    virtual uint32_t HubRecordTrack(DALHub_t) { return 0; }
+    virtual const char* HubRecordSaveName(DALHub_t) { return ""; }
+    virtual int HubRecordNumEvents(DALHub_t) { return 0; }
+    // Event i of the record (0-7): race key, laps and heats; false past its events.
+    virtual bool HubRecordEvent(DALHub_t, int, uint32_t&, int&, int&) { return false; }
+    virtual int HubEventIndex(DALHub_t, uint32_t) { return 0; }
+    virtual void HubSetPracticeMode(DALHub_t, bool) {}
+    // Event i among all the hub's events (the hidden ones too): its key, and
+    // the event hash of its race; false when the event has no race.
+    virtual uint32_t HubEventKeyAll(DALHub_t, int) { return 0; }
+    virtual bool HubEventRaceHash(DALHub_t, int, uint32_t&) { return false; }
+    virtual int HubTierLocation(DALHub_t) { return 0; }
+    virtual int HubRecordThreshold(DALHub_t) { return 0; }
+    // The event hash of the race of a race key; false without the race.
+    virtual bool RaceEventHashFromKey(uint32_t, uint32_t&) { return false; }
+    virtual void SetHubTierLocation(DALHub_t, int) {}
+    virtual uint32_t HubTierKey(DALHub_t) { return 0; } // 0 without a tier
+    virtual bool CareerIsHubUnlocked(DALHub_t) { return false; }
+    virtual bool IsSpecialEdition() { return false; }
+    // Custom race-day hubs 0-4 (-1 and any other index: the sixth).
+    virtual DALHub_t GetCustomHub(int) { return nullptr; }
+    virtual int CustomHubIndexFromKey(uint32_t) { return -1; }
 
     // The career (GCareer); false for every hub and tier without one.
     virtual bool HasCareer() { return false; }
@@ -114,6 +156,33 @@ public:
     // The hubs of a tier, at most max of them into out; answers the count.
     virtual int TierHubs(uint32_t, DALHub_t*, int) { return 0; }
     virtual int TierHubDominatedCount(uint32_t) { return 0; }
+    // A tier's counts now and before the last race, and its three thresholds; false without the tier.
+    struct TierInfo {
+        int mWon = 0, mDominated = 0, mRecords = 0;
+        int mPrevWon = 0, mPrevDominated = 0, mPrevRecords = 0;
+        int mWonThreshold = 0, mDominatedThreshold = 0, mRecordThreshold = 0;
+    };
+    virtual bool GetTierInfo(uint32_t, TierInfo&) { return false; }
+    virtual void TierResetPrevHubData(uint32_t) {}
+    virtual int TrackRecordCount(int) { return 0; }
+    // The career's hubs unlocked since the map last looked (keys, at most max),
+    // and the tier last dominated (0 none).
+    virtual int CareerNewlyUnlockedHubs(uint32_t*, int) { return 0; }
+    virtual void CareerClearNewlyUnlockedHubs() {}
+    virtual uint32_t CareerNewlyDominatedTier() { return 0; }
+    virtual void CareerClearNewTierDominated() {}
+    // The career's backup car type of a player and hub type (5 none).
+    virtual void SetBackupCarType(int, int, int) {}
+    // Stores a car in a hub car slot; without a career front end, hub type 0's
+    // slots are the record's own.
+    virtual void SetHubCarSlot(int player, int type, int slot, uint32_t handle) {
+        DALCareerRecord* record = CareerRecord();
+        if (record && type == 0 && player >= 0 && player < 2 && slot >= 0 && slot < DALCareerRecord::kHubCarSlots)
+            record->mHubCarHandle[player][slot] = handle;
+    }
+    // Everything unlocked, or a career begun without its introduction: the
+    // starter cars are made at the first hub.
+    virtual bool StarterCarsWanted() { return false; }
     virtual int CareerNumDominatedHubs() { return 0; }
     virtual int CareerNumCareerHubs() { return 0; }
     virtual bool CareerCanResume() { return false; }
@@ -171,10 +240,51 @@ public:
     // and end, level-two start and end, totalled. False without the collection.
     virtual bool DamagePercentages(float[5]) { return false; }
 
-    // The marker manager.
-    virtual int NumMarkers(int) { return 0; }
-    virtual bool UtilizeMarker(int) { return false; }
-    virtual void AddPlayerMarker(int) {}
+    // The marker manager, through the calls its layer installs (no markers without them).
+    virtual int NumMarkers(int kind) { return gDALMarkerCalls.mGetNumMarkers ? gDALMarkerCalls.mGetNumMarkers(kind) : 0; }
+    virtual bool UtilizeMarker(int kind) {
+        if (NumMarkers(kind) == 0 || !gDALMarkerCalls.mUtilizeMarker) return false;
+        gDALMarkerCalls.mUtilizeMarker(kind);
+        return true;
+    }
+    virtual void AddPlayerMarker(int kind) {
+        if (gDALMarkerCalls.mAddPlayerMarker) gDALMarkerCalls.mAddPlayerMarker(kind, 0, 0, 0);
+    }
+    // Its baskets of markers waiting for the player's choice (0-3, at most 5 each).
+    virtual int MarkersForLaterSelection(int basket) {
+        return gDALMarkerCalls.mGetNumMarkersForLaterSelection ? gDALMarkerCalls.mGetNumMarkersForLaterSelection(basket) : 0;
+    }
+    virtual bool MarkerForLaterSelection(int basket, int index, int& kind, uint32_t& first, uint32_t& second) {
+        return gDALMarkerCalls.mGetMarkerForLaterSelection &&
+               gDALMarkerCalls.mGetMarkerForLaterSelection(basket, index, kind, first, second);
+    }
+    virtual void AddMarkerForLaterSelection(int basket, int kind, uint32_t first, uint32_t second) {
+        if (gDALMarkerCalls.mAddMarkerForLaterSelection) gDALMarkerCalls.mAddMarkerForLaterSelection(basket, kind, first, second);
+    }
+    // A reward's award name to its marker kind (0 none).
+    virtual int MarkerFromAward(const char* name) { return gDALMarkerCalls.mMarkerFromAward ? gDALMarkerCalls.mMarkerFromAward(name) : 0; }
+    // The performance package chosen for a car in basket 1 or 2.
+    virtual void SetPackageMarkerInfo(int basket, uint32_t car, uint32_t tier, uint32_t slot, uint32_t part) {
+        if (gDALMarkerCalls.mSetPackageMarkerInfo) gDALMarkerCalls.mSetPackageMarkerInfo(basket, car, tier, slot, part);
+    }
+    virtual void ClearPackageMarkerInfo(int basket) {
+        if (gDALMarkerCalls.mClearPackageMarkerInfo) gDALMarkerCalls.mClearPackageMarkerInfo(basket);
+    }
+    // The kind of the marker picked on the win screen (0 none).
+    virtual int WinSelectedMarkerKind() { return gDALMarkerCalls.mGetWinSelectedMarkerKind ? gDALMarkerCalls.mGetWinSelectedMarkerKind() : 0; }
+    virtual void ClearWinSelectedMarker() {
+        if (gDALMarkerCalls.mClearWinSelectedMarker) gDALMarkerCalls.mClearWinSelectedMarker();
+    }
+    // What an award event does: the reward collection into the basket (part
+    // rewards carry the part id and the car).
+    virtual void AwardMarker(int basket, uint32_t reward, int partId, int second) {
+        if (gDALMarkerCalls.mAwardMarker) gDALMarkerCalls.mAwardMarker(basket, reward, partId, second);
+    }
+    // Gameplay collections: the children of one (at most max keys), a text
+    // attribute of one (null when missing), an int attribute of a tier.
+    virtual int GameplayChildren(uint32_t, uint32_t*, int) { return 0; }
+    virtual const char* GameplayText(uint32_t, uint32_t) { return nullptr; }
+    virtual int TierAttribInt(uint32_t, uint32_t) { return 0; }
 
     // The statistics: the saved record's, and a batch the race statistics submit.
     virtual float GetStat(int) { return 0.0f; }

@@ -10,6 +10,7 @@
 #include "data/dal_lang_hash.h"
 #include "data/dal_opponent.h"
 #include "data/dal_race_day.h"
+#include "data/dal_rewards.h"
 #include "data/dal_racer.h"
 #include "data/dal_vehicle.h"
 #include "sim/iface/dal_interface.h"
@@ -54,7 +55,3 @@ private:
 };
 
 // Least forms that serve no id yet: every answer is the base's.
-class DALRewards : public DALInterface { // slot 16
-public:
-    explicit DALRewards(int number) : DALInterface(number) {}
-};

@@ -21,5 +21,7 @@ struct DALMarkerCalls {
     void (*mClearPackageMarkerInfo)(int basket) = nullptr;
     int (*mGetWinSelectedMarkerKind)() = nullptr;
     void (*mClearWinSelectedMarker)() = nullptr;
+    // A reward's award name to its marker kind (0 none).
+    int (*mMarkerFromAward)(const char* name) = nullptr;
 };
 inline constinit DALMarkerCalls gDALMarkerCalls;

@@ -98,6 +98,7 @@ const bool sMarkerCallsInstalled = [] {
     gDALMarkerCalls.mClearWinSelectedMarker = [] {
         if (FEMarkerManager::sInstance) FEMarkerManager::sInstance->ClearWinSelectedMarker();
     };
+    gDALMarkerCalls.mMarkerFromAward = [](const char* name) { return int(FEMarkerManager::GetMarkerFromBigBangAward(name)); };
     return true;
 }();
 

@@ -3,6 +3,7 @@
 // and tier, track records and the root's save block; hub scores, events and
 // saved visits; tier counts and unlocks.
 #include "data/dal_career_commands.h"
+#include "data/dal_rewards.h"
 #include "data/dal_custom_hub.h"
 #include "data/dal_manager.h"
 #include "gameplay/gameplay_startup.h"
@@ -385,18 +386,25 @@ TEST_F(CareerMap, UnlockingAHubUnlocksItsSuccessorsAndPushesItsRewards) {
         return sChanges;
     };
     GHub* a = mGame->GetHub(K("hub_a"));
-    DALRewardsCommands::TakePushedRewards();
+    // The push waits for the front-end vault: its flags are what was asked.
+    auto TakePushedRewards = [] {
+        auto& wait = DALRewardsCommands::mWaitingForVEVaule;
+        const unsigned flags = wait.mWaiting ? wait.mFlags : 0u;
+        wait = DALRewardsCommands::WaitFEVaultLoad();
+        return flags;
+    };
+    TakePushedRewards();
     sChanges = GHub::kWonThisVisit | GHub::kWonFirstTime;
     EXPECT_FALSE(a->Unlock(true));
-    EXPECT_EQ(DALRewardsCommands::TakePushedRewards(), 1u);
+    EXPECT_EQ(TakePushedRewards(), 1u);
     EXPECT_TRUE(FlowRecorder::sUnlockedHubs.empty()) << "hub_a unlocks nothing";
     sChanges = GHub::kDominatedThisVisit | GHub::kDominatedFirstTime;
     EXPECT_TRUE(a->Unlock(false));
-    EXPECT_EQ(DALRewardsCommands::TakePushedRewards(), 0u) << "no rewards asked";
+    EXPECT_EQ(TakePushedRewards(), 0u) << "no rewards asked";
     GHub* king = mGame->GetHub(K("hub_king"));
     sChanges = GHub::kWonThisVisit | GHub::kDominatedThisVisit;
     king->Unlock(true);
-    EXPECT_EQ(DALRewardsCommands::TakePushedRewards(), 0u) << "a king hub gives none";
+    EXPECT_EQ(TakePushedRewards(), 0u) << "a king hub gives none";
 }
 
 TEST_F(CareerMap, HubWinsDominationAndTheKingHubsOneRaceAtATime) {

@@ -22,6 +22,9 @@
 #include "save/fe_career.h"
 #include "save/fe_stats.h"
 #include "save/marker_manager.h"
+#include "save/unlock_system.h"
+#include "foundation/base/bstring.h"
+#include "gameplay/opponents/unlock_system.h"
 #include "sim/attrib/attrib.h"
 #include "platform/os_report.h"
 #include "sim/iface/hook_call.h"
@@ -106,6 +109,121 @@ public:
     bool HubTrackRecordBroken(DALHub_t h) override { return AsHub(h)->HasTrackRecordBeenBroken(); }
     void HubClearTrackRecordBroken(DALHub_t h) override { AsHub(h)->ClearTrackRecordHasBeenBroken(); }
     int HubRecordHolder(DALHub_t h) override { return int(AsHub(h)->GetRecordHolder()); }
+    const char* HubAttribText(DALHub_t h, uint32_t key) override { return AsHub(h)->Text(key); }
+    int HubRecordPlayMode(DALHub_t h) override {
+        return AsHub(h)->IsCustomHub() ? AsHub(h)->GetCustomizationData().GetPlayMode() : 0;
+    }
+    int HubRecordBackupCarMode(DALHub_t h) override {
+        return AsHub(h)->IsCustomHub() ? AsHub(h)->GetCustomizationData().GetBackupCarMode() : 5;
+    }
+    bool HubRecordInUse(DALHub_t h) override {
+        return AsHub(h)->IsCustomHub() && AsHub(h)->GetCustomizationData().GetLoaded();
+    }
+    int HubRecordDifficulty(DALHub_t h) override { return int(AsHub(h)->GetCustomizationData().GetDifficulty()); }
+    uint32_t HubRecordTrack(DALHub_t h) override { return AsHub(h)->GetCustomizationData().GetTrack(); }
+    const char* HubRecordSaveName(DALHub_t h) override {
+        // The record is a copy: keep the text past the call.
+        bSafeStrCpy(mSaveName, AsHub(h)->GetCustomizationData().GetSaveName(), int(sizeof mSaveName));
+        return mSaveName;
+    }
+    int HubRecordNumEvents(DALHub_t h) override { return int(AsHub(h)->GetCustomizationData().GetEventCount()); }
+    bool HubRecordEvent(DALHub_t h, int i, uint32_t& race, int& laps, int& heats) override {
+        const Gameplay::GHubRecord record = AsHub(h)->GetCustomizationData();
+        if (i < 0 || unsigned(i) >= record.GetEventCount()) return false;
+        const auto& e = record.GetCustomRaceDayEvent(i);
+        race = e.GetRaceKey(), laps = int(e.GetLaps()), heats = int(e.GetHeats());
+        return true;
+    }
+    int HubEventIndex(DALHub_t h, uint32_t key) override { return int(AsHub(h)->GetEventIndex(key)); }
+    void HubSetPracticeMode(DALHub_t h, bool on) override { AsHub(h)->SetPracticeMode(on); }
+    uint32_t HubEventKeyAll(DALHub_t h, int i) override { return i >= 0 ? AsHub(h)->GetEventKey(unsigned(i), true) : 0; }
+    bool HubEventRaceHash(DALHub_t h, int i, uint32_t& hash) override {
+        GRaceParameters* race = RaceOfEvent(h, i);
+        if (race == nullptr) return false;
+        hash = race->GetEventHash();
+        return true;
+    }
+    bool RaceEventHashFromKey(uint32_t key, uint32_t& hash) override {
+        GRaceParameters* race = GRaceDatabase::mObj ? GRaceDatabase::mObj->GetRaceFromKey(key) : nullptr;
+        if (race == nullptr) return false;
+        hash = race->GetEventHash();
+        return true;
+    }
+    int HubTierLocation(DALHub_t h) override { return AsHub(h)->GetHubTierLocation(); }
+    void SetHubTierLocation(DALHub_t h, int location) override { AsHub(h)->SetHubTierLocation(location); }
+    int HubRecordThreshold(DALHub_t h) override { return int(AsHub(h)->GetRecordThreshold()); }
+    uint32_t HubTierKey(DALHub_t h) override { return AsHub(h)->GetTier() ? AsHub(h)->GetTier()->GetCollectionKey() : 0; }
+    bool CareerIsHubUnlocked(DALHub_t h) override { return GCareer::mObj && GCareer::mObj->IsHubUnlocked(AsHub(h)); }
+    bool IsSpecialEdition() override { return ::IsSpecialEdition; }
+    DALHub_t GetCustomHub(int i) override { return Game() ? Game()->GetCustomHubFromIndex(i) : nullptr; }
+    int CustomHubIndexFromKey(uint32_t key) override { return Game() ? Game()->GetCustomHubIndexFromKey(key) : -1; }
+    bool GetTierInfo(uint32_t key, TierInfo& info) override {
+        GTier* tier = Game() ? Game()->GetTier(key) : nullptr;
+        if (tier == nullptr) return false;
+        info.mWon = tier->GetHubsWon(), info.mDominated = tier->GetHubsDominated(), info.mRecords = tier->GetHubsRecord();
+        info.mPrevWon = tier->GetPrevHubsWon(), info.mPrevDominated = tier->GetPrevHubsDominated();
+        info.mPrevRecords = tier->GetPrevHubsRecord();
+        info.mWonThreshold = int(tier->GetHubWonThreshold());
+        info.mDominatedThreshold = int(tier->GetHubDominatedThreshold());
+        info.mRecordThreshold = int(tier->GetHubRecordThreshold());
+        return true;
+    }
+    void TierResetPrevHubData(uint32_t key) override {
+        if (GTier* tier = Game() ? Game()->GetTier(key) : nullptr) tier->ResetPrevHubData();
+    }
+    int TrackRecordCount(int n) override { return Game() ? Game()->GetTrackRecordCount(n) : 0; }
+    int CareerNewlyUnlockedHubs(uint32_t* out, int max) override {
+        if (GCareer::mObj == nullptr) return 0;
+        int n = 0;
+        for (unsigned i = 0; i < GCareer::mObj->GetNumNewlyUnlockedHubs() && n < max; ++i)
+            if (GHub* hub = GCareer::mObj->GetNewlyUnlockedHub(i)) out[n++] = hub->GetCollection();
+        return n;
+    }
+    void CareerClearNewlyUnlockedHubs() override {
+        if (GCareer::mObj) GCareer::mObj->ClearNewlyUnlockedHubs();
+    }
+    uint32_t CareerNewlyDominatedTier() override {
+        GTier* tier = GCareer::mObj ? GCareer::mObj->GetNewlyDominatedTier() : nullptr;
+        return tier ? tier->GetCollectionKey() : 0;
+    }
+    void CareerClearNewTierDominated() override {
+        if (GCareer::mObj) GCareer::mObj->ClearNewTierDominated();
+    }
+    bool HubCarSlot(int player, int type, int slot, uint32_t& handle, uint32_t& name) override {
+        using FE::Career::FECareer;
+        FECareer* career = FECareer::sInstance;
+        if (career == nullptr) return false;
+        handle = career->GetCarHandle(player, FECareer::eHubType(type), slot);
+        name = career->GetCarNameHash(player, FECareer::eHubType(type), slot);
+        return handle != FECareer::kNoCar;
+    }
+    void SetBackupCarType(int player, int type, int value) override {
+        using FE::Career::FECareer;
+        if (FECareer::sInstance) FECareer::sInstance->SetBackupCarType(u8(value), player, FECareer::eHubType(type));
+    }
+    void SetHubCarSlot(int player, int type, int slot, uint32_t handle) override {
+        using FE::Career::FECareer;
+        if (FECareer::sInstance) FECareer::sInstance->SetCarHandle(handle, player, FECareer::eHubType(type), slot);
+        else DALGameSource::SetHubCarSlot(player, type, slot, handle);
+    }
+    // The reward groups and chances. The marker manager's own calls answer as
+    // for no manager until it is connected here.
+    int GameplayChildren(uint32_t key, uint32_t* out, int max) override {
+        const Attrib::Gen::gameplay c(key, 0);
+        if (!c.IsValid()) return 0;
+        int n = 0;
+        for (unsigned i = 0; i < c.Num_Children() && n < max; ++i) out[n++] = c.Children(i);
+        return n;
+    }
+    const char* GameplayText(uint32_t key, uint32_t attrib) override {
+        const Attrib::Gen::gameplay c(key, 0);
+        return c.IsValid() ? c.Text(attrib) : nullptr;
+    }
+    int TierAttribInt(uint32_t key, uint32_t attrib) override {
+        GTier* tier = Game() ? Game()->GetTier(key) : nullptr;
+        return tier ? tier->GetGameplayObj().Value<s32>(attrib) : 0;
+    }
+    bool StarterCarsWanted() override { return UnlockAllThings || SkipCareerIntro; }
 
     bool HasCareer() override { return GCareer::mObj != nullptr; }
     bool CareerIsHubWon(DALHub_t h) override { return GCareer::mObj && GCareer::mObj->IsHubWon(AsHub(h)); }
@@ -207,6 +325,7 @@ private:
         return opponents->GetOpponent(players[unsigned(index)]);
     }
     DALCareerRecord mRecord;
+    char mSaveName[32] = "";
 };
 
 GameplayDALSource sSource;

@@ -3,6 +3,7 @@
 #include "gameplay/career/hub.h"
 
 #include "data/dal_career_commands.h"
+#include "data/dal_rewards.h"
 #include "foundation/base/bprintf.h"
 #include "foundation/base/name_hash.h"
 #include "gameplay/career/career_bytes.h"
@@ -242,14 +243,14 @@ bool GHub::Unlock(bool giveRewards) {
             } else if (IsChallenge()) {
                 if (!king) {
                     rewards |= 2;
-                    if (changes & kDominatedFirstTime) DALRewardsCommands::DL_RW_AwardChallengeCar(kChallengeCarBasket);
+                    if (changes & kDominatedFirstTime) DALRewardsCommands::DL_RW_AwardChallengeCar(kChallengeCarBasket).Execute();
                 }
             } else if (!king) {
                 rewards |= 2;
             }
         }
     }
-    if (rewards != 0) DALRewardsCommands::DL_RW_PushRewards(rewards);
+    if (rewards != 0) DALRewardsCommands::DL_RW_PushRewards(rewards).Execute();
     return IsDominatedFirstTime_ThisVisit();
 }
 

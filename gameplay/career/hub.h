@@ -125,7 +125,9 @@ public:
     bool IsShowdown() const { return Value<bool>(HubKeys::kShowDownHub); }
     bool IsKingHub() const { return Value<bool>(HubKeys::kKingHub); }
     bool InitiallyUnlocked() const { return Value<bool>(HubKeys::kInitiallyUnlocked); }
-    int GetHubTierLocation() const { return Value<s32>(HubKeys::kCareerMapLocation); }
+    // The map's custom race-day slots place their hubs themselves (16-20).
+    int GetHubTierLocation() const { return mTierLocation >= 0 ? mTierLocation : Value<s32>(HubKeys::kCareerMapLocation); }
+    void SetHubTierLocation(int location) { mTierLocation = location; }
     GTier* GetTier() const { return mTier; }
     void SetTier(GTier* tier) { mTier = tier; }
     u32 GetLocalizationNameHash() const;
@@ -225,5 +227,6 @@ private:
     std::map<u32, u32> mEventScores;
     std::map<u32, u32> mEventRankings;
     s32 mSunAndSkyIndex = -1;
+    s32 mTierLocation = -1; // -1: the collection's
     u32 mRacesWon[kMaxWonRaces] = {};
 };

@@ -9,6 +9,9 @@
 #include "data/dal_vehicle_commands.h"
 #include "sim/attrib/database.h"
 #include "save/cardb/easter_eggs.h"
+#include "physics/performance/performance_info.h"
+#include "physics/vehicle/vehicle_format.h"
+#include "foundation/base/bstring.h"
 #include "save/fe_career.h"
 
 namespace DALVehicleCommands {
@@ -485,6 +488,63 @@ void WriteBlueprintStats(const DALVehicleCommands::BlueprintStats& in) {
     }
 }
 
+} // namespace
+
+namespace DALVehicleCommands {
+
+GetBlueprintSummary::GetBlueprintSummary(u32 handle, int blueprint) : mHandle(handle), mBlueprint(blueprint) {
+    if (blueprint < 0 || blueprint >= FECarCustomizationRecord::kNumBlueprints) return;
+    FECarRecord* car = UsedCar(handle);
+    const FECarCustomizationRecord* custom = car != nullptr ? Db().GetCustomizationRec(*car) : nullptr;
+    if (custom == nullptr) return;
+    mValid = true;
+    mStats = custom->mStats[blueprint];
+    mCarMode = car->GetMode();
+    mVehicleKey = car->mVehicleKey;
+}
+
+void GetBlueprintSummary::Execute() {
+    mRaces = mWins = mTotalled = 0;
+    for (float& v : mEngine) v = 0.0f;
+    for (float& v : mMode) v = 0.0f;
+    bSafeStrCpy(mPlayerName, "UNKNOWN PLAYER", int(sizeof mPlayerName));
+    if (!mValid) return;
+    mRaces = mStats.mA, mWins = mStats.mB, mTotalled = mStats.mC;
+    const Attrib::Gen::pvehicle pv(mVehicleKey, 0);
+    const Physics::Info::BluePrintType bp = mCarMode >= 0 && mCarMode <= 3 ? mCarMode : 0;
+    const Physics::Info::CorrectedPerformance perf(pv, bp);
+    const float* f = perf.mStats.mFigures;
+    const Attrib::Gen::vehicle v = Attrib::Gen::ResolveVehicle(&pv);
+    constexpr float kPoundsPerKg = 2.2046f;
+    const float engine[7] = {f[30], f[31], f[32], f[33], kPoundsPerKg * v.GetLayout().MASS, v.GetLayout().RED_LINE, f[35]};
+    for (int i = 0; i < 7; ++i) mEngine[i] = engine[i];
+    auto record = [&](int n) {
+        for (int i = 0; i < n; ++i) mMode[i] = mStats.GetValue(i);
+    };
+    switch (mCarMode) {
+    case 1: // drift
+        record(2);
+        mMode[2] = f[12], mMode[3] = f[13];
+        break;
+    case 2: // drag
+        record(4);
+        mMode[4] = f[9], mMode[5] = f[7], mMode[6] = f[8];
+        break;
+    case 3: // speed
+        record(4);
+        mMode[4] = f[10], mMode[5] = f[2], mMode[6] = f[0] + f[3];
+        break;
+    default: // grip, and any other mode
+        record(2);
+        mMode[2] = f[1], mMode[3] = f[0], mMode[4] = f[5];
+        break;
+    }
+}
+
+} // namespace DALVehicleCommands
+
+namespace {
+
 // The data layer's game source reaches the commands through these.
 struct InstallVehicleCalls {
     InstallVehicleCalls() {
@@ -513,6 +573,36 @@ struct InstallVehicleCalls {
         gDALVehicleCalls.mPresetCarHandle = [](uint32_t key) {
             const FECarRecord* car = CarDB::ActiveDatabase().GetPresetCarRecord(key);
             return car != nullptr ? car->mHandle : CarDB::kNoCar;
+        };
+        // The car texts have no short name of their own yet: the name stands for it.
+        gDALVehicleCalls.mPresetCarInfo = [](uint32_t key, int mode, uint32_t& handle, uint32_t& name,
+                                             uint32_t& shortName) {
+            DALVehicleCommands::GetPresetCarInfo c(key, DALVehicleCommands::GetBlueprintType(mode));
+            c.Execute();
+            if (c.mInfo.mHandle == 0) return false;
+            handle = c.mInfo.mHandle, name = c.mInfo.mNameHash, shortName = c.mInfo.mNameHash;
+            return true;
+        };
+        gDALVehicleCalls.mHubHasCars = [](uint32_t hub, int mode) {
+            DALVehicleCommands::GetCarsForHub c(hub, DALVehicleCommands::GetBlueprintType(mode), false);
+            c.Execute();
+            return !c.mCars.empty();
+        };
+        gDALVehicleCalls.mCreateCustomizableCarHandle = [](uint32_t templ, int mode) {
+            DALVehicleCommands::CreateCustomizableCar c(templ, DALVehicleCommands::GetBlueprintType(mode));
+            c.Execute();
+            return c.mHandle;
+        };
+        gDALVehicleCalls.mCarVehicleKey = [](uint32_t car) {
+            DALVehicleCommands::GetPVehicleKey c(car);
+            c.Execute();
+            return c.mKey;
+        };
+        gDALVehicleCalls.mLastKingCar = [](uint32_t& car, int& mode) {
+            const FEPlayerCarDB& db = CarDB::ActiveDatabase();
+            car = db.GetLastAwardedKingCar();
+            mode = db.GetLastAwardedKingCarType();
+            return true;
         };
     }
 } sInstallVehicleCalls;

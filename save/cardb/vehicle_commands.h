@@ -318,6 +318,68 @@ public:
 
 // A new career's hub cars: the first car each race mode of the hub offers in
 // that mode's slot, and the challenge's preset car in slot 4.
+// A blueprint's summary for the garage: the player's records in it and the
+// car's computed figures. The figures are the car's pvehicle as stored: the
+// blueprint's parts are not yet written into a private copy of it, so every
+// blueprint of a car shows its stock figures.
+class GetBlueprintSummary : public DLCommandObject {
+public:
+    GetBlueprintSummary(u32 handle, int blueprint);
+    void Execute() override;
+    bool IsValid() const { return mValid; }
+
+    int GetPlayerNumRaces() const { return mRaces; }
+    int GetPlayerNumWins() const { return mWins; }
+    int GetPlayerNumTotaled() const { return mTotalled; }
+    float GetPlayerWinPercentage() const { return mRaces > 0 ? 100.0f * float(mWins) / float(mRaces) : 0.0f; }
+    float GetPhysicsHorsepowerValue() const { return mEngine[0]; }
+    float GetPhysicsHorsepowerRPM() const { return mEngine[1]; }
+    float GetPhysicsTorqueValue() const { return mEngine[2]; }
+    float GetPhysicsTorqueRPM() const { return mEngine[3]; }
+    float GetPhysicsWeight() const { return mEngine[4]; } // pounds
+    float GetPhysicsRedLine() const { return mEngine[5]; }
+    float GetPhysicsWeightToPowerRatio() const { return mEngine[6]; }
+    // The seven mode values: each mode's getters read them in their order.
+    float GetModeValue(int i) const { return i >= 0 && i < kModeValues ? mMode[i] : 0.0f; }
+    float GetPlayerGripFastest0to60() const { return mMode[0]; }
+    float GetPlayerGripFastest0to100() const { return mMode[1]; }
+    float GetPhysicsGripTime0to60() const { return mMode[2]; }
+    float GetPhysicsGripTime0to100() const { return mMode[3]; }
+    float GetPhysicsGripTime60to0() const { return mMode[4]; }
+    float GetPlayerDragFastest60ft() const { return mMode[0]; }
+    float GetPlayerDragFastestQuarterMile() const { return mMode[1]; }
+    float GetPlayerDragHigestTrapRired() const { return mMode[2]; }
+    float GetPlayerDragLongestWheelie() const { return mMode[3]; }
+    float GetPhysicsDragTime60ft() const { return mMode[4]; }
+    float GetPhysicsDragTimeQuarterMile() const { return mMode[5]; }
+    float GetPhysicsDragTrapRired() const { return mMode[6]; }
+    float GetPlayerDriftHighestNumberOfDrifts() const { return mMode[0]; }
+    float GetPlayerDriftHigestDriftScore() const { return mMode[1]; }
+    float GetPhysicsDriftLowLateralStability() const { return mMode[2]; }
+    float GetPhysicsDriftHighLateralStability() const { return mMode[3]; }
+    float GetPlayerRiredHighestTopRired() const { return mMode[0]; }
+    float GetPlayerRiredHighestRecordedRired() const { return mMode[1]; }
+    float GetPlayerRiredFastest0To100() const { return mMode[2]; }
+    float GetPlayerRiredFastest70To150() const { return mMode[3]; }
+    float GetPhysicsRiredTopRired() const { return mMode[4]; }
+    float GetPhysicsRired70to150() const { return mMode[5]; }
+    float GetPhysicsRired0to100to0() const { return mMode[6]; }
+    const char* GetPlayerName() const { return mPlayerName; }
+
+private:
+    static constexpr int kModeValues = 7;
+    u32 mHandle;
+    int mBlueprint;
+    bool mValid = false;
+    int mCarMode = 0;
+    u32 mVehicleKey = 0;
+    FEBlueprintStats mStats;
+    int mRaces = 0, mWins = 0, mTotalled = 0;
+    float mEngine[7] = {};
+    float mMode[kModeValues] = {};
+    char mPlayerName[33] = "";
+};
+
 class SetUpCarsForTheFirstChallengeHub : public DLCommandObject {
 public:
     // The career challenge hub's race mode and preset name attributes.

@@ -2,6 +2,7 @@
 // one stock car of cost 20,000, presets of each mode, and career cars the
 // tests make and set up, asked through hubs of a fake game.
 #include "save/cardb/vehicle_commands.h"
+#include "save/cardb/vehicle_stats.h"
 
 #include "data/dal_career.h"
 #include "data/dal_hub.h"
@@ -617,6 +618,27 @@ TEST_F(VehicleCommands, RaceStatisticsLandInTheActiveBlueprintsRecord) {
     for (const FEBlueprintStats& b : Db().GetCustomizationRec(*Db().GetCarRecordByHandle(car))->mStats)
         EXPECT_LE(b.mA, 2);
     EXPECT_EQ(Db().GetCustomizationRec(*Db().GetCarRecordByHandle(car))->mStats[0].mA, 0);
+
+    // The summary of that blueprint: its records, a win share, the drag mode's values in their order.
+    SetDragStats(car, 1, false, false, 0.0f, 0.0f, 0.0f, 0.0f).Execute();
+    SetDragStats(car, 1, false, false, 0.0f, 0.0f, 0.0f, 0.0f).Execute();
+    DALVehicleCommands::GetBlueprintSummary summary(car, 1);
+    summary.Execute();
+    EXPECT_TRUE(summary.IsValid());
+    EXPECT_EQ(summary.GetPlayerNumRaces(), 4);
+    EXPECT_EQ(summary.GetPlayerNumWins(), 1);
+    EXPECT_EQ(summary.GetPlayerNumTotaled(), 1);
+    EXPECT_FLOAT_EQ(summary.GetPlayerWinPercentage(), 25.0f);
+    EXPECT_FLOAT_EQ(summary.GetPlayerDragFastest60ft(), 2.1f);
+    EXPECT_FLOAT_EQ(summary.GetPlayerDragHigestTrapRired(), 111.8495f);
+    EXPECT_STREQ(summary.GetPlayerName(), "UNKNOWN PLAYER");
+    DALVehicleCommands::GetBlueprintSummary none(0xDEAD0001, 0), empty(car, 0), outside3(car, 3);
+    for (DALVehicleCommands::GetBlueprintSummary* s : {&none, &empty, &outside3}) s->Execute();
+    EXPECT_FALSE(none.IsValid());
+    EXPECT_FALSE(outside3.IsValid());
+    EXPECT_EQ(none.GetPlayerNumRaces(), 0);
+    EXPECT_FLOAT_EQ(none.GetPhysicsWeight(), 0.0f) << "a missing car computes nothing";
+    EXPECT_FLOAT_EQ(empty.GetPlayerWinPercentage(), 0.0f) << "no races";
 }
 
 } // namespace
@@ -707,6 +729,82 @@ TEST_F(KitValues, ASharedBlueprintCostsWhatTheTargetLacksAndAppliesLocked) {
     GetApplySharedBlueprintCost owned(shared->mHandle, mCar, 1);
     owned.Execute();
     EXPECT_EQ(owned.mCost, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(VehicleStats, BarsWindTunnelColoursAndDisplayHashes) {
+    using namespace DALVehicleCommands;
+    struct Bar {
+        float mValue;
+        int mLevel;
+        float mFill;
+    } bars[] = {{0.5f, 2, 0.005f}, {0.99f, 3, 0.24f}, {1.7f, 3, 0.24f}, {-0.2f, 0, 0.005f}, {0.3f, 1, 0.05f}};
+    for (const Bar& b : bars) {
+        const SliderBar bar = SliderBarOf(b.mValue, 7);
+        EXPECT_EQ(bar.mLevel, b.mLevel) << b.mValue;
+        EXPECT_NEAR(bar.mFill, b.mFill, 1e-6f) << b.mValue;
+        EXPECT_EQ(bar.mLabel, 7u);
+    }
+    EXPECT_EQ(SliderBarLabel(1, RaceMode::Drag), 0xE6EFE83Cu);
+    EXPECT_EQ(SliderBarLabel(1, RaceMode::Any), 0xBDD79F54u) << "any mode counts as grip";
+    float first = 0.0f, second = 0.0f;
+    WindTunnelTuning(1.5f, first, second);
+    EXPECT_FLOAT_EQ(first, 0.9f);
+    EXPECT_FLOAT_EQ(second, 0.3f);
+
+    GetLevelColour white(7), level2(2);
+    white.Execute();
+    level2.Execute();
+    EXPECT_EQ(white.mColour.mRed + white.mColour.mGreen + white.mColour.mBlue, 3 * 255);
+    EXPECT_EQ(white.mColour.mAlpha, 255);
+    EXPECT_EQ(level2.mColour.mGreen, 200);
+
+    GetSlotHashes seat(86), other(200);
+    seat.Execute();
+    other.Execute();
+    EXPECT_EQ(seat.mName, bStringHashUpper("VISUALS_RACING_SEATS"));
+    EXPECT_EQ(seat.mText, 0x4565FF91u);
+    EXPECT_EQ(other.mName, bStringHashUpper("VISUALS_BODY_KIT"));
+    EXPECT_EQ(other.mText, 0xBC9E5F3Fu);
+
+    struct Mode {
+        int mMode;
+        u32 mIcon, mCustomize, mText;
+    } modes[] = {{3, bStringHashUpper("MODE_ICON_RIRED"), bStringHashUpper("MODE_ICON_RIRED_CUSTOMIZE"), 0xA43F4555},
+                 {-1, bStringHashUpper("NOCARS_ICONS"), bStringHashUpper("NOCARS_ICONS"), 0x76995CCC},
+                 {9, bStringHashUpper("NOCARS_ICONS"), 0, 0x003DF25C}};
+    for (const Mode& m : modes) {
+        GetModeHashes h(m.mMode);
+        h.Execute();
+        EXPECT_EQ(h.mIcon, m.mIcon) << m.mMode;
+        EXPECT_EQ(h.mCustomizeIcon, m.mCustomize) << m.mMode;
+        EXPECT_EQ(h.mText, m.mText) << m.mMode;
+    }
+}
+
+TEST_F(VehicleCommands, DetuningIsTheCeilingOfTheBlueprintsNegativeDelta) {
+    const u32 car = Career(0);
+    FECarCustomizationRecord* custom = Db().GetCustomizationRec(*Db().GetCarRecordByHandle(car));
+    for (const auto& [delta, detuning] : {std::pair{0.25f, -25}, std::pair{0.125f, -12}, std::pair{-0.1f, 10}}) {
+        custom->mPerformanceDelta[1] = delta;
+        DALVehicleCommands::GetPerformanceDetuning d(car, 1);
+        d.Execute();
+        EXPECT_EQ(d.mDetuning, detuning) << delta;
+    }
+    DALVehicleCommands::ResetPerformanceDetuning(car, 1).Execute();
+    EXPECT_EQ(custom->mPerformanceDelta[1], 0.0f);
+    DALVehicleCommands::GetPerformanceDetuning missing(0xDEAD0001, 1), outside(car, 3);
+    custom->mPerformanceDelta[1] = 0.5f;
+    missing.Execute();
+    outside.Execute();
+    EXPECT_EQ(missing.mDetuning, 0);
+    EXPECT_EQ(outside.mDetuning, 0);
+    DALVehicleCommands::GetCarStats none(0xDEAD0001);
+    none.Execute();
+    EXPECT_EQ(none.mHorsepower, 0.0f) << "a missing car leaves the figures as constructed";
 }
 
 } // namespace

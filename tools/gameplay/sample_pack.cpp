@@ -190,6 +190,12 @@ const RaceHandler kRaceHandlers[] = {
     {"race_sample_postrace_enter", "race_sample_postrace", "MStateEnter",
      "Debug.Print(\"race script: post-race\"); MNotifyEventReady(\"Gameplay\", false)"},
     {"race_sample_racing_out", "race_sample_racing", "MNotifyRacerFinished", kOutOfTheRace},
+    // Started by its hub during gameplay (the hub's script starts the event):
+    // the race begins as it does when gameplay is entered with it.
+    {"race_sample_hub_start", "race_sample_initial", "MHubEventStarted",
+     "Debug.Print(\"race script: event 1_1_1 started by its hub\"); "
+     "RaceStatus:Prepare(); RaceStatus:PlaceGrid(activity.GridMarker); "
+     "Game.SetTimer(\"race_intro_wait\", 20.0); NIS.Play(activity, \"(Automatic)\", \"Intro\", 0, \"\", \"\")"},
 };
 
 void AddSampleRaceScript(GameplayVaultSpec& bin, GameplayCollectionSpec& race) {
@@ -433,9 +439,85 @@ void AddSampleHubScript(GameplayVaultSpec& core) {
     core.mCollections.push_back(handler);
 }
 
-// The career map of the sample track: one tier of two career hubs (a normal
-// one whose events are the grip race and three heats of it, and a king hub), the template the six
-// custom hubs are made from, and the tier they share.
+// Where the sample career sits on the career map: its tier at tier 3, the
+// king hub as the king-introduction hub of tier 11.
+constexpr uint32_t kSampleTierKey = 0xDE21C019u, kSampleKingTierKey = 0xF76227D9u, kSampleKingHubKey = 0xD8243C7Cu;
+
+// A challenge race day: the grip race in the sample car's grip preset.
+GameplayCollectionSpec SampleChallengeHub(GameplayVaultSpec& core, uint32_t track, uint32_t race) {
+    using K = GameplayAttributeDef::Kind;
+    for (const GameplayAttributeDef& d : std::vector<GameplayAttributeDef>{{"0x6762B873", K::Text}, {"0xE9467937", K::Int}})
+        core.mExtraDefinitions.push_back(d);
+    GameplayCollectionSpec c = Child("hub_sample_challenge", stringhash32("hub"), Gameplay::TemplateBinding::None);
+    c.mTexts = {{"hub_id", "hub_sample_challenge"}, {"DebugName", "sample challenge hub"}, {"0x6762B873", "samplecar_grip"}};
+    c.mInts = {{"HubType", 6}, {"DifficultyLevel", 1}, {"LocalizationTag", 3}, {"0xE9467937", 1},
+               {"WinThreshold", 1000}, {"DominateThreshold", 2000}};
+    c.mBools = {{"ChallengeHub", true}};
+    c.mReferences = {{"Track", {track}, false}, {"Races", {race}, true}};
+    return c;
+}
+
+// The reward rolls' chances (percent): the tier's award and repair chances,
+// and the hub's part-tier chances for the win group and for the others.
+void AddSampleRewardChances(GameplayVaultSpec& core, GameplayCollectionSpec& hub, GameplayCollectionSpec& tier) {
+    using K = GameplayAttributeDef::Kind;
+    const char* const hubChances[8] = {"0xBC3BBD22", "0x5E7B4CCB", "0xFE43A8A3", "0xCF226FD0",
+                                       "0x3C0C67DB", "0xD6DCC662", "0xAEC58E39", "0xCFF31925"};
+    const int32_t values[8] = {100, 50, 20, 0, 100, 80, 40, 10};
+    for (int i = 0; i < 8; ++i) {
+        core.mExtraDefinitions.push_back({hubChances[i], K::Int});
+        hub.mInts.push_back({hubChances[i], values[i]});
+    }
+    for (const char* name : {"0xBAFADF61", "0xD40E01C0"}) core.mExtraDefinitions.push_back({name, K::Int});
+    tier.mInts.insert(tier.mInts.end(), {{"0xBAFADF61", 10}, {"0xD40E01C0", 25}});
+}
+
+// The three reward groups the rolls draw from (the win group, the domination
+// group, the showdown group), each with cash, repair and part children: a
+// child names its award ("RewardMarkerType") and its cash or part.
+void AddSampleRewardGroups(GameplayVaultSpec& core) {
+    using K = GameplayAttributeDef::Kind;
+    for (const GameplayAttributeDef& d : std::vector<GameplayAttributeDef>{
+             {"0x06A077D5", K::Text}, {"0xAB0179F4", K::Float}, {"0xBA470BF3", K::Int}, {"0x40890958", K::Int}})
+        core.mExtraDefinitions.push_back(d);
+    core.mCollections.push_back(Parent("reward"));
+    struct Group {
+        const char* mName;
+        uint32_t mKey;
+        float mCash[2];
+    } groups[] = {{"rewards_win", 0x090ED3E0u, {1000.0f, 1500.0f}},
+                  {"rewards_dominate", 0x91AA8510u, {2500.0f, 4000.0f}},
+                  {"rewards_showdown", 0xDFBF952Fu, {5000.0f, 7500.0f}}};
+    for (const Group& g : groups) {
+        GameplayCollectionSpec group = Child(g.mName, stringhash32("reward"), Gameplay::TemplateBinding::None);
+        group.mKey = g.mKey;
+        for (int i = 0; i < 2; ++i) {
+            const std::string name = std::string(g.mName) + "_cash_" + char('a' + i);
+            GameplayCollectionSpec cash = Child(name.c_str(), stringhash32("reward"), Gameplay::TemplateBinding::None);
+            cash.mTexts = {{"0x06A077D5", "cash"}};
+            cash.mFloats = {{"0xAB0179F4", g.mCash[i]}};
+            group.mChildren.push_back(cash.Key());
+            core.mCollections.push_back(cash);
+        }
+        const std::string repairName = std::string(g.mName) + "_repair";
+        GameplayCollectionSpec repair = Child(repairName.c_str(), stringhash32("reward"), Gameplay::TemplateBinding::None);
+        repair.mTexts = {{"0x06A077D5", "freerepair"}};
+        const std::string partName = std::string(g.mName) + "_part";
+        GameplayCollectionSpec part = Child(partName.c_str(), stringhash32("reward"), Gameplay::TemplateBinding::None);
+        part.mTexts = {{"0x06A077D5", "performancepart"}};
+        part.mInts = {{"0xBA470BF3", 0}, {"0x40890958", 0}};
+        for (const GameplayCollectionSpec& c : {repair, part}) {
+            group.mChildren.push_back(c.Key());
+            core.mCollections.push_back(c);
+        }
+        core.mCollections.push_back(group);
+    }
+}
+
+// The career map of the sample track: a tier of two hubs (a career one whose
+// events are the grip race and three heats of it, and a challenge), the king
+// tier with its king hub, the template the six custom hubs are made from and
+// the tier they share, and the reward groups with their chances.
 void AddSampleCareerMap(GameplayVaultSpec& core) {
     using Gameplay::TemplateBinding;
     for (const GameplayAttributeDef& d : GameplayCareerDefinitions()) core.mExtraDefinitions.push_back(d);
@@ -469,7 +551,9 @@ void AddSampleCareerMap(GameplayVaultSpec& core) {
     heats.mTexts = {{"EventID", "1_1_2"}};
     heats.mReferences = {{"races", {gripRace, gripRace, gripRace}, true}};
     hub.mReferences.push_back({"Events", {heats.Key()}, true});
+    // The king hub is the career's king-introduction hub, alone in the king tier.
     GameplayCollectionSpec king = Child("hub_sample_king", stringhash32("hub"), TemplateBinding::None);
+    king.mKey = kSampleKingHubKey;
     king.mTexts = {{"hub_id", "hub_sample_king"}, {"DebugName", "sample king hub"}};
     king.mInts = {{"HubType", kCareerHub}, {"DifficultyLevel", 1}, {"LocalizationTag", 2}};
     king.mReferences = {{"Track", {track}, false}, {"Races", {gripRace}, true}};
@@ -480,12 +564,21 @@ void AddSampleCareerMap(GameplayVaultSpec& core) {
     custom.mInts = {{"HubType", kCustomHub}, {"DifficultyLevel", 1}};
     custom.mTexts = {{"hub_id", "custom_hub"}};
     custom.mReferences = {{"Track", {track}, false}};
+    // The sample tier stands at the career map's third tier.
     GameplayCollectionSpec tier = Child("tier_sample", stringhash32("tier"), TemplateBinding::None);
-    tier.mReferences = {{"Hubs", {stringhash32("hub_sample"), stringhash32("hub_sample_king")}, true}};
+    tier.mKey = kSampleTierKey;
+    tier.mReferences = {{"Hubs", {stringhash32("hub_sample"), stringhash32("hub_sample_challenge")}, true}};
     tier.mBools = {{"InitiallyUnlocked", true}};
+    GameplayCollectionSpec kingTier = Child("tier_sample_king", stringhash32("tier"), TemplateBinding::None);
+    kingTier.mKey = kSampleKingTierKey;
+    kingTier.mReferences = {{"Hubs", {kSampleKingHubKey}, true}};
     GameplayCollectionSpec customTier = Child("custom_tier", stringhash32("tier"), TemplateBinding::None);
     customTier.mKey = 0xCDC737D6u;
-    for (const GameplayCollectionSpec& c : {hub, heats, king, custom, tier, customTier}) core.mCollections.push_back(c);
+    GameplayCollectionSpec challenge = SampleChallengeHub(core, track, gripRace);
+    AddSampleRewardChances(core, hub, tier);
+    for (const GameplayCollectionSpec& c : {hub, heats, king, challenge, custom, tier, kingTier, customTier})
+        core.mCollections.push_back(c);
+    AddSampleRewardGroups(core);
     AddSampleHubScript(core);
 }
 // The sample disc's racers: five computer drivers and a chance driver in the
@@ -653,6 +746,8 @@ std::vector<uint8_t> BuildSampleGameplayPack() {
     track.mName = "track_l6r";
     GameplayCollectionSpec trackRoot = Child("track_l6r", stringhash32("race_track"), TemplateBinding::None);
     trackRoot.mTexts = {{"gameplayvault", "track_l6r"}};
+    // Its hubs' worlds load the development track (track number 1000 + region).
+    trackRoot.mInts = {{"TrackRegion", 5000}};
     track.mCollections = {trackRoot, OnCircuit("track_l6r_grid", Gameplay::kMarkerTemplateKey, TemplateBinding::Marker,
                                                0.0f, 0.0f, 10.0f, 0.0f)};
 

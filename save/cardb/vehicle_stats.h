@@ -1,0 +1,97 @@
+// The car figures and display hashes the garage, car-select and mode screens
+// show: a car's engine figures and times, the performance bars' levels and
+// fills, the wind-tunnel readout's tuning values, the detuning a blueprint
+// carries, the colour of a bar level and the hashes of a mode or a part slot.
+#pragma once
+#include "data/dal_race_modes.h"
+#include "sim/iface/dal_interface.h"
+#include "platform/os_types.h"
+
+namespace DALVehicleCommands {
+
+// A car's engine figures and times from the analytic performance model of
+// its pvehicle, evaluated for grip (the player's customisation not applied).
+class GetCarStats : public DLCommandObject {
+public:
+    explicit GetCarStats(u32 handle) : mHandle(handle) {}
+    void Execute() override;
+    float mHorsepower = 0.0f, mHorsepowerRPM = 0.0f, mTorque = 0.0f, mTorqueRPM = 0.0f;
+    float mTopSpeedMph = 0.0f, mTopSpeedKmh = 0.0f, mTime0to60 = 0.0f, mTime0to100 = 0.0f;
+
+private:
+    u32 mHandle;
+};
+
+// One performance bar: a value in 0 to 0.99 cut into four levels of 0.25.
+struct SliderBar {
+    int mLevel = 0;     // 0 to 3
+    float mFill = 0.0f; // within the level; never shown below 0.005
+    u32 mLabel = 0;
+};
+// The bar of a value (clamped to 0 to 0.99 first).
+SliderBar SliderBarOf(float value, u32 label);
+// The labels of the three bars: the first and third fixed, the second by the mode.
+u32 SliderBarLabel(int bar, RaceMode mode);
+
+// The wind tunnel's two tuning values from the ride's tuning setting (clamped to 0 to 1).
+void WindTunnelTuning(float tuning, float& first, float& second);
+
+// A blueprint's detuning in percent: ceil(-100 x its performance delta);
+// 0 for a missing car, customisation record or a blueprint outside 0-2.
+class GetPerformanceDetuning : public DLCommandObject {
+public:
+    GetPerformanceDetuning(u32 handle, int blueprint) : mHandle(handle), mBlueprint(blueprint) {}
+    void Execute() override;
+    int mDetuning = 0;
+
+private:
+    u32 mHandle;
+    int mBlueprint;
+};
+
+class ResetPerformanceDetuning : public DLCommandObject {
+public:
+    ResetPerformanceDetuning(u32 handle, int blueprint) : mHandle(handle), mBlueprint(blueprint) {}
+    void Execute() override;
+
+private:
+    u32 mHandle;
+    int mBlueprint;
+};
+
+// The colour of a bar level or tier, 0-255 a channel (the front end's colour
+// type lives above this layer).
+struct LevelColour {
+    int mRed = 0, mGreen = 0, mBlue = 0, mAlpha = 0;
+};
+class GetLevelColour : public DLCommandObject {
+public:
+    explicit GetLevelColour(int level) : mLevel(level) {}
+    void Execute() override;
+    LevelColour mColour;
+
+private:
+    int mLevel;
+};
+
+class GetModeHashes : public DLCommandObject {
+public:
+    explicit GetModeHashes(int mode) : mMode(mode) {} // a RaceMode 0-4, or -1
+    void Execute() override;
+    u32 mIcon = 0, mCustomizeIcon = 0, mText = 0;
+
+private:
+    int mMode;
+};
+
+class GetSlotHashes : public DLCommandObject {
+public:
+    explicit GetSlotHashes(int slot) : mSlot(slot) {}
+    void Execute() override;
+    u32 mName = 0, mText = 0;
+
+private:
+    int mSlot;
+};
+
+} // namespace DALVehicleCommands

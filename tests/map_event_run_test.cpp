@@ -1,0 +1,123 @@
+// The career map on the sample disc: with the front end loaded, the map
+// command lists the sample career's tiers and hubs; the first hub made current
+// and its world loaded, StartEvent of its first event reaches the hub's script
+// through the front end's message adapter, which starts the grip race, and
+// its field drives it to the finish.
+#include "data/dal_hub.h"
+#include "data/dal_hub_commands.h"
+#include "data/dal_manager.h"
+#include "foundation/base/name_hash.h"
+#include "foundation/syslib/timer.h"
+#include "gameplay/career/kerbline_game.h"
+#include "gameplay/race/race_status.h"
+#include "main/dev_settings.h"
+#include "main/flow/game_flow.h"
+#include "main/flow/race_starter.h"
+#include "main/main_loop.h"
+#include "platform/host_disc.h"
+#include "platform/os_arena.h"
+#include "platform/pad/pad_host.h"
+#include "tests/scenes/race/race_session.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kltest::ConsoleLines;
+
+constexpr uint32_t kSampleTier = 0xDE21C019, kKingTier = 0xF76227D9;
+
+const FEMapTier* FindTier(const std::vector<FEMapTier*>& tiers, uint32_t key) {
+    for (const FEMapTier* t : tiers)
+        if (t->mTierKey == key) return t;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(MapEventRun, TheMapListsTheSampleCareerAndTheFirstHubsFirstEventRunsToItsResults) {
+    char err[512];
+    ASSERT_TRUE(PlatformDiscSetRoot(KL_RACE_DISC, err, sizeof(err))) << err;
+    ASSERT_TRUE(PlatformArenaInit());
+    UseVirtualFrames();
+    SkipFE = 0;
+    SkipMovies = 1;
+    ConsoleLines::Start();
+    kltest::RacePad pad;
+    PlatformPadUseScript(kltest::RacePad::Start("map_event"));
+    InitializeEverything(0, nullptr);
+    StartFirstGameFlowStep();
+    int frames = 0;
+    for (; frames < 600 && !TheGameFlowManager.IsInFrontend(); ++frames) StepFrame(16.0f);
+    ASSERT_TRUE(TheGameFlowManager.IsInFrontend()) << "no front end after 600 frames";
+
+    // The career map: the sample tier at tier 3 with its career and challenge
+    // hubs and their events, the king tier with the king-introduction hub.
+    std::vector<FEMapTier*> tiers;
+    DALHubCommands::GetMapHubs map(nullptr, &tiers, true, false);
+    map.Execute();
+    ASSERT_EQ(tiers.size(), 2u);
+    const FEMapTier* sample = FindTier(tiers, kSampleTier);
+    ASSERT_NE(sample, nullptr);
+    EXPECT_EQ(sample->mNumber, 3);
+    ASSERT_EQ(sample->mHubs.size(), 2u);
+    // In key order; the career hub is the one unlocked from the start.
+    const FEMapHub* first = nullptr;
+    const FEMapHub* challenge = nullptr;
+    for (const FEMapHub* h : sample->mHubs) (h->mState & FEMapHub::kUnlocked ? first : challenge) = h;
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(challenge, nullptr);
+    EXPECT_STREQ(first->mData.mId, "hub_sample");
+    // The grip race with its laps; the event of its three heats names no race
+    // of its own and shows as an event without one.
+    ASSERT_EQ(first->mEventCount, 2);
+    EXPECT_EQ(first->mEvents[0]->mData.mFlags & EventDisplayData::kFlagHeats, 0);
+    EXPECT_EQ(first->mEvents[0]->mData.mCount, 2);
+    EXPECT_NE(first->mEvents[0]->mData.mEventHash, 0xFFFFFFFFu);
+    EXPECT_EQ(first->mEvents[1]->mData.mEventHash, 0xFFFFFFFFu);
+    EXPECT_STREQ(challenge->mData.mId, "hub_sample_challenge");
+    EXPECT_EQ(challenge->mState & FEMapHub::kChallenge, FEMapHub::kChallenge);
+    const FEMapTier* king = FindTier(tiers, kKingTier);
+    ASSERT_NE(king, nullptr);
+    EXPECT_EQ(king->mNumber, 11);
+    ASSERT_EQ(king->mHubs.size(), 1u);
+    EXPECT_EQ(king->mHubs[0]->mData.mKey, DALHubCommands::kKingIntroHub);
+    const uint32_t hubKey = first->mData.mKey;
+    KillFEMapTiers(tiers);
+
+    // Into the first hub's world.
+    ASSERT_EQ(gTheDALManager.SetInt(DALHub::kCurrentHubKey, int(hubKey)), 1);
+    RaceStarter::StartCareerFreeRoam(0);
+    for (frames = 0; frames < 5000 && !kltest::Racing(); ++frames) StepFrame(16.0f);
+    ASSERT_TRUE(kltest::Racing()) << "the hub's world did not load";
+    GKerblineGame* game = GKerblineGame::Get();
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(game->GetCurrentHub(), nullptr);
+    EXPECT_EQ(game->GetCurrentHub()->GetCollection(), hubKey);
+
+    DALHubCommands::StartEvent(0).Execute();
+    for (frames = 0; frames < 30 && !ConsoleLines::Heard("hub script: event 0 starts"); ++frames) StepFrame(16.0f);
+    EXPECT_TRUE(ConsoleLines::Heard("hub script: event 0 starts"));
+    EXPECT_TRUE(ConsoleLines::Heard("race script: event 1_1_1 started by its hub"));
+    // The hub's world has no player car yet (hub cars come from the profile's
+    // car database), so the race's field is its five computer drivers: each
+    // one drives its two laps to the finish.
+    auto finishedAll = [] {
+        for (int i = 1; i <= 5; ++i)
+            if (!ConsoleLines::Heard("race script: racer " + std::to_string(i) + " finished")) return false;
+        return true;
+    };
+    for (frames = 0; frames < 420 * 60 && !finishedAll(); ++frames) StepFrame(16.0f);
+    EXPECT_TRUE(ConsoleLines::Heard("race script: go"));
+    EXPECT_TRUE(ConsoleLines::Heard("race script: racing, 2 lap(s)"));
+    EXPECT_TRUE(finishedAll()) << "the field had not finished after 420 s";
+    ASSERT_NE(GRaceStatus::fObj, nullptr);
+    EXPECT_EQ(GRaceStatus::fObj->GetNumRacers(), 5);
+
+    UnloadRegionsForExit();
+    SYSTEM_runexits();
+}
