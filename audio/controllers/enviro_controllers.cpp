@@ -316,7 +316,7 @@ void TraceCarControllers(long frame) {
                               double(car->mEngine.mRPM), int(shifting), int((en->m_Flags & SFXCTL_Engine::kFlagBog) != 0),
                               int((en->m_Flags & SFXCTL_Engine::kFlagBlipWobble) != 0));
             }
-            OSReport("audio: frame %ld controllers %d:%d: %s; %s\n", frame, slot, i, t, e);
+            OSReport("audio: frame %ld controllers %d:%d: %s, %s\n", frame, slot, i, t, e);
         }
     }
 }
