@@ -34,7 +34,12 @@ int SFXCTL_Tunnel::m_PlayerZoneType = 0;
 const SndBase::TypeInfo SFXCTL_Tunnel::s_TypeInfo{0x00020040, "SFXCTL_Tunnel", &SFXCTL::s_TypeInfo, &SndCtl::Create<SFXCTL_Tunnel>};
 
 namespace {
-bool FrontEnd() { return g_pUqXSound && g_pUqXSound->GetSndGameMode() == eSND_GAMEMODE_FRONTEND; }
+// The audio system's game mode, else the one the controller's manager entered the world in.
+bool FrontEnd(const SndBase& c) {
+    if (g_pUqXSound) return g_pUqXSound->GetSndGameMode() == eSND_GAMEMODE_FRONTEND;
+    const CSTATEMGR_Base* m = c.GetOwner() ? c.GetOwner()->GetManager() : nullptr;
+    return m && m->GetWorldMode() == eSND_GAMEMODE_FRONTEND;
+}
 float LevelFromHundredths(int level) { return ZqfMixShape::GetFloatFromHundredthsdB(std::clamp(level, -10000, 0)); }
 constexpr u32 kTypeTunnel = 3, kTypeSubTypeZone = 10;
 } // namespace
@@ -197,12 +202,12 @@ int SFXCTL_Tunnel::CityModule(int zone) const {
 
 void SFXCTL_Tunnel::UpdateCityVerb() {
     mPrevCityZone = mCityZone;
-    if (mCityZone < 0 || mCityZone >= eREVERBFX_COUNT) mCityZone = FrontEnd() ? 0 : 9;
+    if (mCityZone < 0 || mCityZone >= eREVERBFX_COUNT) mCityZone = FrontEnd(*this) ? 0 : 9;
     if (mCityZone != mPrevCityZone && !mInTunnel) SetCurrentReverbType(CityModule(mCityZone), 0);
     else AdjustReverbOffset(0);
 }
 
-void SFXCTL_Tunnel::EndTunnelVerb() { SetCurrentReverbType(CityModule(mCityZone < 0 ? (FrontEnd() ? 0 : 9) : mCityZone), 0); }
+void SFXCTL_Tunnel::EndTunnelVerb() { SetCurrentReverbType(CityModule(mCityZone < 0 ? (FrontEnd(*this) ? 0 : 9) : mCityZone), 0); }
 
 void SFXCTL_Tunnel::SetCurrentReverbType(int type, int offset) {
     mRequestedModule = std::clamp(type, 0, eREVERBFX_COUNT - 1);

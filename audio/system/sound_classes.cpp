@@ -304,12 +304,16 @@ void SFXCTL_MasterVol::MessagePostRace(const MNotifyMusicFlow& message) {
     SetMixInput(*this, 9, std::max(0, int(message.GetPart())));
 }
 
+int SFXCTL_MasterVol::Attenuation(float masterOption, float channelOption) {
+    const float master = float(ZqfMixShape::GetCurveOutput(eMIX_COS_RISE, int(32767.0f * masterOption), false)) / 32767.0f;
+    return int(32767.0f * (1.0f - master * channelOption));
+}
+
 void SFXCTL_MasterVol::UpdateParams(float) {
-    const float master =
-        float(ZqfMixShape::GetCurveOutput(eMIX_COS_RISE, int(32767.0f * VolumeOption(kOptionMaster)), false)) / 32767.0f;
+    const float master = VolumeOption(kOptionMaster);
     int last = 0;
     for (int i = 0; i < 5; ++i) {
-        last = int(32767.0f * (1.0f - master * VolumeOption(kVolumeOptions[i])));
+        last = Attenuation(master, VolumeOption(kVolumeOptions[i]));
         SetMixInput(*this, i, last);
     }
     SetMixInput(*this, 5, last);

@@ -74,6 +74,9 @@ KL_SOUND_CLASS(SFXCTL_MasterVol, SFXCTL)
     ~SFXCTL_MasterVol() override;
     void UpdateParams(float dt) override;
     void MessagePostRace(const class MNotifyMusicFlow& message);
+    // A channel's attenuation input (0 full level, 32767 silent) from the
+    // master and channel options (0..1): the master through the mixer's rising curve.
+    static int Attenuation(float masterOption, float channelOption);
 
 private:
     void* mPostRaceHandler = nullptr; // owned: a Verude::HHANDLER
