@@ -106,6 +106,25 @@ void Define(AttribClassSpec& c, uint32_t key, const char* type, uint16_t size, u
     c.mDefinitions.push_back(DefinitionOf(key, stringhash32(type), 0, size, arrayCount ? Attrib::kDefArray : 0, arrayCount));
 }
 
+// The class with its "default" collection; the sample car's collection to fill, under it.
+AttribCollectionSpec SampleCarCollectionOf(VaultWriter& v, const AttribClassSpec& c) {
+    v.AddClass(c);
+    AttribCollectionSpec fallback;
+    fallback.mKey = stringhash32("default");
+    fallback.mClass = c.mKey;
+    v.AddCollection(fallback);
+    AttribCollectionSpec e;
+    e.mKey = stringhash32(kSampleCarName);
+    e.mClass = c.mKey;
+    e.mParent = fallback.mKey;
+    return e;
+}
+
+template <size_t N>
+void AddFloats(AttribCollectionSpec& e, const uint32_t (&keys)[N], const float (&values)[N]) {
+    for (size_t i = 0; i < N; ++i) e.mEntries.push_back(AttribEntrySpec::Float(keys[i], stringhash32("float"), values[i]));
+}
+
 // The sample car's shift pattern: the rpm dips through an up-shift and
 // flares through a down-shift, a throttle stab wobbles, a high-gear launch bogs.
 void AddSampleShiftPattern(VaultWriter& v) {
@@ -117,15 +136,7 @@ void AddSampleShiftPattern(VaultWriter& v) {
     Define(c, kBlendTime, "float", 4, 4);
     Define(c, kShiftTimeExtra, "float", 4, 2);
     for (uint32_t key : kFloats) Define(c, key, "float", 4);
-    v.AddClass(c);
-    AttribCollectionSpec fallback;
-    fallback.mKey = stringhash32("default");
-    fallback.mClass = kClass;
-    v.AddCollection(fallback);
-    AttribCollectionSpec e;
-    e.mKey = stringhash32(kSampleCarName);
-    e.mClass = kClass;
-    e.mParent = fallback.mKey;
+    AttribCollectionSpec e = SampleCarCollectionOf(v, c);
     e.mEntries.push_back(CurveArrayEntry(kShiftPattern, {{{0.0f, 0.3f, 1.0f}, {1.0f, 0.75f, 1.0f}},
                                                          {{0.0f, 0.5f, 1.0f}, {0.2f, 0.1f, 1.0f}},
                                                          {{0.0f, 0.5f, 1.0f}, {0.1f, 0.1f, 1.0f}}}));
@@ -135,9 +146,7 @@ void AddSampleShiftPattern(VaultWriter& v) {
     e.mEntries.push_back(FloatArrayEntry(kBlendTime, {0.05f, 0.08f, 0.05f, 0.08f}));
     e.mEntries.push_back(FloatArrayEntry(kShiftTimeExtra, {0.05f, 0.05f}));
     const float figures[] = {6.0f, 14.0f, 0.04f, 0.5f, 0.6f, 4.0f, 9.0f, 0.05f, 0.5f, 0.3f, 0.5f, 0.2f, 0.5f};
-    static_assert(std::size(figures) == std::size(kFloats));
-    for (size_t i = 0; i < std::size(kFloats); ++i)
-        e.mEntries.push_back(AttribEntrySpec::Float(kFloats[i], stringhash32("float"), figures[i]));
+    AddFloats(e, kFloats, figures);
     v.AddCollection(e);
 }
 
@@ -150,21 +159,11 @@ void AddSampleEngineAudio(VaultWriter& v) {
     Define(c, kRPMCurve, "Curve", 44);
     for (uint32_t key : kFloats) Define(c, key, "float", 4);
     for (uint32_t key : kInts) Define(c, key, "int", 4);
-    v.AddClass(c);
-    AttribCollectionSpec fallback;
-    fallback.mKey = stringhash32("default");
-    fallback.mClass = kClass;
-    v.AddCollection(fallback);
-    AttribCollectionSpec e;
-    e.mKey = stringhash32(kSampleCarName);
-    e.mClass = kClass;
-    e.mParent = fallback.mKey;
+    AttribCollectionSpec e = SampleCarCollectionOf(v, c);
     e.mEntries.push_back(CurveEntry(kRPMCurve, {{0.0f, 1.0f}, {0.0f, 1.0f}}));
     const float floats[] = {800.0f, 8000.0f, 0.2f, 0.2f, 200.0f, 200.0f, 0.6f, 1.0f,
                             0.2f,   0.6f,    0.5f, 0.8f, 0.1f,   0.3f,   0.2f, 0.5f};
-    static_assert(std::size(floats) == std::size(kFloats));
-    for (size_t i = 0; i < std::size(kFloats); ++i)
-        e.mEntries.push_back(AttribEntrySpec::Float(kFloats[i], stringhash32("float"), floats[i]));
+    AddFloats(e, kFloats, floats);
     const int ints[] = {1, 2000, 7000, 32767, 24000, 20000, 26000, 8000};
     static_assert(std::size(ints) == std::size(kInts));
     for (size_t i = 0; i < std::size(kInts); ++i)
@@ -180,15 +179,7 @@ void AddSampleTurboSFX(VaultWriter& v) {
     for (uint32_t key : kPairs) Define(c, key, "float", 4, 2);
     Define(c, kSpoolMinThrottle, "float", 4);
     Define(c, kSpoolMinRPM, "float", 4);
-    v.AddClass(c);
-    AttribCollectionSpec fallback;
-    fallback.mKey = stringhash32("default");
-    fallback.mClass = kClass;
-    v.AddCollection(fallback);
-    AttribCollectionSpec e;
-    e.mKey = stringhash32(kSampleCarName);
-    e.mClass = kClass;
-    e.mParent = fallback.mKey;
+    AttribCollectionSpec e = SampleCarCollectionOf(v, c);
     e.mEntries.push_back(FloatArrayEntry(kSpoolTime, {0.5f, 1.5f}));
     e.mEntries.push_back(FloatArrayEntry(kSpoolLoad, {0.6f, 0.1f}));
     e.mEntries.push_back(FloatArrayEntry(kBlowOffThreshold, {0.4f, 0.8f}));
