@@ -5,6 +5,7 @@
 #include "audio/objects/car_sound_conn.h"
 #include "gameplay/race/race_parameters.h"
 #include "gameplay/race/race_status.h"
+#include "movie/movie_player.h"
 
 namespace {
 
@@ -16,6 +17,11 @@ const bool sInstalled = [] {
     gUqXSoundGameCalls.mGetRaceMode = [] {
         GRaceParameters* race = GRaceStatus::fObj != nullptr ? GRaceStatus::fObj->GetRaceParameters() : nullptr;
         return race != nullptr ? int(race->GetRaceMode()) : -1;
+    };
+    gUqXSoundGameCalls.mIsMoviePlaying = [] { return MoviePlayer::IsMoviePlaying(); };
+    gUqXSoundGameCalls.mIsBossRace = [] {
+        GRaceParameters* race = GRaceStatus::fObj != nullptr ? GRaceStatus::fObj->GetRaceParameters() : nullptr;
+        return race != nullptr && race->GetIsBossRace();
     };
     return true;
 }();

@@ -39,6 +39,11 @@ void Choose(Attrib::Instance*& slot, const Attrib::RefSpec& ref) {
     else slot = new Attrib::Instance(c);
 }
 
+// The development setting naming the turbo sounds of a SkipFE race's cars
+// (a turbosfx collection); empty: none.
+char sSkipFETurboSFX[32] = "";
+const SettingRegistration sSkipFETurboSFXSetting("SkipFETurboSFX", sSkipFETurboSFX, int(sizeof sSkipFETurboSFX));
+
 } // namespace
 
 int CarAudioParts::AudioEntryFor(int upgradeLevel, int audioEntries, int physicsEntries) {

@@ -228,3 +228,29 @@ TEST_F(CarAudioAttributes, TheSampleCarSoundsWithItsOwnCarAudioAndACarWithoutOne
 }
 
 } // namespace
+
+namespace {
+
+// A vehicle whose own CARAUDIO names no collection falls back to its parent's.
+TEST_F(CarAudioAttributes, AVehicleWithoutItsOwnCarAudioSoundsWithItsParents) {
+    const Attrib::Collection* parent = Attrib::FindCollection(Attrib::Gen::kVehicleClass, stringhash32(kltools::kSampleCarName));
+    ASSERT_NE(parent, nullptr);
+    {
+        Attrib::Instance child(parent);
+        ASSERT_TRUE(child.Modify(child.GenerateUniqueKey("childcar"), 1));
+        ASSERT_TRUE(child.Add(CarAudioKeys::kVehicleCarAudio, 1));
+        Attrib::TAttrib<Attrib::RefSpec> own(child.Get(CarAudioKeys::kVehicleCarAudio));
+        ASSERT_TRUE(own.Set(0, Attrib::RefSpec(CarAudioKeys::kCarAudioClass, stringhash32("no_such_caraudio"))));
+        ASSERT_EQ(Attrib::GetCollectionParent(child.GetConstCollection()), parent);
+        UqX_CarState car;
+        EXPECT_TRUE(UpdateCustomizations(car, child.GetConstCollection()));
+        ASSERT_NE(car.mCarAudio, nullptr);
+        EXPECT_EQ(car.mCarAudio->GetCollection(), stringhash32(kltools::kSampleCarName)) << "the parent's caraudio";
+        ASSERT_NE(car.mShiftPattern, nullptr);
+        EXPECT_EQ(car.mShiftPattern->GetClass(), CarAudioKeys::kShiftPatternClass);
+        child.Unmodify();
+    }
+    Attrib::Database::CollectGarbage();
+}
+
+} // namespace

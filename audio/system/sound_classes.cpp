@@ -8,9 +8,15 @@
 #include "audio/system/uqx_sound.h"
 #include "data/dal_manager.h"
 #include "foundation/math/bmath.h"
+#include "messages/handler.h"
+#include "messages/message_kinds.h"
+#include "messages/message_ports.h"
+#include "sim/iface/nis.h"
+#include "sim/sim/sim_system.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <new>
 
@@ -28,13 +34,50 @@ CSTATE_Base* CreateStateOf(unsigned fromTop) {
     return place ? ::new (place) T : nullptr;
 }
 
-// A class whose sound comes later: it sounds nothing and asks for no controller.
+// The controllers a car's sound objects ask for, in their order, so that a
+// car state holds the controllers its sounds will read before the sounds
+// themselves are built.
+struct ShellControllerList {
+    const char* mName;
+    int mIndices[6]; // -1 ends the list
+};
+constexpr ShellControllerList kShellControllers[] = {
+    {"CARSFX_AEMSEngine", {2, 5, -1}},
+    {"CARSFX_SingleQuentaEng", {2, 3, 4, 5, 19, -1}},
+    {"CARSFX_DualQuentaEng", {2, 3, 4, 5, 19, -1}},
+    {"SFXOBJ_Induction", {18, 5, 2, -1}},
+    {"CARSFX_Nitrous", {5, -1}},
+    {"SFXOBJ_Sputter", {19, 5, 2, -1}},
+    {"SFXOBJ_Damage", {5, 2, -1}},
+    {"SFXOBJ_Drivetrain", {19, 5, 2, -1}},
+    {"SFXOBJ_Skids", {1, 12, 13, 14, 15, -1}},
+    {"SFXOBJ_RollFX", {1, 10, 11, -1}},
+    {"SFXOBJ_BodyFX", {1, 10, 11, -1}},
+    {"SFXObj_Reverb", {4, -1}},
+};
+
+int ShellController(const char* name, int i) {
+    if (i < 0 || i >= 6) return -1;
+    for (const ShellControllerList& l : kShellControllers)
+        if (std::strcmp(l.mName, name) == 0) return l.mIndices[i];
+    return -1;
+}
+
+// A class whose sound comes later: it sounds nothing, and asks for the
+// controllers its sound object will.
 template <const SndBase::TypeInfo& Info, class Base>
 class Shell final : public Base {
 public:
     static constexpr const SndBase::TypeInfo& s_TypeInfo = Info;
     const SndBase::TypeInfo* GetTypeInfo() const override { return &Info; }
+    int GetController(int i) override { return ShellController(Info.mName, i); }
 };
+
+// A class provided from above in place of the table's entry of its name.
+const SndBase::TypeInfo* Provided(const SndBase::TypeInfo* entry) {
+    const SndBase::TypeInfo* p = CSTATEMGR_Base::ProvidedClass(entry->mName);
+    return p ? p : entry;
+}
 
 extern const SndBase::TypeInfo kCARSFX_PreColWoosh;
 extern const SndBase::TypeInfo kSFXOBJ_Skids;
@@ -163,8 +206,8 @@ void CSTATEMGR_Base::RegisterStates() {
 void CSTATEMGR_Base::RegisterSFX() {
     static const SndBase::TypeInfo* const objects[] = {&kCARSFX_PreColWoosh, &kSFXOBJ_Skids, &kSFXOBJ_RollFX, &kSFXOBJ_BodyFX, &kSFXOBJ_Induction, &kSFXObj_Woosh, &kCARSFX_SingleQuentaEng, &kCARSFX_DualQuentaEng, &kCARSFX_AEMSEngine, &kCARSFX_Nitrous, &kSFXOBJ_Sputter, &kSFXObj_Ambience, &kSFXObj_Collision, &kSFX_Common, &kSFXObj_Speech, &kSFXObj_FEHUD, &kSFXObj_Music, &SFXObj_NISStream::s_TypeInfo, &kSFXObj_Reverb, &kSFXObj_WorldObject, &kSFXOBJ_Damage, &kSFXOBJ_Drivetrain, &kSFXOBJ_WindNoise, &kSFXOBJ_WindWeather, &kSFXOBJ_WindTunnel};
     static const SndBase::TypeInfo* const controllers[] = {&kSFXCTL_Music, &kSFXCTL_Engine, &kSFXCTL_HybridMotor, &kSFXCTL_Physics, &kSFXCTL_Induction, &kSFXCTL_Wheel, &kSFXCTL_Tunnel, &SFXCTL_MasterVol::s_TypeInfo, &SFXCTL_GameState::s_TypeInfo, &SFXCTL_3DCarPos::s_TypeInfo, &SFXCTL_3DRearPos::s_TypeInfo, &kSFXCTL_3DColPos, &kSFXCTL_3DScrapePos, &kSFXCTL_3DFountainPos, &kSFXCTL_3DWooshPos, &kSFXCTL_Drivetrain, &kSFXCTL_3DFrontRightWheelPos, &kSFXCTL_3DFrontLeftWheelPos, &kSFXCTL_3DRearRightWheelPos, &kSFXCTL_3DRearLeftWheelPos, &kSFXCTL_3DRightWheelPos, &kSFXCTL_3DLeftWheelPos, &kSFXCTL_3DRightWindPos, &kSFXCTL_3DLeftWindPos, &kSFXCTL_3DVoiceActorPos, &kSFXCTL_GameFlow};
-    for (const SndBase::TypeInfo* o : objects) RegisterSFX(o);
-    for (const SndBase::TypeInfo* c : controllers) RegisterSFXCTL(c);
+    for (const SndBase::TypeInfo* o : objects) RegisterSFX(Provided(o));
+    for (const SndBase::TypeInfo* c : controllers) RegisterSFXCTL(Provided(c));
     ++sRegistrations;
 }
 
@@ -246,25 +289,51 @@ float VolumeOption(int id) {
 }
 } // namespace
 
+SFXCTL_MasterVol::SFXCTL_MasterVol() {
+    for (int& v : GameFlowSndState) v = 0;
+    mPostRaceHandler = Verude::Handler::Create<MNotifyMusicFlow>(this, &SFXCTL_MasterVol::MessagePostRace,
+                                                                 Verude::kPortPostRaceFlow, 0);
+    if (mPostRaceHandler) Verude::Handler::SetIDFilter(static_cast<Verude::HHANDLER>(mPostRaceHandler), false);
+}
+
+SFXCTL_MasterVol::~SFXCTL_MasterVol() {
+    if (mPostRaceHandler) Verude::Handler::Destroy(static_cast<Verude::HHANDLER>(mPostRaceHandler));
+}
+
+void SFXCTL_MasterVol::MessagePostRace(const MNotifyMusicFlow& message) {
+    SetMixInput(*this, 9, std::max(0, int(message.GetPart())));
+}
+
+int SFXCTL_MasterVol::Attenuation(float masterOption, float channelOption) {
+    const float master = float(ZqfMixShape::GetCurveOutput(eMIX_COS_RISE, int(32767.0f * masterOption), false)) / 32767.0f;
+    return int(32767.0f * (1.0f - master * channelOption));
+}
+
 void SFXCTL_MasterVol::UpdateParams(float) {
-    const float master =
-        float(ZqfMixShape::GetCurveOutput(eMIX_COS_RISE, int(32767.0f * VolumeOption(kOptionMaster)), false)) / 32767.0f;
+    const float master = VolumeOption(kOptionMaster);
     int last = 0;
     for (int i = 0; i < 5; ++i) {
-        last = int(32767.0f * (1.0f - master * VolumeOption(kVolumeOptions[i])));
+        last = Attenuation(master, VolumeOption(kVolumeOptions[i]));
         SetMixInput(*this, i, last);
     }
     SetMixInput(*this, 5, last);
     SetMixInput(*this, 6, g_UqXIsPaused() ? 32767 : 0);
-    // No movie plays inside a race's audio frame, no boss race exists and no
-    // cinematic reports its type yet: those inputs stay 0.
-    SetMixInput(*this, 7, 0);
-    const bool tracking = SndCamera::m_CurCamState[0] == SndCamera::kTrackCar;
-    SetMixInput(*this, 8, tracking ? 32767 : 0);
-    SetMixInput(*this, 11, 32767);
-    SetMixInput(*this, 13, 0);
-    SetMixInput(*this, 10, 0);
-    SetMixInput(*this, 12, 0);
+    const bool movie = gUqXSoundGameCalls.mIsMoviePlaying && gUqXSoundGameCalls.mIsMoviePlaying();
+    SetMixInput(*this, 7, movie ? 32767 : 0);
+    // A tracking camera's moment may slow the simulation: its speed factor is heard.
+    if (SndCamera::m_CurCamState[0] == SndCamera::kTrackCar) {
+        const float speed = Sim::GetRired();
+        SetMixInput(*this, 8, 32767);
+        SetMixInput(*this, 11, std::min(32767, int(32767.0f * speed)));
+        SetMixInput(*this, 13, speed < 0.99f ? 32767 : 0);
+    } else {
+        SetMixInput(*this, 8, 0);
+        SetMixInput(*this, 11, 32767);
+        SetMixInput(*this, 13, 0);
+    }
+    const bool boss = gUqXSoundGameCalls.mIsBossRace && gUqXSoundGameCalls.mIsBossRace();
+    SetMixInput(*this, 10, boss ? 32767 : 0);
+    SetMixInput(*this, 12, INIS::Exists() && INIS::Get()->GetType() == SndCamera::kCinematicType ? 32767 : 0);
     int split = 0;
     gTheDALManager.GetInt(kOptionSplitScreen, split);
     SetMixInput(*this, 14, split != 0 ? 32767 : 0);

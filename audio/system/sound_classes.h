@@ -69,7 +69,17 @@ KL_SOUND_CLASS(SFXCTL_MasterVol, SFXCTL)
     // Inputs 0..4 in this order; input 5 repeats input 4.
     static constexpr int kVolumeOptions[5] = {5012, 5014, 5010, 5016, 5020};
     static constexpr int kOptionSplitScreen = 3035;
+    // Listens for the post-race music stage (input 9); clears the game flow's sound states.
+    SFXCTL_MasterVol();
+    ~SFXCTL_MasterVol() override;
     void UpdateParams(float dt) override;
+    void MessagePostRace(const class MNotifyMusicFlow& message);
+    // A channel's attenuation input (0 full level, 32767 silent) from the
+    // master and channel options (0..1): the master through the mixer's rising curve.
+    static int Attenuation(float masterOption, float channelOption);
+
+private:
+    void* mPostRaceHandler = nullptr; // owned: a Verude::HHANDLER
 };
 KL_SOUND_CLASS(SFXCTL_GameState, SFXCTL)
     void UpdateMixerOutputs() override;

@@ -11,6 +11,7 @@
 #include "sim/iface/presentation_calls.h"
 
 NIS_RevManager* g_pNISRevMgr = nullptr;
+int GameFlowSndState[15] = {};
 void* SFXObj_Reverb::m_pFXEditPatch[SFXObj_Reverb::kPresets] = {};
 UqXCar* SndCamera::m_PLayerCars[kMaxPlayers] = {};
 Camera* SndCamera::m_pCams[kMaxPlayers] = {};

@@ -123,6 +123,10 @@ struct SndCamera {
     static int (*sCinematicType)();
 };
 
+// The game flow's sound states (the event ESndGameState): fifteen values,
+// 32767 on and 0 off; cleared when the main state's volume controller is made.
+extern int GameFlowSndState[15];
+
 // The small geometry the car and world sounds share (render space).
 float DistSqrdBetween(const bVector3* a, const bVector3* b);
 // The player whose car (or, useCamera, whose camera) is nearer the point:

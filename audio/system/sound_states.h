@@ -263,6 +263,14 @@ public:
     static bool RegisterSFX(const SndBase::TypeInfo* info);
     static bool RegisterSFXCTL(const SndBase::TypeInfo* info);
     static bool RegisterSTATE(const CSTATE_Base::StateInfo* info);
+    // A class built in a library above this one takes the place of the
+    // registration table's silent shell of the same name (its place in the
+    // table, and so in the choice of class, is kept). Called from static
+    // constructors, before the boot load registers the table; at most
+    // kMaxClasses, a second class of one name is refused.
+    static bool ProvideClass(const SndBase::TypeInfo* info);
+    // The class provided for a name; null when none was.
+    static const SndBase::TypeInfo* ProvidedClass(const char* name);
     static int GetRegistrations() { return sRegistrations; }
     static int GetClassCount(int list); // 0 objects, 1 controllers, 2 states
     // The choice alone, for a manager of kind K.
@@ -389,9 +397,31 @@ KL_SOUND_STATE(UqXCar, CSTATE_Base)
     int GetPOVType() const { return mPOVType; }
     void SetPOVType(int type) { mPOVType = type; }
 
+    // The car's physics controller (it registers itself) and what it
+    // publishes each update for the sound objects.
+    void SetPhysicsController(SFXCTL* c) { mPhysics = c; }
+    SFXCTL* GetPhysicsController() const { return mPhysics; }
+    void SetPhysTRQ(float percent) { mTorquePercent = percent; }
+    float GetPhysTRQ() const { return mTorquePercent; }       // 0..100
+    void SetPhysRPM(float scaled) { mScaledRPM = scaled; }
+    float GetPhysRPM() const { return mScaledRPM; }           // 1000..10000
+    void SetIsAccelerating(bool on) { mAccelerating = on; }
+    bool IsAccelerating() const { return mAccelerating; }
+    void SetPhysGear(int gear) { mGear = gear; }
+    int GetPhysGear() const { return mGear; }
+    void SetPhysThrottle(float percent) { mThrottlePercent = percent; }
+    float GetPhysThrottle() const { return mThrottlePercent; } // 0..100
+    // The engine sound's kind: 2 with the two-voice synthesised engine
+    // (object 2), else 1 with the one-voice one (object 1), else 0 (a sample bank).
+    int GetEngineKind() const { return GetSFXObject(2) ? 2 : GetSFXObject(1) ? 1 : 0; }
+
 private:
     UqX_CarState* mCarState = nullptr;
     int mPOVType = 0; // the player's point of view: 0 and 1 the chase views
+    SFXCTL* mPhysics = nullptr; // not owned: one of this state's controllers
+    float mTorquePercent = 0.0f, mScaledRPM = 1000.0f, mThrottlePercent = 0.0f;
+    bool mAccelerating = false;
+    int mGear = 1;
 };
 KL_SOUND_STATE(UqXTunerCar, UqXCar)
 };

@@ -78,8 +78,11 @@ TEST_F(StateManagers, EachPoolHoldsTheObjectsAndControllersOfItsMasks) {
     } cases[] = {
         {&main, 0, 1, 5, 3, "CSTATE_Main", true}, // index 2 has no class
         {&music, 1, 1, 1, 0, "CSTATE_Music", true},
-        {&players, 2, 1, 13, 1, "UqXTunerCar", false},
-        {&ai, 3, 3, 1, 2, "UqXAITunerCar", false},
+        // The rear point and what the car's sounds ask for: wheel, engine,
+        // hybrid motor, tunnel, car point, four wheel points, two side points,
+        // induction and drivetrain.
+        {&players, 2, 1, 13, 14, "UqXTunerCar", false},
+        {&ai, 3, 3, 1, 3, "UqXAITunerCar", false}, // tunnel and car point, and the engine its sample engine asks for
         {&enviro, 5, 5, 1, 0, "CSTATE_WorldObject", false},
         {&collisions, 6, 10, 1, 0, "CSTATE_Collision", false},
         {&driveBys, 7, 6, 1, 0, "CSTATE_DriveBy", false},

@@ -723,6 +723,7 @@ void UqXSound::Trace(long frame) const {
             OSReport("audio: frame %ld drive-by %d: kind %d, closing %.1f m/s, source 0x%lx\n", frame, i, d.mKind,
                      double(d.mClosingSpeed), static_cast<unsigned long>(d.mSource));
         }
+    if (gUqXControllerTrace) gUqXControllerTrace(frame);
 }
 
 // ---- The global functions ------------------------------------------------------------------------

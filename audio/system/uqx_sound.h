@@ -34,6 +34,10 @@ struct UqXSoundGameCalls {
     int (*mGetRaceMode)() = nullptr;
     // A float option by data-access id (5012, 5014); false when none answers.
     bool (*mGetFloatOption)(int id, float& out) = nullptr;
+    // MoviePlayer::IsMoviePlaying; empty: no movie plays.
+    bool (*mIsMoviePlaying)() = nullptr;
+    // The race being run is a boss race; empty: none is.
+    bool (*mIsBossRace)() = nullptr;
 };
 inline constinit UqXSoundGameCalls gUqXSoundGameCalls;
 
@@ -46,6 +50,10 @@ inline constinit UqXLeastVoicesUpdate gUqXLeastVoicesUpdate = nullptr;
 // every connection and hand the car managers the list of sounding cars.
 using UqXCarConnectionsUpdate = void (*)();
 inline constinit UqXCarConnectionsUpdate gUqXCarConnections = nullptr;
+
+// The controllers' lines of the audio trace, installed by them; printed after the system's own.
+using UqXControllerTrace = void (*)(long frame);
+inline constinit UqXControllerTrace gUqXControllerTrace = nullptr;
 
 class UqXSound : public AudioMemBase {
 public:

@@ -1,5 +1,6 @@
 #include "tools/attrib/audiosystem_writer.h"
 
+#include "audio/controllers/car_audio_attributes_format.h"
 #include "audio/system/audiosystem_format.h"
 #include "tools/attrib/vehicle_writer.h"
 
@@ -73,20 +74,128 @@ void AddSampleAudioSystem(VaultWriter& v, const std::vector<std::string>& eventS
     v.AddCollection(main);
 }
 
+namespace {
+// A curve array's value: the array header, the curves, then each curve's key
+// tables, the curves' table slots linked to them.
+AttribEntrySpec CurveArrayEntry(uint32_t key, const std::vector<CurveSpec>& curves) {
+    const uint32_t curveType = stringhash32("Curve");
+    constexpr uint32_t kHeader = 16, kCurve = 44; // an aligned array's header; sizeof(Curve)
+    std::vector<uint8_t> heads, tables;
+    std::vector<std::pair<uint32_t, uint32_t>> links;
+    const uint32_t tablesAt = kHeader + kCurve * uint32_t(curves.size());
+    for (size_t i = 0; i < curves.size(); ++i) {
+        const AttribEntrySpec one = CurveEntry(key, curves[i]);
+        heads.insert(heads.end(), one.mBytes.begin(), one.mBytes.begin() + kCurve);
+        const uint32_t base = tablesAt + uint32_t(tables.size());
+        for (const auto& [slot, to] : one.mPointers) links.push_back({kHeader + kCurve * uint32_t(i) + slot, base + to - kCurve});
+        tables.insert(tables.end(), one.mBytes.begin() + kCurve, one.mBytes.end());
+    }
+    std::vector<uint8_t> bytes = ArrayBytes(0, uint16_t(kCurve), uint16_t(curves.size()), heads);
+    bytes.insert(bytes.end(), tables.begin(), tables.end());
+    AttribEntrySpec e = AttribEntrySpec::Value(key, curveType, bytes);
+    e.mFlags = Attrib::kEntryArray;
+    e.mPointers = links;
+    return e;
+}
+
+AttribEntrySpec FloatArrayEntry(uint32_t key, const std::vector<float>& values) {
+    return AttribEntrySpec::ArrayOf(key, stringhash32("float"), 4, uint16_t(values.size()), FloatBytes(values));
+}
+
+void Define(AttribClassSpec& c, uint32_t key, const char* type, uint16_t size, uint16_t arrayCount = 0) {
+    c.mDefinitions.push_back(DefinitionOf(key, stringhash32(type), 0, size, arrayCount ? Attrib::kDefArray : 0, arrayCount));
+}
+
+// The class with its "default" collection; the sample car's collection to fill, under it.
+AttribCollectionSpec SampleCarCollectionOf(VaultWriter& v, const AttribClassSpec& c) {
+    v.AddClass(c);
+    AttribCollectionSpec fallback;
+    fallback.mKey = stringhash32("default");
+    fallback.mClass = c.mKey;
+    v.AddCollection(fallback);
+    AttribCollectionSpec e;
+    e.mKey = stringhash32(kSampleCarName);
+    e.mClass = c.mKey;
+    e.mParent = fallback.mKey;
+    return e;
+}
+
+template <size_t N>
+void AddFloats(AttribCollectionSpec& e, const uint32_t (&keys)[N], const float (&values)[N]) {
+    for (size_t i = 0; i < N; ++i) e.mEntries.push_back(AttribEntrySpec::Float(keys[i], stringhash32("float"), values[i]));
+}
+
+// The sample car's shift pattern: the rpm dips through an up-shift and
+// flares through a down-shift, a throttle stab wobbles, a high-gear launch bogs.
+void AddSampleShiftPattern(VaultWriter& v) {
+    using namespace ShiftPatternKeys;
+    AttribClassSpec c;
+    c.mKey = kClass;
+    Define(c, kShiftPattern, "Curve", 44, 3);
+    Define(c, kDownShiftPattern, "Curve", 44, 3);
+    Define(c, kBlendTime, "float", 4, 4);
+    Define(c, kShiftTimeExtra, "float", 4, 2);
+    for (uint32_t key : kFloats) Define(c, key, "float", 4);
+    AttribCollectionSpec e = SampleCarCollectionOf(v, c);
+    e.mEntries.push_back(CurveArrayEntry(kShiftPattern, {{{0.0f, 0.3f, 1.0f}, {1.0f, 0.75f, 1.0f}},
+                                                         {{0.0f, 0.5f, 1.0f}, {0.2f, 0.1f, 1.0f}},
+                                                         {{0.0f, 0.5f, 1.0f}, {0.1f, 0.1f, 1.0f}}}));
+    e.mEntries.push_back(CurveArrayEntry(kDownShiftPattern, {{{0.0f, 0.4f, 1.0f}, {1.0f, 1.15f, 1.0f}},
+                                                             {{0.0f, 0.5f, 1.0f}, {0.6f, 0.9f, 1.0f}},
+                                                             {{0.0f, 0.5f, 1.0f}, {0.3f, 0.6f, 1.0f}}}));
+    e.mEntries.push_back(FloatArrayEntry(kBlendTime, {0.05f, 0.08f, 0.05f, 0.08f}));
+    e.mEntries.push_back(FloatArrayEntry(kShiftTimeExtra, {0.05f, 0.05f}));
+    const float figures[] = {6.0f, 14.0f, 0.04f, 0.5f, 0.6f, 4.0f, 9.0f, 0.05f, 0.5f, 0.3f, 0.5f, 0.2f, 0.5f};
+    AddFloats(e, kFloats, figures);
+    v.AddCollection(e);
+}
+
+// The sample car's engine audio as the controllers read it: an engine
+// recorded from 800 to 8000 rpm, its two-voice window from 2000 to 7000.
+void AddSampleEngineAudio(VaultWriter& v) {
+    using namespace EngineAudioKeys;
+    AttribClassSpec c;
+    c.mKey = kClass;
+    Define(c, kRPMCurve, "Curve", 44);
+    for (uint32_t key : kFloats) Define(c, key, "float", 4);
+    for (uint32_t key : kInts) Define(c, key, "int", 4);
+    AttribCollectionSpec e = SampleCarCollectionOf(v, c);
+    e.mEntries.push_back(CurveEntry(kRPMCurve, {{0.0f, 1.0f}, {0.0f, 1.0f}}));
+    const float floats[] = {800.0f, 8000.0f, 0.2f, 0.2f, 200.0f, 200.0f, 0.6f, 1.0f,
+                            0.2f,   0.6f,    0.5f, 0.8f, 0.1f,   0.3f,   0.2f, 0.5f};
+    AddFloats(e, kFloats, floats);
+    const int ints[] = {1, 2000, 7000, 32767, 24000, 20000, 26000, 8000};
+    static_assert(std::size(ints) == std::size(kInts));
+    for (size_t i = 0; i < std::size(kInts); ++i)
+        e.mEntries.push_back(AttribEntrySpec::Inline(kInts[i], stringhash32("int"), uint32_t(ints[i])));
+    v.AddCollection(e);
+}
+
+// The sample car's turbo: half a second to spool at full rpm, boost over a second.
+void AddSampleTurboSFX(VaultWriter& v) {
+    using namespace TurboSFXKeys;
+    AttribClassSpec c;
+    c.mKey = kClass;
+    for (uint32_t key : kPairs) Define(c, key, "float", 4, 2);
+    Define(c, kSpoolMinThrottle, "float", 4);
+    Define(c, kSpoolMinRPM, "float", 4);
+    AttribCollectionSpec e = SampleCarCollectionOf(v, c);
+    e.mEntries.push_back(FloatArrayEntry(kSpoolTime, {0.5f, 1.5f}));
+    e.mEntries.push_back(FloatArrayEntry(kSpoolLoad, {0.6f, 0.1f}));
+    e.mEntries.push_back(FloatArrayEntry(kBlowOffThreshold, {0.4f, 0.8f}));
+    e.mEntries.push_back(FloatArrayEntry(kBoostTime, {1.0f, 2.0f}));
+    e.mEntries.push_back(AttribEntrySpec::Float(kSpoolMinThrottle, stringhash32("float"), 0.2f));
+    e.mEntries.push_back(AttribEntrySpec::Float(kSpoolMinRPM, stringhash32("float"), 0.25f));
+    v.AddCollection(e);
+}
+} // namespace
+
 void AddSampleCarAudio(VaultWriter& v) {
     using namespace CarAudioKeys;
     const uint32_t refType = stringhash32("Attrib::RefSpec");
-    for (uint32_t cls : {kShiftPatternClass, kEngineAudioClass}) {
-        AttribClassSpec c;
-        c.mKey = cls;
-        v.AddClass(c);
-        for (const char* name : {"default", kSampleCarName}) {
-            AttribCollectionSpec e;
-            e.mKey = stringhash32(name);
-            e.mClass = cls;
-            v.AddCollection(e);
-        }
-    }
+    AddSampleShiftPattern(v);
+    AddSampleEngineAudio(v);
+    AddSampleTurboSFX(v);
     AttribClassSpec c;
     c.mKey = kCarAudioClass;
     c.mLayoutSize = kLayoutSize;

@@ -10,7 +10,7 @@
 namespace kltools {
 
 inline constexpr uint32_t kAudioSystemClassCount = 1;
-inline constexpr uint32_t kCarAudioClassCount = 3;
+inline constexpr uint32_t kCarAudioClassCount = 4;
 
 // The main collection also names the sample sound data: the nine event
 // systems (or the given list) and the common banks.
@@ -18,7 +18,9 @@ void AddSampleAudioSystem(VaultWriter& v);
 void AddSampleAudioSystem(VaultWriter& v, const std::vector<std::string>& eventSystems);
 
 // The sample car's caraudio collection (its vehicle's CARAUDIO names it) with
-// its shift pattern and engine audio, and each class's "default".
+// its shift pattern and engine audio, its turbo sounds, and each class's
+// "default"; the shift pattern, engine audio and turbo hold what the car
+// controllers read.
 void AddSampleCarAudio(VaultWriter& v);
 
 } // namespace kltools

@@ -46,6 +46,25 @@ struct Frame {
     bVector2 mLeft;
 };
 
+// A tunnel over the back straight: a covered zone (track-path kind 3) of
+// kBackStraightTunnelLength metres centred on the hill's top, the road's
+// width and its margins wide. Only the sound reads it.
+void AddBackStraightTunnel(const std::vector<CircuitPoint>& points, const std::vector<Frame>& frames,
+                           const TrackBuildOptions& o, BuiltTrack* out) {
+    const size_t at = points.size() * 3 / 5;
+    const Frame& f = frames[at];
+    const float half = 0.5f * kBackStraightTunnelLength;
+    const float side = 0.5f * points[at].mWidth + o.mOutlineMargin;
+    const bVector2 c(f.mCentre.x, f.mCentre.y);
+    auto corner = [&](float along, float across) {
+        return bVector2(c.x + f.mTangent.x * along + f.mLeft.x * across, c.y + f.mTangent.y * along + f.mLeft.y * across);
+    };
+    ZoneSpec zone;
+    zone.mKind = kTunnelZoneKind;
+    zone.mOutline = {corner(-half, -side), corner(half, -side), corner(half, side), corner(-half, side)};
+    out->mZones.push_back(zone);
+}
+
 } // namespace
 
 bool ParseCircuit(const std::string& text, std::vector<CircuitPoint>* out, std::string* error) {
@@ -195,7 +214,9 @@ bool BuildCircuit(const std::vector<CircuitPoint>& points, const TrackBuildOptio
         zone.mKind = TRACK_PATH_ZONE_DYNAMIC_REGION;
         zone.mOutline = {bVector2(c.x - h, c.y - h), bVector2(c.x + h, c.y - h), bVector2(c.x + h, c.y + h),
                          bVector2(c.x - h, c.y + h)};
+        zone.mData[0] = kOpenRegionSubType; // open to the sky: no covered space for the sound
         out->mZones.push_back(zone);
+        AddBackStraightTunnel(points, frames, o, out);
     }
 
     // The grid: two staggered columns, slots 7 m apart along the first segment

@@ -61,5 +61,11 @@ constexpr const char* kSpurWallMarkerName = "SpurWall";
 // The pit entry's dynamic-region zone: a square this many metres either way
 // of the service road's junction with the loop.
 constexpr float kPitEntryZoneHalfSize = 20.0f;
+// The sub-type (first data word) of a dynamic-region zone open to the sky.
+constexpr u32 kOpenRegionSubType = 1;
+// The development circuit's back-straight tunnel: a track-path zone of the
+// covered kind the sound hears as a tunnel.
+constexpr u32 kTunnelZoneKind = 3;
+constexpr float kBackStraightTunnelLength = 120.0f;
 
 } // namespace kltools

@@ -1,0 +1,110 @@
+// What the car, environment and flow controllers share: the rate limiters,
+// the speed units, the clock their timers read, the small interpolators and
+// the mixer writes that skip a missing link.
+#pragma once
+#include "audio/mixer/dynamic_mixer.h"
+#include "audio/system/sound_classes.h"
+#include "platform/os_types.h"
+#include "sim/attrib/attrib.h"
+
+#include <algorithm>
+#include <new>
+
+namespace SndCtl {
+
+inline constexpr float kMPH = 2.23699f; // miles per hour in a metre per second
+inline constexpr float kTicksPerSecond = 4000.0f;
+
+// The world timer in 1/4000 s: the simulation's clock by default, replaced by tests.
+extern unsigned (*sNow)();
+inline unsigned Now() { return sNow ? sNow() : 0u; }
+inline float SecondsSince(unsigned ticks) { return float(Now() - ticks) / kTicksPerSecond; }
+
+// A value in 0..32767, truncated.
+inline int Q15(float v) { return int(std::clamp(v, 0.0f, 32767.0f)); }
+
+// Every mixer write skips a controller without a link.
+inline void SetInput(const SndBase& c, int slot, int value) {
+    if (Velmoro::DMixIO* io = c.GetDMixIOPtr()) io->SetDMixInput(slot, value);
+}
+
+// The car audio state of a controller's car state; null before a car is attached.
+inline UqX_CarState* CarOf(const SndBase& c) { return c.GetCarState() ? c.GetCarState()->GetCarAudioState() : nullptr; }
+
+// An attribute element as a float or an int; 0 when missing.
+inline float AttrFloat(const Attrib::Instance& i, u32 key, unsigned index = 0) {
+    const void* p = i.GetAttributePointer(key, index);
+    return p ? *static_cast<const float*>(p) : 0.0f;
+}
+inline int AttrInt(const Attrib::Instance& i, u32 key, unsigned index = 0) {
+    const void* p = i.GetAttributePointer(key, index);
+    return p ? *static_cast<const int*>(p) : 0;
+}
+
+// A controller's create function: placed in the audio pool under its class name.
+template <class T>
+SndBase* Create(unsigned fromTop) {
+    void* p = AudioMemBase::operator new(sizeof(T), T::s_TypeInfo.mName, fromTop != 0);
+    return p ? ::new (p) T : nullptr;
+}
+
+// A cinematic is playing (the cinematic singleton exists and says so).
+bool CinematicPlaying();
+// ... and it plays its own audio.
+bool CinematicWithAudio();
+
+} // namespace SndCtl
+
+// Rate limiters: current moved toward target by at most step (up and down
+// steps of their own in the second form).
+template <class T>
+T smooth(T current, T target, T step) {
+    if (target > current + step) return current + step;
+    if (target < current - step) return current - step;
+    return target;
+}
+template <class T>
+T smooth(T current, T target, T up, T down) {
+    if (target > current + up) return current + up;
+    if (target < current - down) return current - down;
+    return target;
+}
+
+// A linear run from y0 at x0 to y1 at x1, held at the ends.
+class Slope {
+public:
+    Slope(float y0, float y1, float x0, float x1) { Initialize(y0, y1, x0, x1); }
+    void Initialize(float y0, float y1, float x0, float x1);
+    float GetValue(float x) {
+        mLastInput = x;
+        Regenerate();
+        return mValue;
+    }
+
+private:
+    void Regenerate();
+    float mY0 = 0.0f, mY1 = 0.0f, mX0 = 0.0f, mX1 = 0.0f;
+    float mLastInput = 0.0f;
+    float mValue = 0.0f;
+    u8 mDirty = 0;
+};
+
+// A value that runs from start to end over a time, in one of a few shapes.
+enum eCURVETYPE : int { eCURVE_LINEAR = 0, eCURVE_SQUARE = 1, eCURVE_INV_SQUARE = 2, eCURVE_MIX_SHAPE = 5 };
+class cInterpLine {
+public:
+    // durationMs of 0 or less runs over 0.01 s.
+    void Initialize(float start, float end, float durationMs, eCURVETYPE type);
+    void Update(float dt);
+    float GetValue() const { return mValue; }
+    bool IsFinished() const { return mDone; }
+
+private:
+    float mStart = 0.0f, mEnd = 0.0f, mDuration = 0.01f, mElapsed = 0.0f, mValue = 0.0f;
+    eCURVETYPE mType = eCURVE_LINEAR;
+    bool mDone = true;
+};
+
+// Woosh volume (0..1) by speed (m/s): 0 at 18 m/s, full at 45 m/s; the tunnels'
+// mouths and the drive-by wooshes share it.
+extern Slope g_WooshVol_vs_Vel;
