@@ -15,6 +15,21 @@ option(KL_TEST_PCH "Precompile the GoogleTest header for the test binaries (clan
 option(KL_LIB_PCH "Precompile the standard headers the libraries share (clang)" ON)
 option(KL_LLD "Link with lld when it is installed" ON)
 option(KL_TESTS "Build and register the test binaries (OFF: the programs only)" ON)
+# A test process costs about a fifth of a CPU second under the sanitizers
+# before its test starts (mapping the shadow memory and the arenas, the leak
+# check at exit): run test by test, the gameplay tests took 57 CPU seconds,
+# run whole 2.4. With KL_TEST_WHOLE (CI's sanitizer tree) each subsystem's
+# test binary is one ctest test, run whole (every binary passes run whole, see
+# the README), so a fixture its suite sets up once is made once a binary; the
+# end-to-end binaries of tests/, a few long tests each, keep one ctest test a
+# test, so that they run side by side. Off, every GoogleTest test is a ctest
+# test of its own (ctest -R NAME in a working tree).
+option(KL_TEST_WHOLE "Run each subsystem's test binary whole, as one ctest test" OFF)
+# Binaries that do not pass run whole yet, kept test by test until each of
+# their tests leaves nothing behind: the disc root a platform test leaves set
+# to "/" refuses the flash tests' save directory, and after the render tests
+# before it the face pixelation test draws another face size.
+set(KL_TEST_EACH_BINARIES platform_test render_test)
 # Unity builds: each target's sources compile in batches of KL_UNITY_BATCH
 # files, one compiler run a batch, so the headers a folder shares are read and
 # their inline code generated once a batch, not once a file. CI's trees use it;
@@ -302,6 +317,22 @@ function(kl_test_binary test_bin)
     list(APPEND properties TIMEOUT ${KL_TEST_TIMEOUT})
   endif()
   list(APPEND properties ${KL_TEST_PROPERTIES})
+  if(KL_TEST_WHOLE AND NOT CMAKE_CURRENT_SOURCE_DIR MATCHES "^${PROJECT_SOURCE_DIR}/tests(/|$)"
+     AND NOT test_bin IN_LIST KL_TEST_EACH_BINARIES)
+    # One ctest test runs the whole binary; gtest's report of each test goes
+    # to gtest/<binary>.xml (scripts/test.sh counts them).
+    set(env "GTEST_OUTPUT=xml:${CMAKE_BINARY_DIR}/gtest/")
+    if(KL_TEST_ENV)
+      list(APPEND env "${KL_TEST_ENV}")
+    endif()
+    if(NOT KL_TEST_TIMEOUT)
+      set(KL_TEST_TIMEOUT 900)
+    endif()
+    add_test(NAME ${test_bin} COMMAND ${test_bin})
+    set_tests_properties(${test_bin} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${KL_TEST_TIMEOUT} LABELS whole_binary
+      ${KL_TEST_PROPERTIES})
+    return()
+  endif()
   if(properties)
     gtest_discover_tests(${test_bin} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
   else()
@@ -351,4 +382,40 @@ function(kl_add_fuzzer name)
   target_compile_options(${name} PRIVATE ${KL_FUZZ_TARGET_FLAGS})
   target_link_options(${name} PRIVATE ${KL_FUZZ_TARGET_FLAGS})
   kl_link_whole(${name} PRIVATE ${A_DEPS})
+endfunction()
+
+# kl_shared_run(name ARGS "kerbline's arguments" [TIMEOUT seconds]): one
+# kerbline run that several tests read, made once as the ctest fixture
+# shared_run_<name> (tests/shared_run.cmake): its save in
+# tests/shared_runs/<name>/save, its output in run.log there (standard output
+# and errors as they came) and its exit status in status. A reader requires
+# the fixture (FIXTURES_REQUIRED shared_run_<name>) and reads the folder, whose
+# path kl_shared_run_dir(name out_var) gives; kl_shared_run_test(test name
+# [PASS regex] [FAIL regex]) checks the run as ctest's PASS_ and
+# FAIL_REGULAR_EXPRESSION would have checked it run on its own.
+function(kl_shared_run_dir name out_var)
+  set(${out_var} ${PROJECT_BINARY_DIR}/tests/shared_runs/${name} PARENT_SCOPE)
+endfunction()
+function(kl_shared_run name)
+  cmake_parse_arguments(A "" "ARGS;TIMEOUT" "" ${ARGN})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 900)
+  endif()
+  kl_shared_run_dir(${name} dir)
+  add_test(NAME shared_run_${name} COMMAND ${CMAKE_COMMAND} -DKERBLINE=$<TARGET_FILE:kerbline> -DDIR=${dir}
+    "-DARGS=${A_ARGS}" -P ${PROJECT_SOURCE_DIR}/tests/shared_run.cmake)
+  set_tests_properties(shared_run_${name} PROPERTIES TIMEOUT ${A_TIMEOUT} FIXTURES_SETUP shared_run_${name})
+endfunction()
+function(kl_shared_run_test test name)
+  cmake_parse_arguments(A "" "PASS;FAIL" "" ${ARGN})
+  kl_shared_run_dir(${name} dir)
+  set(checks "")
+  if(DEFINED A_PASS)
+    list(APPEND checks "-DPASS=${A_PASS}")
+  endif()
+  if(DEFINED A_FAIL)
+    list(APPEND checks "-DFAIL=${A_FAIL}")
+  endif()
+  add_test(NAME ${test} COMMAND ${CMAKE_COMMAND} -DDIR=${dir} ${checks} -P ${PROJECT_SOURCE_DIR}/tests/shared_run_check.cmake)
+  set_tests_properties(${test} PROPERTIES TIMEOUT 60 FIXTURES_REQUIRED shared_run_${name})
 endfunction()

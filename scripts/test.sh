@@ -69,9 +69,19 @@ summary() {
     echo "  slowest tests:"
     slowest_tests
   fi
-  local count
+  local count whole=0 binaries=0
   count=$(sed -n 's/.* tests\? failed out of \([0-9]*\).*/\1/p' <<<"$ctest_summary")
-  echo "  tests run: ${count:-none}"
+  # A subsystem's binary is one ctest test (KL_TEST_WHOLE): its tests are
+  # counted from the report it leaves.
+  if compgen -G "$asan_dir/gtest/*.xml" >/dev/null; then
+    binaries=$(compgen -G "$asan_dir/gtest/*.xml" | wc -l)
+    whole=$(sed -n 's/^<testsuites tests="\([0-9]*\)".*/\1/p' "$asan_dir"/gtest/*.xml | awk '{s += $1} END {print s + 0}')
+  fi
+  if [ -n "$count" ] && [ "$binaries" -gt 0 ]; then
+    echo "  tests run: $((count - binaries + whole)) (${count} ctest tests, ${binaries} of them whole binaries of ${whole} tests)"
+  else
+    echo "  tests run: ${count:-none}"
+  fi
   # ctest's own closing line last, as it was printed.
   [ -n "$ctest_summary" ] && echo "$ctest_summary"
 }
@@ -79,6 +89,7 @@ trap summary EXIT
 
 run_ctest() {
   local log=$asan_dir/ctest.log
+  rm -rf "$asan_dir/gtest"
   # No thread-local storage is scanned for pointers: this clang's leak checker
   # misreads the dynamic TLS the GL driver's libraries get under this glibc and
   # stops the program at exit. Scanning less can only report more leaks; the
@@ -125,8 +136,9 @@ if command -v clang++ >/dev/null 2>&1; then
 fi
 # The sanitizer and Release trees compile in unity batches (KL_UNITY,
 # cmake/kerbline.cmake).
+# Each subsystem's test binary runs whole, as one ctest test (KL_TEST_WHOLE).
 stage "sanitizer build" build_tree "$asan_dir" -DCMAKE_BUILD_TYPE=Debug -DKL_SANITIZE=ON -DKL_BENCH=OFF -DKL_UNITY=ON \
-  "${sanitizer_compiler[@]}" || exit 1
+  -DKL_TEST_WHOLE=ON "${sanitizer_compiler[@]}" || exit 1
 stage "sanitizer tests" run_ctest
 stage "release build" build_tree "$release_dir" -DCMAKE_BUILD_TYPE=Release -DKL_BENCH=ON -DKL_TESTS=OFF -DKL_UNITY=ON
 if command -v clang++ >/dev/null 2>&1; then

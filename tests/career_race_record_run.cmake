@@ -5,15 +5,13 @@
 # completed in the career (flags 0x2E: unlocked for quick race and career
 # 0x0C, completed in the career 0x02, newly completed 0x20); the career ids
 # then name the sample hub and its events and give the career's progress.
-set(frames 26000)
-# A fresh save directory: the run plays a new career, whatever ran before.
-set(dir ${WORK}/career_record_save)
-file(REMOVE_RECURSE ${dir})
-file(MAKE_DIRECTORY ${dir})
-execute_process(COMMAND ${KERBLINE} --no-display --save ${dir} --skip-fe --set SkipFERaceID=1_1_1 --set SkipFERaceType=3
-                --set SkipFEForceHubSelectionSet=hub_sample --set AIControlPlayerCar=1 --frames ${frames}
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 600)
-set(text "${out}${err}")
+# The run is the shared one in RUN (shared_run_career_grip_race, 26,000
+# frames from a fresh save directory: it plays a new career, whatever ran before).
+if(NOT EXISTS ${RUN}/status)
+  message(FATAL_ERROR "${RUN}: the shared run is missing (its fixture makes it)")
+endif()
+file(READ ${RUN}/status rc)
+file(READ ${RUN}/run.log text)
 if(NOT rc EQUAL 0 OR text MATCHES "PANIC|refused")
   message(FATAL_ERROR "the run failed (${rc}):\n${text}")
 endif()
