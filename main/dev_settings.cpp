@@ -22,6 +22,11 @@ unsigned char gDebugEventStrings = 0;
 int SkipFE = 0;
 int SkipFETrackNumber = 6000;
 char SkipFEPlayerCar[kSkipFEPlayerCarSize] = "SAMPLECAR";
+char SkipFEPlayer2Car[kSkipFEPlayerCarSize] = "";
+char SkipFEPlayer3Car[kSkipFEPlayerCarSize] = "";
+char SkipFEPlayer4Car[kSkipFEPlayerCarSize] = "";
+int SkipFETransmissionSetup = -1;
+int SkipFEAssistLevel = -1;
 char SkipFERaceID[kSkipFERaceIDSize] = "";
 char SkipFEAIStartMarker[kSkipFEAIStartMarkerSize] = "";
 // AIControlPlayerCar belongs to the human driver (ai/drivers/ai_human.cpp).
@@ -86,7 +91,23 @@ static SettingRegistration sDevSettings[] = {
     {"SkipFERaceID", SkipFERaceID, kSkipFERaceIDSize},
     {"SkipFEAIStartMarker", SkipFEAIStartMarker, kSkipFEAIStartMarkerSize},
     {"SkipFEPlayerCar", SkipFEPlayerCar, kSkipFEPlayerCarSize},
+    {"SkipFEPlayer2Car", SkipFEPlayer2Car, kSkipFEPlayerCarSize},
+    {"SkipFEPlayer3Car", SkipFEPlayer3Car, kSkipFEPlayerCarSize},
+    {"SkipFEPlayer4Car", SkipFEPlayer4Car, kSkipFEPlayerCarSize},
+    {"SkipFETransmissionSetup", SkipFETransmissionSetup, -1, 2},
+    {"SkipFEAssistLevel", SkipFEAssistLevel, -1, 2},
 };
+
+const char* SkipFECarSettingOfPlayer(int player) {
+    static const char* const kNames[] = {"SkipFEPlayerCar", "SkipFEPlayer2Car", "SkipFEPlayer3Car", "SkipFEPlayer4Car"};
+    return player > 0 && player < 4 && SkipFECarOfPlayer(player) != SkipFEPlayerCar ? kNames[player] : kNames[0];
+}
+
+const char* SkipFECarOfPlayer(int player) {
+    const char* const cars[] = {SkipFEPlayerCar, SkipFEPlayer2Car, SkipFEPlayer3Car, SkipFEPlayer4Car};
+    if (player <= 0 || player >= 4 || cars[player][0] == '\0') return SkipFEPlayerCar;
+    return cars[player];
+}
 
 namespace {
 std::vector<std::string> sSetOnCommandLine; // the names --set gave, in order

@@ -22,6 +22,19 @@ extern int SkipFETrackNumber;
 constexpr int kSkipFEPlayerCarSize = 32;
 // The player's car: a car type's name, or a preset ride's.
 extern char SkipFEPlayerCar[kSkipFEPlayerCarSize];
+// Local players 2 to 4's cars, named as SkipFEPlayerCar; empty: player 1's car.
+extern char SkipFEPlayer2Car[kSkipFEPlayerCarSize];
+extern char SkipFEPlayer3Car[kSkipFEPlayerCarSize];
+extern char SkipFEPlayer4Car[kSkipFEPlayerCarSize];
+// Local player `player`'s (0 to 3) car name and the setting that names it.
+const char* SkipFECarOfPlayer(int player);
+const char* SkipFECarSettingOfPlayer(int player);
+// Each player's transmission (data-access 5040: 0 automatic, 1 manual, 2
+// manual with clutch) and the assist level (5042: 0 to 2). -1 leaves the
+// player's own option as it is, so a run that gives neither races with
+// what the profile holds.
+extern int SkipFETransmissionSetup;
+extern int SkipFEAssistLevel;
 constexpr int kSkipFERaceIDSize = 64;
 extern char SkipFERaceID[kSkipFERaceIDSize]; // the race's event id; empty: the disc's first race
 // A track position marker's name: the development race's first AI car starts

@@ -574,31 +574,40 @@ TEST_F(FrameTest, AReplaySetsTheRecordedSettingsAndNoOthers) {
     SkipFETrafficOncoming = 0.25f;
     UnlockAllThings = true;
     std::snprintf(SkipFERaceID, sizeof SkipFERaceID, "1_2_1");
+    std::snprintf(SkipFEPlayer3Car, sizeof SkipFEPlayer3Car, "gt");
+    SkipFEAssistLevel = 2;
     ASSERT_TRUE(Joylog::StartCapturing("cap.jlg", "rep.jlg"));
     WriteJoylogFileHeader();
     Joylog::StopCapturing();
     // The build string, the disc (its fingerprint and, no root being set here, an
-    // empty path), 24 number settings, the race id's text and the checksum.
+    // empty path), the number settings, the race id's text, the players' cars and the checksum.
     constexpr int kRaceIdText = 2 + 2 * 5; // its length, then "1_2_1" in two 4-byte groups
+    constexpr int kCarTexts = (2 + 3 * 5) + 2 + (2 + 5) + 2; // "SAMPLECAR", "", "gt", ""
     EXPECT_EQ(PlatformHostIOSize("cap.jlg"),
-              2 + 6 * 5 + 5 + 2 + kJoylogConfigItems * 5 + kRaceIdText + kJoylogTrailerSize);
+              2 + 6 * 5 + 5 + 2 + kJoylogConfigItems * 5 + kRaceIdText + kCarTexts + kJoylogTrailerSize);
 
     SkipFENumLaps = 2;
     SkipFETrafficOncoming = 0.5f;
     UnlockAllThings = false;
     SkipFERaceID[0] = '\0';
+    SkipFEPlayer3Car[0] = '\0';
+    SkipFEAssistLevel = -1;
     Tweak_LockSimStep = 3; // not recorded: a replay leaves it
     ASSERT_TRUE(Joylog::StartReplaying("cap.jlg"));
     WriteJoylogFileHeader();
     EXPECT_STREQ(SkipFERaceID, "1_2_1") << "the race a start-up race ran";
     SkipFERaceID[0] = '\0';
+    EXPECT_STREQ(SkipFEPlayer3Car, "gt") << "the car player 3 drove";
+    SkipFEPlayer3Car[0] = '\0';
+    EXPECT_EQ(SkipFEAssistLevel, 2);
+    SkipFEAssistLevel = -1;
     EXPECT_EQ(SkipFENumLaps, 5);
     EXPECT_FLOAT_EQ(SkipFETrafficOncoming, 0.25f);
     EXPECT_TRUE(UnlockAllThings);
     EXPECT_EQ(Tweak_LockSimStep, 3);
     EXPECT_NE(sReport.find("Joylog Build Version: REVOLUTION ReleaseOpt"), std::string::npos) << sReport;
 
-    // A 24th setting is no setting: the replay loses step at it.
+    // A setting past the recorded ones is no setting: the replay loses step at it.
     std::vector<u8> bytes(static_cast<size_t>(PlatformHostIOSize("cap.jlg")) - kJoylogTrailerSize);
     PlatformHostIORead("cap.jlg", 0, bytes.data(), static_cast<u32>(bytes.size()));
     const u8 extra[] = {0x41, 9, 0, 0, 0, 0x4A, 1, 2, 3, 4};

@@ -10,10 +10,13 @@
 #include "cars/data/preset_skins.h"
 #include "cars/data/ride_info.h"
 #include "cars/loading/car_loader.h"
+#include "data/dal_manager.h"
+#include "data/dal_vehicle.h"
 #include "foundation/base/setting_registry.h"
 #include "foundation/math/coord_sys.h"
 #include "game/quick_game.h"
 #include "main/dev_settings.h"
+#include "main/flow/race_starter.h"
 #include "messages/message_kinds.h"
 #include "messages/message_ports.h"
 #include "physics/performance/performance_info.h"
@@ -94,6 +97,8 @@ void JumpCut(u32 worldId) { MJumpCut(worldId).Send(Verude::kPortCameraMessagePor
 constexpr int kMaxOpponents = 5;
 constexpr float kGridColumn = 2.5f; // metres either side of the player's line
 constexpr float kGridRow = 7.0f;    // metres between rows
+constexpr int kMaxPlayerCars = 4;           // one a local player's settings
+constexpr float kPlayerCarSpacing = 3.0f;   // metres along the start direction between players' cars
 
 // A named track marker's place (on the ground found there) and heading, in
 // simulation space; false, leaving both, when there is no such marker.
@@ -144,31 +149,47 @@ void CreateOpponents(const Attrib::Gen::pvehicle& attributes, const RideInfo& ri
     if (count > 0) OSReport("quick game: %d of %d AI racers built\n", built, count);
 }
 
-// The player's car, the stock build of its type, a metre above the ground
-// found at the start (at the start itself where there is none), driven by the
-// first local player.
-void CreateCars(IVehicleCache* cache, const UMath::Vector3& start, const UMath::Vector3& direction) {
-    // Only a development start makes its own cars; others bring theirs.
-    if (SkipFE == 0 || !SkipFECreatePlayerCar) return;
+// Reads back what the race's driver of the player's car will read: the
+// transmission and assist level under the player's settings index.
+void ReportPlayerSetup(const IPlayer& player, int index) {
+    int transmission = -1, assist = -1;
+    gTheDALManager.GetInt(DALVehicle::kTransmission, transmission, player.GetSettingsIndex());
+    gTheDALManager.GetInt(DALIds::kAssistLevel, assist, player.GetSettingsIndex());
+    OSReport("quick game: player %d: transmission setup %d (%s), assist level %d\n", index, transmission,
+             transmission == 1 || transmission == 2 ? "manual" : "automatic", assist);
+}
+
+// Local player `index`'s car, the stock build of its type, `index` × 3 m
+// ahead of the start a metre above the ground found there (at that height
+// itself where there is none), attached to the player; player 1's brings the
+// AI racers behind it.
+void CreatePlayerCar(int index, IPlayer* player, IVehicleCache* cache, const UMath::Vector3& start,
+                     const UMath::Vector3& direction) {
+    const char* name = SkipFECarOfPlayer(index);
+    if (player != nullptr) RaceStarter::SetupSkipFEPlayer(player->GetSettingsIndex());
     // The name is a car type's, or a preset ride's: that ready-made car, over
     // its car type, with the vinyl of a front-end preset skin of its name.
-    const Attrib::Gen::presetride preset(CollectionKeyOf(SkipFEPlayerCar), 0);
+    const Attrib::Gen::presetride preset(CollectionKeyOf(name), 0);
     const Attrib::Gen::pvehicle attributes(
-        preset.IsValid() ? preset.GetLayout().CarType.mCollection : CollectionKeyOf(SkipFEPlayerCar), 0);
+        preset.IsValid() ? preset.GetLayout().CarType.mCollection : CollectionKeyOf(name), 0);
     if (!preset.IsValid() && !attributes.IsValid())
-        RefuseGivenSetting("SkipFEPlayerCar", "no car type or preset ride of the disc has that name");
+        RefuseGivenSetting(SkipFECarSettingOfPlayer(index), "no car type or preset ride of the disc has that name");
     UMath::Vector3 position = start;
+    if (index > 0) {
+        const float ahead = kPlayerCarSpacing * float(index);
+        position = UMath::Vector3{start.x + direction.x * ahead, start.y + direction.y * ahead,
+                                  start.z + direction.z * ahead};
+    }
     float ground = 0.0f;
-    if (WCollisionMgr(0, 3).GetWorldHeightAtPointRigorous(start, ground, nullptr)) position.y = ground;
+    if (WCollisionMgr(0, 3).GetWorldHeightAtPointRigorous(position, ground, nullptr)) position.y = ground;
     position.y += 1.0f;
     PVehicle::sSoundEnabled = IsSoundEnabled != 0;
     RideInfo ride(CarTypeOf(attributes.GetCollection()), 0, 0, 0, nullptr);
     ride.SetStockParts();
     if (preset.IsValid()) {
         ride.FillWithPreset(preset);
-        ride.FillWithPreset(FindFEPresetSkin(bStringHashUpper(SkipFEPlayerCar)));
-        OSReport("quick game: player car %s from its preset ride, %d vinyl layers\n", SkipFEPlayerCar,
-                 ride.GetNumVinylLayers());
+        ride.FillWithPreset(FindFEPresetSkin(bStringHashUpper(name)));
+        OSReport("quick game: player car %s from its preset ride, %d vinyl layers\n", name, ride.GetNumVinylLayers());
     }
     Physics::Info::PerformanceMatching match;
     match.mType = Physics::Info::GetPerformanceTypeAssociatedWithBluePrintType(ride.GetBlueprintType());
@@ -178,20 +199,32 @@ void CreateCars(IVehicleCache* cache, const UMath::Vector3& start, const UMath::
                                SkipFEPlayerPerformance >= 0.0f ? &match : nullptr, 0);
     ISimable* car = UCOM::Factory<Sim::Param, ISimable, UCrc32>::CreateInstance(UCrc32("PVehicle"), params.mHeader);
     if (car == nullptr) {
-        OSReport("quick game: player car %s not built\n", SkipFEPlayerCar);
+        OSReport("quick game: player car %s not built\n", name);
         return;
     }
     std::string lists;
     for (unsigned list = 0; list < kVehicleListCount; ++list)
         for (IVehicle* v : IVehicle::GetList(eVehicleList(list)))
             if (v->GetSimable() == car) lists += (lists.empty() ? "" : ", ") + std::to_string(list);
-    OSReport("quick game: player car %s built, in vehicle lists %s\n", SkipFEPlayerCar, lists.c_str());
-    CreateOpponents(attributes, ride, cache, position, direction);
-    IPlayer* player = IPlayer::First(PLAYER_LOCAL);
+    OSReport("quick game: player car %s built, in vehicle lists %s\n", name, lists.c_str());
+    if (index == 0) CreateOpponents(attributes, ride, cache, position, direction);
     Sim::IEntity* entity = player != nullptr ? UCOM::QueryInterface<Sim::IEntity>(player) : nullptr;
     if (entity == nullptr || !entity->Attach(car)) return;
     const UMath::Vector3& at = car->GetPosition();
-    OSReport("quick game: player 0 drives %s at (%.2f, %.2f, %.2f)\n", SkipFEPlayerCar, at.x, at.y, at.z);
+    OSReport("quick game: player %d drives %s at (%.2f, %.2f, %.2f)\n", index, name, at.x, at.y, at.z);
+    ReportPlayerSetup(*player, index);
+}
+
+// A car for each local player (SkipFEPlayerCar, then SkipFEPlayer2Car to
+// SkipFEPlayer4Car); a start without a local player still builds the first.
+void CreateCars(IVehicleCache* cache, const UMath::Vector3& start, const UMath::Vector3& direction) {
+    // Only a development start makes its own cars; others bring theirs.
+    if (SkipFE == 0 || !SkipFECreatePlayerCar) return;
+    IPlayer* players[kMaxPlayerCars] = {};
+    int count = 0;
+    for (IPlayer* p : IPlayer::GetList(PLAYER_LOCAL))
+        if (count < kMaxPlayerCars) players[count++] = p;
+    for (int i = 0; i < (count > 0 ? count : 1); ++i) CreatePlayerCar(i, players[i], cache, start, direction);
 }
 
 // The next debug-selectable car, built where the player's car is.

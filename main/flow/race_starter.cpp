@@ -24,6 +24,7 @@ namespace {
 constexpr int kDalControllerConfig = 5037;
 constexpr int kDalCurrentCamera = 5038;
 constexpr int kDalCareerCarHandle = 6002;
+constexpr int kDalTransmission = 5040;
 
 void StartRaceRegion() {
     if (TheGameFlowManager.GetState() == GAMEFLOW_STATE_IN_FRONTEND)
@@ -57,8 +58,11 @@ int GetPlayerCameraFromPOVType(int povType) { return povType; }
 // The race named by SkipFERaceID becomes the startup race, as the debug start
 // settings shape it; without an id the disc's first race is laid on the roads.
 GRaceCustom* RaceStarter::HandleSkipFEOptions() {
+    if (!SkipFE) return nullptr;
+    // The development race without an id has the player's assists too.
+    if (SkipFEAssistLevel >= 0) gTheDALManager.SetInt(DALIds::kAssistLevel, SkipFEAssistLevel, 0);
     GRaceDatabase* db = GRaceDatabase::Get();
-    if (!SkipFE || !db || SkipFERaceID[0] == 0) return nullptr;
+    if (!db || SkipFERaceID[0] == 0) return nullptr;
     if (!db->GetRaceFromHash(Attrib::StringHash32(SkipFERaceID)))
         RefuseGivenSetting("SkipFERaceID", "no race of the disc's race database has that id");
     GSkipFERaceOptions o;
@@ -73,6 +77,11 @@ GRaceCustom* RaceStarter::HandleSkipFEOptions() {
     o.mCopsEnabled = true;
     o.mContext = SkipFERaceType;
     return db->HandleSkipFEOptions(o);
+}
+
+void RaceStarter::SetupSkipFEPlayer(int settingsIndex) {
+    if (SkipFE && SkipFETransmissionSetup >= 0)
+        gTheDALManager.SetInt(kDalTransmission, SkipFETransmissionSetup, settingsIndex);
 }
 
 void RaceStarter::StartSkipFERace() {

@@ -65,7 +65,13 @@ namespace RaceStarter {
 void StartSkipFERace();
 // With SkipFE and a SkipFERaceID: that race, shaped by the debug start
 // settings, made the race database's startup race. Null when nothing was made.
+// Writes SkipFEAssistLevel (when not negative) as player 1's assist level
+// first, whether or not a race is named.
 GRaceCustom* HandleSkipFEOptions();
+// A development start's setup of the player with that settings index, before
+// the player's car is built: SkipFETransmissionSetup (when not negative) as
+// that player's transmission.
+void SetupSkipFEPlayer(int settingsIndex);
 void StartCareerFreeRoam(int mode);
 
 // The countdown on the grid, while the cameras show the race-start shot: it

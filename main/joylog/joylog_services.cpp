@@ -200,9 +200,16 @@ void JoylogConfigItems() {
     ConfigInt("SkipMovies", SkipMovies);
     ConfigBool("UnlockAllThings", UnlockAllThings);
     ConfigInt("EmergencySaveMemory", EmergencySaveMemory);
+    ConfigInt("SkipFETransmissionSetup", SkipFETransmissionSetup);
+    ConfigInt("SkipFEAssistLevel", SkipFEAssistLevel);
     // Which scripted race a start-up race runs: without it a replay of a
     // race chosen by id raced another and lost step at once.
     ConfigText("SkipFERaceID", SkipFERaceID, kSkipFERaceIDSize);
+    // The players' cars: a replay builds what the capture drove.
+    ConfigText("SkipFEPlayerCar", SkipFEPlayerCar, kSkipFEPlayerCarSize);
+    ConfigText("SkipFEPlayer2Car", SkipFEPlayer2Car, kSkipFEPlayerCarSize);
+    ConfigText("SkipFEPlayer3Car", SkipFEPlayer3Car, kSkipFEPlayerCarSize);
+    ConfigText("SkipFEPlayer4Car", SkipFEPlayer4Car, kSkipFEPlayerCarSize);
 }
 
 void WriteJoylogFileHeader() {

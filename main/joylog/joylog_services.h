@@ -17,15 +17,16 @@ void WriteJoylogFileHeader();
 // The recorded development settings, in the header's order. A replay sets
 // these and nothing else.
 void JoylogConfigItems();
-constexpr int kJoylogConfigItems = 24; // number settings, each one 4-byte entry
-constexpr int kJoylogConfigTexts = 1;  // then the text settings (SkipFERaceID)
+constexpr int kJoylogConfigItems = 26; // number settings, each one 4-byte entry
+constexpr int kJoylogConfigTexts = 5;  // then the text settings (the race id, the players' cars)
 // The settings the header records, by name (SkipMovies twice in the items, once here).
 inline constexpr const char* kJoylogHeaderSettings[] = {
     "SkipFE", "SkipFETrackNumber", "AIControlPlayerCar", "SkipFENumPlayerCars", "SkipFENumAICars", "SkipFENumLaps",
     "SkipFEPracticeMode", "SkipFERaceType", "SkipFEMaxCops", "SkipFEHelicopter", "SkipFETrafficDensity",
     "SkipFETrafficOncoming", "SkipFEDifficulty", "SkipFEBootFlow", "IsSoundEnabled", "IsAudioStreamingEnabled",
     "IsSpeechEnabled", "IsNISAudioEnabled", "SCSoundMode", "SkipMovies", "IsMemcardEnabled", "UnlockAllThings",
-    "EmergencySaveMemory", "SkipFERaceID"};
+    "EmergencySaveMemory", "SkipFETransmissionSetup", "SkipFEAssistLevel", "SkipFERaceID", "SkipFEPlayerCar",
+    "SkipFEPlayer2Car", "SkipFEPlayer3Car", "SkipFEPlayer4Car"};
 
 // Start-up: the base library's random seed (recorded), from the replay, else
 // the fixed seed when one is chosen, else from the ticker. Then, recorded after
