@@ -583,8 +583,9 @@ TEST_F(FrameTest, AReplaySetsTheRecordedSettingsAndNoOthers) {
     // empty path), the number settings, the race id's text, the players' cars and the checksum.
     constexpr int kRaceIdText = 2 + 2 * 5; // its length, then "1_2_1" in two 4-byte groups
     constexpr int kCarTexts = (2 + 3 * 5) + 2 + (2 + 5) + 2; // "SAMPLECAR", "", "gt", ""
+    constexpr int kTurboText = 2;                            // the turbo sound's empty text
     EXPECT_EQ(PlatformHostIOSize("cap.jlg"),
-              2 + 6 * 5 + 5 + 2 + kJoylogConfigItems * 5 + kRaceIdText + kCarTexts + kJoylogTrailerSize);
+              2 + 6 * 5 + 5 + 2 + kJoylogConfigItems * 5 + kRaceIdText + kCarTexts + kTurboText + kJoylogTrailerSize);
 
     SkipFENumLaps = 2;
     SkipFETrafficOncoming = 0.5f;

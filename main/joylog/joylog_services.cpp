@@ -93,6 +93,18 @@ void ConfigText(const char* name, char* setting, int size) {
     CheckRecorded(name);
 }
 
+// A text setting a subsystem below registers and keeps itself: recorded as
+// its text, and set from the replayed text.
+void ConfigRegisteredText(const char* name, int size) {
+    const SettingRegistration* setting = FindSetting(name);
+    char text[64] = "";
+    if (size > int(sizeof text)) size = int(sizeof text);
+    if (setting) setting->Format(text, size);
+    ConfigText(name, text, size);
+    char why[160];
+    if (setting && Joylog::IsReplaying() && !setting->SetFromText(text, why, sizeof why)) RefuseGivenSetting(name, why);
+}
+
 // The disc a log was captured on, so that its replay reads the same files.
 constexpr int kMaxDiscText = 255; // the most a narrow text entry holds
 void DiscHeader() {
@@ -210,6 +222,8 @@ void JoylogConfigItems() {
     ConfigText("SkipFEPlayer2Car", SkipFEPlayer2Car, kSkipFEPlayerCarSize);
     ConfigText("SkipFEPlayer3Car", SkipFEPlayer3Car, kSkipFEPlayerCarSize);
     ConfigText("SkipFEPlayer4Car", SkipFEPlayer4Car, kSkipFEPlayerCarSize);
+    // The race cars' turbo sound (game audio keeps it): the replay hears what the capture did.
+    ConfigRegisteredText("SkipFETurboSFX", 32);
 }
 
 void WriteJoylogFileHeader() {
