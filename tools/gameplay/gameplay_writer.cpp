@@ -124,7 +124,16 @@ AttribClassSpec GameplayClassSpec(const std::vector<GameplayAttributeDef>& extra
         Def(Gameplay::kMapRegionKey, stringhash32(Gameplay::kMapRegionTypeName), 0, Gameplay::kMapRegionSize,
             Attrib::kDefArray),
     };
-    for (const GameplayAttributeDef& a : extra) c.mDefinitions.push_back(DefOf(a));
+    // Writers of different records may define one attribute alike (the
+    // reward groups and the reward collections both name an award): it is one
+    // definition. Two unlike definitions of a key stay, for the vault to refuse.
+    for (const GameplayAttributeDef& a : extra) {
+        const Attrib::Definition d = DefOf(a);
+        bool same = false;
+        for (const Attrib::Definition& e : c.mDefinitions)
+            same |= e.mKey == d.mKey && e.mType == d.mType && e.mSize == d.mSize && e.mFlags == d.mFlags;
+        if (!same) c.mDefinitions.push_back(d);
+    }
     return c;
 }
 
