@@ -300,11 +300,14 @@ class PlayerRumble : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
+        // No player has a pad until a start gives one: the race starter's, here.
+        FEManager::SetPlayersJoystickPort(0, 0);
         mInput.Load({});
         mInput.Script("0 0 buttons=none\n");
         mInput.Run(1);
     }
     void TearDown() override {
+        FEManager::SetPlayersJoystickPort(0, -1);
         bForceRumbleOn = false;
         Sim::Shutdown(); // the players let go of the devices' rumble first
         mInput.Down();
