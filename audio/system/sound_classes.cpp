@@ -36,6 +36,12 @@ public:
     const SndBase::TypeInfo* GetTypeInfo() const override { return &Info; }
 };
 
+// A class provided from above in place of the table's entry of its name.
+const SndBase::TypeInfo* Provided(const SndBase::TypeInfo* entry) {
+    const SndBase::TypeInfo* p = CSTATEMGR_Base::ProvidedClass(entry->mName);
+    return p ? p : entry;
+}
+
 extern const SndBase::TypeInfo kCARSFX_PreColWoosh;
 extern const SndBase::TypeInfo kSFXOBJ_Skids;
 extern const SndBase::TypeInfo kSFXOBJ_RollFX;
@@ -163,8 +169,8 @@ void CSTATEMGR_Base::RegisterStates() {
 void CSTATEMGR_Base::RegisterSFX() {
     static const SndBase::TypeInfo* const objects[] = {&kCARSFX_PreColWoosh, &kSFXOBJ_Skids, &kSFXOBJ_RollFX, &kSFXOBJ_BodyFX, &kSFXOBJ_Induction, &kSFXObj_Woosh, &kCARSFX_SingleQuentaEng, &kCARSFX_DualQuentaEng, &kCARSFX_AEMSEngine, &kCARSFX_Nitrous, &kSFXOBJ_Sputter, &kSFXObj_Ambience, &kSFXObj_Collision, &kSFX_Common, &kSFXObj_Speech, &kSFXObj_FEHUD, &kSFXObj_Music, &SFXObj_NISStream::s_TypeInfo, &kSFXObj_Reverb, &kSFXObj_WorldObject, &kSFXOBJ_Damage, &kSFXOBJ_Drivetrain, &kSFXOBJ_WindNoise, &kSFXOBJ_WindWeather, &kSFXOBJ_WindTunnel};
     static const SndBase::TypeInfo* const controllers[] = {&kSFXCTL_Music, &kSFXCTL_Engine, &kSFXCTL_HybridMotor, &kSFXCTL_Physics, &kSFXCTL_Induction, &kSFXCTL_Wheel, &kSFXCTL_Tunnel, &SFXCTL_MasterVol::s_TypeInfo, &SFXCTL_GameState::s_TypeInfo, &SFXCTL_3DCarPos::s_TypeInfo, &SFXCTL_3DRearPos::s_TypeInfo, &kSFXCTL_3DColPos, &kSFXCTL_3DScrapePos, &kSFXCTL_3DFountainPos, &kSFXCTL_3DWooshPos, &kSFXCTL_Drivetrain, &kSFXCTL_3DFrontRightWheelPos, &kSFXCTL_3DFrontLeftWheelPos, &kSFXCTL_3DRearRightWheelPos, &kSFXCTL_3DRearLeftWheelPos, &kSFXCTL_3DRightWheelPos, &kSFXCTL_3DLeftWheelPos, &kSFXCTL_3DRightWindPos, &kSFXCTL_3DLeftWindPos, &kSFXCTL_3DVoiceActorPos, &kSFXCTL_GameFlow};
-    for (const SndBase::TypeInfo* o : objects) RegisterSFX(o);
-    for (const SndBase::TypeInfo* c : controllers) RegisterSFXCTL(c);
+    for (const SndBase::TypeInfo* o : objects) RegisterSFX(Provided(o));
+    for (const SndBase::TypeInfo* c : controllers) RegisterSFXCTL(Provided(c));
     ++sRegistrations;
 }
 

@@ -8,6 +8,7 @@
 #include "data/dal_manager.h"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 
 float SndBase::m_fDeltaTime = 0.0f;
@@ -293,6 +294,25 @@ void CSTATEMGR_Base::ClearClassLists() {
     m_SFXCTRLClassList = {};
     m_STATEClassList = {};
     sRegistrations = 0;
+}
+
+namespace {
+// Filled by static constructors of other translation units: a constant-
+// initialised array, so it is ready before any of them runs.
+constinit const SndBase::TypeInfo* sProvided[CSTATEMGR_Base::kMaxClasses] = {};
+constinit int sNumProvided = 0;
+} // namespace
+
+bool CSTATEMGR_Base::ProvideClass(const SndBase::TypeInfo* info) {
+    if (!info || !info->mName || sNumProvided == kMaxClasses || ProvidedClass(info->mName)) return false;
+    sProvided[sNumProvided++] = info;
+    return true;
+}
+
+const SndBase::TypeInfo* CSTATEMGR_Base::ProvidedClass(const char* name) {
+    for (int i = 0; name && i < sNumProvided; ++i)
+        if (std::strcmp(sProvided[i]->mName, name) == 0) return sProvided[i];
+    return nullptr;
 }
 
 bool CSTATEMGR_Base::RegisterSFX(const SndBase::TypeInfo* info) { return m_SFXClassList.Add(info); }

@@ -263,6 +263,14 @@ public:
     static bool RegisterSFX(const SndBase::TypeInfo* info);
     static bool RegisterSFXCTL(const SndBase::TypeInfo* info);
     static bool RegisterSTATE(const CSTATE_Base::StateInfo* info);
+    // A class built in a library above this one takes the place of the
+    // registration table's silent shell of the same name (its place in the
+    // table, and so in the choice of class, is kept). Called from static
+    // constructors, before the boot load registers the table; at most
+    // kMaxClasses, a second class of one name is refused.
+    static bool ProvideClass(const SndBase::TypeInfo* info);
+    // The class provided for a name; null when none was.
+    static const SndBase::TypeInfo* ProvidedClass(const char* name);
     static int GetRegistrations() { return sRegistrations; }
     static int GetClassCount(int list); // 0 objects, 1 controllers, 2 states
     // The choice alone, for a manager of kind K.

@@ -1,5 +1,6 @@
 #include "tools/attrib/audiosystem_writer.h"
 
+#include "audio/sfx/engine_audio_keys.h"
 #include "audio/system/audiosystem_format.h"
 #include "tools/attrib/vehicle_writer.h"
 
@@ -73,17 +74,30 @@ void AddSampleAudioSystem(VaultWriter& v, const std::vector<std::string>& eventS
     v.AddCollection(main);
 }
 
+void AddEngineSynthesisDefinitions(AttribClassSpec& c) {
+    const uint32_t stringKeyType = stringhash32("Attrib::StringKey");
+    for (uint32_t key : {EngineSoundKeys::kQuentaData, EngineSoundKeys::kQuentaDataOff})
+        c.mDefinitions.push_back(DefinitionOf(key, stringKeyType, 0, 8, Attrib::kDefArray, 1));
+}
+
+void AddSampleEngineSynthesis(AttribCollectionSpec& e) {
+    e.mEntries.push_back(StringKeyArray(EngineSoundKeys::kQuentaData, {kSampleQuentaOn}));
+    e.mEntries.push_back(StringKeyArray(EngineSoundKeys::kQuentaDataOff, {kSampleQuentaOff}));
+}
+
 void AddSampleCarAudio(VaultWriter& v) {
     using namespace CarAudioKeys;
     const uint32_t refType = stringhash32("Attrib::RefSpec");
     for (uint32_t cls : {kShiftPatternClass, kEngineAudioClass}) {
         AttribClassSpec c;
         c.mKey = cls;
+        if (cls == kEngineAudioClass) AddEngineSynthesisDefinitions(c);
         v.AddClass(c);
         for (const char* name : {"default", kSampleCarName}) {
             AttribCollectionSpec e;
             e.mKey = stringhash32(name);
             e.mClass = cls;
+            if (cls == kEngineAudioClass && name == kSampleCarName) AddSampleEngineSynthesis(e);
             v.AddCollection(e);
         }
     }

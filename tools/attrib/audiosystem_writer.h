@@ -21,4 +21,12 @@ void AddSampleAudioSystem(VaultWriter& v, const std::vector<std::string>& eventS
 // its shift pattern and engine audio, and each class's "default".
 void AddSampleCarAudio(VaultWriter& v);
 
+// The sample car's engine recordings (sound\Engine\QNT\), named by its
+// engineaudio collection for the synthesised engines' two voices.
+inline constexpr const char kSampleQuentaOn[] = "SAMPLECAR_ON.QNT";
+inline constexpr const char kSampleQuentaOff[] = "SAMPLECAR_OFF.QNT";
+// The engineaudio class's definitions of those names, and the sample car's entries.
+void AddEngineSynthesisDefinitions(AttribClassSpec& c);
+void AddSampleEngineSynthesis(AttribCollectionSpec& e);
+
 } // namespace kltools
