@@ -1,9 +1,12 @@
 // The skip-fe race heard through --audio-out: the file is silent until the
-// player car's engine voice starts, then its tone's fundamental is the bank
-// tone's 100 Hz scaled by the engine speed the run's engine trace prints; the
-// file repeats byte for byte, and with the sound switched off it is all zeros.
+// player car's engine voice starts, then its tone's fundamental is the
+// synthesised engine's cycle frequency, rpm x 4 / 120 (the same 100 Hz at
+// 3,000 rpm the bank's tone had), at the engine speed the run's engine trace
+// prints, idling on the grid and driven round the track; the file repeats
+// byte for byte, and with the sound switched off it is all zeros.
 #include "tests/heard_race.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -43,6 +46,30 @@ TEST(RaceEngineTone, TheToneFollowsThePlayerCarsRpmFromSilence) {
 
     HeardRun again = RaceHeard("heard_again", "");
     EXPECT_TRUE(again.mSamples == run.mSamples) << "a second run writes the same sound";
+}
+
+// Driven by the AI through its gears: the steady stretches between shifts,
+// from low to high in the rev range, each sound their engine speed.
+TEST(RaceEngineTone, DrivenTheFundamentalFollowsTheRpmThroughTheGears) {
+    const std::string dir = std::string(KL_WORK_DIR) + "/engine_tone";
+    std::filesystem::create_directories(dir);
+    const std::string wav = dir + "/driven.wav", log = dir + "/driven.log";
+    const std::string cmd = std::string(KL_KERBLINE) + " --no-display --save " + dir + "/save_driven --skip-fe --frames 1500" +
+                            " --audio-out " + wav + " --set SkipFENumAICars=0 --set AIControlPlayerCar=1 --trace-engines";
+    HeardRun run = RunHeard(cmd, wav, log);
+    ASSERT_GE(run.mTrace.size(), 1500u) << run.mLog;
+    size_t first = 0;
+    while (first < run.mTrace.size() && !run.mTrace[first].mHeard) ++first;
+    ASSERT_LT(first, run.mTrace.size()) << "the engine was never heard:\n" << run.mLog;
+    double lo = 1e9, hi = 0.0;
+    for (size_t i = first; i < run.mTrace.size(); ++i) {
+        lo = std::min(lo, run.mTrace[i].mRpm);
+        hi = std::max(hi, run.mTrace[i].mRpm);
+    }
+    EXPECT_LT(lo, 2000.0) << "the drive starts low in the range";
+    EXPECT_GT(hi, 5000.0) << "and revs high";
+    const int measured = MeasureSteadyTones(run, first, [](const TraceFrame&) { return true; });
+    EXPECT_GE(measured, 5) << "too little of the drive was heard at a steady speed";
 }
 
 TEST(RaceEngineTone, WithTheSoundSwitchedOffTheFileIsAllZeros) {

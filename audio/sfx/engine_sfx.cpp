@@ -49,7 +49,10 @@ EngineSoundInputs InputsFromCarState(const CARSFX_EngineBase& engine) {
     const UqXCar* state = engine.GetCarState();
     const UqX_CarState* car = state ? state->GetCarAudioState() : nullptr;
     if (!car) return in;
-    const float range = car->mMaxRPM - car->mMinRPM;
+    // The packet's fraction runs from idle to the red line (the automatic
+    // gearbox's top: the sound's car tells no gearbox to this state).
+    const float top = car->mRedlineRPM > car->mMinRPM ? car->mRedlineRPM : car->mMaxRPM;
+    const float range = top - car->mMinRPM;
     in.mRPM = range > 0.0f ? car->mMinRPM + car->mEngine.mRPM * range : 0.0f;
     in.mThrottle = std::clamp(car->mEngine.mThrottle, 0.0f, 1.0f);
     // The on-throttle recording with the throttle, the off-throttle one without.

@@ -295,6 +295,7 @@ int QuentaSynthesis::StartSynthesis(float rpm, void* workspace, int) {
     if (voice >= 0) {
         mVoice = voice;
         for (short* b : mBuffer) std::memset(b, 0, sizeof(short) * size_t(mPacket));
+        mSubmitted[0] = mSubmitted[1] = mPacket;
         mPlayingRate.store(mData->GetSampleRate(), std::memory_order_relaxed);
         for (short* b : mBuffer) {
             SNDPACKET packet{};
@@ -349,10 +350,22 @@ void QuentaSynthesis::PacketReleaseCallback(const void* buffer, void* synthesise
     static_cast<QuentaSynthesis*>(synthesiser)->HandlePacketRelease(static_cast<short*>(const_cast<void*>(buffer)));
 }
 
+namespace {
+// The library reads 16-bit sample data in the disc's big-endian order.
+void SwapSamples(short* s, int n) {
+    for (int i = 0; i < n; ++i) s[i] = short(__builtin_bswap16(u16(s[i])));
+}
+} // namespace
+
 void QuentaSynthesis::HandlePacketRelease(short* buffer) {
     // A release the stop itself flushes: the voice is gone, nothing is submitted again.
     if (mPlayingRate.load(std::memory_order_relaxed) == 0 || mPlayer < 0) return;
+    // The buffer back in machine order: a read past the recording keeps what it held.
+    const int b = buffer == mBuffer[1] ? 1 : 0;
+    SwapSamples(buffer, mSubmitted[b]);
     const int m = Refill(buffer);
+    SwapSamples(buffer, m);
+    mSubmitted[b] = m;
     SNDPACKET packet{};
     packet.mFramesFlag = u32(m) << 1 | 1u;
     packet.mBytes = u32(2 * m);

@@ -133,7 +133,8 @@ private:
     std::atomic<int> mGlide{1}; // at least 1
     int mCountdown = 0;
     std::atomic<float> mCentreCycle{0.0f}; // read by GetCurrentPitch on the main thread
-    u8 mTwoChannels = 0;
+    uint8_t mTwoChannels = 0;
     int mJumps = 0;
     short mScratch[64] = {}; // X samples of the jump's far side (X <= 24 at 48 kHz)
+    int mSubmitted[2] = {};  // samples of each buffer last handed to the library (in its byte order)
 };
