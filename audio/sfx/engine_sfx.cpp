@@ -85,12 +85,21 @@ EngineSoundInputs (*CARSFX_EngineBase::sReadInputs)(const CARSFX_EngineBase&) = 
 
 EngineSoundInputs CARSFX_EngineBase::ReadInputs() const { return sReadInputs ? sReadInputs(*this) : EngineSoundInputs{}; }
 
-EngineAudioAttributes CARSFX_EngineBase::Attributes() const {
-    const UqXCar* state = GetCarState();
+namespace {
+EngineAudioAttributes AttributesOfCar(const CARSFX_EngineBase& engine) {
+    const UqXCar* state = engine.GetCarState();
     return EngineAudioAttributes::Of(state ? state->GetCarAudioState() : nullptr);
+}
+} // namespace
+
+EngineAudioAttributes (*CARSFX_EngineBase::sReadAttributes)(const CARSFX_EngineBase&) = &AttributesOfCar;
+
+EngineAudioAttributes CARSFX_EngineBase::Attributes() const {
+    return sReadAttributes ? sReadAttributes(*this) : EngineAudioAttributes{};
 }
 
 int CARSFX_EngineBase::Context() const {
+    if (mContextForTests >= 0) return mContextForTests;
     const UqXCar* state = GetCarState();
     const UqX_CarState* car = state ? state->GetCarAudioState() : nullptr;
     return car ? car->mContext : 0;
@@ -247,27 +256,33 @@ void CARSFX_QuentaEngine::InitializeEngine() {
 
 void CARSFX_QuentaEngine::StartupQuenta() {
     const EngineAudioAttributes a = Attributes();
-    const int size = QuentaSynthesis::GetMemblockSize();
     for (int i = 0; i < VoiceCount(); ++i) {
         void* image = GetQuentaData(i == 0 ? a.mQuentaData : a.mQuentaDataOff);
         if (!image) return; // the started flag stays clear
-        stQuentaData& r = mVoices[i];
-        if (!r.mData) {
-            void* place = AudioMemBase::operator new(sizeof(QuentaSynthData), "AUD: Quenta synth data", false);
-            r.mData = place ? ::new (place) QuentaSynthData : nullptr;
-        }
-        if (!r.mWorkspace) r.mWorkspace = gAudioMemoryManager.AllocateMemory(size, "AUD: Quenta synth workspace", false);
-        if (!r.mSynth && r.mWorkspace) {
-            void* place = AudioMemBase::operator new(sizeof(QuentaSynthesis), "AUD: Quenta synth object", false);
-            r.mSynth = place ? ::new (place) QuentaSynthesis(r.mWorkspace, size) : nullptr;
-        }
-        if (!r.mData || !r.mSynth || !r.mData->BindToData(image)) continue;
-        r.mSynth->SetSynthData(*r.mData);
-        r.mHighRPM = r.mData->GetHighRPM();
-        r.mLowRPM = r.mData->GetLowRPM();
-        if (r.mVoice < 0) r.mVoice = r.mSynth->StartSynthesis(r.mLowRPM, r.mWorkspace, size);
+        StartVoice(i, image);
     }
     mStarted = 1;
+}
+
+bool CARSFX_QuentaEngine::StartVoice(int i, void* image) {
+    if (i < 0 || i >= 4 || !image) return false;
+    const int size = QuentaSynthesis::GetMemblockSize();
+    stQuentaData& r = mVoices[i];
+    if (!r.mData) {
+        void* place = AudioMemBase::operator new(sizeof(QuentaSynthData), "AUD: Quenta synth data", false);
+        r.mData = place ? ::new (place) QuentaSynthData : nullptr;
+    }
+    if (!r.mWorkspace) r.mWorkspace = gAudioMemoryManager.AllocateMemory(size, "AUD: Quenta synth workspace", false);
+    if (!r.mSynth && r.mWorkspace) {
+        void* place = AudioMemBase::operator new(sizeof(QuentaSynthesis), "AUD: Quenta synth object", false);
+        r.mSynth = place ? ::new (place) QuentaSynthesis(r.mWorkspace, size) : nullptr;
+    }
+    if (!r.mData || !r.mSynth || !r.mData->BindToData(image)) return false;
+    r.mSynth->SetSynthData(*r.mData);
+    r.mHighRPM = r.mData->GetHighRPM();
+    r.mLowRPM = r.mData->GetLowRPM();
+    if (r.mVoice < 0) r.mVoice = r.mSynth->StartSynthesis(r.mLowRPM, r.mWorkspace, size);
+    return true;
 }
 
 void CARSFX_QuentaEngine::Detach() {
@@ -310,10 +325,12 @@ void CARSFX_QuentaEngine::SetEngineParams() {
             }
             const float t = std::min(float(now - mLimiterStart) * 0.00025f, kLimiterSeconds);
             const int a = int(u32(32767.0f * t / kLimiterSeconds));
+            mLimiterScale = a;
             mEngine->SetParam(P::MAX_RPM, ((in.mLayer[0] * GetDMixOutput(14, kDMixVolume)) / 32768 * a) / 32768);
             if (io) io->SetDMixInput(0, a);
         } else {
             mLimiterFlags &= u8(~1u);
+            mLimiterScale = 0;
             mEngine->SetParam(P::MAX_RPM, 0);
             if (io) io->SetDMixInput(0, 0);
         }
@@ -366,6 +383,8 @@ namespace {
 int Clamp127(int v) { return v < 0 ? 0 : v > 127 ? 127 : v; }
 } // namespace
 
+int CARSFX_QuentaEngine::VoiceLevel(int layer, int mix) { return Clamp127((layer * mix) / 32768 / 256); }
+
 void CARSFX_SingleQuentaEng::SetupLoadData() {
     const EngineAudioAttributes a = Attributes();
     const int context = Context();
@@ -397,7 +416,7 @@ void CARSFX_SingleQuentaEng::SetQuentaParams() {
     float k = 1.0f;
     const float f = VoiceFrequency(k);
     const int dry = Clamp127(in.mTunnelDryA / 256);
-    mLevel0 = Clamp127((in.mLayer[2] * m) / 32768 / 256);
+    mLevel0 = VoiceLevel(in.mLayer[2], m);
     const int effect = Clamp127((in.mTunnelWetA * m) / 8388608);
     SNDSYS_entercritical();
     SetVoiceParams(0, mLevel0, GetDMixOutput(0, kDMixAzimuth), int(4096.0f * k * mPitchMult), int(in.mLowPassCutoff),
@@ -421,8 +440,8 @@ void CARSFX_DualQuentaEng::SetQuentaParams() {
     // A mix without an engine cutoff channel reads 0 there: no filter from the mix then.
     if (const int mixCutoff = GetDMixOutput(8, kDMixCutoff); mixCutoff > 0) lowPass = std::min(lowPass, mixCutoff);
     const int azimuth = GetDMixOutput(0, kDMixAzimuth), pitch = int(4096.0f * k * mPitchMult);
-    mLevel0 = Clamp127((in.mLayer[2] * m) / 32768 / 256);
-    mLevel1 = Clamp127((in.mLayer[3] * m) / 32768 / 256);
+    mLevel0 = VoiceLevel(in.mLayer[2], m);
+    mLevel1 = VoiceLevel(in.mLayer[3], m);
     SNDSYS_entercritical();
     SetVoiceParams(0, mLevel0, azimuth, pitch, lowPass, dry, effect);
     if (QuentaSynthesis* s = mVoices[0].mSynth) {

@@ -57,10 +57,13 @@ public:
     EngineSoundInputs ReadInputs() const;
     static EngineSoundInputs (*sReadInputs)(const CARSFX_EngineBase& engine);
     EngineAudioAttributes Attributes() const;
+    // The attributes' reader (tests replace it; by default the car's engineaudio collection).
+    static EngineAudioAttributes (*sReadAttributes)(const CARSFX_EngineBase& engine);
     // Queues a sound-data file for this object: an empty name queues nothing.
     void LoadAsset(const char* name, int folder, int dataType, int slot, bool top);
     // The car's sound context: 0 the local player, 1 an AI racer, 2 a cop.
     int Context() const;
+    void SetContextForTests(int context) { mContextForTests = context; }
 
 protected:
     void ReleaseModules();
@@ -73,6 +76,7 @@ protected:
     SFXCTL* mEngineCtl = nullptr;        // index 2, not owned
     float mPitchMult = 1.0f;
     float mThrottle = 0.0f;
+    int mContextForTests = -1;
 };
 
 class CARSFX_AEMSEngine : public CARSFX_EngineBase {
@@ -122,6 +126,11 @@ public:
     void SetEngineParams() override;
     virtual void SetQuentaParams() {}
     void StartupQuenta();
+    // Binds voice i to a loaded, checked image and starts its synthesis
+    // (StartupQuenta's step for each voice); false when the image is not
+    // the synthesiser's or the voice's memory cannot be had.
+    bool StartVoice(int i, void* image);
+    void MarkStarted() { mStarted = 1; }
 
     // Voices in use by the engine kind: 1 or 2.
     virtual int VoiceCount() const = 0;
@@ -130,6 +139,10 @@ public:
     float GetCurrentRPM() const { return mCurrentRPM; }
     int GetVoiceLevel(int i) const { return i == 0 ? mLevel0 : mLevel1; }
     bool IsAtLimiter() const { return mLimiterFlags & 1; }
+    // The limiter's scale 0..32767 (mixer input 0), rising over 50 ms at the top.
+    int LimiterScale() const { return mLimiterScale; }
+    // A voice's level 0..127 from its layer level and the mix's output 3 (both 0..32767).
+    static int VoiceLevel(int layer, int mix);
     // The synthesis voice the engine sounds through (the louder of two), -1 when none plays.
     int SoundingVoice() const;
     // The world timer (1/4000 s) the limiter ramps by: the owning state's running time.
@@ -149,6 +162,7 @@ protected:
     s32 mLevel0 = 0, mLevel1 = 0;
     u8 mLimiterFlags = 0;
     unsigned mLimiterStart = 0;
+    int mLimiterScale = 0;
 };
 
 class CARSFX_SingleQuentaEng : public CARSFX_QuentaEngine {

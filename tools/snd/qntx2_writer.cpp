@@ -73,7 +73,9 @@ QuentaRecording SynthesizeEngineSweep(const EngineSweep& sweep) {
     r.mSampleRate = sweep.mSampleRate;
     const int total = int(std::lround(double(sweep.mSeconds) * sweep.mSampleRate));
     const double rate = sweep.mSampleRate;
-    const double f0 = EngineCycleHz(sweep.mLowRPM), f1 = EngineCycleHz(sweep.mHighRPM);
+    const int firings = sweep.mFiringsPerCycle > 0 ? sweep.mFiringsPerCycle : 1;
+    auto cycleHz = [firings](double rpm) { return double(EngineCycleHz(float(rpm))) / firings; };
+    const double f0 = cycleHz(sweep.mLowRPM), f1 = cycleHz(sweep.mHighRPM);
     // A voice held at an rpm plays the recording up to about half a packet and
     // half a cycle (lead(f) seconds) past the rpm's place before it jumps
     // back, so the recording changes frequency by one fraction (beta) over
@@ -107,13 +109,13 @@ QuentaRecording SynthesizeEngineSweep(const EngineSweep& sweep) {
         const double p = phaseAt(f);
         double v = 0.0;
         for (size_t h = 0; h < sweep.mHarmonics.size(); ++h)
-            v += double(sweep.mHarmonics[h]) * std::sin(2.0 * M_PI * double(h + 1) * p);
+            v += double(sweep.mHarmonics[h]) * std::sin(2.0 * M_PI * double((h + 1) * size_t(firings)) * p);
         r.mSamples[size_t(i)] = int16_t(std::lround(v / norm * double(sweep.mPeak)));
     }
     const double lastPhase = phaseAt(f);
     for (int i = 0; i <= sweep.mRPMIntervals; ++i) {
         const double rpm = double(sweep.mLowRPM) + double(sweep.mHighRPM - sweep.mLowRPM) * double(i) / double(sweep.mRPMIntervals);
-        r.mRPMMap.push_back(int32_t(std::lround(timeAt(EngineCycleHz(float(rpm))) * rate)));
+        r.mRPMMap.push_back(int32_t(std::lround(timeAt(cycleHz(rpm)) * rate)));
     }
     double g = f0;
     for (int i = 0; i <= int(std::floor(lastPhase)); ++i) {

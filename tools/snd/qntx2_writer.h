@@ -30,6 +30,10 @@ struct EngineSweep {
     int mRPMIntervals = 60;
     std::vector<float> mHarmonics = {1.0f, 0.5f, 0.33f, 0.25f};
     float mPeak = 12000.0f; // the wave's largest magnitude
+    // Firings in one cycle of the maps: 1, each firing a cycle (rpm x 4 /
+    // 120 Hz, the sample car's); 4, a cycle of two revolutions (rpm / 120
+    // Hz), the harmonics then those of the firing within it.
+    int mFiringsPerCycle = 1;
 };
 QuentaRecording SynthesizeEngineSweep(const EngineSweep& sweep);
 // The cycle frequency of a sweep's rpm (Hz).
