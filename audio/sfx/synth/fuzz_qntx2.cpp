@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 (void)d.CyclePeriod(float(d.GetCycles()) * float(i) / 8.0f);
                 (void)d.CycleToSample(float(d.GetCycles()) * float(i) / 8.0f);
             }
-            std::vector<uint8_t> workspace(size_t(QuentaSynthesis::GetMemblockSize()));
+            std::vector<uint8_t> workspace(static_cast<size_t>(QuentaSynthesis::GetMemblockSize()));
             QuentaSynthesis q(workspace.data(), int(workspace.size()));
             if (q.SetSynthData(d)) {
                 q.BeginAt(lo);

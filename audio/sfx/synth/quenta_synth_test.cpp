@@ -103,7 +103,7 @@ TEST(QuentaSynth, EverySampleSearchesToItsOwnCycle) {
 TEST(QuentaSynth, PacketsAndCrossFadesFollowTheRate) {
     const struct { int mRate; int mAccepted; int mPacket; int mFade; } cases[] = {
         {48000, 1, 528, 24}, {48046, 0, 0, 0}, {32000, 1, 352, 16}, {0, 0, 0, 0}};
-    std::vector<uint8_t> workspace(size_t(QuentaSynthesis::GetMemblockSize()));
+    std::vector<uint8_t> workspace(static_cast<size_t>(QuentaSynthesis::GetMemblockSize()));
     for (const auto& c : cases) {
         std::vector<uint8_t> image = TinyImage(c.mRate);
         QuentaSynthData d;
@@ -120,7 +120,7 @@ TEST(QuentaSynth, PacketsAndCrossFadesFollowTheRate) {
 
 TEST(QuentaSynth, GlidesCountPacketsOfElevenMilliseconds) {
     SampleData s;
-    std::vector<uint8_t> workspace(size_t(QuentaSynthesis::GetMemblockSize()));
+    std::vector<uint8_t> workspace(static_cast<size_t>(QuentaSynthesis::GetMemblockSize()));
     QuentaSynthesis q(workspace.data(), int(workspace.size()));
     ASSERT_EQ(q.SetSynthData(s.mData), 1);
     EXPECT_EQ(q.UpdateFrequency(4000.0f, 60.0f), 1);
@@ -146,7 +146,7 @@ std::vector<short> Render(QuentaSynthesis& q, int packets, Retarget retarget) {
 
 TEST(QuentaSynth, ASteadyTargetPlaysOnWithoutJumpingAndTheFirstPacketNeverJumps) {
     SampleData s;
-    std::vector<uint8_t> workspace(size_t(QuentaSynthesis::GetMemblockSize()));
+    std::vector<uint8_t> workspace(static_cast<size_t>(QuentaSynthesis::GetMemblockSize()));
     QuentaSynthesis q(workspace.data(), int(workspace.size()));
     ASSERT_EQ(q.SetSynthData(s.mData), 1);
     q.BeginAt(1000.0f);
@@ -203,7 +203,7 @@ double MeasureHz(const short* x, size_t n, int rate, double expectedHz) {
 
 TEST(QuentaSynth, HeldAtAnRpmItSoundsThatRpmsCycleFrequency) {
     SampleData s;
-    std::vector<uint8_t> workspace(size_t(QuentaSynthesis::GetMemblockSize()));
+    std::vector<uint8_t> workspace(static_cast<size_t>(QuentaSynthesis::GetMemblockSize()));
     for (float rpm : {1000.0f, 1200.0f, 1500.0f, 2000.0f, 2500.0f, 3000.0f, 4000.0f, 5000.0f, 6000.0f, 6800.0f, 7000.0f}) {
         QuentaSynthesis q(workspace.data(), int(workspace.size()));
         ASSERT_EQ(q.SetSynthData(s.mData), 1);
@@ -230,7 +230,7 @@ TEST(QuentaSynth, RetargetedAcrossTheRangeNoStepExceedsTheRecordingsLargest) {
     }();
     int largest = 0;
     for (size_t i = 1; i < rec.mSamples.size(); ++i) largest = std::max(largest, std::abs(rec.mSamples[i] - rec.mSamples[i - 1]));
-    std::vector<uint8_t> workspace(size_t(QuentaSynthesis::GetMemblockSize()));
+    std::vector<uint8_t> workspace(static_cast<size_t>(QuentaSynthesis::GetMemblockSize()));
     QuentaSynthesis q(workspace.data(), int(workspace.size()));
     ASSERT_EQ(q.SetSynthData(s.mData), 1);
     q.BeginAt(3000.0f);
@@ -248,7 +248,7 @@ TEST(QuentaSynth, RetargetedAcrossTheRangeNoStepExceedsTheRecordingsLargest) {
 
 TEST(QuentaSynth, RetargetsWhileTheDriverThreadRefillsAreSafe) {
     SampleData s;
-    std::vector<uint8_t> workspace(size_t(QuentaSynthesis::GetMemblockSize()));
+    std::vector<uint8_t> workspace(static_cast<size_t>(QuentaSynthesis::GetMemblockSize()));
     QuentaSynthesis q(workspace.data(), int(workspace.size()));
     ASSERT_EQ(q.SetSynthData(s.mData), 1);
     q.BeginAt(3000.0f);
